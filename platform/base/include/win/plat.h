@@ -1,0 +1,56 @@
+// Internal services of the platform layer that its areas share (host root, UTF-8 bridging,
+// handle table). System code never includes this: it speaks only the Windows interfaces.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "win/types.h"
+
+namespace plat {
+
+// --- Text bridging to Linux APIs (UTF-8) ---
+WINBASEAPI std::string toUtf8(std::u16string_view s);
+WINBASEAPI std::string toUtf8(const char16_t* s);  // null-safe: nullptr gives ""
+WINBASEAPI std::u16string fromUtf8(std::string_view s);
+// Length of a null-terminated UTF-16 string.
+inline size_t wlen(const char16_t* s) {
+    size_t n = 0;
+    if (s)
+        while (s[n]) ++n;
+    return n;
+}
+
+// --- The simulated machine ---
+// The host root folder: $M714E_HOST_ROOT, else ~/.m714e/host for a person. Read on every call
+// so that a test can point a fresh root at each case. Created on demand.
+WINBASEAPI std::filesystem::path hostRoot();
+// Host settings come from the environment, with the defaults a person would get.
+WINBASEAPI std::u16string hostUserName();      // $M714E_USER, default "User"
+WINBASEAPI std::u16string hostComputerName();  // $M714E_COMPUTERNAME, default "M714E-PC"
+WINBASEAPI UINT hostAnsiCodePage();            // $M714E_ACP, default 1252
+
+// --- Kernel objects behind HANDLE values ---
+// Everything CloseHandle can close derives from this; the table keeps one reference per
+// open handle, so an object lives while any handle or in-flight call holds it.
+class WINBASEAPI KernelObject {
+public:
+    virtual ~KernelObject();
+    // Called once when the last handle to the object is closed (before destruction).
+    virtual void onLastHandleClosed() {}
+};
+
+// Registers an object and returns its new handle (never nullptr or INVALID_HANDLE_VALUE).
+WINBASEAPI HANDLE registerHandle(std::shared_ptr<KernelObject> object);
+// The object behind a handle, or nullptr for an unknown or closed handle.
+WINBASEAPI std::shared_ptr<KernelObject> lookupHandle(HANDLE h);
+template <class T>
+std::shared_ptr<T> lookupHandleAs(HANDLE h) {
+    return std::dynamic_pointer_cast<T>(lookupHandle(h));
+}
+// Removes the handle; false when it was not open.
+WINBASEAPI bool unregisterHandle(HANDLE h);
+
+}  // namespace plat

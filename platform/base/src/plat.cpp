@@ -1,0 +1,187 @@
+// Host root, host settings, UTF-8 bridging and the handle table shared by the platform areas.
+#include "win/plat.h"
+
+#include <cstdlib>
+#include <mutex>
+#include <unordered_map>
+
+#include "win/errors.h"
+#include "win/kernel.h"
+
+namespace plat {
+
+std::string toUtf8(std::u16string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size(); ++i) {
+        uint32_t c = s[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00);
+            ++i;
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            c = 0xFFFD;  // a lone surrogate has no UTF-8 form
+        }
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+std::string toUtf8(const char16_t* s) { return s ? toUtf8(std::u16string_view(s)) : std::string(); }
+
+std::u16string fromUtf8(std::string_view s) {
+    std::u16string out;
+    out.reserve(s.size());
+    size_t i = 0;
+    while (i < s.size()) {
+        unsigned char b = static_cast<unsigned char>(s[i]);
+        uint32_t c = 0xFFFD;
+        size_t n = 1;
+        if (b < 0x80) {
+            c = b;
+        } else if ((b & 0xE0) == 0xC0) {
+            n = 2;
+            c = b & 0x1F;
+        } else if ((b & 0xF0) == 0xE0) {
+            n = 3;
+            c = b & 0x0F;
+        } else if ((b & 0xF8) == 0xF0) {
+            n = 4;
+            c = b & 0x07;
+        } else {
+            n = 0;
+        }
+        if (n == 0 || i + n > s.size()) {
+            out += u'\xFFFD';
+            ++i;
+            continue;
+        }
+        bool ok = true;
+        for (size_t k = 1; k < n; ++k) {
+            unsigned char t = static_cast<unsigned char>(s[i + k]);
+            if ((t & 0xC0) != 0x80) ok = false;
+            c = (c << 6) | (t & 0x3F);
+        }
+        if (!ok) {
+            out += u'\xFFFD';
+            ++i;
+            continue;
+        }
+        i += n;
+        if (c >= 0x10000) {
+            c -= 0x10000;
+            out += static_cast<char16_t>(0xD800 + (c >> 10));
+            out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+        } else {
+            out += static_cast<char16_t>(c);
+        }
+    }
+    return out;
+}
+
+std::filesystem::path hostRoot() {
+    std::filesystem::path root;
+    if (const char* env = std::getenv("M714E_HOST_ROOT"); env && *env) {
+        root = env;
+    } else {
+        const char* home = std::getenv("HOME");
+        root = std::filesystem::path(home && *home ? home : "/tmp") / ".m714e" / "host";
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(root, ec);
+    return root;
+}
+
+static std::u16string envOr(const char* name, const char16_t* fallback) {
+    const char* v = std::getenv(name);
+    return v && *v ? fromUtf8(v) : std::u16string(fallback);
+}
+
+std::u16string hostUserName() { return envOr("M714E_USER", u"User"); }
+std::u16string hostComputerName() { return envOr("M714E_COMPUTERNAME", u"M714E-PC"); }
+UINT hostAnsiCodePage() {
+    const char* v = std::getenv("M714E_ACP");
+    if (v && *v) {
+        char* end = nullptr;
+        unsigned long cp = std::strtoul(v, &end, 10);
+        if (end && *end == 0 && cp > 0 && cp < 65536) return static_cast<UINT>(cp);
+    }
+    return 1252;
+}
+
+KernelObject::~KernelObject() = default;
+
+namespace {
+
+struct HandleTable {
+    std::mutex lock;
+    std::unordered_map<uintptr_t, std::shared_ptr<KernelObject>> objects;
+    uintptr_t next = 4;
+};
+
+HandleTable& table() {
+    static HandleTable* t = new HandleTable;  // never destroyed: handles may be closed during exit
+    return *t;
+}
+
+}  // namespace
+
+HANDLE registerHandle(std::shared_ptr<KernelObject> object) {
+    auto& t = table();
+    std::lock_guard g(t.lock);
+    uintptr_t v = t.next;
+    t.next += 4;  // handle values are multiples of 4, as callers that tag low bits expect
+    t.objects.emplace(v, std::move(object));
+    return reinterpret_cast<HANDLE>(v);
+}
+
+std::shared_ptr<KernelObject> lookupHandle(HANDLE h) {
+    auto& t = table();
+    std::lock_guard g(t.lock);
+    auto it = t.objects.find(reinterpret_cast<uintptr_t>(h));
+    return it == t.objects.end() ? nullptr : it->second;
+}
+
+bool unregisterHandle(HANDLE h) {
+    std::shared_ptr<KernelObject> object;
+    {
+        auto& t = table();
+        std::lock_guard g(t.lock);
+        auto it = t.objects.find(reinterpret_cast<uintptr_t>(h));
+        if (it == t.objects.end()) return false;
+        object = std::move(it->second);
+        t.objects.erase(it);
+    }
+    if (object.use_count() == 1) object->onLastHandleClosed();
+    return true;
+}
+
+}  // namespace plat
+
+namespace {
+thread_local DWORD g_lastError = 0;
+}
+
+extern "C" DWORD WINAPI GetLastError(void) { return g_lastError; }
+extern "C" void WINAPI SetLastError(DWORD code) { g_lastError = code; }
+
+extern "C" BOOL WINAPI CloseHandle(HANDLE h) {
+    if (!plat::unregisterHandle(h)) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    return TRUE;
+}

@@ -179,6 +179,9 @@ extern "C" DWORD WINAPI GetLastError(void) { return g_lastError; }
 extern "C" void WINAPI SetLastError(DWORD code) { g_lastError = code; }
 
 extern "C" BOOL WINAPI CloseHandle(HANDLE h) {
+    // The current-process and current-thread pseudo handles (-1, -2) close as a no-op.
+    auto v = reinterpret_cast<LONG_PTR>(h);
+    if (v == -1 || v == -2) return TRUE;
     if (!plat::unregisterHandle(h)) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;

@@ -1,18 +1,106 @@
-// The suite's main job on the simulated machine. Today it checks the platform layer the rest of
-// the suite stands on and reports each step.
+// The suite's main job on the simulated machine, as far as the suite is built: it sets up the
+// machine (registry, driver directory with the M714e's description), then walks the printing
+// road's first steps — the description is opened and read, and a device-mode setting is written
+// and read back through modeaccess — and reports each step.
 #include <windows.h>
 
 #include <cstdio>
 #include <string>
 
+#include "ddd_access.h"
+#include "drvdma.h"
+#include "drvhelpers.h"
 #include "win/plat.h"
 
+namespace {
+
+int failures = 0;
+
+void report(bool ok, const char* step, const std::string& detail) {
+    std::printf("  [%s] %s%s%s\n", ok ? " ok " : "FAIL", step, detail.empty() ? "" : ": ", detail.c_str());
+    if (!ok) ++failures;
+}
+
+std::u16string moduleFolder() {
+    WCHAR path[MAX_PATH];
+    DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::u16string s(path, n);
+    return s.substr(0, s.find_last_of(u'\\') + 1);
+}
+
+// Copies the compiled description from beside the program into the printer driver directory,
+// where the spooler keeps a driver's data file.
+std::u16string installDescription() {
+    WCHAR sys[MAX_PATH];
+    GetSystemDirectoryW(sys, MAX_PATH);
+    std::u16string dir = std::u16string(sys) + u"\\spool\\drivers\\x64\\3\\";
+    std::u16string from = moduleFolder();
+    bool ok = true;
+    for (const char16_t* name : {u"M714E.DDD", u"M714ERES.DDD"})
+        ok = CopyFileW((from + name).c_str(), (dir + name).c_str(), FALSE) && ok;
+    report(ok, "driver description installed", plat::toUtf8(dir));
+    return dir + u"M714E.DDD";
+}
+
+void registryStep() {
+    HKEY key = nullptr;
+    LONG rc = RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Corvane\\M714e", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                              &key, nullptr);
+    if (rc == ERROR_SUCCESS) {
+        const char16_t model[] = u"M714e";
+        rc = RegSetValueExW(key, u"Model", 0, REG_SZ, reinterpret_cast<const BYTE*>(model), sizeof(model));
+    }
+    WCHAR back[32] = {};
+    DWORD size = sizeof(back), type = 0;
+    if (rc == ERROR_SUCCESS)
+        rc = RegQueryValueExW(key, u"Model", nullptr, &type, reinterpret_cast<BYTE*>(back), &size);
+    if (key) RegCloseKey(key);
+    report(rc == ERROR_SUCCESS && type == REG_SZ, "registry HKLM\\SOFTWARE\\Corvane\\M714e", plat::toUtf8(back));
+}
+
+void descriptionStep(const std::u16string& path) {
+    DddHandle* handle = Ddd_OpenPath(path.c_str());
+    if (!handle) {
+        report(false, "driver description opened", plat::toUtf8(path));
+        return;
+    }
+    int err = 0;
+    WCHAR* model = Ddd_GetHeaderName(handle, &err);
+    std::string name = model ? plat::toUtf8(model) : std::string("(none)");
+    if (model) GlobalFree(model);
+    report(model != nullptr, "driver description opened", "model \"" + name + "\", format version " +
+                                                               std::to_string(Ddd_CurrentFormatVersion()));
+    Ddd_Close(handle);
+}
+
+void settingsStep() {
+    static DrvDevmode devmode{};
+    static PrinterDataBlock printerData{};
+    WORD value = 3;
+    WORD rc = DrvDmaSetValue(0x101, &devmode, &printerData, 3, sizeof(value), &value);
+    WORD kind = 0;
+    INT32 size = sizeof(WORD);
+    WORD back = 0;
+    WORD rc2 = DrvDmaGetValue(0x101, &devmode, &printerData, &kind, &size, &back);
+    report(rc == 0 && rc2 == 0 && back == value, "setting 0x101 written and read through modeaccess",
+           "value " + std::to_string(back));
+}
+
+}  // namespace
+
 int main() {
-    std::printf("M714e suite: host root %s\n", plat::hostRoot().c_str());
-    GUID g{};
-    HRESULT hr = CLSIDFromString(u"{59BD95E4-3980-4EDA-A822-2843AC6A4E2A}", &g);
-    WCHAR text[40];
-    StringFromGUID2(g, text, 40);
-    std::printf("  GUID round trip: %s (%s)\n", plat::toUtf8(text).c_str(), SUCCEEDED(hr) ? "ok" : "failed");
-    return SUCCEEDED(hr) ? 0 : 1;
+    std::printf("M714e suite, main job on the simulated machine at %s\n", plat::hostRoot().c_str());
+    WCHAR computer[64];
+    DWORD n = 64;
+    GetComputerNameW(computer, &n);
+    std::printf("  computer %s, ANSI code page %u\n", plat::toUtf8(computer).c_str(), GetACP());
+    // What the spooler's load of a driver module does: the module attaches and binds modeaccess.
+    Module_Attach(GetModuleHandleW(nullptr));
+    registryStep();
+    std::u16string ddd = installDescription();
+    descriptionStep(ddd);
+    settingsStep();
+    Module_Detach();
+    std::printf("%s\n", failures ? "main job: some steps failed" : "main job: every step done");
+    return failures ? 1 : 0;
 }

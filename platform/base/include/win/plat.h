@@ -32,6 +32,25 @@ WINBASEAPI std::u16string hostUserName();      // $M714E_USER, default "User"
 WINBASEAPI std::u16string hostComputerName();  // $M714E_COMPUTERNAME, default "M714E-PC"
 WINBASEAPI UINT hostAnsiCodePage();            // $M714E_ACP, default 1252
 
+// --- Windows paths on the host ---
+// The Linux path a Windows path names: C:\... (any drive x) under <root>/drive_x, Z:\ the Linux
+// root, a leading '/' a Linux path as it is, anything else relative to the current directory.
+// '.' and '..' are resolved and existing components are matched case-insensitively; a missing
+// component keeps the caller's spelling. Empty for a path that cannot be mapped.
+WINBASEAPI std::filesystem::path hostPath(std::u16string_view windowsPath);
+// The Windows form of a host path: files under the host root as C:\..., others as Z:\....
+WINBASEAPI std::u16string windowsPath(const std::filesystem::path& hostPath);
+
+// --- Modules (HMODULE = load base address) ---
+// The module (shared object or the executable) that holds an address, or nullptr.
+WINBASEAPI HMODULE moduleFromAddress(const void* address);
+// The module's file on the host (symlinks resolved), or empty for a handle that is no loaded
+// module. A data-file handle's tag bits are ignored.
+WINBASEAPI std::filesystem::path modulePath(HMODULE module);
+// A symbol defined by that module itself (never one found in a module it depends on), or nullptr.
+// nullptr module means the executable; a data-file handle's tag bits are ignored.
+WINBASEAPI void* moduleSymbol(HMODULE module, const char* name);
+
 // --- Kernel objects behind HANDLE values ---
 // Everything CloseHandle can close derives from this; the table keeps one reference per
 // open handle, so an object lives while any handle or in-flight call holds it.

@@ -185,7 +185,9 @@ typedef HANDLE HGLOBAL;
 typedef HANDLE HLOCAL;
 typedef HANDLE HRESINFO;
 typedef HKEY* PHKEY;
-typedef INT_PTR(WINAPI* FARPROC)();
+// GetProcAddress's result is always cast to the export's real type; void(*)() is the one
+// function type GCC lets such casts start from without -Wcast-function-type.
+typedef void(WINAPI* FARPROC)();
 
 #define INVALID_HANDLE_VALUE (reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(-1)))
 
@@ -215,6 +217,13 @@ typedef INT_PTR(WINAPI* FARPROC)();
 #define SUBLANG_SYS_DEFAULT 0x02
 #define SUBLANG_ENGLISH_US 0x01
 #define SUBLANG_ENGLISH_UK 0x02
+#define SUBLANG_JAPANESE_JAPAN 0x01
+#define SUBLANG_FRENCH 0x01
+#define SUBLANG_FRENCH_CANADIAN 0x03
+#define SUBLANG_GERMAN 0x01
+#define SUBLANG_ITALIAN 0x01
+#define SUBLANG_SPANISH 0x01
+#define SUBLANG_SPANISH_MODERN 0x03
 #define LANG_USER_DEFAULT MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT)
 #define LANG_SYSTEM_DEFAULT MAKELANGID(LANG_NEUTRAL, SUBLANG_SYS_DEFAULT)
 

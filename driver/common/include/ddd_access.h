@@ -1,0 +1,71 @@
+// The open driver description (`DddHandle`): the main file and its optional secondary file,
+// the 224-byte header, the numbered entries 0-41 at the front of the file, and generic record
+// access by kind. Opening by printer handle resolves the driver's data file and then uses the
+// path-taking `Ddd_OpenPath`.
+#pragma once
+
+#include <windows.h>
+
+#include "ddd_reader.h"
+#include "ddd_records.h"
+
+struct CfgProfile;
+struct DmeProfile;
+struct PaperList;
+
+struct DddHandle {
+    DddReader* main;
+    DddReader* secondary;
+    CfgProfile* cfgProfile;  // filled by the configuration-file layer
+    DmeProfile* dmeProfile;
+    PaperList* paperList;    // built later by its owner
+};
+
+inline constexpr WORD kDddEntryCount = 42;
+
+// --- opening and closing ---
+DddHandle* DddHandle_Alloc();
+void DddHandle_Free(DddHandle* handle);
+// The description at `path` (its extension must be DDD). Null on any failure.
+DddHandle* Ddd_OpenPath(LPCWSTR path);
+// Opens the main file and, when its header names one, the secondary file beside it.
+[[nodiscard]] WORD Ddd_OpenFiles(LPCWSTR path, DddReader* main, DddReader* secondary);
+// The same over a main file already in memory (secondary files are read from `directory`).
+[[nodiscard]] WORD Ddd_OpenImages(const BYTE* mainBytes, DWORD mainSize, const BYTE* secondaryBytes,
+                                  DWORD secondarySize, DddReader* main, DddReader* secondary);
+[[nodiscard]] WORD Ddd_LoadVersion(DddReader* reader);
+// 1 only when both readers held an open file.
+int Ddd_Close(DddHandle* handle);
+// The format version of the main file of the description opened last.
+DWORD Ddd_CurrentFormatVersion();
+
+// --- header ---
+[[nodiscard]] WORD Ddd_ReadHeader(DddReader* reader, DddHeaderRecord** record);
+// A new copy of the model name; null with *err 2 (not found), 3 (no memory) or 1.
+WCHAR* Ddd_GetHeaderName(DddHandle* handle, int* err);
+
+// --- entries ---
+// Positions the reader at entry `id` (before its stored count); null when there is none.
+const BYTE* Ddd_FindEntry(DddReader* reader, WORD id);
+WORD Ddd_GetEntryCount(DddReader* reader, WORD id);
+[[nodiscard]] WORD Ddd_ReadEntry(DddReader* reader, WORD id, WORD size, WORD index, void* dst);
+DWORD Ddd_GetNumber(DddReader* reader, WORD id, WORD size, WORD index);
+[[nodiscard]] WORD Ddd_GetArray(DddReader* reader, WORD id, WORD size, WORD* count, void** buffer);
+[[nodiscard]] WORD Ddd_GetString(DddReader* reader, WORD id, WORD index, WCHAR** text);
+WCHAR* Ddd_GetStringAt(DddReader* reader, WORD id, WORD index);
+[[nodiscard]] WORD Ddd_GetModuleName(DddReader* reader, WORD n, WCHAR** text);
+[[nodiscard]] WORD Ddd_GetRegistryPath(DddReader* reader, WORD n, WCHAR** text);
+WORD Ddd_GetColorKind(DddHandle* handle);
+WORD Ddd_GetEntry5Kind(DddHandle* handle);
+int Ddd_GetEntry7(DddHandle* handle);
+// The packed DIB of the picture named by entry `id`, in a new block, with its dimensions.
+BYTE* Ddd_GetPicture(DddReader* main, DddReader* secondary, WORD id, WORD* width, WORD* height);
+
+// --- records ---
+[[nodiscard]] WORD Ddd_GetRecord(int mode, DddReader* main, DddReader* secondary, WORD kind, WORD id,
+                                 WORD optionNumber, DddValue** record);
+[[nodiscard]] WORD Ddd_GetRecordById(int mode, DddReader* main, DddReader* secondary, WORD kind, WORD n,
+                                     DddValue** record);
+[[nodiscard]] WORD Ddd_GetRecordText(DddReader* main, DddReader* secondary, WORD kind, WORD id,
+                                     WORD optionNumber, WCHAR** text);
+WORD Ddd_GetCount(DddReader* reader, WORD kind);

@@ -1,0 +1,249 @@
+// The shared helpers: units, numbers, capability bits, locale classes, the stored-text codec
+// (checked against python3's base64), string-pair lists, resource strings and description facts.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "ddd_access.h"
+#include "drvhelpers.h"
+#include "drvmem.h"
+#include "textcodec.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(Units, Conversions) {
+    struct { LONG in, mmToInch, inchToMm; } cases[] = {
+        {2100, 827, 5334}, {-2100, -827, -5334}, {850, 335, 2159}, {0, 0, 0}, {1, 0, 3}, {-1, 0, -3},
+    };
+    for (auto& c : cases) {
+        EXPECT_EQ(Units_MmTenthsToInchHundredths(c.in), c.mmToInch) << c.in;
+        EXPECT_EQ(Units_InchHundredthsToMmTenths(c.in), c.inchToMm) << c.in;
+    }
+}
+
+TEST(Numbers, SplitAndParse) {
+    WORD hi, lo;
+    ASSERT_EQ(Number_SplitHundreds(1, 123, &hi, &lo), 1);
+    EXPECT_EQ(hi, 1);
+    EXPECT_EQ(lo, 2);
+    ASSERT_EQ(Number_SplitHundreds(0, 123, &hi, &lo), 1);
+    EXPECT_EQ(lo, 23);
+    EXPECT_EQ(Number_SplitHundreds(0, 1, nullptr, &lo), 0);
+    struct { const char16_t* text; int ok; DWORD value; } cases[] = {
+        {u"0x1F", 1, 31}, {u"0XaB", 1, 171}, {u"0x", 0, 0}, {u"12a", 0, 0}, {u"42", 1, 42}, {u"", 0, 0}, {u"-1", 0, 0},
+    };
+    for (auto& c : cases) {
+        DWORD v = 0;
+        EXPECT_EQ(Text_ParseNumber(c.text, &v), c.ok);
+        if (c.ok) {
+            EXPECT_EQ(v, c.value);
+        }
+    }
+    EXPECT_EQ(Text_LengthBoundedW(u"abcdef", 4), 4u);
+    EXPECT_EQ(Text_LengthBoundedA("ab", 4), 2u);
+}
+
+TEST(CapBits, TestByBitNumberOrMask) {
+    const DWORD words[2] = {0x00440001, 0x00000800};
+    EXPECT_EQ(CapBits_Test(words, CapBit(0)), 1);
+    EXPECT_EQ(CapBits_Test(words, CapBit(18)), 1);
+    EXPECT_EQ(CapBits_Test(words, CapBit(1)), 0);
+    EXPECT_EQ(CapBits_Test(words, CapBit(43)), 1);  // bit 11 of word 1
+    EXPECT_EQ(CapBits_Test(words, CapBit(44)), 0);
+    EXPECT_EQ(CapBits_Test(words, 0x00400000), 1);  // a mask on word 0
+    EXPECT_EQ(CapBits_Test(words, CapBit(64)), 1);  // not a bit number: a mask, 0xFFFF0040 & word 0
+}
+
+TEST(Locale, RegionClasses) {
+    struct { int country, plain, flagged; } cases[] = {
+        {1, 4, 4}, {55, 3, 0}, {86, 2, 1}, {81, 1, 1}, {49, 0, 0}, {999, 0, 0},
+    };
+    for (auto& c : cases) {
+        EXPECT_EQ(Locale_RegionClassOf(c.country, 0), c.plain) << c.country;
+        EXPECT_EQ(Locale_RegionClassOf(c.country, 1), c.flagged) << c.country;
+    }
+    // Without a readable locale: 254 whatever the flag, and the flag of a first caller does not
+    // stick to later ones.
+    EXPECT_EQ(Locale_GetRegionClass(1), 254);
+    EXPECT_EQ(Locale_GetRegionClass(0), 254);
+    EXPECT_EQ(Locale_GetRegionClass2(), 254);
+    EXPECT_EQ(Locale_GetPaperRegion(0), 2);
+    EXPECT_EQ(Locale_GetPaperRegion(1), 2);
+}
+
+TEST(TextCodec, Base64AndScrambleEdgeCases) {
+    char out[16] = {};
+    int n = 0;
+    struct { const char* in; const char* want; int capacity; int result; } enc[] = {
+        {"abc", "YWJj", 5, 0}, {"a", "YQ==", 5, 0}, {"ab", "YWI=", 5, 0}, {"a", "", 4, -3}, {"abcd", "", 8, -3},
+    };
+    for (auto& c : enc) {
+        std::memset(out, 0, sizeof out);
+        EXPECT_EQ(Base64_Encode(reinterpret_cast<const BYTE*>(c.in), int(std::strlen(c.in)), out, &n, c.capacity), c.result)
+            << c.in;
+        if (!c.result) {
+            EXPECT_STREQ(out, c.want);
+        }
+    }
+    BYTE bytes[16];
+    struct { const char* in; int bytes; } dec[] = {{"YWJj", 3}, {"YW Jj", 3}, {"YQ==", 1}, {"YWI=", 2}, {"YWI", 1}, {" \tYWJj\n", 3}};
+    for (auto& c : dec) {
+        ASSERT_EQ(Base64_Decode(c.in, int(std::strlen(c.in)), bytes, &n, 16), 0) << c.in;
+        EXPECT_EQ(n, c.bytes) << c.in;
+    }
+    EXPECT_EQ(Base64_Decode("YWJj", 4, bytes, &n, 2), -3);
+    EXPECT_EQ(Base64_Decode("YWJj", 0, nullptr, &n, 0), -1);  // null pointer before a bad length
+    EXPECT_EQ(Base64_Encode(bytes, 0, out, &n, 5), -2);
+
+    const BYTE five[5] = {1, 2, 3, 4, 5};
+    BYTE s[5], back[5];
+    EXPECT_EQ(Text_Scramble(five, 5, s, &n, 4), -3);
+    EXPECT_EQ(n, 4);
+    ASSERT_EQ(Text_Scramble(five, 5, s, &n, 5), 0);
+    ASSERT_EQ(Text_Scramble(s, 5, back, &n, 5), 0);
+    EXPECT_EQ(std::memcmp(back, five, 5), 0);
+    EXPECT_EQ(Base64_EncodedSize(3), 5);
+    EXPECT_EQ(Base64_EncodedSize(4), 9);
+    EXPECT_EQ(Base64_EncodedSize(-1), -10);
+}
+
+// Our encoder against python3's over random data of every length class.
+TEST(TextCodec, Base64MatchesPython) {
+    fs::path dir = fs::path(std::getenv("M714E_HOST_ROOT"));
+    std::mt19937 rng(1234);
+    std::vector<BYTE> data(1000);
+    for (BYTE& b : data) b = BYTE(rng());
+    std::ofstream(dir / "in.bin", std::ios::binary).write(reinterpret_cast<char*>(data.data()), data.size());
+    std::string cmd = "/usr/bin/python3 -c \"import base64,sys;sys.stdout.write(base64.b64encode(open(sys.argv[1],'rb').read()).decode())\" " +
+                      (dir / "in.bin").string() + " > " + (dir / "out.txt").string();
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    std::ifstream in(dir / "out.txt");
+    std::string want((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<char> got(Base64_EncodedSize(1000));
+    int n = 0;
+    ASSERT_EQ(Base64_Encode(data.data(), 1000, got.data(), &n, int(got.size())), 0);
+    EXPECT_EQ(std::string(got.data(), n), want);
+    std::vector<BYTE> back(1002);
+    ASSERT_EQ(Base64_Decode(want.c_str(), int(want.size()), back.data(), &n, int(back.size())), 0);
+    EXPECT_EQ(n, 1000);
+    EXPECT_EQ(std::memcmp(back.data(), data.data(), 1000), 0);
+}
+
+TEST(TextCodec, StoredFormRoundTripsAndUsesTheKey) {
+    WCHAR* stored = nullptr;
+    ASSERT_EQ(Text_ScrambleCodec(1, u"Secret 1234", &stored), 1);
+    WCHAR* plain = nullptr;
+    ASSERT_EQ(Text_ScrambleCodec(2, stored, &plain), 1);
+    EXPECT_EQ(std::u16string(plain), u"Secret 1234");
+    Mem_Free(plain);
+    // The stored form is Base64 of the text XORed with the key.
+    char b64[64] = {};
+    int n = 0;
+    for (int i = 0; stored[i]; ++i) b64[i] = char(stored[i]);
+    BYTE raw[64];
+    ASSERT_EQ(Base64_Decode(b64, int(std::strlen(b64)), raw, &n, 64), 0);
+    ASSERT_EQ(n, 11);
+    EXPECT_EQ(raw[0] ^ kTextScrambleDefaultKey[0], 'S');
+    EXPECT_EQ(raw[5] ^ kTextScrambleDefaultKey[1], 't');
+    Mem_Free(stored);
+    EXPECT_EQ(Text_ScrambleCodec(1, u"", &stored), 0);
+    EXPECT_EQ(Text_ScrambleCodec(1, nullptr, &stored), 0);
+}
+
+TEST(PairLists, FindAndMerge) {
+    const WCHAR list[] = u"Arial\0Univers\0Times\0CG Times\0";
+    EXPECT_EQ(std::u16string(Text_FindInList(list, u"Times")), u"CG Times");
+    EXPECT_EQ(Text_FindInList(list, u"times"), nullptr);
+    WCHAR* replaced = FontSub_Merge(list, u"Arial", u"Helvetica");
+    ASSERT_NE(replaced, nullptr);
+    EXPECT_EQ(std::u16string(Text_FindInList(replaced, u"Arial")), u"Helvetica");
+    WCHAR* removed = FontSub_Merge(replaced, u"Arial", nullptr);
+    EXPECT_EQ(Text_FindInList(removed, u"Arial"), nullptr);
+    EXPECT_EQ(std::u16string(Text_FindInList(removed, u"Times")), u"CG Times");
+    WCHAR* added = FontSub_Merge(removed, u"Courier New", u"Courier");
+    EXPECT_EQ(std::u16string(Text_FindInList(added, u"Courier New")), u"Courier");
+    std::u16string longName(80, u'x');
+    EXPECT_EQ(FontSub_Merge(added, longName.c_str(), u"y"), nullptr);  // over 152 bytes
+    Mem_Free(replaced);
+    Mem_Free(removed);
+    Mem_Free(added);
+}
+
+TEST(Pixels, RgbToGray) {
+    const BYTE rgb[] = {10, 10, 10, 255, 0, 0, 0, 255, 0, 30, 60, 90};
+    BYTE gray[4];
+    Rgb_ToGray(rgb, gray, 2, 2);
+    EXPECT_EQ(gray[0], 10);
+    EXPECT_EQ(gray[1], (255 * 85) >> 8);
+    EXPECT_EQ(gray[2], (255 * 86) >> 8);
+    EXPECT_EQ(gray[3], ((30 + 90) * 85 + 60 * 86) >> 8);
+}
+
+class WithModule : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Module_InitPaths(GetModuleHandleW(nullptr), nullptr);
+    }
+    void TearDown() override { Module_ReleaseAll(); }
+};
+
+TEST_F(WithModule, DirectoryAndResourceStrings) {
+    WCHAR dir[MAX_PATH];
+    EXPECT_EQ(Module_GetDirectory(dir, 518), 0);
+    ASSERT_EQ(Module_GetDirectory(dir, 520), 1);
+    size_t n = std::char_traits<char16_t>::length(dir);
+    ASSERT_GT(n, 0u);
+    EXPECT_EQ(dir[n - 1], u'\\');
+    ASSERT_NE(ResModule_Get(), nullptr);
+    WCHAR name[32];
+    ASSERT_EQ(Paper_FormatCustomName(0, name), 1);
+    EXPECT_EQ(std::u16string(name), u"Custom1");
+    ASSERT_EQ(Paper_FormatCustomName(9, name), 1);
+    EXPECT_EQ(std::u16string(name), u"Custom10");
+    SHORT language = 0;
+    ASSERT_EQ(ResString_GetLanguageId(&language), 1);
+    EXPECT_EQ(language, 1033);
+    WCHAR path[64] = u"C:\\Data";
+    int room = 20;
+    ASSERT_EQ(ResString_AppendToPath(9374, path, &room), 1);
+    EXPECT_EQ(std::u16string(path), u"C:\\Data\\Corvane");
+    EXPECT_EQ(room, 12);
+    room = 5;
+    EXPECT_EQ(ResString_AppendToPath(9374, path, &room), 0);
+}
+
+TEST(DescriptionFacts, FromTheModel) {
+    DddHandle* h = nullptr;
+    {
+        fs::path dir = fs::path(std::getenv("M714E_HOST_ROOT")) / "drive_c/drivers";
+        fs::create_directories(dir);
+        for (const char* name : {"M714E.DDD", "M714ERES.DDD"})
+            fs::copy_file(fs::path(M714E_BIN_DIR) / name, dir / name, fs::copy_options::overwrite_existing);
+        h = Ddd_OpenPath(u"C:\\drivers\\M714E.DDD");
+    }
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(Ddd_GetJobLanguageKind(h), 2);
+    EXPECT_FALSE(Ddd_IsKind3or4(h));
+    EXPECT_EQ(Ddd_HasCapability(h, CapBit(18)), 1);
+    EXPECT_EQ(Ddd_HasCapability(h, CapBit(22)), 1);
+    EXPECT_EQ(Ddd_HasCapability(h, CapBit(43)), 1);
+    EXPECT_EQ(Ddd_HasCapability(h, CapBit(2)), 0);
+    WCHAR* subs = Ddd_GetFontSubDefaults(h);
+    ASSERT_NE(subs, nullptr);
+    EXPECT_EQ(std::u16string(Text_FindInList(subs, u"Times New Roman")), u"CG Times");
+    EXPECT_EQ(std::u16string(Text_FindInList(subs, u"Helvetica")), u"Univers");
+    EXPECT_EQ(std::u16string(Text_FindInList(subs, u"Courier New")), u"Courier");
+    Mem_Free(subs);
+    Ddd_Close(h);
+}
+
+}  // namespace

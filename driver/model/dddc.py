@@ -1,0 +1,452 @@
+#!/usr/bin/python3
+"""Compiles a driver description source (TOML) into the binary description file and its
+secondary file, in the format the driver's description reader reads.
+
+usage: dddc.py SOURCE.toml OUT_DIR [--textcode HEADER] [--format N] [--file NAME] [--secondary NAME]
+
+--format, --file and --secondary override the source's header (for test fixtures); an empty
+secondary name writes a description without a secondary file.
+
+Texts are written in the ANSI code page 1252 and passed through the description format's byte
+transform, whose two constants are read from the C++ header so that there is one definition.
+"""
+
+import os
+import re
+import struct
+import sys
+import tomllib
+
+KIND_ORDER = [3, 4, 5, 6, 17, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 18, 19, 20, 21, 22, 23]
+MAIN, SECONDARY = 2, 1
+HEADER_SIZE = 224
+
+# Entry directory: (count, element size); None means stored in the file.
+ENTRY_SHAPES = {
+    0: (1, 4), 1: (1, 2), 2: (1, 4), 3: (None, 2), 4: (1, 2), 5: (1, 1), 6: (1, 4), 7: (1, 1),
+    8: (1, 4), 9: (1, 4), 10: (1, 2), 11: (1, 4), 12: (1, 4), 13: (1, None), 14: (None, 1),
+    15: (1, 4), 16: (1, 2), 17: (1, None), 18: (1, None), 19: (1, None), 20: (1, None),
+    21: (1, None), 22: (1, None), 23: (1, 1), 24: (1, 2), 25: (1, 2), 26: (1, 4),
+    27: (None, 2), 28: (None, None), 29: (1, None), 30: (1, None), 31: (1, None),
+    32: (1, None), 33: (1, None), 34: (None, 2), 35: (None, None), 36: (None, None),
+    37: (1, None), 38: (1, None), 39: (None, 4), 40: (1, 2), 41: (1, 2),
+}
+
+
+class DddError(Exception):
+    pass
+
+
+def load_textcode(header_path):
+    text = open(header_path, encoding="utf-8").read()
+    xor = re.search(r"kDddTextXor\s*=\s*(0x[0-9A-Fa-f]+|\d+)", text)
+    rot = re.search(r"kDddTextRotate\s*=\s*(\d+)", text)
+    if not xor or not rot:
+        raise DddError(f"{header_path}: text transform constants not found")
+    return int(xor.group(1), 0), int(rot.group(1))
+
+
+class Writer:
+    def __init__(self, textcode, fmt):
+        self.xor, self.rot = textcode
+        self.format = fmt
+
+    # --- primitive encodings -------------------------------------------------------------
+    @staticmethod
+    def u8(v):
+        return struct.pack("<B", v)
+
+    @staticmethod
+    def u16(v):
+        return struct.pack("<H", v & 0xFFFF)
+
+    @staticmethod
+    def u32(v):
+        return struct.pack("<I", v & 0xFFFFFFFF)
+
+    def scramble(self, data):
+        out = bytearray()
+        for b in data:
+            r = ((b << self.rot) | (b >> (8 - self.rot))) & 0xFF
+            out.append(r ^ self.xor)
+        return bytes(out)
+
+    def text_bytes(self, s):
+        """The stored bytes of a plain text (no length)."""
+        raw = s.encode("cp1252")
+        stored = self.scramble(raw)
+        n = len(stored)
+        # A plain text must not look like a string reference to the reader.
+        if n > 5 and stored[-1] == 0 and stored[n - 5:n - 3] != b"\0\0" and stored[n - 3:n - 1] != b"\0\0":
+            raise DddError(f"text {s!r} would read as a string reference")
+        if len(stored) > 0xFFFF:
+            raise DddError(f"text {s[:20]!r}... is too long")
+        return stored
+
+    def text(self, s):
+        """A text blob: u16 length and the bytes (0 = no text)."""
+        if isinstance(s, dict) and "ref" in s:  # a string resource: fallback, selector, id, 0
+            sel, sid = s["ref"]
+            body = self.text_bytes(s.get("fallback", "?")) + self.u16(sel) + self.u16(sid) + b"\0"
+            return self.u16(len(body)) + body
+        if not s:
+            return self.u16(0)
+        b = self.text_bytes(s)
+        return self.u16(len(b)) + b
+
+    def typed(self, tv):
+        if tv is None:
+            return self.u8(0) + self.u16(0)
+        kind, value = tv["kind"], tv["value"]
+        if kind == 1:
+            return self.u8(1) + self.u16(1) + self.u8(1 if value else 0)
+        if kind == 6:
+            b = self.text_bytes(value) if value else b""
+            return self.u8(6) + self.u16(len(b)) + b
+        if kind == 7:
+            return self.u8(7) + self.u16(4) + struct.pack("<f", value)
+        if kind == 10 or kind == 4:
+            return self.u8(kind) + self.u16(4) + struct.pack("<i", value)
+        if kind == 5:
+            return self.u8(5) + self.u16(4) + self.u32(value)
+        if kind == 2:
+            return self.u8(2) + self.u16(2) + struct.pack("<h", value)
+        if kind in (3, 128):
+            return self.u8(kind) + self.u16(2) + self.u16(value)
+        if kind == 8:
+            return self.u8(8) + self.u16(1) + self.u8(value)
+        raise DddError(f"unknown value kind {kind}")
+
+    def list_of(self, elements):
+        body = self.u16(len(elements)) + b"".join(elements)
+        return self.u32(len(body)) + body
+
+    def e517(self, item):
+        tag, op, fid, tv = item[:4]
+        return self.u16(tag) + self.u8(op) + self.u16(fid) + self.typed(tv)
+
+    def e521(self, item):
+        return self.e517(item) + self.u8(item[4])
+
+    def list515(self, ids):
+        return self.list_of([self.u16(i) for i in ids])
+
+
+def bmp_file(width, height, color):
+    """A 24-bit bottom-up BMP file of one colour with a diagonal, so that images differ."""
+    stride = (width * 3 + 3) & ~3
+    rows = bytearray()
+    for y in range(height):
+        row = bytearray()
+        for x in range(width):
+            row += bytes(reversed(color)) if x != y else b"\xff\xff\xff"
+        row += b"\0" * (stride - width * 3)
+        rows += row
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(rows), 2835, 2835, 0, 0)
+    size = 14 + len(info) + len(rows)
+    head = b"BM" + struct.pack("<IHHI", size, 0, 0, 14 + len(info))
+    return head + info + bytes(rows)
+
+
+def font_metrics(font):
+    """The metrics data of a device font: 5 bytes of preamble, then the metrics block."""
+    first, last = font["first"], font["last"]
+    style = font["widths"]
+    widths = []
+    for c in range(first, last + 1):
+        if style == "fixed":
+            widths.append(600)
+        elif style == "times":
+            widths.append(250 + (c * 37) % 500)
+        else:
+            widths.append(278 + (c * 53) % 500)
+    block = bytearray(96)
+    block[24] = 1
+    struct.pack_into("<H", block, 25, font.get("height", 1000))
+    block[29], block[30] = first, last
+    struct.pack_into("<H", block, 35, font.get("height", 1000) + 81)
+    struct.pack_into("<H", block, 53, 81)
+    name = font["face"].encode("cp1252") + b"\0" + b"Regular\0"
+    struct.pack_into("<H", block, 39, len(block))
+    block += name
+    struct.pack_into("<H", block, 57, len(block))
+    block += b"".join(struct.pack("<H", w) for w in widths)
+    struct.pack_into("<H", block, 73, len(block))
+    block += b"1f\0"
+    struct.pack_into("<H", block, 77, 0)
+    return b"\x01\x00\x00\x00\x00" + bytes(block)
+
+
+class Model:
+    def __init__(self, src, textcode):
+        self.src = src
+        self.w = Writer(textcode, src["header"]["format"])
+        self.records = {k: [] for k in KIND_ORDER}  # kind -> [(id, file, bytes)]
+        self.next_range = 1
+        self.next_option = {13: 1, 14: 1}
+
+    def add(self, kind, rid, body, file=MAIN):
+        if any(r[0] == rid for r in self.records[kind]):
+            raise DddError(f"record {rid} of kind {kind} defined twice")
+        self.records[kind].append((rid, file, self.w.u32(6 + len(body)) + self.w.u16(rid) + body))
+
+    def range17(self, a, b):
+        """A size-range record with two value pairs; returns its ID."""
+        rid = self.next_range
+        self.next_range += 1
+        w = self.w
+        self.add(17, rid, w.u16(a[0]) + w.u16(a[1]) + w.u16(b[0]) + w.u16(b[1]))
+        return rid
+
+    def build(self):
+        w, fmt = self.w, self.w.format
+        for p in self.src.get("paper", []):
+            r1 = self.range17(p["size"], p["printable"])
+            mm = p.get("minmax", [p["size"], p["size"]])
+            r2 = self.range17(mm[0], mm[1])
+            r3 = self.range17(p["offsets"][0], p["offsets"][1])
+            body = w.text(p["name"]) + w.u8(p.get("form", 0)) + w.u16(r1) + w.u16(r2) + w.u16(r3)
+            body += w.u16(p.get("a", 0)) + w.u16(p.get("b", 0))
+            if fmt >= 512:
+                body += w.u8(0) + w.u16(0)
+            if fmt >= 1280:
+                body += w.u16(p.get("attribute", 0))
+            self.add(10, p["code"], body)
+        for kind, key in ((5, "source"), (6, "bin")):
+            for s in self.src.get(key, []):
+                rid = self.range17(s["range"][0], s["range"][1])
+                body = w.text(s["name"]) + w.u16(rid) + w.u16(s.get("flags", 0))
+                body += w.list515(s["items"]) + w.list515(s["item_ids"])
+                if fmt >= 512:
+                    body += w.u8(s.get("flag", 0))
+                if fmt >= 1024:
+                    body += w.text(s.get("tip", ""))
+                self.add(kind, s["id"], body)
+        for s in self.src.get("setting", []):
+            kind = 3 if (4097 <= s["id"] <= 4362 and s["id"] != 4129) else 4
+            okind = 13 if kind == 3 else 14
+            option_ids = []
+            for o in s["options"]:
+                oid = self.next_option[okind]
+                self.next_option[okind] += 1
+                option_ids.append(oid)
+                link = o.get("link", [0, 0])
+                body = w.text(o["name"]) + w.u16(link[0]) + w.u16(link[1])
+                body += w.u16(o.get("range", 0)) + w.list515(o.get("rules7", [])) + w.list515(o.get("rules8", []))
+                body += w.typed(o["value"]) + w.u16(o.get("icon", 0))
+                self.add(okind, oid, body)
+            if not 1 <= s["default"] <= len(option_ids):
+                raise DddError(f"setting {s['id']}: default {s['default']} is not an option")
+            body = w.text(s["name"]) + w.u8(s["control"]) + w.u16(s["default"]) + w.u16(s.get("icon", 0))
+            body += w.list515(option_ids) + w.list515(s.get("rules7", [])) + w.list515(s.get("rules8", []))
+            body += w.u16(s.get("range", 0))
+            if fmt >= 1024:
+                body += w.text(s.get("tip", ""))
+            self.add(kind, s["id"], body)
+        for kind, key in ((7, "rule7"), (8, "rule8")):
+            for r in self.src.get(key, []):
+                body = w.e517(r["trigger"]) + w.u16(r["flags"]) + w.text(r["text"])
+                body += w.list_of([w.e521(c) for c in r["conditions"]])
+                body += w.list_of([w.e517(a) for a in r["actions"]])
+                self.add(kind, r["id"], body)
+        for p in self.src.get("panel", []):
+            body = w.list_of([w.e521(c) for c in p["items"]])
+            body += w.u16(p["numbers"][0]) + w.u16(p["numbers"][1]) + w.u16(p["picture"])
+            self.add(9, p["id"], body)
+        for f in self.src.get("font", []):
+            body = w.text(f["name"]) + w.text(f["face"])
+            for strings in (f["replaces"], f["styles"]):
+                encoded = [w.text_bytes(x) for x in strings]
+                body += w.u16(len(encoded)) + b"".join(w.u16(len(e)) for e in encoded) + b"".join(encoded)
+            body += w.u16(0)
+            data = font_metrics(f)
+            body += w.u32(len(data)) + data + w.u16(f.get("attribute", 0))
+            if fmt >= 1024:
+                body += w.u16(len(f["values"])) + b"".join(w.typed(v) for v in f["values"])
+            self.add(11, f["id"], body)
+        for kind, key in ((12, "picture"), (18, "icon")):
+            for p in self.src.get(key, []):
+                bmp = bmp_file(p["width"], p["height"], p["color"])
+                if kind == 12:
+                    body = w.u8(1) + w.u16(p["width"]) + w.u16(p["height"]) + w.u16(0)
+                    body += w.u32(len(bmp)) + bmp
+                else:
+                    dib = bmp[14:]
+                    body = w.u16(len(dib)) + dib
+                self.add(kind, p["id"], body, SECONDARY if self.src["header"]["secondary"] else MAIN)
+        for c in self.src.get("command", []):
+            body = w.u16(c["item"]) + w.list_of([w.e521(x) for x in c["conditions"]])
+            body += w.text(c["command"]) + w.text(c["fixed"])
+            if fmt >= 1280:
+                body += w.u16(c["flags"])
+            self.add(15, c["id"], body)
+        for d in self.src.get("langdata", []):
+            body = w.list_of([w.e521(x) for x in d["conditions"]]) + w.u8(d["bytes"][0]) + w.u8(d["bytes"][1])
+            body += w.u16(len(d["data"])) + bytes(d["data"])
+            self.add(16, d["id"], body)
+        for f in self.src.get("flagged", []):
+            if fmt < 512:
+                raise DddError("flagged records need format 512")
+            body = w.text(f["name"]) + w.u8(f["flag"])
+            if fmt >= 1024:
+                body += w.text(f.get("tip", ""))
+            self.add(19, f["id"], body)
+        for a in self.src.get("array", []):
+            data = b"".join(v.to_bytes(a["width"], "little") for v in a["elements"])
+            body = w.u16(a["id"]) + w.u8(a["kind"]) + w.u16(a["width"]) + w.u32(0)
+            body += w.u16(len(a["elements"])) + data
+            self.add(20, a["id"], body)
+        for p in self.src.get("preset", []):
+            body = w.text(p["name"]) + w.u32(0) + w.u16(len(p["items"]))
+            body += b"".join(w.u16(fid) + w.typed(tv) for fid, tv in p["items"])
+            self.add(21, p["id"], body)
+        for s in self.src.get("stringlist", []):
+            width = 4 if s["element_kind"] == 1 else s["width"]
+            body = w.u16(s["numbers"][0]) + w.u16(s["numbers"][1]) + w.u8(s["element_kind"]) + w.u16(width)
+            body += w.u8(s["flag"]) + w.u16(s["attribute"]) + w.u16(s["more"])
+            body += w.list_of([w.text(x) for x in s["strings"]]) + w.list_of([w.typed(v) for v in s["values"]])
+            self.add(22, s["id"], body)
+        for t in self.src.get("table23", []):
+            body = w.list_of([w.e521(x) for x in t["conditions"]])
+            body += w.list_of([w.u16(a) + w.u16(b) + w.u16(c) for a, b, c in t["triples"]])
+            self.add(23, t["id"], body)
+
+    # --- files -------------------------------------------------------------------------------
+    def header(self, secondary_name):
+        h = self.src["header"]
+
+        def ansi(s, n):
+            b = s.encode("cp1252")
+            if len(b) >= n:
+                raise DddError(f"header text {s!r} does not fit {n} bytes")
+            return b + b"\0" * (n - len(b))
+
+        out = ansi(h["first_name"], 64) + ansi(h["version"], 24) + b"\0" * 4
+        out += struct.pack(">I", h["format"]) + ansi(h["model"], 64) + ansi(secondary_name, 64)
+        assert len(out) == HEADER_SIZE
+        return out
+
+    def entries(self):
+        w = self.w
+        src = {int(k): v for k, v in self.src["entries"].items()}
+        out = b""
+        for eid in range(1, 42):
+            count, size = ENTRY_SHAPES[eid]
+            value = src.get(eid)
+            if value is None:
+                raise DddError(f"entry {eid} is missing")
+            values = value if isinstance(value, list) else [value]
+            if count == 1 and len(values) != 1:
+                raise DddError(f"entry {eid} holds one element")
+            if count is None:
+                out += w.u16(len(values))
+            for v in values:
+                if size is None:
+                    out += w.text(v)
+                else:
+                    out += int(v).to_bytes(size, "little")
+        return w.u32(len(out)) + out
+
+    def image(self, file, entry_area):
+        """One file: header, entry area, directory, kind tables and the records that it holds."""
+        w = self.w
+        head = self.header(self.src["header"]["secondary"] if file == MAIN else "")
+        prefix = head + entry_area
+        directory_size = 6 + 7 * len(KIND_ORDER)
+        pos = len(prefix) + directory_size
+        tables, table_offsets = [], []
+        rows_by_kind = {}
+        for kind in KIND_ORDER:
+            rows = self.records[kind] if file == MAIN else []
+            table_offsets.append(pos)
+            size = 6 + 7 * len(rows)
+            tables.append(size)
+            rows_by_kind[kind] = rows
+            pos += size
+        return prefix, pos, table_offsets, rows_by_kind
+
+    def files(self):
+        w = self.w
+        entry_area = self.entries()
+        # Records go to the file they are marked for; the secondary file is laid out first so
+        # that the main file's tables can give their offsets there.
+        sec_head = self.header("") + w.u32(0)
+        sec_records = b""
+        sec_base = len(sec_head) + 6 + 7 * len(KIND_ORDER) + 6 * len(KIND_ORDER)
+        sec_offsets = {}
+        for kind in KIND_ORDER:
+            for rid, file, body in self.records[kind]:
+                if file == SECONDARY:
+                    sec_offsets[(kind, rid)] = sec_base + len(sec_records)
+                    sec_records += body
+        sec_dir = w.u32(0) + w.u16(0)
+        table_pos = len(sec_head) + 6 + 7 * len(KIND_ORDER)
+        sec_tables = b""
+        for i, kind in enumerate(KIND_ORDER):
+            sec_dir += b"\0\0\0" + w.u32(table_pos + 6 * i)
+            sec_tables += w.u32(0) + w.u16(0)
+        secondary = sec_head + sec_dir + sec_tables + sec_records
+        assert len(sec_head + sec_dir + sec_tables) == sec_base
+
+        prefix, pos, table_offsets, rows_by_kind = self.image(MAIN, entry_area)
+        main_records = b""
+        main_offsets = {}
+        for kind in KIND_ORDER:
+            for rid, file, body in self.records[kind]:
+                if file == MAIN:
+                    main_offsets[(kind, rid)] = pos + len(main_records)
+                    main_records += body
+        directory = w.u32(0) + w.u16(0)
+        for off in table_offsets:
+            directory += b"\0\0\0" + w.u32(off)
+        tables = b""
+        for kind in KIND_ORDER:
+            rows = rows_by_kind[kind]
+            tables += w.u32(0) + w.u16(len(rows))
+            for rid, file, _ in rows:
+                off = main_offsets[(kind, rid)] if file == MAIN else sec_offsets[(kind, rid)]
+                tables += w.u8(file) + w.u16(rid) + w.u32(off)
+        main = prefix + directory + tables + main_records
+        assert len(prefix + directory + tables) == pos
+        return main, secondary
+
+
+def main(argv):
+    if len(argv) < 3:
+        print(__doc__, file=sys.stderr)
+        return 2
+    source, out_dir = argv[1], argv[2]
+    header = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common", "include", "ddd_textcode.h")
+    if "--textcode" in argv:
+        header = argv[argv.index("--textcode") + 1]
+    try:
+        with open(source, "rb") as f:
+            src = tomllib.load(f)
+        if "--format" in argv:
+            src["header"]["format"] = int(argv[argv.index("--format") + 1], 0)
+        if "--file" in argv:
+            src["header"]["file"] = argv[argv.index("--file") + 1]
+        if "--secondary" in argv:
+            src["header"]["secondary"] = argv[argv.index("--secondary") + 1]
+        model = Model(src, load_textcode(header))
+        model.build()
+        main_file, secondary = model.files()
+        main_name = src["header"].get("file", os.path.splitext(os.path.basename(source))[0].upper() + ".DDD")
+        os.makedirs(out_dir, exist_ok=True)
+        # Written whole or not at all: a temporary name, then a rename.
+        outputs = [(main_name, main_file)]
+        if src["header"]["secondary"]:
+            outputs.append((src["header"]["secondary"], secondary))
+        for name, data in outputs:
+            path = os.path.join(out_dir, name)
+            with open(path + ".tmp", "wb") as f:
+                f.write(data)
+            os.replace(path + ".tmp", path)
+    except (DddError, KeyError, tomllib.TOMLDecodeError, UnicodeEncodeError) as e:
+        print(f"dddc: {source}: {e}", file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))

@@ -1,0 +1,107 @@
+// The C runtime's wide-name file calls over Windows paths, returning ordinary FILE streams.
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <string>
+
+#include "files_internal.h"
+#include "paths_internal.h"
+#include "win/errors.h"
+#include "win/files.h"
+#include "win/plat.h"
+
+namespace {
+
+// The runtime's errno for a Windows error, as its own mapping gives it.
+int errnoFromError(DWORD e) {
+    switch (e) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_BAD_NETPATH: return ENOENT;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_ALREADY_EXISTS:
+    case ERROR_FILE_EXISTS: return EACCES;
+    case ERROR_NOT_SAME_DEVICE: return EXDEV;
+    case ERROR_DISK_FULL: return ENOSPC;
+    case ERROR_TOO_MANY_OPEN_FILES: return EMFILE;
+    default: return EINVAL;
+    }
+}
+
+// "r", "w", "a" with '+', 'b', 't' and the runtime's extra letters; empty when invalid.
+std::string hostMode(std::u16string_view mode) {
+    size_t i = 0;
+    while (i < mode.size() && mode[i] == u' ') ++i;
+    if (i == mode.size() || (mode[i] != u'r' && mode[i] != u'w' && mode[i] != u'a')) return {};
+    std::string out(1, static_cast<char>(mode[i]));
+    bool plus = false, exclusive = false;
+    for (++i; i < mode.size() && mode[i] != u','; ++i) {  // ",ccs=..." names an encoding we do not translate
+        switch (mode[i]) {
+        case u'+': plus = true; break;
+        case u'x': exclusive = true; break;
+        case u'b':
+        case u't':
+        case u'c':
+        case u'n':
+        case u'N':
+        case u'S':
+        case u'R':
+        case u'T':
+        case u'D':
+        case u' ': break;
+        default: return {};
+        }
+    }
+    if (plus) out += '+';
+    if (exclusive) out += 'x';
+    return out + "e";  // never inherited by child processes
+}
+
+}  // namespace
+
+extern "C" FILE* __cdecl _wfopen(const WCHAR* filename, const WCHAR* mode) {
+    std::string m = mode ? hostMode(mode) : std::string();
+    if (!filename || !*filename || m.empty()) {
+        errno = EINVAL;
+        return nullptr;
+    }
+    std::u16string full = plat::paths::fullWindowsPath(filename);
+    if (full.empty() || plat::paths::hasInvalidNameChars(full)) {
+        errno = full.empty() ? ENOENT : EINVAL;
+        return nullptr;
+    }
+    auto host = plat::hostPath(full);
+    if (host.empty()) {
+        errno = ENOENT;
+        return nullptr;
+    }
+    struct stat st;
+    if (::stat(host.c_str(), &st) == 0) {
+        const bool writes = m[0] != 'r' || m.find('+') != std::string::npos;
+        if (S_ISDIR(st.st_mode) || (writes && plat::files::isReadOnly(st.st_mode))) {
+            errno = EACCES;
+            return nullptr;
+        }
+    }
+    return std::fopen(host.c_str(), m.c_str());
+}
+
+extern "C" int __cdecl _wfopen_s(FILE** pFile, const WCHAR* filename, const WCHAR* mode) {
+    if (!pFile) return EINVAL;
+    *pFile = _wfopen(filename, mode);
+    return *pFile ? 0 : errno;
+}
+
+extern "C" int __cdecl _wremove(const WCHAR* path) {
+    if (DeleteFileW(path)) return 0;
+    errno = errnoFromError(GetLastError());
+    return -1;
+}
+
+extern "C" int __cdecl _wrename(const WCHAR* oldname, const WCHAR* newname) {
+    if (MoveFileExW(oldname, newname, MOVEFILE_COPY_ALLOWED)) return 0;
+    errno = errnoFromError(GetLastError());
+    return -1;
+}

@@ -1,0 +1,44 @@
+// What the file sources share: share-mode markers, stat results in Windows terms and the
+// whole-or-nothing file copy.
+#pragma once
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <filesystem>
+
+#include "win/files.h"
+#include "win/types.h"
+
+namespace plat::files {
+
+// Which kinds of access an open holds or denies, as share modes count them.
+enum ShareKind : unsigned { kShareRead = 0, kShareWrite = 1, kShareDelete = 2 };
+
+// Takes the share markers of an open with this access and share mode on fd (which must be
+// readable) and checks them against every other open of the file in any process. False on a
+// conflict, with the markers released again.
+bool acquireShare(int fd, DWORD access, DWORD share);
+// True when some open of the file at this path denies the given kind of access.
+bool openDenies(const std::filesystem::path& path, ShareKind kind);
+
+struct Info {
+    DWORD attributes = 0;
+    uint64_t size = 0;
+    FILETIME creation{}, access{}, write{};
+    mode_t mode = 0;
+    dev_t dev = 0;
+    ino_t ino = 0;
+};
+// stat of a path (following links) or an fd in Windows terms; false with errno set.
+bool queryPath(const std::filesystem::path& path, Info& out);
+bool queryFd(int fd, Info& out);
+
+inline bool isReadOnly(mode_t mode) { return S_ISREG(mode) && (mode & 0222) == 0; }
+
+// Copies src to a temporary name beside dst and renames it into place, so dst is never seen
+// half written. With noReplace an existing dst gives ERROR_FILE_EXISTS. Returns the Windows
+// error, ERROR_SUCCESS on success.
+DWORD copyWhole(const std::filesystem::path& src, const std::filesystem::path& dst, bool noReplace);
+
+}  // namespace plat::files

@@ -1,0 +1,478 @@
+// LoadLibrary and friends over the dynamic linker: the table of modules this layer loaded, their
+// reference counts and DllMain calls, and export binding limited to the module asked.
+#include "win/module.h"
+
+#include <dlfcn.h>
+#include <link.h>
+#include <unistd.h>
+
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "module_internal.h"
+#include "module_search.h"
+#include "win/errors.h"
+#include "win/plat.h"
+
+namespace {
+
+using DllMainFn = BOOL(WINAPI*)(HINSTANCE, DWORD, LPVOID);
+
+constexpr uintptr_t kTagBits = 3;
+constexpr uintptr_t kDataFileTag = 1;
+constexpr uintptr_t kImageResourceTag = 2;
+constexpr DWORD kDataLoadFlags = LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_DATAFILE_EXCLUSIVE | LOAD_LIBRARY_AS_IMAGE_RESOURCE;
+constexpr DWORD kKnownLoadFlags = kDataLoadFlags | DONT_RESOLVE_DLL_REFERENCES | LOAD_WITH_ALTERED_SEARCH_PATH;
+
+// A module as this layer tracks it. Modules it never loaded (the executable, those linked at
+// build time, a loaded module's dependencies) get an entry only once something takes a
+// reference to them, and never a DllMain call: they were initialised by the dynamic linker.
+struct Module {
+    void* dl = nullptr;  // the dynamic linker's handle; every reference holds one dlopen of it
+    int runRefs = 0;     // loads to run code (LoadLibrary, GetModuleHandleEx)
+    int dataRefs = 0;    // data-file and image-resource loads
+    bool attached = false;
+    bool foreign = false;
+    bool pinned = false;
+};
+
+struct ModuleTable {
+    // Held across dlopen/dlclose and DllMain, as the loader lock is; recursive because DllMain
+    // and static constructors may call back into these functions.
+    std::recursive_mutex lock;
+    std::map<uintptr_t, Module> modules;
+};
+
+ModuleTable& table() {
+    static ModuleTable* t = new ModuleTable;  // never destroyed: modules are freed during exit
+    return *t;
+}
+
+struct LoadedObject {
+    uintptr_t base = 0;
+    std::string name;  // the path it was mapped from; empty for the executable
+    bool isExecutable = false;
+};
+
+uintptr_t pageSize() {
+    static const uintptr_t size = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    return size;
+}
+
+// The objects mapped into the process, the executable first. Collected before use because the
+// dynamic linker's lock is held inside the iteration.
+std::vector<LoadedObject> loadedObjects() {
+    std::vector<LoadedObject> out;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* data) -> int {
+            auto* list = static_cast<std::vector<LoadedObject>*>(data);
+            uintptr_t lowest = UINTPTR_MAX;
+            for (int i = 0; i < info->dlpi_phnum; ++i)
+                if (info->dlpi_phdr[i].p_type == PT_LOAD && info->dlpi_phdr[i].p_vaddr < lowest)
+                    lowest = info->dlpi_phdr[i].p_vaddr;
+            if (lowest == UINTPTR_MAX) return 0;
+            LoadedObject object;
+            // Where the first segment is mapped: the same base dladdr reports as dli_fbase.
+            object.base = info->dlpi_addr + (lowest & ~(pageSize() - 1));
+            object.name = info->dlpi_name ? info->dlpi_name : "";
+            object.isExecutable = list->empty();
+            list->push_back(std::move(object));
+            return 0;
+        },
+        &out);
+    return out;
+}
+
+std::optional<LoadedObject> objectAt(uintptr_t base) {
+    for (auto& object : loadedObjects())
+        if (object.base == base) return object;
+    return std::nullopt;
+}
+
+uintptr_t executableBase() {
+    auto objects = loadedObjects();
+    return objects.empty() ? 0 : objects.front().base;
+}
+
+uintptr_t untagged(HMODULE h) { return reinterpret_cast<uintptr_t>(h) & ~kTagBits; }
+uintptr_t tagOf(HMODULE h) { return reinterpret_cast<uintptr_t>(h) & kTagBits; }
+HMODULE toHandle(uintptr_t base) { return reinterpret_cast<HMODULE>(base); }
+
+std::filesystem::path objectFile(const LoadedObject& object) {
+    std::error_code ec;
+    std::filesystem::path file =
+        object.isExecutable ? std::filesystem::read_symlink("/proc/self/exe", ec) : std::filesystem::path(object.name);
+    std::filesystem::path real = std::filesystem::canonical(file, ec);
+    return ec ? file : real;
+}
+
+void* openObject(const LoadedObject& object, int extraFlags) {
+    return object.isExecutable ? dlopen(nullptr, RTLD_LAZY) : dlopen(object.name.c_str(), RTLD_LAZY | RTLD_NOLOAD | extraFlags);
+}
+
+// A module that code may run in: mapped, and not only as a data file.
+bool isRunnable(uintptr_t base) {
+    auto& t = table();
+    auto it = t.modules.find(base);
+    if (it != t.modules.end() && it->second.runRefs == 0 && it->second.dataRefs > 0 && !it->second.foreign) return false;
+    return objectAt(base).has_value();
+}
+
+DllMainFn dllMainOf(uintptr_t base) {
+    return reinterpret_cast<DllMainFn>(plat::moduleSymbol(toHandle(base), "DllMain"));
+}
+
+// Runs DllMain; an exception escaping it counts as a failed call rather than crossing the C ABI.
+bool callDllMain(DllMainFn fn, uintptr_t base, DWORD reason) {
+    try {
+        return fn(toHandle(base), reason, nullptr) != FALSE;
+    } catch (...) {
+        return false;
+    }
+}
+
+// Drops one dlopen reference and the entry once nothing holds the module.
+void release(uintptr_t base) {
+    auto& t = table();
+    auto it = t.modules.find(base);
+    if (it == t.modules.end()) return;
+    void* dl = it->second.dl;
+    if (it->second.runRefs == 0 && it->second.dataRefs == 0) t.modules.erase(it);
+    dlclose(dl);
+}
+
+DWORD errorForDlopenFailure() {
+    const char* text = dlerror();
+    std::string message = text ? text : "";
+    if (message.find("undefined symbol") != std::string::npos) return ERROR_PROC_NOT_FOUND;
+    if (message.find("cannot open shared object file") != std::string::npos) return ERROR_MOD_NOT_FOUND;
+    return ERROR_BAD_EXE_FORMAT;
+}
+
+}  // namespace
+
+HMODULE plat::modsearch::loadModule(LPCWSTR name, HANDLE file, DWORD flags, const void* caller) {
+    if (!name || file || (flags & ~kKnownLoadFlags)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    std::u16string completed = plat::modsearch::completeName(name);
+    auto path = plat::modsearch::findModuleFile(completed, caller);
+    if (!path) {
+        SetLastError(ERROR_MOD_NOT_FOUND);
+        return nullptr;
+    }
+    if (!plat::modsearch::isLoadableImage(*path)) {
+        SetLastError(ERROR_BAD_EXE_FORMAT);
+        return nullptr;
+    }
+    const bool asData = (flags & kDataLoadFlags) != 0;
+    const bool runInit = !asData && !(flags & DONT_RESOLVE_DLL_REFERENCES);
+    const std::string host = path->string();
+
+    auto& t = table();
+    std::lock_guard guard(t.lock);
+    bool alreadyMapped = false;
+    if (void* existing = dlopen(host.c_str(), RTLD_LAZY | RTLD_NOLOAD)) {
+        alreadyMapped = true;
+        dlclose(existing);
+    }
+    dlerror();
+    // A module loaded to run resolves its imports now, as the Windows loader does, so a
+    // missing one fails the load instead of a later call.
+    void* dl = dlopen(host.c_str(), (asData || !runInit ? RTLD_LAZY : RTLD_NOW) | RTLD_LOCAL);
+    if (!dl) {
+        SetLastError(errorForDlopenFailure());
+        return nullptr;
+    }
+    link_map* map = nullptr;
+    Dl_info info{};
+    if (dlinfo(dl, RTLD_DI_LINKMAP, &map) != 0 || !map || !dladdr(map->l_ld, &info) || !info.dli_fbase) {
+        dlclose(dl);
+        SetLastError(ERROR_BAD_EXE_FORMAT);
+        return nullptr;
+    }
+    const uintptr_t base = reinterpret_cast<uintptr_t>(info.dli_fbase);
+    auto [it, inserted] = t.modules.try_emplace(base);
+    if (inserted) {
+        it->second.dl = dl;
+        it->second.foreign = alreadyMapped;
+    }
+    if (asData) {
+        ++it->second.dataRefs;
+        return toHandle(base | ((flags & LOAD_LIBRARY_AS_IMAGE_RESOURCE) ? kImageResourceTag : kDataFileTag));
+    }
+    ++it->second.runRefs;
+    if (!runInit || it->second.attached || it->second.foreign) return toHandle(base);
+
+    // Marked before the call so that DllMain loading its own module does not attach it twice.
+    it->second.attached = true;
+    DllMainFn entry = dllMainOf(base);
+    if (entry && !callDllMain(entry, base, DLL_PROCESS_ATTACH)) {
+        callDllMain(entry, base, DLL_PROCESS_DETACH);
+        if (auto again = t.modules.find(base); again != t.modules.end()) {
+            again->second.attached = false;
+            --again->second.runRefs;
+        }
+        release(base);
+        SetLastError(ERROR_DLL_INIT_FAILED);
+        return nullptr;
+    }
+    return toHandle(base);
+}
+
+namespace {
+
+// Takes one reference to a mapped module as GetModuleHandleEx does.
+bool addReference(uintptr_t base, bool pin) {
+    auto object = objectAt(base);
+    if (!object) return false;
+    auto& t = table();
+    void* dl = openObject(*object, pin ? RTLD_NODELETE : 0);
+    if (!dl) return false;
+    auto [it, inserted] = t.modules.try_emplace(base);
+    if (inserted) {
+        it->second.dl = dl;
+        it->second.foreign = true;
+        it->second.attached = true;
+    }
+    ++it->second.runRefs;
+    if (pin) it->second.pinned = true;
+    return true;
+}
+
+// The names a loaded file answers to: "x.so" is also "x.dll", and the executable "x" also
+// "x.exe".
+bool fileAnswersTo(const std::filesystem::path& file, const std::u16string& foldedName) {
+    std::u16string own = plat::modsearch::foldName(plat::fromUtf8(file.filename().string()));
+    if (own == foldedName) return true;
+    if (own.size() > 3 && own.ends_with(u".so") && foldedName == own.substr(0, own.size() - 3) + u".dll") return true;
+    return own.find(u'.') == std::u16string::npos && foldedName == own + u".exe";
+}
+
+uintptr_t findLoadedByName(LPCWSTR name) {
+    std::u16string completed = plat::modsearch::completeName(name);
+    std::optional<std::filesystem::path> wanted;
+    std::u16string folded;
+    if (plat::modsearch::hasFolder(completed)) {
+        wanted = plat::modsearch::findModuleFile(completed, nullptr);
+        if (!wanted) return 0;
+        std::error_code ec;
+        auto real = std::filesystem::canonical(*wanted, ec);
+        if (!ec) wanted = real;
+    } else {
+        folded = plat::modsearch::foldName(completed);
+    }
+    for (auto& object : loadedObjects()) {
+        if (object.name.empty() && !object.isExecutable) continue;
+        std::filesystem::path file = objectFile(object);
+        bool match = wanted ? file == *wanted : fileAnswersTo(file, folded);
+        if (match && isRunnable(object.base)) return object.base;
+    }
+    return 0;
+}
+
+}  // namespace
+
+bool plat::modsearch::getModuleHandleEx(DWORD flags, LPCWSTR name, HMODULE* result) {
+    if (result) *result = nullptr;
+    constexpr DWORD known = GET_MODULE_HANDLE_EX_FLAG_PIN | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT |
+                            GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS;
+    if (!result || (flags & ~known) ||
+        ((flags & GET_MODULE_HANDLE_EX_FLAG_PIN) && (flags & GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT))) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    auto& t = table();
+    std::lock_guard guard(t.lock);
+    uintptr_t base = 0;
+    if (flags & GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS)
+        base = reinterpret_cast<uintptr_t>(plat::moduleFromAddress(name));
+    else
+        base = name ? findLoadedByName(name) : executableBase();
+    if (!base || !isRunnable(base)) {
+        SetLastError(ERROR_MOD_NOT_FOUND);
+        return false;
+    }
+    if (!(flags & GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT) &&
+        !addReference(base, (flags & GET_MODULE_HANDLE_EX_FLAG_PIN) != 0)) {
+        SetLastError(ERROR_MOD_NOT_FOUND);
+        return false;
+    }
+    *result = toHandle(base);
+    return true;
+}
+
+namespace plat {
+
+HMODULE moduleFromAddress(const void* address) {
+    Dl_info info{};
+    if (!address || !dladdr(address, &info) || !info.dli_fbase) return nullptr;
+    return toHandle(reinterpret_cast<uintptr_t>(info.dli_fbase));
+}
+
+std::filesystem::path modulePath(HMODULE module) {
+    auto object = objectAt(module ? untagged(module) : executableBase());
+    return object ? objectFile(*object) : std::filesystem::path();
+}
+
+void* moduleSymbol(HMODULE module, const char* name) {
+    if (!name) return nullptr;
+    const uintptr_t base = module ? untagged(module) : executableBase();
+    auto object = objectAt(base);
+    if (!object) return nullptr;
+    void* dl = openObject(*object, 0);
+    if (!dl) return nullptr;
+    void* symbol = dlsym(dl, name);
+    void* result = nullptr;
+    // dlsym also searches the module's dependencies; keep only what the module itself defines.
+    Dl_info info{};
+    if (symbol && dladdr(symbol, &info) && reinterpret_cast<uintptr_t>(info.dli_fbase) == base) result = symbol;
+    dlclose(dl);
+    return result;
+}
+
+}  // namespace plat
+
+using plat::modsearch::getModuleHandleEx;
+using plat::modsearch::loadModule;
+
+// The functions themselves, for callers that bind them by address.
+#undef LoadLibraryW
+#undef LoadLibraryExW
+
+extern "C" {
+
+HMODULE WINAPI M714eLoadLibraryFromW(LPCWSTR name, HANDLE file, DWORD flags, const void* caller) {
+    return loadModule(name, file, flags, caller);
+}
+
+__attribute__((noinline)) HMODULE WINAPI LoadLibraryW(LPCWSTR lpLibFileName) {
+    return loadModule(lpLibFileName, nullptr, 0, __builtin_return_address(0));
+}
+
+__attribute__((noinline)) HMODULE WINAPI LoadLibraryExW(LPCWSTR lpLibFileName, HANDLE hFile, DWORD dwFlags) {
+    return loadModule(lpLibFileName, hFile, dwFlags, __builtin_return_address(0));
+}
+
+BOOL WINAPI FreeLibrary(HMODULE hLibModule) {
+    const uintptr_t base = untagged(hLibModule);
+    const bool asData = tagOf(hLibModule) != 0;
+    auto& t = table();
+    std::lock_guard guard(t.lock);
+    auto it = t.modules.find(base);
+    if (it == t.modules.end()) {
+        // A module this layer holds no reference to (one linked at build time) stays mapped.
+        if (base && !asData && objectAt(base)) return TRUE;
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    Module& m = it->second;
+    if (asData) {
+        if (m.dataRefs == 0) {
+            SetLastError(ERROR_INVALID_HANDLE);
+            return FALSE;
+        }
+        --m.dataRefs;
+        release(base);
+        return TRUE;
+    }
+    if (m.pinned) return TRUE;
+    if (m.runRefs == 0) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    if (m.runRefs == 1 && m.attached && !m.foreign) {
+        if (DllMainFn entry = dllMainOf(base)) callDllMain(entry, base, DLL_PROCESS_DETACH);
+    }
+    // DllMain may itself have loaded or freed modules: look the entry up afresh.
+    it = t.modules.find(base);
+    if (it == t.modules.end() || it->second.runRefs == 0) return TRUE;
+    if (--it->second.runRefs == 0 && !it->second.foreign) it->second.attached = false;
+    release(base);
+    return TRUE;
+}
+
+FARPROC WINAPI GetProcAddress(HMODULE hModule, LPCSTR lpProcName) {
+    auto& t = table();
+    std::lock_guard guard(t.lock);
+    const uintptr_t base = hModule ? untagged(hModule) : executableBase();
+    if (tagOf(hModule) != 0 || !isRunnable(base)) {
+        SetLastError(ERROR_MOD_NOT_FOUND);
+        return nullptr;
+    }
+    const char* name = lpProcName;
+    if (IS_INTRESOURCE(lpProcName)) {
+        const WORD ordinal = static_cast<WORD>(reinterpret_cast<uintptr_t>(lpProcName));
+        name = nullptr;
+        auto* ordinals =
+            static_cast<const M714eModuleOrdinal*>(plat::moduleSymbol(toHandle(base), M714E_ORDINAL_TABLE_SYMBOL));
+        for (; ordinal != 0 && ordinals && ordinals->ordinal != 0; ++ordinals) {
+            if (ordinals->ordinal == ordinal) {
+                name = ordinals->name;
+                break;
+            }
+        }
+    }
+    void* symbol = name && *name ? plat::moduleSymbol(toHandle(base), name) : nullptr;
+    if (!symbol) {
+        SetLastError(ERROR_PROC_NOT_FOUND);
+        return nullptr;
+    }
+    return reinterpret_cast<FARPROC>(symbol);
+}
+
+HMODULE WINAPI GetModuleHandleW(LPCWSTR lpModuleName) {
+    HMODULE module = nullptr;
+    return getModuleHandleEx(GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT, lpModuleName, &module) ? module : nullptr;
+}
+
+BOOL WINAPI GetModuleHandleExW(DWORD dwFlags, LPCWSTR lpModuleName, HMODULE* phModule) {
+    return getModuleHandleEx(dwFlags, lpModuleName, phModule) ? TRUE : FALSE;
+}
+
+DWORD WINAPI GetModuleFileNameW(HMODULE hModule, LPWSTR lpFilename, DWORD nSize) {
+    std::u16string path;
+    {
+        auto& t = table();
+        std::lock_guard guard(t.lock);
+        const uintptr_t base = hModule ? untagged(hModule) : executableBase();
+        if (tagOf(hModule) != 0 || !isRunnable(base)) {
+            SetLastError(ERROR_MOD_NOT_FOUND);
+            return 0;
+        }
+        path = plat::windowsPath(plat::modulePath(toHandle(base)));
+    }
+    if (!lpFilename && nSize) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    if (path.size() < nSize) {
+        path.copy(lpFilename, path.size());
+        lpFilename[path.size()] = 0;
+        SetLastError(ERROR_SUCCESS);
+        return static_cast<DWORD>(path.size());
+    }
+    if (nSize) {
+        path.copy(lpFilename, nSize - 1);
+        lpFilename[nSize - 1] = 0;
+    }
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return nSize;
+}
+
+BOOL WINAPI DisableThreadLibraryCalls(HMODULE hLibModule) {
+    auto& t = table();
+    std::lock_guard guard(t.lock);
+    if (!hLibModule || tagOf(hLibModule) != 0 || !isRunnable(untagged(hLibModule))) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+}  // extern "C"

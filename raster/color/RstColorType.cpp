@@ -1,0 +1,43 @@
+// RstColorType: the eleven shared instances, each built once on first use.
+#include "RstColorType.h"
+
+#include <mutex>
+
+// Builds an instance once, even when several threads ask first at the same time. Instances are
+// never deleted: headers anywhere may still point at them during program exit.
+struct RstColorTypeFactory {
+    template <class T>
+    static const T* once(std::once_flag& flag, const T*& slot) {
+        std::call_once(flag, [&slot] { slot = new T; });
+        return slot;
+    }
+};
+
+#define RST_COLOR_INSTANCE(Class, Function)                  \
+    const Class* Class::Function() {                         \
+        static std::once_flag flag;                          \
+        static const Class* slot = nullptr;                  \
+        return RstColorTypeFactory::once<Class>(flag, slot); \
+    }
+
+RST_COLOR_INSTANCE(RstRGBColorType, instance)
+RST_COLOR_INSTANCE(RstGrayColorType, instance)
+RST_COLOR_INSTANCE(RstGrayReverseColorType, instance)
+RST_COLOR_INSTANCE(RstYCbCrColorType, instance)
+RST_COLOR_INSTANCE(RstHSLColorType, instance)
+RST_COLOR_INSTANCE(RstCMYColorType, instance)
+RST_COLOR_INSTANCE(RstCMYKColorType, instance)
+RST_COLOR_INSTANCE(RstLABColorType, instance)
+RST_COLOR_INSTANCE(RstLABColorType, itu_instance)
+RST_COLOR_INSTANCE(RstLstarColorType, instance)
+RST_COLOR_INSTANCE(RstColorType, none)
+
+#undef RST_COLOR_INSTANCE
+
+const RstColorType* RstColorType::rgb() { return RstRGBColorType::instance(); }
+const RstColorType* RstColorType::gray() { return RstGrayColorType::instance(); }
+const RstColorType* RstColorType::gray_reverse() { return RstGrayReverseColorType::instance(); }
+const RstColorType* RstColorType::ycbcr() { return RstYCbCrColorType::instance(); }
+const RstColorType* RstColorType::cmy() { return RstCMYColorType::instance(); }
+const RstColorType* RstColorType::cmyk() { return RstCMYKColorType::instance(); }
+const RstColorType* RstColorType::lstar() { return RstLstarColorType::instance(); }

@@ -1,0 +1,88 @@
+// RstContext: building the context once, reporting, and the status exchange.
+#include "RstContext.h"
+
+#include <new>
+#include <string>
+
+#include <windows.h>
+
+#include "RstMutex.h"
+#include "RstStatus.h"
+
+int RstObserver::notify(const void*, int& status, const char*) { throw RstStatus(status); }
+
+RstObserver* RstObserver::create() {
+    RstObserver* observer = new (std::nothrow) RstObserver;
+    if (!observer) rst_report(RST_ERROR_MEMORY, "RstObserver::create()");
+    return observer;
+}
+
+// Texts go to the debugger output only, which nobody sees unless a debugger listens.
+void RstMessager::message(const void*, int&, const char* text) {
+    if (!text) return;
+    std::string line(text);
+    line += '\n';
+    OutputDebugStringA(line.c_str());
+}
+
+RstMessager* RstMessager::create() {
+    RstMessager* messager = new (std::nothrow) RstMessager;
+    if (!messager) rst_report(RST_ERROR_MEMORY, "RstMessager::create()");
+    return messager;
+}
+
+RstContext::RstContext(RstObserver* observer, RstMessager* messager)
+    : observer_(observer), messager_(messager) {
+    for (bool& on : format_switches_) on = true;
+}
+
+RstContext::~RstContext() {
+    delete observer_;
+    delete messager_;
+}
+
+int RstContext::report(const void* object, int& status, const char* text) {
+    if (messager_) messager_->message(object, status, text);
+    last_status_.store(status, std::memory_order_release);
+    if (status <= 0 && observer_) return observer_->notify(object, status, text);
+    return status;
+}
+
+int RstContext::exchange_status(int status) {
+    RstLock lock(RstMutex::library());
+    return last_status_.exchange(status, std::memory_order_acq_rel);
+}
+
+bool RstContext::format_switch(int index) const {
+    return index >= 0 && index < kFormatSwitches && format_switches_[index];
+}
+
+namespace {
+// Published only once fully built; a report made while it is being built finds none.
+std::atomic<RstContext*> g_context{nullptr};
+}  // namespace
+
+RstContext* rst_context() {
+    if (RstContext* context = g_context.load(std::memory_order_acquire)) return context;
+    RstLock lock(RstMutex::library());
+    if (RstContext* context = g_context.load(std::memory_order_acquire)) return context;
+    RstObserver* observer = RstObserver::create();
+    RstMessager* messager = RstMessager::create();
+    RstContext* context = new (std::nothrow) RstContext(observer, messager);
+    if (!context) {
+        delete observer;
+        delete messager;
+        return nullptr;
+    }
+    // Lives for the life of the process, so reporters in static destructors still find it.
+    g_context.store(context, std::memory_order_release);
+    return context;
+}
+
+int rst_report(int status, const char* text, const void* object) {
+    RstContext* context = rst_context();
+    if (!context) return status;
+    return context->report(object, status, text);
+}
+
+const char* rst_version() { return "3.7.2.1(with static runtime-lib)-tzps"; }

@@ -1,0 +1,69 @@
+// RstContext: the process-wide error context every raster failure is reported to, with its
+// observer (throws for failures) and messager (receives every text; by default it goes to the
+// debugger output, which nobody sees unless a debugger listens).
+#pragma once
+
+#include <atomic>
+
+class RstObserver {
+public:
+    virtual ~RstObserver() = default;
+    // Default: throws RstStatus with the current value of status. Returns the status otherwise.
+    virtual int notify(const void* object, int& status, const char* text);
+
+    // The default observer, or none after reporting -1 "RstObserver::create()".
+    static RstObserver* create();
+};
+
+class RstMessager {
+public:
+    virtual ~RstMessager() = default;
+    // Default: the text, one line, to the debugger output; the library writes nothing else.
+    virtual void message(const void* object, int& status, const char* text);
+
+    // The default messager, or none after reporting -1 "RstMessager::create()".
+    static RstMessager* create();
+};
+
+class RstContext {
+public:
+    static constexpr int kFormatSwitches = 14;
+
+    RstContext(RstObserver* observer, RstMessager* messager);
+    ~RstContext();
+    RstContext(const RstContext&) = delete;
+    RstContext& operator=(const RstContext&) = delete;
+
+    // Messager first, then the last status, then (for status <= 0) the observer, whose result
+    // is returned; the default observer throws. Takes no lock.
+    int report(const void* object, int& status, const char* text);
+
+    // Stores status as the last status without telling messager or observer; returns the
+    // status it replaces.
+    int exchange_status(int status);
+
+    int last_status() const { return last_status_.load(std::memory_order_acquire); }
+
+    // Format probe switches: 0 TIFF, 1-3 TIFF classes, 4 JPEG family, 5 Exif, 6 BMP, 7 PNG,
+    // 8 EDMICS MMR, 9 EDMICS run-length, 10 Sun raster, 11 CALS, 12 PDF, 13 GIF. All true.
+    bool format_switch(int index) const;
+
+    RstObserver* observer() const { return observer_; }
+    RstMessager* messager() const { return messager_; }
+
+private:
+    RstObserver* observer_;
+    RstMessager* messager_;
+    std::atomic<int> last_status_{1};
+    bool format_switches_[kFormatSwitches];
+};
+
+// The context, built on first use under the library mutex; none when it cannot be allocated.
+RstContext* rst_context();
+
+// The reporting pattern of the library: fetch the context and report status with text. Returns
+// the status after the report (reached for warnings, or when there is no context or observer).
+int rst_report(int status, const char* text, const void* object = nullptr);
+
+// The library version text, which the PDF and document writers put into their output.
+const char* rst_version();

@@ -1,0 +1,96 @@
+// The error context: warnings recorded, failures thrown with their exact texts, the status
+// exchange and the context built once under concurrent first use.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "RstContext.h"
+#include "RstCreateGuard.h"
+#include "RstStatus.h"
+#include "debug_capture.h"
+
+namespace {
+
+TEST(RstContextTest, WarningIsRecordedAndNotThrown) {
+    DebugCapture capture;
+    int result = 0;
+    EXPECT_NO_THROW(result = rst_report(RST_WARNING_SHORT_DATA, "RstReadRaw::read() - can't read. maybe found EOF"));
+    EXPECT_EQ(result, 3);
+    EXPECT_EQ(rst_context()->last_status(), 3);
+    EXPECT_EQ(capture.lines(), std::vector<std::string>{"RstReadRaw::read() - can't read. maybe found EOF"});
+}
+
+TEST(RstContextTest, StatusesOfZeroOrLessAreThrownWithTheirText) {
+    struct Case {
+        int status;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0, "RstReadKestrin::read()"},
+        {RST_ERROR_MEMORY, "RstRead::skip()"},
+        {RST_ERROR_ARGUMENT, "RstReadRaw::create()"},
+        {RST_ERROR_IO, "RstWriteRaw::write() - can't write."},
+        {RST_ERROR_NO_CONVERSION, "RstReverseGray::create() L* is supported only 1bit"},
+    };
+    for (const Case& c : cases) {
+        DebugCapture capture;
+        try {
+            rst_report(c.status, c.text);
+            ADD_FAILURE() << c.text << " was not thrown";
+        } catch (const RstStatus& thrown) {
+            EXPECT_EQ(thrown.status(), c.status) << c.text;
+        }
+        EXPECT_EQ(rst_context()->last_status(), c.status);
+        EXPECT_EQ(capture.lines(), std::vector<std::string>{c.text});
+    }
+}
+
+TEST(RstContextTest, LastStatusStartsAtOne) { EXPECT_EQ(rst_context()->last_status(), 1); }
+
+TEST(RstContextTest, ExchangeStatusReplacesSilently) {
+    EXPECT_THROW(rst_report(RST_ERROR_ARGUMENT, "RstReadRaw::create()"), RstStatus);
+    DebugCapture capture;
+    EXPECT_EQ(rst_context()->exchange_status(RST_ERROR_NOT_POSSIBLE), RST_ERROR_ARGUMENT);
+    EXPECT_EQ(rst_context()->last_status(), RST_ERROR_NOT_POSSIBLE);
+    EXPECT_TRUE(capture.lines().empty());
+}
+
+TEST(RstContextTest, CreateEndOfAMissingStageReportsMemory) {
+    DebugCapture capture;
+    RstCreateGuard guard(nullptr);
+    try {
+        rst_create_end_stage(nullptr, guard);
+        ADD_FAILURE() << "not thrown";
+    } catch (const RstStatus& s) {
+        EXPECT_EQ(s.status(), RST_ERROR_MEMORY);
+    }
+    EXPECT_TRUE(guard.armed());
+    EXPECT_EQ(capture.lines(), std::vector<std::string>{"rst_create_end()"});
+}
+
+TEST(RstContextTest, FormatSwitchesAreAllOn) {
+    for (int i = 0; i < RstContext::kFormatSwitches; ++i) EXPECT_TRUE(rst_context()->format_switch(i)) << i;
+    EXPECT_FALSE(rst_context()->format_switch(14));
+}
+
+TEST(RstContextTest, ConcurrentFirstUseBuildsOneContext) {
+    constexpr int kThreads = 16;
+    std::atomic<int> ready{0};
+    std::vector<RstContext*> seen(kThreads, nullptr);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i)
+        threads.emplace_back([&, i] {
+            ready.fetch_add(1);
+            while (ready.load() < kThreads) std::this_thread::yield();
+            seen[i] = rst_context();
+        });
+    for (auto& t : threads) t.join();
+    ASSERT_NE(seen[0], nullptr);
+    for (RstContext* c : seen) EXPECT_EQ(c, seen[0]);
+}
+
+TEST(RstContextTest, VersionText) { EXPECT_STREQ(rst_version(), "3.7.2.1(with static runtime-lib)-tzps"); }
+
+}  // namespace

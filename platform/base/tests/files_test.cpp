@@ -2,6 +2,8 @@
 // operations, searches and the runtime's wide-name calls.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+
+#include <ostream>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -121,6 +123,10 @@ struct ShareCase {
     DWORD firstAccess, firstShare, secondAccess, secondShare;
     bool secondOpens;
 };
+// Test names show the case, not the parameter's bytes.
+void PrintTo(const ShareCase& c, std::ostream* os) {
+    *os << std::hex << c.firstAccess << "/" << c.firstShare << " then " << c.secondAccess << "/" << c.secondShare;
+}
 
 class ShareModes : public FilesTest, public ::testing::WithParamInterface<ShareCase> {};
 

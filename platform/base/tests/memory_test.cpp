@@ -2,6 +2,8 @@
 // the errors for handles and blocks that are not live.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cstring>
 #include <vector>
 
@@ -106,6 +108,7 @@ struct BlockApi {
     HGLOBAL (*handle)(LPCVOID);
     UINT moveable, zero;
 };
+void PrintTo(const BlockApi& api, std::ostream* os) { *os << api.name; }
 const BlockApi kGlobal{"Global",   GlobalAlloc,  GlobalReAlloc, GlobalFree,    GlobalLock,
                        GlobalUnlock, GlobalSize, GlobalHandle, GMEM_MOVEABLE, GMEM_ZEROINIT};
 const BlockApi kLocal{"Local", LocalAlloc, LocalReAlloc, LocalFree, LocalLock, LocalUnlock, LocalSize, LocalHandle,

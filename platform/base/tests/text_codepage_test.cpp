@@ -2,6 +2,8 @@
 // cp932 codec), invalid input, sizing calls, short buffers and argument errors.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -59,6 +61,7 @@ struct RoundTrip {
     std::string bytes;
     std::u16string wide;
 };
+void PrintTo(const RoundTrip& c, std::ostream* os) { *os << "code page " << c.cp << ", " << c.bytes.size() << " bytes"; }
 
 class RoundTripTest : public ::testing::TestWithParam<RoundTrip> {};
 
@@ -108,6 +111,7 @@ struct BadInput {
     std::string bytes;
     std::u16string replaced;  // without MB_ERR_INVALID_CHARS
 };
+void PrintTo(const BadInput& c, std::ostream* os) { *os << "code page " << c.cp << ", " << c.bytes.size() << " bytes"; }
 
 class BadInputTest : public ::testing::TestWithParam<BadInput> {};
 

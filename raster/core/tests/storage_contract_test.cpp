@@ -15,6 +15,7 @@ struct InputCase {
     InputKind kind;
     int size;
 };
+void PrintTo(const InputCase& c, std::ostream* os) { *os << c.kind.name << ", " << c.size << " bytes"; }
 
 class InputContract : public ::testing::TestWithParam<InputCase> {
 protected:

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <random>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,8 @@ struct InputKind {
     std::function<std::unique_ptr<InputFixture>(const Bytes&)> make;
     bool only_empty = false;
 };
+// Test names show the kind, not the parameter's bytes.
+inline void PrintTo(const InputKind& kind, std::ostream* os) { *os << kind.name; }
 
 // Every input storage class (and decorator over one) that reads the given bytes.
 std::vector<InputKind> input_kinds();
@@ -50,6 +53,7 @@ struct OutputKind {
     std::string name;
     std::function<std::unique_ptr<OutputFixture>()> make;
 };
+inline void PrintTo(const OutputKind& kind, std::ostream* os) { *os << kind.name; }
 
 std::vector<OutputKind> output_kinds();
 

@@ -20,8 +20,8 @@
 
 #include "win/plat.h"
 #include "windows.h"
+#include "test_child.h"
 
-extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -223,16 +223,8 @@ TEST(CrossProcess, WriterExcludesOtherWriters) {
     ::fcntl(toParent[1], F_SETFD, 0);  // the child's ends survive exec
     ::fcntl(toChild[0], F_SETFD, 0);
     std::string fds = "M714E_FILES_CHILD_FDS=" + std::to_string(toParent[1]) + "," + std::to_string(toChild[0]);
-    std::vector<std::string> env{fds, "M714E_TEST_CHILD=1"};
-    for (char** e = environ; *e; ++e) env.emplace_back(*e);
-    std::vector<char*> envp;
-    for (auto& s : env) envp.push_back(s.data());
-    envp.push_back(nullptr);
-    std::string self = fs::read_symlink("/proc/self/exe").string();
-    std::string filter = "--gtest_filter=FilesChild.HoldsFileOpenForWrite";
-    char* argv[] = {self.data(), filter.data(), nullptr};
-    pid_t child;
-    ASSERT_EQ(::posix_spawn(&child, self.c_str(), nullptr, nullptr, argv, envp.data()), 0);
+    pid_t child = m714e::test::spawnChild("FilesChild.HoldsFileOpenForWrite", {fds});
+    ASSERT_GT(child, 0);
     ::close(toParent[1]);
     ::close(toChild[0]);
 

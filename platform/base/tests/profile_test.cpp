@@ -18,8 +18,8 @@
 
 #include "win/plat.h"
 #include "windows.h"
+#include "test_child.h"
 
-extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -345,16 +345,9 @@ TEST(ProfileCrash, KilledWriterLeavesAWholeFile) {
     int pipefd[2];
     ASSERT_EQ(::pipe2(pipefd, O_CLOEXEC), 0);
     ::fcntl(pipefd[1], F_SETFD, 0);
-    std::vector<std::string> env{"M714E_PROFILE_CHILD_FD=" + std::to_string(pipefd[1]), "M714E_TEST_CHILD=1"};
-    for (char** e = environ; *e; ++e) env.emplace_back(*e);
-    std::vector<char*> envp;
-    for (auto& s : env) envp.push_back(s.data());
-    envp.push_back(nullptr);
-    std::string self = fs::read_symlink("/proc/self/exe").string();
-    std::string filter = "--gtest_filter=ProfileChild.RewritesForever";
-    char* argv[] = {self.data(), filter.data(), nullptr};
-    pid_t child;
-    ASSERT_EQ(::posix_spawn(&child, self.c_str(), nullptr, nullptr, argv, envp.data()), 0);
+    pid_t child = m714e::test::spawnChild("ProfileChild.RewritesForever",
+                                          {"M714E_PROFILE_CHILD_FD=" + std::to_string(pipefd[1])});
+    ASSERT_GT(child, 0);
     ::close(pipefd[1]);
     // Let it finish a few generations, then kill it as soon as its next temporary file appears:
     // inside the window between starting the new file and renaming it into place.

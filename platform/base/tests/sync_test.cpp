@@ -19,8 +19,8 @@
 #include "win/plat.h"
 #include "win/plat_clock.h"
 #include <windows.h>
+#include "test_child.h"
 
-extern char** environ;
 
 namespace {
 
@@ -611,33 +611,14 @@ const char16_t kDeviceMutex[] = u"Global\\{59BD95E4-3980-4eda-A822-2843AC6A4E2A}
 struct Child {
     pid_t pid = -1;
     Child(const char* filter, const std::string& mode) {
-        std::string exe = std::filesystem::read_symlink("/proc/self/exe").string();
-        std::string filterArg = std::string("--gtest_filter=") + filter;
-        char* argv[] = {exe.data(), filterArg.data(), nullptr};
-        std::vector<std::string> env;
-        for (char** e = environ; *e; ++e)
-            if (std::strncmp(*e, "M714E_TEST_CHILD=", 17) && std::strncmp(*e, "M714E_SYNC_MODE=", 16)) env.push_back(*e);
-        env.push_back("M714E_TEST_CHILD=1");
-        env.push_back("M714E_SYNC_MODE=" + mode);
-        std::vector<char*> envp;
-        for (std::string& s : env) envp.push_back(s.data());
-        envp.push_back(nullptr);
-        EXPECT_EQ(posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv, envp.data()), 0);
+        pid = m714e::test::spawnChild(filter, {"M714E_SYNC_MODE=" + mode});
+        EXPECT_GT(pid, 0);
     }
     // The child's exit status, or -1 if it did not end in time (it is then killed).
-    int wait() {
-        for (int i = 0; i < 2000; ++i) {
-            int status = 0;
-            if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-        return -1;
-    }
+    int wait() { return m714e::test::waitChild(pid, 10000); }
 };
 
-bool isChild() { return std::getenv("M714E_TEST_CHILD") != nullptr; }
+bool isChild() { return m714e::test::isChild(); }
 std::string childMode() {
     const char* m = std::getenv("M714E_SYNC_MODE");
     return m ? m : "";

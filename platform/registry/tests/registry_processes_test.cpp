@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "reg_test_util.h"
+#include "test_child.h"
 
 using namespace regtest;
 
@@ -91,17 +92,8 @@ void checkAll(const std::u16string& tag) {
 }
 
 TEST(RegTwoProcesses, ConcurrentWritersLoseNothing) {
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) env.emplace_back(*e);
-    env.emplace_back("M714E_TEST_CHILD=1");
-    env.emplace_back("M714E_REG_RACE_CHILD=1");
-    std::vector<char*> envp;
-    for (auto& s : env) envp.push_back(s.data());
-    envp.push_back(nullptr);
-    std::string exe = "/proc/self/exe", filter = "--gtest_filter=RegTwoProcesses.ChildWriter";
-    char* argv[] = {exe.data(), filter.data(), nullptr};
-    pid_t child = 0;
-    ASSERT_EQ(posix_spawn(&child, exe.c_str(), nullptr, nullptr, argv, envp.data()), 0);
+    pid_t child = m714e::test::spawnChild("RegTwoProcesses.ChildWriter", {"M714E_REG_RACE_CHILD=1"});
+    ASSERT_GT(child, 0);
 
     // Start together: the child says when it is about to write.
     HKEY race = createKey(u"Software\\Race");

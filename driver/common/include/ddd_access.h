@@ -26,8 +26,17 @@ inline constexpr WORD kDddEntryCount = 42;
 // --- opening and closing ---
 DddHandle* DddHandle_Alloc();
 void DddHandle_Free(DddHandle* handle);
+// The description of the printer's driver: the data file the spooler names for it. Null on
+// any failure.
+DddHandle* Ddd_Open(HANDLE printer);
 // The description at `path` (its extension must be DDD). Null on any failure.
 DddHandle* Ddd_OpenPath(LPCWSTR path);
+// A new copy of the data file path of the printer's driver, or null.
+WCHAR* Ddd_GetDataFilePath(HANDLE printer);
+// A new path of the description's configuration file: the driver module's folder and the
+// secondary file name of the header with its extension replaced by "cfg". Null when the header
+// cannot be read or names no file.
+WCHAR* Ddd_GetCfgPath(DddHandle* handle);
 // Opens the main file and, when its header names one, the secondary file beside it.
 [[nodiscard]] WORD Ddd_OpenFiles(LPCWSTR path, DddReader* main, DddReader* secondary);
 // The same over a main file already in memory (secondary files are read from `directory`).

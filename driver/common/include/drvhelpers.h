@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <cstdarg>
+
 #include "drvdevmode.h"
 
 struct DddHandle;
@@ -31,6 +33,26 @@ int ResString_AppendToPath(WORD id, WCHAR* path, int* room);
 int ResString_GetLanguageId(SHORT* language);
 // "Custom1"-style name of user-defined paper `index` (0-based) into `text` (32 units).
 int Paper_FormatCustomName(WORD index, WCHAR* text);
+
+// --- platform services ---
+// The driver's folder in the shared documents (kind 0) or its kind 1-3 subfolder; 1, or 0
+// for another kind, a missing string or a path not shorter than `maximum`.
+int Path_GetSpecialFolder(WORD kind, WCHAR* path, WORD maximum);
+// Kind 1 with a trailing backslash, in a new block; null on failure.
+WCHAR* Path_GetSpecialFolderSlash();
+// 1 when the file was last written at least `seconds` before now.
+int File_IsOlderThan(LPCWSTR path, DWORD seconds);
+// Whether this process runs in the browser's protected mode (0 when the browser is absent).
+int Ie_IsProtectedMode();
+// The same, asking the module of that name (for tests).
+int Ie_IsProtectedModeIn(LPCWSTR moduleName);
+// 1 with *flag telling whether the job-account server can be created; 0 for a null argument.
+int JobAccountServer_IsAvailable(DddHandle* description, int* flag);
+
+// --- printer information ---
+// GetPrinterW / GetPrinterDriverW (default environment) at `level` in a new block, or null.
+BYTE* Printer_GetInfo(HANDLE printer, DWORD level);
+BYTE* PrinterDriver_GetInfo(HANDLE printer, DWORD level);
 
 // --- description facts ---
 WORD Ddd_GetJobLanguageKind(DddHandle* description);
@@ -61,6 +83,12 @@ size_t Text_LengthBoundedW(LPCWSTR text, size_t maximum);
 size_t Text_LengthBoundedA(LPCSTR text, size_t maximum);
 bool Value_IsAtLeast(DWORD a, DWORD b);
 void Rgb_ToGray(const BYTE* rgb, BYTE* out, WORD pixelsPerRow, WORD rows);
+
+// Formats with the placeholders %1s..%9s, %1d..%9d, %s and %d (upper case: consume the
+// argument, write nothing) and %%; arguments are taken in the order of their numbers. With a
+// non-zero capacity an item is written only when the text stays shorter than it. The length.
+int Text_FormatArgs(WCHAR* text, DWORD capacity, LPCWSTR format, ...);
+int Text_FormatArgsV(WCHAR* text, DWORD capacity, LPCWSTR format, va_list args);
 
 // --- text conversion and the stored-text codec ---
 int Text_ToAnsi(LPCWSTR text, char** out, int* length, UINT codePage);

@@ -1,8 +1,12 @@
 // Opening and closing a description, its header, and record access by kind for the rest of
 // the driver.
+#include <cstdint>
 #include <cstring>
 
+#include <winspool.h>
+
 #include "ddd_access.h"
+#include "drvhelpers.h"
 #include "drvmem.h"
 
 namespace {
@@ -172,6 +176,65 @@ DddHandle* Ddd_OpenPath(LPCWSTR path) {
     DddHandle* h = DddHandle_Alloc();
     if (!h) return nullptr;
     if (Ddd_OpenFiles(path, h->main, h->secondary)) {
+        DddHandle_Free(h);
+        return nullptr;
+    }
+    return h;
+}
+
+WCHAR* Ddd_GetDataFilePath(HANDLE printer) {
+    auto* info = reinterpret_cast<DRIVER_INFO_2W*>(PrinterDriver_GetInfo(printer, 2));
+    if (!info) return nullptr;
+    WCHAR* path = info->pDataFile && info->pDataFile[0] ? Mem_DupText(info->pDataFile) : nullptr;
+    Mem_Free(info);
+    return path;
+}
+
+WCHAR* Ddd_GetCfgPath(DddHandle* handle) {
+    if (!handle) return nullptr;
+    DddHeaderRecord* h = nullptr;
+    if (Ddd_ReadHeader(handle->main, &h)) return nullptr;
+    WCHAR name[65];
+    std::memcpy(name, h->secondaryName, sizeof(name));
+    DddValue* v = &h->head;
+    DddValue_Free(&v, 1);
+    size_t n = 0, dot = SIZE_MAX;
+    for (; name[n]; ++n)
+        if (name[n] == u'.') dot = n;
+    if (!n) return nullptr;
+    if (dot != SIZE_MAX) n = dot;
+    WCHAR dir[MAX_PATH];
+    if (!Module_GetDirectory(dir, sizeof(dir))) return nullptr;
+    size_t d = 0;
+    while (dir[d]) ++d;
+    auto* path = static_cast<WCHAR*>(Mem_Alloc((d + n + 5) * sizeof(WCHAR)));
+    if (!path) return nullptr;
+    std::memcpy(path, dir, d * sizeof(WCHAR));
+    std::memcpy(path + d, name, n * sizeof(WCHAR));
+    std::memcpy(path + d + n, u".cfg", 5 * sizeof(WCHAR));
+    return path;
+}
+
+DddHandle* Ddd_Open(HANDLE printer) {
+    DddHandle* h = DddHandle_Alloc();
+    if (!h) return nullptr;
+    WCHAR* path = Ddd_GetDataFilePath(printer);
+    bool ok = path && Ddd_OpenFiles(path, h->main, h->secondary) == kDddOk;
+    Mem_Free(path);
+    if (ok) {
+        // An unreadable model name makes the description unusable. The configuration and
+        // merge profiles of the configuration file (Ddd_GetCfgPath) are loaded by the
+        // configuration-file layer; until it is part of the driver, both stay absent.
+        int err = 0;
+        WCHAR* model = Ddd_GetHeaderName(h, &err);
+        ok = model != nullptr;
+        Mem_Free(model);
+        if (!ok) {
+            DddReader_Close(h->secondary);
+            DddReader_Close(h->main);
+        }
+    }
+    if (!ok) {
         DddHandle_Free(h);
         return nullptr;
     }

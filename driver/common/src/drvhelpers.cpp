@@ -35,11 +35,12 @@ static_assert(std::size(kCountries) == 50);
 
 constexpr int kNoLocale = 254;
 
-// The user locale's telephone country code. The platform has no locale database yet, so the
-// locale counts as unreadable.
+// The user locale's telephone country code; false when the locale cannot be read.
 bool readCountryCode(int* code) {
-    (void)code;
-    return false;
+    WCHAR text[8];
+    if (GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_ICOUNTRY, text, 8) <= 0) return false;
+    *code = _wtoi(text);
+    return true;
 }
 
 bool sameText(const WCHAR* a, const WCHAR* b) {

@@ -10,7 +10,10 @@
 #include <string>
 #include <vector>
 
+#include <winspool.h>
+
 #include "ddd_access.h"
+#include "drvhelpers.h"
 #include "ddd_exercise.h"
 #include "drvmem.h"
 
@@ -320,6 +323,89 @@ TEST(DddOpen, ExtensionAndMissingFiles) {
     EXPECT_EQ(Ddd_OpenPath(driverPath(u"absent.ddd").c_str()), nullptr);
 }
 
+// Opening by printer handle: the spooler names the driver's data file.
+class DddOpenByPrinter : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::create_directories(hostDriverDir());
+        for (const char* name : {"M714E.DDD", "M714ERES.DDD"})
+            fs::copy_file(fs::path(M714E_BIN_DIR) / name, hostDriverDir() / name, fs::copy_options::overwrite_existing);
+    }
+    void TearDown() override {
+        for (HANDLE h : printers) {
+            DeletePrinter(h);
+            ClosePrinter(h);
+        }
+    }
+    // A printer whose driver names `dataFile` as its data file.
+    HANDLE printerWith(const char16_t* printerName, const char16_t* dataFile) {
+        std::u16string driver = std::u16string(u"Driver of ") + printerName;
+        DRIVER_INFO_3W d{};
+        d.cVersion = 3;
+        d.pName = driver.data();
+        d.pDriverPath = const_cast<LPWSTR>(u"drvrender.dll");
+        d.pDataFile = const_cast<LPWSTR>(dataFile);
+        d.pConfigFile = const_cast<LPWSTR>(u"drvui.dll");
+        EXPECT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&d)));
+        PRINTER_INFO_2W p{};
+        p.pPrinterName = const_cast<LPWSTR>(printerName);
+        p.pPortName = const_cast<LPWSTR>(u"FILE:");
+        p.pDriverName = driver.data();
+        HANDLE h = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&p));
+        EXPECT_NE(h, nullptr);
+        printers.push_back(h);
+        return h;
+    }
+    std::vector<HANDLE> printers;
+};
+
+TEST_F(DddOpenByPrinter, OpensTheDriversDataFile) {
+    HANDLE printer = printerWith(u"M714e", u"M714E.DDD");
+    WCHAR* path = Ddd_GetDataFilePath(printer);
+    EXPECT_EQ(text(path), driverPath(u"M714E.DDD"));
+    Mem_Free(path);
+    DddHandle* h = Ddd_Open(printer);
+    ASSERT_NE(h, nullptr);
+    int err = -1;
+    WCHAR* model = Ddd_GetHeaderName(h, &err);
+    EXPECT_EQ(text(model), u"Corvane M714e PCL XL");
+    Mem_Free(model);
+    EXPECT_NE(h->secondary->data, nullptr);  // M714ERES.DDD beside it
+    EXPECT_EQ(h->cfgProfile, nullptr);
+    EXPECT_EQ(h->dmeProfile, nullptr);
+    EXPECT_EQ(h->paperList, nullptr);
+    EXPECT_EQ(Ddd_Close(h), 1);
+}
+
+TEST_F(DddOpenByPrinter, RefusesWhatCannotBeOpened) {
+    fs::copy_file(hostDriverDir() / "M714E.DDD", hostDriverDir() / "M714E.DAT");
+    HANDLE wrongExtension = printerWith(u"Dat Printer", u"M714E.DAT");
+    HANDLE missing = printerWith(u"Missing Printer", u"GONE.DDD");
+    HANDLE closed = nullptr;
+    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"Missing Printer"), &closed, nullptr));
+    ClosePrinter(closed);
+    for (HANDLE h : {wrongExtension, missing, closed, static_cast<HANDLE>(nullptr)})
+        EXPECT_EQ(Ddd_Open(h), nullptr);
+    // The secondary file the header names is part of the description.
+    HANDLE ok = printerWith(u"Good Printer", u"M714E.DDD");
+    fs::remove(hostDriverDir() / "M714ERES.DDD");
+    EXPECT_EQ(Ddd_Open(ok), nullptr);
+}
+
+TEST_F(DddOpenByPrinter, ConfigurationFileIsBesideTheModule) {
+    Module_InitPaths(GetModuleHandleW(nullptr), nullptr);
+    WCHAR dir[MAX_PATH];
+    ASSERT_EQ(Module_GetDirectory(dir, sizeof(dir)), 1);
+    DddHandle* h = Ddd_Open(printerWith(u"M714e", u"M714E.DDD"));
+    ASSERT_NE(h, nullptr);
+    WCHAR* cfg = Ddd_GetCfgPath(h);
+    EXPECT_EQ(text(cfg), std::u16string(dir) + u"M714ERES.cfg");
+    Mem_Free(cfg);
+    EXPECT_EQ(Ddd_GetCfgPath(nullptr), nullptr);
+    Ddd_Close(h);
+    Module_ReleaseAll();
+}
+
 TEST(DddVersion, ParseVersionText) {
     struct { const char* text; WORD result; DWORD major, minor, build; } cases[] = {
         {"Version:1.2.3", kDddOk, 1, 2, 3},     {"V:255.255.65535", kDddOk, 255, 255, 65535},
@@ -378,6 +464,7 @@ TEST_F(SmallDescription, StoredCountsAndNoSecondary) {
     EXPECT_EQ(Ddd_GetNumber(handle->main, 3, 2, 4), 50u);
     EXPECT_EQ(Ddd_GetNumber(handle->main, 26, 4, 0), 0x12345678u);  // found past entry 3's stored count
     EXPECT_EQ(Ddd_GetNumber(handle->main, 41, 2, 0), 1u);
+    EXPECT_EQ(Ddd_GetCfgPath(handle), nullptr);  // no secondary name, so no configuration file
 }
 
 TEST_F(SmallDescription, ReferencesResolveThroughTheStringModule) {

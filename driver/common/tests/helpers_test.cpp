@@ -1,6 +1,7 @@
 // The shared helpers: units, numbers, capability bits, locale classes, the stored-text codec
 // (checked against python3's base64), string-pair lists, resource strings and description facts.
 #include <gtest/gtest.h>
+#include <winspool.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,8 @@
 #include "drvhelpers.h"
 #include "drvmem.h"
 #include "textcodec.h"
+#include "test_child.h"
+#include "win/plat_clock.h"
 
 namespace fs = std::filesystem;
 
@@ -71,13 +74,94 @@ TEST(Locale, RegionClasses) {
         EXPECT_EQ(Locale_RegionClassOf(c.country, 0), c.plain) << c.country;
         EXPECT_EQ(Locale_RegionClassOf(c.country, 1), c.flagged) << c.country;
     }
-    // Without a readable locale: 254 whatever the flag, and the flag of a first caller does not
-    // stick to later ones.
-    EXPECT_EQ(Locale_GetRegionClass(1), 254);
-    EXPECT_EQ(Locale_GetRegionClass(0), 254);
-    EXPECT_EQ(Locale_GetRegionClass2(), 254);
-    EXPECT_EQ(Locale_GetPaperRegion(0), 2);
-    EXPECT_EQ(Locale_GetPaperRegion(1), 2);
+}
+
+// The answers for the user locale, one locale per child process since the first answer stays
+// in force for the life of the process.
+struct LocaleAnswer {
+    const char* setting;  // M714E_LOCALE
+    int paperRegion, plainClass, flaggedClass, secondClass;
+};
+constexpr LocaleAnswer kLocaleAnswers[] = {
+    {"0409", 1, 4, 4, 0},    // United States: letter paper
+    {"0416", 2, 3, 0, 0},    // Brazil, country 55
+    {"0C04", 2, 2, 1, 1},    // Hong Kong, 852
+    {"0407", 2, 0, 0, 0},    // Germany
+    {"0001", 2, 254, 254, 254},  // a locale without facts cannot be read
+};
+
+TEST(LocaleChild, AnswersForItsLocale) {
+    if (!m714e::test::isChild()) GTEST_SKIP() << "run by Locale.AnswersFollowTheUserLocale";
+    const char* setting = std::getenv("M714E_LOCALE");
+    ASSERT_NE(setting, nullptr);
+    for (const LocaleAnswer& a : kLocaleAnswers) {
+        if (std::string(a.setting) != setting) continue;
+        // The flag of the first caller does not stick to later ones.
+        EXPECT_EQ(Locale_GetRegionClass(1), a.flaggedClass);
+        EXPECT_EQ(Locale_GetRegionClass(0), a.plainClass);
+        EXPECT_EQ(Locale_GetRegionClass(1), a.flaggedClass);
+        EXPECT_EQ(Locale_GetRegionClass2(), a.secondClass);
+        EXPECT_EQ(Locale_GetPaperRegion(0), 2);
+        EXPECT_EQ(Locale_GetPaperRegion(1), a.paperRegion);
+        return;
+    }
+    FAIL() << "no answers for " << setting;
+}
+
+TEST(Locale, AnswersFollowTheUserLocale) {
+    for (const LocaleAnswer& a : kLocaleAnswers) {
+        pid_t child = m714e::test::spawnChild("LocaleChild.AnswersForItsLocale",
+                                              {std::string("M714E_LOCALE=") + a.setting});
+        ASSERT_GT(child, 0);
+        EXPECT_EQ(m714e::test::waitChild(child), 0) << a.setting;
+    }
+}
+
+TEST(TextFormat, NumberedPlaceholders) {
+    WCHAR out[128];
+    struct Case {
+        const char16_t* format;
+        const char16_t* a;
+        const char16_t* b;
+        const char16_t* expected;
+    };
+    const Case strings[] = {
+        {u"%2s-%1s", u"A", u"B", u"B-A"},
+        {u"%1S%1s", u"A", u"B", u"B"},
+        {u"%s and %s", u"A", u"B", u"A and B"},
+        {u"%1s %5s", u"A", nullptr, u"A %5s"},  // beyond the placeholders: copied as written
+        {u"100%% %s", u"sure", nullptr, u"100% sure"},
+        {u"50% off %x", nullptr, nullptr, u"50% off %x"},
+        {u"", nullptr, nullptr, u""},
+    };
+    for (const Case& c : strings) {
+        int n = Text_FormatArgs(out, 0, c.format, c.a, c.b);
+        EXPECT_EQ(std::u16string(out), c.expected);
+        EXPECT_EQ(size_t(n), std::u16string_view(c.expected).size());
+    }
+    Text_FormatArgs(out, 0, u"%2d of %1d, %3s", LONG(3), LONG(-12), u"done");
+    EXPECT_EQ(std::u16string(out), u"-12 of 3, done");
+    Text_FormatArgs(out, 0, u"%D%s", LONG(7), u"x");  // upper case consumes and writes nothing
+    EXPECT_EQ(std::u16string(out), u"x");
+}
+
+TEST(TextFormat, CapacitySkipsItemsThatDoNotFit) {
+    WCHAR out[32];
+    EXPECT_EQ(Text_FormatArgs(out, 6, u"abc%1sdef", u"XYZW"), 3);
+    EXPECT_EQ(std::u16string(out), u"abc");
+    EXPECT_EQ(Text_FormatArgs(out, 7, u"abc%1sdef", u"XYZW"), 6);  // the later, shorter item fits
+    EXPECT_EQ(std::u16string(out), u"abcdef");
+    EXPECT_EQ(Text_FormatArgs(out, 1, u"abc"), 0);
+    EXPECT_EQ(out[0], 0);
+}
+
+TEST(TextFormat, TwentyItemsAtMost) {
+    // 21 placeholders: the first 19 are items, the rest of the format is one literal.
+    std::u16string format;
+    for (int i = 0; i < 21; ++i) format += u"%d";
+    WCHAR out[128];
+    Text_FormatArgs(out, 0, format.c_str(), 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19);
+    EXPECT_EQ(std::u16string(out), u"12345678910111213141516171819%d%d");
 }
 
 TEST(TextCodec, Base64AndScrambleEdgeCases) {
@@ -221,6 +305,87 @@ TEST_F(WithModule, DirectoryAndResourceStrings) {
     EXPECT_EQ(ResString_AppendToPath(9374, path, &room), 0);
 }
 
+TEST_F(WithModule, SharedDocumentsFolders) {
+    const std::u16string docs = u"C:\\Users\\Public\\Documents\\Corvane";
+    struct Case {
+        WORD kind;
+        const char16_t* expected;  // null: refused
+    };
+    const std::u16string favorites = docs + u"\\Favorites", forms = docs + u"\\Forms";
+    const Case cases[] = {{0, docs.c_str()}, {1, favorites.c_str()}, {3, forms.c_str()}, {4, nullptr}};
+    for (const Case& c : cases) {
+        WCHAR path[MAX_PATH] = u"unchanged";
+        EXPECT_EQ(Path_GetSpecialFolder(c.kind, path, MAX_PATH), c.expected ? 1 : 0) << c.kind;
+        EXPECT_EQ(std::u16string(path), c.expected ? c.expected : u"unchanged");
+    }
+    WCHAR path[MAX_PATH];
+    EXPECT_EQ(Path_GetSpecialFolder(0, path, WORD(docs.size())), 0);  // must be shorter than the maximum
+    EXPECT_EQ(Path_GetSpecialFolder(0, path, WORD(docs.size() + 1)), 1);
+    WCHAR* slash = Path_GetSpecialFolderSlash();
+    ASSERT_NE(slash, nullptr);
+    EXPECT_EQ(std::u16string(slash), favorites + u"\\");
+    Mem_Free(slash);
+}
+
+TEST(FileAge, OlderThanByTheClock) {
+    auto clock = std::make_shared<plat::ManualClock>();
+    plat::setClock(clock);
+    const WCHAR* path = u"C:\\aged.tmp";
+    HANDLE f = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(f, INVALID_HANDLE_VALUE);
+    const LONGLONG written = 133485408000000000LL;  // 2024-01-01
+    FILETIME ft{DWORD(written), DWORD(written >> 32)};
+    ASSERT_TRUE(SetFileTime(f, nullptr, nullptr, &ft));
+    CloseHandle(f);
+    struct Case {
+        LONGLONG nowOffsetSeconds;
+        DWORD seconds;
+        int older;
+    };
+    const Case cases[] = {{60, 60, 1}, {59, 60, 0}, {3600, 60, 1}, {0, 0, 0}, {-5, 0, 0}, {1, 0, 1}};
+    for (const Case& c : cases) {
+        clock->setWallFileTime(written + c.nowOffsetSeconds * 10000000LL);
+        EXPECT_EQ(File_IsOlderThan(path, c.seconds), c.older) << c.nowOffsetSeconds << " " << c.seconds;
+    }
+    EXPECT_EQ(File_IsOlderThan(u"C:\\absent.tmp", 0), 0);
+    plat::setClock(nullptr);
+}
+
+TEST(BrowserProtectedMode, AskedOfTheFrameModule) {
+    EXPECT_EQ(Ie_IsProtectedMode(), 0);  // no browser on this machine
+    EXPECT_EQ(Ie_IsProtectedModeIn(u"ie_test_protected.dll"), 1);
+    EXPECT_EQ(Ie_IsProtectedModeIn(u"drv_test_resmod.dll"), 0);  // loads, but has no answer
+}
+
+TEST(PrinterInfo, FromTheSpooler) {
+    DRIVER_INFO_3W d{};
+    d.cVersion = 3;
+    d.pName = const_cast<LPWSTR>(u"Info Driver");
+    d.pDriverPath = const_cast<LPWSTR>(u"drvrender.dll");
+    d.pDataFile = const_cast<LPWSTR>(u"M714E.DDD");
+    d.pConfigFile = const_cast<LPWSTR>(u"drvui.dll");
+    ASSERT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&d)));
+    PRINTER_INFO_2W p{};
+    p.pPrinterName = const_cast<LPWSTR>(u"Info Printer");
+    p.pPortName = const_cast<LPWSTR>(u"FILE:");
+    p.pDriverName = d.pName;
+    HANDLE printer = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&p));
+    ASSERT_NE(printer, nullptr);
+    auto* driver = reinterpret_cast<DRIVER_INFO_2W*>(PrinterDriver_GetInfo(printer, 2));
+    ASSERT_NE(driver, nullptr);
+    EXPECT_EQ(std::u16string(driver->pConfigFile), u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\drvui.dll");
+    EXPECT_EQ(Mem_GetSize(driver) >= sizeof(DRIVER_INFO_2W), true);
+    Mem_Free(driver);
+    auto* info = reinterpret_cast<PRINTER_INFO_2W*>(Printer_GetInfo(printer, 2));
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(std::u16string(info->pDriverName), u"Info Driver");
+    Mem_Free(info);
+    EXPECT_EQ(PrinterDriver_GetInfo(printer, 7), nullptr);
+    EXPECT_EQ(Printer_GetInfo(nullptr, 2), nullptr);
+    DeletePrinter(printer);
+    ClosePrinter(printer);
+}
+
 TEST(DescriptionFacts, FromTheModel) {
     DddHandle* h = nullptr;
     {
@@ -243,6 +408,29 @@ TEST(DescriptionFacts, FromTheModel) {
     EXPECT_EQ(std::u16string(Text_FindInList(subs, u"Helvetica")), u"Univers");
     EXPECT_EQ(std::u16string(Text_FindInList(subs, u"Courier New")), u"Courier");
     Mem_Free(subs);
+    // Capability bit 43 is set: the answer is the job-account server's in-process registration.
+    int flag = -1;
+    EXPECT_EQ(JobAccountServer_IsAvailable(h, &flag), 1);
+    EXPECT_EQ(flag, 0);
+    const WCHAR* clsid = u"CLSID\\{F2A5AEC9-686E-4C95-BD6D-DD58DD40E3A7}";
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, (std::u16string(clsid) + u"\\LocalServer32").c_str(), 0, nullptr, 0,
+                              KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    const WCHAR server[] = u"C:\\Program Files\\Corvane\\jobacct.dll";
+    RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(server), sizeof(server));
+    RegCloseKey(key);
+    EXPECT_EQ(JobAccountServer_IsAvailable(h, &flag), 1);
+    EXPECT_EQ(flag, 0);  // an out-of-process server cannot be created in process
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, (std::u16string(clsid) + u"\\InprocServer32").c_str(), 0, nullptr, 0,
+                              KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(server), sizeof(server));
+    RegCloseKey(key);
+    EXPECT_EQ(JobAccountServer_IsAvailable(h, &flag), 1);
+    EXPECT_EQ(flag, 1);
+    EXPECT_EQ(JobAccountServer_IsAvailable(h, nullptr), 0);
+    EXPECT_EQ(JobAccountServer_IsAvailable(nullptr, &flag), 0);
     Ddd_Close(h);
 }
 

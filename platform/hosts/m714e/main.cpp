@@ -1,8 +1,10 @@
 // The suite's main job on the simulated machine, as far as the suite is built: it sets up the
-// machine (registry, driver directory with the M714e's description), then walks the printing
-// road's first steps — the description is opened and read, and a device-mode setting is written
-// and read back through modeaccess — and reports each step.
+// machine (registry, driver directory with the M714e's description, the M714e printer in the
+// spooler), then walks the printing road's first steps — the printer's description is opened
+// and read, and a device-mode setting is written and read back through modeaccess — and
+// reports each step.
 #include <windows.h>
+#include <winspool.h>
 
 #include <cstdio>
 #include <string>
@@ -30,16 +32,16 @@ std::u16string moduleFolder() {
 
 // Copies the compiled description from beside the program into the printer driver directory,
 // where the spooler keeps a driver's data file.
-std::u16string installDescription() {
-    WCHAR sys[MAX_PATH];
-    GetSystemDirectoryW(sys, MAX_PATH);
-    std::u16string dir = std::u16string(sys) + u"\\spool\\drivers\\x64\\3\\";
+void installDescription() {
+    WCHAR folder[MAX_PATH] = {};
+    DWORD needed = 0;
+    GetPrinterDriverDirectoryW(nullptr, nullptr, 1, reinterpret_cast<LPBYTE>(folder), sizeof(folder), &needed);
+    std::u16string dir = std::u16string(folder) + u"\\";
     std::u16string from = moduleFolder();
     bool ok = true;
     for (const char16_t* name : {u"M714E.DDD", u"M714ERES.DDD"})
         ok = CopyFileW((from + name).c_str(), (dir + name).c_str(), FALSE) && ok;
     report(ok, "driver description installed", plat::toUtf8(dir));
-    return dir + u"M714E.DDD";
 }
 
 void registryStep() {
@@ -58,18 +60,54 @@ void registryStep() {
     report(rc == ERROR_SUCCESS && type == REG_SZ, "registry HKLM\\SOFTWARE\\Corvane\\M714e", plat::toUtf8(back));
 }
 
-void descriptionStep(const std::u16string& path) {
-    DddHandle* handle = Ddd_OpenPath(path.c_str());
+// The driver's model name as its description gives it: the spooler knows the driver by it.
+constexpr const char16_t* kDriverName = u"Corvane M714e PCL XL";
+constexpr const char16_t* kPrinterName = u"Corvane M714e";
+
+// Installs the M714e's driver and printer in the simulated spooler (again on a machine that has
+// them from an earlier run) and opens the printer.
+HANDLE printerStep() {
+    DRIVER_INFO_3W driver{};
+    driver.cVersion = 3;
+    driver.pName = const_cast<LPWSTR>(kDriverName);
+    driver.pEnvironment = const_cast<LPWSTR>(u"Windows x64");
+    driver.pDriverPath = const_cast<LPWSTR>(u"drvrender.dll");
+    driver.pDataFile = const_cast<LPWSTR>(u"M714E.DDD");
+    driver.pConfigFile = const_cast<LPWSTR>(u"drvui.dll");
+    driver.pDependentFiles = const_cast<LPWSTR>(u"M714ERES.DDD\0modeaccess.dll\0");
+    driver.pDefaultDataType = const_cast<LPWSTR>(u"RAW");
+    bool ok = AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&driver)) != 0;
+    report(ok, "printer driver added to the spooler", plat::toUtf8(kDriverName));
+    if (!ok) return nullptr;
+
+    PRINTER_INFO_2W info{};
+    info.pPrinterName = const_cast<LPWSTR>(kPrinterName);
+    info.pPortName = const_cast<LPWSTR>(u"FILE:");
+    info.pDriverName = const_cast<LPWSTR>(kDriverName);
+    info.pComment = const_cast<LPWSTR>(u"A4/Letter colour MFP");
+    HANDLE printer = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
+    DWORD error = printer ? 0 : GetLastError();
+    if (!printer && error == ERROR_PRINTER_ALREADY_EXISTS) {
+        PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
+        if (!OpenPrinterW(const_cast<LPWSTR>(kPrinterName), &printer, &defaults)) printer = nullptr;
+    }
+    report(printer != nullptr, "printer added and opened",
+           plat::toUtf8(kPrinterName) + (printer ? "" : ", error " + std::to_string(error)));
+    return printer;
+}
+
+void descriptionStep(HANDLE printer) {
+    DddHandle* handle = printer ? Ddd_Open(printer) : nullptr;
     if (!handle) {
-        report(false, "driver description opened", plat::toUtf8(path));
+        report(false, "driver description opened through the printer", plat::toUtf8(kPrinterName));
         return;
     }
     int err = 0;
     WCHAR* model = Ddd_GetHeaderName(handle, &err);
     std::string name = model ? plat::toUtf8(model) : std::string("(none)");
     if (model) GlobalFree(model);
-    report(model != nullptr, "driver description opened", "model \"" + name + "\", format version " +
-                                                               std::to_string(Ddd_CurrentFormatVersion()));
+    report(model != nullptr, "driver description opened through the printer",
+           "model \"" + name + "\", format version " + std::to_string(Ddd_CurrentFormatVersion()));
     Ddd_Close(handle);
 }
 
@@ -97,8 +135,10 @@ int main() {
     // What the spooler's load of a driver module does: the module attaches and binds modeaccess.
     Module_Attach(GetModuleHandleW(nullptr));
     registryStep();
-    std::u16string ddd = installDescription();
-    descriptionStep(ddd);
+    installDescription();
+    HANDLE printer = printerStep();
+    descriptionStep(printer);
+    if (printer) ClosePrinter(printer);
     settingsStep();
     Module_Detach();
     std::printf("%s\n", failures ? "main job: some steps failed" : "main job: every step done");

@@ -1,0 +1,94 @@
+// Helpers over platform services: the shared-documents folder of the driver, file age, the
+// browser's protected mode and the job-account server's presence.
+#include <windows.h>
+#include <shlobj.h>
+
+#include <cstring>
+#include <iterator>
+
+#include "drvhelpers.h"
+#include "drvmem.h"
+
+namespace {
+
+constexpr WORD kStrDocumentsFolder = 9374;
+constexpr WORD kStrKindFolder[] = {9377, 9378, 9379};  // kinds 1, 2 and 3
+
+// The job-account server is created in process, so only an in-process registration counts.
+constexpr const char16_t* kJobAccountServerKey = u"CLSID\\{F2A5AEC9-686E-4C95-BD6D-DD58DD40E3A7}\\InprocServer32";
+
+size_t wlength(const WCHAR* s) {
+    size_t n = 0;
+    while (s[n]) ++n;
+    return n;
+}
+
+typedef HRESULT(WINAPI* ProtectedModeQuery)(BOOL* result);
+
+}  // namespace
+
+int Path_GetSpecialFolder(WORD kind, WCHAR* path, WORD maximum) {
+    if (!path || kind > 3) return 0;
+    WCHAR work[MAX_PATH * 2] = {};
+    if (SHGetFolderPathW(nullptr, CSIDL_COMMON_DOCUMENTS, nullptr, SHGFP_TYPE_CURRENT, work) != S_OK)
+        std::memcpy(work, u"C:", 3 * sizeof(WCHAR));
+    int room = int(std::size(work) - wlength(work));
+    if (!ResString_AppendToPath(kStrDocumentsFolder, work, &room)) return 0;
+    if (kind && !ResString_AppendToPath(kStrKindFolder[kind - 1], work, &room)) return 0;
+    size_t n = wlength(work);
+    if (n >= maximum) return 0;
+    std::memcpy(path, work, (n + 1) * sizeof(WCHAR));
+    return 1;
+}
+
+WCHAR* Path_GetSpecialFolderSlash() {
+    WCHAR folder[MAX_PATH];
+    if (!Path_GetSpecialFolder(1, folder, MAX_PATH - 1)) return nullptr;
+    size_t n = wlength(folder);
+    auto* out = static_cast<WCHAR*>(Mem_Alloc((n + 2) * sizeof(WCHAR)));
+    if (!out) return nullptr;
+    std::memcpy(out, folder, n * sizeof(WCHAR));
+    out[n] = u'\\';
+    return out;
+}
+
+int File_IsOlderThan(LPCWSTR path, DWORD seconds) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!path || !GetFileAttributesExW(path, GetFileExInfoStandard, &data)) return 0;
+    FILETIME nowTime;
+    GetSystemTimeAsFileTime(&nowTime);
+    auto ticks = [](const FILETIME& t) { return (ULONGLONG(t.dwHighDateTime) << 32) | t.dwLowDateTime; };
+    ULONGLONG written = ticks(data.ftLastWriteTime), now = ticks(nowTime);
+    return written < now && now - written >= ULONGLONG(seconds) * 10000000ull ? 1 : 0;
+}
+
+int Ie_IsProtectedModeIn(LPCWSTR moduleName) {
+    // Every platform this driver installs on (driver directory version 3) is 6.0 or later,
+    // where the browser's protected mode exists.
+    HMODULE module = LoadLibraryExW(moduleName, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    if (!module) return 0;
+    BOOL inProtectedMode = FALSE;
+    auto query = reinterpret_cast<ProtectedModeQuery>(GetProcAddress(module, "IEIsProtectedModeProcess"));
+    if (!query || query(&inProtectedMode) != S_OK) inProtectedMode = FALSE;
+    FreeLibrary(module);
+    return inProtectedMode ? 1 : 0;
+}
+
+int Ie_IsProtectedMode() { return Ie_IsProtectedModeIn(u"ieframe.dll"); }
+
+int JobAccountServer_IsAvailable(DddHandle* description, int* flag) {
+    if (!description || !flag) return 0;
+    *flag = 0;
+    if (!Ddd_HasCapability(description, CapBit(43))) return 1;
+    // Whether the server can be created is answered by its registration: the driver only asks
+    // and releases the object at once.
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CLASSES_ROOT, kJobAccountServerKey, 0, KEY_READ, &key) == ERROR_SUCCESS) {
+        WCHAR server[MAX_PATH];
+        DWORD bytes = sizeof(server), type = 0;
+        LSTATUS rc = RegQueryValueExW(key, nullptr, nullptr, &type, reinterpret_cast<BYTE*>(server), &bytes);
+        RegCloseKey(key);
+        *flag = rc == ERROR_SUCCESS && (type == REG_SZ || type == REG_EXPAND_SZ) && bytes > sizeof(WCHAR) ? 1 : 0;
+    }
+    return 1;
+}

@@ -1,0 +1,97 @@
+// The machine's locale from the host setting, and the per-locale facts callers use.
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "win/errors.h"
+#include "win/locale.h"
+
+namespace {
+
+struct LocaleFacts {
+    LCID lcid;
+    int country;  // telephone country code, as LOCALE_ICOUNTRY reports it
+};
+
+// Countries the driver's tables distinguish, one locale each (and a few more for the large
+// languages), with the country code Windows reports for the locale.
+constexpr LocaleFacts kLocales[] = {
+    {0x0409, 1},   {0x1009, 2},   {0x0809, 44},  {0x0407, 49},  {0x040C, 33},  {0x0410, 39},  {0x0C0A, 34},
+    {0x0413, 31},  {0x0813, 32},  {0x0416, 55},  {0x0816, 351}, {0x080A, 52},  {0x2C0A, 54},  {0x340A, 56},
+    {0x240A, 57},  {0x200A, 58},  {0x280A, 51},  {0x300A, 593}, {0x0411, 81},  {0x0412, 82},  {0x0804, 86},
+    {0x0C04, 852}, {0x0404, 886}, {0x043E, 60},  {0x0421, 62},  {0x3409, 63},  {0x1004, 65},  {0x041E, 66},
+    {0x042A, 84},  {0x0419, 7},   {0x0C01, 20},  {0x0436, 27},  {0x0408, 30},  {0x040E, 36},  {0x0418, 40},
+    {0x0807, 41},  {0x0C07, 43},  {0x0406, 45},  {0x041D, 46},  {0x0414, 47},  {0x0415, 48},  {0x0C09, 61},
+    {0x1409, 64},  {0x041F, 90},  {0x0439, 91},  {0x1801, 212}, {0x1809, 353}, {0x040B, 358}, {0x0402, 359},
+    {0x0405, 420}, {0x100C, 41},  {0x080C, 32},  {0x0C0C, 2},   {0x0403, 34},
+};
+
+constexpr LCID kDefaultLcid = 0x0409;
+
+LCID hostLcid() {
+    const char* v = std::getenv("M714E_LOCALE");
+    if (!v || !*v) return kDefaultLcid;
+    if (v[0] == '0' && (v[1] == 'x' || v[1] == 'X')) v += 2;
+    char* end = nullptr;
+    unsigned long lcid = std::strtoul(v, &end, 16);
+    if (!end || *end || end == v || lcid == 0 || lcid > 0xFFFFF) return kDefaultLcid;
+    return LCID(lcid);
+}
+
+const LocaleFacts* find(LCID lcid) {
+    if (lcid == LOCALE_USER_DEFAULT || lcid == LOCALE_SYSTEM_DEFAULT || lcid == 0) lcid = hostLcid();
+    for (const LocaleFacts& f : kLocales)
+        if (f.lcid == lcid) return &f;
+    return nullptr;
+}
+
+}  // namespace
+
+extern "C" {
+
+WINBASEAPI LCID WINAPI GetUserDefaultLCID(void) { return hostLcid(); }
+
+WINBASEAPI LCID WINAPI GetSystemDefaultLCID(void) { return hostLcid(); }
+
+WINBASEAPI int WINAPI GetLocaleInfoW(LCID Locale, LCTYPE LCType, LPWSTR lpLCData, int cchData) {
+    if (cchData < 0 || (cchData > 0 && !lpLCData)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    const LocaleFacts* facts = find(Locale);
+    if (!facts) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    const bool number = (LCType & LOCALE_RETURN_NUMBER) != 0;
+    switch (LCType & ~DWORD(LOCALE_RETURN_NUMBER | LOCALE_NOUSEROVERRIDE)) {
+    case LOCALE_ICOUNTRY:
+        break;
+    default:
+        SetLastError(ERROR_INVALID_FLAGS);
+        return 0;
+    }
+    if (number) {
+        const int units = int(sizeof(DWORD) / sizeof(WCHAR));
+        if (cchData == 0) return units;
+        if (cchData < units) {
+            SetLastError(ERROR_INSUFFICIENT_BUFFER);
+            return 0;
+        }
+        DWORD v = DWORD(facts->country);
+        std::memcpy(lpLCData, &v, sizeof(v));
+        return units;
+    }
+    std::u16string text;
+    for (char c : std::to_string(facts->country)) text.push_back(char16_t(c));
+    const int units = int(text.size() + 1);
+    if (cchData == 0) return units;
+    if (cchData < units) {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return 0;
+    }
+    std::memcpy(lpLCData, text.c_str(), size_t(units) * sizeof(WCHAR));
+    return units;
+}
+
+}  // extern "C"

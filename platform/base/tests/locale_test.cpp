@@ -1,0 +1,61 @@
+// The machine's locale as the host setting gives it, and the locale facts with their size
+// protocol.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <windows.h>
+
+#include <string>
+
+namespace {
+
+std::u16string country(LCID lcid) {
+    WCHAR buf[8];
+    int n = GetLocaleInfoW(lcid, LOCALE_ICOUNTRY, buf, 8);
+    return n ? std::u16string(buf, size_t(n - 1)) : u"<fail>";
+}
+
+}  // namespace
+
+TEST(HostLocale, HostSettingChoosesTheLocale) {
+    struct Case {
+        const char* setting;
+        LCID lcid;
+        std::u16string country;
+    };
+    const Case cases[] = {
+        {nullptr, 0x0409, u"1"},      {"0416", 0x0416, u"55"},    {"0x0C04", 0x0C04, u"852"},
+        {"0x0411", 0x0411, u"81"},    {"garbage", 0x0409, u"1"},  {"", 0x0409, u"1"},
+        {"0x0001", 0x0001, u"<fail>"},  // a locale outside the table has no facts
+    };
+    for (const Case& c : cases) {
+        if (c.setting)
+            setenv("M714E_LOCALE", c.setting, 1);
+        else
+            unsetenv("M714E_LOCALE");
+        EXPECT_EQ(GetUserDefaultLCID(), c.lcid) << (c.setting ? c.setting : "(unset)");
+        EXPECT_EQ(GetSystemDefaultLCID(), c.lcid);
+        EXPECT_EQ(country(LOCALE_USER_DEFAULT), c.country) << (c.setting ? c.setting : "(unset)");
+    }
+    unsetenv("M714E_LOCALE");
+    EXPECT_EQ(country(0x0407), u"49");  // an explicit locale, whatever the host's
+    EXPECT_EQ(country(0x0C01), u"20");
+}
+
+TEST(HostLocale, SizeProtocolNumbersAndRefusals) {
+    setenv("M714E_LOCALE", "0x0C04", 1);
+    EXPECT_EQ(GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_ICOUNTRY, nullptr, 0), 4);  // "852" and NUL
+    WCHAR small[3];
+    EXPECT_EQ(GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_ICOUNTRY, small, 3), 0);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INSUFFICIENT_BUFFER));
+    DWORD value = 0;
+    EXPECT_EQ(GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_ICOUNTRY | LOCALE_RETURN_NUMBER,
+                             reinterpret_cast<LPWSTR>(&value), 2),
+              2);
+    EXPECT_EQ(value, 852u);
+    EXPECT_EQ(GetLocaleInfoW(LOCALE_USER_DEFAULT, 0x1234, small, 3), 0);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_FLAGS));
+    EXPECT_EQ(GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_ICOUNTRY, nullptr, 3), 0);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
+    EXPECT_EQ(GetLocaleInfoW(0x7777, LOCALE_ICOUNTRY, small, 3), 0);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
+}

@@ -1,0 +1,67 @@
+// Special folders: each a Windows path on the simulated machine (the path layer maps C:\ to
+// the host root), made when first asked for, as a Windows machine has them from the start.
+#include <windows.h>
+#include <shlobj.h>
+
+#include <string>
+
+namespace {
+
+std::u16string environment(LPCWSTR name) {
+    WCHAR buf[MAX_PATH];
+    DWORD n = GetEnvironmentVariableW(name, buf, MAX_PATH);
+    return n && n < MAX_PATH ? std::u16string(buf, n) : std::u16string();
+}
+
+// The Windows path of a folder, empty for one this machine does not know.
+std::u16string folderPath(int csidl) {
+    switch (csidl) {
+    case CSIDL_COMMON_DOCUMENTS:
+        return u"C:\\Users\\Public\\Documents";
+    case CSIDL_COMMON_APPDATA:
+        return environment(u"ProgramData");
+    case CSIDL_PERSONAL: {
+        std::u16string profile = environment(u"USERPROFILE");
+        return profile.empty() ? profile : profile + u"\\Documents";
+    }
+    case CSIDL_APPDATA:
+        return environment(u"APPDATA");
+    case CSIDL_LOCAL_APPDATA:
+        return environment(u"LOCALAPPDATA");
+    default:
+        return {};
+    }
+}
+
+// Makes every missing folder of the path.
+void makeFolders(const std::u16string& path) {
+    for (size_t at = path.find(u'\\', 3); ; at = path.find(u'\\', at + 1)) {
+        std::u16string part = path.substr(0, at);
+        CreateDirectoryW(part.c_str(), nullptr);
+        if (at == std::u16string::npos) break;
+    }
+}
+
+}  // namespace
+
+extern "C" {
+
+WINBASEAPI HRESULT WINAPI SHGetFolderPathW(HWND hwnd, int csidl, HANDLE hToken, DWORD dwFlags, LPWSTR pszPath) {
+    (void)hwnd;
+    (void)hToken;
+    (void)dwFlags;
+    if (!pszPath) return E_INVALIDARG;
+    pszPath[0] = 0;
+    std::u16string path = folderPath(csidl & ~CSIDL_FLAG_MASK);
+    if (path.empty() || path.size() >= MAX_PATH) return E_INVALIDARG;
+    makeFolders(path);
+    std::char_traits<char16_t>::copy(pszPath, path.c_str(), path.size() + 1);
+    return S_OK;
+}
+
+WINBASEAPI BOOL WINAPI SHGetSpecialFolderPathW(HWND hwnd, LPWSTR pszPath, int csidl, BOOL fCreate) {
+    return SHGetFolderPathW(hwnd, csidl | (fCreate ? CSIDL_FLAG_CREATE : 0), nullptr, SHGFP_TYPE_CURRENT, pszPath) ==
+           S_OK;
+}
+
+}  // extern "C"

@@ -1,0 +1,42 @@
+// Special folders: Windows paths that exist on the simulated machine under the host root.
+#include <gtest/gtest.h>
+#include <shlobj.h>
+#include <windows.h>
+
+#include <filesystem>
+#include <string>
+
+#include "win/plat.h"
+
+TEST(ShellFolders, KnownFoldersExistUnderTheHostRoot) {
+    struct Case {
+        int csidl;
+        std::u16string path;
+    };
+    const std::u16string profile = u"C:\\Users\\" + plat::hostUserName();
+    const Case cases[] = {
+        {CSIDL_COMMON_DOCUMENTS, u"C:\\Users\\Public\\Documents"},
+        {CSIDL_COMMON_DOCUMENTS | CSIDL_FLAG_CREATE, u"C:\\Users\\Public\\Documents"},
+        {CSIDL_PERSONAL, profile + u"\\Documents"},
+        {CSIDL_APPDATA, profile + u"\\AppData\\Roaming"},
+        {CSIDL_COMMON_APPDATA, u"C:\\ProgramData"},
+    };
+    for (const Case& c : cases) {
+        WCHAR path[MAX_PATH];
+        ASSERT_EQ(SHGetFolderPathW(nullptr, c.csidl, nullptr, SHGFP_TYPE_CURRENT, path), S_OK);
+        EXPECT_EQ(std::u16string(path), c.path);
+        EXPECT_TRUE(std::filesystem::is_directory(plat::hostPath(path))) << plat::toUtf8(path);
+        EXPECT_EQ(plat::hostPath(path).string().rfind(plat::hostRoot().string(), 0), 0u);
+    }
+    WCHAR path[MAX_PATH];
+    ASSERT_TRUE(SHGetSpecialFolderPathW(nullptr, path, CSIDL_COMMON_DOCUMENTS, FALSE));
+    EXPECT_EQ(std::u16string(path), u"C:\\Users\\Public\\Documents");
+}
+
+TEST(ShellFolders, UnknownFolderOrNoBuffer) {
+    WCHAR path[MAX_PATH] = u"untouched";
+    EXPECT_EQ(SHGetFolderPathW(nullptr, 0x00FE, nullptr, 0, path), E_INVALIDARG);
+    EXPECT_EQ(path[0], 0);
+    EXPECT_EQ(SHGetFolderPathW(nullptr, CSIDL_COMMON_DOCUMENTS, nullptr, 0, nullptr), E_INVALIDARG);
+    EXPECT_FALSE(SHGetSpecialFolderPathW(nullptr, path, 0x00FE, TRUE));
+}

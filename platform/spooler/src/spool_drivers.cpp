@@ -1,0 +1,208 @@
+// Printer drivers: installing a driver (its files copied from where the caller staged them into
+// the driver's version folder) and answering what a printer's driver is.
+#include <windows.h>
+#include <winspool.h>
+
+#include <cstring>
+
+#include "spool_handles.h"
+#include "spool_store.h"
+
+namespace plat::spool {
+
+namespace {
+
+struct DriverFacts {
+    std::u16string name, driver, data, config, help, monitor, datatype;
+    std::vector<std::u16string> dependents;
+    DWORD version = kDriverVersion;
+};
+
+std::u16string inDriverDirectory(const std::u16string& file) {
+    return file.empty() ? file : std::u16string(kDriverDirectory) + u"\\" + file;
+}
+
+std::optional<DriverFacts> readDriver(const std::u16string& name) {
+    HKEY key = openKey(std::u16string(kDriversKey) + u"\\" + name, false);
+    if (!key) return std::nullopt;
+    DriverFacts f;
+    f.name = name;
+    f.version = readDword(key, u"Version", kDriverVersion);
+    f.driver = readString(key, u"Driver").value_or(u"");
+    f.data = readString(key, u"Data File").value_or(u"");
+    f.config = readString(key, u"Configuration File").value_or(u"");
+    f.help = readString(key, u"Help File").value_or(u"");
+    f.monitor = readString(key, u"Monitor").value_or(u"");
+    f.datatype = readString(key, u"Datatype").value_or(u"");
+    f.dependents = readMultiString(key, u"Dependent Files");
+    RegCloseKey(key);
+    return f;
+}
+
+// Copies a driver file into the version folder: from the path given, or for a bare name from
+// the staging folder. A file that is only in the version folder already stays as it is.
+bool installFile(const WCHAR* given) {
+    if (!given || !*given) return true;
+    std::u16string name = fileName(given);
+    std::u16string source = name.size() == plat::wlen(given) ? std::u16string(kDriverStagingDirectory) + u"\\" + name
+                                                             : std::u16string(given);
+    std::u16string target = inDriverDirectory(name);
+    if (GetFileAttributesW(source.c_str()) == INVALID_FILE_ATTRIBUTES) return true;
+    return CopyFileW(source.c_str(), target.c_str(), FALSE) != FALSE;
+}
+
+}  // namespace
+
+bool driverExists(LPCWSTR name) {
+    if (!validName(name)) return false;
+    HKEY key = openKey(std::u16string(kDriversKey) + u"\\" + name, false);
+    if (key) RegCloseKey(key);
+    return key != nullptr;
+}
+
+}  // namespace plat::spool
+
+using namespace plat::spool;
+
+extern "C" {
+
+WINBASEAPI BOOL WINAPI AddPrinterDriverExW(LPWSTR pName, DWORD Level, LPBYTE pDriverInfo, DWORD dwFileCopyFlags) {
+    (void)dwFileCopyFlags;
+    if (!localServer(pName)) {
+        SetLastError(ERROR_INVALID_NAME);
+        return FALSE;
+    }
+    if (Level != 3) {
+        SetLastError(ERROR_INVALID_LEVEL);
+        return FALSE;
+    }
+    auto* info = reinterpret_cast<DRIVER_INFO_3W*>(pDriverInfo);
+    if (!info || !info->pDriverPath || !info->pDataFile || !info->pConfigFile ||
+        (info->cVersion != kDriverVersion)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (!validName(info->pName)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (!knownEnvironment(info->pEnvironment)) {
+        SetLastError(ERROR_INVALID_ENVIRONMENT);
+        return FALSE;
+    }
+    bool copied = installFile(info->pDriverPath) && installFile(info->pDataFile) && installFile(info->pConfigFile) &&
+                  installFile(info->pHelpFile);
+    for (const WCHAR* p = info->pDependentFiles; copied && p && *p; p += plat::wlen(p) + 1) copied = installFile(p);
+    if (!copied) return FALSE;  // CopyFileW said why
+    LSTATUS rc = ERROR_SUCCESS;
+    HKEY key = openKey(std::u16string(kDriversKey) + u"\\" + info->pName, true, &rc);
+    if (!key) {
+        SetLastError(DWORD(rc));
+        return FALSE;
+    }
+    // Only the file names are kept: the files live in the driver directory, which the answers
+    // put in front of them.
+    std::u16string dependents;
+    for (const WCHAR* p = info->pDependentFiles; p && *p; p += plat::wlen(p) + 1) {
+        dependents += fileName(p);
+        dependents.push_back(u'\0');
+    }
+    dependents.push_back(u'\0');
+    bool ok = writeDword(key, u"Version", info->cVersion) &&
+              writeString(key, u"Driver", fileName(info->pDriverPath).c_str()) &&
+              writeString(key, u"Data File", fileName(info->pDataFile).c_str()) &&
+              writeString(key, u"Configuration File", fileName(info->pConfigFile).c_str()) &&
+              writeString(key, u"Help File", fileName(info->pHelpFile).c_str()) &&
+              writeString(key, u"Monitor", info->pMonitorName) &&
+              writeString(key, u"Datatype", info->pDefaultDataType) &&
+              writeMultiString(key, u"Dependent Files", dependents.c_str());
+    RegCloseKey(key);
+    if (!ok) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return FALSE;
+    }
+    SetLastError(ERROR_SUCCESS);
+    return TRUE;
+}
+
+WINBASEAPI BOOL WINAPI AddPrinterDriverW(LPWSTR pName, DWORD Level, LPBYTE pDriverInfo) {
+    return AddPrinterDriverExW(pName, Level, pDriverInfo, APD_COPY_NEW_FILES);
+}
+
+WINBASEAPI BOOL WINAPI GetPrinterDriverW(HANDLE hPrinter, LPWSTR pEnvironment, DWORD Level, LPBYTE pDriverInfo,
+                                         DWORD cbBuf, LPDWORD pcbNeeded) {
+    auto printer = printerFromHandle(hPrinter);
+    if (!printer) return FALSE;
+    if (!pcbNeeded) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (!knownEnvironment(pEnvironment)) {
+        SetLastError(ERROR_INVALID_ENVIRONMENT);
+        return FALSE;
+    }
+    if (Level != 2 && Level != 3) {
+        SetLastError(ERROR_INVALID_LEVEL);
+        return FALSE;
+    }
+    HKEY key = openPrinterKey(*printer);
+    if (!key) return FALSE;
+    std::u16string driverName = readString(key, u"Printer Driver").value_or(u"");
+    RegCloseKey(key);
+    std::optional<DriverFacts> f = readDriver(driverName);
+    if (!f) {
+        SetLastError(ERROR_UNKNOWN_PRINTER_DRIVER);
+        return FALSE;
+    }
+    const std::u16string environment = kEnvironment;
+    const std::u16string driver = inDriverDirectory(f->driver), data = inDriverDirectory(f->data),
+                         config = inDriverDirectory(f->config), help = inDriverDirectory(f->help);
+    std::u16string dependents;
+    for (const auto& d : f->dependents) {
+        dependents += inDriverDirectory(d);
+        dependents.push_back(u'\0');
+    }  // the packer adds the final terminator
+
+    Packer packer(Level == 2 ? sizeof(DRIVER_INFO_2W) : sizeof(DRIVER_INFO_3W));
+    for (const std::u16string* s : std::initializer_list<const std::u16string*>{&f->name, &environment, &driver, &data, &config}) packer.add(s);
+    if (Level == 3)
+        for (const std::u16string* s : std::initializer_list<const std::u16string*>{&help, &dependents, &f->monitor, &f->datatype}) packer.add(s);
+    if (!fitsOrFail(packer.needed(), pDriverInfo, cbBuf, pcbNeeded)) return FALSE;
+    std::vector<LPWSTR> at = packer.write(pDriverInfo);
+    if (Level == 2) {
+        DRIVER_INFO_2W info{f->version, at[0], at[1], at[2], at[3], at[4]};
+        std::memcpy(pDriverInfo, &info, sizeof(info));
+    } else {
+        DRIVER_INFO_3W info{f->version, at[0], at[1], at[2], at[3], at[4], at[5], at[6], at[7], at[8]};
+        std::memcpy(pDriverInfo, &info, sizeof(info));
+    }
+    SetLastError(ERROR_SUCCESS);
+    return TRUE;
+}
+
+WINBASEAPI BOOL WINAPI GetPrinterDriverDirectoryW(LPWSTR pName, LPWSTR pEnvironment, DWORD Level,
+                                                  LPBYTE pDriverDirectory, DWORD cbBuf, LPDWORD pcbNeeded) {
+    if (!localServer(pName)) {
+        SetLastError(ERROR_INVALID_NAME);
+        return FALSE;
+    }
+    if (!knownEnvironment(pEnvironment)) {
+        SetLastError(ERROR_INVALID_ENVIRONMENT);
+        return FALSE;
+    }
+    if (Level != 1) {
+        SetLastError(ERROR_INVALID_LEVEL);
+        return FALSE;
+    }
+    if (!pcbNeeded) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    DWORD needed = DWORD((plat::wlen(kDriverStagingDirectory) + 1) * sizeof(WCHAR));
+    if (!fitsOrFail(needed, pDriverDirectory, cbBuf, pcbNeeded)) return FALSE;
+    std::memcpy(pDriverDirectory, kDriverStagingDirectory, needed);
+    SetLastError(ERROR_SUCCESS);
+    return TRUE;
+}
+
+}  // extern "C"

@@ -1,0 +1,25 @@
+// Printer handles: what an OpenPrinterW or AddPrinterW handle stands for.
+#pragma once
+
+#include <windows.h>
+
+#include <memory>
+#include <string>
+
+#include "win/plat.h"
+
+namespace plat::spool {
+
+class PrinterObject : public plat::KernelObject {
+public:
+    PrinterObject(std::u16string name, DWORD access) : name(std::move(name)), access(access) {}
+    const std::u16string name;  // as stored, whatever spelling the opener used
+    const DWORD access;
+};
+
+// The printer behind a handle, or null with ERROR_INVALID_HANDLE set.
+std::shared_ptr<PrinterObject> printerFromHandle(HANDLE printer);
+// The printer's key (below HKLM); null with ERROR_INVALID_PRINTER_NAME set once it is deleted.
+HKEY openPrinterKey(const PrinterObject& printer);
+
+}  // namespace plat::spool

@@ -1,0 +1,205 @@
+// Printers: adding, opening, closing, deleting, and what a printer is (levels 1 and 2).
+#include <windows.h>
+#include <winspool.h>
+
+#include <cstring>
+
+#include "spool_handles.h"
+#include "spool_store.h"
+
+namespace plat::spool {
+
+namespace {
+
+std::u16string printerKeyPath(const std::u16string& name) { return std::u16string(kPrintersKey) + u"\\" + name; }
+
+}  // namespace
+
+std::shared_ptr<PrinterObject> printerFromHandle(HANDLE printer) {
+    auto object = plat::lookupHandleAs<PrinterObject>(printer);
+    if (!object) SetLastError(ERROR_INVALID_HANDLE);
+    return object;
+}
+
+HKEY openPrinterKey(const PrinterObject& printer) {
+    HKEY key = openKey(printerKeyPath(printer.name), false);
+    if (!key) SetLastError(ERROR_INVALID_PRINTER_NAME);
+    return key;
+}
+
+}  // namespace plat::spool
+
+using namespace plat::spool;
+
+extern "C" {
+
+WINBASEAPI HANDLE WINAPI AddPrinterW(LPWSTR pName, DWORD Level, LPBYTE pPrinter) {
+    if (!localServer(pName)) {
+        SetLastError(ERROR_INVALID_NAME);
+        return nullptr;
+    }
+    if (Level != 2) {
+        SetLastError(ERROR_INVALID_LEVEL);
+        return nullptr;
+    }
+    auto* info = reinterpret_cast<PRINTER_INFO_2W*>(pPrinter);
+    if (!info || !info->pPortName || !info->pPortName[0]) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    if (!validName(info->pPrinterName)) {
+        SetLastError(ERROR_INVALID_PRINTER_NAME);
+        return nullptr;
+    }
+    if (!driverExists(info->pDriverName)) {
+        SetLastError(ERROR_UNKNOWN_PRINTER_DRIVER);
+        return nullptr;
+    }
+    const std::u16string path = printerKeyPath(info->pPrinterName);
+    if (HKEY existing = openKey(path, false)) {
+        RegCloseKey(existing);
+        SetLastError(ERROR_PRINTER_ALREADY_EXISTS);
+        return nullptr;
+    }
+    LSTATUS rc = ERROR_SUCCESS;
+    HKEY key = openKey(path, true, &rc);
+    if (!key) {
+        SetLastError(DWORD(rc));
+        return nullptr;
+    }
+    const WCHAR* processor = info->pPrintProcessor && info->pPrintProcessor[0] ? info->pPrintProcessor : u"winprint";
+    const WCHAR* datatype = info->pDatatype && info->pDatatype[0] ? info->pDatatype : u"RAW";
+    bool ok = writeString(key, u"Name", info->pPrinterName) && writeString(key, u"Share Name", info->pShareName) &&
+              writeString(key, u"Port", info->pPortName) && writeString(key, u"Printer Driver", info->pDriverName) &&
+              writeString(key, u"Description", info->pComment) && writeString(key, u"Location", info->pLocation) &&
+              writeString(key, u"Separator File", info->pSepFile) &&
+              writeString(key, u"Print Processor", processor) && writeString(key, u"Datatype", datatype) &&
+              writeString(key, u"Parameters", info->pParameters) &&
+              writeDword(key, u"Attributes", info->Attributes | PRINTER_ATTRIBUTE_LOCAL) &&
+              writeDword(key, u"Priority", info->Priority) &&
+              writeDword(key, u"Default Priority", info->DefaultPriority) &&
+              writeDword(key, u"StartTime", info->StartTime) && writeDword(key, u"UntilTime", info->UntilTime) &&
+              writeDword(key, u"Status", 0);
+    RegCloseKey(key);
+    if (!ok) {
+        // A printer is added whole or not at all.
+        RegDeleteTreeW(HKEY_LOCAL_MACHINE, path.c_str());
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    HANDLE h = plat::registerHandle(std::make_shared<PrinterObject>(info->pPrinterName, DWORD(PRINTER_ALL_ACCESS)));
+    SetLastError(ERROR_SUCCESS);
+    return h;
+}
+
+WINBASEAPI BOOL WINAPI OpenPrinterW(LPWSTR pPrinterName, LPHANDLE phPrinter, LPPRINTER_DEFAULTSW pDefault) {
+    if (!phPrinter) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    *phPrinter = nullptr;
+    if (!validName(pPrinterName)) {
+        SetLastError(ERROR_INVALID_PRINTER_NAME);
+        return FALSE;
+    }
+    HKEY key = openKey(printerKeyPath(pPrinterName), false);
+    if (!key) {
+        SetLastError(ERROR_INVALID_PRINTER_NAME);
+        return FALSE;
+    }
+    std::u16string name = readString(key, u"Name").value_or(pPrinterName);
+    RegCloseKey(key);
+    // Every access is granted: the simulated machine has one user, who administers it.
+    DWORD access = pDefault && pDefault->DesiredAccess ? pDefault->DesiredAccess : DWORD(PRINTER_ACCESS_USE);
+    *phPrinter = plat::registerHandle(std::make_shared<PrinterObject>(std::move(name), access));
+    SetLastError(ERROR_SUCCESS);
+    return TRUE;
+}
+
+WINBASEAPI BOOL WINAPI ClosePrinter(HANDLE hPrinter) {
+    if (!printerFromHandle(hPrinter)) return FALSE;
+    plat::unregisterHandle(hPrinter);
+    return TRUE;
+}
+
+WINBASEAPI BOOL WINAPI DeletePrinter(HANDLE hPrinter) {
+    auto printer = printerFromHandle(hPrinter);
+    if (!printer) return FALSE;
+    const std::u16string path = printerKeyPath(printer->name);
+    HKEY key = openPrinterKey(*printer);
+    if (!key) return FALSE;
+    RegCloseKey(key);
+    LSTATUS rc = RegDeleteTreeW(HKEY_LOCAL_MACHINE, path.c_str());
+    if (rc != ERROR_SUCCESS) {
+        SetLastError(DWORD(rc));
+        return FALSE;
+    }
+    SetLastError(ERROR_SUCCESS);
+    return TRUE;
+}
+
+WINBASEAPI BOOL WINAPI GetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD cbBuf, LPDWORD pcbNeeded) {
+    auto printer = printerFromHandle(hPrinter);
+    if (!printer) return FALSE;
+    if (!pcbNeeded) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (Level != 1 && Level != 2) {
+        SetLastError(ERROR_INVALID_LEVEL);
+        return FALSE;
+    }
+    HKEY key = openPrinterKey(*printer);
+    if (!key) return FALSE;
+    auto text = [&](LPCWSTR value) { return readString(key, value).value_or(u""); };
+    const std::u16string name = printer->name, share = text(u"Share Name"), port = text(u"Port"),
+                         driver = text(u"Printer Driver"), comment = text(u"Description"),
+                         location = text(u"Location"), sepFile = text(u"Separator File"),
+                         processor = text(u"Print Processor"), datatype = text(u"Datatype"),
+                         parameters = text(u"Parameters");
+    const std::u16string description = name + u"," + driver + u"," + location;
+    DWORD attributes = readDword(key, u"Attributes"), priority = readDword(key, u"Priority"),
+          defaultPriority = readDword(key, u"Default Priority"), start = readDword(key, u"StartTime"),
+          until = readDword(key, u"UntilTime"), status = readDword(key, u"Status");
+    RegCloseKey(key);
+
+    if (Level == 1) {
+        Packer packer(sizeof(PRINTER_INFO_1W));
+        for (const std::u16string* s : {&description, &name, &comment}) packer.add(s);
+        if (!fitsOrFail(packer.needed(), pPrinter, cbBuf, pcbNeeded)) return FALSE;
+        std::vector<LPWSTR> at = packer.write(pPrinter);
+        PRINTER_INFO_1W info{0x00800000 /* PRINTER_ENUM_ICON8 */, at[0], at[1], at[2]};
+        std::memcpy(pPrinter, &info, sizeof(info));
+    } else {
+        // No device mode or security descriptor is kept yet: those members stay null.
+        Packer packer(sizeof(PRINTER_INFO_2W));
+        for (const std::u16string* s :
+             {&name, &share, &port, &driver, &comment, &location, &sepFile, &processor, &datatype, &parameters})
+            packer.add(s);
+        if (!fitsOrFail(packer.needed(), pPrinter, cbBuf, pcbNeeded)) return FALSE;
+        std::vector<LPWSTR> at = packer.write(pPrinter);
+        PRINTER_INFO_2W info{};
+        info.pServerName = nullptr;
+        info.pPrinterName = at[0];
+        info.pShareName = at[1];
+        info.pPortName = at[2];
+        info.pDriverName = at[3];
+        info.pComment = at[4];
+        info.pLocation = at[5];
+        info.pSepFile = at[6];
+        info.pPrintProcessor = at[7];
+        info.pDatatype = at[8];
+        info.pParameters = at[9];
+        info.Attributes = attributes;
+        info.Priority = priority;
+        info.DefaultPriority = defaultPriority;
+        info.StartTime = start;
+        info.UntilTime = until;
+        info.Status = status;
+        std::memcpy(pPrinter, &info, sizeof(info));
+    }
+    SetLastError(ERROR_SUCCESS);
+    return TRUE;
+}
+
+}  // extern "C"

@@ -1,0 +1,73 @@
+// The spooler's store: where drivers and printers live in the registry, the checks on the
+// names that become key names there, and the packing of answer structures with their strings
+// into a caller's buffer. Every call group (drivers, printers, and later printer data, forms,
+// jobs) works through it.
+#pragma once
+
+#include <windows.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "win/plat.h"
+
+namespace plat::spool {
+
+inline constexpr const char16_t* kEnvironment = u"Windows x64";
+inline constexpr DWORD kDriverVersion = 3;
+// GetPrinterDriverDirectoryW's answer, where installers put a driver's files before adding it;
+// adding the driver copies them into its version folder, where the spooler keeps them.
+inline constexpr const char16_t* kDriverStagingDirectory = u"C:\\Windows\\System32\\spool\\drivers\\x64";
+inline constexpr const char16_t* kDriverDirectory = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3";
+inline constexpr const char16_t* kPrintersKey = u"SYSTEM\\CurrentControlSet\\Control\\Print\\Printers";
+inline constexpr const char16_t* kDriversKey =
+    u"SYSTEM\\CurrentControlSet\\Control\\Print\\Environments\\Windows x64\\Drivers\\Version-3";
+
+// Printer and driver names become registry key names: a backslash would reach another key, a
+// comma is the spooler's own separator, and an unbounded name would bloat the store.
+inline constexpr size_t kMaxNameUnits = 220;
+bool validName(LPCWSTR name);
+
+// Null or empty means this machine; another server name is not reachable here.
+bool localServer(LPCWSTR server);
+// Null, empty or "Windows x64".
+bool knownEnvironment(LPCWSTR environment);
+
+// A key below HKLM, opened (create false) or created; null on failure with the registry's code
+// in *error.
+HKEY openKey(const std::u16string& path, bool create, LSTATUS* error = nullptr);
+
+std::optional<std::u16string> readString(HKEY key, LPCWSTR value);
+DWORD readDword(HKEY key, LPCWSTR value, DWORD fallback = 0);
+std::vector<std::u16string> readMultiString(HKEY key, LPCWSTR value);
+bool writeString(HKEY key, LPCWSTR value, LPCWSTR text);  // null text stores an empty one
+bool writeDword(HKEY key, LPCWSTR value, DWORD number);
+bool writeMultiString(HKEY key, LPCWSTR value, LPCWSTR list);  // list in NUL-separated form
+
+// True when a driver of that name is installed.
+bool driverExists(LPCWSTR name);
+
+// The file name part of a path (after its last backslash or slash).
+std::u16string fileName(LPCWSTR path);
+
+// Lays out a fixed structure followed by its strings in a caller's buffer. First every string
+// is added (measured), then, when the buffer is large enough, written out.
+class Packer {
+public:
+    explicit Packer(size_t fixedSize) : fixed_(fixedSize) {}
+    // Index of a string slot; null texts stay null pointers.
+    void add(const std::u16string* text) { texts_.push_back(text); }
+    DWORD needed() const;
+    // Writes the strings after the fixed part and returns their addresses in add order.
+    std::vector<LPWSTR> write(BYTE* buffer) const;
+
+private:
+    size_t fixed_;
+    std::vector<const std::u16string*> texts_;
+};
+
+// Sets *pcbNeeded and the last error; true when the answer fits in cbBuf.
+bool fitsOrFail(DWORD needed, BYTE* buffer, DWORD cbBuf, LPDWORD pcbNeeded);
+
+}  // namespace plat::spool

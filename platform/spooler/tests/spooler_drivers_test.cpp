@@ -1,0 +1,174 @@
+// Printer drivers: the answer layouts with their strings in the caller's buffer, the size
+// protocol, and the refusals.
+#include <cstddef>
+#include <vector>
+
+#include "spool_test_util.h"
+
+using namespace spooltest;
+
+static_assert(sizeof(DRIVER_INFO_2W) == 48 && offsetof(DRIVER_INFO_2W, pDataFile) == 32);
+static_assert(sizeof(DRIVER_INFO_3W) == 80 && offsetof(DRIVER_INFO_3W, pDependentFiles) == 56);
+static_assert(sizeof(PRINTER_INFO_2W) == 136 && offsetof(PRINTER_INFO_2W, Attributes) == 104);
+static_assert(sizeof(PRINTER_INFO_1W) == 32);
+
+namespace {
+
+// Asks for the size, then reads into a buffer of exactly that size.
+std::vector<BYTE> driverInfo(HANDLE printer, DWORD level) {
+    DWORD needed = 0;
+    EXPECT_FALSE(GetPrinterDriverW(printer, nullptr, level, nullptr, 0, &needed));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INSUFFICIENT_BUFFER));
+    std::vector<BYTE> buf(needed);
+    DWORD again = 0;
+    EXPECT_FALSE(GetPrinterDriverW(printer, nullptr, level, buf.data(), needed - 1, &again));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INSUFFICIENT_BUFFER));
+    EXPECT_EQ(again, needed);
+    EXPECT_TRUE(GetPrinterDriverW(printer, nullptr, level, buf.data(), needed, &again)) << GetLastError();
+    return buf;
+}
+
+// Every string of an answer lies after the fixed part and inside the buffer.
+void expectInside(const std::vector<BYTE>& buf, size_t fixed, const WCHAR* s) {
+    ASSERT_NE(s, nullptr);
+    auto at = reinterpret_cast<const BYTE*>(s);
+    EXPECT_GE(at, buf.data() + fixed);
+    EXPECT_LE(at + (std::u16string_view(s).size() + 1) * 2, buf.data() + buf.size());
+}
+
+}  // namespace
+
+TEST_F(InstalledPrinter, Level2NamesTheFilesInTheDriverDirectory) {
+    std::vector<BYTE> buf = driverInfo(added, 2);
+    auto* info = reinterpret_cast<DRIVER_INFO_2W*>(buf.data());
+    EXPECT_EQ(info->cVersion, 3u);
+    EXPECT_EQ(std::u16string(info->pName), kDriver);
+    EXPECT_EQ(std::u16string(info->pEnvironment), u"Windows x64");
+    EXPECT_EQ(std::u16string(info->pDriverPath), inDir(u"drvrender.dll"));
+    EXPECT_EQ(std::u16string(info->pDataFile), inDir(u"M714E.DDD"));
+    EXPECT_EQ(std::u16string(info->pConfigFile), inDir(u"drvui.dll"));
+    for (const WCHAR* s : {info->pName, info->pEnvironment, info->pDriverPath, info->pDataFile, info->pConfigFile})
+        expectInside(buf, sizeof(DRIVER_INFO_2W), s);
+}
+
+TEST_F(InstalledPrinter, Level3AddsHelpDependentsAndDatatype) {
+    std::vector<BYTE> buf = driverInfo(added, 3);
+    auto* info = reinterpret_cast<DRIVER_INFO_3W*>(buf.data());
+    EXPECT_EQ(std::u16string(info->pDataFile), inDir(u"M714E.DDD"));
+    EXPECT_EQ(std::u16string(info->pHelpFile), u"");
+    EXPECT_EQ(std::u16string(info->pDefaultDataType), u"RAW");
+    EXPECT_EQ(std::u16string(info->pMonitorName), u"");
+    std::vector<std::u16string> deps;
+    for (const WCHAR* p = info->pDependentFiles; *p; p += std::u16string_view(p).size() + 1) deps.emplace_back(p);
+    EXPECT_EQ(deps, (std::vector<std::u16string>{inDir(u"M714ERES.DDD"), inDir(u"modeaccess.dll")}));
+    expectInside(buf, sizeof(DRIVER_INFO_3W), info->pDefaultDataType);
+}
+
+TEST_F(InstalledPrinter, ReinstallingADriverReplacesIt) {
+    DRIVER_INFO_3W info{};
+    info.cVersion = 3;
+    info.pName = const_cast<LPWSTR>(kDriver);
+    info.pDriverPath = const_cast<LPWSTR>(u"other.dll");
+    info.pDataFile = const_cast<LPWSTR>(u"OTHER.DDD");
+    info.pConfigFile = const_cast<LPWSTR>(u"otherui.dll");
+    ASSERT_TRUE(AddPrinterDriverExW(nullptr, 3, reinterpret_cast<LPBYTE>(&info), APD_COPY_ALL_FILES));
+    std::vector<BYTE> buf = driverInfo(added, 2);
+    EXPECT_EQ(std::u16string(reinterpret_cast<DRIVER_INFO_2W*>(buf.data())->pDataFile), inDir(u"OTHER.DDD"));
+}
+
+TEST_F(InstalledPrinter, GetPrinterDriverRefusals) {
+    BYTE buf[512];
+    DWORD needed = 0;
+    struct Case {
+        HANDLE printer;
+        const char16_t* environment;
+        DWORD level;
+        LPDWORD needed;
+        DWORD error;
+    };
+    HANDLE bogus = reinterpret_cast<HANDLE>(std::uintptr_t(0x7777));
+    const Case cases[] = {
+        {added, nullptr, 1, &needed, ERROR_INVALID_LEVEL},
+        {added, nullptr, 4, &needed, ERROR_INVALID_LEVEL},
+        {added, u"Windows NT x86", 2, &needed, ERROR_INVALID_ENVIRONMENT},
+        {bogus, nullptr, 2, &needed, ERROR_INVALID_HANDLE},
+        {nullptr, nullptr, 2, &needed, ERROR_INVALID_HANDLE},
+        {added, nullptr, 2, nullptr, ERROR_INVALID_PARAMETER},
+    };
+    for (const Case& c : cases) {
+        SetLastError(0);
+        EXPECT_FALSE(GetPrinterDriverW(c.printer, const_cast<LPWSTR>(c.environment), c.level, buf, sizeof(buf),
+                                       c.needed));
+        EXPECT_EQ(GetLastError(), c.error) << "level " << c.level;
+    }
+}
+
+TEST(PrinterDrivers, AddRefusesIncompleteOrForeignDrivers) {
+    struct Case {
+        const char16_t* server;
+        DWORD level;
+        DWORD version;
+        const char16_t* name;
+        const char16_t* environment;
+        const char16_t* dataFile;
+        DWORD error;
+    };
+    const Case cases[] = {
+        {u"\\\\elsewhere", 3, 3, u"D", nullptr, u"D.DDD", ERROR_INVALID_NAME},
+        {nullptr, 2, 3, u"D", nullptr, u"D.DDD", ERROR_INVALID_LEVEL},
+        {nullptr, 3, 2, u"D", nullptr, u"D.DDD", ERROR_INVALID_PARAMETER},
+        {nullptr, 3, 3, u"D", nullptr, nullptr, ERROR_INVALID_PARAMETER},
+        {nullptr, 3, 3, u"", nullptr, u"D.DDD", ERROR_INVALID_PARAMETER},
+        {nullptr, 3, 3, u"..\\..\\Printers\\X", nullptr, u"D.DDD", ERROR_INVALID_PARAMETER},
+        {nullptr, 3, 3, u"D", u"Windows IA64", u"D.DDD", ERROR_INVALID_ENVIRONMENT},
+    };
+    for (const Case& c : cases) {
+        DRIVER_INFO_3W info{};
+        info.cVersion = c.version;
+        info.pName = const_cast<LPWSTR>(c.name);
+        info.pEnvironment = const_cast<LPWSTR>(c.environment);
+        info.pDriverPath = const_cast<LPWSTR>(u"d.dll");
+        info.pDataFile = const_cast<LPWSTR>(c.dataFile);
+        info.pConfigFile = const_cast<LPWSTR>(u"dui.dll");
+        SetLastError(0);
+        EXPECT_FALSE(AddPrinterDriverW(const_cast<LPWSTR>(c.server), c.level, reinterpret_cast<LPBYTE>(&info)));
+        EXPECT_EQ(GetLastError(), c.error) << std::string(c.name, c.name + std::u16string_view(c.name).size());
+    }
+    EXPECT_EQ(addPrinter(u"P", u"D"), nullptr);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_UNKNOWN_PRINTER_DRIVER));
+}
+
+TEST(PrinterDrivers, DriverDirectoryWithSizeProtocol) {
+    DWORD needed = 0;
+    EXPECT_FALSE(GetPrinterDriverDirectoryW(nullptr, nullptr, 1, nullptr, 0, &needed));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INSUFFICIENT_BUFFER));
+    EXPECT_EQ(needed, (std::u16string_view(kStagingDir).size() + 1) * 2);
+    std::vector<BYTE> buf(needed);
+    ASSERT_TRUE(GetPrinterDriverDirectoryW(nullptr, const_cast<LPWSTR>(u"Windows x64"), 1, buf.data(), needed,
+                                           &needed));
+    EXPECT_EQ(std::u16string(reinterpret_cast<WCHAR*>(buf.data())), kStagingDir);
+    EXPECT_FALSE(GetPrinterDriverDirectoryW(nullptr, nullptr, 2, buf.data(), needed, &needed));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_LEVEL));
+    EXPECT_FALSE(GetPrinterDriverDirectoryW(const_cast<LPWSTR>(u"\\\\far"), nullptr, 1, buf.data(), needed, &needed));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_NAME));
+}
+
+TEST(PrinterDrivers, AddingCopiesStagedFilesIntoTheVersionFolder) {
+    // A bare name comes from the staging folder, a path from where it points.
+    auto put = [](const std::u16string& path, const char* bytes) {
+        HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE);
+        DWORD written = 0;
+        ASSERT_TRUE(WriteFile(h, bytes, DWORD(strlen(bytes)), &written, nullptr));
+        CloseHandle(h);
+    };
+    ASSERT_TRUE(CreateDirectoryW(u"C:\\setup", nullptr));
+    put(u"C:\\setup\\M714E.DDD", "DDD");
+    put(std::u16string(kStagingDir) + u"\\drvui.dll", "UI module");
+    ASSERT_TRUE(addDriver());
+    for (auto [file, size] : {std::pair{u"M714E.DDD", 3u}, std::pair{u"drvui.dll", 9u}}) {
+        WIN32_FILE_ATTRIBUTE_DATA data{};
+        ASSERT_TRUE(GetFileAttributesExW(inDir(file).c_str(), GetFileExInfoStandard, &data));
+        EXPECT_EQ(data.nFileSizeLow, size);
+    }
+}

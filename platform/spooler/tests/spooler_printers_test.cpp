@@ -1,0 +1,121 @@
+// Printers: adding, opening by name, closing, deleting, what GetPrinterW answers, and a second
+// process of the machine seeing the same printers.
+#include <cstdint>
+#include <vector>
+
+#include "spool_test_util.h"
+#include "test_child.h"
+
+using namespace spooltest;
+
+namespace {
+
+std::vector<BYTE> printerInfo(HANDLE printer, DWORD level) {
+    DWORD needed = 0;
+    EXPECT_FALSE(GetPrinterW(printer, level, nullptr, 0, &needed));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INSUFFICIENT_BUFFER));
+    std::vector<BYTE> buf(needed);
+    EXPECT_TRUE(GetPrinterW(printer, level, buf.data(), needed, &needed)) << GetLastError();
+    return buf;
+}
+
+}  // namespace
+
+TEST_F(InstalledPrinter, OpensByNameWithoutRegardToCase) {
+    PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    HANDLE h = nullptr;
+    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"OFFICE printer"), &h, &defaults));
+    std::vector<BYTE> buf = printerInfo(h, 2);
+    auto* info = reinterpret_cast<PRINTER_INFO_2W*>(buf.data());
+    EXPECT_EQ(std::u16string(info->pPrinterName), kPrinter);  // the stored spelling
+    EXPECT_EQ(std::u16string(info->pDriverName), kDriver);
+    EXPECT_EQ(std::u16string(info->pPortName), u"LPT1:");
+    EXPECT_EQ(std::u16string(info->pComment), u"second floor");
+    EXPECT_EQ(std::u16string(info->pPrintProcessor), u"winprint");
+    EXPECT_EQ(std::u16string(info->pDatatype), u"RAW");
+    EXPECT_EQ(info->pDevMode, nullptr);
+    EXPECT_EQ(info->Priority, 1u);
+    EXPECT_TRUE(info->Attributes & PRINTER_ATTRIBUTE_LOCAL);
+    std::vector<BYTE> one = printerInfo(h, 1);
+    EXPECT_EQ(std::u16string(reinterpret_cast<PRINTER_INFO_1W*>(one.data())->pName), kPrinter);
+    EXPECT_TRUE(ClosePrinter(h));
+}
+
+TEST_F(InstalledPrinter, OpenRefusesUnknownAndMalformedNames) {
+    const std::u16string tooLong(221, u'p');
+    const char16_t* names[] = {u"Nobody's Printer", u"", u"Office Printer\\..\\x", u"Office,Printer",
+                               tooLong.c_str()};
+    for (const char16_t* name : names) {
+        HANDLE h = reinterpret_cast<HANDLE>(std::uintptr_t(1));
+        SetLastError(0);
+        EXPECT_FALSE(OpenPrinterW(const_cast<LPWSTR>(name), &h, nullptr));
+        EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PRINTER_NAME));
+        EXPECT_EQ(h, nullptr);
+    }
+    EXPECT_FALSE(OpenPrinterW(nullptr, nullptr, nullptr));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
+}
+
+TEST_F(InstalledPrinter, AddRefusesDuplicatesAndBadRequests) {
+    EXPECT_EQ(addPrinter(), nullptr);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_PRINTER_ALREADY_EXISTS));
+    EXPECT_EQ(addPrinter(u"office PRINTER"), nullptr);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_PRINTER_ALREADY_EXISTS));
+    EXPECT_EQ(addPrinter(u"A\\B"), nullptr);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PRINTER_NAME));
+    PRINTER_INFO_2W noPort{};
+    noPort.pPrinterName = const_cast<LPWSTR>(u"No Port");
+    noPort.pDriverName = const_cast<LPWSTR>(kDriver);
+    EXPECT_EQ(AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&noPort)), nullptr);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
+    EXPECT_EQ(AddPrinterW(nullptr, 1, reinterpret_cast<LPBYTE>(&noPort)), nullptr);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_LEVEL));
+}
+
+TEST_F(InstalledPrinter, DeletedPrinterCannotBeOpenedOrAsked) {
+    HANDLE h = nullptr;
+    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kPrinter), &h, nullptr));
+    ASSERT_TRUE(DeletePrinter(added));
+    BYTE buf[256];
+    DWORD needed = 0;
+    EXPECT_FALSE(GetPrinterDriverW(h, nullptr, 2, buf, sizeof(buf), &needed));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PRINTER_NAME));
+    EXPECT_FALSE(DeletePrinter(h));
+    EXPECT_TRUE(ClosePrinter(h));
+    HANDLE again = nullptr;
+    EXPECT_FALSE(OpenPrinterW(const_cast<LPWSTR>(kPrinter), &again, nullptr));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PRINTER_NAME));
+    // The name is free again.
+    HANDLE readded = addPrinter();
+    EXPECT_NE(readded, nullptr);
+    ClosePrinter(readded);
+}
+
+TEST_F(InstalledPrinter, ClosedHandleIsDead) {
+    HANDLE h = nullptr;
+    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kPrinter), &h, nullptr));
+    EXPECT_TRUE(ClosePrinter(h));
+    EXPECT_FALSE(ClosePrinter(h));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_HANDLE));
+    DWORD needed = 0;
+    EXPECT_FALSE(GetPrinterW(h, 2, nullptr, 0, &needed));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_HANDLE));
+}
+
+// Run by the test below in a second process on the same machine.
+TEST(PrinterChild, SeesTheParentsPrinter) {
+    if (!m714e::test::isChild()) GTEST_SKIP() << "run by SecondProcessSeesThePrinter";
+    HANDLE h = nullptr;
+    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kPrinter), &h, nullptr));
+    BYTE buf[1024];
+    DWORD needed = 0;
+    ASSERT_TRUE(GetPrinterDriverW(h, nullptr, 2, buf, sizeof(buf), &needed));
+    EXPECT_EQ(std::u16string(reinterpret_cast<DRIVER_INFO_2W*>(buf)->pDataFile), inDir(u"M714E.DDD"));
+    ClosePrinter(h);
+}
+
+TEST_F(InstalledPrinter, SecondProcessSeesThePrinter) {
+    pid_t child = m714e::test::spawnChild("PrinterChild.SeesTheParentsPrinter");
+    ASSERT_GT(child, 0);
+    EXPECT_EQ(m714e::test::waitChild(child), 0);
+}

@@ -1,0 +1,56 @@
+// Test-only source stage and helpers for the colour stages.
+#include "color_fixtures.h"
+
+#include <cstring>
+
+#include "RstStatus.h"
+
+int LineSource::read(unsigned char* buffer) {
+    if (next_ >= lines_.size()) return 0;
+    const auto& l = lines_[next_++];
+    std::memcpy(buffer, l.data(), l.size());
+    return static_cast<int>(l.size());
+}
+
+RstHeader make_header(uint32_t width, int bits, int samples, const RstColorType* type, int kind, uint32_t height) {
+    RstHeader h;
+    h.width = width;
+    h.height = height;
+    h.bits_per_sample = bits;
+    h.samples_per_pixel = samples;
+    h.component_kind = kind;
+    h.encode_type = RST_ENCODE_RAW;
+    h.color_type = type;
+    return h;
+}
+
+LineSource* make_source(const RstHeader& h, const std::vector<unsigned char>& bytes) {
+    return new LineSource(h, {bytes});
+}
+
+LineSource* make_source16(const RstHeader& h, const std::vector<uint16_t>& words) {
+    std::vector<unsigned char> bytes(words.size() * 2);
+    std::memcpy(bytes.data(), words.data(), bytes.size());
+    return new LineSource(h, {bytes});
+}
+
+std::vector<unsigned char> read_all(RstRead* stage) {
+    std::vector<unsigned char> out, line(static_cast<size_t>(stage->read_size()) + 16);
+    for (int n; (n = stage->read(line.data())) > 0;) out.insert(out.end(), line.begin(), line.begin() + n);
+    return out;
+}
+
+std::vector<uint16_t> as_words(const std::vector<unsigned char>& bytes) {
+    std::vector<uint16_t> w(bytes.size() / 2);
+    std::memcpy(w.data(), bytes.data(), w.size() * 2);
+    return w;
+}
+
+int thrown_status(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const RstStatus& s) {
+        return s.status();
+    }
+    return 1;
+}

@@ -1,0 +1,48 @@
+// Test-only stages and helpers for the colour stages: a source that delivers given lines under
+// a given header, a pull of every line of a stage, and a check of a reported status.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "RstHeader.h"
+#include "RstRead.h"
+
+class LineSource : public RstRead {
+public:
+    LineSource(const RstHeader& h, std::vector<std::vector<unsigned char>> lines)
+        : header_(h), lines_(std::move(lines)) {}
+    void header(RstHeader& out) override { out = header_; }
+    int read(unsigned char* buffer) override;
+    void reset() override { next_ = 0; }
+
+private:
+    RstHeader header_;
+    std::vector<std::vector<unsigned char>> lines_;
+    size_t next_ = 0;
+};
+
+// A raw header of one line.
+RstHeader make_header(uint32_t width, int bits, int samples, const RstColorType* type,
+                      int kind = RST_COMPONENT_UINT, uint32_t height = 1);
+
+// A source whose single line is bytes (as a native-order byte image of the given header).
+LineSource* make_source(const RstHeader& h, const std::vector<unsigned char>& bytes);
+LineSource* make_source16(const RstHeader& h, const std::vector<uint16_t>& words);
+
+// Every line the stage delivers, concatenated.
+std::vector<unsigned char> read_all(RstRead* stage);
+std::vector<uint16_t> as_words(const std::vector<unsigned char>& bytes);
+
+// Runs f and returns the status it threw, or 1 when it threw nothing.
+int thrown_status(const std::function<void()>& f);
+
+// Releases a stage at scope end.
+struct StageRelease {
+    explicit StageRelease(RstRoot* s) : stage(s) {}
+    ~StageRelease() {
+        if (stage) stage->release();
+    }
+    RstRoot* stage;
+};

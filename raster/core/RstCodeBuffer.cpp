@@ -9,8 +9,11 @@
 #include "RstStatus.h"
 
 RstCodeBuffer::RstCodeBuffer(RstRead* source) : source_(source) {
-    int size = source->read_size();
-    data_.reset(new (std::nothrow) unsigned char[size > 0 ? size : 1]);
+    // A source that names no chunk size still gets a chunk the size of a typical one, never a
+    // buffer smaller than what its read may write.
+    int size = source ? source->read_size() : 0;
+    if (size <= 0) size = 1024;
+    data_.reset(new (std::nothrow) unsigned char[size]);
     if (!data_) {
         rst_report(RST_ERROR_MEMORY, "RstCodeBuffer::RstCodeBuffer()");
         return;
@@ -19,7 +22,7 @@ RstCodeBuffer::RstCodeBuffer(RstRead* source) : source_(source) {
 }
 
 int RstCodeBuffer::refill() {
-    if (!data_) return -1;
+    if (!data_ || !source_) return -1;
     int n = source_->read(data_.get());
     if (n <= 0) {
         valid_ = position_ = 0;

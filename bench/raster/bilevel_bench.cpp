@@ -1,0 +1,199 @@
+// G4 (T.6) encode and decode of an A4 page of text at 300 dpi: ours beside libtiff's, in the
+// same run, over the same page.
+#include <benchmark/benchmark.h>
+#include <tiffio.h>
+
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "RstDecodeCCITT.h"
+#include "RstDecodeRLE.h"
+#include "RstEncodeCCITT.h"
+#include "RstHeader.h"
+
+namespace {
+
+constexpr uint32_t kWidth = 2480, kHeight = 3508, kStride = (kWidth + 7) / 8;
+
+// Lines of text: glyph-sized boxes with strokes, word gaps and margins, as a scanned letter.
+const std::vector<uint8_t>& page() {
+    static const std::vector<uint8_t> bits = [] {
+        std::vector<uint8_t> b(size_t(kStride) * kHeight, 0);
+        std::mt19937 rng(7);
+        auto set = [&](uint32_t x, uint32_t y) { b[y * kStride + x / 8] |= uint8_t(0x80 >> (x % 8)); };
+        for (uint32_t base = 300; base + 40 < kHeight - 300; base += 50) {
+            for (uint32_t x = 250; x + 30 < kWidth - 250;) {
+                if (rng() % 7 == 0) {
+                    x += 25;
+                    continue;
+                }
+                uint32_t gw = 14 + rng() % 10, gh = 22 + rng() % 12;
+                uint32_t strokes = 1 + rng() % 3;
+                for (uint32_t s = 0; s < strokes; ++s) {
+                    uint32_t sx = x + rng() % gw, vertical = rng() % 2;
+                    for (uint32_t i = 0; i < (vertical ? gh : gw); ++i)
+                        for (uint32_t t = 0; t < 3; ++t) {
+                            uint32_t px = vertical ? sx + t : x + i, py = vertical ? base + 34 - i : base + 34 - gh / 2 + t;
+                            if (px < kWidth && py < kHeight) set(px, py);
+                        }
+                }
+                x += gw + 3;
+            }
+        }
+        return b;
+    }();
+    return bits;
+}
+
+class PageSource : public RstRead {
+public:
+    void header(RstHeader& h) override {
+        h.width = kWidth;
+        h.height = kHeight;
+        h.bits_per_sample = 1;
+        h.samples_per_pixel = 1;
+        h.encode_type = RST_ENCODE_RAW;
+        h.color_type = RstColorType::gray_reverse();
+    }
+    int read(unsigned char* buf) override {
+        if (y_ >= kHeight) return 0;
+        std::memcpy(buf, page().data() + size_t(y_++) * kStride, kStride);
+        return int(kStride);
+    }
+    void reset() override { y_ = 0; }
+    int read_size() override { return int(kStride); }
+
+private:
+    uint32_t y_ = 0;
+};
+
+class BytesSource : public RstRead {
+public:
+    explicit BytesSource(const std::vector<uint8_t>& d) : d_(d) {}
+    void header(RstHeader& h) override {
+        h.width = kWidth;
+        h.height = kHeight;
+        h.bits_per_sample = 1;
+        h.samples_per_pixel = 1;
+        h.encode_type = RST_ENCODE_MMR;
+        h.color_type = RstColorType::gray_reverse();
+    }
+    int read(unsigned char* buf) override {
+        size_t n = std::min<size_t>(1024, d_.size() - pos_);
+        if (n) std::memcpy(buf, d_.data() + pos_, n);
+        pos_ += n;
+        return int(n);
+    }
+    void reset() override { pos_ = 0; }
+    int read_size() override { return 1024; }
+
+private:
+    const std::vector<uint8_t>& d_;
+    size_t pos_ = 0;
+};
+
+std::vector<uint8_t> our_g4() {
+    RstRead* enc = RstEncodeMMR::create(new PageSource, nullptr);
+    std::vector<uint8_t> out, buf(size_t(enc->read_size()));
+    for (int n; (n = enc->read(buf.data())) > 0;) out.insert(out.end(), buf.begin(), buf.begin() + n);
+    enc->release();
+    return out;
+}
+
+// An in-memory file for libtiff.
+struct MemFile {
+    std::vector<uint8_t> data;
+    toff_t pos = 0;
+};
+tsize_t mem_read(thandle_t h, tdata_t p, tsize_t n) {
+    auto* f = static_cast<MemFile*>(h);
+    tsize_t k = std::min<tsize_t>(n, tsize_t(f->data.size()) - tsize_t(f->pos));
+    if (k <= 0) return 0;
+    std::memcpy(p, f->data.data() + f->pos, size_t(k));
+    f->pos += toff_t(k);
+    return k;
+}
+tsize_t mem_write(thandle_t h, tdata_t p, tsize_t n) {
+    auto* f = static_cast<MemFile*>(h);
+    if (f->pos + toff_t(n) > f->data.size()) f->data.resize(size_t(f->pos) + size_t(n));
+    std::memcpy(f->data.data() + f->pos, p, size_t(n));
+    f->pos += toff_t(n);
+    return n;
+}
+toff_t mem_seek(thandle_t h, toff_t off, int whence) {
+    auto* f = static_cast<MemFile*>(h);
+    f->pos = whence == SEEK_SET ? off : whence == SEEK_CUR ? f->pos + off : f->data.size() + off;
+    return f->pos;
+}
+int mem_close(thandle_t) { return 0; }
+toff_t mem_size(thandle_t h) { return static_cast<MemFile*>(h)->data.size(); }
+int mem_map(thandle_t, tdata_t*, toff_t*) { return 0; }
+void mem_unmap(thandle_t, tdata_t, toff_t) {}
+
+TIFF* mem_open(MemFile& f, const char* mode) {
+    f.pos = 0;
+    return TIFFClientOpen("mem", mode, &f, mem_read, mem_write, mem_seek, mem_close, mem_size, mem_map, mem_unmap);
+}
+
+MemFile libtiff_g4() {
+    MemFile f;
+    TIFF* t = mem_open(f, "w");
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, kWidth);
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, kHeight);
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 1);
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, kHeight);
+    TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
+    for (uint32_t y = 0; y < kHeight; ++y)
+        TIFFWriteScanline(t, const_cast<uint8_t*>(page().data() + size_t(y) * kStride), y);
+    TIFFClose(t);
+    return f;
+}
+
+void BM_G4Encode_Ours(benchmark::State& state) {
+    size_t bytes = 0;
+    for (auto _ : state) bytes = our_g4().size();
+    state.counters["coded_bytes"] = double(bytes);
+    state.SetItemsProcessed(int64_t(state.iterations()) * kHeight);
+}
+
+void BM_G4Encode_Libtiff(benchmark::State& state) {
+    size_t bytes = 0;
+    for (auto _ : state) bytes = libtiff_g4().data.size();
+    state.counters["file_bytes"] = double(bytes);
+    state.SetItemsProcessed(int64_t(state.iterations()) * kHeight);
+}
+
+void BM_G4Decode_Ours(benchmark::State& state) {
+    const std::vector<uint8_t> strip = our_g4();
+    std::vector<uint8_t> line(kStride);
+    for (auto _ : state) {
+        RstRead* dec = RstDecodeRLE::create(RstDecodeMMR::create(new BytesSource(strip), nullptr));
+        while (dec->read(line.data()) > 0) benchmark::DoNotOptimize(line.data());
+        dec->release();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kHeight);
+}
+
+void BM_G4Decode_Libtiff(benchmark::State& state) {
+    MemFile f = libtiff_g4();
+    std::vector<uint8_t> image(size_t(kStride) * kHeight);
+    for (auto _ : state) {
+        TIFF* t = mem_open(f, "r");
+        TIFFReadEncodedStrip(t, 0, image.data(), tsize_t(image.size()));
+        benchmark::DoNotOptimize(image.data());
+        TIFFClose(t);
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kHeight);
+}
+
+BENCHMARK(BM_G4Encode_Ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_G4Encode_Libtiff)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_G4Decode_Ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_G4Decode_Libtiff)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,58 @@
+// RstBitsGettableCodeBuffer: the bit reader over a coded source's bytes (most significant bit
+// first, with look-ahead), on the core's RstCodeBuffer.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "RstCodeBuffer.h"
+
+class RstBitsGettableCodeBuffer {
+public:
+    explicit RstBitsGettableCodeBuffer(RstRead* source) : buffer_(source) {}
+    // The next n bits (n <= 32) without consuming them, in the low bits of the result; held
+    // is set to how many there are (fewer than n only at the end of the data, then the
+    // result holds those bits unpadded).
+    uint32_t look(int n, int& held) {
+        while (count_ < n) {
+            int b = buffer_.next();
+            if (b < 0) break;
+            acc_ = (acc_ << 8) | static_cast<uint32_t>(b);
+            count_ += 8;
+        }
+        held = count_ < n ? count_ : n;
+        if (held == 0) return 0;
+        return static_cast<uint32_t>((acc_ >> (count_ - held)) & ((uint64_t{1} << held) - 1));
+    }
+    void consume(int n) {
+        count_ -= n;
+        acc_ &= count_ ? ((uint64_t{1} << count_) - 1) : 0;
+    }
+    // The next bit, consumed; -1 when none is left.
+    int get_bit() {
+        int held;
+        uint32_t b = look(1, held);
+        if (!held) return -1;
+        consume(1);
+        return static_cast<int>(b);
+    }
+    // Drops the unread bits of the byte in progress; a whole unread byte stays.
+    void align() {
+        if (count_ < 8) {
+            count_ = 0;
+            acc_ = 0;
+        } else {
+            consume(count_ % 8);
+        }
+    }
+    void clear() {
+        acc_ = 0;
+        count_ = 0;
+        buffer_.clear();
+    }
+
+private:
+    uint64_t acc_ = 0;
+    int count_ = 0;
+    RstCodeBuffer buffer_;
+};

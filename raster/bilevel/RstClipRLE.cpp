@@ -1,0 +1,273 @@
+// Run-list clipping and joining.
+#include "RstClipRLE.h"
+
+#include <algorithm>
+#include <new>
+
+#include "RstContext.h"
+#include "RstCreateGuard.h"
+#include "RstHeader.h"
+#include "RstRLELine.h"
+#include "RstRunCursor.h"
+#include "RstStatus.h"
+
+void RstClipWidthRLECommon::header(RstHeader& out) {
+    source_header(out);
+    out.width = last_ - first_ + 1;
+}
+
+bool RstClipWidthRLECommon::initiate() {
+    RstHeader h(first_input());
+    if (last_ > h.width - 1) last_ = h.width - 1;
+    runs_size_ = std::max(first_input()->read_size(), 12);
+    runs_.reset(new (std::nothrow) unsigned char[static_cast<size_t>(runs_size_)]);
+    if (!runs_) {
+        rst_report(RST_ERROR_MEMORY, "RstClipWidthRLECommon::initiate()");
+        return false;
+    }
+    line_size_ = line_size();
+    return true;
+}
+
+namespace {
+
+template <class Stage>
+RstRead* create_column_clip(RstRead* source, uint32_t x, uint32_t width, const char* text, int encode) {
+    if (!source || width == 0) {
+        RstCreateGuard guard(source);
+        rst_report(RST_ERROR_ARGUMENT, text);
+        return nullptr;
+    }
+    RstHeader h(source);
+    if (x == 0 && width >= h.width) return source;
+    RstCreateGuard guard(source);
+    if (x >= h.width) {
+        rst_report(RST_ERROR_ARGUMENT, text);
+        return nullptr;
+    }
+    if (h.encode_type != encode || h.samples_per_pixel != 1 || (encode == RST_ENCODE_RUN_LIST && h.bits_per_sample != 1)) {
+        rst_report(RST_ERROR_UNSUITABLE, text);
+        return nullptr;
+    }
+    // x + width - 1 without wrapping past the largest column.
+    uint32_t last = width - 1 > UINT32_MAX - x ? UINT32_MAX : x + width - 1;
+    return rst_create_end(new (std::nothrow) Stage(source, x, last), guard);
+}
+
+}  // namespace
+
+RstRead* RstClipWidthRLE::create(RstRead* source, uint32_t x, uint32_t width) {
+    return create_column_clip<RstClipWidthRLE>(source, x, width, "RstClipWidthRLE::create()", RST_ENCODE_RUN_LIST);
+}
+
+int RstClipWidthRLE::read(unsigned char* line) {
+    RstRead* src = source();
+    int n = src ? src->read(runs_.get()) : 0;
+    if (n <= 0) return 0;
+    RstRunCursor in(runs_.get(), std::min(n, runs_size_));
+    RstRunOut out(line, line_size_);
+    for (; !in.at_end() && uint32_t(in.start_) <= last_; in.advance()) {
+        uint32_t s = uint32_t(in.start_), e = uint32_t(in.end_);
+        if (e < first_) continue;
+        uint32_t ns = s > first_ ? s - first_ : 0;
+        out.put(int32_t(ns), int32_t(std::min(e, last_) - first_));
+    }
+    return out.finish();
+}
+
+template <class T>
+RstRead* RstClipWidthRLEN<T>::create(RstRead* source, uint32_t x, uint32_t width) {
+    return create_column_clip<RstClipWidthRLEN<T>>(source, x, width, "RstClipWidthRLEN::create()",
+                                                   RST_ENCODE_LABELED_RUN_LIST);
+}
+
+template <class T>
+int RstClipWidthRLEN<T>::read(unsigned char* line) {
+    RstRead* src = source();
+    int n = src ? src->read(runs_.get()) : 0;
+    if (n <= 0) return 0;
+    RstValuedRunCursor in(runs_.get(), std::min(n, runs_size_));
+    RstValuedRunOut out(line, line_size_);
+    // Only the value type's own bytes of the slot are kept.
+    const uint32_t mask = sizeof(T) == 4 ? 0xFFFFFFFFu : (1u << (8 * sizeof(T))) - 1;
+    for (; !in.at_end() && uint32_t(in.start_) <= last_; in.advance()) {
+        uint32_t s = uint32_t(in.start_), e = uint32_t(in.end_);
+        if (e < first_) continue;
+        uint32_t ns = s > first_ ? s - first_ : 0;
+        out.put(in.slot_ & mask, int32_t(ns), int32_t(std::min(e, last_) - first_));
+    }
+    return out.finish();
+}
+
+template class RstClipWidthRLEN<unsigned char>;
+template class RstClipWidthRLEN<unsigned short>;
+template class RstClipWidthRLEN<unsigned int>;
+
+RstClipHeightRLECommon::RstClipHeightRLECommon(RstRead* source, uint32_t y, uint32_t height)
+    : RstProcess(source), y_(y) {
+    RstHeader h(source);
+    count_ = std::min(height, h.height - y);
+}
+
+void RstClipHeightRLECommon::header(RstHeader& out) {
+    source_header(out);
+    out.height = count_;
+}
+
+bool RstClipHeightRLECommon::reach_band() {
+    if (in_band_) return true;
+    in_band_ = true;
+    return y_ == 0 || source_skip(static_cast<int>(y_)) == static_cast<int>(y_);
+}
+
+int RstClipHeightRLECommon::read(unsigned char* line) {
+    if (delivered_ >= count_ || !reach_band()) return 0;
+    int n = first_input()->read(line);
+    if (n > 0) ++delivered_;
+    return n;
+}
+
+int RstClipHeightRLECommon::skip(int count) {
+    if (count <= 0 || !reach_band()) return 0;
+    int n = source_skip(static_cast<int>(std::min<uint32_t>(uint32_t(count), count_ - delivered_)));
+    delivered_ += uint32_t(n);
+    return n;
+}
+
+void RstClipHeightRLECommon::reset() {
+    source_reset();
+    delivered_ = 0;
+    in_band_ = false;
+}
+
+namespace {
+template <class Stage>
+RstRead* create_row_clip(RstRead* source, uint32_t y, uint32_t height, const char* text, int encode) {
+    RstCreateGuard guard(source);
+    if (!source || height == 0) {
+        rst_report(RST_ERROR_ARGUMENT, text);
+        return nullptr;
+    }
+    RstHeader h(source);
+    if (h.encode_type != encode || h.samples_per_pixel != 1 || (encode == RST_ENCODE_RUN_LIST && h.bits_per_sample != 1)) {
+        rst_report(RST_ERROR_UNSUITABLE, text);
+        return nullptr;
+    }
+    if (y >= h.height) {
+        rst_report(RST_ERROR_ARGUMENT, text);
+        return nullptr;
+    }
+    if (y == 0 && height >= h.height) {
+        guard.disarm();
+        return source;
+    }
+    return rst_create_end(new (std::nothrow) Stage(source, y, height), guard);
+}
+}  // namespace
+
+RstRead* RstClipHeightRLE::create(RstRead* source, uint32_t y, uint32_t height) {
+    return create_row_clip<RstClipHeightRLE>(source, y, height, "RstClipHeightRLE::create()", RST_ENCODE_RUN_LIST);
+}
+
+RstRead* RstClipHeightRLEN::create(RstRead* source, uint32_t y, uint32_t height) {
+    return create_row_clip<RstClipHeightRLEN>(source, y, height, "RstClipHeightRLEN::create()",
+                                              RST_ENCODE_LABELED_RUN_LIST);
+}
+
+RstAlignXRLE::RstAlignXRLE(const std::vector<RstRead*>& sources) : RstCompose(sources) {
+    for (RstRead* s : sources) total_width_ += RstHeader(s).width;
+}
+
+RstRead* RstAlignXRLE::create(std::vector<RstRead*>* sources) {
+    const char* text = "RstAlignXRLE::create()";
+    if (!sources || sources->empty()) {
+        rst_report(RST_ERROR_ARGUMENT, text);
+        return nullptr;
+    }
+    if (sources->size() == 1) return (*sources)[0];
+    RstCreateGuard guard(*sources);
+    RstRead* first = (*sources)[0];
+    if (!first) {
+        rst_report(RST_ERROR_ARGUMENT, text);
+        return nullptr;
+    }
+    RstHeader h1(first);
+    if (h1.bits_per_sample != 1 || h1.samples_per_pixel != 1 || h1.encode_type != RST_ENCODE_RUN_LIST) {
+        rst_report(RST_ERROR_UNSUITABLE, text);
+        return nullptr;
+    }
+    uint64_t total = 0;
+    for (RstRead* s : *sources) {
+        if (!s) {
+            rst_report(RST_ERROR_ARGUMENT, text);
+            return nullptr;
+        }
+        RstHeader h(s);
+        if (h.height != h1.height || h.bits_per_sample != 1 || h.samples_per_pixel != 1 ||
+            h.color_type != h1.color_type || h.component_kind != h1.component_kind || h.encode_type != h1.encode_type) {
+            rst_report(RST_ERROR_UNSUITABLE, text);
+            return nullptr;
+        }
+        total += h.width;
+    }
+    // The joined width must stay a width the run lists can hold.
+    if (total > 0x7FFFFFFE) {
+        rst_report(RST_ERROR_ARGUMENT, text);
+        return nullptr;
+    }
+    return rst_create_end(new (std::nothrow) RstAlignXRLE(*sources), guard);
+}
+
+void RstAlignXRLE::header(RstHeader& out) {
+    input(0)->header(out);
+    out.width = total_width_;
+}
+
+bool RstAlignXRLE::initiate() {
+    for (size_t i = 0; i < inputs().size(); ++i) buffer_size_ = std::max(buffer_size_, input(i)->read_size());
+    buffer_size_ = std::max(buffer_size_, 8);
+    buffer_.reset(new (std::nothrow) unsigned char[static_cast<size_t>(buffer_size_)]);
+    if (!buffer_) {
+        rst_report(RST_ERROR_MEMORY, "RstAlignXRLE::initiate()");
+        return false;
+    }
+    line_size_ = static_cast<int>(rst_run_buffer_size(total_width_));
+    return true;
+}
+
+int RstAlignXRLE::read(unsigned char* line) {
+    RstRLELineEx joined(line, 0, 0);
+    joined.terminate();
+    for (size_t i = 0; i < inputs().size(); ++i) {
+        int n = input(i)->read(buffer_.get());
+        if (n <= 0) return 0;
+        int32_t width = static_cast<int32_t>(RstHeader(input(i)).width);
+        // append trusts its lists: take the source's runs through the bounded cursor, cut to
+        // the source's width and in order, before joining.
+        RstRunCursor in(buffer_.get(), std::min(n, buffer_size_));
+        RstRunOut clean(buffer_.get(), buffer_size_);
+        int32_t last_end = -2;
+        for (; !in.at_end(); in.advance()) {
+            int32_t s = std::max(in.start_, last_end + 1), e = std::min(in.end_, width - 1);
+            if (s > e) continue;
+            if (clean.count() > 0 && s == last_end + 1) clean.extend_last(e);
+            else clean.put(s, e);
+            last_end = e;
+        }
+        clean.finish();
+        RstRLELineEx part(buffer_.get(), width, 0);
+        joined.append(part);
+    }
+    return joined.length_;
+}
+
+int RstAlignXRLE::skip(int count) {
+    if (count == 0) return 0;
+    int n = count;
+    for (size_t i = 0; i < inputs().size(); ++i) n = input(i)->skip(n);
+    return n;
+}
+
+void RstAlignXRLE::reset() {
+    for (size_t i = 0; i < inputs().size(); ++i) input(i)->reset();
+}

@@ -1,0 +1,112 @@
+// RstDecodeCCITT1DLine (MH and MR forms) and RstDecodeCCITT2DLine: decoders of one coded line
+// into a one-bit run list, with the EOL handling and the classified failures the decoder
+// stages act on. They report nothing but the status-4 warning of get_eol.
+#pragma once
+
+#include <cstdint>
+
+#include "RstBitsGettableCodeBuffer.h"
+#include "RstCCITTBWTables.h"
+
+// Statuses of one decoding operation.
+enum RstCCITTDecodeStatus : int32_t {
+    RST_CCITT_OK = 1,
+    RST_CCITT_EOL_SEARCHED = 4,
+    RST_CCITT_BAD_CODE = -4,
+    RST_CCITT_END_OF_DATA = -11,
+    RST_CCITT_UNEXPECTED_EOL = -201,
+    RST_CCITT_END_OF_PAGE = 202,
+};
+
+struct RstCCITTResult {
+    int32_t status;
+    int32_t position;
+};
+
+// Where decoded runs go: the caller's buffer of the largest list of the width. Runs are kept
+// maximal, within the line and within the buffer whatever the data.
+class RstRunWriter {
+public:
+    RstRunWriter(unsigned char* out, int32_t width) : out_(out), width_(width) {}
+    void append(int32_t s, int32_t e);
+    // Writes the terminator; returns the list's bytes.
+    int32_t finish();
+    int32_t bytes() const { return count_ * 8 + 8; }
+
+private:
+    unsigned char* out_;
+    int32_t width_;
+    int32_t count_ = 0;
+    int32_t last_end_ = -2;
+};
+
+// One code of one table.
+class RstCCITTCodeReader {
+public:
+    RstCCITTCodeReader(const RstCCITTDecodeTable& table, int32_t end_value, int32_t invalid_value)
+        : table_(table), end_value_(end_value), invalid_value_(invalid_value) {}
+    // The value of the next code; window and length describe it afterwards. no_bits tells a
+    // read that found no bit at all.
+    int32_t read(RstBitsGettableCodeBuffer& bits, bool& no_bits);
+    uint32_t window = 0;
+    uint32_t length = 0;
+    const RstCCITTDecodeTable& table_;
+    int32_t end_value_;
+    int32_t invalid_value_;
+};
+
+// The failing code a line decoder keeps for the EOL search.
+struct RstCCITTRecorded {
+    uint32_t window = 0;
+    uint32_t length = 0;
+    uint32_t bits = 0;  // width of the window
+};
+
+class RstDecodeCCITT1DLine {
+public:
+    explicit RstDecodeCCITT1DLine(uint32_t width);
+    RstCCITTResult decode_line(RstBitsGettableCodeBuffer& bits, RstRunWriter& runs);
+    // The EOL expected before a line: (1, 0) found, (4, width) found by searching,
+    // otherwise the failed search's status.
+    RstCCITTResult get_eol(RstBitsGettableCodeBuffer& bits);
+    // Skips up to and including the next EOL: (1, 0), (-4, 0) or (-11, 0).
+    virtual RstCCITTResult search_eol(RstBitsGettableCodeBuffer& bits);
+    RstCCITTResult search_eol_1d(RstBitsGettableCodeBuffer& bits);
+    RstCCITTRecorded recorded;
+
+protected:
+    ~RstDecodeCCITT1DLine() = default;
+    RstCCITTCodeReader black_;
+    RstCCITTCodeReader white_;
+    uint32_t width_;
+};
+
+class RstDecodeCCITT1DLineMH : public RstDecodeCCITT1DLine {
+public:
+    using RstDecodeCCITT1DLine::RstDecodeCCITT1DLine;
+    // True when the next n codes are EOLs, which are consumed.
+    static bool read_eols(RstBitsGettableCodeBuffer& bits, int n);
+};
+
+class RstDecodeCCITT1DLineMR : public RstDecodeCCITT1DLine {
+public:
+    using RstDecodeCCITT1DLine::RstDecodeCCITT1DLine;
+    // The next EOL followed by the tag bit 1, which stays unread.
+    RstCCITTResult search_eol(RstBitsGettableCodeBuffer& bits) override;
+    // n units of EOL + tag bit 1.
+    static bool read_eols(RstBitsGettableCodeBuffer& bits, int n);
+};
+
+class RstDecodeCCITT2DLine {
+public:
+    explicit RstDecodeCCITT2DLine(uint32_t width);
+    // Decodes against the reference line given as changing elements (RstCCITTLineCoding.h).
+    RstCCITTResult decode_line(RstBitsGettableCodeBuffer& bits, RstRunWriter& runs, const int32_t* reference);
+    RstCCITTRecorded recorded;
+
+private:
+    uint32_t width_;
+    RstCCITTCodeReader mode_;
+    RstCCITTCodeReader black_;
+    RstCCITTCodeReader white_;
+};

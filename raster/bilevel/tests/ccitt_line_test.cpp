@@ -1,0 +1,100 @@
+// The line decoders on hand-made code strings: completion, the classified failures at EOLs,
+// bad codes and the end of the data, and the two-dimensional bounds.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "RstCCITTLineCoding.h"
+#include "RstDecodeCCITTLine.h"
+#include "bilevel_fixtures.h"
+
+namespace {
+
+// '0'/'1' characters packed MSB first; the string must fill whole bytes, so that the data ends
+// exactly where the case says.
+std::vector<uint8_t> pack(const std::string& bits) {
+    EXPECT_EQ(bits.size() % 8, 0u) << bits;
+    std::vector<uint8_t> out((bits.size() + 7) / 8);
+    for (size_t i = 0; i < bits.size(); ++i)
+        if (bits[i] == '1') out[i / 8] |= uint8_t(0x80 >> (i % 8));
+    return out;
+}
+
+using Runs = std::vector<std::pair<int32_t, int32_t>>;
+
+Runs runs_of(const std::vector<uint8_t>& buf, int bytes) {
+    Runs r;
+    for (int off = 0; off + 8 <= bytes; off += 8) {
+        int32_t p[2];
+        std::memcpy(p, buf.data() + off, 8);
+        if (p[0] == -1) break;
+        r.emplace_back(p[0], p[1]);
+    }
+    return r;
+}
+
+struct LineCase {
+    const char* name;
+    bool two_d;
+    uint32_t width;
+    std::vector<int32_t> ref_runs;  // flattened (start, end) pairs of the reference line
+    std::string bits;
+    int32_t status;
+    Runs runs;
+};
+
+class CCITTLine : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(CCITTLine, DecodesAndClassifies) {
+    const LineCase& c = GetParam();
+    CodedSource src(pack(c.bits), c.width, 1, c.two_d ? RST_ENCODE_MMR : RST_ENCODE_MH);
+    RstBitsGettableCodeBuffer bits(&src);
+    std::vector<uint8_t> out(((c.width + 1) / 2) * 8 + 8);
+    RstRunWriter writer(out.data(), int32_t(c.width));
+    RstCCITTResult r;
+    if (c.two_d) {
+        std::vector<uint8_t> ref;
+        for (size_t i = 0; i + 1 < c.ref_runs.size(); i += 2) {
+            int32_t p[2] = {c.ref_runs[i], c.ref_runs[i + 1]};
+            ref.insert(ref.end(), reinterpret_cast<uint8_t*>(p), reinterpret_cast<uint8_t*>(p) + 8);
+        }
+        int32_t end[2] = {-1, -1};
+        ref.insert(ref.end(), reinterpret_cast<uint8_t*>(end), reinterpret_cast<uint8_t*>(end) + 8);
+        std::vector<int32_t> elements(rst_ccitt::element_capacity(c.width));
+        rst_ccitt::runs_to_elements(ref.data(), uint32_t(ref.size()), int32_t(c.width), elements.data());
+        RstDecodeCCITT2DLine line(c.width);
+        r = line.decode_line(bits, writer, elements.data());
+    } else {
+        RstDecodeCCITT1DLineMH line(c.width);
+        r = line.decode_line(bits, writer);
+    }
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(runs_of(out, writer.bytes()), c.runs) << "a partial line is still a valid list";
+}
+
+// Codes: white 3 1000, white 2 0111, white 36 00010101, white 10 00111, white make-up 64 11011, 1088
+// 011010110; black 1 010, black 2 11, black 0 0000110111; EOL 000000000001; modes V0 1,
+// VL1 010, VR3 0000011, horizontal 001.
+const LineCase kLines[] = {
+    {"white run ends the line", false, 100, {}, "11011" "00010101" "000", 1, {}},
+    {"black run ends the line", false, 16, {}, "1000" "11" "00111" "010" "00", 1, {{3, 4}, {15, 15}}},
+    {"make-up then EOL", false, 2000, {}, "1000" "010" "011010110" "000000000001" "0000", -201, {{3, 3}}},
+    {"make-up then end of data", false, 2000, {}, "1000" "010" "011010110", -11, {{3, 3}}},
+    {"EOL inside a black run", false, 100, {}, "1000" "000000000001", -201, {}},
+    {"black run past the width", false, 4, {}, "1000" "11" "00", -4, {}},
+    {"2D: VL1 before b1 = 0", true, 10, {0, 4}, "010" "00000", -4, {}},
+    {"2D: VR3 past the width", true, 10, {9, 9}, "0000011" "0", -4, {}},
+    {"2D: V0 twice follows the reference", true, 10, {2, 5}, "1" "1" "1" "00000", 1, {{2, 5}}},
+    {"2D: horizontal white reaches the width", true, 10, {}, "001" "00111" "0000110111" "000000", 1, {}},
+    {"2D: mode cut off", true, 10, {2, 5}, "1" "1" "000001", -4, {{2, 5}}},
+    {"2D: EOL where a mode is due", true, 10, {}, "000000000001" "0000", -201, {}},
+    {"2D: no bit left in horizontal mode", true, 100, {}, "001" "00111", -11, {}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, CCITTLine, ::testing::ValuesIn(kLines), [](const auto& info) {
+    std::string n;
+    for (const char* p = info.param.name; *p; ++p) n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+    return n;
+});
+
+}  // namespace

@@ -68,8 +68,9 @@ Diff diff(const std::vector<BYTE>& before, Blocks& b) {
     return d;
 }
 std::vector<BYTE> snapshot(Blocks& b) {
-    std::vector<BYTE> s(b.dmBytes(), b.dmBytes() + sizeof(DrvDevmode));
-    s.insert(s.end(), b.pdBytes(), b.pdBytes() + sizeof(PrinterDataBlock));
+    std::vector<BYTE> s(sizeof(DrvDevmode) + sizeof(PrinterDataBlock));
+    std::memcpy(s.data(), b.dmBytes(), sizeof(DrvDevmode));
+    std::memcpy(s.data() + sizeof(DrvDevmode), b.pdBytes(), sizeof(PrinterDataBlock));
     return s;
 }
 

@@ -21,23 +21,15 @@
 #include "win/plat.h"
 #include "windows.h"
 #include "test_child.h"
+#include "test_files.h"
 
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-void put(const fs::path& p, const std::string& data) {
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << data;
-}
+using m714e::test::put;
+using m714e::test::slurp;
 
 class FilesTest : public ::testing::Test {
 protected:

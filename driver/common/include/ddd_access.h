@@ -16,7 +16,7 @@ struct PaperList;
 struct DddHandle {
     DddReader* main;
     DddReader* secondary;
-    CfgProfile* cfgProfile;  // filled by the configuration-file layer
+    CfgProfile* cfgProfile;  // the configuration file's profile of the model, or null
     DmeProfile* dmeProfile;
     PaperList* paperList;    // built later by its owner
 };

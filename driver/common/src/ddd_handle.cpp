@@ -8,6 +8,7 @@
 #include "ddd_access.h"
 #include "drvhelpers.h"
 #include "drvmem.h"
+#include "profile_rules.h"
 
 namespace {
 
@@ -163,10 +164,20 @@ DddHandle* DddHandle_Alloc() {
     return h;
 }
 
+// The configuration file's profile of the description's model, when the file beside the
+// driver has one; the description opens without it otherwise.
+static void attachProfile(DddHandle* handle) {
+    WCHAR* path = Ddd_GetCfgPath(handle);
+    int err = 0;
+    WCHAR* model = path ? Ddd_GetHeaderName(handle, &err) : nullptr;
+    if (model) handle->cfgProfile = Profile_LoadSpecial(model, path);
+    Mem_Free(model);
+    Mem_Free(path);
+}
+
 void DddHandle_Free(DddHandle* handle) {
     if (!handle) return;
-    // The configuration and merge profiles belong to the configuration-file layer, which
-    // releases them before the handle goes.
+    Profile_Free(handle->cfgProfile);
     Mem_Free(handle->main);
     Mem_Free(handle->secondary);
     Mem_Free(handle);
@@ -179,6 +190,7 @@ DddHandle* Ddd_OpenPath(LPCWSTR path) {
         DddHandle_Free(h);
         return nullptr;
     }
+    attachProfile(h);
     return h;
 }
 
@@ -222,9 +234,8 @@ DddHandle* Ddd_Open(HANDLE printer) {
     bool ok = path && Ddd_OpenFiles(path, h->main, h->secondary) == kDddOk;
     Mem_Free(path);
     if (ok) {
-        // An unreadable model name makes the description unusable. The configuration and
-        // merge profiles of the configuration file (Ddd_GetCfgPath) are loaded by the
-        // configuration-file layer; until it is part of the driver, both stay absent.
+        // An unreadable model name makes the description unusable. The merge profile of the
+        // configuration file is not loaded yet; it stays absent.
         int err = 0;
         WCHAR* model = Ddd_GetHeaderName(h, &err);
         ok = model != nullptr;
@@ -238,6 +249,7 @@ DddHandle* Ddd_Open(HANDLE printer) {
         DddHandle_Free(h);
         return nullptr;
     }
+    attachProfile(h);
     return h;
 }
 

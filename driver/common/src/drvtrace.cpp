@@ -1,18 +1,428 @@
-// Trace lines to the debugger output.
+// The trace log: configuration from "pelmor.cfg" in the driver's folder, lines to the fixed
+// log file under C:\DEBUG_LOG\WIN2000 or to the debugger.
 #include "drvtrace.h"
 
 #include <cstdarg>
+#include <cstring>
 
-void DrvTrace_Printf(LPCWSTR format, ...) {
-    if (!format) return;
-    // wvsprintfW writes at most 1024 characters, the buffer's size.
-    WCHAR line[1026];
+#include <dmatable.h>
+
+#include "drvdma.h"
+#include "drvhelpers.h"
+
+namespace {
+
+constexpr int kMaxLine = 514;    // lines this long or longer are dropped
+constexpr int kMaxEntry = 513;   // room for an entry or exit line
+constexpr int kMaxAnsi = 1027;
+constexpr WORD kMaxFilter = 256;
+constexpr WCHAR kSeparator[] = u"---------------------------------------------------------------------";
+
+// Process-wide and unlocked: lines of concurrent threads may interleave, which the process and
+// thread IDs in entry and exit lines let a reader untangle.
+struct TraceState {
+    bool loaded = false;
+    DWORD flags = 0;
+    WORD ids[kMaxFilter] = {};
+    WORD idCount = 0;
+    bool pathBuilt = false;
+    WCHAR logPath[MAX_PATH] = {};
+    HANDLE log = INVALID_HANDLE_VALUE;
+    int openCount = 0;
+} g;
+
+size_t wlength(const WCHAR* s) {
+    size_t n = 0;
+    while (s[n]) ++n;
+    return n;
+}
+
+void append(WCHAR* line, size_t* used, const WCHAR* s) {
+    size_t n = wlength(s);
+    std::memcpy(line + *used, s, n * sizeof(WCHAR));
+    *used += n;
+    line[*used] = 0;
+}
+
+// Texts in place may sit at odd offsets of the blocks: read them a unit at a time.
+void copyText(UINT64 address, WCHAR* out, size_t maximum) {
+    const BYTE* p = reinterpret_cast<const BYTE*>(address);
+    size_t n = 0;
+    for (; p && n + 1 < maximum; ++n, p += 2) {
+        WCHAR c;
+        std::memcpy(&c, p, 2);
+        if (!c) break;
+        out[n] = c;
+    }
+    out[n] = 0;
+}
+
+bool startsWithNoCase(const WCHAR* s, const WCHAR* prefix) {
+    for (; *prefix; ++s, ++prefix) {
+        WCHAR a = *s, b = *prefix;
+        if (a >= u'a' && a <= u'z') a = WCHAR(a - 32);
+        if (b >= u'a' && b <= u'z') b = WCHAR(b - 32);
+        if (a != b) return false;
+    }
+    return true;
+}
+
+void loadConfig() {
+    g.loaded = true;
+    g.flags = 0;
+    g.idCount = 0;
+    WCHAR path[261];
+    if (!Module_GetDirectory(path, sizeof path)) return;
+    static constexpr WCHAR kName[] = u"pelmor.cfg";
+    size_t dir = wlength(path);
+    if (dir + wlength(kName) >= 261) return;
+    std::memcpy(path + dir, kName, sizeof kName);
+
+    WCHAR text[261];
+    GetPrivateProfileStringW(u"LOG", u"Log", u"0", text, 261, path);
+    DWORD flags = 0;
+    if (wlength(text) > 10 || !Text_ParseNumber(text, &flags)) return;
+    g.flags = flags;
+
+    static constexpr WCHAR kKey[] = u"LOGOUT.DDMID=";
+    const size_t keyLength = wlength(kKey);
+    constexpr DWORD kSectionUnits = 32768;
+    auto* section = static_cast<WCHAR*>(GlobalAlloc(GPTR, kSectionUnits * sizeof(WCHAR)));
+    if (!section) return;
+    DWORD got = GetPrivateProfileSectionW(u"LOG", section, kSectionUnits, path);
+    for (const WCHAR* line = section; got && *line && g.idCount < kMaxFilter; line += wlength(line) + 1) {
+        if (!startsWithNoCase(line, kKey) || wlength(line) <= keyLength) continue;
+        DWORD id = 0;
+        if (!Text_ParseNumber(line + keyLength, &id) || id > 0xFFFF) continue;
+        bool known = false;
+        for (WORD i = 0; i < g.idCount && !known; ++i) known = g.ids[i] == id;
+        if (!known) g.ids[g.idCount++] = WORD(id);
+    }
+    GlobalFree(section);
+}
+
+DWORD flags() {
+    if (!g.loaded) loadConfig();
+    return g.flags;
+}
+
+bool on(DWORD bit) {
+    DWORD f = flags();
+    return (f & kTraceOn) && (f & bit) == bit;
+}
+
+bool ensureDirectory(const WCHAR* path) {
+    if (CreateDirectoryW(path, nullptr)) return true;
+    DWORD attributes = GetFileAttributesW(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool openLog() {
+    if (!(flags() & kTraceOn) || (g.flags & kTraceToDebugger)) return true;
+    if (!g.pathBuilt) {
+        static constexpr WCHAR kDir[] = u"c:\\DEBUG_LOG", kSub[] = u"\\WIN2000", kFile[] = u"\\DDI_FAXUI_TRACE_LOG.txt";
+        size_t used = 0;
+        g.logPath[0] = 0;
+        append(g.logPath, &used, kDir);
+        if (!ensureDirectory(g.logPath)) return false;
+        append(g.logPath, &used, kSub);
+        if (!ensureDirectory(g.logPath)) return false;
+        append(g.logPath, &used, kFile);
+        g.pathBuilt = true;
+    }
+    if (g.log != INVALID_HANDLE_VALUE) {
+        ++g.openCount;
+        return true;
+    }
+    g.log = CreateFileW(g.logPath, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                        OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (g.log == INVALID_HANDLE_VALUE) return false;
+    SetFilePointer(g.log, 0, nullptr, FILE_END);
+    return true;
+}
+
+void releaseLog() {
+    if (g.openCount > 0) {
+        --g.openCount;
+    } else if (g.log != INVALID_HANDLE_VALUE) {
+        CloseHandle(g.log);
+        g.log = INVALID_HANDLE_VALUE;
+    }
+}
+
+int writeLine(const WCHAR* text) {
+    size_t n = wlength(text);
+    if (n >= size_t(kMaxLine)) return 0;
+    if (g.flags & kTraceToDebugger) {
+        WCHAR line[kMaxLine + 3];
+        std::memcpy(line, text, n * sizeof(WCHAR));
+        std::memcpy(line + n, u"\r\n", 3 * sizeof(WCHAR));
+        OutputDebugStringW(line);
+        return 1;
+    }
+    char bytes[kMaxAnsi + 3];
+    int size = n ? WideCharToMultiByte(CP_ACP, 0, text, int(n), bytes, kMaxAnsi, nullptr, nullptr) : 0;
+    if (n && size <= 0) return 0;
+    bytes[size++] = '\r';
+    bytes[size++] = '\n';
+    bool opened = g.log != INVALID_HANDLE_VALUE;
+    if (!opened && (!openLog() || g.log == INVALID_HANDLE_VALUE)) return 0;
+    DWORD written = 0;
+    BOOL ok = WriteFile(g.log, bytes, DWORD(size), &written, nullptr);
+    if (!opened) releaseLog();
+    return ok && written == DWORD(size) ? 1 : 0;
+}
+
+int printfV(LPCWSTR format, va_list args) {
+    if (!format) return 0;
+    WCHAR line[1025];
+    int n = wvsprintfW(line, format, args);
+    if (n < 0 || n >= kMaxLine) return 0;
+    return writeLine(line);
+}
+
+int emit(LPCWSTR format, ...) {
     va_list args;
     va_start(args, format);
-    int n = wvsprintfW(line, format, args);
+    int r = printfV(format, args);
     va_end(args);
-    if (n < 0) return;
-    line[n] = u'\n';
-    line[n + 1] = 0;
-    OutputDebugStringW(line);
+    return r;
+}
+
+// An entry or exit line: time stamp and IDs when they fit, then the marker and the text.
+int entryLine(const WCHAR* marker, const WCHAR* text, bool blankAfter) {
+    WCHAR line[kMaxLine + 8];
+    size_t used = 0;
+    line[0] = 0;
+    SYSTEMTIME t;
+    GetLocalTime(&t);
+    WCHAR part[64];
+    // The layout of "%m-%d-%Y %H:%M:%S ".
+    wsprintfW(part, u"%02d-%02d-%04d %02d:%02d:%02d ", t.wMonth, t.wDay, t.wYear, t.wHour, t.wMinute, t.wSecond);
+    if (used + wlength(part) < size_t(kMaxLine)) append(line, &used, part);
+    wsprintfW(part, u"P[%08x] T[%08x] ", GetCurrentProcessId(), GetCurrentThreadId());
+    if (used + wlength(part) < size_t(kMaxLine)) append(line, &used, part);
+    if (used + wlength(marker) + wlength(text) > size_t(kMaxEntry)) return 0;
+    append(line, &used, marker);
+    append(line, &used, text);
+    if (blankAfter) append(line, &used, u"\r\n");
+    if (wlength(line) >= size_t(kMaxLine)) {
+        // The exit line's extra line break may not push it past the limit.
+        line[used - 2] = 0;
+        if (!writeLine(line)) return 0;
+        return writeLine(u"");
+    }
+    return writeLine(line);
+}
+
+// The text of a setting for the dump; false when it cannot be read.
+bool settingLine(WORD id, DrvDevmode* devmode, PrinterDataBlock* printerData, WCHAR* line) {
+    UINT64 value = 0;
+    WORD kind = 0;
+    INT32 size = 0;
+    if (DrvDmaGetValue(id, devmode, printerData, &kind, &size, &value) != kDmaOk) return false;
+    if (Trace_IsSecretSetting(id)) {
+        WCHAR first[2];
+        copyText(value, first, 2);
+        bool empty = kind == kDmaKindText ? !first[0] : value == 0;
+        wsprintfW(line, u"[0x%04x] = [%s]", id, empty ? u"not set" : u"set");
+        return true;
+    }
+    switch (kind) {
+        case kDmaKindBit: case kDmaKindLONG: wsprintfW(line, u"[0x%04x] = [%d]", id, INT32(value)); break;
+        case kDmaKindLong: wsprintfW(line, u"[0x%04x] = [%ld]", id, INT32(value)); break;
+        case kDmaKindShort: wsprintfW(line, u"[0x%04x] = [%d]", id, int(INT16(value))); break;
+        case kDmaKindWord: wsprintfW(line, u"[0x%04x] = [0x%02x]", id, unsigned(UINT16(value))); break;
+        case kDmaKindDword: wsprintfW(line, u"[0x%04x] = [0x%04x]", id, UINT32(value)); break;
+        case kDmaKindText: {
+            // A stored text longer than a line is cut so that its line still goes out.
+            WCHAR cut[400];
+            copyText(value, cut, 400);
+            wsprintfW(line, u"[0x%04x] = [%s]", id, cut);
+            break;
+        }
+        case kDmaKindByte: wsprintfW(line, u"[0x%04x] = [0x%x]", id, unsigned(UINT8(value))); break;
+        default: std::memcpy(line, u"???", 4 * sizeof(WCHAR)); break;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool Trace_IsSecretSetting(WORD id) {
+    switch (id) {
+        case 0x152:                                   // account text
+        case 0x742:                                   // scrambled texts
+        case 0x1427: case 0x1428: case 0x1429: case 0x1437: case 0x143D: case 0x143E: case 0x1441:
+            return true;
+        default: return id >= 0x9001 && id <= 0x9008;
+    }
+}
+
+int Trace_IsOn() { return int(flags() & kTraceOn); }
+
+void Trace_Reload() { loadConfig(); }
+
+DWORD Trace_Flags() { return flags(); }
+
+WORD Trace_FilterIds(const WORD** ids) {
+    flags();
+    if (ids) *ids = g.ids;
+    return g.idCount;
+}
+
+int Trace_Enter(LPCWSTR name) {
+    if (!on(kTraceEntryExit)) return 1;
+    return entryLine(u"IN <<", name ? name : u"", false);
+}
+
+int Trace_Leave(LPCWSTR format, ...) {
+    if (!on(kTraceEntryExit)) return 1;
+    if (!format) return 0;
+    WCHAR text[1025];
+    va_list args;
+    va_start(args, format);
+    int n = wvsprintfW(text, format, args);
+    va_end(args);
+    if (n < 0 || n >= kMaxLine) return 0;
+    return entryLine(u"OUT>>", text, true);
+}
+
+int Trace_Printf(LPCWSTR format, ...) {
+    if (!on(kTraceOn)) return 1;
+    va_list args;
+    va_start(args, format);
+    int r = printfV(format, args);
+    va_end(args);
+    return r;
+}
+
+void DrvTrace_Printf(LPCWSTR format, ...) {
+    if (!format || !on(kTraceOn)) return;
+    va_list args;
+    va_start(args, format);
+    (void)printfV(format, args);
+    va_end(args);
+}
+
+int Trace_DumpPublic(LPCWSTR title, const DrvDevmode* devmode) {
+    if (!on(kTraceDevmode)) return 1;
+    if (!devmode) return emit(u"lpdevmode = NULL"), 0;
+    openLog();
+    const DrvPublicMode& d = devmode->pub;
+    WCHAR name[33], form[33];
+    std::memcpy(name, d.dmDeviceName, 64);
+    std::memcpy(form, d.dmFormName, 64);
+    name[32] = form[32] = 0;
+    auto u = [](SHORT v) { return unsigned(WORD(v)); };
+    emit(title ? title : u"\r\n<PublicDevmode>");
+    emit(u"dmDeviceName       =%s", name);
+    emit(u"dmSpecVersion      =%d", unsigned(d.dmSpecVersion));
+    emit(u"dmDriverVersion    =%d", unsigned(d.dmDriverVersion));
+    emit(u"dmSize             =%d", unsigned(d.dmSize));
+    emit(u"dmDriverExtra      =%d", unsigned(d.dmDriverExtra));
+    emit(u"dmFields           =%X", d.dmFields);
+    emit(u"dmOrientation      =%d", u(d.dmOrientation));
+    emit(u"dmPaperSize        =%d", u(d.dmPaperSize));
+    emit(u"dmPaperLength      =%d", u(d.dmPaperLength));
+    emit(u"dmPaperWidth       =%d", u(d.dmPaperWidth));
+    emit(u"dmScale            =%d", u(d.dmScale));
+    emit(u"dmCopies           =%d", u(d.dmCopies));
+    emit(u"dmDefaultSource    =%d", u(d.dmDefaultSource));
+    emit(u"dmPrintQuality     =%d", u(d.dmPrintQuality));
+    emit(u"dmColor            =%d", u(d.dmColor));
+    emit(u"dmDuplex           =%d", u(d.dmDuplex));
+    emit(u"dmYResolution      =%d", u(d.dmYResolution));
+    emit(u"dmTTOption         =%d", u(d.dmTTOption));
+    emit(u"dmCollate          =%d", u(d.dmCollate));
+    emit(u"dmFormName         =%s", form);
+    emit(u"dmLogPixels        =%d", unsigned(d.dmLogPixels));
+    emit(u"dmBitsPerPel       =%d", d.dmBitsPerPel);
+    emit(u"dmPelsWidth        =%d", d.dmPelsWidth);
+    emit(u"dmPelsHeight       =%d", d.dmPelsHeight);
+    emit(u"dmDisplayFlags     =%d", d.dmNup);
+    emit(u"dmDisplayFrequency =%d", d.dmDisplayFrequency);
+    emit(u"dmICMMethod        =%d", d.dmICMMethod);
+    emit(u"dmICMIntent        =%d", d.dmICMIntent);
+    emit(u"dmMediaType        =%d", d.dmMediaType);
+    emit(u"dmDitherType       =%d", d.dmDitherType);
+    emit(u"dmReserved1        =%d", d.dmReserved1);
+    emit(u"dmReserved2        =%d", d.dmReserved2);
+    emit(u"dmPanningWidth     =%d", d.dmPanningWidth);
+    emit(u"dmPanningHeight    =%d", d.dmPanningHeight);
+    releaseLog();
+    return 1;
+}
+
+int Trace_DumpSetting(LPCWSTR title, DrvDevmode* devmode, WORD functionId) {
+    if (!on(kTraceDevmode)) return 1;
+    if (!devmode) return emit(u"lpdevmode = NULL"), 0;
+    UINT64 value = 0;
+    WORD kind = 0;
+    INT32 size = 0;
+    if (DrvDmaGetValue(functionId, devmode, nullptr, &kind, &size, &value) != kDmaOk) return 0;
+    openLog();
+    emit(title ? title : u"\r\n<PrivateDevmode>");
+    if (Trace_IsSecretSetting(functionId)) {
+        WCHAR first[2];
+        copyText(value, first, 2);
+        bool set = kind == kDmaKindText ? first[0] != 0 : value != 0;
+        emit(u"FunctionID:%d(0x%X)       = %s", functionId, functionId, set ? u"(set)" : u"(not set)");
+    } else if (kind == kDmaKindText) {
+        WCHAR cut[400];
+        copyText(value, cut, 400);
+        emit(u"FunctionID:%d(0x%X)       = %s", functionId, functionId, cut);
+    } else {
+        INT32 number = kind == kDmaKindShort ? INT16(value) : (kind == kDmaKindByte ? UINT8(value) : (kind == kDmaKindWord ? UINT16(value) : INT32(value)));
+        emit(u"FunctionID:%d(0x%X)       = %d", functionId, functionId, number);
+    }
+    releaseLog();
+    return 1;
+}
+
+int Trace_DumpFields(LPCWSTR title, const DrvDevmode* devmode) {
+    if (!on(kTraceFields)) return 1;
+    if (!devmode) return emit(u"lpDevmode = NULL"), 0;
+    static constexpr struct {
+        const WCHAR* name;
+        DWORD bit;
+    } kFields[] = {
+        {u"dmOrientation", 0x1},         {u"dmPaperSize", 0x2},         {u"dmPaperLength", 0x4},
+        {u"dmPaperWidth", 0x8},          {u"dmScale", 0x10},            {u"dmPosition", 0x20},
+        {u"dmNup", 0x40},                {u"dmCopies", 0x100},          {u"dmDefaultSource", 0x200},
+        {u"dmPrintQuality", 0x400},      {u"dmColor", 0x800},           {u"dmDuplex", 0x1000},
+        {u"dmYResolution", 0x2000},      {u"dmTTOption", 0x4000},       {u"dmCollate", 0x8000},
+        {u"dmFormName", 0x10000},        {u"dmLogPixels", 0x20000},     {u"dmBitsPerPel", 0x40000},
+        {u"dmPelsWidth", 0x80000},       {u"dmPelsheight", 0x100000},   {u"dmDisplayFlags", 0x200000},
+        {u"dmDisplayFrequen", 0x400000}, {u"dmICMMetHod", 0x800000},    {u"dmICMintent", 0x1000000},
+        {u"dmMediaType", 0x2000000},     {u"dmDitherType", 0x4000000},  {u"dmPanningWidth", 0x8000000},
+        {u"dmPanningHeight", 0x10000000},
+    };
+    openLog();
+    emit(title ? title : u"\r\n<dmFields>");
+    for (const auto& f : kFields) emit(u"%s = %s", f.name, (devmode->pub.dmFields & f.bit) ? u"ON" : u"OFF");
+    releaseLog();
+    return 1;
+}
+
+int Trace_DumpSeparator(DWORD category, LPCWSTR title, DrvDevmode* devmode, PrinterDataBlock* printerData) {
+    if ((!devmode && !printerData) || !on(kTraceOn)) return 1;
+    DWORD f = g.flags;
+    if (!(f & (kTracePublicIds | kTracePrivateIds)) && !g.idCount) return 1;
+    if ((f & kTraceCategories) && !(f & category & kTraceCategories)) return 1;
+    openLog();
+    if (title) emit(u"%s", title);
+    emit(kSeparator);
+    WCHAR line[kMaxLine + 8];
+    auto dump = [&](WORD id) {
+        if (settingLine(id, devmode, printerData, line)) emit(u"%s", line);
+    };
+    if (f & kTracePublicIds)
+        for (WORD id = 1; id <= 25; ++id) dump(id);
+    if (f & kTracePrivateIds)
+        for (WORD id = 257; id <= 465; ++id) dump(id);
+    for (WORD i = 0; i < g.idCount; ++i) dump(g.ids[i]);
+    emit(kSeparator);
+    releaseLog();
+    return 1;
 }

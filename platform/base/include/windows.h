@@ -39,6 +39,9 @@
 #if __has_include("win/locale.h")
 #include "win/locale.h"
 #endif
+#if __has_include("win/version.h")
+#include "win/version.h"
+#endif
 #if __has_include(<winreg.h>)
 #include <winreg.h>
 #endif

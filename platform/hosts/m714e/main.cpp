@@ -1,18 +1,29 @@
 // The suite's main job on the simulated machine, as far as the suite is built: it sets up the
 // machine (registry, driver directory with the M714e's description, the M714e printer in the
 // spooler), then walks the printing road's first steps — the printer's description is opened
-// and read, and a device-mode setting is written and read back through modeaccess — and
-// reports each step.
+// and read, and a device-mode setting is written and read back through modeaccess — and the
+// scan road on a built-in sample page, and reports each step.
 #include <windows.h>
 #include <winspool.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "ddd_access.h"
 #include "drvdma.h"
 #include "drvhelpers.h"
 #include "win/plat.h"
+
+#include "BufferedFileOutputStorage.h"
+#include "RstColorType.h"
+#include "RstHeader.h"
+#include "RstReadRaw.h"
+#include "RstStatus.h"
+#include "RstTransformColorTo.h"
+#include "RstWrite.h"
+#include "RstWriteBMP.h"
 
 namespace {
 
@@ -124,6 +135,64 @@ void settingsStep() {
            "value " + std::to_string(back));
 }
 
+// The scan road on a built-in sample page: the page's rows in memory (lines
+// padded to 4 bytes as the scanner delivers them) are read raw, converted to the output colour
+// type and written as a 300 dpi BMP file through a buffered file storage.
+bool scanPage(const char* name, int bits, int samples, const RstColorType* scanned, const RstColorType* target,
+              const std::filesystem::path& folder) {
+    constexpr uint32_t width = 240, height = 120;
+    const int line = ((static_cast<int>(width) * bits * samples + 7) / 8 + 3) & ~3;
+    std::vector<unsigned char> page(static_cast<size_t>(line) * height, 0);
+    for (uint32_t y = 0; y < height; ++y) {
+        unsigned char* row = page.data() + static_cast<size_t>(y) * line;
+        for (uint32_t x = 0; x < width; ++x) {
+            if (bits == 1) {
+                // A checkerboard of 20-pixel squares: 1 is black in a bilevel scan.
+                if (((x / 20) + (y / 20)) % 2) row[x / 8] |= static_cast<unsigned char>(0x80 >> (x % 8));
+                continue;
+            }
+            for (int c = 0; c < samples; ++c)
+                row[x * static_cast<uint32_t>(samples) + static_cast<uint32_t>(c)] =
+                    static_cast<unsigned char>(c == 0 ? x * 255 / (width - 1) : c == 1 ? y * 255 / (height - 1) : 128);
+        }
+    }
+    RstHeader header;
+    header.width = width;
+    header.height = height;
+    header.bits_per_sample = bits;
+    header.samples_per_pixel = samples;
+    header.color_type = scanned;
+    const std::filesystem::path file = folder / name;
+    FILE* stream = std::fopen(file.c_str(), "wb");
+    bool ok = stream != nullptr;
+    if (ok) {
+        BufferedFileOutputStorage out(stream);
+        try {
+            RstRead* reader = RstReadRawFromByteArray::create(page.data(), header, line, false, false);
+            RstRead* converted = RstTransformColorTo::create(reader, target);
+            RstWrite* writer = RstWriteBMP::create(converted, &out, 300, 300, false);
+            while (writer->write() > 0) {
+            }
+            writer->release();
+        } catch (const RstStatus&) {
+            ok = false;
+        }
+        out.close();
+        if (!ok) std::filesystem::remove(file);
+    }
+    report(ok, "sample page scanned to BMP", file.string());
+    return ok;
+}
+
+void scanStep() {
+    const std::filesystem::path folder = std::filesystem::path(plat::hostRoot()) / "scans";
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    scanPage("sample_bw.bmp", 1, 1, RstColorType::gray_reverse(), RstColorType::gray(), folder);
+    scanPage("sample_gray.bmp", 8, 3, RstColorType::rgb(), RstColorType::gray(), folder);
+    scanPage("sample_rgb.bmp", 8, 3, RstColorType::rgb(), RstColorType::rgb(), folder);
+}
+
 }  // namespace
 
 int main() {
@@ -141,6 +210,7 @@ int main() {
     if (printer) ClosePrinter(printer);
     settingsStep();
     Module_Detach();
+    scanStep();
     std::printf("%s\n", failures ? "main job: some steps failed" : "main job: every step done");
     return failures ? 1 : 0;
 }

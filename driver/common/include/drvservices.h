@@ -1,0 +1,47 @@
+// Services the common library and the driver UI share: code-page conversions for the job
+// wrapper's ANSI, DBCS and UTF-8 texts, operating-system version probes, settings written by
+// type, and the rules that decide whether a setting currently applies.
+#pragma once
+
+#include <windows.h>
+
+#include "drvdevmode.h"
+
+// --- code pages; new buffers are zero-filled global memory the caller frees ---
+// CP_UTF8 and code pages the system knows as they are; anything else the ANSI code page.
+UINT CodePage_Valid(UINT codePage);
+// The character count of a multi-byte text (code page 0: ANSI). With a capacity above 0 it
+// also converts and terminates; 0 when the text and its terminator do not fit.
+int Text_MultiByteToWide(UINT codePage, WCHAR* out, LPCSTR text, int capacity);
+WCHAR* Text_MultiByteToWideNew(UINT codePage, LPCSTR text, int* count);
+// The converted size + 1; capacity 0 only measures. 0 for a negative capacity, a positive one
+// without a buffer, or a buffer too small for the whole text.
+int Text_ToAnsiBuffer(UINT codePage, LPCWSTR text, char* out, int capacity);
+char* Text_WideToMultiByteNew(UINT codePage, LPCWSTR text);
+int Text_WideToUtf8(LPCWSTR text, char* out, int capacity);
+// A new UTF-8 text; *size includes the terminator.
+char* Text_WideToUtf8New(LPCWSTR text, int* size);
+char* Text_AnsiToUtf8New(LPCSTR text, int* size);
+
+// --- operating-system version ---
+// 256/257/258 on the consumer platform, 512/513/514 on NT; 1, or -1 when unreadable.
+int Os_GetPlatformCode(WORD* code);
+int Version_Classify(WORD* out);
+BOOL Os_IsAtLeast(DWORD major, DWORD minor);
+// At least 5.1 and at least 6.0, each asked once per process.
+BOOL Env_GetCachedFlag();
+BOOL Os_IsVistaOrLater();
+
+// --- files ---
+BOOL File_Delete(LPCWSTR path);
+
+// --- settings by type ---
+// DrvDmaSetValue with the width of the value kind (a text or font: the value is its address,
+// the size the bytes it takes).
+WORD DrvDmaSetTypedV(DrvDevmode* devmode, PrinterDataBlock* printerData, WORD id, WORD type, ...);
+// The value as it takes effect: settings that do not apply read as 0 (or a null text). 0, or 3
+// when the setting, or one that decides it, cannot be read, or when an unknown ID does not apply.
+int Setting_GetEffectiveEx(WORD id, DrvDevmode* devmode, PrinterDataBlock* printerData, WORD* type, INT32* size,
+                           UINT64* value);
+// That value as a number, or -1.
+INT64 Setting_GetEffective(DrvDevmode* devmode, PrinterDataBlock* printerData, WORD id);

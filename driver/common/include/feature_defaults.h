@@ -1,0 +1,70 @@
+// The feature handler table: which settings a fresh device mode and printer-wide block are
+// filled with, group by group, and the built-in handlers for settings the description cannot
+// describe; the defaults filler, the dmFields computation and the typed-value helpers.
+#pragma once
+
+#include <windows.h>
+
+#include "ddd_access.h"
+#include "drvdevmode.h"
+
+struct FeatureRequest {
+    // in
+    PrinterDataBlock* printerData;
+    LPCWSTR deviceName;
+    const void* value;  // requests 2 and 16: the stored value
+    DrvDevmode* devmode;
+    // out (request 1): numbers in `number`, texts and fonts in a new block at `pointer`
+    WORD type;
+    INT32 size;
+    UINT64 number;
+    void* pointer;
+};
+
+inline constexpr WORD kReqDefault = 1, kReqValid = 2, kReqShape = 4, kReqItem = 8, kReqMerge = 16;
+
+using FeatureCallback = int (*)(DddHandle* handle, WORD request, WORD id, FeatureRequest* block);
+
+struct FeatureStatic {
+    BYTE flags;  // bit 0: supplies the default value
+    WORD type;
+    INT32 size;  // -1: from the type
+    DWORD value;
+};
+
+struct FeatureHandler {
+    const FeatureStatic* staticDefault;
+    FeatureCallback callback;
+    WORD mask;  // bit 0 request 1, bit 1 request 2, bit 2 request 4, bit 3 request 8
+};
+
+struct FeatureEntry {
+    WORD id;
+    const FeatureHandler* handler;
+};
+
+int FeatureGroup_Get(int group, const FeatureEntry** list, int* count, int* store);
+const FeatureEntry* FeatureHandler_Find(WORD id);
+
+// The default of one entry in a new block (*value; a text or font block for types 6 and 9).
+// 1, or 0 with err 2 when the description lacks the setting and 1 otherwise.
+int Setting_GetDefault(DddHandle* handle, PrinterDataBlock* printerData, LPCWSTR deviceName, const FeatureEntry* entry,
+                       void** value, WORD* type, INT32* size, int* err);
+int Setting_SetValue(WORD id, DrvDevmode* devmode, PrinterDataBlock* printerData, INT32 size, WORD type,
+                     const void* value);
+void Setting_FreeHandlerValue(const FeatureEntry* entry, void* value, WORD type);
+int Setting_IsApplicable(DddHandle* handle, WORD id, DrvDevmode* devmode, PrinterDataBlock* printerData, WORD request);
+int Devmode_FillDefaults(DddHandle* handle, DrvDevmode* devmode, PrinterDataBlock* printerData, LPCWSTR deviceName);
+int Devmode_ComputeFields(DddHandle* handle, DWORD* fields, int selector);
+
+// --- typed values ---
+DWORD Value_Size(const void* value, WORD type, INT32 given);
+SHORT Value_ReadShort(const void* value, WORD type);
+LONG Value_ReadLong(const void* value, WORD type);
+int Value_ReadInt(const void* value, WORD type);
+int Value_Copy(WORD type, void* slot, const void* value);
+// The text form into `buffer` (at least 32 units; a text is copied whole); null for types without one.
+WCHAR* Value_FormatNumber(WORD type, const void* value, WCHAR* buffer);
+// 0 equal, 1 a > b, -1 a < b, 2 without a comparison or an operand.
+int Value_Compare(WORD type, const void* a, const void* b);
+int ColorCode_ToRgb(int code, DWORD* rgb, int index);

@@ -1,0 +1,300 @@
+// Loading the configuration file's model profile.
+#include "cfg_profile.h"
+
+#include <cstring>
+#include <vector>
+
+#include "drvmem.h"
+
+namespace {
+
+// A configuration file is a few kilobytes; anything beyond this is not one and is not read,
+// so the buffers sized from the file stay bounded.
+constexpr DWORD kMaxFileSize = 4u << 20;
+
+size_t wlength(const WCHAR* s) {
+    size_t n = 0;
+    while (s[n]) ++n;
+    return n;
+}
+
+WCHAR upper(WCHAR c) { return (c >= u'a' && c <= u'z') ? WCHAR(c - 32) : c; }
+
+bool equalNoCase(const WCHAR* a, const WCHAR* b) {
+    for (; *a && upper(*a) == upper(*b); ++a, ++b) {
+    }
+    return upper(*a) == upper(*b);
+}
+
+bool startsWithNoCase(const WCHAR* s, const WCHAR* prefix) {
+    for (; *prefix; ++s, ++prefix)
+        if (upper(*s) != upper(*prefix)) return false;
+    return true;
+}
+
+WCHAR* allocUnits(DWORD units) { return static_cast<WCHAR*>(Mem_Alloc(SIZE_T(units) * sizeof(WCHAR))); }
+
+}  // namespace
+
+const CfgKey kCfgProfileKeys[] = {
+    {u"Special1", 5153},
+    {u"ColorMode", 270},
+    {u"JobType", 334},
+    {u"duplex", 16},
+    {u"banner", 332},
+    {u"staple", 320},
+    {u"punch", 341},
+    {u"fonttype", 1335},
+    {u"font_subst", 292},
+    {u"AccountMode", 5163},
+    {u"popup_admin", 5164},
+    {u"popup_user", 5165},
+    {u"Option_HiCapacityTray", 4097},
+    {u"Option_SideTray", 4108},
+    {u"Option_FoldedPaperTray", 4121},
+    {u"Option_BookletTray", 4122},
+    {u"Option_Interposer", 4110},
+    {u"Punch_Hole", 5154},
+    {u"Option_Duplex", 4103},
+    {u"Option_OCT", 4098},
+    {u"Option_HardDisk", 4099},
+    {u"Option_MemorySelect", 4355},
+    {u"Option_FaxKit", 4125},
+    {u"Paper_Setting", 4356},
+    {u"Paper_Switch_8K16K", 4358},
+    {u"Option_Glossy", 4127},
+    {u"Option_Exit2", 4126},
+    {u"Option_PBExp", 4113},
+    {u"Option_InTray", 4357},
+    {u"Option_Finisher", 4359},
+};
+const int kCfgProfileKeyCount = int(sizeof kCfgProfileKeys / sizeof kCfgProfileKeys[0]);
+
+const CfgSymbol kCfgSymbols[] = {
+    {u"on", 1},           {u"off", 0},          {u"true", 1},           {u"false", 0},
+    {u"auto_color", 0},   {u"gray", 1},         {u"color", 2},          {u"hide", 0},
+    {u"dimout", 1},       {u"show", 2},         {u"normal_print", 0},   {u"secure_print", 1},
+    {u"sample_print", 2}, {u"box_print", 3},    {u"delay_print", 4},    {u"hole2", 0},
+    {u"hole3", 1},        {u"ab13in_series", 0}, {u"ab_series", 1},     {u"ab8k16k_series", 2},
+    {u"ab13in14in_series", 3}, {u"inch_series", 4}, {u"trad", 0},       {u"simp", 1},
+    {u"option0", 0},      {u"option1", 1},      {u"option2", 2},        {u"option3", 3},
+    {u"option4", 4},      {u"option5", 5},      {u"option6", 6},        {u"option7", 7},
+    {u"option8", 8},      {u"option9", 9},      {u"LightFinisher", 1},  {u"FinisherA", 10},
+    {u"FinisherB", 2},    {u"FinisherC", 3},    {u"FinisherD", 4},
+};
+const int kCfgSymbolCount = int(sizeof kCfgSymbols / sizeof kCfgSymbols[0]);
+
+const CfgKey kCfgSwitchKeys[] = {
+    {u"USE_SPECIAL1", 0}, {u"MONOCOLOR_PRINT", 1}, {u"SECURE_PRINT", 2}, {u"LOG", 999}};
+const int kCfgSwitchKeyCount = 4;
+
+DWORD File_GetSize(LPCWSTR path) {
+    if (!path) return 0;
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExW(path, GetFileExInfoStandard, &data)) return 0;
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return 0;
+    if (data.nFileSizeHigh || data.nFileSizeLow > kMaxFileSize) return 0;
+    return data.nFileSizeLow;
+}
+
+bool Cfg_ParseValue(LPCWSTR text, const CfgSymbol* symbols, int symbolCount, INT32* value) {
+    if (!text || !value) return false;
+    for (int i = 0; symbols && i < symbolCount; ++i)
+        if (equalNoCase(text, symbols[i].symbol)) {
+            *value = symbols[i].value;
+            return true;
+        }
+    if (*text < u'0' || *text > u'9') return false;
+    INT64 v = 0;
+    for (; *text >= u'0' && *text <= u'9'; ++text)
+        if (v <= 0x7FFFFFFF) v = v * 10 + (*text - u'0');
+    *value = v > 0x7FFFFFFF ? 0x7FFFFFFF : INT32(v);
+    return true;
+}
+
+WCHAR* Cfg_ResolveSection(LPCWSTR path, DWORD size, LPCWSTR modelName) {
+    if (!path || !modelName) return nullptr;
+    size_t n = wlength(modelName);
+    WCHAR* name = allocUnits(DWORD(n + 8));
+    if (!name) return nullptr;
+    for (size_t i = 0; i < n; ++i) {
+        WCHAR c = modelName[i];
+        name[i] = (c == u' ' || c == u'/' || c == u'-') ? u'_' : c;
+    }
+    bool found = false;
+    if (size) {
+        WCHAR* names = allocUnits(size + 1);
+        if (names) {
+            DWORD got = GetPrivateProfileSectionNamesW(names, size + 1, path);
+            for (const WCHAR* s = names; got && *s && !found; s += wlength(s) + 1) found = equalNoCase(s, name);
+            Mem_Free(names);
+        }
+    }
+    if (!found) std::memcpy(name, u"default", 8 * sizeof(WCHAR));
+    return name;
+}
+
+int Cfg_HasSection(LPCWSTR path, LPCWSTR section) {
+    DWORD size = File_GetSize(path);
+    if (!size || !section) return 0;
+    WCHAR* names = allocUnits(size + 1);
+    if (!names) return 0;
+    DWORD got = GetPrivateProfileSectionNamesW(names, size + 1, path);
+    int found = 0;
+    for (const WCHAR* s = names; got && *s && !found; s += wlength(s) + 1) found = equalNoCase(s, section);
+    Mem_Free(names);
+    return found;
+}
+
+WCHAR* Cfg_ReadSection(LPCWSTR path, LPCWSTR section) {
+    DWORD size = File_GetSize(path);
+    if (!size || !section) return nullptr;
+    WCHAR* text = allocUnits(size + 2);
+    if (!text) return nullptr;
+    DWORD got = GetPrivateProfileSectionW(section, text, size + 1, path);
+    if (!got) {
+        Mem_Free(text);
+        return nullptr;
+    }
+    return text;
+}
+
+WCHAR* Cfg_GetString(LPCWSTR modelName, LPCWSTR path, LPCWSTR key) {
+    DWORD size = File_GetSize(path);
+    if (!size || !key) return nullptr;
+    WCHAR* section = Cfg_ResolveSection(path, size, modelName);
+    if (!section) return nullptr;
+    WCHAR* text = allocUnits(size + 1);
+    DWORD got = text ? GetPrivateProfileStringW(section, key, u"", text, size + 1, path) : 0;
+    Mem_Free(section);
+    if (!got) {
+        Mem_Free(text);
+        return nullptr;
+    }
+    return text;
+}
+
+WCHAR* Cfg_MakeKey(LPCWSTR name, LPCWSTR key) {
+    if (!name || !key) return nullptr;
+    size_t a = wlength(name), b = wlength(key);
+    WCHAR* out = allocUnits(DWORD(a + b + 3));
+    if (!out) return nullptr;
+    std::memcpy(out, name, a * sizeof(WCHAR));
+    out[a] = u'.';
+    std::memcpy(out + a + 1, key, b * sizeof(WCHAR));
+    out[a + 1 + b] = u'=';
+    return out;
+}
+
+WORD CfgSection_FindNth(WORD n, int last, const WCHAR* section, LPCWSTR prefix, WCHAR** value) {
+    if (!n || !section || !prefix || !value || *value) return 0;
+    size_t p = wlength(prefix);
+    WORD line = 1, found = 0;
+    const WCHAR* match = nullptr;
+    for (const WCHAR* s = section; *s; s += wlength(s) + 1, ++line) {
+        if (line < n) continue;
+        if (wlength(s) > p && startsWithNoCase(s, prefix)) {
+            found = line;
+            match = s;
+            if (!last) break;
+        }
+    }
+    if (!found) return 0;
+    *value = Mem_DupText(match + p);
+    return *value ? found : 0;
+}
+
+bool CfgSection_FindKey(const WCHAR* section, LPCWSTR prefix, WCHAR* value) {
+    if (!section || !prefix || !value) return false;
+    size_t p = wlength(prefix);
+    if (p > 46) return false;
+    for (const WCHAR* s = section; *s; s += wlength(s) + 1) {
+        size_t n = wlength(s);
+        if (n > p && startsWithNoCase(s, prefix)) {
+            size_t v = n - p;
+            if (v > 32) v = 31;
+            std::memcpy(value, s + p, v * sizeof(WCHAR));
+            value[v] = 0;
+            return true;
+        }
+    }
+    return false;
+}
+
+CfgProfile* CfgProfile_Load(LPCWSTR modelName, LPCWSTR path, const CfgKey* keys, int keyCount,
+                            const CfgSymbol* symbols, int symbolCount, const CfgKey* switches, int switchCount) {
+    DWORD size = File_GetSize(path);
+    if (!size || !modelName) return nullptr;
+    WCHAR* sectionName = Cfg_ResolveSection(path, size, modelName);
+    if (!sectionName) return nullptr;
+    WCHAR* section = Cfg_ReadSection(path, sectionName);
+    Mem_Free(sectionName);
+    if (!section) return nullptr;
+
+    std::vector<CfgItem> items;
+    std::vector<CfgSwitch> found;
+    WCHAR prefix[64], value[33];
+    auto makePrefix = [&](const WCHAR* key, const WCHAR* suffix) {
+        // Keys longer than a prefix can be never match.
+        size_t k = wlength(key), s = suffix ? wlength(suffix) : 0;
+        if (k + s + 3 > 63) return false;
+        std::memcpy(prefix, key, k * sizeof(WCHAR));
+        size_t at = k;
+        if (suffix) {
+            prefix[at++] = u'.';
+            std::memcpy(prefix + at, suffix, s * sizeof(WCHAR));
+            at += s;
+        }
+        prefix[at++] = u'=';
+        prefix[at] = 0;
+        return true;
+    };
+    for (int i = 0; keys && i < keyCount; ++i) {
+        WORD flags = 0;
+        INT32 v = 0;
+        if (makePrefix(keys[i].key, u"enforced") && CfgSection_FindKey(section, prefix, value)) {
+            flags |= kCfgEnforced;
+            if (!Cfg_ParseValue(value, symbols, symbolCount, &v)) v = 0;
+        } else if (makePrefix(keys[i].key, u"default") && CfgSection_FindKey(section, prefix, value)) {
+            flags |= kCfgDefault;
+            if (!Cfg_ParseValue(value, symbols, symbolCount, &v)) v = 0;
+        }
+        INT32 display = 0;
+        if (makePrefix(keys[i].key, u"display") && CfgSection_FindKey(section, prefix, value) &&
+            Cfg_ParseValue(value, symbols, symbolCount, &display)) {
+            if (display == 0) flags |= kCfgHide;
+            else if (display == 1) flags |= kCfgDimout;
+            else if (display == 2) flags |= kCfgShow;
+        }
+        if (flags) items.insert(items.begin(), CfgItem{keys[i].id, v, flags});
+    }
+    for (int i = 0; switches && i < switchCount; ++i) {
+        INT32 v = 0;
+        if (makePrefix(switches[i].key, nullptr) && CfgSection_FindKey(section, prefix, value) &&
+            Cfg_ParseValue(value, symbols, symbolCount, &v))
+            found.insert(found.begin(), CfgSwitch{switches[i].id, v});
+    }
+    Mem_Free(section);
+
+    auto* profile = static_cast<CfgProfile*>(Mem_Alloc(sizeof(CfgProfile)));
+    if (!profile) return nullptr;
+    profile->itemCount = WORD(items.size());
+    profile->switchCount = WORD(found.size());
+    profile->items = static_cast<CfgItem*>(Mem_Alloc((items.size() + 1) * sizeof(CfgItem)));
+    profile->switches = static_cast<CfgSwitch*>(Mem_Alloc((found.size() + 1) * sizeof(CfgSwitch)));
+    if (!profile->items || !profile->switches) {
+        CfgProfile_Free(profile);
+        return nullptr;
+    }
+    if (!items.empty()) std::memcpy(profile->items, items.data(), items.size() * sizeof(CfgItem));
+    if (!found.empty()) std::memcpy(profile->switches, found.data(), found.size() * sizeof(CfgSwitch));
+    return profile;
+}
+
+int CfgProfile_Free(CfgProfile* profile) {
+    if (!profile) return 1;
+    Mem_Free(profile->items);
+    Mem_Free(profile->switches);
+    Mem_Free(profile);
+    return 1;
+}

@@ -1,0 +1,165 @@
+// Profile rules: switch items, value translation and writing the values.
+#include "profile_rules.h"
+
+#include <cstring>
+#include <initializer_list>
+
+#include <dmatable.h>
+
+#include "drvdma.h"
+#include "drvtrace.h"
+
+namespace {
+
+struct SwitchItem {
+    WORD switchId;
+    WORD id;
+    INT32 value;
+    WORD flags;
+};
+constexpr SwitchItem kSwitchItems[] = {
+    {0, 0x1421, 1, 0x12}, {1, 0x10E, 1, 0xA}, {1, 0x1021, 0, 0x2}, {2, 0x14E, 1, 0x2}, {2, 0x1003, 1, 0x2},
+};
+
+struct Pair {
+    INT32 from, to;
+};
+
+// The pairs of the setting's row, or none.
+bool translate(WORD id, INT32 v, INT32* out) {
+    auto inRow = [&](std::initializer_list<Pair> pairs) {
+        for (const Pair& p : pairs)
+            if (p.from == v) {
+                *out = p.to;
+                return true;
+            }
+        return false;
+    };
+    auto identity = [&](INT32 last) {
+        if (v < 0 || v > last) return false;
+        *out = v;
+        return true;
+    };
+    switch (id) {
+        case 0x1421: case 0x1021: case 0x537: case 0x1001: case 0x100C: case 0x1019: case 0x101A: case 0x100E:
+        case 0x1007: case 0x1003: case 0x101D: case 0x1002: case 0x101F: case 0x101E: case 0x1011:
+        case 0x142B: case 0x142C: case 0x142D: case 0x1106:
+            return identity(1);
+        case 0x10E: case 0x14C: return identity(2);
+        case 0x14E: case 0x1104: return identity(4);
+        case 0x10: return inRow({{0, 1}, {1, 2}, {2, 3}});
+        case 0x140:
+            return inRow({{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 6}, {7, 7}, {8, 8}, {9, 10}, {10, 9}, {11, 11}});
+        case 0x155: case 0x1105: return identity(5);
+        case 0x124: return inRow({{0, 2}, {1, 1}, {2, 0}});
+        case 0x1422: return identity(3);
+        case 0x1103: return identity(9);
+        case 0x1107: return inRow({{0, 0}, {1, 1}, {10, 10}, {2, 2}, {3, 3}, {4, 4}});
+        default: return false;
+    }
+}
+
+bool qualifies(WORD flags, int kind) {
+    if (kind == 0) return flags & (kCfgDefault | kCfgEnforced);
+    if (kind == 1) return flags & kCfgEnforced;
+    return false;
+}
+
+void writeValue(WORD id, INT32 profileValue, DrvDevmode* devmode, PrinterDataBlock* printerData) {
+    INT32 v = 0;
+    if (!translate(id, profileValue, &v)) return;
+    WORD kind = 0;
+    INT32 size = 0;
+    UINT64 old = 0;
+    if (DrvDmaGetValue(id, devmode, printerData, &kind, &size, &old) != kDmaOk) return;
+    if (kind == kDmaKindText || kind == kDmaKindFont) return;
+    UINT64 slot = UINT64(UINT32(v));
+    (void)DrvDmaSetValue(id, devmode, printerData, kind, size, &slot);
+}
+
+// The item for `id`: the items of switches that are on first, then the profile's own.
+bool findItem(WORD id, const CfgProfile* profile, INT32* value, WORD* flags) {
+    if (!profile) return false;
+    for (WORD s = 0; s < profile->switchCount; ++s) {
+        if (profile->switches[s].value != 1) continue;
+        for (const SwitchItem& it : kSwitchItems)
+            if (it.switchId == profile->switches[s].switchId && it.id == id) {
+                *value = it.value;
+                *flags = it.flags;
+                return true;
+            }
+    }
+    for (WORD i = 0; i < profile->itemCount; ++i)
+        if (profile->items[i].functionId == id) {
+            *value = profile->items[i].value;
+            *flags = profile->items[i].flags;
+            return true;
+        }
+    return false;
+}
+
+}  // namespace
+
+bool Profile_TranslateValue(WORD id, INT32 profileValue, INT32* settingValue) {
+    return settingValue && translate(id, profileValue, settingValue);
+}
+
+CfgProfile* Profile_LoadSpecial(LPCWSTR modelName, LPCWSTR path) {
+    if (!File_GetSize(path)) return nullptr;
+    CfgProfile* profile = CfgProfile_Load(modelName, path, kCfgProfileKeys, kCfgProfileKeyCount, kCfgSymbols,
+                                          kCfgSymbolCount, kCfgSwitchKeys, kCfgSwitchKeyCount);
+    Trace_Reload();
+    return profile;
+}
+
+void Profile_Free(CfgProfile* profile) { CfgProfile_Free(profile); }
+
+WCHAR* Profile_GetComment(LPCWSTR modelName, LPCWSTR path) { return Cfg_GetString(modelName, path, u"COMMENT"); }
+
+int Profile_ApplyRules(const CfgProfile* profile, DrvDevmode* devmode, PrinterDataBlock* printerData, int kind) {
+    if (!profile) return 0;
+    for (WORD i = 0; i < profile->itemCount; ++i)
+        if (qualifies(profile->items[i].flags, kind))
+            writeValue(profile->items[i].functionId, profile->items[i].value, devmode, printerData);
+    for (WORD s = 0; s < profile->switchCount; ++s) {
+        if (profile->switches[s].value != 1) continue;
+        for (const SwitchItem& it : kSwitchItems)
+            if (it.switchId == profile->switches[s].switchId && qualifies(it.flags, kind))
+                writeValue(it.id, it.value, devmode, printerData);
+    }
+    return 1;
+}
+
+int Profile_GetOverride(WORD id, const CfgProfile* profile, void* value, BYTE type) {
+    INT32 v = 0, translated = 0;
+    WORD flags = 0;
+    if (!value || !findItem(id, profile, &v, &flags)) return 0;
+    if (!(flags & (kCfgDefault | kCfgEnforced)) || !translate(id, v, &translated)) return 0;
+    switch (type) {
+        case 1: case 4: case 5: case 10: std::memcpy(value, &translated, 4); return 1;
+        case 2: case 3: {
+            WORD w = WORD(translated);
+            std::memcpy(value, &w, 2);
+            return 1;
+        }
+        case 8: {
+            BYTE b = BYTE(translated);
+            std::memcpy(value, &b, 1);
+            return 1;
+        }
+        default: return 0;  // texts and fonts are never set from a profile
+    }
+}
+
+int Profile_GetItemFlags(WORD id, const CfgProfile* profile, WORD* flags) {
+    INT32 v = 0;
+    WORD f = 0;
+    if (!flags || !findItem(id, profile, &v, &f)) return 0;
+    *flags = f;
+    return 1;
+}
+
+int Profile_ItemFlagBit1(WORD id, const CfgProfile* profile) {
+    WORD flags = 0;
+    return Profile_GetItemFlags(id, profile, &flags) && (flags & kCfgEnforced) ? 1 : 0;
+}

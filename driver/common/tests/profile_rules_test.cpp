@@ -1,0 +1,138 @@
+// Profile rules over device modes and printer data blocks, with profiles loaded from small
+// configuration files.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "dmatable.h"
+#include "drvdma.h"
+#include "drvhelpers.h"
+#include "drvmem.h"
+#include "profile_rules.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const WCHAR kPath[] = u"C:\\drv\\M714E.cfg";
+
+class Rules : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Module_Attach(GetModuleHandleW(nullptr));
+        ASSERT_TRUE(DmaLib_IsLoaded());
+    }
+    void TearDown() override {
+        Profile_Free(profile);
+        Module_Detach();
+    }
+    void load(const std::string& section) {
+        fs::path dir = fs::path(std::getenv("M714E_HOST_ROOT")) / "drive_c/drv";
+        fs::create_directories(dir);
+        std::ofstream(dir / "M714E.cfg") << "[default]\nCOMMENT=office\n" << section;
+        profile = Profile_LoadSpecial(u"M714e", kPath);
+        ASSERT_NE(profile, nullptr);
+    }
+    UINT64 get(WORD id) {
+        WORD kind = 0;
+        INT32 size = 0;
+        UINT64 v = 0;
+        EXPECT_EQ(DrvDmaGetValue(id, dm.get(), pd.get(), &kind, &size, &v), kDmaOk) << id;
+        return kind == kDmaKindByte ? (v & 0xFF) : (kind == kDmaKindShort || kind == kDmaKindWord ? (v & 0xFFFF) : v);
+    }
+    void set(WORD id, UINT64 v) {
+        WORD kind = 0;
+        INT32 size = 0;
+        UINT64 old = 0;
+        ASSERT_EQ(DrvDmaGetValue(id, dm.get(), pd.get(), &kind, &size, &old), kDmaOk);
+        ASSERT_EQ(DrvDmaSetValue(id, dm.get(), pd.get(), kind, size, &v), kDmaOk);
+    }
+    CfgProfile* profile = nullptr;
+    std::unique_ptr<DrvDevmode> dm = std::make_unique<DrvDevmode>();
+    std::unique_ptr<PrinterDataBlock> pd = std::make_unique<PrinterDataBlock>();
+};
+
+TEST_F(Rules, KindsChooseDefaultOrEnforcedItems) {
+    load("duplex.default=2\nJobType.enforced=3\nfonttype.enforced=1\n");
+    set(1335, 0);
+    set(0x10, 1);
+    Profile_ApplyRules(profile, dm.get(), pd.get(), 1);
+    EXPECT_EQ(get(0x10), 1u);  // default only: not applied under kind 1
+    EXPECT_EQ(get(334), 3u);
+    Profile_ApplyRules(profile, dm.get(), pd.get(), 0);
+    EXPECT_EQ(get(0x10), 3u);  // duplex 2 stands for dmDuplex 3
+    EXPECT_EQ(Profile_ApplyRules(nullptr, dm.get(), pd.get(), 0), 0);
+
+    EXPECT_EQ(get(1335), 1u);
+    DWORD v = 0;
+    ASSERT_EQ(Profile_GetOverride(1335, profile, &v, 5), 1);
+    EXPECT_EQ(v, 1u);
+    WORD flags = 0;
+    ASSERT_EQ(Profile_GetItemFlags(1335, profile, &flags), 1);
+    EXPECT_EQ(flags, kCfgEnforced);
+    EXPECT_EQ(Profile_ItemFlagBit1(0x10, profile), 0);
+    EXPECT_EQ(Profile_ItemFlagBit1(334, profile), 1);
+    WCHAR* comment = Profile_GetComment(u"M714e", kPath);
+    EXPECT_EQ(std::u16string(comment), u"office");
+    Mem_Free(comment);
+}
+
+TEST_F(Rules, MonocolorSwitchEnforcesItsItems) {
+    load("MONOCOLOR_PRINT=on\n");
+    set(0x10E, 2);
+    set(0x1021, 1);
+    Profile_ApplyRules(profile, dm.get(), pd.get(), 1);
+    EXPECT_EQ(get(0x10E), 1u);
+    EXPECT_EQ(get(0x1021), 0u);
+    WORD flags = 0;
+    ASSERT_EQ(Profile_GetItemFlags(0x10E, profile, &flags), 1);
+    EXPECT_EQ(flags, 0xA);
+    BYTE b = 7;
+    ASSERT_EQ(Profile_GetOverride(0x10E, profile, &b, 8), 1);
+    EXPECT_EQ(b, 1);
+}
+
+TEST_F(Rules, ValuesTranslateThroughTheTable) {
+    struct Case {
+        WORD id;
+        INT32 from;
+        bool ok;
+        INT32 to;
+    } cases[] = {{0x140, 9, true, 10}, {0x140, 10, true, 9}, {0x140, 12, false, 0}, {0x124, 0, true, 2},
+                 {0x10, 3, false, 0},  {0x1107, 10, true, 10}, {0x1107, 5, false, 0}, {0x1103, 9, true, 9},
+                 {7, 1, false, 0}};
+    for (const Case& c : cases) {
+        INT32 to = -1;
+        EXPECT_EQ(Profile_TranslateValue(c.id, c.from, &to), c.ok) << c.id << " " << c.from;
+        if (c.ok) {
+            EXPECT_EQ(to, c.to) << c.id << " " << c.from;
+        }
+    }
+    load("[M714e]\nPunch_Hole.default=1\n");
+}
+
+TEST_F(Rules, PositionValueNineIsWrittenAsTen) {
+    load("staple.default=9\n");  // the staple key is setting 0x140
+    WORD v = 0;
+    ASSERT_EQ(Profile_GetOverride(0x140, profile, &v, 3), 1);
+    EXPECT_EQ(v, 10);
+    Profile_ApplyRules(profile, dm.get(), pd.get(), 0);
+    EXPECT_EQ(get(0x140), 10u);
+}
+
+TEST_F(Rules, SettingsWithoutATranslationRowAreIgnored) {
+    load("");
+    set(7, 1);
+    CfgItem item{7, 2, kCfgEnforced};
+    CfgProfile hand{1, 0, &item, nullptr};
+    Profile_ApplyRules(&hand, dm.get(), pd.get(), 1);
+    EXPECT_EQ(get(7), 1u);
+    SHORT v = 0;
+    EXPECT_EQ(Profile_GetOverride(7, &hand, &v, 2), 0);
+}
+
+}  // namespace

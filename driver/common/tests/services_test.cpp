@@ -1,0 +1,206 @@
+// Code-page conversions, version probes against the host's version setting, settings by type
+// and the applicability rules of settings.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "dmatable.h"
+#include "drvdma.h"
+#include "drvhelpers.h"
+#include "drvmem.h"
+#include "drvservices.h"
+
+namespace {
+
+// Three double-byte characters of code page 932: "日本語".
+const char kSjis[] = "\x93\xfa\x96\x7b\x8c\xea";
+
+TEST(CodePages, ValidFallsBackToAnsi) {
+    EXPECT_EQ(CodePage_Valid(0), GetACP());
+    EXPECT_EQ(CodePage_Valid(65001), 65001u);
+    EXPECT_EQ(CodePage_Valid(932), 932u);
+    EXPECT_EQ(CodePage_Valid(12345), GetACP());
+}
+
+TEST(CodePages, DoubleByteTextCountsCharacters) {
+    EXPECT_EQ(Text_MultiByteToWide(932, nullptr, kSjis, 0), 3);
+    WCHAR out[4] = {1, 1, 1, 1};
+    EXPECT_EQ(Text_MultiByteToWide(932, out, kSjis, 4), 3);
+    EXPECT_EQ(std::u16string(out), u"\u65e5\u672c\u8a9e");
+    EXPECT_EQ(Text_MultiByteToWide(932, out, kSjis, 3), 0);  // no room for the terminator
+
+    int count = 0;
+    WCHAR* copy = Text_MultiByteToWideNew(932, kSjis, &count);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(count, 3);
+    EXPECT_EQ(std::u16string(copy), u"\u65e5\u672c\u8a9e");
+    Mem_Free(copy);
+}
+
+TEST(CodePages, WideToAnsiMeasuresAndConverts) {
+    struct Case {
+        UINT codePage;
+        const char16_t* text;
+        const char* bytes;
+    } cases[] = {
+        {932, u"\u65e5\u672c\u8a9e", kSjis},
+        {932, u"A\uff71", "A\xb1"},             // half-width katakana is one byte
+        {1252, u"caf\u00e9 \u20ac", "caf\xe9 \x80"},
+        {65001, u"\u00e9", "\xc3\xa9"},
+    };
+    for (const Case& c : cases) {
+        int size = int(std::strlen(c.bytes));
+        EXPECT_EQ(Text_ToAnsiBuffer(c.codePage, c.text, nullptr, 0), size + 1) << c.codePage;
+        char out[16];
+        std::memset(out, 'x', sizeof out);
+        EXPECT_EQ(Text_ToAnsiBuffer(c.codePage, c.text, out, 16), size + 1);
+        EXPECT_STREQ(out, c.bytes);
+        EXPECT_EQ(Text_ToAnsiBuffer(c.codePage, c.text, out, size), 0);  // too small: nothing
+        char* copy = Text_WideToMultiByteNew(c.codePage, c.text);
+        ASSERT_NE(copy, nullptr);
+        EXPECT_STREQ(copy, c.bytes);
+        Mem_Free(copy);
+    }
+    EXPECT_EQ(Text_ToAnsiBuffer(1252, u"a", nullptr, 4), 0);
+    EXPECT_EQ(Text_ToAnsiBuffer(1252, u"a", nullptr, -1), 0);
+}
+
+TEST(CodePages, Utf8KeepsSurrogatePairs) {
+    int size = 0;
+    char* text = Text_WideToUtf8New(u"a\U0001F600", &size);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(size, 6);
+    EXPECT_STREQ(text, "a\xf0\x9f\x98\x80");
+    Mem_Free(text);
+
+    // The ANSI code page of the host (1252 unless set otherwise).
+    if (GetACP() == 1252) {
+        char* utf8 = Text_AnsiToUtf8New("\xe9", &size);
+        ASSERT_NE(utf8, nullptr);
+        EXPECT_STREQ(utf8, "\xc3\xa9");
+        EXPECT_EQ(size, 3);
+        Mem_Free(utf8);
+    }
+}
+
+// Each case runs in its own process, so the version setting holds for all its questions.
+struct VersionCase {
+    const char* setting;
+    int platformResult;
+    WORD platformCode;
+    int classify;
+    WORD classified;
+    BOOL atLeast51, vista;
+};
+
+class Versions : public ::testing::TestWithParam<VersionCase> {};
+
+TEST_P(Versions, ProbesFollowTheHostVersion) {
+    const VersionCase& c = GetParam();
+    if (c.setting) setenv("M714E_WINVER", c.setting, 1);
+    WORD code = 0xFFFF;
+    EXPECT_EQ(Os_GetPlatformCode(&code), c.platformResult);
+    EXPECT_EQ(code, c.platformCode);
+    WORD out = 0xAAAA;
+    EXPECT_EQ(Version_Classify(&out), c.classify);
+    EXPECT_EQ(out, c.classified);
+    EXPECT_EQ(Env_GetCachedFlag(), c.atLeast51);
+    EXPECT_EQ(Os_IsVistaOrLater(), c.vista);
+}
+
+INSTANTIATE_TEST_SUITE_P(Hosts, Versions,
+                         ::testing::Values(VersionCase{nullptr, 1, 514, 1, 512, TRUE, TRUE},
+                                           VersionCase{"5.1", 1, 514, 1, 512, TRUE, FALSE},
+                                           VersionCase{"5.0", 1, 514, 1, 512, FALSE, FALSE},
+                                           VersionCase{"4.0", 1, 513, 0, 0xAAAA, FALSE, FALSE},
+                                           VersionCase{"3.51", 1, 512, 0, 0xAAAA, FALSE, FALSE},
+                                           VersionCase{"4.0 9x", 1, 257, 0, 0xAAAA, FALSE, FALSE},
+                                           VersionCase{"4.10 9x", 1, 258, 1, 512, FALSE, FALSE},
+                                           VersionCase{"10.0", 1, 514, 1, 512, TRUE, TRUE}));
+
+TEST(VersionAnswer, RejectsUnknownRecordSizes) {
+    OSVERSIONINFOW info{};
+    info.dwOSVersionInfoSize = 12;
+    EXPECT_FALSE(GetVersionExW(&info));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INSUFFICIENT_BUFFER));
+    OSVERSIONINFOEXW ex{};
+    ex.dwOSVersionInfoSize = sizeof ex;
+    ASSERT_TRUE(GetVersionExW(reinterpret_cast<OSVERSIONINFOW*>(&ex)));
+    EXPECT_EQ(ex.dwMajorVersion, 6u);
+    EXPECT_EQ(ex.dwPlatformId, DWORD(VER_PLATFORM_WIN32_NT));
+    EXPECT_FALSE(VerifyVersionInfoW(&ex, 0, 0));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_BAD_ARGUMENTS));
+}
+
+class Settings : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Module_Attach(GetModuleHandleW(nullptr));
+        ASSERT_TRUE(DmaLib_IsLoaded());
+    }
+    void TearDown() override { Module_Detach(); }
+    // Sets a setting at its own kind through the typed setter.
+    void set(WORD id, UINT64 value) {
+        WORD kind = 0;
+        INT32 size = 0;
+        UINT64 old = 0;
+        ASSERT_EQ(DrvDmaGetValue(id, dm.get(), pd.get(), &kind, &size, &old), kDmaOk) << id;
+        ASSERT_EQ(DrvDmaSetTypedV(dm.get(), pd.get(), id, kind, value), kDmaOk) << id;
+    }
+    std::unique_ptr<DrvDevmode> dm = std::make_unique<DrvDevmode>();
+    std::unique_ptr<PrinterDataBlock> pd = std::make_unique<PrinterDataBlock>();
+};
+
+TEST_F(Settings, TypedSetterWritesTextsByAddress) {
+    const WCHAR* owner = u"Job Owner";
+    ASSERT_EQ(DrvDmaSetTypedV(dm.get(), pd.get(), 374, kDmaKindText, owner), kDmaOk);
+    EXPECT_EQ(std::u16string(reinterpret_cast<const WCHAR*>(DrvDmaGetNumber(dm.get(), pd.get(), 374, kDmaKindText))),
+              u"Job Owner");
+    EXPECT_NE(DrvDmaSetTypedV(dm.get(), pd.get(), 7, kDmaKindByte, 2), kDmaOk);  // not the setting's kind
+}
+
+TEST_F(Settings, FinishingChoicesApplyOnlyUnderTheirOutput) {
+    set(0x125, 2);
+    set(0x10E, 2);
+    set(0x116, 5);
+    EXPECT_EQ(Setting_GetEffective(dm.get(), pd.get(), 0x116), 5);
+    set(0x10E, 1);
+    EXPECT_EQ(Setting_GetEffective(dm.get(), pd.get(), 0x116), 0);
+    set(0x10E, 2);
+    set(0x125, 3);
+    EXPECT_EQ(Setting_GetEffective(dm.get(), pd.get(), 0x116), 0);
+    set(0x125, 4);
+    EXPECT_EQ(Setting_GetEffective(dm.get(), pd.get(), 0x116), 5);
+
+    set(0x51B, 1);
+    set(0x10F, 8);
+    EXPECT_EQ(Setting_GetEffective(dm.get(), pd.get(), 0x51B), 1);
+    set(0x10F, 7);
+    EXPECT_EQ(Setting_GetEffective(dm.get(), pd.get(), 0x51B), 0);
+
+    set(7, 2);  // always applies
+    EXPECT_EQ(Setting_GetEffective(dm.get(), pd.get(), 7), 2);
+}
+
+TEST_F(Settings, QualityAndPairedRules) {
+    set(0x15A, 1);
+    set(20, 1200);
+    EXPECT_EQ(Setting_GetEffective(dm.get(), pd.get(), 0x15A), 0);
+    set(20, 600);
+    EXPECT_EQ(Setting_GetEffective(dm.get(), pd.get(), 0x15A), 1);
+
+    set(0x150, 1);
+    EXPECT_EQ(Setting_GetEffective(dm.get(), pd.get(), 0x200D), 0x1010802);
+}
+
+TEST_F(Settings, UnreadableSettingsFail) {
+    EXPECT_EQ(Setting_GetEffective(dm.get(), pd.get(), 0x7FFF), -1);
+    WORD type = 0;
+    INT32 size = 0;
+    EXPECT_EQ(Setting_GetEffectiveEx(0x116, dm.get(), pd.get(), &type, &size, nullptr), 3);
+}
+
+}  // namespace

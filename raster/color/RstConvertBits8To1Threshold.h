@@ -1,0 +1,28 @@
+// RstConvertBits8To1Threshold: turns 8-bit one-channel lines into 1-bit lines, a bit 1 where the
+// sample is above the threshold; one source line per read.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "RstRead.h"
+
+class RstConvertBits8To1Threshold : public RstProcess {
+public:
+    // The source itself when it already has 1 bit per sample; none after reporting -2 (no
+    // source, threshold above 254) or -3 (not plain 8-bit one-channel lines).
+    static RstRead* create(RstRead* source, uint32_t threshold);
+    void header(RstHeader& out) override;
+    bool initiate() override;
+    int read(unsigned char* line) override;
+    int skip(int count) override { return source_skip(count); }
+    void reset() override { source_reset(); }
+    int read_size() override { return static_cast<int>(line_bytes_); }
+
+private:
+    RstConvertBits8To1Threshold(RstRead* source, uint8_t threshold) : RstProcess(source), threshold_(threshold) {}
+    uint32_t line_bytes_ = 0;
+    uint8_t threshold_;
+    std::unique_ptr<unsigned char[]> buffer_;
+    uint32_t source_bytes_ = 0;
+};

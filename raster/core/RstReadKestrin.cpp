@@ -1,0 +1,110 @@
+// RstReadKestrin: the upstream record over the source stage and the line loop over the codec.
+#include "RstReadKestrin.h"
+
+#include <cstring>
+#include <new>
+
+#include "RstColorType.h"
+#include "RstContext.h"
+#include "RstStatus.h"
+
+RstReadKestrin::RstReadKestrin(RstRead* source)
+    : RstProcess(source), upstream_{{1, upstream_header, upstream_read, upstream_release}, this} {}
+
+RstReadKestrin::~RstReadKestrin() { release_codec(); }
+
+RstCodecStream* RstReadKestrin::upstream() { return &upstream_.base; }
+
+void RstReadKestrin::set_codec(RstCodecStream* codec) {
+    release_codec();
+    codec_ = codec;
+    header_taken_ = false;
+}
+
+void RstReadKestrin::release_codec() {
+    if (codec_) codec_->release(codec_);
+    codec_ = nullptr;
+}
+
+int RstReadKestrin::upstream_header(RstCodecStream* self, RstCodecHeaderRecord* record) {
+    RstReadKestrin* r = reinterpret_cast<Upstream*>(self)->reader;
+    const RstHeader h(r->first_input());
+    record->width = h.width;
+    record->height = h.height;
+    record->pixel_format = static_cast<uint32_t>(h.bits_per_sample * h.samples_per_pixel) << 16 |
+                           rst_colour_code(h.color_type);
+    record->layout = kRstCodecLayoutFromStage;
+    record->colour_table = nullptr;
+    if (h.colormap && h.colormap->bits == 8 && h.colormap->components == 3) {
+        if (!r->planar_table_) r->planar_table_.reset(new (std::nothrow) unsigned char[3 * 256]());
+        if (r->planar_table_) {
+            const uint32_t n = h.colormap->entries < 256 ? h.colormap->entries : 256;
+            for (uint32_t e = 0; e < n; ++e)
+                for (uint32_t c = 0; c < 3; ++c) r->planar_table_[c * 256 + e] = h.colormap->data[3 * e + c];
+            record->colour_table = r->planar_table_.get();
+        }
+    }
+    return 1;
+}
+
+int RstReadKestrin::upstream_read(RstCodecStream* self, unsigned char* line) {
+    RstReadKestrin* r = reinterpret_cast<Upstream*>(self)->reader;
+    return r->first_input()->read(line) > 0 ? 1 : 0;
+}
+
+int RstReadKestrin::upstream_release(RstCodecStream* self) {
+    RstReadKestrin* r = reinterpret_cast<Upstream*>(self)->reader;
+    r->header_taken_ = false;
+    r->lines_read_ = 0;
+    return 1;
+}
+
+bool RstReadKestrin::take_header() {
+    if (header_taken_) return true;
+    RstCodecHeaderRecord record{};
+    const int status = codec_ ? codec_->get_header(codec_, &record) : RST_ERROR_ARGUMENT;
+    if (status <= 0) {
+        rst_report(status, "RstReadKestrin::header()");
+        return false;
+    }
+    RstHeader h;
+    h.width = record.width;
+    h.height = record.height;
+    const RstColorType* t = rst_colour_type_of_code(static_cast<uint16_t>(record.pixel_format & 0xFFFF));
+    const int32_t bpp = static_cast<int32_t>(record.pixel_format >> 16);
+    h.color_type = t;
+    h.samples_per_pixel = record.colour_table ? 1 : (t->channels() > 0 ? t->channels() : 1);
+    h.bits_per_sample = bpp / h.samples_per_pixel;
+    h.component_kind = RST_COMPONENT_UINT;
+    h.encode_type = RST_ENCODE_RAW;
+    header_ = h;
+    header_taken_ = true;
+    return true;
+}
+
+void RstReadKestrin::header(RstHeader& out) {
+    if (!take_header()) {
+        out = RstHeader();
+        return;
+    }
+    out = header_;
+}
+
+int RstReadKestrin::read_size() {
+    if (!take_header()) return 0;
+    return header_.line_size();
+}
+
+int RstReadKestrin::read(unsigned char* line) {
+    if (!take_header()) return 0;
+    if (lines_read_ >= header_.height) return 0;
+    const int status = codec_->read_line(codec_, line);
+    if (status != 1) {
+        rst_report(status, "RstReadKestrin::read()");
+        return 0;
+    }
+    ++lines_read_;
+    return header_.line_size();
+}
+
+void RstReadKestrin::reset() { rst_report(RST_ERROR_NOT_POSSIBLE, "RstReadKestrin::reset()"); }

@@ -10,27 +10,14 @@
 #include "CtMDLUT.h"
 #include "mdlut_codec.h"
 
+#include "bench_page.h"
+
 namespace {
 
-constexpr uint32_t kWidth = 2480, kHeight = 3508, kGrid = 17;
-
-std::vector<uint8_t> page_line(uint32_t y) {
-    std::vector<uint8_t> line(kWidth * 3);
-    for (uint32_t x = 0; x < kWidth; ++x) {
-        line[3 * x] = static_cast<uint8_t>(x * 7 + y);
-        line[3 * x + 1] = static_cast<uint8_t>(x ^ y);
-        line[3 * x + 2] = static_cast<uint8_t>(y * 3 - x);
-    }
-    return line;
-}
-
-struct Page {
-    std::vector<std::vector<uint8_t>> lines;
-    Page() {
-        for (uint32_t y = 0; y < 16; ++y) lines.push_back(page_line(y));
-    }
-    const uint8_t* line(uint32_t y) const { return lines[y % lines.size()].data(); }
-};
+using bench_page::kHeight;
+using bench_page::kWidth;
+using bench_page::Page;
+constexpr uint32_t kGrid = 17;
 
 // Any smooth table will do for speed: the interpolation does the same work for every table.
 std::vector<uint8_t> grid_table() {

@@ -90,6 +90,18 @@ WORD Ddd_LoadVersion(DddReader* reader) {
     return inRange ? kDddOk : kDddBadVersion;
 }
 
+// Ends an open of both readers: on failure both are closed again, on success the main file's
+// format version becomes the process-wide one.
+static WORD finishOpen(WORD r, DddReader* main, DddReader* secondary) {
+    if (r) {
+        DddReader_Close(secondary);
+        DddReader_Close(main);
+        return r;
+    }
+    g_formatVersion = main->formatVersion;
+    return kDddOk;
+}
+
 WORD Ddd_OpenFiles(LPCWSTR path, DddReader* main, DddReader* secondary) {
     if (!path || !main || !secondary || !hasDddExtension(path)) return kDddBad;
     WORD r = DddReader_Open(path, main, nullptr);
@@ -117,13 +129,7 @@ WORD Ddd_OpenFiles(LPCWSTR path, DddReader* main, DddReader* secondary) {
             }
         }
     }
-    if (r) {
-        DddReader_Close(secondary);
-        DddReader_Close(main);
-        return r;
-    }
-    g_formatVersion = main->formatVersion;
-    return kDddOk;
+    return finishOpen(r, main, secondary);
 }
 
 WORD Ddd_OpenImages(const BYTE* mainBytes, DWORD mainSize, const BYTE* secondaryBytes, DWORD secondarySize,
@@ -143,13 +149,7 @@ WORD Ddd_OpenImages(const BYTE* mainBytes, DWORD mainSize, const BYTE* secondary
             r = Ddd_LoadVersion(secondary);
         }
     }
-    if (r) {
-        DddReader_Close(secondary);
-        DddReader_Close(main);
-        return r;
-    }
-    g_formatVersion = main->formatVersion;
-    return kDddOk;
+    return finishOpen(r, main, secondary);
 }
 
 DddHandle* DddHandle_Alloc() {

@@ -244,19 +244,19 @@ int Locale_GetPaperRegion(int flag) {
     return cached;
 }
 
+// One class of the user's country from the table, 0 for a country it lacks, kNoLocale when the
+// locale can't be read.
+static int countryClass(BYTE Country::*member) {
+    int code = 0;
+    if (!readCountryCode(&code)) return kNoLocale;
+    const Country* c = findCountry(code);
+    return c ? c->*member : 0;
+}
+
 int Locale_GetRegionClass(int flag) {
     // The plain class is cached; the flag's folding is applied per call, so one caller's flag
     // does not decide the answer for every later caller.
-    static int cached = -1;
-    if (cached < 0) {
-        int code = 0;
-        if (!readCountryCode(&code)) {
-            cached = kNoLocale;
-        } else {
-            const Country* c = findCountry(code);
-            cached = c ? c->regionClass : 0;
-        }
-    }
+    static const int cached = countryClass(&Country::regionClass);
     if (cached == kNoLocale) return kNoLocale;
     if (flag && cached == 2) return 1;
     if (flag && cached == 3) return 0;
@@ -264,16 +264,7 @@ int Locale_GetRegionClass(int flag) {
 }
 
 int Locale_GetRegionClass2() {
-    static int cached = -1;
-    if (cached < 0) {
-        int code = 0;
-        if (!readCountryCode(&code)) {
-            cached = kNoLocale;
-        } else {
-            const Country* c = findCountry(code);
-            cached = c ? c->secondClass : 0;
-        }
-    }
+    static const int cached = countryClass(&Country::secondClass);
     return cached;
 }
 

@@ -20,11 +20,6 @@ namespace {
 
 const char kUnifyText[] = "RstPixelBinaryOperationCommand::unify_attribute()";
 
-// Inversion of raw and run-list one-bit lines alike.
-RstRead* invert(RstRead* source) {
-    if (source && RstHeader(source).encode_type == RST_ENCODE_RUN_LIST) return RstPixelNotRLE::create(source);
-    return RstPixelNot::create(source);
-}
 
 bool maps_equal(const RstHeader& h1, const RstHeader& h2) {
     if (!h1.colormap || !h2.colormap) return !h1.colormap && !h2.colormap;
@@ -143,7 +138,7 @@ RstRead* or_run_lists(std::vector<RstRead*>* sources) { return RstPixelOrSameSiz
 
 // One-bit subtraction: the base keeps its pixels where the overlay's are 0.
 RstRead* and_not(std::vector<RstRead*>* sources, uint32_t x, uint32_t y, bool same_size) {
-    std::vector<RstRead*> pair{(*sources)[0], invert((*sources)[1])};
+    std::vector<RstRead*> pair{(*sources)[0], RstPixelNot::create((*sources)[1])};
     if (!pair[1]) return nullptr;
     return same_size ? RstPixelAndSameSize::create(&pair) : RstPixelAnd::create(&pair, x, y);
 }
@@ -194,7 +189,7 @@ bool RstPixelBinaryOperationCommandBasic::change_depth_color(RstRead*& source1, 
                                   ((h1.color_type->is_gray() && h2.color_type->is_gray_reverse()) ||
                                    (h1.color_type->is_gray_reverse() && h2.color_type->is_gray()));
             if (opposite) {
-                source2 = invert(source2);
+                source2 = RstPixelNot::create(source2);
                 if (!source2) {
                     rst_report(RST_ERROR_MEMORY, kUnifyText);
                     return false;

@@ -13,8 +13,22 @@
 
 namespace {
 
-bool any_missing(const std::vector<RstRead*>& sources) {
-    return sources.empty() || std::find(sources.begin(), sources.end(), nullptr) != sources.end();
+enum ListCheck { kRefused, kSingle, kGoOn };
+
+// The list checks every join makes: -2 without list or with a missing source; a single source
+// is the result itself.
+ListCheck check_list(std::vector<RstRead*>* sources, const char* text) {
+    if (!sources) {
+        rst_report(RST_ERROR_ARGUMENT, text);
+        return kRefused;
+    }
+    if (sources->size() == 1) return kSingle;
+    if (sources->empty() || std::find(sources->begin(), sources->end(), nullptr) != sources->end()) {
+        RstCreateGuard guard(*sources);
+        rst_report(RST_ERROR_ARGUMENT, text);
+        return kRefused;
+    }
+    return kGoOn;
 }
 
 bool same_map(const RstHeader& a, const RstHeader& b) {
@@ -37,16 +51,9 @@ RstAlignX::RstAlignX(const std::vector<RstRead*>& sources) : RstCompose(sources)
 
 RstRead* RstAlignX::create(std::vector<RstRead*>* sources) {
     static const char kText[] = "RstAlignX::create()";
-    if (!sources) {
-        rst_report(RST_ERROR_ARGUMENT, kText);
-        return nullptr;
-    }
-    if (sources->size() == 1) return sources->front();
+    const ListCheck check = check_list(sources, kText);
+    if (check != kGoOn) return check == kSingle ? sources->front() : nullptr;
     RstCreateGuard guard(*sources);
-    if (any_missing(*sources)) {
-        rst_report(RST_ERROR_ARGUMENT, kText);
-        return nullptr;
-    }
     const RstHeader h1(sources->front());
     const bool coding = h1.encode_type == RST_ENCODE_RAW ||
                         (h1.encode_type == RST_ENCODE_RUN_LIST && h1.bits_per_sample == 1 && h1.samples_per_pixel == 1);
@@ -94,16 +101,9 @@ void RstAlignX::reset() {
 
 RstRead* RstAlignX1bits::create(std::vector<RstRead*>* sources) {
     static const char kText[] = "RstAlignX1bits::create()";
-    if (!sources) {
-        rst_report(RST_ERROR_ARGUMENT, kText);
-        return nullptr;
-    }
-    if (sources->size() == 1) return sources->front();
+    const ListCheck check = check_list(sources, kText);
+    if (check != kGoOn) return check == kSingle ? sources->front() : nullptr;
     RstCreateGuard guard(*sources);
-    if (any_missing(*sources)) {
-        rst_report(RST_ERROR_ARGUMENT, kText);
-        return nullptr;
-    }
     const RstHeader h1(sources->front());
     if (h1.bits_per_sample != 1 || h1.samples_per_pixel != 1) {
         rst_report(RST_ERROR_UNSUITABLE, kText);
@@ -169,16 +169,9 @@ int RstAlignX1bits::read(unsigned char* line) {
 
 RstRead* RstAlignX8bits::create(std::vector<RstRead*>* sources) {
     static const char kText[] = "RstAlignX8bits::create()";
-    if (!sources) {
-        rst_report(RST_ERROR_ARGUMENT, kText);
-        return nullptr;
-    }
-    if (sources->size() == 1) return sources->front();
+    const ListCheck check = check_list(sources, kText);
+    if (check != kGoOn) return check == kSingle ? sources->front() : nullptr;
     RstCreateGuard guard(*sources);
-    if (any_missing(*sources)) {
-        rst_report(RST_ERROR_ARGUMENT, kText);
-        return nullptr;
-    }
     if (RstHeader(sources->front()).bits_per_sample != 8) {
         rst_report(RST_ERROR_UNSUITABLE, kText);
         return nullptr;

@@ -124,6 +124,26 @@ RstRead* column_checks(RstRead* source, uint32_t x, uint32_t width, const char* 
     return nullptr;
 }
 
+// A column clip form's own creation: the shared checks, a column inside the image, raw lines
+// of the form's depth and column class (suits), else -3.
+template <class Suits, class Make>
+RstRead* create_form(RstRead* source, uint32_t x, uint32_t width, const char* text, Suits suits, Make make) {
+    RstCreateGuard guard(source);
+    bool go;
+    RstRead* result = column_checks(source, x, width, text, guard, go);
+    if (!go) return result;
+    const RstHeader h(source);
+    if (x >= h.width) {
+        rst_report(RST_ERROR_ARGUMENT, text);
+        return nullptr;
+    }
+    if (h.encode_type != RST_ENCODE_RAW || !suits(h, x)) {
+        rst_report(RST_ERROR_UNSUITABLE, text);
+        return nullptr;
+    }
+    return rst_create_end(make(), guard);
+}
+
 }  // namespace
 
 RstClipWidth::RstClipWidth(RstRead* source, uint32_t x, uint32_t width)
@@ -189,21 +209,9 @@ bool RstClipWidth::read_source() {
 }
 
 RstRead* RstClipWidthBS::create(RstRead* source, uint32_t x, uint32_t width) {
-    static const char kText[] = "RstClipWidthBS::create()";
-    RstCreateGuard guard(source);
-    bool go;
-    RstRead* result = column_checks(source, x, width, kText, guard, go);
-    if (!go) return result;
-    const RstHeader h(source);
-    if (x >= h.width) {
-        rst_report(RST_ERROR_ARGUMENT, kText);
-        return nullptr;
-    }
-    if (h.encode_type != RST_ENCODE_RAW || !((one_bit(h) && x % 8 == 0) || byte_depth(h))) {
-        rst_report(RST_ERROR_UNSUITABLE, kText);
-        return nullptr;
-    }
-    return rst_create_end(new (std::nothrow) RstClipWidthBS(source, x, width), guard);
+    return create_form(source, x, width, "RstClipWidthBS::create()",
+                       [](const RstHeader& h, uint32_t at) { return (one_bit(h) && at % 8 == 0) || byte_depth(h); },
+                       [&] { return new (std::nothrow) RstClipWidthBS(source, x, width); });
 }
 
 int RstClipWidthBS::read(unsigned char* line) {
@@ -214,21 +222,9 @@ int RstClipWidthBS::read(unsigned char* line) {
 }
 
 RstRead* RstClipWidthIS::create(RstRead* source, uint32_t x, uint32_t width) {
-    static const char kText[] = "RstClipWidthIS::create()";
-    RstCreateGuard guard(source);
-    bool go;
-    RstRead* result = column_checks(source, x, width, kText, guard, go);
-    if (!go) return result;
-    const RstHeader h(source);
-    if (x >= h.width) {
-        rst_report(RST_ERROR_ARGUMENT, kText);
-        return nullptr;
-    }
-    if (h.encode_type != RST_ENCODE_RAW || !one_bit(h) || x % 8 == 0) {
-        rst_report(RST_ERROR_UNSUITABLE, kText);
-        return nullptr;
-    }
-    return rst_create_end(new (std::nothrow) RstClipWidthIS(source, x, width), guard);
+    return create_form(source, x, width, "RstClipWidthIS::create()",
+                       [](const RstHeader& h, uint32_t at) { return one_bit(h) && at % 8 != 0; },
+                       [&] { return new (std::nothrow) RstClipWidthIS(source, x, width); });
 }
 
 int RstClipWidthIS::read(unsigned char* line) {

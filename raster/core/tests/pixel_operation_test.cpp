@@ -269,7 +269,8 @@ TEST(PixelOperation, RefusalsCarryTheirStatus) {
          RST_ERROR_UNSUITABLE},
         {"run lists off the origin", &RstPixelAnd::create, make_header(16, 2, 1, 1, RST_ENCODE_RUN_LIST),
          make_header(4, 2, 1, 1, RST_ENCODE_RUN_LIST), 3, 0, RST_ERROR_COMBINATION},
-        {"one type, other channels", nullptr, make_header(8, 2, 8, 3), rgb4, 1, 0, RST_ERROR_COMBINATION},
+        // Refused after the overlay was clipped: releasing the sources frees the clip too.
+        {"one type, other channels", nullptr, make_header(8, 2, 8, 3), rgb4, -1, 1, RST_ERROR_COMBINATION},
         {"fixed point", nullptr, make_header(8, 2, 8, 1), fixed, 1, 0, RST_ERROR_UNSUITABLE},
         {"coded", nullptr, make_header(8, 2, 1, 1), make_header(8, 2, 1, 1, RST_ENCODE_MMR), 1, 0,
          RST_ERROR_UNSUITABLE},

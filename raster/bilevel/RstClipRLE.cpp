@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <new>
 
+#include "RstClip.h"
 #include "RstContext.h"
 #include "RstCreateGuard.h"
 #include "RstHeader.h"
@@ -103,79 +104,35 @@ template class RstClipWidthRLEN<unsigned char>;
 template class RstClipWidthRLEN<unsigned short>;
 template class RstClipWidthRLEN<unsigned int>;
 
-RstClipHeightRLECommon::RstClipHeightRLECommon(RstRead* source, uint32_t y, uint32_t height)
-    : RstProcess(source), y_(y) {
-    RstHeader h(source);
-    count_ = std::min(height, h.height - y);
-}
-
-void RstClipHeightRLECommon::header(RstHeader& out) {
-    source_header(out);
-    out.height = count_;
-}
-
-bool RstClipHeightRLECommon::reach_band() {
-    if (in_band_) return true;
-    in_band_ = true;
-    return y_ == 0 || source_skip(static_cast<int>(y_)) == static_cast<int>(y_);
-}
-
-int RstClipHeightRLECommon::read(unsigned char* line) {
-    if (delivered_ >= count_ || !reach_band()) return 0;
-    int n = first_input()->read(line);
-    if (n > 0) ++delivered_;
-    return n;
-}
-
-int RstClipHeightRLECommon::skip(int count) {
-    if (count <= 0 || !reach_band()) return 0;
-    int n = source_skip(static_cast<int>(std::min<uint32_t>(uint32_t(count), count_ - delivered_)));
-    delivered_ += uint32_t(n);
-    return n;
-}
-
-void RstClipHeightRLECommon::reset() {
-    source_reset();
-    delivered_ = 0;
-    in_band_ = false;
-}
-
 namespace {
-template <class Stage>
-RstRead* create_row_clip(RstRead* source, uint32_t y, uint32_t height, const char* text, int encode) {
+
+// The run-list row clips check the coding, then use the core's row clip.
+RstRead* run_list_rows(RstRead* source, uint32_t y, uint32_t height, const char* text, bool one_bit) {
     RstCreateGuard guard(source);
-    if (!source || height == 0) {
+    if (!source) {
         rst_report(RST_ERROR_ARGUMENT, text);
         return nullptr;
     }
-    RstHeader h(source);
-    if (h.encode_type != encode || h.samples_per_pixel != 1 || (encode == RST_ENCODE_RUN_LIST && h.bits_per_sample != 1)) {
+    const RstHeader h(source);
+    const bool suits = one_bit ? h.encode_type == RST_ENCODE_RUN_LIST && h.bits_per_sample == 1 && h.samples_per_pixel == 1
+                               : h.encode_type == RST_ENCODE_LABELED_RUN_LIST;
+    if (!suits) {
         rst_report(RST_ERROR_UNSUITABLE, text);
         return nullptr;
     }
-    if (y >= h.height) {
-        rst_report(RST_ERROR_ARGUMENT, text);
-        return nullptr;
-    }
-    if (y == 0 && height >= h.height) {
-        guard.disarm();
-        return source;
-    }
-    return rst_create_end(new (std::nothrow) Stage(source, y, height), guard);
+    RstRead* result = RstClipHeight::create(source, y, height);
+    if (result) guard.disarm();
+    return result;
 }
+
 }  // namespace
 
 RstRead* RstClipHeightRLE::create(RstRead* source, uint32_t y, uint32_t height) {
-    return create_row_clip<RstClipHeightRLE>(source, y, height, "RstClipHeightRLE::create()", RST_ENCODE_RUN_LIST);
+    return run_list_rows(source, y, height, "RstClipHeightRLE::create()", true);
 }
 
 RstRead* RstClipHeightRLEN::create(RstRead* source, uint32_t y, uint32_t height) {
-    return create_row_clip<RstClipHeightRLEN>(source, y, height, "RstClipHeightRLEN::create()",
-                                              RST_ENCODE_LABELED_RUN_LIST);
-}
-
-RstAlignXRLE::RstAlignXRLE(const std::vector<RstRead*>& sources) : RstCompose(sources) {
-    for (RstRead* s : sources) total_width_ += RstHeader(s).width;
+    return run_list_rows(source, y, height, "RstClipHeightRLEN::create()", false);
 }
 
 RstRead* RstAlignXRLE::create(std::vector<RstRead*>* sources) {
@@ -218,11 +175,6 @@ RstRead* RstAlignXRLE::create(std::vector<RstRead*>* sources) {
     return rst_create_end(new (std::nothrow) RstAlignXRLE(*sources), guard);
 }
 
-void RstAlignXRLE::header(RstHeader& out) {
-    input(0)->header(out);
-    out.width = total_width_;
-}
-
 bool RstAlignXRLE::initiate() {
     for (size_t i = 0; i < inputs().size(); ++i) buffer_size_ = std::max(buffer_size_, input(i)->read_size());
     buffer_size_ = std::max(buffer_size_, 8);
@@ -231,7 +183,7 @@ bool RstAlignXRLE::initiate() {
         rst_report(RST_ERROR_MEMORY, "RstAlignXRLE::initiate()");
         return false;
     }
-    line_size_ = static_cast<int>(rst_run_buffer_size(total_width_));
+    line_size_ = rst_run_buffer_size(total_width_);
     return true;
 }
 
@@ -259,15 +211,4 @@ int RstAlignXRLE::read(unsigned char* line) {
         joined.append(part);
     }
     return joined.length_;
-}
-
-int RstAlignXRLE::skip(int count) {
-    if (count == 0) return 0;
-    int n = count;
-    for (size_t i = 0; i < inputs().size(); ++i) n = input(i)->skip(n);
-    return n;
-}
-
-void RstAlignXRLE::reset() {
-    for (size_t i = 0; i < inputs().size(); ++i) input(i)->reset();
 }

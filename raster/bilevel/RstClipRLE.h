@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "RstAlignX.h"
 #include "RstRead.h"
 
 class RstClipWidthRLECommon : public RstProcess {
@@ -49,57 +50,27 @@ public:
     using RstClipWidthRLECommon::RstClipWidthRLECommon;
 };
 
-// Lines y to y + height - 1 of a run-list image, passed through unchanged.
-class RstClipHeightRLECommon : public RstProcess {
-public:
-    void header(RstHeader& out) override;
-    int read(unsigned char* line) override;
-    int skip(int count) override;
-    void reset() override;
-    int read_size() override { return first_input()->read_size(); }
-    RstClipHeightRLECommon(RstRead* source, uint32_t y, uint32_t height);
-
-protected:
-    // Skips the lines above the band once; false when the source ends first.
-    bool reach_band();
-    uint32_t y_;
-    uint32_t count_;
-    uint32_t delivered_ = 0;
-    bool in_band_ = false;
-};
-
-class RstClipHeightRLE : public RstClipHeightRLECommon {
-public:
-    // One-bit run lists; the source itself when the band is the whole image. -2 for height 0
-    // or y past the image, -3 for other sources.
+// Row clips of run-list images: the lines pass unchanged through the core's row clip.
+struct RstClipHeightRLE {
+    // One-bit run lists; -3 for other sources, otherwise as RstClipHeight::create.
     static RstRead* create(RstRead* source, uint32_t y, uint32_t height);
-    using RstClipHeightRLECommon::RstClipHeightRLECommon;
 };
 
-class RstClipHeightRLEN : public RstClipHeightRLECommon {
-public:
-    // Valued run lists; otherwise as RstClipHeightRLE.
+struct RstClipHeightRLEN {
+    // Valued run lists: -2 without source, -3 for other codings; otherwise as RstClipHeight::create.
     static RstRead* create(RstRead* source, uint32_t y, uint32_t height);
-    using RstClipHeightRLECommon::RstClipHeightRLECommon;
 };
 
-class RstAlignXRLE : public RstCompose {
+class RstAlignXRLE : public RstAlignX {
 public:
     // One-bit run-list images of one height side by side, left to right; the single source
     // itself. -2 for no or a missing source, -3 for sources that do not match the first.
     static RstRead* create(std::vector<RstRead*>* sources);
-    void header(RstHeader& out) override;
     bool initiate() override;
     int read(unsigned char* line) override;
-    int skip(int count) override;
-    void reset() override;
-    int read_size() override { return line_size_; }
-    explicit RstAlignXRLE(const std::vector<RstRead*>& sources);
+    explicit RstAlignXRLE(const std::vector<RstRead*>& sources) : RstAlignX(sources) {}
 
 private:
-    RstRead* input(size_t i) const { return static_cast<RstRead*>(inputs()[i]); }
-    uint32_t total_width_ = 0;
     std::unique_ptr<unsigned char[]> buffer_;
     int buffer_size_ = 0;
-    int line_size_ = 0;
 };

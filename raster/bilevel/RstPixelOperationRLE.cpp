@@ -27,7 +27,7 @@ RstPixelNotRLE* RstPixelNotRLE::create(RstRead* source) {
 bool RstPixelNotRLE::initiate() {
     RstHeader h(first_input());
     last_ = static_cast<int32_t>(h.width) - 1;
-    runs_.reset(new (std::nothrow) unsigned char[static_cast<size_t>(std::max(size_, 8))]);
+    runs_.reset(new (std::nothrow) unsigned char[static_cast<size_t>(std::max(line_size_, 8))]);
     if (!runs_) {
         rst_report(RST_ERROR_MEMORY, "RstPixelNotRLE::initiate()");
         return false;
@@ -39,8 +39,8 @@ int RstPixelNotRLE::read(unsigned char* line) {
     RstRead* src = source();
     int n = src ? src->read(runs_.get()) : 0;
     if (n <= 0) return 0;
-    RstRunCursor in(runs_.get(), std::min(n, size_));
-    RstRunOut out(line, size_);
+    RstRunCursor in(runs_.get(), std::min(n, line_size_));
+    RstRunOut out(line, line_size_);
     if (in.at_end()) {
         out.put(0, last_);
         return out.finish();

@@ -6,23 +6,21 @@
 #include <memory>
 #include <vector>
 
+#include "RstPixelNot.h"
 #include "RstRead.h"
 
-class RstPixelNotRLE : public RstProcess {
+class RstPixelNotRLE : public RstPixelUnaryOperation {
 public:
     // -2 without source; -3 unless one-bit run lists, 1 bit, 1 sample.
     static RstPixelNotRLE* create(RstRead* source);
-    void header(RstHeader& out) override { source_header(out); }
     bool initiate() override;
     int read(unsigned char* line) override;
     int skip(int count) override { return count == 0 ? 0 : source_skip(count); }
-    void reset() override { source_reset(); }
-    int read_size() override { return size_; }
+    int read_size() override { return line_size_; }
 
 private:
-    explicit RstPixelNotRLE(RstRead* source) : RstProcess(source), size_(source->read_size()) {}
+    explicit RstPixelNotRLE(RstRead* source) : RstPixelUnaryOperation(source) {}
     std::unique_ptr<unsigned char[]> runs_;
-    int size_;
     int32_t last_ = 0;
 };
 

@@ -7,21 +7,27 @@
 #include "RstContext.h"
 #include "RstCreateGuard.h"
 #include "RstHeader.h"
+#include "RstPixelOperationRLE.h"
 #include "RstStatus.h"
 
 namespace {
-// Coded lines and colour maps have no per-bit meaning to invert here. Run lists are inverted
-// by the bilevel family's own stage, which this library does not carry.
+// Coded lines and colour maps have no per-bit meaning to invert.
 bool invertible(const RstHeader& h) { return !h.colormap && h.encode_type == RST_ENCODE_RAW; }
 }  // namespace
 
-RstPixelNot* RstPixelNot::create(RstRead* source) {
+RstPixelUnaryOperation* RstPixelNot::create(RstRead* source) {
     RstCreateGuard guard(source);
     if (!source) {
         rst_report(RST_ERROR_ARGUMENT, "RstPixelNot::create()");
         return nullptr;
     }
-    if (!invertible(RstHeader(source))) {
+    const RstHeader h(source);
+    if (!h.colormap && h.encode_type == RST_ENCODE_RUN_LIST) {
+        RstPixelUnaryOperation* runs = RstPixelNotRLE::create(source);
+        if (runs) guard.disarm();
+        return runs;
+    }
+    if (!invertible(h)) {
         rst_report(RST_ERROR_COMBINATION, "RstPixelNot::create()");
         return nullptr;
     }

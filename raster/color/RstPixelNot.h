@@ -19,9 +19,9 @@ protected:
 
 class RstPixelNot : public RstPixelUnaryOperation {
 public:
-    // A new stage for a raw source without colour map; none after reporting -2 (no source) or
-    // -50 (a colour map or coded lines).
-    static RstPixelNot* create(RstRead* source);
+    // A new stage for a raw source without colour map, the run-list inversion for one-bit run
+    // lists; none after reporting -2 (no source) or -50 (a colour map or coded lines).
+    static RstPixelUnaryOperation* create(RstRead* source);
     int read(unsigned char* line) override;
     int read_size() override { return line_size_; }
 

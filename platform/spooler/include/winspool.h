@@ -108,6 +108,40 @@ typedef struct _DRIVER_INFO_3W {
     LPWSTR pDefaultDataType;
 } DRIVER_INFO_3W, *PDRIVER_INFO_3W, *LPDRIVER_INFO_3W;
 
+typedef struct _DOC_INFO_1W {
+    LPWSTR pDocName;
+    LPWSTR pOutputFile;  // must be null or empty: jobs go to the spool folder
+    LPWSTR pDatatype;    // null or empty: the printer's data type; only "RAW" is spooled
+} DOC_INFO_1W, *PDOC_INFO_1W, *LPDOC_INFO_1W;
+
+// Job status bits.
+#define JOB_STATUS_PAUSED 0x00000001
+#define JOB_STATUS_ERROR 0x00000002
+#define JOB_STATUS_DELETING 0x00000004
+#define JOB_STATUS_SPOOLING 0x00000008
+#define JOB_STATUS_PRINTING 0x00000010
+#define JOB_STATUS_OFFLINE 0x00000020
+#define JOB_STATUS_PAPEROUT 0x00000040
+#define JOB_STATUS_PRINTED 0x00000080
+#define JOB_STATUS_DELETED 0x00000100
+#define JOB_STATUS_COMPLETE 0x00001000
+
+typedef struct _JOB_INFO_1W {
+    DWORD JobId;
+    LPWSTR pPrinterName;
+    LPWSTR pMachineName;
+    LPWSTR pUserName;
+    LPWSTR pDocument;
+    LPWSTR pDatatype;
+    LPWSTR pStatus;
+    DWORD Status;
+    DWORD Priority;
+    DWORD Position;
+    DWORD TotalPages;
+    DWORD PagesPrinted;
+    SYSTEMTIME Submitted;
+} JOB_INFO_1W, *PJOB_INFO_1W, *LPJOB_INFO_1W;
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -131,6 +165,22 @@ WINBASEAPI BOOL WINAPI ClosePrinter(HANDLE hPrinter);
 WINBASEAPI BOOL WINAPI DeletePrinter(HANDLE hPrinter);
 // Levels 1 and 2, laid out as GetPrinterDriverW does.
 WINBASEAPI BOOL WINAPI GetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD cbBuf, LPDWORD pcbNeeded);
+
+// --- RAW jobs ---
+// A job's bytes are kept whole in the spool folder (C:\Windows\System32\spool\PRINTERS) as
+// "<job id, 5 digits>.SPL"; its record (document, pages, size, status) is in the registry store
+// beside the printer. Level 1 only; returns the job id, or 0.
+WINBASEAPI DWORD WINAPI StartDocPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pDocInfo);
+WINBASEAPI BOOL WINAPI StartPagePrinter(HANDLE hPrinter);
+WINBASEAPI BOOL WINAPI WritePrinter(HANDLE hPrinter, LPVOID pBuf, DWORD cbBuf, LPDWORD pcWritten);
+WINBASEAPI BOOL WINAPI EndPagePrinter(HANDLE hPrinter);
+// Completes the job. ClosePrinter completes a job still open on the handle.
+WINBASEAPI BOOL WINAPI EndDocPrinter(HANDLE hPrinter);
+// Drops the open job: its file and record are deleted.
+WINBASEAPI BOOL WINAPI AbortPrinter(HANDLE hPrinter);
+// Level 1: the printer's jobs in job-id order, from the FirstJob-th (0-based), at most NoJobs.
+WINBASEAPI BOOL WINAPI EnumJobsW(HANDLE hPrinter, DWORD FirstJob, DWORD NoJobs, DWORD Level, LPBYTE pJob,
+                                 DWORD cbBuf, LPDWORD pcbNeeded, LPDWORD pcReturned);
 
 #ifdef __cplusplus
 }

@@ -9,11 +9,7 @@
 
 namespace plat::spool {
 
-namespace {
-
 std::u16string printerKeyPath(const std::u16string& name) { return std::u16string(kPrintersKey) + u"\\" + name; }
-
-}  // namespace
 
 std::shared_ptr<PrinterObject> printerFromHandle(HANDLE printer) {
     auto object = plat::lookupHandleAs<PrinterObject>(printer);
@@ -117,8 +113,11 @@ WINBASEAPI BOOL WINAPI OpenPrinterW(LPWSTR pPrinterName, LPHANDLE phPrinter, LPP
 }
 
 WINBASEAPI BOOL WINAPI ClosePrinter(HANDLE hPrinter) {
-    if (!printerFromHandle(hPrinter)) return FALSE;
+    auto printer = printerFromHandle(hPrinter);
+    if (!printer) return FALSE;
     plat::unregisterHandle(hPrinter);
+    if (!completeOpenJob(*printer)) return FALSE;
+    SetLastError(ERROR_SUCCESS);
     return TRUE;
 }
 

@@ -160,11 +160,29 @@ WINBASEAPI BOOL WINAPI GetPrinterDriverDirectoryW(LPWSTR pName, LPWSTR pEnvironm
 // --- printers ---
 // Level 2; returns an open handle with full access, or null.
 WINBASEAPI HANDLE WINAPI AddPrinterW(LPWSTR pName, DWORD Level, LPBYTE pPrinter);
+// Access asked with PRINTER_ACCESS_ADMINISTER (PRINTER_ALL_ACCESS) is refused with
+// ERROR_ACCESS_DENIED when the host's user does not administer printers (M714E_PRINTER_ADMIN=0).
+// Without defaults the handle has PRINTER_ACCESS_USE.
 WINBASEAPI BOOL WINAPI OpenPrinterW(LPWSTR pPrinterName, LPHANDLE phPrinter, LPPRINTER_DEFAULTSW pDefault);
 WINBASEAPI BOOL WINAPI ClosePrinter(HANDLE hPrinter);
 WINBASEAPI BOOL WINAPI DeletePrinter(HANDLE hPrinter);
-// Levels 1 and 2, laid out as GetPrinterDriverW does.
+// Levels 1 and 2, laid out as GetPrinterDriverW does; level 2's pDevMode is the printer's
+// default device mode, or null when none was set.
 WINBASEAPI BOOL WINAPI GetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD cbBuf, LPDWORD pcbNeeded);
+
+// Level 2. Needs administer access; the printer keeps its name; a device mode given becomes
+// the printer's default one (dmSize + dmDriverExtra bytes are kept).
+WINBASEAPI BOOL WINAPI SetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD Command);
+
+// --- printer data ---
+// The driver's named values of a printer; any registry value type. Results are error codes.
+// GetPrinterDataW: ERROR_MORE_DATA with *pcbNeeded when pData is null or too small,
+// ERROR_FILE_NOT_FOUND when there is no such value.
+WINBASEAPI DWORD WINAPI GetPrinterDataW(HANDLE hPrinter, LPWSTR pValueName, LPDWORD pType, LPBYTE pData,
+                                        DWORD nSize, LPDWORD pcbNeeded);
+// Setting and deleting need administer access (ERROR_ACCESS_DENIED otherwise).
+WINBASEAPI DWORD WINAPI SetPrinterDataW(HANDLE hPrinter, LPWSTR pValueName, DWORD Type, LPBYTE pData, DWORD cbData);
+WINBASEAPI DWORD WINAPI DeletePrinterDataW(HANDLE hPrinter, LPWSTR pValueName);
 
 // --- RAW jobs ---
 // A job's bytes are kept whole in the spool folder (C:\Windows\System32\spool\PRINTERS) as

@@ -184,6 +184,28 @@ WINBASEAPI DWORD WINAPI GetPrinterDataW(HANDLE hPrinter, LPWSTR pValueName, LPDW
 WINBASEAPI DWORD WINAPI SetPrinterDataW(HANDLE hPrinter, LPWSTR pValueName, DWORD Type, LPBYTE pData, DWORD cbData);
 WINBASEAPI DWORD WINAPI DeletePrinterDataW(HANDLE hPrinter, LPWSTR pValueName);
 
+// --- document properties ---
+#define DM_UPDATE 1
+#define DM_COPY 2
+#define DM_PROMPT 4
+#define DM_MODIFY 8
+#define DM_IN_BUFFER DM_MODIFY
+#define DM_IN_PROMPT DM_PROMPT
+#define DM_OUT_BUFFER DM_COPY
+#define DM_OUT_DEFAULT DM_UPDATE
+#ifndef IDOK
+#define IDOK 1
+#endif
+
+// The printer's device mode for the calling user: the user's own default (kept per user and
+// printer), else the printer's default, else a bare public part naming the printer. fMode 0:
+// the size in bytes. DM_IN_BUFFER lays the input over it (a device mode of the same layout
+// whole, another only in the public fields its dmFields names), DM_OUT_BUFFER copies the
+// result out, DM_OUT_DEFAULT keeps it as the user's default. No dialog is shown here. Returns
+// the size, IDOK, or -1 with the last error set. hPrinter null: the printer named pDeviceName.
+WINBASEAPI LONG WINAPI DocumentPropertiesW(HWND hWnd, HANDLE hPrinter, LPWSTR pDeviceName, PDEVMODEW pDevModeOutput,
+                                           PDEVMODEW pDevModeInput, DWORD fMode);
+
 // --- RAW jobs ---
 // A job's bytes are kept whole in the spool folder (C:\Windows\System32\spool\PRINTERS) as
 // "<job id, 5 digits>.SPL"; its record (document, pages, size, status) is in the registry store

@@ -32,6 +32,20 @@ DWORD devmodeBytes(const BYTE* devmode) {
     return DWORD(size) + extra;
 }
 
+// What AddPrinterW and SetPrinterW level 2 store of a printer, all but its name and status.
+bool writeSettings(HKEY key, const PRINTER_INFO_2W& info) {
+    const WCHAR* processor = info.pPrintProcessor && info.pPrintProcessor[0] ? info.pPrintProcessor : u"winprint";
+    const WCHAR* datatype = info.pDatatype && info.pDatatype[0] ? info.pDatatype : u"RAW";
+    return writeString(key, u"Share Name", info.pShareName) && writeString(key, u"Port", info.pPortName) &&
+           writeString(key, u"Printer Driver", info.pDriverName) && writeString(key, u"Description", info.pComment) &&
+           writeString(key, u"Location", info.pLocation) && writeString(key, u"Separator File", info.pSepFile) &&
+           writeString(key, u"Print Processor", processor) && writeString(key, u"Datatype", datatype) &&
+           writeString(key, u"Parameters", info.pParameters) &&
+           writeDword(key, u"Attributes", info.Attributes | PRINTER_ATTRIBUTE_LOCAL) &&
+           writeDword(key, u"Priority", info.Priority) && writeDword(key, u"Default Priority", info.DefaultPriority) &&
+           writeDword(key, u"StartTime", info.StartTime) && writeDword(key, u"UntilTime", info.UntilTime);
+}
+
 std::vector<BYTE> readBinary(HKEY key, LPCWSTR value) {
     DWORD type = 0, bytes = 0;
     if (RegQueryValueExW(key, value, nullptr, &type, nullptr, &bytes) != ERROR_SUCCESS || type != REG_BINARY) return {};
@@ -95,18 +109,7 @@ WINBASEAPI HANDLE WINAPI AddPrinterW(LPWSTR pName, DWORD Level, LPBYTE pPrinter)
         SetLastError(DWORD(rc));
         return nullptr;
     }
-    const WCHAR* processor = info->pPrintProcessor && info->pPrintProcessor[0] ? info->pPrintProcessor : u"winprint";
-    const WCHAR* datatype = info->pDatatype && info->pDatatype[0] ? info->pDatatype : u"RAW";
-    bool ok = writeString(key, u"Name", info->pPrinterName) && writeString(key, u"Share Name", info->pShareName) &&
-              writeString(key, u"Port", info->pPortName) && writeString(key, u"Printer Driver", info->pDriverName) &&
-              writeString(key, u"Description", info->pComment) && writeString(key, u"Location", info->pLocation) &&
-              writeString(key, u"Separator File", info->pSepFile) &&
-              writeString(key, u"Print Processor", processor) && writeString(key, u"Datatype", datatype) &&
-              writeString(key, u"Parameters", info->pParameters) &&
-              writeDword(key, u"Attributes", info->Attributes | PRINTER_ATTRIBUTE_LOCAL) &&
-              writeDword(key, u"Priority", info->Priority) &&
-              writeDword(key, u"Default Priority", info->DefaultPriority) &&
-              writeDword(key, u"StartTime", info->StartTime) && writeDword(key, u"UntilTime", info->UntilTime) &&
+    bool ok = writeString(key, u"Name", info->pPrinterName) && writeSettings(key, *info) &&
               writeDword(key, u"Status", 0);
     RegCloseKey(key);
     if (!ok) {
@@ -280,19 +283,8 @@ WINBASEAPI BOOL WINAPI SetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter
     }
     HKEY key = openPrinterKey(*printer);
     if (!key) return FALSE;
-    const WCHAR* processor = info->pPrintProcessor && info->pPrintProcessor[0] ? info->pPrintProcessor : u"winprint";
-    const WCHAR* datatype = info->pDatatype && info->pDatatype[0] ? info->pDatatype : u"RAW";
     // One store call per value: each lands whole, and a reader sees either the old or the new.
-    bool ok = writeString(key, u"Share Name", info->pShareName) && writeString(key, u"Port", info->pPortName) &&
-              writeString(key, u"Printer Driver", info->pDriverName) &&
-              writeString(key, u"Description", info->pComment) && writeString(key, u"Location", info->pLocation) &&
-              writeString(key, u"Separator File", info->pSepFile) &&
-              writeString(key, u"Print Processor", processor) && writeString(key, u"Datatype", datatype) &&
-              writeString(key, u"Parameters", info->pParameters) &&
-              writeDword(key, u"Attributes", info->Attributes | PRINTER_ATTRIBUTE_LOCAL) &&
-              writeDword(key, u"Priority", info->Priority) &&
-              writeDword(key, u"Default Priority", info->DefaultPriority) &&
-              writeDword(key, u"StartTime", info->StartTime) && writeDword(key, u"UntilTime", info->UntilTime) &&
+    bool ok = writeSettings(key, *info) &&
               (!devmode || RegSetValueExW(key, u"Default DevMode", 0, REG_BINARY, devmode, devmodeBytes(devmode)) ==
                                ERROR_SUCCESS);
     RegCloseKey(key);

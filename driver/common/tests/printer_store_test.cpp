@@ -455,6 +455,12 @@ TEST_F(UserSettings, StoredPrinterDataCarriesOnlyDefaultUserFields) {
     EXPECT_EQ(type, DWORD(REG_SZ));
     EXPECT_GT(needed, 2u);
     EXPECT_EQ(Printer_UpdateSettings(printer, block.get(), description, 0), 0);
+    // A handle that may not store the block is told so, and keeps the user's fields.
+    HANDLE user = openPrinter(kPrinter, PRINTER_ACCESS_USE);
+    EXPECT_EQ(Printer_UpdateSettings(user, block.get(), description, 1), 0);
+    ASSERT_EQ(UserSetting_FromPrinterData(description, block.get(), fields), 1);
+    EXPECT_EQ(textAt(fields, 74), u"Private Dept");
+    ClosePrinter(user);
 }
 
 // Run by the test below as another user of the same machine.

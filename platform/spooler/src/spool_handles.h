@@ -30,6 +30,9 @@ public:
     std::optional<Job> job;  // under jobLock
 };
 
+// Deletes the spool files of a printer's jobs, as the printer goes.
+void deleteJobFiles(const std::u16string& printer);
+
 // Completes the job still open on a handle that is being closed; true when there was none or
 // it was completed.
 bool completeOpenJob(PrinterObject& printer);

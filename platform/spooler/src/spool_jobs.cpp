@@ -162,6 +162,10 @@ std::vector<JobRecord> readJobs(const std::u16string& printer) {
 
 }  // namespace
 
+void deleteJobFiles(const std::u16string& printer) {
+    for (const JobRecord& job : readJobs(printer)) DeleteFileW(jobFilePath(job.id).c_str());
+}
+
 bool completeOpenJob(PrinterObject& printer) {
     std::lock_guard lock(printer.jobLock);
     return !printer.job || finishJob(printer);

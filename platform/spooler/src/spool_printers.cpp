@@ -166,6 +166,7 @@ WINBASEAPI BOOL WINAPI DeletePrinter(HANDLE hPrinter) {
     HKEY key = openPrinterKey(*printer);
     if (!key) return FALSE;
     RegCloseKey(key);
+    deleteJobFiles(printer->name);
     LSTATUS rc = RegDeleteTreeW(HKEY_LOCAL_MACHINE, path.c_str());
     if (rc != ERROR_SUCCESS) {
         SetLastError(DWORD(rc));

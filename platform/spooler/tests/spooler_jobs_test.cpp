@@ -202,6 +202,18 @@ TEST_F(InstalledPrinter, JobOfADeletedPrinterIsDropped) {
     ClosePrinter(h);
 }
 
+TEST_F(InstalledPrinter, DeletedPrinterTakesItsJobFilesAlong) {
+    HANDLE h = open();
+    DWORD id = startDoc(h, u"printed");
+    ASSERT_NE(id, 0u);
+    ASSERT_TRUE(write(h, "bytes"));
+    ASSERT_TRUE(EndDocPrinter(h));
+    ASSERT_TRUE(std::filesystem::exists(jobFile(id)));
+    ASSERT_TRUE(DeletePrinter(added));
+    EXPECT_FALSE(std::filesystem::exists(jobFile(id)));
+    ClosePrinter(h);
+}
+
 // Run by the test below: prints a job of its own while the parent's job is still open.
 TEST(JobChild, PrintsWhileTheParentSpools) {
     if (!m714e::test::isChild()) GTEST_SKIP() << "run by TwoProcessesPrintingAtOnceGetTheirOwnJobs";

@@ -59,7 +59,7 @@ int Stub_ReturnZero(HANDLE printer, HMODULE resources);
 // 1 when the job's device mode is one this driver takes; null gives 0.
 int DevQuery_CheckJob(const DrvDevmode* devmode);
 
-// Sets a setting of a record to the description's default; 1 also when the description has
-// none for it.
+// Sets a setting of a record to the description's default, or to zero (an empty text) when the
+// description has none for it, as in a fresh record.
 int Setting_ResetToDefault(DddHandle* description, DrvDevmode* devmode, PrinterDataBlock* printerData, WORD id,
                            LPCWSTR deviceName);

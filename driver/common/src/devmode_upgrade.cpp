@@ -253,8 +253,13 @@ int Setting_ResetToDefault(DddHandle* description, DrvDevmode* devmode, PrinterD
     WORD type = 0;
     INT32 size = 0;
     int err = 0;
-    if (!Setting_GetDefault(description, printerData, deviceName, entry, &value, &type, &size, &err))
-        return err == 2 ? 1 : 0;
+    if (!Setting_GetDefault(description, printerData, deviceName, entry, &value, &type, &size, &err)) {
+        if (err != 2) return 0;
+        // A setting the description lacks is zero in a fresh record, as the defaults filler leaves it.
+        if (setNumber(id, devmode, printerData, 0)) return 1;
+        const BYTE empty[2] = {};
+        return setTextField(id, devmode, printerData, empty, 2) ? 1 : 0;
+    }
     int ok = Setting_SetValue(id, devmode, printerData, size, type, value);
     Setting_FreeHandlerValue(entry, value, type);
     return ok;

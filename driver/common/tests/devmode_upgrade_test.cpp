@@ -309,3 +309,42 @@ TEST_F(Upgrades, DeviceModeOfTheJobAndOfThePrinter) {
     EXPECT_EQ(dst->pub.dmCopies, 9);
     Mem_Free(info);
 }
+
+TEST_F(Upgrades, BlockFixesByFormat) {
+    const WORD blockRevision = WORD(get(0x200B, nullptr, block.get()));
+    const UINT64 default1407 = get(0x1407, nullptr, block.get());
+    const UINT64 default110A = get(0x110A, nullptr, block.get());
+    struct Case {
+        WORD format;
+        UINT64 old1407;
+        UINT64 want1407, want142B, want143A;
+        UINT64 old1001, want110A;
+    };
+    const UINT64 keep = ~0ull;  // the old value, carried over
+    const Case cases[] = {
+        {20495, 1, 7, 0, keep, 1, 1},
+        {20495, 5, default1407, 1, 7, 0, 0},
+        {20495, 6, 6, 1, keep, 1, 1},
+        {20496, 1, 1, keep, keep, 1, 1},
+        {20543, 2, 2, keep, keep, 1, 1},
+        {20544, 2, 2, keep, keep, 1, default110A},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.format << " " << c.old1407);
+        auto old = std::make_unique<PrinterDataBlock>(*block);
+        set(0x200B, nullptr, old.get(), blockRevision - 1);
+        set(0x200C, nullptr, old.get(), c.format);
+        set(0x1005, nullptr, old.get(), 0);
+        set(0x1407, nullptr, old.get(), c.old1407);
+        set(0x1001, nullptr, old.get(), c.old1001);
+        set(0x110A, nullptr, old.get(), default110A);
+        set(0x143A, nullptr, old.get(), 3);
+        set(0x142B, nullptr, old.get(), 0);
+        auto out = std::make_unique<PrinterDataBlock>();
+        ASSERT_EQ(PrinterData_Upgrade(old.get(), out.get(), description), kUpgradeDone);
+        EXPECT_EQ(get(0x1407, nullptr, out.get()), c.want1407);
+        EXPECT_EQ(get(0x142B, nullptr, out.get()), c.want142B == keep ? 0u : c.want142B);
+        EXPECT_EQ(get(0x143A, nullptr, out.get()), c.want143A == keep ? 3u : c.want143A);
+        EXPECT_EQ(get(0x110A, nullptr, out.get()), c.want110A);
+    }
+}

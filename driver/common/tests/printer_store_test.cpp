@@ -183,6 +183,18 @@ TEST_F(ChunkedValues, SizedValuesByKind) {
     ASSERT_EQ(FontSub_Save(printer, u""), 1);
     ASSERT_EQ(PrinterData_GetSized(printer, kSizedFontSub, nullptr, &size), 1);
     EXPECT_EQ(size, 2u);
+    // The description's list is stored when none is.
+    ASSERT_EQ(PrinterData_DeleteSized(printer, kSizedFontSub), 1);
+    WCHAR* builtIn = Ddd_GetFontSubDefaults(description);
+    ASSERT_NE(builtIn, nullptr);
+    ASSERT_EQ(FontSub_EnsureDefault(printer, description), 1);
+    WCHAR* ensured = FontSub_LoadOrDefault(printer);
+    ASSERT_NE(ensured, nullptr);
+    for (const WCHAR *a = builtIn, *b = ensured; *a || *b; a += std::char_traits<char16_t>::length(a) + 1,
+                     b += std::char_traits<char16_t>::length(b) + 1)
+        ASSERT_EQ(std::u16string(a), std::u16string(b));
+    Mem_Free(builtIn);
+    Mem_Free(ensured);
     // A stored list without its end is not handed out.
     const WCHAR unended[] = {u'A', u'B'};
     ASSERT_EQ(PrinterData_WriteSized(printer, unended, sizeof(unended), kSizedFontSub), 1);
@@ -287,6 +299,25 @@ TEST_F(PrinterIdentity, UserKeyIsMadeOnlyByWriters) {
     EXPECT_EQ(UserReg_DeleteKey(printer, description, u"Sub"), 1);
     EXPECT_EQ(UserReg_GetValue(user, description, &back, u"Sub", u"Value"), 1);
     ClosePrinter(user);
+    // A key's values and subkeys copy whole.
+    HKEY source = nullptr, target = nullptr;
+    ASSERT_EQ(UserReg_OpenKey(printer, description, u"Sub\\Deeper", &source), 1);
+    const BYTE blob[3] = {1, 2, 3};
+    ASSERT_EQ(RegSetValueExW(source, u"Blob", 0, REG_BINARY, blob, 3), ERROR_SUCCESS);
+    RegCloseKey(source);
+    ASSERT_EQ(UserReg_OpenKey(printer, description, nullptr, &source), 1);
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Copy", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &target,
+                              nullptr),
+              ERROR_SUCCESS);
+    EXPECT_EQ(Reg_CopyTree(target, source), 1);
+    RegCloseKey(source);
+    RegCloseKey(target);
+    BYTE copied[3] = {};
+    DWORD copiedSize = 3;
+    EXPECT_EQ(RegGetValueW(HKEY_CURRENT_USER, u"Software\\Copy\\Sub\\Deeper", u"Blob", RRF_RT_REG_BINARY, nullptr,
+                           copied, &copiedSize),
+              ERROR_SUCCESS);
+    EXPECT_EQ(std::memcmp(copied, blob, 3), 0);
     const int list[] = {1, 2, 4, 0, 3};
     EXPECT_EQ(List_FindFreeNumber(list, 5), 3);  // the list ends at its first 0
     const int full[] = {2, 1, 3};

@@ -200,6 +200,13 @@ WINBASEAPI BOOL WINAPI GetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter
     DWORD attributes = readDword(key, u"Attributes"), priority = readDword(key, u"Priority"),
           defaultPriority = readDword(key, u"Default Priority"), start = readDword(key, u"StartTime"),
           until = readDword(key, u"UntilTime"), status = readDword(key, u"Status");
+    DWORD jobs = 0;
+    HKEY jobsKey = nullptr;
+    if (RegOpenKeyExW(key, u"Jobs", 0, KEY_READ, &jobsKey) == ERROR_SUCCESS) {
+        RegQueryInfoKeyW(jobsKey, nullptr, nullptr, nullptr, &jobs, nullptr, nullptr, nullptr, nullptr, nullptr,
+                         nullptr, nullptr);
+        RegCloseKey(jobsKey);
+    }
     RegCloseKey(key);
 
     if (Level == 1) {
@@ -242,6 +249,7 @@ WINBASEAPI BOOL WINAPI GetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter
         info.StartTime = start;
         info.UntilTime = until;
         info.Status = status;
+        info.cJobs = jobs;
         std::memcpy(pPrinter, &info, sizeof(info));
     }
     SetLastError(ERROR_SUCCESS);

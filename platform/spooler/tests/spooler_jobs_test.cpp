@@ -94,6 +94,11 @@ TEST_F(InstalledPrinter, JobBytesLandWholeInTheJobFile) {
     EXPECT_EQ(m714e::test::slurp(jobFile(next)), "x");
     EXPECT_EQ(m714e::test::slurp(jobFile(id)), expected);
     EXPECT_EQ(jobs(h, storage).size(), 2u);
+    DWORD needed = 0;
+    GetPrinterW(h, 2, nullptr, 0, &needed);
+    std::vector<BYTE> info(needed);
+    ASSERT_TRUE(GetPrinterW(h, 2, info.data(), needed, &needed));
+    EXPECT_EQ(reinterpret_cast<PRINTER_INFO_2W*>(info.data())->cJobs, 2u);
     ClosePrinter(h);
 }
 

@@ -39,7 +39,8 @@ std::u16string registration(std::u16string path) {
 // A record whose writes fail as on a full disk.
 void openOnFullDisk(TempFile* file) {
     TempFile_Init(file, 0, nullptr);
-    file->handle = CreateFileW(u"Z:\\dev\\full", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    file->handle = CreateFileW(u"Z:\\dev\\full", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                               nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(file->handle, INVALID_HANDLE_VALUE);
     Text_CopyBounded(file->name, u"c:\\spool\\x.tmp", MAX_PATH);
     file->writable = 1;

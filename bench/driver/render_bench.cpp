@@ -15,6 +15,7 @@
 #include "xl_encode.h"
 #include "xl_ops.h"
 #include "xl_points.h"
+#include "../memory_tiff.h"
 
 namespace {
 
@@ -106,33 +107,11 @@ void Rle_Renderer(benchmark::State& state) {
 BENCHMARK(Rle_Renderer);
 
 // libtiff's PackBits encoder on the same rows, into memory.
-struct MemoryTiff {
-    std::vector<BYTE> data;
-    toff_t at = 0;
-};
-tmsize_t memRead(thandle_t, void*, tmsize_t) { return 0; }
-tmsize_t memWrite(thandle_t h, void* buf, tmsize_t n) {
-    auto* m = static_cast<MemoryTiff*>(h);
-    if (m->at + n > m->data.size()) m->data.resize(m->at + n);
-    std::copy_n(static_cast<BYTE*>(buf), n, m->data.begin() + long(m->at));
-    m->at += n;
-    return n;
-}
-toff_t memSeek(thandle_t h, toff_t off, int whence) {
-    auto* m = static_cast<MemoryTiff*>(h);
-    m->at = whence == SEEK_SET ? off : whence == SEEK_CUR ? m->at + off : m->data.size() + off;
-    return m->at;
-}
-int memClose(thandle_t) { return 0; }
-toff_t memSize(thandle_t h) { return static_cast<MemoryTiff*>(h)->data.size(); }
-int memMap(thandle_t, void**, toff_t*) { return 0; }
-void memUnmap(thandle_t, void*, toff_t) {}
-
 void Rle_Libtiff(benchmark::State& state) {
     std::vector<BYTE> src = rows(kWidth, kHeight, 2);
     for (auto _ : state) {
-        MemoryTiff m;
-        TIFF* tif = TIFFClientOpen("bench", "w", &m, memRead, memWrite, memSeek, memClose, memSize, memMap, memUnmap);
+        bench_tiff::MemFile m;
+        TIFF* tif = bench_tiff::mem_open(m, "w");
         TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, kWidth);
         TIFFSetField(tif, TIFFTAG_IMAGELENGTH, kHeight);
         TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);

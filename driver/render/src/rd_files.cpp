@@ -23,26 +23,29 @@ int File_Close(HANDLE file) {
     return CloseHandle(file) ? 1 : 0;
 }
 
-int File_Read(HANDLE file, void* buffer, DWORD count, DWORD* countRead) {
-    if (countRead) *countRead = 0;
+namespace {
+
+// ReadFile or WriteFile with the helpers' rules for the invalid handle, count 0 and null buffers.
+template <typename Buffer, typename Call>
+int transfer(HANDLE file, Buffer buffer, DWORD count, DWORD* done, Call call) {
+    if (done) *done = 0;
     if (file == INVALID_HANDLE_VALUE) return 0;
     if (count == 0) return 1;
     if (!buffer) return 0;
-    DWORD done = 0;
-    BOOL ok = ReadFile(file, buffer, count, &done, nullptr);
-    if (countRead) *countRead = ok ? done : 0;
+    DWORD n = 0;
+    BOOL ok = call(file, buffer, count, &n, nullptr);
+    if (done) *done = ok ? n : 0;
     return ok ? 1 : 0;
 }
 
+}  // namespace
+
+int File_Read(HANDLE file, void* buffer, DWORD count, DWORD* countRead) {
+    return transfer(file, buffer, count, countRead, ReadFile);
+}
+
 int File_Write(HANDLE file, const void* buffer, DWORD count, DWORD* countWritten) {
-    if (countWritten) *countWritten = 0;
-    if (file == INVALID_HANDLE_VALUE) return 0;
-    if (count == 0) return 1;
-    if (!buffer) return 0;
-    DWORD done = 0;
-    BOOL ok = WriteFile(file, buffer, count, &done, nullptr);
-    if (countWritten) *countWritten = ok ? done : 0;
-    return ok ? 1 : 0;
+    return transfer(file, buffer, count, countWritten, WriteFile);
 }
 
 namespace {

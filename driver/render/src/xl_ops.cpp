@@ -629,26 +629,27 @@ int Xl_SetCharAngle(DrvPdev* pdev, SHORT angle) {
     return withOp(attrUInt16(pdev, static_cast<WORD>(angle), kAttrCharAngle), pdev, kOpSetCharAngle);
 }
 
-int Xl_SetCharScale(DrvPdev* pdev, float sx, float sy) {
+namespace {
+// CharScale and CharShear: a pair of reals; once text was written the angle is sent after
+// them again.
+int charPair(DrvPdev* pdev, float (XlTextState::*field)[2], float x, float y, WORD attr, BYTE code) {
     if (!pdev) return -1;
     XlTextState& t = textState(pdev);
     const bool valid = !t.invalid;
-    if (valid && t.charScale[0] == sx && t.charScale[1] == sy) return 0;
-    t.charScale[0] = sx;
-    t.charScale[1] = sy;
-    if (withOp(Xl_ValueReal32XY(pdev, sx, sy) || Xl_PutAttrId(pdev, kAttrCharScale), pdev, kOpSetCharScale)) return -1;
+    if (valid && (t.*field)[0] == x && (t.*field)[1] == y) return 0;
+    (t.*field)[0] = x;
+    (t.*field)[1] = y;
+    if (withOp(Xl_ValueReal32XY(pdev, x, y) || Xl_PutAttrId(pdev, attr), pdev, code)) return -1;
     return followWithAngle(pdev, valid);
+}
+}  // namespace
+
+int Xl_SetCharScale(DrvPdev* pdev, float sx, float sy) {
+    return charPair(pdev, &XlTextState::charScale, sx, sy, kAttrCharScale, kOpSetCharScale);
 }
 
 int Xl_SetCharShear(DrvPdev* pdev, float hx, float hy) {
-    if (!pdev) return -1;
-    XlTextState& t = textState(pdev);
-    const bool valid = !t.invalid;
-    if (valid && t.charShear[0] == hx && t.charShear[1] == hy) return 0;
-    t.charShear[0] = hx;
-    t.charShear[1] = hy;
-    if (withOp(Xl_ValueReal32XY(pdev, hx, hy) || Xl_PutAttrId(pdev, kAttrCharShear), pdev, kOpSetCharShear)) return -1;
-    return followWithAngle(pdev, valid);
+    return charPair(pdev, &XlTextState::charShear, hx, hy, kAttrCharShear, kOpSetCharShear);
 }
 
 int Xl_SetCharBoldValue(DrvPdev* pdev, float bold) {

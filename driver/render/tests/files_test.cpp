@@ -7,8 +7,10 @@
 #include <filesystem>
 #include <string>
 
+#include "drvmem.h"
 #include "plat_ui.h"
 #include "rd_files.h"
+#include "spool_test_util.h"
 #include "tempfile.h"
 #include "test_files.h"
 #include "win/plat.h"
@@ -261,4 +263,18 @@ TEST(Folders, AFolderThatCannotBeMadeAsksTheUser) {
     auto calls = plat::ui::messageBoxCalls();
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[0].type, UINT(MB_OKCANCEL | MB_ICONWARNING | MB_SETFOREGROUND));
+}
+
+namespace {
+class DriverFiles : public spooltest::InstalledPrinter {};
+}  // namespace
+
+TEST_F(DriverFiles, TheDriverFolderComesFromTheDriverPath) {
+    WCHAR* directory = Driver_GetDirectory(added);
+    ASSERT_NE(directory, nullptr);
+    EXPECT_EQ(std::u16string(directory), std::u16string(spooltest::kDir) + u"\\");
+    Mem_Free(directory);
+    EXPECT_EQ(Driver_GetDirectory(nullptr), nullptr);
+    // The test driver's description file is not there: no module path.
+    EXPECT_EQ(Driver_GetModulePath(added, 4), nullptr);
 }

@@ -307,3 +307,38 @@ TEST(IndependentReader, RefusesMalformedStreams) {
     };
     for (const Bad& b : cases) EXPECT_EQ(rendertest::decodeStream(b.bytes).status, 1) << b.why;
 }
+
+TEST_F(Operators, FontsStreamsAndVendorCommentsReadBack) {
+    const BYTE name[4] = {'F', 'o', 'n', 't'};
+    const BYTE header[3] = {1, 2, 3}, glyph[2] = {9, 8}, subMode[1] = {1};
+    ASSERT_EQ(Xl_BeginFontHeader(&pdev, 4, name), 0);
+    ASSERT_EQ(Xl_ReadFontHeader(&pdev, 3, header), 0);
+    ASSERT_EQ(Xl_EndFontHeader(&pdev), 0);
+    ASSERT_EQ(Xl_BeginChar(&pdev, 4, name), 0);
+    ASSERT_EQ(Xl_ReadChar(&pdev, 65, 2, glyph), 0);
+    ASSERT_EQ(Xl_EndChar(&pdev), 0);
+    ASSERT_EQ(Xl_SetCharSubMode(&pdev, 1, subMode), 0);
+    ASSERT_EQ(Xl_SetCharAttributes(&pdev, 1), 0);
+    ASSERT_EQ(Xl_RemoveFont(&pdev, 4, name), 0);
+    ASSERT_EQ(Xl_ExecStream(&pdev, "Form1"), 0);
+    ASSERT_EQ(Xl_WriteVendorPc(&pdev, 0x107), 0);
+    ASSERT_EQ(Xl_WriteVendorCc(&pdev), 0);
+    ASSERT_EQ(Xl_PushGS(&pdev), 0);
+    ASSERT_EQ(Xl_PopGS(&pdev), 0);
+    EXPECT_EQ(ops(), (std::vector<std::string>{
+                         "BeginFontHeader FontName=ubyte_array:\"Font\" FontFormat=ubyte:0",
+                         "ReadFontHeader FontHeaderLength=uint16:3 data=3:010203",
+                         "EndFontHeader",
+                         "BeginChar FontName=ubyte_array:\"Font\"",
+                         "ReadChar CharCode=uint16:65 CharDataSize=uint32:2 data=2:0908",
+                         "EndChar",
+                         "SetCharSubMode CharSubModeArray=ubyte_array:#01",
+                         "SetCharAttributes WritingMode=ubyte:1",
+                         "RemoveFont FontName=ubyte_array:\"Font\"",
+                         "ExecStream StreamName=ubyte_array:\"Form1\"",
+                         "Comment CommentData=ubyte_array:\"TZPC=07\"",
+                         "Comment CommentData=ubyte_array:\"TZCC=00\"",
+                         "PushGS",
+                         "PopGS",
+                     }));
+}

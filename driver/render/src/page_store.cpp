@@ -150,8 +150,11 @@ int Cursor_ReadHeader(ChunkCursor* c, TempFile* file, ChunkHeader* header) {
     if (c->state != kCursorReading || c->readPos != c->nextHeader || c->readPos > c->end) return -1;
     if (c->readPos == c->end) return 3;
     if (!readAt(file, c->readPos, header, kChunkHeaderSize)) return -1;
+    // A link must lead past this chunk's data and stay inside the page.
+    const unsigned long long next = static_cast<unsigned long long>(c->nextHeader) + header->next;
+    if (header->next && (header->next < kChunkHeaderSize + header->length || next > c->end)) return -1;
     c->readPos += kChunkHeaderSize;
-    c->nextHeader = header->next ? c->nextHeader + header->next : c->end;
+    c->nextHeader = header->next ? static_cast<DWORD>(next) : c->end;
     return 0;
 }
 

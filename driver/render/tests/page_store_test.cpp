@@ -204,5 +204,13 @@ TEST(ChunkCursor, ReadingChecksItsPlace) {
     EXPECT_EQ(Cursor_ReadHeader(&c, &f, &h), 3);
     EXPECT_EQ(Cursor_EndRead(&c), 0);
     EXPECT_EQ(Cursor_EndRead(&c), -1);
+
+    // A damaged link that points outside the page is refused.
+    const DWORD bad = 1000;
+    ASSERT_EQ(TempFile_Seek(&f, 3 + 4), 7);
+    ASSERT_EQ(TempFile_Write(&f, &bad, 4), 4);
+    ASSERT_EQ(Cursor_BeginRead(&c, &e), 0);
+    EXPECT_EQ(Cursor_ReadData(&c, &f, 8, buf), 3);
+    EXPECT_EQ(Cursor_ReadHeader(&c, &f, &h), -1);
     TempFile_Delete(&f);
 }

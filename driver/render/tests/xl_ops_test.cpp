@@ -306,6 +306,13 @@ TEST(IndependentReader, RefusesMalformedStreams) {
         {"dangling attribute", {0xC0, 0x01, 0xF8, 0x03}},
     };
     for (const Bad& b : cases) EXPECT_EQ(rendertest::decodeStream(b.bytes).status, 1) << b.why;
+    // The stream header line is passed over.
+    std::string header = ") HP-PCL XL;2;1;Comment\n";
+    std::vector<BYTE> stream(header.begin(), header.end());
+    stream.push_back(0x42);
+    auto d = rendertest::decodeStream(stream);
+    EXPECT_EQ(d.status, 0) << d.error;
+    EXPECT_EQ(d.lines, std::vector<std::string>{"EndSession"});
 }
 
 TEST_F(Operators, FontsStreamsAndVendorCommentsReadBack) {

@@ -1,0 +1,80 @@
+// Raster compression for PCL XL image blocks: the run-length (PackBits) and delta-row row
+// codecs, a JPEG path that compresses a whole block through the job's raster temporary file and
+// keeps the result only when it is smaller, the rule that says which method a block may use,
+// pixel-layout helpers, and the checks that find out whether an image is really grey.
+#pragma once
+
+#include <windows.h>
+
+struct ColourCensus;
+struct DrvPdev;
+struct TempFile;
+
+// CompressMode values of the stream.
+inline constexpr BYTE kXlCompressNone = 0;
+inline constexpr BYTE kXlCompressRle = 1;
+inline constexpr BYTE kXlCompressJpeg = 2;
+inline constexpr BYTE kXlCompressDeltaRow = 3;
+
+// Image format codes of the image code.
+inline constexpr BYTE kRasterGray8 = 3;
+inline constexpr BYTE kRasterRgb24 = 4;
+inline constexpr BYTE kRasterJpeg = 5;
+inline constexpr BYTE kRasterIndexedA = 10;
+inline constexpr BYTE kRasterIndexedB = 11;
+
+// Raster_JpegCompress results.
+inline constexpr WORD kJpegDone = 0;
+inline constexpr WORD kJpegNotSmaller = 3;
+inline constexpr WORD kJpegNoStream = 5;
+inline constexpr WORD kJpegBadArgument = 16;
+inline constexpr WORD kJpegLibraryFailed = 0x1004;
+inline constexpr WORD kJpegShortRead = 0x1005;
+inline constexpr int kJpegQuality = 83;
+
+struct RasterBlockInfo {
+    INT32 sizeRule;      // 1: blocks under 1024 bytes stay uncompressed
+    WORD bitsPerPixel;   // 1, 4, 8 or 24
+    WORD width;
+    WORD rows;
+    BYTE* methodOut;     // 4 after a JPEG compression
+    BYTE requested;      // 4, 6, 7 or 8
+    BYTE* format;        // becomes 5 after a JPEG compression
+    DWORD* length;       // replaced by the compressed length
+    TempFile* stream;    // the job's raster temporary file
+    INT32 condition1;
+    INT32 condition2;
+};
+
+// The PackBits encoding of a row (count bytes); with a null output only the size. Sizes are
+// 32-bit: a row's encoding can be larger than 65535 bytes.
+DWORD Raster_RleEncode(BYTE* out, const BYTE* row, DWORD count);
+BYTE* Raster_RleRowPad(BYTE* out, const BYTE* row, DWORD count, const BYTE* encodedPad, DWORD padLength,
+                       DWORD* runningTotal);
+BYTE* Raster_CopyRowPad(BYTE* out, const BYTE* row, DWORD count, const BYTE* pad, DWORD padLength);
+// The delta-row encoding of a row against its seed: the 16-bit command byte count and the
+// commands; 0 when the commands would not fit that count (the row must go another way).
+DWORD Raster_DeltaRow(BYTE* out, const BYTE* row, const BYTE* seed, DWORD count);
+// As Raster_DeltaRow, then the row becomes the seed; null when the row could not be encoded.
+BYTE* Raster_DeltaRowUpdate(BYTE* out, const BYTE* row, BYTE* seed, DWORD count, DWORD* runningTotal);
+DWORD Raster_DeltaCommand(BYTE* out, const BYTE* data, DWORD offset, DWORD n);
+void Raster_TakeFirstChannel(BYTE* out, const BYTE* pixels, DWORD width, DWORD rows);
+void Raster_SwapRedBlue(BYTE* pixels, DWORD width, DWORD rows);
+
+// 1 when the method is 1 (also for bad arguments, without output), else 0.
+int Raster_ChooseMethod(const RasterBlockInfo* info, const BYTE* data, BYTE* method);
+WORD Raster_JpegCompress(TempFile* stream, BYTE* format, WORD width, WORD rows, BYTE* methodOut, DWORD* length,
+                         BYTE* data);
+WORD Raster_JpegBlock(RasterBlockInfo* info, BYTE* data);
+
+// Image colour checks: 1 colour found, 2 all exactly grey, 3 all near grey, 4 not checked.
+int ColorCheck_Alloc(DWORD** holder);
+int ColorCheck_Free(DWORD** holder);
+int Raster_IsNearGray(BYTE r, BYTE g, BYTE b);
+int Raster_RgbGrayLevel(const BYTE* pixels, DWORD width, DWORD rows, int mode);
+int Raster_IndexedGrayLevel(const BYTE* pixels, DWORD width, DWORD rows, const BYTE* palette, DWORD paletteCount,
+                            WORD bitsPerPixel, int mode);
+int Raster_CachedGrayLevel(const DWORD* holder, const BYTE* pixels, DWORD width, DWORD rows, BYTE format,
+                           WORD bitsPerPixel, int reuseColour);
+int Raster_CheckImageColor(DWORD* holder, ColourCensus* census, DrvPdev* pdev, const BYTE* pixels, DWORD width,
+                           DWORD rows, const BYTE* palette, DWORD paletteCount, BYTE format, WORD bitsPerPixel);

@@ -1,0 +1,75 @@
+// The spool writer: the renderer's one output channel. Small writes gather in a 2048-byte
+// buffer; by its mode the bytes go to the spooler through WritePrinter (at most 1,000,000
+// bytes a call), into the page store of held pages, or into a file. With `discard` set every
+// write succeeds and nothing leaves. Tests and benchmarks can put a sink in place of
+// WritePrinter (`SpoolWriter_SetSink`); everything else runs unchanged.
+#pragma once
+
+#include <windows.h>
+
+#include "page_store.h"
+#include "rd_files.h"
+#include "tempfile.h"
+
+inline constexpr DWORD kSpoolBufferSize = 2048;
+
+inline constexpr SHORT kSpoolClosed = 0;
+inline constexpr SHORT kSpoolPrinter = 1;
+inline constexpr SHORT kSpoolPageStore = 2;
+inline constexpr SHORT kSpoolFile = 3;
+
+// How often one failed file write is tried again after the user chose OK.
+inline constexpr int kSpoolFileRetries = 8;
+inline constexpr UINT kStrSpoolCaption = 6;
+inline constexpr UINT kStrFormFileWriteFailed = 4;
+
+struct SpoolWriter {
+    SHORT mode;
+    HANDLE printer;        // written to in mode 1; null when closed
+    WORD firstPage;        // first held page
+    WORD pageCount;        // held pages recorded
+    RecordTable pageTable; // held-page records, 116 bytes each
+    DWORD fill;            // bytes waiting in `buffer`
+    BYTE buffer[kSpoolBufferSize];
+    TempFile storeFile;    // the page store's file
+    HMODULE resourceModule;
+    HANDLE file;           // mode 3 output; invalid handle value when none
+    DWORD fileErrorText;   // string shown when a write to `file` fails
+    RecordTable pageIndex; // 12-byte page index entries
+    ChunkCursor cursor;
+    DWORD discard;         // 1: every write and flush succeeds without output
+    SpoolSink sink;        // in place of WritePrinter when set
+};
+
+// 0 (or a count) on success, -1 on failure; a null writer fails.
+SpoolWriter* SpoolWriter_Create(HMODULE resourceModule);
+void SpoolWriter_Reset(SpoolWriter* writer);
+int SpoolWriter_Destroy(SpoolWriter* writer);
+int SpoolWriter_OpenOnHandle(SpoolWriter* writer, HANDLE printer);
+int SpoolWriter_OpenRawJob(SpoolWriter* writer, HANDLE printer, LPCWSTR documentName);
+int SpoolWriter_IsOpen(const SpoolWriter* writer);
+int SpoolWriter_Write(SpoolWriter* writer, DWORD length, const void* data);
+int SpoolWriter_Flush(SpoolWriter* writer);
+int SpoolWriter_SetMode(SpoolWriter* writer, SHORT mode);
+int SpoolWriter_OpenFile(SpoolWriter* writer, LPCWSTR path, DWORD* sizeOut, int create);
+int SpoolWriter_CloseFile(SpoolWriter* writer, DWORD* sizeOut);
+int SpoolWriter_RedirectToFile(SpoolWriter* writer, LPCWSTR path);
+int SpoolWriter_EndFileOutput(SpoolWriter* writer);
+int SpoolWriter_End(SpoolWriter* writer);
+int SpoolWriter_Close(SpoolWriter* writer);
+// Puts `sink` in place of WritePrinter for the printer mode (null sink function: WritePrinter).
+void SpoolWriter_SetSink(SpoolWriter* writer, const SpoolSink& sink);
+
+// The RAW job calls on the printer: a second job by printer name, and its end.
+HANDLE Spool_OpenRawJob(HANDLE printer, LPCWSTR documentName);
+int Spool_CloseRawJob(HANDLE printer);
+
+// --- the PDEV's writer ---
+int Pdev_CreateSpoolWriter(DrvPdev* pdev);
+int Pdev_DestroySpoolWriter(DrvPdev* pdev);
+int Pdev_OpenOutput(DrvPdev* pdev, HANDLE printer);
+int Pdev_CloseOutput(DrvPdev* pdev);
+int Pdev_Write(DrvPdev* pdev, DWORD length, const void* data);
+int Pdev_OpenRawJob(DrvPdev* pdev, HANDLE printer, LPCWSTR documentName);
+int Pdev_CloseJobOutput(DrvPdev* pdev);
+int Pdev_CloseSaveFile(DrvPdev* pdev);

@@ -1,0 +1,161 @@
+// JPEG blocks: a whole image block compressed by libjpeg through the job's raster temporary
+// file, kept only when it is smaller than the data; and the choice of a block's method.
+#include <csetjmp>
+#include <cstdio>
+
+#include "raster_codec.h"
+#include "tempfile.h"
+
+// The platform types already define INT32: libjpeg's configuration leaves it alone then.
+#define XMD_H
+#include <jpeglib.h>
+#include <jerror.h>
+
+namespace {
+
+constexpr size_t kJpegBufferSize = 4096;
+
+// libjpeg reports a fatal error by calling error_exit, which must return here instead of
+// ending the spooler's process.
+struct ErrorExit {
+    jpeg_error_mgr pub;
+    jmp_buf back;
+};
+
+void errorExit(j_common_ptr cinfo) { std::longjmp(reinterpret_cast<ErrorExit*>(cinfo->err)->back, 1); }
+void quiet(j_common_ptr) {}
+
+// The destination writes each full buffer at the stream's write offset.
+struct StreamDestination {
+    jpeg_destination_mgr pub;
+    TempFile* stream;
+    JOCTET* buffer;
+    DWORD offset;
+    DWORD total;
+};
+
+bool writeOut(StreamDestination* d, DWORD n) {
+    if (TempFile_Seek(d->stream, static_cast<LONG>(d->offset)) != static_cast<LONG>(d->offset)) return false;
+    if (TempFile_Write(d->stream, d->buffer, n) != static_cast<int>(n)) return false;
+    d->offset += n;
+    d->total += n;
+    return true;
+}
+
+void initDestination(j_compress_ptr cinfo) {
+    auto* d = reinterpret_cast<StreamDestination*>(cinfo->dest);
+    d->buffer = static_cast<JOCTET*>(
+        (*cinfo->mem->alloc_small)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE, kJpegBufferSize));
+    d->pub.next_output_byte = d->buffer;
+    d->pub.free_in_buffer = kJpegBufferSize;
+}
+
+boolean emptyBuffer(j_compress_ptr cinfo) {
+    auto* d = reinterpret_cast<StreamDestination*>(cinfo->dest);
+    if (!writeOut(d, kJpegBufferSize)) ERREXIT(cinfo, JERR_FILE_WRITE);
+    d->pub.next_output_byte = d->buffer;
+    d->pub.free_in_buffer = kJpegBufferSize;
+    return TRUE;
+}
+
+void termDestination(j_compress_ptr cinfo) {
+    auto* d = reinterpret_cast<StreamDestination*>(cinfo->dest);
+    const DWORD rest = static_cast<DWORD>(kJpegBufferSize - d->pub.free_in_buffer);
+    if (rest && !writeOut(d, rest)) ERREXIT(cinfo, JERR_FILE_WRITE);
+}
+
+// Compresses into the stream; false when libjpeg gave up. Nothing that lives across the jump
+// changes between setjmp and longjmp.
+bool compress(jpeg_compress_struct* cinfo, StreamDestination* dest, BYTE format, WORD width, WORD rows,
+              BYTE* data) {
+    auto* err = reinterpret_cast<ErrorExit*>(cinfo->err);
+    if (setjmp(err->back)) return false;
+    jpeg_create_compress(cinfo);
+    cinfo->dest = &dest->pub;
+    cinfo->image_width = width;
+    cinfo->image_height = rows;
+    const bool rgb = format == kRasterRgb24;
+    cinfo->input_components = rgb ? 3 : 1;
+    cinfo->in_color_space = rgb ? JCS_RGB : JCS_GRAYSCALE;
+    jpeg_set_defaults(cinfo);
+    cinfo->optimize_coding = TRUE;
+    jpeg_set_quality(cinfo, kJpegQuality, TRUE);
+    jpeg_start_compress(cinfo, TRUE);
+    const size_t stride = static_cast<size_t>(width) * cinfo->input_components;
+    for (WORD y = 0; y < rows; ++y) {
+        JSAMPROW row = data + stride * y;
+        jpeg_write_scanlines(cinfo, &row, 1);
+    }
+    jpeg_finish_compress(cinfo);
+    return true;
+}
+
+}  // namespace
+
+WORD Raster_JpegCompress(TempFile* stream, BYTE* format, WORD width, WORD rows, BYTE* methodOut, DWORD* length,
+                         BYTE* data) {
+    if (!stream || !format || !methodOut || !length || !data) return kJpegBadArgument;
+    if (TempFile_State(stream) != 1 && TempFile_Create(stream) != 0) return kJpegNoStream;
+
+    jpeg_compress_struct cinfo{};
+    ErrorExit err{};
+    cinfo.err = jpeg_std_error(&err.pub);
+    err.pub.error_exit = errorExit;
+    err.pub.output_message = quiet;
+    StreamDestination dest{};
+    dest.pub.init_destination = initDestination;
+    dest.pub.empty_output_buffer = emptyBuffer;
+    dest.pub.term_destination = termDestination;
+    dest.stream = stream;
+
+    WORD result;
+    if (!compress(&cinfo, &dest, *format, width, rows, data)) {
+        result = kJpegLibraryFailed;
+    } else if (dest.total >= *length) {
+        result = kJpegNotSmaller;
+    } else if (TempFile_Seek(stream, 0) != 0) {
+        result = kJpegNoStream;
+    } else if (TempFile_Read(stream, data, dest.total) != static_cast<int>(dest.total)) {
+        result = kJpegShortRead;
+    } else {
+        *length = dest.total;
+        *format = kRasterJpeg;
+        *methodOut = 4;
+        result = kJpegDone;
+    }
+    jpeg_destroy_compress(&cinfo);
+    return result;
+}
+
+WORD Raster_JpegBlock(RasterBlockInfo* info, BYTE* data) {
+    if (!info) return kJpegBadArgument;
+    return Raster_JpegCompress(info->stream, info->format, info->width, info->rows, info->methodOut, info->length, data);
+}
+
+int Raster_ChooseMethod(const RasterBlockInfo* info, const BYTE*, BYTE* method) {
+    if (!info || !method || !info->format || !info->length) return 1;
+    const BYTE f = *info->format;
+    const WORD bpp = info->bitsPerPixel;
+    const BYTE req = info->requested;
+    auto is = [&](BYTE format, WORD bits) { return f == format && bpp == bits; };
+    const bool deep = is(kRasterRgb24, 24) || is(kRasterGray8, 8) || is(kRasterIndexedB, 8) || is(kRasterIndexedA, 8);
+    const bool oneBit = is(kRasterIndexedB, 1) || is(kRasterIndexedA, 1);
+    BYTE m = 1;
+    const bool sized = req == 4 || req == 6 || req == 7 || req == 8;
+    if (info->sizeRule != 1 || (sized && *info->length < 1024)) {
+        m = 1;
+    } else if (req == 8) {
+        m = deep ? 8 : 1;
+    } else if (req == 4 && (is(kRasterRgb24, 24) || is(kRasterGray8, 8) || is(kRasterIndexedA, 8)) &&
+               info->condition1 == 2 && info->condition2 == 204) {
+        m = 4;
+    } else if (req == 4 && deep) {
+        m = 8;
+    } else if (req == 4 || req == 7) {
+        m = oneBit ? 7 : 1;
+    } else if (req == 6) {
+        m = oneBit ? 6 : 1;
+    }
+    *method = m;
+    return m == 1 ? 1 : 0;
+}

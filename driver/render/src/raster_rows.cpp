@@ -1,0 +1,119 @@
+// The row codecs of PCL XL image blocks (PackBits run-length and delta row) and the
+// pixel-layout helpers.
+#include <algorithm>
+#include <cstring>
+
+#include "raster_codec.h"
+
+namespace {
+
+constexpr DWORD kRunMax = 127;
+constexpr DWORD kDeltaStretchMax = 8;
+
+void put(BYTE*& out, BYTE v, DWORD& size) {
+    if (out) *out++ = v;
+    ++size;
+}
+
+}  // namespace
+
+DWORD Raster_RleEncode(BYTE* out, const BYTE* row, DWORD count) {
+    DWORD size = 0;
+    DWORD pos = 0;
+    while (pos < count) {
+        if (count - pos == 1) {  // one byte left: a literal of one
+            put(out, 0, size);
+            put(out, row[pos], size);
+            break;
+        }
+        if (row[pos] == row[pos + 1]) {
+            DWORD n = 2;
+            while (pos + n < count && n < kRunMax && row[pos + n] == row[pos]) ++n;
+            put(out, static_cast<BYTE>(1 - static_cast<int>(n)), size);
+            put(out, row[pos], size);
+            pos += n;
+            continue;
+        }
+        // A literal ends before a byte that equals its successor; it may take 128 bytes only
+        // when that reaches the end of the row.
+        DWORD n = 0;
+        while (pos + n < count && n < kRunMax + 1) {
+            if (pos + n + 1 < count && row[pos + n] == row[pos + n + 1]) break;
+            ++n;
+        }
+        if (n == kRunMax + 1 && pos + n != count) n = kRunMax;
+        put(out, static_cast<BYTE>(n - 1), size);
+        for (DWORD i = 0; i < n; ++i) put(out, row[pos + i], size);
+        pos += n;
+    }
+    return size;
+}
+
+BYTE* Raster_RleRowPad(BYTE* out, const BYTE* row, DWORD count, const BYTE* encodedPad, DWORD padLength,
+                       DWORD* runningTotal) {
+    DWORD n = Raster_RleEncode(out, row, count);
+    if (runningTotal) *runningTotal += n;
+    out += n;
+    if (padLength) std::memcpy(out, encodedPad, padLength);
+    return out + padLength;
+}
+
+BYTE* Raster_CopyRowPad(BYTE* out, const BYTE* row, DWORD count, const BYTE* pad, DWORD padLength) {
+    std::memcpy(out, row, count);
+    out += count;
+    if (padLength) std::memcpy(out, pad, padLength);
+    return out + padLength;
+}
+
+DWORD Raster_DeltaCommand(BYTE* out, const BYTE* data, DWORD offset, DWORD n) {
+    BYTE* start = out;
+    const BYTE count = static_cast<BYTE>((n - 1) * 32);
+    if (offset < 31) {
+        *out++ = static_cast<BYTE>(count + offset);
+    } else {
+        *out++ = static_cast<BYTE>(count + 31);
+        for (DWORD k = (offset - 31) / 255; k > 0; --k) *out++ = 255;
+        *out++ = static_cast<BYTE>((offset - 31) % 255);
+    }
+    std::memcpy(out, data, n);
+    return static_cast<DWORD>(out + n - start);
+}
+
+DWORD Raster_DeltaRow(BYTE* out, const BYTE* row, const BYTE* seed, DWORD count) {
+    DWORD written = 0;  // command bytes
+    DWORD last = 0, i = 0;
+    BYTE* commands = out + 2;
+    while (i < count) {
+        if (row[i] == seed[i]) {
+            ++i;
+            continue;
+        }
+        const DWORD start = i;
+        while (i < count && row[i] != seed[i] && i - start < kDeltaStretchMax) ++i;
+        written += Raster_DeltaCommand(commands + written, row + start, start - last, i - start);
+        last = i;
+    }
+    // The row's byte count is 16 bits: a longer row would announce the wrong length.
+    if (written > 0xFFFF) return 0;
+    out[0] = static_cast<BYTE>(written);
+    out[1] = static_cast<BYTE>(written >> 8);
+    return written + 2;
+}
+
+BYTE* Raster_DeltaRowUpdate(BYTE* out, const BYTE* row, BYTE* seed, DWORD count, DWORD* runningTotal) {
+    DWORD n = Raster_DeltaRow(out, row, seed, count);
+    if (n == 0) return nullptr;
+    if (runningTotal) *runningTotal += n;
+    std::memcpy(seed, row, count);
+    return out + n;
+}
+
+void Raster_TakeFirstChannel(BYTE* out, const BYTE* pixels, DWORD width, DWORD rows) {
+    const size_t n = static_cast<size_t>(width) * rows;
+    for (size_t i = 0; i < n; ++i) out[i] = pixels[3 * i];
+}
+
+void Raster_SwapRedBlue(BYTE* pixels, DWORD width, DWORD rows) {
+    const size_t n = static_cast<size_t>(width) * rows;
+    for (size_t i = 0; i < n; ++i) std::swap(pixels[3 * i], pixels[3 * i + 2]);
+}

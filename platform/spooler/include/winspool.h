@@ -1,5 +1,5 @@
 // The print spooler calls of the Windows interface layer: printer drivers, printers and their
-// handles, kept in the registry store so that every process of the machine sees the same
+// handles, forms, kept in the registry store so that every process of the machine sees the same
 // printers.
 #pragma once
 
@@ -108,6 +108,18 @@ typedef struct _DRIVER_INFO_3W {
     LPWSTR pDefaultDataType;
 } DRIVER_INFO_3W, *PDRIVER_INFO_3W, *LPDRIVER_INFO_3W;
 
+// Forms (level 1): sizes and imageable areas in thousandths of a millimetre.
+#define FORM_USER 0x00000000
+#define FORM_BUILTIN 0x00000001
+#define FORM_PRINTER 0x00000002
+
+typedef struct _FORM_INFO_1W {
+    DWORD Flags;
+    LPWSTR pName;
+    SIZEL Size;
+    RECTL ImageableArea;
+} FORM_INFO_1W, *PFORM_INFO_1W, *LPFORM_INFO_1W;
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -131,6 +143,18 @@ WINBASEAPI BOOL WINAPI ClosePrinter(HANDLE hPrinter);
 WINBASEAPI BOOL WINAPI DeletePrinter(HANDLE hPrinter);
 // Levels 1 and 2, laid out as GetPrinterDriverW does.
 WINBASEAPI BOOL WINAPI GetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD cbBuf, LPDWORD pcbNeeded);
+
+// --- forms ---
+// Level 1. The built-in forms come first, form n being paper size n of the device mode; the
+// forms users added follow in the order they were added. Names compare without regard to case.
+WINBASEAPI BOOL WINAPI EnumFormsW(HANDLE hPrinter, DWORD Level, LPBYTE pForm, DWORD cbBuf, LPDWORD pcbNeeded,
+                                  LPDWORD pcReturned);
+WINBASEAPI BOOL WINAPI GetFormW(HANDLE hPrinter, LPWSTR pFormName, DWORD Level, LPBYTE pForm, DWORD cbBuf,
+                                LPDWORD pcbNeeded);
+// A user form; its imageable area must lie on the sheet.
+WINBASEAPI BOOL WINAPI AddFormW(HANDLE hPrinter, DWORD Level, LPBYTE pForm);
+// User forms only.
+WINBASEAPI BOOL WINAPI DeleteFormW(HANDLE hPrinter, LPWSTR pFormName);
 
 #ifdef __cplusplus
 }

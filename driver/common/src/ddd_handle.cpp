@@ -9,6 +9,7 @@
 #include "drvhelpers.h"
 #include "dme_profile.h"
 #include "drvmem.h"
+#include "paper_list.h"
 #include "profile_rules.h"
 
 namespace {
@@ -182,6 +183,7 @@ void DddHandle_Free(DddHandle* handle) {
     if (!handle) return;
     Profile_Free(handle->cfgProfile);
     DmeProfile_Free(handle->dmeProfile);
+    PaperList_Free(handle);
     Mem_Free(handle->main);
     Mem_Free(handle->secondary);
     Mem_Free(handle);

@@ -49,6 +49,20 @@ int FormList_FindUsable(HANDLE printer, WORD n, WORD* paper);
 
 // --- files ---
 BOOL File_Delete(LPCWSTR path);
+// A read-only view of a whole file; the file's handles are closed at once.
+struct FileMapping {
+    const BYTE* view;
+    DWORD size;
+};
+// 1 with the view (and, when asked, the size); 0 when the file cannot be opened, sized or
+// mapped (an empty file cannot be mapped).
+int File_MapRead(LPCWSTR path, FileMapping* record, const BYTE** view, DWORD* size);
+void File_Unmap(FileMapping* record);
+
+// --- the calling process ---
+// 1 when the process token holds the built-in Administrators group enabled; 0 otherwise or
+// when the token cannot be read.
+int Token_IsAdmin();
 
 // --- settings by type ---
 // DrvDmaSetValue with the width of the value kind (a text or font: the value is its address,

@@ -191,6 +191,16 @@ HANDLE fail(DWORD error) {
 
 }  // namespace
 
+int readableFd(HANDLE h) {
+    auto f = fileFor(h);
+    if (!f) return -1;
+    if (!f->canRead()) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return -1;
+    }
+    return f->fd;
+}
+
 }  // namespace plat::files
 
 using plat::files::FileObject;

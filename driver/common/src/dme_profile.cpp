@@ -209,7 +209,8 @@ DmeProfile* DmeProfile_Create() {
 }
 
 DmeProfile* DmeProfile_Load(LPCWSTR path, int number) {
-    if (!File_GetSize(path)) return nullptr;
+    const DWORD attributes = path ? GetFileAttributesW(path) : INVALID_FILE_ATTRIBUTES;
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return nullptr;
     DmeProfile* profile = DmeProfile_Create();
     if (!profile) return nullptr;
     WCHAR name[24];

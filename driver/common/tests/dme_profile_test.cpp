@@ -40,6 +40,11 @@ protected:
 
 TEST_F(Dme, BuiltInProfileWithoutItsSection) {
     EXPECT_EQ(DmeProfile_Load(kPath, 1), nullptr);  // no file, no profile
+    fs::create_directories(fs::path(std::getenv("M714E_HOST_ROOT")) / "drive_c/drv");
+    std::ofstream(fs::path(std::getenv("M714E_HOST_ROOT")) / "drive_c/drv/M714E.cfg");
+    profile = DmeProfile_Load(kPath, 1);  // an empty file: the built-in profile
+    ASSERT_NE(profile, nullptr);
+    EXPECT_EQ(Record_GetFirstWord(profile), 0u);
     load("[DME,2]\nbin.merge=0\n");
     EXPECT_EQ(Record_GetFirstWord(profile), 0u);
     EXPECT_EQ(DmeProfile_FormDbOn(profile), 0);

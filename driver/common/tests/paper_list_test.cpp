@@ -17,6 +17,7 @@
 #include "drvhelpers.h"
 #include "drvmem.h"
 #include "drvservices.h"
+#include "model_fixture.h"
 #include "paper_list.h"
 
 namespace fs = std::filesystem;
@@ -53,21 +54,7 @@ protected:
         DmaLib_Release();
     }
     HANDLE printerWith(const char16_t* dataFile) {
-        std::u16string driver = std::u16string(u"Driver of ") + dataFile;
-        DRIVER_INFO_3W d{};
-        d.cVersion = 3;
-        d.pName = driver.data();
-        d.pDriverPath = const_cast<LPWSTR>(u"drvrender.dll");
-        d.pDataFile = const_cast<LPWSTR>(dataFile);
-        d.pConfigFile = const_cast<LPWSTR>(u"drvui.dll");
-        EXPECT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&d)));
-        std::u16string name = std::u16string(u"Printer of ") + dataFile;
-        PRINTER_INFO_2W p{};
-        p.pPrinterName = name.data();
-        p.pPortName = const_cast<LPWSTR>(u"FILE:");
-        p.pDriverName = driver.data();
-        HANDLE h = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&p));
-        EXPECT_NE(h, nullptr);
+        HANDLE h = model_fixture::addPrinterFor((std::u16string(u"Printer of ") + dataFile).c_str(), dataFile);
         printers.push_back(h);
         return h;
     }

@@ -222,6 +222,13 @@ struct DddImage {  // kind 522: an icon image copied out of the description
     DWORD size;
     BYTE* data;
 };
+struct DddOptionInfo {  // kind 523: what a setting or option shows, copied out
+    DddValue head;
+    WCHAR* name;
+    void* value;  // a type-6 value: the text itself
+    BYTE type;    // 0: no value
+    DddImage* icon;
+};
 
 // A zeroed record of `kind` with kind and reader set; null for an unknown kind.
 DddValue* DddValue_Alloc(DddReader* reader, WORD kind);

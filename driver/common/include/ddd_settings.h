@@ -69,3 +69,55 @@ struct PaperInfo {
 int Paper_FindOption(DddHandle* handle, WORD id, int mode, const PaperInfo* query, PaperInfo* found, int* err);
 void PaperInfo_Free(PaperInfo* info);
 int Paper_GetCustomRange(DddHandle* handle, WORD id, LONG* minWidth, LONG* minHeight, LONG* maxWidth, LONG* maxHeight);
+
+// A new buffer holding a record's typed value (a type-6 value as a terminated text); null for
+// a value that cannot be sized.
+void* DddTypedValue_CopyOut(const DddTypedValue* value);
+
+// --- option information (kind 523) and icons (kind 522), on the readers ---
+// A copy of the record's display name and of its value: none for settings (type 0), the
+// record's identifier as type 3 for kinds 5, 6 and 10, the option's value for kinds 13 and 14.
+[[nodiscard]] WORD DddValue_CopyTextAndValue(DddReader* main, DddReader* secondary, const DddValue* record,
+                                             WCHAR** name, void** value, BYTE* type);
+// A copy of the icon image of a setting or option record; kDddNotFound when it has none.
+[[nodiscard]] WORD Ddd_GetIcon(DddReader* main, DddReader* secondary, const DddValue* record, DddImage** image);
+// A kind-522 copy of the image data of an icon (18) or picture (12) record.
+[[nodiscard]] WORD DddValue_CopyImage(const DddValue* record, DddImage** image);
+// Option n of setting `id` (n = 0: the setting itself) with its icon, when it has one.
+[[nodiscard]] WORD Ddd_GetOptionInfo(DddReader* main, DddReader* secondary, WORD id, WORD n, DddOptionInfo** info);
+// A kind-9 record's two numbers and a copy of the picture it names.
+[[nodiscard]] WORD DddValue_GetType9Fields(DddReader* main, DddReader* secondary, const DddValue* record, WORD* a,
+                                          WORD* b, DddImage** picture);
+
+// --- on an open description (1 success, 0 failure with *err as above) ---
+int Feature_GetDescriptor(DddHandle* handle, WORD id, BYTE* controlKind, WORD* optionCount, const WCHAR** name,
+                          DddValue** record, int* err);
+void Feature_ReleaseDescriptor(DddValue* record);
+int Feature_GetChoices(DddHandle* handle, WORD id, WORD n, DddOptionInfo** info, int* err);
+void Feature_ReleaseChoices(DddOptionInfo** info);
+int Feature_ChoicesFields(const DddOptionInfo* info, const void** value, const WCHAR** name, BYTE* type,
+                          const DddImage** icon);
+// The stored default in a new buffer (a text for type 6).
+int Feature_GetDefaultValue(DddHandle* handle, WORD id, void** value, int* err);
+
+// --- per-kind accessors: 0, 1 for a record of another kind or a missing argument, 2 for an
+// index beyond the count (items from 0, strings of kind 22 from 1) ---
+WORD DddValue_GetRangeMin(const DddValue* record, WORD* a, WORD* b);  // kinds 5, 6
+WORD DddValue_GetRangeMax(const DddValue* record, WORD* a, WORD* b);
+WORD DddValue_GetItem(const DddValue* record, WORD n, WORD* item);
+WORD DddValue_GetItemId(const DddValue* record, WORD n, WORD* id);
+WORD DddValue_GetType10Data(const DddValue* record, WORD* width, WORD* height);     // paper size
+WORD DddValue_GetType10Margins(const DddValue* record, WORD* width, WORD* height);  // second size
+WORD DddValue_GetType10Lists(const DddValue* record, DddPair* first, DddPair* second);  // offsets
+WORD DddValue_GetType10ListA(const DddValue* record, WORD* width, WORD* height);    // minimum
+WORD DddValue_GetType10ListB(const DddValue* record, WORD* width, WORD* height);    // maximum
+WORD DddValue_GetListEntry(const DddValue* record, WORD n, const WCHAR** text);     // kind 11
+WORD DddValue_GetType11Data(const DddValue* record, const BYTE** data, DWORD* size);
+WORD DddValue_GetItemCount(const DddValue* record, WORD* count);  // kinds 11, 22
+WORD DddValue_GetItemAt(const DddValue* record, WORD n, BYTE* type, const void** value);
+WORD DddValue_GetType15Data(const DddValue* record, WORD* functionId, WORD* flags);
+WORD DddValue_GetType15Text(const DddValue* record, const WCHAR** command, const WCHAR** fixed);
+WORD DddValue_GetStringAt(const DddValue* record, WORD n, const WCHAR** text);  // kind 22
+// Kind 21, from format 768: item n's function ID, value kind and value length, and its data.
+WORD DddValue_GetType21Count(const DddValue* record, WORD* count);
+WORD DddValue_GetType21Item(const DddValue* record, WORD n, WORD numbers[3], const void** data);

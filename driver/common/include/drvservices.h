@@ -1,9 +1,10 @@
 // Services the common library and the driver UI share: code-page conversions for the job
-// wrapper's ANSI, DBCS and UTF-8 texts, operating-system version probes, settings written by
-// type, and the rules that decide whether a setting currently applies.
+// wrapper's ANSI, DBCS and UTF-8 texts, the spooler's forms, operating-system version probes,
+// settings written by type, and the rules that decide whether a setting currently applies.
 #pragma once
 
 #include <windows.h>
+#include <winspool.h>
 
 #include "drvdevmode.h"
 
@@ -32,8 +33,36 @@ BOOL Os_IsAtLeast(DWORD major, DWORD minor);
 BOOL Env_GetCachedFlag();
 BOOL Os_IsVistaOrLater();
 
+// --- the spooler's forms of a printer, numbered from 1 ---
+// EnumFormsW level 1 into a new block; 1, 3 when the enumeration fails, 10 without memory.
+int Forms_Enum(HANDLE printer, FORM_INFO_1W** list, DWORD* needed, DWORD* count);
+// 1 when form n exists and is built in.
+int FormList_IsEnabled(HANDLE printer, WORD n);
+// 1 when the printer's description has a paper record numbered n.
+int FormList_InDescription(HANDLE printer, WORD n);
+// A new copy of form n's name; 1, 2 when n is beyond the list, 3 no forms, 10 a bad argument or
+// no memory.
+int Forms_GetName(HANDLE printer, WORD n, WCHAR** name);
+// The description's paper for form n: a built-in form the description knows is itself, any
+// other the paper option named exactly like the form. 1, or 10 when none matches.
+int FormList_FindUsable(HANDLE printer, WORD n, WORD* paper);
+
 // --- files ---
 BOOL File_Delete(LPCWSTR path);
+// A read-only view of a whole file; the file's handles are closed at once.
+struct FileMapping {
+    const BYTE* view;
+    DWORD size;
+};
+// 1 with the view (and, when asked, the size); 0 when the file cannot be opened, sized or
+// mapped (an empty file cannot be mapped).
+int File_MapRead(LPCWSTR path, FileMapping* record, const BYTE** view, DWORD* size);
+void File_Unmap(FileMapping* record);
+
+// --- the calling process ---
+// 1 when the process token holds the built-in Administrators group enabled; 0 otherwise or
+// when the token cannot be read.
+int Token_IsAdmin();
 
 // --- settings by type ---
 // DrvDmaSetValue with the width of the value kind (a text or font: the value is its address,

@@ -19,6 +19,21 @@ struct FeatureRequest {
     INT32 size;
     UINT64 number;
     void* pointer;
+    // in (requests 4 and 8): the module of resource strings, the item asked for, and what the
+    // list offers: the stamps' names (zero-separated) and count, or an array of strings
+    HMODULE resources;
+    WORD itemIndex;
+    WORD stampCount;
+    const WCHAR* stampNames;
+    WORD stringCount;
+    const WCHAR* const* strings;
+    // out (request 4): the list's control kind and item count, and the setting's name (a new
+    // block); (request 8): the item's text (a new block) and value (a type-6 value: a new text)
+    WORD controlKind;
+    WORD itemCount;
+    WCHAR* itemText;
+    UINT64 itemValue;
+    WORD itemType;
 };
 
 inline constexpr WORD kReqDefault = 1, kReqValid = 2, kReqShape = 4, kReqItem = 8, kReqMerge = 16;
@@ -54,6 +69,11 @@ int Setting_SetValue(WORD id, DrvDevmode* devmode, PrinterDataBlock* printerData
                      const void* value);
 void Setting_FreeHandlerValue(const FeatureEntry* entry, void* value, WORD type);
 int Setting_IsApplicable(DddHandle* handle, WORD id, DrvDevmode* devmode, PrinterDataBlock* printerData, WORD request);
+// Requests 4 and 8 of a setting whose handler claims them: 1 answered, 0 failed; -1 when the
+// description answers them.
+int Feature_AnswerList(DddHandle* handle, WORD id, WORD request, FeatureRequest* block);
+// Frees the blocks a list answer handed out and clears them.
+void FeatureRequest_FreeItem(FeatureRequest* block);
 int Devmode_FillDefaults(DddHandle* handle, DrvDevmode* devmode, PrinterDataBlock* printerData, LPCWSTR deviceName);
 int Devmode_ComputeFields(DddHandle* handle, DWORD* fields, int selector);
 

@@ -27,7 +27,7 @@ SIZE_T recordSize(WORD kind) {
         case 23: return sizeof(DddTable23);
         case 517: return sizeof(DddValue);
         case 522: return sizeof(DddImage);
-        case 523: return sizeof(DddValue) + 64;
+        case 523: return sizeof(DddOptionInfo);
         default: return 0;
     }
 }
@@ -142,6 +142,16 @@ void releaseContents(DddValue* v, WORD kind) {
             break;
         }
         case 522: Mem_Free(reinterpret_cast<DddImage*>(v)->data); break;
+        case 523: {
+            auto* o = reinterpret_cast<DddOptionInfo*>(v);
+            Mem_Free(o->name);
+            Mem_Free(o->value);
+            if (o->icon) {
+                DddValue* icon = &o->icon->head;
+                DddValue_Free(&icon, 522);
+            }
+            break;
+        }
         default: break;  // kinds that own nothing (17, 20, the header)
     }
 }

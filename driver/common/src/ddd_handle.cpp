@@ -7,7 +7,9 @@
 
 #include "ddd_access.h"
 #include "drvhelpers.h"
+#include "dme_profile.h"
 #include "drvmem.h"
+#include "paper_list.h"
 #include "profile_rules.h"
 
 namespace {
@@ -164,13 +166,15 @@ DddHandle* DddHandle_Alloc() {
     return h;
 }
 
-// The configuration file's profile of the description's model, when the file beside the
-// driver has one; the description opens without it otherwise.
+// The configuration file's profile of the description's model and its device-mode merge
+// profile, when the file beside the driver has them; the description opens without them
+// otherwise.
 static void attachProfile(DddHandle* handle) {
     WCHAR* path = Ddd_GetCfgPath(handle);
     int err = 0;
     WCHAR* model = path ? Ddd_GetHeaderName(handle, &err) : nullptr;
     if (model) handle->cfgProfile = Profile_LoadSpecial(model, path);
+    if (path) handle->dmeProfile = DmeProfile_Load(path, 1);
     Mem_Free(model);
     Mem_Free(path);
 }
@@ -178,6 +182,8 @@ static void attachProfile(DddHandle* handle) {
 void DddHandle_Free(DddHandle* handle) {
     if (!handle) return;
     Profile_Free(handle->cfgProfile);
+    DmeProfile_Free(handle->dmeProfile);
+    PaperList_Free(handle);
     Mem_Free(handle->main);
     Mem_Free(handle->secondary);
     Mem_Free(handle);
@@ -234,8 +240,7 @@ DddHandle* Ddd_Open(HANDLE printer) {
     bool ok = path && Ddd_OpenFiles(path, h->main, h->secondary) == kDddOk;
     Mem_Free(path);
     if (ok) {
-        // An unreadable model name makes the description unusable. The merge profile of the
-        // configuration file is not loaded yet; it stays absent.
+        // An unreadable model name makes the description unusable.
         int err = 0;
         WCHAR* model = Ddd_GetHeaderName(h, &err);
         ok = model != nullptr;

@@ -110,6 +110,8 @@ const DddPaper* asPaper(const DddValue* v) {
 
 }  // namespace
 
+void* DddTypedValue_CopyOut(const DddTypedValue* value) { return value ? copyValue(*value) : nullptr; }
+
 SettingRecordRef SettingId_Classify(WORD id, WORD value) {
     if (id == kIdModel || id == kIdModel2) return {1, id};
     if (id >= 274 && id <= 277) return {4, 274};

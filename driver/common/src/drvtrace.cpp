@@ -134,8 +134,15 @@ bool openLog() {
         ++g.openCount;
         return true;
     }
-    g.log = CreateFileW(g.logPath, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+    // The log tells what the driver did for the user: only its owner may read it.
+    PSECURITY_DESCRIPTOR ownerOnly = nullptr;
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(u"D:P(A;;GA;;;OW)", SDDL_REVISION_1, &ownerOnly,
+                                                              nullptr))
+        return false;
+    SECURITY_ATTRIBUTES security{sizeof(SECURITY_ATTRIBUTES), ownerOnly, FALSE};
+    g.log = CreateFileW(g.logPath, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &security,
                         OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    LocalFree(ownerOnly);
     if (g.log == INVALID_HANDLE_VALUE) return false;
     SetFilePointer(g.log, 0, nullptr, FILE_END);
     return true;

@@ -11,6 +11,7 @@
 #include "drvhelpers.h"
 #include "drvmem.h"
 #include "drvservices.h"
+#include "paper_list.h"
 #include "profile_rules.h"
 #include "stamp_defaults.h"
 
@@ -77,10 +78,111 @@ int icmValid(const FeatureRequest* b) {
     return v >= 1 && v <= 4;
 }
 
+// List answers: a new copy of the item's text, and its value.
+int answerItem(FeatureRequest* b, const WCHAR* text, WORD type, UINT64 value) {
+    b->itemText = Mem_DupText(text ? text : u"");
+    if (!b->itemText) return 0;
+    b->itemType = type;
+    b->itemValue = value;
+    return 1;
+}
+
+int answerTextItem(FeatureRequest* b, const WCHAR* text, const WCHAR* value) {
+    WCHAR* copy = Mem_DupText(value ? value : u"");
+    if (!copy || !answerItem(b, text, 6, reinterpret_cast<UINT64>(copy))) {
+        Mem_Free(copy);
+        return 0;
+    }
+    return 1;
+}
+
+int answerShape(FeatureRequest* b, WORD kind, WORD count) {
+    b->controlKind = kind;
+    b->itemCount = count;
+    return 1;
+}
+
+// The n-th (0-based) text of a zero-separated list of `count` texts, or null.
+const WCHAR* nthText(const WCHAR* list, WORD count, WORD n) {
+    if (!list || n >= count) return nullptr;
+    for (; n; --n) list += wlength(list) + 1;
+    return list;
+}
+
+constexpr WORD kListKind = 2, kRangeKind = 4;
+constexpr UINT kStrNoStamp = 426;
+
+int paperShape(DddHandle* h, FeatureRequest* b) {
+    if (!h) return 0;
+    DddValue* v = nullptr;
+    if (Ddd_GetRecord(0, h->main, h->secondary, 4, 8, 0, &v)) return 0;
+    auto* setting = reinterpret_cast<DddSetting*>(v);
+    WORD count = setting->options.count;
+    if (PaperList_Has(h)) PaperList_Count(h, &count, 3);
+    b->itemText = Mem_DupText(setting->name ? setting->name : u"");
+    int r = b->itemText ? answerShape(b, setting->controlKind, count) : 0;
+    DddValue_Free(&v, -1);
+    return r;
+}
+
+int paperItem(DddHandle* h, FeatureRequest* b) {
+    if (!h) return 0;
+    if (PaperList_Has(h)) {
+        const WCHAR* name = nullptr;
+        WORD code = 0;
+        if (PaperList_GetItemAt(h, b->itemIndex, 3, &name) != 1 || PaperList_GetItemAt(h, b->itemIndex, 1, &code) != 1)
+            return 0;
+        return answerItem(b, name, 2, code);
+    }
+    WCHAR* name = nullptr;
+    void* value = nullptr;
+    BYTE type = 0;
+    if (Ddd_GetOptionValue(h->main, h->secondary, 8, WORD(b->itemIndex + 1), &name, &value, &type)) return 0;
+    int r = 0;
+    if (type == 6) {
+        r = answerTextItem(b, name, static_cast<const WCHAR*>(value));
+    } else {
+        UINT64 number = 0;
+        const DWORD bytes = Value_Size(nullptr, type, -1);
+        std::memcpy(&number, value, bytes <= 8 ? bytes : 8);
+        r = answerItem(b, name, type, number);
+    }
+    Mem_Free(name);
+    Mem_Free(value);
+    return r;
+}
+
+int copiesItem(DddHandle* h, FeatureRequest* b) {
+    const WORD values[3] = {1, WORD(h ? Ddd_GetMaxCopies(h->main) : 0), 1};
+    if (b->itemIndex >= 3) return 0;
+    WCHAR text[32];
+    const SHORT v = SHORT(values[b->itemIndex]);
+    return answerItem(b, Value_FormatNumber(2, &v, text), 2, values[b->itemIndex]);
+}
+
+int stampItem(FeatureRequest* b) {
+    if (b->itemIndex == 0) {
+        WCHAR text[64] = {};
+        if (!b->resources || LoadStringW(b->resources, kStrNoStamp, text, 64) <= 0) return 0;
+        return answerTextItem(b, text, u"");
+    }
+    const WCHAR* name = nthText(b->stampNames, b->stampCount, WORD(b->itemIndex - 1));
+    return name ? answerTextItem(b, name, name) : 0;
+}
+
+int stringItem(FeatureRequest* b) {
+    if (!b->strings || b->itemIndex >= b->stringCount || !b->strings[b->itemIndex]) return 0;
+    return answerTextItem(b, b->strings[b->itemIndex], b->strings[b->itemIndex]);
+}
+
 int handle(DddHandle* h, WORD request, WORD id, FeatureRequest* b) {
     if (!b) return 0;
     const bool check = request == kReqValid || request == kReqMerge;
     switch (id) {
+        case 0x08:
+            if (request == kReqShape) return paperShape(h, b);
+            if (request == kReqItem) return paperItem(h, b);
+            return 0;
         case 0x01:
             if (request == kReqDefault) return answerText(b, b->deviceName ? b->deviceName : u"", 64, 31, -1);
             return 0;
@@ -120,6 +222,8 @@ int handle(DddHandle* h, WORD request, WORD id, FeatureRequest* b) {
             if (request == kReqDefault) return answerNumber(b, 2, 1);
             if (request == kReqValid) return storedShort(b) >= 1 && storedShort(b) <= (h ? Ddd_GetMaxCopies(h->main) : 0);
             if (request == kReqMerge) return storedShort(b) > 0;
+            if (request == kReqShape) return answerShape(b, kRangeKind, 3);
+            if (request == kReqItem) return copiesItem(h, b);
             return 0;
         case 0x0D: return request == kReqMerge && storedShort(b) > 0;
         case 0x0F:
@@ -163,8 +267,16 @@ int handle(DddHandle* h, WORD request, WORD id, FeatureRequest* b) {
             Mem_Free(model);
             return r;
         }
-        case 0x12A: return request == kReqDefault ? answerText(b, u"", 66, 0, 66) : 0;
-        case 0x131: return request == kReqDefault ? answerText(b, u"", 64, 0, 64) : 0;
+        case 0x12A:
+            if (request == kReqDefault) return answerText(b, u"", 66, 0, 66);
+            if (request == kReqShape) return answerShape(b, kListKind, WORD(b->stampCount + 1));
+            if (request == kReqItem) return stampItem(b);
+            return 0;
+        case 0x131:
+            if (request == kReqDefault) return answerText(b, u"", 64, 0, 64);
+            if (request == kReqShape) return b->stringCount ? answerShape(b, kListKind, b->stringCount) : 0;
+            if (request == kReqItem) return stringItem(b);
+            return 0;
         case 0x165: {
             if (request != kReqDefault) return 0;
             auto* font = static_cast<LOGFONTW*>(Mem_Alloc(sizeof(LOGFONTW)));
@@ -176,6 +288,8 @@ int handle(DddHandle* h, WORD request, WORD id, FeatureRequest* b) {
             return 1;
         }
         case 0x166: {
+            if (request == kReqShape) return b->stringCount ? answerShape(b, kListKind, b->stringCount) : 0;
+            if (request == kReqItem) return stringItem(b);
             if (request != kReqDefault) return 0;
             LOGFONTW font;
             Stamp_InitDefault(&font);
@@ -394,6 +508,25 @@ int Setting_IsApplicable(DddHandle* handle, WORD id, DrvDevmode* devmode, Printe
     // Otherwise the description decides: the value must be one of the setting's options.
     if (kind == 6 || kind == 9) return 1;
     return Feature_IsChoice(handle, id, &value);
+}
+
+int Feature_AnswerList(DddHandle* handle, WORD id, WORD request, FeatureRequest* block) {
+    if (request != kReqShape && request != kReqItem) return -1;
+    const FeatureEntry* entry = FeatureHandler_Find(id);
+    const FeatureHandler* h = entry ? entry->handler : nullptr;
+    const WORD bit = request == kReqShape ? 0x4 : 0x8;
+    if (!h || !h->callback || !(h->mask & bit)) return -1;
+    if (!block) return 0;
+    return h->callback(handle, request, id, block) ? 1 : 0;
+}
+
+void FeatureRequest_FreeItem(FeatureRequest* block) {
+    if (!block) return;
+    Mem_Free(block->itemText);
+    block->itemText = nullptr;
+    if (block->itemType == 6) Mem_Free(reinterpret_cast<void*>(block->itemValue));
+    block->itemValue = 0;
+    block->itemType = 0;
 }
 
 int Devmode_FillDefaults(DddHandle* handle, DrvDevmode* devmode, PrinterDataBlock* printerData, LPCWSTR deviceName) {

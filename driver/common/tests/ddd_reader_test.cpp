@@ -15,6 +15,7 @@
 #include "ddd_access.h"
 #include "drvhelpers.h"
 #include "ddd_exercise.h"
+#include "model_fixture.h"
 #include "drvmem.h"
 
 namespace fs = std::filesystem;
@@ -339,20 +340,7 @@ protected:
     }
     // A printer whose driver names `dataFile` as its data file.
     HANDLE printerWith(const char16_t* printerName, const char16_t* dataFile) {
-        std::u16string driver = std::u16string(u"Driver of ") + printerName;
-        DRIVER_INFO_3W d{};
-        d.cVersion = 3;
-        d.pName = driver.data();
-        d.pDriverPath = const_cast<LPWSTR>(u"drvrender.dll");
-        d.pDataFile = const_cast<LPWSTR>(dataFile);
-        d.pConfigFile = const_cast<LPWSTR>(u"drvui.dll");
-        EXPECT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&d)));
-        PRINTER_INFO_2W p{};
-        p.pPrinterName = const_cast<LPWSTR>(printerName);
-        p.pPortName = const_cast<LPWSTR>(u"FILE:");
-        p.pDriverName = driver.data();
-        HANDLE h = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&p));
-        EXPECT_NE(h, nullptr);
+        HANDLE h = model_fixture::addPrinterFor(printerName, dataFile);
         printers.push_back(h);
         return h;
     }

@@ -252,7 +252,7 @@ TEST_F(Upgrades, GetUpgradedPrinterDataProtocol) {
 
 TEST_F(Upgrades, ReadingWithoutTheRightToWriteMakesNoIdentity) {
     ASSERT_EQ(PrinterData_WriteSized(printer, block.get(), kPrinterDataSize, kSizedPrinterData), 1);
-    setenv("M714E_PRINTER_ADMIN", "0", 1);
+    setenv("M714E_ADMIN", "0", 1);
     HANDLE user = openPrinter(kPrinter, PRINTER_ACCESS_USE);
     ASSERT_NE(user, nullptr);
     auto out = std::make_unique<PrinterDataBlock>();
@@ -260,7 +260,7 @@ TEST_F(Upgrades, ReadingWithoutTheRightToWriteMakesNoIdentity) {
     BYTE id[kPrnIdBytes];
     EXPECT_EQ(PrnId_Read(user, id), 0);
     ClosePrinter(user);
-    unsetenv("M714E_PRINTER_ADMIN");
+    unsetenv("M714E_ADMIN");
 }
 
 TEST_F(Upgrades, OldBlocksMoveTheirUserPartIntoTheUsersStoreOnce) {

@@ -9,6 +9,7 @@
 #include "drvhelpers.h"
 #include "drvmem.h"
 #include "feature_defaults.h"
+#include "paper_list.h"
 #include "cfg_profile.h"
 #include "model_fixture.h"
 
@@ -154,6 +155,98 @@ TEST_F(Defaults, ValidityAndMergeChecks) {
         ASSERT_EQ(DrvDmaSetValue(c.id, dm.get(), pd.get(), kind, size, &old), kDmaOk);
     }
     EXPECT_EQ(Setting_IsApplicable(handle, 0x15, dm.get(), pd.get(), 2), 0);
+}
+
+// Requests 4 and 8: the list shapes and items the handlers give themselves.
+TEST_F(Defaults, ListShapesAndItems) {
+    auto shape = [&](WORD id, FeatureRequest& b) { return Feature_AnswerList(handle, id, kReqShape, &b); };
+    auto item = [&](WORD id, FeatureRequest& b, WORD n) {
+        FeatureRequest_FreeItem(&b);
+        b.itemIndex = n;
+        return Feature_AnswerList(handle, id, kReqItem, &b);
+    };
+    auto text = [](const FeatureRequest& b) { return model_fixture::text(b.itemText); };
+    auto textValue = [](const FeatureRequest& b) {
+        return b.itemType == 6 ? model_fixture::text(reinterpret_cast<const WCHAR*>(b.itemValue)) : u"<number>";
+    };
+
+    FeatureRequest paper{};
+    ASSERT_EQ(shape(8, paper), 1);
+    EXPECT_EQ(paper.controlKind, 2);
+    EXPECT_EQ(paper.itemCount, 9);  // the description's options
+    EXPECT_EQ(text(paper), u"Paper Size");
+    ASSERT_EQ(item(8, paper, 0), 1);
+    EXPECT_EQ(text(paper), u"A4");
+    EXPECT_EQ(paper.itemValue, 9u);
+    EXPECT_EQ(paper.itemType, 2);
+    ASSERT_EQ(item(8, paper, 8), 1);
+    EXPECT_EQ(paper.itemValue, 256u);
+    EXPECT_EQ(item(8, paper, 9), 0);
+    // With a paper list its entries are the items.
+    auto* list = static_cast<PaperList*>(Mem_Alloc(sizeof(PaperList)));
+    list->entries = static_cast<PaperEntry*>(Mem_Alloc(2 * sizeof(PaperEntry)));
+    list->entries[0] = PaperEntry{9, u"A4", 210000, 297000, 9, 0, 0, 210000, 297000};
+    list->entries[1] = PaperEntry{2, u"Letter Small", 215900, 279400, 512, 0, 0, 215900, 279400};
+    list->descCount = 1;
+    list->userCount = 1;
+    handle->paperList = list;
+    FeatureRequest_FreeItem(&paper);
+    ASSERT_EQ(shape(8, paper), 1);
+    EXPECT_EQ(paper.itemCount, 2);
+    ASSERT_EQ(item(8, paper, 1), 1);
+    EXPECT_EQ(text(paper), u"Letter Small");
+    EXPECT_EQ(paper.itemValue, 512u);
+    EXPECT_EQ(item(8, paper, 2), 0);
+    FeatureRequest_FreeItem(&paper);
+
+    FeatureRequest copies{};
+    ASSERT_EQ(shape(12, copies), 1);
+    EXPECT_EQ(copies.controlKind, 4);
+    EXPECT_EQ(copies.itemCount, 3);
+    const struct {
+        const char16_t* text;
+        UINT64 value;
+    } range[] = {{u"1", 1}, {u"999", 999}, {u"1", 1}};
+    for (WORD n = 0; n < 3; ++n) {
+        ASSERT_EQ(item(12, copies, n), 1);
+        EXPECT_EQ(text(copies), range[n].text);
+        EXPECT_EQ(copies.itemValue, range[n].value);
+    }
+    EXPECT_EQ(item(12, copies, 3), 0);
+    FeatureRequest_FreeItem(&copies);
+
+    FeatureRequest stamps{};
+    stamps.resources = ResModule_Get();
+    stamps.stampNames = u"Draft\0Secret\0";
+    stamps.stampCount = 2;
+    ASSERT_EQ(shape(0x12A, stamps), 1);
+    EXPECT_EQ(stamps.itemCount, 3);
+    ASSERT_EQ(item(0x12A, stamps, 0), 1);
+    EXPECT_EQ(text(stamps), u"(none)");
+    EXPECT_EQ(textValue(stamps), u"");
+    ASSERT_EQ(item(0x12A, stamps, 2), 1);
+    EXPECT_EQ(text(stamps), u"Secret");
+    EXPECT_EQ(textValue(stamps), u"Secret");
+    EXPECT_EQ(item(0x12A, stamps, 3), 0);
+    FeatureRequest_FreeItem(&stamps);
+
+    const WCHAR* faces[] = {u"Arial", u"Courier New"};
+    for (WORD id : {WORD(0x131), WORD(0x166)}) {
+        FeatureRequest strings{};
+        EXPECT_EQ(shape(id, strings), 0) << id;  // nothing to list
+        strings.strings = faces;
+        strings.stringCount = 2;
+        ASSERT_EQ(shape(id, strings), 1);
+        EXPECT_EQ(strings.itemCount, 2);
+        ASSERT_EQ(item(id, strings, 1), 1);
+        EXPECT_EQ(textValue(strings), u"Courier New");
+        EXPECT_EQ(item(id, strings, 2), 0);
+        FeatureRequest_FreeItem(&strings);
+    }
+    // Settings whose handlers do not claim the lists leave them to the description.
+    FeatureRequest none{};
+    for (WORD id : {WORD(7), WORD(16), WORD(0x1B7), WORD(0x7FFF)}) EXPECT_EQ(shape(id, none), -1) << id;
+    EXPECT_EQ(Feature_AnswerList(handle, 12, kReqDefault, &none), -1);
 }
 
 TEST(TypedValues, CompareAndFormat) {

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <windows.h>
+#include <winspool.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -38,6 +40,26 @@ protected:
     }
     DddHandle* handle = nullptr;
 };
+
+// Adds a printer named `printerName` whose driver (named after it) names `dataFile` as its
+// data file; null on failure.
+inline HANDLE addPrinterFor(const char16_t* printerName, const char16_t* dataFile) {
+    std::u16string driver = std::u16string(u"Driver of ") + printerName;
+    DRIVER_INFO_3W d{};
+    d.cVersion = 3;
+    d.pName = driver.data();
+    d.pDriverPath = const_cast<LPWSTR>(u"drvrender.dll");
+    d.pDataFile = const_cast<LPWSTR>(dataFile);
+    d.pConfigFile = const_cast<LPWSTR>(u"drvui.dll");
+    EXPECT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&d)));
+    PRINTER_INFO_2W p{};
+    p.pPrinterName = const_cast<LPWSTR>(printerName);
+    p.pPortName = const_cast<LPWSTR>(u"FILE:");
+    p.pDriverName = driver.data();
+    HANDLE h = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&p));
+    EXPECT_NE(h, nullptr);
+    return h;
+}
 
 inline std::u16string text(const WCHAR* s) { return s ? std::u16string(s) : std::u16string(u"<null>"); }
 

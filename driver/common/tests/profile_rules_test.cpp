@@ -12,6 +12,7 @@
 #include "drvdma.h"
 #include "drvhelpers.h"
 #include "drvmem.h"
+#include "job_owner.h"
 #include "profile_rules.h"
 
 namespace fs = std::filesystem;
@@ -133,6 +134,39 @@ TEST_F(Rules, SettingsWithoutATranslationRowAreIgnored) {
     EXPECT_EQ(get(7), 1u);
     SHORT v = 0;
     EXPECT_EQ(Profile_GetOverride(7, &hand, &v, 2), 0);
+}
+
+// The job-owner request yields no block; a kind-5 job's account file is consumed.
+TEST_F(Rules, JobOwnerRequestConsumesTheAccountFile) {
+    const fs::path dir = fs::path(std::getenv("M714E_HOST_ROOT")) / "drive_c/drv";
+    fs::create_directories(dir);
+    auto account = [&] { std::ofstream(dir / "acct.cw", std::ios::binary) << std::string(32, 'u') << std::string(32, 'p'); };
+    WORD kind = 0;
+    INT32 size = 0;
+    UINT64 old = 0;
+    ASSERT_EQ(DrvDmaGetValue(0x707, dm.get(), pd.get(), &kind, &size, &old), kDmaOk);
+    const WCHAR* base = u"C:\\drv\\acct";
+    ASSERT_EQ(DrvDmaSetValue(0x707, dm.get(), pd.get(), kind, 24, &base), kDmaOk);
+    JobOwnerJob job{};
+    job.devmode = dm.get();
+    job.printerData = pd.get();
+    job.documentName = u"Quarterly report";
+    int output = 0;
+    EXPECT_EQ(JobOwner_Build(nullptr, &output), nullptr);
+
+    struct Case {
+        UINT64 jobKind, accountOn;
+        bool consumed;
+    } cases[] = {{5, 0, true}, {0, 0, false}, {3, 0, false}, {5, 1, false}};
+    for (const Case& c : cases) {
+        account();
+        set(0x14E, c.jobKind);
+        set(0x150, c.accountOn);
+        EXPECT_EQ(JobOwner_Build(&job, nullptr), nullptr);
+        EXPECT_TRUE(fs::exists(dir / "acct.cw"));  // no output asked: nothing is gathered
+        EXPECT_EQ(JobOwner_Build(&job, &output), nullptr);
+        EXPECT_EQ(fs::exists(dir / "acct.cw"), !c.consumed) << c.jobKind << "/" << c.accountOn;
+    }
 }
 
 }  // namespace

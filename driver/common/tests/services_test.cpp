@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -201,6 +203,44 @@ TEST_F(Settings, UnreadableSettingsFail) {
     WORD type = 0;
     INT32 size = 0;
     EXPECT_EQ(Setting_GetEffectiveEx(0x116, dm.get(), pd.get(), &type, &size, nullptr), 3);
+}
+
+TEST(Process, AdministratorByTheHostSetting) {
+    const struct {
+        const char* setting;
+        int admin;
+    } cases[] = {{"1", 1}, {"filtered", 0}, {"0", 0}};  // a group for deny only is no administrator
+    for (const auto& c : cases) {
+        setenv("M714E_ADMIN", c.setting, 1);
+        EXPECT_EQ(Token_IsAdmin(), c.admin) << c.setting;
+    }
+    unsetenv("M714E_ADMIN");
+    EXPECT_EQ(Token_IsAdmin(), 1);
+}
+
+TEST(Files, MappedReadOutlivesTheHandles) {
+    const std::filesystem::path dir = std::filesystem::path(std::getenv("M714E_HOST_ROOT")) / "drive_c";
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "forms.bin", std::ios::binary) << std::string("FORM\0data", 9);
+    std::ofstream(dir / "empty.bin", std::ios::binary);
+    FileMapping record{};
+    const BYTE* view = nullptr;
+    DWORD size = 0;
+    ASSERT_EQ(File_MapRead(u"C:\\forms.bin", &record, &view, &size), 1);
+    EXPECT_EQ(size, 9u);
+    EXPECT_EQ(record.view, view);
+    // The handles are closed, but the view shares the file for reading only until it is unmapped.
+    EXPECT_FALSE(File_Delete(u"C:\\forms.bin"));
+    EXPECT_EQ(std::memcmp(view, "FORM\0data", 9), 0);
+    File_Unmap(&record);
+    EXPECT_EQ(record.view, nullptr);
+    File_Unmap(&record);
+    EXPECT_TRUE(File_Delete(u"C:\\forms.bin"));
+
+    EXPECT_EQ(File_MapRead(u"C:\\forms.bin", &record, &view, nullptr), 0);  // gone
+    EXPECT_EQ(File_MapRead(u"C:\\empty.bin", &record, &view, &size), 0);
+    EXPECT_EQ(view, nullptr);
+    EXPECT_EQ(File_MapRead(nullptr, &record, &view, &size), 0);
 }
 
 }  // namespace

@@ -221,3 +221,185 @@ TEST_F(ModelDescription, EntriesForCopiesAndHiddenSettings) {
     EXPECT_EQ(Ddd_IsSettingBitClear(handle->main, handle->secondary, 4097 + 32), 0);
     EXPECT_EQ(Ddd_IsSettingBitClear(handle->main, handle->secondary, 8), 1);
 }
+
+namespace {
+
+using model_fixture::ModelDescription;
+
+// The width of a packed device-independent bitmap.
+LONG dibWidth(const DddImage* image) {
+    DWORD headerSize = 0;
+    LONG width = 0;
+    std::memcpy(&headerSize, image->data, 4);
+    std::memcpy(&width, image->data + 4, 4);
+    return headerSize == 40 ? width : -1;
+}
+
+TEST_F(ModelDescription, OptionInformationWithIcons) {
+    struct Case {
+        WORD id, n;
+        const char16_t* name;
+        BYTE type;
+        LONG value;   // types 2 and 3
+        bool icon;
+    } cases[] = {
+        {7, 0, u"Orientation", 0, 0, true},  // the setting itself: no value
+        {7, 2, u"Landscape", 2, 2, true},
+        {8, 1, u"A4", 2, 9, false},
+    };
+    for (const Case& c : cases) {
+        DddOptionInfo* info = nullptr;
+        int err = -1;
+        ASSERT_EQ(Feature_GetChoices(handle, c.id, c.n, &info, &err), 1) << c.id << "/" << c.n;
+        EXPECT_EQ(err, 0);
+        const void* value = nullptr;
+        const WCHAR* name = nullptr;
+        BYTE type = 9;
+        const DddImage* icon = nullptr;
+        ASSERT_EQ(Feature_ChoicesFields(info, &value, &name, &type, &icon), 1);
+        EXPECT_EQ(model_fixture::text(name), c.name);
+        EXPECT_EQ(type, c.type);
+        if (c.type) {
+            EXPECT_EQ(*static_cast<const SHORT*>(value), c.value);
+        } else {
+            EXPECT_EQ(value, nullptr);
+        }
+        EXPECT_EQ(icon != nullptr, c.icon);
+        if (icon) {
+            EXPECT_EQ(dibWidth(icon), 16);
+            EXPECT_GT(icon->size, 40u);
+        }
+        Feature_ReleaseChoices(&info);
+        EXPECT_EQ(info, nullptr);
+    }
+    DddOptionInfo* info = nullptr;
+    int err = 0;
+    EXPECT_EQ(Feature_GetChoices(handle, 7, 3, &info, &err), 0);  // beyond the options
+    EXPECT_EQ(err, 2);
+    EXPECT_EQ(Feature_GetChoices(handle, 0x8001, 0, &info, &err), 0);  // not a setting
+    EXPECT_EQ(Feature_ChoicesFields(nullptr, nullptr, nullptr, nullptr, nullptr), 0);
+
+    // Source, bin and paper records give their identifier as the value.
+    DddValue* paper = nullptr;
+    ASSERT_EQ(Ddd_GetRecord(0, handle->main, handle->secondary, 10, 20, 0, &paper), kDddOk);
+    WCHAR* name = nullptr;
+    void* value = nullptr;
+    BYTE type = 0;
+    ASSERT_EQ(DddValue_CopyTextAndValue(handle->main, handle->secondary, paper, &name, &value, &type), kDddOk);
+    EXPECT_EQ(model_fixture::text(name), u"Envelope #10");
+    EXPECT_EQ(type, 3);
+    EXPECT_EQ(*static_cast<WORD*>(value), 20);
+    Mem_Free(name);
+    Mem_Free(value);
+    DddImage* image = nullptr;
+    EXPECT_EQ(Ddd_GetIcon(handle->main, handle->secondary, paper, &image), kDddBad);  // papers have none
+    DddValue_Free(&paper, -1);
+}
+
+TEST_F(ModelDescription, DescriptorAndDefault) {
+    BYTE control = 0;
+    WORD count = 0;
+    const WCHAR* name = nullptr;
+    DddValue* record = nullptr;
+    int err = -1;
+    ASSERT_EQ(Feature_GetDescriptor(handle, 8, &control, &count, &name, &record, &err), 1);
+    EXPECT_EQ(control, 2);
+    EXPECT_EQ(count, 9);
+    EXPECT_EQ(model_fixture::text(name), u"Paper Size");
+    Feature_ReleaseDescriptor(record);
+    EXPECT_EQ(Feature_GetDescriptor(handle, 0x7ABC, &control, &count, &name, &record, &err), 0);
+    EXPECT_EQ(err, 2);
+    void* value = nullptr;
+    ASSERT_EQ(Feature_GetDefaultValue(handle, 7, &value, &err), 1);
+    EXPECT_EQ(*static_cast<SHORT*>(value), 1);  // portrait, before any regional rule
+    Mem_Free(value);
+}
+
+TEST_F(ModelDescription, PerKindAccessors) {
+    auto read = [&](WORD kind, WORD id, int full = 0) {
+        DddValue* v = nullptr;
+        EXPECT_EQ(Ddd_GetRecord(full, handle->main, handle->secondary, kind, id, 0, &v), kDddOk) << kind;
+        return v;
+    };
+    WORD a = 0, b = 0;
+    DddValue* source = read(5, 1);
+    EXPECT_EQ(DddValue_GetRangeMin(source, &a, &b), kDddOk);
+    EXPECT_EQ(a, 1480);
+    EXPECT_EQ(b, 2100);
+    EXPECT_EQ(DddValue_GetRangeMax(source, &a, &b), kDddOk);
+    EXPECT_EQ(b, 3556);
+    EXPECT_EQ(DddValue_GetItem(source, 1, &a), kDddOk);
+    EXPECT_EQ(a, 1);
+    EXPECT_EQ(DddValue_GetItemId(source, 5, &a), kDddOk);
+    EXPECT_EQ(a, 6);
+    EXPECT_EQ(DddValue_GetItem(source, 6, &a), kDddNotFound);
+    EXPECT_EQ(DddValue_GetType10Data(source, &a, &b), kDddBad);  // another kind
+
+    DddValue* paper = read(10, 256);
+    EXPECT_EQ(DddValue_GetType10Data(paper, &a, &b), kDddOk);
+    EXPECT_EQ(a, 2100);
+    EXPECT_EQ(DddValue_GetType10Margins(paper, &a, &b), kDddOk);
+    EXPECT_EQ(b, 2886);
+    DddPair first{}, second{};
+    EXPECT_EQ(DddValue_GetType10Lists(paper, &first, &second), kDddOk);
+    EXPECT_EQ(second.b, 42);
+    EXPECT_EQ(DddValue_GetType10ListA(paper, &a, &b), kDddOk);
+    EXPECT_EQ(a, 762);
+    EXPECT_EQ(DddValue_GetType10ListB(paper, &a, &b), kDddOk);
+    EXPECT_EQ(b, 3556);
+
+    DddValue* font = read(11, 1, 1);
+    const WCHAR* text = nullptr;
+    EXPECT_EQ(DddValue_GetListEntry(font, 1, &text), kDddOk);
+    EXPECT_EQ(model_fixture::text(text), u"Times");
+    const BYTE* data = nullptr;
+    DWORD size = 0;
+    EXPECT_EQ(DddValue_GetType11Data(font, &data, &size), kDddOk);
+    EXPECT_GT(size, 0u);
+    WORD count = 0;
+    EXPECT_EQ(DddValue_GetItemCount(font, &count), kDddOk);
+    EXPECT_EQ(count, 1);
+
+    DddValue* list = read(22, 1);
+    EXPECT_EQ(DddValue_GetStringAt(list, 3, &text), kDddOk);
+    EXPECT_EQ(model_fixture::text(text), u"High");
+    EXPECT_EQ(DddValue_GetStringAt(list, 4, &text), kDddNotFound);
+    EXPECT_EQ(DddValue_GetStringAt(list, 0, &text), kDddBad);
+    BYTE type = 0;
+    const void* value = nullptr;
+    EXPECT_EQ(DddValue_GetItemAt(list, 2, &type, &value), kDddOk);
+    EXPECT_EQ(type, 3);
+    EXPECT_EQ(*static_cast<const WORD*>(value), 3);
+
+    DddValue* command = read(15, 2);
+    WORD functionId = 0, flags = 9;
+    EXPECT_EQ(DddValue_GetType15Data(command, &functionId, &flags), kDddOk);
+    EXPECT_EQ(functionId, 15);
+    EXPECT_EQ(flags, 0);
+    const WCHAR* fixed = nullptr;
+    EXPECT_EQ(DddValue_GetType15Text(command, &text, &fixed), kDddOk);
+    EXPECT_EQ(model_fixture::text(fixed), u"COLOR");
+
+    DddValue* preset = read(21, 2);
+    EXPECT_EQ(DddValue_GetType21Count(preset, &count), kDddOk);
+    EXPECT_EQ(count, 2);
+    WORD numbers[3] = {};
+    EXPECT_EQ(DddValue_GetType21Item(preset, 1, numbers, &value), kDddOk);
+    EXPECT_EQ(numbers[0], 16);
+    EXPECT_EQ(numbers[1], 2);
+    EXPECT_EQ(*static_cast<const SHORT*>(value), 3);
+
+    DddValue* panel = read(9, 1);
+    DddImage* picture = nullptr;
+    ASSERT_EQ(DddValue_GetType9Fields(handle->main, handle->secondary, panel, &a, &b, &picture), kDddOk);
+    EXPECT_EQ(a, 120);
+    EXPECT_EQ(b, 80);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(dibWidth(picture), 96);
+    DddValue* p = &picture->head;
+    DddValue_Free(&p, 522);
+
+    for (DddValue* v : {source, paper, font, list, command, preset, panel}) DddValue_Free(&v, -1);
+}
+
+}  // namespace

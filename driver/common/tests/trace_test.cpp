@@ -103,6 +103,8 @@ TEST_F(Trace, EntryAndExitLinesInTheFile) {
     EXPECT_EQ(Trace_Printf(u"caf\u00e9 %d", 7), 1);
     std::string all = readAll(logFile());
     EXPECT_EQ(all.substr(all.size() - 8), std::string("caf\xe9 7\r\n"));
+    // Only its owner may read what the driver logged.
+    EXPECT_EQ(fs::status(logFile()).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
 }
 
 TEST_F(Trace, OverlongLinesAreDropped) {

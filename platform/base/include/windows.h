@@ -42,6 +42,12 @@
 #if __has_include("win/version.h")
 #include "win/version.h"
 #endif
+#if __has_include("win/filemap.h")
+#include "win/filemap.h"
+#endif
+#if __has_include("win/security.h")
+#include "win/security.h"
+#endif
 #if __has_include(<winreg.h>)
 #include <winreg.h>
 #endif

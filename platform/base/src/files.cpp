@@ -20,6 +20,7 @@
 
 #include "files_internal.h"
 #include "paths_internal.h"
+#include "security_internal.h"
 #include "win/errors.h"
 #include "win/files.h"
 #include "win/kernel.h"
@@ -190,18 +191,34 @@ HANDLE fail(DWORD error) {
 
 }  // namespace
 
+int readableFd(HANDLE h) {
+    auto f = fileFor(h);
+    if (!f) return -1;
+    if (!f->canRead()) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return -1;
+    }
+    return f->fd;
+}
+
 }  // namespace plat::files
 
 using plat::files::FileObject;
 using plat::files::fileFor;
 
 extern "C" HANDLE WINAPI CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
-                                     LPSECURITY_ATTRIBUTES, DWORD dwCreationDisposition, DWORD dwFlagsAndAttributes,
-                                     HANDLE) {
+                                     LPSECURITY_ATTRIBUTES lpSecurityAttributes, DWORD dwCreationDisposition,
+                                     DWORD dwFlagsAndAttributes, HANDLE) {
     using namespace plat::files;
     using namespace plat::paths;
     if (!lpFileName || dwCreationDisposition < CREATE_NEW || dwCreationDisposition > TRUNCATE_EXISTING)
         return fail(ERROR_INVALID_PARAMETER);
+    // A new file gets the access its descriptor grants; without one everyone may use it.
+    mode_t createMode = 0666;
+    if (lpSecurityAttributes && lpSecurityAttributes->lpSecurityDescriptor &&
+        !plat::security::fileMode(lpSecurityAttributes->lpSecurityDescriptor, &createMode))
+        return fail(ERROR_INVALID_PARAMETER);
+    if (dwFlagsAndAttributes & FILE_ATTRIBUTE_READONLY) createMode &= ~mode_t(0222);
     std::u16string full = fullWindowsPath(lpFileName);
     if (full.empty()) return fail(ERROR_PATH_NOT_FOUND);
     if (full.starts_with(u"\\\\")) return fail(ERROR_BAD_NETPATH);
@@ -237,7 +254,7 @@ extern "C" HANDLE WINAPI CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, 
         int flags = O_CLOEXEC | O_NOCTTY | (wantsWrite || truncating ? O_RDWR : O_RDONLY);
         if ((access & FILE_APPEND_DATA) && !writeData) flags |= O_APPEND;
         if (!existed) flags |= O_CREAT | O_EXCL;
-        const mode_t mode = (dwFlagsAndAttributes & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
+        const mode_t mode = createMode;
         fd = ::open(host.c_str(), flags, mode);
         if (fd < 0 && errno == EACCES && (flags & O_RDWR)) fd = ::open(host.c_str(), (flags & ~O_RDWR) | O_WRONLY, mode);
         if (fd < 0) {

@@ -12,6 +12,10 @@
 
 namespace plat::files {
 
+// The descriptor of an open file handle that may be read, or -1 with the last error set. It
+// belongs to the handle.
+int readableFd(HANDLE h);
+
 // Which kinds of access an open holds or denies, as share modes count them.
 enum ShareKind : unsigned { kShareRead = 0, kShareWrite = 1, kShareDelete = 2 };
 

@@ -1,5 +1,5 @@
 // The print spooler calls of the Windows interface layer: printer drivers, printers and their
-// handles, kept in the registry store so that every process of the machine sees the same
+// handles, forms, kept in the registry store so that every process of the machine sees the same
 // printers.
 #pragma once
 
@@ -142,6 +142,18 @@ typedef struct _JOB_INFO_1W {
     SYSTEMTIME Submitted;
 } JOB_INFO_1W, *PJOB_INFO_1W, *LPJOB_INFO_1W;
 
+// Forms (level 1): sizes and imageable areas in thousandths of a millimetre.
+#define FORM_USER 0x00000000
+#define FORM_BUILTIN 0x00000001
+#define FORM_PRINTER 0x00000002
+
+typedef struct _FORM_INFO_1W {
+    DWORD Flags;
+    LPWSTR pName;
+    SIZEL Size;
+    RECTL ImageableArea;
+} FORM_INFO_1W, *PFORM_INFO_1W, *LPFORM_INFO_1W;
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -161,7 +173,7 @@ WINBASEAPI BOOL WINAPI GetPrinterDriverDirectoryW(LPWSTR pName, LPWSTR pEnvironm
 // Level 2; returns an open handle with full access, or null.
 WINBASEAPI HANDLE WINAPI AddPrinterW(LPWSTR pName, DWORD Level, LPBYTE pPrinter);
 // Access asked with PRINTER_ACCESS_ADMINISTER (PRINTER_ALL_ACCESS) is refused with
-// ERROR_ACCESS_DENIED when the host's user does not administer printers (M714E_PRINTER_ADMIN=0).
+// ERROR_ACCESS_DENIED when the host's user is not an elevated administrator (M714E_ADMIN).
 // Without defaults the handle has PRINTER_ACCESS_USE.
 WINBASEAPI BOOL WINAPI OpenPrinterW(LPWSTR pPrinterName, LPHANDLE phPrinter, LPPRINTER_DEFAULTSW pDefault);
 WINBASEAPI BOOL WINAPI ClosePrinter(HANDLE hPrinter);
@@ -221,6 +233,18 @@ WINBASEAPI BOOL WINAPI AbortPrinter(HANDLE hPrinter);
 // Level 1: the printer's jobs in job-id order, from the FirstJob-th (0-based), at most NoJobs.
 WINBASEAPI BOOL WINAPI EnumJobsW(HANDLE hPrinter, DWORD FirstJob, DWORD NoJobs, DWORD Level, LPBYTE pJob,
                                  DWORD cbBuf, LPDWORD pcbNeeded, LPDWORD pcReturned);
+
+// --- forms ---
+// Level 1. The built-in forms come first, form n being paper size n of the device mode; the
+// forms users added follow in the order they were added. Names compare without regard to case.
+WINBASEAPI BOOL WINAPI EnumFormsW(HANDLE hPrinter, DWORD Level, LPBYTE pForm, DWORD cbBuf, LPDWORD pcbNeeded,
+                                  LPDWORD pcReturned);
+WINBASEAPI BOOL WINAPI GetFormW(HANDLE hPrinter, LPWSTR pFormName, DWORD Level, LPBYTE pForm, DWORD cbBuf,
+                                LPDWORD pcbNeeded);
+// A user form; its imageable area must lie on the sheet.
+WINBASEAPI BOOL WINAPI AddFormW(HANDLE hPrinter, DWORD Level, LPBYTE pForm);
+// User forms only.
+WINBASEAPI BOOL WINAPI DeleteFormW(HANDLE hPrinter, LPWSTR pFormName);
 
 #ifdef __cplusplus
 }

@@ -14,12 +14,9 @@ std::u16string printerKeyPath(const std::u16string& name) { return std::u16strin
 
 namespace {
 
-// The host's user administers its printers unless the host says otherwise
-// (M714E_PRINTER_ADMIN=0), as for a user outside the administrators group.
-bool userAdministersPrinters() {
-    const char* v = std::getenv("M714E_PRINTER_ADMIN");
-    return !(v && v[0] == '0' && !v[1]);
-}
+// Printers are administered by the administrators group: a standard user, or an administrator
+// whose process was not elevated, gets use access only.
+bool userAdministersPrinters() { return plat::hostUserIsAdministrator(); }
 
 // dmSize and dmDriverExtra of a device mode, wherever the graphics area defines it.
 inline constexpr size_t kDmSizeOffset = 68;

@@ -136,7 +136,7 @@ TEST_F(InstalledPrinter, PrinterDataRefusals) {
 }
 
 TEST_F(InstalledPrinter, UserWhoDoesNotAdministerGetsOnlyUseHandles) {
-    setenv("M714E_PRINTER_ADMIN", "0", 1);
+    setenv("M714E_ADMIN", "0", 1);
     HANDLE h = nullptr;
     PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
     EXPECT_FALSE(OpenPrinterW(const_cast<LPWSTR>(kPrinter), &h, &all));
@@ -145,7 +145,7 @@ TEST_F(InstalledPrinter, UserWhoDoesNotAdministerGetsOnlyUseHandles) {
     HANDLE user = open(PRINTER_ACCESS_USE);
     EXPECT_NE(user, nullptr);
     ClosePrinter(user);
-    unsetenv("M714E_PRINTER_ADMIN");
+    unsetenv("M714E_ADMIN");
     HANDLE admin = open(PRINTER_ALL_ACCESS);
     EXPECT_NE(admin, nullptr);
     ClosePrinter(admin);

@@ -31,6 +31,9 @@ WINBASEAPI std::filesystem::path hostRoot();
 WINBASEAPI std::u16string hostUserName();      // $M714E_USER, default "User"
 WINBASEAPI std::u16string hostComputerName();  // $M714E_COMPUTERNAME, default "M714E-PC"
 WINBASEAPI UINT hostAnsiCodePage();            // $M714E_ACP, default 1252
+// Whether the host's user acts as an administrator ($M714E_ADMIN: "1", the default, yes; "filtered"
+// (not elevated) and "0" no). The token's groups and the spooler's access checks follow it.
+WINBASEAPI bool hostUserIsAdministrator();
 
 // --- Windows paths on the host ---
 // The Linux path a Windows path names: C:\... (any drive x) under <root>/drive_x, Z:\ the Linux

@@ -1,0 +1,140 @@
+// Gathering the job-owner request. The account file of a kind-5 job is read once and removed
+// with its handle, so the account's secrets do not stay on disk, and the copies read are
+// wiped once the encoder has seen them.
+#include "job_owner.h"
+
+#include <winspool.h>
+
+#include <cstring>
+#include <string>
+
+#include "ddd_settings.h"
+#include "dmatable.h"
+#include "drvdma.h"
+#include "drvhelpers.h"
+#include "drvmem.h"
+
+namespace {
+
+constexpr WORD kIdJobKind = 0x14E, kIdAccountOn = 0x150, kIdAccountText = 0x152, kIdAccountFile = 0x707,
+               kIdBoxName = 0x1B3, kIdOutputBin = 0x10A;
+constexpr UINT kStrBoxSeparator = 5144;
+
+const WCHAR* textOf(const JobOwnerJob& job, WORD id) {
+    return reinterpret_cast<const WCHAR*>(DrvDmaGetNumber(job.devmode, job.printerData, id, kDmaKindText));
+}
+
+// A number setting at whatever width it is stored.
+UINT64 numberOf(const JobOwnerJob& job, WORD id) {
+    WORD kind = 0;
+    INT32 size = 0;
+    UINT64 v = 0;
+    if (!job.devmode || DrvDmaGetValue(id, job.devmode, job.printerData, &kind, &size, &v) != kDmaOk) return 0;
+    if (kind == kDmaKindText || kind == kDmaKindFont) return 0;
+    return size == 1 ? (v & 0xFF) : size == 2 ? (v & 0xFFFF) : size == 4 ? (v & 0xFFFFFFFF) : v;
+}
+
+void wipe(void* data, size_t n) {
+    volatile BYTE* p = static_cast<volatile BYTE*>(data);
+    while (n--) *p++ = 0;
+}
+
+// The logon name; a name of the system account is asked again, a millisecond apart, before
+// it stands for nobody in particular.
+std::u16string logonName() {
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        if (attempt) Sleep(1);
+        WCHAR name[257] = {};
+        DWORD units = 257;
+        if (!GetUserNameW(name, &units)) break;
+        if (lstrcmpiW(name, u"SYSTEM") != 0) return name;
+    }
+    return u"UnknownUser";
+}
+
+// The two 32-byte texts of the account file; the file is opened to be deleted when closed.
+bool readAccountFile(const WCHAR* base, JobOwnerRequest& request) {
+    if (!base || !base[0]) return false;
+    std::u16string path = std::u16string(base) + u".cw";
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | DELETE, 0, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    BYTE both[64] = {};
+    DWORD got = 0;
+    BOOL ok = ReadFile(file, both, sizeof both, &got, nullptr) && got == sizeof both;
+    CloseHandle(file);
+    if (ok) {
+        std::memcpy(request.accountUser, both, 32);
+        std::memcpy(request.accountCode, both + 32, 32);
+    }
+    wipe(both, sizeof both);
+    return ok;
+}
+
+// The description's name of the setting's current option, up to its first carriage return.
+std::u16string optionName(const JobOwnerJob& job, WORD id) {
+    if (!job.description) return u"";
+    UINT64 value = numberOf(job, id);
+    WCHAR* text = nullptr;
+    if (Ddd_GetSettingText(job.description->main, job.description->secondary, id, &value, &text)) return u"";
+    std::u16string name = text;
+    Mem_Free(text);
+    return name.substr(0, name.find(u'\r'));
+}
+
+std::u16string settingName(const JobOwnerJob& job, WORD id) {
+    if (!job.description) return u"";
+    WCHAR* text = nullptr;
+    if (Ddd_GetSettingText(job.description->main, job.description->secondary, id, nullptr, &text)) return u"";
+    std::u16string name = text;
+    Mem_Free(text);
+    return name;
+}
+
+}  // namespace
+
+int AccountData_Encode(const JobOwnerRequest* request, void** data, DWORD* size) {
+    if (data) *data = nullptr;
+    if (size) *size = 0;
+    return request ? 1 : 0;
+}
+
+void* JobOwner_Build(const JobOwnerJob* job, void* output) {
+    if (!job || !output) return nullptr;
+    JobOwnerRequest request{};
+    auto* info = reinterpret_cast<PRINTER_INFO_2W*>(Printer_GetInfo(job->printer, 2));
+    request.printerName = info ? info->pPrinterName : u"";
+    request.portName = info ? info->pPortName : u"";
+    const std::u16string user = job->userName && job->userName[0] ? std::u16string(job->userName) : logonName();
+    request.userName = user.c_str();
+    request.documentName = job->documentName ? job->documentName : u"";
+
+    const WORD kind = WORD(numberOf(*job, kIdJobKind));
+    std::u16string account;
+    if (numberOf(*job, kIdAccountOn) == 1) {
+        const WCHAR* text = textOf(*job, kIdAccountText);
+        account = text ? text : u"";
+    } else if (kind == kJobKindAccountFile) {
+        readAccountFile(textOf(*job, kIdAccountFile), request);
+    } else if (kind == kJobKindBox) {
+        WCHAR separator[64] = {};
+        if (job->resources) LoadStringW(job->resources, kStrBoxSeparator, separator, 64);
+        const WCHAR* box = textOf(*job, kIdBoxName);
+        account = settingName(*job, kIdBoxName) + separator + (box ? box : u"");
+    } else {
+        account = optionName(*job, kIdOutputBin);
+    }
+    request.accountText = account.c_str();
+
+    void* block = nullptr;
+    DWORD size = 0;
+    if (AccountData_Encode(&request, &block, &size) != 1 || !size) {
+        Mem_Free(block);
+        block = nullptr;
+    }
+    wipe(request.accountUser, sizeof request.accountUser);
+    wipe(request.accountCode, sizeof request.accountCode);
+    wipe(account.data(), account.size() * sizeof(WCHAR));
+    Mem_Free(info);
+    return block;
+}

@@ -1,0 +1,84 @@
+// Security: the process token and its groups, SIDs, and security descriptors written in the
+// descriptor language. The simulated machine has one user; whether that user is an
+// administrator comes from the host setting M714E_ADMIN: "1" (the default) an administrator,
+// "filtered" an administrator whose group serves for deny only (a process that was not
+// elevated), "0" a standard user. A file created with a descriptor gets the host access
+// bits that its access list grants: the owner's for the owner, everyone's for the others.
+#pragma once
+
+#include "win/types.h"
+
+typedef struct _SID_IDENTIFIER_AUTHORITY {
+    BYTE Value[6];
+} SID_IDENTIFIER_AUTHORITY, *PSID_IDENTIFIER_AUTHORITY;
+
+typedef struct _SID {
+    BYTE Revision;
+    BYTE SubAuthorityCount;
+    SID_IDENTIFIER_AUTHORITY IdentifierAuthority;
+    DWORD SubAuthority[1];
+} SID;
+typedef PVOID PSID;
+
+#ifndef PSECURITY_DESCRIPTOR_DEFINED
+#define PSECURITY_DESCRIPTOR_DEFINED
+typedef PVOID PSECURITY_DESCRIPTOR;
+#endif
+
+#define SECURITY_NULL_SID_AUTHORITY {{0, 0, 0, 0, 0, 0}}
+#define SECURITY_WORLD_SID_AUTHORITY {{0, 0, 0, 0, 0, 1}}
+#define SECURITY_NT_AUTHORITY {{0, 0, 0, 0, 0, 5}}
+#define SECURITY_BUILTIN_DOMAIN_RID 0x00000020L
+#define SECURITY_WORLD_RID 0x00000000L
+#define DOMAIN_ALIAS_RID_ADMINS 0x00000220L
+#define DOMAIN_ALIAS_RID_USERS 0x00000221L
+
+typedef struct _SID_AND_ATTRIBUTES {
+    PSID Sid;
+    DWORD Attributes;
+} SID_AND_ATTRIBUTES, *PSID_AND_ATTRIBUTES;
+
+typedef struct _TOKEN_GROUPS {
+    DWORD GroupCount;
+    SID_AND_ATTRIBUTES Groups[1];
+} TOKEN_GROUPS, *PTOKEN_GROUPS;
+
+#define SE_GROUP_MANDATORY 0x00000001L
+#define SE_GROUP_ENABLED_BY_DEFAULT 0x00000002L
+#define SE_GROUP_ENABLED 0x00000004L
+#define SE_GROUP_USE_FOR_DENY_ONLY 0x00000010L
+
+typedef enum _TOKEN_INFORMATION_CLASS { TokenUser = 1, TokenGroups = 2 } TOKEN_INFORMATION_CLASS;
+
+#define TOKEN_QUERY 0x0008
+
+#define SDDL_REVISION_1 1
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+WINBASEAPI BOOL WINAPI OpenProcessToken(HANDLE ProcessHandle, DWORD DesiredAccess, PHANDLE TokenHandle);
+// TokenGroups only: the SIDs follow the list in the caller's buffer.
+WINBASEAPI BOOL WINAPI GetTokenInformation(HANDLE TokenHandle, TOKEN_INFORMATION_CLASS TokenInformationClass,
+                                           LPVOID TokenInformation, DWORD TokenInformationLength,
+                                           PDWORD ReturnLength);
+WINBASEAPI BOOL WINAPI AllocateAndInitializeSid(PSID_IDENTIFIER_AUTHORITY pIdentifierAuthority,
+                                                BYTE nSubAuthorityCount, DWORD nSubAuthority0, DWORD nSubAuthority1,
+                                                DWORD nSubAuthority2, DWORD nSubAuthority3, DWORD nSubAuthority4,
+                                                DWORD nSubAuthority5, DWORD nSubAuthority6, DWORD nSubAuthority7,
+                                                PSID* pSid);
+WINBASEAPI PVOID WINAPI FreeSid(PSID pSid);
+WINBASEAPI BOOL WINAPI EqualSid(PSID pSid1, PSID pSid2);
+WINBASEAPI DWORD WINAPI GetLengthSid(PSID pSid);
+WINBASEAPI BOOL WINAPI IsValidSid(PSID pSid);
+// A discretionary access list "D:[P](A;;rights;;;trustee)..." with rights GA, GR, GW, FA, FR,
+// FW and trustees OW (the owner), CO, WD (everyone), BA, SY; the descriptor comes from
+// LocalAlloc.
+WINBASEAPI BOOL WINAPI ConvertStringSecurityDescriptorToSecurityDescriptorW(
+    LPCWSTR StringSecurityDescriptor, DWORD StringSDRevision, PSECURITY_DESCRIPTOR* SecurityDescriptor,
+    PULONG SecurityDescriptorSize);
+
+#ifdef __cplusplus
+}
+#endif

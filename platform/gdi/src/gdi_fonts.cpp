@@ -1,0 +1,129 @@
+// Memory device contexts and font enumeration over fontconfig. Each enumeration reads the
+// machine's font folder with a configuration of its own, so no font of the host shows.
+#include <fontconfig/fontconfig.h>
+#include <windows.h>
+#include <wingdi.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "win/plat.h"
+
+namespace {
+
+class DeviceContext : public plat::KernelObject {};
+
+struct Face {
+    std::u16string family, style, fullName;
+    bool trueType;
+    int weight;
+    bool italic;
+};
+
+std::u16string text(FcPattern* p, const char* object) {
+    FcChar8* value = nullptr;
+    if (FcPatternGetString(p, object, 0, &value) != FcResultMatch || !value) return {};
+    return plat::fromUtf8(reinterpret_cast<const char*>(value));
+}
+
+// The fonts of C:\Windows\Fonts in file order of fontconfig's listing.
+std::vector<Face> machineFonts() {
+    std::vector<Face> faces;
+    const std::string dir = plat::hostPath(u"C:\\Windows\\Fonts").string();
+    FcConfig* config = FcConfigCreate();
+    if (!config) return faces;
+    if (FcConfigAppFontAddDir(config, reinterpret_cast<const FcChar8*>(dir.c_str()))) {
+        FcPattern* all = FcPatternCreate();
+        FcObjectSet* objects =
+            FcObjectSetBuild(FC_FAMILY, FC_STYLE, FC_FULLNAME, FC_FONTFORMAT, FC_WEIGHT, FC_SLANT, FC_FILE, nullptr);
+        FcFontSet* set = all && objects ? FcFontList(config, all, objects) : nullptr;
+        for (int i = 0; set && i < set->nfont; ++i) {
+            FcPattern* p = set->fonts[i];
+            Face f;
+            f.family = text(p, FC_FAMILY);
+            f.style = text(p, FC_STYLE);
+            f.fullName = text(p, FC_FULLNAME);
+            if (f.fullName.empty()) f.fullName = f.style.empty() ? f.family : f.family + u" " + f.style;
+            const std::u16string format = text(p, FC_FONTFORMAT);
+            f.trueType = format == u"TrueType" || format == u"CFF";
+            int weight = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN;
+            FcPatternGetInteger(p, FC_WEIGHT, 0, &weight);
+            FcPatternGetInteger(p, FC_SLANT, 0, &slant);
+            f.weight = FcWeightToOpenType(weight);
+            f.italic = slant != FC_SLANT_ROMAN;
+            if (!f.family.empty()) faces.push_back(std::move(f));
+        }
+        if (set) FcFontSetDestroy(set);
+        if (objects) FcObjectSetDestroy(objects);
+        if (all) FcPatternDestroy(all);
+    }
+    FcConfigDestroy(config);
+    return faces;
+}
+
+void copyText(WCHAR* out, size_t units, const std::u16string& s) {
+    size_t n = s.size() < units - 1 ? s.size() : units - 1;
+    std::memcpy(out, s.data(), n * sizeof(WCHAR));
+    out[n] = 0;
+}
+
+}  // namespace
+
+extern "C" {
+
+WINBASEAPI HDC WINAPI CreateCompatibleDC(HDC hdc) {
+    if (hdc) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
+    return reinterpret_cast<HDC>(plat::registerHandle(std::make_shared<DeviceContext>()));
+}
+
+WINBASEAPI BOOL WINAPI DeleteDC(HDC hdc) {
+    if (!plat::lookupHandleAs<DeviceContext>(hdc)) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    plat::unregisterHandle(hdc);
+    return TRUE;
+}
+
+WINBASEAPI int WINAPI EnumFontFamiliesExW(HDC hdc, LPLOGFONTW lpLogfont, FONTENUMPROCW lpProc, LPARAM lParam,
+                                          DWORD) {
+    if (!plat::lookupHandleAs<DeviceContext>(hdc) || !lpLogfont || !lpProc) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    const std::u16string wanted(lpLogfont->lfFaceName, plat::wlen(lpLogfont->lfFaceName));
+    std::vector<std::u16string> seen;
+    int last = 1;
+    for (const Face& f : machineFonts()) {
+        if (wanted.empty()) {
+            bool again = false;
+            for (const std::u16string& s : seen) again = again || lstrcmpiW(s.c_str(), f.family.c_str()) == 0;
+            if (again) continue;
+            seen.push_back(f.family);
+        } else if (lstrcmpiW(wanted.c_str(), f.family.c_str()) != 0) {
+            continue;
+        }
+        ENUMLOGFONTEXW font{};
+        font.elfLogFont.lfWeight = f.weight;
+        font.elfLogFont.lfItalic = f.italic ? 1 : 0;
+        font.elfLogFont.lfCharSet = ANSI_CHARSET;
+        font.elfLogFont.lfOutPrecision = f.trueType ? 7 /* OUT_TT_ONLY */ : 0;
+        copyText(font.elfLogFont.lfFaceName, LF_FACESIZE, f.family);
+        copyText(font.elfFullName, LF_FULLFACESIZE, wanted.empty() ? f.family : f.fullName);
+        copyText(font.elfStyle, LF_FACESIZE, f.style);
+        copyText(font.elfScript, LF_FACESIZE, u"Western");
+        TEXTMETRICW metrics{};
+        metrics.tmWeight = f.weight;
+        metrics.tmItalic = f.italic ? 1 : 0;
+        metrics.tmCharSet = ANSI_CHARSET;
+        last = lpProc(&font.elfLogFont, &metrics, f.trueType ? TRUETYPE_FONTTYPE : 0, lParam);
+        if (!last) break;
+    }
+    return last;
+}
+
+}  // extern "C"

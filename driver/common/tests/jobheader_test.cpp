@@ -82,8 +82,12 @@ protected:
     void setText(WORD id, const WCHAR* text) {
         ASSERT_EQ(DrvDmaSetTypedV(dm.get(), pd.get(), id, kDmaKindText, text), kDmaOk) << id;
     }
+    // A text setting, read unit by unit (some fields start at odd offsets).
     std::u16string text(WORD id) {
-        return reinterpret_cast<const WCHAR*>(DrvDmaGetNumber(dm.get(), pd.get(), id, kDmaKindText));
+        const BYTE* p = reinterpret_cast<const BYTE*>(DrvDmaGetNumber(dm.get(), pd.get(), id, kDmaKindText));
+        std::u16string out;
+        for (WCHAR unit; std::memcpy(&unit, p, 2), unit; p += 2) out += unit;
+        return out;
     }
     // The header in a buffer of exactly its bound, or "!" and the code.
     std::string header(DddHandle* description) {
@@ -332,6 +336,138 @@ TEST_F(JobHeader, HostileTextsCannotAddPjlLines) {
     const std::string stream = header(model);
     EXPECT_NE(stream.find("@PJL COMMENT DNAME=Q3@PJL SET JOBATTR=\"@JOAU=root\"%-12345X@PJL ENTER LANGUAGE=PCL\n"),
               std::string::npos);
+}
+
+// Items with rules of their own, each behind its own bare record of the item fixture.
+class JobItems : public JobHeader {
+protected:
+    void SetUp() override {
+        JobHeader::SetUp();
+        items = open("ITEMS.DDD");
+        ASSERT_NE(items, nullptr);
+        set(410, 9);
+    }
+    // The value after "@KEY=" on its line, "<none>" without such a line, or "!code".
+    std::string value(const std::string& key) {
+        const std::string h = header(items);
+        if (h[0] == '!') return h;
+        const size_t at = h.find("\n@" + key + "=");
+        if (at == std::string::npos) return "<none>";
+        const size_t start = at + key.size() + 3;
+        return h.substr(start, h.find('\n', start) - start);
+    }
+    DddHandle* items = nullptr;
+};
+
+TEST_F(JobItems, GenericValuesAndCopies) {
+    set(12, 5);
+    EXPECT_EQ(value("CPYS"), "5");
+    set(8205, 0x01010903);  // with capability bits 16 and 17 and setting 18 the fixed value
+    set(18, 1);
+    EXPECT_EQ(value("CPYS"), "1");
+    EXPECT_EQ(value("RESO"), "600");
+    EXPECT_EQ(value("STPL"), "OFF");
+    set(1281, 1);
+    EXPECT_EQ(value("STPL"), "ON");
+    setText(1829, u"C:\\Out\"\r\nX");
+    EXPECT_EQ(value("TEXT"), "C:\\OutX");
+    EXPECT_EQ(value("PAPR"), "A4");
+    set(410, 1);
+    EXPECT_EQ(value("PAPR"), "INCH85_11");
+    set(410, 2);  // no paper name: in the bare dialect the header ends
+    EXPECT_EQ(value("PAPR"), "!-610");
+}
+
+TEST_F(JobItems, FeedEdgeNumbersAndCodes) {
+    set(438, 2);
+    EXPECT_EQ(value("EDGE"), "SEF");
+    EXPECT_EQ(value("FEED"), "SEF");  // no tray pair: setting 438 decides
+    set(404, 1);
+    set(407, 4);
+    set(412, 1);
+    EXPECT_EQ(value("FEED"), "LEF");
+    const WORD list[] = {5, 3, 5, 0, 10000};
+    for (WORD i = 0; i < 5; ++i) set(WORD(1834 + i), list[i]);
+    EXPECT_EQ(value("NUMS"), "3:5");
+    EXPECT_EQ(value("CODE"), "<none>");
+    setText(435, u"012");
+    EXPECT_EQ(value("CODE"), "12");
+    setText(435, u"00");
+    EXPECT_EQ(value("CODE"), "0");
+}
+
+TEST_F(JobItems, StartTimeRollsToTomorrow) {
+    EXPECT_EQ(value("TIME"), "2026:03:15:00:00");  // 00:00 is earlier than 09:30
+    set(451, 23);
+    set(452, 59);
+    EXPECT_EQ(value("TIME"), "2026:03:14:23:59");
+    clock->setWallFileTime(k20260314T093005 + 17LL * 864000000000LL);  // 31 March
+    set(451, 8);
+    EXPECT_EQ(value("TIME"), "2026:04:01:08:59");
+}
+
+TEST_F(JobItems, DocumentNames) {
+    EXPECT_EQ(value("DOCN"), "Report.pdf");
+    input.documentName = u"ThirteenChars";
+    EXPECT_EQ(value("DOCN"), "<none>");  // over 12 bytes without capability bit 1
+    input.documentName = u"   ";
+    EXPECT_EQ(value("DOCN"), "<none>");
+    input.documentName = u"a\tb";
+    EXPECT_EQ(value("DOCN"), "<none>");
+    input.documentName = u"a\"b";
+    EXPECT_EQ(value("DOCN"), "ab");
+    input.documentName = u"Report.pdf";
+    EXPECT_EQ(value("DOC2"), "");  // setting 335 is 0: the text of 1831
+    set(335, 1);
+    EXPECT_EQ(value("DOC2"), "Report.pdf");
+    set(335, 2);
+    EXPECT_EQ(value("DOC2"), "!-620");
+}
+
+TEST_F(JobItems, UserNameAndItemText) {
+    EXPECT_EQ(value("USER"), "alice");
+    set(1333, 1);
+    EXPECT_EQ(value("USER"), "<none>");
+    set(1333, 0);
+    setenv("M714E_USER", "SYSTEM", 1);
+    EXPECT_EQ(value("USER"), "UnknownUser");
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon", 0,
+                              nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueExW(key, u"DefaultUserName", 0, REG_SZ, reinterpret_cast<const BYTE*>(u"carol"), 12),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+    EXPECT_EQ(value("USER"), "carol");
+
+    EXPECT_EQ(value("ITEM"), "<none>");
+    input.itemTextPresent = 1;
+    std::strcpy(input.itemText, "acct\n7");
+    EXPECT_EQ(value("ITEM"), "acct7");
+}
+
+TEST_F(JobItems, OneTimeTextIsUtf16AndClearedAfterUse) {
+    setText(329, u"Memo \u00e9");
+    set(1321, 1);
+    EXPECT_EQ(value("ONCE"), "<none>");
+    EXPECT_EQ(text(329), u"Memo \u00e9");
+    set(1321, 0);
+    EXPECT_EQ(value("ONCE"), "Memo \xc3\xa9");
+    EXPECT_EQ(text(329), u"");
+    EXPECT_EQ(value("ONCE"), "<none>");
+}
+
+TEST_F(JobItems, FaxLanguageItems) {
+    set(1800, 1);
+    set(1801, 7);
+    set(1802, 5);
+    EXPECT_EQ(value("FAXT"), "07:05");
+    setText(1865, u"Bob");
+    WCHAR* encoded = nullptr;
+    ASSERT_TRUE(Text_ScrambleCodec(1, u"Bob", &encoded));
+    const std::u16string e = encoded;
+    Mem_Free(encoded);
+    EXPECT_EQ(value("FAXN"), std::string(e.begin(), e.end()));
 }
 
 TEST(ConditionCompare, TypesSizesAndOperators) {

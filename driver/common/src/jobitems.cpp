@@ -3,6 +3,7 @@
 // host name, fax lines) whose owner texts come from the job-owner library. Texts that come
 // from the application or the user are cleaned so that they cannot end their line or value.
 #include <algorithm>
+#include <initializer_list>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -42,30 +43,34 @@ std::string ansiOf(const std::u16string& text) {
     return out;
 }
 
-// Prefix then value, as one item: on any failure nothing of it stays in the buffer.
-int writeItem(JobCtx& c, LPCWSTR prefix, const std::string& ansiValue) {
+// One piece of an item: a wide text or an ANSI one.
+struct Piece {
+    LPCWSTR wide;
+    const char* ansi;
+    Piece(LPCWSTR w) : wide(w), ansi(nullptr) {}
+    Piece(const std::string& a) : wide(nullptr), ansi(a.c_str()) {}
+    Piece(const std::u16string& w) : wide(w.c_str()), ansi(nullptr) {}
+};
+
+// The pieces of one item in order: on any failure nothing of it stays in the buffer.
+int writeAll(JobCtx& c, std::initializer_list<Piece> pieces) {
     const DWORD start = c.pos;
-    int a = Job_Put(c, prefix);
-    int b = a < 0 ? a : Job_PutAnsi(c, ansiValue.c_str());
-    if (a < 0 || b < 0) {
-        c.pos = start;
-        c.buffer[start] = 0;
-        return a < 0 ? a : b;
+    int total = 0;
+    for (const Piece& p : pieces) {
+        int r = p.wide ? Job_Put(c, p.wide) : Job_PutAnsi(c, p.ansi);
+        if (r < 0) {
+            c.pos = start;
+            c.buffer[start] = 0;
+            return r;
+        }
+        total += r;
     }
-    return a + b;
+    return total;
 }
 
-int writeItemWide(JobCtx& c, LPCWSTR prefix, const std::u16string& value) {
-    const DWORD start = c.pos;
-    int a = Job_Put(c, prefix);
-    int b = a < 0 ? a : Job_Put(c, value.c_str());
-    if (a < 0 || b < 0) {
-        c.pos = start;
-        c.buffer[start] = 0;
-        return a < 0 ? a : b;
-    }
-    return a + b;
-}
+int writeItem(JobCtx& c, LPCWSTR prefix, const std::string& ansiValue) { return writeAll(c, {prefix, ansiValue}); }
+
+int writeItemWide(JobCtx& c, LPCWSTR prefix, const std::u16string& value) { return writeAll(c, {prefix, value}); }
 
 // Cuts an ANSI text to at most n bytes without splitting a double-byte character.
 void cutAnsi(std::string* text, size_t n) {
@@ -290,16 +295,7 @@ int writeLibraryItem(JobCtx& c, const char* item) {
     // Base-85 owner texts are an encoding and stay as they are; plain owner and host names
     // come from the user and the machine.
     if (text.rfind("@JOAU=$", 0) != 0 && text.rfind("@JOAU=#", 0) != 0) JobText_CleanLine(&text);
-    if (!c.pjl) return writeItem(c, u"", text);
-    const DWORD start = c.pos;
-    int r = writeItem(c, u"@PJL SET JOBATTR=\"", text);
-    int q = r < 0 ? r : Job_Put(c, u"\"");
-    if (q < 0) {
-        c.pos = start;
-        c.buffer[start] = 0;
-        return q;
-    }
-    return r + q;
+    return c.pjl ? writeAll(c, {u"@PJL SET JOBATTR=\"", text, u"\""}) : writeItem(c, u"", text);
 }
 
 int itemNup(JobCtx& c) {
@@ -502,16 +498,8 @@ int Item_Booklet(JobCtx& c) {
     if (n) {
         char text[16];
         std::snprintf(text, sizeof text, "%d", int(n));
-        if (!c.pjl) return writeItem(c, u"@BKTP=", text);
-        const DWORD start = c.pos;
-        int r = writeItem(c, u"@PJL SET JOBATTR=\"@BKTP=", text);
-        int q = r < 0 ? r : Job_Put(c, u"\"");
-        if (q < 0) {
-            c.pos = start;
-            c.buffer[start] = 0;
-            return q;
-        }
-        return r + q;
+        const std::string count = text;
+        return c.pjl ? writeAll(c, {u"@PJL SET JOBATTR=\"@BKTP=", count, u"\""}) : writeItem(c, u"@BKTP=", count);
     }
     return writeItem(c, u"", std::string(c.pjl ? 38 : 20, ' '));
 }

@@ -18,6 +18,7 @@
 #include "drvhelpers.h"
 #include "drvmem.h"
 #include "drvservices.h"
+#include "settings_fixture.h"
 #include "faxlines.h"
 #include "model_fixture.h"
 #include "win/plat_clock.h"
@@ -72,13 +73,7 @@ protected:
         EXPECT_NE(other, nullptr) << path;
         return other;
     }
-    void set(WORD id, UINT64 value) {
-        WORD kind = 0;
-        INT32 size = 0;
-        UINT64 old = 0;
-        ASSERT_EQ(DrvDmaGetValue(id, dm.get(), pd.get(), &kind, &size, &old), kDmaOk) << id;
-        ASSERT_EQ(DrvDmaSetTypedV(dm.get(), pd.get(), id, kind, value), kDmaOk) << id;
-    }
+    void set(WORD id, UINT64 value) { settings_fixture::setOwnKind(dm.get(), pd.get(), id, value); }
     void setText(WORD id, const WCHAR* text) {
         ASSERT_EQ(DrvDmaSetTypedV(dm.get(), pd.get(), id, kDmaKindText, text), kDmaOk) << id;
     }

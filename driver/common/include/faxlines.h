@@ -7,6 +7,8 @@
 
 #include <cstddef>
 
+#include "priv_blocks.h"
+
 // One recipient of the DFAX001 block (742 bytes). Texts are UTF-16 of the sizes given.
 struct FaxAddressRecord {
     WORD form;             // 1794: 1 = a literal dial string
@@ -39,11 +41,7 @@ struct FaxDialSettings {
     WORD flagC;
 };
 
-inline constexpr DWORD kDfaxHeaderSize = 1442;
-inline constexpr DWORD kDfaxRecordSize = 742;
 inline constexpr DWORD kDfaxCountOffset = 16;
-// The block's length travels as a 16-bit number: 1442 + 86 x 742 = 65254 is the most it holds.
-inline constexpr WORD kDfaxMaxRecipients = 86;
 inline constexpr DWORD kFaxLengthTooLong = 0xFFFFFFFF;
 
 // Builds the line of one recipient. Form 2 writes "@FAEN=" and encodes the texts of items 4 and
@@ -53,11 +51,12 @@ inline constexpr DWORD kFaxLengthTooLong = 0xFFFFFFFF;
 int Zjcl_BuildFaxLines(WORD form, const FaxAddressRecord* record, const FaxDialSettings* settings, DWORD bufferSize,
                        int asJobAttribute, int textsEncoded, char* line, DWORD* length);
 
-// A new copy of the given DFAX001 block (blockSize bytes), or null when it is not a whole block
-// of at most 86 recipients. Without a block: null (the stored list is read by its store).
+// A new copy of the given DFAX001 block (blockSize bytes), or without one the printer's stored
+// fax send list; null when it is not a whole block of at most 86 recipients.
 BYTE* FaxSendList_Get(HANDLE printer, DWORD blockSize, const BYTE* block, WORD* count);
 int Mem_FreeIf(void* block);
-// With a file name, the existing file is truncated and the buffer written; 1 done.
+// With a file name, the existing file is truncated and the buffer written; without one the
+// buffer becomes the printer's stored fax send list. 1 done.
 int FaxSendList_Write(HANDLE printer, LPCWSTR fileName, const BYTE* buffer, WORD length);
 int DfaxBlock_CopyHeader(const BYTE* block, BYTE* destination);
 int DfaxBlock_CopyAddress(const BYTE* block, WORD index, BYTE* destination);

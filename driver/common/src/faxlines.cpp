@@ -181,22 +181,32 @@ WORD DfaxBlock_Count(const BYTE* block) {
 namespace {
 
 bool isDfaxBlock(const BYTE* block, DWORD size) {
-    if (!block || size < kDfaxHeaderSize) return false;
+    if (!block || size < kDfaxHeadBytes) return false;
     WCHAR tag[8];
     std::memcpy(tag, block, sizeof tag);
     tag[7] = 0;
     if (std::u16string(tag) != u"DFAX001") return false;
     const WORD count = DfaxBlock_Count(block);
-    return count <= kDfaxMaxRecipients && size >= kDfaxHeaderSize + DWORD(count) * kDfaxRecordSize;
+    return count <= kDfaxMaxEntries && size >= kDfaxHeadBytes + DWORD(count) * kDfaxEntryBytes;
 }
 
 }  // namespace
 
-BYTE* FaxSendList_Get(HANDLE /*printer*/, DWORD blockSize, const BYTE* block, WORD* count) {
-    if (!block || !isDfaxBlock(block, blockSize)) return nullptr;
-    auto* copy = static_cast<BYTE*>(Mem_Alloc(blockSize));
-    if (!copy) return nullptr;
-    std::memcpy(copy, block, blockSize);
+BYTE* FaxSendList_Get(HANDLE printer, DWORD blockSize, const BYTE* block, WORD* count) {
+    BYTE* copy = nullptr;
+    if (block) {
+        copy = static_cast<BYTE*>(Mem_Alloc(blockSize));
+        if (!copy) return nullptr;
+        std::memcpy(copy, block, blockSize);
+    } else {
+        void* stored = nullptr;
+        if (!FaxSendList_Load(printer, &stored, &blockSize)) return nullptr;
+        copy = static_cast<BYTE*>(stored);
+    }
+    if (!isDfaxBlock(copy, blockSize)) {
+        Mem_Free(copy);
+        return nullptr;
+    }
     if (count) *count = DfaxBlock_Count(copy);
     return copy;
 }
@@ -206,8 +216,9 @@ int Mem_FreeIf(void* block) {
     return 1;
 }
 
-int FaxSendList_Write(HANDLE /*printer*/, LPCWSTR fileName, const BYTE* buffer, WORD length) {
-    if (!fileName || !buffer) return 0;
+int FaxSendList_Write(HANDLE printer, LPCWSTR fileName, const BYTE* buffer, WORD length) {
+    if (!buffer) return 0;
+    if (!fileName) return FaxSendList_Save(printer, buffer, length) ? 1 : 0;
     HANDLE file = CreateFileW(fileName, GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return 0;
     DWORD written = 0;
@@ -218,18 +229,18 @@ int FaxSendList_Write(HANDLE /*printer*/, LPCWSTR fileName, const BYTE* buffer, 
 
 int DfaxBlock_CopyHeader(const BYTE* block, BYTE* destination) {
     if (!block || !destination) return 0;
-    std::memcpy(destination, block, kDfaxHeaderSize);
+    std::memcpy(destination, block, kDfaxHeadBytes);
     return 1;
 }
 
 int DfaxBlock_CopyAddress(const BYTE* block, WORD index, BYTE* destination) {
     if (!block || !destination) return 0;
     const WORD count = DfaxBlock_Count(block);
-    if (index >= count || index >= kDfaxMaxRecipients) return 0;
+    if (index >= count || index >= kDfaxMaxEntries) return 0;
     const SIZE_T size = Mem_GetSize(const_cast<BYTE*>(block));
-    const SIZE_T end = kDfaxHeaderSize + (SIZE_T(index) + 1) * kDfaxRecordSize;
+    const SIZE_T end = kDfaxHeadBytes + (SIZE_T(index) + 1) * kDfaxEntryBytes;
     if (size && size < end) return 0;
-    std::memcpy(destination, block + kDfaxHeaderSize + SIZE_T(index) * kDfaxRecordSize, kDfaxRecordSize);
+    std::memcpy(destination, block + kDfaxHeadBytes + SIZE_T(index) * kDfaxEntryBytes, kDfaxEntryBytes);
     return 1;
 }
 

@@ -532,7 +532,7 @@ int Item_FaxLines(JobCtx& c) {
     const JobFaxRange* range = c.input->faxRange;
     const INT64 n = Job_NumberOr(c, 380, 0);
     // The fax list's length travels as 16 bits: more recipients than it can hold are refused.
-    if (!range || n > kDfaxMaxRecipients || range->first > range->last || range->last >= n) return kJobNoTableEntry;
+    if (!range || n > kDfaxMaxEntries || range->first > range->last || range->last >= n) return kJobNoTableEntry;
     FaxDialSettings dial{};
     dial.setting4111 = WORD(effective(c, 4111));
     const std::u16string a = textSetting(c, 5141), b = textSetting(c, 5143);
@@ -541,7 +541,7 @@ int Item_FaxLines(JobCtx& c) {
     dial.flagA = WORD(effective(c, 5142));
     dial.flagB = WORD(effective(c, 5144));
     dial.flagC = WORD(effective(c, 5145));
-    BYTE header[kDfaxHeaderSize];
+    BYTE header[kDfaxHeadBytes];
     if (!DfaxBlock_CopyHeader(range->recipients, header)) return kJobNoTableEntry;
     if (DfaxBlock_Count(header) != n) return 0;
     int total = 0;

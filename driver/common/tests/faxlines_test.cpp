@@ -10,6 +10,7 @@
 
 #include "drvhelpers.h"
 #include "drvmem.h"
+#include "printer_fixture.h"
 #include "test_files.h"
 
 namespace {
@@ -140,12 +141,12 @@ TEST(FaxLines, UserTextsCannotEndTheLine) {
 }
 
 std::vector<BYTE> dfaxBlock(WORD count, const char16_t* tag = u"DFAX001") {
-    std::vector<BYTE> b(kDfaxHeaderSize + size_t(count) * kDfaxRecordSize);
+    std::vector<BYTE> b(kDfaxHeadBytes + size_t(count) * kDfaxEntryBytes);
     std::memcpy(b.data(), tag, 16);
     std::memcpy(b.data() + kDfaxCountOffset, &count, 2);
     for (WORD i = 0; i < count; ++i) {
         FaxAddressRecord r = recordOf(u"10" + std::u16string(1, char16_t(u'0' + i)));
-        std::memcpy(b.data() + kDfaxHeaderSize + size_t(i) * kDfaxRecordSize, &r, sizeof r);
+        std::memcpy(b.data() + kDfaxHeadBytes + size_t(i) * kDfaxEntryBytes, &r, sizeof r);
     }
     return b;
 }
@@ -160,9 +161,9 @@ TEST(FaxList, CopiesOnlyWholeBlocks) {
     EXPECT_TRUE(DfaxBlock_CopyAddress(copy, 1, reinterpret_cast<BYTE*>(&r)));
     EXPECT_EQ(std::u16string(r.number), u"101");
     EXPECT_FALSE(DfaxBlock_CopyAddress(copy, 2, reinterpret_cast<BYTE*>(&r)));
-    BYTE header[kDfaxHeaderSize];
+    BYTE header[kDfaxHeadBytes];
     EXPECT_TRUE(DfaxBlock_CopyHeader(copy, header));
-    EXPECT_EQ(std::memcmp(header, block.data(), kDfaxHeaderSize), 0);
+    EXPECT_EQ(std::memcmp(header, block.data(), kDfaxHeadBytes), 0);
     EXPECT_EQ(Mem_FreeIf(copy), 1);
     EXPECT_EQ(Mem_FreeIf(nullptr), 1);
 
@@ -172,7 +173,7 @@ TEST(FaxList, CopiesOnlyWholeBlocks) {
     // 87 recipients no longer fit the 16-bit block length.
     std::vector<BYTE> many = dfaxBlock(87);
     EXPECT_EQ(FaxSendList_Get(nullptr, DWORD(many.size()), many.data(), &count), nullptr);
-    std::vector<BYTE> most = dfaxBlock(kDfaxMaxRecipients);
+    std::vector<BYTE> most = dfaxBlock(kDfaxMaxEntries);
     EXPECT_EQ(most.size(), 65254u);
     copy = FaxSendList_Get(nullptr, DWORD(most.size()), most.data(), &count);
     EXPECT_NE(copy, nullptr);
@@ -186,6 +187,23 @@ TEST(FaxList, WritesIntoAnExistingFile) {
     m714e::test::put(file, std::string(5000, 'z'));
     ASSERT_TRUE(FaxSendList_Write(nullptr, u"C:\\fax.bin", block.data(), WORD(block.size())));
     EXPECT_EQ(m714e::test::slurp(file), std::string(block.begin(), block.end()));
+}
+
+class StoredFaxList : public printer_fixture::ModelPrinter {};
+
+TEST_F(StoredFaxList, WrittenAndReadThroughThePrinter) {
+    WORD count = 0;
+    EXPECT_EQ(FaxSendList_Get(printer, 0, nullptr, &count), nullptr);  // nothing stored yet
+    std::vector<BYTE> block = dfaxBlock(3);
+    ASSERT_TRUE(FaxSendList_Write(printer, nullptr, block.data(), WORD(block.size())));
+    BYTE* stored = FaxSendList_Get(printer, 0, nullptr, &count);
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(count, 3);
+    EXPECT_EQ(std::memcmp(stored, block.data(), block.size()), 0);
+    Mem_FreeIf(stored);
+    std::vector<BYTE> wrong = dfaxBlock(1, u"NDEV001");
+    ASSERT_TRUE(FaxSendList_Write(printer, nullptr, wrong.data(), WORD(wrong.size())));
+    EXPECT_EQ(FaxSendList_Get(printer, 0, nullptr, &count), nullptr);
 }
 
 }  // namespace

@@ -213,12 +213,12 @@ TEST(BookletCount, SheetsOfHeldPages) {
 }
 
 std::vector<BYTE> faxList(std::initializer_list<FaxAddressRecord> records) {
-    std::vector<BYTE> b(kDfaxHeaderSize + records.size() * kDfaxRecordSize);
+    std::vector<BYTE> b(kDfaxHeadBytes + records.size() * kDfaxEntryBytes);
     std::memcpy(b.data(), u"DFAX001", 16);
     const WORD count = WORD(records.size());
     std::memcpy(b.data() + kDfaxCountOffset, &count, 2);
     size_t i = 0;
-    for (const FaxAddressRecord& r : records) std::memcpy(b.data() + kDfaxHeaderSize + kDfaxRecordSize * i++, &r, sizeof r);
+    for (const FaxAddressRecord& r : records) std::memcpy(b.data() + kDfaxHeadBytes + kDfaxEntryBytes * i++, &r, sizeof r);
     return b;
 }
 

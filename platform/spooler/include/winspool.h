@@ -108,6 +108,40 @@ typedef struct _DRIVER_INFO_3W {
     LPWSTR pDefaultDataType;
 } DRIVER_INFO_3W, *PDRIVER_INFO_3W, *LPDRIVER_INFO_3W;
 
+typedef struct _DOC_INFO_1W {
+    LPWSTR pDocName;
+    LPWSTR pOutputFile;  // must be null or empty: jobs go to the spool folder
+    LPWSTR pDatatype;    // null or empty: the printer's data type; only "RAW" is spooled
+} DOC_INFO_1W, *PDOC_INFO_1W, *LPDOC_INFO_1W;
+
+// Job status bits.
+#define JOB_STATUS_PAUSED 0x00000001
+#define JOB_STATUS_ERROR 0x00000002
+#define JOB_STATUS_DELETING 0x00000004
+#define JOB_STATUS_SPOOLING 0x00000008
+#define JOB_STATUS_PRINTING 0x00000010
+#define JOB_STATUS_OFFLINE 0x00000020
+#define JOB_STATUS_PAPEROUT 0x00000040
+#define JOB_STATUS_PRINTED 0x00000080
+#define JOB_STATUS_DELETED 0x00000100
+#define JOB_STATUS_COMPLETE 0x00001000
+
+typedef struct _JOB_INFO_1W {
+    DWORD JobId;
+    LPWSTR pPrinterName;
+    LPWSTR pMachineName;
+    LPWSTR pUserName;
+    LPWSTR pDocument;
+    LPWSTR pDatatype;
+    LPWSTR pStatus;
+    DWORD Status;
+    DWORD Priority;
+    DWORD Position;
+    DWORD TotalPages;
+    DWORD PagesPrinted;
+    SYSTEMTIME Submitted;
+} JOB_INFO_1W, *PJOB_INFO_1W, *LPJOB_INFO_1W;
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -126,11 +160,67 @@ WINBASEAPI BOOL WINAPI GetPrinterDriverDirectoryW(LPWSTR pName, LPWSTR pEnvironm
 // --- printers ---
 // Level 2; returns an open handle with full access, or null.
 WINBASEAPI HANDLE WINAPI AddPrinterW(LPWSTR pName, DWORD Level, LPBYTE pPrinter);
+// Access asked with PRINTER_ACCESS_ADMINISTER (PRINTER_ALL_ACCESS) is refused with
+// ERROR_ACCESS_DENIED when the host's user does not administer printers (M714E_PRINTER_ADMIN=0).
+// Without defaults the handle has PRINTER_ACCESS_USE.
 WINBASEAPI BOOL WINAPI OpenPrinterW(LPWSTR pPrinterName, LPHANDLE phPrinter, LPPRINTER_DEFAULTSW pDefault);
 WINBASEAPI BOOL WINAPI ClosePrinter(HANDLE hPrinter);
 WINBASEAPI BOOL WINAPI DeletePrinter(HANDLE hPrinter);
-// Levels 1 and 2, laid out as GetPrinterDriverW does.
+// Levels 1 and 2, laid out as GetPrinterDriverW does; level 2's pDevMode is the printer's
+// default device mode, or null when none was set.
 WINBASEAPI BOOL WINAPI GetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD cbBuf, LPDWORD pcbNeeded);
+
+// Level 2. Needs administer access; the printer keeps its name; a device mode given becomes
+// the printer's default one (dmSize + dmDriverExtra bytes are kept).
+WINBASEAPI BOOL WINAPI SetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD Command);
+
+// --- printer data ---
+// The driver's named values of a printer; any registry value type. Results are error codes.
+// GetPrinterDataW: ERROR_MORE_DATA with *pcbNeeded when pData is null or too small,
+// ERROR_FILE_NOT_FOUND when there is no such value.
+WINBASEAPI DWORD WINAPI GetPrinterDataW(HANDLE hPrinter, LPWSTR pValueName, LPDWORD pType, LPBYTE pData,
+                                        DWORD nSize, LPDWORD pcbNeeded);
+// Setting and deleting need administer access (ERROR_ACCESS_DENIED otherwise).
+WINBASEAPI DWORD WINAPI SetPrinterDataW(HANDLE hPrinter, LPWSTR pValueName, DWORD Type, LPBYTE pData, DWORD cbData);
+WINBASEAPI DWORD WINAPI DeletePrinterDataW(HANDLE hPrinter, LPWSTR pValueName);
+
+// --- document properties ---
+#define DM_UPDATE 1
+#define DM_COPY 2
+#define DM_PROMPT 4
+#define DM_MODIFY 8
+#define DM_IN_BUFFER DM_MODIFY
+#define DM_IN_PROMPT DM_PROMPT
+#define DM_OUT_BUFFER DM_COPY
+#define DM_OUT_DEFAULT DM_UPDATE
+#ifndef IDOK
+#define IDOK 1
+#endif
+
+// The printer's device mode for the calling user: the user's own default (kept per user and
+// printer), else the printer's default, else a bare public part naming the printer. fMode 0:
+// the size in bytes. DM_IN_BUFFER lays the input over it (a device mode of the same layout
+// whole, another only in the public fields its dmFields names), DM_OUT_BUFFER copies the
+// result out, DM_OUT_DEFAULT keeps it as the user's default. No dialog is shown here. Returns
+// the size, IDOK, or -1 with the last error set. hPrinter null: the printer named pDeviceName.
+WINBASEAPI LONG WINAPI DocumentPropertiesW(HWND hWnd, HANDLE hPrinter, LPWSTR pDeviceName, PDEVMODEW pDevModeOutput,
+                                           PDEVMODEW pDevModeInput, DWORD fMode);
+
+// --- RAW jobs ---
+// A job's bytes are kept whole in the spool folder (C:\Windows\System32\spool\PRINTERS) as
+// "<job id, 5 digits>.SPL"; its record (document, pages, size, status) is in the registry store
+// beside the printer. Level 1 only; returns the job id, or 0.
+WINBASEAPI DWORD WINAPI StartDocPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pDocInfo);
+WINBASEAPI BOOL WINAPI StartPagePrinter(HANDLE hPrinter);
+WINBASEAPI BOOL WINAPI WritePrinter(HANDLE hPrinter, LPVOID pBuf, DWORD cbBuf, LPDWORD pcWritten);
+WINBASEAPI BOOL WINAPI EndPagePrinter(HANDLE hPrinter);
+// Completes the job. ClosePrinter completes a job still open on the handle.
+WINBASEAPI BOOL WINAPI EndDocPrinter(HANDLE hPrinter);
+// Drops the open job: its file and record are deleted.
+WINBASEAPI BOOL WINAPI AbortPrinter(HANDLE hPrinter);
+// Level 1: the printer's jobs in job-id order, from the FirstJob-th (0-based), at most NoJobs.
+WINBASEAPI BOOL WINAPI EnumJobsW(HANDLE hPrinter, DWORD FirstJob, DWORD NoJobs, DWORD Level, LPBYTE pJob,
+                                 DWORD cbBuf, LPDWORD pcbNeeded, LPDWORD pcReturned);
 
 #ifdef __cplusplus
 }

@@ -2,6 +2,7 @@
 #include <windows.h>
 #include <winspool.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include "spool_handles.h"
@@ -9,9 +10,50 @@
 
 namespace plat::spool {
 
+std::u16string printerKeyPath(const std::u16string& name) { return std::u16string(kPrintersKey) + u"\\" + name; }
+
 namespace {
 
-std::u16string printerKeyPath(const std::u16string& name) { return std::u16string(kPrintersKey) + u"\\" + name; }
+// The host's user administers its printers unless the host says otherwise
+// (M714E_PRINTER_ADMIN=0), as for a user outside the administrators group.
+bool userAdministersPrinters() {
+    const char* v = std::getenv("M714E_PRINTER_ADMIN");
+    return !(v && v[0] == '0' && !v[1]);
+}
+
+// dmSize and dmDriverExtra of a device mode, wherever the graphics area defines it.
+inline constexpr size_t kDmSizeOffset = 68;
+inline constexpr size_t kDmMinimumSize = 72;  // up to dmFields
+
+DWORD devmodeBytes(const BYTE* devmode) {
+    WORD size = 0, extra = 0;
+    std::memcpy(&size, devmode + kDmSizeOffset, 2);
+    std::memcpy(&extra, devmode + kDmSizeOffset + 2, 2);
+    return DWORD(size) + extra;
+}
+
+// What AddPrinterW and SetPrinterW level 2 store of a printer, all but its name and status.
+bool writeSettings(HKEY key, const PRINTER_INFO_2W& info) {
+    const WCHAR* processor = info.pPrintProcessor && info.pPrintProcessor[0] ? info.pPrintProcessor : u"winprint";
+    const WCHAR* datatype = info.pDatatype && info.pDatatype[0] ? info.pDatatype : u"RAW";
+    return writeString(key, u"Share Name", info.pShareName) && writeString(key, u"Port", info.pPortName) &&
+           writeString(key, u"Printer Driver", info.pDriverName) && writeString(key, u"Description", info.pComment) &&
+           writeString(key, u"Location", info.pLocation) && writeString(key, u"Separator File", info.pSepFile) &&
+           writeString(key, u"Print Processor", processor) && writeString(key, u"Datatype", datatype) &&
+           writeString(key, u"Parameters", info.pParameters) &&
+           writeDword(key, u"Attributes", info.Attributes | PRINTER_ATTRIBUTE_LOCAL) &&
+           writeDword(key, u"Priority", info.Priority) && writeDword(key, u"Default Priority", info.DefaultPriority) &&
+           writeDword(key, u"StartTime", info.StartTime) && writeDword(key, u"UntilTime", info.UntilTime);
+}
+
+std::vector<BYTE> readBinary(HKEY key, LPCWSTR value) {
+    DWORD type = 0, bytes = 0;
+    if (RegQueryValueExW(key, value, nullptr, &type, nullptr, &bytes) != ERROR_SUCCESS || type != REG_BINARY) return {};
+    std::vector<BYTE> out(bytes);
+    if (RegQueryValueExW(key, value, nullptr, &type, out.data(), &bytes) != ERROR_SUCCESS) return {};
+    out.resize(bytes);
+    return out;
+}
 
 }  // namespace
 
@@ -67,18 +109,7 @@ WINBASEAPI HANDLE WINAPI AddPrinterW(LPWSTR pName, DWORD Level, LPBYTE pPrinter)
         SetLastError(DWORD(rc));
         return nullptr;
     }
-    const WCHAR* processor = info->pPrintProcessor && info->pPrintProcessor[0] ? info->pPrintProcessor : u"winprint";
-    const WCHAR* datatype = info->pDatatype && info->pDatatype[0] ? info->pDatatype : u"RAW";
-    bool ok = writeString(key, u"Name", info->pPrinterName) && writeString(key, u"Share Name", info->pShareName) &&
-              writeString(key, u"Port", info->pPortName) && writeString(key, u"Printer Driver", info->pDriverName) &&
-              writeString(key, u"Description", info->pComment) && writeString(key, u"Location", info->pLocation) &&
-              writeString(key, u"Separator File", info->pSepFile) &&
-              writeString(key, u"Print Processor", processor) && writeString(key, u"Datatype", datatype) &&
-              writeString(key, u"Parameters", info->pParameters) &&
-              writeDword(key, u"Attributes", info->Attributes | PRINTER_ATTRIBUTE_LOCAL) &&
-              writeDword(key, u"Priority", info->Priority) &&
-              writeDword(key, u"Default Priority", info->DefaultPriority) &&
-              writeDword(key, u"StartTime", info->StartTime) && writeDword(key, u"UntilTime", info->UntilTime) &&
+    bool ok = writeString(key, u"Name", info->pPrinterName) && writeSettings(key, *info) &&
               writeDword(key, u"Status", 0);
     RegCloseKey(key);
     if (!ok) {
@@ -109,16 +140,22 @@ WINBASEAPI BOOL WINAPI OpenPrinterW(LPWSTR pPrinterName, LPHANDLE phPrinter, LPP
     }
     std::u16string name = readString(key, u"Name").value_or(pPrinterName);
     RegCloseKey(key);
-    // Every access is granted: the simulated machine has one user, who administers it.
     DWORD access = pDefault && pDefault->DesiredAccess ? pDefault->DesiredAccess : DWORD(PRINTER_ACCESS_USE);
+    if ((access & PRINTER_ACCESS_ADMINISTER) && !userAdministersPrinters()) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
     *phPrinter = plat::registerHandle(std::make_shared<PrinterObject>(std::move(name), access));
     SetLastError(ERROR_SUCCESS);
     return TRUE;
 }
 
 WINBASEAPI BOOL WINAPI ClosePrinter(HANDLE hPrinter) {
-    if (!printerFromHandle(hPrinter)) return FALSE;
+    auto printer = printerFromHandle(hPrinter);
+    if (!printer) return FALSE;
     plat::unregisterHandle(hPrinter);
+    if (!completeOpenJob(*printer)) return FALSE;
+    SetLastError(ERROR_SUCCESS);
     return TRUE;
 }
 
@@ -129,6 +166,7 @@ WINBASEAPI BOOL WINAPI DeletePrinter(HANDLE hPrinter) {
     HKEY key = openPrinterKey(*printer);
     if (!key) return FALSE;
     RegCloseKey(key);
+    deleteJobFiles(printer->name);
     LSTATUS rc = RegDeleteTreeW(HKEY_LOCAL_MACHINE, path.c_str());
     if (rc != ERROR_SUCCESS) {
         SetLastError(DWORD(rc));
@@ -158,6 +196,7 @@ WINBASEAPI BOOL WINAPI GetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter
                          processor = text(u"Print Processor"), datatype = text(u"Datatype"),
                          parameters = text(u"Parameters");
     const std::u16string description = name + u"," + driver + u"," + location;
+    const std::vector<BYTE> devmode = Level == 2 ? readBinary(key, u"Default DevMode") : std::vector<BYTE>();
     DWORD attributes = readDword(key, u"Attributes"), priority = readDword(key, u"Priority"),
           defaultPriority = readDword(key, u"Default Priority"), start = readDword(key, u"StartTime"),
           until = readDword(key, u"UntilTime"), status = readDword(key, u"Status");
@@ -171,14 +210,21 @@ WINBASEAPI BOOL WINAPI GetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter
         PRINTER_INFO_1W info{0x00800000 /* PRINTER_ENUM_ICON8 */, at[0], at[1], at[2]};
         std::memcpy(pPrinter, &info, sizeof(info));
     } else {
-        // No device mode or security descriptor is kept yet: those members stay null.
+        // No security descriptor is kept: that member stays null. The device mode follows the
+        // strings, aligned for its fields.
         Packer packer(sizeof(PRINTER_INFO_2W));
         for (const std::u16string* s :
              {&name, &share, &port, &driver, &comment, &location, &sepFile, &processor, &datatype, &parameters})
             packer.add(s);
-        if (!fitsOrFail(packer.needed(), pPrinter, cbBuf, pcbNeeded)) return FALSE;
+        const DWORD devmodeAt = (packer.needed() + 7) & ~DWORD(7);
+        const DWORD needed = devmode.empty() ? packer.needed() : devmodeAt + DWORD(devmode.size());
+        if (!fitsOrFail(needed, pPrinter, cbBuf, pcbNeeded)) return FALSE;
         std::vector<LPWSTR> at = packer.write(pPrinter);
         PRINTER_INFO_2W info{};
+        if (!devmode.empty()) {
+            std::memcpy(pPrinter + devmodeAt, devmode.data(), devmode.size());
+            info.pDevMode = reinterpret_cast<LPDEVMODEW>(pPrinter + devmodeAt);
+        }
         info.pServerName = nullptr;
         info.pPrinterName = at[0];
         info.pShareName = at[1];
@@ -197,6 +243,55 @@ WINBASEAPI BOOL WINAPI GetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter
         info.UntilTime = until;
         info.Status = status;
         std::memcpy(pPrinter, &info, sizeof(info));
+    }
+    SetLastError(ERROR_SUCCESS);
+    return TRUE;
+}
+
+WINBASEAPI BOOL WINAPI SetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD Command) {
+    auto printer = printerFromHandle(hPrinter);
+    if (!printer) return FALSE;
+    if (Level != 2) {
+        SetLastError(ERROR_INVALID_LEVEL);
+        return FALSE;
+    }
+    if (!(printer->access & PRINTER_ACCESS_ADMINISTER)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    auto* info = reinterpret_cast<PRINTER_INFO_2W*>(pPrinter);
+    if (!info || Command != 0 || !info->pPortName || !info->pPortName[0]) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    // Printers are not renamed here.
+    if (!info->pPrinterName || lstrcmpiW(info->pPrinterName, printer->name.c_str()) != 0) {
+        SetLastError(ERROR_INVALID_PRINTER_NAME);
+        return FALSE;
+    }
+    if (!driverExists(info->pDriverName)) {
+        SetLastError(ERROR_UNKNOWN_PRINTER_DRIVER);
+        return FALSE;
+    }
+    const BYTE* devmode = reinterpret_cast<const BYTE*>(info->pDevMode);
+    if (devmode) {
+        WORD size = 0;
+        std::memcpy(&size, devmode + kDmSizeOffset, 2);
+        if (size < kDmMinimumSize) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return FALSE;
+        }
+    }
+    HKEY key = openPrinterKey(*printer);
+    if (!key) return FALSE;
+    // One store call per value: each lands whole, and a reader sees either the old or the new.
+    bool ok = writeSettings(key, *info) &&
+              (!devmode || RegSetValueExW(key, u"Default DevMode", 0, REG_BINARY, devmode, devmodeBytes(devmode)) ==
+                               ERROR_SUCCESS);
+    RegCloseKey(key);
+    if (!ok) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return FALSE;
     }
     SetLastError(ERROR_SUCCESS);
     return TRUE;

@@ -128,7 +128,7 @@ std::vector<LPWSTR> Packer::write(BYTE* buffer) const {
 
 bool fitsOrFail(DWORD needed, BYTE* buffer, DWORD cbBuf, LPDWORD pcbNeeded) {
     if (pcbNeeded) *pcbNeeded = needed;
-    if (!buffer || cbBuf < needed) {
+    if (cbBuf < needed || (needed && !buffer)) {
         SetLastError(ERROR_INSUFFICIENT_BUFFER);
         return false;
     }

@@ -45,6 +45,9 @@ bool writeString(HKEY key, LPCWSTR value, LPCWSTR text);  // null text stores an
 bool writeDword(HKEY key, LPCWSTR value, DWORD number);
 bool writeMultiString(HKEY key, LPCWSTR value, LPCWSTR list);  // list in NUL-separated form
 
+// A printer's key below HKLM.
+std::u16string printerKeyPath(const std::u16string& name);
+
 // True when a driver of that name is installed.
 bool driverExists(LPCWSTR name);
 

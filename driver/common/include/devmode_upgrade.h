@@ -1,0 +1,65 @@
+// The driver's records across releases: allocating device modes, recognising a device mode or
+// printer data block written by another release and bringing it into current form, the
+// printer's current printer data block (exported to ddmstore as `GetUpgradedPrinterData`), the
+// printer's own device mode, and the check of a queued job's device mode.
+#pragma once
+
+#include <windows.h>
+#include <winspool.h>
+
+#include "ddd_access.h"
+#include "drvdevmode.h"
+
+inline constexpr WORD kDevmodeCurrentFormat = 20752;  // 0x5110
+inline constexpr WORD kBlockCurrentRevision = 4098;   // 0x1002
+inline constexpr WORD kDmExtraShort = 1328, kDmExtraSpooled = 5236;
+
+// --- allocation: kind 1 the short form (1548 bytes), any other kind the working form (5432) ---
+DrvDevmode* Devmode_Alloc(int kind);
+DWORD Devmode_Size(int kind);
+void Devmode_Copy(DrvDevmode* dst, const DrvDevmode* src, int kind);
+void Devmode_Clear(DrvDevmode* buf, int kind);
+
+// Results of the upgrades.
+inline constexpr int kUpgradeDone = 0, kUpgradeCopied = 1, kUpgradeDefaults = 2, kUpgradeFailed = -1;
+
+// What the release classification reads of a device mode or a printer data block.
+struct DevmodeVersionInfo {
+    WORD dmSize, dmSpecVersion, dmDriverExtra, format, revision;
+    WCHAR model[32];
+};
+struct BlockVersionInfo {
+    WORD revision, format, length, model;
+};
+
+// Brings a device mode of any release, of `srcBytes` bytes, into the current short form in dst
+// (the first 1548 bytes; dst's NdevData is left alone). A device mode whose dmSize +
+// dmDriverExtra claims more than `srcBytes` is never read past them.
+int Devmode_Upgrade(const void* src, DWORD srcBytes, DrvDevmode* dst, LPCWSTR printerName, DddHandle* description);
+int PrinterData_Upgrade(const PrinterDataBlock* src, PrinterDataBlock* dst, DddHandle* description);
+
+// The upgrade paths from a recent release and the conversion of old block layouts.
+int Devmode_UpgradeRecent(LPCWSTR printerName, DddHandle* description, const DevmodeVersionInfo* oldInfo,
+                          const DrvDevmode* old, const DevmodeVersionInfo* descInfo, DrvDevmode* out);
+int PrinterData_UpgradeRecent(const BlockVersionInfo* oldInfo, const PrinterDataBlock* old,
+                              const BlockVersionInfo* descInfo, PrinterDataBlock* out, DddHandle* description);
+int PrinterData_ConvertOld(const BlockVersionInfo* oldInfo, const PrinterDataBlock* old,
+                           const BlockVersionInfo* interInfo, PrinterDataBlock* out, DddHandle* description);
+
+// The printer's current printer data block; 1/0.
+int PrinterData_GetUpgraded(HANDLE printer, PrinterDataBlock* dst, DddHandle* description);
+// Buffer null: *size 0 becomes 4736 (result 1). Buffer of *size >= 4736: the printer's block.
+extern "C" __declspec(dllexport) BOOL WINAPI GetUpgradedPrinterData(HANDLE printer, BYTE* buffer, DWORD* size);
+
+// The printer's PRINTER_INFO_2W (a new block the caller frees) whose pDevMode points at dst,
+// now the printer's default device mode in current form; null on failure. *ok 1 or 0.
+PRINTER_INFO_2W* Devmode_ForPrinter(HANDLE printer, DddHandle* description, DrvDevmode* dst, WORD* sizeWord,
+                                    int* ok);
+int Stub_ReturnZero(HANDLE printer, HMODULE resources);
+// 1 when the job's device mode is one this driver takes; null gives 0.
+int DevQuery_CheckJob(const DrvDevmode* devmode);
+
+// Sets a setting of a record to the description's default, or to zero (an empty text) when the
+// description has none for it, as in a fresh record.
+int Setting_ResetToDefault(DddHandle* description, DrvDevmode* devmode, PrinterDataBlock* printerData, WORD id,
+                           LPCWSTR deviceName);

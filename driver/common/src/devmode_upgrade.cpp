@@ -1,0 +1,580 @@
+// Device modes and printer data blocks across releases: classification, the upgrade from a
+// recent release with its fixes, the conversion of old block layouts, and the printer's
+// current block and device mode.
+#include "devmode_upgrade.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "dma_values.h"
+#include "drvhelpers.h"
+#include "drvmem.h"
+#include "ddd_settings.h"
+#include "feature_defaults.h"
+#include "printer_store.h"
+#include "priv_blocks.h"
+#include "profile_rules.h"
+
+using namespace drvvalues;
+
+namespace {
+
+inline constexpr size_t kFormatAt = 220, kRevisionAt = 222, kModelAt = 224;
+inline constexpr DWORD kDevmodeHeaderBytes = kModelAt + 64;  // through the model name
+inline constexpr WORD kRecentDevmodeFormat = 20483;          // 0x5003
+inline constexpr WORD kRecentBlockFormat = 20480;            // 0x5000
+
+WORD word(const BYTE* p, size_t at) {
+    WORD v;
+    std::memcpy(&v, p + at, 2);
+    return v;
+}
+
+// A zeroed working device mode and block for the duration of a call.
+std::unique_ptr<DrvDevmode> newDevmode() { return std::make_unique<DrvDevmode>(); }
+std::unique_ptr<PrinterDataBlock> newBlock() { return std::make_unique<PrinterDataBlock>(); }
+
+bool readDevmodeInfo(const BYTE* p, DWORD bytes, DevmodeVersionInfo* info) {
+    if (bytes < kDevmodeHeaderBytes) return false;
+    info->dmSpecVersion = word(p, 64);
+    info->dmSize = word(p, 68);
+    info->dmDriverExtra = word(p, 70);
+    info->format = word(p, kFormatAt);
+    info->revision = word(p, kRevisionAt);
+    // The model name follows the version words of the private header, at dmSize + 4.
+    std::memset(info->model, 0, sizeof(info->model));
+    if (DWORD(info->dmSize) + 4 + 64 <= bytes) std::memcpy(info->model, p + info->dmSize + 4, 62);
+    return true;
+}
+
+bool sameModel(const WCHAR* a, const WCHAR* b) {
+    for (int i = 0; i < 32; ++i) {
+        WCHAR x = a[i], y = b[i];
+        if (x >= u'a' && x <= u'z') x = WCHAR(x - 32);
+        if (y >= u'a' && y <= u'z') y = WCHAR(y - 32);
+        if (x != y) return false;
+        if (!x) return true;
+    }
+    return true;
+}
+
+bool readBlockInfo(PrinterDataBlock* block, BlockVersionInfo* info) {
+    UINT64 revision = 0, format = 0, length = 0, model = 0;
+    if (!getNumber(0x200B, nullptr, block, &revision) || !getNumber(0x200C, nullptr, block, &format) ||
+        !getNumber(0x200A, nullptr, block, &length) || !getNumber(0x1411, nullptr, block, &model))
+        return false;
+    *info = {WORD(revision), WORD(format), WORD(length), WORD(model)};
+    return true;
+}
+
+// The description's default block under "DummyName".
+bool defaultBlock(DddHandle* description, PrinterDataBlock* out) {
+    return Devmode_FillDefaults(description, nullptr, out, u"DummyName") == 1;
+}
+
+WORD modelClass(WORD code) { return WORD(code >> 4); }
+
+// The description's model code, from its default block.
+bool descriptionModelCode(DddHandle* description, WORD* code) {
+    auto block = newBlock();
+    UINT64 v = 0;
+    if (!defaultBlock(description, block.get()) || !getNumber(0x1411, nullptr, block.get(), &v)) return false;
+    *code = WORD(v);
+    return true;
+}
+
+bool bitSet(WORD id, DrvDevmode* dm, PrinterDataBlock* pd) {
+    UINT64 v = 0;
+    return getNumber(id, dm, pd, &v) && v != 0;
+}
+
+// --- fixes of the upgrade from a recent release: device modes ---
+
+bool applyDevmodeFixes(LPCWSTR printerName, DddHandle* description, const DevmodeVersionInfo* oldInfo,
+                       DrvDevmode* old, DrvDevmode* out) {
+    const WORD o = oldInfo->format;
+    WORD model = 0;
+    // A: the first class of models keeps its own 0x10F.
+    if (!descriptionModelCode(description, &model)) return false;
+    if (modelClass(model) == 0x20 && !Setting_ResetToDefault(description, out, nullptr, 0x10F, printerName))
+        return false;
+    // B: a zero 0x15E was never set.
+    UINT64 v = 0;
+    if (getNumber(0x15E, old, nullptr, &v) && v == 0 &&
+        !Setting_ResetToDefault(description, out, nullptr, 0x15E, printerName))
+        return false;
+    // C, D: two bits became one byte each.
+    if (o <= 20484) {
+        const struct {
+            WORD target, first, second;
+        } pairs[] = {{0x1C6, 0x51C, 0x51F}, {0x1C7, 0x51A, 0x51D}};
+        for (const auto& p : pairs) {
+            const bool a = bitSet(p.first, old, nullptr), b = bitSet(p.second, old, nullptr);
+            if (!setNumber(p.target, out, nullptr, a && b ? 3 : a ? 1 : b ? 2 : 0)) return false;
+        }
+    }
+    // E.
+    if (o < 20544 && Ddd_HasCapability(description, CapBit(45))) {
+        UINT64 mode = 0, flag = 0;
+        getNumber(0x141, old, nullptr, &mode);
+        getNumber(0x530, old, nullptr, &flag);
+        if (mode != 2) {
+            if (!setNumber(0x530, out, nullptr, 0)) return false;
+        } else if (flag != 0) {
+            if (!setNumber(0x530, out, nullptr, 0) || !setNumber(0x140, out, nullptr, 11) ||
+                !setNumber(0x1C0, out, nullptr, 5) || !setNumber(0x1D1, out, nullptr, 2))
+                return false;
+        }
+    }
+    // F: values that were printer-wide move into the device mode.
+    if (o <= 20484) {
+        PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
+        HANDLE printer = nullptr;
+        if (!printerName || !OpenPrinterW(const_cast<LPWSTR>(printerName), &printer, &defaults)) return false;
+        auto block = newBlock();
+        auto work = newDevmode();
+        std::memcpy(work.get(), out, kDrvShortSize);
+        void* fax = nullptr;
+        void* tmb = nullptr;
+        DWORD tmbSize = 0;
+        bool ok = PrinterData_GetUpgraded(printer, block.get(), description) == 1;
+        if (ok && !PrivBlocks_Load(printer, description, nullptr, kStorePrinterData, &fax, work->ndev, &tmb, &tmbSize))
+            ok = Ndev_LoadDefaults(printer, work->ndev) == 1;
+        const struct {
+            WORD from, to;
+        } moves[] = {{0x1613, 0x1C8}, {0x1614, 0x1C9}, {0x1611, 0x534}, {0x1610, 0x535},
+                     {0x1612, 0x536}, {0x1615, 0x743}, {0x1616, 0x744}};
+        for (const auto& m : moves) {
+            if (!ok) break;
+            UINT64 value = 0;
+            ok = getNumber(m.from, nullptr, block.get(), &value) && setNumber(m.to, work.get(), nullptr, value);
+        }
+        WORD faxLen = 0;
+        if (fax) {
+            WORD count = 0;
+            std::memcpy(&count, static_cast<BYTE*>(fax) + 16, 2);
+            faxLen = WORD(kDfaxHeadBytes + kDfaxEntryBytes * count);
+        }
+        if (ok)
+            ok = PrivBlocks_Save(printer, description, nullptr, kStorePrinterData, fax, faxLen, work->ndev, tmb,
+                                 tmbSize) == 1;
+        Mem_Free(fax);
+        Mem_Free(tmb);
+        ClosePrinter(printer);
+        if (!ok) return false;
+        std::memcpy(out, work.get(), kDrvShortSize);
+    }
+    return true;
+}
+
+// --- fixes of the upgrade from a recent release: printer data blocks ---
+
+bool applyBlockFixes(const BlockVersionInfo* oldInfo, PrinterDataBlock* old, PrinterDataBlock* out,
+                     DddHandle* description) {
+    const WORD o = oldInfo->format;
+    WORD model = 0;
+    if (!descriptionModelCode(description, &model)) return false;
+    const WORD cls = modelClass(model);
+    UINT64 v = 0;
+    if (o == 20482 && getNumber(0x1426, nullptr, out, &v) && v == 0 &&
+        !Setting_ResetToDefault(description, nullptr, out, 0x1426, u"DummyName"))
+        return false;
+    if (o < 20497 && bitSet(0x1005, nullptr, old)) {
+        BYTE value;
+        if (cls == 0x20) value = 4;
+        else if (cls == 0x30 || cls == 0x40 || cls == 0xA0 || cls == 0x110) value = 1;
+        else if (cls == 0x190) value = 2;
+        else return false;
+        if (!setNumber(0x1107, nullptr, out, value)) return false;
+    }
+    if (o <= 20484) {
+        WORD n = WORD(!bitSet(0x1008, nullptr, old) ? 1 : model == 55 ? 1 : 2);
+        UINT64 extra = 0;
+        if (getNumber(0x1015, nullptr, old, &extra) && extra) ++n;
+        WCHAR* name = nullptr;
+        void* value = nullptr;
+        BYTE type = 0;
+        BYTE first = 0;
+        if (!Ddd_GetOptionValue(description->main, description->secondary, 0x1103, n, &name, &value, &type) && value)
+            first = *static_cast<BYTE*>(value);
+        Mem_Free(name);
+        Mem_Free(value);
+        if (!setNumber(0x1103, nullptr, out, first)) return false;
+    }
+    if (o <= 20495 && cls == 0x30) {
+        BYTE value = 0;
+        if (model == 55) value = 2;
+        else if (bitSet(0x100B, nullptr, old)) value = 3;
+        else if (bitSet(0x100A, nullptr, old)) value = 2;
+        else if (bitSet(0x1009, nullptr, old)) value = 1;
+        if (!setNumber(0x1105, nullptr, out, value)) return false;
+    }
+    if (o <= 20495) {
+        UINT64 kind = 0;
+        if (!getNumber(0x1407, nullptr, old, &kind)) return false;
+        if (!setNumber(0x142B, nullptr, out, kind == 5 || kind == 6 ? 1 : 0)) return false;
+        if (kind == 1 && !setNumber(0x1407, nullptr, out, 7)) return false;
+        if (kind == 5 && (!Setting_ResetToDefault(description, nullptr, out, 0x1407, u"DummyName") ||
+                          !setNumber(0x143A, nullptr, out, 7)))
+            return false;
+    }
+    if (!Setting_ResetToDefault(description, nullptr, out, 0x1021, u"DummyName") ||
+        !Setting_ResetToDefault(description, nullptr, out, 0x1421, u"DummyName"))
+        return false;
+    if (o <= 20543 && !setNumber(0x110A, nullptr, out, bitSet(0x1001, nullptr, old) ? 1 : 0)) return false;
+    return true;
+}
+
+}  // namespace
+
+// --- allocation ---
+
+DWORD Devmode_Size(int kind) { return kind == 1 ? DWORD(kDrvShortSize) : DWORD(kDrvWorkingSize); }
+
+DrvDevmode* Devmode_Alloc(int kind) {
+    // The short form is a block of its own size; callers treat it as its first 1548 bytes.
+    return static_cast<DrvDevmode*>(Mem_Alloc(Devmode_Size(kind)));
+}
+
+void Devmode_Copy(DrvDevmode* dst, const DrvDevmode* src, int kind) {
+    if (dst && src) std::memcpy(dst, src, Devmode_Size(kind));
+}
+
+void Devmode_Clear(DrvDevmode* buf, int kind) {
+    if (buf) std::memset(buf, 0, Devmode_Size(kind));
+}
+
+int Setting_ResetToDefault(DddHandle* description, DrvDevmode* devmode, PrinterDataBlock* printerData, WORD id,
+                           LPCWSTR deviceName) {
+    const FeatureEntry* entry = FeatureHandler_Find(id);
+    if (!entry) return 0;
+    void* value = nullptr;
+    WORD type = 0;
+    INT32 size = 0;
+    int err = 0;
+    if (!Setting_GetDefault(description, printerData, deviceName, entry, &value, &type, &size, &err)) {
+        if (err != 2) return 0;
+        // A setting the description lacks is zero in a fresh record, as the defaults filler leaves it.
+        if (setNumber(id, devmode, printerData, 0)) return 1;
+        const BYTE empty[2] = {};
+        return setTextField(id, devmode, printerData, empty, 2) ? 1 : 0;
+    }
+    int ok = Setting_SetValue(id, devmode, printerData, size, type, value);
+    Setting_FreeHandlerValue(entry, value, type);
+    return ok;
+}
+
+// --- device modes ---
+
+int Devmode_UpgradeRecent(LPCWSTR printerName, DddHandle* description, const DevmodeVersionInfo* oldInfo,
+                          const DrvDevmode* old, const DevmodeVersionInfo* descInfo, DrvDevmode* out) {
+    (void)descInfo;
+    auto defaults = newDevmode();
+    if (!Devmode_FillDefaults(description, defaults.get(), nullptr, printerName)) return kUpgradeFailed;
+    BYTE* o = reinterpret_cast<BYTE*>(out);
+    const BYTE* from = reinterpret_cast<const BYTE*>(old);
+    std::memcpy(o, defaults.get(), kDrvShortSize);
+    const WORD driverVersion = out->pub.dmDriverVersion, size = out->pub.dmSize, extra = out->pub.dmDriverExtra;
+    const WORD format = word(o, kFormatAt), revision = word(o, kRevisionAt);
+    const DWORD publicBytes = std::min(oldInfo->dmSize, size);
+    // The old record is read only within its working copy; a private area that starts past it
+    // has nothing to give.
+    DWORD privateBytes = std::min(oldInfo->dmDriverExtra, extra);
+    if (DWORD(oldInfo->dmSize) + privateBytes > kDrvWorkingSize)
+        privateBytes = oldInfo->dmSize < kDrvWorkingSize ? DWORD(kDrvWorkingSize - oldInfo->dmSize) : 0;
+    if (DWORD(size) + privateBytes > kDrvShortSize) privateBytes = DWORD(kDrvShortSize - size);
+    std::memcpy(o, from, publicBytes);
+    out->pub.dmDriverVersion = driverVersion;
+    out->pub.dmSize = size;
+    out->pub.dmDriverExtra = extra;
+    std::memcpy(o + size, from + oldInfo->dmSize, privateBytes);
+    std::memcpy(o + kFormatAt, &format, 2);
+    std::memcpy(o + kRevisionAt, &revision, 2);
+    const bool larger = publicBytes + privateBytes < DWORD(oldInfo->dmSize) + oldInfo->dmDriverExtra;
+    auto scratch = newDevmode();
+    std::memcpy(scratch.get(), old, kDrvWorkingSize);
+    if (larger || !applyDevmodeFixes(printerName, description, oldInfo, scratch.get(), out)) {
+        std::memcpy(o, defaults.get(), kDrvShortSize);
+        return kUpgradeDefaults;
+    }
+    return kUpgradeDone;
+}
+
+int Devmode_Upgrade(const void* src, DWORD srcBytes, DrvDevmode* dst, LPCWSTR printerName, DddHandle* description) {
+    if (!dst) return kUpgradeFailed;
+    auto defaults = newDevmode();
+    const bool haveDefaults = Devmode_FillDefaults(description, defaults.get(), nullptr, printerName) == 1;
+    auto replace = [&]() {
+        if (!haveDefaults) return kUpgradeFailed;
+        std::memcpy(dst, defaults.get(), kDrvShortSize);
+        return kUpgradeDefaults;
+    };
+    if (!src || !haveDefaults) return replace();
+    const BYTE* bytes = static_cast<const BYTE*>(src);
+    DevmodeVersionInfo old{}, desc{};
+    if (!readDevmodeInfo(bytes, srcBytes, &old) || old.dmDriverExtra < 69) return replace();
+    // The record is taken as far as it says it reaches and the caller's bytes go, no further.
+    const DWORD present = std::min<DWORD>(srcBytes, DWORD(old.dmSize) + old.dmDriverExtra);
+    if (!readDevmodeInfo(reinterpret_cast<const BYTE*>(defaults.get()), kDrvWorkingSize, &desc)) return replace();
+    if (old.dmSize != desc.dmSize || old.dmSpecVersion != desc.dmSpecVersion || !sameModel(old.model, desc.model) ||
+        desc.revision < old.revision)
+        return replace();
+    if (old.revision == desc.revision) {
+        if (old.format != desc.format || present < kDrvShortSize) return replace();
+        std::memcpy(dst, bytes, kDrvShortSize);
+        return kUpgradeCopied;
+    }
+    // Layouts older than the recent releases are not described further: their settings give
+    // way to the defaults.
+    if (old.format < kRecentDevmodeFormat) return replace();
+    auto copy = newDevmode();
+    std::memcpy(copy.get(), bytes, std::min<DWORD>(present, kDrvWorkingSize));
+    auto out = newDevmode();
+    int r = Devmode_UpgradeRecent(printerName, description, &old, copy.get(), &desc, out.get());
+    if (r == kUpgradeFailed) return replace();
+    std::memcpy(dst, out.get(), kDrvShortSize);
+    return r;
+}
+
+// --- printer data blocks ---
+
+int PrinterData_UpgradeRecent(const BlockVersionInfo* oldInfo, const PrinterDataBlock* old,
+                              const BlockVersionInfo* descInfo, PrinterDataBlock* out, DddHandle* description) {
+    auto defaults = newBlock();
+    if (!defaultBlock(description, defaults.get())) return kUpgradeFailed;
+    *out = *defaults;
+    const DWORD copied = std::min<DWORD>(std::min<DWORD>(oldInfo->length, descInfo->length), DWORD(kPrinterDataSize));
+    std::memcpy(out->bytes, old->bytes, copied);
+    if (!setNumber(0x200B, nullptr, out, descInfo->revision) || !setNumber(0x200C, nullptr, out, descInfo->format) ||
+        !setNumber(0x200A, nullptr, out, descInfo->length) || !setNumber(0x1411, nullptr, out, descInfo->model)) {
+        *out = *defaults;
+        return kUpgradeDefaults;
+    }
+    auto scratch = newBlock();
+    *scratch = *old;
+    if (copied < oldInfo->length || !applyBlockFixes(oldInfo, scratch.get(), out, description)) {
+        *out = *defaults;
+        return kUpgradeDefaults;
+    }
+    return kUpgradeDone;
+}
+
+int PrinterData_ConvertOld(const BlockVersionInfo* oldInfo, const PrinterDataBlock* old,
+                           const BlockVersionInfo* interInfo, PrinterDataBlock* out, DddHandle* description) {
+    if (!defaultBlock(description, out)) return 0;
+    const WORD o = oldInfo->format;
+    auto source = newBlock();
+    *source = *old;
+    WORD model = 0;
+    if (!descriptionModelCode(description, &model)) return 0;
+    if (o > 0x4005) {
+        std::memcpy(out->bytes, old->bytes, 1608);
+        for (WORD i = 0; i < 10; ++i) {
+            const size_t at = 1608 + 34 * size_t(i);
+            if (!setNumber(WORD(0x1701 + i), nullptr, out, word(old->bytes, at)) ||
+                !setNumber(WORD(0x1715 + i), nullptr, out, word(old->bytes, at + 2)) ||
+                !setTextField(WORD(0x1729 + i), nullptr, out, old->bytes + at + 4, 30))
+                return 0;
+        }
+    } else {
+        std::memcpy(out->bytes, old->bytes, std::min<DWORD>(oldInfo->length, kPrinterDataSize));
+    }
+    if (!setNumber(0x200A, nullptr, out, interInfo->length) || !setNumber(0x200C, nullptr, out, interInfo->format))
+        return 0;
+    if (o == 256 && SettingId_ToMaskBit(0x1007) >= 0 &&
+        !Ddd_IsSettingBitClear(description->main, description->secondary, 0x1007) &&
+        !setNumber(0x1007, nullptr, out, 1))
+        return 0;
+    if ((o == 16385 || o == 16386 || (o == 16389 && model == 115)) && !setNumber(0x1411, nullptr, out, model)) return 0;
+    if (o <= 0x3000 && modelClass(model) == 0x10) {
+        UINT64 stream = 0;
+        if (getNumber(0x1405, nullptr, source.get(), &stream) && stream <= 1 &&
+            !setNumber(0x200D, nullptr, out, stream == 0 ? 0x01010501u : 0x01010702u))
+            return 0;
+    }
+    if (o <= 16388 && !Setting_ResetToDefault(description, nullptr, out, 0x200E, u"DummyName")) return 0;
+    if (o < 16390) {
+        for (WORD i = 0; i < 5; ++i) {
+            if (!setNumber(WORD(0x1701 + i), nullptr, out, word(old->bytes, 896 + 2 * size_t(i))) ||
+                !setNumber(WORD(0x1715 + i), nullptr, out, word(old->bytes, 906 + 2 * size_t(i))) ||
+                !setTextField(WORD(0x1729 + i), nullptr, out, old->bytes + 916 + 30 * size_t(i), 30))
+                return 0;
+        }
+    }
+    return 1;
+}
+
+int PrinterData_Upgrade(const PrinterDataBlock* src, PrinterDataBlock* dst, DddHandle* description) {
+    if (!dst) return kUpgradeFailed;
+    auto defaults = newBlock();
+    const bool haveDefaults = defaultBlock(description, defaults.get());
+    auto replace = [&]() {
+        if (!haveDefaults) return kUpgradeFailed;
+        *dst = *defaults;
+        return kUpgradeDefaults;
+    };
+    if (!src || !haveDefaults) return replace();
+    auto old = newBlock();
+    *old = *src;
+    BlockVersionInfo info{}, desc{};
+    if (!readBlockInfo(old.get(), &info) || !readBlockInfo(defaults.get(), &desc)) return replace();
+    const WORD o = info.format;
+    const bool descriptionsCode = o < 16387 || (o == 16389 && desc.model == 115) ||
+                                  (o == 0x5100 && modelClass(desc.model) == 0x350);
+    const WORD model = descriptionsCode ? desc.model : info.model;
+    if (model != desc.model || desc.revision < info.revision) return replace();
+    if (info.revision == desc.revision) {
+        if (info.format != desc.format) return replace();
+        *dst = *src;
+        return kUpgradeCopied;
+    }
+    auto out = newBlock();
+    if (o < kRecentBlockFormat) {
+        BlockVersionInfo inter = info;
+        inter.format = kRecentBlockFormat;
+        inter.length = desc.length;
+        auto converted = newBlock();
+        if (!PrinterData_ConvertOld(&info, old.get(), &inter, converted.get(), description)) return replace();
+        int r = PrinterData_UpgradeRecent(&inter, converted.get(), &desc, out.get(), description);
+        if (r == kUpgradeFailed) return replace();
+        *dst = *out;
+        return r;
+    }
+    int r = PrinterData_UpgradeRecent(&info, old.get(), &desc, out.get(), description);
+    if (r == kUpgradeFailed) return replace();
+    *dst = *out;
+    return r;
+}
+
+int PrinterData_GetUpgraded(HANDLE printer, PrinterDataBlock* dst, DddHandle* description) {
+    if (!printer || !dst || !description) return 0;
+    void* stored = nullptr;
+    DWORD size = 0;
+    bool ok = false;
+    if (PrinterData_GetSized(printer, kSizedPrinterData, nullptr, &size)) {
+        const DWORD room = std::max<DWORD>(size, kPrinterDataSize);
+        stored = Mem_Alloc(room);
+        DWORD got = room;
+        // Blocks of older releases may be shorter; the rest of the room stays zero.
+        ok = stored && PrinterData_GetSized(printer, kSizedPrinterData, stored, &got);
+    }
+    auto* block = static_cast<PrinterDataBlock*>(stored);
+    UINT64 format = 0;
+    if (ok && getNumber(0x200C, nullptr, block, &format)) {
+        // A second handle with full access writes PRNID; lacking the right forbids that only.
+        bool mayWrite = true;
+        HANDLE full = nullptr;
+        if (BYTE* info = Printer_GetInfo(printer, 2)) {
+            PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
+            LPWSTR name = reinterpret_cast<PRINTER_INFO_2W*>(info)->pPrinterName;
+            if (!OpenPrinterW(name, &full, &defaults)) {
+                full = nullptr;
+                if (GetLastError() == ERROR_ACCESS_DENIED) mayWrite = false;
+            }
+            Mem_Free(info);
+        }
+        HANDLE writer = full ? full : printer;
+        UINT64 flag = 0;
+        if (format == 20752) getNumber(0x142B, nullptr, block, &flag);
+        BYTE record[kUserSettingBytes];
+        BYTE id[kPrnIdBytes];
+        if (format >= 16389) {
+            if (!PrnId_Read(writer, id) && mayWrite && PrnId_Create(writer, id)) PrnId_Write(writer, id);
+            if (UserSetting_Load(writer, description, record, 0, flag == 1)) UserSetting_ApplyTable(block, record, 0);
+        } else if (PrnId_Read(writer, id) && UserSetting_Exists(writer, description)) {
+            if (UserSetting_Load(writer, description, record, 0, flag == 1)) UserSetting_ApplyTable(block, record, 0);
+        } else if (UserSetting_FromPrinterData(description, block, record)) {
+            // The user part of an old block moves into the user's own store, once.
+            UserSetting_Save(writer, description, record, 0);
+        }
+        if (full) ClosePrinter(full);
+        UINT64 revision = 0;
+        if (getNumber(0x200B, nullptr, block, &revision) && revision == kBlockCurrentRevision) {
+            *dst = *block;
+        } else {
+            ok = PrinterData_Upgrade(block, dst, description) != kUpgradeFailed;
+        }
+    } else {
+        ok = false;
+    }
+    Mem_Free(stored);
+    if (ok) {
+        Profile_ApplyRules(description->cfgProfile, nullptr, dst, 1);
+        return 1;
+    }
+    auto devmode = newDevmode();
+    if (Devmode_FillDefaults(description, devmode.get(), dst, u"DummyName") != 1) return 0;
+    Profile_ApplyRules(description->cfgProfile, nullptr, dst, 1);
+    return 1;
+}
+
+extern "C" __declspec(dllexport) BOOL WINAPI GetUpgradedPrinterData(HANDLE printer, BYTE* buffer, DWORD* size) {
+    if (!size) return FALSE;
+    if (!buffer) {
+        if (*size != 0) return FALSE;
+        *size = kPrinterDataSize;
+        return TRUE;
+    }
+    if (*size < kPrinterDataSize) return FALSE;
+    DddHandle* description = Ddd_Open(printer);
+    if (!description) return FALSE;
+    // The caller's buffer need not be aligned for the block.
+    auto block = newBlock();
+    int ok = PrinterData_GetUpgraded(printer, block.get(), description);
+    Ddd_Close(description);
+    if (ok) std::memcpy(buffer, block.get(), kPrinterDataSize);
+    return ok ? TRUE : FALSE;
+}
+
+PRINTER_INFO_2W* Devmode_ForPrinter(HANDLE printer, DddHandle* description, DrvDevmode* dst, WORD* sizeWord,
+                                    int* ok) {
+    if (ok) *ok = 0;
+    if (!printer || !description || !dst) return nullptr;
+    auto* info = reinterpret_cast<PRINTER_INFO_2W*>(Printer_GetInfo(printer, 2));
+    if (!info) return nullptr;
+    auto fresh = newDevmode();
+    const BYTE* source = reinterpret_cast<const BYTE*>(info->pDevMode);
+    DWORD sourceBytes = 0;
+    if (source) {
+        WORD s = 0, e = 0;
+        std::memcpy(&s, source + 68, 2);
+        std::memcpy(&e, source + 70, 2);
+        // The spooler's copy lies inside the block it handed out: never read past that.
+        const SIZE_T block = Mem_GetSize(info);
+        const SIZE_T at = SIZE_T(source - reinterpret_cast<const BYTE*>(info));
+        sourceBytes = DWORD(std::min<SIZE_T>(DWORD(s) + e, at < block ? block - at : 0));
+    } else {
+        if (Devmode_FillDefaults(description, fresh.get(), nullptr, info->pPrinterName) != 1) {
+            Mem_Free(info);
+            return nullptr;
+        }
+        source = reinterpret_cast<const BYTE*>(fresh.get());
+        sourceBytes = kDrvWorkingSize;
+    }
+    int r = Devmode_Upgrade(source, sourceBytes, dst, info->pPrinterName, description);
+    if (r == kUpgradeFailed) {
+        Mem_Free(info);
+        return nullptr;
+    }
+    // The device settings come with the printer's own device mode when it carries them.
+    if (r == kUpgradeCopied && sourceBytes >= kDrvWorkingSize) std::memcpy(dst->ndev, source + kDrvNdevOffset, kDrvNdevSize);
+    else Ndev_LoadDefaults(printer, dst->ndev);
+    Profile_ApplyRules(description->cfgProfile, dst, nullptr, 1);
+    info->pDevMode = reinterpret_cast<LPDEVMODEW>(dst);
+    if (sizeWord) *sizeWord = WORD(kDrvWorkingSize);
+    if (ok) *ok = 1;
+    return info;
+}
+
+int Stub_ReturnZero(HANDLE, HMODULE) { return 0; }
+
+int DevQuery_CheckJob(const DrvDevmode* devmode) {
+    if (!devmode) return 0;
+    auto* dm = const_cast<DrvDevmode*>(devmode);
+    if (!Setting_IsApplicable(nullptr, 2, dm, nullptr, kReqValid)) return 0;
+    if (!Setting_IsApplicable(nullptr, 4, dm, nullptr, kReqValid)) return 0;
+    if (dm->pub.dmDriverExtra != kDmExtraShort && dm->pub.dmDriverExtra != kDmExtraSpooled) return 0;
+    if (!Setting_IsApplicable(nullptr, 0x102, dm, nullptr, kReqValid)) return 0;
+    return 1;
+}

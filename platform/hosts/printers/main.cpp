@@ -1,0 +1,241 @@
+// m714e-printers: the simulated machine's printers from the command line.
+//   m714e-printers add [printer name]   installs the M714e driver and adds a printer of it
+//   m714e-printers list                 the printers with their driver, port and job count
+//   m714e-printers data <printer>       the printer's data values
+//   m714e-printers jobs <printer>       the printer's jobs and their spool files
+// The host root is $M714E_HOST_ROOT as for every program of the suite.
+#include <windows.h>
+#include <winreg.h>
+#include <winspool.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "win/plat.h"
+
+namespace {
+
+constexpr const char16_t* kDriverName = u"Corvane M714e PCL XL";
+constexpr const char16_t* kDefaultPrinter = u"Corvane M714e";
+constexpr const char16_t* kPrintersKey = u"SYSTEM\\CurrentControlSet\\Control\\Print\\Printers";
+
+std::string utf8(const std::u16string& s) { return plat::toUtf8(s); }
+
+int usage() {
+    std::fprintf(stderr,
+                 "usage: m714e-printers add [printer name]\n"
+                 "       m714e-printers list\n"
+                 "       m714e-printers data <printer>\n"
+                 "       m714e-printers jobs <printer>\n");
+    return 2;
+}
+
+int failed(const char* what, DWORD error) {
+    std::fprintf(stderr, "m714e-printers: %s (error %u)\n", what, unsigned(error));
+    return 1;
+}
+
+std::u16string programFolder() {
+    WCHAR path[MAX_PATH];
+    DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::u16string s(path, n);
+    return s.substr(0, s.find_last_of(u'\\') + 1);
+}
+
+// The description files from beside the program are staged where installers put a driver's
+// files; adding the driver copies them into its folder.
+bool stageDriverFiles() {
+    WCHAR folder[MAX_PATH] = {};
+    DWORD needed = 0;
+    if (!GetPrinterDriverDirectoryW(nullptr, nullptr, 1, reinterpret_cast<LPBYTE>(folder), sizeof(folder), &needed))
+        return false;
+    const std::u16string from = programFolder(), to = std::u16string(folder) + u"\\";
+    for (const char16_t* name : {u"M714E.DDD", u"M714ERES.DDD"})
+        if (!CopyFileW((from + name).c_str(), (to + name).c_str(), FALSE)) return false;
+    return true;
+}
+
+int add(const std::u16string& name) {
+    if (!stageDriverFiles()) return failed("the driver's files could not be staged", GetLastError());
+    DRIVER_INFO_3W driver{};
+    driver.cVersion = 3;
+    driver.pName = const_cast<LPWSTR>(kDriverName);
+    driver.pEnvironment = const_cast<LPWSTR>(u"Windows x64");
+    driver.pDriverPath = const_cast<LPWSTR>(u"drvrender.dll");
+    driver.pDataFile = const_cast<LPWSTR>(u"M714E.DDD");
+    driver.pConfigFile = const_cast<LPWSTR>(u"drvui.dll");
+    driver.pDependentFiles = const_cast<LPWSTR>(u"M714ERES.DDD\0modeaccess.dll\0");
+    driver.pDefaultDataType = const_cast<LPWSTR>(u"RAW");
+    if (!AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&driver)))
+        return failed("the driver could not be added", GetLastError());
+    PRINTER_INFO_2W info{};
+    info.pPrinterName = const_cast<LPWSTR>(name.c_str());
+    info.pPortName = const_cast<LPWSTR>(u"FILE:");
+    info.pDriverName = const_cast<LPWSTR>(kDriverName);
+    HANDLE printer = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
+    if (!printer) return failed("the printer could not be added", GetLastError());
+    ClosePrinter(printer);
+    std::printf("added %s (%s)\n", utf8(name).c_str(), utf8(kDriverName).c_str());
+    return 0;
+}
+
+std::vector<std::u16string> subkeys(HKEY root, const std::u16string& path) {
+    std::vector<std::u16string> out;
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return out;
+    for (DWORD i = 0;; ++i) {
+        WCHAR name[256];
+        DWORD length = 256;
+        if (RegEnumKeyExW(key, i, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+        out.emplace_back(name, length);
+    }
+    RegCloseKey(key);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+HANDLE open(const std::u16string& name) {
+    HANDLE h = nullptr;
+    return OpenPrinterW(const_cast<LPWSTR>(name.c_str()), &h, nullptr) ? h : nullptr;
+}
+
+std::vector<BYTE> ask(HANDLE printer, DWORD level) {
+    DWORD needed = 0;
+    GetPrinterW(printer, level, nullptr, 0, &needed);
+    std::vector<BYTE> buf(needed);
+    if (!needed || !GetPrinterW(printer, level, buf.data(), needed, &needed)) buf.clear();
+    return buf;
+}
+
+std::vector<BYTE> jobs(HANDLE printer, DWORD* count) {
+    DWORD needed = 0;
+    *count = 0;
+    EnumJobsW(printer, 0, 0xFFFFFFFF, 1, nullptr, 0, &needed, count);
+    std::vector<BYTE> buf(needed);
+    if (!EnumJobsW(printer, 0, 0xFFFFFFFF, 1, buf.data(), needed, &needed, count)) *count = 0;
+    return buf;
+}
+
+int list() {
+    for (const std::u16string& name : subkeys(HKEY_LOCAL_MACHINE, kPrintersKey)) {
+        HANDLE printer = open(name);
+        if (!printer) continue;
+        std::vector<BYTE> info = ask(printer, 2);
+        DWORD count = 0;
+        jobs(printer, &count);
+        if (!info.empty()) {
+            auto* p = reinterpret_cast<PRINTER_INFO_2W*>(info.data());
+            std::printf("%s\tdriver %s\tport %s\tjobs %u\n", utf8(p->pPrinterName).c_str(),
+                        utf8(p->pDriverName).c_str(), utf8(p->pPortName).c_str(), unsigned(count));
+        }
+        ClosePrinter(printer);
+    }
+    return 0;
+}
+
+std::string shown(DWORD type, const std::vector<BYTE>& data) {
+    char buf[64];
+    if (type == REG_DWORD && data.size() == 4) {
+        DWORD v;
+        std::memcpy(&v, data.data(), 4);
+        std::snprintf(buf, sizeof(buf), "0x%08X", unsigned(v));
+        return buf;
+    }
+    if (type == REG_SZ) {
+        std::u16string s(reinterpret_cast<const char16_t*>(data.data()), data.size() / 2);
+        while (!s.empty() && s.back() == u'\0') s.pop_back();
+        return "\"" + utf8(s) + "\"";
+    }
+    std::string hex;
+    for (size_t i = 0; i < data.size() && i < 16; ++i) {
+        std::snprintf(buf, sizeof(buf), "%02X", data[i]);
+        hex += buf;
+    }
+    return data.size() > 16 ? hex + "..." : hex;
+}
+
+const char* typeName(DWORD type) {
+    switch (type) {
+        case REG_SZ: return "REG_SZ";
+        case REG_DWORD: return "REG_DWORD";
+        case REG_BINARY: return "REG_BINARY";
+        case REG_MULTI_SZ: return "REG_MULTI_SZ";
+        case REG_EXPAND_SZ: return "REG_EXPAND_SZ";
+        case REG_QWORD: return "REG_QWORD";
+        default: return "other";
+    }
+}
+
+int data(const std::u16string& name) {
+    HANDLE printer = open(name);
+    if (!printer) return failed("no such printer", GetLastError());
+    ClosePrinter(printer);
+    HKEY key = nullptr;
+    const std::u16string path = std::u16string(kPrintersKey) + u"\\" + name + u"\\PrinterDriverData";
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return 0;
+    struct Row {
+        std::u16string name;
+        DWORD type;
+        std::vector<BYTE> bytes;
+    };
+    std::vector<Row> rows;
+    for (DWORD i = 0;; ++i) {
+        WCHAR value[16384];
+        DWORD length = 16384, type = 0, bytes = 0;
+        if (RegEnumValueW(key, i, value, &length, nullptr, &type, nullptr, &bytes) != ERROR_SUCCESS) break;
+        Row row{std::u16string(value, length), type, std::vector<BYTE>(bytes)};
+        length = 16384;
+        if (RegEnumValueW(key, i, value, &length, nullptr, &type, row.bytes.data(), &bytes) == ERROR_SUCCESS)
+            rows.push_back(std::move(row));
+    }
+    RegCloseKey(key);
+    std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.name < b.name; });
+    for (const Row& r : rows)
+        std::printf("%s\t%s\t%zu\t%s\n", utf8(r.name).c_str(), typeName(r.type), r.bytes.size(),
+                    shown(r.type, r.bytes).c_str());
+    return 0;
+}
+
+std::string status(DWORD s) {
+    if (s & JOB_STATUS_COMPLETE) return "complete";
+    if (s & JOB_STATUS_SPOOLING) return "spooling";
+    return "status " + std::to_string(s);
+}
+
+int listJobs(const std::u16string& name) {
+    HANDLE printer = open(name);
+    if (!printer) return failed("no such printer", GetLastError());
+    DWORD count = 0;
+    std::vector<BYTE> buf = jobs(printer, &count);
+    ClosePrinter(printer);
+    for (DWORD i = 0; i < count; ++i) {
+        const JOB_INFO_1W& job = reinterpret_cast<const JOB_INFO_1W*>(buf.data())[i];
+        char file[32];
+        std::snprintf(file, sizeof(file), "%05u.SPL", unsigned(job.JobId));
+        const std::u16string spool = u"C:\\Windows\\System32\\spool\\PRINTERS\\" + plat::fromUtf8(file);
+        WIN32_FILE_ATTRIBUTE_DATA attributes{};
+        unsigned long long bytes = 0;
+        if (GetFileAttributesExW(spool.c_str(), GetFileExInfoStandard, &attributes))
+            bytes = (static_cast<unsigned long long>(attributes.nFileSizeHigh) << 32) | attributes.nFileSizeLow;
+        std::printf("%u\t%s\t%u pages\t%llu bytes\t%s\t%s\n", unsigned(job.JobId), utf8(job.pDocument).c_str(),
+                    unsigned(job.TotalPages), bytes, status(job.Status).c_str(),
+                    plat::hostPath(spool).string().c_str());
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) return usage();
+    const std::string command = argv[1];
+    const std::u16string name = argc > 2 ? plat::fromUtf8(argv[2]) : std::u16string();
+    if (command == "add" && argc <= 3) return add(name.empty() ? std::u16string(kDefaultPrinter) : name);
+    if (command == "list" && argc == 2) return list();
+    if (command == "data" && argc == 3) return data(name);
+    if (command == "jobs" && argc == 3) return listJobs(name);
+    return usage();
+}

@@ -1,0 +1,72 @@
+// The printers command on a test's host root: it adds the M714e printer that this process then
+// prints to, and lists what this process left in the spooler.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <windows.h>
+#include <winspool.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+struct Outcome {
+    int status;
+    std::string out;
+};
+
+Outcome run(const std::string& args) {
+    std::string command = std::string(M714E_PRINTERS_EXE) + " " + args + " 2>/dev/null";
+    Outcome r{-1, {}};
+    FILE* p = popen(command.c_str(), "r");
+    if (!p) return r;
+    char buf[512];
+    while (fgets(buf, sizeof(buf), p)) r.out += buf;
+    int status = pclose(p);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+}  // namespace
+
+TEST(PrintersCommand, AddsThePrinterAndListsItsDataAndJobs) {
+    Outcome added = run("add 'Front Desk'");
+    ASSERT_EQ(added.status, 0) << added.out;
+    EXPECT_EQ(added.out, "added Front Desk (Corvane M714e PCL XL)\n");
+    EXPECT_EQ(run("add 'Front Desk'").status, 1);  // already there
+
+    PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    HANDLE h = nullptr;
+    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"Front Desk"), &h, &all));
+    DWORD seven = 7;
+    ASSERT_EQ(SetPrinterDataW(h, const_cast<LPWSTR>(u"Copies"), REG_DWORD, reinterpret_cast<BYTE*>(&seven), 4),
+              DWORD(ERROR_SUCCESS));
+    const char16_t model[] = u"M714e";
+    ASSERT_EQ(SetPrinterDataW(h, const_cast<LPWSTR>(u"Model"), REG_SZ,
+                              reinterpret_cast<BYTE*>(const_cast<char16_t*>(model)), sizeof(model)),
+              DWORD(ERROR_SUCCESS));
+    DOC_INFO_1W doc{const_cast<LPWSTR>(u"Letter.txt"), nullptr, const_cast<LPWSTR>(u"RAW")};
+    DWORD id = StartDocPrinterW(h, 1, reinterpret_cast<LPBYTE>(&doc));
+    ASSERT_NE(id, 0u);
+    ASSERT_TRUE(StartPagePrinter(h));
+    DWORD written = 0;
+    ASSERT_TRUE(WritePrinter(h, const_cast<char*>("hello"), 5, &written));
+    ASSERT_TRUE(EndPagePrinter(h));
+    ASSERT_TRUE(EndDocPrinter(h));
+    ClosePrinter(h);
+
+    Outcome listed = run("list");
+    ASSERT_EQ(listed.status, 0);
+    EXPECT_EQ(listed.out, "Front Desk\tdriver Corvane M714e PCL XL\tport FILE:\tjobs 1\n");
+    Outcome data = run("data 'Front Desk'");
+    ASSERT_EQ(data.status, 0);
+    EXPECT_EQ(data.out, "Copies\tREG_DWORD\t4\t0x00000007\nModel\tREG_SZ\t12\t\"M714e\"\n");
+    Outcome jobs = run("jobs 'Front Desk'");
+    ASSERT_EQ(jobs.status, 0);
+    const std::string prefix = std::to_string(id) + "\tLetter.txt\t1 pages\t5 bytes\tcomplete\t";
+    EXPECT_EQ(jobs.out.substr(0, prefix.size()), prefix) << jobs.out;
+    EXPECT_NE(jobs.out.find("/drive_c/Windows/System32/spool/PRINTERS/"), std::string::npos) << jobs.out;
+
+    EXPECT_EQ(run("jobs Nobody").status, 1);
+    EXPECT_EQ(run("frobnicate").status, 2);
+}

@@ -1,0 +1,348 @@
+// RAW jobs: a document's bytes captured whole in a job file of the spool folder, and the job's
+// record beside its printer in the registry store, so that another process can list and read
+// what was printed.
+#include <windows.h>
+#include <winspool.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "spool_handles.h"
+#include "spool_store.h"
+
+namespace plat::spool {
+
+namespace {
+
+inline constexpr const char16_t* kSpoolDirectory = u"C:\\Windows\\System32\\spool\\PRINTERS";
+inline constexpr const char16_t* kPrintKey = u"SYSTEM\\CurrentControlSet\\Control\\Print";
+inline constexpr DWORD kMaxJobId = 99999;  // job files are named by five digits
+
+std::u16string jobName(DWORD id) {
+    char digits[16];
+    std::snprintf(digits, sizeof(digits), "%05u", unsigned(id));
+    return plat::fromUtf8(digits);
+}
+
+std::u16string jobFilePath(DWORD id) { return std::u16string(kSpoolDirectory) + u"\\" + jobName(id) + u".SPL"; }
+std::u16string jobsKeyPath(const std::u16string& printer) { return printerKeyPath(printer) + u"\\Jobs"; }
+std::u16string jobKeyPath(const std::u16string& printer, DWORD id) {
+    return jobsKeyPath(printer) + u"\\" + jobName(id);
+}
+
+// Takes the next free job id by creating its file exclusively, so that two processes starting
+// jobs at once never share one. The id after it is kept as a hint for the next job.
+HANDLE createJobFile(DWORD* id) {
+    HKEY print = openKey(kPrintKey, true);
+    DWORD next = print ? readDword(print, u"NextJobId", 1) : 1;
+    for (DWORD tries = 0; tries < kMaxJobId; ++tries, ++next) {
+        if (next < 1 || next > kMaxJobId) next = 1;
+        HANDLE file = CreateFileW(jobFilePath(next).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file != INVALID_HANDLE_VALUE) {
+            *id = next;
+            if (print) {
+                writeDword(print, u"NextJobId", next >= kMaxJobId ? 1 : next + 1);
+                RegCloseKey(print);
+            }
+            return file;
+        }
+        DWORD error = GetLastError();
+        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
+            if (print) RegCloseKey(print);
+            SetLastError(error);
+            return nullptr;
+        }
+    }
+    if (print) RegCloseKey(print);
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);  // every job id is taken
+    return nullptr;
+}
+
+bool writeBinary(HKEY key, LPCWSTR value, const void* data, DWORD bytes) {
+    return RegSetValueExW(key, value, 0, REG_BINARY, static_cast<const BYTE*>(data), bytes) == ERROR_SUCCESS;
+}
+
+// The job's key; null once the printer (and with it the record) is gone.
+HKEY openJobKey(const PrinterObject& printer, DWORD id) { return openKey(jobKeyPath(printer.name, id), false); }
+
+bool recordProgress(const PrinterObject& printer, const PrinterObject::Job& job, DWORD status) {
+    HKEY key = openJobKey(printer, job.id);
+    if (!key) {
+        SetLastError(ERROR_INVALID_PRINTER_NAME);
+        return false;
+    }
+    bool ok = writeDword(key, u"Pages", job.pages) && writeDword(key, u"Status", status) &&
+              RegSetValueExW(key, u"Size", 0, REG_QWORD, reinterpret_cast<const BYTE*>(&job.size),
+                             sizeof(job.size)) == ERROR_SUCCESS;
+    RegCloseKey(key);
+    if (!ok) SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return ok;
+}
+
+void dropJob(const PrinterObject& printer, PrinterObject::Job& job) {
+    if (job.file) CloseHandle(job.file);
+    job.file = nullptr;
+    DeleteFileW(jobFilePath(job.id).c_str());
+    RegDeleteTreeW(HKEY_LOCAL_MACHINE, jobKeyPath(printer.name, job.id).c_str());
+}
+
+// Closes the job's file and marks it complete; a job whose printer was deleted meanwhile is
+// dropped. Called with jobLock held; the job is gone from the handle afterwards.
+bool finishJob(PrinterObject& printer) {
+    PrinterObject::Job& job = *printer.job;
+    if (job.inPage) ++job.pages;
+    job.inPage = false;
+    bool ok = FlushFileBuffers(job.file) != FALSE;
+    DWORD error = ok ? ERROR_SUCCESS : GetLastError();
+    CloseHandle(job.file);
+    job.file = nullptr;
+    if (ok && !recordProgress(printer, job, JOB_STATUS_COMPLETE)) {
+        ok = false;
+        error = GetLastError();
+    }
+    if (!ok) dropJob(printer, job);
+    printer.job.reset();
+    SetLastError(error);
+    return ok;
+}
+
+// The handle's printer with its job lock held and an open job, or null with the error set.
+struct OpenJob {
+    std::shared_ptr<PrinterObject> printer;
+    std::unique_lock<std::mutex> lock;
+};
+std::optional<OpenJob> openJob(HANDLE handle) {
+    auto printer = printerFromHandle(handle);
+    if (!printer) return std::nullopt;
+    std::unique_lock lock(printer->jobLock);
+    if (!printer->job) {
+        SetLastError(ERROR_SPL_NO_STARTDOC);
+        return std::nullopt;
+    }
+    return OpenJob{std::move(printer), std::move(lock)};
+}
+
+struct JobRecord {
+    DWORD id = 0, status = 0, priority = 0, pages = 0;
+    std::u16string printer, machine, user, document, datatype;
+    SYSTEMTIME submitted{};
+};
+
+std::vector<JobRecord> readJobs(const std::u16string& printer) {
+    std::vector<JobRecord> out;
+    HKEY jobs = openKey(jobsKeyPath(printer), false);
+    if (!jobs) return out;
+    for (DWORD index = 0;; ++index) {
+        WCHAR name[64];
+        DWORD length = 64;
+        if (RegEnumKeyExW(jobs, index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+        HKEY key = nullptr;
+        if (RegOpenKeyExW(jobs, name, 0, KEY_READ, &key) != ERROR_SUCCESS) continue;
+        JobRecord r;
+        r.id = readDword(key, u"JobId");
+        r.status = readDword(key, u"Status");
+        r.priority = readDword(key, u"Priority", 1);
+        r.pages = readDword(key, u"Pages");
+        r.printer = printer;
+        r.machine = readString(key, u"Machine").value_or(u"");
+        r.user = readString(key, u"User").value_or(u"");
+        r.document = readString(key, u"Document").value_or(u"");
+        r.datatype = readString(key, u"Datatype").value_or(u"");
+        DWORD type = 0, bytes = sizeof(r.submitted);
+        RegQueryValueExW(key, u"Submitted", nullptr, &type, reinterpret_cast<BYTE*>(&r.submitted), &bytes);
+        RegCloseKey(key);
+        if (r.id) out.push_back(std::move(r));
+    }
+    RegCloseKey(jobs);
+    std::sort(out.begin(), out.end(), [](const JobRecord& a, const JobRecord& b) { return a.id < b.id; });
+    return out;
+}
+
+}  // namespace
+
+void deleteJobFiles(const std::u16string& printer) {
+    for (const JobRecord& job : readJobs(printer)) DeleteFileW(jobFilePath(job.id).c_str());
+}
+
+bool completeOpenJob(PrinterObject& printer) {
+    std::lock_guard lock(printer.jobLock);
+    return !printer.job || finishJob(printer);
+}
+
+}  // namespace plat::spool
+
+using namespace plat::spool;
+
+extern "C" {
+
+WINBASEAPI DWORD WINAPI StartDocPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pDocInfo) {
+    auto printer = printerFromHandle(hPrinter);
+    if (!printer) return 0;
+    if (Level != 1) {
+        SetLastError(ERROR_INVALID_LEVEL);
+        return 0;
+    }
+    auto* info = reinterpret_cast<DOC_INFO_1W*>(pDocInfo);
+    if (!info) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    if (info->pOutputFile && info->pOutputFile[0]) {
+        SetLastError(ERROR_NOT_SUPPORTED);
+        return 0;
+    }
+    if (!(printer->access & (PRINTER_ACCESS_USE | PRINTER_ACCESS_ADMINISTER))) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return 0;
+    }
+    std::lock_guard lock(printer->jobLock);
+    if (printer->job) {
+        SetLastError(ERROR_INVALID_PRINTER_STATE);
+        return 0;
+    }
+    HKEY printerKey = openPrinterKey(*printer);
+    if (!printerKey) return 0;
+    std::u16string datatype = readString(printerKey, u"Datatype").value_or(u"RAW");
+    if (info->pDatatype && info->pDatatype[0]) datatype = info->pDatatype;
+    if (lstrcmpiW(datatype.c_str(), u"RAW") != 0) {
+        RegCloseKey(printerKey);
+        SetLastError(ERROR_INVALID_DATATYPE);
+        return 0;
+    }
+
+    PrinterObject::Job job;
+    job.file = createJobFile(&job.id);
+    if (!job.file) {
+        RegCloseKey(printerKey);
+        return 0;
+    }
+    SYSTEMTIME submitted{};
+    GetSystemTime(&submitted);
+    // Below the printer's open key, so that a printer deleted meanwhile is not made again.
+    HKEY key = nullptr;
+    LSTATUS rc = RegCreateKeyExW(printerKey, (u"Jobs\\" + jobName(job.id)).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                                 nullptr, &key, nullptr);
+    RegCloseKey(printerKey);
+    bool ok = rc == ERROR_SUCCESS && writeDword(key, u"JobId", job.id) && writeString(key, u"Document", info->pDocName) &&
+              writeString(key, u"Datatype", u"RAW") && writeString(key, u"User", plat::hostUserName().c_str()) &&
+              writeString(key, u"Machine", plat::hostComputerName().c_str()) &&
+              writeString(key, u"Spool File", jobFilePath(job.id).c_str()) && writeDword(key, u"Priority", 1) &&
+              writeBinary(key, u"Submitted", &submitted, sizeof(submitted)) && recordProgress(*printer, job, JOB_STATUS_SPOOLING);
+    if (key) RegCloseKey(key);
+    if (!ok) {
+        dropJob(*printer, job);
+        SetLastError(rc != ERROR_SUCCESS ? DWORD(rc) : DWORD(ERROR_NOT_ENOUGH_MEMORY));
+        return 0;
+    }
+    printer->job = job;
+    SetLastError(ERROR_SUCCESS);
+    return job.id;
+}
+
+WINBASEAPI BOOL WINAPI StartPagePrinter(HANDLE hPrinter) {
+    auto open = openJob(hPrinter);
+    if (!open) return FALSE;
+    PrinterObject::Job& job = *open->printer->job;
+    // A page started over an open one ends that one first.
+    if (job.inPage) ++job.pages;
+    job.inPage = true;
+    SetLastError(ERROR_SUCCESS);
+    return TRUE;
+}
+
+WINBASEAPI BOOL WINAPI WritePrinter(HANDLE hPrinter, LPVOID pBuf, DWORD cbBuf, LPDWORD pcWritten) {
+    if (pcWritten) *pcWritten = 0;
+    auto open = openJob(hPrinter);
+    if (!open) return FALSE;
+    if (!pcWritten || (!pBuf && cbBuf)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    PrinterObject::Job& job = *open->printer->job;
+    DWORD written = 0;
+    if (cbBuf && !WriteFile(job.file, pBuf, cbBuf, &written, nullptr)) return FALSE;
+    job.size += written;
+    *pcWritten = written;
+    SetLastError(ERROR_SUCCESS);
+    return TRUE;
+}
+
+WINBASEAPI BOOL WINAPI EndPagePrinter(HANDLE hPrinter) {
+    auto open = openJob(hPrinter);
+    if (!open) return FALSE;
+    PrinterObject::Job& job = *open->printer->job;
+    if (job.inPage) ++job.pages;
+    job.inPage = false;
+    if (!recordProgress(*open->printer, job, JOB_STATUS_SPOOLING)) return FALSE;
+    SetLastError(ERROR_SUCCESS);
+    return TRUE;
+}
+
+WINBASEAPI BOOL WINAPI EndDocPrinter(HANDLE hPrinter) {
+    auto open = openJob(hPrinter);
+    if (!open) return FALSE;
+    return finishJob(*open->printer) ? TRUE : FALSE;
+}
+
+WINBASEAPI BOOL WINAPI AbortPrinter(HANDLE hPrinter) {
+    auto open = openJob(hPrinter);
+    if (!open) return FALSE;
+    dropJob(*open->printer, *open->printer->job);
+    open->printer->job.reset();
+    SetLastError(ERROR_SUCCESS);
+    return TRUE;
+}
+
+WINBASEAPI BOOL WINAPI EnumJobsW(HANDLE hPrinter, DWORD FirstJob, DWORD NoJobs, DWORD Level, LPBYTE pJob,
+                                 DWORD cbBuf, LPDWORD pcbNeeded, LPDWORD pcReturned) {
+    auto printer = printerFromHandle(hPrinter);
+    if (!printer) return FALSE;
+    if (!pcbNeeded || !pcReturned) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    *pcReturned = 0;
+    if (Level != 1) {
+        SetLastError(ERROR_INVALID_LEVEL);
+        return FALSE;
+    }
+    HKEY key = openPrinterKey(*printer);
+    if (!key) return FALSE;
+    RegCloseKey(key);
+    std::vector<JobRecord> all = readJobs(printer->name);
+    const size_t first = std::min<size_t>(FirstJob, all.size());
+    const size_t count = std::min<size_t>(NoJobs, all.size() - first);
+    const std::u16string* noStatus = nullptr;
+    Packer packer(count * sizeof(JOB_INFO_1W));
+    for (size_t i = first; i < first + count; ++i)
+        for (const std::u16string* s : std::initializer_list<const std::u16string*>{&all[i].printer, &all[i].machine, &all[i].user, &all[i].document, &all[i].datatype, noStatus})
+            packer.add(s);
+    if (!fitsOrFail(packer.needed(), pJob, cbBuf, pcbNeeded)) return FALSE;
+    std::vector<LPWSTR> at = packer.write(pJob);
+    for (size_t i = 0; i < count; ++i) {
+        const JobRecord& r = all[first + i];
+        const LPWSTR* s = &at[i * 6];
+        JOB_INFO_1W info{};
+        info.JobId = r.id;
+        info.pPrinterName = s[0];
+        info.pMachineName = s[1];
+        info.pUserName = s[2];
+        info.pDocument = s[3];
+        info.pDatatype = s[4];
+        info.pStatus = s[5];
+        info.Status = r.status;
+        info.Priority = r.priority;
+        info.Position = DWORD(first + i + 1);
+        info.TotalPages = r.pages;
+        info.PagesPrinted = r.status & JOB_STATUS_COMPLETE ? r.pages : 0;
+        info.Submitted = r.submitted;
+        std::memcpy(pJob + i * sizeof(JOB_INFO_1W), &info, sizeof(info));
+    }
+    *pcReturned = DWORD(count);
+    SetLastError(ERROR_SUCCESS);
+    return TRUE;
+}
+
+}  // extern "C"

@@ -1,0 +1,250 @@
+// RAW jobs: the bytes a program writes land whole in the job file, the job's record tells its
+// pages and state, calls out of order are refused, and two processes printing at once each get
+// their own job.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "spool_test_util.h"
+#include "test_child.h"
+#include "test_files.h"
+#include "win/plat.h"
+
+using namespace spooltest;
+
+namespace {
+
+std::filesystem::path jobFile(DWORD id) {
+    char name[32];
+    std::snprintf(name, sizeof(name), "%05u.SPL", unsigned(id));
+    return plat::hostPath(u"C:\\Windows\\System32\\spool\\PRINTERS\\" + plat::fromUtf8(name));
+}
+
+DWORD startDoc(HANDLE h, const char16_t* document, const char16_t* datatype = u"RAW",
+               const char16_t* output = nullptr) {
+    DOC_INFO_1W info{const_cast<LPWSTR>(document), const_cast<LPWSTR>(output), const_cast<LPWSTR>(datatype)};
+    return StartDocPrinterW(h, 1, reinterpret_cast<LPBYTE>(&info));
+}
+
+bool write(HANDLE h, const std::string& bytes) {
+    DWORD written = 0;
+    BOOL ok = WritePrinter(h, const_cast<char*>(bytes.data()), DWORD(bytes.size()), &written);
+    return ok && written == bytes.size();
+}
+
+std::vector<JOB_INFO_1W> jobs(HANDLE h, std::vector<BYTE>& storage) {
+    DWORD needed = 0, returned = 0;
+    EnumJobsW(h, 0, 100, 1, nullptr, 0, &needed, &returned);
+    storage.assign(needed, 0);
+    EXPECT_TRUE(EnumJobsW(h, 0, 100, 1, storage.data(), needed, &needed, &returned)) << GetLastError();
+    auto* first = reinterpret_cast<JOB_INFO_1W*>(storage.data());
+    return std::vector<JOB_INFO_1W>(first, first + returned);
+}
+
+HANDLE open(DWORD access = PRINTER_ACCESS_USE) {
+    PRINTER_DEFAULTSW defaults{nullptr, nullptr, access};
+    HANDLE h = nullptr;
+    EXPECT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kPrinter), &h, &defaults));
+    return h;
+}
+
+}  // namespace
+
+TEST_F(InstalledPrinter, JobBytesLandWholeInTheJobFile) {
+    HANDLE h = open();
+    DWORD id = startDoc(h, u"Quarterly report.pdf");
+    ASSERT_NE(id, 0u) << GetLastError();
+    std::string expected;
+    for (int page = 0; page < 2; ++page) {
+        ASSERT_TRUE(StartPagePrinter(h));
+        std::string header = "\x1b%-12345X@PJL page " + std::to_string(page) + "\n";
+        std::string body(70000, char(0x80 + page));  // bytes past 7 bits, in more than one buffer
+        body[0] = '\0';
+        for (const std::string& piece : {header, std::string(), body}) {
+            ASSERT_TRUE(write(h, piece));
+            expected += piece;
+        }
+        ASSERT_TRUE(EndPagePrinter(h));
+    }
+    // Spooling: the record shows the job under way, the file has what was written so far.
+    std::vector<BYTE> storage;
+    std::vector<JOB_INFO_1W> list = jobs(h, storage);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].Status, DWORD(JOB_STATUS_SPOOLING));
+    ASSERT_TRUE(EndDocPrinter(h));
+
+    EXPECT_EQ(m714e::test::slurp(jobFile(id)), expected);
+    list = jobs(h, storage);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].JobId, id);
+    EXPECT_EQ(std::u16string(list[0].pDocument), u"Quarterly report.pdf");
+    EXPECT_EQ(std::u16string(list[0].pPrinterName), kPrinter);
+    EXPECT_EQ(std::u16string(list[0].pDatatype), u"RAW");
+    EXPECT_EQ(std::u16string(list[0].pUserName), plat::hostUserName());
+    EXPECT_EQ(list[0].TotalPages, 2u);
+    EXPECT_EQ(list[0].Status, DWORD(JOB_STATUS_COMPLETE));
+    EXPECT_GE(list[0].Submitted.wYear, 2000);
+
+    // The next job gets the next id and a file of its own; the data type defaults to RAW.
+    DWORD next = startDoc(h, u"second", nullptr);
+    ASSERT_NE(next, 0u);
+    EXPECT_NE(next, id);
+    ASSERT_TRUE(write(h, "x"));
+    ASSERT_TRUE(EndDocPrinter(h));
+    EXPECT_EQ(m714e::test::slurp(jobFile(next)), "x");
+    EXPECT_EQ(m714e::test::slurp(jobFile(id)), expected);
+    EXPECT_EQ(jobs(h, storage).size(), 2u);
+    ClosePrinter(h);
+}
+
+TEST_F(InstalledPrinter, JobCallsOutOfOrderOrMalformedAreRefused) {
+    HANDLE h = open();
+    DWORD written = 7;
+    char byte = 'a';
+    struct Case {
+        const char* what;
+        BOOL result;
+        DWORD error;
+    };
+    const Case noDoc[] = {
+        {"StartPagePrinter", StartPagePrinter(h), ERROR_SPL_NO_STARTDOC},
+        {"WritePrinter", WritePrinter(h, &byte, 1, &written), ERROR_SPL_NO_STARTDOC},
+        {"EndPagePrinter", EndPagePrinter(h), ERROR_SPL_NO_STARTDOC},
+        {"EndDocPrinter", EndDocPrinter(h), ERROR_SPL_NO_STARTDOC},
+        {"AbortPrinter", AbortPrinter(h), ERROR_SPL_NO_STARTDOC},
+    };
+    for (const Case& c : noDoc) {
+        SCOPED_TRACE(c.what);
+        EXPECT_FALSE(c.result);
+        EXPECT_EQ(GetLastError(), c.error);
+    }
+    EXPECT_EQ(written, 0u);
+
+    struct Start {
+        const char* what;
+        const char16_t* datatype;
+        const char16_t* output;
+        DWORD error;
+    };
+    const Start starts[] = {
+        {"another data type", u"NT EMF 1.008", nullptr, ERROR_INVALID_DATATYPE},
+        {"an output file", u"RAW", u"C:\\out.prn", ERROR_NOT_SUPPORTED},
+    };
+    for (const Start& s : starts) {
+        SCOPED_TRACE(s.what);
+        EXPECT_EQ(startDoc(h, u"doc", s.datatype, s.output), 0u);
+        EXPECT_EQ(GetLastError(), s.error);
+    }
+    DOC_INFO_1W info{};
+    EXPECT_EQ(StartDocPrinterW(h, 2, reinterpret_cast<LPBYTE>(&info)), 0u);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_LEVEL));
+    EXPECT_EQ(StartDocPrinterW(h, 1, nullptr), 0u);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
+    // None of these left a job behind.
+    std::vector<BYTE> storage;
+    EXPECT_TRUE(jobs(h, storage).empty());
+
+    ASSERT_NE(startDoc(h, u"doc"), 0u);
+    EXPECT_EQ(startDoc(h, u"again"), 0u);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PRINTER_STATE));
+    EXPECT_FALSE(WritePrinter(h, &byte, 1, nullptr));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
+    EXPECT_FALSE(WritePrinter(h, nullptr, 1, &written));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
+    EXPECT_TRUE(EndDocPrinter(h));
+    ASSERT_TRUE(ClosePrinter(h));
+    EXPECT_EQ(startDoc(h, u"closed"), 0u);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_HANDLE));
+
+    HANDLE limited = open(PRINTER_ACCESS_MANAGE_LIMITED);
+    EXPECT_EQ(startDoc(limited, u"doc"), 0u);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_ACCESS_DENIED));
+    ClosePrinter(limited);
+}
+
+TEST_F(InstalledPrinter, AbortedJobLeavesNothingAndClosingCompletesAnOpenJob) {
+    HANDLE h = open();
+    DWORD aborted = startDoc(h, u"cancelled");
+    ASSERT_NE(aborted, 0u);
+    ASSERT_TRUE(write(h, "partial"));
+    ASSERT_TRUE(AbortPrinter(h));
+    EXPECT_FALSE(std::filesystem::exists(jobFile(aborted)));
+    std::vector<BYTE> storage;
+    EXPECT_TRUE(jobs(h, storage).empty());
+    EXPECT_FALSE(EndDocPrinter(h));  // the job is gone from the handle too
+
+    DWORD kept = startDoc(h, u"left open");
+    ASSERT_NE(kept, 0u);
+    ASSERT_TRUE(StartPagePrinter(h));
+    ASSERT_TRUE(write(h, "whole"));
+    ASSERT_TRUE(ClosePrinter(h));
+    EXPECT_EQ(m714e::test::slurp(jobFile(kept)), "whole");
+    HANDLE again = open();
+    std::vector<JOB_INFO_1W> list = jobs(again, storage);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].Status, DWORD(JOB_STATUS_COMPLETE));
+    EXPECT_EQ(list[0].TotalPages, 1u);  // the page open at the end counts
+    ClosePrinter(again);
+}
+
+TEST_F(InstalledPrinter, JobOfADeletedPrinterIsDropped) {
+    HANDLE h = open();
+    DWORD id = startDoc(h, u"orphan");
+    ASSERT_NE(id, 0u);
+    ASSERT_TRUE(write(h, "bytes"));
+    ASSERT_TRUE(DeletePrinter(added));
+    EXPECT_FALSE(EndDocPrinter(h));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PRINTER_NAME));
+    EXPECT_FALSE(std::filesystem::exists(jobFile(id)));
+    // The printer was not brought back by the job's record.
+    HANDLE gone = nullptr;
+    EXPECT_FALSE(OpenPrinterW(const_cast<LPWSTR>(kPrinter), &gone, nullptr));
+    ClosePrinter(h);
+}
+
+TEST_F(InstalledPrinter, DeletedPrinterTakesItsJobFilesAlong) {
+    HANDLE h = open();
+    DWORD id = startDoc(h, u"printed");
+    ASSERT_NE(id, 0u);
+    ASSERT_TRUE(write(h, "bytes"));
+    ASSERT_TRUE(EndDocPrinter(h));
+    ASSERT_TRUE(std::filesystem::exists(jobFile(id)));
+    ASSERT_TRUE(DeletePrinter(added));
+    EXPECT_FALSE(std::filesystem::exists(jobFile(id)));
+    ClosePrinter(h);
+}
+
+// Run by the test below: prints a job of its own while the parent's job is still open.
+TEST(JobChild, PrintsWhileTheParentSpools) {
+    if (!m714e::test::isChild()) GTEST_SKIP() << "run by TwoProcessesPrintingAtOnceGetTheirOwnJobs";
+    HANDLE h = open();
+    DWORD id = startDoc(h, u"child's job");
+    ASSERT_NE(id, 0u);
+    ASSERT_TRUE(StartPagePrinter(h));
+    ASSERT_TRUE(write(h, "from the child"));
+    ASSERT_TRUE(EndPagePrinter(h));
+    ASSERT_TRUE(EndDocPrinter(h));
+    ClosePrinter(h);
+}
+
+TEST_F(InstalledPrinter, TwoProcessesPrintingAtOnceGetTheirOwnJobs) {
+    HANDLE h = open();
+    DWORD mine = startDoc(h, u"parent's job");
+    ASSERT_NE(mine, 0u);
+    ASSERT_TRUE(write(h, "from the parent, "));
+    pid_t child = m714e::test::spawnChild("JobChild.PrintsWhileTheParentSpools");
+    ASSERT_GT(child, 0);
+    ASSERT_EQ(m714e::test::waitChild(child), 0);
+    ASSERT_TRUE(write(h, "written on"));
+    ASSERT_TRUE(EndDocPrinter(h));
+
+    std::vector<BYTE> storage;
+    std::vector<JOB_INFO_1W> list = jobs(h, storage);
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0].JobId, mine);
+    EXPECT_EQ(std::u16string(list[1].pDocument), u"child's job");
+    EXPECT_NE(list[1].JobId, mine);
+    EXPECT_EQ(m714e::test::slurp(jobFile(mine)), "from the parent, written on");
+    EXPECT_EQ(m714e::test::slurp(jobFile(list[1].JobId)), "from the child");
+    ClosePrinter(h);
+}

@@ -9,16 +9,17 @@
 #include <cstdlib>
 #include <string>
 
+#include "test_modules.h"
+
 namespace {
 
 // Three double-byte characters of code page 932.
 const char kSjis[] = "\x93\xfa\x96\x7b\x8c\xea";
 
-class OwnerStamp : public ::testing::Test {
+class OwnerStamp : public m714e::test::BoundModule {
 protected:
     void SetUp() override {
-        module = LoadLibraryW(u"ownerstamp.dll");
-        ASSERT_NE(module, nullptr);
+        load(u"ownerstamp.dll");
         bind(fromText, "DHGetZJCLStringOfJobOwnerFromInputExA");
         bind(fromTextW, "DHGetZJCLStringOfJobOwnerFromInputExW");
         bind(fromTextIp, "DHGetZJCLStringOfJobOwnerFromInputWithIPExA");
@@ -28,14 +29,6 @@ protected:
         bind(nup, "DHGetZJCLStringOfNup");
         bind(hostAddress, "DHGetZJCLStringOfHostAddress");
         bind(hostName, "DHGetZJCLStringOfHostNameEx");
-    }
-    void TearDown() override {
-        if (module) FreeLibrary(module);
-    }
-    template <class F>
-    void bind(F& f, const char* name) {
-        f = reinterpret_cast<F>(GetProcAddress(module, name));
-        ASSERT_NE(f, nullptr) << name;
     }
     // The item, or "!" and the code when the call failed.
     template <class Call>
@@ -64,7 +57,6 @@ protected:
         return code;
     }
 
-    HMODULE module = nullptr;
     PFN_DHGetZJCLStringOfJobOwnerFromInputExA fromText = nullptr;
     PFN_DHGetZJCLStringOfJobOwnerFromInputExW fromTextW = nullptr;
     PFN_DHGetZJCLStringOfJobOwnerFromInputWithIPExA fromTextIp = nullptr;

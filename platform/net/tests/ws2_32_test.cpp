@@ -7,13 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "test_modules.h"
+
 namespace {
 
-class Winsock : public ::testing::Test {
+class Winsock : public m714e::test::BoundModule {
 protected:
     void SetUp() override {
-        module = LoadLibraryA("Ws2_32");
-        ASSERT_NE(module, nullptr);
+        load(u"Ws2_32");
         bind(WSAStartup, "WSAStartup");
         bind(WSACleanup, "WSACleanup");
         bind(WSAGetLastError, "WSAGetLastError");
@@ -21,17 +22,8 @@ protected:
         bind(gethostbyname, "gethostbyname");
         bind(inet_ntoa, "inet_ntoa");
     }
-    void TearDown() override {
-        if (module) FreeLibrary(module);
-    }
-    template <class F>
-    void bind(F& f, const char* name) {
-        f = reinterpret_cast<F>(GetProcAddress(module, name));
-        ASSERT_NE(f, nullptr) << name;
-    }
     std::vector<std::string> addressesOf(const char* name);
 
-    HMODULE module = nullptr;
     PFN_WSAStartup WSAStartup = nullptr;
     PFN_WSACleanup WSACleanup = nullptr;
     PFN_WSAGetLastError WSAGetLastError = nullptr;

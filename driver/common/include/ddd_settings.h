@@ -114,6 +114,8 @@ WORD DddValue_GetType10ListB(const DddValue* record, WORD* width, WORD* height);
 WORD DddValue_GetListEntry(const DddValue* record, WORD n, const WCHAR** text);     // kind 11
 WORD DddValue_GetType11Data(const DddValue* record, const BYTE** data, DWORD* size);
 WORD DddValue_GetItemCount(const DddValue* record, WORD* count);  // kinds 11, 22
+// The item's kind and a pointer to its bytes in the record; they may lie at any alignment,
+// so read them with memcpy.
 WORD DddValue_GetItemAt(const DddValue* record, WORD n, BYTE* type, const void** value);
 WORD DddValue_GetType15Data(const DddValue* record, WORD* functionId, WORD* flags);
 WORD DddValue_GetType15Text(const DddValue* record, const WCHAR** command, const WCHAR** fixed);

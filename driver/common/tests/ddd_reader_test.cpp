@@ -77,7 +77,7 @@ TEST_F(ModelDescription, HeaderAndVersions) {
 TEST_F(ModelDescription, Entries) {
     DddReader* r = handle->main;
     EXPECT_EQ(Ddd_GetNumber(r, 4, 2, 0), 999u);
-    EXPECT_EQ(Ddd_GetNumber(r, 26, 4, 0), 0x00440001u);
+    EXPECT_EQ(Ddd_GetNumber(r, 26, 4, 0), 0x0464000Du);
     EXPECT_EQ(Ddd_GetNumber(r, 41, 2, 0), 10u);
     EXPECT_EQ(Ddd_GetColorKind(handle), 2);
     EXPECT_EQ(Ddd_GetEntry7(handle), 1);
@@ -279,8 +279,8 @@ TEST_F(ModelDescription, FontsPicturesAndCommands) {
 
     auto* cmd = reinterpret_cast<DddCommand*>(record(15, 1));
     ASSERT_NE(cmd, nullptr);
-    EXPECT_EQ(text(cmd->command), u"@PJL JOB MODE = PRINTER");
-    EXPECT_EQ(cmd->fixed, nullptr);
+    EXPECT_EQ(text(cmd->command), u"@PJL JOB MODE=");
+    EXPECT_EQ(text(cmd->fixed), u"PRINTER");
     EXPECT_EQ(cmd->flags, 1);
     v = &cmd->head;
     DddValue_Free(&v, -1);

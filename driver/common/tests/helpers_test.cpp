@@ -401,7 +401,8 @@ TEST(DescriptionFacts, FromTheModel) {
     EXPECT_EQ(Ddd_HasCapability(h, CapBit(18)), 1);
     EXPECT_EQ(Ddd_HasCapability(h, CapBit(22)), 1);
     EXPECT_EQ(Ddd_HasCapability(h, CapBit(43)), 1);
-    EXPECT_EQ(Ddd_HasCapability(h, CapBit(2)), 0);
+    EXPECT_EQ(Ddd_HasCapability(h, CapBit(2)), 1);
+    EXPECT_EQ(Ddd_HasCapability(h, CapBit(1)), 0);
     WCHAR* subs = Ddd_GetFontSubDefaults(h);
     ASSERT_NE(subs, nullptr);
     EXPECT_EQ(std::u16string(Text_FindInList(subs, u"Times New Roman")), u"CG Times");

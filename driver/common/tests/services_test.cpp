@@ -14,6 +14,7 @@
 #include "drvhelpers.h"
 #include "drvmem.h"
 #include "drvservices.h"
+#include "settings_fixture.h"
 
 namespace {
 
@@ -145,13 +146,7 @@ protected:
     }
     void TearDown() override { Module_Detach(); }
     // Sets a setting at its own kind through the typed setter.
-    void set(WORD id, UINT64 value) {
-        WORD kind = 0;
-        INT32 size = 0;
-        UINT64 old = 0;
-        ASSERT_EQ(DrvDmaGetValue(id, dm.get(), pd.get(), &kind, &size, &old), kDmaOk) << id;
-        ASSERT_EQ(DrvDmaSetTypedV(dm.get(), pd.get(), id, kind, value), kDmaOk) << id;
-    }
+    void set(WORD id, UINT64 value) { settings_fixture::setOwnKind(dm.get(), pd.get(), id, value); }
     std::unique_ptr<DrvDevmode> dm = std::make_unique<DrvDevmode>();
     std::unique_ptr<PrinterDataBlock> pd = std::make_unique<PrinterDataBlock>();
 };

@@ -260,7 +260,9 @@ TEST_F(ModelDescription, OptionInformationWithIcons) {
         EXPECT_EQ(model_fixture::text(name), c.name);
         EXPECT_EQ(type, c.type);
         if (c.type) {
-            EXPECT_EQ(*static_cast<const SHORT*>(value), c.value);
+            SHORT choice = 0;  // values lie packed in the record
+            std::memcpy(&choice, value, sizeof(choice));
+            EXPECT_EQ(choice, c.value);
         } else {
             EXPECT_EQ(value, nullptr);
         }
@@ -369,12 +371,14 @@ TEST_F(ModelDescription, PerKindAccessors) {
     const void* value = nullptr;
     EXPECT_EQ(DddValue_GetItemAt(list, 2, &type, &value), kDddOk);
     EXPECT_EQ(type, 3);
-    EXPECT_EQ(*static_cast<const WORD*>(value), 3);
+    WORD item = 0;  // items lie packed in the record, at any alignment
+    std::memcpy(&item, value, sizeof(item));
+    EXPECT_EQ(item, 3);
 
     DddValue* command = read(15, 2);
     WORD functionId = 0, flags = 9;
     EXPECT_EQ(DddValue_GetType15Data(command, &functionId, &flags), kDddOk);
-    EXPECT_EQ(functionId, 15);
+    EXPECT_EQ(functionId, 0);  // a fixed text alone: no setting's value follows it
     EXPECT_EQ(flags, 0);
     const WCHAR* fixed = nullptr;
     EXPECT_EQ(DddValue_GetType15Text(command, &text, &fixed), kDddOk);
@@ -387,7 +391,9 @@ TEST_F(ModelDescription, PerKindAccessors) {
     EXPECT_EQ(DddValue_GetType21Item(preset, 1, numbers, &value), kDddOk);
     EXPECT_EQ(numbers[0], 16);
     EXPECT_EQ(numbers[1], 2);
-    EXPECT_EQ(*static_cast<const SHORT*>(value), 3);
+    SHORT presetValue = 0;
+    std::memcpy(&presetValue, value, sizeof(presetValue));
+    EXPECT_EQ(presetValue, 3);
 
     DddValue* panel = read(9, 1);
     DddImage* picture = nullptr;

@@ -1,0 +1,560 @@
+// The values of the job header's attribute items: the generic formatter by setting type, the
+// items with rules of their own, and the built-in block (booklet, N-up, host address, owner,
+// host name, fax lines) whose owner texts come from the job-owner library. Texts that come
+// from the application or the user are cleaned so that they cannot end their line or value.
+#include <algorithm>
+#include <initializer_list>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "ddd_access.h"
+#include "dmatable.h"
+#include "drvdma.h"
+#include "drvhelpers.h"
+#include "drvmem.h"
+#include "drvservices.h"
+#include "faxlines.h"
+#include "jobctx.h"
+#include "ownerstamp.h"
+#include "setting_ids.h"
+
+#include <winreg.h>
+
+namespace {
+
+constexpr WORD kModuleOwnerLibrary = 3;
+constexpr char kUnknownUser[] = "UnknownUser";
+
+std::u16string cleanWide(const WCHAR* text) {
+    std::u16string out;
+    for (const WCHAR* p = text; p && *p; ++p)
+        if (*p >= 0x20 && *p != 0x7F && *p != u'"') out += *p;
+    return out;
+}
+
+std::string ansiOf(const std::u16string& text) {
+    char* ansi = nullptr;
+    int n = 0;
+    if (!Text_ToAnsi(text.c_str(), &ansi, &n, CP_ACP)) return std::string();
+    std::string out(ansi, size_t(n));
+    Mem_Free(ansi);
+    return out;
+}
+
+// One piece of an item: a wide text or an ANSI one.
+struct Piece {
+    LPCWSTR wide;
+    const char* ansi;
+    Piece(LPCWSTR w) : wide(w), ansi(nullptr) {}
+    Piece(const std::string& a) : wide(nullptr), ansi(a.c_str()) {}
+    Piece(const std::u16string& w) : wide(w.c_str()), ansi(nullptr) {}
+};
+
+// The pieces of one item in order: on any failure nothing of it stays in the buffer.
+int writeAll(JobCtx& c, std::initializer_list<Piece> pieces) {
+    const DWORD start = c.pos;
+    int total = 0;
+    for (const Piece& p : pieces) {
+        int r = p.wide ? Job_Put(c, p.wide) : Job_PutAnsi(c, p.ansi);
+        if (r < 0) {
+            c.pos = start;
+            c.buffer[start] = 0;
+            return r;
+        }
+        total += r;
+    }
+    return total;
+}
+
+int writeItem(JobCtx& c, LPCWSTR prefix, const std::string& ansiValue) { return writeAll(c, {prefix, ansiValue}); }
+
+int writeItemWide(JobCtx& c, LPCWSTR prefix, const std::u16string& value) { return writeAll(c, {prefix, value}); }
+
+// Cuts an ANSI text to at most n bytes without splitting a double-byte character.
+void cutAnsi(std::string* text, size_t n) {
+    size_t i = 0;
+    while (i < text->size()) {
+        size_t size = (IsDBCSLeadByte(BYTE((*text)[i])) && i + 1 < text->size()) ? 2 : 1;
+        if (i + size > n) break;
+        i += size;
+    }
+    text->resize(i);
+}
+
+INT64 effective(JobCtx& c, WORD id) { return Setting_GetEffective(c.input->devmode, c.input->printerData, id); }
+
+// A text setting read in place; empty when it cannot be read.
+std::u16string textSetting(JobCtx& c, WORD id) {
+    WORD kind = 0;
+    INT32 size = 0;
+    UINT64 raw = 0;
+    if (Job_Read(c, id, &kind, &size, &raw) || kind != kDmaKindText || !raw) return std::u16string();
+    // Read unit by unit: a field may start at an odd offset of its block (setting 329 does).
+    const BYTE* p = reinterpret_cast<const BYTE*>(raw);
+    const size_t units = size > 0 ? size_t(size) / 2 : 0;
+    std::u16string out;
+    for (size_t i = 0; i < units; ++i) {
+        WCHAR unit;
+        std::memcpy(&unit, p + 2 * i, sizeof unit);
+        if (!unit) break;
+        out += unit;
+    }
+    return out;
+}
+
+struct PaperName {
+    WORD code;
+    const char* text;
+};
+constexpr PaperName kPaperNames[] = {
+    {8, "A3"},          {9, "A4"},          {11, "A5"},        {70, "A6"},        {12, "B4"},
+    {13, "B5"},         {1, "INCH85_11"},   {14, "INCH85_13"}, {5, "INCH85_14"},  {3, "INCH11_17"},
+    {6, "INCH55_85"},   {259, "INCH8_10"},  {260, "INCH12_18"}, {261, "SRA3"},    {257, "8KAI"},
+    {258, "16KAI"},     {43, "HAGAKI"},
+};
+
+int itemPaper(JobCtx& c, LPCWSTR prefix, WORD id) {
+    INT64 v = 0;
+    if (int r = Job_Number(c, id, &v)) return r;
+    WORD code = WORD(v);
+    if (Setting_IsPaperSizeId(code)) code = 262;
+    for (const PaperName& p : kPaperNames)
+        if (p.code == code) return writeItem(c, prefix, p.text);
+    // Custom sizes need the printer's form of that paper; without the form there is no item.
+    return kJobNoTableEntry;
+}
+
+int itemFeedEdge(JobCtx& c, LPCWSTR prefix, WORD id) {
+    WORD decide = 438;
+    if (id == 412) {
+        const WORD pairs[3][2] = {{404, 407}, {405, 408}, {406, 409}};
+        for (const auto& p : pairs)
+            if (Job_NumberOr(c, p[0], 0) == 1 && Job_NumberOr(c, p[1], 0) == 4) {
+                decide = 412;
+                break;
+            }
+    }
+    INT64 v = 0;
+    if (int r = Job_Number(c, decide, &v)) return r;
+    return writeItem(c, prefix, v == 2 ? "SEF" : "LEF");
+}
+
+int itemNumberList(JobCtx& c, LPCWSTR prefix) {
+    std::vector<int> values;
+    for (WORD id = 1834; id <= 1853; ++id) {
+        INT64 v = 0;
+        if (int r = Job_Number(c, id, &v)) return r;
+        if (v > 1 && v < 9999) values.push_back(int(v));
+    }
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    values.erase(std::unique(values.begin(), values.end()), values.end());
+    std::string text;
+    for (int v : values) text += (text.empty() ? "" : ":") + std::to_string(v);
+    return writeItem(c, prefix, text);
+}
+
+bool onlyBlanks(const std::string& s) {
+    for (size_t i = 0; i < s.size();) {
+        if (s[i] == ' ') {
+            ++i;
+        } else if (BYTE(s[i]) == 0x81 && i + 1 < s.size() && BYTE(s[i + 1]) == 0x40) {
+            i += 2;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::u16string logonName() {
+    WCHAR name[257] = {};
+    DWORD size = 257;
+    if (GetUserNameW(name, &size) && std::u16string(name) != u"System" && std::u16string(name) != u"SYSTEM")
+        return name;
+    HKEY key = nullptr;
+    std::u16string out;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon\\", 0, KEY_READ,
+                      &key) == ERROR_SUCCESS) {
+        WCHAR value[257] = {};
+        DWORD type = 0, bytes = sizeof value - sizeof(WCHAR);
+        if (RegQueryValueExW(key, u"DefaultUserName", nullptr, &type, reinterpret_cast<BYTE*>(value), &bytes) ==
+                ERROR_SUCCESS &&
+            type == REG_SZ)
+            out = value;
+        RegCloseKey(key);
+    }
+    return out;
+}
+
+int itemUserName(JobCtx& c, LPCWSTR prefix) {
+    if (Job_NumberOr(c, 5203, 0) != 1 && Job_NumberOr(c, 1333, 0) == 1) return 0;
+    const std::u16string name = logonName();
+    if (name.empty()) return writeItem(c, prefix, kUnknownUser);
+    std::string ansi = ansiOf(name);
+    bool ok = !ansi.empty();
+    for (size_t i = 0; ok && i < ansi.size();) {
+        const BYTE b = BYTE(ansi[i]);
+        if (IsDBCSLeadByte(b) && i + 1 < ansi.size()) {
+            const BYTE t = BYTE(ansi[i + 1]);
+            ok = b >= 0x81 && b <= 0xFC && t >= 0x40 && t <= 0xFC;
+            i += 2;
+        } else {
+            ok = (b >= 0x20 && b <= 0x7E && b != '"') || (b >= 0xA1 && b <= 0xDF);
+            ++i;
+        }
+    }
+    if (ok) cutAnsi(&ansi, 255);
+    if (!ok || onlyBlanks(ansi)) ansi = kUnknownUser;
+    return writeItem(c, prefix, ansi);
+}
+
+int itemStartTime(JobCtx& c, LPCWSTR prefix) {
+    INT64 hour = 0, minute = 0;
+    if (int r = Job_Number(c, 451, &hour)) return r;
+    if (int r = Job_Number(c, 452, &minute)) return r;
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    SYSTEMTIME day = now;
+    if (hour * 100 + minute < now.wHour * 100 + now.wMinute) {
+        FILETIME ft;
+        if (!SystemTimeToFileTime(&now, &ft)) return 0;
+        UINT64 t = (UINT64(ft.dwHighDateTime) << 32 | ft.dwLowDateTime) + 864000000000ULL;  // one day
+        ft.dwLowDateTime = DWORD(t);
+        ft.dwHighDateTime = DWORD(t >> 32);
+        if (!FileTimeToSystemTime(&ft, &day)) return 0;
+    }
+    char text[40];
+    std::snprintf(text, sizeof text, "%04d:%02d:%02d:%02d:%02d", day.wYear, day.wMonth, day.wDay, int(hour),
+                  int(minute));
+    return writeItem(c, prefix, text);
+}
+
+int itemDocumentName(JobCtx& c, LPCWSTR prefix) {
+    if (!c.input->documentName) return 0;
+    const bool wide = Job_Cap(c, 1);
+    std::string ansi = ansiOf(c.input->documentName);
+    for (size_t i = 0; i < ansi.size();) {
+        const BYTE b = BYTE(ansi[i]);
+        if (IsDBCSLeadByte(b) && i + 1 < ansi.size()) {
+            const WORD code = WORD(b << 8 | BYTE(ansi[i + 1]));
+            if (!wide || code < 0x8140 || code > 0xFCFC) return 0;
+            i += 2;
+        } else {
+            if (!((b >= 0x20 && b <= 0x7E) || (b >= 0xA1 && b <= 0xDF))) return 0;
+            ++i;
+        }
+    }
+    if (ansi.empty() || onlyBlanks(ansi)) return 0;
+    if (ansi.size() > (wide ? 24u : 12u)) {
+        if (!wide) return 0;
+        cutAnsi(&ansi, 24);
+    }
+    JobText_CleanLine(&ansi);  // a double quote would end the quoted value
+    return ansi.empty() ? 0 : writeItem(c, prefix, ansi);
+}
+
+int itemOneTimeText(JobCtx& c, LPCWSTR prefix) {
+    if (Job_NumberOr(c, 1321, 1) != 0) return 0;
+    std::string text = ansiOf(textSetting(c, 329));
+    cutAnsi(&text, 48);
+    JobText_CleanLine(&text);
+    if (text.empty()) return 0;
+    int r = writeItem(c, prefix, text);
+    if (r > 0) {
+        const WCHAR* empty = u"";
+        (void)DrvDmaSetValue(329, c.input->devmode, c.input->printerData, kDmaKindText, 2, &empty);
+    }
+    return r;
+}
+
+// --- the job-owner library ---
+
+FARPROC OwnerLib_Bind(JobCtx& c, const char* name) {
+    if (!c.ownerLib) {
+        WCHAR directory[MAX_PATH] = {};
+        if (!Module_GetDirectory(directory, sizeof directory)) return nullptr;
+        WCHAR* module = nullptr;
+        if (Ddd_GetModuleName(c.description->main, kModuleOwnerLibrary, &module) || !module || !*module) {
+            Mem_Free(module);
+            return nullptr;
+        }
+        std::u16string path = std::u16string(directory) + module;
+        Mem_Free(module);
+        c.ownerLib = LoadLibraryW(path.c_str());
+        if (!c.ownerLib) return nullptr;
+    }
+    return GetProcAddress(c.ownerLib, name);
+}
+
+// An item the library built, standing alone or in its own "@PJL SET JOBATTR" line.
+int writeLibraryItem(JobCtx& c, const char* item) {
+    std::string text = item;
+    // Base-85 owner texts are an encoding and stay as they are; plain owner and host names
+    // come from the user and the machine.
+    if (text.rfind("@JOAU=$", 0) != 0 && text.rfind("@JOAU=#", 0) != 0) JobText_CleanLine(&text);
+    return c.pjl ? writeAll(c, {u"@PJL SET JOBATTR=\"", text, u"\""}) : writeItem(c, u"", text);
+}
+
+int itemNup(JobCtx& c) {
+    const INT64 v296 = Job_NumberOr(c, 296, 0), v321 = Job_NumberOr(c, 321, 0);
+    int kind = -1;
+    if (v321 == 2 && !Item_BookletSuppressed(c)) {
+        kind = 1;
+    } else if (v321 == 1) {
+        const INT64 table[][2] = {{258, 7}, {259, 13}, {260, 8}, {514, 8}, {771, 10}, {1028, 11}};
+        for (const auto& e : table)
+            if (e[0] == v296) kind = int(e[1]);
+    }
+    if (kind < 0) {
+        const INT64 v295 = Job_NumberOr(c, 295, 0);
+        const INT64 table[][2] = {{1, 0}, {2, 1}, {4, 2}, {8, 4}, {16, 6}, {32, 12}};
+        for (const auto& e : table)
+            if (e[0] == v295) kind = int(e[1]);
+    }
+    if (kind < 0) return 0;
+    auto fn = reinterpret_cast<PFN_DHGetZJCLStringOfNup>(OwnerLib_Bind(c, "DHGetZJCLStringOfNup"));
+    char out[80] = {};
+    WORD len = 18;
+    SHORT code = 0;
+    if (!fn || !fn(WORD(kind), out, &len, &code)) return kJobOwnerLibrary;
+    return writeLibraryItem(c, out);
+}
+
+bool hostItemsWanted(JobCtx& c) { return !(Job_NumberOr(c, 5203, 0) != 1 && Job_NumberOr(c, 1333, 0) == 1); }
+
+int itemHostAddress(JobCtx& c) {
+    if (!hostItemsWanted(c)) return 0;
+    auto fn = reinterpret_cast<PFN_DHGetZJCLStringOfHostAddress>(OwnerLib_Bind(c, "DHGetZJCLStringOfHostAddress"));
+    char out[80] = {};
+    WORD len = 28;
+    SHORT code = 0;
+    if (!fn || !fn(out, &len, &code)) return kJobOwnerLibrary;
+    return writeLibraryItem(c, out);
+}
+
+int itemHostName(JobCtx& c) {
+    if (!hostItemsWanted(c)) return 0;
+    auto fn = reinterpret_cast<PFN_DHGetZJCLStringOfHostNameEx>(OwnerLib_Bind(c, "DHGetZJCLStringOfHostNameEx"));
+    char out[80] = {};
+    WORD len = 47;
+    SHORT code = 0;
+    if (!fn || !fn(32, out, &len, 0, &code)) return kJobOwnerLibrary;
+    return writeLibraryItem(c, out);
+}
+
+WORD rowSelector(JobCtx& c) {
+    const INT64 v = Job_NumberOr(c, 265, 0), w = Job_NumberOr(c, 13, 0);
+    const INT64 r = Job_Cap(c, 4) ? (w != 15 ? w : v) : (v != 258 ? v : w);
+    if (r == 4 || r == 260) {
+        const INT64 s = Job_NumberOr(c, 388, 0);
+        if (s == 3) return 9;
+        if (s == 1 || s == 2 || s == 7 || s == 8) return 10;
+        return 8;
+    }
+    const INT64 table[][2] = {{7, 0}, {1, 1}, {3, 2}, {265, 3}, {266, 4}, {267, 5}, {2, 6}, {257, 7}};
+    for (const auto& e : table)
+        if (e[0] == r) return WORD(e[1]);
+    return 11;
+}
+
+int itemOwner(JobCtx& c) {
+    if (Job_NumberOr(c, 5203, 0) != 1) return 0;
+    const INT64 a = Job_NumberOr(c, 5163, 0);
+    const INT64 source = Job_NumberOr(c, a ? 5178 : 5127, 0);
+    bool haveText = false;
+    std::string ownerText;
+    if (Job_Cap(c, 25) && Job_NumberOr(c, a ? 5165 : 5164, 0) == 1) {
+        haveText = true;
+        ownerText = Job_NumberOr(c, 5183, 0) == 1 ? kUnknownUser : ansiOf(textSetting(c, 5174));
+    }
+    WORD kind, column = 0, row = 0;
+    if (Job_Cap(c, 2) || Job_Cap(c, 3)) {
+        kind = Job_Cap(c, 21) ? 5 : 1;
+    } else {
+        INT64 col = Job_NumberOr(c, 295, 0);
+        const INT64 v321 = Job_NumberOr(c, 321, 0);
+        if (col == 1 && v321 == 1) col = 100;
+        else if (col == 1 && v321 == 2 && !Item_BookletSuppressed(c)) col = 2;
+        column = WORD(col);
+        row = rowSelector(c);
+        if (source == 0 || source == 1 || source == 5 || source == 7) kind = 3;
+        else if (source == 3 || source == 4 || source == 6) kind = 4;
+        else if (!haveText) return 0;
+        else kind = 3;
+    }
+    if (!haveText && (source == 2 || source > 7)) return 0;
+    char out[80] = {};
+    WORD len = 47;
+    SHORT code = 0;
+    if (!haveText && (source == 0 || source == 3)) {
+        auto fn = reinterpret_cast<PFN_DHGetZJCLStringOfJobOwnerStringFromUserHostName>(
+            OwnerLib_Bind(c, "DHGetZJCLStringOfJobOwnerStringFromUserHostName"));
+        if (!fn || !fn(kind, column, row, out, &len, &code)) return kJobOwnerLibrary;
+    } else {
+        if (!haveText) ownerText = ansiOf(textSetting(c, a ? 5150 : 5121));
+        auto fn = reinterpret_cast<PFN_DHGetZJCLStringOfJobOwnerFromInputA>(
+            OwnerLib_Bind(c, "DHGetZJCLStringOfJobOwnerFromInputA"));
+        if (!fn || !fn(kind, ownerText.c_str(), column, row, out, &len, &code)) return kJobOwnerLibrary;
+    }
+    return writeLibraryItem(c, out);
+}
+
+}  // namespace
+
+void OwnerLib_Release(JobCtx& c) {
+    if (c.ownerLib) FreeLibrary(c.ownerLib);
+    c.ownerLib = nullptr;
+}
+
+bool Item_BookletSuppressed(JobCtx& c) { return Job_Cap(c, 42) && Job_NumberOr(c, 334, 0) == 3; }
+
+int JobItem_FormatValue(JobCtx& c, LPCWSTR prefix, WORD id) {
+    WORD kind = 0;
+    INT32 size = 0;
+    UINT64 raw = 0;
+    if (int r = Job_Read(c, id, &kind, &size, &raw)) return r;
+    if (kind < 1 || kind > 10 || kind == 9) return kJobBadItemType;
+    if (kind == kDmaKindFloat) return kJobBadType;
+    const int widths[] = {0, 4, 2, 2, 4, 4, 0, 0, 1, 0, 4};
+    if (kind != kDmaKindText && size != widths[kind]) return kJobBadSize;
+    char text[32];
+    switch (kind) {
+        case kDmaKindBit: return writeItem(c, prefix, DWORD(raw) == 1 ? "ON" : "OFF");
+        case kDmaKindShort: std::snprintf(text, sizeof text, "%hd", short(raw & 0xFFFF)); break;
+        case kDmaKindWord: std::snprintf(text, sizeof text, "%hu", (unsigned short)(raw & 0xFFFF)); break;
+        case kDmaKindLong: case kDmaKindLONG: std::snprintf(text, sizeof text, "%d", INT32(raw)); break;
+        case kDmaKindDword: std::snprintf(text, sizeof text, "%u", DWORD(raw)); break;
+        case kDmaKindByte: std::snprintf(text, sizeof text, "%hd", short(raw & 0xFF)); break;
+        case kDmaKindText: return writeItemWide(c, prefix, cleanWide(textSetting(c, id).c_str()));
+        default: return kJobBadItemType;
+    }
+    return writeItem(c, prefix, text);
+}
+
+int JobItem_Write(JobCtx& c, LPCWSTR prefix, WORD id) {
+    switch (id) {
+        case 12:
+            if (Job_Cap(c, 16) && Job_Cap(c, 17) && effective(c, 4099) == 0 && effective(c, 4123) == 0 &&
+                effective(c, 8205) >= 0x01010903 && effective(c, 18) == 1)
+                return writeItem(c, prefix, "1");
+            return JobItem_FormatValue(c, prefix, id);
+        case 329: return itemOneTimeText(c, prefix);
+        case 410: case 411: return itemPaper(c, prefix, id);
+        case 412: case 438: return itemFeedEdge(c, prefix, id);
+        case 435: {
+            std::u16string text = cleanWide(textSetting(c, 435).c_str());
+            const size_t first = text.find_first_not_of(u'0');
+            if (text.empty()) return 0;
+            // A text of zeros only is the number 0.
+            return writeItemWide(c, prefix, first == std::u16string::npos ? u"0" : text.substr(first));
+        }
+        case 1831: {
+            INT64 mode = 0;
+            if (int r = Job_Number(c, 335, &mode)) return r;
+            if (mode == 0) {
+                int r = JobItem_FormatValue(c, prefix, 1831);
+                return r == kJobUnknownId || r == kJobReadFailed ? kJobNoTableEntry : r;
+            }
+            if (mode == 1) return itemDocumentName(c, prefix);
+            return kJobBad1831;
+        }
+        case 1834: return itemNumberList(c, prefix);
+        case 8193: return itemUserName(c, prefix);
+        case 8201: {
+            if (c.input->itemTextPresent != 1) return 0;
+            std::string text(c.input->itemText, strnlen(c.input->itemText, sizeof c.input->itemText));
+            JobText_CleanLine(&text);
+            return writeItem(c, prefix, text);
+        }
+        case 32784: return itemStartTime(c, prefix);
+        case 36902: return itemDocumentName(c, prefix);
+        default: break;
+    }
+    const WORD kind = Ddd_GetJobLanguageKind(c.description);
+    if (kind == 2 || (kind == 4 && Job_NumberOr(c, 334, 0) == 5)) {
+        if (id == 1800 && effective(c, 1800) == 1) {
+            char text[16];
+            std::snprintf(text, sizeof text, "%02d:%02d", int(effective(c, 1801)), int(effective(c, 1802)));
+            return writeItem(c, prefix, text);
+        }
+        if (id == 1865) {
+            WCHAR* encoded = nullptr;
+            const std::u16string plain = textSetting(c, 1865);
+            if (plain.empty() || !Text_ScrambleCodec(1, plain.c_str(), &encoded)) return 0;
+            int r = writeItemWide(c, prefix, cleanWide(encoded));
+            Mem_Free(encoded);
+            return r;
+        }
+    }
+    return JobItem_FormatValue(c, prefix, id);
+}
+
+int Item_Booklet(JobCtx& c) {
+    if (Item_BookletSuppressed(c)) return 0;
+    const WORD n = c.input->bookletValue;
+    if (n) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%d", int(n));
+        const std::string count = text;
+        return c.pjl ? writeAll(c, {u"@PJL SET JOBATTR=\"@BKTP=", count, u"\""}) : writeItem(c, u"@BKTP=", count);
+    }
+    return writeItem(c, u"", std::string(c.pjl ? 38 : 20, ' '));
+}
+
+int Item_OwnerBlock(JobCtx& c) {
+    if (Job_Cap(c, 2)) {
+        int r = itemNup(c);
+        if (r < 0) return r;
+        if (int e = Job_LineEnd(c); e < 0) return e;
+    }
+    if (Job_Cap(c, 3)) {
+        int r = itemHostAddress(c);
+        if (r > 0)
+            if (int e = Job_LineEnd(c); e < 0) return e;
+    }
+    int r = itemOwner(c);
+    if (r < 0) return r;
+    if (r > 0)
+        if (int e = Job_LineEnd(c); e < 0) return e;
+    if (Job_Cap(c, 21)) {
+        r = itemHostName(c);
+        if (r < 0) return r;
+        if (r > 0)
+            if (int e = Job_LineEnd(c); e < 0) return e;
+    }
+    return 0;
+}
+
+int Item_FaxLines(JobCtx& c) {
+    const JobFaxRange* range = c.input->faxRange;
+    const INT64 n = Job_NumberOr(c, 380, 0);
+    // The fax list's length travels as 16 bits: more recipients than it can hold are refused.
+    if (!range || n > kDfaxMaxEntries || range->first > range->last || range->last >= n) return kJobNoTableEntry;
+    FaxDialSettings dial{};
+    dial.setting4111 = WORD(effective(c, 4111));
+    const std::u16string a = textSetting(c, 5141), b = textSetting(c, 5143);
+    std::memcpy(dial.prefixA, a.c_str(), std::min<size_t>(a.size(), 5) * sizeof(WCHAR));
+    std::memcpy(dial.prefixB, b.c_str(), std::min<size_t>(b.size(), 5) * sizeof(WCHAR));
+    dial.flagA = WORD(effective(c, 5142));
+    dial.flagB = WORD(effective(c, 5144));
+    dial.flagC = WORD(effective(c, 5145));
+    BYTE header[kDfaxHeadBytes];
+    if (!DfaxBlock_CopyHeader(range->recipients, header)) return kJobNoTableEntry;
+    if (DfaxBlock_Count(header) != n) return 0;
+    int total = 0;
+    for (WORD i = range->first; i <= range->last; ++i) {
+        FaxAddressRecord record;
+        char line[512];
+        DWORD length = 0;
+        if (!DfaxBlock_CopyAddress(range->recipients, i, reinterpret_cast<BYTE*>(&record)) ||
+            !Zjcl_BuildFaxLines(1, &record, &dial, sizeof line, c.pjl ? 1 : 0, 0, line, &length))
+            return kJobNoTableEntry;
+        int r = Job_PutAnsi(c, line);
+        if (r < 0) return r;
+        total += r;
+    }
+    return total;
+}

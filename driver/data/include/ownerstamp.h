@@ -1,0 +1,92 @@
+// ownerstamp's exports: the job owner, host name, host address and N-up items of the device's
+// job language, and the owner-text checks. Every export returns 1 (done) or 0 and writes a
+// detail code (OwnerCode) through its last argument; texts are ANSI and end in a zero byte.
+// Builders take the capacity of outBuf at *ioLen and leave the length written there, or on
+// code 3 the size needed (zero byte included).
+#pragma once
+
+#include <windows.h>
+
+enum OwnerCode : SHORT {
+    kOwnerDone = 0,
+    kOwnerBadCharacter = 1,  // or empty, or blanks only; host name: "UnknownHost" used
+    kOwnerTooLong = 2,
+    kOwnerBufferSmall = 3,
+    kOwnerBadNup = 4,
+    kOwnerNoStack = 5,
+    kOwnerNoHostName = 6,
+    kOwnerNoAddress = 7,
+    kOwnerNoLibrary = 8,
+    kOwnerBadArgument = 9,
+};
+
+inline constexpr WORD kOwnerMaskDefault = 0x19;
+inline constexpr WORD kOwnerMaskUnchecked = 0xFFFF;
+
+extern "C" {
+__declspec(dllexport) BOOL WINAPI DHGetZJCLStringOfHostAddress(LPSTR outBuf, WORD* ioLen, SHORT* outCode);
+__declspec(dllexport) BOOL WINAPI DHGetZJCLStringOfHostNameEx(WORD itemKind, LPSTR outBuf, WORD* ioLen,
+                                                              WORD charMask, SHORT* outCode);
+__declspec(dllexport) BOOL WINAPI DHGetZJCLStringOfJobOwnerFromInputA(WORD itemKind, LPCSTR text, WORD columnSelector,
+                                                                      WORD rowSelector, LPSTR outBuf, WORD* ioLen,
+                                                                      SHORT* outCode);
+__declspec(dllexport) BOOL WINAPI DHGetZJCLStringOfJobOwnerFromInputExA(WORD itemKind, LPCSTR text,
+                                                                        WORD columnSelector, WORD rowSelector,
+                                                                        LPSTR outBuf, WORD* ioLen, WORD charMask,
+                                                                        SHORT* outCode);
+__declspec(dllexport) BOOL WINAPI DHGetZJCLStringOfJobOwnerFromInputExW(WORD itemKind, LPCWSTR text,
+                                                                        WORD columnSelector, WORD rowSelector,
+                                                                        LPSTR outBuf, WORD* ioLen, WORD charMask,
+                                                                        SHORT* outCode);
+__declspec(dllexport) BOOL WINAPI DHGetZJCLStringOfJobOwnerFromInputW(WORD itemKind, LPCWSTR text, WORD columnSelector,
+                                                                      WORD rowSelector, LPSTR outBuf, WORD* ioLen,
+                                                                      SHORT* outCode);
+__declspec(dllexport) BOOL WINAPI DHGetZJCLStringOfJobOwnerFromInputWithIPA(WORD itemKind, LPCSTR text,
+                                                                            WORD columnSelector, WORD rowSelector,
+                                                                            LPSTR outBuf, LPCSTR address,
+                                                                            WORD* ioLen, SHORT* outCode);
+__declspec(dllexport) BOOL WINAPI DHGetZJCLStringOfJobOwnerFromInputWithIPExA(WORD itemKind, LPCSTR text,
+                                                                              WORD columnSelector, WORD rowSelector,
+                                                                              LPSTR outBuf, LPCSTR address,
+                                                                              WORD* ioLen, WORD charMask,
+                                                                              SHORT* outCode);
+__declspec(dllexport) BOOL WINAPI DHGetZJCLStringOfJobOwnerStringFromUserHostName(WORD itemKind, WORD columnSelector,
+                                                                                  WORD rowSelector, LPSTR outBuf,
+                                                                                  WORD* ioLen, SHORT* outCode);
+__declspec(dllexport) BOOL WINAPI DHGetZJCLStringOfJobOwnerStringFromUserHostNameEx(WORD itemKind,
+                                                                                    WORD columnSelector,
+                                                                                    WORD rowSelector, LPSTR outBuf,
+                                                                                    WORD* ioLen, WORD charMask,
+                                                                                    SHORT* outCode);
+__declspec(dllexport) BOOL WINAPI DHGetZJCLStringOfJobOwnerStringFromUserHostNameWithIP(WORD itemKind,
+                                                                                        WORD columnSelector,
+                                                                                        WORD rowSelector, LPSTR outBuf,
+                                                                                        LPCSTR address, WORD* ioLen,
+                                                                                        SHORT* outCode);
+__declspec(dllexport) BOOL WINAPI DHGetZJCLStringOfJobOwnerStringFromUserHostNameWithIPEx(
+    WORD itemKind, WORD columnSelector, WORD rowSelector, LPSTR outBuf, LPCSTR address, WORD* ioLen, WORD charMask,
+    SHORT* outCode);
+__declspec(dllexport) BOOL WINAPI DHGetZJCLStringOfNup(WORD nupKind, LPSTR outBuf, WORD* ioLen, SHORT* outCode);
+__declspec(dllexport) BOOL WINAPI DHIsValidJobOwnerStringCodeAndLengthA(WORD itemKind, LPCSTR text, SHORT* outCode);
+__declspec(dllexport) BOOL WINAPI DHIsValidJobOwnerStringCodeAndLengthExA(WORD itemKind, LPCSTR text, WORD charMask,
+                                                                          SHORT* outCode);
+__declspec(dllexport) BOOL WINAPI DHIsValidJobOwnerStringCodeAndLengthExW(WORD itemKind, LPCWSTR text,
+                                                                          WORD charMask, SHORT* outCode);
+__declspec(dllexport) BOOL WINAPI DHIsValidJobOwnerStringCodeAndLengthW(WORD itemKind, LPCWSTR text, SHORT* outCode);
+}
+
+// What callers bind by name.
+typedef BOOL(WINAPI* PFN_DHGetZJCLStringOfNup)(WORD, LPSTR, WORD*, SHORT*);
+typedef BOOL(WINAPI* PFN_DHGetZJCLStringOfHostAddress)(LPSTR, WORD*, SHORT*);
+typedef BOOL(WINAPI* PFN_DHGetZJCLStringOfHostNameEx)(WORD, LPSTR, WORD*, WORD, SHORT*);
+typedef BOOL(WINAPI* PFN_DHGetZJCLStringOfJobOwnerStringFromUserHostName)(WORD, WORD, WORD, LPSTR, WORD*, SHORT*);
+typedef BOOL(WINAPI* PFN_DHGetZJCLStringOfJobOwnerFromInputA)(WORD, LPCSTR, WORD, WORD, LPSTR, WORD*, SHORT*);
+typedef BOOL(WINAPI* PFN_DHGetZJCLStringOfJobOwnerFromInputExA)(WORD, LPCSTR, WORD, WORD, LPSTR, WORD*, WORD, SHORT*);
+typedef BOOL(WINAPI* PFN_DHGetZJCLStringOfJobOwnerFromInputExW)(WORD, LPCWSTR, WORD, WORD, LPSTR, WORD*, WORD,
+                                                                SHORT*);
+typedef BOOL(WINAPI* PFN_DHGetZJCLStringOfJobOwnerFromInputWithIPExA)(WORD, LPCSTR, WORD, WORD, LPSTR, LPCSTR, WORD*,
+                                                                      WORD, SHORT*);
+typedef BOOL(WINAPI* PFN_DHGetZJCLStringOfJobOwnerStringFromUserHostNameWithIPEx)(WORD, WORD, WORD, LPSTR, LPCSTR,
+                                                                                  WORD*, WORD, SHORT*);
+typedef BOOL(WINAPI* PFN_DHIsValidJobOwnerStringCodeAndLengthExA)(WORD, LPCSTR, WORD, SHORT*);
+typedef BOOL(WINAPI* PFN_DHIsValidJobOwnerStringCodeAndLengthExW)(WORD, LPCWSTR, WORD, SHORT*);

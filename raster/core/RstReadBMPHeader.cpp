@@ -74,15 +74,14 @@ int RstReadDIBHeader::read_info(InputStorage* storage) {
         status = RST_ERROR_UNSUPPORTED_VARIANT;
         return 0;
     }
+    // Only these bit counts are known, whether or not the header gives a table size.
+    const bool known_bits = bit_count == 1 || bit_count == 4 || bit_count == 8 || bit_count == 16 || bit_count == 24;
+    if (!known_bits) {
+        status = RST_ERROR_BIT_DEPTH;
+        return 0;
+    }
     if (colors_used == 0) {
-        switch (bit_count) {
-        case 1: colors_used = 2; break;
-        case 4: colors_used = 16; break;
-        case 8: colors_used = 256; break;
-        case 16:
-        case 24: break;
-        default: status = RST_ERROR_BIT_DEPTH; return 0;
-        }
+        if (bit_count <= 8) colors_used = 1u << bit_count;
     } else if (bit_count > 8) {
         colors_used = 0;
     } else if (colors_used > kMaxColors) {

@@ -151,6 +151,9 @@ const Crafted kCrafted[] = {
      RST_ERROR_NOT_FORMAT, 0, 0, 0},
     {"TableIgnoredAbove8Bits", make_bmp(24, 16, 40, 1, 16), 1, 0, 8, 3},
     {"Uncompressed16Bits", make_bmp(16, 0), 1, 0, 5, 3},
+    // A table size does not make an unknown bit count readable.
+    {"Bits32WithColorsUsed", make_bmp(32, 20), RST_ERROR_BIT_DEPTH, 20, 0, 0},
+    {"Bits2", make_bmp(2, 0), RST_ERROR_BIT_DEPTH, 0, 0, 0},
     {"TwoPlanes", make_bmp(8, 0, 40, 2), RST_ERROR_UNSUPPORTED_VARIANT, 0, 0, 0},
     // A header that claims 4 billion entries or bytes must not allocate or move that far.
     {"HugeColorsUsed", make_bmp(8, 0xFFFFFFFFu), RST_ERROR_INCONSISTENT, 0xFFFFFFFFu, 0, 0},

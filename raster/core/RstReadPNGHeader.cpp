@@ -21,6 +21,8 @@ void RstReadPNGHeader::RstReadPNGInfo::on_error(png_structp png, png_const_charp
     auto* self = static_cast<RstReadPNGInfo*>(png_get_error_ptr(png));
     // A short read has already said why.
     if (self->status == 1) self->status = 0;
+    // Back to the error point here: a handler that returns makes libpng print the text.
+    png_longjmp(png, 1);
 }
 
 // Warnings are what libpng says of files it reads correctly (an unusual profile, a
@@ -51,6 +53,12 @@ int RstReadPNGHeader::RstReadPNGInfo::setup(RstReadPNGInfo* self) {
         if (self->status != RST_ERROR_IO) self->status = RST_ERROR_NOT_FORMAT;
         return 0;
     }
+    // Chunk lengths come from the file, and libpng allocates what a text, profile or other
+    // variable chunk claims (a length past its limit is only a warning) before it finds the
+    // data short. The header needs none of them: they are passed over in small reads.
+    png_set_chunk_malloc_max(png, kMaxChunkBytes);
+    static const png_byte kUnneeded[] = "tEXt\0zTXt\0iTXt\0iCCP\0sPLT\0eXIf\0pCAL\0sCAL\0hIST";
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kUnneeded, static_cast<int>(sizeof kUnneeded / 5));
     png_set_read_fn(png, self, &on_read);
     png_read_info(png, info);
 

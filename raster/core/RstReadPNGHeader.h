@@ -36,6 +36,10 @@ public:
         int32_t x_resolution() const;
         int32_t y_resolution() const;
 
+        // The most libpng allocates for one chunk's data (or its decompressed text or profile);
+        // a larger chunk is passed over (and then found short in a small file).
+        static constexpr size_t kMaxChunkBytes = size_t{8} << 20;
+
         // 1 usable; -11 the data ended early; -12 not a PNG or an unreadable header; -14 the
         // transformations could not be set up.
         int32_t status = 1;

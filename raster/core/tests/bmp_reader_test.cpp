@@ -16,11 +16,6 @@ namespace {
 
 const char kIM[] = "/usr/bin/convert -size 13x7 gradient:red-blue ";
 const char kIM40[] = "/usr/bin/convert -size 13x40 gradient:red-blue ";
-// Rewrites the file's info header in place: python3 with the bytes as d (a bytearray).
-std::string patch(const std::string& code) {
-    return " && /usr/bin/python3 -c \"import struct,sys; d=bytearray(open(sys.argv[1],'rb').read()); " + code +
-           "; open(sys.argv[1],'wb').write(d)\" \"$OUT\"";
-}
 
 struct BmpFile {
     const char* name;
@@ -40,18 +35,18 @@ const BmpFile kFiles[] = {
      40, 8, 1, 0, 256, 11811},
     {"Rle8", std::string(kIM40) + "-type palette -compress rle BMP3:\"$OUT\"", 1, 40, 13, 40, 8, 1, 14, 256, 0},
     {"Rle8TopDown",
-     std::string(kIM40) + "-type palette -compress rle BMP3:\"$OUT\"" + patch("d[22:26]=struct.pack('<i',-40)"),
+     std::string(kIM40) + "-type palette -compress rle BMP3:\"$OUT\"" + python_patch("d[22:26]=struct.pack('<i',-40)"),
      RST_ERROR_INCONSISTENT, 40, 13, 40, 0, 0, 0, 256, 0},
     {"Bitfields16", std::string(kIM) + "-define bmp:subtype=RGB555 BMP3:\"$OUT\"", RST_ERROR_UNSUPPORTED_VARIANT, 40,
      13, 7, 0, 0, 0, 0, 0},
     {"Rgb24", std::string(kIM) + "-type truecolor BMP3:\"$OUT\"", 1, 40, 13, 7, 8, 3, 0, 0, 0},
-    {"Rgb24TopDown", std::string(kIM) + "-type truecolor BMP3:\"$OUT\"" + patch("d[22:26]=struct.pack('<i',-7)"), 1,
+    {"Rgb24TopDown", std::string(kIM) + "-type truecolor BMP3:\"$OUT\"" + python_patch("d[22:26]=struct.pack('<i',-7)"), 1,
      40, 13, 7, 8, 3, 0, 0, 0},
     {"V5Rgb24", std::string(kIM) + "-type truecolor BMP:\"$OUT\"", 1, 124, 13, 7, 8, 3, 0, 0, 0},
     // ImageMagick writes V5 headers only; a V4 header is the same file without the last 16.
     {"V4Palette8",
      std::string(kIM40) + "-type palette -compress none BMP:\"$OUT\"" +
-         patch("del d[14+108:14+124]; d[14:18]=struct.pack('<I',108); d[10:14]=struct.pack('<I',struct.unpack('<I',"
+         python_patch("del d[14+108:14+124]; d[14:18]=struct.pack('<I',108); d[10:14]=struct.pack('<I',struct.unpack('<I',"
                "d[10:14])[0]-16)"),
      1, 108, 13, 40, 8, 1, 0, 256, 0},
     {"CorePalette8", std::string(kIM40) + "-type palette BMP2:\"$OUT\"", 1, 12, 13, 40, 8, 1, 0, 256, 0},

@@ -26,10 +26,6 @@ namespace {
 std::string pil(const std::string& code) {
     return "/usr/bin/python3 -c \"import sys, random; from PIL import Image; " + code + "\" \"$OUT\"";
 }
-std::string patch(const std::string& code) {
-    return " && /usr/bin/python3 -c \"import struct,sys; d=bytearray(open(sys.argv[1],'rb').read()); " + code +
-           "; open(sys.argv[1],'wb').write(d)\" \"$OUT\"";
-}
 // A palette image whose pixels differ along both axes: row placement errors show.
 const std::string kNoise =
     "random.seed(7); im = Image.new('P', (37, 29)); im.putpalette([random.randrange(256) for _ in range(768)]); "
@@ -57,13 +53,13 @@ const GifFile kFiles[] = {
     // The global table moved behind the image descriptor as a local one.
     {"LocalTable",
      pil(kNoise + "im.save(sys.argv[1], interlace=False)") +
-         patch("n=3*(2<<(d[10]&7)); t=d[13:13+n]; del d[13:13+n]; i=d.index(b'\\x2c',13); "
+         python_patch("n=3*(2<<(d[10]&7)); t=d[13:13+n]; del d[13:13+n]; i=d.index(b'\\x2c',13); "
                "d[i+9]|=0x80|(d[10]&7); d[i+10:i+10]=t; d[10]&=0x7f"),
      "GIF87a", false, 8, &RstColorType::rgb},
     {"TwoColoursBlackFirst", "/usr/bin/convert -size 37x29 pattern:checkerboard -monochrome \"$OUT\"", "GIF89a",
      false, 1, &RstColorType::gray},
     {"TwoColoursWhiteFirst",
-     "/usr/bin/convert -size 37x29 pattern:checkerboard -monochrome \"$OUT\"" + patch("d[13:19]=d[16:19]+d[13:16]"),
+     "/usr/bin/convert -size 37x29 pattern:checkerboard -monochrome \"$OUT\"" + python_patch("d[13:19]=d[16:19]+d[13:16]"),
      "GIF89a", false, 1, &RstColorType::gray_reverse},
     {"Noise256ManyClears",
      pil("random.seed(3); im=Image.new('P',(211,97)); im.putpalette(list(range(256))*3); "

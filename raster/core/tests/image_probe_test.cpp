@@ -20,15 +20,6 @@
 
 namespace {
 
-int thrown(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const RstStatus& s) {
-        return s.status();
-    }
-    return 1;
-}
-
 const std::string kIM = "/usr/bin/convert -size 23x9 gradient:red-blue ";
 
 struct Format {
@@ -105,12 +96,12 @@ TEST(ImageProbeRefusals, UnknownDataArgumentsAndDamage) {
     EXPECT_TRUE(debug.lines().empty());
     EXPECT_EQ(rst_context()->last_status(), RST_ERROR_NOT_FORMAT);
 
-    EXPECT_EQ(thrown([] { RstImageInfo::create(nullptr, 1); }), RST_ERROR_ARGUMENT);
-    EXPECT_EQ(thrown([&] { RstImageInfo::create(&words, 0); }), RST_ERROR_ARGUMENT);
+    EXPECT_EQ(thrown_status([] { RstImageInfo::create(nullptr, 1); }), RST_ERROR_ARGUMENT);
+    EXPECT_EQ(thrown_status([&] { RstImageInfo::create(&words, 0); }), RST_ERROR_ARGUMENT);
     EXPECT_EQ(debug.lines().back(), "RstImageInfo::create()");
     ByteArrayInputStorage closed(text.data(), static_cast<int>(text.size()));
     closed.close();
-    EXPECT_EQ(thrown([&] { RstImageInfo::create(&closed, 1); }), RST_ERROR_ARGUMENT);
+    EXPECT_EQ(thrown_status([&] { RstImageInfo::create(&closed, 1); }), RST_ERROR_ARGUMENT);
 
     // A damaged file of a known format ends the probe with its entry's report; the storage
     // is still put back.
@@ -119,7 +110,7 @@ TEST(ImageProbeRefusals, UnknownDataArgumentsAndDamage) {
     bmp[28] = 32;
     ByteArrayInputStorage damaged(bmp.data(), static_cast<int>(bmp.size()));
     damaged.seek(20);
-    EXPECT_EQ(thrown([&] { RstImageInfo::create(&damaged, 1); }), RST_ERROR_BIT_DEPTH);
+    EXPECT_EQ(thrown_status([&] { RstImageInfo::create(&damaged, 1); }), RST_ERROR_BIT_DEPTH);
     EXPECT_EQ(debug.lines().back(), "RstReadBMP");
     EXPECT_EQ(damaged.tell(), 20);
 }

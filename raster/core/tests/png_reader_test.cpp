@@ -3,6 +3,8 @@
 // of other data, damaged and cut files.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <cstring>
 #include <string>
 
@@ -17,11 +19,6 @@ namespace {
 const std::string kIM = "/usr/bin/convert -size 13x7 ";
 std::string pil(const std::string& code) {
     return "/usr/bin/python3 -c \"import sys; from PIL import Image; " + code + "\" \"$OUT\"";
-}
-// Rewrites the file: python3 with its bytes as d (a bytearray) and struct and zlib imported.
-std::string patch(const std::string& code) {
-    return " && /usr/bin/python3 -c \"import struct,sys,zlib; d=bytearray(open(sys.argv[1],'rb').read()); " + code +
-           "; open(sys.argv[1],'wb').write(d)\" \"$OUT\"";
 }
 
 struct PngFile {
@@ -57,13 +54,13 @@ const PngFile kFiles[] = {
     {"UnitUnknown", kIM + "gradient: -density 72 -units Undefined -depth 8 -define png:color-type=0 \"$OUT\"", 1, 8,
      1, &RstColorType::gray, false, 0},
     // A second gAMA chunk: libpng warns and reads on; the header stays usable.
-    {"WarningOnly", pil("Image.new('L',(13,7)).save(sys.argv[1])") + patch("g=struct.pack('>I',45455); "
+    {"WarningOnly", pil("Image.new('L',(13,7)).save(sys.argv[1])") + python_patch("g=struct.pack('>I',45455); "
      "c=struct.pack('>I',4)+b'gAMA'+g+struct.pack('>I',zlib.crc32(b'gAMA'+g)); d[33:33]=c+c"),
      1, 8, 1, &RstColorType::gray, false, 0},
     {"Jpeg", kIM + "gradient: jpeg:\"$OUT\"", RST_ERROR_NOT_FORMAT, 0, 0, nullptr, false, 0},
-    {"DamagedHeaderCrc", pil("Image.new('L',(13,7)).save(sys.argv[1])") + patch("d[29]^=0xFF"),
+    {"DamagedHeaderCrc", pil("Image.new('L',(13,7)).save(sys.argv[1])") + python_patch("d[29]^=0xFF"),
      RST_ERROR_NOT_FORMAT, 0, 0, nullptr, false, 0},
-    {"CutInHeader", pil("Image.new('L',(13,7)).save(sys.argv[1])") + patch("del d[20:]"), RST_ERROR_IO, 0, 0, nullptr,
+    {"CutInHeader", pil("Image.new('L',(13,7)).save(sys.argv[1])") + python_patch("del d[20:]"), RST_ERROR_IO, 0, 0, nullptr,
      false, 0},
 };
 
@@ -74,7 +71,9 @@ TEST_P(PngToolFile, HeaderAfterTransformations) {
     const FileBytes file = make_fixture("in.png", c.command);
     ASSERT_FALSE(file.empty());
     ByteArrayInputStorage storage(file.data(), static_cast<int>(file.size()));
+    ::testing::internal::CaptureStderr();
     RstReadPNGHeader png(&storage);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << "libpng's texts stay inside the library";
     ASSERT_EQ(png.status(), c.status);
     if (c.status != 1) return;
     RstHeader h;
@@ -109,6 +108,21 @@ TEST(PngReader, ReadsFromThePosition) {
     ASSERT_EQ(png.status(), 1);
     RstHeader h;
     EXPECT_EQ(png.info->rst_header(h).width, 5u);
+}
+
+// A 167-byte file whose text chunk claims 1.7 GB: refused as short without allocating it.
+TEST(PngReader, HugeChunkLengthAllocatesNothingLarge) {
+    FileBytes file = make_fixture("in.png", pil("Image.new('RGB',(9,5)).save(sys.argv[1])"));
+    ASSERT_GT(file.size(), 33u);
+    file.resize(33);
+    const unsigned char text[] = {0x6A, 0xAA, 0x51, 0x25, 't', 'E', 'X', 't', 'k', 0, 'v', 'a', 'l', 'u', 'e'};
+    file.insert(file.end(), text, text + sizeof text);
+    ByteArrayInputStorage storage(file.data(), static_cast<int>(file.size()));
+    RstReadPNGHeader png(&storage);
+    EXPECT_EQ(png.status(), RST_ERROR_IO);
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    EXPECT_LT(usage.ru_maxrss, 512 * 1024) << "peak resident kilobytes";
 }
 
 }  // namespace

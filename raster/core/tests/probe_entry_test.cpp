@@ -37,20 +37,9 @@ const EntryCase kEntries[] = {
      "RstReadSunras::private_header()", "SUN", "d[15]=16", RST_ERROR_BIT_DEPTH, false},
 };
 
-int thrown(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const RstStatus& s) {
-        return s.status();
-    }
-    return 1;
-}
-
 FileBytes tool_file(const std::string& format, const std::string& patch = "") {
     std::string command = "/usr/bin/convert -size 11x6 gradient:red-blue -colors 20 " + format + ":\"$OUT\"";
-    if (!patch.empty())
-        command += " && /usr/bin/python3 -c \"import sys; d=bytearray(open(sys.argv[1],'rb').read()); " + patch +
-                   "; open(sys.argv[1],'wb').write(d)\" \"$OUT\"";
+    if (!patch.empty()) command += python_patch(patch);
     return make_fixture("entry.img", command);
 }
 
@@ -71,14 +60,14 @@ TEST_P(ProbeEntry, OwnOtherDamagedAndClosed) {
     {
         ByteArrayInputStorage storage(jpeg.data(), static_cast<int>(jpeg.size()));
         RstPrivateHeader* header = reinterpret_cast<RstPrivateHeader*>(1);
-        EXPECT_EQ(thrown([&] { header = c.entry(&storage); }), 1);
+        EXPECT_EQ(thrown_status([&] { header = c.entry(&storage); }), 1);
         EXPECT_EQ(header, nullptr);
         EXPECT_TRUE(debug.lines().empty()) << "another format is answered silently";
     }
     const FileBytes damaged = tool_file(c.own_format, c.damaged);
     {
         ByteArrayInputStorage storage(damaged.data(), static_cast<int>(damaged.size()));
-        EXPECT_EQ(thrown([&] { RstPrivateHeader::dispose(c.entry(&storage)); }), c.damaged_status);
+        EXPECT_EQ(thrown_status([&] { RstPrivateHeader::dispose(c.entry(&storage)); }), c.damaged_status);
         ASSERT_FALSE(debug.lines().empty());
         EXPECT_EQ(debug.lines().back(), c.text);
     }
@@ -86,9 +75,9 @@ TEST_P(ProbeEntry, OwnOtherDamagedAndClosed) {
         ByteArrayInputStorage storage(own.data(), static_cast<int>(own.size()));
         storage.close();
         RstPrivateHeader* header = nullptr;
-        EXPECT_EQ(thrown([&] { header = c.entry(&storage); }), c.checks_storage ? RST_ERROR_ARGUMENT : 1);
+        EXPECT_EQ(thrown_status([&] { header = c.entry(&storage); }), c.checks_storage ? RST_ERROR_ARGUMENT : 1);
         EXPECT_EQ(header, nullptr);
-        EXPECT_EQ(thrown([&] { header = c.entry(nullptr); }), c.checks_storage ? RST_ERROR_ARGUMENT : 1) << "no storage";
+        EXPECT_EQ(thrown_status([&] { header = c.entry(nullptr); }), c.checks_storage ? RST_ERROR_ARGUMENT : 1) << "no storage";
     }
 }
 

@@ -17,19 +17,6 @@
 
 namespace {
 
-int thrown(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const RstStatus& s) {
-        return s.status();
-    }
-    return 1;
-}
-
-std::string patch(const std::string& code) {
-    return " && /usr/bin/python3 -c \"import struct,sys; d=bytearray(open(sys.argv[1],'rb').read()); " + code +
-           "; open(sys.argv[1],'wb').write(d)\" \"$OUT\"";
-}
 const std::string kIM = "/usr/bin/convert ";
 const std::string kRgb300 = kIM + "-size 17x300 gradient:red-blue -type truecolor -depth 8 ppm:- | pnmtorast -standard 2>/dev/null > \"$OUT\"";
 
@@ -48,7 +35,7 @@ const SunFile kFiles[] = {
      1, &RstColorType::gray_reverse, 0, 0},
     {"Rgb24Standard", kRgb300, 1, 24, 8, 3, &RstColorType::rgb, 0, 0},
     // The old type: the same rows, with the length left 0 (the reader computes it).
-    {"Rgb24Old", kRgb300 + patch("d[16:24]=struct.pack('>ii',0,0)"), 0, 24, 8, 3, &RstColorType::rgb, 0, 0},
+    {"Rgb24Old", kRgb300 + python_patch("d[16:24]=struct.pack('>ii',0,0)"), 0, 24, 8, 3, &RstColorType::rgb, 0, 0},
     {"Rgb24RgbOrder", kIM + "-size 17x5 gradient:red-blue -type truecolor SUN:\"$OUT\"", 3, 24, 8, 3,
      &RstColorType::rgb, 0, 0},
     {"Rgbx32RgbOrder", kIM + "-size 17x5 gradient:red-blue -alpha set SUN:\"$OUT\"", 3, 32, 8, 4, &RstColorType::rgb,
@@ -60,7 +47,7 @@ const SunFile kFiles[] = {
      &RstColorType::rgb, 256, 9},
     {"Gray8NoMap",
      kIM + "-size 17x5 gradient: -depth 8 pgm:- | pnmtorast -standard 2>/dev/null > \"$OUT\"" +
-         patch("del d[32:32+768]; d[24:32]=struct.pack('>ii',0,0)"),
+         python_patch("del d[32:32+768]; d[24:32]=struct.pack('>ii',0,0)"),
      1, 8, 8, 1, &RstColorType::gray, 0, 0},
 };
 
@@ -191,7 +178,7 @@ TEST_P(SunRefusal, StatusReportedUnlessNotSun) {
     EXPECT_EQ(header.type, RstSunrasHeader::kTypeUnread) << "nothing stored from a refused header";
     storage.rewind();
     RstSunrasHeader* result = nullptr;
-    const int status = thrown([&] { result = RstReadSunras::private_header(&storage); });
+    const int status = thrown_status([&] { result = RstReadSunras::private_header(&storage); });
     EXPECT_EQ(result, nullptr);
     if (c.status == RST_ERROR_NOT_FORMAT) {
         EXPECT_EQ(status, 1);
@@ -268,7 +255,7 @@ TEST(SunReader, ShortData) {
     chain = RstReadSunras::create(&cut_storage, nullptr);
     ASSERT_NE(chain, nullptr);
     EXPECT_EQ(chain->read(line), 6);
-    EXPECT_EQ(thrown([&] { chain->read(line); }), RST_ERROR_IO);
+    EXPECT_EQ(thrown_status([&] { chain->read(line); }), RST_ERROR_IO);
     ASSERT_FALSE(debug.lines().empty());
     EXPECT_EQ(debug.lines().back(), "RstReadSunrasRaw::read()");
     chain->release();
@@ -278,19 +265,19 @@ TEST(SunReader, CreateRefusals) {
     DebugCapture debug;
     const unsigned char not_sun[32] = {1, 2, 3};
     ByteArrayInputStorage storage(not_sun, sizeof not_sun);
-    EXPECT_EQ(thrown([&] { RstReadSunras::create(nullptr, nullptr); }), RST_ERROR_ARGUMENT);
-    EXPECT_EQ(thrown([&] { RstReadSunras::create(&storage, nullptr); }), RST_ERROR_NOT_FORMAT);
+    EXPECT_EQ(thrown_status([&] { RstReadSunras::create(nullptr, nullptr); }), RST_ERROR_ARGUMENT);
+    EXPECT_EQ(thrown_status([&] { RstReadSunras::create(&storage, nullptr); }), RST_ERROR_NOT_FORMAT);
     EXPECT_EQ(debug.lines().back(), "RstReadSunras::create()");
     RstSunrasHeader encoded;
     encoded.type = RstSunrasHeader::kTypeByteEncoded;
-    EXPECT_EQ(thrown([&] { RstReadSunrasRaw::create(&storage, &encoded); }), RST_ERROR_ARGUMENT);
+    EXPECT_EQ(thrown_status([&] { RstReadSunrasRaw::create(&storage, &encoded); }), RST_ERROR_ARGUMENT);
     EXPECT_EQ(debug.lines().back(), "RstReadSunrasRaw::create()");
     RstSunrasHeader plain;
     plain.type = RstSunrasHeader::kTypeStandard;
-    EXPECT_EQ(thrown([&] { RstReadSunrasEncode::create(&storage, &plain); }), RST_ERROR_ARGUMENT);
+    EXPECT_EQ(thrown_status([&] { RstReadSunrasEncode::create(&storage, &plain); }), RST_ERROR_ARGUMENT);
     EXPECT_EQ(debug.lines().back(), "RstReadSunrasEncode::create()");
     RstSunrasHeader unread;
-    EXPECT_EQ(thrown([&] { RstReadSunras::create(&storage, &unread); }), RST_ERROR_ARGUMENT);
+    EXPECT_EQ(thrown_status([&] { RstReadSunras::create(&storage, &unread); }), RST_ERROR_ARGUMENT);
 }
 
 }  // namespace

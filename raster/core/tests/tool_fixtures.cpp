@@ -1,6 +1,8 @@
 // Fixture files made by outside tools and the python3-pil view of them.
 #include "tool_fixtures.h"
 
+#include "RstStatus.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -19,6 +21,20 @@ FileBytes make_fixture(const std::string& name, const std::string& command) {
     if (std::system(line.c_str()) != 0) return {};
     std::ifstream in(path, std::ios::binary);
     return FileBytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string python_patch(const std::string& code) {
+    return " && /usr/bin/python3 -c \"import struct,sys,zlib; d=bytearray(open(sys.argv[1],'rb').read()); " + code +
+           "; open(sys.argv[1],'wb').write(d)\" \"$OUT\"";
+}
+
+int thrown_status(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const RstStatus& s) {
+        return s.status();
+    }
+    return 1;
 }
 
 std::string run_python(const std::string& program, const std::string& path) {

@@ -2,6 +2,7 @@
 // and probe tests, and what python3-pil reads from them. Files live under the test's host root.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,13 @@ std::string fixture_path(const std::string& name);
 // Runs a shell command with OUT set to fixture_path(name) and returns the bytes it left there
 // (empty when the command failed: the test then fails on it, never skips).
 FileBytes make_fixture(const std::string& name, const std::string& command);
+
+// A shell tail that rewrites the fixture in place: python3 runs code with the file's bytes as
+// d (a bytearray) and struct, sys and zlib imported, then writes d back.
+std::string python_patch(const std::string& code);
+
+// The status of the RstStatus that f throws, 1 when it throws none.
+int thrown_status(const std::function<void()>& f);
 
 // Runs python3 with the program, sys.argv[1] being path, and returns what it printed.
 std::string run_python(const std::string& program, const std::string& path);

@@ -161,7 +161,8 @@ int gif_read_interlaced(RstCodecStream* s, unsigned char* line) {
     const int row = g->row++;
     if (row % 2 == 1) return g->lzw->read_line(g->lzw, line);
     if (row >= g->description.height) return RST_ERROR_UNSUITABLE;
-    std::memcpy(line, g->even_rows.get() + static_cast<int64_t>(row / 2) * g->line_size, static_cast<size_t>(g->line_size));
+    std::memcpy(line, g->even_rows.get() + static_cast<int64_t>(row / 2) * g->line_size,
+                static_cast<size_t>(g->line_size));
     return 1;
 }
 
@@ -205,7 +206,8 @@ RstCodecStream* GifCodec_Open(RstByteStream* stream, int first_line, int line_co
         return fail(status);
     }
     if (interlaced && first_line > 0) {
-        std::unique_ptr<unsigned char[]> scratch(new (std::nothrow) unsigned char[static_cast<size_t>(g->line_size) + 1]);
+        std::unique_ptr<unsigned char[]> scratch(
+            new (std::nothrow) unsigned char[static_cast<size_t>(g->line_size) + 1]);
         if (!scratch) return fail(RST_ERROR_MEMORY);
         for (int r = 0; r < first_line; ++r)
             if (gif_read_interlaced(&g->base, scratch.get()) != 1) break;

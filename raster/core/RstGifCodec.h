@@ -11,7 +11,7 @@
 
 struct GifDescription {
     int32_t status = 0;
-    int32_t width = 0;   // of the first image
+    int32_t width = 0;  // of the first image
     int32_t height = 0;
     uint32_t colour_code = 0;  // bits per pixel << 16 | colour code (8, 0x48 or 0x49)
     int32_t interlace = 0;     // 0 or 0x40

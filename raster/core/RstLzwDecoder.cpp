@@ -104,7 +104,8 @@ int read_code(Lzw* z) {
 
 bool push(Lzw* z, unsigned char byte) {
     if (z->stack_count == z->stack_capacity) {
-        auto* grown = static_cast<unsigned char*>(std::realloc(z->stack, static_cast<size_t>(z->stack_capacity) + kStackStep));
+        auto* grown =
+            static_cast<unsigned char*>(std::realloc(z->stack, static_cast<size_t>(z->stack_capacity) + kStackStep));
         if (!grown) return false;
         z->stack = grown;
         z->stack_capacity += kStackStep;
@@ -207,8 +208,8 @@ RstCodecStream* failed(int status) { return JpegCodec_ErrorStream(status); }
 }  // namespace
 
 RstCodecStream* LzwDecoder_Open(RstByteStream* stream, int first_line, int line_count,
-                                const RstCodecHeaderRecord* parameters, int line_size, int min_code_size,
-                                int kind, int lsb_first) {
+                                const RstCodecHeaderRecord* parameters, int line_size, int min_code_size, int kind,
+                                int lsb_first) {
     if (!stream || !parameters || first_line < 0 || line_count <= 0 || line_size < 0) return failed(RST_ERROR_ARGUMENT);
     // Wider codes would index past the 4096-entry tables.
     if (min_code_size < 1 || min_code_size > kMaxWidth - 1) return failed(RST_ERROR_UNSUITABLE);

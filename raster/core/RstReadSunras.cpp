@@ -21,8 +21,7 @@ int32_t RstSunrasHeader::parse(InputStorage* storage) {
     int32_t f[8] = {};
     for (int32_t& v : f) in.read_value(&v, 4);
     const uint32_t magic = static_cast<uint32_t>(f[0]);
-    const int32_t w = f[1], h = f[2], d = f[3], file_length = f[4], file_type = f[5], map_type = f[6],
-                  map_bytes = f[7];
+    const int32_t w = f[1], h = f[2], d = f[3], file_length = f[4], file_type = f[5], map_type = f[6], map_bytes = f[7];
     if (magic != kMagic) return RST_ERROR_NOT_FORMAT;
     if (w <= 0) return RST_ERROR_WIDTH;
     if (h <= 0) return RST_ERROR_HEIGHT;
@@ -210,9 +209,8 @@ RstReadSunrasRaw::RstReadSunrasRaw(InputStorage* storage, const RstSunrasHeader&
     : RstReadSunras(storage, header), line_size_(header.row_bytes()) {}
 
 RstReadSunrasRaw* RstReadSunrasRaw::create(InputStorage* storage, const RstSunrasHeader* header) {
-    return create_reader<RstReadSunrasRaw>(storage, header, false, "RstReadSunrasRaw::create()", [&] {
-        return new (std::nothrow) RstReadSunrasRaw(storage, *header);
-    });
+    return create_reader<RstReadSunrasRaw>(storage, header, false, "RstReadSunrasRaw::create()",
+                                           [&] { return new (std::nothrow) RstReadSunrasRaw(storage, *header); });
 }
 
 int RstReadSunrasRaw::read(unsigned char* line) {
@@ -225,9 +223,8 @@ int RstReadSunrasRaw::read(unsigned char* line) {
 }
 
 RstReadSunrasEncode* RstReadSunrasEncode::create(InputStorage* storage, const RstSunrasHeader* header) {
-    return create_reader<RstReadSunrasEncode>(storage, header, true, "RstReadSunrasEncode::create()", [&] {
-        return new (std::nothrow) RstReadSunrasEncode(storage, *header);
-    });
+    return create_reader<RstReadSunrasEncode>(storage, header, true, "RstReadSunrasEncode::create()",
+                                              [&] { return new (std::nothrow) RstReadSunrasEncode(storage, *header); });
 }
 
 int RstReadSunrasEncode::read(unsigned char* chunk) {

@@ -31,8 +31,8 @@ const BmpFile kFiles[] = {
     {"Bilevel", std::string(kIM) + "-type bilevel BMP3:\"$OUT\"", 1, 40, 13, 7, 1, 1, 0, 2, 0},
     {"Palette4", std::string(kIM) + "-colors 9 -type palette BMP3:\"$OUT\"", 1, 40, 13, 7, 4, 1, 0, 16, 0},
     {"Palette8At300Dpi",
-     std::string(kIM40) + "-type palette -compress none -density 300 -units PixelsPerInch BMP3:\"$OUT\"", 1, 40, 13,
-     40, 8, 1, 0, 256, 11811},
+     std::string(kIM40) + "-type palette -compress none -density 300 -units PixelsPerInch BMP3:\"$OUT\"", 1, 40, 13, 40,
+     8, 1, 0, 256, 11811},
     {"Rle8", std::string(kIM40) + "-type palette -compress rle BMP3:\"$OUT\"", 1, 40, 13, 40, 8, 1, 14, 256, 0},
     {"Rle8TopDown",
      std::string(kIM40) + "-type palette -compress rle BMP3:\"$OUT\"" + python_patch("d[22:26]=struct.pack('<i',-40)"),
@@ -40,14 +40,15 @@ const BmpFile kFiles[] = {
     {"Bitfields16", std::string(kIM) + "-define bmp:subtype=RGB555 BMP3:\"$OUT\"", RST_ERROR_UNSUPPORTED_VARIANT, 40,
      13, 7, 0, 0, 0, 0, 0},
     {"Rgb24", std::string(kIM) + "-type truecolor BMP3:\"$OUT\"", 1, 40, 13, 7, 8, 3, 0, 0, 0},
-    {"Rgb24TopDown", std::string(kIM) + "-type truecolor BMP3:\"$OUT\"" + python_patch("d[22:26]=struct.pack('<i',-7)"), 1,
-     40, 13, 7, 8, 3, 0, 0, 0},
+    {"Rgb24TopDown", std::string(kIM) + "-type truecolor BMP3:\"$OUT\"" + python_patch("d[22:26]=struct.pack('<i',-7)"),
+     1, 40, 13, 7, 8, 3, 0, 0, 0},
     {"V5Rgb24", std::string(kIM) + "-type truecolor BMP:\"$OUT\"", 1, 124, 13, 7, 8, 3, 0, 0, 0},
     // ImageMagick writes V5 headers only; a V4 header is the same file without the last 16.
     {"V4Palette8",
      std::string(kIM40) + "-type palette -compress none BMP:\"$OUT\"" +
-         python_patch("del d[14+108:14+124]; d[14:18]=struct.pack('<I',108); d[10:14]=struct.pack('<I',struct.unpack('<I',"
-               "d[10:14])[0]-16)"),
+         python_patch(
+             "del d[14+108:14+124]; d[14:18]=struct.pack('<I',108); d[10:14]=struct.pack('<I',struct.unpack('<I',"
+             "d[10:14])[0]-16)"),
      1, 108, 13, 40, 8, 1, 0, 256, 0},
     {"CorePalette8", std::string(kIM40) + "-type palette BMP2:\"$OUT\"", 1, 12, 13, 40, 8, 1, 0, 256, 0},
     {"CoreNetpbm4", std::string(kIM) + "-type truecolor ppm:- | ppmtobmp -os2 > \"$OUT\"", 1, 12, 13, 7, 4, 1, 0, 16,
@@ -142,7 +143,12 @@ struct Crafted {
 };
 
 const Crafted kCrafted[] = {
-    {"SwappedSignature", [] { FileBytes b = make_bmp(24, 0); std::swap(b[0], b[1]); return b; }(),
+    {"SwappedSignature",
+     [] {
+         FileBytes b = make_bmp(24, 0);
+         std::swap(b[0], b[1]);
+         return b;
+     }(),
      RST_ERROR_NOT_FORMAT, 0, 0, 0},
     {"TableIgnoredAbove8Bits", make_bmp(24, 16, 40, 1, 16), 1, 0, 8, 3},
     {"Uncompressed16Bits", make_bmp(16, 0), 1, 0, 5, 3},

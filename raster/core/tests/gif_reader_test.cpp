@@ -54,12 +54,13 @@ const GifFile kFiles[] = {
     {"LocalTable",
      pil(kNoise + "im.save(sys.argv[1], interlace=False)") +
          python_patch("n=3*(2<<(d[10]&7)); t=d[13:13+n]; del d[13:13+n]; i=d.index(b'\\x2c',13); "
-               "d[i+9]|=0x80|(d[10]&7); d[i+10:i+10]=t; d[10]&=0x7f"),
+                      "d[i+9]|=0x80|(d[10]&7); d[i+10:i+10]=t; d[10]&=0x7f"),
      "GIF87a", false, 8, &RstColorType::rgb},
-    {"TwoColoursBlackFirst", "/usr/bin/convert -size 37x29 pattern:checkerboard -monochrome \"$OUT\"", "GIF89a",
-     false, 1, &RstColorType::gray},
+    {"TwoColoursBlackFirst", "/usr/bin/convert -size 37x29 pattern:checkerboard -monochrome \"$OUT\"", "GIF89a", false,
+     1, &RstColorType::gray},
     {"TwoColoursWhiteFirst",
-     "/usr/bin/convert -size 37x29 pattern:checkerboard -monochrome \"$OUT\"" + python_patch("d[13:19]=d[16:19]+d[13:16]"),
+     "/usr/bin/convert -size 37x29 pattern:checkerboard -monochrome \"$OUT\"" +
+         python_patch("d[13:19]=d[16:19]+d[13:16]"),
      "GIF89a", false, 1, &RstColorType::gray_reverse},
     {"Noise256ManyClears",
      pil("random.seed(3); im=Image.new('P',(211,97)); im.putpalette(list(range(256))*3); "
@@ -125,7 +126,8 @@ TEST_P(GifToolFile, HeaderAndPixelsAsPilDecodesThem) {
             theirs.clear();
             const size_t stride = (view.width + 7) / 8;
             for (int y = 0; y < view.height; ++y)
-                for (int x = 0; x < view.width; ++x) theirs.push_back(view.pixels[y * stride + x / 8] >> (7 - x % 8) & 1);
+                for (int x = 0; x < view.width; ++x)
+                    theirs.push_back(view.pixels[y * stride + x / 8] >> (7 - x % 8) & 1);
         }
         EXPECT_EQ(indices, theirs);
     } else {
@@ -140,8 +142,8 @@ INSTANTIATE_TEST_SUITE_P(Tools, GifToolFile, ::testing::ValuesIn(kFiles),
 // From a first line on, with a count: the same rows as from the top, interlaced or not.
 TEST(GifCodec, FirstLineAndCount) {
     for (const bool interlace : {false, true}) {
-        const FileBytes file = make_fixture(
-            "in.gif", pil(kNoise + std::string("im.save(sys.argv[1], interlace=") + (interlace ? "True" : "False") + ")"));
+        const FileBytes file = make_fixture("in.gif", pil(kNoise + std::string("im.save(sys.argv[1], interlace=") +
+                                                          (interlace ? "True" : "False") + ")"));
         ASSERT_FALSE(file.empty());
         const PilView view = pil_view(fixture_path("in.gif"));
         ByteArrayInputStorage storage(file.data(), static_cast<int>(file.size()));
@@ -154,7 +156,8 @@ TEST(GifCodec, FirstLineAndCount) {
         unsigned char line[37];
         for (int y = 5; y < 8; ++y) {
             ASSERT_EQ(codec->read_line(codec, line), 1);
-            EXPECT_EQ(std::memcmp(line, view.pixels.data() + y * 37, 37), 0) << "row " << y << " interlace " << interlace;
+            EXPECT_EQ(std::memcmp(line, view.pixels.data() + y * 37, 37), 0)
+                << "row " << y << " interlace " << interlace;
         }
         codec->release(codec);
         // A first line past the image becomes its last line.
@@ -177,13 +180,15 @@ struct Refusal {
 };
 
 FileBytes gif_bytes(const std::string& s) { return FileBytes(s.begin(), s.end()); }
-const std::string kScreen = std::string("GIF89a\x02\x00\x01\x00\x80\x00\x00", 13) + std::string("\x00\x00\x00\xff\xff\xff", 6);
+const std::string kScreen =
+    std::string("GIF89a\x02\x00\x01\x00\x80\x00\x00", 13) + std::string("\x00\x00\x00\xff\xff\xff", 6);
 const std::string kImage1x2 = std::string("\x2c\x00\x00\x00\x00\x02\x00\x01\x00\x00", 10);
 
 const Refusal kRefusals[] = {
     {"Version88a", gif_bytes("GIF88a" + kScreen.substr(6)), RST_ERROR_NOT_FORMAT},
     {"ShortSignature", gif_bytes("GIF8"), RST_ERROR_NOT_FORMAT},
-    {"NoColourTable", gif_bytes(std::string("GIF87a\x02\x00\x01\x00\x00\x00\x00", 13) + kImage1x2), RST_ERROR_UNSUITABLE},
+    {"NoColourTable", gif_bytes(std::string("GIF87a\x02\x00\x01\x00\x00\x00\x00", 13) + kImage1x2),
+     RST_ERROR_UNSUITABLE},
     {"StrayByteBetweenBlocks", gif_bytes(kScreen + "\x07" + kImage1x2), RST_ERROR_UNSUITABLE},
     // No image descriptor: height 0 leaves no first line.
     {"NoImage", gif_bytes(kScreen + "\x3b"), RST_ERROR_ARGUMENT},
@@ -206,7 +211,8 @@ INSTANTIATE_TEST_SUITE_P(Headers, GifRefusal, ::testing::ValuesIn(kRefusals),
 // A hostile interlaced header asks for a buffer of half its 65535 × 65535 pixels: refused
 // at the first line instead of allocated.
 TEST(GifCodec, HugeInterlaceBufferRefused) {
-    const FileBytes b = gif_bytes(kScreen + std::string("\x2c\x00\x00\x00\x00\xff\xff\xff\xff\x40\x02\x02\x4c\x01\x00", 15));
+    const FileBytes b =
+        gif_bytes(kScreen + std::string("\x2c\x00\x00\x00\x00\xff\xff\xff\xff\x40\x02\x02\x4c\x01\x00", 15));
     ByteArrayInputStorage storage(b.data(), static_cast<int>(b.size()));
     RstByteStream* stream = nullptr;
     RstCodecStream* codec = open_gif(storage, stream);
@@ -230,8 +236,8 @@ TEST(GifHeader, ColourCodes) {
         {std::string(12, '\x10'), 0x81, 8, RstColorType::rgb()},
     };
     for (const Case& c : cases) {
-        const std::string s = std::string("GIF87a\x02\x00\x01\x00", 10) + static_cast<char>(c.packed) + std::string(2, '\0') +
-                              c.table + kImage1x2 + std::string("\x02\x02\x4c\x01\x00\x3b", 6);
+        const std::string s = std::string("GIF87a\x02\x00\x01\x00", 10) + static_cast<char>(c.packed) +
+                              std::string(2, '\0') + c.table + kImage1x2 + std::string("\x02\x02\x4c\x01\x00\x3b", 6);
         const FileBytes b = gif_bytes(s);
         ByteArrayInputStorage storage(b.data(), static_cast<int>(b.size()));
         RstReadGIFHeader gif(&storage);
@@ -334,7 +340,8 @@ FileBytes lzw_encode(const FileBytes& data, int m, int kind, bool clear_when_ful
 FileBytes lzw_decode(const FileBytes& code, int m, int kind, int line_size, int lines, int* status = nullptr) {
     ByteArrayInputStorage storage(code.data(), static_cast<int>(code.size()));
     RstByteStream* stream = rstCreateStreamByDovrelInputStorage(&storage);
-    const RstCodecHeaderRecord parameters{static_cast<uint32_t>(line_size), static_cast<uint32_t>(lines), 8u << 16 | 8u, 0, nullptr};
+    const RstCodecHeaderRecord parameters{static_cast<uint32_t>(line_size), static_cast<uint32_t>(lines), 8u << 16 | 8u,
+                                          0, nullptr};
     RstCodecStream* lzw = LzwDecoder_Open(stream, 0, lines, &parameters, line_size, m, kind, 0);
     FileBytes out(static_cast<size_t>(line_size) * lines);
     int result = lzw->status;

@@ -40,11 +40,12 @@ const Format kFormats[] = {
     {"Bmp", kIM + "-type truecolor -density 300 -units PixelsPerInch BMP3:\"$OUT\"", RstImageFormat::kBmp, 300, 8, 3,
      RST_ENCODE_RAW, &is<RstReadBMPHeader>},
     {"Png",
-     "/usr/bin/python3 -c \"import sys; from PIL import Image; Image.new('RGB',(23,9)).save(sys.argv[1], 'PNG', dpi=(200,200))\" "
+     "/usr/bin/python3 -c \"import sys; from PIL import Image; Image.new('RGB',(23,9)).save(sys.argv[1], 'PNG', "
+     "dpi=(200,200))\" "
      "\"$OUT\"",
      RstImageFormat::kPng, 200, 8, 3, RST_ENCODE_PNG, &is<RstReadPNGHeader>},
-    {"SunRaster", kIM + "-type truecolor SUN:\"$OUT\"",
-     RstImageFormat::kSunRaster, 0, 8, 3, RST_ENCODE_RAW, &is<RstSunrasHeader>},
+    {"SunRaster", kIM + "-type truecolor SUN:\"$OUT\"", RstImageFormat::kSunRaster, 0, 8, 3, RST_ENCODE_RAW,
+     &is<RstSunrasHeader>},
     {"SunRasterByteEncoded", kIM + "-colors 5 -depth 8 ppm:- | pnmtorast 2>/dev/null > \"$OUT\"",
      RstImageFormat::kSunRaster, 0, 8, 1, RST_ENCODE_SUN_RASTER, &is<RstSunrasHeader>},
     {"Gif", kIM + "-colors 20 GIF:\"$OUT\"", RstImageFormat::kGif, 0, 8, 1, RST_ENCODE_GIF_LZW, &is<RstReadGIFHeader>},

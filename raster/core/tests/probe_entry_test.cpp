@@ -77,7 +77,8 @@ TEST_P(ProbeEntry, OwnOtherDamagedAndClosed) {
         RstPrivateHeader* header = nullptr;
         EXPECT_EQ(thrown_status([&] { header = c.entry(&storage); }), c.checks_storage ? RST_ERROR_ARGUMENT : 1);
         EXPECT_EQ(header, nullptr);
-        EXPECT_EQ(thrown_status([&] { header = c.entry(nullptr); }), c.checks_storage ? RST_ERROR_ARGUMENT : 1) << "no storage";
+        EXPECT_EQ(thrown_status([&] { header = c.entry(nullptr); }), c.checks_storage ? RST_ERROR_ARGUMENT : 1)
+            << "no storage";
     }
 }
 

@@ -18,7 +18,8 @@
 namespace {
 
 const std::string kIM = "/usr/bin/convert ";
-const std::string kRgb300 = kIM + "-size 17x300 gradient:red-blue -type truecolor -depth 8 ppm:- | pnmtorast -standard 2>/dev/null > \"$OUT\"";
+const std::string kRgb300 =
+    kIM + "-size 17x300 gradient:red-blue -type truecolor -depth 8 ppm:- | pnmtorast -standard 2>/dev/null > \"$OUT\"";
 
 struct SunFile {
     const char* name;
@@ -38,8 +39,8 @@ const SunFile kFiles[] = {
     {"Rgb24Old", kRgb300 + python_patch("d[16:24]=struct.pack('>ii',0,0)"), 0, 24, 8, 3, &RstColorType::rgb, 0, 0},
     {"Rgb24RgbOrder", kIM + "-size 17x5 gradient:red-blue -type truecolor SUN:\"$OUT\"", 3, 24, 8, 3,
      &RstColorType::rgb, 0, 0},
-    {"Rgbx32RgbOrder", kIM + "-size 17x5 gradient:red-blue -alpha set SUN:\"$OUT\"", 3, 32, 8, 4, &RstColorType::rgb,
-     0, 0},
+    {"Rgbx32RgbOrder", kIM + "-size 17x5 gradient:red-blue -alpha set SUN:\"$OUT\"", 3, 32, 8, 4, &RstColorType::rgb, 0,
+     0},
     {"Palette8", kIM + "-size 17x5 gradient:red-blue -colors 7 -type palette SUN:\"$OUT\"", 1, 8, 8, 1,
      &RstColorType::rgb, 5, 0},
     // Even width: python3-pil's decoder of the byte encoding drops the pad byte of odd rows.
@@ -115,7 +116,8 @@ TEST_P(SunToolFile, LinesAsPilDecodesThem) {
     if (h.bits_per_sample == 1) {
         // Padding bits after the last pixel carry nothing.
         const unsigned char mask = static_cast<unsigned char>(0xFF << (8 - h.width % 8) % 8);
-        for (size_t i = static_cast<size_t>(h.line_size()) - 1; i < ours.size(); i += static_cast<size_t>(h.line_size())) {
+        for (size_t i = static_cast<size_t>(h.line_size()) - 1; i < ours.size();
+             i += static_cast<size_t>(h.line_size())) {
             ours[i] &= mask;
             theirs[i] &= mask;
         }
@@ -150,7 +152,12 @@ struct Refusal {
 };
 
 const Refusal kRefusals[] = {
-    {"LittleEndianMagic", [] { FileBytes b = make_sun(8, 2, 8, 16, 1, 0, 0, 16); std::reverse(b.begin(), b.begin() + 4); return b; }(),
+    {"LittleEndianMagic",
+     [] {
+         FileBytes b = make_sun(8, 2, 8, 16, 1, 0, 0, 16);
+         std::reverse(b.begin(), b.begin() + 4);
+         return b;
+     }(),
      RST_ERROR_NOT_FORMAT},
     {"ZeroWidth", make_sun(0, 2, 8, 0, 1, 0, 0, 0), RST_ERROR_WIDTH},
     {"NegativeHeight", make_sun(8, -2, 8, 0, 1, 0, 0, 0), RST_ERROR_HEIGHT},
@@ -202,7 +209,8 @@ struct Rows {
 // Rows of odd byte counts carry a pad byte that the reader drops; a map type other than 1
 // with an empty map is accepted; a map of 6 bytes gives 2 entries.
 TEST(SunReader, PaddingMapsAndSkip) {
-    for (const Rows& r : {Rows{"1-bit 15 wide", 15, 1, 2}, Rows{"1-bit 17 wide", 17, 1, 3}, Rows{"8-bit 5 wide", 5, 8, 5}}) {
+    for (const Rows& r :
+         {Rows{"1-bit 15 wide", 15, 1, 2}, Rows{"1-bit 17 wide", 17, 1, 3}, Rows{"8-bit 5 wide", 5, 8, 5}}) {
         const int stored = r.line_size + (r.line_size & 1);
         FileBytes b = make_sun(r.width, 3, r.depth, 0, 0, 2, 0, static_cast<size_t>(3 * stored));
         ByteArrayInputStorage storage(b.data(), static_cast<int>(b.size()));

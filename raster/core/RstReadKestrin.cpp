@@ -6,6 +6,7 @@
 
 #include "RstColorType.h"
 #include "RstContext.h"
+#include "RstHeaderKestrin.h"
 #include "RstStatus.h"
 
 RstReadKestrin::RstReadKestrin(RstRead* source)
@@ -67,17 +68,7 @@ bool RstReadKestrin::take_header() {
         rst_report(status, "RstReadKestrin::header()");
         return false;
     }
-    RstHeader h;
-    h.width = record.width;
-    h.height = record.height;
-    const RstColorType* t = rst_colour_type_of_code(static_cast<uint16_t>(record.pixel_format & 0xFFFF));
-    const int32_t bpp = static_cast<int32_t>(record.pixel_format >> 16);
-    h.color_type = t;
-    h.samples_per_pixel = record.colour_table ? 1 : (t->channels() > 0 ? t->channels() : 1);
-    h.bits_per_sample = bpp / h.samples_per_pixel;
-    h.component_kind = RST_COMPONENT_UINT;
-    h.encode_type = RST_ENCODE_RAW;
-    header_ = h;
+    header_ = RstHeaderKestrin(record);
     header_taken_ = true;
     return true;
 }

@@ -15,6 +15,7 @@
 #include "RstWriteBMP.h"
 #include "debug_capture.h"
 #include "line_sources.h"
+#include "tool_fixtures.h"
 
 namespace {
 
@@ -36,15 +37,6 @@ std::vector<unsigned char> write_bmp(RstRead* source, uint32_t dpi = 300, int of
     }
     w->release();
     return std::vector<unsigned char>(buffer.begin() + offset, buffer.begin() + out.size());
-}
-
-int thrown(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const RstStatus& s) {
-        return s.status();
-    }
-    return 1;
 }
 
 struct Layout {
@@ -191,7 +183,7 @@ TEST(BmpWriter, Refusals) {
     for (const Case& c : cases) {
         PatternSource* src = PatternSource::create(c.header);
         const size_t before = debug.lines().size();
-        const int status = thrown([&] {
+        const int status = thrown_status([&] {
             RstWrite* w = RstWriteBMP::create(src, &out, c.dpi, c.dpi, c.run_length);
             if (w) w->release();
         });
@@ -202,7 +194,7 @@ TEST(BmpWriter, Refusals) {
         }
         if (status != 1) src->release();
     }
-    EXPECT_EQ(thrown([] { RstWriteBMP::create(nullptr, nullptr, 300, 300, false); }), RST_ERROR_ARGUMENT);
+    EXPECT_EQ(thrown_status([] { RstWriteBMP::create(nullptr, nullptr, 300, 300, false); }), RST_ERROR_ARGUMENT);
     // A storage too small for the headers: -11, and the storage back where it was.
     // With RGB the channel reversal built in front is freed with the source.
     for (int samples : {1, 3}) {
@@ -211,7 +203,7 @@ TEST(BmpWriter, Refusals) {
         PatternSource* src = PatternSource::create(make_header(4, 2, 8, samples));
         int deleted = 0;
         src->deleted = &deleted;
-        EXPECT_EQ(thrown([&] { RstWriteBMP::create(src, &small, 300, 300, false); }), RST_ERROR_IO);
+        EXPECT_EQ(thrown_status([&] { RstWriteBMP::create(src, &small, 300, 300, false); }), RST_ERROR_IO);
         EXPECT_EQ(small.tell(), 0);
         src->release();
         EXPECT_EQ(deleted, 1);

@@ -1,0 +1,45 @@
+// The one procedure the header probe entries share.
+#include "RstHeaderProbe.h"
+
+#include <new>
+
+#include "InputStorage.h"
+#include "RstContext.h"
+#include "RstOwnerPtr.h"
+#include "RstStatus.h"
+
+namespace {
+
+template <class Header, class StatusOf>
+Header* probe_entry(InputStorage* storage, const char* text, StatusOf status_of) {
+    if (!storage || storage->is_closed()) {
+        rst_report(RST_ERROR_ARGUMENT, text);
+        return nullptr;
+    }
+    RstOwnerPtr<Header> header(new (std::nothrow) Header(storage));
+    if (!header) {
+        rst_report(RST_ERROR_MEMORY, text);
+        return nullptr;
+    }
+    const int status = status_of(*header);
+    if (status == 1) return header.transfer();
+    if (status == RST_ERROR_NOT_FORMAT) return nullptr;
+    // A notice (above 1) keeps the header; a failure is thrown by the default observer.
+    rst_report(status, text);
+    return status > 1 ? header.transfer() : nullptr;
+}
+
+}  // namespace
+
+RstReadBMPHeader* RstReadBMP::private_header(InputStorage* storage) {
+    return probe_entry<RstReadBMPHeader>(storage, "RstReadBMP", [](const RstReadBMPHeader& h) { return h.status; });
+}
+
+RstReadPNGHeader* RstReadPNG::private_header(InputStorage* storage) {
+    return probe_entry<RstReadPNGHeader>(storage, "RstReadPNG", [](const RstReadPNGHeader& h) { return h.status(); });
+}
+
+RstReadGIFHeader* RstReadGIF23::private_header(InputStorage* storage) {
+    return probe_entry<RstReadGIFHeader>(storage, "RstReadGIF23::private_header()",
+                                         [](const RstReadGIFHeader& h) { return h.status; });
+}

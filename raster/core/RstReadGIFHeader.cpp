@@ -1,0 +1,40 @@
+// RstReadGIFHeader: one open of the codec stream for the image record, one description for
+// the colour code.
+#include "RstReadGIFHeader.h"
+
+#include <climits>
+
+#include "InputStorage.h"
+#include "RstByteStream.h"
+#include "RstGifCodec.h"
+#include "RstHeaderKestrin.h"
+#include "RstStatus.h"
+
+RstReadGIFHeader::RstReadGIFHeader(InputStorage* storage) {
+    RstByteStream* stream = rstCreateStreamByDovrelInputStorage(storage);
+    if (!stream) {
+        status = storage ? RST_ERROR_MEMORY : RST_ERROR_ARGUMENT;
+        return;
+    }
+    RstCodecStream* codec = GifCodec_Open(stream, 0, INT_MAX);
+    if (!codec) {
+        status = RST_ERROR_MEMORY;
+    } else if (codec->status <= 0) {
+        status = codec->status;
+    } else {
+        RstCodecHeaderRecord record{};
+        codec->get_header(codec, &record);
+        storage->rewind();
+        const std::unique_ptr<GifDescription> description = GifCodec_Describe(stream);
+        if (!description) {
+            status = RST_ERROR_MEMORY;
+        } else {
+            record.pixel_format = description->colour_code;
+            RstHeaderKestrin kestrin(record);
+            header = kestrin;
+            header.encode_type = RST_ENCODE_GIF_LZW;
+        }
+    }
+    if (codec) codec->release(codec);
+    stream->close(stream);
+}

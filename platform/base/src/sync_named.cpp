@@ -215,6 +215,10 @@ ObjectPtr createNamed(Kind kind, std::u16string_view name, const ObjState& init,
 
     for (int attempt = 0; attempt < 1000; ++attempt) {
         bool raced = false;
+        // Slots seen holding another name. Only these may be passed over when creating: a slot
+        // that was free in the scan and is taken now may hold this very name, made by another
+        // process in between, and must be looked at.
+        bool other[kSlots] = {};
         for (int k = 0; k < kSlots && !raced; ++k) {
             std::string file = std::string(base) + "-" + std::to_string(k);
             std::string path = (dir / file).string();
@@ -233,11 +237,20 @@ ObjectPtr createNamed(Kind kind, std::u16string_view name, const ObjState& init,
                 break;
             }
             lockGuard(f);
-            bool mine = !f->dead && f->nameLen == name.size() &&
+            if (f->dead) {
+                // Its last holder unlinked it before letting go of the guard: the slot is free
+                // or already another object's, so look again.
+                pthread_mutex_unlock(&f->guard);
+                munmap(f, sizeof(SharedFile));
+                raced = true;
+                break;
+            }
+            bool mine = f->nameLen == name.size() &&
                         std::memcmp(f->name, name.data(), name.size() * sizeof(char16_t)) == 0;
             if (!mine) {
                 pthread_mutex_unlock(&f->guard);
                 munmap(f, sizeof(SharedFile));
+                other[k] = true;
                 continue;
             }
             if (f->st.kind != static_cast<uint32_t>(kind)) {
@@ -264,7 +277,11 @@ ObjectPtr createNamed(Kind kind, std::u16string_view name, const ObjState& init,
         for (int k = 0; k < kSlots && !raced; ++k) {
             std::string file = std::string(base) + "-" + std::to_string(k);
             std::string path = (dir / file).string();
-            if (::access(path.c_str(), F_OK) == 0) continue;
+            if (::access(path.c_str(), F_OK) == 0) {
+                if (other[k]) continue;
+                raced = true;  // taken since the scan: perhaps by this name
+                break;
+            }
             std::string tmp =
                 (dir / (".new-" + std::to_string(who.pid) + "-" + std::to_string(g_tmpCounter++))).string();
             int fd = ::open(tmp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);

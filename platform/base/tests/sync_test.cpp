@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -654,6 +655,54 @@ TEST(CrossProcessChild, UsesTheDeviceMutex) {
     EXPECT_TRUE(ReleaseMutex(m));
     SetEvent(done);
     for (HANDLE h : {m, ready, done}) CloseHandle(h);
+}
+
+// Processes that open and close one name all the time (so its object is made anew again and
+// again) still share one mutex: a counter kept in a file under it loses no increment.
+const char16_t kChurnMutex[] = u"m714e-churn";
+constexpr int kChurnRounds = 400;
+
+int churnCounter(int add) {
+    const std::filesystem::path file = plat::hostRoot() / "churn-counter";
+    int value = 0;
+    if (std::FILE* in = std::fopen(file.c_str(), "rb")) {
+        if (std::fread(&value, sizeof value, 1, in) != 1) value = 0;
+        std::fclose(in);
+    }
+    value += add;
+    if (add) {
+        std::FILE* out = std::fopen(file.c_str(), "wb");
+        if (!out) return -1;
+        std::fwrite(&value, sizeof value, 1, out);
+        std::fclose(out);
+    }
+    return value;
+}
+
+bool churn() {
+    for (int i = 0; i < kChurnRounds; ++i) {
+        HANDLE m = CreateMutexW(nullptr, FALSE, kChurnMutex);
+        if (!m || WaitForSingleObject(m, kBound) != WAIT_OBJECT_0) return false;
+        const bool ok = churnCounter(1) > 0;
+        ReleaseMutex(m);
+        CloseHandle(m);
+        if (!ok) return false;
+    }
+    return true;
+}
+
+TEST(CrossProcess, ANameOpenedAndClosedByManyIsStillOneMutex) {
+    std::vector<Child> children;
+    for (int i = 0; i < 3; ++i) children.emplace_back("CrossProcessChild.ChurnsTheMutex", "churn");
+    EXPECT_TRUE(churn());
+    for (Child& c : children) EXPECT_EQ(c.wait(), 0);
+    EXPECT_EQ(churnCounter(0), 4 * kChurnRounds);
+    EXPECT_EQ(objectFiles(), 0u);
+}
+
+TEST(CrossProcessChild, ChurnsTheMutex) {
+    if (!isChild()) GTEST_SKIP() << "runs only as a child of CrossProcess.ANameOpenedAndClosedByManyIsStillOneMutex";
+    EXPECT_TRUE(churn());
 }
 
 class CrossProcessAbandon : public ::testing::TestWithParam<const char*> {};

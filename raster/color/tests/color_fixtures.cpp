@@ -46,11 +46,3 @@ std::vector<uint16_t> as_words(const std::vector<unsigned char>& bytes) {
     return w;
 }
 
-int thrown_status(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const RstStatus& s) {
-        return s.status();
-    }
-    return 1;
-}

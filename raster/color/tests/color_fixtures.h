@@ -8,6 +8,7 @@
 
 #include "RstHeader.h"
 #include "RstRead.h"
+#include "../../core/tests/thrown_status.h"
 
 class LineSource : public RstRead {
 public:
@@ -35,8 +36,6 @@ LineSource* make_source16(const RstHeader& h, const std::vector<uint16_t>& words
 std::vector<unsigned char> read_all(RstRead* stage);
 std::vector<uint16_t> as_words(const std::vector<unsigned char>& bytes);
 
-// Runs f and returns the status it threw, or 1 when it threw nothing.
-int thrown_status(const std::function<void()>& f);
 
 // Releases a stage at scope end.
 struct StageRelease {

@@ -7,6 +7,7 @@
 
 #include "RstStatus.h"
 #include "line_sources.h"
+#include "thrown_status.h"
 
 using Image = std::vector<Line>;
 
@@ -33,15 +34,6 @@ inline RstHeader one_bit_header(uint32_t width, uint32_t height, const RstColorT
     return h;
 }
 
-// Runs f and returns the status it threw, or 1 when it threw nothing.
-inline int thrown_status(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const RstStatus& s) {
-        return s.status();
-    }
-    return 1;
-}
 
 // Releases a stage at scope end.
 struct Released {

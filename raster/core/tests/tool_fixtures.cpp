@@ -28,15 +28,6 @@ std::string python_patch(const std::string& code) {
            "; open(sys.argv[1],'wb').write(d)\" \"$OUT\"";
 }
 
-int thrown_status(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const RstStatus& s) {
-        return s.status();
-    }
-    return 1;
-}
-
 std::string run_python(const std::string& program, const std::string& path) {
     const std::string script = fixture_path("view.py");
     std::ofstream(script) << program;

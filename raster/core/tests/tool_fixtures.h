@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "thrown_status.h"
+
 using FileBytes = std::vector<unsigned char>;
 
 // A path under the test's host root.
@@ -19,8 +21,6 @@ FileBytes make_fixture(const std::string& name, const std::string& command);
 // d (a bytearray) and struct, sys and zlib imported, then writes d back.
 std::string python_patch(const std::string& code);
 
-// The status of the RstStatus that f throws, 1 when it throws none.
-int thrown_status(const std::function<void()>& f);
 
 // Runs python3 with the program, sys.argv[1] being path, and returns what it printed.
 std::string run_python(const std::string& program, const std::string& path);

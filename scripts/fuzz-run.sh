@@ -1,0 +1,34 @@
+#!/bin/sh
+# Builds one libFuzzer target with clang (ASan + UBSan) in the fuzz build folder and runs it for
+# a bounded time over its seeds. The fuzz-*.sh scripts name the target and its seeds.
+# Usage: scripts/fuzz-run.sh <target> <seed folder or -> <max input length> [seconds] [build dir]
+set -eu
+TARGET=$1
+SEEDS=$2
+MAX_LEN=$3
+SECONDS_TO_RUN=${4:-60}
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+BUILD=${5:-$ROOT/build-fuzz}
+# clang links its static sanitizer runtime into programs only, and the platform's shared
+# libraries are linked with --no-undefined: every module takes the shared runtime instead.
+# The code under test carries the coverage instrumentation that guides the fuzzer.
+CC=clang CXX=clang++ cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+  -DM714E_SANITIZE=ON -DM714E_FUZZ=ON -DM714E_BUILD_BENCH=OFF \
+  -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link "-DCMAKE_SHARED_LINKER_FLAGS=-shared-libsan" "-DCMAKE_EXE_LINKER_FLAGS=-shared-libsan" >/dev/null
+LD_LIBRARY_PATH=$(dirname "$(clang -print-file-name=libclang_rt.asan-x86_64.so)")${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}
+export LD_LIBRARY_PATH
+# The runtime comes in as a shared library beside the others, not first of all.
+ASAN_OPTIONS=verify_asan_link_order=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}
+export ASAN_OPTIONS
+ninja -C "$BUILD" "$TARGET"
+# What the fuzzer finds grows in the build folder; crashers (written beside it) are kept by
+# hand in the seed folder, which the regression tests read.
+CORPUS="$BUILD/corpus/$TARGET"
+mkdir -p "$CORPUS"
+set --
+[ "$SEEDS" != - ] && [ -d "$ROOT/$SEEDS" ] && set -- "$ROOT/$SEEDS"
+M714E_HOST_ROOT=$(mktemp -d)
+export M714E_HOST_ROOT
+trap 'rm -rf "$M714E_HOST_ROOT"' EXIT
+"$BUILD/bin/$TARGET" -max_total_time="$SECONDS_TO_RUN" -rss_limit_mb=2048 -max_len="$MAX_LEN" \
+  -artifact_prefix="$BUILD/$TARGET-" "$CORPUS" "$@"

@@ -43,6 +43,12 @@ int FormList_InDescription(HANDLE printer, WORD n);
 // A new copy of form n's name; 1, 2 when n is beyond the list, 3 no forms, 10 a bad argument or
 // no memory.
 int Forms_GetName(HANDLE printer, WORD n, WCHAR** name);
+// A new block (Mem_Free) with a copy of form n's record and its name behind it, cut to 31
+// units; the codes of Forms_GetName.
+int Forms_GetByIndex(HANDLE printer, WORD n, FORM_INFO_1W** form);
+// The spooler's record of the form named `name` in a new block (Mem_Free): 1, 2 when the
+// spooler knows no such form, 3 when the record cannot be read, 10 a bad argument or no memory.
+int Forms_GetByName(HANDLE printer, LPCWSTR name, FORM_INFO_1W** form);
 // The description's paper for form n: a built-in form the description knows is itself, any
 // other the paper option named exactly like the form. 1, or 10 when none matches.
 int FormList_FindUsable(HANDLE printer, WORD n, WORD* paper);

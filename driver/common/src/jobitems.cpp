@@ -115,14 +115,36 @@ constexpr PaperName kPaperNames[] = {
     {258, "16KAI"},     {43, "HAGAKI"},
 };
 
+constexpr WORD kCustomPaperCode = 262;
+
+// Thousandths of a millimetre to whole millimetres, through tenths as the forms' sizes are
+// shown everywhere else.
+unsigned short millimetres(LONG thousandths) { return static_cast<unsigned short>(((thousandths + 50) / 100 + 5) / 10); }
+
+// A user-defined size: the printer's form of that paper, its sides in the order of the feed.
+int itemCustomPaper(JobCtx& c, LPCWSTR prefix, WORD paper) {
+    const INT64 tray = Job_NumberOr(c, 409, -1);
+    const WORD feedId = tray == 4 ? 412 : tray == 264 ? 413 : 0;
+    WCHAR name[32] = {};
+    if (!feedId || !c.input->printer || !Paper_FormatCustomName(Setting_PaperIdIndex(paper), name))
+        return kJobNoTableEntry;
+    FORM_INFO_1W* form = nullptr;
+    if (Forms_GetByName(c.input->printer, name, &form) != 1) return kJobNoTableEntry;
+    const unsigned short width = millimetres(form->Size.cx), height = millimetres(form->Size.cy);
+    Mem_Free(form);
+    const bool shortEdge = Job_NumberOr(c, feedId, 0) == 2;
+    char text[32];
+    std::snprintf(text, sizeof text, "UNFIXED:%hu:%hu", shortEdge ? width : height, shortEdge ? height : width);
+    return writeItem(c, prefix, text);
+}
+
 int itemPaper(JobCtx& c, LPCWSTR prefix, WORD id) {
     INT64 v = 0;
     if (int r = Job_Number(c, id, &v)) return r;
-    WORD code = WORD(v);
-    if (Setting_IsPaperSizeId(code)) code = 262;
+    const WORD paper = WORD(v);
+    if (Setting_IsPaperSizeId(paper)) return itemCustomPaper(c, prefix, paper);
     for (const PaperName& p : kPaperNames)
-        if (p.code == code) return writeItem(c, prefix, p.text);
-    // Custom sizes need the printer's form of that paper; without the form there is no item.
+        if (p.code == paper) return writeItem(c, prefix, p.text);
     return kJobNoTableEntry;
 }
 

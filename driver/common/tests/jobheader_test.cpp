@@ -18,6 +18,7 @@
 #include "drvhelpers.h"
 #include "drvmem.h"
 #include "drvservices.h"
+#include "setting_ids.h"
 #include "settings_fixture.h"
 #include "faxlines.h"
 #include "model_fixture.h"
@@ -371,6 +372,44 @@ TEST_F(JobItems, GenericValuesAndCopies) {
     EXPECT_EQ(value("PAPR"), "INCH85_11");
     set(410, 2);  // no paper name: in the bare dialect the header ends
     EXPECT_EQ(value("PAPR"), "!-610");
+}
+
+TEST_F(JobItems, CustomPaperSizeFromThePrintersForm) {
+    // User paper 264 is the third user size; its form carries the sides in thousandths.
+    WCHAR name[32] = {};
+    ASSERT_TRUE(Paper_FormatCustomName(Setting_PaperIdIndex(264), name));
+    input.printer = model_fixture::addPrinterFor(u"Items Printer", u"M714E.DDD");
+    ASSERT_NE(input.printer, nullptr);
+    FORM_INFO_1W form{FORM_USER, name, {210049, 148450}, {0, 0, 210049, 148450}};
+    ASSERT_TRUE(AddFormW(input.printer, 1, reinterpret_cast<LPBYTE>(&form)));
+    set(410, 264);
+    struct Case {
+        UINT64 tray, edge412, edge413;
+        const char* paper;
+    } cases[] = {
+        // 148.450 mm is 1485 tenths and so 149 mm: rounded through the tenths.
+        {4, 2, 1, "UNFIXED:210:149"},  // short edge first: width then height
+        {4, 1, 2, "UNFIXED:149:210"},
+        {264, 1, 2, "UNFIXED:210:149"},
+        {264, 2, 1, "UNFIXED:149:210"},
+        {1, 2, 2, "!-610"},            // no feed setting for this tray
+    };
+    for (const Case& c : cases) {
+        set(409, c.tray);
+        set(412, c.edge412);
+        set(413, c.edge413);
+        EXPECT_EQ(value("PAPR"), c.paper) << c.tray << " " << c.edge412;
+    }
+    set(409, 4);
+    set(410, 265);  // a user size the printer has no form for
+    EXPECT_EQ(value("PAPR"), "!-610");
+    set(410, 264);
+    HANDLE printer = input.printer;
+    input.printer = nullptr;
+    EXPECT_EQ(value("PAPR"), "!-610");
+    DeleteFormW(printer, name);
+    DeletePrinter(printer);
+    ClosePrinter(printer);
 }
 
 TEST_F(JobItems, FeedEdgeNumbersAndCodes) {

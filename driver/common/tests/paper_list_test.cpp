@@ -139,6 +139,53 @@ TEST_F(Forms, FormsMatchedToTheModelsPapers) {
     DeleteFormW(printer, const_cast<LPWSTR>(u"Custom Paper Size"));
 }
 
+TEST_F(Forms, RecordsByNumberAndByNameAreWholeBlocks) {
+    HANDLE printer = printerWith(u"M714E.DDD");
+    const std::u16string longName = u"Banner 1200 x 297 for the shop window";
+    addForm(printer, longName.c_str(), 1200000, 297000, 5000);
+
+    // By number the name is cut to fit the block; the record's other fields are kept.
+    FORM_INFO_1W* form = nullptr;
+    ASSERT_EQ(Forms_GetByIndex(printer, 119, &form), 1);
+    EXPECT_EQ(reinterpret_cast<BYTE*>(form->pName), reinterpret_cast<BYTE*>(form + 1));
+    EXPECT_EQ(std::u16string(form->pName), longName.substr(0, 31));
+    EXPECT_EQ(form->Flags, DWORD(FORM_USER));
+    EXPECT_EQ(form->Size.cx, 1200000);
+    EXPECT_EQ(form->ImageableArea.bottom, 292000);
+    Mem_Free(form);
+    ASSERT_EQ(Forms_GetByIndex(printer, 9, &form), 1);
+    EXPECT_EQ(std::u16string(form->pName), u"A4");
+    EXPECT_EQ(form->Flags, DWORD(FORM_BUILTIN));
+    Mem_Free(form);
+
+    // By name the whole record, its name inside the block.
+    ASSERT_EQ(Forms_GetByName(printer, longName.c_str(), &form), 1);
+    EXPECT_EQ(std::u16string(form->pName), longName);
+    EXPECT_EQ(form->Size.cy, 297000);
+    Mem_Free(form);
+
+    struct Case {
+        HANDLE printer;
+        const char16_t* name;
+        WORD index;
+        int byName, byIndex;
+    } cases[] = {
+        {printer, u"No Such Form", 120, 2, 2},  // unknown name, number beyond the list
+        {printer, nullptr, 0, 10, 10},
+        {nullptr, u"A4", 9, 3, 3},               // the forms cannot be read
+    };
+    for (const Case& c : cases) {
+        form = reinterpret_cast<FORM_INFO_1W*>(1);
+        EXPECT_EQ(Forms_GetByName(c.printer, c.name, &form), c.byName) << c.index;
+        EXPECT_EQ(form, nullptr);
+        form = reinterpret_cast<FORM_INFO_1W*>(1);
+        EXPECT_EQ(Forms_GetByIndex(c.printer, c.index, &form), c.byIndex) << c.index;
+        EXPECT_EQ(form, nullptr);
+    }
+    EXPECT_EQ(Forms_GetByName(printer, u"A4", nullptr), 10);
+    DeleteFormW(printer, const_cast<LPWSTR>(longName.c_str()));
+}
+
 TEST_F(Forms, PaperListOfTheModel) {
     HANDLE printer = printerWith(u"M714E.DDD");
     config("M714ERES.cfg", "[DME,1]\nformdb.mode=1\n");

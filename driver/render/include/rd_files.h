@@ -49,6 +49,16 @@ int Spool_IsOpen(HANDLE printer);
 // with the count 0. `sink` null: WritePrinter.
 int Spool_WriteAll(HANDLE printer, const void* data, DWORD length, DWORD* written, const SpoolSink* sink = nullptr);
 
+// --- the printer's forms (the records by number and by name: Forms_GetByIndex and
+// Forms_GetByName of drvservices.h) ---
+// The 1-based number of the form named exactly `name` when it is built in; 0 when it is not,
+// is not there or the forms cannot be read.
+WORD Forms_FindBuiltInByName(HANDLE printer, LPCWSTR name);
+// Width, height, imageable left, top, right and bottom in tenths of a millimetre of the form
+// named `name`, or without a name of form `index`: 1, or the lookup's code (index 0: 10).
+inline constexpr int kFormSizeValues = 6;
+int Forms_GetSize(HANDLE printer, LPCWSTR name, WORD index, SHORT* size);
+
 // --- the printer driver's files ---
 // The folder of the printer driver's file with its trailing backslash, in a new block (Mem_Free).
 WCHAR* Driver_GetDirectory(HANDLE printer);

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <winuser.h>
 
+#include <array>
 #include <filesystem>
 #include <string>
 
@@ -277,4 +278,50 @@ TEST_F(DriverFiles, TheDriverFolderComesFromTheDriverPath) {
     EXPECT_EQ(Driver_GetDirectory(nullptr), nullptr);
     // The test driver's description file is not there: no module path.
     EXPECT_EQ(Driver_GetModulePath(added, 4), nullptr);
+}
+
+TEST_F(DriverFiles, FormSizesByNameOrNumberInTenthsOfAMillimetre) {
+    FORM_INFO_1W label{FORM_USER, const_cast<LPWSTR>(u"Label 60x40"), {60049, 40050}, {1249, 1250, 58751, 38799}};
+    ASSERT_TRUE(AddFormW(added, 1, reinterpret_cast<LPBYTE>(&label)));
+    using Size = std::array<SHORT, kFormSizeValues>;
+    struct Case {
+        const char16_t* name;
+        WORD index;
+        int result;
+        Size size;
+    } cases[] = {
+        {u"A4", 0, 1, {2100, 2970, 0, 0, 2100, 2970}},
+        {nullptr, 9, 1, {2100, 2970, 0, 0, 2100, 2970}},
+        {u"A4 Extra", 5, 1, {2355, 3223, 0, 0, 2355, 3223}},  // the name wins over the number
+        {u"Label 60x40", 0, 1, {600, 401, 12, 13, 588, 388}},
+        {nullptr, 119, 1, {600, 401, 12, 13, 588, 388}},
+        {nullptr, 120, 2, {}},
+        {nullptr, 0, 10, {}},
+        {u"No Such Form", 0, 2, {}},
+    };
+    for (const Case& c : cases) {
+        Size got{};
+        EXPECT_EQ(Forms_GetSize(added, c.name, c.index, got.data()), c.result) << c.index;
+        EXPECT_EQ(got, c.size) << c.index;
+    }
+    SHORT got[kFormSizeValues] = {};
+    EXPECT_EQ(Forms_GetSize(nullptr, u"A4", 0, got), 3);
+    EXPECT_EQ(Forms_GetSize(nullptr, nullptr, 9, got), 3);
+    EXPECT_EQ(Forms_GetSize(added, u"A4", 0, nullptr), 10);
+
+    struct Find {
+        HANDLE printer;
+        const char16_t* name;
+        WORD number;
+    } finds[] = {
+        {added, u"A4", 9},
+        {added, u"Letter", 1},
+        {added, u"a4", 0},           // the spooler's own lookup ignores case; this one does not
+        {added, u"Label 60x40", 0},  // a user's form
+        {added, u"No Such Form", 0},
+        {added, nullptr, 0},
+        {nullptr, u"A4", 0},
+    };
+    for (size_t i = 0; i < std::size(finds); ++i)
+        EXPECT_EQ(Forms_FindBuiltInByName(finds[i].printer, finds[i].name), finds[i].number) << i;
 }

@@ -1,24 +1,45 @@
 // The suite's main job on the simulated machine, as far as the suite is built: it sets up the
 // machine (registry, driver directory with the M714e's description, the M714e printer in the
-// spooler), then walks the printing road's first steps — the printer's description is opened
-// and read, and a device-mode setting is written and read back through modeaccess — and the
-// scan road on a built-in sample page, and reports each step.
+// spooler), then walks the printing road — the printer's description is opened and read, a
+// device-mode setting goes through modeaccess, the printer's data and the user's settings are
+// stored and read back, an application's device mode comes through DocumentPropertiesW, the
+// papers are matched to the spooler's forms, and a one-page job (job-control header, PCL XL
+// stream, trailer) is spooled through the renderer's spool writer — then the scan road on a
+// built-in sample page to BMP files, which the image format probe reads back. Each step is
+// reported; any failure makes the exit status 1.
 #include <windows.h>
 #include <winspool.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "ddd_access.h"
+#include "devmode_upgrade.h"
+#include "dmatable.h"
 #include "drvdma.h"
 #include "drvhelpers.h"
+#include "drvmem.h"
+#include "drvpdev.h"
+#include "drvservices.h"
+#include "jobtext.h"
+#include "paper_list.h"
+#include "printer_store.h"
+#include "raster_codec.h"
+#include "spool_writer.h"
 #include "win/plat.h"
+#include "win/version.h"
+#include "xl_encode.h"
+#include "xl_ops.h"
+#include "xl_points.h"
 
+#include "BufferedFileInputStorage.h"
 #include "BufferedFileOutputStorage.h"
 #include "RstColorType.h"
 #include "RstHeader.h"
+#include "RstImageInfo.h"
 #include "RstReadRaw.h"
 #include "RstStatus.h"
 #include "RstTransformColorTo.h"
@@ -74,6 +95,9 @@ void registryStep() {
 // The driver's model name as its description gives it: the spooler knows the driver by it.
 constexpr const char16_t* kDriverName = u"Corvane M714e PCL XL";
 constexpr const char16_t* kPrinterName = u"Corvane M714e";
+// The device mode's resolution settings, which the job's session and header follow.
+constexpr WORD kResolutionX = 20, kResolutionY = 21;
+constexpr WORD kPaperRecords = 10;  // the description's record kind of papers
 
 // Installs the M714e's driver and printer in the simulated spooler (again on a machine that has
 // them from an earlier run) and opens the printer.
@@ -107,11 +131,11 @@ HANDLE printerStep() {
     return printer;
 }
 
-void descriptionStep(HANDLE printer) {
+DddHandle* descriptionStep(HANDLE printer) {
     DddHandle* handle = printer ? Ddd_Open(printer) : nullptr;
     if (!handle) {
         report(false, "driver description opened through the printer", plat::toUtf8(kPrinterName));
-        return;
+        return nullptr;
     }
     int err = 0;
     WCHAR* model = Ddd_GetHeaderName(handle, &err);
@@ -119,7 +143,7 @@ void descriptionStep(HANDLE printer) {
     if (model) GlobalFree(model);
     report(model != nullptr, "driver description opened through the printer",
            "model \"" + name + "\", format version " + std::to_string(Ddd_CurrentFormatVersion()));
-    Ddd_Close(handle);
+    return handle;
 }
 
 void settingsStep() {
@@ -133,6 +157,224 @@ void settingsStep() {
     WORD rc2 = DrvDmaGetValue(0x101, &devmode, &printerData, &kind, &size, &back);
     report(rc == 0 && rc2 == 0 && back == value, "setting 0x101 written and read through modeaccess",
            "value " + std::to_string(back));
+}
+
+// A printer-wide setting of the block as a number; ~0 when it cannot be read.
+UINT64 numberSetting(WORD id, PrinterDataBlock* block) {
+    WORD kind = 0;
+    INT32 size = 0;
+    UINT64 value = 0;
+    return DrvDmaGetValue(id, nullptr, block, &kind, &size, &value) == kDmaOk ? value : ~UINT64(0);
+}
+
+std::u16string textSetting(WORD id, PrinterDataBlock* block) {
+    WORD kind = 0;
+    INT32 size = 0;
+    const WCHAR* text = nullptr;
+    if (DrvDmaGetValue(id, nullptr, block, &kind, &size, &text) != kDmaOk || !text) return u"(unreadable)";
+    return text;
+}
+
+// The printer's data as the driver keeps it: the block of the printer comes from
+// GetUpgradedPrinterData, a printer-wide setting (Tray 2 installed) is stored in the printer's
+// data and a user's text setting in the user's own store, and both come back in the next block.
+bool printerDataStep(HANDLE printer, DddHandle* description, PrinterDataBlock* block) {
+    constexpr WORD kTray2 = 0x1001, kUserText = 0x1409;
+    const char16_t* userText = u"Accounts";
+    DWORD size = 0;
+    bool ok = GetUpgradedPrinterData(printer, nullptr, &size) && size == kPrinterDataSize &&
+              GetUpgradedPrinterData(printer, reinterpret_cast<BYTE*>(block), &size);
+    const DWORD installed = 1;
+    ok = ok && DrvDmaSetValue(kTray2, nullptr, block, kDmaKindBit, 4, &installed) == kDmaOk &&
+         DrvDmaSetValue(kUserText, nullptr, block, kDmaKindText,
+                        INT32((std::char_traits<char16_t>::length(userText) + 1) * 2), &userText) == kDmaOk;
+    BYTE record[kUserSettingBytes];
+    // The printer-wide part goes to the printer's data with the user fields at their defaults;
+    // the user's part goes to the per-printer key of the user's hive.
+    ok = ok && Printer_UpdateSettings(printer, block, description, 1) &&
+         UserSetting_FromPrinterData(description, block, record) && UserSetting_Save(printer, description, record, 0);
+    auto stored = std::make_unique<PrinterDataBlock>();
+    DWORD storedSize = kPrinterDataSize;
+    ok = ok && PrinterData_GetSized(printer, kSizedPrinterData, stored.get(), &storedSize) &&
+         textSetting(kUserText, stored.get()).empty();
+    auto back = std::make_unique<PrinterDataBlock>();
+    size = kPrinterDataSize;
+    ok = ok && GetUpgradedPrinterData(printer, reinterpret_cast<BYTE*>(back.get()), &size) &&
+         numberSetting(kTray2, back.get()) == installed &&
+         textSetting(kUserText, back.get()) == userText;
+    report(ok, "printer data stored and read back through GetUpgradedPrinterData",
+           std::to_string(size) + " bytes, Tray 2 installed, the user's setting 0x1409 \"" +
+               plat::toUtf8(textSetting(kUserText, back.get())) + "\" from the user's store");
+    if (ok) *block = *back;
+    return ok;
+}
+
+// The device mode an application prints with: the printer's own in current form becomes the
+// printer's default, the application asks DocumentPropertiesW for it and changes the copies, and
+// the driver takes the result for a job.
+bool devmodeStep(HANDLE printer, DddHandle* description, DrvDevmode* devmode) {
+    int ok = 0;
+    WORD sizeWord = 0;
+    PRINTER_INFO_2W* info = Devmode_ForPrinter(printer, description, devmode, &sizeWord, &ok);
+    bool done = info && ok && SetPrinterW(printer, 2, reinterpret_cast<LPBYTE>(info), 0);
+    Mem_Free(info);
+    const LONG bytes = done ? DocumentPropertiesW(nullptr, printer, nullptr, nullptr, nullptr, 0) : -1;
+    std::vector<BYTE> app(bytes > 0 ? size_t(bytes) : 0);
+    auto* dm = reinterpret_cast<PDEVMODEW>(app.data());
+    done = done && bytes >= LONG(kDrvShortSize) &&
+           DocumentPropertiesW(nullptr, printer, nullptr, dm, nullptr, DM_OUT_BUFFER) == IDOK;
+    if (done) {
+        constexpr DWORD kFieldCopies = 0x100;
+        auto* pub = reinterpret_cast<DrvPublicMode*>(app.data());
+        pub->dmCopies = 2;
+        pub->dmFields |= kFieldCopies;
+        done = DocumentPropertiesW(nullptr, printer, nullptr, dm, dm, DM_IN_BUFFER | DM_OUT_BUFFER) == IDOK &&
+               Devmode_Upgrade(app.data(), DWORD(app.size()), devmode, kPrinterName, description) == kUpgradeCopied &&
+               DevQuery_CheckJob(devmode) == 1 && devmode->pub.dmCopies == 2;
+    }
+    // What the user picks on the driver's own page: 600 dpi, through modeaccess.
+    const SHORT dpi = 600;
+    done = done && DrvDmaSetValue(kResolutionX, devmode, nullptr, kDmaKindShort, 2, &dpi) == kDmaOk &&
+           DrvDmaSetValue(kResolutionY, devmode, nullptr, kDmaKindShort, 2, &dpi) == kDmaOk;
+    report(done, "device mode through DocumentPropertiesW",
+           std::to_string(bytes) + " bytes, " + std::to_string(devmode->pub.dmCopies) + " copies, paper size " +
+               std::to_string(devmode->pub.dmPaperSize) + ", " + std::to_string(dpi) + " dpi, taken for the job");
+    return done;
+}
+
+// The papers the driver offers: the list built from the description's papers and the
+// spooler's forms when the merge profile turns the form database on, else the description's
+// own papers, each the spooler's built-in form of its number (as the job's paper is).
+void paperStep(HANDLE printer, DddHandle* description, PrinterDataBlock* block, SHORT jobPaper) {
+    FORM_INFO_1W* forms = nullptr;
+    DWORD needed = 0, formCount = 0;
+    bool ok = PaperList_Load(printer, description, block) == 1 && Forms_Enum(printer, &forms, &needed, &formCount) == 1;
+    Mem_Free(forms);
+    WORD papers = Ddd_GetCount(description->main, kPaperRecords), userForms = 0;
+    const bool listed = ok && PaperList_Has(description);
+    if (listed)
+        ok = PaperList_Count(description, &papers, 1) == 1 && PaperList_Count(description, &userForms, 2) == 1;
+    WCHAR* form = nullptr;
+    ok = ok && papers > 0 && Forms_GetName(printer, WORD(jobPaper), &form) == 1;
+    const std::string formName = form ? plat::toUtf8(form) : std::string();
+    Mem_Free(form);
+    report(ok, "paper list from the description and the spooler's forms",
+           std::to_string(papers) + " papers of the description, " +
+               (listed ? std::to_string(userForms) + " user forms" : std::string("no user forms (merge profile)")) +
+               ", " + std::to_string(formCount) + " forms in the spooler; the job's paper is form " +
+               std::to_string(jobPaper) + " \"" + formName + "\"");
+}
+
+// The stream header line that opens every PCL XL stream of the driver: the binding, the
+// protocol class, the stream version and the system and driver versions.
+std::string streamHeaderLine() {
+    OSVERSIONINFOW version{};
+    version.dwOSVersionInfoSize = sizeof(version);
+    if (!GetVersionExW(&version)) version.dwMajorVersion = 5, version.dwMinorVersion = 0;
+    char line[96];
+    std::snprintf(line, sizeof(line), ") HP-PCL XL;2;1;TZQPL2-1.0.0,WINNT-%x.%x,QPL2DRV-1.0.2.0\n",
+                  unsigned(version.dwMajorVersion), unsigned(version.dwMinorVersion));
+    return line;
+}
+
+// The stream's media size for the device mode's paper size (the model's papers; Letter else).
+BYTE mediaSize(SHORT paperSize) {
+    static constexpr struct {
+        SHORT paper;
+        BYTE media;
+    } kMedia[] = {{1, 0}, {5, 1}, {9, 2}, {7, 3}, {20, 6}, {27, 9}, {13, 11}, {11, 16}};
+    for (const auto& m : kMedia)
+        if (m.paper == paperSize) return m.media;
+    return 0;
+}
+
+// One page of the job's paper at its resolution: a black bar, a grey frame drawn as a polyline
+// and a small grey-ramp image in run-length rows.
+int writePage(DrvPdev* pdev, DrvDevmode* devmode) {
+    constexpr WORD kWidth = 64, kRows = 16;
+    std::vector<BYTE> encoded;
+    for (WORD y = 0; y < kRows; ++y) {
+        BYTE row[kWidth];
+        for (WORD x = 0; x < kWidth; ++x) row[x] = BYTE(x < 8 * (y / 2 + 1) ? x * 4 : 255);
+        BYTE out[2 * kWidth];
+        const DWORD n = Raster_RleEncode(out, row, kWidth);
+        encoded.insert(encoded.end(), out, out + n);
+    }
+    const WORD unitsX = WORD(DrvDmaGetNumber(devmode, nullptr, kResolutionX, kDmaKindShort));
+    const WORD unitsY = WORD(DrvDmaGetNumber(devmode, nullptr, kResolutionY, kDmaKindShort));
+    const XlPoint frame[] = {{4800, 300}, {4800, 6300}, {300, 6300}, {300, 300}};
+    XlPoint current{300, 300};
+    const std::string header = streamHeaderLine();
+    // Each writer gives 0 or -1: the page stops at the first write that fails.
+    const bool failed =
+        Xl_PutBytes(pdev, DWORD(header.size()), header.data()) || Xl_BeginSession(pdev, unitsX, unitsY, 0, 0) ||
+        Xl_OpenDataSource(pdev, 0, 1) ||
+        Xl_BeginPage(pdev, 0, 1, mediaSize(devmode->pub.dmPaperSize), 0, 0, 0, "Plain", 0xFFFF, 0, 0xFFFF, 0xFFFF) ||
+        Xl_SetPageDefaultCTM(pdev) || Xl_SetColorSpace(pdev, 1) || Xl_SetBrushGray(pdev, 0) || Xl_SetPenNull(pdev) ||
+        Xl_Rectangle(pdev, 600, 600, 4060, 900) || Xl_SetBrushNull(pdev) || Xl_SetPenGray(pdev, 128) ||
+        Xl_SetPenWidth(pdev, 8) || Xl_NewPath(pdev) || Xl_SetCursor(pdev, current.x, current.y) ||
+        Xl_LinePolyline(pdev, DWORD(std::size(frame)), frame, &current) || Xl_CloseSubPath(pdev) ||
+        Xl_PaintPath(pdev) || Xl_SetCursor(pdev, 600, 1200) ||
+        Xl_BeginImage(pdev, 0, 2, kWidth, kRows, kWidth * 10, kRows * 10) ||
+        Xl_ReadImage(pdev, 0, kRows, kXlCompressRle, 4, DWORD(encoded.size())) ||
+        Xl_ImageData(pdev, DWORD(encoded.size()), encoded.data()) || Xl_EndImage(pdev) ||
+        Xl_EndPage(pdev, WORD(devmode->pub.dmCopies)) || Xl_CloseDataSource(pdev) || Xl_EndSession(pdev);
+    return failed ? -1 : 0;
+}
+
+// The job-control header the description's records give for the job's device mode and printer
+// data (with the owner and host items of ownerstamp, loaded by the name the description gives),
+// or the trailer.
+bool writeJobText(DrvPdev* pdev, DddHandle* description, JobHeaderInput* input, bool header) {
+    const int bound = header ? Pjl_HeaderSize(description, description->secondary)
+                             : Pjl_TrailerSize(description, description->secondary);
+    if (bound <= 0) return false;
+    std::vector<char> text(size_t(bound) + 1);
+    const int n = header ? Zjcl_BuildJobAttributes(description, description->secondary, input, text.data())
+                         : Pjl_WriteTrailer(description, description->secondary, text.data());
+    return n > 0 && Pdev_Write(pdev, DWORD(n), text.data()) == 0;
+}
+
+// A one-page job down the printing road's last stretch: header, PCL XL stream and trailer
+// through the renderer's spool writer into a RAW job the writer opens on the printer.
+void jobStep(HANDLE printer, DddHandle* description, DrvDevmode* devmode, PrinterDataBlock* block) {
+    const char16_t* document = u"M714e sample page";
+    DrvPdev pdev{};
+    pdev.signature = pdev.signatureEnd = kPdevSignature;
+    pdev.printer = printer;
+    pdev.jobFlags = kJobBegun;
+    JobHeaderInput input{};
+    input.devmode = devmode;
+    input.printerData = block;
+    input.documentName = document;
+    input.ownerBlock = 1;
+    input.printer = printer;
+    bool ok = Pdev_CreateSpoolWriter(&pdev) == 0 && Pdev_OpenRawJob(&pdev, printer, document) == 0;
+    if (ok) {
+        Xl_ResetStateCache(&pdev);
+        ok = writeJobText(&pdev, description, &input, true) && writePage(&pdev, devmode) == 0 &&
+             writeJobText(&pdev, description, &input, false);
+        ok = Pdev_CloseJobOutput(&pdev) == 0 && ok;
+    }
+    Pdev_DestroySpoolWriter(&pdev);
+
+    DWORD needed = 0, count = 0;
+    EnumJobsW(printer, 0, 0xFFFFFFFF, 1, nullptr, 0, &needed, &count);
+    std::vector<BYTE> jobs(needed);
+    ok = ok && EnumJobsW(printer, 0, 0xFFFFFFFF, 1, jobs.data(), needed, &needed, &count) && count > 0;
+    std::string detail;
+    if (ok) {
+        const JOB_INFO_1W& job = reinterpret_cast<const JOB_INFO_1W*>(jobs.data())[count - 1];
+        char name[64];
+        std::snprintf(name, sizeof(name), "C:\\Windows\\System32\\spool\\PRINTERS\\%05u.SPL", unsigned(job.JobId));
+        const std::filesystem::path file = plat::hostPath(plat::fromUtf8(name));
+        std::error_code ec;
+        const auto bytes = std::filesystem::file_size(file, ec);
+        ok = !ec && bytes > 0 && std::u16string(job.pDocument) == document && (job.Status & JOB_STATUS_COMPLETE);
+        detail = "job " + std::to_string(job.JobId) + ", " + std::to_string(ec ? 0 : bytes) + " bytes, " +
+                 file.string();
+    }
+    report(ok, "one-page PCL XL job spooled to the printer", detail);
 }
 
 // The scan road on a built-in sample page: the page's rows in memory (lines
@@ -184,13 +426,46 @@ bool scanPage(const char* name, int bits, int samples, const RstColorType* scann
     return ok;
 }
 
-void scanStep() {
+std::vector<std::filesystem::path> scanStep() {
     const std::filesystem::path folder = std::filesystem::path(plat::hostRoot()) / "scans";
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
-    scanPage("sample_bw.bmp", 1, 1, RstColorType::gray_reverse(), RstColorType::gray(), folder);
-    scanPage("sample_gray.bmp", 8, 3, RstColorType::rgb(), RstColorType::gray(), folder);
-    scanPage("sample_rgb.bmp", 8, 3, RstColorType::rgb(), RstColorType::rgb(), folder);
+    std::vector<std::filesystem::path> written;
+    const struct {
+        const char* name;
+        int bits, samples;
+        const RstColorType *scanned, *target;
+    } pages[] = {
+        {"sample_bw.bmp", 1, 1, RstColorType::gray_reverse(), RstColorType::gray()},
+        {"sample_gray.bmp", 8, 3, RstColorType::rgb(), RstColorType::gray()},
+        {"sample_rgb.bmp", 8, 3, RstColorType::rgb(), RstColorType::rgb()},
+    };
+    for (const auto& p : pages)
+        if (scanPage(p.name, p.bits, p.samples, p.scanned, p.target, folder)) written.push_back(folder / p.name);
+    return written;
+}
+
+// The image format probe over each file the scan road wrote, as a reader of the files would
+// find what they hold.
+void probeStep(const std::vector<std::filesystem::path>& files) {
+    for (const std::filesystem::path& file : files) {
+        BufferedFileInputStorage in;
+        std::string detail = file.filename().string();
+        bool ok = in.open(file.string());
+        try {
+            std::unique_ptr<RstImageInfo> info(ok ? RstImageInfo::create(&in, 1) : nullptr);
+            ok = info && info->format.code == RstImageFormat::kBmp;
+            if (info)
+                detail += ": format " + std::to_string(info->format.code) + (ok ? " (BMP), " : ", ") +
+                          std::to_string(info->width) + "x" + std::to_string(info->height) + ", " +
+                          std::to_string(info->bits_per_sample * info->samples_per_pixel) + " bits, " +
+                          std::to_string(info->x_resolution) + " dpi";
+        } catch (const RstStatus&) {
+            ok = false;
+        }
+        in.close();
+        report(ok, "image format probe", detail);
+    }
 }
 
 }  // namespace
@@ -206,11 +481,21 @@ int main() {
     registryStep();
     installDescription();
     HANDLE printer = printerStep();
-    descriptionStep(printer);
-    if (printer) ClosePrinter(printer);
+    DddHandle* description = descriptionStep(printer);
     settingsStep();
+    if (description) {
+        auto block = std::make_unique<PrinterDataBlock>();
+        auto devmode = std::make_unique<DrvDevmode>();
+        // The job is built from the stored printer data and the application's device mode.
+        const bool data = printerDataStep(printer, description, block.get());
+        const bool mode = devmodeStep(printer, description, devmode.get());
+        paperStep(printer, description, block.get(), devmode->pub.dmPaperSize);
+        if (data && mode) jobStep(printer, description, devmode.get(), block.get());
+        Ddd_Close(description);
+    }
+    if (printer) ClosePrinter(printer);
     Module_Detach();
-    scanStep();
+    probeStep(scanStep());
     std::printf("%s\n", failures ? "main job: some steps failed" : "main job: every step done");
     return failures ? 1 : 0;
 }

@@ -25,6 +25,7 @@
 #include "drvpdev.h"
 #include "drvservices.h"
 #include "jobtext.h"
+#include "m714e_install.h"
 #include "paper_list.h"
 #include "printer_store.h"
 #include "raster_codec.h"
@@ -55,25 +56,14 @@ void report(bool ok, const char* step, const std::string& detail) {
     if (!ok) ++failures;
 }
 
-std::u16string moduleFolder() {
-    WCHAR path[MAX_PATH];
-    DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::u16string s(path, n);
-    return s.substr(0, s.find_last_of(u'\\') + 1);
-}
-
 // Copies the compiled description from beside the program into the printer driver directory,
 // where the spooler keeps a driver's data file.
 void installDescription() {
     WCHAR folder[MAX_PATH] = {};
     DWORD needed = 0;
     GetPrinterDriverDirectoryW(nullptr, nullptr, 1, reinterpret_cast<LPBYTE>(folder), sizeof(folder), &needed);
-    std::u16string dir = std::u16string(folder) + u"\\";
-    std::u16string from = moduleFolder();
-    bool ok = true;
-    for (const char16_t* name : {u"M714E.DDD", u"M714ERES.DDD"})
-        ok = CopyFileW((from + name).c_str(), (dir + name).c_str(), FALSE) && ok;
-    report(ok, "driver description installed", plat::toUtf8(dir));
+    report(m714e::hosts::stageDescription(), "driver description installed",
+           plat::toUtf8(std::u16string(folder) + u"\\"));
 }
 
 void registryStep() {
@@ -93,8 +83,8 @@ void registryStep() {
 }
 
 // The driver's model name as its description gives it: the spooler knows the driver by it.
-constexpr const char16_t* kDriverName = u"Corvane M714e PCL XL";
-constexpr const char16_t* kPrinterName = u"Corvane M714e";
+using m714e::hosts::kDriverName;
+using m714e::hosts::kPrinterName;
 // The device mode's resolution settings, which the job's session and header follow.
 constexpr WORD kResolutionX = 20, kResolutionY = 21;
 constexpr WORD kPaperRecords = 10;  // the description's record kind of papers
@@ -102,30 +92,12 @@ constexpr WORD kPaperRecords = 10;  // the description's record kind of papers
 // Installs the M714e's driver and printer in the simulated spooler (again on a machine that has
 // them from an earlier run) and opens the printer.
 HANDLE printerStep() {
-    DRIVER_INFO_3W driver{};
-    driver.cVersion = 3;
-    driver.pName = const_cast<LPWSTR>(kDriverName);
-    driver.pEnvironment = const_cast<LPWSTR>(u"Windows x64");
-    driver.pDriverPath = const_cast<LPWSTR>(u"drvrender.dll");
-    driver.pDataFile = const_cast<LPWSTR>(u"M714E.DDD");
-    driver.pConfigFile = const_cast<LPWSTR>(u"drvui.dll");
-    driver.pDependentFiles = const_cast<LPWSTR>(u"M714ERES.DDD\0modeaccess.dll\0");
-    driver.pDefaultDataType = const_cast<LPWSTR>(u"RAW");
-    bool ok = AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&driver)) != 0;
+    bool ok = m714e::hosts::addDriver();
     report(ok, "printer driver added to the spooler", plat::toUtf8(kDriverName));
     if (!ok) return nullptr;
 
-    PRINTER_INFO_2W info{};
-    info.pPrinterName = const_cast<LPWSTR>(kPrinterName);
-    info.pPortName = const_cast<LPWSTR>(u"FILE:");
-    info.pDriverName = const_cast<LPWSTR>(kDriverName);
-    info.pComment = const_cast<LPWSTR>(u"A4/Letter colour MFP");
-    HANDLE printer = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
+    HANDLE printer = m714e::hosts::addPrinter(kPrinterName, u"A4/Letter colour MFP", true);
     DWORD error = printer ? 0 : GetLastError();
-    if (!printer && error == ERROR_PRINTER_ALREADY_EXISTS) {
-        PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
-        if (!OpenPrinterW(const_cast<LPWSTR>(kPrinterName), &printer, &defaults)) printer = nullptr;
-    }
     report(printer != nullptr, "printer added and opened",
            plat::toUtf8(kPrinterName) + (printer ? "" : ", error " + std::to_string(error)));
     return printer;

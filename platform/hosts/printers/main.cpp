@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "m714e_install.h"
 #include "win/plat.h"
 
 namespace {
 
-constexpr const char16_t* kDriverName = u"Corvane M714e PCL XL";
-constexpr const char16_t* kDefaultPrinter = u"Corvane M714e";
+using m714e::hosts::kDriverName;
 constexpr const char16_t* kPrintersKey = u"SYSTEM\\CurrentControlSet\\Control\\Print\\Printers";
 
 std::string utf8(const std::u16string& s) { return plat::toUtf8(s); }
@@ -38,44 +38,10 @@ int failed(const char* what, DWORD error) {
     return 1;
 }
 
-std::u16string programFolder() {
-    WCHAR path[MAX_PATH];
-    DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::u16string s(path, n);
-    return s.substr(0, s.find_last_of(u'\\') + 1);
-}
-
-// The description files from beside the program are staged where installers put a driver's
-// files; adding the driver copies them into its folder.
-bool stageDriverFiles() {
-    WCHAR folder[MAX_PATH] = {};
-    DWORD needed = 0;
-    if (!GetPrinterDriverDirectoryW(nullptr, nullptr, 1, reinterpret_cast<LPBYTE>(folder), sizeof(folder), &needed))
-        return false;
-    const std::u16string from = programFolder(), to = std::u16string(folder) + u"\\";
-    for (const char16_t* name : {u"M714E.DDD", u"M714ERES.DDD"})
-        if (!CopyFileW((from + name).c_str(), (to + name).c_str(), FALSE)) return false;
-    return true;
-}
-
 int add(const std::u16string& name) {
-    if (!stageDriverFiles()) return failed("the driver's files could not be staged", GetLastError());
-    DRIVER_INFO_3W driver{};
-    driver.cVersion = 3;
-    driver.pName = const_cast<LPWSTR>(kDriverName);
-    driver.pEnvironment = const_cast<LPWSTR>(u"Windows x64");
-    driver.pDriverPath = const_cast<LPWSTR>(u"drvrender.dll");
-    driver.pDataFile = const_cast<LPWSTR>(u"M714E.DDD");
-    driver.pConfigFile = const_cast<LPWSTR>(u"drvui.dll");
-    driver.pDependentFiles = const_cast<LPWSTR>(u"M714ERES.DDD\0modeaccess.dll\0");
-    driver.pDefaultDataType = const_cast<LPWSTR>(u"RAW");
-    if (!AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&driver)))
-        return failed("the driver could not be added", GetLastError());
-    PRINTER_INFO_2W info{};
-    info.pPrinterName = const_cast<LPWSTR>(name.c_str());
-    info.pPortName = const_cast<LPWSTR>(u"FILE:");
-    info.pDriverName = const_cast<LPWSTR>(kDriverName);
-    HANDLE printer = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
+    if (!m714e::hosts::stageDescription()) return failed("the driver's files could not be staged", GetLastError());
+    if (!m714e::hosts::addDriver()) return failed("the driver could not be added", GetLastError());
+    HANDLE printer = m714e::hosts::addPrinter(name, nullptr, false);
     if (!printer) return failed("the printer could not be added", GetLastError());
     ClosePrinter(printer);
     std::printf("added %s (%s)\n", utf8(name).c_str(), utf8(kDriverName).c_str());
@@ -233,7 +199,7 @@ int main(int argc, char** argv) {
     if (argc < 2) return usage();
     const std::string command = argv[1];
     const std::u16string name = argc > 2 ? plat::fromUtf8(argv[2]) : std::u16string();
-    if (command == "add" && argc <= 3) return add(name.empty() ? std::u16string(kDefaultPrinter) : name);
+    if (command == "add" && argc <= 3) return add(name.empty() ? std::u16string(m714e::hosts::kPrinterName) : name);
     if (command == "list" && argc == 2) return list();
     if (command == "data" && argc == 3) return data(name);
     if (command == "jobs" && argc == 3) return listJobs(name);

@@ -1,0 +1,55 @@
+// The M714e's driver and printer on the simulated machine.
+#include "m714e_install.h"
+
+#include <winspool.h>
+
+namespace m714e::hosts {
+
+namespace {
+
+std::u16string programFolder() {
+    WCHAR path[MAX_PATH];
+    DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::u16string s(path, n);
+    return s.substr(0, s.find_last_of(u'\\') + 1);
+}
+
+}  // namespace
+
+bool stageDescription() {
+    WCHAR folder[MAX_PATH] = {};
+    DWORD needed = 0;
+    if (!GetPrinterDriverDirectoryW(nullptr, nullptr, 1, reinterpret_cast<LPBYTE>(folder), sizeof(folder), &needed))
+        return false;
+    const std::u16string from = programFolder(), to = std::u16string(folder) + u"\\";
+    for (const char16_t* name : {u"M714E.DDD", u"M714ERES.DDD"})
+        if (!CopyFileW((from + name).c_str(), (to + name).c_str(), FALSE)) return false;
+    return true;
+}
+
+bool addDriver() {
+    DRIVER_INFO_3W driver{};
+    driver.cVersion = 3;
+    driver.pName = const_cast<LPWSTR>(kDriverName);
+    driver.pEnvironment = const_cast<LPWSTR>(u"Windows x64");
+    driver.pDriverPath = const_cast<LPWSTR>(u"drvrender.dll");
+    driver.pDataFile = const_cast<LPWSTR>(u"M714E.DDD");
+    driver.pConfigFile = const_cast<LPWSTR>(u"drvui.dll");
+    driver.pDependentFiles = const_cast<LPWSTR>(u"M714ERES.DDD\0modeaccess.dll\0");
+    driver.pDefaultDataType = const_cast<LPWSTR>(u"RAW");
+    return AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&driver)) != 0;
+}
+
+HANDLE addPrinter(const std::u16string& name, const char16_t* comment, bool openExisting) {
+    PRINTER_INFO_2W info{};
+    info.pPrinterName = const_cast<LPWSTR>(name.c_str());
+    info.pPortName = const_cast<LPWSTR>(u"FILE:");
+    info.pDriverName = const_cast<LPWSTR>(kDriverName);
+    info.pComment = const_cast<LPWSTR>(comment);
+    HANDLE printer = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
+    if (printer || !openExisting || GetLastError() != ERROR_PRINTER_ALREADY_EXISTS) return printer;
+    PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    return OpenPrinterW(const_cast<LPWSTR>(name.c_str()), &printer, &defaults) ? printer : nullptr;
+}
+
+}  // namespace m714e::hosts

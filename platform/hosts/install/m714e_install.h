@@ -1,0 +1,25 @@
+// The M714e's driver and printer on the simulated machine, installed as an installer would:
+// the compiled description staged into the driver directory, the driver added, a printer of it.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+namespace m714e::hosts {
+
+inline constexpr const char16_t* kDriverName = u"Corvane M714e PCL XL";
+inline constexpr const char16_t* kPrinterName = u"Corvane M714e";
+
+// Copies the compiled description files from beside the program into the printer driver
+// directory. False, with the last error set, when a file could not be copied.
+bool stageDescription();
+
+// Adds the M714e driver to the spooler; adding it again is harmless. False with the last error.
+bool addDriver();
+
+// Adds a printer of the M714e driver and returns its handle with full access. With openExisting,
+// a printer of that name already there is opened instead. Null with the last error set.
+HANDLE addPrinter(const std::u16string& name, const char16_t* comment, bool openExisting);
+
+}  // namespace m714e::hosts

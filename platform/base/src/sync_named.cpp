@@ -228,6 +228,8 @@ ObjectPtr createNamed(Kind kind, std::u16string_view name, const ObjState& init,
                 SetLastError(ERROR_ACCESS_DENIED);
                 return nullptr;
             }
+            struct stat opened {};
+            const bool known = ::fstat(fd, &opened) == 0;
             SharedFile* f = mapFile(fd);
             ::close(fd);
             if (!f) {
@@ -238,10 +240,17 @@ ObjectPtr createNamed(Kind kind, std::u16string_view name, const ObjState& init,
             }
             lockGuard(f);
             if (f->dead) {
-                // Its last holder unlinked it before letting go of the guard: the slot is free
-                // or already another object's, so look again.
                 pthread_mutex_unlock(&f->guard);
                 munmap(f, sizeof(SharedFile));
+                // Its last holder unlinks it before letting go of the guard, so the slot is free
+                // or already another object's now: look again. Only a holder that died between
+                // the two leaves the file in place; that one is passed over like another name's.
+                struct stat now {};
+                if (known && ::stat(path.c_str(), &now) == 0 && now.st_ino == opened.st_ino &&
+                    now.st_dev == opened.st_dev) {
+                    other[k] = true;
+                    continue;
+                }
                 raced = true;
                 break;
             }

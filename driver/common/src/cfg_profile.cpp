@@ -12,12 +12,6 @@ namespace {
 // so the buffers sized from the file stay bounded.
 constexpr DWORD kMaxFileSize = 4u << 20;
 
-size_t wlength(const WCHAR* s) {
-    size_t n = 0;
-    while (s[n]) ++n;
-    return n;
-}
-
 WCHAR upper(WCHAR c) { return (c >= u'a' && c <= u'z') ? WCHAR(c - 32) : c; }
 
 bool equalNoCase(const WCHAR* a, const WCHAR* b) {
@@ -114,7 +108,7 @@ bool Cfg_ParseValue(LPCWSTR text, const CfgSymbol* symbols, int symbolCount, INT
 
 WCHAR* Cfg_ResolveSection(LPCWSTR path, DWORD size, LPCWSTR modelName) {
     if (!path || !modelName) return nullptr;
-    size_t n = wlength(modelName);
+    size_t n = wcslen(modelName);
     WCHAR* name = allocUnits(DWORD(n + 8));
     if (!name) return nullptr;
     for (size_t i = 0; i < n; ++i) {
@@ -126,7 +120,7 @@ WCHAR* Cfg_ResolveSection(LPCWSTR path, DWORD size, LPCWSTR modelName) {
         WCHAR* names = allocUnits(size + 1);
         if (names) {
             DWORD got = GetPrivateProfileSectionNamesW(names, size + 1, path);
-            for (const WCHAR* s = names; got && *s && !found; s += wlength(s) + 1) found = equalNoCase(s, name);
+            for (const WCHAR* s = names; got && *s && !found; s += wcslen(s) + 1) found = equalNoCase(s, name);
             Mem_Free(names);
         }
     }
@@ -141,7 +135,7 @@ int Cfg_HasSection(LPCWSTR path, LPCWSTR section) {
     if (!names) return 0;
     DWORD got = GetPrivateProfileSectionNamesW(names, size + 1, path);
     int found = 0;
-    for (const WCHAR* s = names; got && *s && !found; s += wlength(s) + 1) found = equalNoCase(s, section);
+    for (const WCHAR* s = names; got && *s && !found; s += wcslen(s) + 1) found = equalNoCase(s, section);
     Mem_Free(names);
     return found;
 }
@@ -176,7 +170,7 @@ WCHAR* Cfg_GetString(LPCWSTR modelName, LPCWSTR path, LPCWSTR key) {
 
 WCHAR* Cfg_MakeKey(LPCWSTR name, LPCWSTR key) {
     if (!name || !key) return nullptr;
-    size_t a = wlength(name), b = wlength(key);
+    size_t a = wcslen(name), b = wcslen(key);
     WCHAR* out = allocUnits(DWORD(a + b + 3));
     if (!out) return nullptr;
     std::memcpy(out, name, a * sizeof(WCHAR));
@@ -188,12 +182,12 @@ WCHAR* Cfg_MakeKey(LPCWSTR name, LPCWSTR key) {
 
 WORD CfgSection_FindNth(WORD n, int last, const WCHAR* section, LPCWSTR prefix, WCHAR** value) {
     if (!n || !section || !prefix || !value || *value) return 0;
-    size_t p = wlength(prefix);
+    size_t p = wcslen(prefix);
     WORD line = 1, found = 0;
     const WCHAR* match = nullptr;
-    for (const WCHAR* s = section; *s; s += wlength(s) + 1, ++line) {
+    for (const WCHAR* s = section; *s; s += wcslen(s) + 1, ++line) {
         if (line < n) continue;
-        if (wlength(s) > p && startsWithNoCase(s, prefix)) {
+        if (wcslen(s) > p && startsWithNoCase(s, prefix)) {
             found = line;
             match = s;
             if (!last) break;
@@ -206,10 +200,10 @@ WORD CfgSection_FindNth(WORD n, int last, const WCHAR* section, LPCWSTR prefix, 
 
 bool CfgSection_FindKey(const WCHAR* section, LPCWSTR prefix, WCHAR* value) {
     if (!section || !prefix || !value) return false;
-    size_t p = wlength(prefix);
+    size_t p = wcslen(prefix);
     if (p > 46) return false;
-    for (const WCHAR* s = section; *s; s += wlength(s) + 1) {
-        size_t n = wlength(s);
+    for (const WCHAR* s = section; *s; s += wcslen(s) + 1) {
+        size_t n = wcslen(s);
         if (n > p && startsWithNoCase(s, prefix)) {
             size_t v = n - p;
             if (v > 32) v = 31;
@@ -236,7 +230,7 @@ CfgProfile* CfgProfile_Load(LPCWSTR modelName, LPCWSTR path, const CfgKey* keys,
     WCHAR prefix[64], value[33];
     auto makePrefix = [&](const WCHAR* key, const WCHAR* suffix) {
         // Keys longer than a prefix can be never match.
-        size_t k = wlength(key), s = suffix ? wlength(suffix) : 0;
+        size_t k = wcslen(key), s = suffix ? wcslen(suffix) : 0;
         if (k + s + 3 > 63) return false;
         std::memcpy(prefix, key, k * sizeof(WCHAR));
         size_t at = k;

@@ -13,12 +13,6 @@ constexpr WORD kEntryMaxCopies = 4, kEntryHiddenSettings = 12;
 constexpr WORD kIdModel = 1, kIdModel2 = 259;
 constexpr int kNoLocale = 254;
 
-size_t wlength(const WCHAR* s) {
-    size_t n = 0;
-    while (s[n]) ++n;
-    return n;
-}
-
 bool isSettingKind(WORD kind) { return kind == 3 || kind == 4; }
 bool isOptionKind(WORD kind) { return kind == 13 || kind == 14; }
 
@@ -61,7 +55,7 @@ bool valueEquals(const DddTypedValue& option, const void* value) {
 void* copyValue(const DddTypedValue& v) {
     if (v.kind == 6) {
         // The reader hands out texts decoded and terminated.
-        size_t units = v.data ? wlength(static_cast<const WCHAR*>(v.data)) : 0;
+        size_t units = v.data ? wcslen(static_cast<const WCHAR*>(v.data)) : 0;
         auto* s = static_cast<WCHAR*>(Mem_Alloc((units + 1) * sizeof(WCHAR)));
         if (s && units) std::memcpy(s, v.data, units * sizeof(WCHAR));
         if (s) s[units] = 0;
@@ -138,7 +132,7 @@ DWORD TypedValue_Size(BYTE type, const void* value) {
         case 2: case 3: return 2;
         case 8: return 1;
         case 9: return 92;
-        case 6: return value ? DWORD(wlength(static_cast<const WCHAR*>(value)) * 2 + 2) : 0;
+        case 6: return value ? DWORD(wcslen(static_cast<const WCHAR*>(value)) * 2 + 2) : 0;
         default: return 0;
     }
 }
@@ -574,8 +568,8 @@ int Paper_FindOption(DddHandle* handle, WORD id, int mode, const PaperInfo* quer
             bool match = (mode == 1 && p->head.id == query->code) ||
                          (mode == 2 && Size_Match(query->width, query->height, w, h)) ||
                          (mode == 3 && p->name &&
-                          wlength(p->name) == wlength(query->name) &&
-                          !std::memcmp(p->name, query->name, wlength(p->name) * sizeof(WCHAR)));
+                          wcslen(p->name) == wcslen(query->name) &&
+                          !std::memcmp(p->name, query->name, wcslen(p->name) * sizeof(WCHAR)));
             if (match) {
                 found->code = p->head.id;
                 found->width = w;

@@ -13,12 +13,6 @@ namespace {
 constexpr WORD kEntryJobLanguage = 23, kEntryCapabilities = 26, kEntryCapabilities2 = 39;
 constexpr DWORD kCapability2Format = 5631;
 
-size_t wlength(const WCHAR* s) {
-    size_t n = 0;
-    while (s[n]) ++n;
-    return n;
-}
-
 }  // namespace
 
 WORD Ddd_GetJobLanguageKind(DddHandle* description) {
@@ -70,7 +64,7 @@ WCHAR* Ddd_GetFontSubDefaults(DddHandle* description) {
     auto* list = static_cast<WCHAR*>(Mem_Alloc(1279));
     if (!list) return nullptr;
     auto append = [&](const WCHAR* s) -> bool {
-        size_t n = wlength(s) + 1;
+        size_t n = wcslen(s) + 1;
         // Keep 2 bytes free for the final empty string.
         while (used + n + 1 > capacity) {
             size_t grown = capacity + 1280 / sizeof(WCHAR);
@@ -113,7 +107,7 @@ int ResString_AppendToPath(WORD id, WCHAR* path, int* room) {
     WCHAR s[MAX_PATH + 1];
     int n = LoadStringW(res, id, s, MAX_PATH + 1);
     if (n <= 0 || n + 2 > *room) return 0;
-    size_t at = wlength(path);
+    size_t at = wcslen(path);
     path[at] = u'\\';
     std::memcpy(path + at + 1, s, (size_t(n) + 1) * sizeof(WCHAR));
     *room -= n + 1;
@@ -134,7 +128,7 @@ int Paper_FormatCustomName(WORD index, WCHAR* text) {
     WCHAR base[32] = u"Custom";
     HMODULE res = ResModule_Get();
     if (!res || LoadStringW(res, kStrCustomPaper, base, 32) <= 0) std::memcpy(base, u"Custom", 14);
-    size_t n = wlength(base);
+    size_t n = wcslen(base);
     while (n && base[n - 1] >= u'0' && base[n - 1] <= u'9') base[--n] = 0;
     wsprintfW(text, u"%s%d", base, int(index) + 1);
     return 1;

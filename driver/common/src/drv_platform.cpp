@@ -17,12 +17,6 @@ constexpr WORD kStrKindFolder[] = {9377, 9378, 9379};  // kinds 1, 2 and 3
 // The job-account server is created in process, so only an in-process registration counts.
 constexpr const char16_t* kJobAccountServerKey = u"CLSID\\{F2A5AEC9-686E-4C95-BD6D-DD58DD40E3A7}\\InprocServer32";
 
-size_t wlength(const WCHAR* s) {
-    size_t n = 0;
-    while (s[n]) ++n;
-    return n;
-}
-
 typedef HRESULT(WINAPI* ProtectedModeQuery)(BOOL* result);
 
 }  // namespace
@@ -32,10 +26,10 @@ int Path_GetSpecialFolder(WORD kind, WCHAR* path, WORD maximum) {
     WCHAR work[MAX_PATH * 2] = {};
     if (SHGetFolderPathW(nullptr, CSIDL_COMMON_DOCUMENTS, nullptr, SHGFP_TYPE_CURRENT, work) != S_OK)
         std::memcpy(work, u"C:", 3 * sizeof(WCHAR));
-    int room = int(std::size(work) - wlength(work));
+    int room = int(std::size(work) - wcslen(work));
     if (!ResString_AppendToPath(kStrDocumentsFolder, work, &room)) return 0;
     if (kind && !ResString_AppendToPath(kStrKindFolder[kind - 1], work, &room)) return 0;
-    size_t n = wlength(work);
+    size_t n = wcslen(work);
     if (n >= maximum) return 0;
     std::memcpy(path, work, (n + 1) * sizeof(WCHAR));
     return 1;
@@ -44,7 +38,7 @@ int Path_GetSpecialFolder(WORD kind, WCHAR* path, WORD maximum) {
 WCHAR* Path_GetSpecialFolderSlash() {
     WCHAR folder[MAX_PATH];
     if (!Path_GetSpecialFolder(1, folder, MAX_PATH - 1)) return nullptr;
-    size_t n = wlength(folder);
+    size_t n = wcslen(folder);
     auto* out = static_cast<WCHAR*>(Mem_Alloc((n + 2) * sizeof(WCHAR)));
     if (!out) return nullptr;
     std::memcpy(out, folder, n * sizeof(WCHAR));

@@ -9,12 +9,6 @@
 
 namespace {
 
-size_t wlength(const WCHAR* s) {
-    size_t n = 0;
-    while (s[n]) ++n;
-    return n;
-}
-
 struct Country {
     int code;
     BYTE regionClass;
@@ -41,12 +35,6 @@ bool readCountryCode(int* code) {
     if (GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_ICOUNTRY, text, 8) <= 0) return false;
     *code = _wtoi(text);
     return true;
-}
-
-bool sameText(const WCHAR* a, const WCHAR* b) {
-    for (; *a && *a == *b; ++a, ++b) {
-    }
-    return *a == *b;
 }
 
 const Country* findCountry(int code) {
@@ -271,9 +259,9 @@ int Locale_GetRegionClass2() {
 const WCHAR* Text_FindInList(const WCHAR* list, LPCWSTR name) {
     if (!list || !name) return nullptr;
     for (const WCHAR* p = list; *p;) {
-        const WCHAR* value = p + wlength(p) + 1;
-        if (sameText(p, name)) return value;
-        p = value + wlength(value) + 1;
+        const WCHAR* value = p + wcslen(p) + 1;
+        if (wcscmp(p, name) == 0) return value;
+        p = value + wcslen(value) + 1;
     }
     return nullptr;
 }
@@ -282,24 +270,24 @@ WCHAR* FontSub_Merge(const WCHAR* list, LPCWSTR name, LPCWSTR value) {
     if (!list || !name) return nullptr;
     size_t listUnits = 0;  // through the final empty string
     for (const WCHAR* p = list; *p;) {
-        const WCHAR* v = p + wlength(p) + 1;
-        p = v + wlength(v) + 1;
+        const WCHAR* v = p + wcslen(p) + 1;
+        p = v + wcslen(v) + 1;
         listUnits = size_t(p - list);
     }
-    size_t nameUnits = wlength(name) + 1, valueUnits = value ? wlength(value) + 1 : 0;
+    size_t nameUnits = wcslen(name) + 1, valueUnits = value ? wcslen(value) + 1 : 0;
     bool present = Text_FindInList(list, name) != nullptr;
     if (!present && value && (nameUnits + valueUnits) * sizeof(WCHAR) > 152) return nullptr;
     auto* out = static_cast<WCHAR*>(Mem_Alloc((listUnits + nameUnits + valueUnits + 1) * sizeof(WCHAR)));
     if (!out) return nullptr;
     WCHAR* w = out;
     auto put = [&](const WCHAR* s) {
-        size_t n = wlength(s) + 1;
+        size_t n = wcslen(s) + 1;
         std::memcpy(w, s, n * sizeof(WCHAR));
         w += n;
     };
     for (const WCHAR* p = list; *p;) {
-        const WCHAR* v = p + wlength(p) + 1;
-        bool match = sameText(p, name);
+        const WCHAR* v = p + wcslen(p) + 1;
+        bool match = wcscmp(p, name) == 0;
         if (!match) {
             put(p);
             put(v);
@@ -307,7 +295,7 @@ WCHAR* FontSub_Merge(const WCHAR* list, LPCWSTR name, LPCWSTR value) {
             put(p);
             put(value);
         }
-        p = v + wlength(v) + 1;
+        p = v + wcslen(v) + 1;
     }
     if (!present && value) {
         put(name);

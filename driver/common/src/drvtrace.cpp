@@ -31,14 +31,8 @@ struct TraceState {
     int openCount = 0;
 } g;
 
-size_t wlength(const WCHAR* s) {
-    size_t n = 0;
-    while (s[n]) ++n;
-    return n;
-}
-
 void append(WCHAR* line, size_t* used, const WCHAR* s) {
-    size_t n = wlength(s);
+    size_t n = wcslen(s);
     std::memcpy(line + *used, s, n * sizeof(WCHAR));
     *used += n;
     line[*used] = 0;
@@ -74,24 +68,24 @@ void loadConfig() {
     WCHAR path[261];
     if (!Module_GetDirectory(path, sizeof path)) return;
     static constexpr WCHAR kName[] = u"pelmor.cfg";
-    size_t dir = wlength(path);
-    if (dir + wlength(kName) >= 261) return;
+    size_t dir = wcslen(path);
+    if (dir + wcslen(kName) >= 261) return;
     std::memcpy(path + dir, kName, sizeof kName);
 
     WCHAR text[261];
     GetPrivateProfileStringW(u"LOG", u"Log", u"0", text, 261, path);
     DWORD flags = 0;
-    if (wlength(text) > 10 || !Text_ParseNumber(text, &flags)) return;
+    if (wcslen(text) > 10 || !Text_ParseNumber(text, &flags)) return;
     g.flags = flags;
 
     static constexpr WCHAR kKey[] = u"LOGOUT.DDMID=";
-    const size_t keyLength = wlength(kKey);
+    const size_t keyLength = wcslen(kKey);
     constexpr DWORD kSectionUnits = 32768;
     auto* section = static_cast<WCHAR*>(GlobalAlloc(GPTR, kSectionUnits * sizeof(WCHAR)));
     if (!section) return;
     DWORD got = GetPrivateProfileSectionW(u"LOG", section, kSectionUnits, path);
-    for (const WCHAR* line = section; got && *line && g.idCount < kMaxFilter; line += wlength(line) + 1) {
-        if (!startsWithNoCase(line, kKey) || wlength(line) <= keyLength) continue;
+    for (const WCHAR* line = section; got && *line && g.idCount < kMaxFilter; line += wcslen(line) + 1) {
+        if (!startsWithNoCase(line, kKey) || wcslen(line) <= keyLength) continue;
         DWORD id = 0;
         if (!Text_ParseNumber(line + keyLength, &id) || id > 0xFFFF) continue;
         bool known = false;
@@ -158,7 +152,7 @@ void releaseLog() {
 }
 
 int writeLine(const WCHAR* text) {
-    size_t n = wlength(text);
+    size_t n = wcslen(text);
     if (n >= size_t(kMaxLine)) return 0;
     if (g.flags & kTraceToDebugger) {
         WCHAR line[kMaxLine + 3];
@@ -206,14 +200,14 @@ int entryLine(const WCHAR* marker, const WCHAR* text, bool blankAfter) {
     WCHAR part[64];
     // The layout of "%m-%d-%Y %H:%M:%S ".
     wsprintfW(part, u"%02d-%02d-%04d %02d:%02d:%02d ", t.wMonth, t.wDay, t.wYear, t.wHour, t.wMinute, t.wSecond);
-    if (used + wlength(part) < size_t(kMaxLine)) append(line, &used, part);
+    if (used + wcslen(part) < size_t(kMaxLine)) append(line, &used, part);
     wsprintfW(part, u"P[%08x] T[%08x] ", GetCurrentProcessId(), GetCurrentThreadId());
-    if (used + wlength(part) < size_t(kMaxLine)) append(line, &used, part);
-    if (used + wlength(marker) + wlength(text) > size_t(kMaxEntry)) return 0;
+    if (used + wcslen(part) < size_t(kMaxLine)) append(line, &used, part);
+    if (used + wcslen(marker) + wcslen(text) > size_t(kMaxEntry)) return 0;
     append(line, &used, marker);
     append(line, &used, text);
     if (blankAfter) append(line, &used, u"\r\n");
-    if (wlength(line) >= size_t(kMaxLine)) {
+    if (wcslen(line) >= size_t(kMaxLine)) {
         // The exit line's extra line break may not push it past the limit.
         line[used - 2] = 0;
         if (!writeLine(line)) return 0;

@@ -20,12 +20,6 @@ namespace {
 constexpr WORD kAll = 0xF;
 constexpr WORD kDriverVersion = 20752, kSpecVersion = 1025, kPublicSize = 220, kPrivateSize = 1328;
 
-size_t wlength(const WCHAR* s) {
-    size_t n = 0;
-    while (s[n]) ++n;
-    return n;
-}
-
 template <typename T>
 T load(const void* p) {
     T v{};
@@ -44,7 +38,7 @@ int answerText(FeatureRequest* b, const WCHAR* text, size_t bufferBytes, size_t 
     size_t units = bufferBytes / sizeof(WCHAR);
     auto* s = static_cast<WCHAR*>(Mem_Alloc(bufferBytes));
     if (!s) return 0;
-    size_t n = text ? wlength(text) : 0;
+    size_t n = text ? wcslen(text) : 0;
     if (n > maxUnits) n = maxUnits;
     if (n >= units) n = units - 1;
     if (n) std::memcpy(s, text, n * sizeof(WCHAR));
@@ -105,7 +99,7 @@ int answerShape(FeatureRequest* b, WORD kind, WORD count) {
 // The n-th (0-based) text of a zero-separated list of `count` texts, or null.
 const WCHAR* nthText(const WCHAR* list, WORD count, WORD n) {
     if (!list || n >= count) return nullptr;
-    for (; n; --n) list += wlength(list) + 1;
+    for (; n; --n) list += wcslen(list) + 1;
     return list;
 }
 
@@ -239,7 +233,7 @@ int handle(DddHandle* h, WORD request, WORD id, FeatureRequest* b) {
             if (!name) return 0;
             b->type = 6;
             b->pointer = name;
-            b->size = INT32(wlength(name) * 2 + 2);
+            b->size = INT32(wcslen(name) * 2 + 2);
             return 1;
         }
         case 0x16: case 0x17:
@@ -257,12 +251,12 @@ int handle(DddHandle* h, WORD request, WORD id, FeatureRequest* b) {
             if (request == kReqDefault) {
                 b->type = 6;
                 b->pointer = model;
-                b->size = INT32(wlength(model) * 2 + 2);
+                b->size = INT32(wcslen(model) * 2 + 2);
                 return 1;
             }
             if (check && b->value) {
                 const WCHAR* text = reinterpret_cast<const WCHAR*>(load<UINT64>(b->value));
-                r = text && !std::memcmp(text, model, (wlength(model) + 1) * sizeof(WCHAR));
+                r = text && !std::memcmp(text, model, (wcslen(model) + 1) * sizeof(WCHAR));
             }
             Mem_Free(model);
             return r;
@@ -593,7 +587,7 @@ DWORD Value_Size(const void* value, WORD type, INT32 given) {
     if (type == 6) {
         if (given != -1) return DWORD(given);
         const WCHAR* s = value ? load<const WCHAR*>(value) : nullptr;
-        return s ? DWORD(wlength(s) * 2 + 2) : 0;
+        return s ? DWORD(wcslen(s) * 2 + 2) : 0;
     }
     return TypedValue_Size(BYTE(type), nullptr);
 }
@@ -632,7 +626,7 @@ WCHAR* Value_FormatNumber(WORD type, const void* value, WCHAR* buffer) {
         case 4: case 5: wsprintfW(buffer, u"%ld", Value_ReadLong(value, type)); return buffer;
         case 6: {
             auto* s = static_cast<const WCHAR*>(value);
-            std::memcpy(buffer, s, (wlength(s) + 1) * sizeof(WCHAR));
+            std::memcpy(buffer, s, (wcslen(s) + 1) * sizeof(WCHAR));
             return buffer;
         }
         default: return nullptr;

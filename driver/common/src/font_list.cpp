@@ -7,18 +7,6 @@
 
 namespace {
 
-bool sameText(const WCHAR* a, const WCHAR* b) {
-    for (; *a && *a == *b; ++a, ++b) {
-    }
-    return *a == *b;
-}
-
-size_t wlength(const WCHAR* s) {
-    size_t n = 0;
-    while (s[n]) ++n;
-    return n;
-}
-
 void freeNodes(FontEnumContext& c) {
     for (FontNode* n = c.head; n;) {
         FontNode* next = n->next;
@@ -53,7 +41,7 @@ int CALLBACK FontEnum_AddTrueType(const LOGFONTW* font, const TEXTMETRICW*, DWOR
     std::memcpy(full, reinterpret_cast<const ENUMLOGFONTEXW*>(font)->elfFullName, sizeof full);
     full[LF_FULLFACESIZE - 1] = 0;
     for (const FontNode* n = c->head; n; n = n->next)
-        if (sameText(n->name, full)) return 1;
+        if (wcscmp(n->name, full) == 0) return 1;
     auto* node = static_cast<FontNode*>(Mem_Alloc(sizeof(FontNode)));
     WCHAR* name = node ? Mem_DupText(full) : nullptr;
     if (!name) {
@@ -66,7 +54,7 @@ int CALLBACK FontEnum_AddTrueType(const LOGFONTW* font, const TEXTMETRICW*, DWOR
     else c->head = node;
     c->tail = node;
     ++c->count;
-    c->bytes += DWORD(wlength(name) * 2 + 2);
+    c->bytes += DWORD(wcslen(name) * 2 + 2);
     return 1;
 }
 

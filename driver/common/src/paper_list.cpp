@@ -22,11 +22,8 @@ constexpr WORD kCustomRangeRecord = 262;
 constexpr WORD kPaperSizeSetting = 8;
 constexpr WORD kUserFormsSetting = 0x1451;
 
-size_t wlength(const WCHAR* s) {
-    size_t n = 0;
-    while (s && s[n]) ++n;
-    return n;
-}
+// Names may be absent (null): they count as empty.
+size_t wlength(const WCHAR* s) { return s ? wcslen(s) : 0; }
 
 bool sameText(const WCHAR* a, const WCHAR* b) {
     size_t n = wlength(a);

@@ -15,15 +15,13 @@ namespace plat::spool {
 namespace {
 
 inline constexpr const char16_t* kPerUserKey = u"Printers\\DevModePerUser";
-inline constexpr size_t kPublicSize = 220, kSizeAt = 68, kFieldsAt = 72, kMinimumSize = 76;
+inline constexpr size_t kPublicSize = 220;
 
 WORD wordAt(const BYTE* p, size_t at) {
     WORD v;
     std::memcpy(&v, p + at, 2);
     return v;
 }
-
-DWORD totalSize(const BYTE* dm) { return DWORD(wordAt(dm, kSizeAt)) + wordAt(dm, kSizeAt + 2); }
 
 std::vector<BYTE> readBinary(HKEY root, const std::u16string& path, LPCWSTR value) {
     HKEY key = nullptr;
@@ -37,7 +35,7 @@ std::vector<BYTE> readBinary(HKEY root, const std::u16string& path, LPCWSTR valu
     }
     RegCloseKey(key);
     // A stored value shorter than the device mode it holds claims is not one.
-    if (out.size() < kMinimumSize || out.size() < totalSize(out.data())) out.clear();
+    if (out.size() < kDmMinimumSize || out.size() < devmodeBytes(out.data())) out.clear();
     return out;
 }
 
@@ -46,15 +44,15 @@ std::vector<BYTE> currentDevmode(const PrinterObject& printer) {
     std::vector<BYTE> dm = readBinary(HKEY_CURRENT_USER, kPerUserKey, printer.name.c_str());
     if (dm.empty()) dm = readBinary(HKEY_LOCAL_MACHINE, printerKeyPath(printer.name), u"Default DevMode");
     if (!dm.empty()) {
-        dm.resize(totalSize(dm.data()));
+        dm.resize(devmodeBytes(dm.data()));
         return dm;
     }
     dm.assign(kPublicSize, 0);
     const size_t units = std::min<size_t>(printer.name.size(), 31);
     std::memcpy(dm.data(), printer.name.data(), units * 2);
-    const WORD spec = 0x0401, size = WORD(kPublicSize);
-    std::memcpy(dm.data() + 64, &spec, 2);
-    std::memcpy(dm.data() + kSizeAt, &size, 2);
+    const WORD version = 0x0401, size = WORD(kPublicSize);  // dmSpecVersion, dmSize
+    std::memcpy(dm.data() + kDmVersionAt, &version, 2);
+    std::memcpy(dm.data() + kDmSizeAt, &size, 2);
     return dm;
 }
 
@@ -70,20 +68,20 @@ const PublicField kPublicFields[] = {
 };
 
 void merge(std::vector<BYTE>& result, const BYTE* input) {
-    const WORD size = wordAt(input, kSizeAt), extra = wordAt(input, kSizeAt + 2);
-    if (size == wordAt(result.data(), kSizeAt) && extra == wordAt(result.data(), kSizeAt + 2)) {
+    const WORD size = wordAt(input, kDmSizeAt), extra = wordAt(input, kDmSizeAt + 2);
+    if (size == wordAt(result.data(), kDmSizeAt) && extra == wordAt(result.data(), kDmSizeAt + 2)) {
         std::memcpy(result.data(), input, result.size());
         return;
     }
     DWORD fields = 0;
-    std::memcpy(&fields, input + kFieldsAt, 4);
+    std::memcpy(&fields, input + kDmFieldsAt, 4);
     for (const PublicField& f : kPublicFields) {
         if (!(fields & f.bit) || f.offset + f.bytes > size || f.offset + f.bytes > result.size()) continue;
         std::memcpy(result.data() + f.offset, input + f.offset, f.bytes);
         DWORD have = 0;
-        std::memcpy(&have, result.data() + kFieldsAt, 4);
+        std::memcpy(&have, result.data() + kDmFieldsAt, 4);
         have |= f.bit;
-        std::memcpy(result.data() + kFieldsAt, &have, 4);
+        std::memcpy(result.data() + kDmFieldsAt, &have, 4);
     }
 }
 
@@ -126,7 +124,7 @@ WINBASEAPI LONG WINAPI DocumentPropertiesW(HWND, HANDLE hPrinter, LPWSTR pDevice
     if (fMode & DM_IN_BUFFER) {
         const BYTE* input = reinterpret_cast<const BYTE*>(pDevModeInput);
         if (!input) return fail(ERROR_INVALID_PARAMETER);
-        if (wordAt(input, kSizeAt) < kMinimumSize) return fail(ERROR_INVALID_PARAMETER);
+        if (wordAt(input, kDmSizeAt) < kDmMinimumSize) return fail(ERROR_INVALID_PARAMETER);
         merge(result, input);
     }
     if (fMode & DM_OUT_BUFFER) {

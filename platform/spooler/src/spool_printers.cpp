@@ -18,17 +18,6 @@ namespace {
 // whose process was not elevated, gets use access only.
 bool userAdministersPrinters() { return plat::hostUserIsAdministrator(); }
 
-// dmSize and dmDriverExtra of a device mode, wherever the graphics area defines it.
-inline constexpr size_t kDmSizeOffset = 68;
-inline constexpr size_t kDmMinimumSize = 72;  // up to dmFields
-
-DWORD devmodeBytes(const BYTE* devmode) {
-    WORD size = 0, extra = 0;
-    std::memcpy(&size, devmode + kDmSizeOffset, 2);
-    std::memcpy(&extra, devmode + kDmSizeOffset + 2, 2);
-    return DWORD(size) + extra;
-}
-
 // What AddPrinterW and SetPrinterW level 2 store of a printer, all but its name and status.
 bool writeSettings(HKEY key, const PRINTER_INFO_2W& info) {
     const WCHAR* processor = info.pPrintProcessor && info.pPrintProcessor[0] ? info.pPrintProcessor : u"winprint";
@@ -53,6 +42,13 @@ std::vector<BYTE> readBinary(HKEY key, LPCWSTR value) {
 }
 
 }  // namespace
+
+DWORD devmodeBytes(const BYTE* devmode) {
+    WORD size = 0, extra = 0;
+    std::memcpy(&size, devmode + kDmSizeAt, 2);
+    std::memcpy(&extra, devmode + kDmSizeAt + 2, 2);
+    return DWORD(size) + extra;
+}
 
 std::shared_ptr<PrinterObject> printerFromHandle(HANDLE printer) {
     auto object = plat::lookupHandleAs<PrinterObject>(printer);
@@ -281,8 +277,8 @@ WINBASEAPI BOOL WINAPI SetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter
     const BYTE* devmode = reinterpret_cast<const BYTE*>(info->pDevMode);
     if (devmode) {
         WORD size = 0;
-        std::memcpy(&size, devmode + kDmSizeOffset, 2);
-        if (size < kDmMinimumSize) {
+        std::memcpy(&size, devmode + kDmSizeAt, 2);
+        if (size < kDmFieldsAt) {  // up to dmFields
             SetLastError(ERROR_INVALID_PARAMETER);
             return FALSE;
         }

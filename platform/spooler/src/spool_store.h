@@ -73,4 +73,10 @@ private:
 // Sets *pcbNeeded and the last error; true when the answer fits in cbBuf.
 bool fitsOrFail(DWORD needed, BYTE* buffer, DWORD cbBuf, LPDWORD pcbNeeded);
 
+// Where a device mode keeps dmSpecVersion, dmSize (dmDriverExtra follows) and dmFields, and the
+// bytes up to and including dmFields that every device mode has.
+inline constexpr size_t kDmVersionAt = 64, kDmSizeAt = 68, kDmFieldsAt = 72, kDmMinimumSize = 76;
+// dmSize + dmDriverExtra: the bytes the device mode says it has.
+DWORD devmodeBytes(const BYTE* devmode);
+
 }  // namespace plat::spool

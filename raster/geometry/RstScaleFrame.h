@@ -1,0 +1,61 @@
+// The scaling frame: the two stage bases every scaling method builds on. A width stage turns
+// each source line into one output line of the new width; a height stage makes the requested
+// number of lines out of the source's without changing their width. Positions along a line
+// and down the image are int32 with 12 fraction bits (4096ths of a source pixel or line).
+#pragma once
+
+#include <cstdint>
+
+#include "RstRead.h"
+
+class RstScaleWidth : public RstProcess {
+public:
+    // The source's header with the output width.
+    void header(RstHeader& out) override;
+    // Each output line comes from exactly one source line.
+    int skip(int count) override { return source_skip(count); }
+    void reset() override { source_reset(); }
+    int read_size() override { return output_line_bytes_; }
+
+protected:
+    // width < 0 asks for a left-right mirrored line of |width| pixels.
+    RstScaleWidth(RstRead* source, int32_t width);
+    // source width × numerator / denominator, rounded down.
+    RstScaleWidth(RstRead* source, uint32_t numerator, uint32_t denominator);
+
+    uint32_t source_width_;
+    uint32_t output_width_;
+    int32_t source_line_bytes_;
+    int32_t output_line_bytes_ = 0;
+
+private:
+    void set_output_bytes();
+};
+
+class RstScaleHeight : public RstProcess {
+public:
+    // The source's header with the output height.
+    void header(RstHeader& out) override;
+    // The source from the top again, with a fresh position.
+    void reset() override;
+    int read_size() override { return line_bytes_; }
+
+protected:
+    RstScaleHeight(RstRead* source, uint32_t height);
+    // source height × numerator / denominator, rounded down.
+    RstScaleHeight(RstRead* source, uint32_t numerator, uint32_t denominator);
+    // Sets step and position for a pass from the top. Each leaf's constructor calls it last.
+    virtual void init_step() = 0;
+
+    uint32_t consumed_ = 0;  // source lines read or skipped in this pass
+    uint32_t produced_ = 0;  // output lines asked for in this pass, the one finding the end included
+    int32_t step_ = 0;
+    int32_t position_ = 0;
+    uint32_t source_height_;
+    uint32_t output_height_;
+    int32_t line_bytes_;
+};
+
+// The size refusal of every scaling create: an extent whose positions cannot be held in the
+// 12-fraction-bit int32 is -2 with the create's text. True when both fit.
+bool rst_scale_extents_fit(uint64_t source_extent, uint64_t output_extent, const char* text);

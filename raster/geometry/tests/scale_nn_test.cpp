@@ -67,7 +67,7 @@ TEST(RstScaleHeight0D, RepeatsAndDropsWholeLines) {
         std::vector<int> got;
         for (const Bytes& l : drain(r)) got.push_back(l[0] / 16);
         EXPECT_EQ(got, c.want) << c.from << " to " << c.to << " top " << c.top;
-        // Lines no output line needs are skipped, never read. 2 lines to 5 are 0 0 0 1 1.
+        // Lines no output line needs are skipped, never read.
         if (c.to < c.from) {
             EXPECT_EQ(src->read_lines, c.want);
         }
@@ -78,6 +78,7 @@ TEST(RstScaleHeight0D, RepeatsAndDropsWholeLines) {
 TEST(RstScaleHeight0D, RunListsKeepTheirLengthsAndSkipEqualsReading) {
     const Bytes one = run_line({{1, 2}}), three = run_line({{0, 0}, {4, 5}, {7, 7}});
     Bytes valued(36, 0);  // two valued runs and the terminator
+    // 2 lines to 5 repeat as 0 0 0 1 1.
     for (int encode : {RST_ENCODE_RUN_LIST, RST_ENCODE_LABELED_RUN_LIST}) {
         const std::vector<Bytes> lines = encode == RST_ENCODE_RUN_LIST ? std::vector<Bytes>{one, three}
                                                                        : std::vector<Bytes>{valued, Bytes(12, 0)};

@@ -1047,7 +1047,6 @@ class Reader:
     def op_BeginImage(self, attrs, here):
         self.need_point(here)
         self.begin_raster(attrs, here, "image")
-        self.note("at BeginImage: %s" % self.gs.text())
 
     def op_BeginRastPattern(self, attrs, here):
         self.begin_raster(attrs, here, "pattern")
@@ -1129,6 +1128,8 @@ class Reader:
                 self.gs.point = last
         elif name in ("ReadImage", "ReadRastPattern") and blob is not None:
             read_data_block(self, blob)
+        if name == "BeginImage":
+            self.note("at BeginImage: %s" % self.gs.text())
         if name in PAINTING:
             self.note("paint: %s" % self.gs.text())
         if name in ("SetPageDefaultCTM", "SetPageOrigin", "SetPageRotation", "SetPageScale"):
@@ -1179,11 +1180,13 @@ def scan_length(reader, data):
 # --- the job wrapping ---------------------------------------------------------------------
 
 def pjl_lines(data, at, lines, where):
-    """Reads PJL lines from `at` until ENTER LANGUAGE (returns the offset after its line), a UEL
-    or the end (returns the offset there)."""
+    """Reads PJL lines from `at` until ENTER LANGUAGE (returns the offset after its line), the
+    PCL XL stream header, a UEL or the end (returns the offset there)."""
     while at < len(data):
         if data.startswith(UEL, at):
             return at
+        if where == "header" and data.startswith(b") HP-PCL XL", at):
+            return at  # where a reader that detects the language leaves job control
         cut = data.find(b"\n", at)
         if cut < 0:
             fail("PJL %s: a line without its line end at %d" % (where, at))
@@ -1233,8 +1236,8 @@ def decode(data, state=None, show=False, lines=None):
     job = data.startswith(UEL)
     if job:
         at = pjl_lines(data, len(UEL), lines, "header")
-        if not lines or lines[-1].upper().split()[1:2] != ["ENTER"]:
-            fail("the job header does not enter PCL XL")
+        if not lines:
+            fail("the job header holds no PJL line")
     at = xl_header(data, at)
     r = Reader("none", show)
     r.lines = lines

@@ -510,6 +510,7 @@ class Reader:
         self.page = state == "page"
         self.data_source = state == "page"
         self.data_org = 1
+        self.units = (600, 600)       # a piece's session is taken at 600 units an inch
         self.reading = None           # one of the reading states
         self.gs = Graphics()
         self.gs_stack = []
@@ -1089,13 +1090,14 @@ class Reader:
         if len(im["rows"]) != im["height"]:
             fail("IllegalOperatorSequence: %s after %d of %d rows" % (here, len(im["rows"]), im["height"]))
         self.reading = None
-        if im["kind"] == "image":
-            if self.show:
-                levels = len(set(b for row in im["rows"] for b in row[:im["raw"]])) if im["mode"] != 2 else 0
-                self.note("image %dx%d %d-bit %d components, %d byte values" % (
-                    im["width"], im["height"], {0: 1, 1: 4, 2: 8}[im["depth"]], im["components"], levels))
-                for i, row in enumerate(im["rows"]):
-                    self.note("row %d: %s" % (i, row[:im["raw"]].hex()))
+        if im["kind"] == "image" and im["mode"] == 2:
+            self.note("image %dx%d in one JPEG stream" % (im["width"], im["height"]))
+        elif im["kind"] == "image":
+            levels = len(set(b for row in im["rows"] for b in row[:im["raw"]]))
+            self.note("image %dx%d %d-bit %d components, %d byte values" % (
+                im["width"], im["height"], {0: 1, 1: 4, 2: 8}[im["depth"]], im["components"], levels))
+            for i, row in enumerate(im["rows"]):
+                self.note("row %d: %s" % (i, row[:im["raw"]].hex()))
         else:
             scope = {0: self.gs.patterns, 1: self.page_patterns, 2: self.session_patterns}[im["persistence"]]
             scope[im["id"]] = True

@@ -527,10 +527,12 @@ int Item_Booklet(JobCtx& c) {
 }
 
 int Item_OwnerBlock(JobCtx& c) {
+    // A line ends only after an item: an empty line would take a strict reader out of job control.
     if (Job_Cap(c, 2)) {
         int r = itemNup(c);
         if (r < 0) return r;
-        if (int e = Job_LineEnd(c); e < 0) return e;
+        if (r > 0)
+            if (int e = Job_LineEnd(c); e < 0) return e;
     }
     if (Job_Cap(c, 3)) {
         int r = itemHostAddress(c);

@@ -106,14 +106,13 @@ protected:
 
 TEST_F(JobHeader, PlainJobOfTheModel) {
     EXPECT_EQ(header(model), kUtf8Head + comments("Report.pdf") +
-                                 "@PJL SET RENDERMODE=COLOR\n@PJL SET RESOLUTION=600\n"
-                                 "\n"  // the N-up line end stands even without an item
+                                 "@PJL SET RENDERMODE=COLOR\n@PJL SET RESOLUTION=600\n"  // no N-up item, no line
                                  + attr("@HOAD=IC0A8010A") + attr("@CNAM=PC1") + attr("@CPYS=1") +
                                  attr("@DOCN=Report.pdf") + attr("@PAPR=A4"));
     // Setting 1333 without 5203 keeps the host items out.
     set(1333, 1);
     EXPECT_EQ(header(model), kUtf8Head + comments("Report.pdf") +
-                                 "@PJL SET RENDERMODE=COLOR\n@PJL SET RESOLUTION=600\n\n" + attr("@CPYS=1") +
+                                 "@PJL SET RENDERMODE=COLOR\n@PJL SET RESOLUTION=600\n" + attr("@CPYS=1") +
                                  attr("@DOCN=Report.pdf") + attr("@PAPR=A4"));
 }
 
@@ -242,7 +241,7 @@ TEST_F(JobHeader, FaxJobWritesOneLinePerRecipient) {
     JobFaxRange range{0, 1, block};
     input.faxRange = &range;
     EXPECT_EQ(header(model), kUtf8Head + comments("Report.pdf") +
-                                 "@PJL SET RENDERMODE=COLOR\n@PJL SET RESOLUTION=600\n\n" +
+                                 "@PJL SET RENDERMODE=COLOR\n@PJL SET RESOLUTION=600\n" +
                                  attr("@HOAD=IC0A8010A") + attr("@CNAM=PC1") +
                                  "@PJL SET JOBATTR=\"@FANU='0123'\"\r\n"
                                  "@PJL SET JOBATTR=\"@FANU=955{21}{32}\"\r\n" +

@@ -36,6 +36,7 @@ struct DrvPdev {
     DWORD pageRotation;     // 2: 180, 3: 90, 4: 270, else 0
     DWORD* colourCheck;     // result of the last image colour check
     XlGraphicsCache xlCache;
+    XlRasterDeclared xlRaster;
     DWORD signatureEnd;
 };
 

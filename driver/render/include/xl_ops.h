@@ -38,7 +38,7 @@ enum XlOp : BYTE {
     kOpBeginSession = 0x41, kOpEndSession = 0x42, kOpBeginPage = 0x43, kOpEndPage = 0x44, kOpComment = 0x47,
     kOpOpenDataSource = 0x48, kOpCloseDataSource = 0x49, kOpBeginFontHeader = 0x4F, kOpReadFontHeader = 0x50,
     kOpEndFontHeader = 0x51, kOpBeginChar = 0x52, kOpReadChar = 0x53, kOpEndChar = 0x54, kOpRemoveFont = 0x55,
-    kOpSetCharAttributes = 0x56, kOpBeginStream = 0x5B, kOpReadStream = 0x5C, kOpExecStream = 0x5E,
+    kOpSetCharAttributes = 0x56, kOpBeginStream = 0x5B, kOpReadStream = 0x5C, kOpEndStream = 0x5D, kOpExecStream = 0x5E,
     kOpPopGS = 0x60, kOpPushGS = 0x61, kOpSetClipReplace = 0x62, kOpSetBrushSource = 0x63, kOpSetCharAngle = 0x64,
     kOpSetCharScale = 0x65, kOpSetCharShear = 0x66, kOpSetClipRectangle = 0x68, kOpSetClipToPage = 0x69,
     kOpSetColorSpace = 0x6A, kOpSetCursor = 0x6B, kOpSetFillMode = 0x6E, kOpSetFont = 0x6F, kOpSetLineDash = 0x70,
@@ -109,6 +109,14 @@ struct XlGraphicsCache {
     XlTextState text;
 };
 
+// The geometry of the image or raster pattern the writer last began, which fixes the length of
+// every uncompressed block and the row padding a reader applies.
+struct XlRasterDeclared {
+    INT32 open;        // 1 between BeginImage/BeginRastPattern and their first block's end
+    WORD rowBytes;     // unpadded bytes per row; 0 when the colour space was not known
+    WORD sourceHeight;
+};
+
 void Xl_ResetStateCache(DrvPdev* pdev);
 void Xl_ResetTextState(DrvPdev* pdev);
 
@@ -127,6 +135,8 @@ void Xl_ResetTextState(DrvPdev* pdev);
 [[nodiscard]] int Xl_PopGS(DrvPdev* pdev);
 [[nodiscard]] int Xl_BeginStream(DrvPdev* pdev, const char* name);
 [[nodiscard]] int Xl_ReadStream(DrvPdev* pdev, DWORD length);
+[[nodiscard]] int Xl_EndStream(DrvPdev* pdev);
+// A stream may set any state: afterwards the cache knows nothing.
 [[nodiscard]] int Xl_ExecStream(DrvPdev* pdev, const char* name);
 [[nodiscard]] int Xl_WriteVendorPc(DrvPdev* pdev, DWORD value);
 [[nodiscard]] int Xl_WriteVendorSr(DrvPdev* pdev, BYTE a, BYTE b);
@@ -149,10 +159,13 @@ void Xl_ResetTextState(DrvPdev* pdev);
 // --- line and fill ---
 [[nodiscard]] int Xl_SetFillMode(DrvPdev* pdev, BYTE mode);
 [[nodiscard]] int Xl_SetMiterLimit(DrvPdev* pdev, WORD value);
+// MiterLength is a whole number in the format: a fraction goes out rounded, below 1 as 1.
 [[nodiscard]] int Xl_SetMiterLimitReal(DrvPdev* pdev, float value);
 [[nodiscard]] int Xl_SetLineCap(DrvPdev* pdev, BYTE cap);
 [[nodiscard]] int Xl_SetLineJoin(DrvPdev* pdev, BYTE join);
 [[nodiscard]] int Xl_SetSolidLine(DrvPdev* pdev);
+// A dash holds at most 20 elements: a longer one that repeats a shorter period goes out as that
+// period, any other as its first 20 elements; no elements is a solid line.
 [[nodiscard]] int Xl_SetLineDash(DrvPdev* pdev, WORD count, const WORD* elements, WORD offset);
 [[nodiscard]] int Xl_SetPenWidth(DrvPdev* pdev, WORD width);
 
@@ -183,6 +196,9 @@ void Xl_ResetTextState(DrvPdev* pdev);
 [[nodiscard]] int Xl_Ellipse(DrvPdev* pdev, LONG x1, LONG y1, LONG x2, LONG y2);
 
 // --- images and raster patterns ---
+// A block of CompressMode 0 must be exactly the declared rows, each padded to padBytes (0: the
+// format's default 4); a block that is not, or a padding outside 1..4, is refused with -1
+// before a byte is written. Blocks of height 0 carry no data.
 [[nodiscard]] int Xl_BeginImage(DrvPdev* pdev, BYTE colorMapping, BYTE colorDepth, WORD sourceWidth, WORD sourceHeight,
                                 WORD destWidth, WORD destHeight);
 [[nodiscard]] int Xl_ReadImage(DrvPdev* pdev, WORD startLine, WORD blockHeight, BYTE compressMode, WORD padBytes,

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "drvpdev.h"
+#include "raster_codec.h"
 #include "xl_encode.h"
 #include "xl_points.h"
 
@@ -83,14 +84,46 @@ int imageHeader(DrvPdev* pdev, BYTE mapping, BYTE depth, WORD sw, WORD sh, WORD 
                : 0;
 }
 
+// The unpadded bytes of a raster row; 0 when the colour space is not known (the writer then
+// cannot tell an uncompressed block's length).
+WORD rasterRowBytes(BYTE space, BYTE mapping, BYTE depth, WORD width) {
+    const DWORD components = mapping == 1 ? 1 : space == 1 ? 1 : (space == 2 || space == 6) ? 3 : 0;
+    const DWORD bits = depth == 0 ? 1 : depth == 1 ? 4 : depth == 2 ? 8 : 0;
+    const DWORD row = (DWORD(width) * bits * components + 7) / 8;
+    return static_cast<WORD>(row <= 0xFFFF ? row : 0);
+}
+
+void rasterBegun(DrvPdev* pdev, BYTE mapping, BYTE depth, WORD width, WORD height) {
+    pdev->xlRaster.open = 1;
+    pdev->xlRaster.rowBytes = rasterRowBytes(cache(pdev).colorSpace, mapping, depth, width);
+    pdev->xlRaster.sourceHeight = height;
+}
+
+int endRaster(DrvPdev* pdev, BYTE code) {
+    pdev->xlRaster.open = 0;
+    return op(pdev, code);
+}
+
+// A reader pads every uncompressed row to the multiple it was told (4 when not told), so a
+// block of another length would shift every later byte of the job.
+bool blockFits(WORD rowBytes, WORD height, BYTE compress, WORD pad, DWORD length) {
+    if (pad > 4) return false;
+    if (height == 0) return length == 0;
+    if (compress != kXlCompressNone) return true;
+    if (rowBytes == 0) return false;
+    const DWORD multiple = pad ? pad : 4;
+    return length == (rowBytes + multiple - 1) / multiple * multiple * DWORD(height);
+}
+
 int readBlock(DrvPdev* pdev, WORD start, WORD height, BYTE compress, WORD pad, DWORD length, BYTE code) {
+    if (!pdev || !pdev->xlRaster.open || !blockFits(pdev->xlRaster.rowBytes, height, compress, pad, length)) return -1;
     if (attrUInt16(pdev, start, kAttrStartLine) || attrUInt16(pdev, height, kAttrBlockHeight) ||
         attrUByte(pdev, compress, kAttrCompressMode))
         return -1;
     const BYTE padLow = static_cast<BYTE>(pad);
     if (padLow != 0 && padLow != 4 && attrUByte(pdev, padLow, kAttrPadBytesMultiple)) return -1;
     if (op(pdev, code)) return -1;
-    return Xl_PutDataLength(pdev, length);
+    return height ? Xl_PutDataLength(pdev, length) : 0;
 }
 
 void transformSent(DrvPdev* pdev, int isDefault) {
@@ -157,6 +190,11 @@ int definePattern(DrvPdev* pdev, XlSourceCache& s, const XlPatternDefinition& p,
                            (p.data && std::equal(p.data, p.data + std::min<DWORD>(p.dataLength, kXlPatternCacheMax),
                                                  s.patternData)));
     if (p.colorSpace == s.patternColorSpace && samePalette && s.state == 3 && sameData) return 0;
+    // Refused before the colour space and pattern header go out, which would leave the device
+    // inside a pattern definition.
+    if (!blockFits(rasterRowBytes(p.colorSpace, p.colorMapping, p.colorDepth, p.sourceWidth), p.sourceHeight,
+                   p.compressMode, p.padBytes, p.dataLength))
+        return -1;
 
     int sent = p.paletteLength == 0
                    ? Xl_SetColorSpace(pdev, p.colorSpace)
@@ -165,7 +203,7 @@ int definePattern(DrvPdev* pdev, XlSourceCache& s, const XlPatternDefinition& p,
         Xl_BeginRastPattern(pdev, p.colorMapping, p.colorDepth, p.sourceWidth, p.sourceHeight, p.destWidth,
                             p.destHeight, p.patternId, p.persistence) ||
         Xl_ReadRastPatternData(pdev, 0, p.sourceHeight, p.compressMode, p.padBytes, p.dataLength, p.data) ||
-        op(pdev, kOpEndRastPattern) || sourcePattern(pdev, p.patternId, p.originX, p.originY, 0, 0, sourceCode))
+        endRaster(pdev, kOpEndRastPattern) || sourcePattern(pdev, p.patternId, p.originX, p.originY, 0, 0, sourceCode))
         return -1;
     s.state = 3;
     s.patternColorSpace = p.colorSpace;
@@ -195,10 +233,12 @@ void resetSource(XlSourceCache& s) {
 
 XlTextState& textState(DrvPdev* pdev) { return pdev->xlCache.text; }
 
+// CharAngle is signed: a negative angle as uint16 would be a value far out of range.
+int charAngle(DrvPdev* pdev, SHORT angle) { return withOp(attrSInt16(pdev, angle, kAttrCharAngle), pdev, kOpSetCharAngle); }
+
 int followWithAngle(DrvPdev* pdev, bool wasValid) {
     if (!wasValid) return 0;
-    return withOp(attrUInt16(pdev, static_cast<WORD>(textState(pdev).charAngle), kAttrCharAngle), pdev,
-                  kOpSetCharAngle);
+    return charAngle(pdev, textState(pdev).charAngle);
 }
 
 }  // namespace
@@ -298,7 +338,12 @@ int Xl_ReadStream(DrvPdev* pdev, DWORD length) {
     return withOp(attrUInt32(pdev, length, kAttrStreamDataLength), pdev, kOpReadStream);
 }
 
+int Xl_EndStream(DrvPdev* pdev) { return op(pdev, kOpEndStream); }
+
 int Xl_ExecStream(DrvPdev* pdev, const char* name) {
+    if (!pdev) return -1;
+    // Forgotten before the write: even a stream sent only in part may have changed the state.
+    Xl_ResetStateCache(pdev);
     return withOp(Xl_ArrayUByteLong(pdev, textLength(name), reinterpret_cast<const BYTE*>(name)) ||
                       Xl_PutAttrId(pdev, kAttrStreamName),
                   pdev, kOpExecStream);
@@ -396,15 +441,13 @@ int Xl_SetMiterLimit(DrvPdev* pdev, WORD value) {
 }
 
 int Xl_SetMiterLimitReal(DrvPdev* pdev, float value) {
-    if (!pdev) return -1;
+    if (!pdev || std::isnan(value)) return -1;
     if (value >= 0.0f && value <= 65535.0f && std::floor(value) == value)
         return Xl_SetMiterLimit(pdev, static_cast<WORD>(value));
-    XlGraphicsCache& c = cache(pdev);
-    if (c.miterReal == value) return 0;
-    if (withOp(attrReal32(pdev, value, kAttrMiterLength), pdev, kOpSetMiterLimit)) return -1;
-    c.miterReal = value;
-    c.miterWhole = 0xFFFF;
-    return 0;
+    // 0 would mean the default of 10, so a limit between 0 and 1 goes out as 1, the least a
+    // reader applies anyway.
+    const float whole = value < 1.0f ? 1.0f : value > 65535.0f ? 65535.0f : std::floor(value + 0.5f);
+    return Xl_SetMiterLimit(pdev, static_cast<WORD>(whole));
 }
 
 int Xl_SetSolidLine(DrvPdev* pdev) {
@@ -415,12 +458,29 @@ int Xl_SetSolidLine(DrvPdev* pdev) {
     return 0;
 }
 
+namespace {
+// The elements a reader takes for a dash of `count`: the shortest period that repeats through the
+// whole pattern when it is longer than the format's 20, else its first 20. Dash and gap
+// lengths then follow each other as before, at least for the first 20.
+WORD dashSent(WORD count, const WORD* elements) {
+    if (count <= kXlDashCacheMax) return count;
+    for (WORD period = 1; period <= kXlDashCacheMax; ++period) {
+        if (count % period) continue;
+        bool repeats = true;
+        for (WORD i = period; i < count && repeats; ++i) repeats = elements[i] == elements[i - period];
+        if (repeats) return period;
+    }
+    return kXlDashCacheMax;
+}
+}  // namespace
+
 int Xl_SetLineDash(DrvPdev* pdev, WORD count, const WORD* elements, WORD offset) {
     if (!pdev || (count && !elements)) return -1;
+    if (count == 0) return Xl_SetSolidLine(pdev);
     XlGraphicsCache& c = cache(pdev);
     const int kept = std::min<int>(count, kXlDashCacheMax);
     if (c.dashCount == count && c.dashOffset == offset && std::equal(elements, elements + kept, c.dash)) return 0;
-    if (Xl_ArrayUInt16(pdev, count, elements) || Xl_PutAttrId(pdev, kAttrLineDashStyle)) return -1;
+    if (Xl_ArrayUInt16(pdev, dashSent(count, elements), elements) || Xl_PutAttrId(pdev, kAttrLineDashStyle)) return -1;
     if (offset && attrUInt16(pdev, offset, kAttrDashOffset)) return -1;
     if (op(pdev, kOpSetLineDash)) return -1;
     c.dashOffset = offset;
@@ -542,8 +602,11 @@ int Xl_Ellipse(DrvPdev* pdev, LONG x1, LONG y1, LONG x2, LONG y2) { return frame
 
 int Xl_BeginImage(DrvPdev* pdev, BYTE colorMapping, BYTE colorDepth, WORD sourceWidth, WORD sourceHeight,
                   WORD destWidth, WORD destHeight) {
-    return withOp(imageHeader(pdev, colorMapping, colorDepth, sourceWidth, sourceHeight, destWidth, destHeight), pdev,
-                  kOpBeginImage);
+    if (!pdev || withOp(imageHeader(pdev, colorMapping, colorDepth, sourceWidth, sourceHeight, destWidth, destHeight),
+                        pdev, kOpBeginImage))
+        return -1;
+    rasterBegun(pdev, colorMapping, colorDepth, sourceWidth, sourceHeight);
+    return 0;
 }
 
 int Xl_ReadImage(DrvPdev* pdev, WORD startLine, WORD blockHeight, BYTE compressMode, WORD padBytes, DWORD dataLength) {
@@ -551,14 +614,17 @@ int Xl_ReadImage(DrvPdev* pdev, WORD startLine, WORD blockHeight, BYTE compressM
 }
 
 int Xl_ImageData(DrvPdev* pdev, DWORD length, const void* bytes) { return Xl_PutBytes(pdev, length, bytes); }
-int Xl_EndImage(DrvPdev* pdev) { return op(pdev, kOpEndImage); }
+int Xl_EndImage(DrvPdev* pdev) { return pdev ? endRaster(pdev, kOpEndImage) : -1; }
 
 int Xl_BeginRastPattern(DrvPdev* pdev, BYTE colorMapping, BYTE colorDepth, WORD sourceWidth, WORD sourceHeight,
                         WORD destWidth, WORD destHeight, SHORT patternId, BYTE persistence) {
-    return withOp(imageHeader(pdev, colorMapping, colorDepth, sourceWidth, sourceHeight, destWidth, destHeight) ||
-                      attrSInt16(pdev, patternId, kAttrPatternDefineID) ||
-                      attrUByte(pdev, persistence, kAttrPatternPersistence),
-                  pdev, kOpBeginRastPattern);
+    if (!pdev || withOp(imageHeader(pdev, colorMapping, colorDepth, sourceWidth, sourceHeight, destWidth, destHeight) ||
+                            attrSInt16(pdev, patternId, kAttrPatternDefineID) ||
+                            attrUByte(pdev, persistence, kAttrPatternPersistence),
+                        pdev, kOpBeginRastPattern))
+        return -1;
+    rasterBegun(pdev, colorMapping, colorDepth, sourceWidth, sourceHeight);
+    return 0;
 }
 
 int Xl_ReadRastPattern(DrvPdev* pdev, WORD startLine, WORD blockHeight, BYTE compressMode, WORD padBytes,
@@ -595,7 +661,9 @@ int Xl_EndFontHeader(DrvPdev* pdev) { return op(pdev, kOpEndFontHeader); }
 int Xl_BeginChar(DrvPdev* pdev, WORD nameLength, const BYTE* name) { return nameOperator(pdev, nameLength, name, kOpBeginChar); }
 
 int Xl_ReadChar(DrvPdev* pdev, WORD charCode, DWORD length, const BYTE* data) {
-    if (withOp(attrUInt16(pdev, charCode, kAttrCharCode) || attrUInt32(pdev, length, kAttrCharDataSize), pdev,
+    // CharDataSize is a uint16 in the format: a character's data is at most 65535 bytes.
+    if (length > 0xFFFF) return -1;
+    if (withOp(attrUInt16(pdev, charCode, kAttrCharCode) || attrUInt16(pdev, WORD(length), kAttrCharDataSize), pdev,
                kOpReadChar))
         return -1;
     return Xl_PutEmbeddedData(pdev, length, data);
@@ -626,7 +694,7 @@ int Xl_SetCharAngle(DrvPdev* pdev, SHORT angle) {
     XlTextState& t = textState(pdev);
     if (!t.invalid && t.charAngle == angle) return 0;
     t.charAngle = angle;
-    return withOp(attrUInt16(pdev, static_cast<WORD>(angle), kAttrCharAngle), pdev, kOpSetCharAngle);
+    return charAngle(pdev, angle);
 }
 
 namespace {
@@ -665,7 +733,8 @@ int Xl_SetCharSubMode(DrvPdev* pdev, WORD length, const BYTE* array) {
     XlTextState& t = textState(pdev);
     if (!t.invalid && t.charSubMode == array[0]) return 0;
     t.charSubMode = array[0];
-    return withOp(attrBytes(pdev, length, array, kAttrCharSubModeArray), pdev, kOpSetCharSubMode);
+    // The array holds exactly one element in the format; the first is the mode.
+    return withOp(attrBytes(pdev, 1, array, kAttrCharSubModeArray), pdev, kOpSetCharSubMode);
 }
 
 int Xl_SetCharAttributes(DrvPdev* pdev, BYTE writingMode) {

@@ -276,7 +276,8 @@ int Xl_SetPageTransform(DrvPdev* pdev, const float m[6]) {
     case 4: base = 270; break;
     default: break;
     }
-    if (Xl_SetPageRotation(pdev, base) || Xl_SetPageDefaultCTM(pdev) ||
+    // SetPageDefaultCTM resets the whole transform, the page's base rotation with it: it comes first.
+    if (Xl_SetPageDefaultCTM(pdev) || Xl_SetPageRotation(pdev, base) ||
         Xl_MovePageOrigin(pdev, static_cast<LONG>(m[4]), static_cast<LONG>(m[5])) || Xl_SetPageScale(pdev, sx, sy) ||
         Xl_SetPageRotation(pdev, angle))
         return -1;

@@ -79,19 +79,62 @@ struct Decoded {
     std::string error;
 };
 
-// The independent reader's view of a stream: its status and one line per operator.
-inline Decoded decodeStream(const std::vector<BYTE>& stream) {
+// The independent reader's view of a stream: its status and one line per operator. `in` is
+// the state a piece of a stream begins in ("page", "session", "none"; empty for a whole job or
+// stream); `state` asks for the reader's graphics-state lines as well.
+inline Decoded decodeStream(const std::vector<BYTE>& stream, const std::string& in = "", bool state = false) {
     namespace fs = std::filesystem;
     static int serial = 0;
     fs::path base = fs::path(std::getenv("M714E_HOST_ROOT")) / ("stream" + std::to_string(++serial));
     m714e::test::put(base.string() + ".xl", std::string(stream.begin(), stream.end()));
-    std::string cmd = "/usr/bin/python3 " M714E_RENDER_TEST_DIR "/pclxl_decode.py '" + base.string() + ".xl' >'" +
-                      base.string() + ".txt' 2>'" + base.string() + ".err'";
+    std::string cmd = "/usr/bin/python3 " M714E_RENDER_TEST_DIR "/pclxl_decode.py " +
+                      (in.empty() ? std::string() : "--in " + in + " ") + (state ? "--state " : "") + "'" +
+                      base.string() + ".xl' >'" + base.string() + ".txt' 2>'" + base.string() + ".err'";
     int rc = std::system(cmd.c_str());
     Decoded d{WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, {}, m714e::test::slurp(base.string() + ".err")};
-    std::istringstream in(m714e::test::slurp(base.string() + ".txt"));
-    for (std::string line; std::getline(in, line);) d.lines.push_back(line);
+    std::istringstream in2(m714e::test::slurp(base.string() + ".txt"));
+    for (std::string line; std::getline(in2, line);) d.lines.push_back(line);
     return d;
 }
+
+// A PDEV whose whole output is one piece of a stream that the independent reader must take:
+// `ops` gives the reader's lines for what was written since the last call, read in the state
+// the earlier bytes left (a current point, a colour space, an open image), and at the end of
+// the case everything written is read once more.
+class XlPiece : public PdevTest {
+protected:
+    void TearDown() override {
+        bytes();
+        if (!all.empty()) {
+            auto d = decodeStream(all, context, showState);
+            EXPECT_EQ(d.status, 0) << d.error;
+        }
+        PdevTest::TearDown();
+    }
+    // The bytes written since the last call, kept for the reader.
+    std::vector<BYTE> bytes() {
+        auto b = take();
+        all.insert(all.end(), b.begin(), b.end());
+        return b;
+    }
+    std::vector<std::string> ops() {
+        bytes();
+        auto d = decodeStream(all, context, showState);
+        EXPECT_EQ(d.status, 0) << d.error;
+        std::vector<std::string> fresh;
+        if (d.lines.size() > seen) fresh.assign(d.lines.begin() + std::ptrdiff_t(seen), d.lines.end());
+        seen = d.lines.size();
+        return fresh;
+    }
+    // The reader's status and error for everything written so far.
+    Decoded check() {
+        bytes();
+        return decodeStream(all, context, showState);
+    }
+    std::string context = "page";
+    bool showState = false;
+    std::vector<BYTE> all;
+    size_t seen = 0;
+};
 
 }  // namespace rendertest

@@ -8,14 +8,7 @@
 
 namespace {
 
-class Points : public rendertest::PdevTest {
-protected:
-    std::vector<std::string> ops() {
-        auto d = rendertest::decodeStream(take());
-        EXPECT_EQ(d.status, 0) << d.error;
-        return d.lines;
-    }
-};
+using Points = rendertest::XlPiece;
 
 using Lines = std::vector<std::string>;
 
@@ -91,6 +84,8 @@ TEST_F(Points, PolylinesTakeTheSmallestForm) {
     for (Case& c : cases) {
         SCOPED_TRACE(c.name);
         XlPoint current = c.current;
+        ASSERT_EQ(Xl_SetCursor(&pdev, current.x, current.y), 0);
+        ops();
         ASSERT_EQ(Xl_LinePolyline(&pdev, static_cast<DWORD>(c.points.size()), c.points.data(), &current), 0);
         EXPECT_EQ(ops(), c.expected);
         EXPECT_EQ(current.x, c.points.back().x);
@@ -124,6 +119,8 @@ TEST_F(Points, BezierRunsReframeOnceThenFail) {
     // Far apart: no frame at the neutral origin holds them, a fitted one does.
     const XlPoint far[3] = {{100000, 0}, {100100, 50}, {100200, 0}};
     XlPoint current{0, 0};
+    ASSERT_EQ(Xl_SetCursor(&pdev, 0, 0), 0);
+    ops();
     ASSERT_EQ(Xl_BezierPolyline(&pdev, 3, far, &current), 0);
     Lines lines = ops();
     ASSERT_GE(lines.size(), 2u);
@@ -154,17 +151,17 @@ TEST_F(Points, PageTransformsFromMatrices) {
         Lines expected;
     } cases[] = {
         {"mirror", {1, 0, 0, -1, 0, 0}, 0,
-         {"Comment CommentData=ubyte_array:\"MIRROR!!!\"", "SetPageRotation PageAngle=sint16:0", "SetPageDefaultCTM",
+         {"Comment CommentData=ubyte_array:\"MIRROR!!!\"", "SetPageDefaultCTM", "SetPageRotation PageAngle=sint16:0",
           "SetPageOrigin PageOrigin=sint16_xy:0,0", "SetPageScale PageScale=real32_xy:1,1",
           "SetPageRotation PageAngle=sint16:0"}},
         {"quarter turn", {0, -2, 3, 0, 10.7f, -5.2f}, 3,
-         {"SetPageRotation PageAngle=sint16:90", "SetPageDefaultCTM", "SetPageOrigin PageOrigin=sint16_xy:10,-5",
+         {"SetPageDefaultCTM", "SetPageRotation PageAngle=sint16:90", "SetPageOrigin PageOrigin=sint16_xy:10,-5",
           "SetPageScale PageScale=real32_xy:2,3", "SetPageRotation PageAngle=sint16:90"}},
         {"upside down", {-1, 0, 0, -1, 0, 0}, 2,
-         {"SetPageRotation PageAngle=sint16:180", "SetPageDefaultCTM", "SetPageOrigin PageOrigin=sint16_xy:0,0",
+         {"SetPageDefaultCTM", "SetPageRotation PageAngle=sint16:180", "SetPageOrigin PageOrigin=sint16_xy:0,0",
           "SetPageScale PageScale=real32_xy:1,1", "SetPageRotation PageAngle=sint16:180"}},
         {"general", {0.5f, 0.5f, -0.5f, 0.5f, 0, 0}, 4,
-         {"Comment CommentData=ubyte_array:\"CTM!!!\"", "SetPageRotation PageAngle=sint16:270", "SetPageDefaultCTM",
+         {"Comment CommentData=ubyte_array:\"CTM!!!\"", "SetPageDefaultCTM", "SetPageRotation PageAngle=sint16:270",
           "SetPageOrigin PageOrigin=sint16_xy:0,0", "SetPageScale PageScale=real32_xy:0.707107,0.707107",
           "SetPageRotation PageAngle=sint16:0"}},
     };
@@ -176,6 +173,25 @@ TEST_F(Points, PageTransformsFromMatrices) {
     }
     EXPECT_NEAR(Xl_Hypot(3, 4), 5.0f, 1e-5f);
     EXPECT_EQ(Xl_Hypot(0, -2), 2.0f);
+}
+
+// The page's base rotation holds: SetPageDefaultCTM comes before it, so each rotation gives its
+// own page transform as the reader computes it.
+TEST_F(Points, EachPageRotationGivesItsOwnTransform) {
+    showState = true;
+    const float identity[6] = {1, 0, 0, 1, 0, 0};
+    struct {
+        DWORD code;
+        const char* ctm;
+    } rotations[] = {{1, "  ctm 1 0 0 1 0 0"}, {3, "  ctm 0 1 -1 0 0 0"}, {2, "  ctm -1 0 0 -1 0 0"},
+                     {4, "  ctm 0 -1 1 0 0 0"}};
+    for (const auto& r : rotations) {
+        pdev.pageRotation = r.code;
+        ASSERT_EQ(Xl_SetPageTransform(&pdev, identity), 0);
+        const auto lines = ops();
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back(), r.ctm) << r.code;
+    }
 }
 
 TEST(PointFrames, FittingCentresAndScales) {

@@ -261,7 +261,7 @@ BYTE mediaSize(SHORT paperSize) {
 }
 
 // One page of the job's paper at its resolution: a black bar, a grey frame drawn as a polyline
-// and a small grey-ramp image in run-length rows.
+// and a small grey-ramp image of 64 levels in run-length rows.
 int writePage(DrvPdev* pdev, DrvDevmode* devmode) {
     constexpr WORD kWidth = 64, kRows = 16;
     std::vector<BYTE> encoded;
@@ -287,10 +287,13 @@ int writePage(DrvPdev* pdev, DrvDevmode* devmode) {
         Xl_SetPenWidth(pdev, 8) || Xl_NewPath(pdev) || Xl_SetCursor(pdev, current.x, current.y) ||
         Xl_LinePolyline(pdev, DWORD(std::size(frame)), frame, &current) || Xl_CloseSubPath(pdev) ||
         Xl_PaintPath(pdev) || Xl_SetCursor(pdev, 600, 1200) ||
+        // The image paints through the brush under the default ROP: the frame left it null.
+        Xl_SetBrushGray(pdev, 0) ||
         Xl_BeginImage(pdev, 0, 2, kWidth, kRows, kWidth * 10, kRows * 10) ||
         Xl_ReadImage(pdev, 0, kRows, kXlCompressRle, 4, DWORD(encoded.size())) ||
         Xl_ImageData(pdev, DWORD(encoded.size()), encoded.data()) || Xl_EndImage(pdev) ||
-        Xl_EndPage(pdev, WORD(devmode->pub.dmCopies)) || Xl_CloseDataSource(pdev) || Xl_EndSession(pdev);
+        // The copies are the job header's: a page that asked for them again would print them squared.
+        Xl_EndPage(pdev, 0) || Xl_CloseDataSource(pdev) || Xl_EndSession(pdev);
     return failed ? -1 : 0;
 }
 

@@ -2,15 +2,21 @@
 //   m714e-printers add [printer name]   installs the M714e driver and adds a printer of it
 //   m714e-printers list                 the printers with their driver, port and job count
 //   m714e-printers data <printer>       the printer's data values
-//   m714e-printers jobs <printer>       the printer's jobs and their spool files
+//   m714e-printers jobs <printer>       the printer's jobs, their spool files and what each holds:
+//                                       its PJL lines and one line per PCL XL operator
 // The host root is $M714E_HOST_ROOT as for every program of the suite.
 #include <windows.h>
 #include <winreg.h>
 #include <winspool.h>
 
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -171,6 +177,39 @@ std::string status(DWORD s) {
     return "status " + std::to_string(s);
 }
 
+// What a spool file holds, as the job reader installed beside this program reads it (the PJL
+// lines and one line per PCL XL operator), indented under the job's line. The reader runs
+// without a shell: the file name is an argument, never part of a command line.
+void showJobContent(const std::filesystem::path& spool) {
+    std::error_code ec;
+    const std::filesystem::path reader = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path() /
+                                         "m714e-pclxl-read";
+    if (ec || !std::filesystem::exists(reader)) {
+        std::printf("  (no job reader beside the program)\n");
+        return;
+    }
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 2);
+    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
+    const std::string python = "/usr/bin/python3", script = reader.string(), file = spool.string();
+    char* argv[] = {const_cast<char*>(python.c_str()), const_cast<char*>(script.c_str()),
+                    const_cast<char*>(file.c_str()), nullptr};
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, python.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeEnds[1]);
+    FILE* out = fdopen(pipeEnds[0], "r");
+    char line[4096];
+    while (out && std::fgets(line, sizeof line, out)) std::printf("  %s", line);
+    if (out) std::fclose(out);
+    else close(pipeEnds[0]);
+    if (spawned == 0) waitpid(child, nullptr, 0);
+}
+
 int listJobs(const std::u16string& name) {
     HANDLE printer = open(name);
     if (!printer) return failed("no such printer", GetLastError());
@@ -189,6 +228,8 @@ int listJobs(const std::u16string& name) {
         std::printf("%u\t%s\t%u pages\t%llu bytes\t%s\t%s\n", unsigned(job.JobId), utf8(job.pDocument).c_str(),
                     unsigned(job.TotalPages), bytes, status(job.Status).c_str(),
                     plat::hostPath(spool).string().c_str());
+        std::fflush(stdout);
+        showJobContent(plat::hostPath(spool));
     }
     return 0;
 }

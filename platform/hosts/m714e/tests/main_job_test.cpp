@@ -1,9 +1,10 @@
-// The main job on a fresh simulated machine: every step passes, and the one job it spools
-// holds the job-control header, a PCL XL stream that an independent reader takes operator by
-// operator, and the trailer.
+// The main job on a fresh simulated machine: every step passes, and the one job it spools is
+// taken whole by the strict independent reader: the job-control header line by line, a PCL XL
+// page of a bar, a frame and a grey ramp, and the trailer.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -57,25 +58,44 @@ TEST(MainJob, EveryStepPassesAndTheSpooledJobReadsBack) {
     ASSERT_EQ(spooled.size(), 1u);
     EXPECT_NE(job.out.find(spooled[0].string()), std::string::npos) << job.out;
 
+    // The whole job through the strict reader: its PJL lines one by one, the stream, the trailer.
     const std::string bytes = m714e::test::slurp(spooled[0]);
     const std::string uel = "\x1b%-12345X";
     EXPECT_EQ(bytes.rfind(uel + "@PJL JOB MODE=PRINTER\n", 0), 0u) << bytes.substr(0, 40);
-    EXPECT_NE(bytes.find("@PJL SET JOBATTR=\"@CPYS=2\"\n"), std::string::npos);
-    const size_t stream = bytes.find(") HP-PCL XL;2;1;");
-    ASSERT_NE(stream, std::string::npos);
-    const std::string trailer = uel + "@PJL EOJ\n";
-    ASSERT_GT(bytes.size(), trailer.size());
-    const size_t end = bytes.size() - trailer.size();
-    EXPECT_EQ(bytes.substr(end), trailer);
-
-    const fs::path xl = root / "stream.xl";
-    m714e::test::put(xl, bytes.substr(stream, end - stream));
-    const Outcome read = run(std::string("/usr/bin/python3 ") + M714E_PCLXL_DECODE + " '" + xl.string() + "'");
+    const Outcome read =
+        run(std::string("/usr/bin/python3 ") + M714E_PCLXL_DECODE + " --state '" + spooled[0].string() + "'");
     ASSERT_EQ(read.status, 0) << read.out;
     const std::vector<std::string> ops = lines(read.out);
-    ASSERT_GE(ops.size(), 4u);
-    EXPECT_EQ(ops.front(), "BeginSession UnitsPerMeasure=uint16_xy:600,600 Measure=ubyte:0 ErrorReport=ubyte:0");
-    EXPECT_EQ(ops.back(), "EndSession");
-    EXPECT_NE(read.out.find("\nEndPage PageCopies=uint16:2\n"), std::string::npos) << read.out;
+    auto has = [&](const std::string& line) { return std::count(ops.begin(), ops.end(), line); };
+    auto index = [&](const std::string& prefix) {
+        for (size_t i = 0; i < ops.size(); ++i)
+            if (ops[i].rfind(prefix, 0) == 0) return i;
+        return ops.size();
+    };
+    // The copies are said once, in the job header, and not again at the page's end.
+    EXPECT_EQ(has("@PJL SET JOBATTR=\"@CPYS=2\""), 1) << read.out;
+    EXPECT_EQ(read.out.find("PageCopies"), std::string::npos) << read.out;
+    EXPECT_EQ(has("EndPage"), 1) << read.out;
+    EXPECT_EQ(has("BeginSession UnitsPerMeasure=uint16_xy:600,600 Measure=ubyte:0 ErrorReport=ubyte:0"), 1);
+    EXPECT_EQ(has("@PJL EOJ"), 1);
+
+    // The bar, the frame and the ramp, in that order, each painted with what it needs.
+    const size_t bar = index("Rectangle BoundingBox=sint16_box:600,600,4060,900");
+    const size_t frame = index("PaintPath");
+    const size_t image = index("BeginImage ");
+    ASSERT_LT(bar, frame) << read.out;
+    ASSERT_LT(frame, image) << read.out;
+    ASSERT_LT(image + 1, ops.size());
+    EXPECT_EQ(ops[bar + 1], "  paint: colorspace=gray brush=gray:0 pen=null rop=252");
+    EXPECT_EQ(ops[frame + 1], "  paint: colorspace=gray brush=null pen=gray:128 rop=252");
+    // Under ROP 252 the image paints through the brush: a black one leaves the image as it is.
+    EXPECT_EQ(ops[image + 1], "  at BeginImage: colorspace=gray brush=gray:0 pen=gray:128 rop=252");
+    std::string ramp;
+    for (int level = 0; level < 64; ++level) {
+        char hex[3];
+        std::snprintf(hex, sizeof hex, "%02x", level * 4);
+        ramp += hex;
+    }
+    EXPECT_EQ(has("  row 15: " + ramp), 1) << read.out;
     EXPECT_NE(read.out.find("CompressMode=ubyte:1 data="), std::string::npos) << read.out;
 }

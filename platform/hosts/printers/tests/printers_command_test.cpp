@@ -1,5 +1,5 @@
 // The printers command on a test's host root: it adds the M714e printer that this process then
-// prints to, and lists what this process left in the spooler.
+// prints to, and lists what this process left in the spooler and what each job holds.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <windows.h>
@@ -9,6 +9,20 @@
 #include <string>
 
 namespace {
+
+// Spools one RAW job of `bytes` to the printer; its job id, or 0.
+DWORD spool(const char16_t* printer, const char16_t* document, const std::string& bytes) {
+    HANDLE h = nullptr;
+    if (!OpenPrinterW(const_cast<LPWSTR>(printer), &h, nullptr)) return 0;
+    DOC_INFO_1W doc{const_cast<LPWSTR>(document), nullptr, const_cast<LPWSTR>(u"RAW")};
+    DWORD id = StartDocPrinterW(h, 1, reinterpret_cast<LPBYTE>(&doc));
+    DWORD written = 0;
+    const bool ok = id && StartPagePrinter(h) &&
+                    WritePrinter(h, const_cast<char*>(bytes.data()), DWORD(bytes.size()), &written) &&
+                    EndPagePrinter(h) && EndDocPrinter(h);
+    ClosePrinter(h);
+    return ok ? id : 0;
+}
 
 struct Outcome {
     int status;
@@ -67,6 +81,44 @@ TEST(PrintersCommand, AddsThePrinterAndListsItsDataAndJobs) {
     EXPECT_EQ(jobs.out.substr(0, prefix.size()), prefix) << jobs.out;
     EXPECT_NE(jobs.out.find("/drive_c/Windows/System32/spool/PRINTERS/"), std::string::npos) << jobs.out;
 
+    // A job that is no PCL XL job is shown with what the reader found.
+    EXPECT_NE(jobs.out.find("\n  pclxl_decode: "), std::string::npos) << jobs.out;
+
     EXPECT_EQ(run("jobs Nobody").status, 1);
     EXPECT_EQ(run("frobnicate").status, 2);
+}
+
+TEST(PrintersCommand, JobsShowTheirPjlLinesAndOperators) {
+    ASSERT_EQ(run("add 'Back Office'").status, 0);
+    const std::string uel = "\x1b%-12345X";
+    static const char kOps[] = "\xD1\x58\x02\x58\x02\xF8\x89\xC0\x00\xF8\x86\x41"  // BeginSession
+                               "\xC0\x00\xF8\x88\xC0\x01\xF8\x82\x48"              // OpenDataSource
+                               "\xC0\x00\xF8\x28\xC0\x02\xF8\x25\x43"              // BeginPage
+                               "\x44\x49\x42";                                      // EndPage ... EndSession
+    const std::string stream = ") HP-PCL XL;2;1;test\n" + std::string(kOps, sizeof kOps - 1);
+    const std::string job = std::string(uel + "@PJL JOB MODE=PRINTER\n@PJL SET JOBATTR=\"@CPYS=1\"\n") + stream +
+                            uel + "@PJL EOJ\n";
+    const DWORD id = spool(u"Back Office", u"Page.xl", job);
+    ASSERT_NE(id, 0u);
+    Outcome jobs = run("jobs 'Back Office'");
+    ASSERT_EQ(jobs.status, 0);
+    const std::string listing = "  @PJL JOB MODE=PRINTER\n"
+                                "  @PJL SET JOBATTR=\"@CPYS=1\"\n"
+                                "  BeginSession UnitsPerMeasure=uint16_xy:600,600 Measure=ubyte:0\n"
+                                "  OpenDataSource SourceType=ubyte:0 DataOrg=ubyte:1\n"
+                                "  BeginPage Orientation=ubyte:0 MediaSize=ubyte:2\n"
+                                "  EndPage\n"
+                                "  CloseDataSource\n"
+                                "  EndSession\n"
+                                "  @PJL EOJ\n";
+    const size_t line = jobs.out.find('\n');
+    ASSERT_NE(line, std::string::npos) << jobs.out;
+    EXPECT_EQ(jobs.out.substr(0, jobs.out.find('\t')), std::to_string(id)) << jobs.out;
+    EXPECT_EQ(jobs.out.substr(line + 1), listing);
+
+    PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    HANDLE h = nullptr;
+    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"Back Office"), &h, &all));
+    EXPECT_TRUE(DeletePrinter(h));
+    ClosePrinter(h);
 }

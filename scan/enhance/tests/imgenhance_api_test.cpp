@@ -258,8 +258,8 @@ TEST_F(Enhance, FullRangeChannelsLeaveTheCurveOff) {
     }
 }
 
-TEST_F(Enhance, InitialisationFreesTheSaturationTableOfTheLastFinish) {
-    ClarixHandle* h = fresh();
+// A handle whose finish built the saturation table (a block of its own).
+ClarixHandle* with_table(ClarixHandle* h) {
     fill_spread(h, {100, 0, 0, 0, 0, 255, false});
     h->sampledCount = 5000;
     for (float* hist : {h->lightHist, h->satHist, h->hueHist, h->redHist, h->greenHist, h->blueHist})
@@ -267,11 +267,27 @@ TEST_F(Enhance, InitialisationFreesTheSaturationTableOfTheLastFinish) {
     // A moderately saturated preview: mean saturation 60.
     std::fill(std::begin(h->satHist), std::end(h->satHist), 0.0f);
     h->satHist[60] = 5000;
+    return h;
+}
+
+TEST_F(Enhance, InitialisationAndDeletionFreeTheSaturationTable) {
+    ClarixHandle* h = with_table(fresh());
     ASSERT_EQ(finish(h), 0);
     ASSERT_EQ(h->colourFlag, kClarixFullSaturation);
     ASSERT_NE(h->satTable, nullptr);
+    HGLOBAL table = GlobalHandle(h->satTable);
+    EXPECT_EQ(GlobalFlags(table) & GMEM_LOCKCOUNT, 1u);
     EXPECT_EQ(init(h), 0);
-    EXPECT_EQ(h->satTable, nullptr);  // and the sanitizer sees no block left behind
+    EXPECT_EQ(h->satTable, nullptr);
+    EXPECT_EQ(GlobalFlags(table), UINT{GMEM_INVALID_HANDLE});
+
+    ASSERT_EQ(finish(with_table(h)), 0);
+    table = GlobalHandle(h->satTable);
+    HGLOBAL record = GlobalHandle(h);
+    EXPECT_EQ(deleteHandle(h), 0);
+    forget(h);
+    EXPECT_EQ(GlobalFlags(table), UINT{GMEM_INVALID_HANDLE});
+    EXPECT_EQ(GlobalFlags(record), UINT{GMEM_INVALID_HANDLE});
 }
 
 }  // namespace

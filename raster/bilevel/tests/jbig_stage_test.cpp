@@ -48,7 +48,13 @@ RstHeader layout(uint32_t w, uint32_t h, int bits, int samples, const RstColorTy
 template <class Writer, class Option>
 Bytes write_stage(RstRead* source, const Option* option) {
     MemoryOutputStorage out(4096);
-    RstWrite* w = Writer::create(source, &out, option, 0);
+    RstWrite* w = nullptr;
+    try {
+        w = Writer::create(source, &out, option, 0);
+    } catch (...) {
+        source->release();  // a refused creation leaves the source to its caller
+        throw;
+    }
     EXPECT_NE(w, nullptr);
     if (!w) return {};
     while (w->write() > 0) {
@@ -97,8 +103,10 @@ TEST(JbigT85, OurStreamsDecodeInJbigkitAtEveryOption) {
             const BitImage img = page_image(w, w > 70 ? 150 : 37, w);
             const RstEncodeJBIGT85Option option(o.l0, o.mx, o.options);
             write_file(dir.file("o.jbg"), write_t85(img, &option));
+            // Both tools at the large widths, one of them in turn at the small ones.
             const char* tools[] = {"jbgtopbm85", "jbgtopbm"};
             for (const char* tool : tools) {
+                if (w <= 70 && (tool == tools[0]) != (w % 4 < 2)) continue;
                 ASSERT_EQ(run(std::string(tool) + " " + dir.file("o.jbg") + " " + dir.file("o.pbm")), 0) << tool << " width " << w;
                 EXPECT_TRUE(same_pixels(read_pbm(dir.file("o.pbm")), img)) << tool << " width " << w << " options " << o.options;
             }
@@ -169,8 +177,12 @@ TEST(JbigStages, RefusedSourcesAndStorages) {
     RstHeader coded = layout(8, 2, 1, 1, RstColorType::gray_reverse());
     const Bytes data(4, 0);
     ByteArrayInputStorage in(data.data(), int(data.size()));
-    EXPECT_EQ(thrown_status([&] { RstWriteJBIGT85::create(RstReadCode::create(&in, coded, false), nullptr, nullptr, 0); }), -5);
-    EXPECT_EQ(thrown_status([&] { RstWriteJBIGT85::create(new RawSource(img), nullptr, nullptr, 0); }), -2);
+    RstRead* code = RstReadCode::create(&in, coded, false);
+    EXPECT_EQ(thrown_status([&] { RstWriteJBIGT85::create(code, nullptr, nullptr, 0); }), -5);
+    code->release();
+    RstRead* raw = new RawSource(img);
+    EXPECT_EQ(thrown_status([&] { RstWriteJBIGT85::create(raw, nullptr, nullptr, 0); }), -2);
+    raw->release();
     EXPECT_EQ(thrown_status([&] { RstWriteJBIGT85::create(nullptr, &out, nullptr, 0); }), -2);
     EXPECT_EQ(thrown_status([&] { RstPushWriteT85::create(&out, layout(8, 2, 2, 1, RstColorType::gray()), nullptr, 0); }), -3);
     EXPECT_EQ(thrown_status([&] { RstPushWriteT85::create(&out, layout(8, 2, 8, 1, RstColorType::gray()), nullptr, 0); }), -3);

@@ -1,7 +1,11 @@
 // T.85 encode and decode of an A4 text page at 300 dpi, typical prediction on and off: our
 // JBIG codec beside jbigkit's T.85 coder (jbg85_*) in the same run, over the same page.
 #include <benchmark/benchmark.h>
+
+// jbigkit's header declares C functions without saying so.
+extern "C" {
 #include <jbig85.h>
+}
 
 #include <cstring>
 #include <vector>

@@ -475,7 +475,8 @@ int open_t43(T43Decoder* d) {
     d->stride = (d->width + 7) / 8;
     const uint64_t bytes = plane_memory(d->layout.planes, d->rows, d->width);
     if (bytes > kJbigPlaneMemoryCap) return -1;
-    d->planes.reset(new (std::nothrow) uint8_t[bytes]());
+    // Every row is decoded before it is merged, so the buffers need no clearing.
+    d->planes.reset(new (std::nothrow) uint8_t[bytes]);
     d->row_ptrs.reset(new (std::nothrow) const uint8_t*[d->layout.planes]);
     if (!d->planes || !d->row_ptrs) return -1;
     if (jbig_start(c)) return jbig_status(c->error);

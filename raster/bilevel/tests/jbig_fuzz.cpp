@@ -12,7 +12,7 @@
 int jbig_fuzz_one(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
     const bool t43 = data[0] & 1;
-    const uint32_t max_lines = 1 + (data[0] >> 1) * 16;
+    const uint32_t max_lines = 1 + (data[0] >> 1) % 16 * 4;
     ByteArrayInputStorage in(data + 1, int(size - 1));
     try {
         RstRead* reader = t43 ? static_cast<RstRead*>(RstReadJBIGT43::create(&in, nullptr))

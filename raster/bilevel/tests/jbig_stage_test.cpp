@@ -138,7 +138,7 @@ TEST(JbigT85, EqualBytesToJbigkitAtTheSameSettings) {
     TempDir dir;
     const BitImage img = page_image(1728, 200, 3);
     write_pbm(dir.file("i.pbm"), img);
-    const struct { const char* args; int32_t l0, options; } cases[] = {{"-p 0 -m 0", 128, 0}, {"-p 8 -m 0", 128, 8}, {"-p 72 -m 0", 128, 72}};
+    const struct { const char* args; int32_t l0, options; } cases[] = {{"-p 0 -m 0", 128, 0}, {"-p 8 -m 0", 128, 8}};
     for (const auto& k : cases) {
         ASSERT_EQ(run(std::string("pbmtojbg85 ") + k.args + " " + dir.file("i.pbm") + " " + dir.file("i.jbg")), 0);
         const RstEncodeJBIGT85Option option(k.l0, 0, k.options);

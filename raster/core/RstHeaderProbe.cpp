@@ -43,3 +43,21 @@ RstReadGIFHeader* RstReadGIF23::private_header(InputStorage* storage) {
     return probe_entry<RstReadGIFHeader>(storage, "RstReadGIF23::private_header()",
                                          [](const RstReadGIFHeader& h) { return h.status; });
 }
+
+namespace {
+
+// The CALS entry reads with the bit order the notes give.
+struct CALSProbeHeader : RstReadCALSRasterHeader {
+    explicit CALSProbeHeader(InputStorage* storage) : RstReadCALSRasterHeader(storage, kFromNotes) {}
+};
+
+}  // namespace
+
+RstReadCALSRasterHeader* RstReadCALSRaster::private_header(InputStorage* storage) {
+    return probe_entry<CALSProbeHeader>(storage, "RstReadCALSRaster", [](const CALSProbeHeader& h) { return h.status; });
+}
+
+RstReadEdmicsRLCHeader* RstReadEdmicsRLC::private_header(InputStorage* storage) {
+    return probe_entry<RstReadEdmicsRLCHeader>(storage, "RstReadEdmicsRLC",
+                                               [](const RstReadEdmicsRLCHeader& h) { return h.status; });
+}

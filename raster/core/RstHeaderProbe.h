@@ -6,6 +6,8 @@
 #pragma once
 
 #include "RstReadBMPHeader.h"
+#include "RstReadCALSRasterHeader.h"
+#include "RstReadEdmicsHeader.h"
 #include "RstReadGIFHeader.h"
 #include "RstReadPNGHeader.h"
 

@@ -61,6 +61,33 @@ bool probe_sunras(InputStorage* storage, uint32_t, Found& found) {
     return true;
 }
 
+bool probe_edmics_mmr(InputStorage* storage, uint32_t, Found& found) {
+    RstReadEdmicsMMRHeader* mmr = RstReadEdmicsMMR::create(storage);
+    if (!mmr) return false;
+    found.record.reset(mmr);
+    mmr->make_header(found.header);
+    found.x_resolution = found.y_resolution = mmr->resolution();
+    return true;
+}
+
+bool probe_edmics_rlc(InputStorage* storage, uint32_t, Found& found) {
+    RstReadEdmicsRLCHeader* rlc = RstReadEdmicsRLC::private_header(storage);
+    if (!rlc) return false;
+    found.record.reset(rlc);
+    rlc->header(found.header);
+    found.x_resolution = found.y_resolution = static_cast<int32_t>(rlc->resolution);
+    return true;
+}
+
+bool probe_cals(InputStorage* storage, uint32_t, Found& found) {
+    RstReadCALSRasterHeader* cals = RstReadCALSRaster::private_header(storage);
+    if (!cals) return false;
+    found.record.reset(cals);
+    cals->header(found.header);
+    found.x_resolution = found.y_resolution = cals->density;
+    return true;
+}
+
 RstReadGIFHeader* probe_gif_entry(InputStorage* storage) { return RstReadGIF23::private_header(storage); }
 
 bool probe_gif(InputStorage* storage, uint32_t, Found& found) {
@@ -77,6 +104,9 @@ const FormatRow kFormats[] = {
     {6, RstImageFormat::kBmp, false, &probe_bmp},
     {7, RstImageFormat::kPng, false, &probe_png},
     {10, RstImageFormat::kSunRaster, false, &probe_sunras},
+    {8, RstImageFormat::kEdmicsMmr, false, &probe_edmics_mmr},
+    {9, RstImageFormat::kEdmicsRunLength, false, &probe_edmics_rlc},
+    {11, RstImageFormat::kCalsRaster, false, &probe_cals},
     {13, RstImageFormat::kGif, false, &probe_gif},
 };
 

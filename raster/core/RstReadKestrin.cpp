@@ -8,6 +8,7 @@
 #include "RstContext.h"
 #include "RstHeaderKestrin.h"
 #include "RstStatus.h"
+#include "RstWriteKestrinHeader.h"
 
 RstReadKestrin::RstReadKestrin(RstRead* source)
     : RstProcess(source), upstream_{{1, upstream_header, upstream_read, upstream_release}, this} {}
@@ -30,21 +31,8 @@ void RstReadKestrin::release_codec() {
 int RstReadKestrin::upstream_header(RstCodecStream* self, RstCodecHeaderRecord* record) {
     RstReadKestrin* r = reinterpret_cast<Upstream*>(self)->reader;
     const RstHeader h(r->first_input());
-    record->width = h.width;
-    record->height = h.height;
-    record->pixel_format = static_cast<uint32_t>(h.bits_per_sample * h.samples_per_pixel) << 16 |
-                           rst_colour_code(h.color_type);
-    record->layout = kRstCodecLayoutFromStage;
-    record->colour_table = nullptr;
-    if (h.colormap && h.colormap->bits == 8 && h.colormap->components == 3) {
-        if (!r->planar_table_) r->planar_table_.reset(new (std::nothrow) unsigned char[3 * 256]());
-        if (r->planar_table_) {
-            const uint32_t n = h.colormap->entries < 256 ? h.colormap->entries : 256;
-            for (uint32_t e = 0; e < n; ++e)
-                for (uint32_t c = 0; c < 3; ++c) r->planar_table_[c * 256 + e] = h.colormap->data[3 * e + c];
-            record->colour_table = r->planar_table_.get();
-        }
-    }
+    if (!r->planar_table_) r->planar_table_.reset(new (std::nothrow) unsigned char[3 * 256]());
+    *record = rst_codec_record_of(h, r->planar_table_.get());
     return 1;
 }
 

@@ -1,0 +1,150 @@
+// The JBIG reader stages: line delivery, damage as a warning, reset by reopening.
+#include "RstReadJBIG.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "InputStorage.h"
+#include "RstContext.h"
+#include "RstCreateGuard.h"
+#include "RstOwnerPtr.h"
+#include "RstStatus.h"
+#include "jbig_channels.h"
+
+namespace {
+
+// A decoder that failed while reading: the data ended early or was damaged.
+constexpr int kWarningDamaged = 11;
+
+bool storage_usable(InputStorage* storage) { return storage && !storage->is_closed(); }
+
+template <class Header>
+Header* make_private_header(InputStorage* storage, const char* text) {
+    if (!storage_usable(storage)) {
+        rst_report(RST_ERROR_ARGUMENT, text);
+        return nullptr;
+    }
+    RstOwnerPtr<Header> header(new (std::nothrow) Header(storage));
+    if (!header) {
+        rst_report(RST_ERROR_MEMORY, text);
+        return nullptr;
+    }
+    const int status = header->status;
+    if (status == 1) return header.transfer();
+    if (status != RST_ERROR_NOT_FORMAT) rst_report(status, text);
+    return status > 1 ? header.transfer() : nullptr;
+}
+
+template <class Reader, class Header, class Make>
+Reader* make_reader(InputStorage* storage, Header* header, const char* text, Make make) {
+    if (!storage_usable(storage)) {
+        rst_report(RST_ERROR_ARGUMENT, text);
+        return nullptr;
+    }
+    if (!header) {
+        RstOwnerPtr<Header> own(Reader::private_header(storage));
+        if (!own) {
+            rst_report(RST_ERROR_NOT_FORMAT, text);
+            return nullptr;
+        }
+        return make_reader<Reader>(storage, own.get(), text, make);
+    }
+    RstCodecStream* channel = header->take_channel();
+    if (!channel) {
+        rst_report(RST_ERROR_ARGUMENT, text);
+        return nullptr;
+    }
+    RstOwnerPtr<Reader> reader(make(storage, header->header, channel));
+    if (!reader) {
+        channel->release(channel);
+        rst_report(RST_ERROR_MEMORY, text);
+        return nullptr;
+    }
+    return rst_create_end(reader);
+}
+
+}  // namespace
+
+RstReadJBIG::RstReadJBIG(InputStorage* storage, const RstHeader& header, RstCodecStream* channel, const char* read_text,
+                         const char* reset_text)
+    : storage_(storage),
+      line_size_(header.line_size()),
+      header_(header),
+      channel_(channel),
+      read_text_(read_text),
+      reset_text_(reset_text) {}
+
+RstReadJBIG::~RstReadJBIG() {
+    if (channel_) channel_->release(channel_);
+}
+
+int RstReadJBIG::read(unsigned char* line) {
+    if (lines_ >= header_.height) return 0;
+    if (!damaged_) {
+        const int result = channel_ ? channel_->read_line(channel_, line) : 0;
+        if (result > 0) {
+            ++lines_;
+            return line_size_;
+        }
+        if (result == 0) return 0;
+        damaged_ = true;
+        char text[160];
+        std::snprintf(text, sizeof text, "%s - the data ends or is damaged in line %u (status %d).", read_text_, lines_,
+                      result);
+        rst_report(kWarningDamaged, text, this);
+        // An image of unknown height has no height to fill up to.
+        if (header_.height == 0x7FFFFFFFu) {
+            lines_ = header_.height;
+            return 0;
+        }
+    }
+    std::memset(line, 0, static_cast<size_t>(line_size_));
+    ++lines_;
+    return line_size_;
+}
+
+void RstReadJBIG::reset() {
+    if (channel_) channel_->release(channel_);
+    channel_ = nullptr;
+    lines_ = 0;
+    damaged_ = false;
+    storage_->rewind();
+    channel_ = open_channel(storage_);
+    if (!channel_) {
+        lines_ = header_.height;
+        rst_report(0, reset_text_, this);
+    }
+}
+
+RstReadJBIGT85::RstReadJBIGT85(InputStorage* storage, const RstHeader& header, RstCodecStream* channel)
+    : RstReadJBIG(storage, header, channel, "RstReadJBIGT85::read()", "RstReadJBIGT85::reset()") {}
+
+RstCodecStream* RstReadJBIGT85::open_channel(InputStorage* storage) { return jbig_t85_open_decoder(storage); }
+
+RstReadJBIGT85Header* RstReadJBIGT85::private_header(InputStorage* storage) {
+    return make_private_header<RstReadJBIGT85Header>(storage, "RstReadJBIGT85::private_header()");
+}
+
+RstReadJBIGT85* RstReadJBIGT85::create(InputStorage* storage, RstReadJBIGT85Header* header) {
+    return make_reader<RstReadJBIGT85>(storage, header, "RstReadJBIGT85::create()",
+                                       [](InputStorage* s, const RstHeader& h, RstCodecStream* c) {
+                                           return new (std::nothrow) RstReadJBIGT85(s, h, c);
+                                       });
+}
+
+RstReadJBIGT43::RstReadJBIGT43(InputStorage* storage, const RstHeader& header, RstCodecStream* channel)
+    : RstReadJBIG(storage, header, channel, "RstReadJBIGT43::read()", "RstReadJBIGT43::reset()") {}
+
+RstCodecStream* RstReadJBIGT43::open_channel(InputStorage* storage) { return jbig_t43_open_decoder(storage); }
+
+RstReadJBIGT43Header* RstReadJBIGT43::private_header(InputStorage* storage) {
+    return make_private_header<RstReadJBIGT43Header>(storage, "RstReadJBIGT43");
+}
+
+RstReadJBIGT43* RstReadJBIGT43::create(InputStorage* storage, RstReadJBIGT43Header* header) {
+    return make_reader<RstReadJBIGT43>(storage, header, "RstReadJBIGT43::create()",
+                                       [](InputStorage* s, const RstHeader& h, RstCodecStream* c) {
+                                           return new (std::nothrow) RstReadJBIGT43(s, h, c);
+                                       });
+}

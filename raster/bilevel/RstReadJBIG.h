@@ -1,0 +1,71 @@
+// The JBIG readers: pull stages over an input storage holding a T.85 or T.43 stream, one plain
+// line per read. A damaged or truncated stream is a warning (11) with the lines decoded so far
+// and white lines after them up to the header's height; past the last line (or the end a
+// NEWLEN set) reads give 0.
+#pragma once
+
+#include <cstdint>
+
+#include "RstCodecStream.h"
+#include "RstRead.h"
+#include "RstReadJBIGHeader.h"
+
+class InputStorage;
+
+class RstReadJBIG : public RstRead {
+public:
+    ~RstReadJBIG() override;
+    void header(RstHeader& out) override { out = header_; }
+    // The line size after one line, else 0.
+    int read(unsigned char* line) override;
+    // Rewinds the storage and opens a new channel there (the header is not read again); a failure is reported as status 0
+    // and later reads give 0.
+    void reset() override;
+    int read_size() override { return line_size_; }
+
+protected:
+    RstReadJBIG(InputStorage* storage, const RstHeader& header, RstCodecStream* channel, const char* read_text,
+                const char* reset_text);
+    virtual RstCodecStream* open_channel(InputStorage* storage) = 0;
+
+private:
+    InputStorage* storage_;
+    int line_size_;
+    RstHeader header_;
+    RstCodecStream* channel_;
+    uint32_t lines_ = 0;
+    bool damaged_ = false;
+    const char* read_text_;
+    const char* reset_text_;
+};
+
+class RstReadJBIGT85 : public RstReadJBIG {
+public:
+    // header: from private_header, or none to make one here (-12 "RstReadJBIGT85::create()"
+    // when the storage holds no T.85 stream); the stage takes over its channel. -2 for a
+    // missing or closed storage.
+    static RstReadJBIGT85* create(InputStorage* storage, RstReadJBIGT85Header* header);
+    // A new header owned by the caller, or none: -2 for a missing or closed storage, a failed
+    // open reported under "RstReadJBIGT85::private_header()".
+    static RstReadJBIGT85Header* private_header(InputStorage* storage);
+
+protected:
+    RstCodecStream* open_channel(InputStorage* storage) override;
+
+private:
+    RstReadJBIGT85(InputStorage* storage, const RstHeader& header, RstCodecStream* channel);
+};
+
+class RstReadJBIGT43 : public RstReadJBIG {
+public:
+    // As T.85, with "RstReadJBIGT43::create()".
+    static RstReadJBIGT43* create(InputStorage* storage, RstReadJBIGT43Header* header);
+    // As T.85; every report under "RstReadJBIGT43".
+    static RstReadJBIGT43Header* private_header(InputStorage* storage);
+
+protected:
+    RstCodecStream* open_channel(InputStorage* storage) override;
+
+private:
+    RstReadJBIGT43(InputStorage* storage, const RstHeader& header, RstCodecStream* channel);
+};

@@ -1,0 +1,49 @@
+// The JBIG coding channels: T.85 (one bit-plane, the bi-level image entity as the whole
+// stream) and T.43 (colour and gray images as Gray-coded or plain bit-planes of one JBIG image,
+// inside the "G3FAX"/"G4FAX" marker segments), over JbigCodec. Encoders write to a byte stream
+// record and take KestrinWriteParams at start; decoders read an input storage and deliver all
+// lines from the first.
+#pragma once
+
+#include <cstdint>
+
+#include "RstByteStream.h"
+#include "RstCodecEncodeStream.h"
+#include "RstCodecStream.h"
+
+class InputStorage;
+
+// Option bits of the channels beyond the BIH's option bits (which are options AND 0x68).
+enum : int32_t {
+    JBIG_CHANNEL_PLANE_BY_PLANE = 0x01,  // T.43: ORDER without SMID
+    JBIG_CHANNEL_OPTION_MASK = 0x68,     // TPBON, VLENGTH, LRLTWO
+    JBIG_CHANNEL_G4FAX = 0x80,           // T.43: segments say "G4FAX"
+};
+
+// Largest plane buffer memory a channel sets aside (sizes from a stream's header are refused
+// above it before anything is allocated).
+constexpr uint64_t kJbigPlaneMemoryCap = uint64_t(1) << 28;
+
+// Encoders: l0 0 keeps 128; mx and options keep their low 8 bits. A failed allocation moves the
+// stream back where it was and gives a stream carrying -1 (none only when even that fails).
+RstCodecEncodeStream* jbig_t85_open_encoder(RstByteStream* out, int32_t l0, int32_t mx, int32_t options);
+RstCodecEncodeStream* jbig_t43_open_encoder(RstByteStream* out, int32_t l0, int32_t mx, int32_t options);
+
+// Decoders over the storage's current position. On failure none, the storage back where it
+// was, and *status (when given) the cause: -1 memory, -12 no T.43 start marker, -3 a bad
+// segment, -11 data ending in the prologue, -50 a palette over 256 entries, -203 planes that do
+// not fit the T.43 type, -204 an unknown T.43 type, or the codec's status for a bad BIH.
+RstCodecStream* jbig_t85_open_decoder(InputStorage* storage, int* status = nullptr);
+RstCodecStream* jbig_t43_open_decoder(InputStorage* storage, int* status = nullptr);
+// The dots per inch of a T.43 decoder's version-and-resolution segment.
+int32_t jbig_t43_resolution(const RstCodecStream* decoder);
+
+// Image record colour codes the channels use.
+enum : uint16_t {
+    JBIG_COLOUR_RGB = 0x08,
+    JBIG_COLOUR_ITU_LAB = 0x27,
+    JBIG_COLOUR_LSTAR = 0x47,
+    JBIG_COLOUR_GRAY = 0x48,
+    JBIG_COLOUR_GRAY_REVERSE = 0x49,
+    JBIG_COLOUR_CMYK = 0x60,
+};

@@ -316,7 +316,7 @@ int Trace_DumpPublic(LPCWSTR title, const DrvDevmode* devmode) {
     std::memcpy(form, d.dmFormName, 64);
     name[32] = form[32] = 0;
     auto u = [](SHORT v) { return unsigned(WORD(v)); };
-    emit(title ? title : u"\r\n<PublicDevmode>");
+    emit(u"%s", title ? title : u"\r\n<PublicDevmode>");
     emit(u"dmDeviceName       =%s", name);
     emit(u"dmSpecVersion      =%d", unsigned(d.dmSpecVersion));
     emit(u"dmDriverVersion    =%d", unsigned(d.dmDriverVersion));
@@ -363,7 +363,7 @@ int Trace_DumpSetting(LPCWSTR title, DrvDevmode* devmode, WORD functionId) {
     INT32 size = 0;
     if (DrvDmaGetValue(functionId, devmode, nullptr, &kind, &size, &value) != kDmaOk) return 0;
     openLog();
-    emit(title ? title : u"\r\n<PrivateDevmode>");
+    emit(u"%s", title ? title : u"\r\n<PrivateDevmode>");
     if (Trace_IsSecretSetting(functionId)) {
         WCHAR first[2];
         copyText(value, first, 2);
@@ -400,7 +400,7 @@ int Trace_DumpFields(LPCWSTR title, const DrvDevmode* devmode) {
         {u"dmPanningHeight", 0x10000000},
     };
     openLog();
-    emit(title ? title : u"\r\n<dmFields>");
+    emit(u"%s", title ? title : u"\r\n<dmFields>");
     for (const auto& f : kFields) emit(u"%s = %s", f.name, (devmode->pub.dmFields & f.bit) ? u"ON" : u"OFF");
     releaseLog();
     return 1;

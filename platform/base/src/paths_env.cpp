@@ -68,6 +68,13 @@ Environment& environment() {
 
 }  // namespace
 
+void resetEnvironment() {
+    auto& env = environment();
+    std::lock_guard g(env.lock);
+    env.vars.clear();
+    env.seeded = false;
+}
+
 std::optional<std::u16string> getEnv(std::u16string_view name) {
     auto& env = environment();
     std::lock_guard g(env.lock);
@@ -256,3 +263,7 @@ extern "C" UINT WINAPI GetTempFileNameW(LPCWSTR lpPathName, LPCWSTR lpPrefixStri
     SetLastError(ERROR_FILE_EXISTS);
     return 0;
 }
+
+// The test main's hook between two cases: the process's Windows environment starts again as a
+// fresh process finds it.
+extern "C" WINBASEAPI void m714e_test_reset_process() { plat::paths::resetEnvironment(); }

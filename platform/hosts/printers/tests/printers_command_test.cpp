@@ -6,6 +6,7 @@
 #include <winspool.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -13,17 +14,32 @@ namespace {
 struct Outcome {
     int status;
     std::string out;
+    std::string err;
 };
 
+std::string readAll(const std::string& path) {
+    std::string text;
+    if (FILE* f = std::fopen(path.c_str(), "rb")) {
+        char buf[512];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof(buf), f)) > 0) text.append(buf, n);
+        std::fclose(f);
+    }
+    return text;
+}
+
 Outcome run(const std::string& args) {
-    std::string command = std::string(M714E_PRINTERS_EXE) + " " + args + " 2>/dev/null";
-    Outcome r{-1, {}};
+    const std::string errFile = std::string(std::getenv("M714E_HOST_ROOT")) + "/stderr.txt";
+    std::string command = std::string(M714E_PRINTERS_EXE) + " " + args + " 2>" + errFile;
+    Outcome r{-1, {}, {}};
     FILE* p = popen(command.c_str(), "r");
     if (!p) return r;
     char buf[512];
     while (fgets(buf, sizeof(buf), p)) r.out += buf;
     int status = pclose(p);
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.err = readAll(errFile);
+    std::remove(errFile.c_str());
     return r;
 }
 
@@ -33,7 +49,9 @@ TEST(PrintersCommand, AddsThePrinterAndListsItsDataAndJobs) {
     Outcome added = run("add 'Front Desk'");
     ASSERT_EQ(added.status, 0) << added.out;
     EXPECT_EQ(added.out, "added Front Desk (Corvane M714e PCL XL)\n");
-    EXPECT_EQ(run("add 'Front Desk'").status, 1);  // already there
+    Outcome again = run("add 'Front Desk'");  // already there
+    EXPECT_EQ(again.status, 1);
+    EXPECT_EQ(again.err, "m714e-printers: the printer could not be added: ERROR_PRINTER_ALREADY_EXISTS (1802)\n");
 
     PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
     HANDLE h = nullptr;
@@ -67,6 +85,27 @@ TEST(PrintersCommand, AddsThePrinterAndListsItsDataAndJobs) {
     EXPECT_EQ(jobs.out.substr(0, prefix.size()), prefix) << jobs.out;
     EXPECT_NE(jobs.out.find("/drive_c/Windows/System32/spool/PRINTERS/"), std::string::npos) << jobs.out;
 
-    EXPECT_EQ(run("jobs Nobody").status, 1);
-    EXPECT_EQ(run("frobnicate").status, 2);
+    Outcome nobody = run("jobs Nobody");
+    EXPECT_EQ(nobody.status, 1);
+    EXPECT_EQ(nobody.err, "m714e-printers: the printer could not be opened: ERROR_INVALID_PRINTER_NAME (1801)\n");
+}
+
+TEST(PrintersCommand, HelpAndCommandLinesItDoesNotKnow) {
+    const struct {
+        const char* args;
+        int status;
+        bool usageOnStdout;
+    } cases[] = {
+        {"--help", 0, true}, {"-h", 0, true},      {"", 2, false},          {"-x", 2, false},
+        {"--list", 2, false}, {"frobnicate", 2, false}, {"list extra", 2, false}, {"--help list", 2, false},
+    };
+    for (const auto& c : cases) {
+        Outcome r = run(c.args);
+        EXPECT_EQ(r.status, c.status) << c.args;
+        const std::string& usage = c.usageOnStdout ? r.out : r.err;
+        const std::string& other = c.usageOnStdout ? r.err : r.out;
+        EXPECT_EQ(usage.rfind("usage: m714e-printers add [printer name]\n", 0), 0u) << c.args << ": " << usage;
+        EXPECT_NE(usage.find("m714e-printers --help\n"), std::string::npos) << c.args;
+        EXPECT_EQ(other, "") << c.args;
+    }
 }

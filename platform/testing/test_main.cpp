@@ -11,11 +11,21 @@
 #include <filesystem>
 #include <string>
 #include <utility>
+#include <vector>
+
+extern char** environ;
 
 // Defined by the platform layer's base library; absent from programs that do not link it.
 extern "C" __attribute__((weak)) void m714e_test_reset_process();
 
 namespace {
+
+// Never freed: the environment points into these strings until the process ends.
+const std::vector<std::string>* g_startEnvironment = [] {
+    auto* entries = new std::vector<std::string>;
+    for (char** e = environ; *e; ++e) entries->emplace_back(*e);
+    return entries;
+}();
 
 std::string newRoot() {
     std::string tmpl = (std::filesystem::temp_directory_path() / "m714e-test-XXXXXX").string();
@@ -43,12 +53,20 @@ public:
         if (m714e_test_reset_process) m714e_test_reset_process();
     }
     void OnTestEnd(const ::testing::TestInfo&) override {
+        restoreEnvironment();
         if (m714e_test_reset_process) m714e_test_reset_process();
         removeRoot(root_);
-        setenv("M714E_HOST_ROOT", processRoot_.c_str(), 1);
     }
 
 private:
+    // The host settings a case sets (M714E_LOCALE, M714E_WINVER, TZ...) end with it: the
+    // process's environment is put back as it was before the first case.
+    void restoreEnvironment() {
+        clearenv();
+        for (const std::string& entry : *g_startEnvironment) putenv(const_cast<char*>(entry.c_str()));
+        setenv("M714E_HOST_ROOT", processRoot_.c_str(), 1);
+    }
+
     std::string processRoot_;
     std::string root_;
 };

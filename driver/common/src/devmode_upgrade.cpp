@@ -87,8 +87,15 @@ bool handlerNumber(DddHandle* description, WORD id, WORD* out) {
     return number;
 }
 
-// The description's model code.
-bool descriptionModelCode(DddHandle* description, WORD* code) { return handlerNumber(description, 0x1411, code); }
+// The description's model code, from its default block: a description that does not name the
+// setting leaves it 0 there.
+bool descriptionModelCode(DddHandle* description, WORD* code) {
+    auto block = newBlock();
+    UINT64 v = 0;
+    if (!defaultBlock(description, block.get()) || !getNumber(0x1411, nullptr, block.get(), &v)) return false;
+    *code = WORD(v);
+    return true;
+}
 
 // The version words and model name a device mode of this description carries.
 bool descriptionDevmodeInfo(DddHandle* description, DevmodeVersionInfo* info) {
@@ -109,11 +116,7 @@ bool descriptionDevmodeInfo(DddHandle* description, DevmodeVersionInfo* info) {
     return type == 6;
 }
 
-// The version words of a printer data block of this description.
-bool descriptionBlockInfo(DddHandle* description, BlockVersionInfo* info) {
-    return handlerNumber(description, 0x200B, &info->revision) && handlerNumber(description, 0x200C, &info->format) &&
-           handlerNumber(description, 0x200A, &info->length) && handlerNumber(description, 0x1411, &info->model);
-}
+
 
 bool bitSet(WORD id, DrvDevmode* dm, PrinterDataBlock* pd) {
     UINT64 v = 0;
@@ -429,7 +432,7 @@ int PrinterData_Upgrade(const PrinterDataBlock* src, PrinterDataBlock* dst, DddH
     auto old = newBlock();
     *old = *src;
     BlockVersionInfo info{}, desc{};
-    if (!readBlockInfo(old.get(), &info) || !descriptionBlockInfo(description, &desc)) return replace();
+    if (!readBlockInfo(old.get(), &info) || !readBlockInfo(defaults.get(), &desc)) return replace();
     const WORD o = info.format;
     const bool descriptionsCode = o < 16387 || (o == 16389 && desc.model == 115) ||
                                   (o == 0x5100 && modelClass(desc.model) == 0x350);

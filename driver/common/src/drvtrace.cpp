@@ -25,7 +25,6 @@ struct TraceState {
     DWORD flags = 0;
     WORD ids[kMaxFilter] = {};
     WORD idCount = 0;
-    bool pathBuilt = false;
     WCHAR logPath[MAX_PATH] = {};
     HANDLE log = INVALID_HANDLE_VALUE;
     int openCount = 0;
@@ -113,21 +112,19 @@ bool ensureDirectory(const WCHAR* path) {
 
 bool openLog() {
     if (!(flags() & kTraceOn) || (g.flags & kTraceToDebugger)) return true;
-    if (!g.pathBuilt) {
-        static constexpr WCHAR kDir[] = u"c:\\DEBUG_LOG", kSub[] = u"\\WIN2000", kFile[] = u"\\DDI_FAXUI_TRACE_LOG.txt";
-        size_t used = 0;
-        g.logPath[0] = 0;
-        append(g.logPath, &used, kDir);
-        if (!ensureDirectory(g.logPath)) return false;
-        append(g.logPath, &used, kSub);
-        if (!ensureDirectory(g.logPath)) return false;
-        append(g.logPath, &used, kFile);
-        g.pathBuilt = true;
-    }
     if (g.log != INVALID_HANDLE_VALUE) {
         ++g.openCount;
         return true;
     }
+    // The folders are made at every opening: someone may have removed them since the last.
+    static constexpr WCHAR kDir[] = u"c:\\DEBUG_LOG", kSub[] = u"\\WIN2000", kFile[] = u"\\DDI_FAXUI_TRACE_LOG.txt";
+    size_t used = 0;
+    g.logPath[0] = 0;
+    append(g.logPath, &used, kDir);
+    if (!ensureDirectory(g.logPath)) return false;
+    append(g.logPath, &used, kSub);
+    if (!ensureDirectory(g.logPath)) return false;
+    append(g.logPath, &used, kFile);
     // The log tells what the driver did for the user: only its owner may read it.
     PSECURITY_DESCRIPTOR ownerOnly = nullptr;
     if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(u"D:P(A;;GA;;;OW)", SDDL_REVISION_1, &ownerOnly,

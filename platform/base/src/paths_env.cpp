@@ -265,5 +265,8 @@ extern "C" UINT WINAPI GetTempFileNameW(LPCWSTR lpPathName, LPCWSTR lpPrefixStri
 }
 
 // The test main's hook between two cases: the process's Windows environment starts again as a
-// fresh process finds it.
-extern "C" WINBASEAPI void m714e_test_reset_process() { plat::paths::resetEnvironment(); }
+// fresh process finds it, in the current directory a fresh process starts in.
+extern "C" WINBASEAPI void m714e_test_reset_process() {
+    plat::paths::resetEnvironment();
+    plat::paths::resetCurrentDirectory();
+}

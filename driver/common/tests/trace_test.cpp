@@ -51,6 +51,8 @@ protected:
         WCHAR dir[MAX_PATH];
         ASSERT_EQ(Module_GetDirectory(dir, sizeof dir), 1);
         ASSERT_EQ(std::u16string(dir), u"C:\\drv\\");
+        // The configuration is read once per process: each case starts from its own folder's.
+        Trace_Reload();
     }
     void TearDown() override {
         if (loaded) DmaLib_Release();

@@ -264,9 +264,13 @@ extern "C" UINT WINAPI GetTempFileNameW(LPCWSTR lpPathName, LPCWSTR lpPrefixStri
     return 0;
 }
 
+extern "C" WINBASEAPI void m714e_srand(unsigned int seed) noexcept;
+
 // The test main's hook between two cases: the process's Windows environment starts again as a
-// fresh process finds it, in the current directory a fresh process starts in.
+// fresh process finds it, in the current directory a fresh process starts in, and the calling
+// thread's random numbers from the C runtime's first seed.
 extern "C" WINBASEAPI void m714e_test_reset_process() {
     plat::paths::resetEnvironment();
     plat::paths::resetCurrentDirectory();
+    m714e_srand(1);
 }

@@ -21,9 +21,10 @@ struct Outcome {
     std::string out;
 };
 
-Outcome run(const std::string& command) {
+// Standard error goes with standard output unless the command sends it elsewhere.
+Outcome run(const std::string& command, bool mergeErrors = true) {
     Outcome r{-1, {}};
-    FILE* p = popen((command + " 2>&1").c_str(), "r");
+    FILE* p = popen((mergeErrors ? command + " 2>&1" : command).c_str(), "r");
     if (!p) return r;
     char buf[512];
     while (fgets(buf, sizeof(buf), p)) r.out += buf;
@@ -40,7 +41,7 @@ struct Split {
 
 Split runSplit(const std::string& command) {
     const fs::path errFile = fs::path(std::getenv("M714E_HOST_ROOT")) / "stderr.txt";
-    const Outcome r = run(command + " 2>'" + errFile.string() + "'");
+    const Outcome r = run(command + " 2>'" + errFile.string() + "'", false);
     Split s{r.status, r.out, fs::exists(errFile) ? m714e::test::slurp(errFile) : std::string()};
     fs::remove(errFile);
     return s;

@@ -28,9 +28,11 @@ std::string readAll(const std::string& path) {
     return text;
 }
 
-Outcome run(const std::string& args) {
+// `environment`: assignments ("NAME=value") the program runs with.
+Outcome run(const std::string& args, const std::string& environment = {}) {
     const std::string errFile = std::string(std::getenv("M714E_HOST_ROOT")) + "/stderr.txt";
-    std::string command = std::string(M714E_PRINTERS_EXE) + " " + args + " 2>" + errFile;
+    std::string command =
+        (environment.empty() ? "" : environment + " ") + std::string(M714E_PRINTERS_EXE) + " " + args + " 2>" + errFile;
     Outcome r{-1, {}, {}};
     FILE* p = popen(command.c_str(), "r");
     if (!p) return r;
@@ -88,6 +90,16 @@ TEST(PrintersCommand, AddsThePrinterAndListsItsDataAndJobs) {
     Outcome nobody = run("jobs Nobody");
     EXPECT_EQ(nobody.status, 1);
     EXPECT_EQ(nobody.err, "m714e-printers: the printer could not be opened: ERROR_INVALID_PRINTER_NAME (1801)\n");
+}
+
+TEST(PrintersCommand, AUserWhoDoesNotAdministerCannotAddThePrinter) {
+    for (const char* setting : {"0", "filtered"}) {
+        Outcome r = run(std::string("add 'Front Desk'"), std::string("M714E_ADMIN=") + setting);
+        EXPECT_EQ(r.status, 1) << setting;
+        EXPECT_EQ(r.out, "") << setting;
+        EXPECT_EQ(r.err, "m714e-printers: the driver could not be added: ERROR_ACCESS_DENIED (5)\n") << setting;
+    }
+    EXPECT_EQ(run("list").out, "");
 }
 
 TEST(PrintersCommand, HelpAndCommandLinesItDoesNotKnow) {

@@ -2,7 +2,8 @@
 
 # m714e_add_test(<name> SOURCES <files...> [LIBS <targets...>])
 # One test program per unit, in bin/ beside the modules it loads. Each test case runs in its
-# own process with a fresh host root (see platform/testing).
+# own process under CTest, and every case gets a fresh host root also when the program runs whole
+# (see platform/testing; scripts/run-tests runs both ways).
 function(m714e_add_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})

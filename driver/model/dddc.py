@@ -227,8 +227,13 @@ class Model:
             okind = 13 if kind == 3 else 14
             option_ids = []
             for o in s["options"]:
-                oid = self.next_option[okind]
-                self.next_option[okind] += 1
+                # An option may name its record's identifier; the others are numbered in turn.
+                oid = o.get("id")
+                if oid is None:
+                    while any(r[0] == self.next_option[okind] for r in self.records[okind]):
+                        self.next_option[okind] += 1
+                    oid = self.next_option[okind]
+                    self.next_option[okind] += 1
                 option_ids.append(oid)
                 link = o.get("link", [0, 0])
                 body = w.text(o["name"]) + w.u16(link[0]) + w.u16(link[1])

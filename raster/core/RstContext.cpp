@@ -2,9 +2,6 @@
 #include "RstContext.h"
 
 #include <new>
-#include <string>
-
-#include <windows.h>
 
 #include "RstMutex.h"
 #include "RstStatus.h"
@@ -17,13 +14,8 @@ RstObserver* RstObserver::create() {
     return observer;
 }
 
-// Texts go to the debugger output only, which nobody sees unless a debugger listens.
-void RstMessager::message(const void*, int&, const char* text) {
-    if (!text) return;
-    std::string line(text);
-    line += '\n';
-    OutputDebugStringA(line.c_str());
-}
+// The library keeps no log: a text that nobody listens for is dropped.
+void RstMessager::message(const void*, int&, const char*) {}
 
 RstMessager* RstMessager::create() {
     RstMessager* messager = new (std::nothrow) RstMessager;
@@ -38,11 +30,16 @@ RstContext::RstContext(RstObserver* observer, RstMessager* messager)
 
 RstContext::~RstContext() {
     delete observer_;
-    delete messager_;
+    delete messager_.load();
+}
+
+RstMessager* RstContext::exchange_messager(RstMessager* messager) {
+    RstLock lock(RstMutex::library());
+    return messager_.exchange(messager, std::memory_order_acq_rel);
 }
 
 int RstContext::report(const void* object, int& status, const char* text) {
-    if (messager_) messager_->message(object, status, text);
+    if (RstMessager* messager = messager_.load(std::memory_order_acquire)) messager->message(object, status, text);
     last_status_.store(status, std::memory_order_release);
     if (status <= 0 && observer_) return observer_->notify(object, status, text);
     return status;

@@ -1,6 +1,6 @@
 // RstContext: the process-wide error context every raster failure is reported to, with its
-// observer (throws for failures) and messager (receives every text; by default it goes to the
-// debugger output, which nobody sees unless a debugger listens).
+// observer (throws for failures) and messager (receives every text; the default discards it, so
+// the library writes no diagnostic output of its own).
 #pragma once
 
 #include <atomic>
@@ -18,7 +18,7 @@ public:
 class RstMessager {
 public:
     virtual ~RstMessager() = default;
-    // Default: the text, one line, to the debugger output; the library writes nothing else.
+    // Default: does nothing.
     virtual void message(const void* object, int& status, const char* text);
 
     // The default messager, or none after reporting -1 "RstMessager::create()".
@@ -49,11 +49,16 @@ public:
     bool format_switch(int index) const;
 
     RstObserver* observer() const { return observer_; }
-    RstMessager* messager() const { return messager_; }
+    RstMessager* messager() const { return messager_.load(std::memory_order_acquire); }
+
+    // Puts `messager` (owned by the caller, or none) in place of the current one and returns
+    // that one, which the caller then owns. Only tests listen this way; the library itself never
+    // installs a messager.
+    RstMessager* exchange_messager(RstMessager* messager);
 
 private:
     RstObserver* observer_;
-    RstMessager* messager_;
+    std::atomic<RstMessager*> messager_;
     std::atomic<int> last_status_{1};
     bool format_switches_[kFormatSwitches];
 };

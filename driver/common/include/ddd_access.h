@@ -19,6 +19,7 @@ struct DddHandle {
     CfgProfile* cfgProfile;  // the configuration file's profile of the model, or null
     DmeProfile* dmeProfile;
     PaperList* paperList;    // built later by its owner
+    WCHAR fileName[MAX_PATH];  // the main file's name without its folder; empty for one read from memory
 };
 
 inline constexpr WORD kDddEntryCount = 42;
@@ -34,8 +35,8 @@ DddHandle* Ddd_OpenPath(LPCWSTR path);
 // A new copy of the data file path of the printer's driver, or null.
 WCHAR* Ddd_GetDataFilePath(HANDLE printer);
 // A new path of the description's configuration file: the driver module's folder and the
-// secondary file name of the header with its extension replaced by "cfg". Null when the header
-// cannot be read or names no file.
+// description's own file name with its extension replaced by "cfg" (X.DDD gives X.cfg). Null
+// when the header cannot be read or the description was not read from a file.
 WCHAR* Ddd_GetCfgPath(DddHandle* handle);
 // Opens the main file and, when its header names one, the secondary file beside it.
 [[nodiscard]] WORD Ddd_OpenFiles(LPCWSTR path, DddReader* main, DddReader* secondary);

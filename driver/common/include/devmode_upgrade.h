@@ -58,8 +58,3 @@ PRINTER_INFO_2W* Devmode_ForPrinter(HANDLE printer, DddHandle* description, DrvD
 int Stub_ReturnZero(HANDLE printer, HMODULE resources);
 // 1 when the job's device mode is one this driver takes; null gives 0.
 int DevQuery_CheckJob(const DrvDevmode* devmode);
-
-// Sets a setting of a record to the description's default, or to zero (an empty text) when the
-// description has none for it, as in a fresh record.
-int Setting_ResetToDefault(DddHandle* description, DrvDevmode* devmode, PrinterDataBlock* printerData, WORD id,
-                           LPCWSTR deviceName);

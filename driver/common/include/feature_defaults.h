@@ -68,6 +68,14 @@ int Setting_GetDefault(DddHandle* handle, PrinterDataBlock* printerData, LPCWSTR
 int Setting_SetValue(WORD id, DrvDevmode* devmode, PrinterDataBlock* printerData, INT32 size, WORD type,
                      const void* value);
 void Setting_FreeHandlerValue(const FeatureEntry* entry, void* value, WORD type);
+// The default of a setting as its handler or the description gives it, without a device name,
+// a printer-wide block or the configuration profile: 1 found, 2 not in the description, -1
+// otherwise (also for an ID in no group). The value is freed with Setting_FreeByHandler.
+int Setting_GetByHandler(DddHandle* handle, WORD id, WORD* type, INT32* size, void** value);
+void Setting_FreeByHandler(WORD id, void* value, WORD type);
+// Writes that default into the device mode or printer-wide block: the write's result, or 1 when
+// there is no default (the record is left as it is).
+int Setting_ApplyHandler(DddHandle* handle, DrvDevmode* devmode, WORD id, PrinterDataBlock* printerData);
 int Setting_IsApplicable(DddHandle* handle, WORD id, DrvDevmode* devmode, PrinterDataBlock* printerData, WORD request);
 // Requests 4 and 8 of a setting whose handler claims them: 1 answered, 0 failed; -1 when the
 // description answers them.

@@ -9,6 +9,7 @@
 #include "drvhelpers.h"
 #include "dme_profile.h"
 #include "drvmem.h"
+#include "wtext.h"
 #include "paper_list.h"
 #include "profile_rules.h"
 
@@ -166,6 +167,16 @@ DddHandle* DddHandle_Alloc() {
     return h;
 }
 
+// Remembers the main file's own name (the part after its folder) for the configuration file.
+static void keepFileName(DddHandle* handle, LPCWSTR path) {
+    size_t start = 0, n = 0;
+    for (; path[n]; ++n)
+        if (path[n] == u'\\' || path[n] == u'/' || path[n] == u':') start = n + 1;
+    if (n - start >= MAX_PATH) return;
+    std::memcpy(handle->fileName, path + start, (n - start) * sizeof(WCHAR));
+    handle->fileName[n - start] = 0;
+}
+
 // The configuration file's profile of the description's model and its device-mode merge
 // profile, when the file beside the driver has them; the description opens without them
 // otherwise.
@@ -196,6 +207,7 @@ DddHandle* Ddd_OpenPath(LPCWSTR path) {
         DddHandle_Free(h);
         return nullptr;
     }
+    keepFileName(h, path);
     attachProfile(h);
     return h;
 }
@@ -209,17 +221,15 @@ WCHAR* Ddd_GetDataFilePath(HANDLE printer) {
 }
 
 WCHAR* Ddd_GetCfgPath(DddHandle* handle) {
-    if (!handle) return nullptr;
+    if (!handle || !handle->fileName[0]) return nullptr;
     DddHeaderRecord* h = nullptr;
     if (Ddd_ReadHeader(handle->main, &h)) return nullptr;
-    WCHAR name[65];
-    std::memcpy(name, h->secondaryName, sizeof(name));
     DddValue* v = &h->head;
     DddValue_Free(&v, 1);
+    const WCHAR* name = handle->fileName;
     size_t n = 0, dot = SIZE_MAX;
     for (; name[n]; ++n)
         if (name[n] == u'.') dot = n;
-    if (!n) return nullptr;
     if (dot != SIZE_MAX) n = dot;
     WCHAR dir[MAX_PATH];
     if (!Module_GetDirectory(dir, sizeof(dir))) return nullptr;
@@ -229,7 +239,7 @@ WCHAR* Ddd_GetCfgPath(DddHandle* handle) {
     if (!path) return nullptr;
     std::memcpy(path, dir, d * sizeof(WCHAR));
     std::memcpy(path + d, name, n * sizeof(WCHAR));
-    std::memcpy(path + d + n, u".cfg", 5 * sizeof(WCHAR));
+    std::memcpy(path + d + n, WTEXT(".cfg"), 5 * sizeof(WCHAR));
     return path;
 }
 
@@ -238,6 +248,7 @@ DddHandle* Ddd_Open(HANDLE printer) {
     if (!h) return nullptr;
     WCHAR* path = Ddd_GetDataFilePath(printer);
     bool ok = path && Ddd_OpenFiles(path, h->main, h->secondary) == kDddOk;
+    if (ok) keepFileName(h, path);
     Mem_Free(path);
     if (ok) {
         // An unreadable model name makes the description unusable.

@@ -152,7 +152,8 @@ WORD Ddd_FindOptionByValue(int mode, DddReader* main, DddReader* secondary, cons
     WORD optionKind = setting->head.kind == 3 ? 13 : 14;
     for (WORD i = 0; i < setting->options.count; ++i) {
         DddValue* v = nullptr;
-        WORD r = Ddd_GetRecordById(mode, main, secondary, optionKind, setting->options.items[i], &v);
+        // The option table holds the option records' identifiers, as the file format gives them.
+        WORD r = Ddd_GetRecord(mode, main, secondary, optionKind, setting->options.items[i], 0, &v);
         if (r) return r;
         if (valueEquals(reinterpret_cast<DddOption*>(v)->value, value)) {
             *option = v;
@@ -298,7 +299,9 @@ WORD Ddd_GetDefaultValue(DddReader* main, DddReader* secondary, WORD id, void** 
 WORD Ddd_GetSettingValue(DddReader* main, DddReader* secondary, WORD id, void** value, BYTE* type) {
     WORD r = Ddd_GetDefaultValue(main, secondary, id, value, type);
     if (r) return r;
-    DddHandle view{main, secondary, nullptr, nullptr, nullptr};
+    DddHandle view{};
+    view.main = main;
+    view.secondary = secondary;
     DWORD caps[2] = {0, 0};
     Ddd_GetCapabilityBits(&view, caps);
     SIZE_T size = Mem_GetSize(*value);

@@ -75,7 +75,20 @@ bool defaultBlock(DddHandle* description, PrinterDataBlock* out) {
 
 WORD modelClass(WORD code) { return WORD(code >> 4); }
 
-// The description's model code, from its default block.
+// A number of the description's defaults as the setting's handler gives it.
+bool handlerNumber(DddHandle* description, WORD id, WORD* out) {
+    WORD type = 0;
+    INT32 size = 0;
+    void* value = nullptr;
+    if (Setting_GetByHandler(description, id, &type, &size, &value) != 1) return false;
+    const bool number = type != 6 && type != 9;
+    if (number) *out = WORD(Value_ReadLong(value, type));
+    Setting_FreeByHandler(id, value, type);
+    return number;
+}
+
+// The description's model code, from its default block: a description that does not name the
+// setting leaves it 0 there.
 bool descriptionModelCode(DddHandle* description, WORD* code) {
     auto block = newBlock();
     UINT64 v = 0;
@@ -83,6 +96,27 @@ bool descriptionModelCode(DddHandle* description, WORD* code) {
     *code = WORD(v);
     return true;
 }
+
+// The version words and model name a device mode of this description carries.
+bool descriptionDevmodeInfo(DddHandle* description, DevmodeVersionInfo* info) {
+    *info = DevmodeVersionInfo{};
+    if (!handlerNumber(description, 4, &info->dmSize) || !handlerNumber(description, 2, &info->dmSpecVersion) ||
+        !handlerNumber(description, 0x102, &info->revision) || !handlerNumber(description, 5, &info->dmDriverExtra) ||
+        !handlerNumber(description, 0x101, &info->format))
+        return false;
+    WORD type = 0;
+    INT32 size = 0;
+    void* value = nullptr;
+    if (Setting_GetByHandler(description, 0x103, &type, &size, &value) != 1) return false;
+    if (type == 6 && value) {
+        const WCHAR* name = static_cast<const WCHAR*>(value);
+        for (size_t i = 0; i < 31 && name[i]; ++i) info->model[i] = name[i];
+    }
+    Setting_FreeByHandler(0x103, value, type);
+    return type == 6;
+}
+
+
 
 bool bitSet(WORD id, DrvDevmode* dm, PrinterDataBlock* pd) {
     UINT64 v = 0;
@@ -97,12 +131,12 @@ bool applyDevmodeFixes(LPCWSTR printerName, DddHandle* description, const Devmod
     WORD model = 0;
     // A: the first class of models keeps its own 0x10F.
     if (!descriptionModelCode(description, &model)) return false;
-    if (modelClass(model) == 0x20 && !Setting_ResetToDefault(description, out, nullptr, 0x10F, printerName))
+    if (modelClass(model) == 0x20 && !Setting_ApplyHandler(description, out, 0x10F, nullptr))
         return false;
     // B: a zero 0x15E was never set.
     UINT64 v = 0;
     if (getNumber(0x15E, old, nullptr, &v) && v == 0 &&
-        !Setting_ResetToDefault(description, out, nullptr, 0x15E, printerName))
+        !Setting_ApplyHandler(description, out, 0x15E, nullptr))
         return false;
     // C, D: two bits became one byte each.
     if (o <= 20484) {
@@ -178,7 +212,7 @@ bool applyBlockFixes(const BlockVersionInfo* oldInfo, PrinterDataBlock* old, Pri
     const WORD cls = modelClass(model);
     UINT64 v = 0;
     if (o == 20482 && getNumber(0x1426, nullptr, out, &v) && v == 0 &&
-        !Setting_ResetToDefault(description, nullptr, out, 0x1426, u"DummyName"))
+        !Setting_ApplyHandler(description, nullptr, 0x1426, out))
         return false;
     if (o < 20497 && bitSet(0x1005, nullptr, old)) {
         BYTE value;
@@ -215,12 +249,12 @@ bool applyBlockFixes(const BlockVersionInfo* oldInfo, PrinterDataBlock* old, Pri
         if (!getNumber(0x1407, nullptr, old, &kind)) return false;
         if (!setNumber(0x142B, nullptr, out, kind == 5 || kind == 6 ? 1 : 0)) return false;
         if (kind == 1 && !setNumber(0x1407, nullptr, out, 7)) return false;
-        if (kind == 5 && (!Setting_ResetToDefault(description, nullptr, out, 0x1407, u"DummyName") ||
+        if (kind == 5 && (!Setting_ApplyHandler(description, nullptr, 0x1407, out) ||
                           !setNumber(0x143A, nullptr, out, 7)))
             return false;
     }
-    if (!Setting_ResetToDefault(description, nullptr, out, 0x1021, u"DummyName") ||
-        !Setting_ResetToDefault(description, nullptr, out, 0x1421, u"DummyName"))
+    if (!Setting_ApplyHandler(description, nullptr, 0x1021, out) ||
+        !Setting_ApplyHandler(description, nullptr, 0x1421, out))
         return false;
     if (o <= 20543 && !setNumber(0x110A, nullptr, out, bitSet(0x1001, nullptr, old) ? 1 : 0)) return false;
     return true;
@@ -243,26 +277,6 @@ void Devmode_Copy(DrvDevmode* dst, const DrvDevmode* src, int kind) {
 
 void Devmode_Clear(DrvDevmode* buf, int kind) {
     if (buf) std::memset(buf, 0, Devmode_Size(kind));
-}
-
-int Setting_ResetToDefault(DddHandle* description, DrvDevmode* devmode, PrinterDataBlock* printerData, WORD id,
-                           LPCWSTR deviceName) {
-    const FeatureEntry* entry = FeatureHandler_Find(id);
-    if (!entry) return 0;
-    void* value = nullptr;
-    WORD type = 0;
-    INT32 size = 0;
-    int err = 0;
-    if (!Setting_GetDefault(description, printerData, deviceName, entry, &value, &type, &size, &err)) {
-        if (err != 2) return 0;
-        // A setting the description lacks is zero in a fresh record, as the defaults filler leaves it.
-        if (setNumber(id, devmode, printerData, 0)) return 1;
-        const BYTE empty[2] = {};
-        return setTextField(id, devmode, printerData, empty, 2) ? 1 : 0;
-    }
-    int ok = Setting_SetValue(id, devmode, printerData, size, type, value);
-    Setting_FreeHandlerValue(entry, value, type);
-    return ok;
 }
 
 // --- device modes ---
@@ -316,7 +330,7 @@ int Devmode_Upgrade(const void* src, DWORD srcBytes, DrvDevmode* dst, LPCWSTR pr
     if (!readDevmodeInfo(bytes, srcBytes, &old) || old.dmDriverExtra < 69) return replace();
     // The record is taken as far as it says it reaches and the caller's bytes go, no further.
     const DWORD present = std::min<DWORD>(srcBytes, DWORD(old.dmSize) + old.dmDriverExtra);
-    if (!readDevmodeInfo(reinterpret_cast<const BYTE*>(defaults.get()), kDrvWorkingSize, &desc)) return replace();
+    if (!descriptionDevmodeInfo(description, &desc)) return replace();
     if (old.dmSize != desc.dmSize || old.dmSpecVersion != desc.dmSpecVersion || !sameModel(old.model, desc.model) ||
         desc.revision < old.revision)
         return replace();
@@ -393,7 +407,7 @@ int PrinterData_ConvertOld(const BlockVersionInfo* oldInfo, const PrinterDataBlo
             !setNumber(0x200D, nullptr, out, stream == 0 ? 0x01010501u : 0x01010702u))
             return 0;
     }
-    if (o <= 16388 && !Setting_ResetToDefault(description, nullptr, out, 0x200E, u"DummyName")) return 0;
+    if (o <= 16388 && !Setting_ApplyHandler(description, nullptr, 0x200E, out)) return 0;
     if (o < 16390) {
         for (WORD i = 0; i < 5; ++i) {
             if (!setNumber(WORD(0x1701 + i), nullptr, out, word(old->bytes, 896 + 2 * size_t(i))) ||

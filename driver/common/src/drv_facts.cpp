@@ -7,6 +7,7 @@
 #include "drvdma.h"
 #include "drvhelpers.h"
 #include "drvmem.h"
+#include "wtext.h"
 
 namespace {
 
@@ -138,7 +139,14 @@ void User_GetName(WCHAR* buffer, DWORD* size) {
     if (!buffer || !size || !*size) return;
     DWORD units = *size;
     bool ok = GetUserNameW(buffer, &units) != 0;
-    bool service = ok && (!std::memcmp(buffer, u"System", 14) || !std::memcmp(buffer, u"SYSTEM", 14));
+    // The service account's name exactly, compared within what the call wrote.
+    auto named = [&](const WCHAR* account) {
+        DWORD i = 0;
+        for (; i < *size && buffer[i] && buffer[i] == account[i]; ++i) {
+        }
+        return i < *size && buffer[i] == 0 && account[i] == 0;
+    };
+    bool service = ok && (named(WTEXT("System")) || named(WTEXT("SYSTEM")));
     if (ok && !service) return;
     HKEY key = nullptr;
     DWORD bytes = *size * sizeof(WCHAR);

@@ -8,6 +8,7 @@
 
 #include "drvhelpers.h"
 #include "drvmem.h"
+#include "wtext.h"
 
 namespace {
 
@@ -57,8 +58,11 @@ int File_IsOlderThan(LPCWSTR path, DWORD seconds) {
 }
 
 int Ie_IsProtectedModeIn(LPCWSTR moduleName) {
-    // Every platform this driver installs on (driver directory version 3) is 6.0 or later,
-    // where the browser's protected mode exists.
+    // The browser's protected mode exists from platform version 6.0 on; an older platform
+    // answers no without loading anything.
+    OSVERSIONINFOW version{};
+    version.dwOSVersionInfoSize = sizeof version;
+    if (!GetVersionExW(&version) || version.dwMajorVersion < 6) return 0;
     HMODULE module = LoadLibraryExW(moduleName, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
     if (!module) return 0;
     BOOL inProtectedMode = FALSE;

@@ -25,7 +25,6 @@ struct TraceState {
     DWORD flags = 0;
     WORD ids[kMaxFilter] = {};
     WORD idCount = 0;
-    bool pathBuilt = false;
     WCHAR logPath[MAX_PATH] = {};
     HANDLE log = INVALID_HANDLE_VALUE;
     int openCount = 0;
@@ -113,21 +112,19 @@ bool ensureDirectory(const WCHAR* path) {
 
 bool openLog() {
     if (!(flags() & kTraceOn) || (g.flags & kTraceToDebugger)) return true;
-    if (!g.pathBuilt) {
-        static constexpr WCHAR kDir[] = u"c:\\DEBUG_LOG", kSub[] = u"\\WIN2000", kFile[] = u"\\DDI_FAXUI_TRACE_LOG.txt";
-        size_t used = 0;
-        g.logPath[0] = 0;
-        append(g.logPath, &used, kDir);
-        if (!ensureDirectory(g.logPath)) return false;
-        append(g.logPath, &used, kSub);
-        if (!ensureDirectory(g.logPath)) return false;
-        append(g.logPath, &used, kFile);
-        g.pathBuilt = true;
-    }
     if (g.log != INVALID_HANDLE_VALUE) {
         ++g.openCount;
         return true;
     }
+    // The folders are made at every opening: someone may have removed them since the last.
+    static constexpr WCHAR kDir[] = u"c:\\DEBUG_LOG", kSub[] = u"\\WIN2000", kFile[] = u"\\DDI_FAXUI_TRACE_LOG.txt";
+    size_t used = 0;
+    g.logPath[0] = 0;
+    append(g.logPath, &used, kDir);
+    if (!ensureDirectory(g.logPath)) return false;
+    append(g.logPath, &used, kSub);
+    if (!ensureDirectory(g.logPath)) return false;
+    append(g.logPath, &used, kFile);
     // The log tells what the driver did for the user: only its owner may read it.
     PSECURITY_DESCRIPTOR ownerOnly = nullptr;
     if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(u"D:P(A;;GA;;;OW)", SDDL_REVISION_1, &ownerOnly,
@@ -316,7 +313,7 @@ int Trace_DumpPublic(LPCWSTR title, const DrvDevmode* devmode) {
     std::memcpy(form, d.dmFormName, 64);
     name[32] = form[32] = 0;
     auto u = [](SHORT v) { return unsigned(WORD(v)); };
-    emit(title ? title : u"\r\n<PublicDevmode>");
+    emit(u"%s", title ? title : u"\r\n<PublicDevmode>");
     emit(u"dmDeviceName       =%s", name);
     emit(u"dmSpecVersion      =%d", unsigned(d.dmSpecVersion));
     emit(u"dmDriverVersion    =%d", unsigned(d.dmDriverVersion));
@@ -363,7 +360,7 @@ int Trace_DumpSetting(LPCWSTR title, DrvDevmode* devmode, WORD functionId) {
     INT32 size = 0;
     if (DrvDmaGetValue(functionId, devmode, nullptr, &kind, &size, &value) != kDmaOk) return 0;
     openLog();
-    emit(title ? title : u"\r\n<PrivateDevmode>");
+    emit(u"%s", title ? title : u"\r\n<PrivateDevmode>");
     if (Trace_IsSecretSetting(functionId)) {
         WCHAR first[2];
         copyText(value, first, 2);
@@ -400,7 +397,7 @@ int Trace_DumpFields(LPCWSTR title, const DrvDevmode* devmode) {
         {u"dmPanningHeight", 0x10000000},
     };
     openLog();
-    emit(title ? title : u"\r\n<dmFields>");
+    emit(u"%s", title ? title : u"\r\n<dmFields>");
     for (const auto& f : kFields) emit(u"%s = %s", f.name, (devmode->pub.dmFields & f.bit) ? u"ON" : u"OFF");
     releaseLog();
     return 1;

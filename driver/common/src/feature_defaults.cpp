@@ -398,8 +398,12 @@ const FeatureEntry* FeatureHandler_Find(WORD id) {
     return nullptr;
 }
 
-int Setting_GetDefault(DddHandle* handle, PrinterDataBlock* printerData, LPCWSTR deviceName, const FeatureEntry* entry,
-                       void** value, WORD* type, INT32* size, int* err) {
+namespace {
+
+// The handler's or the description's default of one entry; the configuration profile's value
+// replaces it only for the filler's defaults.
+int defaultOf(DddHandle* handle, PrinterDataBlock* printerData, LPCWSTR deviceName, const FeatureEntry* entry,
+              bool withProfile, void** value, WORD* type, INT32* size, int* err) {
     if (err) *err = 1;
     if (!entry || !value || !type || !size) return 0;
     *value = nullptr;
@@ -449,7 +453,7 @@ int Setting_GetDefault(DddHandle* handle, PrinterDataBlock* printerData, LPCWSTR
         }
         n = INT32(Value_Size(t == 6 ? static_cast<const void*>(&out) : nullptr, t, -1));
     }
-    if (handle && handle->cfgProfile && t != 6 && t != 9) {
+    if (withProfile && handle && handle->cfgProfile && t != 6 && t != 9) {
         DWORD slot = 0;
         if (Profile_GetOverride(entry->id, handle->cfgProfile, &slot, BYTE(t))) std::memcpy(out, &slot, 4);
     }
@@ -458,6 +462,37 @@ int Setting_GetDefault(DddHandle* handle, PrinterDataBlock* printerData, LPCWSTR
     *size = n;
     if (err) *err = 0;
     return 1;
+}
+
+}  // namespace
+
+int Setting_GetDefault(DddHandle* handle, PrinterDataBlock* printerData, LPCWSTR deviceName, const FeatureEntry* entry,
+                       void** value, WORD* type, INT32* size, int* err) {
+    return defaultOf(handle, printerData, deviceName, entry, true, value, type, size, err);
+}
+
+int Setting_GetByHandler(DddHandle* handle, WORD id, WORD* type, INT32* size, void** value) {
+    if (value) *value = nullptr;
+    const FeatureEntry* entry = FeatureHandler_Find(id);
+    if (!entry || !type || !size || !value) return -1;
+    int err = 0;
+    if (defaultOf(handle, nullptr, nullptr, entry, false, value, type, size, &err)) return 1;
+    return err == 2 ? 2 : -1;
+}
+
+void Setting_FreeByHandler(WORD id, void* value, WORD type) {
+    Setting_FreeHandlerValue(FeatureHandler_Find(id), value, type);
+}
+
+int Setting_ApplyHandler(DddHandle* handle, DrvDevmode* devmode, WORD id, PrinterDataBlock* printerData) {
+    void* value = nullptr;
+    WORD type = 0;
+    INT32 size = 0;
+    // A setting without a default keeps what the record holds.
+    if (Setting_GetByHandler(handle, id, &type, &size, &value) != 1) return 1;
+    int ok = Setting_SetValue(id, devmode, printerData, size, type, value);
+    Setting_FreeByHandler(id, value, type);
+    return ok;
 }
 
 int Setting_SetValue(WORD id, DrvDevmode* devmode, PrinterDataBlock* printerData, INT32 size, WORD type,

@@ -34,16 +34,18 @@ constexpr SHORT kCodes[12][2] = {{0, 0}, {3, 2}, {5, 3}, {7, 4}, {1, 1},    {4, 
 
 }  // namespace
 
-int PosTable_Match(const PosRow* rows, int count, const PositionRequest* request, SHORT* out) {
+int PosTable_Match(int useFirst, const PosRow* rows, int count, const PositionRequest* request, SHORT* out) {
     if (!rows || !request || !out) return 1;
+    int found = 1;
     for (int i = 0; i < count; ++i) {
         if (rows[i].group != kPosGroupA && rows[i].group != kPosGroupB) return 1;
         if (rows[i].side == request->side && inGroup(rows[i].group, request->cls)) {
             *out = rows[i].value;
-            return 0;
+            found = 0;
+            if (useFirst) break;
         }
     }
-    return 1;
+    return found;
 }
 
 int PosTable_Build(const PositionRequest* request, SHORT* out) {
@@ -53,7 +55,7 @@ int PosTable_Build(const PositionRequest* request, SHORT* out) {
         return 0;
     }
     if (request->code > 4) return 1;
-    return PosTable_Match(kModes[request->code - 1], 4, request, out);
+    return PosTable_Match(1, kModes[request->code - 1], 4, request, out);
 }
 
 int PosTable_BuildFor(WORD settingId, const PositionRequest* request, SHORT* out) {

@@ -15,6 +15,7 @@
 #include "ddd_access.h"
 #include "drvhelpers.h"
 #include "ddd_exercise.h"
+#include "ddd_settings.h"
 #include "model_fixture.h"
 #include "drvmem.h"
 
@@ -387,7 +388,7 @@ TEST_F(DddOpenByPrinter, ConfigurationFileIsBesideTheModule) {
     DddHandle* h = Ddd_Open(printerWith(u"M714e", u"M714E.DDD"));
     ASSERT_NE(h, nullptr);
     WCHAR* cfg = Ddd_GetCfgPath(h);
-    EXPECT_EQ(text(cfg), std::u16string(dir) + u"M714ERES.cfg");
+    EXPECT_EQ(text(cfg), std::u16string(dir) + u"M714E.cfg");  // named after the description, not its secondary file
     Mem_Free(cfg);
     EXPECT_EQ(Ddd_GetCfgPath(nullptr), nullptr);
     Ddd_Close(h);
@@ -452,7 +453,14 @@ TEST_F(SmallDescription, StoredCountsAndNoSecondary) {
     EXPECT_EQ(Ddd_GetNumber(handle->main, 3, 2, 4), 50u);
     EXPECT_EQ(Ddd_GetNumber(handle->main, 26, 4, 0), 0x12345678u);  // found past entry 3's stored count
     EXPECT_EQ(Ddd_GetNumber(handle->main, 41, 2, 0), 1u);
-    EXPECT_EQ(Ddd_GetCfgPath(handle), nullptr);  // no secondary name, so no configuration file
+    // A description without a secondary file has its configuration file all the same.
+    Module_InitPaths(GetModuleHandleW(nullptr), nullptr);
+    WCHAR dir[MAX_PATH];
+    ASSERT_EQ(Module_GetDirectory(dir, sizeof(dir)), 1);
+    WCHAR* cfg = Ddd_GetCfgPath(handle);
+    EXPECT_EQ(text(cfg), std::u16string(dir) + u"SMALL.cfg");
+    Mem_Free(cfg);
+    Module_ReleaseAll();
 }
 
 TEST_F(SmallDescription, ReferencesResolveThroughTheStringModule) {
@@ -490,6 +498,73 @@ TEST_F(SmallDescription, PaperTrailingFieldByFormat) {
         EXPECT_EQ(paper->slots[1][1].b, 45);  // the offsets still line up
         DddValue_Free(&v, -1);
     }
+}
+
+// Option tables name option records by identifier, whatever their rows in the record index.
+TEST_F(SmallDescription, OptionTablesNameRecordIdentifiers) {
+    install("OPTIONIDS.DDD", false);
+    const struct {
+        WORD id;
+        UINT64 value;
+        const char16_t* name;  // null: no option holds the value
+        WORD paper;            // the linked paper's code, 0 for none
+    } cases[] = {
+        {7, 1, u"Portrait", 0}, {7, 2, u"Landscape", 0}, {7, 9, nullptr, 0},
+        {8, 9, u"A4", 9},       {8, 1, u"Letter", 1},    {8, 2, nullptr, 0},
+        {4100, 0, u"Off", 0},   {4100, 1, u"On", 0},     {4100, 2, nullptr, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.id << " = " << c.value);
+        WORD kind = 0;
+        DddValue* option = nullptr;
+        WORD r = Ddd_QuerySetting(0, handle->main, handle->secondary, c.id, &c.value, &kind, &option);
+        WCHAR* name = nullptr;
+        WORD textResult = Ddd_GetSettingText(handle->main, handle->secondary, c.id, &c.value, &name);
+        int err = -1;
+        WORD linkKind = 0;
+        DddValue* linked = Feature_GetLinkedRecord(handle, c.id, &c.value, &linkKind, &err);
+        if (c.name) {
+            ASSERT_EQ(r, kDddOk);
+            EXPECT_EQ(kind, c.id == 4100 ? 13 : 14);
+            EXPECT_EQ(text(DddValue_GetText(option)), c.name);
+            ASSERT_EQ(textResult, kDddOk);
+            EXPECT_EQ(text(name), c.name);
+            EXPECT_EQ(Feature_IsChoice(handle, c.id, &c.value), 1);
+        } else {
+            EXPECT_EQ(r, kDddNotFound);
+            EXPECT_EQ(option, nullptr);
+            EXPECT_EQ(textResult, kDddNotFound);
+            EXPECT_EQ(Feature_IsChoice(handle, c.id, &c.value), 0);
+        }
+        if (c.paper) {
+            ASSERT_NE(linked, nullptr);
+            EXPECT_EQ(linkKind, 10);
+            EXPECT_EQ(linked->id, c.paper);
+        } else {
+            EXPECT_EQ(linked, nullptr);
+            EXPECT_EQ(err, 2);  // no link, or no option with the value
+        }
+        DddValue_Free(&option, -1);
+        DddValue_Free(&linked, -1);
+        Mem_Free(name);
+    }
+    // Options by number and the default follow the same table.
+    const struct {
+        WORD id, n;
+        const char16_t* name;
+    } numbered[] = {{7, 1, u"Portrait"}, {7, 2, u"Landscape"}, {8, 1, u"A4"}, {8, 2, u"Letter"}, {4100, 2, u"On"}};
+    for (const auto& c : numbered) {
+        DddValue* option = nullptr;
+        ASSERT_EQ(Ddd_QuerySettingOption(0, handle->main, handle->secondary, c.id, c.n, nullptr, &option), kDddOk)
+            << c.id << " " << c.n;
+        EXPECT_EQ(text(DddValue_GetText(option)), c.name) << c.id << " " << c.n;
+        DddValue_Free(&option, -1);
+    }
+    UINT64 value = 0;
+    BYTE type = 0;
+    int err = 0;
+    ASSERT_EQ(Feature_GetValue(handle, 7, &value, &type, &err), 1);
+    EXPECT_EQ(value, 2u);  // the second option, Landscape
 }
 
 // --- corrupt and truncated descriptions, read from memory ---

@@ -61,6 +61,39 @@ protected:
     WORD revision = 0;
 };
 
+// The handler lookup the migration resets through: defaults without a device name, a block or
+// the profile; a setting the description lacks is reported and left as the record holds it.
+TEST_F(Upgrades, HandlerDefaultsAndTheirWrite) {
+    const struct {
+        WORD id;
+        int found;
+        WORD type;
+        LONG number;  // for numbers
+    } cases[] = {{4, 1, 3, 220}, {2, 1, 3, 1025}, {0x200B, 1, 3, 4098}, {0x103, 1, 6, 0}, {0x1407, 2, 0, 0},
+                 {0x7FFF, -1, 0, 0}};
+    for (const auto& c : cases) {
+        WORD type = 0;
+        INT32 size = 0;
+        void* value = nullptr;
+        EXPECT_EQ(Setting_GetByHandler(description, c.id, &type, &size, &value), c.found) << std::hex << c.id;
+        if (c.found == 1) {
+            EXPECT_EQ(type, c.type) << std::hex << c.id;
+            if (type != 6) {
+                EXPECT_EQ(Value_ReadLong(value, type), c.number) << std::hex << c.id;
+            }
+        } else {
+            EXPECT_EQ(value, nullptr);
+        }
+        Setting_FreeByHandler(c.id, value, type);
+    }
+    auto pd = std::make_unique<PrinterDataBlock>();
+    set(0x1407, nullptr, pd.get(), 5);
+    EXPECT_EQ(Setting_ApplyHandler(description, nullptr, 0x1407, pd.get()), 1);
+    EXPECT_EQ(get(0x1407, nullptr, pd.get()), 5u);  // no default: nothing written
+    EXPECT_EQ(Setting_ApplyHandler(description, nullptr, 0x200B, pd.get()), 1);
+    EXPECT_EQ(get(0x200B, nullptr, pd.get()), 4098u);
+}
+
 TEST_F(Upgrades, DeviceModeClassification) {
     struct Case {
         const char* what;
@@ -312,7 +345,14 @@ TEST_F(Upgrades, DeviceModeOfTheJobAndOfThePrinter) {
 
 TEST_F(Upgrades, BlockFixesByFormat) {
     const WORD blockRevision = WORD(get(0x200B, nullptr, block.get()));
-    const UINT64 default1407 = get(0x1407, nullptr, block.get());
+    // Resetting 0x1407 writes the description's default through its handler; without one the
+    // old value stays.
+    WORD type1407 = 0;
+    INT32 size1407 = 0;
+    void* value1407 = nullptr;
+    const int found1407 = Setting_GetByHandler(description, 0x1407, &type1407, &size1407, &value1407);
+    const UINT64 default1407 = found1407 == 1 ? UINT64(Value_ReadLong(value1407, type1407)) : 5;
+    Setting_FreeByHandler(0x1407, value1407, type1407);
     const UINT64 default110A = get(0x110A, nullptr, block.get());
     struct Case {
         WORD format;

@@ -351,10 +351,72 @@ TEST(FileAge, OlderThanByTheClock) {
     plat::setClock(nullptr);
 }
 
-TEST(BrowserProtectedMode, AskedOfTheFrameModule) {
+// Sets a host setting for one case and puts the old one back.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        setenv(name, value, 1);
+    }
+    ~ScopedEnv() {
+        if (old_.empty()) unsetenv(name_);
+        else setenv(name_, old_.c_str(), 1);
+    }
+
+private:
+    const char* name_;
+    std::string old_;
+};
+
+TEST(BrowserProtectedMode, AskedOfTheFrameModuleFromVersionSix) {
     EXPECT_EQ(Ie_IsProtectedMode(), 0);  // no browser on this machine
-    EXPECT_EQ(Ie_IsProtectedModeIn(u"ie_test_protected.dll"), 1);
     EXPECT_EQ(Ie_IsProtectedModeIn(u"drv_test_resmod.dll"), 0);  // loads, but has no answer
+    const struct {
+        const char* version;
+        int answer;
+    } cases[] = {{"6.0", 1}, {"10.0", 1}, {"5.1", 0}, {"4.0 9x", 0}};
+    for (const auto& c : cases) {
+        ScopedEnv version("M714E_WINVER", c.version);
+        EXPECT_EQ(Ie_IsProtectedModeIn(u"ie_test_protected.dll"), c.answer) << c.version;
+    }
+}
+
+TEST(UserName, ServiceAccountFallsBackWithinTheCallersBuffer) {
+    const struct {
+        const char* user;
+        const char* defaultUser;  // the Winlogon value, or null for none
+        DWORD size;
+        const char16_t* expected;
+    } cases[] = {
+        {"Al", nullptr, 3, u"Al"},  // a buffer shorter than the service account's name
+        {"Systemx", nullptr, 16, u"Systemx"},
+        {"Syst", nullptr, 5, u"Syst"},
+        {"SYSTEM", "Operator", 16, u"Operator"},
+        {"System", "Operator", 5, u"Unkn"},  // a value longer than the buffer is not read
+        {"System", nullptr, 16, u"UnknownUser"},
+        {"SYSTEM", nullptr, 4, u"Unk"},
+    };
+    for (const auto& c : cases) {
+        ScopedEnv user("M714E_USER", c.user);
+        HKEY key = nullptr;
+        const WCHAR kWinlogon[] = u"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon";
+        if (c.defaultUser) {
+            ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, kWinlogon, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                                      nullptr),
+                      ERROR_SUCCESS);
+            std::u16string v(c.defaultUser, c.defaultUser + std::strlen(c.defaultUser));
+            ASSERT_EQ(RegSetValueExW(key, u"DefaultUserName", 0, REG_SZ, reinterpret_cast<const BYTE*>(v.c_str()),
+                                     DWORD((v.size() + 1) * 2)),
+                      ERROR_SUCCESS);
+            RegCloseKey(key);
+        }
+        // A block of exactly the caller's size, so a read past it is caught.
+        std::vector<WCHAR> buffer(c.size, u'#');
+        DWORD size = c.size;
+        User_GetName(buffer.data(), &size);
+        EXPECT_EQ(std::u16string(buffer.data()), c.expected) << c.user << " " << c.size;
+        if (c.defaultUser) RegDeleteKeyW(HKEY_LOCAL_MACHINE, kWinlogon);
+    }
 }
 
 TEST(PrinterInfo, FromTheSpooler) {

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "test_child.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -155,8 +157,15 @@ TEST_F(JobHeader, TrailerAndUelOfThePjlDialect) {
     EXPECT_EQ(Pjl_LineEnd(nullptr), kJobNoBuffer);
 }
 
+// The text's code set is settled once per process, so the old system's job is built in a
+// process of its own.
 TEST_F(JobHeader, AnsiModeOnTheOldConsumerSystem) {
-    setenv("M714E_WINVER", "4.0 9x", 1);
+    if (!m714e::test::isChild()) {
+        pid_t child = m714e::test::spawnChild("JobHeader.AnsiModeOnTheOldConsumerSystem", {"M714E_WINVER=4.0 9x"});
+        ASSERT_GT(child, 0);
+        EXPECT_EQ(m714e::test::waitChild(child), 0);
+        return;
+    }
     input.documentName = u"Caf\u00e9";
     const std::string ansi = header(model);
     EXPECT_EQ(ansi.substr(0, kUel.size() + 22), kUel + "@PJL COMMENT DATE=03/1");

@@ -188,7 +188,7 @@ TEST_F(Forms, RecordsByNumberAndByNameAreWholeBlocks) {
 
 TEST_F(Forms, PaperListOfTheModel) {
     HANDLE printer = printerWith(u"M714E.DDD");
-    config("M714ERES.cfg", "[DME,1]\nformdb.mode=1\n");
+    config("M714E.cfg", "[DME,1]\nformdb.mode=1\n");
     userForms(1);
     ASSERT_EQ(open(printer), 1);
     ASSERT_TRUE(DmeProfile_FormDbOn(handle->dmeProfile));
@@ -234,7 +234,7 @@ TEST_F(Forms, NoListUnlessTheConfigurationAndThePrinterAskForIt) {
     } cases[] = {{nullptr, 1}, {"[DME,1]\nformdb.mode=0\n", 1}, {"[DME,1]\nformdb.mode=1x\n", 1},
                  {"[DME,2]\nformdb.mode=1\n", 1}, {"[DME,1]\nformdb.mode=1\n", 0}};
     for (const Case& c : cases) {
-        if (c.config) config("M714ERES.cfg", c.config);
+        if (c.config) config("M714E.cfg", c.config);
         userForms(c.setting);
         EXPECT_EQ(open(printer), 1) << (c.config ? c.config : "no file");
         EXPECT_EQ(PaperList_Has(handle), 0);
@@ -253,7 +253,7 @@ protected:
     void SetUp() override {
         Forms::SetUp();
         printer = printerWith(u"FORMLIST.DDD");
-        config("FORMRES.cfg", "[DME,1]\nformdb.mode=1\n");
+        config("FORMLIST.cfg", "[DME,1]\nformdb.mode=1\n");
         userForms(1);
         addForm(printer, u"Photo 4x6", 101600, 152400, 4200);  // named like a paper, fits the range
         addForm(printer, u"Card 110x150", 110000, 150000);

@@ -48,7 +48,23 @@ TEST(PositionCodes, RowWithAnotherGroupStopsTheMatch) {
     const PosRow rows[] = {{1, 3, 9}, {1, kPosGroupA, 4}};
     PositionRequest r{1, 1, 1};
     SHORT out = 0;
-    EXPECT_EQ(PosTable_Match(rows, 2, &r, &out), 1);
-    EXPECT_EQ(PosTable_Match(rows + 1, 1, &r, &out), 0);
+    EXPECT_EQ(PosTable_Match(1, rows, 2, &r, &out), 1);
+    EXPECT_EQ(PosTable_Match(1, rows + 1, 1, &r, &out), 0);
     EXPECT_EQ(out, 4);
+}
+
+TEST(PositionCodes, FlagChoosesTheFirstOrTheLastMatchingRow) {
+    const PosRow rows[] = {{1, kPosGroupB, 7}, {1, kPosGroupA, 4}, {2, kPosGroupA, 6}, {1, kPosGroupA, 5}};
+    const struct {
+        int useFirst;
+        WORD side, cls;
+        int result;
+        SHORT out;
+    } cases[] = {{1, 1, 16, 0, 4}, {0, 1, 16, 0, 5}, {1, 2, 4, 0, 6}, {0, 2, 4, 0, 6}, {0, 2, 2, 1, -3}};
+    for (const auto& c : cases) {
+        PositionRequest r{c.side, c.cls, 1};
+        SHORT out = -3;
+        EXPECT_EQ(PosTable_Match(c.useFirst, rows, 4, &r, &out), c.result) << c.useFirst << " " << c.side;
+        EXPECT_EQ(out, c.out) << c.useFirst << " " << c.side << " " << c.cls;
+    }
 }

@@ -2,12 +2,15 @@
 // and the applicability rules of settings.
 #include <gtest/gtest.h>
 
+#include "test_child.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "dmatable.h"
 #include "drvdma.h"
@@ -101,8 +104,19 @@ struct VersionCase {
 
 class Versions : public ::testing::TestWithParam<VersionCase> {};
 
+// Two of the answers are kept for the life of the process, so each version is asked in a
+// process of its own.
 TEST_P(Versions, ProbesFollowTheHostVersion) {
     const VersionCase& c = GetParam();
+    if (!m714e::test::isChild()) {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::vector<std::string> env;
+        if (c.setting) env.push_back(std::string("M714E_WINVER=") + c.setting);
+        pid_t child = m714e::test::spawnChild(std::string(info->test_suite_name()) + "." + info->name(), env);
+        ASSERT_GT(child, 0);
+        EXPECT_EQ(m714e::test::waitChild(child), 0);
+        return;
+    }
     if (c.setting) setenv("M714E_WINVER", c.setting, 1);
     WORD code = 0xFFFF;
     EXPECT_EQ(Os_GetPlatformCode(&code), c.platformResult);

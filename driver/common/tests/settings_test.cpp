@@ -9,6 +9,7 @@
 #include "drvhelpers.h"
 #include "drvmem.h"
 #include "model_fixture.h"
+#include "test_child.h"
 
 using model_fixture::ModelDescription;
 using model_fixture::text;
@@ -138,8 +139,16 @@ TEST_F(ModelDescription, PaperDefaultFollowsLetterCountries) {
     Mem_Free(value);
 }
 
+// The paper region is settled once per process, so the German user is asked in a process of
+// its own.
 TEST_F(ModelDescription, PaperDefaultStaysOutsideLetterCountries) {
-    setenv("M714E_LOCALE", "0407", 1);
+    if (!m714e::test::isChild()) {
+        pid_t child = m714e::test::spawnChild("ModelDescription.PaperDefaultStaysOutsideLetterCountries",
+                                              {"M714E_LOCALE=0407"});
+        ASSERT_GT(child, 0);
+        EXPECT_EQ(m714e::test::waitChild(child), 0);
+        return;
+    }
     void* value = nullptr;
     BYTE type = 0;
     ASSERT_EQ(Ddd_GetSettingValue(handle->main, handle->secondary, 8, &value, &type), kDddOk);

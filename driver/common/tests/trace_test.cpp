@@ -51,6 +51,8 @@ protected:
         WCHAR dir[MAX_PATH];
         ASSERT_EQ(Module_GetDirectory(dir, sizeof dir), 1);
         ASSERT_EQ(std::u16string(dir), u"C:\\drv\\");
+        // The configuration is read once per process: each case starts from its own folder's.
+        Trace_Reload();
     }
     void TearDown() override {
         if (loaded) DmaLib_Release();
@@ -197,6 +199,15 @@ TEST_F(Trace, PublicAndFieldDumps) {
     EXPECT_NE(log.find("dmOrientation = ON\r\ndmPaperSize = ON\r\ndmPaperLength = OFF\r\n"), std::string::npos);
     EXPECT_NE(log.find("dmPanningHeight = OFF\r\n"), std::string::npos);
     EXPECT_NE(log.find("lpdevmode = NULL\r\n"), std::string::npos);
+
+    // A caller's title is text, never a format: its % signs stand as they are.
+    EXPECT_EQ(Trace_DumpPublic(u"<100%s %d%n public>", dm.get()), 1);
+    EXPECT_EQ(Trace_DumpFields(u"<%s%s fields>", dm.get()), 1);
+    EXPECT_EQ(Trace_DumpSetting(u"<%x%s setting>", dm.get(), 7), 1);
+    log = readAll(logFile());
+    EXPECT_NE(log.find("<100%s %d%n public>\r\ndmDeviceName       ="), std::string::npos);
+    EXPECT_NE(log.find("<%s%s fields>\r\ndmOrientation = ON"), std::string::npos);
+    EXPECT_NE(log.find("<%x%s setting>\r\nFunctionID:7(0x7)"), std::string::npos);
 }
 
 }  // namespace

@@ -142,6 +142,8 @@ TEST(TempFiles, ReadAndSeekStayInsideTheWrittenData) {
 }
 
 TEST(TempFiles, RegistrationKeyAndTimeStamp) {
+    // The root is the process's: this case starts from the default and leaves it so.
+    ASSERT_EQ(TempRegistry_SetRoot(kTempRegistryDefaultRoot), 0);
     ASSERT_EQ(TempRegistry_Add(u"C:\\TEMP\\x.tmp"), 0);
     std::u16string key = std::u16string(kTempRegistryDefaultRoot) + u"TempFile\\C:/TEMP/x.tmp";
     HKEY k = nullptr;
@@ -165,6 +167,7 @@ TEST(TempFiles, RegistrationKeyAndTimeStamp) {
     EXPECT_EQ(std::u16string(TempRegistry_GetRoot()), kTempRegistryDefaultRoot);
     EXPECT_EQ(TempRegistry_SetRoot(u"Software\\Other"), 0);
     EXPECT_EQ(std::u16string(TempRegistry_GetRoot()), u"Software\\Other\\");
+    EXPECT_EQ(TempRegistry_SetRoot(kTempRegistryDefaultRoot), 0);
     // A path too long for the key buffer is refused rather than cut.
     EXPECT_EQ(TempRegistry_Add((u"C:\\" + std::u16string(250, u'p')).c_str()), -1);
 }
@@ -213,7 +216,7 @@ TEST_P(TempFileRetry, AFailedWriteIsNeverReportedAsDone) {
     const RetryCase& c = GetParam();
     TempFile f;
     openOnFullDisk(&f);
-    plat::ui::setMessageBoxAnswers(c.answers, c.fallback);
+    plat::ui::ScriptedMessageBoxes boxes(c.answers, c.fallback);
     EXPECT_EQ(TempFile_Write(&f, "data", 4), -1);
     EXPECT_EQ(TempFile_State(&f), -1);
     EXPECT_EQ(TempFile_Size(&f), -1);
@@ -258,7 +261,7 @@ TEST(Folders, PathsAreMadeOneFolderAtATime) {
 
 TEST(Folders, AFolderThatCannotBeMadeAsksTheUser) {
     m714e::test::put(plat::hostPath(u"C:\\file.txt"), "x");
-    plat::ui::setMessageBoxAnswers({IDOK, IDCANCEL});
+    plat::ui::ScriptedMessageBoxes boxes({IDOK, IDCANCEL});
     EXPECT_EQ(Dir_CreatePath(nullptr, u"C:\\file.txt\\sub\\x"), -1);
     EXPECT_EQ(Dir_Create(nullptr, u"C:\\file.txt\\sub"), -2);
     auto calls = plat::ui::messageBoxCalls();

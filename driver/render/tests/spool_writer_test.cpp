@@ -170,7 +170,7 @@ TEST_P(FileRetry, AFailedFileWriteIsNeverReportedAsDone) {
     ASSERT_NE(w()->file, INVALID_HANDLE_VALUE);
     w()->mode = kSpoolFile;
     w()->fileErrorText = kStrFormFileWriteFailed;
-    plat::ui::setMessageBoxAnswers(c.answers, c.fallback);
+    plat::ui::ScriptedMessageBoxes boxes(c.answers, c.fallback);
     auto data = pattern(kSpoolBufferSize + 10);
     // Buffered bytes: the flush fails; a direct write: the write fails.
     ASSERT_EQ(SpoolWriter_Write(w(), 10, data.data()), 10);

@@ -99,6 +99,11 @@ std::vector<std::u16string> splitComponents(std::u16string_view s) {
 
 }  // namespace
 
+void resetCurrentDirectory() {
+    std::lock_guard g(cwdLock());
+    cwdStorage().clear();
+}
+
 std::u16string fullWindowsPath(std::u16string_view in) {
     if (in.empty()) return {};
     std::u16string s;

@@ -68,6 +68,13 @@ Environment& environment() {
 
 }  // namespace
 
+void resetEnvironment() {
+    auto& env = environment();
+    std::lock_guard g(env.lock);
+    env.vars.clear();
+    env.seeded = false;
+}
+
 std::optional<std::u16string> getEnv(std::u16string_view name) {
     auto& env = environment();
     std::lock_guard g(env.lock);
@@ -255,4 +262,15 @@ extern "C" UINT WINAPI GetTempFileNameW(LPCWSTR lpPathName, LPCWSTR lpPrefixStri
     }
     SetLastError(ERROR_FILE_EXISTS);
     return 0;
+}
+
+extern "C" WINBASEAPI void m714e_srand(unsigned int seed) noexcept;
+
+// The test main's hook between two cases: the process's Windows environment starts again as a
+// fresh process finds it, in the current directory a fresh process starts in, and the calling
+// thread's random numbers from the C runtime's first seed.
+extern "C" WINBASEAPI void m714e_test_reset_process() {
+    plat::paths::resetEnvironment();
+    plat::paths::resetCurrentDirectory();
+    m714e_srand(1);
 }

@@ -48,6 +48,10 @@ std::u16string userProfileDirectory();
 
 // The process's Windows environment (names case-insensitive).
 std::optional<std::u16string> getEnv(std::u16string_view name);
+// Forgets every variable set in this process; the next use seeds them again.
+void resetEnvironment();
+// Forgets the current directory set in this process; the next use takes the Linux one again.
+void resetCurrentDirectory();
 
 // ANSI (CP_ACP) text of the A calls and of ANSI files; characters the page lacks become its
 // default character.

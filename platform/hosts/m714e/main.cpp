@@ -10,7 +10,9 @@
 #include <windows.h>
 #include <winspool.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -25,6 +27,7 @@
 #include "drvpdev.h"
 #include "drvservices.h"
 #include "jobtext.h"
+#include "host_errors.h"
 #include "m714e_install.h"
 #include "paper_list.h"
 #include "printer_store.h"
@@ -56,14 +59,79 @@ void report(bool ok, const char* step, const std::string& detail) {
     if (!ok) ++failures;
 }
 
+using m714e::hosts::windowsError;
+
+// Why the raster library refused: its status by name and number with what it means.
+std::string rasterStatus(int status) {
+    static constexpr struct {
+        int status;
+        const char* text;
+    } kStatuses[] = {
+        {RST_WARNING_SHORT_DATA, "RST_WARNING_SHORT_DATA (3): the data ended before the header's height"},
+        {RST_ERROR_MEMORY, "RST_ERROR_MEMORY (-1): memory exhausted"},
+        {RST_ERROR_ARGUMENT, "RST_ERROR_ARGUMENT (-2): a missing stage or storage, or sizes that do not fit"},
+        {RST_ERROR_UNSUITABLE, "RST_ERROR_UNSUITABLE (-3): the source does not suit the stage"},
+        {RST_ERROR_NOT_POSSIBLE, "RST_ERROR_NOT_POSSIBLE (-5): not possible for this kind of stage"},
+        {RST_ERROR_IO, "RST_ERROR_IO (-11): input or output failed"},
+        {RST_ERROR_NOT_FORMAT, "RST_ERROR_NOT_FORMAT (-12): the data does not start with the format's signature"},
+        {RST_ERROR_INCONSISTENT, "RST_ERROR_INCONSISTENT (-13): the header contradicts itself"},
+        {RST_ERROR_UNSUPPORTED_VARIANT, "RST_ERROR_UNSUPPORTED_VARIANT (-14): a variant of the format not supported"},
+        {RST_ERROR_REPOSITION, "RST_ERROR_REPOSITION (-16): repositioning the output failed"},
+        {RST_ERROR_COMBINATION, "RST_ERROR_COMBINATION (-50): a parameter combination not supported"},
+        {RST_ERROR_WIDTH, "RST_ERROR_WIDTH (-201): a width of 0 or less"},
+        {RST_ERROR_HEIGHT, "RST_ERROR_HEIGHT (-202): a height of 0 or less"},
+        {RST_ERROR_BIT_DEPTH, "RST_ERROR_BIT_DEPTH (-303): a bit depth not supported"},
+        {RST_ERROR_NO_CONVERSION, "RST_ERROR_NO_CONVERSION (-304): no conversion between the colour types"},
+    };
+    for (const auto& k : kStatuses)
+        if (k.status == status) return k.text;
+    return "raster status " + std::to_string(status);
+}
+
+// Why modeaccess refused a value: its result bits in words.
+std::string dmaResult(WORD result) {
+    static constexpr struct {
+        WORD bit;
+        const char* text;
+    } kBits[] = {{kDmaNoRange, "no such setting"}, {kDmaBadKind, "another value kind"},
+                 {kDmaBadTextSize, "a text of the wrong size"}, {kDmaBadSize, "a value of the wrong size"},
+                 {kDmaFailed, "the access failed"}};
+    std::string out = "modeaccess result " + std::to_string(result);
+    const char* sep = ": ";
+    for (const auto& b : kBits)
+        if (result & b.bit) {
+            out += sep;
+            out += b.text;
+            sep = ", ";
+        }
+    return out;
+}
+
+// The first of a step's parts that failed, with the Windows error it left.
+struct Why {
+    std::string text;
+    bool fail(const char* part) {
+        if (text.empty()) text = std::string(part) + " failed: " + windowsError(GetLastError());
+        return false;
+    }
+    bool fail(const char* part, const std::string& reason) {
+        if (text.empty()) text = std::string(part) + " failed: " + reason;
+        return false;
+    }
+    // The detail a step reports: what it found, or why it failed.
+    std::string detail(bool ok, const std::string& found) const { return ok || text.empty() ? found : text; }
+};
+
 // Copies the compiled description from beside the program into the printer driver directory,
 // where the spooler keeps a driver's data file.
 void installDescription() {
     WCHAR folder[MAX_PATH] = {};
     DWORD needed = 0;
     GetPrinterDriverDirectoryW(nullptr, nullptr, 1, reinterpret_cast<LPBYTE>(folder), sizeof(folder), &needed);
-    report(m714e::hosts::stageDescription(), "driver description installed",
-           plat::toUtf8(std::u16string(folder) + u"\\"));
+    const bool ok = m714e::hosts::stageDescription();
+    const DWORD error = ok ? 0 : GetLastError();
+    report(ok, "driver description installed",
+           plat::toUtf8(std::u16string(folder) + u"\\") + (ok ? "" : ", " + windowsError(error)));
 }
 
 void registryStep() {
@@ -79,7 +147,9 @@ void registryStep() {
     if (rc == ERROR_SUCCESS)
         rc = RegQueryValueExW(key, u"Model", nullptr, &type, reinterpret_cast<BYTE*>(back), &size);
     if (key) RegCloseKey(key);
-    report(rc == ERROR_SUCCESS && type == REG_SZ, "registry HKLM\\SOFTWARE\\Corvane\\M714e", plat::toUtf8(back));
+    if (rc == ERROR_SUCCESS && type != REG_SZ) rc = ERROR_DATATYPE_MISMATCH;
+    report(rc == ERROR_SUCCESS, "registry HKLM\\SOFTWARE\\Corvane\\M714e",
+           rc == ERROR_SUCCESS ? plat::toUtf8(back) : windowsError(DWORD(rc)));
 }
 
 // The driver's model name as its description gives it: the spooler knows the driver by it.
@@ -93,20 +163,29 @@ constexpr WORD kPaperRecords = 10;  // the description's record kind of papers
 // them from an earlier run) and opens the printer.
 HANDLE printerStep() {
     bool ok = m714e::hosts::addDriver();
-    report(ok, "printer driver added to the spooler", plat::toUtf8(kDriverName));
+    const DWORD driverError = ok ? 0 : GetLastError();
+    report(ok, "printer driver added to the spooler",
+           plat::toUtf8(kDriverName) + (ok ? "" : ", " + windowsError(driverError)));
     if (!ok) return nullptr;
 
     HANDLE printer = m714e::hosts::addPrinter(kPrinterName, u"A4/Letter colour MFP", true);
     DWORD error = printer ? 0 : GetLastError();
     report(printer != nullptr, "printer added and opened",
-           plat::toUtf8(kPrinterName) + (printer ? "" : ", error " + std::to_string(error)));
+           plat::toUtf8(kPrinterName) + (printer ? "" : ", " + windowsError(error)));
     return printer;
 }
 
 DddHandle* descriptionStep(HANDLE printer) {
-    DddHandle* handle = printer ? Ddd_Open(printer) : nullptr;
+    if (!printer) {
+        report(false, "driver description opened through the printer", "no printer to open it through");
+        return nullptr;
+    }
+    SetLastError(ERROR_SUCCESS);
+    DddHandle* handle = Ddd_Open(printer);
     if (!handle) {
-        report(false, "driver description opened through the printer", plat::toUtf8(kPrinterName));
+        const DWORD error = GetLastError();
+        report(false, "driver description opened through the printer",
+               "the data file of the printer's driver could not be read as a description, " + windowsError(error));
         return nullptr;
     }
     int err = 0;
@@ -127,8 +206,12 @@ void settingsStep() {
     INT32 size = sizeof(WORD);
     WORD back = 0;
     WORD rc2 = DrvDmaGetValue(0x101, &devmode, &printerData, &kind, &size, &back);
-    report(rc == 0 && rc2 == 0 && back == value, "setting 0x101 written and read through modeaccess",
-           "value " + std::to_string(back));
+    const bool ok = rc == kDmaOk && rc2 == kDmaOk && back == value;
+    report(ok, "setting 0x101 written and read through modeaccess",
+           ok ? "value " + std::to_string(back)
+              : rc != kDmaOk    ? "writing: " + dmaResult(rc)
+              : rc2 != kDmaOk   ? "reading: " + dmaResult(rc2)
+                                : "read back " + std::to_string(back) + " for " + std::to_string(value));
 }
 
 // A printer-wide setting of the block as a number; ~0 when it cannot be read.
@@ -154,29 +237,41 @@ bool printerDataStep(HANDLE printer, DddHandle* description, PrinterDataBlock* b
     constexpr WORD kTray2 = 0x1001, kUserText = 0x1409;
     const char16_t* userText = u"Accounts";
     DWORD size = 0;
-    bool ok = GetUpgradedPrinterData(printer, nullptr, &size) && size == kPrinterDataSize &&
-              GetUpgradedPrinterData(printer, reinterpret_cast<BYTE*>(block), &size);
+    Why why;
+    bool ok = (GetUpgradedPrinterData(printer, nullptr, &size) && size == kPrinterDataSize) ||
+              why.fail("asking GetUpgradedPrinterData for the block's size");
+    ok = ok && (GetUpgradedPrinterData(printer, reinterpret_cast<BYTE*>(block), &size) ||
+                why.fail("GetUpgradedPrinterData"));
     const DWORD installed = 1;
-    ok = ok && DrvDmaSetValue(kTray2, nullptr, block, kDmaKindBit, 4, &installed) == kDmaOk &&
-         DrvDmaSetValue(kUserText, nullptr, block, kDmaKindText,
-                        INT32((std::char_traits<char16_t>::length(userText) + 1) * 2), &userText) == kDmaOk;
+    WORD rc = kDmaOk;
+    ok = ok && ((rc = DrvDmaSetValue(kTray2, nullptr, block, kDmaKindBit, 4, &installed)) == kDmaOk ||
+                why.fail("setting 0x1001", dmaResult(rc)));
+    ok = ok && ((rc = DrvDmaSetValue(kUserText, nullptr, block, kDmaKindText,
+                                     INT32((std::char_traits<char16_t>::length(userText) + 1) * 2), &userText)) ==
+                    kDmaOk ||
+                why.fail("setting 0x1409", dmaResult(rc)));
     BYTE record[kUserSettingBytes];
     // The printer-wide part goes to the printer's data with the user fields at their defaults;
     // the user's part goes to the per-printer key of the user's hive.
-    ok = ok && Printer_UpdateSettings(printer, block, description, 1) &&
-         UserSetting_FromPrinterData(description, block, record) && UserSetting_Save(printer, description, record, 0);
+    ok = ok && (Printer_UpdateSettings(printer, block, description, 1) || why.fail("storing the printer's data"));
+    ok = ok && (UserSetting_FromPrinterData(description, block, record) ||
+                why.fail("taking the user's settings from the block"));
+    ok = ok && (UserSetting_Save(printer, description, record, 0) || why.fail("storing the user's settings"));
     auto stored = std::make_unique<PrinterDataBlock>();
     DWORD storedSize = kPrinterDataSize;
-    ok = ok && PrinterData_GetSized(printer, kSizedPrinterData, stored.get(), &storedSize) &&
-         textSetting(kUserText, stored.get()).empty();
+    ok = ok && (PrinterData_GetSized(printer, kSizedPrinterData, stored.get(), &storedSize) ||
+                why.fail("reading the stored printer data"));
+    ok = ok && (textSetting(kUserText, stored.get()).empty() ||
+                why.fail("checking the stored data", "the user's setting was stored with the printer's"));
     auto back = std::make_unique<PrinterDataBlock>();
     size = kPrinterDataSize;
-    ok = ok && GetUpgradedPrinterData(printer, reinterpret_cast<BYTE*>(back.get()), &size) &&
-         numberSetting(kTray2, back.get()) == installed &&
-         textSetting(kUserText, back.get()) == userText;
+    ok = ok && (GetUpgradedPrinterData(printer, reinterpret_cast<BYTE*>(back.get()), &size) ||
+                why.fail("GetUpgradedPrinterData after storing"));
+    ok = ok && ((numberSetting(kTray2, back.get()) == installed && textSetting(kUserText, back.get()) == userText) ||
+                why.fail("reading back", "the block did not give back the values stored"));
     report(ok, "printer data stored and read back through GetUpgradedPrinterData",
-           std::to_string(size) + " bytes, Tray 2 installed, the user's setting 0x1409 \"" +
-               plat::toUtf8(textSetting(kUserText, back.get())) + "\" from the user's store");
+           why.detail(ok, std::to_string(size) + " bytes, Tray 2 installed, the user's setting 0x1409 \"" +
+                              plat::toUtf8(textSetting(kUserText, back.get())) + "\" from the user's store"));
     if (ok) *block = *back;
     return ok;
 }
@@ -187,30 +282,43 @@ bool printerDataStep(HANDLE printer, DddHandle* description, PrinterDataBlock* b
 bool devmodeStep(HANDLE printer, DddHandle* description, DrvDevmode* devmode) {
     int ok = 0;
     WORD sizeWord = 0;
+    Why why;
     PRINTER_INFO_2W* info = Devmode_ForPrinter(printer, description, devmode, &sizeWord, &ok);
-    bool done = info && ok && SetPrinterW(printer, 2, reinterpret_cast<LPBYTE>(info), 0);
+    bool done = (info && ok) || why.fail("the printer's device mode in current form");
+    done = done && (SetPrinterW(printer, 2, reinterpret_cast<LPBYTE>(info), 0) || why.fail("SetPrinterW"));
     Mem_Free(info);
     const LONG bytes = done ? DocumentPropertiesW(nullptr, printer, nullptr, nullptr, nullptr, 0) : -1;
     std::vector<BYTE> app(bytes > 0 ? size_t(bytes) : 0);
     auto* dm = reinterpret_cast<PDEVMODEW>(app.data());
-    done = done && bytes >= LONG(kDrvShortSize) &&
-           DocumentPropertiesW(nullptr, printer, nullptr, dm, nullptr, DM_OUT_BUFFER) == IDOK;
+    done = done && (bytes >= LONG(kDrvShortSize) || why.fail("DocumentPropertiesW asked for the size"));
+    done = done && (DocumentPropertiesW(nullptr, printer, nullptr, dm, nullptr, DM_OUT_BUFFER) == IDOK ||
+                    why.fail("DocumentPropertiesW"));
     if (done) {
         constexpr DWORD kFieldCopies = 0x100;
         auto* pub = reinterpret_cast<DrvPublicMode*>(app.data());
         pub->dmCopies = 2;
         pub->dmFields |= kFieldCopies;
-        done = DocumentPropertiesW(nullptr, printer, nullptr, dm, dm, DM_IN_BUFFER | DM_OUT_BUFFER) == IDOK &&
-               Devmode_Upgrade(app.data(), DWORD(app.size()), devmode, kPrinterName, description) == kUpgradeCopied &&
-               DevQuery_CheckJob(devmode) == 1 && devmode->pub.dmCopies == 2;
+        done = DocumentPropertiesW(nullptr, printer, nullptr, dm, dm, DM_IN_BUFFER | DM_OUT_BUFFER) == IDOK ||
+               why.fail("DocumentPropertiesW with the application's changes");
+        int upgraded = kUpgradeCopied;
+        done = done && ((upgraded = Devmode_Upgrade(app.data(), DWORD(app.size()), devmode, kPrinterName,
+                                                    description)) == kUpgradeCopied ||
+                        why.fail("taking the application's device mode",
+                                 "the driver's upgrade answered " + std::to_string(upgraded) + ", not 1 (copied)"));
+        done = done && (DevQuery_CheckJob(devmode) == 1 || why.fail("the job check", "the device mode was refused"));
+        done = done && (devmode->pub.dmCopies == 2 || why.fail("the copies", "the application's 2 copies were lost"));
     }
     // What the user picks on the driver's own page: 600 dpi, through modeaccess.
     const SHORT dpi = 600;
-    done = done && DrvDmaSetValue(kResolutionX, devmode, nullptr, kDmaKindShort, 2, &dpi) == kDmaOk &&
-           DrvDmaSetValue(kResolutionY, devmode, nullptr, kDmaKindShort, 2, &dpi) == kDmaOk;
+    WORD rc = kDmaOk;
+    done = done && ((rc = DrvDmaSetValue(kResolutionX, devmode, nullptr, kDmaKindShort, 2, &dpi)) == kDmaOk ||
+                    why.fail("setting the resolution", dmaResult(rc)));
+    done = done && ((rc = DrvDmaSetValue(kResolutionY, devmode, nullptr, kDmaKindShort, 2, &dpi)) == kDmaOk ||
+                    why.fail("setting the resolution", dmaResult(rc)));
     report(done, "device mode through DocumentPropertiesW",
-           std::to_string(bytes) + " bytes, " + std::to_string(devmode->pub.dmCopies) + " copies, paper size " +
-               std::to_string(devmode->pub.dmPaperSize) + ", " + std::to_string(dpi) + " dpi, taken for the job");
+           why.detail(done, std::to_string(bytes) + " bytes, " + std::to_string(devmode->pub.dmCopies) +
+                                " copies, paper size " + std::to_string(devmode->pub.dmPaperSize) + ", " +
+                                std::to_string(dpi) + " dpi, taken for the job"));
     return done;
 }
 
@@ -220,18 +328,23 @@ bool devmodeStep(HANDLE printer, DddHandle* description, DrvDevmode* devmode) {
 void paperStep(HANDLE printer, DddHandle* description, PrinterDataBlock* block, SHORT jobPaper) {
     FORM_INFO_1W* forms = nullptr;
     DWORD needed = 0, formCount = 0;
-    bool ok = PaperList_Load(printer, description, block) == 1 && Forms_Enum(printer, &forms, &needed, &formCount) == 1;
+    Why why;
+    int rc = 0;
+    bool ok = (rc = PaperList_Load(printer, description, block)) == 1 ||
+              why.fail("building the paper list", "the driver's paper list code " + std::to_string(rc));
+    ok = ok && (Forms_Enum(printer, &forms, &needed, &formCount) == 1 || why.fail("enumerating the spooler's forms"));
     Mem_Free(forms);
     WORD papers = Ddd_GetCount(description->main, kPaperRecords), userForms = 0;
     const bool listed = ok && PaperList_Has(description);
     if (listed)
         ok = PaperList_Count(description, &papers, 1) == 1 && PaperList_Count(description, &userForms, 2) == 1;
     WCHAR* form = nullptr;
-    ok = ok && papers > 0 && Forms_GetName(printer, WORD(jobPaper), &form) == 1;
+    ok = ok && (papers > 0 || why.fail("counting papers", "the description has none"));
+    ok = ok && (Forms_GetName(printer, WORD(jobPaper), &form) == 1 || why.fail("finding the job's form"));
     const std::string formName = form ? plat::toUtf8(form) : std::string();
     Mem_Free(form);
     report(ok, "paper list from the description and the spooler's forms",
-           std::to_string(papers) + " papers of the description, " +
+           !ok ? why.text : std::to_string(papers) + " papers of the description, " +
                (listed ? std::to_string(userForms) + " user forms" : std::string("no user forms (merge profile)")) +
                ", " + std::to_string(formCount) + " forms in the spooler; the job's paper is form " +
                std::to_string(jobPaper) + " \"" + formName + "\"");
@@ -324,19 +437,28 @@ void jobStep(HANDLE printer, DddHandle* description, DrvDevmode* devmode, Printe
     input.documentName = document;
     input.ownerBlock = 1;
     input.printer = printer;
-    bool ok = Pdev_CreateSpoolWriter(&pdev) == 0 && Pdev_OpenRawJob(&pdev, printer, document) == 0;
+    Why why;
+    int rc = 0;
+    bool ok = (rc = Pdev_CreateSpoolWriter(&pdev)) == 0 ||
+              why.fail("creating the spool writer", "the renderer's code " + std::to_string(rc));
+    ok = ok && ((rc = Pdev_OpenRawJob(&pdev, printer, document)) == 0 ||
+                why.fail("opening the RAW job", "the renderer's code " + std::to_string(rc) + ", " +
+                                                    windowsError(GetLastError())));
     if (ok) {
         Xl_ResetStateCache(&pdev);
-        ok = writeJobText(&pdev, description, &input, true) && writePage(&pdev, devmode) == 0 &&
-             writeJobText(&pdev, description, &input, false);
-        ok = Pdev_CloseJobOutput(&pdev) == 0 && ok;
+        ok = writeJobText(&pdev, description, &input, true) || why.fail("writing the job-control header");
+        ok = ok && (writePage(&pdev, devmode) == 0 || why.fail("writing the PCL XL page"));
+        ok = ok && (writeJobText(&pdev, description, &input, false) || why.fail("writing the job-control trailer"));
+        ok = (Pdev_CloseJobOutput(&pdev) == 0 || why.fail("closing the job")) && ok;
     }
     Pdev_DestroySpoolWriter(&pdev);
 
     DWORD needed = 0, count = 0;
     EnumJobsW(printer, 0, 0xFFFFFFFF, 1, nullptr, 0, &needed, &count);
     std::vector<BYTE> jobs(needed);
-    ok = ok && EnumJobsW(printer, 0, 0xFFFFFFFF, 1, jobs.data(), needed, &needed, &count) && count > 0;
+    ok = ok && (EnumJobsW(printer, 0, 0xFFFFFFFF, 1, jobs.data(), needed, &needed, &count) ||
+                why.fail("EnumJobsW"));
+    ok = ok && (count > 0 || why.fail("finding the job", "the printer has no job"));
     std::string detail;
     if (ok) {
         const JOB_INFO_1W& job = reinterpret_cast<const JOB_INFO_1W*>(jobs.data())[count - 1];
@@ -345,11 +467,13 @@ void jobStep(HANDLE printer, DddHandle* description, DrvDevmode* devmode, Printe
         const std::filesystem::path file = plat::hostPath(plat::fromUtf8(name));
         std::error_code ec;
         const auto bytes = std::filesystem::file_size(file, ec);
-        ok = !ec && bytes > 0 && std::u16string(job.pDocument) == document && (job.Status & JOB_STATUS_COMPLETE);
+        ok = (!ec && bytes > 0) || why.fail("the spool file", ec ? ec.message() : std::string("it is empty"));
+        ok = ok && ((std::u16string(job.pDocument) == document && (job.Status & JOB_STATUS_COMPLETE)) ||
+                    why.fail("the job", "not the complete job of the document"));
         detail = "job " + std::to_string(job.JobId) + ", " + std::to_string(ec ? 0 : bytes) + " bytes, " +
                  file.string();
     }
-    report(ok, "one-page PCL XL job spooled to the printer", detail);
+    report(ok, "one-page PCL XL job spooled to the printer", ok ? detail : why.text);
 }
 
 // The scan road on a built-in sample page: the page's rows in memory (lines
@@ -382,6 +506,7 @@ bool scanPage(const char* name, int bits, int samples, const RstColorType* scann
     const std::filesystem::path file = folder / name;
     FILE* stream = std::fopen(file.c_str(), "wb");
     bool ok = stream != nullptr;
+    std::string why = ok ? std::string() : std::string("the file could not be made: ") + std::strerror(errno);
     if (ok) {
         BufferedFileOutputStorage out(stream);
         try {
@@ -391,13 +516,14 @@ bool scanPage(const char* name, int bits, int samples, const RstColorType* scann
             while (writer->write() > 0) {
             }
             writer->release();
-        } catch (const RstStatus&) {
+        } catch (const RstStatus& status) {
             ok = false;
+            why = rasterStatus(status.status());
         }
         out.close();
         if (!ok) std::filesystem::remove(file);
     }
-    report(ok, "sample page scanned to BMP", file.string());
+    report(ok, "sample page scanned to BMP", file.string() + (ok ? "" : ", " + why));
     return ok;
 }
 
@@ -427,25 +553,41 @@ void probeStep(const std::vector<std::filesystem::path>& files) {
         BufferedFileInputStorage in;
         std::string detail = file.filename().string();
         bool ok = in.open(file.string());
+        if (!ok) detail += ": the file could not be opened";
         try {
             std::unique_ptr<RstImageInfo> info(ok ? RstImageInfo::create(&in, 1) : nullptr);
             ok = info && info->format.code == RstImageFormat::kBmp;
+            if (!info && !in.is_closed()) detail += ": no image format recognised";
             if (info)
                 detail += ": format " + std::to_string(info->format.code) + (ok ? " (BMP), " : ", ") +
                           std::to_string(info->width) + "x" + std::to_string(info->height) + ", " +
                           std::to_string(info->bits_per_sample * info->samples_per_pixel) + " bits, " +
                           std::to_string(info->x_resolution) + " dpi";
-        } catch (const RstStatus&) {
+        } catch (const RstStatus& status) {
             ok = false;
+            detail += ": " + rasterStatus(status.status());
         }
         in.close();
         report(ok, "image format probe", detail);
     }
 }
 
+constexpr const char kUsage[] =
+    "usage: m714e [--help]\n"
+    "Runs the suite's main job on the simulated machine at $M714E_HOST_ROOT (by default\n"
+    "~/.m714e/host) and reports each step; the exit status is 1 when a step failed.\n";
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (argc > 1) {
+        const std::string arg = argv[1];
+        const bool help = argc == 2 && (arg == "--help" || arg == "-h");
+        // The job takes no arguments: anything else is a mistake, and nothing is run or spooled.
+        if (!help) std::fprintf(stderr, "m714e: unknown argument \"%s\"\n", arg.c_str());
+        std::fputs(kUsage, help ? stdout : stderr);
+        return help ? 0 : 2;
+    }
     std::printf("M714e suite, main job on the simulated machine at %s\n", plat::hostRoot().c_str());
     WCHAR computer[64];
     DWORD n = 64;

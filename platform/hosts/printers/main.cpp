@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "host_errors.h"
 #include "m714e_install.h"
 #include "win/plat.h"
 
@@ -30,17 +31,22 @@ constexpr const char16_t* kPrintersKey = u"SYSTEM\\CurrentControlSet\\Control\\P
 
 std::string utf8(const std::u16string& s) { return plat::toUtf8(s); }
 
-int usage() {
-    std::fprintf(stderr,
-                 "usage: m714e-printers add [printer name]\n"
-                 "       m714e-printers list\n"
-                 "       m714e-printers data <printer>\n"
-                 "       m714e-printers jobs <printer>\n");
-    return 2;
+constexpr const char kUsage[] =
+    "usage: m714e-printers add [printer name]\n"
+    "       m714e-printers list\n"
+    "       m714e-printers data <printer>\n"
+    "       m714e-printers jobs <printer>\n"
+    "       m714e-printers --help\n";
+
+// Asked for: on standard output, success. Given a command line it does not know: on standard
+// error, status 2.
+int usage(bool asked) {
+    std::fputs(kUsage, asked ? stdout : stderr);
+    return asked ? 0 : 2;
 }
 
 int failed(const char* what, DWORD error) {
-    std::fprintf(stderr, "m714e-printers: %s (error %u)\n", what, unsigned(error));
+    std::fprintf(stderr, "m714e-printers: %s: %s\n", what, m714e::hosts::windowsError(error).c_str());
     return 1;
 }
 
@@ -143,7 +149,7 @@ const char* typeName(DWORD type) {
 
 int data(const std::u16string& name) {
     HANDLE printer = open(name);
-    if (!printer) return failed("no such printer", GetLastError());
+    if (!printer) return failed("the printer could not be opened", GetLastError());
     ClosePrinter(printer);
     HKEY key = nullptr;
     const std::u16string path = std::u16string(kPrintersKey) + u"\\" + name + u"\\PrinterDriverData";
@@ -212,7 +218,7 @@ void showJobContent(const std::filesystem::path& spool) {
 
 int listJobs(const std::u16string& name) {
     HANDLE printer = open(name);
-    if (!printer) return failed("no such printer", GetLastError());
+    if (!printer) return failed("the printer could not be opened", GetLastError());
     DWORD count = 0;
     std::vector<BYTE> buf = jobs(printer, &count);
     ClosePrinter(printer);
@@ -237,12 +243,13 @@ int listJobs(const std::u16string& name) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) return usage();
+    if (argc < 2) return usage(false);
     const std::string command = argv[1];
+    if (command == "--help" || command == "-h") return usage(argc == 2);
     const std::u16string name = argc > 2 ? plat::fromUtf8(argv[2]) : std::u16string();
     if (command == "add" && argc <= 3) return add(name.empty() ? std::u16string(m714e::hosts::kPrinterName) : name);
     if (command == "list" && argc == 2) return list();
     if (command == "data" && argc == 3) return data(name);
     if (command == "jobs" && argc == 3) return listJobs(name);
-    return usage();
+    return usage(false);
 }

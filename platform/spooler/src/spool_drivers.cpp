@@ -72,6 +72,11 @@ WINBASEAPI BOOL WINAPI AddPrinterDriverExW(LPWSTR pName, DWORD Level, LPBYTE pDr
         SetLastError(ERROR_INVALID_NAME);
         return FALSE;
     }
+    // Installing a driver loads code for every user: an elevated administrator's work only.
+    if (!plat::hostUserIsAdministrator()) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
     if (Level != 3) {
         SetLastError(ERROR_INVALID_LEVEL);
         return FALSE;

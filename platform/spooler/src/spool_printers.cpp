@@ -73,6 +73,10 @@ WINBASEAPI HANDLE WINAPI AddPrinterW(LPWSTR pName, DWORD Level, LPBYTE pPrinter)
         SetLastError(ERROR_INVALID_NAME);
         return nullptr;
     }
+    if (!userAdministersPrinters()) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return nullptr;
+    }
     if (Level != 2) {
         SetLastError(ERROR_INVALID_LEVEL);
         return nullptr;

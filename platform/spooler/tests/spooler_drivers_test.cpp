@@ -1,6 +1,7 @@
 // Printer drivers: the answer layouts with their strings in the caller's buffer, the size
 // protocol, and the refusals.
 #include <cstddef>
+#include <cstdlib>
 #include <vector>
 
 #include "spool_test_util.h"
@@ -136,6 +137,25 @@ TEST(PrinterDrivers, AddRefusesIncompleteOrForeignDrivers) {
     }
     EXPECT_EQ(addPrinter(u"P", u"D"), nullptr);
     EXPECT_EQ(GetLastError(), DWORD(ERROR_UNKNOWN_PRINTER_DRIVER));
+}
+
+// Drivers and printers are added by an elevated administrator only; nothing is left behind by
+// a refused request.
+TEST_F(InstalledPrinter, AddingNeedsAnElevatedAdministrator) {
+    for (const char* setting : {"0", "filtered"}) {
+        setenv("M714E_ADMIN", setting, 1);
+        SetLastError(0);
+        EXPECT_FALSE(addDriver(u"Other Driver")) << setting;
+        EXPECT_EQ(GetLastError(), DWORD(ERROR_ACCESS_DENIED)) << setting;
+        SetLastError(0);
+        EXPECT_EQ(addPrinter(u"Other Printer"), nullptr) << setting;
+        EXPECT_EQ(GetLastError(), DWORD(ERROR_ACCESS_DENIED)) << setting;
+        unsetenv("M714E_ADMIN");
+        EXPECT_EQ(addPrinter(u"Other Printer", u"Other Driver"), nullptr) << setting;
+        EXPECT_EQ(GetLastError(), DWORD(ERROR_UNKNOWN_PRINTER_DRIVER)) << setting;
+        HANDLE none = nullptr;
+        EXPECT_FALSE(OpenPrinterW(const_cast<LPWSTR>(u"Other Printer"), &none, nullptr)) << setting;
+    }
 }
 
 TEST(PrinterDrivers, DriverDirectoryWithSizeProtocol) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "win/types.h"
@@ -22,5 +23,21 @@ WINBASEAPI void setMessageBoxAnswers(std::vector<int> answers, int fallback = 0)
 // Every box shown since the start or the last clear, oldest first.
 WINBASEAPI std::vector<MessageBoxCall> messageBoxCalls();
 WINBASEAPI void clearMessageBoxCalls();
+
+// For one test case: the boxes answer as given and the record starts empty; when it ends, boxes
+// cannot be shown again and the record is emptied, so no later case sees this one's.
+class ScriptedMessageBoxes {
+public:
+    explicit ScriptedMessageBoxes(std::vector<int> answers, int fallback = 0) {
+        clearMessageBoxCalls();
+        setMessageBoxAnswers(std::move(answers), fallback);
+    }
+    ~ScriptedMessageBoxes() {
+        setMessageBoxAnswers({}, 0);
+        clearMessageBoxCalls();
+    }
+    ScriptedMessageBoxes(const ScriptedMessageBoxes&) = delete;
+    ScriptedMessageBoxes& operator=(const ScriptedMessageBoxes&) = delete;
+};
 
 }  // namespace plat::ui

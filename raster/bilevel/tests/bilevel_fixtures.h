@@ -55,7 +55,9 @@ inline BitImage page_image(uint32_t w, uint32_t h, uint32_t seed) {
         } else if (mode == 4) {
             uint32_t x = 0;
             while (x < w) {
-                uint32_t run = 1 + rng() % (rng() % 4 == 0 ? 3000u : 40u);
+                // One draw per statement: the image is the same whatever order a compiler picks.
+                const uint32_t longest = rng() % 4 == 0 ? 3000u : 40u;
+                uint32_t run = 1 + rng() % longest;
                 bool black = rng() % 2;
                 for (uint32_t i = 0; i < run && x < w; ++i, ++x) img.set(x, y, black);
             }

@@ -348,8 +348,8 @@ struct Damage {
     int variant;           // index into kVariants
     uint32_t coded_lines;  // lines actually coded
     double keep;           // fraction of the stream kept (1: whole)
-    int flip_byte;         // byte to invert in the middle of the stream, -1 none
-    uint32_t intact;       // lines that must equal the source
+    double flip_at;        // where in the kept stream a byte is inverted (0.5: its middle), -1 none
+    uint32_t intact;       // lines that must equal the source: those coded wholly before the damage
     bool tail_recovers;    // the last line equals the source again
 };
 
@@ -366,7 +366,17 @@ TEST_P(CCITTDamage, DeliversWhatDecodesAndWarns) {
     coded.bits.resize(size_t(coded.stride()) * d.coded_lines);
     std::vector<uint8_t> strip = encode(coded, v);
     strip.resize(size_t(double(strip.size()) * d.keep));
-    if (d.flip_byte >= 0) strip[size_t(d.flip_byte)] ^= 0xFF;
+    size_t damage = strip.size();
+    if (d.flip_at >= 0) {
+        damage = size_t(double(strip.size()) * d.flip_at);
+        ASSERT_LT(damage, strip.size()) << "the damage stays inside the stream";
+        strip[damage] ^= 0xFF;
+    }
+    // The lines the table calls intact, with their end code, are coded before the damage.
+    BitImage before = img;
+    before.height = d.intact;
+    before.bits.resize(size_t(before.stride()) * d.intact);
+    ASSERT_LE(encode(before, v).size(), damage) << "the table's intact lines reach into the damage";
     rst_context()->exchange_status(RST_NO_REPORT);
     BitImage out = decode(strip, img.width, height, v);
     EXPECT_GT(rst_context()->last_status(), 1) << "a warning was recorded";
@@ -382,13 +392,13 @@ TEST_P(CCITTDamage, DeliversWhatDecodesAndWarns) {
 }
 
 const Damage kDamage[] = {
-    {"MH_truncated", 0, 40, 0.5, -1, 15, false},
+    {"MH_truncated", 0, 40, 0.5, -1, 21, false},
     {"MH_early_RTC", 0, 25, 1.0, -1, 25, false},
-    {"MH_bad_line_resyncs", 0, 40, 1.0, 1500, 10, true},
-    {"MR_truncated", 6, 40, 0.5, -1, 10, false},
+    {"MH_bad_line_resyncs", 0, 40, 1.0, 0.5, 21, true},
+    {"MR_truncated", 6, 40, 0.5, -1, 14, false},
     {"MR_early_RTC", 6, 25, 1.0, -1, 25, false},
-    {"MR_bad_line_resyncs", 4, 40, 1.0, 1500, 10, true},
-    {"MMR_truncated", 9, 40, 0.5, -1, 10, false},
+    {"MR_bad_line_resyncs", 4, 40, 1.0, 0.5, 21, true},
+    {"MMR_truncated", 9, 40, 0.5, -1, 21, false},
     {"MMR_early_EOFB", 9, 25, 1.0, -1, 25, false},
 };
 

@@ -13,7 +13,7 @@
 #include "RstStatus.h"
 #include "RstWrite.h"
 #include "RstWriteBMP.h"
-#include "debug_capture.h"
+#include "message_capture.h"
 #include "line_sources.h"
 #include "tool_fixtures.h"
 
@@ -156,7 +156,7 @@ TEST(BmpWriter, OffsetsAreRelativeToWhereTheFileStarts) {
 }
 
 TEST(BmpWriter, Refusals) {
-    DebugCapture debug;
+    MessageCapture debug;
     std::vector<unsigned char> buffer(4096);
     ByteArrayOutputStorage out(buffer.data(), static_cast<int>(buffer.size()));
     struct Case {

@@ -11,7 +11,7 @@
 #include "FileInputStorage.h"
 #include "FileOutputStorage.h"
 #include "OutputStorageBuffer.h"
-#include "debug_capture.h"
+#include "message_capture.h"
 #include "storage_fixtures.h"
 
 namespace {
@@ -112,7 +112,7 @@ TEST(FileStorageTest, MovesClampToTheFile) {
 TEST(FileInputStorageTest, ShortReadAtTheEndIsNotAnError) {
     std::string path = scratch_path("forty.bin");
     write_file(path, pattern(100));
-    DebugCapture capture;
+    MessageCapture capture;
     FileInputStorage in;
     ASSERT_TRUE(in.open(path));
     in.seek(60);

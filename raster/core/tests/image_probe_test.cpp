@@ -15,7 +15,7 @@
 #include "RstReadPNGHeader.h"
 #include "RstReadSunras.h"
 #include "RstStatus.h"
-#include "debug_capture.h"
+#include "message_capture.h"
 #include "tool_fixtures.h"
 
 namespace {
@@ -59,7 +59,7 @@ TEST_P(ImageProbe, RecognisesTheFormat) {
     FileBytes file = make_fixture("probe.img", c.command);
     ASSERT_FALSE(file.empty());
     file.resize(std::max<size_t>(file.size(), 600), 0);
-    DebugCapture debug;
+    MessageCapture debug;
     ByteArrayInputStorage storage(file.data(), static_cast<int>(file.size()));
     storage.seek(500);
     RstImageInfo* info = RstImageInfo::create(&storage, 1);
@@ -88,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(Formats, ImageProbe, ::testing::ValuesIn(kFormats),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ImageProbeRefusals, UnknownDataArgumentsAndDamage) {
-    DebugCapture debug;
+    MessageCapture debug;
     const std::string text = "neither of the formats this library reads, just words";
     ByteArrayInputStorage words(text.data(), static_cast<int>(text.size()));
     words.seek(7);

@@ -9,7 +9,7 @@
 #include "RstHeaderProbe.h"
 #include "RstReadSunras.h"
 #include "RstStatus.h"
-#include "debug_capture.h"
+#include "message_capture.h"
 #include "tool_fixtures.h"
 
 namespace {
@@ -47,7 +47,7 @@ class ProbeEntry : public ::testing::TestWithParam<EntryCase> {};
 
 TEST_P(ProbeEntry, OwnOtherDamagedAndClosed) {
     const EntryCase& c = GetParam();
-    DebugCapture debug;
+    MessageCapture debug;
     const FileBytes own = tool_file(c.own_format);
     ASSERT_FALSE(own.empty());
     {

@@ -20,7 +20,7 @@
 #include "RstReadRaw.h"
 #include "RstStatus.h"
 #include "RstWriteRaw.h"
-#include "debug_capture.h"
+#include "message_capture.h"
 #include "line_sources.h"
 #include "storage_fixtures.h"
 
@@ -190,7 +190,7 @@ TEST(RawWriter, BottomUpPreExtendsWithZeros) {
 }
 
 TEST(RawReader, OneAndAHalfLinesWarnOnTheSecond) {
-    DebugCapture capture;
+    MessageCapture capture;
     Bytes data(15, 0x42);  // 1.5 lines of 10
     ByteArrayInputStorage in(data.data(), 15);
     RstReadRaw* reader = RstReadRaw::create(&in, make_header(10, 2, 8, 1), 10, false, false);
@@ -326,7 +326,7 @@ TEST(RawWriteMemory, FailsAtTheFirstLineThatDoesNotFit) {
 }
 
 TEST(RawWriter, ShortSourceLineIsReportedAndZeroFilled) {
-    DebugCapture capture;
+    MessageCapture capture;
     MemoryOutputStorage out(8192);
     PatternSource* source = PatternSource::create(make_header(6, 2, 8, 1), 1);
     RstWriteRaw* writer = RstWriteRaw::create(source, &out, 6, false, false);

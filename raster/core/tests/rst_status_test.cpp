@@ -9,12 +9,14 @@
 #include "RstContext.h"
 #include "RstCreateGuard.h"
 #include "RstStatus.h"
-#include "debug_capture.h"
+#include "message_capture.h"
+#include "test_child.h"
+#include "win/plat_debug.h"
 
 namespace {
 
 TEST(RstContextTest, WarningIsRecordedAndNotThrown) {
-    DebugCapture capture;
+    MessageCapture capture;
     int result = 0;
     EXPECT_NO_THROW(result = rst_report(RST_WARNING_SHORT_DATA, "RstReadRaw::read() - can't read. maybe found EOF"));
     EXPECT_EQ(result, 3);
@@ -35,7 +37,7 @@ TEST(RstContextTest, StatusesOfZeroOrLessAreThrownWithTheirText) {
         {RST_ERROR_NO_CONVERSION, "RstReverseGray::create() L* is supported only 1bit"},
     };
     for (const Case& c : cases) {
-        DebugCapture capture;
+        MessageCapture capture;
         try {
             rst_report(c.status, c.text);
             ADD_FAILURE() << c.text << " was not thrown";
@@ -47,18 +49,37 @@ TEST(RstContextTest, StatusesOfZeroOrLessAreThrownWithTheirText) {
     }
 }
 
-TEST(RstContextTest, LastStatusStartsAtOne) { EXPECT_EQ(rst_context()->last_status(), 1); }
+// The context is built once per process, so its first state is looked at in a process of its own.
+TEST(RstContextTest, LastStatusStartsAtOne) {
+    if (m714e::test::isChild()) {
+        EXPECT_EQ(rst_context()->last_status(), 1);
+        return;
+    }
+    rst_context()->exchange_status(RST_ERROR_IO);
+    pid_t child = m714e::test::spawnChild("RstContextTest.LastStatusStartsAtOne");
+    ASSERT_GT(child, 0);
+    EXPECT_EQ(m714e::test::waitChild(child), 0);
+}
+
+TEST(RstContextTest, DefaultMessagerWritesNoDiagnostics) {
+    std::u16string seen;
+    plat::setDebugSink([&seen](std::u16string_view text) { seen += text; });
+    EXPECT_EQ(rst_report(RST_WARNING_SHORT_DATA, "RstReadRaw::read() - can't read. maybe found EOF"), 3);
+    EXPECT_THROW(rst_report(RST_ERROR_IO, "RstWriteRaw::write() - can't write."), RstStatus);
+    plat::setDebugSink(nullptr);
+    EXPECT_TRUE(seen.empty());
+}
 
 TEST(RstContextTest, ExchangeStatusReplacesSilently) {
     EXPECT_THROW(rst_report(RST_ERROR_ARGUMENT, "RstReadRaw::create()"), RstStatus);
-    DebugCapture capture;
+    MessageCapture capture;
     EXPECT_EQ(rst_context()->exchange_status(RST_ERROR_NOT_POSSIBLE), RST_ERROR_ARGUMENT);
     EXPECT_EQ(rst_context()->last_status(), RST_ERROR_NOT_POSSIBLE);
     EXPECT_TRUE(capture.lines().empty());
 }
 
 TEST(RstContextTest, CreateEndOfAMissingStageReportsMemory) {
-    DebugCapture capture;
+    MessageCapture capture;
     RstCreateGuard guard(nullptr);
     try {
         rst_create_end_stage(nullptr, guard);

@@ -12,7 +12,7 @@
 #include "RstHeader.h"
 #include "RstReadSunras.h"
 #include "RstStatus.h"
-#include "debug_capture.h"
+#include "message_capture.h"
 #include "tool_fixtures.h"
 
 namespace {
@@ -178,7 +178,7 @@ class SunRefusal : public ::testing::TestWithParam<Refusal> {};
 
 TEST_P(SunRefusal, StatusReportedUnlessNotSun) {
     const Refusal& c = GetParam();
-    DebugCapture debug;
+    MessageCapture debug;
     ByteArrayInputStorage storage(c.bytes.data(), static_cast<int>(c.bytes.size()));
     RstSunrasHeader header(&storage);
     EXPECT_EQ(header.status, c.status);
@@ -246,7 +246,7 @@ TEST(SunReader, PaddingMapsAndSkip) {
 // Data that the header length ends inside the last row: that row comes short, then 0, with no
 // report; data that the file ends before the header length: -11 at the short row.
 TEST(SunReader, ShortData) {
-    DebugCapture debug;
+    MessageCapture debug;
     FileBytes b = make_sun(6, 2, 8, 9, 1, 0, 0, 9);
     ByteArrayInputStorage storage(b.data(), static_cast<int>(b.size()));
     RstRead* chain = RstReadSunras::create(&storage, nullptr);
@@ -270,7 +270,7 @@ TEST(SunReader, ShortData) {
 }
 
 TEST(SunReader, CreateRefusals) {
-    DebugCapture debug;
+    MessageCapture debug;
     const unsigned char not_sun[32] = {1, 2, 3};
     ByteArrayInputStorage storage(not_sun, sizeof not_sun);
     EXPECT_EQ(thrown_status([&] { RstReadSunras::create(nullptr, nullptr); }), RST_ERROR_ARGUMENT);

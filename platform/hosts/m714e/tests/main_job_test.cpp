@@ -22,15 +22,38 @@ struct Outcome {
     std::string out;
 };
 
-Outcome run(const std::string& command) {
+// Standard error goes with standard output unless the command sends it elsewhere.
+Outcome run(const std::string& command, bool mergeErrors = true) {
     Outcome r{-1, {}};
-    FILE* p = popen((command + " 2>&1").c_str(), "r");
+    FILE* p = popen((mergeErrors ? command + " 2>&1" : command).c_str(), "r");
     if (!p) return r;
     char buf[512];
     while (fgets(buf, sizeof(buf), p)) r.out += buf;
     const int status = pclose(p);
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return r;
+}
+
+// The program's standard output and standard error apart.
+struct Split {
+    int status;
+    std::string out, err;
+};
+
+Split runSplit(const std::string& command) {
+    const fs::path errFile = fs::path(std::getenv("M714E_HOST_ROOT")) / "stderr.txt";
+    const Outcome r = run(command + " 2>'" + errFile.string() + "'", false);
+    Split s{r.status, r.out, fs::exists(errFile) ? m714e::test::slurp(errFile) : std::string()};
+    fs::remove(errFile);
+    return s;
+}
+
+bool anyJobSpooled() {
+    const fs::path folder = fs::path(std::getenv("M714E_HOST_ROOT")) / "drive_c/Windows/System32/spool/PRINTERS";
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folder, ec))
+        if (entry.path().extension() == ".SPL") return true;
+    return false;
 }
 
 std::vector<std::string> lines(const std::string& text) {
@@ -98,4 +121,34 @@ TEST(MainJob, EveryStepPassesAndTheSpooledJobReadsBack) {
     }
     EXPECT_EQ(has("  row 15: " + ramp), 1) << read.out;
     EXPECT_NE(read.out.find("CompressMode=ubyte:1 data="), std::string::npos) << read.out;
+}
+
+TEST(MainJob, HelpAndArgumentsItDoesNotKnow) {
+    const struct {
+        const char* args;
+        int status;
+        bool usageOnStdout;
+    } cases[] = {{"--help", 0, true}, {"-h", 0, true}, {"-x", 2, false}, {"extra", 2, false}, {"--help extra", 2, false}};
+    for (const auto& c : cases) {
+        const Split r = runSplit(std::string(M714E_MAIN_JOB_EXE) + " " + c.args);
+        EXPECT_EQ(r.status, c.status) << c.args;
+        const std::string& usage = c.usageOnStdout ? r.out : r.err;
+        EXPECT_NE(usage.find("usage: m714e [--help]\n"), std::string::npos) << c.args << ": " << usage;
+        if (c.usageOnStdout) {
+            EXPECT_EQ(r.err, "") << c.args;
+        } else {
+            EXPECT_EQ(r.out, "") << c.args;  // nothing of the job ran
+        }
+        EXPECT_FALSE(anyJobSpooled()) << c.args;
+    }
+}
+
+TEST(MainJob, AFailingStepSaysWhy) {
+    // A standard user may not administer printers: the spooler refuses the driver.
+    const Outcome job = run(std::string("M714E_ADMIN=0 ") + M714E_MAIN_JOB_EXE);
+    EXPECT_EQ(job.status, 1) << job.out;
+    EXPECT_NE(job.out.find("[FAIL] printer driver added to the spooler: Corvane M714e PCL XL, ERROR_ACCESS_DENIED (5)\n"),
+              std::string::npos)
+        << job.out;
+    EXPECT_NE(job.out.find("main job: some steps failed"), std::string::npos) << job.out;
 }

@@ -6,6 +6,7 @@
 #include <winspool.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -27,17 +28,34 @@ DWORD spool(const char16_t* printer, const char16_t* document, const std::string
 struct Outcome {
     int status;
     std::string out;
+    std::string err;
 };
 
-Outcome run(const std::string& args) {
-    std::string command = std::string(M714E_PRINTERS_EXE) + " " + args + " 2>/dev/null";
-    Outcome r{-1, {}};
+std::string readAll(const std::string& path) {
+    std::string text;
+    if (FILE* f = std::fopen(path.c_str(), "rb")) {
+        char buf[512];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof(buf), f)) > 0) text.append(buf, n);
+        std::fclose(f);
+    }
+    return text;
+}
+
+// `environment`: assignments ("NAME=value") the program runs with.
+Outcome run(const std::string& args, const std::string& environment = {}) {
+    const std::string errFile = std::string(std::getenv("M714E_HOST_ROOT")) + "/stderr.txt";
+    std::string command =
+        (environment.empty() ? "" : environment + " ") + std::string(M714E_PRINTERS_EXE) + " " + args + " 2>" + errFile;
+    Outcome r{-1, {}, {}};
     FILE* p = popen(command.c_str(), "r");
     if (!p) return r;
     char buf[512];
     while (fgets(buf, sizeof(buf), p)) r.out += buf;
     int status = pclose(p);
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.err = readAll(errFile);
+    std::remove(errFile.c_str());
     return r;
 }
 
@@ -47,7 +65,9 @@ TEST(PrintersCommand, AddsThePrinterAndListsItsDataAndJobs) {
     Outcome added = run("add 'Front Desk'");
     ASSERT_EQ(added.status, 0) << added.out;
     EXPECT_EQ(added.out, "added Front Desk (Corvane M714e PCL XL)\n");
-    EXPECT_EQ(run("add 'Front Desk'").status, 1);  // already there
+    Outcome again = run("add 'Front Desk'");  // already there
+    EXPECT_EQ(again.status, 1);
+    EXPECT_EQ(again.err, "m714e-printers: the printer could not be added: ERROR_PRINTER_ALREADY_EXISTS (1802)\n");
 
     PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
     HANDLE h = nullptr;
@@ -84,8 +104,39 @@ TEST(PrintersCommand, AddsThePrinterAndListsItsDataAndJobs) {
     // A job that is no PCL XL job is shown with what the reader found.
     EXPECT_NE(jobs.out.find("\n  pclxl_decode: "), std::string::npos) << jobs.out;
 
-    EXPECT_EQ(run("jobs Nobody").status, 1);
-    EXPECT_EQ(run("frobnicate").status, 2);
+    Outcome nobody = run("jobs Nobody");
+    EXPECT_EQ(nobody.status, 1);
+    EXPECT_EQ(nobody.err, "m714e-printers: the printer could not be opened: ERROR_INVALID_PRINTER_NAME (1801)\n");
+}
+
+TEST(PrintersCommand, AUserWhoDoesNotAdministerCannotAddThePrinter) {
+    for (const char* setting : {"0", "filtered"}) {
+        Outcome r = run(std::string("add 'Front Desk'"), std::string("M714E_ADMIN=") + setting);
+        EXPECT_EQ(r.status, 1) << setting;
+        EXPECT_EQ(r.out, "") << setting;
+        EXPECT_EQ(r.err, "m714e-printers: the driver could not be added: ERROR_ACCESS_DENIED (5)\n") << setting;
+    }
+    EXPECT_EQ(run("list").out, "");
+}
+
+TEST(PrintersCommand, HelpAndCommandLinesItDoesNotKnow) {
+    const struct {
+        const char* args;
+        int status;
+        bool usageOnStdout;
+    } cases[] = {
+        {"--help", 0, true}, {"-h", 0, true},      {"", 2, false},          {"-x", 2, false},
+        {"--list", 2, false}, {"frobnicate", 2, false}, {"list extra", 2, false}, {"--help list", 2, false},
+    };
+    for (const auto& c : cases) {
+        Outcome r = run(c.args);
+        EXPECT_EQ(r.status, c.status) << c.args;
+        const std::string& usage = c.usageOnStdout ? r.out : r.err;
+        const std::string& other = c.usageOnStdout ? r.err : r.out;
+        EXPECT_EQ(usage.rfind("usage: m714e-printers add [printer name]\n", 0), 0u) << c.args << ": " << usage;
+        EXPECT_NE(usage.find("m714e-printers --help\n"), std::string::npos) << c.args;
+        EXPECT_EQ(other, "") << c.args;
+    }
 }
 
 TEST(PrintersCommand, JobsShowTheirPjlLinesAndOperators) {

@@ -393,7 +393,8 @@ TEST_F(Upgrades, DamagedDeviceModesThroughEveryReader) {
         {"1548 bytes claiming dmDriverExtra 0xFFFF", 1548, 0xFFFF},
         {"5432 bytes claiming the spooled form's tail", 5432, kDmExtraSpooled},
     };
-    defaults->pub.dmCopies = 1;
+    const SHORT defaultCopies = defaults->pub.dmCopies;
+    ASSERT_NE(defaultCopies, 7);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<BYTE> image(kDrvWorkingSize);
@@ -407,7 +408,7 @@ TEST_F(Upgrades, DamagedDeviceModesThroughEveryReader) {
         EXPECT_EQ(Devmode_Upgrade(image.data(), c.bytes, out.get(), kPrinter, description), kUpgradeDefaults);
         EXPECT_EQ(out->pub.dmSize, defaults->pub.dmSize);
         EXPECT_EQ(out->pub.dmDriverExtra, defaults->pub.dmDriverExtra);
-        EXPECT_EQ(out->pub.dmCopies, 1);
+        EXPECT_EQ(out->pub.dmCopies, defaultCopies);
         if (c.driverExtra == 0xFFFF) {
             std::vector<BYTE> job(kDrvWorkingSize);
             std::memcpy(job.data(), image.data(), c.bytes);
@@ -428,7 +429,7 @@ TEST_F(Upgrades, DamagedDeviceModesThroughEveryReader) {
         ASSERT_NE(own, nullptr);
         EXPECT_EQ(ok, 1);
         EXPECT_EQ(out->pub.dmDriverExtra, defaults->pub.dmDriverExtra);
-        EXPECT_EQ(out->pub.dmCopies, 1);
+        EXPECT_EQ(out->pub.dmCopies, defaultCopies);
         Mem_Free(own);
 
         // Stored as the user's device mode too: DocumentPropertiesW answers with a public part

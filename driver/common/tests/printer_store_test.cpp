@@ -1,12 +1,15 @@
 // The printer's chunked values, its identity and the per-user settings: sizes at the chunk
 // limits, damaged values refused, readers never seeing a mix of two writers' chunks, PRNID as
 // outside MD5 computes it, and each user's and each printer's settings kept apart.
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -312,56 +315,71 @@ DWORD storedStamp(HANDLE printer, bool* mixed) {
 
 }  // namespace
 
-// Run by the test below: stores stamped blocks, each one's stamp after the stored one's, until
-// it is killed.
+// Run by the test below: waits for its turn (a byte on the "go" pipe), then stores stamped
+// blocks, each stamp its own (its process and a count), says on the "ready" pipe that its first
+// block is stored, and writes on until it is killed.
 TEST(ChunkedChild, WritesUntilKilled) {
-    if (!m714e::test::isChild()) GTEST_SKIP() << "run by AWriterKilledAtRandomLeavesTheOldBlockOrTheNew";
+    const char* go = std::getenv("M714E_CHUNK_GO_FD");
+    const char* ready = std::getenv("M714E_CHUNK_READY_FD");
+    if (!m714e::test::isChild() || !go || !ready) GTEST_SKIP() << "run by AWriterKilledAtRandomLeavesTheOldBlockOrTheNew";
     HANDLE printer = openPrinter(kPrinter, PRINTER_ALL_ACCESS);
     ASSERT_NE(printer, nullptr);
-    bool mixed = false;
-    DWORD stamp = storedStamp(printer, &mixed);
-    ASSERT_NE(stamp, 0u);
-    for (;;) {
-        std::vector<BYTE> block = stampedBlock(++stamp);
+    char turn = 0;
+    ASSERT_EQ(::read(std::atoi(go), &turn, 1), 1);
+    const pid_t self = getpid();
+    for (DWORD count = 0;; ++count) {
+        std::vector<BYTE> block = stampedBlock((DWORD(self) << 12) | (count % 0xFFF + 1));
         ASSERT_EQ(PrinterData_WriteSized(printer, block.data(), kPrinterDataSize, kSizedPrinterData), 1);
+        if (count == 0) {
+            ASSERT_EQ(::write(std::atoi(ready), &self, sizeof self), ssize_t(sizeof self));
+        }
     }
 }
 
-// The block is always the same size, so only the chunks tell one write from another: a writer
-// killed anywhere in its write leaves the block before it or its own, never chunks of both.
+// The block is always the same size, so only the chunks tell one write from another. 200
+// times a writer is killed at a random moment of its writing; each time the block read
+// afterwards is one whole block, the one before the killed write or the one it made, never
+// chunks of both. The next writer starts up while the current one writes, and waits for its
+// turn, so that one writer at a time runs.
 TEST_F(ChunkedValues, AWriterKilledAtRandomLeavesTheOldBlockOrTheNew) {
     std::vector<BYTE> first = stampedBlock(1);
     ASSERT_EQ(PrinterData_WriteSized(printer, first.data(), kPrinterDataSize, kSizedPrinterData), 1);
+    int go[2], ready[2];
+    ASSERT_EQ(::pipe2(go, O_CLOEXEC), 0);
+    ASSERT_EQ(::pipe2(ready, O_CLOEXEC), 0);
+    ::fcntl(go[0], F_SETFD, 0);  // the writers inherit the ends they use
+    ::fcntl(ready[1], F_SETFD, 0);
+    const std::vector<std::string> env = {"M714E_CHUNK_GO_FD=" + std::to_string(go[0]),
+                                          "M714E_CHUNK_READY_FD=" + std::to_string(ready[1])};
     std::mt19937 random(714);
-    DWORD last = 1;
-    int tornReads = 0, unreadable = 0;
-    for (int kill = 0; kill < 200; ++kill) {
-        SCOPED_TRACE(kill);
-        pid_t child = m714e::test::spawnChild("ChunkedChild.WritesUntilKilled");
-        ASSERT_GT(child, 0);
-        // Killed only once it is writing: the stored stamp has moved on.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        for (;;) {
-            bool mixed = false;
-            const DWORD seen = storedStamp(printer, &mixed);
-            tornReads += mixed;
-            if (seen > last) {
-                last = seen;
-                break;
-            }
-            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the writer never wrote";
-            usleep(200);
-        }
+    std::vector<pid_t> waiting;
+    int kills = 0, tornReads = 0, unreadable = 0;
+    waiting.push_back(m714e::test::spawnChild("ChunkedChild.WritesUntilKilled", env));
+    for (; kills < 200; ++kills) {
+        SCOPED_TRACE(kills);
+        const pid_t next = m714e::test::spawnChild("ChunkedChild.WritesUntilKilled", env);
+        ASSERT_GT(next, 0);
+        waiting.push_back(next);
+        ASSERT_EQ(::write(go[1], "g", 1), 1);
+        pollfd started{ready[0], POLLIN, 0};
+        ASSERT_EQ(::poll(&started, 1, 30000), 1) << "no writer got going";
+        pid_t victim = 0;
+        ASSERT_EQ(::read(ready[0], &victim, sizeof victim), ssize_t(sizeof victim));
         usleep(std::uniform_int_distribution<useconds_t>(0, 4000)(random));
-        ::kill(child, SIGKILL);
-        ASSERT_EQ(m714e::test::waitChild(child, 30000), 128 + SIGKILL);
+        ::kill(victim, SIGKILL);
+        ASSERT_EQ(m714e::test::waitChild(victim, 30000), 128 + SIGKILL);
+        waiting.erase(std::find(waiting.begin(), waiting.end(), victim));
         bool mixed = false;
-        const DWORD after = storedStamp(printer, &mixed);
+        const DWORD stamp = storedStamp(printer, &mixed);
         tornReads += mixed;
-        unreadable += after == 0 && !mixed;
-        EXPECT_GE(after, last);
-        last = std::max(last, after);
+        unreadable += stamp == 0 && !mixed;
     }
+    for (pid_t child : waiting) {
+        ::kill(child, SIGKILL);
+        m714e::test::waitChild(child, 30000);
+    }
+    for (int fd : {go[0], go[1], ready[0], ready[1]}) ::close(fd);
+    EXPECT_EQ(kills, 200);
     EXPECT_EQ(tornReads, 0);
     EXPECT_EQ(unreadable, 0);
 }

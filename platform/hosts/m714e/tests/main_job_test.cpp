@@ -79,3 +79,61 @@ TEST(MainJob, EveryStepPassesAndTheSpooledJobReadsBack) {
     EXPECT_NE(read.out.find("\nEndPage PageCopies=uint16:2\n"), std::string::npos) << read.out;
     EXPECT_NE(read.out.find("CompressMode=ubyte:1 data="), std::string::npos) << read.out;
 }
+
+namespace {
+
+std::vector<fs::path> spoolFiles() {
+    std::vector<fs::path> out;
+    const fs::path folder = fs::path(std::getenv("M714E_HOST_ROOT")) / "drive_c/Windows/System32/spool/PRINTERS";
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folder, ec)) out.push_back(entry.path());
+    return out;
+}
+
+}  // namespace
+
+// A document name longer than the job-control header has room for fails the job: the step
+// reports it, and nothing of the job stays spooled (no job file, no job record).
+TEST(MainJob, ADocumentNameTooLongForTheHeaderFailsTheJob) {
+    const Outcome job = run(std::string(M714E_MAIN_JOB_EXE) + " '" + std::string(12000, 'D') + "'");
+    EXPECT_EQ(job.status, 1) << job.out;
+    EXPECT_NE(job.out.find("[FAIL] one-page PCL XL job spooled to the printer: no job-control header"),
+              std::string::npos)
+        << job.out;
+    EXPECT_TRUE(spoolFiles().empty());
+    EXPECT_NE(job.out.find("main job: some steps failed"), std::string::npos);
+}
+
+// Two main jobs on one machine at once: both finish every step, each with its own job and its
+// own scanned files.
+TEST(MainJob, TwoRunsAtOnceBothSucceed) {
+    FILE* first = popen((std::string(M714E_MAIN_JOB_EXE) + " 'first run' 2>&1").c_str(), "r");
+    FILE* second = popen((std::string(M714E_MAIN_JOB_EXE) + " 'second run' 2>&1").c_str(), "r");
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    auto finish = [](FILE* p) {
+        Outcome r{-1, {}};
+        char buf[512];
+        while (fgets(buf, sizeof(buf), p)) r.out += buf;
+        const int status = pclose(p);
+        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return r;
+    };
+    const Outcome a = finish(first), b = finish(second);
+    EXPECT_EQ(a.status, 0) << a.out;
+    EXPECT_EQ(b.status, 0) << b.out;
+    std::vector<fs::path> spooled;
+    for (const fs::path& p : spoolFiles())
+        if (p.extension() == ".SPL") spooled.push_back(p);
+    ASSERT_EQ(spooled.size(), 2u);
+    for (const fs::path& p : spooled) {
+        const std::string bytes = m714e::test::slurp(p);
+        const bool one = bytes.find("first run") != std::string::npos, other = bytes.find("second run") != std::string::npos;
+        EXPECT_NE(one, other) << p << " holds one run's document";
+        EXPECT_NE((one ? a : b).out.find(p.string()), std::string::npos) << "each run reports its own job";
+    }
+    int scans = 0;
+    for (const auto& entry : fs::directory_iterator(fs::path(std::getenv("M714E_HOST_ROOT")) / "scans"))
+        scans += entry.path().extension() == ".bmp";
+    EXPECT_EQ(scans, 6);
+}

@@ -337,6 +337,10 @@ int PrnId_Read(HANDLE printer, BYTE out[kPrnIdBytes]) {
 
 int PrnId_Write(HANDLE printer, const BYTE id[kPrnIdBytes]) {
     if (!printer || !id) return 0;
+    // Looking and writing are one step for every process of the machine: two processes that
+    // both found none would otherwise each write their own, and the user keys made under the
+    // first would be lost behind the second.
+    BlobLock lock(printer, WTEXT("PRNID"));
     DWORD type = 0, needed = 0;
     BYTE probe = 0;
     DWORD rc = GetPrinterDataW(printer, const_cast<LPWSTR>(u"PRNID"), &type, &probe, 1, &needed);

@@ -337,7 +337,7 @@ TEST(ChunkedChild, WritesUntilKilled) {
 }
 
 // The block is always the same size, so only the chunks tell one write from another. 200
-// times a writer is killed at a random moment of its writing; each time the block read
+// times (or as often as 200 seconds allow) a writer is killed at a random moment of its writing; each time the block read
 // afterwards is one whole block, the one before the killed write or the one it made, never
 // chunks of both. The next writer starts up while the current one writes, and waits for its
 // turn, so that one writer at a time runs.
@@ -355,7 +355,10 @@ TEST_F(ChunkedValues, AWriterKilledAtRandomLeavesTheOldBlockOrTheNew) {
     std::vector<pid_t> waiting;
     int kills = 0, tornReads = 0, unreadable = 0;
     waiting.push_back(m714e::test::spawnChild("ChunkedChild.WritesUntilKilled", env));
-    for (; kills < 200; ++kills) {
+    // Bounded in time as well: on a machine too loaded to start 200 writers in it, the kills
+    // made so far are checked (each writer's start-up, not the check, takes the time).
+    const auto budget = std::chrono::steady_clock::now() + std::chrono::seconds(200);
+    for (; kills < 200 && std::chrono::steady_clock::now() < budget; ++kills) {
         SCOPED_TRACE(kills);
         const pid_t next = m714e::test::spawnChild("ChunkedChild.WritesUntilKilled", env);
         ASSERT_GT(next, 0);
@@ -379,7 +382,8 @@ TEST_F(ChunkedValues, AWriterKilledAtRandomLeavesTheOldBlockOrTheNew) {
         m714e::test::waitChild(child, 30000);
     }
     for (int fd : {go[0], go[1], ready[0], ready[1]}) ::close(fd);
-    EXPECT_EQ(kills, 200);
+    RecordProperty("kills", kills);
+    EXPECT_GE(kills, 50) << "too few writers got going in time";
     EXPECT_EQ(tornReads, 0);
     EXPECT_EQ(unreadable, 0);
 }

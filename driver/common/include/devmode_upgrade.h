@@ -34,7 +34,8 @@ struct BlockVersionInfo {
 
 // Brings a device mode of any release, of `srcBytes` bytes, into the current short form in dst
 // (the first 1548 bytes; dst's NdevData is left alone). A device mode whose dmSize +
-// dmDriverExtra claims more than `srcBytes` is never read past them.
+// dmDriverExtra claims more than `srcBytes`, or one of this release whose dmDriverExtra is not
+// one of its two lengths, is replaced by the defaults (result 2).
 int Devmode_Upgrade(const void* src, DWORD srcBytes, DrvDevmode* dst, LPCWSTR printerName, DddHandle* description);
 int PrinterData_Upgrade(const PrinterDataBlock* src, PrinterDataBlock* dst, DddHandle* description);
 

@@ -14,12 +14,15 @@ inline constexpr DWORD kChunkBytes = 768;
 inline constexpr DWORD kMaxChunks = 99;
 inline constexpr DWORD kMaxChunkedBytes = kChunkBytes * kMaxChunks;  // 76032
 
-// Writes `<name>1`..`<name>N` and `<name>Size` = size; 1/0. Blobs needing more than 99 chunks
-// are refused before anything is written. Writers and readers of one printer's blob are
-// serialised, the size is written after the chunks and chunks past the new end are deleted, so
-// a reader sees the old blob or the new one, never a mix.
+// Writes the blob's chunks and then `<name>Size`; 1/0. Blobs needing more than 99 chunks are
+// refused before anything is written. The chunks go to the one of two sets of names that the
+// stored size value does not name, and the size value (size, generation of the set, CRC-32)
+// is written last: after a crash at any moment a reader sees the old blob or the new one,
+// never a mix. Writers and readers of one printer's blob are serialised.
 int PrinterData_WriteChunked(HANDLE printer, const void* data, DWORD size, LPCWSTR name, LPCWSTR sizeName);
-// Reads a chunked blob into a new zero-filled global block (*data, *size); 1/0.
+// Reads a chunked blob into a new zero-filled global block (*data, *size); 1/0. Reads the
+// first form too (a REG_DWORD size and the chunks `<name>1`..`<name>N`); chunks that do not
+// agree with the size value's CRC are refused.
 int PrinterData_ReadChunked(HANDLE printer, void** data, DWORD* size, LPCWSTR name, LPCWSTR sizeName);
 
 // The chunked values by kind: 0 FontSubTable, 1 SysTTFontList, 2 PrinterData,

@@ -328,14 +328,19 @@ int Devmode_Upgrade(const void* src, DWORD srcBytes, DrvDevmode* dst, LPCWSTR pr
     const BYTE* bytes = static_cast<const BYTE*>(src);
     DevmodeVersionInfo old{}, desc{};
     if (!readDevmodeInfo(bytes, srcBytes, &old) || old.dmDriverExtra < 69) return replace();
-    // The record is taken as far as it says it reaches and the caller's bytes go, no further.
-    const DWORD present = std::min<DWORD>(srcBytes, DWORD(old.dmSize) + old.dmDriverExtra);
+    // A device mode that claims more bytes than it has is damaged, whatever its release: the
+    // claim would travel on with it to every later reader (the spooler reads dmSize +
+    // dmDriverExtra bytes of what it is given).
+    const DWORD present = DWORD(old.dmSize) + old.dmDriverExtra;
+    if (present > srcBytes) return replace();
     if (!descriptionDevmodeInfo(description, &desc)) return replace();
     if (old.dmSize != desc.dmSize || old.dmSpecVersion != desc.dmSpecVersion || !sameModel(old.model, desc.model) ||
         desc.revision < old.revision)
         return replace();
     if (old.revision == desc.revision) {
-        if (old.format != desc.format || present < kDrvShortSize) return replace();
+        // Only the two lengths of this release pass, as for a queued job.
+        if (old.format != desc.format || (old.dmDriverExtra != kDmExtraShort && old.dmDriverExtra != kDmExtraSpooled))
+            return replace();
         std::memcpy(dst, bytes, kDrvShortSize);
         return kUpgradeCopied;
     }
@@ -551,14 +556,19 @@ PRINTER_INFO_2W* Devmode_ForPrinter(HANDLE printer, DddHandle* description, DrvD
     const BYTE* source = reinterpret_cast<const BYTE*>(info->pDevMode);
     DWORD sourceBytes = 0;
     if (source) {
-        WORD s = 0, e = 0;
-        std::memcpy(&s, source + 68, 2);
-        std::memcpy(&e, source + 70, 2);
-        // The spooler's copy lies inside the block it handed out: never read past that.
+        // The spooler's copy lies inside the block it handed out: its size words are read only
+        // when they lie there, and it is taken only as far as the block goes.
         const SIZE_T block = Mem_GetSize(info);
         const SIZE_T at = SIZE_T(source - reinterpret_cast<const BYTE*>(info));
-        sourceBytes = DWORD(std::min<SIZE_T>(DWORD(s) + e, at < block ? block - at : 0));
-    } else {
+        const SIZE_T room = at < block ? block - at : 0;
+        WORD s = 0, e = 0;
+        if (room >= offsetof(DrvPublicMode, dmFields)) {
+            std::memcpy(&s, source + offsetof(DrvPublicMode, dmSize), 2);
+            std::memcpy(&e, source + offsetof(DrvPublicMode, dmDriverExtra), 2);
+        }
+        sourceBytes = DWORD(std::min<SIZE_T>(DWORD(s) + e, room));
+    }
+    if (!source || !sourceBytes) {
         if (Devmode_FillDefaults(description, fresh.get(), nullptr, info->pPrinterName) != 1) {
             Mem_Free(info);
             return nullptr;

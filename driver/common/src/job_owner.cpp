@@ -13,6 +13,7 @@
 #include "drvdma.h"
 #include "drvhelpers.h"
 #include "drvmem.h"
+#include "wtext.h"
 
 namespace {
 
@@ -52,10 +53,33 @@ std::u16string logonName() {
     return u"UnknownUser";
 }
 
+bool isSeparator(WCHAR c) { return c == WCHAR('\\') || c == WCHAR('/'); }
+
+// The account file a device mode names, as a path inside the job-owner folder; empty when the
+// text names a file anywhere else. The file is deleted as it is read, so a device mode (which
+// any application may hand in) must not reach other files through it: a bare name is taken
+// inside the folder, a full path only when its folder is that folder.
+WString accountFilePath(const WCHAR* base) {
+    WCHAR folder[MAX_PATH];
+    const DWORD folderUnits = JobOwner_AccountFolder(folder, MAX_PATH);
+    if (!base || !base[0] || !folderUnits) return {};
+    const WString name = WString(base) + WTEXT(".cw");
+    bool bare = true;
+    for (const WCHAR* p = base; *p; ++p) bare = bare && !isSeparator(*p) && *p != WCHAR(':');
+    const WString candidate = bare ? WString(folder) + name : name;
+    WCHAR full[MAX_PATH];
+    WCHAR* filePart = nullptr;
+    const DWORD units = GetFullPathNameW(candidate.c_str(), MAX_PATH, full, &filePart);
+    if (!units || units >= MAX_PATH || !filePart || !filePart[0]) return {};
+    const WString parent(full, size_t(filePart - full));
+    if (parent.size() != folderUnits || lstrcmpiW(parent.c_str(), folder) != 0) return {};
+    return WString(full, units);
+}
+
 // The two 32-byte texts of the account file; the file is opened to be deleted when closed.
 bool readAccountFile(const WCHAR* base, JobOwnerRequest& request) {
-    if (!base || !base[0]) return false;
-    std::u16string path = std::u16string(base) + u".cw";
+    const WString path = accountFilePath(base);
+    if (path.empty()) return false;
     HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | DELETE, 0, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
@@ -92,6 +116,18 @@ std::u16string settingName(const JobOwnerJob& job, WORD id) {
 }
 
 }  // namespace
+
+DWORD JobOwner_AccountFolder(WCHAR* out, DWORD capacity) {
+    WCHAR temp[MAX_PATH];
+    const DWORD units = GetTempPathW(MAX_PATH, temp);
+    if (!out || !units || units >= MAX_PATH) return 0;
+    WString folder(temp, units);
+    if (!isSeparator(folder.back())) folder.push_back(WCHAR('\\'));
+    folder += WTEXT("JobOwner\\");
+    if (folder.size() + 1 > capacity) return 0;
+    std::memcpy(out, folder.c_str(), (folder.size() + 1) * sizeof(WCHAR));
+    return DWORD(folder.size());
+}
 
 int AccountData_Encode(const JobOwnerRequest* request, void** data, DWORD* size) {
     if (data) *data = nullptr;

@@ -5,6 +5,7 @@
 #include <winspool.h>
 
 #include <openssl/evp.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include <string>
 
 #include "dma_values.h"
+#include "wtext.h"
 #include "drvhelpers.h"
 #include "drvmem.h"
 #include "win/clock.h"
@@ -21,11 +23,11 @@ using namespace drvvalues;
 
 namespace {
 
-std::u16string chunkName(LPCWSTR name, DWORD index) {
+WString chunkName(LPCWSTR name, DWORD index) {
     char digits[16];
     std::snprintf(digits, sizeof(digits), "%u", unsigned(index));
-    std::u16string s = name;
-    for (const char* p = digits; *p; ++p) s.push_back(char16_t(*p));
+    WString s = name;
+    for (const char* p = digits; *p; ++p) s.push_back(WCHAR(*p));
     return s;
 }
 
@@ -61,12 +63,58 @@ private:
     HANDLE mutex_ = nullptr;
 };
 
-DWORD readStoredSize(HANDLE printer, LPCWSTR sizeName, bool* found) {
-    DWORD size = 0, type = 0, needed = 0;
-    DWORD rc = GetPrinterDataW(printer, const_cast<LPWSTR>(sizeName), &type, reinterpret_cast<BYTE*>(&size),
-                               sizeof(size), &needed);
-    *found = rc == ERROR_SUCCESS && needed == sizeof(size);
-    return *found ? size : 0;
+// The size value of a chunked blob. Its first form is the size alone (REG_DWORD) with the
+// chunks "<name>1".."<name>N"; a blob written here carries a commit record instead: the size,
+// a generation that picks one of two sets of chunks ("<name>i" for even generations, as the
+// first form, "<name>#i" for odd ones) and the blob's CRC-32. A writer fills the set the
+// stored value does not name and writes the record last, so a crash at any moment leaves the
+// old blob whole behind the old record; a reader checks the CRC, so chunks of two blobs are
+// never taken for one.
+struct ChunkCommit {
+    DWORD marker, size, generation, crc;
+};
+static_assert(sizeof(ChunkCommit) == 16);
+inline constexpr DWORD kCommitMarker = 0x314B4843;  // "CHK1"
+
+struct StoredBlob {
+    DWORD size = 0;
+    DWORD generation = 0;  // 0 for the first form
+    bool checked = false;  // a commit record with a CRC
+    DWORD crc = 0;
+};
+
+// False when the size value is missing or is neither form.
+bool readStoredBlob(HANDLE printer, LPCWSTR sizeName, StoredBlob* out) {
+    ChunkCommit commit{};
+    DWORD type = 0, needed = 0;
+    DWORD rc = GetPrinterDataW(printer, const_cast<LPWSTR>(sizeName), &type, reinterpret_cast<BYTE*>(&commit),
+                               sizeof(commit), &needed);
+    if (rc != ERROR_SUCCESS) return false;
+    if (needed == sizeof(DWORD)) {
+        *out = StoredBlob{commit.marker, 0, false, 0};
+        return true;
+    }
+    if (needed != sizeof(commit) || commit.marker != kCommitMarker) return false;
+    *out = StoredBlob{commit.size, commit.generation, true, commit.crc};
+    return true;
+}
+
+WString setChunkName(LPCWSTR name, DWORD generation, DWORD index) {
+    WString base = name;
+    if (generation & 1) base.push_back(WCHAR('#'));
+    return chunkName(base.c_str(), index);
+}
+
+DWORD blobCrc(const BYTE* data, DWORD size) {
+    return DWORD(crc32(crc32(0L, Z_NULL, 0), size ? data : Z_NULL, size));
+}
+
+// Deletes chunks index.. of one set up to the first that is not there.
+void deleteChunksFrom(HANDLE printer, LPCWSTR name, DWORD generation, DWORD index) {
+    for (DWORD i = index; i <= kMaxChunks; ++i) {
+        WString chunk = setChunkName(name, generation, i);
+        if (DeletePrinterDataW(printer, chunk.data()) != ERROR_SUCCESS) break;
+    }
 }
 
 struct SizedNames {
@@ -88,25 +136,22 @@ int PrinterData_WriteChunked(HANDLE printer, const void* data, DWORD size, LPCWS
     const DWORD count = chunkCount(size);
     if (count > kMaxChunks) return 0;
     BlobLock lock(printer, name);
-    bool hadSize = false;
-    const DWORD oldCount = std::min(chunkCount(readStoredSize(printer, sizeName, &hadSize)), kMaxChunks);
+    StoredBlob current;
+    const DWORD generation = (readStoredBlob(printer, sizeName, &current) ? current.generation : 0) + 1;
     const BYTE* at = static_cast<const BYTE*>(data);
     for (DWORD i = 1; i <= count; ++i) {
         DWORD bytes = std::min(size - (i - 1) * kChunkBytes, kChunkBytes);
-        std::u16string chunk = chunkName(name, i);
+        WString chunk = setChunkName(name, generation, i);
         if (SetPrinterDataW(printer, chunk.data(), REG_BINARY, const_cast<BYTE*>(at), bytes) != ERROR_SUCCESS)
             return 0;
         at += bytes;
     }
-    // The size last: until it is written a reader goes by the old one.
-    if (SetPrinterDataW(printer, const_cast<LPWSTR>(sizeName), REG_DWORD, reinterpret_cast<BYTE*>(&size),
-                        sizeof(size)) != ERROR_SUCCESS)
+    ChunkCommit commit{kCommitMarker, size, generation, blobCrc(static_cast<const BYTE*>(data), size)};
+    if (SetPrinterDataW(printer, const_cast<LPWSTR>(sizeName), REG_BINARY, reinterpret_cast<BYTE*>(&commit),
+                        sizeof(commit)) != ERROR_SUCCESS)
         return 0;
-    // Chunks of an earlier, longer blob would otherwise linger behind the new end.
-    for (DWORD i = count + 1; i <= oldCount; ++i) {
-        std::u16string chunk = chunkName(name, i);
-        DeletePrinterDataW(printer, chunk.data());
-    }
+    // Chunks of an earlier, longer blob in this set would otherwise linger behind the new end.
+    deleteChunksFrom(printer, name, generation, count + 1);
     return 1;
 }
 
@@ -115,16 +160,15 @@ int PrinterData_ReadChunked(HANDLE printer, void** data, DWORD* size, LPCWSTR na
     if (size) *size = 0;
     if (!printer || !data || !size || !name || !sizeName) return 0;
     BlobLock lock(printer, name);
-    bool found = false;
-    const DWORD total = readStoredSize(printer, sizeName, &found);
-    if (!found) return 0;
-    const DWORD count = chunkCount(total);
+    StoredBlob stored;
+    if (!readStoredBlob(printer, sizeName, &stored)) return 0;
+    const DWORD total = stored.size, count = chunkCount(total);
     if (count > kMaxChunks) return 0;
     BYTE* buffer = static_cast<BYTE*>(Mem_Alloc(total ? total : 1));
     if (!buffer) return 0;
     for (DWORD i = 1; i <= count; ++i) {
         DWORD bytes = std::min(total - (i - 1) * kChunkBytes, kChunkBytes), type = 0, needed = 0;
-        std::u16string chunk = chunkName(name, i);
+        WString chunk = setChunkName(name, stored.generation, i);
         // A chunk of another length than its place in the blob means the blob is damaged.
         if (GetPrinterDataW(printer, chunk.data(), &type, buffer + (i - 1) * kChunkBytes, bytes, &needed) !=
                 ERROR_SUCCESS ||
@@ -132,6 +176,10 @@ int PrinterData_ReadChunked(HANDLE printer, void** data, DWORD* size, LPCWSTR na
             Mem_Free(buffer);
             return 0;
         }
+    }
+    if (stored.checked && blobCrc(buffer, total) != stored.crc) {
+        Mem_Free(buffer);
+        return 0;
     }
     *data = buffer;
     *size = total;
@@ -148,9 +196,9 @@ int PrinterData_GetSized(HANDLE printer, int kind, void* buffer, DWORD* size) {
     const SizedNames* names = sizedNames(kind);
     if (!printer || !names || !size) return 0;
     if (!buffer) {
-        bool found = false;
-        *size = readStoredSize(printer, names->sizeName, &found);
-        return found && *size ? 1 : 0;
+        StoredBlob stored;
+        *size = readStoredBlob(printer, names->sizeName, &stored) ? stored.size : 0;
+        return *size ? 1 : 0;
     }
     void* data = nullptr;
     DWORD stored = 0;
@@ -168,16 +216,26 @@ int PrinterData_DeleteSized(HANDLE printer, int kind) {
     const SizedNames* names = sizedNames(kind);
     if (!printer || !names) return 0;
     BlobLock lock(printer, names->name);
-    bool found = false;
-    const DWORD size = readStoredSize(printer, names->sizeName, &found);
-    if (!found) return 1;
-    if (!size) return 0;
-    const DWORD count = std::min(chunkCount(size), kMaxChunks);
+    StoredBlob stored;
+    if (!readStoredBlob(printer, names->sizeName, &stored)) {
+        DWORD type = 0, needed = 0;
+        BYTE probe[sizeof(ChunkCommit)];
+        // A size value of neither form is damage, not absence: it is not "nothing to delete".
+        return GetPrinterDataW(printer, const_cast<LPWSTR>(names->sizeName), &type, probe, sizeof(probe), &needed) ==
+                       ERROR_FILE_NOT_FOUND
+                   ? 1
+                   : 0;
+    }
+    if (!stored.size) return 0;
+    const DWORD count = std::min(chunkCount(stored.size), kMaxChunks);
     for (DWORD i = 1; i <= count; ++i) {
-        std::u16string chunk = chunkName(names->name, i);
+        WString chunk = setChunkName(names->name, stored.generation, i);
         if (DeletePrinterDataW(printer, chunk.data()) != ERROR_SUCCESS) return 0;
     }
-    return DeletePrinterDataW(printer, const_cast<LPWSTR>(names->sizeName)) == ERROR_SUCCESS ? 1 : 0;
+    if (DeletePrinterDataW(printer, const_cast<LPWSTR>(names->sizeName)) != ERROR_SUCCESS) return 0;
+    // The set of the blob before lies behind no size value any more.
+    deleteChunksFrom(printer, names->name, stored.generation + 1, 1);
+    return 1;
 }
 
 // --- font substitution list ---
@@ -279,6 +337,10 @@ int PrnId_Read(HANDLE printer, BYTE out[kPrnIdBytes]) {
 
 int PrnId_Write(HANDLE printer, const BYTE id[kPrnIdBytes]) {
     if (!printer || !id) return 0;
+    // Looking and writing are one step for every process of the machine: two processes that
+    // both found none would otherwise each write their own, and the user keys made under the
+    // first would be lost behind the second.
+    BlobLock lock(printer, WTEXT("PRNID"));
     DWORD type = 0, needed = 0;
     BYTE probe = 0;
     DWORD rc = GetPrinterDataW(printer, const_cast<LPWSTR>(u"PRNID"), &type, &probe, 1, &needed);

@@ -2,6 +2,7 @@
 // small purpose-made fixtures, including truncated and corrupted files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -583,6 +584,23 @@ WORD openAndExercise(const std::vector<BYTE>& main, const std::vector<BYTE>& sec
         DddReader_Close(&m);
     }
     return r;
+}
+
+// The fuzz target's seeds and the crashers it found, split as the target splits its input.
+TEST(DddCorrupt, FuzzSeedsAndKeptCrashersAreSafe) {
+    int seen = 0;
+    for (const auto& entry : fs::directory_iterator(M714E_DDD_FUZZ_CORPUS)) {
+        SCOPED_TRACE(entry.path().filename().string());
+        const std::vector<BYTE> input = readFile(entry.path());
+        if (input.size() < 2) continue;
+        size_t split = (size_t(input[0]) | (size_t(input[1]) << 8)) % (input.size() - 1);
+        split = std::min(split, input.size() - 2);
+        const std::vector<BYTE> main(input.begin() + 2, input.begin() + 2 + std::ptrdiff_t(split));
+        const std::vector<BYTE> sec(input.begin() + 2 + std::ptrdiff_t(split), input.end());
+        (void)openAndExercise(main, sec);
+        ++seen;
+    }
+    EXPECT_GT(seen, 0);
 }
 
 TEST(DddCorrupt, EveryTruncationIsSafe) {

@@ -1,6 +1,7 @@
 // Records of other releases: how a device mode or printer data block is classified, what the
 // upgrade from a recent release fixes, the printer's current block through
 // GetUpgradedPrinterData, and the check of a job's device mode.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -103,8 +104,10 @@ TEST_F(Upgrades, DeviceModeClassification) {
     };
     const Case cases[] = {
         {"the current release", [](BYTE*, WORD) {}, kDrvShortSize, kUpgradeCopied},
-        {"the spooled form", [](BYTE* p, WORD) { WORD e = 5236; std::memcpy(p + 70, &e, 2); }, kDrvWorkingSize,
+        {"the spooled form", [](BYTE* p, WORD) { WORD e = 5236; std::memcpy(p + 70, &e, 2); }, kDrvSpooledSize,
          kUpgradeCopied},
+        {"dmDriverExtra of neither form", [](BYTE* p, WORD) { WORD e = 2000; std::memcpy(p + 70, &e, 2); },
+         kDrvWorkingSize, kUpgradeDefaults},
         {"dmDriverExtra 68", [](BYTE* p, WORD) { WORD e = 68; std::memcpy(p + 70, &e, 2); }, kDrvShortSize,
          kUpgradeDefaults},
         {"a newer revision", [](BYTE* p, WORD r) { WORD n = WORD(r + 1); std::memcpy(p + 222, &n, 2); },
@@ -278,7 +281,7 @@ TEST_F(Upgrades, GetUpgradedPrinterDataProtocol) {
     EXPECT_EQ(PrnId_Read(printer, id), 1);
 
     // A damaged stored value is treated as absent.
-    DeletePrinterDataW(printer, const_cast<LPWSTR>(u"PrinterData3"));
+    for (const char16_t* chunk : {u"PrinterData3", u"PrinterData#3"}) DeletePrinterDataW(printer, const_cast<LPWSTR>(chunk));
     ASSERT_EQ(PrinterData_GetUpgraded(printer, out.get(), description), 1);
     EXPECT_EQ(std::memcmp(out.get(), block.get(), kPrinterDataSize), 0);
 }
@@ -386,5 +389,97 @@ TEST_F(Upgrades, BlockFixesByFormat) {
         EXPECT_EQ(get(0x142B, nullptr, out.get()), c.want142B == keep ? 0u : c.want142B);
         EXPECT_EQ(get(0x143A, nullptr, out.get()), c.want143A == keep ? 3u : c.want143A);
         EXPECT_EQ(get(0x110A, nullptr, out.get()), c.want110A);
+    }
+}
+
+namespace {
+
+// The printer's stored default device mode, set as the store holds it (as a damaged store
+// would), past the spooler's checks on SetPrinterW.
+void storeDefaultDevmode(const std::vector<BYTE>& bytes) {
+    const std::u16string path = u"SYSTEM\\CurrentControlSet\\Control\\Print\\Printers\\" + std::u16string(kPrinter);
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueExW(key, u"Default DevMode", 0, REG_BINARY, bytes.data(), DWORD(bytes.size())), ERROR_SUCCESS);
+    RegCloseKey(key);
+}
+
+void storeUsersDevmode(const std::vector<BYTE>& bytes) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Printers\\DevModePerUser", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                              &key, nullptr),
+              ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueExW(key, kPrinter, 0, REG_BINARY, bytes.data(), DWORD(bytes.size())), ERROR_SUCCESS);
+    RegCloseKey(key);
+}
+
+}  // namespace
+
+// Device modes whose sizes disagree with their bytes, handed to the driver or found in the
+// spooler's store: every reader refuses them or falls back to the defaults, and none reads
+// past the bytes (each case lies in a buffer of exactly its length, under ASan).
+TEST_F(Upgrades, DamagedDeviceModesThroughEveryReader) {
+    struct Case {
+        const char* what;
+        DWORD bytes;
+        WORD driverExtra;  // 0: the defaults' own
+    };
+    const Case cases[] = {
+        {"empty", 0, 0},
+        {"10 bytes", 10, 0},
+        {"70 bytes, dmDriverExtra cut off", 70, 0},
+        {"76 bytes, through dmFields", 76, 0},
+        {"1547 bytes of the short form", 1547, 0},
+        {"1548 bytes claiming dmDriverExtra 0xFFFF", 1548, 0xFFFF},
+        {"5432 bytes claiming the spooled form's tail", 5432, kDmExtraSpooled},
+    };
+    const SHORT defaultCopies = defaults->pub.dmCopies;
+    ASSERT_NE(defaultCopies, 7);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<BYTE> image(kDrvWorkingSize);
+        std::memcpy(image.data(), defaults.get(), kDrvWorkingSize);
+        if (c.driverExtra) std::memcpy(image.data() + 70, &c.driverExtra, 2);
+        const WORD copies = 7;
+        std::memcpy(image.data() + 86, &copies, 2);
+        image.resize(c.bytes);
+
+        auto out = std::make_unique<DrvDevmode>();
+        EXPECT_EQ(Devmode_Upgrade(image.data(), c.bytes, out.get(), kPrinter, description), kUpgradeDefaults);
+        EXPECT_EQ(out->pub.dmSize, defaults->pub.dmSize);
+        EXPECT_EQ(out->pub.dmDriverExtra, defaults->pub.dmDriverExtra);
+        EXPECT_EQ(out->pub.dmCopies, defaultCopies);
+        if (c.driverExtra == 0xFFFF) {
+            std::vector<BYTE> job(kDrvWorkingSize);
+            std::memcpy(job.data(), image.data(), c.bytes);
+            EXPECT_EQ(DevQuery_CheckJob(reinterpret_cast<DrvDevmode*>(job.data())), 0);
+        }
+
+        // Stored as the printer's device mode: the spooler hands out none, and the driver's
+        // reader of it builds the defaults.
+        storeDefaultDevmode(image);
+        DWORD needed = 0;
+        GetPrinterW(printer, 2, nullptr, 0, &needed);
+        std::vector<BYTE> info(needed);
+        ASSERT_TRUE(GetPrinterW(printer, 2, info.data(), needed, &needed));
+        EXPECT_EQ(reinterpret_cast<PRINTER_INFO_2W*>(info.data())->pDevMode, nullptr);
+        int ok = 0;
+        WORD sizeWord = 0;
+        PRINTER_INFO_2W* own = Devmode_ForPrinter(printer, description, out.get(), &sizeWord, &ok);
+        ASSERT_NE(own, nullptr);
+        EXPECT_EQ(ok, 1);
+        EXPECT_EQ(out->pub.dmDriverExtra, defaults->pub.dmDriverExtra);
+        EXPECT_EQ(out->pub.dmCopies, defaultCopies);
+        Mem_Free(own);
+
+        // Stored as the user's device mode too: DocumentPropertiesW answers with a public part
+        // of its own, the length it reports.
+        storeUsersDevmode(image);
+        const LONG length = DocumentPropertiesW(nullptr, printer, nullptr, nullptr, nullptr, 0);
+        EXPECT_EQ(length, 220);
+        std::vector<BYTE> answer(size_t(std::max<LONG>(length, 0)));
+        EXPECT_EQ(DocumentPropertiesW(nullptr, printer, nullptr, reinterpret_cast<PDEVMODEW>(answer.data()), nullptr,
+                                      DM_OUT_BUFFER),
+                  IDOK);
     }
 }

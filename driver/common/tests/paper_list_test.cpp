@@ -47,6 +47,19 @@ protected:
         if (handle) {
             EXPECT_EQ(Ddd_Close(handle), 1);
         }
+        std::error_code ec;
+        for (const char* file : {"M714ERES.cfg", "FORMRES.cfg"}) fs::remove(hostDriverDir() / file, ec);
+        // Forms are the machine's: those a case added go with it.
+        if (!printers.empty()) {
+            DWORD needed = 0, count = 0;
+            EnumFormsW(printers[0], 1, nullptr, 0, &needed, &count);
+            std::vector<BYTE> forms(needed);
+            if (needed && EnumFormsW(printers[0], 1, forms.data(), needed, &needed, &count))
+                for (DWORD i = 0; i < count; ++i) {
+                    const auto& form = reinterpret_cast<const FORM_INFO_1W*>(forms.data())[i];
+                    if (form.Flags == FORM_USER) DeleteFormW(printers[0], form.pName);
+                }
+        }
         for (HANDLE h : printers) {
             DeletePrinter(h);
             ClosePrinter(h);

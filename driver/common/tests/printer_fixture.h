@@ -13,6 +13,7 @@
 #include "drvdma.h"
 #include "drvhelpers.h"
 #include "model_fixture.h"
+#include "test_child.h"
 
 namespace printer_fixture {
 
@@ -53,9 +54,12 @@ protected:
         description = Ddd_Open(printer);
         ASSERT_NE(description, nullptr);
     }
+    // The printer goes with the test (its data and identity with it), so the cases also run
+    // one after another in one process; a child of a test leaves its parent's printer alone.
     void TearDown() override {
         if (description) Ddd_Close(description);
         Module_Detach();
+        if (printer && !m714e::test::isChild()) DeletePrinter(printer);
         if (printer) ClosePrinter(printer);
     }
     HANDLE printer = nullptr;

@@ -1,10 +1,19 @@
 // The printer's chunked values, its identity and the per-user settings: sizes at the chunk
 // limits, damaged values refused, readers never seeing a mix of two writers' chunks, PRNID as
 // outside MD5 computes it, and each user's and each printer's settings kept apart.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -22,6 +31,17 @@ using namespace printer_fixture;
 namespace {
 
 std::u16string chunk(const char16_t* name, int i) { return std::u16string(name) + plat::fromUtf8(std::to_string(i)); }
+
+// The chunk names of the set the size value names now: "<name>i" for even generations (and
+// the first form, a bare REG_DWORD size), "<name>#i" for odd ones.
+std::u16string current(HANDLE printer, const char16_t* name, const char16_t* sizeName, int i) {
+    BYTE commit[16] = {};
+    DWORD type = 0, needed = 0;
+    GetPrinterDataW(printer, const_cast<LPWSTR>(sizeName), &type, commit, sizeof(commit), &needed);
+    DWORD generation = 0;
+    if (needed == 16) std::memcpy(&generation, commit + 8, 4);
+    return chunk(generation & 1 ? (std::u16string(name) + u"#").c_str() : name, i);
+}
 
 bool hasValue(HANDLE printer, const std::u16string& name) {
     DWORD type = 0, needed = 0;
@@ -90,19 +110,20 @@ TEST_F(ChunkedValues, SizesAtTheChunkLimits) {
             EXPECT_EQ(read, 1);
             continue;
         }
-        for (int i = 1; i <= c.chunks; i += c.chunks > 2 ? 49 : 1) EXPECT_TRUE(hasValue(printer, chunk(u"Blob", i)));
-        EXPECT_FALSE(hasValue(printer, chunk(u"Blob", c.chunks + 1)));
+        auto name = [&](int i) { return current(printer, u"Blob", u"BlobSize", i); };
+        for (int i = 1; i <= c.chunks; i += c.chunks > 2 ? 49 : 1) EXPECT_TRUE(hasValue(printer, name(i)));
+        EXPECT_FALSE(hasValue(printer, name(c.chunks + 1)));
         DWORD type = 0, needed = 0;
         std::vector<BYTE> last(768);
-        ASSERT_EQ(GetPrinterDataW(printer, chunk(u"Blob", c.chunks).data(), &type, last.data(), 768, &needed),
+        ASSERT_EQ(GetPrinterDataW(printer, name(c.chunks).data(), &type, last.data(), 768, &needed),
                   DWORD(ERROR_SUCCESS));
         EXPECT_EQ(needed, c.last);
         EXPECT_EQ(type, DWORD(REG_BINARY));
         DWORD stored = 0;
-        ASSERT_EQ(GetPrinterDataW(printer, const_cast<LPWSTR>(u"BlobSize"), &type, reinterpret_cast<BYTE*>(&stored), 4,
-                                  &needed),
+        BYTE commit[16] = {};
+        ASSERT_EQ(GetPrinterDataW(printer, const_cast<LPWSTR>(u"BlobSize"), &type, commit, 16, &needed),
                   DWORD(ERROR_SUCCESS));
-        EXPECT_EQ(type, DWORD(REG_DWORD));
+        std::memcpy(&stored, commit + 4, 4);
         EXPECT_EQ(stored, c.size);
         int read = 0;
         EXPECT_EQ(readChunked(printer, u"Blob", u"BlobSize", &read), blob);
@@ -110,9 +131,34 @@ TEST_F(ChunkedValues, SizesAtTheChunkLimits) {
     }
     // A shorter blob leaves no chunks of the longer one behind.
     std::vector<BYTE> small = pattern(10, 1);
-    ASSERT_EQ(PrinterData_WriteChunked(printer, small.data(), 10, u"Blob", u"BlobSize"), 1);
-    EXPECT_FALSE(hasValue(printer, chunk(u"Blob", 2)));
-    EXPECT_FALSE(hasValue(printer, chunk(u"Blob", 99)));
+    for (int twice = 0; twice < 2; ++twice) {
+        ASSERT_EQ(PrinterData_WriteChunked(printer, small.data(), 10, u"Blob", u"BlobSize"), 1);
+        EXPECT_FALSE(hasValue(printer, current(printer, u"Blob", u"BlobSize", 2)));
+        EXPECT_FALSE(hasValue(printer, current(printer, u"Blob", u"BlobSize", 99)));
+    }
+}
+
+// Values stored in the first form (a REG_DWORD size, chunks "<name>1".."<name>N") still load,
+// and the next write keeps them whole until its own chunks are all in place.
+TEST_F(ChunkedValues, TheFirstFormStillLoads) {
+    std::vector<BYTE> blob = pattern(1000, 5);
+    ASSERT_EQ(SetPrinterDataW(printer, chunk(u"Blob", 1).data(), REG_BINARY, blob.data(), 768), DWORD(ERROR_SUCCESS));
+    ASSERT_EQ(SetPrinterDataW(printer, chunk(u"Blob", 2).data(), REG_BINARY, blob.data() + 768, 232),
+              DWORD(ERROR_SUCCESS));
+    DWORD size = 1000;
+    ASSERT_EQ(SetPrinterDataW(printer, const_cast<LPWSTR>(u"BlobSize"), REG_DWORD, reinterpret_cast<BYTE*>(&size), 4),
+              DWORD(ERROR_SUCCESS));
+    int ok = 0;
+    EXPECT_EQ(readChunked(printer, u"Blob", u"BlobSize", &ok), blob);
+    EXPECT_EQ(ok, 1);
+    std::vector<BYTE> next = pattern(1000, 6);
+    ASSERT_EQ(PrinterData_WriteChunked(printer, next.data(), 1000, u"Blob", u"BlobSize"), 1);
+    EXPECT_EQ(readChunked(printer, u"Blob", u"BlobSize", &ok), next);
+    std::vector<BYTE> first(768);
+    DWORD type = 0, needed = 0;
+    ASSERT_EQ(GetPrinterDataW(printer, chunk(u"Blob", 1).data(), &type, first.data(), 768, &needed),
+              DWORD(ERROR_SUCCESS));
+    EXPECT_TRUE(std::equal(first.begin(), first.end(), blob.begin())) << "the old set was written over";
 }
 
 TEST_F(ChunkedValues, DamagedValuesAreRefused) {
@@ -123,11 +169,21 @@ TEST_F(ChunkedValues, DamagedValuesAreRefused) {
         void (*apply)(HANDLE);
     };
     const Damage damages[] = {
-        {"a chunk missing", [](HANDLE h) { DeletePrinterDataW(h, chunk(u"Blob", 2).data()); }},
+        {"a chunk missing", [](HANDLE h) { DeletePrinterDataW(h, current(h, u"Blob", u"BlobSize", 2).data()); }},
         {"a chunk cut short",
          [](HANDLE h) {
              BYTE b[10] = {};
-             SetPrinterDataW(h, chunk(u"Blob", 1).data(), REG_BINARY, b, 10);
+             SetPrinterDataW(h, current(h, u"Blob", u"BlobSize", 1).data(), REG_BINARY, b, 10);
+         }},
+        {"a chunk of another blob",
+         [](HANDLE h) {
+             std::vector<BYTE> other = pattern(768, 77);
+             SetPrinterDataW(h, current(h, u"Blob", u"BlobSize", 2).data(), REG_BINARY, other.data(), 768);
+         }},
+        {"a size value of neither form",
+         [](HANDLE h) {
+             BYTE odd[8] = {1};
+             SetPrinterDataW(h, const_cast<LPWSTR>(u"BlobSize"), REG_BINARY, odd, 8);
          }},
         {"a size past 99 chunks",
          [](HANDLE h) {
@@ -152,7 +208,7 @@ TEST_F(ChunkedValues, SizedValuesByKind) {
     EXPECT_EQ(PrinterData_DeleteSized(printer, kSizedPrinterData), 1);  // nothing to delete
     std::vector<BYTE> block = pattern(kPrinterDataSize, 9);
     ASSERT_EQ(PrinterData_WriteSized(printer, block.data(), kPrinterDataSize, kSizedPrinterData), 1);
-    EXPECT_TRUE(hasValue(printer, u"PrinterData7"));
+    EXPECT_TRUE(hasValue(printer, current(printer, u"PrinterData", u"PrinterDataSize", 7)));
     ASSERT_EQ(PrinterData_GetSized(printer, kSizedPrinterData, nullptr, &size), 1);
     EXPECT_EQ(size, kPrinterDataSize);
     std::vector<BYTE> small(kPrinterDataSize - 1);
@@ -164,8 +220,11 @@ TEST_F(ChunkedValues, SizedValuesByKind) {
     EXPECT_EQ(size, kPrinterDataSize);
     back.resize(size);
     EXPECT_EQ(back, block);
+    // Written twice, so both sets of chunks exist; deleting leaves neither.
+    ASSERT_EQ(PrinterData_WriteSized(printer, block.data(), kPrinterDataSize, kSizedPrinterData), 1);
     ASSERT_EQ(PrinterData_DeleteSized(printer, kSizedPrinterData), 1);
     EXPECT_FALSE(hasValue(printer, u"PrinterData1"));
+    EXPECT_FALSE(hasValue(printer, u"PrinterData#1"));
     EXPECT_FALSE(hasValue(printer, u"PrinterDataSize"));
     // Kinds outside the table do nothing.
     EXPECT_EQ(PrinterData_WriteSized(printer, block.data(), 10, 5), 0);
@@ -230,6 +289,103 @@ TEST_F(ChunkedValues, ReadersNeverSeeAMixOfTwoWriters) {
         EXPECT_EQ(std::count(seen.begin(), seen.end(), first), std::ptrdiff_t(seen.size())) << "mixed chunks";
     }
     ASSERT_EQ(m714e::test::waitChild(child, 60000), 0);
+}
+
+namespace {
+
+// A printer data block whose every 32-bit word is `stamp`: chunks of two blocks show as
+// words that differ.
+std::vector<BYTE> stampedBlock(DWORD stamp) {
+    std::vector<BYTE> block(kPrinterDataSize);
+    for (size_t at = 0; at < block.size(); at += 4) std::memcpy(block.data() + at, &stamp, 4);
+    return block;
+}
+
+// The stamp of the stored block; 0 when it could not be read or is not one stamp throughout.
+DWORD storedStamp(HANDLE printer, bool* mixed) {
+    std::vector<BYTE> block(kPrinterDataSize);
+    DWORD size = DWORD(block.size());
+    *mixed = false;
+    if (!PrinterData_GetSized(printer, kSizedPrinterData, block.data(), &size) || size != kPrinterDataSize) return 0;
+    DWORD stamp = 0;
+    std::memcpy(&stamp, block.data(), 4);
+    *mixed = block != stampedBlock(stamp);
+    return *mixed ? 0 : stamp;
+}
+
+}  // namespace
+
+// Run by the test below: waits for its turn (a byte on the "go" pipe), then stores stamped
+// blocks, each stamp its own (its process and a count), says on the "ready" pipe that its first
+// block is stored, and writes on until it is killed.
+TEST(ChunkedChild, WritesUntilKilled) {
+    const char* go = std::getenv("M714E_CHUNK_GO_FD");
+    const char* ready = std::getenv("M714E_CHUNK_READY_FD");
+    if (!m714e::test::isChild() || !go || !ready) GTEST_SKIP() << "run by AWriterKilledAtRandomLeavesTheOldBlockOrTheNew";
+    HANDLE printer = openPrinter(kPrinter, PRINTER_ALL_ACCESS);
+    ASSERT_NE(printer, nullptr);
+    char turn = 0;
+    ASSERT_EQ(::read(std::atoi(go), &turn, 1), 1);
+    const pid_t self = getpid();
+    for (DWORD count = 0;; ++count) {
+        std::vector<BYTE> block = stampedBlock((DWORD(self) << 12) | (count % 0xFFF + 1));
+        ASSERT_EQ(PrinterData_WriteSized(printer, block.data(), kPrinterDataSize, kSizedPrinterData), 1);
+        if (count == 0) {
+            ASSERT_EQ(::write(std::atoi(ready), &self, sizeof self), ssize_t(sizeof self));
+        }
+    }
+}
+
+// The block is always the same size, so only the chunks tell one write from another. 200
+// times (or as often as 200 seconds allow) a writer is killed at a random moment of its writing; each time the block read
+// afterwards is one whole block, the one before the killed write or the one it made, never
+// chunks of both. The next writer starts up while the current one writes, and waits for its
+// turn, so that one writer at a time runs.
+TEST_F(ChunkedValues, AWriterKilledAtRandomLeavesTheOldBlockOrTheNew) {
+    std::vector<BYTE> first = stampedBlock(1);
+    ASSERT_EQ(PrinterData_WriteSized(printer, first.data(), kPrinterDataSize, kSizedPrinterData), 1);
+    int go[2], ready[2];
+    ASSERT_EQ(::pipe2(go, O_CLOEXEC), 0);
+    ASSERT_EQ(::pipe2(ready, O_CLOEXEC), 0);
+    ::fcntl(go[0], F_SETFD, 0);  // the writers inherit the ends they use
+    ::fcntl(ready[1], F_SETFD, 0);
+    const std::vector<std::string> env = {"M714E_CHUNK_GO_FD=" + std::to_string(go[0]),
+                                          "M714E_CHUNK_READY_FD=" + std::to_string(ready[1])};
+    std::mt19937 random(714);
+    std::vector<pid_t> waiting;
+    int kills = 0, tornReads = 0, unreadable = 0;
+    waiting.push_back(m714e::test::spawnChild("ChunkedChild.WritesUntilKilled", env));
+    // Bounded in time as well: on a machine too loaded to start 200 writers in it, the kills
+    // made so far are checked (each writer's start-up, not the check, takes the time).
+    const auto budget = std::chrono::steady_clock::now() + std::chrono::seconds(200);
+    for (; kills < 200 && std::chrono::steady_clock::now() < budget; ++kills) {
+        SCOPED_TRACE(kills);
+        const pid_t next = m714e::test::spawnChild("ChunkedChild.WritesUntilKilled", env);
+        ASSERT_GT(next, 0);
+        waiting.push_back(next);
+        ASSERT_EQ(::write(go[1], "g", 1), 1);
+        pollfd started{ready[0], POLLIN, 0};
+        ASSERT_EQ(::poll(&started, 1, 30000), 1) << "no writer got going";
+        pid_t victim = 0;
+        ASSERT_EQ(::read(ready[0], &victim, sizeof victim), ssize_t(sizeof victim));
+        usleep(std::uniform_int_distribution<useconds_t>(0, 4000)(random));
+        ::kill(victim, SIGKILL);
+        ASSERT_EQ(m714e::test::waitChild(victim, 30000), 128 + SIGKILL);
+        waiting.erase(std::find(waiting.begin(), waiting.end(), victim));
+        bool mixed = false;
+        const DWORD stamp = storedStamp(printer, &mixed);
+        tornReads += mixed;
+        unreadable += stamp == 0 && !mixed;
+    }
+    for (pid_t child : waiting) {
+        ::kill(child, SIGKILL);
+        m714e::test::waitChild(child, 30000);
+    }
+    for (int fd : {go[0], go[1], ready[0], ready[1]}) ::close(fd);
+    RecordProperty("kills", kills);
+    EXPECT_GE(kills, 50) << "too few writers got going in time";
+    EXPECT_EQ(tornReads, 0);
+    EXPECT_EQ(unreadable, 0);
 }
 
 class PrinterIdentity : public ModelPrinter {};

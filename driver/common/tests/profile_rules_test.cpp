@@ -14,6 +14,7 @@
 #include "drvmem.h"
 #include "job_owner.h"
 #include "profile_rules.h"
+#include "win/plat.h"
 
 namespace fs = std::filesystem;
 
@@ -138,15 +139,17 @@ TEST_F(Rules, SettingsWithoutATranslationRowAreIgnored) {
 
 // The job-owner request yields no block; a kind-5 job's account file is consumed.
 TEST_F(Rules, JobOwnerRequestConsumesTheAccountFile) {
-    const fs::path dir = fs::path(std::getenv("M714E_HOST_ROOT")) / "drive_c/drv";
+    WCHAR folder[MAX_PATH];
+    ASSERT_GT(JobOwner_AccountFolder(folder, MAX_PATH), 0u);
+    const fs::path dir = plat::hostPath(folder);
     fs::create_directories(dir);
     auto account = [&] { std::ofstream(dir / "acct.cw", std::ios::binary) << std::string(32, 'u') << std::string(32, 'p'); };
     WORD kind = 0;
     INT32 size = 0;
     UINT64 old = 0;
     ASSERT_EQ(DrvDmaGetValue(0x707, dm.get(), pd.get(), &kind, &size, &old), kDmaOk);
-    const WCHAR* base = u"C:\\drv\\acct";
-    ASSERT_EQ(DrvDmaSetValue(0x707, dm.get(), pd.get(), kind, 24, &base), kDmaOk);
+    const WCHAR* base = u"acct";
+    ASSERT_EQ(DrvDmaSetValue(0x707, dm.get(), pd.get(), kind, 10, &base), kDmaOk);
     JobOwnerJob job{};
     job.devmode = dm.get();
     job.printerData = pd.get();
@@ -170,3 +173,47 @@ TEST_F(Rules, JobOwnerRequestConsumesTheAccountFile) {
 }
 
 }  // namespace
+
+// A device mode's account-file text reaches no file outside the job-owner folder: such a file
+// is neither read nor deleted. The folder's own files are reached by a bare name or a full path.
+TEST_F(Rules, TheAccountFileLiesInTheJobOwnerFolder) {
+    WCHAR folder[MAX_PATH];
+    ASSERT_GT(JobOwner_AccountFolder(folder, MAX_PATH), 0u);
+    const fs::path inside = plat::hostPath(folder), elsewhere = fs::path(std::getenv("M714E_HOST_ROOT")) / "drive_c/drv";
+    fs::create_directories(inside);
+    fs::create_directories(elsewhere);
+    const std::u16string full = std::u16string(folder) + u"acct";
+    const std::u16string climbing = std::u16string(folder) + u"..\\..\\acct";
+    struct Case {
+        std::u16string text;
+        fs::path file;
+        bool consumed;
+    };
+    const Case cases[] = {
+        {u"acct", inside / "acct.cw", true},
+        {full, inside / "acct.cw", true},
+        {u"C:\\drv\\acct", elsewhere / "acct.cw", false},
+        {u"..\\..\\drv\\acct", elsewhere / "acct.cw", false},
+        {u"C:/drv/acct", elsewhere / "acct.cw", false},
+        {climbing, inside.parent_path().parent_path() / "acct.cw", false},
+    };
+    WORD kind = 0;
+    INT32 size = 0;
+    UINT64 old = 0;
+    ASSERT_EQ(DrvDmaGetValue(0x707, dm.get(), pd.get(), &kind, &size, &old), kDmaOk);
+    set(0x14E, 5);
+    set(0x150, 0);
+    JobOwnerJob job{};
+    job.devmode = dm.get();
+    job.printerData = pd.get();
+    int output = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(plat::toUtf8(c.text));
+        std::ofstream(c.file, std::ios::binary) << std::string(64, 'x');
+        const WCHAR* text = c.text.c_str();
+        ASSERT_EQ(DrvDmaSetValue(0x707, dm.get(), pd.get(), kind, INT32((c.text.size() + 1) * 2), &text), kDmaOk);
+        EXPECT_EQ(JobOwner_Build(&job, &output), nullptr);
+        EXPECT_EQ(fs::exists(c.file), !c.consumed);
+        fs::remove(c.file);
+    }
+}

@@ -2,7 +2,8 @@
 //
 // Writers lock the file's folder (flock), re-read the file, edit its lines, write the result
 // to a temporary file beside it, fsync and rename it over the old one. Readers take no lock:
-// the rename is atomic, so they see the old file or the new one.
+// the rename is atomic, so they see the old file or the new one. Lines a write does not
+// change keep their bytes; the file keeps its encoding.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -28,14 +29,19 @@ enum class Encoding { Ansi, Utf8, Utf16 };
 
 struct Line {
     enum Kind { Blank, Comment, Header, Entry } kind = Blank;
-    std::u16string raw;    // as read, without the line break; rewritten only when changed
+    std::u16string raw;    // as read, without the line break
     std::u16string name;   // section name or key, trimmed
     std::u16string value;  // entry value, trimmed
     bool hasValue = false;
+    // A line read from the file and not changed since is written back as its own bytes and
+    // line break: bytes that do not decode (invalid UTF-8, unmapped ANSI) survive a rewrite.
+    bool untouched = false;
+    std::string bytes, ending;
 };
 
 struct Ini {
     Encoding encoding = Encoding::Ansi;
+    bool bom = true;  // a UTF-16 file that had none keeps none
     std::vector<Line> lines;
 };
 
@@ -78,61 +84,124 @@ Line entryLine(std::u16string_view key, std::u16string_view value) {
     return parseLine(std::move(raw));
 }
 
-Ini parse(const std::string& bytes) {
-    Ini ini;
-    std::u16string text;
-    if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF && static_cast<unsigned char>(bytes[1]) == 0xFE) {
-        ini.encoding = Encoding::Utf16;
-        for (size_t i = 2; i + 1 < bytes.size(); i += 2)
-            text += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
-                                          (static_cast<unsigned char>(bytes[i + 1]) << 8));
-    } else if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) {
-        ini.encoding = Encoding::Utf8;
-        text = fromUtf8(std::string_view(bytes).substr(3));
-    } else {
-        text = paths::acpToWide(bytes);
+// A file without a byte order mark that holds NUL bytes is no ANSI or UTF-8 text: it is taken
+// as UTF-16LE (as Windows' own test for Unicode text would) when it decodes as such whole,
+// with every surrogate paired and no NUL character.
+bool bomlessUtf16(const std::string& bytes) {
+    if (bytes.size() < 2 || bytes.size() % 2 || bytes.find('\0') == std::string::npos) return false;
+    bool high = false;
+    for (size_t i = 0; i < bytes.size(); i += 2) {
+        const char16_t c = static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                                 (static_cast<unsigned char>(bytes[i + 1]) << 8));
+        if (c == 0) return false;
+        const bool isHigh = c >= 0xD800 && c <= 0xDBFF, isLow = c >= 0xDC00 && c <= 0xDFFF;
+        if (high != isLow) return false;
+        high = isHigh;
     }
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find_first_of(u"\r\n", start);
-        if (end == std::u16string::npos) end = text.size();
-        ini.lines.push_back(parseLine(text.substr(start, end - start)));
-        if (end < text.size() && text[end] == u'\r' && end + 1 < text.size() && text[end + 1] == u'\n') ++end;
-        start = end + 1;
-    }
-    return ini;
+    return !high;
 }
 
-std::string serialize(const Ini& ini) {
-    std::u16string text;
-    for (const auto& line : ini.lines) {
-        text += line.raw;
-        text += u"\r\n";
-    }
-    switch (ini.encoding) {
+std::u16string decode(std::string_view bytes, Encoding encoding) {
+    switch (encoding) {
     case Encoding::Utf16: {
-        std::string out = "\xFF\xFE";
+        std::u16string text;
+        for (size_t i = 0; i + 1 < bytes.size(); i += 2)
+            text += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                          (static_cast<unsigned char>(bytes[i + 1]) << 8));
+        return text;
+    }
+    case Encoding::Utf8: return fromUtf8(bytes);
+    case Encoding::Ansi: break;
+    }
+    return paths::acpToWide(std::string(bytes));
+}
+
+std::string encode(std::u16string_view text, Encoding encoding) {
+    switch (encoding) {
+    case Encoding::Utf16: {
+        std::string out;
         for (char16_t c : text) {
             out += static_cast<char>(c & 0xFF);
             out += static_cast<char>(c >> 8);
         }
         return out;
     }
-    case Encoding::Utf8: return "\xEF\xBB\xBF" + toUtf8(text);
+    case Encoding::Utf8: return toUtf8(text);
     case Encoding::Ansi: break;
     }
-    return paths::wideToAcp(text);
+    return paths::wideToAcp(std::u16string(text));
+}
+
+Ini parse(const std::string& bytes) {
+    Ini ini;
+    size_t start = 0, unit = 1;
+    if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF && static_cast<unsigned char>(bytes[1]) == 0xFE) {
+        ini.encoding = Encoding::Utf16;
+        start = 2;
+    } else if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+        ini.encoding = Encoding::Utf8;
+        start = 3;
+    } else if (bomlessUtf16(bytes)) {
+        ini.encoding = Encoding::Utf16;
+        ini.bom = false;
+    }
+    if (ini.encoding == Encoding::Utf16) unit = 2;
+    // Lines are split on the bytes of CR and LF in the file's own units, so each line keeps
+    // the bytes it was read from.
+    auto unitAt = [&](size_t at) -> char16_t {
+        if (unit == 1) return static_cast<unsigned char>(bytes[at]);
+        return static_cast<char16_t>(static_cast<unsigned char>(bytes[at]) |
+                                     (static_cast<unsigned char>(bytes[at + 1]) << 8));
+    };
+    const size_t end = bytes.size() - (bytes.size() - start) % unit;
+    while (start < end) {
+        size_t stop = start;
+        while (stop < end && unitAt(stop) != u'\r' && unitAt(stop) != u'\n') stop += unit;
+        size_t next = stop;
+        if (next < end) {
+            next += unit;
+            if (unitAt(stop) == u'\r' && next < end && unitAt(next) == u'\n') next += unit;
+        }
+        const std::string_view lineBytes(bytes.data() + start, stop - start);
+        Line line = parseLine(decode(lineBytes, ini.encoding));
+        line.untouched = true;
+        line.bytes = lineBytes;
+        line.ending = bytes.substr(stop, next - stop);
+        ini.lines.push_back(std::move(line));
+        start = next;
+    }
+    return ini;
+}
+
+std::string serialize(const Ini& ini) {
+    std::string out;
+    if (ini.encoding == Encoding::Utf16 && ini.bom) out = "\xFF\xFE";
+    if (ini.encoding == Encoding::Utf8) out = "\xEF\xBB\xBF";
+    // New lines end as the file's first line does.
+    std::string lineBreak = encode(u"\r\n", ini.encoding);
+    for (const auto& line : ini.lines)
+        if (line.untouched && !line.ending.empty()) {
+            lineBreak = line.ending;
+            break;
+        }
+    for (const auto& line : ini.lines) {
+        out += line.untouched ? line.bytes : encode(line.raw, ini.encoding);
+        out += line.untouched && !line.ending.empty() ? line.ending : lineBreak;
+    }
+    return out;
 }
 
 // Reads the whole file; false with the error set (ERROR_FILE_NOT_FOUND when it is missing).
 bool load(const std::filesystem::path& file, Ini& ini, DWORD& error) {
-    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    // Opened without blocking and read only when it is a regular file: a FIFO or a device in
+    // its place would otherwise hold the reader for as long as no one writes to it.
+    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
         error = errno == ENOENT ? paths::missingError(file) : paths::errorFromErrno(errno);
         return false;
     }
     struct stat st;
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         error = ERROR_ACCESS_DENIED;
         return false;
@@ -246,6 +315,21 @@ bool writeAll(int fd, const std::string& bytes, DWORD& error) {
     return true;
 }
 
+std::string temporaryPrefix(const std::filesystem::path& file) { return "." + file.filename().string() + "."; }
+
+// A writer's temporary file lives only while the writer holds the folder's lock: one found by
+// the next holder was left by a writer that was killed, and goes.
+void removeStaleTemporaries(const std::filesystem::path& file) {
+    const std::string prefix = temporaryPrefix(file);
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(file.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0 &&
+            it->is_regular_file(ec))
+            ::unlink(it->path().c_str());
+    }
+}
+
 // Locks, re-reads, lets edit change the lines (it returns false when nothing changed) and
 // replaces the file.
 template <class Edit>
@@ -255,6 +339,7 @@ DWORD update(const std::filesystem::path& file, Edit edit) {
     FolderLock lock(dir);
     if (lock.fd() < 0) return errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND : paths::errorFromErrno(errno);
 
+    removeStaleTemporaries(file);
     Ini ini;
     DWORD error = ERROR_SUCCESS;
     mode_t mode = 0644;
@@ -269,7 +354,7 @@ DWORD update(const std::filesystem::path& file, Edit edit) {
     if (!edit(ini)) return ERROR_SUCCESS;
 
     const std::string bytes = serialize(ini);
-    std::string tmp = (dir / ("." + file.filename().string() + ".XXXXXX")).string();
+    std::string tmp = (dir / (temporaryPrefix(file) + "XXXXXX")).string();
     int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
     if (fd < 0) return paths::errorFromErrno(errno);
     bool ok = writeAll(fd, bytes, error) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;

@@ -5,6 +5,7 @@
 #include <spawn.h>
 #include <sys/inotify.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -285,7 +286,54 @@ TEST(ProfileEncoding, AnsiAndUtf8Files) {
     GetPrivateProfileStringW(u"S", u"k", u"", buf, 32, u"C:\\Work\\utf8.ini");
     EXPECT_EQ(std::u16string(buf), u"café");
     ASSERT_TRUE(WritePrivateProfileStringW(u"S", u"k", u"thé", u"C:\\Work\\utf8.ini"));
-    EXPECT_EQ(slurp(utf8), "\xEF\xBB\xBF[S]\r\nk=th\xC3\xA9\r\n");
+    EXPECT_EQ(slurp(utf8), "\xEF\xBB\xBF[S]\nk=th\xC3\xA9\n") << "new lines end as the file's do";
+}
+
+// What a rewrite keeps: a UTF-16 file without byte order mark stays one, and lines the write
+// does not touch keep their bytes even where they do not decode.
+TEST(ProfileEncoding, RewritesKeepTheFilesOwnBytes) {
+    struct Case {
+        const char* what;
+        std::string before;
+        std::string after;  // once k2=v2 is added to [S]
+        const char16_t* k;  // what k reads as
+    };
+    const std::string bareWide = utf16le(u"[S]\r\nk=日本\r\n").substr(2);
+    const Case cases[] = {
+        {"UTF-16 without byte order mark", bareWide, bareWide + utf16le(u"k2=v2\r\n").substr(2), u"日本"},
+        {"invalid UTF-8 in an untouched line", "\xEF\xBB\xBF[S]\r\nbad=\xC3\x28\xFF\r\nk=ok\r\n",
+         "\xEF\xBB\xBF[S]\r\nbad=\xC3\x28\xFF\r\nk=ok\r\nk2=v2\r\n", u"ok"},
+        {"a byte code page 1252 leaves unmapped", "[S]\r\nbad=\x81\x8D\r\nk=ok\r\n",
+         "[S]\r\nbad=\x81\x8D\r\nk=ok\r\nk2=v2\r\n", u"ok"},
+        {"ANSI text with no line break at its end", "[S]\r\nk=ok", "[S]\r\nk=ok\r\nk2=v2\r\n", u"ok"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path file = plat::hostPath(u"C:\\Work\\kept.ini");
+        put(file, c.before);
+        WCHAR buf[32] = {};
+        GetPrivateProfileStringW(u"S", u"k", u"", buf, 32, u"C:\\Work\\kept.ini");
+        EXPECT_EQ(std::u16string(buf), c.k);
+        ASSERT_TRUE(WritePrivateProfileStringW(u"S", u"k2", u"v2", u"C:\\Work\\kept.ini"));
+        EXPECT_EQ(slurp(file), c.after);
+        fs::remove(file);
+    }
+}
+
+// Only a regular file is an INI file: a FIFO in its place is refused at once, neither read
+// (which would wait for a writer to the FIFO) nor replaced.
+TEST(ProfileEncoding, AFifoIsNoIniFile) {
+    const fs::path fifo = plat::hostPath(u"C:\\Work\\pipe.ini");
+    fs::create_directories(fifo.parent_path());
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    WCHAR buf[16] = {};
+    EXPECT_EQ(GetPrivateProfileStringW(u"S", u"k", u"dflt", buf, 16, u"C:\\Work\\pipe.ini"), 4u);
+    EXPECT_EQ(std::u16string(buf), u"dflt");
+    EXPECT_EQ(GetPrivateProfileIntW(u"S", u"k", 7, u"C:\\Work\\pipe.ini"), 7u);
+    EXPECT_FALSE(WritePrivateProfileStringW(u"S", u"k", u"v", u"C:\\Work\\pipe.ini"));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_ACCESS_DENIED));
+    EXPECT_TRUE(fs::is_fifo(fifo));
+    fs::remove(fifo);
 }
 
 TEST(ProfileAnsiCalls, MirrorTheWideCallsInBytes) {
@@ -372,6 +420,20 @@ TEST(ProfileCrash, KilledWriterLeavesAWholeFile) {
     const int generationNumber = std::stoi(plat::toUtf8(g));
     EXPECT_GE(generationNumber, 3);
     EXPECT_EQ(lines, generation(generationNumber)) << "every line from one and the same write";
+
+    // The killed writer's temporary file is found and removed by the next writer.
+    auto temporaries = [] {
+        int n = 0;
+        for (const auto& entry : fs::directory_iterator(plat::hostPath(u"C:\\")))
+            n += entry.path().filename().string().starts_with(".crash.ini.");
+        return n;
+    };
+    // It is there unless the kill came just after its rename; one more, as a writer killed
+    // earlier would have left, makes sure there is something to find.
+    put(plat::hostPath(u"C:\\.crash.ini.Xk3q9Z"), "[Data]\r\n");
+    EXPECT_GE(temporaries(), 1);
+    ASSERT_TRUE(WritePrivateProfileStringW(u"Other", u"k", u"v", u"C:\\crash.ini"));
+    EXPECT_EQ(temporaries(), 0);
 }
 
 TEST(ProfileCrash, FailedWriteLeavesTheOldFileAndNoTemporary) {

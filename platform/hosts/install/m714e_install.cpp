@@ -3,6 +3,8 @@
 
 #include <winspool.h>
 
+#include <string>
+
 namespace m714e::hosts {
 
 namespace {
@@ -14,6 +16,27 @@ std::u16string programFolder() {
     return s.substr(0, s.find_last_of(u'\\') + 1);
 }
 
+// The whole content of a file; false when it cannot be read.
+bool readWhole(const std::u16string& path, std::string* out) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    out->clear();
+    char chunk[65536];
+    DWORD got = 0;
+    bool ok = true;
+    while ((ok = ReadFile(file, chunk, sizeof chunk, &got, nullptr) != FALSE) && got) out->append(chunk, got);
+    CloseHandle(file);
+    return ok;
+}
+
+// A staged file that already holds what would be copied stays as it is: another process of
+// the machine may have it open, and copying over it would be refused.
+bool alreadyStaged(const std::u16string& from, const std::u16string& to) {
+    std::string a, b;
+    return readWhole(from, &a) && readWhole(to, &b) && a == b;
+}
+
 }  // namespace
 
 bool stageDescription() {
@@ -23,7 +46,8 @@ bool stageDescription() {
         return false;
     const std::u16string from = programFolder(), to = std::u16string(folder) + u"\\";
     for (const char16_t* name : {u"M714E.DDD", u"M714ERES.DDD"})
-        if (!CopyFileW((from + name).c_str(), (to + name).c_str(), FALSE)) return false;
+        if (!alreadyStaged(from + name, to + name) && !CopyFileW((from + name).c_str(), (to + name).c_str(), FALSE))
+            return false;
     return true;
 }
 

@@ -423,55 +423,73 @@ bool writeJobText(DrvPdev* pdev, DddHandle* description, JobHeaderInput* input, 
     return n > 0 && Pdev_Write(pdev, DWORD(n), text.data()) == 0;
 }
 
-// A one-page job down the printing road's last stretch: header, PCL XL stream and trailer
-// through the renderer's spool writer into a RAW job the writer opens on the printer.
-void jobStep(HANDLE printer, DddHandle* description, DrvDevmode* devmode, PrinterDataBlock* block) {
-    const char16_t* document = u"M714e sample page";
+// A one-page job down the printing road's last stretch, as the spooler runs a driver: the job
+// is started on a handle of its own (its id is the job's), the renderer's spool writer writes
+// header, PCL XL stream and trailer to it, and the job ends. A job whose header, page or
+// trailer cannot be written is aborted: nothing of it stays spooled, and the step fails.
+void jobStep(HANDLE printer, DddHandle* description, DrvDevmode* devmode, PrinterDataBlock* block,
+             const std::u16string& document) {
+    HANDLE job = nullptr;
+    DOC_INFO_1W doc{const_cast<LPWSTR>(document.c_str()), nullptr, const_cast<LPWSTR>(u"RAW")};
+    const DWORD id = OpenPrinterW(const_cast<LPWSTR>(kPrinterName), &job, nullptr)
+                         ? StartDocPrinterW(job, 1, reinterpret_cast<LPBYTE>(&doc))
+                         : 0;
     DrvPdev pdev{};
     pdev.signature = pdev.signatureEnd = kPdevSignature;
-    pdev.printer = printer;
+    pdev.printer = job;
     pdev.jobFlags = kJobBegun;
     JobHeaderInput input{};
     input.devmode = devmode;
     input.printerData = block;
-    input.documentName = document;
+    input.documentName = document.c_str();
     input.ownerBlock = 1;
     input.printer = printer;
     Why why;
     int rc = 0;
-    bool ok = (rc = Pdev_CreateSpoolWriter(&pdev)) == 0 ||
-              why.fail("creating the spool writer", "the renderer's code " + std::to_string(rc));
-    ok = ok && ((rc = Pdev_OpenRawJob(&pdev, printer, document)) == 0 ||
-                why.fail("opening the RAW job", "the renderer's code " + std::to_string(rc) + ", " +
-                                                    windowsError(GetLastError())));
+    bool ok = (id != 0 && StartPagePrinter(job)) ||
+              why.fail("starting the job", windowsError(GetLastError()));
+    ok = ok && ((rc = Pdev_CreateSpoolWriter(&pdev)) == 0 ||
+                why.fail("creating the spool writer", "the renderer's code " + std::to_string(rc)));
+    ok = ok && ((rc = Pdev_OpenOutput(&pdev, job)) == 0 ||
+                why.fail("opening the job's output", "the renderer's code " + std::to_string(rc) + ", " +
+                                                        windowsError(GetLastError())));
     if (ok) {
         Xl_ResetStateCache(&pdev);
-        ok = writeJobText(&pdev, description, &input, true) || why.fail("writing the job-control header");
+        ok = writeJobText(&pdev, description, &input, true) ||
+             why.fail("writing the job-control header", "no job-control header for this job");
         ok = ok && (writePage(&pdev, devmode) == 0 || why.fail("writing the PCL XL page"));
         ok = ok && (writeJobText(&pdev, description, &input, false) || why.fail("writing the job-control trailer"));
         ok = (Pdev_CloseJobOutput(&pdev) == 0 || why.fail("closing the job")) && ok;
     }
     Pdev_DestroySpoolWriter(&pdev);
+    if (id) {
+        if (ok) ok = (EndPagePrinter(job) && EndDocPrinter(job)) || why.fail("ending the job");
+        else AbortPrinter(job);
+    }
+    if (job) ClosePrinter(job);
 
-    DWORD needed = 0, count = 0;
-    EnumJobsW(printer, 0, 0xFFFFFFFF, 1, nullptr, 0, &needed, &count);
-    std::vector<BYTE> jobs(needed);
-    ok = ok && (EnumJobsW(printer, 0, 0xFFFFFFFF, 1, jobs.data(), needed, &needed, &count) ||
-                why.fail("EnumJobsW"));
-    ok = ok && (count > 0 || why.fail("finding the job", "the printer has no job"));
     std::string detail;
     if (ok) {
-        const JOB_INFO_1W& job = reinterpret_cast<const JOB_INFO_1W*>(jobs.data())[count - 1];
-        char name[64];
-        std::snprintf(name, sizeof(name), "C:\\Windows\\System32\\spool\\PRINTERS\\%05u.SPL", unsigned(job.JobId));
-        const std::filesystem::path file = plat::hostPath(plat::fromUtf8(name));
-        std::error_code ec;
-        const auto bytes = std::filesystem::file_size(file, ec);
-        ok = (!ec && bytes > 0) || why.fail("the spool file", ec ? ec.message() : std::string("it is empty"));
-        ok = ok && ((std::u16string(job.pDocument) == document && (job.Status & JOB_STATUS_COMPLETE)) ||
-                    why.fail("the job", "not the complete job of the document"));
-        detail = "job " + std::to_string(job.JobId) + ", " + std::to_string(ec ? 0 : bytes) + " bytes, " +
-                 file.string();
+        DWORD needed = 0, count = 0;
+        EnumJobsW(printer, 0, 0xFFFFFFFF, 1, nullptr, 0, &needed, &count);
+        std::vector<BYTE> jobs(needed);
+        ok = EnumJobsW(printer, 0, 0xFFFFFFFF, 1, jobs.data(), needed, &needed, &count) || why.fail("EnumJobsW");
+        bool listed = false;
+        for (DWORD i = 0; ok && i < count; ++i) {
+            const JOB_INFO_1W& info = reinterpret_cast<const JOB_INFO_1W*>(jobs.data())[i];
+            if (info.JobId != id) continue;
+            listed = true;
+            char name[64];
+            std::snprintf(name, sizeof(name), "C:\\Windows\\System32\\spool\\PRINTERS\\%05u.SPL", unsigned(id));
+            const std::filesystem::path file = plat::hostPath(plat::fromUtf8(name));
+            std::error_code ec;
+            const auto bytes = std::filesystem::file_size(file, ec);
+            ok = (!ec && bytes > 0) || why.fail("the spool file", ec ? ec.message() : std::string("it is empty"));
+            ok = ok && ((std::u16string(info.pDocument) == document && (info.Status & JOB_STATUS_COMPLETE)) ||
+                        why.fail("the job", "not the complete job of the document"));
+            detail = "job " + std::to_string(id) + ", " + std::to_string(ec ? 0 : bytes) + " bytes, " + file.string();
+        }
+        ok = ok && (listed || why.fail("finding the job", "job " + std::to_string(id) + " is not listed"));
     }
     report(ok, "one-page PCL XL job spooled to the printer", ok ? detail : why.text);
 }
@@ -537,12 +555,17 @@ std::vector<std::filesystem::path> scanStep() {
         int bits, samples;
         const RstColorType *scanned, *target;
     } pages[] = {
-        {"sample_bw.bmp", 1, 1, RstColorType::gray_reverse(), RstColorType::gray()},
-        {"sample_gray.bmp", 8, 3, RstColorType::rgb(), RstColorType::gray()},
-        {"sample_rgb.bmp", 8, 3, RstColorType::rgb(), RstColorType::rgb()},
+        {"sample_bw", 1, 1, RstColorType::gray_reverse(), RstColorType::gray()},
+        {"sample_gray", 8, 3, RstColorType::rgb(), RstColorType::gray()},
+        {"sample_rgb", 8, 3, RstColorType::rgb(), RstColorType::rgb()},
     };
-    for (const auto& p : pages)
-        if (scanPage(p.name, p.bits, p.samples, p.scanned, p.target, folder)) written.push_back(folder / p.name);
+    // Each run names its files by its process, so that runs at the same time on one machine
+    // never write over each other's.
+    const std::string run = "-" + std::to_string(GetCurrentProcessId()) + ".bmp";
+    for (const auto& p : pages) {
+        const std::string name = p.name + run;
+        if (scanPage(name.c_str(), p.bits, p.samples, p.scanned, p.target, folder)) written.push_back(folder / name);
+    }
     return written;
 }
 
@@ -573,21 +596,24 @@ void probeStep(const std::vector<std::filesystem::path>& files) {
 }
 
 constexpr const char kUsage[] =
-    "usage: m714e [--help]\n"
+    "usage: m714e [document name]\n"
+    "       m714e --help\n"
     "Runs the suite's main job on the simulated machine at $M714E_HOST_ROOT (by default\n"
     "~/.m714e/host) and reports each step; the exit status is 1 when a step failed.\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 1) {
-        const std::string arg = argv[1];
+    // The document's name may be given; the sample page's otherwise. Options are only the help.
+    if (argc > 2 || (argc == 2 && argv[1][0] == '-')) {
+        const std::string arg = argc > 1 ? argv[1] : "";
         const bool help = argc == 2 && (arg == "--help" || arg == "-h");
-        // The job takes no arguments: anything else is a mistake, and nothing is run or spooled.
-        if (!help) std::fprintf(stderr, "m714e: unknown argument \"%s\"\n", arg.c_str());
+        // Anything else is a mistake, and nothing is run or spooled.
+        if (!help) std::fprintf(stderr, "m714e: unknown argument \"%s\"\n", argc > 2 ? argv[2] : arg.c_str());
         std::fputs(kUsage, help ? stdout : stderr);
         return help ? 0 : 2;
     }
+    const std::u16string document = argc > 1 ? plat::fromUtf8(argv[1]) : std::u16string(u"M714e sample page");
     std::printf("M714e suite, main job on the simulated machine at %s\n", plat::hostRoot().c_str());
     WCHAR computer[64];
     DWORD n = 64;
@@ -607,7 +633,7 @@ int main(int argc, char** argv) {
         const bool data = printerDataStep(printer, description, block.get());
         const bool mode = devmodeStep(printer, description, devmode.get());
         paperStep(printer, description, block.get(), devmode->pub.dmPaperSize);
-        if (data && mode) jobStep(printer, description, devmode.get(), block.get());
+        if (data && mode) jobStep(printer, description, devmode.get(), block.get(), document);
         Ddd_Close(description);
     }
     if (printer) ClosePrinter(printer);

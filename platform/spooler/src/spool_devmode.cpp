@@ -34,8 +34,8 @@ std::vector<BYTE> readBinary(HKEY root, const std::u16string& path, LPCWSTR valu
         out.resize(out.empty() ? 0 : bytes);
     }
     RegCloseKey(key);
-    // A stored value shorter than the device mode it holds claims is not one.
-    if (out.size() < kDmMinimumSize || out.size() < devmodeBytes(out.data())) out.clear();
+    // A stored value whose sizes disagree with its bytes is not a device mode.
+    if (!devmodeFits(out.data(), out.size())) out.clear();
     return out;
 }
 
@@ -43,10 +43,7 @@ std::vector<BYTE> readBinary(HKEY root, const std::u16string& path, LPCWSTR valu
 std::vector<BYTE> currentDevmode(const PrinterObject& printer) {
     std::vector<BYTE> dm = readBinary(HKEY_CURRENT_USER, kPerUserKey, printer.name.c_str());
     if (dm.empty()) dm = readBinary(HKEY_LOCAL_MACHINE, printerKeyPath(printer.name), u"Default DevMode");
-    if (!dm.empty()) {
-        dm.resize(devmodeBytes(dm.data()));
-        return dm;
-    }
+    if (!dm.empty()) return dm;
     dm.assign(kPublicSize, 0);
     const size_t units = std::min<size_t>(printer.name.size(), 31);
     std::memcpy(dm.data(), printer.name.data(), units * 2);
@@ -124,7 +121,7 @@ WINBASEAPI LONG WINAPI DocumentPropertiesW(HWND, HANDLE hPrinter, LPWSTR pDevice
     if (fMode & DM_IN_BUFFER) {
         const BYTE* input = reinterpret_cast<const BYTE*>(pDevModeInput);
         if (!input) return fail(ERROR_INVALID_PARAMETER);
-        if (wordAt(input, kDmSizeAt) < kDmMinimumSize) return fail(ERROR_INVALID_PARAMETER);
+        if (!plausibleDmSize(input)) return fail(ERROR_INVALID_PARAMETER);
         merge(result, input);
     }
     if (fMode & DM_OUT_BUFFER) {

@@ -4,6 +4,10 @@
 #include <winspool.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 #include "spool_handles.h"
 #include "spool_store.h"
@@ -39,6 +43,15 @@ std::optional<DriverFacts> readDriver(const std::u16string& name) {
     return f;
 }
 
+bool sameContent(const std::filesystem::path& a, const std::filesystem::path& b) {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(a, ec);
+    if (ec || !std::filesystem::is_regular_file(b, ec) || std::filesystem::file_size(b, ec) != size || ec) return false;
+    std::ifstream x(a, std::ios::binary), y(b, std::ios::binary);
+    const std::string one{std::istreambuf_iterator<char>(x), {}}, two{std::istreambuf_iterator<char>(y), {}};
+    return one.size() == size && one == two;
+}
+
 // Copies a driver file into the version folder: from the path given, or for a bare name from
 // the staging folder. A file that is only in the version folder already stays as it is.
 bool installFile(const WCHAR* given) {
@@ -48,6 +61,9 @@ bool installFile(const WCHAR* given) {
                                                              : std::u16string(given);
     std::u16string target = inDriverDirectory(name);
     if (GetFileAttributesW(source.c_str()) == INVALID_FILE_ATTRIBUTES) return true;
+    // A file the version folder already holds as it is needs no copy: adding the driver again
+    // while another process reads that file would otherwise be refused as a sharing violation.
+    if (sameContent(plat::hostPath(source), plat::hostPath(target))) return true;
     return CopyFileW(source.c_str(), target.c_str(), FALSE) != FALSE;
 }
 

@@ -229,6 +229,18 @@ bool storeForm(const FORM_INFO_1W& f) {
     return true;
 }
 
+// Forms are the machine's, shared by every printer and user: only a handle that administers
+// its printer changes them. False with the last error set otherwise.
+bool administers(HANDLE handle) {
+    auto printer = printerFromHandle(handle);
+    if (!printer) return false;
+    if (!(printer->access & PRINTER_ACCESS_ADMINISTER)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return false;
+    }
+    return true;
+}
+
 // Checks the level and the form record of AddFormW.
 const FORM_INFO_1W* formArgument(DWORD level, LPBYTE form) {
     if (level != 1) {
@@ -308,7 +320,7 @@ WINBASEAPI BOOL WINAPI GetFormW(HANDLE hPrinter, LPWSTR pFormName, DWORD Level, 
 }
 
 WINBASEAPI BOOL WINAPI AddFormW(HANDLE hPrinter, DWORD Level, LPBYTE pForm) {
-    if (!printerFromHandle(hPrinter)) return FALSE;
+    if (!administers(hPrinter)) return FALSE;
     const FORM_INFO_1W* f = formArgument(Level, pForm);
     if (!f) return FALSE;
     if (findForm(f->pName)) {
@@ -321,7 +333,7 @@ WINBASEAPI BOOL WINAPI AddFormW(HANDLE hPrinter, DWORD Level, LPBYTE pForm) {
 }
 
 WINBASEAPI BOOL WINAPI DeleteFormW(HANDLE hPrinter, LPWSTR pFormName) {
-    if (!printerFromHandle(hPrinter)) return FALSE;
+    if (!administers(hPrinter)) return FALSE;
     if (!validFormName(pFormName)) {
         SetLastError(ERROR_INVALID_FORM_NAME);
         return FALSE;

@@ -50,6 +50,16 @@ DWORD devmodeBytes(const BYTE* devmode) {
     return DWORD(size) + extra;
 }
 
+bool plausibleDmSize(const BYTE* devmode) {
+    WORD size = 0;
+    std::memcpy(&size, devmode + kDmSizeAt, 2);
+    return size >= kDmMinimumSize && size <= kDmLargestPublicSize;
+}
+
+bool devmodeFits(const BYTE* devmode, size_t bytes) {
+    return devmode && bytes >= kDmMinimumSize && plausibleDmSize(devmode) && devmodeBytes(devmode) == bytes;
+}
+
 std::shared_ptr<PrinterObject> printerFromHandle(HANDLE printer) {
     auto object = plat::lookupHandleAs<PrinterObject>(printer);
     if (!object) SetLastError(ERROR_INVALID_HANDLE);
@@ -96,9 +106,14 @@ WINBASEAPI HANDLE WINAPI AddPrinterW(LPWSTR pName, DWORD Level, LPBYTE pPrinter)
     }
     const std::u16string path = printerKeyPath(info->pPrinterName);
     if (HKEY existing = openKey(path, false)) {
+        const bool whole = readString(existing, u"Name").has_value();
         RegCloseKey(existing);
-        SetLastError(ERROR_PRINTER_ALREADY_EXISTS);
-        return nullptr;
+        if (whole) {
+            SetLastError(ERROR_PRINTER_ALREADY_EXISTS);
+            return nullptr;
+        }
+        // What an AddPrinterW that did not finish left: made again from the start.
+        RegDeleteTreeW(HKEY_LOCAL_MACHINE, path.c_str());
     }
     LSTATUS rc = ERROR_SUCCESS;
     HKEY key = openKey(path, true, &rc);
@@ -106,8 +121,9 @@ WINBASEAPI HANDLE WINAPI AddPrinterW(LPWSTR pName, DWORD Level, LPBYTE pPrinter)
         SetLastError(DWORD(rc));
         return nullptr;
     }
-    bool ok = writeString(key, u"Name", info->pPrinterName) && writeSettings(key, *info) &&
-              writeDword(key, u"Status", 0);
+    // The printer's name is written last: a printer exists once it has one, so a process
+    // killed before that leaves no half-made printer that anyone opens.
+    bool ok = writeSettings(key, *info) && writeDword(key, u"Status", 0) && writeString(key, u"Name", info->pPrinterName);
     RegCloseKey(key);
     if (!ok) {
         // A printer is added whole or not at all.
@@ -135,8 +151,13 @@ WINBASEAPI BOOL WINAPI OpenPrinterW(LPWSTR pPrinterName, LPHANDLE phPrinter, LPP
         SetLastError(ERROR_INVALID_PRINTER_NAME);
         return FALSE;
     }
-    std::u16string name = readString(key, u"Name").value_or(pPrinterName);
+    std::optional<std::u16string> stored = readString(key, u"Name");
     RegCloseKey(key);
+    if (!stored) {  // a printer whose adding did not finish
+        SetLastError(ERROR_INVALID_PRINTER_NAME);
+        return FALSE;
+    }
+    std::u16string name = std::move(*stored);
     DWORD access = pDefault && pDefault->DesiredAccess ? pDefault->DesiredAccess : DWORD(PRINTER_ACCESS_USE);
     if ((access & PRINTER_ACCESS_ADMINISTER) && !userAdministersPrinters()) {
         SetLastError(ERROR_ACCESS_DENIED);
@@ -193,7 +214,9 @@ WINBASEAPI BOOL WINAPI GetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter
                          processor = text(u"Print Processor"), datatype = text(u"Datatype"),
                          parameters = text(u"Parameters");
     const std::u16string description = name + u"," + driver + u"," + location;
-    const std::vector<BYTE> devmode = Level == 2 ? readBinary(key, u"Default DevMode") : std::vector<BYTE>();
+    std::vector<BYTE> devmode = Level == 2 ? readBinary(key, u"Default DevMode") : std::vector<BYTE>();
+    // A stored device mode whose sizes disagree with its bytes would send its readers past them.
+    if (!devmode.empty() && !devmodeFits(devmode.data(), devmode.size())) devmode.clear();
     DWORD attributes = readDword(key, u"Attributes"), priority = readDword(key, u"Priority"),
           defaultPriority = readDword(key, u"Default Priority"), start = readDword(key, u"StartTime"),
           until = readDword(key, u"UntilTime"), status = readDword(key, u"Status");
@@ -279,13 +302,9 @@ WINBASEAPI BOOL WINAPI SetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter
         return FALSE;
     }
     const BYTE* devmode = reinterpret_cast<const BYTE*>(info->pDevMode);
-    if (devmode) {
-        WORD size = 0;
-        std::memcpy(&size, devmode + kDmSizeAt, 2);
-        if (size < kDmFieldsAt) {  // up to dmFields
-            SetLastError(ERROR_INVALID_PARAMETER);
-            return FALSE;
-        }
+    if (devmode && !plausibleDmSize(devmode)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
     }
     HKEY key = openPrinterKey(*printer);
     if (!key) return FALSE;

@@ -78,5 +78,11 @@ bool fitsOrFail(DWORD needed, BYTE* buffer, DWORD cbBuf, LPDWORD pcbNeeded);
 inline constexpr size_t kDmVersionAt = 64, kDmSizeAt = 68, kDmFieldsAt = 72, kDmMinimumSize = 76;
 // dmSize + dmDriverExtra: the bytes the device mode says it has.
 DWORD devmodeBytes(const BYTE* devmode);
+// The public part's sizes a device mode may have: through dmFields, up to the whole DEVMODEW.
+inline constexpr WORD kDmLargestPublicSize = 220;
+bool plausibleDmSize(const BYTE* devmode);
+// True when `bytes` bytes hold a device mode whose dmSize + dmDriverExtra are exactly those
+// bytes: the only stored device modes the spooler hands out.
+bool devmodeFits(const BYTE* devmode, size_t bytes);
 
 }  // namespace plat::spool

@@ -75,14 +75,35 @@ TEST_F(InstalledPrinter, UserFormsFollowInOrderAndEveryHandleSeesThem) {
     EXPECT_EQ(f->Size.cy, 127000);
     EXPECT_EQ(f->ImageableArea.top, 4000);
 
-    EXPECT_TRUE(DeleteFormW(other, const_cast<LPWSTR>(u"INDEX CARD")));
-    forms = enumForms(added, storage);
+    EXPECT_TRUE(DeleteFormW(added, const_cast<LPWSTR>(u"INDEX CARD")));
+    forms = enumForms(other, storage);
     ASSERT_EQ(forms.size(), 119u);
     EXPECT_EQ(std::u16string(forms[118].pName), u"Banner");
     EXPECT_FALSE(GetFormW(added, const_cast<LPWSTR>(u"Index Card"), 1, one.data(), DWORD(one.size()), &needed));
     EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_FORM_NAME));
     EXPECT_TRUE(DeleteFormW(added, const_cast<LPWSTR>(u"Banner")));
     EXPECT_TRUE(ClosePrinter(other));
+}
+
+// Forms are machine-wide: a use handle, as every standard user has, reads them but neither
+// adds nor deletes one.
+TEST_F(InstalledPrinter, OnlyAnAdministeringHandleChangesForms) {
+    ASSERT_TRUE(add(added, userForm(u"Ledger Card", 76200, 127000, {0, 0, 76200, 127000})));
+    setenv("M714E_ADMIN", "0", 1);
+    HANDLE user = nullptr;
+    const BOOL opened = OpenPrinterW(const_cast<LPWSTR>(kPrinter), &user, nullptr);
+    unsetenv("M714E_ADMIN");
+    ASSERT_TRUE(opened);
+    EXPECT_FALSE(add(user, userForm(u"Mine", 76200, 127000, {0, 0, 76200, 127000})));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_ACCESS_DENIED));
+    EXPECT_FALSE(DeleteFormW(user, const_cast<LPWSTR>(u"Ledger Card")));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_ACCESS_DENIED));
+    std::vector<BYTE> storage;
+    std::vector<FORM_INFO_1W> forms = enumForms(user, storage);
+    ASSERT_EQ(forms.size(), 119u);
+    EXPECT_EQ(std::u16string(forms[118].pName), u"Ledger Card");
+    ClosePrinter(user);
+    EXPECT_TRUE(DeleteFormW(added, const_cast<LPWSTR>(u"Ledger Card")));
 }
 
 TEST_F(InstalledPrinter, FormRequestsThatCannotBeMet) {

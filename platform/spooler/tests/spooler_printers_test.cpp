@@ -119,3 +119,30 @@ TEST_F(InstalledPrinter, SecondProcessSeesThePrinter) {
     ASSERT_GT(child, 0);
     EXPECT_EQ(m714e::test::waitChild(child), 0);
 }
+
+// A process killed inside AddPrinterW leaves a key without the printer's name, written last:
+// that is no printer to open, and adding the printer again makes it whole.
+TEST(HalfMadePrinter, IsNotOpenedAndIsMadeAgain) {
+    ASSERT_TRUE(addDriver());
+    HKEY key = nullptr;
+    const std::u16string path = u"SYSTEM\\CurrentControlSet\\Control\\Print\\Printers\\" + std::u16string(kPrinter);
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    const char16_t port[] = u"LPT9:";
+    ASSERT_EQ(RegSetValueExW(key, u"Port", 0, REG_SZ, reinterpret_cast<const BYTE*>(port), sizeof(port)), ERROR_SUCCESS);
+    RegCloseKey(key);
+    HANDLE h = nullptr;
+    EXPECT_FALSE(OpenPrinterW(const_cast<LPWSTR>(kPrinter), &h, nullptr));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PRINTER_NAME));
+    HANDLE added = addPrinter();
+    ASSERT_NE(added, nullptr) << GetLastError();
+    DWORD needed = 0;
+    GetPrinterW(added, 2, nullptr, 0, &needed);
+    std::vector<BYTE> storage(needed);
+    ASSERT_TRUE(GetPrinterW(added, 2, storage.data(), needed, &needed));
+    const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(storage.data());
+    EXPECT_EQ(std::u16string(info->pPortName), u"LPT1:");
+    EXPECT_EQ(std::u16string(info->pPrinterName), kPrinter);
+    EXPECT_TRUE(DeletePrinter(added));
+    ClosePrinter(added);
+}

@@ -56,6 +56,20 @@ bool anyJobSpooled() {
     return false;
 }
 
+// A host root of the test's own below the process's, so that the cases of one process keep
+// apart; the commands to run there.
+fs::path freshRoot() {
+    const fs::path root = fs::path(std::getenv("M714E_HOST_ROOT")) /
+                          ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    fs::remove_all(root);
+    fs::create_directories(root);
+    return root;
+}
+
+std::string mainJob(const fs::path& root, const std::string& arguments = "") {
+    return "M714E_HOST_ROOT='" + root.string() + "' " + M714E_MAIN_JOB_EXE + (arguments.empty() ? "" : " " + arguments);
+}
+
 std::vector<std::string> lines(const std::string& text) {
     std::vector<std::string> out;
     for (size_t at = 0, end; at < text.size(); at = end + 1) {
@@ -69,12 +83,12 @@ std::vector<std::string> lines(const std::string& text) {
 }  // namespace
 
 TEST(MainJob, EveryStepPassesAndTheSpooledJobReadsBack) {
-    const Outcome job = run(M714E_MAIN_JOB_EXE);
+    const fs::path root = freshRoot();
+    const Outcome job = run(mainJob(root));
     ASSERT_EQ(job.status, 0) << job.out;
     EXPECT_EQ(job.out.find("FAIL"), std::string::npos) << job.out;
     EXPECT_NE(job.out.find("main job: every step done"), std::string::npos) << job.out;
 
-    const fs::path root = std::getenv("M714E_HOST_ROOT");
     std::vector<fs::path> spooled;
     for (const auto& entry : fs::directory_iterator(root / "drive_c/Windows/System32/spool/PRINTERS"))
         if (entry.path().extension() == ".SPL") spooled.push_back(entry.path());
@@ -128,12 +142,12 @@ TEST(MainJob, HelpAndArgumentsItDoesNotKnow) {
         const char* args;
         int status;
         bool usageOnStdout;
-    } cases[] = {{"--help", 0, true}, {"-h", 0, true}, {"-x", 2, false}, {"extra", 2, false}, {"--help extra", 2, false}};
+    } cases[] = {{"--help", 0, true}, {"-h", 0, true}, {"-x", 2, false}, {"one two", 2, false}, {"--help extra", 2, false}};
     for (const auto& c : cases) {
         const Split r = runSplit(std::string(M714E_MAIN_JOB_EXE) + " " + c.args);
         EXPECT_EQ(r.status, c.status) << c.args;
         const std::string& usage = c.usageOnStdout ? r.out : r.err;
-        EXPECT_NE(usage.find("usage: m714e [--help]\n"), std::string::npos) << c.args << ": " << usage;
+        EXPECT_NE(usage.find("usage: m714e [document name]\n"), std::string::npos) << c.args << ": " << usage;
         if (c.usageOnStdout) {
             EXPECT_EQ(r.err, "") << c.args;
         } else {
@@ -151,4 +165,64 @@ TEST(MainJob, AFailingStepSaysWhy) {
               std::string::npos)
         << job.out;
     EXPECT_NE(job.out.find("main job: some steps failed"), std::string::npos) << job.out;
+}
+
+namespace {
+
+std::vector<fs::path> spoolFiles(const fs::path& root) {
+    std::vector<fs::path> out;
+    const fs::path folder = root / "drive_c/Windows/System32/spool/PRINTERS";
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folder, ec)) out.push_back(entry.path());
+    return out;
+}
+
+}  // namespace
+
+// A document name longer than the job-control header has room for fails the job: the step
+// reports it, and nothing of the job stays spooled (no job file, no job record).
+TEST(MainJob, ADocumentNameTooLongForTheHeaderFailsTheJob) {
+    const fs::path root = freshRoot();
+    const Outcome job = run(mainJob(root, "'" + std::string(20000, 'D') + "'"));
+    EXPECT_EQ(job.status, 1) << job.out;
+    EXPECT_NE(job.out.find("[FAIL] one-page PCL XL job spooled to the printer: writing the job-control header failed: no job-control header"),
+              std::string::npos)
+        << job.out;
+    EXPECT_TRUE(spoolFiles(root).empty());
+    EXPECT_NE(job.out.find("main job: some steps failed"), std::string::npos);
+}
+
+// Two main jobs on one machine at once: both finish every step, each with its own job and its
+// own scanned files.
+TEST(MainJob, TwoRunsAtOnceBothSucceed) {
+    const fs::path root = freshRoot();
+    FILE* first = popen((mainJob(root, "'first run'") + " 2>&1").c_str(), "r");
+    FILE* second = popen((mainJob(root, "'second run'") + " 2>&1").c_str(), "r");
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    auto finish = [](FILE* p) {
+        Outcome r{-1, {}};
+        char buf[512];
+        while (fgets(buf, sizeof(buf), p)) r.out += buf;
+        const int status = pclose(p);
+        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return r;
+    };
+    const Outcome a = finish(first), b = finish(second);
+    EXPECT_EQ(a.status, 0) << a.out;
+    EXPECT_EQ(b.status, 0) << b.out;
+    std::vector<fs::path> spooled;
+    for (const fs::path& p : spoolFiles(root))
+        if (p.extension() == ".SPL") spooled.push_back(p);
+    ASSERT_EQ(spooled.size(), 2u);
+    for (const fs::path& p : spooled) {
+        const std::string bytes = m714e::test::slurp(p);
+        const bool one = bytes.find("first run") != std::string::npos, other = bytes.find("second run") != std::string::npos;
+        EXPECT_NE(one, other) << p << " holds one run's document";
+        EXPECT_NE((one ? a : b).out.find(p.string()), std::string::npos) << "each run reports its own job";
+    }
+    int scans = 0;
+    for (const auto& entry : fs::directory_iterator(root / "scans"))
+        scans += entry.path().extension() == ".bmp";
+    EXPECT_EQ(scans, 6);
 }

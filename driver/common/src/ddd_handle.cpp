@@ -11,6 +11,7 @@
 #include "drvmem.h"
 #include "paper_list.h"
 #include "profile_rules.h"
+#include "wtext.h"
 
 namespace {
 
@@ -34,8 +35,8 @@ bool ansiField(const BYTE* bytes, DWORD width, WCHAR* out, DWORD outUnits) {
 bool hasDddExtension(LPCWSTR path) {
     const WCHAR* dot = nullptr;
     for (const WCHAR* p = path; *p; ++p) {
-        if (*p == u'.') dot = p;
-        if (*p == u'\\' || *p == u'/') dot = nullptr;
+        if (*p == WTEXT('.')) dot = p;
+        if (*p == WTEXT('\\') || *p == WTEXT('/')) dot = nullptr;
     }
     if (!dot) return false;
     const WCHAR* ext = dot + 1;
@@ -137,7 +138,7 @@ WORD Ddd_OpenFiles(LPCWSTR path, DddReader* main, DddReader* secondary) {
 WORD Ddd_OpenImages(const BYTE* mainBytes, DWORD mainSize, const BYTE* secondaryBytes, DWORD secondarySize,
                     DddReader* main, DddReader* secondary) {
     if (!main || !secondary) return kDddBad;
-    WORD r = DddReader_OpenImage(mainBytes, mainSize, u"", main, nullptr);
+    WORD r = DddReader_OpenImage(mainBytes, mainSize, WTEXT(""), main, nullptr);
     if (!r) {
         main->role = kDddRoleMain;
         r = Ddd_LoadVersion(main);
@@ -145,7 +146,7 @@ WORD Ddd_OpenImages(const BYTE* mainBytes, DWORD mainSize, const BYTE* secondary
     WCHAR name[65];
     if (!r && !secondaryName(main, name)) r = kDddNoMemory;
     if (!r && name[0]) {
-        r = secondaryBytes ? DddReader_OpenImage(secondaryBytes, secondarySize, u"", secondary, main) : WORD(kDddBad);
+        r = secondaryBytes ? DddReader_OpenImage(secondaryBytes, secondarySize, WTEXT(""), secondary, main) : WORD(kDddBad);
         if (!r) {
             secondary->role = kDddRoleSecondary;
             r = Ddd_LoadVersion(secondary);
@@ -218,7 +219,7 @@ WCHAR* Ddd_GetCfgPath(DddHandle* handle) {
     DddValue_Free(&v, 1);
     size_t n = 0, dot = SIZE_MAX;
     for (; name[n]; ++n)
-        if (name[n] == u'.') dot = n;
+        if (name[n] == WTEXT('.')) dot = n;
     if (!n) return nullptr;
     if (dot != SIZE_MAX) n = dot;
     WCHAR dir[MAX_PATH];
@@ -229,7 +230,7 @@ WCHAR* Ddd_GetCfgPath(DddHandle* handle) {
     if (!path) return nullptr;
     std::memcpy(path, dir, d * sizeof(WCHAR));
     std::memcpy(path + d, name, n * sizeof(WCHAR));
-    std::memcpy(path + d + n, u".cfg", 5 * sizeof(WCHAR));
+    std::memcpy(path + d + n, WTEXT(".cfg"), 5 * sizeof(WCHAR));
     return path;
 }
 

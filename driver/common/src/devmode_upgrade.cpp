@@ -15,6 +15,7 @@
 #include "printer_store.h"
 #include "priv_blocks.h"
 #include "profile_rules.h"
+#include "wtext.h"
 
 using namespace drvvalues;
 
@@ -51,8 +52,8 @@ bool readDevmodeInfo(const BYTE* p, DWORD bytes, DevmodeVersionInfo* info) {
 bool sameModel(const WCHAR* a, const WCHAR* b) {
     for (int i = 0; i < 32; ++i) {
         WCHAR x = a[i], y = b[i];
-        if (x >= u'a' && x <= u'z') x = WCHAR(x - 32);
-        if (y >= u'a' && y <= u'z') y = WCHAR(y - 32);
+        if (x >= WTEXT('a') && x <= WTEXT('z')) x = WCHAR(x - 32);
+        if (y >= WTEXT('a') && y <= WTEXT('z')) y = WCHAR(y - 32);
         if (x != y) return false;
         if (!x) return true;
     }
@@ -70,7 +71,7 @@ bool readBlockInfo(PrinterDataBlock* block, BlockVersionInfo* info) {
 
 // The description's default block under "DummyName".
 bool defaultBlock(DddHandle* description, PrinterDataBlock* out) {
-    return Devmode_FillDefaults(description, nullptr, out, u"DummyName") == 1;
+    return Devmode_FillDefaults(description, nullptr, out, WTEXT("DummyName")) == 1;
 }
 
 WORD modelClass(WORD code) { return WORD(code >> 4); }
@@ -178,7 +179,7 @@ bool applyBlockFixes(const BlockVersionInfo* oldInfo, PrinterDataBlock* old, Pri
     const WORD cls = modelClass(model);
     UINT64 v = 0;
     if (o == 20482 && getNumber(0x1426, nullptr, out, &v) && v == 0 &&
-        !Setting_ResetToDefault(description, nullptr, out, 0x1426, u"DummyName"))
+        !Setting_ResetToDefault(description, nullptr, out, 0x1426, WTEXT("DummyName")))
         return false;
     if (o < 20497 && bitSet(0x1005, nullptr, old)) {
         BYTE value;
@@ -215,12 +216,12 @@ bool applyBlockFixes(const BlockVersionInfo* oldInfo, PrinterDataBlock* old, Pri
         if (!getNumber(0x1407, nullptr, old, &kind)) return false;
         if (!setNumber(0x142B, nullptr, out, kind == 5 || kind == 6 ? 1 : 0)) return false;
         if (kind == 1 && !setNumber(0x1407, nullptr, out, 7)) return false;
-        if (kind == 5 && (!Setting_ResetToDefault(description, nullptr, out, 0x1407, u"DummyName") ||
+        if (kind == 5 && (!Setting_ResetToDefault(description, nullptr, out, 0x1407, WTEXT("DummyName")) ||
                           !setNumber(0x143A, nullptr, out, 7)))
             return false;
     }
-    if (!Setting_ResetToDefault(description, nullptr, out, 0x1021, u"DummyName") ||
-        !Setting_ResetToDefault(description, nullptr, out, 0x1421, u"DummyName"))
+    if (!Setting_ResetToDefault(description, nullptr, out, 0x1021, WTEXT("DummyName")) ||
+        !Setting_ResetToDefault(description, nullptr, out, 0x1421, WTEXT("DummyName")))
         return false;
     if (o <= 20543 && !setNumber(0x110A, nullptr, out, bitSet(0x1001, nullptr, old) ? 1 : 0)) return false;
     return true;
@@ -393,7 +394,7 @@ int PrinterData_ConvertOld(const BlockVersionInfo* oldInfo, const PrinterDataBlo
             !setNumber(0x200D, nullptr, out, stream == 0 ? 0x01010501u : 0x01010702u))
             return 0;
     }
-    if (o <= 16388 && !Setting_ResetToDefault(description, nullptr, out, 0x200E, u"DummyName")) return 0;
+    if (o <= 16388 && !Setting_ResetToDefault(description, nullptr, out, 0x200E, WTEXT("DummyName"))) return 0;
     if (o < 16390) {
         for (WORD i = 0; i < 5; ++i) {
             if (!setNumber(WORD(0x1701 + i), nullptr, out, word(old->bytes, 896 + 2 * size_t(i))) ||
@@ -504,7 +505,7 @@ int PrinterData_GetUpgraded(HANDLE printer, PrinterDataBlock* dst, DddHandle* de
         return 1;
     }
     auto devmode = newDevmode();
-    if (Devmode_FillDefaults(description, devmode.get(), dst, u"DummyName") != 1) return 0;
+    if (Devmode_FillDefaults(description, devmode.get(), dst, WTEXT("DummyName")) != 1) return 0;
     Profile_ApplyRules(description->cfgProfile, nullptr, dst, 1);
     return 1;
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include <windows.h>
 #include <winspool.h>
 
 #include "ddd_access.h"

@@ -63,7 +63,7 @@ int Ie_IsProtectedModeIn(LPCWSTR moduleName) {
     HMODULE module = LoadLibraryExW(moduleName, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
     if (!module) return 0;
     BOOL inProtectedMode = FALSE;
-    auto query = reinterpret_cast<ProtectedModeQuery>(GetProcAddress(module, "IEIsProtectedModeProcess"));
+    auto query = reinterpret_cast<ProtectedModeQuery>(reinterpret_cast<void*>(GetProcAddress(module, "IEIsProtectedModeProcess")));
     if (!query || query(&inProtectedMode) != S_OK) inProtectedMode = FALSE;
     FreeLibrary(module);
     return inProtectedMode ? 1 : 0;

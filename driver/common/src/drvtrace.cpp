@@ -5,6 +5,9 @@
 #include <cstdarg>
 #include <cstring>
 
+#include <windows.h>
+#include <sddl.h>
+
 #include <dmatable.h>
 
 #include "drvdma.h"

@@ -296,7 +296,7 @@ int itemOneTimeText(JobCtx& c, LPCWSTR prefix) {
 
 // --- the job-owner library ---
 
-FARPROC OwnerLib_Bind(JobCtx& c, const char* name) {
+void* OwnerLib_Bind(JobCtx& c, const char* name) {
     if (!c.ownerLib) {
         WCHAR directory[MAX_PATH] = {};
         if (!Module_GetDirectory(directory, sizeof directory)) return nullptr;
@@ -310,7 +310,7 @@ FARPROC OwnerLib_Bind(JobCtx& c, const char* name) {
         c.ownerLib = LoadLibraryW(path.c_str());
         if (!c.ownerLib) return nullptr;
     }
-    return GetProcAddress(c.ownerLib, name);
+    return reinterpret_cast<void*>(GetProcAddress(c.ownerLib, name));
 }
 
 // An item the library built, standing alone or in its own "@PJL SET JOBATTR" line.

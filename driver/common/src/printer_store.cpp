@@ -1,6 +1,7 @@
 // Chunked printer-data values, PRNID, the per-printer user key and the user's settings record.
 #include "printer_store.h"
 
+#include <windows.h>
 #include <winreg.h>
 #include <winspool.h>
 
@@ -15,7 +16,6 @@
 #include "dma_values.h"
 #include "drvhelpers.h"
 #include "drvmem.h"
-#include "win/clock.h"
 #include "wtext.h"
 
 using namespace drvvalues;

@@ -450,7 +450,7 @@ int JobItem_FormatValue(JobCtx& c, LPCWSTR prefix, WORD id) {
         case kDmaKindShort: std::snprintf(text, sizeof text, "%hd", short(raw & 0xFFFF)); break;
         case kDmaKindWord: std::snprintf(text, sizeof text, "%hu", (unsigned short)(raw & 0xFFFF)); break;
         case kDmaKindLong: case kDmaKindLONG: std::snprintf(text, sizeof text, "%d", INT32(raw)); break;
-        case kDmaKindDword: std::snprintf(text, sizeof text, "%u", DWORD(raw)); break;
+        case kDmaKindDword: std::snprintf(text, sizeof text, "%u", unsigned(DWORD(raw))); break;
         case kDmaKindByte: std::snprintf(text, sizeof text, "%hd", short(raw & 0xFF)); break;
         case kDmaKindText: return writeItemWide(c, prefix, cleanWide(textSetting(c, id).c_str()));
         default: return kJobBadItemType;

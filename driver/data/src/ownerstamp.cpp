@@ -212,7 +212,7 @@ struct Winsock {
 
 template <class F>
 bool bind(HMODULE library, const char* name, F* out) {
-    *out = reinterpret_cast<F>(GetProcAddress(library, name));
+    *out = reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(library, name)));
     return *out != nullptr;
 }
 

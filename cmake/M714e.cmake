@@ -24,6 +24,28 @@ macro(m714e_subdirectories)
   endforeach()
 endmacro()
 
+# m714e_module_definition(<target> <file.def>): a module's ordinal exports, written as for its
+# Windows build in a module-definition file ("name @ordinal" lines under EXPORTS), become the
+# ordinal table the platform's GetProcAddress reads (MODULE_ORDINALS).
+function(m714e_module_definition target def)
+  get_filename_component(def ${def} ABSOLUTE)
+  file(STRINGS ${def} _lines)
+  set(_entries "")
+  foreach(_line IN LISTS _lines)
+    if(_line MATCHES "^[ \t]*([A-Za-z_][A-Za-z0-9_]*)[ \t]+@([0-9]+)")
+      list(APPEND _entries "{${CMAKE_MATCH_2}, \"${CMAKE_MATCH_1}\"}")
+    endif()
+  endforeach()
+  if(NOT _entries)
+    message(FATAL_ERROR "${def}: no \"name @ordinal\" export")
+  endif()
+  list(JOIN _entries ",\n                " _table)
+  set(_out ${CMAKE_CURRENT_BINARY_DIR}/${target}_ordinals.cpp)
+  file(CONFIGURE OUTPUT ${_out} CONTENT "// Generated from ${def}.\n#include <windows.h>\n\nMODULE_ORDINALS(${_table});\n" @ONLY)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${def})
+  target_sources(${target} PRIVATE ${_out})
+endfunction()
+
 if(EXISTS ${CMAKE_CURRENT_LIST_DIR}/Resources.cmake)
   include(${CMAKE_CURRENT_LIST_DIR}/Resources.cmake)
 endif()

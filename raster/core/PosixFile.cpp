@@ -7,15 +7,16 @@
 
 #include "RstContext.h"
 #include "RstStatus.h"
+#include "wtext.h"
 
 namespace {
 int clamp_int(long long v) { return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX)); }
 
 // File names are ANSI strings; the platform's wide calls map them onto the machine.
-std::u16string widen(const std::string& name) {
+WString widen(const std::string& name) {
     int n = MultiByteToWideChar(CP_ACP, 0, name.c_str(), -1, nullptr, 0);
     if (n <= 0) return {};
-    std::u16string wide(static_cast<size_t>(n), u'\0');
+    WString wide(static_cast<size_t>(n), WTEXT('\0'));
     MultiByteToWideChar(CP_ACP, 0, name.c_str(), -1, wide.data(), n);
     wide.resize(static_cast<size_t>(n - 1));
     return wide;
@@ -36,10 +37,10 @@ void PosixFile::close() {
 bool PosixFile::open_read(const std::string& name) {
     close();
     open_mode_ = 1;
-    std::u16string wide = widen(name);
+    WString wide = widen(name);
     DWORD attributes = wide.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(wide.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY))
-        file_ = _wfopen(wide.c_str(), u"rb");
+        file_ = _wfopen(wide.c_str(), WTEXT("rb"));
     if (!file_) {
         open_mode_ = 0;
         return false;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "drvmem.h"
+#include "wtext.h"
 
 namespace {
 
@@ -12,7 +13,7 @@ namespace {
 // so the buffers sized from the file stay bounded.
 constexpr DWORD kMaxFileSize = 4u << 20;
 
-WCHAR upper(WCHAR c) { return (c >= u'a' && c <= u'z') ? WCHAR(c - 32) : c; }
+WCHAR upper(WCHAR c) { return (c >= WTEXT('a') && c <= WTEXT('z')) ? WCHAR(c - 32) : c; }
 
 bool equalNoCase(const WCHAR* a, const WCHAR* b) {
     for (; *a && upper(*a) == upper(*b); ++a, ++b) {
@@ -31,55 +32,55 @@ WCHAR* allocUnits(DWORD units) { return static_cast<WCHAR*>(Mem_Alloc(SIZE_T(uni
 }  // namespace
 
 const CfgKey kCfgProfileKeys[] = {
-    {u"Special1", 5153},
-    {u"ColorMode", 270},
-    {u"JobType", 334},
-    {u"duplex", 16},
-    {u"banner", 332},
-    {u"staple", 320},
-    {u"punch", 341},
-    {u"fonttype", 1335},
-    {u"font_subst", 292},
-    {u"AccountMode", 5163},
-    {u"popup_admin", 5164},
-    {u"popup_user", 5165},
-    {u"Option_HiCapacityTray", 4097},
-    {u"Option_SideTray", 4108},
-    {u"Option_FoldedPaperTray", 4121},
-    {u"Option_BookletTray", 4122},
-    {u"Option_Interposer", 4110},
-    {u"Punch_Hole", 5154},
-    {u"Option_Duplex", 4103},
-    {u"Option_OCT", 4098},
-    {u"Option_HardDisk", 4099},
-    {u"Option_MemorySelect", 4355},
-    {u"Option_FaxKit", 4125},
-    {u"Paper_Setting", 4356},
-    {u"Paper_Switch_8K16K", 4358},
-    {u"Option_Glossy", 4127},
-    {u"Option_Exit2", 4126},
-    {u"Option_PBExp", 4113},
-    {u"Option_InTray", 4357},
-    {u"Option_Finisher", 4359},
+    {WTEXT("Special1"), 5153},
+    {WTEXT("ColorMode"), 270},
+    {WTEXT("JobType"), 334},
+    {WTEXT("duplex"), 16},
+    {WTEXT("banner"), 332},
+    {WTEXT("staple"), 320},
+    {WTEXT("punch"), 341},
+    {WTEXT("fonttype"), 1335},
+    {WTEXT("font_subst"), 292},
+    {WTEXT("AccountMode"), 5163},
+    {WTEXT("popup_admin"), 5164},
+    {WTEXT("popup_user"), 5165},
+    {WTEXT("Option_HiCapacityTray"), 4097},
+    {WTEXT("Option_SideTray"), 4108},
+    {WTEXT("Option_FoldedPaperTray"), 4121},
+    {WTEXT("Option_BookletTray"), 4122},
+    {WTEXT("Option_Interposer"), 4110},
+    {WTEXT("Punch_Hole"), 5154},
+    {WTEXT("Option_Duplex"), 4103},
+    {WTEXT("Option_OCT"), 4098},
+    {WTEXT("Option_HardDisk"), 4099},
+    {WTEXT("Option_MemorySelect"), 4355},
+    {WTEXT("Option_FaxKit"), 4125},
+    {WTEXT("Paper_Setting"), 4356},
+    {WTEXT("Paper_Switch_8K16K"), 4358},
+    {WTEXT("Option_Glossy"), 4127},
+    {WTEXT("Option_Exit2"), 4126},
+    {WTEXT("Option_PBExp"), 4113},
+    {WTEXT("Option_InTray"), 4357},
+    {WTEXT("Option_Finisher"), 4359},
 };
 const int kCfgProfileKeyCount = int(sizeof kCfgProfileKeys / sizeof kCfgProfileKeys[0]);
 
 const CfgSymbol kCfgSymbols[] = {
-    {u"on", 1},           {u"off", 0},          {u"true", 1},           {u"false", 0},
-    {u"auto_color", 0},   {u"gray", 1},         {u"color", 2},          {u"hide", 0},
-    {u"dimout", 1},       {u"show", 2},         {u"normal_print", 0},   {u"secure_print", 1},
-    {u"sample_print", 2}, {u"box_print", 3},    {u"delay_print", 4},    {u"hole2", 0},
-    {u"hole3", 1},        {u"ab13in_series", 0}, {u"ab_series", 1},     {u"ab8k16k_series", 2},
-    {u"ab13in14in_series", 3}, {u"inch_series", 4}, {u"trad", 0},       {u"simp", 1},
-    {u"option0", 0},      {u"option1", 1},      {u"option2", 2},        {u"option3", 3},
-    {u"option4", 4},      {u"option5", 5},      {u"option6", 6},        {u"option7", 7},
-    {u"option8", 8},      {u"option9", 9},      {u"LightFinisher", 1},  {u"FinisherA", 10},
-    {u"FinisherB", 2},    {u"FinisherC", 3},    {u"FinisherD", 4},
+    {WTEXT("on"), 1},           {WTEXT("off"), 0},          {WTEXT("true"), 1},           {WTEXT("false"), 0},
+    {WTEXT("auto_color"), 0},   {WTEXT("gray"), 1},         {WTEXT("color"), 2},          {WTEXT("hide"), 0},
+    {WTEXT("dimout"), 1},       {WTEXT("show"), 2},         {WTEXT("normal_print"), 0},   {WTEXT("secure_print"), 1},
+    {WTEXT("sample_print"), 2}, {WTEXT("box_print"), 3},    {WTEXT("delay_print"), 4},    {WTEXT("hole2"), 0},
+    {WTEXT("hole3"), 1},        {WTEXT("ab13in_series"), 0}, {WTEXT("ab_series"), 1},     {WTEXT("ab8k16k_series"), 2},
+    {WTEXT("ab13in14in_series"), 3}, {WTEXT("inch_series"), 4}, {WTEXT("trad"), 0},       {WTEXT("simp"), 1},
+    {WTEXT("option0"), 0},      {WTEXT("option1"), 1},      {WTEXT("option2"), 2},        {WTEXT("option3"), 3},
+    {WTEXT("option4"), 4},      {WTEXT("option5"), 5},      {WTEXT("option6"), 6},        {WTEXT("option7"), 7},
+    {WTEXT("option8"), 8},      {WTEXT("option9"), 9},      {WTEXT("LightFinisher"), 1},  {WTEXT("FinisherA"), 10},
+    {WTEXT("FinisherB"), 2},    {WTEXT("FinisherC"), 3},    {WTEXT("FinisherD"), 4},
 };
 const int kCfgSymbolCount = int(sizeof kCfgSymbols / sizeof kCfgSymbols[0]);
 
 const CfgKey kCfgSwitchKeys[] = {
-    {u"USE_SPECIAL1", 0}, {u"MONOCOLOR_PRINT", 1}, {u"SECURE_PRINT", 2}, {u"LOG", 999}};
+    {WTEXT("USE_SPECIAL1"), 0}, {WTEXT("MONOCOLOR_PRINT"), 1}, {WTEXT("SECURE_PRINT"), 2}, {WTEXT("LOG"), 999}};
 const int kCfgSwitchKeyCount = 4;
 
 DWORD File_GetSize(LPCWSTR path) {
@@ -98,10 +99,10 @@ bool Cfg_ParseValue(LPCWSTR text, const CfgSymbol* symbols, int symbolCount, INT
             *value = symbols[i].value;
             return true;
         }
-    if (*text < u'0' || *text > u'9') return false;
+    if (*text < WTEXT('0') || *text > WTEXT('9')) return false;
     INT64 v = 0;
-    for (; *text >= u'0' && *text <= u'9'; ++text)
-        if (v <= 0x7FFFFFFF) v = v * 10 + (*text - u'0');
+    for (; *text >= WTEXT('0') && *text <= WTEXT('9'); ++text)
+        if (v <= 0x7FFFFFFF) v = v * 10 + (*text - WTEXT('0'));
     *value = v > 0x7FFFFFFF ? 0x7FFFFFFF : INT32(v);
     return true;
 }
@@ -113,7 +114,7 @@ WCHAR* Cfg_ResolveSection(LPCWSTR path, DWORD size, LPCWSTR modelName) {
     if (!name) return nullptr;
     for (size_t i = 0; i < n; ++i) {
         WCHAR c = modelName[i];
-        name[i] = (c == u' ' || c == u'/' || c == u'-') ? u'_' : c;
+        name[i] = (c == WTEXT(' ') || c == WTEXT('/') || c == WTEXT('-')) ? WTEXT('_') : c;
     }
     bool found = false;
     if (size) {
@@ -124,7 +125,7 @@ WCHAR* Cfg_ResolveSection(LPCWSTR path, DWORD size, LPCWSTR modelName) {
             Mem_Free(names);
         }
     }
-    if (!found) std::memcpy(name, u"default", 8 * sizeof(WCHAR));
+    if (!found) std::memcpy(name, WTEXT("default"), 8 * sizeof(WCHAR));
     return name;
 }
 
@@ -159,7 +160,7 @@ WCHAR* Cfg_GetString(LPCWSTR modelName, LPCWSTR path, LPCWSTR key) {
     WCHAR* section = Cfg_ResolveSection(path, size, modelName);
     if (!section) return nullptr;
     WCHAR* text = allocUnits(size + 1);
-    DWORD got = text ? GetPrivateProfileStringW(section, key, u"", text, size + 1, path) : 0;
+    DWORD got = text ? GetPrivateProfileStringW(section, key, WTEXT(""), text, size + 1, path) : 0;
     Mem_Free(section);
     if (!got) {
         Mem_Free(text);
@@ -174,9 +175,9 @@ WCHAR* Cfg_MakeKey(LPCWSTR name, LPCWSTR key) {
     WCHAR* out = allocUnits(DWORD(a + b + 3));
     if (!out) return nullptr;
     std::memcpy(out, name, a * sizeof(WCHAR));
-    out[a] = u'.';
+    out[a] = WTEXT('.');
     std::memcpy(out + a + 1, key, b * sizeof(WCHAR));
-    out[a + 1 + b] = u'=';
+    out[a + 1 + b] = WTEXT('=');
     return out;
 }
 
@@ -235,26 +236,26 @@ CfgProfile* CfgProfile_Load(LPCWSTR modelName, LPCWSTR path, const CfgKey* keys,
         std::memcpy(prefix, key, k * sizeof(WCHAR));
         size_t at = k;
         if (suffix) {
-            prefix[at++] = u'.';
+            prefix[at++] = WTEXT('.');
             std::memcpy(prefix + at, suffix, s * sizeof(WCHAR));
             at += s;
         }
-        prefix[at++] = u'=';
+        prefix[at++] = WTEXT('=');
         prefix[at] = 0;
         return true;
     };
     for (int i = 0; keys && i < keyCount; ++i) {
         WORD flags = 0;
         INT32 v = 0;
-        if (makePrefix(keys[i].key, u"enforced") && CfgSection_FindKey(section, prefix, value)) {
+        if (makePrefix(keys[i].key, WTEXT("enforced")) && CfgSection_FindKey(section, prefix, value)) {
             flags |= kCfgEnforced;
             if (!Cfg_ParseValue(value, symbols, symbolCount, &v)) v = 0;
-        } else if (makePrefix(keys[i].key, u"default") && CfgSection_FindKey(section, prefix, value)) {
+        } else if (makePrefix(keys[i].key, WTEXT("default")) && CfgSection_FindKey(section, prefix, value)) {
             flags |= kCfgDefault;
             if (!Cfg_ParseValue(value, symbols, symbolCount, &v)) v = 0;
         }
         INT32 display = 0;
-        if (makePrefix(keys[i].key, u"display") && CfgSection_FindKey(section, prefix, value) &&
+        if (makePrefix(keys[i].key, WTEXT("display")) && CfgSection_FindKey(section, prefix, value) &&
             Cfg_ParseValue(value, symbols, symbolCount, &display)) {
             if (display == 0) flags |= kCfgHide;
             else if (display == 1) flags |= kCfgDimout;

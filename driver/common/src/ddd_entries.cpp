@@ -4,6 +4,7 @@
 
 #include "ddd_access.h"
 #include "drvmem.h"
+#include "wtext.h"
 
 namespace {
 
@@ -106,7 +107,7 @@ WORD Ddd_GetString(DddReader* reader, WORD id, WORD index, WCHAR** text) {
         Mem_Free(s);
         return kDddBad;
     }
-    if (!s) s = Mem_DupText(u"");  // a stored empty string is still a string
+    if (!s) s = Mem_DupText(WTEXT(""));  // a stored empty string is still a string
     *text = s;
     return s ? kDddOk : kDddBad;
 }

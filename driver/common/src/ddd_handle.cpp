@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include <windows.h>
 #include <winspool.h>
 
 #include "ddd_access.h"
@@ -12,6 +13,7 @@
 #include "wtext.h"
 #include "paper_list.h"
 #include "profile_rules.h"
+#include "wtext.h"
 
 namespace {
 
@@ -35,8 +37,8 @@ bool ansiField(const BYTE* bytes, DWORD width, WCHAR* out, DWORD outUnits) {
 bool hasDddExtension(LPCWSTR path) {
     const WCHAR* dot = nullptr;
     for (const WCHAR* p = path; *p; ++p) {
-        if (*p == u'.') dot = p;
-        if (*p == u'\\' || *p == u'/') dot = nullptr;
+        if (*p == WTEXT('.')) dot = p;
+        if (*p == WTEXT('\\') || *p == WTEXT('/')) dot = nullptr;
     }
     if (!dot) return false;
     const WCHAR* ext = dot + 1;
@@ -138,7 +140,7 @@ WORD Ddd_OpenFiles(LPCWSTR path, DddReader* main, DddReader* secondary) {
 WORD Ddd_OpenImages(const BYTE* mainBytes, DWORD mainSize, const BYTE* secondaryBytes, DWORD secondarySize,
                     DddReader* main, DddReader* secondary) {
     if (!main || !secondary) return kDddBad;
-    WORD r = DddReader_OpenImage(mainBytes, mainSize, u"", main, nullptr);
+    WORD r = DddReader_OpenImage(mainBytes, mainSize, WTEXT(""), main, nullptr);
     if (!r) {
         main->role = kDddRoleMain;
         r = Ddd_LoadVersion(main);
@@ -146,7 +148,7 @@ WORD Ddd_OpenImages(const BYTE* mainBytes, DWORD mainSize, const BYTE* secondary
     WCHAR name[65];
     if (!r && !secondaryName(main, name)) r = kDddNoMemory;
     if (!r && name[0]) {
-        r = secondaryBytes ? DddReader_OpenImage(secondaryBytes, secondarySize, u"", secondary, main) : WORD(kDddBad);
+        r = secondaryBytes ? DddReader_OpenImage(secondaryBytes, secondarySize, WTEXT(""), secondary, main) : WORD(kDddBad);
         if (!r) {
             secondary->role = kDddRoleSecondary;
             r = Ddd_LoadVersion(secondary);
@@ -171,7 +173,7 @@ DddHandle* DddHandle_Alloc() {
 static void keepFileName(DddHandle* handle, LPCWSTR path) {
     size_t start = 0, n = 0;
     for (; path[n]; ++n)
-        if (path[n] == u'\\' || path[n] == u'/' || path[n] == u':') start = n + 1;
+        if (path[n] == WTEXT('\\') || path[n] == WTEXT('/') || path[n] == WTEXT(':')) start = n + 1;
     if (n - start >= MAX_PATH) return;
     std::memcpy(handle->fileName, path + start, (n - start) * sizeof(WCHAR));
     handle->fileName[n - start] = 0;
@@ -229,7 +231,7 @@ WCHAR* Ddd_GetCfgPath(DddHandle* handle) {
     const WCHAR* name = handle->fileName;
     size_t n = 0, dot = SIZE_MAX;
     for (; name[n]; ++n)
-        if (name[n] == u'.') dot = n;
+        if (name[n] == WTEXT('.')) dot = n;
     if (dot != SIZE_MAX) n = dot;
     WCHAR dir[MAX_PATH];
     if (!Module_GetDirectory(dir, sizeof(dir))) return nullptr;

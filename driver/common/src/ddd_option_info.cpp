@@ -5,6 +5,7 @@
 
 #include "ddd_settings.h"
 #include "drvmem.h"
+#include "wtext.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ WORD DddValue_CopyTextAndValue(DddReader*, DddReader*, const DddValue* record, W
     const WORD kind = record->kind;
     if (!isSetting(kind) && !isOption(kind) && kind != 5 && kind != 6 && kind != 10) return kDddBad;
     const WCHAR* text = DddValue_GetText(record);
-    *name = Mem_DupText(text ? text : u"");
+    *name = Mem_DupText(text ? text : WTEXT(""));
     if (!*name) return kDddNoMemory;
     if (isSetting(kind)) return kDddOk;
     if (isOption(kind)) {

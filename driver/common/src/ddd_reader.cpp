@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "drvmem.h"
+#include "wtext.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ void folderOf(LPCWSTR path, WCHAR* out) {
     if (!path) return;
     size_t n = 0, cut = 0;
     for (; path[n]; ++n)
-        if (path[n] == u'\\' || path[n] == u'/') cut = n + 1;
+        if (path[n] == WTEXT('\\') || path[n] == WTEXT('/')) cut = n + 1;
     if (cut >= MAX_PATH) return;
     std::memcpy(out, path, cut * sizeof(WCHAR));
     out[cut] = 0;

@@ -138,11 +138,11 @@ DWORD TypedValue_Size(BYTE type, const void* value) {
 }
 
 int Size_Match(LONG w1, LONG h1, LONG w2, LONG h2) {
-    auto near = [](LONG a, LONG b) { return (a > b ? a - b : b - a) <= 10; };
+    auto nearby = [](LONG a, LONG b) { return (a > b ? a - b : b - a) <= 10; };
     bool samePortrait = w1 < h1 && w2 < h2;
     bool sameLandscape = w1 > h1 && w2 > h2;
-    if (samePortrait || sameLandscape) return near(w1, w2) && near(h1, h2);
-    return near(w1, h2) && near(h1, w2);
+    if (samePortrait || sameLandscape) return nearby(w1, w2) && nearby(h1, h2);
+    return nearby(w1, h2) && nearby(h1, w2);
 }
 
 WORD Ddd_FindOptionByValue(int mode, DddReader* main, DddReader* secondary, const DddSetting* setting,

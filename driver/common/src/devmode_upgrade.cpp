@@ -15,6 +15,7 @@
 #include "printer_store.h"
 #include "priv_blocks.h"
 #include "profile_rules.h"
+#include "wtext.h"
 
 using namespace drvvalues;
 
@@ -51,8 +52,8 @@ bool readDevmodeInfo(const BYTE* p, DWORD bytes, DevmodeVersionInfo* info) {
 bool sameModel(const WCHAR* a, const WCHAR* b) {
     for (int i = 0; i < 32; ++i) {
         WCHAR x = a[i], y = b[i];
-        if (x >= u'a' && x <= u'z') x = WCHAR(x - 32);
-        if (y >= u'a' && y <= u'z') y = WCHAR(y - 32);
+        if (x >= WTEXT('a') && x <= WTEXT('z')) x = WCHAR(x - 32);
+        if (y >= WTEXT('a') && y <= WTEXT('z')) y = WCHAR(y - 32);
         if (x != y) return false;
         if (!x) return true;
     }
@@ -70,7 +71,7 @@ bool readBlockInfo(PrinterDataBlock* block, BlockVersionInfo* info) {
 
 // The description's default block under "DummyName".
 bool defaultBlock(DddHandle* description, PrinterDataBlock* out) {
-    return Devmode_FillDefaults(description, nullptr, out, u"DummyName") == 1;
+    return Devmode_FillDefaults(description, nullptr, out, WTEXT("DummyName")) == 1;
 }
 
 WORD modelClass(WORD code) { return WORD(code >> 4); }
@@ -523,7 +524,7 @@ int PrinterData_GetUpgraded(HANDLE printer, PrinterDataBlock* dst, DddHandle* de
         return 1;
     }
     auto devmode = newDevmode();
-    if (Devmode_FillDefaults(description, devmode.get(), dst, u"DummyName") != 1) return 0;
+    if (Devmode_FillDefaults(description, devmode.get(), dst, WTEXT("DummyName")) != 1) return 0;
     Profile_ApplyRules(description->cfgProfile, nullptr, dst, 1);
     return 1;
 }

@@ -8,6 +8,7 @@
 #include "drvhelpers.h"
 #include "drvtrace.h"
 #include "modeaccess.h"
+#include "wtext.h"
 
 namespace {
 
@@ -74,7 +75,7 @@ WORD DrvDmaGetValue(WORD functionId, DrvDevmode* devmode, PrinterDataBlock* prin
     try {
         result = g_get(functionId, devmode, printerData, kind, size, value, &area);
     } catch (...) {
-        DrvTrace_Printf(u"An exception occurred in dma_GetValue. wFuncID[0x%04x]", functionId);
+        DrvTrace_Printf(WTEXT("An exception occurred in dma_GetValue. wFuncID[0x%04x]"), functionId);
         if (kind) *kind = kDmaKindBit;
         return kDmaFailed;
     }

@@ -8,30 +8,31 @@
 #include "drvdma.h"
 #include "drvhelpers.h"
 #include "drvmem.h"
+#include "wtext.h"
 
 namespace {
 
 enum : BYTE { kKeyMerge = 1, kKeyMode = 2, kKeyDefault = 4, kKeyWindows = 8 };
 
 const CfgSymbol kFieldsSymbols[] = {
-    {u"ORIENTATION", 1},        {u"PAPERSIZE", 2},         {u"PAPERLENGTH", 4},       {u"PAPERWIDTH", 8},
-    {u"SCALE", 16},             {u"COPIES", 256},          {u"DEFAULTSOURCE", 512},   {u"PRINTQUALITY", 1024},
-    {u"COLOR", 2048},           {u"DUPLEX", 4096},         {u"YRESOLUTION", 8192},    {u"TTOPTION", 16384},
-    {u"COLLATE", 32768},        {u"FORMNAME", 65536},      {u"ICMMETHOD", 8388608},   {u"ICMINTENT", 16777216},
-    {u"MEDIATYPE", 33554432},   {u"DITHERTYPE", 67108864},
+    {WTEXT("ORIENTATION"), 1},        {WTEXT("PAPERSIZE"), 2},         {WTEXT("PAPERLENGTH"), 4},       {WTEXT("PAPERWIDTH"), 8},
+    {WTEXT("SCALE"), 16},             {WTEXT("COPIES"), 256},          {WTEXT("DEFAULTSOURCE"), 512},   {WTEXT("PRINTQUALITY"), 1024},
+    {WTEXT("COLOR"), 2048},           {WTEXT("DUPLEX"), 4096},         {WTEXT("YRESOLUTION"), 8192},    {WTEXT("TTOPTION"), 16384},
+    {WTEXT("COLLATE"), 32768},        {WTEXT("FORMNAME"), 65536},      {WTEXT("ICMMETHOD"), 8388608},   {WTEXT("ICMINTENT"), 16777216},
+    {WTEXT("MEDIATYPE"), 33554432},   {WTEXT("DITHERTYPE"), 67108864},
 };
-const CfgSymbol kCollateSymbols[] = {{u"COLLATE_TRUE", 1}, {u"COLLATE_FALSE", 0}};
+const CfgSymbol kCollateSymbols[] = {{WTEXT("COLLATE_TRUE"), 1}, {WTEXT("COLLATE_FALSE"), 0}};
 const CfgSymbol kBinSymbols[] = {
-    {u"AUTO", 7},           {u"TRAY1", 1},            {u"TRAY2", 3},           {u"TRAY3", 2},
-    {u"TRAY4", 257},        {u"PRINTER", 259},        {u"MANUAL", 4},          {u"MANUAL_CONFIRM", 260},
-    {u"LARGECAPACITY", 11}, {u"LARGECAPACITY2", 268}, {u"TRAY3_LARGE", 261},   {u"TRAY4_LARGE", 262},
-    {u"INTERPORSER", 264},  {u"TRAY2-1", 265},        {u"TRAY2-2", 266},       {u"TRAY2-3", 267},
-    {u"TRAY1_LCASSETTE", 269}, {u"TRAY2_LCASSETTE", 270}, {u"TRAY1_LARGE", 272}, {u"TRAY2_LARGE", 271},
+    {WTEXT("AUTO"), 7},           {WTEXT("TRAY1"), 1},            {WTEXT("TRAY2"), 3},           {WTEXT("TRAY3"), 2},
+    {WTEXT("TRAY4"), 257},        {WTEXT("PRINTER"), 259},        {WTEXT("MANUAL"), 4},          {WTEXT("MANUAL_CONFIRM"), 260},
+    {WTEXT("LARGECAPACITY"), 11}, {WTEXT("LARGECAPACITY2"), 268}, {WTEXT("TRAY3_LARGE"), 261},   {WTEXT("TRAY4_LARGE"), 262},
+    {WTEXT("INTERPORSER"), 264},  {WTEXT("TRAY2-1"), 265},        {WTEXT("TRAY2-2"), 266},       {WTEXT("TRAY2-3"), 267},
+    {WTEXT("TRAY1_LCASSETTE"), 269}, {WTEXT("TRAY2_LCASSETTE"), 270}, {WTEXT("TRAY1_LARGE"), 272}, {WTEXT("TRAY2_LARGE"), 271},
 };
 const CfgSymbol kMediaSymbols[] = {
-    {u"PAPER_NORMAL", 0},   {u"PAPER_THICK", 1},   {u"PAPER_SUPERTHICK", 2}, {u"PAPER_OHP", 3},
-    {u"PAPER_DEFINE1", 13}, {u"PAPER_DEFINE2", 14}, {u"PAPER_DEFINE3", 15},  {u"PAPER_DEFINE4", 16},
-    {u"PAPER_DEFINE5", 17},
+    {WTEXT("PAPER_NORMAL"), 0},   {WTEXT("PAPER_THICK"), 1},   {WTEXT("PAPER_SUPERTHICK"), 2}, {WTEXT("PAPER_OHP"), 3},
+    {WTEXT("PAPER_DEFINE1"), 13}, {WTEXT("PAPER_DEFINE2"), 14}, {WTEXT("PAPER_DEFINE3"), 15},  {WTEXT("PAPER_DEFINE4"), 16},
+    {WTEXT("PAPER_DEFINE5"), 17},
 };
 
 // Windows' own values of the default source and media type, as the driver takes them.
@@ -67,17 +68,17 @@ constexpr int countOf(const CfgSymbol (&)[N]) {
 }
 
 const FieldDef kFields[kDmeItemCount] = {
-    {u"fields", 6, 0, -1, -1, -1, -1, kFieldsSymbols, countOf(kFieldsSymbols), BuiltIn::BitsFromZero, nullptr, 0,
+    {WTEXT("fields"), 6, 0, -1, -1, -1, -1, kFieldsSymbols, countOf(kFieldsSymbols), BuiltIn::BitsFromZero, nullptr, 0,
      false},
-    {u"collate", 18, kKeyMerge | kKeyDefault, 1, 0, -1, -1, kCollateSymbols, countOf(kCollateSymbols),
+    {WTEXT("collate"), 18, kKeyMerge | kKeyDefault, 1, 0, -1, -1, kCollateSymbols, countOf(kCollateSymbols),
      BuiltIn::Collate, nullptr, 0, false},
-    {u"resolution", 14, kKeyMerge | kKeyMode | kKeyDefault, 1, 0, 0, -1, nullptr, 0, BuiltIn::None, nullptr, 0,
+    {WTEXT("resolution"), 14, kKeyMerge | kKeyMode | kKeyDefault, 1, 0, 0, -1, nullptr, 0, BuiltIn::None, nullptr, 0,
      false},
-    {u"bin", 13, kKeyMerge | kKeyDefault | kKeyWindows, 1, 0, -1, 0, kBinSymbols, countOf(kBinSymbols),
+    {WTEXT("bin"), 13, kKeyMerge | kKeyDefault | kKeyWindows, 1, 0, -1, 0, kBinSymbols, countOf(kBinSymbols),
      BuiltIn::Identity, kBinWindowsMap, int(sizeof kBinWindowsMap / sizeof kBinWindowsMap[0]), true},
-    {u"media", 24, kKeyMerge | kKeyDefault | kKeyWindows, 0, 0, -1, 0, kMediaSymbols, countOf(kMediaSymbols),
+    {WTEXT("media"), 24, kKeyMerge | kKeyDefault | kKeyWindows, 0, 0, -1, 0, kMediaSymbols, countOf(kMediaSymbols),
      BuiltIn::Identity, kMediaWindowsMap, int(sizeof kMediaWindowsMap / sizeof kMediaWindowsMap[0]), true},
-    {u"color", 15, kKeyMode, -1, -1, 0, -1, nullptr, 0, BuiltIn::None, nullptr, 0, false},
+    {WTEXT("color"), 15, kKeyMode, -1, -1, 0, -1, nullptr, 0, BuiltIn::None, nullptr, 0, false},
 };
 
 std::vector<DmePair> builtInMap(const FieldDef& f) {
@@ -126,10 +127,10 @@ bool loadItem(const WCHAR* section, const FieldDef& f, DmeItem& item) {
         BYTE bit;
         const WCHAR* key;
         INT16* target;
-    } keys[] = {{kKeyMerge, u"merge", &item.merge},
-                {kKeyMode, u"mode", &item.mode},
-                {kKeyDefault, u"default", &item.defaultValue},
-                {kKeyWindows, u"WindowsValue", &item.windowsValue}};
+    } keys[] = {{kKeyMerge, WTEXT("merge"), &item.merge},
+                {kKeyMode, WTEXT("mode"), &item.mode},
+                {kKeyDefault, WTEXT("default"), &item.defaultValue},
+                {kKeyWindows, WTEXT("WindowsValue"), &item.windowsValue}};
     for (const Key& k : keys) {
         if (!(f.keys & k.bit)) continue;
         DWORD number = 0;
@@ -214,7 +215,7 @@ DmeProfile* DmeProfile_Load(LPCWSTR path, int number) {
     DmeProfile* profile = DmeProfile_Create();
     if (!profile) return nullptr;
     WCHAR name[24];
-    Text_FormatArgs(name, 24, u"DME,%d", number);
+    Text_FormatArgs(name, 24, WTEXT("DME,%d"), number);
     if (!Cfg_HasSection(path, name)) return profile;
     profile->sectionFound = 1;
     WCHAR* section = Cfg_ReadSection(path, name);
@@ -223,7 +224,7 @@ DmeProfile* DmeProfile_Load(LPCWSTR path, int number) {
     for (WORD i = 0; i < kDmeItemCount && ok; ++i) ok = loadItem(section, kFields[i], profile->items[i]);
     DWORD mode = 0;
     bool valid = false;
-    if (ok && findNumber(section, u"formdb", u"mode", 1, 1, &mode, &valid) && valid) profile->formdbMode = BYTE(mode);
+    if (ok && findNumber(section, WTEXT("formdb"), WTEXT("mode"), 1, 1, &mode, &valid) && valid) profile->formdbMode = BYTE(mode);
     Mem_Free(section);
     if (!ok) {
         DmeProfile_Free(profile);

@@ -109,7 +109,7 @@ int ResString_AppendToPath(WORD id, WCHAR* path, int* room) {
     int n = LoadStringW(res, id, s, MAX_PATH + 1);
     if (n <= 0 || n + 2 > *room) return 0;
     size_t at = wcslen(path);
-    path[at] = u'\\';
+    path[at] = WTEXT('\\');
     std::memcpy(path + at + 1, s, (size_t(n) + 1) * sizeof(WCHAR));
     *room -= n + 1;
     return 1;
@@ -126,12 +126,12 @@ int ResString_GetLanguageId(SHORT* language) {
 
 int Paper_FormatCustomName(WORD index, WCHAR* text) {
     if (!text) return 0;
-    WCHAR base[32] = u"Custom";
+    WCHAR base[32] = WTEXT("Custom");
     HMODULE res = ResModule_Get();
-    if (!res || LoadStringW(res, kStrCustomPaper, base, 32) <= 0) std::memcpy(base, u"Custom", 14);
+    if (!res || LoadStringW(res, kStrCustomPaper, base, 32) <= 0) std::memcpy(base, WTEXT("Custom"), 14);
     size_t n = wcslen(base);
-    while (n && base[n - 1] >= u'0' && base[n - 1] <= u'9') base[--n] = 0;
-    wsprintfW(text, u"%s%d", base, int(index) + 1);
+    while (n && base[n - 1] >= WTEXT('0') && base[n - 1] <= WTEXT('9')) base[--n] = 0;
+    wsprintfW(text, WTEXT("%s%d"), base, int(index) + 1);
     return 1;
 }
 
@@ -150,10 +150,10 @@ void User_GetName(WCHAR* buffer, DWORD* size) {
     if (ok && !service) return;
     HKEY key = nullptr;
     DWORD bytes = *size * sizeof(WCHAR);
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon\\", 0,
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, WTEXT("SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon\\"), 0,
                       KEY_READ, &key) == ERROR_SUCCESS) {
         DWORD type = 0;
-        LSTATUS r = RegQueryValueExW(key, u"DefaultUserName", nullptr, &type, reinterpret_cast<BYTE*>(buffer), &bytes);
+        LSTATUS r = RegQueryValueExW(key, WTEXT("DefaultUserName"), nullptr, &type, reinterpret_cast<BYTE*>(buffer), &bytes);
         RegCloseKey(key);
         if (r == ERROR_SUCCESS && type == REG_SZ && bytes >= sizeof(WCHAR)) {
             size_t units = bytes / sizeof(WCHAR);
@@ -161,7 +161,7 @@ void User_GetName(WCHAR* buffer, DWORD* size) {
             return;
         }
     }
-    const WCHAR unknown[] = u"UnknownUser";
+    const WCHAR unknown[] = WTEXT("UnknownUser");
     size_t n = std::size(unknown) < *size ? std::size(unknown) : *size;
     std::memcpy(buffer, unknown, n * sizeof(WCHAR));
     buffer[n - 1] = 0;

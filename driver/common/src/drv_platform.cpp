@@ -16,7 +16,7 @@ constexpr WORD kStrDocumentsFolder = 9374;
 constexpr WORD kStrKindFolder[] = {9377, 9378, 9379};  // kinds 1, 2 and 3
 
 // The job-account server is created in process, so only an in-process registration counts.
-constexpr const char16_t* kJobAccountServerKey = u"CLSID\\{F2A5AEC9-686E-4C95-BD6D-DD58DD40E3A7}\\InprocServer32";
+constexpr const WCHAR* kJobAccountServerKey = WTEXT("CLSID\\{F2A5AEC9-686E-4C95-BD6D-DD58DD40E3A7}\\InprocServer32");
 
 typedef HRESULT(WINAPI* ProtectedModeQuery)(BOOL* result);
 
@@ -26,7 +26,7 @@ int Path_GetSpecialFolder(WORD kind, WCHAR* path, WORD maximum) {
     if (!path || kind > 3) return 0;
     WCHAR work[MAX_PATH * 2] = {};
     if (SHGetFolderPathW(nullptr, CSIDL_COMMON_DOCUMENTS, nullptr, SHGFP_TYPE_CURRENT, work) != S_OK)
-        std::memcpy(work, u"C:", 3 * sizeof(WCHAR));
+        std::memcpy(work, WTEXT("C:"), 3 * sizeof(WCHAR));
     int room = int(std::size(work) - wcslen(work));
     if (!ResString_AppendToPath(kStrDocumentsFolder, work, &room)) return 0;
     if (kind && !ResString_AppendToPath(kStrKindFolder[kind - 1], work, &room)) return 0;
@@ -43,7 +43,7 @@ WCHAR* Path_GetSpecialFolderSlash() {
     auto* out = static_cast<WCHAR*>(Mem_Alloc((n + 2) * sizeof(WCHAR)));
     if (!out) return nullptr;
     std::memcpy(out, folder, n * sizeof(WCHAR));
-    out[n] = u'\\';
+    out[n] = WTEXT('\\');
     return out;
 }
 
@@ -66,13 +66,13 @@ int Ie_IsProtectedModeIn(LPCWSTR moduleName) {
     HMODULE module = LoadLibraryExW(moduleName, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
     if (!module) return 0;
     BOOL inProtectedMode = FALSE;
-    auto query = reinterpret_cast<ProtectedModeQuery>(GetProcAddress(module, "IEIsProtectedModeProcess"));
+    auto query = reinterpret_cast<ProtectedModeQuery>(reinterpret_cast<void*>(GetProcAddress(module, "IEIsProtectedModeProcess")));
     if (!query || query(&inProtectedMode) != S_OK) inProtectedMode = FALSE;
     FreeLibrary(module);
     return inProtectedMode ? 1 : 0;
 }
 
-int Ie_IsProtectedMode() { return Ie_IsProtectedModeIn(u"ieframe.dll"); }
+int Ie_IsProtectedMode() { return Ie_IsProtectedModeIn(WTEXT("ieframe.dll")); }
 
 int JobAccountServer_IsAvailable(DddHandle* description, int* flag) {
     if (!description || !flag) return 0;

@@ -6,6 +6,7 @@
 #include "drvhelpers.h"
 #include "drvmem.h"
 #include "textcodec.h"
+#include "wtext.h"
 
 namespace {
 
@@ -72,14 +73,14 @@ int Number_SplitHundreds(int flag, WORD value, WORD* high, WORD* low) {
 int Text_ParseNumber(LPCWSTR text, DWORD* value) {
     if (!text || !value) return 0;
     DWORD v = 0;
-    if (text[0] == u'0' && (text[1] == u'x' || text[1] == u'X')) {
+    if (text[0] == WTEXT('0') && (text[1] == WTEXT('x') || text[1] == WTEXT('X'))) {
         const WCHAR* p = text + 2;
         if (!*p) return 0;
         for (; *p; ++p) {
             WCHAR c = *p;
-            int d = (c >= u'0' && c <= u'9') ? c - u'0'
-                    : (c >= u'a' && c <= u'f') ? c - u'a' + 10
-                    : (c >= u'A' && c <= u'F') ? c - u'A' + 10
+            int d = (c >= WTEXT('0') && c <= WTEXT('9')) ? c - WTEXT('0')
+                    : (c >= WTEXT('a') && c <= WTEXT('f')) ? c - WTEXT('a') + 10
+                    : (c >= WTEXT('A') && c <= WTEXT('F')) ? c - WTEXT('A') + 10
                                                : -1;
             if (d < 0) return 0;
             v = v * 16 + DWORD(d);
@@ -87,8 +88,8 @@ int Text_ParseNumber(LPCWSTR text, DWORD* value) {
     } else {
         if (!*text) return 0;
         for (const WCHAR* p = text; *p; ++p) {
-            if (*p < u'0' || *p > u'9') return 0;
-            v = v * 10 + DWORD(*p - u'0');
+            if (*p < WTEXT('0') || *p > WTEXT('9')) return 0;
+            v = v * 10 + DWORD(*p - WTEXT('0'));
         }
     }
     *value = v;

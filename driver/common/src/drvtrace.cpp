@@ -5,10 +5,14 @@
 #include <cstdarg>
 #include <cstring>
 
+#include <windows.h>
+#include <sddl.h>
+
 #include <dmatable.h>
 
 #include "drvdma.h"
 #include "drvhelpers.h"
+#include "wtext.h"
 
 namespace {
 
@@ -16,7 +20,7 @@ constexpr int kMaxLine = 514;    // lines this long or longer are dropped
 constexpr int kMaxEntry = 513;   // room for an entry or exit line
 constexpr int kMaxAnsi = 1027;
 constexpr WORD kMaxFilter = 256;
-constexpr WCHAR kSeparator[] = u"---------------------------------------------------------------------";
+constexpr WCHAR kSeparator[] = WTEXT("---------------------------------------------------------------------");
 
 // Process-wide and unlocked: lines of concurrent threads may interleave, which the process and
 // thread IDs in entry and exit lines let a reader untangle.
@@ -53,8 +57,8 @@ void copyText(UINT64 address, WCHAR* out, size_t maximum) {
 bool startsWithNoCase(const WCHAR* s, const WCHAR* prefix) {
     for (; *prefix; ++s, ++prefix) {
         WCHAR a = *s, b = *prefix;
-        if (a >= u'a' && a <= u'z') a = WCHAR(a - 32);
-        if (b >= u'a' && b <= u'z') b = WCHAR(b - 32);
+        if (a >= WTEXT('a') && a <= WTEXT('z')) a = WCHAR(a - 32);
+        if (b >= WTEXT('a') && b <= WTEXT('z')) b = WCHAR(b - 32);
         if (a != b) return false;
     }
     return true;
@@ -66,23 +70,23 @@ void loadConfig() {
     g.idCount = 0;
     WCHAR path[261];
     if (!Module_GetDirectory(path, sizeof path)) return;
-    static constexpr WCHAR kName[] = u"pelmor.cfg";
+    static constexpr WCHAR kName[] = WTEXT("pelmor.cfg");
     size_t dir = wcslen(path);
     if (dir + wcslen(kName) >= 261) return;
     std::memcpy(path + dir, kName, sizeof kName);
 
     WCHAR text[261];
-    GetPrivateProfileStringW(u"LOG", u"Log", u"0", text, 261, path);
+    GetPrivateProfileStringW(WTEXT("LOG"), WTEXT("Log"), WTEXT("0"), text, 261, path);
     DWORD flags = 0;
     if (wcslen(text) > 10 || !Text_ParseNumber(text, &flags)) return;
     g.flags = flags;
 
-    static constexpr WCHAR kKey[] = u"LOGOUT.DDMID=";
+    static constexpr WCHAR kKey[] = WTEXT("LOGOUT.DDMID=");
     const size_t keyLength = wcslen(kKey);
     constexpr DWORD kSectionUnits = 32768;
     auto* section = static_cast<WCHAR*>(GlobalAlloc(GPTR, kSectionUnits * sizeof(WCHAR)));
     if (!section) return;
-    DWORD got = GetPrivateProfileSectionW(u"LOG", section, kSectionUnits, path);
+    DWORD got = GetPrivateProfileSectionW(WTEXT("LOG"), section, kSectionUnits, path);
     for (const WCHAR* line = section; got && *line && g.idCount < kMaxFilter; line += wcslen(line) + 1) {
         if (!startsWithNoCase(line, kKey) || wcslen(line) <= keyLength) continue;
         DWORD id = 0;
@@ -117,7 +121,7 @@ bool openLog() {
         return true;
     }
     // The folders are made at every opening: someone may have removed them since the last.
-    static constexpr WCHAR kDir[] = u"c:\\DEBUG_LOG", kSub[] = u"\\WIN2000", kFile[] = u"\\DDI_FAXUI_TRACE_LOG.txt";
+    static constexpr WCHAR kDir[] = WTEXT("c:\\DEBUG_LOG"), kSub[] = WTEXT("\\WIN2000"), kFile[] = WTEXT("\\DDI_FAXUI_TRACE_LOG.txt");
     size_t used = 0;
     g.logPath[0] = 0;
     append(g.logPath, &used, kDir);
@@ -127,7 +131,7 @@ bool openLog() {
     append(g.logPath, &used, kFile);
     // The log tells what the driver did for the user: only its owner may read it.
     PSECURITY_DESCRIPTOR ownerOnly = nullptr;
-    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(u"D:P(A;;GA;;;OW)", SDDL_REVISION_1, &ownerOnly,
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(WTEXT("D:P(A;;GA;;;OW)"), SDDL_REVISION_1, &ownerOnly,
                                                               nullptr))
         return false;
     SECURITY_ATTRIBUTES security{sizeof(SECURITY_ATTRIBUTES), ownerOnly, FALSE};
@@ -154,7 +158,7 @@ int writeLine(const WCHAR* text) {
     if (g.flags & kTraceToDebugger) {
         WCHAR line[kMaxLine + 3];
         std::memcpy(line, text, n * sizeof(WCHAR));
-        std::memcpy(line + n, u"\r\n", 3 * sizeof(WCHAR));
+        std::memcpy(line + n, WTEXT("\r\n"), 3 * sizeof(WCHAR));
         OutputDebugStringW(line);
         return 1;
     }
@@ -196,19 +200,19 @@ int entryLine(const WCHAR* marker, const WCHAR* text, bool blankAfter) {
     GetLocalTime(&t);
     WCHAR part[64];
     // The layout of "%m-%d-%Y %H:%M:%S ".
-    wsprintfW(part, u"%02d-%02d-%04d %02d:%02d:%02d ", t.wMonth, t.wDay, t.wYear, t.wHour, t.wMinute, t.wSecond);
+    wsprintfW(part, WTEXT("%02d-%02d-%04d %02d:%02d:%02d "), t.wMonth, t.wDay, t.wYear, t.wHour, t.wMinute, t.wSecond);
     if (used + wcslen(part) < size_t(kMaxLine)) append(line, &used, part);
-    wsprintfW(part, u"P[%08x] T[%08x] ", GetCurrentProcessId(), GetCurrentThreadId());
+    wsprintfW(part, WTEXT("P[%08x] T[%08x] "), GetCurrentProcessId(), GetCurrentThreadId());
     if (used + wcslen(part) < size_t(kMaxLine)) append(line, &used, part);
     if (used + wcslen(marker) + wcslen(text) > size_t(kMaxEntry)) return 0;
     append(line, &used, marker);
     append(line, &used, text);
-    if (blankAfter) append(line, &used, u"\r\n");
+    if (blankAfter) append(line, &used, WTEXT("\r\n"));
     if (wcslen(line) >= size_t(kMaxLine)) {
         // The exit line's extra line break may not push it past the limit.
         line[used - 2] = 0;
         if (!writeLine(line)) return 0;
-        return writeLine(u"");
+        return writeLine(WTEXT(""));
     }
     return writeLine(line);
 }
@@ -223,24 +227,24 @@ bool settingLine(WORD id, DrvDevmode* devmode, PrinterDataBlock* printerData, WC
         WCHAR first[2];
         copyText(value, first, 2);
         bool empty = kind == kDmaKindText ? !first[0] : value == 0;
-        wsprintfW(line, u"[0x%04x] = [%s]", id, empty ? u"not set" : u"set");
+        wsprintfW(line, WTEXT("[0x%04x] = [%s]"), id, empty ? WTEXT("not set") : WTEXT("set"));
         return true;
     }
     switch (kind) {
-        case kDmaKindBit: case kDmaKindLONG: wsprintfW(line, u"[0x%04x] = [%d]", id, INT32(value)); break;
-        case kDmaKindLong: wsprintfW(line, u"[0x%04x] = [%ld]", id, INT32(value)); break;
-        case kDmaKindShort: wsprintfW(line, u"[0x%04x] = [%d]", id, int(INT16(value))); break;
-        case kDmaKindWord: wsprintfW(line, u"[0x%04x] = [0x%02x]", id, unsigned(UINT16(value))); break;
-        case kDmaKindDword: wsprintfW(line, u"[0x%04x] = [0x%04x]", id, UINT32(value)); break;
+        case kDmaKindBit: case kDmaKindLONG: wsprintfW(line, WTEXT("[0x%04x] = [%d]"), id, INT32(value)); break;
+        case kDmaKindLong: wsprintfW(line, WTEXT("[0x%04x] = [%ld]"), id, INT32(value)); break;
+        case kDmaKindShort: wsprintfW(line, WTEXT("[0x%04x] = [%d]"), id, int(INT16(value))); break;
+        case kDmaKindWord: wsprintfW(line, WTEXT("[0x%04x] = [0x%02x]"), id, unsigned(UINT16(value))); break;
+        case kDmaKindDword: wsprintfW(line, WTEXT("[0x%04x] = [0x%04x]"), id, UINT32(value)); break;
         case kDmaKindText: {
             // A stored text longer than a line is cut so that its line still goes out.
             WCHAR cut[400];
             copyText(value, cut, 400);
-            wsprintfW(line, u"[0x%04x] = [%s]", id, cut);
+            wsprintfW(line, WTEXT("[0x%04x] = [%s]"), id, cut);
             break;
         }
-        case kDmaKindByte: wsprintfW(line, u"[0x%04x] = [0x%x]", id, unsigned(UINT8(value))); break;
-        default: std::memcpy(line, u"???", 4 * sizeof(WCHAR)); break;
+        case kDmaKindByte: wsprintfW(line, WTEXT("[0x%04x] = [0x%x]"), id, unsigned(UINT8(value))); break;
+        default: std::memcpy(line, WTEXT("???"), 4 * sizeof(WCHAR)); break;
     }
     return true;
 }
@@ -271,7 +275,7 @@ WORD Trace_FilterIds(const WORD** ids) {
 
 int Trace_Enter(LPCWSTR name) {
     if (!on(kTraceEntryExit)) return 1;
-    return entryLine(u"IN <<", name ? name : u"", false);
+    return entryLine(WTEXT("IN <<"), name ? name : WTEXT(""), false);
 }
 
 int Trace_Leave(LPCWSTR format, ...) {
@@ -283,7 +287,7 @@ int Trace_Leave(LPCWSTR format, ...) {
     int n = wvsprintfW(text, format, args);
     va_end(args);
     if (n < 0 || n >= kMaxLine) return 0;
-    return entryLine(u"OUT>>", text, true);
+    return entryLine(WTEXT("OUT>>"), text, true);
 }
 
 int Trace_Printf(LPCWSTR format, ...) {
@@ -305,7 +309,7 @@ void DrvTrace_Printf(LPCWSTR format, ...) {
 
 int Trace_DumpPublic(LPCWSTR title, const DrvDevmode* devmode) {
     if (!on(kTraceDevmode)) return 1;
-    if (!devmode) return emit(u"lpdevmode = NULL"), 0;
+    if (!devmode) return emit(WTEXT("lpdevmode = NULL")), 0;
     openLog();
     const DrvPublicMode& d = devmode->pub;
     WCHAR name[33], form[33];
@@ -313,66 +317,66 @@ int Trace_DumpPublic(LPCWSTR title, const DrvDevmode* devmode) {
     std::memcpy(form, d.dmFormName, 64);
     name[32] = form[32] = 0;
     auto u = [](SHORT v) { return unsigned(WORD(v)); };
-    emit(u"%s", title ? title : u"\r\n<PublicDevmode>");
-    emit(u"dmDeviceName       =%s", name);
-    emit(u"dmSpecVersion      =%d", unsigned(d.dmSpecVersion));
-    emit(u"dmDriverVersion    =%d", unsigned(d.dmDriverVersion));
-    emit(u"dmSize             =%d", unsigned(d.dmSize));
-    emit(u"dmDriverExtra      =%d", unsigned(d.dmDriverExtra));
-    emit(u"dmFields           =%X", d.dmFields);
-    emit(u"dmOrientation      =%d", u(d.dmOrientation));
-    emit(u"dmPaperSize        =%d", u(d.dmPaperSize));
-    emit(u"dmPaperLength      =%d", u(d.dmPaperLength));
-    emit(u"dmPaperWidth       =%d", u(d.dmPaperWidth));
-    emit(u"dmScale            =%d", u(d.dmScale));
-    emit(u"dmCopies           =%d", u(d.dmCopies));
-    emit(u"dmDefaultSource    =%d", u(d.dmDefaultSource));
-    emit(u"dmPrintQuality     =%d", u(d.dmPrintQuality));
-    emit(u"dmColor            =%d", u(d.dmColor));
-    emit(u"dmDuplex           =%d", u(d.dmDuplex));
-    emit(u"dmYResolution      =%d", u(d.dmYResolution));
-    emit(u"dmTTOption         =%d", u(d.dmTTOption));
-    emit(u"dmCollate          =%d", u(d.dmCollate));
-    emit(u"dmFormName         =%s", form);
-    emit(u"dmLogPixels        =%d", unsigned(d.dmLogPixels));
-    emit(u"dmBitsPerPel       =%d", d.dmBitsPerPel);
-    emit(u"dmPelsWidth        =%d", d.dmPelsWidth);
-    emit(u"dmPelsHeight       =%d", d.dmPelsHeight);
-    emit(u"dmDisplayFlags     =%d", d.dmNup);
-    emit(u"dmDisplayFrequency =%d", d.dmDisplayFrequency);
-    emit(u"dmICMMethod        =%d", d.dmICMMethod);
-    emit(u"dmICMIntent        =%d", d.dmICMIntent);
-    emit(u"dmMediaType        =%d", d.dmMediaType);
-    emit(u"dmDitherType       =%d", d.dmDitherType);
-    emit(u"dmReserved1        =%d", d.dmReserved1);
-    emit(u"dmReserved2        =%d", d.dmReserved2);
-    emit(u"dmPanningWidth     =%d", d.dmPanningWidth);
-    emit(u"dmPanningHeight    =%d", d.dmPanningHeight);
+    emit(WTEXT("%s"), title ? title : WTEXT("\r\n<PublicDevmode>"));
+    emit(WTEXT("dmDeviceName       =%s"), name);
+    emit(WTEXT("dmSpecVersion      =%d"), unsigned(d.dmSpecVersion));
+    emit(WTEXT("dmDriverVersion    =%d"), unsigned(d.dmDriverVersion));
+    emit(WTEXT("dmSize             =%d"), unsigned(d.dmSize));
+    emit(WTEXT("dmDriverExtra      =%d"), unsigned(d.dmDriverExtra));
+    emit(WTEXT("dmFields           =%X"), d.dmFields);
+    emit(WTEXT("dmOrientation      =%d"), u(d.dmOrientation));
+    emit(WTEXT("dmPaperSize        =%d"), u(d.dmPaperSize));
+    emit(WTEXT("dmPaperLength      =%d"), u(d.dmPaperLength));
+    emit(WTEXT("dmPaperWidth       =%d"), u(d.dmPaperWidth));
+    emit(WTEXT("dmScale            =%d"), u(d.dmScale));
+    emit(WTEXT("dmCopies           =%d"), u(d.dmCopies));
+    emit(WTEXT("dmDefaultSource    =%d"), u(d.dmDefaultSource));
+    emit(WTEXT("dmPrintQuality     =%d"), u(d.dmPrintQuality));
+    emit(WTEXT("dmColor            =%d"), u(d.dmColor));
+    emit(WTEXT("dmDuplex           =%d"), u(d.dmDuplex));
+    emit(WTEXT("dmYResolution      =%d"), u(d.dmYResolution));
+    emit(WTEXT("dmTTOption         =%d"), u(d.dmTTOption));
+    emit(WTEXT("dmCollate          =%d"), u(d.dmCollate));
+    emit(WTEXT("dmFormName         =%s"), form);
+    emit(WTEXT("dmLogPixels        =%d"), unsigned(d.dmLogPixels));
+    emit(WTEXT("dmBitsPerPel       =%d"), d.dmBitsPerPel);
+    emit(WTEXT("dmPelsWidth        =%d"), d.dmPelsWidth);
+    emit(WTEXT("dmPelsHeight       =%d"), d.dmPelsHeight);
+    emit(WTEXT("dmDisplayFlags     =%d"), d.dmNup);
+    emit(WTEXT("dmDisplayFrequency =%d"), d.dmDisplayFrequency);
+    emit(WTEXT("dmICMMethod        =%d"), d.dmICMMethod);
+    emit(WTEXT("dmICMIntent        =%d"), d.dmICMIntent);
+    emit(WTEXT("dmMediaType        =%d"), d.dmMediaType);
+    emit(WTEXT("dmDitherType       =%d"), d.dmDitherType);
+    emit(WTEXT("dmReserved1        =%d"), d.dmReserved1);
+    emit(WTEXT("dmReserved2        =%d"), d.dmReserved2);
+    emit(WTEXT("dmPanningWidth     =%d"), d.dmPanningWidth);
+    emit(WTEXT("dmPanningHeight    =%d"), d.dmPanningHeight);
     releaseLog();
     return 1;
 }
 
 int Trace_DumpSetting(LPCWSTR title, DrvDevmode* devmode, WORD functionId) {
     if (!on(kTraceDevmode)) return 1;
-    if (!devmode) return emit(u"lpdevmode = NULL"), 0;
+    if (!devmode) return emit(WTEXT("lpdevmode = NULL")), 0;
     UINT64 value = 0;
     WORD kind = 0;
     INT32 size = 0;
     if (DrvDmaGetValue(functionId, devmode, nullptr, &kind, &size, &value) != kDmaOk) return 0;
     openLog();
-    emit(u"%s", title ? title : u"\r\n<PrivateDevmode>");
+    emit(WTEXT("%s"), title ? title : WTEXT("\r\n<PrivateDevmode>"));
     if (Trace_IsSecretSetting(functionId)) {
         WCHAR first[2];
         copyText(value, first, 2);
         bool set = kind == kDmaKindText ? first[0] != 0 : value != 0;
-        emit(u"FunctionID:%d(0x%X)       = %s", functionId, functionId, set ? u"(set)" : u"(not set)");
+        emit(WTEXT("FunctionID:%d(0x%X)       = %s"), functionId, functionId, set ? WTEXT("(set)") : WTEXT("(not set)"));
     } else if (kind == kDmaKindText) {
         WCHAR cut[400];
         copyText(value, cut, 400);
-        emit(u"FunctionID:%d(0x%X)       = %s", functionId, functionId, cut);
+        emit(WTEXT("FunctionID:%d(0x%X)       = %s"), functionId, functionId, cut);
     } else {
         INT32 number = kind == kDmaKindShort ? INT16(value) : (kind == kDmaKindByte ? UINT8(value) : (kind == kDmaKindWord ? UINT16(value) : INT32(value)));
-        emit(u"FunctionID:%d(0x%X)       = %d", functionId, functionId, number);
+        emit(WTEXT("FunctionID:%d(0x%X)       = %d"), functionId, functionId, number);
     }
     releaseLog();
     return 1;
@@ -380,25 +384,25 @@ int Trace_DumpSetting(LPCWSTR title, DrvDevmode* devmode, WORD functionId) {
 
 int Trace_DumpFields(LPCWSTR title, const DrvDevmode* devmode) {
     if (!on(kTraceFields)) return 1;
-    if (!devmode) return emit(u"lpDevmode = NULL"), 0;
+    if (!devmode) return emit(WTEXT("lpDevmode = NULL")), 0;
     static constexpr struct {
         const WCHAR* name;
         DWORD bit;
     } kFields[] = {
-        {u"dmOrientation", 0x1},         {u"dmPaperSize", 0x2},         {u"dmPaperLength", 0x4},
-        {u"dmPaperWidth", 0x8},          {u"dmScale", 0x10},            {u"dmPosition", 0x20},
-        {u"dmNup", 0x40},                {u"dmCopies", 0x100},          {u"dmDefaultSource", 0x200},
-        {u"dmPrintQuality", 0x400},      {u"dmColor", 0x800},           {u"dmDuplex", 0x1000},
-        {u"dmYResolution", 0x2000},      {u"dmTTOption", 0x4000},       {u"dmCollate", 0x8000},
-        {u"dmFormName", 0x10000},        {u"dmLogPixels", 0x20000},     {u"dmBitsPerPel", 0x40000},
-        {u"dmPelsWidth", 0x80000},       {u"dmPelsheight", 0x100000},   {u"dmDisplayFlags", 0x200000},
-        {u"dmDisplayFrequen", 0x400000}, {u"dmICMMetHod", 0x800000},    {u"dmICMintent", 0x1000000},
-        {u"dmMediaType", 0x2000000},     {u"dmDitherType", 0x4000000},  {u"dmPanningWidth", 0x8000000},
-        {u"dmPanningHeight", 0x10000000},
+        {WTEXT("dmOrientation"), 0x1},         {WTEXT("dmPaperSize"), 0x2},         {WTEXT("dmPaperLength"), 0x4},
+        {WTEXT("dmPaperWidth"), 0x8},          {WTEXT("dmScale"), 0x10},            {WTEXT("dmPosition"), 0x20},
+        {WTEXT("dmNup"), 0x40},                {WTEXT("dmCopies"), 0x100},          {WTEXT("dmDefaultSource"), 0x200},
+        {WTEXT("dmPrintQuality"), 0x400},      {WTEXT("dmColor"), 0x800},           {WTEXT("dmDuplex"), 0x1000},
+        {WTEXT("dmYResolution"), 0x2000},      {WTEXT("dmTTOption"), 0x4000},       {WTEXT("dmCollate"), 0x8000},
+        {WTEXT("dmFormName"), 0x10000},        {WTEXT("dmLogPixels"), 0x20000},     {WTEXT("dmBitsPerPel"), 0x40000},
+        {WTEXT("dmPelsWidth"), 0x80000},       {WTEXT("dmPelsheight"), 0x100000},   {WTEXT("dmDisplayFlags"), 0x200000},
+        {WTEXT("dmDisplayFrequen"), 0x400000}, {WTEXT("dmICMMetHod"), 0x800000},    {WTEXT("dmICMintent"), 0x1000000},
+        {WTEXT("dmMediaType"), 0x2000000},     {WTEXT("dmDitherType"), 0x4000000},  {WTEXT("dmPanningWidth"), 0x8000000},
+        {WTEXT("dmPanningHeight"), 0x10000000},
     };
     openLog();
-    emit(u"%s", title ? title : u"\r\n<dmFields>");
-    for (const auto& f : kFields) emit(u"%s = %s", f.name, (devmode->pub.dmFields & f.bit) ? u"ON" : u"OFF");
+    emit(WTEXT("%s"), title ? title : WTEXT("\r\n<dmFields>"));
+    for (const auto& f : kFields) emit(WTEXT("%s = %s"), f.name, (devmode->pub.dmFields & f.bit) ? WTEXT("ON") : WTEXT("OFF"));
     releaseLog();
     return 1;
 }
@@ -409,11 +413,11 @@ int Trace_DumpSeparator(DWORD category, LPCWSTR title, DrvDevmode* devmode, Prin
     if (!(f & (kTracePublicIds | kTracePrivateIds)) && !g.idCount) return 1;
     if ((f & kTraceCategories) && !(f & category & kTraceCategories)) return 1;
     openLog();
-    if (title) emit(u"%s", title);
+    if (title) emit(WTEXT("%s"), title);
     emit(kSeparator);
     WCHAR line[kMaxLine + 8];
     auto dump = [&](WORD id) {
-        if (settingLine(id, devmode, printerData, line)) emit(u"%s", line);
+        if (settingLine(id, devmode, printerData, line)) emit(WTEXT("%s"), line);
     };
     if (f & kTracePublicIds)
         for (WORD id = 1; id <= 25; ++id) dump(id);

@@ -10,6 +10,7 @@
 #include "drvhelpers.h"
 #include "drvmem.h"
 #include "jobtext.h"
+#include "wtext.h"
 
 namespace {
 
@@ -19,13 +20,13 @@ constexpr size_t kGroupsLimit = 80;
 constexpr char kAttributePrefix[] = "@PJL SET JOBATTR=";
 
 // A UTF-16 field of `units` code units (not necessarily terminated) in a terminated copy.
-std::u16string field(const WCHAR* text, size_t units) {
+WString field(const WCHAR* text, size_t units) {
     size_t n = 0;
     while (n < units && text[n]) ++n;
-    return std::u16string(text, n);
+    return WString(text, n);
 }
 
-bool toAnsi(const std::u16string& text, std::string* out) {
+bool toAnsi(const WString& text, std::string* out) {
     char* ansi = nullptr;
     int length = 0;
     if (!Text_ToAnsiAcp(text.c_str(), &ansi, &length)) return false;
@@ -37,7 +38,7 @@ bool toAnsi(const std::u16string& text, std::string* out) {
 
 // A text of item 4 or 6: as it is, or through the stored-text codec for form 2. `counted` is
 // the length of the plain text.
-bool itemText(const std::u16string& text, bool encode, bool stored, std::string* out, size_t* counted) {
+bool itemText(const WString& text, bool encode, bool stored, std::string* out, size_t* counted) {
     if (text.empty()) {
         out->clear();
         *counted = 0;
@@ -185,7 +186,7 @@ bool isDfaxBlock(const BYTE* block, DWORD size) {
     WCHAR tag[8];
     std::memcpy(tag, block, sizeof tag);
     tag[7] = 0;
-    if (std::u16string(tag) != u"DFAX001") return false;
+    if (WString(tag) != WTEXT("DFAX001")) return false;
     const WORD count = DfaxBlock_Count(block);
     return count <= kDfaxMaxEntries && size >= kDfaxHeadBytes + DWORD(count) * kDfaxEntryBytes;
 }

@@ -14,6 +14,7 @@
 #include "paper_list.h"
 #include "profile_rules.h"
 #include "stamp_defaults.h"
+#include "wtext.h"
 
 namespace {
 
@@ -74,7 +75,7 @@ int icmValid(const FeatureRequest* b) {
 
 // List answers: a new copy of the item's text, and its value.
 int answerItem(FeatureRequest* b, const WCHAR* text, WORD type, UINT64 value) {
-    b->itemText = Mem_DupText(text ? text : u"");
+    b->itemText = Mem_DupText(text ? text : WTEXT(""));
     if (!b->itemText) return 0;
     b->itemType = type;
     b->itemValue = value;
@@ -82,7 +83,7 @@ int answerItem(FeatureRequest* b, const WCHAR* text, WORD type, UINT64 value) {
 }
 
 int answerTextItem(FeatureRequest* b, const WCHAR* text, const WCHAR* value) {
-    WCHAR* copy = Mem_DupText(value ? value : u"");
+    WCHAR* copy = Mem_DupText(value ? value : WTEXT(""));
     if (!copy || !answerItem(b, text, 6, reinterpret_cast<UINT64>(copy))) {
         Mem_Free(copy);
         return 0;
@@ -113,7 +114,7 @@ int paperShape(DddHandle* h, FeatureRequest* b) {
     auto* setting = reinterpret_cast<DddSetting*>(v);
     WORD count = setting->options.count;
     if (PaperList_Has(h)) PaperList_Count(h, &count, 3);
-    b->itemText = Mem_DupText(setting->name ? setting->name : u"");
+    b->itemText = Mem_DupText(setting->name ? setting->name : WTEXT(""));
     int r = b->itemText ? answerShape(b, setting->controlKind, count) : 0;
     DddValue_Free(&v, -1);
     return r;
@@ -158,7 +159,7 @@ int stampItem(FeatureRequest* b) {
     if (b->itemIndex == 0) {
         WCHAR text[64] = {};
         if (!b->resources || LoadStringW(b->resources, kStrNoStamp, text, 64) <= 0) return 0;
-        return answerTextItem(b, text, u"");
+        return answerTextItem(b, text, WTEXT(""));
     }
     const WCHAR* name = nthText(b->stampNames, b->stampCount, WORD(b->itemIndex - 1));
     return name ? answerTextItem(b, name, name) : 0;
@@ -178,7 +179,7 @@ int handle(DddHandle* h, WORD request, WORD id, FeatureRequest* b) {
             if (request == kReqItem) return paperItem(h, b);
             return 0;
         case 0x01:
-            if (request == kReqDefault) return answerText(b, b->deviceName ? b->deviceName : u"", 64, 31, -1);
+            if (request == kReqDefault) return answerText(b, b->deviceName ? b->deviceName : WTEXT(""), 64, 31, -1);
             return 0;
         case 0x02:
             if (request == kReqDefault) return answerNumber(b, 3, kSpecVersion);
@@ -262,12 +263,12 @@ int handle(DddHandle* h, WORD request, WORD id, FeatureRequest* b) {
             return r;
         }
         case 0x12A:
-            if (request == kReqDefault) return answerText(b, u"", 66, 0, 66);
+            if (request == kReqDefault) return answerText(b, WTEXT(""), 66, 0, 66);
             if (request == kReqShape) return answerShape(b, kListKind, WORD(b->stampCount + 1));
             if (request == kReqItem) return stampItem(b);
             return 0;
         case 0x131:
-            if (request == kReqDefault) return answerText(b, u"", 64, 0, 64);
+            if (request == kReqDefault) return answerText(b, WTEXT(""), 64, 0, 64);
             if (request == kReqShape) return b->stringCount ? answerShape(b, kListKind, b->stringCount) : 0;
             if (request == kReqItem) return stringItem(b);
             return 0;
@@ -657,8 +658,8 @@ int Value_Copy(WORD type, void* slot, const void* value) {
 WCHAR* Value_FormatNumber(WORD type, const void* value, WCHAR* buffer) {
     if (!value || !buffer) return nullptr;
     switch (type) {
-        case 1: case 2: case 3: case 8: case 10: wsprintfW(buffer, u"%d", Value_ReadInt(value, type)); return buffer;
-        case 4: case 5: wsprintfW(buffer, u"%ld", Value_ReadLong(value, type)); return buffer;
+        case 1: case 2: case 3: case 8: case 10: wsprintfW(buffer, WTEXT("%d"), Value_ReadInt(value, type)); return buffer;
+        case 4: case 5: wsprintfW(buffer, WTEXT("%ld"), Value_ReadLong(value, type)); return buffer;
         case 6: {
             auto* s = static_cast<const WCHAR*>(value);
             std::memcpy(buffer, s, (wcslen(s) + 1) * sizeof(WCHAR));

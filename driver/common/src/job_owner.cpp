@@ -42,15 +42,15 @@ void wipe(void* data, size_t n) {
 
 // The logon name; a name of the system account is asked again, a millisecond apart, before
 // it stands for nobody in particular.
-std::u16string logonName() {
+WString logonName() {
     for (int attempt = 0; attempt < 4; ++attempt) {
         if (attempt) Sleep(1);
         WCHAR name[257] = {};
         DWORD units = 257;
         if (!GetUserNameW(name, &units)) break;
-        if (lstrcmpiW(name, u"SYSTEM") != 0) return name;
+        if (lstrcmpiW(name, WTEXT("SYSTEM")) != 0) return name;
     }
-    return u"UnknownUser";
+    return WTEXT("UnknownUser");
 }
 
 bool isSeparator(WCHAR c) { return c == WCHAR('\\') || c == WCHAR('/'); }
@@ -96,21 +96,21 @@ bool readAccountFile(const WCHAR* base, JobOwnerRequest& request) {
 }
 
 // The description's name of the setting's current option, up to its first carriage return.
-std::u16string optionName(const JobOwnerJob& job, WORD id) {
-    if (!job.description) return u"";
+WString optionName(const JobOwnerJob& job, WORD id) {
+    if (!job.description) return WTEXT("");
     UINT64 value = numberOf(job, id);
     WCHAR* text = nullptr;
-    if (Ddd_GetSettingText(job.description->main, job.description->secondary, id, &value, &text)) return u"";
-    std::u16string name = text;
+    if (Ddd_GetSettingText(job.description->main, job.description->secondary, id, &value, &text)) return WTEXT("");
+    WString name = text;
     Mem_Free(text);
-    return name.substr(0, name.find(u'\r'));
+    return name.substr(0, name.find(WTEXT('\r')));
 }
 
-std::u16string settingName(const JobOwnerJob& job, WORD id) {
-    if (!job.description) return u"";
+WString settingName(const JobOwnerJob& job, WORD id) {
+    if (!job.description) return WTEXT("");
     WCHAR* text = nullptr;
-    if (Ddd_GetSettingText(job.description->main, job.description->secondary, id, nullptr, &text)) return u"";
-    std::u16string name = text;
+    if (Ddd_GetSettingText(job.description->main, job.description->secondary, id, nullptr, &text)) return WTEXT("");
+    WString name = text;
     Mem_Free(text);
     return name;
 }
@@ -139,24 +139,24 @@ void* JobOwner_Build(const JobOwnerJob* job, void* output) {
     if (!job || !output) return nullptr;
     JobOwnerRequest request{};
     auto* info = reinterpret_cast<PRINTER_INFO_2W*>(Printer_GetInfo(job->printer, 2));
-    request.printerName = info ? info->pPrinterName : u"";
-    request.portName = info ? info->pPortName : u"";
-    const std::u16string user = job->userName && job->userName[0] ? std::u16string(job->userName) : logonName();
+    request.printerName = info ? info->pPrinterName : WTEXT("");
+    request.portName = info ? info->pPortName : WTEXT("");
+    const WString user = job->userName && job->userName[0] ? WString(job->userName) : logonName();
     request.userName = user.c_str();
-    request.documentName = job->documentName ? job->documentName : u"";
+    request.documentName = job->documentName ? job->documentName : WTEXT("");
 
     const WORD kind = WORD(numberOf(*job, kIdJobKind));
-    std::u16string account;
+    WString account;
     if (numberOf(*job, kIdAccountOn) == 1) {
         const WCHAR* text = textOf(*job, kIdAccountText);
-        account = text ? text : u"";
+        account = text ? text : WTEXT("");
     } else if (kind == kJobKindAccountFile) {
         readAccountFile(textOf(*job, kIdAccountFile), request);
     } else if (kind == kJobKindBox) {
         WCHAR separator[64] = {};
         if (job->resources) LoadStringW(job->resources, kStrBoxSeparator, separator, 64);
         const WCHAR* box = textOf(*job, kIdBoxName);
-        account = settingName(*job, kIdBoxName) + separator + (box ? box : u"");
+        account = settingName(*job, kIdBoxName) + separator + (box ? box : WTEXT(""));
     } else {
         account = optionName(*job, kIdOutputBin);
     }

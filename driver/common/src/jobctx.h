@@ -6,6 +6,7 @@
 #include <string>
 
 #include "jobtext.h"
+#include "wtext.h"
 
 struct JobCtx {
     DddHandle* description;
@@ -19,8 +20,8 @@ struct JobCtx {
     HMODULE ownerLib;  // loaded on the first owner item, freed when the header is done
     // The repeat filter's state.
     DWORD written;
-    std::u16string lastCommand;
-    std::u16string lastItemKey;
+    WString lastCommand;
+    WString lastItemKey;
     bool filter;
 };
 

@@ -15,6 +15,7 @@
 #include "drvmem.h"
 #include "drvservices.h"
 #include "jobctx.h"
+#include "wtext.h"
 
 namespace {
 
@@ -22,8 +23,8 @@ namespace {
 std::atomic<int> g_utf8{-1};
 
 constexpr char kUel[] = "\x1b%-12345X";
-constexpr WCHAR kJobModeCommand[] = u"@PJL JOB MODE=";
-constexpr WCHAR kJobAttribute[] = u"@PJL SET JOBATTR=";
+constexpr WCHAR kJobModeCommand[] = WTEXT("@PJL JOB MODE=");
+constexpr WCHAR kJobAttribute[] = WTEXT("@PJL SET JOBATTR=");
 constexpr WORD kEntrySizeExtra = 2, kEntryFaxLines = 24, kEntryFaxWidth = 25;
 constexpr WORD kKindCommand = 15;
 
@@ -252,8 +253,8 @@ int Condition_Compare(WORD expectedType, const void* value, INT32 size, BYTE op,
     if (expectedType != actualType) return kJobTypeMismatch;
     if (expectedType == kDmaKindText) {
         if (op != 1 && op != 2) return kJobBadTextOperator;
-        const std::u16string a = actual ? static_cast<const WCHAR*>(actual) : u"";
-        const std::u16string e = value ? static_cast<const WCHAR*>(value) : u"";
+        const WString a = actual ? static_cast<const WCHAR*>(actual) : WTEXT("");
+        const WString e = value ? static_cast<const WCHAR*>(value) : WTEXT("");
         return (a == e) == (op == 1) ? 1 : 0;
     }
     const int width = typeWidth(expectedType);
@@ -372,31 +373,31 @@ int HeaderRecord_Test(JobCtx& c, DddCommand* record) {
 
 namespace {
 
-std::u16string textOf(const WCHAR* s) { return s ? std::u16string(s) : std::u16string(); }
+WString textOf(const WCHAR* s) { return s ? WString(s) : WString(); }
 
 }  // namespace
 
 // True when the repeat filter skips the record.
 bool HeaderRecord_IsRepeat(JobCtx& c, DddCommand* record) {
-    const std::u16string command = textOf(record->command);
-    const std::u16string fixed = textOf(record->fixed);
-    std::u16string key = command;
+    const WString command = textOf(record->command);
+    const WString fixed = textOf(record->fixed);
+    WString key = command;
     bool itemKey = false, contains = false;
     if (c.pjl && record->fixed) {
         if (record->functionId) {
             key = fixed;
             itemKey = true;
         } else if (command == kJobAttribute) {
-            const size_t eq = fixed.find(u'=');
-            if (eq == std::u16string::npos) return false;
+            const size_t eq = fixed.find(WTEXT('='));
+            if (eq == WString::npos) return false;
             key = fixed.substr(0, eq + 1);
-            if (!key.empty() && key[0] == u'"') key.erase(0, 1);
+            if (!key.empty() && key[0] == WTEXT('"')) key.erase(0, 1);
             itemKey = true;
             contains = true;
         }
     }
-    const std::u16string& remembered = itemKey ? c.lastItemKey : c.lastCommand;
-    const bool match = contains ? (!key.empty() && remembered.find(key) != std::u16string::npos) : key == remembered;
+    const WString& remembered = itemKey ? c.lastItemKey : c.lastCommand;
+    const bool match = contains ? (!key.empty() && remembered.find(key) != WString::npos) : key == remembered;
     if (match && c.written) return true;
     if (!c.filter) return false;
     WORD flags = 0;
@@ -419,10 +420,10 @@ int HeaderRecord_Write(JobCtx& c, DddCommand* record) {
         return a + b;
     }
     if (!c.pjl) return JobItem_Write(c, record->command, record->functionId);
-    std::u16string prefix = record->command;
+    WString prefix = record->command;
     bool quote = true;
     if (record->fixed) {
-        prefix += u'"';
+        prefix += WTEXT('"');
         prefix += record->fixed;
     } else {
         WORD kind = 0;
@@ -430,7 +431,7 @@ int HeaderRecord_Write(JobCtx& c, DddCommand* record) {
         UINT64 raw = 0;
         quote = Job_Read(c, record->functionId, &kind, &size, &raw) == 0 && kind == kDmaKindText &&
                 record->functionId != 435;
-        if (quote) prefix += u'"';
+        if (quote) prefix += WTEXT('"');
     }
     int r = JobItem_Write(c, prefix.c_str(), record->functionId);
     if (r <= 0) {
@@ -439,7 +440,7 @@ int HeaderRecord_Write(JobCtx& c, DddCommand* record) {
         return r == kJobNoBuffer ? r : 0;
     }
     if (quote) {
-        int q = Job_Put(c, u"\"");
+        int q = Job_Put(c, WTEXT("\""));
         if (q < 0) return q;
         r += q;
     }
@@ -469,7 +470,7 @@ int writeComments(JobCtx& c) {
     std::snprintf(text, sizeof text, "TIME=%02d:%02d:%02d", t.wHour, t.wMinute, t.wSecond);
     if (int r = line(text)) return r;
     // The document name comes from the application: nothing in it may end the comment line.
-    std::u16string name;
+    WString name;
     for (const WCHAR* p = c.input->documentName; p && *p; ++p)
         if (*p >= 0x20 && *p != 0x7F) name += *p;
     int a = Job_PutAnsi(c, "@PJL COMMENT DNAME=");
@@ -578,7 +579,7 @@ int Zjcl_BuildJobAttributesIn(DddHandle* description, DddReader* other, JobHeade
             int t = HeaderRecord_Test(c, record);
             if (t < 0) return t;
             if (!t) return 0;
-            if (record->command && record->command[0] == u'%') {
+            if (record->command && record->command[0] == WTEXT('%')) {
                 int b = writeBuiltInBlock(c);
                 return b < 0 ? b : 0;
             }
@@ -619,9 +620,9 @@ int Zjcl_PatchBookletCount(DddHandle* description, WORD count, DWORD offset, cha
     if (!item) return 0;
     char number[8];
     std::snprintf(number, sizeof number, "%u", unsigned(count));
-    std::u16string text = pjl ? u"@PJL SET JOBATTR=\"@BKTP=" : u"@BKTP=";
-    for (const char* p = number; *p; ++p) text += char16_t(*p);
-    if (pjl) text += u'"';
+    WString text = pjl ? WTEXT("@PJL SET JOBATTR=\"@BKTP=") : WTEXT("@BKTP=");
+    for (const char* p = number; *p; ++p) text += WCHAR(*p);
+    if (pjl) text += WTEXT('"');
     int n = JobText_Put(text.c_str(), item, room);
     if (n > 0) std::memcpy(header + offset, item, size_t(n));
     Mem_Free(item);

@@ -22,19 +22,21 @@
 
 #include <winreg.h>
 
+#include "wtext.h"
+
 namespace {
 
 constexpr WORD kModuleOwnerLibrary = 3;
 constexpr char kUnknownUser[] = "UnknownUser";
 
-std::u16string cleanWide(const WCHAR* text) {
-    std::u16string out;
+WString cleanWide(const WCHAR* text) {
+    WString out;
     for (const WCHAR* p = text; p && *p; ++p)
-        if (*p >= 0x20 && *p != 0x7F && *p != u'"') out += *p;
+        if (*p >= 0x20 && *p != 0x7F && *p != WTEXT('"')) out += *p;
     return out;
 }
 
-std::string ansiOf(const std::u16string& text) {
+std::string ansiOf(const WString& text) {
     char* ansi = nullptr;
     int n = 0;
     if (!Text_ToAnsi(text.c_str(), &ansi, &n, CP_ACP)) return std::string();
@@ -49,7 +51,7 @@ struct Piece {
     const char* ansi;
     Piece(LPCWSTR w) : wide(w), ansi(nullptr) {}
     Piece(const std::string& a) : wide(nullptr), ansi(a.c_str()) {}
-    Piece(const std::u16string& w) : wide(w.c_str()), ansi(nullptr) {}
+    Piece(const WString& w) : wide(w.c_str()), ansi(nullptr) {}
 };
 
 // The pieces of one item in order: on any failure nothing of it stays in the buffer.
@@ -70,7 +72,7 @@ int writeAll(JobCtx& c, std::initializer_list<Piece> pieces) {
 
 int writeItem(JobCtx& c, LPCWSTR prefix, const std::string& ansiValue) { return writeAll(c, {prefix, ansiValue}); }
 
-int writeItemWide(JobCtx& c, LPCWSTR prefix, const std::u16string& value) { return writeAll(c, {prefix, value}); }
+int writeItemWide(JobCtx& c, LPCWSTR prefix, const WString& value) { return writeAll(c, {prefix, value}); }
 
 // Cuts an ANSI text to at most n bytes without splitting a double-byte character.
 void cutAnsi(std::string* text, size_t n) {
@@ -86,15 +88,15 @@ void cutAnsi(std::string* text, size_t n) {
 INT64 effective(JobCtx& c, WORD id) { return Setting_GetEffective(c.input->devmode, c.input->printerData, id); }
 
 // A text setting read in place; empty when it cannot be read.
-std::u16string textSetting(JobCtx& c, WORD id) {
+WString textSetting(JobCtx& c, WORD id) {
     WORD kind = 0;
     INT32 size = 0;
     UINT64 raw = 0;
-    if (Job_Read(c, id, &kind, &size, &raw) || kind != kDmaKindText || !raw) return std::u16string();
+    if (Job_Read(c, id, &kind, &size, &raw) || kind != kDmaKindText || !raw) return WString();
     // Read unit by unit: a field may start at an odd offset of its block (setting 329 does).
     const BYTE* p = reinterpret_cast<const BYTE*>(raw);
     const size_t units = size > 0 ? size_t(size) / 2 : 0;
-    std::u16string out;
+    WString out;
     for (size_t i = 0; i < units; ++i) {
         WCHAR unit;
         std::memcpy(&unit, p + 2 * i, sizeof unit);
@@ -191,18 +193,18 @@ bool onlyBlanks(const std::string& s) {
     return true;
 }
 
-std::u16string logonName() {
+WString logonName() {
     WCHAR name[257] = {};
     DWORD size = 257;
-    if (GetUserNameW(name, &size) && std::u16string(name) != u"System" && std::u16string(name) != u"SYSTEM")
+    if (GetUserNameW(name, &size) && WString(name) != WTEXT("System") && WString(name) != WTEXT("SYSTEM"))
         return name;
     HKEY key = nullptr;
-    std::u16string out;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon\\", 0, KEY_READ,
+    WString out;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, WTEXT("SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon\\"), 0, KEY_READ,
                       &key) == ERROR_SUCCESS) {
         WCHAR value[257] = {};
         DWORD type = 0, bytes = sizeof value - sizeof(WCHAR);
-        if (RegQueryValueExW(key, u"DefaultUserName", nullptr, &type, reinterpret_cast<BYTE*>(value), &bytes) ==
+        if (RegQueryValueExW(key, WTEXT("DefaultUserName"), nullptr, &type, reinterpret_cast<BYTE*>(value), &bytes) ==
                 ERROR_SUCCESS &&
             type == REG_SZ)
             out = value;
@@ -213,7 +215,7 @@ std::u16string logonName() {
 
 int itemUserName(JobCtx& c, LPCWSTR prefix) {
     if (Job_NumberOr(c, 5203, 0) != 1 && Job_NumberOr(c, 1333, 0) == 1) return 0;
-    const std::u16string name = logonName();
+    const WString name = logonName();
     if (name.empty()) return writeItem(c, prefix, kUnknownUser);
     std::string ansi = ansiOf(name);
     bool ok = !ansi.empty();
@@ -286,7 +288,7 @@ int itemOneTimeText(JobCtx& c, LPCWSTR prefix) {
     if (text.empty()) return 0;
     int r = writeItem(c, prefix, text);
     if (r > 0) {
-        const WCHAR* empty = u"";
+        const WCHAR* empty = WTEXT("");
         (void)DrvDmaSetValue(329, c.input->devmode, c.input->printerData, kDmaKindText, 2, &empty);
     }
     return r;
@@ -294,7 +296,7 @@ int itemOneTimeText(JobCtx& c, LPCWSTR prefix) {
 
 // --- the job-owner library ---
 
-FARPROC OwnerLib_Bind(JobCtx& c, const char* name) {
+void* OwnerLib_Bind(JobCtx& c, const char* name) {
     if (!c.ownerLib) {
         WCHAR directory[MAX_PATH] = {};
         if (!Module_GetDirectory(directory, sizeof directory)) return nullptr;
@@ -303,12 +305,12 @@ FARPROC OwnerLib_Bind(JobCtx& c, const char* name) {
             Mem_Free(module);
             return nullptr;
         }
-        std::u16string path = std::u16string(directory) + module;
+        WString path = WString(directory) + module;
         Mem_Free(module);
         c.ownerLib = LoadLibraryW(path.c_str());
         if (!c.ownerLib) return nullptr;
     }
-    return GetProcAddress(c.ownerLib, name);
+    return reinterpret_cast<void*>(GetProcAddress(c.ownerLib, name));
 }
 
 // An item the library built, standing alone or in its own "@PJL SET JOBATTR" line.
@@ -317,7 +319,7 @@ int writeLibraryItem(JobCtx& c, const char* item) {
     // Base-85 owner texts are an encoding and stay as they are; plain owner and host names
     // come from the user and the machine.
     if (text.rfind("@JOAU=$", 0) != 0 && text.rfind("@JOAU=#", 0) != 0) JobText_CleanLine(&text);
-    return c.pjl ? writeAll(c, {u"@PJL SET JOBATTR=\"", text, u"\""}) : writeItem(c, u"", text);
+    return c.pjl ? writeAll(c, {WTEXT("@PJL SET JOBATTR=\""), text, WTEXT("\"")}) : writeItem(c, WTEXT(""), text);
 }
 
 int itemNup(JobCtx& c) {
@@ -448,7 +450,7 @@ int JobItem_FormatValue(JobCtx& c, LPCWSTR prefix, WORD id) {
         case kDmaKindShort: std::snprintf(text, sizeof text, "%hd", short(raw & 0xFFFF)); break;
         case kDmaKindWord: std::snprintf(text, sizeof text, "%hu", (unsigned short)(raw & 0xFFFF)); break;
         case kDmaKindLong: case kDmaKindLONG: std::snprintf(text, sizeof text, "%d", INT32(raw)); break;
-        case kDmaKindDword: std::snprintf(text, sizeof text, "%u", DWORD(raw)); break;
+        case kDmaKindDword: std::snprintf(text, sizeof text, "%u", unsigned(DWORD(raw))); break;
         case kDmaKindByte: std::snprintf(text, sizeof text, "%hd", short(raw & 0xFF)); break;
         case kDmaKindText: return writeItemWide(c, prefix, cleanWide(textSetting(c, id).c_str()));
         default: return kJobBadItemType;
@@ -467,11 +469,11 @@ int JobItem_Write(JobCtx& c, LPCWSTR prefix, WORD id) {
         case 410: case 411: return itemPaper(c, prefix, id);
         case 412: case 438: return itemFeedEdge(c, prefix, id);
         case 435: {
-            std::u16string text = cleanWide(textSetting(c, 435).c_str());
-            const size_t first = text.find_first_not_of(u'0');
+            WString text = cleanWide(textSetting(c, 435).c_str());
+            const size_t first = text.find_first_not_of(WTEXT('0'));
             if (text.empty()) return 0;
             // A text of zeros only is the number 0.
-            return writeItemWide(c, prefix, first == std::u16string::npos ? u"0" : text.substr(first));
+            return writeItemWide(c, prefix, first == WString::npos ? WTEXT("0") : text.substr(first));
         }
         case 1831: {
             INT64 mode = 0;
@@ -504,7 +506,7 @@ int JobItem_Write(JobCtx& c, LPCWSTR prefix, WORD id) {
         }
         if (id == 1865) {
             WCHAR* encoded = nullptr;
-            const std::u16string plain = textSetting(c, 1865);
+            const WString plain = textSetting(c, 1865);
             if (plain.empty() || !Text_ScrambleCodec(1, plain.c_str(), &encoded)) return 0;
             int r = writeItemWide(c, prefix, cleanWide(encoded));
             Mem_Free(encoded);
@@ -521,9 +523,9 @@ int Item_Booklet(JobCtx& c) {
         char text[16];
         std::snprintf(text, sizeof text, "%d", int(n));
         const std::string count = text;
-        return c.pjl ? writeAll(c, {u"@PJL SET JOBATTR=\"@BKTP=", count, u"\""}) : writeItem(c, u"@BKTP=", count);
+        return c.pjl ? writeAll(c, {WTEXT("@PJL SET JOBATTR=\"@BKTP="), count, WTEXT("\"")}) : writeItem(c, WTEXT("@BKTP="), count);
     }
-    return writeItem(c, u"", std::string(c.pjl ? 38 : 20, ' '));
+    return writeItem(c, WTEXT(""), std::string(c.pjl ? 38 : 20, ' '));
 }
 
 int Item_OwnerBlock(JobCtx& c) {
@@ -559,7 +561,7 @@ int Item_FaxLines(JobCtx& c) {
     if (!range || n > kDfaxMaxEntries || range->first > range->last || range->last >= n) return kJobNoTableEntry;
     FaxDialSettings dial{};
     dial.setting4111 = WORD(effective(c, 4111));
-    const std::u16string a = textSetting(c, 5141), b = textSetting(c, 5143);
+    const WString a = textSetting(c, 5141), b = textSetting(c, 5143);
     std::memcpy(dial.prefixA, a.c_str(), std::min<size_t>(a.size(), 5) * sizeof(WCHAR));
     std::memcpy(dial.prefixB, b.c_str(), std::min<size_t>(b.size(), 5) * sizeof(WCHAR));
     dial.flagA = WORD(effective(c, 5142));

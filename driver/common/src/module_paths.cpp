@@ -4,6 +4,7 @@
 #include "drvdma.h"
 #include "drvhelpers.h"
 #include "drvtrace.h"
+#include "wtext.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ void Module_InitPaths(HINSTANCE instance, LPCWSTR fallbackPath) {
         if (path[0]) std::memcpy(g_modulePath, path, sizeof path);
         size_t cut = 0;
         for (size_t i = 0; g_modulePath[i]; ++i)
-            if (g_modulePath[i] == u'\\' || g_modulePath[i] == u'/') cut = i + 1;
+            if (g_modulePath[i] == WTEXT('\\') || g_modulePath[i] == WTEXT('/')) cut = i + 1;
         std::memcpy(g_directory, g_modulePath, cut * sizeof(WCHAR));
         g_directory[cut] = 0;
         resourcePath(g_resourcePath);
@@ -101,13 +102,13 @@ void Module_ReleaseAll() {
 }
 
 void Module_Attach(HINSTANCE instance) {
-    DrvTrace_Printf(u"DllInitialize_ATTACH");
+    DrvTrace_Printf(WTEXT("DllInitialize_ATTACH"));
     Module_InitPaths(instance, nullptr);
     (void)DmaLib_Load(instance);
 }
 
 void Module_Detach() {
-    DrvTrace_Printf(u"DllInitialize_DETACH");
+    DrvTrace_Printf(WTEXT("DllInitialize_DETACH"));
     Module_ReleaseAll();
     DmaLib_Release();
 }

@@ -1,6 +1,7 @@
 // Chunked printer-data values, PRNID, the per-printer user key and the user's settings record.
 #include "printer_store.h"
 
+#include <windows.h>
 #include <winreg.h>
 #include <winspool.h>
 
@@ -17,7 +18,7 @@
 #include "wtext.h"
 #include "drvhelpers.h"
 #include "drvmem.h"
-#include "win/clock.h"
+#include "wtext.h"
 
 using namespace drvvalues;
 
@@ -33,11 +34,11 @@ WString chunkName(LPCWSTR name, DWORD index) {
 
 DWORD chunkCount(DWORD size) { return (size + kChunkBytes - 1) / kChunkBytes; }
 
-std::u16string printerName(HANDLE printer) {
+WString printerName(HANDLE printer) {
     BYTE* info = Printer_GetInfo(printer, 1);
     if (!info) return {};
     const WCHAR* name = reinterpret_cast<PRINTER_INFO_1W*>(info)->pName;
-    std::u16string out = name ? name : u"";
+    WString out = name ? name : WTEXT("");
     Mem_Free(info);
     return out;
 }
@@ -47,7 +48,7 @@ std::u16string printerName(HANDLE printer) {
 class BlobLock {
 public:
     BlobLock(HANDLE printer, LPCWSTR name) {
-        std::u16string lockName = u"M714eChunkedValue:" + printerName(printer) + u":" + name;
+        WString lockName = WTEXT("M714eChunkedValue:") + printerName(printer) + WTEXT(":") + name;
         mutex_ = CreateMutexW(nullptr, FALSE, lockName.c_str());
         if (mutex_) WaitForSingleObject(mutex_, INFINITE);
     }
@@ -121,9 +122,9 @@ struct SizedNames {
     LPCWSTR name, sizeName;
 };
 const SizedNames kSizedNames[] = {
-    {u"FontSubTable", u"FontSubTableSize"},       {u"SysTTFontList", u"SysTTFontListSize"},
-    {u"PrinterData", u"PrinterDataSize"},         {u"UserSettingInfo", u"UserSettingInfoSize"},
-    {u"PaperMarginArray", u"PaperMarginArraySize"},
+    {WTEXT("FontSubTable"), WTEXT("FontSubTableSize")},       {WTEXT("SysTTFontList"), WTEXT("SysTTFontListSize")},
+    {WTEXT("PrinterData"), WTEXT("PrinterDataSize")},         {WTEXT("UserSettingInfo"), WTEXT("UserSettingInfoSize")},
+    {WTEXT("PaperMarginArray"), WTEXT("PaperMarginArraySize")},
 };
 const SizedNames* sizedNames(int kind) {
     return kind >= 0 && kind < int(std::size(kSizedNames)) ? &kSizedNames[kind] : nullptr;
@@ -258,7 +259,7 @@ DWORD listBytes(const WCHAR* list, DWORD limit) {
 WCHAR* FontSub_Load(HANDLE printer) {
     void* data = nullptr;
     DWORD size = 0;
-    if (!PrinterData_ReadChunked(printer, &data, &size, u"FontSubTable", u"FontSubTableSize")) return nullptr;
+    if (!PrinterData_ReadChunked(printer, &data, &size, WTEXT("FontSubTable"), WTEXT("FontSubTableSize"))) return nullptr;
     // A stored list that does not end within its bytes is not handed out to be walked past them.
     if (size < 2 || !listBytes(static_cast<WCHAR*>(data), size)) {
         Mem_Free(data);
@@ -316,7 +317,7 @@ int PrnId_Compute(INT64 seconds, LPCWSTR printerName, BYTE out[kPrnIdBytes]) {
 
 int PrnId_Create(HANDLE printer, BYTE out[kPrnIdBytes]) {
     if (!printer || !out) return 0;
-    const std::u16string name = printerName(printer);
+    const WString name = printerName(printer);
     if (name.empty()) return 0;
     FILETIME now{};
     GetSystemTimeAsFileTime(&now);
@@ -328,7 +329,7 @@ int PrnId_Create(HANDLE printer, BYTE out[kPrnIdBytes]) {
 int PrnId_Read(HANDLE printer, BYTE out[kPrnIdBytes]) {
     if (!printer || !out) return 0;
     DWORD type = 0, needed = 0;
-    return GetPrinterDataW(printer, const_cast<LPWSTR>(u"PRNID"), &type, out, kPrnIdBytes, &needed) ==
+    return GetPrinterDataW(printer, const_cast<LPWSTR>(WTEXT("PRNID")), &type, out, kPrnIdBytes, &needed) ==
                        ERROR_SUCCESS &&
                    needed == kPrnIdBytes
                ? 1
@@ -343,9 +344,9 @@ int PrnId_Write(HANDLE printer, const BYTE id[kPrnIdBytes]) {
     BlobLock lock(printer, WTEXT("PRNID"));
     DWORD type = 0, needed = 0;
     BYTE probe = 0;
-    DWORD rc = GetPrinterDataW(printer, const_cast<LPWSTR>(u"PRNID"), &type, &probe, 1, &needed);
+    DWORD rc = GetPrinterDataW(printer, const_cast<LPWSTR>(WTEXT("PRNID")), &type, &probe, 1, &needed);
     if (rc == ERROR_MORE_DATA || rc == ERROR_SUCCESS) return 1;
-    return SetPrinterDataW(printer, const_cast<LPWSTR>(u"PRNID"), REG_BINARY, const_cast<BYTE*>(id), kPrnIdBytes) ==
+    return SetPrinterDataW(printer, const_cast<LPWSTR>(WTEXT("PRNID")), REG_BINARY, const_cast<BYTE*>(id), kPrnIdBytes) ==
                    ERROR_SUCCESS
                ? 1
                : 0;
@@ -355,15 +356,15 @@ int PrnId_Write(HANDLE printer, const BYTE id[kPrnIdBytes]) {
 
 int UserReg_KeyPath(LPCWSTR base, const BYTE id[kPrnIdBytes], LPCWSTR subkey, WCHAR* out, DWORD capacity) {
     if (!base || !id || !out) return 0;
-    std::u16string path = base;
-    if (path.empty() || path.back() != u'\\') path.push_back(u'\\');
-    static const char16_t hex[] = u"0123456789ABCDEF";
+    WString path = base;
+    if (path.empty() || path.back() != WTEXT('\\')) path.push_back(WTEXT('\\'));
+    static const WCHAR hex[] = WTEXT("0123456789ABCDEF");
     for (DWORD i = 0; i < kPrnIdBytes; ++i) {
         path.push_back(hex[id[i] >> 4]);
         path.push_back(hex[id[i] & 15]);
     }
     if (subkey && subkey[0]) {
-        path.push_back(u'\\');
+        path.push_back(WTEXT('\\'));
         path += subkey;
     }
     if (path.size() + 1 > capacity) return 0;
@@ -374,7 +375,7 @@ int UserReg_KeyPath(LPCWSTR base, const BYTE id[kPrnIdBytes], LPCWSTR subkey, WC
 namespace {
 
 // The user key's path for the printer; false without a PRNID (made first when `create`).
-bool userKeyPath(HANDLE printer, DddHandle* description, LPCWSTR subkey, bool create, std::u16string* path) {
+bool userKeyPath(HANDLE printer, DddHandle* description, LPCWSTR subkey, bool create, WString* path) {
     if (!printer || !description) return false;
     BYTE id[kPrnIdBytes];
     if (!PrnId_Read(printer, id)) {
@@ -395,7 +396,7 @@ bool userKeyPath(HANDLE printer, DddHandle* description, LPCWSTR subkey, bool cr
 int UserReg_OpenKey(HANDLE printer, DddHandle* description, LPCWSTR subkey, HKEY* key) {
     if (!key) return 0;
     *key = nullptr;
-    std::u16string path;
+    WString path;
     if (!userKeyPath(printer, description, subkey, true, &path)) return 0;
     return RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, key, nullptr) ==
                    ERROR_SUCCESS
@@ -404,7 +405,7 @@ int UserReg_OpenKey(HANDLE printer, DddHandle* description, LPCWSTR subkey, HKEY
 }
 
 int UserReg_DeleteKey(HANDLE printer, DddHandle* description, LPCWSTR subkey) {
-    std::u16string path;
+    WString path;
     if (!userKeyPath(printer, description, subkey, false, &path)) return 0;
     return RegDeleteKeyW(HKEY_CURRENT_USER, path.c_str()) == ERROR_SUCCESS ? 1 : 0;
 }
@@ -424,7 +425,7 @@ int UserReg_QueryValue(HANDLE printer, DddHandle* description, void** data, DWOR
     if (!printer || !description || !data || !size) return -1;
     *data = nullptr;
     *size = 0;
-    std::u16string path;
+    WString path;
     if (!userKeyPath(printer, description, subkey, false, &path)) return 1;
     HKEY key = nullptr;
     if (RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return 1;
@@ -667,7 +668,7 @@ int UserSetting_Load(HANDLE printer, DddHandle* description, BYTE record[kUserSe
     DWORD bytes = 0;
     bool printerWide = false;
     if (kind != 3) {
-        int r = UserReg_QueryValue(printer, description, &source, &bytes, nullptr, u"UserSettingInfo");
+        int r = UserReg_QueryValue(printer, description, &source, &bytes, nullptr, WTEXT("UserSettingInfo"));
         if (r < 0) return 0;
     }
     if (!source) {
@@ -709,7 +710,7 @@ int UserSetting_Save(HANDLE printer, DddHandle* description, const BYTE record[k
     if (kind != 0) {
         void* stored = nullptr;
         DWORD bytes = 0;
-        int r = UserReg_QueryValue(printer, description, &stored, &bytes, nullptr, u"UserSettingInfo");
+        int r = UserReg_QueryValue(printer, description, &stored, &bytes, nullptr, WTEXT("UserSettingInfo"));
         if (r < 0) return 0;
         if (r == 0) {
             BYTE old[kUserSettingBytes] = {};
@@ -722,23 +723,23 @@ int UserSetting_Save(HANDLE printer, DddHandle* description, const BYTE record[k
             }
         }
     }
-    return UserReg_SetValue(printer, description, merged, kUserSettingBytes, REG_BINARY, nullptr, u"UserSettingInfo");
+    return UserReg_SetValue(printer, description, merged, kUserSettingBytes, REG_BINARY, nullptr, WTEXT("UserSettingInfo"));
 }
 
 int UserSetting_Exists(HANDLE printer, DddHandle* description) {
     void* data = nullptr;
     DWORD size = 0;
-    int r = UserReg_QueryValue(printer, description, &data, &size, nullptr, u"UserSettingInfo");
+    int r = UserReg_QueryValue(printer, description, &data, &size, nullptr, WTEXT("UserSettingInfo"));
     Mem_Free(data);
     return r == 0 ? 1 : 0;
 }
 
 int UserSetting_Delete(HANDLE printer, DddHandle* description) {
-    std::u16string path;
+    WString path;
     if (!userKeyPath(printer, description, nullptr, false, &path)) return 0;
     HKEY key = nullptr;
     if (RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) return 0;
-    LSTATUS rc = RegDeleteValueW(key, u"UserSettingInfo");
+    LSTATUS rc = RegDeleteValueW(key, WTEXT("UserSettingInfo"));
     RegCloseKey(key);
     return rc == ERROR_SUCCESS ? 1 : 0;
 }
@@ -751,12 +752,12 @@ int Printer_SetUserModeDriver(HANDLE printer) {
     WORD rc = Ddd_GetModuleName(description->main, 2, &module);
     Ddd_Close(description);
     if (rc || !module) return 0;
-    std::u16string name = printerName(printer);
+    WString name = printerName(printer);
     PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
     HANDLE all = nullptr;
     int ok = 0;
     if (!name.empty() && OpenPrinterW(name.data(), &all, &defaults)) {
-        ok = SetPrinterDataW(all, const_cast<LPWSTR>(u"SPLUserModePrinterDriver"), REG_SZ,
+        ok = SetPrinterDataW(all, const_cast<LPWSTR>(WTEXT("SPLUserModePrinterDriver")), REG_SZ,
                              reinterpret_cast<BYTE*>(module), DWORD((lstrlenW(module) + 1) * 2)) == ERROR_SUCCESS;
         ClosePrinter(all);
     }

@@ -9,12 +9,13 @@
 #include "drvmem.h"
 #include "feature_defaults.h"
 #include "printer_store.h"
+#include "wtext.h"
 
 namespace {
 
-inline constexpr const char16_t* kNdevTag = u"NDEV001";
-inline constexpr const char16_t* kTmbTag = u"TMBINFO";
-inline constexpr const char16_t* kDfaxTag = u"DFAX001";
+inline constexpr const WCHAR* kNdevTag = WTEXT("NDEV001");
+inline constexpr const WCHAR* kTmbTag = WTEXT("TMBINFO");
+inline constexpr const WCHAR* kDfaxTag = WTEXT("DFAX001");
 // A private-blocks file larger than this is not one of ours.
 inline constexpr DWORD kMaxFileBytes = 16u << 20;
 
@@ -25,13 +26,13 @@ DWORD load32(const BYTE* p) {
 }
 void store32(BYTE* p, DWORD v) { std::memcpy(p, &v, 4); }
 
-void putTag(BYTE* at, const char16_t* tag) {
+void putTag(BYTE* at, const WCHAR* tag) {
     std::memset(at, 0, kBlockTagBytes);
-    std::memcpy(at, tag, std::char_traits<char16_t>::length(tag) * 2);
+    std::memcpy(at, tag, std::char_traits<WCHAR>::length(tag) * 2);
 }
 
 // The 8 code units of the tag with its zero padding.
-bool tagIs(const BYTE* at, const char16_t* tag) {
+bool tagIs(const BYTE* at, const WCHAR* tag) {
     BYTE expected[kBlockTagBytes];
     putTag(expected, tag);
     return std::memcmp(at, expected, kBlockTagBytes) == 0;
@@ -158,7 +159,7 @@ int NdevBlock_Store(HANDLE printer, DddHandle* description, int kind, const void
     store32(buffer + 20, ndevLen);
     std::memcpy(buffer + kNdevHeadBytes, ndev, ndevLen);
     if (fax) std::memcpy(buffer + kNdevHeadBytes + ndevLen, dfax, fax);
-    int ok = writeBlob(printer, description, kind, buffer, total, u"N_Dev", u"N_DevSize");
+    int ok = writeBlob(printer, description, kind, buffer, total, WTEXT("N_Dev"), WTEXT("N_DevSize"));
     Mem_Free(buffer);
     return ok;
 }
@@ -168,7 +169,7 @@ int NdevBlock_Load(HANDLE printer, DddHandle* description, int kind, void** dfax
     if (!printer || !ndevOut) return 0;
     void* data = nullptr;
     DWORD size = 0;
-    if (!readBlob(printer, description, kind, &data, &size, u"N_Dev", u"N_DevSize")) return 0;
+    if (!readBlob(printer, description, kind, &data, &size, WTEXT("N_Dev"), WTEXT("N_DevSize"))) return 0;
     const BYTE* cursor = static_cast<BYTE*>(data);
     DWORD remaining = size;
     int ok = NdevBlock_Parse(&cursor, &remaining, ndevOut, printer);
@@ -186,7 +187,7 @@ int TmbBlock_Store(HANDLE printer, DddHandle* description, int kind, const void*
     putTag(buffer, kTmbTag);
     store32(buffer + 16, size);
     if (size) std::memcpy(buffer + kTmbHeadBytes, tmb, size);
-    int ok = writeBlob(printer, description, kind, buffer, kTmbHeadBytes + size, u"TMBInfo", u"TMBInfoSize");
+    int ok = writeBlob(printer, description, kind, buffer, kTmbHeadBytes + size, WTEXT("TMBInfo"), WTEXT("TMBInfoSize"));
     Mem_Free(buffer);
     return ok;
 }
@@ -198,7 +199,7 @@ int TmbBlock_Load(HANDLE printer, DddHandle* description, int kind, void** tmbOu
     *tmbSize = 0;
     void* data = nullptr;
     DWORD size = 0;
-    if (!readBlob(printer, description, kind, &data, &size, u"TMBInfo", u"TMBInfoSize")) return 0;
+    if (!readBlob(printer, description, kind, &data, &size, WTEXT("TMBInfo"), WTEXT("TMBInfoSize"))) return 0;
     const BYTE* cursor = static_cast<BYTE*>(data);
     DWORD remaining = size;
     int ok = TmbBlock_Parse(&cursor, &remaining, tmbOut, tmbSize);
@@ -321,11 +322,11 @@ int PrivBlocks_Load(HANDLE printer, DddHandle* description, LPCWSTR path, int ki
 }
 
 int FaxSendList_Save(HANDLE printer, const void* data, DWORD size) {
-    return PrinterData_WriteChunked(printer, data, size, u"FaxSendList", u"FaxSendListSize");
+    return PrinterData_WriteChunked(printer, data, size, WTEXT("FaxSendList"), WTEXT("FaxSendListSize"));
 }
 
 int FaxSendList_Load(HANDLE printer, void** data, DWORD* size) {
-    return PrinterData_ReadChunked(printer, data, size, u"FaxSendList", u"FaxSendListSize");
+    return PrinterData_ReadChunked(printer, data, size, WTEXT("FaxSendList"), WTEXT("FaxSendListSize"));
 }
 
 int Ndev_LoadDefaults(HANDLE printer, BYTE* ndevOut) {
@@ -334,7 +335,7 @@ int Ndev_LoadDefaults(HANDLE printer, BYTE* ndevOut) {
     if (!devmode) return 0;
     int ok = 0;
     if (DddHandle* description = Ddd_Open(printer)) {
-        ok = Devmode_FillDefaults(description, devmode, nullptr, u"DummyName");
+        ok = Devmode_FillDefaults(description, devmode, nullptr, WTEXT("DummyName"));
         if (ok) std::memcpy(ndevOut, devmode->ndev, kDrvNdevSize);
         Ddd_Close(description);
     }

@@ -8,6 +8,7 @@
 
 #include "drvdma.h"
 #include "drvtrace.h"
+#include "wtext.h"
 
 namespace {
 
@@ -114,7 +115,7 @@ CfgProfile* Profile_LoadSpecial(LPCWSTR modelName, LPCWSTR path) {
 
 void Profile_Free(CfgProfile* profile) { CfgProfile_Free(profile); }
 
-WCHAR* Profile_GetComment(LPCWSTR modelName, LPCWSTR path) { return Cfg_GetString(modelName, path, u"COMMENT"); }
+WCHAR* Profile_GetComment(LPCWSTR modelName, LPCWSTR path) { return Cfg_GetString(modelName, path, WTEXT("COMMENT")); }
 
 int Profile_ApplyRules(const CfgProfile* profile, DrvDevmode* devmode, PrinterDataBlock* printerData, int kind) {
     if (!profile) return 0;

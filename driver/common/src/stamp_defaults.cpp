@@ -4,10 +4,11 @@
 #include <cstring>
 
 #include "drvhelpers.h"
+#include "wtext.h"
 
 namespace {
 
-constexpr WCHAR kUndefined[] = u"Undefined";
+constexpr WCHAR kUndefined[] = WTEXT("Undefined");
 
 LONG numberString(HMODULE res, WORD id) {
     WCHAR s[12] = {};

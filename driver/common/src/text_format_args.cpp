@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "drvhelpers.h"
+#include "wtext.h"
 
 namespace {
 
@@ -18,20 +19,20 @@ struct Item {
     LONG value;
 };
 
-bool placeholderLetter(WCHAR c) { return c == u'D' || c == u'S' || c == u'd' || c == u's'; }
+bool placeholderLetter(WCHAR c) { return c == WTEXT('D') || c == WTEXT('S') || c == WTEXT('d') || c == WTEXT('s'); }
 
 // Splits the format into at most 20 items; after 19 the rest is one literal.
 int split(LPCWSTR format, Item* items) {
     int count = 0, placeholders = 0;
     for (const WCHAR* p = format; *p;) {
         Item item{p, 0, Item::Literal, 0, 0, nullptr, 0};
-        if (count < kMaxItems - 1 && p[0] == u'%') {
-            if (p[1] == u'%') {
+        if (count < kMaxItems - 1 && p[0] == WTEXT('%')) {
+            if (p[1] == WTEXT('%')) {
                 item.kind = Item::Percent;
                 item.length = 2;
-            } else if (p[1] >= u'1' && p[1] <= u'9' && placeholderLetter(p[2])) {
+            } else if (p[1] >= WTEXT('1') && p[1] <= WTEXT('9') && placeholderLetter(p[2])) {
                 item.kind = Item::Placeholder;
-                item.number = p[1] - u'0';
+                item.number = p[1] - WTEXT('0');
                 item.letter = p[2];
                 item.length = 3;
             } else if (placeholderLetter(p[1])) {
@@ -46,7 +47,7 @@ int split(LPCWSTR format, Item* items) {
             // A literal runs to the next percent sign that can start an item (or the end).
             const WCHAR* q = p + 1;
             if (count < kMaxItems - 1)
-                while (*q && *q != u'%') ++q;
+                while (*q && *q != WTEXT('%')) ++q;
             else
                 while (*q) ++q;
             item.length = size_t(q - p);
@@ -78,7 +79,7 @@ int Text_FormatArgsV(WCHAR* text, DWORD capacity, LPCWSTR format, va_list args) 
         for (int i = 0; i < count; ++i) {
             Item& it = items[i];
             if (it.kind != Item::Placeholder || it.number != number) continue;
-            if (it.letter == u's' || it.letter == u'S')
+            if (it.letter == WTEXT('s') || it.letter == WTEXT('S'))
                 it.text = va_arg(args, const WCHAR*);
             else
                 it.value = va_arg(args, LONG);
@@ -96,19 +97,19 @@ int Text_FormatArgsV(WCHAR* text, DWORD capacity, LPCWSTR format, va_list args) 
             add(it.start, it.length);
             break;
         case Item::Percent:
-            add(u"%", 1);
+            add(WTEXT("%"), 1);
             break;
         case Item::Placeholder:
             if (it.number > placeholders) {
                 add(it.start, it.length);
-            } else if (it.letter == u's') {
-                const WCHAR* s = it.text ? it.text : u"";
+            } else if (it.letter == WTEXT('s')) {
+                const WCHAR* s = it.text ? it.text : WTEXT("");
                 size_t n = 0;
                 while (s[n]) ++n;
                 add(s, n);
-            } else if (it.letter == u'd') {
+            } else if (it.letter == WTEXT('d')) {
                 WCHAR number[16];
-                int n = wsprintfW(number, u"%d", int(it.value));
+                int n = wsprintfW(number, WTEXT("%d"), int(it.value));
                 add(number, size_t(n));
             }
             break;

@@ -1,10 +1,12 @@
 // ownerstamp: the job owner, host name, host address and N-up items of the device's job
 // language, and the owner-text checks. No state between calls; the network library is loaded
 // and freed within each address lookup.
+// Windows wants winsock2.h ahead of windows.h, which ownerstamp.h brings in.
+#include <winsock2.h>
+
 #include "ownerstamp.h"
 
 #include <winreg.h>
-#include <winsock2.h>
 
 #include <cstdio>
 #include <cstring>
@@ -189,13 +191,20 @@ BOOL handOut(const char* item, LPSTR outBuf, WORD* ioLen, SHORT* outCode) {
 
 // --- network ---
 
+// Winsock's entry points as bound from Ws2_32 at run time.
+typedef int(WINAPI* WsaStartupFn)(WORD, LPWSADATA);
+typedef int(WINAPI* WsaCleanupFn)(void);
+typedef int(WINAPI* GetHostNameFn)(char*, int);
+typedef hostent*(WINAPI* GetHostByNameFn)(const char*);
+typedef char*(WINAPI* InetNtoaFn)(in_addr);
+
 struct Winsock {
     HMODULE library = nullptr;
-    PFN_WSAStartup startup = nullptr;
-    PFN_WSACleanup cleanup = nullptr;
-    PFN_gethostname hostname = nullptr;
-    PFN_gethostbyname byName = nullptr;
-    PFN_inet_ntoa ntoa = nullptr;
+    WsaStartupFn startup = nullptr;
+    WsaCleanupFn cleanup = nullptr;
+    GetHostNameFn hostname = nullptr;
+    GetHostByNameFn byName = nullptr;
+    InetNtoaFn ntoa = nullptr;
     ~Winsock() {
         if (library) FreeLibrary(library);
     }
@@ -203,7 +212,7 @@ struct Winsock {
 
 template <class F>
 bool bind(HMODULE library, const char* name, F* out) {
-    *out = reinterpret_cast<F>(GetProcAddress(library, name));
+    *out = reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(library, name)));
     return *out != nullptr;
 }
 
@@ -556,15 +565,3 @@ BOOL WINAPI DHIsValidJobOwnerStringCodeAndLengthW(WORD itemKind, LPCWSTR text, S
 }
 
 }  // extern "C"
-
-MODULE_ORDINALS({1, "DHGetZJCLStringOfHostAddress"}, {2, "DHGetZJCLStringOfHostNameEx"},
-                {3, "DHGetZJCLStringOfJobOwnerFromInputA"}, {4, "DHGetZJCLStringOfJobOwnerFromInputExA"},
-                {5, "DHGetZJCLStringOfJobOwnerFromInputExW"}, {6, "DHGetZJCLStringOfJobOwnerFromInputW"},
-                {7, "DHGetZJCLStringOfJobOwnerFromInputWithIPA"},
-                {8, "DHGetZJCLStringOfJobOwnerFromInputWithIPExA"},
-                {9, "DHGetZJCLStringOfJobOwnerStringFromUserHostName"},
-                {10, "DHGetZJCLStringOfJobOwnerStringFromUserHostNameEx"},
-                {11, "DHGetZJCLStringOfJobOwnerStringFromUserHostNameWithIP"},
-                {12, "DHGetZJCLStringOfJobOwnerStringFromUserHostNameWithIPEx"}, {13, "DHGetZJCLStringOfNup"},
-                {14, "DHIsValidJobOwnerStringCodeAndLengthA"}, {15, "DHIsValidJobOwnerStringCodeAndLengthExA"},
-                {16, "DHIsValidJobOwnerStringCodeAndLengthExW"}, {17, "DHIsValidJobOwnerStringCodeAndLengthW"});

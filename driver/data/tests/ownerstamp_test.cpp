@@ -212,4 +212,22 @@ TEST_F(OwnerStamp, HostNameItem) {
     EXPECT_EQ(item([&](char* o, WORD* l, SHORT* c) { return hostName(33, o, l, 0, c); }), "!9");
 }
 
+// The module's ordinals, from its definition file: the first, a middle and the last bind the
+// function their names bind, and none lies past the last.
+TEST_F(OwnerStamp, OrdinalsBindTheNamedExports) {
+    const struct {
+        WORD ordinal;
+        const char* name;
+    } exports[] = {{1, "DHGetZJCLStringOfHostAddress"},
+                   {5, "DHGetZJCLStringOfJobOwnerFromInputExW"},
+                   {13, "DHGetZJCLStringOfNup"},
+                   {17, "DHIsValidJobOwnerStringCodeAndLengthW"}};
+    for (const auto& e : exports) {
+        FARPROC byName = GetProcAddress(module, e.name);
+        ASSERT_NE(byName, nullptr) << e.name;
+        EXPECT_EQ(GetProcAddress(module, MAKEINTRESOURCEA(e.ordinal)), byName) << e.name;
+    }
+    EXPECT_EQ(GetProcAddress(module, MAKEINTRESOURCEA(18)), nullptr);
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include "drvdevmode.h"
+#include "wtext.h"
 
 // File_Open flags.
 inline constexpr DWORD kFileCreate = 1;    // create anew (else open or create)
@@ -31,8 +32,8 @@ int Temp_MakeDefaultName(WCHAR* name);
 // hold job data use this one.
 int Temp_MakePrivateName(WCHAR* name, LPCWSTR prefix);
 // The fixed last resort of Temp_MakeName.
-inline constexpr const WCHAR* kTempFixedName = u"c:\\tzorvik.tmp";
-inline constexpr const WCHAR* kTempDefaultPrefix = u"TZP";
+inline constexpr const WCHAR* kTempFixedName = WTEXT("c:\\tzorvik.tmp");
+inline constexpr const WCHAR* kTempDefaultPrefix = WTEXT("TZP");
 
 // --- spooler ---
 // The largest piece one WritePrinter call is given.

@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include "wtext.h"
+
 struct TempFile {
     HMODULE resourceModule;  // string table of the message texts; null: built-in texts
     HANDLE handle;           // invalid handle value when none
@@ -18,7 +20,7 @@ struct TempFile {
 // How often one write is tried again after the user chose OK: a disk that stays full must
 // not keep the job asking for ever.
 inline constexpr int kTempWriteRetries = 8;
-inline constexpr const WCHAR* kTempRegistryDefaultRoot = u"Software\\Tarn Zanto\\TZ Orvik Printer Driver\\";
+inline constexpr const WCHAR* kTempRegistryDefaultRoot = WTEXT("Software\\Tarn Zanto\\TZ Orvik Printer Driver\\");
 inline constexpr size_t kTempRegistryRootMax = 127;
 inline constexpr size_t kTempRegistryKeyMax = 264;
 

@@ -8,6 +8,8 @@
 
 // The platform types already define INT32: libjpeg's configuration leaves it alone then.
 #define XMD_H
+// Windows' rpcndr.h has a one-byte boolean of its own; libjpeg's (an int) goes by another name.
+#define boolean jpeg_boolean
 #include <jpeglib.h>
 #include <jerror.h>
 

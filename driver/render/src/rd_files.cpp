@@ -10,6 +10,7 @@
 #include "ddd_access.h"
 #include "drvhelpers.h"
 #include "drvmem.h"
+#include "wtext.h"
 
 HANDLE File_Open(LPCWSTR name, DWORD flags) {
     if (!name) return INVALID_HANDLE_VALUE;
@@ -113,12 +114,12 @@ WCHAR* Driver_GetDirectory(HANDLE printer) {
     WCHAR* result = nullptr;
     if (path) {
         // The directory ends at the last backslash before the first ".DLL".
-        std::u16string text = path, upper = path;
+        WString text = path, upper = path;
         for (auto& c : upper)
-            if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
-        size_t dll = upper.find(u".DLL");
-        size_t slash = dll == std::u16string::npos ? std::u16string::npos : text.rfind(u'\\', dll);
-        if (slash != std::u16string::npos) {
+            if (c >= WTEXT('a') && c <= WTEXT('z')) c = static_cast<WCHAR>(c - WTEXT('a') + WTEXT('A'));
+        size_t dll = upper.find(WTEXT(".DLL"));
+        size_t slash = dll == WString::npos ? WString::npos : text.rfind(WTEXT('\\'), dll);
+        if (slash != WString::npos) {
             result = static_cast<WCHAR*>(Mem_Alloc((slash + 2) * sizeof(WCHAR)));
             if (result) std::copy_n(text.data(), slash + 1, result);
         }
@@ -134,8 +135,8 @@ WCHAR* Driver_GetModulePath(HANDLE printer, WORD n) {
     if (DddHandle* description = Ddd_Open(printer)) {
         WCHAR* module = nullptr;
         if (Ddd_GetModuleName(description->main, n, &module) == 0 && module) {
-            size_t a = std::char_traits<char16_t>::length(directory);
-            size_t b = std::char_traits<char16_t>::length(module);
+            size_t a = std::char_traits<WCHAR>::length(directory);
+            size_t b = std::char_traits<WCHAR>::length(module);
             result = static_cast<WCHAR*>(Mem_Alloc((a + b + 1) * sizeof(WCHAR)));
             if (result) {
                 std::copy_n(directory, a, result);
@@ -154,7 +155,7 @@ void Text_CopyBounded(WCHAR* destination, const WCHAR* source, size_t n) {
     size_t i = 0;
     if (source)
         for (; i + 1 < n && source[i]; ++i) destination[i] = source[i];
-    std::fill(destination + i, destination + n, u'\0');
+    std::fill(destination + i, destination + n, WTEXT('\0'));
 }
 
 int Text_AnsiToWideBytes(WCHAR* destination, int capacityBytes, int* bytesOut, LPCSTR source, int sourceLength) {
@@ -169,7 +170,7 @@ WCHAR* Text_AnsiToWideFixed(WCHAR* destination, LPCSTR text, int n) {
     if (n < 1) n = static_cast<int>(std::strlen(text)) + 1;
     // Converted whole first: a conversion into too small a buffer would give nothing at all.
     int needed = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
-    std::u16string whole(static_cast<size_t>(needed > 0 ? needed : 1), u'\0');
+    WString whole(static_cast<size_t>(needed > 0 ? needed : 1), WTEXT('\0'));
     if (needed > 0) MultiByteToWideChar(CP_ACP, 0, text, -1, whole.data(), needed);
     Text_CopyBounded(destination, whole.c_str(), static_cast<size_t>(n));
     return destination;

@@ -1,5 +1,6 @@
 // The printer's forms as the renderer asks for them: a built-in form's number by its name and a
 // form's size and imageable area in tenths of a millimetre.
+#include <windows.h>
 #include <winspool.h>
 
 #include <cstring>

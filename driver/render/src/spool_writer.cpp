@@ -11,6 +11,7 @@
 #include "drvhelpers.h"
 #include "drvmem.h"
 #include "drvpdev.h"
+#include "wtext.h"
 
 namespace {
 
@@ -81,7 +82,7 @@ HANDLE Spool_OpenRawJob(HANDLE printer, LPCWSTR documentName) {
     if (needed == 0) return nullptr;
     BYTE* block = static_cast<BYTE*>(Mem_Alloc(needed));
     if (!block) return nullptr;
-    std::u16string name;
+    WString name;
     if (GetPrinterW(printer, 1, block, needed, &needed)) {
         const WCHAR* pName = reinterpret_cast<PRINTER_INFO_1W*>(block)->pName;
         if (pName) name = pName;
@@ -90,10 +91,10 @@ HANDLE Spool_OpenRawJob(HANDLE printer, LPCWSTR documentName) {
     // A cut printer name would open another printer: such a name is refused.
     if (name.empty() || name.size() > 255) return nullptr;
     WCHAR document[264];
-    Text_CopyBounded(document, documentName ? documentName : u"", 264);
+    Text_CopyBounded(document, documentName ? documentName : WTEXT(""), 264);
     HANDLE job = nullptr;
     if (!OpenPrinterW(name.data(), &job, nullptr)) return nullptr;
-    DOC_INFO_1W info{document, nullptr, const_cast<LPWSTR>(u"RAW")};
+    DOC_INFO_1W info{document, nullptr, const_cast<LPWSTR>(WTEXT("RAW"))};
     StartDocPrinterW(job, 1, reinterpret_cast<LPBYTE>(&info));
     StartPagePrinter(job);
     return job;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "rd_files.h"
+#include "wtext.h"
 
 namespace {
 
@@ -16,11 +17,11 @@ constexpr UINT kStrCaption = 6;
 constexpr UINT kStrDirFailText = 2;
 
 const WCHAR kBuiltInWriteFail[] =
-    u"Unable to write to print file. \nCheck that you have sufficient disk space on %c drive. \n\n"
-    u"Click \"OK\" to try again or \n\"Cancel\" to stop printing.";
+    WTEXT("Unable to write to print file. \nCheck that you have sufficient disk space on %c drive. \n\n")
+    WTEXT("Click \"OK\" to try again or \n\"Cancel\" to stop printing.");
 
-std::u16string& registryRoot() {
-    static std::u16string root = kTempRegistryDefaultRoot;
+WString& registryRoot() {
+    static WString root = kTempRegistryDefaultRoot;
     return root;
 }
 
@@ -35,37 +36,37 @@ void resetRecord(TempFile* file) {
 bool usable(const TempFile* file) { return file && file->handle != INVALID_HANDLE_VALUE && file->writable; }
 
 // root + "TempFile\" + the path with its backslashes as slashes; empty when it does not fit.
-std::u16string registrationKey(LPCWSTR fileName) {
-    std::u16string key = registryRoot() + u"TempFile\\";
+WString registrationKey(LPCWSTR fileName) {
+    WString key = registryRoot() + WTEXT("TempFile\\");
     if (!fileName) return {};
-    std::u16string path = fileName;
-    std::replace(path.begin(), path.end(), u'\\', u'/');
+    WString path = fileName;
+    std::replace(path.begin(), path.end(), WTEXT('\\'), WTEXT('/'));
     key += path;
-    return key.size() < kTempRegistryKeyMax ? key : std::u16string();
+    return key.size() < kTempRegistryKeyMax ? key : WString();
 }
 
-char16_t upperAscii(char16_t c) { return c >= u'a' && c <= u'z' ? char16_t(c - u'a' + u'A') : c; }
+WCHAR upperAscii(WCHAR c) { return c >= WTEXT('a') && c <= WTEXT('z') ? WCHAR(c - WTEXT('a') + WTEXT('A')) : c; }
 
-bool sameTextNoCase(const std::u16string& a, const std::u16string& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char16_t x, char16_t y) {
+bool sameTextNoCase(const WString& a, const WString& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](WCHAR x, WCHAR y) {
                return upperAscii(x) == upperAscii(y);
            });
 }
 
 // Whether a registered path names a file directly inside this machine's temporary folder.
-bool insideTempFolder(const std::u16string& path) {
+bool insideTempFolder(const WString& path) {
     WCHAR folder[MAX_PATH] = {};
     DWORD n = GetTempPathW(MAX_PATH, folder);
     if (n == 0 || n >= MAX_PATH) return false;
-    size_t cut = path.find_last_of(u"\\/");
-    if (cut == std::u16string::npos) return false;
-    std::u16string leaf = path.substr(cut + 1);
-    if (leaf.empty() || leaf == u"." || leaf == u"..") return false;
+    size_t cut = path.find_last_of(WTEXT("\\/"));
+    if (cut == WString::npos) return false;
+    WString leaf = path.substr(cut + 1);
+    if (leaf.empty() || leaf == WTEXT(".") || leaf == WTEXT("..")) return false;
     return sameTextNoCase(path.substr(0, cut + 1), folder);
 }
 
-std::u16string loadString(HMODULE module, UINT id, int capacity) {
-    std::u16string text(static_cast<size_t>(capacity), u'\0');
+WString loadString(HMODULE module, UINT id, int capacity) {
+    WString text(static_cast<size_t>(capacity), WTEXT('\0'));
     int n = module ? LoadStringW(module, id, text.data(), capacity) : 0;
     text.resize(n > 0 ? static_cast<size_t>(n) : 0);
     return text;
@@ -121,12 +122,12 @@ int TempFile_State(const TempFile* file) { return usable(file) ? 1 : -1; }
 
 int TempFile_AskRetry(const TempFile* file) {
     if (!file) return IDCANCEL;
-    WCHAR drive = u' ';
-    if (file->name[0] && file->name[1] == u':') drive = upperAscii(file->name[0]);
-    std::u16string caption = u"Error", format = kBuiltInWriteFail;
+    WCHAR drive = WTEXT(' ');
+    if (file->name[0] && file->name[1] == WTEXT(':')) drive = upperAscii(file->name[0]);
+    WString caption = WTEXT("Error"), format = kBuiltInWriteFail;
     if (file->resourceModule) {
-        std::u16string moduleFormat = loadString(file->resourceModule, kStrWriteFailText, 512);
-        std::u16string moduleCaption = loadString(file->resourceModule, kStrCaption, 512);
+        WString moduleFormat = loadString(file->resourceModule, kStrWriteFailText, 512);
+        WString moduleCaption = loadString(file->resourceModule, kStrCaption, 512);
         if (!moduleFormat.empty()) format = moduleFormat;
         if (!moduleCaption.empty()) caption = moduleCaption;
     }
@@ -190,8 +191,8 @@ LONG TempFile_Size(const TempFile* file) { return usable(file) ? static_cast<LON
 
 int TempRegistry_SetRoot(LPCWSTR path) {
     if (!path) return -1;
-    std::u16string root = path;
-    if (!root.empty() && root.back() != u'\\') root += u'\\';
+    WString root = path;
+    if (!root.empty() && root.back() != WTEXT('\\')) root += WTEXT('\\');
     if (root.size() > kTempRegistryRootMax) return -1;
     registryRoot() = root;
     return 0;
@@ -200,14 +201,14 @@ int TempRegistry_SetRoot(LPCWSTR path) {
 LPCWSTR TempRegistry_GetRoot() { return registryRoot().c_str(); }
 
 int TempRegistry_Add(LPCWSTR fileName) {
-    std::u16string key = registrationKey(fileName);
+    WString key = registrationKey(fileName);
     if (key.empty()) return -1;
     HKEY handle = nullptr;
     if (RegCreateKeyW(HKEY_LOCAL_MACHINE, key.c_str(), &handle) != ERROR_SUCCESS) return -1;
     SYSTEMTIME now = {};
     GetLocalTime(&now);
     WCHAR stamp[64] = {};
-    int n = wsprintfW(stamp, u"[%04d,%02d/%02d,%02d:%02d:%02d]", now.wYear, now.wMonth, now.wDay, now.wHour,
+    int n = wsprintfW(stamp, WTEXT("[%04d,%02d/%02d,%02d:%02d:%02d]"), now.wYear, now.wMonth, now.wDay, now.wHour,
                       now.wMinute, now.wSecond);
     LSTATUS set = RegSetValueExW(handle, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(stamp),
                                  static_cast<DWORD>((n + 1) * sizeof(WCHAR)));
@@ -216,13 +217,13 @@ int TempRegistry_Add(LPCWSTR fileName) {
 }
 
 int TempRegistry_Remove(LPCWSTR fileName) {
-    std::u16string key = registrationKey(fileName);
+    WString key = registrationKey(fileName);
     if (key.empty()) return -1;
     return RegDeleteKeyW(HKEY_LOCAL_MACHINE, key.c_str()) == ERROR_SUCCESS ? 0 : -1;
 }
 
 int TempRegistry_Sweep() {
-    std::u16string listKey = registryRoot() + u"TempFile";
+    WString listKey = registryRoot() + WTEXT("TempFile");
     HKEY list = nullptr;
     if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, listKey.c_str(), 0, KEY_ALL_ACCESS, &list) != ERROR_SUCCESS) return -1;
     int result = 0;
@@ -234,8 +235,8 @@ int TempRegistry_Sweep() {
             result = -1;
             break;
         }
-        std::u16string path = sub;
-        std::replace(path.begin(), path.end(), u'/', u'\\');
+        WString path = sub;
+        std::replace(path.begin(), path.end(), WTEXT('/'), WTEXT('\\'));
         bool dropKey = true;
         if (insideTempFolder(path)) {
             HANDLE f = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
@@ -267,15 +268,15 @@ int Ui_AskOkCancel(LPCWSTR text, LPCWSTR caption) {
 
 int Dir_Create(HMODULE resourceModule, LPCWSTR path) {
     if (CreateDirectoryW(path, nullptr) || GetLastError() == ERROR_ALREADY_EXISTS) return 0;
-    std::u16string text = loadString(resourceModule, kStrDirFailText, 256);
-    std::u16string caption = loadString(resourceModule, kStrCaption, 256);
+    WString text = loadString(resourceModule, kStrDirFailText, 256);
+    WString caption = loadString(resourceModule, kStrCaption, 256);
     return Ui_AskOkCancel(text.c_str(), caption.c_str());
 }
 
 int Dir_CreatePath(HMODULE resourceModule, LPCWSTR path) {
     if (!path || !path[0]) return 0;
-    auto isSeparator = [](char16_t c) { return c == u'\\' || c == u'/' || c == u'\u00A5'; };
-    std::u16string text = path;
+    auto isSeparator = [](WCHAR c) { return c == WTEXT('\\') || c == WTEXT('/') || c == WTEXT('\u00A5'); };
+    WString text = path;
     size_t i = 0;
     int skip = 0;  // separators still to pass without creating anything
     if (text.size() >= 2 && isSeparator(text[0]) && isSeparator(text[1])) {
@@ -283,7 +284,7 @@ int Dir_CreatePath(HMODULE resourceModule, LPCWSTR path) {
         skip = 2;  // after the server and after the share name
     } else if (isSeparator(text[0])) {
         i = 1;
-    } else if (text.size() >= 2 && text[1] == u':') {
+    } else if (text.size() >= 2 && text[1] == WTEXT(':')) {
         i = 2;
         if (text.size() > 2 && isSeparator(text[2])) i = 3;
     }

@@ -13,7 +13,6 @@
 #include "wtext.h"
 #include "paper_list.h"
 #include "profile_rules.h"
-#include "wtext.h"
 
 namespace {
 

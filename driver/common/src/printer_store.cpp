@@ -18,7 +18,6 @@
 #include "wtext.h"
 #include "drvhelpers.h"
 #include "drvmem.h"
-#include "wtext.h"
 
 using namespace drvvalues;
 

@@ -107,7 +107,3 @@ int WINAPI cil_SetClarixMode(ClarixHandle* handle, int mode) {
 }
 
 }  // extern "C"
-
-MODULE_ORDINALS({1, "cil_Create_Handle"}, {2, "cil_Delete_Handle"}, {3, "cil_Create_Clarix_YC_Param_Init"},
-                {4, "cil_Create_Clarix_YC_Param"}, {5, "cil_Create_Clarix_YC_Param_Finish"},
-                {6, "cil_Clarix_YC_Correct"}, {7, "cil_SetClarixMode"});

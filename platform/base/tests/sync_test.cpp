@@ -504,12 +504,13 @@ TEST(Interlocked, ReturnValuesAndAtomicity) {
 
 // --- Named objects ---
 
+// The objects' files (the folder's dot files are its lock, not objects).
 size_t objectFiles() {
     std::error_code ec;
     size_t n = 0;
     for (auto it = std::filesystem::directory_iterator(plat::hostRoot() / "objects", ec);
          !ec && it != std::filesystem::directory_iterator(); ++it)
-        ++n;
+        if (!it->path().filename().string().starts_with(".")) ++n;
     return n;
 }
 

@@ -2,12 +2,13 @@
 // <host root>/objects, mapped by every process that opens the name.
 //
 // Nothing a process leaves behind when it is killed can block another:
-// - Opening, creating and closing names take one lock file's flock, which the kernel drops
-//   with a dead process, so a file is looked at, made or removed by one process at a time.
 // - A process holds an object through a shared flock on the object's file (one per handle,
-//   so there is no limit on holders). A file nobody holds any more was left by processes that
-//   died: its object is gone, as on Windows, and the file is removed when next met. The last
-//   closer finds itself alone (its lock turns exclusive) and removes the file.
+//   so there is no limit on holders), which the kernel drops with a dead process. The last
+//   closer finds itself alone (its lock turns exclusive) and removes the file. A file nobody
+//   holds any more was left by processes that died: its object is gone, as on Windows, and
+//   the file is removed when next met.
+// - Making an object and removing such leftovers take one lock file's flock, so no name is
+//   made twice; joining a live object needs no lock (a file in removal refuses new holders).
 // - The state is guarded by a robust process-shared mutex, made consistent again when its
 //   holder died; waiters sleep on a futex word that every change bumps, never on a condition
 //   variable (whose internal lock a killed process would leave held).
@@ -27,8 +28,8 @@
 #include <climits>
 #include <cstring>
 #include <ctime>
-#include <fstream>
-#include <sstream>
+#include <cstdio>
+#include <cstdlib>
 
 #include "sync_internal.h"
 
@@ -50,18 +51,27 @@ struct SharedFile {
 };
 constexpr uint32_t kLayout = sizeof(SharedFile);
 
+// Read with plain calls: waiters look at an owner's liveness often.
 uint64_t readStartTime(int32_t pid, char* state) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (!in || !std::getline(in, line)) return 0;
-    size_t close = line.rfind(')');  // the command name may itself hold spaces and parentheses
-    if (close == std::string::npos) return 0;
-    std::istringstream rest(line.substr(close + 1));
-    std::string field;
+    char path[32];
+    std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
+    int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    char buf[1024];
+    ssize_t n = ::read(fd, buf, sizeof buf - 1);
+    ::close(fd);
+    if (n <= 0) return 0;
+    buf[n] = 0;
+    const char* p = std::strrchr(buf, ')');  // the command name may itself hold spaces and parentheses
+    if (!p) return 0;
+    ++p;
     uint64_t start = 0;
-    for (int i = 3; i <= 22 && rest >> field; ++i) {
-        if (i == 3 && state) *state = field.empty() ? '?' : field[0];
-        if (i == 22) start = std::strtoull(field.c_str(), nullptr, 10);
+    for (int field = 3; field <= 22; ++field) {
+        while (*p == ' ') ++p;
+        if (!*p) return 0;
+        if (field == 3 && state) *state = *p;
+        if (field == 22) start = std::strtoull(p, nullptr, 10);
+        while (*p && *p != ' ') ++p;
     }
     return start;
 }
@@ -120,13 +130,11 @@ public:
         domainKey_ = std::move(key);
     }
     ~NamedObject() override {
-        {
-            NamesLock names(dir_);
-            // Alone when no other handle anywhere still holds its shared lock. A failed try
-            // may drop this handle's own lock, which is being given up anyway.
-            if (names.ok() && ::flock(fd_, LOCK_EX | LOCK_NB) == 0) ::unlink((dir_ / domainKey_).c_str());
-            ::close(fd_);
-        }
+        // Alone when no other handle anywhere still holds its shared lock. A failed try may
+        // drop this handle's own lock, which is being given up anyway. While the exclusive lock
+        // is held no one can join the file, and nobody else removes a file that is locked.
+        if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) ::unlink((dir_ / domainKey_).c_str());
+        ::close(fd_);
         ::munmap(file_, sizeof(SharedFile));
     }
     void lock() override { lockGuard(file_); }
@@ -158,7 +166,7 @@ SharedFile* mapFile(int fd) {
     void* p = mmap(nullptr, sizeof(SharedFile), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
     if (p == MAP_FAILED) return nullptr;
     auto* f = static_cast<SharedFile*>(p);
-    if (f->magic != kMagic || f->layout != kLayout) {
+    if (__atomic_load_n(&f->magic, __ATOMIC_ACQUIRE) != kMagic || f->layout != kLayout) {
         munmap(p, sizeof(SharedFile));
         return nullptr;
     }
@@ -178,7 +186,7 @@ bool initFile(SharedFile* f, Kind kind, std::u16string_view name, const ObjState
     f->st = init;
     f->st.kind = static_cast<uint32_t>(kind);
     f->layout = kLayout;
-    f->magic = kMagic;
+    __atomic_store_n(&f->magic, kMagic, __ATOMIC_RELEASE);  // openers without the lock look at it first
     return true;
 }
 
@@ -209,19 +217,16 @@ bool processAlive(int32_t pid, uint64_t start) {
     return start == 0 || actual == start;
 }
 
-ObjectPtr createNamed(Kind kind, std::u16string_view name, const ObjState& init, bool create, bool* existed) {
-    std::error_code ec;
-    std::filesystem::path dir = hostRoot() / "objects";
-    createOwnerDirectories(dir, ec);
-    char base[17];
-    std::snprintf(base, sizeof base, "%016llx", static_cast<unsigned long long>(nameHash(name)));
+namespace {
 
-    NamesLock names(dir);
-    if (!names.ok()) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return nullptr;
-    }
-    int freeSlot = -1;
+enum class Found { Joined, Missing, Retry, Failed };
+
+// Looks through the name's slots for its live object and joins it (a shared lock on its file).
+// Without the names lock (locked false) files being made or removed are not judged: Retry says
+// to look again under the lock. Under it, files nobody holds are removed and their slots freed.
+Found join(const std::filesystem::path& dir, const char* base, Kind kind, std::u16string_view name, bool locked,
+           ObjectPtr* out, int* freeSlot) {
+    bool unsure = false;
     for (int k = 0; k < kSlots; ++k) {
         std::string file = std::string(base) + "-" + std::to_string(k);
         std::string path = (dir / file).string();
@@ -229,45 +234,56 @@ ObjectPtr createNamed(Kind kind, std::u16string_view name, const ObjState& init,
         if (fd < 0) {
             if (errno != ENOENT) {
                 SetLastError(ERROR_ACCESS_DENIED);
-                return nullptr;
+                return Found::Failed;
             }
-            if (freeSlot < 0) freeSlot = k;
+            if (*freeSlot < 0) *freeSlot = k;
             continue;
         }
-        if (flockRetry(fd, LOCK_EX | LOCK_NB) == 0) {
-            // Held by nobody: every process that had it died. Its object is gone.
+        if (locked && flockRetry(fd, LOCK_EX | LOCK_NB) == 0) {
+            // Held by nobody: every process that had it died, or died making it. It is gone.
             ::unlink(path.c_str());
             ::close(fd);
-            if (freeSlot < 0) freeSlot = k;
+            if (*freeSlot < 0) *freeSlot = k;
             continue;
         }
         SharedFile* f = mapFile(fd);
-        bool mine = f && f->nameLen == name.size() &&
+        if (!f) {  // being made (which only the names lock's holder does), or another layout's
+            ::close(fd);
+            unsure = unsure || !locked;
+            continue;
+        }
+        bool mine = f->nameLen == name.size() &&
                     std::memcmp(f->name, name.data(), name.size() * sizeof(char16_t)) == 0;
-        if (!mine) {  // another name's, or another layout's still in use
-            if (f) munmap(f, sizeof(SharedFile));
+        if (!mine) {
+            munmap(f, sizeof(SharedFile));
             ::close(fd);
             continue;
         }
-        if (f->st.kind != static_cast<uint32_t>(kind) || flockRetry(fd, LOCK_SH | LOCK_NB) != 0) {
+        if (f->st.kind != static_cast<uint32_t>(kind)) {
             munmap(f, sizeof(SharedFile));
             ::close(fd);
             SetLastError(ERROR_INVALID_HANDLE);
-            return nullptr;
+            return Found::Failed;
         }
-        *existed = true;
-        return std::make_shared<NamedObject>(kind, f, fd, dir, file);
+        // Refused while its last holder is removing it; once taken, no one removes it. A file
+        // already unlinked has no links left.
+        struct stat sb{};
+        if (flockRetry(fd, LOCK_SH | LOCK_NB) != 0 || ::fstat(fd, &sb) != 0 || sb.st_nlink == 0) {
+            munmap(f, sizeof(SharedFile));
+            ::close(fd);
+            return Found::Retry;
+        }
+        *out = std::make_shared<NamedObject>(kind, f, fd, dir, file);
+        return Found::Joined;
     }
-    if (!create) {
-        SetLastError(ERROR_FILE_NOT_FOUND);
-        return nullptr;
-    }
-    if (freeSlot < 0) {  // every slot holds another live name of this hash
-        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-        return nullptr;
-    }
+    return unsure ? Found::Retry : Found::Missing;
+}
+
+// Makes the object in a free slot (names lock held).
+ObjectPtr makeNew(const std::filesystem::path& dir, const char* base, int slot, Kind kind, std::u16string_view name,
+                  const ObjState& init) {
     // Made in place: a creator killed half way leaves a file nobody holds, removed when met.
-    std::string file = std::string(base) + "-" + std::to_string(freeSlot);
+    std::string file = std::string(base) + "-" + std::to_string(slot);
     std::string path = (dir / file).string();
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
@@ -286,8 +302,56 @@ ObjectPtr createNamed(Kind kind, std::u16string_view name, const ObjState& init,
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
-    *existed = false;
     return std::make_shared<NamedObject>(kind, f, fd, dir, file);
+}
+
+}  // namespace
+
+ObjectPtr createNamed(Kind kind, std::u16string_view name, const ObjState& init, bool create, bool* existed) {
+    std::error_code ec;
+    std::filesystem::path dir = hostRoot() / "objects";
+    createOwnerDirectories(dir, ec);
+    char base[17];
+    std::snprintf(base, sizeof base, "%016llx", static_cast<unsigned long long>(nameHash(name)));
+
+    // Joining a live object needs no lock, so a process killed while holding the names lock
+    // (which the kernel lets go of only once its memory is torn down) holds up only creators.
+    ObjectPtr obj;
+    int freeSlot = -1;
+    Found found = join(dir, base, kind, name, false, &obj, &freeSlot);
+    // A Retry under the lock is a last holder between its two steps of removal: a moment.
+    for (int round = 0; found != Found::Joined && found != Found::Failed; ++round) {
+        if (round > 0) {
+            if (round > 20000) {
+                SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+                return nullptr;
+            }
+            ::usleep(round < 100 ? 0 : 1000);
+        }
+        NamesLock names(dir);
+        if (!names.ok()) {
+            SetLastError(ERROR_ACCESS_DENIED);
+            return nullptr;
+        }
+        freeSlot = -1;
+        found = join(dir, base, kind, name, true, &obj, &freeSlot);
+        if (found != Found::Missing) continue;
+        if (!create) {
+            SetLastError(ERROR_FILE_NOT_FOUND);
+            return nullptr;
+        }
+        if (freeSlot < 0) {  // every slot holds another live name of this hash
+            SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+            return nullptr;
+        }
+        obj = makeNew(dir, base, freeSlot, kind, name, init);
+        if (!obj) return nullptr;
+        *existed = false;
+        return obj;
+    }
+    if (found == Found::Failed) return nullptr;
+    *existed = true;
+    return obj;
 }
 
 }  // namespace plat::sync

@@ -239,8 +239,13 @@ Found join(const std::filesystem::path& dir, const char* base, Kind kind, std::u
             if (*freeSlot < 0) *freeSlot = k;
             continue;
         }
-        if (locked && flockRetry(fd, LOCK_EX | LOCK_NB) == 0) {
-            // Held by nobody: every process that had it died, or died making it. It is gone.
+        if (flockRetry(fd, LOCK_EX | LOCK_NB) == 0) {
+            // Held by nobody: every process that had it died, or died making it. It is gone,
+            // and only the lock's holder may clear it away.
+            if (!locked) {
+                ::close(fd);
+                return Found::Retry;
+            }
             ::unlink(path.c_str());
             ::close(fd);
             if (*freeSlot < 0) *freeSlot = k;

@@ -177,12 +177,17 @@ void ownerOnly(const std::string& dbPath) {
 // After a commit: a passive checkpoint now and then (as SQLite's own automatic one), and past
 // the threshold one that waits for readers, so that the WAL starts over and, cut to
 // journal_size_limit, stays bounded under a load that never lets every reader go.
+constexpr int kBusyMs = 60000;
 constexpr int kPassivePages = 1000;
 constexpr int kTruncatePages = 4000;
 int walHook(void*, sqlite3* db, const char* schema, int pages) {
-    if (pages >= kTruncatePages)
+    if (pages >= kTruncatePages) {
+        // It holds off writers while it waits for readers: only briefly, and the next commit
+        // tries again when the readers did not let go.
+        sqlite3_busy_timeout(db, 100);
         sqlite3_wal_checkpoint_v2(db, schema, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
-    else if (pages >= kPassivePages)
+        sqlite3_busy_timeout(db, kBusyMs);
+    } else if (pages >= kPassivePages)
         sqlite3_wal_checkpoint_v2(db, schema, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
     return SQLITE_OK;
 }
@@ -202,7 +207,7 @@ Db::Db(const std::string& path) {
     try {
         // Other processes hold the write lock only for one call's transaction; wait for them
         // rather than fail.
-        sqlite3_busy_timeout(db_, 60000);
+        sqlite3_busy_timeout(db_, kBusyMs);
         // Changing the journal mode takes locks without the busy handler: a process opening
         // an existing store without the open lock (one of an older build, say) may still be
         // in the way for a moment.

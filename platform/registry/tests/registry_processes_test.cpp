@@ -8,12 +8,13 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
+#include <csignal>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -159,9 +160,11 @@ TEST(RegTwoProcesses, ChildWriter) {
 
 // --- Many processes on a store at once, forked so that they start together ---
 
-// Runs `body` in `n` forked processes released together; their exit statuses.
+// Runs `body` in `n` forked processes released together; their exit statuses (-1 for one that
+// did not end within two minutes). `tick` runs in this process now and then meanwhile: no
+// thread of this process may run while it forks, as a child could inherit a lock held.
 template <class F>
-std::vector<int> runTogether(int n, F&& body) {
+std::vector<int> runTogether(int n, F&& body, const std::function<void()>& tick = {}) {
     int gate[2];
     if (pipe(gate) != 0) return {};
     std::vector<pid_t> kids;
@@ -178,8 +181,26 @@ std::vector<int> runTogether(int n, F&& body) {
     }
     ::close(gate[0]);
     ::close(gate[1]);
-    std::vector<int> status;
-    for (pid_t k : kids) status.push_back(m714e::test::waitChild(k, 120000));
+    std::vector<int> status(kids.size(), -1);
+    std::vector<bool> ended(kids.size(), false);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    for (size_t left = kids.size(); left && std::chrono::steady_clock::now() < deadline;) {
+        for (size_t i = 0; i < kids.size(); ++i) {
+            int st = 0;
+            if (!ended[i] && waitpid(kids[i], &st, WNOHANG) == kids[i]) {
+                ended[i] = true;
+                status[i] = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + (WIFSIGNALED(st) ? WTERMSIG(st) : 0);
+                --left;
+            }
+        }
+        if (tick) tick();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    for (size_t i = 0; i < kids.size(); ++i)
+        if (!ended[i]) {
+            kill(kids[i], SIGKILL);
+            waitpid(kids[i], nullptr, 0);
+        }
     return status;
 }
 
@@ -235,14 +256,8 @@ uintmax_t fileSize(const std::filesystem::path& p) {
 TEST(RegManyProcesses, WalStaysBoundedUnderALoad) {
     constexpr int kWriters = 4, kCommits = 800;
     const std::filesystem::path wal = plat::hostRoot() / "registry.db-wal";
-    std::atomic<bool> running{true};
-    std::atomic<uintmax_t> largest{0};
-    std::thread sampler([&] {
-        while (running) {
-            largest = std::max<uintmax_t>(largest, fileSize(wal));
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-    });
+    uintmax_t largest = 0;
+    auto sample = [&] { largest = std::max(largest, fileSize(wal)); };
     std::vector<int> status = runTogether(kWriters, [&](int i) {
         HKEY k = nullptr;
         std::u16string path = u"Software\\Load\\W" + num(i);
@@ -259,15 +274,13 @@ TEST(RegManyProcesses, WalStaysBoundedUnderALoad) {
                 return 3;
         }
         return 0;
-    });
-    running = false;
-    sampler.join();
+    }, sample);
     for (int s : status) EXPECT_EQ(s, 0);
     const uintmax_t written = uintmax_t(kWriters) * kCommits * 16384;
     std::printf("registry load: %d processes, %ju MB written, largest WAL %ju KB, WAL at the end %ju KB, store %ju KB\n",
-                kWriters, written >> 20, largest.load() >> 10, fileSize(wal) >> 10,
+                kWriters, written >> 20, largest >> 10, fileSize(wal) >> 10,
                 fileSize(plat::hostRoot() / "registry.db") >> 10);
-    EXPECT_LT(largest.load(), uintmax_t(20) << 20) << "4000 pages of 4 KB and a little";
+    EXPECT_LT(largest, uintmax_t(20) << 20) << "4000 pages of 4 KB and a little";
 }
 
 TEST(RegManyProcesses, StoreFilesAreOwnerOnlyWhateverTheUmask) {

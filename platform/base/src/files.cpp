@@ -213,8 +213,9 @@ extern "C" HANDLE WINAPI CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, 
     using namespace plat::paths;
     if (!lpFileName || dwCreationDisposition < CREATE_NEW || dwCreationDisposition > TRUNCATE_EXISTING)
         return fail(ERROR_INVALID_PARAMETER);
-    // A new file gets the access its descriptor grants; without one everyone may use it.
-    mode_t createMode = 0666;
+    // A new file gets the access its descriptor grants; without one only its owner may use it,
+    // as under a Windows user's own folders, and so whatever the umask.
+    mode_t createMode = 0600;
     if (lpSecurityAttributes && lpSecurityAttributes->lpSecurityDescriptor &&
         !plat::security::fileMode(lpSecurityAttributes->lpSecurityDescriptor, &createMode))
         return fail(ERROR_INVALID_PARAMETER);
@@ -264,6 +265,7 @@ extern "C" HANDLE WINAPI CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, 
         }
     }
     if (fd < 0) return fail(ERROR_GEN_FAILURE);
+    if (!existed) ::fchmod(fd, createMode);  // exactly that: the umask may have taken or kept bits
 
     auto file = std::make_shared<FileObject>();
     file->fd = fd;

@@ -1,5 +1,7 @@
 // The C runtime's wide-name file calls over Windows paths, returning ordinary FILE streams.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -83,6 +85,13 @@ extern "C" FILE* __cdecl _wfopen(const WCHAR* filename, const WCHAR* mode) {
         if (S_ISDIR(st.st_mode) || (writes && plat::files::isReadOnly(st.st_mode))) {
             errno = EACCES;
             return nullptr;
+        }
+    } else if (m[0] != 'r') {
+        // A file the stream creates is owner-only whatever the umask, as CreateFileW makes it.
+        int fd = ::open(host.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0600);
+        if (fd >= 0) {
+            ::fchmod(fd, 0600);
+            ::close(fd);
         }
     }
     return std::fopen(host.c_str(), m.c_str());

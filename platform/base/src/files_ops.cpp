@@ -221,7 +221,10 @@ extern "C" BOOL WINAPI CopyFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileNa
 extern "C" BOOL WINAPI CreateDirectoryW(LPCWSTR lpPathName, LPSECURITY_ATTRIBUTES) {
     auto host = mapName(lpPathName);
     if (host.empty()) return FALSE;
-    if (::mkdir(host.c_str(), 0777) == 0) return TRUE;
+    if (::mkdir(host.c_str(), 0700) == 0) {
+        ::chmod(host.c_str(), 0700);  // owner-only whatever the umask
+        return TRUE;
+    }
     if (errno == EEXIST) return fail(ERROR_ALREADY_EXISTS);
     if (errno == ENOENT || errno == ENOTDIR) return fail(ERROR_PATH_NOT_FOUND);
     return fail(errorFromErrno(errno));

@@ -264,7 +264,7 @@ void ensureLayout() {
     for (const auto& dir : {drive / "Windows" / "System32" / "spool" / "drivers" / "x64" / "3",
                             drive / "Windows" / "System32" / "spool" / "PRINTERS", profile / "AppData" / "Roaming",
                             temp, drive / "ProgramData", drive / "Program Files", drive / "Program Files (x86)"})
-        std::filesystem::create_directories(dir, ec);
+        createOwnerDirectories(dir, ec);
     doneFor = root.string();
 }
 

@@ -1,6 +1,9 @@
 // Host root, host settings, UTF-8 bridging and the handle table shared by the platform areas.
 #include "win/plat.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <mutex>
 #include <unordered_map>
@@ -101,8 +104,27 @@ std::filesystem::path hostRoot() {
         root = std::filesystem::path(home && *home ? home : "/tmp") / ".m714e" / "host";
     }
     std::error_code ec;
-    std::filesystem::create_directories(root, ec);
+    createOwnerDirectories(root, ec);
     return root;
+}
+
+bool createOwnerDirectories(const std::filesystem::path& dir, std::error_code& ec) {
+    ec.clear();
+    std::filesystem::path at;
+    for (const auto& part : dir) {
+        at /= part;
+        if (::mkdir(at.c_str(), 0700) == 0) {
+            ::chmod(at.c_str(), 0700);  // the umask may have taken the owner's own bits
+        } else if (errno != EEXIST) {
+            ec.assign(errno, std::generic_category());
+            return false;
+        }
+    }
+    if (!std::filesystem::is_directory(dir, ec)) {
+        if (!ec) ec = std::make_error_code(std::errc::not_a_directory);
+        return false;
+    }
+    return true;
 }
 
 static std::u16string envOr(const char* name, const char16_t* fallback) {

@@ -342,7 +342,7 @@ DWORD update(const std::filesystem::path& file, Edit edit) {
     removeStaleTemporaries(file);
     Ini ini;
     DWORD error = ERROR_SUCCESS;
-    mode_t mode = 0644;
+    mode_t mode = 0600;  // a new file is owner-only; a rewritten one keeps its mode
     struct stat st;
     if (::stat(file.c_str(), &st) == 0) {
         if (!S_ISREG(st.st_mode) || (st.st_mode & 0222) == 0) return ERROR_ACCESS_DENIED;

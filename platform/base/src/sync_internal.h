@@ -4,7 +4,7 @@
 // Every object keeps its state in an ObjState. An unnamed object's state lives in this process
 // and is guarded by one process-wide dispatch lock whose condition variable wakes every local
 // waiter; a named object's state lives in a shared mapping (sync_named.cpp) with its own
-// process-shared robust lock and condition variable. A wait locks the guards of all the objects
+// process-shared robust lock and a futex word its waiters sleep on. A wait locks the guards of all the objects
 // it involves in one fixed order (the local lock first, then named ones by file name, the same
 // in every process), checks and acquires, and otherwise blocks.
 #pragma once
@@ -65,7 +65,8 @@ public:
     virtual void unlock() { dispatchMutex().unlock(); }
     // Wakes the waiters of the state (guard held).
     virtual void notify() { dispatchCond().notify_all(); }
-    // Blocks on the guard's condition for at most realMs of real time (guard held; named only).
+    // Lets go of the guard and sleeps until the state changes, for at most realMs of real
+    // time; holds the guard again on return (named only).
     virtual void blockOn(unsigned /*realMs*/) {}
 
 protected:

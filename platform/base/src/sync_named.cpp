@@ -1,23 +1,35 @@
 // Named events, mutexes and semaphores: one small shared file per name under
 // <host root>/objects, mapped by every process that opens the name.
 //
-// A file becomes visible only fully initialised (it is built under a private name and then
-// hard-linked into place, which fails if the name is taken), so an opener never sees a half
-// made object. Each file records which processes hold it; the last close in any process
-// unlinks it, and holders that died without closing are dropped whenever someone opens or
-// closes the object.
+// Nothing a process leaves behind when it is killed can block another:
+// - A process holds an object through a shared flock on the object's file (one per handle,
+//   so there is no limit on holders), which the kernel drops with a dead process. The last
+//   closer finds itself alone (its lock turns exclusive) and removes the file. A file nobody
+//   holds any more was left by processes that died: its object is gone, as on Windows, and
+//   the file is removed when next met.
+// - Making an object and removing such leftovers take one lock file's flock, so no name is
+//   made twice; joining a live object needs no lock (a file in removal refuses new holders).
+// - The state is guarded by a robust process-shared mutex, made consistent again when its
+//   holder died; waiters sleep on a futex word that every change bumps, never on a condition
+//   variable (whose internal lock a killed process would leave held).
+// - A mutex whose owner process died is freed by the next waiter that looks (waits sleep in
+//   short slices for that), and that waiter gets it as abandoned.
 #include <fcntl.h>
+#include <linux/futex.h>
 #include <pthread.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <ctime>
-#include <fstream>
-#include <sstream>
+#include <cstdio>
+#include <cstdlib>
 
 #include "sync_internal.h"
 
@@ -26,67 +38,80 @@ namespace plat::sync {
 namespace {
 
 constexpr uint32_t kMagic = 0x4A424F4D;  // "MOBJ"
-constexpr int kHolders = 64;
-constexpr int kSlots = 4;  // files per name hash, for the rare hash collision
-
-struct Holder {
-    int32_t pid;
-    uint32_t handles;
-    uint64_t start;
-};
+constexpr int kSlots = 8;                // files per name hash, for the rare hash collision
 
 struct SharedFile {
     uint32_t magic;
     uint32_t layout;
-    uint32_t dead;  // set, under the guard, just before the file is unlinked
     uint32_t nameLen;
+    uint32_t wakeSeq;  // futex word: bumped and woken by every change of the state
     pthread_mutex_t guard;
-    pthread_cond_t cond;
     char16_t name[MAX_PATH + 1];
-    Holder holders[kHolders];
     ObjState st;
 };
 constexpr uint32_t kLayout = sizeof(SharedFile);
 
+// Read with plain calls: waiters look at an owner's liveness often.
 uint64_t readStartTime(int32_t pid, char* state) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (!in || !std::getline(in, line)) return 0;
-    size_t close = line.rfind(')');  // the command name may itself hold spaces and parentheses
-    if (close == std::string::npos) return 0;
-    std::istringstream rest(line.substr(close + 1));
-    std::string field;
+    char path[32];
+    std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
+    int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    char buf[1024];
+    ssize_t n = ::read(fd, buf, sizeof buf - 1);
+    ::close(fd);
+    if (n <= 0) return 0;
+    buf[n] = 0;
+    const char* p = std::strrchr(buf, ')');  // the command name may itself hold spaces and parentheses
+    if (!p) return 0;
+    ++p;
     uint64_t start = 0;
-    for (int i = 3; i <= 22 && rest >> field; ++i) {
-        if (i == 3 && state) *state = field.empty() ? '?' : field[0];
-        if (i == 22) start = std::strtoull(field.c_str(), nullptr, 10);
+    for (int field = 3; field <= 22; ++field) {
+        while (*p == ' ') ++p;
+        if (!*p) return 0;
+        if (field == 3 && state) *state = *p;
+        if (field == 22) start = std::strtoull(p, nullptr, 10);
+        while (*p && *p != ' ') ++p;
     }
     return start;
 }
 
 void lockGuard(SharedFile* f) {
+    // The state's fields are each written whole, so a holder that died leaves them usable.
     if (pthread_mutex_lock(&f->guard) == EOWNERDEAD) pthread_mutex_consistent(&f->guard);
 }
 
-void purgeDeadHolders(SharedFile* f, int32_t selfPid) {
-    for (Holder& h : f->holders)
-        if (h.pid && h.pid != selfPid && !processAlive(h.pid, h.start)) h = Holder{};
+long futex(uint32_t* word, int op, uint32_t val, const timespec* timeout) {
+    return ::syscall(SYS_futex, word, op, val, timeout, nullptr, 0);
 }
 
-bool addHolder(SharedFile* f, const Me& who) {
-    purgeDeadHolders(f, who.pid);
-    Holder* freeSlot = nullptr;
-    for (Holder& h : f->holders) {
-        if (h.pid == who.pid) {
-            ++h.handles;
-            return true;
-        }
-        if (!h.pid && !freeSlot) freeSlot = &h;
-    }
-    if (!freeSlot) return false;
-    *freeSlot = Holder{who.pid, 1, who.start};
-    return true;
+int flockRetry(int fd, int op) {
+    int rc;
+    do rc = ::flock(fd, op);
+    while (rc != 0 && errno == EINTR);
+    return rc;
 }
+
+// The lock every open, creation and removal of a name is made under; -1 on failure.
+class NamesLock {
+public:
+    explicit NamesLock(const std::filesystem::path& dir) {
+        // A descriptor of its own each time: flock excludes other descriptions, so threads of
+        // one process exclude each other as processes do.
+        fd_ = ::open((dir / ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd_ >= 0 && flockRetry(fd_, LOCK_EX) != 0) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+    ~NamesLock() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    bool ok() const { return fd_ >= 0; }
+
+private:
+    int fd_ = -1;
+};
 
 uint64_t nameHash(std::u16string_view name) {
     uint64_t h = 1469598103934665603ULL;
@@ -99,42 +124,39 @@ uint64_t nameHash(std::u16string_view name) {
 
 class NamedObject final : public SyncObject {
 public:
-    NamedObject(Kind kind, SharedFile* file, std::string path, std::string key)
-        : SyncObject(kind), file_(file), path_(std::move(path)) {
+    NamedObject(Kind kind, SharedFile* file, int fd, std::filesystem::path dir, std::string key)
+        : SyncObject(kind), file_(file), fd_(fd), dir_(std::move(dir)) {
         state_ = &file_->st;
         domainKey_ = std::move(key);
     }
     ~NamedObject() override {
-        Me who = me();
-        lockGuard(file_);
-        for (Holder& h : file_->holders)
-            if (h.pid == who.pid && h.handles && --h.handles == 0) h = Holder{};
-        purgeDeadHolders(file_, who.pid);
-        bool anyone = false;
-        for (const Holder& h : file_->holders) anyone = anyone || h.pid != 0;
-        if (!anyone) {
-            file_->dead = 1;
-            ::unlink(path_.c_str());
-        }
-        pthread_mutex_unlock(&file_->guard);
+        // Alone when no other handle anywhere still holds its shared lock. A failed try may
+        // drop this handle's own lock, which is being given up anyway. While the exclusive lock
+        // is held no one can join the file, and nobody else removes a file that is locked.
+        if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) ::unlink((dir_ / domainKey_).c_str());
+        ::close(fd_);
         ::munmap(file_, sizeof(SharedFile));
     }
     void lock() override { lockGuard(file_); }
     void unlock() override { pthread_mutex_unlock(&file_->guard); }
-    void notify() override { pthread_cond_broadcast(&file_->cond); }
+    void notify() override {
+        __atomic_fetch_add(&file_->wakeSeq, 1, __ATOMIC_SEQ_CST);
+        futex(&file_->wakeSeq, FUTEX_WAKE, INT_MAX, nullptr);
+    }
     void blockOn(unsigned realMs) override {
-        timespec ts{};
-        clock_gettime(CLOCK_MONOTONIC, &ts);
-        uint64_t ns = static_cast<uint64_t>(ts.tv_nsec) + static_cast<uint64_t>(realMs) * 1000000ULL;
-        ts.tv_sec += static_cast<time_t>(ns / 1000000000ULL);
-        ts.tv_nsec = static_cast<long>(ns % 1000000000ULL);
-        if (pthread_cond_timedwait(&file_->cond, &file_->guard, &ts) == EOWNERDEAD)
-            pthread_mutex_consistent(&file_->guard);
+        // Read under the guard: a change made after it is let go bumps the word, and the futex
+        // then returns at once instead of sleeping through it.
+        uint32_t seen = __atomic_load_n(&file_->wakeSeq, __ATOMIC_SEQ_CST);
+        pthread_mutex_unlock(&file_->guard);
+        timespec ts{static_cast<time_t>(realMs / 1000), static_cast<long>(realMs % 1000) * 1000000L};
+        futex(&file_->wakeSeq, FUTEX_WAIT, seen, &ts);
+        lockGuard(file_);
     }
 
 private:
     SharedFile* file_;
-    std::string path_;
+    int fd_;  // holds the shared flock that counts this handle as a holder
+    std::filesystem::path dir_;
 };
 
 // Maps an open object file; nullptr for a file that is not a complete object of this layout.
@@ -144,39 +166,29 @@ SharedFile* mapFile(int fd) {
     void* p = mmap(nullptr, sizeof(SharedFile), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
     if (p == MAP_FAILED) return nullptr;
     auto* f = static_cast<SharedFile*>(p);
-    if (f->magic != kMagic || f->layout != kLayout) {
+    if (__atomic_load_n(&f->magic, __ATOMIC_ACQUIRE) != kMagic || f->layout != kLayout) {
         munmap(p, sizeof(SharedFile));
         return nullptr;
     }
     return f;
 }
 
-bool initFile(SharedFile* f, Kind kind, std::u16string_view name, const ObjState& init, const Me& who) {
+bool initFile(SharedFile* f, Kind kind, std::u16string_view name, const ObjState& init) {
     pthread_mutexattr_t ma;
-    pthread_condattr_t ca;
     if (pthread_mutexattr_init(&ma) != 0) return false;
     pthread_mutexattr_setpshared(&ma, PTHREAD_PROCESS_SHARED);
     pthread_mutexattr_setrobust(&ma, PTHREAD_MUTEX_ROBUST);
     int rc = pthread_mutex_init(&f->guard, &ma);
     pthread_mutexattr_destroy(&ma);
-    if (rc != 0 || pthread_condattr_init(&ca) != 0) return false;
-    pthread_condattr_setpshared(&ca, PTHREAD_PROCESS_SHARED);
-    pthread_condattr_setclock(&ca, CLOCK_MONOTONIC);
-    rc = pthread_cond_init(&f->cond, &ca);
-    pthread_condattr_destroy(&ca);
     if (rc != 0) return false;
     f->nameLen = static_cast<uint32_t>(name.size());
     std::memcpy(f->name, name.data(), name.size() * sizeof(char16_t));
-    f->holders[0] = Holder{who.pid, 1, who.start};
     f->st = init;
     f->st.kind = static_cast<uint32_t>(kind);
     f->layout = kLayout;
-    std::atomic_thread_fence(std::memory_order_release);
-    f->magic = kMagic;
+    __atomic_store_n(&f->magic, kMagic, __ATOMIC_RELEASE);  // openers without the lock look at it first
     return true;
 }
-
-std::atomic<unsigned> g_tmpCounter{0};
 
 }  // namespace
 
@@ -205,130 +217,146 @@ bool processAlive(int32_t pid, uint64_t start) {
     return start == 0 || actual == start;
 }
 
+namespace {
+
+enum class Found { Joined, Missing, Retry, Failed };
+
+// Looks through the name's slots for its live object and joins it (a shared lock on its file).
+// Without the names lock (locked false) files being made or removed are not judged: Retry says
+// to look again under the lock. Under it, files nobody holds are removed and their slots freed.
+Found join(const std::filesystem::path& dir, const char* base, Kind kind, std::u16string_view name, bool locked,
+           ObjectPtr* out, int* freeSlot) {
+    bool unsure = false;
+    for (int k = 0; k < kSlots; ++k) {
+        std::string file = std::string(base) + "-" + std::to_string(k);
+        std::string path = (dir / file).string();
+        int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0) {
+            if (errno != ENOENT) {
+                SetLastError(ERROR_ACCESS_DENIED);
+                return Found::Failed;
+            }
+            if (*freeSlot < 0) *freeSlot = k;
+            continue;
+        }
+        if (flockRetry(fd, LOCK_EX | LOCK_NB) == 0) {
+            // Held by nobody: every process that had it died, or died making it. It is gone,
+            // and only the lock's holder may clear it away.
+            if (!locked) {
+                ::close(fd);
+                return Found::Retry;
+            }
+            ::unlink(path.c_str());
+            ::close(fd);
+            if (*freeSlot < 0) *freeSlot = k;
+            continue;
+        }
+        SharedFile* f = mapFile(fd);
+        if (!f) {  // being made (which only the names lock's holder does), or another layout's
+            ::close(fd);
+            unsure = unsure || !locked;
+            continue;
+        }
+        bool mine = f->nameLen == name.size() &&
+                    std::memcmp(f->name, name.data(), name.size() * sizeof(char16_t)) == 0;
+        if (!mine) {
+            munmap(f, sizeof(SharedFile));
+            ::close(fd);
+            continue;
+        }
+        if (f->st.kind != static_cast<uint32_t>(kind)) {
+            munmap(f, sizeof(SharedFile));
+            ::close(fd);
+            SetLastError(ERROR_INVALID_HANDLE);
+            return Found::Failed;
+        }
+        // Refused while its last holder is removing it; once taken, no one removes it. A file
+        // already unlinked has no links left.
+        struct stat sb{};
+        if (flockRetry(fd, LOCK_SH | LOCK_NB) != 0 || ::fstat(fd, &sb) != 0 || sb.st_nlink == 0) {
+            munmap(f, sizeof(SharedFile));
+            ::close(fd);
+            return Found::Retry;
+        }
+        *out = std::make_shared<NamedObject>(kind, f, fd, dir, file);
+        return Found::Joined;
+    }
+    return unsure ? Found::Retry : Found::Missing;
+}
+
+// Makes the object in a free slot (names lock held).
+ObjectPtr makeNew(const std::filesystem::path& dir, const char* base, int slot, Kind kind, std::u16string_view name,
+                  const ObjState& init) {
+    // Made in place: a creator killed half way leaves a file nobody holds, removed when met.
+    std::string file = std::string(base) + "-" + std::to_string(slot);
+    std::string path = (dir / file).string();
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return nullptr;
+    }
+    ::fchmod(fd, 0600);
+    void* p = MAP_FAILED;
+    if (flockRetry(fd, LOCK_SH | LOCK_NB) == 0 && ::ftruncate(fd, sizeof(SharedFile)) == 0)
+        p = mmap(nullptr, sizeof(SharedFile), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    auto* f = p == MAP_FAILED ? nullptr : static_cast<SharedFile*>(p);
+    if (!f || !initFile(f, kind, name, init)) {
+        if (f) munmap(f, sizeof(SharedFile));
+        ::unlink(path.c_str());
+        ::close(fd);
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    return std::make_shared<NamedObject>(kind, f, fd, dir, file);
+}
+
+}  // namespace
+
 ObjectPtr createNamed(Kind kind, std::u16string_view name, const ObjState& init, bool create, bool* existed) {
     std::error_code ec;
     std::filesystem::path dir = hostRoot() / "objects";
-    std::filesystem::create_directories(dir, ec);
+    createOwnerDirectories(dir, ec);
     char base[17];
     std::snprintf(base, sizeof base, "%016llx", static_cast<unsigned long long>(nameHash(name)));
-    Me who = me();
 
-    for (int attempt = 0; attempt < 1000; ++attempt) {
-        bool raced = false;
-        // Slots seen holding another name. Only these may be passed over when creating: a slot
-        // that was free in the scan and is taken now may hold this very name, made by another
-        // process in between, and must be looked at.
-        bool other[kSlots] = {};
-        for (int k = 0; k < kSlots && !raced; ++k) {
-            std::string file = std::string(base) + "-" + std::to_string(k);
-            std::string path = (dir / file).string();
-            int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
-            if (fd < 0) {
-                if (errno == ENOENT) continue;
-                SetLastError(ERROR_ACCESS_DENIED);
-                return nullptr;
-            }
-            struct stat opened {};
-            const bool known = ::fstat(fd, &opened) == 0;
-            SharedFile* f = mapFile(fd);
-            ::close(fd);
-            if (!f) {
-                // Left by another layout or cut short by a crash: no live object can use it.
-                ::unlink(path.c_str());
-                raced = true;
-                break;
-            }
-            lockGuard(f);
-            if (f->dead) {
-                pthread_mutex_unlock(&f->guard);
-                munmap(f, sizeof(SharedFile));
-                // Its last holder unlinks it before letting go of the guard, so the slot is free
-                // or already another object's now: look again. Only a holder that died between
-                // the two leaves the file in place; that one is passed over like another name's.
-                struct stat now {};
-                if (known && ::stat(path.c_str(), &now) == 0 && now.st_ino == opened.st_ino &&
-                    now.st_dev == opened.st_dev) {
-                    other[k] = true;
-                    continue;
-                }
-                raced = true;
-                break;
-            }
-            bool mine = f->nameLen == name.size() &&
-                        std::memcmp(f->name, name.data(), name.size() * sizeof(char16_t)) == 0;
-            if (!mine) {
-                pthread_mutex_unlock(&f->guard);
-                munmap(f, sizeof(SharedFile));
-                other[k] = true;
-                continue;
-            }
-            if (f->st.kind != static_cast<uint32_t>(kind)) {
-                pthread_mutex_unlock(&f->guard);
-                munmap(f, sizeof(SharedFile));
-                SetLastError(ERROR_INVALID_HANDLE);
-                return nullptr;
-            }
-            if (!addHolder(f, who)) {
-                pthread_mutex_unlock(&f->guard);
-                munmap(f, sizeof(SharedFile));
+    // Joining a live object needs no lock, so a process killed while holding the names lock
+    // (which the kernel lets go of only once its memory is torn down) holds up only creators.
+    ObjectPtr obj;
+    int freeSlot = -1;
+    Found found = join(dir, base, kind, name, false, &obj, &freeSlot);
+    // A Retry under the lock is a last holder between its two steps of removal: a moment.
+    for (int round = 0; found != Found::Joined && found != Found::Failed; ++round) {
+        if (round > 0) {
+            if (round > 20000) {
                 SetLastError(ERROR_NOT_ENOUGH_MEMORY);
                 return nullptr;
             }
-            pthread_mutex_unlock(&f->guard);
-            *existed = true;
-            return std::make_shared<NamedObject>(kind, f, path, file);
+            ::usleep(round < 100 ? 0 : 1000);
         }
-        if (raced) continue;
+        NamesLock names(dir);
+        if (!names.ok()) {
+            SetLastError(ERROR_ACCESS_DENIED);
+            return nullptr;
+        }
+        freeSlot = -1;
+        found = join(dir, base, kind, name, true, &obj, &freeSlot);
+        if (found != Found::Missing) continue;
         if (!create) {
             SetLastError(ERROR_FILE_NOT_FOUND);
             return nullptr;
         }
-        for (int k = 0; k < kSlots && !raced; ++k) {
-            std::string file = std::string(base) + "-" + std::to_string(k);
-            std::string path = (dir / file).string();
-            if (::access(path.c_str(), F_OK) == 0) {
-                if (other[k]) continue;
-                raced = true;  // taken since the scan: perhaps by this name
-                break;
-            }
-            std::string tmp =
-                (dir / (".new-" + std::to_string(who.pid) + "-" + std::to_string(g_tmpCounter++))).string();
-            int fd = ::open(tmp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-            if (fd < 0) {
-                SetLastError(ERROR_ACCESS_DENIED);
-                return nullptr;
-            }
-            void* p = MAP_FAILED;
-            if (::ftruncate(fd, sizeof(SharedFile)) == 0)
-                p = mmap(nullptr, sizeof(SharedFile), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-            ::close(fd);
-            auto* f = p == MAP_FAILED ? nullptr : static_cast<SharedFile*>(p);
-            if (!f || !initFile(f, kind, name, init, who)) {
-                if (f) munmap(f, sizeof(SharedFile));
-                ::unlink(tmp.c_str());
-                SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-                return nullptr;
-            }
-            int rc = ::link(tmp.c_str(), path.c_str());
-            int err = errno;
-            ::unlink(tmp.c_str());
-            if (rc == 0) {
-                *existed = false;
-                return std::make_shared<NamedObject>(kind, f, path, file);
-            }
-            pthread_mutex_destroy(&f->guard);
-            pthread_cond_destroy(&f->cond);
-            munmap(f, sizeof(SharedFile));
-            if (err != EEXIST) {
-                SetLastError(ERROR_ACCESS_DENIED);
-                return nullptr;
-            }
-            raced = true;  // another process made it first: open theirs
+        if (freeSlot < 0) {  // every slot holds another live name of this hash
+            SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+            return nullptr;
         }
-        if (!raced) break;  // every slot holds another name
+        obj = makeNew(dir, base, freeSlot, kind, name, init);
+        if (!obj) return nullptr;
+        *existed = false;
+        return obj;
     }
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return nullptr;
+    if (found == Found::Failed) return nullptr;
+    *existed = true;
+    return obj;
 }
 
 }  // namespace plat::sync

@@ -1,7 +1,7 @@
 // The waits: one loop for every mix of objects. It takes the guards of all the objects in one
 // fixed order, checks and acquires under them, and otherwise blocks: on the local condition
 // when only this process's objects are involved (signals and a manual clock's advance wake it),
-// on the shared condition of a single named object (in slices, to notice an owner process that
+// on the futex word of a single named object (in slices, to notice an owner process that
 // died or a new virtual time), or in short polling slices when several guards are involved.
 #include <algorithm>
 #include <atomic>

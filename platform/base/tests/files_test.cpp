@@ -645,4 +645,45 @@ TEST_F(FilesTest, AnsiCallsUseTheAnsiCodePage) {
     EXPECT_FALSE(fs::exists(dir / "Caf\xC3\xA9" / "cr\xC3\xA8me.txt"));
 }
 
+// Everything the platform writes under a new host root, whatever the process's umask, is
+// owner-only: the root and the machine's folders, the objects folder and its files, files
+// made through CreateFileW, _wfopen, GetTempFileNameW and the profile calls, new folders.
+// A child process makes them, so that the umask and the root are its own.
+TEST(FileModes, OwnerOnlyWhateverTheUmask) {
+    for (mode_t mask : {mode_t(0), mode_t(077)}) {
+        const fs::path root = plat::hostRoot() / ("modes-" + std::to_string(mask));
+        pid_t pid = fork();
+        if (pid == 0) {
+            ::umask(mask);
+            setenv("M714E_HOST_ROOT", root.c_str(), 1);
+            WCHAR temp[MAX_PATH], tempFile[MAX_PATH];
+            bool ok = GetTempPathW(MAX_PATH, temp) > 0 && GetTempFileNameW(temp, u"job", 0, tempFile) != 0;
+            HANDLE job = CreateFileW(u"C:\\Windows\\System32\\spool\\PRINTERS\\00001.SPL", GENERIC_WRITE, 0, nullptr,
+                                     CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+            ok = ok && job != INVALID_HANDLE_VALUE && CloseHandle(job);
+            ok = ok && CreateDirectoryW(u"C:\\ProgramData\\Made", nullptr);
+            FILE* f = _wfopen(u"C:\\ProgramData\\Made\\stream.txt", u"w");
+            ok = ok && f && std::fclose(f) == 0;
+            ok = ok && WritePrivateProfileStringW(u"S", u"k", u"v", u"C:\\ProgramData\\Made\\settings.ini");
+            HANDLE ev = CreateEventW(nullptr, TRUE, FALSE, u"m714e-modes");  // left open: its file stays
+            _exit(ok && ev ? 0 : 1);
+        }
+        ASSERT_EQ(m714e::test::waitChild(pid), 0);
+        std::vector<std::string> wrong;
+        size_t files = 0;
+        auto check = [&](const fs::path& p, bool isDir) {
+            struct stat st {};
+            if (::lstat(p.c_str(), &st) != 0) return wrong.push_back(p.string() + " (gone)");
+            if ((st.st_mode & 07777) != (isDir ? 0700u : 0600u)) wrong.push_back(p.string());
+        };
+        check(root, true);
+        for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
+            check(it->path(), it->is_directory());
+            files += it->is_regular_file();
+        }
+        EXPECT_GE(files, 6u) << "umask " << mask;
+        EXPECT_TRUE(wrong.empty()) << "umask " << mask << ": " << ::testing::PrintToString(wrong);
+    }
+}
+
 }  // namespace

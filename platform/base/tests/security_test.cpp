@@ -95,11 +95,12 @@ TEST(Descriptors, NewFilesGetTheAccessTheyGrant) {
         EXPECT_EQ(fs::status(plat::hostPath(name)).permissions() & fs::perms::all, fs::perms::owner_all);
         LocalFree(sd);
     }
-    // Without a descriptor everyone may read (the process's mask applies).
+    // Without a descriptor only the owner may use it, as in a Windows user's own folders.
     HANDLE h = CreateFileW(u"C:\\plain.txt", GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(h, INVALID_HANDLE_VALUE);
     CloseHandle(h);
-    EXPECT_EQ(fs::status(dir / "plain.txt").permissions() & fs::perms::others_read, fs::perms::others_read);
+    EXPECT_EQ(fs::status(dir / "plain.txt").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
     // A descriptor that is none of ours makes no file.
     DWORD foreign[4] = {1, 2, 3, 4};
     SECURITY_ATTRIBUTES bad{sizeof bad, foreign, FALSE};

@@ -504,12 +504,13 @@ TEST(Interlocked, ReturnValuesAndAtomicity) {
 
 // --- Named objects ---
 
+// The objects' files (the folder's dot files are its lock, not objects).
 size_t objectFiles() {
     std::error_code ec;
     size_t n = 0;
     for (auto it = std::filesystem::directory_iterator(plat::hostRoot() / "objects", ec);
          !ec && it != std::filesystem::directory_iterator(); ++it)
-        ++n;
+        if (!it->path().filename().string().starts_with(".")) ++n;
     return n;
 }
 
@@ -733,6 +734,30 @@ TEST(CrossProcessChild, TakesTheMutexAndEnds) {
     SetEvent(owned);
     if (childMode() == "crash") _exit(0);  // no cleanup at all, as if killed
     // "exit": the process ends normally with the mutex owned and its handles open.
+}
+
+// Once every process holding a name has died, the object is gone as on Windows: the next
+// creator makes a new one with its own state, and the dead one's file is cleared away.
+TEST(CrossProcess, ANameWhoseHoldersAllDiedIsMadeAnew) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        bool ok = CreateMutexW(nullptr, TRUE, u"m714e-orphan-mutex") &&
+                  CreateEventW(nullptr, TRUE, TRUE, u"m714e-orphan-event");
+        _exit(ok ? 0 : 1);  // no cleanup at all, as if killed
+    }
+    ASSERT_EQ(m714e::test::waitChild(pid), 0);
+    EXPECT_EQ(objectFiles(), 2u);
+    HANDLE m = CreateMutexW(nullptr, FALSE, u"m714e-orphan-mutex");
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_SUCCESS));
+    EXPECT_EQ(WaitForSingleObject(m, 0), WAIT_OBJECT_0) << "a new mutex, not the dead owner's abandoned one";
+    ReleaseMutex(m);
+    HANDLE e = CreateEventW(nullptr, TRUE, FALSE, u"m714e-orphan-event");
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_SUCCESS));
+    EXPECT_EQ(WaitForSingleObject(e, 0), DWORD(WAIT_TIMEOUT));
+    EXPECT_EQ(objectFiles(), 2u);
+    CloseHandle(m);
+    CloseHandle(e);
+    EXPECT_EQ(objectFiles(), 0u);
 }
 
 }  // namespace

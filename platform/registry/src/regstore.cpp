@@ -2,9 +2,14 @@
 // operations the registry calls are built from. All SQL is fixed text with bound parameters.
 #include "regstore.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <bit>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -141,7 +146,56 @@ std::shared_ptr<Db> Db::current() {
     return slot;
 }
 
+namespace {
+
+// Held while a process opens the store: the first opens of a new store (creating it, turning
+// on WAL, making the tables) then never meet. flock, so a process killed holding it lets go.
+class OpenLock {
+public:
+    explicit OpenLock(const std::string& dbPath) {
+        fd_ = ::open((dbPath + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd_ < 0) return;
+        ::fchmod(fd_, 0600);
+        int rc;
+        do rc = ::flock(fd_, LOCK_EX);
+        while (rc != 0 && errno == EINTR);
+    }
+    ~OpenLock() {
+        if (fd_ >= 0) ::close(fd_);  // never the database's own file: that would drop SQLite's locks
+    }
+
+private:
+    int fd_ = -1;
+};
+
+// The store holds every user's keys: owner-only, and its WAL and shared-memory files take the
+// database file's mode when SQLite makes them.
+void ownerOnly(const std::string& dbPath) {
+    for (const char* suffix : {"", "-wal", "-shm"}) ::chmod((dbPath + suffix).c_str(), 0600);
+}
+
+// After a commit: a passive checkpoint now and then (as SQLite's own automatic one), and past
+// the threshold one that waits for readers, so that the WAL starts over and, cut to
+// journal_size_limit, stays bounded under a load that never lets every reader go.
+constexpr int kBusyMs = 60000;
+constexpr int kPassivePages = 1000;
+constexpr int kTruncatePages = 4000;
+int walHook(void*, sqlite3* db, const char* schema, int pages) {
+    if (pages >= kTruncatePages) {
+        // It holds off writers while it waits for readers: only briefly, and the next commit
+        // tries again when the readers did not let go.
+        sqlite3_busy_timeout(db, 100);
+        sqlite3_wal_checkpoint_v2(db, schema, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+        sqlite3_busy_timeout(db, kBusyMs);
+    } else if (pages >= kPassivePages)
+        sqlite3_wal_checkpoint_v2(db, schema, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    return SQLITE_OK;
+}
+
+}  // namespace
+
 Db::Db(const std::string& path) {
+    OpenLock creating(path);
     int rc = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                              nullptr);
     if (rc != SQLITE_OK) {
@@ -149,14 +203,27 @@ Db::Db(const std::string& path) {
         db_ = nullptr;
         fail(ERROR_REGISTRY_IO_FAILED);
     }
+    ownerOnly(path);
     try {
         // Other processes hold the write lock only for one call's transaction; wait for them
         // rather than fail.
-        sqlite3_busy_timeout(db_, 60000);
-        exec("PRAGMA journal_mode=WAL");
+        sqlite3_busy_timeout(db_, kBusyMs);
+        // Changing the journal mode takes locks without the busy handler: a process opening
+        // an existing store without the open lock (one of an older build, say) may still be
+        // in the way for a moment.
+        for (int attempt = 0;; ++attempt) {
+            rc = sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+            if ((rc & 0xff) != SQLITE_BUSY && (rc & 0xff) != SQLITE_LOCKED) break;
+            if (attempt >= 6000) break;
+            ::usleep(10000);
+        }
+        check(rc);
+        ownerOnly(path);
         // NORMAL keeps every commit atomic across a crash of the process; only a power loss
         // may forget the last commits.
         exec("PRAGMA synchronous=NORMAL");
+        exec("PRAGMA journal_size_limit=4194304");
+        sqlite3_wal_hook(db_, walHook, nullptr);
         exec("BEGIN IMMEDIATE");
         exec("CREATE TABLE IF NOT EXISTS keys("
              " id INTEGER PRIMARY KEY AUTOINCREMENT,"

@@ -1,16 +1,27 @@
-// Two processes writing one registry at once: nothing is lost and every value ends with the
-// content its process wrote last. The child is this test program run again on one test.
+// Processes sharing one registry: two writing at once lose nothing and every value ends with
+// the content its process wrote last (the child is this test program run again on one test);
+// sixteen first opens of a fresh store all succeed; the WAL stays bounded under a load; the
+// store's files are owner-only.
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "reg_test_util.h"
 #include "test_child.h"
+#include "win/plat.h"
 
 using namespace regtest;
 
@@ -144,6 +155,157 @@ TEST(RegTwoProcesses, ChildWriter) {
     ASSERT_EQ(RegSetValueExW(race, u"ChildCreated", 0, REG_DWORD, reinterpret_cast<BYTE*>(&created), 4),
               ERROR_SUCCESS);
     RegCloseKey(race);
+}
+
+
+// --- Many processes on a store at once, forked so that they start together ---
+
+// Runs `body` in `n` forked processes released together; their exit statuses (-1 for one that
+// did not end within two minutes). `tick` runs in this process now and then meanwhile: no
+// thread of this process may run while it forks, as a child could inherit a lock held.
+template <class F>
+std::vector<int> runTogether(int n, F&& body, const std::function<void()>& tick = {}) {
+    int gate[2];
+    if (pipe(gate) != 0) return {};
+    std::vector<pid_t> kids;
+    for (int i = 0; i < n; ++i) {
+        pid_t pid = fork();
+        if (pid == 0) {
+            ::close(gate[1]);
+            char c;
+            while (::read(gate[0], &c, 1) < 0 && errno == EINTR) {  // released at end of file
+            }
+            _exit(body(i));
+        }
+        kids.push_back(pid);
+    }
+    ::close(gate[0]);
+    ::close(gate[1]);
+    std::vector<int> status(kids.size(), -1);
+    std::vector<bool> ended(kids.size(), false);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    for (size_t left = kids.size(); left && std::chrono::steady_clock::now() < deadline;) {
+        for (size_t i = 0; i < kids.size(); ++i) {
+            int st = 0;
+            if (!ended[i] && waitpid(kids[i], &st, WNOHANG) == kids[i]) {
+                ended[i] = true;
+                status[i] = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + (WIFSIGNALED(st) ? WTERMSIG(st) : 0);
+                --left;
+            }
+        }
+        if (tick) tick();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    for (size_t i = 0; i < kids.size(); ++i)
+        if (!ended[i]) {
+            kill(kids[i], SIGKILL);
+            waitpid(kids[i], nullptr, 0);
+        }
+    return status;
+}
+
+// Points this process at another host root for the life of the object.
+class OtherRoot {
+public:
+    explicit OtherRoot(const std::filesystem::path& root) : old_(std::getenv("M714E_HOST_ROOT")) {
+        setenv("M714E_HOST_ROOT", root.c_str(), 1);
+    }
+    ~OtherRoot() { setenv("M714E_HOST_ROOT", old_.c_str(), 1); }
+
+private:
+    std::string old_;
+};
+
+TEST(RegManyProcesses, SixteenFirstOpensOfAFreshStoreAllSucceed) {
+    const std::filesystem::path base = plat::hostRoot();
+    for (int round = 0; round < 3; ++round) {
+        const std::filesystem::path root = base / ("fresh-" + std::to_string(round));
+        std::vector<int> status = runTogether(16, [&](int i) {
+            setenv("M714E_HOST_ROOT", root.c_str(), 1);
+            HKEY k = nullptr;
+            std::u16string path = u"Software\\Fresh\\P" + num(i);
+            LONG rc = RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k,
+                                      nullptr);
+            DWORD v = DWORD(i);
+            if (rc == ERROR_SUCCESS) rc = RegSetValueExW(k, u"n", 0, REG_DWORD, reinterpret_cast<BYTE*>(&v), 4);
+            return rc == ERROR_SUCCESS ? 0 : int(rc & 0x7f) | 0x80;  // ERROR_BUSY shows as 170
+        });
+        int good = 0;
+        for (int s : status) good += s == 0;
+        EXPECT_EQ(good, 16) << "round " << round;
+        OtherRoot there(root);
+        HKEY k = nullptr;
+        ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Fresh", 0, KEY_READ, &k), ERROR_SUCCESS);
+        DWORD subkeys = 0;
+        EXPECT_EQ(RegQueryInfoKeyW(k, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                   nullptr, nullptr),
+                  ERROR_SUCCESS);
+        EXPECT_EQ(subkeys, 16u);
+        RegCloseKey(k);
+    }
+}
+
+uintmax_t fileSize(const std::filesystem::path& p) {
+    std::error_code ec;
+    uintmax_t n = std::filesystem::file_size(p, ec);
+    return ec ? 0 : n;
+}
+
+// Writers and readers that never all let go at once: the WAL is still checkpointed back to
+// its bound instead of growing with every commit.
+TEST(RegManyProcesses, WalStaysBoundedUnderALoad) {
+    constexpr int kWriters = 4, kCommits = 800;
+    const std::filesystem::path wal = plat::hostRoot() / "registry.db-wal";
+    uintmax_t largest = 0;
+    auto sample = [&] { largest = std::max(largest, fileSize(wal)); };
+    std::vector<int> status = runTogether(kWriters, [&](int i) {
+        HKEY k = nullptr;
+        std::u16string path = u"Software\\Load\\W" + num(i);
+        if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr))
+            return 1;
+        std::vector<BYTE> blob(16384, BYTE(i));
+        for (int n = 0; n < kCommits; ++n) {
+            blob[0] = BYTE(n);
+            if (RegSetValueExW(k, num(n % 64).c_str(), 0, REG_BINARY, blob.data(), DWORD(blob.size())))
+                return 2;
+            DWORD cb = DWORD(blob.size());
+            if (RegQueryValueExW(k, num((n * 7) % 64).c_str(), nullptr, nullptr, blob.data(), &cb) &&
+                n >= 64)
+                return 3;
+        }
+        return 0;
+    }, sample);
+    for (int s : status) EXPECT_EQ(s, 0);
+    const uintmax_t written = uintmax_t(kWriters) * kCommits * 16384;
+    std::printf("registry load: %d processes, %ju MB written, largest WAL %ju KB, WAL at the end %ju KB, store %ju KB\n",
+                kWriters, written >> 20, largest >> 10, fileSize(wal) >> 10,
+                fileSize(plat::hostRoot() / "registry.db") >> 10);
+    EXPECT_LT(largest, uintmax_t(20) << 20) << "4000 pages of 4 KB and a little";
+}
+
+TEST(RegManyProcesses, StoreFilesAreOwnerOnlyWhateverTheUmask) {
+    const std::filesystem::path base = plat::hostRoot();
+    for (mode_t mask : {mode_t(0), mode_t(077)}) {
+        const std::filesystem::path root = base / ("umask-" + std::to_string(mask));
+        std::vector<int> status = runTogether(1, [&](int) {
+            ::umask(mask);
+            setenv("M714E_HOST_ROOT", root.c_str(), 1);
+            HKEY k = nullptr;
+            return RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Modes", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k,
+                                   nullptr) == ERROR_SUCCESS
+                       ? 0
+                       : 1;
+        });
+        ASSERT_EQ(status, std::vector<int>{0});
+        for (const char* name : {"registry.db", "registry.db-wal", "registry.db-shm", "registry.db.lock"}) {
+            struct stat st {};
+            ASSERT_EQ(::stat((root / name).c_str(), &st), 0) << name;
+            EXPECT_EQ(st.st_mode & 07777, 0600u) << name << " under umask " << mask;
+        }
+        struct stat st {};
+        ASSERT_EQ(::stat(root.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0700u) << "the host root under umask " << mask;
+    }
 }
 
 }  // namespace

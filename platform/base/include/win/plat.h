@@ -27,6 +27,9 @@ inline size_t wlen(const char16_t* s) {
 // The host root folder: $M714E_HOST_ROOT, else ~/.m714e/host for a person. Read on every call
 // so that a test can point a fresh root at each case. Created on demand.
 WINBASEAPI std::filesystem::path hostRoot();
+// Creates the folder and any missing parents as owner-only (0700 whatever the umask); folders
+// that exist are left as they are. False (ec set) when one cannot be made.
+WINBASEAPI bool createOwnerDirectories(const std::filesystem::path& dir, std::error_code& ec);
 // Host settings come from the environment, with the defaults a person would get.
 WINBASEAPI std::u16string hostUserName();      // $M714E_USER, default "User"
 WINBASEAPI std::u16string hostComputerName();  // $M714E_COMPUTERNAME, default "M714E-PC"

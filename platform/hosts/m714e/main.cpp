@@ -470,10 +470,17 @@ void jobStep(HANDLE printer, DddHandle* description, DrvDevmode* devmode, Printe
 
     std::string detail;
     if (ok) {
+        // Another process may spool between the size query and the listing: ask again then.
         DWORD needed = 0, count = 0;
-        EnumJobsW(printer, 0, 0xFFFFFFFF, 1, nullptr, 0, &needed, &count);
-        std::vector<BYTE> jobs(needed);
-        ok = EnumJobsW(printer, 0, 0xFFFFFFFF, 1, jobs.data(), needed, &needed, &count) || why.fail("EnumJobsW");
+        std::vector<BYTE> jobs;
+        bool listedAll = false;
+        for (int attempt = 0; attempt < 8 && !listedAll; ++attempt) {
+            EnumJobsW(printer, 0, 0xFFFFFFFF, 1, nullptr, 0, &needed, &count);
+            jobs.assign(needed, 0);
+            listedAll = EnumJobsW(printer, 0, 0xFFFFFFFF, 1, jobs.data(), needed, &needed, &count) != 0;
+            if (!listedAll && GetLastError() != ERROR_INSUFFICIENT_BUFFER) break;
+        }
+        ok = listedAll || why.fail("EnumJobsW");
         bool listed = false;
         for (DWORD i = 0; ok && i < count; ++i) {
             const JOB_INFO_1W& info = reinterpret_cast<const JOB_INFO_1W*>(jobs.data())[i];

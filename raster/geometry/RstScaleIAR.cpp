@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <new>
 #include <string>
+#include <type_traits>
 
 #include "RstContext.h"
 #include "RstCreateGuard.h"
@@ -70,12 +71,18 @@ RstScaleBlockIAR::RstScaleBlockIAR(RstRead* source, uint32_t x_factor, uint32_t 
     samples_ = h.samples_per_pixel;
     output_line_bytes_ = rst_line_size(output_width_, samples_, 8);
     line_ = rst_geometry_alloc(uint64_t(std::max(line_bytes_, h.line_size())), true);
+    const uint64_t n = uint64_t(x_factor) * y_factor;
+    if (n < 65536) reciprocal_ = ((uint64_t(1) << 40) + n - 1) / n;
     try {
-        accumulator_.assign(size_t(std::max(line_bytes_, 1)), 0);
+        if (n <= UINT32_MAX / 255)
+            sums32_.assign(size_t(std::max(line_bytes_, 1)), 0);
+        else
+            sums64_.assign(size_t(std::max(line_bytes_, 1)), 0);
     } catch (const std::bad_alloc&) {
-        accumulator_.clear();
+        sums32_.clear();
+        sums64_.clear();
     }
-    if (!line_ || accumulator_.empty()) rst_report(RST_ERROR_MEMORY, "RstScaleBlockIAR::RstScaleBlockIAR()");
+    if (!line_ || (sums32_.empty() && sums64_.empty())) rst_report(RST_ERROR_MEMORY, "RstScaleBlockIAR::RstScaleBlockIAR()");
     init_step();
 }
 
@@ -86,10 +93,15 @@ void RstScaleBlockIAR::header(RstHeader& out) {
 
 int RstScaleBlockIAR::read(unsigned char* line) {
     if (++produced_ > output_height_) return 0;
+    return sums32_.empty() ? read_blocks(sums64_, line) : read_blocks(sums32_, line);
+}
+
+template <class Sum>
+int RstScaleBlockIAR::read_blocks(std::vector<Sum>& sums, unsigned char* line) {
     RstRead* src = first_input();
     // Only the pixels of whole blocks are summed.
     const size_t bytes = size_t(output_width_) * x_factor_ * size_t(samples_);
-    uint64_t* acc = accumulator_.data();
+    Sum* acc = sums.data();
     const unsigned char* buf = line_.get();
     for (uint32_t k = 0; k < y_factor_; ++k) {
         if (src->read(line_.get()) != line_bytes_) return 0;
@@ -100,13 +112,29 @@ int RstScaleBlockIAR::read(unsigned char* line) {
             for (size_t i = 0; i < bytes; ++i) acc[i] += buf[i];
     }
     const uint64_t n = uint64_t(x_factor_) * y_factor_, half = n / 2;
-    const size_t b = size_t(samples_);
+    const size_t b = size_t(samples_), run = size_t(x_factor_) * b;
+    if (x_factor_ == 2 && y_factor_ == 2) {
+        // Halving, the layers' and thumbnails' common case: pairs of sums and a shift.
+        auto halve = [&](auto pixel_bytes) {
+            constexpr size_t pb = decltype(pixel_bytes)::value;
+            const Sum* p = acc;
+            for (uint32_t i = 0; i < output_width_; ++i, p += 2 * pb, line += pb)
+                for (size_t c = 0; c < pb; ++c) line[c] = static_cast<unsigned char>((uint32_t(p[c]) + uint32_t(p[c + pb]) + 2) >> 2);
+        };
+        if (b == 1)
+            halve(std::integral_constant<size_t, 1>());
+        else if (b == 3)
+            halve(std::integral_constant<size_t, 3>());
+        else
+            halve(std::integral_constant<size_t, 4>());
+        return output_line_bytes_;
+    }
     for (uint32_t i = 0; i < output_width_; ++i, line += b) {
-        const uint64_t* block = acc + size_t(i) * x_factor_ * b;
+        const Sum* block = acc + size_t(i) * run;
         for (size_t c = 0; c < b; ++c) {
             uint64_t sum = half;
-            for (uint32_t j = 0; j < x_factor_; ++j) sum += block[j * b + c];
-            line[c] = static_cast<unsigned char>(sum / n);
+            for (size_t j = c; j < run; j += b) sum += block[j];
+            line[c] = static_cast<unsigned char>(reciprocal_ ? (sum * reciprocal_) >> 40 : sum / n);
         }
     }
     return output_line_bytes_;

@@ -74,7 +74,7 @@ class RstScaleBlockIAR final : public RstScaleHeight {
 public:
     void header(RstHeader& out) override;
     int read_size() override { return output_line_bytes_; }
-    bool initiate() override { return line_ && !accumulator_.empty(); }
+    bool initiate() override { return line_ && (!sums32_.empty() || !sums64_.empty()); }
     int read(unsigned char* line) override;
 
 private:
@@ -82,8 +82,14 @@ private:
     RstScaleBlockIAR(RstRead* source, uint32_t x_factor, uint32_t y_factor);
     void init_step() override {}
 
+    template <class Sum>
+    int read_blocks(std::vector<Sum>& sums, unsigned char* line);
+
     std::unique_ptr<unsigned char[]> line_;
-    std::vector<uint64_t> accumulator_;
+    // 32-bit sums while a block's total fits them, else 64.
+    std::vector<uint32_t> sums32_;
+    std::vector<uint64_t> sums64_;
+    uint64_t reciprocal_ = 0;  // ⌈2^40 / block size⌉ below 2^16 pixels: the mean by a multiply
     uint32_t x_factor_, y_factor_;
     uint32_t output_width_;
     int samples_;

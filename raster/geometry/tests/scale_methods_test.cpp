@@ -292,6 +292,7 @@ TEST(RstScaleMethods, RandomImagesAgainstScipyAndPil) {
         {"li", 40, 31, 3, 13, 5, 1},  {"li", 40, 31, 3, 13, 60, 2},
         // Whole factors on multiples of the factor: exact block means, PIL's reduce within 1.
         {"iar", 36, 24, 1, 3, 2, 0}, {"iar", 40, 30, 3, 4, 5, 0}, {"iar", 12, 12, 4, 2, 2, 0},
+        {"iar", 20, 10, 1, 2, 2, 0}, {"iar", 14, 6, 3, 2, 2, 0},
         // Area-weighted reduction against exact area coverage; at whole factors the block means
         // and PIL's box within 1.
         {"pp", 37, 29, 1, 10, 7, 1}, {"pp", 101, 53, 3, 33, 20, 1}, {"pp", 50, 40, 4, 17, 13, 1},

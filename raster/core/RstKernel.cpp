@@ -26,14 +26,19 @@ void RstKernel::set(uint32_t w, uint32_t h, uint32_t ox, uint32_t oy, const int3
         rst_report(RST_ERROR_ARGUMENT, "RstKernel::set()");
         return;
     }
-    // Copied before the old weights go, since they may be the very ones given.
+    // Copied before the old weights go, since they may be the very ones given. Without
+    // memory the kernel stays as it was: new sizes without weights would be read by the next
+    // filter.
     int32_t* copy = new (std::nothrow) int32_t[count];
-    if (copy) std::memcpy(copy, weights, static_cast<size_t>(count) * sizeof(int32_t));
+    if (!copy) {
+        rst_report(RST_ERROR_MEMORY, "RstKernel::set()");
+        return;
+    }
+    std::memcpy(copy, weights, static_cast<size_t>(count) * sizeof(int32_t));
     width = w;
     height = h;
     origin_x = ox;
     origin_y = oy;
     delete[] weights_;
     weights_ = copy;
-    if (!copy) rst_report(RST_ERROR_MEMORY, "RstKernel::set()");
 }

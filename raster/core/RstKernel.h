@@ -21,8 +21,8 @@ public:
     ~RstKernel();
 
     // Copies width × height weights, row by row from the top. Reports -2 "RstKernel::set()"
-    // and keeps the kernel as it was for no weights, a zero size or an origin outside; -1
-    // when the weights cannot be allocated (the kernel then has the new sizes and none).
+    // and keeps the kernel as it was for no weights, a zero size or an origin outside; -1,
+    // the kernel again unchanged, when the weights cannot be allocated.
     void set(uint32_t width, uint32_t height, uint32_t origin_x, uint32_t origin_y, const int32_t* weights);
 
     const int32_t* weights() const { return weights_; }

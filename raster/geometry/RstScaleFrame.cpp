@@ -2,6 +2,7 @@
 #include "RstScaleFrame.h"
 
 #include "RstContext.h"
+#include "RstCreateGuard.h"
 #include "RstGeometrySize.h"
 #include "RstHeader.h"
 #include "RstStatus.h"
@@ -61,3 +62,5 @@ bool rst_scale_extents_fit(uint64_t source_extent, uint64_t output_extent, const
     rst_report(RST_ERROR_ARGUMENT, text);
     return false;
 }
+
+RstRead* rst_scale_finish(RstRead* stage, RstCreateGuard& guard) { return stage ? rst_create_end(stage, guard) : nullptr; }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "RstHeader.h"
 #include "RstRead.h"
 
 class RstScaleWidth : public RstProcess {
@@ -59,3 +60,15 @@ protected:
 // The size refusal of every scaling create: an extent whose positions cannot be held in the
 // 12-fraction-bit int32 is -2 with the create's text. True when both fit.
 bool rst_scale_extents_fit(uint64_t source_extent, uint64_t output_extent, const char* text);
+
+// Raw lines of 8-bit samples: samples 0 takes any count; refuse_map also refuses a colour map.
+inline bool rst_scale_raw8(const RstHeader& h, int32_t samples, bool refuse_map) {
+    return h.encode_type == RST_ENCODE_RAW && h.bits_per_sample == 8 && (samples == 0 || h.samples_per_pixel == samples) &&
+           h.samples_per_pixel > 0 && !(refuse_map && h.colormap);
+}
+
+// The magnitude of a signed request, in 64 bits so that INT32_MIN has one.
+inline uint64_t rst_scale_magnitude(int32_t v) { return v < 0 ? uint64_t(-int64_t(v)) : uint64_t(v); }
+
+// Ends a chain: a null stage (reported by its create) stays null.
+RstRead* rst_scale_finish(RstRead* stage, class RstCreateGuard& guard);

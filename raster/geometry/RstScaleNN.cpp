@@ -11,6 +11,7 @@
 #include "RstCreateGuard.h"
 #include "RstGeometrySize.h"
 #include "RstHeader.h"
+#include "RstScaleRLENN.h"
 #include "RstStatus.h"
 
 namespace {
@@ -32,8 +33,9 @@ RstRead* RstScaleNN::create(RstRead* source, int32_t width, uint32_t height) {
     }
     const RstHeader h(source);
     if (h.encode_type == RST_ENCODE_RUN_LIST) {
-        rst_report(RST_ERROR_COMBINATION, "RstScaleNN::create() - run lists are not scaled here");
-        return nullptr;
+        RstRead* runs = RstScaleRLENN::create(source, width, height);
+        if (runs == source) guard.disarm();
+        return runs == source ? source : finish(runs, guard);
     }
     if (h.encode_type != RST_ENCODE_RAW) {
         rst_report(RST_ERROR_UNSUITABLE, kText);

@@ -12,7 +12,7 @@
 struct RstScaleNN {
     // The last stage of the chain, or the source itself for its own size. The height stage
     // reads the source when the height shrinks, the width stage otherwise. -2 for no source or
-    // a size of 0; -3 for coded sources; -50 for run lists, whose scaling is not built here.
+    // a size of 0; -3 for coded sources. One-bit run lists go to RstScaleRLENN.
     static RstRead* create(RstRead* source, int32_t width, uint32_t height);
 };
 

@@ -148,7 +148,7 @@ TEST(RstScaleNN, Refusals) {
         {"MMR", image_header(4, 4, 1, 1, RST_ENCODE_MMR), [](RstRead* s) { return RstScaleNN::create(s, 2, 2); }, RST_ERROR_UNSUITABLE},
         {"JPEG", image_header(4, 4, 8, 3, RST_ENCODE_JPEG), [](RstRead* s) { return RstScaleNN::create(s, 2, 2); }, RST_ERROR_UNSUITABLE},
         {"JBIG", image_header(4, 4, 1, 1, RST_ENCODE_JBIG_T85), [](RstRead* s) { return RstScaleNN::create(s, 2, 2); }, RST_ERROR_UNSUITABLE},
-        {"run lists", image_header(4, 4, 1, 1, RST_ENCODE_RUN_LIST), [](RstRead* s) { return RstScaleNN::create(s, 2, 2); }, RST_ERROR_COMBINATION},
+        {"valued run lists", image_header(4, 4, 8, 1, RST_ENCODE_LABELED_RUN_LIST), [](RstRead* s) { return RstScaleNN::create(s, 2, 2); }, RST_ERROR_UNSUITABLE},
         {"16-bit at its own width", image_header(4, 4, 16, 1), [](RstRead* s) { return RstScaleWidthNN::create(s, 4); }, RST_ERROR_UNSUITABLE},
         {"2-bit at its own width", image_header(4, 4, 2, 1), [](RstRead* s) { return RstScaleWidthNN::create(s, 4); }, RST_ERROR_UNSUITABLE},
         {"8-bit leaf on 24-bit", image_header(4, 4, 8, 3), [](RstRead* s) { return RstScaleWidthNN8::create(s, 3); }, RST_ERROR_UNSUITABLE},

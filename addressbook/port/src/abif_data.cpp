@@ -1,21 +1,26 @@
 // Record order of the nine record types and the container-wide operations.
 #include "abif_data.h"
 
+#include <cstring>
 #include <memory>
 
 namespace abif {
 namespace {
 
 // Text compares as unsigned code units up to and including the terminator, never past the
-// array: a field without a terminator ends at its capacity.
-template <size_t N> int text(const WCHAR (&a)[N], const WCHAR (&b)[N]) {
-    for (size_t i = 0; i < N; ++i) {
-        const uint16_t x = static_cast<uint16_t>(a[i]), y = static_cast<uint16_t>(b[i]);
+// array: a field without a terminator ends at its capacity. Fields of the packed records may
+// lie at odd offsets, so units are read through bytes.
+int textUnits(const void* pa, const void* pb, size_t n) {
+    for (size_t i = 0; i < n; ++i) {
+        uint16_t x, y;
+        std::memcpy(&x, static_cast<const BYTE*>(pa) + 2 * i, 2);
+        std::memcpy(&y, static_cast<const BYTE*>(pb) + 2 * i, 2);
         if (x != y) return x < y ? -1 : 1;
         if (x == 0) return 0;
     }
     return 0;
 }
+#define text(a, b) textUnits((a), (b), sizeof(a) / sizeof(WCHAR))
 
 template <class T> int num(T a, T b) { return a < b ? -1 : (a > b ? 1 : 0); }
 

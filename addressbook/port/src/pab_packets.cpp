@@ -12,12 +12,23 @@ WORD get16(const BYTE* p) { return WORD((p[0] << 8) | p[1]); }
 
 // UTF-16 text into a zeroed wire field: the text and its zero byte take at most limit bytes,
 // cut at a character boundary.
-template <size_t N> void textOut(const WCHAR (&src)[N], BYTE* field, size_t limit) {
+// Record fields may lie at odd offsets, so their units are read and written through bytes.
+uint16_t unitAt(const void* f, size_t i) {
+    uint16_t u;
+    std::memcpy(&u, static_cast<const BYTE*>(f) + 2 * i, 2);
+    return u;
+}
+void setUnit(void* f, size_t i, uint32_t u) {
+    const uint16_t v = uint16_t(u);
+    std::memcpy(static_cast<BYTE*>(f) + 2 * i, &v, 2);
+}
+
+void textOutUnits(const void* src, size_t N, BYTE* field, size_t limit) {
     size_t o = 0;
-    for (size_t i = 0; i < N && src[i]; ++i) {
-        uint32_t c = uint16_t(src[i]);
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < N && uint16_t(src[i + 1]) >= 0xDC00 && uint16_t(src[i + 1]) < 0xE000) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (uint16_t(src[i + 1]) - 0xDC00);
+    for (size_t i = 0; i < N && unitAt(src, i); ++i) {
+        uint32_t c = unitAt(src, i);
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < N && unitAt(src, i + 1) >= 0xDC00 && unitAt(src, i + 1) < 0xE000) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (unitAt(src, i + 1) - 0xDC00);
             ++i;
         } else if (c >= 0xD800 && c < 0xE000) {
             c = 0xFFFD;
@@ -40,8 +51,8 @@ template <size_t N> void textOut(const WCHAR (&src)[N], BYTE* field, size_t limi
 
 // A wire field of width bytes into a UTF-16 field: up to the zero byte or the field's end,
 // within the record's capacity; malformed sequences become U+FFFD.
-template <size_t N> void textIn(const BYTE* field, size_t width, WCHAR (&dst)[N]) {
-    std::memset(dst, 0, sizeof dst);
+void textInUnits(const BYTE* field, size_t width, void* dst, size_t N) {
+    std::memset(dst, 0, 2 * N);
     size_t o = 0, i = 0;
     while (i < width && field[i] && o + 1 < N) {
         uint32_t c = field[i];
@@ -57,14 +68,17 @@ template <size_t N> void textIn(const BYTE* field, size_t width, WCHAR (&dst)[N]
         if (!ok || c > 0x10FFFF || (c >= 0xD800 && c < 0xE000)) c = 0xFFFD, n = ok ? n : 1;
         if (c >= 0x10000) {
             if (o + 2 >= N) break;
-            dst[o++] = WCHAR(0xD800 + ((c - 0x10000) >> 10));
-            dst[o++] = WCHAR(0xDC00 + ((c - 0x10000) & 0x3FF));
+            setUnit(dst, o++, 0xD800 + ((c - 0x10000) >> 10));
+            setUnit(dst, o++, 0xDC00 + ((c - 0x10000) & 0x3FF));
         } else {
-            dst[o++] = WCHAR(c);
+            setUnit(dst, o++, c);
         }
         i += n;
     }
 }
+
+#define textOut(src, field, limit) textOutUnits((src), sizeof(src) / sizeof(WCHAR), (field), (limit))
+#define textIn(field, width, dst) textInUnits((field), (width), (dst), sizeof(dst) / sizeof(WCHAR))
 
 constexpr size_t kMaxEMailMembers = 10;
 constexpr size_t kMaxFaxMembers = 200;

@@ -9,10 +9,15 @@ namespace {
 
 using namespace abif;
 
-template <size_t N> void setText(WCHAR (&f)[N], const char* s) {
-    std::memset(f, 0, sizeof f);
-    for (size_t i = 0; s[i] && i + 1 < N; ++i) f[i] = WCHAR(s[i]);
+// Fields of the packed records may be unaligned: written through bytes.
+void setTextUnits(void* f, size_t n, const char* s) {
+    std::memset(f, 0, 2 * n);
+    for (size_t i = 0; s[i] && i + 1 < n; ++i) {
+        const uint16_t u = BYTE(s[i]);
+        std::memcpy(static_cast<BYTE*>(f) + 2 * i, &u, 2);
+    }
 }
+#define setText(f, s) setTextUnits((f), sizeof(f) / sizeof(WCHAR), (s))
 
 CAbifEMailData email(WORD id, const char* name) {
     CAbifEMailData r{};

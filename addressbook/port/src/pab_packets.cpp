@@ -2,6 +2,8 @@
 // big-endian, texts UTF-8 in zero-ended fixed fields.
 #include "pab_packets.h"
 
+#include "abif_log.h"
+
 #include <cstring>
 
 namespace abif {
@@ -304,8 +306,12 @@ DWORD CPabData::MakePABHeader1(WORD itemCount, const PabCredentials& cred, BYTE*
     put16(packet + 4, cred.lockKind);
     const BYTE plain[4] = {0, 0, BYTE(cred.passcode >> 8), BYTE(cred.passcode)};
     LONG written = 0;
-    if (ScrambleHeaderWord(plain, 4, packet + 6, &written, 4, cred.scrambleKey) != 0 || written != 4)
+    const int rc = ScrambleHeaderWord(plain, 4, packet + 6, &written, 4, cred.scrambleKey);
+    if (rc != 0 || written != 4) {
+        // Neither the passcode nor its scrambled form is ever logged.
+        DebugLog::Error(LogDevice, "CPabData::MakePABHeader1: ScrambleHeaderWord() failed(%d)\n", rc);
         return ABIF_E_FAILED;
+    }
     return ABIF_OK;
 }
 

@@ -1,6 +1,8 @@
 // The container: limits, record order and equality, free numbers and renumbering appends.
 #include "abif_data.h"
 
+#include "record_text.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -9,15 +11,6 @@ namespace {
 
 using namespace abif;
 
-// Fields of the packed records may be unaligned: written through bytes.
-void setTextUnits(void* f, size_t n, const char* s) {
-    std::memset(f, 0, 2 * n);
-    for (size_t i = 0; s[i] && i + 1 < n; ++i) {
-        const uint16_t u = BYTE(s[i]);
-        std::memcpy(static_cast<BYTE*>(f) + 2 * i, &u, 2);
-    }
-}
-#define setText(f, s) setTextUnits((f), sizeof(f) / sizeof(WCHAR), (s))
 
 CAbifEMailData email(WORD id, const char* name) {
     CAbifEMailData r{};

@@ -1,6 +1,7 @@
 // bookport as its callers load it: exports by name and ordinal, handle checks, the cipher,
 // and the start-up log configured by the INI file beside the library.
 #include "bookport.h"
+#include "sim_device.h"
 
 #include "win/plat.h"
 #include "win/plat_clock.h"
@@ -26,15 +27,13 @@ bool matches(const char* p, const char* s) {
     return *p == *s && matches(p + 1, s + 1);
 }
 
-fs::path binDir() { return fs::read_symlink("/proc/self/exe").parent_path(); }
-
 // A private copy of the library under its own name, so each case gets a fresh library state.
 class Module : public ::testing::Test {
 protected:
     void load(const std::string& base, const std::string& ini = {}) {
         const fs::path dir = plat::hostPath(u"C:\\Program Files\\Corvane");
         fs::create_directories(dir);
-        fs::copy_file(binDir() / "bookport.so", dir / (base + ".so"), fs::copy_options::overwrite_existing);
+        fs::copy_file(m714e::test::binDir() / "bookport.so", dir / (base + ".so"), fs::copy_options::overwrite_existing);
         if (!ini.empty()) std::ofstream(dir / (base + ".INI")) << ini;
         logPath = dir / (base + ".Log");
         const std::u16string path = u"C:\\Program Files\\Corvane\\" + std::u16string(base.begin(), base.end()) + u".dll";

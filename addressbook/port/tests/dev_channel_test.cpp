@@ -1,7 +1,7 @@
 // bookport's command channel through the device command library to the device program.
 #include "dev_channel.h"
 #include "pab_packets.h"
-#include "sim_device.h"
+#include "device_fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -22,13 +22,8 @@ Exchange lockQuery(CDevChannel& ch, size_t capacity = CPabData::kLockReplyCapaci
     return {rc, len};
 }
 
-DWORD openDevice(CStiLib& lib) {
-    if (!lib.EnsureLoaded()) return ABIF_E_NODEVLIB;
-    char name[] = "Corvane M714e Scanner";
-    return lib.command(StiOpOpen, name);
-}
-
 TEST(Channel, LibraryIsBoundLazilyFromTheWindowsDirectory) {
+    m714e::test::removeDevtunnel();
     CStiLib lib;
     CDevChannel ch(lib);
     EXPECT_EQ(lockQuery(ch).rc, ABIF_E_NODEVLIB);

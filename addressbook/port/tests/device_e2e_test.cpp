@@ -2,8 +2,10 @@
 // back whole by the other, and a scan lock held by one keeps the other's short access off.
 #include "dev_channel.h"
 #include "pab_packets.h"
-#include "sim_device.h"
+#include "device_fixtures.h"
 #include "test_child.h"
+
+#include "record_text.h"
 
 #include <gtest/gtest.h>
 
@@ -16,15 +18,6 @@ namespace {
 
 using namespace abif;
 
-// Fields of the packed records may be unaligned: written through bytes.
-void setTextUnits(void* f, size_t n, const char* s) {
-    std::memset(f, 0, 2 * n);
-    for (size_t i = 0; s[i] && i + 1 < n; ++i) {
-        const uint16_t u = BYTE(s[i]);
-        std::memcpy(static_cast<BYTE*>(f) + 2 * i, &u, 2);
-    }
-}
-#define setText(f, s) setTextUnits((f), sizeof(f) / sizeof(WCHAR), (s))
 
 // The book both processes know: every device category, numbers with gaps.
 CAbifData wholeBook() {
@@ -74,12 +67,6 @@ CAbifData wholeBook() {
 constexpr PabBook kBooks[] = {PabBook::EMail, PabBook::Fax, PabBook::Server, PabBook::Subject, PabBook::Body};
 constexpr DWORD kAllDevice = AbifCategoryEMail | AbifCategoryFax | AbifCategoryServer | AbifCategorySubject |
                              AbifCategoryBody;
-
-DWORD openDevice(CStiLib& lib) {
-    if (!lib.EnsureLoaded()) return ABIF_E_NODEVLIB;
-    char name[] = "Corvane M714e Scanner";
-    return lib.command(StiOpOpen, name);
-}
 
 TEST(DeviceChild, ReadsTheWholeBook) {
     if (!m714e::test::isChild()) GTEST_SKIP() << "run by Device.BookWrittenByOneProcessReadsBackInAnother";

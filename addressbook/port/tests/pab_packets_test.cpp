@@ -2,6 +2,8 @@
 // past them.
 #include "pab_packets.h"
 
+#include "record_text.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -10,15 +12,6 @@ namespace {
 
 using namespace abif;
 
-// Fields of the packed records may be unaligned: written through bytes.
-void setTextUnits(void* f, size_t n, const char* s) {
-    std::memset(f, 0, 2 * n);
-    for (size_t i = 0; s[i] && i + 1 < n; ++i) {
-        const uint16_t u = BYTE(s[i]);
-        std::memcpy(static_cast<BYTE*>(f) + 2 * i, &u, 2);
-    }
-}
-#define setText(f, s) setTextUnits((f), sizeof(f) / sizeof(WCHAR), (s))
 
 WORD be16(const std::vector<BYTE>& v, size_t at) { return WORD((v[at] << 8) | v[at + 1]); }
 

@@ -22,8 +22,12 @@ namespace m714e::test {
 inline std::filesystem::path binDir() { return std::filesystem::read_symlink("/proc/self/exe").parent_path(); }
 
 // The library in the model's folder under the simulated Windows directory.
+inline std::filesystem::path devtunnelFolder() {
+    return plat::hostPath(u"C:\\Windows") / "twain_32" / "Corvane M714e";
+}
+inline void removeDevtunnel() { std::filesystem::remove_all(devtunnelFolder()); }
 inline void installDevtunnel() {
-    const auto dir = plat::hostPath(u"C:\\Windows") / "twain_32" / "Corvane M714e";
+    const auto dir = devtunnelFolder();
     std::filesystem::create_directories(dir);
     std::error_code ec;
     std::filesystem::create_symlink(binDir() / "devtunnel64.so", dir / "devtunnel64.so", ec);

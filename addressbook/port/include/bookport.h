@@ -1,0 +1,41 @@
+// bookport's exported interface: address book containers behind opaque handles, the cipher
+// and the start-up calls. Every function that hands back no count, length or handle returns 0
+// or a result code of abif_codes.h.
+#pragma once
+
+#include "abif_codes.h"
+#include "abif_records.h"
+
+#include <windows.h>
+
+typedef void* HABIFDATA;
+
+#define ABIF_CATEGORY_EXPORTS(Cat, Rec)                                                  \
+    DWORD WINAPI ABIFData_Add_##Cat(HABIFDATA data, LONG count, const Rec* records);     \
+    DWORD WINAPI ABIFData_GetAt_##Cat(HABIFDATA data, LONG index, Rec* record);          \
+    LONG WINAPI ABIFData_GetCount_##Cat(HABIFDATA data);                                 \
+    DWORD WINAPI ABIFData_SetLimit_##Cat(HABIFDATA data, LONG limit);
+
+extern "C" {
+ABIF_CATEGORY_EXPORTS(MyFax, CAbifMyFaxData)
+ABIF_CATEGORY_EXPORTS(MyFaxGroup, CAbifMyFaxGroupData)
+ABIF_CATEGORY_EXPORTS(Fax, CAbifFaxData)
+ABIF_CATEGORY_EXPORTS(FaxGroup, CAbifFaxGroupData)
+ABIF_CATEGORY_EXPORTS(EMail, CAbifEMailData)
+ABIF_CATEGORY_EXPORTS(EMailGroup, CAbifEMailGroupData)
+ABIF_CATEGORY_EXPORTS(ServerAddress, CAbifServerAddressData)
+ABIF_CATEGORY_EXPORTS(EMailSubject, CAbifEMailSubjectData)
+ABIF_CATEGORY_EXPORTS(EMailBody, CAbifEMailBodyData)
+
+HABIFDATA WINAPI ABIFData_Create(void);
+void WINAPI ABIFData_Delete(HABIFDATA data);
+
+DWORD WINAPI Abif_Initialize(WORD language);
+DWORD WINAPI Abif_SetHelpFileName(LPCWSTR path);
+
+// Blowfish, ECB, little-endian halves. Encode returns the length rounded up to whole blocks.
+LONG WINAPI Abif_Encode(const BYTE* key, LONG keyLength, BYTE* out, const BYTE* in, LONG length);
+DWORD WINAPI Abif_Decode(const BYTE* key, LONG keyLength, BYTE* out, const BYTE* in, LONG length);
+}
+
+#undef ABIF_CATEGORY_EXPORTS

@@ -1,0 +1,191 @@
+// The exported functions: handles checked against the live set before anything else, no
+// exception past the border, results as codes.
+#include "bookport.h"
+
+#include "abif_app.h"
+#include "abif_cipher.h"
+#include "abif_data.h"
+
+#include <mutex>
+#include <new>
+#include <unordered_set>
+
+using abif::CAbifData;
+
+namespace {
+
+// Handles are recognised by membership, never by reading through them: a freed or stray
+// pointer is refused without being touched.
+struct LiveHandles {
+    std::mutex lock;
+    std::unordered_set<const void*> set;
+};
+LiveHandles& live() {
+    static LiveHandles h;
+    return h;
+}
+
+CAbifData* checked(HABIFDATA h) {
+    if (!h) return nullptr;
+    LiveHandles& l = live();
+    std::lock_guard g(l.lock);
+    return l.set.count(h) ? static_cast<CAbifData*>(h) : nullptr;
+}
+
+template <class T> DWORD add(HABIFDATA h, abif::CArray2<T> CAbifData::*cat, LONG count, const T* records) {
+    CAbifData* d = checked(h);
+    if (!d) return ABIF_E_HANDLE;
+    if (!records) return ABIF_E_NULL;
+    for (LONG i = 0; i < count; ++i) {
+        if (DWORD rc = (d->*cat).Add(records[i])) return rc;
+    }
+    return ABIF_OK;
+}
+
+template <class T> DWORD getAt(HABIFDATA h, abif::CArray2<T> CAbifData::*cat, LONG index, T* out) {
+    CAbifData* d = checked(h);
+    if (!d) return ABIF_E_HANDLE;
+    if (!out) return ABIF_E_NULL;
+    if (index < 0 || index >= (d->*cat).count()) return ABIF_E_INDEX;
+    *out = (d->*cat).at(size_t(index));
+    return ABIF_OK;
+}
+
+template <class T> LONG getCount(HABIFDATA h, abif::CArray2<T> CAbifData::*cat) {
+    CAbifData* d = checked(h);
+    return d ? (d->*cat).count() : LONG(ABIF_E_HANDLE);
+}
+
+template <class T> DWORD setLimit(HABIFDATA h, abif::CArray2<T> CAbifData::*cat, LONG limit) {
+    CAbifData* d = checked(h);
+    if (!d) return ABIF_E_HANDLE;
+    (d->*cat).limit = limit < 0 ? abif::kNoLimit : limit;
+    return ABIF_OK;
+}
+
+}  // namespace
+
+#define ABIF_CATEGORY(Cat, Rec, member)                                                              extern "C" __declspec(dllexport) DWORD WINAPI ABIFData_Add_##Cat(HABIFDATA h, LONG n, const Rec* r) {         return add(h, &CAbifData::member, n, r);                                                     }                                                                                                extern "C" __declspec(dllexport) DWORD WINAPI ABIFData_GetAt_##Cat(HABIFDATA h, LONG i, Rec* r) {         return getAt(h, &CAbifData::member, i, r);                                                   }                                                                                                extern "C" __declspec(dllexport) LONG WINAPI ABIFData_GetCount_##Cat(HABIFDATA h) {                  return getCount(h, &CAbifData::member);                                                      }                                                                                                extern "C" __declspec(dllexport) DWORD WINAPI ABIFData_SetLimit_##Cat(HABIFDATA h, LONG l) {         return setLimit(h, &CAbifData::member, l);                                                   }
+
+ABIF_CATEGORY(MyFax, CAbifMyFaxData, myFax)
+ABIF_CATEGORY(MyFaxGroup, CAbifMyFaxGroupData, myFaxGroup)
+ABIF_CATEGORY(Fax, CAbifFaxData, fax)
+ABIF_CATEGORY(FaxGroup, CAbifFaxGroupData, faxGroup)
+ABIF_CATEGORY(EMail, CAbifEMailData, eMail)
+ABIF_CATEGORY(EMailGroup, CAbifEMailGroupData, eMailGroup)
+ABIF_CATEGORY(ServerAddress, CAbifServerAddressData, server)
+ABIF_CATEGORY(EMailSubject, CAbifEMailSubjectData, subject)
+ABIF_CATEGORY(EMailBody, CAbifEMailBodyData, body)
+
+extern "C" __declspec(dllexport) HABIFDATA WINAPI ABIFData_Create(void) {
+    CAbifData* d = new (std::nothrow) CAbifData;
+    if (!d) return nullptr;
+    LiveHandles& l = live();
+    std::lock_guard g(l.lock);
+    try {
+        l.set.insert(d);
+    } catch (const std::bad_alloc&) {
+        delete d;
+        return nullptr;
+    }
+    return d;
+}
+
+extern "C" __declspec(dllexport) void WINAPI ABIFData_Delete(HABIFDATA h) {
+    LiveHandles& l = live();
+    std::lock_guard g(l.lock);
+    if (l.set.erase(h)) delete static_cast<CAbifData*>(h);
+}
+
+extern "C" __declspec(dllexport) DWORD WINAPI Abif_Initialize(WORD language) {
+    abif::setThreadLanguage(language);
+    return ABIF_OK;
+}
+
+extern "C" __declspec(dllexport) DWORD WINAPI Abif_SetHelpFileName(LPCWSTR path) {
+    try {
+        abif::setHelpFile(path);
+    } catch (const std::bad_alloc&) {
+    }
+    return ABIF_OK;
+}
+
+extern "C" __declspec(dllexport) LONG WINAPI Abif_Encode(const BYTE* key, LONG keyLength, BYTE* out, const BYTE* in,
+                                                          LONG length) {
+    return abif::blowfishEncrypt(key, keyLength, out, in, length, abif::BlockOrder::LittleEndian);
+}
+
+extern "C" __declspec(dllexport) DWORD WINAPI Abif_Decode(const BYTE* key, LONG keyLength, BYTE* out, const BYTE* in,
+                                                           LONG length) {
+    abif::blowfishDecrypt(key, keyLength, out, in, length, abif::BlockOrder::LittleEndian);
+    return 0;
+}
+
+extern "C" __declspec(dllexport) BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
+    if (reason == DLL_PROCESS_ATTACH) {
+        abif::setLibraryModule(instance);
+        abif::InitInstance();
+    } else if (reason == DLL_PROCESS_DETACH) {
+        abif::ExitInstance();
+    }
+    return TRUE;
+}
+
+// Ordinals follow the alphabetical order of all the library's names; a name whose function
+// is not in this build is not found by its ordinal either.
+MODULE_ORDINALS({1, "ABIFData_Add_EMail"},
+                {2, "ABIFData_Add_EMailBody"},
+                {3, "ABIFData_Add_EMailGroup"},
+                {4, "ABIFData_Add_EMailSubject"},
+                {5, "ABIFData_Add_Fax"},
+                {6, "ABIFData_Add_FaxGroup"},
+                {7, "ABIFData_Add_MyFax"},
+                {8, "ABIFData_Add_MyFaxGroup"},
+                {9, "ABIFData_Add_ServerAddress"},
+                {10, "ABIFData_Create"},
+                {11, "ABIFData_Delete"},
+                {12, "ABIFData_GetAt_EMail"},
+                {13, "ABIFData_GetAt_EMailBody"},
+                {14, "ABIFData_GetAt_EMailGroup"},
+                {15, "ABIFData_GetAt_EMailSubject"},
+                {16, "ABIFData_GetAt_Fax"},
+                {17, "ABIFData_GetAt_FaxGroup"},
+                {18, "ABIFData_GetAt_MyFax"},
+                {19, "ABIFData_GetAt_MyFaxGroup"},
+                {20, "ABIFData_GetAt_ServerAddress"},
+                {21, "ABIFData_GetCount_EMail"},
+                {22, "ABIFData_GetCount_EMailBody"},
+                {23, "ABIFData_GetCount_EMailGroup"},
+                {24, "ABIFData_GetCount_EMailSubject"},
+                {25, "ABIFData_GetCount_Fax"},
+                {26, "ABIFData_GetCount_FaxGroup"},
+                {27, "ABIFData_GetCount_MyFax"},
+                {28, "ABIFData_GetCount_MyFaxGroup"},
+                {29, "ABIFData_GetCount_ServerAddress"},
+                {30, "ABIFData_SetLimit_EMail"},
+                {31, "ABIFData_SetLimit_EMailBody"},
+                {32, "ABIFData_SetLimit_EMailGroup"},
+                {33, "ABIFData_SetLimit_EMailSubject"},
+                {34, "ABIFData_SetLimit_Fax"},
+                {35, "ABIFData_SetLimit_FaxGroup"},
+                {36, "ABIFData_SetLimit_MyFax"},
+                {37, "ABIFData_SetLimit_MyFaxGroup"},
+                {38, "ABIFData_SetLimit_ServerAddress"},
+                {39, "AbifDevice_CertificationPassword"},
+                {40, "AbifDevice_GetStatus"},
+                {41, "AbifDevice_ReadData"},
+                {42, "AbifDevice_UpdateData"},
+                {43, "AbifGADFile_Add"},
+                {44, "AbifGADFile_Lock"},
+                {45, "AbifGADFile_Read"},
+                {46, "AbifGADFile_Unlock"},
+                {47, "AbifGADFile_Update"},
+                {48, "AbifGADFile_Write"},
+                {49, "Abif_Decode"},
+                {50, "Abif_Encode"},
+                {51, "Abif_Export"},
+                {52, "Abif_Import"},
+                {53, "Abif_Initialize"},
+                {54, "Abif_PabBackup"},
+                {55, "Abif_PabRestore"},
+                {56, "Abif_SetHelpFileName"});

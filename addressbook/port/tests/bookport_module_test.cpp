@@ -1,0 +1,172 @@
+// bookport as its callers load it: exports by name and ordinal, handle checks, the cipher,
+// and the start-up log configured by the INI file beside the library.
+#include "bookport.h"
+#include "sim_device.h"
+
+#include "win/plat.h"
+#include "win/plat_clock.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// '#' matches a digit, '*' any run of characters.
+bool matches(const char* p, const char* s) {
+    if (!*p) return !*s;
+    if (*p == '*') return matches(p + 1, s) || (*s && matches(p, s + 1));
+    if (!*s) return false;
+    if (*p == '#') return *s >= '0' && *s <= '9' && matches(p + 1, s + 1);
+    return *p == *s && matches(p + 1, s + 1);
+}
+
+// A private copy of the library under its own name, so each case gets a fresh library state.
+class Module : public ::testing::Test {
+protected:
+    void load(const std::string& base, const std::string& ini = {}) {
+        const fs::path dir = plat::hostPath(u"C:\\Program Files\\Corvane");
+        fs::create_directories(dir);
+        fs::copy_file(m714e::test::binDir() / "bookport.so", dir / (base + ".so"), fs::copy_options::overwrite_existing);
+        if (!ini.empty()) std::ofstream(dir / (base + ".INI")) << ini;
+        logPath = dir / (base + ".Log");
+        const std::u16string path = u"C:\\Program Files\\Corvane\\" + std::u16string(base.begin(), base.end()) + u".dll";
+        module = LoadLibraryW(reinterpret_cast<LPCWSTR>(path.c_str()));
+        ASSERT_NE(module, nullptr);
+    }
+    void TearDown() override {
+        if (module) FreeLibrary(module);
+        plat::setClock(nullptr);
+    }
+    template <class F> F bind(const char* name) {
+        auto f = reinterpret_cast<F>(GetProcAddress(module, name));
+        EXPECT_NE(f, nullptr) << name;
+        return f;
+    }
+    std::string log() {
+        std::ifstream f(logPath, std::ios::binary);
+        return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+    }
+    HMODULE module = nullptr;
+    fs::path logPath;
+};
+
+TEST_F(Module, OrdinalsFollowTheAlphabeticalOrderOfAllNames) {
+    load("bookport");
+    std::vector<std::string> names;
+    for (const char* cat : {"MyFax", "MyFaxGroup", "Fax", "FaxGroup", "EMail", "EMailGroup", "ServerAddress",
+                            "EMailSubject", "EMailBody"})
+        for (const char* verb : {"Add", "GetAt", "GetCount", "SetLimit"})
+            names.push_back(std::string("ABIFData_") + verb + "_" + cat);
+    for (const char* n : {"ABIFData_Create", "ABIFData_Delete", "Abif_Initialize", "Abif_SetHelpFileName", "Abif_Encode",
+                          "Abif_Decode"})
+        names.push_back(n);
+    const size_t built = names.size();
+    for (const char* n : {"AbifDevice_GetStatus", "AbifDevice_CertificationPassword", "AbifDevice_ReadData",
+                          "AbifDevice_UpdateData", "AbifGADFile_Read", "AbifGADFile_Write", "AbifGADFile_Add",
+                          "AbifGADFile_Update", "AbifGADFile_Lock", "AbifGADFile_Unlock", "Abif_PabBackup",
+                          "Abif_PabRestore", "Abif_Export", "Abif_Import"})
+        names.push_back(n);
+    ASSERT_EQ(names.size(), 56u);
+    std::vector<std::string> builtNames(names.begin(), names.begin() + ptrdiff_t(built));
+    std::sort(names.begin(), names.end());
+    for (size_t i = 0; i < names.size(); ++i) {
+        FARPROC byOrdinal = GetProcAddress(module, MAKEINTRESOURCEA(i + 1));
+        FARPROC byName = GetProcAddress(module, names[i].c_str());
+        EXPECT_EQ(byOrdinal, byName) << i + 1 << " " << names[i];
+        const bool isBuilt = std::find(builtNames.begin(), builtNames.end(), names[i]) != builtNames.end();
+        EXPECT_EQ(byName != nullptr, isBuilt) << names[i];
+    }
+    EXPECT_EQ(names.front(), "ABIFData_Add_EMail");
+    EXPECT_EQ(GetProcAddress(module, MAKEINTRESOURCEA(57)), nullptr);
+}
+
+TEST_F(Module, ContainerCallsCheckHandlesAndArguments) {
+    load("bookport");
+    auto create = bind<HABIFDATA(WINAPI*)()>("ABIFData_Create");
+    auto destroy = bind<void(WINAPI*)(HABIFDATA)>("ABIFData_Delete");
+    auto addEMail = bind<DWORD(WINAPI*)(HABIFDATA, LONG, const CAbifEMailData*)>("ABIFData_Add_EMail");
+    auto countEMail = bind<LONG(WINAPI*)(HABIFDATA)>("ABIFData_GetCount_EMail");
+    auto countMyFax = bind<LONG(WINAPI*)(HABIFDATA)>("ABIFData_GetCount_MyFax");
+    auto limitEMail = bind<DWORD(WINAPI*)(HABIFDATA, LONG)>("ABIFData_SetLimit_EMail");
+    auto getFaxGroup = bind<DWORD(WINAPI*)(HABIFDATA, LONG, CAbifFaxGroupData*)>("ABIFData_GetAt_FaxGroup");
+    auto addFaxGroup = bind<DWORD(WINAPI*)(HABIFDATA, LONG, const CAbifFaxGroupData*)>("ABIFData_Add_FaxGroup");
+    ASSERT_FALSE(HasFailure());
+
+    HABIFDATA h = create();
+    ASSERT_NE(h, nullptr);
+    int stray = 0;
+    EXPECT_EQ(countMyFax(h), 0);
+    EXPECT_EQ(DWORD(countMyFax(nullptr)), ABIF_E_HANDLE);
+    EXPECT_EQ(DWORD(countMyFax(&stray)), ABIF_E_HANDLE);  // refused without being read
+    EXPECT_EQ(addEMail(&stray, 1, nullptr), ABIF_E_HANDLE);
+
+    CAbifEMailData mails[5] = {};
+    for (int i = 0; i < 5; ++i) mails[i].Id = WORD(i + 1);
+    EXPECT_EQ(addEMail(h, 3, nullptr), ABIF_E_NULL);
+    EXPECT_EQ(addEMail(h, 0, mails), ABIF_OK);
+    EXPECT_EQ(limitEMail(h, 2), ABIF_OK);
+    EXPECT_EQ(addEMail(h, 5, mails), ABIF_E_LIMIT);
+    EXPECT_EQ(countEMail(h), 2);
+    EXPECT_EQ(limitEMail(h, -1), ABIF_OK);
+    EXPECT_EQ(addEMail(h, 3, mails + 2), ABIF_OK);
+    EXPECT_EQ(countEMail(h), 5);
+
+    CAbifFaxGroupData g{}, out{};
+    g.Id = 4;
+    ASSERT_EQ(addFaxGroup(h, 1, &g), ABIF_OK);
+    struct Case { LONG index; CAbifFaxGroupData* out; DWORD rc; };
+    for (Case c : {Case{-1, &out, ABIF_E_INDEX}, Case{1, &out, ABIF_E_INDEX}, Case{-1, nullptr, ABIF_E_NULL},
+                   Case{0, &out, ABIF_OK}})
+        EXPECT_EQ(getFaxGroup(h, c.index, c.out), c.rc) << c.index;
+    EXPECT_EQ(out.Id, 4);
+
+    destroy(&stray);  // ignored
+    destroy(h);
+    EXPECT_EQ(DWORD(countEMail(h)), ABIF_E_HANDLE);  // a freed handle is no longer live
+}
+
+TEST_F(Module, CipherExportsWorkInPlace) {
+    load("bookport");
+    auto encode = bind<LONG(WINAPI*)(const BYTE*, LONG, BYTE*, const BYTE*, LONG)>("Abif_Encode");
+    auto decode = bind<DWORD(WINAPI*)(const BYTE*, LONG, BYTE*, const BYTE*, LONG)>("Abif_Decode");
+    ASSERT_FALSE(HasFailure());
+    const BYTE key[] = "quick-setting";
+    BYTE buf[16] = "thirteen byte";
+    const std::vector<BYTE> plain(buf, buf + 13);
+    EXPECT_EQ(encode(key, 13, buf, buf, 13), 16);
+    EXPECT_EQ(decode(key, 13, buf, buf, 13), 0u);
+    EXPECT_TRUE(std::equal(plain.begin(), plain.end(), buf));
+    EXPECT_EQ(buf[13] | buf[14] | buf[15], 0);
+}
+
+TEST_F(Module, StartLineFollowsTheDumpLogSettings) {
+    plat::setClock(std::make_shared<plat::ManualClock>(133485408000000000LL, 123456));
+    struct Case { const char* base; const char* ini; const char* pattern; };
+    const Case cases[] = {
+        {"nolog", "", nullptr},
+        {"errors", "[DumpLog]\nLevel=1\n", nullptr},
+        {"devonly", "[DumpLog]\nLevel=4\nCategory=2\n", nullptr},
+        {"stamped", "[DumpLog]\nLevel=4\n",
+         "####/##/##-##:##:##(0000123456) [GEN] [INF] InitInstance(hInst=0x*, nThreadID=0x*)\r\n"},
+        {"plain", "[DumpLog]\nLevel=4\nTimeStamp=0\n", "[GEN] [INF] InitInstance(*)\r\n"},
+    };
+    for (const Case& c : cases) {
+        load(c.base, c.ini);
+        if (!c.pattern) {
+            EXPECT_FALSE(fs::exists(logPath)) << c.base;
+        } else {
+            EXPECT_TRUE(matches(c.pattern, log().c_str())) << c.base << ": " << log();
+        }
+        FreeLibrary(module);
+        module = nullptr;
+    }
+}
+
+}  // namespace

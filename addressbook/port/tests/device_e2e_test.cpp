@@ -1,0 +1,162 @@
+// Two processes on one simulated machine: a book written to the simulated device by one is read
+// back whole by the other, and a scan lock held by one keeps the other's short access off.
+#include "dev_channel.h"
+#include "pab_packets.h"
+#include "device_fixtures.h"
+#include "test_child.h"
+
+#include "record_text.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <thread>
+
+namespace {
+
+using namespace abif;
+
+
+// The book both processes know: every device category, numbers with gaps.
+CAbifData wholeBook() {
+    CAbifData d;
+    for (WORD id : {1, 4, 100}) {
+        CAbifEMailData r{};
+        r.Id = id;
+        setText(r.Name, "Mail");
+        setText(r.Address, "someone@example.org");
+        EXPECT_EQ(d.eMail.Add(r), ABIF_OK);
+    }
+    CAbifEMailGroupData g{};
+    g.Id = 10;
+    g.MemberCount = 3;
+    g.Members[0] = 1, g.Members[1] = 4, g.Members[2] = 100;
+    setText(g.Name, "All");
+    EXPECT_EQ(d.eMailGroup.Add(g), ABIF_OK);
+    for (WORD id = 1; id <= 200; id += 7) {
+        CAbifFaxData f{};
+        f.Id = id;
+        setText(f.Name, "Fax");
+        setText(f.FaxNumber, "+41-44-000");
+        EXPECT_EQ(d.fax.Add(f), ABIF_OK);
+    }
+    CAbifFaxGroupData fg{};
+    fg.Id = 6;
+    fg.MemberCount = 2;
+    fg.Members[0] = 1, fg.Members[1] = 8;
+    EXPECT_EQ(d.faxGroup.Add(fg), ABIF_OK);
+    CAbifServerAddressData s{};
+    s.Id = 32;
+    s.ServerType = 0;
+    s.PortNumber = 21;
+    setText(s.ServerName, "ftp.example.org");
+    setText(s.Path, "/scans");
+    EXPECT_EQ(d.server.Add(s), ABIF_OK);
+    CAbifEMailSubjectData subj{};
+    setText(subj.Text, "Scanned document");
+    EXPECT_EQ(d.subject.Add(subj), ABIF_OK);
+    CAbifEMailBodyData body{};
+    setText(body.Text, "Please find the scan attached.");
+    EXPECT_EQ(d.body.Add(body), ABIF_OK);
+    d.SortAll();
+    return d;
+}
+
+constexpr PabBook kBooks[] = {PabBook::EMail, PabBook::Fax, PabBook::Server, PabBook::Subject, PabBook::Body};
+constexpr DWORD kAllDevice = AbifCategoryEMail | AbifCategoryFax | AbifCategoryServer | AbifCategorySubject |
+                             AbifCategoryBody;
+
+TEST(DeviceChild, ReadsTheWholeBook) {
+    if (!m714e::test::isChild()) GTEST_SKIP() << "run by Device.BookWrittenByOneProcessReadsBackInAnother";
+    CStiLib lib;
+    CDevChannel ch(lib);
+    ASSERT_EQ(openDevice(lib), 0u);
+    ASSERT_EQ(lib.command(StiOpLock, nullptr), 0u);
+    std::vector<BYTE> req, reply(CPabData::kLimitsReplyCapacity);
+    size_t len = 0;
+    ASSERT_EQ(CPabData::MakeLimitsQuery({}, req), ABIF_OK);
+    ASSERT_EQ(ch.ExecuteCommand(req.data(), req.size(), reply.data(), reply.size(), len), ABIF_OK);
+    PabDeviceSpec spec;
+    ASSERT_EQ(CPabData::ParseLimitsReply(reply.data(), len, spec), ABIF_OK);
+    CAbifData back;
+    for (PabBook b : kBooks) {
+        ASSERT_EQ(CPabData::MakeReadRequest(b, spec, {}, req), ABIF_OK);
+        reply.assign(CPabData::ReadReplyCapacity(b, spec), 0);
+        ASSERT_EQ(ch.ExecuteCommand(req.data(), req.size(), reply.data(), reply.size(), len), ABIF_OK);
+        ASSERT_EQ(CPabData::ParseBookReply(b, back, reply.data(), len), ABIF_OK);
+    }
+    EXPECT_EQ(back.fax.count(), 29);
+    EXPECT_TRUE(CAbifData::IsEqualCategory(wholeBook(), back, kAllDevice));
+    EXPECT_EQ(lib.command(StiOpUnlock, nullptr), 0u);
+    EXPECT_EQ(lib.command(StiOpClose, nullptr), 0u);
+}
+
+TEST(Device, BookWrittenByOneProcessReadsBackInAnother) {
+    m714e::test::installDevtunnel();
+    m714e::test::SimDevice dev;
+    dev.start();
+    {
+        CStiLib lib;
+        CDevChannel ch(lib);
+        ASSERT_EQ(openDevice(lib), 0u);
+        ASSERT_EQ(lib.command(StiOpLock, nullptr), 0u);
+        const CAbifData book = wholeBook();
+        const PabDeviceSpec spec{100, 10, 32, 200, 6, 1, 1};
+        std::vector<BYTE> req;
+        for (PabBook b : kBooks) {
+            ASSERT_EQ(CPabData::MakeWriteRequest(b, book, {}, req), ABIF_OK);
+            ASSERT_EQ(ch.SendCommand(req.data(), req.size()), ABIF_OK);
+            if (b == PabBook::EMail || b == PabBook::Fax || b == PabBook::Server) {
+                ASSERT_EQ(CPabData::MakeDeleteRequest(b, spec, book, {}, req), ABIF_OK);
+                ASSERT_EQ(ch.SendCommand(req.data(), req.size()), ABIF_OK);
+            }
+        }
+        EXPECT_EQ(lib.command(StiOpUnlock, nullptr), 0u);
+        EXPECT_EQ(lib.command(StiOpClose, nullptr), 0u);
+    }
+    const pid_t child = m714e::test::spawnChild("DeviceChild.ReadsTheWholeBook");
+    ASSERT_GT(child, 0);
+    EXPECT_EQ(m714e::test::waitChild(child, 60000), 0);
+}
+
+std::filesystem::path marker(const char* name) { return plat::hostRoot() / name; }
+
+bool waitFor(const std::filesystem::path& p) {
+    for (int i = 0; i < 2000 && !std::filesystem::exists(p); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return std::filesystem::exists(p);
+}
+
+TEST(DeviceChild, HoldsTheScanLock) {
+    if (!m714e::test::isChild()) GTEST_SKIP() << "run by Device.ScanLockInAnotherProcessRefusesTheShortLock";
+    CStiLib lib;
+    ASSERT_EQ(openDevice(lib), 0u);
+    ASSERT_EQ(lib.command(StiOpScanLock, nullptr), 0u);
+    std::ofstream(marker("locked")).put('1');
+    ASSERT_TRUE(waitFor(marker("release")));
+    EXPECT_EQ(lib.command(StiOpScanUnlock, nullptr), 0u);
+    EXPECT_EQ(lib.command(StiOpClose, nullptr), 0u);
+}
+
+TEST(Device, ScanLockInAnotherProcessRefusesTheShortLock) {
+    std::filesystem::remove(marker("locked"));
+    std::filesystem::remove(marker("release"));
+    m714e::test::installDevtunnel();
+    m714e::test::SimDevice dev;
+    dev.start();
+    const pid_t child = m714e::test::spawnChild("DeviceChild.HoldsTheScanLock");
+    ASSERT_GT(child, 0);
+    ASSERT_TRUE(waitFor(marker("locked")));
+    CStiLib lib;
+    ASSERT_EQ(openDevice(lib), 0u);
+    EXPECT_EQ(lib.command(StiOpLock, nullptr), kStiSharingViolation);
+    std::ofstream(marker("release")).put('1');
+    EXPECT_EQ(m714e::test::waitChild(child, 60000), 0);
+    EXPECT_EQ(lib.command(StiOpLock, nullptr), 0u);  // free again once the scan ended
+    EXPECT_EQ(lib.command(StiOpUnlock, nullptr), 0u);
+    EXPECT_EQ(lib.command(StiOpClose, nullptr), 0u);
+}
+
+}  // namespace

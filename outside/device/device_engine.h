@@ -1,0 +1,79 @@
+// The simulated M714e's command engine: the device state (address book slots, passcodes,
+// status) and its answers to command blocks arriving as bytes. The device program serves it
+// over a Unix socket in the host root; tests also run it in-process.
+#pragma once
+
+#include <windows.h>
+
+#include <cstddef>
+#include <deque>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <vector>
+
+namespace m714e::device {
+
+// Answers a test may ask the device to give to its next commands, in order.
+enum class Fault {
+    Busy,            // status 8
+    BusyWait,        // status 9 with a reply length of its own
+    Reserved,        // status 24
+    WrongEcho,       // a reply header with another command code
+    NonzeroByte0,    // a reply header with byte 0 set
+    Overlong,        // status 0 announcing more data than the host made room for
+    EmptyReply,      // status 0 with length 0
+    ShortSense,      // status 2 with 16 sense bytes
+    Sense,           // status 2 with full sense data of class 4
+    BookBusy,        // status 0x83
+};
+
+struct BookState {
+    WORD limits[5] = {100, 10, 32, 200, 6};  // e-mail, e-mail groups, servers, fax, fax groups
+    // Wire records by slot, per item type 0-4; subject and body as their wire fields.
+    std::map<WORD, std::vector<BYTE>> slots[5];
+    std::vector<BYTE> subject = std::vector<BYTE>(52, 0);
+    std::vector<BYTE> body = std::vector<BYTE>(202, 0);
+    WORD panelPasscode = 0;     // 0: no lock
+    WORD scanFaxPasscode = 0;
+};
+
+class Engine {
+public:
+    // stateDir: where the state is kept between runs; empty keeps it in memory only.
+    explicit Engine(std::filesystem::path stateDir = {});
+
+    // Feeds bytes from the host; returns the bytes the device answers once a whole command
+    // (header and data out) has arrived.
+    std::vector<BYTE> feed(const BYTE* data, size_t length);
+    // The same for one of several connections, each with its own unfinished command.
+    std::vector<BYTE> feed(std::vector<BYTE>& pending, const BYTE* data, size_t length);
+
+    void injectFault(Fault f, int times = 1);
+    BookState& book() { return state; }
+    // Commands completed (a busy answer counts).
+    int commands() const { return commandCount; }
+
+private:
+    std::vector<BYTE> answer(const BYTE header[8], const std::vector<BYTE>& out);
+    std::vector<BYTE> bookCommand(BYTE command, const std::vector<BYTE>& packet, BYTE& status);
+    void load();
+    void save() const;
+    static bool hasDataOut(BYTE command);
+
+    std::filesystem::path dir;
+    BookState state;
+    std::vector<BYTE> pending;
+    std::deque<Fault> faults;
+    int commandCount = 0;
+};
+
+}  // namespace m714e::device
+
+namespace m714e::device {
+
+// Where the device program keeps its state and listens, under the host root.
+std::filesystem::path deviceFolder();
+std::filesystem::path socketPath();
+
+}  // namespace m714e::device

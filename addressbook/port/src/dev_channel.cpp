@@ -23,8 +23,8 @@ bool CStiLib::EnsureLoaded() {
     const WString path = WString(dir, n) + kLibraryTail;
     module = LoadLibraryW(path.c_str());
     if (!module) return false;
-    command = reinterpret_cast<StiCommandFn>(GetProcAddress(module, "StiCommand"));
-    getStatus = reinterpret_cast<StiGetStatusFn>(GetProcAddress(module, "StiGetStatus"));
+    command = reinterpret_cast<StiCommandFn>(reinterpret_cast<void*>(GetProcAddress(module, "StiCommand")));
+    getStatus = reinterpret_cast<StiGetStatusFn>(reinterpret_cast<void*>(GetProcAddress(module, "StiGetStatus")));
     if (!command || !getStatus) {
         FreeLibrary(module);
         module = nullptr;

@@ -38,6 +38,33 @@ inline unsigned char absolute_value(Sum sum) {
 
 }  // namespace
 
+namespace {
+
+// The front ends' one dispatch: 8-bit samples without a colour map, 1, 3 or 4 of them, each
+// count to its leaf; a leaf that hands back its source leaves the chain as it was.
+template <template <int> class Leaf, class... Args>
+RstRead* createForSamples(RstRead* source, RstCreateGuard& guard, const char* text, const Args&... args) {
+    const RstHeader h(source);
+    if (h.colormap || h.bits_per_sample != 8) {
+        rst_report(RST_ERROR_UNSUITABLE, text);
+        return nullptr;
+    }
+    RstRead* result;
+    switch (h.samples_per_pixel) {
+    case 1: result = Leaf<1>::create(source, args...); break;
+    case 3: result = Leaf<3>::create(source, args...); break;
+    case 4: result = Leaf<4>::create(source, args...); break;
+    default: rst_report(RST_ERROR_COMBINATION, text); return nullptr;
+    }
+    if (result == source) {
+        guard.disarm();
+        return source;
+    }
+    return result ? rst_create_end(result, guard) : nullptr;
+}
+
+}  // namespace
+
 RstRead* RstConvolutionFilter::create(RstRead* source, const RstKernel& kernel) {
     static const char kText[] = "RstConvolutionFilter::create()";
     RstCreateGuard guard(source);
@@ -45,23 +72,7 @@ RstRead* RstConvolutionFilter::create(RstRead* source, const RstKernel& kernel) 
         rst_report(RST_ERROR_ARGUMENT, kText);
         return nullptr;
     }
-    const RstHeader h(source);
-    if (h.colormap || h.bits_per_sample != 8) {
-        rst_report(RST_ERROR_UNSUITABLE, kText);
-        return nullptr;
-    }
-    RstRead* result;
-    switch (h.samples_per_pixel) {
-    case 1: result = RstConvolutionFilterN<1>::create(source, kernel, false); break;
-    case 3: result = RstConvolutionFilterN<3>::create(source, kernel, false); break;
-    case 4: result = RstConvolutionFilterN<4>::create(source, kernel, false); break;
-    default: rst_report(RST_ERROR_COMBINATION, kText); return nullptr;
-    }
-    if (result == source) {
-        guard.disarm();
-        return source;
-    }
-    return result ? rst_create_end(result, guard) : nullptr;
+    return createForSamples<RstConvolutionFilterN>(source, guard, kText, kernel, false);
 }
 
 template <int N>
@@ -149,23 +160,7 @@ RstRead* RstAverageFilter::create(RstRead* source, const RstFilterWindow& window
         rst_report(RST_ERROR_ARGUMENT, kText);
         return nullptr;
     }
-    const RstHeader h(source);
-    if (h.colormap || h.bits_per_sample != 8) {
-        rst_report(RST_ERROR_UNSUITABLE, kText);
-        return nullptr;
-    }
-    RstRead* result;
-    switch (h.samples_per_pixel) {
-    case 1: result = RstAverageFilterN<1>::create(source, window, fill); break;
-    case 3: result = RstAverageFilterN<3>::create(source, window, fill); break;
-    case 4: result = RstAverageFilterN<4>::create(source, window, fill); break;
-    default: rst_report(RST_ERROR_COMBINATION, kText); return nullptr;
-    }
-    if (result == source) {
-        guard.disarm();
-        return source;
-    }
-    return result ? rst_create_end(result, guard) : nullptr;
+    return createForSamples<RstAverageFilterN>(source, guard, kText, window, fill);
 }
 
 template <int N>

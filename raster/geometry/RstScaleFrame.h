@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "RstCreateGuard.h"
 #include "RstHeader.h"
 #include "RstRead.h"
 
@@ -71,4 +72,25 @@ inline bool rst_scale_raw8(const RstHeader& h, int32_t samples, bool refuse_map)
 inline uint64_t rst_scale_magnitude(int32_t v) { return v < 0 ? uint64_t(-int64_t(v)) : uint64_t(v); }
 
 // Ends a chain: a null stage (reported by its create) stays null.
-RstRead* rst_scale_finish(RstRead* stage, class RstCreateGuard& guard);
+RstRead* rst_scale_finish(RstRead* stage, RstCreateGuard& guard);
+
+// A method's width and height stages in the frame's order: when the height shrinks the height
+// stage reads the source, so the width stage works on the fewer lines; otherwise the width
+// stage does. Both handing back their source gives the source itself.
+template <class Width, class Height>
+RstRead* rst_scale_chain(RstRead* source, uint32_t source_height, int32_t width, uint32_t height,
+                         RstCreateGuard& guard) {
+    RstRead* last;
+    if (height < source_height) {
+        RstRead* rows = Height::create(source, height);
+        last = rows ? Width::create(rows, width) : nullptr;
+    } else {
+        RstRead* columns = Width::create(source, width);
+        last = columns ? Height::create(columns, height) : nullptr;
+    }
+    if (last == source) {
+        guard.disarm();
+        return source;
+    }
+    return rst_scale_finish(last, guard);
+}

@@ -19,19 +19,7 @@ RstRead* RstScaleLI::create(RstRead* source, int32_t width, uint32_t height) {
         return nullptr;
     }
     const RstHeader h(source);
-    RstRead* last;
-    if (height < h.height) {
-        RstRead* rows = RstScaleHeightLI::create(source, height);
-        last = rows ? RstScaleWidthLI::create(rows, width) : nullptr;
-    } else {
-        RstRead* columns = RstScaleWidthLI::create(source, width);
-        last = columns ? RstScaleHeightLI::create(columns, height) : nullptr;
-    }
-    if (last == source) {
-        guard.disarm();
-        return source;
-    }
-    return rst_scale_finish(last, guard);
+    return rst_scale_chain<RstScaleWidthLI, RstScaleHeightLI>(source, h.height, width, height, guard);
 }
 
 RstScaleWidthLI::RstScaleWidthLI(RstRead* source, int32_t width, int bytes)

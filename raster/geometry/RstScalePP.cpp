@@ -93,20 +93,7 @@ RstRead* RstScalePP::create(RstRead* source, int32_t width, uint32_t height) {
         if (blocks == source) guard.disarm();
         return blocks == source ? source : rst_scale_finish(blocks, guard);
     }
-    RstRead* last;
-    // The width stage works on the smaller number of lines.
-    if (height < h.height) {
-        RstRead* rows = RstScaleHeightPP::create(source, height);
-        last = rows ? RstScaleWidthPP::create(rows, width) : nullptr;
-    } else {
-        RstRead* columns = RstScaleWidthPP::create(source, width);
-        last = columns ? RstScaleHeightPP::create(columns, height) : nullptr;
-    }
-    if (last == source) {
-        guard.disarm();
-        return source;
-    }
-    return rst_scale_finish(last, guard);
+    return rst_scale_chain<RstScaleWidthPP, RstScaleHeightPP>(source, h.height, width, height, guard);
 }
 
 RstScaleWidthPP::RstScaleWidthPP(RstRead* source, int32_t width) : RstScaleWidth(source, width) {

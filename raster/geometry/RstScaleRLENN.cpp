@@ -29,19 +29,7 @@ RstRead* RstScaleRLENN::create(RstRead* source, int32_t width, uint32_t height) 
         return nullptr;
     }
     const RstHeader h(source);
-    RstRead* last;
-    if (height < h.height) {
-        RstRead* rows = RstScaleHeightRLENN::create(source, height);
-        last = rows ? RstScaleWidthRLENN::create(rows, width) : nullptr;
-    } else {
-        RstRead* columns = RstScaleWidthRLENN::create(source, width);
-        last = columns ? RstScaleHeightRLENN::create(columns, height) : nullptr;
-    }
-    if (last == source) {
-        guard.disarm();
-        return source;
-    }
-    return rst_scale_finish(last, guard);
+    return rst_scale_chain<RstScaleWidthRLENN, RstScaleHeightRLENN>(source, h.height, width, height, guard);
 }
 
 RstScaleWidthRLE::RstScaleWidthRLE(RstRead* source, uint32_t width) : RstProcess(source), output_width_(width) {

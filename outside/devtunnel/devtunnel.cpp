@@ -3,6 +3,7 @@
 // every process on the machine sees.
 #include "device_engine.h"
 #include "sti_executor.h"
+#include "wtext.h"
 
 #include <windows.h>
 
@@ -22,7 +23,7 @@ constexpr DWORD kNotFound = 0x80070002;
 constexpr DWORD kNotOpen = 0x80070006;  // invalid handle
 // Taken by the short-access lock and the scan lock alike: a scan and an address book session
 // never share the device.
-const WCHAR kLockName[] = u"Global\\M714e-DeviceAccess-{5C1B6E0A-9D43-4F2E-8B71-3A0E2D7C4B19}";
+const WCHAR kLockName[] = WTEXT("Global\\M714e-DeviceAccess-{5C1B6E0A-9D43-4F2E-8B71-3A0E2D7C4B19}");
 
 class SocketPipe : public StiPipe {
 public:

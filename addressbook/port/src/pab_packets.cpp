@@ -329,7 +329,7 @@ DWORD CPabData::MakeLimitsQuery(const PabCredentials& cred, std::vector<BYTE>& o
     return ABIF_OK;
 }
 
-DWORD CPabData::MakeReadRequest(PabBook book, const PabDeviceSpec& s, const PabCredentials& cred,
+DWORD CPabData::MakeReadRequest(PabBook book, const PabDeviceLimits& s, const PabCredentials& cred,
                                 std::vector<BYTE>& out) {
     const BookItems it = itemsOf(book);
     if (DWORD rc = startPacket(out, kPabHeadBytes + it.n * kPabItemBytes, WORD(it.n), cred)) return rc;
@@ -350,7 +350,7 @@ DWORD CPabData::MakeReadRequest(PabBook book, const PabDeviceSpec& s, const PabC
     return ABIF_OK;
 }
 
-size_t CPabData::ReadReplyCapacity(PabBook book, const PabDeviceSpec& s) {
+size_t CPabData::ReadReplyCapacity(PabBook book, const PabDeviceLimits& s) {
     switch (book) {
     case PabBook::EMail: return 22 + kPabEMailBytes * s.maxEMail + groupBytes(s.maxEMail) * s.maxEMailGroup;
     case PabBook::Fax: return 22 + kPabFaxBytes * s.maxFax + groupBytes(s.maxFax) * s.maxFaxGroup;
@@ -394,7 +394,7 @@ DWORD CPabData::MakeWriteRequest(PabBook book, const CAbifData& d, const PabCred
     return ABIF_OK;
 }
 
-DWORD CPabData::MakeDeleteRequest(PabBook book, const PabDeviceSpec& s, const CAbifData& d,
+DWORD CPabData::MakeDeleteRequest(PabBook book, const PabDeviceLimits& s, const CAbifData& d,
                                   const PabCredentials& cred, std::vector<BYTE>& out) {
     struct List { BYTE type; std::vector<WORD> ids; };
     List lists[2];
@@ -450,7 +450,7 @@ DWORD CPabData::ParseLockReply(const BYTE* packet, size_t length, bool askPanel,
     return ABIF_OK;
 }
 
-DWORD CPabData::ParseLimitsReply(const BYTE* packet, size_t length, PabDeviceSpec& spec) {
+DWORD CPabData::ParseLimitsReply(const BYTE* packet, size_t length, PabDeviceLimits& device) {
     Reader r{packet, length};
     if (!r.has(kPabHeadBytes) || get16(packet) != 5) return ABIF_E_REPLY;
     r.pos = kPabHeadBytes;
@@ -462,12 +462,12 @@ DWORD CPabData::ParseLimitsReply(const BYTE* packet, size_t length, PabDeviceSpe
         limits[t] = get16(packet + r.pos);
         r.pos += kPabLimitDataBytes;
     }
-    spec.maxEMail = limits[PabTypeEMail];
-    spec.maxEMailGroup = limits[PabTypeEMailGroup];
-    spec.maxServerAddress = limits[PabTypeServer];
-    spec.maxFax = limits[PabTypeFax];
-    spec.maxFaxGroup = limits[PabTypeFaxGroup];
-    spec.maxEMailSubject = spec.maxEMailBody = 1;
+    device.maxEMail = limits[PabTypeEMail];
+    device.maxEMailGroup = limits[PabTypeEMailGroup];
+    device.maxServerAddress = limits[PabTypeServer];
+    device.maxFax = limits[PabTypeFax];
+    device.maxFaxGroup = limits[PabTypeFaxGroup];
+    device.maxEMailSubject = device.maxEMailBody = 1;
     return ABIF_OK;
 }
 

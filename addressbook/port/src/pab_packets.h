@@ -9,7 +9,7 @@
 
 namespace abif {
 
-struct PabDeviceSpec {
+struct PabDeviceLimits {
     WORD maxEMail = 0;
     WORD maxEMailGroup = 0;
     WORD maxServerAddress = 0;
@@ -41,10 +41,10 @@ public:
     [[nodiscard]] static DWORD MakeLockQuery(std::vector<BYTE>& out);
     [[nodiscard]] static DWORD MakePasscodeCheck(const PabCredentials& cred, std::vector<BYTE>& out);
     [[nodiscard]] static DWORD MakeLimitsQuery(const PabCredentials& cred, std::vector<BYTE>& out);
-    [[nodiscard]] static DWORD MakeReadRequest(PabBook book, const PabDeviceSpec& spec, const PabCredentials& cred,
+    [[nodiscard]] static DWORD MakeReadRequest(PabBook book, const PabDeviceLimits& device, const PabCredentials& cred,
                                                std::vector<BYTE>& out);
     // Worst-case reply size of a read, from the device limits.
-    static size_t ReadReplyCapacity(PabBook book, const PabDeviceSpec& spec);
+    static size_t ReadReplyCapacity(PabBook book, const PabDeviceLimits& device);
     static constexpr size_t kLockReplyCapacity = 18;
     static constexpr size_t kLimitsReplyCapacity = 60;
 
@@ -54,12 +54,12 @@ public:
                                                 std::vector<BYTE>& out);
     // The numbers the book leaves unused, up to the device limits; ABIF_E_LIMIT when the book
     // holds more records than the device has slots. Server, EMail and Fax only.
-    [[nodiscard]] static DWORD MakeDeleteRequest(PabBook book, const PabDeviceSpec& spec, const CAbifData& data,
+    [[nodiscard]] static DWORD MakeDeleteRequest(PabBook book, const PabDeviceLimits& device, const CAbifData& data,
                                                  const PabCredentials& cred, std::vector<BYTE>& out);
 
     // Lock kind for the session: the panel lock's when askPanel, else the scan/fax lock's.
     [[nodiscard]] static DWORD ParseLockReply(const BYTE* packet, size_t length, bool askPanel, WORD& lockKind);
-    [[nodiscard]] static DWORD ParseLimitsReply(const BYTE* packet, size_t length, PabDeviceSpec& spec);
+    [[nodiscard]] static DWORD ParseLimitsReply(const BYTE* packet, size_t length, PabDeviceLimits& device);
     [[nodiscard]] static DWORD ParseBookReply(PabBook book, CAbifData& data, const BYTE* packet, size_t length);
     // Any sequence of items, as a backup file holds them.
     [[nodiscard]] static DWORD ParseReadReply(CAbifData& data, const BYTE* packet, size_t length);

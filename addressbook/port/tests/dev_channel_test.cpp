@@ -74,9 +74,9 @@ TEST(Channel, PasscodeAndCapacity) {
     }
     ASSERT_EQ(CPabData::MakeLimitsQuery({1234, PabLockPanel}, req), ABIF_OK);
     ASSERT_EQ(ch.ExecuteCommand(req.data(), req.size(), reply.data(), reply.size(), len), ABIF_OK);
-    PabDeviceSpec spec;
-    ASSERT_EQ(CPabData::ParseLimitsReply(reply.data(), len, spec), ABIF_OK);
-    EXPECT_EQ(spec.maxFax, 200);
+    PabDeviceLimits device;
+    ASSERT_EQ(CPabData::ParseLimitsReply(reply.data(), len, device), ABIF_OK);
+    EXPECT_EQ(device.maxFax, 200);
     EXPECT_EQ(lib.command(StiOpClose, nullptr), 0u);
 }
 

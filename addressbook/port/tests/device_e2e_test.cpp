@@ -78,12 +78,12 @@ TEST(DeviceChild, ReadsTheWholeBook) {
     size_t len = 0;
     ASSERT_EQ(CPabData::MakeLimitsQuery({}, req), ABIF_OK);
     ASSERT_EQ(ch.ExecuteCommand(req.data(), req.size(), reply.data(), reply.size(), len), ABIF_OK);
-    PabDeviceSpec spec;
-    ASSERT_EQ(CPabData::ParseLimitsReply(reply.data(), len, spec), ABIF_OK);
+    PabDeviceLimits device;
+    ASSERT_EQ(CPabData::ParseLimitsReply(reply.data(), len, device), ABIF_OK);
     CAbifData back;
     for (PabBook b : kBooks) {
-        ASSERT_EQ(CPabData::MakeReadRequest(b, spec, {}, req), ABIF_OK);
-        reply.assign(CPabData::ReadReplyCapacity(b, spec), 0);
+        ASSERT_EQ(CPabData::MakeReadRequest(b, device, {}, req), ABIF_OK);
+        reply.assign(CPabData::ReadReplyCapacity(b, device), 0);
         ASSERT_EQ(ch.ExecuteCommand(req.data(), req.size(), reply.data(), reply.size(), len), ABIF_OK);
         ASSERT_EQ(CPabData::ParseBookReply(b, back, reply.data(), len), ABIF_OK);
     }
@@ -103,13 +103,13 @@ TEST(Device, BookWrittenByOneProcessReadsBackInAnother) {
         ASSERT_EQ(openDevice(lib), 0u);
         ASSERT_EQ(lib.command(StiOpLock, nullptr), 0u);
         const CAbifData book = wholeBook();
-        const PabDeviceSpec spec{100, 10, 32, 200, 6, 1, 1};
+        const PabDeviceLimits device{100, 10, 32, 200, 6, 1, 1};
         std::vector<BYTE> req;
         for (PabBook b : kBooks) {
             ASSERT_EQ(CPabData::MakeWriteRequest(b, book, {}, req), ABIF_OK);
             ASSERT_EQ(ch.SendCommand(req.data(), req.size()), ABIF_OK);
             if (b == PabBook::EMail || b == PabBook::Fax || b == PabBook::Server) {
-                ASSERT_EQ(CPabData::MakeDeleteRequest(b, spec, book, {}, req), ABIF_OK);
+                ASSERT_EQ(CPabData::MakeDeleteRequest(b, device, book, {}, req), ABIF_OK);
                 ASSERT_EQ(ch.SendCommand(req.data(), req.size()), ABIF_OK);
             }
         }

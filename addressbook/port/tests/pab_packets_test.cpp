@@ -67,7 +67,7 @@ CAbifData book(int E, int G, int m, int F, int FG, int S, int subjects) {
     return d;
 }
 
-const PabDeviceSpec kSpec{100, 10, 32, 200, 6, 1, 1};
+const PabDeviceLimits kSpec{100, 10, 32, 200, 6, 1, 1};
 
 TEST(Packets, RequestSizesAndReplyCapacities) {
     const PabCredentials cred{1234, PabLockScanFax};
@@ -138,15 +138,15 @@ TEST(Packets, DeleteListsTheUnusedNumbersAndRefusesAnOverfullBook) {
         r.Id = id;
         ASSERT_EQ(d.eMail.Add(r), ABIF_OK);
     }
-    PabDeviceSpec spec{6, 1, 1, 1, 1, 1, 1};
+    PabDeviceLimits device{6, 1, 1, 1, 1, 1, 1};
     std::vector<BYTE> p;
-    ASSERT_EQ(CPabData::MakeDeleteRequest(PabBook::EMail, spec, d, {}, p), ABIF_OK);
+    ASSERT_EQ(CPabData::MakeDeleteRequest(PabBook::EMail, device, d, {}, p), ABIF_OK);
     ASSERT_EQ(be16(p, 10 + 4), 4);
     EXPECT_EQ(p[10], PabKindDelete);
     const WORD expect[] = {1, 3, 4, 6};
     for (int i = 0; i < 4; ++i) EXPECT_EQ(be16(p, 16 + 2 * i), expect[i]);
-    spec.maxEMail = 1;
-    EXPECT_EQ(CPabData::MakeDeleteRequest(PabBook::EMail, spec, d, {}, p), ABIF_E_LIMIT);
+    device.maxEMail = 1;
+    EXPECT_EQ(CPabData::MakeDeleteRequest(PabBook::EMail, device, d, {}, p), ABIF_E_LIMIT);
 }
 
 TEST(Packets, GroupsAreSizedFromTheirRealMembersAndOversizedCountsRefused) {
@@ -201,13 +201,13 @@ TEST(Packets, LockAndLimitsReplies) {
 
     std::vector<BYTE> lim = reply({0, 5});
     for (BYTE t : {0, 1, 2, 3, 4}) lim.insert(lim.end(), {0, t, 0, 0, 0, 0, 0, BYTE(10 + t), 0xFF, 0xFF});
-    PabDeviceSpec spec;
-    ASSERT_EQ(CPabData::ParseLimitsReply(lim.data(), lim.size(), spec), ABIF_OK);
-    EXPECT_EQ(spec.maxEMail, 10);
-    EXPECT_EQ(spec.maxFaxGroup, 14);
-    EXPECT_EQ(spec.maxEMailBody, 1);
+    PabDeviceLimits device;
+    ASSERT_EQ(CPabData::ParseLimitsReply(lim.data(), lim.size(), device), ABIF_OK);
+    EXPECT_EQ(device.maxEMail, 10);
+    EXPECT_EQ(device.maxFaxGroup, 14);
+    EXPECT_EQ(device.maxEMailBody, 1);
     std::swap(lim[10 + 1], lim[20 + 1]);  // types out of order
-    EXPECT_EQ(CPabData::ParseLimitsReply(lim.data(), lim.size(), spec), ABIF_E_REPLY);
+    EXPECT_EQ(CPabData::ParseLimitsReply(lim.data(), lim.size(), device), ABIF_E_REPLY);
 }
 
 TEST(Packets, BookRepliesAreCheckedAgainstTheirRoom) {

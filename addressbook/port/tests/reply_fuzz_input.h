@@ -27,8 +27,8 @@ inline void runReplyInput(const uint8_t* data, size_t size) {
         break;
     }
     case 6: {
-        PabDeviceSpec spec;
-        (void)CPabData::ParseLimitsReply(p, n, spec);
+        PabDeviceLimits device;
+        (void)CPabData::ParseLimitsReply(p, n, device);
         break;
     }
     case 7:

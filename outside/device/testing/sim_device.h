@@ -3,6 +3,7 @@
 #pragma once
 
 #include "win/plat.h"
+#include "wtext.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,7 @@ inline std::filesystem::path binDir() { return std::filesystem::read_symlink("/p
 
 // The library in the model's folder under the simulated Windows directory.
 inline std::filesystem::path devtunnelFolder() {
-    return plat::hostPath(u"C:\\Windows") / "twain_32" / "Corvane M714e";
+    return plat::hostPath(WTEXT("C:\\Windows")) / "twain_32" / "Corvane M714e";
 }
 inline void removeDevtunnel() { std::filesystem::remove_all(devtunnelFolder()); }
 inline void installDevtunnel() {

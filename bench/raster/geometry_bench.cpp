@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "RstReadRaw.h"
+#include "bench_stage.h"
 #include "RstRotate90.h"
 #include "RstRotate90Block.h"
 #include "RstScaleNN.h"
@@ -34,17 +35,12 @@ const std::vector<unsigned char>& page_bytes(size_t bytes) {
     static std::vector<unsigned char> p;
     if (p.size() < bytes) {
         p.resize(bytes);
-        for (size_t i = 0; i < p.size(); ++i) p[i] = static_cast<unsigned char>(i * 131 + (i >> 9));
+        bench_stage::fill_pattern(p);
     }
     return p;
 }
 
-// Pulls every line of the stage into one buffer.
-void drain(RstRead* stage) {
-    std::vector<unsigned char> line(size_t(stage->read_size()));
-    while (stage->read(line.data()) > 0) benchmark::DoNotOptimize(line.data());
-    stage->release();
-}
+using bench_stage::drain;
 
 enum Form { kPlain = 0, kTiles = 1 };
 

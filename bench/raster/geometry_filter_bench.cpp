@@ -12,6 +12,7 @@
 
 #include "RstConvolutionFilter.h"
 #include "RstReadRaw.h"
+#include "bench_stage.h"
 #include "RstScaleIAR.h"
 #include "RstScaleLI.h"
 #include "RstScalePP.h"
@@ -40,16 +41,12 @@ const std::vector<unsigned char>& page_bytes(int samples) {
     std::vector<unsigned char>& p = pages[samples];
     if (p.empty()) {
         p.resize(size_t(kWidth) * kHeight * size_t(samples));
-        for (size_t i = 0; i < p.size(); ++i) p[i] = static_cast<unsigned char>(i * 131 + (i >> 9));
+        bench_stage::fill_pattern(p);
     }
     return p;
 }
 
-void drain(RstRead* stage) {
-    std::vector<unsigned char> line(size_t(stage->read_size()));
-    while (stage->read(line.data()) > 0) benchmark::DoNotOptimize(line.data());
-    stage->release();
-}
+using bench_stage::drain;
 
 enum Op { kThumbnail, kAreaHalf, kConvolution, kAverage };
 const char* const kOpNames[] = {"thumbnail", "area_half", "correlate3x3", "average3x3"};

@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "named_object_files.h"
 #include "test_child.h"
 #include "win/plat.h"
 #include "windows.h"
@@ -193,14 +194,6 @@ unsigned runSeconds() {
     return n ? n : 8;
 }
 
-size_t objectFiles() {
-    std::error_code ec;
-    size_t n = 0;
-    for (auto it = std::filesystem::directory_iterator(plat::hostRoot() / "objects", ec);
-         !ec && it != std::filesystem::directory_iterator(); ++it)
-        if (!it->path().filename().string().starts_with(".")) ++n;
-    return n;
-}
 
 TEST(NamedStress, KilledProcessesNeverShareOrBlockAndHandTheMutexOn) {
     Board* b = newBoard();
@@ -268,7 +261,7 @@ TEST(NamedStress, KilledProcessesNeverShareOrBlockAndHandTheMutexOn) {
                                     << probeStatus[0] << " " << probeStatus[1];
 
     for (HANDLE h : {mutex, gate, tokens, ping, pingTokens, pong}) CloseHandle(h);
-    EXPECT_EQ(objectFiles(), 0u) << "the killed processes' handles keep nothing alive";
+    EXPECT_EQ(namedObjectFiles(), 0u) << "the killed processes' handles keep nothing alive";
     munmap(b, sizeof(Board));
 }
 
@@ -302,7 +295,7 @@ TEST(NamedStress, AHundredProcessesOpenOneObject) {
     EXPECT_EQ(good, kOpeners);
     CloseHandle(go);
     CloseHandle(opened);
-    EXPECT_EQ(objectFiles(), 0u);
+    EXPECT_EQ(namedObjectFiles(), 0u);
 }
 
 }  // namespace

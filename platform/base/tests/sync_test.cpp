@@ -20,6 +20,7 @@
 #include "win/plat.h"
 #include "win/plat_clock.h"
 #include <windows.h>
+#include "named_object_files.h"
 #include "test_child.h"
 
 
@@ -504,15 +505,6 @@ TEST(Interlocked, ReturnValuesAndAtomicity) {
 
 // --- Named objects ---
 
-// The objects' files (the folder's dot files are its lock, not objects).
-size_t objectFiles() {
-    std::error_code ec;
-    size_t n = 0;
-    for (auto it = std::filesystem::directory_iterator(plat::hostRoot() / "objects", ec);
-         !ec && it != std::filesystem::directory_iterator(); ++it)
-        if (!it->path().filename().string().starts_with(".")) ++n;
-    return n;
-}
 
 TEST(Named, SameNameIsSameObjectUnderEitherPrefix) {
     HANDLE a = CreateEventW(nullptr, TRUE, FALSE, u"Global\\m714e-named");
@@ -527,9 +519,9 @@ TEST(Named, SameNameIsSameObjectUnderEitherPrefix) {
     EXPECT_TRUE(SetEvent(a));
     EXPECT_EQ(WaitForSingleObject(b, 0), WAIT_OBJECT_0);
     EXPECT_EQ(WaitForSingleObject(c, 0), WAIT_OBJECT_0);  // still set: it is manual-reset
-    EXPECT_EQ(objectFiles(), 1u);
+    EXPECT_EQ(namedObjectFiles(), 1u);
     for (HANDLE h : {a, b, c}) CloseHandle(h);
-    EXPECT_EQ(objectFiles(), 0u) << "the last close removes the object";
+    EXPECT_EQ(namedObjectFiles(), 0u) << "the last close removes the object";
     SetLastError(0);
     EXPECT_EQ(OpenEventW(EVENT_ALL_ACCESS, FALSE, u"m714e-named"), nullptr);
     EXPECT_EQ(GetLastError(), DWORD(ERROR_FILE_NOT_FOUND));
@@ -594,7 +586,7 @@ TEST(Named, MutexOwnedThroughOneHandleIsReleasedThroughAnother) {
     });
     EXPECT_EQ(other.join(), WAIT_OBJECT_0);
     CloseHandle(b);
-    EXPECT_EQ(objectFiles(), 0u);
+    EXPECT_EQ(namedObjectFiles(), 0u);
 }
 
 TEST_F(ManualClockTest, NamedWaitTimesOutOnVirtualTime) {
@@ -639,7 +631,7 @@ TEST(CrossProcess, NamedMutexAndEventsHandOver) {
     EXPECT_EQ(child.wait(), 0);
     EXPECT_TRUE(ReleaseMutex(m));
     for (HANDLE h : {m, ready, done}) CloseHandle(h);
-    EXPECT_EQ(objectFiles(), 0u);
+    EXPECT_EQ(namedObjectFiles(), 0u);
 }
 
 TEST(CrossProcessChild, UsesTheDeviceMutex) {
@@ -698,7 +690,7 @@ TEST(CrossProcess, ANameOpenedAndClosedByManyIsStillOneMutex) {
     EXPECT_TRUE(churn());
     for (Child& c : children) EXPECT_EQ(c.wait(), 0);
     EXPECT_EQ(churnCounter(0), 4 * kChurnRounds);
-    EXPECT_EQ(objectFiles(), 0u);
+    EXPECT_EQ(namedObjectFiles(), 0u);
 }
 
 TEST(CrossProcessChild, ChurnsTheMutex) {
@@ -721,7 +713,7 @@ TEST_P(CrossProcessAbandon, ChildEndingWithTheMutexAbandonsIt) {
     EXPECT_EQ(child.wait(), 0);
     CloseHandle(m);
     CloseHandle(owned);
-    EXPECT_EQ(objectFiles(), 0u) << "a dead process's handles do not keep the objects";
+    EXPECT_EQ(namedObjectFiles(), 0u) << "a dead process's handles do not keep the objects";
 }
 INSTANTIATE_TEST_SUITE_P(Modes, CrossProcessAbandon, ::testing::Values("exit", "crash"));
 
@@ -746,7 +738,7 @@ TEST(CrossProcess, ANameWhoseHoldersAllDiedIsMadeAnew) {
         _exit(ok ? 0 : 1);  // no cleanup at all, as if killed
     }
     ASSERT_EQ(m714e::test::waitChild(pid), 0);
-    EXPECT_EQ(objectFiles(), 2u);
+    EXPECT_EQ(namedObjectFiles(), 2u);
     HANDLE m = CreateMutexW(nullptr, FALSE, u"m714e-orphan-mutex");
     EXPECT_EQ(GetLastError(), DWORD(ERROR_SUCCESS));
     EXPECT_EQ(WaitForSingleObject(m, 0), WAIT_OBJECT_0) << "a new mutex, not the dead owner's abandoned one";
@@ -754,10 +746,10 @@ TEST(CrossProcess, ANameWhoseHoldersAllDiedIsMadeAnew) {
     HANDLE e = CreateEventW(nullptr, TRUE, FALSE, u"m714e-orphan-event");
     EXPECT_EQ(GetLastError(), DWORD(ERROR_SUCCESS));
     EXPECT_EQ(WaitForSingleObject(e, 0), DWORD(WAIT_TIMEOUT));
-    EXPECT_EQ(objectFiles(), 2u);
+    EXPECT_EQ(namedObjectFiles(), 2u);
     CloseHandle(m);
     CloseHandle(e);
-    EXPECT_EQ(objectFiles(), 0u);
+    EXPECT_EQ(namedObjectFiles(), 0u);
 }
 
 }  // namespace

@@ -1,0 +1,341 @@
+// Connected-component labelling: the equivalence table, the line reader both stages share,
+// and the two stages' labelling, resolving and delivery.
+#include "RstLabeling.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <new>
+
+#include "RstContext.h"
+#include "RstCreateGuard.h"
+#include "RstEncodeRLE.h"
+#include "RstRunCursor.h"
+#include "RstStatus.h"
+
+namespace {
+
+constexpr uint32_t kNoLabel = std::numeric_limits<uint32_t>::max();
+
+RstHeader label_header(const RstHeader& source, int encode_type) {
+    RstHeader h;
+    h.width = source.width;
+    h.height = source.height;
+    h.bits_per_sample = 32;
+    h.samples_per_pixel = 1;
+    h.component_kind = RST_COMPONENT_UINT;
+    h.encode_type = encode_type;
+    h.color_type = RstColorType::none();
+    return h;
+}
+
+}  // namespace
+
+// ---- Equivalence table
+
+bool RstLabelTable::clear(const char* text) {
+    try {
+        table_.assign(1, 0);
+    } catch (const std::bad_alloc&) {
+        rst_report(RST_ERROR_MEMORY, text);
+        return false;
+    }
+    return true;
+}
+
+uint32_t RstLabelTable::root(uint32_t label) {
+    // Path halving keeps every entry at or below its index.
+    uint32_t* t = table_.data();
+    while (t[label] != label) {
+        t[label] = t[t[label]];
+        label = t[label];
+    }
+    return label;
+}
+
+bool RstLabelTable::label_line(const RstRun* previous, const uint32_t* previous_labels, size_t previous_count,
+                               const RstRun* runs, size_t count, uint32_t* labels, const char* text) {
+    size_t j = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const int64_t s = runs[i].start, e = runs[i].end;
+        while (j < previous_count && int64_t{previous[j].end} + 1 < s) ++j;
+        uint32_t m = kNoLabel;
+        size_t k = j;
+        for (; k < previous_count && int64_t{previous[k].start} <= e + 1; ++k) {
+            const uint32_t r = root(previous_labels[k]);
+            if (m == kNoLabel) {
+                m = r;
+            } else if (r < m) {
+                table_[m] = r;
+                m = r;
+            } else if (r > m) {
+                table_[r] = m;
+            }
+            // A previous run reaching past this one may touch the next run too.
+            if (previous[k].end > e) break;
+        }
+        j = k;
+        if (m == kNoLabel) {
+            // Labels stay below the sentinel; a table that cannot grow is a memory failure.
+            if (table_.size() >= kNoLabel) {
+                rst_report(RST_ERROR_MEMORY, text);
+                return false;
+            }
+            m = uint32_t(table_.size());
+            try {
+                table_.push_back(m);
+            } catch (const std::bad_alloc&) {
+                rst_report(RST_ERROR_MEMORY, text);
+                return false;
+            }
+        }
+        labels[i] = m;
+    }
+    return true;
+}
+
+uint32_t RstLabelTable::renumber() {
+    // In index order a root is met before every other member of its set, so each entry can
+    // take the final number its parent already holds.
+    uint32_t n = 0;
+    uint32_t* t = table_.data();
+    for (size_t k = 1; k < table_.size(); ++k) t[k] = t[k] == k ? ++n : t[t[k]];
+    return n;
+}
+
+// ---- Line reader
+
+bool RstLabelLineReader::init(RstRead* source, const RstHeader& h, unsigned char foreground, const char* text) {
+    width_ = int32_t(std::min<uint32_t>(h.width, INT32_MAX));
+    bits8_ = h.bits_per_sample == 8;
+    foreground_ = foreground;
+    expected_ = h.line_size();
+    line_size_ = std::max({source->read_size(), expected_, int(rst_run_buffer_size(uint32_t(width_)))});
+    line_.reset(new (std::nothrow) unsigned char[size_t(line_size_)]);
+    if (!line_) {
+        rst_report(RST_ERROR_MEMORY, text);
+        return false;
+    }
+    return true;
+}
+
+bool RstLabelLineReader::read(RstRead* source, std::vector<RstRun>& runs, const char* text) {
+    runs.clear();
+    const int n = source ? source->read(line_.get()) : 0;
+    if (bits8_) {
+        if (n != expected_) {
+            rst_report(RST_ERROR_UNSUITABLE, text);
+            return false;
+        }
+        const unsigned char* p = line_.get();
+        const unsigned char fg = foreground_;
+        for (int32_t x = 0; x < width_;) {
+            while (x < width_ && p[x] != fg) ++x;
+            if (x == width_) break;
+            const int32_t s = x;
+            while (x < width_ && p[x] == fg) ++x;
+            runs.push_back({s, x - 1});
+        }
+        return true;
+    }
+    if (n <= 0) return false;
+    for (RstRunCursor c(line_.get(), std::min(n, line_size_)); !c.at_end(); c.advance()) {
+        const bool ordered = runs.empty() || c.start_ > runs.back().start;
+        if (c.start_ < 0 || c.end_ < c.start_ || c.end_ >= width_ || !ordered) {
+            rst_report(RST_ERROR_UNSUITABLE, text);
+            return false;
+        }
+        if (!runs.empty() && int64_t{c.start_} <= int64_t{runs.back().end} + 1)
+            runs.back().end = std::max(runs.back().end, c.end_);
+        else
+            runs.push_back({c.start_, c.end_});
+    }
+    return true;
+}
+
+// ---- Label image
+
+bool RstLabeling::accepts(const RstHeader& h) {
+    if (h.samples_per_pixel != 1 || h.component_kind != RST_COMPONENT_UINT) return false;
+    if (h.bits_per_sample == 8) return h.encode_type == RST_ENCODE_RAW;
+    return h.bits_per_sample == 1 && (h.encode_type == RST_ENCODE_RAW || h.encode_type == RST_ENCODE_RUN_LIST);
+}
+
+RstLabeling::RstLabeling(RstRead* source, unsigned char foreground, uint32_t* count)
+    : RstProcess(source), foreground_(foreground), count_out_(count) {}
+
+bool RstLabeling::initiate() {
+    static const char kText[] = "RstLabeling::initiate()";
+    RstRead* src = source();
+    const RstHeader in(src);
+    header_ = label_header(in, RST_ENCODE_RAW);
+    width_ = in.width;
+    height_ = in.height;
+    const uint64_t pixels = uint64_t(width_) * height_;
+    if (pixels > std::numeric_limits<size_t>::max() / 4) {
+        rst_report(RST_ERROR_MEMORY, kText);
+        return false;
+    }
+    image_.reset(new (std::nothrow) uint32_t[size_t(std::max<uint64_t>(pixels, 1))]);
+    if (!image_) {
+        rst_report(RST_ERROR_MEMORY, kText);
+        return false;
+    }
+    const bool bits8 = in.bits_per_sample == 8;
+    const char* text = bits8 ? "RstLabeling::labeling()" : "RstLabeling::labeling1()";
+    if (!table_.clear(text)) return false;
+    RstLabelLineReader reader;
+    if (!reader.init(src, in, foreground_, text)) return false;
+    std::vector<RstRun> previous, current;
+    std::vector<uint32_t> previous_labels, labels;
+    try {
+        previous.reserve((width_ + 1) / 2);
+        current.reserve((width_ + 1) / 2);
+        previous_labels.reserve((width_ + 1) / 2);
+        labels.reserve((width_ + 1) / 2);
+    } catch (const std::bad_alloc&) {
+        rst_report(RST_ERROR_MEMORY, text);
+        return false;
+    }
+    for (uint32_t y = 0; y < height_; ++y) {
+        if (!reader.read(src, current, text)) return false;
+        labels.resize(current.size());
+        if (!table_.label_line(previous.data(), previous_labels.data(), previous.size(), current.data(),
+                               current.size(), labels.data(), text))
+            return false;
+        uint32_t* out = row(y);
+        uint32_t x = 0;
+        for (size_t i = 0; i < current.size(); ++i) {
+            const uint32_t s = uint32_t(current[i].start), e = uint32_t(current[i].end);
+            std::fill(out + x, out + s, 0u);
+            std::fill(out + s, out + e + 1, labels[i]);
+            x = e + 1;
+        }
+        std::fill(out + x, out + width_, 0u);
+        previous.swap(current);
+        previous_labels.swap(labels);
+    }
+    count_ = table_.renumber();
+    if (count_out_) *count_out_ = count_;
+    if (release_source_) detach_inputs();
+    return true;
+}
+
+int RstLabeling::read(unsigned char* line) {
+    if (current_ >= height_) return 0;
+    for (; resolved_ <= current_; ++resolved_) {
+        uint32_t* r = row(resolved_);
+        for (uint32_t x = 0; x < width_; ++x) r[x] = table_.final_label(r[x]);
+    }
+    std::memcpy(line, row(current_), size_t(width_) * 4);
+    ++current_;
+    return read_size();
+}
+
+int RstLabeling::skip(int count) {
+    if (count <= 0) return 0;
+    const uint32_t n = std::min<uint32_t>(uint32_t(count), height_ - current_);
+    current_ += n;
+    return int(n);
+}
+
+// ---- Labelled run lists
+
+bool RstLabelingRLE::accepts(const RstHeader& h) {
+    return h.bits_per_sample == 1 && h.samples_per_pixel == 1 && h.component_kind == RST_COMPONENT_UINT &&
+           (h.encode_type == RST_ENCODE_RAW || h.encode_type == RST_ENCODE_RUN_LIST);
+}
+
+RstLabelingRLE* RstLabelingRLE::create(RstRead* source, uint32_t* count) {
+    static const char kText[] = "RstLabelingRLE::create()";
+    RstCreateGuard guard(source);
+    if (!source) {
+        rst_report(RST_ERROR_ARGUMENT, kText);
+        return nullptr;
+    }
+    const RstHeader h(source);
+    if (!accepts(h)) {
+        rst_report(RST_ERROR_UNSUITABLE, kText);
+        return nullptr;
+    }
+    if (h.encode_type == RST_ENCODE_RAW) {
+        source = RstEncodeRLE::create(source);
+        if (!source) return nullptr;
+    }
+    return rst_create_end(new (std::nothrow) RstLabelingRLE(source, count), guard);
+}
+
+RstLabelingRLE::RstLabelingRLE(RstRead* source, uint32_t* count) : RstProcess(source), count_out_(count) {}
+
+bool RstLabelingRLE::initiate() {
+    static const char kText[] = "RstLabeling::labeling1()";
+    RstRead* src = source();
+    const RstHeader in(src);
+    header_ = label_header(in, RST_ENCODE_LABELED_RUN_LIST);
+    width_ = in.width;
+    height_ = in.height;
+    try {
+        starts_.assign(size_t(height_) + 1, 0);
+    } catch (const std::bad_alloc&) {
+        rst_report(RST_ERROR_MEMORY, "RstLabeling::initiate()");
+        return false;
+    }
+    if (!table_.clear(kText)) return false;
+    RstLabelLineReader reader;
+    if (!reader.init(src, in, 0, kText)) return false;
+    std::vector<RstRun> previous, current;
+    std::vector<uint32_t> previous_labels, labels;
+    for (uint32_t y = 0; y < height_; ++y) {
+        if (!reader.read(src, current, kText)) return false;
+        try {
+            labels.resize(current.size());
+        } catch (const std::bad_alloc&) {
+            rst_report(RST_ERROR_MEMORY, kText);
+            return false;
+        }
+        if (!table_.label_line(previous.data(), previous_labels.data(), previous.size(), current.data(),
+                               current.size(), labels.data(), kText))
+            return false;
+        try {
+            for (size_t i = 0; i < current.size(); ++i) {
+                Entry e;
+                e.slot = labels[i];
+                e.start = current[i].start;
+                e.end = current[i].end;
+                runs_.push_back(e);
+            }
+        } catch (const std::bad_alloc&) {
+            rst_report(RST_ERROR_MEMORY, "RstLabelingRLE::labeling");
+            return false;
+        }
+        starts_[y + 1] = runs_.size();
+        previous.swap(current);
+        previous_labels.swap(labels);
+    }
+    count_ = table_.renumber();
+    if (count_out_) *count_out_ = count_;
+    detach_inputs();
+    return true;
+}
+
+int RstLabelingRLE::read(unsigned char* line) {
+    if (current_ >= height_) return 0;
+    if (resolved_ <= current_) {
+        for (size_t i = starts_[resolved_]; i < starts_[current_ + 1]; ++i) runs_[i].slot = table_.final_label(runs_[i].slot);
+        resolved_ = current_ + 1;
+    }
+    const size_t first = starts_[current_], count = starts_[current_ + 1] - first;
+    // Runs are at least one pixel apart, so at most (width + 1) / 2 of them: they fit.
+    if (count) std::memcpy(line, runs_.data() + first, count * sizeof(Entry));
+    const Entry end{0, -1, -1};
+    std::memcpy(line + count * sizeof(Entry), &end, sizeof end);
+    ++current_;
+    return int((count + 1) * sizeof(Entry));
+}
+
+int RstLabelingRLE::skip(int count) {
+    if (count <= 0) return 0;
+    const uint32_t n = std::min<uint32_t>(uint32_t(count), height_ - current_);
+    current_ += n;
+    return int(n);
+}

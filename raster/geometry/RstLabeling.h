@@ -1,0 +1,129 @@
+// Connected-component labelling of a bilevel image (8-connectivity): RstLabeling delivers a
+// label image (one 32-bit label per pixel), RstLabelingRLE labelled run lists (encode type 16).
+// Both read and label the whole source in initiate, publish the component count N and let the
+// source go; components are numbered 1 … N in the raster order of their first pixel, 0 is the
+// background. A line's provisional labels become final when the line is first delivered.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "RstHeader.h"
+#include "RstRLELine.h"
+#include "RstRead.h"
+
+// The provisional labels and their equivalences. Every entry points at a label not above
+// itself and each set's root is its smallest member, so roots come in the raster order of the
+// components' first runs and renumbering them in index order numbers the components so.
+class RstLabelTable {
+public:
+    // Back to the single entry 0; false after -1 with text.
+    bool clear(const char* text);
+    // Labels the runs of a line (sorted, at least one pixel apart) against the previous line's
+    // runs and their labels: a run touching previous runs (overlap or corner) takes their
+    // smallest root, and their sets are merged; any other run gets a new label. False after -1
+    // with text when the table cannot grow.
+    bool label_line(const RstRun* previous, const uint32_t* previous_labels, size_t previous_count, const RstRun* runs,
+                    size_t count, uint32_t* labels, const char* text);
+    // Replaces every entry by its component's final number and returns N.
+    uint32_t renumber();
+    // The final label of a provisional one; only after renumber.
+    uint32_t final_label(uint32_t provisional) const { return table_[provisional]; }
+    size_t size() const { return table_.size(); }
+
+private:
+    uint32_t root(uint32_t label);
+    std::vector<uint32_t> table_;
+};
+
+// Reads the runs of one source line into runs: an 8-bit line's pixels equal to the foreground,
+// or a one-bit run list's runs (runs that overlap or touch are joined). False after -3 with
+// text for an 8-bit line of another length than expected, or a run list whose runs leave the
+// line or come out of order; false without a report when the source has no line.
+class RstLabelLineReader {
+public:
+    // -1 with text when the line buffer cannot be had.
+    bool init(RstRead* source, const RstHeader& h, unsigned char foreground, const char* text);
+    bool read(RstRead* source, std::vector<RstRun>& runs, const char* text);
+
+private:
+    std::unique_ptr<unsigned char[]> line_;
+    int line_size_ = 0;
+    int expected_ = 0;
+    int32_t width_ = 0;
+    bool bits8_ = false;
+    unsigned char foreground_ = 0;
+};
+
+class RstLabeling : public RstProcess {
+public:
+    // One sample, fifth value 0, and 8-bit raw lines, or 1-bit raw lines or run lists.
+    static bool accepts(const RstHeader& h);
+
+    void header(RstHeader& out) override { out = header_; }
+    // Labels the whole source; false after reporting (-1 when the label image (64-bit sized)
+    // or the table cannot be had, -3 for a malformed source line), or without a report when a
+    // one-bit source ends early.
+    bool initiate() override;
+    int read(unsigned char* line) override;
+    // Passes up to count lines without resolving them; a later read resolves them.
+    int skip(int count) override;
+    void reset() override { current_ = 0; }
+    int read_size() override { return int(uint64_t(width_) * 4); }
+
+protected:
+    // count: the caller's integer that receives N at the end of initiate (may be null). The
+    // source must be 8-bit raw lines or one-bit run lists.
+    RstLabeling(RstRead* source, unsigned char foreground, uint32_t* count);
+
+    uint32_t* row(uint32_t y) const { return image_.get() + size_t(y) * width_; }
+
+    uint32_t count_ = 0;
+    std::unique_ptr<uint32_t[]> image_;
+    bool release_source_ = true;
+    uint32_t resolved_ = 0;
+    RstLabelTable table_;
+    unsigned char foreground_;
+    uint32_t current_ = 0;
+    RstHeader header_;
+    uint32_t* count_out_;
+    uint32_t width_ = 0;
+    uint32_t height_ = 0;
+};
+
+class RstLabelingRLE : public RstProcess {
+public:
+    // 1 bit, 1 sample, fifth value 0, raw lines or run lists.
+    static bool accepts(const RstHeader& h);
+    // Raw lines are put through RstEncodeRLE first. None after -2 (no source) or -3 (not
+    // accepted) "RstLabelingRLE::create()", or when the labelling failed.
+    static RstLabelingRLE* create(RstRead* source, uint32_t* count);
+
+    void header(RstHeader& out) override { out = header_; }
+    bool initiate() override;
+    // The line's labelled runs and the terminator; 12 × (runs + 1), or 0 after the last line.
+    int read(unsigned char* line) override;
+    int skip(int count) override;
+    void reset() override { current_ = 0; }
+    int read_size() override { return int(uint64_t(width_) * 12 + 12); }
+
+    uint32_t label_count() const { return count_; }
+
+private:
+    RstLabelingRLE(RstRead* source, uint32_t* count);
+
+    using Entry = RstRLELineN<uint32_t>::Entry;
+
+    uint32_t current_ = 0;
+    RstHeader header_;
+    uint32_t count_ = 0;
+    uint32_t* count_out_;
+    uint32_t resolved_ = 0;
+    uint32_t width_ = 0;
+    uint32_t height_ = 0;
+    // Every line's labelled runs in one store: line y's are entries [starts_[y], starts_[y + 1]).
+    std::vector<Entry> runs_;
+    std::vector<size_t> starts_;
+    RstLabelTable table_;
+};

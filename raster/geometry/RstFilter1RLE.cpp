@@ -159,7 +159,7 @@ bool RstFilter1RLE::advance() {
         ok = prepare(bottom);
     else
         make_empty(bottom);
-    ++delivered_;
+    if (ok) ++delivered_;
     return ok;
 }
 

@@ -92,22 +92,12 @@ bool RstGetLabelRectInfo::initiate() {
     if (!RstLabeling::initiate()) return false;
     if (!rst_reset_label_rects(*records_, size_t(count_) + 1, width_, height_, kText)) return false;
     RstLabelRect* records = records_->data();
+    if (height_) store_.resolve_through(height_ - 1);
     for (uint32_t y = 0; y < height_; ++y) {
-        uint32_t* r = row(y);
-        for (uint32_t x = 0; x < width_;) {
-            if (!r[x]) {
-                ++x;
-                continue;
-            }
-            // Pixels of one run share their provisional label: take them together.
-            const uint32_t v = r[x], s = x;
-            while (x < width_ && r[x] == v) ++x;
-            const uint32_t label = table_.final_label(v);
-            std::fill(r + s, r + x, label);
-            add_run(records[label], s, x - 1, y);
-        }
+        const RstLabelStore::Entry* runs = store_.line(y);
+        for (size_t i = 0, n = store_.count(y); i < n; ++i)
+            add_run(records[runs[i].slot], uint32_t(runs[i].start), uint32_t(runs[i].end), y);
     }
-    resolved_ = height_;
     detach_inputs();
     return true;
 }

@@ -129,10 +129,23 @@ bool RstLabelLineReader::read(RstRead* source, std::vector<RstRun>& runs, const 
         }
         const unsigned char* p = line_.get();
         const unsigned char fg = foreground_;
+        // Eight pixels at a time while they are all background or all foreground.
+        const uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull, all_fg = ones * fg;
+        auto word = [p](int32_t x) {
+            uint64_t w;
+            std::memcpy(&w, p + x, 8);
+            return w;
+        };
+        auto has_fg = [&](uint64_t w) {
+            const uint64_t d = w ^ all_fg;
+            return ((d - ones) & ~d & highs) != 0;
+        };
         for (int32_t x = 0; x < width_;) {
+            while (x + 8 <= width_ && !has_fg(word(x))) x += 8;
             while (x < width_ && p[x] != fg) ++x;
             if (x == width_) break;
             const int32_t s = x;
+            while (x + 8 <= width_ && word(x) == all_fg) x += 8;
             while (x < width_ && p[x] == fg) ++x;
             runs.push_back({s, x - 1});
         }
@@ -153,6 +166,64 @@ bool RstLabelLineReader::read(RstRead* source, std::vector<RstRun>& runs, const 
     return true;
 }
 
+// ---- Run store
+
+bool RstLabelStore::label(RstRead* source, const RstHeader& h, unsigned char foreground, const char* text,
+                          const char* run_text) {
+    if (!table_.clear(text)) return false;
+    RstLabelLineReader reader;
+    if (!reader.init(source, h, foreground, text)) return false;
+    std::vector<RstRun> previous, current;
+    std::vector<uint32_t> previous_labels, labels;
+    try {
+        runs_.clear();
+        starts_.assign(size_t(h.height) + 1, 0);
+    } catch (const std::bad_alloc&) {
+        rst_report(RST_ERROR_MEMORY, text);
+        return false;
+    }
+    resolved_ = 0;
+    for (uint32_t y = 0; y < h.height; ++y) {
+        if (!reader.read(source, current, text)) return false;
+        try {
+            labels.resize(current.size());
+        } catch (const std::bad_alloc&) {
+            rst_report(RST_ERROR_MEMORY, text);
+            return false;
+        }
+        if (!table_.label_line(previous.data(), previous_labels.data(), previous.size(), current.data(),
+                               current.size(), labels.data(), text))
+            return false;
+        try {
+            for (size_t i = 0; i < current.size(); ++i) runs_.push_back({labels[i], current[i].start, current[i].end});
+        } catch (const std::bad_alloc&) {
+            rst_report(RST_ERROR_MEMORY, run_text);
+            return false;
+        }
+        starts_[y + 1] = runs_.size();
+        previous.swap(current);
+        previous_labels.swap(labels);
+    }
+    return true;
+}
+
+void RstLabelStore::resolve_through(uint32_t y) {
+    if (y < resolved_) return;
+    for (size_t i = starts_[resolved_]; i < starts_[y + 1]; ++i) runs_[i].slot = table_.final_label(runs_[i].slot);
+    resolved_ = y + 1;
+}
+
+namespace {
+
+// A line of labels must be deliverable as an int byte count.
+bool line_fits(uint64_t bytes, const char* text) {
+    if (bytes <= uint64_t(INT32_MAX)) return true;
+    rst_report(RST_ERROR_MEMORY, text);
+    return false;
+}
+
+}  // namespace
+
 // ---- Label image
 
 bool RstLabeling::accepts(const RstHeader& h) {
@@ -165,57 +236,15 @@ RstLabeling::RstLabeling(RstRead* source, unsigned char foreground, uint32_t* co
     : RstProcess(source), foreground_(foreground), count_out_(count) {}
 
 bool RstLabeling::initiate() {
-    static const char kText[] = "RstLabeling::initiate()";
     RstRead* src = source();
     const RstHeader in(src);
     header_ = label_header(in, RST_ENCODE_RAW);
     width_ = in.width;
     height_ = in.height;
-    const uint64_t pixels = uint64_t(width_) * height_;
-    if (pixels > std::numeric_limits<size_t>::max() / 4) {
-        rst_report(RST_ERROR_MEMORY, kText);
-        return false;
-    }
-    image_.reset(new (std::nothrow) uint32_t[size_t(std::max<uint64_t>(pixels, 1))]);
-    if (!image_) {
-        rst_report(RST_ERROR_MEMORY, kText);
-        return false;
-    }
-    const bool bits8 = in.bits_per_sample == 8;
-    const char* text = bits8 ? "RstLabeling::labeling()" : "RstLabeling::labeling1()";
-    if (!table_.clear(text)) return false;
-    RstLabelLineReader reader;
-    if (!reader.init(src, in, foreground_, text)) return false;
-    std::vector<RstRun> previous, current;
-    std::vector<uint32_t> previous_labels, labels;
-    try {
-        previous.reserve((width_ + 1) / 2);
-        current.reserve((width_ + 1) / 2);
-        previous_labels.reserve((width_ + 1) / 2);
-        labels.reserve((width_ + 1) / 2);
-    } catch (const std::bad_alloc&) {
-        rst_report(RST_ERROR_MEMORY, text);
-        return false;
-    }
-    for (uint32_t y = 0; y < height_; ++y) {
-        if (!reader.read(src, current, text)) return false;
-        labels.resize(current.size());
-        if (!table_.label_line(previous.data(), previous_labels.data(), previous.size(), current.data(),
-                               current.size(), labels.data(), text))
-            return false;
-        uint32_t* out = row(y);
-        uint32_t x = 0;
-        for (size_t i = 0; i < current.size(); ++i) {
-            const uint32_t s = uint32_t(current[i].start), e = uint32_t(current[i].end);
-            std::fill(out + x, out + s, 0u);
-            std::fill(out + s, out + e + 1, labels[i]);
-            x = e + 1;
-        }
-        std::fill(out + x, out + width_, 0u);
-        previous.swap(current);
-        previous_labels.swap(labels);
-    }
-    count_ = table_.renumber();
+    if (!line_fits(uint64_t(width_) * 4, "RstLabeling::initiate()")) return false;
+    const char* text = in.bits_per_sample == 8 ? "RstLabeling::labeling()" : "RstLabeling::labeling1()";
+    if (!store_.label(src, in, foreground_, text, text)) return false;
+    count_ = store_.renumber();
     if (count_out_) *count_out_ = count_;
     if (release_source_) detach_inputs();
     return true;
@@ -223,11 +252,12 @@ bool RstLabeling::initiate() {
 
 int RstLabeling::read(unsigned char* line) {
     if (current_ >= height_) return 0;
-    for (; resolved_ <= current_; ++resolved_) {
-        uint32_t* r = row(resolved_);
-        for (uint32_t x = 0; x < width_; ++x) r[x] = table_.final_label(r[x]);
-    }
-    std::memcpy(line, row(current_), size_t(width_) * 4);
+    store_.resolve_through(current_);
+    // Runs lie inside the line (the reader checked them) and are drawn over zeros.
+    uint32_t* out = reinterpret_cast<uint32_t*>(line);
+    std::fill(out, out + width_, 0u);
+    const RstLabelStore::Entry* runs = store_.line(current_);
+    for (size_t i = 0, n = store_.count(current_); i < n; ++i) std::fill(out + runs[i].start, out + runs[i].end + 1, runs[i].slot);
     ++current_;
     return read_size();
 }
@@ -268,51 +298,14 @@ RstLabelingRLE* RstLabelingRLE::create(RstRead* source, uint32_t* count) {
 RstLabelingRLE::RstLabelingRLE(RstRead* source, uint32_t* count) : RstProcess(source), count_out_(count) {}
 
 bool RstLabelingRLE::initiate() {
-    static const char kText[] = "RstLabeling::labeling1()";
     RstRead* src = source();
     const RstHeader in(src);
     header_ = label_header(in, RST_ENCODE_LABELED_RUN_LIST);
     width_ = in.width;
     height_ = in.height;
-    try {
-        starts_.assign(size_t(height_) + 1, 0);
-    } catch (const std::bad_alloc&) {
-        rst_report(RST_ERROR_MEMORY, "RstLabeling::initiate()");
-        return false;
-    }
-    if (!table_.clear(kText)) return false;
-    RstLabelLineReader reader;
-    if (!reader.init(src, in, 0, kText)) return false;
-    std::vector<RstRun> previous, current;
-    std::vector<uint32_t> previous_labels, labels;
-    for (uint32_t y = 0; y < height_; ++y) {
-        if (!reader.read(src, current, kText)) return false;
-        try {
-            labels.resize(current.size());
-        } catch (const std::bad_alloc&) {
-            rst_report(RST_ERROR_MEMORY, kText);
-            return false;
-        }
-        if (!table_.label_line(previous.data(), previous_labels.data(), previous.size(), current.data(),
-                               current.size(), labels.data(), kText))
-            return false;
-        try {
-            for (size_t i = 0; i < current.size(); ++i) {
-                Entry e;
-                e.slot = labels[i];
-                e.start = current[i].start;
-                e.end = current[i].end;
-                runs_.push_back(e);
-            }
-        } catch (const std::bad_alloc&) {
-            rst_report(RST_ERROR_MEMORY, "RstLabelingRLE::labeling");
-            return false;
-        }
-        starts_[y + 1] = runs_.size();
-        previous.swap(current);
-        previous_labels.swap(labels);
-    }
-    count_ = table_.renumber();
+    if (!line_fits(uint64_t(width_) * 12 + 12, "RstLabeling::initiate()")) return false;
+    if (!store_.label(src, in, 0, "RstLabeling::labeling1()", "RstLabelingRLE::labeling")) return false;
+    count_ = store_.renumber();
     if (count_out_) *count_out_ = count_;
     detach_inputs();
     return true;
@@ -320,17 +313,14 @@ bool RstLabelingRLE::initiate() {
 
 int RstLabelingRLE::read(unsigned char* line) {
     if (current_ >= height_) return 0;
-    if (resolved_ <= current_) {
-        for (size_t i = starts_[resolved_]; i < starts_[current_ + 1]; ++i) runs_[i].slot = table_.final_label(runs_[i].slot);
-        resolved_ = current_ + 1;
-    }
-    const size_t first = starts_[current_], count = starts_[current_ + 1] - first;
+    store_.resolve_through(current_);
     // Runs are at least one pixel apart, so at most (width + 1) / 2 of them: they fit.
-    if (count) std::memcpy(line, runs_.data() + first, count * sizeof(Entry));
-    const Entry end{0, -1, -1};
-    std::memcpy(line + count * sizeof(Entry), &end, sizeof end);
+    const size_t count = store_.count(current_);
+    if (count) std::memcpy(line, store_.line(current_), count * sizeof(RstLabelStore::Entry));
+    const RstLabelStore::Entry end{0, -1, -1};
+    std::memcpy(line + count * sizeof end, &end, sizeof end);
     ++current_;
-    return int((count + 1) * sizeof(Entry));
+    return int((count + 1) * sizeof end);
 }
 
 int RstLabelingRLE::skip(int count) {

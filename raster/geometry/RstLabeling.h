@@ -56,16 +56,42 @@ private:
     unsigned char foreground_ = 0;
 };
 
+// Every line's labelled runs in one store (line y's are entries [starts[y], starts[y + 1])),
+// with the equivalence table; both stages label into it and resolve lines from it.
+class RstLabelStore {
+public:
+    using Entry = RstRLELineN<uint32_t>::Entry;
+
+    // Reads and labels height lines of the source; false after reporting (-1 under text, or
+    // under run_text when a run cannot be stored) or without a report when a one-bit source
+    // ends early.
+    bool label(RstRead* source, const RstHeader& h, unsigned char foreground, const char* text,
+               const char* run_text);
+    // Publishes N: the final numbers replace the provisional ones as lines are resolved.
+    uint32_t renumber() { return table_.renumber(); }
+    // Makes lines up to and including y final.
+    void resolve_through(uint32_t y);
+    const Entry* line(uint32_t y) const { return runs_.data() + starts_[y]; }
+    size_t count(uint32_t y) const { return starts_[y + 1] - starts_[y]; }
+
+private:
+    std::vector<Entry> runs_;
+    std::vector<size_t> starts_;
+    uint32_t resolved_ = 0;
+    RstLabelTable table_;
+};
+
 class RstLabeling : public RstProcess {
 public:
     // One sample, fifth value 0, and 8-bit raw lines, or 1-bit raw lines or run lists.
     static bool accepts(const RstHeader& h);
 
     void header(RstHeader& out) override { out = header_; }
-    // Labels the whole source; false after reporting (-1 when the label image (64-bit sized)
-    // or the table cannot be had, -3 for a malformed source line), or without a report when a
-    // one-bit source ends early.
+    // Labels the whole source; false after reporting (-1 when the labels cannot be stored or
+    // a line of labels would not fit an int, -3 for a malformed source line), or without a
+    // report when a one-bit source ends early.
     bool initiate() override;
+    // The line's labels, 4 × width bytes, one label per pixel in native byte order.
     int read(unsigned char* line) override;
     // Passes up to count lines without resolving them; a later read resolves them.
     int skip(int count) override;
@@ -77,13 +103,11 @@ protected:
     // source must be 8-bit raw lines or one-bit run lists.
     RstLabeling(RstRead* source, unsigned char foreground, uint32_t* count);
 
-    uint32_t* row(uint32_t y) const { return image_.get() + size_t(y) * width_; }
-
+    // The labels are kept as runs, not as a label image: a page of text holds a few percent
+    // of its pixels' worth, and lines are drawn from them when read.
     uint32_t count_ = 0;
-    std::unique_ptr<uint32_t[]> image_;
+    RstLabelStore store_;
     bool release_source_ = true;
-    uint32_t resolved_ = 0;
-    RstLabelTable table_;
     unsigned char foreground_;
     uint32_t current_ = 0;
     RstHeader header_;
@@ -113,17 +137,11 @@ public:
 private:
     RstLabelingRLE(RstRead* source, uint32_t* count);
 
-    using Entry = RstRLELineN<uint32_t>::Entry;
-
     uint32_t current_ = 0;
     RstHeader header_;
     uint32_t count_ = 0;
     uint32_t* count_out_;
-    uint32_t resolved_ = 0;
     uint32_t width_ = 0;
     uint32_t height_ = 0;
-    // Every line's labelled runs in one store: line y's are entries [starts_[y], starts_[y + 1]).
-    std::vector<Entry> runs_;
-    std::vector<size_t> starts_;
-    RstLabelTable table_;
+    RstLabelStore store_;
 };

@@ -168,6 +168,19 @@ bool RstLabelLineReader::read(RstRead* source, std::vector<RstRun>& runs, const 
 
 // ---- Run store
 
+bool RstLabelStore::room(size_t runs) {
+    if (!blocks_.empty() && block_used_ + runs <= block_size_) return true;
+    // A block takes many lines; the first line of a block may be as long as the width allows.
+    block_size_ = std::max<size_t>(runs, 65536);
+    try {
+        blocks_.emplace_back(new Entry[block_size_]);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    block_used_ = 0;
+    return true;
+}
+
 bool RstLabelStore::label(RstRead* source, const RstHeader& h, unsigned char foreground, const char* text,
                           const char* run_text) {
     if (!table_.clear(text)) return false;
@@ -176,8 +189,8 @@ bool RstLabelStore::label(RstRead* source, const RstHeader& h, unsigned char for
     std::vector<RstRun> previous, current;
     std::vector<uint32_t> previous_labels, labels;
     try {
-        runs_.clear();
-        starts_.assign(size_t(h.height) + 1, 0);
+        blocks_.clear();
+        lines_.assign(h.height, Line{nullptr, 0});
     } catch (const std::bad_alloc&) {
         rst_report(RST_ERROR_MEMORY, text);
         return false;
@@ -194,13 +207,14 @@ bool RstLabelStore::label(RstRead* source, const RstHeader& h, unsigned char for
         if (!table_.label_line(previous.data(), previous_labels.data(), previous.size(), current.data(),
                                current.size(), labels.data(), text))
             return false;
-        try {
-            for (size_t i = 0; i < current.size(); ++i) runs_.push_back({labels[i], current[i].start, current[i].end});
-        } catch (const std::bad_alloc&) {
+        if (!room(current.size())) {
             rst_report(RST_ERROR_MEMORY, run_text);
             return false;
         }
-        starts_[y + 1] = runs_.size();
+        Entry* out = blocks_.back().get() + block_used_;
+        for (size_t i = 0; i < current.size(); ++i) out[i] = {labels[i], current[i].start, current[i].end};
+        lines_[y] = {out, uint32_t(current.size())};
+        block_used_ += current.size();
         previous.swap(current);
         previous_labels.swap(labels);
     }
@@ -208,9 +222,10 @@ bool RstLabelStore::label(RstRead* source, const RstHeader& h, unsigned char for
 }
 
 void RstLabelStore::resolve_through(uint32_t y) {
-    if (y < resolved_) return;
-    for (size_t i = starts_[resolved_]; i < starts_[y + 1]; ++i) runs_[i].slot = table_.final_label(runs_[i].slot);
-    resolved_ = y + 1;
+    for (; resolved_ <= y; ++resolved_) {
+        const Line& l = lines_[resolved_];
+        for (uint32_t i = 0; i < l.count; ++i) l.first[i].slot = table_.final_label(l.first[i].slot);
+    }
 }
 
 namespace {

@@ -56,8 +56,9 @@ private:
     unsigned char foreground_ = 0;
 };
 
-// Every line's labelled runs in one store (line y's are entries [starts[y], starts[y + 1])),
-// with the equivalence table; both stages label into it and resolve lines from it.
+// Every line's labelled runs, in blocks that are filled in line order and never moved (a
+// line's runs always lie in one block), with the equivalence table; both stages label into
+// it and resolve lines from it.
 class RstLabelStore {
 public:
     using Entry = RstRLELineN<uint32_t>::Entry;
@@ -71,12 +72,21 @@ public:
     uint32_t renumber() { return table_.renumber(); }
     // Makes lines up to and including y final.
     void resolve_through(uint32_t y);
-    const Entry* line(uint32_t y) const { return runs_.data() + starts_[y]; }
-    size_t count(uint32_t y) const { return starts_[y + 1] - starts_[y]; }
+    const Entry* line(uint32_t y) const { return lines_[y].first; }
+    size_t count(uint32_t y) const { return lines_[y].count; }
 
 private:
-    std::vector<Entry> runs_;
-    std::vector<size_t> starts_;
+    struct Line {
+        Entry* first;
+        uint32_t count;
+    };
+    // Room for runs more runs of the current line; false when a block cannot be had.
+    bool room(size_t runs);
+
+    std::vector<std::unique_ptr<Entry[]>> blocks_;
+    size_t block_used_ = 0;
+    size_t block_size_ = 0;
+    std::vector<Line> lines_;
     uint32_t resolved_ = 0;
     RstLabelTable table_;
 };

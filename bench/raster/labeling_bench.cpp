@@ -77,21 +77,7 @@ void BM_Morphology2(benchmark::State& state) {
 }
 BENCHMARK(BM_Morphology2)->ArgsProduct({{1, 0}, {0, 1}})->Unit(benchmark::kMillisecond);
 
-const std::map<std::string, double>& peer_times() {
-    static std::map<std::string, double> times;
-    static bool ran = false;
-    if (!ran) {
-        ran = true;
-        const std::string command = std::string("/usr/bin/python3 ") + LABELING_PEERS_SCRIPT;
-        if (FILE* p = popen(command.c_str(), "r")) {
-            char name[64];
-            double seconds;
-            while (std::fscanf(p, "%63s %lf", name, &seconds) == 2) times[name] = seconds;
-            pclose(p);
-        }
-    }
-    return times;
-}
+const std::map<std::string, double>& peer_times() { return bench_stage::peer_times(LABELING_PEERS_SCRIPT); }
 
 void BM_Peer(benchmark::State& state, const char* name) {
     const auto& times = peer_times();

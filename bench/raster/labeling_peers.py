@@ -3,10 +3,11 @@
 # each, then "components N". Started by raster_labeling_bench, so both sides are measured in
 # one run on one machine.
 import sys
-import time
 
 import numpy as np
 from scipy import ndimage
+
+from peer_timing import best
 
 W, H, MARGIN = 4960, 7016, 300
 PITCH, GLYPH_H, CELL, GLYPH_W = 100, 60, 48, 40
@@ -26,23 +27,13 @@ def text_mask():
     return inside & (v < GLYPH_H) & (u < GLYPH_W) & (index % 7 != 6) & strokes
 
 
-def best(f, runs=3):
-    f()
-    times = []
-    for _ in range(runs):
-        t = time.perf_counter()
-        f()
-        times.append(time.perf_counter() - t)
-    return min(times)
-
-
 mask = text_mask()
 gray = mask.astype(np.uint8) * 255
 eight = np.ones((3, 3), int)
 square = np.ones((5, 5), bool)
-print("label", best(lambda: ndimage.label(mask, structure=eight)))
-print("label_objects_8bit", best(lambda: ndimage.find_objects(ndimage.label(gray, structure=eight)[0])))
-print("dilation2", best(lambda: ndimage.binary_dilation(mask, square)))
-print("erosion2", best(lambda: ndimage.binary_erosion(mask, square, border_value=1)))
+print("label", best(lambda: ndimage.label(mask, structure=eight), 3))
+print("label_objects_8bit", best(lambda: ndimage.find_objects(ndimage.label(gray, structure=eight)[0]), 3))
+print("dilation2", best(lambda: ndimage.binary_dilation(mask, square), 3))
+print("erosion2", best(lambda: ndimage.binary_erosion(mask, square, border_value=1), 3))
 print("components", ndimage.label(mask, structure=eight)[1])
 sys.stdout.flush()

@@ -6,7 +6,6 @@
 
 #include "RstContext.h"
 #include "RstCreateGuard.h"
-#include "RstEncodeRLE.h"
 #include "RstRunCursor.h"
 #include "RstStatus.h"
 
@@ -44,22 +43,10 @@ RstGetLabelRectInfo::RstGetLabelRectInfo(RstRead* source, unsigned char foregrou
 
 RstGetLabelRectInfo* RstGetLabelRectInfo::create(RstRead* source, unsigned char foreground, uint32_t* count,
                                                  std::vector<RstLabelRect>* records) {
-    static const char kText[] = "RstGetLabelRectInfo::create()";
     RstCreateGuard guard(source);
-    if (!source || !records) {
-        rst_report(RST_ERROR_ARGUMENT, kText);
-        return nullptr;
-    }
-    const RstHeader h(source);
-    if (!accepts(h)) {
-        rst_report(RST_ERROR_UNSUITABLE, kText);
-        return nullptr;
-    }
-    if (h.bits_per_sample == 1 && h.encode_type == RST_ENCODE_RAW) {
-        source = RstEncodeRLE::create(source);
-        if (!source) return nullptr;
-    }
-    return rst_create_end(new (std::nothrow) RstGetLabelRectInfo(source, foreground, count, records), guard);
+    source = rst_labeling_source(source, records != nullptr, &accepts, "RstGetLabelRectInfo::create()");
+    return source ? rst_create_end(new (std::nothrow) RstGetLabelRectInfo(source, foreground, count, records), guard)
+                  : nullptr;
 }
 
 RstGetLabelRectInfo* RstGetLabelRectInfo::create(RstRead* source, unsigned char foreground, uint32_t* count,
@@ -103,17 +90,9 @@ bool RstGetLabelRectInfo::initiate() {
 }
 
 RstLabelingRLE* RstGetLabelRectInfoRLE::create(RstRead* source, uint32_t* count, std::vector<RstLabelRect>* records) {
-    static const char kText[] = "RstGetLabelRectInfoRLE::create()";
     RstCreateGuard guard(source);
-    if (!source || !records) {
-        rst_report(RST_ERROR_ARGUMENT, kText);
-        return nullptr;
-    }
-    if (!RstLabelingRLE::accepts(RstHeader(source))) {
-        rst_report(RST_ERROR_UNSUITABLE, kText);
-        return nullptr;
-    }
-    RstLabelingRLE* stage = RstLabelingRLE::create(source, count);
+    source = rst_labeling_source(source, records != nullptr, &RstLabelingRLE::accepts, "RstGetLabelRectInfoRLE::create()");
+    RstLabelingRLE* stage = source ? RstLabelingRLE::create(source, count) : nullptr;
     if (!stage) return nullptr;
     RstOwnerPtr<RstLabelingRLE> owner(stage);
     const RstHeader h(stage);

@@ -239,6 +239,19 @@ bool line_fits(uint64_t bytes, const char* text) {
 
 }  // namespace
 
+RstRead* rst_labeling_source(RstRead* source, bool ok, bool (*accepts)(const RstHeader&), const char* text) {
+    if (!source || !ok) {
+        rst_report(RST_ERROR_ARGUMENT, text);
+        return nullptr;
+    }
+    const RstHeader h(source);
+    if (!accepts(h)) {
+        rst_report(RST_ERROR_UNSUITABLE, text);
+        return nullptr;
+    }
+    return h.bits_per_sample == 1 && h.encode_type == RST_ENCODE_RAW ? RstEncodeRLE::create(source) : source;
+}
+
 // ---- Label image
 
 bool RstLabeling::accepts(const RstHeader& h) {
@@ -269,10 +282,17 @@ int RstLabeling::read(unsigned char* line) {
     if (current_ >= height_) return 0;
     store_.resolve_through(current_);
     // Runs lie inside the line (the reader checked them) and are drawn over zeros.
-    uint32_t* out = reinterpret_cast<uint32_t*>(line);
-    std::fill(out, out + width_, 0u);
     const RstLabelStore::Entry* runs = store_.line(current_);
-    for (size_t i = 0, n = store_.count(current_); i < n; ++i) std::fill(out + runs[i].start, out + runs[i].end + 1, runs[i].slot);
+    const size_t n = store_.count(current_);
+    if (reinterpret_cast<uintptr_t>(line) % alignof(uint32_t) == 0) {
+        uint32_t* out = reinterpret_cast<uint32_t*>(line);
+        std::fill(out, out + width_, 0u);
+        for (size_t i = 0; i < n; ++i) std::fill(out + runs[i].start, out + runs[i].end + 1, runs[i].slot);
+    } else {
+        std::memset(line, 0, size_t(width_) * 4);
+        for (size_t i = 0; i < n; ++i)
+            for (int32_t x = runs[i].start; x <= runs[i].end; ++x) std::memcpy(line + size_t(x) * 4, &runs[i].slot, 4);
+    }
     ++current_;
     return read_size();
 }
@@ -292,22 +312,9 @@ bool RstLabelingRLE::accepts(const RstHeader& h) {
 }
 
 RstLabelingRLE* RstLabelingRLE::create(RstRead* source, uint32_t* count) {
-    static const char kText[] = "RstLabelingRLE::create()";
     RstCreateGuard guard(source);
-    if (!source) {
-        rst_report(RST_ERROR_ARGUMENT, kText);
-        return nullptr;
-    }
-    const RstHeader h(source);
-    if (!accepts(h)) {
-        rst_report(RST_ERROR_UNSUITABLE, kText);
-        return nullptr;
-    }
-    if (h.encode_type == RST_ENCODE_RAW) {
-        source = RstEncodeRLE::create(source);
-        if (!source) return nullptr;
-    }
-    return rst_create_end(new (std::nothrow) RstLabelingRLE(source, count), guard);
+    source = rst_labeling_source(source, true, &accepts, "RstLabelingRLE::create()");
+    return source ? rst_create_end(new (std::nothrow) RstLabelingRLE(source, count), guard) : nullptr;
 }
 
 RstLabelingRLE::RstLabelingRLE(RstRead* source, uint32_t* count) : RstProcess(source), count_out_(count) {}

@@ -91,6 +91,11 @@ private:
     RstLabelTable table_;
 };
 
+// The checks every labelling create makes: -2 with text for no source or !ok (a missing
+// output), -3 for a source accepts refuses; a one-bit raw source comes back behind an
+// RstEncodeRLE. None after a report.
+RstRead* rst_labeling_source(RstRead* source, bool ok, bool (*accepts)(const RstHeader&), const char* text);
+
 class RstLabeling : public RstProcess {
 public:
     // One sample, fifth value 0, and 8-bit raw lines, or 1-bit raw lines or run lists.

@@ -262,14 +262,7 @@ LabelRuns label_runs(const std::vector<Bytes>& lines) {
     LabelRuns out;
     for (const Bytes& l : lines) {
         std::vector<std::array<int64_t, 3>> row;
-        for (size_t off = 0; off + 12 < l.size(); off += 12) {
-            uint32_t v;
-            int32_t s, e;
-            std::memcpy(&v, l.data() + off, 4);
-            std::memcpy(&s, l.data() + off + 4, 4);
-            std::memcpy(&e, l.data() + off + 8, 4);
-            row.push_back({v, s, e});
-        }
+        for (const LabelledRun& r : labelled_runs(l)) row.push_back({r.label, r.start, r.end});
         out.push_back(row);
     }
     return out;

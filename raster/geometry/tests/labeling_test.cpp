@@ -18,19 +18,10 @@ Labels image_of_runs(const std::vector<Bytes>& lines, uint32_t w) {
     Labels out;
     for (const Bytes& l : lines) {
         Labels row(w, 0);
-        EXPECT_EQ(l.size() % 12, 0u);
-        for (size_t off = 0; off + 12 <= l.size(); off += 12) {
-            uint32_t v;
-            int32_t s, e;
-            std::memcpy(&v, l.data() + off, 4);
-            std::memcpy(&s, l.data() + off + 4, 4);
-            std::memcpy(&e, l.data() + off + 8, 4);
-            if (s == -1) {
-                EXPECT_EQ(off + 12, l.size()) << "terminator before the end";
-                break;
-            }
-            for (int32_t x = s; x <= e; ++x) row[size_t(x)] = v;
-        }
+        const std::vector<LabelledRun> runs = labelled_runs(l);
+        EXPECT_EQ((runs.size() + 1) * 12, l.size()) << "the terminator ends the line";
+        for (const LabelledRun& r : runs)
+            for (int32_t x = r.start; x <= r.end; ++x) row[size_t(x)] = r.label;
         out.insert(out.end(), row.begin(), row.end());
     }
     return out;
@@ -172,6 +163,30 @@ TEST(RstLabelingRLE, ReadSkipResetAndEmptyLines) {
     stage->release();
 }
 
+TEST(RstLabeling, PagesOfManyRuns) {
+    // Enough runs to fill several blocks of the run store: stripes on every other column, one
+    // component each, and below them a row that joins them all into the first.
+    const uint32_t w = 301, h = 900;
+    Mask m = blank(w, h + 1);
+    for (uint32_t y = 0; y < h; ++y)
+        for (uint32_t x = 0; x < w; x += 2) m[y][x] = 1;
+    Labels want;
+    for (uint32_t y = 0; y < h; ++y)
+        for (uint32_t x = 0; x < w; ++x) want.push_back(x % 2 ? 0 : x / 2 + 1);
+    want.insert(want.end(), w, 0);
+    for (Source s : {kGray, kRuns}) {
+        const Result r = rect_info(m, s);
+        EXPECT_EQ(r.n, (w + 1) / 2);
+        EXPECT_EQ(r.labels, want);
+    }
+    for (Bytes& row : m) row[w - 1] = 0;
+    m[h] = Bytes(w, 1);
+    uint32_t n = 0;
+    const Labels joined = labeling_rle(m, kRuns, &n);
+    EXPECT_EQ(n, 1u);
+    EXPECT_EQ(joined, flat(m));
+}
+
 TEST(RstLabeling, RefusalsAndMalformedSources) {
     uint32_t n = 0;
     std::vector<RstLabelRect> records;
@@ -233,6 +248,21 @@ TEST(RstGetLabelRectInfo, Records) {
     EXPECT_EQ(r.records[1].y_min, 3u);
     EXPECT_EQ(r.records[1].y_max, 3u);
     EXPECT_EQ(r.records[1].pixels, 1u);
+    // The label lines come out the same into a buffer that is not 4-byte aligned.
+    {
+        std::vector<RstLabelRect> rects;
+        uint32_t n = 0;
+        RstGetLabelRectInfo* stage = RstGetLabelRectInfo::create(packed_source(dot), 255, &n, &rects);
+        Bytes buffer(size_t(stage->read_size()) + 1);
+        Labels got;
+        while (stage->read(buffer.data() + 1) > 0) {
+            Labels row(7);
+            std::memcpy(row.data(), buffer.data() + 1, 28);
+            got.insert(got.end(), row.begin(), row.end());
+        }
+        stage->release();
+        EXPECT_EQ(got, r.labels);
+    }
     const Mask bay = from_text({"######", "#.....", "#..#..", "#.....", "######"});
     for (Source s : {kGray, kPacked, kRuns}) {
         r = rect_info(bay, s);
@@ -271,12 +301,7 @@ TEST(RstGetLabelRectInfoRLE, ReturnedStageIndexesTheRecords) {
     std::vector<uint32_t> pixels(n + 1, 0);
     uint32_t y = 0;
     for (const Bytes& l : drain(stage)) {
-        for (size_t off = 0; off + 12 < l.size(); off += 12) {
-            uint32_t v;
-            int32_t s, e;
-            std::memcpy(&v, l.data() + off, 4);
-            std::memcpy(&s, l.data() + off + 4, 4);
-            std::memcpy(&e, l.data() + off + 8, 4);
+        for (const auto& [v, s, e] : labelled_runs(l)) {
             ASSERT_GE(v, 1u);
             ASSERT_LE(v, n);
             EXPECT_LE(records[v].x_min, uint32_t(s));

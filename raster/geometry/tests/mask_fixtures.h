@@ -80,6 +80,24 @@ inline Mask unrun(const std::vector<Bytes>& lines, uint32_t w) {
     return m;
 }
 
+// The runs of a labelled run list before its terminator.
+struct LabelledRun {
+    uint32_t label;
+    int32_t start, end;
+};
+inline std::vector<LabelledRun> labelled_runs(const Bytes& line) {
+    std::vector<LabelledRun> runs;
+    for (size_t off = 0; off + 12 <= line.size(); off += 12) {
+        LabelledRun r;
+        std::memcpy(&r.label, line.data() + off, 4);
+        std::memcpy(&r.start, line.data() + off + 4, 4);
+        std::memcpy(&r.end, line.data() + off + 8, 4);
+        if (r.start == -1) break;
+        runs.push_back(r);
+    }
+    return runs;
+}
+
 inline Mask random_mask(uint32_t w, uint32_t h, uint32_t seed, unsigned percent) {
     std::mt19937 rng(seed);
     Mask m = blank(w, h);

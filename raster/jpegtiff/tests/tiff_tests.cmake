@@ -11,3 +11,6 @@ m714e_add_test(raster_tiff_file_test SOURCES tiff_file_test.cpp tiff_page_fixtur
 foreach(t raster_tiff_model_test raster_tiff_conversion_test raster_tiff_file_test)
   target_include_directories(${t} PRIVATE ${TIFF_TEST_INCLUDES})
 endforeach()
+m714e_add_test(raster_tiff_outside_test SOURCES tiff_outside_test.cpp tiff_page_fixture.cpp
+               ${CMAKE_SOURCE_DIR}/raster/core/tests/tool_fixtures.cpp LIBS ${TIFF_TEST_LIBS})
+target_include_directories(raster_tiff_outside_test PRIVATE ${TIFF_TEST_INCLUDES})

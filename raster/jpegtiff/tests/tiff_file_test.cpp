@@ -199,12 +199,12 @@ TEST(TiffFile, ThreePagesChainToTheLast) {
 // capacity (count, entry, next-IFD field, values, gap, pad byte) must fail the directory.
 TEST(TiffFile, EveryShortWriteFailsTheDirectory) {
     RstWriteTIFFImageFileDirectory d;
-    const char text[] = "odd";
     const RstRational r{300, 1};
+    // An odd value between two others leaves a gap byte, and the odd last one a pad byte.
     d.add_entry(RstWriteTIFFIFDEntry(256, T::kLong, 1, 5));
     d.add_entry(RstWriteTIFFIFDEntry(282, T::kRational, 1, 0, &r));
     d.add_entry(RstWriteTIFFIFDEntry(305, T::kAscii, 4 + 1, 0, "abcd"));
-    d.add_entry(RstWriteTIFFIFDEntry(306, T::kAscii, 4, 0, text));
+    d.add_entry(RstWriteTIFFIFDEntry(306, T::kAscii, 6 + 1, 0, "abcdef"));
     const uint64_t size = d.size();
     for (uint64_t capacity = 0; capacity < size; ++capacity) {
         std::vector<unsigned char> buffer(size);

@@ -68,9 +68,8 @@ public:
     uint64_t size() const;
 
     // The directory and its values at the current position (even; one zero byte pads an odd
-    // end). Returns the number of entries (at least 1 when anything was written: an empty
-    // directory returns 0 too, so check the storage), 0 after -11 for a failed write or a
-    // layout that would pass the storage's 32-bit positions.
+    // end). Returns the number of entries (0 also for an empty directory); 0 after -11 for a
+    // failed write or a layout that would pass the storage's 32-bit positions.
     int write(RstTIFFDataOutput& out);
     int write_and_locate(RstTIFFDataOutput& out, Located& located);
 

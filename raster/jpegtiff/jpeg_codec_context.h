@@ -53,6 +53,7 @@ struct JpegCodecContext {
     int16_t (*blocks)[64];
 
     // Quantisation and entropy coding.
+    const JpegKernels* kernels;
     uint32_t quant[2][64];
     JpegForwardQuant forward[2];
     JpegHuffmanRecord huffman[4];  // DC 0, DC 1, AC 0, AC 1

@@ -136,9 +136,9 @@ void put_marker_bytes(JpegCodecContext* c, int m) {
 
 void code_block(JpegCodecContext* c, int component, int16_t* block) {
     const int t = component == 0 ? 0 : 1;
-    jpeg_fdct_quantize(block, c->forward[t], block);
+    c->kernels->fdct_quantize(block, c->forward[t], block);
     make_room(c);
-    jpeg_encode_block(c->bits, block, &c->last_dc[component], c->huffman[t].codes, c->huffman[2 + t].codes);
+    c->kernels->encode_block(c->bits, block, &c->last_dc[component], c->huffman[t].codes, c->huffman[2 + t].codes);
 }
 
 void flush_interval(JpegCodecContext* c) {
@@ -158,7 +158,7 @@ int encode_mcu_row(JpegCodecContext* c) {
     for (uint32_t m = 0; m < c->mcus_per_row; ++m) {
         int16_t(*b)[64] = c->blocks;
         if (c->nf == 1) {
-            jpeg_load_gray_mcu(c->row_buffer + static_cast<size_t>(m) * 8, stride, b[0]);
+            c->kernels->load_gray(c->row_buffer + static_cast<size_t>(m) * 8, stride, b[0]);
             code_block(c, 0, b[0]);
         } else if (c->kind == 3) {
             for (int k = 0; k < 4; ++k)
@@ -172,9 +172,9 @@ int encode_mcu_row(JpegCodecContext* c) {
             const int luma = c->h[0] * c->v[0];
             const uint8_t* src = c->row_buffer + static_cast<size_t>(m) * c->buffers[0].mcu_advance;
             if (c->convert)
-                jpeg_load_mcu_rgb_to_ycbcr(src, stride, c->h[0], c->v[0], b[0], b[luma], b[luma + 1]);
+                c->kernels->load_rgb_to_ycbcr(src, stride, c->h[0], c->v[0], b[0], b[luma], b[luma + 1]);
             else
-                jpeg_load_mcu_sample_down(src, stride, c->h[0], c->v[0], b[0], b[luma], b[luma + 1]);
+                c->kernels->load_sample_down(src, stride, c->h[0], c->v[0], b[0], b[luma], b[luma + 1]);
             for (int k = 0; k < luma; ++k) code_block(c, 0, b[k]);
             code_block(c, 1, b[luma]);
             code_block(c, 2, b[luma + 1]);
@@ -259,6 +259,7 @@ JpegCodecContext* JpegCodec_CreateEncoder(const JpegCodecOutputOps* output, cons
     c->convert = components == 3 && convert ? 1 : 0;
     c->markers = markers;
     c->output = *output;
+    c->kernels = &jpeg_kernels();
 
     int status = setup_mcu(c);
     if (status == kJpegOk) status = setup_rows(c);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "JpegAnnexK.h"
+#include "jpeg_block_kernels.h"
 #include "jpeg_codec.h"
 #include "jpeg_fixtures.h"
 
@@ -380,6 +381,26 @@ TEST(JpegEncoder, UnconvertedComponentsRoundTripAsRgb) {
     const Decoded d = libjpeg_decode(out.bytes, true);
     ASSERT_TRUE(d.ok) << d.error;
     EXPECT_GT(psnr(d.pixels, image), 35);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(JpegEncoder, VectorAndPortableKernelsWriteTheSameBytes) {
+    struct Case { int components, kind; };
+    for (const Case k : {Case{1, 0}, {3, 0}, {3, 1}, {3, 2}, {3, 3}}) {
+        const Bytes image = test_image(67, 45, k.components, 11);
+        MemoryOut chosen;
+        ASSERT_EQ(encode(chosen, image, 67, 45, k.components, k.kind, 100, 1), 1);
+        setenv("M714E_JPEG_PORTABLE", "1", 1);
+        MemoryOut portable;
+        const int status = encode(portable, image, 67, 45, k.components, k.kind, 100, 1);
+        unsetenv("M714E_JPEG_PORTABLE");
+        ASSERT_EQ(status, 1);
+        EXPECT_EQ(chosen.bytes, portable.bytes) << jpeg_kernels().name << " " << k.kind;
+    }
+    if (!jpeg_avx2_kernels()) GTEST_LOG_(INFO) << "no AVX2 here: both runs took the portable kernels";
 }
 
 }  // namespace

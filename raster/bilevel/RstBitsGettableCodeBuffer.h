@@ -2,7 +2,9 @@
 // first, with look-ahead), on the core's RstCodeBuffer.
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 #include "RstCodeBuffer.h"
@@ -14,12 +16,7 @@ public:
     // is set to how many there are (fewer than n only at the end of the data, then the
     // result holds those bits unpadded).
     uint32_t look(int n, int& held) {
-        while (count_ < n) {
-            int b = buffer_.next();
-            if (b < 0) break;
-            acc_ = (acc_ << 8) | static_cast<uint32_t>(b);
-            count_ += 8;
-        }
+        if (count_ < n) fill(n);
         held = count_ < n ? count_ : n;
         if (held == 0) return 0;
         return static_cast<uint32_t>((acc_ >> (count_ - held)) & ((uint64_t{1} << held) - 1));
@@ -52,6 +49,27 @@ public:
     }
 
 private:
+    void fill(int n) {
+        // Whole bytes the chunk already holds go in seven or eight at a time; the source is
+        // asked for more only where a byte at a time would have asked.
+        if (buffer_.held() >= 8) {
+            uint64_t v;
+            std::memcpy(&v, buffer_.held_data(), 8);
+            if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
+            const int k = (63 - count_) >> 3;  // 4..7: the window stays below 64 bits
+            acc_ = (acc_ << (8 * k)) | (v >> (64 - 8 * k));
+            count_ += 8 * k;
+            buffer_.take(k);
+            return;
+        }
+        while (count_ < n) {
+            int b = buffer_.next();
+            if (b < 0) break;
+            acc_ = (acc_ << 8) | static_cast<uint32_t>(b);
+            count_ += 8;
+        }
+    }
+
     uint64_t acc_ = 0;
     int count_ = 0;
     RstCodeBuffer buffer_;

@@ -29,21 +29,6 @@ int32_t RstRunWriter::finish() {
     return bytes();
 }
 
-int32_t RstCCITTCodeReader::read(RstBitsGettableCodeBuffer& bits, bool& no_bits) {
-    const int n = static_cast<int>(table_.bits);
-    length = 0;
-    int held;
-    uint32_t v = bits.look(n, held);
-    no_bits = held == 0;
-    if (no_bits) return end_value_;
-    window = held < n ? v << (n - held) : v;
-    const RstCCITTDecodeTable::Slot& slot = table_.slots[window];
-    length = slot.length;
-    if (held < n && static_cast<int>(slot.length) > held) return invalid_value_;
-    bits.consume(static_cast<int>(slot.length));
-    return slot.value;
-}
-
 namespace {
 
 // A run of one colour: make-up codes add up until the terminating code. Negative on failure.

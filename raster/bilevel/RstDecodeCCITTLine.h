@@ -47,7 +47,21 @@ public:
         : table_(table), end_value_(end_value), invalid_value_(invalid_value) {}
     // The value of the next code; window and length describe it afterwards. no_bits tells a
     // read that found no bit at all.
-    int32_t read(RstBitsGettableCodeBuffer& bits, bool& no_bits);
+    // Inline: it runs once per code.
+    int32_t read(RstBitsGettableCodeBuffer& bits, bool& no_bits) {
+        const int n = static_cast<int>(table_.bits);
+        length = 0;
+        int held;
+        uint32_t v = bits.look(n, held);
+        no_bits = held == 0;
+        if (no_bits) return end_value_;
+        window = held < n ? v << (n - held) : v;
+        const RstCCITTDecodeTable::Slot& slot = table_.slots[window];
+        length = slot.length;
+        if (held < n && static_cast<int>(slot.length) > held) return invalid_value_;
+        bits.consume(static_cast<int>(slot.length));
+        return slot.value;
+    }
     uint32_t window = 0;
     uint32_t length = 0;
     const RstCCITTDecodeTable& table_;

@@ -189,6 +189,46 @@ TEST(RawWriter, BottomUpPreExtendsWithZeros) {
     writer->release();
 }
 
+// Into a file, bottom-up rows go out a block of rows at a time (two rows of 30000 bytes here):
+// every row lands in its place after what the storage held before, whether the writer runs
+// to the end, is let go early, or its source ends short of the height.
+TEST(RawWriter, BottomUpFileRowsLandInTheirPlaces) {
+    struct Case {
+        const char* name;
+        int writes;      // writes before the release; -1: until the writer returns 0
+        int ends_after;  // lines the source has; -1: all
+    };
+    const Case cases[] = {{"whole", -1, -1}, {"let go early", 3, -1}, {"source ends", -1, 3}};
+    constexpr int kBytes = 30000, kHeight = 5;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MessageCapture capture;
+        const std::string path = scratch_path("raw-bottom-up-blocks.bin");
+        Bytes data;
+        {
+            FileOutputStorage out(path);
+            ASSERT_EQ(out.write("HDR", 3), 3);
+            PatternSource* source = PatternSource::create(make_header(kBytes, kHeight, 8, 1));
+            source->ends_after = c.ends_after;
+            RstWriteRaw* writer = RstWriteRaw::create(source, &out, kBytes, true, false);
+            ASSERT_NE(writer, nullptr);
+            for (int i = 0; c.writes < 0 || i < c.writes; ++i)
+                if (writer->write() == 0) break;
+            writer->release();
+        }
+        data = read_file(path);
+        std::remove(path.c_str());
+        ASSERT_EQ(data.size(), 3u + size_t{kBytes} * kHeight);
+        EXPECT_EQ(Bytes(data.begin(), data.begin() + 3), Bytes({'H', 'D', 'R'}));
+        const int delivered = c.writes >= 0 ? c.writes : (c.ends_after >= 0 ? c.ends_after : kHeight);
+        for (int y = 0; y < kHeight; ++y) {
+            const unsigned char* row = data.data() + 3 + size_t(kHeight - 1 - y) * kBytes;
+            for (int i = 0; i < kBytes; i += 997)
+                ASSERT_EQ(row[i], y < delivered ? pattern_byte(y, i) : 0) << "line " << y << " byte " << i;
+        }
+    }
+}
+
 TEST(RawReader, OneAndAHalfLinesWarnOnTheSecond) {
     MessageCapture capture;
     Bytes data(15, 0x42);  // 1.5 lines of 10

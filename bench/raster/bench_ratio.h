@@ -1,0 +1,50 @@
+// A benchmark main that, after the usual report, prints the ratio of each named pair of rows
+// run in this same process: peer time / our time, so above 1 means ours is faster. Run with
+// --benchmark_repetitions=5 on a shared machine: each row's best repetition is taken.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace bench_ratio {
+
+struct Pair {
+    std::string label;
+    std::string ours;  // the full row names as Google Benchmark prints them
+    std::string peer;
+};
+
+class Recorder : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& r : runs)
+            if (r.run_type == Run::RT_Iteration && !r.error_occurred) {
+                // With --benchmark_repetitions the best run counts, as the peer runners take theirs.
+                auto [it, fresh] = times.emplace(r.benchmark_name(), r.GetAdjustedRealTime());
+                if (!fresh && r.GetAdjustedRealTime() < it->second) it->second = r.GetAdjustedRealTime();
+            }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> times;
+};
+
+inline int main(int argc, char** argv, const std::vector<Pair>& pairs) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    Recorder recorder;
+    benchmark::RunSpecifiedBenchmarks(&recorder);
+    std::printf("\n%-56s %10s\n", "ratio (peer time / our time)", "ratio");
+    for (const Pair& p : pairs) {
+        auto o = recorder.times.find(p.ours), q = recorder.times.find(p.peer);
+        if (o == recorder.times.end() || q == recorder.times.end() || o->second <= 0) continue;
+        std::printf("%-56s %10.3f\n", p.label.c_str(), q->second / o->second);
+    }
+    benchmark::Shutdown();
+    return 0;
+}
+
+}  // namespace bench_ratio

@@ -6,23 +6,6 @@
 
 #include "RstContext.h"
 
-void RstRunWriter::append(int32_t s, int32_t e) {
-    if (s < 0) s = 0;
-    if (e >= width_) e = width_ - 1;
-    if (s <= last_end_) s = last_end_ + 1;
-    if (s > e) return;
-    if (count_ > 0 && s == last_end_ + 1) {
-        // Only damaged data puts a white run of 0 between two black runs: they are one run.
-        std::memcpy(out_ + (count_ - 1) * 8 + 4, &e, 4);
-    } else {
-        if (count_ >= (width_ + 1) / 2) return;
-        int32_t pair[2] = {s, e};
-        std::memcpy(out_ + count_ * 8, pair, 8);
-        ++count_;
-    }
-    last_end_ = e;
-}
-
 int32_t RstRunWriter::finish() {
     int32_t end[2] = {-1, -1};
     std::memcpy(out_ + count_ * 8, end, 8);
@@ -33,7 +16,8 @@ namespace {
 
 // A run of one colour: make-up codes add up until the terminating code. Negative on failure.
 // A run that already leaves any line stops at once, so hostile data cannot overflow the sum.
-int64_t read_run(RstCCITTCodeReader& reader, RstBitsGettableCodeBuffer& bits, uint32_t width, bool& no_bits) {
+// Inlined into each caller: it runs once per run of every line.
+[[gnu::always_inline]] inline int64_t read_run(RstCCITTCodeReader& reader, RstBitsGettableCodeBuffer& bits, uint32_t width, bool& no_bits) {
     int64_t sum = 0;
     for (;;) {
         int32_t v = reader.read(bits, no_bits);

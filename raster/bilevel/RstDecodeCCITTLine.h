@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "RstBitsGettableCodeBuffer.h"
 #include "RstCCITTBWTables.h"
@@ -28,7 +29,23 @@ struct RstCCITTResult {
 class RstRunWriter {
 public:
     RstRunWriter(unsigned char* out, int32_t width) : out_(out), width_(width) {}
-    void append(int32_t s, int32_t e);
+    // Inline: it runs once per run.
+    void append(int32_t s, int32_t e) {
+        if (s < 0) s = 0;
+        if (e >= width_) e = width_ - 1;
+        if (s <= last_end_) s = last_end_ + 1;
+        if (s > e) return;
+        if (count_ > 0 && s == last_end_ + 1) {
+            // Only damaged data puts a white run of 0 between two black runs: they are one run.
+            std::memcpy(out_ + (count_ - 1) * 8 + 4, &e, 4);
+        } else {
+            if (count_ >= (width_ + 1) / 2) return;
+            int32_t pair[2] = {s, e};
+            std::memcpy(out_ + count_ * 8, pair, 8);
+            ++count_;
+        }
+        last_end_ = e;
+    }
     // Writes the terminator; returns the list's bytes.
     int32_t finish();
     int32_t bytes() const { return count_ * 8 + 8; }
@@ -48,7 +65,7 @@ public:
     // The value of the next code; window and length describe it afterwards. no_bits tells a
     // read that found no bit at all.
     // Inline: it runs once per code.
-    int32_t read(RstBitsGettableCodeBuffer& bits, bool& no_bits) {
+    [[gnu::always_inline]] int32_t read(RstBitsGettableCodeBuffer& bits, bool& no_bits) {
         const int n = static_cast<int>(table_.bits);
         length = 0;
         int held;

@@ -7,8 +7,10 @@
 #include <random>
 #include <vector>
 
+#include "RstColorKernels.h"
 #include "RstSimd.h"
 #include "RstSwap3Kernels.h"
+#include "RstTransformColorYCbCrToRGBByIPP.h"
 
 namespace {
 
@@ -36,6 +38,77 @@ TEST(VectorKernels, Swap3MatchesPortable) {
         ASSERT_EQ(swapped[3 * i], line[3 * i + 2]);
         ASSERT_EQ(swapped[3 * i + 1], line[3 * i + 1]);
         ASSERT_EQ(swapped[3 * i + 2], line[3 * i]);
+    }
+}
+
+// The 12-bit fixed-point rule the portable matrix run follows: 32-bit wrapping sums, clipped
+// as signed values to 0 ... 255 x 4096, rounded half up.
+void reference_matrix(const unsigned char* in, unsigned char* out, uint32_t count, const int32_t* w,
+                      const int32_t* off, int n) {
+    for (uint32_t p = 0; p < count; ++p)
+        for (int j = 0; j < n; ++j) {
+            uint32_t acc = off ? uint32_t(off[j]) : 0u;
+            for (int k = 0; k < 3; ++k) acc += uint32_t(in[3 * p + k]) * uint32_t(w[3 * j + k]);
+            int32_t v = int32_t(acc);
+            v = v < 0 ? 0 : (v > (255 << 12) ? 255 << 12 : v);
+            out[size_t(n) * p + j] = static_cast<unsigned char>((v + 2048) >> 12);
+        }
+}
+
+TEST(VectorKernels, MatrixMatchesTheFixedPointRule) {
+    if (rst_cpu_simd_level() < kRstSimdAvx2) GTEST_SKIP() << "no AVX2 here";
+    struct Case {
+        const char* name;
+        int32_t w[9];
+        int32_t off[3];
+        bool offsets;
+    };
+    const Case cases[] = {
+        {"JFIF YCbCr", {1225, 2404, 467, -691, -1357, 2048, 2048, -1715, -333}, {0, 522240, 522240}, true},
+        {"gray weights", {1225, 2404, 467, 0, 0, 0, 0, 0, 0}, {0, 0, 0}, false},
+        // Beyond 16 bits and near the wrap: the 32-bit multiply path, and sums that overflow.
+        {"wide", {70000, -40000, 123456, 8388607, 8388607, 8388607, -2000000, 5000, 1}, {-1, 1 << 30, 0}, true},
+        {"at 16-bit edges", {32767, -32768, 32767, -32768, 32767, -32768, 1, -1, 0}, {2047, -2048, 4096 * 255}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (uint32_t count : {0u, 1u, 15u, 16u, 17u, 33u, 2480u}) {
+            std::vector<unsigned char> in = noise(3 * size_t(count), count + 1);
+            for (int n : {3, 1}) {
+                std::vector<unsigned char> want(size_t(n) * count), got(size_t(n) * count, 0xAA);
+                reference_matrix(in.data(), want.data(), count, c.w, c.offsets ? c.off : nullptr, n);
+                RstMatrixU8Kernel k = n == 3 ? rst_matrix_3to3_u8_avx2 : rst_matrix_3to1_u8_avx2;
+                const uint32_t done = k(in.data(), got.data(), count, c.w, c.offsets ? c.off : nullptr);
+                ASSERT_EQ(done, count / 16 * 16);
+                // The kernel leaves the last pixels to its caller.
+                reference_matrix(in.data() + 3 * size_t(done), got.data() + size_t(n) * done, count - done, c.w,
+                                 c.offsets ? c.off : nullptr, n);
+                ASSERT_EQ(got, want) << count << " pixels to " << n;
+            }
+        }
+    }
+}
+
+TEST(VectorKernels, YCbCrAndSplitMatchPortable) {
+    if (rst_cpu_simd_level() < kRstSimdAvx2) GTEST_SKIP() << "no AVX2 here";
+    // Every (Cb, Cr) pair once, with Y sweeping: the saturating corners included.
+    const uint32_t n = 256 * 256;
+    std::vector<unsigned char> y(n), cb(n), cr(n);
+    for (uint32_t i = 0; i < n; ++i) {
+        cb[i] = static_cast<unsigned char>(i >> 8);
+        cr[i] = static_cast<unsigned char>(i);
+        y[i] = static_cast<unsigned char>(i * 7 + (i >> 8));
+    }
+    for (uint32_t count : {0u, 5u, 16u, 31u, n}) {
+        std::vector<unsigned char> want(3 * size_t(count)), got(3 * size_t(count));
+        rst_ycbcr_to_rgb_planes_portable(y.data(), cb.data(), cr.data(), want.data(), count);
+        rst_ycbcr_to_rgb_planes_avx2(y.data(), cb.data(), cr.data(), got.data(), count);
+        ASSERT_EQ(got, want) << count << " pixels";
+
+        std::vector<unsigned char> a(size_t(count) * 3), b(a.size());
+        rst_split3_portable(want.data(), a.data(), a.data() + count, a.data() + 2 * size_t(count), count);
+        rst_split3_avx2(want.data(), b.data(), b.data() + count, b.data() + 2 * size_t(count), count);
+        ASSERT_EQ(a, b) << count << " pixels split";
     }
 }
 

@@ -65,6 +65,29 @@ RST_TARGET_AVX2 inline void join16(uint8_t* p, const __m128i planes[3]) {
                                       _mm_shuffle_epi8(planes[2], mask(kMasks.join[r][2]))));
 }
 
+// Thirty-two pixels: pixels 0-15 in the low lanes, 16-31 in the high ones, so the in-lane
+// shuffles of the sixteen-pixel form serve both halves at once.
+RST_TARGET_AVX2 inline __m256i mask2(const unsigned char (&m)[16]) { return _mm256_broadcastsi128_si256(mask(m)); }
+
+RST_TARGET_AVX2 inline void split32(const uint8_t* p, __m256i planes[3]) {
+    __m256i r[3];
+    for (int q = 0; q < 3; ++q)
+        r[q] = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(p + 48 + 16 * q), reinterpret_cast<const __m128i*>(p + 16 * q));
+    for (int q = 0; q < 3; ++q)
+        planes[q] = _mm256_or_si256(_mm256_or_si256(_mm256_shuffle_epi8(r[0], mask2(kMasks.split[q][0])),
+                                                    _mm256_shuffle_epi8(r[1], mask2(kMasks.split[q][1]))),
+                                    _mm256_shuffle_epi8(r[2], mask2(kMasks.split[q][2])));
+}
+
+RST_TARGET_AVX2 inline void join32(uint8_t* p, const __m256i planes[3]) {
+    for (int r = 0; r < 3; ++r) {
+        const __m256i v = _mm256_or_si256(_mm256_or_si256(_mm256_shuffle_epi8(planes[0], mask2(kMasks.join[r][0])),
+                                                          _mm256_shuffle_epi8(planes[1], mask2(kMasks.join[r][1]))),
+                                          _mm256_shuffle_epi8(planes[2], mask2(kMasks.join[r][2])));
+        _mm256_storeu2_m128i(reinterpret_cast<__m128i*>(p + 48 + 16 * r), reinterpret_cast<__m128i*>(p + 16 * r), v);
+    }
+}
+
 // Sixteen results of 0 … 255 in 32-bit lanes (pixels 0-7, 8-15) as sixteen bytes.
 RST_TARGET_AVX2 inline __m128i pack16(__m256i lo, __m256i hi) {
     const __m256i words = _mm256_permute4x64_epi64(_mm256_packus_epi32(lo, hi), 0xD8);
@@ -152,14 +175,59 @@ RST_TARGET_AVX2 uint32_t matrix_avx2(const uint8_t* in, uint8_t* out, uint32_t c
     return p;
 }
 
+// Narrow weights and an offset well inside 32 bits, 32 pixels a step: no sum can then come
+// near the 32-bit limits, so the rounding half joins the offset before the clip. The unpacks
+// to 16-bit pairs and the packs back undo each other's order within each lane.
+template <int N>
+RST_TARGET_AVX2 uint32_t matrix_narrow32(const uint8_t* in, uint8_t* out, uint32_t count, const int32_t* w,
+                                         const int32_t* off) {
+    __m256i rg[N], b[N], offset[N];
+    for (int j = 0; j < N; ++j) {
+        rg[j] = _mm256_set1_epi32(static_cast<int32_t>((static_cast<uint32_t>(w[3 * j + 1]) << 16) |
+                                                       (static_cast<uint32_t>(w[3 * j]) & 0xFFFF)));
+        b[j] = _mm256_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(w[3 * j + 2]) & 0xFFFF));
+        offset[j] = _mm256_set1_epi32((off ? off[j] : 0) + 2048);
+    }
+    const __m256i high = _mm256_set1_epi32((255 << 12) + 2048), zero = _mm256_setzero_si256();
+    uint32_t p = 0;
+    for (; p + 32 <= count; p += 32) {
+        __m256i planes[3], results[3];
+        split32(in + 3 * p, planes);
+        const __m256i rg8[2] = {_mm256_unpacklo_epi8(planes[0], planes[1]), _mm256_unpackhi_epi8(planes[0], planes[1])};
+        const __m256i b16[2] = {_mm256_unpacklo_epi8(planes[2], zero), _mm256_unpackhi_epi8(planes[2], zero)};
+        __m256i rg16[4], b0[4];
+        for (int h = 0; h < 2; ++h) {
+            rg16[2 * h] = _mm256_unpacklo_epi8(rg8[h], zero);
+            rg16[2 * h + 1] = _mm256_unpackhi_epi8(rg8[h], zero);
+            b0[2 * h] = _mm256_unpacklo_epi16(b16[h], zero);
+            b0[2 * h + 1] = _mm256_unpackhi_epi16(b16[h], zero);
+        }
+        for (int j = 0; j < N; ++j) {
+            __m256i q[4];
+            for (int g = 0; g < 4; ++g) {
+                const __m256i acc = _mm256_add_epi32(_mm256_add_epi32(offset[j], _mm256_madd_epi16(rg16[g], rg[j])),
+                                                     _mm256_madd_epi16(b0[g], b[j]));
+                q[g] = _mm256_srai_epi32(_mm256_min_epi32(acc, high), 12);
+            }
+            results[j] = _mm256_packus_epi16(_mm256_packus_epi32(q[0], q[1]), _mm256_packus_epi32(q[2], q[3]));
+        }
+        if constexpr (N == 3) join32(out + 3 * p, results);
+        else _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + p), results[0]);
+    }
+    return p;
+}
+
 // Weights that fit 16 bits (every colour space matrix) take the multiply-adds, which give the
 // exact 32-bit sum of two products; the 32-bit adds wrap as the portable sums do.
 template <int N>
 RST_TARGET_AVX2 uint32_t matrix_avx2(const uint8_t* in, uint8_t* out, uint32_t count, const int32_t* w,
                                      const int32_t* off) {
-    bool narrow = true;
+    bool narrow = true, small_offsets = true;
     for (int i = 0; i < 3 * N; ++i) narrow = narrow && w[i] >= -32768 && w[i] <= 32767;
-    return narrow ? matrix_avx2<N, true>(in, out, count, w, off) : matrix_avx2<N, false>(in, out, count, w, off);
+    for (int j = 0; j < N && off; ++j) small_offsets = small_offsets && off[j] > -(1 << 30) && off[j] < (1 << 30);
+    if (!narrow) return matrix_avx2<N, false>(in, out, count, w, off);
+    uint32_t done = small_offsets ? matrix_narrow32<N>(in, out, count, w, off) : 0;
+    return done + matrix_avx2<N, true>(in + 3 * done, out + N * done, count - done, w, off);
 }
 
 }  // namespace

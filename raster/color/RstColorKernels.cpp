@@ -30,6 +30,23 @@ struct PlaneMasks {
 };
 constexpr PlaneMasks kMasks;
 
+// The same for 16-bit samples: 8 pixels in three registers.
+struct PlaneMasks16 {
+    alignas(16) unsigned char split[3][3][16];
+    alignas(16) unsigned char join[3][3][16];
+    constexpr PlaneMasks16() : split{}, join{} {
+        for (int a = 0; a < 3; ++a)
+            for (int b = 0; b < 3; ++b)
+                for (int j = 0; j < 16; ++j) {
+                    const int from = 2 * (3 * (j / 2) + a) + j % 2;  // plane a, pixel j / 2
+                    split[a][b][j] = static_cast<unsigned char>(from / 16 == b ? from % 16 : 0x80);
+                    const int e = (16 * a + j) / 2;  // output sample e: plane e % 3, pixel e / 3
+                    join[a][b][j] = static_cast<unsigned char>(e % 3 == b ? 2 * (e / 3) + j % 2 : 0x80);
+                }
+    }
+};
+constexpr PlaneMasks16 kMasks16;
+
 }  // namespace
 
 void rst_split3_portable(const uint8_t* in, uint8_t* p0, uint8_t* p1, uint8_t* p2, uint32_t count) {
@@ -230,7 +247,68 @@ RST_TARGET_AVX2 uint32_t matrix_avx2(const uint8_t* in, uint8_t* out, uint32_t c
     return done + matrix_avx2<N, true>(in + 3 * done, out + N * done, count - done, w, off);
 }
 
+template <int OutBits>
+RST_TARGET_AVX2 uint32_t matrix_u16(const uint16_t* in, void* out, uint32_t count, const double* w,
+                                    const double* off) {
+    __m256d weight[3][3], offset[3];
+    for (int j = 0; j < 3; ++j) {
+        for (int k = 0; k < 3; ++k) weight[j][k] = _mm256_set1_pd(w[3 * j + k]);
+        offset[j] = _mm256_set1_pd(off ? off[j] : 0.0);
+    }
+    const __m256d zero = _mm256_setzero_pd(), high = _mm256_set1_pd(OutBits == 8 ? 255.0 : 65535.0),
+                  half = _mm256_set1_pd(0.5);
+    uint32_t p = 0;
+    for (; p + 8 <= count; p += 8) {
+        const uint8_t* bytes = reinterpret_cast<const uint8_t*>(in + 3 * p);
+        __m128i r[3], planes[3], results[3];
+        for (int q = 0; q < 3; ++q) r[q] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * q));
+        for (int q = 0; q < 3; ++q)
+            planes[q] = _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(r[0], mask(kMasks16.split[q][0])),
+                                                  _mm_shuffle_epi8(r[1], mask(kMasks16.split[q][1]))),
+                                     _mm_shuffle_epi8(r[2], mask(kMasks16.split[q][2])));
+        __m256d c[3][2];
+        for (int k = 0; k < 3; ++k) {
+            c[k][0] = _mm256_cvtepi32_pd(_mm_cvtepu16_epi32(planes[k]));
+            c[k][1] = _mm256_cvtepi32_pd(_mm_cvtepu16_epi32(_mm_srli_si128(planes[k], 8)));
+        }
+        for (int j = 0; j < 3; ++j) {
+            __m128i part[2];
+            for (int h = 0; h < 2; ++h) {
+                __m256d acc = offset[j];
+                for (int k = 0; k < 3; ++k) acc = _mm256_add_pd(acc, _mm256_mul_pd(c[k][h], weight[j][k]));
+                acc = _mm256_min_pd(_mm256_max_pd(acc, zero), high);
+                part[h] = _mm256_cvttpd_epi32(_mm256_add_pd(acc, half));
+            }
+            results[j] = _mm_packus_epi32(part[0], part[1]);
+        }
+        __m128i joined[3];
+        for (int q = 0; q < 3; ++q)
+            joined[q] = _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(results[0], mask(kMasks16.join[q][0])),
+                                                  _mm_shuffle_epi8(results[1], mask(kMasks16.join[q][1]))),
+                                     _mm_shuffle_epi8(results[2], mask(kMasks16.join[q][2])));
+        if constexpr (OutBits == 16) {
+            uint8_t* o = static_cast<uint8_t*>(out) + 6 * size_t(p);
+            for (int q = 0; q < 3; ++q) _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 16 * q), joined[q]);
+        } else {
+            uint8_t* o = static_cast<uint8_t*>(out) + 3 * size_t(p);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_packus_epi16(joined[0], joined[1]));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(o + 16), _mm_packus_epi16(joined[2], joined[2]));
+        }
+    }
+    return p;
+}
+
 }  // namespace
+
+RST_TARGET_AVX2 uint32_t rst_matrix_3to3_u16_to_u16_avx2(const uint16_t* in, void* out, uint32_t count,
+                                                         const double* weights, const double* offsets) {
+    return matrix_u16<16>(in, out, count, weights, offsets);
+}
+
+RST_TARGET_AVX2 uint32_t rst_matrix_3to3_u16_to_u8_avx2(const uint16_t* in, void* out, uint32_t count,
+                                                        const double* weights, const double* offsets) {
+    return matrix_u16<8>(in, out, count, weights, offsets);
+}
 
 RST_TARGET_AVX2 uint32_t rst_matrix_3to3_u8_avx2(const uint8_t* in, uint8_t* out, uint32_t count,
                                                  const int32_t* weights, const int32_t* offsets) {
@@ -281,6 +359,8 @@ RST_TARGET_AVX2 void rst_split3_avx2(const uint8_t* in, uint8_t* p0, uint8_t* p1
     rst_split3_portable(in + 3 * static_cast<size_t>(i), p0 + i, p1 + i, p2 + i, count - i);
 }
 #else
+uint32_t rst_matrix_3to3_u16_to_u16_avx2(const uint16_t*, void*, uint32_t, const double*, const double*) { return 0; }
+uint32_t rst_matrix_3to3_u16_to_u8_avx2(const uint16_t*, void*, uint32_t, const double*, const double*) { return 0; }
 uint32_t rst_matrix_3to3_u8_avx2(const uint8_t*, uint8_t*, uint32_t, const int32_t*, const int32_t*) { return 0; }
 uint32_t rst_matrix_3to1_u8_avx2(const uint8_t*, uint8_t*, uint32_t, const int32_t*, const int32_t*) { return 0; }
 void rst_ycbcr_to_rgb_planes_avx2(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint8_t* rgb, uint32_t width) {

@@ -17,6 +17,17 @@ uint32_t rst_matrix_3to3_u8_avx2(const uint8_t* in, uint8_t* out, uint32_t count
 uint32_t rst_matrix_3to1_u8_avx2(const uint8_t* in, uint8_t* out, uint32_t count, const int32_t* weights,
                                  const int32_t* offsets);
 
+// Three 16-bit inputs per pixel to three outputs of 16 or 8 bits, in double precision as
+// CtMatrix computes them: ((offset + in0 w0) + in1 w1) + in2 w2 with separate multiplies and
+// adds, clipped to 0 … max and rounded half up. Offsets none for a linear matrix. Whole groups
+// of eight pixels only: returns the pixels done.
+using RstMatrixU16Kernel = uint32_t (*)(const uint16_t* in, void* out, uint32_t count, const double* weights,
+                                        const double* offsets);
+uint32_t rst_matrix_3to3_u16_to_u16_avx2(const uint16_t* in, void* out, uint32_t count, const double* weights,
+                                         const double* offsets);
+uint32_t rst_matrix_3to3_u16_to_u8_avx2(const uint16_t* in, void* out, uint32_t count, const double* weights,
+                                        const double* offsets);
+
 using RstYCbCrPlanesKernel = void (*)(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint8_t* rgb,
                                       uint32_t width);
 void rst_ycbcr_to_rgb_planes_avx2(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint8_t* rgb,

@@ -89,6 +89,45 @@ TEST(VectorKernels, MatrixMatchesTheFixedPointRule) {
     }
 }
 
+// The double rule of the 16-bit matrices: separate multiplies and adds in order, clipped, half up.
+template <class Out>
+void reference_matrix16(const uint16_t* in, Out* out, uint32_t count, const double* w, const double* off, double high) {
+    for (uint32_t p = 0; p < count; ++p)
+        for (int j = 0; j < 3; ++j) {
+            double acc = off ? off[j] : 0.0;
+            for (int k = 0; k < 3; ++k) acc += static_cast<double>(in[3 * p + k]) * w[3 * j + k];
+            acc = acc < 0.0 ? 0.0 : (acc > high ? high : acc);
+            out[3 * p + j] = static_cast<Out>(acc + 0.5);
+        }
+}
+
+TEST(VectorKernels, DoubleMatricesMatchTheirRule) {
+    if (rst_cpu_simd_level() < kRstSimdAvx2) GTEST_SKIP() << "no AVX2 here";
+    // An XYZ-like matrix, one with negative and large weights, and values on the half steps.
+    const double xyz[9] = {0.4360747, 0.3850649, 0.1430804, 0.2225045, 0.7168786, 0.0606169, 0.0139322, 0.0971045, 0.7141733};
+    const double wild[9] = {1.5, -0.25, 3.0, -2.0, 0.5, 0.5, 0.0039215686, 100.0, -100.0};
+    const double off[3] = {0.5, -1000.25, 65535.0 * 0.5};
+    for (const double* w : {xyz, wild})
+        for (const double* o : {static_cast<const double*>(nullptr), off})
+            for (uint32_t count : {0u, 7u, 8u, 9u, 17u, 2480u}) {
+                std::vector<uint16_t> in(3 * size_t(count));
+                std::mt19937 rng(count);
+                for (auto& v : in) v = static_cast<uint16_t>(rng() % 3 == 0 ? (rng() % 2 ? 65535 : 0) : rng());
+                std::vector<uint16_t> want16(in.size()), got16(in.size());
+                std::vector<uint8_t> want8(in.size()), got8(in.size());
+                reference_matrix16(in.data(), want16.data(), count, w, o, 65535.0);
+                reference_matrix16(in.data(), want8.data(), count, w, o, 255.0);
+                uint32_t done = rst_matrix_3to3_u16_to_u16_avx2(in.data(), got16.data(), count, w, o);
+                ASSERT_EQ(done, count / 8 * 8);
+                reference_matrix16(in.data() + 3 * size_t(done), got16.data() + 3 * size_t(done), count - done, w, o, 65535.0);
+                done = rst_matrix_3to3_u16_to_u8_avx2(in.data(), got8.data(), count, w, o);
+                ASSERT_EQ(done, count / 8 * 8);
+                reference_matrix16(in.data() + 3 * size_t(done), got8.data() + 3 * size_t(done), count - done, w, o, 255.0);
+                ASSERT_EQ(got16, want16) << count << " pixels";
+                ASSERT_EQ(got8, want8) << count << " pixels";
+            }
+}
+
 TEST(VectorKernels, YCbCrAndSplitMatchPortable) {
     if (rst_cpu_simd_level() < kRstSimdAvx2) GTEST_SKIP() << "no AVX2 here";
     // Every (Cb, Cr) pair once, with Y sweeping: the saturating corners included.

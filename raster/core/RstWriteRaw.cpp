@@ -86,7 +86,7 @@ bool RstWriteRaw::initiate() {
     return true;
 }
 
-bool RstWriteRaw::flush_block() {
+bool RstWriteRaw::flush_block(bool report) {
     if (pending_ == 0) return true;
     const int length = pending_ * bytes_per_line_;
     // The gathered rows are the ones just below the next row to come.
@@ -98,24 +98,29 @@ bool RstWriteRaw::flush_block() {
         const int moved = current()->move(static_cast<int>(delta));
         position_ += moved;
         if (moved != delta) {
-            if (report_write_status(RST_ERROR_REPOSITION, "RstWriteRaw::write() - can't seek.") <= 0) return false;
-            return true;
+            if (!report) return false;
+            return report_write_status(RST_ERROR_REPOSITION, "RstWriteRaw::write() - can't seek.") > 0;
         }
     }
     const int written = current()->write(from, length);
     position_ += written;
-    if (written < length && report_write_status(RST_ERROR_IO, "RstWriteRaw::write() - can't write.") <= 0)
-        return false;
+    if (written < length) {
+        if (!report) return false;
+        return report_write_status(RST_ERROR_IO, "RstWriteRaw::write() - can't write.") > 0;
+    }
     return true;
 }
 
 void RstWriteRaw::detach(RstRoot* other) {
+    bool written = true;
     if (block_) {
-        // Rows gathered but not yet out are written before the decorators go.
-        if (pending_ > 0) flush_block();
+        // Rows gathered but not yet out are written before the decorators go; a failure is
+        // reported once the stage graph has been dealt with, so it never keeps the chain alive.
+        written = flush_block(false);
         block_.reset();
     }
     RstWriteData::detach(other);  // may delete this stage
+    if (!written) rst_report(RST_ERROR_IO, "RstWriteRaw::write() - can't write.");
 }
 
 int RstWriteRaw::write() {
@@ -125,7 +130,7 @@ int RstWriteRaw::write() {
     if (n == 0) {
         if (block_) {
             ++lines_remaining_;  // the rows gathered end above the row never delivered
-            flush_block();
+            flush_block(true);
             --lines_remaining_;
         }
         return 0;
@@ -138,7 +143,7 @@ int RstWriteRaw::write() {
         ++pending_;
         std::memcpy(block_.get() + static_cast<size_t>(block_lines_ - pending_) * bytes_per_line_, line_buffer_.get(),
                     static_cast<size_t>(bytes_per_line_));
-        if ((pending_ == block_lines_ || lines_remaining_ == 0) && !flush_block()) return 0;
+        if ((pending_ == block_lines_ || lines_remaining_ == 0) && !flush_block(true)) return 0;
         return bytes_per_line_;
     }
     int written = current()->write(line_buffer_.get(), bytes_per_line_);

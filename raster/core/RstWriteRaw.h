@@ -31,8 +31,9 @@ protected:
     static int check(RstRead* source, OutputStorage* storage, int bytes_per_line);
 
 private:
-    // Writes the gathered rows at their place; false after the write status said stop.
-    bool flush_block();
+    // Writes the gathered rows at their place; false after the write status said stop, or,
+    // without report, when they did not all go out.
+    bool flush_block(bool report);
 
     int bytes_per_line_;
     int back_step_ = 0;

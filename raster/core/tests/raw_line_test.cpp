@@ -416,4 +416,27 @@ TEST(RawWriter, FailedFlushOnReleaseIsReportedAfterTheChainIsFreed) {
     EXPECT_EQ(memory.size(), 25);
 }
 
+// Bottom-up, the rows gathered for a file-like storage go out on release; a release whose rows
+// do not fit reports -11 after the chain is freed.
+TEST(RawWriter, BottomUpRowsThatFailOnReleaseAreReportedAfterTheChainIsFreed) {
+    MemoryOutputStorage memory(8192);
+    CappedOutput out(&memory, 25);
+    PatternSource* source = PatternSource::create(make_header(10, 3, 8, 1));
+    RstWriteRaw* writer = RstWriteRaw::create(source, &out, 10, true, false);
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(writer->write(), 10);  // rows 2 and 1, still gathered
+    try {
+        writer->release();
+        ADD_FAILURE() << "no failure reported";
+    } catch (const RstStatus& status) {
+        EXPECT_EQ(status.status(), RST_ERROR_IO);
+    }
+    // Row 1 and what fitted of row 2 went out, after the pre-extended zeros of row 0.
+    std::unique_ptr<InputStorage> in(memory.input_storage());
+    Bytes data = read_all(*in);
+    ASSERT_EQ(data.size(), 25u);
+    EXPECT_EQ(data[0], 0);
+    EXPECT_EQ(data[10], pattern_byte(1, 0));
+    EXPECT_EQ(data[24], pattern_byte(0, 4));
+}
+
 }  // namespace

@@ -1,10 +1,13 @@
-// G4 (T.6) encode and decode of an A4 page of text at 300 dpi: ours beside libtiff's, in the
-// same run, over the same page.
+// CCITT MH (T.4 one-dimensional), MR (T.4 two-dimensional, K = 4) and MMR (T.6) encode and
+// decode of the generated A4 pages (make_pages.py: text, Floyd-Steinberg and clustered-dot
+// halftones, at 300 and 600 dpi): ours beside libtiff's Fax3/Fax4 codec on the same page, in
+// one run. Ours decodes to packed rows, as libtiff's strip read does. The ratio lines at the
+// end are libtiff's time / ours. Run with --benchmark_repetitions=5 on a shared machine.
 #include <benchmark/benchmark.h>
 #include <tiffio.h>
 
 #include <cstring>
-#include <random>
+#include <string>
 #include <vector>
 
 #include "RstDecodeCCITT.h"
@@ -12,64 +15,86 @@
 #include "RstEncodeCCITT.h"
 #include "RstHeader.h"
 #include "../memory_tiff.h"
-#include "bilevel_page.h"
+#include "bench_pages.h"
+#include "bench_ratio.h"
 
 namespace {
 
-using bilevel_page::kHeight;
-using bilevel_page::kStride;
-using bilevel_page::kWidth;
-using bilevel_page::page;
+using bench_pages::Page;
+
+const char* const kPages[] = {"text_300", "fs_300", "cluster_300", "text_600", "fs_600", "cluster_600"};
+const char* const kCodecs[] = {"MH", "MR", "MMR"};
+constexpr int kCodes[] = {RST_ENCODE_MH, RST_ENCODE_MR, RST_ENCODE_MMR};
 
 class PageSource : public RstRead {
 public:
+    explicit PageSource(const Page& p) : p_(p) {}
     void header(RstHeader& h) override {
-        h.width = kWidth;
-        h.height = kHeight;
+        h.width = p_.width;
+        h.height = p_.height;
         h.bits_per_sample = 1;
         h.samples_per_pixel = 1;
         h.encode_type = RST_ENCODE_RAW;
         h.color_type = RstColorType::gray_reverse();
     }
     int read(unsigned char* buf) override {
-        if (y_ >= kHeight) return 0;
-        std::memcpy(buf, page().data() + size_t(y_++) * kStride, kStride);
-        return int(kStride);
+        if (y_ >= p_.height) return 0;
+        std::memcpy(buf, p_.row(y_++), p_.stride);
+        return int(p_.stride);
     }
     void reset() override { y_ = 0; }
-    int read_size() override { return int(kStride); }
+    int read_size() override { return int(p_.stride); }
 
 private:
+    const Page& p_;
     uint32_t y_ = 0;
 };
 
 class BytesSource : public RstRead {
 public:
-    explicit BytesSource(const std::vector<uint8_t>& d) : d_(d) {}
+    BytesSource(const std::vector<uint8_t>& d, const Page& p, int encode) : d_(d), p_(p), encode_(encode) {}
     void header(RstHeader& h) override {
-        h.width = kWidth;
-        h.height = kHeight;
+        h.width = p_.width;
+        h.height = p_.height;
         h.bits_per_sample = 1;
         h.samples_per_pixel = 1;
-        h.encode_type = RST_ENCODE_MMR;
+        h.encode_type = encode_;
         h.color_type = RstColorType::gray_reverse();
     }
     int read(unsigned char* buf) override {
-        size_t n = std::min<size_t>(1024, d_.size() - pos_);
+        size_t n = std::min<size_t>(8192, d_.size() - pos_);
         if (n) std::memcpy(buf, d_.data() + pos_, n);
         pos_ += n;
         return int(n);
     }
     void reset() override { pos_ = 0; }
-    int read_size() override { return 1024; }
+    int read_size() override { return 8192; }
 
 private:
     const std::vector<uint8_t>& d_;
+    const Page& p_;
+    int encode_;
     size_t pos_ = 0;
 };
 
-std::vector<uint8_t> our_g4() {
-    RstRead* enc = RstEncodeMMR::create(new PageSource, nullptr);
+RstRead* encoder(int codec, RstRead* src) {
+    switch (codec) {
+    case 0: return RstEncodeMH::create(src, nullptr);
+    case 1: return RstEncodeMR::create(src, nullptr);
+    default: return RstEncodeMMR::create(src, nullptr);
+    }
+}
+
+RstRead* decoder(int codec, RstRead* src) {
+    switch (codec) {
+    case 0: return RstDecodeMH::create(src, nullptr);
+    case 1: return RstDecodeMR::create(src, nullptr);
+    default: return RstDecodeMMR::create(src, nullptr);
+    }
+}
+
+std::vector<uint8_t> ours_encode(int codec, const Page& p) {
+    RstRead* enc = encoder(codec, new PageSource(p));
     std::vector<uint8_t> out, buf(size_t(enc->read_size()));
     for (int n; (n = enc->read(buf.data())) > 0;) out.insert(out.end(), buf.begin(), buf.begin() + n);
     enc->release();
@@ -79,64 +104,88 @@ std::vector<uint8_t> our_g4() {
 using bench_tiff::MemFile;
 using bench_tiff::mem_open;
 
-MemFile libtiff_g4() {
+MemFile libtiff_encode(int codec, const Page& p) {
     MemFile f;
     TIFF* t = mem_open(f, "w");
-    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, kWidth);
-    TIFFSetField(t, TIFFTAG_IMAGELENGTH, kHeight);
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, p.width);
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, p.height);
     TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 1);
     TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 1);
     TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
-    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, kHeight);
-    TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
-    for (uint32_t y = 0; y < kHeight; ++y)
-        TIFFWriteScanline(t, const_cast<uint8_t*>(page().data() + size_t(y) * kStride), y);
+    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, p.height);
+    TIFFSetField(t, TIFFTAG_XRESOLUTION, 300.0f);
+    TIFFSetField(t, TIFFTAG_YRESOLUTION, 300.0f);  // K = 4 for two-dimensional T.4, as ours
+    TIFFSetField(t, TIFFTAG_COMPRESSION, codec == 2 ? COMPRESSION_CCITTFAX4 : COMPRESSION_CCITTFAX3);
+    if (codec < 2) TIFFSetField(t, TIFFTAG_GROUP3OPTIONS, codec == 1 ? GROUP3OPT_2DENCODING : 0);
+    for (uint32_t y = 0; y < p.height; ++y) TIFFWriteScanline(t, const_cast<uint8_t*>(p.row(y)), y);
     TIFFClose(t);
     return f;
 }
 
-void BM_G4Encode_Ours(benchmark::State& state) {
+// range(0): page, range(1): codec.
+void BM_Encode_Ours(benchmark::State& state) {
+    const Page& p = bench_pages::page(kPages[state.range(0)]);
     size_t bytes = 0;
-    for (auto _ : state) bytes = our_g4().size();
+    for (auto _ : state) bytes = ours_encode(int(state.range(1)), p).size();
     state.counters["coded_bytes"] = double(bytes);
-    state.SetItemsProcessed(int64_t(state.iterations()) * kHeight);
+    state.SetLabel(std::string(kCodecs[state.range(1)]) + " " + kPages[state.range(0)]);
 }
 
-void BM_G4Encode_Libtiff(benchmark::State& state) {
+void BM_Encode_Libtiff(benchmark::State& state) {
+    const Page& p = bench_pages::page(kPages[state.range(0)]);
     size_t bytes = 0;
-    for (auto _ : state) bytes = libtiff_g4().data.size();
+    for (auto _ : state) bytes = libtiff_encode(int(state.range(1)), p).data.size();
     state.counters["file_bytes"] = double(bytes);
-    state.SetItemsProcessed(int64_t(state.iterations()) * kHeight);
+    state.SetLabel(std::string(kCodecs[state.range(1)]) + " " + kPages[state.range(0)]);
 }
 
-void BM_G4Decode_Ours(benchmark::State& state) {
-    const std::vector<uint8_t> strip = our_g4();
-    std::vector<uint8_t> line(kStride);
+void BM_Decode_Ours(benchmark::State& state) {
+    const Page& p = bench_pages::page(kPages[state.range(0)]);
+    const int codec = int(state.range(1));
+    const std::vector<uint8_t> code = ours_encode(codec, p);
+    std::vector<uint8_t> image(size_t(p.stride) * p.height);
     for (auto _ : state) {
-        RstRead* dec = RstDecodeRLE::create(RstDecodeMMR::create(new BytesSource(strip), nullptr));
-        while (dec->read(line.data()) > 0) benchmark::DoNotOptimize(line.data());
+        RstRead* dec = RstDecodeRLE::create(decoder(codec, new BytesSource(code, p, kCodes[codec])));
+        for (uint32_t y = 0; y < p.height && dec->read(image.data() + size_t(y) * p.stride) > 0; ++y) {
+        }
+        benchmark::DoNotOptimize(image.data());
         dec->release();
     }
-    state.SetItemsProcessed(int64_t(state.iterations()) * kHeight);
+    if (image != p.data) state.SkipWithError("decoded page differs");
+    state.SetLabel(std::string(kCodecs[codec]) + " " + kPages[state.range(0)]);
 }
 
-void BM_G4Decode_Libtiff(benchmark::State& state) {
-    MemFile f = libtiff_g4();
-    std::vector<uint8_t> image(size_t(kStride) * kHeight);
+void BM_Decode_Libtiff(benchmark::State& state) {
+    const Page& p = bench_pages::page(kPages[state.range(0)]);
+    MemFile f = libtiff_encode(int(state.range(1)), p);
+    std::vector<uint8_t> image(size_t(p.stride) * p.height);
     for (auto _ : state) {
         TIFF* t = mem_open(f, "r");
         TIFFReadEncodedStrip(t, 0, image.data(), tsize_t(image.size()));
         benchmark::DoNotOptimize(image.data());
         TIFFClose(t);
     }
-    state.SetItemsProcessed(int64_t(state.iterations()) * kHeight);
+    if (image != p.data) state.SkipWithError("libtiff's decoded page differs");
+    state.SetLabel(std::string(kCodecs[state.range(1)]) + " " + kPages[state.range(0)]);
 }
 
-BENCHMARK(BM_G4Encode_Ours)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_G4Encode_Libtiff)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_G4Decode_Ours)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_G4Decode_Libtiff)->Unit(benchmark::kMillisecond);
+void Rows(benchmark::internal::Benchmark* b) { b->ArgsProduct({{0, 1, 2, 3, 4, 5}, {0, 1, 2}})->Unit(benchmark::kMillisecond); }
+BENCHMARK(BM_Encode_Ours)->Apply(Rows);
+BENCHMARK(BM_Encode_Libtiff)->Apply(Rows);
+BENCHMARK(BM_Decode_Ours)->Apply(Rows);
+BENCHMARK(BM_Decode_Libtiff)->Apply(Rows);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    std::vector<bench_ratio::Pair> pairs;
+    for (const char* dir : {"Decode", "Encode"})
+        for (int c = 0; c < 3; ++c)
+            for (int p = 0; p < 6; ++p) {
+                const std::string args = "/" + std::to_string(p) + "/" + std::to_string(c);
+                pairs.push_back({std::string(kCodecs[c]) + " " + (dir[0] == 'D' ? "decode " : "encode ") + kPages[p] +
+                                     " vs libtiff",
+                                 std::string("BM_") + dir + "_Ours" + args, std::string("BM_") + dir + "_Libtiff" + args});
+            }
+    return bench_ratio::main(argc, argv, pairs);
+}

@@ -1,7 +1,10 @@
-// Colour conversions on an A4 page at 300 dpi (2480 × 3508), line by line as the stages run
-// them, beside lcms2 doing the same conversion over the same page.
+// Colour conversions on the photo-like RGB A4 page at 300 dpi (make_pages.py), line by line as
+// the stages run them, beside lcms2 (L*a*b*) and libjpeg-turbo's TurboJPEG colour conversion
+// (tjEncodeYUV3 4:4:4 and gray, tjDecodeYUVPlanes) over the same page, in one run. The ratio
+// lines at the end are the peer's time / ours. Run with --benchmark_repetitions=5.
 #include <benchmark/benchmark.h>
 #include <lcms2.h>
+#include <turbojpeg.h>
 
 #include <memory>
 #include <vector>
@@ -12,13 +15,16 @@
 #include "RstTransformColorYCbCrToRGBByIPP.h"
 #include "RstWhiteAdaptation.h"
 
-#include "bench_page.h"
+#include "bench_pages.h"
+#include "bench_ratio.h"
 
 namespace {
 
-using bench_page::kHeight;
-using bench_page::kWidth;
-using bench_page::Page;
+struct Page {
+    const bench_pages::Page& p = bench_pages::page("photo_300");
+    const uint8_t* line(uint32_t y) const { return p.row(y); }
+};
+const uint32_t kWidth = Page().p.width, kHeight = Page().p.height;
 
 void set_rate(benchmark::State& state) {
     state.counters["MPixel/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * kWidth * kHeight / 1e6,
@@ -69,23 +75,63 @@ void BM_RgbToYCbCr(benchmark::State& state) {
     run_chain(state, chain, 3);
 }
 
+// The page's 4:4:4 planes as TurboJPEG makes them; both YCbCr → RGB rows start from these.
+const std::vector<uint8_t>& yuv_planes() {
+    static const std::vector<uint8_t> planes = [] {
+        static const Page page;
+        tjhandle tj = tjInitCompress();
+        std::vector<uint8_t> yuv(tjBufSizeYUV2(int(kWidth), 1, int(kHeight), TJSAMP_444));
+        tjEncodeYUV3(tj, page.line(0), int(kWidth), int(kWidth * 3), int(kHeight), TJPF_RGB, yuv.data(), 1, TJSAMP_444, 0);
+        tjDestroy(tj);
+        return yuv;
+    }();
+    return planes;
+}
+
 void BM_YCbCrToRgb(benchmark::State& state) {
-    static const Page page;
-    std::vector<uint8_t> y(kWidth), cb(kWidth), cr(kWidth), out(kWidth * 3);
+    const uint8_t* planes = yuv_planes().data();
+    const size_t plane = size_t(kWidth) * kHeight;
+    std::vector<uint8_t> out(kWidth * 3);
     for (auto _ : state) {
         for (uint32_t row = 0; row < kHeight; ++row) {
-            const uint8_t* line = page.line(row);
-            for (uint32_t i = 0; i < kWidth; ++i) {
-                y[i] = line[3 * i];
-                cb[i] = line[3 * i + 1];
-                cr[i] = line[3 * i + 2];
-            }
-            rst_ycbcr_to_rgb_planes(y.data(), cb.data(), cr.data(), out.data(), kWidth);
+            const size_t at = size_t(row) * kWidth;
+            rst_ycbcr_to_rgb_planes(planes + at, planes + plane + at, planes + 2 * plane + at, out.data(), kWidth);
         }
         benchmark::DoNotOptimize(out.data());
     }
     set_rate(state);
 }
+
+void BM_TurboYCbCrToRgb(benchmark::State& state) {
+    const uint8_t* base = yuv_planes().data();
+    const size_t plane = size_t(kWidth) * kHeight;
+    const unsigned char* planes[3] = {base, base + plane, base + 2 * plane};
+    const int strides[3] = {int(kWidth), int(kWidth), int(kWidth)};
+    std::vector<uint8_t> out(size_t(kWidth) * 3 * kHeight);
+    tjhandle tj = tjInitDecompress();
+    for (auto _ : state) {
+        tjDecodeYUVPlanes(tj, planes, strides, TJSAMP_444, out.data(), int(kWidth), int(kWidth * 3), int(kHeight),
+                          TJPF_RGB, 0);
+        benchmark::DoNotOptimize(out.data());
+    }
+    tjDestroy(tj);
+    set_rate(state);
+}
+
+// samp: TJSAMP_444 (three planes) or TJSAMP_GRAY (the luminance plane).
+void turbo_encode(benchmark::State& state, int samp) {
+    static const Page page;
+    tjhandle tj = tjInitCompress();
+    std::vector<uint8_t> yuv(tjBufSizeYUV2(int(kWidth), 1, int(kHeight), samp));
+    for (auto _ : state) {
+        tjEncodeYUV3(tj, page.line(0), int(kWidth), int(kWidth * 3), int(kHeight), TJPF_RGB, yuv.data(), 1, samp, 0);
+        benchmark::DoNotOptimize(yuv.data());
+    }
+    tjDestroy(tj);
+    set_rate(state);
+}
+void BM_TurboRgbToYCbCr(benchmark::State& state) { turbo_encode(state, TJSAMP_444); }
+void BM_TurboRgbToGray(benchmark::State& state) { turbo_encode(state, TJSAMP_GRAY); }
 
 void BM_SrgbToLab(benchmark::State& state) {
     run_chain(state,
@@ -139,13 +185,23 @@ void BM_Lcms2SrgbToLab(benchmark::State& state) {
 }
 
 BENCHMARK(BM_RgbToGray)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TurboRgbToGray)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Lcms2RgbToGray)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RgbToYCbCr)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TurboRgbToYCbCr)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_YCbCrToRgb)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TurboYCbCrToRgb)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Lcms2RgbToRgbMatrix)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SrgbToLab)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Lcms2SrgbToLab)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return bench_ratio::main(argc, argv,
+                             {{"RGB to YCbCr vs tjEncodeYUV3 4:4:4", "BM_RgbToYCbCr", "BM_TurboRgbToYCbCr"},
+                              {"YCbCr to RGB vs tjDecodeYUVPlanes", "BM_YCbCrToRgb", "BM_TurboYCbCrToRgb"},
+                              {"RGB to gray vs tjEncodeYUV3 gray", "BM_RgbToGray", "BM_TurboRgbToGray"},
+                              {"RGB to gray vs lcms2", "BM_RgbToGray", "BM_Lcms2RgbToGray"},
+                              {"sRGB to L*a*b* vs lcms2", "BM_SrgbToLab", "BM_Lcms2SrgbToLab"}});
+}

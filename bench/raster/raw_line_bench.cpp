@@ -14,6 +14,7 @@
 #include "MemoryOutputStorage.h"
 #include "RstReadRaw.h"
 #include "RstWriteRaw.h"
+#include "bench_ratio.h"
 
 namespace {
 
@@ -110,4 +111,10 @@ BENCHMARK(BM_PeerMemcpyPage)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return bench_ratio::main(argc, argv,
+                             {{"raw page bottom-up into memory vs memcpy", "BM_RawPageToMemory/1", "BM_PeerMemcpyPage"},
+                              {"raw page top-down into memory vs memcpy", "BM_RawPageToMemory/0", "BM_PeerMemcpyPage"},
+                              {"raw page bottom-up to a file vs stdio", "BM_RawPageToFile/1", "BM_PeerStdioPage"},
+                              {"raw page top-down to a file vs stdio", "BM_RawPageToFile/0", "BM_PeerStdioPage"}});
+}

@@ -14,6 +14,15 @@ public:
         return 1;
     }
     uint32_t position() const { return position_; }
+    uint32_t room() const { return capacity_ - position_; }
+    // Four bytes, of which the first count are kept; needs room() >= 4.
+    void put_word(uint32_t big_endian_word, uint32_t count) {
+        data_[position_] = static_cast<unsigned char>(big_endian_word >> 24);
+        data_[position_ + 1] = static_cast<unsigned char>(big_endian_word >> 16);
+        data_[position_ + 2] = static_cast<unsigned char>(big_endian_word >> 8);
+        data_[position_ + 3] = static_cast<unsigned char>(big_endian_word);
+        position_ += count;
+    }
 
 private:
     unsigned char* data_;
@@ -28,6 +37,16 @@ public:
     // Places the n low bits of v (n <= 25); n on success, 0 when a byte did not fit.
     int put(uint32_t v, uint32_t n) {
         if (n == 0) return 0;
+        if (buffer_.room() >= 4) {
+            // The pending bits and the code make at most 32 bits: one word, whole bytes kept.
+            const uint32_t total = count_ + n;
+            const uint32_t word =
+                (static_cast<uint32_t>(current_) << 24) | ((v & ((1u << n) - 1)) << (32 - total));
+            buffer_.put_word(word, total >> 3);
+            current_ = static_cast<uint8_t>(total >= 32 ? 0 : word >> (24 - (total & ~7u)));
+            count_ = total & 7;
+            return static_cast<int>(n);
+        }
         if (n <= 8 - count_) {
             current_ = static_cast<uint8_t>(current_ | (v << (8 - count_ - n)));
             count_ += n;

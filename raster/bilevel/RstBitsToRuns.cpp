@@ -1,6 +1,7 @@
-// RstBitsToRuns: whole words first, whole bytes next, and only mixed bytes bit by bit.
+// RstBitsToRuns: whole words at once where uniform, mixed words a run at a time.
 #include "RstBitsToRuns.h"
 
+#include <bit>
 #include <cstring>
 
 void RstBitsToRuns::set_width(uint32_t width) {
@@ -36,24 +37,32 @@ struct RunSink {
             end = from + n - 1;
         }
     }
-    void byte(uint8_t b, int32_t q) {
-        if (b == 0) {
-            close();
-        } else if (b == 0xFF) {
-            extend(q, 8);
-        } else {
-            for (int j = 0; j < 8; ++j) {
-                if (b & (0x80 >> j)) extend(q + j, 1);
-                else close();
-            }
-        }
-    }
+    // A mixed word goes run by run: the leading ones or zeros of what is left of it.
     void word(const unsigned char* w, int32_t p) {
         uint32_t v;
         std::memcpy(&v, w, 4);
-        if (v == 0) close();
-        else if (v == 0xFFFFFFFFu) extend(p, 32);
-        else for (int i = 0; i < 4; ++i) byte(w[i], p + 8 * i);
+        if (v == 0) {
+            close();
+            return;
+        }
+        if (v == 0xFFFFFFFFu) {
+            extend(p, 32);
+            return;
+        }
+        if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap32(v);
+        int pos = 0;
+        while (pos < 32) {
+            const uint32_t rest = v << pos;
+            if (rest & 0x80000000u) {
+                const int n = std::countl_one(rest);  // the zeros shifted in end it in time
+                extend(p + pos, n);
+                pos += n;
+            } else {
+                close();
+                if (rest == 0) return;
+                pos += std::countl_zero(rest);
+            }
+        }
     }
 };
 

@@ -71,13 +71,13 @@ RstCCITTCodeTable build(const RawCode (&codes)[N]) {
 RstCCITTDecodeTable build_lookup(const RstCCITTCodeTable& table, uint32_t bits) {
     RstCCITTDecodeTable d;
     d.bits = bits;
-    d.slots.assign(std::size_t{1} << bits, RstCCITTDecodeTable::Slot{0, kRstCCITTEmpty});
+    d.slots.assign(std::size_t{1} << bits, RstCCITTDecodeTable::Slot{0, static_cast<int16_t>(kRstCCITTEmpty)});
     for (const auto& e : table.entries) {
         assert(e.length <= bits && "every T.4 code fits its lookup");
         uint32_t first = e.code << (bits - e.length);
         uint32_t count = 1u << (bits - e.length);
         for (uint32_t i = 0; i < count; ++i)
-            d.slots[first + i] = RstCCITTDecodeTable::Slot{static_cast<uint8_t>(e.length), e.value};
+            d.slots[first + i] = RstCCITTDecodeTable::Slot{static_cast<uint8_t>(e.length), static_cast<int16_t>(e.value)};
     }
     return d;
 }

@@ -31,9 +31,10 @@ public:
 
 // A direct lookup of 2^bits entries indexed by the next bits of the stream.
 struct RstCCITTDecodeTable {
+    // Four bytes, so the 13-bit black table stays within the first-level cache.
     struct Slot {
         uint8_t length;  // 0: no code begins with this pattern
-        int32_t value;
+        int16_t value;
     };
     uint32_t bits = 0;
     std::vector<Slot> slots;

@@ -6,49 +6,18 @@
 
 #include "RstContext.h"
 
-void RstRunWriter::append(int32_t s, int32_t e) {
-    if (s < 0) s = 0;
-    if (e >= width_) e = width_ - 1;
-    if (s <= last_end_) s = last_end_ + 1;
-    if (s > e) return;
-    if (count_ > 0 && s == last_end_ + 1) {
-        // Only damaged data puts a white run of 0 between two black runs: they are one run.
-        std::memcpy(out_ + (count_ - 1) * 8 + 4, &e, 4);
-    } else {
-        if (count_ >= (width_ + 1) / 2) return;
-        int32_t pair[2] = {s, e};
-        std::memcpy(out_ + count_ * 8, pair, 8);
-        ++count_;
-    }
-    last_end_ = e;
-}
-
 int32_t RstRunWriter::finish() {
     int32_t end[2] = {-1, -1};
     std::memcpy(out_ + count_ * 8, end, 8);
     return bytes();
 }
 
-int32_t RstCCITTCodeReader::read(RstBitsGettableCodeBuffer& bits, bool& no_bits) {
-    const int n = static_cast<int>(table_.bits);
-    length = 0;
-    int held;
-    uint32_t v = bits.look(n, held);
-    no_bits = held == 0;
-    if (no_bits) return end_value_;
-    window = held < n ? v << (n - held) : v;
-    const RstCCITTDecodeTable::Slot& slot = table_.slots[window];
-    length = slot.length;
-    if (held < n && static_cast<int>(slot.length) > held) return invalid_value_;
-    bits.consume(static_cast<int>(slot.length));
-    return slot.value;
-}
-
 namespace {
 
 // A run of one colour: make-up codes add up until the terminating code. Negative on failure.
 // A run that already leaves any line stops at once, so hostile data cannot overflow the sum.
-int64_t read_run(RstCCITTCodeReader& reader, RstBitsGettableCodeBuffer& bits, uint32_t width, bool& no_bits) {
+// Inlined into each caller: it runs once per run of every line.
+[[gnu::always_inline]] inline int64_t read_run(RstCCITTCodeReader& reader, RstBitsGettableCodeBuffer& bits, uint32_t width, bool& no_bits) {
     int64_t sum = 0;
     for (;;) {
         int32_t v = reader.read(bits, no_bits);

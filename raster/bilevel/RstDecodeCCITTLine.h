@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "RstBitsGettableCodeBuffer.h"
 #include "RstCCITTBWTables.h"
@@ -28,7 +29,23 @@ struct RstCCITTResult {
 class RstRunWriter {
 public:
     RstRunWriter(unsigned char* out, int32_t width) : out_(out), width_(width) {}
-    void append(int32_t s, int32_t e);
+    // Inline: it runs once per run.
+    void append(int32_t s, int32_t e) {
+        if (s < 0) s = 0;
+        if (e >= width_) e = width_ - 1;
+        if (s <= last_end_) s = last_end_ + 1;
+        if (s > e) return;
+        if (count_ > 0 && s == last_end_ + 1) {
+            // Only damaged data puts a white run of 0 between two black runs: they are one run.
+            std::memcpy(out_ + (count_ - 1) * 8 + 4, &e, 4);
+        } else {
+            if (count_ >= (width_ + 1) / 2) return;
+            int32_t pair[2] = {s, e};
+            std::memcpy(out_ + count_ * 8, pair, 8);
+            ++count_;
+        }
+        last_end_ = e;
+    }
     // Writes the terminator; returns the list's bytes.
     int32_t finish();
     int32_t bytes() const { return count_ * 8 + 8; }
@@ -47,7 +64,21 @@ public:
         : table_(table), end_value_(end_value), invalid_value_(invalid_value) {}
     // The value of the next code; window and length describe it afterwards. no_bits tells a
     // read that found no bit at all.
-    int32_t read(RstBitsGettableCodeBuffer& bits, bool& no_bits);
+    // Inline: it runs once per code.
+    [[gnu::always_inline]] int32_t read(RstBitsGettableCodeBuffer& bits, bool& no_bits) {
+        const int n = static_cast<int>(table_.bits);
+        length = 0;
+        int held;
+        uint32_t v = bits.look(n, held);
+        no_bits = held == 0;
+        if (no_bits) return end_value_;
+        window = held < n ? v << (n - held) : v;
+        const RstCCITTDecodeTable::Slot& slot = table_.slots[window];
+        length = slot.length;
+        if (held < n && static_cast<int>(slot.length) > held) return invalid_value_;
+        bits.consume(static_cast<int>(slot.length));
+        return slot.value;
+    }
     uint32_t window = 0;
     uint32_t length = 0;
     const RstCCITTDecodeTable& table_;

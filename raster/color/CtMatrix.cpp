@@ -5,6 +5,7 @@
 #include <new>
 
 #include "RstContext.h"
+#include "RstSimd.h"
 #include "RstStatus.h"
 
 namespace {
@@ -36,6 +37,17 @@ CtMatrix<In, Out>::CtMatrix(const RstMatrix<Real>& weights)
       accumulator_(weights.rows) {
     matrix_.affine = false;
     matrix_.scale(scale_factor<Real>(CtTraits<Out>::max, CtTraits<In>::max));
+    if constexpr (std::is_same_v<Real, Fixed12> && std::is_same_v<InS, uint8_t> && std::is_same_v<OutS, uint8_t>) {
+        if (rst_simd_level() >= kRstSimdAvx2 && weights.columns == 3) {
+            if (weights.rows == 3) vector_ = rst_matrix_3to3_u8_avx2;
+            else if (weights.rows == 1) vector_ = rst_matrix_3to1_u8_avx2;
+        }
+    } else if constexpr (std::is_same_v<Real, double> && std::is_same_v<InS, uint16_t>) {
+        if (rst_simd_level() >= kRstSimdAvx2 && weights.columns == 3 && weights.rows == 3) {
+            if constexpr (std::is_same_v<OutS, uint16_t>) vector_double_ = rst_matrix_3to3_u16_to_u16_avx2;
+            else if constexpr (std::is_same_v<OutS, uint8_t>) vector_double_ = rst_matrix_3to3_u16_to_u8_avx2;
+        }
+    }
 }
 
 template <class In, class Out>

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ColorTransformer.h"
+#include "RstColorKernels.h"
 #include "RstMatrix.h"
 
 template <class In, class Out>
@@ -27,7 +28,8 @@ protected:
     // weights: N × M, unscaled.
     explicit CtMatrix(const RstMatrix<Real>& weights);
     CtMatrix(const CtMatrix& other)
-        : CtColorTransformerMToN<In, Out>(other), matrix_(other.matrix_), accumulator_(other.accumulator_.size()) {}
+        : CtColorTransformerMToN<In, Out>(other), matrix_(other.matrix_), accumulator_(other.accumulator_.size()),
+          vector_(other.vector_), vector_double_(other.vector_double_) {}
 
     // Sums for fixed (M, N) when both are non-zero, else for the counts of the object.
     template <uint32_t M, uint32_t N>
@@ -36,6 +38,11 @@ protected:
 
     RstMatrix<Real> matrix_;
     mutable std::vector<Real> accumulator_;
+    // The vector kernel of an 8-bit 3 → 3 or 3 → 1 matrix, chosen when the transformer is made;
+    // none where the portable loop below is all there is.
+    RstMatrixU8Kernel vector_ = nullptr;
+    // The same for a 16-bit 3 → 3 matrix in double precision.
+    RstMatrixU16Kernel vector_double_ = nullptr;
 };
 
 // The kernels live here so that every unit that builds a matrix class can emit it.
@@ -45,7 +52,24 @@ void CtMatrix<In, Out>::run(const InS* in, OutS* out, uint32_t count, const Real
     const uint32_t m = M ? M : this->input_channels_;
     const uint32_t n = N ? N : this->output_channels_;
     const Real* w = matrix_.values.data();
-    for (uint32_t p = 0; p < count; ++p, in += m, out += n) {
+    uint32_t p = 0;
+    if constexpr (std::is_same_v<Real, Fixed12> && std::is_same_v<InS, uint8_t> && std::is_same_v<OutS, uint8_t>) {
+        if (vector_ && m == 3 && (n == 3 || n == 1)) {
+            int32_t raw[9], raw_offsets[3];
+            for (uint32_t i = 0; i < 3 * n; ++i) raw[i] = w[i].raw;
+            for (uint32_t j = 0; j < n; ++j) raw_offsets[j] = offsets ? offsets[j].raw : 0;
+            p = vector_(in, out, count, raw, raw_offsets);
+            in += static_cast<size_t>(p) * m;
+            out += static_cast<size_t>(p) * n;
+        }
+    } else if constexpr (std::is_same_v<Real, double> && std::is_same_v<InS, uint16_t>) {
+        if (vector_double_ && m == 3 && n == 3) {
+            p = vector_double_(in, out, count, w, offsets);
+            in += static_cast<size_t>(p) * m;
+            out += static_cast<size_t>(p) * n;
+        }
+    }
+    for (; p < count; ++p, in += m, out += n) {
         for (uint32_t j = 0; j < n; ++j) {
             if constexpr (std::is_same_v<Real, Fixed12>) {
                 // 32-bit arithmetic as the fixed-point rule gives it; unsigned so a wrap is defined.

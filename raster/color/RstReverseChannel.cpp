@@ -75,7 +75,7 @@ int RstReverseChannel3UInt8::read(unsigned char* line) {
     const int c = first_input()->read(line);
     if (c <= 0) return 0;
     const int pixels = c / 3;
-    for (int i = 0; i < pixels; ++i) std::swap(line[3 * i], line[3 * i + 2]);
+    swap_(line, pixels);
     return pixels * 3;
 }
 

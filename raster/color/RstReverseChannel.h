@@ -9,6 +9,7 @@
 #include "CtChannelAccess.h"
 #include "RstSelectChannel.h"
 #include "RstTransformColor.h"
+#include "RstSwap3Kernels.h"
 
 template <class T>
 class CtReverseChannel : public CtColorTransformerMToN<T, T> {
@@ -90,6 +91,7 @@ public:
 
 private:
     using RstProcess::RstProcess;
+    const RstSwap3Kernel swap_ = rst_swap3_kernel();
 };
 
 class RstAppendChannelMaxValue : public RstTransformColor {

@@ -6,6 +6,7 @@
 #include "RstContext.h"
 #include "RstCreateGuard.h"
 #include "RstHeader.h"
+#include "RstSimd.h"
 #include "RstStatus.h"
 
 namespace {
@@ -38,7 +39,8 @@ inline void convert_block(const uint8_t* __restrict y, const uint8_t* __restrict
 }
 }  // namespace
 
-void rst_ycbcr_to_rgb_planes(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint8_t* rgb, uint32_t width) {
+void rst_ycbcr_to_rgb_planes_portable(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint8_t* rgb,
+                                      uint32_t width) {
     uint8_t r[kBlock], g[kBlock], b[kBlock];
     for (uint32_t i = 0; i < width; i += kBlock) {
         const uint32_t n = width - i < kBlock ? width - i : kBlock;
@@ -53,6 +55,15 @@ void rst_ycbcr_to_rgb_planes(const uint8_t* y, const uint8_t* cb, const uint8_t*
             out[3 * j + 2] = b[j];
         }
     }
+}
+
+RstYCbCrPlanesKernel rst_ycbcr_to_rgb_planes_kernel() {
+    return rst_simd_level() >= kRstSimdAvx2 ? rst_ycbcr_to_rgb_planes_avx2 : rst_ycbcr_to_rgb_planes_portable;
+}
+
+void rst_ycbcr_to_rgb_planes(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint8_t* rgb, uint32_t width) {
+    static const RstYCbCrPlanesKernel kernel = rst_ycbcr_to_rgb_planes_kernel();
+    kernel(y, cb, cr, rgb, width);
 }
 
 RstTransformColorYCbCrToRGBByIPP* RstTransformColorYCbCrToRGBByIPP::create(RstRead* source,
@@ -88,17 +99,15 @@ bool RstTransformColorYCbCrToRGBByIPP::initiate() {
         rst_report(RST_ERROR_MEMORY, "RstTransformColorYCbCrToRGBByIPP::initiate ()");
         return false;
     }
+    split_ = rst_split3_kernel();
+    convert_ = rst_ycbcr_to_rgb_planes_kernel();
     return true;
 }
 
 int RstTransformColorYCbCrToRGBByIPP::read(unsigned char* line) {
     const int n = first_input()->read(line);
     if (n <= 0 || static_cast<uint32_t>(n) != line_bytes_) return 0;
-    for (uint32_t i = 0; i < width_; ++i) {
-        y_plane_[i] = line[3 * i];
-        cb_plane_[i] = line[3 * i + 1];
-        cr_plane_[i] = line[3 * i + 2];
-    }
-    rst_ycbcr_to_rgb_planes(y_plane_.get(), cb_plane_.get(), cr_plane_.get(), line, width_);
+    split_(line, y_plane_.get(), cb_plane_.get(), cr_plane_.get(), width_);
+    convert_(y_plane_.get(), cb_plane_.get(), cr_plane_.get(), line, width_);
     return n;
 }

@@ -30,7 +30,10 @@ int MemoryOutputStorage::put(int byte) {
 }
 
 int MemoryOutputStorage::write(const void* buffer, int length) {
-    const unsigned char* from = static_cast<const unsigned char*>(buffer);
+    return fill(static_cast<const unsigned char*>(buffer), length);
+}
+
+int MemoryOutputStorage::fill(const unsigned char* from, int length) {
     int cs = block_->chunk_size();
     int written = 0;
     while (written < length) {
@@ -38,7 +41,10 @@ int MemoryOutputStorage::write(const void* buffer, int length) {
         if (!c) break;
         int offset = position_ % cs;
         int n = std::min(cs - offset, length - written);
-        std::memcpy(c + offset, from + written, n);
+        if (from)
+            std::memcpy(c + offset, from + written, n);
+        else
+            std::memset(c + offset, 0, n);
         written += n;
         advance(n);
     }
@@ -49,9 +55,8 @@ int MemoryOutputStorage::skip(int count) {
     if (count <= 0) return 0;
     int within = std::min(count, block_->size() - position_);
     position_ += within;
-    int done = within;
-    while (done < count && put(0) != -1) ++done;
-    return done;
+    // A chunk at a time: a bottom-up page extends its storage by nearly the whole page.
+    return within + fill(nullptr, count - within);
 }
 
 bool MemoryOutputStorage::rewind() {

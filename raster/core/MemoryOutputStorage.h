@@ -36,6 +36,8 @@ private:
     // The chunk that holds position, appended when the position is just past the last one.
     unsigned char* chunk_at(int position);
     void advance(int n);
+    // Writes length bytes from from, or zeros when from is none; the count written.
+    int fill(const unsigned char* from, int length);
 
     int position_ = 0;
     bool closed_ = false;

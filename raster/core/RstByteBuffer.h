@@ -1,6 +1,7 @@
 // RstByteBuffer: the chunked byte block that a MemoryOutputStorage writes and the
 // MemoryInputStorages over it read, shared through RstCountedPtr. Byte i lives in chunk
-// i / chunk size at offset i mod chunk size.
+// i / chunk size at offset i mod chunk size. Chunks of 4 KiB and more go back to a small
+// process-wide pool when the block is dropped, for the next block of the same chunk size.
 #pragma once
 
 #include <vector>

@@ -20,6 +20,11 @@ public:
         if (position_ < valid_) return data_[position_++];
         return refill();
     }
+    // The bytes held and not yet taken, for a reader that takes several at once; take(n)
+    // passes over n of them (at most held()).
+    int held() const { return valid_ - position_; }
+    const unsigned char* held_data() const { return data_.get() + position_; }
+    void take(int n) { position_ += n; }
     // Copies up to length bytes, fewer when the coded data ends; returns the count.
     int read(unsigned char* buffer, int length);
     // Forgets the bytes held; the next byte comes from the source.

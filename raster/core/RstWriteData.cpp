@@ -11,8 +11,12 @@
 RstWriteData::RstWriteData(RstRead* source, OutputStorage* storage, bool bit_reverse, int buffer_size)
     : RstWrite(source), bit_reverse_(bit_reverse), buffer_size_(buffer_size), target_(storage), current_(storage) {}
 
+bool RstWriteData::target_in_memory() const {
+    return dynamic_cast<MemoryOutputStorage*>(target_) || dynamic_cast<ByteArrayOutputStorage*>(target_);
+}
+
 bool RstWriteData::initiate() {
-    bool in_memory = dynamic_cast<MemoryOutputStorage*>(target_) || dynamic_cast<ByteArrayOutputStorage*>(target_);
+    bool in_memory = target_in_memory();
     current_ = target_;
     if (buffer_size_ > 0 && !in_memory) {
         if (auto* bufferable = dynamic_cast<Bufferable*>(target_)) {

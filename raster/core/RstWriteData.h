@@ -24,6 +24,8 @@ protected:
     RstWriteData(RstRead* source, OutputStorage* storage, bool bit_reverse, int buffer_size);
 
     OutputStorage* current() const { return current_; }
+    // True when the target is a memory storage, where a move costs nothing.
+    bool target_in_memory() const;
 
     std::unique_ptr<unsigned char[]> line_buffer_;
 

@@ -13,6 +13,9 @@
 
 namespace {
 
+// The bottom-up block, in bytes (at least one row).
+constexpr int kBlockBytes = 1 << 20;
+
 int write_buffer_size(int bytes_per_line, bool bottom_up) {
     if (bottom_up) return bytes_per_line;
     return bytes_per_line * (8192 / bytes_per_line);
@@ -63,22 +66,85 @@ bool RstWriteRaw::initiate() {
     lines_remaining_ = h.height;
     if (bottom_up_ && h.height > 0) {
         back_step_ = -2 * bytes_per_line_;
+        // A file pays system calls for every move: rows go out a block at a time instead.
+        if (!target_in_memory() && h.height > 1) {
+            block_lines_ = static_cast<int>(std::min<uint32_t>(h.height, std::max(1, kBlockBytes / bytes_per_line_)));
+            block_.reset(new (std::nothrow) unsigned char[static_cast<size_t>(block_lines_) * bytes_per_line_]);
+            if (!block_) {
+                rst_report(RST_ERROR_MEMORY, "RstWriteRaw::initiate()", this);
+                return false;
+            }
+            pending_ = 0;
+            origin_ = current()->tell();
+        }
         // Extends the storage with zeros so that the first line lands where the last row goes.
-        current()->skip(bytes_per_line_ * static_cast<int>(h.height - 1));
+        int skipped = current()->skip(bytes_per_line_ * static_cast<int>(h.height - 1));
+        position_ = origin_ + skipped;
     } else {
         back_step_ = 0;
     }
     return true;
 }
 
+bool RstWriteRaw::flush_block(bool report) {
+    if (pending_ == 0) return true;
+    const int length = pending_ * bytes_per_line_;
+    // The gathered rows are the ones just below the next row to come.
+    const int64_t target = origin_ + static_cast<int64_t>(lines_remaining_) * bytes_per_line_;
+    const unsigned char* from = block_.get() + static_cast<size_t>(block_lines_ - pending_) * bytes_per_line_;
+    pending_ = 0;
+    if (target != position_) {
+        const int64_t delta = target - position_;
+        const int moved = current()->move(static_cast<int>(delta));
+        position_ += moved;
+        if (moved != delta) {
+            if (!report) return false;
+            return report_write_status(RST_ERROR_REPOSITION, "RstWriteRaw::write() - can't seek.") > 0;
+        }
+    }
+    const int written = current()->write(from, length);
+    position_ += written;
+    if (written < length) {
+        if (!report) return false;
+        return report_write_status(RST_ERROR_IO, "RstWriteRaw::write() - can't write.") > 0;
+    }
+    return true;
+}
+
+void RstWriteRaw::detach(RstRoot* other) {
+    bool written = true;
+    if (block_) {
+        // Rows gathered but not yet out are written before the decorators go; a failure is
+        // reported once the stage graph has been dealt with, so it never keeps the chain alive.
+        written = flush_block(false);
+        block_.reset();
+    }
+    RstWriteData::detach(other);  // may delete this stage
+    if (!written) rst_report(RST_ERROR_IO, "RstWriteRaw::write() - can't write.");
+}
+
 int RstWriteRaw::write() {
     if (lines_remaining_ == 0) return 0;
     --lines_remaining_;
     int n = source()->read(line_buffer_.get());
-    if (n == 0) return 0;
+    if (n == 0) {
+        if (block_) {
+            ++lines_remaining_;  // the rows gathered end above the row never delivered
+            flush_block(true);
+            --lines_remaining_;
+        }
+        return 0;
+    }
     if (n < line_size_) {
         rst_report(RST_WARNING_SHORT_DATA, "RstWriteRaw::write() - short line. maybe found EOF", this);
         std::memset(line_buffer_.get() + n, 0, static_cast<size_t>(line_size_ - n));
+    }
+    if (block_) {
+        ++pending_;
+        std::memcpy(block_.get() + static_cast<size_t>(block_lines_ - pending_) * bytes_per_line_, line_buffer_.get(),
+                    static_cast<size_t>(bytes_per_line_));
+        if ((pending_ == block_lines_ || lines_remaining_ == 0) && !flush_block(true)) return 0;
+        return bytes_per_line_;
     }
     int written = current()->write(line_buffer_.get(), bytes_per_line_);
     if (written < bytes_per_line_) {

@@ -19,8 +19,11 @@ public:
                                bool bit_reverse);
 
     bool initiate() override;
-    // Bytes written for the line; 0 when no line is left or the write failed.
+    // Bytes written for the line; 0 when no line is left or the write failed. Bottom-up into
+    // a file the lines are gathered into blocks of rows, written as each block fills, at the
+    // last line, and when the writer is let go.
     int write() override;
+    void detach(RstRoot* other) override;
 
 protected:
     RstWriteRaw(RstRead* source, OutputStorage* storage, int bytes_per_line, bool bottom_up, bool bit_reverse);
@@ -28,8 +31,19 @@ protected:
     static int check(RstRead* source, OutputStorage* storage, int bytes_per_line);
 
 private:
+    // Writes the gathered rows at their place; false after the write status said stop, or,
+    // without report, when they did not all go out.
+    bool flush_block(bool report);
+
     int bytes_per_line_;
     int back_step_ = 0;
+    // The bottom-up block: rows fill it from its end, so it goes out as one write.
+    std::unique_ptr<unsigned char[]> block_;
+    int block_lines_ = 0;
+    int pending_ = 0;
+    // Storage positions: of the top row, and where the storage stands now.
+    int64_t origin_ = 0;
+    int64_t position_ = 0;
     uint32_t lines_remaining_ = 0;
     int line_size_ = 0;
     bool bottom_up_;

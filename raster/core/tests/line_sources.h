@@ -44,7 +44,7 @@ public:
     void header(RstHeader& out) override { out = header_; }
     int read(unsigned char* buffer) override {
         ++reads;
-        if (next_ >= static_cast<int>(header_.height)) return 0;
+        if (next_ >= static_cast<int>(header_.height) || (ends_after >= 0 && next_ >= ends_after)) return 0;
         int size = header_.line_size();
         Line l = line(next_);
         std::memcpy(buffer, l.data(), l.size());
@@ -67,6 +67,7 @@ public:
         return l;
     }
     int reads = 0, skips = 0, resets = 0;
+    int ends_after = -1;  // when set, the data ends after this many lines, short of the height
     int* deleted = nullptr;  // counts the deletion, when set
 
 private:

@@ -189,6 +189,46 @@ TEST(RawWriter, BottomUpPreExtendsWithZeros) {
     writer->release();
 }
 
+// Into a file, bottom-up rows go out a block of rows at a time (two rows of 30000 bytes here):
+// every row lands in its place after what the storage held before, whether the writer runs
+// to the end, is let go early, or its source ends short of the height.
+TEST(RawWriter, BottomUpFileRowsLandInTheirPlaces) {
+    struct Case {
+        const char* name;
+        int writes;      // writes before the release; -1: until the writer returns 0
+        int ends_after;  // lines the source has; -1: all
+    };
+    const Case cases[] = {{"whole", -1, -1}, {"let go early", 3, -1}, {"source ends", -1, 3}};
+    constexpr int kBytes = 30000, kHeight = 5;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MessageCapture capture;
+        const std::string path = scratch_path("raw-bottom-up-blocks.bin");
+        Bytes data;
+        {
+            FileOutputStorage out(path);
+            ASSERT_EQ(out.write("HDR", 3), 3);
+            PatternSource* source = PatternSource::create(make_header(kBytes, kHeight, 8, 1));
+            source->ends_after = c.ends_after;
+            RstWriteRaw* writer = RstWriteRaw::create(source, &out, kBytes, true, false);
+            ASSERT_NE(writer, nullptr);
+            for (int i = 0; c.writes < 0 || i < c.writes; ++i)
+                if (writer->write() == 0) break;
+            writer->release();
+        }
+        data = read_file(path);
+        std::remove(path.c_str());
+        ASSERT_EQ(data.size(), 3u + size_t{kBytes} * kHeight);
+        EXPECT_EQ(Bytes(data.begin(), data.begin() + 3), Bytes({'H', 'D', 'R'}));
+        const int delivered = c.writes >= 0 ? c.writes : (c.ends_after >= 0 ? c.ends_after : kHeight);
+        for (int y = 0; y < kHeight; ++y) {
+            const unsigned char* row = data.data() + 3 + size_t(kHeight - 1 - y) * kBytes;
+            for (int i = 0; i < kBytes; i += 997)
+                ASSERT_EQ(row[i], y < delivered ? pattern_byte(y, i) : 0) << "line " << y << " byte " << i;
+        }
+    }
+}
+
 TEST(RawReader, OneAndAHalfLinesWarnOnTheSecond) {
     MessageCapture capture;
     Bytes data(15, 0x42);  // 1.5 lines of 10
@@ -374,6 +414,29 @@ TEST(RawWriter, FailedFlushOnReleaseIsReportedAfterTheChainIsFreed) {
     }
     // The sanitizer checks that writer and source are gone all the same.
     EXPECT_EQ(memory.size(), 25);
+}
+
+// Bottom-up, the rows gathered for a file-like storage go out on release; a release whose rows
+// do not fit reports -11 after the chain is freed.
+TEST(RawWriter, BottomUpRowsThatFailOnReleaseAreReportedAfterTheChainIsFreed) {
+    MemoryOutputStorage memory(8192);
+    CappedOutput out(&memory, 25);
+    PatternSource* source = PatternSource::create(make_header(10, 3, 8, 1));
+    RstWriteRaw* writer = RstWriteRaw::create(source, &out, 10, true, false);
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(writer->write(), 10);  // rows 2 and 1, still gathered
+    try {
+        writer->release();
+        ADD_FAILURE() << "no failure reported";
+    } catch (const RstStatus& status) {
+        EXPECT_EQ(status.status(), RST_ERROR_IO);
+    }
+    // Row 1 and what fitted of row 2 went out, after the pre-extended zeros of row 0.
+    std::unique_ptr<InputStorage> in(memory.input_storage());
+    Bytes data = read_all(*in);
+    ASSERT_EQ(data.size(), 25u);
+    EXPECT_EQ(data[0], 0);
+    EXPECT_EQ(data[10], pattern_byte(1, 0));
+    EXPECT_EQ(data[24], pattern_byte(0, 4));
 }
 
 }  // namespace

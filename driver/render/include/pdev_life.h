@@ -9,13 +9,9 @@
 #include "drvpdev.h"
 #include "page_forms.h"
 
-// The table DrvEnableDriver hands the engine: each index with the module's export of that name.
-struct DrvTableEntry {
-    ULONG index;
-    PFN entry;
-};
+// The table DrvEnableDriver hands the engine: each index with the module's export of that name,
+// set by the module's export layer before the first DrvEnableDriver (the exports live there).
 inline constexpr ULONG kDrvTableSize = 25;
-// Set by the module's export layer before the first DrvEnableDriver (the exports live there).
 void Drv_SetExportTable(const DRVFN* table, ULONG count);
 
 BOOL Drv_EnableDriver(ULONG engineVersion, ULONG size, DRVENABLEDATA* enableData);

@@ -273,7 +273,8 @@ WINBASEAPI HDC WINAPI CreateDCW(LPCWSTR, LPCWSTR pwszDevice, LPCWSTR, const DEVM
 }
 
 WINBASEAPI HDC WINAPI CreateCompatibleDC(HDC hdc) {
-    if (hdc && !dcOf(hdc)) return SetLastError(ERROR_INVALID_HANDLE), nullptr;
+    // There is no display to be compatible with, and a printer DC's bitmaps are the engine's.
+    if (hdc) return SetLastError(ERROR_INVALID_HANDLE), nullptr;
     auto dc = std::make_shared<DeviceContext>();
     selectDefaults(*dc);
     return reinterpret_cast<HDC>(plat::registerHandle(dc));

@@ -197,15 +197,19 @@ TEST_F(Module, QueryDriverInfoUserMode) {
 }
 
 TEST_F(Module, OnlyTheSpooledDeviceModeIsTaken) {
+    // A public part shorter than 220 bytes makes the whole shorter than 5456: its tail is not
+    // read at all.
     struct Case {
-        WORD extra, tail;
+        WORD size, extra, tail;
         bool taken;
-    } const cases[] = {{5236, 24, true}, {5236, 23, false}, {5236, 25, false}, {5212, 24, false}};
+    } const cases[] = {{220, 5236, 24, true},  {220, 5236, 23, false}, {220, 5236, 25, false},
+                       {220, 5212, 24, false}, {200, 5236, 24, false}};
     for (const Case& c : cases) {
+        spooled.dm.pub.dmSize = c.size;
         spooled.dm.pub.dmDriverExtra = c.extra;
         spooled.tailLength = c.tail;
         DrvPdev* pdev = enable();
-        EXPECT_EQ(pdev != nullptr, c.taken) << c.extra << " " << c.tail;
+        EXPECT_EQ(pdev != nullptr, c.taken) << c.size << " " << c.extra << " " << c.tail;
         if (pdev) disablePdev(reinterpret_cast<DHPDEV>(pdev));
     }
 }

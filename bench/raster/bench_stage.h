@@ -5,6 +5,9 @@
 #include <benchmark/benchmark.h>
 
 #include <cstddef>
+#include <cstdio>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "RstRead.h"
@@ -21,6 +24,24 @@ inline void drain(RstRead* stage) {
     std::vector<unsigned char> line(size_t(stage->read_size()));
     while (stage->read(line.data()) > 0) benchmark::DoNotOptimize(line.data());
     stage->release();
+}
+
+// The times a peer runner script prints, one "name seconds" line each, read from its one run
+// under /usr/bin/python3 (the first call starts it; later calls return what it printed).
+inline const std::map<std::string, double>& peer_times(const char* script) {
+    static std::map<std::string, double> times;
+    static bool ran = false;
+    if (!ran) {
+        ran = true;
+        const std::string command = std::string("/usr/bin/python3 ") + script;
+        if (FILE* p = popen(command.c_str(), "r")) {
+            char name[64];
+            double seconds;
+            while (std::fscanf(p, "%63s %lf", name, &seconds) == 2) times[name] = seconds;
+            pclose(p);
+        }
+    }
+    return times;
 }
 
 }  // namespace bench_stage

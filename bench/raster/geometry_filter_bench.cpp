@@ -89,22 +89,7 @@ void BM_Ours(benchmark::State& state) {
 }
 BENCHMARK(BM_Ours)->ArgsProduct({{kThumbnail, kAreaHalf, kConvolution, kAverage}, {1, 3}})->Unit(benchmark::kMillisecond);
 
-// The peer runner's times, read once.
-const std::map<std::string, double>& peer_times() {
-    static std::map<std::string, double> times;
-    static bool ran = false;
-    if (!ran) {
-        ran = true;
-        const std::string command = std::string("/usr/bin/python3 ") + GEOMETRY_PEERS_SCRIPT;
-        if (FILE* p = popen(command.c_str(), "r")) {
-            char name[64];
-            double seconds;
-            while (std::fscanf(p, "%63s %lf", name, &seconds) == 2) times[name] = seconds;
-            pclose(p);
-        }
-    }
-    return times;
-}
+const std::map<std::string, double>& peer_times() { return bench_stage::peer_times(GEOMETRY_PEERS_SCRIPT); }
 
 // range(0): op (the area row also has PIL's reduce(2)), range(1): samples.
 void BM_Peer(benchmark::State& state, const char* name) {

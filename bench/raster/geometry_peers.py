@@ -2,11 +2,12 @@
 # (same bytes) and prints one "name seconds-per-run" line each. Started by
 # raster_geometry_filter_bench, so both sides are measured in one run on one machine.
 import sys
-import time
 
 import numpy as np
 from PIL import Image
 from scipy import ndimage
+
+from peer_timing import best
 
 W, H = 2480, 3508
 
@@ -15,16 +16,6 @@ def page(samples):
     n = W * H * samples
     i = np.arange(n, dtype=np.uint64)
     return ((i * 131 + (i >> 9)) & 255).astype(np.uint8).reshape(H, W, samples)
-
-
-def best(f, runs=5):
-    f()
-    times = []
-    for _ in range(runs):
-        t = time.perf_counter()
-        f()
-        times.append(time.perf_counter() - t)
-    return min(times)
 
 
 kernel = np.array([[1, 2, 1], [2, 4, 2], [1, 2, 1]], np.float64) / 16

@@ -50,14 +50,14 @@ Reader* make_reader(InputStorage* storage, Header* header, const char* text, Mak
         }
         return make_reader<Reader>(storage, own.get(), text, make);
     }
-    RstCodecStream* channel = header->take_channel();
+    CodecStream* channel = header->take_channel();
     if (!channel) {
         rst_report(RST_ERROR_ARGUMENT, text);
         return nullptr;
     }
     RstOwnerPtr<Reader> reader(make(storage, header->header, channel));
     if (!reader) {
-        channel->release(channel);
+        channel->close(channel);
         rst_report(RST_ERROR_MEMORY, text);
         return nullptr;
     }
@@ -66,7 +66,7 @@ Reader* make_reader(InputStorage* storage, Header* header, const char* text, Mak
 
 }  // namespace
 
-RstReadJBIG::RstReadJBIG(InputStorage* storage, const RstHeader& header, RstCodecStream* channel, const char* read_text,
+RstReadJBIG::RstReadJBIG(InputStorage* storage, const RstHeader& header, CodecStream* channel, const char* read_text,
                          const char* reset_text)
     : storage_(storage),
       line_size_(header.line_size()),
@@ -76,13 +76,13 @@ RstReadJBIG::RstReadJBIG(InputStorage* storage, const RstHeader& header, RstCode
       reset_text_(reset_text) {}
 
 RstReadJBIG::~RstReadJBIG() {
-    if (channel_) channel_->release(channel_);
+    if (channel_) channel_->close(channel_);
 }
 
 int RstReadJBIG::read(unsigned char* line) {
     if (lines_ >= header_.height) return 0;
     if (!damaged_) {
-        const int result = channel_ ? channel_->read_line(channel_, line) : 0;
+        const int result = channel_ ? channel_->row(channel_, line) : 0;
         if (result > 0) {
             ++lines_;
             return line_size_;
@@ -105,7 +105,7 @@ int RstReadJBIG::read(unsigned char* line) {
 }
 
 void RstReadJBIG::reset() {
-    if (channel_) channel_->release(channel_);
+    if (channel_) channel_->close(channel_);
     channel_ = nullptr;
     lines_ = 0;
     damaged_ = false;
@@ -117,10 +117,10 @@ void RstReadJBIG::reset() {
     }
 }
 
-RstReadJBIGT85::RstReadJBIGT85(InputStorage* storage, const RstHeader& header, RstCodecStream* channel)
+RstReadJBIGT85::RstReadJBIGT85(InputStorage* storage, const RstHeader& header, CodecStream* channel)
     : RstReadJBIG(storage, header, channel, "RstReadJBIGT85::read()", "RstReadJBIGT85::reset()") {}
 
-RstCodecStream* RstReadJBIGT85::open_channel(InputStorage* storage) { return jbig_t85_open_decoder(storage); }
+CodecStream* RstReadJBIGT85::open_channel(InputStorage* storage) { return jbig_t85_open_decoder(storage); }
 
 RstReadJBIGT85Header* RstReadJBIGT85::private_header(InputStorage* storage) {
     return make_private_header<RstReadJBIGT85Header>(storage, "RstReadJBIGT85::private_header()");
@@ -128,15 +128,15 @@ RstReadJBIGT85Header* RstReadJBIGT85::private_header(InputStorage* storage) {
 
 RstReadJBIGT85* RstReadJBIGT85::create(InputStorage* storage, RstReadJBIGT85Header* header) {
     return make_reader<RstReadJBIGT85>(storage, header, "RstReadJBIGT85::create()",
-                                       [](InputStorage* s, const RstHeader& h, RstCodecStream* c) {
+                                       [](InputStorage* s, const RstHeader& h, CodecStream* c) {
                                            return new (std::nothrow) RstReadJBIGT85(s, h, c);
                                        });
 }
 
-RstReadJBIGT43::RstReadJBIGT43(InputStorage* storage, const RstHeader& header, RstCodecStream* channel)
+RstReadJBIGT43::RstReadJBIGT43(InputStorage* storage, const RstHeader& header, CodecStream* channel)
     : RstReadJBIG(storage, header, channel, "RstReadJBIGT43::read()", "RstReadJBIGT43::reset()") {}
 
-RstCodecStream* RstReadJBIGT43::open_channel(InputStorage* storage) { return jbig_t43_open_decoder(storage); }
+CodecStream* RstReadJBIGT43::open_channel(InputStorage* storage) { return jbig_t43_open_decoder(storage); }
 
 RstReadJBIGT43Header* RstReadJBIGT43::private_header(InputStorage* storage) {
     return make_private_header<RstReadJBIGT43Header>(storage, "RstReadJBIGT43");
@@ -144,7 +144,7 @@ RstReadJBIGT43Header* RstReadJBIGT43::private_header(InputStorage* storage) {
 
 RstReadJBIGT43* RstReadJBIGT43::create(InputStorage* storage, RstReadJBIGT43Header* header) {
     return make_reader<RstReadJBIGT43>(storage, header, "RstReadJBIGT43::create()",
-                                       [](InputStorage* s, const RstHeader& h, RstCodecStream* c) {
+                                       [](InputStorage* s, const RstHeader& h, CodecStream* c) {
                                            return new (std::nothrow) RstReadJBIGT43(s, h, c);
                                        });
 }

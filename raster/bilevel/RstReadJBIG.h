@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "RstCodecStream.h"
+#include "CodecStream.h"
 #include "RstRead.h"
 #include "RstReadJBIGHeader.h"
 
@@ -24,15 +24,15 @@ public:
     int read_size() override { return line_size_; }
 
 protected:
-    RstReadJBIG(InputStorage* storage, const RstHeader& header, RstCodecStream* channel, const char* read_text,
+    RstReadJBIG(InputStorage* storage, const RstHeader& header, CodecStream* channel, const char* read_text,
                 const char* reset_text);
-    virtual RstCodecStream* open_channel(InputStorage* storage) = 0;
+    virtual CodecStream* open_channel(InputStorage* storage) = 0;
 
 private:
     InputStorage* storage_;
     int line_size_;
     RstHeader header_;
-    RstCodecStream* channel_;
+    CodecStream* channel_;
     uint32_t lines_ = 0;
     bool damaged_ = false;
     const char* read_text_;
@@ -50,10 +50,10 @@ public:
     static RstReadJBIGT85Header* private_header(InputStorage* storage);
 
 protected:
-    RstCodecStream* open_channel(InputStorage* storage) override;
+    CodecStream* open_channel(InputStorage* storage) override;
 
 private:
-    RstReadJBIGT85(InputStorage* storage, const RstHeader& header, RstCodecStream* channel);
+    RstReadJBIGT85(InputStorage* storage, const RstHeader& header, CodecStream* channel);
 };
 
 class RstReadJBIGT43 : public RstReadJBIG {
@@ -64,8 +64,8 @@ public:
     static RstReadJBIGT43Header* private_header(InputStorage* storage);
 
 protected:
-    RstCodecStream* open_channel(InputStorage* storage) override;
+    CodecStream* open_channel(InputStorage* storage) override;
 
 private:
-    RstReadJBIGT43(InputStorage* storage, const RstHeader& header, RstCodecStream* channel);
+    RstReadJBIGT43(InputStorage* storage, const RstHeader& header, CodecStream* channel);
 };

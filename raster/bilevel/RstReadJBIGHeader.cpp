@@ -11,7 +11,7 @@
 
 namespace {
 
-void fill_common(RstJBIGHeader& h, const RstCodecHeaderRecord& record) {
+void fill_common(RstJBIGHeader& h, const KestrinParams& record) {
     h.width = static_cast<int32_t>(record.width);
     h.height = static_cast<int32_t>(record.height);
     h.header.width = record.width;
@@ -28,8 +28,8 @@ RstReadJBIGT85Header::RstReadJBIGT85Header(InputStorage* storage) {
         status = RST_ERROR_MEMORY;
         return;
     }
-    RstCodecHeaderRecord record{};
-    channel_->get_header(channel_, &record);
+    KestrinParams record{};
+    channel_->describe(channel_, &record);
     fill_common(*this, record);
     header.bits_per_sample = 1;
     header.samples_per_pixel = 1;
@@ -37,11 +37,11 @@ RstReadJBIGT85Header::RstReadJBIGT85Header(InputStorage* storage) {
 }
 
 RstReadJBIGT85Header::~RstReadJBIGT85Header() {
-    if (channel_) channel_->release(channel_);
+    if (channel_) channel_->close(channel_);
 }
 
-RstCodecStream* RstReadJBIGT85Header::take_channel() {
-    RstCodecStream* c = channel_;
+CodecStream* RstReadJBIGT85Header::take_channel() {
+    CodecStream* c = channel_;
     channel_ = nullptr;
     return c;
 }
@@ -52,8 +52,8 @@ RstReadJBIGT43Header::RstReadJBIGT43Header(InputStorage* storage) {
         status = RST_ERROR_MEMORY;
         return;
     }
-    RstCodecHeaderRecord record{};
-    channel_->get_header(channel_, &record);
+    KestrinParams record{};
+    channel_->describe(channel_, &record);
     fill_common(*this, record);
     resolution = jbig_t43_resolution(channel_);
     struct Row {
@@ -70,8 +70,8 @@ RstReadJBIGT43Header::RstReadJBIGT43Header(InputStorage* storage) {
         {8, JBIG_COLOUR_LSTAR, 8, 1, RstColorType::lstar()},
         {24, JBIG_COLOUR_ITU_LAB, 8, 3, RstLABColorType::itu_instance()},
     };
-    const uint32_t bpp = record.pixel_format >> 16;
-    const uint16_t colour = static_cast<uint16_t>(record.pixel_format & 0xFFFF);
+    const uint32_t bpp = record.format >> 16;
+    const uint16_t colour = static_cast<uint16_t>(record.format & 0xFFFF);
     for (const Row& r : rows)
         if (r.bpp == bpp && r.colour == colour) {
             header.bits_per_sample = r.bits;
@@ -79,15 +79,15 @@ RstReadJBIGT43Header::RstReadJBIGT43Header(InputStorage* storage) {
             header.color_type = r.type;
         }
     // The stage header of a codec record carries the palette as a 256-entry colour map.
-    if (record.colour_table) header.colormap = RstHeaderKestrin(record).colormap;
+    if (record.table) header.colormap = RstHeaderKestrin(record).colormap;
 }
 
 RstReadJBIGT43Header::~RstReadJBIGT43Header() {
-    if (channel_) channel_->release(channel_);
+    if (channel_) channel_->close(channel_);
 }
 
-RstCodecStream* RstReadJBIGT43Header::take_channel() {
-    RstCodecStream* c = channel_;
+CodecStream* RstReadJBIGT43Header::take_channel() {
+    CodecStream* c = channel_;
     channel_ = nullptr;
     return c;
 }

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "RstCodecStream.h"
+#include "CodecStream.h"
 #include "RstEncodeJBIGOption.h"
 #include "RstHeader.h"
 #include "RstPrivateHeader.h"
@@ -35,10 +35,10 @@ public:
     explicit RstReadJBIGT85Header(InputStorage* storage);
     ~RstReadJBIGT85Header() override;
     // The channel, given up to the caller.
-    RstCodecStream* take_channel();
+    CodecStream* take_channel();
 
 private:
-    RstCodecStream* channel_ = nullptr;
+    CodecStream* channel_ = nullptr;
 };
 
 class RstReadJBIGT43Header : public RstJBIGT43Header {
@@ -47,8 +47,8 @@ public:
     // type outside the six the library writes), a 256-entry colour map from its palette.
     explicit RstReadJBIGT43Header(InputStorage* storage);
     ~RstReadJBIGT43Header() override;
-    RstCodecStream* take_channel();
+    CodecStream* take_channel();
 
 private:
-    RstCodecStream* channel_ = nullptr;
+    CodecStream* channel_ = nullptr;
 };

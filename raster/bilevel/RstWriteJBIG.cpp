@@ -77,11 +77,11 @@ RstPushWriteT85* RstPushWriteT85::create(OutputStorage* storage, const RstHeader
     return rst_create_end(writer);
 }
 
-RstCodecEncodeStream* RstPushWriteT85::open_stream() {
+CodecStream* RstPushWriteT85::open_codec_stream() {
     return jbig_t85_open_encoder(output_stream(), option_.l0, option_.mx, option_.options);
 }
 
-int RstPushWriteT85::describe(RstCodecEncodeStream* stream) { return stream->start(stream, &record_.data()); }
+int RstPushWriteT85::describe(CodecStream* stream) { return stream->describe(stream, &record_.data()); }
 
 RstPushWriteT43::RstPushWriteT43(OutputStorage* storage, const RstHeader& header, const RstEncodeJBIGT43Option& option,
                                  int reverse_bits)
@@ -106,11 +106,11 @@ RstPushWriteT43* RstPushWriteT43::create(OutputStorage* storage, const RstHeader
     return rst_create_end(writer);
 }
 
-RstCodecEncodeStream* RstPushWriteT43::open_stream() {
+CodecStream* RstPushWriteT43::open_codec_stream() {
     return jbig_t43_open_encoder(output_stream(), option_.l0, option_.mx, option_.options);
 }
 
-int RstPushWriteT43::describe(RstCodecEncodeStream* stream) { return stream->start(stream, &record_.data()); }
+int RstPushWriteT43::describe(CodecStream* stream) { return stream->describe(stream, &record_.data()); }
 
 RstWrite* RstWriteJBIGT85::create(RstRead* source, OutputStorage* storage, const RstEncodeJBIGT85Option* option,
                                   int reverse_bits) {

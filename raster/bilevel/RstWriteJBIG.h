@@ -20,8 +20,8 @@ public:
                                    int reverse_bits);
 
 protected:
-    RstCodecEncodeStream* open_stream() override;
-    int describe(RstCodecEncodeStream* stream) override;
+    CodecStream* open_codec_stream() override;
+    int describe(CodecStream* stream) override;
 
 private:
     RstPushWriteT85(OutputStorage* storage, const RstHeader& header, const RstEncodeJBIGT85Option& option, int reverse_bits);
@@ -37,8 +37,8 @@ public:
                                    int reverse_bits);
 
 protected:
-    RstCodecEncodeStream* open_stream() override;
-    int describe(RstCodecEncodeStream* stream) override;
+    CodecStream* open_codec_stream() override;
+    int describe(CodecStream* stream) override;
 
 private:
     RstPushWriteT43(OutputStorage* storage, const RstHeader& header, const RstEncodeJBIGT43Option& option, int reverse_bits);

@@ -8,8 +8,8 @@
 #include <cstdint>
 
 #include "RstByteStream.h"
-#include "RstCodecEncodeStream.h"
-#include "RstCodecStream.h"
+#include "RstWriteKestrinHeader.h"
+#include "CodecStream.h"
 
 class InputStorage;
 
@@ -26,17 +26,17 @@ constexpr uint64_t kJbigPlaneMemoryCap = uint64_t(1) << 28;
 
 // Encoders: l0 0 keeps 128; mx and options keep their low 8 bits. A failed allocation moves the
 // stream back where it was and gives a stream carrying -1 (none only when even that fails).
-RstCodecEncodeStream* jbig_t85_open_encoder(RstByteStream* out, int32_t l0, int32_t mx, int32_t options);
-RstCodecEncodeStream* jbig_t43_open_encoder(RstByteStream* out, int32_t l0, int32_t mx, int32_t options);
+CodecStream* jbig_t85_open_encoder(RstByteStream* out, int32_t l0, int32_t mx, int32_t options);
+CodecStream* jbig_t43_open_encoder(RstByteStream* out, int32_t l0, int32_t mx, int32_t options);
 
 // Decoders over the storage's current position. On failure none, the storage back where it
 // was, and *status (when given) the cause: -1 memory, -12 no T.43 start marker, -3 a bad
 // segment, -11 data ending in the prologue, -50 a palette over 256 entries, -203 planes that do
 // not fit the T.43 type, -204 an unknown T.43 type, or the codec's status for a bad BIH.
-RstCodecStream* jbig_t85_open_decoder(InputStorage* storage, int* status = nullptr);
-RstCodecStream* jbig_t43_open_decoder(InputStorage* storage, int* status = nullptr);
+CodecStream* jbig_t85_open_decoder(InputStorage* storage, int* status = nullptr);
+CodecStream* jbig_t43_open_decoder(InputStorage* storage, int* status = nullptr);
 // The dots per inch of a T.43 decoder's version-and-resolution segment.
-int32_t jbig_t43_resolution(const RstCodecStream* decoder);
+int32_t jbig_t43_resolution(const CodecStream* decoder);
 
 // Image record colour codes the channels use.
 enum : uint16_t {

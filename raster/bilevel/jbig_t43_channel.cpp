@@ -104,7 +104,7 @@ void merge_line(const PlaneLayout& l, const uint8_t* const* rows, uint32_t width
 // ---- encoder ----
 
 struct T43Encoder {
-    RstCodecEncodeStream base;
+    CodecStream base;
     std::unique_ptr<JbigCodec> codec;
     RstByteStream* out;
     int32_t l0, mx, options;
@@ -118,7 +118,7 @@ struct T43Encoder {
     uint32_t received, coded;
 };
 
-T43Encoder* encoder_of(RstCodecEncodeStream* s) { return reinterpret_cast<T43Encoder*>(s); }
+T43Encoder* encoder_of(CodecStream* s) { return reinterpret_cast<T43Encoder*>(s); }
 
 bool put(RstByteStream* out, uint32_t v, int bytes) {
     for (int i = bytes - 1; i >= 0; --i)
@@ -131,12 +131,12 @@ bool put_marker_id(RstByteStream* out, uint8_t marker, uint32_t length, int leng
            put(out, g4 ? '4' : '3', 1) && put(out, 'F', 1) && put(out, 'A', 1) && put(out, 'X', 1) && put(out, code, 1);
 }
 
-int t43_start(RstCodecEncodeStream* s, const void* description) {
+int t43_start(CodecStream* s, void* description) {
     T43Encoder* e = encoder_of(s);
     const KestrinWriteParams* d = static_cast<const KestrinWriteParams*>(description);
-    const uint16_t colour = uint16_t(d->params.pixel_format & 0xFFFF);
-    const uint32_t bpp = d->params.pixel_format >> 16;
-    const unsigned char* palette = d->params.colour_table;
+    const uint16_t colour = uint16_t(d->params.format & 0xFFFF);
+    const uint32_t bpp = d->params.format >> 16;
+    const unsigned char* palette = d->params.table;
     const T43Type* type = nullptr;
     bool colour_known = false;
     for (const T43Type& t : kWriteTypes) {
@@ -204,7 +204,7 @@ int t43_start(RstCodecEncodeStream* s, const void* description) {
     return 1;
 }
 
-int t43_write(RstCodecEncodeStream* s, const unsigned char* line) {
+int t43_write(CodecStream* s, unsigned char* line) {
     T43Encoder* e = encoder_of(s);
     JbigCodec* c = e->codec.get();
     if (!c || !e->planes) return e->coded >= e->height && !c ? 1 : -3;
@@ -236,7 +236,7 @@ int t43_write(RstCodecEncodeStream* s, const unsigned char* line) {
     return 1;
 }
 
-int t43_close(RstCodecEncodeStream* s) {
+int t43_close(CodecStream* s) {
     T43Encoder* e = encoder_of(s);
     int status = 1;
     if (e->codec) {
@@ -252,7 +252,7 @@ int t43_close(RstCodecEncodeStream* s) {
 // ---- decoder ----
 
 struct T43Decoder {
-    RstCodecStream base;
+    CodecStream base;
     std::unique_ptr<JbigCodec> codec;
     InputStorage* storage;
     uint32_t width;
@@ -271,21 +271,22 @@ struct T43Decoder {
     std::unique_ptr<const uint8_t*[]> row_ptrs;
 };
 
-T43Decoder* t43_decoder_of(RstCodecStream* s) { return reinterpret_cast<T43Decoder*>(s); }
-const T43Decoder* t43_decoder_of(const RstCodecStream* s) { return reinterpret_cast<const T43Decoder*>(s); }
+T43Decoder* t43_decoder_of(CodecStream* s) { return reinterpret_cast<T43Decoder*>(s); }
+const T43Decoder* t43_decoder_of(const CodecStream* s) { return reinterpret_cast<const T43Decoder*>(s); }
 
-int t43_info(RstCodecStream* s, RstCodecHeaderRecord* record) {
+int t43_info(CodecStream* s, void* description) {
+    auto* record = static_cast<KestrinParams*>(description);
     T43Decoder* d = t43_decoder_of(s);
-    *record = RstCodecHeaderRecord{};
+    *record = KestrinParams{};
     record->width = d->width;
     record->height = d->lines;
-    record->pixel_format = d->info_bpp << 16 | d->info_colour;
-    record->layout = kRstCodecLayoutFromStage;
-    record->colour_table = d->has_palette ? d->palette : nullptr;
+    record->format = d->info_bpp << 16 | d->info_colour;
+    record->layout = kKestrinLayoutFromStage;
+    record->table = d->has_palette ? d->palette : nullptr;
     return 1;
 }
 
-int t43_read(RstCodecStream* s, unsigned char* line) {
+int t43_read(CodecStream* s, unsigned char* line) {
     T43Decoder* d = t43_decoder_of(s);
     JbigCodec* c = d->codec.get();
     if (d->delivered >= d->lines) return 0;
@@ -312,7 +313,7 @@ int t43_read(RstCodecStream* s, unsigned char* line) {
     return 1;
 }
 
-int t43_release(RstCodecStream* s) {
+int t43_release(CodecStream* s) {
     T43Decoder* d = t43_decoder_of(s);
     JbigCodec* c = d->codec.get();
     if (c->state != JBIG_DEC_HEADER && !c->error) jbig_finish(c);
@@ -485,14 +486,14 @@ int open_t43(T43Decoder* d) {
 
 }  // namespace
 
-RstCodecEncodeStream* jbig_t43_open_encoder(RstByteStream* out, int32_t l0, int32_t mx, int32_t options) {
+CodecStream* jbig_t43_open_encoder(RstByteStream* out, int32_t l0, int32_t mx, int32_t options) {
     const int position = out ? out->tell(out->storage) : 0;
     T43Encoder* e = out ? new (std::nothrow) T43Encoder() : nullptr;
     if (e) e->codec.reset(new (std::nothrow) JbigCodec());
     if (!e || !e->codec) {
         delete e;
         if (out) out->seek(position, 0, out->storage);
-        return rst_encode_error_stream(-1);
+        return JpegCodec_ErrorStream(-1);
     }
     e->base = {1, &t43_start, &t43_write, &t43_close};
     e->out = out;
@@ -502,7 +503,7 @@ RstCodecEncodeStream* jbig_t43_open_encoder(RstByteStream* out, int32_t l0, int3
     return &e->base;
 }
 
-RstCodecStream* jbig_t43_open_decoder(InputStorage* storage, int* status) {
+CodecStream* jbig_t43_open_decoder(InputStorage* storage, int* status) {
     if (status) *status = -1;
     if (!storage) return nullptr;
     const int position = storage->tell();
@@ -527,4 +528,4 @@ RstCodecStream* jbig_t43_open_decoder(InputStorage* storage, int* status) {
     return &d->base;
 }
 
-int32_t jbig_t43_resolution(const RstCodecStream* decoder) { return decoder ? t43_decoder_of(decoder)->resolution : 0; }
+int32_t jbig_t43_resolution(const CodecStream* decoder) { return decoder ? t43_decoder_of(decoder)->resolution : 0; }

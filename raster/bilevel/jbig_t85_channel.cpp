@@ -9,7 +9,7 @@
 namespace {
 
 struct T85Encoder {
-    RstCodecEncodeStream base;
+    CodecStream base;
     JbigCodec codec;
     RstByteStream* out;
     int32_t l0, mx, options;
@@ -17,12 +17,12 @@ struct T85Encoder {
     uint32_t lines_written;
 };
 
-T85Encoder* self_of(RstCodecEncodeStream* s) { return reinterpret_cast<T85Encoder*>(s); }
+T85Encoder* self_of(CodecStream* s) { return reinterpret_cast<T85Encoder*>(s); }
 
-int t85_start(RstCodecEncodeStream* s, const void* description) {
+int t85_start(CodecStream* s, void* description) {
     T85Encoder* e = self_of(s);
     const KestrinWriteParams* d = static_cast<const KestrinWriteParams*>(description);
-    if ((d->params.pixel_format >> 16) != 1) return kJbigStatusBitDepth;
+    if ((d->params.format >> 16) != 1) return kJbigStatusBitDepth;
     JbigCodec* c = &e->codec;
     jbig_init_encoder(c, JBIG_MODE_T85, JBIG_CHECK_VERSION, JBIG_CHECK_KIND, sizeof *c);
     jbig_set_size(c, d->params.width, d->params.height);
@@ -34,7 +34,7 @@ int t85_start(RstCodecEncodeStream* s, const void* description) {
     return jbig_write_header(c) ? jbig_status(c->error) : 1;
 }
 
-int t85_write(RstCodecEncodeStream* s, const unsigned char* line) {
+int t85_write(CodecStream* s, unsigned char* line) {
     T85Encoder* e = self_of(s);
     JbigCodec* c = &e->codec;
     if (e->lines_written == 0 && c->state == JBIG_ENC_HEADER) jbig_start(c);
@@ -43,7 +43,7 @@ int t85_write(RstCodecEncodeStream* s, const unsigned char* line) {
     return 1;
 }
 
-int t85_close(RstCodecEncodeStream* s) {
+int t85_close(CodecStream* s) {
     T85Encoder* e = self_of(s);
     JbigCodec* c = &e->codec;
     const bool complete = c->state != JBIG_ENC_INIT && jbig_line(c) == c->yd && c->plane >= c->p;
@@ -59,26 +59,27 @@ int t85_close(RstCodecEncodeStream* s) {
 }
 
 struct T85Decoder {
-    RstCodecStream base;
+    CodecStream base;
     JbigCodec codec;
     InputStorage* storage;
     uint32_t lines;  // to deliver
     uint32_t delivered;
 };
 
-T85Decoder* decoder_of(RstCodecStream* s) { return reinterpret_cast<T85Decoder*>(s); }
+T85Decoder* decoder_of(CodecStream* s) { return reinterpret_cast<T85Decoder*>(s); }
 
-int t85_info(RstCodecStream* s, RstCodecHeaderRecord* record) {
+int t85_info(CodecStream* s, void* description) {
+    auto* record = static_cast<KestrinParams*>(description);
     T85Decoder* d = decoder_of(s);
-    *record = RstCodecHeaderRecord{};
+    *record = KestrinParams{};
     record->width = d->codec.xd;
     record->height = d->lines;
-    record->pixel_format = 1u << 16 | JBIG_COLOUR_GRAY_REVERSE;
-    record->layout = kRstCodecLayoutFromStage;
+    record->format = 1u << 16 | JBIG_COLOUR_GRAY_REVERSE;
+    record->layout = kKestrinLayoutFromStage;
     return 1;
 }
 
-int t85_read(RstCodecStream* s, unsigned char* line) {
+int t85_read(CodecStream* s, unsigned char* line) {
     T85Decoder* d = decoder_of(s);
     JbigCodec* c = &d->codec;
     if (d->delivered >= d->lines) return 0;
@@ -90,7 +91,7 @@ int t85_read(RstCodecStream* s, unsigned char* line) {
     return 1;
 }
 
-int t85_release(RstCodecStream* s) {
+int t85_release(CodecStream* s) {
     T85Decoder* d = decoder_of(s);
     JbigCodec* c = &d->codec;
     if (c->state != JBIG_DEC_HEADER && !c->error) jbig_finish(c);
@@ -101,12 +102,12 @@ int t85_release(RstCodecStream* s) {
 
 }  // namespace
 
-RstCodecEncodeStream* jbig_t85_open_encoder(RstByteStream* out, int32_t l0, int32_t mx, int32_t options) {
+CodecStream* jbig_t85_open_encoder(RstByteStream* out, int32_t l0, int32_t mx, int32_t options) {
     const int position = out ? out->tell(out->storage) : 0;
     T85Encoder* e = out ? new (std::nothrow) T85Encoder() : nullptr;
     if (!e) {
         if (out) out->seek(position, 0, out->storage);
-        return rst_encode_error_stream(-1);
+        return JpegCodec_ErrorStream(-1);
     }
     e->base = {1, &t85_start, &t85_write, &t85_close};
     e->out = out;
@@ -116,7 +117,7 @@ RstCodecEncodeStream* jbig_t85_open_encoder(RstByteStream* out, int32_t l0, int3
     return &e->base;
 }
 
-RstCodecStream* jbig_t85_open_decoder(InputStorage* storage, int* status) {
+CodecStream* jbig_t85_open_decoder(InputStorage* storage, int* status) {
     if (status) *status = -1;
     if (!storage) return nullptr;
     const int position = storage->tell();

@@ -68,7 +68,7 @@ RstRead* RstTransformColorMDLUTLinear::create(RstRead* source, uint32_t m, uint3
             }
             arg.parameters.table = arg.owned_table.get();
         }
-        arg.colour_code = rst_colour_code(color_type ? color_type : h.color_type);
+        arg.colour_code = kestrin_color_code(color_type ? color_type : h.color_type);
         using Reader = RstReadKestrinCreator<MDLUTLinearCreator_, MDLUTLinearArg_>;
         return rst_create_end(new (std::nothrow) Reader(source, MDLUTLinearCreator_{}, std::move(arg)), guard);
     }

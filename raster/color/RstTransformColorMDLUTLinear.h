@@ -38,7 +38,7 @@ struct MDLUTLinearArg_ {
 };
 
 struct MDLUTLinearCreator_ {
-    RstCodecStream* operator()(RstCodecStream* upstream, const MDLUTLinearArg_& arg) const {
+    CodecStream* operator()(CodecStream* upstream, const MDLUTLinearArg_& arg) const {
         return mdlut_codec_create(upstream, &arg.parameters, arg.colour_code);
     }
 };

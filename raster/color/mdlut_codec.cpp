@@ -13,8 +13,8 @@ template <class T>
 using Wide = std::conditional_t<sizeof(T) == 1, uint64_t, unsigned __int128>;
 
 struct Codec {
-    RstCodecStream base;
-    RstCodecStream* upstream;
+    CodecStream base;
+    CodecStream* upstream;
     uint16_t colour_code;
     uint32_t width;
     unsigned char* line;
@@ -33,16 +33,17 @@ void kernel(Codec* c, const unsigned char* in, unsigned char* out) {
         mdlut_interpolate<T, N, M>(src, dst, table, c->grid_points, c->shift);
 }
 
-int codec_header(RstCodecStream* self, RstCodecHeaderRecord* header) {
+int codec_header(CodecStream* self, void* description) {
+    auto* header = static_cast<KestrinParams*>(description);
     Codec* c = reinterpret_cast<Codec*>(self);
-    int status = c->upstream->get_header(c->upstream, header);
-    if (status > 0) header->pixel_format = (c->bits * c->output_channels) << 16 | c->colour_code;
+    int status = c->upstream->describe(c->upstream, header);
+    if (status > 0) header->format = (c->bits * c->output_channels) << 16 | c->colour_code;
     return self->status = status;
 }
 
-int codec_read(RstCodecStream* self, unsigned char* line) {
+int codec_read(CodecStream* self, unsigned char* line) {
     Codec* c = reinterpret_cast<Codec*>(self);
-    const int status = c->upstream->read_line(c->upstream, c->line);
+    const int status = c->upstream->row(c->upstream, c->line);
     if (status > 0) c->kernel(c, c->line, line);
     return self->status = status;
 }
@@ -53,11 +54,11 @@ void free_codec(Codec* c) {
     delete c;
 }
 
-int codec_release(RstCodecStream* self) {
+int codec_release(CodecStream* self) {
     Codec* c = reinterpret_cast<Codec*>(self);
-    RstCodecStream* upstream = c->upstream;
+    CodecStream* upstream = c->upstream;
     free_codec(c);
-    return upstream ? upstream->release(upstream) : 1;
+    return upstream ? upstream->close(upstream) : 1;
 }
 
 template <class T>
@@ -69,9 +70,9 @@ auto pick(uint32_t n, uint32_t m) -> void (*)(Codec*, const unsigned char*, unsi
     return nullptr;
 }
 
-RstCodecStream* fail(Codec* c, RstCodecStream* upstream, int status) {
+CodecStream* fail(Codec* c, CodecStream* upstream, int status) {
     if (c) free_codec(c);
-    if (upstream) upstream->release(upstream);
+    if (upstream) upstream->close(upstream);
     return JpegCodec_ErrorStream(status);
 }
 
@@ -139,7 +140,7 @@ template void mdlut_interpolate<uint16_t, 3, 4>(const uint16_t*, uint16_t*, cons
 template void mdlut_interpolate<uint16_t, 4, 3>(const uint16_t*, uint16_t*, const uint16_t*, uint32_t, uint32_t);
 template void mdlut_interpolate<uint16_t, 4, 4>(const uint16_t*, uint16_t*, const uint16_t*, uint32_t, uint32_t);
 
-RstCodecStream* mdlut_codec_create(RstCodecStream* upstream, const MDLUTParameters* p, uint16_t colour_code) {
+CodecStream* mdlut_codec_create(CodecStream* upstream, const MDLUTParameters* p, uint16_t colour_code) {
     Codec* c = new (std::nothrow) Codec{};
     if (!c) return fail(nullptr, upstream, -1);
     if (!upstream) return fail(c, nullptr, -2);
@@ -155,11 +156,11 @@ RstCodecStream* mdlut_codec_create(RstCodecStream* upstream, const MDLUTParamete
     if ((b != 8 && b != 16) || k > b) return fail(c, upstream, -2);
     c->upstream = upstream;
     c->colour_code = 0xFFFF;
-    RstCodecHeaderRecord h{};
-    const int status = upstream->get_header(upstream, &h);
+    KestrinParams h{};
+    const int status = upstream->describe(upstream, &h);
     if (status <= 0) return fail(c, upstream, status);
-    const uint32_t bpp = h.pixel_format >> 16;
-    if (bpp != b * n || bpp == 1 || (bpp == 8 && h.colour_table)) return fail(c, upstream, -13);
+    const uint32_t bpp = h.format >> 16;
+    if (bpp != b * n || bpp == 1 || (bpp == 8 && h.table)) return fail(c, upstream, -13);
     const uint64_t line_bytes = static_cast<uint64_t>(n) * b * h.width / 8;
     if (line_bytes > 0x7FFFFFFF) return fail(c, upstream, -1);
     c->line = new (std::nothrow) unsigned char[line_bytes ? line_bytes : 1];
@@ -170,8 +171,8 @@ RstCodecStream* mdlut_codec_create(RstCodecStream* upstream, const MDLUTParamete
     c->bits = b;
     c->colour_code = colour_code;
     c->width = h.width;
-    c->base.get_header = codec_header;
-    c->base.release = codec_release;
+    c->base.describe = codec_header;
+    c->base.close = codec_release;
     uint64_t entries = 1;
     for (uint32_t a = 0; a < n; ++a) entries *= g;
     const uint64_t table_bytes = entries * b * m / 8;
@@ -182,7 +183,7 @@ RstCodecStream* mdlut_codec_create(RstCodecStream* upstream, const MDLUTParamete
     c->mask = (1u << c->shift) - 1;
     c->kernel = b == 8 ? pick<uint8_t>(n, m) : pick<uint16_t>(n, m);
     if (!c->kernel) return fail(c, upstream, -2);
-    c->base.read_line = codec_read;
+    c->base.row = codec_read;
     c->base.status = 1;
     return &c->base;
 }

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "RstCodecStream.h"
+#include "CodecStream.h"
 
 struct MDLUTParameters {
     uint8_t bits;             // per component, 8 or 16
@@ -17,7 +17,7 @@ struct MDLUTParameters {
 
 // The object, or an error record carrying the failure (-1 memory, -2 arguments or no kernel
 // for N, M, bits, -13 an upstream of another pixel layout); the upstream is released then.
-RstCodecStream* mdlut_codec_create(RstCodecStream* upstream, const MDLUTParameters* parameters, uint16_t colour_code);
+CodecStream* mdlut_codec_create(CodecStream* upstream, const MDLUTParameters* parameters, uint16_t colour_code);
 
 // The exact interpolation of one pixel, shared by the object's kernels and by tests: input
 // values in, M output components out.

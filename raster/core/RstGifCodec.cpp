@@ -108,10 +108,10 @@ std::unique_ptr<GifDescription> GifCodec_Describe(RstByteStream* stream) {
 namespace {
 
 struct GifStream {
-    RstCodecStream base;
+    CodecStream base;
     GifDescription description;
     RstByteStream* stream;
-    RstCodecStream* lzw;
+    CodecStream* lzw;
     int line_size;
     int lines;
     // Interlaced images: the even rows of the first three passes, and the next row to hand out.
@@ -119,18 +119,19 @@ struct GifStream {
     int row;
 };
 
-GifStream* self_of(RstCodecStream* s) { return reinterpret_cast<GifStream*>(s); }
+GifStream* self_of(CodecStream* s) { return reinterpret_cast<GifStream*>(s); }
 
-int gif_get_header(RstCodecStream* s, RstCodecHeaderRecord* out) {
+int gif_get_header(CodecStream* s, void* description) {
+    auto* out = static_cast<KestrinParams*>(description);
     GifStream* g = self_of(s);
-    const int status = g->lzw->get_header(g->lzw, out);
+    const int status = g->lzw->describe(g->lzw, out);
     out->height = static_cast<uint32_t>(g->lines);
     return status;
 }
 
-int gif_read_line(RstCodecStream* s, unsigned char* line) {
+int gif_read_line(CodecStream* s, unsigned char* line) {
     GifStream* g = self_of(s);
-    return g->lzw->read_line(g->lzw, line);
+    return g->lzw->row(g->lzw, line);
 }
 
 int fill_even_rows(GifStream* g) {
@@ -142,14 +143,14 @@ int fill_even_rows(GifStream* g) {
     static const int kPasses[3][2] = {{0, 8}, {4, 8}, {2, 4}};
     for (const auto& pass : kPasses)
         for (int64_t r = pass[0]; r < height; r += pass[1]) {
-            const int status = g->lzw->read_line(g->lzw, g->even_rows.get() + r / 2 * g->line_size);
+            const int status = g->lzw->row(g->lzw, g->even_rows.get() + r / 2 * g->line_size);
             if (status != 1) return status;
         }
     return 1;
 }
 
 // Even rows come from the buffer, odd rows (the fourth pass, in order) straight from the data.
-int gif_read_interlaced(RstCodecStream* s, unsigned char* line) {
+int gif_read_interlaced(CodecStream* s, unsigned char* line) {
     GifStream* g = self_of(s);
     if (!g->even_rows) {
         const int status = fill_even_rows(g);
@@ -159,24 +160,24 @@ int gif_read_interlaced(RstCodecStream* s, unsigned char* line) {
         }
     }
     const int row = g->row++;
-    if (row % 2 == 1) return g->lzw->read_line(g->lzw, line);
+    if (row % 2 == 1) return g->lzw->row(g->lzw, line);
     if (row >= g->description.height) return RST_ERROR_UNSUITABLE;
     std::memcpy(line, g->even_rows.get() + static_cast<int64_t>(row / 2) * g->line_size,
                 static_cast<size_t>(g->line_size));
     return 1;
 }
 
-int gif_release(RstCodecStream* s) {
+int gif_release(CodecStream* s) {
     if (!s) return RST_ERROR_ARGUMENT;
     GifStream* g = self_of(s);
-    if (g->lzw) g->lzw->release(g->lzw);
+    if (g->lzw) g->lzw->close(g->lzw);
     delete g;
     return 1;
 }
 
 }  // namespace
 
-RstCodecStream* GifCodec_Open(RstByteStream* stream, int first_line, int line_count) {
+CodecStream* GifCodec_Open(RstByteStream* stream, int first_line, int line_count) {
     if (!stream) return JpegCodec_ErrorStream(RST_ERROR_ARGUMENT);
     const int p0 = stream->tell(stream->storage);
     GifStream* g = new (std::nothrow) GifStream{};
@@ -195,7 +196,7 @@ RstCodecStream* GifCodec_Open(RstByteStream* stream, int first_line, int line_co
     g->stream = stream;
     g->line_size = g->description.width;
     g->lines = line_count;
-    const RstCodecHeaderRecord record{static_cast<uint32_t>(g->description.width), static_cast<uint32_t>(height),
+    const KestrinParams record{static_cast<uint32_t>(g->description.width), static_cast<uint32_t>(height),
                                       8u << 16 | 8u, 0, g->description.colour_table.get()};
     const int min_code_size = stream->get_byte(stream->storage);
     const bool interlaced = g->description.interlace != 0;

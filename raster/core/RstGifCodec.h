@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "RstByteStream.h"
-#include "RstCodecStream.h"
+#include "CodecStream.h"
 
 struct GifDescription {
     int32_t status = 0;
@@ -29,7 +29,7 @@ std::unique_ptr<GifDescription> GifCodec_Describe(RstByteStream* stream);
 
 // A codec stream of the first image's lines first_line ... (at most line_count), or an
 // error stream with the failure's status (the stream then back where it was).
-RstCodecStream* GifCodec_Open(RstByteStream* stream, int first_line, int line_count);
+CodecStream* GifCodec_Open(RstByteStream* stream, int first_line, int line_count);
 
 // Interlace buffers beyond this are refused (-14) rather than allocated for a small file.
 constexpr int64_t kGifMaxInterlaceBuffer = int64_t{1} << 28;

@@ -18,9 +18,9 @@ constexpr int kStackStep = 256;
 constexpr int kNoCode = -1;
 
 struct Lzw {
-    RstCodecStream base;
+    CodecStream base;
     RstByteStream* stream;
-    RstCodecHeaderRecord header;
+    KestrinParams header;
     int kind;
     int line_size;
 
@@ -50,7 +50,7 @@ struct Lzw {
     int stack_count;
 };
 
-Lzw* self_of(RstCodecStream* s) { return reinterpret_cast<Lzw*>(s); }
+Lzw* self_of(CodecStream* s) { return reinterpret_cast<Lzw*>(s); }
 
 int limit_for(const Lzw* z) { return (1 << z->width) - (z->kind == kLzwKindTiff ? 1 : 0); }
 
@@ -180,12 +180,13 @@ int next_byte(Lzw* z) {
     return z->stack[--z->stack_count];
 }
 
-int lzw_get_header(RstCodecStream* s, RstCodecHeaderRecord* out) {
+int lzw_get_header(CodecStream* s, void* description) {
+    auto* out = static_cast<KestrinParams*>(description);
     *out = self_of(s)->header;
     return 1;
 }
 
-int lzw_read_line(RstCodecStream* s, unsigned char* line) {
+int lzw_read_line(CodecStream* s, unsigned char* line) {
     Lzw* z = self_of(s);
     for (int i = 0; i < z->line_size; ++i) {
         const int b = next_byte(z);
@@ -195,7 +196,7 @@ int lzw_read_line(RstCodecStream* s, unsigned char* line) {
     return 1;
 }
 
-int lzw_release(RstCodecStream* s) {
+int lzw_release(CodecStream* s) {
     if (!s) return RST_ERROR_ARGUMENT;
     Lzw* z = self_of(s);
     std::free(z->stack);
@@ -203,12 +204,12 @@ int lzw_release(RstCodecStream* s) {
     return 1;
 }
 
-RstCodecStream* failed(int status) { return JpegCodec_ErrorStream(status); }
+CodecStream* failed(int status) { return JpegCodec_ErrorStream(status); }
 
 }  // namespace
 
-RstCodecStream* LzwDecoder_Open(RstByteStream* stream, int first_line, int line_count,
-                                const RstCodecHeaderRecord* parameters, int line_size, int min_code_size, int kind,
+CodecStream* LzwDecoder_Open(RstByteStream* stream, int first_line, int line_count,
+                                const KestrinParams* parameters, int line_size, int min_code_size, int kind,
                                 int lsb_first) {
     if (!stream || !parameters || first_line < 0 || line_count <= 0 || line_size < 0) return failed(RST_ERROR_ARGUMENT);
     // Wider codes would index past the 4096-entry tables.

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "RstByteStream.h"
-#include "RstCodecStream.h"
+#include "CodecStream.h"
 
 enum : int { kLzwKindTiff = 1, kLzwKindGif = 7 };
 
@@ -12,6 +12,6 @@ enum : int { kLzwKindTiff = 1, kLzwKindGif = 7 };
 // line_size bytes. `parameters` is copied (its height replaced by the number of lines
 // delivered). Fails as an error stream: -2 for a negative first line or a count of 0 or
 // less, -3 for a minimum code size outside 1..11, -1 without memory.
-RstCodecStream* LzwDecoder_Open(RstByteStream* stream, int first_line, int line_count,
-                                const RstCodecHeaderRecord* parameters, int line_size, int min_code_size, int kind,
+CodecStream* LzwDecoder_Open(RstByteStream* stream, int first_line, int line_count,
+                                const KestrinParams* parameters, int line_size, int min_code_size, int kind,
                                 int lsb_first);

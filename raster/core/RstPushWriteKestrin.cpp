@@ -17,7 +17,7 @@ RstByteStream* RstPushWriteKestrin::output_stream() {
 
 void RstPushWriteKestrin::close_all() {
     if (stream_) {
-        RstCodecEncodeStream* stream = stream_;
+        CodecStream* stream = stream_;
         stream_ = nullptr;
         const int status = stream->close(stream);
         if (status != 1 && !failed_ && lines_written_ < height_) {
@@ -37,7 +37,7 @@ void RstPushWriteKestrin::release() {
 bool RstPushWriteKestrin::initiate() {
     static const char kText[] = "RstPushWriteKestrin::initiate()";
     if (!RstPushWrite::initiate()) return false;
-    stream_ = output_stream() ? open_stream() : nullptr;
+    stream_ = output_stream() ? open_codec_stream() : nullptr;
     if (!stream_) {
         failed_ = true;
         rst_report(RST_ERROR_MEMORY, kText, this);
@@ -59,7 +59,8 @@ bool RstPushWriteKestrin::initiate() {
 
 int RstPushWriteKestrin::write(const unsigned char* line) {
     if (lines_written_ >= height_ || !stream_) return 0;
-    const int status = stream_->write_line(stream_, line);
+    // Encoders only read the row; the record's row slot is shared with the readers, which fill it.
+    const int status = stream_->row(stream_, const_cast<unsigned char*>(line));
     if (status != 1) {
         if (status <= 0) failed_ = true;
         rst_report(status, "RstPushWriteKestrin::write()", this);

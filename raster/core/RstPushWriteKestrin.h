@@ -1,5 +1,5 @@
 // RstPushWriteKestrin: base of the push writers whose lines go into a function-style encoder
-// (RstCodecEncodeStream) writing to the output storage through a byte stream record. A
+// (CodecStream) writing to the output storage through a byte stream record. A
 // subclass opens the encoder and starts it with its description; the base counts lines,
 // drops those past the height and closes the encoder on release.
 #pragma once
@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "RstByteStream.h"
-#include "RstCodecEncodeStream.h"
+#include "RstWriteKestrinHeader.h"
 #include "RstPushWrite.h"
 
 class RstPushWriteKestrin : public RstPushWrite {
@@ -31,16 +31,16 @@ protected:
     ~RstPushWriteKestrin() override;
 
     // Opens the encoder over output_stream(); none only without memory.
-    virtual RstCodecEncodeStream* open_stream() = 0;
+    virtual CodecStream* open_codec_stream() = 0;
     // Starts the encoder with the subclass's description; 1 on success.
-    virtual int describe(RstCodecEncodeStream* stream) = 0;
+    virtual int describe(CodecStream* stream) = 0;
     // The byte stream over the current output storage, made once, on first use.
     RstByteStream* output_stream();
 
 private:
     void close_all();
 
-    RstCodecEncodeStream* stream_ = nullptr;
+    CodecStream* stream_ = nullptr;
     RstByteStream* output_ = nullptr;
     int line_bytes_;
     uint32_t lines_written_ = 0;

@@ -16,25 +16,25 @@ RstReadGIFHeader::RstReadGIFHeader(InputStorage* storage) {
         status = storage ? RST_ERROR_MEMORY : RST_ERROR_ARGUMENT;
         return;
     }
-    RstCodecStream* codec = GifCodec_Open(stream, 0, INT_MAX);
+    CodecStream* codec = GifCodec_Open(stream, 0, INT_MAX);
     if (!codec) {
         status = RST_ERROR_MEMORY;
     } else if (codec->status <= 0) {
         status = codec->status;
     } else {
-        RstCodecHeaderRecord record{};
-        codec->get_header(codec, &record);
+        KestrinParams record{};
+        codec->describe(codec, &record);
         storage->rewind();
         const std::unique_ptr<GifDescription> description = GifCodec_Describe(stream);
         if (!description) {
             status = RST_ERROR_MEMORY;
         } else {
-            record.pixel_format = description->colour_code;
+            record.format = description->colour_code;
             RstHeaderKestrin kestrin(record);
             header = kestrin;
             header.encode_type = RST_ENCODE_GIF_LZW;
         }
     }
-    if (codec) codec->release(codec);
+    if (codec) codec->close(codec);
     stream->close(stream);
 }

@@ -15,33 +15,34 @@ RstReadKestrin::RstReadKestrin(RstRead* source)
 
 RstReadKestrin::~RstReadKestrin() { release_codec(); }
 
-RstCodecStream* RstReadKestrin::upstream() { return &upstream_.base; }
+CodecStream* RstReadKestrin::upstream() { return &upstream_.base; }
 
-void RstReadKestrin::set_codec(RstCodecStream* codec) {
+void RstReadKestrin::set_codec(CodecStream* codec) {
     release_codec();
     codec_ = codec;
     header_taken_ = false;
 }
 
 void RstReadKestrin::release_codec() {
-    if (codec_) codec_->release(codec_);
+    if (codec_) codec_->close(codec_);
     codec_ = nullptr;
 }
 
-int RstReadKestrin::upstream_header(RstCodecStream* self, RstCodecHeaderRecord* record) {
+int RstReadKestrin::upstream_header(CodecStream* self, void* description) {
+    auto* record = static_cast<KestrinParams*>(description);
     RstReadKestrin* r = reinterpret_cast<Upstream*>(self)->reader;
     const RstHeader h(r->first_input());
     if (!r->planar_table_) r->planar_table_.reset(new (std::nothrow) unsigned char[3 * 256]());
-    *record = rst_codec_record_of(h, r->planar_table_.get());
+    *record = kestrin_params_of(h, r->planar_table_.get());
     return 1;
 }
 
-int RstReadKestrin::upstream_read(RstCodecStream* self, unsigned char* line) {
+int RstReadKestrin::upstream_read(CodecStream* self, unsigned char* line) {
     RstReadKestrin* r = reinterpret_cast<Upstream*>(self)->reader;
     return r->first_input()->read(line) > 0 ? 1 : 0;
 }
 
-int RstReadKestrin::upstream_release(RstCodecStream* self) {
+int RstReadKestrin::upstream_release(CodecStream* self) {
     RstReadKestrin* r = reinterpret_cast<Upstream*>(self)->reader;
     r->header_taken_ = false;
     r->lines_read_ = 0;
@@ -50,8 +51,8 @@ int RstReadKestrin::upstream_release(RstCodecStream* self) {
 
 bool RstReadKestrin::take_header() {
     if (header_taken_) return true;
-    RstCodecHeaderRecord record{};
-    const int status = codec_ ? codec_->get_header(codec_, &record) : RST_ERROR_ARGUMENT;
+    KestrinParams record{};
+    const int status = codec_ ? codec_->describe(codec_, &record) : RST_ERROR_ARGUMENT;
     if (status <= 0) {
         rst_report(status, "RstReadKestrin::header()");
         return false;
@@ -77,7 +78,7 @@ int RstReadKestrin::read_size() {
 int RstReadKestrin::read(unsigned char* line) {
     if (!take_header()) return 0;
     if (lines_read_ >= header_.height) return 0;
-    const int status = codec_->read_line(codec_, line);
+    const int status = codec_->row(codec_, line);
     if (status != 1) {
         rst_report(status, "RstReadKestrin::read()");
         return 0;

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "RstCodecStream.h"
+#include "CodecStream.h"
 #include "RstHeader.h"
 #include "RstRead.h"
 
@@ -26,24 +26,24 @@ public:
 protected:
     explicit RstReadKestrin(RstRead* source);
     // The record the codec object reads the source through; it stays the reader's.
-    RstCodecStream* upstream();
+    CodecStream* upstream();
     // Takes the object over, releasing the one held before.
-    void set_codec(RstCodecStream* codec);
-    RstCodecStream* codec() const { return codec_; }
+    void set_codec(CodecStream* codec);
+    CodecStream* codec() const { return codec_; }
     void release_codec();
 
 private:
     struct Upstream {
-        RstCodecStream base;
+        CodecStream base;
         RstReadKestrin* reader;
     };
-    static int upstream_header(RstCodecStream* self, RstCodecHeaderRecord* header);
-    static int upstream_read(RstCodecStream* self, unsigned char* line);
-    static int upstream_release(RstCodecStream* self);
+    static int upstream_header(CodecStream* self, void* description);
+    static int upstream_read(CodecStream* self, unsigned char* line);
+    static int upstream_release(CodecStream* self);
     bool take_header();
 
     Upstream upstream_;
-    RstCodecStream* codec_ = nullptr;
+    CodecStream* codec_ = nullptr;
     bool header_taken_ = false;
     RstHeader header_;
     uint32_t lines_read_ = 0;

@@ -1,5 +1,7 @@
-// RstWriteKestrinHeader, the encode error stream and the coding codes.
+// RstWriteKestrinHeader and the coding codes.
 #include "RstWriteKestrinHeader.h"
+
+#include "RstHeaderKestrin.h"
 
 #include <cstring>
 #include <new>
@@ -10,25 +12,9 @@
 
 namespace {
 
-struct ErrorEncodeStream {
-    RstCodecEncodeStream base;
-};
-
-int error_start(RstCodecEncodeStream* self, const void*) { return self->status; }
-int error_write(RstCodecEncodeStream* self, const unsigned char*) { return self->status; }
-int error_close(RstCodecEncodeStream* self) {
-    delete reinterpret_cast<ErrorEncodeStream*>(self);
-    return 1;
-}
-
 bool has_planar_map(const RstHeader& h) { return h.colormap && h.colormap->bits == 8 && h.colormap->components == 3; }
 
 }  // namespace
-
-RstCodecEncodeStream* rst_encode_error_stream(int status) {
-    auto* e = new (std::nothrow) ErrorEncodeStream{{status, error_start, error_write, error_close}};
-    return e ? &e->base : nullptr;
-}
 
 int32_t kestrin_coding_code(int32_t encode_type, int32_t bits_per_sample) {
     switch (encode_type) {
@@ -49,28 +35,12 @@ int32_t kestrin_coding_code(int32_t encode_type, int32_t bits_per_sample) {
     }
 }
 
-RstCodecHeaderRecord rst_codec_record_of(const RstHeader& h, unsigned char* table) {
-    RstCodecHeaderRecord record{};
-    record.width = h.width;
-    record.height = h.height;
-    record.pixel_format = static_cast<uint32_t>(h.bits_per_sample * h.samples_per_pixel) << 16 | rst_colour_code(h.color_type);
-    record.layout = kRstCodecLayoutFromStage;
-    if (table && has_planar_map(h)) {
-        std::memset(table, 0, 3 * 256);
-        const uint32_t n = h.colormap->entries < 256 ? h.colormap->entries : 256;
-        for (uint32_t e = 0; e < n; ++e)
-            for (uint32_t c = 0; c < 3; ++c) table[c * 256 + e] = h.colormap->data[3 * e + c];
-        record.colour_table = table;
-    }
-    return record;
-}
-
 RstWriteKestrinHeader::RstWriteKestrinHeader(const RstHeader& header, int32_t value) : RstHeader(header) {
     if (has_planar_map(header)) {
         table_.reset(new (std::nothrow) unsigned char[3 * 256]);
         if (!table_) rst_report(RST_ERROR_MEMORY, "RstWriteKestrinHeader::init()");
     }
-    data_.params = rst_codec_record_of(header, table_.get());
+    data_.params = kestrin_params_of(header, table_.get());
     data_.option_value = value;
     data_.coding_code = kestrin_coding_code(header.encode_type, header.bits_per_sample);
 }

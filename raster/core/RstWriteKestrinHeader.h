@@ -6,8 +6,20 @@
 #include <cstdint>
 #include <memory>
 
-#include "RstCodecEncodeStream.h"
+#include "CodecStream.h"
 #include "RstHeader.h"
+
+// The block RstWriteKestrinHeader builds for the function-style encoders.
+struct KestrinWriteParams {
+    KestrinParams params;   // table: planar 3 × 256, or none
+    int32_t option_value;   // given by the writer (the T.43 resolution)
+    int32_t coding_code;    // kestrin_coding_code of the encode type
+    int32_t reserved[3];
+};
+
+// The code of an encode type in KestrinWriteParams (-1 for a type without one); bits: bits per
+// sample, which tells the BMP writer's two codes apart.
+int32_t kestrin_coding_code(int32_t encode_type, int32_t bits_per_sample);
 
 class RstWriteKestrinHeader : public RstHeader {
 public:
@@ -15,13 +27,9 @@ public:
     // the table, the block then stays without one.
     RstWriteKestrinHeader(const RstHeader& header, int32_t value);
     const KestrinWriteParams& data() const { return data_; }
+    KestrinWriteParams& data() { return data_; }
 
 private:
     KestrinWriteParams data_{};
     std::unique_ptr<unsigned char[]> table_;
 };
-
-// The codec record of a stage header: layout 66048, bits per pixel and colour code, and the
-// header's 8-bit, three-component colour map as a planar table written into table (3 × 256
-// bytes, 0 past the map's entries), when table is given.
-RstCodecHeaderRecord rst_codec_record_of(const RstHeader& header, unsigned char* table);

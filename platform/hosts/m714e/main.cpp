@@ -50,6 +50,7 @@
 #include "RstTransformColorTo.h"
 #include "RstWrite.h"
 #include "RstWriteBMP.h"
+#include "RstWriteJPEG.h"
 
 namespace {
 
@@ -529,9 +530,10 @@ void jobStep(HANDLE printer, DddHandle* description, DrvDevmode* devmode, Printe
 
 // The scan road on a built-in sample page: the page's rows in memory (lines
 // padded to 4 bytes as the scanner delivers them) are read raw, converted to the output colour
-// type and written as a 300 dpi BMP file through a buffered file storage.
+// type and written as a 300 dpi BMP file, or as a JFIF file at the scan program's quality 75 and
+// 4:4:4, through a buffered file storage.
 bool scanPage(const char* name, int bits, int samples, const RstColorType* scanned, const RstColorType* target,
-              const std::filesystem::path& folder) {
+              const std::filesystem::path& folder, bool jfif) {
     constexpr uint32_t width = 240, height = 120;
     const int line = ((static_cast<int>(width) * bits * samples + 7) / 8 + 3) & ~3;
     std::vector<unsigned char> page(static_cast<size_t>(line) * height, 0);
@@ -563,7 +565,9 @@ bool scanPage(const char* name, int bits, int samples, const RstColorType* scann
         try {
             RstRead* reader = RstReadRawFromByteArray::create(page.data(), header, line, false, false);
             RstRead* converted = RstTransformColorTo::create(reader, target);
-            RstWrite* writer = RstWriteBMP::create(converted, &out, 300, 300, false);
+            const RstWriteJPEGOption option(300, 300, 75, RstJPEGTypes::kSampling444);
+            RstWrite* writer = jfif ? RstWriteJFIF::create(converted, &out, &option, 0)
+                                    : RstWriteBMP::create(converted, &out, 300, 300, false);
             while (writer->write() > 0) {
             }
             writer->release();
@@ -574,7 +578,7 @@ bool scanPage(const char* name, int bits, int samples, const RstColorType* scann
         out.close();
         if (!ok) std::filesystem::remove(file);
     }
-    report(ok, "sample page scanned to BMP", file.string() + (ok ? "" : ", " + why));
+    report(ok, jfif ? "sample page scanned to JFIF" : "sample page scanned to BMP", file.string() + (ok ? "" : ", " + why));
     return ok;
 }
 
@@ -594,11 +598,14 @@ std::vector<std::filesystem::path> scanStep() {
     };
     // Each run names its files by its process, so that runs at the same time on one machine
     // never write over each other's.
-    const std::string run = "-" + std::to_string(GetCurrentProcessId()) + ".bmp";
+    const std::string run = "-" + std::to_string(GetCurrentProcessId());
     for (const auto& p : pages) {
-        const std::string name = p.name + run;
-        if (scanPage(name.c_str(), p.bits, p.samples, p.scanned, p.target, folder)) written.push_back(folder / name);
+        const std::string name = p.name + run + ".bmp";
+        if (scanPage(name.c_str(), p.bits, p.samples, p.scanned, p.target, folder, false)) written.push_back(folder / name);
     }
+    // The gray and colour pages also as the scan program's JFIF files; the probe reads BMP only.
+    for (const auto& p : pages)
+        if (p.bits == 8) scanPage((p.name + run + ".jpg").c_str(), p.bits, p.samples, p.scanned, p.target, folder, true);
     return written;
 }
 

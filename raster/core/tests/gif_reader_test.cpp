@@ -68,7 +68,7 @@ const GifFile kFiles[] = {
      "GIF87a", true, 8, &RstColorType::rgb},
 };
 
-RstCodecStream* open_gif(ByteArrayInputStorage& storage, RstByteStream*& stream, int first = 0, int count = INT_MAX) {
+CodecStream* open_gif(ByteArrayInputStorage& storage, RstByteStream*& stream, int first = 0, int count = INT_MAX) {
     stream = rstCreateStreamByDovrelInputStorage(&storage);
     return GifCodec_Open(stream, first, count);
 }
@@ -104,16 +104,16 @@ TEST_P(GifToolFile, HeaderAndPixelsAsPilDecodesThem) {
     EXPECT_EQ(description->interlace != 0, c.interlaced);
     EXPECT_FALSE(description->colour_table) << "a description keeps no table";
     EXPECT_EQ(storage.tell(), 0) << "a description leaves the stream where it was";
-    RstCodecStream* codec = GifCodec_Open(stream, 0, INT_MAX);
+    CodecStream* codec = GifCodec_Open(stream, 0, INT_MAX);
     ASSERT_EQ(codec->status, 1);
-    RstCodecHeaderRecord record{};
-    EXPECT_EQ(codec->get_header(codec, &record), 1);
+    KestrinParams record{};
+    EXPECT_EQ(codec->describe(codec, &record), 1);
     EXPECT_EQ(record.height, h.height);
-    EXPECT_EQ(record.pixel_format, 8u << 16 | 8u);
+    EXPECT_EQ(record.format, 8u << 16 | 8u);
     EXPECT_EQ(record.layout, 0u);
     FileBytes indices(static_cast<size_t>(h.width) * h.height);
-    for (uint32_t y = 0; y < h.height; ++y) ASSERT_EQ(codec->read_line(codec, indices.data() + y * h.width), 1) << y;
-    codec->release(codec);
+    for (uint32_t y = 0; y < h.height; ++y) ASSERT_EQ(codec->row(codec, indices.data() + y * h.width), 1) << y;
+    codec->close(codec);
     stream->close(stream);
     // python3-pil gives indices for palette images and the gray values of gray palettes.
     if (view.mode == "L" || view.mode == "1") {
@@ -148,27 +148,27 @@ TEST(GifCodec, FirstLineAndCount) {
         const PilView view = pil_view(fixture_path("in.gif"));
         ByteArrayInputStorage storage(file.data(), static_cast<int>(file.size()));
         RstByteStream* stream = nullptr;
-        RstCodecStream* codec = open_gif(storage, stream, 5, 3);
+        CodecStream* codec = open_gif(storage, stream, 5, 3);
         ASSERT_EQ(codec->status, 1);
-        RstCodecHeaderRecord record{};
-        codec->get_header(codec, &record);
+        KestrinParams record{};
+        codec->describe(codec, &record);
         EXPECT_EQ(record.height, 3u);
         unsigned char line[37];
         for (int y = 5; y < 8; ++y) {
-            ASSERT_EQ(codec->read_line(codec, line), 1);
+            ASSERT_EQ(codec->row(codec, line), 1);
             EXPECT_EQ(std::memcmp(line, view.pixels.data() + y * 37, 37), 0)
                 << "row " << y << " interlace " << interlace;
         }
-        codec->release(codec);
+        codec->close(codec);
         // A first line past the image becomes its last line.
         storage.rewind();
         codec = GifCodec_Open(stream, 1000, 10);
         ASSERT_EQ(codec->status, 1);
-        codec->get_header(codec, &record);
+        codec->describe(codec, &record);
         EXPECT_EQ(record.height, 1u);
-        ASSERT_EQ(codec->read_line(codec, line), 1);
+        ASSERT_EQ(codec->row(codec, line), 1);
         EXPECT_EQ(std::memcmp(line, view.pixels.data() + 28 * 37, 37), 0);
-        codec->release(codec);
+        codec->close(codec);
         stream->close(stream);
     }
 }
@@ -215,11 +215,11 @@ TEST(GifCodec, HugeInterlaceBufferRefused) {
         gif_bytes(kScreen + std::string("\x2c\x00\x00\x00\x00\xff\xff\xff\xff\x40\x02\x02\x4c\x01\x00", 15));
     ByteArrayInputStorage storage(b.data(), static_cast<int>(b.size()));
     RstByteStream* stream = nullptr;
-    RstCodecStream* codec = open_gif(storage, stream);
+    CodecStream* codec = open_gif(storage, stream);
     ASSERT_EQ(codec->status, 1);
     std::vector<unsigned char> line(65535);
-    EXPECT_EQ(codec->read_line(codec, line.data()), RST_ERROR_UNSUPPORTED_VARIANT);
-    codec->release(codec);
+    EXPECT_EQ(codec->row(codec, line.data()), RST_ERROR_UNSUPPORTED_VARIANT);
+    codec->close(codec);
     stream->close(stream);
 }
 
@@ -340,14 +340,14 @@ FileBytes lzw_encode(const FileBytes& data, int m, int kind, bool clear_when_ful
 FileBytes lzw_decode(const FileBytes& code, int m, int kind, int line_size, int lines, int* status = nullptr) {
     ByteArrayInputStorage storage(code.data(), static_cast<int>(code.size()));
     RstByteStream* stream = rstCreateStreamByDovrelInputStorage(&storage);
-    const RstCodecHeaderRecord parameters{static_cast<uint32_t>(line_size), static_cast<uint32_t>(lines), 8u << 16 | 8u,
+    const KestrinParams parameters{static_cast<uint32_t>(line_size), static_cast<uint32_t>(lines), 8u << 16 | 8u,
                                           0, nullptr};
-    RstCodecStream* lzw = LzwDecoder_Open(stream, 0, lines, &parameters, line_size, m, kind, 0);
+    CodecStream* lzw = LzwDecoder_Open(stream, 0, lines, &parameters, line_size, m, kind, 0);
     FileBytes out(static_cast<size_t>(line_size) * lines);
     int result = lzw->status;
-    for (int y = 0; y < lines && result == 1; ++y) result = lzw->read_line(lzw, out.data() + y * line_size);
+    for (int y = 0; y < lines && result == 1; ++y) result = lzw->row(lzw, out.data() + y * line_size);
     if (status) *status = result;
-    lzw->release(lzw);
+    lzw->close(lzw);
     stream->close(stream);
     return out;
 }
@@ -429,11 +429,11 @@ TEST(LzwDecoder, DamagedStreams) {
     const unsigned char none[1] = {0};
     ByteArrayInputStorage storage(none, 1);
     RstByteStream* stream = rstCreateStreamByDovrelInputStorage(&storage);
-    const RstCodecHeaderRecord parameters{4, 1, 8u << 16 | 8u, 0, nullptr};
+    const KestrinParams parameters{4, 1, 8u << 16 | 8u, 0, nullptr};
     for (const auto& [first, count] : {std::pair{-1, 1}, std::pair{0, 0}}) {
-        RstCodecStream* lzw = LzwDecoder_Open(stream, first, count, &parameters, 4, 8, kLzwKindGif, 1);
+        CodecStream* lzw = LzwDecoder_Open(stream, first, count, &parameters, 4, 8, kLzwKindGif, 1);
         EXPECT_EQ(lzw->status, RST_ERROR_ARGUMENT);
-        lzw->release(lzw);
+        lzw->close(lzw);
     }
     stream->close(stream);
 }

@@ -36,12 +36,12 @@ void gif_rows(ByteArrayInputStorage& storage) {
     storage.rewind();
     RstByteStream* stream = rstCreateStreamByDovrelInputStorage(&storage);
     if (!stream) return;
-    RstCodecStream* codec = GifCodec_Open(stream, 0, INT_MAX);
+    CodecStream* codec = GifCodec_Open(stream, 0, INT_MAX);
     if (codec) {
         std::vector<unsigned char> line(gif.header.width + 1);
-        for (uint32_t y = 0; y < gif.header.height && codec->read_line(codec, line.data()) == 1; ++y) {
+        for (uint32_t y = 0; y < gif.header.height && codec->row(codec, line.data()) == 1; ++y) {
         }
-        codec->release(codec);
+        codec->close(codec);
     }
     stream->close(stream);
 }
@@ -70,14 +70,14 @@ void lzw_code(const uint8_t* data, size_t size) {
     RstByteStream* stream = rstCreateStreamByDovrelInputStorage(&storage);
     if (!stream) return;
     const int line_size = 1 + data[0] % 64;
-    const RstCodecHeaderRecord parameters{static_cast<uint32_t>(line_size), 64, 8u << 16 | 8u, 0, nullptr};
-    RstCodecStream* lzw = LzwDecoder_Open(stream, data[1] % 4, 64, &parameters, line_size, 1 + data[1] % 12,
+    const KestrinParams parameters{static_cast<uint32_t>(line_size), 64, 8u << 16 | 8u, 0, nullptr};
+    CodecStream* lzw = LzwDecoder_Open(stream, data[1] % 4, 64, &parameters, line_size, 1 + data[1] % 12,
                                           (data[1] & 0x10) ? kLzwKindGif : kLzwKindTiff, (data[1] >> 5) & 1);
     if (lzw) {
         unsigned char line[64];
-        for (int y = 0; y < 64 && lzw->read_line(lzw, line) == 1; ++y) {
+        for (int y = 0; y < 64 && lzw->row(lzw, line) == 1; ++y) {
         }
-        lzw->release(lzw);
+        lzw->close(lzw);
     }
     stream->close(stream);
 }

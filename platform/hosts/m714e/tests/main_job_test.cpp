@@ -225,8 +225,20 @@ TEST(MainJob, TwoRunsAtOnceBothSucceed) {
         EXPECT_NE(one, other) << p << " holds one run's document";
         EXPECT_NE((one ? a : b).out.find(p.string()), std::string::npos) << "each run reports its own job";
     }
-    int scans = 0;
-    for (const auto& entry : fs::directory_iterator(root / "scans"))
+    int scans = 0, jfif = 0;
+    for (const auto& entry : fs::directory_iterator(root / "scans")) {
         scans += entry.path().extension() == ".bmp";
+        if (entry.path().extension() != ".jpg") continue;
+        ++jfif;
+        // libjpeg's djpeg decodes the JFIF pages without a word.
+        FILE* p = popen(("djpeg -outfile /dev/null '" + entry.path().string() + "' 2>&1").c_str(), "r");
+        ASSERT_NE(p, nullptr);
+        std::string said;
+        char buf[256];
+        while (fgets(buf, sizeof(buf), p)) said += buf;
+        EXPECT_EQ(pclose(p), 0) << entry.path();
+        EXPECT_EQ(said, "") << entry.path();
+    }
     EXPECT_EQ(scans, 6);
+    EXPECT_EQ(jfif, 4);
 }

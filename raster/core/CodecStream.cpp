@@ -1,5 +1,5 @@
 // The error stream record and the colour codes of the codec records.
-#include "RstCodecStream.h"
+#include "CodecStream.h"
 
 #include <new>
 
@@ -8,12 +8,12 @@
 namespace {
 
 struct ErrorStream {
-    RstCodecStream base;
+    CodecStream base;
 };
 
-int error_answer(RstCodecStream* self, RstCodecHeaderRecord*) { return self ? self->status : -2; }
-int error_read(RstCodecStream* self, unsigned char*) { return self ? self->status : -2; }
-int error_release(RstCodecStream* self) {
+int error_answer(CodecStream* self, void*) { return self ? self->status : -2; }
+int error_read(CodecStream* self, unsigned char*) { return self ? self->status : -2; }
+int error_release(CodecStream* self) {
     if (!self) return -2;
     delete reinterpret_cast<ErrorStream*>(self);
     return 1;
@@ -21,12 +21,12 @@ int error_release(RstCodecStream* self) {
 
 }  // namespace
 
-RstCodecStream* JpegCodec_ErrorStream(int status) {
+CodecStream* JpegCodec_ErrorStream(int status) {
     auto* e = new (std::nothrow) ErrorStream{{status, error_answer, error_read, error_release}};
     return e ? &e->base : nullptr;
 }
 
-uint16_t rst_colour_code(const RstColorType* t) {
+uint16_t kestrin_color_code(const RstColorType* t) {
     if (t == RstColorType::rgb()) return 8;
     if (t == RstColorType::gray()) return 0x48;
     if (t == RstColorType::gray_reverse()) return 0x49;
@@ -38,7 +38,7 @@ uint16_t rst_colour_code(const RstColorType* t) {
     return 0xFFFF;
 }
 
-const RstColorType* rst_colour_type_of_code(uint16_t code) {
+const RstColorType* kestrin_color_type(uint16_t code) {
     switch (code) {
     case 8: return RstColorType::rgb();
     case 0x48: return RstColorType::gray();

@@ -1,0 +1,141 @@
+// Baseline JPEG encoding of an A4 page at 300 dpi, quality 75: RGB in 4:4:4 and 4:2:0, and
+// gray. Our codec beside libjpeg-turbo's encoder (libjpeg62-turbo) in the same run, with the
+// same quality, sampling, Annex K tables and one restart interval per MCU row. Run once as is
+// and once with JSIMD_FORCENONE=1 for libjpeg-turbo's portable path.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include <jpeglib.h>
+
+#include "jpeg_codec.h"
+
+namespace {
+
+constexpr uint32_t kWidth = 2480, kHeight = 3508;
+
+using Bytes = std::vector<uint8_t>;
+
+// A scanned-photo-like page: smooth shading, edges and a little noise, the same for both.
+const Bytes& page(int components) {
+    static Bytes rgb, gray;
+    Bytes& p = components == 3 ? rgb : gray;
+    if (!p.empty()) return p;
+    p.resize(size_t(kWidth) * kHeight * components);
+    uint32_t state = 12345;
+    for (uint32_t y = 0; y < kHeight; ++y)
+        for (uint32_t x = 0; x < kWidth; ++x)
+            for (int c = 0; c < components; ++c) {
+                state = state * 1664525u + 1013904223u;
+                const double base = 128 + 80 * std::sin(x / (37.0 + 11 * c)) * std::cos(y / (53.0 + 7 * c));
+                const int edge = ((x / 160 + y / 120) % 2) ? 30 : -30;
+                const int v = int(base) + edge + int((state >> 27) % 9) - 4;
+                p[(size_t(y) * kWidth + x) * components + c] = uint8_t(v < 0 ? 0 : v > 255 ? 255 : v);
+            }
+    return p;
+}
+
+struct Sink {
+    Bytes bytes;
+    size_t at = 0;
+};
+
+int put_byte(void* u, int v) {
+    Sink* s = static_cast<Sink*>(u);
+    if (s->at >= s->bytes.size()) s->bytes.resize(s->bytes.size() * 2 + 1);
+    s->bytes[s->at++] = uint8_t(v);
+    return 1;
+}
+int32_t write_block(void* u, const uint8_t* b, int32_t n) {
+    Sink* s = static_cast<Sink*>(u);
+    if (s->at + size_t(n) > s->bytes.size()) s->bytes.resize((s->at + size_t(n)) * 2);
+    std::memcpy(s->bytes.data() + s->at, b, size_t(n));
+    s->at += size_t(n);
+    return n;
+}
+int64_t tell(void* u) { return int64_t(static_cast<Sink*>(u)->at); }
+int seek(void* u, int64_t p) {
+    static_cast<Sink*>(u)->at = size_t(p);
+    return 0;
+}
+
+size_t ours(int components, int kind, Sink& sink) {
+    static const JpegCodecOutputOps ops = {put_byte, write_block, tell, seek};
+    sink.at = 0;
+    int status = 0;
+    JpegCodecContext* c = JpegCodec_CreateEncoder(&ops, nullptr, nullptr, &sink, kWidth, kHeight, 300, 300,
+                                                  components, kind, 75, components == 3, nullptr, nullptr, &status);
+    JpegCodec_StartEncoder(c);
+    const Bytes& p = page(components);
+    for (uint32_t y = 0; y < kHeight; ++y) JpegCodec_WriteRow(c, p.data() + size_t(y) * kWidth * components);
+    JpegCodec_CloseEncoder(c);
+    return sink.at;
+}
+
+size_t turbo(int components, int h, int v, Bytes& out) {
+    jpeg_compress_struct info;
+    jpeg_error_mgr err;
+    info.err = jpeg_std_error(&err);
+    jpeg_create_compress(&info);
+    unsigned char* buffer = out.data();
+    unsigned long size = out.size();
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = kWidth;
+    info.image_height = kHeight;
+    info.input_components = components;
+    info.in_color_space = components == 3 ? JCS_RGB : JCS_GRAYSCALE;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 75, TRUE);
+    info.restart_in_rows = 1;
+    if (components == 3) {
+        info.comp_info[0].h_samp_factor = h;
+        info.comp_info[0].v_samp_factor = v;
+    }
+    jpeg_start_compress(&info, TRUE);
+    const Bytes& p = page(components);
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW row = const_cast<JSAMPROW>(p.data() + size_t(info.next_scanline) * kWidth * components);
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    const size_t n = size;
+    if (buffer != out.data()) free(buffer);
+    return n;
+}
+
+void report(benchmark::State& state, int components, size_t bytes) {
+    state.SetBytesProcessed(int64_t(state.iterations()) * kWidth * kHeight * components);
+    state.counters["jpeg_bytes"] = double(bytes);
+}
+
+void BM_Ours(benchmark::State& state, int components, int kind) {
+    page(components);
+    Sink sink;
+    sink.bytes.resize(16 << 20);
+    size_t n = 0;
+    for (auto _ : state) benchmark::DoNotOptimize(n = ours(components, kind, sink));
+    report(state, components, n);
+}
+
+void BM_Turbo(benchmark::State& state, int components, int h, int v) {
+    page(components);
+    Bytes out(32 << 20);
+    size_t n = 0;
+    for (auto _ : state) benchmark::DoNotOptimize(n = turbo(components, h, v, out));
+    report(state, components, n);
+}
+
+BENCHMARK_CAPTURE(BM_Ours, rgb_444, 3, 0)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Turbo, rgb_444, 3, 1, 1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Ours, rgb_420, 3, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Turbo, rgb_420, 3, 2, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Ours, gray, 1, 0)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Turbo, gray, 1, 1, 1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,82 @@
+// The encoder kernels outside the per-block dispatch (quantisation set-up, the 4:1:1 road, the
+// bit flush), the portable per-block kernels and the choice between instruction sets.
+#include "jpeg_block_kernels.h"
+
+#include <cstdlib>
+
+#include "JpegAnnexK.h"
+
+#define JPEG_KERNEL_NAMESPACE jpeg_portable
+#include "jpeg_block_kernels_impl.inc"
+#undef JPEG_KERNEL_NAMESPACE
+
+namespace {
+
+// The scaled transform leaves output (u, v) multiplied by 8·a[u]·a[v].
+constexpr double kAanScale[8] = {1.0, 1.387039845, 1.306562965, 1.175875602, 1.0, 0.785694958, 0.541196100, 0.275899379};
+
+const JpegKernels kPortable = {jpeg_portable::fdct_quantize, jpeg_portable::load_gray,
+                               jpeg_portable::load_rgb_to_ycbcr, jpeg_portable::load_sample_down,
+                               jpeg_portable::encode_block, "portable"};
+
+}  // namespace
+
+const uint8_t kJpegZigzagTransposed[64] = {
+    0,  8,  1,  2,  9,  16, 24, 17, 10, 3,  4,  11, 18, 25, 32, 40, 33, 26, 19, 12, 5,  6,
+    13, 20, 27, 34, 41, 48, 56, 49, 42, 35, 28, 21, 14, 7,  15, 22, 29, 36, 43, 50, 57, 58,
+    51, 44, 37, 30, 23, 31, 38, 45, 52, 59, 60, 53, 46, 39, 47, 54, 61, 62, 55, 63};
+
+const JpegKernels& jpeg_portable_kernels() { return kPortable; }
+
+const JpegKernels& jpeg_kernels() {
+    if (std::getenv("M714E_JPEG_PORTABLE")) return kPortable;
+    const JpegKernels* avx2 = jpeg_avx2_kernels();
+    return avx2 ? *avx2 : kPortable;
+}
+
+void jpeg_forward_quant_init(JpegForwardQuant* quant, const uint32_t* table) {
+    for (int u = 0; u < 8; ++u)
+        for (int v = 0; v < 8; ++v)
+            quant->divisors[u * 8 + v] =
+                static_cast<float>(1.0 / (static_cast<double>(table[v * 8 + u]) * kAanScale[u] * kAanScale[v] * 8.0));
+}
+
+void jpeg_load_plane_block(const uint8_t* plane, size_t stride, int16_t* block) {
+    jpeg_portable::load_gray(plane, stride, block);
+}
+
+void jpeg_split_planes(const uint8_t* row, uint32_t width, bool convert, uint8_t* p0, uint8_t* p1, uint8_t* p2) {
+    auto clamp = [](int32_t v) { return static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v); };
+    for (uint32_t x = 0; x < width; ++x) {
+        const int32_t R = row[3 * x], G = row[3 * x + 1], B = row[3 * x + 2];
+        if (!convert) {
+            p0[x] = static_cast<uint8_t>(R);
+            p1[x] = static_cast<uint8_t>(G);
+            p2[x] = static_cast<uint8_t>(B);
+            continue;
+        }
+        p0[x] = static_cast<uint8_t>((1225 * R + 2404 * G + 467 * B + 2048) >> 12);
+        p1[x] = clamp((-691 * R - 1357 * G + 2048 * B + 526336) >> 12);
+        p2[x] = clamp((2048 * R - 1715 * G - 333 * B + 526336) >> 12);
+    }
+}
+
+void jpeg_average_horizontal4(const uint8_t* in, uint8_t* out, size_t out_width) {
+    for (size_t x = 0; x < out_width; ++x)
+        out[x] = static_cast<uint8_t>((in[4 * x] + in[4 * x + 1] + in[4 * x + 2] + in[4 * x + 3]) >> 2);
+}
+
+void jpeg_flush_bits(JpegBitWriter& w) {
+    const int pad = (8 - w.count % 8) % 8;
+    if (pad) {
+        w.bits = (w.bits << pad) | ((1u << pad) - 1);
+        w.count += pad;
+    }
+    while (w.count >= 8) {
+        w.count -= 8;
+        const uint8_t b = static_cast<uint8_t>(w.bits >> w.count);
+        *w.out++ = b;
+        if (b == 0xFF) *w.out++ = 0;
+    }
+    w.bits = 0;
+}

@@ -1,0 +1,64 @@
+// The per-block and per-MCU kernels of the JPEG encoder, in portable C++: colour conversion and
+// downsampling of one MCU into level-shifted blocks, the forward DCT with quantisation, and the
+// baseline Huffman coder of one block with 0xFF byte stuffing.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// One quantisation table in the DCT's own scaling and transposed order: the reciprocal of each
+// step, folded with the transform's per-row and per-column factors.
+struct JpegForwardQuant {
+    float divisors[64];
+};
+
+void jpeg_forward_quant_init(JpegForwardQuant* quant, const uint32_t* natural_table);
+
+// The 4:1:1 road: one interleaved row into three planes, converted from RGB with the 12-bit
+// JFIF coefficients when asked; and the chroma planes' horizontal averaging by four.
+void jpeg_split_planes(const uint8_t* row, uint32_t width, bool convert, uint8_t* p0, uint8_t* p1, uint8_t* p2);
+void jpeg_average_horizontal4(const uint8_t* in, uint8_t* out, size_t out_width);
+
+// Bits waiting to become bytes; the bytes go to out, 0xFF followed by a stuffed 0x00.
+struct JpegBitWriter {
+    uint64_t bits = 0;
+    int count = 0;
+    uint8_t* out = nullptr;
+};
+
+// The most bytes one block can code to, stuffing included.
+constexpr size_t kJpegMaxBlockBytes = 1024;
+// Fills the last byte with 1-bits and writes it.
+void jpeg_flush_bits(JpegBitWriter& writer);
+
+// One block of the level-shifted samples in raster order.
+void jpeg_load_plane_block(const uint8_t* plane, size_t stride, int16_t* block);
+
+// The per-block kernels, in one table per instruction set; the encoder picks one at creation.
+struct JpegKernels {
+    // Forward DCT of 64 level-shifted samples (raster order) and quantisation to rounded
+    // coefficients, kept transposed (horizontal frequency major) as encode reads them.
+    void (*fdct_quantize)(const int16_t* samples, const JpegForwardQuant& quant, int16_t* coefficients);
+    // MCU loaders over an interleaved buffer (3 bytes per pixel, stride bytes per row; one byte
+    // for gray). Blocks come out level-shifted (sample - 128), raster order. h and v are the
+    // luminance sampling factors (1 or 2): the MCU covers 8h × 8v pixels, luminance blocks left
+    // to right then top to bottom, chroma averaged over h × v pixels.
+    void (*load_gray)(const uint8_t* source, size_t stride, int16_t* block);
+    void (*load_rgb_to_ycbcr)(const uint8_t* source, size_t stride, int h, int v, int16_t* y, int16_t* cb, int16_t* cr);
+    void (*load_sample_down)(const uint8_t* source, size_t stride, int h, int v, int16_t* y, int16_t* cb, int16_t* cr);
+    // Codes one quantised block against the DC and AC code arrays ([symbol] = {length, code})
+    // and the component's DC predictor; at most kJpegMaxBlockBytes bytes.
+    void (*encode_block)(JpegBitWriter& writer, const int16_t* coefficients, int32_t* last_dc, const int32_t (*dc)[2],
+                         const int32_t (*ac)[2]);
+    const char* name;
+};
+
+// The AVX2 build where the processor has it, else the portable one; M714E_JPEG_PORTABLE set in
+// the environment forces the portable kernels.
+const JpegKernels& jpeg_kernels();
+const JpegKernels& jpeg_portable_kernels();
+// None where this build or processor has no AVX2.
+const JpegKernels* jpeg_avx2_kernels();
+
+// The zigzag sequence in the kernels' transposed coefficient order.
+extern const uint8_t kJpegZigzagTransposed[64];

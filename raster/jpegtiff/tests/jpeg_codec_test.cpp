@@ -1,0 +1,406 @@
+// The JPEG codec: stream helpers, statuses and shared tables, then the encoder's header bytes,
+// restart markers, edge filling, closing and its output as libjpeg and djpeg decode it.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "JpegAnnexK.h"
+#include "jpeg_block_kernels.h"
+#include "jpeg_codec.h"
+#include "jpeg_fixtures.h"
+
+namespace {
+
+struct ByteSource {
+    Bytes bytes;
+    size_t at = 0;
+};
+
+int source_get(void* user) {
+    auto* s = static_cast<ByteSource*>(user);
+    return s->at < s->bytes.size() ? s->bytes[s->at++] : -1;
+}
+
+void* failing_allocate(void*, size_t) { return nullptr; }
+void no_release(void*, void*) {}
+
+TEST(JpegCodecHelpers, CallocPutWordAndGetWord) {
+    // A context from the heap whose allocator then starts failing.
+    JpegCodecContext* c = JpegCodec_NewContext(nullptr, nullptr);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(JpegCodec_Calloc(c, SIZE_MAX / 2, 4), nullptr);  // the product does not fit
+    void* block = JpegCodec_Calloc(c, 16, 4);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(static_cast<uint8_t*>(block)[63], 0);
+    JpegCodec_Free(c, block);
+    JpegCodec_DefaultRelease(nullptr, c);
+
+    const JpegCodecAllocator failing = {failing_allocate, no_release};
+    EXPECT_EQ(JpegCodec_NewContext(&failing, nullptr), nullptr);
+
+    MemoryOut out;
+    out.fail_after = 0;
+    const JpegCodecOutputOps ops = MemoryOut::ops();
+    int status = 0;
+    JpegCodecContext* e = JpegCodec_CreateEncoder(&ops, nullptr, nullptr, &out, 8, 8, 72, 72, 1, 0, 75, 0, nullptr,
+                                                  nullptr, &status);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(JpegCodec_PutWord(e, 0x1234), 0);
+    EXPECT_TRUE(out.bytes.empty());
+    out.fail_after = 1;
+    EXPECT_EQ(JpegCodec_PutWord(e, 0x1234), 0);
+    EXPECT_EQ(out.bytes, Bytes{0x12});
+    out.fail_after = -1;
+    EXPECT_EQ(JpegCodec_PutWord(e, 0xABCD), 1);
+
+    // 0xFFFF is a word; only the end of the data is -1.
+    ByteSource src{{0xFF, 0xFF, 0x80, 0x01, 0x42}};
+    const JpegCodecInputOps in = {source_get, nullptr, nullptr, nullptr};
+    JpegCodecContext* reader = JpegCodec_NewContext(nullptr, &src);
+    JpegCodec_SetInput(reader, &in);
+    EXPECT_EQ(JpegCodec_GetWord(reader), 0xFFFF);
+    EXPECT_EQ(JpegCodec_GetWord(reader), 0x8001);
+    EXPECT_EQ(JpegCodec_GetWord(reader), -1);  // one byte left: the data ended
+    EXPECT_EQ(JpegCodec_GetByte(reader), -1);
+    JpegCodec_DefaultRelease(nullptr, reader);
+    EXPECT_EQ(JpegCodec_CloseEncoder(e), 1);
+}
+
+TEST(JpegCodecHelpers, StatusMappingAndRangeLimit) {
+    for (int s : {1, -1, -2, -3, -11, -12, -14}) EXPECT_EQ(JpegCodec_MapStatus(s), s);
+    for (int s : {100, -9998, -9997, 0, 2, -13, -5}) EXPECT_EQ(JpegCodec_MapStatus(s), 0) << s;
+
+    JpegCodecContext* c = JpegCodec_NewContext(nullptr, nullptr);
+    ASSERT_EQ(JpegCodec_AttachRangeLimit(c), 1);
+    const int32_t* centre = JpegCodec_RangeLimit(c);
+    struct Case { int32_t in, out; };
+    for (const Case k : {Case{640, 255}, {5000, 255}, {-129, 0}, {-5000, 0}, {-128, 0}, {127, 255}, {0, 128},
+                         {128, 255}, {-511, 0}, {-512, 0}})
+        EXPECT_EQ(JpegCodec_LimitSample(centre, k.in), k.out) << k.in;
+    JpegCodec_DefaultRelease(nullptr, c);
+}
+
+TEST(JpegCodecHelpers, DefaultTablesLoadAndReload) {
+    uint32_t lum[64], chrom[64];
+    for (int i = 0; i < 64; ++i) {
+        lum[i] = 3;
+        chrom[i] = 200 + i;
+    }
+    JpegCodec_LoadDefaultTables(lum, nullptr);
+    EXPECT_EQ(JpegCodec_DefaultQuantTable(0)[10], 3u);
+    EXPECT_EQ(JpegCodec_DefaultQuantTable(1)[0], kJpegAnnexKChrominanceQuant[0]);
+    JpegCodec_LoadDefaultTables(nullptr, chrom);
+    EXPECT_EQ(JpegCodec_DefaultQuantTable(1)[63], 263u);
+    JpegCodec_ReloadDefaultTables();
+    for (int i = 0; i < 64; ++i) {
+        EXPECT_EQ(JpegCodec_DefaultQuantTable(0)[i], kJpegAnnexKLuminanceQuant[i]);
+        EXPECT_EQ(JpegCodec_DefaultQuantTable(1)[i], kJpegAnnexKChrominanceQuant[i]);
+    }
+}
+
+TEST(JpegCodecHelpers, HuffmanTableRefusals) {
+    JpegCodecContext* c = JpegCodec_NewContext(nullptr, nullptr);
+    JpegHuffmanRecord r{};
+    const JpegHuffmanSpec& dc = kJpegAnnexKDcLuminance;
+    ASSERT_EQ(JpegCodec_BuildHuffmanTable(c, &r, dc.counts, dc.values, 16), 1);
+    EXPECT_EQ(r.codes[11][0], 9);
+    EXPECT_EQ(r.codes[11][1], 510);
+    EXPECT_EQ(r.mincode[2], 2);
+    EXPECT_EQ(r.maxcode[2], 6);
+    EXPECT_EQ(r.maxcode[0], -1);
+    EXPECT_EQ(r.valptr[3], 6);
+    JpegCodec_FreeHuffmanTable(c, &r);
+    EXPECT_EQ(JpegCodec_BuildHuffmanTable(c, &r, dc.counts, dc.values, 8), -2);  // 12 values, 8 symbols
+    const uint8_t overfull[16] = {3};
+    const uint8_t values[3] = {0, 1, 2};
+    EXPECT_EQ(JpegCodec_BuildHuffmanTable(c, &r, overfull, values, 16), -2);
+    JpegCodec_DefaultRelease(nullptr, c);
+}
+
+TEST(JpegEncoder, RefusedArgumentsWriteNothing) {
+    struct Case { int components, kind, quality; uint32_t width; };
+    for (const Case k : {Case{3, 0, 101, 8}, {2, 0, 75, 8}, {3, 4, 75, 8}, {1, 0, 75, 0}, {3, 0, 75, 65536}}) {
+        MemoryOut out;
+        const JpegCodecOutputOps ops = MemoryOut::ops();
+        int status = 0;
+        EXPECT_EQ(JpegCodec_CreateEncoder(&ops, nullptr, nullptr, &out, k.width, 8, 72, 72, k.components, k.kind,
+                                          k.quality, 0, nullptr, nullptr, &status),
+                  nullptr);
+        EXPECT_EQ(status, -2);
+        EXPECT_TRUE(out.bytes.empty());
+    }
+    int status = 0;
+    EXPECT_EQ(JpegCodec_CreateEncoder(nullptr, nullptr, nullptr, nullptr, 8, 8, 72, 72, 1, 0, 75, 0, nullptr, nullptr,
+                                      &status),
+              nullptr);
+    EXPECT_EQ(status, -2);
+}
+
+Bytes dqt_table(const Bytes& jpeg, int t) {
+    const auto segments = header_segments(jpeg);
+    const Segment* dqt = find_segment(segments, 0xDB);
+    Bytes natural(64);
+    for (int k = 0; k < 64; ++k) natural[kJpegZigzag[k]] = dqt->body[t * 65 + 1 + k];
+    return natural;
+}
+
+TEST(JpegEncoder, QuantisationTablesByQuality) {
+    for (int quality : {100, 0, 50, 75}) {
+        MemoryOut out;
+        ASSERT_EQ(encode(out, test_image(16, 16, 3), 16, 16, 3, 0, quality, 1), 1);
+        const Bytes lum = dqt_table(out.bytes, 0), chrom = dqt_table(out.bytes, 1);
+        for (int i = 0; i < 64; ++i) {
+            const int bl = kJpegAnnexKLuminanceQuant[i], bc = kJpegAnnexKChrominanceQuant[i];
+            const int el = quality == 100 ? 1 : quality == 0 ? std::min(2 * bl, 255) : quality == 50 ? bl : (bl + 1) / 2;
+            const int ec = quality == 100 ? 1 : quality == 0 ? std::min(2 * bc, 255) : quality == 50 ? bc : (bc + 1) / 2;
+            EXPECT_EQ(lum[i], el) << quality << " " << i;
+            EXPECT_EQ(chrom[i], ec) << quality << " " << i;
+        }
+    }
+    MemoryOut out;
+    ASSERT_EQ(encode(out, test_image(8, 8, 1), 8, 8, 1, 0, 75, 0), 1);
+    const auto segments = header_segments(out.bytes);
+    const Bytes first(find_segment(segments, 0xDB)->body.begin() + 1, find_segment(segments, 0xDB)->body.begin() + 9);
+    EXPECT_EQ(first, (Bytes{8, 6, 6, 7, 6, 5, 8, 7}));
+}
+
+TEST(JpegEncoder, NarrowImagePadsToOneMcu) {
+    MemoryOut out;
+    const Bytes pixel = {200, 30, 90};
+    Bytes image;
+    for (int y = 0; y < 16; ++y) image.insert(image.end(), pixel.begin(), pixel.end());
+    ASSERT_EQ(encode(out, image, 1, 16, 3, 2, 90, 1), 1);
+    const auto segments = header_segments(out.bytes);
+    EXPECT_EQ(find_segment(segments, 0xDD)->body, (Bytes{0, 1}));
+    const Segment* sof = find_segment(segments, 0xC0);
+    EXPECT_EQ(sof->body, (Bytes{8, 0, 16, 0, 1, 3, 0, 0x22, 0, 1, 0x11, 1, 2, 0x11, 1}));
+    const Decoded d = libjpeg_decode(out.bytes);
+    ASSERT_TRUE(d.ok) << d.error;
+    EXPECT_EQ(d.warnings, 0);
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(d.pixels[c], pixel[c], 4);
+}
+
+TEST(JpegEncoder, RestartMarkersOnePerMcuRowButTheLast) {
+    struct Case { int width, height, components, kind; std::vector<uint8_t> markers; };
+    const Case cases[] = {
+        {24, 10, 3, 2, {0xD9}},                                                   // one MCU row of 16
+        {24, 24, 3, 0, {0xD0, 0xD1, 0xD9}},                                       // three rows of 8
+        {8, 80, 1, 0, {0xD0, 0xD1, 0xD2, 0xD3, 0xD4, 0xD5, 0xD6, 0xD7, 0xD0, 0xD9}},  // the ninth is D0 again
+        {40, 17, 3, 3, {0xD0, 0xD1, 0xD9}},
+    };
+    for (const Case& k : cases) {
+        MemoryOut out;
+        ASSERT_EQ(encode(out, test_image(k.width, k.height, k.components), k.width, k.height, k.components, k.kind,
+                         75, 1),
+                  1);
+        EXPECT_EQ(scan_markers(out.bytes), k.markers) << k.width << "x" << k.height;
+        EXPECT_EQ(out.bytes.back(), 0xD9);
+        EXPECT_EQ(djpeg_complaints(out.bytes, "restart"), "");
+    }
+}
+
+TEST(JpegEncoder, RowsBeforeStartAndPastTheEnd) {
+    MemoryOut out;
+    const JpegCodecOutputOps ops = MemoryOut::ops();
+    int status = 0;
+    JpegCodecContext* c =
+        JpegCodec_CreateEncoder(&ops, nullptr, nullptr, &out, 8, 2, 72, 72, 1, 0, 75, 0, nullptr, nullptr, &status);
+    const Bytes row(8, 100);
+    EXPECT_EQ(JpegCodec_WriteRow(c, row.data()), -9997);
+    ASSERT_EQ(JpegCodec_StartEncoder(c), 1);
+    EXPECT_EQ(JpegCodec_WriteRow(c, row.data()), 1);
+    EXPECT_EQ(JpegCodec_WriteRow(c, row.data()), 1);
+    EXPECT_EQ(JpegCodec_WriteRow(c, row.data()), -9998);
+    EXPECT_EQ(JpegCodec_CloseEncoder(c), 1);
+    EXPECT_EQ(libjpeg_decode(out.bytes).height, 2);
+}
+
+struct MarkerCalls {
+    std::vector<int> indexes;
+    std::vector<int> answers;
+};
+
+int answer_marker(void* user, int index) {
+    auto* m = static_cast<MarkerCalls*>(user);
+    m->indexes.push_back(index);
+    return m->answers[m->indexes.size() - 1];
+}
+
+TEST(JpegEncoder, MarkerCallbackLoop) {
+    struct Case { std::vector<int> answers, indexes; int start; };
+    const Case cases[] = {{{2, 2, 1}, {0, 0, 0}, 1}, {{3, 5, 1}, {0, 1, 2}, 1}, {{2, -11}, {0, 0}, -11}};
+    // Stream and marker callbacks share the user data, so the test wraps both in one record.
+    struct Both {
+        MemoryOut out;
+        MarkerCalls calls;
+    };
+    for (const Case& k : cases) {
+        Both both{{}, {{}, k.answers}};
+        const JpegCodecOutputOps ops = {
+            [](void* u, int v) { return MemoryOut::ops().put_byte(&static_cast<Both*>(u)->out, v); },
+            [](void* u, const uint8_t* b, int32_t n) { return MemoryOut::ops().write_block(&static_cast<Both*>(u)->out, b, n); },
+            [](void* u) { return MemoryOut::ops().tell(&static_cast<Both*>(u)->out); },
+            [](void* u, int64_t p) { return MemoryOut::ops().seek(&static_cast<Both*>(u)->out, p); }};
+        int status = 0;
+        JpegCodecContext* c = JpegCodec_CreateEncoder(
+            &ops, nullptr, [](void* u, int i) { return answer_marker(&static_cast<Both*>(u)->calls, i); }, &both, 8, 8,
+            72, 72, 1, 0, 75, 0, nullptr, nullptr, &status);
+        ASSERT_NE(c, nullptr);
+        EXPECT_EQ(JpegCodec_StartEncoder(c), k.start);
+        EXPECT_EQ(both.calls.indexes, k.indexes);
+        JpegCodec_CloseEncoder(c);
+    }
+}
+
+uint16_t sof_height(const Bytes& jpeg) {
+    const auto segments = header_segments(jpeg);
+    const Segment* sof = find_segment(segments, 0xC0);
+    return static_cast<uint16_t>(sof->body[1] << 8 | sof->body[2]);
+}
+
+TEST(JpegEncoder, UnknownHeightIsTakenAtClose) {
+    MemoryOut out;
+    Bytes image = test_image(16, 20, 3);
+    ASSERT_EQ(encode(out, image, 16, 20, 3, 0, 90, 1, 0), 1);
+    ASSERT_EQ(sof_height(out.bytes), 20);
+    EXPECT_EQ(scan_markers(out.bytes), (std::vector<uint8_t>{0xD0, 0xD1, 0xD9}));
+    // The last MCU row is rows 17-20 padded with row 20: the same scan as 24 rows whose last
+    // four repeat row 20.
+    const size_t row = 16 * 3;
+    for (int y = 20; y < 24; ++y) image.insert(image.end(), image.begin() + 19 * row, image.begin() + 20 * row);
+    MemoryOut padded;
+    ASSERT_EQ(encode(padded, image, 16, 24, 3, 0, 90, 1), 1);
+    const size_t sos = header_segments(out.bytes).back().offset;
+    ASSERT_EQ(sos, header_segments(padded.bytes).back().offset);
+    EXPECT_EQ(Bytes(out.bytes.begin() + static_cast<long>(sos), out.bytes.end()),
+              Bytes(padded.bytes.begin() + static_cast<long>(sos), padded.bytes.end()));
+    EXPECT_EQ(djpeg_complaints(out.bytes, "unknown-height"), "");
+}
+
+TEST(JpegEncoder, CloseAtMcuRowBoundaryEndsWithRestartThenEoi) {
+    MemoryOut out;
+    ASSERT_EQ(encode(out, test_image(8, 16, 1), 8, 16, 1, 0, 75, 0, 40), 1);
+    EXPECT_EQ(sof_height(out.bytes), 16);
+    ASSERT_GE(out.bytes.size(), 4u);
+    EXPECT_EQ(Bytes(out.bytes.end() - 4, out.bytes.end()), (Bytes{0xFF, 0xD1, 0xFF, 0xD9}));
+    const Decoded d = libjpeg_decode(out.bytes);
+    ASSERT_TRUE(d.ok) << d.error;
+    EXPECT_EQ(d.height, 16);
+}
+
+TEST(JpegEncoder, FailedOutputIsReported) {
+    MemoryOut out;
+    out.fail_after = 700;
+    EXPECT_EQ(encode(out, test_image(64, 64, 3), 64, 64, 3, 0, 100, 1), -11);
+    out = MemoryOut{};
+    out.fail_after = 3;
+    EXPECT_EQ(encode(out, test_image(8, 8, 1), 8, 8, 1, 0, 75, 0), -11);
+}
+
+TEST(JpegEncoder, EverySamplingAndSizeDecodesCleanly) {
+    for (int kind = 0; kind < 4; ++kind)
+        for (int size = 1; size <= 17; ++size) {
+            MemoryOut out;
+            const Bytes image = test_image(size, size + 3, 3, static_cast<uint32_t>(size));
+            ASSERT_EQ(encode(out, image, size, size + 3, 3, kind, 90, 1), 1);
+            const Decoded d = libjpeg_decode(out.bytes);
+            ASSERT_TRUE(d.ok) << d.error;
+            EXPECT_EQ(d.warnings, 0);
+            EXPECT_EQ(d.width, size);
+            EXPECT_EQ(d.height, size + 3);
+            EXPECT_EQ(djpeg_complaints(out.bytes, "sizes"), "") << kind << " " << size;
+        }
+    for (int size = 1; size <= 17; ++size) {
+        MemoryOut out;
+        ASSERT_EQ(encode(out, test_image(size, size, 1), size, size, 1, 0, 75, 0), 1);
+        EXPECT_EQ(djpeg_complaints(out.bytes, "gray"), "") << size;
+    }
+    // libjpeg stops at 65,500 pixels (its JPEG_MAX_DIMENSION): the widest file it can check.
+    MemoryOut wide;
+    ASSERT_EQ(encode(wide, test_image(65500, 1, 3), 65500, 1, 3, 2, 75, 1), 1);
+    const Decoded d = libjpeg_decode(wide.bytes);
+    ASSERT_TRUE(d.ok) << d.error;
+    EXPECT_EQ(d.width, 65500);
+    EXPECT_EQ(djpeg_complaints(wide.bytes, "wide"), "");
+    MemoryOut widest;
+    ASSERT_EQ(encode(widest, test_image(65535, 1, 3), 65535, 1, 3, 2, 75, 1), 1);
+    const auto segments = header_segments(widest.bytes);
+    EXPECT_EQ(find_segment(segments, 0xC0)->body[3], 0xFF);
+    EXPECT_EQ(find_segment(segments, 0xC0)->body[4], 0xFF);
+    EXPECT_EQ(find_segment(segments, 0xDD)->body, (Bytes{0x10, 0x00}));  // 4,096 MCUs of 16 pixels
+    EXPECT_NE(libjpeg_decode(widest.bytes).error.find("65500"), std::string::npos);
+}
+
+// cjpeg writes one segment per table; ours carries them all in one.
+Bytes all_bodies(const Bytes& jpeg, uint8_t marker) {
+    Bytes out;
+    for (const auto& s : header_segments(jpeg))
+        if (s.marker == marker) out.insert(out.end(), s.body.begin(), s.body.end());
+    return out;
+}
+
+TEST(JpegEncoder, QualityMatchesCjpeg) {
+    const int w = 96, h = 80;
+    const struct { int kind; const char* sample; } samplings[] = {{0, "1x1"}, {1, "2x1"}, {2, "2x2"}, {3, "4x1"}};
+    const Bytes image = test_image(w, h, 3, 7);
+    for (const auto& s : samplings)
+        for (int quality : {50, 75, 90}) {
+            MemoryOut out;
+            ASSERT_EQ(encode(out, image, w, h, 3, s.kind, quality, 1), 1);
+            const Bytes peer = cjpeg_encode(image, w, h, 3, quality, s.sample, "peer");
+            const Decoded ours = libjpeg_decode(out.bytes), theirs = libjpeg_decode(peer);
+            ASSERT_TRUE(ours.ok && theirs.ok);
+            // The stated tolerance: within 0.5 dB of the reference encoder at the same tables.
+            EXPECT_GT(psnr(ours.pixels, image), psnr(theirs.pixels, image) - 0.5) << s.sample << " q" << quality;
+            if (s.kind == 0) {
+                // Same Annex K tables and scaling: DQT and DHT bodies equal cjpeg's.
+                EXPECT_EQ(find_segment(header_segments(out.bytes), 0xDB)->body, all_bodies(peer, 0xDB)) << quality;
+            }
+        }
+    for (int quality : {100}) {
+        MemoryOut out;
+        ASSERT_EQ(encode(out, test_image(16, 16, 3), 16, 16, 3, 0, quality, 1), 1);
+        const Bytes peer = cjpeg_encode(test_image(16, 16, 3), 16, 16, 3, quality, "1x1", "peer100");
+        EXPECT_EQ(find_segment(header_segments(out.bytes), 0xDB)->body, all_bodies(peer, 0xDB));
+    }
+}
+
+TEST(JpegEncoder, HuffmanTablesEqualCjpegs) {
+    // cjpeg writes one DHT per table in the order DC 0, AC 0, DC 1, AC 1; ours holds the same
+    // tables in one segment.
+    MemoryOut out;
+    ASSERT_EQ(encode(out, test_image(16, 16, 3), 16, 16, 3, 0, 75, 1), 1);
+    const Bytes peer = cjpeg_encode(test_image(16, 16, 3), 16, 16, 3, 75, "1x1", "dht");
+    EXPECT_EQ(find_segment(header_segments(out.bytes), 0xC4)->body, all_bodies(peer, 0xC4));
+}
+
+TEST(JpegEncoder, UnconvertedComponentsRoundTripAsRgb) {
+    MemoryOut out;
+    const Bytes image = test_image(32, 24, 3, 3);
+    ASSERT_EQ(encode(out, image, 32, 24, 3, 0, 95, 0), 1);
+    const Decoded d = libjpeg_decode(out.bytes, true);
+    ASSERT_TRUE(d.ok) << d.error;
+    EXPECT_GT(psnr(d.pixels, image), 35);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(JpegEncoder, VectorAndPortableKernelsWriteTheSameBytes) {
+    struct Case { int components, kind; };
+    for (const Case k : {Case{1, 0}, {3, 0}, {3, 1}, {3, 2}, {3, 3}}) {
+        const Bytes image = test_image(67, 45, k.components, 11);
+        MemoryOut chosen;
+        ASSERT_EQ(encode(chosen, image, 67, 45, k.components, k.kind, 100, 1), 1);
+        setenv("M714E_JPEG_PORTABLE", "1", 1);
+        MemoryOut portable;
+        const int status = encode(portable, image, 67, 45, k.components, k.kind, 100, 1);
+        unsetenv("M714E_JPEG_PORTABLE");
+        ASSERT_EQ(status, 1);
+        EXPECT_EQ(chosen.bytes, portable.bytes) << jpeg_kernels().name << " " << k.kind;
+    }
+    if (!jpeg_avx2_kernels()) GTEST_LOG_(INFO) << "no AVX2 here: both runs took the portable kernels";
+}
+
+}  // namespace

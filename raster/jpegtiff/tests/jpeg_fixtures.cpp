@@ -1,0 +1,212 @@
+// The JPEG tests' fixtures.
+#include "jpeg_fixtures.h"
+
+#include <csetjmp>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+#include <jpeglib.h>
+
+namespace {
+
+int put_byte(void* user, int value) {
+    auto* m = static_cast<MemoryOut*>(user);
+    if (m->fail_after >= 0 && static_cast<int64_t>(m->position) >= m->fail_after) return 0;
+    if (m->position >= m->bytes.size()) m->bytes.resize(m->position + 1);
+    m->bytes[m->position++] = static_cast<uint8_t>(value);
+    return 1;
+}
+
+int32_t write_block(void* user, const uint8_t* buffer, int32_t count) {
+    for (int32_t i = 0; i < count; ++i)
+        if (!put_byte(user, buffer[i])) return i;
+    return count;
+}
+
+int64_t tell(void* user) { return static_cast<int64_t>(static_cast<MemoryOut*>(user)->position); }
+
+int seek(void* user, int64_t position) {
+    static_cast<MemoryOut*>(user)->position = static_cast<size_t>(position);
+    return 0;
+}
+
+struct ErrorManager {
+    jpeg_error_mgr base;
+    jmp_buf jump;
+    int warnings = 0;
+    char text[JMSG_LENGTH_MAX];
+};
+
+void on_error(j_common_ptr info) {
+    auto* e = reinterpret_cast<ErrorManager*>(info->err);
+    info->err->format_message(info, e->text);
+    longjmp(e->jump, 1);
+}
+
+void on_message(j_common_ptr info, int level) {
+    if (level < 0) ++reinterpret_cast<ErrorManager*>(info->err)->warnings;
+}
+
+std::string temp_path(const std::string& name) {
+    const char* root = std::getenv("M714E_HOST_ROOT");
+    return std::string(root ? root : "/tmp") + "/" + name;
+}
+
+Bytes read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string run(const std::string& command) {
+    std::string out;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
+        if (pclose(p) != 0) out += "[exit status]";
+    }
+    return out;
+}
+
+}  // namespace
+
+JpegCodecOutputOps MemoryOut::ops() { return {put_byte, write_block, tell, seek}; }
+
+Decoded libjpeg_decode(const Bytes& jpeg, bool rgb_input) {
+    Decoded d;
+    jpeg_decompress_struct info{};
+    ErrorManager err{};
+    info.err = jpeg_std_error(&err.base);
+    err.base.error_exit = on_error;
+    err.base.emit_message = on_message;
+    if (setjmp(err.jump)) {
+        d.error = err.text;
+        jpeg_destroy_decompress(&info);
+        return d;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, jpeg.data(), static_cast<unsigned long>(jpeg.size()));
+    jpeg_read_header(&info, TRUE);
+    if (rgb_input && info.num_components == 3) {
+        info.jpeg_color_space = JCS_RGB;
+        info.out_color_space = JCS_RGB;
+    }
+    jpeg_start_decompress(&info);
+    d.width = static_cast<int>(info.output_width);
+    d.height = static_cast<int>(info.output_height);
+    d.components = info.output_components;
+    d.pixels.resize(static_cast<size_t>(d.width) * d.height * d.components);
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW row = d.pixels.data() + static_cast<size_t>(info.output_scanline) * d.width * d.components;
+        jpeg_read_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_decompress(&info);
+    d.warnings = err.warnings;
+    jpeg_destroy_decompress(&info);
+    d.ok = true;
+    return d;
+}
+
+std::string djpeg_complaints(const Bytes& jpeg, const std::string& name) {
+    const std::string path = temp_path(name + ".jpg");
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(jpeg.data()),
+                                                static_cast<std::streamsize>(jpeg.size()));
+    const std::string said = run("djpeg -outfile /dev/null '" + path + "' 2>&1");
+    std::remove(path.c_str());
+    return said;
+}
+
+Bytes cjpeg_encode(const Bytes& pixels, int width, int height, int components, int quality,
+                   const std::string& sampling, const std::string& name) {
+    const std::string in = temp_path(name + (components == 1 ? ".pgm" : ".ppm"));
+    const std::string out = temp_path(name + "-cjpeg.jpg");
+    {
+        std::ofstream f(in, std::ios::binary);
+        f << (components == 1 ? "P5\n" : "P6\n") << width << " " << height << "\n255\n";
+        f.write(reinterpret_cast<const char*>(pixels.data()), static_cast<std::streamsize>(pixels.size()));
+    }
+    run("cjpeg -baseline -quality " + std::to_string(quality) + " -sample " + sampling + " -outfile '" + out + "' '" +
+        in + "' 2>&1");
+    Bytes result = read_file(out);
+    std::remove(in.c_str());
+    std::remove(out.c_str());
+    return result;
+}
+
+std::vector<Segment> header_segments(const Bytes& j) {
+    std::vector<Segment> out;
+    size_t at = 2;
+    out.push_back({0xD8, 0, {}});
+    while (at + 4 <= j.size() && j[at] == 0xFF) {
+        const uint8_t marker = j[at + 1];
+        const size_t length = static_cast<size_t>(j[at + 2]) << 8 | j[at + 3];
+        if (at + 2 + length > j.size()) break;
+        out.push_back({marker, at, Bytes(j.begin() + static_cast<long>(at) + 4, j.begin() + static_cast<long>(at + 2 + length))});
+        at += 2 + length;
+        if (marker == 0xDA) break;
+    }
+    return out;
+}
+
+const Segment* find_segment(const std::vector<Segment>& segments, uint8_t marker) {
+    for (const auto& s : segments)
+        if (s.marker == marker) return &s;
+    return nullptr;
+}
+
+std::vector<uint8_t> scan_markers(const Bytes& j) {
+    const auto segments = header_segments(j);
+    const Segment& sos = segments.back();
+    std::vector<uint8_t> markers;
+    for (size_t i = sos.offset + 4 + sos.body.size(); i + 1 < j.size(); ++i) {
+        if (j[i] != 0xFF) continue;
+        if (j[i + 1] == 0x00 || j[i + 1] == 0xFF) continue;
+        markers.push_back(j[i + 1]);
+        ++i;
+    }
+    return markers;
+}
+
+double psnr(const Bytes& a, const Bytes& b) {
+    if (a.size() != b.size() || a.empty()) return 0;
+    double sum = 0;
+    for (size_t i = 0; i < a.size(); ++i) {
+        const double d = static_cast<double>(a[i]) - b[i];
+        sum += d * d;
+    }
+    const double mse = sum / static_cast<double>(a.size());
+    return mse == 0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
+}
+
+Bytes test_image(int width, int height, int components, uint32_t seed) {
+    Bytes p(static_cast<size_t>(width) * height * components);
+    uint32_t state = seed;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            for (int c = 0; c < components; ++c) {
+                state = state * 1664525u + 1013904223u;
+                const double base = 128 + 90 * std::sin((x * (c + 1)) / 23.0) * std::cos((y + 7 * c) / 17.0);
+                const int noise = static_cast<int>((state >> 24) % 17) - 8;
+                int v = static_cast<int>(base) + noise + ((x / 40 + y / 40) % 2 ? 20 : -20);
+                p[(static_cast<size_t>(y) * width + x) * components + c] = static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v);
+            }
+    return p;
+}
+
+int encode(MemoryOut& out, const Bytes& pixels, int width, int height, int components, int kind, int quality,
+           int convert, int declared_height) {
+    const JpegCodecOutputOps ops = MemoryOut::ops();
+    int status = 0;
+    JpegCodecContext* c = JpegCodec_CreateEncoder(&ops, nullptr, nullptr, &out, static_cast<uint32_t>(width),
+                                                  static_cast<uint32_t>(declared_height < 0 ? height : declared_height),
+                                                  72, 72, components, kind, quality, convert, nullptr, nullptr, &status);
+    if (!c) return status;
+    status = JpegCodec_StartEncoder(c);
+    for (int y = 0; status == 1 && y < height; ++y)
+        status = JpegCodec_WriteRow(c, pixels.data() + static_cast<size_t>(y) * width * components);
+    const int closed = JpegCodec_CloseEncoder(c);
+    return status == 1 ? closed : status;
+}

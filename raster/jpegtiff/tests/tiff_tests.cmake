@@ -1,0 +1,16 @@
+# The TIFF tag model, its conversions and the directory writer; the files written are read back
+# by libtiff's tiffdump and tiffinfo (libtiff-tools) and by exiftool (libimage-exiftool-perl).
+set(TIFF_TEST_LIBS rasterjpegtiff rasterbilevel rastercore plat_base)
+set(TIFF_TEST_INCLUDES ${CMAKE_SOURCE_DIR}/raster/core/tests)
+set(TIFF_TEST_HELPERS ${CMAKE_SOURCE_DIR}/raster/core/tests/message_capture.cpp)
+m714e_add_test(raster_tiff_model_test SOURCES tiff_model_test.cpp ${TIFF_TEST_HELPERS} LIBS ${TIFF_TEST_LIBS})
+m714e_add_test(raster_tiff_conversion_test SOURCES tiff_conversion_test.cpp ${TIFF_TEST_HELPERS}
+               LIBS ${TIFF_TEST_LIBS})
+m714e_add_test(raster_tiff_file_test SOURCES tiff_file_test.cpp tiff_page_fixture.cpp ${TIFF_TEST_HELPERS}
+               ${CMAKE_SOURCE_DIR}/raster/core/tests/tool_fixtures.cpp LIBS ${TIFF_TEST_LIBS})
+foreach(t raster_tiff_model_test raster_tiff_conversion_test raster_tiff_file_test)
+  target_include_directories(${t} PRIVATE ${TIFF_TEST_INCLUDES})
+endforeach()
+m714e_add_test(raster_tiff_outside_test SOURCES tiff_outside_test.cpp tiff_page_fixture.cpp
+               ${CMAKE_SOURCE_DIR}/raster/core/tests/tool_fixtures.cpp LIBS ${TIFF_TEST_LIBS})
+target_include_directories(raster_tiff_outside_test PRIVATE ${TIFF_TEST_INCLUDES})

@@ -1,6 +1,10 @@
-// The graphics interface of the Windows interface layer: memory device contexts and font
-// enumeration. The machine's fonts are the font files in C:\Windows\Fonts.
+// The graphics interface of the Windows interface layer: printer device contexts driven through a
+// printer graphics driver (see winddi.h for the engine side), memory device contexts, the drawing
+// calls a printing application makes, and font enumeration. The machine's fonts are the font
+// files in C:\Windows\Fonts.
 #pragma once
+
+#include <cstddef>
 
 #include "win/types.h"
 
@@ -12,6 +16,211 @@
 #define TRUETYPE_FONTTYPE 0x0004
 
 #define LF_FULLFACESIZE 64
+
+#define CCHDEVICENAME 32
+#define CCHFORMNAME 32
+
+typedef struct _devicemodeW {
+    WCHAR dmDeviceName[CCHDEVICENAME];
+    WORD dmSpecVersion;
+    WORD dmDriverVersion;
+    WORD dmSize;
+    WORD dmDriverExtra;
+    DWORD dmFields;
+    union {
+        struct {
+            short dmOrientation;
+            short dmPaperSize;
+            short dmPaperLength;
+            short dmPaperWidth;
+            short dmScale;
+            short dmCopies;
+            short dmDefaultSource;
+            short dmPrintQuality;
+        };
+        struct {
+            POINTL dmPosition;
+            DWORD dmDisplayOrientation;
+            DWORD dmDisplayFixedOutput;
+        };
+    };
+    short dmColor;
+    short dmDuplex;
+    short dmYResolution;
+    short dmTTOption;
+    short dmCollate;
+    WCHAR dmFormName[CCHFORMNAME];
+    WORD dmLogPixels;
+    DWORD dmBitsPerPel;
+    DWORD dmPelsWidth;
+    DWORD dmPelsHeight;
+    union {
+        DWORD dmDisplayFlags;
+        DWORD dmNup;
+    };
+    DWORD dmDisplayFrequency;
+    DWORD dmICMMethod;
+    DWORD dmICMIntent;
+    DWORD dmMediaType;
+    DWORD dmDitherType;
+    DWORD dmReserved1;
+    DWORD dmReserved2;
+    DWORD dmPanningWidth;
+    DWORD dmPanningHeight;
+} DEVMODEW, *PDEVMODEW, *NPDEVMODEW, *LPDEVMODEW;
+static_assert(sizeof(DEVMODEW) == 220 && offsetof(DEVMODEW, dmFields) == 72 && offsetof(DEVMODEW, dmFormName) == 102);
+
+typedef struct _DOCINFOW {
+    int cbSize;
+    LPCWSTR lpszDocName;
+    LPCWSTR lpszOutput;
+    LPCWSTR lpszDatatype;
+    DWORD fwType;
+} DOCINFOW, *LPDOCINFOW;
+static_assert(sizeof(DOCINFOW) == 40);
+
+typedef struct tagPANOSE {
+    BYTE bFamilyType;
+    BYTE bSerifStyle;
+    BYTE bWeight;
+    BYTE bProportion;
+    BYTE bContrast;
+    BYTE bStrokeVariation;
+    BYTE bArmStyle;
+    BYTE bLetterform;
+    BYTE bMidline;
+    BYTE bXHeight;
+} PANOSE, *LPPANOSE;
+
+typedef struct tagRGBQUAD {
+    BYTE rgbBlue;
+    BYTE rgbGreen;
+    BYTE rgbRed;
+    BYTE rgbReserved;
+} RGBQUAD;
+
+typedef struct tagBITMAPINFOHEADER {
+    DWORD biSize;
+    LONG biWidth;
+    LONG biHeight;
+    WORD biPlanes;
+    WORD biBitCount;
+    DWORD biCompression;
+    DWORD biSizeImage;
+    LONG biXPelsPerMeter;
+    LONG biYPelsPerMeter;
+    DWORD biClrUsed;
+    DWORD biClrImportant;
+} BITMAPINFOHEADER, *PBITMAPINFOHEADER, *LPBITMAPINFOHEADER;
+static_assert(sizeof(BITMAPINFOHEADER) == 40);
+
+typedef struct tagBITMAPINFO {
+    BITMAPINFOHEADER bmiHeader;
+    RGBQUAD bmiColors[1];
+} BITMAPINFO, *PBITMAPINFO, *LPBITMAPINFO;
+
+typedef struct tagLOGBRUSH {
+    UINT lbStyle;
+    COLORREF lbColor;
+    ULONG_PTR lbHatch;
+} LOGBRUSH, *PLOGBRUSH, *LPLOGBRUSH;
+
+#define BI_RGB 0L
+#define BI_BITFIELDS 3L
+#define DIB_RGB_COLORS 0
+
+#define RGB(r, g, b) ((COLORREF)(((BYTE)(r) | ((WORD)((BYTE)(g)) << 8)) | (((DWORD)(BYTE)(b)) << 16)))
+#define GetRValue(rgb) (LOBYTE(rgb))
+#define GetGValue(rgb) (LOBYTE(((WORD)(rgb)) >> 8))
+#define GetBValue(rgb) (LOBYTE((rgb) >> 16))
+
+// GetDeviceCaps indexes.
+#define DRIVERVERSION 0
+#define TECHNOLOGY 2
+#define HORZSIZE 4
+#define VERTSIZE 6
+#define HORZRES 8
+#define VERTRES 10
+#define BITSPIXEL 12
+#define PLANES 14
+#define NUMCOLORS 24
+#define TEXTCAPS 34
+#define ASPECTX 40
+#define ASPECTY 42
+#define ASPECTXY 44
+#define LOGPIXELSX 88
+#define LOGPIXELSY 90
+#define PHYSICALWIDTH 110
+#define PHYSICALHEIGHT 111
+#define PHYSICALOFFSETX 112
+#define PHYSICALOFFSETY 113
+#define DT_RASPRINTER 2
+
+// Escapes.
+#define QUERYESCSUPPORT 8
+#define PASSTHROUGH 19
+
+// Raster operations.
+#define SRCCOPY (DWORD)0x00CC0020
+#define SRCPAINT (DWORD)0x00EE0086
+#define SRCAND (DWORD)0x008800C6
+#define SRCINVERT (DWORD)0x00660046
+#define NOTSRCCOPY (DWORD)0x00330008
+#define MERGECOPY (DWORD)0x00C000CA
+#define PATCOPY (DWORD)0x00F00021
+#define PATINVERT (DWORD)0x005A0049
+#define DSTINVERT (DWORD)0x00550009
+#define BLACKNESS (DWORD)0x00000042
+#define WHITENESS (DWORD)0x00FF0062
+
+// Pens, brushes and regions.
+#define PS_SOLID 0
+#define PS_DASH 1
+#define PS_DOT 2
+#define PS_NULL 5
+#define PS_ENDCAP_ROUND 0x00000000
+#define PS_ENDCAP_SQUARE 0x00000100
+#define PS_ENDCAP_FLAT 0x00000200
+#define PS_JOIN_ROUND 0x00000000
+#define PS_JOIN_BEVEL 0x00001000
+#define PS_JOIN_MITER 0x00002000
+#define PS_COSMETIC 0x00000000
+#define PS_GEOMETRIC 0x00010000
+#define BS_SOLID 0
+#define BS_NULL 1
+#define BS_HATCHED 2
+#define BS_PATTERN 3
+#define HS_HORIZONTAL 0
+#define HS_VERTICAL 1
+#define HS_FDIAGONAL 2
+#define HS_BDIAGONAL 3
+#define HS_CROSS 4
+#define HS_DIAGCROSS 5
+#define RGN_AND 1
+#define RGN_OR 2
+#define RGN_XOR 3
+#define RGN_DIFF 4
+#define RGN_COPY 5
+#define ERROR 0
+#define NULLREGION 1
+#define SIMPLEREGION 2
+#define COMPLEXREGION 3
+#define ALTERNATE 1
+#define WINDING 2
+#define TRANSPARENT 1
+#define OPAQUE 2
+#define FW_NORMAL 400
+#define FW_BOLD 700
+#define WHITE_BRUSH 0
+#define NULL_BRUSH 5
+#define BLACK_PEN 7
+#define NULL_PEN 8
+#define SYSTEM_FONT 13
+#define GDI_ERROR (0xFFFFFFFFL)
+#define CLR_INVALID 0xFFFFFFFF
+#define SP_ERROR (-1)
+#define ETO_OPAQUE 0x0002
+#define ETO_CLIPPED 0x0004
 
 typedef struct tagTEXTMETRICW {
     LONG tmHeight;
@@ -53,7 +262,57 @@ typedef int(CALLBACK* FONTENUMPROCW)(const LOGFONTW* lpelfe, const TEXTMETRICW* 
 extern "C" {
 #endif
 
-// A memory device context (hdc must be null: there is no display).
+// A printer device context: the driver module is the printer driver's driver file, enabled as
+// the spooler enables a printer graphics driver, with the device mode given (else the printer's
+// own). The output port is not used: documents go to the printer's spool folder as RAW jobs.
+WINBASEAPI HDC WINAPI CreateDCW(LPCWSTR pwszDriver, LPCWSTR pwszDevice, LPCWSTR pszPort, const DEVMODEW* pdm);
+WINBASEAPI int WINAPI StartDocW(HDC hdc, const DOCINFOW* lpdi);
+WINBASEAPI int WINAPI EndDoc(HDC hdc);
+WINBASEAPI int WINAPI AbortDoc(HDC hdc);
+WINBASEAPI int WINAPI StartPage(HDC hdc);
+WINBASEAPI int WINAPI EndPage(HDC hdc);
+WINBASEAPI int WINAPI ExtEscape(HDC hdc, int iEscape, int cjInput, LPCSTR lpInData, int cjOutput, LPSTR lpOutData);
+WINBASEAPI int WINAPI GetDeviceCaps(HDC hdc, int index);
+
+WINBASEAPI HPEN WINAPI CreatePen(int iStyle, int cWidth, COLORREF color);
+WINBASEAPI HPEN WINAPI ExtCreatePen(DWORD iPenStyle, DWORD cWidth, const LOGBRUSH* plbrush, DWORD cStyle,
+                                    const DWORD* pstyle);
+WINBASEAPI HBRUSH WINAPI CreateSolidBrush(COLORREF color);
+WINBASEAPI HBRUSH WINAPI CreateHatchBrush(int iHatch, COLORREF color);
+WINBASEAPI HBRUSH WINAPI CreatePatternBrush(HBITMAP hbm);
+WINBASEAPI HFONT WINAPI CreateFontIndirectW(const LOGFONTW* lplf);
+// Bitmaps of 1, 4, 8, 16, 24 or 32 bits per pixel, rows padded to 16 bits as Windows does.
+WINBASEAPI HBITMAP WINAPI CreateBitmap(int nWidth, int nHeight, UINT nPlanes, UINT nBitCount, const void* lpBits);
+WINBASEAPI HRGN WINAPI CreateRectRgn(int x1, int y1, int x2, int y2);
+WINBASEAPI int WINAPI CombineRgn(HRGN hrgnDst, HRGN hrgnSrc1, HRGN hrgnSrc2, int iMode);
+WINBASEAPI HGDIOBJ WINAPI GetStockObject(int i);
+WINBASEAPI HGDIOBJ WINAPI SelectObject(HDC hdc, HGDIOBJ h);
+WINBASEAPI BOOL WINAPI DeleteObject(HGDIOBJ ho);
+WINBASEAPI int WINAPI SelectClipRgn(HDC hdc, HRGN hrgn);
+WINBASEAPI int WINAPI IntersectClipRect(HDC hdc, int left, int top, int right, int bottom);
+WINBASEAPI COLORREF WINAPI SetTextColor(HDC hdc, COLORREF color);
+WINBASEAPI COLORREF WINAPI SetBkColor(HDC hdc, COLORREF color);
+WINBASEAPI int WINAPI SetBkMode(HDC hdc, int mode);
+WINBASEAPI int WINAPI SetPolyFillMode(HDC hdc, int mode);
+
+WINBASEAPI BOOL WINAPI TextOutW(HDC hdc, int x, int y, LPCWSTR lpString, int c);
+WINBASEAPI BOOL WINAPI ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* lprect, LPCWSTR lpString,
+                                   UINT c, const INT* lpDx);
+WINBASEAPI BOOL WINAPI MoveToEx(HDC hdc, int x, int y, LPPOINT lppt);
+WINBASEAPI BOOL WINAPI LineTo(HDC hdc, int x, int y);
+WINBASEAPI BOOL WINAPI Polyline(HDC hdc, const POINT* apt, int cpt);
+WINBASEAPI BOOL WINAPI Polygon(HDC hdc, const POINT* apt, int cpt);
+WINBASEAPI BOOL WINAPI PolyBezier(HDC hdc, const POINT* apt, DWORD cpt);
+WINBASEAPI BOOL WINAPI Rectangle(HDC hdc, int left, int top, int right, int bottom);
+WINBASEAPI BOOL WINAPI Ellipse(HDC hdc, int left, int top, int right, int bottom);
+WINBASEAPI BOOL WINAPI PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop);
+WINBASEAPI BOOL WINAPI BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, int y1, DWORD rop);
+WINBASEAPI int WINAPI StretchDIBits(HDC hdc, int xDest, int yDest, int DestWidth, int DestHeight, int xSrc, int ySrc,
+                                    int SrcWidth, int SrcHeight, const void* lpBits, const BITMAPINFO* lpbmi,
+                                    UINT iUsage, DWORD rop);
+
+// A memory device context (hdc must be null: there is no display); a bitmap selected into it
+// is the source of BitBlt.
 WINBASEAPI HDC WINAPI CreateCompatibleDC(HDC hdc);
 WINBASEAPI BOOL WINAPI DeleteDC(HDC hdc);
 // An empty face name visits one font of each family; a face name visits that family's fonts.

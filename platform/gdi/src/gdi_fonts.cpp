@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "gdi_dc.h"
 #include "win/plat.h"
 
 namespace {
 
-class DeviceContext : public plat::KernelObject {};
-
 struct Face {
     std::u16string family, style, fullName;
+    std::string file;
     bool trueType;
     int weight;
     bool italic;
@@ -44,6 +44,9 @@ std::vector<Face> machineFonts() {
             f.family = text(p, FC_FAMILY);
             f.style = text(p, FC_STYLE);
             f.fullName = text(p, FC_FULLNAME);
+            FcChar8* file = nullptr;
+            if (FcPatternGetString(p, FC_FILE, 0, &file) == FcResultMatch && file)
+                f.file = reinterpret_cast<const char*>(file);
             if (f.fullName.empty()) f.fullName = f.style.empty() ? f.family : f.family + u" " + f.style;
             const std::u16string format = text(p, FC_FONTFORMAT);
             f.trueType = format == u"TrueType" || format == u"CFF";
@@ -70,28 +73,22 @@ void copyText(WCHAR* out, size_t units, const std::u16string& s) {
 
 }  // namespace
 
+std::string eng::fontFileFor(const std::u16string& family, int weight, bool italic) {
+    std::string best;
+    int bestScore = 0;
+    for (const Face& f : machineFonts()) {
+        if (f.file.empty() || lstrcmpiW(f.family.c_str(), family.c_str()) != 0) continue;
+        const int score = 1 + (f.italic == italic ? 0 : 1000) + (f.weight > weight ? f.weight - weight : weight - f.weight);
+        if (best.empty() || score < bestScore) best = f.file, bestScore = score;
+    }
+    return best;
+}
+
 extern "C" {
-
-WINBASEAPI HDC WINAPI CreateCompatibleDC(HDC hdc) {
-    if (hdc) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return nullptr;
-    }
-    return reinterpret_cast<HDC>(plat::registerHandle(std::make_shared<DeviceContext>()));
-}
-
-WINBASEAPI BOOL WINAPI DeleteDC(HDC hdc) {
-    if (!plat::lookupHandleAs<DeviceContext>(hdc)) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return FALSE;
-    }
-    plat::unregisterHandle(hdc);
-    return TRUE;
-}
 
 WINBASEAPI int WINAPI EnumFontFamiliesExW(HDC hdc, LPLOGFONTW lpLogfont, FONTENUMPROCW lpProc, LPARAM lParam,
                                           DWORD) {
-    if (!plat::lookupHandleAs<DeviceContext>(hdc) || !lpLogfont || !lpProc) {
+    if (!eng::dcOf(hdc) || !lpLogfont || !lpProc) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }

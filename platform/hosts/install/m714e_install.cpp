@@ -51,6 +51,22 @@ bool stageDescription() {
     return true;
 }
 
+bool stageDriverModules() {
+    WCHAR folder[MAX_PATH] = {};
+    DWORD needed = 0;
+    if (!GetPrinterDriverDirectoryW(nullptr, nullptr, 1, reinterpret_cast<LPBYTE>(folder), sizeof(folder), &needed))
+        return false;
+    // Modules are named as the platform's loader finds them (X.dll is X.so), so they go
+    // straight into the driver's version folder, where the spooler would have copied them.
+    const std::u16string version = std::u16string(folder) + u"\\3";
+    CreateDirectoryW(version.c_str(), nullptr);
+    const std::u16string from = programFolder(), to = version + u"\\";
+    for (const char16_t* name : {u"drvrender.so", u"modeaccess.so", u"pelmorir.so"})
+        if (!alreadyStaged(from + name, to + name) && !CopyFileW((from + name).c_str(), (to + name).c_str(), FALSE))
+            return false;
+    return true;
+}
+
 bool addDriver() {
     DRIVER_INFO_3W driver{};
     driver.cVersion = 3;
@@ -59,7 +75,7 @@ bool addDriver() {
     driver.pDriverPath = const_cast<LPWSTR>(u"drvrender.dll");
     driver.pDataFile = const_cast<LPWSTR>(u"M714E.DDD");
     driver.pConfigFile = const_cast<LPWSTR>(u"drvui.dll");
-    driver.pDependentFiles = const_cast<LPWSTR>(u"M714ERES.DDD\0modeaccess.dll\0");
+    driver.pDependentFiles = const_cast<LPWSTR>(u"M714ERES.DDD\0modeaccess.dll\0pelmorir.dll\0");
     driver.pDefaultDataType = const_cast<LPWSTR>(u"RAW");
     return AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&driver)) != 0;
 }

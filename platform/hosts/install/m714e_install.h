@@ -15,6 +15,10 @@ inline constexpr const char16_t* kPrinterName = u"Corvane M714e";
 // directory. False, with the last error set, when a file could not be copied.
 bool stageDescription();
 
+// Copies the driver's modules (the graphics driver, modeaccess and the resource module) from
+// beside the program into the driver's version folder, where the spooler's engine loads them.
+bool stageDriverModules();
+
 // Adds the M714e driver to the spooler; adding it again is harmless. False with the last error.
 bool addDriver();
 

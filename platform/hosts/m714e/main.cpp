@@ -8,6 +8,7 @@
 // built-in sample page to BMP files, which the image format probe reads back. Each step is
 // reported; any failure makes the exit status 1.
 #include <windows.h>
+#include <wingdi.h>
 #include <winspool.h>
 
 #include <cerrno>
@@ -129,7 +130,9 @@ void installDescription() {
     WCHAR folder[MAX_PATH] = {};
     DWORD needed = 0;
     GetPrinterDriverDirectoryW(nullptr, nullptr, 1, reinterpret_cast<LPBYTE>(folder), sizeof(folder), &needed);
-    const bool ok = m714e::hosts::stageDescription();
+    // The driver's modules go there as well: the graphics driver that the engine loads from
+    // the printer's driver path, with modeaccess and the resource module beside it.
+    const bool ok = m714e::hosts::stageDescription() && m714e::hosts::stageDriverModules();
     const DWORD error = ok ? 0 : GetLastError();
     report(ok, "driver description installed",
            plat::toUtf8(std::u16string(folder) + u"\\") + (ok ? "" : ", " + windowsError(error)));
@@ -349,6 +352,29 @@ void paperStep(HANDLE printer, DddHandle* description, PrinterDataBlock* block, 
                (listed ? std::to_string(userForms) + " user forms" : std::string("no user forms (merge profile)")) +
                ", " + std::to_string(formCount) + " forms in the spooler; the job's paper is form " +
                std::to_string(jobPaper) + " \"" + formName + "\"");
+}
+
+// What the spooler does for an application's CreateDCW on the printer: the engine loads the
+// printer's graphics driver (drvrender) from the driver path, enables the driver, a PDEV with
+// the job's device mode and its surface, and at DeleteDC disables both. The job device mode is
+// the spooled form of the job's settings (the working device mode and its tail), as the user
+// interface's document event hands it to the spooler.
+void graphicsDriverStep(const DrvDevmode* devmode) {
+    auto spooled = std::make_unique<DrvSpooledDevmode>();
+    spooled->dm = *devmode;
+    spooled->dm.pub.dmDriverExtra = WORD(kDrvSpooledSize - kDrvPublicSize);
+    spooled->tailLength = 24;
+    Why why;
+    HDC dc = CreateDCW(nullptr, kPrinterName, nullptr, reinterpret_cast<const DEVMODEW*>(spooled.get()));
+    bool ok = dc != nullptr || why.fail("CreateDCW loading drvrender through the engine");
+    const int width = ok ? GetDeviceCaps(dc, HORZRES) : 0, height = ok ? GetDeviceCaps(dc, VERTRES) : 0;
+    const int dpiX = ok ? GetDeviceCaps(dc, LOGPIXELSX) : 0, dpiY = ok ? GetDeviceCaps(dc, LOGPIXELSY) : 0;
+    ok = ok && ((width > 0 && height > 0 && dpiX > 0) || why.fail("GetDeviceCaps", "the PDEV reported no page"));
+    ok = (!dc || DeleteDC(dc) || why.fail("DeleteDC")) && ok;
+    report(ok, "graphics driver drvrender enabled through the engine",
+           why.detail(ok, "PDEV and surface of " + std::to_string(width) + " x " + std::to_string(height) +
+                              " pixels at " + std::to_string(dpiX) + " x " + std::to_string(dpiY) +
+                              " dpi, both disabled again"));
 }
 
 // The stream header line that opens every PCL XL stream of the driver: the binding, the
@@ -647,6 +673,7 @@ int main(int argc, char** argv) {
         const bool data = printerDataStep(printer, description, block.get());
         const bool mode = devmodeStep(printer, description, devmode.get());
         paperStep(printer, description, block.get(), devmode->pub.dmPaperSize);
+        if (mode) graphicsDriverStep(devmode.get());
         if (data && mode) jobStep(printer, description, devmode.get(), block.get(), document);
         Ddd_Close(description);
     }

@@ -88,6 +88,10 @@ TEST(MainJob, EveryStepPassesAndTheSpooledJobReadsBack) {
     ASSERT_EQ(job.status, 0) << job.out;
     EXPECT_EQ(job.out.find("FAIL"), std::string::npos) << job.out;
     EXPECT_NE(job.out.find("main job: every step done"), std::string::npos) << job.out;
+    EXPECT_NE(job.out.find("[ ok ] graphics driver drvrender enabled through the engine: PDEV and surface of"),
+              std::string::npos)
+        << job.out;
+    EXPECT_NE(job.out.find("pixels at 600 x 600 dpi, both disabled again"), std::string::npos) << job.out;
 
     std::vector<fs::path> spooled;
     for (const auto& entry : fs::directory_iterator(root / "drive_c/Windows/System32/spool/PRINTERS"))

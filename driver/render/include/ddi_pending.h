@@ -1,0 +1,44 @@
+// The implementations behind the graphics entry points whose work arrives with the job, text,
+// brush, path and blit code: each checks its PDEV and, until that code is here, answers its
+// failure result with ERROR_NOT_SUPPORTED. Also the module entry routine and the glyph mode.
+#pragma once
+
+#include <windows.h>
+#include <winddi.h>
+
+BOOL Drv_DllEntry(HINSTANCE instance, DWORD reason);
+// The module's own instance, as its entry routine was given it.
+HINSTANCE Drv_ModuleInstance();
+ULONG Drv_GetGlyphMode(DHPDEV pdev, FONTOBJ* font);
+
+ULONG Drv_Escape(SURFOBJ* surface, ULONG code, ULONG inSize, PVOID in, ULONG outSize, PVOID out);
+BOOL Drv_StartDoc(SURFOBJ* surface, LPWSTR documentName, DWORD jobId);
+BOOL Drv_StartPage(SURFOBJ* surface);
+BOOL Drv_SendPage(SURFOBJ* surface);
+BOOL Drv_EndDoc(SURFOBJ* surface, FLONG flags);
+PIFIMETRICS Drv_QueryFont(DHPDEV pdev, ULONG_PTR file, ULONG face, ULONG_PTR* id);
+PVOID Drv_QueryFontTree(DHPDEV pdev, ULONG_PTR file, ULONG face, ULONG mode, ULONG_PTR* id);
+LONG Drv_QueryFontData(DHPDEV pdev, FONTOBJ* font, ULONG mode, HGLYPH glyph, GLYPHDATA* data, PVOID buffer,
+                       ULONG size);
+BOOL Drv_QueryAdvanceWidths(DHPDEV pdev, FONTOBJ* font, ULONG mode, HGLYPH* glyphs, PVOID widths, ULONG count);
+BOOL Drv_TextOut(SURFOBJ* surface, STROBJ* string, FONTOBJ* font, CLIPOBJ* clip, RECTL* extra, RECTL* opaque,
+                 BRUSHOBJ* fore, BRUSHOBJ* back, POINTL* origin, MIX mix);
+BOOL Drv_RealizeBrush(BRUSHOBJ* brush, SURFOBJ* target, SURFOBJ* pattern, SURFOBJ* mask, XLATEOBJ* xlate,
+                      ULONG hatch);
+BOOL Drv_BitBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlate, RECTL* targetRect,
+                POINTL* sourcePoint, POINTL* maskPoint, BRUSHOBJ* brush, POINTL* brushOrigin, ROP4 rop4);
+BOOL Drv_CopyBits(SURFOBJ* target, SURFOBJ* source, CLIPOBJ* clip, XLATEOBJ* xlate, RECTL* targetRect,
+                  POINTL* sourcePoint);
+BOOL Drv_StretchBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlate,
+                    COLORADJUSTMENT* adjustment, POINTL* halftoneOrigin, RECTL* targetRect, RECTL* sourceRect,
+                    POINTL* maskPoint, ULONG mode);
+// The blit dispatcher of every kind of blit; kind kBltStretchRop for DrvStretchBltROP.
+inline constexpr int kBltStretchRop = 4;
+BOOL Blt_Dispatch(int kind, SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlate,
+                  RECTL* targetRect, RECTL* sourceRect, POINTL* maskPoint, BRUSHOBJ* brush, DWORD rop4);
+BOOL Drv_StrokePath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* xform, BRUSHOBJ* brush,
+                    POINTL* brushOrigin, LINEATTRS* line, MIX mix);
+BOOL Drv_FillPath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, BRUSHOBJ* brush, POINTL* brushOrigin, MIX mix,
+                  FLONG options);
+BOOL Drv_StrokeAndFillPath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* xform, BRUSHOBJ* stroke,
+                           LINEATTRS* line, BRUSHOBJ* fill, POINTL* brushOrigin, MIX mix, FLONG options);

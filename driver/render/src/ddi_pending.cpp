@@ -1,0 +1,95 @@
+// The entry points whose implementations come with the document, font, text, brush, path and
+// blit code. Until then each refuses a bad PDEV as every entry does and answers its failure
+// result with ERROR_NOT_SUPPORTED, so an engine sees a driver that cannot draw, never one that
+// claims to have drawn.
+#include "ddi_pending.h"
+
+#include "drvhelpers.h"
+#include "drvpdev.h"
+
+namespace {
+
+// The PDEV a surface carries; ERROR_INVALID_PARAMETER when it is not one.
+bool pdevOf(SURFOBJ* surface) {
+    if (surface && Pdev_IsValid(reinterpret_cast<DrvPdev*>(surface->dhpdev))) return true;
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return false;
+}
+
+bool pdevOk(DHPDEV pdev) {
+    if (Pdev_IsValid(reinterpret_cast<DrvPdev*>(pdev))) return true;
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return false;
+}
+
+template <class T>
+T notYet(T failure) {
+    SetLastError(ERROR_NOT_SUPPORTED);
+    return failure;
+}
+
+}  // namespace
+
+HINSTANCE g_module = nullptr;
+
+BOOL Drv_DllEntry(HINSTANCE instance, DWORD reason) {
+    if (reason == DLL_PROCESS_ATTACH) {
+        g_module = instance;
+        Module_InitPaths(instance, nullptr);
+    }
+    if (reason == DLL_PROCESS_DETACH) Module_ReleaseAll();
+    return TRUE;
+}
+
+HINSTANCE Drv_ModuleInstance() { return g_module; }
+
+ULONG Drv_GetGlyphMode(DHPDEV, FONTOBJ*) { return FO_GLYPHBITS; }
+
+ULONG Drv_Escape(SURFOBJ* s, ULONG, ULONG, PVOID, ULONG, PVOID) { return pdevOf(s) ? notYet(ULONG(0)) : 0; }
+BOOL Drv_StartDoc(SURFOBJ* s, LPWSTR, DWORD) { return pdevOf(s) ? notYet(FALSE) : FALSE; }
+BOOL Drv_StartPage(SURFOBJ* s) { return pdevOf(s) ? notYet(FALSE) : FALSE; }
+BOOL Drv_SendPage(SURFOBJ* s) { return pdevOf(s) ? notYet(FALSE) : FALSE; }
+BOOL Drv_EndDoc(SURFOBJ* s, FLONG) { return pdevOf(s) ? notYet(FALSE) : FALSE; }
+PIFIMETRICS Drv_QueryFont(DHPDEV p, ULONG_PTR, ULONG, ULONG_PTR*) {
+    return pdevOk(p) ? notYet<PIFIMETRICS>(nullptr) : nullptr;
+}
+PVOID Drv_QueryFontTree(DHPDEV p, ULONG_PTR, ULONG, ULONG, ULONG_PTR*) {
+    return pdevOk(p) ? notYet<PVOID>(nullptr) : nullptr;
+}
+LONG Drv_QueryFontData(DHPDEV p, FONTOBJ*, ULONG, HGLYPH, GLYPHDATA*, PVOID, ULONG) {
+    return pdevOk(p) ? notYet(LONG(-1)) : -1;  // FD_ERROR
+}
+BOOL Drv_QueryAdvanceWidths(DHPDEV p, FONTOBJ*, ULONG, HGLYPH*, PVOID, ULONG) {
+    return pdevOk(p) ? notYet(FALSE) : FALSE;
+}
+BOOL Drv_TextOut(SURFOBJ* s, STROBJ*, FONTOBJ*, CLIPOBJ*, RECTL*, RECTL*, BRUSHOBJ*, BRUSHOBJ*, POINTL*, MIX) {
+    return pdevOf(s) ? notYet(FALSE) : FALSE;
+}
+BOOL Drv_RealizeBrush(BRUSHOBJ*, SURFOBJ* target, SURFOBJ*, SURFOBJ*, XLATEOBJ*, ULONG) {
+    return pdevOf(target) ? notYet(FALSE) : FALSE;
+}
+BOOL Drv_BitBlt(SURFOBJ* t, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, POINTL*, POINTL*, BRUSHOBJ*, POINTL*,
+                ROP4) {
+    return pdevOf(t) ? notYet(FALSE) : FALSE;
+}
+BOOL Drv_CopyBits(SURFOBJ* t, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, POINTL*) {
+    return pdevOf(t) ? notYet(FALSE) : FALSE;
+}
+BOOL Drv_StretchBlt(SURFOBJ* t, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, COLORADJUSTMENT*, POINTL*, RECTL*, RECTL*,
+                    POINTL*, ULONG) {
+    return pdevOf(t) ? notYet(FALSE) : FALSE;
+}
+BOOL Blt_Dispatch(int, SURFOBJ* t, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, RECTL*, POINTL*, BRUSHOBJ*,
+                  DWORD) {
+    return pdevOf(t) ? notYet(FALSE) : FALSE;
+}
+BOOL Drv_StrokePath(SURFOBJ* s, PATHOBJ*, CLIPOBJ*, XFORMOBJ*, BRUSHOBJ*, POINTL*, LINEATTRS*, MIX) {
+    return pdevOf(s) ? notYet(FALSE) : FALSE;
+}
+BOOL Drv_FillPath(SURFOBJ* s, PATHOBJ*, CLIPOBJ*, BRUSHOBJ*, POINTL*, MIX, FLONG) {
+    return pdevOf(s) ? notYet(FALSE) : FALSE;
+}
+BOOL Drv_StrokeAndFillPath(SURFOBJ* s, PATHOBJ*, CLIPOBJ*, XFORMOBJ*, BRUSHOBJ*, LINEATTRS*, BRUSHOBJ*, POINTL*, MIX,
+                           FLONG) {
+    return pdevOf(s) ? notYet(FALSE) : FALSE;
+}

@@ -1,0 +1,351 @@
+// Driver enable, PDEV creation and teardown, GDIINFO, DEVINFO and the device surface.
+#include "pdev_life.h"
+
+#include <cstring>
+
+#include "ddi_pending.h"
+#include "devmode_upgrade.h"
+#include "drvdma.h"
+#include "drvhelpers.h"
+#include "drvmem.h"
+#include "drvtrace.h"
+#include "printer_store.h"
+#include "rd_settings.h"
+#include "tempfile.h"
+#include "wtext.h"
+
+namespace {
+
+inline constexpr ULONG kDriverVersion = 0x20000;
+inline constexpr WORD kTailSize = 24;
+inline constexpr size_t kTailOffset = kDrvWorkingSize;
+inline constexpr WORD kSpooledExtra = WORD(kDrvSpooledSize - kDrvPublicSize);  // 5236
+inline constexpr FLONG kSurfaceHooks = HOOK_BITBLT | HOOK_STRETCHBLT | HOOK_TEXTOUT | HOOK_STROKEPATH | HOOK_FILLPATH |
+                                       HOOK_STROKEANDFILLPATH | HOOK_COPYBITS | HOOK_STRETCHBLTROP;
+static_assert(kSurfaceHooks == 0x24EB);
+inline constexpr WORD kEntryRegistryRoot = 30;
+inline constexpr WORD kEntryJobLanguage = 23;
+inline constexpr WORD kEntryExtension = 5;
+inline constexpr DWORD kTraceInputDevmode = 0x10000, kTraceResetDevmode = 0x20000;
+
+const DRVFN* g_table = nullptr;
+ULONG g_tableCount = 0;
+CRITICAL_SECTION g_descriptionLock;
+bool g_lockMade = false;
+// The font cache's lock; the cache itself (the common 256-glyph set) arrives with the text code.
+CRITICAL_SECTION g_fontCacheLock;
+bool g_fontLockMade = false;
+
+// The scale in percent; a device mode that leaves it 0 (the public field unset) prints at 100,
+// as dividing the page by it would otherwise fail.
+LONG scaleOf(DrvPdev* pdev) {
+    const LONG s = SHORT(Pdev_GetSetting16(pdev, kSetScale));
+    return s > 0 ? s : 100;
+}
+
+DrvPdev* validPdev(DHPDEV h) {
+    auto* pdev = reinterpret_cast<DrvPdev*>(h);
+    return Pdev_IsValid(pdev) ? pdev : nullptr;
+}
+
+DrvPdev* newPdev() {
+    HANDLE heap = HeapCreate(0, 8192, 0);
+    if (!heap) return nullptr;
+    auto* pdev = static_cast<DrvPdev*>(HeapAlloc(heap, HEAP_ZERO_MEMORY, sizeof(DrvPdev)));
+    if (!pdev) {
+        HeapDestroy(heap);
+        return nullptr;
+    }
+    pdev->heap = heap;
+    return pdev;
+}
+
+}  // namespace
+
+void Drv_SetExportTable(const DRVFN* table, ULONG count) {
+    g_table = table;
+    g_tableCount = count;
+}
+
+LONG Div_Rounded(LONG a, LONG b) { return (a % b) * 10 / b > 4 ? a / b + 1 : a / b; }
+
+BOOL Drv_EnableDriver(ULONG engineVersion, ULONG size, DRVENABLEDATA* enableData) {
+    if (engineVersion < kDriverVersion || size < sizeof(DRVENABLEDATA) || !enableData) {
+        SetLastError(ERROR_BAD_DRIVER_LEVEL);
+        return FALSE;
+    }
+    enableData->iDriverVersion = kDriverVersion;
+    enableData->c = g_tableCount;
+    enableData->pdrvfn = const_cast<DRVFN*>(g_table);
+    if (!g_lockMade) {
+        InitializeCriticalSection(&g_descriptionLock);
+        g_lockMade = true;
+    }
+    if (!g_fontLockMade) {
+        InitializeCriticalSection(&g_fontCacheLock);
+        g_fontLockMade = true;
+    }
+    // Counted against the release in Drv_DisableDriver, so that a driver enabled again in the
+    // same process keeps its folder and instance.
+    Module_InitPaths(Drv_ModuleInstance(), nullptr);
+    return TRUE;
+}
+
+VOID Drv_DisableDriver() {
+    if (g_lockMade) DeleteCriticalSection(&g_descriptionLock);
+    g_lockMade = false;
+    if (g_fontLockMade) {
+        EnterCriticalSection(&g_fontCacheLock);
+        LeaveCriticalSection(&g_fontCacheLock);
+        DeleteCriticalSection(&g_fontCacheLock);
+    }
+    g_fontLockMade = false;
+    Module_ReleaseResources();
+}
+
+BOOL Drv_QueryDriverInfo(DWORD mode, PVOID buffer, DWORD bufferSize, PDWORD needed) {
+    if (mode != DRVQUERY_USERMODE) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (needed) *needed = sizeof(DWORD);
+    if (!buffer || bufferSize < sizeof(DWORD)) {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return FALSE;
+    }
+    *static_cast<DWORD*>(buffer) = 1;
+    return TRUE;
+}
+
+DHPDEV Drv_EnablePDEV(DEVMODEW* devmode, LPWSTR, ULONG patternCount, HSURF* patterns, ULONG gdiInfoSize,
+                      ULONG* gdiInfo, ULONG devInfoSize, DEVINFO* devInfo, HDEV engineDevice, LPWSTR,
+                      HANDLE printer) {
+    if (!gdiInfo || !devInfo || !engineDevice || !printer) return nullptr;
+    DrvPdev* pdev = newPdev();
+    if (!pdev) return nullptr;
+    pdev->printer = printer;
+    pdev->engineDevice = engineDevice;
+    if (!DmaLib_Load(Module_GetInstance())) {
+        Pdev_Destroy(pdev);
+        return nullptr;
+    }
+    // Only the spooled form is taken: the public part and the private size must together say
+    // 5456 bytes before the tail at byte 5432 is read at all.
+    const auto* pub = reinterpret_cast<const DrvPublicMode*>(devmode);
+    WORD tailSize = 0;
+    const bool spooled = pub && pub->dmSize == kDrvPublicSize && pub->dmDriverExtra == kSpooledExtra;
+    if (spooled) std::memcpy(&tailSize, reinterpret_cast<const BYTE*>(devmode) + kTailOffset, sizeof(tailSize));
+    if (!spooled || tailSize != kTailSize) {
+        Pdev_Destroy(pdev);
+        DmaLib_Release();
+        return nullptr;
+    }
+    auto* local = static_cast<DrvDevmode*>(HeapAlloc(pdev->heap, HEAP_ZERO_MEMORY, sizeof(DrvDevmode)));
+    if (!local) {
+        Pdev_Destroy(pdev);
+        DmaLib_Release();
+        return nullptr;
+    }
+    Devmode_Copy(local, reinterpret_cast<const DrvDevmode*>(devmode), 2);
+    local->pub.dmDriverExtra = WORD(Devmode_Size(2) - kDrvPublicSize);
+    const auto* spool = reinterpret_cast<const DrvSpooledDevmode*>(devmode);
+    pdev->tail = PdevTail{spool->paper[0], spool->paper[1], spool->paper[2], spool->paper[3],
+                          spool->paper[4], spool->paper[5], spool->userFormsInList, spool->enforces270};
+    EnterCriticalSection(&g_descriptionLock);
+    pdev->ddd = Ddd_Open(printer);
+    if (pdev->ddd) {
+        pdev->dddMain = pdev->ddd->main;
+        pdev->dddSecondary = pdev->ddd->secondary;
+    }
+    LeaveCriticalSection(&g_descriptionLock);
+    if (!pdev->ddd) {
+        Pdev_Destroy(pdev);
+        DmaLib_Release();
+        return nullptr;
+    }
+    // Device fonts come with the text code; until then the PDEV has none, as for a description
+    // without font records.
+    pdev->deviceFontCount = 0;
+    if (!Pdev_Init(pdev, local)) {
+        Pdev_Destroy(pdev);
+        DmaLib_Release();
+        return nullptr;
+    }
+    pdev->jobData = nullptr;
+    pdev->jobInfoRecord = pdev->imageBuffer = nullptr;
+    pdev->sessionRecords[0] = pdev->sessionRecords[1] = nullptr;
+    if (!Pdev_FillGdiInfo(pdev, gdiInfoSize, reinterpret_cast<GDIINFO*>(gdiInfo)) ||
+        !Pdev_FillDevInfo(pdev, devInfoSize, devInfo)) {
+        if (pdev->palette) EngDeletePalette(static_cast<HPALETTE>(pdev->palette));
+        Pdev_Destroy(pdev);
+        DmaLib_Release();
+        return nullptr;
+    }
+    for (ULONG i = 0; patterns && i < patternCount; ++i) patterns[i] = nullptr;
+    WCHAR* root = nullptr;
+    if (Ddd_GetString(pdev->dddMain, kEntryRegistryRoot, 0, &root) == 0 && root) {
+        TempRegistry_SetRoot(root);
+        Mem_Free(root);
+    }
+    Trace_DumpSeparator(kTraceInputDevmode, WTEXT("<INPUT  DEVMODE>"), local, pdev->printerData);
+    Trace_DumpSeparator(kTraceInputDevmode, WTEXT("<OUTPUT DEVMODE>"), &pdev->devmode, pdev->printerData);
+    HeapFree(pdev->heap, 0, local);
+    return reinterpret_cast<DHPDEV>(pdev);
+}
+
+BOOL Pdev_Init(DrvPdev* pdev, const DrvDevmode* devmode) {
+    pdev->ddiFlags = 0;
+    pdev->signature = pdev->signatureEnd = kPdevSignature;
+    pdev->printerData = static_cast<PrinterDataBlock*>(HeapAlloc(pdev->heap, HEAP_ZERO_MEMORY, sizeof(PrinterDataBlock)));
+    if (!pdev->printerData || !pdev->ddd || !PrinterData_GetUpgraded(pdev->printer, pdev->printerData, pdev->ddd))
+        return FALSE;
+    Devmode_Copy(&pdev->devmode, devmode, 1);
+    // The NdevData area comes with the full copy; kind 1 copies the short form only.
+    std::memcpy(pdev->devmode.ndev, devmode->ndev, sizeof(devmode->ndev));
+    if (!Form_SelectAll(pdev)) return FALSE;
+    pdev->copies = Pdev_GetSetting16(pdev, kSetCopies);
+    pdev->fontSubTable = FontSub_LoadOrDefault(pdev->printer);
+    if (!pdev->fontSubTable) pdev->fontSubTable = Ddd_GetFontSubDefaults(pdev->ddd);
+    if (!pdev->fontSubTable) return FALSE;
+    pdev->logPixels = DWORD(Pdev_GetSetting16(pdev, kSetResolution)) * DWORD(scaleOf(pdev)) / 100;
+    const WORD language = WORD(Ddd_GetNumber(pdev->dddMain, kEntryJobLanguage, 2, 0));
+    pdev->jobLanguageFlag = language == 2 || (language == 4 && Pdev_GetSetting16(pdev, kSetJobLanguageMode) == 5);
+    pdev->resetDuringJob = 0;
+    return TRUE;
+}
+
+BOOL Pdev_FillGdiInfo(DrvPdev* pdev, ULONG size, GDIINFO* out) {
+    PrintableArea area{};
+    if (!Form_PrintableArea(pdev, &area)) return FALSE;
+    const LONG r = SHORT(Pdev_GetSetting16(pdev, kSetResolution)), s = scaleOf(pdev);
+    if (r <= 0) return FALSE;
+    const bool colour = Pdev_GetSetting16(pdev, kSetColourMode) == 2;
+    GDIINFO g{};
+    g.ulVersion = 0x400;
+    g.ulTechnology = DT_RASPRINTER;
+    g.ulHorzSize = ULONG(Div_Rounded(area.width * 10, s));
+    g.ulVertSize = ULONG(Div_Rounded(area.height * 10, s));
+    g.ulHorzRes = ULONG(Div_Rounded(area.width * r, 254));
+    g.ulVertRes = ULONG(Div_Rounded(area.height * r, 254));
+    g.cBitsPixel = colour ? 24 : 1;
+    g.cPlanes = 1;
+    g.ulNumColors = colour ? (BYTE(Pdev_GetSetting(pdev, kSetColourDepth)) == 1 ? 0xFFFFFF : 16) : 2;
+    g.flRaster = 0;
+    g.ulLogPixelsX = g.ulLogPixelsY = pdev->logPixels;
+    g.flTextCaps = 0x19F7;
+    g.ulAspectX = g.ulAspectY = ULONG(r);
+    g.ulAspectXY = ULONG(r * 1414 / 1000);
+    g.xStyleStep = g.yStyleStep = 1;
+    g.denStyleStep = r / 25;
+    g.ptlPhysOffset = POINTL{Div_Rounded(area.offsetX * r, 254), Div_Rounded(area.offsetY * r, 254)};
+    g.szlPhysSize = SIZEL{Div_Rounded(area.paperWidth * r, 254), Div_Rounded(area.paperHeight * r, 254)};
+    g.ciDevice = COLORINFO{{6380, 3350, 0}, {2345, 6075, 0}, {1410, 932, 0}, {2000, 2450, 0}, {5210, 2100, 0},
+                           {4750, 5100, 0}, {3127, 3290, 0}, 12500, 12500, 12500, 585, 120, 0, 0, 0, 10000};
+    g.ulHTPatternSize = Ht_PickPatternSize(ULONG(r), ULONG(r), FALSE);
+    g.ulHTOutputFormat = colour && Pdev_GetSetting16(pdev, kSetHalftoneKind) != 1 ? HT_FORMAT_4BPP : HT_FORMAT_1BPP;
+    g.flHTFlags = HT_FLAG_HAS_BLACK_DYE;
+    // The application-escape extension starts disabled.
+    pdev->extState = EscapeExtState{0, 0, Pdev_GetSetting(pdev, kSetExtSetting),
+                                    Ddd_GetNumber(pdev->dddMain, kEntryExtension, 2, 0) == 2 ? 1u : 0u};
+    std::memcpy(out, &g, size < sizeof(g) ? size : sizeof(g));
+    return TRUE;
+}
+
+BOOL Pdev_FillDevInfo(DrvPdev* pdev, ULONG size, DEVINFO* out) {
+    DEVINFO d{};
+    d.flGraphicsCaps = GCAPS_BEZIERS | GCAPS_GEOMETRICWIDE | GCAPS_ALTERNATEFILL | GCAPS_WINDINGFILL |
+                       GCAPS_HALFTONE | GCAPS_OPAQUERECT;
+    if (Pdev_GetSetting(pdev, kSetDontJournal) == 0) d.flGraphicsCaps |= GCAPS_DONTJOURNAL;
+    // Without device fonts there is no default device font to report.
+    d.cFonts = Pdev_GetSetting16(pdev, kSetNoDeviceFonts) == 1 || Pdev_GetSetting(pdev, kSetDeviceFontsOff) == 1
+                   ? 0
+                   : pdev->deviceFontCount;
+    if (pdev->palette) EngDeletePalette(static_cast<HPALETTE>(pdev->palette));
+    pdev->palette = nullptr;
+    d.iDitherFormat = BMF_24BPP;
+    d.hpalDefault = EngCreatePalette(PAL_BGR, 0, nullptr, 0, 0, 0);
+    if (!d.hpalDefault) return FALSE;
+    pdev->palette = d.hpalDefault;
+    std::memcpy(out, &d, size < sizeof(d) ? size : sizeof(d));
+    return TRUE;
+}
+
+VOID Drv_CompletePDEV(DHPDEV h, HDEV engineDevice) {
+    DrvPdev* pdev = validPdev(h);
+    if (!pdev) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return;
+    }
+    pdev->engineDevice = engineDevice;
+}
+
+HSURF Drv_EnableSurface(DHPDEV h) {
+    DrvPdev* pdev = validPdev(h);
+    if (!pdev) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    const LONG r = Pdev_GetSetting16(pdev, kSetResolution);
+    const PageForm& f = pdev->documentForm;
+    const SIZEL size{Units_MasterToDots(f.right - f.left, r), Units_MasterToDots(f.bottom - f.top, r)};
+    HSURF surface = EngCreateDeviceSurface(reinterpret_cast<DHSURF>(pdev), size, BMF_24BPP);
+    if (!surface) return nullptr;
+    if (!EngAssociateSurface(surface, static_cast<HDEV>(pdev->engineDevice), kSurfaceHooks)) {
+        EngDeleteSurface(surface);
+        return nullptr;
+    }
+    pdev->surface = surface;
+    return surface;
+}
+
+VOID Drv_DisableSurface(DHPDEV h) {
+    DrvPdev* pdev = validPdev(h);
+    if (!pdev || !pdev->surface) return;
+    EngDeleteSurface(static_cast<HSURF>(pdev->surface));
+    pdev->surface = nullptr;
+}
+
+VOID Drv_DisablePDEV(DHPDEV h) {
+    DrvPdev* pdev = validPdev(h);
+    if (!pdev) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return;
+    }
+    if (pdev->palette) EngDeletePalette(static_cast<HPALETTE>(pdev->palette));
+    pdev->palette = nullptr;
+    Pdev_Destroy(pdev);
+    DmaLib_Release();
+}
+
+void Pdev_Destroy(DrvPdev* pdev) {
+    if (pdev->fontSubTable) GlobalFree(pdev->fontSubTable);
+    pdev->fontSubTable = nullptr;
+    if (pdev->printerData) HeapFree(pdev->heap, 0, pdev->printerData);
+    pdev->printerData = nullptr;
+    Form_FreeAll(pdev);
+    if (pdev->ddd) Ddd_Close(pdev->ddd);
+    pdev->ddd = nullptr;
+    pdev->dddMain = pdev->dddSecondary = nullptr;
+    // The signatures go with the heap: a stale handle is then refused, not trusted.
+    pdev->signature = pdev->signatureEnd = 0;
+    HeapDestroy(pdev->heap);
+}
+
+BOOL Drv_ResetPDEV(DHPDEV oldHandle, DHPDEV newHandle) {
+    DrvPdev* old = validPdev(oldHandle);
+    DrvPdev* now = validPdev(newHandle);
+    if (!old || !now) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    constexpr DWORD kDocStarted = 0x4;
+    if ((old->ddiFlags & kDocStarted) || old->resetDuringJob) {
+        // Carrying a running job needs the job pipeline, which arrives with the document code.
+        SetLastError(ERROR_NOT_SUPPORTED);
+        return FALSE;
+    }
+    std::memcpy(&now->jobDevmode, &old->jobDevmode, sizeof(DrvDevmode));
+    Trace_DumpSeparator(kTraceResetDevmode, WTEXT("<OLD DEVMODE>"), &old->devmode, old->printerData);
+    Trace_DumpSeparator(kTraceResetDevmode, WTEXT("<NEW DEVMODE>"), &now->devmode, now->printerData);
+    return TRUE;
+}

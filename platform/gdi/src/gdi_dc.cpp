@@ -1,0 +1,563 @@
+// Printer and memory device contexts: a printer DC loads the printer's driver module and enables
+// it as the spooler's graphics engine does (driver, PDEV, completion, surface), carries the
+// documents and pages to it around a RAW job of the printer, and passes escapes through. The
+// graphics objects that DCs select live here too.
+#include "gdi_dc.h"
+
+#include <winspool.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <set>
+
+namespace eng {
+namespace {
+
+std::mutex& devicesLock() {
+    static std::mutex m;
+    return m;
+}
+std::set<Device*>& liveDevices() {
+    static std::set<Device*> s;
+    return s;
+}
+
+// A driver module is enabled once while any DC uses it, and disabled when the last one goes.
+struct LoadedDriver {
+    int users = 0;
+    DRVENABLEDATA enable{};
+};
+std::map<HMODULE, LoadedDriver>& loadedDrivers() {
+    static std::map<HMODULE, LoadedDriver> m;
+    return m;
+}
+
+void releaseDriver(HMODULE module) {
+    bool last = false;
+    {
+        std::lock_guard<std::mutex> g(devicesLock());
+        auto it = loadedDrivers().find(module);
+        if (it != loadedDrivers().end() && --it->second.users == 0) {
+            loadedDrivers().erase(it);
+            last = true;
+        }
+    }
+    if (last)
+        if (auto disable = reinterpret_cast<PFN_DrvDisableDriver>(
+                reinterpret_cast<void*>(GetProcAddress(module, "DrvDisableDriver"))))
+            disable();
+    FreeLibrary(module);
+}
+
+void forget(Device* d) {
+    std::lock_guard<std::mutex> g(devicesLock());
+    liveDevices().erase(d);
+}
+
+std::vector<BYTE> printerDevmode(HANDLE printer) {
+    DWORD needed = 0;
+    GetPrinterW(printer, 2, nullptr, 0, &needed);
+    std::vector<BYTE> info(needed ? needed : 1);
+    if (!needed || !GetPrinterW(printer, 2, info.data(), needed, &needed)) return {};
+    const auto* p2 = reinterpret_cast<const PRINTER_INFO_2W*>(info.data());
+    if (!p2->pDevMode) return {};
+    const BYTE* dm = reinterpret_cast<const BYTE*>(p2->pDevMode);
+    return std::vector<BYTE>(dm, dm + p2->pDevMode->dmSize + p2->pDevMode->dmDriverExtra);
+}
+
+HGDIOBJ stock(int i);
+
+}  // namespace
+
+Device* deviceFromHdev(HDEV h) {
+    std::lock_guard<std::mutex> g(devicesLock());
+    auto* d = reinterpret_cast<Device*>(h);
+    return liveDevices().count(d) ? d : nullptr;
+}
+
+std::shared_ptr<DeviceContext> dcOf(HDC hdc) { return plat::lookupHandleAs<DeviceContext>(hdc); }
+
+DeviceContext::~DeviceContext() = default;
+
+void selectDefaults(DeviceContext& dc) {
+    dc.penHandle = stock(BLACK_PEN);
+    dc.pen = objectOf<PenObject>(dc.penHandle);
+    dc.brushHandle = stock(WHITE_BRUSH);
+    dc.brush = objectOf<BrushObject>(dc.brushHandle);
+    dc.fontHandle = stock(SYSTEM_FONT);
+    dc.font = objectOf<FontObject>(dc.fontHandle);
+}
+
+namespace {
+
+HGDIOBJ stock(int i) {
+    static std::mutex m;
+    static std::map<int, HGDIOBJ> made;
+    std::lock_guard<std::mutex> g(m);
+    auto it = made.find(i);
+    if (it != made.end()) return it->second;
+    std::shared_ptr<GdiObject> o;
+    switch (i) {
+        case WHITE_BRUSH: {
+            auto b = std::make_shared<BrushObject>();
+            b->color = 0xFFFFFF;
+            o = b;
+            break;
+        }
+        case NULL_BRUSH: {
+            auto b = std::make_shared<BrushObject>();
+            b->style = BS_NULL;
+            o = b;
+            break;
+        }
+        case BLACK_PEN: o = std::make_shared<PenObject>(); break;
+        case NULL_PEN: {
+            auto p = std::make_shared<PenObject>();
+            p->style = PS_NULL;
+            o = p;
+            break;
+        }
+        case SYSTEM_FONT: {
+            auto f = std::make_shared<FontObject>();
+            const char16_t face[] = u"DejaVu Sans";
+            std::copy(face, face + sizeof(face) / sizeof(face[0]), f->lf.lfFaceName);
+            f->lf.lfWeight = FW_NORMAL;
+            o = f;
+            break;
+        }
+        default: return nullptr;
+    }
+    HGDIOBJ h = plat::registerHandle(o);
+    made[i] = h;
+    return h;
+}
+
+// Ends what the DC has open with the driver and releases the device.
+void closePrinterDc(DeviceContext& dc) {
+    Device* d = dc.device.get();
+    if (!d) return;
+    if (dc.docOpen) {
+        if (auto end = driverFn<PFN_DrvEndDoc>(d, INDEX_DrvEndDoc)) end(dc.surface, ED_ABORTDOC);
+        AbortPrinter(dc.printer);
+        dc.docOpen = dc.pageOpen = false;
+    }
+    if (auto disable = driverFn<PFN_DrvDisableSurface>(d, INDEX_DrvDisableSurface)) disable(d->dhpdev);
+    if (auto disable = driverFn<PFN_DrvDisablePDEV>(d, INDEX_DrvDisablePDEV)) disable(d->dhpdev);
+    forget(d);
+    releaseDriver(d->module);
+    ClosePrinter(dc.printer);
+    dc.device.reset();
+    dc.printer = nullptr;
+    dc.surface = nullptr;
+}
+
+int fail(DWORD error, int result) {
+    SetLastError(error);
+    return result;
+}
+
+}  // namespace
+}  // namespace eng
+
+using namespace eng;
+
+extern "C" {
+
+WINBASEAPI HDC WINAPI CreateDCW(LPCWSTR, LPCWSTR pwszDevice, LPCWSTR, const DEVMODEW* pdm) {
+    if (!pwszDevice || !*pwszDevice) return SetLastError(ERROR_INVALID_PARAMETER), nullptr;
+    HANDLE printer = nullptr;
+    if (!OpenPrinterW(const_cast<LPWSTR>(pwszDevice), &printer, nullptr)) return nullptr;
+    auto dc = std::make_shared<DeviceContext>();
+    dc->printer = printer;
+    dc->deviceName = pwszDevice;
+    DWORD needed = 0;
+    GetPrinterDriverW(printer, nullptr, 2, nullptr, 0, &needed);
+    std::vector<BYTE> driverInfo(needed ? needed : 1);
+    if (!needed || !GetPrinterDriverW(printer, nullptr, 2, driverInfo.data(), needed, &needed)) {
+        const DWORD e = GetLastError();
+        ClosePrinter(printer);
+        return SetLastError(e), nullptr;
+    }
+    const auto* di = reinterpret_cast<const DRIVER_INFO_2W*>(driverInfo.data());
+    HMODULE module = di->pDriverPath ? LoadLibraryW(di->pDriverPath) : nullptr;
+    auto enableDriver = module ? reinterpret_cast<PFN_DrvEnableDriver>(
+                                     reinterpret_cast<void*>(GetProcAddress(module, "DrvEnableDriver")))
+                               : nullptr;
+    if (!enableDriver) {
+        if (module) FreeLibrary(module);
+        ClosePrinter(printer);
+        return SetLastError(ERROR_BAD_DRIVER), nullptr;
+    }
+    DRVENABLEDATA enable{};
+    bool enabled = false;
+    {
+        std::lock_guard<std::mutex> g(devicesLock());
+        auto& loaded = loadedDrivers()[module];
+        if (loaded.users == 0) {
+            enabled = enableDriver(DDI_DRIVER_VERSION_NT5_01, sizeof(DRVENABLEDATA), &loaded.enable) != FALSE;
+            if (!enabled) loadedDrivers().erase(module);
+        } else {
+            enabled = true;
+        }
+        if (enabled) {
+            ++loaded.users;
+            enable = loaded.enable;
+        }
+    }
+    if (!enabled) {
+        const DWORD e = GetLastError();
+        FreeLibrary(module);
+        ClosePrinter(printer);
+        return SetLastError(e ? e : ERROR_BAD_DRIVER), nullptr;
+    }
+    auto device = std::make_shared<Device>();
+    device->module = module;
+    for (ULONG i = 0; i < enable.c; ++i)
+        if (enable.pdrvfn[i].iFunc <= INDEX_LAST) device->fn[enable.pdrvfn[i].iFunc] = enable.pdrvfn[i].pfn;
+    {
+        std::lock_guard<std::mutex> g(devicesLock());
+        liveDevices().insert(device.get());
+    }
+    dc->device = device;
+    // The driver reads the device mode it is given and nothing past it: its public and private
+    // sizes say how much that is.
+    if (pdm) {
+        const BYTE* p = reinterpret_cast<const BYTE*>(pdm);
+        dc->devmode.assign(p, p + pdm->dmSize + pdm->dmDriverExtra);
+    } else {
+        dc->devmode = printerDevmode(printer);
+    }
+    auto enablePdev = driverFn<PFN_DrvEnablePDEV>(device.get(), INDEX_DrvEnablePDEV);
+    HSURF patterns[HS_DDI_MAX] = {};
+    std::u16string name = dc->deviceName;
+    device->dhpdev = enablePdev ? enablePdev(dc->devmode.empty() ? nullptr : reinterpret_cast<DEVMODEW*>(dc->devmode.data()),
+                                             nullptr, HS_DDI_MAX, patterns, sizeof(GDIINFO),
+                                             reinterpret_cast<ULONG*>(&device->gdi), sizeof(DEVINFO), &device->dev,
+                                             reinterpret_cast<HDEV>(device.get()), name.data(), printer)
+                                : nullptr;
+    if (!device->dhpdev) {
+        const DWORD e = GetLastError();
+        forget(device.get());
+        releaseDriver(module);
+        ClosePrinter(printer);
+        return SetLastError(e ? e : ERROR_BAD_DRIVER), nullptr;
+    }
+    // Hatches the driver did not give are the engine's own.
+    for (ULONG i = 0; i < HS_DDI_MAX; ++i) {
+        Surface* given = patterns[i] ? surfaceFromHandle(patterns[i]) : nullptr;
+        device->hatches[i] = given ? std::shared_ptr<Surface>(std::shared_ptr<Surface>{}, given) : hatchSurface(i);
+    }
+    if (Palette* p = paletteFromHandle(device->dev.hpalDefault)) device->palette = *p;
+    else device->palette.mode = PAL_BGR;
+    if (auto complete = driverFn<PFN_DrvCompletePDEV>(device.get(), INDEX_DrvCompletePDEV))
+        complete(device->dhpdev, reinterpret_cast<HDEV>(device.get()));
+    auto enableSurface = driverFn<PFN_DrvEnableSurface>(device.get(), INDEX_DrvEnableSurface);
+    device->surface = enableSurface ? enableSurface(device->dhpdev) : nullptr;
+    Surface* surface = surfaceFromHandle(device->surface);
+    if (!surface) {
+        const DWORD e = GetLastError();
+        if (auto disable = driverFn<PFN_DrvDisablePDEV>(device.get(), INDEX_DrvDisablePDEV)) disable(device->dhpdev);
+        forget(device.get());
+        releaseDriver(module);
+        ClosePrinter(printer);
+        return SetLastError(e ? e : ERROR_BAD_DRIVER), nullptr;
+    }
+    // The device surface carries the PDEV even when the driver did not associate it.
+    if (!surface->hdev) surface->hdev = reinterpret_cast<HDEV>(device.get());
+    surface->dhpdev = device->dhpdev;
+    dc->surface = surface;
+    selectDefaults(*dc);
+    return reinterpret_cast<HDC>(plat::registerHandle(dc));
+}
+
+WINBASEAPI HDC WINAPI CreateCompatibleDC(HDC hdc) {
+    // There is no display to be compatible with, and a printer DC's bitmaps are the engine's.
+    if (hdc) return SetLastError(ERROR_INVALID_HANDLE), nullptr;
+    auto dc = std::make_shared<DeviceContext>();
+    selectDefaults(*dc);
+    return reinterpret_cast<HDC>(plat::registerHandle(dc));
+}
+
+WINBASEAPI BOOL WINAPI DeleteDC(HDC hdc) {
+    auto dc = dcOf(hdc);
+    if (!dc) return fail(ERROR_INVALID_HANDLE, FALSE);
+    closePrinterDc(*dc);
+    plat::unregisterHandle(hdc);
+    return TRUE;
+}
+
+WINBASEAPI int WINAPI StartDocW(HDC hdc, const DOCINFOW* lpdi) {
+    auto dc = dcOf(hdc);
+    if (!dc || !dc->device) return fail(ERROR_INVALID_HANDLE, SP_ERROR);
+    if (dc->docOpen) return fail(ERROR_INVALID_PARAMETER, SP_ERROR);
+    DOC_INFO_1W info{};
+    std::u16string name = lpdi && lpdi->lpszDocName ? lpdi->lpszDocName : u"";
+    std::u16string output = lpdi && lpdi->lpszOutput ? lpdi->lpszOutput : u"";
+    std::u16string type = u"RAW";
+    info.pDocName = name.data();
+    info.pOutputFile = output.empty() ? nullptr : output.data();
+    info.pDatatype = type.data();
+    const DWORD job = StartDocPrinterW(dc->printer, 1, reinterpret_cast<LPBYTE>(&info));
+    if (!job) return SP_ERROR;
+    auto start = driverFn<PFN_DrvStartDoc>(dc->device.get(), INDEX_DrvStartDoc);
+    if (start && !start(dc->surface, name.data(), job)) {
+        const DWORD e = GetLastError();
+        AbortPrinter(dc->printer);
+        return fail(e ? e : ERROR_PRINT_CANCELLED, SP_ERROR);
+    }
+    dc->docOpen = true;
+    return int(job);
+}
+
+WINBASEAPI int WINAPI StartPage(HDC hdc) {
+    auto dc = dcOf(hdc);
+    if (!dc || !dc->docOpen || dc->pageOpen) return fail(ERROR_INVALID_PARAMETER, SP_ERROR);
+    auto start = driverFn<PFN_DrvStartPage>(dc->device.get(), INDEX_DrvStartPage);
+    if (start && !start(dc->surface)) return SP_ERROR;
+    dc->pageOpen = true;
+    return 1;
+}
+
+WINBASEAPI int WINAPI EndPage(HDC hdc) {
+    auto dc = dcOf(hdc);
+    if (!dc || !dc->pageOpen) return fail(ERROR_INVALID_PARAMETER, SP_ERROR);
+    dc->pageOpen = false;
+    auto send = driverFn<PFN_DrvSendPage>(dc->device.get(), INDEX_DrvSendPage);
+    return send && !send(dc->surface) ? SP_ERROR : 1;
+}
+
+WINBASEAPI int WINAPI EndDoc(HDC hdc) {
+    auto dc = dcOf(hdc);
+    if (!dc || !dc->docOpen) return fail(ERROR_INVALID_PARAMETER, SP_ERROR);
+    if (dc->pageOpen) EndPage(hdc);
+    dc->docOpen = false;
+    auto end = driverFn<PFN_DrvEndDoc>(dc->device.get(), INDEX_DrvEndDoc);
+    const BOOL ok = end ? end(dc->surface, 0) : TRUE;
+    if (!ok) {
+        AbortPrinter(dc->printer);
+        return SP_ERROR;
+    }
+    return EndDocPrinter(dc->printer) ? 1 : SP_ERROR;
+}
+
+WINBASEAPI int WINAPI AbortDoc(HDC hdc) {
+    auto dc = dcOf(hdc);
+    if (!dc || !dc->docOpen) return fail(ERROR_INVALID_PARAMETER, SP_ERROR);
+    dc->docOpen = dc->pageOpen = false;
+    if (auto end = driverFn<PFN_DrvEndDoc>(dc->device.get(), INDEX_DrvEndDoc)) end(dc->surface, ED_ABORTDOC);
+    return AbortPrinter(dc->printer) ? 1 : SP_ERROR;
+}
+
+WINBASEAPI int WINAPI ExtEscape(HDC hdc, int iEscape, int cjInput, LPCSTR lpInData, int cjOutput, LPSTR lpOutData) {
+    auto dc = dcOf(hdc);
+    if (!dc || !dc->device || cjInput < 0 || cjOutput < 0) return fail(ERROR_INVALID_PARAMETER, -1);
+    auto escape = driverFn<PFN_DrvEscape>(dc->device.get(), INDEX_DrvEscape);
+    if (!escape) return 0;
+    return int(escape(dc->surface, ULONG(iEscape), ULONG(cjInput), const_cast<char*>(lpInData), ULONG(cjOutput),
+                      lpOutData));
+}
+
+WINBASEAPI int WINAPI GetDeviceCaps(HDC hdc, int index) {
+    auto dc = dcOf(hdc);
+    if (!dc || !dc->device) return 0;
+    const GDIINFO& g = dc->device->gdi;
+    switch (index) {
+        case DRIVERVERSION: return int(g.ulVersion);
+        case TECHNOLOGY: return int(g.ulTechnology);
+        case HORZSIZE: return int(g.ulHorzSize);
+        case VERTSIZE: return int(g.ulVertSize);
+        case HORZRES: return int(g.ulHorzRes);
+        case VERTRES: return int(g.ulVertRes);
+        case BITSPIXEL: return int(g.cBitsPixel);
+        case PLANES: return int(g.cPlanes);
+        case NUMCOLORS: return int(g.ulNumColors);
+        case TEXTCAPS: return int(g.flTextCaps);
+        case ASPECTX: return int(g.ulAspectX);
+        case ASPECTY: return int(g.ulAspectY);
+        case ASPECTXY: return int(g.ulAspectXY);
+        case LOGPIXELSX: return int(g.ulLogPixelsX);
+        case LOGPIXELSY: return int(g.ulLogPixelsY);
+        case PHYSICALWIDTH: return int(g.szlPhysSize.cx);
+        case PHYSICALHEIGHT: return int(g.szlPhysSize.cy);
+        case PHYSICALOFFSETX: return int(g.ptlPhysOffset.x);
+        case PHYSICALOFFSETY: return int(g.ptlPhysOffset.y);
+    }
+    return 0;
+}
+
+WINBASEAPI HGDIOBJ WINAPI GetStockObject(int i) { return stock(i); }
+
+WINBASEAPI HGDIOBJ WINAPI SelectObject(HDC hdc, HGDIOBJ h) {
+    auto dc = dcOf(hdc);
+    if (!dc || !h) return nullptr;
+    auto swap = [&](HGDIOBJ& slot, auto& object, auto found) -> HGDIOBJ {
+        HGDIOBJ previous = slot;
+        slot = h;
+        object = found;
+        return previous;
+    };
+    if (auto p = objectOf<PenObject>(h)) return swap(dc->penHandle, dc->pen, p);
+    if (auto b = objectOf<BrushObject>(h)) return swap(dc->brushHandle, dc->brush, b);
+    if (auto f = objectOf<FontObject>(h)) {
+        dc->realized.reset();
+        return swap(dc->fontHandle, dc->font, f);
+    }
+    if (auto bm = objectOf<BitmapObject>(h)) {
+        if (dc->device) return nullptr;  // a printer DC draws on its device surface only
+        return swap(dc->bitmapHandle, dc->bitmap, bm);
+    }
+    if (auto r = objectOf<RegionObject>(h)) {
+        SelectClipRgn(hdc, static_cast<HRGN>(h));
+        return reinterpret_cast<HGDIOBJ>(SIMPLEREGION);
+    }
+    SetLastError(ERROR_INVALID_HANDLE);
+    return nullptr;
+}
+
+WINBASEAPI BOOL WINAPI DeleteObject(HGDIOBJ ho) {
+    if (!objectOf<GdiObject>(ho)) return fail(ERROR_INVALID_HANDLE, FALSE);
+    for (int i : {WHITE_BRUSH, NULL_BRUSH, BLACK_PEN, NULL_PEN, SYSTEM_FONT})
+        if (stock(i) == ho) return TRUE;  // stock objects stay
+    return plat::unregisterHandle(ho) ? TRUE : FALSE;
+}
+
+WINBASEAPI HPEN WINAPI CreatePen(int iStyle, int cWidth, COLORREF color) {
+    auto p = std::make_shared<PenObject>();
+    p->style = DWORD(iStyle);
+    p->width = DWORD(cWidth < 0 ? 0 : cWidth);
+    p->color = color;
+    if (p->width > 1) p->style |= PS_GEOMETRIC;
+    return reinterpret_cast<HPEN>(plat::registerHandle(p));
+}
+
+WINBASEAPI HPEN WINAPI ExtCreatePen(DWORD iPenStyle, DWORD cWidth, const LOGBRUSH* plbrush, DWORD cStyle,
+                                    const DWORD* pstyle) {
+    if (!plbrush) return SetLastError(ERROR_INVALID_PARAMETER), nullptr;
+    auto p = std::make_shared<PenObject>();
+    p->style = iPenStyle;
+    p->width = cWidth;
+    p->color = plbrush->lbColor;
+    if (pstyle && cStyle) p->dashes.assign(pstyle, pstyle + cStyle);
+    return reinterpret_cast<HPEN>(plat::registerHandle(p));
+}
+
+WINBASEAPI HBRUSH WINAPI CreateSolidBrush(COLORREF color) {
+    auto b = std::make_shared<BrushObject>();
+    b->color = color;
+    return reinterpret_cast<HBRUSH>(plat::registerHandle(b));
+}
+
+WINBASEAPI HBRUSH WINAPI CreateHatchBrush(int iHatch, COLORREF color) {
+    if (iHatch < 0 || iHatch >= HS_DDI_MAX) return SetLastError(ERROR_INVALID_PARAMETER), nullptr;
+    auto b = std::make_shared<BrushObject>();
+    b->style = BS_HATCHED;
+    b->hatch = ULONG(iHatch);
+    b->color = color;
+    return reinterpret_cast<HBRUSH>(plat::registerHandle(b));
+}
+
+WINBASEAPI HBRUSH WINAPI CreatePatternBrush(HBITMAP hbm) {
+    auto bm = objectOf<BitmapObject>(hbm);
+    if (!bm) return SetLastError(ERROR_INVALID_HANDLE), nullptr;
+    auto b = std::make_shared<BrushObject>();
+    b->style = BS_PATTERN;
+    b->pattern = bm->surface;
+    return reinterpret_cast<HBRUSH>(plat::registerHandle(b));
+}
+
+WINBASEAPI HFONT WINAPI CreateFontIndirectW(const LOGFONTW* lplf) {
+    if (!lplf) return SetLastError(ERROR_INVALID_PARAMETER), nullptr;
+    auto f = std::make_shared<FontObject>();
+    f->lf = *lplf;
+    return reinterpret_cast<HFONT>(plat::registerHandle(f));
+}
+
+WINBASEAPI HBITMAP WINAPI CreateBitmap(int nWidth, int nHeight, UINT nPlanes, UINT nBitCount, const void* lpBits) {
+    static constexpr struct {
+        UINT bits;
+        ULONG format;
+    } kFormats[] = {{1, BMF_1BPP}, {4, BMF_4BPP}, {8, BMF_8BPP}, {16, BMF_16BPP}, {24, BMF_24BPP}, {32, BMF_32BPP}};
+    ULONG format = 0;
+    for (auto& k : kFormats)
+        if (k.bits == nBitCount) format = k.format;
+    if (nWidth <= 0 || nHeight <= 0 || nPlanes != 1 || !format) return SetLastError(ERROR_INVALID_PARAMETER), nullptr;
+    auto bm = std::make_shared<BitmapObject>();
+    bm->surface = std::shared_ptr<Surface>(makeBitmap(nWidth, nHeight, format).release());
+    if (lpBits) {
+        // The caller's rows are padded to 16 bits.
+        const size_t rowIn = ((size_t(nWidth) * nBitCount + 15) / 16) * 2;
+        const size_t rowOut = size_t(bm->surface->lDelta);
+        for (int y = 0; y < nHeight; ++y)
+            std::memcpy(bm->surface->owned.data() + y * rowOut, static_cast<const BYTE*>(lpBits) + y * rowIn,
+                        std::min(rowIn, rowOut));
+    }
+    return reinterpret_cast<HBITMAP>(plat::registerHandle(bm));
+}
+
+WINBASEAPI HRGN WINAPI CreateRectRgn(int x1, int y1, int x2, int y2) {
+    auto r = std::make_shared<RegionObject>();
+    r->region = rectRegion(RECTL{std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)});
+    return reinterpret_cast<HRGN>(plat::registerHandle(r));
+}
+
+WINBASEAPI int WINAPI CombineRgn(HRGN hrgnDst, HRGN hrgnSrc1, HRGN hrgnSrc2, int iMode) {
+    auto dst = objectOf<RegionObject>(hrgnDst);
+    auto a = objectOf<RegionObject>(hrgnSrc1);
+    auto b = iMode == RGN_COPY ? a : objectOf<RegionObject>(hrgnSrc2);
+    if (!dst || !a || !b || iMode < RGN_AND || iMode > RGN_COPY) return fail(ERROR_INVALID_PARAMETER, ERROR);
+    dst->region = iMode == RGN_COPY ? a->region : combine(a->region, b->region, iMode);
+    return dst->region.rects.empty() ? NULLREGION : dst->region.rects.size() == 1 ? SIMPLEREGION : COMPLEXREGION;
+}
+
+WINBASEAPI int WINAPI SelectClipRgn(HDC hdc, HRGN hrgn) {
+    auto dc = dcOf(hdc);
+    if (!dc) return fail(ERROR_INVALID_HANDLE, ERROR);
+    if (!hrgn) {
+        dc->clip.reset();
+        return SIMPLEREGION;
+    }
+    auto r = objectOf<RegionObject>(hrgn);
+    if (!r) return fail(ERROR_INVALID_HANDLE, ERROR);
+    dc->clip = r->region;
+    return r->region.rects.empty() ? NULLREGION : r->region.rects.size() == 1 ? SIMPLEREGION : COMPLEXREGION;
+}
+
+WINBASEAPI int WINAPI IntersectClipRect(HDC hdc, int left, int top, int right, int bottom) {
+    auto dc = dcOf(hdc);
+    if (!dc) return fail(ERROR_INVALID_HANDLE, ERROR);
+    const RECTL r{left, top, right, bottom};
+    dc->clip = dc->clip ? intersect(*dc->clip, r) : rectRegion(r);
+    return dc->clip->rects.empty() ? NULLREGION : dc->clip->rects.size() == 1 ? SIMPLEREGION : COMPLEXREGION;
+}
+
+WINBASEAPI COLORREF WINAPI SetTextColor(HDC hdc, COLORREF color) {
+    auto dc = dcOf(hdc);
+    if (!dc) return CLR_INVALID;
+    std::swap(dc->textColor, color);
+    return color;
+}
+
+WINBASEAPI COLORREF WINAPI SetBkColor(HDC hdc, COLORREF color) {
+    auto dc = dcOf(hdc);
+    if (!dc) return CLR_INVALID;
+    std::swap(dc->bkColor, color);
+    return color;
+}
+
+WINBASEAPI int WINAPI SetBkMode(HDC hdc, int mode) {
+    auto dc = dcOf(hdc);
+    if (!dc || (mode != OPAQUE && mode != TRANSPARENT)) return 0;
+    std::swap(dc->bkMode, mode);
+    return mode;
+}
+
+WINBASEAPI int WINAPI SetPolyFillMode(HDC hdc, int mode) {
+    auto dc = dcOf(hdc);
+    if (!dc || (mode != ALTERNATE && mode != WINDING)) return 0;
+    std::swap(dc->fillMode, mode);
+    return mode;
+}
+
+}  // extern "C"

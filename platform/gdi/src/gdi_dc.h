@@ -1,0 +1,70 @@
+// Device contexts and the graphics objects an application selects into them. A printer DC owns
+// the engine's device (the driver module's table and its PDEV); a memory DC holds a bitmap.
+#pragma once
+
+#include "eng_font.h"
+#include "win/plat.h"
+
+#include <optional>
+
+namespace eng {
+
+struct GdiObject : plat::KernelObject {};
+
+struct PenObject : GdiObject {
+    DWORD style = PS_SOLID;  // with the PS_ENDCAP/PS_JOIN/PS_GEOMETRIC bits
+    DWORD width = 0;
+    COLORREF color = 0;
+    std::vector<DWORD> dashes;
+};
+
+struct BrushObject : GdiObject {
+    UINT style = BS_SOLID;
+    COLORREF color = 0;
+    ULONG hatch = 0;
+    std::shared_ptr<Surface> pattern;
+};
+
+struct FontObject : GdiObject {
+    LOGFONTW lf{};
+};
+
+struct RegionObject : GdiObject {
+    Region region;
+};
+
+struct BitmapObject : GdiObject {
+    std::shared_ptr<Surface> surface;
+};
+
+struct DeviceContext : plat::KernelObject {
+    // Printer DCs.
+    HANDLE printer = nullptr;
+    std::shared_ptr<Device> device;
+    SURFOBJ* surface = nullptr;
+    std::u16string deviceName;
+    std::vector<BYTE> devmode;
+    bool docOpen = false, pageOpen = false;
+    // Selected objects, by handle (what SelectObject gives back) and object.
+    HGDIOBJ penHandle = nullptr, brushHandle = nullptr, fontHandle = nullptr, bitmapHandle = nullptr;
+    std::shared_ptr<PenObject> pen;
+    std::shared_ptr<BrushObject> brush;
+    std::shared_ptr<FontObject> font;
+    std::shared_ptr<BitmapObject> bitmap;
+    std::unique_ptr<Font> realized;  // the selected font at the device's resolution
+    std::optional<Region> clip;
+    POINT current{0, 0};
+    COLORREF textColor = 0, bkColor = 0xFFFFFF;
+    int bkMode = OPAQUE, fillMode = ALTERNATE;
+    ~DeviceContext() override;
+};
+
+std::shared_ptr<DeviceContext> dcOf(HDC hdc);
+// The selected objects of a fresh DC: black pen, white brush, the system font.
+void selectDefaults(DeviceContext& dc);
+template <class T>
+std::shared_ptr<T> objectOf(HGDIOBJ h) {
+    return plat::lookupHandleAs<T>(h);
+}
+
+}  // namespace eng

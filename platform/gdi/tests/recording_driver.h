@@ -1,0 +1,35 @@
+// A small printer graphics driver that records what the engine hands it, for the engine's tests:
+// its table, the hooks its surface asks for, and each drawing call passed to a test's handler.
+#pragma once
+
+#include <windows.h>
+#include <winddi.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace recording {
+
+struct Recorder {
+    std::vector<std::string> calls;  // entry names in call order
+    std::vector<BYTE> devmode;       // the device mode DrvEnablePDEV was given
+    HANDLE printer = nullptr;
+    HDEV hdev = nullptr;
+    DWORD jobId = 0;
+    int realizeCalls = 0;
+    FLONG hooks = 0x24EB;
+    SIZEL surfaceSize{1200, 1600};
+    std::function<void(SURFOBJ*, STROBJ*, FONTOBJ*, CLIPOBJ*, RECTL*, BRUSHOBJ*, BRUSHOBJ*)> onText;
+    std::function<void(const char*, PATHOBJ*, CLIPOBJ*, BRUSHOBJ*, LINEATTRS*, FLONG)> onPath;
+    std::function<BOOL(SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, POINTL*, BRUSHOBJ*, ROP4)> onBitBlt;
+    std::function<void(SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, POINTL*)> onCopyBits;
+    std::function<void(const char*, SURFOBJ*, XLATEOBJ*, RECTL*, RECTL*, DWORD)> onStretch;
+    std::function<void(BRUSHOBJ*, SURFOBJ*, XLATEOBJ*, ULONG)> onRealize;
+};
+
+}  // namespace recording
+
+// The module's one recorder, cleared for each test case; tests bind it by name from the module
+// the engine loads, so that both see the same one.
+extern "C" typedef recording::Recorder* (*RecordingDriverRecorderFn)(BOOL reset);

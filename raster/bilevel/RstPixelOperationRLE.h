@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "RstPixelNot.h"
+#include "RstPixelUnaryOperation.h"
 #include "RstRead.h"
 
 class RstPixelNotRLE : public RstPixelUnaryOperation {

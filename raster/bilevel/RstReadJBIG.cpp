@@ -109,7 +109,8 @@ void RstReadJBIG::reset() {
     channel_ = nullptr;
     lines_ = 0;
     damaged_ = false;
-    storage_->rewind();
+    // A storage that cannot rewind fails the channel's header read, which is reported below.
+    (void)storage_->rewind();
     channel_ = open_channel(storage_);
     if (!channel_) {
         lines_ = header_.height;

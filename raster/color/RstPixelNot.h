@@ -2,20 +2,9 @@
 // (RGB ↔ CMY) and RstReverseGray (gray ↔ reversed gray) are the same inversion reporting the
 // opposite colour type.
 #pragma once
-#include "RstRead.h"
+#include "RstPixelUnaryOperation.h"
 
 class RstColorType;
-
-class RstPixelUnaryOperation : public RstProcess {
-public:
-    void header(RstHeader& out) override { source_header(out); }
-    int skip(int count) override { return source_skip(count); }
-    void reset() override { source_reset(); }
-
-protected:
-    explicit RstPixelUnaryOperation(RstRead* source) : RstProcess(source), line_size_(source->read_size()) {}
-    int line_size_;
-};
 
 class RstPixelNot : public RstPixelUnaryOperation {
 public:

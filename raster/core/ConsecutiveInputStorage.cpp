@@ -12,7 +12,8 @@ int ConsecutiveInputStorage::get() {
     while (byte == -1) {
         if (at_end_marker()) return -1;
         ++cursor_;
-        current()->rewind();
+        // A part that cannot rewind answers the read that follows with what it has.
+        (void)current()->rewind();
         byte = current()->get();
     }
     return byte;
@@ -25,7 +26,7 @@ int ConsecutiveInputStorage::read(void* buffer, int length) {
     if (at_end_marker()) return r;
     if (r < 0) r = 0;
     ++cursor_;
-    current()->rewind();
+    (void)current()->rewind();  // as in get: the read that follows answers for the part
     return r + read(static_cast<unsigned char*>(buffer) + r, length - r);
 }
 
@@ -43,10 +44,11 @@ int ConsecutiveInputStorage::move(int delta) {
     if (delta == 0 || (delta > 0 && at_end_marker()) || (delta < 0 && cursor_ == 0)) return r;
     if (delta < 0) {
         --cursor_;
-        current()->seek_end();
+        // The move that follows reports how far a part that cannot be placed lets it go.
+        (void)current()->seek_end();
     } else {
         ++cursor_;
-        current()->rewind();
+        (void)current()->rewind();
     }
     return r + move(delta - r);
 }

@@ -9,9 +9,9 @@ public:
     virtual bool is_closed() = 0;
     virtual void close() {}
     // The next byte (0..255), or -1 at the end or on failure (the position then stays).
-    virtual int get() = 0;
+    [[nodiscard]] virtual int get() = 0;
     // Copies up to length bytes and returns how many; fewer means the end was reached.
-    virtual int read(void* buffer, int length) = 0;
+    [[nodiscard]] virtual int read(void* buffer, int length) = 0;
     virtual int skip(int count) = 0;
 };
 
@@ -19,7 +19,7 @@ class Ungettable {
 public:
     virtual ~Ungettable() = default;
     // Steps back one byte; false at position 0.
-    virtual bool unget() = 0;
+    [[nodiscard]] virtual bool unget() = 0;
 };
 
 class MovableInputStream : public InputStream, public Ungettable {
@@ -35,8 +35,8 @@ public:
 class InputStorage : public MovableInputStream {
 public:
     virtual int size() = 0;
-    virtual bool rewind() = 0;
-    virtual bool seek_end() = 0;
+    [[nodiscard]] virtual bool rewind() = 0;
+    [[nodiscard]] virtual bool seek_end() = 0;
     // rewind, then move(position); when rewind fails, tell without moving.
     virtual int seek(int position);
     // seek_end, then move(offset), an offset of 0 or less giving position - size; when

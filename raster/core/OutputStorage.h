@@ -15,9 +15,9 @@ public:
     virtual bool is_closed() = 0;
     virtual void close() {}
     // Writes the low 8 bits of byte; returns the byte written (0..255) or -1.
-    virtual int put(int byte) = 0;
+    [[nodiscard]] virtual int put(int byte) = 0;
     // Writes up to length bytes and returns how many.
-    virtual int write(const void* buffer, int length) = 0;
+    [[nodiscard]] virtual int write(const void* buffer, int length) = 0;
     // Advances by up to count bytes; beyond the end file and memory storages extend the data
     // with bytes that read back as zero.
     virtual int skip(int count) = 0;
@@ -27,7 +27,7 @@ class Unputtable {
 public:
     virtual ~Unputtable() = default;
     // Steps back one byte so that the next put overwrites it; false at position 0.
-    virtual bool unput() = 0;
+    [[nodiscard]] virtual bool unput() = 0;
 };
 
 class OutputStorage : public OutputStream, public Unputtable {
@@ -35,8 +35,8 @@ public:
     virtual int tell() = 0;
     // The extent of the written data.
     virtual int size() = 0;
-    virtual bool rewind() = 0;
-    virtual bool seek_end() = 0;
+    [[nodiscard]] virtual bool rewind() = 0;
+    [[nodiscard]] virtual bool seek_end() = 0;
     // Moves by delta within 0..size; returns the displacement made.
     virtual int move(int delta) = 0;
     // rewind and, whatever it returned, move(position).

@@ -1,6 +1,8 @@
 // RstContext: building the context once, reporting, and the status exchange.
 #include "RstContext.h"
 
+#include <algorithm>
+#include <cstring>
 #include <new>
 
 #include "RstMutex.h"
@@ -38,17 +40,36 @@ RstMessager* RstContext::exchange_messager(RstMessager* messager) {
     return messager_.exchange(messager, std::memory_order_acq_rel);
 }
 
+namespace {
+// The last reported text of this thread, kept as report keeps the status: without a lock and
+// without allocating, and in a buffer that needs no destructor, so reporters in static
+// destructors still find it. The library's texts are a class, a method and a short reason;
+// a longer one keeps its beginning.
+thread_local char t_last_text[512];
+
+void keep_text(const char* text) {
+    const size_t n = text ? std::min(std::strlen(text), sizeof t_last_text - 1) : 0;
+    if (n) std::memcpy(t_last_text, text, n);
+    t_last_text[n] = '\0';
+}
+}  // namespace
+
 int RstContext::report(const void* object, int& status, const char* text) {
     if (RstMessager* messager = messager_.load(std::memory_order_acquire)) messager->message(object, status, text);
     last_status_.store(status, std::memory_order_release);
+    keep_text(text);
     if (status <= 0 && observer_) return observer_->notify(object, status, text);
     return status;
 }
 
 int RstContext::exchange_status(int status) {
+    // A status passed on silently has no text of its own.
+    keep_text(nullptr);
     RstLock lock(RstMutex::library());
     return last_status_.exchange(status, std::memory_order_acq_rel);
 }
+
+std::string RstContext::last_text() const { return t_last_text; }
 
 bool RstContext::format_switch(int index) const {
     return index >= 0 && index < kFormatSwitches && format_switches_[index];

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <string>
 
 class RstObserver {
 public:
@@ -43,6 +44,12 @@ public:
     int exchange_status(int status);
 
     int last_status() const { return last_status_.load(std::memory_order_acquire); }
+
+    // The text of the last report made on the calling thread ("<Class>::<method>() - <reason>",
+    // at most 511 bytes), so that the caller of a failed create, initiate, read or write can say
+    // what failed; empty before any report and after exchange_status on this thread. Per thread,
+    // as pipelines are: another thread's pipeline failing meanwhile leaves the caller's text.
+    std::string last_text() const;
 
     // Format probe switches: 0 TIFF, 1-3 TIFF classes, 4 JPEG family, 5 Exif, 6 BMP, 7 PNG,
     // 8 EDMICS MMR, 9 EDMICS run-length, 10 Sun raster, 11 CALS, 12 PDF, 13 GIF. All true.

@@ -48,7 +48,7 @@ T* rst_create_end(T* stage, RstCreateGuard& guard) {
 
 // Form 2: a new stage without sources in an owning pointer. Empty pointer: -1. On success the
 // pointer gives the stage up; on failure it keeps it and releases it when it goes.
-bool rst_create_end_owned(RstRoot* stage);
+[[nodiscard]] bool rst_create_end_owned(RstRoot* stage);
 
 template <class T>
 T* rst_create_end(RstOwnerPtr<T>& owner) {

@@ -100,7 +100,9 @@ std::unique_ptr<GifDescription> GifCodec_Describe(RstByteStream* stream) {
     const int position = stream->tell(stream->storage);
     std::unique_ptr<GifDescription> d(new (std::nothrow) GifDescription);
     if (!d) return d;
-    GifCodec_ParseHeader(stream, d.get(), false);
+    // Only a header that parses whole describes the image; a failed parse leaves the record zeroed
+    // rather than half filled.
+    if (GifCodec_ParseHeader(stream, d.get(), false) <= 0) *d = GifDescription{};
     stream->seek(position, 0, stream->storage);
     return d;
 }

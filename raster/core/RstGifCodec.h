@@ -21,7 +21,7 @@ struct GifDescription {
 
 // Parses from the stream's position: 1, -12 (not a GIF), -3 (no colour table for the image,
 // or a stray byte between blocks) or -1 (no memory). The stream's byte order is restored.
-int GifCodec_ParseHeader(RstByteStream* stream, GifDescription* description, bool keep_colour_table);
+[[nodiscard]] int GifCodec_ParseHeader(RstByteStream* stream, GifDescription* description, bool keep_colour_table);
 
 // The description of the first image (without the table), the stream left where it was;
 // none without memory.

@@ -18,17 +18,17 @@ public:
 
     // Takes the next line: its size when accepted, 0 when no further line is accepted or the
     // line failed.
-    virtual int write(const unsigned char* line) = 0;
+    [[nodiscard]] virtual int write(const unsigned char* line) = 0;
     virtual void header(RstHeader& out) { out = header_; }
     // Deletes the push writer; derived writers close their coder first.
     virtual void release() { delete this; }
     // Flushes the buffer decorator by deleting it, then drops the bit reversal.
     virtual ~RstPushWrite();
     // Runs initiate at most once (the flag is set first, as for stages).
-    virtual bool initiate_once();
+    [[nodiscard]] virtual bool initiate_once();
     // Buffers and bit-reverses the storage as asked. False after reporting -1
     // "RstPushWrite::initiate()".
-    virtual bool initiate();
+    [[nodiscard]] virtual bool initiate();
 
 protected:
     // bit_reverse 1 reverses the bits of every byte written; buffer_size above 0 puts a
@@ -50,7 +50,7 @@ private:
 
 // The push-writer form of rst_create_end: an empty pointer reports -1 "rst_create_end()"; on
 // success the pointer gives the writer up; on failure it keeps it and deletes it when it goes.
-bool rst_create_end_push(RstPushWrite* writer);
+[[nodiscard]] bool rst_create_end_push(RstPushWrite* writer);
 
 template <class T>
     requires std::is_base_of_v<RstPushWrite, T>

@@ -14,10 +14,10 @@ public:
 
     // Writes the next line into buffer (at least read_size() bytes) and returns its byte
     // count; 0 once the image is exhausted.
-    virtual int read(unsigned char* buffer) = 0;
+    [[nodiscard]] virtual int read(unsigned char* buffer) = 0;
     // Skips up to count lines and returns how many were skipped. The default reads them into
     // a buffer of its own (-1 "RstRead::skip()" when that cannot be allocated).
-    virtual int skip(int count);
+    [[nodiscard]] virtual int skip(int count);
     // Restarts delivery at the first line.
     virtual void reset() = 0;
     // The smallest buffer read accepts: 1024 for coded data, else one packed line.
@@ -39,7 +39,7 @@ protected:
     // The forwarding operations of stages that pass their source's geometry or position on;
     // a stage's own header/skip/reset call these when it says so.
     void source_header(RstHeader& out);
-    int source_skip(int count);
+    [[nodiscard]] int source_skip(int count);
     void source_reset();
 };
 

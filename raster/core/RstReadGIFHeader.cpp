@@ -24,7 +24,8 @@ RstReadGIFHeader::RstReadGIFHeader(InputStorage* storage) {
     } else {
         KestrinParams record{};
         codec->describe(codec, &record);
-        storage->rewind();
+        // The codec was just opened from the storage's start, so the storage goes back there.
+        (void)storage->rewind();
         const std::unique_ptr<GifDescription> description = GifCodec_Describe(stream);
         if (!description) {
             status = RST_ERROR_MEMORY;

@@ -31,7 +31,7 @@ public:
     // inherit its inputs.
     virtual ~RstRoot();
     // Prepares the stage after linking; false (after reporting) when it cannot.
-    virtual bool initiate();
+    [[nodiscard]] virtual bool initiate();
 
     // Appends source to inputs and held, and this stage to source's outputs and holders.
     void link_source(RstRoot* source);
@@ -44,7 +44,7 @@ public:
     void detach_consumers();
     static bool contains(const StageList& list, const RstRoot* stage);
     // Runs initiate at most once; the flag is set first, so a failed initiate is never rerun.
-    bool initiate_once();
+    [[nodiscard]] bool initiate_once();
 
     bool initiated() const { return initiated_; }
     int reference_count() const { return reference_count_; }
@@ -78,4 +78,4 @@ private:
 };
 
 // initiate_once for a stage pointer.
-bool rst_initiate_once(RstRoot* stage);
+[[nodiscard]] bool rst_initiate_once(RstRoot* stage);

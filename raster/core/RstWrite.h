@@ -13,14 +13,14 @@ public:
     void header(RstHeader& out) override;
     // Writes the next unit and returns the bytes written; 0 when nothing is left or the write
     // failed.
-    virtual int write() = 0;
+    [[nodiscard]] virtual int write() = 0;
 
     int write_status() const { return write_status_; }
 
 protected:
     // Stores status as the write status and reports it; the report may rewrite the stored
     // value. Returns the value found afterwards: the writer stops when it is 0 or less.
-    int report_write_status(int status, const char* text);
+    [[nodiscard]] int report_write_status(int status, const char* text);
 
     RstRead* source() const;
 

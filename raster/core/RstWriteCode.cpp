@@ -35,6 +35,7 @@ int RstWriteCode::write() {
     if (n <= 0) return 0;
     int written = current()->write(line_buffer_.get(), n);
     if (written == n) return n;
-    report_write_status(RST_ERROR_IO, "RstWriteCode::write() - can't write.");
+    // The chunk is lost whatever an observer made of the status, so the writer stops either way.
+    (void)report_write_status(RST_ERROR_IO, "RstWriteCode::write() - can't write.");
     return 0;
 }

@@ -60,7 +60,7 @@ protected:
 
 // The size refusal of every scaling create: an extent whose positions cannot be held in the
 // 12-fraction-bit int32 is -2 with the create's text. True when both fit.
-bool rst_scale_extents_fit(uint64_t source_extent, uint64_t output_extent, const char* text);
+[[nodiscard]] bool rst_scale_extents_fit(uint64_t source_extent, uint64_t output_extent, const char* text);
 
 // Raw lines of 8-bit samples: samples 0 takes any count; refuse_map also refuses a colour map.
 inline bool rst_scale_raw8(const RstHeader& h, int32_t samples, bool refuse_map) {

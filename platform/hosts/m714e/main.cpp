@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ddd_access.h"
@@ -43,6 +44,7 @@
 #include "BufferedFileInputStorage.h"
 #include "BufferedFileOutputStorage.h"
 #include "RstColorType.h"
+#include "RstContext.h"
 #include "RstHeader.h"
 #include "RstImageInfo.h"
 #include "RstReadRaw.h"
@@ -88,6 +90,17 @@ std::string rasterStatus(int status) {
     for (const auto& k : kStatuses)
         if (k.status == status) return k.text;
     return "raster status " + std::to_string(status);
+}
+
+// A raster failure as the step tells it: the status in words, then the library's own message,
+// which names the stage and method that failed and why. Call it where the failure is caught,
+// before anything else reports.
+std::string rasterFailure(const RstStatus& status) {
+    std::string why = rasterStatus(status.status());
+    const RstContext* context = rst_context();
+    const std::string text = context ? context->last_text() : std::string();
+    if (!text.empty()) why += ": " + text;
+    return why;
 }
 
 // Why modeaccess refused a value: its result bits in words.
@@ -562,18 +575,27 @@ bool scanPage(const char* name, int bits, int samples, const RstColorType* scann
     std::string why = ok ? std::string() : std::string("the file could not be made: ") + std::strerror(errno);
     if (ok) {
         BufferedFileOutputStorage out(stream);
+        RstWrite* writer = nullptr;
         try {
             RstRead* reader = RstReadRawFromByteArray::create(page.data(), header, line, false, false);
             RstRead* converted = RstTransformColorTo::create(reader, target);
             const RstWriteJPEGOption option(300, 300, 75, RstJPEGTypes::kSampling444);
-            RstWrite* writer = jfif ? RstWriteJFIF::create(converted, &out, &option, 0)
-                                    : RstWriteBMP::create(converted, &out, 300, 300, false);
+            writer = jfif ? RstWriteJFIF::create(converted, &out, &option, 0)
+                          : RstWriteBMP::create(converted, &out, 300, 300, false);
             while (writer->write() > 0) {
             }
-            writer->release();
+            std::exchange(writer, nullptr)->release();
         } catch (const RstStatus& status) {
             ok = false;
-            why = rasterStatus(status.status());
+            why = rasterFailure(status);
+        }
+        // A write that failed leaves the writer holding the whole pipeline.
+        if (writer) {
+            try {
+                writer->release();
+            } catch (const RstStatus&) {
+                // The failure that stopped the write is the one the step tells.
+            }
         }
         out.close();
         if (!ok) std::filesystem::remove(file);
@@ -628,7 +650,7 @@ void probeStep(const std::vector<std::filesystem::path>& files) {
                           std::to_string(info->x_resolution) + " dpi";
         } catch (const RstStatus& status) {
             ok = false;
-            detail += ": " + rasterStatus(status.status());
+            detail += ": " + rasterFailure(status);
         }
         in.close();
         report(ok, "image format probe", detail);

@@ -168,7 +168,9 @@ inline int run(const std::string& command) { return std::system((command + " >/d
 inline Bytes bytes_of(OutputStorage& storage) {
     std::unique_ptr<InputStorage> in(storage.input_storage());
     Bytes out(size_t(in->size()));
-    in->rewind();
-    if (!out.empty()) in->read(out.data(), int(out.size()));
+    // A memory storage's own view starts at its beginning and holds all of it: neither can fall
+    // short.
+    (void)in->rewind();
+    if (!out.empty()) (void)in->read(out.data(), int(out.size()));
     return out;
 }

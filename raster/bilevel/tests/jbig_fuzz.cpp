@@ -22,7 +22,8 @@ int jbig_fuzz_one(const uint8_t* data, size_t size) {
         for (uint32_t y = 0; y < max_lines && reader->read(line.data()) > 0; ++y) {
         }
         reader->reset();
-        reader->read(line.data());
+        // Only that a read after a reset stays inside its buffers matters here, not what it gives.
+        (void)reader->read(line.data());
         reader->release();
     } catch (const RstStatus&) {
     }

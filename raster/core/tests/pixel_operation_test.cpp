@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "RstClip.h"
+#include "RstContext.h"
 #include "RstPixelBinaryOperation.h"
 #include "RstPixelOperationRLE.h"
 #include "pixel_fixtures.h"
@@ -290,6 +291,40 @@ TEST(PixelOperation, RefusalsCarryTheirStatus) {
     EXPECT_EQ(thrown_status([&] { RstPixelBinaryOperation::create(one[0], nullptr, command(kOr), 0, 0); }),
               RST_ERROR_ARGUMENT);
     one[0]->release();
+}
+
+// Each leaf stage refuses a column or depth of another walk under its own name, which is what
+// the caller of the failed create reads back.
+TEST(PixelOperation, EachLeafReportsUnderItsOwnName) {
+    using Create = RstRead* (*)(std::vector<RstRead*>*, uint32_t, uint32_t);
+    struct Case {
+        Create create;
+        uint32_t x;
+        int status;
+        const char* text;
+    };
+    // One-bit sources: the byte-wise leaves refuse the depth, the bit leaves a column of the
+    // other class.
+    const Case cases[] = {
+        {&RstPixelAndN::create, 8, RST_ERROR_UNSUITABLE, "RstPixelAndN::create()"},
+        {&RstPixelAnd1xoff8::create, 3, RST_ERROR_ARGUMENT, "RstPixelAnd1xoff8::create()"},
+        {&RstPixelAnd1xoffnon8::create, 8, RST_ERROR_ARGUMENT, "RstPixelAnd1xoffnon8::create()"},
+        {&RstPixelOrN::create, 8, RST_ERROR_UNSUITABLE, "RstPixelOrN::create()"},
+        {&RstPixelOr1xoff8::create, 3, RST_ERROR_ARGUMENT, "RstPixelOr1xoff8::create()"},
+        {&RstPixelOr1xoffnon8::create, 8, RST_ERROR_ARGUMENT, "RstPixelOr1xoffnon8::create()"},
+        {&RstPasteN::create, 8, RST_ERROR_UNSUITABLE, "RstPasteN::create()"},
+        {&RstPaste1xoff8::create, 3, RST_ERROR_ARGUMENT, "RstPaste1xoff8::create()"},
+        {&RstPaste1xoffnon8::create, 8, RST_ERROR_ARGUMENT, "RstPaste1xoffnon8::create()"},
+        {&RstPixelSubN::create, 8, RST_ERROR_UNSUITABLE, "RstPixelSub::create()"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::vector<RstRead*> pair{PatternSource::create(make_header(16, 2, 1, 1)),
+                                   PatternSource::create(make_header(4, 2, 1, 1))};
+        EXPECT_EQ(thrown_status([&] { c.create(&pair, c.x, 0); }), c.status);
+        EXPECT_EQ(rst_context()->last_text(), c.text);
+        for (RstRead* s : pair) s->release();
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -89,6 +90,33 @@ TEST(RstContextTest, CreateEndOfAMissingStageReportsMemory) {
     }
     EXPECT_TRUE(guard.armed());
     EXPECT_EQ(capture.lines(), std::vector<std::string>{"rst_create_end()"});
+}
+
+// The caller of a failed operation asks for its text afterwards: the last report of its own
+// thread, whatever other threads report meanwhile; a status passed on silently has none.
+TEST(RstContextTest, LastTextIsTheCallingThreadsLastReport) {
+    MessageCapture capture;
+    EXPECT_EQ(rst_report(RST_WARNING_SHORT_DATA, "RstReadRaw::read() - can't read. maybe found EOF"), 3);
+    EXPECT_EQ(rst_context()->last_text(), "RstReadRaw::read() - can't read. maybe found EOF");
+    EXPECT_THROW(rst_report(RST_ERROR_IO, "RstWriteRaw::write() - can't write."), RstStatus);
+    EXPECT_EQ(rst_context()->last_text(), "RstWriteRaw::write() - can't write.");
+
+    std::string other;
+    std::thread([&other] {
+        EXPECT_EQ(rst_context()->last_text(), "");
+        EXPECT_THROW(rst_report(RST_ERROR_ARGUMENT, "RstReadRaw::create()"), RstStatus);
+        other = rst_context()->last_text();
+    }).join();
+    EXPECT_EQ(other, "RstReadRaw::create()");
+    EXPECT_EQ(rst_context()->last_text(), "RstWriteRaw::write() - can't write.");
+
+    // A text longer than the kept 511 bytes keeps its beginning.
+    const std::string long_text = "RstReadRaw::read() - " + std::string(600, 'x');
+    EXPECT_EQ(rst_report(RST_WARNING_SHORT_DATA, long_text.c_str()), 3);
+    EXPECT_EQ(rst_context()->last_text(), long_text.substr(0, 511));
+
+    rst_context()->exchange_status(RST_ERROR_NOT_FORMAT);
+    EXPECT_EQ(rst_context()->last_text(), "");
 }
 
 TEST(RstContextTest, FormatSwitchesAreAllOn) {

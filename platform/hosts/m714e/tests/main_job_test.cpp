@@ -171,6 +171,31 @@ TEST(MainJob, AFailingStepSaysWhy) {
     EXPECT_NE(job.out.find("main job: some steps failed"), std::string::npos) << job.out;
 }
 
+// A raster failure is told in the raster library's own words. A file size limit, as a full disk
+// would, stops the colour sample page's BMP part way: the shell ignores the signal a write past
+// the limit raises, so the write fails instead, and 80 blocks (of 512 or 1024 bytes, as the shell
+// counts them) hold the gray and bilevel pages but not the colour one.
+TEST(MainJob, ARasterFailureSaysWhatTheRasterLibrarySaid) {
+    const fs::path root = freshRoot();
+    const Outcome job = run("M714E_HOST_ROOT='" + root.string() + "' sh -c \"trap '' XFSZ; ulimit -f 80; exec " +
+                            M714E_MAIN_JOB_EXE + "\"");
+    EXPECT_EQ(job.status, 1) << job.out;
+    const std::string line = "[FAIL] sample page scanned to BMP: " + (root / "scans" / "sample_rgb-").string();
+    const size_t at = job.out.find(line);
+    ASSERT_NE(at, std::string::npos) << job.out;
+    const std::string rest = job.out.substr(at, job.out.find('\n', at) - at);
+    EXPECT_NE(rest.find(".bmp, RST_ERROR_IO (-11): input or output failed: RstWriteRaw::write() - can't write."),
+              std::string::npos)
+        << rest;
+    // The page that could not be written whole is not left behind; the others are.
+    std::vector<std::string> kept;
+    for (const auto& entry : fs::directory_iterator(root / "scans")) kept.push_back(entry.path().filename().string());
+    std::sort(kept.begin(), kept.end());
+    ASSERT_EQ(kept.size(), 2u) << job.out;
+    EXPECT_EQ(kept[0].rfind("sample_bw-", 0), 0u);
+    EXPECT_EQ(kept[1].rfind("sample_gray-", 0), 0u);
+}
+
 namespace {
 
 std::vector<fs::path> spoolFiles(const fs::path& root) {

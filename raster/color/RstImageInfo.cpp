@@ -126,7 +126,8 @@ RstImageInfo* RstImageInfo::create(InputStorage* storage, uint32_t page) {
         for (const FormatRow& row : kFormats) {
             if (page > 1 && !row.paged) break;
             if (!switches[row.switch_index]) continue;
-            storage->rewind();
+            // A storage that cannot rewind fails the entry's own reads, and the entry answers none.
+            (void)storage->rewind();
             Found found;
             if (!row.probe(storage, page, found)) continue;
             RstImageInfo* info = new (std::nothrow) RstImageInfo;

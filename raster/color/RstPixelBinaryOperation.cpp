@@ -96,23 +96,22 @@ RstRead* create_front(std::vector<RstRead*>* sources, uint32_t x, uint32_t y, co
     return guarded_end(result, guard);
 }
 
-enum Variant { kAligned, kShifted, kBytes };
-
 // A variant's own creation: the front's checks with its text, then its column class and depth.
 // The byte-wise walks read raw lines: run lists off the origin are refused (-50).
 template <class Make>
 RstRead* create_variant(std::vector<RstRead*>* sources, uint32_t x, uint32_t y, const char* text, MapRule maps,
-                        Variant variant, SameSize same, Make make) {
+                        RstOverlayWalk walk, SameSize same, Make make) {
     std::vector<RstRead*> none;
     RstCreateGuard guard(sources ? *sources : none);
     RstHeader h1, h2;
     if (!check_pair(sources, text, maps, false, h1, h2)) return nullptr;
     if (same && covers_base(h1, h2, x, y)) return guarded_end(same(sources), guard);
-    if (!inside(h1, h2, x, y) || (variant == kAligned && x % 8 != 0) || (variant == kShifted && x % 8 == 0)) {
+    if (!inside(h1, h2, x, y) || (walk == RstOverlayWalk::kAligned && x % 8 != 0) ||
+        (walk == RstOverlayWalk::kShifted && x % 8 == 0)) {
         rst_report(RST_ERROR_ARGUMENT, text);
         return nullptr;
     }
-    if (variant == kBytes ? h1.bits_per_sample != 8 : !one_bit(h1)) {
+    if (walk == RstOverlayWalk::kBytes ? h1.bits_per_sample != 8 : !one_bit(h1)) {
         rst_report(RST_ERROR_UNSUITABLE, text);
         return nullptr;
     }
@@ -143,24 +142,42 @@ RstRead* and_not(std::vector<RstRead*>* sources, uint32_t x, uint32_t y, bool sa
     return same_size ? RstPixelAndSameSize::create(&pair) : RstPixelAnd::create(&pair, x, y);
 }
 
-// The combining rules: base byte b, overlay bits v, the bits m that change.
-struct AndOp {
+}  // namespace
+
+// The combining rules: base byte b, overlay bits v, the bits m that change. Each also names its
+// leaves' create() texts by walk (bytes, aligned, shifted), whether colour maps may come along
+// (equal ones), and the same-size stage an aligned or byte-wise leaf hands a full cover to.
+struct RstPixelAndRule {
     static unsigned char apply(unsigned b, unsigned v, unsigned m) { return static_cast<unsigned char>(b & (v | ~m)); }
+    static constexpr const char* kTexts[] = {"RstPixelAndN::create()", "RstPixelAnd1xoff8::create()",
+                                             "RstPixelAnd1xoffnon8::create()"};
+    static constexpr MapRule kMaps = kNoMaps;
+    static constexpr SameSize kSameSize = &RstPixelAndSameSize::create;
 };
-struct OrOp {
+struct RstPixelOrRule {
     static unsigned char apply(unsigned b, unsigned v, unsigned m) { return static_cast<unsigned char>(b | (v & m)); }
+    static constexpr const char* kTexts[] = {"RstPixelOrN::create()", "RstPixelOr1xoff8::create()",
+                                             "RstPixelOr1xoffnon8::create()"};
+    static constexpr MapRule kMaps = kNoMaps;
+    static constexpr SameSize kSameSize = &RstPixelOrSameSize::create;
 };
-struct PasteOp {
+struct RstPixelPasteRule {
     static unsigned char apply(unsigned b, unsigned v, unsigned m) {
         return static_cast<unsigned char>((b & ~m) | (v & m));
     }
+    static constexpr const char* kTexts[] = {"RstPasteN::create()", "RstPaste1xoff8::create()",
+                                             "RstPaste1xoffnon8::create()"};
+    static constexpr MapRule kMaps = kEqualMaps;
+    static constexpr SameSize kSameSize = &overlay_itself;
 };
-// Samples, whole bytes only.
-struct SubOp {
+// Samples, whole bytes only; its one leaf checks under the front's text and has no same-size
+// shortcut of its own (the front takes that case).
+struct RstPixelSubRule {
     static unsigned char apply(unsigned b, unsigned v, unsigned) { return static_cast<unsigned char>(b > v ? b - v : 0); }
+    static constexpr const char* kTexts[] = {"RstPixelSub::create()"};
+    static constexpr MapRule kMaps = kNoMaps;
+    static constexpr SameSize kSameSize = nullptr;
 };
-
-}  // namespace
 
 // ---- Commands
 
@@ -421,7 +438,7 @@ RstRead* RstPixelAndSameSize::create(std::vector<RstRead*>* sources) {
 
 void RstPixelAndSameSize::combine_line(unsigned char* line) {
     const unsigned char* v = overlay_line_.get();
-    for (uint32_t i = 0; i < line_size_; ++i) line[i] = AndOp::apply(line[i], v[i], 0xFF);
+    for (uint32_t i = 0; i < line_size_; ++i) line[i] = RstPixelAndRule::apply(line[i], v[i], 0xFF);
 }
 
 RstRead* RstPixelOrSameSize::create(std::vector<RstRead*>* sources) {
@@ -431,7 +448,7 @@ RstRead* RstPixelOrSameSize::create(std::vector<RstRead*>* sources) {
 
 void RstPixelOrSameSize::combine_line(unsigned char* line) {
     const unsigned char* v = overlay_line_.get();
-    for (uint32_t i = 0; i < line_size_; ++i) line[i] = OrOp::apply(line[i], v[i], 0xFF);
+    for (uint32_t i = 0; i < line_size_; ++i) line[i] = RstPixelOrRule::apply(line[i], v[i], 0xFF);
 }
 
 RstRead* RstPixelSubSameSize::create(std::vector<RstRead*>* sources) {
@@ -448,107 +465,60 @@ RstRead* RstPixelSubSameSize::create(std::vector<RstRead*>* sources) {
 
 void RstPixelSubSameSize::combine_line(unsigned char* line) {
     const unsigned char* v = overlay_line_.get();
-    for (uint32_t i = 0; i < line_size_; ++i) line[i] = SubOp::apply(line[i], v[i], 0xFF);
+    for (uint32_t i = 0; i < line_size_; ++i) line[i] = RstPixelSubRule::apply(line[i], v[i], 0xFF);
 }
 
-// ---- AND
+// ---- Fronts
 
 RstRead* RstPixelAnd::create(std::vector<RstRead*>* sources, uint32_t x, uint32_t y) {
     return create_front(sources, x, y, "RstPixelAnd::create()", kNoMaps, &RstPixelAndSameSize::create,
                         &RstPixelAndN::create, &RstPixelAnd1xoff8::create, &RstPixelAnd1xoffnon8::create);
 }
 
-RstRead* RstPixelAnd1xoff8::create(std::vector<RstRead*>* sources, uint32_t x, uint32_t y) {
-    return create_variant(sources, x, y, "RstPixelAnd1xoff8::create()", kNoMaps, kAligned,
-                          &RstPixelAndSameSize::create,
-                          [&] { return new (std::nothrow) RstPixelAnd1xoff8(*sources, x, y); });
-}
-
-void RstPixelAnd1xoff8::combine_line(unsigned char* line) { combine_aligned<AndOp>(line); }
-
-RstRead* RstPixelAnd1xoffnon8::create(std::vector<RstRead*>* sources, uint32_t x, uint32_t y) {
-    return create_variant(sources, x, y, "RstPixelAnd1xoffnon8::create()", kNoMaps, kShifted, nullptr,
-                          [&] { return new (std::nothrow) RstPixelAnd1xoffnon8(*sources, x, y); });
-}
-
-void RstPixelAnd1xoffnon8::combine_line(unsigned char* line) { combine_shifted<AndOp>(line); }
-
-RstRead* RstPixelAndN::create(std::vector<RstRead*>* sources, uint32_t x, uint32_t y) {
-    return create_variant(sources, x, y, "RstPixelAndN::create()", kNoMaps, kBytes, &RstPixelAndSameSize::create,
-                          [&] { return new (std::nothrow) RstPixelAndN(*sources, x, y); });
-}
-
-void RstPixelAndN::combine_line(unsigned char* line) { combine_bytes<AndOp>(line); }
-
-// ---- OR
-
 RstRead* RstPixelOr::create(std::vector<RstRead*>* sources, uint32_t x, uint32_t y) {
     return create_front(sources, x, y, "RstPixelOr::create()", kNoMaps, &RstPixelOrSameSize::create,
                         &RstPixelOrN::create, &RstPixelOr1xoff8::create, &RstPixelOr1xoffnon8::create);
 }
-
-RstRead* RstPixelOr1xoff8::create(std::vector<RstRead*>* sources, uint32_t x, uint32_t y) {
-    return create_variant(sources, x, y, "RstPixelOr1xoff8::create()", kNoMaps, kAligned, &RstPixelOrSameSize::create,
-                          [&] { return new (std::nothrow) RstPixelOr1xoff8(*sources, x, y); });
-}
-
-void RstPixelOr1xoff8::combine_line(unsigned char* line) { combine_aligned<OrOp>(line); }
-
-RstRead* RstPixelOr1xoffnon8::create(std::vector<RstRead*>* sources, uint32_t x, uint32_t y) {
-    return create_variant(sources, x, y, "RstPixelOr1xoffnon8::create()", kNoMaps, kShifted, nullptr,
-                          [&] { return new (std::nothrow) RstPixelOr1xoffnon8(*sources, x, y); });
-}
-
-void RstPixelOr1xoffnon8::combine_line(unsigned char* line) { combine_shifted<OrOp>(line); }
-
-RstRead* RstPixelOrN::create(std::vector<RstRead*>* sources, uint32_t x, uint32_t y) {
-    return create_variant(sources, x, y, "RstPixelOrN::create()", kNoMaps, kBytes, &RstPixelOrSameSize::create,
-                          [&] { return new (std::nothrow) RstPixelOrN(*sources, x, y); });
-}
-
-void RstPixelOrN::combine_line(unsigned char* line) { combine_bytes<OrOp>(line); }
-
-// ---- Subtraction
 
 namespace {
 RstRead* sub_one_bit(std::vector<RstRead*>* sources, uint32_t x, uint32_t y) { return and_not(sources, x, y, false); }
 }  // namespace
 
 RstRead* RstPixelSub::create(std::vector<RstRead*>* sources, uint32_t x, uint32_t y) {
-    const auto bytes = [](std::vector<RstRead*>* s, uint32_t bx, uint32_t by) -> RstRead* {
-        return create_variant(s, bx, by, "RstPixelSub::create()", kNoMaps, kBytes, nullptr,
-                              [&] { return new (std::nothrow) RstPixelSub(*s, bx, by); });
-    };
-    return create_front(sources, x, y, "RstPixelSub::create()", kNoMaps, &RstPixelSubSameSize::create, bytes,
-                        &sub_one_bit, &sub_one_bit);
+    return create_front(sources, x, y, "RstPixelSub::create()", kNoMaps, &RstPixelSubSameSize::create,
+                        &RstPixelSubN::create, &sub_one_bit, &sub_one_bit);
 }
-
-void RstPixelSub::combine_line(unsigned char* line) { combine_bytes<SubOp>(line); }
-
-// ---- Paste
 
 RstRead* RstPaste::create(std::vector<RstRead*>* sources, uint32_t x, uint32_t y) {
     return create_front(sources, x, y, "RstPaste::create()", kEqualMaps, &overlay_itself, &RstPasteN::create,
                         &RstPaste1xoff8::create, &RstPaste1xoffnon8::create);
 }
 
-RstRead* RstPaste1xoff8::create(std::vector<RstRead*>* sources, uint32_t x, uint32_t y) {
-    return create_variant(sources, x, y, "RstPaste1xoff8::create()", kEqualMaps, kAligned, &overlay_itself,
-                          [&] { return new (std::nothrow) RstPaste1xoff8(*sources, x, y); });
+// ---- Leaves
+
+template <class Rule, RstOverlayWalk Walk>
+RstRead* RstPixelOverlay<Rule, Walk>::create(std::vector<RstRead*>* sources, uint32_t x, uint32_t y) {
+    // A shifted overlay never starts at column 0, so it never covers the base whole.
+    constexpr SameSize same = Walk == RstOverlayWalk::kShifted ? nullptr : Rule::kSameSize;
+    return create_variant(sources, x, y, Rule::kTexts[static_cast<int>(Walk)], Rule::kMaps, Walk, same,
+                          [&] { return new (std::nothrow) RstPixelOverlay(*sources, x, y); });
 }
 
-void RstPaste1xoff8::combine_line(unsigned char* line) { combine_aligned<PasteOp>(line); }
-
-RstRead* RstPaste1xoffnon8::create(std::vector<RstRead*>* sources, uint32_t x, uint32_t y) {
-    return create_variant(sources, x, y, "RstPaste1xoffnon8::create()", kEqualMaps, kShifted, nullptr,
-                          [&] { return new (std::nothrow) RstPaste1xoffnon8(*sources, x, y); });
+template <class Rule, RstOverlayWalk Walk>
+void RstPixelOverlay<Rule, Walk>::combine_line(unsigned char* line) {
+    if constexpr (Walk == RstOverlayWalk::kBytes) combine_bytes<Rule>(line);
+    else if constexpr (Walk == RstOverlayWalk::kAligned) combine_aligned<Rule>(line);
+    else combine_shifted<Rule>(line);
 }
 
-void RstPaste1xoffnon8::combine_line(unsigned char* line) { combine_shifted<PasteOp>(line); }
-
-RstRead* RstPasteN::create(std::vector<RstRead*>* sources, uint32_t x, uint32_t y) {
-    return create_variant(sources, x, y, "RstPasteN::create()", kEqualMaps, kBytes, &overlay_itself,
-                          [&] { return new (std::nothrow) RstPasteN(*sources, x, y); });
-}
-
-void RstPasteN::combine_line(unsigned char* line) { combine_bytes<PasteOp>(line); }
+// The leaves that exist: AND, OR and paste in each walk; subtraction byte-wise only.
+template class RstPixelOverlay<RstPixelAndRule, RstOverlayWalk::kBytes>;
+template class RstPixelOverlay<RstPixelAndRule, RstOverlayWalk::kAligned>;
+template class RstPixelOverlay<RstPixelAndRule, RstOverlayWalk::kShifted>;
+template class RstPixelOverlay<RstPixelOrRule, RstOverlayWalk::kBytes>;
+template class RstPixelOverlay<RstPixelOrRule, RstOverlayWalk::kAligned>;
+template class RstPixelOverlay<RstPixelOrRule, RstOverlayWalk::kShifted>;
+template class RstPixelOverlay<RstPixelPasteRule, RstOverlayWalk::kBytes>;
+template class RstPixelOverlay<RstPixelPasteRule, RstOverlayWalk::kAligned>;
+template class RstPixelOverlay<RstPixelPasteRule, RstOverlayWalk::kShifted>;
+template class RstPixelOverlay<RstPixelSubRule, RstOverlayWalk::kBytes>;

@@ -75,7 +75,8 @@ void RstClipHeight::header(RstHeader& out) {
 void RstClipHeight::start() {
     if (started_) return;
     started_ = true;
-    if (y_ > 0) source_skip(static_cast<int>(std::min<uint32_t>(y_, INT32_MAX)));
+    // A source that ends above the clip has no lines left to give; its reads then say so.
+    if (y_ > 0) (void)source_skip(static_cast<int>(std::min<uint32_t>(y_, INT32_MAX)));
 }
 
 int RstClipHeight::read(unsigned char* line) {

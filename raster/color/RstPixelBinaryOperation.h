@@ -167,118 +167,59 @@ private:
 // unsigned components, coding (raw or run lists) and colour type, without colour maps (paste:
 // none or equal ones), and an overlay inside the base: -2 for a missing source or an overlay
 // outside, -3 for headers that do not agree.
-class RstPixelAnd : public RstPixelBinaryOperationDifferentSize {
+class RstPixelAnd {
 public:
     static RstRead* create(std::vector<RstRead*>* sources, uint32_t x, uint32_t y);
-
-protected:
-    using RstPixelBinaryOperationDifferentSize::RstPixelBinaryOperationDifferentSize;
 };
 
-class RstPixelAnd1xoff8 : public RstPixelAnd {
+class RstPixelOr {
 public:
     static RstRead* create(std::vector<RstRead*>* sources, uint32_t x, uint32_t y);
-    void combine_line(unsigned char* line) override;
-
-private:
-    using RstPixelAnd::RstPixelAnd;
-};
-
-class RstPixelAnd1xoffnon8 : public RstPixelAnd {
-public:
-    static RstRead* create(std::vector<RstRead*>* sources, uint32_t x, uint32_t y);
-    void combine_line(unsigned char* line) override;
-
-private:
-    using RstPixelAnd::RstPixelAnd;
-};
-
-class RstPixelAndN : public RstPixelAnd {
-public:
-    static RstRead* create(std::vector<RstRead*>* sources, uint32_t x, uint32_t y);
-    void combine_line(unsigned char* line) override;
-
-private:
-    using RstPixelAnd::RstPixelAnd;
-};
-
-class RstPixelOr : public RstPixelBinaryOperationDifferentSize {
-public:
-    static RstRead* create(std::vector<RstRead*>* sources, uint32_t x, uint32_t y);
-
-protected:
-    using RstPixelBinaryOperationDifferentSize::RstPixelBinaryOperationDifferentSize;
-};
-
-class RstPixelOr1xoff8 : public RstPixelOr {
-public:
-    static RstRead* create(std::vector<RstRead*>* sources, uint32_t x, uint32_t y);
-    void combine_line(unsigned char* line) override;
-
-private:
-    using RstPixelOr::RstPixelOr;
-};
-
-class RstPixelOr1xoffnon8 : public RstPixelOr {
-public:
-    static RstRead* create(std::vector<RstRead*>* sources, uint32_t x, uint32_t y);
-    void combine_line(unsigned char* line) override;
-
-private:
-    using RstPixelOr::RstPixelOr;
-};
-
-class RstPixelOrN : public RstPixelOr {
-public:
-    static RstRead* create(std::vector<RstRead*>* sources, uint32_t x, uint32_t y);
-    void combine_line(unsigned char* line) override;
-
-private:
-    using RstPixelOr::RstPixelOr;
 };
 
 // Eight bits: base minus overlay, 0 when negative. One bit: the AND with the inverted overlay.
-class RstPixelSub : public RstPixelBinaryOperationDifferentSize {
+class RstPixelSub {
 public:
     static RstRead* create(std::vector<RstRead*>* sources, uint32_t x, uint32_t y);
-    void combine_line(unsigned char* line) override;
-
-private:
-    using RstPixelBinaryOperationDifferentSize::RstPixelBinaryOperationDifferentSize;
 };
 
 // The overlay replaces the base; at (0, 0) over the whole base the overlay itself is the result.
-class RstPaste : public RstPixelBinaryOperationDifferentSize {
+class RstPaste {
 public:
     static RstRead* create(std::vector<RstRead*>* sources, uint32_t x, uint32_t y);
+};
 
-protected:
+// The combining rules of the leaf stages, defined with the stages in RstPixelBinaryOperation.cpp.
+struct RstPixelAndRule;
+struct RstPixelOrRule;
+struct RstPixelSubRule;
+struct RstPixelPasteRule;
+
+// How a leaf lays the overlay line on the base line: whole bytes (eight-bit samples), one-bit
+// pixels from a column that is a multiple of 8, or from any other column (bits shifted).
+enum class RstOverlayWalk { kBytes, kAligned, kShifted };
+
+// A leaf stage: one combining rule laid one way. Its create checks as the fronts do, then the
+// walk's column class (-2) and depth (-3); run lists are refused (-50). Only the instantiations
+// named below exist (explicitly instantiated in RstPixelBinaryOperation.cpp).
+template <class Rule, RstOverlayWalk Walk>
+class RstPixelOverlay : public RstPixelBinaryOperationDifferentSize {
+public:
+    static RstRead* create(std::vector<RstRead*>* sources, uint32_t x, uint32_t y);
+    void combine_line(unsigned char* line) override;
+
+private:
     using RstPixelBinaryOperationDifferentSize::RstPixelBinaryOperationDifferentSize;
 };
 
-class RstPaste1xoff8 : public RstPaste {
-public:
-    static RstRead* create(std::vector<RstRead*>* sources, uint32_t x, uint32_t y);
-    void combine_line(unsigned char* line) override;
-
-private:
-    using RstPaste::RstPaste;
-};
-
-class RstPaste1xoffnon8 : public RstPaste {
-public:
-    static RstRead* create(std::vector<RstRead*>* sources, uint32_t x, uint32_t y);
-    void combine_line(unsigned char* line) override;
-
-private:
-    using RstPaste::RstPaste;
-};
-
-class RstPasteN : public RstPaste {
-public:
-    static RstRead* create(std::vector<RstRead*>* sources, uint32_t x, uint32_t y);
-    void combine_line(unsigned char* line) override;
-
-private:
-    using RstPaste::RstPaste;
-};
+using RstPixelAnd1xoff8 = RstPixelOverlay<RstPixelAndRule, RstOverlayWalk::kAligned>;
+using RstPixelAnd1xoffnon8 = RstPixelOverlay<RstPixelAndRule, RstOverlayWalk::kShifted>;
+using RstPixelAndN = RstPixelOverlay<RstPixelAndRule, RstOverlayWalk::kBytes>;
+using RstPixelOr1xoff8 = RstPixelOverlay<RstPixelOrRule, RstOverlayWalk::kAligned>;
+using RstPixelOr1xoffnon8 = RstPixelOverlay<RstPixelOrRule, RstOverlayWalk::kShifted>;
+using RstPixelOrN = RstPixelOverlay<RstPixelOrRule, RstOverlayWalk::kBytes>;
+using RstPaste1xoff8 = RstPixelOverlay<RstPixelPasteRule, RstOverlayWalk::kAligned>;
+using RstPaste1xoffnon8 = RstPixelOverlay<RstPixelPasteRule, RstOverlayWalk::kShifted>;
+using RstPasteN = RstPixelOverlay<RstPixelPasteRule, RstOverlayWalk::kBytes>;
+// Eight-bit subtraction at an offset; one-bit subtraction is an AND with the inverted overlay.
+using RstPixelSubN = RstPixelOverlay<RstPixelSubRule, RstOverlayWalk::kBytes>;

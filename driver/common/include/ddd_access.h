@@ -26,7 +26,10 @@ inline constexpr WORD kDddEntryCount = 42;
 
 // --- opening and closing ---
 DddHandle* DddHandle_Alloc();
+// Frees the handle with its profiles and the paper list it holds.
 void DddHandle_Free(DddHandle* handle);
+// Frees the paper list the handle holds and forgets it; the list's builder calls this too.
+void DddHandle_DropPaperList(DddHandle* handle);
 // The description of the printer's driver: the data file the spooler names for it. Null on
 // any failure.
 DddHandle* Ddd_Open(HANDLE printer);

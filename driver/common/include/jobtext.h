@@ -76,19 +76,6 @@ int Pjl_EojSize(DddHandle* description, DddReader* other);
 int Pjl_WriteEoj(DddHandle* description, DddReader* other, char* buffer);
 int Pjl_LineEnd(char* buffer);
 
-// The two text primitives: a wide or ANSI text in the job's encoding (ANSI code page, or UTF-8
-// once a header chose it) with its terminator, into at most `capacity` bytes. The length up
-// to the terminator, kJobNoBuffer when it does not fit, kJobConversion when it cannot be
-// converted.
-int JobText_Put(LPCWSTR text, char* buffer, DWORD capacity);
-int JobText_PutAnsi(LPCSTR text, char* buffer, DWORD capacity);
-// 1 when job texts are written in UTF-8. The first reading fixes an unset mode at ANSI.
-int JobText_IsUtf8();
-// Drops the bytes that could end a job-control line or its quoted value: control characters
-// (CR, LF, ESC, NUL...), DEL and the double quote. Multi-byte characters are kept (their bytes
-// never fall in that set).
-void JobText_CleanLine(std::string* text);
-
 // Compares a setting's value (actual, on the left) with a condition's value under operator
 // `op` (1 =, 2 !=, 3 <, 4 <=, 5 >, 6 >=; 7, 8, 10-12 count as =): 1, 0 or a negative code.
 // Sizes in bytes; texts (type 6) are UTF-16 and take -1.

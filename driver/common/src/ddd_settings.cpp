@@ -4,7 +4,10 @@
 
 #include <cstring>
 
+#include "ddd_facts.h"
+#include "drv_platform.h"
 #include "drvhelpers.h"
+#include "res_strings.h"
 #include "drvmem.h"
 
 namespace {

@@ -8,7 +8,8 @@
 #include <memory>
 
 #include "dma_values.h"
-#include "drvhelpers.h"
+#include "ddd_facts.h"
+#include "printer_info.h"
 #include "drvmem.h"
 #include "ddd_settings.h"
 #include "feature_defaults.h"

@@ -7,6 +7,7 @@
 #include "cfg_profile.h"
 #include "drvdma.h"
 #include "drvhelpers.h"
+#include "text_format_args.h"
 #include "drvmem.h"
 #include "wtext.h"
 

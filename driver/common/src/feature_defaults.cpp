@@ -8,7 +8,7 @@
 
 #include "ddd_settings.h"
 #include "drvdma.h"
-#include "drvhelpers.h"
+#include "res_strings.h"
 #include "drvmem.h"
 #include "drvservices.h"
 #include "paper_list.h"
@@ -301,7 +301,7 @@ int handle(DddHandle* h, WORD request, WORD id, FeatureRequest* b) {
     }
     if (id >= 0x1729 && id <= 0x173C && request == kReqDefault) {
         WCHAR name[32];
-        if (!Paper_FormatCustomName(WORD(id - 0x1729), name)) return 0;
+        if (!ResString_CustomPaperName(WORD(id - 0x1729), name)) return 0;
         return answerText(b, name, 64, 31, -1);
     }
     return 0;

@@ -11,7 +11,7 @@
 #include "ddd_settings.h"
 #include "dmatable.h"
 #include "drvdma.h"
-#include "drvhelpers.h"
+#include "printer_info.h"
 #include "drvmem.h"
 #include "wtext.h"
 

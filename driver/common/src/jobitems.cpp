@@ -12,11 +12,14 @@
 #include "ddd_access.h"
 #include "dmatable.h"
 #include "drvdma.h"
+#include "ddd_facts.h"
 #include "drvhelpers.h"
+#include "module_paths.h"
+#include "res_strings.h"
 #include "drvmem.h"
 #include "drvservices.h"
 #include "faxlines.h"
-#include "jobctx.h"
+#include "jobitems.h"
 #include "ownerstamp.h"
 #include "setting_ids.h"
 
@@ -128,7 +131,7 @@ int itemCustomPaper(JobCtx& c, LPCWSTR prefix, WORD paper) {
     const INT64 tray = Job_NumberOr(c, 409, -1);
     const WORD feedId = tray == 4 ? 412 : tray == 264 ? 413 : 0;
     WCHAR name[32] = {};
-    if (!feedId || !c.input->printer || !Paper_FormatCustomName(Setting_PaperIdIndex(paper), name))
+    if (!feedId || !c.input->printer || !ResString_CustomPaperName(Setting_PaperIdIndex(paper), name))
         return kJobNoTableEntry;
     FORM_INFO_1W* form = nullptr;
     if (Forms_GetByName(c.input->printer, name, &form) != 1) return kJobNoTableEntry;

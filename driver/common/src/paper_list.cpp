@@ -183,9 +183,7 @@ int PaperList_Load(HANDLE printer, DddHandle* handle, PrinterDataBlock* printerD
 
 int PaperList_Free(DddHandle* handle) {
     if (!handle) return kPaperNoHandle;
-    if (handle->paperList) Mem_Free(handle->paperList->entries);
-    Mem_Free(handle->paperList);
-    handle->paperList = nullptr;
+    DddHandle_DropPaperList(handle);
     return 1;
 }
 

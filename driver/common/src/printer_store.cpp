@@ -16,7 +16,9 @@
 
 #include "dma_values.h"
 #include "wtext.h"
-#include "drvhelpers.h"
+#include "ddd_facts.h"
+#include "module_paths.h"
+#include "printer_info.h"
 #include "drvmem.h"
 
 using namespace drvvalues;

@@ -6,7 +6,8 @@
 
 #include "dmatable.h"
 #include "drvdma.h"
-#include "drvhelpers.h"
+#include "module_attach.h"
+#include "module_paths.h"
 #include "drvmem.h"
 #include "feature_defaults.h"
 #include "paper_list.h"

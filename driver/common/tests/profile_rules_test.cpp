@@ -10,7 +10,8 @@
 
 #include "dmatable.h"
 #include "drvdma.h"
-#include "drvhelpers.h"
+#include "module_attach.h"
+#include "module_paths.h"
 #include "drvmem.h"
 #include "job_owner.h"
 #include "profile_rules.h"

@@ -20,7 +20,6 @@ inline constexpr SHORT kSpoolFile = 3;
 
 // How often one failed file write is tried again after the user chose OK.
 inline constexpr int kSpoolFileRetries = 8;
-inline constexpr UINT kStrSpoolCaption = 6;
 inline constexpr UINT kStrFormFileWriteFailed = 4;
 
 struct SpoolWriter {

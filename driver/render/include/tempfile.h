@@ -52,5 +52,3 @@ int TempRegistry_Sweep();
 // 0 made or already there; otherwise the user was warned: -1 OK, -2 any other answer.
 int Dir_Create(HMODULE resourceModule, LPCWSTR path);
 int Dir_CreatePath(HMODULE resourceModule, LPCWSTR path);
-// -1 for OK, -2 for any other answer.
-int Ui_AskOkCancel(LPCWSTR text, LPCWSTR caption);

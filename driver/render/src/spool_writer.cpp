@@ -2,15 +2,15 @@
 #include "spool_writer.h"
 
 #include <winspool.h>
-#include <winuser.h>
 
 #include <algorithm>
 #include <cstring>
 #include <string>
 
-#include "drvhelpers.h"
+#include "module_paths.h"
 #include "drvmem.h"
 #include "drvpdev.h"
+#include "user_prompt.h"
 #include "wtext.h"
 
 namespace {
@@ -28,12 +28,7 @@ bool printerOut(SpoolWriter* w, const BYTE* data, DWORD length) {
 
 // The file-write question: IDOK tries again.
 int askFileRetry(SpoolWriter* w) {
-    WCHAR caption[32] = {}, text[512] = {};
-    if (w->resourceModule) {
-        LoadStringW(w->resourceModule, kStrSpoolCaption, caption, 32);
-        if (w->fileErrorText) LoadStringW(w->resourceModule, w->fileErrorText, text, 512);
-    }
-    return MessageBoxW(GetActiveWindow(), text, caption, MB_OKCANCEL | MB_ICONINFORMATION | MB_SETFOREGROUND);
+    return Prompt_Ask({PromptKind::SpoolFileFailed, w->resourceModule, WTEXT(' '), UINT(w->fileErrorText)});
 }
 
 // Writes to the output file, asking the user after each shortfall. OK goes on with the bytes

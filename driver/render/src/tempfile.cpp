@@ -1,5 +1,5 @@
-// Temporary files with their own position and size, a bounded write retry that asks the user,
-// and their registrations in the registry.
+// Temporary files with their own position and size, a bounded write retry that asks the user
+// (through the renderer's answerer), and their registrations in the registry.
 #include "tempfile.h"
 
 #include <winuser.h>
@@ -8,17 +8,10 @@
 #include <string>
 
 #include "rd_files.h"
+#include "user_prompt.h"
 #include "wtext.h"
 
 namespace {
-
-constexpr UINT kStrWriteFailText = 5;
-constexpr UINT kStrCaption = 6;
-constexpr UINT kStrDirFailText = 2;
-
-const WCHAR kBuiltInWriteFail[] =
-    WTEXT("Unable to write to print file. \nCheck that you have sufficient disk space on %c drive. \n\n")
-    WTEXT("Click \"OK\" to try again or \n\"Cancel\" to stop printing.");
 
 WString& registryRoot() {
     static WString root = kTempRegistryDefaultRoot;
@@ -63,13 +56,6 @@ bool insideTempFolder(const WString& path) {
     WString leaf = path.substr(cut + 1);
     if (leaf.empty() || leaf == WTEXT(".") || leaf == WTEXT("..")) return false;
     return sameTextNoCase(path.substr(0, cut + 1), folder);
-}
-
-WString loadString(HMODULE module, UINT id, int capacity) {
-    WString text(static_cast<size_t>(capacity), WTEXT('\0'));
-    int n = module ? LoadStringW(module, id, text.data(), capacity) : 0;
-    text.resize(n > 0 ? static_cast<size_t>(n) : 0);
-    return text;
 }
 
 }  // namespace
@@ -124,16 +110,7 @@ int TempFile_AskRetry(const TempFile* file) {
     if (!file) return IDCANCEL;
     WCHAR drive = WTEXT(' ');
     if (file->name[0] && file->name[1] == WTEXT(':')) drive = upperAscii(file->name[0]);
-    WString caption = WTEXT("Error"), format = kBuiltInWriteFail;
-    if (file->resourceModule) {
-        WString moduleFormat = loadString(file->resourceModule, kStrWriteFailText, 512);
-        WString moduleCaption = loadString(file->resourceModule, kStrCaption, 512);
-        if (!moduleFormat.empty()) format = moduleFormat;
-        if (!moduleCaption.empty()) caption = moduleCaption;
-    }
-    WCHAR text[1025] = {};
-    wsprintfW(text, format.c_str(), drive);
-    return MessageBoxW(GetActiveWindow(), text, caption.c_str(), MB_OKCANCEL | MB_ICONINFORMATION | MB_SETFOREGROUND);
+    return Prompt_Ask({PromptKind::TempWriteFailed, file->resourceModule, drive, 0});
 }
 
 int TempFile_Write(TempFile* file, const void* data, DWORD length) {
@@ -261,16 +238,9 @@ int TempRegistry_Sweep() {
     return result;
 }
 
-int Ui_AskOkCancel(LPCWSTR text, LPCWSTR caption) {
-    int answer = MessageBoxW(GetActiveWindow(), text, caption, MB_OKCANCEL | MB_ICONWARNING | MB_SETFOREGROUND);
-    return answer == IDOK ? -1 : -2;
-}
-
 int Dir_Create(HMODULE resourceModule, LPCWSTR path) {
     if (CreateDirectoryW(path, nullptr) || GetLastError() == ERROR_ALREADY_EXISTS) return 0;
-    WString text = loadString(resourceModule, kStrDirFailText, 256);
-    WString caption = loadString(resourceModule, kStrCaption, 256);
-    return Ui_AskOkCancel(text.c_str(), caption.c_str());
+    return Prompt_Ask({PromptKind::FolderFailed, resourceModule, WTEXT(' '), 0}) == IDOK ? -1 : -2;
 }
 
 int Dir_CreatePath(HMODULE resourceModule, LPCWSTR path) {

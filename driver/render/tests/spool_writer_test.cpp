@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "plat_ui.h"
+#include "prompt_fixture.h"
 #include "render_fixture.h"
 #include "spool_test_util.h"
 #include "win/plat.h"
@@ -170,6 +171,7 @@ TEST_P(FileRetry, AFailedFileWriteIsNeverReportedAsDone) {
     ASSERT_NE(w()->file, INVALID_HANDLE_VALUE);
     w()->mode = kSpoolFile;
     w()->fileErrorText = kStrFormFileWriteFailed;
+    rendertest::MessageBoxPrompts prompts;
     plat::ui::ScriptedMessageBoxes boxes(c.answers, c.fallback);
     auto data = pattern(kSpoolBufferSize + 10);
     // Buffered bytes: the flush fails; a direct write: the write fails.

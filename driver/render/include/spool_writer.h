@@ -22,6 +22,15 @@ inline constexpr SHORT kSpoolFile = 3;
 inline constexpr int kSpoolFileRetries = 8;
 inline constexpr UINT kStrFormFileWriteFailed = 4;
 
+struct SpoolWriter;
+
+// The page store as the writer's sink: set by the store when it opens, so the writer hands
+// the store its bytes without calling into the store that calls the writer's flush.
+struct SpoolStoreSink {
+    int (*append)(SpoolWriter* writer, DWORD length, const void* data);  // 0, or -1
+    int (*release)(SpoolWriter* writer);  // frees the tables and the file; 0, or -1
+};
+
 struct SpoolWriter {
     SHORT mode;
     HANDLE printer;        // written to in mode 1; null when closed
@@ -38,6 +47,7 @@ struct SpoolWriter {
     ChunkCursor cursor;
     DWORD discard;         // 1: every write and flush succeeds without output
     SpoolSink sink;        // in place of WritePrinter when set
+    SpoolStoreSink store;  // null functions until a page store opens
 };
 
 // 0 (or a count) on success, -1 on failure; a null writer fails.

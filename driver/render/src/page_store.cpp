@@ -194,6 +194,7 @@ int PageStore_Open(SpoolWriter* w, WORD firstPage, WORD recordSize, WORD step) {
     if (!w) return -1;
     w->firstPage = firstPage;
     w->pageCount = 0;
+    w->store = SpoolStoreSink{PageStore_Append, PageStore_FreeTables};
     Cursor_Init(&w->cursor);
     if (RecordTable_Alloc(&w->pageTable, recordSize, step) || RecordTable_Alloc(&w->pageIndex, 12, step) ||
         TempFile_Create(&w->storeFile)) {

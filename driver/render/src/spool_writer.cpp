@@ -26,6 +26,11 @@ bool printerOut(SpoolWriter* w, const BYTE* data, DWORD length) {
     return Spool_WriteAll(w->printer, data, length, &written, &w->sink) && written == length;
 }
 
+// Bytes into the page store; there is none before one opens.
+bool storeOut(SpoolWriter* w, const BYTE* data, DWORD length) {
+    return w->store.append && w->store.append(w, length, data) == 0;
+}
+
 // The file-write question: IDOK tries again.
 int askFileRetry(SpoolWriter* w) {
     return Prompt_Ask({PromptKind::SpoolFileFailed, w->resourceModule, WTEXT(' '), UINT(w->fileErrorText)});
@@ -112,6 +117,7 @@ SpoolWriter* SpoolWriter_Create(HMODULE resourceModule) {
     w->fileErrorText = 0;
     w->discard = 0;
     w->resourceModule = resourceModule;
+    w->store = SpoolStoreSink{};
     SpoolWriter_Reset(w);
     return w;
 }
@@ -120,15 +126,16 @@ void SpoolWriter_Reset(SpoolWriter* w) {
     if (!w) return;
     w->firstPage = 0;
     w->pageCount = 0;
-    RecordTable_Clear(&w->pageTable);
-    RecordTable_Clear(&w->pageIndex);
+    w->pageTable = RecordTable{};
+    w->pageIndex = RecordTable{};
     TempFile_Init(&w->storeFile, 0, w->resourceModule);
 }
 
 int SpoolWriter_Destroy(SpoolWriter* w) {
     if (!w) return -1;
     if (w->printer) SpoolWriter_End(w);
-    int result = PageStore_FreeTables(w);
+    // Without a store nothing was ever allocated for one.
+    int result = w->store.release ? w->store.release(w) : 0;
     Mem_Free(w);
     return result;
 }
@@ -168,7 +175,7 @@ int SpoolWriter_Flush(SpoolWriter* w) {
     if (w->fill == 0) return 0;
     bool ok = false;
     switch (w->mode) {
-    case kSpoolPageStore: ok = PageStore_Append(w, w->fill, w->buffer) == 0; break;
+    case kSpoolPageStore: ok = storeOut(w, w->buffer, w->fill); break;
     case kSpoolPrinter: ok = printerOut(w, w->buffer, w->fill); break;
     case kSpoolFile: ok = fileOut(w, w->buffer, w->fill); break;
     default: break;
@@ -191,7 +198,7 @@ int SpoolWriter_Write(SpoolWriter* w, DWORD length, const void* data) {
     const BYTE* bytes = static_cast<const BYTE*>(data);
     bool ok = false;
     switch (w->mode) {
-    case kSpoolPageStore: ok = PageStore_Append(w, length, bytes) == 0; break;
+    case kSpoolPageStore: ok = storeOut(w, bytes, length); break;
     case kSpoolPrinter: ok = printerOut(w, bytes, length); break;
     case kSpoolFile: ok = fileOut(w, bytes, length); break;
     default: break;

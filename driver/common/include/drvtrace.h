@@ -10,11 +10,13 @@ inline constexpr DWORD kTraceOn = 0x1, kTraceEntryExit = 0x2, kTraceDevmode = 0x
                        kTracePublicIds = 0x10, kTracePrivateIds = 0x20, kTraceCategories = 0x1F0000,
                        kTraceToDebugger = 0x80000000;
 
-int Trace_IsOn();
+[[nodiscard]] int Trace_IsOn();
 void Trace_Reload();
 // The flags and the ID filter as read (for the driver's own dumps and for tests).
-DWORD Trace_Flags();
-WORD Trace_FilterIds(const WORD** ids);
+[[nodiscard]] DWORD Trace_Flags();
+[[nodiscard]] WORD Trace_FilterIds(const WORD** ids);
+// The writing calls answer for the tests only: the driver never acts on them, so unlike the
+// family's other results they may be dropped without a cast.
 int Trace_Enter(LPCWSTR name);
 int Trace_Leave(LPCWSTR format, ...);
 int Trace_Printf(LPCWSTR format, ...);

@@ -30,12 +30,12 @@ struct JobCtx {
 // once a header chose it) with its terminator, into at most `capacity` bytes. The length up
 // to the terminator, kJobNoBuffer when it does not fit, kJobConversion when it cannot be
 // converted.
-int JobText_Put(LPCWSTR text, char* buffer, DWORD capacity);
-int JobText_PutAnsi(LPCSTR text, char* buffer, DWORD capacity);
+[[nodiscard]] int JobText_Put(LPCWSTR text, char* buffer, DWORD capacity);
+[[nodiscard]] int JobText_PutAnsi(LPCSTR text, char* buffer, DWORD capacity);
 // LF and its terminator: 1, or kJobNoBuffer for a null buffer.
-int JobText_LineEnd(char* buffer);
+[[nodiscard]] int JobText_LineEnd(char* buffer);
 // 1 when job texts are written in UTF-8. The first reading fixes an unset mode at ANSI.
-int JobText_IsUtf8();
+[[nodiscard]] int JobText_IsUtf8();
 // From now on job texts are written in UTF-8.
 void JobText_ChooseUtf8();
 // Drops the bytes that could end a job-control line or its quoted value: control characters
@@ -43,14 +43,14 @@ void JobText_ChooseUtf8();
 // never fall in that set).
 void JobText_CleanLine(std::string* text);
 
-bool Job_Cap(const JobCtx& c, DWORD bit);
+[[nodiscard]] bool Job_Cap(const JobCtx& c, DWORD bit);
 // Appends at the running position; the bytes written or a negative code.
-int Job_Put(JobCtx& c, LPCWSTR text);
-int Job_PutAnsi(JobCtx& c, LPCSTR text);
-int Job_LineEnd(JobCtx& c);
+[[nodiscard]] int Job_Put(JobCtx& c, LPCWSTR text);
+[[nodiscard]] int Job_PutAnsi(JobCtx& c, LPCSTR text);
+[[nodiscard]] int Job_LineEnd(JobCtx& c);
 // Reads a setting of the job: 0, kJobUnknownId or kJobReadFailed.
-int Job_Read(JobCtx& c, WORD id, WORD* kind, INT32* size, UINT64* value);
+[[nodiscard]] int Job_Read(JobCtx& c, WORD id, WORD* kind, INT32* size, UINT64* value);
 // A numeric setting, sign-extended by its kind; 0 or the read's code.
-int Job_Number(JobCtx& c, WORD id, INT64* value);
+[[nodiscard]] int Job_Number(JobCtx& c, WORD id, INT64* value);
 // The number, or `fallback` when it cannot be read.
 INT64 Job_NumberOr(JobCtx& c, WORD id, INT64 fallback);

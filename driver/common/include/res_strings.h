@@ -9,7 +9,7 @@ inline constexpr UINT kStrLanguageId = 5146;
 
 // Appends a backslash and string `id` to `path`, taking its length from *room; 0 when the
 // string is missing or does not fit.
-int ResString_AppendToPath(WORD id, WCHAR* path, int* room);
-int ResString_GetLanguageId(SHORT* language);
+[[nodiscard]] int ResString_AppendToPath(WORD id, WCHAR* path, int* room);
+[[nodiscard]] int ResString_GetLanguageId(SHORT* language);
 // "Custom1"-style name of user-defined paper `index` (0-based) into `text` (32 units).
-int ResString_CustomPaperName(WORD index, WCHAR* text);
+[[nodiscard]] int ResString_CustomPaperName(WORD index, WCHAR* text);

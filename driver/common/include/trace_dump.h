@@ -13,4 +13,4 @@ int Trace_DumpFields(LPCWSTR title, const DrvDevmode* devmode);
 int Trace_DumpSeparator(DWORD category, LPCWSTR title, DrvDevmode* devmode, PrinterDataBlock* printerData);
 // True for the settings whose values the log never shows (passwords, PINs, account texts and
 // the texts stored scrambled).
-bool Trace_IsSecretSetting(WORD functionId);
+[[nodiscard]] bool Trace_IsSecretSetting(WORD functionId);

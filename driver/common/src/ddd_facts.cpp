@@ -8,6 +8,7 @@
 #include "ddd_facts.h"
 #include "drvmem.h"
 #include "wtext.h"
+#include "setting_names.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ bool Ddd_CheckKindWithSetting(DddHandle* description, DrvDevmode* devmode) {
     WORD k = Ddd_GetJobLanguageKind(description);
     if (k == 2) return true;
     if (k != 4) return false;
-    return DrvDmaGetNumber(devmode, nullptr, 334, 3) == 5;
+    return DrvDmaGetNumber(devmode, nullptr, kFidJobType, 3) == 5;
 }
 
 int Ddd_GetCapabilityBits(DddHandle* description, DWORD words[2]) {
@@ -82,7 +83,7 @@ WCHAR* Ddd_GetFontSubDefaults(DddHandle* description) {
     };
     for (WORD index = 1;; ++index) {
         DddValue* v = nullptr;
-        WORD r = Ddd_GetRecordById(0, description->main, description->secondary, 11, index, &v);
+        WORD r = Ddd_GetRecordById(0, description->main, description->secondary, kDddKindFont, index, &v);
         if (r == kDddNotFound) break;
         if (r) {
             Mem_Free(list);

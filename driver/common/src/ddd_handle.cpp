@@ -322,7 +322,8 @@ WORD Ddd_GetRecordText(DddReader* main, DddReader* secondary, WORD kind, WORD id
     if (!text) return kDddBad;
     *text = nullptr;
     // Only these kinds start with a name.
-    bool named = (kind >= 3 && kind <= 6) || kind == 10 || kind == 11 || kind == 13 || kind == 14;
+    bool named = (kind >= kDddKindSetting && kind <= kDddKindSizeRanges2) || kind == kDddKindPaper ||
+                 kind == kDddKindFont || kind == kDddKindOption || kind == kDddKindOption2;
     if (!named) return kDddBad;
     BYTE file;
     WORD r = DddReader_FindRecord(main, secondary, kDddRoleMain, kind, id, optionNumber, &file);

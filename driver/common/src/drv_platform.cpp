@@ -80,7 +80,7 @@ int Ie_IsProtectedMode() { return Ie_IsProtectedModeIn(WTEXT("ieframe.dll")); }
 int JobAccountServer_IsAvailable(DddHandle* description, int* flag) {
     if (!description || !flag) return 0;
     *flag = 0;
-    if (!Ddd_HasCapability(description, CapBit(43))) return 1;
+    if (!Ddd_HasCapability(description, CapBit(kCapJobAccountServer))) return 1;
     // Whether the server can be created is answered by its registration: the driver only asks
     // and releases the object at once.
     HKEY key = nullptr;

@@ -113,7 +113,7 @@ int paperShape(DddHandle* h, FeatureRequest* b) {
     if (Ddd_GetRecord(0, h->main, h->secondary, 4, 8, 0, &v)) return 0;
     auto* setting = reinterpret_cast<DddSetting*>(v);
     WORD count = setting->options.count;
-    if (PaperList_Has(h)) PaperList_Count(h, &count, 3);
+    if (PaperList_Has(h)) (void)PaperList_Count(h, &count, 3);  // the list is there: the count cannot fail
     b->itemText = Mem_DupText(setting->name ? setting->name : WTEXT(""));
     int r = b->itemText ? answerShape(b, setting->controlKind, count) : 0;
     DddValue_Free(&v, -1);
@@ -566,7 +566,7 @@ int Devmode_FillDefaults(DddHandle* handle, DrvDevmode* devmode, PrinterDataBloc
     for (int g = 0; g < 12; ++g) {
         const FeatureEntry* list = nullptr;
         int count = 0, store = 0;
-        FeatureGroup_Get(g, &list, &count, &store);
+        (void)FeatureGroup_Get(g, &list, &count, &store);  // g runs over the known groups only
         if ((store == 2 && !printerData) || (store != 2 && !devmode) || !count) continue;
         for (int i = 0; i < count; ++i) {
             void* value = nullptr;

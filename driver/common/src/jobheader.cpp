@@ -17,6 +17,7 @@
 #include "job_writer.h"
 #include "jobitems.h"
 #include "wtext.h"
+#include "setting_names.h"
 
 namespace {
 
@@ -24,11 +25,11 @@ constexpr char kUel[] = "\x1b%-12345X";
 constexpr WCHAR kJobModeCommand[] = WTEXT("@PJL JOB MODE=");
 constexpr WCHAR kJobAttribute[] = WTEXT("@PJL SET JOBATTR=");
 constexpr WORD kEntrySizeExtra = 2, kEntryFaxLines = 24, kEntryFaxWidth = 25;
-constexpr WORD kKindCommand = 15;
+constexpr WORD kKindCommand = kDddKindCommand;
 
 const char* eojWord(bool pjl) { return pjl ? "@PJL EOJ" : "@EOJO"; }
 
-bool pjlDialect(DddHandle* description) { return Ddd_HasCapability(description, CapBit(18)) == 1; }
+bool pjlDialect(DddHandle* description) { return Ddd_HasCapability(description, CapBit(kCapPjlDialect)) == 1; }
 
 }  // namespace
 
@@ -69,7 +70,7 @@ int Pjl_HeaderSize(DddHandle* description, DddReader*) {
     const LONG n = LONG(Ddd_GetNumber(description->main, kEntrySizeExtra, 4, 0));
     if (n <= 0) return kJobBadDescription;
     DWORD caps[2] = {};
-    Ddd_GetCapabilityBits(description, caps);
+    (void)Ddd_GetCapabilityBits(description, caps);  // unreadable: no capability, both words zero
     auto bit = [&](DWORD b) { return CapBits_Test(caps, CapBit(b)) == 1; };
     const bool p = bit(18);
     long long size = n + 9 + (p ? 20 : 0) + 84;
@@ -413,8 +414,8 @@ int writeJobModeFirst(JobCtx& c) {
 
 int writeBuiltInBlock(JobCtx& c) {
     INT64 v321 = Job_NumberOr(c, 321, 0), v446 = Job_NumberOr(c, 446, 0);
-    const bool booklet = v321 == 2 && Job_Cap(c, 26) && v446 == 1 &&
-                         (Job_Cap(c, 45) ? Job_NumberOr(c, 465, 0) == 2 : Job_NumberOr(c, 1328, 0) == 1);
+    const bool booklet = v321 == 2 && Job_Cap(c, kCapBookletItem) && v446 == 1 &&
+                         (Job_Cap(c, kCapBookletBySetting) ? Job_NumberOr(c, 465, 0) == 2 : Job_NumberOr(c, 1328, 0) == 1);
     if (booklet) {
         const DWORD before = c.pos;
         int r = Item_Booklet(c);
@@ -430,7 +431,7 @@ int writeBuiltInBlock(JobCtx& c) {
         if (r < 0) return r;
     }
     const WORD kind = Ddd_GetJobLanguageKind(c.description);
-    const bool faxJob = kind == 2 || (kind == 4 && Job_NumberOr(c, 334, 0) == 5 && Job_NumberOr(c, 4125, 0) != 0);
+    const bool faxJob = kind == 2 || (kind == 4 && Job_NumberOr(c, kFidJobType, 0) == 5 && Job_NumberOr(c, kFidOptionFaxKit, 0) != 0);
     if (faxJob && c.input->faxRange) {
         int r = Item_FaxLines(c);
         if (r < 0) return r;
@@ -451,11 +452,11 @@ int Zjcl_BuildJobAttributesIn(DddHandle* description, DddReader* other, JobHeade
     c.buffer = buffer;
     c.capacity = capacity;
     buffer[0] = 0;
-    Ddd_GetCapabilityBits(description, c.caps);
-    c.pjl = Job_Cap(c, 18);
+    (void)Ddd_GetCapabilityBits(description, c.caps);  // unreadable: no capability, both words zero
+    c.pjl = Job_Cap(c, kCapPjlDialect);
     WORD platform = 0;
     if (Os_GetPlatformCode(&platform) != 1 || platform != 257) JobText_ChooseUtf8();
-    c.filter = Job_NumberOr(c, 336, 0) == 1;
+    c.filter = Job_NumberOr(c, kFidAccountOn, 0) == 1;
 
     int result = Job_PutAnsi(c, kUel);
     if (result >= 0 && JobText_IsUtf8()) result = writeJobModeFirst(c);

@@ -54,31 +54,31 @@ struct SpoolWriter {
 SpoolWriter* SpoolWriter_Create(HMODULE resourceModule);
 void SpoolWriter_Reset(SpoolWriter* writer);
 int SpoolWriter_Destroy(SpoolWriter* writer);
-int SpoolWriter_OpenOnHandle(SpoolWriter* writer, HANDLE printer);
-int SpoolWriter_OpenRawJob(SpoolWriter* writer, HANDLE printer, LPCWSTR documentName);
-int SpoolWriter_IsOpen(const SpoolWriter* writer);
-int SpoolWriter_Write(SpoolWriter* writer, DWORD length, const void* data);
-int SpoolWriter_Flush(SpoolWriter* writer);
-int SpoolWriter_SetMode(SpoolWriter* writer, SHORT mode);
-int SpoolWriter_OpenFile(SpoolWriter* writer, LPCWSTR path, DWORD* sizeOut, int create);
-int SpoolWriter_CloseFile(SpoolWriter* writer, DWORD* sizeOut);
-int SpoolWriter_RedirectToFile(SpoolWriter* writer, LPCWSTR path);
-int SpoolWriter_EndFileOutput(SpoolWriter* writer);
-int SpoolWriter_End(SpoolWriter* writer);
-int SpoolWriter_Close(SpoolWriter* writer);
+[[nodiscard]] int SpoolWriter_OpenOnHandle(SpoolWriter* writer, HANDLE printer);
+[[nodiscard]] int SpoolWriter_OpenRawJob(SpoolWriter* writer, HANDLE printer, LPCWSTR documentName);
+[[nodiscard]] int SpoolWriter_IsOpen(const SpoolWriter* writer);
+[[nodiscard]] int SpoolWriter_Write(SpoolWriter* writer, DWORD length, const void* data);
+[[nodiscard]] int SpoolWriter_Flush(SpoolWriter* writer);
+[[nodiscard]] int SpoolWriter_SetMode(SpoolWriter* writer, SHORT mode);
+[[nodiscard]] int SpoolWriter_OpenFile(SpoolWriter* writer, LPCWSTR path, DWORD* sizeOut, int create);
+[[nodiscard]] int SpoolWriter_CloseFile(SpoolWriter* writer, DWORD* sizeOut);
+[[nodiscard]] int SpoolWriter_RedirectToFile(SpoolWriter* writer, LPCWSTR path);
+[[nodiscard]] int SpoolWriter_EndFileOutput(SpoolWriter* writer);
+[[nodiscard]] int SpoolWriter_End(SpoolWriter* writer);
+[[nodiscard]] int SpoolWriter_Close(SpoolWriter* writer);
 // Puts `sink` in place of WritePrinter for the printer mode (null sink function: WritePrinter).
 void SpoolWriter_SetSink(SpoolWriter* writer, const SpoolSink& sink);
 
 // The RAW job calls on the printer: a second job by printer name, and its end.
 HANDLE Spool_OpenRawJob(HANDLE printer, LPCWSTR documentName);
-int Spool_CloseRawJob(HANDLE printer);
+[[nodiscard]] int Spool_CloseRawJob(HANDLE printer);
 
 // --- the PDEV's writer ---
-int Pdev_CreateSpoolWriter(DrvPdev* pdev);
+[[nodiscard]] int Pdev_CreateSpoolWriter(DrvPdev* pdev);
 int Pdev_DestroySpoolWriter(DrvPdev* pdev);
-int Pdev_OpenOutput(DrvPdev* pdev, HANDLE printer);
-int Pdev_CloseOutput(DrvPdev* pdev);
-int Pdev_Write(DrvPdev* pdev, DWORD length, const void* data);
-int Pdev_OpenRawJob(DrvPdev* pdev, HANDLE printer, LPCWSTR documentName);
-int Pdev_CloseJobOutput(DrvPdev* pdev);
-int Pdev_CloseSaveFile(DrvPdev* pdev);
+[[nodiscard]] int Pdev_OpenOutput(DrvPdev* pdev, HANDLE printer);
+[[nodiscard]] int Pdev_CloseOutput(DrvPdev* pdev);
+[[nodiscard]] int Pdev_Write(DrvPdev* pdev, DWORD length, const void* data);
+[[nodiscard]] int Pdev_OpenRawJob(DrvPdev* pdev, HANDLE printer, LPCWSTR documentName);
+[[nodiscard]] int Pdev_CloseJobOutput(DrvPdev* pdev);
+[[nodiscard]] int Pdev_CloseSaveFile(DrvPdev* pdev);

@@ -25,8 +25,8 @@ typedef int (*PromptAnswerer)(const PromptQuestion& question);
 // IDCANCEL: a process with nobody to ask gives up instead of waiting.
 void Prompt_SetAnswerer(PromptAnswerer answerer);
 PromptAnswerer Prompt_GetAnswerer();
-int Prompt_Ask(const PromptQuestion& question);
+[[nodiscard]] int Prompt_Ask(const PromptQuestion& question);
 
 // The renderer's answerer: a message box over the active window with the resource module's
 // texts (the built-in text for a temporary file without them).
-int Prompt_AskWithMessageBox(const PromptQuestion& question);
+[[nodiscard]] int Prompt_AskWithMessageBox(const PromptQuestion& question);

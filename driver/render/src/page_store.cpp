@@ -318,7 +318,7 @@ int HeldPages_BeginPage(DrvPdev* pdev, WORD page, DWORD colourMode, DWORD select
     if ((selectors & ~kHeldSelectors) != 0 || (selectors & kHeldSelectors) == 0) return -1;
     pdev->pageColourMode = colourMode;
     pdev->heldState = selectors | kHeldOpen | kHeldRecording;
-    Census_Reset(&pdev->census, censusOn, censusMax, censusMode);
+    (void)Census_Reset(&pdev->census, censusOn, censusMax, censusMode);  // fails only for a null census
     if (PageStore_BeginPage(pdev->spoolWriter, page)) {
         pdev->heldState = kHeldOpen;
         return -1;

@@ -42,7 +42,8 @@ int askFileRetry(SpoolWriter* w) {
 bool fileOut(SpoolWriter* w, const BYTE* data, DWORD length) {
     for (int retries = 0;; ++retries) {
         DWORD written = 0;
-        File_Write(w->file, data, length, &written);
+        // The count written is what counts: a short or failed write is retried below.
+        (void)File_Write(w->file, data, length, &written);
         written = std::min(written, length);
         data += written;
         length -= written;
@@ -133,7 +134,8 @@ void SpoolWriter_Reset(SpoolWriter* w) {
 
 int SpoolWriter_Destroy(SpoolWriter* w) {
     if (!w) return -1;
-    if (w->printer) SpoolWriter_End(w);
+    // The writer goes either way; the job's end already reported any failure to its caller.
+    if (w->printer) (void)SpoolWriter_End(w);
     // Without a store nothing was ever allocated for one.
     int result = w->store.release ? w->store.release(w) : 0;
     Mem_Free(w);
@@ -219,7 +221,7 @@ int SpoolWriter_OpenFile(SpoolWriter* w, LPCWSTR path, DWORD* sizeOut, int creat
     if (f == INVALID_HANDLE_VALUE) return -1;
     LONG end = File_SeekEnd(f, 0);
     if (end < 0) {
-        File_Close(f);
+        (void)File_Close(f);  // the open already failed; the seek's failure is the one reported
         return -1;
     }
     if (sizeOut) *sizeOut = static_cast<DWORD>(end);
@@ -288,12 +290,13 @@ int Pdev_DestroySpoolWriter(DrvPdev* pdev) {
 int Pdev_OpenOutput(DrvPdev* pdev, HANDLE printer) {
     if (!pdev) return -1;
     pdev->heldState = 0;
-    Census_Reset(&pdev->census, 0, 0, 0);
+    (void)Census_Reset(&pdev->census, 0, 0, 0);  // fails only for a null census
     return SpoolWriter_OpenOnHandle(pdev->spoolWriter, printer);
 }
 
 int Pdev_CloseOutput(DrvPdev* pdev) {
-    if (pdev && SpoolWriter_IsOpen(pdev->spoolWriter)) SpoolWriter_End(pdev->spoolWriter);
+    // Closing cannot be refused; a failed end was the job's to see in its last write.
+    if (pdev && SpoolWriter_IsOpen(pdev->spoolWriter)) (void)SpoolWriter_End(pdev->spoolWriter);
     return 0;
 }
 
@@ -313,6 +316,6 @@ int Pdev_CloseJobOutput(DrvPdev* pdev) {
 }
 
 int Pdev_CloseSaveFile(DrvPdev* pdev) {
-    if (pdev) SpoolWriter_EndFileOutput(pdev->spoolWriter);
+    if (pdev) (void)SpoolWriter_EndFileOutput(pdev->spoolWriter);  // closing cannot be refused
     return 0;
 }

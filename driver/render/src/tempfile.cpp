@@ -62,7 +62,7 @@ bool insideTempFolder(const WString& path) {
 
 int TempFile_Init(TempFile* file, int sweep, HMODULE resourceModule) {
     if (!file) return -1;
-    if (sweep) TempRegistry_Sweep();
+    if (sweep) (void)TempRegistry_Sweep();  // left-overs that cannot be swept wait for the next start
     resetRecord(file);
     file->resourceModule = resourceModule;
     return 0;
@@ -70,7 +70,8 @@ int TempFile_Init(TempFile* file, int sweep, HMODULE resourceModule) {
 
 int TempFile_Create(TempFile* file) {
     if (!file) return -1;
-    if (file->handle != INVALID_HANDLE_VALUE || file->name[0]) TempFile_Delete(file);
+    // A file that cannot be deleted stays registered for the next sweep.
+    if (file->handle != INVALID_HANDLE_VALUE || file->name[0]) (void)TempFile_Delete(file);
     // Job data stays in the temporary folder under a name nobody can guess or read.
     if (!Temp_MakePrivateName(file->name, nullptr)) {
         file->name[0] = 0;
@@ -83,7 +84,7 @@ int TempFile_Create(TempFile* file) {
         file->name[0] = 0;
         return -1;
     }
-    TempRegistry_Add(file->name);
+    (void)TempRegistry_Add(file->name);  // unregistered, a crashed job's file is only not swept
     file->size = 0;
     file->position = 0;
     file->writable = 1;
@@ -96,7 +97,7 @@ int TempFile_Delete(TempFile* file) {
     if (file->handle != INVALID_HANDLE_VALUE && !CloseHandle(file->handle)) ok = false;
     if (file->name[0]) {
         if (DeleteFileW(file->name))
-            TempRegistry_Remove(file->name);
+            (void)TempRegistry_Remove(file->name);  // a stale key is dropped by the next sweep
         else
             ok = false;
     }

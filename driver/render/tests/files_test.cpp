@@ -76,7 +76,7 @@ TEST(FileHelpers, HandleCallsRefuseWhatTheyCannotDo) {
     // Read-only opens refuse writes.
     f = File_Open(u"C:\\data.bin", kFileReadOnly);
     EXPECT_EQ(File_Write(f, "x", 1, &n), 0);
-    File_Close(f);
+    (void)File_Close(f);  // cleanup
 }
 
 TEST(FileHelpers, TemporaryNamesFallBackButPrivateNamesStayInTheTemporaryFolder) {

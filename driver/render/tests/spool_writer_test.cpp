@@ -184,7 +184,7 @@ TEST_P(FileRetry, AFailedFileWriteIsNeverReportedAsDone) {
     auto calls = plat::ui::messageBoxCalls();
     ASSERT_EQ(calls.size(), c.questions);
     EXPECT_EQ(calls[0].type, UINT(MB_OKCANCEL | MB_ICONINFORMATION | MB_SETFOREGROUND));
-    SpoolWriter_EndFileOutput(w());
+    (void)SpoolWriter_EndFileOutput(w());  // cleanup
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, FileRetry,

@@ -6,6 +6,7 @@
 
 #include <tiffio.h>
 
+#include <cstdlib>
 #include <random>
 #include <vector>
 
@@ -30,9 +31,10 @@ struct Pdev {
     DrvPdev pdev{};
     Pdev(bool discard) {
         pdev.signature = pdev.signatureEnd = kPdevSignature;
-        Pdev_CreateSpoolWriter(&pdev);
+        // A benchmark without its writer would measure nothing: stop at once.
+        if (Pdev_CreateSpoolWriter(&pdev) != 0) std::abort();
         SpoolWriter_SetSink(pdev.spoolWriter, {dropBytes, nullptr});
-        Pdev_OpenOutput(&pdev, reinterpret_cast<HANDLE>(1));
+        if (Pdev_OpenOutput(&pdev, reinterpret_cast<HANDLE>(1)) != 0) std::abort();
         pdev.spoolWriter->discard = discard ? 1 : 0;
         Xl_ResetStateCache(&pdev);
     }
@@ -81,7 +83,7 @@ void encoderThroughput(benchmark::State& state, bool discard) {
     size_t before = gSunk;
     Pdev measure(false);
     drawBand(&measure.pdev, line, image);
-    SpoolWriter_Flush(measure.pdev.spoolWriter);
+    if (SpoolWriter_Flush(measure.pdev.spoolWriter) != 0) std::abort();  // the size would be wrong
     const size_t bandBytes = gSunk - before;
     for (auto _ : state) {
         benchmark::DoNotOptimize(drawBand(&pdev.pdev, line, image));

@@ -45,23 +45,23 @@ extern const CfgKey kCfgSwitchKeys[];
 extern const int kCfgSwitchKeyCount;
 
 // The file's size in bytes; 0 when it cannot be opened.
-DWORD File_GetSize(LPCWSTR path);
+[[nodiscard]] DWORD File_GetSize(LPCWSTR path);
 // A symbol's number, or leading decimal digits; false for anything else.
-bool Cfg_ParseValue(LPCWSTR text, const CfgSymbol* symbols, int symbolCount, INT32* value);
+[[nodiscard]] bool Cfg_ParseValue(LPCWSTR text, const CfgSymbol* symbols, int symbolCount, INT32* value);
 // The model's section name (blanks, slashes and hyphens as underscores) when the file has it,
 // else "default"; a new text or null.
 WCHAR* Cfg_ResolveSection(LPCWSTR path, DWORD size, LPCWSTR modelName);
-int Cfg_HasSection(LPCWSTR path, LPCWSTR section);
+[[nodiscard]] int Cfg_HasSection(LPCWSTR path, LPCWSTR section);
 // The section's lines, each ended by a zero and the list by an empty line; a new text or null.
 WCHAR* Cfg_ReadSection(LPCWSTR path, LPCWSTR section);
 WCHAR* Cfg_GetString(LPCWSTR modelName, LPCWSTR path, LPCWSTR key);
 WCHAR* Cfg_MakeKey(LPCWSTR name, LPCWSTR key);
 // The line number (from 1) of the first (or, with `last`, the last) line from line n on that
 // is longer than the prefix and begins with it; its value in a new text. 0 for none.
-WORD CfgSection_FindNth(WORD n, int last, const WCHAR* section, LPCWSTR prefix, WCHAR** value);
+[[nodiscard]] WORD CfgSection_FindNth(WORD n, int last, const WCHAR* section, LPCWSTR prefix, WCHAR** value);
 // The first line matching a prefix of at most 46 characters; the value cut to 31 characters
 // when longer than 32, into `value` (33 units).
-bool CfgSection_FindKey(const WCHAR* section, LPCWSTR prefix, WCHAR* value);
+[[nodiscard]] bool CfgSection_FindKey(const WCHAR* section, LPCWSTR prefix, WCHAR* value);
 
 CfgProfile* CfgProfile_Load(LPCWSTR modelName, LPCWSTR path, const CfgKey* keys, int keyCount,
                             const CfgSymbol* symbols, int symbolCount, const CfgKey* switches, int switchCount);

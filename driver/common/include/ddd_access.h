@@ -26,7 +26,10 @@ inline constexpr WORD kDddEntryCount = 42;
 
 // --- opening and closing ---
 DddHandle* DddHandle_Alloc();
+// Frees the handle with its profiles and the paper list it holds.
 void DddHandle_Free(DddHandle* handle);
+// Frees the paper list the handle holds and forgets it; the list's builder calls this too.
+void DddHandle_DropPaperList(DddHandle* handle);
 // The description of the printer's driver: the data file the spooler names for it. Null on
 // any failure.
 DddHandle* Ddd_Open(HANDLE printer);
@@ -45,9 +48,10 @@ WCHAR* Ddd_GetCfgPath(DddHandle* handle);
                                   DWORD secondarySize, DddReader* main, DddReader* secondary);
 [[nodiscard]] WORD Ddd_LoadVersion(DddReader* reader);
 // 1 only when both readers held an open file.
+// 1 when both files closed; a release, so its result may be dropped.
 int Ddd_Close(DddHandle* handle);
 // The format version of the main file of the description opened last.
-DWORD Ddd_CurrentFormatVersion();
+[[nodiscard]] DWORD Ddd_CurrentFormatVersion();
 
 // --- header ---
 [[nodiscard]] WORD Ddd_ReadHeader(DddReader* reader, DddHeaderRecord** record);
@@ -57,17 +61,17 @@ WCHAR* Ddd_GetHeaderName(DddHandle* handle, int* err);
 // --- entries ---
 // Positions the reader at entry `id` (before its stored count); null when there is none.
 const BYTE* Ddd_FindEntry(DddReader* reader, WORD id);
-WORD Ddd_GetEntryCount(DddReader* reader, WORD id);
+[[nodiscard]] WORD Ddd_GetEntryCount(DddReader* reader, WORD id);
 [[nodiscard]] WORD Ddd_ReadEntry(DddReader* reader, WORD id, WORD size, WORD index, void* dst);
-DWORD Ddd_GetNumber(DddReader* reader, WORD id, WORD size, WORD index);
+[[nodiscard]] DWORD Ddd_GetNumber(DddReader* reader, WORD id, WORD size, WORD index);
 [[nodiscard]] WORD Ddd_GetArray(DddReader* reader, WORD id, WORD size, WORD* count, void** buffer);
 [[nodiscard]] WORD Ddd_GetString(DddReader* reader, WORD id, WORD index, WCHAR** text);
 WCHAR* Ddd_GetStringAt(DddReader* reader, WORD id, WORD index);
 [[nodiscard]] WORD Ddd_GetModuleName(DddReader* reader, WORD n, WCHAR** text);
 [[nodiscard]] WORD Ddd_GetRegistryPath(DddReader* reader, WORD n, WCHAR** text);
-WORD Ddd_GetColorKind(DddHandle* handle);
-WORD Ddd_GetEntry5Kind(DddHandle* handle);
-int Ddd_GetEntry7(DddHandle* handle);
+[[nodiscard]] WORD Ddd_GetColorKind(DddHandle* handle);
+[[nodiscard]] WORD Ddd_GetEntry5Kind(DddHandle* handle);
+[[nodiscard]] int Ddd_GetEntry7(DddHandle* handle);
 // The packed DIB of the picture named by entry `id`, in a new block, with its dimensions.
 BYTE* Ddd_GetPicture(DddReader* main, DddReader* secondary, WORD id, WORD* width, WORD* height);
 
@@ -78,4 +82,4 @@ BYTE* Ddd_GetPicture(DddReader* main, DddReader* secondary, WORD id, WORD* width
                                      DddValue** record);
 [[nodiscard]] WORD Ddd_GetRecordText(DddReader* main, DddReader* secondary, WORD kind, WORD id,
                                      WORD optionNumber, WCHAR** text);
-WORD Ddd_GetCount(DddReader* reader, WORD kind);
+[[nodiscard]] WORD Ddd_GetCount(DddReader* reader, WORD kind);

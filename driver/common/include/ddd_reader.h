@@ -7,14 +7,7 @@
 
 #include <windows.h>
 
-// Reader results.
-enum : WORD {
-    kDddOk = 0,
-    kDddBad = 1,          // bad argument, reader not open, or malformed data
-    kDddNotFound = 2,
-    kDddNoMemory = 4,
-    kDddBadVersion = 8,
-};
+#include "drv_results.h"  // the reader's results, kDdd*
 
 inline constexpr WORD kDddRoleMain = 2;
 inline constexpr WORD kDddRoleSecondary = 1;
@@ -96,4 +89,4 @@ void DddReader_ReleaseTextBuffer(DddReader* reader, BYTE* buffer);
 constexpr DWORD Version_Pack(DWORD major, DWORD minor, DWORD build) {
     return (major << 24) + (minor << 16) + build;
 }
-DWORD Ddd_ReadBigEndian32(const BYTE* bytes);
+[[nodiscard]] DWORD Ddd_ReadBigEndian32(const BYTE* bytes);

@@ -16,6 +16,34 @@ struct DddValue {
     DddReader* reader;
 };
 
+// The record kinds of a description, as its record directory numbers them.
+enum DddRecordKind : WORD {
+    kDddKindHeader = 1,
+    kDddKindSetting = 3,      // a setting with a list of options
+    kDddKindRangeSetting = 4, // a setting with a range
+    kDddKindSizeRanges = 5,
+    kDddKindSizeRanges2 = 6,
+    kDddKindRule = 7,
+    kDddKindRule2 = 8,
+    kDddKindPanel = 9,
+    kDddKindPaper = 10,
+    kDddKindFont = 11,
+    kDddKindPicture = 12,
+    kDddKindOption = 13,
+    kDddKindOption2 = 14,
+    kDddKindCommand = 15,
+    kDddKindLangData = 16,
+    kDddKindRange = 17,
+    kDddKindIcon = 18,
+    kDddKindFlagged = 19,
+    kDddKindArray = 20,
+    kDddKindPreset = 21,
+    kDddKindStringList = 22,
+    kDddKindTable23 = 23,
+    kDddKindImage = 522,      // copied out of the description, not stored in it
+    kDddKindOptionInfo = 523,
+};
+
 // Typed value: kinds as the function-ID tables number them; 128 an unresolved array reference.
 struct DddTypedValue {
     BYTE kind;
@@ -234,6 +262,8 @@ struct DddOptionInfo {  // kind 523: what a setting or option shows, copied out
 DddValue* DddValue_Alloc(DddReader* reader, WORD kind);
 // Releases a record with the routine of its kind (-1: the record's own kind) and clears the
 // pointer; 0 done, 1 for a null record.
+// Like every release of the family its result may be dropped: after a failed release there is
+// nothing left for the caller to do.
 WORD DddValue_Free(DddValue** record, int kind);
 
 // Reads the record of `kind` whose identifier is `id` (or, with `optionNumber` n, the n-th

@@ -8,6 +8,7 @@
 #include <winspool.h>
 
 #include "ddd_access.h"
+#include "drv_results.h"
 #include "drvdevmode.h"
 
 inline constexpr WORD kDevmodeCurrentFormat = 20752;  // 0x5110
@@ -16,12 +17,11 @@ inline constexpr WORD kDmExtraShort = 1328, kDmExtraSpooled = 5236;
 
 // --- allocation: kind 1 the short form (1548 bytes), any other kind the working form (5432) ---
 DrvDevmode* Devmode_Alloc(int kind);
-DWORD Devmode_Size(int kind);
+[[nodiscard]] DWORD Devmode_Size(int kind);
 void Devmode_Copy(DrvDevmode* dst, const DrvDevmode* src, int kind);
 void Devmode_Clear(DrvDevmode* buf, int kind);
 
-// Results of the upgrades.
-inline constexpr int kUpgradeDone = 0, kUpgradeCopied = 1, kUpgradeDefaults = 2, kUpgradeFailed = -1;
+// Results of the upgrades (kUpgrade*): drv_results.h.
 
 // What the release classification reads of a device mode or a printer data block.
 struct DevmodeVersionInfo {
@@ -36,19 +36,19 @@ struct BlockVersionInfo {
 // (the first 1548 bytes; dst's NdevData is left alone). A device mode whose dmSize +
 // dmDriverExtra claims more than `srcBytes`, or one of this release whose dmDriverExtra is not
 // one of its two lengths, is replaced by the defaults (result 2).
-int Devmode_Upgrade(const void* src, DWORD srcBytes, DrvDevmode* dst, LPCWSTR printerName, DddHandle* description);
-int PrinterData_Upgrade(const PrinterDataBlock* src, PrinterDataBlock* dst, DddHandle* description);
+[[nodiscard]] int Devmode_Upgrade(const void* src, DWORD srcBytes, DrvDevmode* dst, LPCWSTR printerName, DddHandle* description);
+[[nodiscard]] int PrinterData_Upgrade(const PrinterDataBlock* src, PrinterDataBlock* dst, DddHandle* description);
 
 // The upgrade paths from a recent release and the conversion of old block layouts.
-int Devmode_UpgradeRecent(LPCWSTR printerName, DddHandle* description, const DevmodeVersionInfo* oldInfo,
+[[nodiscard]] int Devmode_UpgradeRecent(LPCWSTR printerName, DddHandle* description, const DevmodeVersionInfo* oldInfo,
                           const DrvDevmode* old, const DevmodeVersionInfo* descInfo, DrvDevmode* out);
-int PrinterData_UpgradeRecent(const BlockVersionInfo* oldInfo, const PrinterDataBlock* old,
+[[nodiscard]] int PrinterData_UpgradeRecent(const BlockVersionInfo* oldInfo, const PrinterDataBlock* old,
                               const BlockVersionInfo* descInfo, PrinterDataBlock* out, DddHandle* description);
-int PrinterData_ConvertOld(const BlockVersionInfo* oldInfo, const PrinterDataBlock* old,
+[[nodiscard]] int PrinterData_ConvertOld(const BlockVersionInfo* oldInfo, const PrinterDataBlock* old,
                            const BlockVersionInfo* interInfo, PrinterDataBlock* out, DddHandle* description);
 
 // The printer's current printer data block; 1/0.
-int PrinterData_GetUpgraded(HANDLE printer, PrinterDataBlock* dst, DddHandle* description);
+[[nodiscard]] int PrinterData_GetUpgraded(HANDLE printer, PrinterDataBlock* dst, DddHandle* description);
 // Buffer null: *size 0 becomes 4736 (result 1). Buffer of *size >= 4736: the printer's block.
 extern "C" __declspec(dllexport) BOOL WINAPI GetUpgradedPrinterData(HANDLE printer, BYTE* buffer, DWORD* size);
 
@@ -56,6 +56,6 @@ extern "C" __declspec(dllexport) BOOL WINAPI GetUpgradedPrinterData(HANDLE print
 // now the printer's default device mode in current form; null on failure. *ok 1 or 0.
 PRINTER_INFO_2W* Devmode_ForPrinter(HANDLE printer, DddHandle* description, DrvDevmode* dst, WORD* sizeWord,
                                     int* ok);
-int Stub_ReturnZero(HANDLE printer, HMODULE resources);
+[[nodiscard]] int Stub_ReturnZero(HANDLE printer, HMODULE resources);
 // 1 when the job's device mode is one this driver takes; null gives 0.
-int DevQuery_CheckJob(const DrvDevmode* devmode);
+[[nodiscard]] int DevQuery_CheckJob(const DrvDevmode* devmode);

@@ -42,17 +42,17 @@ DmeProfile* DmeProfile_Create();
 DmeProfile* DmeProfile_Load(LPCWSTR path, int number);
 int DmeProfile_Free(DmeProfile* profile);
 // The field's name for the six merge fields' IDs; 0 for another ID.
-int DmeField_GetName(WORD functionId, const WCHAR** name);
-int DmeItem_MapValue(const DmeItem* item, INT32 value, INT32* mapped);
+[[nodiscard]] int DmeField_GetName(WORD functionId, const WCHAR** name);
+[[nodiscard]] int DmeItem_MapValue(const DmeItem* item, INT32 value, INT32* mapped);
 // Index 1-4 (collate, resolution, bin, media); -2 for another index, -1 without a profile.
-int DmeProfile_GetMerge(const DmeProfile* profile, WORD index, INT16* merge);
+[[nodiscard]] int DmeProfile_GetMerge(const DmeProfile* profile, WORD index, INT16* merge);
 // Index 2 (resolution) or 5 (color).
-int DmeProfile_GetMode(const DmeProfile* profile, WORD index, INT16* mode);
+[[nodiscard]] int DmeProfile_GetMode(const DmeProfile* profile, WORD index, INT16* mode);
 // Maps collate, default source and media type of the device mode in place; -5 when a field
 // cannot be read or written, -1 for a missing argument.
-int DmeProfile_MapDevmode(const DmeProfile* profile, DrvDevmode* devmode);
-int DmeProfile_ApplyFieldsRule(const DmeProfile* profile, DWORD fields, DWORD* out);
-int DmeProfile_ComputeFields(const DmeProfile* profile, DWORD fields, INT32 collate, DWORD* out);
-DWORD Record_GetFirstWord(const DmeProfile* profile);
+[[nodiscard]] int DmeProfile_MapDevmode(const DmeProfile* profile, DrvDevmode* devmode);
+[[nodiscard]] int DmeProfile_ApplyFieldsRule(const DmeProfile* profile, DWORD fields, DWORD* out);
+[[nodiscard]] int DmeProfile_ComputeFields(const DmeProfile* profile, DWORD fields, INT32 collate, DWORD* out);
+[[nodiscard]] DWORD Record_GetFirstWord(const DmeProfile* profile);
 // 1 when a profile is present and builds the paper list from the printer's forms.
-int DmeProfile_FormDbOn(const DmeProfile* profile);
+[[nodiscard]] int DmeProfile_FormDbOn(const DmeProfile* profile);

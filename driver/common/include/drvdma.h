@@ -12,11 +12,11 @@ inline constexpr WORD kIdAlwaysOne = 0x9029;  // answered without modeaccess
 
 // Loads modeaccess on the first call (count 0 -> 1); 1 when loaded or already counted, 0 when
 // the first call cannot load it. Every call is counted.
-int DmaLib_Load(HINSTANCE instance);
+[[nodiscard]] int DmaLib_Load(HINSTANCE instance);
 // Uncounts a load; the last one frees the library.
 void DmaLib_Release();
 // True while modeaccess is loaded.
-bool DmaLib_IsLoaded();
+[[nodiscard]] bool DmaLib_IsLoaded();
 
 // As modeaccess's dma_GetValue, but texts and fonts come back as pointers in place. 16 when
 // modeaccess or its export is missing, or when the call raised an exception.
@@ -29,16 +29,16 @@ bool DmaLib_IsLoaded();
 // `kind` implies.
 UINT64 DrvDmaGetNumber(DrvDevmode* devmode, PrinterDataBlock* printerData, WORD functionId, WORD kind);
 // Sets the setting to the variable argument; -1 for a null device mode, else 0.
-int DrvDmaSetValueV(DrvDevmode* devmode, PrinterDataBlock* printerData, WORD functionId, WORD kind,
+[[nodiscard]] int DrvDmaSetValueV(DrvDevmode* devmode, PrinterDataBlock* printerData, WORD functionId, WORD kind,
                     INT32 size, ...);
 
 // Reads the custom length (1864) and width (1863) of NdevData; 1 when both succeed.
-int Setting_GetSizePair(DrvDevmode* devmode, PrinterDataBlock* printerData, void* outWidth, void* outLength);
+[[nodiscard]] int Setting_GetSizePair(DrvDevmode* devmode, PrinterDataBlock* printerData, void* outWidth, void* outLength);
 // Direction 0: NdevData's custom size into dmPaperLength/dmPaperWidth; 1: the other way.
-int Devmode_SyncCustomSize(int direction, DrvDevmode* devmode, PrinterDataBlock* printerData);
-DWORD PrinterData_GetSetting1450(DrvDevmode* devmode, PrinterDataBlock* printerData);
+[[nodiscard]] int Devmode_SyncCustomSize(int direction, DrvDevmode* devmode, PrinterDataBlock* printerData);
+[[nodiscard]] DWORD PrinterData_GetSetting1450(DrvDevmode* devmode, PrinterDataBlock* printerData);
 // 1 when every compared setting of the two device modes agrees.
-int Devmode_SettingsEqual(DrvDevmode* first, DrvDevmode* second, PrinterDataBlock* printerData);
+[[nodiscard]] int Devmode_SettingsEqual(DrvDevmode* first, DrvDevmode* second, PrinterDataBlock* printerData);
 // Lowers the resolution so that the page's long side stays within 28,000 pixels; 1 when the
 // resolution fits or was lowered, 0 otherwise.
-int Devmode_ClampResolution(DrvDevmode* devmode);
+[[nodiscard]] int Devmode_ClampResolution(DrvDevmode* devmode);

@@ -1,33 +1,28 @@
 // The driver's trace log: off unless "pelmor.cfg" beside the driver turns it on, then entry
-// and exit lines, device-mode dumps and single settings go to a fixed log file (or to the
-// debugger). Every operation answers 1 when tracing or its flag is off, so that tracing never
-// changes what the driver does. Values of secret settings are never written, only whether
-// they hold one.
+// and exit lines and the dumps of trace_dump.h go to a fixed log file (or to the debugger).
+// Every operation answers 1 when tracing or its flag is off, so that tracing never changes
+// what the driver does.
 #pragma once
 
 #include <windows.h>
-
-#include "drvdevmode.h"
 
 inline constexpr DWORD kTraceOn = 0x1, kTraceEntryExit = 0x2, kTraceDevmode = 0x4, kTraceFields = 0x8,
                        kTracePublicIds = 0x10, kTracePrivateIds = 0x20, kTraceCategories = 0x1F0000,
                        kTraceToDebugger = 0x80000000;
 
-int Trace_IsOn();
+[[nodiscard]] int Trace_IsOn();
 void Trace_Reload();
 // The flags and the ID filter as read (for the driver's own dumps and for tests).
-DWORD Trace_Flags();
-WORD Trace_FilterIds(const WORD** ids);
+[[nodiscard]] DWORD Trace_Flags();
+[[nodiscard]] WORD Trace_FilterIds(const WORD** ids);
+// The writing calls answer for the tests only: the driver never acts on them, so unlike the
+// family's other results they may be dropped without a cast.
 int Trace_Enter(LPCWSTR name);
 int Trace_Leave(LPCWSTR format, ...);
 int Trace_Printf(LPCWSTR format, ...);
-int Trace_DumpPublic(LPCWSTR title, const DrvDevmode* devmode);
-int Trace_DumpSetting(LPCWSTR title, DrvDevmode* devmode, WORD functionId);
-int Trace_DumpFields(LPCWSTR title, const DrvDevmode* devmode);
-int Trace_DumpSeparator(DWORD category, LPCWSTR title, DrvDevmode* devmode, PrinterDataBlock* printerData);
-// True for the settings whose values the log never shows (passwords, PINs, account texts and
-// the texts stored scrambled).
-bool Trace_IsSecretSetting(WORD functionId);
+// Keeps the log file open across several lines (a dump); each Hold needs its Release.
+void Trace_Hold();
+void Trace_Release();
 
 // The common library's own diagnostic lines: a trace line when tracing is on.
 void DrvTrace_Printf(LPCWSTR format, ...);

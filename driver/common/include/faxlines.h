@@ -48,7 +48,7 @@ inline constexpr DWORD kFaxLengthTooLong = 0xFFFFFFFF;
 // 6 (unless textsEncoded says they are stored encoded); any other form "@FANU=". With a null
 // line only the address part's length is returned. 1 done, 0 failed (*length 0, or
 // kFaxLengthTooLong when the address or its names exceed their limits).
-int Zjcl_BuildFaxLines(WORD form, const FaxAddressRecord* record, const FaxDialSettings* settings, DWORD bufferSize,
+[[nodiscard]] int Zjcl_BuildFaxLines(WORD form, const FaxAddressRecord* record, const FaxDialSettings* settings, DWORD bufferSize,
                        int asJobAttribute, int textsEncoded, char* line, DWORD* length);
 
 // A new copy of the given DFAX001 block (blockSize bytes), or without one the printer's stored
@@ -57,11 +57,11 @@ BYTE* FaxSendList_Get(HANDLE printer, DWORD blockSize, const BYTE* block, WORD* 
 int Mem_FreeIf(void* block);
 // With a file name, the existing file is truncated and the buffer written; without one the
 // buffer becomes the printer's stored fax send list. 1 done.
-int FaxSendList_Write(HANDLE printer, LPCWSTR fileName, const BYTE* buffer, WORD length);
-int DfaxBlock_CopyHeader(const BYTE* block, BYTE* destination);
-int DfaxBlock_CopyAddress(const BYTE* block, WORD index, BYTE* destination);
+[[nodiscard]] int FaxSendList_Write(HANDLE printer, LPCWSTR fileName, const BYTE* buffer, WORD length);
+[[nodiscard]] int DfaxBlock_CopyHeader(const BYTE* block, BYTE* destination);
+[[nodiscard]] int DfaxBlock_CopyAddress(const BYTE* block, WORD index, BYTE* destination);
 // The recipient count of a block (the u16 at byte 16).
-WORD DfaxBlock_Count(const BYTE* block);
+[[nodiscard]] WORD DfaxBlock_Count(const BYTE* block);
 // Conversions in the system ANSI code page into new blocks the caller frees; 1 or 0.
-int Text_ToAnsiAcp(LPCWSTR text, char** out, int* length);
-int Text_FromAnsiAcp(LPCSTR text, WCHAR** out, int* count);
+[[nodiscard]] int Text_ToAnsiAcp(LPCWSTR text, char** out, int* length);
+[[nodiscard]] int Text_FromAnsiAcp(LPCSTR text, WCHAR** out, int* count);

@@ -58,41 +58,41 @@ struct FeatureEntry {
     const FeatureHandler* handler;
 };
 
-int FeatureGroup_Get(int group, const FeatureEntry** list, int* count, int* store);
+[[nodiscard]] int FeatureGroup_Get(int group, const FeatureEntry** list, int* count, int* store);
 const FeatureEntry* FeatureHandler_Find(WORD id);
 
 // The default of one entry in a new block (*value; a text or font block for types 6 and 9).
 // 1, or 0 with err 2 when the description lacks the setting and 1 otherwise.
-int Setting_GetDefault(DddHandle* handle, PrinterDataBlock* printerData, LPCWSTR deviceName, const FeatureEntry* entry,
+[[nodiscard]] int Setting_GetDefault(DddHandle* handle, PrinterDataBlock* printerData, LPCWSTR deviceName, const FeatureEntry* entry,
                        void** value, WORD* type, INT32* size, int* err);
-int Setting_SetValue(WORD id, DrvDevmode* devmode, PrinterDataBlock* printerData, INT32 size, WORD type,
+[[nodiscard]] int Setting_SetValue(WORD id, DrvDevmode* devmode, PrinterDataBlock* printerData, INT32 size, WORD type,
                      const void* value);
 void Setting_FreeHandlerValue(const FeatureEntry* entry, void* value, WORD type);
 // The default of a setting as its handler or the description gives it, without a device name,
 // a printer-wide block or the configuration profile: 1 found, 2 not in the description, -1
 // otherwise (also for an ID in no group). The value is freed with Setting_FreeByHandler.
-int Setting_GetByHandler(DddHandle* handle, WORD id, WORD* type, INT32* size, void** value);
+[[nodiscard]] int Setting_GetByHandler(DddHandle* handle, WORD id, WORD* type, INT32* size, void** value);
 void Setting_FreeByHandler(WORD id, void* value, WORD type);
 // Writes that default into the device mode or printer-wide block: the write's result, or 1 when
 // there is no default (the record is left as it is).
-int Setting_ApplyHandler(DddHandle* handle, DrvDevmode* devmode, WORD id, PrinterDataBlock* printerData);
-int Setting_IsApplicable(DddHandle* handle, WORD id, DrvDevmode* devmode, PrinterDataBlock* printerData, WORD request);
+[[nodiscard]] int Setting_ApplyHandler(DddHandle* handle, DrvDevmode* devmode, WORD id, PrinterDataBlock* printerData);
+[[nodiscard]] int Setting_IsApplicable(DddHandle* handle, WORD id, DrvDevmode* devmode, PrinterDataBlock* printerData, WORD request);
 // Requests 4 and 8 of a setting whose handler claims them: 1 answered, 0 failed; -1 when the
 // description answers them.
-int Feature_AnswerList(DddHandle* handle, WORD id, WORD request, FeatureRequest* block);
+[[nodiscard]] int Feature_AnswerList(DddHandle* handle, WORD id, WORD request, FeatureRequest* block);
 // Frees the blocks a list answer handed out and clears them.
 void FeatureRequest_FreeItem(FeatureRequest* block);
-int Devmode_FillDefaults(DddHandle* handle, DrvDevmode* devmode, PrinterDataBlock* printerData, LPCWSTR deviceName);
-int Devmode_ComputeFields(DddHandle* handle, DWORD* fields, int selector);
+[[nodiscard]] int Devmode_FillDefaults(DddHandle* handle, DrvDevmode* devmode, PrinterDataBlock* printerData, LPCWSTR deviceName);
+[[nodiscard]] int Devmode_ComputeFields(DddHandle* handle, DWORD* fields, int selector);
 
 // --- typed values ---
-DWORD Value_Size(const void* value, WORD type, INT32 given);
-SHORT Value_ReadShort(const void* value, WORD type);
-LONG Value_ReadLong(const void* value, WORD type);
-int Value_ReadInt(const void* value, WORD type);
-int Value_Copy(WORD type, void* slot, const void* value);
+[[nodiscard]] DWORD Value_Size(const void* value, WORD type, INT32 given);
+[[nodiscard]] SHORT Value_ReadShort(const void* value, WORD type);
+[[nodiscard]] LONG Value_ReadLong(const void* value, WORD type);
+[[nodiscard]] int Value_ReadInt(const void* value, WORD type);
+[[nodiscard]] int Value_Copy(WORD type, void* slot, const void* value);
 // The text form into `buffer` (at least 32 units; a text is copied whole); null for types without one.
 WCHAR* Value_FormatNumber(WORD type, const void* value, WCHAR* buffer);
 // 0 equal, 1 a > b, -1 a < b, 2 without a comparison or an operand.
-int Value_Compare(WORD type, const void* a, const void* b);
-int ColorCode_ToRgb(int code, DWORD* rgb, int index);
+[[nodiscard]] int Value_Compare(WORD type, const void* a, const void* b);
+[[nodiscard]] int ColorCode_ToRgb(int code, DWORD* rgb, int index);

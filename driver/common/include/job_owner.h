@@ -39,9 +39,9 @@ struct JobOwnerRequest {
 // The folder account files of kind-5 jobs are read from (and deleted in): the user's
 // temporary folder's "JobOwner" folder, with its closing backslash. Its length in characters,
 // or 0 when it does not fit `capacity` (terminator included).
-DWORD JobOwner_AccountFolder(WCHAR* out, DWORD capacity);
+[[nodiscard]] DWORD JobOwner_AccountFolder(WCHAR* out, DWORD capacity);
 
 // The encoder's answer: 1 with *data (a new block) or null when it has nothing to send.
-int AccountData_Encode(const JobOwnerRequest* request, void** data, DWORD* size);
+[[nodiscard]] int AccountData_Encode(const JobOwnerRequest* request, void** data, DWORD* size);
 // Gathers the request and hands it to the encoder; the job-owner block, or null.
 void* JobOwner_Build(const JobOwnerJob* job, void* output);

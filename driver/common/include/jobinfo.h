@@ -83,9 +83,9 @@ void JobInfo_SetLogicalPages(JobInfoWriter* writer, INT32 pages);
 void JobInfo_SetEstimatedSheets(JobInfoWriter* writer, INT32 sheets);
 
 // Appends a zeroed page record and makes it current; 0 when the list cannot grow.
-int JobInfo_AddPage(JobInfoWriter* writer);
+[[nodiscard]] int JobInfo_AddPage(JobInfoWriter* writer);
 // The number of the current page record, 0 before the first.
-DWORD JobInfo_CurrentPage(JobInfoWriter* writer);
+[[nodiscard]] DWORD JobInfo_CurrentPage(JobInfoWriter* writer);
 void JobInfo_SetPageSize(JobInfoWriter* writer, const char* size);
 void JobInfo_SetPageMode(JobInfoWriter* writer, INT32 mode);
 void JobInfo_SetPageColors(JobInfoWriter* writer, INT32 colors);
@@ -96,11 +96,11 @@ void JobInfo_SetLineEnd(JobInfoWriter* writer, int crlf);
 
 // Writes as many whole lines as fit; *more is 1 while lines remain (call again with a fresh
 // buffer); *status bit 0 reports an incomplete block. Returns the bytes written.
-DWORD JobInfo_Write(JobInfoWriter* writer, char* buffer, DWORD capacity, int* more, WORD* status);
+[[nodiscard]] DWORD JobInfo_Write(JobInfoWriter* writer, char* buffer, DWORD capacity, int* more, WORD* status);
 
 // The list on its own (for the writer and its tests).
 PageRecordList* PageRecordList_New(DWORD initialCapacity, DWORD growthStep);
 void PageRecordList_Free(PageRecordList* list);
-int PageRecordList_Append(PageRecordList* list);
+[[nodiscard]] int PageRecordList_Append(PageRecordList* list);
 // Record `number` (1-based), or null.
 PageRecord* PageRecordList_At(PageRecordList* list, DWORD number);

@@ -10,33 +10,14 @@
 
 #include <string>
 
+#include "drv_results.h"
 #include "drvdevmode.h"
 
 struct DddHandle;
 struct DddReader;
 struct DddCommand;
 
-enum JobTextCode : int {
-    kJobRecordRead = -110,      // reading or releasing a header command record failed
-    kJobNoCommand = -120,       // a record without command text
-    kJobNoItemOrFixed = -130,   // a record without item and without fixed text
-    kJobBadDescription = -140,  // entry 2 not positive; fax entries 24 or 25 zero
-    kJobBadOperator = -160,
-    kJobBadType = -170,
-    kJobBadTextOperator = -175,
-    kJobReadFailed = -210,      // reading a setting failed
-    kJobBadItemType = -220,
-    kJobBadSize = -230,
-    kJobNoBuffer = -310,        // no output buffer, or the buffer is full
-    kJobNegativeLength = -320,
-    kJobConversion = -340,
-    kJobUnknownId = -410,
-    kJobTypeMismatch = -420,
-    kJobBadConnective = -450,
-    kJobOwnerLibrary = -510,
-    kJobNoTableEntry = -610,    // no JOB MODE record in UTF-8 mode; paper or feed without entry; fax range
-    kJobBad1831 = -620,
-};
+// The writers' negative codes (JobTextCode, kJob*): drv_results.h.
 
 // The fax recipients of a header: records first to last of a DFAX001 block.
 struct JobFaxRange {
@@ -59,46 +40,33 @@ struct JobHeaderInput {
 };
 
 // Upper bound of the header in bytes (the size to allocate), or kJobBadDescription.
-int Pjl_HeaderSize(DddHandle* description, DddReader* other);
+[[nodiscard]] int Pjl_HeaderSize(DddHandle* description, DddReader* other);
 // Writes the whole header into a buffer of Pjl_HeaderSize bytes; the total byte count or a
 // negative code. Nothing is written past the bound (kJobNoBuffer instead).
-int Zjcl_BuildJobAttributes(DddHandle* description, DddReader* other, JobHeaderInput* input, char* buffer);
+[[nodiscard]] int Zjcl_BuildJobAttributes(DddHandle* description, DddReader* other, JobHeaderInput* input, char* buffer);
 // The same into a buffer of `capacity` bytes.
-int Zjcl_BuildJobAttributesIn(DddHandle* description, DddReader* other, JobHeaderInput* input, char* buffer,
+[[nodiscard]] int Zjcl_BuildJobAttributesIn(DddHandle* description, DddReader* other, JobHeaderInput* input, char* buffer,
                               DWORD capacity);
 
-int Pjl_TrailerSize(DddHandle* description, DddReader* other);
+[[nodiscard]] int Pjl_TrailerSize(DddHandle* description, DddReader* other);
 // UEL, the end-of-job word and LF: 15 bytes bare, 18 in the PJL dialect.
-int Pjl_WriteTrailer(DddHandle* description, DddReader* other, char* buffer);
-int Pjl_UelSize();
-int Pjl_WriteUel(char* buffer);
-int Pjl_EojSize(DddHandle* description, DddReader* other);
-int Pjl_WriteEoj(DddHandle* description, DddReader* other, char* buffer);
-int Pjl_LineEnd(char* buffer);
-
-// The two text primitives: a wide or ANSI text in the job's encoding (ANSI code page, or UTF-8
-// once a header chose it) with its terminator, into at most `capacity` bytes. The length up
-// to the terminator, kJobNoBuffer when it does not fit, kJobConversion when it cannot be
-// converted.
-int JobText_Put(LPCWSTR text, char* buffer, DWORD capacity);
-int JobText_PutAnsi(LPCSTR text, char* buffer, DWORD capacity);
-// 1 when job texts are written in UTF-8. The first reading fixes an unset mode at ANSI.
-int JobText_IsUtf8();
-// Drops the bytes that could end a job-control line or its quoted value: control characters
-// (CR, LF, ESC, NUL...), DEL and the double quote. Multi-byte characters are kept (their bytes
-// never fall in that set).
-void JobText_CleanLine(std::string* text);
+[[nodiscard]] int Pjl_WriteTrailer(DddHandle* description, DddReader* other, char* buffer);
+[[nodiscard]] int Pjl_UelSize();
+[[nodiscard]] int Pjl_WriteUel(char* buffer);
+[[nodiscard]] int Pjl_EojSize(DddHandle* description, DddReader* other);
+[[nodiscard]] int Pjl_WriteEoj(DddHandle* description, DddReader* other, char* buffer);
+[[nodiscard]] int Pjl_LineEnd(char* buffer);
 
 // Compares a setting's value (actual, on the left) with a condition's value under operator
 // `op` (1 =, 2 !=, 3 <, 4 <=, 5 >, 6 >=; 7, 8, 10-12 count as =): 1, 0 or a negative code.
 // Sizes in bytes; texts (type 6) are UTF-16 and take -1.
-int Condition_Compare(WORD expectedType, const void* value, INT32 size, BYTE op, WORD actualType,
+[[nodiscard]] int Condition_Compare(WORD expectedType, const void* value, INT32 size, BYTE op, WORD actualType,
                       const void* actual, INT32 actualSize);
 
 // The sheet count of a booklet of `heldPages` pages (first page alone on its sheet with
 // coverAlone), or 0 while no page is held: the count is then not known and the header keeps
 // its reserved run for Zjcl_PatchBookletCount.
-WORD Booklet_SheetCount(DWORD heldPages, int coverAlone);
+[[nodiscard]] WORD Booklet_SheetCount(DWORD heldPages, int coverAlone);
 // Writes the "@BKTP=" item with `count` over the run reserved at `offset` of a header built by
 // Zjcl_BuildJobAttributes; an offset of 0 leaves the header as it is. 1, or 0 without memory.
-int Zjcl_PatchBookletCount(DddHandle* description, WORD count, DWORD offset, char* header);
+[[nodiscard]] int Zjcl_PatchBookletCount(DddHandle* description, WORD count, DWORD offset, char* header);

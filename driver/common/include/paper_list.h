@@ -7,46 +7,29 @@
 #include <windows.h>
 
 #include "ddd_access.h"
+#include "drv_results.h"
 #include "drvdevmode.h"
+#include "paper_entry.h"
 
-inline constexpr WORD kPaperNameUnits = 64;  // with the terminator
-inline constexpr WORD kUserFormCodeBase = 512;
-
-// Sizes and areas in thousandths of a millimetre, the unit of the system's forms.
-struct PaperEntry {
-    WORD formNumber;  // 1-based in the printer's form list; 0 for the custom size
-    WCHAR name[kPaperNameUnits];
-    INT32 width, height;
-    WORD paperCode;  // the description's code; 512, 513, ... for user forms
-    INT32 left, top, right, bottom;
-};
-
-struct PaperList {
-    PaperEntry* entries;
-    WORD descCount;  // description papers first
-    WORD userCount;  // then user forms
-};
-
-// Result codes of the readers.
-inline constexpr int kPaperNoHandle = -1, kPaperNoList = -2, kPaperNoMatch = -3, kPaperFailed = -100;
+// Result codes of the readers (kPaper*): drv_results.h.
 
 // Printer-wide setting 0x1451 when the merge profile builds the list from the forms; else 0.
-DWORD PaperList_UserFormsEnabled(DddHandle* handle, PrinterDataBlock* printerData);
+[[nodiscard]] DWORD PaperList_UserFormsEnabled(DddHandle* handle, PrinterDataBlock* printerData);
 // Builds the handle's list; 1 (also when user forms are off and no list is built), -1, -100.
-int PaperList_Load(HANDLE printer, DddHandle* handle, PrinterDataBlock* printerData);
+[[nodiscard]] int PaperList_Load(HANDLE printer, DddHandle* handle, PrinterDataBlock* printerData);
 int PaperList_Free(DddHandle* handle);
-int PaperList_Has(DddHandle* handle);
+[[nodiscard]] int PaperList_Has(DddHandle* handle);
 // Kind 1 description papers, 2 user forms, 3 both, 4 both without the custom-size entry.
-int PaperList_Count(DddHandle* handle, WORD* count, WORD kind);
+[[nodiscard]] int PaperList_Count(DddHandle* handle, WORD* count, WORD kind);
 // Key kind 1 paper code, 2 form number, 3 name; result kind 1 paper code, 2 form number (16
 // bits), 3 the name's address, 4 the size in tenths of a millimetre (width low, height high).
-int PaperList_GetItem(DddHandle* handle, WORD keyKind, const void* key, WORD resultKind, void* out);
-int PaperList_GetItemAt(DddHandle* handle, WORD index, WORD resultKind, void* out);
+[[nodiscard]] int PaperList_GetItem(DddHandle* handle, WORD keyKind, const void* key, WORD resultKind, void* out);
+[[nodiscard]] int PaperList_GetItemAt(DddHandle* handle, WORD index, WORD resultKind, void* out);
 // A new array (the caller frees it) of the kind's values; without `withCustom` the custom
 // entry is left out, with it *customElement points at that entry's element.
-int PaperList_GetArray(DddHandle* handle, WORD kind, void** array, WORD* byteCount, int withCustom,
+[[nodiscard]] int PaperList_GetArray(DddHandle* handle, WORD kind, void** array, WORD* byteCount, int withCustom,
                        void** customElement);
 // The first entry of that paper code in tenths of a millimetre: size, printable size, margins
 // A (left, height - bottom) and margins B (width - right, top).
-int PaperList_GetEntry(DddHandle* handle, WORD paperCode, INT32 size[2], INT32 printable[2], INT32 marginsA[2],
+[[nodiscard]] int PaperList_GetEntry(DddHandle* handle, WORD paperCode, INT32 size[2], INT32 printable[2], INT32 marginsA[2],
                        INT32 marginsB[2]);

@@ -21,9 +21,9 @@ struct PosRow {
 // The value of the row whose side is the request's and whose group holds its class: the first
 // such row when useFirst is set, else the last; 0 on a match, 1 when none matches or a row
 // names another group.
-int PosTable_Match(int useFirst, const PosRow* rows, int count, const PositionRequest* request, SHORT* out);
+[[nodiscard]] int PosTable_Match(int useFirst, const PosRow* rows, int count, const PositionRequest* request, SHORT* out);
 // Request code = mode 0-4; 1 for another mode or no match.
-int PosTable_Build(const PositionRequest* request, SHORT* out);
+[[nodiscard]] int PosTable_Build(const PositionRequest* request, SHORT* out);
 // The code to store in setting 0x140 or 0x155; 1 for another ID, a code without a key in the
 // setting's column, or a class in neither group.
-int PosTable_BuildFor(WORD settingId, const PositionRequest* request, SHORT* out);
+[[nodiscard]] int PosTable_BuildFor(WORD settingId, const PositionRequest* request, SHORT* out);

@@ -14,11 +14,11 @@ CfgProfile* Profile_LoadSpecial(LPCWSTR modelName, LPCWSTR path);
 void Profile_Free(CfgProfile* profile);
 WCHAR* Profile_GetComment(LPCWSTR modelName, LPCWSTR path);
 // Kind 0 writes default and enforced values, kind 1 enforced ones only; 0 for a null profile.
-int Profile_ApplyRules(const CfgProfile* profile, DrvDevmode* devmode, PrinterDataBlock* printerData, int kind);
+[[nodiscard]] int Profile_ApplyRules(const CfgProfile* profile, DrvDevmode* devmode, PrinterDataBlock* printerData, int kind);
 // The profile's translated value for a setting, as a value of `type`; 0 when it has none.
-int Profile_GetOverride(WORD id, const CfgProfile* profile, void* value, BYTE type);
-int Profile_GetItemFlags(WORD id, const CfgProfile* profile, WORD* flags);
-int Profile_ItemFlagBit1(WORD id, const CfgProfile* profile);
+[[nodiscard]] int Profile_GetOverride(WORD id, const CfgProfile* profile, void* value, BYTE type);
+[[nodiscard]] int Profile_GetItemFlags(WORD id, const CfgProfile* profile, WORD* flags);
+[[nodiscard]] int Profile_ItemFlagBit1(WORD id, const CfgProfile* profile);
 // The setting value a profile value stands for; false when the setting cannot be set from a
 // profile or the value is not in its row.
-bool Profile_TranslateValue(WORD id, INT32 profileValue, INT32* settingValue);
+[[nodiscard]] bool Profile_TranslateValue(WORD id, INT32 profileValue, INT32* settingValue);

@@ -6,16 +6,16 @@
 
 #include <cstddef>
 
-bool Setting_IsStringId(WORD id);
-bool Setting_IsPaperSizeId(WORD id);
-bool Setting_IsPaperSizeIdOr256(WORD id);
-bool Setting_IsTrayId(WORD id);
-WORD Setting_PaperIdIndex(WORD id);      // 0xFFFF for other IDs
-SHORT Setting_PaperIdFromIndex(WORD index);  // -1 for other indexes
+[[nodiscard]] bool Setting_IsStringId(WORD id);
+[[nodiscard]] bool Setting_IsPaperSizeId(WORD id);
+[[nodiscard]] bool Setting_IsPaperSizeIdOr256(WORD id);
+[[nodiscard]] bool Setting_IsTrayId(WORD id);
+[[nodiscard]] WORD Setting_PaperIdIndex(WORD id);      // 0xFFFF for other IDs
+[[nodiscard]] SHORT Setting_PaperIdFromIndex(WORD index);  // -1 for other indexes
 // Public ID -> function ID (through the 0x5002 table for device modes of that version).
-int Setting_MapIdForVersion(WORD publicId, WORD* functionId, WORD devmodeVersion);
+[[nodiscard]] int Setting_MapIdForVersion(WORD publicId, WORD* functionId, WORD devmodeVersion);
 // Function ID -> the first public ID that maps to it.
-int Setting_FindInTable(WORD functionId, WORD* publicId);
+[[nodiscard]] int Setting_FindInTable(WORD functionId, WORD* publicId);
 
 struct DmaIdPair {
     WORD publicId;

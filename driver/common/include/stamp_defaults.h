@@ -57,6 +57,6 @@ void Font_FromResources(LOGFONTW* font, const FontTemplate* tpl);
 void Stamp_InitDefault(LOGFONTW* font);
 void Stamp_FromResource(StampRecord* stamp, const StampTemplate* tpl);
 // The five function IDs of a paper code; 1, or 0 (output untouched) for a code not in the table.
-int Paper_MapToIds(WORD paperCode, WORD ids[5]);
+[[nodiscard]] int Paper_MapToIds(WORD paperCode, WORD ids[5]);
 // The fourth and fifth IDs of the row whose first ID is `firstId`.
-int Paper_IdsForFirstId(WORD firstId, WORD* fourth, WORD* fifth);
+[[nodiscard]] int Paper_IdsForFirstId(WORD firstId, WORD* fourth, WORD* fifth);

@@ -15,4 +15,4 @@ void TextScramble_GetKey(BYTE key[4]);
 [[nodiscard]] int Text_Scramble(const BYTE* source, int length, BYTE* destination, int* written, int capacity);
 [[nodiscard]] int Base64_Encode(const BYTE* data, int length, char* text, int* written, int capacity);
 [[nodiscard]] int Base64_Decode(const char* text, int length, BYTE* data, int* written, int capacity);
-bool Base64_IsSpace(BYTE c);
+[[nodiscard]] bool Base64_IsSpace(BYTE c);

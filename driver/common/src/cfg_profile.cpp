@@ -6,6 +6,7 @@
 
 #include "drvmem.h"
 #include "wtext.h"
+#include "setting_names.h"
 
 namespace {
 
@@ -32,36 +33,36 @@ WCHAR* allocUnits(DWORD units) { return static_cast<WCHAR*>(Mem_Alloc(SIZE_T(uni
 }  // namespace
 
 const CfgKey kCfgProfileKeys[] = {
-    {WTEXT("Special1"), 5153},
-    {WTEXT("ColorMode"), 270},
-    {WTEXT("JobType"), 334},
-    {WTEXT("duplex"), 16},
-    {WTEXT("banner"), 332},
-    {WTEXT("staple"), 320},
-    {WTEXT("punch"), 341},
-    {WTEXT("fonttype"), 1335},
-    {WTEXT("font_subst"), 292},
-    {WTEXT("AccountMode"), 5163},
-    {WTEXT("popup_admin"), 5164},
-    {WTEXT("popup_user"), 5165},
-    {WTEXT("Option_HiCapacityTray"), 4097},
-    {WTEXT("Option_SideTray"), 4108},
-    {WTEXT("Option_FoldedPaperTray"), 4121},
-    {WTEXT("Option_BookletTray"), 4122},
-    {WTEXT("Option_Interposer"), 4110},
-    {WTEXT("Punch_Hole"), 5154},
-    {WTEXT("Option_Duplex"), 4103},
-    {WTEXT("Option_OCT"), 4098},
-    {WTEXT("Option_HardDisk"), 4099},
-    {WTEXT("Option_MemorySelect"), 4355},
-    {WTEXT("Option_FaxKit"), 4125},
-    {WTEXT("Paper_Setting"), 4356},
-    {WTEXT("Paper_Switch_8K16K"), 4358},
-    {WTEXT("Option_Glossy"), 4127},
-    {WTEXT("Option_Exit2"), 4126},
-    {WTEXT("Option_PBExp"), 4113},
-    {WTEXT("Option_InTray"), 4357},
-    {WTEXT("Option_Finisher"), 4359},
+    {WTEXT("Special1"), kFidSpecial1},
+    {WTEXT("ColorMode"), kFidColorMode},
+    {WTEXT("JobType"), kFidJobType},
+    {WTEXT("duplex"), kFidDuplex},
+    {WTEXT("banner"), kFidBanner},
+    {WTEXT("staple"), kFidStaple},
+    {WTEXT("punch"), kFidPunch},
+    {WTEXT("fonttype"), kFidFontType},
+    {WTEXT("font_subst"), kFidFontSubst},
+    {WTEXT("AccountMode"), kFidAccountMode},
+    {WTEXT("popup_admin"), kFidPopupAdmin},
+    {WTEXT("popup_user"), kFidPopupUser},
+    {WTEXT("Option_HiCapacityTray"), kFidOptionHiCapacityTray},
+    {WTEXT("Option_SideTray"), kFidOptionSideTray},
+    {WTEXT("Option_FoldedPaperTray"), kFidOptionFoldedPaperTray},
+    {WTEXT("Option_BookletTray"), kFidOptionBookletTray},
+    {WTEXT("Option_Interposer"), kFidOptionInterposer},
+    {WTEXT("Punch_Hole"), kFidPunchHole},
+    {WTEXT("Option_Duplex"), kFidOptionDuplex},
+    {WTEXT("Option_OCT"), kFidOptionOct},
+    {WTEXT("Option_HardDisk"), kFidOptionHardDisk},
+    {WTEXT("Option_MemorySelect"), kFidOptionMemorySelect},
+    {WTEXT("Option_FaxKit"), kFidOptionFaxKit},
+    {WTEXT("Paper_Setting"), kFidPaperSetting},
+    {WTEXT("Paper_Switch_8K16K"), kFidPaperSwitch8K16K},
+    {WTEXT("Option_Glossy"), kFidOptionGlossy},
+    {WTEXT("Option_Exit2"), kFidOptionExit2},
+    {WTEXT("Option_PBExp"), kFidOptionPbExp},
+    {WTEXT("Option_InTray"), kFidOptionInTray},
+    {WTEXT("Option_Finisher"), kFidOptionFinisher},
 };
 const int kCfgProfileKeyCount = int(sizeof kCfgProfileKeys / sizeof kCfgProfileKeys[0]);
 

@@ -7,11 +7,12 @@
 #include <winspool.h>
 
 #include "ddd_access.h"
-#include "drvhelpers.h"
+#include "module_paths.h"
+#include "printer_info.h"
 #include "dme_profile.h"
 #include "drvmem.h"
 #include "wtext.h"
-#include "paper_list.h"
+#include "paper_entry.h"
 #include "profile_rules.h"
 
 namespace {
@@ -195,10 +196,17 @@ void DddHandle_Free(DddHandle* handle) {
     if (!handle) return;
     Profile_Free(handle->cfgProfile);
     DmeProfile_Free(handle->dmeProfile);
-    PaperList_Free(handle);
+    DddHandle_DropPaperList(handle);
     Mem_Free(handle->main);
     Mem_Free(handle->secondary);
     Mem_Free(handle);
+}
+
+void DddHandle_DropPaperList(DddHandle* handle) {
+    if (!handle) return;
+    if (handle->paperList) Mem_Free(handle->paperList->entries);
+    Mem_Free(handle->paperList);
+    handle->paperList = nullptr;
 }
 
 DddHandle* Ddd_OpenPath(LPCWSTR path) {
@@ -314,7 +322,8 @@ WORD Ddd_GetRecordText(DddReader* main, DddReader* secondary, WORD kind, WORD id
     if (!text) return kDddBad;
     *text = nullptr;
     // Only these kinds start with a name.
-    bool named = (kind >= 3 && kind <= 6) || kind == 10 || kind == 11 || kind == 13 || kind == 14;
+    bool named = (kind >= kDddKindSetting && kind <= kDddKindSizeRanges2) || kind == kDddKindPaper ||
+                 kind == kDddKindFont || kind == kDddKindOption || kind == kDddKindOption2;
     if (!named) return kDddBad;
     BYTE file;
     WORD r = DddReader_FindRecord(main, secondary, kDddRoleMain, kind, id, optionNumber, &file);

@@ -4,7 +4,10 @@
 
 #include <cstring>
 
+#include "ddd_facts.h"
+#include "drv_platform.h"
 #include "drvhelpers.h"
+#include "res_strings.h"
 #include "drvmem.h"
 
 namespace {
@@ -13,8 +16,8 @@ constexpr WORD kEntryMaxCopies = 4, kEntryHiddenSettings = 12;
 constexpr WORD kIdModel = 1, kIdModel2 = 259;
 constexpr int kNoLocale = 254;
 
-bool isSettingKind(WORD kind) { return kind == 3 || kind == 4; }
-bool isOptionKind(WORD kind) { return kind == 13 || kind == 14; }
+bool isSettingKind(WORD kind) { return kind == kDddKindSetting || kind == kDddKindRangeSetting; }
+bool isOptionKind(WORD kind) { return kind == kDddKindOption || kind == kDddKindOption2; }
 
 // The bytes of a typed value as read from the description: kinds 1 and 10 keep their number.
 const void* valueBytes(const DddTypedValue& v) {
@@ -303,26 +306,27 @@ WORD Ddd_GetSettingValue(DddReader* main, DddReader* secondary, WORD id, void** 
     view.main = main;
     view.secondary = secondary;
     DWORD caps[2] = {0, 0};
-    Ddd_GetCapabilityBits(&view, caps);
+    // An unreadable capability entry leaves both words zero: no capability.
+    (void)Ddd_GetCapabilityBits(&view, caps);
     SIZE_T size = Mem_GetSize(*value);
     auto setByte = [&](BYTE b) {
         if (size >= 1) *static_cast<BYTE*>(*value) = b;
     };
     switch (id) {
         case 8: case 327: case 1824:
-            if (CapBits_Test(caps, CapBit(22)) && Locale_GetPaperRegion(1) == 1 && size >= 2) {
+            if (CapBits_Test(caps, CapBit(kCapCountryPaper)) && Locale_GetPaperRegion(1) == 1 && size >= 2) {
                 WORD v = id == 327 ? 3 : 1;
                 std::memcpy(*value, &v, 2);
             }
             break;
         case 4356:
-            if (CapBits_Test(caps, CapBit(32))) {
-                int answer = Locale_GetRegionClass(CapBits_Test(caps, CapBit(39)));
+            if (CapBits_Test(caps, CapBit(kCapRegionalPaperSet))) {
+                int answer = Locale_GetRegionClass(CapBits_Test(caps, CapBit(kCapRegionClassFolded)));
                 if (answer != kNoLocale) setByte(BYTE(answer));
             }
             break;
         case 4358:
-            if (CapBits_Test(caps, CapBit(33))) {
+            if (CapBits_Test(caps, CapBit(kCapRegional8K16K))) {
                 int answer = Locale_GetRegionClass2();
                 if (answer != kNoLocale) setByte(BYTE(answer));
             }

@@ -21,6 +21,8 @@ HMODULE loadStringModule(DddTextCache* cache, WORD index) {
     DWORD savedPos = owner->pos;
     ++cache->referencesOff;
     WCHAR* name = nullptr;
+    // The one call back up into the entries: the format stores a string module's name as a
+    // text of its own, read here with references off so that it cannot recurse again.
     WORD r = Ddd_GetString(owner, kEntryStringModules, index, &name);
     --cache->referencesOff;
     owner->pos = savedPos;

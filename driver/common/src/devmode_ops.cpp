@@ -5,6 +5,7 @@
 #include "dmatable.h"
 #include "drvdma.h"
 #include "setting_ids.h"
+#include "setting_names.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ DWORD PrinterData_GetSetting1450(DrvDevmode* devmode, PrinterDataBlock* printerD
     UINT64 value = 0;
     WORD kind;
     INT32 size;
-    if (DrvDmaGetValue(0x1450, devmode, printerData, &kind, &size, &value) != kDmaOk) return 0;
+    if (DrvDmaGetValue(kFidCustomPaperMode, devmode, printerData, &kind, &size, &value) != kDmaOk) return 0;
     return DWORD(value);
 }
 

@@ -8,7 +8,8 @@
 #include <memory>
 
 #include "dma_values.h"
-#include "drvhelpers.h"
+#include "ddd_facts.h"
+#include "printer_info.h"
 #include "drvmem.h"
 #include "ddd_settings.h"
 #include "feature_defaults.h"
@@ -16,6 +17,7 @@
 #include "priv_blocks.h"
 #include "profile_rules.h"
 #include "wtext.h"
+#include "setting_names.h"
 
 using namespace drvvalues;
 
@@ -62,8 +64,8 @@ bool sameModel(const WCHAR* a, const WCHAR* b) {
 
 bool readBlockInfo(PrinterDataBlock* block, BlockVersionInfo* info) {
     UINT64 revision = 0, format = 0, length = 0, model = 0;
-    if (!getNumber(0x200B, nullptr, block, &revision) || !getNumber(0x200C, nullptr, block, &format) ||
-        !getNumber(0x200A, nullptr, block, &length) || !getNumber(0x1411, nullptr, block, &model))
+    if (!getNumber(kFidBlockRevision, nullptr, block, &revision) || !getNumber(kFidBlockFormat, nullptr, block, &format) ||
+        !getNumber(kFidBlockLength, nullptr, block, &length) || !getNumber(kFidBlockModel, nullptr, block, &model))
         return false;
     *info = {WORD(revision), WORD(format), WORD(length), WORD(model)};
     return true;
@@ -93,7 +95,7 @@ bool handlerNumber(DddHandle* description, WORD id, WORD* out) {
 bool descriptionModelCode(DddHandle* description, WORD* code) {
     auto block = newBlock();
     UINT64 v = 0;
-    if (!defaultBlock(description, block.get()) || !getNumber(0x1411, nullptr, block.get(), &v)) return false;
+    if (!defaultBlock(description, block.get()) || !getNumber(kFidBlockModel, nullptr, block.get(), &v)) return false;
     *code = WORD(v);
     return true;
 }
@@ -102,18 +104,18 @@ bool descriptionModelCode(DddHandle* description, WORD* code) {
 bool descriptionDevmodeInfo(DddHandle* description, DevmodeVersionInfo* info) {
     *info = DevmodeVersionInfo{};
     if (!handlerNumber(description, 4, &info->dmSize) || !handlerNumber(description, 2, &info->dmSpecVersion) ||
-        !handlerNumber(description, 0x102, &info->revision) || !handlerNumber(description, 5, &info->dmDriverExtra) ||
-        !handlerNumber(description, 0x101, &info->format))
+        !handlerNumber(description, kFidDevmodeRevision, &info->revision) || !handlerNumber(description, 5, &info->dmDriverExtra) ||
+        !handlerNumber(description, kFidDevmodeFormat, &info->format))
         return false;
     WORD type = 0;
     INT32 size = 0;
     void* value = nullptr;
-    if (Setting_GetByHandler(description, 0x103, &type, &size, &value) != 1) return false;
+    if (Setting_GetByHandler(description, kFidModelName, &type, &size, &value) != 1) return false;
     if (type == 6 && value) {
         const WCHAR* name = static_cast<const WCHAR*>(value);
         for (size_t i = 0; i < 31 && name[i]; ++i) info->model[i] = name[i];
     }
-    Setting_FreeByHandler(0x103, value, type);
+    Setting_FreeByHandler(kFidModelName, value, type);
     return type == 6;
 }
 
@@ -150,10 +152,11 @@ bool applyDevmodeFixes(LPCWSTR printerName, DddHandle* description, const Devmod
         }
     }
     // E.
-    if (o < 20544 && Ddd_HasCapability(description, CapBit(45))) {
+    if (o < 20544 && Ddd_HasCapability(description, CapBit(kCapBookletBySetting))) {
         UINT64 mode = 0, flag = 0;
-        getNumber(0x141, old, nullptr, &mode);
-        getNumber(0x530, old, nullptr, &flag);
+        // An unreadable value stays 0, the setting's off state.
+        (void)getNumber(0x141, old, nullptr, &mode);
+        (void)getNumber(0x530, old, nullptr, &flag);
         if (mode != 2) {
             if (!setNumber(0x530, out, nullptr, 0)) return false;
         } else if (flag != 0) {
@@ -481,7 +484,7 @@ int PrinterData_GetUpgraded(HANDLE printer, PrinterDataBlock* dst, DddHandle* de
     }
     auto* block = static_cast<PrinterDataBlock*>(stored);
     UINT64 format = 0;
-    if (ok && getNumber(0x200C, nullptr, block, &format)) {
+    if (ok && getNumber(kFidBlockFormat, nullptr, block, &format)) {
         // A second handle with full access writes PRNID; lacking the right forbids that only.
         bool mayWrite = true;
         HANDLE full = nullptr;
@@ -496,21 +499,23 @@ int PrinterData_GetUpgraded(HANDLE printer, PrinterDataBlock* dst, DddHandle* de
         }
         HANDLE writer = full ? full : printer;
         UINT64 flag = 0;
-        if (format == 20752) getNumber(0x142B, nullptr, block, &flag);
+        if (format == 20752) (void)getNumber(kFidAccountMode, nullptr, block, &flag);  // unreadable: 0, off
         BYTE record[kUserSettingBytes];
         BYTE id[kPrnIdBytes];
         if (format >= 16389) {
-            if (!PrnId_Read(writer, id) && mayWrite && PrnId_Create(writer, id)) PrnId_Write(writer, id);
-            if (UserSetting_Load(writer, description, record, 0, flag == 1)) UserSetting_ApplyTable(block, record, 0);
+            // The upgrade carries on without a stored ID or user record: the block's own values
+            // stay, as for a user who never saved any.
+            if (!PrnId_Read(writer, id) && mayWrite && PrnId_Create(writer, id)) (void)PrnId_Write(writer, id);
+            if (UserSetting_Load(writer, description, record, 0, flag == 1)) (void)UserSetting_ApplyTable(block, record, 0);
         } else if (PrnId_Read(writer, id) && UserSetting_Exists(writer, description)) {
-            if (UserSetting_Load(writer, description, record, 0, flag == 1)) UserSetting_ApplyTable(block, record, 0);
+            if (UserSetting_Load(writer, description, record, 0, flag == 1)) (void)UserSetting_ApplyTable(block, record, 0);
         } else if (UserSetting_FromPrinterData(description, block, record)) {
             // The user part of an old block moves into the user's own store, once.
-            UserSetting_Save(writer, description, record, 0);
+            (void)UserSetting_Save(writer, description, record, 0);  // a failed save is tried at the next upgrade
         }
         if (full) ClosePrinter(full);
         UINT64 revision = 0;
-        if (getNumber(0x200B, nullptr, block, &revision) && revision == kBlockCurrentRevision) {
+        if (getNumber(kFidBlockRevision, nullptr, block, &revision) && revision == kBlockCurrentRevision) {
             *dst = *block;
         } else {
             ok = PrinterData_Upgrade(block, dst, description) != kUpgradeFailed;
@@ -520,12 +525,13 @@ int PrinterData_GetUpgraded(HANDLE printer, PrinterDataBlock* dst, DddHandle* de
     }
     Mem_Free(stored);
     if (ok) {
-        Profile_ApplyRules(description->cfgProfile, nullptr, dst, 1);
+        // The profile's rules only narrow values; without a profile the values stand as they are.
+        (void)Profile_ApplyRules(description->cfgProfile, nullptr, dst, 1);
         return 1;
     }
     auto devmode = newDevmode();
     if (Devmode_FillDefaults(description, devmode.get(), dst, WTEXT("DummyName")) != 1) return 0;
-    Profile_ApplyRules(description->cfgProfile, nullptr, dst, 1);
+    (void)Profile_ApplyRules(description->cfgProfile, nullptr, dst, 1);  // only narrows; none: values stand
     return 1;
 }
 
@@ -584,8 +590,8 @@ PRINTER_INFO_2W* Devmode_ForPrinter(HANDLE printer, DddHandle* description, DrvD
     }
     // The device settings come with the printer's own device mode when it carries them.
     if (r == kUpgradeCopied && sourceBytes >= kDrvWorkingSize) std::memcpy(dst->ndev, source + kDrvNdevOffset, kDrvNdevSize);
-    else Ndev_LoadDefaults(printer, dst->ndev);
-    Profile_ApplyRules(description->cfgProfile, dst, nullptr, 1);
+    else (void)Ndev_LoadDefaults(printer, dst->ndev);  // fills built-in defaults where the printer has none
+    (void)Profile_ApplyRules(description->cfgProfile, dst, nullptr, 1);  // only narrows; none: values stand
     info->pDevMode = reinterpret_cast<LPDEVMODEW>(dst);
     if (sizeWord) *sizeWord = WORD(kDrvWorkingSize);
     if (ok) *ok = 1;

@@ -5,7 +5,7 @@
 
 #include "dmatable.h"
 #include "drvdma.h"
-#include "drvhelpers.h"
+#include "module_paths.h"
 #include "drvtrace.h"
 #include "modeaccess.h"
 #include "wtext.h"

@@ -12,7 +12,7 @@
 namespace drvvalues {
 
 // The setting as a number of its own width; false when it cannot be read or is a text.
-inline bool getNumber(WORD id, DrvDevmode* dm, PrinterDataBlock* pd, UINT64* out) {
+[[nodiscard]] inline bool getNumber(WORD id, DrvDevmode* dm, PrinterDataBlock* pd, UINT64* out) {
     WORD kind = 0;
     INT32 size = 0;
     UINT64 value = 0;
@@ -26,7 +26,7 @@ inline bool getNumber(WORD id, DrvDevmode* dm, PrinterDataBlock* pd, UINT64* out
 }
 
 // Writes a number at the setting's own kind and width.
-inline bool setNumber(WORD id, DrvDevmode* dm, PrinterDataBlock* pd, UINT64 value) {
+[[nodiscard]] inline bool setNumber(WORD id, DrvDevmode* dm, PrinterDataBlock* pd, UINT64 value) {
     WORD kind = 0;
     INT32 size = 0;
     UINT64 old = 0;
@@ -46,7 +46,7 @@ inline const WCHAR* getText(WORD id, DrvDevmode* dm, PrinterDataBlock* pd) {
 
 // Copies the text of a setting into `out` of `bytes` (terminated, cut to fit); false when it
 // cannot be read.
-inline bool copyText(WORD id, DrvDevmode* dm, PrinterDataBlock* pd, BYTE* out, size_t bytes) {
+[[nodiscard]] inline bool copyText(WORD id, DrvDevmode* dm, PrinterDataBlock* pd, BYTE* out, size_t bytes) {
     const WCHAR* text = getText(id, dm, pd);
     std::memset(out, 0, bytes);
     if (!text) return false;
@@ -57,7 +57,7 @@ inline bool copyText(WORD id, DrvDevmode* dm, PrinterDataBlock* pd, BYTE* out, s
 }
 
 // Sets a text from `bytes` of a record field (read up to its first zero, within the field).
-inline bool setTextField(WORD id, DrvDevmode* dm, PrinterDataBlock* pd, const BYTE* field, size_t bytes) {
+[[nodiscard]] inline bool setTextField(WORD id, DrvDevmode* dm, PrinterDataBlock* pd, const BYTE* field, size_t bytes) {
     WCHAR text[300] = {};
     size_t units = 0;
     while (units < bytes / 2 && units + 1 < sizeof(text) / 2) {

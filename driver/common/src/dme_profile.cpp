@@ -7,6 +7,7 @@
 #include "cfg_profile.h"
 #include "drvdma.h"
 #include "drvhelpers.h"
+#include "text_format_args.h"
 #include "drvmem.h"
 #include "wtext.h"
 
@@ -183,7 +184,7 @@ const DmeItem* itemAt(const DmeProfile* profile, WORD index) {
 
 INT32 mapped(const DmeItem& item, INT32 v) {
     INT32 out = v;
-    DmeItem_MapValue(&item, v, &out);
+    (void)DmeItem_MapValue(&item, v, &out);  // a value without a mapping stays as it is
     return out;
 }
 

@@ -1,12 +1,15 @@
 // Helpers over platform services: the shared-documents folder of the driver, file age, the
-// browser's protected mode and the job-account server's presence.
+// browser's protected mode, the job-account server's presence and the user's name.
 #include <windows.h>
 #include <shlobj.h>
 
 #include <cstring>
 #include <iterator>
 
-#include "drvhelpers.h"
+#include "drv_platform.h"
+
+#include "ddd_facts.h"
+#include "res_strings.h"
 #include "drvmem.h"
 #include "wtext.h"
 
@@ -77,7 +80,7 @@ int Ie_IsProtectedMode() { return Ie_IsProtectedModeIn(WTEXT("ieframe.dll")); }
 int JobAccountServer_IsAvailable(DddHandle* description, int* flag) {
     if (!description || !flag) return 0;
     *flag = 0;
-    if (!Ddd_HasCapability(description, CapBit(43))) return 1;
+    if (!Ddd_HasCapability(description, CapBit(kCapJobAccountServer))) return 1;
     // Whether the server can be created is answered by its registration: the driver only asks
     // and releases the object at once.
     HKEY key = nullptr;
@@ -89,4 +92,36 @@ int JobAccountServer_IsAvailable(DddHandle* description, int* flag) {
         *flag = rc == ERROR_SUCCESS && (type == REG_SZ || type == REG_EXPAND_SZ) && bytes > sizeof(WCHAR) ? 1 : 0;
     }
     return 1;
+}
+
+void User_GetName(WCHAR* buffer, DWORD* size) {
+    if (!buffer || !size || !*size) return;
+    DWORD units = *size;
+    bool ok = GetUserNameW(buffer, &units) != 0;
+    // The service account's name exactly, compared within what the call wrote.
+    auto named = [&](const WCHAR* account) {
+        DWORD i = 0;
+        for (; i < *size && buffer[i] && buffer[i] == account[i]; ++i) {
+        }
+        return i < *size && buffer[i] == 0 && account[i] == 0;
+    };
+    bool service = ok && (named(WTEXT("System")) || named(WTEXT("SYSTEM")));
+    if (ok && !service) return;
+    HKEY key = nullptr;
+    DWORD bytes = *size * sizeof(WCHAR);
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, WTEXT("SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon\\"), 0,
+                      KEY_READ, &key) == ERROR_SUCCESS) {
+        DWORD type = 0;
+        LSTATUS r = RegQueryValueExW(key, WTEXT("DefaultUserName"), nullptr, &type, reinterpret_cast<BYTE*>(buffer), &bytes);
+        RegCloseKey(key);
+        if (r == ERROR_SUCCESS && type == REG_SZ && bytes >= sizeof(WCHAR)) {
+            size_t units = bytes / sizeof(WCHAR);
+            buffer[units < *size ? units : *size - 1] = 0;
+            return;
+        }
+    }
+    const WCHAR unknown[] = WTEXT("UnknownUser");
+    size_t n = std::size(unknown) < *size ? std::size(unknown) : *size;
+    std::memcpy(buffer, unknown, n * sizeof(WCHAR));
+    buffer[n - 1] = 0;
 }

@@ -4,6 +4,8 @@
 #include <iterator>
 
 #include "drvhelpers.h"
+
+#include "drv_results.h"
 #include "drvmem.h"
 #include "textcodec.h"
 #include "wtext.h"
@@ -160,7 +162,7 @@ int Text_FromAnsi(LPCSTR text, WCHAR** out, int* count, UINT codePage) {
 }
 
 int Base64_EncodedSize(int n) {
-    if (n < 0) return -10;
+    if (n < 0) return kDrvFailed;
     return int((static_cast<long long>(n) + 2) / 3 * 4 + 1);
 }
 
@@ -168,7 +170,7 @@ int Text_EncodeBytes(const BYTE* data, int n, char* text, int* length, int capac
     if (!data || !text || !length) return -1;
     if (n <= 0 || capacity <= 0) return -2;
     auto* work = static_cast<BYTE*>(Mem_Alloc(SIZE_T(n) + 1));
-    if (!work) return -10;
+    if (!work) return kDrvFailed;
     int scrambled = 0;
     int r = Text_Scramble(data, n, work, &scrambled, n + 1);
     if (!r) r = Base64_Encode(work, scrambled, text, length, capacity);
@@ -181,7 +183,7 @@ int Text_DecodeBytes(const char* text, int n, BYTE* data, int* length, int capac
     if (n <= 0 || capacity <= 0) return -2;
     long long workSize = (static_cast<long long>(n) + 3) / 4 * 3;
     auto* work = static_cast<BYTE*>(Mem_Alloc(SIZE_T(workSize) + 1));
-    if (!work) return -10;
+    if (!work) return kDrvFailed;
     int decoded = 0;
     int r = Base64_Decode(text, n, work, &decoded, int(workSize));
     if (!r && decoded > 0) r = Text_Scramble(work, decoded, data, length, capacity);
@@ -200,7 +202,7 @@ int Text_ScrambleCodec(int mode, LPCWSTR text, WCHAR** out) {
     int capacity = mode == 1 ? Base64_EncodedSize(n) : n / 4 * 3 + 1;
     auto* result = static_cast<char*>(Mem_Alloc(SIZE_T(capacity) + 1));
     int written = 0;
-    int r = -10;
+    int r = kDrvFailed;
     if (result)
         r = mode == 1 ? Text_EncodeBytes(reinterpret_cast<BYTE*>(ansi), n, result, &written, capacity)
                       : Text_DecodeBytes(ansi, n, reinterpret_cast<BYTE*>(result), &written, capacity);

@@ -9,6 +9,7 @@
 
 #include "drvhelpers.h"
 #include "drvmem.h"
+#include "job_writer.h"
 #include "jobtext.h"
 #include "wtext.h"
 

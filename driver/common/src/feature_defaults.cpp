@@ -8,7 +8,7 @@
 
 #include "ddd_settings.h"
 #include "drvdma.h"
-#include "drvhelpers.h"
+#include "res_strings.h"
 #include "drvmem.h"
 #include "drvservices.h"
 #include "paper_list.h"
@@ -113,7 +113,7 @@ int paperShape(DddHandle* h, FeatureRequest* b) {
     if (Ddd_GetRecord(0, h->main, h->secondary, 4, 8, 0, &v)) return 0;
     auto* setting = reinterpret_cast<DddSetting*>(v);
     WORD count = setting->options.count;
-    if (PaperList_Has(h)) PaperList_Count(h, &count, 3);
+    if (PaperList_Has(h)) (void)PaperList_Count(h, &count, 3);  // the list is there: the count cannot fail
     b->itemText = Mem_DupText(setting->name ? setting->name : WTEXT(""));
     int r = b->itemText ? answerShape(b, setting->controlKind, count) : 0;
     DddValue_Free(&v, -1);
@@ -301,7 +301,7 @@ int handle(DddHandle* h, WORD request, WORD id, FeatureRequest* b) {
     }
     if (id >= 0x1729 && id <= 0x173C && request == kReqDefault) {
         WCHAR name[32];
-        if (!Paper_FormatCustomName(WORD(id - 0x1729), name)) return 0;
+        if (!ResString_CustomPaperName(WORD(id - 0x1729), name)) return 0;
         return answerText(b, name, 64, 31, -1);
     }
     return 0;
@@ -566,7 +566,7 @@ int Devmode_FillDefaults(DddHandle* handle, DrvDevmode* devmode, PrinterDataBloc
     for (int g = 0; g < 12; ++g) {
         const FeatureEntry* list = nullptr;
         int count = 0, store = 0;
-        FeatureGroup_Get(g, &list, &count, &store);
+        (void)FeatureGroup_Get(g, &list, &count, &store);  // g runs over the known groups only
         if ((store == 2 && !printerData) || (store != 2 && !devmode) || !count) continue;
         for (int i = 0; i < count; ++i) {
             void* value = nullptr;

@@ -33,7 +33,7 @@ struct FormSnapshot {
 constexpr size_t kFormCopyNameUnits = 32;
 
 constexpr WORD kPaperSizeSetting = 8;  // dmPaperSize
-constexpr WORD kPaperKind = 10;
+constexpr WORD kPaperKind = kDddKindPaper;
 
 }  // namespace
 

@@ -11,14 +11,13 @@
 #include "ddd_settings.h"
 #include "dmatable.h"
 #include "drvdma.h"
-#include "drvhelpers.h"
+#include "printer_info.h"
 #include "drvmem.h"
 #include "wtext.h"
+#include "setting_names.h"
 
 namespace {
 
-constexpr WORD kIdJobKind = 0x14E, kIdAccountOn = 0x150, kIdAccountText = 0x152, kIdAccountFile = 0x707,
-               kIdBoxName = 0x1B3, kIdOutputBin = 0x10A;
 constexpr UINT kStrBoxSeparator = 5144;
 
 const WCHAR* textOf(const JobOwnerJob& job, WORD id) {
@@ -145,20 +144,20 @@ void* JobOwner_Build(const JobOwnerJob* job, void* output) {
     request.userName = user.c_str();
     request.documentName = job->documentName ? job->documentName : WTEXT("");
 
-    const WORD kind = WORD(numberOf(*job, kIdJobKind));
+    const WORD kind = WORD(numberOf(*job, kFidJobType));
     WString account;
-    if (numberOf(*job, kIdAccountOn) == 1) {
-        const WCHAR* text = textOf(*job, kIdAccountText);
+    if (numberOf(*job, kFidAccountOn) == 1) {
+        const WCHAR* text = textOf(*job, kFidAccountText);
         account = text ? text : WTEXT("");
     } else if (kind == kJobKindAccountFile) {
-        readAccountFile(textOf(*job, kIdAccountFile), request);
+        readAccountFile(textOf(*job, kFidAccountFile), request);
     } else if (kind == kJobKindBox) {
         WCHAR separator[64] = {};
         if (job->resources) LoadStringW(job->resources, kStrBoxSeparator, separator, 64);
-        const WCHAR* box = textOf(*job, kIdBoxName);
-        account = settingName(*job, kIdBoxName) + separator + (box ? box : WTEXT(""));
+        const WCHAR* box = textOf(*job, kFidBoxName);
+        account = settingName(*job, kFidBoxName) + separator + (box ? box : WTEXT(""));
     } else {
-        account = optionName(*job, kIdOutputBin);
+        account = optionName(*job, kFidOutputBin);
     }
     request.accountText = account.c_str();
 

@@ -2,7 +2,6 @@
 // (their conditions and repeat filter) with the built-in block at the marker record, and the
 // end-of-job trailer. Every byte goes through the two text primitives, which never write past
 // the buffer's bound; texts of the user (the document name) cannot end a line.
-#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -11,131 +10,28 @@
 #include "ddd_settings.h"
 #include "dmatable.h"
 #include "drvdma.h"
+#include "ddd_facts.h"
 #include "drvhelpers.h"
 #include "drvmem.h"
 #include "drvservices.h"
-#include "jobctx.h"
+#include "job_writer.h"
+#include "jobitems.h"
 #include "wtext.h"
+#include "setting_names.h"
 
 namespace {
-
-// -1 unset, 0 ANSI, 1 UTF-8; only ever moves away from unset.
-std::atomic<int> g_utf8{-1};
 
 constexpr char kUel[] = "\x1b%-12345X";
 constexpr WCHAR kJobModeCommand[] = WTEXT("@PJL JOB MODE=");
 constexpr WCHAR kJobAttribute[] = WTEXT("@PJL SET JOBATTR=");
 constexpr WORD kEntrySizeExtra = 2, kEntryFaxLines = 24, kEntryFaxWidth = 25;
-constexpr WORD kKindCommand = 15;
+constexpr WORD kKindCommand = kDddKindCommand;
 
 const char* eojWord(bool pjl) { return pjl ? "@PJL EOJ" : "@EOJO"; }
 
-bool pjlDialect(DddHandle* description) { return Ddd_HasCapability(description, CapBit(18)) == 1; }
-
-// Writes `bytes` with its terminator when both fit.
-int putBytes(const char* bytes, size_t n, char* buffer, DWORD capacity) {
-    if (!buffer) return kJobNoBuffer;
-    if (n + 1 > capacity) return kJobNoBuffer;
-    std::memcpy(buffer, bytes, n);
-    buffer[n] = 0;
-    return int(n);
-}
-
-int putWide(UINT codePage, LPCWSTR text, char* buffer, DWORD capacity) {
-    if (!buffer) return kJobNoBuffer;
-    if (!text || !*text) return putBytes("", 0, buffer, capacity);
-    int n = WideCharToMultiByte(codePage, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    if (n <= 0) return kJobConversion;
-    if (DWORD(n) > capacity) return kJobNoBuffer;
-    if (WideCharToMultiByte(codePage, 0, text, -1, buffer, n, nullptr, nullptr) <= 0) return kJobConversion;
-    return int(std::strlen(buffer));
-}
+bool pjlDialect(DddHandle* description) { return Ddd_HasCapability(description, CapBit(kCapPjlDialect)) == 1; }
 
 }  // namespace
-
-// --- text primitives ---
-
-int JobText_IsUtf8() {
-    int expected = -1;
-    g_utf8.compare_exchange_strong(expected, 0);
-    return g_utf8.load() == 1;
-}
-
-int JobText_Put(LPCWSTR text, char* buffer, DWORD capacity) {
-    return putWide(JobText_IsUtf8() ? CP_UTF8 : CP_ACP, text, buffer, capacity);
-}
-
-int JobText_PutAnsi(LPCSTR text, char* buffer, DWORD capacity) {
-    if (!text) text = "";
-    if (!JobText_IsUtf8()) return putBytes(text, std::strlen(text), buffer, capacity);
-    WCHAR* wide = nullptr;
-    int count = 0;
-    if (!Text_FromAnsi(text, &wide, &count, CP_ACP)) return kJobConversion;
-    int r = putWide(CP_UTF8, wide, buffer, capacity);
-    Mem_Free(wide);
-    return r;
-}
-
-void JobText_CleanLine(std::string* text) {
-    std::string out;
-    out.reserve(text->size());
-    for (char ch : *text) {
-        const BYTE b = BYTE(ch);
-        if (b < 0x20 || b == 0x7F || b == '"') continue;
-        out += ch;
-    }
-    *text = out;
-}
-
-bool Job_Cap(const JobCtx& c, DWORD bit) { return CapBits_Test(c.caps, CapBit(bit)) == 1; }
-
-int Job_Put(JobCtx& c, LPCWSTR text) {
-    int r = JobText_Put(text, c.buffer + c.pos, c.capacity - c.pos);
-    if (r > 0) c.pos += DWORD(r);
-    return r;
-}
-
-int Job_PutAnsi(JobCtx& c, LPCSTR text) {
-    int r = JobText_PutAnsi(text, c.buffer + c.pos, c.capacity - c.pos);
-    if (r > 0) c.pos += DWORD(r);
-    return r;
-}
-
-int Job_LineEnd(JobCtx& c) {
-    if (c.pos + 2 > c.capacity) return kJobNoBuffer;  // the LF and the zero after it
-    int r = Pjl_LineEnd(c.buffer + c.pos);
-    if (r > 0) c.pos += DWORD(r);
-    return r;
-}
-
-int Job_Read(JobCtx& c, WORD id, WORD* kind, INT32* size, UINT64* value) {
-    *value = 0;
-    WORD r = DrvDmaGetValue(id, c.input->devmode, c.input->printerData, kind, size, value);
-    if (r == kDmaOk) return 0;
-    return r == kDmaNoRange ? kJobUnknownId : kJobReadFailed;
-}
-
-int Job_Number(JobCtx& c, WORD id, INT64* value) {
-    WORD kind = 0;
-    INT32 size = 0;
-    UINT64 raw = 0;
-    int r = Job_Read(c, id, &kind, &size, &raw);
-    if (r) return r;
-    switch (kind) {
-        case kDmaKindShort: *value = INT16(raw & 0xFFFF); break;
-        case kDmaKindWord: *value = raw & 0xFFFF; break;
-        case kDmaKindByte: *value = raw & 0xFF; break;
-        case kDmaKindBit: case kDmaKindLong: case kDmaKindLONG: *value = INT32(raw & 0xFFFFFFFF); break;
-        case kDmaKindDword: *value = raw & 0xFFFFFFFF; break;
-        default: return kJobReadFailed;
-    }
-    return 0;
-}
-
-INT64 Job_NumberOr(JobCtx& c, WORD id, INT64 fallback) {
-    INT64 v = 0;
-    return Job_Number(c, id, &v) ? fallback : v;
-}
 
 // --- fixed pieces ---
 
@@ -143,12 +39,7 @@ int Pjl_UelSize() { return 14; }
 
 int Pjl_WriteUel(char* buffer) { return JobText_PutAnsi(kUel, buffer, DWORD(Pjl_UelSize())); }
 
-int Pjl_LineEnd(char* buffer) {
-    if (!buffer) return kJobNoBuffer;
-    buffer[0] = '\n';
-    buffer[1] = 0;
-    return 1;
-}
+int Pjl_LineEnd(char* buffer) { return JobText_LineEnd(buffer); }
 
 int Pjl_EojSize(DddHandle* description, DddReader*) { return 1 + int(std::strlen(eojWord(pjlDialect(description)))) + 5; }
 
@@ -179,7 +70,7 @@ int Pjl_HeaderSize(DddHandle* description, DddReader*) {
     const LONG n = LONG(Ddd_GetNumber(description->main, kEntrySizeExtra, 4, 0));
     if (n <= 0) return kJobBadDescription;
     DWORD caps[2] = {};
-    Ddd_GetCapabilityBits(description, caps);
+    (void)Ddd_GetCapabilityBits(description, caps);  // unreadable: no capability, both words zero
     auto bit = [&](DWORD b) { return CapBits_Test(caps, CapBit(b)) == 1; };
     const bool p = bit(18);
     long long size = n + 9 + (p ? 20 : 0) + 84;
@@ -523,8 +414,8 @@ int writeJobModeFirst(JobCtx& c) {
 
 int writeBuiltInBlock(JobCtx& c) {
     INT64 v321 = Job_NumberOr(c, 321, 0), v446 = Job_NumberOr(c, 446, 0);
-    const bool booklet = v321 == 2 && Job_Cap(c, 26) && v446 == 1 &&
-                         (Job_Cap(c, 45) ? Job_NumberOr(c, 465, 0) == 2 : Job_NumberOr(c, 1328, 0) == 1);
+    const bool booklet = v321 == 2 && Job_Cap(c, kCapBookletItem) && v446 == 1 &&
+                         (Job_Cap(c, kCapBookletBySetting) ? Job_NumberOr(c, 465, 0) == 2 : Job_NumberOr(c, 1328, 0) == 1);
     if (booklet) {
         const DWORD before = c.pos;
         int r = Item_Booklet(c);
@@ -540,7 +431,7 @@ int writeBuiltInBlock(JobCtx& c) {
         if (r < 0) return r;
     }
     const WORD kind = Ddd_GetJobLanguageKind(c.description);
-    const bool faxJob = kind == 2 || (kind == 4 && Job_NumberOr(c, 334, 0) == 5 && Job_NumberOr(c, 4125, 0) != 0);
+    const bool faxJob = kind == 2 || (kind == 4 && Job_NumberOr(c, kFidJobType, 0) == 5 && Job_NumberOr(c, kFidOptionFaxKit, 0) != 0);
     if (faxJob && c.input->faxRange) {
         int r = Item_FaxLines(c);
         if (r < 0) return r;
@@ -561,14 +452,11 @@ int Zjcl_BuildJobAttributesIn(DddHandle* description, DddReader* other, JobHeade
     c.buffer = buffer;
     c.capacity = capacity;
     buffer[0] = 0;
-    Ddd_GetCapabilityBits(description, c.caps);
-    c.pjl = Job_Cap(c, 18);
+    (void)Ddd_GetCapabilityBits(description, c.caps);  // unreadable: no capability, both words zero
+    c.pjl = Job_Cap(c, kCapPjlDialect);
     WORD platform = 0;
-    if (Os_GetPlatformCode(&platform) != 1 || platform != 257) {
-        int expected = -1;
-        if (!g_utf8.compare_exchange_strong(expected, 1)) g_utf8.store(1);
-    }
-    c.filter = Job_NumberOr(c, 336, 0) == 1;
+    if (Os_GetPlatformCode(&platform) != 1 || platform != 257) JobText_ChooseUtf8();
+    c.filter = Job_NumberOr(c, kFidAccountOn, 0) == 1;
 
     int result = Job_PutAnsi(c, kUel);
     if (result >= 0 && JobText_IsUtf8()) result = writeJobModeFirst(c);

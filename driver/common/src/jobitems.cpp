@@ -12,17 +12,21 @@
 #include "ddd_access.h"
 #include "dmatable.h"
 #include "drvdma.h"
+#include "ddd_facts.h"
 #include "drvhelpers.h"
+#include "module_paths.h"
+#include "res_strings.h"
 #include "drvmem.h"
 #include "drvservices.h"
 #include "faxlines.h"
-#include "jobctx.h"
+#include "jobitems.h"
 #include "ownerstamp.h"
 #include "setting_ids.h"
 
 #include <winreg.h>
 
 #include "wtext.h"
+#include "setting_names.h"
 
 namespace {
 
@@ -128,7 +132,7 @@ int itemCustomPaper(JobCtx& c, LPCWSTR prefix, WORD paper) {
     const INT64 tray = Job_NumberOr(c, 409, -1);
     const WORD feedId = tray == 4 ? 412 : tray == 264 ? 413 : 0;
     WCHAR name[32] = {};
-    if (!feedId || !c.input->printer || !Paper_FormatCustomName(Setting_PaperIdIndex(paper), name))
+    if (!feedId || !c.input->printer || !ResString_CustomPaperName(Setting_PaperIdIndex(paper), name))
         return kJobNoTableEntry;
     FORM_INFO_1W* form = nullptr;
     if (Forms_GetByName(c.input->printer, name, &form) != 1) return kJobNoTableEntry;
@@ -258,7 +262,7 @@ int itemStartTime(JobCtx& c, LPCWSTR prefix) {
 
 int itemDocumentName(JobCtx& c, LPCWSTR prefix) {
     if (!c.input->documentName) return 0;
-    const bool wide = Job_Cap(c, 1);
+    const bool wide = Job_Cap(c, kCapWideDocumentName);
     std::string ansi = ansiOf(c.input->documentName);
     for (size_t i = 0; i < ansi.size();) {
         const BYTE b = BYTE(ansi[i]);
@@ -371,7 +375,7 @@ int itemHostName(JobCtx& c) {
 
 WORD rowSelector(JobCtx& c) {
     const INT64 v = Job_NumberOr(c, 265, 0), w = Job_NumberOr(c, 13, 0);
-    const INT64 r = Job_Cap(c, 4) ? (w != 15 ? w : v) : (v != 258 ? v : w);
+    const INT64 r = Job_Cap(c, kCapRowFromDefaultSource) ? (w != 15 ? w : v) : (v != 258 ? v : w);
     if (r == 4 || r == 260) {
         const INT64 s = Job_NumberOr(c, 388, 0);
         if (s == 3) return 9;
@@ -386,17 +390,17 @@ WORD rowSelector(JobCtx& c) {
 
 int itemOwner(JobCtx& c) {
     if (Job_NumberOr(c, 5203, 0) != 1) return 0;
-    const INT64 a = Job_NumberOr(c, 5163, 0);
+    const INT64 a = Job_NumberOr(c, kFidAccountMode, 0);
     const INT64 source = Job_NumberOr(c, a ? 5178 : 5127, 0);
     bool haveText = false;
     std::string ownerText;
-    if (Job_Cap(c, 25) && Job_NumberOr(c, a ? 5165 : 5164, 0) == 1) {
+    if (Job_Cap(c, kCapOwnerFromSetting) && Job_NumberOr(c, a ? kFidPopupUser : kFidPopupAdmin, 0) == 1) {
         haveText = true;
         ownerText = Job_NumberOr(c, 5183, 0) == 1 ? kUnknownUser : ansiOf(textSetting(c, 5174));
     }
     WORD kind, column = 0, row = 0;
-    if (Job_Cap(c, 2) || Job_Cap(c, 3)) {
-        kind = Job_Cap(c, 21) ? 5 : 1;
+    if (Job_Cap(c, kCapNupItem) || Job_Cap(c, kCapHostAddressItem)) {
+        kind = Job_Cap(c, kCapHostNameItem) ? 5 : 1;
     } else {
         INT64 col = Job_NumberOr(c, 295, 0);
         const INT64 v321 = Job_NumberOr(c, 321, 0);
@@ -433,7 +437,7 @@ void OwnerLib_Release(JobCtx& c) {
     c.ownerLib = nullptr;
 }
 
-bool Item_BookletSuppressed(JobCtx& c) { return Job_Cap(c, 42) && Job_NumberOr(c, 334, 0) == 3; }
+bool Item_BookletSuppressed(JobCtx& c) { return Job_Cap(c, kCapBookletSuppressed) && Job_NumberOr(c, kFidJobType, 0) == 3; }
 
 int JobItem_FormatValue(JobCtx& c, LPCWSTR prefix, WORD id) {
     WORD kind = 0;
@@ -461,7 +465,7 @@ int JobItem_FormatValue(JobCtx& c, LPCWSTR prefix, WORD id) {
 int JobItem_Write(JobCtx& c, LPCWSTR prefix, WORD id) {
     switch (id) {
         case 12:
-            if (Job_Cap(c, 16) && Job_Cap(c, 17) && effective(c, 4099) == 0 && effective(c, 4123) == 0 &&
+            if (Job_Cap(c, kCapOneCopyItemA) && Job_Cap(c, kCapOneCopyItemB) && effective(c, 4099) == 0 && effective(c, 4123) == 0 &&
                 effective(c, 8205) >= 0x01010903 && effective(c, 18) == 1)
                 return writeItem(c, prefix, "1");
             return JobItem_FormatValue(c, prefix, id);
@@ -498,7 +502,7 @@ int JobItem_Write(JobCtx& c, LPCWSTR prefix, WORD id) {
         default: break;
     }
     const WORD kind = Ddd_GetJobLanguageKind(c.description);
-    if (kind == 2 || (kind == 4 && Job_NumberOr(c, 334, 0) == 5)) {
+    if (kind == 2 || (kind == 4 && Job_NumberOr(c, kFidJobType, 0) == 5)) {
         if (id == 1800 && effective(c, 1800) == 1) {
             char text[16];
             std::snprintf(text, sizeof text, "%02d:%02d", int(effective(c, 1801)), int(effective(c, 1802)));
@@ -530,13 +534,13 @@ int Item_Booklet(JobCtx& c) {
 
 int Item_OwnerBlock(JobCtx& c) {
     // A line ends only after an item: an empty line would take a strict reader out of job control.
-    if (Job_Cap(c, 2)) {
+    if (Job_Cap(c, kCapNupItem)) {
         int r = itemNup(c);
         if (r < 0) return r;
         if (r > 0)
             if (int e = Job_LineEnd(c); e < 0) return e;
     }
-    if (Job_Cap(c, 3)) {
+    if (Job_Cap(c, kCapHostAddressItem)) {
         int r = itemHostAddress(c);
         if (r > 0)
             if (int e = Job_LineEnd(c); e < 0) return e;
@@ -545,7 +549,7 @@ int Item_OwnerBlock(JobCtx& c) {
     if (r < 0) return r;
     if (r > 0)
         if (int e = Job_LineEnd(c); e < 0) return e;
-    if (Job_Cap(c, 21)) {
+    if (Job_Cap(c, kCapHostNameItem)) {
         r = itemHostName(c);
         if (r < 0) return r;
         if (r > 0)

@@ -1,9 +1,8 @@
-// The module's own path, folder and resource module, and the attach and detach work.
+// The module's own path, folder and resource module: the bottom of the common library, which
+// the trace log and the settings binding both read.
 #include <cstring>
 
-#include "drvdma.h"
-#include "drvhelpers.h"
-#include "drvtrace.h"
+#include "module_paths.h"
 #include "wtext.h"
 
 namespace {
@@ -99,16 +98,4 @@ void Module_ReleaseResources() {
 void Module_ReleaseAll() {
     if (g_initCount) g_initCount = 1;
     Module_ReleaseResources();
-}
-
-void Module_Attach(HINSTANCE instance) {
-    DrvTrace_Printf(WTEXT("DllInitialize_ATTACH"));
-    Module_InitPaths(instance, nullptr);
-    (void)DmaLib_Load(instance);
-}
-
-void Module_Detach() {
-    DrvTrace_Printf(WTEXT("DllInitialize_DETACH"));
-    Module_ReleaseAll();
-    DmaLib_Release();
 }

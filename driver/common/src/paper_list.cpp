@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr WORD kPaperKind = 10;
+constexpr WORD kPaperKind = kDddKindPaper;
 constexpr WORD kCapacityEntry = 41;
 constexpr WORD kCustomPaper = 256;
 // The record that bounds the custom size (setting 262 names it). It is not a paper of its own
@@ -183,9 +183,7 @@ int PaperList_Load(HANDLE printer, DddHandle* handle, PrinterDataBlock* printerD
 
 int PaperList_Free(DddHandle* handle) {
     if (!handle) return kPaperNoHandle;
-    if (handle->paperList) Mem_Free(handle->paperList->entries);
-    Mem_Free(handle->paperList);
-    handle->paperList = nullptr;
+    DddHandle_DropPaperList(handle);
     return 1;
 }
 
@@ -244,7 +242,7 @@ int PaperList_GetArray(DddHandle* handle, WORD kind, void** array, WORD* byteCou
     if (!width) return kPaperFailed;
     const int custom = customIndex(list);
     WORD count = 0;
-    PaperList_Count(handle, &count, withCustom ? 3 : 4);
+    (void)PaperList_Count(handle, &count, withCustom ? 3 : 4);  // the list is there: the count cannot fail
     auto* bytes = static_cast<BYTE*>(Mem_Alloc(count * width));
     if (!bytes) return kPaperFailed;
     BYTE* at = bytes;

@@ -2,7 +2,7 @@
 #include <windows.h>
 #include <winspool.h>
 
-#include "drvhelpers.h"
+#include "printer_info.h"
 #include "drvmem.h"
 
 namespace {

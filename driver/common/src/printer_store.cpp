@@ -16,7 +16,9 @@
 
 #include "dma_values.h"
 #include "wtext.h"
-#include "drvhelpers.h"
+#include "ddd_facts.h"
+#include "module_paths.h"
+#include "printer_info.h"
 #include "drvmem.h"
 
 using namespace drvvalues;
@@ -611,7 +613,7 @@ void UserSetting_Defaults(DddHandle* description, BYTE record[kUserSettingBytes]
     putWord(record, kUserSettingFormat);
     putWord(record + kSection1SizeAt, kSection1Size);
     putWord(record + kSection2SizeAt, kSection2Size);
-    if (!Ddd_HasCapability(description, CapBit(25))) {
+    if (!Ddd_HasCapability(description, CapBit(kCapOwnerFromSetting))) {
         WCHAR text[33] = {};
         if (HMODULE resources = ResModule_Get()) LoadStringW(resources, 5052, text, 33);
         for (WORD id : {WORD(0x141E), WORD(0x1436)}) {
@@ -766,7 +768,8 @@ int Printer_SetUserModeDriver(HANDLE printer) {
 
 int Printer_UpdateSettings(HANDLE printer, PrinterDataBlock* block, DddHandle* description, int flag) {
     if (!block) return 0;
-    Printer_SetUserModeDriver(printer);
+    // A printer whose driver mode cannot be marked still takes the settings.
+    (void)Printer_SetUserModeDriver(printer);
     if (!flag) return 0;
     BYTE users[kUserSettingBytes], defaults[kUserSettingBytes];
     if (!UserSetting_FromPrinterData(description, block, users)) return 0;

@@ -9,6 +9,7 @@
 #include "drvdma.h"
 #include "drvtrace.h"
 #include "wtext.h"
+#include "setting_names.h"
 
 namespace {
 
@@ -19,7 +20,8 @@ struct SwitchItem {
     WORD flags;
 };
 constexpr SwitchItem kSwitchItems[] = {
-    {0, 0x1421, 1, 0x12}, {1, 0x10E, 1, 0xA}, {1, 0x1021, 0, 0x2}, {2, 0x14E, 1, 0x2}, {2, 0x1003, 1, 0x2},
+    {0, kFidSpecial1, 1, 0x12}, {1, kFidColorMode, 1, 0xA}, {1, 0x1021, 0, 0x2}, {2, kFidJobType, 1, 0x2},
+    {2, kFidOptionHardDisk, 1, 0x2},
 };
 
 struct Pair {
@@ -42,20 +44,23 @@ bool translate(WORD id, INT32 v, INT32* out) {
         return true;
     };
     switch (id) {
-        case 0x1421: case 0x1021: case 0x537: case 0x1001: case 0x100C: case 0x1019: case 0x101A: case 0x100E:
-        case 0x1007: case 0x1003: case 0x101D: case 0x1002: case 0x101F: case 0x101E: case 0x1011:
-        case 0x142B: case 0x142C: case 0x142D: case 0x1106:
+        case kFidSpecial1: case 0x1021: case kFidFontType: case kFidOptionHiCapacityTray:
+        case kFidOptionSideTray: case kFidOptionFoldedPaperTray: case kFidOptionBookletTray:
+        case kFidOptionInterposer:
+        case kFidOptionDuplex: case kFidOptionHardDisk: case kFidOptionFaxKit: case kFidOptionOct:
+        case kFidOptionGlossy: case kFidOptionExit2: case kFidOptionPbExp:
+        case kFidAccountMode: case kFidPopupAdmin: case kFidPopupUser: case kFidPaperSwitch8K16K:
             return identity(1);
-        case 0x10E: case 0x14C: return identity(2);
-        case 0x14E: case 0x1104: return identity(4);
+        case kFidColorMode: case kFidBanner: return identity(2);
+        case kFidJobType: case kFidPaperSetting: return identity(4);
         case 0x10: return inRow({{0, 1}, {1, 2}, {2, 3}});
-        case 0x140:
+        case kFidStaple:
             return inRow({{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 6}, {7, 7}, {8, 8}, {9, 10}, {10, 9}, {11, 11}});
-        case 0x155: case 0x1105: return identity(5);
-        case 0x124: return inRow({{0, 2}, {1, 1}, {2, 0}});
-        case 0x1422: return identity(3);
-        case 0x1103: return identity(9);
-        case 0x1107: return inRow({{0, 0}, {1, 1}, {10, 10}, {2, 2}, {3, 3}, {4, 4}});
+        case kFidPunch: case kFidOptionInTray: return identity(5);
+        case kFidFontSubst: return inRow({{0, 2}, {1, 1}, {2, 0}});
+        case kFidPunchHole: return identity(3);
+        case kFidOptionMemorySelect: return identity(9);
+        case kFidOptionFinisher: return inRow({{0, 0}, {1, 1}, {10, 10}, {2, 2}, {3, 3}, {4, 4}});
         default: return false;
     }
 }

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "drvhelpers.h"
+#include "module_paths.h"
 #include "wtext.h"
 
 namespace {

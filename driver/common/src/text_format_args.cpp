@@ -2,7 +2,7 @@
 // inserts ("%2s-%1s").
 #include <cstring>
 
-#include "drvhelpers.h"
+#include "text_format_args.h"
 #include "wtext.h"
 
 namespace {

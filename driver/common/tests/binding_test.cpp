@@ -8,7 +8,8 @@
 
 #include "dmatable.h"
 #include "drvdma.h"
-#include "drvhelpers.h"
+#include "module_attach.h"
+#include "module_paths.h"
 #include "modeaccess.h"
 #include "setting_ids.h"
 

@@ -14,7 +14,7 @@
 #include <winspool.h>
 
 #include "ddd_access.h"
-#include "drvhelpers.h"
+#include "module_paths.h"
 #include "ddd_exercise.h"
 #include "ddd_settings.h"
 #include "model_fixture.h"

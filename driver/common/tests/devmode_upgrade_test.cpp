@@ -9,6 +9,7 @@
 
 #include "devmode_upgrade.h"
 #include "dmatable.h"
+#include "printer_info.h"
 #include "drvmem.h"
 #include "feature_defaults.h"
 #include "printer_fixture.h"

@@ -11,7 +11,8 @@
 #include "dmatable.h"
 #include "dme_profile.h"
 #include "drvdma.h"
-#include "drvhelpers.h"
+#include "module_attach.h"
+#include "module_paths.h"
 
 namespace fs = std::filesystem;
 

@@ -6,7 +6,8 @@
 
 #include "dmatable.h"
 #include "drvdma.h"
-#include "drvhelpers.h"
+#include "module_attach.h"
+#include "module_paths.h"
 #include "drvmem.h"
 #include "feature_defaults.h"
 #include "paper_list.h"
@@ -121,7 +122,7 @@ TEST_F(Defaults, GroupsAndLookup) {
     EXPECT_EQ(list[72].id, 0x748);
     const int sizes[12] = {74, 32, 76, 172, 23, 45, 34, 36, 27, 18, 95, 74};
     for (int g = 0; g < 12; ++g) {
-        FeatureGroup_Get(g, &list, &count, &store);
+        (void)FeatureGroup_Get(g, &list, &count, &store);  // every g names a group; the sizes are the check
         EXPECT_EQ(count, sizes[g]) << g;
     }
     EXPECT_NE(FeatureHandler_Find(0x13)->handler, nullptr);

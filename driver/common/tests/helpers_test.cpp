@@ -13,7 +13,13 @@
 #include <vector>
 
 #include "ddd_access.h"
+#include "ddd_facts.h"
+#include "drv_platform.h"
 #include "drvhelpers.h"
+#include "module_paths.h"
+#include "printer_info.h"
+#include "res_strings.h"
+#include "text_format_args.h"
 #include "drvmem.h"
 #include "textcodec.h"
 #include "test_child.h"
@@ -289,9 +295,9 @@ TEST_F(WithModule, DirectoryAndResourceStrings) {
     EXPECT_EQ(dir[n - 1], u'\\');
     ASSERT_NE(ResModule_Get(), nullptr);
     WCHAR name[32];
-    ASSERT_EQ(Paper_FormatCustomName(0, name), 1);
+    ASSERT_EQ(ResString_CustomPaperName(0, name), 1);
     EXPECT_EQ(std::u16string(name), u"Custom1");
-    ASSERT_EQ(Paper_FormatCustomName(9, name), 1);
+    ASSERT_EQ(ResString_CustomPaperName(9, name), 1);
     EXPECT_EQ(std::u16string(name), u"Custom10");
     SHORT language = 0;
     ASSERT_EQ(ResString_GetLanguageId(&language), 1);

@@ -2,6 +2,7 @@
 // fixture: whole jobs byte for byte, the items with rules of their own, the booklet reservation
 // and its patch, fax lines from a fax list, the buffer bound, and a reader-side check that no
 // application text can add a line to the stream.
+#include "job_writer.h"
 #include "jobtext.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,9 @@
 #include "dmatable.h"
 #include "drvdma.h"
 #include "drvhelpers.h"
+#include "module_attach.h"
+#include "module_paths.h"
+#include "res_strings.h"
 #include "drvmem.h"
 #include "drvservices.h"
 #include "setting_ids.h"
@@ -385,7 +389,7 @@ TEST_F(JobItems, GenericValuesAndCopies) {
 TEST_F(JobItems, CustomPaperSizeFromThePrintersForm) {
     // User paper 264 is the third user size; its form carries the sides in thousandths.
     WCHAR name[32] = {};
-    ASSERT_TRUE(Paper_FormatCustomName(Setting_PaperIdIndex(264), name));
+    ASSERT_TRUE(ResString_CustomPaperName(Setting_PaperIdIndex(264), name));
     input.printer = model_fixture::addPrinterFor(u"Items Printer", u"M714E.DDD");
     ASSERT_NE(input.printer, nullptr);
     FORM_INFO_1W form{FORM_USER, name, {210049, 148450}, {0, 0, 210049, 148450}};

@@ -14,7 +14,7 @@
 #include "dmatable.h"
 #include "dme_profile.h"
 #include "drvdma.h"
-#include "drvhelpers.h"
+#include "module_paths.h"
 #include "drvmem.h"
 #include "drvservices.h"
 #include "model_fixture.h"

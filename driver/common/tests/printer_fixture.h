@@ -11,7 +11,8 @@
 
 #include "ddd_access.h"
 #include "drvdma.h"
-#include "drvhelpers.h"
+#include "module_attach.h"
+#include "module_paths.h"
 #include "model_fixture.h"
 #include "test_child.h"
 

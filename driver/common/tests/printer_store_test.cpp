@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "ddd_facts.h"
 #include "drvmem.h"
 #include "feature_defaults.h"
 #include "printer_fixture.h"

@@ -10,7 +10,8 @@
 
 #include "dmatable.h"
 #include "drvdma.h"
-#include "drvhelpers.h"
+#include "module_attach.h"
+#include "module_paths.h"
 #include "drvmem.h"
 #include "job_owner.h"
 #include "profile_rules.h"
@@ -62,10 +63,10 @@ TEST_F(Rules, KindsChooseDefaultOrEnforcedItems) {
     load("duplex.default=2\nJobType.enforced=3\nfonttype.enforced=1\n");
     set(1335, 0);
     set(0x10, 1);
-    Profile_ApplyRules(profile, dm.get(), pd.get(), 1);
+    (void)Profile_ApplyRules(profile, dm.get(), pd.get(), 1);  // the values read back are the check
     EXPECT_EQ(get(0x10), 1u);  // default only: not applied under kind 1
     EXPECT_EQ(get(334), 3u);
-    Profile_ApplyRules(profile, dm.get(), pd.get(), 0);
+    (void)Profile_ApplyRules(profile, dm.get(), pd.get(), 0);  // the values read back are the check
     EXPECT_EQ(get(0x10), 3u);  // duplex 2 stands for dmDuplex 3
     EXPECT_EQ(Profile_ApplyRules(nullptr, dm.get(), pd.get(), 0), 0);
 
@@ -87,7 +88,7 @@ TEST_F(Rules, MonocolorSwitchEnforcesItsItems) {
     load("MONOCOLOR_PRINT=on\n");
     set(0x10E, 2);
     set(0x1021, 1);
-    Profile_ApplyRules(profile, dm.get(), pd.get(), 1);
+    (void)Profile_ApplyRules(profile, dm.get(), pd.get(), 1);  // the values read back are the check
     EXPECT_EQ(get(0x10E), 1u);
     EXPECT_EQ(get(0x1021), 0u);
     WORD flags = 0;
@@ -122,7 +123,7 @@ TEST_F(Rules, PositionValueNineIsWrittenAsTen) {
     WORD v = 0;
     ASSERT_EQ(Profile_GetOverride(0x140, profile, &v, 3), 1);
     EXPECT_EQ(v, 10);
-    Profile_ApplyRules(profile, dm.get(), pd.get(), 0);
+    (void)Profile_ApplyRules(profile, dm.get(), pd.get(), 0);  // the values read back are the check
     EXPECT_EQ(get(0x140), 10u);
 }
 
@@ -131,7 +132,7 @@ TEST_F(Rules, SettingsWithoutATranslationRowAreIgnored) {
     set(7, 1);
     CfgItem item{7, 2, kCfgEnforced};
     CfgProfile hand{1, 0, &item, nullptr};
-    Profile_ApplyRules(&hand, dm.get(), pd.get(), 1);
+    (void)Profile_ApplyRules(&hand, dm.get(), pd.get(), 1);  // the values read back are the check
     EXPECT_EQ(get(7), 1u);
     SHORT v = 0;
     EXPECT_EQ(Profile_GetOverride(7, &hand, &v, 2), 0);

@@ -14,7 +14,8 @@
 
 #include "dmatable.h"
 #include "drvdma.h"
-#include "drvhelpers.h"
+#include "module_attach.h"
+#include "module_paths.h"
 #include "drvmem.h"
 #include "drvservices.h"
 #include "settings_fixture.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "ddd_settings.h"
-#include "drvhelpers.h"
+#include "drv_platform.h"
 #include "drvmem.h"
 #include "model_fixture.h"
 #include "test_child.h"

@@ -4,7 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "drvhelpers.h"
+#include "module_attach.h"
+#include "module_paths.h"
 #include "stamp_defaults.h"
 
 namespace {

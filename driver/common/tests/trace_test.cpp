@@ -15,8 +15,9 @@
 
 #include "dmatable.h"
 #include "drvdma.h"
-#include "drvhelpers.h"
+#include "module_paths.h"
 #include "drvtrace.h"
+#include "trace_dump.h"
 
 namespace fs = std::filesystem;
 

@@ -7,6 +7,8 @@
 
 #include <cstddef>
 
+#include "drv_results.h"
+
 // Data areas a function ID lives in.
 enum : WORD {
     kDmaAreaDevmode = 0,      // the DrvDevmode
@@ -28,15 +30,7 @@ enum : WORD {
     kDmaKindLONG = 10,
 };
 
-// Result bits of dma_GetValue / dma_SetValue.
-enum : WORD {
-    kDmaOk = 0,
-    kDmaNoRange = 1,
-    kDmaBadKind = 2,
-    kDmaBadTextSize = 4,
-    kDmaBadSize = 8,
-    kDmaFailed = 16,
-};
+// Result bits of dma_GetValue / dma_SetValue (kDma*): drv_results.h.
 
 inline constexpr int kLogFontWSize = 92;
 

@@ -9,12 +9,12 @@
 extern "C" {
 // Reads a setting. `value` receives the number zero-extended to the handed-out kind, or for text
 // and fonts the 8-byte offset of the field inside its area (`*area` says which).
-__declspec(dllexport) WORD dma_GetValue(WORD functionId, DrvDevmode* devmode,
+[[nodiscard]] __declspec(dllexport) WORD dma_GetValue(WORD functionId, DrvDevmode* devmode,
                                         PrinterDataBlock* printerData, WORD* kind, INT32* size,
                                         void* value, WORD* area);
 // Writes a setting. `value` points to the number or, for text and fonts, to a pointer to the
 // UTF-16 string or LOGFONTW to copy in.
-__declspec(dllexport) WORD dma_SetValue(WORD functionId, DrvDevmode* devmode,
+[[nodiscard]] __declspec(dllexport) WORD dma_SetValue(WORD functionId, DrvDevmode* devmode,
                                         PrinterDataBlock* printerData, WORD kind, INT32 size,
                                         const void* value);
 }

@@ -24,55 +24,55 @@ inline constexpr WORD kOwnerMaskDefault = 0x19;
 inline constexpr WORD kOwnerMaskUnchecked = 0xFFFF;
 
 extern "C" {
-__declspec(dllexport) BOOL WINAPI DHGetZJCLStringOfHostAddress(LPSTR outBuf, WORD* ioLen, SHORT* outCode);
-__declspec(dllexport) BOOL WINAPI DHGetZJCLStringOfHostNameEx(WORD itemKind, LPSTR outBuf, WORD* ioLen,
+[[nodiscard]] __declspec(dllexport) BOOL WINAPI DHGetZJCLStringOfHostAddress(LPSTR outBuf, WORD* ioLen, SHORT* outCode);
+[[nodiscard]] __declspec(dllexport) BOOL WINAPI DHGetZJCLStringOfHostNameEx(WORD itemKind, LPSTR outBuf, WORD* ioLen,
                                                               WORD charMask, SHORT* outCode);
-__declspec(dllexport) BOOL WINAPI DHGetZJCLStringOfJobOwnerFromInputA(WORD itemKind, LPCSTR text, WORD columnSelector,
+[[nodiscard]] __declspec(dllexport) BOOL WINAPI DHGetZJCLStringOfJobOwnerFromInputA(WORD itemKind, LPCSTR text, WORD columnSelector,
                                                                       WORD rowSelector, LPSTR outBuf, WORD* ioLen,
                                                                       SHORT* outCode);
-__declspec(dllexport) BOOL WINAPI DHGetZJCLStringOfJobOwnerFromInputExA(WORD itemKind, LPCSTR text,
+[[nodiscard]] __declspec(dllexport) BOOL WINAPI DHGetZJCLStringOfJobOwnerFromInputExA(WORD itemKind, LPCSTR text,
                                                                         WORD columnSelector, WORD rowSelector,
                                                                         LPSTR outBuf, WORD* ioLen, WORD charMask,
                                                                         SHORT* outCode);
-__declspec(dllexport) BOOL WINAPI DHGetZJCLStringOfJobOwnerFromInputExW(WORD itemKind, LPCWSTR text,
+[[nodiscard]] __declspec(dllexport) BOOL WINAPI DHGetZJCLStringOfJobOwnerFromInputExW(WORD itemKind, LPCWSTR text,
                                                                         WORD columnSelector, WORD rowSelector,
                                                                         LPSTR outBuf, WORD* ioLen, WORD charMask,
                                                                         SHORT* outCode);
-__declspec(dllexport) BOOL WINAPI DHGetZJCLStringOfJobOwnerFromInputW(WORD itemKind, LPCWSTR text, WORD columnSelector,
+[[nodiscard]] __declspec(dllexport) BOOL WINAPI DHGetZJCLStringOfJobOwnerFromInputW(WORD itemKind, LPCWSTR text, WORD columnSelector,
                                                                       WORD rowSelector, LPSTR outBuf, WORD* ioLen,
                                                                       SHORT* outCode);
-__declspec(dllexport) BOOL WINAPI DHGetZJCLStringOfJobOwnerFromInputWithIPA(WORD itemKind, LPCSTR text,
+[[nodiscard]] __declspec(dllexport) BOOL WINAPI DHGetZJCLStringOfJobOwnerFromInputWithIPA(WORD itemKind, LPCSTR text,
                                                                             WORD columnSelector, WORD rowSelector,
                                                                             LPSTR outBuf, LPCSTR address,
                                                                             WORD* ioLen, SHORT* outCode);
-__declspec(dllexport) BOOL WINAPI DHGetZJCLStringOfJobOwnerFromInputWithIPExA(WORD itemKind, LPCSTR text,
+[[nodiscard]] __declspec(dllexport) BOOL WINAPI DHGetZJCLStringOfJobOwnerFromInputWithIPExA(WORD itemKind, LPCSTR text,
                                                                               WORD columnSelector, WORD rowSelector,
                                                                               LPSTR outBuf, LPCSTR address,
                                                                               WORD* ioLen, WORD charMask,
                                                                               SHORT* outCode);
-__declspec(dllexport) BOOL WINAPI DHGetZJCLStringOfJobOwnerStringFromUserHostName(WORD itemKind, WORD columnSelector,
+[[nodiscard]] __declspec(dllexport) BOOL WINAPI DHGetZJCLStringOfJobOwnerStringFromUserHostName(WORD itemKind, WORD columnSelector,
                                                                                   WORD rowSelector, LPSTR outBuf,
                                                                                   WORD* ioLen, SHORT* outCode);
-__declspec(dllexport) BOOL WINAPI DHGetZJCLStringOfJobOwnerStringFromUserHostNameEx(WORD itemKind,
+[[nodiscard]] __declspec(dllexport) BOOL WINAPI DHGetZJCLStringOfJobOwnerStringFromUserHostNameEx(WORD itemKind,
                                                                                     WORD columnSelector,
                                                                                     WORD rowSelector, LPSTR outBuf,
                                                                                     WORD* ioLen, WORD charMask,
                                                                                     SHORT* outCode);
-__declspec(dllexport) BOOL WINAPI DHGetZJCLStringOfJobOwnerStringFromUserHostNameWithIP(WORD itemKind,
+[[nodiscard]] __declspec(dllexport) BOOL WINAPI DHGetZJCLStringOfJobOwnerStringFromUserHostNameWithIP(WORD itemKind,
                                                                                         WORD columnSelector,
                                                                                         WORD rowSelector, LPSTR outBuf,
                                                                                         LPCSTR address, WORD* ioLen,
                                                                                         SHORT* outCode);
-__declspec(dllexport) BOOL WINAPI DHGetZJCLStringOfJobOwnerStringFromUserHostNameWithIPEx(
+[[nodiscard]] __declspec(dllexport) BOOL WINAPI DHGetZJCLStringOfJobOwnerStringFromUserHostNameWithIPEx(
     WORD itemKind, WORD columnSelector, WORD rowSelector, LPSTR outBuf, LPCSTR address, WORD* ioLen, WORD charMask,
     SHORT* outCode);
-__declspec(dllexport) BOOL WINAPI DHGetZJCLStringOfNup(WORD nupKind, LPSTR outBuf, WORD* ioLen, SHORT* outCode);
-__declspec(dllexport) BOOL WINAPI DHIsValidJobOwnerStringCodeAndLengthA(WORD itemKind, LPCSTR text, SHORT* outCode);
-__declspec(dllexport) BOOL WINAPI DHIsValidJobOwnerStringCodeAndLengthExA(WORD itemKind, LPCSTR text, WORD charMask,
+[[nodiscard]] __declspec(dllexport) BOOL WINAPI DHGetZJCLStringOfNup(WORD nupKind, LPSTR outBuf, WORD* ioLen, SHORT* outCode);
+[[nodiscard]] __declspec(dllexport) BOOL WINAPI DHIsValidJobOwnerStringCodeAndLengthA(WORD itemKind, LPCSTR text, SHORT* outCode);
+[[nodiscard]] __declspec(dllexport) BOOL WINAPI DHIsValidJobOwnerStringCodeAndLengthExA(WORD itemKind, LPCSTR text, WORD charMask,
                                                                           SHORT* outCode);
-__declspec(dllexport) BOOL WINAPI DHIsValidJobOwnerStringCodeAndLengthExW(WORD itemKind, LPCWSTR text,
+[[nodiscard]] __declspec(dllexport) BOOL WINAPI DHIsValidJobOwnerStringCodeAndLengthExW(WORD itemKind, LPCWSTR text,
                                                                           WORD charMask, SHORT* outCode);
-__declspec(dllexport) BOOL WINAPI DHIsValidJobOwnerStringCodeAndLengthW(WORD itemKind, LPCWSTR text, SHORT* outCode);
+[[nodiscard]] __declspec(dllexport) BOOL WINAPI DHIsValidJobOwnerStringCodeAndLengthW(WORD itemKind, LPCWSTR text, SHORT* outCode);
 }
 
 // What callers bind by name.

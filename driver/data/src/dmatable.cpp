@@ -18,9 +18,30 @@ struct Run {
 constexpr Run kRuns[] = {
 #define DMA_RUN(first, last, area, kind, outKind, offset, step, capacity) \
     {first, last, area, kind, outKind, offset, step, capacity},
+#define DMA_NAME(name, id)
 #include "dma_runs.def"
+#undef DMA_NAME
 #undef DMA_RUN
 };
+
+// Every named function ID is one the runs hold: a name cannot outlive its setting.
+constexpr WORD kNamedIds[] = {
+#define DMA_RUN(first, last, area, kind, outKind, offset, step, capacity)
+#define DMA_NAME(name, id) id,
+#include "dma_runs.def"
+#undef DMA_NAME
+#undef DMA_RUN
+};
+
+constexpr bool namesAreHeld() {
+    for (WORD id : kNamedIds) {
+        bool held = false;
+        for (const Run& r : kRuns) held = held || (id >= r.first && id <= r.last);
+        if (!held) return false;
+    }
+    return true;
+}
+static_assert(namesAreHeld(), "a named function ID is in no run");
 
 struct RangeSpec {
     WORD area, first, last;

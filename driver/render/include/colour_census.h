@@ -23,22 +23,22 @@ inline constexpr WORD kCensusMaxLimit = 15;
 inline constexpr DWORD kCensusWhite = 0xFFFFFF;
 
 // 0 or -1 (a null census or a limit above 15: the census is then left as it was).
-int Census_Reset(ColourCensus* census, DWORD enabled, WORD max, DWORD mode);
-int Census_Stop(ColourCensus* census);
-int Census_Add(ColourCensus* census, DWORD colour);
-int Census_Merge(ColourCensus* census, const ColourCensus* other);
+[[nodiscard]] int Census_Reset(ColourCensus* census, DWORD enabled, WORD max, DWORD mode);
+[[nodiscard]] int Census_Stop(ColourCensus* census);
+[[nodiscard]] int Census_Add(ColourCensus* census, DWORD colour);
+[[nodiscard]] int Census_Merge(ColourCensus* census, const ColourCensus* other);
 // One row of palette-indexed pixels (most significant bits first). With `colour` the palette
 // holds 3-byte RGB entries, without it 1-byte grey levels.
-int Census_AddRow1(ColourCensus* census, DWORD width, const BYTE* bits, const BYTE* palette, int colour);
-int Census_AddRow4(ColourCensus* census, DWORD width, const BYTE* bits, const BYTE* palette, int colour);
-int Census_AddRow8(ColourCensus* census, DWORD width, const BYTE* bits, const BYTE* palette, int colour);
+[[nodiscard]] int Census_AddRow1(ColourCensus* census, DWORD width, const BYTE* bits, const BYTE* palette, int colour);
+[[nodiscard]] int Census_AddRow4(ColourCensus* census, DWORD width, const BYTE* bits, const BYTE* palette, int colour);
+[[nodiscard]] int Census_AddRow8(ColourCensus* census, DWORD width, const BYTE* bits, const BYTE* palette, int colour);
 // `height` rows packed without gaps, at 1, 4, 8 or 24 bits (24 with `colour`: RGB bytes,
 // without: one grey byte per pixel).
-int Census_AddImage(ColourCensus* census, const BYTE* bits, DWORD width, DWORD height, WORD bitsPerPixel, int colour,
+[[nodiscard]] int Census_AddImage(ColourCensus* census, const BYTE* bits, DWORD width, DWORD height, WORD bitsPerPixel, int colour,
                     const BYTE* palette);
 // The colour space of a replayed page: count x 16 + 2 for code 2 while the census runs.
-int Census_ColourSpaceCode(const ColourCensus* census, int code, int* out);
+[[nodiscard]] int Census_ColourSpaceCode(const ColourCensus* census, int code, int* out);
 
-int Page_ColourSettled(const DrvPdev* pdev);
-int Page_ColourUndecided(const DrvPdev* pdev);
-int Page_ForceColour(DrvPdev* pdev);
+[[nodiscard]] int Page_ColourSettled(const DrvPdev* pdev);
+[[nodiscard]] int Page_ColourUndecided(const DrvPdev* pdev);
+[[nodiscard]] int Page_ForceColour(DrvPdev* pdev);

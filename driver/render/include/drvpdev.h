@@ -95,6 +95,6 @@ struct DrvPdev {
     DWORD signatureEnd;
 };
 
-inline bool Pdev_IsValid(const DrvPdev* pdev) {
+[[nodiscard]] inline bool Pdev_IsValid(const DrvPdev* pdev) {
     return pdev && pdev->signature == kPdevSignature && pdev->signatureEnd == kPdevSignature;
 }

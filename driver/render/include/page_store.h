@@ -79,48 +79,48 @@ struct TempFile;
 
 // --- record tables: 0 or a value on success, -1 on failure ---
 void RecordTable_Clear(RecordTable* table);
-int RecordTable_Alloc(RecordTable* table, WORD recordSize, WORD count);
-int RecordTable_Grow(RecordTable* table);
-WORD RecordTable_Capacity(const RecordTable* table);
-WORD RecordTable_RecordSize(const RecordTable* table);
-int RecordTable_Put(RecordTable* table, WORD index, const void* record);
-int RecordTable_Get(const RecordTable* table, WORD index, void* record);
-int RecordTable_Zero(RecordTable* table, WORD index, BYTE value);
+[[nodiscard]] int RecordTable_Alloc(RecordTable* table, WORD recordSize, WORD count);
+[[nodiscard]] int RecordTable_Grow(RecordTable* table);
+[[nodiscard]] WORD RecordTable_Capacity(const RecordTable* table);
+[[nodiscard]] WORD RecordTable_RecordSize(const RecordTable* table);
+[[nodiscard]] int RecordTable_Put(RecordTable* table, WORD index, const void* record);
+[[nodiscard]] int RecordTable_Get(const RecordTable* table, WORD index, void* record);
+[[nodiscard]] int RecordTable_Zero(RecordTable* table, WORD index, BYTE value);
 void RecordTable_Free(RecordTable* table);
 
 // --- chunk cursor over the store file ---
 void Cursor_Init(ChunkCursor* cursor);
-int Cursor_BeginWrite(ChunkCursor* cursor, TempFile* file);
-int Cursor_AddChunk(ChunkCursor* cursor, TempFile* file, WORD kind, DWORD length, const void* data);
-LONG Cursor_EndWrite(ChunkCursor* cursor, TempFile* file);
-int Cursor_BeginRead(ChunkCursor* cursor, const PageIndexEntry* entry);
-int Cursor_ReadData(ChunkCursor* cursor, TempFile* file, DWORD max, void* buffer);
-int Cursor_ReadHeader(ChunkCursor* cursor, TempFile* file, ChunkHeader* header);  // 0, 3 none left, -1
-int Cursor_ReadBytes(ChunkCursor* cursor, TempFile* file, DWORD length, void* buffer);
-int Cursor_EndRead(ChunkCursor* cursor);
+[[nodiscard]] int Cursor_BeginWrite(ChunkCursor* cursor, TempFile* file);
+[[nodiscard]] int Cursor_AddChunk(ChunkCursor* cursor, TempFile* file, WORD kind, DWORD length, const void* data);
+[[nodiscard]] LONG Cursor_EndWrite(ChunkCursor* cursor, TempFile* file);
+[[nodiscard]] int Cursor_BeginRead(ChunkCursor* cursor, const PageIndexEntry* entry);
+[[nodiscard]] int Cursor_ReadData(ChunkCursor* cursor, TempFile* file, DWORD max, void* buffer);
+[[nodiscard]] int Cursor_ReadHeader(ChunkCursor* cursor, TempFile* file, ChunkHeader* header);  // 0, 3 none left, -1
+[[nodiscard]] int Cursor_ReadBytes(ChunkCursor* cursor, TempFile* file, DWORD length, void* buffer);
+[[nodiscard]] int Cursor_EndRead(ChunkCursor* cursor);
 
 // --- the store on its spool writer ---
-int PageStore_Open(SpoolWriter* writer, WORD firstPage, WORD recordSize, WORD step);
-int PageStore_Close(SpoolWriter* writer);
-int PageStore_FreeTables(SpoolWriter* writer);
-int PageStore_IsOpen(const SpoolWriter* writer);
-int PageStore_Append(SpoolWriter* writer, DWORD length, const void* data);
-int PageStore_BeginPage(SpoolWriter* writer, WORD page);
-int PageStore_AddChunk(SpoolWriter* writer, WORD kind, DWORD length, const void* data);
-int PageStore_EndPage(SpoolWriter* writer);
-int PageStore_PutRecord(SpoolWriter* writer, WORD page, WORD recordSize, const void* record);
-int PageStore_GetRecord(SpoolWriter* writer, WORD page, WORD recordSize, void* record);
-int PageStore_OpenPage(SpoolWriter* writer, WORD page);
-int PageStore_ReadData(SpoolWriter* writer, DWORD max, void* buffer);
-int PageStore_NextChunk(SpoolWriter* writer, ChunkHeader* header);
-int PageStore_ReadChunk(SpoolWriter* writer, DWORD length, void* buffer);
+[[nodiscard]] int PageStore_Open(SpoolWriter* writer, WORD firstPage, WORD recordSize, WORD step);
+[[nodiscard]] int PageStore_Close(SpoolWriter* writer);
+[[nodiscard]] int PageStore_FreeTables(SpoolWriter* writer);
+[[nodiscard]] int PageStore_IsOpen(const SpoolWriter* writer);
+[[nodiscard]] int PageStore_Append(SpoolWriter* writer, DWORD length, const void* data);
+[[nodiscard]] int PageStore_BeginPage(SpoolWriter* writer, WORD page);
+[[nodiscard]] int PageStore_AddChunk(SpoolWriter* writer, WORD kind, DWORD length, const void* data);
+[[nodiscard]] int PageStore_EndPage(SpoolWriter* writer);
+[[nodiscard]] int PageStore_PutRecord(SpoolWriter* writer, WORD page, WORD recordSize, const void* record);
+[[nodiscard]] int PageStore_GetRecord(SpoolWriter* writer, WORD page, WORD recordSize, void* record);
+[[nodiscard]] int PageStore_OpenPage(SpoolWriter* writer, WORD page);
+[[nodiscard]] int PageStore_ReadData(SpoolWriter* writer, DWORD max, void* buffer);
+[[nodiscard]] int PageStore_NextChunk(SpoolWriter* writer, ChunkHeader* header);
+[[nodiscard]] int PageStore_ReadChunk(SpoolWriter* writer, DWORD length, void* buffer);
 
 // --- held pages of a PDEV (-1 for a null PDEV) ---
-int HeldPages_Open(DrvPdev* pdev, WORD firstPage, WORD step);
-int HeldPages_BeginPage(DrvPdev* pdev, WORD page, DWORD colourMode, DWORD selectors, DWORD censusOn, WORD censusMax,
+[[nodiscard]] int HeldPages_Open(DrvPdev* pdev, WORD firstPage, WORD step);
+[[nodiscard]] int HeldPages_BeginPage(DrvPdev* pdev, WORD page, DWORD colourMode, DWORD selectors, DWORD censusOn, WORD censusMax,
                         DWORD censusMode);
-int HeldPages_EndPage(DrvPdev* pdev, WORD page);
-int HeldPages_EndPageIfOpen(DrvPdev* pdev, WORD page);
-int HeldPages_Close(DrvPdev* pdev);
-int HeldPages_SetPageSetup(DrvPdev* pdev, const BYTE setup[32], DWORD setupValue, WORD page);
-int HeldPages_GetPageSetup(DrvPdev* pdev, BYTE setupOut[32], DWORD* valueOut, WORD page);
+[[nodiscard]] int HeldPages_EndPage(DrvPdev* pdev, WORD page);
+[[nodiscard]] int HeldPages_EndPageIfOpen(DrvPdev* pdev, WORD page);
+[[nodiscard]] int HeldPages_Close(DrvPdev* pdev);
+[[nodiscard]] int HeldPages_SetPageSetup(DrvPdev* pdev, const BYTE setup[32], DWORD setupValue, WORD page);
+[[nodiscard]] int HeldPages_GetPageSetup(DrvPdev* pdev, BYTE setupOut[32], DWORD* valueOut, WORD page);

@@ -48,33 +48,33 @@ struct RasterBlockInfo {
 
 // The PackBits encoding of a row (count bytes); with a null output only the size. Sizes are
 // 32-bit: a row's encoding can be larger than 65535 bytes.
-DWORD Raster_RleEncode(BYTE* out, const BYTE* row, DWORD count);
+[[nodiscard]] DWORD Raster_RleEncode(BYTE* out, const BYTE* row, DWORD count);
 BYTE* Raster_RleRowPad(BYTE* out, const BYTE* row, DWORD count, const BYTE* encodedPad, DWORD padLength,
                        DWORD* runningTotal);
 BYTE* Raster_CopyRowPad(BYTE* out, const BYTE* row, DWORD count, const BYTE* pad, DWORD padLength);
 // The delta-row encoding of a row against its seed: the 16-bit command byte count and the
 // commands; 0 when the commands would not fit that count (the row must go another way).
-DWORD Raster_DeltaRow(BYTE* out, const BYTE* row, const BYTE* seed, DWORD count);
+[[nodiscard]] DWORD Raster_DeltaRow(BYTE* out, const BYTE* row, const BYTE* seed, DWORD count);
 // As Raster_DeltaRow, then the row becomes the seed; null when the row could not be encoded.
 BYTE* Raster_DeltaRowUpdate(BYTE* out, const BYTE* row, BYTE* seed, DWORD count, DWORD* runningTotal);
-DWORD Raster_DeltaCommand(BYTE* out, const BYTE* data, DWORD offset, DWORD n);
+[[nodiscard]] DWORD Raster_DeltaCommand(BYTE* out, const BYTE* data, DWORD offset, DWORD n);
 void Raster_TakeFirstChannel(BYTE* out, const BYTE* pixels, DWORD width, DWORD rows);
 void Raster_SwapRedBlue(BYTE* pixels, DWORD width, DWORD rows);
 
 // 1 when the method is 1 (also for bad arguments, without output), else 0.
-int Raster_ChooseMethod(const RasterBlockInfo* info, const BYTE* data, BYTE* method);
-WORD Raster_JpegCompress(TempFile* stream, BYTE* format, WORD width, WORD rows, BYTE* methodOut, DWORD* length,
+[[nodiscard]] int Raster_ChooseMethod(const RasterBlockInfo* info, const BYTE* data, BYTE* method);
+[[nodiscard]] WORD Raster_JpegCompress(TempFile* stream, BYTE* format, WORD width, WORD rows, BYTE* methodOut, DWORD* length,
                          BYTE* data);
-WORD Raster_JpegBlock(RasterBlockInfo* info, BYTE* data);
+[[nodiscard]] WORD Raster_JpegBlock(RasterBlockInfo* info, BYTE* data);
 
 // Image colour checks: 1 colour found, 2 all exactly grey, 3 all near grey, 4 not checked.
-int ColorCheck_Alloc(DWORD** holder);
-int ColorCheck_Free(DWORD** holder);
-int Raster_IsNearGray(BYTE r, BYTE g, BYTE b);
-int Raster_RgbGrayLevel(const BYTE* pixels, DWORD width, DWORD rows, int mode);
-int Raster_IndexedGrayLevel(const BYTE* pixels, DWORD width, DWORD rows, const BYTE* palette, DWORD paletteCount,
+[[nodiscard]] int ColorCheck_Alloc(DWORD** holder);
+[[nodiscard]] int ColorCheck_Free(DWORD** holder);
+[[nodiscard]] int Raster_IsNearGray(BYTE r, BYTE g, BYTE b);
+[[nodiscard]] int Raster_RgbGrayLevel(const BYTE* pixels, DWORD width, DWORD rows, int mode);
+[[nodiscard]] int Raster_IndexedGrayLevel(const BYTE* pixels, DWORD width, DWORD rows, const BYTE* palette, DWORD paletteCount,
                             WORD bitsPerPixel, int mode);
-int Raster_CachedGrayLevel(const DWORD* holder, const BYTE* pixels, DWORD width, DWORD rows, BYTE format,
+[[nodiscard]] int Raster_CachedGrayLevel(const DWORD* holder, const BYTE* pixels, DWORD width, DWORD rows, BYTE format,
                            WORD bitsPerPixel, int reuseColour);
-int Raster_CheckImageColor(DWORD* holder, ColourCensus* census, DrvPdev* pdev, const BYTE* pixels, DWORD width,
+[[nodiscard]] int Raster_CheckImageColor(DWORD* holder, ColourCensus* census, DrvPdev* pdev, const BYTE* pixels, DWORD width,
                            DWORD rows, const BYTE* palette, DWORD paletteCount, BYTE format, WORD bitsPerPixel);

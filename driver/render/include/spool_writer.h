@@ -20,8 +20,16 @@ inline constexpr SHORT kSpoolFile = 3;
 
 // How often one failed file write is tried again after the user chose OK.
 inline constexpr int kSpoolFileRetries = 8;
-inline constexpr UINT kStrSpoolCaption = 6;
 inline constexpr UINT kStrFormFileWriteFailed = 4;
+
+struct SpoolWriter;
+
+// The page store as the writer's sink: set by the store when it opens, so the writer hands
+// the store its bytes without calling into the store that calls the writer's flush.
+struct SpoolStoreSink {
+    int (*append)(SpoolWriter* writer, DWORD length, const void* data);  // 0, or -1
+    int (*release)(SpoolWriter* writer);  // frees the tables and the file; 0, or -1
+};
 
 struct SpoolWriter {
     SHORT mode;
@@ -39,37 +47,38 @@ struct SpoolWriter {
     ChunkCursor cursor;
     DWORD discard;         // 1: every write and flush succeeds without output
     SpoolSink sink;        // in place of WritePrinter when set
+    SpoolStoreSink store;  // null functions until a page store opens
 };
 
 // 0 (or a count) on success, -1 on failure; a null writer fails.
 SpoolWriter* SpoolWriter_Create(HMODULE resourceModule);
 void SpoolWriter_Reset(SpoolWriter* writer);
 int SpoolWriter_Destroy(SpoolWriter* writer);
-int SpoolWriter_OpenOnHandle(SpoolWriter* writer, HANDLE printer);
-int SpoolWriter_OpenRawJob(SpoolWriter* writer, HANDLE printer, LPCWSTR documentName);
-int SpoolWriter_IsOpen(const SpoolWriter* writer);
-int SpoolWriter_Write(SpoolWriter* writer, DWORD length, const void* data);
-int SpoolWriter_Flush(SpoolWriter* writer);
-int SpoolWriter_SetMode(SpoolWriter* writer, SHORT mode);
-int SpoolWriter_OpenFile(SpoolWriter* writer, LPCWSTR path, DWORD* sizeOut, int create);
-int SpoolWriter_CloseFile(SpoolWriter* writer, DWORD* sizeOut);
-int SpoolWriter_RedirectToFile(SpoolWriter* writer, LPCWSTR path);
-int SpoolWriter_EndFileOutput(SpoolWriter* writer);
-int SpoolWriter_End(SpoolWriter* writer);
-int SpoolWriter_Close(SpoolWriter* writer);
+[[nodiscard]] int SpoolWriter_OpenOnHandle(SpoolWriter* writer, HANDLE printer);
+[[nodiscard]] int SpoolWriter_OpenRawJob(SpoolWriter* writer, HANDLE printer, LPCWSTR documentName);
+[[nodiscard]] int SpoolWriter_IsOpen(const SpoolWriter* writer);
+[[nodiscard]] int SpoolWriter_Write(SpoolWriter* writer, DWORD length, const void* data);
+[[nodiscard]] int SpoolWriter_Flush(SpoolWriter* writer);
+[[nodiscard]] int SpoolWriter_SetMode(SpoolWriter* writer, SHORT mode);
+[[nodiscard]] int SpoolWriter_OpenFile(SpoolWriter* writer, LPCWSTR path, DWORD* sizeOut, int create);
+[[nodiscard]] int SpoolWriter_CloseFile(SpoolWriter* writer, DWORD* sizeOut);
+[[nodiscard]] int SpoolWriter_RedirectToFile(SpoolWriter* writer, LPCWSTR path);
+[[nodiscard]] int SpoolWriter_EndFileOutput(SpoolWriter* writer);
+[[nodiscard]] int SpoolWriter_End(SpoolWriter* writer);
+[[nodiscard]] int SpoolWriter_Close(SpoolWriter* writer);
 // Puts `sink` in place of WritePrinter for the printer mode (null sink function: WritePrinter).
 void SpoolWriter_SetSink(SpoolWriter* writer, const SpoolSink& sink);
 
 // The RAW job calls on the printer: a second job by printer name, and its end.
 HANDLE Spool_OpenRawJob(HANDLE printer, LPCWSTR documentName);
-int Spool_CloseRawJob(HANDLE printer);
+[[nodiscard]] int Spool_CloseRawJob(HANDLE printer);
 
 // --- the PDEV's writer ---
-int Pdev_CreateSpoolWriter(DrvPdev* pdev);
+[[nodiscard]] int Pdev_CreateSpoolWriter(DrvPdev* pdev);
 int Pdev_DestroySpoolWriter(DrvPdev* pdev);
-int Pdev_OpenOutput(DrvPdev* pdev, HANDLE printer);
-int Pdev_CloseOutput(DrvPdev* pdev);
-int Pdev_Write(DrvPdev* pdev, DWORD length, const void* data);
-int Pdev_OpenRawJob(DrvPdev* pdev, HANDLE printer, LPCWSTR documentName);
-int Pdev_CloseJobOutput(DrvPdev* pdev);
-int Pdev_CloseSaveFile(DrvPdev* pdev);
+[[nodiscard]] int Pdev_OpenOutput(DrvPdev* pdev, HANDLE printer);
+[[nodiscard]] int Pdev_CloseOutput(DrvPdev* pdev);
+[[nodiscard]] int Pdev_Write(DrvPdev* pdev, DWORD length, const void* data);
+[[nodiscard]] int Pdev_OpenRawJob(DrvPdev* pdev, HANDLE printer, LPCWSTR documentName);
+[[nodiscard]] int Pdev_CloseJobOutput(DrvPdev* pdev);
+[[nodiscard]] int Pdev_CloseSaveFile(DrvPdev* pdev);

@@ -25,32 +25,31 @@ inline constexpr size_t kTempRegistryRootMax = 127;
 inline constexpr size_t kTempRegistryKeyMax = 264;
 
 // 0 or a count on success, -1 on failure.
+// Fails only for a null record, so its result may be dropped for a record in hand.
 int TempFile_Init(TempFile* file, int sweep, HMODULE resourceModule);
-int TempFile_Create(TempFile* file);
-int TempFile_Delete(TempFile* file);
-int TempFile_State(const TempFile* file);  // 1 open and writable, else -1
-int TempFile_Write(TempFile* file, const void* data, DWORD length);
-int TempFile_Read(TempFile* file, void* buffer, DWORD length);
-LONG TempFile_Seek(TempFile* file, LONG offset);
-LONG TempFile_SeekEnd(TempFile* file);
-LONG TempFile_Size(const TempFile* file);
+[[nodiscard]] int TempFile_Create(TempFile* file);
+[[nodiscard]] int TempFile_Delete(TempFile* file);
+[[nodiscard]] int TempFile_State(const TempFile* file);  // 1 open and writable, else -1
+[[nodiscard]] int TempFile_Write(TempFile* file, const void* data, DWORD length);
+[[nodiscard]] int TempFile_Read(TempFile* file, void* buffer, DWORD length);
+[[nodiscard]] LONG TempFile_Seek(TempFile* file, LONG offset);
+[[nodiscard]] LONG TempFile_SeekEnd(TempFile* file);
+[[nodiscard]] LONG TempFile_Size(const TempFile* file);
 // The user's answer to the write-failure question (IDOK tries again); IDCANCEL for null.
-int TempFile_AskRetry(const TempFile* file);
+[[nodiscard]] int TempFile_AskRetry(const TempFile* file);
 
 // The registry of temporary files under HKEY_LOCAL_MACHINE. The root is process-wide; a root
 // longer than 127 characters (or null) is refused with -1 and the old one stays.
-int TempRegistry_SetRoot(LPCWSTR path);
+[[nodiscard]] int TempRegistry_SetRoot(LPCWSTR path);
 // The root in use (for tests and the trace).
 LPCWSTR TempRegistry_GetRoot();
-int TempRegistry_Add(LPCWSTR fileName);
-int TempRegistry_Remove(LPCWSTR fileName);
+[[nodiscard]] int TempRegistry_Add(LPCWSTR fileName);
+[[nodiscard]] int TempRegistry_Remove(LPCWSTR fileName);
 // Deletes the registered files that are left over. Only files directly inside the temporary
 // folder are deleted: a registration that names any other file loses its key and the file
 // stays. 0 when the listing ended normally, -1 otherwise.
-int TempRegistry_Sweep();
+[[nodiscard]] int TempRegistry_Sweep();
 
 // 0 made or already there; otherwise the user was warned: -1 OK, -2 any other answer.
-int Dir_Create(HMODULE resourceModule, LPCWSTR path);
-int Dir_CreatePath(HMODULE resourceModule, LPCWSTR path);
-// -1 for OK, -2 for any other answer.
-int Ui_AskOkCancel(LPCWSTR text, LPCWSTR caption);
+[[nodiscard]] int Dir_Create(HMODULE resourceModule, LPCWSTR path);
+[[nodiscard]] int Dir_CreatePath(HMODULE resourceModule, LPCWSTR path);

@@ -36,9 +36,9 @@ int Xl_FitPoints(DrvPdev* pdev, DWORD n, XlPoint* points, XlPointFrame* frame);
 [[nodiscard]] int Xl_RestorePointFrame(DrvPdev* pdev, const XlPointFrame* frame);
 XlPoint Xl_FrameAbsolute(const XlPointFrame* frame, XlPoint point);
 XlPoint Xl_FrameRelative(const XlPointFrame* frame, XlPoint point, XlPoint previous);
-int Xl_PointTypeMask(LONG value);
+[[nodiscard]] int Xl_PointTypeMask(LONG value);
 // Bytes per point (2 or 4, 0 for an empty mask) and the type.
-int Xl_PointTypeChoose(int mask, BYTE* type);
+[[nodiscard]] int Xl_PointTypeChoose(int mask, BYTE* type);
 // A new buffer of the packed points (Mem_Free), or null with *count 0 (none taken, type 255)
 // or -1 (no type holds them, or no memory). `current` null: only the absolute form.
 BYTE* Xl_PackPoints(DrvPdev* pdev, DWORD n, const XlPoint* points, const XlPointFrame* frame, BYTE* type, LONG* count,

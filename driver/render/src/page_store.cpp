@@ -194,6 +194,7 @@ int PageStore_Open(SpoolWriter* w, WORD firstPage, WORD recordSize, WORD step) {
     if (!w) return -1;
     w->firstPage = firstPage;
     w->pageCount = 0;
+    w->store = SpoolStoreSink{PageStore_Append, PageStore_FreeTables};
     Cursor_Init(&w->cursor);
     if (RecordTable_Alloc(&w->pageTable, recordSize, step) || RecordTable_Alloc(&w->pageIndex, 12, step) ||
         TempFile_Create(&w->storeFile)) {
@@ -317,7 +318,7 @@ int HeldPages_BeginPage(DrvPdev* pdev, WORD page, DWORD colourMode, DWORD select
     if ((selectors & ~kHeldSelectors) != 0 || (selectors & kHeldSelectors) == 0) return -1;
     pdev->pageColourMode = colourMode;
     pdev->heldState = selectors | kHeldOpen | kHeldRecording;
-    Census_Reset(&pdev->census, censusOn, censusMax, censusMode);
+    (void)Census_Reset(&pdev->census, censusOn, censusMax, censusMode);  // fails only for a null census
     if (PageStore_BeginPage(pdev->spoolWriter, page)) {
         pdev->heldState = kHeldOpen;
         return -1;

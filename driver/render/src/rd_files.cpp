@@ -8,7 +8,7 @@
 #include <winspool.h>
 
 #include "ddd_access.h"
-#include "drvhelpers.h"
+#include "printer_info.h"
 #include "drvmem.h"
 #include "wtext.h"
 

@@ -2,15 +2,15 @@
 #include "spool_writer.h"
 
 #include <winspool.h>
-#include <winuser.h>
 
 #include <algorithm>
 #include <cstring>
 #include <string>
 
-#include "drvhelpers.h"
+#include "module_paths.h"
 #include "drvmem.h"
 #include "drvpdev.h"
+#include "user_prompt.h"
 #include "wtext.h"
 
 namespace {
@@ -26,14 +26,14 @@ bool printerOut(SpoolWriter* w, const BYTE* data, DWORD length) {
     return Spool_WriteAll(w->printer, data, length, &written, &w->sink) && written == length;
 }
 
+// Bytes into the page store; there is none before one opens.
+bool storeOut(SpoolWriter* w, const BYTE* data, DWORD length) {
+    return w->store.append && w->store.append(w, length, data) == 0;
+}
+
 // The file-write question: IDOK tries again.
 int askFileRetry(SpoolWriter* w) {
-    WCHAR caption[32] = {}, text[512] = {};
-    if (w->resourceModule) {
-        LoadStringW(w->resourceModule, kStrSpoolCaption, caption, 32);
-        if (w->fileErrorText) LoadStringW(w->resourceModule, w->fileErrorText, text, 512);
-    }
-    return MessageBoxW(GetActiveWindow(), text, caption, MB_OKCANCEL | MB_ICONINFORMATION | MB_SETFOREGROUND);
+    return Prompt_Ask({PromptKind::SpoolFileFailed, w->resourceModule, WTEXT(' '), UINT(w->fileErrorText)});
 }
 
 // Writes to the output file, asking the user after each shortfall. OK goes on with the bytes
@@ -42,7 +42,8 @@ int askFileRetry(SpoolWriter* w) {
 bool fileOut(SpoolWriter* w, const BYTE* data, DWORD length) {
     for (int retries = 0;; ++retries) {
         DWORD written = 0;
-        File_Write(w->file, data, length, &written);
+        // The count written is what counts: a short or failed write is retried below.
+        (void)File_Write(w->file, data, length, &written);
         written = std::min(written, length);
         data += written;
         length -= written;
@@ -117,6 +118,7 @@ SpoolWriter* SpoolWriter_Create(HMODULE resourceModule) {
     w->fileErrorText = 0;
     w->discard = 0;
     w->resourceModule = resourceModule;
+    w->store = SpoolStoreSink{};
     SpoolWriter_Reset(w);
     return w;
 }
@@ -125,15 +127,17 @@ void SpoolWriter_Reset(SpoolWriter* w) {
     if (!w) return;
     w->firstPage = 0;
     w->pageCount = 0;
-    RecordTable_Clear(&w->pageTable);
-    RecordTable_Clear(&w->pageIndex);
+    w->pageTable = RecordTable{};
+    w->pageIndex = RecordTable{};
     TempFile_Init(&w->storeFile, 0, w->resourceModule);
 }
 
 int SpoolWriter_Destroy(SpoolWriter* w) {
     if (!w) return -1;
-    if (w->printer) SpoolWriter_End(w);
-    int result = PageStore_FreeTables(w);
+    // The writer goes either way; the job's end already reported any failure to its caller.
+    if (w->printer) (void)SpoolWriter_End(w);
+    // Without a store nothing was ever allocated for one.
+    int result = w->store.release ? w->store.release(w) : 0;
     Mem_Free(w);
     return result;
 }
@@ -173,7 +177,7 @@ int SpoolWriter_Flush(SpoolWriter* w) {
     if (w->fill == 0) return 0;
     bool ok = false;
     switch (w->mode) {
-    case kSpoolPageStore: ok = PageStore_Append(w, w->fill, w->buffer) == 0; break;
+    case kSpoolPageStore: ok = storeOut(w, w->buffer, w->fill); break;
     case kSpoolPrinter: ok = printerOut(w, w->buffer, w->fill); break;
     case kSpoolFile: ok = fileOut(w, w->buffer, w->fill); break;
     default: break;
@@ -196,7 +200,7 @@ int SpoolWriter_Write(SpoolWriter* w, DWORD length, const void* data) {
     const BYTE* bytes = static_cast<const BYTE*>(data);
     bool ok = false;
     switch (w->mode) {
-    case kSpoolPageStore: ok = PageStore_Append(w, length, bytes) == 0; break;
+    case kSpoolPageStore: ok = storeOut(w, bytes, length); break;
     case kSpoolPrinter: ok = printerOut(w, bytes, length); break;
     case kSpoolFile: ok = fileOut(w, bytes, length); break;
     default: break;
@@ -217,7 +221,7 @@ int SpoolWriter_OpenFile(SpoolWriter* w, LPCWSTR path, DWORD* sizeOut, int creat
     if (f == INVALID_HANDLE_VALUE) return -1;
     LONG end = File_SeekEnd(f, 0);
     if (end < 0) {
-        File_Close(f);
+        (void)File_Close(f);  // the open already failed; the seek's failure is the one reported
         return -1;
     }
     if (sizeOut) *sizeOut = static_cast<DWORD>(end);
@@ -286,12 +290,13 @@ int Pdev_DestroySpoolWriter(DrvPdev* pdev) {
 int Pdev_OpenOutput(DrvPdev* pdev, HANDLE printer) {
     if (!pdev) return -1;
     pdev->heldState = 0;
-    Census_Reset(&pdev->census, 0, 0, 0);
+    (void)Census_Reset(&pdev->census, 0, 0, 0);  // fails only for a null census
     return SpoolWriter_OpenOnHandle(pdev->spoolWriter, printer);
 }
 
 int Pdev_CloseOutput(DrvPdev* pdev) {
-    if (pdev && SpoolWriter_IsOpen(pdev->spoolWriter)) SpoolWriter_End(pdev->spoolWriter);
+    // Closing cannot be refused; a failed end was the job's to see in its last write.
+    if (pdev && SpoolWriter_IsOpen(pdev->spoolWriter)) (void)SpoolWriter_End(pdev->spoolWriter);
     return 0;
 }
 
@@ -311,6 +316,6 @@ int Pdev_CloseJobOutput(DrvPdev* pdev) {
 }
 
 int Pdev_CloseSaveFile(DrvPdev* pdev) {
-    if (pdev) SpoolWriter_EndFileOutput(pdev->spoolWriter);
+    if (pdev) (void)SpoolWriter_EndFileOutput(pdev->spoolWriter);  // closing cannot be refused
     return 0;
 }

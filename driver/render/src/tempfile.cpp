@@ -1,5 +1,5 @@
-// Temporary files with their own position and size, a bounded write retry that asks the user,
-// and their registrations in the registry.
+// Temporary files with their own position and size, a bounded write retry that asks the user
+// (through the renderer's answerer), and their registrations in the registry.
 #include "tempfile.h"
 
 #include <winuser.h>
@@ -8,17 +8,10 @@
 #include <string>
 
 #include "rd_files.h"
+#include "user_prompt.h"
 #include "wtext.h"
 
 namespace {
-
-constexpr UINT kStrWriteFailText = 5;
-constexpr UINT kStrCaption = 6;
-constexpr UINT kStrDirFailText = 2;
-
-const WCHAR kBuiltInWriteFail[] =
-    WTEXT("Unable to write to print file. \nCheck that you have sufficient disk space on %c drive. \n\n")
-    WTEXT("Click \"OK\" to try again or \n\"Cancel\" to stop printing.");
 
 WString& registryRoot() {
     static WString root = kTempRegistryDefaultRoot;
@@ -65,18 +58,11 @@ bool insideTempFolder(const WString& path) {
     return sameTextNoCase(path.substr(0, cut + 1), folder);
 }
 
-WString loadString(HMODULE module, UINT id, int capacity) {
-    WString text(static_cast<size_t>(capacity), WTEXT('\0'));
-    int n = module ? LoadStringW(module, id, text.data(), capacity) : 0;
-    text.resize(n > 0 ? static_cast<size_t>(n) : 0);
-    return text;
-}
-
 }  // namespace
 
 int TempFile_Init(TempFile* file, int sweep, HMODULE resourceModule) {
     if (!file) return -1;
-    if (sweep) TempRegistry_Sweep();
+    if (sweep) (void)TempRegistry_Sweep();  // left-overs that cannot be swept wait for the next start
     resetRecord(file);
     file->resourceModule = resourceModule;
     return 0;
@@ -84,7 +70,8 @@ int TempFile_Init(TempFile* file, int sweep, HMODULE resourceModule) {
 
 int TempFile_Create(TempFile* file) {
     if (!file) return -1;
-    if (file->handle != INVALID_HANDLE_VALUE || file->name[0]) TempFile_Delete(file);
+    // A file that cannot be deleted stays registered for the next sweep.
+    if (file->handle != INVALID_HANDLE_VALUE || file->name[0]) (void)TempFile_Delete(file);
     // Job data stays in the temporary folder under a name nobody can guess or read.
     if (!Temp_MakePrivateName(file->name, nullptr)) {
         file->name[0] = 0;
@@ -97,7 +84,7 @@ int TempFile_Create(TempFile* file) {
         file->name[0] = 0;
         return -1;
     }
-    TempRegistry_Add(file->name);
+    (void)TempRegistry_Add(file->name);  // unregistered, a crashed job's file is only not swept
     file->size = 0;
     file->position = 0;
     file->writable = 1;
@@ -110,7 +97,7 @@ int TempFile_Delete(TempFile* file) {
     if (file->handle != INVALID_HANDLE_VALUE && !CloseHandle(file->handle)) ok = false;
     if (file->name[0]) {
         if (DeleteFileW(file->name))
-            TempRegistry_Remove(file->name);
+            (void)TempRegistry_Remove(file->name);  // a stale key is dropped by the next sweep
         else
             ok = false;
     }
@@ -124,16 +111,7 @@ int TempFile_AskRetry(const TempFile* file) {
     if (!file) return IDCANCEL;
     WCHAR drive = WTEXT(' ');
     if (file->name[0] && file->name[1] == WTEXT(':')) drive = upperAscii(file->name[0]);
-    WString caption = WTEXT("Error"), format = kBuiltInWriteFail;
-    if (file->resourceModule) {
-        WString moduleFormat = loadString(file->resourceModule, kStrWriteFailText, 512);
-        WString moduleCaption = loadString(file->resourceModule, kStrCaption, 512);
-        if (!moduleFormat.empty()) format = moduleFormat;
-        if (!moduleCaption.empty()) caption = moduleCaption;
-    }
-    WCHAR text[1025] = {};
-    wsprintfW(text, format.c_str(), drive);
-    return MessageBoxW(GetActiveWindow(), text, caption.c_str(), MB_OKCANCEL | MB_ICONINFORMATION | MB_SETFOREGROUND);
+    return Prompt_Ask({PromptKind::TempWriteFailed, file->resourceModule, drive, 0});
 }
 
 int TempFile_Write(TempFile* file, const void* data, DWORD length) {
@@ -261,16 +239,9 @@ int TempRegistry_Sweep() {
     return result;
 }
 
-int Ui_AskOkCancel(LPCWSTR text, LPCWSTR caption) {
-    int answer = MessageBoxW(GetActiveWindow(), text, caption, MB_OKCANCEL | MB_ICONWARNING | MB_SETFOREGROUND);
-    return answer == IDOK ? -1 : -2;
-}
-
 int Dir_Create(HMODULE resourceModule, LPCWSTR path) {
     if (CreateDirectoryW(path, nullptr) || GetLastError() == ERROR_ALREADY_EXISTS) return 0;
-    WString text = loadString(resourceModule, kStrDirFailText, 256);
-    WString caption = loadString(resourceModule, kStrCaption, 256);
-    return Ui_AskOkCancel(text.c_str(), caption.c_str());
+    return Prompt_Ask({PromptKind::FolderFailed, resourceModule, WTEXT(' '), 0}) == IDOK ? -1 : -2;
 }
 
 int Dir_CreatePath(HMODULE resourceModule, LPCWSTR path) {

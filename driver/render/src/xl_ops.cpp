@@ -132,7 +132,9 @@ void transformSent(DrvPdev* pdev, int isDefault) {
     cache(pdev).ctmIsDefault = isDefault;
 }
 
-// The attribute list of an operator whose one point or box goes through the point frame.
+// The attribute list of an operator whose one point or box goes through the point frame. The
+// frame is itself sent as page operators of this file: the one place these operators and the
+// point frames call each other.
 template <typename Attributes>
 int framed(DrvPdev* pdev, XlPoint* points, DWORD n, BYTE code, Attributes attributes) {
     XlPointFrame frame;

@@ -74,7 +74,7 @@ TEST(Census, ImagesAddTheirPixels) {
     ASSERT_EQ(Census_Reset(&census, 1, 15, 1), 0);
     const BYTE bits[1] = {0};
     EXPECT_EQ(Census_AddImage(&census, bits, 1, 1, 2, 0, greyPalette), -1);
-    Census_Stop(&census);
+    (void)Census_Stop(&census);  // what a stopped census refuses is the check
     EXPECT_EQ(Census_AddImage(&census, bits, 1, 1, 8, 0, greyPalette), -1);
 }
 
@@ -82,9 +82,10 @@ TEST(Census, MergeAndColourSpaceCode) {
     ColourCensus a, b;
     ASSERT_EQ(Census_Reset(&a, 1, 3, 1), 0);
     ASSERT_EQ(Census_Reset(&b, 1, 3, 1), 0);
-    Census_Add(&a, 1);
-    Census_Add(&b, 1);
-    Census_Add(&b, 2);
+    // The merged count below checks the adds.
+    (void)Census_Add(&a, 1);
+    (void)Census_Add(&b, 1);
+    (void)Census_Add(&b, 2);
     EXPECT_EQ(Census_Merge(&a, &b), 0);
     EXPECT_EQ(a.count, 2);
     int code = 0;
@@ -92,7 +93,7 @@ TEST(Census, MergeAndColourSpaceCode) {
     EXPECT_EQ(code, 2 * 16 + 2);
     ASSERT_EQ(Census_ColourSpaceCode(&a, 1, &code), 0);
     EXPECT_EQ(code, 1);
-    Census_Stop(&a);
+    (void)Census_Stop(&a);  // the code of a stopped census is the check
     ASSERT_EQ(Census_ColourSpaceCode(&a, 2, &code), 0);
     EXPECT_EQ(code, 2);
 }

@@ -10,6 +10,7 @@
 
 #include "drvmem.h"
 #include "plat_ui.h"
+#include "prompt_fixture.h"
 #include "rd_files.h"
 #include "spool_test_util.h"
 #include "tempfile.h"
@@ -75,7 +76,7 @@ TEST(FileHelpers, HandleCallsRefuseWhatTheyCannotDo) {
     // Read-only opens refuse writes.
     f = File_Open(u"C:\\data.bin", kFileReadOnly);
     EXPECT_EQ(File_Write(f, "x", 1, &n), 0);
-    File_Close(f);
+    (void)File_Close(f);  // cleanup
 }
 
 TEST(FileHelpers, TemporaryNamesFallBackButPrivateNamesStayInTheTemporaryFolder) {
@@ -216,6 +217,7 @@ TEST_P(TempFileRetry, AFailedWriteIsNeverReportedAsDone) {
     const RetryCase& c = GetParam();
     TempFile f;
     openOnFullDisk(&f);
+    rendertest::MessageBoxPrompts prompts;
     plat::ui::ScriptedMessageBoxes boxes(c.answers, c.fallback);
     EXPECT_EQ(TempFile_Write(&f, "data", 4), -1);
     EXPECT_EQ(TempFile_State(&f), -1);
@@ -235,6 +237,18 @@ INSTANTIATE_TEST_SUITE_P(Answers, TempFileRetry,
                                            RetryCase{"OkThenNoBox", {IDOK, IDOK}, 0, 3},
                                            RetryCase{"OkForEver", {}, IDOK, size_t(kTempWriteRetries)}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Without the renderer's answerer nobody is asked: the write gives up at once.
+TEST(TempFiles, WithoutAnAnswererAFailedWriteGivesUpWithoutAsking) {
+    ASSERT_EQ(Prompt_GetAnswerer(), nullptr);
+    TempFile f;
+    openOnFullDisk(&f);
+    plat::ui::ScriptedMessageBoxes boxes({IDOK});
+    EXPECT_EQ(TempFile_Write(&f, "data", 4), -1);
+    EXPECT_EQ(TempFile_State(&f), -1);
+    EXPECT_TRUE(plat::ui::messageBoxCalls().empty());
+    CloseHandle(f.handle);
+}
 
 TEST(Folders, PathsAreMadeOneFolderAtATime) {
     struct Case {
@@ -261,6 +275,7 @@ TEST(Folders, PathsAreMadeOneFolderAtATime) {
 
 TEST(Folders, AFolderThatCannotBeMadeAsksTheUser) {
     m714e::test::put(plat::hostPath(u"C:\\file.txt"), "x");
+    rendertest::MessageBoxPrompts prompts;
     plat::ui::ScriptedMessageBoxes boxes({IDOK, IDCANCEL});
     EXPECT_EQ(Dir_CreatePath(nullptr, u"C:\\file.txt\\sub\\x"), -1);
     EXPECT_EQ(Dir_Create(nullptr, u"C:\\file.txt\\sub"), -2);

@@ -212,5 +212,5 @@ TEST(ChunkCursor, ReadingChecksItsPlace) {
     ASSERT_EQ(Cursor_BeginRead(&c, &e), 0);
     EXPECT_EQ(Cursor_ReadData(&c, &f, 8, buf), 3);
     EXPECT_EQ(Cursor_ReadHeader(&c, &f, &h), -1);
-    TempFile_Delete(&f);
+    (void)TempFile_Delete(&f);  // cleanup
 }

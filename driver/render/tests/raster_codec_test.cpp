@@ -101,7 +101,7 @@ bool applyDelta(const BYTE* data, size_t available, Row& seed, size_t* used) {
 class TempStream : public ::testing::Test {
 protected:
     void SetUp() override { TempFile_Init(&stream, 0, nullptr); }
-    void TearDown() override { TempFile_Delete(&stream); }
+    void TearDown() override { (void)TempFile_Delete(&stream); }  // cleanup
     TempFile stream;
 };
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "plat_ui.h"
+#include "prompt_fixture.h"
 #include "render_fixture.h"
 #include "spool_test_util.h"
 #include "win/plat.h"
@@ -170,6 +171,7 @@ TEST_P(FileRetry, AFailedFileWriteIsNeverReportedAsDone) {
     ASSERT_NE(w()->file, INVALID_HANDLE_VALUE);
     w()->mode = kSpoolFile;
     w()->fileErrorText = kStrFormFileWriteFailed;
+    rendertest::MessageBoxPrompts prompts;
     plat::ui::ScriptedMessageBoxes boxes(c.answers, c.fallback);
     auto data = pattern(kSpoolBufferSize + 10);
     // Buffered bytes: the flush fails; a direct write: the write fails.
@@ -182,7 +184,7 @@ TEST_P(FileRetry, AFailedFileWriteIsNeverReportedAsDone) {
     auto calls = plat::ui::messageBoxCalls();
     ASSERT_EQ(calls.size(), c.questions);
     EXPECT_EQ(calls[0].type, UINT(MB_OKCANCEL | MB_ICONINFORMATION | MB_SETFOREGROUND));
-    SpoolWriter_EndFileOutput(w());
+    (void)SpoolWriter_EndFileOutput(w());  // cleanup
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, FileRetry,

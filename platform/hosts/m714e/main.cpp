@@ -24,7 +24,8 @@
 #include "devmode_upgrade.h"
 #include "dmatable.h"
 #include "drvdma.h"
-#include "drvhelpers.h"
+#include "module_attach.h"
+#include "module_paths.h"
 #include "drvmem.h"
 #include "drvpdev.h"
 #include "drvservices.h"
@@ -35,6 +36,7 @@
 #include "printer_store.h"
 #include "raster_codec.h"
 #include "spool_writer.h"
+#include "user_prompt.h"
 #include "win/plat.h"
 #include "win/version.h"
 #include "xl_encode.h"
@@ -666,6 +668,8 @@ constexpr const char kUsage[] =
 }  // namespace
 
 int main(int argc, char** argv) {
+    // As the renderer does: a failed write asks the user.
+    Prompt_SetAnswerer(Prompt_AskWithMessageBox);
     // The document's name may be given; the sample page's otherwise. Options are only the help.
     if (argc > 2 || (argc == 2 && argv[1][0] == '-')) {
         const std::string arg = argc > 1 ? argv[1] : "";

@@ -1,13 +1,14 @@
-// Facts the driver derives from its description and its resource module: job language kind,
-// capability bits, font substitution defaults, resource strings and the user's name.
+// Facts the driver derives from its description: job language kind, capability bits and font
+// substitution defaults.
 #include <cstring>
 #include <iterator>
 
 #include "ddd_access.h"
 #include "drvdma.h"
-#include "drvhelpers.h"
+#include "ddd_facts.h"
 #include "drvmem.h"
 #include "wtext.h"
+#include "setting_names.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ bool Ddd_CheckKindWithSetting(DddHandle* description, DrvDevmode* devmode) {
     WORD k = Ddd_GetJobLanguageKind(description);
     if (k == 2) return true;
     if (k != 4) return false;
-    return DrvDmaGetNumber(devmode, nullptr, 334, 3) == 5;
+    return DrvDmaGetNumber(devmode, nullptr, kFidJobType, 3) == 5;
 }
 
 int Ddd_GetCapabilityBits(DddHandle* description, DWORD words[2]) {
@@ -82,7 +83,7 @@ WCHAR* Ddd_GetFontSubDefaults(DddHandle* description) {
     };
     for (WORD index = 1;; ++index) {
         DddValue* v = nullptr;
-        WORD r = Ddd_GetRecordById(0, description->main, description->secondary, 11, index, &v);
+        WORD r = Ddd_GetRecordById(0, description->main, description->secondary, kDddKindFont, index, &v);
         if (r == kDddNotFound) break;
         if (r) {
             Mem_Free(list);
@@ -100,69 +101,4 @@ WCHAR* Ddd_GetFontSubDefaults(DddHandle* description) {
     }
     list[used] = 0;
     return list;
-}
-
-int ResString_AppendToPath(WORD id, WCHAR* path, int* room) {
-    HMODULE res = ResModule_Get();
-    if (!path || !room || !res) return 0;
-    WCHAR s[MAX_PATH + 1];
-    int n = LoadStringW(res, id, s, MAX_PATH + 1);
-    if (n <= 0 || n + 2 > *room) return 0;
-    size_t at = wcslen(path);
-    path[at] = WTEXT('\\');
-    std::memcpy(path + at + 1, s, (size_t(n) + 1) * sizeof(WCHAR));
-    *room -= n + 1;
-    return 1;
-}
-
-int ResString_GetLanguageId(SHORT* language) {
-    HMODULE res = ResModule_Get();
-    if (!language || !res) return 0;
-    WCHAR s[5];
-    if (LoadStringW(res, kStrLanguageId, s, 5) <= 0) return 0;
-    *language = SHORT(_wtoi(s));
-    return 1;
-}
-
-int Paper_FormatCustomName(WORD index, WCHAR* text) {
-    if (!text) return 0;
-    WCHAR base[32] = WTEXT("Custom");
-    HMODULE res = ResModule_Get();
-    if (!res || LoadStringW(res, kStrCustomPaper, base, 32) <= 0) std::memcpy(base, WTEXT("Custom"), 14);
-    size_t n = wcslen(base);
-    while (n && base[n - 1] >= WTEXT('0') && base[n - 1] <= WTEXT('9')) base[--n] = 0;
-    wsprintfW(text, WTEXT("%s%d"), base, int(index) + 1);
-    return 1;
-}
-
-void User_GetName(WCHAR* buffer, DWORD* size) {
-    if (!buffer || !size || !*size) return;
-    DWORD units = *size;
-    bool ok = GetUserNameW(buffer, &units) != 0;
-    // The service account's name exactly, compared within what the call wrote.
-    auto named = [&](const WCHAR* account) {
-        DWORD i = 0;
-        for (; i < *size && buffer[i] && buffer[i] == account[i]; ++i) {
-        }
-        return i < *size && buffer[i] == 0 && account[i] == 0;
-    };
-    bool service = ok && (named(WTEXT("System")) || named(WTEXT("SYSTEM")));
-    if (ok && !service) return;
-    HKEY key = nullptr;
-    DWORD bytes = *size * sizeof(WCHAR);
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, WTEXT("SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon\\"), 0,
-                      KEY_READ, &key) == ERROR_SUCCESS) {
-        DWORD type = 0;
-        LSTATUS r = RegQueryValueExW(key, WTEXT("DefaultUserName"), nullptr, &type, reinterpret_cast<BYTE*>(buffer), &bytes);
-        RegCloseKey(key);
-        if (r == ERROR_SUCCESS && type == REG_SZ && bytes >= sizeof(WCHAR)) {
-            size_t units = bytes / sizeof(WCHAR);
-            buffer[units < *size ? units : *size - 1] = 0;
-            return;
-        }
-    }
-    const WCHAR unknown[] = WTEXT("UnknownUser");
-    size_t n = std::size(unknown) < *size ? std::size(unknown) : *size;
-    std::memcpy(buffer, unknown, n * sizeof(WCHAR));
-    buffer[n - 1] = 0;
 }

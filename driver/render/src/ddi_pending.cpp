@@ -4,8 +4,9 @@
 // claims to have drawn.
 #include "ddi_pending.h"
 
-#include "drvhelpers.h"
 #include "drvpdev.h"
+#include "module_paths.h"
+#include "user_prompt.h"
 
 namespace {
 
@@ -36,6 +37,9 @@ BOOL Drv_DllEntry(HINSTANCE instance, DWORD reason) {
     if (reason == DLL_PROCESS_ATTACH) {
         g_module = instance;
         Module_InitPaths(instance, nullptr);
+        // The byte layer asks the user through whoever the renderer names; in the module that
+        // is the message box.
+        Prompt_SetAnswerer(Prompt_AskWithMessageBox);
     }
     if (reason == DLL_PROCESS_DETACH) Module_ReleaseAll();
     return TRUE;

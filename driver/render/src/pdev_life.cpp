@@ -6,7 +6,10 @@
 #include "ddi_pending.h"
 #include "devmode_upgrade.h"
 #include "drvdma.h"
+#include "ddd_facts.h"
 #include "drvhelpers.h"
+#include "module_paths.h"
+#include "trace_dump.h"
 #include "drvmem.h"
 #include "drvtrace.h"
 #include "printer_store.h"
@@ -184,7 +187,8 @@ DHPDEV Drv_EnablePDEV(DEVMODEW* devmode, LPWSTR, ULONG patternCount, HSURF* patt
     for (ULONG i = 0; patterns && i < patternCount; ++i) patterns[i] = nullptr;
     WCHAR* root = nullptr;
     if (Ddd_GetString(pdev->dddMain, kEntryRegistryRoot, 0, &root) == 0 && root) {
-        TempRegistry_SetRoot(root);
+        // A root the registry refuses (too long) leaves the default one in place.
+        (void)TempRegistry_SetRoot(root);
         Mem_Free(root);
     }
     Trace_DumpSeparator(kTraceInputDevmode, WTEXT("<INPUT  DEVMODE>"), local, pdev->printerData);

@@ -24,6 +24,7 @@
 #include "drvmem.h"
 #include "drvpdev.h"
 #include "m714e_install.h"
+#include "module_paths.h"
 #include "page_forms.h"
 #include "rd_settings.h"
 #include "test_files.h"

@@ -84,6 +84,9 @@ TEST(RstProjectionDistribution, AgainstBruteForceAndEmpty) {
             EXPECT_EQ(data.rows, rows);
             s->release();
         }
+        std::vector<uint32_t> both = columns;
+        both.insert(both.end(), rows.begin(), rows.end());
+        EXPECT_EQ(scipy_on_mask(m, "out = np.concatenate([m.sum(0), m.sum(1)])"), both);
     }
 }
 
@@ -131,14 +134,19 @@ TEST(RstHistogramSet, MeanOfALabel) {
 
 // ---- Thin lines
 
-// Brute force: a block of 2h + 1 rows and 2h columns of the label, anywhere.
+// Brute force, as the rule is worded: centres (x, y) from (x_min + h, y_min + h) to
+// (x_max - h, y_max - h), the box at least 2h + 2 each way, and a block of rows y - h … y + h
+// and columns x - h … x + h - 1 all of the label, tried at every centre.
 bool block_anywhere(const Labels& l, uint32_t label, uint32_t h) {
-    const uint32_t H = uint32_t(l.rows.size()), W = uint32_t(l.rows[0].size());
-    for (uint32_t y = 0; y + 2 * h < H; ++y)
-        for (uint32_t x = 0; x + 2 * h <= W; ++x) {
+    const RstLabelRect& r = *l.records_copy[label];
+    const int64_t ys = int64_t(r.y_min) + h, ye = int64_t(r.y_max) - h, xs = int64_t(r.x_min) + h,
+                  xe = int64_t(r.x_max) - h;
+    if (ys >= ye || xs >= xe) return false;
+    for (int64_t y = ys; y <= ye; ++y)
+        for (int64_t x = xs; x <= xe; ++x) {
             bool all = true;
-            for (uint32_t dy = 0; dy <= 2 * h && all; ++dy)
-                for (uint32_t dx = 0; dx < 2 * h && all; ++dx) all = l.at(x + dx, y + dy) == label;
+            for (int64_t yy = y - h; yy <= y + int64_t(h) && all; ++yy)
+                for (int64_t xx = x - h; xx < x + int64_t(h) && all; ++xx) all = l.at(uint32_t(xx), uint32_t(yy)) == label;
             if (all) return true;
         }
     return false;
@@ -169,17 +177,20 @@ TEST(RstRemoveThinLine, ShapesOfTheBlockRule) {
 }
 
 TEST(RstRemoveThinLine, AgainstBruteForceWithRenumbering) {
+    // Strokes, and overlapping rectangles whose unions hold blocks in some places only.
     Mask m = text_mask(200, 60, 4);
-    fill_box(m, 30, 20, 12, 9);
-    fill_box(m, 150, 10, 7, 30);
+    std::mt19937 rng(8);
+    for (int i = 0; i < 40; ++i) {
+        const uint32_t w = 1 + rng() % 12, h = 1 + rng() % 12;
+        fill_box(m, rng() % (200 - w), rng() % (60 - h), w, h);
+    }
     for (uint32_t width : {1u, 3u, 5u, 6u}) {
         Labels l(m);
         const uint32_t h = width / 2;
         std::vector<uint32_t> want(l.n + 1, 0);
         uint32_t k = 0;
         for (uint32_t v = 1; v <= l.n; ++v)
-            if (h == 0 ? l.records_copy[v]->x_max > l.records_copy[v]->x_min && l.records_copy[v]->y_max > l.records_copy[v]->y_min
-                       : block_anywhere(l, v, h))
+            if (block_anywhere(l, v, h))
                 want[v] = ++k;
         RstRemoveThinLine* s = RstRemoveThinLine::create(l.stage(), &l.records, width, true);
         const Rows first = label_rows(drain(s));
@@ -192,6 +203,7 @@ TEST(RstRemoveThinLine, AgainstBruteForceWithRenumbering) {
         for (uint32_t v = 1; v <= l.n; ++v)
             if (want[v]) { EXPECT_EQ(l.records[want[v]]->pixels, l.records_copy[v]->pixels); }
         EXPECT_GT(k, 0u);
+        EXPECT_LT(k, l.n);
     }
 }
 
@@ -235,6 +247,36 @@ TEST(RstRemoveArea, Thresholds) {
     for (uint32_t y = 0; y < 40; ++y)
         for (uint32_t x = 0; x < 260; ++x) EXPECT_EQ(out[y][x], l.at(x, y) == keep ? keep : 0u);
     EXPECT_EQ(l.records[0]->pixels, 0u);
+}
+
+TEST(RstRemoveArea, ThresholdsAgainstScipy) {
+    Mask m = text_mask(180, 70, 21);
+    std::mt19937 rng(2);
+    for (int i = 0; i < 30; ++i) {
+        const uint32_t w = 1 + rng() % 9, h = 1 + rng() % 9;
+        fill_box(m, rng() % (180 - w), rng() % (70 - h), w, h);
+    }
+    Labels l(m);
+    const uint32_t thresholds[3] = {12, 4, 5};
+    RstRemoveArea* s = RstRemoveArea::create(l.stage(), &l.records, thresholds, false, nullptr);
+    const Rows out = label_rows(drain(s));
+    s->release();
+    const std::vector<uint32_t> want = scipy_on_mask(
+        m, "lab, n = ndimage.label(m, structure=np.ones((3, 3), int))\n"
+           "count = np.bincount(lab.ravel(), minlength=n + 1)\n"
+           "keep = np.zeros(n + 1, np.uint32)\n"
+           "for i, sl in enumerate(ndimage.find_objects(lab)):\n"
+           "    keep[i + 1] = count[i + 1] >= 12 and sl[1].stop - sl[1].start >= 4 and sl[0].stop - sl[0].start >= 5\n"
+           "out = keep[lab]");
+    ASSERT_EQ(want.size(), size_t(180) * 70);
+    size_t kept = 0;
+    for (uint32_t y = 0; y < 70; ++y)
+        for (uint32_t x = 0; x < 180; ++x) {
+            ASSERT_EQ(out[y][x] != 0, want[size_t(y) * 180 + x] != 0) << x << "," << y;
+            if (out[y][x]) { EXPECT_EQ(out[y][x], l.at(x, y)); }
+            kept += out[y][x] != 0;
+        }
+    EXPECT_GT(kept, 0u);
 }
 
 TEST(RstRemoveArea, WithoutThresholdsAndRenumbering) {

@@ -19,13 +19,6 @@ void clear_record(RstLabelRect* r) {
     if (r) *r = RstLabelRect{0, 0, 0, 0, 0};
 }
 
-// Replaces each label by its table entry; a label past the table is no component of these
-// records and goes too.
-void relabel(uint32_t* labels, size_t count, const std::vector<uint32_t>& table) {
-    const size_t n = table.size();
-    for (size_t i = 0; i < count; ++i) labels[i] = labels[i] < n ? table[labels[i]] : 0;
-}
-
 }  // namespace
 
 // ---- Thin lines
@@ -52,36 +45,62 @@ bool RstRemoveThinLine::initiate() {
     for (size_t i = 0; i < records.size(); ++i)
         if (!keep_[i]) clear_record(records[i].get());
     if (!(renumber_ ? make_table_renumber(records) : make_table_keep(records))) return false;
-    relabel(image_.get(), size_t(width_) * height_, table_);
+    const size_t n = table_.size();
+    for (Run& r : runs_) r.label = r.label < n ? table_[r.label] : 0;
     return true;
 }
 
 bool RstRemoveThinLine::make_check() {
     static const char kText[] = "RstRemoveThinLine::make_check()";
-    const uint64_t cells = uint64_t(width_) * height_;
     const size_t row_bytes = size_t(width_) * 4;
-    if (cells > SIZE_MAX / 4 || line_size_ < row_bytes) {
+    const size_t labels = records_->size();
+    if (line_size_ < row_bytes) {
         rst_report(RST_ERROR_MEMORY, kText);
         return false;
     }
-    const size_t labels = records_->size();
-    image_.reset(new (std::nothrow) uint32_t[std::max<uint64_t>(cells, 1)]);
     keep_.reset(new (std::nothrow) unsigned char[labels]());
     std::unique_ptr<unsigned char[]> line(new (std::nothrow) unsigned char[std::max<size_t>(line_size_, 1)]);
-    if (!image_ || !keep_ || !line) {
+    try {
+        row_.assign(width_, 0);
+        row_first_.assign(size_t(height_) + 1, 0);
+        runs_.clear();
+        RstRead* src = source();
+        for (uint32_t y = 0; y < height_ && line && keep_; ++y) {
+            if (src->read(line.get()) != int(line_size_)) return false;
+            std::memcpy(row_.data(), line.get(), row_bytes);
+            for (uint32_t x = 0; x < width_;) {
+                const uint32_t v = row_[x];
+                uint32_t e = x;
+                while (e + 1 < width_ && row_[e + 1] == v) ++e;
+                if (v) runs_.push_back({v, x, e});
+                x = e + 1;
+            }
+            row_first_[size_t(y) + 1] = runs_.size();
+        }
+    } catch (const std::bad_alloc&) {
+        keep_.reset();
+    }
+    if (!keep_ || !line) {
         rst_report(RST_ERROR_MEMORY, kText);
         return false;
-    }
-    RstRead* src = source();
-    for (uint32_t y = 0; y < height_; ++y) {
-        if (src->read(line.get()) != int(line_size_)) return false;
-        std::memcpy(image_.get() + size_t(y) * width_, line.get(), row_bytes);
     }
     for (size_t i = 1; i < labels; ++i) {
         const RstLabelRect* r = (*records_)[i].get();
         if (r && r->pixels) keep_[i] = block_fits(uint32_t(i), *r);
     }
     return true;
+}
+
+uint32_t RstRemoveThinLine::same_from(uint32_t y, uint32_t left, uint32_t count, uint32_t label) const {
+    const Run* first = runs_.data() + row_first_[y];
+    const Run* last = runs_.data() + row_first_[size_t(y) + 1];
+    // The run that starts at or before left, if it reaches left.
+    const Run* r = std::upper_bound(first, last, left, [](uint32_t x, const Run& run) { return x < run.start; });
+    if (r == first) return 0;
+    --r;
+    if (r->end < left || r->label != label) return 0;
+    // Runs are maximal, so the pixel after this one's end holds another label.
+    return std::min(r->end - left + 1, count);
 }
 
 bool RstRemoveThinLine::block_fits(uint32_t label, const RstLabelRect& r) const {
@@ -91,20 +110,16 @@ bool RstRemoveThinLine::block_fits(uint32_t label, const RstLabelRect& r) const 
     const int64_t x_max = std::min<int64_t>(r.x_max, width_ - 1), y_max = std::min<int64_t>(r.y_max, height_ - 1);
     const int64_t ys = int64_t(r.y_min) + h, ye = y_max - h, xs = int64_t(r.x_min) + h, xe = x_max - h;
     if (ys >= ye || xs >= xe) return false;
-    const uint32_t* image = image_.get();
+    const uint32_t columns = uint32_t(2 * h);
     for (int64_t y = ys; y <= ye; ++y) {
         int64_t x = xs;
         while (x <= xe) {
-            // The first differing pixel, as offset from the block's left column; a block
-            // that holds only the label has none.
+            // The first differing pixel, row by row, as offset from the block's left column;
+            // a block that holds only the label has none.
             int64_t miss = -1;
             for (int64_t row = y - h; row <= y + h && miss < 0; ++row) {
-                const uint32_t* p = image + size_t(row) * width_ + size_t(x - h);
-                for (int64_t j = 0; j < 2 * h; ++j)
-                    if (p[j] != label) {
-                        miss = j;
-                        break;
-                    }
+                const uint32_t same = same_from(uint32_t(row), uint32_t(x - h), columns, label);
+                if (same < columns) miss = same;
             }
             if (miss < 0) return true;
             x += miss + 1;
@@ -116,8 +131,13 @@ bool RstRemoveThinLine::block_fits(uint32_t label, const RstLabelRect& r) const 
 int RstRemoveThinLine::read(unsigned char* line) {
     detach_inputs();
     if (current_ >= height_) return 0;
+    std::fill(row_.begin(), row_.end(), 0);
+    for (size_t i = row_first_[current_]; i < row_first_[size_t(current_) + 1]; ++i) {
+        const Run& r = runs_[i];
+        if (r.label) std::fill(row_.begin() + r.start, row_.begin() + r.end + 1, r.label);
+    }
     const size_t row_bytes = size_t(width_) * 4;
-    std::memcpy(line, image_.get() + size_t(current_) * width_, row_bytes);
+    if (row_bytes) std::memcpy(line, row_.data(), row_bytes);
     if (line_size_ > row_bytes) std::memset(line + row_bytes, 0, line_size_ - row_bytes);
     ++current_;
     return int(line_size_);

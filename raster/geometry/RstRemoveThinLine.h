@@ -33,10 +33,21 @@ private:
         : RstRemoveLabel(labels, records->size(), renumber), records_(records), half_(width >> 1) {}
     bool make_check();
     bool block_fits(uint32_t label, const RstLabelRect& r) const;
+    // Columns from left on in row y that hold the label before the first that does not: the
+    // offset of that pixel, or count when all of left … left + count - 1 do.
+    uint32_t same_from(uint32_t y, uint32_t left, uint32_t count, uint32_t label) const;
 
+    // The image is kept as each row's runs of equal non-zero labels: a page of text holds far
+    // fewer runs than pixels, and the block search asks for the run under a pixel, not for
+    // the pixels one by one.
+    struct Run {
+        uint32_t label, start, end;
+    };
     RstLabelRectList* records_;
     uint32_t half_;
-    std::unique_ptr<uint32_t[]> image_;
+    std::vector<Run> runs_;
+    std::vector<size_t> row_first_;  // row y's runs are runs_[row_first_[y]] … before row_first_[y + 1]
+    std::vector<uint32_t> row_;      // one delivered line
     std::unique_ptr<unsigned char[]> keep_;
     uint32_t current_ = 0;
 };

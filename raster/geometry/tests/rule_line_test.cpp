@@ -59,7 +59,14 @@ TEST(RstNimbraPatternMatch, TimingSkipResetAndTheTopEdge) {
     const unsigned char border = 40;
     LineSource* src = gray_source(g);
     RstNimbraPatternMatch* s = RstNimbraPatternMatch::create(src, &k, &border, &kThinParam);
+    // Line 0 after two steps: the window of centre row 1 reaches row 3.
+    Bytes first(size_t(s->read_size()));
+    ASSERT_EQ(s->read(first.data()), 32);
+    EXPECT_EQ(src->read_lines, (std::vector<int>{0, 1, 2, 3}));
+    s->reset();
+    src->read_lines.clear();
     const Gray whole = drain(s);
+    EXPECT_EQ(whole[0], first);
     EXPECT_EQ(whole.size(), 24u);
     EXPECT_EQ(src->read_lines.size(), 24u);
     s->reset();

@@ -21,6 +21,13 @@ RstHistogramData::RstHistogramData(uint32_t bits) {
     }
 }
 
+long double RstHistogramData::mean() const {
+    if (total_ == 0) return 0;
+    uint64_t sum = 0;
+    for (uint32_t v = 0; v < bin_count_; ++v) sum += uint64_t(v) * bins_[v];
+    return static_cast<long double>(sum) / total_;
+}
+
 RstHistogramCore::RstHistogramCore(RstRead* source, std::vector<RstHistogramData>* histograms)
     : RstProcess(source), histograms_(histograms) {
     const RstHeader h(source);

@@ -28,6 +28,9 @@ public:
         total_ += n;
     }
     const uint32_t* bins() const { return bins_.data(); }
+    // Σ v × bin[v] / total; 0 for an empty histogram. The sum is kept in 64 bits, which holds
+    // 2^16 bins of up to 2^32 - 1 counts each, and divided in extended precision.
+    long double mean() const;
 
 private:
     uint32_t bin_count_ = 0;

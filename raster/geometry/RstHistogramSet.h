@@ -24,6 +24,10 @@ public:
     uint32_t total(uint32_t label) const {
         return label - 1 < histograms_.size() ? histograms_[label - 1].total() : 0;
     }
+    // The mean of label L's histogram; 0 for a label outside the set or an empty histogram.
+    long double mean(uint32_t label) const {
+        return label - 1 < histograms_.size() ? histograms_[label - 1].mean() : 0;
+    }
     // Label L's histogram; L must lie in 1 … count().
     const RstHistogramData& histogram(uint32_t label) const { return histograms_.at(label - 1); }
 

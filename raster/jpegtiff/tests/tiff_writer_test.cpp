@@ -301,7 +301,8 @@ TEST(TiffManager, AFailedSecondPageLeavesTheChainClosed) {
     // A page that linked itself and then never wrote its directory.
     storage.put(0);
     m->page_start();
-    EXPECT_NE(file_u32(storage_bytes(&storage), read_ifds(storage_bytes(&storage))[0].entries.size() * 12 + 10), 0u);
+    const Bytes linked = storage_bytes(&storage);
+    EXPECT_EQ(file_u32(linked, 10 + 12 * file_u16(linked, 8)), linked.size());
     m->dispose();
     const Bytes f = storage_bytes(&storage);
     EXPECT_EQ(read_ifds(f).size(), 1u);

@@ -125,7 +125,7 @@ TEST(TiffWriterOutside, LosslessCodingsDecodeToOurUncompressedPages) {
         ASSERT_EQ(run("tiffcp -c none '" + coded + "' '" + back + "'").code, 0);
         // tiffcp keeps the fill order; our plain file has the usual one.
         if (c.fill_order == 2) {
-            ASSERT_EQ(run("tiffcp -c none -f msb2lsb '" + none + "' '" + none + ".2'").code, 0);
+            ASSERT_EQ(run("tiffcp -c none -f lsb2msb '" + none + "' '" + none + ".2'").code, 0);
         }
         // tiffcmp names each directory and prints nothing else when the pages agree.
         const ToolRun cmp = run("tiffcmp '" + back + "' '" + none + (c.fill_order == 2 ? ".2" : "") +

@@ -50,6 +50,8 @@ std::vector<Line> rows_for(const RstHeader& h, int page) {
             l[static_cast<size_t>(i)] = h.bits_per_sample == 1
                                             ? static_cast<unsigned char>(((i + static_cast<int>(y) / 4 + page) % 5) ? 0x00 : 0xF3)
                                             : static_cast<unsigned char>((i / h.samples_per_pixel + 2 * y + 30 * page) & 0xFF);
+        // Bits past the row's last pixel stay clear, as decoders deliver them.
+        if (h.bits_per_sample == 1 && h.width % 8) l.back() &= static_cast<unsigned char>(0xFF00 >> (h.width % 8));
         rows.push_back(l);
     }
     return rows;
@@ -203,4 +205,40 @@ TEST(TiffWriterOutside, StripsPackedByTiffcpDecodeThroughOurPackBits) {
     RstRead* s = RstUnPackBits::create(RstReadCode::create(&strip, coded, false));
     EXPECT_EQ(read_lines(s), rows_for(h, 0));
     s->release();
+}
+
+TEST(TiffWriterOutside, JbigPagesHoldStripsJbigkitDecodes) {
+    // libtiff has no JBIG codec: it reads the directories, jbigkit decodes each page's strip.
+    const RstHeader h = image(203, 50, 1, 1, RstColorType::gray_reverse());
+    const RstWriteTIFFOption option(200, 200, RST_ENCODE_JBIG_T85, 0, nullptr);
+    const std::string path = write_file("jbig85.tif", h, option);
+    expect_clean_tiffinfo(path, false);
+    std::ifstream in(path, std::ios::binary);
+    const Bytes f((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    int page = 0;
+    for (uint32_t ifd = file_u32(f, 4); ifd != 0; ++page) {
+        uint32_t offset = 0, count = 0;
+        const uint32_t n = file_u16(f, ifd);
+        for (uint32_t i = 0; i < n; ++i) {
+            const uint32_t e = ifd + 2 + 12 * i;
+            if (file_u16(f, e) == T::kStripOffsets) offset = file_u32(f, e + 8);
+            if (file_u16(f, e) == T::kStripByteCounts) count = file_u32(f, e + 8);
+            if (file_u16(f, e) == T::kCompression) {
+                EXPECT_EQ(file_u16(f, e + 8), T::kCompressionJBIGT85);
+            }
+        }
+        const std::string bie = fixture_path("page" + std::to_string(page) + ".jbg");
+        std::ofstream(bie, std::ios::binary).write(reinterpret_cast<const char*>(f.data() + offset), count);
+        const std::string pbm = bie + ".pbm";
+        ASSERT_EQ(run("jbgtopbm85 '" + bie + "' '" + pbm + "'").code, 0);
+        std::ifstream p(pbm, std::ios::binary);
+        const Bytes image_bytes((std::istreambuf_iterator<char>(p)), std::istreambuf_iterator<char>());
+        const std::string head = "P4\n203 50\n";
+        ASSERT_GT(image_bytes.size(), head.size());
+        Bytes expected;
+        for (const Line& l : rows_for(h, page)) expected.insert(expected.end(), l.begin(), l.end());
+        EXPECT_EQ(Bytes(image_bytes.end() - static_cast<long>(expected.size()), image_bytes.end()), expected);
+        ifd = file_u32(f, ifd + 2 + 12 * n);
+    }
+    EXPECT_EQ(page, 3);
 }

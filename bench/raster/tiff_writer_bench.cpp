@@ -14,6 +14,7 @@
 #include "../memory_tiff.h"
 #include "MemoryOutputStorage.h"
 #include "RstCreateGuard.h"
+#include "RstJPEGOption.h"
 #include "RstWriteTIFF.h"
 #include "bilevel_page.h"
 
@@ -175,7 +176,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs)
-            if (!r.skipped) times_[r.benchmark_name()] = r.GetAdjustedRealTime();
+            if (r.error_occurred == false) times_[r.benchmark_name()] = r.GetAdjustedRealTime();
         ConsoleReporter::ReportRuns(runs);
     }
     void Finalize() override {

@@ -21,7 +21,8 @@
 namespace {
 
 constexpr uint32_t kWidth = bilevel_page::kWidth, kHeight = bilevel_page::kHeight, kPages = 3;
-constexpr uint32_t kRowsPerStrip = 300;
+// A multiple of 16, as libtiff's JPEG coder needs for its strips.
+constexpr uint32_t kRowsPerStrip = 320;
 
 enum Coding { kG4, kPackBits, kJpeg, kRaw };
 

@@ -219,6 +219,9 @@ struct RstRational {
     bool operator==(const RstRational&) const = default;
     // Divides both by their greatest common divisor; 0/x becomes 0/1; nothing when either is 1.
     void reduce();
+    // The nearest fraction of a 32-bit denominator scaled to the value's magnitude; integral
+    // values give i/1.
+    static RstRational from_real(double v);
 };
 
 // SRATIONAL: two signed 32-bit integers.

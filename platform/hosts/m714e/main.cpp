@@ -55,6 +55,7 @@
 #include "RstWrite.h"
 #include "RstWriteBMP.h"
 #include "RstWriteJPEG.h"
+#include "RstWriteTIFF.h"
 
 namespace {
 
@@ -543,15 +544,24 @@ void jobStep(HANDLE printer, DddHandle* description, DrvDevmode* devmode, Printe
     report(ok, "one-page PCL XL job spooled to the printer", ok ? detail : why.text);
 }
 
-// The scan road on a built-in sample page: the page's rows in memory (lines
-// padded to 4 bytes as the scanner delivers them) are read raw, converted to the output colour
-// type and written as a 300 dpi BMP file, or as a JFIF file at the scan program's quality 75 and
-// 4:4:4, through a buffered file storage.
-bool scanPage(const char* name, int bits, int samples, const RstColorType* scanned, const RstColorType* target,
-              const std::filesystem::path& folder, bool jfif) {
+struct SamplePage {
+    const char* name;
+    int bits, samples;
+    const RstColorType *scanned, *target;
+};
+const SamplePage kSamplePages[] = {
+    {"sample_bw", 1, 1, RstColorType::gray_reverse(), RstColorType::gray()},
+    {"sample_gray", 8, 3, RstColorType::rgb(), RstColorType::gray()},
+    {"sample_rgb", 8, 3, RstColorType::rgb(), RstColorType::rgb()},
+};
+
+// The sample page's rows (in page, which must outlive the reader) read raw and converted to
+// the output colour type.
+RstRead* samplePage(std::vector<unsigned char>& page, int bits, int samples, const RstColorType* scanned,
+                    const RstColorType* target) {
     constexpr uint32_t width = 240, height = 120;
     const int line = ((static_cast<int>(width) * bits * samples + 7) / 8 + 3) & ~3;
-    std::vector<unsigned char> page(static_cast<size_t>(line) * height, 0);
+    page.assign(static_cast<size_t>(line) * height, 0);
     for (uint32_t y = 0; y < height; ++y) {
         unsigned char* row = page.data() + static_cast<size_t>(y) * line;
         for (uint32_t x = 0; x < width; ++x) {
@@ -571,6 +581,17 @@ bool scanPage(const char* name, int bits, int samples, const RstColorType* scann
     header.bits_per_sample = bits;
     header.samples_per_pixel = samples;
     header.color_type = scanned;
+    RstRead* reader = RstReadRawFromByteArray::create(page.data(), header, line, false, false);
+    return RstTransformColorTo::create(reader, target);
+}
+
+// The scan road on a built-in sample page: the page's rows in memory (lines
+// padded to 4 bytes as the scanner delivers them) are read raw, converted to the output colour
+// type and written as a 300 dpi BMP file, or as a JFIF file at the scan program's quality 75 and
+// 4:4:4, through a buffered file storage.
+bool scanPage(const char* name, int bits, int samples, const RstColorType* scanned, const RstColorType* target,
+              const std::filesystem::path& folder, bool jfif) {
+    std::vector<unsigned char> page;
     const std::filesystem::path file = folder / name;
     FILE* stream = std::fopen(file.c_str(), "wb");
     bool ok = stream != nullptr;
@@ -579,8 +600,7 @@ bool scanPage(const char* name, int bits, int samples, const RstColorType* scann
         BufferedFileOutputStorage out(stream);
         RstWrite* writer = nullptr;
         try {
-            RstRead* reader = RstReadRawFromByteArray::create(page.data(), header, line, false, false);
-            RstRead* converted = RstTransformColorTo::create(reader, target);
+            RstRead* converted = samplePage(page, bits, samples, scanned, target);
             const RstWriteJPEGOption option(300, 300, 75, RstJPEGTypes::kSampling444);
             writer = jfif ? RstWriteJFIF::create(converted, &out, &option, 0)
                           : RstWriteBMP::create(converted, &out, 300, 300, false);
@@ -606,20 +626,47 @@ bool scanPage(const char* name, int bits, int samples, const RstColorType* scann
     return ok;
 }
 
+// The three sample pages as one multi-page TIFF file, as the scan program writes its pages:
+// uncompressed, strips of as many rows as the resolution.
+void scanTiff(const std::filesystem::path& folder, const std::string& run) {
+    const std::filesystem::path file = folder / ("sample" + run + ".tif");
+    FILE* stream = std::fopen(file.c_str(), "wb");
+    bool ok = stream != nullptr;
+    std::string why = ok ? std::string() : std::string("the file could not be made: ") + std::strerror(errno);
+    if (ok) {
+        BufferedFileOutputStorage out(stream);
+        RstWriteTIFFMultiPageManager* manager = nullptr;
+        try {
+            manager = RstWriteTIFFMultiPageManager::create(&out, 0, 0x4949);
+            const RstWriteTIFFOption option(300, 300, RST_ENCODE_RAW, 300, nullptr);
+            for (const auto& p : kSamplePages) {
+                std::vector<unsigned char> page;
+                RstWrite* writer = RstWriteTIFF::create(samplePage(page, p.bits, p.samples, p.scanned, p.target),
+                                                        manager, &option);
+                while (writer->write() > 0) {
+                }
+                writer->release();
+            }
+            RstWriteTIFFMultiPageManager* done = manager;
+            manager = nullptr;
+            done->dispose();
+        } catch (const RstStatus& status) {
+            ok = false;
+            why = rasterStatus(status.status());
+        }
+        delete manager;
+        out.close();
+        if (!ok) std::filesystem::remove(file);
+    }
+    report(ok, "sample pages scanned to one TIFF file", file.string() + (ok ? "" : ", " + why));
+}
+
 std::vector<std::filesystem::path> scanStep() {
     const std::filesystem::path folder = std::filesystem::path(plat::hostRoot()) / "scans";
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     std::vector<std::filesystem::path> written;
-    const struct {
-        const char* name;
-        int bits, samples;
-        const RstColorType *scanned, *target;
-    } pages[] = {
-        {"sample_bw", 1, 1, RstColorType::gray_reverse(), RstColorType::gray()},
-        {"sample_gray", 8, 3, RstColorType::rgb(), RstColorType::gray()},
-        {"sample_rgb", 8, 3, RstColorType::rgb(), RstColorType::rgb()},
-    };
+    const auto& pages = kSamplePages;
     // Each run names its files by its process, so that runs at the same time on one machine
     // never write over each other's.
     const std::string run = "-" + std::to_string(GetCurrentProcessId());
@@ -630,6 +677,7 @@ std::vector<std::filesystem::path> scanStep() {
     // The gray and colour pages also as the scan program's JFIF files; the probe reads BMP only.
     for (const auto& p : pages)
         if (p.bits == 8) scanPage((p.name + run + ".jpg").c_str(), p.bits, p.samples, p.scanned, p.target, folder, true);
+    scanTiff(folder, run);
     return written;
 }
 

@@ -14,3 +14,15 @@ endforeach()
 m714e_add_test(raster_tiff_outside_test SOURCES tiff_outside_test.cpp tiff_page_fixture.cpp
                ${CMAKE_SOURCE_DIR}/raster/core/tests/tool_fixtures.cpp LIBS ${TIFF_TEST_LIBS})
 target_include_directories(raster_tiff_outside_test PRIVATE ${TIFF_TEST_INCLUDES})
+m714e_add_test(raster_tiff_writer_header_test SOURCES tiff_writer_header_test.cpp tiff_page_fixture.cpp
+               ${TIFF_TEST_HELPERS} LIBS ${TIFF_TEST_LIBS})
+target_include_directories(raster_tiff_writer_header_test PRIVATE ${TIFF_TEST_INCLUDES})
+m714e_add_test(raster_tiff_writer_test SOURCES tiff_writer_test.cpp tiff_page_fixture.cpp ${TIFF_TEST_HELPERS}
+               LIBS ${TIFF_TEST_LIBS})
+target_include_directories(raster_tiff_writer_test PRIVATE ${TIFF_TEST_INCLUDES})
+m714e_add_test(raster_tiff_strip_coding_test SOURCES tiff_strip_coding_test.cpp ${TIFF_TEST_HELPERS}
+               LIBS ${TIFF_TEST_LIBS})
+target_include_directories(raster_tiff_strip_coding_test PRIVATE ${TIFF_TEST_INCLUDES})
+m714e_add_test(raster_tiff_writer_outside_test SOURCES tiff_writer_outside_test.cpp tiff_page_fixture.cpp
+               ${CMAKE_SOURCE_DIR}/raster/core/tests/tool_fixtures.cpp LIBS ${TIFF_TEST_LIBS})
+target_include_directories(raster_tiff_writer_outside_test PRIVATE ${TIFF_TEST_INCLUDES})

@@ -1,0 +1,210 @@
+// Writing three A4 pages at 300 dpi into memory: our TIFF writer beside libtiff writing the same
+// pages, in the same run, for 1-bit G4, 8-bit PackBits, RGB JPEG quality 75 and uncompressed
+// RGB. Each pair reports MB/s of pixels taken in; the ratio (libtiff time / ours) is printed
+// per coding at the end.
+#include <benchmark/benchmark.h>
+#include <tiffio.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "../memory_tiff.h"
+#include "MemoryOutputStorage.h"
+#include "RstCreateGuard.h"
+#include "RstJPEGOption.h"
+#include "RstWriteTIFF.h"
+#include "bilevel_page.h"
+
+namespace {
+
+constexpr uint32_t kWidth = bilevel_page::kWidth, kHeight = bilevel_page::kHeight, kPages = 3;
+// A multiple of 16, as libtiff's JPEG coder needs for its strips.
+constexpr uint32_t kRowsPerStrip = 320;
+
+enum Coding { kG4, kPackBits, kJpeg, kRaw };
+
+struct PageSet {
+    int bits, samples;
+    std::vector<uint8_t> pixels;
+    size_t row() const { return (size_t(kWidth) * bits * samples + 7) / 8; }
+};
+
+// 1-bit: the text page (1 = black); 8-bit: the same text on a light paper tone; RGB: a
+// colour gradient with the text in dark blue.
+const PageSet& pages(Coding c) {
+    static std::map<int, PageSet> sets;
+    auto it = sets.find(c);
+    if (it != sets.end()) return it->second;
+    const std::vector<uint8_t>& text = bilevel_page::page();
+    const auto black = [&](uint32_t x, uint32_t y) { return (text[y * bilevel_page::kStride + x / 8] >> (7 - x % 8)) & 1; };
+    PageSet p;
+    if (c == kG4) {
+        p = {1, 1, text};
+    } else if (c == kPackBits) {
+        p = {8, 1, std::vector<uint8_t>(size_t(kWidth) * kHeight)};
+        for (uint32_t y = 0; y < kHeight; ++y)
+            for (uint32_t x = 0; x < kWidth; ++x) p.pixels[size_t(y) * kWidth + x] = black(x, y) ? 20 : 235;
+    } else {
+        p = {8, 3, std::vector<uint8_t>(size_t(kWidth) * kHeight * 3)};
+        for (uint32_t y = 0; y < kHeight; ++y)
+            for (uint32_t x = 0; x < kWidth; ++x) {
+                uint8_t* px = &p.pixels[(size_t(y) * kWidth + x) * 3];
+                const bool b = black(x, y);
+                px[0] = b ? 10 : uint8_t(200 + x * 50 / kWidth);
+                px[1] = b ? 20 : uint8_t(210 + y * 40 / kHeight);
+                px[2] = b ? 120 : 230;
+            }
+    }
+    return sets.emplace(c, std::move(p)).first->second;
+}
+
+// Rows of a page set.
+class PageSource : public RstRead {
+public:
+    static PageSource* create(const PageSet& p) {
+        RstOwnerPtr<PageSource> s(new PageSource(p));
+        return rst_create_end(s);
+    }
+    void header(RstHeader& out) override {
+        out.width = kWidth;
+        out.height = kHeight;
+        out.bits_per_sample = page_.bits;
+        out.samples_per_pixel = page_.samples;
+        out.encode_type = RST_ENCODE_RAW;
+        out.color_type = page_.samples == 3 ? RstColorType::rgb()
+                                            : page_.bits == 1 ? RstColorType::gray_reverse() : RstColorType::gray();
+    }
+    int read(unsigned char* buffer) override {
+        if (y_ >= kHeight) return 0;
+        const size_t n = page_.row();
+        std::memcpy(buffer, page_.pixels.data() + n * y_++, n);
+        return static_cast<int>(n);
+    }
+    void reset() override { y_ = 0; }
+
+private:
+    explicit PageSource(const PageSet& p) : page_(p) {}
+    const PageSet& page_;
+    uint32_t y_ = 0;
+};
+
+int encode_type(Coding c) {
+    switch (c) {
+    case kG4: return RST_ENCODE_MMR;
+    case kPackBits: return RST_ENCODE_PACKBITS;
+    case kJpeg: return RST_ENCODE_JPEG;
+    default: return RST_ENCODE_RAW;
+    }
+}
+
+void BM_Ours(benchmark::State& state) {
+    const Coding c = static_cast<Coding>(state.range(0));
+    const PageSet& p = pages(c);
+    const RstEncodeJPEGOption jpeg(75, 0x11101110);
+    const RstWriteTIFFOption option(300, 300, encode_type(c), kRowsPerStrip, c == kJpeg ? &jpeg : nullptr);
+    size_t bytes = 0;
+    for (auto _ : state) {
+        MemoryOutputStorage storage(8192);
+        RstWriteTIFFMultiPageManager* m = RstWriteTIFFMultiPageManager::create(&storage, kPages, 0x4949);
+        for (uint32_t i = 0; i < kPages; ++i) {
+            RstWrite* w = RstWriteTIFF::create(PageSource::create(p), m, &option);
+            while (w->write() != 0) {
+            }
+            w->release();
+        }
+        m->dispose();
+        bytes = static_cast<size_t>(storage.size());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * kPages * int64_t(p.row() * kHeight));
+    state.counters["file_bytes"] = double(bytes);
+}
+
+void BM_Libtiff(benchmark::State& state) {
+    const Coding c = static_cast<Coding>(state.range(0));
+    const PageSet& p = pages(c);
+    const uint16_t compression = c == kG4        ? COMPRESSION_CCITTFAX4
+                                 : c == kPackBits ? COMPRESSION_PACKBITS
+                                 : c == kJpeg     ? COMPRESSION_JPEG
+                                                  : COMPRESSION_NONE;
+    std::vector<uint8_t> row(p.row());
+    size_t bytes = 0;
+    for (auto _ : state) {
+        bench_tiff::MemFile f;
+        TIFF* t = bench_tiff::mem_open(f, "w");
+        for (uint32_t i = 0; i < kPages; ++i) {
+            TIFFSetField(t, TIFFTAG_IMAGEWIDTH, kWidth);
+            TIFFSetField(t, TIFFTAG_IMAGELENGTH, kHeight);
+            TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, p.bits);
+            TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, p.samples);
+            TIFFSetField(t, TIFFTAG_COMPRESSION, compression);
+            TIFFSetField(t, TIFFTAG_PHOTOMETRIC, p.samples == 3 ? PHOTOMETRIC_RGB
+                                                 : p.bits == 1  ? PHOTOMETRIC_MINISWHITE
+                                                                : PHOTOMETRIC_MINISBLACK);
+            TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, kRowsPerStrip);
+            TIFFSetField(t, TIFFTAG_XRESOLUTION, 300.0);
+            TIFFSetField(t, TIFFTAG_YRESOLUTION, 300.0);
+            TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+            if (c == kJpeg) TIFFSetField(t, TIFFTAG_JPEGQUALITY, 75);
+            for (uint32_t y = 0; y < kHeight; ++y) {
+                std::memcpy(row.data(), p.pixels.data() + row.size() * y, row.size());
+                TIFFWriteScanline(t, row.data(), y, 0);
+            }
+            TIFFWriteDirectory(t);
+        }
+        TIFFClose(t);
+        bytes = f.data.size();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * kPages * int64_t(p.row() * kHeight));
+    state.counters["file_bytes"] = double(bytes);
+}
+
+const char* const kNames[] = {"g4_1bit", "packbits_8bit", "jpeg_q75_rgb", "none_rgb"};
+
+void register_all() {
+    for (int c = kG4; c <= kRaw; ++c) {
+        benchmark::RegisterBenchmark((std::string("BM_Ours/") + kNames[c]).c_str(), BM_Ours)->Arg(c)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((std::string("BM_Libtiff/") + kNames[c]).c_str(), BM_Libtiff)
+            ->Arg(c)
+            ->Unit(benchmark::kMillisecond);
+    }
+}
+
+// Console output plus, at the end, libtiff's time over ours per coding.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& r : runs)
+            if (r.error_occurred == false) times_[r.benchmark_name()] = r.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        for (const char* n : kNames) {
+            const auto find = [&](const std::string& prefix) {
+                for (const auto& [name, t] : times_)
+                    if (name.rfind(prefix + n, 0) == 0) return t;
+                return 0.0;
+            };
+            const double ours = find("BM_Ours/"), theirs = find("BM_Libtiff/");
+            if (ours > 0 && theirs > 0) std::printf("ratio %-14s libtiff/ours = %.2f\n", n, theirs / ours);
+        }
+    }
+
+private:
+    std::map<std::string, double> times_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    TIFFSetWarningHandler(nullptr);
+    register_all();
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,116 @@
+// PackBits coding and decoding and the horizontal predictor undone.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "ByteArrayInputStorage.h"
+#include "RstPackBits.h"
+#include "RstReadCode.h"
+#include "RstUndiffHorizontal.h"
+#include "line_sources.h"
+#include "message_capture.h"
+#include "thrown_status.h"
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+Bytes pack(const Bytes& row) {
+    Bytes out(static_cast<size_t>(packbits_max_size(static_cast<int>(row.size()))));
+    RstEncodeBuffer buffer(out.data(), static_cast<int>(out.size()));
+    out.resize(static_cast<size_t>(packbits_encode_line(buffer, row.data(), static_cast<int>(row.size()))));
+    return out;
+}
+
+// The rows RstUnPackBits makes of a coded stream for an image of w × h 8-bit pixels.
+std::vector<Line> unpack(const Bytes& code, uint32_t w, uint32_t h) {
+    ByteArrayInputStorage in(code.data(), static_cast<int>(code.size()));
+    RstHeader header = make_header(w, h, 8, 1, RST_ENCODE_PACKBITS);
+    RstRead* s = RstUnPackBits::create(RstReadCode::create(&in, 3, header, false));
+    std::vector<Line> rows = read_lines(s);
+    s->release();
+    return rows;
+}
+
+}  // namespace
+
+TEST(PackBits, RowsCodeAsReplicateAndLiteralRuns) {
+    Bytes distinct(130);
+    for (size_t i = 0; i < distinct.size(); ++i) distinct[i] = static_cast<unsigned char>(i);
+    Bytes expected_distinct{0x7F};
+    expected_distinct.insert(expected_distinct.end(), distinct.begin(), distinct.begin() + 128);
+    expected_distinct.insert(expected_distinct.end(), {0x01, 128, 129});
+    const struct {
+        Bytes row, code;
+    } cases[] = {
+        {{0x41, 0x42, 0x43, 0x43, 0x44}, {0x01, 0x41, 0x42, 0xFF, 0x43, 0x00, 0x44}},
+        {Bytes(300, 7), {0x81, 7, 0x81, 7, 0xD5, 7}},
+        {distinct, expected_distinct},
+        {{9}, {0x00, 9}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(pack(c.row), c.code);
+        EXPECT_EQ(unpack(c.code, static_cast<uint32_t>(c.row.size()), 1), std::vector<Line>{c.row});
+    }
+    EXPECT_EQ(packbits_max_size(1), 2);
+    EXPECT_EQ(packbits_max_size(100), 134);
+    EXPECT_EQ(unpack({0x80, 0xFF, 0x41}, 2, 1), (std::vector<Line>{{0x41, 0x41}}));
+}
+
+TEST(PackBits, TheStageCodesEachRowAndDecodesBack) {
+    const RstHeader h = make_header(37, 5, 8, 1);
+    RstRead* packer = RstPackBits::create(PatternSource::create(h));
+    EXPECT_EQ(RstHeader(packer).encode_type, RST_ENCODE_PACKBITS);
+    EXPECT_EQ(packer->read_size(), packbits_max_size(37));
+    Bytes code;
+    for (const Line& l : read_lines(packer)) code.insert(code.end(), l.begin(), l.end());
+    packer->release();
+    PatternSource* source = PatternSource::create(h);
+    std::vector<Line> expected;
+    for (int y = 0; y < 5; ++y) expected.push_back(source->line(y));
+    source->release();
+    EXPECT_EQ(unpack(code, 37, 5), expected);
+
+    PatternSource* coded = PatternSource::create(make_header(8, 8, 1, 1, RST_ENCODE_MMR));
+    EXPECT_EQ(thrown_status([&] { RstPackBits::create(coded); }), -2);
+    EXPECT_EQ(thrown_status([&] { RstUnPackBits::create(coded); }), -3);
+    coded->release();
+}
+
+TEST(PackBits, DataEndingInsideARunZeroFillsTheRestWithWarnings) {
+    MessageCapture capture;
+    // Row 0 whole, row 1 cut inside a replicate run (its byte missing), row 2 never coded.
+    const std::vector<Line> rows = unpack({0x01, 0x11, 0x12, 0xFF}, 2, 3);
+    EXPECT_EQ(rows, (std::vector<Line>{{0x11, 0x12}, {0, 0}, {0, 0}}));
+    int warnings = 0;
+    for (const std::string& l : capture.lines()) warnings += l == "RstUnPackBits::read()";
+    EXPECT_EQ(warnings, 2);
+    // A literal run that stops short keeps what came and zero-fills the rest.
+    EXPECT_EQ(unpack({0x03, 0x21, 0x22}, 4, 1), (std::vector<Line>{{0x21, 0x22, 0, 0}}));
+}
+
+TEST(Predictor, DifferencesAreUndoneInPlace) {
+    const struct {
+        int bits, samples;
+        Line stored, expected;
+    } cases[] = {
+        {8, 3, {0x10, 0x20, 0x30, 0x01, 0x01, 0x01}, {0x10, 0x20, 0x30, 0x11, 0x21, 0x31}},
+        {8, 1, {0xFF, 0x02, 0x03}, {0xFF, 0x01, 0x04}},
+        {8, 4, {1, 2, 3, 4, 1, 1, 1, 1}, {1, 2, 3, 4, 2, 3, 4, 5}},
+        {1, 1, {0xC0}, {0x80}},
+        {1, 1, {0x80, 0x01}, {0xFF, 0xFE}},
+    };
+    for (const auto& c : cases) {
+        const uint32_t width = static_cast<uint32_t>(c.stored.size() * (c.bits == 1 ? 8 : 1) / c.samples);
+        RstRead* s = RstUndiffHorizontal::create(
+            PatternSource::create(make_header(width, 1, c.bits, c.samples), std::vector<Line>{c.stored}));
+        EXPECT_EQ(read_lines(s), std::vector<Line>{c.expected});
+        s->release();
+    }
+    for (const RstHeader& h : {make_header(4, 1, 16, 1), make_header(4, 1, 8, 2)}) {
+        PatternSource* src = PatternSource::create(h);
+        EXPECT_EQ(thrown_status([&] { RstUndiffHorizontal::create(src); }), -3);
+        src->release();
+    }
+    EXPECT_EQ(thrown_status([] { RstUndiffHorizontal::create(nullptr); }), -2);
+}

@@ -12,6 +12,7 @@
 #include "JpegAnnexK.h"
 #include "RstByteStream.h"
 #include "jpeg_codec_context.h"
+#include "jpeg_decode_kernels.h"
 
 namespace {
 
@@ -105,6 +106,7 @@ struct JpegDecoderState {
     char* comment;
     size_t comment_size;
     uint8_t* line[3];  // one row per component, full output width
+    const JpegDecodeKernels* kernels;
 };
 
 namespace {
@@ -702,70 +704,7 @@ int decode_scan_rows(JpegCodecContext* c, uint32_t first, uint32_t last, uint32_
     return status;
 }
 
-// Inverse DCT, the AAN factorisation in 8-bit fixed point on coefficients dequantised with two
-// fractional bits. Inputs are clamped to 2^15 so no product leaves 32 bits.
-constexpr int32_t kFix1_082 = 277, kFix1_414 = 362, kFix1_847 = 473, kFix2_613 = 669;
-inline int32_t mul8(int32_t v, int32_t k) { return (v * k) >> 8; }
 inline uint8_t clamp255(int32_t v) { return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v); }
-
-void idct_fast(const int16_t* in, const int32_t* mult, uint8_t* out, size_t stride) {
-    int32_t ws[64];
-    for (int col = 0; col < 8; ++col) {
-        int32_t x[8];
-        bool ac = false;
-        for (int r = 0; r < 8; ++r) {
-            int32_t v = int32_t(in[r * 8 + col]) * mult[r * 8 + col];
-            x[r] = v < -32768 ? -32768 : v > 32767 ? 32767 : v;
-            ac = ac || (r && x[r]);
-        }
-        if (!ac) {
-            for (int r = 0; r < 8; ++r) ws[r * 8 + col] = x[0];
-            continue;
-        }
-        int32_t t10 = x[0] + x[4], t11 = x[0] - x[4];
-        int32_t t13 = x[2] + x[6], t12 = mul8(x[2] - x[6], kFix1_414) - t13;
-        const int32_t e0 = t10 + t13, e3 = t10 - t13, e1 = t11 + t12, e2 = t11 - t12;
-        const int32_t z13 = x[5] + x[3], z10 = x[5] - x[3], z11 = x[1] + x[7], z12 = x[1] - x[7];
-        const int32_t o7 = z11 + z13;
-        const int32_t o11 = mul8(z11 - z13, kFix1_414);
-        const int32_t z5 = mul8(z10 + z12, kFix1_847);
-        const int32_t o10 = mul8(z12, kFix1_082) - z5;
-        const int32_t o12 = mul8(z10, -kFix2_613) + z5;
-        const int32_t o6 = o12 - o7, o5 = o11 - o6, o4 = o10 + o5;
-        ws[0 * 8 + col] = e0 + o7;
-        ws[7 * 8 + col] = e0 - o7;
-        ws[1 * 8 + col] = e1 + o6;
-        ws[6 * 8 + col] = e1 - o6;
-        ws[2 * 8 + col] = e2 + o5;
-        ws[5 * 8 + col] = e2 - o5;
-        ws[4 * 8 + col] = e3 + o4;
-        ws[3 * 8 + col] = e3 - o4;
-    }
-    for (int r = 0; r < 8; ++r) {
-        const int32_t* x = ws + r * 8;
-        uint8_t* o = out + size_t(r) * stride;
-        const int32_t t10 = x[0] + x[4], t11 = x[0] - x[4];
-        const int32_t t13 = x[2] + x[6], t12 = mul8(x[2] - x[6], kFix1_414) - t13;
-        const int32_t e0 = t10 + t13, e3 = t10 - t13, e1 = t11 + t12, e2 = t11 - t12;
-        const int32_t z13 = x[5] + x[3], z10 = x[5] - x[3], z11 = x[1] + x[7], z12 = x[1] - x[7];
-        const int32_t o7 = z11 + z13;
-        const int32_t o11 = mul8(z11 - z13, kFix1_414);
-        const int32_t z5 = mul8(z10 + z12, kFix1_847);
-        const int32_t o10 = mul8(z12, kFix1_082) - z5;
-        const int32_t o12 = mul8(z10, -kFix2_613) + z5;
-        const int32_t o6 = o12 - o7, o5 = o11 - o6, o4 = o10 + o5;
-        // Two fractional bits and the transform's factor 8; 128 for the level shift.
-        constexpr int32_t kBias = 128 << 5;
-        o[0] = clamp255((e0 + o7 + kBias) >> 5);
-        o[7] = clamp255((e0 - o7 + kBias) >> 5);
-        o[1] = clamp255((e1 + o6 + kBias) >> 5);
-        o[6] = clamp255((e1 - o6 + kBias) >> 5);
-        o[2] = clamp255((e2 + o5 + kBias) >> 5);
-        o[5] = clamp255((e2 - o5 + kBias) >> 5);
-        o[4] = clamp255((e3 + o4 + kBias) >> 5);
-        o[3] = clamp255((e3 - o4 + kBias) >> 5);
-    }
-}
 
 // Reduced transforms for scaled output, from the low-frequency coefficients with plain
 // quantisers in 13-bit fixed point. 64-bit sums: a hostile coefficient times its quantiser and
@@ -872,28 +811,11 @@ void reconstruct_row(D& d, uint32_t grid_row) {
                 const int16_t* block = grid + ((size_t(grid_row) * k.v + v) * k.bw + bx) * 64;
                 uint8_t* out = k.plane + size_t(v) * n * k.stride + size_t(bx) * n;
                 if (k.factor == 1)
-                    idct_fast(block, k.mult, out, k.stride);
+                    d.kernels->idct_fast(block, k.mult, out, k.stride);
                 else
                     idct_reduced(block, d.quant[k.tq], k.factor, out, k.stride);
             }
     }
-}
-
-struct YccTables {
-    int32_t cr_r[256], cb_b[256], cr_g[256], cb_g[256];
-    YccTables() {
-        for (int i = 0; i < 256; ++i) {
-            const int x = i - 128;
-            cr_r[i] = (91881 * x + 32768) >> 16;
-            cb_b[i] = (116130 * x + 32768) >> 16;
-            cr_g[i] = -46802 * x;
-            cb_g[i] = -22554 * x + 32768;
-        }
-    }
-};
-const YccTables& ycc_tables() {
-    static const YccTables tables;
-    return tables;
 }
 
 // Component ci's samples of output row r (inside the MCU row) into line[ci].
@@ -927,13 +849,7 @@ void output_row(D& d, uint8_t* row) {
     const uint8_t* cb = d.line[1];
     const uint8_t* cr = d.line[2];
     if (d.output_mode == kJpegModeRGB) {
-        const YccTables& t = ycc_tables();
-        for (uint32_t x = 0; x < w; ++x) {
-            const int yy = y[x];
-            row[3 * x] = clamp255(yy + t.cr_r[cr[x]]);
-            row[3 * x + 1] = clamp255(yy + ((t.cb_g[cb[x]] + t.cr_g[cr[x]]) >> 16));
-            row[3 * x + 2] = clamp255(yy + t.cb_b[cb[x]]);
-        }
+        d.kernels->ycc_to_rgb(y, cb, cr, row, w);
     } else {
         for (uint32_t x = 0; x < w; ++x) {
             row[3 * x] = y[x];
@@ -1134,6 +1050,7 @@ JpegCodecContext* JpegCodec_CreateDecoder(const JpegCodecInputOps* input, const 
     d->luma_only = luminance_only;
     d->scale = scale;
     d->rows_per_band = rows_per_band;
+    d->kernels = &jpeg_decode_kernels();
     status = kJpegOk;
     return c;
 }

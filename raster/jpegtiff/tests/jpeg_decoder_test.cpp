@@ -12,6 +12,9 @@
 #include <iterator>
 #include <string>
 
+#include "ByteArrayInputStorage.h"
+#include "RstByteStream.h"
+#include "jpeg_decode_kernels.h"
 #include "jpeg_decoder.h"
 #include "jpeg_fixtures.h"
 
@@ -385,6 +388,63 @@ TEST(JpegDecoder, TruncatedAndCorruptedStreams) {
                   0xFF, 0xC4, 0, 20, 0x00, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
                   0xFF, 0xDA, 0, 12, 3, 1, 0, 2, 0, 3, 0, 0, 0, 0, 0xFF, 0xD9};
     EXPECT_EQ(decode(huge).header, kJpegMemory);
+}
+
+TEST(JpegDecoder, VectorKernelsEqualPortable) {
+    const JpegDecodeKernels* avx2 = jpeg_avx2_decode_kernels();
+    if (!avx2) GTEST_SKIP() << "no AVX2 here";
+    const JpegDecodeKernels& portable = jpeg_portable_decode_kernels();
+    uint32_t state = 5;
+    auto next = [&] { return state = state * 1664525u + 1013904223u; };
+    for (int trial = 0; trial < 2000; ++trial) {
+        int16_t block[64];
+        int32_t mult[64];
+        const bool extreme = trial % 4 == 0;  // hostile magnitudes hit the clamp
+        for (int i = 0; i < 64; ++i) {
+            block[i] = int16_t(extreme ? int32_t(next() >> 16) - 32768 : (i < 10 || next() % 4 == 0) ? int32_t(next() % 200) - 100 : 0);
+            mult[i] = int32_t(next() % 1962) + 1;
+        }
+        uint8_t a[64], b[64];
+        portable.idct_fast(block, mult, a, 8);
+        avx2->idct_fast(block, mult, b, 8);
+        ASSERT_EQ(0, std::memcmp(a, b, 64)) << trial;
+    }
+    uint8_t y[300], cb[300], cr[300], a[900], b[900];
+    for (int i = 0; i < 300; ++i) y[i] = uint8_t(next()), cb[i] = uint8_t(next()), cr[i] = uint8_t(next());
+    portable.ycc_to_rgb(y, cb, cr, a, 300);
+    avx2->ycc_to_rgb(y, cb, cr, b, 300);
+    EXPECT_EQ(0, std::memcmp(a, b, 900));
+}
+
+// The codec stream over a storage: status, description and rows.
+TEST(JpegDecoder, CodecStreamOverStorage) {
+    const Bytes pixels = test_image(24, 10, 3, 2);
+    const Bytes jpeg = cjpeg(pixels, 24, 10, 3, "-sample 2x2", "stream");
+    ByteArrayInputStorage storage(jpeg.data(), int(jpeg.size()));
+    RstByteStream* source = rstCreateStreamByDovrelInputStorage(&storage);
+    ASSERT_NE(source, nullptr);
+    CodecStream* s = JpegCodec_OpenStream(source, 24u << 16 | 8, 0xFFFF, 0, int64_t(jpeg.size()), 1, 0);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->status, 1);
+    KestrinParams p{};
+    EXPECT_EQ(s->describe(s, &p), 1);
+    EXPECT_EQ(p.width, 24u);
+    EXPECT_EQ(p.height, 10u);
+    EXPECT_EQ(p.format, 24u << 16 | 8);
+    EXPECT_EQ(p.layout, kKestrinLayoutFromStage);
+    Bytes rows(24 * 3 * 10);
+    for (int y = 0; y < 10; ++y) EXPECT_EQ(s->row(s, rows.data() + y * 72), 1);
+    EXPECT_EQ(rows, decode(jpeg, kJpegModeRGB).pixels);
+    EXPECT_EQ(s->close(s), 1);
+    source->close(source);
+
+    const Bytes not_jpeg = {0xFF, 0xD9, 0, 0};
+    ByteArrayInputStorage other(not_jpeg.data(), int(not_jpeg.size()));
+    RstByteStream* second = rstCreateStreamByDovrelInputStorage(&other);
+    CodecStream* refused = JpegCodec_OpenStream(second, 0, 0xFFFF, 0, 4, 1, 0);
+    EXPECT_EQ(refused->status, kJpegNotJpeg);
+    refused->close(refused);
+    second->close(second);
 }
 
 }  // namespace

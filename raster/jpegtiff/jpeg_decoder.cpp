@@ -818,36 +818,38 @@ void reconstruct_row(D& d, uint32_t grid_row) {
     }
 }
 
-// Component ci's samples of output row r (inside the MCU row) into line[ci].
-void gather(D& d, int ci, uint32_t r) {
+// Component ci's samples of output row r (inside the MCU row): the plane row itself when it
+// needs no widening, else widened into line[ci].
+const uint8_t* gather(D& d, int ci, uint32_t r) {
     Component& k = d.comp[ci];
     const uint32_t pr = k.vshift >= 0 ? r >> k.vshift : uint32_t(uint64_t(r) * k.v * (8 / k.factor) / (d.vmax * 8 / d.scale));
     const uint8_t* src = k.plane + size_t(pr) * k.stride;
     uint8_t* dst = d.line[ci];
     const uint32_t w = d.out_width;
-    if (k.hshift == 0) {
-        std::memcpy(dst, src, w);
-    } else if (k.hshift == 1) {
-        for (uint32_t x = 0; x < w; ++x) dst[x] = src[x >> 1];
+    if (k.hshift == 0) return src;
+    if (k.hshift == 1) {
+        for (uint32_t x = 0; x < (w + 1) / 2; ++x) {
+            dst[2 * x] = src[x];
+            dst[2 * x + 1] = src[x];
+        }
     } else if (k.hshift > 0) {
         for (uint32_t x = 0; x < w; ++x) dst[x] = src[x >> k.hshift];
     } else {
         for (uint32_t x = 0; x < w; ++x) dst[x] = src[k.xmap[x]];
     }
+    return dst;
 }
 
 void output_row(D& d, uint8_t* row) {
     const uint32_t r = d.row_in_mcu;
     const uint32_t w = d.out_width;
     if (d.out_components == 1) {
-        gather(d, 0, r);
-        std::memcpy(row, d.line[0], w);
+        std::memcpy(row, gather(d, 0, r), w);
         return;
     }
-    for (int ci = 0; ci < 3; ++ci) gather(d, ci, r);
-    const uint8_t* y = d.line[0];
-    const uint8_t* cb = d.line[1];
-    const uint8_t* cr = d.line[2];
+    const uint8_t* y = gather(d, 0, r);
+    const uint8_t* cb = gather(d, 1, r);
+    const uint8_t* cr = gather(d, 2, r);
     if (d.output_mode == kJpegModeRGB) {
         d.kernels->ycc_to_rgb(y, cb, cr, row, w);
     } else {

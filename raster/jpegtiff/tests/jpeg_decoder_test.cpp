@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -17,6 +18,8 @@
 #include "jpeg_decode_kernels.h"
 #include "jpeg_decoder.h"
 #include "jpeg_fixtures.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
 namespace {
 
@@ -445,6 +448,21 @@ TEST(JpegDecoder, CodecStreamOverStorage) {
     EXPECT_EQ(refused->status, kJpegNotJpeg);
     refused->close(refused);
     second->close(second);
+}
+
+// The fuzz target's body over its seeds and every input it found, in each mode byte.
+TEST(JpegDecoder, FuzzCorpusRegression) {
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(M714E_JPEG_FUZZ_CORPUS)) {
+        Bytes data = slurp(entry.path().string());
+        ++files;
+        for (int pick : {0, 5, 10, 15}) {
+            data.push_back(uint8_t(pick));
+            LLVMFuzzerTestOneInput(data.data(), data.size());
+            data.pop_back();
+        }
+    }
+    EXPECT_GT(files, 0);
 }
 
 }  // namespace

@@ -1144,7 +1144,10 @@ int JpegCodec_ReadRow(JpegCodecContext* c, uint8_t* row) {
     output_row(d, row);
     ++d.row_in_mcu;
     ++d.rows_out;
-    if (status < kJpegOk) d.failure = status;
+    // A whole-frame decode that failed still holds every coefficient it got: its rows are
+    // delivered, the failure told once. A failed MCU row of a sequential scan leaves the bit
+    // position unknown, so what follows is fill.
+    if (status < kJpegOk && !d.whole_frame) d.failure = status;
     return status < kJpegOk ? status : kJpegOk;
 }
 

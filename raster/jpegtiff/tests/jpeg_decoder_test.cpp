@@ -386,6 +386,12 @@ TEST(JpegDecoder, TruncatedAndCorruptedStreams) {
     const Result r = decode(Bytes(jpeg.begin(), jpeg.begin() + jpeg.size() / 2));
     EXPECT_LT(r.row, 1);
     EXPECT_EQ(r.pixels.back(), 128);
+    // A progressive stream without its EOI: the failing next-scan status, then every row.
+    const Bytes prog = cjpeg(pixels, 40, 24, 3, "-progressive", "noeoi");
+    const Result whole = decode(prog, kJpegModeRGB);
+    const Result cut = decode(Bytes(prog.begin(), prog.end() - 2), kJpegModeRGB);
+    EXPECT_EQ(cut.row, kJpegIo);
+    EXPECT_EQ(cut.pixels, whole.pixels);
     // 65535 × 65535 progressive: header set-up refuses it as memory.
     Bytes huge = {0xFF, 0xD8, 0xFF, 0xC2, 0, 17, 8, 0xFF, 0xFF, 0xFF, 0xFF, 3, 1, 0x22, 0, 2, 0x11, 0, 3, 0x11, 0,
                   0xFF, 0xC4, 0, 20, 0x00, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,

@@ -876,7 +876,8 @@ int setup_frame(JpegCodecContext* c) {
     if (d.progressive && d.scale != 1) return kJpegArgument;
     int mode = d.output_mode;
     if (d.nf == 1 || d.luma_only) {
-        mode = d.nf == 1 ? d.source_mode : (fax ? kJpegModeLstar : kJpegModeGray);
+        // One sample per pixel: gray unless the caller asked for a fax stream's L* as such.
+        mode = (fax && mode != kJpegModeNotSet && mode != kJpegModeGray) ? kJpegModeLstar : kJpegModeGray;
         d.out_components = 1;
     } else {
         mode = (mode == kJpegModeRGB && d.source_mode == kJpegModeYCbCr) ? kJpegModeRGB : d.source_mode;

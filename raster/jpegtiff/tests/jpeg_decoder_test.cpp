@@ -287,6 +287,8 @@ TEST(JpegDecoder, HeaderStatuses) {
     EXPECT_EQ(f.info.marker_kind, kJpegKindFax);
     EXPECT_EQ(f.info.x_density, 200);
     EXPECT_EQ(f.info.source_mode, kJpegModeLstar);
+    EXPECT_EQ(f.info.output_mode, kJpegModeGray);  // none asked: gray, frame code (8, 72)
+    EXPECT_EQ(decode(gray_stream(fax, {0x3F}), kJpegModeLstar).info.output_mode, kJpegModeLstar);
     EXPECT_EQ(decode(gray_stream(fax, {0x3F}), 0, 1, 0, kJpegKindJFIF).header, kJpegNotJpeg);
     const Bytes coms = {0xFF, 0xFE, 0, 3, 'a', 0xFF, 0xFE, 0, 3, 'b'};
     Source src{nullptr};

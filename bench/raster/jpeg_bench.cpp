@@ -1,17 +1,22 @@
 // Baseline JPEG encoding of an A4 page at 300 dpi, quality 75: RGB in 4:4:4 and 4:2:0, and
 // gray. Our codec beside libjpeg-turbo's encoder (libjpeg62-turbo) in the same run, with the
-// same quality, sampling, Annex K tables and one restart interval per MCU row. Run once as is
-// and once with JSIMD_FORCENONE=1 for libjpeg-turbo's portable path.
+// same quality, sampling, Annex K tables and one restart interval per MCU row. Decoding of the
+// same page (RGB q75 4:2:0, baseline and progressive, and at 1/8 scale) to RGB rows beside
+// libjpeg-turbo's decoder with its fast integer transform and replicated chroma, as our
+// decoder does. Run once as is and once with JSIMD_FORCENONE=1 for libjpeg-turbo's portable
+// path.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include <jpeglib.h>
 
 #include "jpeg_codec.h"
+#include "jpeg_decoder.h"
 
 namespace {
 
@@ -135,6 +140,111 @@ BENCHMARK_CAPTURE(BM_Ours, rgb_420, 3, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Turbo, rgb_420, 3, 2, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Ours, gray, 1, 0)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Turbo, gray, 1, 1, 1)->Unit(benchmark::kMillisecond);
+
+// The page as libjpeg-turbo codes it, baseline or progressive, q75 4:2:0.
+const Bytes& coded_page(bool progressive) {
+    static Bytes coded[2];
+    Bytes& b = coded[progressive];
+    if (!b.empty()) return b;
+    jpeg_compress_struct info;
+    jpeg_error_mgr err;
+    info.err = jpeg_std_error(&err);
+    jpeg_create_compress(&info);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = kWidth;
+    info.image_height = kHeight;
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 75, TRUE);
+    if (progressive) jpeg_simple_progression(&info);
+    jpeg_start_compress(&info, TRUE);
+    const Bytes& p = page(3);
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW row = const_cast<JSAMPROW>(p.data() + size_t(info.next_scanline) * kWidth * 3);
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    b.assign(buffer, buffer + size);
+    free(buffer);
+    return b;
+}
+
+struct Source {
+    const Bytes* bytes;
+    size_t at;
+};
+int src_get(void* u) {
+    auto* s = static_cast<Source*>(u);
+    return s->at < s->bytes->size() ? (*s->bytes)[s->at++] : -1;
+}
+int32_t src_read(void* u, uint8_t* b, int32_t n) {
+    auto* s = static_cast<Source*>(u);
+    const size_t k = std::min(size_t(n), s->bytes->size() - s->at);
+    std::memcpy(b, s->bytes->data() + s->at, k);
+    s->at += k;
+    return int32_t(k);
+}
+
+uint32_t decode_ours(const Bytes& jpeg, int scale, Bytes& row) {
+    static const JpegCodecInputOps ops = {src_get, src_read, nullptr, nullptr};
+    Source src{&jpeg, 0};
+    int status = 0;
+    JpegCodecContext* d = JpegCodec_CreateDecoder(&ops, nullptr, nullptr, &src, kJpegModeRGB, 0xFFFF, 0,
+                                                  int64_t(jpeg.size()), scale, 0, &status);
+    JpegCodec_ReadHeaders(d);
+    JpegDecoderInfo info;
+    JpegCodec_DecoderInfo(d, &info);
+    for (uint32_t y = 0; y < info.height; ++y) JpegCodec_ReadRow(d, row.data());
+    JpegCodec_DestroyDecoder(d);
+    return info.height;
+}
+
+uint32_t decode_turbo(const Bytes& jpeg, int scale, Bytes& row) {
+    jpeg_decompress_struct info;
+    jpeg_error_mgr err;
+    info.err = jpeg_std_error(&err);
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, jpeg.data(), jpeg.size());
+    jpeg_read_header(&info, TRUE);
+    info.out_color_space = JCS_RGB;
+    info.dct_method = JDCT_IFAST;
+    info.do_fancy_upsampling = FALSE;
+    info.scale_num = 1;
+    info.scale_denom = unsigned(scale);
+    jpeg_start_decompress(&info);
+    JSAMPROW r = row.data();
+    while (info.output_scanline < info.output_height) jpeg_read_scanlines(&info, &r, 1);
+    const uint32_t h = info.output_height;
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    return h;
+}
+
+void BM_DecodeOurs(benchmark::State& state, bool progressive, int scale) {
+    const Bytes& jpeg = coded_page(progressive);
+    Bytes row(size_t(kWidth) * 3);
+    for (auto _ : state) benchmark::DoNotOptimize(decode_ours(jpeg, scale, row));
+    state.SetBytesProcessed(int64_t(state.iterations()) * kWidth * kHeight * 3);
+}
+
+void BM_DecodeTurbo(benchmark::State& state, bool progressive, int scale) {
+    const Bytes& jpeg = coded_page(progressive);
+    Bytes row(size_t(kWidth) * 3);
+    for (auto _ : state) benchmark::DoNotOptimize(decode_turbo(jpeg, scale, row));
+    state.SetBytesProcessed(int64_t(state.iterations()) * kWidth * kHeight * 3);
+}
+
+// Throughput counts the page's full-size RGB bytes for every variant, scaled ones included.
+BENCHMARK_CAPTURE(BM_DecodeOurs, baseline_420, false, 1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DecodeTurbo, baseline_420, false, 1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DecodeOurs, progressive_420, true, 1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DecodeTurbo, progressive_420, true, 1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DecodeOurs, baseline_420_eighth, false, 8)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DecodeTurbo, baseline_420_eighth, false, 8)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

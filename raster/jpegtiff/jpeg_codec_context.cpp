@@ -91,7 +91,9 @@ int JpegCodec_Seek(JpegCodecContext* c, int64_t position) {
     return c->input.seek ? c->input.seek(c->user, position) : -1;
 }
 
-int JpegCodec_GetByte(JpegCodecContext* c) { return c->input.get_byte(c->user); }
+int JpegCodec_GetByte(JpegCodecContext* c) {
+    return c->decoder ? jpeg_decoder_get_byte(c) : c->input.get_byte(c->user);
+}
 
 int32_t JpegCodec_GetWord(JpegCodecContext* c) {
     const int high = JpegCodec_GetByte(c);
@@ -102,7 +104,7 @@ int32_t JpegCodec_GetWord(JpegCodecContext* c) {
 }
 
 int32_t JpegCodec_GetBytes(JpegCodecContext* c, uint8_t* buffer, int32_t count) {
-    return c->input.read_block(c->user, buffer, count);
+    return c->decoder ? jpeg_decoder_get_bytes(c, buffer, count) : c->input.read_block(c->user, buffer, count);
 }
 
 void JpegCodec_SetInput(JpegCodecContext* c, const JpegCodecInputOps* ops) {

@@ -81,4 +81,12 @@ struct JpegCodecContext {
     JpegCodecAllocator allocator;
     JpegCodecOutputOps output;
     JpegCodecInputOps input;
+
+    // The decoder's own state; null for encoders and table sets. Byte reads of a decoder go
+    // through its buffer.
+    struct JpegDecoderState* decoder;
 };
+
+// The decoder's buffered byte reads, for the shared stream helpers.
+int jpeg_decoder_get_byte(JpegCodecContext* context);
+int32_t jpeg_decoder_get_bytes(JpegCodecContext* context, uint8_t* buffer, int32_t count);

@@ -1,0 +1,1283 @@
+// The JPEG decoder: buffered input, marker segments, Huffman decoding of sequential and
+// progressive scans, the inverse DCT (full and reduced), chroma replication, YCbCr to RGB and
+// row output. Every count and length read from the stream is checked against the segment that
+// holds it, and every store into the coefficient grid or the planes is inside what was
+// allocated for the frame, whatever the stream says.
+#include "jpeg_decoder.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "JpegAnnexK.h"
+#include "RstByteStream.h"
+#include "jpeg_codec_context.h"
+#include "jpeg_decode_kernels.h"
+
+namespace {
+
+constexpr size_t kInputBufferSize = 8192;
+// Progressive and multi-scan frames keep every coefficient; more than this is refused as
+// memory rather than attempted.
+constexpr uint64_t kMaxCoefficientBytes = uint64_t(1) << 30;
+constexpr size_t kMaxComment = 65536;
+constexpr int kBlockMarker = -9999;
+
+enum Marker : int {
+    kSOF0 = 0xC0, kSOF1 = 0xC1, kSOF2 = 0xC2, kDHT = 0xC4, kDAC = 0xCC, kRST0 = 0xD0, kRST7 = 0xD7,
+    kSOI = 0xD8, kEOI = 0xD9, kSOS = 0xDA, kDQT = 0xDB, kDNL = 0xDC, kDRI = 0xDD, kAPP0 = 0xE0,
+    kAPP1 = 0xE1, kAPP15 = 0xEF, kCOM = 0xFE,
+};
+
+struct HuffDecode {
+    // 9-bit look-ahead: length << 8 | value, 0 for codes longer than 9 bits.
+    uint16_t look[512];
+    int32_t maxcode[18];
+    int32_t valoffset[18];
+    uint8_t values[256];
+    bool present;
+};
+
+struct Component {
+    int id, h, v, tq, dc, ac;
+    uint32_t bw, bh;            // blocks in the coefficient grid per row and column (MCU padded)
+    uint32_t cover_w, cover_h;  // blocks that cover the component's own samples
+    int32_t pred;
+    int factor;   // the block comes out 8 / factor samples a side
+    int hshift, vshift;  // output pixels per sample, as shifts (or -1: mapped by table)
+    uint8_t* plane;  // one MCU row at the reduced size
+    size_t stride;
+    uint32_t* xmap;  // per output column the plane column, where no shift does
+    int32_t mult[64];
+};
+
+}  // namespace
+
+struct JpegDecoderState {
+    // Input.
+    uint8_t buffer[kInputBufferSize];
+    size_t fill, pos;
+    int64_t left;
+    // Bits.
+    uint64_t acc;
+    int nbits;
+    int virt;    // zero bits at the bottom of acc that the data did not hold
+    int marker;  // pending marker code, -1 at the end of the data, 0 none
+    // Frame.
+    int sof;
+    int progressive;
+    uint32_t width, height;
+    int nf;
+    Component comp[4];
+    int hmax, vmax;
+    uint32_t mcux, mcuy;
+    uint32_t restart_interval;
+    uint16_t quant[4][64];  // natural order
+    bool quant_present[4];
+    HuffDecode dc[4], ac[4];
+    // Scan.
+    int ns;
+    int scan[4];
+    int ss, se, ah, al;
+    uint32_t eobrun;
+    uint32_t restart_todo;
+    // Coefficients: one MCU row (single sequential scan) or the whole frame.
+    int16_t* coefs[4];
+    bool whole_frame;
+    bool scans_done;
+    // Output.
+    int scale;
+    int luma_only;
+    int source_mode, output_mode;
+    int out_components;
+    uint32_t out_width, out_height;
+    uint32_t rows_per_band;
+    uint32_t mcu_row;          // next MCU row to decode
+    uint32_t rows_in_mcu_row;  // output rows of one MCU row
+    uint32_t row_in_mcu;       // next row inside the decoded MCU row
+    uint32_t rows_out;
+    int failure;
+    int kinds_mask;
+    int marker_kind;
+    int app_seen;
+    int32_t x_density, y_density;
+    int units;
+    bool jfif;
+    char* comment;
+    size_t comment_size;
+    uint8_t* line[3];  // one row per component, full output width
+    const JpegDecodeKernels* kernels;
+};
+
+namespace {
+
+using D = JpegDecoderState;
+
+// Input, bounded by the data length. -1 at the end.
+int refill(JpegCodecContext* c) {
+    D& d = *c->decoder;
+    if (d.left <= 0) return 0;
+    const int32_t want = int32_t(std::min<int64_t>(d.left, int64_t(kInputBufferSize)));
+    int32_t got = 0;
+    if (c->input.read_block) {
+        got = c->input.read_block(c->user, d.buffer, want);
+        if (got < 0) got = 0;
+        if (got > want) got = want;
+    } else {
+        while (got < want) {
+            const int b = c->input.get_byte(c->user);
+            if (b < 0) break;
+            d.buffer[got++] = uint8_t(b);
+        }
+    }
+    if (got == 0) d.left = 0;
+    d.left -= got;
+    d.fill = size_t(got);
+    d.pos = 0;
+    return got;
+}
+
+inline int next_byte(JpegCodecContext* c) {
+    D& d = *c->decoder;
+    if (d.pos >= d.fill && refill(c) <= 0) return -1;
+    return d.buffer[d.pos++];
+}
+
+// Bits: bytes go into acc until 57 or more are there; a marker or the end of the data supplies
+// zero bits from then on and remembers why.
+void fill_bits(D& d, JpegCodecContext* c) {
+    while (d.nbits <= 56) {
+        int b = 0;
+        if (d.marker != 0) {
+            d.virt += 8;
+        } else {
+            b = next_byte(c);
+            if (b < 0) {
+                d.marker = -1;
+                b = 0;
+                d.virt += 8;
+            } else if (b == 0xFF) {
+                int n;
+                do n = next_byte(c);
+                while (n == 0xFF);
+                if (n == 0) {
+                    b = 0xFF;
+                } else {
+                    d.marker = n < 0 ? -1 : n;
+                    b = 0;
+                    d.virt += 8;
+                }
+            }
+        }
+        d.acc = (d.acc << 8) | uint64_t(b);
+        d.nbits += 8;
+    }
+}
+
+inline uint32_t get_bits(D& d, JpegCodecContext* c, int n) {
+    if (n == 0) return 0;
+    if (d.nbits < n) fill_bits(d, c);
+    d.nbits -= n;
+    return uint32_t(d.acc >> d.nbits) & ((1u << n) - 1);
+}
+
+inline int extend(uint32_t v, int s) {
+    return v < (1u << (s - 1)) ? int(v) - int((1u << s) - 1) : int(v);
+}
+
+// A symbol, or -1 for a code no table entry has.
+inline int decode_symbol(D& d, JpegCodecContext* c, const HuffDecode& h) {
+    if (d.nbits < 16) fill_bits(d, c);
+    const uint32_t look = uint32_t(d.acc >> (d.nbits - 9)) & 511;
+    const int e = h.look[look];
+    if (e) {
+        d.nbits -= e >> 8;
+        return e & 255;
+    }
+    for (int l = 10; l <= 16; ++l) {
+        const int32_t code = int32_t(uint32_t(d.acc >> (d.nbits - l)) & ((1u << l) - 1));
+        if (code <= h.maxcode[l]) {
+            d.nbits -= l;
+            const int32_t index = h.valoffset[l] + code;
+            return (index >= 0 && index < 256) ? h.values[index] : -1;
+        }
+    }
+    return -1;
+}
+
+// The block's status after decoding: bits beyond the data were used.
+inline int block_status(const D& d) {
+    if (d.nbits >= d.virt) return kJpegOk;
+    return d.marker > 0 ? kBlockMarker : kJpegMalformed;
+}
+
+int build_huffman(HuffDecode& h, const uint8_t* counts, const uint8_t* values, int total, bool dc) {
+    std::memset(&h, 0, sizeof(h));
+    if (total > 256) return kJpegMalformed;
+    for (int i = 0; i < total; ++i)
+        if (dc && values[i] > 15) return kJpegMalformed;
+    std::memcpy(h.values, values, size_t(total));
+    uint32_t code = 0;
+    int at = 0;
+    for (int l = 1; l <= 16; ++l) {
+        const int n = counts[l - 1];
+        h.valoffset[l] = at - int32_t(code);
+        h.maxcode[l] = n ? int32_t(code + n - 1) : -1;
+        for (int i = 0; i < n; ++i, ++at, ++code) {
+            if (code >= (1u << l)) return kJpegMalformed;  // not a prefix code
+            if (l <= 9) {
+                const uint32_t first = code << (9 - l);
+                for (uint32_t k = 0; k < (1u << (9 - l)); ++k) h.look[first + k] = uint16_t(l << 8 | values[at]);
+            }
+        }
+        if (code > (1u << l)) return kJpegMalformed;
+        code <<= 1;
+    }
+    h.maxcode[17] = 0x7FFFFFFF;
+    h.present = true;
+    return kJpegOk;
+}
+
+// Segment reading. Every read is counted against the segment's length.
+struct Segment {
+    JpegCodecContext* c;
+    int32_t left;
+    bool ok = true;
+    int byte() {
+        if (left <= 0) {
+            ok = false;
+            return 0;
+        }
+        --left;
+        const int b = next_byte(c);
+        if (b < 0) {
+            ok = false;
+            return 0;
+        }
+        return b;
+    }
+    int word() {
+        const int h = byte();
+        return h << 8 | byte();
+    }
+    void skip() {
+        while (left > 0 && ok) byte();
+    }
+};
+
+int begin_segment(JpegCodecContext* c, Segment& s) {
+    const int h = next_byte(c);
+    const int l = h < 0 ? -1 : next_byte(c);
+    if (l < 0) return kJpegIo;
+    const int length = h << 8 | l;
+    if (length < 2) return kJpegMalformed;
+    s.c = c;
+    s.left = length - 2;
+    return kJpegOk;
+}
+
+int read_dqt(JpegCodecContext* c) {
+    D& d = *c->decoder;
+    Segment s;
+    int st = begin_segment(c, s);
+    if (st != kJpegOk) return st;
+    while (s.left > 0) {
+        const int pq_tq = s.byte();
+        const int pq = pq_tq >> 4, tq = pq_tq & 15;
+        if (pq != 0 || tq > 3) return kJpegMalformed;
+        if (s.left < 64) return kJpegMalformed;
+        for (int k = 0; k < 64; ++k) d.quant[tq][kJpegZigzag[k]] = uint16_t(s.byte());
+        d.quant_present[tq] = true;
+    }
+    return s.ok ? kJpegOk : kJpegIo;
+}
+
+int read_dht(JpegCodecContext* c) {
+    D& d = *c->decoder;
+    Segment s;
+    int st = begin_segment(c, s);
+    if (st != kJpegOk) return st;
+    while (s.left > 0) {
+        const int tc_th = s.byte();
+        const int tc = tc_th >> 4, th = tc_th & 15;
+        if (tc > 1 || th > 3) return kJpegMalformed;
+        uint8_t counts[16];
+        int total = 0;
+        if (s.left < 16) return kJpegMalformed;
+        for (auto& n : counts) total += (n = uint8_t(s.byte()));
+        if (total > 256 || total > s.left) return kJpegMalformed;
+        uint8_t values[256];
+        for (int i = 0; i < total; ++i) values[i] = uint8_t(s.byte());
+        if (!s.ok) return kJpegIo;
+        st = build_huffman(tc ? d.ac[th] : d.dc[th], counts, values, total, tc == 0);
+        if (st != kJpegOk) return st;
+    }
+    return s.ok ? kJpegOk : kJpegIo;
+}
+
+int read_dri(JpegCodecContext* c) {
+    Segment s;
+    int st = begin_segment(c, s);
+    if (st != kJpegOk) return st;
+    if (s.left != 2) return kJpegMalformed;
+    c->decoder->restart_interval = uint32_t(s.word());
+    return s.ok ? kJpegOk : kJpegIo;
+}
+
+int read_app(JpegCodecContext* c, int marker) {
+    D& d = *c->decoder;
+    const int first_app = !d.app_seen;
+    d.app_seen = 1;
+    if (c->markers && (marker == kAPP0 || marker == kAPP1)) {
+        const int st = c->markers(c->user, marker - kAPP0);
+        return st > 0 ? kJpegOk : (st == 0 ? kJpegMalformed : st);
+    }
+    Segment s;
+    int st = begin_segment(c, s);
+    if (st != kJpegOk) return st;
+    uint8_t id[5] = {};
+    for (int i = 0; i < 5 && s.left > 0; ++i) id[i] = uint8_t(s.byte());
+    if (marker == kAPP0 && std::memcmp(id, "JFIF\0", 5) == 0 && s.left >= 7) {
+        s.byte();
+        s.byte();  // version
+        d.units = s.byte();
+        d.x_density = s.word();
+        d.y_density = s.word();
+        d.jfif = true;
+        if (d.units == 2) {
+            d.x_density = int32_t(d.x_density * 2.54 + 0.5);
+            d.y_density = int32_t(d.y_density * 2.54 + 0.5);
+        } else if (d.units != 1) {
+            d.x_density = d.y_density = 0;
+        }
+    } else if (marker == kAPP1 && first_app && std::memcmp(id, "G3FAX", 5) == 0 && s.left >= 5) {
+        s.byte();
+        const int version = s.word();
+        const int resolution = s.word();
+        if (version == 1994) {
+            d.marker_kind = kJpegKindFax;
+            d.units = 1;
+            d.x_density = d.y_density = resolution;
+        }
+    }
+    s.skip();
+    return s.ok ? kJpegOk : kJpegIo;
+}
+
+int read_com(JpegCodecContext* c) {
+    D& d = *c->decoder;
+    Segment s;
+    int st = begin_segment(c, s);
+    if (st != kJpegOk) return st;
+    const size_t n = size_t(s.left);
+    const size_t sep = d.comment ? 1 : 0;
+    if (d.comment_size + sep + n + 1 <= kMaxComment) {
+        auto* grown = static_cast<char*>(JpegCodec_Calloc(c, d.comment_size + sep + n + 1, 1));
+        if (!grown) return kJpegMemory;
+        if (d.comment) std::memcpy(grown, d.comment, d.comment_size);
+        if (sep) grown[d.comment_size] = '\n';
+        for (size_t i = 0; i < n; ++i) grown[d.comment_size + sep + i] = char(s.byte());
+        JpegCodec_Free(c, d.comment);
+        d.comment = grown;
+        d.comment_size += sep + n;
+    }
+    s.skip();
+    return s.ok ? kJpegOk : kJpegIo;
+}
+
+int read_sof(JpegCodecContext* c, int marker) {
+    D& d = *c->decoder;
+    if (d.sof) return kJpegMalformed;
+    Segment s;
+    int st = begin_segment(c, s);
+    if (st != kJpegOk) return st;
+    const int precision = s.byte();
+    d.height = uint32_t(s.word());
+    d.width = uint32_t(s.word());
+    d.nf = s.byte();
+    if (!s.ok) return kJpegIo;
+    if (precision != 8) return kJpegMalformed;
+    if (d.nf != 1 && d.nf != 3) return kJpegMalformed;  // 2 and 4 have no reconstruction here
+    if (s.left != 3 * d.nf) return kJpegMalformed;
+    if (d.width == 0) return kJpegMalformed;
+    if (d.height == 0) return kJpegUnsupported;  // a height in DNL
+    d.hmax = d.vmax = 1;
+    for (int i = 0; i < d.nf; ++i) {
+        Component& k = d.comp[i];
+        k.id = s.byte();
+        const int hv = s.byte();
+        k.h = hv >> 4;
+        k.v = hv & 15;
+        k.tq = s.byte();
+        if (k.h < 1 || k.h > 4 || k.v < 1 || k.v > 4 || k.tq > 3) return kJpegMalformed;
+        for (int j = 0; j < i; ++j)
+            if (d.comp[j].id == k.id) return kJpegMalformed;
+        d.hmax = std::max(d.hmax, k.h);
+        d.vmax = std::max(d.vmax, k.v);
+    }
+    if (!s.ok) return kJpegIo;
+    d.sof = marker;
+    d.progressive = marker == kSOF2;
+    return kJpegOk;
+}
+
+int read_sos(JpegCodecContext* c) {
+    D& d = *c->decoder;
+    Segment s;
+    int st = begin_segment(c, s);
+    if (st != kJpegOk) return st;
+    d.ns = s.byte();
+    if (!s.ok) return kJpegIo;
+    if (d.ns < 1 || d.ns > d.nf || s.left != 2 * d.ns + 3) return kJpegMalformed;
+    for (int i = 0; i < d.ns; ++i) {
+        const int id = s.byte();
+        const int t = s.byte();
+        int found = -1;
+        for (int j = 0; j < d.nf; ++j)
+            if (d.comp[j].id == id) found = j;
+        if (found < 0) return kJpegMalformed;
+        for (int j = 0; j < i; ++j)
+            if (d.scan[j] == found) return kJpegMalformed;
+        d.scan[i] = found;
+        d.comp[found].dc = t >> 4;
+        d.comp[found].ac = t & 15;
+        if (d.comp[found].dc > 3 || d.comp[found].ac > 3) return kJpegMalformed;
+    }
+    d.ss = s.byte();
+    d.se = s.byte();
+    const int a = s.byte();
+    d.ah = a >> 4;
+    d.al = a & 15;
+    if (!s.ok) return kJpegIo;
+    if (d.progressive) {
+        if (d.ss > d.se || d.se > 63 || d.ah > 13 || d.al > 13) return kJpegMalformed;
+        if ((d.ss == 0) != (d.se == 0) || (d.ss > 0 && d.ns != 1)) return kJpegMalformed;
+    } else {
+        d.ss = 0;
+        d.se = 63;
+        d.ah = d.al = 0;
+    }
+    // The tables this scan uses must be there.
+    for (int i = 0; i < d.ns; ++i) {
+        const Component& k = d.comp[d.scan[i]];
+        const bool needs_dc = !d.progressive || (d.ss == 0 && d.ah == 0);
+        const bool needs_ac = !d.progressive || d.ss > 0;
+        if (needs_dc && !d.dc[k.dc].present) return kJpegMalformed;
+        if (needs_ac && !d.ac[k.ac].present) return kJpegMalformed;
+    }
+    d.acc = 0;
+    d.nbits = d.virt = 0;
+    d.marker = 0;
+    d.eobrun = 0;
+    d.restart_todo = d.restart_interval;
+    for (auto& k : d.comp) k.pred = 0;
+    return kJpegOk;
+}
+
+// A marker starting at the current byte; fill bytes are skipped.
+int read_marker_code(JpegCodecContext* c) {
+    int b = next_byte(c);
+    if (b < 0) return kJpegIo;
+    if (b != 0xFF) return kJpegMalformed;
+    do b = next_byte(c);
+    while (b == 0xFF);
+    if (b < 0) return kJpegIo;
+    if (b == 0) return kJpegMalformed;
+    return b;
+}
+
+// The next marker after entropy data or between scans: pending first, else the stream is
+// searched (bytes that are not markers are passed over).
+int next_marker(JpegCodecContext* c) {
+    D& d = *c->decoder;
+    if (d.marker > 0) {
+        const int m = d.marker;
+        d.marker = 0;
+        return m;
+    }
+    if (d.marker < 0) return kJpegIo;
+    for (;;) {
+        int b = next_byte(c);
+        if (b < 0) return kJpegIo;
+        if (b != 0xFF) continue;
+        do b = next_byte(c);
+        while (b == 0xFF);
+        if (b < 0) return kJpegIo;
+        if (b != 0) return b;
+    }
+}
+
+int restart(JpegCodecContext* c) {
+    D& d = *c->decoder;
+    int m;
+    if (d.marker > 0) {
+        m = d.marker;
+    } else if (d.marker < 0) {
+        return kJpegIo;
+    } else {
+        m = read_marker_code(c);
+        if (m < 0) return m;
+    }
+    d.acc = 0;
+    d.nbits = d.virt = 0;
+    d.marker = 0;
+    d.eobrun = 0;
+    for (auto& k : d.comp) k.pred = 0;
+    d.restart_todo = d.restart_interval;
+    if ((m >= kRST0 && m <= kRST7)) return kJpegOk;
+    if (m == kEOI) {
+        d.marker = kEOI;  // the rest of the scan reads as zeros
+        return kJpegOk;
+    }
+    return kJpegMalformed;
+}
+
+// Block decoders into int16 coefficients in natural order.
+int decode_sequential(D& d, JpegCodecContext* c, Component& k, int16_t* block) {
+    std::memset(block, 0, 64 * sizeof(int16_t));
+    const int s = decode_symbol(d, c, d.dc[k.dc]);
+    if (s < 0) return kJpegMalformed;
+    if (s) k.pred = int16_t(uint16_t(k.pred + extend(get_bits(d, c, s), s)));
+    block[0] = int16_t(k.pred);
+    const HuffDecode& ac = d.ac[k.ac];
+    for (int i = 1; i < 64; ++i) {
+        const int rs = decode_symbol(d, c, ac);
+        if (rs < 0) return kJpegMalformed;
+        const int r = rs >> 4, sz = rs & 15;
+        if (sz == 0) {
+            if (r != 15) break;
+            i += 15;
+            continue;
+        }
+        i += r;
+        if (i > 63) return kJpegMalformed;
+        block[kJpegZigzag[i]] = int16_t(extend(get_bits(d, c, sz), sz));
+    }
+    return block_status(d);
+}
+
+int decode_dc_first(D& d, JpegCodecContext* c, Component& k, int16_t* block) {
+    const int s = decode_symbol(d, c, d.dc[k.dc]);
+    if (s < 0) return kJpegMalformed;
+    if (s) k.pred = int16_t(uint16_t(k.pred + extend(get_bits(d, c, s), s)));
+    block[0] = int16_t(uint16_t(uint32_t(k.pred) << d.al));
+    return block_status(d);
+}
+
+int decode_dc_refine(D& d, JpegCodecContext* c, Component&, int16_t* block) {
+    if (get_bits(d, c, 1)) block[0] = int16_t(block[0] | (1 << d.al));
+    return block_status(d);
+}
+
+int decode_ac_first(D& d, JpegCodecContext* c, Component& k, int16_t* block) {
+    if (d.eobrun > 0) {
+        --d.eobrun;
+        return kJpegOk;
+    }
+    const HuffDecode& ac = d.ac[k.ac];
+    for (int i = d.ss; i <= d.se; ++i) {
+        const int rs = decode_symbol(d, c, ac);
+        if (rs < 0) return kJpegMalformed;
+        const int r = rs >> 4, s = rs & 15;
+        if (s == 0) {
+            if (r == 15) {
+                i += 15;
+                continue;
+            }
+            d.eobrun = (1u << r) + get_bits(d, c, r) - 1;
+            break;
+        }
+        i += r;
+        if (i > d.se) return kJpegMalformed;
+        block[kJpegZigzag[i]] = int16_t(uint16_t(uint32_t(extend(get_bits(d, c, s), s)) << d.al));
+    }
+    return block_status(d);
+}
+
+int decode_ac_refine(D& d, JpegCodecContext* c, Component& k, int16_t* block) {
+    const int p1 = 1 << d.al;
+    const int m1 = -p1;
+    int i = d.ss;
+    auto correct = [&](int16_t& coef) {
+        if (get_bits(d, c, 1) && (coef & p1) == 0) coef = int16_t(coef >= 0 ? coef + p1 : coef + m1);
+    };
+    if (d.eobrun == 0) {
+        const HuffDecode& ac = d.ac[k.ac];
+        for (; i <= d.se; ++i) {
+            const int rs = decode_symbol(d, c, ac);
+            if (rs < 0) return kJpegMalformed;
+            int r = rs >> 4;
+            const int s = rs & 15;
+            int value = 0;
+            if (s) {
+                if (s != 1) return kJpegMalformed;
+                value = get_bits(d, c, 1) ? p1 : m1;
+            } else if (r != 15) {
+                d.eobrun = (1u << r) + get_bits(d, c, r);
+                break;
+            }
+            while (i <= d.se) {
+                int16_t& coef = block[kJpegZigzag[i]];
+                if (coef != 0) {
+                    correct(coef);
+                } else if (--r < 0) {
+                    break;
+                }
+                ++i;
+            }
+            if (value) {
+                if (i > d.se) return kJpegMalformed;
+                block[kJpegZigzag[i]] = int16_t(value);
+            }
+        }
+    }
+    if (d.eobrun > 0) {
+        for (; i <= d.se; ++i) {
+            int16_t& coef = block[kJpegZigzag[i]];
+            if (coef != 0) correct(coef);
+        }
+        --d.eobrun;
+    }
+    return block_status(d);
+}
+
+using BlockDecoder = int (*)(D&, JpegCodecContext*, Component&, int16_t*);
+
+BlockDecoder block_decoder(const D& d) {
+    if (!d.progressive) return decode_sequential;
+    if (d.ss == 0) return d.ah == 0 ? decode_dc_first : decode_dc_refine;
+    return d.ah == 0 ? decode_ac_first : decode_ac_refine;
+}
+
+// Worse of two statuses: a failure stays, else the latest.
+inline int worse(int a, int b) { return a < b ? a : b; }
+
+// One scan's MCUs of MCU rows [first, last) into the grid; rows of the grid are counted from
+// grid_row0 (0 for the whole frame, first for a one-row buffer).
+int decode_scan_rows(JpegCodecContext* c, uint32_t first, uint32_t last, uint32_t grid_row0) {
+    D& d = *c->decoder;
+    const BlockDecoder decode = block_decoder(d);
+    int status = kJpegOk;
+    if (d.ns == 1) {
+        // A non-interleaved scan: one block per MCU over the blocks that cover the component.
+        Component& k = d.comp[d.scan[0]];
+        int16_t* grid = d.coefs[d.scan[0]];
+        const uint32_t rows_end = std::min(k.cover_h, last * uint32_t(k.v));
+        for (uint32_t by = first * uint32_t(k.v); by < rows_end; ++by)
+            for (uint32_t bx = 0; bx < k.cover_w; ++bx) {
+                if (d.restart_interval) {
+                    if (d.restart_todo == 0) {
+                        const int st = restart(c);
+                        if (st != kJpegOk) return st;
+                    }
+                    --d.restart_todo;
+                }
+                int16_t* block = grid + (size_t(by - grid_row0 * k.v) * k.bw + bx) * 64;
+                const int st = decode(d, c, k, block);
+                if (st == kBlockMarker) return kJpegMalformed;
+                status = worse(status, st);
+            }
+        return status;
+    }
+    for (uint32_t my = first; my < last; ++my)
+        for (uint32_t mx = 0; mx < d.mcux; ++mx) {
+            if (d.restart_interval) {
+                if (d.restart_todo == 0) {
+                    const int st = restart(c);
+                    if (st != kJpegOk) return st;
+                }
+                --d.restart_todo;
+            }
+            for (int i = 0; i < d.ns; ++i) {
+                Component& k = d.comp[d.scan[i]];
+                int16_t* grid = d.coefs[d.scan[i]];
+                for (int v = 0; v < k.v; ++v)
+                    for (int h = 0; h < k.h; ++h) {
+                        const size_t by = size_t(my - grid_row0) * k.v + v;
+                        const size_t bx = size_t(mx) * k.h + h;
+                        const int st = decode(d, c, k, grid + (by * k.bw + bx) * 64);
+                        if (st == kBlockMarker) return kJpegMalformed;
+                        status = worse(status, st);
+                    }
+            }
+        }
+    return status;
+}
+
+inline uint8_t clamp255(int32_t v) { return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v); }
+
+// Reduced transforms for scaled output, from the low-frequency coefficients with plain
+// quantisers in 13-bit fixed point. 64-bit sums: a hostile coefficient times its quantiser and
+// the transform's gain does not fit 32 bits.
+int64_t descale(int64_t x, int n) { return (x + (int64_t(1) << (n - 1))) >> n; }
+
+void idct_4x4(const int16_t* in, const uint16_t* q, uint8_t* out, size_t stride) {
+    int64_t ws[32];
+    for (int col = 0; col < 8; ++col) {
+        if (col == 4) continue;
+        auto x = [&](int r) { return int64_t(in[r * 8 + col]) * q[r * 8 + col]; };
+        int64_t* w = ws + (col < 4 ? col : col - 1);
+        if (!in[8 + col] && !in[16 + col] && !in[24 + col] && !in[40 + col] && !in[48 + col] && !in[56 + col]) {
+            const int64_t dc = x(0) * 4;
+            for (int r = 0; r < 4; ++r) w[r * 7] = dc;
+            continue;
+        }
+        const int64_t t0 = x(0) << 14;
+        const int64_t t2 = x(2) * 15137 - x(6) * 6270;
+        const int64_t t10 = t0 + t2, t12 = t0 - t2;
+        const int64_t z1 = x(7), z2 = x(5), z3 = x(3), z4 = x(1);
+        const int64_t o0 = -z1 * 1730 + z2 * 11893 - z3 * 17799 + z4 * 8697;
+        const int64_t o2 = -z1 * 4176 - z2 * 4926 + z3 * 7373 + z4 * 20995;
+        w[0] = descale(t10 + o2, 12);
+        w[3 * 7] = descale(t10 - o2, 12);
+        w[1 * 7] = descale(t12 + o0, 12);
+        w[2 * 7] = descale(t12 - o0, 12);
+    }
+    for (int r = 0; r < 4; ++r) {
+        const int64_t* w = ws + r * 7;  // columns 0, 1, 2, 3, 5, 6, 7
+        uint8_t* o = out + size_t(r) * stride;
+        if (!w[1] && !w[2] && !w[3] && !w[4] && !w[5] && !w[6]) {
+            const uint8_t v = clamp255(int32_t(std::clamp<int64_t>(descale(w[0], 5), -1024, 1024)) + 128);
+            for (int i = 0; i < 4; ++i) o[i] = v;
+            continue;
+        }
+        const int64_t t0 = w[0] << 14;
+        const int64_t t2 = w[2] * 15137 - w[5] * 6270;
+        const int64_t t10 = t0 + t2, t12 = t0 - t2;
+        const int64_t z1 = w[6], z2 = w[4], z3 = w[3], z4 = w[1];
+        const int64_t o0 = -z1 * 1730 + z2 * 11893 - z3 * 17799 + z4 * 8697;
+        const int64_t o2 = -z1 * 4176 - z2 * 4926 + z3 * 7373 + z4 * 20995;
+        auto put = [](int64_t v) { return clamp255(int32_t(std::clamp<int64_t>(descale(v, 19), -1024, 1024)) + 128); };
+        o[0] = put(t10 + o2);
+        o[3] = put(t10 - o2);
+        o[1] = put(t12 + o0);
+        o[2] = put(t12 - o0);
+    }
+}
+
+void idct_2x2(const int16_t* in, const uint16_t* q, uint8_t* out, size_t stride) {
+    static constexpr int kCols[5] = {0, 1, 3, 5, 7};
+    int64_t ws[10];
+    for (int i = 0; i < 5; ++i) {
+        const int col = kCols[i];
+        auto x = [&](int r) { return int64_t(in[r * 8 + col]) * q[r * 8 + col]; };
+        if (!in[8 + col] && !in[24 + col] && !in[40 + col] && !in[56 + col]) {
+            ws[i] = ws[5 + i] = x(0) * 4;
+            continue;
+        }
+        const int64_t t10 = x(0) << 15;
+        const int64_t t0 = -x(7) * 5906 + x(5) * 6967 - x(3) * 10426 + x(1) * 29692;
+        ws[i] = descale(t10 + t0, 13);
+        ws[5 + i] = descale(t10 - t0, 13);
+    }
+    for (int r = 0; r < 2; ++r) {
+        const int64_t* w = ws + r * 5;
+        uint8_t* o = out + size_t(r) * stride;
+        auto put = [](int64_t v, int n) { return clamp255(int32_t(std::clamp<int64_t>(descale(v, n), -1024, 1024)) + 128); };
+        if (!w[1] && !w[2] && !w[3] && !w[4]) {
+            o[0] = o[1] = put(w[0], 5);
+            continue;
+        }
+        const int64_t t10 = w[0] << 15;
+        const int64_t t0 = -w[4] * 5906 + w[3] * 6967 - w[2] * 10426 + w[1] * 29692;
+        o[0] = put(t10 + t0, 20);
+        o[1] = put(t10 - t0, 20);
+    }
+}
+
+void idct_reduced(const int16_t* in, const uint16_t* quant, int factor, uint8_t* out, size_t stride) {
+    if (factor == 2) return idct_4x4(in, quant, out, stride);
+    if (factor == 4) return idct_2x2(in, quant, out, stride);
+    const int64_t dc = int64_t(in[0]) * quant[0];
+    out[0] = clamp255(int32_t(std::clamp<int64_t>(descale(dc, 3), -1024, 1024)) + 128);
+}
+
+// 2^14 · s(u) · s(v), s(0) = 1, s(k) = √2 cos(kπ/16).
+constexpr int32_t kAan[64] = {
+    16384, 22725, 21407, 19266, 16384, 12873, 8867,  4520,  22725, 31521, 29692, 26722, 22725, 17855, 12299, 6270,
+    21407, 29692, 27969, 25172, 21407, 16819, 11585, 5906,  19266, 26722, 25172, 22654, 19266, 15137, 10426, 5315,
+    16384, 22725, 21407, 19266, 16384, 12873, 8867,  4520,  12873, 17855, 16819, 15137, 12873, 10114, 6967,  3552,
+    8867,  12299, 11585, 10426, 8867,  6967,  4799,  2446,  4520,  6270,  5906,  5315,  4520,  3552,  2446,  1247};
+
+// The MCU row in the grid (at grid row offset) into the planes.
+void reconstruct_row(D& d, uint32_t grid_row) {
+    for (int ci = 0; ci < d.nf; ++ci) {
+        if (d.luma_only && ci > 0) break;
+        Component& k = d.comp[ci];
+        const int n = 8 / k.factor;
+        const int16_t* grid = d.coefs[ci];
+        for (int v = 0; v < k.v; ++v)
+            for (uint32_t bx = 0; bx < k.bw; ++bx) {
+                const int16_t* block = grid + ((size_t(grid_row) * k.v + v) * k.bw + bx) * 64;
+                uint8_t* out = k.plane + size_t(v) * n * k.stride + size_t(bx) * n;
+                if (k.factor == 1)
+                    d.kernels->idct_fast(block, k.mult, out, k.stride);
+                else
+                    idct_reduced(block, d.quant[k.tq], k.factor, out, k.stride);
+            }
+    }
+}
+
+// Component ci's samples of output row r (inside the MCU row): the plane row itself when it
+// needs no widening, else widened into line[ci].
+const uint8_t* gather(D& d, int ci, uint32_t r) {
+    Component& k = d.comp[ci];
+    const uint32_t pr = k.vshift >= 0 ? r >> k.vshift : uint32_t(uint64_t(r) * k.v * (8 / k.factor) / (d.vmax * 8 / d.scale));
+    const uint8_t* src = k.plane + size_t(pr) * k.stride;
+    uint8_t* dst = d.line[ci];
+    const uint32_t w = d.out_width;
+    if (k.hshift == 0) return src;
+    if (k.hshift == 1) {
+        for (uint32_t x = 0; x < (w + 1) / 2; ++x) {
+            dst[2 * x] = src[x];
+            dst[2 * x + 1] = src[x];
+        }
+    } else if (k.hshift > 0) {
+        for (uint32_t x = 0; x < w; ++x) dst[x] = src[x >> k.hshift];
+    } else {
+        for (uint32_t x = 0; x < w; ++x) dst[x] = src[k.xmap[x]];
+    }
+    return dst;
+}
+
+void output_row(D& d, uint8_t* row) {
+    const uint32_t r = d.row_in_mcu;
+    const uint32_t w = d.out_width;
+    if (d.out_components == 1) {
+        std::memcpy(row, gather(d, 0, r), w);
+        return;
+    }
+    const uint8_t* y = gather(d, 0, r);
+    const uint8_t* cb = gather(d, 1, r);
+    const uint8_t* cr = gather(d, 2, r);
+    if (d.output_mode == kJpegModeRGB) {
+        d.kernels->ycc_to_rgb(y, cb, cr, row, w);
+    } else {
+        for (uint32_t x = 0; x < w; ++x) {
+            row[3 * x] = y[x];
+            row[3 * x + 1] = cb[x];
+            row[3 * x + 2] = cr[x];
+        }
+    }
+}
+
+int log2_exact(uint32_t v) {
+    for (int s = 0; s < 8; ++s)
+        if (v == (1u << s)) return s;
+    return -1;
+}
+
+// Frame set-up after the first SOS: geometry, output, planes and coefficient store.
+int setup_frame(JpegCodecContext* c) {
+    D& d = *c->decoder;
+    const bool fax = d.marker_kind == kJpegKindFax;
+    if (!(d.kinds_mask & d.marker_kind)) return kJpegNotJpeg;
+    d.source_mode = d.nf == 1 ? (fax ? kJpegModeLstar : kJpegModeGray) : (fax ? kJpegModeITULab : kJpegModeYCbCr);
+    if (d.progressive && d.scale != 1) return kJpegArgument;
+    int mode = d.output_mode;
+    if (d.nf == 1 || d.luma_only) {
+        // One sample per pixel: gray unless the caller asked for a fax stream's L* as such.
+        mode = (fax && mode != kJpegModeNotSet && mode != kJpegModeGray) ? kJpegModeLstar : kJpegModeGray;
+        d.out_components = 1;
+    } else {
+        mode = (mode == kJpegModeRGB && d.source_mode == kJpegModeYCbCr) ? kJpegModeRGB : d.source_mode;
+        d.out_components = 3;
+    }
+    d.output_mode = mode;
+    d.mcux = uint32_t((uint64_t(d.width) + 8 * d.hmax - 1) / (8 * d.hmax));
+    d.mcuy = uint32_t((uint64_t(d.height) + 8 * d.vmax - 1) / (8 * d.vmax));
+    if (d.nf == 1) {
+        // One component is never interleaved: its MCU is one block whatever its factors say.
+        d.comp[0].h = d.comp[0].v = d.hmax = d.vmax = 1;
+        d.mcux = (d.width + 7) / 8;
+        d.mcuy = (d.height + 7) / 8;
+    }
+    d.out_width = d.scale == 1 ? d.width : std::max<uint32_t>(1, (d.width + d.scale / 2) / d.scale);
+    d.out_height = d.scale == 1 ? d.height : std::max<uint32_t>(1, (d.height + d.scale / 2) / d.scale);
+    d.rows_in_mcu_row = uint32_t(8 * d.vmax / d.scale);
+
+    // A single sequential scan over every component decodes one MCU row at a time.
+    d.whole_frame = d.progressive || d.ns != d.nf;
+    uint64_t total = 0;
+    for (int i = 0; i < d.nf; ++i) {
+        Component& k = d.comp[i];
+        k.bw = d.mcux * uint32_t(k.h);
+        k.bh = d.mcuy * uint32_t(k.v);
+        k.cover_w = uint32_t((uint64_t(d.width) * k.h + 8 * d.hmax - 1) / (8 * d.hmax));
+        k.cover_h = uint32_t((uint64_t(d.height) * k.v + 8 * d.vmax - 1) / (8 * d.vmax));
+        total += uint64_t(k.bw) * (d.whole_frame ? k.bh : uint32_t(k.v)) * 128;
+    }
+    if (total > kMaxCoefficientBytes) return kJpegMemory;
+    for (int i = 0; i < d.nf; ++i) {
+        Component& k = d.comp[i];
+        d.coefs[i] = static_cast<int16_t*>(
+            JpegCodec_Calloc(c, size_t(k.bw) * (d.whole_frame ? k.bh : uint32_t(k.v)), 64 * sizeof(int16_t)));
+        if (!d.coefs[i]) return kJpegMemory;
+        if (!d.quant_present[k.tq] && !d.progressive) return kJpegMalformed;
+        // Reduction: a subsampled component keeps up to twice the luminance's block size where
+        // both of its ratios are even, and is replicated the rest of the way.
+        int grow = 1;
+        while ((8 / d.scale) * grow <= 4 && d.hmax % (k.h * grow * 2) == 0 && d.vmax % (k.v * grow * 2) == 0) grow *= 2;
+        const int f = d.scale / grow;
+        k.factor = f;
+        const int n = 8 / f;
+        k.stride = size_t(k.bw) * n + 8;
+        k.plane = static_cast<uint8_t*>(JpegCodec_Calloc(c, k.stride, size_t(k.v) * n));
+        if (!k.plane) return kJpegMemory;
+        // Output pixels per plane sample: (hmax / h) · (factor / scale) as a power of two.
+        const uint32_t hnum = uint32_t(d.hmax * f), hden = uint32_t(k.h * d.scale);
+        const uint32_t vnum = uint32_t(d.vmax * f), vden = uint32_t(k.v * d.scale);
+        k.hshift = hnum % hden == 0 ? log2_exact(hnum / hden) : -1;
+        k.vshift = vnum % vden == 0 ? log2_exact(vnum / vden) : -1;
+        if (k.hshift < 0) {
+            k.xmap = static_cast<uint32_t*>(JpegCodec_Calloc(c, d.out_width, sizeof(uint32_t)));
+            if (!k.xmap) return kJpegMemory;
+            for (uint32_t x = 0; x < d.out_width; ++x) k.xmap[x] = uint32_t(uint64_t(x) * hden / hnum);
+        }
+    }
+    for (int i = 0; i < 3; ++i) {
+        d.line[i] = static_cast<uint8_t*>(JpegCodec_Calloc(c, size_t(d.out_width) + 16, 1));
+        if (!d.line[i]) return kJpegMemory;
+    }
+    return kJpegOk;
+}
+
+void prepare_multipliers(D& d) {
+    for (int i = 0; i < d.nf; ++i) {
+        Component& k = d.comp[i];
+        for (int j = 0; j < 64; ++j) k.mult[j] = (int32_t(d.quant[k.tq][j]) * kAan[j] + 2048) >> 12;
+    }
+}
+
+// Progressive and multi-scan frames: every scan into the store, tables between scans read.
+int decode_all_scans(JpegCodecContext* c) {
+    D& d = *c->decoder;
+    int status = kJpegOk;
+    for (;;) {
+        status = decode_scan_rows(c, 0, d.mcuy, 0);
+        // Between scans: tables are read, other segments passed over, until SOS or EOI.
+        for (;;) {
+            const int m = next_marker(c);
+            if (m < 0) return m;
+            if (m == kEOI) return kJpegOk;
+            if (m >= kRST0 && m <= kRST7) continue;
+            int st;
+            if (m == kSOS) {
+                st = read_sos(c);
+                if (st != kJpegOk) return st;
+                break;
+            }
+            if (m == kDHT) {
+                st = read_dht(c);
+            } else if (m == kDRI) {
+                st = read_dri(c);
+            } else {
+                Segment s;
+                st = begin_segment(c, s);
+                if (st == kJpegOk) {
+                    s.skip();
+                    if (!s.ok) st = kJpegIo;
+                }
+            }
+            if (st != kJpegOk) return st;
+        }
+        (void)status;
+    }
+}
+
+int fail(D& d, int status) {
+    d.failure = status;
+    return status;
+}
+
+}  // namespace
+
+int jpeg_decoder_get_byte(JpegCodecContext* c) { return next_byte(c); }
+
+int32_t jpeg_decoder_get_bytes(JpegCodecContext* c, uint8_t* buffer, int32_t count) {
+    int32_t n = 0;
+    while (n < count) {
+        const int b = next_byte(c);
+        if (b < 0) break;
+        buffer[n++] = uint8_t(b);
+    }
+    return n;
+}
+
+int JpegCodec_ColourModeFromCode(uint32_t frame_code) {
+    switch (frame_code & 0xFFFF) {
+    case 8: return kJpegModeRGB;
+    case 40: return kJpegModeYCbCr;
+    case 39: return kJpegModeITULab;
+    case 72: return kJpegModeGray;
+    case 73: return kJpegModeReversedGray;
+    case 71: return kJpegModeLstar;
+    case 96: return kJpegModeCMYK;
+    default: return kJpegModeNotSet;
+    }
+}
+
+uint32_t JpegCodec_ColourCode(int mode) {
+    static const uint32_t codes[8] = {0xFFFF, 8, 40, 39, 72, 73, 71, 96};
+    return mode >= 0 && mode < 8 ? codes[mode] : 0xFFFF;
+}
+
+JpegCodecContext* JpegCodec_CreateDecoder(const JpegCodecInputOps* input, const JpegCodecAllocator* allocator,
+                                          JpegMarkerCallback markers, void* user, int output_mode, int kinds_mask,
+                                          int luminance_only, int64_t data_length, int scale, uint32_t rows_per_band,
+                                          int* status_out) {
+    int dummy;
+    int& status = status_out ? *status_out : dummy;
+    if (!input || !input->get_byte || data_length <= 0) {
+        status = kJpegArgument;
+        return nullptr;
+    }
+    JpegCodecContext* c = JpegCodec_NewContext(allocator, user);
+    if (!c) {
+        status = kJpegMemory;
+        return nullptr;
+    }
+    c->input = *input;
+    c->markers = markers;
+    auto* d = static_cast<D*>(JpegCodec_Calloc(c, 1, sizeof(D)));
+    if (!d) {
+        c->allocator.release(c->user, c);
+        status = kJpegMemory;
+        return nullptr;
+    }
+    c->decoder = d;
+    d->left = data_length;
+    d->output_mode = output_mode;
+    d->kinds_mask = kinds_mask;
+    d->marker_kind = kJpegKindJFIF;
+    d->luma_only = luminance_only;
+    d->scale = scale;
+    d->rows_per_band = rows_per_band;
+    d->kernels = &jpeg_decode_kernels();
+    status = kJpegOk;
+    return c;
+}
+
+int JpegCodec_ReadHeaders(JpegCodecContext* c) {
+    if (!c || !c->decoder) return kJpegArgument;
+    D& d = *c->decoder;
+    if (d.scale != 1 && d.scale != 2 && d.scale != 4 && d.scale != 8) return fail(d, kJpegArgument);
+    const int b0 = next_byte(c);
+    const int b1 = next_byte(c);
+    if (b0 != 0xFF || b1 != kSOI) return fail(d, kJpegNotJpeg);
+    for (;;) {
+        const int m = read_marker_code(c);
+        if (m < 0) return fail(d, m);
+        int st;
+        if (m == kSOF0 || m == kSOF2) {
+            st = read_sof(c, m);
+        } else if ((m >= kSOF1 && m <= 0xCF && m != kDHT && m != kDAC) || m == kSOF1) {
+            st = kJpegUnsupported;
+        } else if (m == kDHT) {
+            st = read_dht(c);
+        } else if (m == kDQT) {
+            st = read_dqt(c);
+        } else if (m == kDRI) {
+            st = read_dri(c);
+        } else if (m >= kAPP0 && m <= kAPP15) {
+            st = read_app(c, m);
+        } else if (m == kCOM) {
+            st = read_com(c);
+        } else if (m == kSOS) {
+            if (!d.sof) return fail(d, kJpegMalformed);
+            st = read_sos(c);
+            if (st != kJpegOk) return fail(d, st);
+            st = setup_frame(c);
+            if (st != kJpegOk) return fail(d, st);
+            prepare_multipliers(d);
+            return (d.x_density == 0 && d.y_density == 0) || d.units == 0 ? kJpegNoResolution : kJpegOk;
+        } else if (m == kSOI || m == kEOI || (m >= kRST0 && m <= kRST7) || m == kDNL || m == kDAC) {
+            st = m == kEOI && !d.sof ? kJpegNotJpeg : kJpegMalformed;
+        } else {
+            Segment s;  // another segment: passed over
+            st = begin_segment(c, s);
+            if (st == kJpegOk) {
+                s.skip();
+                if (!s.ok) st = kJpegIo;
+            }
+        }
+        if (st != kJpegOk) return fail(d, st);
+    }
+}
+
+int JpegCodec_ReadRow(JpegCodecContext* c, uint8_t* row) {
+    if (!c || !c->decoder || !row) return kJpegArgument;
+    D& d = *c->decoder;
+    const size_t row_bytes = size_t(d.out_width) * d.out_components;
+    if (!d.coefs[0]) {
+        return d.failure ? d.failure : kJpegArgument;
+    }
+    if (d.failure) {
+        std::memset(row, 128, row_bytes);
+        return d.failure;
+    }
+    if (d.rows_out >= d.out_height) return kJpegArgument;
+    int status = kJpegOk;
+    if (d.rows_out == 0 || d.row_in_mcu >= d.rows_in_mcu_row) {
+        if (d.whole_frame) {
+            if (!d.scans_done) {
+                d.scans_done = true;
+                if (d.progressive) {
+                    for (int i = 0; i < d.nf; ++i)
+                        if (!d.quant_present[d.comp[i].tq]) return fail(d, kJpegMalformed);
+                    prepare_multipliers(d);
+                }
+                status = decode_all_scans(c);
+            }
+            reconstruct_row(d, d.mcu_row);
+        } else {
+            if (d.rows_per_band && d.mcu_row > 0 &&
+                (uint64_t(d.mcu_row) * 8 * d.vmax) % d.rows_per_band == 0) {
+                d.nbits -= d.nbits & 7;
+                for (auto& k : d.comp) k.pred = 0;
+            }
+            status = decode_scan_rows(c, d.mcu_row, d.mcu_row + 1, d.mcu_row);
+            reconstruct_row(d, 0);
+        }
+        ++d.mcu_row;
+        d.row_in_mcu = 0;
+    }
+    output_row(d, row);
+    ++d.row_in_mcu;
+    ++d.rows_out;
+    // A whole-frame decode that failed still holds every coefficient it got: its rows are
+    // delivered, the failure told once. A failed MCU row of a sequential scan leaves the bit
+    // position unknown, so what follows is fill.
+    if (status < kJpegOk && !d.whole_frame) d.failure = status;
+    return status < kJpegOk ? status : kJpegOk;
+}
+
+int JpegCodec_DestroyDecoder(JpegCodecContext* c) {
+    if (!c) return kJpegOk;
+    if (D* d = c->decoder) {
+        for (auto* p : d->coefs) JpegCodec_Free(c, p);
+        for (auto& k : d->comp) {
+            JpegCodec_Free(c, k.plane);
+            JpegCodec_Free(c, k.xmap);
+        }
+        for (auto* p : d->line) JpegCodec_Free(c, p);
+        JpegCodec_Free(c, d->comment);
+        c->decoder = nullptr;
+        JpegCodec_Free(c, d);
+    }
+    const JpegCodecAllocator a = c->allocator;
+    a.release(c->user, c);
+    return kJpegOk;
+}
+
+void JpegCodec_DecoderInfo(const JpegCodecContext* c, JpegDecoderInfo* info) {
+    *info = JpegDecoderInfo{};
+    if (!c || !c->decoder) return;
+    const D& d = *c->decoder;
+    info->width = d.out_width;
+    info->height = d.out_height;
+    info->frame_width = d.width;
+    info->frame_height = d.height;
+    info->components = d.out_components;
+    info->frame_components = d.nf;
+    info->source_mode = d.source_mode;
+    info->output_mode = d.output_mode;
+    info->marker_kind = d.marker_kind;
+    info->progressive = d.progressive;
+    uint32_t word = 0;
+    for (int i = 0; i < 4; ++i) {
+        const int hr = i < d.nf && d.comp[i].h ? d.hmax / d.comp[i].h : 0;
+        const int vr = i < d.nf && d.comp[i].v ? d.vmax / d.comp[i].v : 0;
+        word |= uint32_t(hr & 15) << (28 - 4 * i);
+        word |= uint32_t(vr & 15) << (12 - 4 * i);
+    }
+    info->sampling = word;
+    info->x_density = d.x_density;
+    info->y_density = d.y_density;
+    info->density_units = d.units;
+    info->comment = d.comment;
+}
+
+uint32_t JpegCodec_FrameCode(const JpegCodecContext* c) {
+    if (!c || !c->decoder) return 0;
+    const D& d = *c->decoder;
+    return uint32_t(d.out_components * 8) << 16 | JpegCodec_ColourCode(d.output_mode);
+}
+
+// The decoding codec stream.
+namespace {
+
+struct DecodeStream {
+    CodecStream head;
+    JpegCodecContext* decoder;
+    RstByteStream* source;
+};
+
+int src_get(void* u) {
+    RstByteStream* s = static_cast<RstByteStream*>(u);
+    return s->get_byte(s->storage);
+}
+int32_t src_read(void* u, uint8_t* b, int32_t n) {
+    RstByteStream* s = static_cast<RstByteStream*>(u);
+    const int got = s->read(b, 1, n, s->storage);
+    return got < 0 ? 0 : got;
+}
+int64_t src_tell(void* u) {
+    RstByteStream* s = static_cast<RstByteStream*>(u);
+    return s->tell(s->storage);
+}
+int src_seek(void* u, int64_t p) {
+    RstByteStream* s = static_cast<RstByteStream*>(u);
+    return s->seek(int(p), 0, s->storage);
+}
+
+int stream_describe(CodecStream* self, void* description) {
+    auto* s = reinterpret_cast<DecodeStream*>(self);
+    auto* p = static_cast<KestrinParams*>(description);
+    JpegDecoderInfo info;
+    JpegCodec_DecoderInfo(s->decoder, &info);
+    p->width = info.width;
+    p->height = info.height;
+    p->format = JpegCodec_FrameCode(s->decoder);
+    p->layout = info.output_mode == kJpegModeRGB ? kKestrinLayoutFromStage : 0;
+    p->table = nullptr;
+    return 1;
+}
+
+int stream_row(CodecStream* self, unsigned char* row) {
+    auto* s = reinterpret_cast<DecodeStream*>(self);
+    return JpegCodec_MapStatus(JpegCodec_ReadRow(s->decoder, row));
+}
+
+int stream_close(CodecStream* self) {
+    auto* s = reinterpret_cast<DecodeStream*>(self);
+    JpegCodec_DestroyDecoder(s->decoder);
+    delete s;
+    return 1;
+}
+
+}  // namespace
+
+CodecStream* JpegCodec_OpenStream(RstByteStream* source, uint32_t requested_frame_code, int kinds_mask,
+                                  int luminance_only, int64_t data_length, int scale, uint32_t rows_per_band) {
+    if (!source) return JpegCodec_ErrorStream(kJpegArgument);
+    const int start = source->tell(source->storage);
+    auto* s = new (std::nothrow) DecodeStream{};
+    if (!s) return JpegCodec_ErrorStream(kJpegMemory);
+    static const JpegCodecInputOps ops = {src_get, src_read, src_tell, src_seek};
+    int status = 0;
+    s->source = source;
+    s->decoder = JpegCodec_CreateDecoder(&ops, nullptr, nullptr, source, JpegCodec_ColourModeFromCode(requested_frame_code),
+                                         kinds_mask, luminance_only, data_length, scale, rows_per_band, &status);
+    if (!s->decoder) {
+        delete s;
+        source->seek(start, 0, source->storage);
+        return JpegCodec_ErrorStream(status);
+    }
+    const int headers = JpegCodec_ReadHeaders(s->decoder);
+    s->head.status = headers == kJpegNoResolution ? kJpegOk : JpegCodec_MapStatus(headers);
+    s->head.describe = stream_describe;
+    s->head.row = stream_row;
+    s->head.close = stream_close;
+    return &s->head;
+}

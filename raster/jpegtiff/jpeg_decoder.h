@@ -1,0 +1,69 @@
+// The decoder half of the JPEG codec: sequential and progressive Huffman streams of 8-bit
+// samples with one or three components, read through caller callbacks and delivered one output
+// row at a time, at full size or scaled by 1/2, 1/4 or 1/8.
+#pragma once
+
+#include <cstdint>
+
+#include "CodecStream.h"
+#include "jpeg_codec.h"
+
+struct RstByteStream;
+
+// Colour modes: what a stream holds and what a caller asks for.
+enum JpegColourMode : int {
+    kJpegModeNotSet = 0,
+    kJpegModeRGB = 1,
+    kJpegModeYCbCr = 2,
+    kJpegModeITULab = 3,
+    kJpegModeGray = 4,
+    kJpegModeReversedGray = 5,  // a request only
+    kJpegModeLstar = 6,
+    kJpegModeCMYK = 7,  // a request only
+};
+
+// Marker kinds for the accepted-kinds mask.
+constexpr int kJpegKindJFIF = 1;
+constexpr int kJpegKindFax = 4;
+
+// The mode of a frame code's low 16 bits (kJpegModeNotSet for codes outside the table).
+int JpegCodec_ColourModeFromCode(uint32_t frame_code);
+// The colour code of a mode, 0xFFFF when it has none.
+uint32_t JpegCodec_ColourCode(int mode);
+
+// input is required and data_length (bytes the decoder may read) must not be 0; scale is 1, 2,
+// 4 or 8; rows_per_band 0 is the whole image. The marker callback, when given, gets (user, 0)
+// after an APP0 marker and (user, 1) after an APP1 marker and consumes the segment through
+// JpegCodec_GetByte/GetWord/GetBytes; without it the decoder reads JFIF and G3FAX segments
+// itself. Null on failure with the status in status_out.
+JpegCodecContext* JpegCodec_CreateDecoder(const JpegCodecInputOps* input, const JpegCodecAllocator* allocator,
+                                          JpegMarkerCallback markers, void* user, int output_mode, int kinds_mask,
+                                          int luminance_only, int64_t data_length, int scale, uint32_t rows_per_band,
+                                          int* status_out);
+// Reads the segments up to the first scan: 1, 100 (no resolution found) or a failure.
+int JpegCodec_ReadHeaders(JpegCodecContext* decoder);
+// One output row of OutputWidth · OutputComponents bytes. After a failure the row and every
+// later one is mid-gray and the failure is returned again.
+int JpegCodec_ReadRow(JpegCodecContext* decoder, uint8_t* row);
+int JpegCodec_DestroyDecoder(JpegCodecContext* decoder);
+
+struct JpegDecoderInfo {
+    uint32_t width, height;  // of the output
+    uint32_t frame_width, frame_height;
+    int components;  // of the output
+    int frame_components;
+    int source_mode, output_mode;
+    int marker_kind;
+    int progressive;
+    uint32_t sampling;  // packed sampling word of the frame (ratios)
+    int32_t x_density, y_density;
+    int density_units;
+    const char* comment;  // COM segments joined by line feeds, or null
+};
+void JpegCodec_DecoderInfo(const JpegCodecContext* decoder, JpegDecoderInfo* info);
+// (output components · 8) << 16 | colour code of the output mode.
+uint32_t JpegCodec_FrameCode(const JpegCodecContext* decoder);
+
+// The decoding CodecStream over a byte stream; the status carries the header result.
+CodecStream* JpegCodec_OpenStream(RstByteStream* source, uint32_t requested_frame_code, int kinds_mask,
+                                  int luminance_only, int64_t data_length, int scale, uint32_t rows_per_band);

@@ -1,0 +1,476 @@
+// The JPEG decoder against djpeg (libjpeg-turbo's fast integer transform and replicated chroma)
+// over cjpeg's files of every sampling, restart interval, gray, progressive and scaled output;
+// our encoder's files read back; header statuses; and truncated or corrupted streams, which
+// must end with a status and never touch memory outside the frame.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "ByteArrayInputStorage.h"
+#include "RstByteStream.h"
+#include "jpeg_decode_kernels.h"
+#include "jpeg_decoder.h"
+#include "jpeg_fixtures.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+
+namespace {
+
+struct Source {
+    const Bytes* bytes;
+    size_t at = 0;
+};
+int get(void* u) {
+    auto* s = static_cast<Source*>(u);
+    return s->at < s->bytes->size() ? (*s->bytes)[s->at++] : -1;
+}
+int32_t read_block(void* u, uint8_t* b, int32_t n) {
+    auto* s = static_cast<Source*>(u);
+    const size_t k = std::min(size_t(n), s->bytes->size() - s->at);
+    std::memcpy(b, s->bytes->data() + s->at, k);
+    s->at += k;
+    return int32_t(k);
+}
+
+struct Result {
+    int header = 0;
+    int row = 1;  // the first failing row status, else 1
+    JpegDecoderInfo info{};
+    Bytes pixels;
+};
+
+Result decode(const Bytes& jpeg, int mode = kJpegModeNotSet, int scale = 1, int luma = 0, int mask = 0xFFFF) {
+    Result r;
+    Source src{&jpeg};
+    const JpegCodecInputOps ops = {get, read_block, nullptr, nullptr};
+    int status = 0;
+    JpegCodecContext* d = JpegCodec_CreateDecoder(&ops, nullptr, nullptr, &src, mode, mask, luma,
+                                                  int64_t(jpeg.size()), scale, 0, &status);
+    if (!d) {
+        r.header = status;
+        return r;
+    }
+    r.header = JpegCodec_ReadHeaders(d);
+    JpegCodec_DecoderInfo(d, &r.info);
+    if (r.header >= 1) {
+        const size_t row = size_t(r.info.width) * r.info.components;
+        r.pixels.resize(row * r.info.height);
+        for (uint32_t y = 0; y < r.info.height; ++y) {
+            const int st = JpegCodec_ReadRow(d, r.pixels.data() + y * row);
+            if (st != 1 && r.row == 1) r.row = st;
+        }
+    }
+    JpegCodec_DestroyDecoder(d);
+    return r;
+}
+
+std::string temp(const std::string& name) {
+    const char* root = std::getenv("M714E_HOST_ROOT");
+    return std::string(root ? root : "/tmp") + "/jpegdec-" + name;
+}
+
+Bytes slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void spit(const std::string& path, const Bytes& b) {
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+}
+
+Bytes cjpeg(const Bytes& pixels, int w, int h, int comps, const std::string& args, const std::string& name) {
+    const std::string in = temp(name + (comps == 1 ? ".pgm" : ".ppm")), out = temp(name + ".jpg");
+    {
+        std::ofstream f(in, std::ios::binary);
+        f << (comps == 1 ? "P5\n" : "P6\n") << w << " " << h << "\n255\n";
+        f.write(reinterpret_cast<const char*>(pixels.data()), std::streamsize(pixels.size()));
+    }
+    std::system(("cjpeg " + args + " -outfile '" + out + "' '" + in + "' 2>/dev/null").c_str());
+    Bytes j = slurp(out);
+    std::remove(in.c_str());
+    std::remove(out.c_str());
+    return j;
+}
+
+// djpeg's pixels (PNM body) and size.
+Bytes djpeg(const Bytes& jpeg, const std::string& args, const std::string& name, int* w, int* h) {
+    const std::string in = temp(name + "-d.jpg"), out = temp(name + "-d.pnm");
+    spit(in, jpeg);
+    std::system(("djpeg -dct fast -nosmooth " + args + " -pnm -outfile '" + out + "' '" + in + "' 2>/dev/null").c_str());
+    Bytes p = slurp(out);
+    std::remove(in.c_str());
+    std::remove(out.c_str());
+    int maxval = 0, consumed = 0;
+    char magic[3] = {};
+    if (p.size() < 3 || std::sscanf(reinterpret_cast<const char*>(p.data()), "%2s %d %d %d%n", magic, w, h, &maxval, &consumed) < 4)
+        return {};
+    return Bytes(p.begin() + consumed + 1, p.end());
+}
+
+struct Diff {
+    int max = 0;
+    double mean = 0;
+};
+Diff compare(const Bytes& a, const Bytes& b) {
+    Diff d;
+    if (a.size() != b.size() || a.empty()) return {999, 999};
+    double sum = 0;
+    for (size_t i = 0; i < a.size(); ++i) {
+        const int e = std::abs(int(a[i]) - int(b[i]));
+        d.max = std::max(d.max, e);
+        sum += e;
+    }
+    d.mean = sum / double(a.size());
+    if (std::getenv("JPEGDEC_DEBUG")) {
+        double signed_sum = 0;
+        for (size_t i = 0; i < a.size(); ++i) signed_sum += int(a[i]) - int(b[i]);
+        std::printf("signed mean %f first %d %d\n", signed_sum / double(a.size()), a[0], b[0]);
+    }
+    return d;
+}
+
+struct CjpegCase {
+    const char* args;
+    int comps;
+};
+
+TEST(JpegDecoder, MatchesDjpegOverCjpegFiles) {
+    const CjpegCase cases[] = {
+        {"-sample 1x1", 3},  {"-sample 2x1", 3}, {"-sample 2x2", 3},          {"-sample 4x1", 3},
+        {"-grayscale", 1},   {"-progressive", 3}, {"-progressive -grayscale", 1}, {"-restart 1 -sample 2x2", 3},
+        {"-restart 3B", 3},  {"-optimize -sample 2x1", 3}, {"-sample 1x2", 3},
+    };
+    const int sizes[][2] = {{1, 1}, {7, 5}, {16, 16}, {17, 9}, {33, 17}, {64, 48}};
+    for (const auto& c : cases)
+        for (const auto& s : sizes) {
+            const Bytes pixels = test_image(s[0], s[1], c.comps, uint32_t(s[0] * 31 + s[1]));
+            const std::string name = "m" + std::to_string(s[0]) + "x" + std::to_string(s[1]);
+            const Bytes jpeg = cjpeg(pixels, s[0], s[1], c.comps, std::string("-quality 85 ") + c.args, name);
+            ASSERT_FALSE(jpeg.empty()) << c.args;
+            int w = 0, h = 0;
+            const Bytes want = djpeg(jpeg, c.comps == 3 ? "-rgb" : "", name, &w, &h);
+            const Result got = decode(jpeg, kJpegModeRGB);
+            SCOPED_TRACE(std::string(c.args) + " " + name);
+            ASSERT_EQ(got.header, 100);
+            EXPECT_EQ(got.row, 1);
+            EXPECT_EQ(int(got.info.width), w);
+            EXPECT_EQ(int(got.info.height), h);
+            const Diff d = compare(got.pixels, want);
+            EXPECT_LE(d.max, 2);
+            EXPECT_LT(d.mean, 0.5);
+        }
+}
+
+TEST(JpegDecoder, ScaledOutputBesideDjpeg) {
+    const int w0 = 100, h0 = 60;
+    for (const char* sampling : {"1x1", "2x1", "2x2"})
+        for (int scale : {2, 4, 8}) {
+            const Bytes pixels = test_image(w0, h0, 3, 7);
+            const Bytes jpeg = cjpeg(pixels, w0, h0, 3, std::string("-quality 85 -sample ") + sampling, "scaled");
+            int w = 0, h = 0;
+            const Bytes want = djpeg(jpeg, "-rgb -scale 1/" + std::to_string(scale), "scaled", &w, &h);
+            const Result got = decode(jpeg, kJpegModeRGB, scale);
+            SCOPED_TRACE(std::string(sampling) + " 1/" + std::to_string(scale));
+            ASSERT_GE(got.header, 1);
+            EXPECT_EQ(got.row, 1);
+            EXPECT_EQ(int(got.info.width), (w0 + scale / 2) / scale);
+            EXPECT_EQ(int(got.info.height), (h0 + scale / 2) / scale);
+            if (int(got.info.width) == w && int(got.info.height) == h) {
+                const Diff d = compare(got.pixels, want);
+                EXPECT_LE(d.max, 2);
+                EXPECT_LT(d.mean, 0.5);
+            }
+        }
+}
+
+TEST(JpegDecoder, ReadsOurEncoderBack) {
+    struct Case {
+        int w, h, comps, kind;
+    };
+    const Case cases[] = {{64, 48, 3, 0}, {65, 33, 3, 1}, {40, 40, 3, 2}, {70, 20, 3, 3}, {33, 17, 1, 0}, {65535, 1, 1, 0}};
+    for (const auto& c : cases) {
+        const Bytes pixels = test_image(c.w, c.h, c.comps, 3);
+        MemoryOut out;
+        ASSERT_EQ(encode(out, pixels, c.w, c.h, c.comps, c.kind, 90, c.comps == 3), 1);
+        const Result got = decode(out.bytes, kJpegModeRGB);
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + " kind " + std::to_string(c.kind));
+        ASSERT_GE(got.header, 1);
+        EXPECT_EQ(got.row, 1);
+        ASSERT_EQ(got.pixels.size(), pixels.size());
+        EXPECT_GT(psnr(got.pixels, pixels), 30.0);
+        if (c.w > 65500) continue;  // past libjpeg's own limit
+        const Decoded turbo = libjpeg_decode(out.bytes);
+        ASSERT_TRUE(turbo.ok) << turbo.error;
+        EXPECT_GT(psnr(got.pixels, turbo.pixels), 40.0);
+    }
+}
+
+TEST(JpegDecoder, ColourModesAndFrameCodes) {
+    const Bytes pixels = test_image(32, 16, 3, 5);
+    const Bytes jpeg = cjpeg(pixels, 32, 16, 3, "-sample 2x2", "modes");
+    const Result ycc = decode(jpeg);
+    EXPECT_EQ(ycc.info.output_mode, kJpegModeYCbCr);
+    const Result rgb = decode(jpeg, kJpegModeRGB);
+    EXPECT_EQ(rgb.info.output_mode, kJpegModeRGB);
+    const Result luma = decode(jpeg, kJpegModeRGB, 1, 1);
+    EXPECT_EQ(luma.info.components, 1);
+    ASSERT_EQ(luma.pixels.size(), 32u * 16u);
+    for (size_t i = 0; i < luma.pixels.size(); ++i) ASSERT_EQ(luma.pixels[i], ycc.pixels[3 * i]);
+    EXPECT_EQ(JpegCodec_ColourModeFromCode(24u << 16 | 40), kJpegModeYCbCr);
+    EXPECT_EQ(JpegCodec_ColourModeFromCode(12345), kJpegModeNotSet);
+    // Zero chroma: R = G = B.
+    Bytes gray3(32 * 16 * 3);
+    for (size_t i = 0; i < gray3.size(); ++i) gray3[i] = uint8_t((i / 3) * 7);
+    const Result g = decode(cjpeg(gray3, 32, 16, 3, "-sample 1x1", "gray3"), kJpegModeRGB);
+    for (size_t i = 0; i < g.pixels.size(); i += 3) {
+        ASSERT_EQ(g.pixels[i], g.pixels[i + 1]);
+        ASSERT_EQ(g.pixels[i], g.pixels[i + 2]);
+    }
+}
+
+// A minimal stream: SOI, optional extra segments, DQT, DHT (Annex K DC/AC luminance), SOF0 of
+// one 8 × 8 gray component, SOS and the entropy bytes.
+Bytes gray_stream(const Bytes& extra, const Bytes& entropy, int precision = 8, int sof = 0xC0) {
+    Bytes j = {0xFF, 0xD8};
+    j.insert(j.end(), extra.begin(), extra.end());
+    j.insert(j.end(), {0xFF, 0xDB, 0, 67, 0});
+    for (int i = 0; i < 64; ++i) j.push_back(1);
+    // DC table: one code of length 1 for category 0; AC: one code of length 1 for EOB.
+    j.insert(j.end(), {0xFF, 0xC4, 0, 20, 0x00, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    j.insert(j.end(), {0xFF, 0xC4, 0, 20, 0x10, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    j.insert(j.end(), {0xFF, uint8_t(sof), 0, 11, uint8_t(precision), 0, 8, 0, 8, 1, 1, 0x11, 0});
+    j.insert(j.end(), {0xFF, 0xDA, 0, 8, 1, 1, 0x00, 0, 63, 0});
+    j.insert(j.end(), entropy.begin(), entropy.end());
+    j.insert(j.end(), {0xFF, 0xD9});
+    return j;
+}
+
+TEST(JpegDecoder, HeaderStatuses) {
+    const Bytes ok = gray_stream({}, {0x3F});  // DC 0, EOB, fill bits
+    const Result r = decode(ok);
+    EXPECT_EQ(r.header, 100);
+    EXPECT_EQ(r.row, 1);
+    EXPECT_EQ(r.pixels, Bytes(64, 128));
+
+    struct Case {
+        Bytes stream;
+        int status;
+    };
+    Bytes jfif300 = {0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F', 0, 1, 2, 2, 0, 118, 0, 118, 0, 0};
+    const Case cases[] = {
+        {{0xFF, 0xD9}, kJpegNotJpeg},
+        {gray_stream({}, {0x3F}, 12), kJpegMalformed},
+        {gray_stream({}, {0x3F}, 8, 0xC1), kJpegUnsupported},
+        {gray_stream({0xFF, 0xDB, 0, 67, 0x10}, {}), kJpegMalformed},  // 16-bit table
+        {gray_stream({0xFF, 0xDB, 0, 10, 0x00, 1, 2, 3, 4, 5, 6, 7}, {}), kJpegMalformed},  // table past segment
+        {gray_stream({0xFF, 0xFE, 0, 1}, {}), kJpegMalformed},  // COM length below 2
+        {gray_stream({0xFF, 0xDC, 0, 4, 0, 8}, {}), kJpegMalformed},  // DNL before a scan
+    };
+    for (const auto& c : cases) EXPECT_EQ(decode(c.stream).header, c.status);
+    const Result jfif = decode(gray_stream(jfif300, {0x3F}));
+    EXPECT_EQ(jfif.header, 1);
+    EXPECT_EQ(jfif.info.x_density, 300);
+    Bytes units0 = jfif300;
+    units0[11] = 0;
+    const Result u0 = decode(gray_stream(units0, {0x3F}));
+    EXPECT_EQ(u0.header, 100);
+    EXPECT_EQ(u0.info.x_density, 0);
+    const Bytes fax = {0xFF, 0xE1, 0, 14, 'G', '3', 'F', 'A', 'X', 0, 0x07, 0xCA, 0, 200, 0, 0};
+    const Result f = decode(gray_stream(fax, {0x3F}));
+    EXPECT_EQ(f.info.marker_kind, kJpegKindFax);
+    EXPECT_EQ(f.info.x_density, 200);
+    EXPECT_EQ(f.info.source_mode, kJpegModeLstar);
+    EXPECT_EQ(f.info.output_mode, kJpegModeGray);  // none asked: gray, frame code (8, 72)
+    EXPECT_EQ(decode(gray_stream(fax, {0x3F}), kJpegModeLstar).info.output_mode, kJpegModeLstar);
+    EXPECT_EQ(decode(gray_stream(fax, {0x3F}), 0, 1, 0, kJpegKindJFIF).header, kJpegNotJpeg);
+    const Bytes coms = {0xFF, 0xFE, 0, 3, 'a', 0xFF, 0xFE, 0, 3, 'b'};
+    Source src{nullptr};
+    const Bytes both = gray_stream(coms, {0x3F});
+    src.bytes = &both;
+    const JpegCodecInputOps ops = {get, nullptr, nullptr, nullptr};
+    JpegCodecContext* d = JpegCodec_CreateDecoder(&ops, nullptr, nullptr, &src, 0, 0xFFFF, 0, 1 << 20, 1, 0, nullptr);
+    ASSERT_GE(JpegCodec_ReadHeaders(d), 1);
+    JpegDecoderInfo info;
+    JpegCodec_DecoderInfo(d, &info);
+    EXPECT_STREQ(info.comment, "a\nb");
+    JpegCodec_DestroyDecoder(d);
+    const Bytes pixels = test_image(16, 16, 3, 1);
+    EXPECT_EQ(decode(cjpeg(pixels, 16, 16, 3, "-progressive", "prog2"), 0, 2).header, kJpegArgument);
+}
+
+TEST(JpegDecoder, EntropyMarkersAndFlatBlocks) {
+    // 0xFF 0xFF 0xD0 after the data: the restart marker after one fill byte ends the block cleanly.
+    const Bytes pixels = test_image(48, 32, 3, 9);
+    const Bytes jpeg = cjpeg(pixels, 48, 32, 3, "-restart 1B -sample 1x1", "rst");
+    Bytes swapped = jpeg;
+    // Renumber every RSTn out of order and add a fill byte before each.
+    Bytes filled;
+    size_t sos = 0;
+    for (size_t i = 0; i + 1 < jpeg.size(); ++i)
+        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xDA) sos = i;
+    for (size_t i = 0; i < jpeg.size(); ++i) {
+        if (i > sos && i + 1 < jpeg.size() && jpeg[i] == 0xFF && jpeg[i + 1] >= 0xD0 && jpeg[i + 1] <= 0xD7) {
+            filled.insert(filled.end(), {0xFF, 0xFF, uint8_t(0xD7 - (jpeg[i + 1] - 0xD0))});
+            ++i;
+            continue;
+        }
+        filled.push_back(jpeg[i]);
+    }
+    const Result a = decode(jpeg, kJpegModeRGB), b = decode(filled, kJpegModeRGB);
+    EXPECT_EQ(a.row, 1);
+    EXPECT_EQ(b.row, 1);
+    EXPECT_EQ(a.pixels, b.pixels);
+    // A flat block worth +300 and -300: DC category 9 with quantiser 8 → 8 · ±300 / 8.
+    // DC table: length-1 code 0 for category 9; AC: length-1 code 0 for EOB.
+    auto flat = [](int value) {
+        const int diff = value * 8 / 8;  // quantised DC at quantiser 8 (DC = 8 · mean)
+        const uint32_t bits = diff >= 0 ? uint32_t(diff) : uint32_t(diff + 511);  // 9-bit magnitude
+        // 0 (category) + 9 bits + 0 (EOB), then 1-fill to 16 bits.
+        uint32_t v = (bits << 6) | 0x1F;
+        v &= 0xFFFF;
+        Bytes e = {uint8_t(v >> 8), uint8_t(v)};
+        Bytes out;
+        for (uint8_t x : e) {
+            out.push_back(x);
+            if (x == 0xFF) out.push_back(0);
+        }
+        Bytes j = gray_stream({}, out);
+        // Quantiser 8 everywhere; DC table value 9.
+        for (size_t i = 0; i + 1 < j.size(); ++i)
+            if (j[i] == 0xFF && j[i + 1] == 0xDB) {
+                for (int k = 0; k < 64; ++k) j[i + 5 + k] = 8;
+                break;
+            }
+        for (size_t i = 0; i + 1 < j.size(); ++i)
+            if (j[i] == 0xFF && j[i + 1] == 0xC4) {
+                j[i + 21] = 9;
+                break;
+            }
+        return j;
+    };
+    EXPECT_EQ(decode(flat(300)).pixels, Bytes(64, 255));
+    EXPECT_EQ(decode(flat(-300)).pixels, Bytes(64, 0));
+}
+
+// Hostile input: every cut and a table of corruptions decode to a status without leaving the
+// frame (ASan watches), and a progressive frame too large to hold is refused as memory.
+TEST(JpegDecoder, TruncatedAndCorruptedStreams) {
+    const Bytes pixels = test_image(40, 24, 3, 11);
+    for (const char* args : {"-sample 2x2", "-progressive", "-restart 1 -sample 2x1"}) {
+        const Bytes jpeg = cjpeg(pixels, 40, 24, 3, args, "cut");
+        for (size_t n = 0; n < jpeg.size(); n += 7) {
+            Bytes cut(jpeg.begin(), jpeg.begin() + n);
+            const Result r = decode(cut, kJpegModeRGB);
+            if (r.header >= 1 && n < jpeg.size() - 2 && !std::strstr(args, "progressive")) {
+                EXPECT_LT(r.row, 1) << args << n;
+            }
+        }
+        uint32_t state = 99;
+        for (int trial = 0; trial < 300; ++trial) {
+            Bytes bad = jpeg;
+            for (int k = 0; k < 3; ++k) {
+                state = state * 1103515245u + 12345u;
+                bad[(state >> 8) % bad.size()] = uint8_t(state >> 24);
+            }
+            decode(bad, kJpegModeRGB);
+            decode(bad, kJpegModeRGB, 8);
+        }
+    }
+    // Truncated mid-scan: rows fail, later rows are mid-gray.
+    const Bytes jpeg = cjpeg(pixels, 40, 24, 1, "-grayscale", "mid");
+    const Result r = decode(Bytes(jpeg.begin(), jpeg.begin() + jpeg.size() / 2));
+    EXPECT_LT(r.row, 1);
+    EXPECT_EQ(r.pixels.back(), 128);
+    // A progressive stream without its EOI: the failing next-scan status, then every row.
+    const Bytes prog = cjpeg(pixels, 40, 24, 3, "-progressive", "noeoi");
+    const Result whole = decode(prog, kJpegModeRGB);
+    const Result cut = decode(Bytes(prog.begin(), prog.end() - 2), kJpegModeRGB);
+    EXPECT_EQ(cut.row, kJpegIo);
+    EXPECT_EQ(cut.pixels, whole.pixels);
+    // 65535 × 65535 progressive: header set-up refuses it as memory.
+    Bytes huge = {0xFF, 0xD8, 0xFF, 0xC2, 0, 17, 8, 0xFF, 0xFF, 0xFF, 0xFF, 3, 1, 0x22, 0, 2, 0x11, 0, 3, 0x11, 0,
+                  0xFF, 0xC4, 0, 20, 0x00, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                  0xFF, 0xDA, 0, 12, 3, 1, 0, 2, 0, 3, 0, 0, 0, 0, 0xFF, 0xD9};
+    EXPECT_EQ(decode(huge).header, kJpegMemory);
+}
+
+TEST(JpegDecoder, VectorKernelsEqualPortable) {
+    const JpegDecodeKernels* avx2 = jpeg_avx2_decode_kernels();
+    if (!avx2) GTEST_SKIP() << "no AVX2 here";
+    const JpegDecodeKernels& portable = jpeg_portable_decode_kernels();
+    uint32_t state = 5;
+    auto next = [&] { return state = state * 1664525u + 1013904223u; };
+    for (int trial = 0; trial < 2000; ++trial) {
+        int16_t block[64];
+        int32_t mult[64];
+        const bool extreme = trial % 4 == 0;  // hostile magnitudes hit the clamp
+        for (int i = 0; i < 64; ++i) {
+            block[i] = int16_t(extreme ? int32_t(next() >> 16) - 32768 : (i < 10 || next() % 4 == 0) ? int32_t(next() % 200) - 100 : 0);
+            mult[i] = int32_t(next() % 1962) + 1;
+        }
+        uint8_t a[64], b[64];
+        portable.idct_fast(block, mult, a, 8);
+        avx2->idct_fast(block, mult, b, 8);
+        ASSERT_EQ(0, std::memcmp(a, b, 64)) << trial;
+    }
+    uint8_t y[300], cb[300], cr[300], a[900], b[900];
+    for (int i = 0; i < 300; ++i) y[i] = uint8_t(next()), cb[i] = uint8_t(next()), cr[i] = uint8_t(next());
+    portable.ycc_to_rgb(y, cb, cr, a, 300);
+    avx2->ycc_to_rgb(y, cb, cr, b, 300);
+    EXPECT_EQ(0, std::memcmp(a, b, 900));
+}
+
+// The codec stream over a storage: status, description and rows.
+TEST(JpegDecoder, CodecStreamOverStorage) {
+    const Bytes pixels = test_image(24, 10, 3, 2);
+    const Bytes jpeg = cjpeg(pixels, 24, 10, 3, "-sample 2x2", "stream");
+    ByteArrayInputStorage storage(jpeg.data(), int(jpeg.size()));
+    RstByteStream* source = rstCreateStreamByDovrelInputStorage(&storage);
+    ASSERT_NE(source, nullptr);
+    CodecStream* s = JpegCodec_OpenStream(source, 24u << 16 | 8, 0xFFFF, 0, int64_t(jpeg.size()), 1, 0);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->status, 1);
+    KestrinParams p{};
+    EXPECT_EQ(s->describe(s, &p), 1);
+    EXPECT_EQ(p.width, 24u);
+    EXPECT_EQ(p.height, 10u);
+    EXPECT_EQ(p.format, 24u << 16 | 8);
+    EXPECT_EQ(p.layout, kKestrinLayoutFromStage);
+    Bytes rows(24 * 3 * 10);
+    for (int y = 0; y < 10; ++y) EXPECT_EQ(s->row(s, rows.data() + y * 72), 1);
+    EXPECT_EQ(rows, decode(jpeg, kJpegModeRGB).pixels);
+    EXPECT_EQ(s->close(s), 1);
+    source->close(source);
+
+    const Bytes not_jpeg = {0xFF, 0xD9, 0, 0};
+    ByteArrayInputStorage other(not_jpeg.data(), int(not_jpeg.size()));
+    RstByteStream* second = rstCreateStreamByDovrelInputStorage(&other);
+    CodecStream* refused = JpegCodec_OpenStream(second, 0, 0xFFFF, 0, 4, 1, 0);
+    EXPECT_EQ(refused->status, kJpegNotJpeg);
+    refused->close(refused);
+    second->close(second);
+}
+
+// The fuzz target's body over its seeds and every input it found, in each mode byte.
+TEST(JpegDecoder, FuzzCorpusRegression) {
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(M714E_JPEG_FUZZ_CORPUS)) {
+        Bytes data = slurp(entry.path().string());
+        ++files;
+        for (int pick : {0, 5, 10, 15}) {
+            data.push_back(uint8_t(pick));
+            LLVMFuzzerTestOneInput(data.data(), data.size());
+            data.pop_back();
+        }
+    }
+    EXPECT_GT(files, 0);
+}
+
+}  // namespace

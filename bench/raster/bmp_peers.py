@@ -5,20 +5,10 @@
 import io
 import os
 import sys
-import time
 
 from PIL import Image
 
-
-def best(f, runs=5):
-    f()
-    times = []
-    for _ in range(runs):
-        t = time.perf_counter()
-        f()
-        times.append(time.perf_counter() - t)
-    return min(times)
-
+from peer_timing import best
 
 folder, scratch = sys.argv[1], sys.argv[2]
 for dpi in (300, 600):

@@ -1,5 +1,5 @@
 # Times scipy.ndimage's counterparts of the removal benchmark on the A4 600 dpi text mask of
-# text_mask.h (built by labeling_peers.text_mask) and prints one "name seconds-per-run" line
+# text_mask.h (built by text_mask.py) and prints one "name seconds-per-run" line
 # each, then the surviving pixel counts. Started by raster_removal_bench, so both sides are
 # measured in one run on one machine.
 import os
@@ -10,26 +10,11 @@ from scipy import ndimage
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from peer_timing import best  # noqa: E402
+from text_mask import text_mask  # noqa: E402
 
-W, H, MARGIN = 4960, 7016, 300
-PITCH, GLYPH_H, CELL, GLYPH_W = 100, 60, 48, 40
 EIGHT = np.ones((3, 3), int)
 BLOCK = np.ones((5, 4), bool)  # the thin-line block of width 5: 5 rows, 4 columns
 AREA = (45, 30, 45)  # minimum pixels (600 dpi × 30 / 400), width and height
-
-
-def text_mask():
-    y = np.arange(H, dtype=np.int64)[:, None]
-    x = np.arange(W, dtype=np.int64)[None, :]
-    inside = (x >= MARGIN) & (y >= MARGIN) & (x < W - MARGIN) & (y < H - MARGIN)
-    r, v = (y - MARGIN) // PITCH, (y - MARGIN) % PITCH
-    c, u = (x - MARGIN) // CELL, (x - MARGIN) % CELL
-    index = r * 1000 + c
-    g = ((index * 2654435761) & 0xFFFFFFFF) >> 28
-    g = np.where(g == 0, 1, g)
-    strokes = (((g & 1) != 0) & (u < 6)) | (((g & 2) != 0) & (u >= 34)) | (((g & 4) != 0) & (v < 6)) \
-        | (((g & 8) != 0) & (v >= 54)) | ((((g ^ (g >> 1)) & 1) != 0) & (v >= 27) & (v < 33))
-    return inside & (v < GLYPH_H) & (u < GLYPH_W) & (index % 7 != 6) & strokes
 
 
 def thin_line(mask):

@@ -2,9 +2,10 @@
 // bit flush), the portable per-block kernels and the choice between instruction sets.
 #include "jpeg_block_kernels.h"
 
-#include <cstdlib>
+#include <atomic>
 
 #include "JpegAnnexK.h"
+#include "RstSimd.h"
 
 #define JPEG_KERNEL_NAMESPACE jpeg_portable
 #include "jpeg_block_kernels_impl.inc"
@@ -26,10 +27,18 @@ const uint8_t kJpegZigzagTransposed[64] = {
     13, 20, 27, 34, 41, 48, 56, 49, 42, 35, 28, 21, 14, 7,  15, 22, 29, 36, 43, 50, 57, 58,
     51, 44, 37, 30, 23, 31, 38, 45, 52, 59, 60, 53, 46, 39, 47, 54, 61, 62, 55, 63};
 
+namespace {
+
+std::atomic<bool> g_force_portable{false};
+
+}  // namespace
+
 const JpegKernels& jpeg_portable_kernels() { return kPortable; }
 
+void jpeg_force_portable_kernels(bool force) { g_force_portable = force; }
+
 const JpegKernels& jpeg_kernels() {
-    if (std::getenv("M714E_JPEG_PORTABLE")) return kPortable;
+    if (g_force_portable || rst_simd_level() < kRstSimdAvx2) return kPortable;
     const JpegKernels* avx2 = jpeg_avx2_kernels();
     return avx2 ? *avx2 : kPortable;
 }

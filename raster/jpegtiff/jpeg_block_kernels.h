@@ -53,9 +53,11 @@ struct JpegKernels {
     const char* name;
 };
 
-// The AVX2 build where the processor has it, else the portable one; M714E_JPEG_PORTABLE set in
-// the environment forces the portable kernels.
+// The AVX2 build where the processor has it and M714E_SIMD allows it, else the portable one.
 const JpegKernels& jpeg_kernels();
+// For tests that set both builds side by side in one process: encoders made while it is on
+// take the portable kernels.
+void jpeg_force_portable_kernels(bool force);
 const JpegKernels& jpeg_portable_kernels();
 // None where this build or processor has no AVX2.
 const JpegKernels* jpeg_avx2_kernels();

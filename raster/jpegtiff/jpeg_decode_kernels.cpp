@@ -1,7 +1,7 @@
 // The portable decoder kernels and the choice between instruction sets.
 #include "jpeg_decode_kernels.h"
 
-#include <cstdlib>
+#include "RstSimd.h"
 
 #define JPEG_KERNEL_NAMESPACE jpeg_decode_portable
 #include "jpeg_decode_kernels_impl.inc"
@@ -17,7 +17,7 @@ const JpegDecodeKernels& jpeg_portable_decode_kernels() { return kPortable; }
 
 const JpegDecodeKernels& jpeg_decode_kernels() {
     static const JpegDecodeKernels* chosen = [] {
-        if (std::getenv("M714E_JPEG_PORTABLE")) return &kPortable;
+        if (rst_simd_level() < kRstSimdAvx2) return &kPortable;
         const JpegDecodeKernels* avx2 = jpeg_avx2_decode_kernels();
         return avx2 ? avx2 : &kPortable;
     }();

@@ -16,8 +16,7 @@ struct JpegDecodeKernels {
     const char* name;
 };
 
-// The AVX2 build where the processor has it, else the portable one; M714E_JPEG_PORTABLE set in
-// the environment forces the portable kernels (as for the encoder).
+// The AVX2 build where the processor has it and M714E_SIMD allows it, else the portable one.
 const JpegDecodeKernels& jpeg_decode_kernels();
 const JpegDecodeKernels& jpeg_portable_decode_kernels();
 const JpegDecodeKernels* jpeg_avx2_decode_kernels();

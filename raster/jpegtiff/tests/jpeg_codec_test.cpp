@@ -393,10 +393,10 @@ TEST(JpegEncoder, VectorAndPortableKernelsWriteTheSameBytes) {
         const Bytes image = test_image(67, 45, k.components, 11);
         MemoryOut chosen;
         ASSERT_EQ(encode(chosen, image, 67, 45, k.components, k.kind, 100, 1), 1);
-        setenv("M714E_JPEG_PORTABLE", "1", 1);
+        jpeg_force_portable_kernels(true);
         MemoryOut portable;
         const int status = encode(portable, image, 67, 45, k.components, k.kind, 100, 1);
-        unsetenv("M714E_JPEG_PORTABLE");
+        jpeg_force_portable_kernels(false);
         ASSERT_EQ(status, 1);
         EXPECT_EQ(chosen.bytes, portable.bytes) << jpeg_kernels().name << " " << k.kind;
     }

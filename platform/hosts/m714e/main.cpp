@@ -636,23 +636,32 @@ void scanTiff(const std::filesystem::path& folder, const std::string& run) {
     if (ok) {
         BufferedFileOutputStorage out(stream);
         RstWriteTIFFMultiPageManager* manager = nullptr;
+        RstWrite* writer = nullptr;
         try {
             manager = RstWriteTIFFMultiPageManager::create(&out, 0, 0x4949);
             const RstWriteTIFFOption option(300, 300, RST_ENCODE_RAW, 300, nullptr);
             for (const auto& p : kSamplePages) {
                 std::vector<unsigned char> page;
-                RstWrite* writer = RstWriteTIFF::create(samplePage(page, p.bits, p.samples, p.scanned, p.target),
-                                                        manager, &option);
+                writer = RstWriteTIFF::create(samplePage(page, p.bits, p.samples, p.scanned, p.target), manager,
+                                              &option);
                 while (writer->write() > 0) {
                 }
-                writer->release();
+                std::exchange(writer, nullptr)->release();
             }
             RstWriteTIFFMultiPageManager* done = manager;
             manager = nullptr;
             done->dispose();
         } catch (const RstStatus& status) {
             ok = false;
-            why = rasterStatus(status.status());
+            why = rasterFailure(status);
+        }
+        // A page write that failed leaves its writer holding the page's pipeline.
+        if (writer) {
+            try {
+                writer->release();
+            } catch (const RstStatus&) {
+                // The failure that stopped the write is the one the step tells.
+            }
         }
         delete manager;
         out.close();

@@ -184,16 +184,27 @@ TEST(MainJob, ARasterFailureSaysWhatTheRasterLibrarySaid) {
     const size_t at = job.out.find(line);
     ASSERT_NE(at, std::string::npos) << job.out;
     const std::string rest = job.out.substr(at, job.out.find('\n', at) - at);
-    EXPECT_NE(rest.find(".bmp, RST_ERROR_IO (-11): input or output failed: RstWriteRaw::write() - can't write."),
-              std::string::npos)
+    // The reason is the raster writer's own report, whichever of its write or seek the limit
+    // stopped: "<status name> (<code>): <meaning>: RstWriteRaw::write() - <reason>".
+    const size_t status = rest.find(".bmp, RST_ERROR_");
+    EXPECT_NE(status, std::string::npos) << rest;
+    EXPECT_NE(rest.find(": RstWriteRaw::write() - can't ", status), std::string::npos)
         << rest;
-    // The page that could not be written whole is not left behind; the others are.
+    // The files that could not be written whole are not left behind (the colour BMP, the TIFF of
+    // all three pages); the small ones are.
     std::vector<std::string> kept;
     for (const auto& entry : fs::directory_iterator(root / "scans")) kept.push_back(entry.path().filename().string());
     std::sort(kept.begin(), kept.end());
-    ASSERT_EQ(kept.size(), 2u) << job.out;
-    EXPECT_EQ(kept[0].rfind("sample_bw-", 0), 0u);
-    EXPECT_EQ(kept[1].rfind("sample_gray-", 0), 0u);
+    const auto has = [&](const std::string& prefix, const std::string& suffix) {
+        return std::any_of(kept.begin(), kept.end(), [&](const std::string& name) {
+            return name.rfind(prefix, 0) == 0 && name.size() >= suffix.size() &&
+                   name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
+        });
+    };
+    EXPECT_TRUE(has("sample_bw-", ".bmp")) << job.out;
+    EXPECT_TRUE(has("sample_gray-", ".bmp")) << job.out;
+    EXPECT_FALSE(has("sample_rgb-", ".bmp")) << job.out;
+    EXPECT_FALSE(has("sample-", ".tif")) << job.out;
 }
 
 namespace {

@@ -133,7 +133,17 @@ public:
         // Alone when no other handle anywhere still holds its shared lock. A failed try may
         // drop this handle's own lock, which is being given up anyway. While the exclusive lock
         // is held no one can join the file, and nobody else removes a file that is locked.
-        if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) ::unlink((dir_ / domainKey_).c_str());
+        // Under the names lock, and only while the name still leads to this file: a creator
+        // that met this file in the moment the lock conversion let go of it may already have
+        // cleared it away and made a new object under the same name, which must stay.
+        NamesLock names(dir_);
+        if (names.ok() && ::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
+            const std::string path = (dir_ / domainKey_).string();
+            struct stat mine{}, named{};
+            if (::fstat(fd_, &mine) == 0 && ::stat(path.c_str(), &named) == 0 && mine.st_ino == named.st_ino &&
+                mine.st_dev == named.st_dev)
+                ::unlink(path.c_str());
+        }
         ::close(fd_);
         ::munmap(file_, sizeof(SharedFile));
     }

@@ -16,7 +16,7 @@
 #include "RstJPEGTableSet.h"
 #include "RstPrivateHeader.h"
 #include "RstTIFFTypes.h"
-#include "RstTileSpecArray.h"
+#include "RstStripLayoutArray.h"
 
 class RstTIFF6Header : public RstPrivateHeader, public RstTIFF6Types {
 public:
@@ -82,7 +82,7 @@ public:
     uint32_t x_resolution() const;
     uint32_t y_resolution() const;
     // The strips of an image read from a file, built once; -50 for a tiled image.
-    RstCountedPtr<RstTileSpecArray> tile_specs();
+    RstCountedPtr<RstStripLayoutArray> strip_layouts();
 
     bool is_uncompressed() const { return compression_ == kCompressionNone; }
     bool is_ccitt_rle() const { return compression_ == kCompressionCCITTRLE; }
@@ -145,7 +145,7 @@ public:
     uint32_t threshholding = 1;
     uint32_t ycbcr_positioning = 1;
     uint32_t resolution_unit = kUnitInch;
-    RstCountedPtr<RstTileSpecArray> tile_specs_cache;
+    RstCountedPtr<RstStripLayoutArray> strip_layouts_cache;
     uint8_t jpeg_length_unreliable = 0;  // JPEGInterchangeFormatLength does not fit the strip
     RstCountedPtr<RstJPEGTableSet> jpeg_tables;  // parsed from JPEGTables
     RstHeader rst_header_cache;

@@ -254,9 +254,9 @@ uint32_t RstTIFF6Header::x_resolution() const { return dots_per_inch(x_resolutio
 
 uint32_t RstTIFF6Header::y_resolution() const { return dots_per_inch(y_resolution_rational, resolution_unit); }
 
-RstCountedPtr<RstTileSpecArray> RstTIFF6Header::tile_specs() {
-    if (tile_specs_cache) return tile_specs_cache;
-    RstTileSpecArray* specs = nullptr;
+RstCountedPtr<RstStripLayoutArray> RstTIFF6Header::strip_layouts() {
+    if (strip_layouts_cache) return strip_layouts_cache;
+    RstStripLayoutArray* layouts = nullptr;
     if (compression_ == kCompressionOldJPEG) {
         // Old-style JPEG data is one stream for the whole image, wherever the strips point.
         std::vector<uint32_t> offset, length;
@@ -265,24 +265,24 @@ RstCountedPtr<RstTileSpecArray> RstTIFF6Header::tile_specs() {
             length.assign(1, jpeg_interchange_format_length);
         } catch (const std::bad_alloc&) {
             rst_report(RST_ERROR_MEMORY, "", this);
-            return tile_specs_cache;
+            return strip_layouts_cache;
         }
-        specs = new (std::nothrow) RstTileSpecArray(offset, length, image_width,
+        layouts = new (std::nothrow) RstStripLayoutArray(offset, length, image_width,
                                                     std::vector<uint32_t>(1, image_length));
-        if (!specs) rst_report(RST_ERROR_MEMORY, "RstTIFF6Header::tile_specs()", this);
+        if (!layouts) rst_report(RST_ERROR_MEMORY, "RstTIFF6Header::strip_layouts()", this);
     } else if (is_tiled()) {
-        rst_report(RST_ERROR_COMBINATION, "RstTIFF6Header::tile_specs() - tiling is not supported", this);
-        return tile_specs_cache;
+        rst_report(RST_ERROR_COMBINATION, "RstTIFF6Header::strip_layouts() - tiling is not supported", this);
+        return strip_layouts_cache;
     } else {
         std::vector<uint32_t> offsets, byte_counts, rows;
         if (!copy_list(strip_offsets, offsets) || !copy_list(strip_byte_counts, byte_counts)) {
             rst_report(RST_ERROR_MEMORY, "", this);
-            return tile_specs_cache;
+            return strip_layouts_cache;
         }
-        if (!row_counts(rows)) return tile_specs_cache;
-        specs = new (std::nothrow) RstTileSpecArray(offsets, byte_counts, image_width, rows);
-        if (!specs) rst_report(RST_ERROR_MEMORY, "RstReadTIFFHeader::tile_specs()", this);
+        if (!row_counts(rows)) return strip_layouts_cache;
+        layouts = new (std::nothrow) RstStripLayoutArray(offsets, byte_counts, image_width, rows);
+        if (!layouts) rst_report(RST_ERROR_MEMORY, "RstReadTIFFHeader::strip_layouts()", this);
     }
-    if (specs) tile_specs_cache = RstCountedPtr<RstTileSpecArray>(specs);
-    return tile_specs_cache;
+    if (layouts) strip_layouts_cache = RstCountedPtr<RstStripLayoutArray>(layouts);
+    return strip_layouts_cache;
 }

@@ -199,14 +199,14 @@ template <class Stage>
 RstWrite* RstWriteTIFFBridge::make(RstRead* source, RstWriteTIFFMultiPageManager* manager,
                                    const RstWriteTIFFOption& option, const RstHeader& raster) {
     RstWriteTIFFHeader probe(option, raster, manager->byte_order);
-    RstCountedPtr<RstTileSpecArray> strips = probe.tile_specs();
+    RstCountedPtr<RstStripLayoutArray> strips = probe.strip_layouts();
     if (!strips || strips->size() == 0) {
         RstCreateGuard guard(source);
         rst_report(RST_ERROR_ARGUMENT, "RstWriteTIFF::create() - no strips.");
         return nullptr;
     }
     const bool raw = raster.encode_type == RST_ENCODE_RAW || raster.encode_type == RST_ENCODE_RUN_LIST;
-    const RstTileSpec& first = (*strips)[0];
+    const RstStripLayout& first = (*strips)[0];
     RstNestedProcess* nested;
     if (raw)
         nested = RstNestedProcessRaw::create(source, first.rows > INT_MAX ? INT_MAX : static_cast<int>(first.rows));
@@ -300,7 +300,7 @@ RstWriteTIFFBridge::RstWriteTIFFBridge(RstNestedProcess* nested, RstWriteTIFFMul
       storage_(manager->storage),
       nested_(nested),
       raw_sections_(raw_sections) {
-    strips_ = page_.tile_specs();
+    strips_ = page_.strip_layouts();
 }
 
 RstWriteTIFFBridge::~RstWriteTIFFBridge() {
@@ -364,12 +364,12 @@ bool RstWriteTIFFBridge::next_strip() {
         rst_report(RST_ERROR_IO, "RstWriteTIFF::write() - can't start the strip.", this);
         return false;
     }
-    const RstTileSpec& spec = (*strips_)[next_strip_++];
+    const RstStripLayout& layout = (*strips_)[next_strip_++];
     int size;
     if (raw_sections_)
-        size = spec.rows > INT_MAX ? INT_MAX : static_cast<int>(spec.rows);
+        size = layout.rows > INT_MAX ? INT_MAX : static_cast<int>(layout.rows);
     else
-        size = spec.byte_count == 0 || spec.byte_count > INT_MAX ? INT_MAX : static_cast<int>(spec.byte_count);
+        size = layout.byte_count == 0 || layout.byte_count > INT_MAX ? INT_MAX : static_cast<int>(layout.byte_count);
     nested_->start_section(size);
     strip_ = create_encoder(nested_, storage_);
     return strip_ != nullptr;

@@ -89,7 +89,7 @@ private:
     RstWriteTIFFMultiPageManager* manager_;
     OutputStorage* storage_;
     RstNestedProcess* nested_;
-    RstCountedPtr<RstTileSpecArray> strips_;
+    RstCountedPtr<RstStripLayoutArray> strips_;
     size_t next_strip_ = 0;
     RstWrite* strip_ = nullptr;
     bool first_strip_ = true;

@@ -33,7 +33,7 @@ RstWriteTIFFHeader::RstWriteTIFFHeader(const RstWriteTIFFHeader& option, const R
 RstWriteTIFFHeader::RstWriteTIFFHeader(const RstWriteTIFFHeader& other)
     : RstTIFFFXHeader(other), last_built(kLittleEndian) {
     global_parameters = RstCountedPtr<RstTIFFGlobalParameters>();
-    tile_specs_cache = RstCountedPtr<RstTileSpecArray>();
+    strip_layouts_cache = RstCountedPtr<RstStripLayoutArray>();
     if (other.global_parameters) {
         auto* g = new (std::nothrow) RstWriteTIFFGlobalParameters(*other.global_parameters);
         if (!g) {
@@ -52,21 +52,21 @@ RstWriteTIFFHeader& RstWriteTIFFHeader::operator=(const RstWriteTIFFHeader& othe
     jpeg_length_value_position = other.jpeg_length_value_position;
     current_strip = other.current_strip;
     children = other.children;
-    strip_specs = RstCountedPtr<RstTileSpecArray>();
-    if (other.strip_specs) {
-        auto* copy = new (std::nothrow) RstTileSpecArray(*other.strip_specs);
+    strip_layout_list = RstCountedPtr<RstStripLayoutArray>();
+    if (other.strip_layout_list) {
+        auto* copy = new (std::nothrow) RstStripLayoutArray(*other.strip_layout_list);
         if (!copy) {
             rst_report(RST_ERROR_MEMORY, "RstWriteTIFFHeader::RstWriteTIFFHeader()", this);
             return *this;
         }
-        strip_specs = RstCountedPtr<RstTileSpecArray>(copy);
+        strip_layout_list = RstCountedPtr<RstStripLayoutArray>(copy);
     }
     return *this;
 }
 
 RstCountedPtr<RstTIFFGlobalParameters> RstWriteTIFFHeader::new_global_parameters() {
     auto* g = new (std::nothrow) RstWriteTIFFGlobalParameters;
-    if (!g) rst_report(RST_ERROR_MEMORY, "RstWriteTIFFHeader::tile_specs()", this);
+    if (!g) rst_report(RST_ERROR_MEMORY, "RstWriteTIFFHeader::strip_layouts()", this);
     return RstCountedPtr<RstTIFFGlobalParameters>(g);
 }
 
@@ -261,7 +261,7 @@ bool RstWriteTIFFHeader::validate_attributes() {
 
 bool RstWriteTIFFHeader::create_ifd() {
     if (!validate_attributes()) {
-        rst_report(RST_ERROR_INCONSISTENT, "RstWriteTIFFHeader::tile_specs()", this);
+        rst_report(RST_ERROR_INCONSISTENT, "RstWriteTIFFHeader::strip_layouts()", this);
         return false;
     }
     RstWriteTIFFImageFileDirectory& d = directory;
@@ -455,22 +455,22 @@ bool RstWriteTIFFHeader::patch_image_length(OutputStorage* storage, uint32_t row
     return true;
 }
 
-RstCountedPtr<RstTileSpecArray> RstWriteTIFFHeader::tile_specs() {
-    if (strip_specs) return strip_specs;
+RstCountedPtr<RstStripLayoutArray> RstWriteTIFFHeader::strip_layouts() {
+    if (strip_layout_list) return strip_layout_list;
     if (!validate_attributes()) {
-        rst_report(RST_ERROR_INCONSISTENT, "RstWriteTIFFHeader::tile_specs()", this);
-        return strip_specs;
+        rst_report(RST_ERROR_INCONSISTENT, "RstWriteTIFFHeader::strip_layouts()", this);
+        return strip_layout_list;
     }
     try {
         if (compression() == kCompressionOldJPEG) {
-            strip_specs = RstCountedPtr<RstTileSpecArray>(
-                new RstTileSpecArray(std::vector<uint32_t>{jpeg_interchange_format_length}, image_width, image_length));
-            return strip_specs;
+            strip_layout_list = RstCountedPtr<RstStripLayoutArray>(
+                new RstStripLayoutArray(std::vector<uint32_t>{jpeg_interchange_format_length}, image_width, image_length));
+            return strip_layout_list;
         }
         if (is_tiled()) {
-            rst_report(RST_ERROR_COMBINATION, "RstWriteTIFFHeader::tile_specs() - writing tiled image is not supported.",
+            rst_report(RST_ERROR_COMBINATION, "RstWriteTIFFHeader::strip_layouts() - writing tiled image is not supported.",
                        this);
-            return strip_specs;
+            return strip_layout_list;
         }
         std::vector<uint32_t> rows;
         const uint64_t n = strips_per_image();
@@ -481,11 +481,11 @@ RstCountedPtr<RstTileSpecArray> RstWriteTIFFHeader::tile_specs() {
             rows.assign(n, r);
             if (n > 0) rows.back() = static_cast<uint32_t>(image_length - (n - 1) * uint64_t{r});
         }
-        strip_specs = RstCountedPtr<RstTileSpecArray>(new RstTileSpecArray(strip_byte_counts, image_width, rows));
+        strip_layout_list = RstCountedPtr<RstStripLayoutArray>(new RstStripLayoutArray(strip_byte_counts, image_width, rows));
     } catch (const std::bad_alloc&) {
-        rst_report(RST_ERROR_MEMORY, "RstWriteTIFFHeader::tile_specs()", this);
+        rst_report(RST_ERROR_MEMORY, "RstWriteTIFFHeader::strip_layouts()", this);
     }
-    return strip_specs;
+    return strip_layout_list;
 }
 
 void RstWriteTIFFHeader::add_child(const RstHeader& raster, const RstWriteTIFFHeader& child_option) {

@@ -10,7 +10,7 @@
 #include "OutputStorage.h"
 #include "RstCountedPtr.h"
 #include "RstTIFFHeader.h"
-#include "RstTileSpecArray.h"
+#include "RstStripLayoutArray.h"
 #include "RstWriteTIFFGlobalParameters.h"
 #include "RstWriteTIFFImageFileDirectory.h"
 
@@ -64,7 +64,7 @@ public:
     // rows per strip where they stood for the whole image, written over the IFD's values.
     bool patch_image_length(OutputStorage* storage, uint32_t rows);
     // The strips to write, built once; -13, -50 for a tiled page, -1.
-    RstCountedPtr<RstTileSpecArray> tile_specs();
+    RstCountedPtr<RstStripLayoutArray> strip_layouts();
     void add_child(const RstHeader& raster, const RstWriteTIFFHeader& child_option);
 
     uint32_t next_ifd_offset() const { return 0; }
@@ -78,7 +78,7 @@ public:
     uint32_t sub_ifds_value_position = 0;
     uint32_t tag_34694_value_position = 0;
     uint32_t current_strip = 0;
-    RstCountedPtr<RstTileSpecArray> strip_specs;
+    RstCountedPtr<RstStripLayoutArray> strip_layout_list;
     RstTIFFFXHeader last_built;
     std::vector<RstCountedPtr<RstWriteTIFFHeader>> children;
 

@@ -12,17 +12,17 @@
 
 namespace {
 
-RstHuffmanTable::ValueLists by_length(const JpegHuffmanSpec& spec) {
+RstHuffmanTable::ValueLists by_length(const JpegHuffmanSpec& code_set) {
     RstHuffmanTable::ValueLists lists(16);
     int at = 0;
     for (int l = 0; l < 16; ++l)
-        for (int i = 0; i < spec.counts[l]; ++i) lists[l].push_back(spec.values[at++]);
+        for (int i = 0; i < code_set.counts[l]; ++i) lists[l].push_back(code_set.values[at++]);
     return lists;
 }
 
 TEST(JpegHuffmanTable, CanonicalCodesOfTheDcLuminanceCounts) {
-    const JpegHuffmanSpec& spec = kJpegAnnexKDcLuminance;
-    RstHuffmanTable table(std::vector<uint8_t>(spec.counts, spec.counts + 16), by_length(spec));
+    const JpegHuffmanSpec& code_set = kJpegAnnexKDcLuminance;
+    RstHuffmanTable table(std::vector<uint8_t>(code_set.counts, code_set.counts + 16), by_length(code_set));
     struct Expect { uint32_t code, length; };
     const Expect expect[12] = {{0, 2}, {2, 3}, {3, 3}, {4, 3}, {5, 3}, {6, 3},
                                {14, 4}, {30, 5}, {62, 6}, {126, 7}, {254, 8}, {510, 9}};

@@ -313,15 +313,15 @@ TEST(TiffConversion, StripListsOfFileImages) {
     h.set_rows_per_strip(30);
     h.strip_offsets = {8, 400, 800, 1200};
     h.strip_byte_counts = {390, 390, 390, 130};
-    RstCountedPtr<RstTileSpecArray> specs = h.tile_specs();
-    ASSERT_TRUE(specs);
-    ASSERT_EQ(specs->size(), 4u);
-    EXPECT_EQ((*specs)[3].offset, 1200u);
-    EXPECT_EQ((*specs)[3].byte_count, 130u);
-    EXPECT_EQ((*specs)[3].rows, 10u);
-    EXPECT_EQ((*specs)[0].width, 100u);
+    RstCountedPtr<RstStripLayoutArray> layouts = h.strip_layouts();
+    ASSERT_TRUE(layouts);
+    ASSERT_EQ(layouts->size(), 4u);
+    EXPECT_EQ((*layouts)[3].offset, 1200u);
+    EXPECT_EQ((*layouts)[3].byte_count, 130u);
+    EXPECT_EQ((*layouts)[3].rows, 10u);
+    EXPECT_EQ((*layouts)[0].width, 100u);
     h.strip_offsets = {1};
-    EXPECT_EQ(h.tile_specs().get(), specs.get());  // built once
+    EXPECT_EQ(h.strip_layouts().get(), layouts.get());  // built once
 
     RstTIFF6Header jpeg;
     jpeg.set_compression(6);
@@ -331,16 +331,16 @@ TEST(TiffConversion, StripListsOfFileImages) {
     jpeg.strip_offsets = {100, 200, 300, 400, 500, 600};
     jpeg.jpeg_interchange_format = 90;
     jpeg.jpeg_interchange_format_length = 5000;
-    specs = jpeg.tile_specs();
-    ASSERT_EQ(specs->size(), 1u);
-    EXPECT_EQ((*specs)[0].offset, 90u);
-    EXPECT_EQ((*specs)[0].byte_count, 5000u);
-    EXPECT_EQ((*specs)[0].rows, 48u);
-    EXPECT_EQ((*specs)[0].width, 64u);
+    layouts = jpeg.strip_layouts();
+    ASSERT_EQ(layouts->size(), 1u);
+    EXPECT_EQ((*layouts)[0].offset, 90u);
+    EXPECT_EQ((*layouts)[0].byte_count, 5000u);
+    EXPECT_EQ((*layouts)[0].rows, 48u);
+    EXPECT_EQ((*layouts)[0].width, 64u);
 
     RstTIFF6Header tiled;
     tiled.tile_width = 256;
-    EXPECT_EQ(thrown_status([&] { tiled.tile_specs(); }), -50);
+    EXPECT_EQ(thrown_status([&] { tiled.strip_layouts(); }), -50);
 }
 
 TEST(TiffConversion, DecodingPathsAreClosedToLayerImages) {

@@ -162,7 +162,7 @@ TEST(TiffFile, AJpegPageHasOneStripWhoseLengthIsPatchedOnce) {
     page.header.photometric_interpretation = 1;
     page.header.strip_byte_counts = {0};
     page.data.assign(1234, 0xCC);
-    ASSERT_EQ(page.header.tile_specs()->size(), 1u);
+    ASSERT_EQ(page.header.strip_layouts()->size(), 1u);
     MemoryOutputStorage storage(8192);
     RstWriteTIFFImageFileHeader().write(&storage);
     page.write(&storage);

@@ -79,8 +79,7 @@ RstReduceTone256To2Threshold* RstReduceTone256To2ThresholdByHist::create(RstRead
         return nullptr;
     }
     const RstHeader h(source);
-    if (h.bits_per_sample != 8 || h.samples_per_pixel != 1 || h.component_kind != RST_COMPONENT_UINT ||
-        h.encode_type != RST_ENCODE_RAW || h.colormap) {
+    if (!h.is_raw_gray8()) {
         rst_report(RST_ERROR_UNSUITABLE, kText);
         return nullptr;
     }

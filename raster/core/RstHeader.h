@@ -56,6 +56,13 @@ public:
     // instead of wrapping, so a hostile width never yields a buffer smaller than a line.
     int line_size() const;
 
+    // Unpacked 8-bit unsigned single-channel samples without a colour map: what the gray
+    // filters read directly.
+    bool is_raw_gray8() const {
+        return bits_per_sample == 8 && samples_per_pixel == 1 && component_kind == RST_COMPONENT_UINT &&
+               encode_type == RST_ENCODE_RAW && !colormap;
+    }
+
     uint32_t width = 0;
     uint32_t height = 0;
     int32_t bits_per_sample = 0;

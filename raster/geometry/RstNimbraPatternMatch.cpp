@@ -53,8 +53,7 @@ RstNimbraPatternMatch* RstNimbraPatternMatch::create(RstRead* source, const RstK
         return nullptr;
     }
     const RstHeader h(source);
-    if (h.bits_per_sample != 8 || h.samples_per_pixel != 1 || h.component_kind != RST_COMPONENT_UINT ||
-        h.encode_type != RST_ENCODE_RAW || h.colormap) {
+    if (!h.is_raw_gray8()) {
         rst_report(RST_ERROR_UNSUITABLE, kText);
         return nullptr;
     }

@@ -171,10 +171,10 @@ ATTRIBUTES = {
 BY_NAME = {v[0]: k for k, v in ATTRIBUTES.items()}
 
 
-def allowed_types(spec):
+def allowed_types(choices):
     out = set()
-    for part in spec.split("|"):
-        elems, form = part.split()
+    for choice in choices.split("|"):
+        elems, form = choice.split()
         for e in elems.split("/"):
             out.add((e, form))
     return out

@@ -28,6 +28,12 @@ inline constexpr DWORD kDevmodeHeaderBytes = kModelAt + 64;  // through the mode
 inline constexpr WORD kRecentDevmodeFormat = 20483;          // 0x5003
 inline constexpr WORD kRecentBlockFormat = 20480;            // 0x5000
 
+// Settings the fixes touch that have no role here but their fix.
+constexpr WORD kClassDefaultId = 0x10F;     // the first class of models keeps its default
+constexpr WORD kNeverZeroId = 0x15E;        // a zero was never set
+constexpr WORD kNeverZeroBlockId = 0x1426;  // the same, in a block
+constexpr WORD kOldFormatResetId = 0x200E;  // older blocks take the default
+
 WORD word(const BYTE* p, size_t at) {
     WORD v;
     std::memcpy(&v, p + at, 2);
@@ -132,20 +138,22 @@ bool applyDevmodeFixes(LPCWSTR printerName, DddHandle* description, const Devmod
                        DrvDevmode* old, DrvDevmode* out) {
     const WORD o = oldInfo->format;
     WORD model = 0;
-    // A: the first class of models keeps its own 0x10F.
+    // A.
     if (!descriptionModelCode(description, &model)) return false;
-    if (modelClass(model) == 0x20 && !Setting_ApplyHandler(description, out, 0x10F, nullptr))
+    if (modelClass(model) == 0x20 && !Setting_ApplyHandler(description, out, kClassDefaultId, nullptr))
         return false;
-    // B: a zero 0x15E was never set.
+    // B.
     UINT64 v = 0;
-    if (getNumber(0x15E, old, nullptr, &v) && v == 0 &&
-        !Setting_ApplyHandler(description, out, 0x15E, nullptr))
+    if (getNumber(kNeverZeroId, old, nullptr, &v) && v == 0 &&
+        !Setting_ApplyHandler(description, out, kNeverZeroId, nullptr))
         return false;
     // C, D: two bits became one byte each.
     if (o <= 20484) {
+        // check-driver-numbers: table begin (the bit pairs and the byte each became)
         const struct {
             WORD target, first, second;
         } pairs[] = {{0x1C6, 0x51C, 0x51F}, {0x1C7, 0x51A, 0x51D}};
+        // check-driver-numbers: table end
         for (const auto& p : pairs) {
             const bool a = bitSet(p.first, old, nullptr), b = bitSet(p.second, old, nullptr);
             if (!setNumber(p.target, out, nullptr, a && b ? 3 : a ? 1 : b ? 2 : 0)) return false;
@@ -155,13 +163,13 @@ bool applyDevmodeFixes(LPCWSTR printerName, DddHandle* description, const Devmod
     if (o < 20544 && Ddd_HasCapability(description, CapBit(kCapBookletBySetting))) {
         UINT64 mode = 0, flag = 0;
         // An unreadable value stays 0, the setting's off state.
-        (void)getNumber(0x141, old, nullptr, &mode);
-        (void)getNumber(0x530, old, nullptr, &flag);
+        (void)getNumber(kFidLayoutKind, old, nullptr, &mode);
+        (void)getNumber(kFidBookletBit, old, nullptr, &flag);
         if (mode != 2) {
-            if (!setNumber(0x530, out, nullptr, 0)) return false;
+            if (!setNumber(kFidBookletBit, out, nullptr, 0)) return false;
         } else if (flag != 0) {
-            if (!setNumber(0x530, out, nullptr, 0) || !setNumber(0x140, out, nullptr, 11) ||
-                !setNumber(0x1C0, out, nullptr, 5) || !setNumber(0x1D1, out, nullptr, 2))
+            if (!setNumber(kFidBookletBit, out, nullptr, 0) || !setNumber(kFidStaple, out, nullptr, 11) ||
+                !setNumber(kFidBookletOption, out, nullptr, 5) || !setNumber(kFidBookletSetting, out, nullptr, 2))
                 return false;
         }
     }
@@ -179,10 +187,12 @@ bool applyDevmodeFixes(LPCWSTR printerName, DddHandle* description, const Devmod
         bool ok = PrinterData_GetUpgraded(printer, block.get(), description) == 1;
         if (ok && !PrivBlocks_Load(printer, description, nullptr, kStorePrinterData, &fax, work->ndev, &tmb, &tmbSize))
             ok = Ndev_LoadDefaults(printer, work->ndev) == 1;
+        // check-driver-numbers: table begin (the printer-wide settings and where they moved)
         const struct {
             WORD from, to;
         } moves[] = {{0x1613, 0x1C8}, {0x1614, 0x1C9}, {0x1611, 0x534}, {0x1610, 0x535},
                      {0x1612, 0x536}, {0x1615, 0x743}, {0x1616, 0x744}};
+        // check-driver-numbers: table end
         for (const auto& m : moves) {
             if (!ok) break;
             UINT64 value = 0;
@@ -215,52 +225,58 @@ bool applyBlockFixes(const BlockVersionInfo* oldInfo, PrinterDataBlock* old, Pri
     if (!descriptionModelCode(description, &model)) return false;
     const WORD cls = modelClass(model);
     UINT64 v = 0;
-    if (o == 20482 && getNumber(0x1426, nullptr, out, &v) && v == 0 &&
-        !Setting_ApplyHandler(description, nullptr, 0x1426, out))
+    if (o == 20482 && getNumber(kNeverZeroBlockId, nullptr, out, &v) && v == 0 &&
+        !Setting_ApplyHandler(description, nullptr, kNeverZeroBlockId, out))
         return false;
-    if (o < 20497 && bitSet(0x1005, nullptr, old)) {
+    if (o < 20497 && bitSet(kFidOptionFinisherOld, nullptr, old)) {
         BYTE value;
+        // check-driver-numbers: table begin (model classes, not setting IDs)
         if (cls == 0x20) value = 4;
         else if (cls == 0x30 || cls == 0x40 || cls == 0xA0 || cls == 0x110) value = 1;
         else if (cls == 0x190) value = 2;
         else return false;
-        if (!setNumber(0x1107, nullptr, out, value)) return false;
+        // check-driver-numbers: table end
+        if (!setNumber(kFidOptionFinisher, nullptr, out, value)) return false;
     }
     if (o <= 20484) {
-        WORD n = WORD(!bitSet(0x1008, nullptr, old) ? 1 : model == 55 ? 1 : 2);
+        WORD n = WORD(!bitSet(kFidOptionMemoryOld, nullptr, old) ? 1 : model == 55 ? 1 : 2);
         UINT64 extra = 0;
-        if (getNumber(0x1015, nullptr, old, &extra) && extra) ++n;
+        if (getNumber(kFidOptionMemoryExtraOld, nullptr, old, &extra) && extra) ++n;
         WCHAR* name = nullptr;
         void* value = nullptr;
         BYTE type = 0;
         BYTE first = 0;
-        if (!Ddd_GetOptionValue(description->main, description->secondary, 0x1103, n, &name, &value, &type) && value)
+        if (!Ddd_GetOptionValue(description->main, description->secondary, kFidOptionMemorySelect, n, &name, &value,
+                                &type) &&
+            value)
             first = *static_cast<BYTE*>(value);
         Mem_Free(name);
         Mem_Free(value);
-        if (!setNumber(0x1103, nullptr, out, first)) return false;
+        if (!setNumber(kFidOptionMemorySelect, nullptr, out, first)) return false;
     }
     if (o <= 20495 && cls == 0x30) {
         BYTE value = 0;
         if (model == 55) value = 2;
-        else if (bitSet(0x100B, nullptr, old)) value = 3;
-        else if (bitSet(0x100A, nullptr, old)) value = 2;
-        else if (bitSet(0x1009, nullptr, old)) value = 1;
-        if (!setNumber(0x1105, nullptr, out, value)) return false;
+        else if (bitSet(kFidOptionInTray3Old, nullptr, old)) value = 3;
+        else if (bitSet(kFidOptionInTray2Old, nullptr, old)) value = 2;
+        else if (bitSet(kFidOptionInTray1Old, nullptr, old)) value = 1;
+        if (!setNumber(kFidOptionInTray, nullptr, out, value)) return false;
     }
     if (o <= 20495) {
         UINT64 kind = 0;
-        if (!getNumber(0x1407, nullptr, old, &kind)) return false;
-        if (!setNumber(0x142B, nullptr, out, kind == 5 || kind == 6 ? 1 : 0)) return false;
-        if (kind == 1 && !setNumber(0x1407, nullptr, out, 7)) return false;
-        if (kind == 5 && (!Setting_ApplyHandler(description, nullptr, 0x1407, out) ||
-                          !setNumber(0x143A, nullptr, out, 7)))
+        if (!getNumber(kFidOwnerSource, nullptr, old, &kind)) return false;
+        if (!setNumber(kFidAccountMode, nullptr, out, kind == 5 || kind == 6 ? 1 : 0)) return false;
+        if (kind == 1 && !setNumber(kFidOwnerSource, nullptr, out, 7)) return false;
+        if (kind == 5 && (!Setting_ApplyHandler(description, nullptr, kFidOwnerSource, out) ||
+                          !setNumber(kFidAccountOwnerSource, nullptr, out, 7)))
             return false;
     }
-    if (!Setting_ApplyHandler(description, nullptr, 0x1021, out) ||
-        !Setting_ApplyHandler(description, nullptr, 0x1421, out))
+    if (!Setting_ApplyHandler(description, nullptr, kFidPrinterColor, out) ||
+        !Setting_ApplyHandler(description, nullptr, kFidSpecial1, out))
         return false;
-    if (o <= 20543 && !setNumber(0x110A, nullptr, out, bitSet(0x1001, nullptr, old) ? 1 : 0)) return false;
+    if (o <= 20543 &&
+        !setNumber(kFidOptionHiCapacityTrayMode, nullptr, out, bitSet(kFidOptionHiCapacityTray, nullptr, old) ? 1 : 0))
+        return false;
     return true;
 }
 
@@ -369,8 +385,10 @@ int PrinterData_UpgradeRecent(const BlockVersionInfo* oldInfo, const PrinterData
     *out = *defaults;
     const DWORD copied = std::min<DWORD>(std::min<DWORD>(oldInfo->length, descInfo->length), DWORD(kPrinterDataSize));
     std::memcpy(out->bytes, old->bytes, copied);
-    if (!setNumber(0x200B, nullptr, out, descInfo->revision) || !setNumber(0x200C, nullptr, out, descInfo->format) ||
-        !setNumber(0x200A, nullptr, out, descInfo->length) || !setNumber(0x1411, nullptr, out, descInfo->model)) {
+    if (!setNumber(kFidBlockRevision, nullptr, out, descInfo->revision) ||
+        !setNumber(kFidBlockFormat, nullptr, out, descInfo->format) ||
+        !setNumber(kFidBlockLength, nullptr, out, descInfo->length) ||
+        !setNumber(kFidBlockModel, nullptr, out, descInfo->model)) {
         *out = *defaults;
         return kUpgradeDefaults;
     }
@@ -395,33 +413,35 @@ int PrinterData_ConvertOld(const BlockVersionInfo* oldInfo, const PrinterDataBlo
         std::memcpy(out->bytes, old->bytes, 1608);
         for (WORD i = 0; i < 10; ++i) {
             const size_t at = 1608 + 34 * size_t(i);
-            if (!setNumber(WORD(0x1701 + i), nullptr, out, word(old->bytes, at)) ||
-                !setNumber(WORD(0x1715 + i), nullptr, out, word(old->bytes, at + 2)) ||
-                !setTextField(WORD(0x1729 + i), nullptr, out, old->bytes + at + 4, 30))
+            if (!setNumber(WORD(kFidUserPaperWidth + i), nullptr, out, word(old->bytes, at)) ||
+                !setNumber(WORD(kFidUserPaperHeight + i), nullptr, out, word(old->bytes, at + 2)) ||
+                !setTextField(WORD(kFidUserPaperName + i), nullptr, out, old->bytes + at + 4, 30))
                 return 0;
         }
     } else {
         std::memcpy(out->bytes, old->bytes, std::min<DWORD>(oldInfo->length, kPrinterDataSize));
     }
-    if (!setNumber(0x200A, nullptr, out, interInfo->length) || !setNumber(0x200C, nullptr, out, interInfo->format))
+    if (!setNumber(kFidBlockLength, nullptr, out, interInfo->length) ||
+        !setNumber(kFidBlockFormat, nullptr, out, interInfo->format))
         return 0;
-    if (o == 256 && SettingId_ToMaskBit(0x1007) >= 0 &&
-        !Ddd_IsSettingBitClear(description->main, description->secondary, 0x1007) &&
-        !setNumber(0x1007, nullptr, out, 1))
+    if (o == 256 && SettingId_ToMaskBit(kFidOptionDuplex) >= 0 &&
+        !Ddd_IsSettingBitClear(description->main, description->secondary, kFidOptionDuplex) &&
+        !setNumber(kFidOptionDuplex, nullptr, out, 1))
         return 0;
-    if ((o == 16385 || o == 16386 || (o == 16389 && model == 115)) && !setNumber(0x1411, nullptr, out, model)) return 0;
+    if ((o == 16385 || o == 16386 || (o == 16389 && model == 115)) && !setNumber(kFidBlockModel, nullptr, out, model))
+        return 0;
     if (o <= 0x3000 && modelClass(model) == 0x10) {
         UINT64 stream = 0;
-        if (getNumber(0x1405, nullptr, source.get(), &stream) && stream <= 1 &&
-            !setNumber(0x200D, nullptr, out, stream == 0 ? 0x01010501u : 0x01010702u))
+        if (getNumber(kFidStreamKindOld, nullptr, source.get(), &stream) && stream <= 1 &&
+            !setNumber(kFidStreamVersion, nullptr, out, stream == 0 ? 0x01010501u : 0x01010702u))
             return 0;
     }
-    if (o <= 16388 && !Setting_ApplyHandler(description, nullptr, 0x200E, out)) return 0;
+    if (o <= 16388 && !Setting_ApplyHandler(description, nullptr, kOldFormatResetId, out)) return 0;
     if (o < 16390) {
         for (WORD i = 0; i < 5; ++i) {
-            if (!setNumber(WORD(0x1701 + i), nullptr, out, word(old->bytes, 896 + 2 * size_t(i))) ||
-                !setNumber(WORD(0x1715 + i), nullptr, out, word(old->bytes, 906 + 2 * size_t(i))) ||
-                !setTextField(WORD(0x1729 + i), nullptr, out, old->bytes + 916 + 30 * size_t(i), 30))
+            if (!setNumber(WORD(kFidUserPaperWidth + i), nullptr, out, word(old->bytes, 896 + 2 * size_t(i))) ||
+                !setNumber(WORD(kFidUserPaperHeight + i), nullptr, out, word(old->bytes, 906 + 2 * size_t(i))) ||
+                !setTextField(WORD(kFidUserPaperName + i), nullptr, out, old->bytes + 916 + 30 * size_t(i), 30))
                 return 0;
         }
     }
@@ -606,6 +626,6 @@ int DevQuery_CheckJob(const DrvDevmode* devmode) {
     if (!Setting_IsApplicable(nullptr, 2, dm, nullptr, kReqValid)) return 0;
     if (!Setting_IsApplicable(nullptr, 4, dm, nullptr, kReqValid)) return 0;
     if (dm->pub.dmDriverExtra != kDmExtraShort && dm->pub.dmDriverExtra != kDmExtraSpooled) return 0;
-    if (!Setting_IsApplicable(nullptr, 0x102, dm, nullptr, kReqValid)) return 0;
+    if (!Setting_IsApplicable(nullptr, kFidDevmodeRevision, dm, nullptr, kReqValid)) return 0;
     return 1;
 }

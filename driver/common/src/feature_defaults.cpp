@@ -13,6 +13,7 @@
 #include "drvservices.h"
 #include "paper_list.h"
 #include "profile_rules.h"
+#include "setting_names.h"
 #include "stamp_defaults.h"
 #include "wtext.h"
 
@@ -105,6 +106,7 @@ const WCHAR* nthText(const WCHAR* list, WORD count, WORD n) {
 }
 
 constexpr WORD kListKind = 2, kRangeKind = 4;
+constexpr WORD kUserPaperSlots = 20;  // the user paper slots of each run
 constexpr UINT kStrNoStamp = 426;
 
 int paperShape(DddHandle* h, FeatureRequest* b) {
@@ -222,7 +224,10 @@ int handle(DddHandle* h, WORD request, WORD id, FeatureRequest* b) {
             return 0;
         case 0x0D: return request == kReqMerge && storedShort(b) > 0;
         case 0x0F:
-            if (request == kReqDefault) return answerNumber(b, 2, defaultOf(h, 270) == 1 && defaultOf(h, 345) == 1 ? 1 : 2);
+            if (request == kReqDefault) {
+                const bool mono = defaultOf(h, kFidColorMode) == 1 && defaultOf(h, kFidColorPairSecond) == 1;
+                return answerNumber(b, 2, mono ? 1 : 2);
+            }
             return check && (storedShort(b) == 1 || storedShort(b) == 2);
         case 0x10: return request == kReqMerge && storedShort(b) >= 1 && storedShort(b) <= 3;
         case 0x11: return check && storedShort(b) >= 1 && storedShort(b) <= 4;
@@ -241,10 +246,10 @@ int handle(DddHandle* h, WORD request, WORD id, FeatureRequest* b) {
             if (request == kReqDefault && id == 0x16) return answerNumber(b, 5, 1);
             return check && icmValid(b);
         case 0x18: case 0x19: return request == kReqMerge;
-        case 0x102: case 0x200B:
+        case kFidDevmodeRevision: case kFidBlockRevision:
             if (request == kReqDefault) return answerNumber(b, 3, 4098);
             return check && WORD(stored(b)) == 4098;
-        case 0x103: {
+        case kFidModelName: {
             int err = 0;
             WCHAR* model = Ddd_GetHeaderName(h, &err);
             if (!model) return 0;
@@ -262,17 +267,17 @@ int handle(DddHandle* h, WORD request, WORD id, FeatureRequest* b) {
             Mem_Free(model);
             return r;
         }
-        case 0x12A:
+        case kFidStampName:
             if (request == kReqDefault) return answerText(b, WTEXT(""), 66, 0, 66);
             if (request == kReqShape) return answerShape(b, kListKind, WORD(b->stampCount + 1));
             if (request == kReqItem) return stampItem(b);
             return 0;
-        case 0x131:
+        case kFidFontFaceName:
             if (request == kReqDefault) return answerText(b, WTEXT(""), 64, 0, 64);
             if (request == kReqShape) return b->stringCount ? answerShape(b, kListKind, b->stringCount) : 0;
             if (request == kReqItem) return stringItem(b);
             return 0;
-        case 0x165: {
+        case kFidStampFont: {
             if (request != kReqDefault) return 0;
             auto* font = static_cast<LOGFONTW*>(Mem_Alloc(sizeof(LOGFONTW)));
             if (!font) return 0;
@@ -282,7 +287,7 @@ int handle(DddHandle* h, WORD request, WORD id, FeatureRequest* b) {
             b->size = 92;
             return 1;
         }
-        case 0x166: {
+        case kFidStampFontFaceName: {
             if (request == kReqShape) return b->stringCount ? answerShape(b, kListKind, b->stringCount) : 0;
             if (request == kReqItem) return stringItem(b);
             if (request != kReqDefault) return 0;
@@ -292,16 +297,16 @@ int handle(DddHandle* h, WORD request, WORD id, FeatureRequest* b) {
         }
         default: break;
     }
-    if (id >= 0x1701 && id <= 0x1728 && request == kReqDefault) {
+    if (id >= kFidUserPaperWidth && id < kFidUserPaperHeight + kUserPaperSlots && request == kReqDefault) {
         WORD a4 = 9;
         LONG w = 0, ht = 0, w2 = 0, h2 = 0;
         int err = 0;
         if (!Feature_GetPaperSize(h, 8, &a4, &w, &ht, &w2, &h2, &err)) return 0;
-        return answerNumber(b, 3, WORD(id <= 0x1714 ? w : ht));
+        return answerNumber(b, 3, WORD(id < kFidUserPaperWidth + kUserPaperSlots ? w : ht));
     }
-    if (id >= 0x1729 && id <= 0x173C && request == kReqDefault) {
+    if (id >= kFidUserPaperName && id < kFidUserPaperName + kUserPaperSlots && request == kReqDefault) {
         WCHAR name[32];
-        if (!ResString_CustomPaperName(WORD(id - 0x1729), name)) return 0;
+        if (!ResString_CustomPaperName(WORD(id - kFidUserPaperName), name)) return 0;
         return answerText(b, name, 64, 31, -1);
     }
     return 0;
@@ -319,20 +324,25 @@ constexpr FeatureHandler kStaticVersion = {&kVersion, nullptr, kAll};
 constexpr FeatureHandler kStaticBlockSize = {&kBlockSize, nullptr, kAll};
 constexpr FeatureHandler kStaticZero = {&kZeroByte, nullptr, 0};
 
+// A byte setting known only as one whose static default is 0 and whose requests all go to the
+// description.
+constexpr WORD kStaticZeroByteId = 0x1CF;
+
 const FeatureHandler* handlerOf(WORD id) {
     switch (id) {
         case 0x01: case 0x02: case 0x04: case 0x05: case 0x06: case 0x09: case 0x0A: case 0x0C: case 0x0F:
-        case 0x13: case 0x16: case 0x102: case 0x200B: case 0x103: case 0x12A: case 0x131: case 0x165: case 0x166:
+        case 0x13: case 0x16: case kFidDevmodeRevision: case kFidBlockRevision: case kFidModelName: case kFidStampName:
+        case kFidFontFaceName: case kFidStampFont: case kFidStampFontFaceName:
             return &kCallAll;
-        case 0x03: case 0x101: case 0x701: case 0x200C: return &kStaticVersion;
-        case 0x200A: return &kStaticBlockSize;
+        case 0x03: case kFidDevmodeFormat: case kFidNdevVersion: case kFidBlockFormat: return &kStaticVersion;
+        case kFidBlockLength: return &kStaticBlockSize;
         case 0x07: case 0x0B: case 0x11: case 0x12: case 0x17: return &kCallChecks;
         case 0x0D: case 0x10: case 0x18: case 0x19: return &kCallMerge;
         case 0x08: return &kCallList;
-        case 0x1B7: case 0x1CF: return &kStaticZero;
+        case kFidPerUserMode: case kStaticZeroByteId: return &kStaticZero;
         default: break;
     }
-    if (id >= 0x1701 && id <= 0x173C) return &kCallAll;
+    if (id >= kFidUserPaperWidth && id < kFidUserPaperName + kUserPaperSlots) return &kCallAll;
     return nullptr;
 }
 
@@ -346,6 +356,7 @@ struct GroupSpec {
 };
 
 // In the order the handler lookup visits them; the filler goes by group number.
+// check-driver-numbers: table begin (the groups' lookup ranges and the runs of IDs they list)
 const GroupSpec kGroups[12] = {
     /*0*/ {0x1001, 0x110A, 2, {{0x1001, 0x1040}, {0x1101, 0x110A}}},
     /*1*/ {0x1201, 0x1220, 2, {{0x1201, 0x1220}}},
@@ -364,6 +375,7 @@ const GroupSpec kGroups[12] = {
     /*10*/ {0x501, 0x560, 0, {{0x501, 0x50E}, {0x510, 0x560}}},
     /*11*/ {0x701, 0x749, 1, {{0x701, 0x748}, {0x748, 0x749}}},
 };
+// check-driver-numbers: table end
 constexpr int kLookupOrder[12] = {5, 6, 7, 8, 9, 10, 11, 0, 1, 2, 3, 4};
 
 const std::vector<FeatureEntry>& groupList(int g) {

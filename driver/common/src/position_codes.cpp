@@ -3,6 +3,8 @@
 
 #include <iterator>
 
+#include "setting_names.h"
+
 namespace {
 
 bool inGroup(WORD group, WORD cls) {
@@ -20,15 +22,18 @@ constexpr PosRow kModes[4][4] = {
 
 constexpr WORD kNone = 0xFFFF;
 struct KeyRow {
-    WORD key[2];      // for 0x140, 0x155
+    WORD key[2];      // for the staple and the punch setting
     SHORT agree;      // row when side and group agree (-1: a fixed row)
     SHORT disagree;
 };
+// The request codes are values of the two settings: numbers that happen to share function IDs.
+// check-driver-numbers: table begin (position codes, not setting IDs)
 constexpr KeyRow kKeys[12] = {
     {{0x000, 0x000}, 0, 0},    {{0x101, 0x101}, 1, 2},  {{0x202, 0x202}, 3, 4},  {{0x303, 0x303}, 4, 1},
     {{0x404, 0x404}, 2, 3},    {{0x103, kNone}, 6, 5},  {{0x104, kNone}, 5, 7},  {{0x204, kNone}, 7, 8},
     {{0x203, kNone}, 8, 6},    {{0x606, 0x606}, 9, 9},  {{0x707, kNone}, 10, 10}, {{0x808, kNone}, 11, 11},
 };
+// check-driver-numbers: table end
 constexpr SHORT kCodes[12][2] = {{0, 0}, {3, 2}, {5, 3}, {7, 4}, {1, 1},    {4, -1},
                                  {2, -1}, {6, -1}, {8, -1}, {9, 5}, {10, -1}, {11, -1}};
 
@@ -60,7 +65,7 @@ int PosTable_Build(const PositionRequest* request, SHORT* out) {
 
 int PosTable_BuildFor(WORD settingId, const PositionRequest* request, SHORT* out) {
     if (!request || !out) return 1;
-    int column = settingId == 0x140 ? 0 : (settingId == 0x155 ? 1 : -1);
+    int column = settingId == kFidStaple ? 0 : (settingId == kFidPunch ? 1 : -1);
     if (column < 0) return 1;
     for (const KeyRow& k : kKeys) {
         if (k.key[column] != request->code) continue;

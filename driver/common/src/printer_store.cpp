@@ -20,6 +20,7 @@
 #include "module_paths.h"
 #include "printer_info.h"
 #include "drvmem.h"
+#include "setting_names.h"
 
 using namespace drvvalues;
 
@@ -524,23 +525,31 @@ inline constexpr WORD kSection1Size = 354, kSection2Size = 548;
 inline constexpr WORD kSection1At = 74, kSection2At = 432;
 inline constexpr WORD kSection1SizeAt = 72, kSection2SizeAt = 428;
 
+// The record's layout by function ID; the settings known only by their place in it keep their IDs.
+// check-driver-numbers: table begin (the user record's fields)
 const UserField kSection1[] = {
     {0x1409, 74, Field::Text, 50},  {0x140A, 124, Field::Text, 10}, {0x141A, 134, Field::Word, 2},
-    {0x141B, 136, Field::Text, 258}, {0x1427, 394, Field::Text, 34},
+    {0x141B, 136, Field::Text, 258}, {kFidScrambledText1, 394, Field::Text, 34},
 };
 const UserField kSection2[] = {
-    {0x141E, 432, Field::Text, 66}, {0x141C, 498, Field::Text, 26}, {0x1429, 524, Field::Text, 34},
-    {0x142F, 558, Field::Text, 66}, {0x142D, 624, Field::Byte, 1},  {0x1431, 628, Field::Dword, 4},
-    {0x1433, 632, Field::Dword, 4}, {0x1435, 636, Field::Dword, 4}, {0x143A, 640, Field::Word, 2},
-    {0x1436, 642, Field::Text, 66}, {0x1437, 708, Field::Text, 34}, {0x1438, 742, Field::Text, 66},
-    {0x143C, 808, Field::Text, 50}, {0x143E, 858, Field::Text, 34}, {0x143F, 892, Field::Byte, 1},
-    {0x1440, 894, Field::Text, 50}, {0x1441, 944, Field::Text, 34},
+    {kFidAccountOwnerName, 432, Field::Text, 66}, {0x141C, 498, Field::Text, 26},
+    {kFidScrambledText3, 524, Field::Text, 34},   {0x142F, 558, Field::Text, 66},
+    {kFidPopupUser, 624, Field::Byte, 1},         {0x1431, 628, Field::Dword, 4},
+    {0x1433, 632, Field::Dword, 4},               {0x1435, 636, Field::Dword, 4},
+    {kFidAccountOwnerSource, 640, Field::Word, 2}, {kFidPopupOwnerName, 642, Field::Text, 66},
+    {kFidScrambledText4, 708, Field::Text, 34},   {0x1438, 742, Field::Text, 66},
+    {0x143C, 808, Field::Text, 50},               {kFidScrambledText7, 858, Field::Text, 34},
+    {kFidPopupUnknownUser, 892, Field::Byte, 1},  {0x1440, 894, Field::Text, 50},
+    {kFidScrambledText8, 944, Field::Text, 34},
 };
 // Where the first format kept its six fields.
 const UserField kFormat1[] = {
-    {0x141E, 72, Field::Text, 66},  {0x141C, 138, Field::Text, 26}, {0x1409, 164, Field::Text, 50},
+    {kFidAccountOwnerName, 72, Field::Text, 66}, {0x141C, 138, Field::Text, 26}, {0x1409, 164, Field::Text, 50},
     {0x140A, 214, Field::Text, 10}, {0x141A, 224, Field::Word, 2},  {0x141B, 226, Field::Text, 258},
 };
+// The three per-user switches a new record starts on.
+constexpr WORD kOnByDefault[] = {0x1431, 0x1433, 0x1435};
+// check-driver-numbers: table end
 
 const UserField* findField(WORD id) {
     for (const UserField& f : kSection1)
@@ -616,13 +625,13 @@ void UserSetting_Defaults(DddHandle* description, BYTE record[kUserSettingBytes]
     if (!Ddd_HasCapability(description, CapBit(kCapOwnerFromSetting))) {
         WCHAR text[33] = {};
         if (HMODULE resources = ResModule_Get()) LoadStringW(resources, 5052, text, 33);
-        for (WORD id : {WORD(0x141E), WORD(0x1436)}) {
+        for (WORD id : {kFidAccountOwnerName, kFidPopupOwnerName}) {
             const UserField* f = findField(id);
             std::memcpy(record + f->offset, text, std::min<size_t>(lstrlenW(text) * 2, f->bytes - 2));
         }
     }
     const DWORD one = 1;
-    for (WORD id : {WORD(0x1431), WORD(0x1433), WORD(0x1435)}) std::memcpy(record + findField(id)->offset, &one, 4);
+    for (WORD id : kOnByDefault) std::memcpy(record + findField(id)->offset, &one, 4);
 }
 
 int UserSetting_FromPrinterData(DddHandle* description, PrinterDataBlock* block, BYTE record[kUserSettingBytes]) {
@@ -633,7 +642,7 @@ int UserSetting_FromPrinterData(DddHandle* description, PrinterDataBlock* block,
     putWord(record + kSection2SizeAt, kSection2Size);
     static constexpr struct {
         WORD id, offset;
-    } kHeader[] = {{0x200B, 2}, {0x200C, 4}, {0x1411, 6}};
+    } kHeader[] = {{kFidBlockRevision, 2}, {kFidBlockFormat, 4}, {kFidBlockModel, 6}};
     for (const auto& h : kHeader) {
         UINT64 v = 0;
         if (!getNumber(h.id, nullptr, block, &v)) return 0;
@@ -697,7 +706,7 @@ int UserSetting_Load(HANDLE printer, DddHandle* description, BYTE record[kUserSe
         convertRecord(s, std::min(bytes, kUserSettingBytes), record);
         // Section 2 belongs to each user: a printer-wide copy never brings another user's.
         if (printerWide) copySection(record, defaults, kSection2At, kSection2Size);
-        if (format >= 1 && format < 3 && flag) putWord(record + findField(0x143A)->offset, 7);
+        if (format >= 1 && format < 3 && flag) putWord(record + findField(kFidAccountOwnerSource)->offset, 7);
         Mem_Free(source);
     }
     return 1;

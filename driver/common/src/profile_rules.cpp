@@ -20,8 +20,8 @@ struct SwitchItem {
     WORD flags;
 };
 constexpr SwitchItem kSwitchItems[] = {
-    {0, kFidSpecial1, 1, 0x12}, {1, kFidColorMode, 1, 0xA}, {1, 0x1021, 0, 0x2}, {2, kFidJobType, 1, 0x2},
-    {2, kFidOptionHardDisk, 1, 0x2},
+    {0, kFidSpecial1, 1, 0x12}, {1, kFidColorMode, 1, 0xA}, {1, kFidPrinterColor, 0, 0x2},
+    {2, kFidJobType, 1, 0x2},   {2, kFidOptionHardDisk, 1, 0x2},
 };
 
 struct Pair {
@@ -44,7 +44,7 @@ bool translate(WORD id, INT32 v, INT32* out) {
         return true;
     };
     switch (id) {
-        case kFidSpecial1: case 0x1021: case kFidFontType: case kFidOptionHiCapacityTray:
+        case kFidSpecial1: case kFidPrinterColor: case kFidFontType: case kFidOptionHiCapacityTray:
         case kFidOptionSideTray: case kFidOptionFoldedPaperTray: case kFidOptionBookletTray:
         case kFidOptionInterposer:
         case kFidOptionDuplex: case kFidOptionHardDisk: case kFidOptionFaxKit: case kFidOptionOct:

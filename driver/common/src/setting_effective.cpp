@@ -1,6 +1,6 @@
 // Settings written by type, and a setting's value as it takes effect: some settings only
-// apply under others (the finishing choices under the output kind, the secure-job fields
-// under the job kind) and read as zero while they do not.
+// apply under others (the monochrome and the colour choices under the colour mode, the
+// matching values under the colour matching) and read as zero while they do not.
 #include <cstdarg>
 #include <cstring>
 
@@ -8,6 +8,7 @@
 
 #include "drvdma.h"
 #include "drvservices.h"
+#include "setting_names.h"
 
 namespace {
 
@@ -30,6 +31,12 @@ bool readNumber(WORD id, DrvDevmode* devmode, PrinterDataBlock* printerData, INT
 
 enum class Applies { yes, no, unreadable };
 
+// In effect only at 600 dpi.
+constexpr WORD kAt600DpiOnlyId = 0x15A;
+
+// The settings that apply only under another's value, and the width of the zero they then
+// read as; most of them have no role here but this rule, and keep their IDs.
+// check-driver-numbers: table begin (the availability table)
 Applies applies(WORD id, DrvDevmode* devmode, PrinterDataBlock* printerData) {
     auto is = [&](WORD other, auto test) {
         INT64 v = 0;
@@ -41,14 +48,16 @@ Applies applies(WORD id, DrvDevmode* devmode, PrinterDataBlock* printerData) {
         return (a == Applies::yes && b == Applies::yes) ? Applies::yes : Applies::no;
     };
     auto twoOrFour = [](INT64 v) { return v == 2 || v == 4; };
+    auto mono = [](INT64 v) { return v == 1; };
+    auto colour = [](INT64 v) { return v != 1; };
     if (id == 0x51B) return is(0x10F, [](INT64 v) { return v == 8; });
-    if (id == 0x51C || id == 0x51F || id == 0x526 || id == 0x1C6) return is(0x10E, [](INT64 v) { return v == 1; });
-    if (id == 0x525 || (id >= 0x188 && id <= 0x190)) return is(0x10E, [](INT64 v) { return v != 1; });
+    if (id == 0x51C || id == 0x51F || id == 0x526 || id == 0x1C6) return is(kFidColorMode, mono);
+    if (id == 0x525 || (id >= 0x188 && id <= 0x190)) return is(kFidColorMode, colour);
     if ((id >= 0x116 && id <= 0x119) || id == 0x123)
-        return both(is(0x10E, [](INT64 v) { return v != 1; }), is(0x125, twoOrFour));
+        return both(is(kFidColorMode, colour), is(kFidColorMatching, twoOrFour));
     if ((id >= 0x111 && id <= 0x115) || (id >= 0x11A && id <= 0x120) || id == 0x517 || id == 0x518 || id == 0x728 ||
         id == 0x729)
-        return is(0x125, twoOrFour);
+        return is(kFidColorMatching, twoOrFour);
     return Applies::yes;
 }
 
@@ -62,6 +71,7 @@ int zeroWidth(WORD id) {
     if (id == 0x728 || id == 0x729) return -1;
     return 0;
 }
+// check-driver-numbers: table end
 
 }  // namespace
 
@@ -86,15 +96,15 @@ int Setting_GetEffectiveEx(WORD id, DrvDevmode* devmode, PrinterDataBlock* print
     if (!type || !size || !value) return 3;
     *value = 0;
     if (DrvDmaGetValue(id, devmode, printerData, type, size, value) != kDmaOk) return 3;
-    if (id == 0x15A) {
+    if (id == kAt600DpiOnlyId) {
         INT64 quality = 0;
         if (!readNumber(20, devmode, printerData, &quality)) return 3;
         if (quality != 600) *value = 0;
         return 0;
     }
-    if (id == 0x200D) {
+    if (id == kFidStreamVersion) {
         INT64 v = 0;
-        if (!readNumber(0x150, devmode, printerData, &v)) return 3;
+        if (!readNumber(kFidAccountOn, devmode, printerData, &v)) return 3;
         if (v == 1) *value = 0x1010802;
         return 0;
     }

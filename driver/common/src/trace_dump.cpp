@@ -9,6 +9,7 @@
 
 #include "drvdma.h"
 #include "drvtrace.h"
+#include "setting_names.h"
 #include "wtext.h"
 
 namespace {
@@ -70,9 +71,9 @@ bool settingLine(WORD id, DrvDevmode* devmode, PrinterDataBlock* printerData, WC
 
 bool Trace_IsSecretSetting(WORD id) {
     switch (id) {
-        case 0x152:                                   // account text
-        case 0x742:                                   // scrambled texts
-        case 0x1427: case 0x1428: case 0x1429: case 0x1437: case 0x143D: case 0x143E: case 0x1441:
+        case kFidAccountText:
+        case kFidScrambledText1: case kFidScrambledText2: case kFidScrambledText3: case kFidScrambledText4:
+        case kFidScrambledText5: case kFidScrambledText6: case kFidScrambledText7: case kFidScrambledText8:
             return true;
         default: return id >= 0x9001 && id <= 0x9008;
     }

@@ -46,10 +46,14 @@ WORD lookup(WORD id, DrvDevmode* dm, PrinterDataBlock* pd, WORD* area, Hit* hit)
     return kDmaOk;
 }
 
+// The last IDs of the first two bit tables; the third table takes the IDs above them.
+constexpr WORD kLastDevmodeBitId = 0x560, kLastPrinterBit1Id = 0x1040;
+
 // The bit-table mask of a one-bit setting, 0 when its row is missing.
 DWORD bitMask(WORD id) {
-    const DmaBitEntry* t = id <= 0x560 ? kDmaBitsDevmode : id <= 0x1040 ? kDmaBitsPrinter1
-                                                                         : kDmaBitsPrinter2;
+    const DmaBitEntry* t = id <= kLastDevmodeBitId    ? kDmaBitsDevmode
+                           : id <= kLastPrinterBit1Id ? kDmaBitsPrinter1
+                                                      : kDmaBitsPrinter2;
     for (; t->functionId; ++t)
         if (t->functionId == id) return t->mask;
     return 0;
@@ -86,10 +90,12 @@ bool positionCode(bool first, unsigned code, int orientation, unsigned feed, WOR
     static constexpr int kCodes341[12] = {0, 2, 3, 4, 1, -1, -1, -1, -1, 5, -1, -1};
     static constexpr int kStraight[9] = {0, 1, 4, 2, 3, 6, 5, 7, 8};
     static constexpr int kCrossed[9] = {0, 3, 1, 4, 2, 5, 8, 6, 7};
+    // check-driver-numbers: table begin (position codes, not setting IDs)
     static constexpr WORD kResult320[12] = {0,      0x0101, 0x0202, 0x0303, 0x0404, 0x0103,
                                             0x0104, 0x0204, 0x0203, 0x0606, 0x0707, 0x0808};
     static constexpr WORD kResult341[12] = {0, 0x0101, 0x0202, 0x0303, 0x0404, 0,
                                             0, 0,      0,      0x0606, 0,      0};
+    // check-driver-numbers: table end
     const int* column = first ? kCodes320 : kCodes341;
     int row = -1;
     for (int r = 0; r < 12; ++r)

@@ -1258,8 +1258,64 @@ int stream_close(CodecStream* self) {
 
 }  // namespace
 
-CodecStream* JpegCodec_OpenStream(RstByteStream* source, uint32_t requested_frame_code, int kinds_mask,
-                                  int luminance_only, int64_t data_length, int scale, uint32_t rows_per_band) {
+void JpegCodec_FreeTableSetHuffman(JpegCodecContext* set) {
+    if (!set) return;
+    for (int k = 0; k < 2; ++k) {
+        for (int32_t i = 0; i < set->set_huffman_count[k]; ++i) JpegCodec_FreeHuffmanTable(set, &set->set_huffman[k][i]);
+        JpegCodec_Free(set, set->set_huffman[k]);
+        set->set_huffman[k] = nullptr;
+        set->set_huffman_count[k] = 0;
+    }
+}
+
+void JpegCodec_SetTables(JpegCodecContext* set, uint32_t (*quant)[65], int32_t quant_count, JpegHuffmanRecord* dc,
+                         int32_t dc_count, JpegHuffmanRecord* ac, int32_t ac_count) {
+    if (!set) return;
+    JpegCodec_FreeTableSetHuffman(set);
+    JpegCodec_Free(set, set->set_quant);
+    set->set_quant = quant;
+    set->set_quant_count = quant ? quant_count : 0;
+    set->set_huffman[0] = dc;
+    set->set_huffman_count[0] = dc ? dc_count : 0;
+    set->set_huffman[1] = ac;
+    set->set_huffman_count[1] = ac ? ac_count : 0;
+}
+
+void JpegCodec_FreeTableSet(JpegCodecContext* set) {
+    if (!set) return;
+    JpegCodec_SetTables(set, nullptr, 0, nullptr, 0, nullptr, 0);
+    const JpegCodecAllocator a = set->allocator;
+    a.release(set->user, set);
+}
+
+int JpegCodec_AdoptTables(JpegCodecContext* c, const JpegCodecContext* set) {
+    if (!c || !c->decoder) return kJpegArgument;
+    if (!set) return kJpegOk;
+    D& d = *c->decoder;
+    for (int32_t t = 0; t < set->set_quant_count && t < 4; ++t) {
+        uint32_t any = 0;
+        for (int k = 0; k < 64; ++k) any |= set->set_quant[t][k];
+        if (!any) continue;
+        // The decoder's tables are 16-bit, as DQT can carry; a larger value saturates.
+        for (int k = 0; k < 64; ++k) d.quant[t][k] = uint16_t(std::min<uint32_t>(set->set_quant[t][k], 0xFFFF));
+        d.quant_present[t] = true;
+    }
+    for (int k = 0; k < 2; ++k) {
+        for (int32_t t = 0; t < set->set_huffman_count[k] && t < 4; ++t) {
+            const JpegHuffmanRecord& r = set->set_huffman[k][t];
+            if (!r.counts || !r.values) continue;
+            int total = 0;
+            for (int l = 0; l < 16; ++l) total += r.counts[l];
+            const int st = build_huffman(k ? d.ac[t] : d.dc[t], r.counts, r.values, total, k == 0);
+            if (st != kJpegOk) return st;
+        }
+    }
+    return kJpegOk;
+}
+
+CodecStream* JpegCodec_OpenStream(RstByteStream* source, const JpegCodecContext* table_set,
+                                  uint32_t requested_frame_code, int kinds_mask, int luminance_only,
+                                  int64_t data_length, int scale, uint32_t rows_per_band) {
     if (!source) return JpegCodec_ErrorStream(kJpegArgument);
     const int start = source->tell(source->storage);
     auto* s = new (std::nothrow) DecodeStream{};
@@ -1274,7 +1330,8 @@ CodecStream* JpegCodec_OpenStream(RstByteStream* source, uint32_t requested_fram
         source->seek(start, 0, source->storage);
         return JpegCodec_ErrorStream(status);
     }
-    const int headers = JpegCodec_ReadHeaders(s->decoder);
+    const int adopted = JpegCodec_AdoptTables(s->decoder, table_set);
+    const int headers = adopted == kJpegOk ? JpegCodec_ReadHeaders(s->decoder) : adopted;
     s->head.status = headers == kJpegNoResolution ? kJpegOk : JpegCodec_MapStatus(headers);
     s->head.describe = stream_describe;
     s->head.row = stream_row;

@@ -60,6 +60,8 @@ public:
     ~RstReadJPEG23() override;
 
     bool initiate() override;
+    // The codec table set made on first opening (none without tables); kept over resets.
+    const JpegCodecContext* table_set() const { return tables_; }
 
     // A codec table set over the option's tables: none without tables (the stream's own are
     // used) or after a report.

@@ -9,9 +9,8 @@
 #include "MemoryInputStorage.h"
 #include "RstColormap.h"
 #include "RstCountedPtr.h"
+#include "RstRead.h"
 #include "RstReadJPEGHeader.h"
-
-class RstRead;
 
 class RstJFIFTypes {
 public:

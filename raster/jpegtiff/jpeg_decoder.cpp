@@ -385,6 +385,44 @@ int read_com(JpegCodecContext* c) {
     return s.ok ? kJpegOk : kJpegIo;
 }
 
+// A frame whose height is 0 has it in the DNL segment after its first scan: the stream is
+// searched for it and put back exactly as it was, buffer included. Without a seekable input
+// such a frame cannot be decoded here.
+int find_dnl(JpegCodecContext* c, uint32_t& height) {
+    D& d = *c->decoder;
+    if (!c->input.tell || !c->input.seek) return kJpegUnsupported;
+    const int64_t at = c->input.tell(c->user);
+    if (at < 0) return kJpegUnsupported;
+    auto* saved = static_cast<uint8_t*>(JpegCodec_Calloc(c, kInputBufferSize, 1));
+    if (!saved) return kJpegMemory;
+    std::memcpy(saved, d.buffer, d.fill);
+    const size_t fill = d.fill, pos = d.pos;
+    const int64_t left = d.left;
+    int status = kJpegMalformed;
+    for (;;) {
+        int b = next_byte(c);
+        if (b < 0) break;
+        if (b != 0xFF) continue;
+        do b = next_byte(c);
+        while (b == 0xFF);
+        if (b < 0 || b == kEOI) break;
+        if (b != kDNL) continue;
+        const int l0 = next_byte(c), l1 = next_byte(c), n0 = next_byte(c), n1 = next_byte(c);
+        if (n1 < 0) break;
+        height = uint32_t(n0 << 8 | n1);
+        status = (l0 << 8 | l1) == 4 && height > 0 ? kJpegOk : kJpegMalformed;
+        break;
+    }
+    const int back = c->input.seek(c->user, at);
+    std::memcpy(d.buffer, saved, fill);
+    JpegCodec_Free(c, saved);
+    d.fill = fill;
+    d.pos = pos;
+    d.left = left;
+    if (back < 0) return kJpegIo;
+    return status;
+}
+
 int read_sof(JpegCodecContext* c, int marker) {
     D& d = *c->decoder;
     if (d.sof) return kJpegMalformed;
@@ -400,7 +438,10 @@ int read_sof(JpegCodecContext* c, int marker) {
     if (d.nf != 1 && d.nf != 3) return kJpegMalformed;  // 2 and 4 have no reconstruction here
     if (s.left != 3 * d.nf) return kJpegMalformed;
     if (d.width == 0) return kJpegMalformed;
-    if (d.height == 0) return kJpegUnsupported;  // a height in DNL
+    if (d.height == 0) {
+        st = find_dnl(c, d.height);
+        if (st != kJpegOk) return st;
+    }
     d.hmax = d.vmax = 1;
     for (int i = 0; i < d.nf; ++i) {
         Component& k = d.comp[i];

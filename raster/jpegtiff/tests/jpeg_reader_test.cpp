@@ -3,6 +3,10 @@
 // JPEG-fax headers and the reading front; the format probe's JPEG rows.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -219,6 +223,47 @@ TEST(JpegReader, AbbreviatedStreamDecodesWithTablesOfItsOwnSet) {
     (void)read_all(RstReadJPEG::create(&other_in, nullptr, option.get()));
     abbr_in.seek(0);
     EXPECT_EQ(read_all(RstReadJPEG::create(&abbr_in, nullptr, option.get())).pixels, want.pixels);
+}
+
+TEST(JpegReader, HeightFromTheDnlSegment) {
+    // Two 8 x 8 gray blocks (DC 0 and EOB each), the height given after the scan.
+    Bytes j = {0xFF, 0xD8, 0xFF, 0xDB, 0, 67, 0};
+    j.resize(j.size() + 64, 1);
+    j.insert(j.end(), {0xFF, 0xC4, 0, 20, 0x00, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                       0xFF, 0xC4, 0, 20, 0x10, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                       0xFF, 0xC0, 0, 11, 8, 0, 0, 0, 8, 1, 1, 0x11, 0, 0xFF, 0xDA, 0, 8, 1, 1, 0x00, 0, 63, 0,
+                       0x0F, 0xFF, 0xDC, 0, 4, 0, 13, 0xFF, 0xD9});
+    ByteArrayInputStorage in(j.data(), int(j.size()));
+    const Lines got = read_all(RstReadJPEG::create(&in, nullptr, nullptr));
+    EXPECT_EQ(got.count, 13);
+    EXPECT_EQ(got.width, 8);
+    EXPECT_EQ(got.pixels, Bytes(8 * 13, 128));
+    EXPECT_EQ(got.last_status, 1);
+    // Without the DNL segment the frame has no height: refused as malformed.
+    Bytes no_dnl(j.begin(), j.end() - 8);
+    no_dnl.insert(no_dnl.end(), {0xFF, 0xD9});
+    ByteArrayInputStorage bad(no_dnl.data(), int(no_dnl.size()));
+    EXPECT_THROW(RstReadJPEG::create(&bad, nullptr, nullptr), RstStatus);
+}
+
+TEST(JpegReader, RefusesImageMagicksCmykFile) {
+    const char* root = std::getenv("M714E_HOST_ROOT");
+    const std::string path = std::string(root ? root : "/tmp") + "/rdcmyk.jpg";
+    ASSERT_EQ(std::system(("convert -size 16x8 gradient:red-blue -colorspace CMYK -quality 80 '" + path + "'").c_str()), 0);
+    std::ifstream f(path, std::ios::binary);
+    const Bytes cmyk((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    std::remove(path.c_str());
+    ByteArrayInputStorage in(cmyk.data(), int(cmyk.size()));
+    std::unique_ptr<RstReadJPEGHeader> h(RstReadJPEG::private_header(&in));
+    ASSERT_TRUE(h);
+    EXPECT_EQ(h->header().samples_per_pixel, 4);
+    in.seek(0);
+    try {
+        RstOwnerPtr<RstRead> reader(RstReadJPEG::create(&in, nullptr, nullptr));
+        ADD_FAILURE() << "decoded four components";
+    } catch (const RstStatus& s) {
+        EXPECT_EQ(s.status(), RST_ERROR_UNSUITABLE);
+    }
 }
 
 TEST(JpegFront, JfifHeaders) {

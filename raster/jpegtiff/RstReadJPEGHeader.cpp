@@ -355,7 +355,8 @@ void RstReadJPEGHeader::read_segments(InputStorage* storage, bool strict) {
     if (strict && !failed && marker_code.marker != 0xFFD9) {
         if (!quantization_tables() || !huffman_tables() || !ac_huffman_tables()) header_status_ = RST_ERROR_INCONSISTENT;
     }
-    if (failed && marker_code.status > 0) header_status_ = RST_ERROR_INCONSISTENT;
+    // A failed segment is malformed; data that ended while searching for a marker says so.
+    if (failed) header_status_ = marker_code.status > 0 ? RST_ERROR_INCONSISTENT : marker_code.status;
     if (marker_code.marker != 0xFFD9 || failed) storage->seek(start);
 }
 

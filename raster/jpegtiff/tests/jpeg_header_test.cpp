@@ -84,6 +84,7 @@ TEST(JpegHeader, StatusesOfStrictAndTolerantReading) {
         {"leading bytes", cat({{0x00, 0x41}, stream({})}), -12, 13},
         {"fill before SOI", cat({{0xFF}, stream({})}), -12, 1},
         {"ends after SOI", kSOI, -11, -11},
+        {"reserved marker, then the end", {0xFF, 0xD8, 0xFF, 0xF0, 0, 4, 1, 2}, -11, -11},
         {"cut in a segment", {0xFF, 0xD8, 0xFF, 0xDB, 0, 67, 0}, -13, -13},
         // Tables that do not fill their segment exactly fail it without reading the next one.
         {"DQT table past its segment", stream({0xFF, 0xDB, 0, 10, 0x01, 1, 2, 3, 4, 5, 6, 7}), -13, -13},

@@ -15,6 +15,10 @@
 
 #include <jpeglib.h>
 
+#include "ByteArrayInputStorage.h"
+#include "RstColorType.h"
+#include "RstOwnerPtr.h"
+#include "RstReadJPEG.h"
 #include "jpeg_codec.h"
 #include "jpeg_decoder.h"
 
@@ -238,6 +242,22 @@ void BM_DecodeTurbo(benchmark::State& state, bool progressive, int scale) {
     state.SetBytesProcessed(int64_t(state.iterations()) * kWidth * kHeight * 3);
 }
 
+// The same page through the reading front's stage, as the pipeline reads a JFIF file: the stage
+// and its storage window on top of the decoder.
+void BM_ReadJPEGStage(benchmark::State& state) {
+    const Bytes& jpeg = coded_page(false);
+    Bytes row(size_t(kWidth) * 3);
+    const RstJPEGOption rgb(nullptr, RstColorType::rgb(), 0);
+    for (auto _ : state) {
+        ByteArrayInputStorage in(jpeg.data(), int(jpeg.size()));
+        RstOwnerPtr<RstRead> reader(RstReadJPEG::create(&in, nullptr, &rgb));
+        int lines = 0;
+        while (reader->read(row.data()) > 0) ++lines;
+        benchmark::DoNotOptimize(lines);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * kWidth * kHeight * 3);
+}
+
 // Throughput counts the page's full-size RGB bytes for every variant, scaled ones included.
 BENCHMARK_CAPTURE(BM_DecodeOurs, baseline_420, false, 1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_DecodeTurbo, baseline_420, false, 1)->Unit(benchmark::kMillisecond);
@@ -245,6 +265,7 @@ BENCHMARK_CAPTURE(BM_DecodeOurs, progressive_420, true, 1)->Unit(benchmark::kMil
 BENCHMARK_CAPTURE(BM_DecodeTurbo, progressive_420, true, 1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_DecodeOurs, baseline_420_eighth, false, 8)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_DecodeTurbo, baseline_420_eighth, false, 8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadJPEGStage)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -386,7 +386,7 @@ int RstPixelBinaryOperationDifferentSize::skip(int count) {
     const int skipped = base()->skip(count);
     // The overlay's rows between here and where the base now is.
     const int64_t overlay_rows = int64_t{row_} + skipped - std::max(y_, row_);
-    if (overlay_rows > 0) overlay()->skip(static_cast<int>(overlay_rows));
+    if (overlay_rows > 0) (void)overlay()->skip(static_cast<int>(overlay_rows));
     row_ += static_cast<uint32_t>(std::max(skipped, 0));
     return skipped;
 }

@@ -115,7 +115,7 @@ void RstReadDIBHeader::read_colormap(InputStorage* storage) {
         const int blue = storage->get();
         const int green = storage->get();
         const int red = storage->get();
-        if (!core_format) storage->get();
+        if (!core_format) (void)storage->get();  // the reserved byte
         map->data[3 * e] = static_cast<unsigned char>(red);
         map->data[3 * e + 1] = static_cast<unsigned char>(green);
         map->data[3 * e + 2] = static_cast<unsigned char>(blue);

@@ -39,7 +39,7 @@ struct JpegCodecInputOps {
     int (*get_byte)(void* user);  // 0..255, -1 at the end
     int32_t (*read_block)(void* user, uint8_t* buffer, int32_t count);  // bytes read, 0 failure
     int64_t (*tell)(void* user);
-    int (*seek)(void* user, int64_t position);
+    int (*seek)(void* user, int64_t position);  // absolute; negative on failure
 };
 
 // Called after SOI so the caller can write application segments through the same output

@@ -82,6 +82,13 @@ struct JpegCodecContext {
     JpegCodecOutputOps output;
     JpegCodecInputOps input;
 
+    // A table set's tables (table sets only): quantisation tables of 65 entries (64 in natural
+    // order, the last unused) and the DC and AC Huffman records, all from the set's allocator.
+    uint32_t (*set_quant)[65];
+    int32_t set_quant_count;
+    JpegHuffmanRecord* set_huffman[2];  // DC, AC
+    int32_t set_huffman_count[2];
+
     // The decoder's own state; null for encoders and table sets. Byte reads of a decoder go
     // through its buffer.
     struct JpegDecoderState* decoder;

@@ -385,6 +385,44 @@ int read_com(JpegCodecContext* c) {
     return s.ok ? kJpegOk : kJpegIo;
 }
 
+// A frame whose height is 0 has it in the DNL segment after its first scan: the stream is
+// searched for it and put back exactly as it was, buffer included. Without a seekable input
+// such a frame cannot be decoded here.
+int find_dnl(JpegCodecContext* c, uint32_t& height) {
+    D& d = *c->decoder;
+    if (!c->input.tell || !c->input.seek) return kJpegUnsupported;
+    const int64_t at = c->input.tell(c->user);
+    if (at < 0) return kJpegUnsupported;
+    auto* saved = static_cast<uint8_t*>(JpegCodec_Calloc(c, kInputBufferSize, 1));
+    if (!saved) return kJpegMemory;
+    std::memcpy(saved, d.buffer, d.fill);
+    const size_t fill = d.fill, pos = d.pos;
+    const int64_t left = d.left;
+    int status = kJpegMalformed;
+    for (;;) {
+        int b = next_byte(c);
+        if (b < 0) break;
+        if (b != 0xFF) continue;
+        do b = next_byte(c);
+        while (b == 0xFF);
+        if (b < 0 || b == kEOI) break;
+        if (b != kDNL) continue;
+        const int l0 = next_byte(c), l1 = next_byte(c), n0 = next_byte(c), n1 = next_byte(c);
+        if (n1 < 0) break;
+        height = uint32_t(n0 << 8 | n1);
+        status = (l0 << 8 | l1) == 4 && height > 0 ? kJpegOk : kJpegMalformed;
+        break;
+    }
+    const int back = c->input.seek(c->user, at);
+    std::memcpy(d.buffer, saved, fill);
+    JpegCodec_Free(c, saved);
+    d.fill = fill;
+    d.pos = pos;
+    d.left = left;
+    if (back < 0) return kJpegIo;
+    return status;
+}
+
 int read_sof(JpegCodecContext* c, int marker) {
     D& d = *c->decoder;
     if (d.sof) return kJpegMalformed;
@@ -400,7 +438,10 @@ int read_sof(JpegCodecContext* c, int marker) {
     if (d.nf != 1 && d.nf != 3) return kJpegMalformed;  // 2 and 4 have no reconstruction here
     if (s.left != 3 * d.nf) return kJpegMalformed;
     if (d.width == 0) return kJpegMalformed;
-    if (d.height == 0) return kJpegUnsupported;  // a height in DNL
+    if (d.height == 0) {
+        st = find_dnl(c, d.height);
+        if (st != kJpegOk) return st;
+    }
     d.hmax = d.vmax = 1;
     for (int i = 0; i < d.nf; ++i) {
         Component& k = d.comp[i];
@@ -1258,8 +1299,64 @@ int stream_close(CodecStream* self) {
 
 }  // namespace
 
-CodecStream* JpegCodec_OpenStream(RstByteStream* source, uint32_t requested_frame_code, int kinds_mask,
-                                  int luminance_only, int64_t data_length, int scale, uint32_t rows_per_band) {
+void JpegCodec_FreeTableSetHuffman(JpegCodecContext* set) {
+    if (!set) return;
+    for (int k = 0; k < 2; ++k) {
+        for (int32_t i = 0; i < set->set_huffman_count[k]; ++i) JpegCodec_FreeHuffmanTable(set, &set->set_huffman[k][i]);
+        JpegCodec_Free(set, set->set_huffman[k]);
+        set->set_huffman[k] = nullptr;
+        set->set_huffman_count[k] = 0;
+    }
+}
+
+void JpegCodec_SetTables(JpegCodecContext* set, uint32_t (*quant)[65], int32_t quant_count, JpegHuffmanRecord* dc,
+                         int32_t dc_count, JpegHuffmanRecord* ac, int32_t ac_count) {
+    if (!set) return;
+    JpegCodec_FreeTableSetHuffman(set);
+    JpegCodec_Free(set, set->set_quant);
+    set->set_quant = quant;
+    set->set_quant_count = quant ? quant_count : 0;
+    set->set_huffman[0] = dc;
+    set->set_huffman_count[0] = dc ? dc_count : 0;
+    set->set_huffman[1] = ac;
+    set->set_huffman_count[1] = ac ? ac_count : 0;
+}
+
+void JpegCodec_FreeTableSet(JpegCodecContext* set) {
+    if (!set) return;
+    JpegCodec_SetTables(set, nullptr, 0, nullptr, 0, nullptr, 0);
+    const JpegCodecAllocator a = set->allocator;
+    a.release(set->user, set);
+}
+
+int JpegCodec_AdoptTables(JpegCodecContext* c, const JpegCodecContext* set) {
+    if (!c || !c->decoder) return kJpegArgument;
+    if (!set) return kJpegOk;
+    D& d = *c->decoder;
+    for (int32_t t = 0; t < set->set_quant_count && t < 4; ++t) {
+        uint32_t any = 0;
+        for (int k = 0; k < 64; ++k) any |= set->set_quant[t][k];
+        if (!any) continue;
+        // The decoder's tables are 16-bit, as DQT can carry; a larger value saturates.
+        for (int k = 0; k < 64; ++k) d.quant[t][k] = uint16_t(std::min<uint32_t>(set->set_quant[t][k], 0xFFFF));
+        d.quant_present[t] = true;
+    }
+    for (int k = 0; k < 2; ++k) {
+        for (int32_t t = 0; t < set->set_huffman_count[k] && t < 4; ++t) {
+            const JpegHuffmanRecord& r = set->set_huffman[k][t];
+            if (!r.counts || !r.values) continue;
+            int total = 0;
+            for (int l = 0; l < 16; ++l) total += r.counts[l];
+            const int st = build_huffman(k ? d.ac[t] : d.dc[t], r.counts, r.values, total, k == 0);
+            if (st != kJpegOk) return st;
+        }
+    }
+    return kJpegOk;
+}
+
+CodecStream* JpegCodec_OpenStream(RstByteStream* source, const JpegCodecContext* table_set,
+                                  uint32_t requested_frame_code, int kinds_mask, int luminance_only,
+                                  int64_t data_length, int scale, uint32_t rows_per_band) {
     if (!source) return JpegCodec_ErrorStream(kJpegArgument);
     const int start = source->tell(source->storage);
     auto* s = new (std::nothrow) DecodeStream{};
@@ -1274,7 +1371,8 @@ CodecStream* JpegCodec_OpenStream(RstByteStream* source, uint32_t requested_fram
         source->seek(start, 0, source->storage);
         return JpegCodec_ErrorStream(status);
     }
-    const int headers = JpegCodec_ReadHeaders(s->decoder);
+    const int adopted = JpegCodec_AdoptTables(s->decoder, table_set);
+    const int headers = adopted == kJpegOk ? JpegCodec_ReadHeaders(s->decoder) : adopted;
     s->head.status = headers == kJpegNoResolution ? kJpegOk : JpegCodec_MapStatus(headers);
     s->head.describe = stream_describe;
     s->head.row = stream_row;

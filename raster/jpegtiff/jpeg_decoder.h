@@ -64,6 +64,20 @@ void JpegCodec_DecoderInfo(const JpegCodecContext* decoder, JpegDecoderInfo* inf
 // (output components · 8) << 16 | colour code of the output mode.
 uint32_t JpegCodec_FrameCode(const JpegCodecContext* decoder);
 
-// The decoding CodecStream over a byte stream; the status carries the header result.
-CodecStream* JpegCodec_OpenStream(RstByteStream* source, uint32_t requested_frame_code, int kinds_mask,
-                                  int luminance_only, int64_t data_length, int scale, uint32_t rows_per_band);
+// Table sets for decoders (JpegCodec_NewTableSet): the set takes the tables, which come from its
+// own allocator (JpegCodec_Calloc on the set; records built with JpegCodec_BuildHuffmanTable on
+// it), and frees them with itself. Tables given before are freed first.
+void JpegCodec_SetTables(JpegCodecContext* set, uint32_t (*quant)[65], int32_t quant_count, JpegHuffmanRecord* dc,
+                         int32_t dc_count, JpegHuffmanRecord* ac, int32_t ac_count);
+void JpegCodec_FreeTableSetHuffman(JpegCodecContext* set);
+void JpegCodec_FreeTableSet(JpegCodecContext* set);
+// Before JpegCodec_ReadHeaders: the decoder starts from copies of the set's tables (identifiers
+// 0..3; an all-zero quantisation table or an empty record is none), so the stream's own DQT and
+// DHT segments replace the copies and never the set. 1, or -3 for a record the decoder cannot use.
+int JpegCodec_AdoptTables(JpegCodecContext* decoder, const JpegCodecContext* set);
+
+// The decoding CodecStream over a byte stream; the status carries the header result. The table
+// set may be none.
+CodecStream* JpegCodec_OpenStream(RstByteStream* source, const JpegCodecContext* table_set,
+                                  uint32_t requested_frame_code, int kinds_mask, int luminance_only,
+                                  int64_t data_length, int scale, uint32_t rows_per_band);

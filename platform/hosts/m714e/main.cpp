@@ -49,6 +49,9 @@
 #include "RstContext.h"
 #include "RstHeader.h"
 #include "RstImageInfo.h"
+#include "RstOwnerPtr.h"
+#include "RstRead.h"
+#include "RstReadJPEG.h"
 #include "RstReadRaw.h"
 #include "RstStatus.h"
 #include "RstTransformColorTo.h"
@@ -683,27 +686,46 @@ std::vector<std::filesystem::path> scanStep() {
         const std::string name = p.name + run + ".bmp";
         if (scanPage(name.c_str(), p.bits, p.samples, p.scanned, p.target, folder, false)) written.push_back(folder / name);
     }
-    // The gray and colour pages also as the scan program's JFIF files; the probe reads BMP only.
-    for (const auto& p : pages)
-        if (p.bits == 8) scanPage((p.name + run + ".jpg").c_str(), p.bits, p.samples, p.scanned, p.target, folder, true);
+    // The gray and colour pages also as the scan program's JFIF files.
+    for (const auto& p : pages) {
+        const std::string name = p.name + run + ".jpg";
+        if (p.bits == 8 && scanPage(name.c_str(), p.bits, p.samples, p.scanned, p.target, folder, true))
+            written.push_back(folder / name);
+    }
     scanTiff(folder, run);
     return written;
 }
 
+// Every line of a JFIF file through the JPEG reader: the count its header announced.
+bool jpegLinesRead(InputStorage& in, const RstImageInfo& info) {
+    RstOwnerPtr<RstRead> reader(RstReadJPEG::create(&in, nullptr, nullptr));
+    std::vector<unsigned char> line(static_cast<size_t>(reader->read_size()));
+    uint32_t lines = 0;
+    while (reader->read(line.data()) > 0) ++lines;
+    in.seek(0);
+    return lines == info.height;
+}
+
 // The image format probe over each file the scan road wrote, as a reader of the files would
-// find what they hold.
+// find what they hold; the JFIF files are also read back line by line.
 void probeStep(const std::vector<std::filesystem::path>& files) {
     for (const std::filesystem::path& file : files) {
         BufferedFileInputStorage in;
         std::string detail = file.filename().string();
+        const bool jfif = file.extension() == ".jpg";
         bool ok = in.open(file.string());
         if (!ok) detail += ": the file could not be opened";
         try {
             std::unique_ptr<RstImageInfo> info(ok ? RstImageInfo::create(&in, 1) : nullptr);
-            ok = info && info->format.code == RstImageFormat::kBmp;
+            ok = info && info->format.code == (jfif ? RstImageFormat::kJpeg : RstImageFormat::kBmp) &&
+                 info->x_resolution == 300;
+            if (ok && jfif && !jpegLinesRead(in, *info)) {
+                ok = false;
+                detail += ": fewer lines than the header announced";
+            }
             if (!info && !in.is_closed()) detail += ": no image format recognised";
             if (info)
-                detail += ": format " + std::to_string(info->format.code) + (ok ? " (BMP), " : ", ") +
+                detail += ": format " + std::to_string(info->format.code) + (ok ? (jfif ? " (JFIF), " : " (BMP), ") : ", ") +
                           std::to_string(info->width) + "x" + std::to_string(info->height) + ", " +
                           std::to_string(info->bits_per_sample * info->samples_per_pixel) + " bits, " +
                           std::to_string(info->x_resolution) + " dpi";

@@ -434,7 +434,7 @@ TEST(JpegDecoder, CodecStreamOverStorage) {
     ByteArrayInputStorage storage(jpeg.data(), int(jpeg.size()));
     RstByteStream* source = rstCreateStreamByDovrelInputStorage(&storage);
     ASSERT_NE(source, nullptr);
-    CodecStream* s = JpegCodec_OpenStream(source, 24u << 16 | 8, 0xFFFF, 0, int64_t(jpeg.size()), 1, 0);
+    CodecStream* s = JpegCodec_OpenStream(source, nullptr, 24u << 16 | 8, 0xFFFF, 0, int64_t(jpeg.size()), 1, 0);
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->status, 1);
     KestrinParams p{};
@@ -452,7 +452,7 @@ TEST(JpegDecoder, CodecStreamOverStorage) {
     const Bytes not_jpeg = {0xFF, 0xD9, 0, 0};
     ByteArrayInputStorage other(not_jpeg.data(), int(not_jpeg.size()));
     RstByteStream* second = rstCreateStreamByDovrelInputStorage(&other);
-    CodecStream* refused = JpegCodec_OpenStream(second, 0, 0xFFFF, 0, 4, 1, 0);
+    CodecStream* refused = JpegCodec_OpenStream(second, nullptr, 0, 0xFFFF, 0, 4, 1, 0);
     EXPECT_EQ(refused->status, kJpegNotJpeg);
     refused->close(refused);
     second->close(second);

@@ -277,4 +277,6 @@ TEST(MainJob, TwoRunsAtOnceBothSucceed) {
     }
     EXPECT_EQ(scans, 6);
     EXPECT_EQ(jfif, 4);
+    // The probe knows the JFIF pages and the JPEG reader reads them back.
+    EXPECT_NE(a.out.find(" (JFIF), "), std::string::npos) << a.out;
 }

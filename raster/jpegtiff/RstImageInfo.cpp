@@ -7,6 +7,7 @@
 #include "InputStorage.h"
 #include "RstContext.h"
 #include "RstHeaderProbe.h"
+#include "RstReadJPEG.h"
 #include "RstReadSunras.h"
 #include "RstResolution.h"
 #include "RstStatus.h"
@@ -88,6 +89,34 @@ bool probe_cals(InputStorage* storage, uint32_t, Found& found) {
     return true;
 }
 
+// The JPEG family: the header record's own view and resolution.
+bool take_jpeg(RstReadJPEGHeader* jpeg, Found& found) {
+    if (!jpeg) return false;
+    found.record.reset(jpeg);
+    found.header = jpeg->header();
+    found.x_resolution = jpeg->x_resolution();
+    found.y_resolution = jpeg->y_resolution();
+    return true;
+}
+
+bool probe_jfif(InputStorage* storage, uint32_t, Found& found) {
+    return take_jpeg(RstReadJFIF::private_header(storage), found);
+}
+
+bool probe_jpeg_fax(InputStorage* storage, uint32_t, Found& found) {
+    RstReadJPEGFaxHeader* fax = RstReadJPEGFax::private_header(storage);
+    if (!take_jpeg(fax, found)) return false;
+    found.x_resolution = found.y_resolution = fax->fax.resolution;
+    return true;
+}
+
+// Plain JPEG comes last and has no resolution of its own.
+bool probe_jpeg(InputStorage* storage, uint32_t, Found& found) {
+    if (!take_jpeg(RstReadJPEG::private_header(storage), found)) return false;
+    found.x_resolution = found.y_resolution = 0;
+    return true;
+}
+
 RstReadGIFHeader* probe_gif_entry(InputStorage* storage) { return RstReadGIF23::private_header(storage); }
 
 bool probe_gif(InputStorage* storage, uint32_t, Found& found) {
@@ -101,13 +130,16 @@ bool probe_gif(InputStorage* storage, uint32_t, Found& found) {
 // Switch indices: 0 TIFF, 4 JPEG family, 5 Exif, 6 BMP, 7 PNG, 8 EDMICS MMR, 9 EDMICS
 // run-length, 10 Sun raster, 11 CALS, 12 PDF, 13 GIF. Paged formats (TIFF, PDF) come first.
 const FormatRow kFormats[] = {
+    {4, RstImageFormat::kJpeg, false, &probe_jfif},
     {6, RstImageFormat::kBmp, false, &probe_bmp},
+    {4, RstImageFormat::kJpegFax, false, &probe_jpeg_fax},
     {7, RstImageFormat::kPng, false, &probe_png},
     {10, RstImageFormat::kSunRaster, false, &probe_sunras},
     {8, RstImageFormat::kEdmicsMmr, false, &probe_edmics_mmr},
     {9, RstImageFormat::kEdmicsRunLength, false, &probe_edmics_rlc},
     {11, RstImageFormat::kCalsRaster, false, &probe_cals},
     {13, RstImageFormat::kGif, false, &probe_gif},
+    {4, RstImageFormat::kJpeg, false, &probe_jpeg},
 };
 
 }  // namespace

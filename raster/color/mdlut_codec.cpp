@@ -21,12 +21,9 @@ struct Codec {
     uint32_t grid_points, output_channels, input_channels, bits;
     unsigned char* table;
     uint32_t mask, shift;
-    // floor(n / d) = n * multiplier >> shift, in 128 bits, for the cell volumes d of 8-bit data,
-    // one per choice of the axes whose cell is the last (one step narrower): kernel_8bit_3.
-    struct {
-        uint64_t multiplier;
-        uint32_t shift;
-    } reciprocal[8];
+    // 1 / d for the cell volumes d of 8-bit data through three inputs, one per choice of the
+    // axes whose cell is the last (one step narrower): kernel_8bit_3.
+    double reciprocal[8];
     void (*kernel)(Codec* self, const unsigned char* in, unsigned char* out);
 };
 
@@ -40,48 +37,54 @@ void kernel(Codec* c, const unsigned char* in, unsigned char* out) {
 }
 
 // 8-bit data through three inputs: the interpolation of mdlut_interpolate in 32-bit integers.
-// With 8 bits a cell is at most 255 wide, so the cell volume d and every numerator (at most
-// 255 d) fit in 32 bits; a pixel whose cells are all full width divides by a power of two, any
-// other by the multiply-high of its volume's reciprocal, exact for every such numerator.
+// With 8 bits a cell is at most 255 wide, so the cell volume d (below 2^24) and every numerator
+// n = k d + r (at most 255 d) fit in 32 bits. The quotient k is taken as (n + 1/2) / d, which
+// lies at least 1/2d (2^-25) from every integer, in double precision, whose error here is
+// below 2^-44: it truncates to k exactly. Nothing branches on the pixel: the order of the
+// three fractions, which varies at random over a photo, is a sorting network of selects.
 template <int M>
 void kernel_8bit_3(Codec* c, const unsigned char* in, unsigned char* out) {
     const unsigned char* table = c->table;
     const uint32_t q = c->shift, mask = c->mask, full = 1u << q, last_cell = c->grid_points - 2;
-    const uint32_t stride[3] = {M * c->grid_points * c->grid_points, M * c->grid_points, M};
+    const uint64_t stride[3] = {uint64_t{M} * c->grid_points * c->grid_points, uint64_t{M} * c->grid_points, M};
     for (uint32_t x = 0; x < c->width; ++x, in += 3, out += M) {
-        uint32_t f[3], s[3], base = 0, narrow = 0;
+        // Each axis packed as key | 3 - axis | f | s | stride, sorted as whole words: f / s is
+        // compared as f (2 full - 1 - s), the fraction over the common denominator
+        // full (full - 1); the lower axis first on ties.
+        uint64_t packed[3];
+        uint64_t base = 0;
+        uint32_t narrow = 0;
         for (int a = 0; a < 3; ++a) {
-            const uint32_t v = in[a], i = v >> q, last = i == last_cell;
-            f[a] = v & mask;
-            s[a] = full - last;
+            const uint32_t v = in[a], i = v >> q, last = i == last_cell, f = v & mask, s = full - last;
             narrow |= last << a;
             base += i * stride[a];
+            const uint64_t key = uint64_t{f} * (2 * full - 1 - s);
+            packed[a] = key << 37 | uint64_t(3 - a) << 35 | uint64_t{f} << 26 | uint64_t{s} << 17 | stride[a];
         }
-        // Largest fraction first, the lower channel first on ties, as mdlut_interpolate sorts.
-        int o0 = 0, o1 = 1, o2 = 2;
-        const auto before = [&](int x1, int y1) { return f[x1] * s[y1] > f[y1] * s[x1]; };
-        if (before(o1, o0)) std::swap(o0, o1);
-        if (before(o2, o1)) {
-            std::swap(o1, o2);
-            if (before(o1, o0)) std::swap(o0, o1);
-        }
-        const uint32_t w0 = (s[o0] - f[o0]) * s[o1] * s[o2];
-        const uint32_t w1 = (f[o0] * s[o1] - f[o1] * s[o0]) * s[o2];
-        const uint32_t w2 = (f[o1] * s[o2] - f[o2] * s[o1]) * s[o0];
-        const uint32_t w3 = f[o2] * s[o0] * s[o1];
+        const auto exchange = [](uint64_t& hi, uint64_t& lo) {
+            const uint64_t h = hi > lo ? hi : lo, l = hi > lo ? lo : hi;
+            hi = h;
+            lo = l;
+        };
+        exchange(packed[0], packed[1]);
+        exchange(packed[1], packed[2]);
+        exchange(packed[0], packed[1]);
+        const auto f = [&](int j) { return static_cast<uint32_t>(packed[j] >> 26) & 0x1FF; };
+        const auto s = [&](int j) { return static_cast<uint32_t>(packed[j] >> 17) & 0x1FF; };
+        const auto step = [&](int j) { return packed[j] & 0x1FFFF; };
+        const uint32_t f0 = f(0), f1 = f(1), f2 = f(2), s0 = s(0), s1 = s(1), s2 = s(2);
+        const uint32_t w0 = (s0 - f0) * s1 * s2;
+        const uint32_t w1 = (f0 * s1 - f1 * s0) * s2;
+        const uint32_t w2 = (f1 * s2 - f2 * s1) * s0;
+        const uint32_t w3 = f2 * s0 * s1;
         const unsigned char* e0 = table + base;
-        const unsigned char* e1 = e0 + stride[o0];
-        const unsigned char* e2 = e1 + stride[o1];
-        const unsigned char* e3 = e2 + stride[o2];
-        if (narrow == 0) {
-            for (int k = 0; k < M; ++k)
-                out[k] = static_cast<unsigned char>((w0 * e0[k] + w1 * e1[k] + w2 * e2[k] + w3 * e3[k]) >> (3 * q));
-        } else {
-            const auto& r = c->reciprocal[narrow];
-            for (int k = 0; k < M; ++k) {
-                const uint64_t n = w0 * e0[k] + w1 * e1[k] + w2 * e2[k] + w3 * e3[k];
-                out[k] = static_cast<unsigned char>((static_cast<unsigned __int128>(n) * r.multiplier) >> r.shift);
-            }
+        const unsigned char* e1 = e0 + step(0);
+        const unsigned char* e2 = e1 + step(1);
+        const unsigned char* e3 = e2 + step(2);
+        const double r = c->reciprocal[narrow];
+        for (int k = 0; k < M; ++k) {
+            const uint32_t n = w0 * e0[k] + w1 * e1[k] + w2 * e2[k] + w3 * e3[k];
+            out[k] = static_cast<unsigned char>((static_cast<double>(n) + 0.5) * r);
         }
     }
 }
@@ -236,16 +239,10 @@ CodecStream* mdlut_codec_create(CodecStream* upstream, const MDLUTParameters* p,
     c->mask = (1u << c->shift) - 1;
     c->kernel = b == 8 ? pick<uint8_t>(n, m) : pick<uint16_t>(n, m);
     if (b == 8 && n == 3 && (m == 3 || m == 4)) {
-        // With 2^l <= d < 2^(l+1), m = floor(2^(63+l) / d) + 1 is below 2^64 and overshoots
-        // 2^(63+l) / d by e / d, e <= d; n m / 2^(63+l) then lies less than n e / 2^(63+l) d,
-        // under 1 / d for any n < 2^32, above n / d: it floors to the exact quotient.
-        for (uint32_t narrow = 1; narrow < 8; ++narrow) {
-            uint64_t d = 1;
-            for (uint32_t a = 0; a < 3; ++a) d *= (uint64_t{1} << c->shift) - ((narrow >> a) & 1);
-            uint32_t l = 0;
-            while ((uint64_t{2} << l) <= d) ++l;
-            const unsigned __int128 one = 1;
-            c->reciprocal[narrow] = {static_cast<uint64_t>((one << (63 + l)) / d + 1), 63 + l};
+        for (uint32_t narrow = 0; narrow < 8; ++narrow) {
+            double d = 1;
+            for (uint32_t a = 0; a < 3; ++a) d *= static_cast<double>((1u << c->shift) - ((narrow >> a) & 1));
+            c->reciprocal[narrow] = 1 / d;
         }
         c->kernel = m == 3 ? kernel_8bit_3<3> : kernel_8bit_3<4>;
     }

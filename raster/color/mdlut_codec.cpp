@@ -21,6 +21,9 @@ struct Codec {
     uint32_t grid_points, output_channels, input_channels, bits;
     unsigned char* table;
     uint32_t mask, shift;
+    // 1 / d for the cell volumes d of 8-bit data through three inputs, one per choice of the
+    // axes whose cell is the last (one step narrower): kernel_8bit_3.
+    double reciprocal[8];
     void (*kernel)(Codec* self, const unsigned char* in, unsigned char* out);
 };
 
@@ -31,6 +34,59 @@ void kernel(Codec* c, const unsigned char* in, unsigned char* out) {
     const T* table = reinterpret_cast<const T*>(c->table);
     for (uint32_t x = 0; x < c->width; ++x, src += N, dst += M)
         mdlut_interpolate<T, N, M>(src, dst, table, c->grid_points, c->shift);
+}
+
+// 8-bit data through three inputs: the interpolation of mdlut_interpolate in 32-bit integers.
+// With 8 bits a cell is at most 255 wide, so the cell volume d (below 2^24) and every numerator
+// n = k d + r (at most 255 d) fit in 32 bits. The quotient k is taken as (n + 1/2) / d, which
+// lies at least 1/2d (2^-25) from every integer, in double precision, whose error here is
+// below 2^-44: it truncates to k exactly. Nothing branches on the pixel: the order of the
+// three fractions, which varies at random over a photo, is a sorting network of selects.
+template <int M>
+void kernel_8bit_3(Codec* c, const unsigned char* in, unsigned char* out) {
+    const unsigned char* table = c->table;
+    const uint32_t q = c->shift, mask = c->mask, full = 1u << q, last_cell = c->grid_points - 2;
+    const uint64_t stride[3] = {uint64_t{M} * c->grid_points * c->grid_points, uint64_t{M} * c->grid_points, M};
+    for (uint32_t x = 0; x < c->width; ++x, in += 3, out += M) {
+        // Each axis packed as key | 3 - axis | f | s | stride, sorted as whole words: f / s is
+        // compared as f (2 full - 1 - s), the fraction over the common denominator
+        // full (full - 1); the lower axis first on ties.
+        uint64_t packed[3];
+        uint64_t base = 0;
+        uint32_t narrow = 0;
+        for (int a = 0; a < 3; ++a) {
+            const uint32_t v = in[a], i = v >> q, last = i == last_cell, f = v & mask, s = full - last;
+            narrow |= last << a;
+            base += i * stride[a];
+            const uint64_t key = uint64_t{f} * (2 * full - 1 - s);
+            packed[a] = key << 37 | uint64_t(3 - a) << 35 | uint64_t{f} << 26 | uint64_t{s} << 17 | stride[a];
+        }
+        const auto exchange = [](uint64_t& hi, uint64_t& lo) {
+            const uint64_t h = hi > lo ? hi : lo, l = hi > lo ? lo : hi;
+            hi = h;
+            lo = l;
+        };
+        exchange(packed[0], packed[1]);
+        exchange(packed[1], packed[2]);
+        exchange(packed[0], packed[1]);
+        const auto f = [&](int j) { return static_cast<uint32_t>(packed[j] >> 26) & 0x1FF; };
+        const auto s = [&](int j) { return static_cast<uint32_t>(packed[j] >> 17) & 0x1FF; };
+        const auto step = [&](int j) { return packed[j] & 0x1FFFF; };
+        const uint32_t f0 = f(0), f1 = f(1), f2 = f(2), s0 = s(0), s1 = s(1), s2 = s(2);
+        const uint32_t w0 = (s0 - f0) * s1 * s2;
+        const uint32_t w1 = (f0 * s1 - f1 * s0) * s2;
+        const uint32_t w2 = (f1 * s2 - f2 * s1) * s0;
+        const uint32_t w3 = f2 * s0 * s1;
+        const unsigned char* e0 = table + base;
+        const unsigned char* e1 = e0 + step(0);
+        const unsigned char* e2 = e1 + step(1);
+        const unsigned char* e3 = e2 + step(2);
+        const double r = c->reciprocal[narrow];
+        for (int k = 0; k < M; ++k) {
+            const uint32_t n = w0 * e0[k] + w1 * e1[k] + w2 * e2[k] + w3 * e3[k];
+            out[k] = static_cast<unsigned char>((static_cast<double>(n) + 0.5) * r);
+        }
+    }
 }
 
 int codec_header(CodecStream* self, void* description) {
@@ -182,6 +238,14 @@ CodecStream* mdlut_codec_create(CodecStream* upstream, const MDLUTParameters* p,
     c->shift = b - k;
     c->mask = (1u << c->shift) - 1;
     c->kernel = b == 8 ? pick<uint8_t>(n, m) : pick<uint16_t>(n, m);
+    if (b == 8 && n == 3 && (m == 3 || m == 4)) {
+        for (uint32_t narrow = 0; narrow < 8; ++narrow) {
+            double d = 1;
+            for (uint32_t a = 0; a < 3; ++a) d *= static_cast<double>((1u << c->shift) - ((narrow >> a) & 1));
+            c->reciprocal[narrow] = 1 / d;
+        }
+        c->kernel = m == 3 ? kernel_8bit_3<3> : kernel_8bit_3<4>;
+    }
     if (!c->kernel) return fail(c, upstream, -2);
     c->base.row = codec_read;
     c->base.status = 1;

@@ -1,6 +1,7 @@
 // PackBits coding and decoding.
 #include "RstPackBits.h"
 
+#include <bit>
 #include <cstring>
 #include <new>
 
@@ -11,33 +12,75 @@
 
 int packbits_max_size(int n) { return static_cast<int>(n * 4.0 / 3.0 + 0.5) + 1; }
 
+void RstEncodeBuffer::put(const unsigned char* bytes, int n) {
+    const int room = capacity - count;
+    if (room > 0) std::memcpy(buffer + count, bytes, static_cast<size_t>(n < room ? n : room));
+    count += n;
+}
+
+namespace {
+
+constexpr uint64_t kOnes = 0x0101010101010101u;
+constexpr bool kLittle = std::endian::native == std::endian::little;
+
+uint64_t load8(const unsigned char* p) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    return w;
+}
+
+// The lowest zero byte of x flagged by its top bit; bytes above the first zero may be flagged
+// falsely, so only the lowest flag counts.
+uint64_t zero_bytes(uint64_t x) { return (x - kOnes) & ~x & (kOnes << 7); }
+
+// The first j in [i, n - 1) with row[j] == row[j + 1], else n.
+int next_pair(const unsigned char* row, int i, int n) {
+    if constexpr (kLittle) {
+        for (; i + 9 <= n; i += 8) {
+            const uint64_t z = zero_bytes(load8(row + i) ^ load8(row + i + 1));
+            if (z) return i + std::countr_zero(z) / 8;
+        }
+    }
+    for (; i + 1 < n; ++i)
+        if (row[i] == row[i + 1]) return i;
+    return n;
+}
+
+// How many bytes from i, at most limit, equal row[i].
+int run_at(const unsigned char* row, int i, int limit) {
+    const unsigned char b = row[i];
+    int k = 1;
+    if constexpr (kLittle) {
+        const uint64_t all = b * kOnes;
+        for (; k + 8 <= limit; k += 8) {
+            const uint64_t x = load8(row + i + k) ^ all;
+            if (x) return k + std::countr_zero(x) / 8;
+        }
+    }
+    while (k < limit && row[i + k] == b) ++k;
+    return k;
+}
+
+}  // namespace
+
+// The literal stretches run up to the next pair of equal bytes, which starts a replicate run.
 int packbits_encode_line(RstEncodeBuffer& out, const unsigned char* row, int length) {
     const int start = out.count;
-    int literal_start = 0;
-    int literals = 0;
-    const auto flush = [&] {
-        if (literals == 0) return;
-        out.put(static_cast<unsigned char>(literals - 1));
-        for (int k = 0; k < literals; ++k) out.put(row[literal_start + k]);
-        literals = 0;
-    };
     int i = 0;
     while (i < length) {
-        int run = 1;
-        while (i + run < length && run < 128 && row[i + run] == row[i]) ++run;
-        if (run >= 2) {
-            flush();
-            out.put(static_cast<unsigned char>(1 - run));
-            out.put(row[i]);
-            i += run;
-            continue;
+        const int pair = next_pair(row, i, length);
+        while (i < pair) {
+            const int literals = pair - i < 128 ? pair - i : 128;
+            out.put(static_cast<unsigned char>(literals - 1));
+            out.put(row + i, literals);
+            i += literals;
         }
-        if (literals == 0) literal_start = i;
-        ++literals;
-        ++i;
-        if (literals == 128) flush();
+        if (pair >= length) break;
+        const int run = run_at(row, pair, length - pair < 128 ? length - pair : 128);
+        out.put(static_cast<unsigned char>(1 - run));
+        out.put(row[pair]);
+        i = pair + run;
     }
-    flush();
     return out.count - start;
 }
 
@@ -97,60 +140,141 @@ bool RstUnPackBits::initiate() {
         return false;
     }
     rows_left_ = RstHeader(first_input()).height;
+    row_size_ = read_size();
     return true;
 }
 
 void RstUnPackBits::reset() {
     source_reset();
     if (code_) code_->clear();
-    run_length_ = run_position_ = 0;
+    run_left_ = 0;
     rows_left_ = RstHeader(first_input()).height;
     last_result_ = 1;
 }
 
+namespace {
+
+// Runs are moved 16 bytes at a time; the bytes past a run's end are rewritten by the runs
+// after it, so a block may overrun a run as long as it stays inside the row and the code.
+void copy16(unsigned char* to, const unsigned char* from, int n) {
+    for (int k = 0; k < n; k += 16) std::memcpy(to + k, from + k, 16);
+}
+void fill16(unsigned char* to, unsigned char byte, int n) {
+    unsigned char block[16];
+    std::memset(block, byte, 16);
+    for (int k = 0; k < n; k += 16) std::memcpy(to + k, block, 16);
+}
+void store8(unsigned char* p, uint64_t w) { std::memcpy(p, &w, 8); }
+
+}  // namespace
+
+// Runs may go on past the end of a row: what is owed is kept for the next one.
 int RstUnPackBits::decode(unsigned char* row, int size) {
-    for (int i = 0; i < size; ++i) {
-        while (run_position_ >= run_length_) {
-            const int c = code_->next();
-            if (c < 0) {
-                // Nothing of the rest of the row is known: zeros, never stale bytes.
-                std::memset(row + i, 0, static_cast<size_t>(size - i));
-                return -RstUnPackBits::kWarningShort;
+    int i = 0;
+    if (run_left_ == 0) {
+        // Whole codes held in the code buffer, away from the row's end. Runs of up to 16 bytes,
+        // most of them on busy pages, are one pair of stores whichever kind they are: no branch
+        // on the kind, which such pages leave to chance.
+        const unsigned char* p = code_->held_data();
+        const unsigned char* const end = p + code_->held();
+        while (end - p >= 17) {
+            const int code = static_cast<signed char>(p[0]);
+            const int literal = code >= 0;
+            const int sign = code >> 31;
+            const int n = (code ^ sign) - sign + 1;
+            if (n <= 16) {
+                if (size - i < 16) break;
+                const uint64_t keep = uint64_t{0} - static_cast<uint64_t>(literal);
+                const uint64_t repeat = p[1] * kOnes;
+                store8(row + i, (load8(p + 1) & keep) | (repeat & ~keep));
+                store8(row + i + 8, (load8(p + 9) & keep) | (repeat & ~keep));
+                p += 2 + (code & -literal);
+                i += n;
+                continue;
             }
+            if (code == -128) {
+                ++p;
+                continue;
+            }
+            // Longer runs: a whole 128 bytes where there is room, so that the number of blocks
+            // does not depend on the run either.
+            const int blocks = size - i >= 128 && (!literal || end - p >= 129) ? 128 : (n + 15) & ~15;
+            if (blocks > size - i) break;
+            if (literal) {
+                if (blocks > end - p - 1) break;
+                if (blocks == 128)
+                    copy16(row + i, p + 1, 128);
+                else
+                    copy16(row + i, p + 1, blocks);
+                p += 1 + n;
+            } else {
+                if (blocks == 128)
+                    fill16(row + i, p[1], 128);
+                else
+                    fill16(row + i, p[1], blocks);
+                p += 2;
+            }
+            i += n;
+        }
+        code_->take(static_cast<int>(p - code_->held_data()));
+    }
+    while (i < size) {
+        if (run_left_ == 0) {
+            const int c = code_->next();
+            if (c < 0) break;
             const int code = static_cast<signed char>(c);
             if (code == -128) continue;
-            run_position_ = 0;
             if (code < 0) {
                 const int b = code_->next();
-                if (b < 0) {
-                    run_length_ = 0;
-                    std::memset(row + i, 0, static_cast<size_t>(size - i));
-                    return -RstUnPackBits::kWarningShort;
-                }
-                run_length_ = 1 - code;
-                std::memset(run_, b, static_cast<size_t>(run_length_));
+                if (b < 0) break;
+                run_repeats_ = true;
+                run_byte_ = static_cast<unsigned char>(b);
+                run_left_ = 1 - code;
             } else {
-                run_length_ = code + 1;
-                for (int k = 0; k < run_length_; ++k) {
-                    const int b = code_->next();
-                    if (b < 0) {
-                        // The literal bytes that came are kept; the run ends where the data did.
-                        run_length_ = k;
-                        break;
-                    }
-                    run_[k] = static_cast<unsigned char>(b);
-                }
+                run_repeats_ = false;
+                run_left_ = code + 1;
             }
         }
-        row[i] = run_[run_position_++];
+        int n = run_left_ < size - i ? run_left_ : size - i;
+        if (run_repeats_) {
+            std::memset(row + i, run_byte_, static_cast<size_t>(n));
+            i += n;
+            run_left_ -= n;
+            continue;
+        }
+        while (n > 0) {
+            if (code_->held() == 0) {
+                const int b = code_->next();
+                // The literal bytes that came are kept; the run ends where the data did.
+                if (b < 0) {
+                    run_left_ = 0;
+                    n = 0;
+                    break;
+                }
+                row[i++] = static_cast<unsigned char>(b);
+                --run_left_;
+                --n;
+                continue;
+            }
+            const int k = n < code_->held() ? n : code_->held();
+            std::memcpy(row + i, code_->held_data(), static_cast<size_t>(k));
+            code_->take(k);
+            i += k;
+            n -= k;
+            run_left_ -= k;
+        }
     }
-    return 1;
+    if (i == size) return 1;
+    // Nothing of the rest of the row is known: zeros, never stale bytes.
+    run_left_ = 0;
+    std::memset(row + i, 0, static_cast<size_t>(size - i));
+    return -RstUnPackBits::kWarningShort;
 }
 
 int RstUnPackBits::read(unsigned char* buffer) {
     if (rows_left_ == 0) return 0;
     --rows_left_;
-    const int size = read_size();
+    const int size = row_size_;
     if (last_result_ <= 0) {
         std::memset(buffer, 0, static_cast<size_t>(size));
         rst_report(-last_result_, "RstUnPackBits::read()", this);

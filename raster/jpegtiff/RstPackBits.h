@@ -17,6 +17,8 @@ public:
         if (count < capacity) buffer[count] = byte;
         ++count;
     }
+    // n bytes, as n puts would place them.
+    void put(const unsigned char* bytes, int n);
 
     int count = 0;
     unsigned char* buffer;
@@ -68,8 +70,11 @@ private:
 
     int last_result_ = 1;
     uint32_t rows_left_ = 0;
+    int row_size_ = 0;
     std::unique_ptr<RstCodeBuffer> code_;
-    unsigned char run_[128] = {};
-    int run_length_ = 0;
-    int run_position_ = 0;
+    // The run a row boundary cut: bytes still owed, and whether they repeat run_byte_ or are
+    // literal bytes still to be taken from the code.
+    int run_left_ = 0;
+    bool run_repeats_ = false;
+    unsigned char run_byte_ = 0;
 };

@@ -226,6 +226,36 @@ TEST(MDLUTLinearCreate, PathChoiceAndStageOutput) {
     }
 }
 
+// The stage's own kernel for 8-bit pixels of three channels gives mdlut_interpolate's bits on
+// every grid the fixed-point path takes, for cells of every width and both output counts.
+TEST(MDLUTLinearCreate, EightBitKernelMatchesTheInterpolation) {
+    for (uint32_t g : {2u, 3u, 5u, 9u, 17u, 33u, 65u, 129u})
+        for (uint32_t m : {3u, 4u}) {
+            const std::vector<uint8_t> table = random_table(size_t(g) * g * g * m, g * m);
+            std::vector<unsigned char> pixels = random_table(3 * 4000, g + m);
+            // Ends and cell edges, where the last (narrower) cell and the ties of the order start.
+            const unsigned char edges[] = {0, 1, 127, 128, 254, 255};
+            for (size_t i = 0; i < 216; ++i)
+                for (size_t a = 0, k = i; a < 3; ++a, k /= 6) pixels[3 * i + a] = edges[k % 6];
+            auto* src = new LineSource(make_header(4000, 8, 3, RstColorType::rgb()), {pixels});
+            RstRead* s = RstTransformColorMDLUTLinear::create(src, m, g, table.data(),
+                                                             m == 3 ? RstColorType::rgb() : RstColorType::cmyk(), true);
+            StageRelease r(s);
+            const std::vector<unsigned char> got = read_all(s);
+            ASSERT_EQ(got.size(), 4000u * m);
+            uint32_t k = 0;
+            while ((1u << k) < g - 1) ++k;
+            for (size_t i = 0; i < 4000; ++i) {
+                uint8_t expect[4];
+                if (m == 3)
+                    mdlut_interpolate<uint8_t, 3, 3>(pixels.data() + 3 * i, expect, table.data(), g, 8 - k);
+                else
+                    mdlut_interpolate<uint8_t, 3, 4>(pixels.data() + 3 * i, expect, table.data(), g, 8 - k);
+                ASSERT_EQ(0, std::memcmp(expect, got.data() + m * i, m)) << "G " << g << " M " << m << " pixel " << i;
+            }
+        }
+}
+
 TEST(MDLUTLinearCreate, Refusals) {
     const uint8_t t[27 * 3] = {};
     EXPECT_EQ(thrown_status([&] { RstTransformColorMDLUTLinear::create(nullptr, 3, 3, t, nullptr, false); }),

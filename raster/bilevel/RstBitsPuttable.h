@@ -1,8 +1,9 @@
-// RstEncodeBuffer and RstBitsPuttableEncodeBuffer: the bounded byte sink the CCITT encoders
-// write into, and the bit writer over it that places codes most significant bit first.
+// RstEncodeBuffer and RstBitsPuttableEncodeBuffer: the bounded byte sink the CCITT and PackBits
+// encoders write into, and the bit writer over it that places codes most significant bit first.
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 class RstEncodeBuffer {
 public:
@@ -12,6 +13,13 @@ public:
         if (position_ >= capacity_) return -1;
         data_[position_++] = byte;
         return 1;
+    }
+    // n bytes as n put_chars would place them: those that fit are written; -1 when some did not.
+    int put_bytes(const unsigned char* bytes, uint32_t n) {
+        const uint32_t fit = n < room() ? n : room();
+        if (fit) std::memcpy(data_ + position_, bytes, fit);
+        position_ += fit;
+        return fit == n ? 1 : -1;
     }
     uint32_t position() const { return position_; }
     uint32_t room() const { return capacity_ - position_; }

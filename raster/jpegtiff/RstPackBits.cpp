@@ -12,12 +12,6 @@
 
 int packbits_max_size(int n) { return static_cast<int>(n * 4.0 / 3.0 + 0.5) + 1; }
 
-void RstEncodeBuffer::put(const unsigned char* bytes, int n) {
-    const int room = capacity - count;
-    if (room > 0) std::memcpy(buffer + count, bytes, static_cast<size_t>(n < room ? n : room));
-    count += n;
-}
-
 namespace {
 
 constexpr uint64_t kOnes = 0x0101010101010101u;
@@ -65,23 +59,23 @@ int run_at(const unsigned char* row, int i, int limit) {
 
 // The literal stretches run up to the next pair of equal bytes, which starts a replicate run.
 int packbits_encode_line(RstEncodeBuffer& out, const unsigned char* row, int length) {
-    const int start = out.count;
+    const uint32_t start = out.position();
     int i = 0;
     while (i < length) {
         const int pair = next_pair(row, i, length);
         while (i < pair) {
             const int literals = pair - i < 128 ? pair - i : 128;
-            out.put(static_cast<unsigned char>(literals - 1));
-            out.put(row + i, literals);
+            (void)out.put_char(static_cast<unsigned char>(literals - 1));
+            (void)out.put_bytes(row + i, static_cast<uint32_t>(literals));
             i += literals;
         }
         if (pair >= length) break;
         const int run = run_at(row, pair, length - pair < 128 ? length - pair : 128);
-        out.put(static_cast<unsigned char>(1 - run));
-        out.put(row[pair]);
+        (void)out.put_char(static_cast<unsigned char>(1 - run));
+        (void)out.put_char(row[pair]);
         i = pair + run;
     }
-    return out.count - start;
+    return static_cast<int>(out.position() - start);
 }
 
 RstPackBits* RstPackBits::create(RstRead* source) {
@@ -111,7 +105,7 @@ bool RstPackBits::initiate() {
 
 int RstPackBits::read(unsigned char* buffer) {
     if (first_input()->read(row_.get()) < row_size_) return 0;
-    RstEncodeBuffer out(buffer, max_row_);
+    RstEncodeBuffer out(buffer, static_cast<uint32_t>(max_row_));
     return packbits_encode_line(out, row_.get(), row_size_);
 }
 

@@ -5,27 +5,12 @@
 #include <cstdint>
 #include <memory>
 
+#include "RstBitsPuttable.h"
 #include "RstCodeBuffer.h"
 #include "RstRead.h"
 
-// The output of one coding step: bytes beyond the capacity are dropped, the count goes on.
-class RstEncodeBuffer {
-public:
-    RstEncodeBuffer(unsigned char* buffer, int capacity) : buffer(buffer), capacity(capacity) {}
-    virtual ~RstEncodeBuffer() = default;
-    void put(unsigned char byte) {
-        if (count < capacity) buffer[count] = byte;
-        ++count;
-    }
-    // n bytes, as n puts would place them.
-    void put(const unsigned char* bytes, int n);
-
-    int count = 0;
-    unsigned char* buffer;
-    int capacity;
-};
-
-// Codes one row; every run of two or more equal bytes becomes a replicate run. The bytes produced.
+// Codes one row; every run of two or more equal bytes becomes a replicate run. The bytes placed
+// (all of them when out has packbits_max_size(length) bytes of room).
 int packbits_encode_line(RstEncodeBuffer& out, const unsigned char* row, int length);
 // The capacity reserved for one coded row of n bytes.
 int packbits_max_size(int n);

@@ -1,6 +1,8 @@
 // PackBits coding and decoding and the horizontal predictor undone.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <vector>
 
 #include "ByteArrayInputStorage.h"
@@ -17,7 +19,7 @@ using Bytes = std::vector<unsigned char>;
 
 Bytes pack(const Bytes& row) {
     Bytes out(static_cast<size_t>(packbits_max_size(static_cast<int>(row.size()))));
-    RstEncodeBuffer buffer(out.data(), static_cast<int>(out.size()));
+    RstEncodeBuffer buffer(out.data(), static_cast<uint32_t>(out.size()));
     out.resize(static_cast<size_t>(packbits_encode_line(buffer, row.data(), static_cast<int>(row.size()))));
     return out;
 }
@@ -55,6 +57,60 @@ TEST(PackBits, RowsCodeAsReplicateAndLiteralRuns) {
     EXPECT_EQ(packbits_max_size(1), 2);
     EXPECT_EQ(packbits_max_size(100), 134);
     EXPECT_EQ(unpack({0x80, 0xFF, 0x41}, 2, 1), (std::vector<Line>{{0x41, 0x41}}));
+}
+
+// The word-at-a-time scans against the plain byte loop they replace, on rows whose runs and
+// literals start and end at every offset of a word and cross the 128-byte limits.
+TEST(PackBits, RowsOfEveryShapeCodeAsTheByteLoopDoesAndDecodeBack) {
+    auto reference = [](const Bytes& row) {
+        Bytes out;
+        const size_t n = row.size();
+        size_t i = 0;
+        while (i < n) {
+            size_t pair = i;
+            while (pair + 1 < n && row[pair] != row[pair + 1]) ++pair;
+            if (pair + 1 >= n) pair = n;
+            for (; i < pair;) {
+                const size_t k = std::min<size_t>(pair - i, 128);
+                out.push_back(static_cast<unsigned char>(k - 1));
+                out.insert(out.end(), row.begin() + static_cast<std::ptrdiff_t>(i),
+                           row.begin() + static_cast<std::ptrdiff_t>(i + k));
+                i += k;
+            }
+            if (pair >= n) break;
+            size_t run = 1;
+            while (pair + run < n && run < 128 && row[pair + run] == row[pair]) ++run;
+            out.push_back(static_cast<unsigned char>(1 - static_cast<int>(run)));
+            out.push_back(row[pair]);
+            i = pair + run;
+        }
+        return out;
+    };
+    std::mt19937 random(7);
+    for (int trial = 0; trial < 400; ++trial) {
+        const uint32_t width = 1 + random() % 700, height = 1 + random() % 4;
+        std::vector<Line> rows;
+        Bytes code;
+        for (uint32_t y = 0; y < height; ++y) {
+            Bytes row;
+            while (row.size() < width) {
+                // Runs of 1 to 300 of one byte, or literal stretches of changing bytes.
+                const size_t length = 1 + random() % (random() % 2 ? 300 : 20);
+                const unsigned char value = static_cast<unsigned char>(random() % 4);
+                for (size_t k = 0; k < length && row.size() < width; ++k)
+                    row.push_back(random() % 2 ? value : static_cast<unsigned char>(row.size() * 37));
+            }
+            const Bytes packed = pack(row);
+            ASSERT_EQ(packed, reference(row)) << "trial " << trial << " row " << y;
+            ASSERT_LE(packed.size(), size_t(packbits_max_size(static_cast<int>(width))));
+            code.insert(code.end(), packed.begin(), packed.end());
+            rows.push_back(row);
+        }
+        ASSERT_EQ(unpack(code, width, height), rows) << "trial " << trial;
+    }
+    // A run another encoder let cross the end of a row goes on in the next.
+    EXPECT_EQ(unpack({0xFB, 5}, 3, 2), (std::vector<Line>{{5, 5, 5}, {5, 5, 5}}));
+    EXPECT_EQ(unpack({0x04, 1, 2, 3, 4, 5, 0x00, 6}, 3, 2), (std::vector<Line>{{1, 2, 3}, {4, 5, 6}}));
 }
 
 TEST(PackBits, TheStageCodesEachRowAndDecodesBack) {

@@ -1,0 +1,1 @@
+int placeholder_pdf_outside_test = 0;

@@ -1,6 +1,8 @@
 // The page objects, the file structure and the page writer, read back byte for byte.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdint>
 #include <cstring>
 
 #include "ByteArrayInputStorage.h"
@@ -225,6 +227,26 @@ TEST(PdfFileStructure, RefusesWhatItCannotWrite) {
     const RstPDFInfo signed_info(&sig);
     EXPECT_EQ(thrown_status([&] { RstWritePDFManager::create(&out, &signed_info); }), -50);
     EXPECT_EQ(out.tell(), 0);
+}
+
+// A storage that says it stands past 2^31 bytes, as a 32-bit position does once it wraps.
+class FarStorage : public ByteArrayOutputStorage {
+public:
+    using ByteArrayOutputStorage::ByteArrayOutputStorage;
+    int tell() override { return far ? INT32_MIN + 16 : ByteArrayOutputStorage::tell(); }
+    bool far = false;
+};
+
+TEST(PdfFileStructure, OffsetsPastTwoGigabytesAreRefused) {
+    std::vector<unsigned char> buffer(1 << 16);
+    FarStorage out(buffer.data(), static_cast<int>(buffer.size()));
+    RstPDFObject writer(&out);
+    out.far = true;
+    EXPECT_EQ(thrown_status([&] { writer.begin_object(4); }), -11);
+    auto* manager = static_cast<RstWritePDFManager*>(RstWritePDFManager::create(&out, nullptr));
+    EXPECT_EQ(thrown_status([&] { manager->write_xref(); }), -11);
+    out.far = false;
+    manager->dispose();
 }
 
 // --- Page writer ---

@@ -2,6 +2,7 @@
 #include "RstMRCCanvas.h"
 
 #include <new>
+#include <utility>
 
 #include "RstColorType.h"
 #include "RstContext.h"

@@ -273,7 +273,7 @@ RstPDFObjectStart RstPDFObject::write_mrc_resources(const RstHeader& h) {
     close_array(true);
     write_storage("/XObject <<", false);
     for (size_t i = 0; i < xobject_numbers.size(); ++i) {
-        write_storage(format("/Im%zu ", i), false);
+        write_storage(format("/Im%u ", static_cast<unsigned>(i)), false);
         write_reference(xobject_numbers[i], 0, true);
     }
     close_dict(true);
@@ -327,9 +327,10 @@ bool RstPDFObject::write_contents_object(const RstMRCCanvas& canvas, int32_t& ne
         numbers_taken = i == 0 ? image_number : next_number;
         if (o->accept(*this) != 1) return false;
         write_storage("", true);
-        write_storage(format("q %4.2f 0 0 %4.2f %4.2f %4.2f cm /Im%zu Do Q", to_points(o->width()), to_points(o->height()),
+        write_storage(format("q %4.2f 0 0 %4.2f %4.2f %4.2f cm /Im%u Do Q", to_points(o->width()), to_points(o->height()),
                              to_points(static_cast<int64_t>(o->left) + to_pixels(offset_x)),
-                             to_points(static_cast<int64_t>(base) - o->bottom - 1 - to_pixels(offset_y)), i),
+                             to_points(static_cast<int64_t>(base) - o->bottom - 1 - to_pixels(offset_y)),
+                             static_cast<unsigned>(i)),
                       false);
         if (i == 0) {
             xobject_numbers[i] = image_number;
@@ -431,7 +432,7 @@ RstPDFObjectStart RstPDFObject::write_colormap(const RstHeader& h) {
     const RstPDFObjectStart start = begin_object(colormap_number);
     const RstColormap& map = *h.colormap;
     open_dict(true);
-    write_storage(format(" /Length %llu", static_cast<unsigned long long>(map.byte_size())), true);
+    write_storage(format(" /Length %u", static_cast<unsigned>(map.byte_size())), true);
     close_dict(true);
     begin_stream();
     const int n = static_cast<int>(map.byte_size());

@@ -205,6 +205,7 @@ bool RstWritePDF::initiate() {
         if (thumbnail) manager_->put_thumbnail(std::exchange(thumbnail, nullptr));
         manager_->put_contents(h);
         manager_->begin_image(h);
+        image_open_ = true;
     } catch (...) {
         if (thumbnail) thumbnail->release();
         stage->release();
@@ -241,8 +242,8 @@ void RstWritePDF::end() {
         const int status = data_writer_->write_status();
         std::exchange(data_writer_, nullptr)->release();
         if (status <= 0 && failure_ > 0) failure_ = status;
-        if (!data_complete_) manager_->abandon_page(failure_ <= 0 ? failure_ : RST_ERROR_IO);
     }
+    if (image_open_ && !data_complete_) manager_->abandon_page(failure_ <= 0 ? failure_ : RST_ERROR_IO);
     if (!page_ended_) {
         page_ended_ = true;
         manager_->end_page();

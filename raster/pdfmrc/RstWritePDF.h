@@ -44,6 +44,7 @@ private:
     RstDivide* divider_;
     bool coded_input_;
     bool page_ended_ = false;
+    bool image_open_ = false;
     bool data_complete_ = false;
     int failure_ = 1;
     RstWritePDFOption option_;

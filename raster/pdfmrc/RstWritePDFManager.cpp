@@ -12,10 +12,14 @@
 
 namespace {
 
+// The pattern with its one "%lld" filled and "%%" read as "%", without the C runtime's idea of
+// which length modifiers exist.
 std::string format_int(const char* pattern, long long a) {
-    char text[64];
-    std::snprintf(text, sizeof text, pattern, a);
-    return text;
+    std::string out = pattern;
+    const size_t at = out.find("%lld");
+    if (at != std::string::npos) out.replace(at, 4, std::to_string(a));
+    for (size_t p = out.find("%%"); p != std::string::npos; p = out.find("%%", p + 1)) out.erase(p, 1);
+    return out;
 }
 
 bool write_all(OutputStream& out, const std::string& bytes) {

@@ -101,14 +101,22 @@ TEST(PdfOutside, ManyPagesOfEveryCodingReadBackEqual) {
     EXPECT_NE(info.find("Page   11 size:  36 x 28.8 pts"), std::string::npos) << info;
 }
 
+// UTF-8 as the process code page while it lives.
+struct Utf8CodePage {
+    Utf8CodePage() { setenv("M714E_ACP", "65001", 1); }
+    ~Utf8CodePage() { unsetenv("M714E_ACP"); }
+};
+
 TEST(PdfOutside, DocumentInformationDecodes) {
-    setenv("M714E_ACP", "65001", 1);
+    std::string pdf;
     RstPDFInfo info;
     info.title = "Scan (1) of C:\\docs\r\nsecond line \xF0\x9F\x93\x84";
     info.author = "\xC3\x89milie";
     info.application = "Corvane M714e Scanner";
-    const std::string pdf = write_pdf("info.pdf", pages_of({{64, 48, 8, 1, "gray", 0, 200, 0, false}}), &info);
-    unsetenv("M714E_ACP");
+    {
+        Utf8CodePage utf8;
+        pdf = write_pdf("info.pdf", pages_of({{64, 48, 8, 1, "gray", 0, 200, 0, false}}), &info);
+    }
     const std::string out = run_tool("pdfinfo -enc UTF-8 " + pdf).out;
     EXPECT_NE(out.find("Title:           Scan (1) of C:\\docs\r\nsecond line \xF0\x9F\x93\x84\n"), std::string::npos) << out;
     EXPECT_NE(out.find("Author:          \xC3\x89milie\n"), std::string::npos) << out;

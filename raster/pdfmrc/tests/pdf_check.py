@@ -10,8 +10,6 @@ import numpy as np
 from PIL import Image
 
 pdf, spec = sys.argv[1], json.load(open(sys.argv[2]))
-if os.environ.get("PDF_CHECK_KEEP"):
-    import shutil; shutil.copy(pdf, os.environ["PDF_CHECK_KEEP"]); shutil.copy(sys.argv[2], os.environ["PDF_CHECK_KEEP"] + ".json")
 bad = []
 work = tempfile.mkdtemp(dir=os.path.dirname(pdf))
 
@@ -110,11 +108,10 @@ for n, p in enumerate(spec, 1):
             bad.append("page %d rendered pixels agree in %.4f" % (n, best))
 
 # Thumbnails: the stream of each page's /Thumb decodes in djpeg at the size its dictionary says.
-code, out, err = run("qpdf", "--show-npages", pdf)
+code, out, err = run("qpdf", "--show-pages", pdf)
+page_objects = dict((int(a), int(b)) for a, b in re.findall(r"page (\d+): (\d+) 0 R", out.decode()))
 for n, p in enumerate(spec, 1):
-    code, out, err = run("qpdf", "--show-pages", pdf)
-    pages = re.findall(r"page (\d+): (\d+) 0 R", out.decode())
-    page_obj = dict((int(a), int(b)) for a, b in pages)[n]
+    page_obj = page_objects[n]
     code, out, err = run("qpdf", "--show-object=%d" % page_obj, pdf)
     m = re.search(r"/Thumb (\d+) 0 R", out.decode())
     if bool(m) != p["thumb"]:

@@ -59,6 +59,7 @@
 #include "RstWriteBMP.h"
 #include "RstWriteJPEG.h"
 #include "RstWriteTIFF.h"
+#include "RstWritePDF.h"
 
 namespace {
 
@@ -673,6 +674,55 @@ void scanTiff(const std::filesystem::path& folder, const std::string& run) {
     report(ok, "sample pages scanned to one TIFF file", file.string() + (ok ? "" : ", " + why));
 }
 
+// The three sample pages as one PDF file, as the scan program writes its pages: the bilevel
+// page uncoded, the gray and colour pages JPEG-coded at quality 75, each with its thumbnail.
+void scanPdf(const std::filesystem::path& folder, const std::string& run) {
+    const std::filesystem::path file = folder / ("sample" + run + ".pdf");
+    FILE* stream = std::fopen(file.c_str(), "wb");
+    bool ok = stream != nullptr;
+    std::string why = ok ? std::string() : std::string("the file could not be made: ") + std::strerror(errno);
+    if (ok) {
+        BufferedFileOutputStorage out(stream);
+        RstWritePDFManager* manager = nullptr;
+        RstWrite* writer = nullptr;
+        try {
+            RstPDFInfo info;
+            info.application = "Corvane M714e Scanner";
+            manager = static_cast<RstWritePDFManager*>(RstWritePDFManager::create(&out, &info));
+            for (const auto& p : kSamplePages) {
+                std::vector<unsigned char> page;
+                const RstWritePDFOption option(p.bits == 1 ? RST_ENCODE_RAW : RST_ENCODE_JPEG, 300, true, 75, 3, 0);
+                writer = RstWritePDF::create(samplePage(page, p.bits, p.samples, p.scanned, p.target), manager, &option);
+                while (writer->write() > 0) {
+                }
+                std::exchange(writer, nullptr)->release();
+            }
+            RstWritePDFManager* done = std::exchange(manager, nullptr);
+            const int finished = done->finish();
+            done->dispose();
+            if (finished <= 0) {
+                ok = false;
+                why = "a page could not be written";
+            }
+        } catch (const RstStatus& status) {
+            ok = false;
+            why = rasterFailure(status);
+        }
+        // A page write that failed leaves its writer holding the page's pipeline.
+        if (writer) {
+            try {
+                writer->release();
+            } catch (const RstStatus&) {
+                // The failure that stopped the write is the one the step tells.
+            }
+        }
+        delete manager;
+        out.close();
+        if (!ok) std::filesystem::remove(file);
+    }
+    report(ok, "sample pages scanned to one PDF file", file.string() + (ok ? "" : ", " + why));
+}
+
 std::vector<std::filesystem::path> scanStep() {
     const std::filesystem::path folder = std::filesystem::path(plat::hostRoot()) / "scans";
     std::error_code ec;
@@ -693,6 +743,7 @@ std::vector<std::filesystem::path> scanStep() {
             written.push_back(folder / name);
     }
     scanTiff(folder, run);
+    scanPdf(folder, run);
     return written;
 }
 

@@ -280,3 +280,23 @@ TEST(MainJob, TwoRunsAtOnceBothSucceed) {
     // The probe knows the JFIF pages and the JPEG reader reads them back.
     EXPECT_NE(a.out.find(" (JFIF), "), std::string::npos) << a.out;
 }
+
+// The scan road's PDF file of the three sample pages passes qpdf's check and holds three pages
+// with their thumbnails.
+TEST(MainJob, ScannedPagesMakeOneCheckedPdf) {
+    const fs::path root = freshRoot();
+    const Outcome job = run(mainJob(root));
+    EXPECT_NE(job.out.find("sample pages scanned to one PDF file"), std::string::npos) << job.out;
+    std::vector<fs::path> pdfs;
+    for (const auto& entry : fs::directory_iterator(root / "scans"))
+        if (entry.path().extension() == ".pdf") pdfs.push_back(entry.path());
+    ASSERT_EQ(pdfs.size(), 1u) << job.out;
+    const Outcome check = run("qpdf --check '" + pdfs[0].string() + "'");
+    EXPECT_EQ(check.status, 0) << check.out;
+    EXPECT_NE(check.out.find("No syntax or stream encoding errors found"), std::string::npos) << check.out;
+    EXPECT_EQ(check.out.find("WARNING"), std::string::npos) << check.out;
+    const Outcome info = run("pdfinfo '" + pdfs[0].string() + "'");
+    EXPECT_NE(info.out.find("Pages:           3"), std::string::npos) << info.out;
+    EXPECT_NE(info.out.find("Corvane M714e Scanner"), std::string::npos) << info.out;
+    EXPECT_NE(m714e::test::slurp(pdfs[0]).find("/PageMode /UseThumbs\n"), std::string::npos);
+}

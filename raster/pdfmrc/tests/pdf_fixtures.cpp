@@ -1,0 +1,69 @@
+#include "pdf_fixtures.h"
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
+#include "BufferedFileOutputStorage.h"
+#include "RstWritePDF.h"
+#include "tool_fixtures.h"
+
+TestPage make_page(uint32_t width, uint32_t height, int bits, int samples, const RstColorType* type) {
+    TestPage p;
+    p.header = make_header(width, height, bits, samples);
+    p.header.color_type = type;
+    const int n = p.header.line_size();
+    for (uint32_t y = 0; y < height; ++y) {
+        Line l(static_cast<size_t>(n), 0);
+        for (uint32_t x = 0; x < width; ++x) {
+            if (bits == 1) {
+                if (((x / 8) + (y / 8)) % 2) l[x / 8] |= static_cast<unsigned char>(0x80 >> (x % 8));
+                continue;
+            }
+            for (int c = 0; c < samples; ++c)
+                l[x * static_cast<uint32_t>(samples) + static_cast<uint32_t>(c)] = static_cast<unsigned char>(
+                    c == 0 ? x * 255 / (width > 1 ? width - 1 : 1) : c == 1 ? y * 255 / (height > 1 ? height - 1 : 1) : 96 + c * 20);
+        }
+        p.rows.push_back(std::move(l));
+    }
+    return p;
+}
+
+RstRead* page_source(const TestPage& page) { return PatternSource::create(page.header, page.rows); }
+
+std::string write_pdf(const std::string& name, const std::vector<PdfPage>& pages, const RstPDFInfo* info) {
+    const std::string path = fixture_path(name);
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return path;
+    {
+        BufferedFileOutputStorage out(f);
+        auto* manager = static_cast<RstWritePDFManager*>(RstWritePDFManager::create(&out, info));
+        for (const PdfPage& p : pages) {
+            RstWrite* w = RstWritePDF::create(page_source(p.page), manager, &p.option);
+            while (w->write() > 0) {
+            }
+            w->release();
+        }
+        manager->dispose();
+        out.close();
+    }
+    return path;
+}
+
+Bytes read_bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string as_text(const Bytes& b) { return std::string(b.begin(), b.end()); }
+
+ToolRun run_tool(const std::string& command) {
+    ToolRun r;
+    if (FILE* p = popen((command + " 2>&1").c_str(), "r")) {
+        char buffer[4096];
+        size_t n;
+        while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) r.out.append(buffer, n);
+        r.code = pclose(p);
+    }
+    return r;
+}

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "ddd_access.h"
+#include "devmode_convert.h"
 #include "devmode_upgrade.h"
 #include "dmatable.h"
 #include "drvdma.h"

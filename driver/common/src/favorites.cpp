@@ -1,5 +1,6 @@
 #include "favorites.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>

@@ -1,5 +1,6 @@
 #include "stamps.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>

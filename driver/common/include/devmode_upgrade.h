@@ -1,7 +1,7 @@
 // The driver's records across releases: allocating device modes, recognising a device mode or
 // printer data block written by another release and bringing it into current form, the
-// printer's current printer data block (exported to ddmstore as `GetUpgradedPrinterData`), the
-// printer's own device mode, and the check of a queued job's device mode.
+// printer's current printer data block (exported to ddmstore as `GetUpgradedPrinterData`), and
+// the check of a queued job's device mode.
 #pragma once
 
 #include <windows.h>
@@ -52,10 +52,6 @@ struct BlockVersionInfo {
 // Buffer null: *size 0 becomes 4736 (result 1). Buffer of *size >= 4736: the printer's block.
 extern "C" __declspec(dllexport) BOOL WINAPI GetUpgradedPrinterData(HANDLE printer, BYTE* buffer, DWORD* size);
 
-// The printer's PRINTER_INFO_2W (a new block the caller frees) whose pDevMode points at dst,
-// now the printer's default device mode in current form; null on failure. *ok 1 or 0.
-PRINTER_INFO_2W* Devmode_ForPrinter(HANDLE printer, DddHandle* description, DrvDevmode* dst, WORD* sizeWord,
-                                    int* ok);
 [[nodiscard]] int Stub_ReturnZero(HANDLE printer, HMODULE resources);
 // 1 when the job's device mode is one this driver takes; null gives 0.
 [[nodiscard]] int DevQuery_CheckJob(const DrvDevmode* devmode);

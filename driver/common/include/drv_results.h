@@ -67,6 +67,34 @@
     X(kUpgradeDefaults, 2, "replaced by defaults")                                         \
     X(kUpgradeFailed, -1, "failed")
 
+// The paper margin store.
+#define DRV_RESULTS_MARGIN(X)                                                              \
+    X(kMarginOk, 1, "done")                                                                \
+    X(kMarginNoUserKey, -1, "the per-user key cannot be created")                          \
+    X(kMarginReadFailed, -2, "a registry read failed")                                     \
+    X(kMarginWriteFailed, -3, "a registry write failed")                                   \
+    X(kMarginNoNameMemory, -4, "no memory for a value name")                               \
+    X(kMarginBadArgument, -5, "bad kind or direction, or an empty table")                  \
+    X(kMarginFailed, -100, "not found, no memory or no key path")
+
+// The stamps store.
+#define DRV_RESULTS_STAMP(X)                                                               \
+    X(kStampOk, 1, "done")                                                                 \
+    X(kStampNameExists, 2, "a stamp of that name exists")                                  \
+    X(kStampBuiltinName, 3, "the name of a built-in stamp")                                \
+    X(kStampListFull, 4, "the list holds 32 stamps")                                       \
+    X(kStampNotStored, 6, "no stamp of that name")                                         \
+    X(kStampDiffers, 7, "the stored stamp differs")                                        \
+    X(kStampNoKey, 8, "the key cannot be opened or seeded")                                \
+    X(kStampEnumFailed, 9, "enumerating the stamps failed")                                \
+    X(kStampWriteFailed, 10, "a write failed")                                             \
+    X(kStampDeleteFailed, 11, "a delete failed")                                           \
+    X(kStampBufferTooSmall, 12, "buffer too small; the size needed is returned")           \
+    X(kStampNameUsedWithText, 15, "the name is a stored stamp's with a text")              \
+    X(kStampNameUsedEmpty, 16, "the name is a stored stamp's without a text")              \
+    X(kStampBuiltinNotEditable, 17, "a built-in stamp's name, not to be edited")           \
+    X(kStampBad, 99, "bad argument, no memory or not found")
+
 #define DRV_RESULT_ENUMERATOR(name, value, text) name = value,
 #define DRV_RESULT_ROW(name, value, text) {value, #name, text},
 
@@ -76,6 +104,8 @@ enum : WORD { DRV_RESULTS_DMA(DRV_RESULT_ENUMERATOR) };
 enum JobTextCode : int { DRV_RESULTS_JOB(DRV_RESULT_ENUMERATOR) };
 enum PaperListCode : int { DRV_RESULTS_PAPER(DRV_RESULT_ENUMERATOR) };
 enum UpgradeCode : int { DRV_RESULTS_UPGRADE(DRV_RESULT_ENUMERATOR) };
+enum MarginCode : int { DRV_RESULTS_MARGIN(DRV_RESULT_ENUMERATOR) };
+enum StampCode : int { DRV_RESULTS_STAMP(DRV_RESULT_ENUMERATOR) };
 
 struct DrvResultInfo {
     int value;
@@ -83,7 +113,7 @@ struct DrvResultInfo {
     const char* text;
 };
 
-enum class DrvResultKind { Driver, Ddd, Dma, Job, Paper, Upgrade };
+enum class DrvResultKind { Driver, Ddd, Dma, Job, Paper, Upgrade, Margin, Stamp };
 
 namespace drvresults {
 
@@ -93,6 +123,8 @@ inline constexpr DrvResultInfo kDma[] = {DRV_RESULTS_DMA(DRV_RESULT_ROW)};
 inline constexpr DrvResultInfo kJob[] = {DRV_RESULTS_JOB(DRV_RESULT_ROW)};
 inline constexpr DrvResultInfo kPaper[] = {DRV_RESULTS_PAPER(DRV_RESULT_ROW)};
 inline constexpr DrvResultInfo kUpgrade[] = {DRV_RESULTS_UPGRADE(DRV_RESULT_ROW)};
+inline constexpr DrvResultInfo kMargin[] = {DRV_RESULTS_MARGIN(DRV_RESULT_ROW)};
+inline constexpr DrvResultInfo kStamp[] = {DRV_RESULTS_STAMP(DRV_RESULT_ROW)};
 
 template <size_t N>
 constexpr bool distinct(const DrvResultInfo (&rows)[N]) {
@@ -102,7 +134,7 @@ constexpr bool distinct(const DrvResultInfo (&rows)[N]) {
     return true;
 }
 static_assert(distinct(kDriver) && distinct(kDdd) && distinct(kDma) && distinct(kJob) && distinct(kPaper) &&
-              distinct(kUpgrade));
+              distinct(kUpgrade) && distinct(kMargin) && distinct(kStamp));
 
 template <size_t N>
 constexpr const DrvResultInfo* find(const DrvResultInfo (&rows)[N], int value) {
@@ -123,6 +155,8 @@ constexpr const DrvResultInfo* find(const DrvResultInfo (&rows)[N], int value) {
         case DrvResultKind::Job: return drvresults::find(drvresults::kJob, value);
         case DrvResultKind::Paper: return drvresults::find(drvresults::kPaper, value);
         case DrvResultKind::Upgrade: return drvresults::find(drvresults::kUpgrade, value);
+        case DrvResultKind::Margin: return drvresults::find(drvresults::kMargin, value);
+        case DrvResultKind::Stamp: return drvresults::find(drvresults::kStamp, value);
     }
     return nullptr;
 }

@@ -573,51 +573,6 @@ extern "C" __declspec(dllexport) BOOL WINAPI GetUpgradedPrinterData(HANDLE print
     return ok ? TRUE : FALSE;
 }
 
-PRINTER_INFO_2W* Devmode_ForPrinter(HANDLE printer, DddHandle* description, DrvDevmode* dst, WORD* sizeWord,
-                                    int* ok) {
-    if (ok) *ok = 0;
-    if (!printer || !description || !dst) return nullptr;
-    auto* info = reinterpret_cast<PRINTER_INFO_2W*>(Printer_GetInfo(printer, 2));
-    if (!info) return nullptr;
-    auto fresh = newDevmode();
-    const BYTE* source = reinterpret_cast<const BYTE*>(info->pDevMode);
-    DWORD sourceBytes = 0;
-    if (source) {
-        // The spooler's copy lies inside the block it handed out: its size words are read only
-        // when they lie there, and it is taken only as far as the block goes.
-        const SIZE_T block = Mem_GetSize(info);
-        const SIZE_T at = SIZE_T(source - reinterpret_cast<const BYTE*>(info));
-        const SIZE_T room = at < block ? block - at : 0;
-        WORD s = 0, e = 0;
-        if (room >= offsetof(DrvPublicMode, dmFields)) {
-            std::memcpy(&s, source + offsetof(DrvPublicMode, dmSize), 2);
-            std::memcpy(&e, source + offsetof(DrvPublicMode, dmDriverExtra), 2);
-        }
-        sourceBytes = DWORD(std::min<SIZE_T>(DWORD(s) + e, room));
-    }
-    if (!source || !sourceBytes) {
-        if (Devmode_FillDefaults(description, fresh.get(), nullptr, info->pPrinterName) != 1) {
-            Mem_Free(info);
-            return nullptr;
-        }
-        source = reinterpret_cast<const BYTE*>(fresh.get());
-        sourceBytes = kDrvWorkingSize;
-    }
-    int r = Devmode_Upgrade(source, sourceBytes, dst, info->pPrinterName, description);
-    if (r == kUpgradeFailed) {
-        Mem_Free(info);
-        return nullptr;
-    }
-    // The device settings come with the printer's own device mode when it carries them.
-    if (r == kUpgradeCopied && sourceBytes >= kDrvWorkingSize) std::memcpy(dst->ndev, source + kDrvNdevOffset, kDrvNdevSize);
-    else (void)Ndev_LoadDefaults(printer, dst->ndev);  // fills built-in defaults where the printer has none
-    (void)Profile_ApplyRules(description->cfgProfile, dst, nullptr, 1);  // only narrows; none: values stand
-    info->pDevMode = reinterpret_cast<LPDEVMODEW>(dst);
-    if (sizeWord) *sizeWord = WORD(kDrvWorkingSize);
-    if (ok) *ok = 1;
-    return info;
-}
-
 int Stub_ReturnZero(HANDLE, HMODULE) { return 0; }
 
 int DevQuery_CheckJob(const DrvDevmode* devmode) {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "devmode_convert.h"
 #include "devmode_upgrade.h"
 #include "dmatable.h"
 #include "printer_info.h"

@@ -21,6 +21,9 @@
 #include <vector>
 
 #include "ddd_access.h"
+#include "devmode_convert.h"
+#include "devmode_merge.h"
+#include "feature_defaults.h"
 #include "devmode_upgrade.h"
 #include "dmatable.h"
 #include "drvdma.h"
@@ -344,6 +347,43 @@ bool devmodeStep(HANDLE printer, DddHandle* description, DrvDevmode* devmode) {
                                 " copies, paper size " + std::to_string(devmode->pub.dmPaperSize) + ", " +
                                 std::to_string(dpi) + " dpi, taken for the job"));
     return done;
+}
+
+// An application's device mode made by another printer's driver (A4, two copies, duplex on the
+// long edge) merged into this driver's defaults for the printer, as the conversion entry and
+// the document events do, and then converted for the spooler.
+void mergeStep(HANDLE printer, DddHandle* description, PrinterDataBlock* block) {
+    Why why;
+    DrvPublicMode foreign{};
+    const std::u16string otherDriver = u"Other Vendor Laser";
+    std::memcpy(foreign.dmDeviceName, otherDriver.c_str(), otherDriver.size() * sizeof(char16_t));
+    foreign.dmSpecVersion = 0x401;
+    foreign.dmSize = WORD(sizeof foreign);
+    foreign.dmFields = kDmPaperSize | kDmCopies | kDmDuplex;
+    foreign.dmPaperSize = 9;  // the system's A4
+    foreign.dmCopies = 2;
+    foreign.dmDuplex = 2;  // turned on the long edge
+    auto merged = std::make_unique<DrvDevmode>();
+    bool ok = Devmode_FillDefaults(description, merged.get(), nullptr, kPrinterName) == 1 ||
+              why.fail("the printer's defaults", "the description gave none");
+    ok = ok && (Devmode_MergeWithRules(description, merged.get(), &foreign, sizeof foreign, block, printer,
+                                       kReqValid) == 1 ||
+                why.fail("merging the application's device mode", "the merge refused it"));
+    ok = ok && (Devmode_IsOwn(description, merged.get(), block) == 1 ||
+                why.fail("the merged device mode", "it is not this driver's"));
+    auto spooler = std::make_unique<DrvDevmode>();
+    DWORD size = DWORD(kDrvShortSize);
+    int converted = kConvertFailed;
+    ok = ok && ((converted = Devmode_Convert(kPrinterName, description, merged.get(), DWORD(kDrvShortSize),
+                                             spooler.get(), &size, kConvertDevmode)) == kConvertUnchanged ||
+                why.fail("converting it for the spooler", "the conversion answered " + std::to_string(converted)));
+    const DrvPublicMode& m = spooler->pub;
+    ok = ok && ((m.dmCopies == 2 && m.dmDuplex == 2 && std::u16string(m.dmFormName) == u"A4") ||
+                why.fail("the merged values", "the application's paper, copies or duplex were lost"));
+    report(ok, "another driver's device mode merged and converted",
+           why.detail(ok, "paper " + std::to_string(m.dmPaperSize) + " \"" + plat::toUtf8(m.dmFormName) + "\", " +
+                              std::to_string(m.dmCopies) + " copies, duplex " + std::to_string(m.dmDuplex) +
+                              " (long edge), " + std::to_string(size) + " bytes for the spooler"));
 }
 
 // The papers the driver offers: the list built from the description's papers and the
@@ -828,6 +868,7 @@ int main(int argc, char** argv) {
         // The job is built from the stored printer data and the application's device mode.
         const bool data = printerDataStep(printer, description, block.get());
         const bool mode = devmodeStep(printer, description, devmode.get());
+        if (data) mergeStep(printer, description, block.get());
         paperStep(printer, description, block.get(), devmode->pub.dmPaperSize);
         if (mode) graphicsDriverStep(devmode.get());
         if (data && mode) jobStep(printer, description, devmode.get(), block.get(), document);

@@ -1,6 +1,8 @@
 // The windowing calls of the Windows interface layer that the suite needs so far: message
-// boxes and the active window. There is no display: a message box is answered by what the
-// host program or test has set (plat_ui.h); without an answer it cannot be shown and returns 0.
+// boxes, the active window, and a table of windows without a display. A message box is
+// answered by what the host program or test has set (plat_ui.h); without an answer it cannot
+// be shown and returns 0. Windows are records (parent, module instance, slots), not drawn;
+// a handle is never reused, so a destroyed window's handle stays dead.
 #pragma once
 
 #include "win/types.h"
@@ -36,7 +38,35 @@
 #define IDYES 6
 #define IDNO 7
 
+// Window styles that decide the parent chain.
+#define WS_OVERLAPPED 0x00000000L
+#define WS_POPUP 0x80000000L
+#define WS_CHILD 0x40000000L
+#define WS_VISIBLE 0x10000000L
+// GetAncestor
+#define GA_PARENT 1
+#define GA_ROOT 2
+// Window slots (negative) and the dialog slots of the extra bytes (64-bit layout).
+#define GWLP_HINSTANCE (-6)
+#define GWLP_ID (-12)
+#define GWLP_USERDATA (-21)
+#define DWLP_MSGRESULT 0
+#define DWLP_DLGPROC 8
+#define DWLP_USER 16
+
 extern "C" {
+// A window of any class name, recorded with its parent (for WS_CHILD) or owner and the module
+// instance; null with ERROR_INVALID_WINDOW_HANDLE for a parent that is not a live window.
+WINBASEAPI HWND WINAPI CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPCWSTR lpWindowName, DWORD dwStyle,
+                                       int X, int Y, int nWidth, int nHeight, HWND hWndParent, HMENU hMenu,
+                                       HINSTANCE hInstance, LPVOID lpParam);
+// Destroys the window and its child windows.
+WINBASEAPI BOOL WINAPI DestroyWindow(HWND hWnd);
+WINBASEAPI BOOL WINAPI IsWindow(HWND hWnd);
+WINBASEAPI HWND WINAPI GetAncestor(HWND hwnd, UINT gaFlags);
+WINBASEAPI LONG_PTR WINAPI GetWindowLongPtrW(HWND hWnd, int nIndex);
+// The slot's previous value; 0 with ERROR_INVALID_WINDOW_HANDLE for a dead window.
+WINBASEAPI LONG_PTR WINAPI SetWindowLongPtrW(HWND hWnd, int nIndex, LONG_PTR dwNewLong);
 // The answer the box got, or 0 when it could not be shown.
 WINBASEAPI int WINAPI MessageBoxW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType);
 // The process has no windows: always null.
@@ -44,3 +74,6 @@ WINBASEAPI HWND WINAPI GetActiveWindow();
 }
 
 #define MessageBox MessageBoxW
+#define CreateWindowEx CreateWindowExW
+#define GetWindowLongPtr GetWindowLongPtrW
+#define SetWindowLongPtr SetWindowLongPtrW

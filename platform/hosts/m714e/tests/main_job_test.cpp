@@ -88,6 +88,11 @@ TEST(MainJob, EveryStepPassesAndTheSpooledJobReadsBack) {
     ASSERT_EQ(job.status, 0) << job.out;
     EXPECT_EQ(job.out.find("FAIL"), std::string::npos) << job.out;
     EXPECT_NE(job.out.find("main job: every step done"), std::string::npos) << job.out;
+    // Another driver's A4, two copies and long-edge duplex survive the merge and the conversion.
+    EXPECT_NE(job.out.find("[ ok ] another driver's device mode merged and converted: paper 9 \"A4\", 2 copies, "
+                           "duplex 2 (long edge), 1548 bytes for the spooler"),
+              std::string::npos)
+        << job.out;
     EXPECT_NE(job.out.find("[ ok ] graphics driver drvrender enabled through the engine: PDEV and surface of"),
               std::string::npos)
         << job.out;

@@ -1,0 +1,190 @@
+// Favourites under the printer's user key: their keys, the description's presets stored and
+// reused, favourites of another model, their margins, and stored device modes of any length.
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "drvmem.h"
+#include "favorites.h"
+#include "feature_defaults.h"
+#include "printer_fixture.h"
+#include "printer_store.h"
+#include "setting_names.h"
+#include "wtext.h"
+
+using namespace printer_fixture;
+
+namespace {
+
+bool hasValue(HANDLE printer, DddHandle* d, const char16_t* key, const char16_t* value, std::vector<BYTE>* out = nullptr) {
+    void* data = nullptr;
+    DWORD size = 0;
+    if (UserReg_QueryValue(printer, d, &data, &size, key, value) != 0) return false;
+    if (out) out->assign(static_cast<BYTE*>(data), static_cast<BYTE*>(data) + size);
+    Mem_Free(data);
+    return true;
+}
+
+}  // namespace
+
+class Favorites : public ModelPrinter {
+protected:
+    void SetUp() override {
+        ModelPrinter::SetUp();
+        ASSERT_EQ(Devmode_FillDefaults(description, current.get(), nullptr, kPrinter), 1);
+    }
+    std::unique_ptr<DrvDevmode> current = std::make_unique<DrvDevmode>();
+};
+
+TEST_F(Favorites, NumberedKeys) {
+    const DWORD flag = 3;
+    for (int n : {7, 12}) ASSERT_EQ(Favorite_WriteSel(printer, description, n, current.get(), u"Mine", u"Note", &flag), 1);
+    EXPECT_TRUE(hasValue(printer, description, u"Favorite\\UserSel07", u"Name"));
+    EXPECT_TRUE(hasValue(printer, description, u"Favorite\\UserSel12", u"DEVMODE"));
+    WCHAR name[kFavoriteNameUnits] = {}, comment[kFavoriteCommentUnits] = {};
+    DWORD got = 0;
+    auto dm = std::make_unique<DrvDevmode>();
+    ASSERT_EQ(Favorite_ReadSel(printer, description, current.get(), nullptr, 7, dm.get(), name, comment, &got, 20), 1);
+    EXPECT_EQ(std::u16string(name), u"Mine");
+    EXPECT_EQ(std::u16string(comment), u"Note");
+    EXPECT_EQ(got, 3u);
+    EXPECT_EQ(std::memcmp(dm.get(), current.get(), kDrvWorkingSize), 0);
+    EXPECT_EQ(Favorite_ReadSel(printer, description, current.get(), nullptr, 8, nullptr, name, nullptr, nullptr, 20), 0);
+
+    // A long name is cut to its room on reading.
+    const std::u16string longName(300, u'n');
+    ASSERT_EQ(Favorite_WriteSel(printer, description, 7, nullptr, longName.c_str(), nullptr, nullptr), 1);
+    ASSERT_EQ(Favorite_ReadSel(printer, description, current.get(), nullptr, 7, nullptr, name, nullptr, nullptr, 20), 1);
+    EXPECT_EQ(std::u16string(name), longName.substr(0, 128));
+}
+
+TEST_F(Favorites, PresetsStoredOnceAndReused) {
+    std::vector<WORD> index(20, 0);
+    index[0] = 1;  // a user favourite holds number 1
+    const DWORD userFlag = 2;
+    ASSERT_EQ(Favorite_WriteSel(printer, description, 1, current.get(), u"Eco", u"", &userFlag), 1);
+    ASSERT_EQ(Favorite_Add(printer, description, kPrinter, index.data(), 20), 1);
+    // Options 1 to count - 1 of the model's two: the first preset, under the first free number.
+    EXPECT_EQ(index[1], 2);
+    EXPECT_EQ(index[2], 0);
+    WCHAR name[kFavoriteNameUnits] = {}, comment[kFavoriteCommentUnits] = {};
+    DWORD flag = 9;
+    auto dm = std::make_unique<DrvDevmode>();
+    ASSERT_EQ(Favorite_ReadSel(printer, description, current.get(), nullptr, 2, dm.get(), name, comment, &flag, 20), 1);
+    EXPECT_EQ(std::u16string(name), u"Eco");
+    EXPECT_EQ(std::u16string(comment), u"Two-sided, black and white");
+    EXPECT_EQ(flag, 0u);
+    EXPECT_EQ(dm->pub.dmDuplex, 2);
+    EXPECT_EQ(dm->pub.dmColor, 1);
+
+    ASSERT_EQ(Favorite_Add(printer, description, kPrinter, index.data(), 20), 1);
+    EXPECT_EQ(index[1], 2);
+    EXPECT_EQ(index[2], 0);
+    std::vector<WORD> stored(20, 7);
+    ASSERT_EQ(Favorite_ReadIndex(printer, description, stored.data(), 20), 1);
+    EXPECT_EQ(stored, index);
+    EXPECT_EQ(Favorite_FindByName(printer, description, current.get(), index.data(), 20, u"Eco", 0), 2);
+    EXPECT_EQ(Favorite_FindByName(printer, description, current.get(), index.data(), 20, u"Eco", 2), 1);
+    EXPECT_EQ(Favorite_FindByName(printer, description, current.get(), index.data(), 20, u"eco", 0), -1);
+    // A full list has no number for the preset.
+    std::vector<WORD> full = {1, 3};
+    EXPECT_EQ(Favorite_Add(printer, description, kPrinter, full.data(), 2), 0);
+}
+
+TEST_F(Favorites, AnotherModelsFavourite) {
+    auto other = std::make_unique<DrvDevmode>(*current);
+    const WCHAR* model = WTEXT("Corvane M700");
+    UINT64 p = 0;
+    std::memcpy(&p, &model, sizeof model);
+    ASSERT_EQ(DrvDmaSetValue(kFidModelName, other.get(), nullptr, 6, 26, &p), kDmaOk);
+    const DWORD user = 1, preset = 0;
+    ASSERT_EQ(Favorite_WriteSel(printer, description, 4, other.get(), u"Old", u"", &user), 1);
+    auto dm = std::make_unique<DrvDevmode>();
+    EXPECT_EQ(Favorite_ReadSel(printer, description, current.get(), nullptr, 4, dm.get(), nullptr, nullptr, nullptr, 20), 0);
+    // A preset of the other model: its set is made again for this one.
+    ASSERT_EQ(Favorite_WriteSel(printer, description, 4, nullptr, nullptr, nullptr, &preset), 1);
+    EXPECT_EQ(Favorite_ReadSel(printer, description, current.get(), nullptr, 4, dm.get(), nullptr, nullptr, nullptr, 20), 1);
+    EXPECT_TRUE(hasValue(printer, description, u"Favorite", u"UserIndex"));
+}
+
+TEST_F(Favorites, StoredDeviceModeReadOnlyAsFarAsItGoes) {
+    // This release's record, stored short of its device settings: the bytes it has are taken,
+    // the rest comes from the defaults; the exact-size buffer lets the sanitizer see an overread.
+    auto full = std::make_unique<DrvDevmode>(*current);
+    std::memset(full->ndev + 8, 0x5A, 100);
+    std::vector<BYTE> stored(kDrvNdevOffset + 100);
+    std::memcpy(stored.data(), full.get(), stored.size());
+    auto out = std::make_unique<DrvDevmode>();
+    EXPECT_EQ(Favorite_ReadDevmode(printer, stored.data(), DWORD(stored.size()), out.get()), 1);
+    EXPECT_EQ(std::memcmp(out->ndev, full->ndev, 100), 0);
+    EXPECT_EQ(std::memcmp(out->ndev + 100, current->ndev + 100, kDrvNdevSize - 100), 0);
+    EXPECT_EQ(Favorite_ReadDevmode(printer, nullptr, 0, out.get()), -1);
+}
+
+TEST_F(Favorites, MarginsBesideTheDefault) {
+    ASSERT_EQ(Favorite_CopyMargins(printer, description, 0, 5, 1), 1);
+    std::vector<BYTE> num;
+    ASSERT_TRUE(hasValue(printer, description, u"Favorite\\UserSel05\\PaperMargin", u"Num", &num));
+    EXPECT_EQ(num, (std::vector<BYTE>{0, 0, 0, 0}));
+
+    MarginTable* table = PaperMargin_Load(printer);
+    const PaperMargin m{{1, 2, 3, 4}};
+    ASSERT_EQ(PaperMargin_Set(printer, table, 2, 1, &m), kMarginOk);
+    ASSERT_EQ(PaperMargin_Save(printer, table), kMarginOk);
+    (void)PaperMargin_Free(table);
+    ASSERT_EQ(Favorite_CopyMargins(printer, description, 0, 5, 1), 1);
+    EXPECT_EQ(Favorite_ReadMarginCount(printer, description, 5), 1u);
+    std::vector<BYTE> value;
+    ASSERT_TRUE(hasValue(printer, description, u"Favorite\\UserSel05\\PaperMargin", u"2", &value));
+    ASSERT_EQ(value.size(), 16u);
+    PaperMargin storedOrder{};
+    std::memcpy(&storedOrder, value.data(), 16);
+    EXPECT_EQ(storedOrder.v[2], 4);
+    HKEY key = nullptr;
+    ASSERT_EQ(Favorite_OpenMarginKey(printer, description, &key, 5), 1);
+    PaperMargin back{};
+    EXPECT_EQ(Reg_ReadMarginValue(key, u"2", 1, &back), 1);
+    EXPECT_EQ(std::memcmp(&back, &m, sizeof m), 0);
+    RegCloseKey(key);
+    EXPECT_EQ(Favorite_DeleteMargins(printer, description, 5), 1);
+    EXPECT_EQ(Favorite_ReadMarginCount(printer, description, 5), 0u);
+}
+
+TEST(FavoriteGroups, FromTheFunctionIdTable) {
+    WORD area = 9;
+    const struct {
+        WORD group, area, first;
+    } cases[] = {{0, 0, 0x101}, {5, 0, 0x501}, {6, 1, 0x701}, {10, 2, 0x1601}, {11, 0, 0x001}};
+    for (const auto& c : cases) {
+        ASSERT_EQ(FavConv_GetColumn(c.group, &area), 1) << c.group;
+        EXPECT_EQ(area, c.area) << c.group;
+        EXPECT_EQ(FavConv_GetCell(c.group, 0), c.first) << c.group;
+    }
+    EXPECT_EQ(FavConv_GetColumn(12, &area), 0);
+    EXPECT_EQ(FavConv_GetCell(12, 0), 0);
+    EXPECT_EQ(FavConv_GetCell(0, 5000), 0);
+}
+
+// A description without presets writes only the index.
+TEST(FavoritesWithoutPresets, OnlyTheIndex) {
+    namespace fs = std::filesystem;
+    model_fixture::install();
+    fs::copy_file(fs::path(M714E_FIXTURE_DIR) / "SMALL1280.DDD", model_fixture::hostDriverDir() / "SMALL1280.DDD",
+                  fs::copy_options::overwrite_existing);
+    HANDLE printer = model_fixture::addPrinterFor(u"Small Printer", u"SMALL1280.DDD");
+    ASSERT_NE(printer, nullptr);
+    Module_Attach(GetModuleHandleW(nullptr));
+    DddHandle* d = Ddd_Open(printer);
+    ASSERT_NE(d, nullptr);
+    std::vector<WORD> index(10, 0);
+    EXPECT_EQ(Favorite_Add(printer, d, u"Small Printer", index.data(), 10), 1);
+    EXPECT_EQ(index[0], 0);
+    EXPECT_TRUE(hasValue(printer, d, u"Favorite", u"UserIndex"));
+    EXPECT_FALSE(hasValue(printer, d, u"Favorite\\UserSel01", u"Name"));
+    Ddd_Close(d);
+    Module_Detach();
+    DeletePrinter(printer);
+    ClosePrinter(printer);
+}

@@ -283,6 +283,9 @@ int Doc_End(DrvPdev* pdev) {
             const WCHAR* file = Pdev_GetSettingText(pdev, kSetFaxDataFile);
             if (file && file[0] && FaxFile_IsOurs(file) && !DeleteFileW(file)) rc = -1;
         }
+        // The job's last bytes still wait in the writer: a job whose end could not be sent is
+        // not finished.
+        if (pdev->spoolWriter && SpoolWriter_Flush(pdev->spoolWriter)) rc = -1;
         rc |= Pdev_CloseOutput(pdev);
         if (rc == 0) rc |= Job_ReleaseOwner(pdev);
     } else {

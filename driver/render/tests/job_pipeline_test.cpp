@@ -8,8 +8,10 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "doc_control.h"
 #include "escapes.h"
 #include "job_stream.h"
 #include "jobinfo.h"
@@ -306,6 +308,80 @@ TEST_F(Job, FourPagesASideEndTheLastSideAtTheJobsEnd) {
     EXPECT_EQ(count(d, "BeginPage"), 2u);
     EXPECT_TRUE(hasComment(d, "EndJob with left Nup"));
     EXPECT_EQ(count(d, "EndPage"), 2u);
+}
+
+TEST_F(Job, EndDocReportsAJobThatCouldNotBeFinished) {
+    spool();
+    DrvPdev* p = open();
+    SURFOBJ* s = surface(p);
+    ASSERT_TRUE(startDoc(s, const_cast<LPWSTR>(u"d"), jobId));
+    ASSERT_TRUE(startPage(s) && sendPage(s));
+    // The spooler drops the job under the driver: its end cannot be written.
+    ASSERT_TRUE(AbortPrinter(printer));
+    jobId = 0;
+    EXPECT_FALSE(endDoc(s, 0));
+    EXPECT_EQ(p->ddiFlags, 0u);
+}
+
+TEST_F(Job, PageMarginsThatMeetThePaperAreIgnored) {
+    set(kSetTailMargins, 1);
+    spool();
+    DrvPdev* p = open();
+    SURFOBJ* s = surface(p);
+    ASSERT_TRUE(startDoc(s, const_cast<LPWSTR>(u"d"), jobId));
+    const WORD form = WORD(p->tail.formCode + 1);
+    for (auto [left, right, taken] : {std::tuple<WORD, WORD, bool>{100, 200, true}, {1000, 1100, false}}) {
+        const WORD record[5] = {form, left, right, 80, 90};
+        ASSERT_EQ(esc(p, kEscPageRecord, sizeof record, record, 0, nullptr), 1u);
+        ASSERT_TRUE(startPage(s));
+        ASSERT_EQ(beginDrawing(p), 1u);
+        const SheetLayout& d = p->pageState.document;
+        ASSERT_EQ(d.paperWidth, 2100);
+        EXPECT_EQ(d.marginLeft, taken ? left : d.offsetX) << left;
+        EXPECT_EQ(d.marginTop, taken ? 80 : d.offsetY) << left;
+        ASSERT_TRUE(sendPage(s));
+        // The next page's setup is read again from the new record.
+        p->jobFlags |= kJobSetupPending;
+    }
+    EXPECT_TRUE(endDoc(s, 0));
+    (void)jobBytes();
+}
+
+TEST_F(Job, JobDataOwnerAndDocumentName) {
+    spool();
+    DrvPdev* p = open();
+    SURFOBJ* s = surface(p);
+    ASSERT_TRUE(startDoc(s, const_cast<LPWSTR>(u"Plan"), jobId));
+    BYTE info[768] = {};
+    const char16_t user[] = u"Ana\"Q";
+    std::memcpy(info + 144, user, sizeof user);
+    ASSERT_EQ(esc(p, kEscWriteJobData, 768, info, 0, nullptr), 1u);
+    auto* data = static_cast<JobDataRecord*>(p->jobData);
+    ASSERT_TRUE(data && data->parts[1]);
+    // Without an owner setting the sender's name stands, without its quote.
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(data->parts[1])), u"AnaQ");
+    BYTE back[768] = {};
+    EXPECT_EQ(esc(p, kEscReadJobData, 0, nullptr, 768, back), 1u);
+    WORD side = 0;
+    std::memcpy(&side, back + 730, 2);
+    EXPECT_EQ(side, 1);
+    EXPECT_TRUE(endDoc(s, 0));
+    (void)jobBytes();
+}
+
+TEST(FaxFile, OnlyOursInTheTemporaryFolderIsDeleted) {
+    WCHAR temp[MAX_PATH + 1] = {};
+    ASSERT_GT(GetTempPathW(MAX_PATH + 1, temp), 0u);
+    const std::u16string t(temp);
+    struct Case {
+        std::u16string path;
+        bool ours;
+    } const cases[] = {
+        {t + u"TZF1A2.tmp", true},      {t + u"sub\\TZF1A2.tmp", false}, {t + u"..\\boot.ini", false},
+        {t + u"..", false},             {t, false},                       {u"C:\\Users\\x\\fax.dat", false},
+        {u"", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(FaxFile_IsOurs(c.path.c_str()), c.ours) << plat::toUtf8(c.path);
 }
 
 // --- escapes ---

@@ -277,9 +277,13 @@ TEST_F(Job, TwoSidedJobOnTheWire) {
     EXPECT_TRUE(hasComment(d, "ms]StartPage\""));
     EXPECT_TRUE(hasComment(d, "ms]EndJob\""));
     EXPECT_TRUE(has(d, "ESTIMATEDSHEETS=3"));  // one sheet, three copies
-    EXPECT_EQ(count(d, "BeginPage"), 2u);
+    // A4 from the automatic tray, and no page copies of its own: the header asks for them.
+    EXPECT_EQ(count(d, "BeginPage Orientation=ubyte:0 MediaSource=ubyte:1 MediaSize=ubyte:2"), 2u);
     EXPECT_EQ(count(d, "EndPage"), 2u);
-    EXPECT_TRUE(has(d, "@PJL COMMENT TZJOBINFO PAGEINFO"));
+    EXPECT_FALSE(has(d, "PageCopies"));
+    EXPECT_TRUE(has(d, "@PJL SET JOBATTR=\"@CPYS=3\""));
+    EXPECT_EQ(count(d, "@PJL COMMENT TZJOBINFO PAGEINFO=SIZE[210.0X297.0]:MODE[MONOCHROME]:INTRAY[32768]:DUPLEX[DUPLEX]"),
+              2u);
     EXPECT_TRUE(has(d, "SIZE[210.0X297.0]"));
     EXPECT_TRUE(has(d, "DUPLEX[DUPLEX]") || has(d, "DUPLEX[TUMBLE]"));
     EXPECT_TRUE(has(d, "PAGECOPIES=3"));

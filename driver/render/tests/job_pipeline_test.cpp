@@ -314,6 +314,25 @@ TEST_F(Job, FourPagesASideEndTheLastSideAtTheJobsEnd) {
     EXPECT_EQ(count(d, "EndPage"), 2u);
 }
 
+// The reader takes a job in the bare job-control dialect as it takes one in PJL.
+TEST_F(Job, BareDialectJobReadsWhole) {
+    spool();
+    DrvPdev* p = open();
+    ASSERT_TRUE(print(p, 1));
+    const std::vector<BYTE> bytes = jobBytes();
+    const std::string job(bytes.begin(), bytes.end()), uel = "\x1B%-12345X";
+    const size_t stream = job.find(") HP-PCL XL"), trailer = job.rfind(uel);
+    ASSERT_TRUE(stream != std::string::npos && trailer > stream);
+    for (auto [header, ok] : {std::pair<std::string, bool>{"@JOAU=1\r\n@CPYS=1@BKTP=2\r\n", true},
+                              {"@JOAU=\"1\"\r\n", false},
+                              {"@joau=1\r\n", false}}) {
+        const std::string bare = uel + header + job.substr(stream, trailer - stream) + uel + "@EOJO\r\n";
+        const Decoded d = decodeStream(std::vector<BYTE>(bare.begin(), bare.end()));
+        EXPECT_EQ(d.status == 0, ok) << header << d.error;
+        if (ok) EXPECT_TRUE(has(d, "@CPYS=1@BKTP=2"));
+    }
+}
+
 TEST_F(Job, EndDocReportsAJobThatCouldNotBeFinished) {
     spool();
     DrvPdev* p = open();

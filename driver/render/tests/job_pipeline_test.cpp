@@ -329,7 +329,9 @@ TEST_F(Job, BareDialectJobReadsWhole) {
         const std::string bare = uel + header + job.substr(stream, trailer - stream) + uel + "@EOJO\r\n";
         const Decoded d = decodeStream(std::vector<BYTE>(bare.begin(), bare.end()));
         EXPECT_EQ(d.status == 0, ok) << header << d.error;
-        if (ok) EXPECT_TRUE(has(d, "@CPYS=1@BKTP=2"));
+        if (ok) {
+            EXPECT_TRUE(has(d, "@CPYS=1@BKTP=2"));
+        }
     }
 }
 

@@ -6,16 +6,14 @@
 #include <windows.h>
 #include <winddi.h>
 
+#include "escapes.h"
+#include "job_entries.h"
+
 BOOL Drv_DllEntry(HINSTANCE instance, DWORD reason);
 // The module's own instance, as its entry routine was given it.
 HINSTANCE Drv_ModuleInstance();
 ULONG Drv_GetGlyphMode(DHPDEV pdev, FONTOBJ* font);
 
-ULONG Drv_Escape(SURFOBJ* surface, ULONG code, ULONG inSize, PVOID in, ULONG outSize, PVOID out);
-BOOL Drv_StartDoc(SURFOBJ* surface, LPWSTR documentName, DWORD jobId);
-BOOL Drv_StartPage(SURFOBJ* surface);
-BOOL Drv_SendPage(SURFOBJ* surface);
-BOOL Drv_EndDoc(SURFOBJ* surface, FLONG flags);
 PIFIMETRICS Drv_QueryFont(DHPDEV pdev, ULONG_PTR file, ULONG face, ULONG_PTR* id);
 PVOID Drv_QueryFontTree(DHPDEV pdev, ULONG_PTR file, ULONG face, ULONG mode, ULONG_PTR* id);
 LONG Drv_QueryFontData(DHPDEV pdev, FONTOBJ* font, ULONG mode, HGLYPH glyph, GLYPHDATA* data, PVOID buffer,

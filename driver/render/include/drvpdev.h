@@ -17,12 +17,141 @@ struct SpoolWriter;
 inline constexpr DWORD kPdevSignature = DWORD('Q') << 24 | DWORD('P') << 16 | DWORD('L') << 8 | DWORD('D');
 
 // jobFlags bits.
-inline constexpr DWORD kJobSheetOpen = 0x0001;
+inline constexpr DWORD kJobSheetOpen = 0x0001;  // a document is started
+inline constexpr DWORD kJobDocStarted = 0x0001;
 inline constexpr DWORD kJobBegun = 0x0002;
 inline constexpr DWORD kJobSideOpen = 0x0004;
+inline constexpr DWORD kJobPageOpen = 0x0008;
+inline constexpr DWORD kJobSetupPending = 0x0040;
+inline constexpr DWORD kJobAborted = 0x8000;
 
+// ddiFlags, the entry points' state bits.
+inline constexpr DWORD kDdiDocStarted = 0x4;
+inline constexpr DWORD kDdiJobFailed = 0x8;
+inline constexpr DWORD kDdiJobBegun = 0x4000;
+inline constexpr DWORD kDdiPageOpen = 0x8000;
+inline constexpr DWORD kDdiContinuedAfterReset = 0x100000;
+
+inline constexpr DWORD kDocNameMax = 260;
+
+// Everything job-wide the page pipeline consults, read once when the job begins.
 struct JobLayout {
-    DWORD grey;  // the job prints in grey: near-grey images count as grey
+    DWORD version;  // stream version, 0x2000000..0x2010000
+    WORD osMajor, osMinor;
+    DWORD colourState;  // 0 automatic, 1 monochrome, 2 colour
+    DWORD grey;         // the job prints in grey: near-grey images count as grey
+    DWORD colourCensus;
+    WORD colourCensusMax;
+    DWORD colourCensusMode;
+    WORD duplex;  // 1 one-sided, 2 two-sided
+    WORD pagesPerSheet;
+    DWORD skipBlankBack;
+    DWORD poster;
+    WORD posterTiles[2];
+    DWORD posterOverlap;
+    DWORD booklet;
+    DWORD bookletMode;
+    WORD bookletValue;
+    DWORD bookletSideOrder;
+    DWORD coverAlone;
+    DWORD bookletCountInHeader;
+    DWORD stampOnBacks, stampOnPages, stampFirstPageOnly, stampExtra;
+    DWORD outputFollowsDocument;
+    DWORD sameSheet;
+    INT32 bit1293, bit1294;
+    DWORD formCreate, formOverlay;
+    DWORD coverMode;
+    DWORD jobDataWanted;
+    SHORT jobDataValues[6];
+    WORD setting326, setting344;
+    DWORD fullPage, tailMargins;
+    WORD copies;
+    DWORD replayPages, collateCopies, reverseOrder;
+    WORD coverTray, firstTray;
+    DWORD informOrientation;
+    WORD jobBlockLock;  // 0x10: the job's blocks are refused
+    DWORD value502B;
+    DWORD trailerWithJobInfo;
+    DWORD collate;
+    DWORD bit1320;
+    DWORD faxKind;
+    DWORD mode1313;
+    WCHAR documentName[kDocNameMax + 1];
+    WCHAR portName[kDocNameMax + 1];
+    HANDLE printer;
+    void* output;
+    BYTE value5030[8];
+    DWORD backCover, inserts;
+    WORD backCoverTray, insertTray;
+    WORD insertPages[20];
+};
+
+// One sheet side's paper in tenths of a millimetre.
+struct SheetLayout {
+    WORD paperCode, paperWidth, paperHeight, printWidth, printHeight, offsetX, offsetY;
+    WORD unused[2];
+    WORD marginLeft, marginRight, marginTop, marginBottom;
+    WORD pad;
+    DWORD trayFits;
+};
+static_assert(sizeof(SheetLayout) == 32);
+
+// How the job's pages lie on its sheets.
+struct PageState {
+    SheetLayout document;
+    DWORD landscape;
+    SheetLayout output;
+    BYTE rotate180;
+    DWORD duplexMode;
+    DWORD bindingEdge;
+    SHORT gutterFront, gutterBack;
+    DWORD scaleOn;
+    WORD scalePercent;
+    DWORD gutterShrink;
+    DWORD nupOrder;
+    WORD pagesPerSheet;
+    DWORD nupTurned;
+    WORD nupColumns, nupRows;
+    DWORD layoutLandscape, cellLandscape;
+    DWORD bookletAdjustOn, bookletAdjustFlag;
+    WORD bookletAdjust;
+    DWORD bookletBinding;
+    SHORT posterAcross, posterDown;
+    DWORD nupAlign;
+    DWORD shiftMode;
+    SHORT shiftX, shiftY;
+};
+
+// Sheets, sides and pages of the job so far.
+struct PageCounters {
+    WORD paperSheets, physicalPages, pageCount, pagesOnSide, sidesOnSheet;
+};
+
+// Page margins and form code of the page record escape.
+struct PageMargins {
+    WORD left, right, top, bottom, formCode;
+};
+
+struct GState;
+
+// The per-copy job headers of the copy-record escape: `count` entries of `width` bytes, each a
+// byte count and its bytes, and one offset per entry; in one block with this header.
+struct JobHeaderTable {
+    DWORD count;
+    DWORD width;
+    BYTE* entries;
+    DWORD* values;
+};
+
+struct JobDataRecord {
+    BYTE* parts[5];  // 128, 64, 522, 22 and 12 bytes
+    DWORD reserved;
+};
+
+// A block kept by one of the private escapes.
+struct PrivateBlock {
+    BYTE* data;
+    DWORD size;
 };
 
 // A page form: the paper and its printable area in master units (1/18432 inch) from the
@@ -50,6 +179,8 @@ struct EscapeExtState {
     DWORD streamVersion;
     DWORD setting4103;
     DWORD entry5Is2;
+    DWORD colourModeActive;
+    WORD colourMode;
 };
 
 struct DrvPdev {
@@ -92,6 +223,33 @@ struct DrvPdev {
     void* imageBuffer;
     void* sessionRecords[2];
     DrvDevmode jobDevmode;
+    // --- the job pipeline ---
+    PageState pageState;
+    PageCounters counters;
+    DWORD sideStampFlag;
+    DWORD capabilities[2];
+    WORD resolutionX, resolutionY;
+    WORD currentTray;
+    WORD mediaTray;
+    DWORD colourCountMode;  // 0 not counted, 1 as monochrome, 2 by the page colour mode
+    DWORD pageTurn;
+    PageMargins pageMargins;
+    DWORD stampDrawing, jobDataDrawing;
+    DWORD jobSettingsWord;  // bit 0: the job blocks were taken
+    DWORD uiStarted;        // the user interface announced the job
+    INT32 jobId;
+    void* jobOwner;
+    GState* drawState;
+    void* colourSetup;
+    void* rasterTemp;
+    DWORD jobStartTicks;
+    JobHeaderTable* jobHeaderTable;
+    BYTE block502C[2112];
+    PrivateBlock block502D, block502F, block5031;
+    DWORD paperRegion;
+    void* faxList;  // the DFAX001 destinations of a fax job
+    void* fontListHead;  // the download-font list (count and first entry)
+    WORD fontListCount;
     DWORD signatureEnd;
 };
 

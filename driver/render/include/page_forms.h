@@ -9,9 +9,9 @@
 
 // Master units (1/18432 inch) from tenths of a millimetre and from micrometres, and back.
 LONG Units_TenthsToMaster(LONG tenths);
-LONG Units_MicronsToMaster(LONG microns);
-LONG Units_MasterToMicrons(LONG master);
-LONG Units_MasterToDots(LONG master, LONG dpi);
+LONG Units_MicronsToXl(LONG microns);
+LONG Units_XlToMicrons(LONG master);
+LONG Units_XlToDots(LONG master, LONG dpi);
 
 // Selects the document form, then the output form, then turns the document form for landscape.
 // FALSE when neither the device mode nor the description's default paper gives a form.

@@ -48,6 +48,7 @@ struct SpoolWriter {
     DWORD discard;         // 1: every write and flush succeeds without output
     SpoolSink sink;        // in place of WritePrinter when set
     SpoolStoreSink store;  // null functions until a page store opens
+    DrvPdev* pdev;         // the PDEV the writer writes for
 };
 
 // 0 (or a count) on success, -1 on failure; a null writer fails.

@@ -49,11 +49,6 @@ HINSTANCE Drv_ModuleInstance() { return g_module; }
 
 ULONG Drv_GetGlyphMode(DHPDEV, FONTOBJ*) { return FO_GLYPHBITS; }
 
-ULONG Drv_Escape(SURFOBJ* s, ULONG, ULONG, PVOID, ULONG, PVOID) { return pdevOf(s) ? notYet(ULONG(0)) : 0; }
-BOOL Drv_StartDoc(SURFOBJ* s, LPWSTR, DWORD) { return pdevOf(s) ? notYet(FALSE) : FALSE; }
-BOOL Drv_StartPage(SURFOBJ* s) { return pdevOf(s) ? notYet(FALSE) : FALSE; }
-BOOL Drv_SendPage(SURFOBJ* s) { return pdevOf(s) ? notYet(FALSE) : FALSE; }
-BOOL Drv_EndDoc(SURFOBJ* s, FLONG) { return pdevOf(s) ? notYet(FALSE) : FALSE; }
 PIFIMETRICS Drv_QueryFont(DHPDEV p, ULONG_PTR, ULONG, ULONG_PTR*) {
     return pdevOk(p) ? notYet<PIFIMETRICS>(nullptr) : nullptr;
 }

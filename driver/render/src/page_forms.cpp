@@ -156,16 +156,16 @@ int fromPrinterForms(DrvPdev* pdev, LONG width, LONG height, const WCHAR* name, 
         if (forms[i].Size.cx == width * 100 && forms[i].Size.cy == height * 100) found = &forms[i];
     if (found) {
         setName(form, found->pName);
-        form->width = Units_MicronsToMaster(found->Size.cx);
-        form->height = Units_MicronsToMaster(found->Size.cy);
+        form->width = Units_MicronsToXl(found->Size.cx);
+        form->height = Units_MicronsToXl(found->Size.cy);
         const LONG top = found->ImageableArea.top < found->ImageableArea.bottom ? found->ImageableArea.top
                                                                                 : found->ImageableArea.bottom;
         const LONG bottom = found->ImageableArea.top < found->ImageableArea.bottom ? found->ImageableArea.bottom
                                                                                    : found->ImageableArea.top;
-        form->left = Units_MicronsToMaster(found->ImageableArea.left);
-        form->right = Units_MicronsToMaster(found->ImageableArea.right);
-        form->top = Units_MicronsToMaster(top);
-        form->bottom = Units_MicronsToMaster(bottom);
+        form->left = Units_MicronsToXl(found->ImageableArea.left);
+        form->right = Units_MicronsToXl(found->ImageableArea.right);
+        form->top = Units_MicronsToXl(top);
+        form->bottom = Units_MicronsToXl(bottom);
     }
     Mem_Free(forms);
     return found ? 1 : 0;
@@ -302,8 +302,8 @@ int selectOutput(DrvPdev* pdev, const PageForm* document, PageForm* form) {
     const bool inDatabase = databaseSize(pdev, document->name, &w, &h, &index);
     WORD rc = inDatabase && index ? findById(pdev, index, &record) : WORD(kDddNotFound);
     if (rc == kDddNotFound) rc = findByName(pdev, document->name, &record);
-    const LONG docW = (Units_MasterToMicrons(document->width) + 50) / 100;
-    const LONG docH = (Units_MasterToMicrons(document->height) + 50) / 100;
+    const LONG docW = (Units_XlToMicrons(document->width) + 50) / 100;
+    const LONG docH = (Units_XlToMicrons(document->height) + 50) / 100;
     auto copyDocument = [&](DddValue* with, DWORD fromDefault) {
         *form = *document;
         form->record = with;
@@ -342,10 +342,10 @@ int selectOutput(DrvPdev* pdev, const PageForm* document, PageForm* form) {
 
 }  // namespace
 
-LONG Units_TenthsToMaster(LONG tenths) { return Units_MicronsToMaster(tenths * 100); }
-LONG Units_MicronsToMaster(LONG microns) { return LONG(float(microns) * 18432.0f / 25400.0f); }
-LONG Units_MasterToMicrons(LONG master) { return LONG(float(master) * 25400.0f / 18432.0f); }
-LONG Units_MasterToDots(LONG master, LONG dpi) { return LONG(float(master) * float(dpi) / 18432.0f); }
+LONG Units_TenthsToMaster(LONG tenths) { return Units_MicronsToXl(tenths * 100); }
+LONG Units_MicronsToXl(LONG microns) { return LONG(float(microns) * 18432.0f / 25400.0f); }
+LONG Units_XlToMicrons(LONG master) { return LONG(float(master) * 25400.0f / 18432.0f); }
+LONG Units_XlToDots(LONG master, LONG dpi) { return LONG(float(master) * float(dpi) / 18432.0f); }
 
 WORD DddPaper_FindBySize(DrvPdev* pdev, LONG width, LONG height, DddValue** record) {
     if (!pdev || !record) return 1;
@@ -416,7 +416,7 @@ void Form_FreeAll(DrvPdev* pdev) {
 
 BOOL Form_PrintableArea(DrvPdev* pdev, PrintableArea* a) {
     const PageForm& f = pdev->documentForm;
-    auto tenths = [](LONG master) { return (Units_MasterToMicrons(master) + 50) / 100; };
+    auto tenths = [](LONG master) { return (Units_XlToMicrons(master) + 50) / 100; };
     if (!f.record) {
         a->width = tenths(f.right - f.left);
         a->height = tenths(f.bottom - f.top);

@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "ddi_pending.h"
+#include "doc_control.h"
+#include "job_entries.h"
 #include "devmode_upgrade.h"
 #include "drvdma.h"
 #include "ddd_facts.h"
@@ -250,7 +252,7 @@ BOOL Pdev_FillGdiInfo(DrvPdev* pdev, ULONG size, GDIINFO* out) {
     g.flHTFlags = HT_FLAG_HAS_BLACK_DYE;
     // The application-escape extension starts disabled.
     pdev->extState = EscapeExtState{0, 0, Pdev_GetSetting(pdev, kSetExtSetting),
-                                    Ddd_GetNumber(pdev->dddMain, kEntryExtension, 2, 0) == 2 ? 1u : 0u};
+                                    Ddd_GetNumber(pdev->dddMain, kEntryExtension, 2, 0) == 2 ? 1u : 0u, 0, 0};
     std::memcpy(out, &g, size < sizeof(g) ? size : sizeof(g));
     return TRUE;
 }
@@ -291,7 +293,7 @@ HSURF Drv_EnableSurface(DHPDEV h) {
     }
     const LONG r = Pdev_GetSetting16(pdev, kSetResolution);
     const PageForm& f = pdev->documentForm;
-    const SIZEL size{Units_MasterToDots(f.right - f.left, r), Units_MasterToDots(f.bottom - f.top, r)};
+    const SIZEL size{Units_XlToDots(f.right - f.left, r), Units_XlToDots(f.bottom - f.top, r)};
     HSURF surface = EngCreateDeviceSurface(reinterpret_cast<DHSURF>(pdev), size, BMF_24BPP);
     if (!surface) return nullptr;
     if (!EngAssociateSurface(surface, static_cast<HDEV>(pdev->engineDevice), kSurfaceHooks)) {
@@ -322,6 +324,11 @@ VOID Drv_DisablePDEV(DHPDEV h) {
 }
 
 void Pdev_Destroy(DrvPdev* pdev) {
+    // A PDEV disabled in the middle of a job still frees what the job made.
+    if (pdev->spoolWriter) (void)Doc_Close(pdev);
+    (void)Job_FreeResources(pdev);
+    for (PrivateBlock* b : {&pdev->block502F, &pdev->block5031})
+        if (b->data) GlobalFree(b->data);
     if (pdev->fontSubTable) GlobalFree(pdev->fontSubTable);
     pdev->fontSubTable = nullptr;
     if (pdev->printerData) HeapFree(pdev->heap, 0, pdev->printerData);
@@ -342,13 +349,13 @@ BOOL Drv_ResetPDEV(DHPDEV oldHandle, DHPDEV newHandle) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    constexpr DWORD kDocStarted = 0x4;
-    if ((old->ddiFlags & kDocStarted) || old->resetDuringJob) {
-        // Carrying a running job needs the job pipeline, which arrives with the document code.
-        SetLastError(ERROR_NOT_SUPPORTED);
-        return FALSE;
-    }
     std::memcpy(&now->jobDevmode, &old->jobDevmode, sizeof(DrvDevmode));
+    if (old->ddiFlags & kDdiDocStarted) {
+        if (!Job_CarryOverOnReset(old, now)) return FALSE;
+        now->ddiFlags |= kDdiContinuedAfterReset | (old->ddiFlags & (kDdiDocStarted | kDdiJobBegun));
+        // The new device mode may lay out the next pages otherwise.
+        if (Doc_IsJobBegun(now)) (void)Doc_MarkSetupChanged(now, old);
+    }
     Trace_DumpSeparator(kTraceResetDevmode, WTEXT("<OLD DEVMODE>"), &old->devmode, old->printerData);
     Trace_DumpSeparator(kTraceResetDevmode, WTEXT("<NEW DEVMODE>"), &now->devmode, now->printerData);
     return TRUE;

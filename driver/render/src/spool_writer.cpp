@@ -276,6 +276,7 @@ int Pdev_CreateSpoolWriter(DrvPdev* pdev) {
     pdev->spoolWriter = SpoolWriter_Create(ResModule_Get());
     if (!pdev->spoolWriter) return -1;
     SpoolWriter_Reset(pdev->spoolWriter);
+    pdev->spoolWriter->pdev = pdev;
     return 0;
 }
 

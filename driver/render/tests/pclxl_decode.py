@@ -26,10 +26,12 @@ decoded rows of every image. At the first fault the reader prints the lines read
 message on standard error and exits with status 1."""
 
 import math
+import re
 import struct
 import sys
 
 UEL = b"\x1b%-12345X"
+ZJCL_LINE = re.compile(rb"^(@[A-Z0-9]{2,8}(=[\x20-\x21\x23-\x3f\x41-\x7e\x80-\xff]*)?)+$")
 
 
 class StreamError(Exception):
@@ -1197,8 +1199,11 @@ def pjl_lines(data, at, lines, where):
             line = line[:-1]
         if not line:
             fail("PJL %s: an empty line at %d ends job control" % (where, at))
-        if not (line == b"@PJL" or line.startswith(b"@PJL ") or line.startswith(b"@PJL\t")):
-            fail("PJL %s: line %r at %d is no PJL command" % (where, line[:40], at))
+        pjl = line == b"@PJL" or line.startswith(b"@PJL ") or line.startswith(b"@PJL\t")
+        # The bare job-control dialect: one or more items "@KEY=value" (or "@EOJO") on a line,
+        # keys in capitals and digits, values without quotes.
+        if not pjl and not ZJCL_LINE.match(line):
+            fail("PJL %s: line %r at %d is no PJL or ZJCL command" % (where, line[:40], at))
         if any(b < 0x20 and b != 0x09 for b in line) or line.count(b'"') % 2:
             fail("PJL %s: line %r at %d is malformed" % (where, line[:40], at))
         text = line.decode("utf-8", "replace")

@@ -158,7 +158,9 @@ typedef struct tagLOGBRUSH {
 
 // Escapes.
 #define QUERYESCSUPPORT 8
+#define SETCOPYCOUNT 17
 #define PASSTHROUGH 19
+#define GETTECHNOLOGY 20
 
 // Raster operations.
 #define SRCCOPY (DWORD)0x00CC0020
@@ -320,6 +322,12 @@ WINBASEAPI BOOL WINAPI DeleteDC(HDC hdc);
 // callback's last answer (0 stops the enumeration), 1 when it was never called.
 WINBASEAPI int WINAPI EnumFontFamiliesExW(HDC hdc, LPLOGFONTW lpLogfont, FONTENUMPROCW lpProc, LPARAM lParam,
                                           DWORD dwFlags);
+// The families (no face name) or one family's fonts, as EnumFontFamiliesExW visits them.
+WINBASEAPI int WINAPI EnumFontFamiliesW(HDC hdc, LPCWSTR lpLogfont, FONTENUMPROCW lpProc, LPARAM lParam);
+// The screen: a window's device context (only the root window, null, is here), released again
+// with ReleaseDC.
+WINBASEAPI HDC WINAPI GetDC(HWND hWnd);
+WINBASEAPI int WINAPI ReleaseDC(HWND hWnd, HDC hDC);
 
 #ifdef __cplusplus
 }

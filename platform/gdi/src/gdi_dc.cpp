@@ -280,6 +280,14 @@ WINBASEAPI HDC WINAPI CreateCompatibleDC(HDC hdc) {
     return reinterpret_cast<HDC>(plat::registerHandle(dc));
 }
 
+WINBASEAPI HDC WINAPI GetDC(HWND hWnd) {
+    // There are no windows to draw in: only the screen as a whole.
+    if (hWnd) return SetLastError(ERROR_INVALID_WINDOW_HANDLE), nullptr;
+    return CreateCompatibleDC(nullptr);
+}
+
+WINBASEAPI int WINAPI ReleaseDC(HWND, HDC hDC) { return DeleteDC(hDC) ? 1 : 0; }
+
 WINBASEAPI BOOL WINAPI DeleteDC(HDC hdc) {
     auto dc = dcOf(hdc);
     if (!dc) return fail(ERROR_INVALID_HANDLE, FALSE);

@@ -124,3 +124,9 @@ WINBASEAPI int WINAPI EnumFontFamiliesExW(HDC hdc, LPLOGFONTW lpLogfont, FONTENU
 }
 
 }  // extern "C"
+
+WINBASEAPI int WINAPI EnumFontFamiliesW(HDC hdc, LPCWSTR lpLogfont, FONTENUMPROCW lpProc, LPARAM lParam) {
+    LOGFONTW wanted{};
+    if (lpLogfont) copyText(wanted.lfFaceName, LF_FACESIZE, std::u16string(lpLogfont, plat::wlen(lpLogfont)));
+    return EnumFontFamiliesExW(hdc, &wanted, lpProc, lParam, 0);
+}

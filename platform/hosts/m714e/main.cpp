@@ -11,6 +11,7 @@
 #include <wingdi.h>
 #include <winspool.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -38,6 +39,7 @@
 #include "paper_list.h"
 #include "printer_store.h"
 #include "raster_codec.h"
+#include "setting_names.h"
 #include "spool_writer.h"
 #include "user_prompt.h"
 #include "win/plat.h"
@@ -837,6 +839,73 @@ constexpr const char kUsage[] =
 
 }  // namespace
 
+// A two-page, two-sided document as an application prints it: the engine loads drvrender for
+// the printer's DC, the print host hands the renderer what the user interface's document
+// events will (the job device mode, and the job blocks between the block brackets in their
+// order), each page is drawn with the sample page's calls, and the spooled job is reported.
+// What the drawing calls put on the page grows with the renderer's drawing code.
+void documentStep(const DrvDevmode* devmode, const std::u16string& document) {
+    auto spooled = std::make_unique<DrvSpooledDevmode>();
+    spooled->dm = *devmode;
+    spooled->dm.pub.dmDriverExtra = WORD(kDrvSpooledSize - kDrvPublicSize);
+    spooled->tailLength = 24;
+    const SHORT twoSided = 2;
+    Why why;
+    bool ok = DrvDmaSetValue(kFidDuplex, &spooled->dm, nullptr, kDmaKindShort, 2, &twoSided) == 0 ||
+              why.fail("asking for two-sided printing", "the device mode refused it");
+    HDC dc = ok ? CreateDCW(nullptr, kPrinterName, nullptr, reinterpret_cast<const DEVMODEW*>(spooled.get())) : nullptr;
+    ok = ok && (dc != nullptr || why.fail("CreateDCW"));
+    auto escape = [&](int code, int inSize, const void* in, int outSize, void* out) {
+        return ExtEscape(dc, code, inSize, static_cast<LPCSTR>(in), outSize, static_cast<LPSTR>(out)) > 0;
+    };
+    std::vector<BYTE> working(sizeof(DrvDevmode));
+    const DWORD one = 1;
+    // Before the document starts: the mark, the renderer's device mode read and written back.
+    ok = ok && ((escape(0x5020, 4, &one, 0, nullptr) && escape(0x5002, 0, nullptr, int(working.size()), working.data()) &&
+                 escape(0x5005, int(working.size()), working.data(), 0, nullptr)) ||
+                why.fail("the start-of-document escapes", "the renderer refused one"));
+    DOCINFOW info{sizeof(DOCINFOW), document.c_str(), nullptr, nullptr, 0};
+    const int job = ok ? StartDocW(dc, &info) : 0;
+    ok = ok && (job > 0 || why.fail("StartDocW"));
+    if (ok) {
+        std::vector<WCHAR> name(261, 0);
+        std::copy_n(document.begin(), std::min<size_t>(document.size(), 260), name.begin());
+        const WORD open = 0, close = 1;
+        BYTE docRecord[2112] = {};
+        ok = (escape(0x5002, 0, nullptr, int(working.size()), working.data()) &&
+              escape(0x5021, 2, &open, 0, nullptr) &&
+              escape(0x5023, int(name.size() * sizeof(WCHAR)), name.data(), 0, nullptr) &&
+              escape(0x5005, int(working.size()), working.data(), 0, nullptr) &&
+              escape(0x502C, sizeof docRecord, docRecord, 0, nullptr) && escape(0x5021, 2, &close, 0, nullptr)) ||
+             why.fail("the job blocks", "the renderer refused one");
+    }
+    for (int page = 0; ok && page < 2; ++page) {
+        ok = StartPage(dc) > 0 || why.fail("StartPage");
+        // The sample page: a black bar, a grey frame and a line of text.
+        (void)Rectangle(dc, 600, 600, 4060, 900);
+        const POINT frame[] = {{4800, 300}, {4800, 6300}, {300, 6300}, {300, 300}};
+        (void)Polyline(dc, frame, 4);
+        (void)TextOutW(dc, 600, 1200, u"M714e sample page", 17);
+        DWORD endOfPage = 0;
+        BYTE overlay[44] = {};
+        ok = ok && (escape(0x5001, 4, &endOfPage, sizeof overlay, overlay) || why.fail("the page-end query"));
+        ok = ok && (EndPage(dc) > 0 || why.fail("EndPage"));
+    }
+    ok = dc && (ok ? EndDoc(dc) > 0 || why.fail("EndDoc") : (AbortDoc(dc), false));
+    if (dc) DeleteDC(dc);
+    std::string detail;
+    if (ok) {
+        char file[64];
+        std::snprintf(file, sizeof(file), "C:\\Windows\\System32\\spool\\PRINTERS\\%05u.SPL", unsigned(job));
+        const std::filesystem::path path = plat::hostPath(plat::fromUtf8(file));
+        std::error_code ec;
+        const auto bytes = std::filesystem::file_size(path, ec);
+        ok = (!ec && bytes > 0) || why.fail("the spool file", ec ? ec.message() : std::string("it is empty"));
+        detail = "job " + std::to_string(job) + ", " + std::to_string(ec ? 0 : bytes) + " bytes, " + path.string();
+    }
+    report(ok, "two-page two-sided document printed through drvrender", why.detail(ok, detail));
+}
+
 int main(int argc, char** argv) {
     // As the renderer does: a failed write asks the user.
     Prompt_SetAnswerer(Prompt_AskWithMessageBox);
@@ -872,6 +941,7 @@ int main(int argc, char** argv) {
         paperStep(printer, description, block.get(), devmode->pub.dmPaperSize);
         if (mode) graphicsDriverStep(devmode.get());
         if (data && mode) jobStep(printer, description, devmode.get(), block.get(), document);
+        if (data && mode) documentStep(devmode.get(), document);
         Ddd_Close(description);
     }
     if (printer) ClosePrinter(printer);

@@ -230,7 +230,7 @@ WINBASEAPI BOOL WINAPI GetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    if (Level != 1 && Level != 2) {
+    if (Level != 1 && Level != 2 && Level != 5) {
         SetLastError(ERROR_INVALID_LEVEL);
         return FALSE;
     }
@@ -258,7 +258,15 @@ WINBASEAPI BOOL WINAPI GetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter
     }
     RegCloseKey(key);
 
-    if (Level == 1) {
+    if (Level == 5) {
+        Packer packer(sizeof(PRINTER_INFO_5W));
+        for (const std::u16string* s : {&name, &port}) packer.add(s);
+        if (!fitsOrFail(packer.needed(), pPrinter, cbBuf, pcbNeeded)) return FALSE;
+        std::vector<LPWSTR> at = packer.write(pPrinter);
+        // The time-outs are the spooler's defaults for a local port.
+        PRINTER_INFO_5W info{at[0], at[1], attributes, 15000, 45000};
+        std::memcpy(pPrinter, &info, sizeof(info));
+    } else if (Level == 1) {
         Packer packer(sizeof(PRINTER_INFO_1W));
         for (const std::u16string* s : {&description, &name, &comment}) packer.add(s);
         if (!fitsOrFail(packer.needed(), pPrinter, cbBuf, pcbNeeded)) return FALSE;

@@ -101,8 +101,26 @@ TEST(MainJob, EveryStepPassesAndTheSpooledJobReadsBack) {
     std::vector<fs::path> spooled;
     for (const auto& entry : fs::directory_iterator(root / "drive_c/Windows/System32/spool/PRINTERS"))
         if (entry.path().extension() == ".SPL") spooled.push_back(entry.path());
-    ASSERT_EQ(spooled.size(), 1u);
+    // The one-page job written by hand, then the two-page document through the engine.
+    ASSERT_EQ(spooled.size(), 2u);
+    std::sort(spooled.begin(), spooled.end());
     EXPECT_NE(job.out.find(spooled[0].string()), std::string::npos) << job.out;
+    EXPECT_NE(job.out.find("[ ok ] two-page two-sided document printed through drvrender: job 2, "), std::string::npos)
+        << job.out;
+    {
+        const Outcome document =
+            run(std::string("/usr/bin/python3 ") + M714E_PCLXL_DECODE + " '" + spooled[1].string() + "'");
+        ASSERT_EQ(document.status, 0) << document.out;
+        const std::vector<std::string> ops = lines(document.out);
+        auto starting = [&](const std::string& prefix) {
+            return std::count_if(ops.begin(), ops.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
+        };
+        EXPECT_EQ(starting("BeginPage Orientation=ubyte:0 MediaSource=ubyte:1 MediaSize=ubyte:2"), 2) << document.out;
+        EXPECT_EQ(starting("EndPage"), 2);
+        EXPECT_EQ(starting("@PJL SET DUPLEX=ON"), 1);
+        EXPECT_EQ(starting("@PJL COMMENT TZJOBINFO PAGEINFO=SIZE[210.0X297.0]"), 2) << document.out;
+        EXPECT_EQ(starting("@PJL COMMENT TZJOBINFO DUPLEXTYPE=DUPLEX"), 1);
+    }
 
     // The whole job through the strict reader: its PJL lines one by one, the stream, the trailer.
     const std::string bytes = m714e::test::slurp(spooled[0]);
@@ -233,7 +251,11 @@ TEST(MainJob, ADocumentNameTooLongForTheHeaderFailsTheJob) {
     EXPECT_NE(job.out.find("[FAIL] one-page PCL XL job spooled to the printer: writing the job-control header failed: no job-control header"),
               std::string::npos)
         << job.out;
-    EXPECT_TRUE(spoolFiles(root).empty());
+    // The engine's document takes the name as a document's, cut to 260 characters: only that
+    // job is spooled.
+    EXPECT_EQ(spoolFiles(root).size(), 1u);
+    EXPECT_NE(job.out.find("[ ok ] two-page two-sided document printed through drvrender"), std::string::npos)
+        << job.out;
     EXPECT_NE(job.out.find("main job: some steps failed"), std::string::npos);
 }
 
@@ -259,7 +281,7 @@ TEST(MainJob, TwoRunsAtOnceBothSucceed) {
     std::vector<fs::path> spooled;
     for (const fs::path& p : spoolFiles(root))
         if (p.extension() == ".SPL") spooled.push_back(p);
-    ASSERT_EQ(spooled.size(), 2u);
+    ASSERT_EQ(spooled.size(), 4u);  // each run's one-page job and its document
     for (const fs::path& p : spooled) {
         const std::string bytes = m714e::test::slurp(p);
         const bool one = bytes.find("first run") != std::string::npos, other = bytes.find("second run") != std::string::npos;

@@ -1,0 +1,49 @@
+// The document's life between the spooler's document calls and the job pipeline: the
+// per-document reset, the output, the lazy job and page begin, the page a drawing call needs,
+// the end (direct or replayed) and the release of every per-job object; and the two drawing
+// switches the overlay escapes set.
+#pragma once
+
+#include <windows.h>
+
+#include "drvpdev.h"
+
+// Each 0 on success and -1 on failure (-1 for a null PDEV).
+[[nodiscard]] int Doc_Reset(DrvPdev* pdev, HANDLE printer);
+[[nodiscard]] int Doc_Start(DrvPdev* pdev, const WCHAR* documentName, const WCHAR* portName);
+int Job_SetId(DrvPdev* pdev, INT32 jobId);
+[[nodiscard]] int Doc_BeginJob(DrvPdev* pdev);
+[[nodiscard]] int Doc_BeginPage(DrvPdev* pdev);
+[[nodiscard]] int Doc_EndPage(DrvPdev* pdev);
+[[nodiscard]] int Doc_EnsurePage(DrvPdev* pdev);
+// Also reports the failure of its replay and end steps: a job that could not be finished must
+// not look complete.
+[[nodiscard]] int Doc_End(DrvPdev* pdev);
+[[nodiscard]] int Doc_Abort(DrvPdev* pdev);
+int Doc_Close(DrvPdev* pdev);
+[[nodiscard]] int Doc_IsJobBegun(const DrvPdev* pdev);
+[[nodiscard]] int Doc_MarkSetupChanged(DrvPdev* pdev, const DrvPdev* oldPdev);
+[[nodiscard]] int Pdev_ResetColour(DrvPdev* pdev, int force);
+[[nodiscard]] int Job_ReleaseOwner(DrvPdev* pdev);
+int Job_FreeResources(DrvPdev* pdev);
+[[nodiscard]] int Job_BeginSession(DrvPdev* pdev);
+// Whether a fax data file may be deleted at the job's end: only one directly in the
+// temporary folder, where the user interface makes it.
+[[nodiscard]] bool FaxFile_IsOurs(const WCHAR* path);
+
+[[nodiscard]] int Draw_SetModes(DrvPdev* pdev, DWORD stamp, DWORD jobData);
+[[nodiscard]] int Draw_IsSuppressed(const DrvPdev* pdev);
+[[nodiscard]] int Draw_IsStampTarget(const DrvPdev* pdev);
+[[nodiscard]] DWORD Draw_StampExtra(const DrvPdev* pdev);
+
+// The calls ahead of the colour and raster code: a record each, with no colour steps yet.
+[[nodiscard]] int ClarixColor_Setup(DrvPdev* pdev);
+void ClarixColor_Release(DrvPdev* pdev);
+[[nodiscard]] int RasterTemp_Create(DrvPdev* pdev, DWORD setting);
+void RasterTemp_Destroy(DrvPdev* pdev);
+// The download-font list, the held images and the per-page drawing state: empty until their
+// code arrives.
+void DownloadFontList_Reset(DrvPdev* pdev);
+[[nodiscard]] int DownloadFontList_RemoveAll(DrvPdev* pdev);
+[[nodiscard]] int PageOut_FlushImages(DrvPdev* pdev, int final);
+void PageOut_ResetState(DrvPdev* pdev);

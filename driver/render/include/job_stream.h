@@ -1,0 +1,48 @@
+// One job on the wire: the job layout read once from the job's settings, the job-control
+// wrapper around the stream, the stream header, the session, the event comments every stream
+// carries, and the blank back sides a two-sided job may need.
+#pragma once
+
+#include <windows.h>
+
+#include "drvpdev.h"
+
+inline constexpr DWORD kStreamVersionMin = 0x2000000, kStreamVersionMax = 0x2010000;
+
+// Event comment codes.
+inline constexpr int kEventStartPage = 1, kEventEndPhysical = 2, kEventEndLogical = 3, kEventEndJob = 4,
+                     kEventEndWithoutPage = 6, kEventEndWithNup = 7, kEventSkipBack = 8;
+// Job_LogEvent flags.
+inline constexpr DWORD kLogMarkTicks = 0x1, kLogMilliseconds = 0x2, kLogTimeStamp = 0x4;
+
+// A setting of a device mode and printer data block by function ID (its first 32 bits; 0 when
+// it cannot be read) and its text (null when none).
+DWORD JobSetting(DrvDevmode* devmode, PrinterDataBlock* printerData, WORD id);
+const WCHAR* JobSettingText(DrvDevmode* devmode, PrinterDataBlock* printerData, WORD id);
+
+[[nodiscard]] DWORD JobLayout_CheckVersion(DWORD version, DrvDevmode* devmode, PrinterDataBlock* printerData);
+// Setting 8205 clamped to the stream versions this writer knows; the lowest without input.
+[[nodiscard]] DWORD Xl_GetStreamVersion(DrvPdev* pdev, DrvDevmode* devmode, PrinterDataBlock* printerData);
+[[nodiscard]] int JobLayout_Init(JobLayout* layout, DWORD version, DrvDevmode* devmode, PrinterDataBlock* printerData,
+                                 const DWORD capabilities[2]);
+
+[[nodiscard]] int Job_Begin(DrvPdev* pdev, WORD index);
+[[nodiscard]] int Job_End(DrvPdev* pdev);
+[[nodiscard]] int Job_WriteWrapper(DrvPdev* pdev, int header, WORD index);
+[[nodiscard]] int Xl_WriteStreamHeader(DrvPdev* pdev);
+[[nodiscard]] int Xl_BeginJobSession(DrvPdev* pdev);
+[[nodiscard]] int Xl_EndJobSession(DrvPdev* pdev);
+// The booklet's sheet count for held pages first..last (last may be 65535 while none is held).
+[[nodiscard]] WORD Job_BookletSheets(WORD first, WORD last, DWORD coverAlone);
+
+[[nodiscard]] int Job_LogEvent(DrvPdev* pdev, const WCHAR* text, DWORD flags);
+[[nodiscard]] int Job_LogPageEvent(DrvPdev* pdev, int code);
+[[nodiscard]] int Job_LogSessionStart(DrvPdev* pdev);
+[[nodiscard]] int Job_MarkStartTime(DrvPdev* pdev);
+
+[[nodiscard]] int Duplex_NeedsBlankBack(DrvPdev* pdev, int kind);
+[[nodiscard]] int Duplex_EmitBlankBack(DrvPdev* pdev, int force);
+[[nodiscard]] int Job_BlankPageForCopies(DrvPdev* pdev);
+[[nodiscard]] int Job_BlankPageFromTray(DrvPdev* pdev, WORD tray);
+// Whether the output paper from `tray` may be printed on both sides.
+[[nodiscard]] int Duplex_TrayAllows(DrvPdev* pdev, WORD tray);

@@ -1,0 +1,411 @@
+// The document session: reset, start, lazy job and page begin, the page before drawing, the
+// end or abort, and the release of the job's objects.
+#include "doc_control.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "ddd_access.h"
+#include "ddd_facts.h"
+#include "drvmem.h"
+#include "jobinfo.h"
+#include "job_stream.h"
+#include "page_setup.h"
+#include "raster_codec.h"
+#include "rd_settings.h"
+#include "render_services.h"
+#include "sheets.h"
+#include "spool_writer.h"
+#include "tempfile.h"
+
+namespace {
+
+inline constexpr WORD kEntryGraphicsKind = 6;
+inline constexpr WORD kEntryRegistryRoot = 30;
+inline constexpr WORD kCancelTextLength = 11;  // BEL "CancelJob" BEL
+
+bool started(const DrvPdev* p) { return (p->jobFlags & kJobDocStarted) != 0; }
+bool aborted(const DrvPdev* p) { return (p->jobFlags & kJobAborted) != 0; }
+
+void copyName(WCHAR* out, const WCHAR* in) {
+    size_t n = 0;
+    while (in && n < kDocNameMax && in[n]) {
+        out[n] = in[n];
+        ++n;
+    }
+    out[n] = 0;
+}
+
+bool isCancelText(const WCHAR* t) {
+    static const WCHAR kText[] = WTEXT("\aCancelJob\a");
+    if (!t) return false;
+    for (WORD i = 0; i <= kCancelTextLength; ++i)
+        if (t[i] != kText[i]) return false;
+    return true;
+}
+
+bool faxCoverOnly(DrvPdev* p) { return p->jobLanguageFlag && Pdev_GetSetting16(p, kSetFaxCoverOnly) == 1; }
+
+}  // namespace
+
+// --- calls ahead ---
+
+int ClarixColor_Setup(DrvPdev* pdev) {
+    if (!pdev) return -1;
+    pdev->colourSetup = GlobalAlloc(GPTR, sizeof(DWORD));
+    return pdev->colourSetup ? 0 : -1;
+}
+
+void ClarixColor_Release(DrvPdev* pdev) {
+    if (pdev && pdev->colourSetup) GlobalFree(pdev->colourSetup);
+    if (pdev) pdev->colourSetup = nullptr;
+}
+
+int RasterTemp_Create(DrvPdev* pdev, DWORD setting) {
+    if (!pdev) return -1;
+    auto* record = static_cast<DWORD*>(GlobalAlloc(GPTR, sizeof(DWORD)));
+    if (!record) return -1;
+    *record = setting;
+    pdev->rasterTemp = record;
+    return 0;
+}
+
+void RasterTemp_Destroy(DrvPdev* pdev) {
+    if (pdev && pdev->rasterTemp) GlobalFree(pdev->rasterTemp);
+    if (pdev) pdev->rasterTemp = nullptr;
+}
+
+void DownloadFontList_Reset(DrvPdev* pdev) {
+    if (!pdev) return;
+    pdev->fontListHead = nullptr;
+    pdev->fontListCount = 0;
+}
+
+int DownloadFontList_RemoveAll(DrvPdev* pdev) { return pdev ? 0 : -1; }
+int PageOut_FlushImages(DrvPdev* pdev, int) { return pdev ? 0 : -1; }
+void PageOut_ResetState(DrvPdev*) {}
+
+// --- the document ---
+
+int Doc_Reset(DrvPdev* pdev, HANDLE printer) {
+    if (!pdev) return -1;
+    int rc = 0;
+    // The job layout is the document's: only the lock of a block sequence begun for this
+    // document before its start survives (the start itself clears it).
+    std::memset(&pdev->jobLayout, 0, sizeof pdev->jobLayout);
+    if (Ddd_GetCapabilityBits(pdev->ddd, pdev->capabilities) == 0) pdev->capabilities[0] = pdev->capabilities[1] = 0;
+    const DWORD version = JobLayout_CheckVersion(Xl_GetStreamVersion(pdev, &pdev->devmode, pdev->printerData),
+                                                 &pdev->devmode, pdev->printerData);
+    rc |= JobLayout_Init(&pdev->jobLayout, version, &pdev->devmode, pdev->printerData, pdev->capabilities);
+    std::memset(&pdev->pageState, 0, sizeof pdev->pageState);
+    pdev->counters = PageCounters{};
+    pdev->jobFlags = 0;
+    pdev->heldState = 0;
+    pdev->jobLayout.printer = printer;
+    pdev->jobLayout.output = nullptr;
+    if (!pdev->spoolWriter) rc |= Pdev_CreateSpoolWriter(pdev);
+    return rc ? -1 : 0;
+}
+
+int Doc_Start(DrvPdev* pdev, const WCHAR* documentName, const WCHAR* portName) {
+    if (!pdev) return -1;
+    pdev->jobFlags &= ~kJobAborted;
+    int rc = 0;
+    pdev->drawState = GState_Create(pdev);
+    if (!pdev->drawState) rc = -1;
+    if (!rc && ClarixColor_Setup(pdev)) rc = -1;
+    if (!rc && ColorCheck_Alloc(&pdev->colourCheck)) rc = -1;
+    if (!rc && RasterTemp_Create(pdev, Pdev_GetSetting(pdev, kSetRasterTemp))) rc = -1;
+    WCHAR* root = nullptr;
+    if (pdev->dddMain && Ddd_GetString(pdev->dddMain, kEntryRegistryRoot, 0, &root) == 0 && root) {
+        (void)TempRegistry_SetRoot(root);  // a root the registry refuses leaves the default
+        Mem_Free(root);
+    }
+    (void)Job_MarkStartTime(pdev);
+    pdev->jobFlags = kJobDocStarted;
+    pdev->heldState = 0;
+    copyName(pdev->jobLayout.documentName, documentName);
+    copyName(pdev->jobLayout.portName, portName);
+    if (!pdev->jobInfoRecord) pdev->jobInfoRecord = JobInfo_New(16, 16);
+    if (!pdev->jobInfoRecord) rc = -1;
+    if (!rc) rc = Pdev_OpenOutput(pdev, pdev->jobLayout.printer);
+    return rc ? -1 : 0;
+}
+
+int Job_SetId(DrvPdev* pdev, INT32 jobId) {
+    if (!pdev) return -1;
+    pdev->jobId = jobId;
+    pdev->jobOwner = nullptr;
+    return 0;
+}
+
+int Job_BeginSession(DrvPdev* pdev) {
+    if (!pdev) return -1;
+    return Pdev_GetSetting(pdev, kSetFormMode) == 1 ? 0 : Xl_BeginJobSession(pdev);
+}
+
+int Doc_BeginJob(DrvPdev* pdev) {
+    if (!pdev || aborted(pdev) || !started(pdev) || (pdev->heldState & kHeldRecording)) return -1;
+    pdev->jobFlags |= kJobBegun;
+    int rc = JobSetup_Read(pdev, &pdev->devmode, pdev->printerData);
+    if (pdev->spoolWriter) pdev->spoolWriter->discard = isCancelText(Pdev_GetSettingText(pdev, kSetCancelText));
+    std::memcpy(&pdev->jobDevmode, &pdev->devmode, sizeof(DrvDevmode));
+    if (rc == 0) {
+        rc |= Pdev_ResetColour(pdev, 1);
+        JobLayout& l = pdev->jobLayout;
+        if (l.formCreate) {
+            l.replayPages = 1;
+        } else {
+            rc |= Job_Begin(pdev, 0);
+            if (faxCoverOnly(pdev)) (void)Page_CountLogical(pdev);
+            if (l.coverMode == 2 && !l.replayPages) {
+                rc |= Page_EmitBlank(pdev, l.coverTray);
+                rc |= Job_BlankPageFromTray(pdev, l.coverTray);
+            }
+        }
+    }
+    if (rc) {
+        (void)Doc_Abort(pdev);
+        return -1;
+    }
+    return 0;
+}
+
+int Doc_BeginPage(DrvPdev* pdev) {
+    if (!pdev || aborted(pdev) || !started(pdev) || (pdev->jobFlags & kJobPageOpen)) return -1;
+    if (!(pdev->jobFlags & kJobBegun)) {
+        if (Doc_BeginJob(pdev)) return -1;
+    }
+    if (faxCoverOnly(pdev)) return 0;
+    int rc = Page_RecomputeSetup(pdev);
+    if (!rc && !(pdev->jobFlags & kJobSideOpen)) rc |= Sheet_Begin(pdev);
+    if (!rc) rc |= LogicalPage_Begin(pdev);
+    if (rc) {
+        (void)Doc_Abort(pdev);
+        return -1;
+    }
+    return 0;
+}
+
+int Doc_EndPage(DrvPdev* pdev) {
+    if (!pdev || aborted(pdev)) return -1;
+    if (faxCoverOnly(pdev)) {
+        if (pdev->counters.pageCount == 0 && !(pdev->jobFlags & kJobBegun)) return Doc_BeginJob(pdev);
+        return 0;
+    }
+    (void)LogicalPage_End(pdev);
+    // A page that could not be ended, or a side that could not, leaves the job unfinishable.
+    if (pdev->jobFlags & kJobPageOpen) {
+        (void)Doc_Abort(pdev);
+        return -1;
+    }
+    return aborted(pdev) ? -1 : 0;
+}
+
+int Doc_EnsurePage(DrvPdev* pdev) {
+    if (!pdev) return -1;
+    int rc;
+    if (aborted(pdev)) {
+        rc = -1;
+    } else if (!started(pdev)) {
+        rc = -1;
+    } else if (Draw_IsSuppressed(pdev)) {
+        return 0;
+    } else if (pdev->jobFlags & kJobPageOpen) {
+        rc = Replay_FlushIfPending(pdev);
+    } else {
+        rc = Doc_BeginPage(pdev);
+        if (rc == 0) rc = (pdev->jobFlags & kJobPageOpen) ? Replay_FlushIfPending(pdev) : -1;
+    }
+    if (rc == -1) pdev->ddiFlags |= kDdiJobFailed;
+    return rc;
+}
+
+bool FaxFile_IsOurs(const WCHAR* path) {
+    if (!path || !path[0]) return false;
+    WCHAR temp[MAX_PATH + 1] = {};
+    const DWORD n = GetTempPathW(MAX_PATH + 1, temp);
+    if (n == 0 || n > MAX_PATH) return false;
+    size_t i = 0;
+    for (; i < n; ++i) {
+        WCHAR a = path[i], b = temp[i];
+        if (a >= 'a' && a <= 'z') a = WCHAR(a - 'a' + 'A');
+        if (b >= 'a' && b <= 'z') b = WCHAR(b - 'a' + 'A');
+        if (a == '/') a = '\\';
+        if (b == '/') b = '\\';
+        if (a != b) return false;
+    }
+    // A name of its own, directly in the folder: no further folder and no way back up.
+    if (!path[i]) return false;
+    for (const WCHAR* c = path + i; *c; ++c)
+        if (*c == '\\' || *c == '/' || *c == ':') return false;
+    return !(path[i] == '.' && (!path[i + 1] || (path[i + 1] == '.' && !path[i + 2])));
+}
+
+int Doc_End(DrvPdev* pdev) {
+    if (!pdev || aborted(pdev) || !started(pdev)) return -1;
+    int rc = 0;
+    if (pdev->jobFlags & kJobPageOpen) {
+        (void)Job_LogPageEvent(pdev, kEventEndWithoutPage);
+        (void)LogicalPage_End(pdev);
+        if (pdev->jobFlags & kJobPageOpen) return -1;
+    }
+    if (pdev->jobFlags & kJobSideOpen) {
+        (void)Job_LogPageEvent(pdev, kEventEndWithNup);
+        rc |= Sheet_End(pdev);
+        if (pdev->jobFlags & kJobSideOpen) return -1;
+    }
+    if (Duplex_NeedsBlankBack(pdev, 1)) rc |= Duplex_EmitBlankBack(pdev, 1);
+    JobLayout& l = pdev->jobLayout;
+    // The last sheet counts however many of its sides were printed.
+    if (pdev->counters.sidesOnSheet >= 1) ++pdev->counters.paperSheets;
+    pdev->counters.paperSheets = WORD(pdev->counters.paperSheets * (l.copies ? l.copies : 1));
+    if (pdev->counters.pageCount > 0) {
+        if (pdev->heldState & kHeldOpen) {
+            // Forms and booklets are replayed by the imposition code, which is not here yet: a
+            // held document no replay can take is not finished.
+            if (l.replayPages && !l.formCreate && !l.booklet) {
+                rc |= HeldReplay_Copies(pdev);
+                rc |= Job_End(pdev);
+            } else {
+                rc = -1;
+            }
+            rc |= Held_CloseIfOpen(pdev);
+        } else {
+            if (l.backCover) {
+                rc |= Pdev_ResetColour(pdev, 0);
+                if (l.backCoverTray == pdev->currentTray) rc |= Job_BlankPageFromTray(pdev, l.backCoverTray);
+                rc |= Page_EmitBlank(pdev, l.backCoverTray);
+            }
+            rc |= Job_End(pdev);
+        }
+        if (pdev->jobLanguageFlag) {
+            const WCHAR* file = Pdev_GetSettingText(pdev, kSetFaxDataFile);
+            if (file && file[0] && FaxFile_IsOurs(file) && !DeleteFileW(file)) rc = -1;
+        }
+        // The job's last bytes still wait in the writer: a job whose end could not be sent is
+        // not finished.
+        if (pdev->spoolWriter && SpoolWriter_Flush(pdev->spoolWriter)) rc = -1;
+        rc |= Pdev_CloseOutput(pdev);
+        if (rc == 0) rc |= Job_ReleaseOwner(pdev);
+    } else {
+        rc |= Pdev_CloseOutput(pdev);
+    }
+    (void)Job_FreeResources(pdev);
+    pdev->jobFlags &= ~(kJobDocStarted | kJobBegun);
+    return rc ? -1 : 0;
+}
+
+int Doc_Abort(DrvPdev* pdev) {
+    if (!pdev || aborted(pdev) || !started(pdev)) return -1;
+    pdev->jobFlags |= kJobAborted;
+    const int closed = Pdev_CloseOutput(pdev);
+    const int freed = Job_FreeResources(pdev);
+    pdev->jobFlags &= ~(kJobDocStarted | kJobBegun);
+    return closed | freed;
+}
+
+int Doc_Close(DrvPdev* pdev) {
+    if (!pdev) return -1;
+    pdev->jobLayout.printer = nullptr;
+    pdev->jobFlags = 0;
+    pdev->heldState = 0;
+    (void)Pdev_DestroySpoolWriter(pdev);
+    (void)Job_FreeResources(pdev);
+    return 0;
+}
+
+int Doc_IsJobBegun(const DrvPdev* pdev) {
+    return pdev && (pdev->jobFlags & (kJobDocStarted | kJobBegun)) == (kJobDocStarted | kJobBegun) ? 1 : 0;
+}
+
+int Doc_MarkSetupChanged(DrvPdev* pdev, const DrvPdev* old) {
+    if (!pdev || !old || aborted(old) || aborted(pdev) || (pdev->jobFlags & kJobPageOpen)) return -1;
+    pdev->jobFlags |= kJobSetupPending;
+    return 0;
+}
+
+int Pdev_ResetColour(DrvPdev* pdev, int force) {
+    if (!pdev) return -1;
+    if (force || pdev->jobLayout.formOverlay) {
+        if (pdev->drawState) {
+            const JobLayout& l = pdev->jobLayout;
+            GState_SetSwitches(pdev->drawState, 1, l.poster || l.booklet || l.reverseOrder ? 1 : 0);
+            (void)GState_ForgetAll(pdev->drawState);
+        }
+    }
+    return 0;
+}
+
+int Job_ReleaseOwner(DrvPdev* pdev) {
+    if (!pdev) return -1;
+    if (pdev->jobOwner) GlobalFree(pdev->jobOwner);
+    pdev->jobOwner = nullptr;
+    return 0;
+}
+
+int Job_FreeResources(DrvPdev* pdev) {
+    if (!pdev) return -1;
+    int rc = 0;
+    ClarixColor_Release(pdev);
+    if (pdev->colourCheck && ColorCheck_Free(&pdev->colourCheck)) rc = -1;
+    RasterTemp_Destroy(pdev);
+    (void)Job_ReleaseOwner(pdev);
+    if (pdev->drawState) (void)GState_Destroy(pdev->drawState);
+    pdev->drawState = nullptr;
+    if (auto* data = static_cast<JobDataRecord*>(pdev->jobData)) {
+        for (BYTE* part : data->parts)
+            if (part) GlobalFree(part);
+        GlobalFree(data);
+        pdev->jobData = nullptr;
+    }
+    if (pdev->jobHeaderTable) GlobalFree(pdev->jobHeaderTable);
+    pdev->jobHeaderTable = nullptr;
+    if (pdev->jobInfoRecord) JobInfo_Free(static_cast<JobInfoWriter*>(pdev->jobInfoRecord));
+    pdev->jobInfoRecord = nullptr;
+    if (pdev->faxList) Mem_Free(pdev->faxList);
+    pdev->faxList = nullptr;
+    if (pdev->block502D.data) GlobalFree(pdev->block502D.data);
+    pdev->block502D = PrivateBlock{};
+    pdev->resetDuringJob = 0;
+    return rc;
+}
+
+// --- drawing switches ---
+
+namespace {
+bool hasStamp(const DrvPdev* p) { return p->jobLayout.stampOnBacks || p->jobLayout.stampOnPages; }
+}  // namespace
+
+int Draw_SetModes(DrvPdev* pdev, DWORD stamp, DWORD jobData) {
+    if (!pdev) return -1;
+    constexpr DWORD side = kJobDocStarted | kJobBegun | kJobSideOpen;
+    if ((pdev->jobFlags & side) != side) return -1;
+    if (stamp) {
+        pdev->stampDrawing = 1;
+        if (!hasStamp(pdev)) return -1;
+    } else {
+        pdev->stampDrawing = 0;
+    }
+    pdev->jobDataDrawing = jobData != 0;
+    return 0;
+}
+
+int Draw_IsSuppressed(const DrvPdev* pdev) {
+    if (!pdev) return 0;
+    if (pdev->stampDrawing) return hasStamp(pdev) ? 1 : 0;
+    return pdev->jobDataDrawing ? 1 : 0;
+}
+
+int Draw_IsStampTarget(const DrvPdev* pdev) {
+    if (!pdev) return 0;
+    if (pdev->stampDrawing) {
+        if (!hasStamp(pdev)) return 0;
+        return pdev->jobDataDrawing ? 1 : pdev->jobLayout.stampOnBacks ? 1 : 0;
+    }
+    return pdev->jobDataDrawing ? 1 : 0;
+}
+
+DWORD Draw_StampExtra(const DrvPdev* pdev) {
+    return pdev && pdev->stampDrawing && hasStamp(pdev) ? pdev->jobLayout.stampExtra : 0;
+}

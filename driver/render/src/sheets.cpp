@@ -1,0 +1,616 @@
+// Sheet sides and logical pages, their records and trays, blank pages and held pages.
+#include "sheets.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "ddd_facts.h"
+#include "ddd_records.h"
+#include "doc_control.h"
+#include "drvservices.h"
+#include "job_stream.h"
+#include "jobinfo_feed.h"
+#include "page_forms.h"
+#include "page_setup.h"
+#include "page_store.h"
+#include "rd_settings.h"
+#include "render_services.h"
+#include "spool_writer.h"
+#include "xl_ops.h"
+
+namespace {
+
+inline constexpr WORD kTrayAuto = 7;
+inline constexpr WORD kTrayFromInput = 15;
+inline constexpr WORD kTrayFollowSource = 258;
+inline constexpr DWORD kCapTrayBySource = 16;
+inline constexpr BYTE kMediaUserSize = 81;  // 'Q'
+inline constexpr DWORD kReplayWithPage = 0x1, kReplayEndPage = 0x2, kReplayMatrix = 0x8;
+
+constexpr PageMatrix kIdentity{{1, 0, 0, 1, 0, 0}};
+
+bool begun(const DrvPdev* p) { return (p->jobFlags & (kJobDocStarted | kJobBegun)) == (kJobDocStarted | kJobBegun); }
+bool recording(const DrvPdev* p, DWORD selector) {
+    return (p->heldState & (kHeldOpen | kHeldRecording | selector)) == (kHeldOpen | kHeldRecording | selector);
+}
+
+WORD tenths(LONG master) { return WORD((Units_XlToMicrons(master) + 50) / 100); }
+
+void fill(SheetLayout* r, const PageForm& form, bool unturn, bool fullPage) {
+    WORD w = tenths(form.width), h = tenths(form.height);
+    WORD pw = tenths(form.right - form.left), ph = tenths(form.bottom - form.top);
+    if (unturn && form.rotated) {
+        std::swap(w, h);
+        std::swap(pw, ph);
+    }
+    r->paperWidth = w;
+    r->paperHeight = h;
+    r->printWidth = pw;
+    r->printHeight = ph;
+    if (fullPage) {
+        r->printWidth = w;
+        r->printHeight = h;
+    }
+    r->offsetX = WORD((r->paperWidth - r->printWidth + 1) / 2);
+    r->offsetY = WORD((r->paperHeight - r->printHeight + 1) / 2);
+    r->unused[0] = r->unused[1] = 0;
+}
+
+}  // namespace
+
+int SheetLayout_FromDocument(DrvPdev* pdev, DrvDevmode* dm, SheetLayout* r, DWORD* landscape, int* plain) {
+    if (!pdev || !r || !landscape || !plain) return -1;
+    *r = SheetLayout{};
+    r->paperCode = pdev->pageMargins.formCode;
+    const bool full = JobSetting(dm, pdev->printerData, kSetFullPage) == 1;
+    fill(r, pdev->documentForm, true, full);
+    r->trayFits = 1;
+    const DddValue* record = pdev->documentForm.record;
+    *plain = record && record->kind == kDddKindPaper &&
+             reinterpret_cast<const DddPaper*>(record)->attribute == 0xFFFF;
+    const DWORD orientation = JobSetting(dm, pdev->printerData, kSetOrientation);
+    if (orientation != 1 && orientation != 2) return -1;
+    *landscape = orientation == 2;
+    r->marginLeft = r->offsetX;
+    r->marginTop = r->offsetY;
+    r->marginRight = WORD(r->paperWidth - r->printWidth - r->marginLeft);
+    r->marginBottom = WORD(r->paperHeight - r->printHeight - r->marginTop);
+    if (JobSetting(dm, pdev->printerData, kSetTailMargins) == 1) {
+        const PageMargins& m = pdev->pageMargins;
+        // Margins that leave no paper between them are not margins.
+        if (DWORD(m.left) + m.right < r->paperWidth && DWORD(m.top) + m.bottom < r->paperHeight) {
+            r->marginLeft = m.left;
+            r->marginRight = m.right;
+            r->marginTop = m.top;
+            r->marginBottom = m.bottom;
+        }
+    }
+    return 0;
+}
+
+int SheetLayout_FromOutput(DrvPdev* pdev, DrvDevmode* dm, SheetLayout* r) {
+    if (!pdev || !r) return -1;
+    *r = SheetLayout{};
+    r->paperCode = WORD(JobSetting(dm, pdev->printerData, kSetOutputPaper));
+    fill(r, pdev->outputForm, false, JobSetting(dm, pdev->printerData, kSetFullPage) == 1);
+    // Which papers a tray takes is the paper-feed code's; every output paper fits until then.
+    r->trayFits = 1;
+    r->marginLeft = r->marginRight = r->offsetX;
+    r->marginTop = r->marginBottom = r->offsetY;
+    return 0;
+}
+
+int SheetLayout_ChooseTray(DrvPdev* pdev, DrvDevmode* dm, WORD* out) {
+    if (!pdev || !out) return -1;
+    JobLayout& l = pdev->jobLayout;
+    int capability = 1;
+    const int rc = Caps_Test(pdev, CapBit(kCapTrayBySource), &capability);
+    if (rc) capability = 1;
+    const BYTE selection = BYTE(Setting_GetEffective(dm, pdev->printerData, kSetTraySelection));
+    WORD tray;
+    if (capability && selection != 2) {
+        tray = WORD(JobSetting(dm, pdev->printerData, kSetPaperSource));
+        if (tray == kTrayFromInput)
+            tray = WORD(JobSetting(dm, pdev->printerData, kSetInputTray));
+        else if (l.coverMode == 1)
+            l.coverMode = 0;
+    } else {
+        tray = WORD(JobSetting(dm, pdev->printerData, kSetInputTray));
+        if (tray == kTrayFollowSource) {
+            tray = WORD(JobSetting(dm, pdev->printerData, kSetPaperSource));
+            if (l.coverMode == 1) l.coverMode = 0;
+        }
+    }
+    const WORD side = pdev->counters.physicalPages;
+    if (side == 0) {
+        l.firstTray = tray;
+        if (l.coverMode == 1 && !Duplex_TrayAllows(pdev, l.coverTray)) l.coverAlone = 1;
+    }
+    if (l.booklet) {
+        tray = l.firstTray;
+    } else {
+        if (pdev->pageState.pagesPerSheet > 1) tray = l.firstTray;
+        if (l.coverMode == 1) {
+            if (l.duplex != 2) {
+                if (side == 0) tray = l.coverTray;
+                else l.coverMode = 0;
+            } else if (side == 0) {
+                tray = l.coverTray;
+            } else if (side == 1) {
+                if (l.coverAlone) l.coverMode = 0;
+                else tray = l.coverTray;
+            } else {
+                l.coverMode = 0;
+            }
+        }
+    }
+    *out = tray;
+    return 0;
+}
+
+int Sheet_Same(const SheetLayout* a, const SheetLayout* b) { return a && b && !Sheet_Differs(a, b) ? 1 : 0; }
+
+int Page_RecomputeSetup(DrvPdev* pdev) {
+    if (!pdev || (pdev->jobFlags & kJobPageOpen)) return -1;
+    if (!(pdev->jobFlags & kJobSetupPending)) return 0;
+    int plain = 0;
+    int rc = SheetLayout_FromDocument(pdev, &pdev->devmode, &pdev->pageState.document, &pdev->pageState.landscape,
+                                      &plain);
+    if (plain && pdev->jobLayout.outputFollowsDocument)
+        rc |= SheetLayout_FromOutput(pdev, &pdev->devmode, &pdev->pageState.output);
+    return rc;
+}
+
+// --- sheet sides ---
+
+int Sheet_Begin(DrvPdev* pdev) {
+    if (!pdev || (pdev->jobFlags & (kJobSideOpen | kJobPageOpen))) return -1;
+    pdev->jobFlags |= kJobSideOpen;
+    JobLayout& l = pdev->jobLayout;
+    int rc = Sheet_Prepare(pdev);
+    int changed = 0, sameTray = 0, unused = 0;
+    rc |= Page_CheckSheetChange(pdev, &changed, &sameTray, &unused);
+    if (changed && l.duplex == 2) rc |= Duplex_EmitBlankBack(pdev, Duplex_NeedsBlankBack(pdev, 0));
+    if (pdev->counters.physicalPages != 0) (void)Page_CountSheet(pdev, 0);
+    bool heldBegun = false;
+    if (l.inserts) {
+        for (WORD& number : l.insertPages) {
+            if (number == 0 || number != pdev->counters.paperSheets + 1) continue;
+            if (!heldBegun) {
+                if (l.colourState == 0 || l.colourCensus) rc |= Held_BeginPage(pdev), heldBegun = true;
+                else if (l.replayPages) rc |= Held_BeginCollatedPage(pdev), heldBegun = true;
+            }
+            const DWORD sideOpen = pdev->jobFlags & kJobSideOpen;
+            rc |= Pdev_ResetColour(pdev, 0);
+            rc |= Page_EmitBlank(pdev, l.insertTray);
+            if (Duplex_NeedsBlankBack(pdev, 2)) rc |= Page_EmitBlank(pdev, l.insertTray);
+            number = 0;
+            pdev->jobFlags |= sideOpen;
+        }
+    }
+    if (l.poster || l.booklet) {
+        // Posters and booklets are imposed from their held pages, which this renderer does not
+        // yet replay: such a job fails instead of printing pages out of place.
+        rc = -1;
+    } else if (!heldBegun) {
+        if (l.colourState == 0 || l.colourCensus) rc |= Held_BeginPage(pdev);
+        else if (l.replayPages) rc |= Held_BeginCollatedPage(pdev);
+    }
+    rc |= Sheet_WriteHeader(pdev);
+    return rc ? -1 : 0;
+}
+
+int Sheet_WriteHeader(DrvPdev* pdev) {
+    if (!pdev || !begun(pdev)) return -1;
+    int rc = 0;
+    if (pdev->jobLayout.informOrientation) {
+        BYTE orientation = 0;
+        rc |= BeginPage_Orientation(pdev->pageState.layoutLandscape ? 2 : 1, pdev->pageState.pagesPerSheet,
+                                    &orientation);
+        rc |= Xl_WriteComment(pdev, "InformOrientation");
+    }
+    BYTE colour = 0, source = 0, code = 0;
+    float size[2] = {};
+    rc |= BeginPage_ColourSpace(pdev, &colour);
+    rc |= BeginPage_MediaSource(pdev, pdev->currentTray, &source);
+    rc |= BeginPage_MediaSize(pdev, &pdev->pageState.output, &code, size);
+    rc |= Page_WriteBegin(pdev, colour, source, code, size);
+    return rc ? -1 : 0;
+}
+
+int Page_WriteBegin(DrvPdev* pdev, BYTE colourMode, BYTE mediaSource, BYTE mediaCode, const float customSize[2]) {
+    if (!pdev || !begun(pdev)) return -1;
+    // Form overlays arrive with the form-file code; until then a job asking for one gets its
+    // pages without it.
+    if (recording(pdev, kHeldChunkBegin)) {
+        HeldPageBegin chunk{};
+        chunk.colourMode = colourMode;
+        chunk.mediaSource = mediaSource;
+        chunk.mediaCode = mediaCode;
+        chunk.customSize[0] = customSize ? customSize[0] : 0;
+        chunk.customSize[1] = customSize ? customSize[1] : 0;
+        chunk.output = pdev->pageState.output;
+        chunk.mediaTray = pdev->mediaTray;
+        chunk.colourCountMode = pdev->colourCountMode;
+        if (PageStore_AddChunk(pdev->spoolWriter, kChunkPageBegin, sizeof chunk, &chunk)) return -1;
+        return Xl_PushGS(pdev) ? -1 : 0;
+    }
+    if (pdev->jobLayout.formCreate) return 0;
+    return Page_WriteBeginPage(pdev, colourMode, mediaSource, mediaCode, customSize);
+}
+
+int Page_WriteBeginPage(DrvPdev* pdev, BYTE colourMode, BYTE mediaSource, BYTE mediaCode, const float customSize[2]) {
+    if (!pdev || !customSize) return -1;
+    int rc = 0;
+    if ((colourMode & 0xF) == 1) rc |= Xl_WriteVendorPc(pdev, 1);
+    else if ((colourMode & 0xF) == 2) rc |= Xl_WriteVendorPc(pdev, 3);
+    const WORD size = mediaCode == kMediaUserSize ? 0xFFFF : mediaCode;
+    rc |= Xl_BeginPage(pdev, 0, mediaSource, size, customSize[0], customSize[1], 1, "", 0xFFFF, 0xFFFF, 0xFFFF,
+                       0xFFFF);
+    // BeginPage starts the device's graphics state afresh.
+    if (pdev->drawState) (void)GState_ForgetAll(pdev->drawState);
+    rc |= JobInfo_FeedPage(pdev, mediaCode == kMediaUserSize);
+    return rc ? -1 : 0;
+}
+
+int Page_WriteEnd(DrvPdev* pdev) {
+    if (!pdev || !begun(pdev)) return -1;
+    if (recording(pdev, kHeldChunkEnd)) {
+        if (Xl_PopGS(pdev)) return -1;
+        return PageStore_AddChunk(pdev->spoolWriter, kChunkPageEnd, 0, nullptr) ? -1 : 0;
+    }
+    return Xl_EndPage(pdev, pdev->jobLayout.collateCopies ? 1 : 0) ? -1 : 0;
+}
+
+int Page_StoreSheetEnd(DrvPdev* pdev) {
+    if (!pdev || !begun(pdev)) return -1;
+    if (recording(pdev, kHeldChunkSheetEnd))
+        return PageStore_AddChunk(pdev->spoolWriter, kChunkSheetEnd, 0, nullptr) ? -1 : 0;
+    return 0;
+}
+
+int Page_EmitTransform(DrvPdev* pdev, const PageMatrix* matrix) {
+    if (!pdev || !matrix) return -1;
+    if (!begun(pdev) || !(pdev->jobFlags & kJobSideOpen)) return -1;
+    if (recording(pdev, kHeldChunkTransform)) {
+        if (PageStore_AddChunk(pdev->spoolWriter, kChunkTransform, sizeof *matrix, matrix)) return -1;
+        return GState_CacheCtm(pdev->drawState, matrix->m);
+    }
+    return pdev->drawState ? GState_SetCtm(pdev->drawState, matrix->m) : -1;
+}
+
+int Page_SetTransform(DrvPdev* pdev) {
+    if (!pdev) return -1;
+    // The cells of pages per sheet are placed by the imposition code; one page a side and
+    // recorded transforms take the identity.
+    return Page_EmitTransform(pdev, &kIdentity);
+}
+
+int LogicalPage_Begin(DrvPdev* pdev) {
+    if (!pdev || (pdev->jobFlags & kJobPageOpen)) return -1;
+    pdev->jobFlags |= kJobPageOpen;
+    if (Draw_IsStampTarget(pdev) == 1) pdev->sideStampFlag = 1;
+    (void)Job_LogPageEvent(pdev, kEventStartPage);
+    int rc = Page_SetTransform(pdev);
+    rc |= Page_WriteSrComment(pdev);
+    pdev->pageTurn = 0;
+    return rc ? -1 : 0;
+}
+
+int LogicalPage_End(DrvPdev* pdev) {
+    if (!pdev) return -1;
+    if (!(pdev->jobFlags & kJobPageOpen)) {
+        if (pdev->jobLayout.skipBlankBack) return 0;
+        // An empty logical page still counts: it is begun first.
+        (void)Doc_EnsurePage(pdev);
+    }
+    (void)Job_LogPageEvent(pdev, kEventEndLogical);
+    pdev->jobFlags &= ~(kJobPageOpen | kJobSetupPending);
+    if (Page_CountLogical(pdev) == 1) (void)Sheet_End(pdev);
+    return 0;
+}
+
+int Sheet_End(DrvPdev* pdev) {
+    if (!pdev || (pdev->jobFlags & kJobPageOpen)) return -1;
+    const JobLayout& l = pdev->jobLayout;
+    int rc = 0;
+    if (!l.formCreate) rc |= Page_WriteEnd(pdev);
+    rc |= Page_StoreSheetEnd(pdev);
+    (void)Job_LogPageEvent(pdev, kEventEndPhysical);
+    if (pdev->heldState & kHeldRecording) {
+        if (l.replayPages) rc |= Held_EndCurrent(pdev);
+        else if (l.colourState == 0 || l.colourCensus) rc |= Held_FlushSingle(pdev);
+        else return -1;
+    }
+    (void)Page_CountSide(pdev);
+    pdev->jobFlags &= ~kJobSideOpen;
+    return rc ? -1 : 0;
+}
+
+// --- replay of held pages ---
+
+namespace {
+
+int pageColour(DrvPdev* pdev, int* code, WORD page, WORD other, DWORD colourState) {
+    HeldPageRecord a{}, b{};
+    const bool hasA = !(page & 0x8000), hasB = !(other & 0x8000);
+    ColourCensus census{};
+    DWORD mode = 1;
+    if (hasA) {
+        if (PageStore_GetRecord(pdev->spoolWriter, page, sizeof a, &a)) return -1;
+        census = a.census;
+        mode = a.colourMode;
+    }
+    if (hasA && hasB) {
+        if (PageStore_GetRecord(pdev->spoolWriter, other, sizeof b, &b)) return -1;
+        (void)Census_Merge(&census, &b.census);
+        mode = a.colourMode == 2 || b.colourMode == 2 ? 2 : 1;
+    }
+    int c;
+    if (colourState) c = 3;
+    else if (mode == 0 || mode == 1) c = 1;
+    else if (mode == 2) c = 2;
+    else return -1;
+    if (Census_ColourSpaceCode(&census, c, code)) return -1;
+    pdev->pageColourMode = mode;
+    return 0;
+}
+
+int replayBegin(DrvPdev* pdev, DWORD length, bool withPage, BYTE colourMode, INT32 mediaSource) {
+    if (length != sizeof(HeldPageBegin)) return -1;
+    HeldPageBegin chunk{};
+    if (PageStore_ReadChunk(pdev->spoolWriter, length, &chunk) != int(length)) return -1;
+    if (!withPage) return 0;
+    pdev->pageState.output = chunk.output;
+    pdev->mediaTray = chunk.mediaTray;
+    pdev->colourCountMode = chunk.colourCountMode;
+    if (pdev->jobLayout.formCreate) return 0;
+    const BYTE source = mediaSource < 0 ? chunk.mediaSource : BYTE(mediaSource);
+    return Page_WriteBeginPage(pdev, colourMode, source, chunk.mediaCode, chunk.customSize);
+}
+
+int replayTransform(DrvPdev* pdev, DWORD length, const PageMatrix* g) {
+    PageMatrix m{};
+    if (length != sizeof m || PageStore_ReadChunk(pdev->spoolWriter, length, &m) != int(length)) return -1;
+    if (g) {
+        const float* G = g->m;
+        const float* M = m.m;
+        const PageMatrix r{{G[0] * M[0] + G[2] * M[1], G[1] * M[0] + G[3] * M[1], G[0] * M[2] + G[2] * M[3],
+                            G[1] * M[2] + G[3] * M[3], G[0] * M[4] + G[2] * M[5] + G[4],
+                            G[1] * M[4] + G[3] * M[5] + G[5]}};
+        m = r;
+    }
+    return pdev->drawState ? GState_SetCtm(pdev->drawState, m.m) : -1;
+}
+
+}  // namespace
+
+int Replay_Page(DrvPdev* pdev, WORD page, DWORD flags, const PageMatrix* matrix, WORD otherPage, DWORD colourState,
+                INT32 mediaSource) {
+    if (!pdev || !begun(pdev)) return -1;
+    if (!(pdev->heldState & kHeldOpen)) return 0;
+    if (page == otherPage && !(page & 0x8000)) return -1;
+    int code = 0;
+    if (pageColour(pdev, &code, page, otherPage, colourState)) return -1;
+    SpoolWriter* w = pdev->spoolWriter;
+    if (PageStore_OpenPage(w, page)) return -1;
+    const DWORD caching = pdev->drawState ? GState_SetCellSwitch(pdev->drawState, 0) : 0;
+    int rc = 0;
+    for (;;) {
+        BYTE buffer[1024];
+        const int n = PageStore_ReadData(w, sizeof buffer, buffer);
+        if (n < 0) {
+            rc = -1;
+            break;
+        }
+        if (n > 0 && SpoolWriter_Write(w, DWORD(n), buffer) < 0) {
+            rc = -1;
+            break;
+        }
+        if (n == int(sizeof buffer)) continue;
+        ChunkHeader h{};
+        const int next = PageStore_NextChunk(w, &h);
+        if (next == 3) break;
+        if (next != 0) {
+            rc = -1;
+            break;
+        }
+        switch (h.kind) {
+        case kChunkPageBegin: rc |= replayBegin(pdev, h.length, flags & kReplayWithPage, BYTE(code), mediaSource); break;
+        case kChunkPageEnd:
+            if (h.length) rc = -1;
+            else if (flags & kReplayEndPage) rc |= Xl_EndPage(pdev, pdev->jobLayout.collateCopies ? 1 : 0);
+            break;
+        case kChunkSheetEnd:
+            if (h.length) rc = -1;
+            break;
+        case kChunkTransform: rc |= replayTransform(pdev, h.length, flags & kReplayMatrix ? matrix : nullptr); break;
+        default: rc = -1;
+        }
+        if (rc) break;
+    }
+    if (pdev->drawState) (void)GState_SetCellSwitch(pdev->drawState, caching);
+    return rc ? -1 : 0;
+}
+
+int Replay_SinglePage(DrvPdev* pdev) {
+    if (!pdev || pdev->heldPageCount != 0) return -1;
+    const WORD page = pdev->firstHeldPage;
+    int rc = HeldPages_EndPageIfOpen(pdev, page);
+    // A lone page goes out whole, its own begin and end included.
+    rc |= Replay_Page(pdev, page, kReplayWithPage, nullptr, 0xFFFF, 0, -1);
+    rc |= HeldPages_Close(pdev);
+    return rc ? -1 : 0;
+}
+
+int Replay_FlushIfPending(DrvPdev* pdev) {
+    if (!pdev) return 0;
+    constexpr DWORD all = kJobDocStarted | kJobBegun | kJobSideOpen | kJobPageOpen;
+    if ((pdev->jobFlags & all) == all && (pdev->heldState & kHeldRecording) && !(pdev->heldState & kHeldKeep) &&
+        pdev->pageColourMode != 0 && Page_ColourSettled(pdev))
+        (void)Replay_SinglePage(pdev);
+    return 0;
+}
+
+// --- counters ---
+
+int Page_CountLogical(DrvPdev* pdev) {
+    if (!pdev) return 0;
+    ++pdev->counters.pageCount;
+    ++pdev->counters.pagesOnSide;
+    return pdev->counters.pagesOnSide >= pdev->pageState.pagesPerSheet ? 1 : 0;
+}
+
+int Page_CountSide(DrvPdev* pdev) {
+    if (!pdev) return 0;
+    pdev->counters.pagesOnSide = 0;
+    pdev->sideStampFlag = 0;
+    ++pdev->counters.physicalPages;
+    ++pdev->counters.sidesOnSheet;
+    return 1;
+}
+
+int Page_CountSheet(DrvPdev* pdev, int force) {
+    if (!pdev) return 0;
+    PageCounters& c = pdev->counters;
+    if (force) {
+        ++c.paperSheets;
+        if (c.sidesOnSheet >= pdev->jobLayout.duplex) c.sidesOnSheet = 0;
+    } else if (c.sidesOnSheet >= pdev->jobLayout.duplex) {
+        ++c.paperSheets;
+        c.sidesOnSheet = 0;
+    }
+    return 0;
+}
+
+// --- blank pages ---
+
+int Page_BeginBlank(DrvPdev* pdev, WORD tray) {
+    if (!pdev || !begun(pdev)) return -1;
+    BYTE colour = 0, source = 0, code = 0;
+    float size[2] = {};
+    int rc = BeginPage_ColourDefault(pdev, &colour);
+    rc |= BeginPage_MediaSource(pdev, tray, &source);
+    rc |= BeginPage_MediaSize(pdev, &pdev->pageState.output, &code, size);
+    const DWORD own = pdev->heldState & kHeldOwnPage;
+    pdev->heldState |= kHeldOwnPage;
+    rc |= Page_WriteBegin(pdev, colour, source, code, size);
+    pdev->heldState = (pdev->heldState & ~kHeldOwnPage) | own;
+    return rc ? -1 : 0;
+}
+
+int Page_EndWithCc(DrvPdev* pdev) {
+    if (!pdev) return -1;
+    return (Xl_WriteVendorCc(pdev) | Xl_EndPage(pdev, pdev->jobLayout.collateCopies ? 1 : 0)) ? -1 : 0;
+}
+
+int Page_EmitBlank(DrvPdev* pdev, WORD tray) {
+    if (!pdev) return -1;
+    pdev->jobFlags |= kJobSideOpen;
+    int rc = Page_BeginBlank(pdev, tray);
+    const PageMatrix fresh = kIdentity;
+    rc |= Page_EmitTransform(pdev, &fresh);
+    rc |= Page_EndWithCc(pdev);
+    rc |= Page_StoreSheetEnd(pdev);
+    pdev->jobFlags &= ~kJobSideOpen;
+    return rc ? -1 : 0;
+}
+
+// --- held pages ---
+
+namespace {
+
+int record(DrvPdev* pdev, DWORD selectors) {
+    const JobLayout& l = pdev->jobLayout;
+    const WORD page = pdev->counters.physicalPages;
+    if (HeldPages_BeginPage(pdev, page, pdev->pageColourMode, selectors, l.colourCensus, l.colourCensusMax,
+                            l.colourCensusMode))
+        return -1;
+    return HeldPages_SetPageSetup(pdev, reinterpret_cast<const BYTE*>(&pdev->pageState.document),
+                                  pdev->pageState.landscape, page);
+}
+
+}  // namespace
+
+int Held_OpenIfNeeded(DrvPdev* pdev) {
+    if (!pdev || (pdev->heldState & kHeldRecording) || !pdev->jobLayout.replayPages) return -1;
+    if (pdev->heldState & kHeldOpen) return 0;
+    return HeldPages_Open(pdev, pdev->counters.physicalPages, 80);
+}
+
+int Held_BeginPage(DrvPdev* pdev) {
+    if (!pdev || (pdev->heldState & kHeldRecording)) return -1;
+    if (pdev->jobLayout.replayPages) {
+        if (Held_OpenIfNeeded(pdev)) return -1;
+        return record(pdev, kHeldKeep | kHeldChunkBegin);
+    }
+    if (HeldPages_Open(pdev, pdev->counters.physicalPages, 1)) return -1;
+    return record(pdev, kHeldChunkBegin);
+}
+
+int Held_BeginCollatedPage(DrvPdev* pdev) {
+    if (!pdev || pdev->jobLayout.booklet || pdev->jobLayout.poster) return -1;
+    if ((pdev->heldState & kHeldOpen) &&
+        pdev->counters.physicalPages != WORD(pdev->firstHeldPage + pdev->heldPageCount))
+        return -1;
+    if (Held_OpenIfNeeded(pdev)) return -1;
+    return record(pdev, kHeldKeep | kHeldChunkBegin);
+}
+
+int Held_EndCurrent(DrvPdev* pdev) {
+    return pdev ? HeldPages_EndPageIfOpen(pdev, pdev->counters.physicalPages) : -1;
+}
+
+int Held_CloseIfOpen(DrvPdev* pdev) {
+    if (!pdev) return -1;
+    return (pdev->heldState & kHeldOpen) ? HeldPages_Close(pdev) : 0;
+}
+
+int Held_FlushSingle(DrvPdev* pdev) {
+    if (!pdev || !(pdev->heldState & kHeldRecording) || pdev->jobLayout.poster || pdev->jobLayout.booklet) return -1;
+    if (pdev->jobLayout.colourState != 0 && !pdev->jobLayout.colourCensus) return -1;
+    return Replay_SinglePage(pdev);
+}
+
+// --- whole-document replay (copies made by the driver, reverse order) ---
+
+int HeldReplay_All(DrvPdev* pdev) {
+    if (!pdev) return -1;
+    const WORD first = pdev->firstHeldPage, count = pdev->heldPageCount;
+    int rc = 0;
+    for (WORD i = 0; i < count; ++i) {
+        const WORD page = pdev->jobLayout.reverseOrder ? WORD(first + count - 1 - i) : WORD(first + i);
+        // A page that fails to replay does not stop the others.
+        rc |= Replay_Page(pdev, page, kReplayWithPage | kReplayEndPage, nullptr, 0xFFFF, pdev->jobLayout.colourState,
+                          -1);
+    }
+    return rc ? -1 : 0;
+}
+
+int HeldReplay_Copies(DrvPdev* pdev) {
+    if (!pdev || !(pdev->heldState & kHeldOpen)) return -1;
+    const JobLayout& l = pdev->jobLayout;
+    if (l.booklet || l.poster) return -1;
+    const WORD copies = l.collateCopies ? l.copies : 1;
+    int rc = 0;
+    for (WORD copy = 0; copy < copies; ++copy) {
+        if (copy) rc |= Job_BlankPageForCopies(pdev);
+        if (l.reverseOrder && l.backCover) {
+            rc |= Pdev_ResetColour(pdev, 0);
+            rc |= Page_EmitBlank(pdev, l.backCoverTray);
+            rc |= Job_BlankPageFromTray(pdev, l.backCoverTray);
+        } else if (!l.reverseOrder && l.coverMode == 2) {
+            rc |= Page_EmitBlank(pdev, l.coverTray);
+            rc |= Job_BlankPageFromTray(pdev, l.coverTray);
+        }
+        rc |= HeldReplay_All(pdev);
+        if (l.reverseOrder && l.coverMode == 2) {
+            rc |= Page_EmitBlank(pdev, l.coverTray);
+        } else if (!l.reverseOrder && l.backCover) {
+            rc |= Pdev_ResetColour(pdev, 0);
+            if (l.backCoverTray == pdev->currentTray) rc |= Job_BlankPageFromTray(pdev, l.backCoverTray);
+            rc |= Page_EmitBlank(pdev, l.backCoverTray);
+        }
+    }
+    return rc ? -1 : 0;
+}

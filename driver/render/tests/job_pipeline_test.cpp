@@ -1,0 +1,862 @@
+// The job pipeline end to end through the module as the engine drives it: the entries' state
+// bits, the private escapes, the job on the wire read back by the independent reader, the page
+// layout options, sheets and logical pages, the job-information trailer and the small services.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "doc_control.h"
+#include "escapes.h"
+#include "job_stream.h"
+#include "jobinfo.h"
+#include "jobinfo_feed.h"
+#include "module_fixture.h"
+#include "page_forms.h"
+#include "page_setup.h"
+#include "render_fixture.h"
+#include "render_services.h"
+#include "sheets.h"
+#include "win/plat_clock.h"
+
+namespace {
+
+using rendertest::decodeStream;
+using rendertest::Decoded;
+
+// A document through the module's entries on a PDEV of the printer, spooled as the printer's
+// job, and the job read back.
+class Job : public rendertest::Module {
+protected:
+    void SetUp() override {
+        Module::SetUp();
+        bind(startPage, "DrvStartPage");
+        bind(sendPage, "DrvSendPage");
+        bind(endDoc, "DrvEndDoc");
+        bind(escape, "DrvEscape");
+    }
+    void TearDown() override {
+        for (DrvPdev* p : pdevs) disablePdev(reinterpret_cast<DHPDEV>(p));
+        if (jobId) EndDocPrinter(printer);
+        Module::TearDown();
+    }
+    DrvPdev* open() {
+        DrvPdev* p = enable();
+        EXPECT_NE(p, nullptr);
+        if (p) pdevs.push_back(p);
+        return p;
+    }
+    SURFOBJ* surface(DrvPdev* p) {
+        surfaces.push_back(std::make_unique<SURFOBJ>());
+        surfaces.back()->dhpdev = reinterpret_cast<DHPDEV>(p);
+        return surfaces.back().get();
+    }
+    // The spooler's job the engine starts before DrvStartDoc.
+    void spool(const char16_t* name = u"Quarterly report") {
+        DOC_INFO_1W doc{const_cast<LPWSTR>(name), nullptr, const_cast<LPWSTR>(u"RAW")};
+        jobId = StartDocPrinterW(printer, 1, reinterpret_cast<LPBYTE>(&doc));
+        ASSERT_NE(jobId, 0u);
+    }
+    std::vector<BYTE> jobBytes() {
+        EXPECT_TRUE(EndDocPrinter(printer));
+        char name[64];
+        std::snprintf(name, sizeof(name), "C:\\Windows\\System32\\spool\\PRINTERS\\%05u.SPL", unsigned(jobId));
+        jobId = 0;
+        std::ifstream in(plat::hostPath(plat::fromUtf8(name)), std::ios::binary);
+        return std::vector<BYTE>(std::istreambuf_iterator<char>(in), {});
+    }
+    // A document of `pages` empty pages on one PDEV.
+    bool print(DrvPdev* p, int pages, const char16_t* name = u"Quarterly report") {
+        SURFOBJ* s = surface(p);
+        if (!startDoc(s, const_cast<LPWSTR>(name), jobId)) return false;
+        bool ok = true;
+        for (int i = 0; i < pages; ++i) ok = startPage(s) && sendPage(s) && ok;
+        return endDoc(s, 0) && ok;
+    }
+    static size_t count(const Decoded& d, const std::string& prefix) {
+        return size_t(std::count_if(d.lines.begin(), d.lines.end(),
+                                    [&](const std::string& l) { return l.rfind(prefix, 0) == 0; }));
+    }
+    static bool has(const Decoded& d, const std::string& text) {
+        return std::any_of(d.lines.begin(), d.lines.end(),
+                           [&](const std::string& l) { return l.find(text) != std::string::npos; });
+    }
+    // What the first drawing call of a page does: the page is begun in the stream.
+    ULONG beginDrawing(DrvPdev* p) {
+        const INT32 origin[2] = {0, 0};
+        return esc(p, kEscOrigin, sizeof origin, origin, 0, nullptr);
+    }
+    // A setting of the job's device mode at whatever width its table keeps it.
+    void set(WORD id, INT32 value) {
+        for (WORD kind : {WORD(2), WORD(1), WORD(8), WORD(3), WORD(5)})
+            for (INT32 size : {2, 1, 4})
+                if (DrvDmaSetValue(id, &spooled.dm, nullptr, kind, size, &value) == 0) return;
+        ADD_FAILURE() << "setting " << id << " refuses " << value;
+    }
+    // The device mode's byte of a one-byte setting: the one a valid value changes. Values no
+    // dialog offers are written there as an application could.
+    BYTE* settingByte(WORD id) {
+        const DrvDevmode before = spooled.dm;
+        set(id, 2);
+        const BYTE* a = reinterpret_cast<const BYTE*>(&before);
+        BYTE* b = reinterpret_cast<BYTE*>(&spooled.dm);
+        size_t at = 0;
+        while (at < sizeof before && a[at] == b[at]) ++at;
+        if (at == sizeof before) return nullptr;
+        b[at] = a[at];
+        return b + at;
+    }
+    static std::string hexOf(const std::string& text) {
+        std::string out;
+        char b[3];
+        for (unsigned char c : text) {
+            std::snprintf(b, sizeof b, "%02x", c);
+            out += b;
+        }
+        return out;
+    }
+    // A comment's text, which the reader lists in hexadecimal when it holds a quote.
+    static bool hasComment(const Decoded& d, const std::string& text) { return has(d, hexOf(text)); }
+    void setText(WORD id, const char16_t* text) {
+        const std::u16string t(text);
+        const char16_t* at = t.c_str();
+        ASSERT_EQ(DrvDmaSetValue(id, &spooled.dm, nullptr, 6, INT32((t.size() + 1) * 2), &at), 0) << id;
+    }
+    ULONG esc(DrvPdev* p, ULONG code, ULONG inSize, const void* in, ULONG outSize, void* out) {
+        return escape(surface(p), code, inSize, const_cast<void*>(in), outSize, out);
+    }
+
+    PFN_DrvStartPage startPage = nullptr;
+    PFN_DrvSendPage sendPage = nullptr;
+    PFN_DrvEndDoc endDoc = nullptr;
+    PFN_DrvEscape escape = nullptr;
+    std::vector<DrvPdev*> pdevs;
+    std::vector<std::unique_ptr<SURFOBJ>> surfaces;
+    DWORD jobId = 0;
+};
+
+constexpr DWORD kDoc = kDdiDocStarted, kFailed = kDdiJobFailed, kBegun = kDdiJobBegun, kPage = kDdiPageOpen;
+
+TEST_F(Job, StateFlagsThroughADocument) {
+    spool();
+    DrvPdev* p = open();
+    ASSERT_NE(p, nullptr);
+    SURFOBJ* s = surface(p);
+    enum Op { kStartDoc, kStartPage, kSendPage, kEndDoc };
+    struct Step {
+        const char* name;
+        Op op;
+        BOOL result;
+        DWORD flags;
+    } const steps[] = {
+        {"start doc", kStartDoc, TRUE, kDoc},
+        {"start page", kStartPage, TRUE, kDoc | kBegun | kPage},
+        {"start page again", kStartPage, TRUE, kDoc | kBegun | kPage},
+        {"send page", kSendPage, TRUE, kDoc | kBegun},
+        {"second page", kStartPage, TRUE, kDoc | kBegun | kPage},
+        {"send it", kSendPage, TRUE, kDoc | kBegun},
+        {"end doc", kEndDoc, TRUE, 0},
+    };
+    for (const Step& step : steps) {
+        const BOOL got = step.op == kStartDoc    ? startDoc(s, const_cast<LPWSTR>(u"d"), 1)
+                         : step.op == kStartPage ? startPage(s)
+                         : step.op == kSendPage  ? sendPage(s)
+                                                 : endDoc(s, 0);
+        EXPECT_EQ(got, step.result) << step.name;
+        EXPECT_EQ(p->ddiFlags, step.flags) << step.name;
+    }
+    const Decoded d = decodeStream(jobBytes());
+    ASSERT_EQ(d.status, 0) << d.error;
+    EXPECT_EQ(count(d, "BeginPage"), 2u);  // the repeated start changed nothing
+    EXPECT_EQ(count(d, "EndPage"), 2u);
+}
+
+TEST_F(Job, FailedStartRefusesEveryPageAndEndsClean) {
+    // Three pages a sheet and colour 4 are not settings this job can be printed with.
+    // Values no dialog offers, written into the device mode as an application could.
+    for (WORD id : {kSetPagesPerSheet, kSetColourSelect}) {
+        SCOPED_TRACE(id);
+        BYTE* byte = settingByte(id);
+        ASSERT_NE(byte, nullptr);
+        const BYTE kept = *byte;
+        *byte = id == kSetPagesPerSheet ? 3 : 4;
+        ASSERT_EQ(DrvDmaGetNumber(&spooled.dm, nullptr, id, 2), *byte);
+        spool();
+        DrvPdev* p = open();
+        SURFOBJ* s = surface(p);
+        EXPECT_FALSE(startDoc(s, const_cast<LPWSTR>(u"d"), jobId));
+        EXPECT_EQ(p->ddiFlags, kDoc | kFailed);
+        EXPECT_FALSE(startPage(s));
+        EXPECT_TRUE(endDoc(s, 0));
+        EXPECT_TRUE(jobBytes().empty());
+        *byte = kept;
+    }
+}
+
+TEST_F(Job, AbortAfterTwoPagesRunsTheAbortAlone) {
+    spool();
+    DrvPdev* p = open();
+    SURFOBJ* s = surface(p);
+    ASSERT_TRUE(startDoc(s, const_cast<LPWSTR>(u"d"), jobId));
+    for (int i = 0; i < 2; ++i) ASSERT_TRUE(startPage(s) && sendPage(s));
+    EXPECT_TRUE(endDoc(s, ED_ABORTDOC));
+    EXPECT_EQ(p->ddiFlags, 0u);
+    const std::vector<BYTE> bytes = jobBytes();
+    const std::string text(bytes.begin(), bytes.end());
+    EXPECT_EQ(text.find("EndJob"), std::string::npos);
+    EXPECT_EQ(text.find("TZJOBINFO"), std::string::npos);
+}
+
+TEST_F(Job, EndDocWithoutAPageOnlyCloses) {
+    spool();
+    DrvPdev* p = open();
+    SURFOBJ* s = surface(p);
+    ASSERT_TRUE(startDoc(s, const_cast<LPWSTR>(u"d"), jobId));
+    EXPECT_TRUE(endDoc(s, 0));
+    EXPECT_TRUE(jobBytes().empty());
+}
+
+TEST_F(Job, ResetBetweenPagesGoesOnInTheSameStream) {
+    spool();
+    DrvPdev* a = open();
+    SURFOBJ* sa = surface(a);
+    ASSERT_TRUE(startDoc(sa, const_cast<LPWSTR>(u"d"), jobId));
+    for (int i = 0; i < 2; ++i) ASSERT_TRUE(startPage(sa) && sendPage(sa));
+    DrvPdev* b = open();
+    ASSERT_TRUE(resetPdev(reinterpret_cast<DHPDEV>(a), reinterpret_cast<DHPDEV>(b)));
+    EXPECT_EQ(b->ddiFlags, kDoc | kBegun | kDdiContinuedAfterReset);
+    disablePdev(reinterpret_cast<DHPDEV>(a));  // frees neither the writer nor the fonts
+    pdevs.erase(pdevs.begin());
+    SURFOBJ* sb = surface(b);
+    EXPECT_TRUE(startDoc(sb, const_cast<LPWSTR>(u"d"), jobId));
+    EXPECT_TRUE(startPage(sb));
+    EXPECT_EQ(b->ddiFlags & kDdiContinuedAfterReset, 0u);
+    EXPECT_TRUE(sendPage(sb));
+    EXPECT_TRUE(endDoc(sb, 0));
+    const Decoded d = decodeStream(jobBytes());
+    ASSERT_EQ(d.status, 0) << d.error;
+    EXPECT_EQ(count(d, "BeginSession"), 1u);
+    EXPECT_EQ(count(d, "BeginPage"), 3u);
+    EXPECT_EQ(count(d, "@PJL COMMENT TZJOBINFO PAGEINFO="), 3u);
+}
+
+TEST_F(Job, TwoSidedJobOnTheWire) {
+    set16(kSetDuplex, 2);
+    set16(kSetCopies, 3);
+    spool();
+    auto clock = std::make_shared<plat::ManualClock>();
+    plat::setClock(clock);
+    SYSTEMTIME t{2025, 2, 1, 3, 9, 5, 7, 0};
+    FILETIME local{}, utc{};
+    ASSERT_TRUE(SystemTimeToFileTime(&t, &local) && LocalFileTimeToFileTime(&local, &utc));
+    clock->setWallFileTime(INT64(utc.dwHighDateTime) << 32 | utc.dwLowDateTime);
+    DrvPdev* p = open();
+    const bool printed = print(p, 2);
+    plat::setClock(nullptr);
+    ASSERT_TRUE(printed);
+    const std::vector<BYTE> bytes = jobBytes();
+    const std::string text(bytes.begin(), bytes.end());
+    const Decoded d = decodeStream(bytes);
+    ASSERT_EQ(d.status, 0) << d.error;
+    // The stream header, whole, right after the job header.
+    OSVERSIONINFOW os{};
+    os.dwOSVersionInfoSize = sizeof(os);
+    ASSERT_TRUE(GetVersionExW(&os));
+    char header[96];
+    std::snprintf(header, sizeof header, ") HP-PCL XL;2;1;TZQPL2-0.0.0,WINNT-%x.%x,QPL2DRV-1.0.2.0\n",
+                  unsigned(os.dwMajorVersion), unsigned(os.dwMinorVersion));
+    EXPECT_NE(text.find(header), std::string::npos);
+    EXPECT_TRUE(has(d, "BeginSession UnitsPerMeasure=uint16_xy:600,600 Measure=ubyte:0 ErrorReport=ubyte:0"))
+        << d.lines[0];
+    EXPECT_TRUE(hasComment(d, "\"[2025,02/03,09:05:07][Quarterly report][FILE:]\""));
+    EXPECT_TRUE(hasComment(d, "ms]StartPage\""));
+    EXPECT_TRUE(hasComment(d, "ms]EndJob\""));
+    EXPECT_TRUE(has(d, "ESTIMATEDSHEETS=3"));  // one sheet, three copies
+    // A4 from the automatic tray, and no page copies of its own: the header asks for them.
+    EXPECT_EQ(count(d, "BeginPage Orientation=ubyte:0 MediaSource=ubyte:1 MediaSize=ubyte:2"), 2u);
+    EXPECT_EQ(count(d, "EndPage"), 2u);
+    EXPECT_FALSE(has(d, "PageCopies"));
+    EXPECT_TRUE(has(d, "@PJL SET JOBATTR=\"@CPYS=3\""));
+    EXPECT_EQ(count(d, "@PJL COMMENT TZJOBINFO PAGEINFO=SIZE[210.0X297.0]:MODE[MONOCHROME]:INTRAY[32768]:DUPLEX[DUPLEX]"),
+              2u);
+    EXPECT_TRUE(has(d, "SIZE[210.0X297.0]"));
+    EXPECT_TRUE(has(d, "DUPLEX[DUPLEX]") || has(d, "DUPLEX[TUMBLE]"));
+    EXPECT_TRUE(has(d, "PAGECOPIES=3"));
+}
+
+TEST_F(Job, ReverseOrderOnePageGetsItsBlankBack) {
+    set16(kSetDuplex, 2);
+    set(kSetReverseOrder, 1);
+    spool();
+    DrvPdev* p = open();
+    ASSERT_TRUE(print(p, 1));
+    const Decoded d = decodeStream(jobBytes());
+    ASSERT_EQ(d.status, 0) << d.error;
+    EXPECT_TRUE(hasComment(d, "skip backface of duplex"));
+    EXPECT_TRUE(has(d, "TZCC=00"));
+    EXPECT_EQ(count(d, "BeginPage"), 2u);
+}
+
+TEST_F(Job, FourPagesASideEndTheLastSideAtTheJobsEnd) {
+    *settingByte(kSetPagesPerSheet) = 4;
+    spool();
+    DrvPdev* p = open();
+    ASSERT_TRUE(print(p, 6));
+    const Decoded d = decodeStream(jobBytes());
+    ASSERT_EQ(d.status, 0) << d.error;
+    EXPECT_EQ(count(d, "BeginPage"), 2u);
+    EXPECT_TRUE(hasComment(d, "EndJob with left Nup"));
+    EXPECT_EQ(count(d, "EndPage"), 2u);
+}
+
+// The reader takes a job in the bare job-control dialect as it takes one in PJL.
+TEST_F(Job, BareDialectJobReadsWhole) {
+    spool();
+    DrvPdev* p = open();
+    ASSERT_TRUE(print(p, 1));
+    const std::vector<BYTE> bytes = jobBytes();
+    const std::string job(bytes.begin(), bytes.end()), uel = "\x1B%-12345X";
+    const size_t stream = job.find(") HP-PCL XL"), trailer = job.rfind(uel);
+    ASSERT_TRUE(stream != std::string::npos && trailer > stream);
+    for (auto [header, ok] : {std::pair<std::string, bool>{"@JOAU=1\r\n@CPYS=1@BKTP=2\r\n", true},
+                              {"@JOAU=\"1\"\r\n", false},
+                              {"@joau=1\r\n", false}}) {
+        const std::string bare = uel + header + job.substr(stream, trailer - stream) + uel + "@EOJO\r\n";
+        const Decoded d = decodeStream(std::vector<BYTE>(bare.begin(), bare.end()));
+        EXPECT_EQ(d.status == 0, ok) << header << d.error;
+        if (ok) {
+            EXPECT_TRUE(has(d, "@CPYS=1@BKTP=2"));
+        }
+    }
+}
+
+TEST_F(Job, EndDocReportsAJobThatCouldNotBeFinished) {
+    spool();
+    DrvPdev* p = open();
+    SURFOBJ* s = surface(p);
+    ASSERT_TRUE(startDoc(s, const_cast<LPWSTR>(u"d"), jobId));
+    ASSERT_TRUE(startPage(s) && sendPage(s));
+    // The spooler drops the job under the driver: its end cannot be written.
+    ASSERT_TRUE(AbortPrinter(printer));
+    jobId = 0;
+    EXPECT_FALSE(endDoc(s, 0));
+    EXPECT_EQ(p->ddiFlags, 0u);
+}
+
+TEST_F(Job, PageMarginsThatMeetThePaperAreIgnored) {
+    set(kSetTailMargins, 1);
+    spool();
+    DrvPdev* p = open();
+    SURFOBJ* s = surface(p);
+    ASSERT_TRUE(startDoc(s, const_cast<LPWSTR>(u"d"), jobId));
+    const WORD form = WORD(p->tail.formCode + 1);
+    for (auto [left, right, taken] : {std::tuple<WORD, WORD, bool>{100, 200, true}, {1000, 1100, false}}) {
+        const WORD record[5] = {form, left, right, 80, 90};
+        ASSERT_EQ(esc(p, kEscPageRecord, sizeof record, record, 0, nullptr), 1u);
+        ASSERT_TRUE(startPage(s));
+        ASSERT_EQ(beginDrawing(p), 1u);
+        const SheetLayout& d = p->pageState.document;
+        ASSERT_EQ(d.paperWidth, 2100);
+        EXPECT_EQ(d.marginLeft, taken ? left : d.offsetX) << left;
+        EXPECT_EQ(d.marginTop, taken ? 80 : d.offsetY) << left;
+        ASSERT_TRUE(sendPage(s));
+        // The next page's setup is read again from the new record.
+        p->jobFlags |= kJobSetupPending;
+    }
+    EXPECT_TRUE(endDoc(s, 0));
+    (void)jobBytes();
+}
+
+TEST_F(Job, JobDataOwnerAndDocumentName) {
+    spool();
+    DrvPdev* p = open();
+    SURFOBJ* s = surface(p);
+    ASSERT_TRUE(startDoc(s, const_cast<LPWSTR>(u"Plan"), jobId));
+    BYTE info[768] = {};
+    const char16_t user[] = u"Ana\"Q";
+    std::memcpy(info + 144, user, sizeof user);
+    ASSERT_EQ(esc(p, kEscWriteJobData, 768, info, 0, nullptr), 1u);
+    auto* data = static_cast<JobDataRecord*>(p->jobData);
+    ASSERT_TRUE(data && data->parts[1]);
+    // Without an owner setting the sender's name stands, without its quote.
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(data->parts[1])), u"AnaQ");
+    BYTE back[768] = {};
+    EXPECT_EQ(esc(p, kEscReadJobData, 0, nullptr, 768, back), 1u);
+    WORD side = 0;
+    std::memcpy(&side, back + 730, 2);
+    EXPECT_EQ(side, 1);
+    EXPECT_TRUE(endDoc(s, 0));
+    (void)jobBytes();
+}
+
+TEST(FaxFile, OnlyOursInTheTemporaryFolderIsDeleted) {
+    WCHAR temp[MAX_PATH + 1] = {};
+    ASSERT_GT(GetTempPathW(MAX_PATH + 1, temp), 0u);
+    const std::u16string t(temp);
+    struct Case {
+        std::u16string path;
+        bool ours;
+    } const cases[] = {
+        {t + u"TZF1A2.tmp", true},      {t + u"sub\\TZF1A2.tmp", false}, {t + u"..\\boot.ini", false},
+        {t + u"..", false},             {t, false},                       {u"C:\\Users\\x\\fax.dat", false},
+        {u"", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(FaxFile_IsOurs(c.path.c_str()), c.ours) << plat::toUtf8(c.path);
+}
+
+// --- escapes ---
+
+TEST_F(Job, PrivateEscapeSizes) {
+    DrvPdev* p = open();
+    std::vector<BYTE> big(6000);
+    const BYTE zero4[4] = {};
+    struct Case {
+        ULONG code;
+        ULONG in, out;
+        ULONG result;
+    } const cases[] = {
+        {kEscReadDevmode, 0, 5432, 1},         {kEscReadDevmode, 0, 5431, 0xFFFFFFFF},
+        {kEscReadDevmode, 0, 5456, 0xFFFFFFFF}, {kEscWriteDevmode, 5432, 0, 1},
+        {kEscWriteDevmode, 5431, 0, 0xFFFFFFFF}, {kEscWritePrinterData, 4736, 0, 1},
+        {kEscWritePrinterData, 4737, 0, 0xFFFFFFFF}, {kEscPageRecord, 10, 0, 1},
+        {kEscPageRecord, 9, 0, 0xFFFFFFFF},     {kEscReadExtState, 0, 12, 1},
+        {kEscReadExtState, 0, 11, 0xFFFFFFFF},  {kEscWriteExtState, 12, 0, 1},
+        {kEscWriteExtState, 13, 0, 0xFFFFFFFF}, {kEscSharedWarning, 4, 0, 1},
+        {kEscSharedWarning, 3, 0, 0xFFFFFFFF},  {kEscDocRecord, 2112, 0, 1},
+        {kEscDocRecord, 2111, 0, 0xFFFFFFFF},   {kEscValue8, 8, 0, 1},
+        {kEscValue8, 7, 0, 0xFFFFFFFF},         {kEscOverlayQuery, 4, 44, 1},
+        {kEscOverlayQuery, 4, 43, 0xFFFFFFFF},  {kEscReadJobData, 0, 768, 0xFFFFFFFF},  // nothing stored
+        {kEscWriteJobData, 767, 0, 0xFFFFFFFF}, {kEscCopyRecords, 15, 0, 0xFFFFFFFF},
+        {kEscFaxFlag, 0, 4, 1},                 {kEscFaxFlag, 0, 3, 0},
+        {kEscJobActive, 0, 3, 0xFFFFFFFF},      {0x5022, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        std::fill(big.begin(), big.end(), 0);
+        std::vector<BYTE> out(c.out + 1);
+        const void* in = c.in ? big.data() : zero4;
+        EXPECT_EQ(esc(p, c.code, c.in, in, c.out, c.out ? out.data() : nullptr), c.result)
+            << std::hex << c.code << std::dec << " " << c.in << "/" << c.out;
+    }
+    // Every private code, by the low 16 bits of the queried code.
+    const ULONG codes[] = {0x5001, 0x5002, 0x5003, 0x5004, 0x5005, 0x5006, 0x5007, 0x5008, 0x5009, 0x500A,
+                           0x500B, 0x5010, 0x5020, 0x5021, 0x5023, 0x5024, 0x5025, 0x5028, 0x5029, 0x502A,
+                           0x502B, 0x502C, 0x502D, 0x502E, 0x502F, 0x5030, 0x5031, 0x5100};
+    for (ULONG code : codes) {
+        const DWORD queried = 0xABCD0000u | code;
+        EXPECT_EQ(esc(p, QUERYESCSUPPORT, 4, &queried, 0, nullptr), 1u) << std::hex << code;
+    }
+    const DWORD other = 0x5022;
+    EXPECT_EQ(esc(p, QUERYESCSUPPORT, 4, &other, 0, nullptr), 0u);
+    EXPECT_EQ(esc(p, QUERYESCSUPPORT, 0, nullptr, 0, nullptr), 0xFFFFFFFFu);
+    // A fresh PDEV holds no block of its own: the size is 0.
+    const WORD selector = 0;
+    DWORD size = 99;
+    EXPECT_EQ(esc(p, kEscReadBlock, 2, &selector, 4, &size), 1u);
+    EXPECT_EQ(size, 0u);
+    const BYTE block[5] = {1, 2, 3, 4, 5};
+    EXPECT_EQ(esc(p, kEscBlock31, 5, block, 0, nullptr), 1u);
+    const WORD one = 1;
+    BYTE back[6] = {};
+    EXPECT_EQ(esc(p, kEscReadBlock, 2, &one, 6, back), 0xFFFFFFFFu);
+    EXPECT_EQ(esc(p, kEscReadBlock, 2, &one, 5, back), 1u);
+    EXPECT_EQ(std::memcmp(back, block, 5), 0);
+}
+
+TEST_F(Job, CopyCountAndTechnology) {
+    DrvPdev* p = open();
+    const WORD limit = WORD(Ddd_GetNumber(description->main, 4, 2, 0));
+    ASSERT_GT(limit, 1);
+    for (auto [asked, given] : {std::pair<DWORD, DWORD>{0, 1}, {DWORD(limit) + 500, limit}, {2, 2}}) {
+        DWORD out = 0;
+        EXPECT_EQ(esc(p, SETCOPYCOUNT, 4, &asked, 4, &out), 1u);
+        EXPECT_EQ(out, given) << asked;
+        EXPECT_EQ(Pdev_GetSetting16(p, kSetCopies), given);
+    }
+    const DWORD query = SETCOPYCOUNT;
+    EXPECT_EQ(esc(p, QUERYESCSUPPORT, 4, &query, 0, nullptr), 999u);
+    char tech[8] = {};
+    EXPECT_EQ(esc(p, GETTECHNOLOGY, 1, "x", 4, tech), 0u);
+    EXPECT_EQ(esc(p, GETTECHNOLOGY, 1, "x", sizeof tech, tech), 1u);
+    EXPECT_STREQ(tech, "PCL6");
+    set(kSetCopyCountLocked, 1);
+    DrvPdev* locked = open();
+    DWORD asked = 3, out = 0;
+    EXPECT_EQ(esc(locked, SETCOPYCOUNT, 4, &asked, 4, &out), 0xFFFFFFFFu);
+    EXPECT_EQ(esc(locked, QUERYESCSUPPORT, 4, &query, 0, nullptr), 0u);
+}
+
+TEST_F(Job, BlockSequenceMidJobStoresNothing) {
+    spool();
+    DrvPdev* p = open();
+    SURFOBJ* s = surface(p);
+    ASSERT_TRUE(startDoc(s, const_cast<LPWSTR>(u"Original"), jobId));
+    // Before the first page the blocks are taken.
+    const WORD open0 = 0, close1 = 1;
+    WCHAR name[261] = {};
+    const char16_t renamed[] = u"Re\"named\r\n";
+    std::memcpy(name, renamed, sizeof renamed);
+    EXPECT_EQ(esc(p, kEscBlockBracket, 2, &open0, 0, nullptr), 1u);
+    EXPECT_EQ(esc(p, kEscDocumentName, sizeof name, name, 0, nullptr), 1u);
+    EXPECT_EQ(esc(p, kEscBlockBracket, 2, &close1, 0, nullptr), 1u);
+    EXPECT_EQ(std::u16string(p->jobLayout.documentName), u"Renamed");  // no quote or line end
+    ASSERT_TRUE(startPage(s) && sendPage(s));
+    // After the stream began, the sequence is locked: everything answers 1 and stays.
+    std::vector<BYTE> devmode(5432, 0xEE);
+    const char16_t later[] = u"Later";
+    std::memcpy(name, later, sizeof later);
+    EXPECT_EQ(esc(p, kEscBlockBracket, 2, &open0, 0, nullptr), 1u);
+    EXPECT_EQ(esc(p, kEscDocumentName, sizeof name, name, 0, nullptr), 1u);
+    EXPECT_EQ(esc(p, kEscWriteDevmode, 5432, devmode.data(), 0, nullptr), 1u);
+    EXPECT_EQ(esc(p, kEscBlockD, 5, "block", 0, nullptr), 1u);
+    EXPECT_EQ(std::u16string(p->jobLayout.documentName), u"Renamed");
+    EXPECT_NE(p->devmode.pub.dmSize, 0xEEEE);
+    EXPECT_EQ(p->block502D.data, nullptr);
+    EXPECT_EQ(esc(p, kEscBlockBracket, 2, &close1, 0, nullptr), 1u);
+    EXPECT_TRUE(endDoc(s, 0));
+    (void)jobBytes();
+}
+
+TEST_F(Job, JobActiveWithAndWithoutTheStartMark) {
+    spool();
+    DrvPdev* p = open();
+    SURFOBJ* s = surface(p);
+    DWORD active = 7;
+    EXPECT_EQ(esc(p, kEscJobActive, 0, nullptr, 4, &active), 0xFFFFFFFFu);  // no job, no mark
+    EXPECT_EQ(active, 0u);
+    const DWORD one = 1;
+    EXPECT_EQ(esc(p, kEscUiStarted, 4, &one, 0, nullptr), 1u);
+    EXPECT_EQ(esc(p, kEscJobActive, 0, nullptr, 4, &active), 1u);
+    EXPECT_EQ(active, 1u);  // blocks not yet taken
+    ASSERT_TRUE(startDoc(s, const_cast<LPWSTR>(u"d"), jobId));
+    p->resetDuringJob = 0;
+    EXPECT_EQ(esc(p, kEscJobActive, 0, nullptr, 4, &active), 1u);
+    EXPECT_EQ(active, 1u);
+    EXPECT_TRUE(endDoc(s, 0));
+    (void)jobBytes();
+}
+
+TEST_F(Job, OverlayQueryFirstPageOnlyStamp) {
+    setText(kSetStampName, u"Confidential");
+    setText(kSetStampText, u"Confidential");
+    set(kSetStampFirstPage, 1);
+    spool();
+    DrvPdev* p = open();
+    SURFOBJ* s = surface(p);
+    ASSERT_TRUE(startDoc(s, const_cast<LPWSTR>(u"d"), jobId));
+    ASSERT_TRUE(p->jobLayout.stampOnPages);
+    for (int page = 1; page <= 3; ++page) {
+        ASSERT_TRUE(startPage(s));
+        ASSERT_EQ(beginDrawing(p), 1u);
+        const DWORD endOfPage = 0;
+        BYTE answer[44] = {};
+        EXPECT_EQ(esc(p, kEscOverlayQuery, 4, &endOfPage, 44, answer), 1u);
+        DWORD flags[3];
+        std::memcpy(flags, answer, sizeof flags);
+        EXPECT_EQ(flags[1], page == 1 ? 1u : 0u) << page;
+        float area[8];
+        std::memcpy(area, answer + 12, sizeof area);
+        EXPECT_GT(area[2], area[0]);
+        EXPECT_GT(area[7], area[5]);
+        ASSERT_TRUE(sendPage(s));
+    }
+    EXPECT_TRUE(endDoc(s, 0));
+    (void)jobBytes();
+}
+
+// The user interface's sequence at the start of a document, as its document events send it.
+TEST_F(Job, StartOfDocumentSequenceFromTheUserInterface) {
+    spool();
+    DrvPdev* p = open();
+    SURFOBJ* s = surface(p);
+    const DWORD one = 1;
+    std::vector<BYTE> devmode(5432);
+    BYTE ext[12];
+    DWORD size = 0, fax = 0, active = 0;
+    const WORD zero = 0, close1 = 1, region = 1;
+    ASSERT_EQ(esc(p, kEscUiStarted, 4, &one, 0, nullptr), 1u);
+    ASSERT_EQ(esc(p, kEscReadDevmode, 0, nullptr, 5432, devmode.data()), 1u);
+    ASSERT_EQ(esc(p, kEscReadExtState, 0, nullptr, 12, ext), 1u);
+    ASSERT_EQ(esc(p, kEscReadBlock, 2, &zero, 4, &size), 1u);
+    ASSERT_EQ(size, 0u);  // so no second read
+    ASSERT_EQ(esc(p, kEscFaxFlag, 0, nullptr, 4, &fax), 1u);
+    ASSERT_EQ(esc(p, kEscWriteDevmode, 5432, devmode.data(), 0, nullptr), 1u);
+    ASSERT_TRUE(startDoc(s, const_cast<LPWSTR>(u"d"), jobId));
+    ASSERT_EQ(esc(p, kEscJobActive, 0, nullptr, 4, &active), 1u);
+    std::vector<BYTE> printerData(4736);
+    std::memcpy(printerData.data(), p->printerData, 4736);
+    BYTE info[768] = {};
+    const char16_t user[] = u"Ana";
+    std::memcpy(info + 144, user, sizeof user);
+    BYTE docRecord[2112] = {};
+    WCHAR name[261] = {};
+    const char16_t title[] = u"Minutes";
+    std::memcpy(name, title, sizeof title);
+    ASSERT_EQ(esc(p, kEscReadDevmode, 0, nullptr, 5432, devmode.data()), 1u);
+    ASSERT_EQ(esc(p, kEscBlockBracket, 2, &zero, 0, nullptr), 1u);
+    ASSERT_EQ(esc(p, kEscPaperRegion, 2, &region, 0, nullptr), 1u);
+    ASSERT_EQ(esc(p, kEscDocumentName, sizeof name, name, 0, nullptr), 1u);
+    ASSERT_EQ(esc(p, kEscWriteDevmode, 5432, devmode.data(), 0, nullptr), 1u);
+    ASSERT_EQ(esc(p, kEscWritePrinterData, 4736, printerData.data(), 0, nullptr), 1u);
+    ASSERT_EQ(esc(p, kEscWriteJobData, 768, info, 0, nullptr), 1u);
+    ASSERT_EQ(esc(p, kEscWriteExtState, 12, ext, 0, nullptr), 1u);
+    ASSERT_EQ(esc(p, kEscDocRecord, 2112, docRecord, 0, nullptr), 1u);
+    ASSERT_EQ(esc(p, kEscBlockBracket, 2, &close1, 0, nullptr), 1u);
+    EXPECT_EQ(p->jobSettingsWord & 1, 1u);
+    EXPECT_EQ(std::u16string(p->jobLayout.documentName), u"Minutes");
+    ASSERT_TRUE(startPage(s) && sendPage(s));
+    EXPECT_TRUE(endDoc(s, 0));
+    const Decoded d = decodeStream(jobBytes());
+    ASSERT_EQ(d.status, 0) << d.error;
+    EXPECT_TRUE(hasComment(d, "[Minutes]"));
+}
+
+TEST_F(Job, CopyRecordsAreBoundedAndClean) {
+    DrvPdev* p = open();
+    auto block = [](DWORD count, DWORD width, const std::string& text) {
+        std::vector<BYTE> b(16 + size_t(count) * (width + 4));
+        const DWORD head[4] = {count, width, 16, 16 + count * width};
+        std::memcpy(b.data(), head, sizeof head);
+        for (DWORD i = 0; i < count; ++i) {
+            const DWORD n = DWORD(text.size());
+            std::memcpy(b.data() + 16 + i * width, &n, 4);
+            std::memcpy(b.data() + 20 + i * width, text.data(), std::min<size_t>(text.size(), width - 4));
+        }
+        return b;
+    };
+    const std::string good = "\x1B%-12345X@PJL SET JOBATTR=\"@JOAU=1\"\r\n";
+    std::vector<BYTE> b = block(2, 64, good);
+    EXPECT_EQ(esc(p, kEscCopyRecords, ULONG(b.size()), b.data(), 0, nullptr), 1u);
+    ASSERT_NE(p->jobHeaderTable, nullptr);
+    EXPECT_EQ(p->jobHeaderTable->count, 2u);
+    EXPECT_EQ(esc(p, kEscCopyRecords, ULONG(b.size() - 1), b.data(), 0, nullptr), 0xFFFFFFFFu);  // one byte short
+    b.assign(64, 0);  // a count whose slots overflow 32 bits
+    const DWORD huge[4] = {0x40000001, 64, 16, 16};
+    std::memcpy(b.data(), huge, sizeof huge);
+    EXPECT_EQ(esc(p, kEscCopyRecords, ULONG(b.size()), b.data(), 0, nullptr), 0xFFFFFFFFu);
+    b = block(1, 64, "@PJL SET X=1\x1B" "E\r\n");  // a bare escape sequence
+    EXPECT_EQ(esc(p, kEscCopyRecords, ULONG(b.size()), b.data(), 0, nullptr), 0xFFFFFFFFu);
+    b = block(1, 8, good);  // a text longer than its slot
+    std::memcpy(b.data() + 16, "\x40\0\0\0", 4);
+    EXPECT_EQ(esc(p, kEscCopyRecords, ULONG(b.size()), b.data(), 0, nullptr), 0xFFFFFFFFu);
+}
+
+// --- layout, units, services ---
+
+TEST(Units, StreamUnits) {
+    EXPECT_EQ(Units_XlToDots(18432, 600), 600);
+    EXPECT_EQ(Units_MicronsToXl(25400), 18432);
+    EXPECT_EQ(Units_XlToMicrons(9216), 12700);
+    EXPECT_EQ(Units_XlToDots(18431, 600), 599);  // cut, not rounded
+    EXPECT_EQ(Units_MicronsToXl(-1), 0);
+}
+
+TEST_F(Job, LayoutOptions) {
+    struct Case {
+        std::vector<std::pair<WORD, SHORT>> settings;
+        int result;
+        WORD scale, pages, columns, rows;
+        DWORD turned, edge, rotation;
+    } const cases[] = {
+        {{{kSetScaleOn, 1}, {kSetScalePercent, 24}}, -1, 0, 0, 0, 0, 0, 0, 0},
+        {{{kSetScaleOn, 1}, {kSetScalePercent, 25}}, 0, 25, 1, 1, 1, 0, 0, 1},
+        {{{kSetScaleOn, 1}, {kSetScalePercent, 400}}, 0, 400, 1, 1, 1, 0, 0, 1},
+        {{{kSetScaleOn, 1}, {kSetScalePercent, 50}, {kSetPagesPerSheet, 4}}, 0, 100, 4, 2, 2, 0, 0, 1},
+        {{{kSetBindingEdge, 7}}, 0, 100, 1, 1, 1, 0, 2, 1},
+        {{{kSetBindingEdge, 9}}, -1, 0, 0, 0, 0, 0, 0, 0},
+        {{{kSetPagesPerSheet, 8}}, 0, 100, 8, 2, 4, 1, 0, 3},
+    };
+    // Pages per sheet and the binding edge take values no dialog offers, byte by byte.
+    BYTE* pages = settingByte(kSetPagesPerSheet);
+    BYTE* edge = settingByte(kSetBindingEdge);
+    ASSERT_TRUE(pages && edge);
+    auto put = [&](WORD id, SHORT v) {
+        if (id == kSetPagesPerSheet) *pages = BYTE(v);
+        else if (id == kSetBindingEdge) *edge = BYTE(v);
+        else set(id, v);
+    };
+    for (const Case& c : cases) {
+        for (auto [id, v] : c.settings) put(id, v);
+        DWORD caps[2] = {};
+        JobLayout layout{};
+        ASSERT_EQ(JobLayout_Init(&layout, 0x2000000, &spooled.dm, nullptr, caps), 0);
+        PageState state{};
+        EXPECT_EQ(Layout_Read(&state, &layout, &spooled.dm, nullptr, caps), c.result) << c.settings[0].first;
+        if (c.result == 0) {
+            EXPECT_EQ(state.scalePercent, c.scale);
+            EXPECT_EQ(state.pagesPerSheet, c.pages);
+            EXPECT_EQ(state.nupColumns, c.columns);
+            EXPECT_EQ(state.nupRows, c.rows);
+            EXPECT_EQ(state.nupTurned, c.turned);
+            EXPECT_EQ(state.bindingEdge, c.edge);
+            DWORD rotation = 0;
+            (void)PageMode_Init(&layout, &state, &rotation, 1);
+            EXPECT_EQ(rotation, c.rotation);
+        }
+        for (auto [id, v] : c.settings) put(id, id == kSetPagesPerSheet ? 1 : 0);
+    }
+}
+
+TEST(PaperForBeginPage, UserSizes) {
+    const SheetLayout a4{0, 2100, 2970, 2000, 2870, 50, 50, {0, 0}, 0, 0, 0, 0, 0, 1};
+    const SheetLayout other{0, 1000, 1480, 900, 1380, 50, 50, {0, 0}, 0, 0, 0, 0, 0, 1};
+    struct Case {
+        const SheetLayout* sheet;
+        PaperRecordSizes paper;
+        int result;
+        BYTE code;
+        WORD w, h;
+    } const cases[] = {
+        {&a4, {'Q', 1, 1, 762, 1270, 2159, 3556}, 0, 2, 0, 0},         // a range: A4 goes as A4
+        {&other, {'Q', 1, 1, 762, 1270, 2159, 3556}, 0, 'Q', 1000, 1480},
+        {&a4, {9, 1, 1, 762, 1270, 2159, 3556}, -1, 0, 0, 0},           // a range needs the user size
+        {&a4, {9, 1, 1, 2100, 2970, 2100, 2970}, 0, 9, 0, 0},           // a fixed paper is named
+        {&other, {'Q', 1, 1, 1000, 1480, 1000, 1480}, 0, 'Q', 1000, 1480},
+        {&a4, {9, 0, 0, 0, 0, 0, 0}, -1, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        BYTE code = 0;
+        WORD size[2] = {};
+        EXPECT_EQ(Paper_ForBeginPage(c.sheet, &c.paper, &code, size), c.result);
+        if (c.result == 0) {
+            EXPECT_EQ(code, c.code);
+            EXPECT_EQ(size[0], c.w);
+            EXPECT_EQ(size[1], c.h);
+        }
+    }
+}
+
+class Stream : public rendertest::XlPiece {};
+
+TEST_F(Stream, HeaderBytesByVersion) {
+    context = "";
+    pdev.jobFlags = kJobDocStarted | kJobBegun;
+    OSVERSIONINFOW os{};
+    os.dwOSVersionInfoSize = sizeof(os);
+    ASSERT_TRUE(GetVersionExW(&os));
+    for (auto [version, triple] : {std::pair<DWORD, const char*>{0x2010000, "1.0.0"}, {0x2000000, "0.0.0"},
+                                   {0x2000000 + 258, "0.1.2"}}) {
+        pdev.jobLayout.version = version;
+        ASSERT_EQ(Xl_WriteStreamHeader(&pdev), 0);
+        char want[96];
+        std::snprintf(want, sizeof want, ") HP-PCL XL;2;1;TZQPL2-%s,WINNT-%x.%x,QPL2DRV-1.0.2.0\n", triple,
+                      unsigned(os.dwMajorVersion), unsigned(os.dwMinorVersion));
+        const std::vector<BYTE> got = take();
+        EXPECT_EQ(std::string(got.begin(), got.end()), want);
+    }
+    EXPECT_EQ(JobLayout_CheckVersion(0x1FFFFFF, nullptr, nullptr), 0x2000000u);
+}
+
+TEST_F(Stream, TransformWrittenOnceUntilForgotten) {
+    GState* g = GState_Create(&pdev);
+    ASSERT_NE(g, nullptr);
+    const float turned[6] = {0, 1, -1, 0, 100, 200};
+    ASSERT_EQ(GState_SetCtm(g, turned), 0);
+    EXPECT_EQ(ops().size(), 3u);  // origin, rotation, scale
+    ASSERT_EQ(GState_SetCtm(g, turned), 0);
+    EXPECT_TRUE(ops().empty());
+    ASSERT_EQ(GState_ForgetAll(g), 0);
+    ASSERT_EQ(GState_SetCtm(g, turned), 0);
+    const auto again = ops();
+    ASSERT_EQ(again.size(), 3u);
+    EXPECT_EQ(again[1].rfind("SetPageRotation PageAngle=sint16:90", 0), 0u) << again[1];
+    EXPECT_EQ(GState_Destroy(g), 0);
+}
+
+TEST(JobInformation, PageRecordsAndJobKeys) {
+    DrvPdev pdev{};
+    pdev.signature = pdev.signatureEnd = kPdevSignature;
+    auto* w = JobInfo_New(4, 4);
+    ASSERT_NE(w, nullptr);
+    pdev.jobInfoRecord = w;
+    pdev.pageState.pagesPerSheet = 1;
+    pdev.jobLayout.version = 0x2010000;
+    pdev.colourCountMode = 2;
+    struct Page {
+        WORD w, h;
+        int custom;
+        WORD tray;
+    } const pages[] = {{2100, 2970, 0, 1}, {1480, 1000, 1, 258}};
+    for (const Page& pg : pages) {
+        pdev.pageState.output.paperWidth = pg.w;
+        pdev.pageState.output.paperHeight = pg.h;
+        pdev.mediaTray = pg.tray;
+        ASSERT_EQ(JobInfo_FeedPage(&pdev, pg.custom), 0);
+    }
+    struct Copies {
+        DWORD collate, collateCopies;
+        const char* job;
+        const char* page;
+    } const copies[] = {{1, 0, "JOBCOPIES=3", "PAGECOPIES=1"},
+                        {0, 0, "JOBCOPIES=1", "PAGECOPIES=3"},
+                        {1, 1, "JOBCOPIES=1", "PAGECOPIES=1"}};
+    for (const Copies& c : copies) {
+        pdev.jobLayout.copies = 3;
+        pdev.jobLayout.collate = c.collate;
+        pdev.jobLayout.collateCopies = c.collateCopies;
+        EXPECT_EQ(JobInfo_FeedJob(&pdev), 0);
+        std::string text;
+        int more = 1;
+        char chunk[513];
+        while (more) {
+            const int n = JobInfo_WriteChunk(&pdev, chunk, &more);
+            ASSERT_GE(n, 0);
+            text.append(chunk, size_t(n));
+        }
+        EXPECT_NE(text.find(c.job), std::string::npos) << text;
+        EXPECT_NE(text.find(c.page), std::string::npos) << text;
+        EXPECT_NE(text.find("SIZE[210.0X297.0]"), std::string::npos);
+        EXPECT_NE(text.find("SIZE[*100.0X148.0]"), std::string::npos);
+        EXPECT_NE(text.find("INTRAY[32768]"), std::string::npos);
+        EXPECT_NE(text.find("PCLXL"), std::string::npos);
+    }
+    // A form registration job describes its one page.
+    pdev.jobLayout.formCreate = 1;
+    EXPECT_EQ(JobInfo_FeedPage(&pdev, 0), 0);
+    EXPECT_EQ(JobInfo_CurrentPage(w), 2u);
+    JobInfo_Free(w);
+}
+
+TEST(Services, JobOwnerFromTheLogonForTheSpoolersAccount) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon", 0,
+                              nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    const std::u16string longName(70, u'k');
+    ASSERT_EQ(RegSetValueExW(key, u"DefaultUserName", 0, REG_SZ, reinterpret_cast<const BYTE*>(longName.c_str()),
+                             DWORD((longName.size() + 1) * 2)),
+              ERROR_SUCCESS);
+    WCHAR owner[kOwnerNameMax + 1];
+    ASSERT_EQ(User_GetJobOwner(nullptr, nullptr, owner), 0);
+    EXPECT_EQ(std::u16string(owner), plat::hostUserName());
+    const char* saved = std::getenv("M714E_USER");
+    const std::string keep = saved ? saved : "";
+    setenv("M714E_USER", "SYSTEM", 1);
+    EXPECT_EQ(User_GetJobOwner(nullptr, nullptr, owner), 0);
+    EXPECT_EQ(std::u16string(owner), longName.substr(0, 64));
+    RegDeleteValueW(key, u"DefaultUserName");
+    EXPECT_EQ(User_GetJobOwner(nullptr, nullptr, owner), -1);
+    EXPECT_EQ(owner[0], 0);
+    if (saved) setenv("M714E_USER", keep.c_str(), 1);
+    else unsetenv("M714E_USER");
+    RegCloseKey(key);
+}
+
+TEST(Services, ScreenFontFamilies) {
+    WCHAR* list = ScreenFonts_List(nullptr);
+    ASSERT_NE(list, nullptr);
+    size_t names = 0;
+    const WCHAR* at = list;
+    while (*at) {
+        at += std::char_traits<WCHAR>::length(at) + 1;
+        ++names;
+    }
+    GlobalFree(list);
+    SUCCEED() << names << " TrueType families";
+}
+
+}  // namespace

@@ -1,0 +1,128 @@
+// drvrender.so loaded from the printer's driver folder as the engine loads it, with a printer,
+// its description and a spooled device mode of its defaults at 600 dots per inch.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <wingdi.h>
+#include <winddi.h>
+#include <winspool.h>
+
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ddd_access.h"
+#include "devmode_upgrade.h"
+#include "drvdma.h"
+#include "drvmem.h"
+#include "drvpdev.h"
+#include "m714e_install.h"
+#include "module_paths.h"
+#include "rd_settings.h"
+#include "test_files.h"
+#include "win/plat.h"
+
+namespace rendertest {
+
+namespace fs = std::filesystem;
+
+constexpr WORD kKindShort = 2, kKindWord = 3;
+
+inline fs::path driverDir() { return plat::hostPath(u"C:\\Windows\\System32\\spool\\drivers\\x64\\3"); }
+inline fs::path logFile() { return plat::hostPath(u"C:\\DEBUG_LOG\\WIN2000"); }
+
+inline std::string allLogs() {
+    std::string text;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(logFile(), ec)) text += m714e::test::slurp(e.path());
+    return text;
+}
+
+class Module : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m714e::hosts::stageDescription());
+        ASSERT_TRUE(m714e::hosts::stageDriverModules());
+        ASSERT_TRUE(m714e::hosts::addDriver());
+        printer = m714e::hosts::addPrinter(m714e::hosts::kPrinterName, u"test", true);
+        ASSERT_NE(printer, nullptr);
+        module = LoadLibraryW(u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\drvrender.dll");
+        ASSERT_NE(module, nullptr) << GetLastError();
+        bind(enableDriver, "DrvEnableDriver");
+        bind(queryInfo, "DrvQueryDriverInfo");
+        bind(enablePdev, "DrvEnablePDEV");
+        bind(disablePdev, "DrvDisablePDEV");
+        bind(completePdev, "DrvCompletePDEV");
+        bind(resetPdev, "DrvResetPDEV");
+        bind(enableSurface, "DrvEnableSurface");
+        bind(stretchRop, "DrvStretchBltROP");
+        bind(startDoc, "DrvStartDoc");
+        DRVENABLEDATA ded{};
+        ASSERT_TRUE(enableDriver(DDI_DRIVER_VERSION_NT5_01, sizeof(ded), &ded));
+        table.assign(ded.pdrvfn, ded.pdrvfn + ded.c);
+        // The test also reads and writes device-mode settings, through modeaccess of its own.
+        Module_InitPaths(module, nullptr);
+        ASSERT_EQ(DmaLib_Load(module), 1);
+        description = Ddd_Open(printer);
+        ASSERT_NE(description, nullptr);
+        int ok = 0;
+        WORD sizeWord = 0;
+        auto dm = std::make_unique<DrvDevmode>();
+        PRINTER_INFO_2W* info = Devmode_ForPrinter(printer, description, dm.get(), &sizeWord, &ok);
+        ASSERT_TRUE(info && ok);
+        Mem_Free(info);
+        spooled.dm = *dm;
+        spooled.dm.pub.dmDriverExtra = WORD(kDrvSpooledSize - kDrvPublicSize);
+        spooled.tailLength = 24;
+        // The resolution the user picks on the driver's page; the printer's default leaves it 0.
+        set16(kSetResolution, 600);
+        set16(21, 600);
+    }
+    void TearDown() override {
+        if (description) Ddd_Close(description);
+        DmaLib_Release();
+        if (module) FreeLibrary(module);
+        if (printer) ClosePrinter(printer);
+    }
+    template <class F>
+    void bind(F& f, const char* name) {
+        f = reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+        ASSERT_NE(f, nullptr) << name;
+    }
+    void set16(WORD id, SHORT value, WORD kind = kKindShort) {
+        ASSERT_EQ(DrvDmaSetValue(id, &spooled.dm, nullptr, kind, 2, &value), 0) << id;
+    }
+    DrvPdev* enable(GDIINFO* gdi = nullptr, DEVINFO* dev = nullptr, ULONG gdiSize = sizeof(GDIINFO),
+                    ULONG devSize = sizeof(DEVINFO)) {
+        GDIINFO g{};
+        DEVINFO d{};
+        HSURF patterns[HS_DDI_MAX];
+        std::memset(patterns, 0xEE, sizeof(patterns));
+        DHPDEV h = enablePdev(reinterpret_cast<DEVMODEW*>(&spooled), nullptr, HS_DDI_MAX, patterns, gdiSize,
+                              reinterpret_cast<ULONG*>(gdi ? gdi : &g), devSize, dev ? dev : &d,
+                              reinterpret_cast<HDEV>(this), nullptr, printer);
+        if (h) {
+            for (HSURF p : patterns) EXPECT_EQ(p, nullptr);
+        }
+        return reinterpret_cast<DrvPdev*>(h);
+    }
+    HANDLE printer = nullptr;
+    HMODULE module = nullptr;
+    DddHandle* description = nullptr;
+    DrvSpooledDevmode spooled{};
+    std::vector<DRVFN> table;
+    PFN_DrvEnableDriver enableDriver = nullptr;
+    PFN_DrvQueryDriverInfo queryInfo = nullptr;
+    PFN_DrvEnablePDEV enablePdev = nullptr;
+    PFN_DrvDisablePDEV disablePdev = nullptr;
+    PFN_DrvCompletePDEV completePdev = nullptr;
+    PFN_DrvResetPDEV resetPdev = nullptr;
+    PFN_DrvEnableSurface enableSurface = nullptr;
+    PFN_DrvStretchBltROP stretchRop = nullptr;
+    PFN_DrvStartDoc startDoc = nullptr;
+};
+
+}  // namespace rendertest

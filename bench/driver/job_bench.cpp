@@ -14,7 +14,7 @@
 #include <string>
 
 #include "ddd_access.h"
-#include "devmode_upgrade.h"
+#include "devmode_convert.h"
 #include "drvdma.h"
 #include "drvmem.h"
 #include "drvpdev.h"

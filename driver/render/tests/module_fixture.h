@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "ddd_access.h"
-#include "devmode_upgrade.h"
+#include "devmode_convert.h"
 #include "drvdma.h"
 #include "drvmem.h"
 #include "drvpdev.h"

@@ -163,6 +163,7 @@ RstRead* RstReadAndDecodeTIFFCode::create(InputStorage* storage, RstTIFF6Header*
     if (header->compression() == kCompressionJPEG) {
         tables.tables_offset = header->jpeg_tables_offset;
         tables.tables_length = header->jpeg_tables_length;
+        tables.untransformed = header->photometric_interpretation == kPhotometricRGB;
     }
     RstOwnerPtr<RstReadAndDecodeTIFFCode> stage;
     try {

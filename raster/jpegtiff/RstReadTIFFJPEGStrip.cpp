@@ -121,7 +121,9 @@ int RstReadTIFFJPEGStrip::open() {
     }
     if (bytes_.empty()) return RST_ERROR_IO;
     int status = 0;
-    decoder_ = JpegCodec_CreateDecoder(&kInput, nullptr, nullptr, this, output_mode(strip_.color_type), 0xFFFF, 0,
+    // The decoder takes three components for YCbCr; asking for that mode leaves them untouched.
+    const int mode = span_.untransformed ? kJpegModeYCbCr : output_mode(strip_.color_type);
+    decoder_ = JpegCodec_CreateDecoder(&kInput, nullptr, nullptr, this, mode, 0xFFFF, 0,
                                        static_cast<int64_t>(bytes_.size()), 1, 0, &status);
     if (!decoder_) return status < 1 ? status : RST_ERROR_MEMORY;
     status = JpegCodec_ReadHeaders(decoder_);

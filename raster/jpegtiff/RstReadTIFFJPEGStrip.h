@@ -22,6 +22,8 @@ struct RstTIFFJPEGSpan {
     uint32_t byte_count = 0;
     uint32_t tables_offset = 0;
     uint32_t tables_length = 0;
+    // The three components are stored as they are (new-style RGB pages): no colour transform.
+    bool untransformed = false;
 };
 
 class RstReadTIFFJPEGStrip : public RstRead {

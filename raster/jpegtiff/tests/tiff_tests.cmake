@@ -28,3 +28,9 @@ m714e_add_test(raster_tiff_writer_outside_test SOURCES tiff_writer_outside_test.
 target_include_directories(raster_tiff_writer_outside_test PRIVATE ${TIFF_TEST_INCLUDES})
 m714e_add_test(raster_tiff_reader_test SOURCES tiff_reader_test.cpp ${TIFF_TEST_HELPERS} LIBS ${TIFF_TEST_LIBS})
 target_include_directories(raster_tiff_reader_test PRIVATE ${TIFF_TEST_INCLUDES})
+# The reader against tiffcp, ImageMagick and python3-pil files, with libtiff's scanlines as the
+# reference.
+find_package(TIFF REQUIRED)
+m714e_add_test(raster_tiff_reader_outside_test SOURCES tiff_reader_outside_test.cpp tiff_page_fixture.cpp
+               ${CMAKE_SOURCE_DIR}/raster/core/tests/tool_fixtures.cpp LIBS ${TIFF_TEST_LIBS} TIFF::TIFF)
+target_include_directories(raster_tiff_reader_outside_test PRIVATE ${TIFF_TEST_INCLUDES})

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -616,6 +618,28 @@ TEST(TIFFStrips, DecoderWidthMismatchIsInvalid) {
     }));
     ASSERT_TRUE(o.header);
     EXPECT_LT(thrown_status([&] { (void)read_all(o); }), 0);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+
+namespace {
+
+// The fuzz target's body over its seeds and every input it found, at each validation level.
+TEST(TIFFFuzzCorpus, Regression) {
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(M714E_TIFF_FUZZ_CORPUS)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        Bytes data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ++files;
+        for (unsigned char level = 0; level < 5; ++level) {
+            data.push_back(level);
+            LLVMFuzzerTestOneInput(data.data(), data.size());
+            data.pop_back();
+        }
+    }
+    EXPECT_GT(files, 0);
 }
 
 }  // namespace

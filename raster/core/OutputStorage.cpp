@@ -3,11 +3,11 @@
 #include "OutputStorage.h"
 
 int OutputStorage::seek(int position) {
-    rewind();
+    (void)rewind();
     return move(position);
 }
 
 int OutputStorage::seek_from_end(int offset) {
-    seek_end();
+    (void)seek_end();
     return move(offset);
 }

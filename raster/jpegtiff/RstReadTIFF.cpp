@@ -153,7 +153,7 @@ RstRead* RstReadAndDecodeTIFFCode::create(InputStorage* storage, RstTIFF6Header*
                                   ? 1
                                   : static_cast<uint32_t>(t ? t->channels() : 0);
     if (header->samples_per_pixel != expected) {
-        rst_report(-203, kText, header);
+        rst_report(-kTIFFRepairSamples, kText, header);
         return nullptr;
     }
     const RstHeader& page = header->header();

@@ -37,6 +37,20 @@ bool rst_read_tiff_image_file_header(InputStorage* stream, RstTIFFImageFileHeade
 // The header status of a page a file does not have.
 inline constexpr int kStatusNoSuchPage = -206;
 
+// Page repairs (warnings at tolerant levels, negated at strict ones). The 1xx codes give a value
+// the page lacked, the 2xx codes replace one that contradicted the page or its embedded image.
+enum RstTIFFRepairStatus : int {
+    kTIFFRepairResolutionAdded = 100,
+    kTIFFRepairWidthAdded = 101,
+    kTIFFRepairHeightAdded = 102,
+    kTIFFRepairSamplesAdded = 103,
+    kTIFFRepairResolution = 200,
+    kTIFFRepairWidth = 201,
+    kTIFFRepairHeight = 202,
+    kTIFFRepairSamples = 203,
+    kTIFFRepairPhotometric = 204,
+};
+
 // Validation levels: how far a page directory is checked and repaired.
 enum : int8_t {
     kTIFFValidateNone = -1,

@@ -118,12 +118,12 @@ bool RstTIFF6IFDReader::check_and_modify(int8_t level, RstTIFFDataInput&) {
     if (n && n->color_type) {
         const uint32_t p = RstTIFF6Header::photometric_for(*n);
         if (p != h.photometric_interpretation) {
-            set_status(sign * 204, "RstTIFF6IFDReader::check_and_modify() - photometric_interpretation conflicts "
+            set_status(sign * kTIFFRepairPhotometric, "RstTIFF6IFDReader::check_and_modify() - photometric_interpretation conflicts "
                                    "with the nested image's one.");
             h.photometric_interpretation = p;
         }
     } else if (h.photometric_interpretation != RstTIFF6Types::kPhotometricWhiteIsZero && ccitt) {
-        set_status(sign * 204, "RstTIFF6IFDReader::check_and_modify() - photometric_interpretation conflicts with "
+        set_status(sign * kTIFFRepairPhotometric, "RstTIFF6IFDReader::check_and_modify() - photometric_interpretation conflicts with "
                                "the nested image's one.");
         h.photometric_interpretation = RstTIFF6Types::kPhotometricWhiteIsZero;
     }
@@ -132,12 +132,12 @@ bool RstTIFF6IFDReader::check_and_modify(int8_t level, RstTIFFDataInput&) {
                                 const char* missing) {
         if (n && nested > 0) {
             if (dpi != nested) {
-                set_status(dpi != 0 ? 200 : 100, conflict);
+                set_status(dpi != 0 ? kTIFFRepairResolution : kTIFFRepairResolutionAdded, conflict);
                 r = RstRational{nested, 1};
                 h.resolution_unit = RstTIFF6Types::kUnitInch;
             }
         } else if (r.denominator == 0 || r.numerator / r.denominator == 0) {
-            set_status(sign * 100, missing);
+            set_status(sign * kTIFFRepairResolutionAdded, missing);
         }
     };
     resolution(h.x_resolution_rational, h.x_resolution(), n ? n->x_resolution : 0,
@@ -150,12 +150,12 @@ bool RstTIFF6IFDReader::check_and_modify(int8_t level, RstTIFFDataInput&) {
     // 5. Width and height.
     if (n && h.tile_offsets.size() <= 1) {
         if (h.image_width != n->width) {
-            set_status(h.image_width != 0 ? 201 : 101, "RstTIFF6IFDReader::check_and_modify() - width doesn't exist "
+            set_status(h.image_width != 0 ? kTIFFRepairWidth : kTIFFRepairWidthAdded, "RstTIFF6IFDReader::check_and_modify() - width doesn't exist "
                                                        "or conflicts with the nested image's one.");
             h.image_width = n->width;
         }
         if (h.strip_offsets.size() == 1 && h.image_length != n->height) {
-            set_status(h.image_length != 0 ? 202 : 102, "RstTIFF6IFDReader::check_and_modify() - height doesn't "
+            set_status(h.image_length != 0 ? kTIFFRepairHeight : kTIFFRepairHeightAdded, "RstTIFF6IFDReader::check_and_modify() - height doesn't "
                                                         "exist or conflicts with the nested image's one.");
             h.image_length = n->height;
             h.set_rows_per_strip(h.image_length);
@@ -168,7 +168,7 @@ bool RstTIFF6IFDReader::check_and_modify(int8_t level, RstTIFFDataInput&) {
     if (n) {
         const uint32_t samples = static_cast<uint32_t>(n->samples_per_pixel);
         if (h.samples_per_pixel != samples) {
-            set_status(h.samples_per_pixel != 0 ? 203 : 103, "RstTIFF6IFDReader::check_and_modify() - "
+            set_status(h.samples_per_pixel != 0 ? kTIFFRepairSamples : kTIFFRepairSamplesAdded, "RstTIFF6IFDReader::check_and_modify() - "
                                                              "samples_per_pixel doesn't exist or conflicts with the "
                                                              "nested image's one.");
             h.samples_per_pixel = samples;
@@ -181,7 +181,7 @@ bool RstTIFF6IFDReader::check_and_modify(int8_t level, RstTIFFDataInput&) {
                                           : static_cast<uint32_t>(t->channels());
             const bool bilevel = is_gray_kind(t) && h.bits_per_sample[0] == 1;
             if (h.samples_per_pixel < expected || (h.samples_per_pixel > expected && bilevel)) {
-                set_status(sign * 203, "RstTIFF6IFDReader::check_and_modify() - samples_per_pixel doesn't exist or "
+                set_status(sign * kTIFFRepairSamples, "RstTIFF6IFDReader::check_and_modify() - samples_per_pixel doesn't exist or "
                                        "conflicts with photometric_interpretation.");
                 h.samples_per_pixel = expected;
             }
@@ -189,7 +189,7 @@ bool RstTIFF6IFDReader::check_and_modify(int8_t level, RstTIFFDataInput&) {
     }
     // 7. Number of BitsPerSample values.
     if (h.bits_per_sample.size() != h.samples_per_pixel) {
-        set_status(sign * 203, "RstTIFF6IFDReader::check_and_modify() - bits_per_sample doesn't exist or conflicts "
+        set_status(sign * kTIFFRepairSamples, "RstTIFF6IFDReader::check_and_modify() - bits_per_sample doesn't exist or conflicts "
                                "with samples_per_pixel.");
         try {
             const uint16_t last = h.bits_per_sample.empty() ? 1 : h.bits_per_sample.back();
@@ -203,12 +203,12 @@ bool RstTIFF6IFDReader::check_and_modify(int8_t level, RstTIFFDataInput&) {
     if (!h.bits_per_sample.empty()) {
         if (n) {
             if (h.bits_per_sample[0] != n->bits_per_sample) {
-                set_status(203, "RstTIFF6IFDReader::check_and_modify() - bits_per_sample conflicts with the nested "
+                set_status(kTIFFRepairSamples, "RstTIFF6IFDReader::check_and_modify() - bits_per_sample conflicts with the nested "
                                 "image's one.");
                 for (uint16_t& b : h.bits_per_sample) b = static_cast<uint16_t>(n->bits_per_sample);
             }
         } else if (h.bits_per_sample[0] != 1 && (ccitt || compression == RstTIFF6Types::kCompressionJBIGT85)) {
-            set_status(sign * 203, "RstTIFF6IFDReader::check_and_modify() - bits_per_sample conflicts with "
+            set_status(sign * kTIFFRepairSamples, "RstTIFF6IFDReader::check_and_modify() - bits_per_sample conflicts with "
                                    "compression.");
             h.bits_per_sample[0] = 1;
         }

@@ -13,6 +13,7 @@
 #include "ByteArrayInputStorage.h"
 #include "MemoryOutputStorage.h"
 #include "RstContext.h"
+#include "RstImageInfo.h"
 #include "RstOwnerPtr.h"
 #include "RstReadRaw.h"
 #include "RstReadTIFF.h"
@@ -168,6 +169,79 @@ TEST(TIFFWriterReadBack, EveryCodingReadsBackEqual) {
             ADD_FAILURE() << st.status() << " " << rst_context()->last_text();
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+uint32_t le32(const Bytes& b, size_t at) {
+    return uint32_t{b[at]} | uint32_t{b[at + 1]} << 8 | uint32_t{b[at + 2]} << 16 | uint32_t{b[at + 3]} << 24;
+}
+
+// The value field of a tag in the first directory of a little-endian file.
+size_t field_of(const Bytes& f, uint16_t tag) {
+    const size_t ifd = le32(f, 4);
+    const size_t n = f[ifd] | f[ifd + 1] << 8;
+    for (size_t i = 0; i < n; ++i) {
+        const size_t e = ifd + 2 + 12 * i;
+        if ((f[e] | f[e + 1] << 8) == tag) return e + 8;
+    }
+    return 0;
+}
+
+// Strips whose byte count is 0, whose JBIG header states another height or width.
+TEST(TIFFStripsOutside, StripsThatStateTheirOwnSizes) {
+    const std::string bilevel = pil_source("1");
+    // MH in one strip, its byte count 0: read through the default chunk, the same lines.
+    const Bytes mh = make_fixture("mh.tif", cp(bilevel, "-c g3 -r 1000"));
+    ASSERT_FALSE(mh.empty());
+    int error = 1;
+    const Bytes mh_lines = our_lines(mh, error);
+    ASSERT_EQ(error, 1);
+    Bytes zero = mh;
+    const size_t counts = field_of(zero, 279);
+    ASSERT_NE(counts, 0u);
+    std::fill(zero.begin() + static_cast<long>(counts), zero.begin() + static_cast<long>(counts) + 4, 0);
+    EXPECT_EQ(our_lines(zero, error), mh_lines);
+    EXPECT_EQ(error, 1);
+
+    // A T.85 strip of the writer; its header's height raised, then its width changed.
+    RstHeader h = make_header(40, 16, 1, 1);
+    h.color_type = RstColorType::gray_reverse();
+    Bytes px(5 * 16, 0x5A);
+    RstWriteTIFFOption option(300, 300, RST_ENCODE_JBIG_T85, 0, nullptr);
+    MemoryOutputStorage out(8192);
+    RstWriteTIFFMultiPageManager* m = RstWriteTIFFMultiPageManager::create(&out, 1, RstTIFFTypes::kLittleEndian);
+    RstWrite* w = RstWriteTIFF::create(RstReadRawFromByteArray::create(px.data(), h, 5, false, false), m, &option);
+    while (w->write() != 0) {
+    }
+    w->release();
+    m->dispose();
+    Bytes jbig = storage_bytes(&out);
+    const size_t strip = le32(jbig, field_of(jbig, 273));
+    jbig[strip + 11] = static_cast<unsigned char>(jbig[strip + 11] + 5);  // Yd, big-endian
+    const Bytes taller = our_lines(jbig, error);
+    EXPECT_EQ(error, 1);
+    EXPECT_EQ(Bytes(taller.begin(), taller.begin() + std::min(taller.size(), px.size())), px);
+    jbig[strip + 7] = 48;  // Xd
+    (void)our_lines(jbig, error);
+    EXPECT_EQ(error, -3);
+}
+
+// The format probe finds TIFF first, on any page of the file.
+TEST(TIFFProbe, FindsEveryPage) {
+    const Bytes two = make_fixture("two.tif", pil_source("L") + " && tiffcp \"$OUT.src.tif\" \"$OUT.src.tif\" \"$OUT\"");
+    ASSERT_FALSE(two.empty());
+    ByteArrayInputStorage s(two.data(), static_cast<int>(two.size()));
+    for (uint32_t page : {1u, 2u}) {
+        std::unique_ptr<RstImageInfo> info(RstImageInfo::create(&s, page));
+        ASSERT_TRUE(info);
+        EXPECT_EQ(info->format.code, RstImageFormat::kTiff);
+        EXPECT_EQ(info->width, 67u);
+        EXPECT_NE(dynamic_cast<RstReadTIFFHeader*>(info->private_header.get()), nullptr);
+    }
+    EXPECT_FALSE(RstImageInfo::create(&s, 3));
 }
 
 }  // namespace

@@ -253,6 +253,13 @@ bool RstTIFF6IFDReader::check_and_modify(int8_t level, RstTIFFDataInput&) {
             return false;
         }
     }
+    // Strips beyond the rows ImageLength needs hold no rows; the page reads without them.
+    const uint64_t rows_each = h.rows_per_strip();
+    const uint64_t needed = rows_each ? (uint64_t{h.image_length} + rows_each - 1) / rows_each : 0;
+    const auto* fx = dynamic_cast<const RstTIFFFXHeader*>(&h);
+    if ((!fx || fx->strip_row_counts.empty()) && h.strip_offsets.size() > needed)
+        set_status(-RST_ERROR_INCONSISTENT,
+                   "RstTIFF6IFDReader::check_and_modify() - strip_offsets holds more strips than image_length needs.");
     // 13. YCbCr subsampling.
     if (h.ycbcr_subsampling.empty() && h.photometric_interpretation == RstTIFF6Types::kPhotometricYCbCr) {
         const bool whole = compression == RstTIFF6Types::kCompressionNone && !h.strip_byte_counts.empty() &&

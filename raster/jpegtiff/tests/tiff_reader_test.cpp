@@ -367,6 +367,7 @@ TEST(TIFFPages, HostileStructuresFailCleanly) {
                     e(278, T::kLong, {1}));
     }));
     ASSERT_TRUE(extra.header);
+    EXPECT_EQ(extra.header->status, 13);
     int lines = 0;
     EXPECT_EQ(read_all(extra, &lines).size(), 4u);
     EXPECT_EQ(lines, 2);

@@ -28,6 +28,13 @@ bool switch_on(int index) {
     return !c || c->format_switch(index);
 }
 
+// The stage made over source, which from then on holds it; a failed (or thrown) make leaves the
+// source to the owner, which releases it.
+RstRead* then(RstOwnerPtr<RstRead>& source, RstRead* made) {
+    if (made) source.transfer();
+    return made;
+}
+
 bool subsampled(const std::vector<uint16_t>& s) { return s.size() >= 2 && !(s[0] == 1 && s[1] == 1); }
 
 }  // namespace
@@ -114,10 +121,10 @@ RstRead* RstReadTIFF::create(InputStorage* storage, RstTIFF6Header* header) {
         rst_report(RST_ERROR_ARGUMENT, "RstReadTIFF::create()");
         return nullptr;
     }
-    RstRead* stage = RstReadTIFFOneIFD::create(storage, header);
+    RstOwnerPtr<RstRead> stage(RstReadTIFFOneIFD::create(storage, header));
     if (!stage) return nullptr;
-    if (RstHeader(stage).encode_type == RST_ENCODE_RUN_LIST) stage = RstDecodeRLE::create(stage);
-    return stage;
+    if (RstHeader(stage.get()).encode_type == RST_ENCODE_RUN_LIST) return then(stage, RstDecodeRLE::create(stage.get()));
+    return stage.transfer();
 }
 
 RstRead* RstReadTIFFOneIFD::create(InputStorage* storage, RstTIFF6Header* header) {
@@ -130,8 +137,9 @@ RstRead* RstReadTIFFOneIFD::create(InputStorage* storage, RstTIFF6Header* header
         stage = RstReadTIFFRaw::create(storage, header);
     else
         stage = RstReadAndDecodeTIFFCode::create(storage, header);
-    if (stage && header->predictor == 2) stage = RstUndiffHorizontal::create(stage);
-    return stage;
+    RstOwnerPtr<RstRead> owned(stage);
+    if (stage && header->predictor == 2) return then(owned, RstUndiffHorizontal::create(stage));
+    return owned.transfer();
 }
 
 RstRead* RstReadTIFFRaw::create(InputStorage* storage, RstTIFF6Header* header) {

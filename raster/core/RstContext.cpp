@@ -75,6 +75,10 @@ bool RstContext::format_switch(int index) const {
     return index >= 0 && index < kFormatSwitches && format_switches_[index];
 }
 
+void RstContext::set_format_switch(int index, bool on) {
+    if (index >= 0 && index < kFormatSwitches) format_switches_[index] = on;
+}
+
 namespace {
 // Published only once fully built; a report made while it is being built finds none.
 std::atomic<RstContext*> g_context{nullptr};

@@ -54,6 +54,8 @@ public:
     // Format probe switches: 0 TIFF, 1-3 TIFF classes, 4 JPEG family, 5 Exif, 6 BMP, 7 PNG,
     // 8 EDMICS MMR, 9 EDMICS run-length, 10 Sun raster, 11 CALS, 12 PDF, 13 GIF. All true.
     bool format_switch(int index) const;
+    // Switches one format off (or on again); an index out of range changes nothing.
+    void set_format_switch(int index, bool on);
 
     RstObserver* observer() const { return observer_; }
     RstMessager* messager() const { return messager_.load(std::memory_order_acquire); }

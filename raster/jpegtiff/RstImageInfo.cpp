@@ -9,6 +9,7 @@
 #include "RstHeaderProbe.h"
 #include "RstReadJPEG.h"
 #include "RstReadSunras.h"
+#include "RstReadTIFF.h"
 #include "RstResolution.h"
 #include "RstStatus.h"
 
@@ -89,6 +90,18 @@ bool probe_cals(InputStorage* storage, uint32_t, Found& found) {
     return true;
 }
 
+// TIFF at the probe's level (nested JPEG streams checked too); the page's own header and
+// resolution. The TIFF form of Exif is a TIFF file to the probe.
+bool probe_tiff(InputStorage* storage, uint32_t page, Found& found) {
+    RstReadTIFFHeader* tiff = RstReadTIFF::private_header(storage, page, kTIFFValidateNested);
+    if (!tiff) return false;
+    found.record.reset(tiff);
+    found.header = tiff->header();
+    found.x_resolution = static_cast<int32_t>(tiff->x_resolution());
+    found.y_resolution = static_cast<int32_t>(tiff->y_resolution());
+    return true;
+}
+
 // The JPEG family: the header record's own view and resolution.
 bool take_jpeg(RstReadJPEGHeader* jpeg, Found& found) {
     if (!jpeg) return false;
@@ -130,6 +143,7 @@ bool probe_gif(InputStorage* storage, uint32_t, Found& found) {
 // Switch indices: 0 TIFF, 4 JPEG family, 5 Exif, 6 BMP, 7 PNG, 8 EDMICS MMR, 9 EDMICS
 // run-length, 10 Sun raster, 11 CALS, 12 PDF, 13 GIF. Paged formats (TIFF, PDF) come first.
 const FormatRow kFormats[] = {
+    {0, RstImageFormat::kTiff, true, &probe_tiff},
     {4, RstImageFormat::kJpeg, false, &probe_jfif},
     {6, RstImageFormat::kBmp, false, &probe_bmp},
     {4, RstImageFormat::kJpegFax, false, &probe_jpeg_fax},

@@ -136,6 +136,7 @@ public:
     uint32_t jpeg_interchange_format_length = 0;
     uint32_t jpeg_restart_interval = 0;
     uint32_t jpeg_tables_offset = 0;
+    uint32_t jpeg_tables_length = 0;  // bytes of the JPEGTables stream as read
     uint32_t byte_order;
     uint32_t gray_response_unit = 2;
     uint32_t jpeg_proc = 1;

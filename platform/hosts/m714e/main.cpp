@@ -58,6 +58,7 @@
 #include "RstRead.h"
 #include "RstReadJPEG.h"
 #include "RstReadRaw.h"
+#include "RstReadTIFF.h"
 #include "RstStatus.h"
 #include "RstTransformColorTo.h"
 #include "RstWrite.h"
@@ -674,6 +675,56 @@ bool scanPage(const char* name, int bits, int samples, const RstColorType* scann
 
 // The three sample pages as one multi-page TIFF file, as the scan program writes its pages:
 // uncompressed, strips of as many rows as the resolution.
+// Every line a stage delivers, back to back.
+std::vector<unsigned char> allLines(RstRead* stage) {
+    std::vector<unsigned char> out, line(static_cast<size_t>(stage->read_size()));
+    int n;
+    while ((n = stage->read(line.data())) > 0) out.insert(out.end(), line.begin(), line.begin() + n);
+    return out;
+}
+
+// The TIFF file's pages found by the image format probe, as a reader of the file would, and
+// read back to the lines the sample pages were written from.
+void tiffReadBackStep(const std::filesystem::path& file) {
+    BufferedFileInputStorage in;
+    bool ok = in.open(file.string());
+    std::string detail = file.filename().string();
+    if (!ok) detail += ": the file could not be opened";
+    uint32_t page = 0;
+    for (const auto& p : kSamplePages) {
+        if (!ok) break;
+        ++page;
+        RstRead* source = nullptr;
+        RstRead* reader = nullptr;
+        try {
+            std::vector<unsigned char> pixels;
+            source = samplePage(pixels, p.bits, p.samples, p.scanned, p.target);
+            const std::vector<unsigned char> want = allLines(source);
+            std::exchange(source, nullptr)->release();
+            std::unique_ptr<RstImageInfo> info(RstImageInfo::create(&in, page));
+            auto* tiff = info ? dynamic_cast<RstReadTIFFHeader*>(info->private_header.get()) : nullptr;
+            ok = tiff && info->format.code == RstImageFormat::kTiff;
+            if (!ok) {
+                detail += ": page " + std::to_string(page) + " not found as TIFF";
+                break;
+            }
+            reader = RstReadTIFF::create(&in, tiff);
+            ok = reader && allLines(reader) == want;
+            if (reader) std::exchange(reader, nullptr)->release();
+            detail += (page == 1 ? ": " : ", ") + std::string("page ") + std::to_string(page) + " " +
+                      std::to_string(info->width) + "x" + std::to_string(info->height) +
+                      (ok ? " as written" : " differs from what was written");
+        } catch (const RstStatus& status) {
+            ok = false;
+            detail += ": " + rasterFailure(status);
+        }
+        for (RstRead* stage : {source, reader})
+            if (stage) stage->release();
+    }
+    in.close();
+    report(ok, "TIFF sample pages read back through the probe", detail);
+}
+
 void scanTiff(const std::filesystem::path& folder, const std::string& run) {
     const std::filesystem::path file = folder / ("sample" + run + ".tif");
     FILE* stream = std::fopen(file.c_str(), "wb");
@@ -714,6 +765,7 @@ void scanTiff(const std::filesystem::path& folder, const std::string& run) {
         if (!ok) std::filesystem::remove(file);
     }
     report(ok, "sample pages scanned to one TIFF file", file.string() + (ok ? "" : ", " + why));
+    if (ok) tiffReadBackStep(file);
 }
 
 // The three sample pages as one PDF file, as the scan program writes its pages: the bilevel

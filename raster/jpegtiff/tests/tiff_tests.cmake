@@ -26,3 +26,21 @@ target_include_directories(raster_tiff_strip_coding_test PRIVATE ${TIFF_TEST_INC
 m714e_add_test(raster_tiff_writer_outside_test SOURCES tiff_writer_outside_test.cpp tiff_page_fixture.cpp
                ${CMAKE_SOURCE_DIR}/raster/core/tests/tool_fixtures.cpp LIBS ${TIFF_TEST_LIBS})
 target_include_directories(raster_tiff_writer_outside_test PRIVATE ${TIFF_TEST_INCLUDES})
+m714e_add_test(raster_tiff_reader_test SOURCES tiff_reader_test.cpp ${TIFF_TEST_HELPERS} LIBS ${TIFF_TEST_LIBS})
+target_include_directories(raster_tiff_reader_test PRIVATE ${TIFF_TEST_INCLUDES})
+# The reader against tiffcp, ImageMagick and python3-pil files, with libtiff's scanlines as the
+# reference.
+find_package(TIFF REQUIRED)
+m714e_add_test(raster_tiff_reader_outside_test SOURCES tiff_reader_outside_test.cpp tiff_page_fixture.cpp
+               ${CMAKE_SOURCE_DIR}/raster/core/tests/tool_fixtures.cpp LIBS ${TIFF_TEST_LIBS} TIFF::TIFF)
+target_include_directories(raster_tiff_reader_outside_test PRIVATE ${TIFF_TEST_INCLUDES})
+# The reader's fuzz target: its body also runs in the reader test over the seeds and the inputs
+# found (scripts/fuzz-tiff.sh builds the target with clang's libFuzzer and runs it).
+target_sources(raster_tiff_reader_test PRIVATE tiff_read_fuzz.cpp)
+target_compile_definitions(raster_tiff_reader_test PRIVATE M714E_TIFF_FUZZ_CORPUS="${CMAKE_CURRENT_SOURCE_DIR}/tiff_fuzz_corpus")
+if(M714E_FUZZ)
+  add_executable(raster_tiff_read_fuzz tiff_read_fuzz.cpp)
+  target_compile_options(raster_tiff_read_fuzz PRIVATE -fsanitize=fuzzer)
+  target_link_options(raster_tiff_read_fuzz PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(raster_tiff_read_fuzz PRIVATE ${TIFF_TEST_LIBS})
+endif()

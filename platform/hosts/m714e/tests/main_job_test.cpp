@@ -97,6 +97,7 @@ TEST(MainJob, EveryStepPassesAndTheSpooledJobReadsBack) {
               std::string::npos)
         << job.out;
     EXPECT_NE(job.out.find("pixels at 600 x 600 dpi, both disabled again"), std::string::npos) << job.out;
+    EXPECT_NE(job.out.find("[ ok ] TIFF sample pages read back through the probe"), std::string::npos) << job.out;
 
     std::vector<fs::path> spooled;
     for (const auto& entry : fs::directory_iterator(root / "drive_c/Windows/System32/spool/PRINTERS"))

@@ -1,0 +1,218 @@
+// The TIFF reader front: page headers, the acceptance of a header, and the choice of the strip
+// reader and of the stages that follow it.
+#include "RstReadTIFF.h"
+
+#include <new>
+
+#include "InputStorage.h"
+#include "RstContext.h"
+#include "RstCreateGuard.h"
+#include "RstDecodeRLE.h"
+#include "RstJPEGOption.h"
+#include "RstOwnerPtr.h"
+#include "RstReadCode.h"
+#include "RstStatus.h"
+#include "RstUndiffHorizontal.h"
+#include "RstUpsampleChroma.h"
+
+namespace {
+
+// The context's format switches that concern TIFF.
+constexpr int kSwitchTIFF = 0;
+constexpr int kSwitchJBIGT43 = 1;
+constexpr int kSwitchJBIGT85 = 2;
+constexpr int kSwitchMRCLayer = 3;
+
+bool switch_on(int index) {
+    const RstContext* c = rst_context();
+    return !c || c->format_switch(index);
+}
+
+// The stage made over source, which from then on holds it; a failed (or thrown) make leaves the
+// source to the owner, which releases it.
+RstRead* then(RstOwnerPtr<RstRead>& source, RstRead* made) {
+    if (made) source.transfer();
+    return made;
+}
+
+bool subsampled(const std::vector<uint16_t>& s) { return s.size() >= 2 && !(s[0] == 1 && s[1] == 1); }
+
+}  // namespace
+
+bool RstReadTIFFFXHeader::row_counts(std::vector<uint32_t>& out) {
+    if (strip_row_counts.empty()) return RstTIFFFXHeader::row_counts(out);
+    // Rows beyond the listed strips have no data to come from.
+    const size_t n = std::min(strip_row_counts.size(), strip_offsets.size());
+    try {
+        out.assign(strip_row_counts.begin(), strip_row_counts.begin() + static_cast<std::ptrdiff_t>(n));
+    } catch (const std::bad_alloc&) {
+        out.clear();
+    }
+    if (out.size() != n) {
+        rst_report(RST_ERROR_MEMORY, "RstReadTIFFHeader::tile_specs()", this);
+        return false;
+    }
+    return true;
+}
+
+RstTIFFIFDReader* RstReadTIFFFXHeader::reader() {
+    if (!reader_) {
+        reader_.reset(new (std::nothrow) RstTIFFFXIFDReader(directory_, *this));
+        if (!reader_) rst_report(RST_ERROR_MEMORY, "RstReadTIFFFXHeader::RstReadTIFFFXHeader()", this);
+    }
+    return reader_.get();
+}
+
+RstReadTIFFHeaderBase* RstReadTIFFFXHeader::create_sibling() { return new (std::nothrow) RstReadTIFFFXHeader; }
+
+RstReadTIFFHeader::RstReadTIFFHeader(InputStorage* storage, int8_t level) {
+    if (read_pages(storage, level) == 0 && status > 0) status = 0;
+}
+
+RstReadTIFFHeader::RstReadTIFFHeader(InputStorage* storage, uint32_t page, bool with_children, int8_t level) {
+    if (read_page(storage, page, with_children, level) == 0 && status > 0) status = 0;
+}
+
+RstReadTIFFHeader* RstReadTIFF::private_header(InputStorage* storage, uint32_t page, int8_t level) {
+    static const char kText[] = "RstReadTIFF::private_header()";
+    if (!storage || storage->is_closed()) {
+        rst_report(RST_ERROR_ARGUMENT, kText);
+        return nullptr;
+    }
+    RstOwnerPtr<RstReadTIFFHeader> header(page == 0 ? new (std::nothrow) RstReadTIFFHeader(storage, level)
+                                                    : new (std::nothrow)
+                                                          RstReadTIFFHeader(storage, page, true, level));
+    if (!header) {
+        rst_report(RST_ERROR_MEMORY, kText);
+        return nullptr;
+    }
+    if (!check_header(header.get(), kText)) return nullptr;
+    return header.transfer();
+}
+
+RstReadTIFFHeader* RstReadTIFF::private_header(InputStorage* storage, int8_t level) {
+    return private_header(storage, 0, level);
+}
+
+bool RstReadTIFF::check_header(RstTIFF6Header* header, const char* message) {
+    if (!header || !switch_on(kSwitchTIFF)) return false;
+    if (const auto* fx = dynamic_cast<const RstTIFFFXHeader*>(header)) {
+        if (fx->is_mrc_layer()) {
+            if (!switch_on(kSwitchMRCLayer)) return false;
+        } else if (fx->uses_jbig_t43()) {
+            if (!switch_on(kSwitchJBIGT43)) return false;
+        } else if (fx->uses_jbig_t85()) {
+            if (!switch_on(kSwitchJBIGT85)) return false;
+        }
+    }
+    const int status = header->status;
+    if (status == 1) return true;
+    if (status >= 2) {
+        rst_report(status, message, header);
+        return true;
+    }
+    if (status == RST_ERROR_NOT_FORMAT || status == kStatusNoSuchPage) return false;
+    rst_report(status, message, header);
+    return false;
+}
+
+RstRead* RstReadTIFF::create(InputStorage* storage, RstTIFF6Header* header) {
+    if (!header) {
+        rst_report(RST_ERROR_ARGUMENT, "RstReadTIFF::create()");
+        return nullptr;
+    }
+    RstOwnerPtr<RstRead> stage(RstReadTIFFOneIFD::create(storage, header));
+    if (!stage) return nullptr;
+    if (RstHeader(stage.get()).encode_type == RST_ENCODE_RUN_LIST) return then(stage, RstDecodeRLE::create(stage.get()));
+    return stage.transfer();
+}
+
+RstRead* RstReadTIFFOneIFD::create(InputStorage* storage, RstTIFF6Header* header) {
+    if (!storage || !header) {
+        rst_report(RST_ERROR_ARGUMENT, "RstReadTIFFOneIFD::create()");
+        return nullptr;
+    }
+    RstRead* stage = nullptr;
+    if (header->is_uncompressed() && !(header->ycbcr_subsampling.size() == 2 && subsampled(header->ycbcr_subsampling)))
+        stage = RstReadTIFFRaw::create(storage, header);
+    else
+        stage = RstReadAndDecodeTIFFCode::create(storage, header);
+    RstOwnerPtr<RstRead> owned(stage);
+    if (stage && header->predictor == 2) return then(owned, RstUndiffHorizontal::create(stage));
+    return owned.transfer();
+}
+
+RstRead* RstReadTIFFRaw::create(InputStorage* storage, RstTIFF6Header* header) {
+    if (!storage || !header || !header->is_uncompressed()) {
+        rst_report(RST_ERROR_ARGUMENT, "RstReadTIFFRaw::create()");
+        return nullptr;
+    }
+    return RstReadRawTiles::create(storage, header->header(), header->strip_layouts(), header->fill_order == 2);
+}
+
+RstRead* RstReadAndDecodeTIFFCode::create(InputStorage* storage, RstTIFF6Header* header) {
+    static const char kText[] = "RstReadAndDecodeTIFFCode::create()";
+    if (!storage || !header) {
+        rst_report(RST_ERROR_ARGUMENT, kText);
+        return nullptr;
+    }
+    const RstColorType* t = header->rst_color_type();
+    const uint32_t expected = header->photometric_interpretation == kPhotometricPalette
+                                  ? 1
+                                  : static_cast<uint32_t>(t ? t->channels() : 0);
+    if (header->samples_per_pixel != expected) {
+        rst_report(-kTIFFRepairSamples, kText, header);
+        return nullptr;
+    }
+    const RstHeader& page = header->header();
+    RstCountedPtr<RstStripLayoutArray> layouts = header->strip_layouts();
+    if (!layouts) return nullptr;
+    RstTIFFJPEGSpan tables;
+    if (header->compression() == kCompressionJPEG) {
+        tables.tables_offset = header->jpeg_tables_offset;
+        tables.tables_length = header->jpeg_tables_length;
+        tables.untransformed = header->photometric_interpretation == kPhotometricRGB;
+    }
+    RstOwnerPtr<RstReadAndDecodeTIFFCode> stage;
+    try {
+        stage = RstOwnerPtr<RstReadAndDecodeTIFFCode>(
+            new RstReadAndDecodeTIFFCode(storage, page, layouts, header->coding_option(), header->fill_order == 2,
+                                         tables, header->ycbcr_subsampling));
+    } catch (const std::bad_alloc&) {
+        rst_report(RST_ERROR_MEMORY, kText, header);
+        return nullptr;
+    }
+    return rst_create_end(stage);
+}
+
+RstRead* RstReadAndDecodeTIFFCode::next_link() {
+    static const char kText[] = "RstReadAndDecodeTIFFCode::next_link()";
+    const RstStripLayout* t = next_tile();
+    if (!t) return nullptr;
+    const RstHeader strip = tile_header();
+    const RstColorType* c = strip.color_type;
+    if (strip.encode_type == RST_ENCODE_RAW && subsampled(subsampling_) && c && (c->is_ycbcr() || c->is_lab())) {
+        uint32_t word = 0;
+        if (subsampling_[0] == 2 && subsampling_[1] == 1)
+            word = static_cast<uint32_t>(RstJPEGTypes::kSampling422);
+        else if (subsampling_[0] == 2 && subsampling_[1] == 2)
+            word = static_cast<uint32_t>(RstJPEGTypes::kSampling420);
+        else if (subsampling_[0] == 4 && subsampling_[1] == 1)
+            word = static_cast<uint32_t>(RstJPEGTypes::kSampling411);
+        if (word == 0) {
+            rst_report(RST_ERROR_COMBINATION, kText, this);
+            return nullptr;
+        }
+        const int size = storage_->size();
+        if (size < 0 || t->offset > static_cast<uint32_t>(size) ||
+            storage_->seek(static_cast<int>(t->offset)) != static_cast<int>(t->offset)) {
+            rst_report(RST_ERROR_IO, kText, this);
+            return nullptr;
+        }
+        RstRead* code = code_reader(strip);
+        return code ? RstUpsampleChroma::create(code, word) : nullptr;
+    }
+    // Every other strip is the decoding reader's: it takes the same strip again.
+    --next_;
+    return RstReadAndDecodeCodeTiles::next_link();
+}

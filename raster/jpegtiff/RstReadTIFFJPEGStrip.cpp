@@ -1,0 +1,193 @@
+// The JPEG strip reader.
+#include "RstReadTIFFJPEGStrip.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "InputStorage.h"
+#include "RstContext.h"
+#include "RstCreateGuard.h"
+#include "RstOwnerPtr.h"
+#include "RstStatus.h"
+#include "jpeg_decoder.h"
+
+struct RstTIFFJPEGStripInput {
+    static int get(void* user) {
+        auto* s = static_cast<RstReadTIFFJPEGStrip*>(user);
+        return s->at_ < s->bytes_.size() ? s->bytes_[s->at_++] : -1;
+    }
+    static int32_t read_block(void* user, uint8_t* buffer, int32_t count) {
+        auto* s = static_cast<RstReadTIFFJPEGStrip*>(user);
+        const size_t n = std::min(static_cast<size_t>(count > 0 ? count : 0), s->bytes_.size() - s->at_);
+        std::memcpy(buffer, s->bytes_.data() + s->at_, n);
+        s->at_ += n;
+        return static_cast<int32_t>(n);
+    }
+};
+
+namespace {
+
+constexpr JpegCodecInputOps kInput = {&RstTIFFJPEGStripInput::get, &RstTIFFJPEGStripInput::read_block, nullptr,
+                                      nullptr};
+
+int output_mode(const RstColorType* t) {
+    if (!t) return kJpegModeNotSet;
+    if (t->is_lstar()) return kJpegModeLstar;
+    if (t->is_gray() || t->is_gray_reverse()) return kJpegModeGray;
+    if (t->is_rgb()) return kJpegModeRGB;
+    if (t->is_ycbcr()) return kJpegModeYCbCr;
+    return kJpegModeNotSet;
+}
+
+// Appends length bytes at offset (cut at the storage's end); false when the storage fails.
+bool append(InputStorage* storage, uint32_t offset, uint64_t length, std::vector<uint8_t>& out) {
+    const int size = storage->size();
+    if (size < 0 || offset >= static_cast<uint32_t>(size)) return length == 0;
+    const uint64_t n = std::min<uint64_t>(length, static_cast<uint32_t>(size) - offset);
+    const size_t at = out.size();
+    out.resize(at + n);
+    if (storage->seek(static_cast<int>(offset)) != static_cast<int>(offset)) return false;
+    return storage->read(out.data() + at, static_cast<int>(n)) == static_cast<int>(n);
+}
+
+struct HeaderProbe {
+    std::vector<uint8_t> bytes;
+    size_t at = 0;
+};
+
+int probe_get(void* u) {
+    auto* p = static_cast<HeaderProbe*>(u);
+    return p->at < p->bytes.size() ? p->bytes[p->at++] : -1;
+}
+
+int32_t probe_read(void* u, uint8_t* b, int32_t n) {
+    auto* p = static_cast<HeaderProbe*>(u);
+    const size_t k = std::min(static_cast<size_t>(n > 0 ? n : 0), p->bytes.size() - p->at);
+    std::memcpy(b, p->bytes.data() + p->at, k);
+    p->at += k;
+    return static_cast<int32_t>(k);
+}
+
+}  // namespace
+
+RstReadTIFFJPEGStrip* RstReadTIFFJPEGStrip::create(InputStorage* storage, const RstHeader& strip,
+                                                   const RstTIFFJPEGSpan& span) {
+    if (!storage || storage->is_closed()) {
+        rst_report(RST_ERROR_ARGUMENT, "RstReadTIFFJPEGStrip::create()");
+        return nullptr;
+    }
+    RstOwnerPtr<RstReadTIFFJPEGStrip> stage(new (std::nothrow) RstReadTIFFJPEGStrip(storage, strip, span));
+    return rst_create_end(stage);
+}
+
+RstReadTIFFJPEGStrip::RstReadTIFFJPEGStrip(InputStorage* storage, const RstHeader& strip, const RstTIFFJPEGSpan& span)
+    : storage_(storage), strip_(strip), header_(strip), span_(span) {}
+
+RstReadTIFFJPEGStrip::~RstReadTIFFJPEGStrip() { close(); }
+
+void RstReadTIFFJPEGStrip::close() {
+    if (decoder_) (void)JpegCodec_DestroyDecoder(decoder_);
+    decoder_ = nullptr;
+}
+
+int RstReadTIFFJPEGStrip::open() {
+    close();
+    at_ = 0;
+    lines_ = 0;
+    row_status_ = 1;
+    if (!loaded_) {
+        const int size = storage_->size();
+        const uint64_t count = span_.byte_count ? span_.byte_count : static_cast<uint64_t>(size > 0 ? size : 0);
+        try {
+            bytes_.clear();
+            if (span_.tables_length > 1 && append(storage_, span_.tables_offset, span_.tables_length, bytes_)) {
+                // The tables stream ends with EOI and the strip starts with SOI: one stream.
+                if (bytes_.size() >= 2 && bytes_[bytes_.size() - 2] == 0xFF && bytes_.back() == 0xD9)
+                    bytes_.resize(bytes_.size() - 2);
+                const size_t joint = bytes_.size();
+                if (!append(storage_, span_.offset, count, bytes_)) return RST_ERROR_IO;
+                if (bytes_.size() >= joint + 2 && bytes_[joint] == 0xFF && bytes_[joint + 1] == 0xD8)
+                    bytes_.erase(bytes_.begin() + static_cast<std::ptrdiff_t>(joint),
+                                 bytes_.begin() + static_cast<std::ptrdiff_t>(joint) + 2);
+            } else {
+                bytes_.clear();
+                if (!append(storage_, span_.offset, count, bytes_)) return RST_ERROR_IO;
+            }
+        } catch (const std::bad_alloc&) {
+            return RST_ERROR_MEMORY;
+        }
+        loaded_ = true;
+    }
+    if (bytes_.empty()) return RST_ERROR_IO;
+    int status = 0;
+    // The decoder takes three components for YCbCr; asking for that mode leaves them untouched.
+    const int mode = span_.untransformed ? kJpegModeYCbCr : output_mode(strip_.color_type);
+    decoder_ = JpegCodec_CreateDecoder(&kInput, nullptr, nullptr, this, mode, 0xFFFF, 0,
+                                       static_cast<int64_t>(bytes_.size()), 1, 0, &status);
+    if (!decoder_) return status < 1 ? status : RST_ERROR_MEMORY;
+    status = JpegCodec_ReadHeaders(decoder_);
+    if (status < 1) return status;
+    JpegDecoderInfo info{};
+    JpegCodec_DecoderInfo(decoder_, &info);
+    header_.width = info.width;
+    header_.height = info.height ? info.height : strip_.height;
+    header_.bits_per_sample = 8;
+    header_.samples_per_pixel = info.components;
+    header_.encode_type = RST_ENCODE_RAW;
+    return 1;
+}
+
+bool RstReadTIFFJPEGStrip::initiate() {
+    const int status = open();
+    if (status >= 1) return true;
+    close();
+    rst_report(status, "RstReadTIFFJPEGStrip::initiate()");
+    return false;
+}
+
+int RstReadTIFFJPEGStrip::read(unsigned char* buffer) {
+    if (!decoder_ || lines_ >= header_.height) return 0;
+    const int status = JpegCodec_ReadRow(decoder_, buffer);
+    ++lines_;
+    // Damaged data: the decoder delivers mid-gray rows from there on; the page goes on with a
+    // warning, once.
+    if (status != 1 && row_status_ == 1) {
+        row_status_ = status;
+        rst_report(RST_WARNING_SHORT_DATA, "RstReadTIFFJPEGStrip::read()");
+    }
+    return header_.line_size();
+}
+
+void RstReadTIFFJPEGStrip::reset() {
+    const int status = open();
+    if (status < 1) {
+        close();
+        rst_report(status, "RstReadTIFFJPEGStrip::reset()");
+    }
+}
+
+int RstReadTIFFJPEGStrip::frame_info(InputStorage* storage, uint32_t offset, JpegDecoderInfo& info) {
+    if (!storage || storage->is_closed()) return RST_ERROR_ARGUMENT;
+    const int p0 = storage->tell();
+    HeaderProbe probe;
+    // The headers come first in the stream: a bounded prefix is enough to read them.
+    constexpr uint32_t kHeaderBytes = 1u << 16;
+    bool got = false;
+    try {
+        got = append(storage, offset, kHeaderBytes, probe.bytes);
+    } catch (const std::bad_alloc&) {
+        got = false;
+    }
+    storage->seek(p0);
+    if (!got || probe.bytes.empty()) return RST_ERROR_IO;
+    const JpegCodecInputOps ops = {&probe_get, &probe_read, nullptr, nullptr};
+    int status = 0;
+    JpegCodecContext* d = JpegCodec_CreateDecoder(&ops, nullptr, nullptr, &probe, kJpegModeNotSet, 0xFFFF, 0,
+                                                  static_cast<int64_t>(probe.bytes.size()), 1, 0, &status);
+    if (!d) return status < 1 ? status : RST_ERROR_MEMORY;
+    status = JpegCodec_ReadHeaders(d);
+    if (status >= 1) JpegCodec_DecoderInfo(d, &info);
+    (void)JpegCodec_DestroyDecoder(d);
+    return status >= 1 ? 1 : status;
+}

@@ -1,0 +1,646 @@
+// The TIFF reader over small files built byte by byte: directory and entry reading, value
+// conversion, the page walk and its guards, tag interpretation, the checks and repairs of each
+// validation level, the reader front and the strip readers.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+
+#include "ByteArrayInputStorage.h"
+#include "RstContext.h"
+#include "RstOwnerPtr.h"
+#include "RstReadTIFF.h"
+#include "message_capture.h"
+#include "thrown_status.h"
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+using T = RstTIFFTypes;
+
+// One entry: values as numbers (written in the entry's type and the file's byte order), or a
+// raw value field when raw is set.
+struct Entry {
+    uint16_t tag;
+    uint16_t type;
+    uint32_t count;
+    std::vector<uint32_t> values;
+    bool raw = false;
+    uint32_t field = 0;
+};
+
+Entry e(uint16_t tag, uint16_t type, std::vector<uint32_t> v) {
+    const uint32_t n = type == T::kRational || type == T::kSRational ? static_cast<uint32_t>(v.size() / 2)
+                                                                     : static_cast<uint32_t>(v.size());
+    return {tag, type, n, std::move(v)};
+}
+Entry raw_entry(uint16_t tag, uint16_t type, uint32_t count, uint32_t field) { return {tag, type, count, {}, true, field}; }
+Entry text(uint16_t tag, const std::string& s) {
+    std::vector<uint32_t> v(s.begin(), s.end());
+    return {tag, T::kAscii, static_cast<uint32_t>(v.size()), v};
+}
+
+// A file under construction: header, then data blocks and directories as they are added.
+struct File {
+    Bytes b;
+    bool big;
+    explicit File(bool big_endian = false, uint16_t version = 42) : big(big_endian) {
+        b = big ? Bytes{'M', 'M'} : Bytes{'I', 'I'};
+        put(version, 2);
+        put(0, 4);
+    }
+    void put(uint32_t v, int n) {
+        for (int i = 0; i < n; ++i) b.push_back(static_cast<unsigned char>(big ? v >> (8 * (n - 1 - i)) : v >> (8 * i)));
+    }
+    void patch(size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) b[at + i] = static_cast<unsigned char>(big ? v >> (8 * (3 - i)) : v >> (8 * i));
+    }
+    uint32_t data(const Bytes& d) {
+        if (b.size() & 1) b.push_back(0);
+        const uint32_t at = static_cast<uint32_t>(b.size());
+        b.insert(b.end(), d.begin(), d.end());
+        return at;
+    }
+    Bytes encode(const Entry& x) {
+        File tmp(big);
+        tmp.b.clear();
+        const int w = static_cast<int>(RstTIFF6Types::type_size(x.type));
+        for (uint32_t v : x.values) tmp.put(v, w == 8 ? 4 : w);
+        return tmp.b;
+    }
+    // The directory of entries (as given, in that order); returns its offset. The first one
+    // becomes the file's first page; next is the next-IFD field.
+    uint32_t ifd(const std::vector<Entry>& entries, uint32_t next = 0) {
+        std::vector<Bytes> values;
+        for (const Entry& x : entries) values.push_back(encode(x));
+        if (b.size() & 1) b.push_back(0);
+        const uint32_t at = static_cast<uint32_t>(b.size());
+        put(static_cast<uint32_t>(entries.size()), 2);
+        std::vector<size_t> fields;
+        for (const Entry& x : entries) {
+            put(x.tag, 2);
+            put(x.type, 2);
+            put(x.count, 4);
+            fields.push_back(b.size());
+            put(0, 4);
+        }
+        next_field = b.size();
+        put(next, 4);
+        for (size_t i = 0; i < entries.size(); ++i) {
+            const Entry& x = entries[i];
+            if (x.raw) {
+                patch(fields[i], x.field);
+            } else if (values[i].size() > 4) {
+                patch(fields[i], data(values[i]));
+            } else {
+                // Inline: each value in its own width, left-justified.
+                std::memcpy(&b[fields[i]], values[i].data(), values[i].size());
+            }
+        }
+        if (first) patch(4, at);
+        first = false;
+        return at;
+    }
+    size_t next_field = 0;
+    bool first = true;
+};
+
+// The entries of a W × H 8-bit gray page with one strip at offset strip (or several).
+std::vector<Entry> gray_page(uint32_t w, uint32_t h, std::vector<uint32_t> offsets, std::vector<uint32_t> counts,
+                             uint32_t rows_per_strip) {
+    return {e(256, T::kShort, {w}),
+            e(257, T::kShort, {h}),
+            e(258, T::kShort, {8}),
+            e(259, T::kShort, {1}),
+            e(262, T::kShort, {1}),
+            e(273, T::kLong, offsets),
+            e(277, T::kShort, {1}),
+            e(278, T::kLong, {rows_per_strip}),
+            e(279, T::kLong, counts),
+            e(282, T::kRational, {300, 1}),
+            e(283, T::kRational, {300, 1}),
+            e(296, T::kShort, {2})};
+}
+
+std::vector<Entry> without(std::vector<Entry> v, uint16_t tag) {
+    std::erase_if(v, [&](const Entry& x) { return x.tag == tag; });
+    return v;
+}
+std::vector<Entry> with(std::vector<Entry> v, const Entry& x) {
+    v = without(v, x.tag);
+    auto at = v.begin();
+    while (at != v.end() && at->tag < x.tag) ++at;
+    v.insert(at, x);
+    return v;
+}
+
+Bytes pattern(size_t n) {
+    Bytes d(n);
+    for (size_t i = 0; i < n; ++i) d[i] = static_cast<unsigned char>(i * 7 + 3);
+    return d;
+}
+
+// A one-page file of the gray page with its pixels, entries changed by edit.
+Bytes gray_file(uint32_t w, uint32_t h, const std::function<std::vector<Entry>(std::vector<Entry>)>& edit = nullptr) {
+    File f;
+    const uint32_t strip = f.data(pattern(size_t{w} * h));
+    std::vector<Entry> entries = gray_page(w, h, {strip}, {w * h}, h);
+    if (edit) entries = edit(entries);
+    f.ifd(entries);
+    return f.b;
+}
+
+struct Opened {
+    std::shared_ptr<Bytes> file;
+    std::unique_ptr<ByteArrayInputStorage> storage;
+    std::unique_ptr<RstReadTIFFHeader> header;
+};
+
+Opened open(const Bytes& file, uint32_t page = 1, int8_t level = kTIFFValidateTolerant) {
+    Opened o;
+    o.file = std::make_shared<Bytes>(file);
+    o.storage = std::make_unique<ByteArrayInputStorage>(o.file->data(), static_cast<int>(o.file->size()));
+    o.header.reset(RstReadTIFF::private_header(o.storage.get(), page, level));
+    return o;
+}
+
+// Every line the page's stage delivers, back to back.
+Bytes read_all(Opened& o, int* lines = nullptr) {
+    RstOwnerPtr<RstRead> stage(RstReadTIFF::create(o.storage.get(), o.header.get()));
+    EXPECT_TRUE(stage);
+    if (!stage) return {};
+    Bytes out;
+    std::vector<unsigned char> line(static_cast<size_t>(stage->read_size()) + 16);
+    int n = 0, count = 0;
+    while ((n = stage->read(line.data())) > 0) {
+        out.insert(out.end(), line.begin(), line.begin() + n);
+        ++count;
+    }
+    if (lines) *lines = count;
+    return out;
+}
+
+bool has_line(const MessageCapture& c, const std::string& s) {
+    for (const std::string& l : c.lines())
+        if (l == s) return true;
+    return false;
+}
+
+// --- Directories and entries ---
+
+TEST(TIFFFileHeader, VersionIsNotCheckedAndAnUnknownOrderIsNotTIFF) {
+    File f(false, 43);
+    const uint32_t strip = f.data(pattern(4));
+    f.ifd(gray_page(2, 2, {strip}, {4}, 2));
+    Opened o = open(f.b);
+    ASSERT_TRUE(o.header);
+    EXPECT_EQ(o.header->image_width, 2u);
+
+    Bytes im = f.b;
+    im[1] = 'M';
+    MessageCapture capture;
+    EXPECT_FALSE(open(im).header);
+    EXPECT_TRUE(capture.lines().empty());
+}
+
+TEST(TIFFDirectory, EntryCountLimitAndValuesOutsideTheStorage) {
+    for (uint32_t n : {1024u, 1025u, 0u}) {
+        File f;
+        std::vector<Entry> entries(n, e(700, T::kShort, {1}));
+        f.ifd(entries);
+        ByteArrayInputStorage s(f.b.data(), static_cast<int>(f.b.size()));
+        s.seek(8);
+        RstTIFFDataInput in(&s, 1);
+        RstReadTIFFImageFileDirectory d;
+        EXPECT_EQ(d.read(in, false), n == 1024 ? 1024u : 0u) << n;
+        EXPECT_EQ(d.state, n == 1024 ? 0u : 3u) << n;
+    }
+    // Values ending past the end, and an offset itself beyond it: state 4, the rest still read.
+    File f;
+    f.ifd({raw_entry(256, T::kLong, 1000, 10), raw_entry(257, T::kLong, 2, 0xFFFFFFF0), e(258, T::kShort, {8})});
+    ByteArrayInputStorage s(f.b.data(), static_cast<int>(f.b.size()));
+    s.seek(8);
+    RstTIFFDataInput in(&s, 1);
+    RstReadTIFFImageFileDirectory d;
+    EXPECT_EQ(d.read(in, false), 3u);
+    EXPECT_EQ(d.state, 4u);
+    EXPECT_EQ(d.entries()[0].state, 4u);
+    EXPECT_EQ(d.entries()[1].state, 4u);
+    EXPECT_EQ(d.entries()[2].state, 0u);
+    EXPECT_EQ(d.entries()[2].single_value(), 8);
+}
+
+TEST(TIFFDirectory, ValueConversion) {
+    File f(true);  // big-endian, so inline SHORTs must be converted one by one
+    f.ifd({e(258, T::kShort, {8, 16}), e(259, T::kShort, {1, 2, 3}), text(270, std::string("abc\0", 4)),
+           text(271, "abcd"), text(272, std::string("ab\0\0", 4)), e(273, T::kLong, {0x1234}),
+           e(274, T::kSShort, {0xFFFE})});
+    ByteArrayInputStorage s(f.b.data(), static_cast<int>(f.b.size()));
+    s.seek(8);
+    RstTIFFDataInput in(&s, 0);
+    RstReadTIFFImageFileDirectory d;
+    ASSERT_EQ(d.read(in, false), 7u);
+    const auto& x = d.entries();
+    std::vector<uint16_t> shorts;
+    EXPECT_FALSE(x[0].needs_offset());
+    ASSERT_TRUE(x[0].read_values(in, shorts));
+    EXPECT_EQ(shorts, (std::vector<uint16_t>{8, 16}));
+    EXPECT_TRUE(x[1].needs_offset());
+    ASSERT_TRUE(x[1].read_values(in, shorts));
+    EXPECT_EQ(shorts, (std::vector<uint16_t>{1, 2, 3}));
+    std::string t;
+    ASSERT_TRUE(x[2].read_values(in, t));
+    EXPECT_EQ(t, "abc");
+    ASSERT_TRUE(x[3].read_values(in, t));
+    EXPECT_EQ(t, "abcd");
+    ASSERT_TRUE(x[4].read_values(in, t));
+    EXPECT_EQ(t, std::string("ab\0", 3));
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(x[5].read_values(in, bytes));
+    EXPECT_EQ(bytes, (std::vector<uint8_t>{0x34}));
+    std::vector<uint32_t> longs;
+    ASSERT_TRUE(x[6].read_values(in, longs));
+    EXPECT_EQ(longs, (std::vector<uint32_t>{4294967294u}));
+}
+
+TEST(TIFFPages, PageSelectionChainAndSubIFDs) {
+    File f;
+    const uint32_t strip = f.data(pattern(4));
+    const uint32_t grandchild = f.ifd(gray_page(1, 1, {strip}, {1}, 1));
+    f.first = false;
+    const uint32_t c1 = f.ifd(with(gray_page(2, 1, {strip}, {2}, 1), e(330, T::kLong, {grandchild})));
+    const uint32_t c2 = f.ifd(gray_page(1, 2, {strip}, {2}, 2));
+    const uint32_t c3 = f.ifd(gray_page(2, 2, {strip}, {4}, 2));
+    f.first = true;
+    const uint32_t p1 = f.ifd(with(gray_page(2, 2, {strip}, {4}, 2), e(330, T::kLong, {c1, c2, c3})));
+    const size_t p1_next = f.next_field;
+    const uint32_t p2 = f.ifd(gray_page(1, 4, {strip}, {4}, 4));
+    f.patch(4, p1);
+    f.patch(p1_next, p2);
+
+    {
+        Opened second = open(f.b, 2);
+        ASSERT_TRUE(second.header);
+        EXPECT_EQ(second.header->image_length, 4u);
+    }
+    MessageCapture capture;
+    EXPECT_FALSE(open(f.b, 3).header);
+    EXPECT_TRUE(capture.lines().empty());
+
+    Opened all = open(f.b, 0);
+    ASSERT_TRUE(all.header);
+    ASSERT_NE(all.header->next(), nullptr);
+    EXPECT_EQ(all.header->next()->image_length, 4u);
+    EXPECT_EQ(all.header->next()->next(), nullptr);
+    ASSERT_EQ(all.header->children().size(), 3u);
+    EXPECT_EQ(all.header->child(0)->image_width, 2u);
+    EXPECT_EQ(all.header->child(1)->image_length, 2u);
+    ASSERT_EQ(all.header->child(0)->children().size(), 1u);
+    EXPECT_EQ(all.header->child(0)->child(0)->image_width, 1u);
+}
+
+// Damaged and hostile structures end cleanly at every level: no endless walk, no huge
+// allocation, no read outside the storage.
+TEST(TIFFPages, HostileStructuresFailCleanly) {
+    struct Case {
+        const char* name;
+        std::function<Bytes()> make;
+    };
+    const Case cases[] = {
+        {"chain points to itself",
+         [] {
+             File f;
+             const uint32_t s = f.data(pattern(4));
+             const uint32_t at = f.ifd(gray_page(2, 2, {s}, {4}, 2));
+             f.patch(f.next_field, at);
+             return f.b;
+         }},
+        {"sub-IFD cycle",
+         [] {
+             File f;
+             const uint32_t s = f.data(pattern(4));
+             const uint32_t at = static_cast<uint32_t>(f.b.size() + (f.b.size() & 1));
+             f.ifd(with(gray_page(2, 2, {s}, {4}, 2), e(330, T::kLong, {at})));
+             return f.b;
+         }},
+        {"offset plus size wraps", [] { return gray_file(2, 2, [](auto v) { return with(v, raw_entry(273, T::kLong, 2, 0xFFFFFFFC)); }); }},
+        {"count near 2^32", [] { return gray_file(2, 2, [](auto v) { return with(v, raw_entry(273, T::kLong, 0xFFFFFFFF, 8)); }); }},
+        {"more strips than rows",
+         [] { return gray_file(2, 2, [](auto v) { return with(with(v, e(273, T::kLong, {8, 8, 8, 8, 8})), e(279, T::kLong, {4, 4, 4, 4, 4})); }); }},
+        {"height 0", [] { return gray_file(2, 2, [](auto v) { return with(v, e(257, T::kShort, {0})); }); }},
+        {"strip past the end", [] { return gray_file(2, 2, [](auto v) { return with(v, e(273, T::kLong, {100000})); }); }},
+        {"1025 entries",
+         [] {
+             File f;
+             f.ifd(std::vector<Entry>(1025, e(700, T::kShort, {1})));
+             return f.b;
+         }},
+    };
+    for (const Case& c : cases) {
+        const Bytes file = c.make();
+        for (int8_t level : {int8_t{-1}, int8_t{0}, int8_t{1}, int8_t{2}, int8_t{3}}) {
+            // Whatever is thrown or returned, reading every line afterwards must stay in bounds.
+            (void)thrown_status([&] {
+                Opened o = open(file, 0, level);
+                if (o.header) (void)read_all(o);
+            });
+        }
+        SUCCEED() << c.name;
+    }
+    // The self-pointing chain reads its page once, with the loop reported as a warning.
+    File f;
+    const uint32_t s = f.data(pattern(4));
+    const uint32_t at = f.ifd(gray_page(2, 2, {s}, {4}, 2));
+    f.patch(f.next_field, at);
+    Opened o = open(f.b, 0);
+    ASSERT_TRUE(o.header);
+    EXPECT_EQ(o.header->next(), nullptr);
+    EXPECT_EQ(o.header->status, 13);
+    EXPECT_EQ(thrown_status([&] { (void)open(f.b, 0, kTIFFValidateStrict); }), -13);
+    // More StripOffsets than rows: the extra strips hold no rows, the page reads its 2 lines.
+    Opened extra = open(gray_file(2, 2, [](auto v) {
+        return with(with(with(v, e(273, T::kLong, {8, 10, 8, 8})), e(279, T::kLong, {2, 2, 2, 2})),
+                    e(278, T::kLong, {1}));
+    }));
+    ASSERT_TRUE(extra.header);
+    EXPECT_EQ(extra.header->status, 13);
+    int lines = 0;
+    EXPECT_EQ(read_all(extra, &lines).size(), 4u);
+    EXPECT_EQ(lines, 2);
+}
+
+// --- Interpretation ---
+
+TEST(TIFFInterpretation, FieldTypeRules) {
+    MessageCapture capture;
+    Opened o = open(gray_file(2, 2, [](auto v) { return with(with(v, e(256, T::kLong, {2})), e(259, T::kLong, {1})); }));
+    ASSERT_TRUE(o.header);
+    EXPECT_EQ(o.header->image_width, 2u);
+    EXPECT_EQ(o.header->compression(), 1u);
+    int warnings = 0;
+    for (const std::string& l : capture.lines()) warnings += l == "RstTIFFIFDReader::check_tag_type()";
+    EXPECT_EQ(warnings, 1);
+    EXPECT_EQ(thrown_status([] { (void)open(gray_file(2, 2, [](auto v) { return with(v, text(259, "a")); })); }), -13);
+}
+
+TEST(TIFFInterpretation, UnknownTagsDoNotDropTheRestOfThePage) {
+    File f;
+    const uint32_t s = f.data(pattern(4));
+    const uint32_t child = f.ifd(gray_page(1, 1, {s}, {1}, 1));
+    f.first = true;
+    f.patch(4, 0);
+    f.ifd(with(with(gray_page(2, 2, {s}, {4}, 2), e(330, T::kLong, {child})), e(700, T::kByte, {1, 2, 3, 4, 5})));
+    MessageCapture capture;
+    Opened o = open(f.b, 0);
+    ASSERT_TRUE(o.header);
+    EXPECT_EQ(o.header->children().size(), 1u);
+    EXPECT_TRUE(capture.lines().empty());
+}
+
+TEST(TIFFInterpretation, ReferenceBlackWhiteDecodeAndGlobalParameterOrder) {
+    Opened r = open(gray_file(2, 2, [](auto v) {
+        return with(v, e(532, T::kRational, {0, 1, 255, 1, 128, 1, 255, 1, 128, 1, 255, 1}));
+    }));
+    EXPECT_EQ(r.header->reference_black_white_values, (std::vector<uint32_t>{0, 255, 128, 255, 128, 255}));
+    Opened l = open(gray_file(2, 2, [](auto v) { return with(v, e(532, T::kLong, {0, 255, 128, 255, 128, 255})); }));
+    ASSERT_EQ(l.header->reference_black_white.size(), 6u);
+    EXPECT_EQ(l.header->reference_black_white[1], (RstRational{255, 1}));
+
+    Opened d = open(gray_file(2, 2, [](auto v) { return with(v, e(433, T::kSRational, {0, 1, 1, 1, 2, 1})); }));
+    EXPECT_EQ(d.header->decode.size(), 2u);
+
+    // ProfileType (401) before GlobalParametersIFD (400) is not a global parameter of the page.
+    File f;
+    const uint32_t s = f.data(pattern(4));
+    const uint32_t gp = f.ifd({e(401, T::kLong, {5})});
+    f.first = true;
+    f.patch(4, 0);
+    std::vector<Entry> page = gray_page(2, 2, {s}, {4}, 2);
+    page.push_back(e(401, T::kLong, {7}));
+    page.push_back(e(400, T::kLong, {gp}));
+    f.ifd(page);
+    Opened g = open(f.b);
+    ASSERT_TRUE(g.header && g.header->global_parameters);
+    EXPECT_EQ(g.header->global_parameters->profile_type, 5u);
+}
+
+// --- Checks and repairs by level ---
+
+TEST(TIFFRepairs, ByLevel) {
+    struct Case {
+        const char* name;
+        std::function<std::vector<Entry>(std::vector<Entry>)> edit;
+        int tolerant;  // status at level 2 (1: none)
+        int strict;    // thrown at level 1 (1: none)
+        std::function<void(RstReadTIFFHeader&)> check;
+    };
+    const auto bilevel = [](std::vector<Entry> v) {
+        return with(with(with(v, e(258, T::kShort, {1})), e(259, T::kShort, {4})), e(262, T::kShort, {1}));
+    };
+    const Case cases[] = {
+        {"CCITT photometric", bilevel, 204, -204,
+         [](RstReadTIFFHeader& h) { EXPECT_EQ(h.photometric_interpretation, 0u); }},
+        {"no x resolution", [](auto v) { return without(v, 282); }, 100, -100,
+         [](RstReadTIFFHeader& h) { EXPECT_EQ(h.x_resolution(), 0u); }},
+        {"RGB with one sample",
+         [](auto v) { return with(v, e(262, T::kShort, {2})); }, 203, -203,
+         [](RstReadTIFFHeader& h) {
+             EXPECT_EQ(h.samples_per_pixel, 3u);
+             EXPECT_EQ(h.bits_per_sample, (std::vector<uint16_t>{8, 8, 8}));
+         }},
+        {"RGB with four samples",
+         [](auto v) { return with(with(with(v, e(262, T::kShort, {2})), e(277, T::kShort, {4})), e(258, T::kShort, {8, 8, 8, 8})); },
+         1, 1, [](RstReadTIFFHeader& h) { EXPECT_EQ(h.samples_per_pixel, 4u); }},
+        {"rows per strip unknown, one strip", [](auto v) { return with(v, e(278, T::kLong, {0xFFFFFFFF})); }, 1, 1,
+         [](RstReadTIFFHeader& h) { EXPECT_EQ(h.stored_rows_per_strip(), 4u); }},
+        {"rows per strip unknown, two strips",
+         [](auto v) {
+             return with(with(with(v, e(278, T::kLong, {0xFFFFFFFF})), e(273, T::kLong, {8, 16})), e(279, T::kLong, {8, 8}));
+         },
+         13, -13, [](RstReadTIFFHeader& h) { EXPECT_EQ(h.stored_rows_per_strip(), 4u); }},
+        {"four offsets, two counts",
+         [](auto v) {
+             return with(with(with(v, e(278, T::kLong, {1})), e(273, T::kLong, {8, 12, 16, 20})), e(279, T::kLong, {4, 4}));
+         },
+         13, 13, [](RstReadTIFFHeader& h) { EXPECT_EQ(h.strip_byte_counts, (std::vector<uint32_t>{4, 4, 0, 0})); }},
+        {"YCbCr whole strip", [](auto v) {
+             return with(with(with(with(v, e(262, T::kShort, {6})), e(277, T::kShort, {3})), e(258, T::kShort, {8, 8, 8})), e(279, T::kLong, {48}));
+         }, 1, 1, [](RstReadTIFFHeader& h) { EXPECT_EQ(h.ycbcr_subsampling, (std::vector<uint16_t>{1, 1})); }},
+        {"YCbCr short strip", [](auto v) {
+             return with(with(with(v, e(262, T::kShort, {6})), e(277, T::kShort, {3})), e(258, T::kShort, {8, 8, 8}));
+         }, 1, 1, [](RstReadTIFFHeader& h) { EXPECT_EQ(h.ycbcr_subsampling, (std::vector<uint16_t>{2, 2})); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes file = gray_file(4, 4, c.edit);
+        Opened o;
+        EXPECT_EQ(thrown_status([&] { o = open(file, 1, kTIFFValidateTolerant); }), c.tolerant < 0 ? c.tolerant : 1);
+        ASSERT_TRUE(o.header);
+        EXPECT_EQ(o.header->status, c.tolerant);
+        c.check(*o.header);
+        if (c.strict != 1 && c.strict != c.tolerant) {
+            EXPECT_EQ(thrown_status([&] { (void)open(file, 1, kTIFFValidateStrict); }), c.strict);
+        }
+    }
+    // Level 0 fills RowsPerStrip and never reports.
+    MessageCapture capture;
+    Opened zero = open(gray_file(4, 4, [&](auto v) { return without(bilevel(with(v, e(278, T::kLong, {0xFFFFFFFF}))), 282); }),
+                       1, kTIFFValidateDefaults);
+    ASSERT_TRUE(zero.header);
+    EXPECT_EQ(zero.header->status, 1);
+    EXPECT_EQ(zero.header->photometric_interpretation, 1u);
+    EXPECT_EQ(zero.header->stored_rows_per_strip(), 4u);
+    EXPECT_TRUE(capture.lines().empty());
+}
+
+TEST(TIFFRepairs, OldJPEGInterchangeLengthGrowsByTheStrip) {
+    File f;
+    (void)f.data(pattern(16));
+    const uint32_t strip = f.data(pattern(20));
+    f.ifd(with(with(with(gray_page(4, 4, {strip}, {16}, 4), e(259, T::kShort, {6})),
+                    e(513, T::kLong, {strip - 10})),
+               e(514, T::kLong, {10})));
+    Opened o = open(f.b);
+    ASSERT_TRUE(o.header);
+    EXPECT_EQ(o.header->jpeg_interchange_format_length, 26u);
+    EXPECT_EQ(o.header->status, 13);
+}
+
+// --- The front ---
+
+TEST(TIFFFront, RepairedPageIsReportedOnceMoreAndSwitchesGate) {
+    MessageCapture capture;
+    Opened o = open(gray_file(4, 4, [](auto v) { return without(v, 282); }));
+    ASSERT_TRUE(o.header);
+    EXPECT_TRUE(has_line(capture, "RstReadTIFF::private_header()"));
+    EXPECT_FALSE(open(gray_file(4, 4), 2).header);
+
+    rst_context()->set_format_switch(0, false);
+    EXPECT_FALSE(open(gray_file(4, 4)).header);
+    rst_context()->set_format_switch(0, true);
+}
+
+TEST(TIFFFront, SamplesCheckOfCodedPages) {
+    // A palette PackBits page of one sample reads; three samples are refused.
+    const auto palette = [](uint32_t samples) {
+        return gray_file(4, 4, [samples](auto v) {
+            std::vector<uint32_t> map(3 * 256, 0);
+            auto p = with(with(with(v, e(262, T::kShort, {3})), e(259, T::kShort, {32773})), e(320, T::kShort, map));
+            if (samples == 3) p = with(with(p, e(277, T::kShort, {3})), e(258, T::kShort, {8, 8, 8}));
+            return p;
+        });
+    };
+    Opened one = open(palette(1));
+    ASSERT_TRUE(one.header);
+    RstRead* stage = RstReadTIFF::create(one.storage.get(), one.header.get());
+    ASSERT_NE(stage, nullptr);
+    stage->release();
+    Opened three = open(palette(3));
+    ASSERT_TRUE(three.header);
+    EXPECT_EQ(thrown_status([&] { (void)RstReadTIFF::create(three.storage.get(), three.header.get()); }), -203);
+}
+
+TEST(TIFFFront, UncompressedYCbCrChoosesItsReader) {
+    // 4 × 2 YCbCr (2, 2): two units of Y00 Y01 Y10 Y11 Cb Cr.
+    const auto ycbcr = [](std::vector<uint32_t> sub, uint32_t bytes) {
+        return gray_file(4, 2, [=](auto v) {
+            auto p = with(with(with(v, e(262, T::kShort, {6})), e(277, T::kShort, {3})), e(258, T::kShort, {8, 8, 8}));
+            p = with(p, e(279, T::kLong, {bytes}));
+            return sub.empty() ? p : with(p, e(530, T::kShort, sub));
+        });
+    };
+    Opened sub = open(ycbcr({2, 2}, 12));
+    ASSERT_TRUE(sub.header);
+    int lines = 0;
+    EXPECT_EQ(read_all(sub, &lines).size(), 2u * 12);
+    EXPECT_EQ(lines, 2);
+    Opened whole = open(ycbcr({1, 1}, 24));
+    ASSERT_TRUE(whole.header);
+    EXPECT_EQ(read_all(whole).size(), 24u);
+    Opened odd = open(ycbcr({1, 2}, 24));
+    ASSERT_TRUE(odd.header);
+    RstRead* stage = RstReadTIFF::create(odd.storage.get(), odd.header.get());
+    ASSERT_NE(stage, nullptr);
+    unsigned char line[64];
+    EXPECT_EQ(thrown_status([&] { (void)stage->read(line); }), -50);
+    stage->release();
+}
+
+// --- Strips ---
+
+TEST(TIFFStrips, BandsFillOrderAndReset) {
+    // 3 strips of 16, 16 and 8 rows.
+    File f;
+    const Bytes px = pattern(2 * 40);
+    const uint32_t a = f.data(Bytes(px.begin(), px.begin() + 32));
+    const uint32_t b = f.data(Bytes(px.begin() + 32, px.begin() + 64));
+    const uint32_t c = f.data(Bytes(px.begin() + 64, px.end()));
+    f.ifd(gray_page(2, 40, {a, b, c}, {32, 32, 16}, 16));
+    Opened o = open(f.b);
+    ASSERT_TRUE(o.header);
+    RstRead* stage = RstReadTIFF::create(o.storage.get(), o.header.get());
+    ASSERT_NE(stage, nullptr);
+    unsigned char line[8];
+    Bytes got;
+    int n;
+    while ((n = stage->read(line)) > 0) got.insert(got.end(), line, line + n);
+    EXPECT_EQ(got, px);
+    EXPECT_EQ(stage->read(line), 0);
+    stage->reset();
+    ASSERT_EQ(stage->read(line), 2);
+    EXPECT_EQ(line[0], px[0]);
+    EXPECT_EQ(line[1], px[1]);
+    stage->release();
+
+    // Fill order 2 with reversed bytes reads the same lines.
+    File r;
+    Bytes flipped = px;
+    for (unsigned char& v : flipped) {
+        unsigned char x = 0;
+        for (int k = 0; k < 8; ++k) x = static_cast<unsigned char>(x | (((v >> k) & 1) << (7 - k)));
+        v = x;
+    }
+    const uint32_t at = r.data(flipped);
+    r.ifd(with(gray_page(2, 40, {at}, {80}, 40), e(266, T::kShort, {2})));
+    Opened fill = open(r.b);
+    ASSERT_TRUE(fill.header);
+    EXPECT_EQ(read_all(fill), px);
+}
+
+TEST(TIFFStrips, DecoderWidthMismatchIsInvalid) {
+    // A PackBits strip whose rows are wider than the page cannot be told from the page; a
+    // JBIG strip states its own width: a different width is -3.
+    Opened o = open(gray_file(4, 4, [](auto v) {
+        return with(with(with(v, e(259, T::kShort, {9})), e(258, T::kShort, {1})), e(262, T::kShort, {0}));
+    }));
+    ASSERT_TRUE(o.header);
+    EXPECT_LT(thrown_status([&] { (void)read_all(o); }), 0);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+
+namespace {
+
+// The fuzz target's body over its seeds and every input it found, at each validation level.
+TEST(TIFFFuzzCorpus, Regression) {
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(M714E_TIFF_FUZZ_CORPUS)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        Bytes data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ++files;
+        for (unsigned char level = 0; level < 5; ++level) {
+            data.push_back(level);
+            LLVMFuzzerTestOneInput(data.data(), data.size());
+            data.pop_back();
+        }
+    }
+    EXPECT_GT(files, 0);
+}
+
+}  // namespace

@@ -41,7 +41,11 @@
     X(kPubTooLong, -6, "the value is too long")                                            \
     X(kPubIsFont, -7, "the setting is a font")                                             \
     X(kPubFailed, -10, "failed: a null argument, a failed look-up, conversion or access")  \
-    X(kPubBadTarget, -19, "unknown enumeration target")
+    X(kPubBadTarget, -19, "unknown enumeration target or item kind")                     \
+    X(kPubNoFaxAddress, -20, "no fax address at that position")                            \
+    X(kPubNoMargin, -21, "no paper margin with that key")                                  \
+    X(kPubNoItem, -22, "no stamp or fax sender with that name")                            \
+    X(kPubBadApplyMode, -23, "apply mode other than 0 and 1")
 
 // The job-control text writers' negative codes (their successes are byte counts).
 #define DRV_RESULTS_JOB(X)                                                                 \

@@ -14,9 +14,10 @@ constexpr DmaRecordRow kFaxSender[] = {
     {1819, {}, 0, 82, 0},    {1820, {}, 82, 82, 0}, {1821, {}, 164, 418, 0},
     {1822, {}, 582, 62, 0},  {1823, {}, 644, 62, 0}, {0, {}, 0, 0, 0},
 };
-// The margins in the order m0-m3 of the record pass through; the record's key (1824) is not a row.
+// The four margins with their places in a portrait record (landscape places them otherwise);
+// the record's key (1824) is not a row.
 constexpr DmaRecordRow kMargin[] = {
-    {1827, {}, 4, 4, 0}, {1828, {}, 8, 4, 0}, {1826, {}, 12, 4, 0}, {1825, {}, 16, 4, 0},
+    {1827, {}, 4, 4, 0}, {1828, {}, 8, 4, 0}, {1826, {}, 16, 4, 0}, {1825, {}, 12, 4, 0},
     {0, {}, 0, 0, 0},
 };
 constexpr DmaRecordRow kFaxAddress[] = {

@@ -45,6 +45,12 @@
     X(kPubNoFaxAddress, -20, "no fax address at that position")                            \
     X(kPubNoMargin, -21, "no paper margin with that key")                                  \
     X(kPubNoItem, -22, "no stamp or fax sender with that name")                            \
+    X(kPubNoFile, -13, "the document-property file cannot be created or opened")          \
+    X(kPubWriteFailed, -14, "writing the document-property file failed")                   \
+    X(kPubReadFailed, -15, "the document-property file cannot be read")                    \
+    X(kPubMalformed, -16, "a malformed document-property file")                            \
+    X(kPubNoOneTimeFile, -17, "the one-time file cannot be created")                       \
+    X(kPubOneTimeWriteFailed, -18, "writing the one-time file failed")                     \
     X(kPubBadApplyMode, -23, "apply mode other than 0 and 1")
 
 // The job-control text writers' negative codes (their successes are byte counts).

@@ -54,7 +54,9 @@ bool nameOf(const BYTE* record, int kind, std::string* name) {
     if (kind == kDmaItemMargin) {
         WORD key;
         std::memcpy(&key, record, 2);
-        *name = std::to_string(key);
+        char text[8];
+        int n = std::snprintf(text, sizeof text, "%u", unsigned(key));
+        name->assign(text, size_t(n));
         return true;
     }
     const DmaRecordRow* row = DmaRecord_Table(kind);

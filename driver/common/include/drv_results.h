@@ -31,6 +31,28 @@
     X(kDmaBadSize, 8, "value size does not match its kind")                                \
     X(kDmaFailed, 16, "failed")
 
+// modeaccess's public interface (the DMA_* functions).
+#define DRV_RESULTS_PUBLIC(X)                                                              \
+    X(kPubOk, 1, "done")                                                                   \
+    X(kPubNotMapped, -1, "public ID not mapped, or no fax-number header")                  \
+    X(kPubIsText, -2, "the setting is a text")                                             \
+    X(kPubNotText, -3, "the setting is not a text")                                        \
+    X(kPubBufferTooSmall, -5, "buffer missing or too small; the size needed is returned")  \
+    X(kPubTooLong, -6, "the value is too long")                                            \
+    X(kPubIsFont, -7, "the setting is a font")                                             \
+    X(kPubFailed, -10, "failed: a null argument, a failed look-up, conversion or access")  \
+    X(kPubBadTarget, -19, "unknown enumeration target or item kind")                     \
+    X(kPubNoFaxAddress, -20, "no fax address at that position")                            \
+    X(kPubNoMargin, -21, "no paper margin with that key")                                  \
+    X(kPubNoItem, -22, "no stamp or fax sender with that name")                            \
+    X(kPubNoFile, -13, "the document-property file cannot be created or opened")          \
+    X(kPubWriteFailed, -14, "writing the document-property file failed")                   \
+    X(kPubReadFailed, -15, "the document-property file cannot be read")                    \
+    X(kPubMalformed, -16, "a malformed document-property file")                            \
+    X(kPubNoOneTimeFile, -17, "the one-time file cannot be created")                       \
+    X(kPubOneTimeWriteFailed, -18, "writing the one-time file failed")                     \
+    X(kPubBadApplyMode, -23, "apply mode other than 0 and 1")
+
 // The job-control text writers' negative codes (their successes are byte counts).
 #define DRV_RESULTS_JOB(X)                                                                 \
     X(kJobRecordRead, -110, "reading or releasing a header command record failed")         \
@@ -101,6 +123,7 @@
 enum DrvCode : int { DRV_RESULTS_DRIVER(DRV_RESULT_ENUMERATOR) };
 enum : WORD { DRV_RESULTS_DDD(DRV_RESULT_ENUMERATOR) };
 enum : WORD { DRV_RESULTS_DMA(DRV_RESULT_ENUMERATOR) };
+enum DmaPublicCode : int { DRV_RESULTS_PUBLIC(DRV_RESULT_ENUMERATOR) };
 enum JobTextCode : int { DRV_RESULTS_JOB(DRV_RESULT_ENUMERATOR) };
 enum PaperListCode : int { DRV_RESULTS_PAPER(DRV_RESULT_ENUMERATOR) };
 enum UpgradeCode : int { DRV_RESULTS_UPGRADE(DRV_RESULT_ENUMERATOR) };
@@ -113,13 +136,14 @@ struct DrvResultInfo {
     const char* text;
 };
 
-enum class DrvResultKind { Driver, Ddd, Dma, Job, Paper, Upgrade, Margin, Stamp };
+enum class DrvResultKind { Driver, Ddd, Dma, Public, Job, Paper, Upgrade, Margin, Stamp };
 
 namespace drvresults {
 
 inline constexpr DrvResultInfo kDriver[] = {DRV_RESULTS_DRIVER(DRV_RESULT_ROW)};
 inline constexpr DrvResultInfo kDdd[] = {DRV_RESULTS_DDD(DRV_RESULT_ROW)};
 inline constexpr DrvResultInfo kDma[] = {DRV_RESULTS_DMA(DRV_RESULT_ROW)};
+inline constexpr DrvResultInfo kPublic[] = {DRV_RESULTS_PUBLIC(DRV_RESULT_ROW)};
 inline constexpr DrvResultInfo kJob[] = {DRV_RESULTS_JOB(DRV_RESULT_ROW)};
 inline constexpr DrvResultInfo kPaper[] = {DRV_RESULTS_PAPER(DRV_RESULT_ROW)};
 inline constexpr DrvResultInfo kUpgrade[] = {DRV_RESULTS_UPGRADE(DRV_RESULT_ROW)};
@@ -133,7 +157,7 @@ constexpr bool distinct(const DrvResultInfo (&rows)[N]) {
             if (rows[i].value == rows[j].value) return false;
     return true;
 }
-static_assert(distinct(kDriver) && distinct(kDdd) && distinct(kDma) && distinct(kJob) && distinct(kPaper) &&
+static_assert(distinct(kDriver) && distinct(kDdd) && distinct(kDma) && distinct(kPublic) && distinct(kJob) && distinct(kPaper) &&
               distinct(kUpgrade) && distinct(kMargin) && distinct(kStamp));
 
 template <size_t N>
@@ -152,6 +176,7 @@ constexpr const DrvResultInfo* find(const DrvResultInfo (&rows)[N], int value) {
         case DrvResultKind::Driver: return drvresults::find(drvresults::kDriver, value);
         case DrvResultKind::Ddd: return drvresults::find(drvresults::kDdd, value);
         case DrvResultKind::Dma: return drvresults::find(drvresults::kDma, value);
+        case DrvResultKind::Public: return drvresults::find(drvresults::kPublic, value);
         case DrvResultKind::Job: return drvresults::find(drvresults::kJob, value);
         case DrvResultKind::Paper: return drvresults::find(drvresults::kPaper, value);
         case DrvResultKind::Upgrade: return drvresults::find(drvresults::kUpgrade, value);

@@ -64,9 +64,6 @@ BOOL Drv_QueryAdvanceWidths(DHPDEV p, FONTOBJ*, ULONG, HGLYPH*, PVOID, ULONG) {
 BOOL Drv_TextOut(SURFOBJ* s, STROBJ*, FONTOBJ*, CLIPOBJ*, RECTL*, RECTL*, BRUSHOBJ*, BRUSHOBJ*, POINTL*, MIX) {
     return pdevOf(s) ? notYet(FALSE) : FALSE;
 }
-BOOL Drv_RealizeBrush(BRUSHOBJ*, SURFOBJ* target, SURFOBJ*, SURFOBJ*, XLATEOBJ*, ULONG) {
-    return pdevOf(target) ? notYet(FALSE) : FALSE;
-}
 BOOL Drv_BitBlt(SURFOBJ* t, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, POINTL*, POINTL*, BRUSHOBJ*, POINTL*,
                 ROP4) {
     return pdevOf(t) ? notYet(FALSE) : FALSE;

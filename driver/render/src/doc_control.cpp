@@ -409,3 +409,7 @@ int Draw_IsStampTarget(const DrvPdev* pdev) {
 DWORD Draw_StampExtra(const DrvPdev* pdev) {
     return pdev && pdev->stampDrawing && hasStamp(pdev) ? pdev->jobLayout.stampExtra : 0;
 }
+
+bool Overlay_IsDrawing(const DrvPdev* pdev) { return Draw_IsSuppressed(pdev) != 0; }
+bool Overlay_IsTwoPass(const DrvPdev* pdev) { return Overlay_IsDrawing(pdev) && Draw_StampExtra(pdev) != 0; }
+bool Overlay_SkipsClip(const DrvPdev* pdev) { return Overlay_IsDrawing(pdev) && pdev->jobDataDrawing; }

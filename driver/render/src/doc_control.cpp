@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "clip.h"
 #include "ddd_access.h"
 #include "ddd_facts.h"
 #include "drvmem.h"
@@ -83,7 +84,7 @@ void DownloadFontList_Reset(DrvPdev* pdev) {
 
 int DownloadFontList_RemoveAll(DrvPdev* pdev) { return pdev ? 0 : -1; }
 int PageOut_FlushImages(DrvPdev* pdev, int) { return pdev ? 0 : -1; }
-void PageOut_ResetState(DrvPdev*) {}
+void PageOut_ResetState(DrvPdev* pdev) { Clip_ResetState(pdev); }
 
 // --- the document ---
 

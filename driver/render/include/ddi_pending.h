@@ -8,6 +8,7 @@
 
 #include "brush.h"
 #include "escapes.h"
+#include "path_draw.h"
 #include "job_entries.h"
 
 BOOL Drv_DllEntry(HINSTANCE instance, DWORD reason);
@@ -33,9 +34,3 @@ BOOL Drv_StretchBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* cl
 inline constexpr int kBltStretchRop = 4;
 BOOL Blt_Dispatch(int kind, SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlate,
                   RECTL* targetRect, RECTL* sourceRect, POINTL* maskPoint, BRUSHOBJ* brush, DWORD rop4);
-BOOL Drv_StrokePath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* xform, BRUSHOBJ* brush,
-                    POINTL* brushOrigin, LINEATTRS* line, MIX mix);
-BOOL Drv_FillPath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, BRUSHOBJ* brush, POINTL* brushOrigin, MIX mix,
-                  FLONG options);
-BOOL Drv_StrokeAndFillPath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* xform, BRUSHOBJ* stroke,
-                           LINEATTRS* line, BRUSHOBJ* fill, POINTL* brushOrigin, MIX mix, FLONG options);

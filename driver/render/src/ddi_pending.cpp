@@ -79,13 +79,3 @@ BOOL Blt_Dispatch(int, SURFOBJ* t, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECT
                   DWORD) {
     return pdevOf(t) ? notYet(FALSE) : FALSE;
 }
-BOOL Drv_StrokePath(SURFOBJ* s, PATHOBJ*, CLIPOBJ*, XFORMOBJ*, BRUSHOBJ*, POINTL*, LINEATTRS*, MIX) {
-    return pdevOf(s) ? notYet(FALSE) : FALSE;
-}
-BOOL Drv_FillPath(SURFOBJ* s, PATHOBJ*, CLIPOBJ*, BRUSHOBJ*, POINTL*, MIX, FLONG) {
-    return pdevOf(s) ? notYet(FALSE) : FALSE;
-}
-BOOL Drv_StrokeAndFillPath(SURFOBJ* s, PATHOBJ*, CLIPOBJ*, XFORMOBJ*, BRUSHOBJ*, LINEATTRS*, BRUSHOBJ*, POINTL*, MIX,
-                           FLONG) {
-    return pdevOf(s) ? notYet(FALSE) : FALSE;
-}

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "ddd_access.h"
+#include "devmode_convert.h"
 #include "devmode_upgrade.h"
 #include "drvdma.h"
 #include "drvmem.h"

@@ -115,6 +115,10 @@ TEST_F(Drawing, ATestPageOfRulesAndShapes) {
     EXPECT_EQ(count(ops, "BeginRastPattern"), 2u);
     EXPECT_EQ(count(ops, "SetClipReplace"), 1u);
     EXPECT_EQ(count(ops, "SetClipMode"), 1u);
+    // The pattern brush reaches the device top row first, one 4-byte row a bitmap row.
+    EXPECT_TRUE(std::any_of(d.lines.begin(), d.lines.end(), [](const std::string& l) {
+        return l.find("data=32:aa00000055000000aa000000") != std::string::npos;
+    })) << ::testing::PrintToString(d.lines);
 
     DeleteObject(a), DeleteObject(b), DeleteObject(pattern), DeleteObject(bits), DeleteObject(hatch);
     DeleteObject(red), DeleteObject(dashed), DeleteObject(thick);

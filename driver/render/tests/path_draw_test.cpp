@@ -14,7 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "brush.h"
 #include "module_fixture.h"
+#include "rd_settings.h"
 #include "render_fixture.h"
 
 namespace {
@@ -122,6 +124,36 @@ TEST_F(Drawing, ATestPageOfRulesAndShapes) {
 
     DeleteObject(a), DeleteObject(b), DeleteObject(pattern), DeleteObject(bits), DeleteObject(hatch);
     DeleteObject(red), DeleteObject(dashed), DeleteObject(thick);
+}
+
+// Dots per pattern pixel: the resolution's when patterns follow it, else the pattern
+// resolution's (hatches at half of it); kind 2 always 48.
+class PatternSettings : public rendertest::Module {
+protected:
+    // A setting at whatever width its table keeps it.
+    void set(WORD id, INT32 value) {
+        for (WORD kind : {WORD(2), WORD(1), WORD(8), WORD(3), WORD(5)})
+            for (INT32 size : {2, 1, 4})
+                if (DrvDmaSetValue(id, &spooled.dm, nullptr, kind, size, &value) == 0) return;
+        ADD_FAILURE() << "setting " << id << " refuses " << value;
+    }
+};
+TEST_F(PatternSettings, PixelsFollowTheirSettings) {
+    struct {
+        SHORT atResolution, patternDpi;
+        DWORD kind0, kind1;
+    } const cases[] = {{1, 300, 2, 2}, {0, 300, 2, 4}, {0, 150, 4, 8}};
+    for (const auto& c : cases) {
+        set(kSetPatternAtResolution, c.atResolution);
+        set(kSetPatternResolution, c.patternDpi);
+        DrvPdev* p = enable();
+        ASSERT_NE(p, nullptr);
+        p->resolutionX = 600;
+        EXPECT_EQ(Pattern_DotsPerPixel(p, 0), c.kind0) << c.atResolution << "/" << c.patternDpi;
+        EXPECT_EQ(Pattern_DotsPerPixel(p, 1), c.kind1) << c.atResolution << "/" << c.patternDpi;
+        EXPECT_EQ(Pattern_DotsPerPixel(p, 2), 48u);
+        disablePdev(reinterpret_cast<DHPDEV>(p));
+    }
 }
 
 }  // namespace

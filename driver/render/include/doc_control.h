@@ -35,6 +35,12 @@ int Job_FreeResources(DrvPdev* pdev);
 [[nodiscard]] int Draw_IsSuppressed(const DrvPdev* pdev);
 [[nodiscard]] int Draw_IsStampTarget(const DrvPdev* pdev);
 [[nodiscard]] DWORD Draw_StampExtra(const DrvPdev* pdev);
+// The page-end overlay as the drawing calls see it: being drawn, drawn dotted in two passes
+// (its solid colours become the overlay colour's dots), and the print-information line, which
+// is drawn without the application's clip.
+[[nodiscard]] bool Overlay_IsDrawing(const DrvPdev* pdev);
+[[nodiscard]] bool Overlay_IsTwoPass(const DrvPdev* pdev);
+[[nodiscard]] bool Overlay_SkipsClip(const DrvPdev* pdev);
 
 // The calls ahead of the colour and raster code: a record each, with no colour steps yet.
 [[nodiscard]] int ClarixColor_Setup(DrvPdev* pdev);

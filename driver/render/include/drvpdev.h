@@ -250,6 +250,11 @@ struct DrvPdev {
     void* faxList;  // the DFAX001 destinations of a fax job
     void* fontListHead;  // the download-font list (count and first entry)
     WORD fontListCount;
+    // --- the device's clip: 0 page, 1 rectangle, 2 path, 3 undetermined (each page start) ---
+    DWORD clipState;
+    RECTL clipRect;          // the rectangle clip last set
+    void* clipCache;         // the complex clip last set, as a path record block on the heap
+    DWORD clipCacheBytes, clipCacheCount;
     DWORD signatureEnd;
 };
 

@@ -64,9 +64,6 @@ BOOL Drv_QueryAdvanceWidths(DHPDEV p, FONTOBJ*, ULONG, HGLYPH*, PVOID, ULONG) {
 BOOL Drv_TextOut(SURFOBJ* s, STROBJ*, FONTOBJ*, CLIPOBJ*, RECTL*, RECTL*, BRUSHOBJ*, BRUSHOBJ*, POINTL*, MIX) {
     return pdevOf(s) ? notYet(FALSE) : FALSE;
 }
-BOOL Drv_RealizeBrush(BRUSHOBJ*, SURFOBJ* target, SURFOBJ*, SURFOBJ*, XLATEOBJ*, ULONG) {
-    return pdevOf(target) ? notYet(FALSE) : FALSE;
-}
 BOOL Drv_BitBlt(SURFOBJ* t, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, POINTL*, POINTL*, BRUSHOBJ*, POINTL*,
                 ROP4) {
     return pdevOf(t) ? notYet(FALSE) : FALSE;
@@ -81,14 +78,4 @@ BOOL Drv_StretchBlt(SURFOBJ* t, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, COLORAD
 BOOL Blt_Dispatch(int, SURFOBJ* t, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, RECTL*, POINTL*, BRUSHOBJ*,
                   DWORD) {
     return pdevOf(t) ? notYet(FALSE) : FALSE;
-}
-BOOL Drv_StrokePath(SURFOBJ* s, PATHOBJ*, CLIPOBJ*, XFORMOBJ*, BRUSHOBJ*, POINTL*, LINEATTRS*, MIX) {
-    return pdevOf(s) ? notYet(FALSE) : FALSE;
-}
-BOOL Drv_FillPath(SURFOBJ* s, PATHOBJ*, CLIPOBJ*, BRUSHOBJ*, POINTL*, MIX, FLONG) {
-    return pdevOf(s) ? notYet(FALSE) : FALSE;
-}
-BOOL Drv_StrokeAndFillPath(SURFOBJ* s, PATHOBJ*, CLIPOBJ*, XFORMOBJ*, BRUSHOBJ*, LINEATTRS*, BRUSHOBJ*, POINTL*, MIX,
-                           FLONG) {
-    return pdevOf(s) ? notYet(FALSE) : FALSE;
 }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "clip.h"
 #include "ddd_access.h"
 #include "ddd_facts.h"
 #include "drvmem.h"
@@ -83,7 +84,7 @@ void DownloadFontList_Reset(DrvPdev* pdev) {
 
 int DownloadFontList_RemoveAll(DrvPdev* pdev) { return pdev ? 0 : -1; }
 int PageOut_FlushImages(DrvPdev* pdev, int) { return pdev ? 0 : -1; }
-void PageOut_ResetState(DrvPdev*) {}
+void PageOut_ResetState(DrvPdev* pdev) { Clip_ResetState(pdev); }
 
 // --- the document ---
 
@@ -409,3 +410,7 @@ int Draw_IsStampTarget(const DrvPdev* pdev) {
 DWORD Draw_StampExtra(const DrvPdev* pdev) {
     return pdev && pdev->stampDrawing && hasStamp(pdev) ? pdev->jobLayout.stampExtra : 0;
 }
+
+bool Overlay_IsDrawing(const DrvPdev* pdev) { return Draw_IsSuppressed(pdev) != 0; }
+bool Overlay_IsTwoPass(const DrvPdev* pdev) { return Overlay_IsDrawing(pdev) && Draw_StampExtra(pdev) != 0; }
+bool Overlay_SkipsClip(const DrvPdev* pdev) { return Overlay_IsDrawing(pdev) && pdev->jobDataDrawing; }

@@ -50,9 +50,9 @@ const uint8_t kAcChrominanceValues[162] = {
 
 }  // namespace
 
-const JpegHuffmanSpec kJpegAnnexKDcLuminance = {{0, 1, 5, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0}, kDcValues, 12};
-const JpegHuffmanSpec kJpegAnnexKDcChrominance = {{0, 3, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0}, kDcValues, 12};
-const JpegHuffmanSpec kJpegAnnexKAcLuminance = {{0, 2, 1, 3, 3, 2, 4, 3, 5, 5, 4, 4, 0, 0, 1, 0x7d},
+const JpegHuffmanDefinition kJpegAnnexKDcLuminance = {{0, 1, 5, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0}, kDcValues, 12};
+const JpegHuffmanDefinition kJpegAnnexKDcChrominance = {{0, 3, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0}, kDcValues, 12};
+const JpegHuffmanDefinition kJpegAnnexKAcLuminance = {{0, 2, 1, 3, 3, 2, 4, 3, 5, 5, 4, 4, 0, 0, 1, 0x7d},
                                                 kAcLuminanceValues, 162};
-const JpegHuffmanSpec kJpegAnnexKAcChrominance = {{0, 2, 1, 2, 4, 4, 3, 4, 7, 5, 4, 4, 0, 1, 2, 0x77},
+const JpegHuffmanDefinition kJpegAnnexKAcChrominance = {{0, 2, 1, 2, 4, 4, 3, 4, 7, 5, 4, 4, 0, 1, 2, 0x77},
                                                   kAcChrominanceValues, 162};

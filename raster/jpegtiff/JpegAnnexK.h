@@ -13,14 +13,14 @@ extern const uint8_t kJpegAnnexKLuminanceQuant[64];
 extern const uint8_t kJpegAnnexKChrominanceQuant[64];
 
 // A Huffman table as a DHT segment carries it: 16 code-length counts and the values by length.
-struct JpegHuffmanSpec {
+struct JpegHuffmanDefinition {
     uint8_t counts[16];
     const uint8_t* values;
     int value_count;
 };
 
 // DC luminance (K.3), DC chrominance (K.4), AC luminance (K.5), AC chrominance (K.6).
-extern const JpegHuffmanSpec kJpegAnnexKDcLuminance;
-extern const JpegHuffmanSpec kJpegAnnexKDcChrominance;
-extern const JpegHuffmanSpec kJpegAnnexKAcLuminance;
-extern const JpegHuffmanSpec kJpegAnnexKAcChrominance;
+extern const JpegHuffmanDefinition kJpegAnnexKDcLuminance;
+extern const JpegHuffmanDefinition kJpegAnnexKDcChrominance;
+extern const JpegHuffmanDefinition kJpegAnnexKAcLuminance;
+extern const JpegHuffmanDefinition kJpegAnnexKAcChrominance;

@@ -104,12 +104,12 @@ void scale_quant_tables(JpegCodecContext* c, int quality) {
     }
 }
 
-const JpegHuffmanSpec* const kHuffmanSpecs[4] = {&kJpegAnnexKDcLuminance, &kJpegAnnexKDcChrominance,
+const JpegHuffmanDefinition* const kHuffmanDefinitions[4] = {&kJpegAnnexKDcLuminance, &kJpegAnnexKDcChrominance,
                                                   &kJpegAnnexKAcLuminance, &kJpegAnnexKAcChrominance};
 
 int init_huffman(JpegCodecContext* c) {
     for (int t = 0; t < 4; ++t) {
-        const JpegHuffmanSpec& s = *kHuffmanSpecs[t];
+        const JpegHuffmanDefinition& s = *kHuffmanDefinitions[t];
         const int status = JpegCodec_BuildHuffmanTable(c, &c->huffman[t], s.counts, s.values, t < 2 ? 16 : 256);
         if (status != kJpegOk) return status;
     }
@@ -302,7 +302,7 @@ int JpegCodec_StartEncoder(JpegCodecContext* c) {
     e.word(length);
     for (int i = 0; i < tables; ++i) {
         const int t = order[i];
-        const JpegHuffmanSpec& s = *kHuffmanSpecs[t];
+        const JpegHuffmanDefinition& s = *kHuffmanDefinitions[t];
         e.byte(class_ids[t]);
         if (c->table_positions) {
             // Entries 3 (DC 0), 4-5 (DC 1), 6 (AC 0), 7-8 (AC 1): where each table's counts begin.

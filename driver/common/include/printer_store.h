@@ -8,6 +8,7 @@
 
 #include "ddd_access.h"
 #include "drvdevmode.h"
+#include "wtext.h"
 
 // --- chunked printer-data values ---
 inline constexpr DWORD kChunkBytes = 768;
@@ -56,6 +57,9 @@ inline constexpr DWORD kPrnIdBytes = 16;
 // base + "\" when it has none + 32 upper-case hex digits + ("\" + subkey); 1/0. `out` holds
 // at least `capacity` characters.
 [[nodiscard]] int UserReg_KeyPath(LPCWSTR base, const BYTE id[kPrnIdBytes], LPCWSTR subkey, WCHAR* out, DWORD capacity);
+// The full path of the per-printer user key + subkey; false without a PRNID (made first when
+// `create`).
+[[nodiscard]] bool UserReg_Path(HANDLE printer, DddHandle* description, LPCWSTR subkey, bool create, WString* path);
 // Opens or creates the user key (a missing PRNID is made and written first).
 [[nodiscard]] int UserReg_OpenKey(HANDLE printer, DddHandle* description, LPCWSTR subkey, HKEY* key);
 [[nodiscard]] int UserReg_DeleteKey(HANDLE printer, DddHandle* description, LPCWSTR subkey);

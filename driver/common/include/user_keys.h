@@ -9,8 +9,6 @@
 
 // The description's machine-wide path (path 0) + "\" + `tail`; false without one.
 [[nodiscard]] bool Ddd_MachinePath(DddHandle* description, LPCWSTR tail, WString* path);
-// The full path of the per-printer user key + subkey, making PRNID when `create`.
-[[nodiscard]] bool UserReg_Path(HANDLE printer, DddHandle* description, LPCWSTR subkey, bool create, WString* path);
 // Opens the user key + subkey; when it does not exist, creates it and copies HKLM\seedPath
 // into it when that exists (*seeded 1), else leaves it empty (*seeded 0). *existed tells which
 // case it was. 1/0; a key made but not filled whole is deleted again.

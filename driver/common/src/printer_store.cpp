@@ -374,11 +374,8 @@ int UserReg_KeyPath(LPCWSTR base, const BYTE id[kPrnIdBytes], LPCWSTR subkey, WC
     return 1;
 }
 
-namespace {
-
-// The user key's path for the printer; false without a PRNID (made first when `create`).
-bool userKeyPath(HANDLE printer, DddHandle* description, LPCWSTR subkey, bool create, WString* path) {
-    if (!printer || !description) return false;
+bool UserReg_Path(HANDLE printer, DddHandle* description, LPCWSTR subkey, bool create, WString* path) {
+    if (!printer || !description || !path) return false;
     BYTE id[kPrnIdBytes];
     if (!PrnId_Read(printer, id)) {
         if (!create || !PrnId_Create(printer, id) || !PrnId_Write(printer, id) || !PrnId_Read(printer, id))
@@ -387,19 +384,17 @@ bool userKeyPath(HANDLE printer, DddHandle* description, LPCWSTR subkey, bool cr
     WCHAR* base = nullptr;
     if (Ddd_GetRegistryPath(description->main, 1, &base) || !base) return false;
     WCHAR buffer[1024];
-    bool ok = UserReg_KeyPath(base, id, subkey, buffer, 1024);
+    const bool ok = UserReg_KeyPath(base, id, subkey, buffer, 1024);
     Mem_Free(base);
     if (ok) *path = buffer;
     return ok;
 }
 
-}  // namespace
-
 int UserReg_OpenKey(HANDLE printer, DddHandle* description, LPCWSTR subkey, HKEY* key) {
     if (!key) return 0;
     *key = nullptr;
     WString path;
-    if (!userKeyPath(printer, description, subkey, true, &path)) return 0;
+    if (!UserReg_Path(printer, description, subkey, true, &path)) return 0;
     return RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, key, nullptr) ==
                    ERROR_SUCCESS
                ? 1
@@ -408,7 +403,7 @@ int UserReg_OpenKey(HANDLE printer, DddHandle* description, LPCWSTR subkey, HKEY
 
 int UserReg_DeleteKey(HANDLE printer, DddHandle* description, LPCWSTR subkey) {
     WString path;
-    if (!userKeyPath(printer, description, subkey, false, &path)) return 0;
+    if (!UserReg_Path(printer, description, subkey, false, &path)) return 0;
     return RegDeleteKeyW(HKEY_CURRENT_USER, path.c_str()) == ERROR_SUCCESS ? 1 : 0;
 }
 
@@ -428,7 +423,7 @@ int UserReg_QueryValue(HANDLE printer, DddHandle* description, void** data, DWOR
     *data = nullptr;
     *size = 0;
     WString path;
-    if (!userKeyPath(printer, description, subkey, false, &path)) return 1;
+    if (!UserReg_Path(printer, description, subkey, false, &path)) return 1;
     HKEY key = nullptr;
     if (RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return 1;
     DWORD type = 0, bytes = 0;
@@ -746,7 +741,7 @@ int UserSetting_Exists(HANDLE printer, DddHandle* description) {
 
 int UserSetting_Delete(HANDLE printer, DddHandle* description) {
     WString path;
-    if (!userKeyPath(printer, description, nullptr, false, &path)) return 0;
+    if (!UserReg_Path(printer, description, nullptr, false, &path)) return 0;
     HKEY key = nullptr;
     if (RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) return 0;
     LSTATUS rc = RegDeleteValueW(key, WTEXT("UserSettingInfo"));

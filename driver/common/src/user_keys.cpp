@@ -16,22 +16,6 @@ bool Ddd_MachinePath(DddHandle* description, LPCWSTR tail, WString* path) {
     return true;
 }
 
-bool UserReg_Path(HANDLE printer, DddHandle* description, LPCWSTR subkey, bool create, WString* path) {
-    if (!printer || !description || !path) return false;
-    BYTE id[kPrnIdBytes];
-    if (!PrnId_Read(printer, id)) {
-        if (!create || !PrnId_Create(printer, id) || !PrnId_Write(printer, id) || !PrnId_Read(printer, id))
-            return false;
-    }
-    WCHAR* base = nullptr;
-    if (Ddd_GetRegistryPath(description->main, 1, &base) || !base) return false;
-    WCHAR buffer[1024];
-    const bool ok = UserReg_KeyPath(base, id, subkey, buffer, 1024);
-    Mem_Free(base);
-    if (ok) *path = buffer;
-    return ok;
-}
-
 int UserReg_OpenSeeded(HANDLE printer, DddHandle* description, LPCWSTR subkey, LPCWSTR seedPath, HKEY* key,
                        int* existed, int* seeded) {
     if (existed) *existed = 0;

@@ -116,6 +116,16 @@ std::string rasterFailure(const RstStatus& status) {
     return why;
 }
 
+// A write that failed leaves its writer holding the page's pipeline. The failure that stopped
+// the write is the one the step tells, so a second one from the release is dropped.
+void releaseAbandoned(RstWrite* writer) {
+    if (!writer) return;
+    try {
+        writer->release();
+    } catch (const RstStatus&) {
+    }
+}
+
 // Why modeaccess refused a value: its result bits in words.
 std::string dmaResult(WORD result) {
     static constexpr struct {
@@ -658,14 +668,7 @@ bool scanPage(const char* name, int bits, int samples, const RstColorType* scann
             ok = false;
             why = rasterFailure(status);
         }
-        // A write that failed leaves the writer holding the whole pipeline.
-        if (writer) {
-            try {
-                writer->release();
-            } catch (const RstStatus&) {
-                // The failure that stopped the write is the one the step tells.
-            }
-        }
+        releaseAbandoned(writer);
         out.close();
         if (!ok) std::filesystem::remove(file);
     }
@@ -752,14 +755,7 @@ void scanTiff(const std::filesystem::path& folder, const std::string& run) {
             ok = false;
             why = rasterFailure(status);
         }
-        // A page write that failed leaves its writer holding the page's pipeline.
-        if (writer) {
-            try {
-                writer->release();
-            } catch (const RstStatus&) {
-                // The failure that stopped the write is the one the step tells.
-            }
-        }
+        releaseAbandoned(writer);
         delete manager;
         out.close();
         if (!ok) std::filesystem::remove(file);
@@ -802,14 +798,7 @@ void scanPdf(const std::filesystem::path& folder, const std::string& run) {
             ok = false;
             why = rasterFailure(status);
         }
-        // A page write that failed leaves its writer holding the page's pipeline.
-        if (writer) {
-            try {
-                writer->release();
-            } catch (const RstStatus&) {
-                // The failure that stopped the write is the one the step tells.
-            }
-        }
+        releaseAbandoned(writer);
         delete manager;
         out.close();
         if (!ok) std::filesystem::remove(file);

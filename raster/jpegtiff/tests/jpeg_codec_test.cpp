@@ -101,7 +101,7 @@ TEST(JpegCodecHelpers, DefaultTablesLoadAndReload) {
 TEST(JpegCodecHelpers, HuffmanTableRefusals) {
     JpegCodecContext* c = JpegCodec_NewContext(nullptr, nullptr);
     JpegHuffmanRecord r{};
-    const JpegHuffmanSpec& dc = kJpegAnnexKDcLuminance;
+    const JpegHuffmanDefinition& dc = kJpegAnnexKDcLuminance;
     ASSERT_EQ(JpegCodec_BuildHuffmanTable(c, &r, dc.counts, dc.values, 16), 1);
     EXPECT_EQ(r.codes[11][0], 9);
     EXPECT_EQ(r.codes[11][1], 510);

@@ -12,7 +12,7 @@
 
 namespace {
 
-RstHuffmanTable::ValueLists by_length(const JpegHuffmanSpec& code_set) {
+RstHuffmanTable::ValueLists by_length(const JpegHuffmanDefinition& code_set) {
     RstHuffmanTable::ValueLists lists(16);
     int at = 0;
     for (int l = 0; l < 16; ++l)
@@ -21,7 +21,7 @@ RstHuffmanTable::ValueLists by_length(const JpegHuffmanSpec& code_set) {
 }
 
 TEST(JpegHuffmanTable, CanonicalCodesOfTheDcLuminanceCounts) {
-    const JpegHuffmanSpec& code_set = kJpegAnnexKDcLuminance;
+    const JpegHuffmanDefinition& code_set = kJpegAnnexKDcLuminance;
     RstHuffmanTable table(std::vector<uint8_t>(code_set.counts, code_set.counts + 16), by_length(code_set));
     struct Expect { uint32_t code, length; };
     const Expect expect[12] = {{0, 2}, {2, 3}, {3, 3}, {4, 3}, {5, 3}, {6, 3},

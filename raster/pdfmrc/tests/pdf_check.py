@@ -9,7 +9,7 @@ import json, os, re, subprocess, sys, tempfile
 import numpy as np
 from PIL import Image
 
-pdf, spec = sys.argv[1], json.load(open(sys.argv[2]))
+pdf, expected = sys.argv[1], json.load(open(sys.argv[2]))
 bad = []
 work = tempfile.mkdtemp(dir=os.path.dirname(pdf))
 
@@ -49,15 +49,15 @@ if code != 0 or "WARNING" in text.upper() or "No syntax or stream encoding error
 
 code, out, err = run("pdfimages", "-list", pdf)
 rows = [l.split() for l in out.decode().splitlines()[2:] if l.strip()]
-if len(rows) != len(spec):
-    bad.append("pdfimages -list: %d images for %d pages" % (len(rows), len(spec)))
-for n, (p, r) in enumerate(zip(spec, rows), 1):
+if len(rows) != len(expected):
+    bad.append("pdfimages -list: %d images for %d pages" % (len(rows), len(expected)))
+for n, (p, r) in enumerate(zip(expected, rows), 1):
     if int(r[0]) != n or int(r[3]) != p["w"] or int(r[4]) != p["h"] or r[8] != p["enc"]:
         bad.append("page %d listed as %s" % (n, " ".join(r)))
     if int(r[12]) != p["res"] or int(r[13]) != p["res"]:
         bad.append("page %d resolution %s x %s" % (n, r[12], r[13]))
 
-for n, p in enumerate(spec, 1):
+for n, p in enumerate(expected, 1):
     want = source_pixels(p)
     prefix = os.path.join(work, "img%d" % n)
     run("pdfimages", "-png", "-f", str(n), "-l", str(n), pdf, prefix)
@@ -110,7 +110,7 @@ for n, p in enumerate(spec, 1):
 # Thumbnails: the stream of each page's /Thumb decodes in djpeg at the size its dictionary says.
 code, out, err = run("qpdf", "--show-pages", pdf)
 page_objects = dict((int(a), int(b)) for a, b in re.findall(r"page (\d+): (\d+) 0 R", out.decode()))
-for n, p in enumerate(spec, 1):
+for n, p in enumerate(expected, 1):
     page_obj = page_objects[n]
     code, out, err = run("qpdf", "--show-object=%d" % page_obj, pdf)
     m = re.search(r"/Thumb (\d+) 0 R", out.decode())

@@ -15,7 +15,7 @@
 
 namespace {
 
-struct Spec {
+struct PageShape {
     uint32_t width, height;
     int bits, samples;
     const char* kind;
@@ -32,10 +32,10 @@ const RstColorType* type_of(const std::string& kind, int samples) {
 std::string json_string(const std::string& s) { return "\"" + s + "\""; }
 
 // Writes the pages' raw bytes and the checker's page list; returns the list's path.
-std::string describe(const std::string& name, const std::vector<PdfPage>& pages, const std::vector<Spec>& specs) {
+std::string describe(const std::string& name, const std::vector<PdfPage>& pages, const std::vector<PageShape>& shapes) {
     std::string json = "[";
     for (size_t i = 0; i < pages.size(); ++i) {
-        const Spec& s = specs[i];
+        const PageShape& s = shapes[i];
         const std::string raw = fixture_path(name + std::to_string(i) + ".raw");
         std::ofstream out(raw, std::ios::binary);
         for (const Line& l : pages[i].page.rows) out.write(reinterpret_cast<const char*>(l.data()), static_cast<std::streamsize>(l.size()));
@@ -60,9 +60,9 @@ std::string describe(const std::string& name, const std::vector<PdfPage>& pages,
     return path;
 }
 
-std::vector<PdfPage> pages_of(const std::vector<Spec>& specs) {
+std::vector<PdfPage> pages_of(const std::vector<PageShape>& shapes) {
     std::vector<PdfPage> pages;
-    for (const Spec& s : specs) {
+    for (const PageShape& s : shapes) {
         TestPage p = make_page(s.width, s.height, s.bits, s.samples, type_of(s.kind, s.samples));
         if (std::string(s.kind) == "palette") {
             std::vector<unsigned char> map(768);
@@ -83,7 +83,7 @@ std::string check(const std::string& pdf, const std::string& list) {
 }
 
 TEST(PdfOutside, ManyPagesOfEveryCodingReadBackEqual) {
-    const std::vector<Spec> specs = {
+    const std::vector<PageShape> shapes = {
         {203, 97, 1, 1, "gray", 1, 200, 0, false},     {203, 97, 1, 1, "gray", 2, 200, 90, false},
         {130, 61, 1, 1, "gray", 2, 300, 0, true},      {301, 120, 1, 1, "gray", 3, 300, 0, true},
         {77, 45, 1, 1, "rev", 0, 150, 0, false},       {64, 40, 1, 1, "gray", 0, 100, 180, false},
@@ -91,9 +91,9 @@ TEST(PdfOutside, ManyPagesOfEveryCodingReadBackEqual) {
         {160, 120, 8, 1, "gray", 4, 200, 0, true},     {161, 119, 8, 3, "rgb", 4, 150, 180, true},
         {50, 40, 8, 1, "palette", 0, 100, 0, true},
     };
-    const std::vector<PdfPage> pages = pages_of(specs);
+    const std::vector<PdfPage> pages = pages_of(shapes);
     const std::string pdf = write_pdf("many.pdf", pages);
-    EXPECT_EQ(check(pdf, describe("many", pages, specs)), "ALL OK\n");
+    EXPECT_EQ(check(pdf, describe("many", pages, shapes)), "ALL OK\n");
     const std::string info = run_tool("pdfinfo -f 1 -l 11 " + pdf).out;
     EXPECT_NE(info.find("Pages:           11"), std::string::npos) << info;
     EXPECT_NE(info.find("Page    1 size:  73.08 x 34.92 pts"), std::string::npos) << info;
@@ -137,9 +137,9 @@ public:
 };
 
 TEST(PdfOutside, AFailedPageIsLeftOutOfAWholeFile) {
-    const std::vector<Spec> specs = {{96, 64, 8, 1, "gray", 0, 100, 0, true}, {96, 64, 8, 3, "rgb", 4, 100, 0, true},
+    const std::vector<PageShape> shapes = {{96, 64, 8, 1, "gray", 0, 100, 0, true}, {96, 64, 8, 3, "rgb", 4, 100, 0, true},
                                      {96, 64, 1, 1, "gray", 3, 100, 0, false}};
-    const std::vector<PdfPage> pages = pages_of(specs);
+    const std::vector<PdfPage> pages = pages_of(shapes);
     const std::string pdf = fixture_path("failed.pdf");
     int finished = 1;
     {
@@ -164,7 +164,7 @@ TEST(PdfOutside, AFailedPageIsLeftOutOfAWholeFile) {
         out.close();
     }
     EXPECT_EQ(finished, -11);
-    const std::vector<Spec> kept = {specs[0], specs[2]};
+    const std::vector<PageShape> kept = {shapes[0], shapes[2]};
     const std::vector<PdfPage> kept_pages = {pages[0], pages[2]};
     EXPECT_EQ(check(pdf, describe("failed", kept_pages, kept)), "ALL OK\n");
 }

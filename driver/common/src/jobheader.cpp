@@ -413,9 +413,10 @@ int writeJobModeFirst(JobCtx& c) {
 }
 
 int writeBuiltInBlock(JobCtx& c) {
-    INT64 v321 = Job_NumberOr(c, 321, 0), v446 = Job_NumberOr(c, 446, 0);
-    const bool booklet = v321 == 2 && Job_Cap(c, kCapBookletItem) && v446 == 1 &&
-                         (Job_Cap(c, kCapBookletBySetting) ? Job_NumberOr(c, 465, 0) == 2 : Job_NumberOr(c, 1328, 0) == 1);
+    INT64 layoutKind = Job_NumberOr(c, kFidLayoutKind, 0), bookletMode = Job_NumberOr(c, kFidBookletMode, 0);
+    const bool booklet = layoutKind == 2 && Job_Cap(c, kCapBookletItem) && bookletMode == 1 &&
+                         (Job_Cap(c, kCapBookletBySetting) ? Job_NumberOr(c, kFidBookletSetting, 0) == 2
+                                                           : Job_NumberOr(c, kFidBookletBit, 0) == 1);
     if (booklet) {
         const DWORD before = c.pos;
         int r = Item_Booklet(c);

@@ -129,7 +129,7 @@ unsigned short millimetres(LONG thousandths) { return static_cast<unsigned short
 
 // A user-defined size: the printer's form of that paper, its sides in the order of the feed.
 int itemCustomPaper(JobCtx& c, LPCWSTR prefix, WORD paper) {
-    const INT64 tray = Job_NumberOr(c, 409, -1);
+    const INT64 tray = Job_NumberOr(c, kFidInsertTray, -1);
     const WORD feedId = tray == 4 ? 412 : tray == 264 ? 413 : 0;
     WCHAR name[32] = {};
     if (!feedId || !c.input->printer || !ResString_CustomPaperName(Setting_PaperIdIndex(paper), name))
@@ -218,7 +218,7 @@ WString logonName() {
 }
 
 int itemUserName(JobCtx& c, LPCWSTR prefix) {
-    if (Job_NumberOr(c, 5203, 0) != 1 && Job_NumberOr(c, 1333, 0) == 1) return 0;
+    if (Job_NumberOr(c, kFidOwnerOn, 0) != 1 && Job_NumberOr(c, kFidJournalOn, 0) == 1) return 0;
     const WString name = logonName();
     if (name.empty()) return writeItem(c, prefix, kUnknownUser);
     std::string ansi = ansiOf(name);
@@ -241,8 +241,8 @@ int itemUserName(JobCtx& c, LPCWSTR prefix) {
 
 int itemStartTime(JobCtx& c, LPCWSTR prefix) {
     INT64 hour = 0, minute = 0;
-    if (int r = Job_Number(c, 451, &hour)) return r;
-    if (int r = Job_Number(c, 452, &minute)) return r;
+    if (int r = Job_Number(c, kFidJobStartHour, &hour)) return r;
+    if (int r = Job_Number(c, kFidJobStartMinute, &minute)) return r;
     SYSTEMTIME now;
     GetLocalTime(&now);
     SYSTEMTIME day = now;
@@ -285,15 +285,15 @@ int itemDocumentName(JobCtx& c, LPCWSTR prefix) {
 }
 
 int itemOneTimeText(JobCtx& c, LPCWSTR prefix) {
-    if (Job_NumberOr(c, 1321, 1) != 0) return 0;
-    std::string text = ansiOf(textSetting(c, 329));
+    if (Job_NumberOr(c, kFidItemTextOn, 1) != 0) return 0;
+    std::string text = ansiOf(textSetting(c, kFidOneTimeText));
     cutAnsi(&text, 48);
     JobText_CleanLine(&text);
     if (text.empty()) return 0;
     int r = writeItem(c, prefix, text);
     if (r > 0) {
         const WCHAR* empty = WTEXT("");
-        (void)DrvDmaSetValue(329, c.input->devmode, c.input->printerData, kDmaKindText, 2, &empty);
+        (void)DrvDmaSetValue(kFidOneTimeText, c.input->devmode, c.input->printerData, kDmaKindText, 2, &empty);
     }
     return r;
 }
@@ -327,20 +327,20 @@ int writeLibraryItem(JobCtx& c, const char* item) {
 }
 
 int itemNup(JobCtx& c) {
-    const INT64 v296 = Job_NumberOr(c, 296, 0), v321 = Job_NumberOr(c, 321, 0);
+    const INT64 posterTiles = Job_NumberOr(c, kFidPosterTiles, 0), layoutKind = Job_NumberOr(c, kFidLayoutKind, 0);
     int kind = -1;
-    if (v321 == 2 && !Item_BookletSuppressed(c)) {
+    if (layoutKind == 2 && !Item_BookletSuppressed(c)) {
         kind = 1;
-    } else if (v321 == 1) {
+    } else if (layoutKind == 1) {
         const INT64 table[][2] = {{258, 7}, {259, 13}, {260, 8}, {514, 8}, {771, 10}, {1028, 11}};
         for (const auto& e : table)
-            if (e[0] == v296) kind = int(e[1]);
+            if (e[0] == posterTiles) kind = int(e[1]);
     }
     if (kind < 0) {
-        const INT64 v295 = Job_NumberOr(c, 295, 0);
+        const INT64 pagesPerSheet = Job_NumberOr(c, kFidPagesPerSheet, 0);
         const INT64 table[][2] = {{1, 0}, {2, 1}, {4, 2}, {8, 4}, {16, 6}, {32, 12}};
         for (const auto& e : table)
-            if (e[0] == v295) kind = int(e[1]);
+            if (e[0] == pagesPerSheet) kind = int(e[1]);
     }
     if (kind < 0) return 0;
     auto fn = reinterpret_cast<PFN_DHGetZJCLStringOfNup>(OwnerLib_Bind(c, "DHGetZJCLStringOfNup"));
@@ -351,7 +351,9 @@ int itemNup(JobCtx& c) {
     return writeLibraryItem(c, out);
 }
 
-bool hostItemsWanted(JobCtx& c) { return !(Job_NumberOr(c, 5203, 0) != 1 && Job_NumberOr(c, 1333, 0) == 1); }
+bool hostItemsWanted(JobCtx& c) {
+    return !(Job_NumberOr(c, kFidOwnerOn, 0) != 1 && Job_NumberOr(c, kFidJournalOn, 0) == 1);
+}
 
 int itemHostAddress(JobCtx& c) {
     if (!hostItemsWanted(c)) return 0;
@@ -374,10 +376,10 @@ int itemHostName(JobCtx& c) {
 }
 
 WORD rowSelector(JobCtx& c) {
-    const INT64 v = Job_NumberOr(c, 265, 0), w = Job_NumberOr(c, 13, 0);
+    const INT64 v = Job_NumberOr(c, kFidSourcePrivate, 0), w = Job_NumberOr(c, 13, 0);
     const INT64 r = Job_Cap(c, kCapRowFromDefaultSource) ? (w != 15 ? w : v) : (v != 258 ? v : w);
     if (r == 4 || r == 260) {
-        const INT64 s = Job_NumberOr(c, 388, 0);
+        const INT64 s = Job_NumberOr(c, kFidMediaPrivate, 0);
         if (s == 3) return 9;
         if (s == 1 || s == 2 || s == 7 || s == 8) return 10;
         return 8;
@@ -389,23 +391,24 @@ WORD rowSelector(JobCtx& c) {
 }
 
 int itemOwner(JobCtx& c) {
-    if (Job_NumberOr(c, 5203, 0) != 1) return 0;
+    if (Job_NumberOr(c, kFidOwnerOn, 0) != 1) return 0;
     const INT64 a = Job_NumberOr(c, kFidAccountMode, 0);
-    const INT64 source = Job_NumberOr(c, a ? 5178 : 5127, 0);
+    const INT64 source = Job_NumberOr(c, a ? kFidAccountOwnerSource : kFidOwnerSource, 0);
     bool haveText = false;
     std::string ownerText;
     if (Job_Cap(c, kCapOwnerFromSetting) && Job_NumberOr(c, a ? kFidPopupUser : kFidPopupAdmin, 0) == 1) {
         haveText = true;
-        ownerText = Job_NumberOr(c, 5183, 0) == 1 ? kUnknownUser : ansiOf(textSetting(c, 5174));
+        ownerText = Job_NumberOr(c, kFidPopupUnknownUser, 0) == 1 ? kUnknownUser
+                                                                  : ansiOf(textSetting(c, kFidPopupOwnerName));
     }
     WORD kind, column = 0, row = 0;
     if (Job_Cap(c, kCapNupItem) || Job_Cap(c, kCapHostAddressItem)) {
         kind = Job_Cap(c, kCapHostNameItem) ? 5 : 1;
     } else {
-        INT64 col = Job_NumberOr(c, 295, 0);
-        const INT64 v321 = Job_NumberOr(c, 321, 0);
-        if (col == 1 && v321 == 1) col = 100;
-        else if (col == 1 && v321 == 2 && !Item_BookletSuppressed(c)) col = 2;
+        INT64 col = Job_NumberOr(c, kFidPagesPerSheet, 0);
+        const INT64 layoutKind = Job_NumberOr(c, kFidLayoutKind, 0);
+        if (col == 1 && layoutKind == 1) col = 100;
+        else if (col == 1 && layoutKind == 2 && !Item_BookletSuppressed(c)) col = 2;
         column = WORD(col);
         row = rowSelector(c);
         if (source == 0 || source == 1 || source == 5 || source == 7) kind = 3;
@@ -422,7 +425,7 @@ int itemOwner(JobCtx& c) {
             OwnerLib_Bind(c, "DHGetZJCLStringOfJobOwnerStringFromUserHostName"));
         if (!fn || !fn(kind, column, row, out, &len, &code)) return kJobOwnerLibrary;
     } else {
-        if (!haveText) ownerText = ansiOf(textSetting(c, a ? 5150 : 5121));
+        if (!haveText) ownerText = ansiOf(textSetting(c, a ? kFidAccountOwnerName : kFidOwnerName));
         auto fn = reinterpret_cast<PFN_DHGetZJCLStringOfJobOwnerFromInputA>(
             OwnerLib_Bind(c, "DHGetZJCLStringOfJobOwnerFromInputA"));
         if (!fn || !fn(kind, ownerText.c_str(), column, row, out, &len, &code)) return kJobOwnerLibrary;
@@ -465,25 +468,26 @@ int JobItem_FormatValue(JobCtx& c, LPCWSTR prefix, WORD id) {
 int JobItem_Write(JobCtx& c, LPCWSTR prefix, WORD id) {
     switch (id) {
         case 12:
-            if (Job_Cap(c, kCapOneCopyItemA) && Job_Cap(c, kCapOneCopyItemB) && effective(c, 4099) == 0 && effective(c, 4123) == 0 &&
-                effective(c, 8205) >= 0x01010903 && effective(c, 18) == 1)
+            if (Job_Cap(c, kCapOneCopyItemA) && Job_Cap(c, kCapOneCopyItemB) && effective(c, kFidOptionHardDisk) == 0 &&
+                effective(c, kFidOptionDeviceCollate) == 0 && effective(c, kFidStreamVersion) >= 0x01010903 &&
+                effective(c, 18) == 1)
                 return writeItem(c, prefix, "1");
             return JobItem_FormatValue(c, prefix, id);
-        case 329: return itemOneTimeText(c, prefix);
+        case kFidOneTimeText: return itemOneTimeText(c, prefix);
         case 410: case 411: return itemPaper(c, prefix, id);
         case 412: case 438: return itemFeedEdge(c, prefix, id);
-        case 435: {
-            WString text = cleanWide(textSetting(c, 435).c_str());
+        case kFidBoxName: {
+            WString text = cleanWide(textSetting(c, kFidBoxName).c_str());
             const size_t first = text.find_first_not_of(WTEXT('0'));
             if (text.empty()) return 0;
             // A text of zeros only is the number 0.
             return writeItemWide(c, prefix, first == WString::npos ? WTEXT("0") : text.substr(first));
         }
-        case 1831: {
+        case kFidJobText: {
             INT64 mode = 0;
-            if (int r = Job_Number(c, 335, &mode)) return r;
+            if (int r = Job_Number(c, kFidJobTextFromDocument, &mode)) return r;
             if (mode == 0) {
-                int r = JobItem_FormatValue(c, prefix, 1831);
+                int r = JobItem_FormatValue(c, prefix, kFidJobText);
                 return r == kJobUnknownId || r == kJobReadFailed ? kJobNoTableEntry : r;
             }
             if (mode == 1) return itemDocumentName(c, prefix);
@@ -503,14 +507,15 @@ int JobItem_Write(JobCtx& c, LPCWSTR prefix, WORD id) {
     }
     const WORD kind = Ddd_GetJobLanguageKind(c.description);
     if (kind == 2 || (kind == 4 && Job_NumberOr(c, kFidJobType, 0) == 5)) {
-        if (id == 1800 && effective(c, 1800) == 1) {
+        if (id == kFidDelayedFax && effective(c, kFidDelayedFax) == 1) {
             char text[16];
-            std::snprintf(text, sizeof text, "%02d:%02d", int(effective(c, 1801)), int(effective(c, 1802)));
+            std::snprintf(text, sizeof text, "%02d:%02d", int(effective(c, kFidDelayedFaxHour)),
+                          int(effective(c, kFidDelayedFaxMinute)));
             return writeItem(c, prefix, text);
         }
-        if (id == 1865) {
+        if (id == kFidDevicePasscode) {
             WCHAR* encoded = nullptr;
-            const WString plain = textSetting(c, 1865);
+            const WString plain = textSetting(c, kFidDevicePasscode);
             if (plain.empty() || !Text_ScrambleCodec(1, plain.c_str(), &encoded)) return 0;
             int r = writeItemWide(c, prefix, cleanWide(encoded));
             Mem_Free(encoded);
@@ -560,17 +565,17 @@ int Item_OwnerBlock(JobCtx& c) {
 
 int Item_FaxLines(JobCtx& c) {
     const JobFaxRange* range = c.input->faxRange;
-    const INT64 n = Job_NumberOr(c, 380, 0);
+    const INT64 n = Job_NumberOr(c, kFidFaxDestinationCount, 0);
     // The fax list's length travels as 16 bits: more recipients than it can hold are refused.
     if (!range || n > kDfaxMaxEntries || range->first > range->last || range->last >= n) return kJobNoTableEntry;
     FaxDialSettings dial{};
-    dial.setting4111 = WORD(effective(c, 4111));
-    const WString a = textSetting(c, 5141), b = textSetting(c, 5143);
+    dial.setting4111 = WORD(effective(c, kFidFaxDialOption));
+    const WString a = textSetting(c, kFidFaxPrefixA), b = textSetting(c, kFidFaxPrefixB);
     std::memcpy(dial.prefixA, a.c_str(), std::min<size_t>(a.size(), 5) * sizeof(WCHAR));
     std::memcpy(dial.prefixB, b.c_str(), std::min<size_t>(b.size(), 5) * sizeof(WCHAR));
-    dial.flagA = WORD(effective(c, 5142));
-    dial.flagB = WORD(effective(c, 5144));
-    dial.flagC = WORD(effective(c, 5145));
+    dial.flagA = WORD(effective(c, kFidFaxPrefixAFlag));
+    dial.flagB = WORD(effective(c, kFidFaxPrefixBFlag));
+    dial.flagC = WORD(effective(c, kFidFaxNoPrefixFlag));
     BYTE header[kDfaxHeadBytes];
     if (!DfaxBlock_CopyHeader(range->recipients, header)) return kJobNoTableEntry;
     if (DfaxBlock_Count(header) != n) return 0;

@@ -43,6 +43,15 @@ constexpr bool namesAreHeld() {
 }
 static_assert(namesAreHeld(), "a named function ID is in no run");
 
+// One name per function ID: two names would let code that means one setting read as two.
+constexpr bool namesAreUnique() {
+    for (size_t i = 0; i < std::size(kNamedIds); ++i)
+        for (size_t j = i + 1; j < std::size(kNamedIds); ++j)
+            if (kNamedIds[i] == kNamedIds[j]) return false;
+    return true;
+}
+static_assert(namesAreUnique(), "a function ID has two names");
+
 struct RangeSpec {
     WORD area, first, last;
     size_t expected;  // entries the range lists

@@ -565,7 +565,7 @@ int Item_OwnerBlock(JobCtx& c) {
 
 int Item_FaxLines(JobCtx& c) {
     const JobFaxRange* range = c.input->faxRange;
-    const INT64 n = Job_NumberOr(c, kFidFaxDestinationCount, 0);
+    const INT64 n = Job_NumberOr(c, kFidFaxAddressCount, 0);
     // The fax list's length travels as 16 bits: more recipients than it can hold are refused.
     if (!range || n > kDfaxMaxEntries || range->first > range->last || range->last >= n) return kJobNoTableEntry;
     FaxDialSettings dial{};

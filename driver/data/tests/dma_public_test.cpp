@@ -64,7 +64,7 @@ std::u16string wideAt(const BYTE* p, size_t maxUnits) {
     return s;
 }
 
-// Each row's pairs lie in its range, and the spec's runs give the counts per row.
+// Each row's pairs lie in its range, and each row holds as many pairs as its runs give.
 TEST(DmaPublicTable, RowsHoldTheirRangesAndMapEveryPairBothWays) {
     const size_t counts[] = {25, 47, 48, 48, 48, 16, 64, 8, 45, 42, 32, 83, 232, 8};
     std::map<WORD, WORD> firstPublicOf;  // function ID -> first public ID in table order

@@ -9,6 +9,7 @@
 
 #include "dma_docprop.h"
 #include "dma_public.h"
+#include "ddm_fixture.h"
 #include "priv_blocks.h"
 
 namespace {
@@ -43,17 +44,9 @@ std::vector<BYTE> cat(std::initializer_list<std::vector<BYTE>> parts) {
     return all;
 }
 
-struct Fixture {
-    std::unique_ptr<DrvDevmode> dm = std::make_unique<DrvDevmode>();
-    std::unique_ptr<PrinterDataBlock> pd = std::make_unique<PrinterDataBlock>();
-    std::unique_ptr<DdmContext> ctx = std::make_unique<DdmContext>();
+struct Fixture : ddmtest::Blocks {
     std::string dir;
     Fixture() {
-        std::memset(dm.get(), 0, sizeof *dm);
-        std::memset(pd.get(), 0, sizeof *pd);
-        std::memset(ctx.get(), 0, sizeof *ctx);
-        ctx->devmode = dm.get();
-        ctx->printerData = pd.get();
         char tmp[MAX_PATH];
         DWORD n = GetTempPathA(MAX_PATH, tmp);
         dir.assign(tmp, n);

@@ -11,6 +11,7 @@
 #include "dma_public.h"
 #include "dmatable.h"
 #include "modeaccess.h"
+#include "ddm_fixture.h"
 #include "priv_blocks.h"
 
 namespace {
@@ -25,37 +26,19 @@ struct List {
     BYTE* at(DWORD i, DWORD size) { return data.data() + size_t(i) * size; }
 };
 
-struct Fixture {
-    std::unique_ptr<DrvDevmode> dm = std::make_unique<DrvDevmode>();
-    std::unique_ptr<PrinterDataBlock> pd = std::make_unique<PrinterDataBlock>();
-    std::unique_ptr<DdmContext> ctx = std::make_unique<DdmContext>();
+using ddmtest::wideAt;
+
+struct Fixture : ddmtest::Blocks {
     std::vector<BYTE> fax = std::vector<BYTE>(kDfaxHeadBytes);
     List stamps, margins, addresses;
     Fixture() {
-        std::memset(dm.get(), 0, sizeof *dm);
-        std::memset(pd.get(), 0, sizeof *pd);
-        std::memset(ctx.get(), 0, sizeof *ctx);
-        ctx->devmode = dm.get();
-        ctx->printerData = pd.get();
         stamps.attach(&ctx->stamps, 3, 308);
         margins.attach(&ctx->paperMargins, 2, 20);
         addresses.attach(&ctx->faxAddresses, 2, 742);
     }
-    DdmContext* c() { return ctx.get(); }
 };
 
 void putWide(BYTE* at, const std::u16string& s) { std::memcpy(at, s.c_str(), 2 * (s.size() + 1)); }
-
-std::u16string wideAt(const BYTE* p, size_t maxUnits) {
-    std::u16string s;
-    for (size_t i = 0; i < maxUnits; ++i) {
-        char16_t c;
-        std::memcpy(&c, p + 2 * i, 2);
-        if (!c) break;
-        s += c;
-    }
-    return s;
-}
 
 BYTE* fieldOf(Fixture& f, WORD fid) {
     for (const DmaIdRange* r = kDmaIdRanges; r->entries; ++r)

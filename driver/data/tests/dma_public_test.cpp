@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ddm_fixture.h"
 #include "dma_public.h"
 #include "dma_records.h"
 #include "dma_user_settings.h"
@@ -18,20 +19,11 @@
 
 namespace {
 
-struct Fixture {
-    std::unique_ptr<DrvDevmode> dm = std::make_unique<DrvDevmode>();
-    std::unique_ptr<PrinterDataBlock> pd = std::make_unique<PrinterDataBlock>();
+using ddmtest::wideAt;
+
+struct Fixture : ddmtest::Blocks {
     std::vector<BYTE> fax = std::vector<BYTE>(kDfaxHeadBytes);
-    std::unique_ptr<DdmContext> ctx = std::make_unique<DdmContext>();
-    Fixture() {
-        std::memset(dm.get(), 0, sizeof *dm);
-        std::memset(pd.get(), 0, sizeof *pd);
-        std::memset(ctx.get(), 0, sizeof *ctx);
-        ctx->devmode = dm.get();
-        ctx->printerData = pd.get();
-        std::strcpy(ctx->driverName, "Corvane M714e");
-    }
-    DdmContext* c() { return ctx.get(); }
+    Fixture() { std::strcpy(ctx->driverName, "Corvane M714e"); }
 };
 
 const DmaIdEntry* entryOf(WORD fid, WORD* area = nullptr) {
@@ -51,17 +43,6 @@ BYTE* fieldOf(Fixture& f, WORD fid) {
     BYTE* base = area == kDmaAreaPrinterData ? f.pd->bytes : reinterpret_cast<BYTE*>(f.dm.get());
     if (area == kDmaAreaNdev) base += kDrvNdevOffset;
     return base + e->offset;
-}
-
-std::u16string wideAt(const BYTE* p, size_t maxUnits) {
-    std::u16string s;
-    for (size_t i = 0; i < maxUnits; ++i) {
-        char16_t c;
-        std::memcpy(&c, p + 2 * i, 2);
-        if (!c) break;
-        s += c;
-    }
-    return s;
 }
 
 // Each row's pairs lie in its range, and each row holds as many pairs as its runs give.

@@ -47,9 +47,7 @@ bool RstReadTIFFFXHeader::row_counts(std::vector<uint32_t>& out) {
         out.assign(strip_row_counts.begin(), strip_row_counts.begin() + static_cast<std::ptrdiff_t>(n));
     } catch (const std::bad_alloc&) {
         out.clear();
-    }
-    if (out.size() != n) {
-        rst_report(RST_ERROR_MEMORY, "RstReadTIFFHeader::tile_specs()", this);
+        rst_report(RST_ERROR_MEMORY, "RstReadTIFFFXHeader::row_counts()", this);
         return false;
     }
     return true;

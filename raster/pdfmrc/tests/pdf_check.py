@@ -71,9 +71,10 @@ for n, p in enumerate(expected, 1):
 
     prefix = os.path.join(work, "page%d" % n)
     mode = ["-gray"] if want.ndim == 2 else []
-    # At exactly the page's resolution Splash gives an image that fills the page a device box
-    # one pixel wider and taller and interpolates into it; a hair under that resolution the
-    # page keeps its pixel count and every rendered pixel is one source pixel.
+    # At exactly the page's resolution poppler (22.12) renders an image that fills the page
+    # one column off and blended with its neighbouring rows, however the anti-aliasing is set;
+    # a hair under that resolution the page keeps its pixel count and every rendered pixel is
+    # its source pixel.
     dpi = "%.4f" % (p["res"] * 0.9999)
     run("pdftoppm", "-r", dpi, "-aa", "no", "-aaVector", "no", *mode, "-f", str(n), "-l", str(n),
         "-singlefile", pdf, prefix)

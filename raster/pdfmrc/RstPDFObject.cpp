@@ -78,12 +78,16 @@ double RstPDFObject::to_points(int64_t p) const {
     return static_cast<double>(p * 72) / (resolution ? resolution : 1);
 }
 
-int64_t RstPDFObject::position(const char* text) {
-    const int at = storage->tell();
-    if (at < 0) {
-        rst_report(RST_ERROR_IO, text, this);
+int64_t RstPDFObject::position(const char* text, const void* object) {
+    const int64_t at = storage->tell();
+    // A file storage stops counting at 2^31 - 1, so that value stands for any position from
+    // there up; a count kept in 32 bits that ran past 2^32 comes back below a position this
+    // file has already passed. Either way the ten digits of the table would lie.
+    if (at < lowest_position_ || at >= INT32_MAX) {
+        rst_report(RST_ERROR_IO, text, object ? object : this);
         return -1;
     }
+    lowest_position_ = at;
     return at;
 }
 

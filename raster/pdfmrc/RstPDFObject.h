@@ -107,11 +107,17 @@ public:
     int32_t numbers_taken = 0;
     int32_t offset_x = 0, offset_y = 0, paper_width = 0, paper_height = 0;
 
+    // The storage position, or -1 after the -11 report (with text, naming object or this
+    // writer) when it cannot go into the table: 2^31 - 1 or more, or below a position already
+    // taken in this file. The manager takes its own positions here too.
+    int64_t position(const char* text, const void* object = nullptr);
+
 private:
-    // The storage position, or -1 after the -11 report when it cannot go into the table.
-    int64_t position(const char* text);
     RstPDFObjectStart put_layer(std::vector<int32_t>& numbers, int& next, RstRead* stage, bool masked);
     RstPDFObjectStart put_length(std::vector<int32_t>& numbers, int& next);
     // The fill colour of a masked colour, in gray or RGB as its component count says.
     bool write_fill_color(const RstMRCCanvas::ConstantColor& color);
+
+    // The file is written forward: every position taken is at least the one before.
+    int64_t lowest_position_ = 0;
 };

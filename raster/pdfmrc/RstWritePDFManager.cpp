@@ -136,12 +136,9 @@ void RstWritePDFManager::write_storage(const std::string& text, bool newline) {
 }
 
 void RstWritePDFManager::begin_object(int32_t number, int32_t generation) {
-    const int at = storage->tell();
-    if (at < 0) {
-        rst_report(RST_ERROR_IO, "RstWritePDFManager::begin_object() - the file is too large for its cross-reference table",
-                   this);
-        return;
-    }
+    const int64_t at = page_writer->position(
+        "RstWritePDFManager::begin_object() - the file is too large for its cross-reference table", this);
+    if (at < 0) return;
     for (auto& e : xref.entries)
         if (e.number == number) e.position = static_cast<uint32_t>(at);
     char text[48];
@@ -176,6 +173,8 @@ void RstWritePDFManager::drop_abandoned_page() {
                                       [first](const pdf_xref_table::Entry& e) { return e.number >= first; }),
                        xref.entries.end());
     if (abandoned_status_ > 0) abandoned_status_ = RST_ERROR_IO;
+    // The catalog's page mode follows the last page the file keeps, not the one left out.
+    last_page_thumbnail_ = kept_page_thumbnail_;
     state = kids.entries.empty() ? kNew : kPageComplete;
 }
 
@@ -198,6 +197,7 @@ void RstWritePDFManager::start_page(const RstHeader& header, RstRead* thumbnail,
     }
     w.image_number = ++last_number;
     w.image_length_number = ++last_number;
+    kept_page_thumbnail_ = last_page_thumbnail_;
     last_page_thumbnail_ = thumbnail != nullptr;
     state = kPageStarted;
     register_start(w.write_page_object(pages_number, header.width, header.height, rotation));
@@ -271,12 +271,9 @@ void RstWritePDFManager::put_masked_color(RstRead* stage) {
 }
 
 void RstWritePDFManager::write_xref() {
-    const int at = storage->tell();
-    if (at < 0) {
-        rst_report(RST_ERROR_IO, "RstWritePDFManager::write_xref() - the file is too large for its cross-reference table",
-                   this);
-        return;
-    }
+    const int64_t at = page_writer->position(
+        "RstWritePDFManager::write_xref() - the file is too large for its cross-reference table", this);
+    if (at < 0) return;
     xref_position = static_cast<uint32_t>(at);
     // Numbers of pages left out are free, chained from entry 0 as readers expect.
     std::sort(freed_.begin(), freed_.end());

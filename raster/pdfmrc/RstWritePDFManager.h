@@ -101,6 +101,9 @@ private:
     void drop_abandoned_page();
 
     bool last_page_thumbnail_ = false;
+    // The flag of the page before the current one, which stands again when the current one is
+    // dropped.
+    bool kept_page_thumbnail_ = false;
     int abandoned_status_ = 1;
     // Object numbers of pages left out, to be listed as free.
     std::vector<int32_t> freed_;

@@ -71,41 +71,22 @@ for n, p in enumerate(expected, 1):
 
     prefix = os.path.join(work, "page%d" % n)
     mode = ["-gray"] if want.ndim == 2 else []
-    run("pdftoppm", "-r", str(p["res"]), "-aa", "no", "-aaVector", "no", *mode, "-f", str(n), "-l", str(n),
+    # At exactly the page's resolution poppler (22.12) renders an image that fills the page
+    # one column off and blended with its neighbouring rows, however the anti-aliasing is set;
+    # a hair under that resolution the page keeps its pixel count and every rendered pixel is
+    # its source pixel.
+    dpi = "%.4f" % (p["res"] * 0.9999)
+    run("pdftoppm", "-r", dpi, "-aa", "no", "-aaVector", "no", *mode, "-f", str(n), "-l", str(n),
         "-singlefile", pdf, prefix)
     got = np.array(Image.open(prefix + (".pgm" if mode else ".ppm")))
     turned = np.rot90(want, -(p["rotation"] // 90))
-    # poppler resamples page images even at the page's own resolution (edges blend, and the
-    # page may come out one pixel larger), so a render is compared within a margin; pixel
-    # equality is what the extraction above checks.
-    if abs(got.shape[0] - turned.shape[0]) > 1 or abs(got.shape[1] - turned.shape[1]) > 1:
+    if got.shape != turned.shape:
         bad.append("page %d rendered %s, source %s" % (n, got.shape, turned.shape))
-        continue
-    h, w = min(got.shape[0], turned.shape[0]), min(got.shape[1], turned.shape[1])
-    # The larger render holds the page at one of its corners: the best placement counts.
-    views = [got[dy:dy + h, dx:dx + w] for dy in range(got.shape[0] - h + 1) for dx in range(got.shape[1] - w + 1)]
-    ref = turned[:h, :w].astype(int)
-    if p["lossy"]:
-        best = max(psnr(v, ref) for v in views)
-        if best < 30:
-            bad.append("page %d rendered PSNR %.1f" % (n, best))
-    else:
-        # Scaling by a factor a hair off 1 drops or repeats a row or column now and then: a
-        # pixel matches when the source has its value within one pixel of its place.
-        pad = np.pad(ref, [(1, 1), (1, 1)] + [(0, 0)] * (ref.ndim - 2), mode="edge")
-        best = 0.0
-        if p["bits"] == 1:
-            views = [np.where(v > 127, 255, 0) for v in views]
-        for v in views:
-            near = np.full(ref.shape, 255)
-            for dy in (0, 1, 2):
-                for dx in (0, 1, 2):
-                    near = np.minimum(near, np.abs(v.astype(int) - pad[dy:dy + h, dx:dx + w]))
-            if near.ndim == 3:
-                near = near.max(axis=2)
-            best = max(best, float(np.mean(near <= 8)))
-        if best < 0.98:
-            bad.append("page %d rendered pixels agree in %.4f" % (n, best))
+    elif p["lossy"] and psnr(got, turned) < 30:
+        bad.append("page %d rendered PSNR %.1f" % (n, psnr(got, turned)))
+    elif not p["lossy"] and not np.array_equal(got, turned):
+        bad.append("page %d rendered pixels differ in %d places" % (n, int(np.sum(np.any(
+            (got != turned).reshape(got.shape[0], got.shape[1], -1), axis=2)))))
 
 # Thumbnails: the stream of each page's /Thumb decodes in djpeg at the size its dictionary says.
 code, out, err = run("qpdf", "--show-pages", pdf)

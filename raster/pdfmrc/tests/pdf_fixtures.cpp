@@ -1,5 +1,6 @@
 #include "pdf_fixtures.h"
 
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -66,4 +67,13 @@ ToolRun run_tool(const std::string& command) {
         r.code = pclose(p);
     }
     return r;
+}
+
+std::string qpdf_findings(const std::string& path) {
+    const ToolRun r = run_tool("qpdf --check " + path);
+    std::string upper = r.out;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const bool clean = r.code == 0 && upper.find("WARNING") == std::string::npos &&
+                       r.out.find("No syntax or stream encoding errors found") != std::string::npos;
+    return clean ? std::string() : r.out.empty() ? std::string("qpdf said nothing") : r.out;
 }

@@ -38,3 +38,6 @@ struct ToolRun {
 };
 // The command with stderr folded into the output.
 ToolRun run_tool(const std::string& command);
+// What `qpdf --check` says of the file when it fails, warns or does not find it clean; empty
+// for a clean file.
+std::string qpdf_findings(const std::string& path);

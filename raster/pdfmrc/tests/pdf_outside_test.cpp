@@ -124,7 +124,7 @@ TEST(PdfOutside, DocumentInformationDecodes) {
               std::string::npos)
         << out;
     EXPECT_NE(out.find("CreationDate:"), std::string::npos) << out;
-    EXPECT_NE(run_tool("qpdf --check " + pdf).out.find("No syntax or stream encoding errors found"), std::string::npos);
+    EXPECT_EQ(qpdf_findings(pdf), "");
 }
 
 // A file storage whose writes fail while armed, as a full disk would.
@@ -136,37 +136,58 @@ public:
     bool failing = false;
 };
 
+// Writes the pages to fixture_path(name) with every write failing while page fail is written;
+// returns what finish reported.
+int write_failing(const std::string& name, const std::vector<PdfPage>& pages, size_t fail) {
+    const std::string pdf = fixture_path(name);
+    int finished = 1;
+    FILE* f = std::fopen(pdf.c_str(), "wb");
+    if (!f) return 0;
+    FailingStorage out(f);
+    out.set_buffer_size(0);
+    auto* manager = static_cast<RstWritePDFManager*>(RstWritePDFManager::create(&out, nullptr));
+    for (size_t i = 0; i < pages.size(); ++i) {
+        RstWrite* w = RstWritePDF::create(page_source(pages[i].page), manager, &pages[i].option);
+        out.failing = i == fail;
+        const int status = thrown_status([&] {
+            while (w->write() > 0) {
+            }
+        });
+        EXPECT_EQ(status, i == fail ? -11 : 1);
+        out.failing = false;
+        w->release();
+    }
+    finished = manager->finish();
+    manager->dispose();
+    out.close();
+    return finished;
+}
+
 TEST(PdfOutside, AFailedPageIsLeftOutOfAWholeFile) {
     const std::vector<PageShape> shapes = {{96, 64, 8, 1, "gray", 0, 100, 0, true}, {96, 64, 8, 3, "rgb", 4, 100, 0, true},
                                      {96, 64, 1, 1, "gray", 3, 100, 0, false}};
     const std::vector<PdfPage> pages = pages_of(shapes);
-    const std::string pdf = fixture_path("failed.pdf");
-    int finished = 1;
-    {
-        FILE* f = std::fopen(pdf.c_str(), "wb");
-        ASSERT_NE(f, nullptr);
-        FailingStorage out(f);
-        out.set_buffer_size(0);
-        auto* manager = static_cast<RstWritePDFManager*>(RstWritePDFManager::create(&out, nullptr));
-        for (size_t i = 0; i < pages.size(); ++i) {
-            RstWrite* w = RstWritePDF::create(page_source(pages[i].page), manager, &pages[i].option);
-            out.failing = i == 1;
-            const int status = thrown_status([&] {
-                while (w->write() > 0) {
-                }
-            });
-            EXPECT_EQ(status, i == 1 ? -11 : 1);
-            out.failing = false;
-            w->release();
-        }
-        finished = manager->finish();
-        manager->dispose();
-        out.close();
-    }
+    const int finished = write_failing("failed.pdf", pages, 1);
     EXPECT_EQ(finished, -11);
     const std::vector<PageShape> kept = {shapes[0], shapes[2]};
     const std::vector<PdfPage> kept_pages = {pages[0], pages[2]};
-    EXPECT_EQ(check(pdf, describe("failed", kept_pages, kept)), "ALL OK\n");
+    EXPECT_EQ(check(fixture_path("failed.pdf"), describe("failed", kept_pages, kept)), "ALL OK\n");
+}
+
+// The catalog asks for the thumbnail pane by the last page the file keeps: a dropped last page
+// neither brings nor takes away /PageMode /UseThumbs.
+TEST(PdfOutside, ADroppedLastPageLeavesThePageModeOfTheKeptPage) {
+    for (bool kept_thumbnail : {false, true}) {
+        const std::vector<PageShape> shapes = {{96, 64, 8, 1, "gray", 0, 100, 0, kept_thumbnail},
+                                               {96, 64, 8, 3, "rgb", 4, 100, 0, !kept_thumbnail}};
+        const std::vector<PdfPage> pages = pages_of(shapes);
+        EXPECT_EQ(write_failing("dropped.pdf", pages, 1), -11);
+        const std::string pdf = fixture_path("dropped.pdf");
+        const std::string t = as_text(read_bytes(pdf));
+        EXPECT_EQ(t.find("/PageMode /UseThumbs") != std::string::npos, kept_thumbnail) << t;
+        EXPECT_NE(t.find("/Kids [4 0 R ]\n/Count 1\n"), std::string::npos);
+        EXPECT_EQ(check(pdf, describe("dropped", {pages[0]}, {shapes[0]})), "ALL OK\n") << kept_thumbnail;
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 
 #include "ByteArrayInputStorage.h"
 #include "ByteArrayOutputStorage.h"
@@ -176,8 +177,10 @@ void expect_offsets(const std::string& t, const Xref& x) {
 }
 
 TEST(PdfFileStructure, OnePagePlainLayout) {
-    const std::string t = as_text(read_bytes(
-        write_pdf("one.pdf", {{make_page(64, 48, 8, 1, RstColorType::gray()), RstWritePDFOption(0, 200, false, 75, 0, 0)}})));
+    const std::string pdf =
+        write_pdf("one.pdf", {{make_page(64, 48, 8, 1, RstColorType::gray()), RstWritePDFOption(0, 200, false, 75, 0, 0)}});
+    EXPECT_EQ(qpdf_findings(pdf), "");
+    const std::string t = as_text(read_bytes(pdf));
     ASSERT_EQ(t.compare(0, 16, "%PDF-1.3 \n%\xFF\xFE\xFD\xFC\n"), 0);
     const Xref x = parse_xref(t);
     EXPECT_EQ(x.first, 0);
@@ -199,8 +202,10 @@ TEST(PdfFileStructure, OnePagePlainLayout) {
 TEST(PdfFileStructure, TwoPagesWithThumbnails) {
     for (bool second_thumb : {true, false}) {
         const TestPage p = make_page(120, 160, 8, 3, RstColorType::rgb());
-        const std::string t = as_text(read_bytes(write_pdf("two.pdf", {{p, RstWritePDFOption(4, 200, true, 75, 3, 0)},
-                                                                       {p, RstWritePDFOption(4, 200, second_thumb, 75, 3, 0)}})));
+        const std::string pdf = write_pdf("two.pdf", {{p, RstWritePDFOption(4, 200, true, 75, 3, 0)},
+                                                      {p, RstWritePDFOption(4, 200, second_thumb, 75, 3, 0)}});
+        EXPECT_EQ(qpdf_findings(pdf), "") << "second page thumbnail " << second_thumb;
+        const std::string t = as_text(read_bytes(pdf));
         EXPECT_TRUE(contains(t, "/Kids [4 0 R 12 0 R ]\n/Count 2\n"));
         EXPECT_EQ(contains(t, "/PageMode /UseThumbs\n"), second_thumb);
         EXPECT_TRUE(contains(t, "/Thumb 8 0 R\n"));
@@ -229,24 +234,64 @@ TEST(PdfFileStructure, RefusesWhatItCannotWrite) {
     EXPECT_EQ(out.tell(), 0);
 }
 
-// A storage that says it stands past 2^31 bytes, as a 32-bit position does once it wraps.
+// A storage that reports a position of its own choosing while shown is set, as a file storage
+// does at 2^31 bytes (it stops counting) or a 32-bit count does once it wraps.
 class FarStorage : public ByteArrayOutputStorage {
 public:
     using ByteArrayOutputStorage::ByteArrayOutputStorage;
-    int tell() override { return far ? INT32_MIN + 16 : ByteArrayOutputStorage::tell(); }
-    bool far = false;
+    int tell() override { return shown ? *shown : ByteArrayOutputStorage::tell(); }
+    std::optional<int> shown;
 };
 
 TEST(PdfFileStructure, OffsetsPastTwoGigabytesAreRefused) {
+    struct Case {
+        int shown;
+        int status;
+    } cases[] = {
+        {INT32_MIN + 16, -11},  // 2^31 + 16 wrapped to negative
+        {-1, -11},
+        {INT32_MAX, -11},  // where a file storage stops counting
+        {INT32_MAX - 1, 1},
+        {0, 1},
+    };
+    for (const Case& c : cases) {
+        std::vector<unsigned char> buffer(1 << 16);
+        FarStorage out(buffer.data(), static_cast<int>(buffer.size()));
+        RstPDFObject writer(&out);
+        out.shown = c.shown;
+        RstPDFObjectStart start;
+        EXPECT_EQ(thrown_status([&] { start = writer.begin_object(4); }), c.status) << c.shown;
+        if (c.status == 1) {
+            EXPECT_EQ(start.offset, static_cast<uint32_t>(c.shown));
+        }
+    }
+    // 2^32 + 40 kept in 32 bits reads 40: positive, but below where the file already stands.
     std::vector<unsigned char> buffer(1 << 16);
     FarStorage out(buffer.data(), static_cast<int>(buffer.size()));
     RstPDFObject writer(&out);
-    out.far = true;
-    EXPECT_EQ(thrown_status([&] { writer.begin_object(4); }), -11);
-    auto* manager = static_cast<RstWritePDFManager*>(RstWritePDFManager::create(&out, nullptr));
-    EXPECT_EQ(thrown_status([&] { manager->write_xref(); }), -11);
-    out.far = false;
-    manager->dispose();
+    EXPECT_EQ(thrown_status([&] { (void)writer.write_storage(std::string(1000, ' '), false); }), 1);
+    EXPECT_EQ(writer.begin_object(4).offset, 1000u);
+    out.shown = 40;
+    EXPECT_EQ(thrown_status([&] { writer.begin_object(5); }), -11);
+    EXPECT_EQ(thrown_status([&] { (void)writer.begin_stream(); }), -11);
+}
+
+TEST(PdfFileStructure, ManagerRefusesAPositionPastTwoGigabytes) {
+    for (int shown : {INT32_MIN + 16, INT32_MAX, 40}) {
+        std::vector<unsigned char> buffer(1 << 20);
+        FarStorage out(buffer.data(), static_cast<int>(buffer.size()));
+        auto* manager = static_cast<RstWritePDFManager*>(RstWritePDFManager::create(&out, nullptr));
+        const TestPage p = make_page(64, 48, 8, 1, RstColorType::gray());
+        const RstWritePDFOption option(0, 200, false, 75, 0, 0);
+        RstWrite* w = RstWritePDF::create(page_source(p), manager, &option);
+        while (w->write() > 0) {
+        }
+        w->release();
+        out.shown = shown;
+        EXPECT_EQ(thrown_status([&] { manager->write_xref(); }), -11) << shown;
+        out.shown.reset();
+        manager->dispose();
+    }
 }
 
 // --- Page writer ---
@@ -328,6 +373,8 @@ TEST(PdfPageWriter, PageChecks) {
         {64, 32, 8, 1, RstColorType::gray(), 0, 0, 0, -2},
         {64, 32, 8, 1, RstColorType::gray(), 0, 200, 45, -2},
         {64, 32, 8, 1, RstColorType::gray(), 0, 200, 180, 1},
+        {64, 32, 8, 1, RstColorType::gray(), 0, 200, 270, 1},
+        {64, 32, 8, 1, RstColorType::gray(), 0, 200, 359, -2},
         {64, 32, 8, 1, RstColorType::gray(), 11, 200, 0, -2},
         {64, 32, 16, 1, RstColorType::gray(), 0, 200, 0, -3},
         {7, 32, 8, 1, RstColorType::gray(), 0, 200, 0, -3},
@@ -337,6 +384,16 @@ TEST(PdfPageWriter, PageChecks) {
         Written w = write_one(page_source(p), RstWritePDFOption(c.coding, c.resolution, false, 75, 0, c.rotation));
         EXPECT_EQ(w.status, c.status) << c.width << " " << c.coding << " " << c.resolution << " " << c.rotation;
     }
+}
+
+TEST(PdfPageWriter, ARotationReducedTo359IsRefused) {
+    RstWritePDFOption option(0, 200, false, 75, 0, 0);
+    option.set_rotation(719);
+    ASSERT_EQ(option.rotation, 359u);
+    const Written w = write_one(page_source(make_page(64, 32, 8, 1, RstColorType::gray())), option);
+    EXPECT_EQ(w.status, -2);
+    // Nothing of the page reaches the file, which keeps only its header.
+    EXPECT_EQ(w.text, std::string("%PDF-1.3 \n%\xFF\xFE\xFD\xFC\n"));
 }
 
 TEST(PdfPageWriter, CodedJpegIsCopiedWithoutThumbnail) {

@@ -84,8 +84,8 @@
 
 // The device-mode and printer-data upgrades.
 #define DRV_RESULTS_UPGRADE(X)                                                             \
-    X(kUpgradeDone, 0, "already current")                                                  \
-    X(kUpgradeCopied, 1, "copied from an older release")                                   \
+    X(kUpgradeDone, 0, "upgraded from an earlier release")                                 \
+    X(kUpgradeCopied, 1, "of this release, copied as it is")                              \
     X(kUpgradeDefaults, 2, "replaced by defaults")                                         \
     X(kUpgradeFailed, -1, "failed")
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "ddd_records.h"
+#include "ddd_settings.h"
 #include "drvmem.h"
 #include "favorites.h"
 #include "feature_defaults.h"
@@ -25,6 +27,22 @@ bool hasValue(HANDLE printer, DddHandle* d, const char16_t* key, const char16_t*
     if (out) out->assign(static_cast<BYTE*>(data), static_cast<BYTE*>(data) + size);
     Mem_Free(data);
     return true;
+}
+
+UINT64 get(WORD id, DrvDevmode* dm) {
+    WORD kind = 0;
+    INT32 size = 0;
+    UINT64 v = 0;
+    EXPECT_EQ(DrvDmaGetValue(id, dm, nullptr, &kind, &size, &v), kDmaOk) << std::hex << id;
+    return size >= 8 ? v : v & ((UINT64(1) << (8 * size)) - 1);
+}
+
+void set(WORD id, DrvDevmode* dm, UINT64 v) {
+    WORD kind = 0;
+    INT32 size = 0;
+    UINT64 old = 0;
+    ASSERT_EQ(DrvDmaGetValue(id, dm, nullptr, &kind, &size, &old), kDmaOk) << std::hex << id;
+    ASSERT_EQ(DrvDmaSetValue(id, dm, nullptr, kind, size, &v), kDmaOk) << std::hex << id;
 }
 
 }  // namespace
@@ -123,6 +141,68 @@ TEST_F(Favorites, StoredDeviceModeReadOnlyAsFarAsItGoes) {
     EXPECT_EQ(Favorite_ReadDevmode(printer, nullptr, 0, out.get()), -1);
 }
 
+// A stored record of the previous release whose private part is shorter than this release's:
+// its device settings follow its own dmSize + dmDriverExtra, and of them no more than the
+// 3884 bytes of NdevData are taken, however long the stored value.
+TEST_F(Favorites, StoredDeviceModeOfAnotherRelease) {
+    const WORD revision = WORD(get(0x102, current.get()));
+    ASSERT_GT(revision, 1);
+    auto old = std::make_unique<DrvDevmode>(*current);
+    const WORD format = 0x5005, older = WORD(revision - 1), extra = 1200;
+    std::memcpy(reinterpret_cast<BYTE*>(old.get()) + 220, &format, 2);
+    std::memcpy(reinterpret_cast<BYTE*>(old.get()) + 222, &older, 2);
+    old->pub.dmDriverExtra = extra;
+    old->pub.dmCopies = 3;
+    const size_t at = kDrvPublicSize + extra;
+    set(kFidNdevVersion, old.get(), get(kFidNdevVersion, current.get()) + 1);
+    std::memset(old->ndev + 8, 0x5A, 100);
+    old->ndev[kDrvNdevSize - 1] = 0x77;
+
+    struct Case {
+        size_t ndevBytes;  // of the stored value after the old record
+        size_t taken;
+    } const cases[] = {{kDrvNdevSize + 64, kDrvNdevSize}, {kDrvNdevSize, kDrvNdevSize}, {100, 100}, {0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ndevBytes);
+        // The exact size lets the sanitizer see a read past the stored value.
+        std::vector<BYTE> stored(at + c.ndevBytes, 0xEE);
+        std::memcpy(stored.data(), old.get(), at);
+        std::memcpy(stored.data() + at, old->ndev, std::min(c.ndevBytes, kDrvNdevSize));
+        auto out = std::make_unique<DrvDevmode>();
+        ASSERT_EQ(Favorite_ReadDevmode(printer, stored.data(), DWORD(stored.size()), out.get()), kUpgradeDone);
+        EXPECT_EQ(out->pub.dmCopies, 3);
+        EXPECT_EQ(out->pub.dmDriverExtra, current->pub.dmDriverExtra);
+        EXPECT_EQ(get(0x102, out.get()), revision);
+        // Taken bytes are the stored ones, the rest the defaults; the NdevData version is this
+        // release's in every case.
+        for (size_t i = 8; i < kDrvNdevSize; ++i) {
+            const BYTE expected = i < c.taken ? old->ndev[i] : current->ndev[i];
+            ASSERT_EQ(out->ndev[i], expected) << i;
+        }
+        EXPECT_EQ(get(kFidNdevVersion, out.get()), get(kFidNdevVersion, current.get()));
+    }
+
+    // Read as a favourite, the old record is upgraded in the reader's buffer only: the stored
+    // value stays as it was.
+    std::vector<BYTE> stored(at + kDrvNdevSize);
+    std::memcpy(stored.data(), old.get(), at);
+    std::memcpy(stored.data() + at, old->ndev, kDrvNdevSize);
+    ASSERT_EQ(UserReg_SetValue(printer, description, stored.data(), DWORD(stored.size()), REG_BINARY,
+                               u"Favorite\\UserSel03", u"DEVMODE"),
+              1);
+    const DWORD flag = 2;
+    ASSERT_EQ(Favorite_WriteSel(printer, description, 3, nullptr, u"Old one", u"", &flag), 1);
+    auto dm = std::make_unique<DrvDevmode>();
+    ASSERT_EQ(Favorite_ReadSel(printer, description, current.get(), nullptr, 3, dm.get(), nullptr, nullptr, nullptr, 20),
+              1);
+    EXPECT_EQ(dm->pub.dmCopies, 3);
+    EXPECT_EQ(get(0x102, dm.get()), revision);
+    EXPECT_EQ(dm->ndev[8], 0x5A);
+    std::vector<BYTE> after;
+    ASSERT_TRUE(hasValue(printer, description, u"Favorite\\UserSel03", u"DEVMODE", &after));
+    EXPECT_EQ(after, stored);
+}
+
 TEST_F(Favorites, MarginsBesideTheDefault) {
     ASSERT_EQ(Favorite_CopyMargins(printer, description, 0, 5, 1), 1);
     std::vector<BYTE> num;
@@ -183,6 +263,53 @@ TEST(FavoritesWithoutPresets, OnlyTheIndex) {
     EXPECT_EQ(index[0], 0);
     EXPECT_TRUE(hasValue(printer, d, u"Favorite", u"UserIndex"));
     EXPECT_FALSE(hasValue(printer, d, u"Favorite\\UserSel01", u"Name"));
+    Ddd_Close(d);
+    Module_Detach();
+    DeletePrinter(printer);
+    ClosePrinter(printer);
+}
+
+// A description whose preset setting has a single option, linked to a real set of values:
+// options 1 to count - 1 are none, so only the index is written.
+TEST(FavoritesWithOnePreset, OnlyTheIndex) {
+    namespace fs = std::filesystem;
+    model_fixture::install();
+    fs::copy_file(fs::path(M714E_FIXTURE_DIR) / "ONEPRESET.DDD", model_fixture::hostDriverDir() / "ONEPRESET.DDD",
+                  fs::copy_options::overwrite_existing);
+    HANDLE printer = model_fixture::addPrinterFor(u"One Preset Printer", u"ONEPRESET.DDD");
+    ASSERT_NE(printer, nullptr);
+    Module_Attach(GetModuleHandleW(nullptr));
+    DddHandle* d = Ddd_Open(printer);
+    ASSERT_NE(d, nullptr);
+
+    BYTE control = 0;
+    WORD options = 0;
+    const WCHAR* settingName = nullptr;
+    DddValue* descriptor = nullptr;
+    int err = 0;
+    ASSERT_EQ(Feature_GetDescriptor(d, 0x9018, &control, &options, &settingName, &descriptor, &err), 1);
+    Feature_ReleaseDescriptor(descriptor);
+    EXPECT_EQ(options, 1);
+    WCHAR* text = nullptr;
+    void* value = nullptr;
+    BYTE type = 0;
+    ASSERT_EQ(Ddd_GetOptionValue(d->main, d->secondary, 0x9018, 1, &text, &value, &type), 0);
+    EXPECT_EQ(std::u16string(text), u"Eco\rTwo-sided");
+    Mem_Free(text);
+    WORD kind = 0;
+    DddValue* preset = Feature_GetLinkedRecord(d, 0x9018, value, &kind, &err);
+    Mem_Free(value);
+    EXPECT_NE(preset, nullptr);
+    if (preset) (void)DddValue_Free(&preset, kind);
+
+    std::vector<WORD> index = {4, 0, 0, 0, 0};
+    EXPECT_EQ(Favorite_Add(printer, d, u"One Preset Printer", index.data(), WORD(index.size())), 1);
+    EXPECT_EQ(index, (std::vector<WORD>{4, 0, 0, 0, 0}));
+    std::vector<BYTE> stored;
+    ASSERT_TRUE(hasValue(printer, d, u"Favorite", u"UserIndex", &stored));
+    EXPECT_EQ(stored, (std::vector<BYTE>{4, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_FALSE(hasValue(printer, d, u"Favorite\\UserSel01", u"Name"));
+    EXPECT_FALSE(hasValue(printer, d, u"Favorite\\UserSel02", u"Name"));
     Ddd_Close(d);
     Module_Detach();
     DeletePrinter(printer);

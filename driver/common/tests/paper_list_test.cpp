@@ -11,12 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "devmode_merge.h"
 #include "dmatable.h"
 #include "dme_profile.h"
 #include "drvdma.h"
 #include "module_paths.h"
 #include "drvmem.h"
 #include "drvservices.h"
+#include "feature_defaults.h"
 #include "model_fixture.h"
 #include "paper_list.h"
 
@@ -237,6 +239,51 @@ TEST_F(Forms, PaperListOfTheModel) {
     EXPECT_EQ(a[0], 42);
     EXPECT_EQ(b[1], 42);
     EXPECT_EQ(PaperList_GetEntry(handle, 3, size, printable, a, b), kPaperNoMatch);
+}
+
+// A device mode's paper normalised by its code: with a list the list names the code, and
+// the name then finds the spooler's form; a built-in form the list has no entry for is not
+// taken by its code once there is a list. The same description opened without building the
+// list shows the difference.
+TEST_F(Forms, NormalizeByThePaperList) {
+    HANDLE printer = printerWith(u"M714E.DDD");
+    config("M714E.cfg", "[DME,1]\nformdb.mode=1\n");
+    userForms(1);
+    ASSERT_EQ(open(printer), 1);
+    ASSERT_EQ(PaperList_Has(handle), 1);
+    DddHandle* plain = Ddd_Open(printer);
+    ASSERT_NE(plain, nullptr);
+    ASSERT_EQ(PaperList_Has(plain), 0);
+
+    const struct {
+        bool list;
+        SHORT code;
+        int result;
+        SHORT size;
+        const char16_t* name;
+        SHORT width, length;
+    } cases[] = {
+        {true, 512, 1, 2, u"Letter Small", 2159, 2794},  // the list's own code of form 2
+        {true, 9, 1, 9, u"A4", 2100, 2970},
+        {true, 3, 0, 3, u"", 0, 0},                      // Tabloid: built in, not in the list
+        {false, 512, 0, 512, u"", 0, 0},
+        {false, 3, 1, 3, u"Tabloid", 2794, 4318},
+    };
+    auto dm = std::make_unique<DrvDevmode>();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << (c.list ? "list " : "no list ") << c.code);
+        DddHandle* d = c.list ? handle : plain;
+        ASSERT_EQ(Devmode_FillDefaults(d, dm.get(), nullptr, u"Printer of M714E.DDD"), 1);
+        dm->pub.dmPaperSize = c.code;
+        std::memset(dm->pub.dmFormName, 0, sizeof dm->pub.dmFormName);
+        EXPECT_EQ(Paper_Normalize(d, printer, dm.get(), pd.get()), c.result);
+        EXPECT_EQ(dm->pub.dmPaperSize, c.size);
+        if (c.result != 1) continue;
+        EXPECT_EQ(std::u16string(dm->pub.dmFormName), c.name);
+        EXPECT_EQ(dm->pub.dmPaperWidth, c.width);
+        EXPECT_EQ(dm->pub.dmPaperLength, c.length);
+    }
+    EXPECT_EQ(Ddd_Close(plain), 1);
 }
 
 TEST_F(Forms, NoListUnlessTheConfigurationAndThePrinterAskForIt) {

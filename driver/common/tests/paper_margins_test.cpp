@@ -138,6 +138,41 @@ TEST_F(Margins, UserKeySeededOnFirstUse) {
     Mem_Free(path);
 }
 
+TEST_F(Margins, UserKeyMadeEmptyWithoutASeed) {
+    const std::u16string seedPath = std::u16string(kMachine) + u"\\Paper Margin";
+    HKEY key = nullptr;
+    ASSERT_NE(RegOpenKeyExW(HKEY_LOCAL_MACHINE, seedPath.c_str(), 0, KEY_READ, &key), ERROR_SUCCESS);
+    WString userPath;
+    ASSERT_TRUE(UserReg_Path(printer, description, u"Paper Margin", true, &userPath));
+    ASSERT_NE(RegOpenKeyExW(HKEY_CURRENT_USER, userPath.c_str(), 0, KEY_READ, &key), ERROR_SUCCESS);
+
+    // The first read makes the user's key, empty, and finds nothing in it.
+    PaperMargin got{};
+    EXPECT_EQ(PaperMargin_ReadValue(printer, description, nullptr, 9, &got), kMarginReadFailed);
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, userPath.c_str(), 0, KEY_READ, &key), ERROR_SUCCESS);
+    DWORD subkeys = 9, values = 9;
+    ASSERT_EQ(RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values, nullptr, nullptr,
+                               nullptr, nullptr),
+              ERROR_SUCCESS);
+    EXPECT_EQ(subkeys, 0u);
+    EXPECT_EQ(values, 0u);
+    RegCloseKey(key);
+
+    // That empty key is the user's own: a machine-wide key made afterwards is not copied in.
+    HKEY seed = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, seedPath.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &seed,
+                              nullptr),
+              ERROR_SUCCESS);
+    BYTE value[20] = {};
+    const DWORD nine = 9;
+    std::memcpy(value, &nine, 4);
+    ASSERT_EQ(RegSetValueExW(seed, u"9", 0, REG_BINARY, value, 20), ERROR_SUCCESS);
+    RegCloseKey(seed);
+    EXPECT_EQ(PaperMargin_ReadValue(printer, description, nullptr, 9, &got), kMarginReadFailed);
+    (void)RegDeleteTreeW(HKEY_CURRENT_USER, userPath.c_str());
+    (void)RegDeleteKeyW(HKEY_CURRENT_USER, userPath.c_str());
+}
+
 class TempFiles : public ModelPrinter {
 protected:
     void SetUp() override {

@@ -61,7 +61,7 @@ bool stageDriverModules() {
     const std::u16string version = std::u16string(folder) + u"\\3";
     CreateDirectoryW(version.c_str(), nullptr);
     const std::u16string from = programFolder(), to = version + u"\\";
-    for (const char16_t* name : {u"drvrender.so", u"modeaccess.so", u"pelmorir.so", u"ownerstamp.so"})
+    for (const char16_t* name : {u"drvrender.so", u"drvui.so", u"modeaccess.so", u"pelmorir.so", u"ownerstamp.so"})
         if (!alreadyStaged(from + name, to + name) && !CopyFileW((from + name).c_str(), (to + name).c_str(), FALSE))
             return false;
     return true;

@@ -15,8 +15,9 @@ inline constexpr const char16_t* kPrinterName = u"Corvane M714e";
 // directory. False, with the last error set, when a file could not be copied.
 bool stageDescription();
 
-// Copies the driver's modules (the graphics driver, modeaccess and the resource module) from
-// beside the program into the driver's version folder, where the spooler's engine loads them.
+// Copies the driver's modules (the graphics driver, the configuration module drvui, modeaccess,
+// the resource module and ownerstamp) from beside the program into the driver's version
+// folder, where the spooler's engine and the programs of the driver's data load them.
 bool stageDriverModules();
 
 // Adds the M714e driver to the spooler; adding it again is harmless. False with the last error.

@@ -167,7 +167,8 @@ void installDescription() {
     DWORD needed = 0;
     GetPrinterDriverDirectoryW(nullptr, nullptr, 1, reinterpret_cast<LPBYTE>(folder), sizeof(folder), &needed);
     // The driver's modules go there as well: the graphics driver that the engine loads from
-    // the printer's driver path, with modeaccess and the resource module beside it.
+    // the printer's driver path and the configuration module drvui, with modeaccess and the
+    // resource module beside them.
     const bool ok = m714e::hosts::stageDescription() && m714e::hosts::stageDriverModules();
     const DWORD error = ok ? 0 : GetLastError();
     report(ok, "driver description installed",

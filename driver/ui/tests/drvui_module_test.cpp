@@ -1,0 +1,141 @@
+// drvui.so as the install stages it into the driver's version folder beside modeaccess: its
+// exports (those of its Windows module-definition file), its strings naming modeaccess and the
+// resource module, and GetUpgradedPrinterData answering through the modeaccess it bound.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <winspool.h>
+
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ddd_access.h"
+#include "devmode_upgrade.h"
+#include "drvdma.h"
+#include "m714e_install.h"
+#include "module_paths.h"
+#include "test_exports.h"
+#include "test_files.h"
+#include "win/plat.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char16_t* kVersionFolder = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\";
+
+using GetUpgradedFn = BOOL(WINAPI*)(HANDLE, BYTE*, DWORD*);
+
+// The names under EXPORTS of a module-definition file.
+std::set<std::string> defExports(const fs::path& def) {
+    std::set<std::string> names;
+    std::istringstream in(m714e::test::slurp(def));
+    bool exports = false;
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream words(line);
+        std::string word;
+        if (!(words >> word) || word[0] == ';') continue;
+        if (word == "LIBRARY") continue;
+        if (word == "EXPORTS") {
+            exports = true;
+            continue;
+        }
+        if (exports) names.insert(word);
+    }
+    return names;
+}
+
+class DrvUi : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m714e::hosts::stageDescription());
+        ASSERT_TRUE(m714e::hosts::stageDriverModules());
+        ASSERT_TRUE(m714e::hosts::addDriver());
+        printer = m714e::hosts::addPrinter(m714e::hosts::kPrinterName, u"test", true);
+        ASSERT_NE(printer, nullptr);
+        module = LoadLibraryW((std::u16string(kVersionFolder) + u"drvui.dll").c_str());
+        ASSERT_NE(module, nullptr) << GetLastError();
+        getUpgraded = reinterpret_cast<GetUpgradedFn>(
+            reinterpret_cast<void*>(GetProcAddress(module, "GetUpgradedPrinterData")));
+        ASSERT_NE(getUpgraded, nullptr);
+    }
+    void TearDown() override {
+        if (module) FreeLibrary(module);
+        if (printer) ClosePrinter(printer);
+    }
+    HANDLE printer = nullptr;
+    HMODULE module = nullptr;
+    GetUpgradedFn getUpgraded = nullptr;
+};
+
+TEST_F(DrvUi, ExportsExactlyWhatItsDefinitionFileLists) {
+    const std::string so = (fs::read_symlink("/proc/self/exe").parent_path() / "drvui.so").string();
+    std::set<std::string> names = m714e::test::definedExports(so);
+    // The module's entry routine and resource directory are dynamic symbols only because this
+    // platform's loader finds them by name.
+    EXPECT_EQ(names.erase("DllMain"), 1u);
+    EXPECT_EQ(names.erase("m714e_resources"), 1u);
+    EXPECT_EQ(names, std::set<std::string>{"GetUpgradedPrinterData"});
+    EXPECT_EQ(defExports(M714E_DRVUI_DEF), names);
+}
+
+TEST_F(DrvUi, StagedBesideModeaccessWhichItsStringsName) {
+    // Both are the built files, in the driver's version folder.
+    const fs::path bin = fs::read_symlink("/proc/self/exe").parent_path();
+    for (const char* name : {"drvui.so", "modeaccess.so"}) {
+        const fs::path staged = plat::hostPath(std::u16string(kVersionFolder) + std::u16string(name, name + std::strlen(name)));
+        ASSERT_TRUE(fs::exists(staged)) << name;
+        EXPECT_EQ(m714e::test::slurp(staged), m714e::test::slurp(bin / name)) << name;
+    }
+    const struct {
+        UINT id;
+        const char16_t* text;
+    } strings[] = {{kStrModeAccessName, u"modeaccess.dll"}, {kStrResourceModule, u"pelmorir.dll"}};
+    for (const auto& s : strings) {
+        WCHAR text[MAX_PATH] = {};
+        EXPECT_GT(LoadStringW(module, s.id, text, MAX_PATH), 0) << s.id;
+        EXPECT_EQ(std::u16string(text), s.text) << s.id;
+    }
+}
+
+TEST_F(DrvUi, UpgradedPrinterDataBySizeThenBlock) {
+    struct Case {
+        bool buffer;
+        DWORD size;
+        BOOL result;
+        DWORD sizeAfter;
+    } const cases[] = {
+        {false, 0, TRUE, DWORD(kPrinterDataSize)},  // the size query
+        {false, 5, FALSE, 5},
+        {true, DWORD(kPrinterDataSize) - 1, FALSE, DWORD(kPrinterDataSize) - 1},
+        {true, DWORD(kPrinterDataSize), TRUE, DWORD(kPrinterDataSize)},
+    };
+    std::vector<BYTE> block(kPrinterDataSize + 16, 0xEE);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.buffer << " " << c.size);
+        DWORD size = c.size;
+        EXPECT_EQ(getUpgraded(printer, c.buffer ? block.data() : nullptr, &size), c.result);
+        EXPECT_EQ(size, c.sizeAfter);
+    }
+    EXPECT_FALSE(getUpgraded(printer, block.data(), nullptr));
+    for (size_t i = kPrinterDataSize; i < block.size(); ++i) ASSERT_EQ(block[i], 0xEE) << i;
+
+    // The block is the printer's, as the common library gives it to a caller of its own that
+    // binds the same modeaccess.
+    Module_InitPaths(module, nullptr);
+    ASSERT_EQ(DmaLib_Load(module), 1);
+    DddHandle* description = Ddd_Open(printer);
+    ASSERT_NE(description, nullptr);
+    auto own = std::make_unique<PrinterDataBlock>();
+    EXPECT_EQ(PrinterData_GetUpgraded(printer, own.get(), description), 1);
+    Ddd_Close(description);
+    DmaLib_Release();
+    Module_ReleaseAll();
+    EXPECT_EQ(std::memcmp(block.data(), own.get(), kPrinterDataSize), 0);
+}
+
+}  // namespace

@@ -235,8 +235,8 @@ BOOL Path_Draw(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* xform, 
                BRUSHOBJ* fill, POINTL* origin, MIX mix, FLONG options, int kind) {
     DrvPdev* pdev = pdevOf(surface);
     if (!Pdev_IsValid(pdev) || (pdev->ddiFlags & kDdiJobFailed)) return FALSE;
-    if (PageOut_FlushImages(pdev, 1) || Doc_EnsurePage(pdev) == -1) return FALSE;
     const DWORD failures = Draw_WriterFailures(pdev);
+    if (PageOut_FlushImages(pdev, 1) || Doc_EnsurePage(pdev) == -1) return Draw_End(pdev, failures, false);
     return Draw_End(pdev, failures, draw(pdev, path, clip, xform, stroke, line, fill, origin, mix, options, kind));
 }
 

@@ -49,6 +49,7 @@ struct SpoolWriter {
     SpoolSink sink;        // in place of WritePrinter when set
     SpoolStoreSink store;  // null functions until a page store opens
     DrvPdev* pdev;         // the PDEV the writer writes for
+    DWORD failures;        // failed writes and flushes so far: a drawing call compares them
 };
 
 // 0 (or a count) on success, -1 on failure; a null writer fails.

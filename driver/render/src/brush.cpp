@@ -379,8 +379,9 @@ BOOL Brush_SetColorPattern(DrvPdev* pdev, BYTE role, const POINTL* origin, const
 
 // --- selection ---
 
-BOOL Brush_Select(DrvPdev* pdev, BYTE role, const POINTL* origin, BRUSHOBJ* brush, DWORD rop4) {
-    if (!pdev) return FALSE;
+namespace {
+
+bool selectBrush(DrvPdev* pdev, BYTE role, const POINTL* origin, BRUSHOBJ* brush, DWORD rop4) {
     const bool secondPass = role & 0x80;
     if (secondPass) role = BYTE(-role);
     const bool hasRop = rop4 != kNoRop4;
@@ -423,4 +424,12 @@ BOOL Brush_Select(DrvPdev* pdev, BYTE role, const POINTL* origin, BRUSHOBJ* brus
     }
     if (hasRop && Xl_SetRop(pdev, rop3)) return FALSE;
     return Brush_SetColorPattern(pdev, role, origin, rb);
+}
+
+}  // namespace
+
+BOOL Brush_Select(DrvPdev* pdev, BYTE role, const POINTL* origin, BRUSHOBJ* brush, DWORD rop4) {
+    if (!pdev || (pdev->ddiFlags & kDdiJobFailed)) return FALSE;
+    const DWORD failures = Draw_WriterFailures(pdev);
+    return Draw_End(pdev, failures, selectBrush(pdev, role, origin, brush, rop4));
 }

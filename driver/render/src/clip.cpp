@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "doc_control.h"
 #include "drvpdev.h"
 #include "path_records.h"
 #include "xl_ops.h"
@@ -96,8 +97,9 @@ int ClipPath_Cache(DrvPdev* pdev, PATHOBJ* path, const StoredPath* stored) {
 
 int ClipPath_CacheFromPath(DrvPdev* pdev, PATHOBJ* path) { return ClipPath_Cache(pdev, path, nullptr); }
 
-BOOL Clip_Update(DrvPdev* pdev, CLIPOBJ* clip, PATHOBJ*, const RECTL* destination, const StoredPath* stored) {
-    if (!pdev) return FALSE;
+namespace {
+
+BOOL update(DrvPdev* pdev, CLIPOBJ* clip, const RECTL* destination, const StoredPath* stored) {
     if (pdev->clipState == kClipUnknown) {
         if (Xl_SetClipToPage(pdev)) return FALSE;
         pdev->clipState = kClipPage;
@@ -145,6 +147,14 @@ BOOL Clip_Update(DrvPdev* pdev, CLIPOBJ* clip, PATHOBJ*, const RECTL* destinatio
     }
     if (own) EngDeletePath(own);
     return ok;
+}
+
+}  // namespace
+
+BOOL Clip_Update(DrvPdev* pdev, CLIPOBJ* clip, PATHOBJ*, const RECTL* destination, const StoredPath* stored) {
+    if (!pdev || (pdev->ddiFlags & kDdiJobFailed)) return FALSE;
+    const DWORD failures = Draw_WriterFailures(pdev);
+    return Draw_End(pdev, failures, update(pdev, clip, destination, stored) != FALSE);
 }
 
 BOOL Clip_Select(DrvPdev* pdev, CLIPOBJ* clip, const RECTL* destination) {

@@ -143,6 +143,9 @@ void multiply(const float a[6], const float b[6], float out[6]) {
 }
 
 bool drawGeneral(DrvPdev* pdev, PATHOBJ* path, XFORMOBJ* xform, const LINEATTRS* line, int kind) {
+    // PaintPath paints with both sources: a stroke would also fill with the brush an earlier
+    // fill left, a fill also outline with the last pen.
+    if (!nullSource(pdev, kind)) return false;
     if (!Path_Emit(pdev, path, nullptr, 0, nullptr)) return false;
     if (kind == kDrawFill) {
         // A fill whose paint could not be written has not drawn.
@@ -165,6 +168,35 @@ bool drawGeneral(DrvPdev* pdev, PATHOBJ* path, XFORMOBJ* xform, const LINEATTRS*
     if (GState_SetCtm(pdev->drawState, ctm)) return false;
     const bool painted = !Xl_PaintPath(pdev);
     return GState_SetCtm(pdev->drawState, saved) == 0 && painted;
+}
+
+// The drawing proper, once the page is there.
+bool draw(DrvPdev* pdev, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* xform, BRUSHOBJ* stroke, LINEATTRS* line,
+          BRUSHOBJ* fill, POINTL* origin, MIX mix, FLONG options, int kind) {
+    if (!setClip(pdev, path, clip, kind)) return false;
+    const int shape = Path_Classify(path, line, xform, kind);
+    LINEATTRS rounded{};
+    const LINEATTRS* attrs = line;
+    if (shape == kShapeRect && kind != kDrawFill && line) {
+        PATHDATA pd;
+        (void)firstRecord(path, &pd);
+        // A rectangle of no area is a line: round joins keep its ends from growing spikes. Its
+        // opposite corners share an x or a y, not both (a line has one side of some length).
+        if (pd.pptfx[1].x == pd.pptfx[3].x || pd.pptfx[1].y == pd.pptfx[3].y) {
+            rounded = *line;
+            rounded.iJoin = JOIN_ROUND;
+            attrs = &rounded;
+        }
+    }
+    const int passes = Overlay_IsTwoPass(pdev) ? 2 : 1;
+    for (int pass = 0; pass < passes; ++pass) {
+        if (!selectPenBrush(pdev, stroke, attrs, fill, origin, mix, options, kind, pass == 1)) return false;
+        const bool drawn = shape == kShapeEllipse ? drawEllipse(pdev, path, kind)
+                           : shape == kShapeRect  ? drawRect(pdev, path, clip, kind)
+                                                  : drawGeneral(pdev, path, xform, attrs, kind);
+        if (!drawn) return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -203,30 +235,9 @@ BOOL Path_Draw(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* xform, 
                BRUSHOBJ* fill, POINTL* origin, MIX mix, FLONG options, int kind) {
     DrvPdev* pdev = pdevOf(surface);
     if (!Pdev_IsValid(pdev) || (pdev->ddiFlags & kDdiJobFailed)) return FALSE;
-    if (PageOut_FlushImages(pdev, 1) || Doc_EnsurePage(pdev) == -1) return FALSE;
-    if (!setClip(pdev, path, clip, kind)) return FALSE;
-    const int shape = Path_Classify(path, line, xform, kind);
-    LINEATTRS rounded{};
-    const LINEATTRS* attrs = line;
-    if (shape == kShapeRect && kind != kDrawFill && line) {
-        PATHDATA pd;
-        (void)firstRecord(path, &pd);
-        // A rectangle of no area is a line: round joins keep its ends from growing spikes.
-        if (pd.pptfx[1].x == pd.pptfx[3].x && pd.pptfx[1].y == pd.pptfx[3].y) {
-            rounded = *line;
-            rounded.iJoin = JOIN_ROUND;
-            attrs = &rounded;
-        }
-    }
-    const int passes = Overlay_IsTwoPass(pdev) ? 2 : 1;
-    for (int pass = 0; pass < passes; ++pass) {
-        if (!selectPenBrush(pdev, stroke, attrs, fill, origin, mix, options, kind, pass == 1)) return FALSE;
-        const bool drawn = shape == kShapeEllipse ? drawEllipse(pdev, path, kind)
-                           : shape == kShapeRect  ? drawRect(pdev, path, clip, kind)
-                                                  : drawGeneral(pdev, path, xform, attrs, kind);
-        if (!drawn) return FALSE;
-    }
-    return TRUE;
+    const DWORD failures = Draw_WriterFailures(pdev);
+    if (PageOut_FlushImages(pdev, 1) || Doc_EnsurePage(pdev) == -1) return Draw_End(pdev, failures, false);
+    return Draw_End(pdev, failures, draw(pdev, path, clip, xform, stroke, line, fill, origin, mix, options, kind));
 }
 
 BOOL Drv_StrokePath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* xform, BRUSHOBJ* brush,

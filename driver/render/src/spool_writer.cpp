@@ -119,6 +119,7 @@ SpoolWriter* SpoolWriter_Create(HMODULE resourceModule) {
     w->discard = 0;
     w->resourceModule = resourceModule;
     w->store = SpoolStoreSink{};
+    w->failures = 0;
     SpoolWriter_Reset(w);
     return w;
 }
@@ -183,11 +184,16 @@ int SpoolWriter_Flush(SpoolWriter* w) {
     default: break;
     }
     w->fill = 0;  // what could not be written is dropped; the failure goes up to the job
+    if (!ok) ++w->failures;
     return ok ? 0 : -1;
 }
 
 int SpoolWriter_Write(SpoolWriter* w, DWORD length, const void* data) {
-    if (!w || w->mode == kSpoolClosed || (length && !data)) return -1;
+    if (!w) return -1;
+    if (w->mode == kSpoolClosed || (length && !data)) {
+        ++w->failures;
+        return -1;
+    }
     if (w->discard) return static_cast<int>(length);
     if (length == 0) return 0;
     if (w->fill + length <= kSpoolBufferSize) {
@@ -205,6 +211,7 @@ int SpoolWriter_Write(SpoolWriter* w, DWORD length, const void* data) {
     case kSpoolFile: ok = fileOut(w, bytes, length); break;
     default: break;
     }
+    if (!ok) ++w->failures;
     return flushed == 0 && ok ? static_cast<int>(length) : -1;
 }
 

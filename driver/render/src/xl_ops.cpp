@@ -201,11 +201,15 @@ int definePattern(DrvPdev* pdev, XlSourceCache& s, const XlPatternDefinition& p,
     int sent = p.paletteLength == 0
                    ? Xl_SetColorSpace(pdev, p.colorSpace)
                    : Xl_SetColorSpacePalette(pdev, p.colorSpace, p.paletteDepth, p.paletteLength, p.palette);
-    if (sent ||
-        Xl_BeginRastPattern(pdev, p.colorMapping, p.colorDepth, p.sourceWidth, p.sourceHeight, p.destWidth,
-                            p.destHeight, p.patternId, p.persistence) ||
-        Xl_ReadRastPatternData(pdev, 0, p.sourceHeight, p.compressMode, p.padBytes, p.dataLength, p.data) ||
-        endRaster(pdev, kOpEndRastPattern) || sourcePattern(pdev, p.patternId, p.originX, p.originY, 0, 0, sourceCode))
+    if (sent || Xl_BeginRastPattern(pdev, p.colorMapping, p.colorDepth, p.sourceWidth, p.sourceHeight, p.destWidth,
+                                    p.destHeight, p.patternId, p.persistence))
+        return -1;
+    if (Xl_ReadRastPatternData(pdev, 0, p.sourceHeight, p.compressMode, p.padBytes, p.dataLength, p.data)) {
+        // A pattern left open would swallow every later operator; the definition still failed.
+        (void)endRaster(pdev, kOpEndRastPattern);
+        return -1;
+    }
+    if (endRaster(pdev, kOpEndRastPattern) || sourcePattern(pdev, p.patternId, p.originX, p.originY, 0, 0, sourceCode))
         return -1;
     s.state = 3;
     s.patternColorSpace = p.colorSpace;

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "doc_control.h"
+#include "draw_fixture.h"
 #include "render_fixture.h"
 
 namespace {
@@ -162,6 +164,121 @@ TEST_F(Brushes, TheOverlayDotsAreDrawnBlackThenInTheColour) {
 TEST_F(Brushes, AHatchWithoutItsTwoColoursFails) {
     Record noColours(0, 0, 0, 0, {}, {});
     EXPECT_FALSE(Brush_Select(&pdev, kRoleBrush, nullptr, &noColours.brush, kNoRop4));
+}
+
+// Realisation: the record the engine keeps with a brush, from the engine's own objects.
+class Realised : public rendertest::DrawCalls {
+protected:
+    const RealizedBrush* realise(SURFOBJ* pattern, XLATEOBJ* xlate, ULONG hatch) {
+        brush = eng.brush();
+        if (!Drv_RealizeBrush(brush, &surface, pattern, nullptr, xlate, hatch)) return nullptr;
+        return static_cast<const RealizedBrush*>(brush->pvRbrush);
+    }
+    static const BYTE* at(const RealizedBrush* rb, DWORD offset) { return reinterpret_cast<const BYTE*>(rb) + offset; }
+    static const DWORD* colours(const RealizedBrush* rb) { return reinterpret_cast<const DWORD*>(at(rb, rb->colourOffset)); }
+    BRUSHOBJ* brush = nullptr;
+};
+
+TEST_F(Realised, AHatchKeepsItsColoursAndNoBits) {
+    // The engine's hatch surface and the table of its two colours, background first.
+    SURFOBJ* hatch = eng.bitmap(8, 8, BMF_1BPP, false);
+    const RealizedBrush* rb = realise(hatch, eng.xlate(BMF_1BPP, {RGB(255, 255, 255), RGB(0, 0, 255)}), HS_CROSS);
+    ASSERT_NE(rb, nullptr);
+    EXPECT_EQ(rb->hatch, DWORD(HS_CROSS));
+    EXPECT_EQ(rb->width, 0u);
+    EXPECT_EQ(rb->height, 0u);
+    EXPECT_EQ(rb->colourCount, 2u);
+    EXPECT_EQ(rb->colourOffset, sizeof(RealizedBrush));  // straight after the header: no bits
+    EXPECT_EQ(colours(rb)[0], 0xFFFFFFu);
+    EXPECT_EQ(colours(rb)[1], 0x0000FFu);  // the device's 24-bit value, blue in the low byte
+}
+
+TEST_F(Realised, AOneBitPatternIsStoredTopRowFirstInFourByteRows) {
+    SURFOBJ* bits = eng.bitmap(8, 8, BMF_1BPP, true);
+    ASSERT_LT(bits->lDelta, 0);
+    for (LONG y = 0; y < 8; ++y) static_cast<BYTE*>(bits->pvScan0)[y * bits->lDelta] = BYTE(0x80 >> y);
+    const RealizedBrush* rb = realise(bits, eng.xlate(BMF_1BPP), HS_DDI_MAX);
+    ASSERT_NE(rb, nullptr);
+    EXPECT_EQ(rb->width, 8u);
+    EXPECT_EQ(rb->height, 8u);
+    EXPECT_EQ(rb->format, DWORD(BMF_1BPP));
+    EXPECT_NE(rb->flags & BMF_TOPDOWN, 0u);
+    EXPECT_EQ(rb->hatch, DWORD(HS_DDI_MAX));
+    EXPECT_EQ(rb->colourOffset, sizeof(RealizedBrush) + 32);
+    ASSERT_EQ(rb->colourCount, 2u);
+    EXPECT_EQ(colours(rb)[0], 0x000000u);
+    EXPECT_EQ(colours(rb)[1], 0xFFFFFFu);
+    const BYTE* row = at(rb, sizeof(RealizedBrush));
+    for (int y = 0; y < 8; ++y) {
+        EXPECT_EQ(row[4 * y], BYTE(0x80 >> y)) << "row " << y;
+        EXPECT_EQ(row[4 * y + 1] | row[4 * y + 2] | row[4 * y + 3], 0) << "row " << y;
+    }
+}
+
+TEST_F(Realised, ASixteenBitPatternIsStoredAsTranslatedTwentyFourBitRows) {
+    // 5-5-5 pixels: red, green, blue, white, black, then again.
+    const WORD pixels[5] = {0x7C00, 0x03E0, 0x001F, 0x7FFF, 0x0000};
+    const BYTE device[5][3] = {{0x00, 0x00, 0xFF}, {0x00, 0xFF, 0x00}, {0xFF, 0x00, 0x00}, {0xFF, 0xFF, 0xFF}, {0, 0, 0}};
+    SURFOBJ* bits = eng.bitmap(8, 8, BMF_16BPP, false);
+    for (LONG y = 0; y < 8; ++y)
+        for (LONG x = 0; x < 8; ++x)
+            std::memcpy(static_cast<BYTE*>(bits->pvScan0) + y * bits->lDelta + 2 * x, &pixels[(x + y) % 5], 2);
+    const RealizedBrush* rb = realise(bits, eng.xlate(BMF_16BPP), HS_DDI_MAX);
+    ASSERT_NE(rb, nullptr);
+    EXPECT_EQ(rb->format, DWORD(BMF_24BPP));
+    // No colour table: none counted, its offset at the record's end.
+    EXPECT_EQ(rb->colourCount, 0u);
+    EXPECT_EQ(rb->colourOffset, sizeof(RealizedBrush) + 8 * 24);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            const BYTE* p = at(rb, DWORD(sizeof(RealizedBrush) + 24 * y + 3 * x));
+            const BYTE* want = device[(x + y) % 5];
+            EXPECT_EQ(std::vector<BYTE>(p, p + 3), std::vector<BYTE>(want, want + 3)) << x << "," << y;
+        }
+}
+
+TEST_F(Realised, WhatCannotBeRealisedIsLeftUnrealised) {
+    SURFOBJ* bits = eng.bitmap(8, 8, BMF_1BPP, false);
+    XLATEOBJ* xlate = eng.xlate(BMF_1BPP);
+    brush = eng.brush();
+    SetLastError(0);
+    EXPECT_FALSE(Drv_RealizeBrush(brush, &surface, bits, nullptr, nullptr, HS_DDI_MAX));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
+    SURFOBJ stranger{};
+    EXPECT_FALSE(Drv_RealizeBrush(brush, &stranger, bits, nullptr, xlate, HS_DDI_MAX));
+    SURFOBJ* jpeg = eng.bitmap(8, 8, BMF_JPEG, false);
+    EXPECT_FALSE(Drv_RealizeBrush(brush, &surface, jpeg, nullptr, xlate, HS_DDI_MAX));
+    EXPECT_EQ(brush->pvRbrush, nullptr);
+}
+
+// Brush selection while the stream writer fails.
+using FailingBrushes = rendertest::DrawCalls;
+
+TEST_F(FailingBrushes, APatternWhoseDataCannotBeWrittenFailsTheSelectionAndIsEnded) {
+    // A 32 x 32 24-bit pattern: 3072 bytes of data, more than the writer's buffer holds.
+    std::vector<BYTE> rows(32 * 96);
+    for (size_t i = 0; i < rows.size(); ++i) rows[i] = BYTE(i * 7);
+    Record rgb(6, BMF_24BPP, 32, 32, rows, {});
+    failWrite(1);  // the buffer goes out, the data does not
+    EXPECT_FALSE(Brush_Select(&pdev, kRoleBrush, nullptr, &rgb.brush, kNoRop4));
+    EXPECT_NE(pdev.ddiFlags & kDdiJobFailed, 0u);
+    EXPECT_EQ(pdev.xlRaster.open, 0);
+    const std::vector<BYTE> out = take();
+    ASSERT_FALSE(out.empty());
+    EXPECT_EQ(out.back(), BYTE(kOpEndRastPattern));  // and no source selecting the pattern
+    // Nothing more is drawn.
+    BRUSHOBJ black = solid(0);
+    EXPECT_FALSE(Brush_Select(&pdev, kRoleBrush, nullptr, &black, kNoRop4));
+    EXPECT_TRUE(take().empty());
+    discardStream();
+}
+
+TEST_F(FailingBrushes, AFailedPatternDefinitionFailsTheSelection) {
+    std::vector<BYTE> rows(32);
+    for (int y = 0; y < 8; ++y) rows[4 * y] = y % 2 ? 0xAA : 0x55;
+    Record mono(6, BMF_1BPP, 8, 8, rows, {0x000000, 0xFFFFFF});
+    EXPECT_FALSE(failingLastByte([&] { return Brush_Select(&pdev, kRoleBrush, nullptr, &mono.brush, kNoRop4); }));
+    EXPECT_NE(pdev.ddiFlags & kDdiJobFailed, 0u);
 }
 
 }  // namespace

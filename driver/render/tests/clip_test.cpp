@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "doc_control.h"
+#include "draw_fixture.h"
 #include "path_records.h"
 #include "render_fixture.h"
 
@@ -124,6 +126,51 @@ TEST_F(Clips, AStoredRectangleClipIsWrittenBackTheSame) {
     ASSERT_TRUE(Clip_SelectStored(&pdev, &none));
     EXPECT_EQ(ops(), (Lines{"SetClipToPage"}));
     Clip_FreeStored(&kept);
+}
+
+// Complex clips from the engine's own clip objects.
+class EngineClips : public rendertest::DrawCalls {
+protected:
+    // Two squares and an L of two rectangles: a clip the device gets as a path.
+    CLIPOBJ* complex() { return eng.clip({{10, 10, 40, 40}, {60, 10, 90, 40}, {10, 60, 90, 80}}); }
+};
+
+TEST_F(EngineClips, AComplexClipKeptForAHeldImageIsWrittenBackTheSame) {
+    CLIPOBJ* live = complex();
+    ASSERT_TRUE(Clip_Select(&pdev, live, nullptr));
+    const Lines direct = ops();
+    ASSERT_GE(direct.size(), 5u);
+    EXPECT_EQ(direct[direct.size() - 1], "SetClipReplace ClipRegion=ubyte:0");
+
+    const RECTL dest{0, 0, 100, 100};
+    StoredClip kept{};
+    ASSERT_EQ(Clip_CopyForImage(&dest, live, &kept), 0);
+    EXPECT_EQ(kept.count, 3u);
+    EXPECT_EQ(kept.bytes, 3 * sizeof(PathRecord) + 12 * sizeof(POINTFIX));
+    EXPECT_EQ(kept.clip.iDComplexity, DC_COMPLEX);
+    // Still the clip set: nothing is written.
+    ASSERT_TRUE(Clip_SelectStored(&pdev, &kept));
+    EXPECT_TRUE(bytes().empty());
+    // On a new page, the same operators as the live clip wrote.
+    forget();
+    ASSERT_TRUE(Clip_SelectStored(&pdev, &kept));
+    EXPECT_EQ(ops(), direct);
+    Clip_FreeStored(&kept);
+    EXPECT_EQ(kept.records, nullptr);
+}
+
+TEST_F(EngineClips, AWriterFailingInsideAClipFailsTheJob) {
+    // Enough rectangles that the clip path overflows the writer's buffer.
+    std::vector<RECTL> many;
+    for (LONG i = 0; i < 200; ++i) many.push_back(RECTL{10 * i, 3 * i, 10 * i + 5, 3 * i + 2});
+    CLIPOBJ* big = eng.clip(many);
+    failWrite();
+    EXPECT_FALSE(Clip_Select(&pdev, big, nullptr));
+    EXPECT_NE(pdev.ddiFlags & kDdiJobFailed, 0u);
+    discardStream();
+    CLIPOBJ* small = complex();
+    EXPECT_FALSE(Clip_Select(&pdev, small, nullptr));
+    EXPECT_TRUE(take().empty());
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The main job on a fresh simulated machine: every step passes, and the one job it spools is
 // taken whole by the strict independent reader: the job-control header line by line, a PCL XL
-// page of a bar, a frame and a grey ramp, and the trailer.
+// page of a bar, a frame and a grey ramp, and the trailer; the document's page of rules and
+// shapes operator by operator.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -163,6 +164,63 @@ TEST(MainJob, EveryStepPassesAndTheSpooledJobReadsBack) {
     }
     EXPECT_EQ(has("  row 15: " + ramp), 1) << read.out;
     EXPECT_NE(read.out.find("CompressMode=ubyte:1 data="), std::string::npos) << read.out;
+}
+
+// The document's first page operator by operator: the bar and the frame, then the rules and
+// shapes, each with the state it changes, and the two ellipses under one clip path.
+TEST(MainJob, TheDocumentsPageDrawsItsRulesAndShapes) {
+    const fs::path root = freshRoot();
+    const Outcome job = run(mainJob(root));
+    ASSERT_EQ(job.status, 0) << job.out;
+    std::vector<fs::path> spooled;
+    for (const auto& entry : fs::directory_iterator(root / "drive_c/Windows/System32/spool/PRINTERS"))
+        if (entry.path().extension() == ".SPL") spooled.push_back(entry.path());
+    ASSERT_EQ(spooled.size(), 2u);
+    std::sort(spooled.begin(), spooled.end());
+    const Outcome document = run(std::string("/usr/bin/python3 ") + M714E_PCLXL_DECODE + " '" + spooled[1].string() + "'");
+    ASSERT_EQ(document.status, 0) << document.out;
+    std::vector<std::string> page, shapes;
+    bool inPage = false;
+    for (const std::string& line : lines(document.out)) {
+        const std::string op = line.substr(0, line.find(' '));
+        if (op == "BeginPage") inPage = true;
+        if (!inPage || op.empty()) continue;
+        page.push_back(op);
+        if (op == "Rectangle" || op == "Ellipse") shapes.push_back(line);
+        if (op == "EndPage") break;
+    }
+    const std::vector<std::string> expected = {
+        "BeginPage", "PushGS", "Comment", "SetPageRotation", "SetPageScale", "Comment", "SetClipToPage",
+        // the bar and the frame
+        "SetPenWidth", "SetLineDash", "SetROP", "SetPaintTxMode", "SetSourceTxMode", "SetColorSpace", "SetPenSource",
+        "SetBrushSource", "SetFillMode", "Rectangle", "SetBrushSource", "NewPath", "SetCursor", "LineRelPath",
+        "PaintPath",
+        // the thin rule, the thick one
+        "NewPath", "SetCursor", "LineRelPath", "PaintPath", "SetLineJoin", "SetLineCap", "SetMiterLimit", "SetPenWidth",
+        "NewPath", "SetCursor", "LineRelPath", "PaintPath",
+        // the dashed frame
+        "SetPenWidth", "SetLineDash", "NewPath", "SetCursor", "LineRelPath", "CloseSubPath", "PaintPath",
+        // stroked, then filled: a rectangle and an ellipse each
+        "SetLineDash", "Rectangle", "Ellipse", "SetBrushSource", "SetPenSource", "Rectangle", "Ellipse",
+        // the curve
+        "SetPenWidth", "SetPenSource", "SetBrushSource", "NewPath", "SetCursor", "BezierRelPath", "PaintPath",
+        // the hatch, the pattern
+        "SetColorSpace", "BeginRastPattern", "ReadRastPattern", "EndRastPattern", "SetBrushSource", "SetPenSource",
+        "Rectangle", "BeginRastPattern", "ReadRastPattern", "EndRastPattern", "SetBrushSource", "Rectangle",
+        // the clip of two squares, once for both ellipses
+        "NewPath", "SetCursor", "LineRelPath", "CloseSubPath", "SetCursor", "LineRelPath", "CloseSubPath",
+        "SetClipMode", "SetClipReplace", "SetColorSpace", "SetBrushSource", "SetPenSource", "Ellipse", "Ellipse",
+        "Comment", "EndPage"};
+    EXPECT_EQ(page, expected) << document.out;
+    EXPECT_EQ(shapes, (std::vector<std::string>{"Rectangle BoundingBox=sint16_box:600,600,4060,900",
+                                                "Rectangle BoundingBox=sint16_box:700,2100,1500,2700",
+                                                "Ellipse BoundingBox=sint16_box:1800,2100,2600,2700",
+                                                "Rectangle BoundingBox=sint16_box:700,2900,1500,3500",
+                                                "Ellipse BoundingBox=sint16_box:1800,2900,2600,3500",
+                                                "Rectangle BoundingBox=sint16_box:700,3700,1500,4300",
+                                                "Rectangle BoundingBox=sint16_box:1800,3700,2600,4300",
+                                                "Ellipse BoundingBox=sint16_box:2800,3600,4000,5000",
+                                                "Ellipse BoundingBox=sint16_box:3000,3800,3800,4800"}));
 }
 
 TEST(MainJob, HelpAndArgumentsItDoesNotKnow) {

@@ -1,0 +1,50 @@
+// Engine objects for a driver's own tests, made without a DC: a brush the driver realises, a
+// pattern surface top-down or bottom-up, the translation of a format's colours to the 24-bit
+// device, a path of chosen records, a clip of rectangles and a world transform. Everything an
+// `EngineObjects` made lives until it is destroyed.
+#pragma once
+
+#include <windows.h>
+#include <winddi.h>
+
+#include <memory>
+#include <vector>
+
+namespace engtest {
+
+// One path record as PATHOBJ_bEnum hands it out; the engine's own paths never hold some of
+// these (a Bézier record of a point count that is no multiple of three).
+struct Record {
+    FLONG flags;
+    std::vector<POINTFIX> points;
+};
+
+class WINBASEAPI EngineObjects {
+public:
+    EngineObjects();
+    ~EngineObjects();
+    EngineObjects(const EngineObjects&) = delete;
+    EngineObjects& operator=(const EngineObjects&) = delete;
+
+    // An engine brush of no solid colour (-1) and nothing realised.
+    BRUSHOBJ* brush();
+    // A bitmap with zeroed bits; `bottomUp` puts its first row last in memory, as DIBs are.
+    SURFOBJ* bitmap(LONG width, LONG height, ULONG format, bool bottomUp);
+    // The translation from `format` (with `palette`, or the format's default colours) to a
+    // 24-bit device; indexed formats get a colour table, the others none.
+    XLATEOBJ* xlate(ULONG format, const std::vector<COLORREF>& palette = {});
+    // A path of these records and PATHOBJ flags.
+    PATHOBJ* path(const std::vector<Record>& records, FLONG flags = 0);
+    // The closed rectangle Rectangle draws, and the four quarter arcs of Ellipse (PO_ELLIPSE).
+    PATHOBJ* rectangle(LONG left, LONG top, LONG right, LONG bottom);
+    PATHOBJ* ellipse(LONG left, LONG top, LONG right, LONG bottom);
+    // A clip of these rectangles: DC_RECT for one, DC_COMPLEX for more.
+    CLIPOBJ* clip(const std::vector<RECTL>& rects);
+    XFORMOBJ* xform(const XFORML& m);
+
+private:
+    struct Held;
+    std::unique_ptr<Held> held_;
+};
+
+}  // namespace engtest

@@ -182,9 +182,10 @@ const WCHAR* ownerChoice(DrvPdev* pdev, const WCHAR* input) {
     DrvDevmode* dm = &pdev->devmode;
     PrinterDataBlock* pd = pdev->printerData;
     auto eff = [&](WORD id) { return Setting_GetEffective(dm, pd, id); };
+    // A name the settings do not hold reads as empty: the sender's name stands for it.
     auto text = [&](WORD id) {
         const WCHAR* t = Pdev_GetSettingText(pdev, id);
-        return t ? t : input;
+        return t && t[0] ? t : input;
     };
     const bool capability = Ddd_HasCapability(pdev->ddd, CapBit(kCapOwnerFromSetting)) != 0;
     const INT64 sw = eff(kSetOwnerSwitch);

@@ -1184,16 +1184,22 @@ TEST(Services, JobOwnerFromTheLogonForTheSpoolersAccount) {
 }
 
 TEST(Services, ScreenFontFamilies) {
+    // An empty list is a list: one terminator more.
+    WCHAR* empty = ScreenFonts_List(nullptr);
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty[0], 0);
+    GlobalFree(empty);
+    const std::filesystem::path fonts = plat::hostPath(u"C:\\Windows\\Fonts");
+    std::filesystem::create_directories(fonts);
+    for (const char* f : {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "DejaVuSerif.ttf"})
+        std::filesystem::copy_file(std::filesystem::path(M714E_FONT_DIR) / f, fonts / f);
     WCHAR* list = ScreenFonts_List(nullptr);
     ASSERT_NE(list, nullptr);
-    size_t names = 0;
-    const WCHAR* at = list;
-    while (*at) {
-        at += std::char_traits<WCHAR>::length(at) + 1;
-        ++names;
-    }
+    std::vector<std::u16string> names;
+    for (const WCHAR* at = list; *at; at += std::char_traits<WCHAR>::length(at) + 1) names.emplace_back(at);
     GlobalFree(list);
-    SUCCEED() << names << " TrueType families";
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::u16string>{u"DejaVu Sans", u"DejaVu Serif"}));  // each family once
 }
 
 }  // namespace

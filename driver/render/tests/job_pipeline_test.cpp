@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "doc_control.h"
+#include "drvhelpers.h"
 #include "drvservices.h"
 #include "escapes.h"
 #include "job_stream.h"
@@ -619,6 +620,32 @@ TEST_F(Job, PrivateEscapeInputsLeftOutOrWrong) {
     EXPECT_EQ(esc(p, kEscFaxData, 2184, list.data(), 0, nullptr), 1u);
     EXPECT_NE(p->faxList, nullptr);
     p->jobLanguageFlag = 0;
+}
+
+TEST_F(Job, PaperRegionRebuildsOnlyADefaultOutputPaper) {
+    const WORD own = WORD(Locale_GetPaperRegion(1)), other = own == 1 ? 2 : 1;
+    struct Case {
+        DWORD fromDefault;
+        WORD region;
+        bool rebuilt;
+    } const cases[] = {{1, other, true}, {1, own, false}, {0, other, false}};
+    for (const Case& c : cases) {
+        DrvPdev* p = open();
+        ASSERT_NE(p, nullptr);
+        const PageForm built = p->outputForm;
+        ASSERT_GT(built.width, 0);
+        // A mark the rebuild wipes out.
+        p->outputForm.fromDefault = c.fromDefault;
+        p->outputForm.width = 1;
+        EXPECT_EQ(esc(p, kEscPaperRegion, 2, &c.region, 0, nullptr), 1u);
+        EXPECT_EQ(p->paperRegion, c.region);
+        EXPECT_EQ(p->outputForm.width, c.rebuilt ? built.width : 1) << c.fromDefault << " " << c.region;
+        if (c.rebuilt) {
+            EXPECT_EQ(p->outputForm.height, built.height);
+            EXPECT_EQ(p->outputForm.right, built.right);
+            EXPECT_EQ(p->outputForm.fromDefault, 1u);
+        }
+    }
 }
 
 TEST_F(Job, CopyCountAndTechnology) {

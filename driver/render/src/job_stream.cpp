@@ -280,7 +280,9 @@ int writeTableEntry(DrvPdev* pdev, WORD index) {
     DWORD length = 0;
     std::memcpy(&length, entry, 4);
     if (length > t->width - 4) return -1;
-    const DWORD offset = t->values[index];
+    // The values follow slots of the sender's width: they need not lie on a 4-byte boundary.
+    DWORD offset = 0;
+    std::memcpy(&offset, reinterpret_cast<const BYTE*>(t->values) + size_t(index) * sizeof offset, sizeof offset);
     if (!pdev->jobLayout.bookletCountInHeader || offset == 0 || offset >= length)
         return Pdev_Write(pdev, length, entry + 4) ? -1 : 0;
     // The item is patched into a copy with room for the longest item behind the text: an offset

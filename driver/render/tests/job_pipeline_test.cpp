@@ -774,9 +774,13 @@ TEST_F(Job, BlockSequenceMidJobStoresNothing) {
     EXPECT_EQ(esc(p, kEscDocumentName, sizeof name, name, 0, nullptr), 1u);
     EXPECT_EQ(esc(p, kEscWriteDevmode, 5432, devmode.data(), 0, nullptr), 1u);
     EXPECT_EQ(esc(p, kEscBlockD, 5, "block", 0, nullptr), 1u);
+    EXPECT_EQ(esc(p, kEscBlockF, 5, "block", 0, nullptr), 1u);
+    EXPECT_EQ(esc(p, kEscBlock31, 5, "block", 0, nullptr), 1u);
     EXPECT_EQ(std::u16string(p->jobLayout.documentName), u"Renamed");
     EXPECT_NE(p->devmode.pub.dmSize, 0xEEEE);
     EXPECT_EQ(p->block502D.data, nullptr);
+    EXPECT_EQ(p->block502F.data, nullptr);
+    EXPECT_EQ(p->block5031.data, nullptr);
     EXPECT_EQ(esc(p, kEscBlockBracket, 2, &close1, 0, nullptr), 1u);
     EXPECT_TRUE(endDoc(s, 0));
     (void)jobBytes();

@@ -24,6 +24,9 @@ struct PrintableArea {
 BOOL Form_PrintableArea(DrvPdev* pdev, PrintableArea* area);
 // Frees the forms' description records.
 void Form_FreeAll(DrvPdev* pdev);
+// The output form built again from the description's default paper (the full-page setting
+// deciding its printable area): 0, or -1 when the description names no default paper.
+[[nodiscard]] int Form_RebuildDefaultOutput(DrvPdev* pdev);
 
 // --- the pieces, for their tests ---
 // A custom size (tenths of a millimetre) laid out by the description's custom-size record.

@@ -9,6 +9,7 @@
 #include "doc_control.h"
 #include "drvdevmode.h"
 #include "drvhelpers.h"
+#include "drvhelpers.h"
 #include "drvmem.h"
 #include "drvpdev.h"
 #include "drvservices.h"
@@ -182,9 +183,10 @@ const WCHAR* ownerChoice(DrvPdev* pdev, const WCHAR* input) {
     DrvDevmode* dm = &pdev->devmode;
     PrinterDataBlock* pd = pdev->printerData;
     auto eff = [&](WORD id) { return Setting_GetEffective(dm, pd, id); };
+    // A name the settings do not hold reads as empty: the sender's name stands for it.
     auto text = [&](WORD id) {
         const WCHAR* t = Pdev_GetSettingText(pdev, id);
-        return t ? t : input;
+        return t && t[0] ? t : input;
     };
     const bool capability = Ddd_HasCapability(pdev->ddd, CapBit(kCapOwnerFromSetting)) != 0;
     const INT64 sw = eff(kSetOwnerSwitch);
@@ -484,9 +486,13 @@ ULONG Drv_Escape(SURFOBJ* surface, ULONG escape, ULONG inSize, PVOID in, ULONG o
     case kEscPaperRegion: {
         if (!in || inSize < 1) return kFailed;
         const BYTE region = input[0];
+        const bool byCountry = Ddd_HasCapability(pdev->ddd, CapBit(kCapCountryPaper)) != 0;
+        const DWORD own = DWORD(Locale_GetPaperRegion(byCountry ? 1 : 0));
         if (region == 1 || region == 2) pdev->paperRegion = region;
-        // Rebuilding a default output paper for another region is the paper code's; the
-        // region is kept for it.
+        // An output paper that is only the description's default is built again when the
+        // sender's region is not the renderer's; one the user or the document named stays.
+        if (pdev->outputForm.fromDefault == 1 && own != region)
+            return Form_RebuildDefaultOutput(pdev) ? kFailed : 1;
         return 1;
     }
     default: return 0;

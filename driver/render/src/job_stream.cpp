@@ -268,6 +268,9 @@ char* heapBuffer(DrvPdev* pdev, int size) {
     return static_cast<char*>(HeapAlloc(pdev->heap ? pdev->heap : GetProcessHeap(), HEAP_ZERO_MEMORY, SIZE_T(size) + 1));
 }
 
+// The booklet item's longest form, in the PJL dialect, with its zero-filled rest.
+inline constexpr DWORD kBookletItemRoom = 78;
+
 int writeTableEntry(DrvPdev* pdev, WORD index) {
     JobHeaderTable* t = pdev->jobHeaderTable;
     // The table came from an application's escape: an entry outside it, or a byte count larger
@@ -277,15 +280,23 @@ int writeTableEntry(DrvPdev* pdev, WORD index) {
     DWORD length = 0;
     std::memcpy(&length, entry, 4);
     if (length > t->width - 4) return -1;
-    if (pdev->jobLayout.bookletCountInHeader) {
-        const DWORD offset = t->values[index];
-        if (offset < length && Zjcl_PatchBookletCount(pdev->ddd,
-                                                      Job_BookletSheets(0, WORD(pdev->heldPageCount - 1),
-                                                                        pdev->jobLayout.coverAlone),
-                                                      offset, reinterpret_cast<char*>(entry + 4)) != 1)
-            return -1;
+    // The values follow slots of the sender's width: they need not lie on a 4-byte boundary.
+    DWORD offset = 0;
+    std::memcpy(&offset, reinterpret_cast<const BYTE*>(t->values) + size_t(index) * sizeof offset, sizeof offset);
+    if (!pdev->jobLayout.bookletCountInHeader || offset == 0 || offset >= length)
+        return Pdev_Write(pdev, length, entry + 4) ? -1 : 0;
+    // The item is patched into a copy with room for the longest item behind the text: an offset
+    // the application put near the text's end cuts the item instead of writing past the slot.
+    char* copy = heapBuffer(pdev, int(length + kBookletItemRoom));
+    if (!copy) return -1;
+    std::memcpy(copy, entry + 4, length);
+    if (Zjcl_PatchBookletCount(pdev->ddd,
+                               Job_BookletSheets(0, WORD(pdev->heldPageCount - 1), pdev->jobLayout.coverAlone),
+                               offset, copy) != 1) {
+        HeapFree(pdev->heap ? pdev->heap : GetProcessHeap(), 0, copy);
+        return -1;
     }
-    return Pdev_Write(pdev, length, entry + 4) ? -1 : 0;
+    return writeHeld(pdev, int(length), copy);
 }
 
 }  // namespace

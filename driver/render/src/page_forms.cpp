@@ -347,6 +347,15 @@ LONG Units_MicronsToXl(LONG microns) { return LONG(float(microns) * 18432.0f / 2
 LONG Units_XlToMicrons(LONG master) { return LONG(float(master) * 25400.0f / 18432.0f); }
 LONG Units_XlToDots(LONG master, LONG dpi) { return LONG(float(master) * float(dpi) / 18432.0f); }
 
+int Form_RebuildDefaultOutput(DrvPdev* pdev) {
+    if (!pdev) return -1;
+    DddValue* record = nullptr;
+    if (findDefault(pdev, &record) || !record) return -1;
+    fromRecord(pdev, record, &pdev->outputForm);
+    pdev->outputForm.fromDefault = 1;
+    return 0;
+}
+
 WORD DddPaper_FindBySize(DrvPdev* pdev, LONG width, LONG height, DddValue** record) {
     if (!pdev || !record) return 1;
     return findPaper(pdev, record, [&](DddValue* r) {

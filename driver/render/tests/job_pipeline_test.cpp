@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "doc_control.h"
+#include "drvhelpers.h"
+#include "drvservices.h"
 #include "escapes.h"
 #include "job_stream.h"
 #include "jobinfo.h"
@@ -28,6 +30,17 @@ namespace {
 
 using rendertest::decodeStream;
 using rendertest::Decoded;
+
+// The owner text of the job data: the sender's, or a name of the printer's settings, chosen
+// by the owner switch, the kind of owner each side of it names and whether a forced name is
+// asked; the model's capability decides whether a forced name is looked at at all.
+struct OwnerCase {
+    const char* what;
+    std::vector<std::pair<WORD, INT32>> settings;
+    std::vector<std::pair<WORD, const char16_t*>> texts;
+    const char16_t* owner;
+};
+constexpr char16_t kSentOwner[] = u"Ana";
 
 // A document through the module's entries on a PDEV of the printer, spooled as the printer's
 // job, and the job read back.
@@ -129,6 +142,36 @@ protected:
     }
     ULONG esc(DrvPdev* p, ULONG code, ULONG inSize, const void* in, ULONG outSize, void* out) {
         return escape(surface(p), code, inSize, const_cast<void*>(in), outSize, out);
+    }
+    // Each case on a PDEV of its own, whose printer settings alone it changes, and the job data
+    // the sender gives with its user name.
+    void checkOwners(const std::vector<OwnerCase>& cases) {
+        for (const OwnerCase& c : cases) {
+            SCOPED_TRACE(c.what);
+            DrvPdev* p = open();
+            ASSERT_NE(p, nullptr);
+            for (auto [id, value] : c.settings) {
+                bool done = false;
+                for (WORD kind : {WORD(2), WORD(1), WORD(8), WORD(3), WORD(5)})
+                    for (INT32 size : {2, 1, 4})
+                        if (!done && DrvDmaSetValue(id, &p->devmode, p->printerData, kind, size, &value) == 0)
+                            done = true;
+                ASSERT_TRUE(done) << id;
+                ASSERT_EQ(Setting_GetEffective(&p->devmode, p->printerData, id), value) << id;
+            }
+            for (auto [id, text] : c.texts) {
+                const std::u16string t(text);
+                const char16_t* at = t.c_str();
+                ASSERT_EQ(DrvDmaSetValue(id, &p->devmode, p->printerData, 6, INT32((t.size() + 1) * 2), &at), 0)
+                    << id;
+            }
+            BYTE info[768] = {};
+            std::memcpy(info + 144, kSentOwner, sizeof kSentOwner);
+            ASSERT_EQ(esc(p, kEscWriteJobData, 768, info, 0, nullptr), 1u);
+            auto* data = static_cast<JobDataRecord*>(p->jobData);
+            ASSERT_TRUE(data && data->parts[1]);
+            EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(data->parts[1])), std::u16string(c.owner));
+        }
     }
 
     PFN_DrvStartPage startPage = nullptr;
@@ -372,6 +415,45 @@ TEST_F(Job, PageMarginsThatMeetThePaperAreIgnored) {
     (void)jobBytes();
 }
 
+// A form-creation job's pages go into a form file: it begins with the stream header alone.
+TEST_F(Job, FormCreationBeginsWithTheStreamHeaderAlone) {
+    rendertest::MemorySink sinks[2];
+    for (int form : {0, 1}) {
+        SCOPED_TRACE(form);
+        set(kSetFormMode, form);
+        spool();
+        DrvPdev* p = open();
+        SURFOBJ* s = surface(p);
+        ASSERT_TRUE(startDoc(s, const_cast<LPWSTR>(u"Letterhead"), jobId));
+        SpoolWriter_SetSink(p->spoolWriter, sinks[form].sink());
+        // The job begun as its first page begins it, its device mode taken.
+        p->jobFlags |= kJobBegun;
+        p->jobDevmode = p->devmode;
+        ASSERT_EQ(Job_Begin(p, 0), 0);
+        ASSERT_EQ(SpoolWriter_Flush(p->spoolWriter), 0);
+        const std::string text(sinks[form].bytes.begin(), sinks[form].bytes.end());
+        const size_t header = text.find(") HP-PCL XL;2;1;");
+        ASSERT_NE(header, std::string::npos);
+        const size_t end = text.find('\n', header);
+        ASSERT_NE(end, std::string::npos);
+        if (form) {
+            EXPECT_EQ(header, 0u);
+            EXPECT_EQ(end + 1, text.size()) << rendertest::hex(sinks[form].bytes);
+        } else {
+            EXPECT_EQ(text.rfind("\x1B%-12345X", 0), 0u);  // the wrapper first
+            const Decoded d = decodeStream(std::vector<BYTE>(sinks[form].bytes.begin() + std::ptrdiff_t(end + 1),
+                                                             sinks[form].bytes.end()),
+                                           "none");
+            ASSERT_EQ(d.status, 0) << d.error;
+            ASSERT_FALSE(d.lines.empty());
+            EXPECT_EQ(d.lines[0].rfind("BeginSession", 0), 0u) << d.lines[0];
+            EXPECT_TRUE(hasComment(d, "[Letterhead]"));
+        }
+        EXPECT_TRUE(endDoc(s, ED_ABORTDOC));
+        (void)jobBytes();
+    }
+}
+
 TEST_F(Job, JobDataOwnerAndDocumentName) {
     spool();
     DrvPdev* p = open();
@@ -467,6 +549,105 @@ TEST_F(Job, PrivateEscapeSizes) {
     EXPECT_EQ(std::memcmp(back, block, 5), 0);
 }
 
+// What an application can send any private code: no buffer, a buffer one size off, or a value
+// the code has no meaning for. None of them may change the PDEV or read past the buffer.
+TEST_F(Job, PrivateEscapeInputsLeftOutOrWrong) {
+    DrvPdev* p = open();
+    ASSERT_NE(p, nullptr);
+    enum In { kNone, kZeros, kOne, kTwo };
+    struct Case {
+        ULONG code;
+        In in;
+        ULONG inSize, outSize;
+        bool out;
+        ULONG result;
+    } const cases[] = {
+        // The drawing brackets: a buffer of another size is no request, a request outside a
+        // page fails, the mode can always be asked.
+        {kEscStampBracket, kOne, 3, 0, false, 1},           {kEscStampBracket, kOne, 4, 0, false, 0xFFFFFFFF},
+        {kEscStampBracket, kNone, 0, 4, true, 1},           {kEscInfoBracket, kOne, 3, 0, false, 1},
+        {kEscInfoBracket, kOne, 4, 0, false, 0xFFFFFFFF},   {kEscInfoBracket, kNone, 0, 4, true, 1},
+        // The origin: another size moves nothing; a real one needs a page to begin.
+        {kEscOrigin, kZeros, 7, 0, false, 1},               {kEscOrigin, kNone, 8, 0, false, 1},
+        {kEscOrigin, kZeros, 8, 0, false, 0xFFFFFFFF},
+        {kEscReadJobData, kNone, 0, 767, true, 0xFFFFFFFF}, {kEscReadJobData, kNone, 0, 768, false, 0xFFFFFFFF},
+        {kEscWriteJobData, kNone, 768, 0, false, 0xFFFFFFFF}, {kEscWriteJobData, kZeros, 769, 0, false, 0xFFFFFFFF},
+        {kEscPageCounter, kNone, 0, 0, false, 1},           {kEscPageCounter, kNone, 0, 4, true, 1},
+        {kEscUiStarted, kNone, 0, 0, false, 1},
+        {kEscBlockBracket, kNone, 2, 0, false, 0xFFFFFFFF}, {kEscBlockBracket, kZeros, 1, 0, false, 0xFFFFFFFF},
+        {kEscBlockBracket, kTwo, 2, 0, false, 1},           // neither opens nor closes
+        {kEscDocumentName, kZeros, 0, 0, false, 0xFFFFFFFF}, {kEscDocumentName, kNone, 522, 0, false, 0xFFFFFFFF},
+        {kEscDocumentName, kZeros, 522, 0, false, 0xFFFFFFFF},  // an empty name
+        {kEscFaxData, kNone, 2184, 0, false, 0},            {kEscFaxData, kZeros, 2184, 0, false, 1},  // not a fax job
+        {kEscBlockD, kNone, 5, 0, false, 0xFFFFFFFF},       {kEscBlockF, kNone, 5, 0, false, 0xFFFFFFFF},
+        {kEscBlock31, kNone, 5, 0, false, 0xFFFFFFFF},
+        {kEscReadBlock, kTwo, 2, 4, true, 0xFFFFFFFF},      {kEscReadBlock, kZeros, 1, 4, true, 0xFFFFFFFF},
+        {kEscReadBlock, kZeros, 2, 3, true, 0xFFFFFFFF},    {kEscReadBlock, kZeros, 2, 4, false, 0xFFFFFFFF},
+        {kEscReadBlock, kNone, 2, 4, true, 0xFFFFFFFF},
+        {kEscPaperRegion, kNone, 2, 0, false, 0xFFFFFFFF},  {kEscPaperRegion, kZeros, 0, 0, false, 0xFFFFFFFF},
+        {kEscWriteDevmode, kNone, 5432, 0, false, 0xFFFFFFFF}, {kEscWritePrinterData, kNone, 4736, 0, false, 0xFFFFFFFF},
+        {kEscPageRecord, kNone, 10, 0, false, 0xFFFFFFFF},  {kEscReadExtState, kNone, 0, 12, false, 0xFFFFFFFF},
+        {kEscWriteExtState, kNone, 12, 0, false, 0xFFFFFFFF}, {kEscSharedWarning, kNone, 4, 0, false, 0xFFFFFFFF},
+        {kEscDocRecord, kNone, 2112, 0, false, 0xFFFFFFFF}, {kEscValue8, kNone, 8, 0, false, 0xFFFFFFFF},
+    };
+    p->jobLanguageFlag = 0;  // the fax block is taken only by a fax job, below
+    const DrvDevmode devmode = p->devmode;
+    const DWORD region = p->paperRegion;
+    for (const Case& c : cases) {
+        std::vector<BYTE> in(std::max<ULONG>(c.inSize, 4), 0), out(c.outSize + 1, 0xAB);
+        if (c.in == kOne) in[0] = 1;
+        if (c.in == kTwo) in[0] = 2;
+        EXPECT_EQ(esc(p, c.code, c.inSize, c.in == kNone ? nullptr : in.data(), c.outSize, c.out ? out.data() : nullptr),
+                  c.result)
+            << std::hex << c.code << std::dec << " " << c.in << " " << c.inSize << "/" << c.outSize;
+    }
+    EXPECT_EQ(std::memcmp(&p->devmode, &devmode, sizeof devmode), 0);
+    EXPECT_EQ(p->paperRegion, region);
+    EXPECT_EQ(p->jobData, nullptr);
+    EXPECT_EQ(p->block502D.data, nullptr);
+    EXPECT_EQ(p->block5031.size, 0u);
+    EXPECT_EQ(p->jobFlags, 0u);
+    // A fax job takes a DFAX001 list of exactly its announced length, and nothing else.
+    p->jobLanguageFlag = 1;
+    std::vector<BYTE> list(2184, 0);
+    const char16_t tag[] = u"DFAX001";
+    std::memcpy(list.data(), tag, sizeof tag);
+    list[16] = 1;  // one destination
+    EXPECT_EQ(esc(p, kEscFaxData, 2183, list.data(), 0, nullptr), 0xFFFFFFFFu);
+    EXPECT_EQ(p->faxList, nullptr);
+    EXPECT_EQ(esc(p, kEscFaxData, 2184, std::vector<BYTE>(2184, 0).data(), 0, nullptr), 0xFFFFFFFFu);
+    EXPECT_EQ(p->faxList, nullptr);
+    EXPECT_EQ(esc(p, kEscFaxData, 2184, list.data(), 0, nullptr), 1u);
+    EXPECT_NE(p->faxList, nullptr);
+    p->jobLanguageFlag = 0;
+}
+
+TEST_F(Job, PaperRegionRebuildsOnlyADefaultOutputPaper) {
+    const WORD own = WORD(Locale_GetPaperRegion(1)), other = own == 1 ? 2 : 1;
+    struct Case {
+        DWORD fromDefault;
+        WORD region;
+        bool rebuilt;
+    } const cases[] = {{1, other, true}, {1, own, false}, {0, other, false}};
+    for (const Case& c : cases) {
+        DrvPdev* p = open();
+        ASSERT_NE(p, nullptr);
+        const PageForm built = p->outputForm;
+        ASSERT_GT(built.width, 0);
+        // A mark the rebuild wipes out.
+        p->outputForm.fromDefault = c.fromDefault;
+        p->outputForm.width = 1;
+        EXPECT_EQ(esc(p, kEscPaperRegion, 2, &c.region, 0, nullptr), 1u);
+        EXPECT_EQ(p->paperRegion, c.region);
+        EXPECT_EQ(p->outputForm.width, c.rebuilt ? built.width : 1) << c.fromDefault << " " << c.region;
+        if (c.rebuilt) {
+            EXPECT_EQ(p->outputForm.height, built.height);
+            EXPECT_EQ(p->outputForm.right, built.right);
+            EXPECT_EQ(p->outputForm.fromDefault, 1u);
+        }
+    }
+}
+
 TEST_F(Job, CopyCountAndTechnology) {
     DrvPdev* p = open();
     const WORD limit = WORD(Ddd_GetNumber(description->main, 4, 2, 0));
@@ -488,6 +669,86 @@ TEST_F(Job, CopyCountAndTechnology) {
     DWORD asked = 3, out = 0;
     EXPECT_EQ(esc(locked, SETCOPYCOUNT, 4, &asked, 4, &out), 0xFFFFFFFFu);
     EXPECT_EQ(esc(locked, QUERYESCSUPPORT, 4, &query, 0, nullptr), 0u);
+}
+
+// A model of the family with a copy limit of 99, cover and insert trays, and the job owner
+// from the printer's settings.
+class VariantJob : public Job {
+protected:
+    void SetUp() override {
+        model = M714E_VARIANT_DDD;
+        Job::SetUp();
+    }
+};
+
+TEST_F(VariantJob, CopyCountUnderALimitOf99) {
+    ASSERT_EQ(Ddd_GetNumber(description->main, 4, 2, 0), 99u);
+    DrvPdev* p = open();
+    for (auto [asked, given] : {std::pair<DWORD, DWORD>{500, 99}, {99, 99}, {100, 99}, {0, 1}, {98, 98}}) {
+        DWORD out = 0;
+        EXPECT_EQ(esc(p, SETCOPYCOUNT, 4, &asked, 4, &out), 1u);
+        EXPECT_EQ(out, given) << asked;
+        EXPECT_EQ(Pdev_GetSetting16(p, kSetCopies), given) << asked;
+    }
+}
+
+
+TEST_F(Job, OwnerChoiceWithoutTheCapability) {
+    using S = std::vector<std::pair<WORD, INT32>>;
+    using T = std::vector<std::pair<WORD, const char16_t*>>;
+    const T names{{kSetOwnerNameA, u"Front desk"}, {kSetOwnerNameB, u"Night shift"}, {kSetOwnerNameForced, u"Kiosk"}};
+    const std::vector<OwnerCase> cases = {
+        {"nothing set", {}, names, kSentOwner},
+        {"first side names its owner", S{{kSetOwnerKindA, 7}}, names, u"Front desk"},
+        {"second side names its owner", S{{kSetOwnerSwitch, 1}, {kSetOwnerKindB, 7}}, names, u"Night shift"},
+        {"the second side's kind is the one asked", S{{kSetOwnerSwitch, 1}, {kSetOwnerKindA, 7}}, names,
+         kSentOwner},
+        {"another kind", S{{kSetOwnerKindA, 3}}, names, kSentOwner},
+        {"a forced name needs the capability", S{{kSetOwnerForcedA, 1}}, names, kSentOwner},
+        {"a missing name", S{{kSetOwnerKindA, 7}}, T{{kSetOwnerNameB, u"Night shift"}}, kSentOwner},
+    };
+    checkOwners(cases);
+}
+
+TEST_F(VariantJob, OwnerChoiceWithTheCapability) {
+    using S = std::vector<std::pair<WORD, INT32>>;
+    using T = std::vector<std::pair<WORD, const char16_t*>>;
+    const T names{{kSetOwnerNameA, u"Front desk"}, {kSetOwnerNameB, u"Night shift"}, {kSetOwnerNameForced, u"Kiosk"}};
+    const std::vector<OwnerCase> cases = {
+        {"nothing set", {}, names, kSentOwner},
+        {"first side forced", S{{kSetOwnerForcedA, 1}, {kSetOwnerKindA, 7}}, names, u"Kiosk"},
+        {"first side names its owner", S{{kSetOwnerKindA, 7}}, names, u"Front desk"},
+        {"second side forced", S{{kSetOwnerSwitch, 1}, {kSetOwnerForcedB, 1}}, names, u"Kiosk"},
+        {"the first side's force is not the second's", S{{kSetOwnerSwitch, 1}, {kSetOwnerForcedA, 1}}, names,
+         kSentOwner},
+        {"second side names its owner", S{{kSetOwnerSwitch, 1}, {kSetOwnerKindB, 7}}, names, u"Night shift"},
+        {"a missing forced name", S{{kSetOwnerForcedA, 1}}, T{{kSetOwnerNameA, u"Front desk"}}, kSentOwner},
+    };
+    checkOwners(cases);
+}
+
+TEST_F(VariantJob, AnInsertNumberMakesABlankSheetFromTheInsertTray) {
+    set(kSetInserts, 1);
+    set(kSetInsertTray, 4);
+    set(kSetInsertFirst, 2);  // before the second sheet
+    spool();
+    DrvPdev* p = open();
+    ASSERT_TRUE(print(p, 3));
+    const Decoded d = decodeStream(jobBytes());
+    ASSERT_EQ(d.status, 0) << d.error;
+    std::vector<std::string> pages;
+    for (const std::string& l : d.lines)
+        if (l.rfind("BeginPage", 0) == 0) pages.push_back(l);
+    ASSERT_EQ(pages.size(), 4u);
+    // The pages from the automatic tray, the inserted sheet from the multipurpose tray, empty.
+    for (size_t i = 0; i < pages.size(); ++i)
+        EXPECT_NE(pages[i].find(i == 1 ? "MediaSource=ubyte:4 " : "MediaSource=ubyte:1 "), std::string::npos) << i;
+    std::vector<std::string> records;
+    for (const std::string& l : d.lines)
+        if (l.rfind("@PJL COMMENT TZJOBINFO PAGEINFO=", 0) == 0) records.push_back(l);
+    ASSERT_EQ(records.size(), 4u);
+    for (size_t i = 0; i < records.size(); ++i)
+        EXPECT_EQ(records[i].find("MODE[EMPTY]") != std::string::npos, i == 1) << records[i];
 }
 
 TEST_F(Job, BlockSequenceMidJobStoresNothing) {
@@ -513,9 +774,13 @@ TEST_F(Job, BlockSequenceMidJobStoresNothing) {
     EXPECT_EQ(esc(p, kEscDocumentName, sizeof name, name, 0, nullptr), 1u);
     EXPECT_EQ(esc(p, kEscWriteDevmode, 5432, devmode.data(), 0, nullptr), 1u);
     EXPECT_EQ(esc(p, kEscBlockD, 5, "block", 0, nullptr), 1u);
+    EXPECT_EQ(esc(p, kEscBlockF, 5, "block", 0, nullptr), 1u);
+    EXPECT_EQ(esc(p, kEscBlock31, 5, "block", 0, nullptr), 1u);
     EXPECT_EQ(std::u16string(p->jobLayout.documentName), u"Renamed");
     EXPECT_NE(p->devmode.pub.dmSize, 0xEEEE);
     EXPECT_EQ(p->block502D.data, nullptr);
+    EXPECT_EQ(p->block502F.data, nullptr);
+    EXPECT_EQ(p->block5031.data, nullptr);
     EXPECT_EQ(esc(p, kEscBlockBracket, 2, &close1, 0, nullptr), 1u);
     EXPECT_TRUE(endDoc(s, 0));
     (void)jobBytes();
@@ -655,6 +920,26 @@ TEST(Units, StreamUnits) {
     EXPECT_EQ(Units_MicronsToXl(-1), 0);
 }
 
+TEST_F(Job, ResolutionNoneIsSixHundred) {
+    spool();
+    DrvPdev* p = open();
+    ASSERT_NE(p, nullptr);
+    // The printer's default leaves the resolution 0; a device mode that keeps it comes with the
+    // user interface's job blocks.
+    DrvDevmode dm = p->devmode;
+    const SHORT none = 0;
+    ASSERT_EQ(DrvDmaSetValue(kSetResolution, &dm, nullptr, rendertest::kKindShort, 2, &none), 0);
+    ASSERT_EQ(esc(p, kEscWriteDevmode, sizeof dm, &dm, 0, nullptr), 1u);
+    SURFOBJ* s = surface(p);
+    ASSERT_TRUE(startDoc(s, const_cast<LPWSTR>(u"d"), jobId));
+    ASSERT_TRUE(startPage(s));
+    ASSERT_EQ(beginDrawing(p), 1u);  // the job's setup is read as its first page begins
+    EXPECT_EQ(p->resolutionX, 600);
+    EXPECT_EQ(p->resolutionY, 600);
+    EXPECT_TRUE(endDoc(s, ED_ABORTDOC));
+    (void)jobBytes();
+}
+
 TEST_F(Job, LayoutOptions) {
     struct Case {
         std::vector<std::pair<WORD, SHORT>> settings;
@@ -751,6 +1036,20 @@ TEST_F(Stream, HeaderBytesByVersion) {
     EXPECT_EQ(JobLayout_CheckVersion(0x1FFFFFF, nullptr, nullptr), 0x2000000u);
 }
 
+// The system's part of the header is the version the system answers, in hexadecimal.
+TEST_F(Stream, HeaderOnWindowsSixOne) {
+    context = "";
+    pdev.jobFlags = kJobDocStarted | kJobBegun;
+    for (auto [winver, system] : {std::pair<const char*, const char*>{"6.1", "6.1"}, {"10.0", "a.0"}}) {
+        setenv("M714E_WINVER", winver, 1);
+        pdev.jobLayout.version = 0x2010000;
+        ASSERT_EQ(Xl_WriteStreamHeader(&pdev), 0);
+        const std::vector<BYTE> got = take();
+        EXPECT_EQ(std::string(got.begin(), got.end()),
+                  std::string(") HP-PCL XL;2;1;TZQPL2-1.0.0,WINNT-") + system + ",QPL2DRV-1.0.2.0\n");
+    }
+}
+
 TEST_F(Stream, TransformWrittenOnceUntilForgotten) {
     GState* g = GState_Create(&pdev);
     ASSERT_NE(g, nullptr);
@@ -821,6 +1120,75 @@ TEST(JobInformation, PageRecordsAndJobKeys) {
     JobInfo_Free(w);
 }
 
+// A copy's header from the user interface's records, whose booklet item the renderer writes
+// over the reserved blanks once the pages are counted, in the model's dialect.
+class BookletPatch : public rendertest::PdevTest {
+protected:
+    void TearDown() override {
+        if (pdev.jobHeaderTable) GlobalFree(pdev.jobHeaderTable);
+        for (DddHandle* m : models) Ddd_Close(m);
+        PdevTest::TearDown();
+    }
+    DddHandle* model(const std::string& file) {
+        std::string path = "Z:" + file;
+        for (char& ch : path)
+            if (ch == '/') ch = '\\';
+        DddHandle* m = Ddd_OpenPath(std::u16string(path.begin(), path.end()).c_str());
+        EXPECT_NE(m, nullptr) << path;
+        if (m) models.push_back(m);
+        return m;
+    }
+    // The one copy's header as its record gives it, written for a booklet of five pages.
+    std::string written(DddHandle* m, const std::string& text, DWORD offset) {
+        pdev.ddd = m;
+        pdev.jobFlags = kJobDocStarted | kJobBegun;
+        pdev.jobLayout.bookletCountInHeader = 1;
+        pdev.heldPageCount = 5;
+        const DWORD width = DWORD(text.size()) + 4;
+        std::vector<BYTE> block(16 + width + 4);
+        const DWORD head[5] = {1, width, 16, 16 + width, DWORD(text.size())};
+        std::memcpy(block.data(), head, sizeof head);
+        std::memcpy(block.data() + 20, text.data(), text.size());
+        std::memcpy(block.data() + 16 + width, &offset, 4);
+        SURFOBJ surface{};
+        surface.dhpdev = reinterpret_cast<DHPDEV>(&pdev);
+        EXPECT_EQ(Drv_Escape(&surface, kEscCopyRecords, ULONG(block.size()), block.data(), 0, nullptr), 1u);
+        EXPECT_EQ(Job_WriteWrapper(&pdev, 1, 0), 0);
+        const std::vector<BYTE> out = take();
+        return std::string(out.begin(), out.end());
+    }
+    std::vector<DddHandle*> models;
+};
+
+TEST_F(BookletPatch, BothDialects) {
+    const std::string uel = "\x1B%-12345X";
+    DddHandle* pjl = model(M714E_BIN_DIR "/M714E.DDD");
+    DddHandle* bare = model(M714E_DDD_FIXTURE_DIR "/BARE.DDD");
+    ASSERT_TRUE(pjl && bare);
+    const std::string pjlHead = uel + "@PJL SET JOBATTR=\"@JOAU=1\"\r\n", bareHead = uel + "@JOAU=1\r\n";
+    struct Case {
+        DddHandle* model;
+        std::string head;
+        size_t run;
+        std::string item;
+    } const cases[] = {
+        {pjl, pjlHead, 38, "@PJL SET JOBATTR=\"@BKTP=4\""},
+        {bare, bareHead, 20, "@BKTP=4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        const std::string text = c.head + std::string(c.run, ' ') + "\r\n";
+        const std::string item = c.item + std::string(c.run - c.item.size(), ' ');
+        EXPECT_EQ(written(c.model, text, DWORD(c.head.size())), c.head + item + "\r\n");
+        // No item was reserved: the header goes as it came.
+        EXPECT_EQ(written(c.model, text, 0), text);
+        // An offset the application put at the text's end cuts the item there and writes
+        // nothing behind the record's slot.
+        EXPECT_EQ(written(c.model, text, DWORD(text.size() - 2)), text.substr(0, text.size() - 2) + c.item.substr(0, 2));
+        EXPECT_EQ(written(c.model, text, DWORD(text.size())), text);
+    }
+}
+
 TEST(Services, JobOwnerFromTheLogonForTheSpoolersAccount) {
     HKEY key = nullptr;
     ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon", 0,
@@ -847,16 +1215,22 @@ TEST(Services, JobOwnerFromTheLogonForTheSpoolersAccount) {
 }
 
 TEST(Services, ScreenFontFamilies) {
+    // An empty list is a list: one terminator more.
+    WCHAR* empty = ScreenFonts_List(nullptr);
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty[0], 0);
+    GlobalFree(empty);
+    const std::filesystem::path fonts = plat::hostPath(u"C:\\Windows\\Fonts");
+    std::filesystem::create_directories(fonts);
+    for (const char* f : {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "DejaVuSerif.ttf"})
+        std::filesystem::copy_file(std::filesystem::path(M714E_FONT_DIR) / f, fonts / f);
     WCHAR* list = ScreenFonts_List(nullptr);
     ASSERT_NE(list, nullptr);
-    size_t names = 0;
-    const WCHAR* at = list;
-    while (*at) {
-        at += std::char_traits<WCHAR>::length(at) + 1;
-        ++names;
-    }
+    std::vector<std::u16string> names;
+    for (const WCHAR* at = list; *at; at += std::char_traits<WCHAR>::length(at) + 1) names.emplace_back(at);
     GlobalFree(list);
-    SUCCEED() << names << " TrueType families";
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::u16string>{u"DejaVu Sans", u"DejaVu Serif"}));  // each family once
 }
 
 }  // namespace

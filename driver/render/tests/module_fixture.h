@@ -45,6 +45,12 @@ class Module : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(m714e::hosts::stageDescription());
+        if (!model.empty()) {
+            // Another model of the family: its description in place of the M714e's.
+            std::error_code ec;
+            fs::copy_file(model, driverDir().parent_path() / "M714E.DDD", fs::copy_options::overwrite_existing, ec);
+            ASSERT_FALSE(ec) << ec.message();
+        }
         ASSERT_TRUE(m714e::hosts::stageDriverModules());
         ASSERT_TRUE(m714e::hosts::addDriver());
         printer = m714e::hosts::addPrinter(m714e::hosts::kPrinterName, u"test", true);
@@ -109,6 +115,8 @@ protected:
         }
         return reinterpret_cast<DrvPdev*>(h);
     }
+    // A description file to stage instead of the M714e's, set before SetUp.
+    fs::path model;
     HANDLE printer = nullptr;
     HMODULE module = nullptr;
     DddHandle* description = nullptr;

@@ -1,5 +1,5 @@
 // Font enumeration over the machine's font folder: families once each, the faces of one
-// family, and a callback that stops early.
+// family, and a callback that stops early; the screen's device context it is asked on.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <wingdi.h>
@@ -67,6 +67,44 @@ TEST_F(Fonts, FamiliesOnceAndTheFacesOfOne) {
     first.stopAfter = 1;
     EXPECT_EQ(enumerate(u"DejaVu Sans", first), 0);
     EXPECT_EQ(first.names.size(), 1u);
+}
+
+// The older call takes the face name alone: none lists the families, one the faces of that one.
+TEST_F(Fonts, FamiliesByFaceNameOnTheScreen) {
+    install({"DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "DejaVuSerif.ttf"});
+    HDC screen = GetDC(nullptr);
+    ASSERT_NE(screen, nullptr);
+    Seen families;
+    EXPECT_EQ(EnumFontFamiliesW(screen, nullptr, collect, reinterpret_cast<LPARAM>(&families)), 1);
+    std::sort(families.names.begin(), families.names.end());
+    EXPECT_EQ(families.names, (std::vector<std::u16string>{u"DejaVu Sans", u"DejaVu Serif"}));
+    Seen faces;
+    EXPECT_EQ(EnumFontFamiliesW(screen, u"DejaVu Sans", collect, reinterpret_cast<LPARAM>(&faces)), 1);
+    std::sort(faces.names.begin(), faces.names.end());
+    EXPECT_EQ(faces.names, (std::vector<std::u16string>{u"DejaVu Sans", u"DejaVu Sans Bold"}));
+    Seen none;
+    EXPECT_EQ(EnumFontFamiliesW(screen, u"Arial", collect, reinterpret_cast<LPARAM>(&none)), 1);
+    EXPECT_TRUE(none.names.empty());
+    Seen first;
+    first.stopAfter = 1;
+    EXPECT_EQ(EnumFontFamiliesW(screen, nullptr, collect, reinterpret_cast<LPARAM>(&first)), 0);
+    EXPECT_EQ(first.names.size(), 1u);
+    EXPECT_EQ(ReleaseDC(nullptr, screen), 1);
+}
+
+// Only the screen as a whole has a device context here; a released one is gone.
+TEST_F(Fonts, ScreenContextOnlyForTheWholeScreen) {
+    SetLastError(0);
+    EXPECT_EQ(GetDC(reinterpret_cast<HWND>(0x1234)), nullptr);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_WINDOW_HANDLE));
+    HDC a = GetDC(nullptr), b = GetDC(nullptr);
+    ASSERT_TRUE(a && b);
+    EXPECT_NE(a, b);  // each caller releases its own
+    EXPECT_EQ(ReleaseDC(nullptr, a), 1);
+    EXPECT_EQ(ReleaseDC(nullptr, a), 0);
+    Seen seen;
+    EXPECT_EQ(EnumFontFamiliesW(a, nullptr, collect, reinterpret_cast<LPARAM>(&seen)), 0);
+    EXPECT_EQ(ReleaseDC(nullptr, b), 1);
 }
 
 TEST_F(Fonts, NothingToEnumerate) {

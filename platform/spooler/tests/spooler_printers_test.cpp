@@ -41,6 +41,33 @@ TEST_F(InstalledPrinter, OpensByNameWithoutRegardToCase) {
     EXPECT_TRUE(ClosePrinter(h));
 }
 
+// Level 5: the name, the port the job goes to, the attributes and the port's time-outs.
+TEST_F(InstalledPrinter, LevelFiveNamesThePort) {
+    std::vector<BYTE> buf = printerInfo(added, 5);
+    auto* info = reinterpret_cast<PRINTER_INFO_5W*>(buf.data());
+    EXPECT_EQ(std::u16string(info->pPrinterName), kPrinter);
+    EXPECT_EQ(std::u16string(info->pPortName), u"LPT1:");
+    EXPECT_TRUE(info->Attributes & PRINTER_ATTRIBUTE_LOCAL);
+    EXPECT_EQ(info->DeviceNotSelectedTimeout, 15000u);
+    EXPECT_EQ(info->TransmissionRetryTimeout, 45000u);
+    // The texts lie inside the buffer asked for, behind the record.
+    const BYTE* end = buf.data() + buf.size();
+    for (const WCHAR* text : {info->pPrinterName, info->pPortName}) {
+        const BYTE* at = reinterpret_cast<const BYTE*>(text);
+        EXPECT_GE(at, buf.data() + sizeof(PRINTER_INFO_5W));
+        EXPECT_LE(at + (std::u16string(text).size() + 1) * sizeof(WCHAR), end);
+    }
+    DWORD needed = 0;
+    std::vector<BYTE> small(buf.size() - 1);
+    EXPECT_FALSE(GetPrinterW(added, 5, small.data(), DWORD(small.size()), &needed));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INSUFFICIENT_BUFFER));
+    EXPECT_EQ(needed, buf.size());
+    for (DWORD level : {3u, 4u, 6u}) {
+        EXPECT_FALSE(GetPrinterW(added, level, buf.data(), DWORD(buf.size()), &needed)) << level;
+        EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_LEVEL)) << level;
+    }
+}
+
 TEST_F(InstalledPrinter, OpenRefusesUnknownAndMalformedNames) {
     const std::u16string tooLong(221, u'p');
     const char16_t* names[] = {u"Nobody's Printer", u"", u"Office Printer\\..\\x", u"Office,Printer",

@@ -4,6 +4,7 @@
 // must end with a status and never touch memory outside the frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,8 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "ByteArrayInputStorage.h"
 #include "RstByteStream.h"
@@ -182,11 +185,11 @@ TEST(JpegDecoder, ScaledOutputBesideDjpeg) {
             EXPECT_EQ(got.row, 1);
             EXPECT_EQ(int(got.info.width), (w0 + scale / 2) / scale);
             EXPECT_EQ(int(got.info.height), (h0 + scale / 2) / scale);
-            if (int(got.info.width) == w && int(got.info.height) == h) {
-                const Diff d = compare(got.pixels, want);
-                EXPECT_LE(d.max, 2);
-                EXPECT_LT(d.mean, 0.5);
-            }
+            ASSERT_EQ(int(got.info.width), w);
+            ASSERT_EQ(int(got.info.height), h);
+            const Diff d = compare(got.pixels, want);
+            EXPECT_LE(d.max, 2);
+            EXPECT_LT(d.mean, 0.5);
         }
 }
 
@@ -272,8 +275,23 @@ TEST(JpegDecoder, HeaderStatuses) {
         {gray_stream({0xFF, 0xDB, 0, 10, 0x00, 1, 2, 3, 4, 5, 6, 7}, {}), kJpegMalformed},  // table past segment
         {gray_stream({0xFF, 0xFE, 0, 1}, {}), kJpegMalformed},  // COM length below 2
         {gray_stream({0xFF, 0xDC, 0, 4, 0, 8}, {}), kJpegMalformed},  // DNL before a scan
+        // Bytes between segments that are no marker, a stuffed zero among them, are passed over.
+        {gray_stream({0x12, 0x34, 0xFF, 0x00, 0x56}, {0x3F}), kJpegNoResolution},
+        // JFIF: another major version gives nothing; units 3 is malformed; one density alone
+        // is no resolution.
+        {gray_stream({0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F', 0, 2, 0, 1, 0, 72, 0, 72, 0, 0}, {0x3F}), kJpegNoResolution},
+        {gray_stream({0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F', 0, 1, 2, 3, 0, 72, 0, 72, 0, 0}, {0x3F}), kJpegMalformed},
+        {gray_stream({0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F', 0, 1, 2, 1, 0, 72, 0, 0, 0, 0}, {0x3F}), kJpegNoResolution},
     };
-    for (const auto& c : cases) EXPECT_EQ(decode(c.stream).header, c.status);
+    for (const auto& c : cases) {
+        const Result got = decode(c.stream);
+        EXPECT_EQ(got.header, c.status);
+        if (got.header == kJpegNoResolution) {
+            EXPECT_EQ(got.info.x_density, 0);
+            EXPECT_EQ(got.info.y_density, 0);
+            EXPECT_EQ(got.pixels, Bytes(64, 128));
+        }
+    }
     const Result jfif = decode(gray_stream(jfif300, {0x3F}));
     EXPECT_EQ(jfif.header, 1);
     EXPECT_EQ(jfif.info.x_density, 300);
@@ -308,8 +326,10 @@ TEST(JpegDecoder, HeaderStatuses) {
 TEST(JpegDecoder, EntropyMarkersAndFlatBlocks) {
     // 0xFF 0xFF 0xD0 after the data: the restart marker after one fill byte ends the block cleanly.
     const Bytes pixels = test_image(48, 32, 3, 9);
-    const Bytes jpeg = cjpeg(pixels, 48, 32, 3, "-restart 1B -sample 1x1", "rst");
-    Bytes swapped = jpeg;
+    for (int interval : {1, 2}) {
+    const Bytes jpeg = cjpeg(pixels, 48, 32, 3, "-restart " + std::to_string(interval) + "B -sample 1x1", "rst");
+    const Bytes dri = {0xFF, 0xDD, 0, 4, 0, uint8_t(interval)};
+    ASSERT_NE(std::search(jpeg.begin(), jpeg.end(), dri.begin(), dri.end()), jpeg.end());
     // Renumber every RSTn out of order and add a fill byte before each.
     Bytes filled;
     size_t sos = 0;
@@ -324,9 +344,11 @@ TEST(JpegDecoder, EntropyMarkersAndFlatBlocks) {
         filled.push_back(jpeg[i]);
     }
     const Result a = decode(jpeg, kJpegModeRGB), b = decode(filled, kJpegModeRGB);
-    EXPECT_EQ(a.row, 1);
-    EXPECT_EQ(b.row, 1);
-    EXPECT_EQ(a.pixels, b.pixels);
+    EXPECT_EQ(a.row, 1) << interval;
+    EXPECT_EQ(b.row, 1) << interval;
+    EXPECT_EQ(a.pixels, b.pixels) << interval;
+    EXPECT_GT(psnr(a.pixels, pixels), 30.0);
+    }
     // A flat block worth +300 and -300: DC category 9 with quantiser 8 → 8 · ±300 / 8.
     // DC table: length-1 code 0 for category 9; AC: length-1 code 0 for EOB.
     auto flat = [](int value) {
@@ -359,6 +381,231 @@ TEST(JpegDecoder, EntropyMarkersAndFlatBlocks) {
     EXPECT_EQ(decode(flat(-300)).pixels, Bytes(64, 0));
 }
 
+// Hand-made streams: segments, tables and an entropy writer that stuffs a zero after 0xFF.
+Bytes seg(uint8_t marker, const Bytes& payload) {
+    Bytes s = {0xFF, marker, uint8_t((payload.size() + 2) >> 8), uint8_t(payload.size() + 2)};
+    s.insert(s.end(), payload.begin(), payload.end());
+    return s;
+}
+
+Bytes flat_dqt(int q) {
+    Bytes p = {0};
+    p.insert(p.end(), 64, uint8_t(q));
+    return seg(0xDB, p);
+}
+
+// A table whose codes are given as (length, symbol) in code order.
+Bytes dht(int tc_th, const std::vector<std::pair<int, int>>& codes) {
+    Bytes p = {uint8_t(tc_th)};
+    Bytes counts(16, 0), values;
+    for (const auto& [length, symbol] : codes) {
+        ++counts[length - 1];
+        values.push_back(uint8_t(symbol));
+    }
+    p.insert(p.end(), counts.begin(), counts.end());
+    p.insert(p.end(), values.begin(), values.end());
+    return seg(0xC4, p);
+}
+
+// DC table 0: category c has the 4-bit code c.
+Bytes dc_categories() {
+    std::vector<std::pair<int, int>> codes;
+    for (int c = 0; c < 12; ++c) codes.push_back({4, c});
+    return dht(0x00, codes);
+}
+
+Bytes frame(uint8_t marker, int w, int h, const std::vector<int>& sampling) {
+    Bytes p = {8, uint8_t(h >> 8), uint8_t(h), uint8_t(w >> 8), uint8_t(w), uint8_t(sampling.size())};
+    for (size_t i = 0; i < sampling.size(); ++i) p.insert(p.end(), {uint8_t(i + 1), uint8_t(sampling[i]), 0});
+    return seg(marker, p);
+}
+
+Bytes scan(int components, int ss, int se, int ahal = 0) {
+    Bytes p = {uint8_t(components)};
+    for (int i = 0; i < components; ++i) p.insert(p.end(), {uint8_t(i + 1), 0x00});
+    p.insert(p.end(), {uint8_t(ss), uint8_t(se), uint8_t(ahal)});
+    return seg(0xDA, p);
+}
+
+struct BitWriter {
+    Bytes out;
+    uint32_t acc = 0;
+    int n = 0;
+    void put(uint32_t v, int length) {
+        for (int i = length - 1; i >= 0; --i) {
+            acc = acc << 1 | ((v >> i) & 1);
+            if (++n == 8) {
+                out.push_back(uint8_t(acc));
+                if (acc == 0xFF) out.push_back(0);
+                acc = 0;
+                n = 0;
+            }
+        }
+    }
+    // A value of category s as RECEIVE reads it.
+    void value(int v, int s) { put(uint32_t(v >= 0 ? v : v + (1 << s) - 1), s); }
+    Bytes done() {
+        while (n) put(1, 1);
+        return out;
+    }
+};
+
+int category(int v) {
+    int s = 0;
+    while ((v < 0 ? -v : v) >> s) ++s;
+    return s;
+}
+
+// A DC difference through dc_categories().
+void put_dc(BitWriter& b, int diff) {
+    const int s = category(diff);
+    b.put(uint32_t(s), 4);
+    b.value(diff, s);
+}
+
+Bytes join(std::initializer_list<Bytes> parts) {
+    Bytes out;
+    for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+const Bytes kSOI = {0xFF, 0xD8}, kEOI = {0xFF, 0xD9};
+
+// Six gray blocks in one row, progressive: a DC scan (every block 80), then an AC first scan
+// whose first symbol is an end-of-band run of 5 and whose sixth block has coefficient 1 = 31.
+// AC codes: 0x00 "00", 0x20 "01", 0x05 "10".
+Bytes eob_run_stream(bool run, const Bytes& between) {
+    BitWriter dc;
+    for (int i = 0; i < 6; ++i) put_dc(dc, i == 0 ? 80 : 0);
+    BitWriter ac;
+    if (run) {
+        ac.put(1, 2);  // EOB run, r = 2
+        ac.put(1, 2);  // 2^2 + 1 = 5 blocks
+    } else {
+        for (int i = 0; i < 5; ++i) ac.put(0, 2);  // one EOB per block
+    }
+    ac.put(2, 2);  // r 0, s 5
+    ac.value(31, 5);
+    ac.put(0, 2);  // EOB
+    return join({kSOI, flat_dqt(1), dc_categories(), dht(0x10, {{2, 0x00}, {2, 0x20}, {2, 0x05}}),
+                 frame(0xC2, 48, 8, {0x11}), scan(1, 0, 0), dc.done(), between, scan(1, 1, 63), ac.done(), kEOI});
+}
+
+TEST(JpegDecoder, ProgressiveEndOfBandRunAndTablesBetweenScans) {
+    const Result run = decode(eob_run_stream(true, {}));
+    const Result each = decode(eob_run_stream(false, {}));
+    ASSERT_EQ(run.header, 100);
+    EXPECT_EQ(run.row, 1);
+    EXPECT_EQ(each.row, 1);
+    EXPECT_EQ(run.pixels, each.pixels);
+    // The five blocks of the run are flat at 80 / 8 + 128; the sixth got its coefficient.
+    ASSERT_EQ(run.pixels.size(), 48u * 8u);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 40; ++x) ASSERT_EQ(run.pixels[size_t(y) * 48 + x], 138) << x << "," << y;
+    EXPECT_GT(run.pixels[40], run.pixels[47]);
+    // A DQT between the scans is passed over: the tables of the frame stay.
+    const Result dqt = decode(eob_run_stream(true, flat_dqt(50)));
+    EXPECT_EQ(dqt.row, 1);
+    EXPECT_EQ(dqt.pixels, run.pixels);
+}
+
+// An 8 × 8 gray block of DC 63: with DC codes [0, 1, 2, 6] of length 2, "11" and the six ones
+// of 63 make the byte 0xFF, written FF 00; with [6, 0, 1, 2] the same block has no 0xFF.
+Bytes dc63_stream(bool through_ff, uint8_t after_ff = 0x00) {
+    const std::vector<std::pair<int, int>> codes =
+        through_ff ? std::vector<std::pair<int, int>>{{2, 0}, {2, 1}, {2, 2}, {2, 6}}
+                   : std::vector<std::pair<int, int>>{{2, 6}, {2, 0}, {2, 1}, {2, 2}};
+    BitWriter b;
+    b.put(through_ff ? 3 : 0, 2);
+    b.value(63, 6);
+    b.put(0, 1);  // EOB
+    Bytes entropy = b.done();
+    if (through_ff) {
+        EXPECT_EQ(entropy, (Bytes{0xFF, 0x00, 0x7F}));
+        entropy[1] = after_ff;
+    }
+    return join({kSOI, flat_dqt(1), dht(0x00, codes), dht(0x10, {{1, 0x00}}), frame(0xC0, 8, 8, {0x11}),
+                 scan(1, 0, 63), entropy, kEOI});
+}
+
+TEST(JpegDecoder, StuffedZeroIsADataByte) {
+    const Result plain = decode(dc63_stream(false));
+    const Result stuffed = decode(dc63_stream(true));
+    ASSERT_EQ(plain.row, 1);
+    EXPECT_EQ(stuffed.row, 1);
+    EXPECT_EQ(plain.pixels, Bytes(64, 135));  // 63 / 8 + 128 through the fast transform
+    EXPECT_EQ(stuffed.pixels, plain.pixels);
+    // The same byte before a marker code is the marker: the block is cut there.
+    EXPECT_LT(decode(dc63_stream(true, 0xD0)).row, 1);
+}
+
+// Scale 8: each block becomes one sample, its DC times the quantiser over 8, rounded, + 128,
+// limited to 0..255. 4:4:4, two MCUs; quantiser 2; YCbCr out, so the samples show as stored.
+TEST(JpegDecoder, EighthScaleIsTheBlockMean) {
+    const int dcs[2][3] = {{40, -20, 3}, {700, -700, -3}};  // per MCU: Y, Cb, Cr
+    BitWriter b;
+    int pred[3] = {};
+    for (const auto& mcu : dcs)
+        for (int c = 0; c < 3; ++c) {
+            put_dc(b, mcu[c] - pred[c]);
+            pred[c] = mcu[c];
+            b.put(0, 1);  // EOB
+        }
+    const Bytes jpeg = join({kSOI, flat_dqt(2), dc_categories(), dht(0x10, {{1, 0x00}}),
+                             frame(0xC0, 16, 8, {0x11, 0x11, 0x11}), scan(3, 0, 63), b.done(), kEOI});
+    const Result got = decode(jpeg, kJpegModeNotSet, 8);
+    ASSERT_EQ(got.header, 100);
+    EXPECT_EQ(got.row, 1);
+    ASSERT_EQ(got.info.width, 2u);
+    ASSERT_EQ(got.info.height, 1u);
+    // 80/8 = 10, -40/8 = -5, 6/8 rounds to 1; 1400/8 and -1400/8 limit, -6/8 rounds to -1.
+    EXPECT_EQ(got.pixels, (Bytes{138, 123, 129, 255, 0, 127}));
+}
+
+// 4:2:2: one chroma sample covers two pixels. The chroma blocks carry horizontal and vertical
+// detail; each output chroma pair must be the very sample of the block decoded on its own.
+TEST(JpegDecoder, HorizontalChromaIsRepeatedTwice) {
+    // AC codes: EOB "0", (0, 5) "10"; every chroma block has coefficients 1 (across) and 2
+    // (down).
+    const Bytes ac = dht(0x10, {{1, 0x00}, {2, 0x05}});
+    auto chroma_block = [](BitWriter& b, int dc, int across, int down) {
+        put_dc(b, dc);
+        b.put(2, 2);
+        b.value(across, 5);
+        b.put(2, 2);
+        b.value(down, 5);
+        b.put(0, 1);
+    };
+    BitWriter b;
+    for (int y = 0; y < 2; ++y) {
+        put_dc(b, y == 0 ? 100 : -200);
+        b.put(0, 1);
+    }
+    chroma_block(b, -300, 25, -17);
+    chroma_block(b, 200, -31, 22);
+    const Bytes jpeg = join({kSOI, flat_dqt(1), dc_categories(), ac, frame(0xC0, 16, 8, {0x21, 0x11, 0x11}),
+                             scan(3, 0, 63), b.done(), kEOI});
+    const Result got = decode(jpeg);
+    ASSERT_EQ(got.header, 100);
+    ASSERT_EQ(got.row, 1);
+    ASSERT_EQ(got.pixels.size(), 16u * 8u * 3u);
+    const int blocks[2][3] = {{-300, 25, -17}, {200, -31, 22}};
+    for (int c = 1; c < 3; ++c) {
+        BitWriter g;
+        chroma_block(g, blocks[c - 1][0], blocks[c - 1][1], blocks[c - 1][2]);
+        const Result alone = decode(join({kSOI, flat_dqt(1), dc_categories(), ac, frame(0xC0, 8, 8, {0x11}),
+                                          scan(1, 0, 63), g.done(), kEOI}));
+        ASSERT_EQ(alone.row, 1);
+        ASSERT_EQ(alone.pixels.size(), 64u);
+        EXPECT_NE(alone.pixels[0], alone.pixels[7]);
+        EXPECT_NE(alone.pixels[0], alone.pixels[56]);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 16; ++x)
+                ASSERT_EQ(got.pixels[(size_t(y) * 16 + x) * 3 + c], alone.pixels[size_t(y) * 8 + x / 2])
+                    << "component " << c << " at " << x << "," << y;
+    }
+}
+
 // Hostile input: every cut and a table of corruptions decode to a status without leaving the
 // frame (ASan watches), and a progressive frame too large to hold is refused as memory.
 TEST(JpegDecoder, TruncatedAndCorruptedStreams) {
@@ -369,7 +616,12 @@ TEST(JpegDecoder, TruncatedAndCorruptedStreams) {
             Bytes cut(jpeg.begin(), jpeg.begin() + n);
             const Result r = decode(cut, kJpegModeRGB);
             if (r.header >= 1 && n < jpeg.size() - 2 && !std::strstr(args, "progressive")) {
-                EXPECT_LT(r.row, 1) << args << n;
+                // A block that needs a bit the data did not hold is malformed; with restart
+                // intervals the cut may fall at an interval's marker instead, which is missing.
+                if (std::strstr(args, "restart"))
+                    EXPECT_TRUE(r.row == kJpegMalformed || r.row == kJpegIo) << args << " " << n << " " << r.row;
+                else
+                    EXPECT_EQ(r.row, kJpegMalformed) << args << " " << n;
             }
         }
         uint32_t state = 99;

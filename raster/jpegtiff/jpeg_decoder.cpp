@@ -1411,10 +1411,29 @@ int stream_seek(void* u, int64_t p) {
 }
 const JpegCodecInputOps kStreamOps = {stream_get, stream_read, stream_tell, stream_seek};
 
+// The probe over a byte stream from its position, at most limit bytes (-1: to its end).
+JpegProbeResult* probe_stream(RstByteStream* source, int64_t limit) {
+    if (!source) return nullptr;
+    auto* r = new (std::nothrow) JpegProbeResult{};
+    if (!r) return nullptr;
+    const int start = source->tell(source->storage);
+    int end = -1;
+    if (start >= 0 && source->seek(0, 2, source->storage) == 0) end = source->tell(source->storage);
+    if (start < 0 || end < start || source->seek(start, 0, source->storage) != 0) {
+        r->image.status = kJpegIo;
+        return r;
+    }
+    const int64_t length = limit < 0 ? int64_t(end) - start : std::min<int64_t>(limit, int64_t(end) - start);
+    probe_over(kStreamOps, source, length, *r);
+    (void)source->seek(start, 0, source->storage);  // the probe's own failure is in the record
+    return r;
+}
+
 // The size of the JPEG thumbnail that starts at the decoder's position, taken when its headers
-// read (1 or 100) and left at 0 otherwise; -1 without memory for the probe. The input goes
-// back to where the decoder's buffer left it.
-int probe_thumbnail(JpegCodecContext* c, RstByteStream* source, uint32_t& w, uint32_t& h) {
+// read (1 or 100) and left at 0 otherwise; -1 without memory for the probe. The probe reads
+// no further than the segment (a thumbnail cut short must not be sized by the image's own
+// frame after it). The input goes back to where the decoder's buffer left it.
+int probe_thumbnail(JpegCodecContext* c, RstByteStream* source, int64_t segment_left, uint32_t& w, uint32_t& h) {
     D& d = *c->decoder;
     w = h = 0;
     if (d.nested) return kJpegOk;  // a thumbnail's own thumbnail is not probed
@@ -1423,7 +1442,7 @@ int probe_thumbnail(JpegCodecContext* c, RstByteStream* source, uint32_t& w, uin
     if (source) {
         const int64_t at = source->tell(source->storage);
         if (at < ahead || source->seek(int(at - ahead), 0, source->storage) != 0) return kJpegOk;
-        r = JpegCodec_ProbeStream(source);
+        r = probe_stream(source, segment_left);
         if (source->seek(int(at), 0, source->storage) != 0) {
             JpegCodec_FreeProbe(r);
             return kJpegIo;
@@ -1433,7 +1452,7 @@ int probe_thumbnail(JpegCodecContext* c, RstByteStream* source, uint32_t& w, uin
         const int64_t at = c->input.tell(c->user);
         if (at < ahead || c->input.seek(c->user, at - ahead) < 0) return kJpegOk;
         r = new (std::nothrow) JpegProbeResult{};
-        if (r) probe_over(c->input, c->user, d.left + ahead, *r);
+        if (r) probe_over(c->input, c->user, std::min<int64_t>(segment_left, d.left + ahead), *r);
         if (c->input.seek(c->user, at) < 0) {
             delete r;
             return kJpegIo;
@@ -1460,7 +1479,7 @@ int read_jfxx(JpegCodecContext* c, Segment& s, RstByteStream* source) {
         t.frame_code = 24u << 16 | 40;
         t.jpeg = 32;
         t.data_position = input_position(c);
-        const int st = probe_thumbnail(c, source, w, h);
+        const int st = probe_thumbnail(c, source, s.left, w, h);
         if (st == kJpegMemory) {
             d.marker_kind = kJpegKindJFIF;
             (void)finish_segment(s, kJpegOk);  // the memory failure is what counts
@@ -1531,21 +1550,7 @@ int JpegCodec_ReadAPP1(JpegCodecContext* c, RstByteStream*) {
     return finish_segment(s, kJpegOk);
 }
 
-JpegProbeResult* JpegCodec_ProbeStream(RstByteStream* source) {
-    if (!source) return nullptr;
-    auto* r = new (std::nothrow) JpegProbeResult{};
-    if (!r) return nullptr;
-    const int start = source->tell(source->storage);
-    int end = -1;
-    if (start >= 0 && source->seek(0, 2, source->storage) == 0) end = source->tell(source->storage);
-    if (start < 0 || end < start || source->seek(start, 0, source->storage) != 0) {
-        r->image.status = kJpegIo;
-        return r;
-    }
-    probe_over(kStreamOps, source, int64_t(end) - start, *r);
-    (void)source->seek(start, 0, source->storage);  // the probe's own failure is in the record
-    return r;
-}
+JpegProbeResult* JpegCodec_ProbeStream(RstByteStream* source) { return probe_stream(source, -1); }
 
 void JpegCodec_FreeProbe(JpegProbeResult* result) { delete result; }
 

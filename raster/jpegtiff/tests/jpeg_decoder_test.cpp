@@ -606,6 +606,216 @@ TEST(JpegDecoder, HorizontalChromaIsRepeatedTwice) {
     }
 }
 
+// Inputs over a byte stream, as the decoding stream has them, with a marker callback that
+// reads APP0 and APP1 through the decoder with the stream as the probe's source.
+struct StreamDecode {
+    RstByteStream* source;
+    JpegCodecContext* decoder = nullptr;
+};
+int sd_get(void* u) {
+    RstByteStream* s = static_cast<StreamDecode*>(u)->source;
+    return s->get_byte(s->storage);
+}
+int32_t sd_read(void* u, uint8_t* b, int32_t n) {
+    RstByteStream* s = static_cast<StreamDecode*>(u)->source;
+    return s->read(b, 1, n, s->storage);
+}
+int64_t sd_tell(void* u) {
+    RstByteStream* s = static_cast<StreamDecode*>(u)->source;
+    return s->tell(s->storage);
+}
+int sd_seek(void* u, int64_t p) {
+    RstByteStream* s = static_cast<StreamDecode*>(u)->source;
+    return s->seek(int(p), 0, s->storage);
+}
+int sd_markers(void* u, int index) {
+    auto* sd = static_cast<StreamDecode*>(u);
+    if (index == 0) return JpegCodec_ReadAPP0(sd->decoder, sd->source);
+    return JpegCodec_ReadAPP1(sd->decoder, sd->source);
+}
+
+// The decoder over a byte stream; seekable_ops: the input ops can tell and seek, so a decoder
+// made without the callback probes JPEG thumbnails through them.
+Result decode_over_stream(const Bytes& jpeg, bool callback, bool seekable_ops = true) {
+    Result r;
+    ByteArrayInputStorage storage(jpeg.data(), int(jpeg.size()));
+    StreamDecode sd{rstCreateStreamByDovrelInputStorage(&storage)};
+    const JpegCodecInputOps ops = {sd_get, sd_read, seekable_ops ? sd_tell : nullptr, seekable_ops ? sd_seek : nullptr};
+    int status = 0;
+    sd.decoder = JpegCodec_CreateDecoder(&ops, nullptr, callback ? sd_markers : nullptr, &sd, kJpegModeRGB, 0xFFFF, 0,
+                                         int64_t(jpeg.size()), 1, 0, &status);
+    r.header = sd.decoder ? JpegCodec_ReadHeaders(sd.decoder) : status;
+    JpegCodec_DecoderInfo(sd.decoder, &r.info);
+    if (r.header >= 1) {
+        const size_t row = size_t(r.info.width) * r.info.components;
+        r.pixels.resize(row * r.info.height);
+        for (uint32_t y = 0; y < r.info.height; ++y) {
+            const int st = JpegCodec_ReadRow(sd.decoder, r.pixels.data() + y * row);
+            if (st != 1 && r.row == 1) r.row = st;
+        }
+    }
+    JpegCodec_DestroyDecoder(sd.decoder);
+    sd.source->close(sd.source);
+    return r;
+}
+
+// A cjpeg file with one more APP0 after its JFIF segment; the segment's offset in out_at.
+Bytes with_app0(const Bytes& jpeg, const Bytes& payload, size_t* out_at = nullptr) {
+    const size_t at = 4 + ((size_t(jpeg[4]) << 8) | jpeg[5]);  // after SOI and the JFIF APP0
+    if (out_at) *out_at = at;
+    Bytes out(jpeg.begin(), jpeg.begin() + long(at));
+    const Bytes s = seg(0xE0, payload);
+    out.insert(out.end(), s.begin(), s.end());
+    out.insert(out.end(), jpeg.begin() + long(at), jpeg.end());
+    return out;
+}
+
+Bytes jfxx(uint8_t code, const Bytes& body) {
+    Bytes p = {'J', 'F', 'X', 'X', 0, code};
+    p.insert(p.end(), body.begin(), body.end());
+    return p;
+}
+
+TEST(JpegDecoder, JfxxThumbnails) {
+    // Larger than the decoder's input buffer: the input must be where the buffer left it after
+    // the probe.
+    const Bytes image = cjpeg(test_image(320, 200, 3, 4), 320, 200, 3, "-sample 2x2", "jfxx-image");
+    ASSERT_GT(image.size(), 8192u);
+    Bytes thumb = cjpeg(test_image(20, 12, 3, 8), 20, 12, 3, "-sample 2x2", "jfxx-thumb");
+    ASSERT_FALSE(image.empty());
+    ASSERT_FALSE(thumb.empty());
+    const Result plain = decode(image, kJpegModeRGB);
+    ASSERT_EQ(plain.row, 1);
+
+    // A JPEG thumbnail: sized by its own frame when its headers read, whether they carry a
+    // resolution (1) or not (100).
+    Bytes thumb300 = thumb;
+    thumb300[13] = 1;  // the thumbnail's JFIF units: dots per inch
+    for (const Bytes* t : {&thumb, &thumb300}) {
+        size_t at = 0;
+        const Bytes file = with_app0(image, jfxx(0x10, *t), &at);
+        const std::string path = temp("jfxx.jpg");
+        spit(path, file);
+        // Outside tools take the file as it is: exiftool finds the thumbnail, djpeg the image.
+        if (FILE* p = popen(("exiftool -b -JFXX:ThumbnailImage '" + path + "'").c_str(), "r")) {
+            Bytes got;
+            for (int ch; (ch = std::fgetc(p)) != EOF;) got.push_back(uint8_t(ch));
+            pclose(p);
+            EXPECT_EQ(got, *t);
+        }
+        std::remove(path.c_str());
+        int w = 0, h = 0;
+        EXPECT_EQ(djpeg(file, "-rgb", "jfxx", &w, &h), djpeg(image, "-rgb", "jfxx0", &w, &h));
+        for (bool callback : {true, false}) {
+            const Result r = decode_over_stream(file, callback);
+            SCOPED_TRACE(callback ? "through the stream" : "through the input ops");
+            EXPECT_EQ(r.header, 100);
+            EXPECT_EQ(r.row, 1);
+            EXPECT_EQ(r.pixels, plain.pixels);
+            const JpegThumbnailRecord& rec = r.info.thumbnail;
+            EXPECT_EQ(rec.width, 20u);
+            EXPECT_EQ(rec.height, 12u);
+            EXPECT_EQ(rec.frame_code, 24u << 16 | 40);
+            EXPECT_EQ(rec.jpeg, 32);
+            EXPECT_EQ(rec.data_position, int64_t(at + 4 + 6));
+        }
+        // Input ops that cannot seek cannot probe: no size, no thumbnail; the image still reads.
+        const Result blind = decode_over_stream(file, false, false);
+        EXPECT_EQ(blind.info.thumbnail.width, 0u);
+        EXPECT_EQ(blind.pixels, plain.pixels);
+    }
+    // A thumbnail whose headers fail is dropped; the image reads.
+    for (const Bytes& broken : {Bytes{0xFF, 0xD8, 0xFF, 0xD9}, Bytes{1, 2, 3}, Bytes(thumb.begin(), thumb.begin() + 40)}) {
+        const Result r = decode_over_stream(with_app0(image, jfxx(0x10, broken)), true);
+        EXPECT_EQ(r.header, 100);
+        EXPECT_EQ(r.info.thumbnail.width, 0u);
+        EXPECT_EQ(r.pixels, plain.pixels);
+    }
+    // Pixels inline: kept when the segment holds exactly them.
+    struct Inline {
+        uint8_t code;
+        Bytes body;
+        uint32_t width, height, frame_code;
+        int64_t palette_after;  // bytes into the body, -1 none
+    };
+    Bytes palette_body = {1, 2};
+    palette_body.insert(palette_body.end(), 768, 7);
+    palette_body.insert(palette_body.end(), {0, 255});
+    const Inline cases[] = {
+        {0x13, {2, 1, 10, 20, 30, 40, 50, 60}, 2, 1, 24u << 16 | 8, -1},
+        {0x13, {2, 1, 10, 20, 30, 40, 50}, 0, 0, 0, -1},  // one byte short
+        {0x13, {0, 5}, 0, 0, 0, -1},
+        {0x11, palette_body, 1, 2, 8u << 16 | 8, 2},
+        {0x11, Bytes(palette_body.begin(), palette_body.end() - 1), 0, 0, 0, -1},
+    };
+    for (const auto& c : cases) {
+        size_t at = 0;
+        const Result r = decode_over_stream(with_app0(image, jfxx(c.code, c.body), &at), true);
+        SCOPED_TRACE(int(c.code));
+        EXPECT_EQ(r.header, 100);
+        EXPECT_EQ(r.pixels, plain.pixels);
+        const JpegThumbnailRecord& rec = r.info.thumbnail;
+        EXPECT_EQ(rec.width, c.width);
+        EXPECT_EQ(rec.height, c.height);
+        if (!c.width) continue;
+        EXPECT_EQ(rec.frame_code, c.frame_code);
+        EXPECT_EQ(rec.jpeg, 0);
+        EXPECT_EQ(rec.layout, c.code == 0x13 ? kKestrinLayoutFromStage : 0u);
+        const int64_t body = int64_t(at + 4 + 6);
+        EXPECT_EQ(rec.palette_position, c.palette_after < 0 ? -1 : body + c.palette_after);
+        EXPECT_EQ(rec.data_position, body + 2 + (c.code == 0x11 ? 768 : 0));
+    }
+    // An extension code JFXX does not define: not a stream this decoder takes.
+    EXPECT_EQ(decode_over_stream(with_app0(image, jfxx(0x12, {1, 1, 0, 0, 0})), true).header, kJpegNotJpeg);
+}
+
+// The probe reads a stream's headers and leaves the source where it was; a JFIF thumbnail of
+// the probed stream is its second record, densities scaled by the sizes.
+TEST(JpegDecoder, ProbeStream) {
+    const Bytes image = cjpeg(test_image(32, 16, 3, 4), 32, 16, 3, "-sample 2x2", "probe");
+    Bytes jfif = {'J', 'F', 'I', 'F', 0, 1, 2, 1, 0, 72, 0, 96, 2, 1};
+    jfif.insert(jfif.end(), 6, 200);
+    Bytes file = {0xFF, 0xD8};
+    const Bytes app = seg(0xE0, jfif);
+    file.insert(file.end(), app.begin(), app.end());
+    file.insert(file.end(), image.begin() + 20, image.end());  // cjpeg's own JFIF APP0 replaced
+    Bytes padded = {9, 9, 9};
+    padded.insert(padded.end(), file.begin(), file.end());
+    ByteArrayInputStorage storage(padded.data(), int(padded.size()));
+    RstByteStream* source = rstCreateStreamByDovrelInputStorage(&storage);
+    ASSERT_EQ(source->seek(3, 0, source->storage), 0);
+    JpegProbeResult* r = JpegCodec_ProbeStream(source);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(source->tell(source->storage), 3);
+    EXPECT_EQ(r->image.status, 1);
+    EXPECT_EQ(r->image.width, 32u);
+    EXPECT_EQ(r->image.height, 16u);
+    EXPECT_EQ(r->image.frame_code, 24u << 16 | 40);
+    EXPECT_EQ(r->image.x_density, 72);
+    EXPECT_EQ(r->image.y_density, 96);
+    ASSERT_EQ(r->has_thumbnail, 1);
+    EXPECT_EQ(r->thumbnail.width, 2u);
+    EXPECT_EQ(r->thumbnail.height, 1u);
+    EXPECT_EQ(r->thumbnail.frame_code, 24u << 16 | 8);
+    EXPECT_EQ(r->thumbnail.x_density, 72 * 2 / 32);
+    EXPECT_EQ(r->thumbnail.y_density, 96 * 1 / 16);
+    JpegCodec_FreeProbe(r);
+    // The decoder keeps the same record.
+    const Result d = decode(file);
+    EXPECT_EQ(d.info.thumbnail.width, 2u);
+    EXPECT_EQ(d.info.thumbnail.data_position, -1);  // its inputs cannot tell
+    EXPECT_EQ(decode_over_stream(file, true).info.thumbnail.data_position, int64_t(2 + 4 + 14));
+    // Not JPEG: the header status, nothing else.
+    ASSERT_EQ(source->seek(0, 0, source->storage), 0);
+    r = JpegCodec_ProbeStream(source);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->image.status, kJpegNotJpeg);
+    EXPECT_EQ(r->has_thumbnail, 0);
+    EXPECT_EQ(source->tell(source->storage), 0);
+    JpegCodec_FreeProbe(r);
+    source->close(source);
+}
+
 // Hostile input: every cut and a table of corruptions decode to a status without leaving the
 // frame (ASan watches), and a progressive frame too large to hold is refused as memory.
 TEST(JpegDecoder, TruncatedAndCorruptedStreams) {

@@ -34,8 +34,9 @@ uint32_t JpegCodec_ColourCode(int mode);
 // input is required and data_length (bytes the decoder may read) must not be 0; scale is 1, 2,
 // 4 or 8; rows_per_band 0 is the whole image. The marker callback, when given, gets (user, 0)
 // after an APP0 marker and (user, 1) after an APP1 marker and consumes the segment through
-// JpegCodec_GetByte/GetWord/GetBytes; without it the decoder reads JFIF and G3FAX segments
-// itself. Null on failure with the status in status_out.
+// JpegCodec_GetByte/GetWord/GetBytes; without it the decoder reads them itself as
+// JpegCodec_ReadAPP0/ReadAPP1 do without a source (a JFXX JPEG thumbnail is then probed through
+// the input ops when they can tell and seek). Null on failure with the status in status_out.
 JpegCodecContext* JpegCodec_CreateDecoder(const JpegCodecInputOps* input, const JpegCodecAllocator* allocator,
                                           JpegMarkerCallback markers, void* user, int output_mode, int kinds_mask,
                                           int luminance_only, int64_t data_length, int scale, uint32_t rows_per_band,

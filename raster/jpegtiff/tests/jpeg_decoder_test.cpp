@@ -327,27 +327,27 @@ TEST(JpegDecoder, EntropyMarkersAndFlatBlocks) {
     // 0xFF 0xFF 0xD0 after the data: the restart marker after one fill byte ends the block cleanly.
     const Bytes pixels = test_image(48, 32, 3, 9);
     for (int interval : {1, 2}) {
-    const Bytes jpeg = cjpeg(pixels, 48, 32, 3, "-restart " + std::to_string(interval) + "B -sample 1x1", "rst");
-    const Bytes dri = {0xFF, 0xDD, 0, 4, 0, uint8_t(interval)};
-    ASSERT_NE(std::search(jpeg.begin(), jpeg.end(), dri.begin(), dri.end()), jpeg.end());
-    // Renumber every RSTn out of order and add a fill byte before each.
-    Bytes filled;
-    size_t sos = 0;
-    for (size_t i = 0; i + 1 < jpeg.size(); ++i)
-        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xDA) sos = i;
-    for (size_t i = 0; i < jpeg.size(); ++i) {
-        if (i > sos && i + 1 < jpeg.size() && jpeg[i] == 0xFF && jpeg[i + 1] >= 0xD0 && jpeg[i + 1] <= 0xD7) {
-            filled.insert(filled.end(), {0xFF, 0xFF, uint8_t(0xD7 - (jpeg[i + 1] - 0xD0))});
-            ++i;
-            continue;
+        const Bytes jpeg = cjpeg(pixels, 48, 32, 3, "-restart " + std::to_string(interval) + "B -sample 1x1", "rst");
+        const Bytes dri = {0xFF, 0xDD, 0, 4, 0, uint8_t(interval)};
+        ASSERT_NE(std::search(jpeg.begin(), jpeg.end(), dri.begin(), dri.end()), jpeg.end());
+        // Renumber every RSTn out of order and add a fill byte before each.
+        Bytes filled;
+        size_t sos = 0;
+        for (size_t i = 0; i + 1 < jpeg.size(); ++i)
+            if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xDA) sos = i;
+        for (size_t i = 0; i < jpeg.size(); ++i) {
+            if (i > sos && i + 1 < jpeg.size() && jpeg[i] == 0xFF && jpeg[i + 1] >= 0xD0 && jpeg[i + 1] <= 0xD7) {
+                filled.insert(filled.end(), {0xFF, 0xFF, uint8_t(0xD7 - (jpeg[i + 1] - 0xD0))});
+                ++i;
+                continue;
+            }
+            filled.push_back(jpeg[i]);
         }
-        filled.push_back(jpeg[i]);
-    }
-    const Result a = decode(jpeg, kJpegModeRGB), b = decode(filled, kJpegModeRGB);
-    EXPECT_EQ(a.row, 1) << interval;
-    EXPECT_EQ(b.row, 1) << interval;
-    EXPECT_EQ(a.pixels, b.pixels) << interval;
-    EXPECT_GT(psnr(a.pixels, pixels), 30.0);
+        const Result a = decode(jpeg, kJpegModeRGB), b = decode(filled, kJpegModeRGB);
+        EXPECT_EQ(a.row, 1) << interval;
+        EXPECT_EQ(b.row, 1) << interval;
+        EXPECT_EQ(a.pixels, b.pixels) << interval;
+        EXPECT_GT(psnr(a.pixels, pixels), 30.0);
     }
     // A flat block worth +300 and -300: DC category 9 with quantiser 8 → 8 · ±300 / 8.
     // DC table: length-1 code 0 for category 9; AC: length-1 code 0 for EOB.

@@ -6,6 +6,7 @@
 #include "jpeg_decoder.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -99,7 +100,10 @@ struct JpegDecoderState {
     int failure;
     int kinds_mask;
     int marker_kind;
-    int app_seen;
+    int app_count;
+    JpegThumbnailRecord thumbnail;
+    bool nested;      // a probe's decoder: probes no thumbnail of its own
+    bool probe_only;  // headers and geometry, nothing allocated for decoding
     int32_t x_density, y_density;
     int units;
     bool jfif;
@@ -324,42 +328,20 @@ int read_dri(JpegCodecContext* c) {
     return s.ok ? kJpegOk : kJpegIo;
 }
 
+// APP0 and APP1 go to the marker callback, which reads them through the decoder; without one
+// the decoder reads them itself. Other APPn segments are passed over.
 int read_app(JpegCodecContext* c, int marker) {
-    D& d = *c->decoder;
-    const int first_app = !d.app_seen;
-    d.app_seen = 1;
-    if (c->markers && (marker == kAPP0 || marker == kAPP1)) {
-        const int st = c->markers(c->user, marker - kAPP0);
-        return st > 0 ? kJpegOk : (st == 0 ? kJpegMalformed : st);
+    ++c->decoder->app_count;
+    if (marker == kAPP0 || marker == kAPP1) {
+        if (c->markers) {
+            const int st = c->markers(c->user, marker - kAPP0);
+            return st == 0 ? kJpegMalformed : st;
+        }
+        return marker == kAPP0 ? JpegCodec_ReadAPP0(c, nullptr) : JpegCodec_ReadAPP1(c, nullptr);
     }
     Segment s;
-    int st = begin_segment(c, s);
+    const int st = begin_segment(c, s);
     if (st != kJpegOk) return st;
-    uint8_t id[5] = {};
-    for (int i = 0; i < 5 && s.left > 0; ++i) id[i] = uint8_t(s.byte());
-    if (marker == kAPP0 && std::memcmp(id, "JFIF\0", 5) == 0 && s.left >= 7) {
-        s.byte();
-        s.byte();  // version
-        d.units = s.byte();
-        d.x_density = s.word();
-        d.y_density = s.word();
-        d.jfif = true;
-        if (d.units == 2) {
-            d.x_density = int32_t(d.x_density * 2.54 + 0.5);
-            d.y_density = int32_t(d.y_density * 2.54 + 0.5);
-        } else if (d.units != 1) {
-            d.x_density = d.y_density = 0;
-        }
-    } else if (marker == kAPP1 && first_app && std::memcmp(id, "G3FAX", 5) == 0 && s.left >= 5) {
-        s.byte();
-        const int version = s.word();
-        const int resolution = s.word();
-        if (version == 1994) {
-            d.marker_kind = kJpegKindFax;
-            d.units = 1;
-            d.x_density = d.y_density = resolution;
-        }
-    }
     s.skip();
     return s.ok ? kJpegOk : kJpegIo;
 }
@@ -936,6 +918,7 @@ int setup_frame(JpegCodecContext* c) {
     d.out_width = d.scale == 1 ? d.width : std::max<uint32_t>(1, (d.width + d.scale / 2) / d.scale);
     d.out_height = d.scale == 1 ? d.height : std::max<uint32_t>(1, (d.height + d.scale / 2) / d.scale);
     d.rows_in_mcu_row = uint32_t(8 * d.vmax / d.scale);
+    if (d.probe_only) return kJpegOk;
 
     // A single sequential scan over every component decodes one MCU row at a time.
     d.whole_frame = d.progressive || d.ns != d.nf;
@@ -1106,8 +1089,11 @@ int JpegCodec_ReadHeaders(JpegCodecContext* c) {
     const int b0 = next_byte(c);
     const int b1 = next_byte(c);
     if (b0 != 0xFF || b1 != kSOI) return fail(d, kJpegNotJpeg);
+    int result = kJpegOk;
     for (;;) {
-        const int m = read_marker_code(c);
+        int m = read_marker_code(c);
+        // Bytes between segments that are no marker are passed over up to the next one.
+        if (m == kJpegMalformed) m = next_marker(c);
         if (m < 0) return fail(d, m);
         int st;
         if (m == kSOF0 || m == kSOF2) {
@@ -1131,7 +1117,12 @@ int JpegCodec_ReadHeaders(JpegCodecContext* c) {
             st = setup_frame(c);
             if (st != kJpegOk) return fail(d, st);
             prepare_multipliers(d);
-            return (d.x_density == 0 && d.y_density == 0) || d.units == 0 ? kJpegNoResolution : kJpegOk;
+            // One density without the other is no resolution either.
+            if (d.x_density == 0 || d.y_density == 0) {
+                d.x_density = d.y_density = 0;
+                result = kJpegNoResolution;
+            }
+            return result;
         } else if (m == kSOI || m == kEOI || (m >= kRST0 && m <= kRST7) || m == kDNL || m == kDAC) {
             st = m == kEOI && !d.sof ? kJpegNotJpeg : kJpegMalformed;
         } else {
@@ -1142,7 +1133,8 @@ int JpegCodec_ReadHeaders(JpegCodecContext* c) {
                 if (!s.ok) st = kJpegIo;
             }
         }
-        if (st != kJpegOk) return fail(d, st);
+        if (st <= 0) return fail(d, st == 0 ? kJpegMalformed : st);
+        if (st != kJpegOk) result = st;
     }
 }
 
@@ -1237,6 +1229,7 @@ void JpegCodec_DecoderInfo(const JpegCodecContext* c, JpegDecoderInfo* info) {
     info->y_density = d.y_density;
     info->density_units = d.units;
     info->comment = d.comment;
+    info->thumbnail = d.thumbnail;
 }
 
 uint32_t JpegCodec_FrameCode(const JpegCodecContext* c) {
@@ -1254,21 +1247,25 @@ struct DecodeStream {
     RstByteStream* source;
 };
 
+// The decoder's input ops take the record (its marker callback's user data) and forward to the
+// source.
+RstByteStream* source_of(void* record) { return static_cast<DecodeStream*>(record)->source; }
 int src_get(void* u) {
-    RstByteStream* s = static_cast<RstByteStream*>(u);
+    RstByteStream* s = source_of(u);
     return s->get_byte(s->storage);
 }
 int32_t src_read(void* u, uint8_t* b, int32_t n) {
-    RstByteStream* s = static_cast<RstByteStream*>(u);
+    RstByteStream* s = source_of(u);
     const int got = s->read(b, 1, n, s->storage);
     return got < 0 ? 0 : got;
 }
 int64_t src_tell(void* u) {
-    RstByteStream* s = static_cast<RstByteStream*>(u);
+    RstByteStream* s = source_of(u);
     return s->tell(s->storage);
 }
 int src_seek(void* u, int64_t p) {
-    RstByteStream* s = static_cast<RstByteStream*>(u);
+    RstByteStream* s = source_of(u);
+    if (p < 0 || p > INT32_MAX) return -1;
     return s->seek(int(p), 0, s->storage);
 }
 
@@ -1298,6 +1295,264 @@ int stream_close(CodecStream* self) {
 }
 
 }  // namespace
+
+// Application segments and the probe of JFXX JPEG thumbnails.
+namespace {
+
+// The stream position of the next byte the decoder hands out (its buffer reads ahead), -1
+// when the input cannot tell.
+int64_t input_position(JpegCodecContext* c) {
+    const D& d = *c->decoder;
+    if (!c->input.tell) return -1;
+    const int64_t at = c->input.tell(c->user);
+    return at < 0 ? -1 : at - int64_t(d.fill - d.pos);
+}
+
+int finish_segment(Segment& s, int result) {
+    s.skip();
+    return s.ok ? result : kJpegIo;
+}
+
+int read_jfif(JpegCodecContext* c, Segment& s) {
+    D& d = *c->decoder;
+    // Too short for its fields: not a JFIF segment this reader can use.
+    if (s.left < 7) return finish_segment(s, kJpegOk);
+    // Another major version may lay its fields out otherwise: nothing is taken from it.
+    if (s.byte() != 1) return finish_segment(s, kJpegOk);
+    s.byte();  // minor version: any
+    const int units = s.byte();
+    const int32_t x = s.word(), y = s.word();
+    int result = kJpegOk;
+    switch (units) {
+    case 0:
+        d.x_density = d.y_density = 0;
+        result = kJpegNoResolution;
+        break;
+    case 1:
+        d.x_density = x;
+        d.y_density = y;
+        break;
+    case 2:
+        d.x_density = int32_t(x * 2.54 + 0.5);
+        d.y_density = int32_t(y * 2.54 + 0.5);
+        break;
+    default:
+        return finish_segment(s, kJpegMalformed);
+    }
+    d.units = units;
+    d.jfif = true;
+    d.thumbnail = JpegThumbnailRecord{};
+    if (s.left >= 2) {
+        const int w = s.byte(), h = s.byte();
+        // Kept only when the segment holds exactly its pixels.
+        if (w > 0 && h > 0 && s.left == 3 * w * h)
+            d.thumbnail = {uint32_t(w), uint32_t(h), 24u << 16 | 8, kKestrinLayoutFromStage, 0, input_position(c), -1};
+    }
+    d.marker_kind = kJpegKindJFIF;
+    return finish_segment(s, result);
+}
+
+void fill_probe_record(const JpegCodecContext* decoder, int status, JpegProbeRecord& r) {
+    const D& d = *decoder->decoder;
+    r.status = status;
+    r.width = d.width;
+    r.height = d.height;
+    r.frame_code = status >= kJpegOk ? JpegCodec_FrameCode(decoder) : 0;
+    r.x_density = d.x_density;
+    r.y_density = d.y_density;
+}
+
+// The headers of the length bytes at the input's position, through a decoder that allocates
+// nothing for decoding and probes no thumbnail of its own.
+void probe_over(const JpegCodecInputOps& ops, void* user, int64_t length, JpegProbeResult& out) {
+    int status = 0;
+    JpegCodecContext* p = JpegCodec_CreateDecoder(&ops, nullptr, nullptr, user, kJpegModeNotSet, 0xFFFF, 0, length, 1,
+                                                  0, &status);
+    if (!p) {
+        out.image.status = status;
+        return;
+    }
+    p->decoder->nested = true;
+    p->decoder->probe_only = true;
+    status = JpegCodec_ReadHeaders(p);
+    fill_probe_record(p, status, out.image);
+    const JpegThumbnailRecord& t = p->decoder->thumbnail;
+    if (status >= kJpegOk && t.width > 0) {
+        out.has_thumbnail = 1;
+        JpegProbeRecord& r = out.thumbnail;
+        r.status = status;
+        r.width = t.width;
+        r.height = t.height;
+        r.frame_code = t.frame_code;
+        const D& d = *p->decoder;
+        r.x_density = d.width ? int32_t(int64_t(d.x_density) * t.width / d.width) : 0;
+        r.y_density = d.height ? int32_t(int64_t(d.y_density) * t.height / d.height) : 0;
+    }
+    JpegCodec_DestroyDecoder(p);
+}
+
+int stream_get(void* u) {
+    RstByteStream* s = static_cast<RstByteStream*>(u);
+    return s->get_byte(s->storage);
+}
+int32_t stream_read(void* u, uint8_t* b, int32_t n) {
+    RstByteStream* s = static_cast<RstByteStream*>(u);
+    const int got = s->read(b, 1, n, s->storage);
+    return got < 0 ? 0 : got;
+}
+int64_t stream_tell(void* u) {
+    RstByteStream* s = static_cast<RstByteStream*>(u);
+    return s->tell(s->storage);
+}
+int stream_seek(void* u, int64_t p) {
+    RstByteStream* s = static_cast<RstByteStream*>(u);
+    if (p < 0 || p > INT32_MAX) return -1;
+    return s->seek(int(p), 0, s->storage);
+}
+const JpegCodecInputOps kStreamOps = {stream_get, stream_read, stream_tell, stream_seek};
+
+// The probe over a byte stream from its position, at most limit bytes (-1: to its end).
+JpegProbeResult* probe_stream(RstByteStream* source, int64_t limit) {
+    if (!source) return nullptr;
+    auto* r = new (std::nothrow) JpegProbeResult{};
+    if (!r) return nullptr;
+    const int start = source->tell(source->storage);
+    int end = -1;
+    if (start >= 0 && source->seek(0, 2, source->storage) == 0) end = source->tell(source->storage);
+    if (start < 0 || end < start || source->seek(start, 0, source->storage) != 0) {
+        r->image.status = kJpegIo;
+        return r;
+    }
+    const int64_t length = limit < 0 ? int64_t(end) - start : std::min<int64_t>(limit, int64_t(end) - start);
+    probe_over(kStreamOps, source, length, *r);
+    (void)source->seek(start, 0, source->storage);  // the probe's own failure is in the record
+    return r;
+}
+
+// The size of the JPEG thumbnail that starts at the decoder's position, taken when its headers
+// read (1 or 100) and left at 0 otherwise; -1 without memory for the probe. The probe reads
+// no further than the segment (a thumbnail cut short must not be sized by the image's own
+// frame after it). The input goes back to where the decoder's buffer left it.
+int probe_thumbnail(JpegCodecContext* c, RstByteStream* source, int64_t segment_left, uint32_t& w, uint32_t& h) {
+    D& d = *c->decoder;
+    w = h = 0;
+    if (d.nested) return kJpegOk;  // a thumbnail's own thumbnail is not probed
+    const int64_t ahead = int64_t(d.fill - d.pos);
+    JpegProbeResult* r = nullptr;
+    if (source) {
+        const int64_t at = source->tell(source->storage);
+        if (at < ahead || source->seek(int(at - ahead), 0, source->storage) != 0) return kJpegOk;
+        r = probe_stream(source, segment_left);
+        if (source->seek(int(at), 0, source->storage) != 0) {
+            JpegCodec_FreeProbe(r);
+            return kJpegIo;
+        }
+    } else {
+        if (!c->input.tell || !c->input.seek) return kJpegOk;
+        const int64_t at = c->input.tell(c->user);
+        if (at < ahead || c->input.seek(c->user, at - ahead) < 0) return kJpegOk;
+        r = new (std::nothrow) JpegProbeResult{};
+        if (r) probe_over(c->input, c->user, std::min<int64_t>(segment_left, d.left + ahead), *r);
+        if (c->input.seek(c->user, at) < 0) {
+            delete r;
+            return kJpegIo;
+        }
+    }
+    if (!r) return kJpegMemory;
+    if (r->image.status == kJpegOk || r->image.status == kJpegNoResolution) {
+        w = r->image.width;
+        h = r->image.height;
+    }
+    JpegCodec_FreeProbe(r);
+    return kJpegOk;
+}
+
+int read_jfxx(JpegCodecContext* c, Segment& s, RstByteStream* source) {
+    D& d = *c->decoder;
+    if (s.left < 1) return finish_segment(s, kJpegOk);
+    const int code = s.byte();
+    d.thumbnail = JpegThumbnailRecord{};
+    JpegThumbnailRecord t{0, 0, 0, 0, 0, -1, -1};
+    uint32_t w = 0, h = 0;
+    bool sized = false;
+    if (code == 0x10) {
+        t.frame_code = 24u << 16 | 40;
+        t.jpeg = 32;
+        t.data_position = input_position(c);
+        const int st = probe_thumbnail(c, source, s.left, w, h);
+        if (st == kJpegMemory) {
+            d.marker_kind = kJpegKindJFIF;
+            (void)finish_segment(s, kJpegOk);  // the memory failure is what counts
+            return kJpegMemory;
+        }
+        if (st != kJpegOk) return st;
+        sized = true;
+    } else if (code == 0x11 || code == 0x13) {
+        const bool palette = code == 0x11;
+        t.frame_code = palette ? 8u << 16 | 8 : 24u << 16 | 8;
+        t.layout = palette ? 0 : kKestrinLayoutFromStage;
+        if (s.left < (palette ? 770 : 2)) return finish_segment(s, kJpegOk);
+        w = uint32_t(s.byte());
+        h = uint32_t(s.byte());
+        if (palette) {
+            t.palette_position = input_position(c);
+            for (int i = 0; i < 768; ++i) s.byte();
+        }
+        t.data_position = input_position(c);
+        // Kept only when the segment holds exactly its pixels.
+        sized = uint64_t(s.left) == uint64_t(w) * h * (palette ? 1 : 3);
+    } else {
+        return finish_segment(s, kJpegNotJpeg);
+    }
+    if (sized && w > 0 && h > 0) {
+        t.width = w;
+        t.height = h;
+        d.thumbnail = t;
+    }
+    d.marker_kind = kJpegKindJFIF;
+    return finish_segment(s, kJpegOk);
+}
+
+}  // namespace
+
+int JpegCodec_ReadAPP0(JpegCodecContext* c, RstByteStream* source) {
+    if (!c || !c->decoder) return kJpegArgument;
+    Segment s;
+    const int st = begin_segment(c, s);
+    if (st != kJpegOk) return st;
+    uint8_t id[5] = {};
+    for (int i = 0; i < 5 && s.left > 0; ++i) id[i] = uint8_t(s.byte());
+    if (!s.ok) return kJpegIo;
+    if (std::memcmp(id, "JFIF", 4) == 0) return read_jfif(c, s);
+    if (std::memcmp(id, "JFXX", 4) == 0) return read_jfxx(c, s, source);
+    return finish_segment(s, kJpegOk);
+}
+
+int JpegCodec_ReadAPP1(JpegCodecContext* c, RstByteStream*) {
+    if (!c || !c->decoder) return kJpegArgument;
+    D& d = *c->decoder;
+    Segment s;
+    const int st = begin_segment(c, s);
+    if (st != kJpegOk) return st;
+    uint8_t id[6] = {};
+    for (int i = 0; i < 6 && s.left > 0; ++i) id[i] = uint8_t(s.byte());
+    if (!s.ok) return kJpegIo;
+    // As the fax probe: only as the first application segment.
+    if (d.app_count <= 1 && std::memcmp(id, "G3FAX", 5) == 0 && s.left >= 4) {
+        const int version = s.word();
+        const int resolution = s.word();
+        if (version == 1994) {
+            d.marker_kind = kJpegKindFax;
+            d.units = 1;
+            d.x_density = d.y_density = resolution;
+        }
+    }
+    return finish_segment(s, kJpegOk);
+}
+
+JpegProbeResult* JpegCodec_ProbeStream(RstByteStream* source) { return probe_stream(source, -1); }
+
+void JpegCodec_FreeProbe(JpegProbeResult* result) { delete result; }
 
 void JpegCodec_FreeTableSetHuffman(JpegCodecContext* set) {
     if (!set) return;
@@ -1354,6 +1609,13 @@ int JpegCodec_AdoptTables(JpegCodecContext* c, const JpegCodecContext* set) {
     return kJpegOk;
 }
 
+int JpegCodec_StreamMarkerCallback(void* record, int index) {
+    auto* s = static_cast<DecodeStream*>(record);
+    if (index == 0) return JpegCodec_ReadAPP0(s->decoder, s->source);
+    if (index == 1) return JpegCodec_ReadAPP1(s->decoder, s->source);
+    return kJpegOk;
+}
+
 CodecStream* JpegCodec_OpenStream(RstByteStream* source, const JpegCodecContext* table_set,
                                   uint32_t requested_frame_code, int kinds_mask, int luminance_only,
                                   int64_t data_length, int scale, uint32_t rows_per_band) {
@@ -1364,7 +1626,8 @@ CodecStream* JpegCodec_OpenStream(RstByteStream* source, const JpegCodecContext*
     static const JpegCodecInputOps ops = {src_get, src_read, src_tell, src_seek};
     int status = 0;
     s->source = source;
-    s->decoder = JpegCodec_CreateDecoder(&ops, nullptr, nullptr, source, JpegCodec_ColourModeFromCode(requested_frame_code),
+    s->decoder = JpegCodec_CreateDecoder(&ops, nullptr, JpegCodec_StreamMarkerCallback, s,
+                                         JpegCodec_ColourModeFromCode(requested_frame_code),
                                          kinds_mask, luminance_only, data_length, scale, rows_per_band, &status);
     if (!s->decoder) {
         delete s;

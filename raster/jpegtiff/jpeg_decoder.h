@@ -34,8 +34,9 @@ uint32_t JpegCodec_ColourCode(int mode);
 // input is required and data_length (bytes the decoder may read) must not be 0; scale is 1, 2,
 // 4 or 8; rows_per_band 0 is the whole image. The marker callback, when given, gets (user, 0)
 // after an APP0 marker and (user, 1) after an APP1 marker and consumes the segment through
-// JpegCodec_GetByte/GetWord/GetBytes; without it the decoder reads JFIF and G3FAX segments
-// itself. Null on failure with the status in status_out.
+// JpegCodec_GetByte/GetWord/GetBytes; without it the decoder reads them itself as
+// JpegCodec_ReadAPP0/ReadAPP1 do without a source (a JFXX JPEG thumbnail is then probed through
+// the input ops when they can tell and seek). Null on failure with the status in status_out.
 JpegCodecContext* JpegCodec_CreateDecoder(const JpegCodecInputOps* input, const JpegCodecAllocator* allocator,
                                           JpegMarkerCallback markers, void* user, int output_mode, int kinds_mask,
                                           int luminance_only, int64_t data_length, int scale, uint32_t rows_per_band,
@@ -46,6 +47,18 @@ int JpegCodec_ReadHeaders(JpegCodecContext* decoder);
 // later one is mid-gray and the failure is returned again.
 int JpegCodec_ReadRow(JpegCodecContext* decoder, uint8_t* row);
 int JpegCodec_DestroyDecoder(JpegCodecContext* decoder);
+
+// The thumbnail a JFIF or JFXX segment announces: its size, how its data are coded and where
+// they start in the stream (the position its input ops tell, -1 when they cannot). Width 0 is
+// none.
+struct JpegThumbnailRecord {
+    uint32_t width, height;
+    uint32_t frame_code;        // (24, 8) RGB, (8, 8) palette indexes, (24, 40) a JPEG stream
+    uint32_t layout;            // kKestrinLayoutFromStage for RGB, else 0
+    int jpeg;                   // 32 for a JPEG-coded thumbnail, else 0
+    int64_t data_position;      // the pixels (after the palette), or the thumbnail's SOI
+    int64_t palette_position;   // the 768 palette bytes of frame code (8, 8), else -1
+};
 
 struct JpegDecoderInfo {
     uint32_t width, height;  // of the output
@@ -59,6 +72,7 @@ struct JpegDecoderInfo {
     int32_t x_density, y_density;
     int density_units;
     const char* comment;  // COM segments joined by line feeds, or null
+    JpegThumbnailRecord thumbnail;
 };
 void JpegCodec_DecoderInfo(const JpegCodecContext* decoder, JpegDecoderInfo* info);
 // (output components · 8) << 16 | colour code of the output mode.
@@ -76,8 +90,37 @@ void JpegCodec_FreeTableSet(JpegCodecContext* set);
 // DHT segments replace the copies and never the set. 1, or -3 for a record the decoder cannot use.
 int JpegCodec_AdoptTables(JpegCodecContext* decoder, const JpegCodecContext* set);
 
+// The application segments as the decoding stream's marker callback reads them, from the
+// decoder's input (positioned after the marker code). APP0: JFIF densities and thumbnail, JFXX
+// thumbnails (a JPEG one is probed over source, which may be null: no size is taken then);
+// other APP0 segments are passed over. APP1: the first application segment "G3FAX" of version
+// 1994 gives the fax kind and its resolution. 1, 100 (JFIF units 0), or a failure.
+int JpegCodec_ReadAPP0(JpegCodecContext* decoder, RstByteStream* source);
+int JpegCodec_ReadAPP1(JpegCodecContext* decoder, RstByteStream* source);
+
+// What a probe of a JPEG stream's headers found: the status of its header reading (1, 100 or
+// a failure), the frame's size and frame code and its densities.
+struct JpegProbeRecord {
+    int status;
+    uint32_t width, height;
+    uint32_t frame_code;
+    int32_t x_density, y_density;
+};
+struct JpegProbeResult {
+    JpegProbeRecord image;
+    // The stream's own thumbnail, densities scaled by its size over the image's (truncated).
+    int has_thumbnail;
+    JpegProbeRecord thumbnail;
+};
+// Reads the headers of the stream at the source's position (which it is left at) through a
+// decoder of its own; null when no record can be allocated. Free with JpegCodec_FreeProbe.
+JpegProbeResult* JpegCodec_ProbeStream(RstByteStream* source);
+void JpegCodec_FreeProbe(JpegProbeResult* result);
+
 // The decoding CodecStream over a byte stream; the status carries the header result. The table
 // set may be none.
+// Its marker callback (record, index): index 0 reads APP0, 1 reads APP1, others answer 1.
+int JpegCodec_StreamMarkerCallback(void* record, int index);
 CodecStream* JpegCodec_OpenStream(RstByteStream* source, const JpegCodecContext* table_set,
                                   uint32_t requested_frame_code, int kinds_mask, int luminance_only,
                                   int64_t data_length, int scale, uint32_t rows_per_band);

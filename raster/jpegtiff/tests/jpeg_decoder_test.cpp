@@ -4,6 +4,7 @@
 // must end with a status and never touch memory outside the frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,8 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "ByteArrayInputStorage.h"
 #include "RstByteStream.h"
@@ -182,11 +185,11 @@ TEST(JpegDecoder, ScaledOutputBesideDjpeg) {
             EXPECT_EQ(got.row, 1);
             EXPECT_EQ(int(got.info.width), (w0 + scale / 2) / scale);
             EXPECT_EQ(int(got.info.height), (h0 + scale / 2) / scale);
-            if (int(got.info.width) == w && int(got.info.height) == h) {
-                const Diff d = compare(got.pixels, want);
-                EXPECT_LE(d.max, 2);
-                EXPECT_LT(d.mean, 0.5);
-            }
+            ASSERT_EQ(int(got.info.width), w);
+            ASSERT_EQ(int(got.info.height), h);
+            const Diff d = compare(got.pixels, want);
+            EXPECT_LE(d.max, 2);
+            EXPECT_LT(d.mean, 0.5);
         }
 }
 
@@ -272,8 +275,23 @@ TEST(JpegDecoder, HeaderStatuses) {
         {gray_stream({0xFF, 0xDB, 0, 10, 0x00, 1, 2, 3, 4, 5, 6, 7}, {}), kJpegMalformed},  // table past segment
         {gray_stream({0xFF, 0xFE, 0, 1}, {}), kJpegMalformed},  // COM length below 2
         {gray_stream({0xFF, 0xDC, 0, 4, 0, 8}, {}), kJpegMalformed},  // DNL before a scan
+        // Bytes between segments that are no marker, a stuffed zero among them, are passed over.
+        {gray_stream({0x12, 0x34, 0xFF, 0x00, 0x56}, {0x3F}), kJpegNoResolution},
+        // JFIF: another major version gives nothing; units 3 is malformed; one density alone
+        // is no resolution.
+        {gray_stream({0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F', 0, 2, 0, 1, 0, 72, 0, 72, 0, 0}, {0x3F}), kJpegNoResolution},
+        {gray_stream({0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F', 0, 1, 2, 3, 0, 72, 0, 72, 0, 0}, {0x3F}), kJpegMalformed},
+        {gray_stream({0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F', 0, 1, 2, 1, 0, 72, 0, 0, 0, 0}, {0x3F}), kJpegNoResolution},
     };
-    for (const auto& c : cases) EXPECT_EQ(decode(c.stream).header, c.status);
+    for (const auto& c : cases) {
+        const Result got = decode(c.stream);
+        EXPECT_EQ(got.header, c.status);
+        if (got.header == kJpegNoResolution) {
+            EXPECT_EQ(got.info.x_density, 0);
+            EXPECT_EQ(got.info.y_density, 0);
+            EXPECT_EQ(got.pixels, Bytes(64, 128));
+        }
+    }
     const Result jfif = decode(gray_stream(jfif300, {0x3F}));
     EXPECT_EQ(jfif.header, 1);
     EXPECT_EQ(jfif.info.x_density, 300);
@@ -308,25 +326,29 @@ TEST(JpegDecoder, HeaderStatuses) {
 TEST(JpegDecoder, EntropyMarkersAndFlatBlocks) {
     // 0xFF 0xFF 0xD0 after the data: the restart marker after one fill byte ends the block cleanly.
     const Bytes pixels = test_image(48, 32, 3, 9);
-    const Bytes jpeg = cjpeg(pixels, 48, 32, 3, "-restart 1B -sample 1x1", "rst");
-    Bytes swapped = jpeg;
-    // Renumber every RSTn out of order and add a fill byte before each.
-    Bytes filled;
-    size_t sos = 0;
-    for (size_t i = 0; i + 1 < jpeg.size(); ++i)
-        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xDA) sos = i;
-    for (size_t i = 0; i < jpeg.size(); ++i) {
-        if (i > sos && i + 1 < jpeg.size() && jpeg[i] == 0xFF && jpeg[i + 1] >= 0xD0 && jpeg[i + 1] <= 0xD7) {
-            filled.insert(filled.end(), {0xFF, 0xFF, uint8_t(0xD7 - (jpeg[i + 1] - 0xD0))});
-            ++i;
-            continue;
+    for (int interval : {1, 2}) {
+        const Bytes jpeg = cjpeg(pixels, 48, 32, 3, "-restart " + std::to_string(interval) + "B -sample 1x1", "rst");
+        const Bytes dri = {0xFF, 0xDD, 0, 4, 0, uint8_t(interval)};
+        ASSERT_NE(std::search(jpeg.begin(), jpeg.end(), dri.begin(), dri.end()), jpeg.end());
+        // Renumber every RSTn out of order and add a fill byte before each.
+        Bytes filled;
+        size_t sos = 0;
+        for (size_t i = 0; i + 1 < jpeg.size(); ++i)
+            if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xDA) sos = i;
+        for (size_t i = 0; i < jpeg.size(); ++i) {
+            if (i > sos && i + 1 < jpeg.size() && jpeg[i] == 0xFF && jpeg[i + 1] >= 0xD0 && jpeg[i + 1] <= 0xD7) {
+                filled.insert(filled.end(), {0xFF, 0xFF, uint8_t(0xD7 - (jpeg[i + 1] - 0xD0))});
+                ++i;
+                continue;
+            }
+            filled.push_back(jpeg[i]);
         }
-        filled.push_back(jpeg[i]);
+        const Result a = decode(jpeg, kJpegModeRGB), b = decode(filled, kJpegModeRGB);
+        EXPECT_EQ(a.row, 1) << interval;
+        EXPECT_EQ(b.row, 1) << interval;
+        EXPECT_EQ(a.pixels, b.pixels) << interval;
+        EXPECT_GT(psnr(a.pixels, pixels), 30.0);
     }
-    const Result a = decode(jpeg, kJpegModeRGB), b = decode(filled, kJpegModeRGB);
-    EXPECT_EQ(a.row, 1);
-    EXPECT_EQ(b.row, 1);
-    EXPECT_EQ(a.pixels, b.pixels);
     // A flat block worth +300 and -300: DC category 9 with quantiser 8 → 8 · ±300 / 8.
     // DC table: length-1 code 0 for category 9; AC: length-1 code 0 for EOB.
     auto flat = [](int value) {
@@ -359,6 +381,441 @@ TEST(JpegDecoder, EntropyMarkersAndFlatBlocks) {
     EXPECT_EQ(decode(flat(-300)).pixels, Bytes(64, 0));
 }
 
+// Hand-made streams: segments, tables and an entropy writer that stuffs a zero after 0xFF.
+Bytes seg(uint8_t marker, const Bytes& payload) {
+    Bytes s = {0xFF, marker, uint8_t((payload.size() + 2) >> 8), uint8_t(payload.size() + 2)};
+    s.insert(s.end(), payload.begin(), payload.end());
+    return s;
+}
+
+Bytes flat_dqt(int q) {
+    Bytes p = {0};
+    p.insert(p.end(), 64, uint8_t(q));
+    return seg(0xDB, p);
+}
+
+// A table whose codes are given as (length, symbol) in code order.
+Bytes dht(int tc_th, const std::vector<std::pair<int, int>>& codes) {
+    Bytes p = {uint8_t(tc_th)};
+    Bytes counts(16, 0), values;
+    for (const auto& [length, symbol] : codes) {
+        ++counts[length - 1];
+        values.push_back(uint8_t(symbol));
+    }
+    p.insert(p.end(), counts.begin(), counts.end());
+    p.insert(p.end(), values.begin(), values.end());
+    return seg(0xC4, p);
+}
+
+// DC table 0: category c has the 4-bit code c.
+Bytes dc_categories() {
+    std::vector<std::pair<int, int>> codes;
+    for (int c = 0; c < 12; ++c) codes.push_back({4, c});
+    return dht(0x00, codes);
+}
+
+Bytes frame(uint8_t marker, int w, int h, const std::vector<int>& sampling) {
+    Bytes p = {8, uint8_t(h >> 8), uint8_t(h), uint8_t(w >> 8), uint8_t(w), uint8_t(sampling.size())};
+    for (size_t i = 0; i < sampling.size(); ++i) p.insert(p.end(), {uint8_t(i + 1), uint8_t(sampling[i]), 0});
+    return seg(marker, p);
+}
+
+Bytes scan(int components, int ss, int se, int ahal = 0) {
+    Bytes p = {uint8_t(components)};
+    for (int i = 0; i < components; ++i) p.insert(p.end(), {uint8_t(i + 1), 0x00});
+    p.insert(p.end(), {uint8_t(ss), uint8_t(se), uint8_t(ahal)});
+    return seg(0xDA, p);
+}
+
+struct BitWriter {
+    Bytes out;
+    uint32_t acc = 0;
+    int n = 0;
+    void put(uint32_t v, int length) {
+        for (int i = length - 1; i >= 0; --i) {
+            acc = acc << 1 | ((v >> i) & 1);
+            if (++n == 8) {
+                out.push_back(uint8_t(acc));
+                if (acc == 0xFF) out.push_back(0);
+                acc = 0;
+                n = 0;
+            }
+        }
+    }
+    // A value of category s as RECEIVE reads it.
+    void value(int v, int s) { put(uint32_t(v >= 0 ? v : v + (1 << s) - 1), s); }
+    Bytes done() {
+        while (n) put(1, 1);
+        return out;
+    }
+};
+
+int category(int v) {
+    int s = 0;
+    while ((v < 0 ? -v : v) >> s) ++s;
+    return s;
+}
+
+// A DC difference through dc_categories().
+void put_dc(BitWriter& b, int diff) {
+    const int s = category(diff);
+    b.put(uint32_t(s), 4);
+    b.value(diff, s);
+}
+
+Bytes join(std::initializer_list<Bytes> parts) {
+    Bytes out;
+    for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+const Bytes kSOI = {0xFF, 0xD8}, kEOI = {0xFF, 0xD9};
+
+// Six gray blocks in one row, progressive: a DC scan (every block 80), then an AC first scan
+// whose first symbol is an end-of-band run of 5 and whose sixth block has coefficient 1 = 31.
+// AC codes: 0x00 "00", 0x20 "01", 0x05 "10".
+Bytes eob_run_stream(bool run, const Bytes& between) {
+    BitWriter dc;
+    for (int i = 0; i < 6; ++i) put_dc(dc, i == 0 ? 80 : 0);
+    BitWriter ac;
+    if (run) {
+        ac.put(1, 2);  // EOB run, r = 2
+        ac.put(1, 2);  // 2^2 + 1 = 5 blocks
+    } else {
+        for (int i = 0; i < 5; ++i) ac.put(0, 2);  // one EOB per block
+    }
+    ac.put(2, 2);  // r 0, s 5
+    ac.value(31, 5);
+    ac.put(0, 2);  // EOB
+    return join({kSOI, flat_dqt(1), dc_categories(), dht(0x10, {{2, 0x00}, {2, 0x20}, {2, 0x05}}),
+                 frame(0xC2, 48, 8, {0x11}), scan(1, 0, 0), dc.done(), between, scan(1, 1, 63), ac.done(), kEOI});
+}
+
+TEST(JpegDecoder, ProgressiveEndOfBandRunAndTablesBetweenScans) {
+    const Result run = decode(eob_run_stream(true, {}));
+    const Result each = decode(eob_run_stream(false, {}));
+    ASSERT_EQ(run.header, 100);
+    EXPECT_EQ(run.row, 1);
+    EXPECT_EQ(each.row, 1);
+    EXPECT_EQ(run.pixels, each.pixels);
+    // The five blocks of the run are flat at 80 / 8 + 128; the sixth got its coefficient.
+    ASSERT_EQ(run.pixels.size(), 48u * 8u);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 40; ++x) ASSERT_EQ(run.pixels[size_t(y) * 48 + x], 138) << x << "," << y;
+    EXPECT_GT(run.pixels[40], run.pixels[47]);
+    // A DQT between the scans is passed over: the tables of the frame stay.
+    const Result dqt = decode(eob_run_stream(true, flat_dqt(50)));
+    EXPECT_EQ(dqt.row, 1);
+    EXPECT_EQ(dqt.pixels, run.pixels);
+}
+
+// An 8 × 8 gray block of DC 63: with DC codes [0, 1, 2, 6] of length 2, "11" and the six ones
+// of 63 make the byte 0xFF, written FF 00; with [6, 0, 1, 2] the same block has no 0xFF.
+Bytes dc63_stream(bool through_ff, uint8_t after_ff = 0x00) {
+    const std::vector<std::pair<int, int>> codes =
+        through_ff ? std::vector<std::pair<int, int>>{{2, 0}, {2, 1}, {2, 2}, {2, 6}}
+                   : std::vector<std::pair<int, int>>{{2, 6}, {2, 0}, {2, 1}, {2, 2}};
+    BitWriter b;
+    b.put(through_ff ? 3 : 0, 2);
+    b.value(63, 6);
+    b.put(0, 1);  // EOB
+    Bytes entropy = b.done();
+    if (through_ff) {
+        EXPECT_EQ(entropy, (Bytes{0xFF, 0x00, 0x7F}));
+        entropy[1] = after_ff;
+    }
+    return join({kSOI, flat_dqt(1), dht(0x00, codes), dht(0x10, {{1, 0x00}}), frame(0xC0, 8, 8, {0x11}),
+                 scan(1, 0, 63), entropy, kEOI});
+}
+
+TEST(JpegDecoder, StuffedZeroIsADataByte) {
+    const Result plain = decode(dc63_stream(false));
+    const Result stuffed = decode(dc63_stream(true));
+    ASSERT_EQ(plain.row, 1);
+    EXPECT_EQ(stuffed.row, 1);
+    EXPECT_EQ(plain.pixels, Bytes(64, 135));  // 63 / 8 + 128 through the fast transform
+    EXPECT_EQ(stuffed.pixels, plain.pixels);
+    // The same byte before a marker code is the marker: the block is cut there.
+    EXPECT_LT(decode(dc63_stream(true, 0xD0)).row, 1);
+}
+
+// Scale 8: each block becomes one sample, its DC times the quantiser over 8, rounded, + 128,
+// limited to 0..255. 4:4:4, two MCUs; quantiser 2; YCbCr out, so the samples show as stored.
+TEST(JpegDecoder, EighthScaleIsTheBlockMean) {
+    const int dcs[2][3] = {{40, -20, 3}, {700, -700, -3}};  // per MCU: Y, Cb, Cr
+    BitWriter b;
+    int pred[3] = {};
+    for (const auto& mcu : dcs)
+        for (int c = 0; c < 3; ++c) {
+            put_dc(b, mcu[c] - pred[c]);
+            pred[c] = mcu[c];
+            b.put(0, 1);  // EOB
+        }
+    const Bytes jpeg = join({kSOI, flat_dqt(2), dc_categories(), dht(0x10, {{1, 0x00}}),
+                             frame(0xC0, 16, 8, {0x11, 0x11, 0x11}), scan(3, 0, 63), b.done(), kEOI});
+    const Result got = decode(jpeg, kJpegModeNotSet, 8);
+    ASSERT_EQ(got.header, 100);
+    EXPECT_EQ(got.row, 1);
+    ASSERT_EQ(got.info.width, 2u);
+    ASSERT_EQ(got.info.height, 1u);
+    // 80/8 = 10, -40/8 = -5, 6/8 rounds to 1; 1400/8 and -1400/8 limit, -6/8 rounds to -1.
+    EXPECT_EQ(got.pixels, (Bytes{138, 123, 129, 255, 0, 127}));
+}
+
+// 4:2:2: one chroma sample covers two pixels. The chroma blocks carry horizontal and vertical
+// detail; each output chroma pair must be the very sample of the block decoded on its own.
+TEST(JpegDecoder, HorizontalChromaIsRepeatedTwice) {
+    // AC codes: EOB "0", (0, 5) "10"; every chroma block has coefficients 1 (across) and 2
+    // (down).
+    const Bytes ac = dht(0x10, {{1, 0x00}, {2, 0x05}});
+    auto chroma_block = [](BitWriter& b, int dc, int across, int down) {
+        put_dc(b, dc);
+        b.put(2, 2);
+        b.value(across, 5);
+        b.put(2, 2);
+        b.value(down, 5);
+        b.put(0, 1);
+    };
+    BitWriter b;
+    for (int y = 0; y < 2; ++y) {
+        put_dc(b, y == 0 ? 100 : -200);
+        b.put(0, 1);
+    }
+    chroma_block(b, -300, 25, -17);
+    chroma_block(b, 200, -31, 22);
+    const Bytes jpeg = join({kSOI, flat_dqt(1), dc_categories(), ac, frame(0xC0, 16, 8, {0x21, 0x11, 0x11}),
+                             scan(3, 0, 63), b.done(), kEOI});
+    const Result got = decode(jpeg);
+    ASSERT_EQ(got.header, 100);
+    ASSERT_EQ(got.row, 1);
+    ASSERT_EQ(got.pixels.size(), 16u * 8u * 3u);
+    const int blocks[2][3] = {{-300, 25, -17}, {200, -31, 22}};
+    for (int c = 1; c < 3; ++c) {
+        BitWriter g;
+        chroma_block(g, blocks[c - 1][0], blocks[c - 1][1], blocks[c - 1][2]);
+        const Result alone = decode(join({kSOI, flat_dqt(1), dc_categories(), ac, frame(0xC0, 8, 8, {0x11}),
+                                          scan(1, 0, 63), g.done(), kEOI}));
+        ASSERT_EQ(alone.row, 1);
+        ASSERT_EQ(alone.pixels.size(), 64u);
+        EXPECT_NE(alone.pixels[0], alone.pixels[7]);
+        EXPECT_NE(alone.pixels[0], alone.pixels[56]);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 16; ++x)
+                ASSERT_EQ(got.pixels[(size_t(y) * 16 + x) * 3 + c], alone.pixels[size_t(y) * 8 + x / 2])
+                    << "component " << c << " at " << x << "," << y;
+    }
+}
+
+// Inputs over a byte stream, as the decoding stream has them, with a marker callback that
+// reads APP0 and APP1 through the decoder with the stream as the probe's source.
+struct StreamDecode {
+    RstByteStream* source;
+    JpegCodecContext* decoder = nullptr;
+};
+int sd_get(void* u) {
+    RstByteStream* s = static_cast<StreamDecode*>(u)->source;
+    return s->get_byte(s->storage);
+}
+int32_t sd_read(void* u, uint8_t* b, int32_t n) {
+    RstByteStream* s = static_cast<StreamDecode*>(u)->source;
+    return s->read(b, 1, n, s->storage);
+}
+int64_t sd_tell(void* u) {
+    RstByteStream* s = static_cast<StreamDecode*>(u)->source;
+    return s->tell(s->storage);
+}
+int sd_seek(void* u, int64_t p) {
+    RstByteStream* s = static_cast<StreamDecode*>(u)->source;
+    return s->seek(int(p), 0, s->storage);
+}
+int sd_markers(void* u, int index) {
+    auto* sd = static_cast<StreamDecode*>(u);
+    if (index == 0) return JpegCodec_ReadAPP0(sd->decoder, sd->source);
+    return JpegCodec_ReadAPP1(sd->decoder, sd->source);
+}
+
+// The decoder over a byte stream; seekable_ops: the input ops can tell and seek, so a decoder
+// made without the callback probes JPEG thumbnails through them.
+Result decode_over_stream(const Bytes& jpeg, bool callback, bool seekable_ops = true) {
+    Result r;
+    ByteArrayInputStorage storage(jpeg.data(), int(jpeg.size()));
+    StreamDecode sd{rstCreateStreamByDovrelInputStorage(&storage)};
+    const JpegCodecInputOps ops = {sd_get, sd_read, seekable_ops ? sd_tell : nullptr, seekable_ops ? sd_seek : nullptr};
+    int status = 0;
+    sd.decoder = JpegCodec_CreateDecoder(&ops, nullptr, callback ? sd_markers : nullptr, &sd, kJpegModeRGB, 0xFFFF, 0,
+                                         int64_t(jpeg.size()), 1, 0, &status);
+    r.header = sd.decoder ? JpegCodec_ReadHeaders(sd.decoder) : status;
+    JpegCodec_DecoderInfo(sd.decoder, &r.info);
+    if (r.header >= 1) {
+        const size_t row = size_t(r.info.width) * r.info.components;
+        r.pixels.resize(row * r.info.height);
+        for (uint32_t y = 0; y < r.info.height; ++y) {
+            const int st = JpegCodec_ReadRow(sd.decoder, r.pixels.data() + y * row);
+            if (st != 1 && r.row == 1) r.row = st;
+        }
+    }
+    JpegCodec_DestroyDecoder(sd.decoder);
+    sd.source->close(sd.source);
+    return r;
+}
+
+// A cjpeg file with one more APP0 after its JFIF segment; the segment's offset in out_at.
+Bytes with_app0(const Bytes& jpeg, const Bytes& payload, size_t* out_at = nullptr) {
+    const size_t at = 4 + ((size_t(jpeg[4]) << 8) | jpeg[5]);  // after SOI and the JFIF APP0
+    if (out_at) *out_at = at;
+    Bytes out(jpeg.begin(), jpeg.begin() + long(at));
+    const Bytes s = seg(0xE0, payload);
+    out.insert(out.end(), s.begin(), s.end());
+    out.insert(out.end(), jpeg.begin() + long(at), jpeg.end());
+    return out;
+}
+
+Bytes jfxx(uint8_t code, const Bytes& body) {
+    Bytes p = {'J', 'F', 'X', 'X', 0, code};
+    p.insert(p.end(), body.begin(), body.end());
+    return p;
+}
+
+TEST(JpegDecoder, JfxxThumbnails) {
+    // Larger than the decoder's input buffer: the input must be where the buffer left it after
+    // the probe.
+    const Bytes image = cjpeg(test_image(320, 200, 3, 4), 320, 200, 3, "-sample 2x2", "jfxx-image");
+    ASSERT_GT(image.size(), 8192u);
+    Bytes thumb = cjpeg(test_image(20, 12, 3, 8), 20, 12, 3, "-sample 2x2", "jfxx-thumb");
+    ASSERT_FALSE(image.empty());
+    ASSERT_FALSE(thumb.empty());
+    const Result plain = decode(image, kJpegModeRGB);
+    ASSERT_EQ(plain.row, 1);
+
+    // A JPEG thumbnail: sized by its own frame when its headers read, whether they carry a
+    // resolution (1) or not (100).
+    Bytes thumb300 = thumb;
+    thumb300[13] = 1;  // the thumbnail's JFIF units: dots per inch
+    for (const Bytes* t : {&thumb, &thumb300}) {
+        size_t at = 0;
+        const Bytes file = with_app0(image, jfxx(0x10, *t), &at);
+        const std::string path = temp("jfxx.jpg");
+        spit(path, file);
+        // Outside tools take the file as it is: exiftool finds the thumbnail, djpeg the image.
+        if (FILE* p = popen(("exiftool -b -JFXX:ThumbnailImage '" + path + "'").c_str(), "r")) {
+            Bytes got;
+            for (int ch; (ch = std::fgetc(p)) != EOF;) got.push_back(uint8_t(ch));
+            pclose(p);
+            EXPECT_EQ(got, *t);
+        }
+        std::remove(path.c_str());
+        int w = 0, h = 0;
+        EXPECT_EQ(djpeg(file, "-rgb", "jfxx", &w, &h), djpeg(image, "-rgb", "jfxx0", &w, &h));
+        for (bool callback : {true, false}) {
+            const Result r = decode_over_stream(file, callback);
+            SCOPED_TRACE(callback ? "through the stream" : "through the input ops");
+            EXPECT_EQ(r.header, 100);
+            EXPECT_EQ(r.row, 1);
+            EXPECT_EQ(r.pixels, plain.pixels);
+            const JpegThumbnailRecord& rec = r.info.thumbnail;
+            EXPECT_EQ(rec.width, 20u);
+            EXPECT_EQ(rec.height, 12u);
+            EXPECT_EQ(rec.frame_code, 24u << 16 | 40);
+            EXPECT_EQ(rec.jpeg, 32);
+            EXPECT_EQ(rec.data_position, int64_t(at + 4 + 6));
+        }
+        // Input ops that cannot seek cannot probe: no size, no thumbnail; the image still reads.
+        const Result blind = decode_over_stream(file, false, false);
+        EXPECT_EQ(blind.info.thumbnail.width, 0u);
+        EXPECT_EQ(blind.pixels, plain.pixels);
+    }
+    // A thumbnail whose headers fail is dropped; the image reads.
+    for (const Bytes& broken : {Bytes{0xFF, 0xD8, 0xFF, 0xD9}, Bytes{1, 2, 3}, Bytes(thumb.begin(), thumb.begin() + 40)}) {
+        const Result r = decode_over_stream(with_app0(image, jfxx(0x10, broken)), true);
+        EXPECT_EQ(r.header, 100);
+        EXPECT_EQ(r.info.thumbnail.width, 0u);
+        EXPECT_EQ(r.pixels, plain.pixels);
+    }
+    // Pixels inline: kept when the segment holds exactly them.
+    struct Inline {
+        uint8_t code;
+        Bytes body;
+        uint32_t width, height, frame_code;
+        int64_t palette_after;  // bytes into the body, -1 none
+    };
+    Bytes palette_body = {1, 2};
+    palette_body.insert(palette_body.end(), 768, 7);
+    palette_body.insert(palette_body.end(), {0, 255});
+    const Inline cases[] = {
+        {0x13, {2, 1, 10, 20, 30, 40, 50, 60}, 2, 1, 24u << 16 | 8, -1},
+        {0x13, {2, 1, 10, 20, 30, 40, 50}, 0, 0, 0, -1},  // one byte short
+        {0x13, {0, 5}, 0, 0, 0, -1},
+        {0x11, palette_body, 1, 2, 8u << 16 | 8, 2},
+        {0x11, Bytes(palette_body.begin(), palette_body.end() - 1), 0, 0, 0, -1},
+    };
+    for (const auto& c : cases) {
+        size_t at = 0;
+        const Result r = decode_over_stream(with_app0(image, jfxx(c.code, c.body), &at), true);
+        SCOPED_TRACE(int(c.code));
+        EXPECT_EQ(r.header, 100);
+        EXPECT_EQ(r.pixels, plain.pixels);
+        const JpegThumbnailRecord& rec = r.info.thumbnail;
+        EXPECT_EQ(rec.width, c.width);
+        EXPECT_EQ(rec.height, c.height);
+        if (!c.width) continue;
+        EXPECT_EQ(rec.frame_code, c.frame_code);
+        EXPECT_EQ(rec.jpeg, 0);
+        EXPECT_EQ(rec.layout, c.code == 0x13 ? kKestrinLayoutFromStage : 0u);
+        const int64_t body = int64_t(at + 4 + 6);
+        EXPECT_EQ(rec.palette_position, c.palette_after < 0 ? -1 : body + c.palette_after);
+        EXPECT_EQ(rec.data_position, body + 2 + (c.code == 0x11 ? 768 : 0));
+    }
+    // An extension code JFXX does not define: not a stream this decoder takes.
+    EXPECT_EQ(decode_over_stream(with_app0(image, jfxx(0x12, {1, 1, 0, 0, 0})), true).header, kJpegNotJpeg);
+}
+
+// The probe reads a stream's headers and leaves the source where it was; a JFIF thumbnail of
+// the probed stream is its second record, densities scaled by the sizes.
+TEST(JpegDecoder, ProbeStream) {
+    const Bytes image = cjpeg(test_image(32, 16, 3, 4), 32, 16, 3, "-sample 2x2", "probe");
+    Bytes jfif = {'J', 'F', 'I', 'F', 0, 1, 2, 1, 0, 72, 0, 96, 2, 1};
+    jfif.insert(jfif.end(), 6, 200);
+    Bytes file = {0xFF, 0xD8};
+    const Bytes app = seg(0xE0, jfif);
+    file.insert(file.end(), app.begin(), app.end());
+    file.insert(file.end(), image.begin() + 20, image.end());  // cjpeg's own JFIF APP0 replaced
+    Bytes padded = {9, 9, 9};
+    padded.insert(padded.end(), file.begin(), file.end());
+    ByteArrayInputStorage storage(padded.data(), int(padded.size()));
+    RstByteStream* source = rstCreateStreamByDovrelInputStorage(&storage);
+    ASSERT_EQ(source->seek(3, 0, source->storage), 0);
+    JpegProbeResult* r = JpegCodec_ProbeStream(source);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(source->tell(source->storage), 3);
+    EXPECT_EQ(r->image.status, 1);
+    EXPECT_EQ(r->image.width, 32u);
+    EXPECT_EQ(r->image.height, 16u);
+    EXPECT_EQ(r->image.frame_code, 24u << 16 | 40);
+    EXPECT_EQ(r->image.x_density, 72);
+    EXPECT_EQ(r->image.y_density, 96);
+    ASSERT_EQ(r->has_thumbnail, 1);
+    EXPECT_EQ(r->thumbnail.width, 2u);
+    EXPECT_EQ(r->thumbnail.height, 1u);
+    EXPECT_EQ(r->thumbnail.frame_code, 24u << 16 | 8);
+    EXPECT_EQ(r->thumbnail.x_density, 72 * 2 / 32);
+    EXPECT_EQ(r->thumbnail.y_density, 96 * 1 / 16);
+    JpegCodec_FreeProbe(r);
+    // The decoder keeps the same record.
+    const Result d = decode(file);
+    EXPECT_EQ(d.info.thumbnail.width, 2u);
+    EXPECT_EQ(d.info.thumbnail.data_position, -1);  // its inputs cannot tell
+    EXPECT_EQ(decode_over_stream(file, true).info.thumbnail.data_position, int64_t(2 + 4 + 14));
+    // Not JPEG: the header status, nothing else.
+    ASSERT_EQ(source->seek(0, 0, source->storage), 0);
+    r = JpegCodec_ProbeStream(source);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->image.status, kJpegNotJpeg);
+    EXPECT_EQ(r->has_thumbnail, 0);
+    EXPECT_EQ(source->tell(source->storage), 0);
+    JpegCodec_FreeProbe(r);
+    source->close(source);
+}
+
 // Hostile input: every cut and a table of corruptions decode to a status without leaving the
 // frame (ASan watches), and a progressive frame too large to hold is refused as memory.
 TEST(JpegDecoder, TruncatedAndCorruptedStreams) {
@@ -369,7 +826,12 @@ TEST(JpegDecoder, TruncatedAndCorruptedStreams) {
             Bytes cut(jpeg.begin(), jpeg.begin() + n);
             const Result r = decode(cut, kJpegModeRGB);
             if (r.header >= 1 && n < jpeg.size() - 2 && !std::strstr(args, "progressive")) {
-                EXPECT_LT(r.row, 1) << args << n;
+                // A block that needs a bit the data did not hold is malformed; with restart
+                // intervals the cut may fall at an interval's marker instead, which is missing.
+                if (std::strstr(args, "restart"))
+                    EXPECT_TRUE(r.row == kJpegMalformed || r.row == kJpegIo) << args << " " << n << " " << r.row;
+                else
+                    EXPECT_EQ(r.row, kJpegMalformed) << args << " " << n;
             }
         }
         uint32_t state = 99;

@@ -337,6 +337,43 @@ TEST(JpegFront, JfifThumbnails) {
     EXPECT_EQ(h->jfif.thumbnail_data->size(), 4);
 }
 
+// What the probe accepts the decoder reads: bytes between segments (the probe's warning 13) and
+// a JPEG thumbnail inside a JFXX segment (probed over the stage's own stream) leave the lines
+// as they are without them.
+TEST(JpegFront, ProbedFilesDecodeLikeTheirCleanForm) {
+    // Larger than the decoder's input buffer, which reads ahead of the probe.
+    const Bytes jpeg = cjpeg_encode(test_image(320, 200, 3, 5), 320, 200, 3, 80, "2x2", "rdprobed");
+    ASSERT_GT(jpeg.size(), 8192u);
+    ByteArrayInputStorage clean_in(jpeg.data(), int(jpeg.size()));
+    const Lines clean = read_all(RstReadJPEG::create(&clean_in, nullptr, nullptr));
+    ASSERT_EQ(clean.count, 200);
+    const size_t app0_end = 4 + (size_t(jpeg[4]) << 8 | jpeg[5]);
+    Bytes garbage(jpeg.begin(), jpeg.begin() + long(app0_end));
+    garbage.insert(garbage.end(), {0x12, 0xFF, 0x00, 0x34});
+    garbage.insert(garbage.end(), jpeg.begin() + long(app0_end), jpeg.end());
+    Bytes thumb = {'J', 'F', 'X', 'X', 0, 0x10};
+    const Bytes& small = gray_jpeg();
+    thumb.insert(thumb.end(), small.begin(), small.end());
+    const Bytes jfxx = with_apps(jpeg, cat2(segment(0xE0, jfif_payload(1, 1, 72)), segment(0xE0, thumb)));
+    struct Case {
+        const char* what;
+        const Bytes* file;
+        int probe_status;
+    };
+    const Case cases[] = {{"bytes between segments", &garbage, 13}, {"JFXX JPEG thumbnail", &jfxx, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<RstReadJPEGHeader> h(probe(*c.file));
+        ASSERT_TRUE(h);
+        EXPECT_EQ(h->status(), c.probe_status);
+        ByteArrayInputStorage in(c.file->data(), int(c.file->size()));
+        const Lines got = read_all(RstReadJPEG::create(&in, h.get(), nullptr));
+        EXPECT_EQ(got.count, 200);
+        EXPECT_EQ(got.last_status, 1);
+        EXPECT_EQ(got.pixels, clean.pixels);
+    }
+}
+
 TEST(JpegFront, FaxHeaders) {
     const Bytes& g = gray_jpeg();
     const Bytes& c = colour_jpeg();

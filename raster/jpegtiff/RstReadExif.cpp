@@ -131,7 +131,6 @@ RstReadExifJPEGHeader::RstReadExifJPEGHeader(InputStorage* storage) : RstReadJPE
     }
     exif.marker = found->marker;
     exif.length = found->length;
-    exif.storage.reset();
     exif.storage.reset(new (std::nothrow) ByteArrayInputStorage(found->payload.data() + kIdentifierBytes,
                                                                 found->payload.data() + found->payload.size()));
     if (!exif.storage) {

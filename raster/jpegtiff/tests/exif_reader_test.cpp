@@ -179,6 +179,26 @@ TEST(ExifOutside, ExiftoolJpegReadsBackAsExiftoolReadsIt) {
     ASSERT_EQ(thumb->strip_offsets.size(), 1u);
     EXPECT_EQ(thumb->strip_offsets[0] + tiff_start(file), number(x, "IFD1:ThumbnailOffset"));
     EXPECT_EQ(thumb->jpeg_interchange_format_length, number(x, "IFD1:ThumbnailLength"));
+    // The thumbnail page reads as libjpeg decodes the stream exiftool stored there, in its
+    // YCbCr as stored.
+    RstOwnerPtr<RstRead> thumb_reader(RstReadTIFF::create(t.storage(), thumb));
+    ASSERT_TRUE(thumb_reader);
+    const size_t stored = thumb->strip_offsets[0];
+    const Decoded turbo = libjpeg_decode(Bytes(file.begin() + long(tiff_start(file) + stored),
+                                               file.begin() + long(tiff_start(file) + stored +
+                                                                   thumb->jpeg_interchange_format_length)),
+                                        true);
+    ASSERT_TRUE(turbo.ok) << turbo.error;
+    std::vector<uint8_t> thumb_line(size_t(thumb_reader->read_size()));
+    Bytes thumb_pixels;
+    while (thumb_reader->read(thumb_line.data()) > 0)
+        thumb_pixels.insert(thumb_pixels.end(), thumb_line.begin(), thumb_line.begin() + 160 * 3);
+    ASSERT_EQ(thumb_pixels.size(), turbo.pixels.size());
+    RstHeader th;
+    thumb_reader->header(th);
+    EXPECT_EQ(th.width, 160u);
+    EXPECT_EQ(th.color_type, RstColorType::ycbcr());
+    EXPECT_GT(psnr(thumb_pixels, turbo.pixels), 30.0);
     // The main image is the JPEG stream's.
     const RstHeader& main = h->header();
     EXPECT_EQ(main.width, uint32_t(number(x, "File:ImageWidth")));
@@ -409,6 +429,16 @@ TEST(ExifJpegForm, ThumbnailPages) {
         EXPECT_EQ(thumb->compression(), 6u);
         EXPECT_EQ(thumb->photometric_interpretation, c.photometric);
         EXPECT_EQ(thumb->strip_offsets, (std::vector<uint32_t>{at}));
+        // And it reads: every line, in the colour of its frame.
+        RstOwnerPtr<RstRead> reader(RstReadTIFF::create(p.header->exif_tiff_header()->storage(), thumb));
+        ASSERT_TRUE(reader);
+        RstHeader h;
+        reader->header(h);
+        EXPECT_EQ(h.color_type, c.samples == 1 ? RstColorType::gray() : RstColorType::ycbcr());
+        std::vector<uint8_t> line(size_t(reader->read_size()));
+        int lines = 0;
+        while (reader->read(line.data()) > 0) ++lines;
+        EXPECT_EQ(lines, 120);
     }
 }
 

@@ -71,7 +71,8 @@ bool RstExifTIFFIFDReader::validate_consistency(int8_t level, RstTIFFDataInput& 
         h.set_compression(RstTIFF6Types::kCompressionOldJPEG);
         h.samples_per_pixel = n->samples_per_pixel;
         h.strip_offsets.assign(1, h.jpeg_interchange_format);
-        h.photometric_interpretation = n->samples_per_pixel == 1 ? RstTIFF6Types::kPhotometricBlackIsZero : RstTIFF6Types::kPhotometricYCbCr;
+        h.photometric_interpretation =
+            n->samples_per_pixel == 1 ? RstTIFF6Types::kPhotometricBlackIsZero : RstTIFF6Types::kPhotometricYCbCr;
     } catch (const std::bad_alloc&) {
         rst_report(RST_ERROR_MEMORY, "RstExifTIFFIFDReader::validate_consistency()");
         return false;
@@ -156,7 +157,9 @@ const RstColorType* RstReadExifJPEGHeader::color_type() const {
     return nullptr;
 }
 
-RstRead* RstReadExifJPEGHeader::create_reader(InputStorage* storage) { return RstReadJPEG::create(storage, this, nullptr); }
+RstRead* RstReadExifJPEGHeader::create_reader(InputStorage* storage) {
+    return RstReadJPEG::create(storage, this, nullptr);
+}
 
 // --- Probes ---
 

@@ -7,6 +7,7 @@
 #include "InputStorage.h"
 #include "RstContext.h"
 #include "RstHeaderProbe.h"
+#include "RstReadExif.h"
 #include "RstReadJPEG.h"
 #include "RstReadSunras.h"
 #include "RstReadTIFF.h"
@@ -130,6 +131,17 @@ bool probe_jpeg(InputStorage* storage, uint32_t, Found& found) {
     return true;
 }
 
+// Either form of Exif; the record's own view and the resolution of IFD0.
+bool probe_exif(InputStorage* storage, uint32_t, Found& found) {
+    RstReadExifHeader* exif = RstReadExif::private_header(storage);
+    if (!exif) return false;
+    found.record.reset(exif);
+    found.header = exif->header();
+    found.x_resolution = exif->x_resolution();
+    found.y_resolution = exif->y_resolution();
+    return true;
+}
+
 RstReadGIFHeader* probe_gif_entry(InputStorage* storage) { return RstReadGIF23::private_header(storage); }
 
 bool probe_gif(InputStorage* storage, uint32_t, Found& found) {
@@ -146,6 +158,7 @@ const FormatRow kFormats[] = {
     {0, RstImageFormat::kTiff, true, &probe_tiff},
     {4, RstImageFormat::kJpeg, false, &probe_jfif},
     {6, RstImageFormat::kBmp, false, &probe_bmp},
+    {5, RstImageFormat::kExif, false, &probe_exif},
     {4, RstImageFormat::kJpegFax, false, &probe_jpeg_fax},
     {7, RstImageFormat::kPng, false, &probe_png},
     {10, RstImageFormat::kSunRaster, false, &probe_sunras},

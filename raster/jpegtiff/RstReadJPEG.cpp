@@ -6,6 +6,7 @@
 
 #include "RstColorType.h"
 #include "RstContext.h"
+#include "RstReadExif.h"
 #include "RstReadRasterKestrin.h"
 #include "RstStatus.h"
 
@@ -234,6 +235,9 @@ RstReadJPEGHeader* RstReadJPEG::private_header(InputStorage* storage) {
     if (RstReadJPEGHeader* h = RstReadJFIF::private_header(storage)) return h;
     storage->seek(p0);
     if (RstReadJPEGHeader* h = RstReadJPEGFax::private_header(storage)) return h;
+    storage->seek(p0);
+    // The JPEG form of Exif answers with its JPEG part, which owns the whole header.
+    if (RstReadExifHeader* exif = RstReadExifJPEG::private_header(storage)) return exif->jpeg_header();
     storage->seek(p0);
     RstReadJPEGHeader* plain = check_header(new (std::nothrow) RstReadJPEGHeader(storage, true));
     if (!plain) storage->seek(p0);

@@ -1,5 +1,5 @@
 // The JPEG reading front: the probes that build the most specific JPEG header a storage holds
-// (JFIF, JPEG fax or plain JPEG), the check that turns a header's status into a result or a
+// (JFIF, JPEG fax, Exif or plain JPEG), the check that turns a header's status into a result or a
 // report, and the decoding stage; with the JFIF and JPEG-fax headers over the marker reader.
 #pragma once
 
@@ -75,9 +75,9 @@ public:
 
 class RstReadJPEG {
 public:
-    // The JFIF header, else the JPEG-fax header, else a plain strict header, each tried from
-    // the storage's position (put back between tries); none when the storage holds no JPEG
-    // (silently) or after a report.
+    // The JFIF header, else the JPEG-fax header, else the JPEG part of the Exif header
+    // (RstReadExif.h), else a plain strict header, each tried from the storage's position (put
+    // back between tries); none when the storage holds no JPEG (silently) or after a report.
     static RstReadJPEGHeader* private_header(InputStorage* storage);
     // The header when its status is 1 or a warning (reported); otherwise the header is deleted
     // and none returned, reporting its status unless it is -12.

@@ -230,6 +230,9 @@ struct RstSRational {
     int32_t denominator = 1;
 
     bool operator==(const RstSRational&) const = default;
+    // The rule of RstRational::from_real with 31 bits in place of 32: integral values give
+    // i/1, others the fraction of a power-of-two denominator scaled to the magnitude, reduced.
+    static RstSRational from_real(double v);
 };
 
 // One IFD entry: 12 bytes in the file. The value field holds the values themselves when they

@@ -352,6 +352,8 @@ TEST(TIFFPages, HostileStructuresFailCleanly) {
         {"more strips than rows",
          [] { return gray_file(2, 2, [](auto v) { return with(with(v, e(273, T::kLong, {8, 8, 8, 8, 8})), e(279, T::kLong, {4, 4, 4, 4, 4})); }); }},
         {"height 0", [] { return gray_file(2, 2, [](auto v) { return with(v, e(257, T::kShort, {0})); }); }},
+        {"samples per pixel beyond 16 bits",
+         [] { return gray_file(2, 2, [](auto v) { return with(v, e(277, T::kLong, {0x40000000})); }); }},
         {"strip past the end", [] { return gray_file(2, 2, [](auto v) { return with(v, e(273, T::kLong, {100000})); }); }},
         {"1025 entries",
          [] {
@@ -371,6 +373,11 @@ TEST(TIFFPages, HostileStructuresFailCleanly) {
         }
         SUCCEED() << c.name;
     }
+    // A BitsPerSample list of 2^30 values is never made: the page fails as if it could not be.
+    EXPECT_EQ(thrown_status([] {
+                  (void)open(gray_file(2, 2, [](auto v) { return with(v, e(277, T::kLong, {0x40000000})); }));
+              }),
+              -1);
     // The self-pointing chain reads its page once, with the loop reported as a warning.
     File f;
     const uint32_t s = f.data(pattern(4));
@@ -698,6 +705,20 @@ TEST(TIFFFront, UncompressedYCbCrPixels) {
         chosen(untouched, false);
         EXPECT_EQ(read_all(untouched), full);
     }
+
+    // Upsampling takes 8-bit samples: 16-bit units are refused at the first strip, whose code
+    // reader goes with the refusal.
+    File wide;
+    const uint32_t at = wide.data(Bytes(24, 0x40));
+    wide.ifd(with(with(with(with(gray_page(4, 2, {at}, {24}, 2), e(262, T::kShort, {6})), e(277, T::kShort, {3})),
+                       e(258, T::kShort, {16, 16, 16})),
+                  e(530, T::kShort, {2, 2})));
+    Opened sixteen = open(wide.b);
+    ASSERT_TRUE(sixteen.header);
+    RstOwnerPtr<RstRead> stage(RstReadTIFF::create(sixteen.storage.get(), sixteen.header.get()));
+    ASSERT_TRUE(stage);
+    unsigned char line[64];
+    EXPECT_LT(thrown_status([&] { (void)stage->read(line); }), 0);
 }
 
 // --- Strips ---

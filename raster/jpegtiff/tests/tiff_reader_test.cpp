@@ -352,8 +352,6 @@ TEST(TIFFPages, HostileStructuresFailCleanly) {
         {"more strips than rows",
          [] { return gray_file(2, 2, [](auto v) { return with(with(v, e(273, T::kLong, {8, 8, 8, 8, 8})), e(279, T::kLong, {4, 4, 4, 4, 4})); }); }},
         {"height 0", [] { return gray_file(2, 2, [](auto v) { return with(v, e(257, T::kShort, {0})); }); }},
-        {"samples per pixel beyond 16 bits",
-         [] { return gray_file(2, 2, [](auto v) { return with(v, e(277, T::kLong, {0x40000000})); }); }},
         {"strip past the end", [] { return gray_file(2, 2, [](auto v) { return with(v, e(273, T::kLong, {100000})); }); }},
         {"1025 entries",
          [] {

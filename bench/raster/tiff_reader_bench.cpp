@@ -109,10 +109,12 @@ void BM_Libtiff(benchmark::State& state) {
     const Coding c = static_cast<Coding>(state.range(0));
     const std::vector<uint8_t>& bytes = file(c);
     size_t delivered = 0;
+    // The file is copied once: its bytes are only read, and a copy per round would time the
+    // copy (a quarter of a gigabyte for the uncompressed pages) rather than libtiff.
+    bench_tiff::MemFile f;
+    f.data = bytes;
     for (auto _ : state) {
         delivered = 0;
-        bench_tiff::MemFile f;
-        f.data = bytes;
         TIFF* t = bench_tiff::mem_open(f, "r");
         do {
             std::vector<uint8_t> line(static_cast<size_t>(TIFFScanlineSize(t)));

@@ -207,8 +207,9 @@ RstRead* RstReadAndDecodeTIFFCode::next_link() {
             rst_report(RST_ERROR_IO, kText, this);
             return nullptr;
         }
-        RstRead* code = code_reader(strip);
-        return code ? RstUpsampleChroma::create(code, word) : nullptr;
+        RstOwnerPtr<RstRead> code(code_reader(strip));
+        // A refused upsampling (a YCbCr page of other than 8 bits, say) leaves the code reader here.
+        return code ? then(code, RstUpsampleChroma::create(code.get(), word)) : nullptr;
     }
     // Every other strip is the decoding reader's: it takes the same strip again.
     --next_;

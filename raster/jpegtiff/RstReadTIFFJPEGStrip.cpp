@@ -51,6 +51,38 @@ bool append(InputStorage* storage, uint32_t offset, uint64_t length, std::vector
     return storage->read(out.data() + at, static_cast<int>(n)) == static_cast<int>(n);
 }
 
+// A frame that states height 0 leaves its height to a DNL segment after the first scan, which a
+// TIFF strip need not carry: its rows are the strip's, so they go into the frame header of the
+// stream in memory. The walk ends at the first scan; a stream it cannot follow stays as it is.
+void give_frame_rows(std::vector<uint8_t>& b, uint32_t rows) {
+    if (rows == 0 || rows > 0xFFFF || b.size() < 2 || b[0] != 0xFF || b[1] != 0xD8) return;
+    size_t at = 2;
+    while (at + 4 <= b.size()) {
+        if (b[at] != 0xFF) return;
+        const uint8_t m = b[at + 1];
+        if (m == 0xFF) {  // fill byte
+            ++at;
+            continue;
+        }
+        if (m == 0xD8 || m == 0x01 || (m >= 0xD0 && m <= 0xD7)) {  // no length of their own
+            at += 2;
+            continue;
+        }
+        if (m == 0xDA || m == 0xD9) return;
+        const size_t length = size_t{b[at + 2]} << 8 | b[at + 3];
+        if (length < 2 || at + 2 + length > b.size()) return;
+        const bool frame = m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC;
+        if (frame) {
+            if (length >= 7 && b[at + 5] == 0 && b[at + 6] == 0) {
+                b[at + 5] = static_cast<uint8_t>(rows >> 8);
+                b[at + 6] = static_cast<uint8_t>(rows);
+            }
+            return;
+        }
+        at += 2 + length;
+    }
+}
+
 struct HeaderProbe {
     std::vector<uint8_t> bytes;
     size_t at = 0;
@@ -117,6 +149,7 @@ int RstReadTIFFJPEGStrip::open() {
         } catch (const std::bad_alloc&) {
             return RST_ERROR_MEMORY;
         }
+        give_frame_rows(bytes_, strip_.height);
         loaded_ = true;
     }
     if (bytes_.empty()) return RST_ERROR_IO;
@@ -131,7 +164,7 @@ int RstReadTIFFJPEGStrip::open() {
     JpegDecoderInfo info{};
     JpegCodec_DecoderInfo(decoder_, &info);
     header_.width = info.width;
-    header_.height = info.height ? info.height : strip_.height;
+    header_.height = info.height;
     header_.bits_per_sample = 8;
     header_.samples_per_pixel = info.components;
     header_.encode_type = RST_ENCODE_RAW;

@@ -192,6 +192,9 @@ bool RstTIFF6IFDReader::check_and_modify(int8_t level, RstTIFFDataInput&) {
         set_status(sign * kTIFFRepairSamples, "RstTIFF6IFDReader::check_and_modify() - bits_per_sample doesn't exist or conflicts "
                                "with samples_per_pixel.");
         try {
+            // SamplesPerPixel is 16-bit: a larger value (a tolerated LONG) is a list no page
+            // has, refused as one that cannot be made rather than gigabytes made of one value.
+            if (h.samples_per_pixel > 0xFFFF) throw std::bad_alloc();
             const uint16_t last = h.bits_per_sample.empty() ? 1 : h.bits_per_sample.back();
             h.bits_per_sample.resize(h.samples_per_pixel, last);
         } catch (const std::bad_alloc&) {

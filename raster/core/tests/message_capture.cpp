@@ -9,12 +9,14 @@ namespace {
 
 class Listener : public RstMessager {
 public:
-    void message(const void*, int&, const char* text) override {
+    void message(const void*, int& status, const char* text) override {
         std::lock_guard g(lock);
         texts.emplace_back(text ? text : "");
+        codes.push_back(status);
     }
     mutable std::mutex lock;
     std::vector<std::string> texts;
+    std::vector<int> codes;
 };
 
 }  // namespace
@@ -29,4 +31,10 @@ std::vector<std::string> MessageCapture::lines() const {
     auto* l = static_cast<Listener*>(listener_.get());
     std::lock_guard g(l->lock);
     return l->texts;
+}
+
+std::vector<int> MessageCapture::statuses() const {
+    auto* l = static_cast<Listener*>(listener_.get());
+    std::lock_guard g(l->lock);
+    return l->codes;
 }

@@ -16,6 +16,8 @@ public:
     MessageCapture& operator=(const MessageCapture&) = delete;
     // Texts received so far, one per report.
     std::vector<std::string> lines() const;
+    // The status of each report, in the same order.
+    std::vector<int> statuses() const;
 
 private:
     std::unique_ptr<RstMessager> listener_;

@@ -19,6 +19,10 @@ constexpr int kMaxLineBytes = 1 << 20;
 constexpr int kMaxLines = 4096;
 
 void read_page(InputStorage* storage, RstReadTIFFFXHeader* page) {
+    // A page wider than the line bound is left unread before its stages exist: their buffers
+    // scale with the width (a CCITT decoder's reference line takes 4 bytes a pixel), and a
+    // width of 2^31 would only measure the allocator.
+    if (page->bytes_per_row() > uint64_t{kMaxLineBytes} || page->image_width > uint64_t{kMaxLineBytes} * 8) return;
     try {
         RstOwnerPtr<RstRead> stage(RstReadTIFF::create(storage, page));
         if (!stage) return;

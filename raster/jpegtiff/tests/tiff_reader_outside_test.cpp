@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 
 #include "ByteArrayInputStorage.h"
@@ -20,6 +21,7 @@
 #include "RstWriteTIFF.h"
 #include "RstWriteTIFFMultiPageManager.h"
 #include "line_sources.h"
+#include "message_capture.h"
 #include "tiff_page_fixture.h"
 #include "tool_fixtures.h"
 
@@ -40,14 +42,31 @@ struct Fixture {
     const char* name;
     std::string make;  // shell command leaving the file at $OUT
     int tolerance;     // largest sample difference allowed (JPEG loss), 0 for exact
+    // The page is YCbCr: our lines are turned into RGB to compare with libtiff's.
+    bool ycbcr = false;
 };
 
 std::string cp(const std::string& source, const std::string& options) {
     return source + " && tiffcp " + options + " \"$OUT.src.tif\" \"$OUT\"";
 }
 
+// ImageMagick's own photometric choice for a gray of these bits, min-is-white, recoded by tiffcp.
+std::string min_is_white(const std::string& source, int bits, const std::string& coding) {
+    return source + " && convert \"$OUT.src.tif\" -depth " + std::to_string(bits) +
+           " -define quantum:polarity=min-is-white -compress none \"$OUT.w.tif\""
+           " && tiffinfo \"$OUT.w.tif\" | grep -q 'min-is-white' && tiffcp -c " +
+           coding + " \"$OUT.w.tif\" \"$OUT\"";
+}
+
 std::vector<Fixture> fixtures() {
     const std::string gray = pil_source("L"), bilevel = pil_source("1"), rgb = pil_source("RGB");
+    // Busy luminance over smoothly changing chroma: libtiff's decoder smooths the chroma it
+    // upsamples where ours repeats it, which only sharp chroma edges tell apart.
+    const std::string smooth_chroma =
+        "/usr/bin/python3 -c \"\nfrom PIL import Image\nw,h=67,45\n"
+        "im=Image.frombytes('YCbCr',(w,h),bytes(v for y in range(h) for x in range(w) for v in "
+        "(64+((x*5+y*3)^(y*x//7))%128,128+x-33,128+y-22))).convert('RGB')\n"
+        "im.save('$OUT.src.tif', compression='raw')\n\"";
     return {
         {"gray_none", cp(gray, "-c none -r 16"), 0},
         {"gray_packbits", cp(gray, "-c packbits -r 16"), 0},
@@ -61,31 +80,35 @@ std::vector<Fixture> fixtures() {
         {"bilevel_g4", cp(bilevel, "-c g4"), 0},
         {"bilevel_g4_lsb2msb", cp(bilevel, "-c g4 -f lsb2msb"), 0},
         {"bilevel_none_lsb2msb", cp(bilevel, "-c none -f lsb2msb"), 0},
-        {"gray4_min_is_white",
-         gray + " && convert \"$OUT.src.tif\" -depth 4 -define tiff:photometric=min-is-white -compress none \"$OUT.4.tif\""
-                " && tiffcp -c packbits \"$OUT.4.tif\" \"$OUT\"",
-         0},
+        {"gray4_min_is_white", min_is_white(gray, 4, "packbits"), 0},
+        {"bilevel_min_is_white", min_is_white(bilevel, 1, "none"), 0},
+        {"gray8_min_is_white", min_is_white(gray, 8, "lzw"), 0},
+        {"gray16_min_is_white", min_is_white(gray, 16, "none -L"), 0},
         {"gray16",
          gray + " && convert \"$OUT.src.tif\" -depth 16 -compress none \"$OUT.16.tif\" && tiffcp -c lzw -L \"$OUT.16.tif\" \"$OUT\"",
          0},
         {"palette", cp(pil_source("P"), "-c lzw"), 0},
         {"rgb_lzw_predictor", cp(rgb, "-c lzw:2 -r 8"), 0},
         {"rgb_jpeg", cp(rgb, "-c jpeg:r -r 16"), 40},
+        {"rgb_jpeg_ycbcr", cp(smooth_chroma, "-c jpeg -r 16"), 8, true},
         {"cmyk", cp(pil_source("CMYK"), "-c packbits"), 0},
         {"cielab", cp(pil_source("LAB"), "-c none"), 0},
     };
 }
 
-// libtiff's scanlines of the first page, back to back, and the line size; for an RGB JPEG
-// page libtiff is asked for RGB as our reader delivers it.
+// libtiff's scanlines of the first page, back to back, and the line size; a YCbCr JPEG page
+// libtiff decodes to RGB, and our YCbCr lines are turned into RGB to compare.
 Bytes libtiff_lines(const std::string& path, size_t& line_size) {
     Bytes out;
     TIFF* t = TIFFOpen(path.c_str(), "r");
     if (!t) return out;
     uint32_t h = 0;
-    uint16_t compression = 1;
+    uint16_t compression = 1, photometric = 1;
     TIFFGetField(t, TIFFTAG_IMAGELENGTH, &h);
     TIFFGetField(t, TIFFTAG_COMPRESSION, &compression);
+    TIFFGetField(t, TIFFTAG_PHOTOMETRIC, &photometric);
+    if (compression == COMPRESSION_JPEG && photometric == PHOTOMETRIC_YCBCR)
+        TIFFSetField(t, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
     line_size = static_cast<size_t>(TIFFScanlineSize(t));
     Bytes line(line_size);
     for (uint32_t y = 0; y < h && TIFFReadScanline(t, line.data(), y, 0) == 1; ++y)
@@ -94,12 +117,23 @@ Bytes libtiff_lines(const std::string& path, size_t& line_size) {
     return out;
 }
 
-Bytes our_lines(const Bytes& file, int& error) {
+// The full-range YCbCr of JPEG and of TIFF's default ReferenceBlackWhite as RGB, in place.
+void ycbcr_to_rgb(Bytes& px) {
+    const auto clamp = [](double v) { return static_cast<unsigned char>(std::min(255.0, std::max(0.0, v + 0.5))); };
+    for (size_t i = 0; i + 2 < px.size(); i += 3) {
+        const double y = px[i], cb = px[i + 1] - 128.0, cr = px[i + 2] - 128.0;
+        px[i] = clamp(y + 1.402 * cr);
+        px[i + 1] = clamp(y - 0.344136 * cb - 0.714136 * cr);
+        px[i + 2] = clamp(y + 1.772 * cb);
+    }
+}
+
+Bytes our_lines(const Bytes& file, int& error, uint32_t page = 1) {
     Bytes out;
     error = 1;
     try {
         ByteArrayInputStorage s(file.data(), static_cast<int>(file.size()));
-        std::unique_ptr<RstReadTIFFHeader> h(RstReadTIFF::private_header(&s, 1, kTIFFValidateTolerant));
+        std::unique_ptr<RstReadTIFFHeader> h(RstReadTIFF::private_header(&s, page, kTIFFValidateTolerant));
         if (!h) return out;
         RstOwnerPtr<RstRead> stage(RstReadTIFF::create(&s, h.get()));
         if (!stage) return out;
@@ -122,8 +156,9 @@ TEST_P(TIFFOutsideRead, PixelsAsLibtiffDecodesThem) {
     const Bytes want = libtiff_lines(fixture_path(std::string(f.name) + ".tif"), line_size);
     ASSERT_FALSE(want.empty());
     int error = 1;
-    const Bytes got = our_lines(file, error);
+    Bytes got = our_lines(file, error);
     ASSERT_EQ(error, 1);
+    if (f.ycbcr) ycbcr_to_rgb(got);
     ASSERT_EQ(got.size(), want.size());
     int worst = 0;
     for (size_t i = 0; i < got.size(); ++i) worst = std::max(worst, std::abs(int{got[i]} - int{want[i]}));
@@ -133,42 +168,128 @@ TEST_P(TIFFOutsideRead, PixelsAsLibtiffDecodesThem) {
 INSTANTIATE_TEST_SUITE_P(Tools, TIFFOutsideRead, ::testing::ValuesIn(fixtures()),
                          [](const ::testing::TestParamInfo<Fixture>& i) { return std::string(i.param.name); });
 
+// One page for the writer: its raster and the lines it holds.
+struct WrittenPage {
+    RstHeader header;
+    Bytes px;
+    int32_t encode_type;
+};
+
+// The pages written as one file by the TIFF writer.
+Bytes write_tiff(std::vector<WrittenPage>& pages) {
+    MemoryOutputStorage out(8192);
+    RstWriteTIFFMultiPageManager* m =
+        RstWriteTIFFMultiPageManager::create(&out, pages.size() == 1 ? 1 : 0, RstTIFFTypes::kLittleEndian);
+    EXPECT_NE(m, nullptr);
+    if (!m) return {};
+    for (WrittenPage& p : pages) {
+        RstWriteTIFFOption option(300, 300, p.encode_type, 8, nullptr);
+        RstRead* source = RstReadRawFromByteArray::create(p.px.data(), p.header, p.header.line_size(), false, false);
+        RstWrite* writer = RstWriteTIFF::create(source, m, &option);
+        EXPECT_NE(writer, nullptr);
+        if (!writer) break;
+        while (writer->write() != 0) {
+        }
+        writer->release();
+    }
+    m->dispose();
+    return storage_bytes(&out);
+}
+
+// A page of the coding: noisy lines for the lossless codings, smooth ones for JPEG.
+WrittenPage page_of(int32_t encode_type, int bits, int samples, uint32_t w = 40, uint32_t h = 33) {
+    WrittenPage p{make_header(w, h, bits, samples), {}, encode_type};
+    p.header.color_type = samples == 3 ? RstColorType::rgb()
+                          : bits == 1  ? RstColorType::gray_reverse()
+                                       : RstColorType::gray();
+    const size_t line = static_cast<size_t>(p.header.line_size());
+    p.px.resize(line * h);
+    for (size_t i = 0; i < p.px.size(); ++i) {
+        const size_t x = i % line, y = i / line;
+        p.px[i] = encode_type == RST_ENCODE_JPEG
+                      ? static_cast<unsigned char>(std::min<size_t>(255, x * 2 + y * 3 + (x % 3) * 20))
+                      : static_cast<unsigned char>((i * 13) ^ (i / 7));
+    }
+    // The bits after the last pixel of a line are no pixels: the coders leave them 0.
+    const uint32_t used = w * static_cast<uint32_t>(bits * samples) % 8;
+    if (used)
+        for (uint32_t y = 0; y < h; ++y) p.px[(y + 1) * line - 1] &= static_cast<unsigned char>(0xFF << (8 - used));
+    return p;
+}
+
+int worst_difference(const Bytes& a, const Bytes& b) {
+    int worst = 0;
+    for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) worst = std::max(worst, std::abs(int{a[i]} - int{b[i]}));
+    return worst;
+}
+
 // What the TIFF writer makes reads back to the lines written, for each coding it writes.
 TEST(TIFFWriterReadBack, EveryCodingReadsBackEqual) {
     struct Coding {
         int32_t encode_type;
         int bits;
+        int samples;
+        int tolerance;  // the JPEG loss
     };
-    const Coding codings[] = {{RST_ENCODE_RAW, 8},       {RST_ENCODE_PACKBITS, 8},
-                              {RST_ENCODE_MH, 1},        {RST_ENCODE_MR, 1},       {RST_ENCODE_MMR, 1},
-                              {RST_ENCODE_JBIG_T85, 1}};
+    const Coding codings[] = {{RST_ENCODE_RAW, 8, 1, 0},      {RST_ENCODE_PACKBITS, 8, 1, 0}, {RST_ENCODE_MH, 1, 1, 0},
+                              {RST_ENCODE_MR, 1, 1, 0},       {RST_ENCODE_MMR, 1, 1, 0},      {RST_ENCODE_JBIG_T85, 1, 1, 0},
+                              {RST_ENCODE_JBIG_T43, 1, 3, 0}, {RST_ENCODE_JPEG, 8, 1, 8},     {RST_ENCODE_JPEG, 8, 3, 12}};
     for (const Coding& c : codings) {
-        SCOPED_TRACE(c.encode_type);
+        SCOPED_TRACE(testing::Message() << c.encode_type << " " << c.bits << "x" << c.samples);
         try {
-        const uint32_t w = 40, h = 33;
-        RstHeader header = make_header(w, h, c.bits, 1);
-        header.color_type = c.bits == 1 ? RstColorType::gray_reverse() : RstColorType::gray();
-        const int line = header.line_size();
-        Bytes px(static_cast<size_t>(line) * h);
-        for (size_t i = 0; i < px.size(); ++i) px[i] = static_cast<unsigned char>((i * 13) ^ (i / 7));
-        RstWriteTIFFOption option(300, 300, c.encode_type, 8, nullptr);
-        MemoryOutputStorage out(8192);
-        RstWriteTIFFMultiPageManager* m = RstWriteTIFFMultiPageManager::create(&out, 1, RstTIFFTypes::kLittleEndian);
-        ASSERT_NE(m, nullptr);
-        RstRead* source = RstReadRawFromByteArray::create(px.data(), header, line, false, false);
-        RstWrite* writer = RstWriteTIFF::create(source, m, &option);
-        ASSERT_NE(writer, nullptr);
-        while (writer->write() != 0) {
-        }
-        writer->release();
-        m->dispose();
-        int error = 1;
-        EXPECT_EQ(our_lines(storage_bytes(&out), error), px);
-        EXPECT_EQ(error, 1);
+            std::vector<WrittenPage> pages{page_of(c.encode_type, c.bits, c.samples)};
+            const Bytes file = write_tiff(pages);
+            int error = 1;
+            Bytes got = our_lines(file, error);
+            EXPECT_EQ(error, 1);
+            // JPEG keeps RGB as YCbCr, and the reader hands it out so.
+            ByteArrayInputStorage s(file.data(), static_cast<int>(file.size()));
+            std::unique_ptr<RstReadTIFFHeader> h(RstReadTIFF::private_header(&s, 1, kTIFFValidateTolerant));
+            ASSERT_TRUE(h);
+            if (h->photometric_interpretation == RstTIFFTypes::kPhotometricYCbCr) ycbcr_to_rgb(got);
+            ASSERT_EQ(got.size(), pages[0].px.size());
+            if (c.tolerance == 0) {
+                EXPECT_EQ(got, pages[0].px);
+            } else {
+                EXPECT_LE(worst_difference(got, pages[0].px), c.tolerance);
+            }
         } catch (const RstStatus& st) {
             ADD_FAILURE() << st.status() << " " << rst_context()->last_text();
         }
     }
+}
+
+// A file of several pages of different codings and sizes: each page reads back by its number,
+// and the chain of page 0 holds them all.
+TEST(TIFFWriterReadBack, MultiPageFile) {
+    std::vector<WrittenPage> pages{page_of(RST_ENCODE_PACKBITS, 8, 1), page_of(RST_ENCODE_MMR, 1, 1, 75, 20),
+                                   page_of(RST_ENCODE_RAW, 8, 3, 9, 50)};
+    const Bytes file = write_tiff(pages);
+    ASSERT_FALSE(file.empty());
+    for (uint32_t page = 1; page <= pages.size(); ++page) {
+        SCOPED_TRACE(page);
+        int error = 1;
+        EXPECT_EQ(our_lines(file, error, page), pages[page - 1].px);
+        EXPECT_EQ(error, 1);
+    }
+    ByteArrayInputStorage s(file.data(), static_cast<int>(file.size()));
+    EXPECT_FALSE(RstReadTIFF::private_header(&s, 4, kTIFFValidateTolerant));
+    s.seek(0);
+    std::unique_ptr<RstReadTIFFHeader> all(RstReadTIFF::private_header(&s, 0, kTIFFValidateTolerant));
+    ASSERT_TRUE(all);
+    std::vector<uint32_t> widths;
+    for (RstReadTIFFFXHeader* p = all.get(); p; p = p->next()) widths.push_back(p->image_width);
+    EXPECT_EQ(widths, (std::vector<uint32_t>{40, 75, 9}));
+    // libtiff sees the same pages.
+    const std::string path = fixture_path("written.tif");
+    {
+        std::ofstream f(path, std::ios::binary);
+        f.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+    }
+    TIFF* t = TIFFOpen(path.c_str(), "r");
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(TIFFNumberOfDirectories(t), 3);
+    TIFFClose(t);
 }
 
 }  // namespace
@@ -227,6 +348,110 @@ TEST(TIFFStripsOutside, StripsThatStateTheirOwnSizes) {
     jbig[strip + 7] = 48;  // Xd
     (void)our_lines(jbig, error);
     EXPECT_EQ(error, -3);
+}
+
+// libtiff's JPEG strips with the height of each frame header set to 0: each strip takes its rows
+// from the page, and the page reads as before.
+TEST(TIFFStripsOutside, JPEGFrameOfHeightZeroTakesTheStripRows) {
+    const Bytes file = make_fixture("jpeg_h0.tif", cp(pil_source("L"), "-c jpeg -r 16"));
+    ASSERT_FALSE(file.empty());
+    int error = 1;
+    const Bytes lines = our_lines(file, error);
+    ASSERT_EQ(error, 1);
+    ASSERT_EQ(lines.size(), 67u * 45);
+    // SOF0 of one 8-bit component: FF C0, length 11, precision 8, then the height. The tables
+    // stream has no frame, entropy-coded data never holds FF C0.
+    Bytes zero = file;
+    int frames = 0;
+    for (size_t i = 0; i + 7 < zero.size(); ++i) {
+        if (zero[i] == 0xFF && zero[i + 1] == 0xC0 && zero[i + 2] == 0 && zero[i + 3] == 11 && zero[i + 4] == 8) {
+            EXPECT_NE(zero[i + 5] << 8 | zero[i + 6], 0);
+            zero[i + 5] = zero[i + 6] = 0;
+            ++frames;
+        }
+    }
+    EXPECT_EQ(frames, 3);
+    EXPECT_EQ(our_lines(zero, error), lines);
+    EXPECT_EQ(error, 1);
+}
+
+// Uncompressed YCbCr data units at each subsampling, written with libtiff's own API (no tool
+// writes them), read as libtiff's RGBA interface turns them into pixels.
+TEST(TIFFOutsideRead, UncompressedSubsampledYCbCr) {
+    const uint32_t w = 67, h = 45, rows_per_strip = 16;
+    for (const auto& [sx, sy] : {std::pair<uint16_t, uint16_t>{2, 2}, {2, 1}, {4, 1}}) {
+        SCOPED_TRACE(testing::Message() << sx << "x" << sy);
+        const std::string path = fixture_path("ycbcr" + std::to_string(sx) + std::to_string(sy) + ".tif");
+        TIFF* out = TIFFOpen(path.c_str(), "w");
+        ASSERT_NE(out, nullptr);
+        TIFFSetField(out, TIFFTAG_IMAGEWIDTH, w);
+        TIFFSetField(out, TIFFTAG_IMAGELENGTH, h);
+        TIFFSetField(out, TIFFTAG_BITSPERSAMPLE, 8);
+        TIFFSetField(out, TIFFTAG_SAMPLESPERPIXEL, 3);
+        TIFFSetField(out, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_YCBCR);
+        TIFFSetField(out, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
+        TIFFSetField(out, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        TIFFSetField(out, TIFFTAG_YCBCRSUBSAMPLING, sx, sy);
+        TIFFSetField(out, TIFFTAG_ROWSPERSTRIP, rows_per_strip);
+        TIFFSetField(out, TIFFTAG_XRESOLUTION, 300.0f);
+        TIFFSetField(out, TIFFTAG_YRESOLUTION, 300.0f);
+        TIFFSetField(out, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+        float reference[6] = {0, 255, 128, 255, 128, 255};
+        TIFFSetField(out, TIFFTAG_REFERENCEBLACKWHITE, reference);
+        const uint32_t units_across = (w + sx - 1) / sx;
+        for (uint32_t strip = 0, y0 = 0; y0 < h; ++strip, y0 += rows_per_strip) {
+            const uint32_t rows = std::min(rows_per_strip, h - y0);
+            Bytes units;
+            for (uint32_t uy = 0; uy < (rows + sy - 1) / sy; ++uy)
+                for (uint32_t ux = 0; ux < units_across; ++ux) {
+                    for (uint32_t k = 0; k < uint32_t{sx} * sy; ++k)
+                        units.push_back(static_cast<unsigned char>(16 + (ux * 7 + (y0 / sy + uy) * 5 + k * 23) % 220));
+                    units.push_back(static_cast<unsigned char>(128 + (ux * 3) % 60 - 30));
+                    units.push_back(static_cast<unsigned char>(100 + (uy * 11 + strip * 17) % 80));
+                }
+            ASSERT_EQ(TIFFWriteRawStrip(out, strip, units.data(), static_cast<tmsize_t>(units.size())),
+                      static_cast<tmsize_t>(units.size()));
+        }
+        TIFFClose(out);
+
+        TIFF* in = TIFFOpen(path.c_str(), "r");
+        ASSERT_NE(in, nullptr);
+        std::vector<uint32_t> rgba(size_t{w} * h);
+        ASSERT_EQ(TIFFReadRGBAImageOriented(in, w, h, rgba.data(), ORIENTATION_TOPLEFT, 0), 1);
+        TIFFClose(in);
+        Bytes want;
+        for (uint32_t p : rgba) {
+            want.push_back(static_cast<unsigned char>(TIFFGetR(p)));
+            want.push_back(static_cast<unsigned char>(TIFFGetG(p)));
+            want.push_back(static_cast<unsigned char>(TIFFGetB(p)));
+        }
+        std::ifstream f(path, std::ios::binary);
+        const Bytes file((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+        int error = 1;
+        Bytes got = our_lines(file, error);
+        ASSERT_EQ(error, 1);
+        ycbcr_to_rgb(got);
+        ASSERT_EQ(got.size(), want.size());
+        EXPECT_LE(worst_difference(got, want), 2);
+    }
+}
+
+// A JPEG file given to the TIFF front is no TIFF: none, without a report.
+TEST(TIFFProbe, JPEGFileIsNoTIFF) {
+    const Bytes jpeg = make_fixture("photo.jpg", pil_source("RGB") + " && convert \"$OUT.src.tif\" \"$OUT\"");
+    ASSERT_FALSE(jpeg.empty());
+    ASSERT_EQ(jpeg[0], 0xFF);
+    ASSERT_EQ(jpeg[1], 0xD8);
+    MessageCapture capture;
+    for (uint32_t page : {0u, 1u, 2u}) {
+        ByteArrayInputStorage s(jpeg.data(), static_cast<int>(jpeg.size()));
+        EXPECT_FALSE(RstReadTIFF::private_header(&s, page, kTIFFValidateNested));
+        s.seek(0);
+        const int status = page == 0 ? RstReadTIFFHeader(&s, kTIFFValidateNested).status
+                                     : RstReadTIFFHeader(&s, page, true, kTIFFValidateNested).status;
+        EXPECT_EQ(status, -12);
+    }
+    EXPECT_TRUE(capture.lines().empty());
 }
 
 // The format probe finds TIFF first, on any page of the file.

@@ -190,6 +190,22 @@ bool has_line(const MessageCapture& c, const std::string& s) {
     return false;
 }
 
+using Report = std::pair<int, std::string>;
+std::vector<Report> reports(const MessageCapture& c) {
+    std::vector<Report> out;
+    const std::vector<std::string> texts = c.lines();
+    const std::vector<int> codes = c.statuses();
+    for (size_t i = 0; i < texts.size(); ++i) out.emplace_back(codes[i], texts[i]);
+    return out;
+}
+
+// The status the page reading leaves in its header, before the front decides on it.
+int page_status(const Bytes& file, uint32_t page) {
+    ByteArrayInputStorage s(file.data(), static_cast<int>(file.size()));
+    if (page == 0) return RstReadTIFFHeader(&s, kTIFFValidateTolerant).status;
+    return RstReadTIFFHeader(&s, page, true, kTIFFValidateTolerant).status;
+}
+
 // --- Directories and entries ---
 
 TEST(TIFFFileHeader, VersionIsNotCheckedAndAnUnknownOrderIsNotTIFF) {
@@ -204,6 +220,8 @@ TEST(TIFFFileHeader, VersionIsNotCheckedAndAnUnknownOrderIsNotTIFF) {
     im[1] = 'M';
     MessageCapture capture;
     EXPECT_FALSE(open(im).header);
+    EXPECT_EQ(page_status(im, 1), -12);
+    EXPECT_EQ(page_status(im, 0), -12);
     EXPECT_TRUE(capture.lines().empty());
 }
 
@@ -289,6 +307,8 @@ TEST(TIFFPages, PageSelectionChainAndSubIFDs) {
     }
     MessageCapture capture;
     EXPECT_FALSE(open(f.b, 3).header);
+    EXPECT_EQ(page_status(f.b, 3), -206);
+    EXPECT_EQ(page_status(f.b, 2), 1);
     EXPECT_TRUE(capture.lines().empty());
 
     Opened all = open(f.b, 0);
@@ -351,6 +371,11 @@ TEST(TIFFPages, HostileStructuresFailCleanly) {
         }
         SUCCEED() << c.name;
     }
+    // A BitsPerSample list of 2^30 values is never made: the page fails as if it could not be.
+    EXPECT_EQ(thrown_status([] {
+                  (void)open(gray_file(2, 2, [](auto v) { return with(v, e(277, T::kLong, {0x40000000})); }));
+              }),
+              -1);
     // The self-pointing chain reads its page once, with the loop reported as a warning.
     File f;
     const uint32_t s = f.data(pattern(4));
@@ -398,6 +423,20 @@ TEST(TIFFInterpretation, UnknownTagsDoNotDropTheRestOfThePage) {
     Opened o = open(f.b, 0);
     ASSERT_TRUE(o.header);
     EXPECT_EQ(o.header->children().size(), 1u);
+    EXPECT_TRUE(capture.lines().empty());
+
+    // Beside GlobalParametersIFD: the global-parameters directory is still read.
+    File g;
+    const uint32_t gs = g.data(pattern(4));
+    const uint32_t gp = g.ifd({e(401, T::kLong, {5}), e(403, T::kLong, {6})});
+    g.first = true;
+    g.patch(4, 0);
+    g.ifd(with(with(gray_page(2, 2, {gs}, {4}, 2), e(400, T::kLong, {gp})), e(700, T::kByte, {1, 2, 3, 4, 5})));
+    Opened fx = open(g.b);
+    ASSERT_TRUE(fx.header);
+    ASSERT_TRUE(fx.header->global_parameters);
+    EXPECT_EQ(fx.header->global_parameters->profile_type, 5u);
+    EXPECT_EQ(fx.header->global_parameters->coding_methods, 6u);
     EXPECT_TRUE(capture.lines().empty());
 }
 
@@ -486,7 +525,7 @@ TEST(TIFFRepairs, ByLevel) {
             EXPECT_EQ(thrown_status([&] { (void)open(file, 1, kTIFFValidateStrict); }), c.strict);
         }
     }
-    // Level 0 fills RowsPerStrip and never reports.
+    // Level 0 fills RowsPerStrip and an empty BitsPerSample, and never reports.
     MessageCapture capture;
     Opened zero = open(gray_file(4, 4, [&](auto v) { return without(bilevel(with(v, e(278, T::kLong, {0xFFFFFFFF}))), 282); }),
                        1, kTIFFValidateDefaults);
@@ -494,7 +533,41 @@ TEST(TIFFRepairs, ByLevel) {
     EXPECT_EQ(zero.header->status, 1);
     EXPECT_EQ(zero.header->photometric_interpretation, 1u);
     EXPECT_EQ(zero.header->stored_rows_per_strip(), 4u);
+    Opened no_bits = open(gray_file(4, 4, [](auto v) { return without(v, 258); }), 1, kTIFFValidateDefaults);
+    ASSERT_TRUE(no_bits.header);
+    EXPECT_EQ(no_bits.header->status, 1);
+    EXPECT_EQ(no_bits.header->bits_per_sample, (std::vector<uint16_t>{1}));
     EXPECT_TRUE(capture.lines().empty());
+}
+
+// The texts and codes of the repairs, each step its own report, the page's last one repeated by
+// the front.
+TEST(TIFFRepairs, ReportsOfEachStep) {
+    const std::string no_x = "RstTIFF6IFDReader::check_and_modify() - no x_resolution.";
+    {
+        MessageCapture capture;
+        Opened o = open(gray_file(4, 4, [](auto v) { return without(v, 282); }));
+        ASSERT_TRUE(o.header);
+        EXPECT_EQ(reports(capture), (std::vector<Report>{{100, no_x}, {100, "RstReadTIFF::private_header()"}}));
+    }
+    {
+        MessageCapture capture;
+        EXPECT_EQ(thrown_status([] {
+                      (void)open(gray_file(4, 4, [](auto v) { return without(v, 282); }), 1, kTIFFValidateStrict);
+                  }),
+                  -100);
+        EXPECT_EQ(reports(capture), (std::vector<Report>{{-100, no_x}}));
+    }
+    MessageCapture capture;
+    Opened rgb = open(gray_file(4, 4, [](auto v) { return with(v, e(262, T::kShort, {2})); }));
+    ASSERT_TRUE(rgb.header);
+    EXPECT_EQ(reports(capture),
+              (std::vector<Report>{
+                  {203, "RstTIFF6IFDReader::check_and_modify() - samples_per_pixel doesn't exist or conflicts with "
+                        "photometric_interpretation."},
+                  {203, "RstTIFF6IFDReader::check_and_modify() - bits_per_sample doesn't exist or conflicts with "
+                        "samples_per_pixel."},
+                  {203, "RstReadTIFF::private_header()"}}));
 }
 
 TEST(TIFFRepairs, OldJPEGInterchangeLengthGrowsByTheStrip) {
@@ -522,6 +595,21 @@ TEST(TIFFFront, RepairedPageIsReportedOnceMoreAndSwitchesGate) {
     rst_context()->set_format_switch(0, false);
     EXPECT_FALSE(open(gray_file(4, 4)).header);
     rst_context()->set_format_switch(0, true);
+}
+
+TEST(TIFFFront, NoSuchPageAndOtherFormatsGiveNoneWithoutAReport) {
+    MessageCapture capture;
+    const Bytes one = gray_file(4, 4);
+    EXPECT_FALSE(open(one, 2).header);
+    EXPECT_EQ(page_status(one, 2), -206);
+    // The opening of a JFIF file: SOI, then APP0 "JFIF".
+    const Bytes jfif = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 'J', 'F', 'I', 'F', 0, 1, 1, 0, 0, 1, 0, 1, 0, 0,
+                        0xFF, 0xD9};
+    for (uint32_t page : {0u, 1u}) {
+        EXPECT_FALSE(open(jfif, page).header);
+        EXPECT_EQ(page_status(jfif, page), -12);
+    }
+    EXPECT_TRUE(capture.lines().empty());
 }
 
 TEST(TIFFFront, SamplesCheckOfCodedPages) {
@@ -568,6 +656,67 @@ TEST(TIFFFront, UncompressedYCbCrChoosesItsReader) {
     unsigned char line[64];
     EXPECT_EQ(thrown_status([&] { (void)stage->read(line); }), -50);
     stage->release();
+}
+
+// Subsampled pixels arrive as full-resolution YCbCr lines, each chroma pair over its unit; a page
+// stored 1 × 1, or one without the tag that no repair has touched, is read as it stands.
+TEST(TIFFFront, UncompressedYCbCrPixels) {
+    // 4 × 2 at (2, 2): two units, Y00 Y01 Y10 Y11 Cb Cr.
+    const Bytes units = {10, 11, 20, 21, 100, 200, 12, 13, 22, 23, 110, 210};
+    const Bytes full = {10, 100, 200, 11, 100, 200, 12, 110, 210, 13, 110, 210,
+                        20, 100, 200, 21, 100, 200, 22, 110, 210, 23, 110, 210};
+    const auto page = [](const Bytes& data, std::vector<uint32_t> sub) {
+        File f;
+        const uint32_t at = f.data(data);
+        auto p = with(with(with(gray_page(4, 2, {at}, {static_cast<uint32_t>(data.size())}, 2), e(262, T::kShort, {6})),
+                           e(277, T::kShort, {3})),
+                      e(258, T::kShort, {8, 8, 8}));
+        f.ifd(sub.empty() ? p : with(p, e(530, T::kShort, sub)));
+        return f.b;
+    };
+    const auto chosen = [](Opened& o, bool decoding) {
+        RstOwnerPtr<RstRead> stage(RstReadTIFF::create(o.storage.get(), o.header.get()));
+        ASSERT_TRUE(stage);
+        EXPECT_EQ(dynamic_cast<RstReadAndDecodeTIFFCode*>(stage.get()) != nullptr, decoding);
+        EXPECT_EQ(dynamic_cast<RstReadRawTiles*>(stage.get()) != nullptr, !decoding);
+    };
+    Opened sub = open(page(units, {2, 2}));
+    ASSERT_TRUE(sub.header);
+    chosen(sub, true);
+    EXPECT_EQ(read_all(sub), full);
+
+    // Without the tag: a strip shorter than 4 × 3 × 2 bytes is taken as (2, 2) at level 2.
+    Opened repaired = open(page(units, {}));
+    ASSERT_TRUE(repaired.header);
+    EXPECT_EQ(repaired.header->ycbcr_subsampling, (std::vector<uint16_t>{2, 2}));
+    chosen(repaired, true);
+    EXPECT_EQ(read_all(repaired), full);
+
+    Opened whole = open(page(full, {1, 1}));
+    ASSERT_TRUE(whole.header);
+    chosen(whole, false);
+    EXPECT_EQ(read_all(whole), full);
+    for (int8_t level : {kTIFFValidateNone, kTIFFValidateDefaults}) {
+        Opened untouched = open(page(full, {}), 1, level);
+        ASSERT_TRUE(untouched.header);
+        EXPECT_TRUE(untouched.header->ycbcr_subsampling.empty());
+        chosen(untouched, false);
+        EXPECT_EQ(read_all(untouched), full);
+    }
+
+    // Upsampling takes 8-bit samples: 16-bit units are refused at the first strip, whose code
+    // reader goes with the refusal.
+    File wide;
+    const uint32_t at = wide.data(Bytes(24, 0x40));
+    wide.ifd(with(with(with(with(gray_page(4, 2, {at}, {24}, 2), e(262, T::kShort, {6})), e(277, T::kShort, {3})),
+                       e(258, T::kShort, {16, 16, 16})),
+                  e(530, T::kShort, {2, 2})));
+    Opened sixteen = open(wide.b);
+    ASSERT_TRUE(sixteen.header);
+    RstOwnerPtr<RstRead> stage(RstReadTIFF::create(sixteen.storage.get(), sixteen.header.get()));
+    ASSERT_TRUE(stage);
+    unsigned char line[64];
+    EXPECT_LT(thrown_status([&] { (void)stage->read(line); }), 0);
 }
 
 // --- Strips ---

@@ -31,7 +31,7 @@ target_include_directories(raster_tiff_reader_test PRIVATE ${TIFF_TEST_INCLUDES}
 # The reader against tiffcp, ImageMagick and python3-pil files, with libtiff's scanlines as the
 # reference.
 find_package(TIFF REQUIRED)
-m714e_add_test(raster_tiff_reader_outside_test SOURCES tiff_reader_outside_test.cpp tiff_page_fixture.cpp
+m714e_add_test(raster_tiff_reader_outside_test SOURCES tiff_reader_outside_test.cpp tiff_page_fixture.cpp ${TIFF_TEST_HELPERS}
                ${CMAKE_SOURCE_DIR}/raster/core/tests/tool_fixtures.cpp LIBS ${TIFF_TEST_LIBS} TIFF::TIFF)
 target_include_directories(raster_tiff_reader_outside_test PRIVATE ${TIFF_TEST_INCLUDES})
 # The reader's fuzz target: its body also runs in the reader test over the seeds and the inputs

@@ -16,11 +16,6 @@ int Job_SetId(DrvPdev* pdev, INT32 jobId);
 [[nodiscard]] int Doc_BeginPage(DrvPdev* pdev);
 [[nodiscard]] int Doc_EndPage(DrvPdev* pdev);
 [[nodiscard]] int Doc_EnsurePage(DrvPdev* pdev);
-// A drawing call notes the stream writer's failures before it writes and ends with
-// `Draw_End`: FALSE when it did not draw, and when the writer itself failed meanwhile the job
-// is failed, for a stream that lost bytes can carry nothing more the device could read.
-[[nodiscard]] DWORD Draw_WriterFailures(const DrvPdev* pdev);
-[[nodiscard]] BOOL Draw_End(DrvPdev* pdev, DWORD failuresBefore, bool drawn);
 // Also reports the failure of its replay and end steps: a job that could not be finished must
 // not look complete.
 [[nodiscard]] int Doc_End(DrvPdev* pdev);

@@ -9,6 +9,7 @@
 
 #include "colour_census.h"
 #include "doc_control.h"
+#include "draw_failures.h"
 #include "drvpdev.h"
 #include "rd_settings.h"
 #include "xl_ops.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "doc_control.h"
+#include "draw_failures.h"
 #include "drvpdev.h"
 #include "path_records.h"
 #include "xl_ops.h"

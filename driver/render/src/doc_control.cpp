@@ -222,18 +222,6 @@ int Doc_EnsurePage(DrvPdev* pdev) {
     return rc;
 }
 
-DWORD Draw_WriterFailures(const DrvPdev* pdev) {
-    return pdev && pdev->spoolWriter ? pdev->spoolWriter->failures : 0;
-}
-
-BOOL Draw_End(DrvPdev* pdev, DWORD failuresBefore, bool drawn) {
-    if (pdev && Draw_WriterFailures(pdev) != failuresBefore) {
-        pdev->ddiFlags |= kDdiJobFailed;
-        return FALSE;
-    }
-    return drawn ? TRUE : FALSE;
-}
-
 bool FaxFile_IsOurs(const WCHAR* path) {
     if (!path || !path[0]) return false;
     WCHAR temp[MAX_PATH + 1] = {};

@@ -30,18 +30,6 @@ namespace {
 
 using namespace exif_fixture;
 
-Bytes segment(uint8_t marker, const Bytes& payload) {
-    Bytes s = {0xFF, marker, uint8_t((payload.size() + 2) >> 8), uint8_t(payload.size() + 2)};
-    s.insert(s.end(), payload.begin(), payload.end());
-    return s;
-}
-
-Bytes cat2(const Bytes& a, const Bytes& b) {
-    Bytes out = a;
-    out.insert(out.end(), b.begin(), b.end());
-    return out;
-}
-
 // exiftool -j -n -G1 as group:name → value (lists space-separated, as exiftool prints them).
 std::map<std::string, std::string> exiftool_values(const std::string& path) {
     static const char kProgram[] =

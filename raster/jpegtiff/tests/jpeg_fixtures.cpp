@@ -157,6 +157,18 @@ const Segment* find_segment(const std::vector<Segment>& segments, uint8_t marker
     return nullptr;
 }
 
+Bytes segment(uint8_t marker, const Bytes& payload) {
+    Bytes s = {0xFF, marker, uint8_t((payload.size() + 2) >> 8), uint8_t(payload.size() + 2)};
+    s.insert(s.end(), payload.begin(), payload.end());
+    return s;
+}
+
+Bytes cat2(const Bytes& a, const Bytes& b) {
+    Bytes out = a;
+    out.insert(out.end(), b.begin(), b.end());
+    return out;
+}
+
 std::vector<uint8_t> scan_markers(const Bytes& j) {
     const auto segments = header_segments(j);
     const Segment& sos = segments.back();

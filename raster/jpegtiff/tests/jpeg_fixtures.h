@@ -43,6 +43,9 @@ struct Segment {
 // The segments up to and including SOS.
 std::vector<Segment> header_segments(const Bytes& jpeg);
 const Segment* find_segment(const std::vector<Segment>& segments, uint8_t marker);
+// A marker segment as it stands in a file: FF, marker, the length word, the payload.
+Bytes segment(uint8_t marker, const Bytes& payload);
+Bytes cat2(const Bytes& a, const Bytes& b);
 // Markers inside the entropy-coded data after SOS (0xFF followed by neither 0 nor a fill byte).
 std::vector<uint8_t> scan_markers(const Bytes& jpeg);
 

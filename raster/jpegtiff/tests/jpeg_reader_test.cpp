@@ -49,18 +49,6 @@ Lines read_all(RstRead* stage) {
     return out;
 }
 
-Bytes segment(uint8_t marker, const Bytes& payload) {
-    Bytes s = {0xFF, marker, uint8_t((payload.size() + 2) >> 8), uint8_t(payload.size() + 2)};
-    s.insert(s.end(), payload.begin(), payload.end());
-    return s;
-}
-
-Bytes cat2(const Bytes& a, const Bytes& b) {
-    Bytes out = a;
-    out.insert(out.end(), b.begin(), b.end());
-    return out;
-}
-
 // cjpeg's file with its JFIF APP0 replaced by the given segments.
 Bytes with_apps(const Bytes& jpeg, const Bytes& apps) {
     const size_t app0_end = 4 + (size_t(jpeg[4]) << 8 | jpeg[5]);

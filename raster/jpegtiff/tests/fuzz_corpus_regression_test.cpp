@@ -1,4 +1,5 @@
-// The JPEG reader fuzz target's body over its seeds and every input it found.
+// A fuzz target's body over its seeds and every input it found: the program is built once per
+// target, with its corpus folder as M714E_FUZZ_CORPUS.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,9 +9,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
-TEST(JpegReaderFuzz, CorpusRegression) {
+TEST(FuzzCorpus, EveryKeptInputRunsClean) {
     int inputs = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(M714E_JPEG_READER_FUZZ_CORPUS)) {
+    for (const auto& entry : std::filesystem::directory_iterator(M714E_FUZZ_CORPUS)) {
         std::ifstream in(entry.path(), std::ios::binary);
         const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         SCOPED_TRACE(entry.path().string());

@@ -94,6 +94,15 @@ typedef struct _PRINTER_INFO_5W {
     DWORD TransmissionRetryTimeout;
 } PRINTER_INFO_5W, *PPRINTER_INFO_5W, *LPPRINTER_INFO_5W;
 
+// The printer's global default device mode (level 8) and the calling user's own (level 9).
+typedef struct _PRINTER_INFO_8W {
+    LPDEVMODEW pDevMode;
+} PRINTER_INFO_8W, *PPRINTER_INFO_8W, *LPPRINTER_INFO_8W;
+
+typedef struct _PRINTER_INFO_9W {
+    LPDEVMODEW pDevMode;
+} PRINTER_INFO_9W, *PPRINTER_INFO_9W, *LPPRINTER_INFO_9W;
+
 typedef struct _DRIVER_INFO_2W {
     DWORD cVersion;
     LPWSTR pName;
@@ -186,12 +195,15 @@ WINBASEAPI HANDLE WINAPI AddPrinterW(LPWSTR pName, DWORD Level, LPBYTE pPrinter)
 WINBASEAPI BOOL WINAPI OpenPrinterW(LPWSTR pPrinterName, LPHANDLE phPrinter, LPPRINTER_DEFAULTSW pDefault);
 WINBASEAPI BOOL WINAPI ClosePrinter(HANDLE hPrinter);
 WINBASEAPI BOOL WINAPI DeletePrinter(HANDLE hPrinter);
-// Levels 1 and 2, laid out as GetPrinterDriverW does; level 2's pDevMode is the printer's
-// default device mode, or null when none was set.
+// Levels 1, 2, 5, 8 and 9, laid out as GetPrinterDriverW does, a device mode after the strings.
+// Level 2's and 8's pDevMode is the printer's default device mode, level 9's the calling user's
+// own (the one DocumentPropertiesW keeps); each is null when none was set.
 WINBASEAPI BOOL WINAPI GetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD cbBuf, LPDWORD pcbNeeded);
 
 // Level 2. Needs administer access; the printer keeps its name; a device mode given becomes
 // the printer's default one (dmSize + dmDriverExtra bytes are kept).
+// Level 8 sets the printer's default device mode (administer access), level 9 the calling
+// user's own (any access); a null pDevMode clears it.
 WINBASEAPI BOOL WINAPI SetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD Command);
 
 // --- printer data ---

@@ -17,6 +17,13 @@ typedef struct _devicemodeW DEVMODEW;
 typedef DEVMODEW* PDEVMODEW;
 typedef DEVMODEW* LPDEVMODEW;
 
+// The ANSI device mode: dmDeviceName and dmFormName hold CHARs, so its public part is 64 bytes
+// shorter than DEVMODEW's (156 bytes whole); the driver's private bytes follow it as they do there.
+struct _devicemodeA;
+typedef struct _devicemodeA DEVMODEA;
+typedef DEVMODEA* PDEVMODEA;
+typedef DEVMODEA* LPDEVMODEA;
+
 // Access rights of printer handles.
 #define SERVER_ACCESS_ADMINISTER 0x00000001
 #define SERVER_ACCESS_ENUMERATE 0x00000002
@@ -55,6 +62,12 @@ typedef struct _PRINTER_DEFAULTSW {
     DWORD DesiredAccess;
 } PRINTER_DEFAULTSW, *PPRINTER_DEFAULTSW, *LPPRINTER_DEFAULTSW;
 
+typedef struct _PRINTER_DEFAULTSA {
+    LPSTR pDatatype;
+    LPDEVMODEA pDevMode;
+    DWORD DesiredAccess;
+} PRINTER_DEFAULTSA, *PPRINTER_DEFAULTSA, *LPPRINTER_DEFAULTSA;
+
 typedef struct _PRINTER_INFO_1W {
     DWORD Flags;
     LPWSTR pDescription;
@@ -85,6 +98,30 @@ typedef struct _PRINTER_INFO_2W {
     DWORD cJobs;
     DWORD AveragePPM;
 } PRINTER_INFO_2W, *PPRINTER_INFO_2W, *LPPRINTER_INFO_2W;
+
+typedef struct _PRINTER_INFO_2A {
+    LPSTR pServerName;
+    LPSTR pPrinterName;
+    LPSTR pShareName;
+    LPSTR pPortName;
+    LPSTR pDriverName;
+    LPSTR pComment;
+    LPSTR pLocation;
+    LPDEVMODEA pDevMode;
+    LPSTR pSepFile;
+    LPSTR pPrintProcessor;
+    LPSTR pDatatype;
+    LPSTR pParameters;
+    PSECURITY_DESCRIPTOR pSecurityDescriptor;
+    DWORD Attributes;
+    DWORD Priority;
+    DWORD DefaultPriority;
+    DWORD StartTime;
+    DWORD UntilTime;
+    DWORD Status;
+    DWORD cJobs;
+    DWORD AveragePPM;
+} PRINTER_INFO_2A, *PPRINTER_INFO_2A, *LPPRINTER_INFO_2A;
 
 typedef struct _PRINTER_INFO_5W {
     LPWSTR pPrinterName;
@@ -124,6 +161,19 @@ typedef struct _DRIVER_INFO_3W {
     LPWSTR pMonitorName;
     LPWSTR pDefaultDataType;
 } DRIVER_INFO_3W, *PDRIVER_INFO_3W, *LPDRIVER_INFO_3W;
+
+typedef struct _DRIVER_INFO_3A {
+    DWORD cVersion;
+    LPSTR pName;
+    LPSTR pEnvironment;
+    LPSTR pDriverPath;
+    LPSTR pDataFile;
+    LPSTR pConfigFile;
+    LPSTR pHelpFile;
+    LPSTR pDependentFiles;
+    LPSTR pMonitorName;
+    LPSTR pDefaultDataType;
+} DRIVER_INFO_3A, *PDRIVER_INFO_3A, *LPDRIVER_INFO_3A;
 
 typedef struct _DOC_INFO_1W {
     LPWSTR pDocName;
@@ -265,6 +315,21 @@ WINBASEAPI BOOL WINAPI GetFormW(HANDLE hPrinter, LPWSTR pFormName, DWORD Level, 
 WINBASEAPI BOOL WINAPI AddFormW(HANDLE hPrinter, DWORD Level, LPBYTE pForm);
 // User forms only.
 WINBASEAPI BOOL WINAPI DeleteFormW(HANDLE hPrinter, LPWSTR pFormName);
+
+// --- ANSI forms ---
+// Each converts its texts through the process's ANSI code page and calls the W form; answers
+// are laid out as the W form lays them, with ANSI texts and a DEVMODEA, and size queries give
+// the ANSI sizes. Levels: GetPrinterA and SetPrinterA 2, GetPrinterDriverA 3,
+// GetPrinterDriverDirectoryA 1.
+WINBASEAPI BOOL WINAPI OpenPrinterA(LPSTR pPrinterName, LPHANDLE phPrinter, LPPRINTER_DEFAULTSA pDefault);
+WINBASEAPI BOOL WINAPI GetPrinterA(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD cbBuf, LPDWORD pcbNeeded);
+WINBASEAPI BOOL WINAPI SetPrinterA(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD Command);
+WINBASEAPI BOOL WINAPI GetPrinterDriverA(HANDLE hPrinter, LPSTR pEnvironment, DWORD Level, LPBYTE pDriverInfo,
+                                         DWORD cbBuf, LPDWORD pcbNeeded);
+WINBASEAPI BOOL WINAPI GetPrinterDriverDirectoryA(LPSTR pName, LPSTR pEnvironment, DWORD Level,
+                                                  LPBYTE pDriverDirectory, DWORD cbBuf, LPDWORD pcbNeeded);
+WINBASEAPI LONG WINAPI DocumentPropertiesA(HWND hWnd, HANDLE hPrinter, LPSTR pDeviceName, PDEVMODEA pDevModeOutput,
+                                           PDEVMODEA pDevModeInput, DWORD fMode);
 
 #ifdef __cplusplus
 }

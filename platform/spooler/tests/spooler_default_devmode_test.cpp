@@ -1,6 +1,7 @@
 // The printer's global default device mode (level 8) and each user's own (level 9): round trips,
 // size queries, clearing, the users kept apart, the rights asked, and device modes whose sizes
 // disagree with their bytes.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -14,7 +15,8 @@ using namespace spooltest;
 namespace {
 
 std::vector<BYTE> devmode(WORD extra, BYTE fill, WORD size = 220) {
-    std::vector<BYTE> dm(size_t(size) + extra, fill);
+    // Room for the size fields even when dmSize claims less than they need.
+    std::vector<BYTE> dm(std::max<size_t>(size, 76) + extra, fill);
     std::memset(dm.data(), 0, 64);
     std::memcpy(dm.data(), kPrinter, std::char_traits<char16_t>::length(kPrinter) * 2);
     std::memcpy(dm.data() + 68, &size, 2);

@@ -17,6 +17,13 @@ typedef struct _devicemodeW DEVMODEW;
 typedef DEVMODEW* PDEVMODEW;
 typedef DEVMODEW* LPDEVMODEW;
 
+// The ANSI device mode: dmDeviceName and dmFormName hold CHARs, so its public part is 64 bytes
+// shorter than DEVMODEW's (156 bytes whole); the driver's private bytes follow it as they do there.
+struct _devicemodeA;
+typedef struct _devicemodeA DEVMODEA;
+typedef DEVMODEA* PDEVMODEA;
+typedef DEVMODEA* LPDEVMODEA;
+
 // Access rights of printer handles.
 #define SERVER_ACCESS_ADMINISTER 0x00000001
 #define SERVER_ACCESS_ENUMERATE 0x00000002
@@ -55,6 +62,12 @@ typedef struct _PRINTER_DEFAULTSW {
     DWORD DesiredAccess;
 } PRINTER_DEFAULTSW, *PPRINTER_DEFAULTSW, *LPPRINTER_DEFAULTSW;
 
+typedef struct _PRINTER_DEFAULTSA {
+    LPSTR pDatatype;
+    LPDEVMODEA pDevMode;
+    DWORD DesiredAccess;
+} PRINTER_DEFAULTSA, *PPRINTER_DEFAULTSA, *LPPRINTER_DEFAULTSA;
+
 typedef struct _PRINTER_INFO_1W {
     DWORD Flags;
     LPWSTR pDescription;
@@ -86,6 +99,30 @@ typedef struct _PRINTER_INFO_2W {
     DWORD AveragePPM;
 } PRINTER_INFO_2W, *PPRINTER_INFO_2W, *LPPRINTER_INFO_2W;
 
+typedef struct _PRINTER_INFO_2A {
+    LPSTR pServerName;
+    LPSTR pPrinterName;
+    LPSTR pShareName;
+    LPSTR pPortName;
+    LPSTR pDriverName;
+    LPSTR pComment;
+    LPSTR pLocation;
+    LPDEVMODEA pDevMode;
+    LPSTR pSepFile;
+    LPSTR pPrintProcessor;
+    LPSTR pDatatype;
+    LPSTR pParameters;
+    PSECURITY_DESCRIPTOR pSecurityDescriptor;
+    DWORD Attributes;
+    DWORD Priority;
+    DWORD DefaultPriority;
+    DWORD StartTime;
+    DWORD UntilTime;
+    DWORD Status;
+    DWORD cJobs;
+    DWORD AveragePPM;
+} PRINTER_INFO_2A, *PPRINTER_INFO_2A, *LPPRINTER_INFO_2A;
+
 typedef struct _PRINTER_INFO_5W {
     LPWSTR pPrinterName;
     LPWSTR pPortName;
@@ -93,6 +130,15 @@ typedef struct _PRINTER_INFO_5W {
     DWORD DeviceNotSelectedTimeout;
     DWORD TransmissionRetryTimeout;
 } PRINTER_INFO_5W, *PPRINTER_INFO_5W, *LPPRINTER_INFO_5W;
+
+// The printer's global default device mode (level 8) and the calling user's own (level 9).
+typedef struct _PRINTER_INFO_8W {
+    LPDEVMODEW pDevMode;
+} PRINTER_INFO_8W, *PPRINTER_INFO_8W, *LPPRINTER_INFO_8W;
+
+typedef struct _PRINTER_INFO_9W {
+    LPDEVMODEW pDevMode;
+} PRINTER_INFO_9W, *PPRINTER_INFO_9W, *LPPRINTER_INFO_9W;
 
 typedef struct _DRIVER_INFO_2W {
     DWORD cVersion;
@@ -115,6 +161,19 @@ typedef struct _DRIVER_INFO_3W {
     LPWSTR pMonitorName;
     LPWSTR pDefaultDataType;
 } DRIVER_INFO_3W, *PDRIVER_INFO_3W, *LPDRIVER_INFO_3W;
+
+typedef struct _DRIVER_INFO_3A {
+    DWORD cVersion;
+    LPSTR pName;
+    LPSTR pEnvironment;
+    LPSTR pDriverPath;
+    LPSTR pDataFile;
+    LPSTR pConfigFile;
+    LPSTR pHelpFile;
+    LPSTR pDependentFiles;
+    LPSTR pMonitorName;
+    LPSTR pDefaultDataType;
+} DRIVER_INFO_3A, *PDRIVER_INFO_3A, *LPDRIVER_INFO_3A;
 
 typedef struct _DOC_INFO_1W {
     LPWSTR pDocName;
@@ -186,12 +245,15 @@ WINBASEAPI HANDLE WINAPI AddPrinterW(LPWSTR pName, DWORD Level, LPBYTE pPrinter)
 WINBASEAPI BOOL WINAPI OpenPrinterW(LPWSTR pPrinterName, LPHANDLE phPrinter, LPPRINTER_DEFAULTSW pDefault);
 WINBASEAPI BOOL WINAPI ClosePrinter(HANDLE hPrinter);
 WINBASEAPI BOOL WINAPI DeletePrinter(HANDLE hPrinter);
-// Levels 1 and 2, laid out as GetPrinterDriverW does; level 2's pDevMode is the printer's
-// default device mode, or null when none was set.
+// Levels 1, 2, 5, 8 and 9, laid out as GetPrinterDriverW does, a device mode after the strings.
+// Level 2's and 8's pDevMode is the printer's default device mode, level 9's the calling user's
+// own (the one DocumentPropertiesW keeps); each is null when none was set.
 WINBASEAPI BOOL WINAPI GetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD cbBuf, LPDWORD pcbNeeded);
 
 // Level 2. Needs administer access; the printer keeps its name; a device mode given becomes
 // the printer's default one (dmSize + dmDriverExtra bytes are kept).
+// Level 8 sets the printer's default device mode (administer access), level 9 the calling
+// user's own (any access); a null pDevMode clears it.
 WINBASEAPI BOOL WINAPI SetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD Command);
 
 // --- printer data ---
@@ -253,6 +315,21 @@ WINBASEAPI BOOL WINAPI GetFormW(HANDLE hPrinter, LPWSTR pFormName, DWORD Level, 
 WINBASEAPI BOOL WINAPI AddFormW(HANDLE hPrinter, DWORD Level, LPBYTE pForm);
 // User forms only.
 WINBASEAPI BOOL WINAPI DeleteFormW(HANDLE hPrinter, LPWSTR pFormName);
+
+// --- ANSI forms ---
+// Each converts its texts through the process's ANSI code page and calls the W form; answers
+// are laid out as the W form lays them, with ANSI texts and a DEVMODEA, and size queries give
+// the ANSI sizes. Levels: GetPrinterA and SetPrinterA 2, GetPrinterDriverA 3,
+// GetPrinterDriverDirectoryA 1.
+WINBASEAPI BOOL WINAPI OpenPrinterA(LPSTR pPrinterName, LPHANDLE phPrinter, LPPRINTER_DEFAULTSA pDefault);
+WINBASEAPI BOOL WINAPI GetPrinterA(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD cbBuf, LPDWORD pcbNeeded);
+WINBASEAPI BOOL WINAPI SetPrinterA(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD Command);
+WINBASEAPI BOOL WINAPI GetPrinterDriverA(HANDLE hPrinter, LPSTR pEnvironment, DWORD Level, LPBYTE pDriverInfo,
+                                         DWORD cbBuf, LPDWORD pcbNeeded);
+WINBASEAPI BOOL WINAPI GetPrinterDriverDirectoryA(LPSTR pName, LPSTR pEnvironment, DWORD Level,
+                                                  LPBYTE pDriverDirectory, DWORD cbBuf, LPDWORD pcbNeeded);
+WINBASEAPI LONG WINAPI DocumentPropertiesA(HWND hWnd, HANDLE hPrinter, LPSTR pDeviceName, PDEVMODEA pDevModeOutput,
+                                           PDEVMODEA pDevModeInput, DWORD fMode);
 
 #ifdef __cplusplus
 }

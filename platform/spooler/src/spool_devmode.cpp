@@ -14,7 +14,7 @@ namespace plat::spool {
 
 namespace {
 
-inline constexpr const char16_t* kPerUserKey = u"Printers\\DevModePerUser";
+inline constexpr const char16_t* kPerUserKey = kPerUserDevmodeKey;
 inline constexpr size_t kPublicSize = 220;
 
 WORD wordAt(const BYTE* p, size_t at) {

@@ -65,6 +65,45 @@ std::vector<BYTE> readBinary(HKEY key, LPCWSTR value) {
     return out;
 }
 
+// The calling user's own device mode of a printer, as stored (checked by the caller).
+std::vector<BYTE> readUserDevmode(const PrinterObject& printer) {
+    HKEY user = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, kPerUserDevmodeKey, 0, KEY_READ, &user) != ERROR_SUCCESS) return {};
+    std::vector<BYTE> out = readBinary(user, printer.name.c_str());
+    RegCloseKey(user);
+    return out;
+}
+
+// Levels 8 and 9: a single device mode pointer, the device mode after it; null when none.
+BOOL answerDevmode(std::vector<BYTE> devmode, LPBYTE pPrinter, DWORD cbBuf, LPDWORD pcbNeeded) {
+    // A stored device mode whose sizes disagree with its bytes would send its readers past them.
+    if (!devmode.empty() && !devmodeFits(devmode.data(), devmode.size())) devmode.clear();
+    const DWORD devmodeAt = (DWORD(sizeof(PRINTER_INFO_8W)) + 7) & ~DWORD(7);
+    const DWORD needed = devmode.empty() ? DWORD(sizeof(PRINTER_INFO_8W)) : devmodeAt + DWORD(devmode.size());
+    if (!fitsOrFail(needed, pPrinter, cbBuf, pcbNeeded)) return FALSE;
+    PRINTER_INFO_8W info{};
+    if (!devmode.empty()) {
+        std::memcpy(pPrinter + devmodeAt, devmode.data(), devmode.size());
+        info.pDevMode = reinterpret_cast<LPDEVMODEW>(pPrinter + devmodeAt);
+    }
+    std::memcpy(pPrinter, &info, sizeof(info));
+    SetLastError(ERROR_SUCCESS);
+    return TRUE;
+}
+
+// SetPrinterW levels 8 and 9: the device mode stored as one value, or the value deleted.
+BOOL storeDevmode(HKEY key, LPCWSTR value, const BYTE* devmode) {
+    LSTATUS rc = devmode ? RegSetValueExW(key, value, 0, REG_BINARY, devmode, devmodeBytes(devmode))
+                         : RegDeleteValueW(key, value);
+    if (!devmode && rc == ERROR_FILE_NOT_FOUND) rc = ERROR_SUCCESS;  // nothing to clear
+    if (rc != ERROR_SUCCESS) {
+        SetLastError(DWORD(rc));
+        return FALSE;
+    }
+    SetLastError(ERROR_SUCCESS);
+    return TRUE;
+}
+
 }  // namespace
 
 DWORD devmodeBytes(const BYTE* devmode) {
@@ -230,12 +269,17 @@ WINBASEAPI BOOL WINAPI GetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    if (Level != 1 && Level != 2 && Level != 5) {
+    if (Level != 1 && Level != 2 && Level != 5 && Level != 8 && Level != 9) {
         SetLastError(ERROR_INVALID_LEVEL);
         return FALSE;
     }
     HKEY key = openPrinterKey(*printer);
     if (!key) return FALSE;
+    if (Level == 8 || Level == 9) {
+        std::vector<BYTE> devmode = Level == 8 ? readBinary(key, u"Default DevMode") : readUserDevmode(*printer);
+        RegCloseKey(key);
+        return answerDevmode(std::move(devmode), pPrinter, cbBuf, pcbNeeded);
+    }
     auto text = [&](LPCWSTR value) { return readString(key, value).value_or(u""); };
     const std::u16string name = printer->name, share = text(u"Share Name"), port = text(u"Port"),
                          driver = text(u"Printer Driver"), comment = text(u"Description"),
@@ -316,6 +360,42 @@ WINBASEAPI BOOL WINAPI GetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter
 WINBASEAPI BOOL WINAPI SetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD Command) {
     auto printer = printerFromHandle(hPrinter);
     if (!printer) return FALSE;
+    if (Level == 8 || Level == 9) {
+        // The user's own device mode is theirs to set; the printer's default is the
+        // administrators', as the rest of the printer's settings are.
+        if (Level == 8 && !(printer->access & PRINTER_ACCESS_ADMINISTER)) {
+            SetLastError(ERROR_ACCESS_DENIED);
+            return FALSE;
+        }
+        auto* info = reinterpret_cast<PRINTER_INFO_8W*>(pPrinter);
+        if (!info || Command != 0) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return FALSE;
+        }
+        const BYTE* devmode = reinterpret_cast<const BYTE*>(info->pDevMode);
+        if (devmode && !plausibleDmSize(devmode)) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return FALSE;
+        }
+        HKEY key = openPrinterKey(*printer);
+        if (!key) return FALSE;
+        if (Level == 8) {
+            const BOOL ok = storeDevmode(key, u"Default DevMode", devmode);
+            RegCloseKey(key);
+            return ok;
+        }
+        RegCloseKey(key);
+        HKEY user = nullptr;
+        const LSTATUS rc = RegCreateKeyExW(HKEY_CURRENT_USER, kPerUserDevmodeKey, 0, nullptr, 0, KEY_ALL_ACCESS,
+                                           nullptr, &user, nullptr);
+        if (rc != ERROR_SUCCESS) {
+            SetLastError(DWORD(rc));
+            return FALSE;
+        }
+        const BOOL ok = storeDevmode(user, printer->name.c_str(), devmode);
+        RegCloseKey(user);
+        return ok;
+    }
     if (Level != 2) {
         SetLastError(ERROR_INVALID_LEVEL);
         return FALSE;

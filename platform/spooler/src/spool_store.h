@@ -45,6 +45,9 @@ bool writeString(HKEY key, LPCWSTR value, LPCWSTR text);  // null text stores an
 bool writeDword(HKEY key, LPCWSTR value, DWORD number);
 bool writeMultiString(HKEY key, LPCWSTR value, LPCWSTR list);  // list in NUL-separated form
 
+// Below HKCU: the user's own device mode of each printer, a value named as the printer.
+inline constexpr const char16_t* kPerUserDevmodeKey = u"Printers\\DevModePerUser";
+
 // A printer's key below HKLM.
 std::u16string printerKeyPath(const std::u16string& name);
 

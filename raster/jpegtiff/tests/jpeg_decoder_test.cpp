@@ -112,7 +112,10 @@ Bytes djpeg(const Bytes& jpeg, const std::string& args, const std::string& name,
     std::remove(out.c_str());
     int maxval = 0, consumed = 0;
     char magic[3] = {};
-    if (p.size() < 3 || std::sscanf(reinterpret_cast<const char*>(p.data()), "%2s %d %d %d%n", magic, w, h, &maxval, &consumed) < 4)
+    // The pixels hold no terminating NUL, so the header is parsed from a terminated copy.
+    const std::string head(p.begin(), p.begin() + std::min<size_t>(p.size(), 64));
+    if (p.size() < 3 || std::sscanf(head.c_str(), "%2s %d %d %d%n", magic, w, h, &maxval, &consumed) < 4 ||
+        size_t(consumed) + 1 > p.size())
         return {};
     return Bytes(p.begin() + consumed + 1, p.end());
 }

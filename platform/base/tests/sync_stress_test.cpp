@@ -228,13 +228,22 @@ TEST(NamedStress, KilledProcessesNeverShareOrBlockAndHandTheMutexOn) {
     // Probes that do not end, and a last taker of the mutex that does not get it, were blocked.
     int probeStatus[2];
     for (int i = 0; i < 2; ++i) probeStatus[i] = m714e::test::waitChild(probes[i], 15000);
+    // How many kills find the owner inside depends on how the machine schedules the run, so
+    // one owner surely dies inside: the last taker must be told the mutex was abandoned.
+    const pid_t dier = forkRunning([] {
+        HANDLE m = OpenMutexW(SYNCHRONIZE, FALSE, kMutex);
+        DWORD r = m ? WaitForSingleObject(m, 3000) : WAIT_FAILED;
+        _exit(r == WAIT_OBJECT_0 || r == WAIT_ABANDONED ? 0 : 1);  // holding it
+    });
+    const int dierStatus = m714e::test::waitChild(dier, 10000);
     const pid_t last = forkRunning([] {
         HANDLE m = OpenMutexW(SYNCHRONIZE, FALSE, kMutex);
         DWORD r = m ? WaitForSingleObject(m, 3000) : WAIT_FAILED;
-        _exit(r == WAIT_OBJECT_0 || r == WAIT_ABANDONED ? 0 : 1);
+        _exit(r == WAIT_ABANDONED ? 0 : r == WAIT_OBJECT_0 ? 2 : 1);
     });
     const int lastStatus = m714e::test::waitChild(last, 10000);
-    const uint64_t blockedProcesses = stuck + (lastStatus != 0) + (probeStatus[0] != 0) + (probeStatus[1] != 0);
+    const uint64_t blockedProcesses = stuck + (dierStatus != 0) + (lastStatus == 1) + (probeStatus[0] != 0) +
+                                      (probeStatus[1] != 0);
 
     uint64_t done = 0;
     for (const Slot& s : b->slots) done += s.done.load();
@@ -250,14 +259,15 @@ TEST(NamedStress, KilledProcessesNeverShareOrBlockAndHandTheMutexOn) {
         (unsigned long long)b->blocked.load(), (unsigned long long)blockedProcesses);
 
     EXPECT_GT(kills, 100u);
-    EXPECT_GT(b->abandoned.load(), 0u);
+    EXPECT_EQ(lastStatus, 0) << "the mutex its owner died holding comes as WAIT_ABANDONED";
     EXPECT_EQ(b->twoOwners.load(), 0u);
     EXPECT_EQ(lostIncrements, 0u);
     EXPECT_EQ(b->duplicates.load(), 0u);
     EXPECT_GT(b->probeRounds.load(), 100u);
     EXPECT_EQ(b->lostSignals.load(), 0u);
     EXPECT_EQ(b->blocked.load(), 0u);
-    EXPECT_EQ(blockedProcesses, 0u) << stuck << " workers stuck, last taker " << lastStatus << ", probes "
+    EXPECT_EQ(blockedProcesses, 0u) << stuck << " workers stuck, dying taker " << dierStatus << ", last taker " << lastStatus
+                                    << ", probes "
                                     << probeStatus[0] << " " << probeStatus[1];
 
     for (HANDLE h : {mutex, gate, tokens, ping, pingTokens, pong}) CloseHandle(h);

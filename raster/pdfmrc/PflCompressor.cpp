@@ -30,6 +30,11 @@ constexpr int kHashSize = 1 << kHashBits;
 // How far down a hash chain the search looks: long enough for text, short enough that runs of
 // one byte (whose chain holds every position) cost little.
 constexpr int kMaxChain = 96;
+// A match this long ends the search, and one this long already in hand is taken without
+// looking at the next position: long matches are rarely bettered, and runs would otherwise
+// walk the whole chain at every position.
+constexpr int kNiceMatch = 128;
+constexpr int kMaxLazy = 32;
 
 int hash3(const unsigned char* p) {
     return ((p[0] << 10) ^ (p[1] << 5) ^ p[2]) & (kHashSize - 1);
@@ -257,14 +262,15 @@ bool PflLzEngine::deliver(int n) {
 }
 
 void PflLzEngine::putbits(int n, uint32_t x) {
-    for (int i = n - 1; i >= 0; --i) {
-        bits_ = (bits_ << 1) | ((x >> i) & 1u);
-        if (++bit_count_ == 8) {
-            emit(static_cast<unsigned char>(bits_));
-            bits_ = 0;
-            bit_count_ = 0;
-        }
+    if (n <= 0) return;
+    // At most 7 bits wait between calls, and n is at most 16: 23 bits fit the word.
+    bits_ = (bits_ << n) | (x & ((1u << n) - 1));
+    bit_count_ += n;
+    while (bit_count_ >= 8) {
+        bit_count_ -= 8;
+        emit(static_cast<unsigned char>(bits_ >> bit_count_));
     }
+    bits_ &= (1u << bit_count_) - 1;
 }
 
 void PflLzEngine::flush_bits() {
@@ -285,7 +291,9 @@ int PflLzEngine::longest_match(int p, int* distance) const {
     const unsigned char* here = window_.data() + p;
     int best = 0;
     int chain = 0;
-    for (int c = head_[static_cast<size_t>(hash3(here))]; c >= 0 && p - c <= kDictionary && chain < kMaxChain;
+    // With a fair match waiting, a shorter look suffices to see whether this one is better.
+    const int max_chain = previous_length_ >= 8 ? kMaxChain / 4 : kMaxChain;
+    for (int c = head_[static_cast<size_t>(hash3(here))]; c >= 0 && p - c <= kDictionary && chain < max_chain;
          c = chain_[static_cast<size_t>(c)], ++chain) {
         const unsigned char* there = window_.data() + c;
         if (there[best] != here[best] || there[0] != here[0]) continue;
@@ -294,7 +302,7 @@ int PflLzEngine::longest_match(int p, int* distance) const {
         if (n > best) {
             best = n;
             *distance = p - c;
-            if (n == limit) break;
+            if (n == limit || n >= kNiceMatch) break;
         }
     }
     return best >= kMinMatch ? best : 0;
@@ -323,7 +331,7 @@ void PflLzEngine::code_input(bool final) {
     const int limit = final ? end_ : end_ - kMaxMatch;
     while (pos_ < limit) {
         int distance = 0;
-        const int length = longest_match(pos_, &distance);
+        const int length = previous_length_ >= kMaxLazy ? 0 : longest_match(pos_, &distance);
         insert(pos_);
         if (previous_length_ >= kMinMatch && previous_length_ >= length) {
             output(static_cast<unsigned>(previous_length_ + 256 - kMinMatch),

@@ -351,6 +351,51 @@ TEST_F(PflDocument, ManyPagesAndALongNameTakeSeveralPiecesOfEveryStep) {
     }
 }
 
+// When the compressed structure is a whole number of output pieces, its last piece goes out
+// with a pause and the finishing call delivers nothing: the directory must still follow.
+TEST_F(PflDocument, AStructureOfWholePiecesIsStillFollowedByTheDirectory) {
+    const Page small = make(9, 16, 4, 1);
+    std::mt19937 rng(5);
+    std::vector<Page> pages;
+    PflOutputRing scratch;
+    ASSERT_EQ(scratch.init(2048), 0);
+    doc.set_info(7, false, "whole pieces", 0);
+    int found = 0;
+    for (int n = 1; n <= 999 && !found; ++n) {
+        Page p = small;
+        p.ox = static_cast<int>(rng() % 50000);
+        p.oy = static_cast<int>(rng() % 50000);
+        pages.push_back(p);
+        PflPage* page = doc.new_page(p.paper_w, p.paper_h, p.rotation, p.ox, p.oy, 0, 0, p.sx, p.sy);
+        ASSERT_NE(page, nullptr);
+        ASSERT_EQ(page->set_image(static_cast<int32_t>(p.data.size()), p.width, p.height, 1, 1, 0, p.kind, p.rx, p.ry), 0);
+        page->set_image_index(doc.push_offset(0));
+        ASSERT_GT(page->write_image_record(scratch), 0);
+        scratch.reset();
+        ASSERT_GT(doc.measure_structure(), 0);
+        // Near a whole piece, the last page's position is tried until the size lands on it.
+        const int64_t rest = doc.compressed_size() % 1024;
+        if (doc.compressed_size() < 2048 || (rest != 0 && rest < 1024 - 64)) continue;
+        for (int attempt = 0; attempt < 400 && !found; ++attempt) {
+            if (doc.compressed_size() % 1024 == 0) {
+                found = n;
+                break;
+            }
+            pages.back().ox = static_cast<int>(rng() % 50000);
+            pages.back().oy = static_cast<int>(rng() % 50000);
+            ASSERT_EQ(page->set_geometry(p.paper_w, p.paper_h, p.rotation, pages.back().ox, pages.back().oy, 0, 0, p.sx, p.sy), 0);
+            ASSERT_GT(doc.measure_structure(), 0);
+        }
+    }
+    ASSERT_GT(found, 0) << "no page count gives a structure of whole pieces";
+    PflDoc fresh;
+    ASSERT_EQ(fresh.init(999), 0);
+    const Written w = write_document(fresh, pages, false, "whole pieces");
+    ASSERT_TRUE(w.ok);
+    EXPECT_EQ(fresh.compressed_size() % 1024, 0);
+    EXPECT_EQ(check("whole", w, pages, false, "whole pieces"), "ok\n");
+}
+
 TEST_F(PflDocument, SetImageRefusals) {
     struct Case {
         const char* what;

@@ -156,7 +156,10 @@ int PflDisk::write(const void* buffer, int n, int64_t position) {
     if (n == 0) return 0;
     int put = 0;
     if (memory_) {
-        if (seek(write_position_) != 0) return -1;
+        // Positioned here, not by seek: a write leaves the read position where it was.
+        output_->rewind();
+        const int within = output_->move(std::min(write_position_, static_cast<int32_t>(output_->size())));
+        if (write_position_ > within && output_->skip(write_position_ - within) != write_position_ - within) return -1;
         put = output_->write(buffer, n);
     } else {
         if (!place(write_position_)) return -1;

@@ -177,6 +177,10 @@ TEST(PflDisk, MemoryAndNamedFilesReadWriteAndSeek) {
         EXPECT_EQ(disk.read(b, 3, 3), 3);
         EXPECT_EQ(disk.read(b + 3, 3, -1), 3) << "continues";
         EXPECT_EQ(Bytes(b, b + 6), (Bytes{4, 5, 0, 0, 0, 0}));
+        // A write elsewhere leaves the read position alone.
+        EXPECT_EQ(disk.write(one.data(), 1, 0), 1);
+        EXPECT_EQ(disk.read(b, 2, -1), 2);
+        EXPECT_EQ(Bytes(b, b + 2), (Bytes{0, 1})) << "bytes 9 and 10";
         EXPECT_EQ(disk.read(b, -1, 0), -1);
         ASSERT_EQ(disk.seek(20), 0);
         if (memory) {

@@ -29,15 +29,16 @@ struct DecodedImage {
     std::vector<BYTE> pixels;  // rows without padding
 };
 
-// Every image of a piece of a stream (read in the page state), in order; the reader's status
-// must be 0.
+// Every image of a piece of a stream read in the state `in` (empty: a whole job or stream), in
+// order; the reader's status must be 0.
 inline std::vector<DecodedImage> decodeImages(const std::vector<BYTE>& stream, const std::string& in = "page") {
     namespace fs = std::filesystem;
     static int serial = 0;
     const fs::path base = fs::path(std::getenv("M714E_HOST_ROOT")) / ("images" + std::to_string(++serial));
     fs::create_directories(base);
     m714e::test::put((base / "s.xl").string(), std::string(stream.begin(), stream.end()));
-    const std::string cmd = "/usr/bin/python3 " M714E_RENDER_TEST_DIR "/pclxl_decode.py --in " + in + " --images '" +
+    const std::string cmd = "/usr/bin/python3 " M714E_RENDER_TEST_DIR "/pclxl_decode.py " +
+                            (in.empty() ? std::string() : "--in " + in + " ") + "--images '" +
                             base.string() + "' '" + (base / "s.xl").string() + "' >/dev/null 2>'" +
                             (base / "err").string() + "'";
     const int rc = std::system(cmd.c_str());

@@ -13,6 +13,7 @@
 #include "blt.h"
 #include "draw_fixture.h"
 #include "image_fixture.h"
+#include "image_rows.h"
 
 namespace {
 
@@ -236,6 +237,27 @@ TEST_F(Images, AStretchScalesThroughTheDestinationSize) {
               std::string::npos)
         << beginImage(l);
     EXPECT_EQ(lastImage().pixels, p.pixels);
+}
+
+TEST_F(Images, NoReductionWithoutItsSettingsOrForPaletteSourcesAndOtherRops) {
+    SURFOBJ* rgb = eng.bitmap(700, 10, BMF_24BPP, true);
+    SURFOBJ* indexed = eng.bitmap(700, 10, BMF_8BPP, true);
+    const RECTL dest{0, 0, 100, 10};
+    struct Case {
+        const char* what;
+        SURFOBJ* source;
+        int mode;
+        BYTE rop3;
+    } cases[] = {{"settings that cannot be read", rgb, kImageModeRop3, 0xCC},
+                 {"a palette source", indexed, kImageModeRop3, 0xCC},
+                 {"another ROP", rgb, kImageModeRop3, 0x88},
+                 {"another drawing mode", rgb, 0, 0xCC}};
+    for (const Case& c : cases) {
+        ImageScale scale{};
+        EXPECT_FALSE(Image_PlanDownsample(&pdev, &scale, c.source, 700, 10, &dest, c.mode, c.rop3)) << c.what;
+        EXPECT_EQ(scale.resampler, nullptr) << c.what;
+        EXPECT_FALSE(scale.reduce) << c.what;
+    }
 }
 
 TEST_F(Images, AnImageWithoutTranslationIsOnlyTakenAt24Bits) {

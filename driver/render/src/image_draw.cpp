@@ -80,6 +80,7 @@ BOOL Image_IsBlackWhite(SURFOBJ* source, SIZEL size, POINTL origin, XLATEOBJ* xl
         INT64(origin.y) + size.cy > source->sizlBitmap.cy)
         return FALSE;
     const int code = Xlate_Classify(xlate, b);
+    if (b == 16 && !(code & kXlateBitConvert)) return FALSE;  // 16-bit colours mean nothing untranslated
     std::vector<BYTE> rgb;
     if (b > 8) {
         try {

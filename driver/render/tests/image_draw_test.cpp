@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -14,6 +15,8 @@
 #include "draw_fixture.h"
 #include "image_fixture.h"
 #include "image_rows.h"
+#include "resampler.h"
+#include "xl_ops.h"
 
 namespace {
 
@@ -223,6 +226,59 @@ TEST_F(Images, EachCompressionIsChosenOnRealPictures) {
     EXPECT_EQ(im.bits, 1u);
     EXPECT_EQ(im.modes.substr(0, 1), "1");
     EXPECT_EQ(im.pixels, bits);
+}
+
+TEST_F(Images, CompressedRowsAreTheSourceAfterTranslationMirroringAndReduction) {
+    const Picture logo = rendertest::magick("logo:", 640, 480, false);
+    ASSERT_FALSE(logo.pixels.empty());
+    pdev.imageCompression = kImageJobLossless;
+
+    // Red first in 32-bit pixels, drawn right to left: translated, mirrored, delta row.
+    SURFOBJ* s = eng.bitmap(640, 480, BMF_32BPP, true);
+    for (LONG y = 0; y < 480; ++y)
+        for (LONG x = 0; x < 640; ++x) {
+            std::memcpy(row(s, y) + 4 * x, &logo.pixels[(size_t(y) * 640 + x) * 3], 3);
+            row(s, y)[4 * x + 3] = 0x5A;
+        }
+    RECTL mirrored{640, 0, 0, 480};
+    POINTL at{0, 0};
+    ASSERT_TRUE(Drv_BitBlt(&surface, s, nullptr, nullptr, eng.xlateFrom(BMF_32BPP, PAL_RGB), &mirrored, &at, nullptr,
+                           nullptr, nullptr, 0xCCCC));
+    auto im = lastImage();
+    EXPECT_EQ(im.modes.substr(0, 1), "3");
+    EXPECT_EQ(im.pixels, rgbRows(logo, true, false));
+
+    // Reduced to a third by the resampler, as a 200 dpi target of a 600 dpi page asks.
+    SURFOBJ* bgr = rendertest::bitmapOf(eng, logo);
+    ImageScale scale{TRUE, 214, 160, Resampler_Create()};
+    ASSERT_EQ(Resampler_Setup(scale.resampler, 640, 480, 214, 160), 1);
+    const RECTL dest{0, 0, 640, 480};
+    const float m[6] = {214.0f / 640, 0, 0, 160.0f / 480, 0, 0};
+    ASSERT_EQ(Xl_SetRop(&pdev, 0xCC), 0);
+    ASSERT_TRUE(Image_DrawColor(&pdev, bgr, SIZEL{640, 480}, at, &dest, eng.xlate(BMF_24BPP), m, nullptr, &scale, TRUE));
+    Resampler_Destroy(scale.resampler);
+    im = lastImage();
+    ASSERT_EQ(im.width, 214u);
+    ASSERT_EQ(im.height, 160u);
+    EXPECT_EQ(im.modes.substr(0, 1), "3");
+    // Each output pixel against the exact area average of its source span.
+    int worst = 0;
+    for (DWORD y = 0; y < 160; ++y)
+        for (DWORD x = 0; x < 214; ++x)
+            for (DWORD c = 0; c < 3; ++c) {
+                const double x0 = x * 640.0 / 214, x1 = (x + 1) * 640.0 / 214, y0 = y * 3.0, y1 = y0 + 3;
+                double sum = 0, total = 0;
+                for (LONG sy = LONG(y0); sy < LONG(std::ceil(y1)); ++sy)
+                    for (LONG sx = LONG(x0); sx < LONG(std::ceil(x1)); ++sx) {
+                        const double w = (std::min(x1, sx + 1.0) - std::max(x0, double(sx))) *
+                                         (std::min(y1, sy + 1.0) - std::max(y0, double(sy)));
+                        sum += w * logo.pixels[(size_t(sy) * 640 + size_t(sx)) * 3 + c];
+                        total += w;
+                    }
+                worst = std::max(worst, std::abs(int(im.pixels[(size_t(y) * 214 + x) * 3 + c]) -
+                                                 int(std::lround(sum / total))));
+            }
+    EXPECT_LE(worst, 1);  // the weights are kept in 1/256
 }
 
 TEST_F(Images, AStretchScalesThroughTheDestinationSize) {

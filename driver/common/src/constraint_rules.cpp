@@ -303,6 +303,7 @@ WORD Rule_EvalCondition(const SettingContext* ctx, const SettingChange* change, 
     if (!ctx || !item) return 2;
     WORD localBits = 0;
     if (item->op == kOpRangeRecord) {
+        if (resolveArray(ctx, &item->value)) return 2;
         WORD range = 0;
         bool fromRecord = false;
         if (settingRecord && change && item->functionId == change->id) {
@@ -531,7 +532,13 @@ WORD Rule_Fire(WORD mode, int collect, int kind8, HANDLE printer, const SettingC
         if (c == 10) return 0;
         if (c != 9) return 2;
     }
-    return Rule_EvalBody(mode, kind8, printer, ctx, change, settingRecord, rule, terms, termCount, bits);
+    // A kind-8 body judges the stored value against the value being tried, not the whole array.
+    const DddItem whole = rule->trigger;
+    rule->trigger = *trigger;
+    rule->trigger.value.owned = 0;
+    const WORD r = Rule_EvalBody(mode, kind8, printer, ctx, change, settingRecord, rule, terms, termCount, bits);
+    rule->trigger = whole;
+    return r;
 }
 
 WORD Rule_ApplyActions(const SettingContext* ctx, const DddRule* rule, WORD** list, WORD* count) {

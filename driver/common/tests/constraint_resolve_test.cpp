@@ -241,6 +241,8 @@ TEST_F(Resolve, DescriptionRulesAfterTheBuiltInOnes) {
     EXPECT_EQ(c.a(), (std::vector<WORD>{5, 6}));
     EXPECT_EQ(c->kind, 2);
     EXPECT_EQ(ids, (std::vector<WORD>{kCidOutputBin, 0x138, kCidPaperType, 0}));
+    // The conditions of every rule tried; rules without conditions name none.
+    EXPECT_EQ(c.c(), (std::vector<WORD>{kCidOutputBin, 0x138, 0x139, kCidPaperType}));
     // A missing printer, description or record is an error.
     EXPECT_EQ(Constraint_Resolve(0, nullptr, description, dm.get(), pd.get(), nullptr, kCidPaperType, 3, &transparency,
                                  c.record, nullptr, 0),

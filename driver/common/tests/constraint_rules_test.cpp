@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "constraint_fixture.h"
+#include "constraint_resolve.h"
 #include "ddd_settings.h"
 #include "drvmem.h"
 
@@ -266,6 +267,54 @@ TEST_F(Rules, PriorityDecidesTheKind) {
     }
 }
 
+// Rule 3's trigger holds the finisher's bins 2 and 3 under operator 1: only the value being
+// chosen is tried.
+TEST_F(Rules, ATriggerArrayIsTriedForTheChosenValueOnly) {
+    set(kPunch, 1);
+    set(kFinisher, 0);
+    const WORD two = 2;
+    DddValue* option = nullptr;
+    WORD kind = 0;
+    ASSERT_EQ(Ddd_QuerySetting(1, description->main, description->secondary, kCidOutputBin, &two, &kind, &option),
+              kDddOk);
+    const struct {
+        WORD value;
+        std::vector<WORD> fired;
+    } rows[] = {{2, {3}}, {3, {3}}, {5, {}}};
+    for (const auto& row : rows) {
+        const SettingChange change{kCidOutputBin, 3, &row.value};
+        Conflict c;
+        EXPECT_EQ(RuleWalk(0, 1, 0, printer, &ctx, &change, c.record, option, nullptr, nullptr, nullptr, nullptr), 0);
+        EXPECT_EQ(c.a(), row.fired) << row.value;
+        // A rule tried names its conditions; one left untried names nothing.
+        const std::vector<WORD> named{kPunch, kFold, kFinisher};
+        EXPECT_EQ(c.c(), row.fired.empty() ? std::vector<WORD>() : named) << row.value;
+    }
+    (void)DddValue_Free(&option, -1);
+}
+
+// In the option lists a term whose settings are themselves under a kind-1 conflict is ignored:
+// 0x506 is, while 0x141 is not 1 and the overlay text is empty.
+TEST_F(Rules, OptionListsIgnoreTermsOfRestrictedSettings) {
+    set(kCidSettingA, 0);
+    set(kCidLayoutKind, 0);
+    Item restricted(1, kCidSettingA);
+    restricted.item.value = DddTypedValue{1, 1, 1, 0, 0, nullptr};
+    DddCondition conds[1] = {{restricted.item, 4}};
+    DddRule r{};
+    r.head.kind = 7;
+    r.flags = 2;
+    r.conditions = DddConditionList{1, conds};
+    const SettingChange change{kCidPaperType, 3, nullptr};
+    const char16_t* empty = u"";
+    ASSERT_EQ(DrvDmaSetValue(kCidOverlayText, dm.get(), pd.get(), 6, 2, &empty), 0);
+    EXPECT_EQ(Rule_EvalBody(0, 0, printer, &ctx, &change, nullptr, &r, nullptr, nullptr, nullptr), 1);
+    EXPECT_EQ(Rule_EvalBody(1, 0, printer, &ctx, &change, nullptr, &r, nullptr, nullptr, nullptr), 0);
+    const char16_t* text = u"Draft";
+    ASSERT_EQ(DrvDmaSetValue(kCidOverlayText, dm.get(), pd.get(), 6, 12, &text), 0);
+    EXPECT_EQ(Rule_EvalBody(1, 0, printer, &ctx, &change, nullptr, &r, nullptr, nullptr, nullptr), 1);
+}
+
 TEST(RuleTypes, OnlyAHigherPriorityReplacesTheKind) {
     const struct {
         WORD current, type, after;
@@ -313,16 +362,16 @@ TEST_F(Rules, ModeFilters) {
 }
 
 TEST_F(Rules, SpecialValuesWriteTheDescriptionDefaults) {
-    set(kCidSource, 5);
+    set(kCidPublicSource, 1);
     set(kCidPaper, 262);
     WORD room[kRoomApplied];
     WORD* list = room;
     WORD count = 0;
-    DddRule* sourceRule = rule(7, 8);  // 0x109 = 0x8000
+    DddRule* sourceRule = rule(7, 8);  // 0x00D = 0x8000
     DddRule* paperRule = rule(7, 10);  // 0x106 = 0x8001
     EXPECT_EQ(Rule_ApplyActions(&ctx, sourceRule, &list, &count), 4);
     EXPECT_EQ(Rule_ApplyActions(&ctx, paperRule, &list, &count), 4);
-    EXPECT_EQ(get(kCidSource), 258);  // the first option of the source setting
+    EXPECT_EQ(get(kCidPublicSource), 7);  // the first option of the source setting
     void* paperDefault = nullptr;
     BYTE type = 0;
     ASSERT_EQ(Ddd_GetSettingValue(description->main, description->secondary, kCidPublicPaper, &paperDefault, &type),
@@ -332,7 +381,13 @@ TEST_F(Rules, SpecialValuesWriteTheDescriptionDefaults) {
     Mem_Free(paperDefault);
     EXPECT_EQ(get(kCidPaper), code);
     EXPECT_TRUE(code == 9 || code == 1) << code;
-    EXPECT_EQ(std::vector<WORD>(list, list + count), (std::vector<WORD>{kCidSource, kCidPaper}));
+    EXPECT_EQ(std::vector<WORD>(list, list + count), (std::vector<WORD>{kCidPublicSource, kCidPaper}));
+    // A setting the description has no default for cannot take its default.
+    set(kCidSource, 5);
+    sourceRule->actions.items[0].functionId = kCidSource;
+    sourceRule->actions.items[0].value.kind = 3;
+    EXPECT_EQ(Rule_ApplyActions(&ctx, sourceRule, nullptr, nullptr), 1);
+    EXPECT_EQ(get(kCidSource), 5);
     release(sourceRule);
     release(paperRule);
 }

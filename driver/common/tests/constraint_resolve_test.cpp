@@ -211,6 +211,40 @@ TEST_F(Resolve, TheJournalSwitchWithoutAStampNameHasNoRule) {
     EXPECT_EQ(c->kind, 3);  // value 0: no built-in rule, and no description record: kept
 }
 
+// A stamp whose closing field is set conflicts with the journal switch.
+TEST_F(Resolve, AClosingStampWithTheJournalOnAsksToConfirm) {
+    StampRecord record{};
+    std::memcpy(record.name, u"Closing", 16);
+    std::memcpy(record.text, u"X", 4);
+    record.zero = 1;
+    ASSERT_EQ(Stamp_Write(printer, &record, description), kStampOk);
+    std::memcpy(record.name, u"Plain", 12);
+    record.zero = 0;
+    ASSERT_EQ(Stamp_Write(printer, &record, description), kStampOk);
+    const struct {
+        const char16_t* name;
+        DWORD journal;
+        WORD kind;
+        std::vector<WORD> ids;
+    } rows[] = {
+        {u"Closing", 1, 3, {kCidJournal, kCidStampName, 0}},
+        {u"Closing", 0, 0, {}},
+        {u"Plain", 1, 0, {}},
+        {u"Nobody's", 1, 0, {}},
+    };
+    for (const auto& row : rows) {
+        set(kCidJournal, row.journal);
+        Conflict c;
+        std::vector<WORD> ids;
+        EXPECT_EQ(resolve(0, kCidStampName, 6, row.name, c, &ids), 0);
+        EXPECT_EQ(c->kind, row.kind) << model_fixture::text(row.name).size() << " journal " << row.journal;
+        EXPECT_EQ(ids, row.ids);
+    }
+    Conflict c;
+    EXPECT_EQ(resolve(0, kCidStampName, 6, nullptr, c), 0);
+    EXPECT_EQ(c->kind, 0);
+}
+
 // 0x9001 as a whole is under kind 1 while 0x141 is 1: the option lists mark none of its values.
 TEST_F(Resolve, AnOptionListLeavesARestrictedSettingUnmarked) {
     set(kCidLayoutKind, 1);

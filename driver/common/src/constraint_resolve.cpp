@@ -88,7 +88,7 @@ Builtin judge(HANDLE printer, const SettingContext* ctx, const SettingChange* ch
         case kCidStampName: {
             DWORD journal = 0;
             if (!hasValue) return decided(0);
-            if (!rd.number(kCidJournal, &journal)) return kError;
+            if (change->type != 6 || !rd.number(kCidJournal, &journal)) return kError;
             if (!journal) return decided(0);
             auto* record = static_cast<StampRecord*>(Mem_Alloc(sizeof(StampRecord)));
             if (!record) return kError;

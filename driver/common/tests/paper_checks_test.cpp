@@ -279,6 +279,20 @@ TEST_F(Paper, TheWalkRecordsTheBitsOfAFiredSizeCheck) {
     }
 }
 
+// The custom size's rules 8 and 11 fire; 12 and 18 after them fit (or do not apply) and leave
+// the bits of the rules that fired alone.
+TEST_F(Paper, ALaterRuleThatFitsKeepsTheBitsOfTheRulesThatFired) {
+    set(kCidCustomWidth, 1000);
+    set(kCidCustomLength, 3000);
+    set(kCidSource, kTray1);
+    const WORD custom = kPaperCustom;
+    const SettingChange change{kCidPaper, 3, &custom};
+    Conflict c;
+    EXPECT_EQ(Rule_EvalForSetting(0, printer, &ctx, &change, nullptr, nullptr, c.record, nullptr, nullptr, 0), 0);
+    EXPECT_EQ(c.a(), (std::vector<WORD>{8, 11}));
+    EXPECT_EQ(c->paperBits, kPaperBitPaper | kPaperBitSource);
+}
+
 TEST_F(Paper, SizesOfUserCustomAndStandardPapers) {
     set(kCidCustomWidth, 1200);
     set(kCidCustomLength, 2400);

@@ -104,9 +104,9 @@ TEST(RuleValues, SignsWidthsAndUncomparableOperands) {
 
 // --- conditions over the model ---
 
-class Rules : public ModelSettings {};
+class ConstraintRules : public ModelSettings {};
 
-TEST_F(Rules, ItemsWithoutAValue) {
+TEST_F(ConstraintRules, ItemsWithoutAValue) {
     const struct {
         BYTE op;
         WORD result;
@@ -117,7 +117,7 @@ TEST_F(Rules, ItemsWithoutAValue) {
     }
 }
 
-TEST_F(Rules, UnequalAgainstAnArrayHoldsOnlyOutsideIt) {
+TEST_F(ConstraintRules, UnequalAgainstAnArrayHoldsOnlyOutsideIt) {
     const struct {
         WORD stored;
         WORD result;
@@ -135,7 +135,7 @@ TEST_F(Rules, UnequalAgainstAnArrayHoldsOnlyOutsideIt) {
     EXPECT_EQ(Rule_EvalCondition(&ctx, nullptr, &any.item, nullptr, nullptr), 1);  // one listed value passes
 }
 
-TEST_F(Rules, TextConditionsCompareExactlyAndRefuseOrder) {
+TEST_F(ConstraintRules, TextConditionsCompareExactlyAndRefuseOrder) {
     setText(kCidOverlayText, u"Top Secret");
     const struct {
         BYTE op;
@@ -152,14 +152,14 @@ TEST_F(Rules, TextConditionsCompareExactlyAndRefuseOrder) {
     EXPECT_EQ(Rule_EvalCondition(&ctx, nullptr, &mismatch.item, nullptr, nullptr), 2);
 }
 
-TEST_F(Rules, ASettingInNoRangeDoesNotHold) {
+TEST_F(ConstraintRules, ASettingInNoRangeDoesNotHold) {
     Item i(2, 0x7FF0);
     i.word16(3, 1);
     EXPECT_EQ(Rule_EvalCondition(&ctx, nullptr, &i.item, nullptr, nullptr), 0);
 }
 
 // Rule 3: (punch or fold) and no finisher, its conditions joined by connectors 2, 1 and 4.
-TEST_F(Rules, AnOrChainJoinedToATermEnd) {
+TEST_F(ConstraintRules, AnOrChainJoinedToATermEnd) {
     DddRule* r = rule(7, 3);
     ASSERT_NE(r, nullptr);
     ASSERT_EQ(r->conditions.count, 3);
@@ -188,7 +188,7 @@ TEST_F(Rules, AnOrChainJoinedToATermEnd) {
 }
 
 // Two terms: X (AND) Y | Z. A first term that fails leaves none of its IDs to the second.
-TEST_F(Rules, AFailedTermLeavesNoIdsBehind) {
+TEST_F(ConstraintRules, AFailedTermLeavesNoIdsBehind) {
     Item x(1, kPunch), y(1, kFold), z(1, kCidOutputBin);
     x.word16(8, 1);
     y.word16(8, 1);
@@ -215,7 +215,7 @@ TEST_F(Rules, AFailedTermLeavesNoIdsBehind) {
 }
 
 // Kind-8 rule 2 of the booklet tray (0x10A = 5) pulls 2-sided printing along.
-TEST_F(Rules, APullAlongFiresForAChangeOnly) {
+TEST_F(ConstraintRules, APullAlongFiresForAChangeOnly) {
     const struct {
         WORD stored;
         std::vector<WORD> fired;
@@ -231,7 +231,7 @@ TEST_F(Rules, APullAlongFiresForAChangeOnly) {
     }
 }
 
-TEST_F(Rules, ARuleWithoutConditionsFiresForItsOption) {
+TEST_F(ConstraintRules, ARuleWithoutConditionsFiresForItsOption) {
     const WORD labels = 23;
     const SettingChange change{kCidPaperType, 3, &labels};
     Conflict c;
@@ -241,7 +241,7 @@ TEST_F(Rules, ARuleWithoutConditionsFiresForItsOption) {
 }
 
 // Transparency lists rules 5 (type 0), 6 (type 2) and 7 (type 5) among others.
-TEST_F(Rules, PriorityDecidesTheKind) {
+TEST_F(ConstraintRules, PriorityDecidesTheKind) {
     const struct {
         WORD bin, punch, fold;
         std::vector<WORD> fired;
@@ -269,7 +269,7 @@ TEST_F(Rules, PriorityDecidesTheKind) {
 
 // Rule 3's trigger holds the finisher's bins 2 and 3 under operator 1: only the value being
 // chosen is tried.
-TEST_F(Rules, ATriggerArrayIsTriedForTheChosenValueOnly) {
+TEST_F(ConstraintRules, ATriggerArrayIsTriedForTheChosenValueOnly) {
     set(kPunch, 1);
     set(kFinisher, 0);
     const WORD two = 2;
@@ -295,7 +295,7 @@ TEST_F(Rules, ATriggerArrayIsTriedForTheChosenValueOnly) {
 
 // In the option lists a term whose settings are themselves under a kind-1 conflict is ignored:
 // 0x506 is, while 0x141 is not 1 and the overlay text is empty.
-TEST_F(Rules, OptionListsIgnoreTermsOfRestrictedSettings) {
+TEST_F(ConstraintRules, OptionListsIgnoreTermsOfRestrictedSettings) {
     set(kCidSettingA, 0);
     set(kCidLayoutKind, 0);
     Item restricted(1, kCidSettingA);
@@ -327,7 +327,7 @@ TEST(RuleTypes, OnlyAHigherPriorityReplacesTheKind) {
     }
 }
 
-TEST_F(Rules, TheFilterLimitsTheDescriptionRules) {
+TEST_F(ConstraintRules, TheFilterLimitsTheDescriptionRules) {
     const WORD labels = 23;
     const SettingChange change{kCidPaperType, 3, &labels};
     const WORD other[] = {kCidOutputBin, 0};
@@ -341,7 +341,7 @@ TEST_F(Rules, TheFilterLimitsTheDescriptionRules) {
 }
 
 // Rule 20 (flag 0x4000) belongs to the separate pass: modes 0 and 3 fire it, 1 does not.
-TEST_F(Rules, ModeFilters) {
+TEST_F(ConstraintRules, ModeFilters) {
     set(kCidBannerSource, 4);
     const BYTE on = 1;
     const SettingChange change{kCidBanner, 8, &on};
@@ -361,7 +361,7 @@ TEST_F(Rules, ModeFilters) {
     release(r);
 }
 
-TEST_F(Rules, SpecialValuesWriteTheDescriptionDefaults) {
+TEST_F(ConstraintRules, SpecialValuesWriteTheDescriptionDefaults) {
     set(kCidPublicSource, 1);
     set(kCidPaper, 262);
     WORD room[kRoomApplied];
@@ -392,7 +392,7 @@ TEST_F(Rules, SpecialValuesWriteTheDescriptionDefaults) {
     release(paperRule);
 }
 
-TEST_F(Rules, ListedSettingsAreWrittenAgainExceptByTypeThreeRules) {
+TEST_F(ConstraintRules, ListedSettingsAreWrittenAgainExceptByTypeThreeRules) {
     set(kCidPaperType, 24);
     set(kCidOutputBin, 2);
     WORD room[kRoomApplied] = {kCidPaperType, kCidOutputBin};

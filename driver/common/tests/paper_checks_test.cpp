@@ -182,9 +182,9 @@ struct GroupRow {
     WORD bits;  // before: 0x4000, which a firing check keeps
 };
 
-class Groups : public Paper, public ::testing::WithParamInterface<GroupRow> {};
+class PaperGroups : public Paper, public ::testing::WithParamInterface<GroupRow> {};
 
-TEST_P(Groups, FireWhenThePaperDoesNotFit) {
+TEST_P(PaperGroups, FireWhenThePaperDoesNotFit) {
     const GroupRow& row = GetParam();
     setUserSize(1, 2000, 4000);
     set(kCidPaper, kUser1);
@@ -203,7 +203,7 @@ TEST_P(Groups, FireWhenThePaperDoesNotFit) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Model, Groups,
+    Model, PaperGroups,
     ::testing::Values(
         GroupRow{"source fits", 11, {{kCidSource, kBannerFeeder}}, 0, 0},
         GroupRow{"source too narrow", 11, {{kCidSource, kTray1}}, 1, 0x4000 | kPaperBitPaper | kPaperBitSource},

@@ -149,6 +149,31 @@ TEST_F(Paper, TheSizeOperatorOfThePaperType) {
     }
 }
 
+// Rule 9 holds two terms, one ended by connector 3, one by 4: labels or transparencies.
+TEST_F(Paper, EitherTermOfThePaperTypeRule) {
+    set(kCidPaper, kUser1);
+    DddRule* r = rule(7, 9);
+    ASSERT_EQ(r->conditions.count, 2);
+    EXPECT_EQ(r->conditions.items[0].connector, 3);
+    const struct {
+        WORD type;
+        WORD fires;
+    } rows[] = {{kLabels, 1}, {24, 1}, {kPlain, 0}, {22, 0}};
+    for (const auto& row : rows) {
+        set(kCidPaperType, row.type);
+        const SettingChange change{kCidPaperType, 3, nullptr};
+        WORD bits = 0;
+        EXPECT_EQ(Rule_EvalBody(0, 0, printer, &ctx, &change, nullptr, r, nullptr, nullptr, &bits), row.fires)
+            << row.type;
+        EXPECT_EQ(bits, row.fires ? kPaperBitPaper | kPaperBitPaperType : 0) << row.type;
+    }
+    set(kCidPaper, kA4);
+    set(kCidPaperType, kLabels);
+    const SettingChange change{kCidPaperType, 3, nullptr};
+    EXPECT_EQ(Rule_EvalBody(0, 0, printer, &ctx, &change, nullptr, r, nullptr, nullptr, nullptr), 0);
+    release(r);
+}
+
 // Rule 10: operator 9 on the user size's own option names the option's range record.
 TEST_F(Paper, OperatorNineTakesTheRangeOfTheOptionBeingChosen) {
     const WORD user = kUser1;

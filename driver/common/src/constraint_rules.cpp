@@ -49,6 +49,15 @@ const void* elementOf(const DddTypedValue& v, WORD i) {
     return static_cast<const BYTE*>(v.data) + DWORD(i) * width;
 }
 
+// False when a value's bytes are fewer than its kind is read at: a damaged description must not
+// make a comparison read past the value.
+bool valueFits(const DddTypedValue& v) {
+    if (v.count == 0 || v.kind == 6 || !v.data) return true;
+    if (v.kind == 1 || v.kind == 10) return v.length == 4;  // kept widened in a block of their own
+    const int w = numberWidth(v.kind);
+    return !w || v.length >= w;
+}
+
 // A copy of `item` narrowed to its value i.
 DddItem narrowed(const DddItem& item, WORD i) {
     DddItem one = item;
@@ -303,7 +312,7 @@ WORD Rule_EvalCondition(const SettingContext* ctx, const SettingChange* change, 
     if (!ctx || !item) return 2;
     WORD localBits = 0;
     if (item->op == kOpRangeRecord) {
-        if (resolveArray(ctx, &item->value)) return 2;
+        if (resolveArray(ctx, &item->value) || !valueFits(item->value)) return 2;
         WORD range = 0;
         bool fromRecord = false;
         if (settingRecord && change && item->functionId == change->id) {
@@ -344,7 +353,7 @@ WORD Rule_EvalCondition(const SettingContext* ctx, const SettingChange* change, 
     WORD r = SettingCtx_Read(ctx, item->functionId, &stored.kind, &stored.raw);
     if (r == 1) return 0;  // the ID lies in no range of the ID tables
     if (r) return 2;
-    if (resolveArray(ctx, &item->value)) return 2;
+    if (resolveArray(ctx, &item->value) || !valueFits(item->value)) return 2;
     if (item->value.count == 0) {
         if (item->op == 1) return 0;
         return item->op == kOpUnequal ? 1 : 2;
@@ -519,7 +528,7 @@ WORD Rule_Fire(WORD mode, int collect, int kind8, HANDLE printer, const SettingC
     if (collect && record) (void)Rule_CollectGroupIds(kind8, record, rule);  // a full list C only names fewer settings
     if (!trigger) trigger = &rule->trigger;
     if (trigger->value.count) {
-        if (change->id != trigger->functionId) return 2;
+        if (change->id != trigger->functionId || !valueFits(trigger->value)) return 2;
         Stored stored;
         const void* judged = change->value;
         WORD type = change->type;
@@ -555,6 +564,10 @@ WORD Rule_ApplyActions(const SettingContext* ctx, const DddRule* rule, WORD** li
         const DddItem& action = rule->actions.items[i];
         const bool listed = IdList_Contains(*list, *count, action.functionId);
         if (listed && rule->flags == 3) continue;
+        if (!valueFits(action.value)) {
+            result = 1;
+            break;
+        }
         const DddItem one = narrowed(action, 0);
         const void* value = elementOf(one.value, 0);
         BYTE buffer[8] = {};

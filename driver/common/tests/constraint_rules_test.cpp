@@ -152,6 +152,28 @@ TEST_F(ConstraintRules, TextConditionsCompareExactlyAndRefuseOrder) {
     EXPECT_EQ(Rule_EvalCondition(&ctx, nullptr, &mismatch.item, nullptr, nullptr), 2);
 }
 
+// A value shorter than its kind (a damaged description) is never read past its bytes.
+TEST_F(ConstraintRules, AValueShorterThanItsKindCannotBeEvaluated) {
+    set(kCidOutputBin, 1);
+    for (BYTE op : {1, 2, 3, 9}) {
+        Item i(op, kCidOutputBin);
+        i.word16(3, 1);
+        i.item.value.length = 1;
+        EXPECT_EQ(Rule_EvalCondition(&ctx, nullptr, &i.item, nullptr, nullptr), 2) << int(op);
+    }
+    DddRule r{};
+    r.head.kind = 7;
+    Item action(0, kCidOutputBin);
+    action.word16(3, 2);
+    action.item.value.length = 1;
+    r.actions = DddItemList{1, &action.item};
+    EXPECT_EQ(Rule_ApplyActions(&ctx, &r, nullptr, nullptr), 1);
+    EXPECT_EQ(get(kCidOutputBin), 1);
+    action.item.value.length = 2;
+    EXPECT_EQ(Rule_ApplyActions(&ctx, &r, nullptr, nullptr), 4);
+    EXPECT_EQ(get(kCidOutputBin), 2);
+}
+
 TEST_F(ConstraintRules, ASettingInNoRangeDoesNotHold) {
     Item i(2, 0x7FF0);
     i.word16(3, 1);

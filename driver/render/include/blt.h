@@ -7,6 +7,8 @@
 #include <windows.h>
 #include <winddi.h>
 
+#include "rop_rect.h"
+
 struct DrvPdev;
 
 // Kinds of call.
@@ -26,11 +28,6 @@ BOOL Blt_Dispatch(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip
                   RECTL* targetRect, RECTL* sourceRect, POINTL* sourcePoint, POINTL* maskPoint, BRUSHOBJ* brush,
                   POINTL* brushOrigin, DWORD rop4, int kind, COLORADJUSTMENT* adjustment, ULONG mode);
 
-// FALSE only for the twelve ROP3s that combine source and destination alone.
-[[nodiscard]] BOOL Rop3_NeedsBrush(BYTE rop3);
-[[nodiscard]] RECTL Rect_Normalize(const RECTL& r);
-// As Rect_Normalize; a rectangle whose corners coincide grows to 1 x 1.
-[[nodiscard]] RECTL Rect_NormalizeNonEmpty(const RECTL& r);
 // TRUE when an unscaled blit's rectangle clip cuts the destination: the rectangle can then be
 // cut itself instead of setting the clip.
 [[nodiscard]] BOOL Blt_ClipCutsRect(SIZEL sourceSize, CLIPOBJ* clip, const RECTL& destination);

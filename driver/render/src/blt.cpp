@@ -21,8 +21,10 @@ namespace {
 bool isSolid(DWORD rop4) { return rop4 == 0x0000 || rop4 == 0xFFFF; }
 
 bool isPattern(DWORD rop4) {
+    // check-driver-numbers: table begin (ROP4 codes, which share their values with settings)
     static constexpr DWORD kPatterns[] = {0x0505, 0x0A0A, 0x0F0F, 0x5050, 0x5555, 0x5A5A, 0x5F5F,
                                           0xA0A0, 0xA5A5, 0xAFAF, 0xF0F0, 0xF5F5, 0xFAFA};
+    // check-driver-numbers: table end
     return std::find(std::begin(kPatterns), std::end(kPatterns), rop4) != std::end(kPatterns);
 }
 
@@ -76,25 +78,6 @@ bool patternRect(DrvPdev* pdev, SIZEL size, CLIPOBJ* clip, const RECTL* target, 
 }
 
 }  // namespace
-
-BOOL Rop3_NeedsBrush(BYTE rop3) {
-    switch (rop3) {
-        case 0x11: case 0x22: case 0x33: case 0x44: case 0x66: case 0x77:
-        case 0x88: case 0x99: case 0xBB: case 0xCC: case 0xDD: case 0xEE: return FALSE;
-        default: return TRUE;
-    }
-}
-
-RECTL Rect_Normalize(const RECTL& r) {
-    return RECTL{std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right),
-                 std::max(r.top, r.bottom)};
-}
-
-RECTL Rect_NormalizeNonEmpty(const RECTL& r) {
-    RECTL n = Rect_Normalize(r);
-    if (n.left == n.right && n.top == n.bottom) ++n.right, ++n.bottom;
-    return n;
-}
 
 BOOL Blt_ClipCutsRect(SIZEL size, CLIPOBJ* clip, const RECTL& d) {
     if (INT64(size.cx) != INT64(d.right) - d.left || INT64(size.cy) != INT64(d.bottom) - d.top) return FALSE;

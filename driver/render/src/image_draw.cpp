@@ -8,7 +8,6 @@
 #include <cstring>
 #include <vector>
 
-#include "blt.h"
 #include "brush.h"
 #include "clip.h"
 #include "drvpdev.h"
@@ -17,6 +16,7 @@
 #include "image_rows.h"
 #include "raster_codec.h"
 #include "resampler.h"
+#include "rop_rect.h"
 #include "xl_ops.h"
 
 namespace {

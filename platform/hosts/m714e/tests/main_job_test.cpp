@@ -210,7 +210,9 @@ TEST(MainJob, TheDocumentsPageDrawsItsRulesAndShapes) {
         // the clip of two squares, once for both ellipses
         "NewPath", "SetCursor", "LineRelPath", "CloseSubPath", "SetCursor", "LineRelPath", "CloseSubPath",
         "SetClipMode", "SetClipReplace", "SetColorSpace", "SetBrushSource", "SetPenSource", "Ellipse", "Ellipse",
-        "Comment", "EndPage"};
+        // the photograph scaled into its box, then the logo drawn with a ROP through a brush
+        "SetROP", "SetClipToPage", "SetCursor", "BeginImage", "ReadImage", "EndImage", "SetROP", "SetBrushSource",
+        "SetColorSpace", "SetCursor", "BeginImage", "ReadImage", "EndImage", "Comment", "EndPage"};
     EXPECT_EQ(page, expected) << document.out;
     EXPECT_EQ(shapes, (std::vector<std::string>{"Rectangle BoundingBox=sint16_box:600,600,4060,900",
                                                 "Rectangle BoundingBox=sint16_box:700,2100,1500,2700",

@@ -83,9 +83,11 @@ struct DdmContext {
 };
 
 // The pointer-free head is what another program reads at fixed offsets.
+static_assert(offsetof(DdmContext, devmodeModel) == 0 && offsetof(DdmContext, dataModel) == 2);
 static_assert(offsetof(DdmContext, printerName) == 4 && offsetof(DdmContext, driverName) == 264);
 static_assert(offsetof(DdmContext, devmode) == 528 && offsetof(DdmContext, version) == 544);
 static_assert(offsetof(DdmContext, contextSize) == 548 && offsetof(DdmContext, faxAddresses) == 560);
-static_assert(offsetof(DdmContext, mode) == 656 && offsetof(DdmContext, printerDataSize) == 668);
+static_assert(offsetof(DdmContext, mode) == 656 && offsetof(DdmContext, driverKind) == 660);
+static_assert(offsetof(DdmContext, devmodeSize) == 664 && offsetof(DdmContext, printerDataSize) == 668);
 static_assert(sizeof(DdmList) == 24 && sizeof(DdmDmaFunctions) == 21 * sizeof(void*));
 static_assert(sizeof(DdmContext) == 904);

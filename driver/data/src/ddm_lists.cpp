@@ -5,9 +5,11 @@
 
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "ddm_store.h"
 #include "drvmem.h"
+#include "module_attach.h"
 #include "priv_blocks.h"
 #include "printer_store.h"
 
@@ -60,6 +62,22 @@ void Ddm_FreeList(DdmList* list) {
     list->flags = nullptr;
     list->data = nullptr;
     list->count = 0;
+}
+
+bool Ddm_AsDriverModule(HANDLE printer, const std::function<bool()>& work) {
+    DWORD needed = 0;
+    (void)GetPrinterDriverA(printer, nullptr, 3, nullptr, 0, &needed);  // the size query fails by design
+    if (!needed) return false;
+    std::vector<BYTE> driver(needed);
+    if (!GetPrinterDriverA(printer, nullptr, 3, driver.data(), needed, &needed)) return false;
+    const char* configFile = reinterpret_cast<const DRIVER_INFO_3A*>(driver.data())->pConfigFile;
+    HMODULE config = configFile ? LoadLibraryExA(configFile, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH) : nullptr;
+    if (!config) return false;
+    Module_Attach(config);
+    const bool ok = work();
+    Module_Detach();
+    FreeLibrary(config);
+    return ok;
 }
 
 HANDLE Ddm_OpenPrinter(const DdmContext* context, DWORD access) {

@@ -14,6 +14,7 @@
 #include "ddmstore.h"
 #include "drvmem.h"
 #include "printer_store.h"
+#include "priv_blocks.h"
 #include "stamp_defaults.h"
 
 namespace {
@@ -234,9 +235,37 @@ bool readPrinterData(DdmContext* context, HANDLE printer, const DriverFacts& fac
 
 // Appends the N_Dev value's NDEV001 data to the device mode, which the modeaccess calls see as
 // one record.
+bool valueMissing(HANDLE printer, LPCWSTR sizeName) {
+    BYTE probe[16];
+    DWORD type = 0, needed = 0;
+    return GetPrinterDataW(printer, const_cast<LPWSTR>(sizeName), &type, probe, sizeof probe, &needed) ==
+           ERROR_FILE_NOT_FOUND;
+}
+
+// A printer whose driver has not yet stored its device settings has the driver's defaults, as
+// the driver itself reads it; a stored value that cannot be read is no such case.
+bool defaultNdev(DdmContext* context, HANDLE printer) {
+    if (context->driverKind == 0 || !valueMissing(printer, WTEXT("N_DevSize"))) return false;
+    BYTE* value = static_cast<BYTE*>(Mem_Alloc(kNdevHeadBytes + kDrvNdevSize));
+    if (!value) return false;
+    const WCHAR tag[8] = {'N', 'D', 'E', 'V', '0', '0', '1', 0};
+    std::memcpy(value, tag, sizeof tag);
+    const DWORD version = kNdevVersion, size = kDrvNdevSize;
+    std::memcpy(value + 16, &version, 4);
+    std::memcpy(value + 20, &size, 4);
+    if (!Ddm_AsDriverModule(printer, [&] { return Ndev_LoadDefaults(printer, value + kNdevHeadBytes) == 1; })) {
+        Mem_Free(value);
+        return false;
+    }
+    context->ndevValue = value;
+    context->ndevSize = kNdevHeadBytes + kDrvNdevSize;
+    return true;
+}
+
 bool readNdev(DdmContext* context, HANDLE printer, DddHandle* description, bool perUser) {
     if (!Ddm_ReadValue(context, printer, description, perUser, WTEXT("N_Dev"), WTEXT("N_DevSize"), &context->ndevValue,
-                       &context->ndevSize))
+                       &context->ndevSize) &&
+        !defaultNdev(context, printer))
         return false;
     const DdmBlockLayout layout = Ddm_NdevLayout(context);
     DWORD data = 0;

@@ -12,7 +12,6 @@
 
 #include "ddm_store.h"
 #include "drvmem.h"
-#include "module_paths.h"
 #include "printer_store.h"
 #include "stamp_defaults.h"
 #include "stamps.h"
@@ -117,21 +116,11 @@ bool saveNamedList(const DdmContext* context, int kind, const DdmList& list, HKE
 
 // The driver's stamps store opened as the driver opens it: a user without stamps gets the
 // machine's or the built-in ones first, whose texts the store takes from the driver's resource
-// module, found through the configuration module's strings.
+// module.
 HKEY openStampStore(HANDLE printer, DddHandle* description) {
-    std::vector<BYTE> driver = askSpooler([&](BYTE* b, DWORD n, DWORD* need) {
-        return GetPrinterDriverA(printer, nullptr, 3, b, n, need);
-    });
-    if (driver.empty()) return nullptr;
-    const char* configFile = reinterpret_cast<const DRIVER_INFO_3A*>(driver.data())->pConfigFile;
-    HMODULE config = configFile ? LoadLibraryExA(configFile, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH) : nullptr;
-    if (!config) return nullptr;
-    Module_InitPaths(config, nullptr);
     HKEY key = nullptr;
-    if (Stamps_OpenKey(&key, printer, description) != kStampOk) key = nullptr;
-    Module_ReleaseAll();
-    FreeLibrary(config);
-    return key;
+    const bool ok = Ddm_AsDriverModule(printer, [&] { return Stamps_OpenKey(&key, printer, description) == kStampOk; });
+    return ok ? key : nullptr;
 }
 
 // The stamps go into the driver's stamps store as its whole records: what the store keeps

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cstddef>
+#include <functional>
 #include <string>
 
 #include "ddd_access.h"
@@ -78,6 +79,11 @@ inline constexpr int kDdmFormWide = 0, kDdmFormAnsi = 1, kDdmFormOld = 2;
 
 // Each element's name from modeaccess; false when it does not answer as it must.
 [[nodiscard]] bool Ddm_ElementName(const DdmContext* context, int kind, const BYTE* element, std::string* name);
+
+// Runs `work` with the common library attached as the printer's configuration module attaches
+// it (its resource module found, modeaccess bound by its strings), for the driver's own code
+// that needs them: its stamps store, its default device settings.
+[[nodiscard]] bool Ddm_AsDriverModule(HANDLE printer, const std::function<bool()>& work);
 
 // Adds or applies one element (DdmDLL_ApplyData).
 [[nodiscard]] int Ddm_ApplyData(DdmContext* context, INT32 kind, const char* selector);

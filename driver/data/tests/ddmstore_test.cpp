@@ -367,6 +367,36 @@ TEST_P(Ddm, ForeignOrShortBlobLeavesTheContextUnchanged) {
     EXPECT_EQ(api.Termination(c), 1);
 }
 
+TEST_P(Ddm, BlobFromOnePrinterMakesAnotherAlike) {
+    HANDLE second = ddmtest::installPrinter(u"Corvane M714e (2)");
+    ASSERT_NE(second, nullptr);
+    DdmContext* a = open();
+    DdmContext* b = api.Initialize("Corvane M714e (2)");
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    ASSERT_EQ(api.SetValue(a, 0x101, 3, 0), 1);
+    ASSERT_EQ(api.SetValue(a, 0x1001, 1, 0), 1);
+    ASSERT_EQ(api.ApplyData(a, 2, "Draft"), 1);
+    ASSERT_EQ(api.ApplyData(a, 3, "Alice"), 1);
+    auto blobOf = [&](DdmContext* c) {
+        DWORD size = 0;
+        EXPECT_EQ(api.GetDDMSetting(c, &size, nullptr), -5);
+        std::vector<BYTE> blob(size);
+        EXPECT_EQ(api.GetDDMSetting(c, &size, blob.data()), 1);
+        return blob;
+    };
+    const std::vector<BYTE> fromA = blobOf(a);
+    EXPECT_NE(blobOf(b), fromA);
+    ASSERT_EQ(api.SetDDMSetting(b, DWORD(fromA.size()), fromA.data()), 1);
+    EXPECT_EQ(blobOf(b), fromA);
+    INT32 v = 0;
+    ASSERT_EQ(api.GetValue(b, 0x101, &v, 0), 1);
+    EXPECT_EQ(v, 3);
+    EXPECT_EQ(api.Termination(a), 1);
+    EXPECT_EQ(api.Termination(b), 1);
+    ClosePrinter(second);
+}
+
 TEST_P(Ddm, EncodesTextAsTheDriverStoresIt) {
     DdmContext* c = open();
     ASSERT_NE(c, nullptr);
@@ -437,6 +467,24 @@ TEST_P(Ddm, FaxAddressCountIsCheckedAgainstItsBytes) {
         EXPECT_EQ(c->faxAddresses.count, k.count);
         EXPECT_EQ(api.Termination(c), 1);
     }
+}
+
+TEST_P(Ddm, UnstoredDeviceSettingsAreTheDriversDefaults) {
+    DrvDevmode defaults{};
+    HANDLE second = ddmtest::installPrinter(u"Corvane M714e (2)", &defaults);
+    ASSERT_NE(second, nullptr);
+    // Never stored: the driver's defaults, as the driver itself reads the printer.
+    ASSERT_EQ(DeletePrinterDataW(second, const_cast<LPWSTR>(u"N_DevSize")), DWORD(ERROR_SUCCESS));
+    DdmContext* c = api.Initialize("Corvane M714e (2)");
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(std::memcmp(reinterpret_cast<BYTE*>(c->devmode) + kDrvShortSize, defaults.ndev, kDrvNdevSize), 0);
+    EXPECT_EQ(api.Termination(c), 1);
+    // Stored but unreadable is no such case: nothing is opened over it.
+    DWORD claimed = 5000;
+    ASSERT_EQ(SetPrinterDataW(second, const_cast<LPWSTR>(u"N_DevSize"), REG_DWORD, reinterpret_cast<BYTE*>(&claimed), 4),
+              DWORD(ERROR_SUCCESS));
+    EXPECT_EQ(api.Initialize("Corvane M714e (2)"), nullptr);
+    ClosePrinter(second);
 }
 
 TEST_P(Ddm, TmbDataAccessors) {

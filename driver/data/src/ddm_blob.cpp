@@ -8,17 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "ddm_blob_format.h"
 #include "ddm_store.h"
 #include "ddmstore.h"
 #include "drvmem.h"
 #include "textcodec.h"
 
+using namespace ddmblob;
+
 namespace {
 
-constexpr DWORD kFlagText = 1, kFlagFont = 2;
-constexpr DWORD kRecordHead = 12;  // a setting or TMBInfo record before its value
-constexpr DWORD kItemHead = 6;
-constexpr DWORD kLogFontABytes = 60;
 // Texts that are written only: the interface never hands them out, so no blob carries them.
 constexpr WORD kWriteOnlyFirst = 0x9001, kWriteOnlyLast = 0x9008;
 
@@ -26,8 +25,6 @@ void put16(std::vector<BYTE>& out, WORD v) { out.insert(out.end(), {BYTE(v), BYT
 void put32(std::vector<BYTE>& out, DWORD v) {
     out.insert(out.end(), {BYTE(v), BYTE(v >> 8), BYTE(v >> 16), BYTE(v >> 24)});
 }
-WORD get16(const BYTE* p) { return WORD(p[0] | (p[1] << 8)); }
-DWORD get32(const BYTE* p) { return DWORD(p[0]) | (DWORD(p[1]) << 8) | (DWORD(p[2]) << 16) | (DWORD(p[3]) << 24); }
 
 const char* addressSelector(DWORD number) { return reinterpret_cast<const char*>(static_cast<UINT_PTR>(number)); }
 
@@ -206,62 +203,6 @@ int buildBlob(DdmContext* context, std::vector<BYTE>& out) {
     return kDdmOk;
 }
 
-// A cursor over the blob that never moves past its end.
-struct Reader {
-    const BYTE* at;
-    DWORD left;
-    bool take(DWORD n, const BYTE** p) {
-        if (n > left) return false;
-        *p = at;
-        at += n;
-        left -= n;
-        return true;
-    }
-};
-
-bool validKind(WORD kind) { return (kind >= kDdmListSettings && kind <= kDdmListFaxAddresses) || kind == kDdmListTmb; }
-
-// One item's head, selector and records, checked; `apply` sees each record and the selector.
-template <typename OnRecord, typename OnSelector>
-bool walkItem(Reader& r, OnRecord onRecord, OnSelector onSelector) {
-    const BYTE* head = nullptr;
-    if (!r.take(kItemHead, &head)) return false;
-    const WORD kind = get16(head), count = get16(head + 2), selectorSize = get16(head + 4);
-    if (!validKind(kind)) return false;
-    const BYTE* selector = nullptr;
-    if (!r.take(selectorSize, &selector)) return false;
-    if (kind == kDdmListTmb) {
-        const BYTE* rec = nullptr;
-        const BYTE* value = nullptr;
-        if (count || selectorSize || !r.take(kRecordHead, &rec) || !r.take(get16(rec + 8), &value)) return false;
-        return onRecord(kind, WORD(0), DWORD(0), value, DWORD(get16(rec + 8)));
-    }
-    if (kind == kDdmListSettings && selectorSize) return false;
-    if (kind == kDdmListFaxAddresses && selectorSize != 2) return false;
-    if (kind >= kDdmListStamps && kind <= kDdmListMargins && (!selectorSize || selector[selectorSize - 1])) return false;
-    for (WORD i = 0; i < count; ++i) {
-        const BYTE* rec = nullptr;
-        const BYTE* value = nullptr;
-        if (!r.take(kRecordHead, &rec)) return false;
-        const DWORD flags = get32(rec + 4), size = get16(rec + 8);
-        if (!r.take(size, &value)) return false;
-        if ((flags & kFlagText) && (!size || value[size - 1])) return false;
-        if (!(flags & kFlagText) && (flags & kFlagFont) && size != kLogFontABytes) return false;
-        if (!(flags & (kFlagText | kFlagFont)) && size != 4) return false;
-        if (!onRecord(kind, get16(rec), flags, value, size)) return false;
-    }
-    return onSelector(kind, selector, selectorSize);
-}
-
-bool headerFits(const BYTE* blob, DWORD size, Reader* items, WORD* count) {
-    if (!blob || size < kDdmBlobHeaderSize || get16(blob) != kDdmBlobHeaderSize) return false;
-    const DWORD total = get32(blob + kDdmBlobHeaderSize - 4);
-    if (total < kDdmBlobHeaderSize || total > size) return false;
-    *count = get16(blob + 2 + kDdmBlobDriverNameBytes + 8);
-    *items = Reader{blob + kDdmBlobHeaderSize, total - kDdmBlobHeaderSize};
-    return true;
-}
-
 int applyBlob(DdmContext* context, const BYTE* blob, DWORD size) {
     Reader r{};
     WORD count = 0;
@@ -348,17 +289,6 @@ bool supported(DdmContext* context, WORD id) {
 }
 
 }  // namespace
-
-bool DdmBlob_Check(const BYTE* blob, DWORD size) {
-    Reader r{};
-    WORD count = 0;
-    if (!headerFits(blob, size, &r, &count)) return false;
-    auto anyRecord = [](WORD, WORD, DWORD, const BYTE*, DWORD) { return true; };
-    auto anySelector = [](WORD, const BYTE*, WORD) { return true; };
-    for (WORD i = 0; i < count; ++i)
-        if (!walkItem(r, anyRecord, anySelector)) return false;
-    return true;
-}
 
 extern "C" {
 

@@ -367,6 +367,27 @@ TEST_P(Ddm, ForeignOrShortBlobLeavesTheContextUnchanged) {
     EXPECT_EQ(api.Termination(c), 1);
 }
 
+TEST_P(Ddm, EveryCutOfABlobIsRefusedWithoutAReadPastIt) {
+    DdmContext* c = open();
+    ASSERT_NE(c, nullptr);
+    ASSERT_EQ(api.ApplyData(c, 2, "Draft"), 1);
+    ASSERT_EQ(api.ApplyData(c, 5, nullptr), 1);
+    DWORD size = 0;
+    ASSERT_EQ(api.GetDDMSetting(c, &size, nullptr), -5);
+    std::vector<BYTE> blob(size);
+    ASSERT_EQ(api.GetDDMSetting(c, &size, blob.data()), 1);
+    const BYTE* dm = reinterpret_cast<const BYTE*>(c->devmode);
+    const std::vector<BYTE> before(dm, dm + c->devmodeSize + kDrvNdevSize);
+    // Each cut claims to be whole: the items it lacks must be found missing, not read.
+    for (DWORD n = 280; n < size; ++n) {
+        std::vector<BYTE> cut(blob.begin(), blob.begin() + n);
+        std::memcpy(cut.data() + 276, &n, 4);
+        ASSERT_EQ(api.SetDDMSetting(c, n, cut.data()), -10) << n;
+    }
+    EXPECT_EQ(std::memcmp(before.data(), dm, before.size()), 0);
+    EXPECT_EQ(api.Termination(c), 1);
+}
+
 TEST_P(Ddm, BlobFromOnePrinterMakesAnotherAlike) {
     HANDLE second = ddmtest::installPrinter(u"Corvane M714e (2)");
     ASSERT_NE(second, nullptr);

@@ -105,8 +105,14 @@ int extractBlocks(DdmContext* context) {
         Mem_Free(fax);
         return kDdmFailed;
     }
+    // The file always carries a TMBInfo block: a printer without one gets the empty block the
+    // driver itself stores when it has no tray information.
+    BYTE emptyTmb[20] = {};
+    const WCHAR tmbTag[8] = {'T', 'M', 'B', 'I', 'N', 'F', 'O', 0};
+    std::memcpy(emptyTmb, tmbTag, sizeof tmbTag);
+    const bool haveTmb = context->tmbValue != nullptr;
     DmaBlockSet blocks{{context->ndevValue, Ddm_NdevLayout(context).dataAt + ndevData},
-                       {context->tmbValue, context->tmbSize},
+                       {haveTmb ? context->tmbValue : emptyTmb, haveTmb ? context->tmbSize : DWORD(sizeof emptyTmb)},
                        {fax, faxSize}};
     int r = context->dma.extractDocProp(context, &blocks);
     if (r == kDdmOk && fax) {

@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr WORD kFidCopiesLike = 0x101;  // a number of the device mode
+constexpr WORD kFidDevmodeWord = 0x106;  // a word of the device mode's private area
 constexpr WORD kFidTray2 = 0x1001;      // printer-wide: Tray 2 installed
 constexpr WORD kFidUserText = 0x1409;   // the user's own part of the printer data
 constexpr const char* kStampName = "Draft M714e";
@@ -54,7 +54,7 @@ TEST(DdmEndToEndChild, ChangesAndSaves) {
     ASSERT_TRUE(api.load(u"ddmstore.dll"));
     DdmContext* c = api.Initialize(ddmtest::kPrinterA);
     ASSERT_NE(c, nullptr);
-    EXPECT_EQ(api.SetValue(c, publicOf(kFidCopiesLike), 3, 0), 1);
+    EXPECT_EQ(api.SetValue(c, publicOf(kFidDevmodeWord), 3, 0), 1);
     EXPECT_EQ(api.SetValue(c, publicOf(kFidTray2), 1, 0), 1);
     EXPECT_EQ(api.SetStringData(c, publicOf(kFidUserText), "Accounts", 9), 1);
     EXPECT_EQ(api.ApplyData(c, 2, kStampName), 1);
@@ -91,7 +91,7 @@ TEST(DdmEndToEnd, SecondProcessSeesEveryChange) {
     DddHandle* description = Ddd_Open(printer);
     ASSERT_NE(description, nullptr);
     ASSERT_EQ(NdevBlock_Load(printer, description, kStorePrinterData, nullptr, devmode->ndev), 1);
-    EXPECT_EQ(numberOf(kFidCopiesLike, devmode.get(), nullptr), 3u);
+    EXPECT_EQ(numberOf(kFidDevmodeWord, devmode.get(), nullptr), 3u);
 
     // The stamps store has the new stamp beside the ones the driver starts a user with.
     StampRecord stamp{};

@@ -15,9 +15,11 @@
 
 #include "ddm_printer.h"
 #include "dma_public_ids.h"
+#include "paper_margins.h"
 #include "printer_store.h"
 #include "test_exports.h"
 #include "textcodec.h"
+#include "win/plat.h"
 
 namespace fs = std::filesystem;
 
@@ -26,6 +28,9 @@ namespace {
 using ddmtest::kPrinterA;
 
 constexpr DWORD kPublicSize = 220;
+// A word of the device mode's private area with no rule behind it (0x101 before it is the
+// model code, which no test may change).
+constexpr WORD kPlainNumber = 0x106;
 
 class Ddm : public ::testing::TestWithParam<const char16_t*> {
 protected:
@@ -112,9 +117,9 @@ TEST_P(Ddm, ModeSetsThePerUserBlocksSetting) {
 TEST_P(Ddm, ValuesPassThroughModeaccess) {
     DdmContext* c = open();
     ASSERT_NE(c, nullptr);
-    EXPECT_EQ(api.SetValue(c, 0x101, 3, 0), 1);
+    EXPECT_EQ(api.SetValue(c, kPlainNumber, 3, 0), 1);
     INT32 v = 0;
-    EXPECT_EQ(api.GetValue(c, 0x101, &v, 0), 1);
+    EXPECT_EQ(api.GetValue(c, kPlainNumber, &v, 0), 1);
     EXPECT_EQ(v, 3);
     EXPECT_EQ(api.GetValue(c, 0xFFFF, &v, 0), -1);  // unmapped
     const WORD text = publicOf(0x1409);
@@ -336,7 +341,7 @@ TEST_P(Ddm, ForeignOrShortBlobLeavesTheContextUnchanged) {
     ASSERT_EQ(api.GetDDMSetting(c, &size, nullptr), -5);
     std::vector<BYTE> blob(size);
     ASSERT_EQ(api.GetDDMSetting(c, &size, blob.data()), 1);
-    ASSERT_EQ(api.SetValue(c, 0x101, 3, 0), 1);
+    ASSERT_EQ(api.SetValue(c, kPlainNumber, 3, 0), 1);
     const BYTE* dm = reinterpret_cast<const BYTE*>(c->devmode);
     const std::vector<BYTE> before(dm, dm + c->devmodeSize + kDrvNdevSize);
     struct Case {
@@ -362,7 +367,7 @@ TEST_P(Ddm, ForeignOrShortBlobLeavesTheContextUnchanged) {
     // The blob taken back whole restores what it carried.
     ASSERT_EQ(api.SetDDMSetting(c, size, blob.data()), 1);
     INT32 v = 0;
-    ASSERT_EQ(api.GetValue(c, 0x101, &v, 0), 1);
+    ASSERT_EQ(api.GetValue(c, kPlainNumber, &v, 0), 1);
     EXPECT_NE(v, 3);
     EXPECT_EQ(api.Termination(c), 1);
 }
@@ -395,7 +400,7 @@ TEST_P(Ddm, BlobFromOnePrinterMakesAnotherAlike) {
     DdmContext* b = api.Initialize("Corvane M714e (2)");
     ASSERT_NE(a, nullptr);
     ASSERT_NE(b, nullptr);
-    ASSERT_EQ(api.SetValue(a, 0x101, 3, 0), 1);
+    ASSERT_EQ(api.SetValue(a, kPlainNumber, 3, 0), 1);
     ASSERT_EQ(api.SetValue(a, 0x1001, 1, 0), 1);
     ASSERT_EQ(api.ApplyData(a, 2, "Draft"), 1);
     ASSERT_EQ(api.ApplyData(a, 3, "Alice"), 1);
@@ -411,7 +416,7 @@ TEST_P(Ddm, BlobFromOnePrinterMakesAnotherAlike) {
     ASSERT_EQ(api.SetDDMSetting(b, DWORD(fromA.size()), fromA.data()), 1);
     EXPECT_EQ(blobOf(b), fromA);
     INT32 v = 0;
-    ASSERT_EQ(api.GetValue(b, 0x101, &v, 0), 1);
+    ASSERT_EQ(api.GetValue(b, kPlainNumber, &v, 0), 1);
     EXPECT_EQ(v, 3);
     EXPECT_EQ(api.Termination(a), 1);
     EXPECT_EQ(api.Termination(b), 1);
@@ -506,6 +511,114 @@ TEST_P(Ddm, UnstoredDeviceSettingsAreTheDriversDefaults) {
               DWORD(ERROR_SUCCESS));
     EXPECT_EQ(api.Initialize("Corvane M714e (2)"), nullptr);
     ClosePrinter(second);
+}
+
+TEST_P(Ddm, AddedFaxAddressIsSavedWhereTheDriverReadsIt) {
+    DdmContext* c = open();
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->faxAddresses.count, 0u);
+    ASSERT_EQ(api.ApplyData(c, 5, nullptr), 1);
+    ASSERT_EQ(api.ApplyData(c, 5, nullptr), 1);
+    EXPECT_EQ(c->faxAddresses.count, 2u);
+    ASSERT_EQ(api.SaveData(c), 1);
+    EXPECT_EQ(api.DeleteAllData(c, 2), -19);
+    ASSERT_EQ(api.DeleteAllData(c, 5), 1);
+    EXPECT_EQ(c->faxAddresses.count, 0u);
+    EXPECT_EQ(api.Termination(c), 1);
+    // The driver's reader takes the N_Dev value with its two addresses.
+    DddHandle* description = Ddd_Open(printer);
+    ASSERT_NE(description, nullptr);
+    void* dfax = nullptr;
+    std::vector<BYTE> ndev(kDrvNdevSize);
+    ASSERT_EQ(NdevBlock_Load(printer, description, kStorePrinterData, &dfax, ndev.data()), 1);
+    ASSERT_NE(dfax, nullptr);
+    WORD count = 0;
+    std::memcpy(&count, static_cast<BYTE*>(dfax) + 16, 2);
+    EXPECT_EQ(count, 2);
+    Mem_Free(dfax);
+    (void)Ddd_Close(description);
+    c = open();
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->faxAddresses.count, 2u);
+    EXPECT_EQ(api.AccessibleData(c, 5, reinterpret_cast<const char*>(UINT_PTR(2))), 1);
+    EXPECT_EQ(api.AccessibleData(c, 5, reinterpret_cast<const char*>(UINT_PTR(3))), -20);
+    EXPECT_EQ(api.Termination(c), 1);
+}
+
+TEST_P(Ddm, PaperMarginGoesIntoThePrinterWideArray) {
+    DdmContext* c = open();
+    ASSERT_NE(c, nullptr);
+    ASSERT_EQ(api.ApplyData(c, 4, "210"), 1);
+    ASSERT_EQ(c->paperMargins.count, 1u);
+    ASSERT_EQ(api.SaveData(c), 1);
+    EXPECT_EQ(api.Termination(c), 1);
+    MarginTable* table = PaperMargin_Load(printer);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->count, 1u);
+    PaperMargin stored{};
+    EXPECT_EQ(PaperMargin_Find(printer, table, 210, &stored), kMarginOk);
+    (void)PaperMargin_Free(table);  // released; nothing to report
+}
+
+TEST_P(Ddm, BlocksInAFileGoToATemporaryFileRemovedAtTheEnd) {
+    DdmContext* c = open();
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(api.SetStringData(c, 0x176, "", 1), 1);
+    std::vector<BYTE> dm(c->devmodeSize);
+    DWORD size = DWORD(dm.size());
+    ASSERT_EQ(api.ExtractDevmodeEx(c, &size, dm.data(), 2), 1);
+    ASSERT_NE(c->tempFile, nullptr);
+    const std::string name = c->tempFile;
+    const fs::path file = plat::hostPath(plat::fromUtf8(name));
+    EXPECT_GT(fs::file_size(file), kNdevHeadBytes + kDrvNdevSize);
+    // The setting that named the file has its own text again.
+    char text[300] = {};
+    DWORD room = sizeof text;
+    ASSERT_EQ(api.GetStringData(c, 0x176, text, &room), 1);
+    EXPECT_STREQ(text, "");
+    // A second extraction uses the same file.
+    ASSERT_EQ(api.ExtractDevmodeEx(c, &size, dm.data(), 2), 1);
+    EXPECT_EQ(std::string(c->tempFile), name);
+    EXPECT_EQ(api.Termination(c), 1);
+    EXPECT_FALSE(fs::exists(file));
+}
+
+TEST_P(Ddm, PerUserSaveKeepsTheUsersOwnBlocks) {
+    DdmContext* shared = open(0);
+    ASSERT_NE(shared, nullptr);
+    EXPECT_EQ(api.SaveDataForUser(shared), -10);  // the shared data of this driver is saved whole only
+    EXPECT_EQ(api.Termination(shared), 1);
+    // The printer's identity, which the driver gives a printer when it first stores user data,
+    // names the user's key; the user's own save may not write the printer's data to make one.
+    BYTE id[kPrnIdBytes];
+    ASSERT_EQ(PrnId_Create(printer, id), 1);
+    ASSERT_EQ(PrnId_Write(printer, id), 1);
+    DdmContext* c = open(1);
+    ASSERT_NE(c, nullptr);
+    ASSERT_EQ(api.SetValue(c, kPlainNumber, 3, 0), 1);
+    ASSERT_EQ(api.SaveDataForUser(c), 1);
+    EXPECT_EQ(api.Termination(c), 1);
+    // The user's own device mode and N_Dev value; the printer's default stays as it was.
+    DWORD needed = 0;
+    GetPrinterW(printer, 9, nullptr, 0, &needed);
+    std::vector<BYTE> info(needed ? needed : 1);
+    ASSERT_TRUE(GetPrinterW(printer, 9, info.data(), needed, &needed));
+    const auto* user = reinterpret_cast<const BYTE*>(reinterpret_cast<PRINTER_INFO_9W*>(info.data())->pDevMode);
+    ASSERT_NE(user, nullptr);
+    DddHandle* description = Ddd_Open(printer);
+    void* value = nullptr;
+    DWORD bytes = 0;
+    EXPECT_EQ(UserReg_ReadSized(printer, description, &value, &bytes, u"N_Dev", u"N_DevSize"), 1);
+    EXPECT_EQ(bytes, kNdevHeadBytes + kDrvNdevSize);
+    Mem_Free(value);
+    (void)Ddd_Close(description);
+    // Opened again per user, the change is there.
+    c = open(1);
+    ASSERT_NE(c, nullptr);
+    INT32 v = 0;
+    ASSERT_EQ(api.GetValue(c, kPlainNumber, &v, 0), 1);
+    EXPECT_EQ(v, 3);
+    EXPECT_EQ(api.Termination(c), 1);
 }
 
 TEST_P(Ddm, TmbDataAccessors) {

@@ -12,6 +12,7 @@
 
 #include "ddm_store.h"
 #include "ddmstore.h"
+#include "dma_user_settings.h"
 #include "drvmem.h"
 #include "printer_store.h"
 #include "priv_blocks.h"
@@ -286,8 +287,13 @@ bool readUserSettings(DdmContext* context, HANDLE printer, DddHandle* descriptio
     const int r = UserReg_QueryValue(printer, description, &data, &size, nullptr, WTEXT("UserSettingInfo"));
     if (r == 1) return true;  // no key or no value: the block's own settings stand
     if (r != 0) return false;
-    // A record too short for its own header is not handed on to be read past its end.
-    const bool ok = size >= 4 && context->dma.setUserSettingInfo(context, data) == kDdmOk;
+    // modeaccess reads as much as the record's version says: a stored record shorter than that
+    // is not handed on to be read past its end.
+    WORD version = 0;
+    if (size >= 2) std::memcpy(&version, data, 2);
+    const DWORD needed = version == 1 ? kUserSettingInfoV1Size : version == 2 ? kUserSettingInfoV2Size
+                         : version == 3 ? kUserSettingInfoSize : 2;
+    const bool ok = size >= needed && context->dma.setUserSettingInfo(context, data) == kDdmOk;
     Mem_Free(data);
     return ok;
 }
@@ -463,7 +469,7 @@ void freeContext(DdmContext* context) {
     Mem_Free(context);
 }
 
-DdmContext* open(const char* printerName, DWORD mode, HANDLE printer) {
+DdmContext* openContext(const char* printerName, DWORD mode, HANDLE printer) {
     auto* context = static_cast<DdmContext*>(Mem_Alloc(sizeof(DdmContext)));
     if (!context) return nullptr;
     std::strcpy(context->printerName, printerName);
@@ -518,7 +524,7 @@ DdmContext* DdmDLL_InitializeEx(const char* printerName, DWORD mode) {
     if (!printerName || (mode != 0 && mode != 1) || std::strlen(printerName) >= 260) return nullptr;
     HANDLE printer = nullptr;
     if (!OpenPrinterA(const_cast<char*>(printerName), &printer, nullptr)) return nullptr;
-    DdmContext* context = open(printerName, mode, printer);
+    DdmContext* context = openContext(printerName, mode, printer);
     ClosePrinter(printer);
     return context;
 }

@@ -621,6 +621,30 @@ TEST_P(Ddm, PerUserSaveKeepsTheUsersOwnBlocks) {
     EXPECT_EQ(api.Termination(c), 1);
 }
 
+TEST_P(Ddm, StoredUserRecordShorterThanItsVersionIsRefused) {
+    DddHandle* description = Ddd_Open(printer);
+    ASSERT_NE(description, nullptr);
+    struct Case {
+        WORD version;
+        DWORD bytes;
+        bool opens;
+    } const cases[] = {{3, 980, true}, {3, 979, false}, {2, 556, true}, {2, 555, false}, {1, 483, false}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(::testing::Message() << "version " << k.version << ", " << k.bytes << " bytes");
+        std::vector<BYTE> record(k.bytes, 0);
+        std::memcpy(record.data(), &k.version, 2);
+        ASSERT_EQ(UserReg_SetValue(printer, description, record.data(), k.bytes, REG_BINARY, nullptr,
+                                   u"UserSettingInfo"),
+                  1);
+        DdmContext* c = api.Initialize(kPrinterA);
+        EXPECT_EQ(c != nullptr, k.opens);
+        if (c) {
+            EXPECT_EQ(api.Termination(c), 1);
+        }
+    }
+    (void)Ddd_Close(description);  // read only
+}
+
 TEST_P(Ddm, TmbDataAccessors) {
     DddHandle* description = Ddd_Open(printer);
     ASSERT_NE(description, nullptr);

@@ -210,7 +210,10 @@ int applyBlob(DdmContext* context, const BYTE* blob, DWORD size) {
     if (Ddm_DeleteAllAddresses(context) != kDdmOk) return kDdmFailed;
     auto onRecord = [&](WORD kind, WORD id, DWORD flags, const BYTE* value, DWORD bytes) {
         if (kind == kDdmListTmb) {
-            BYTE* tmb = static_cast<BYTE*>(Mem_Alloc(bytes ? bytes : 1));
+            // The block must hold the data its own header states, as a stored one must.
+            DWORD data = 0;
+            if (!Ddm_BlockData(value, bytes, Ddm_TmbLayout(context), &data)) return false;
+            BYTE* tmb = static_cast<BYTE*>(Mem_Alloc(bytes));
             if (!tmb) return false;
             std::memcpy(tmb, value, bytes);
             Mem_Free(context->tmbValue);

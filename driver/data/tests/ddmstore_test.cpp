@@ -645,6 +645,30 @@ TEST_P(Ddm, StoredUserRecordShorterThanItsVersionIsRefused) {
     (void)Ddd_Close(description);  // read only
 }
 
+TEST_P(Ddm, BlobTmbBlockMustHoldWhatItStates) {
+    DddHandle* description = Ddd_Open(printer);
+    ASSERT_NE(description, nullptr);
+    const BYTE tray[6] = {1, 2, 3, 4, 5, 6};
+    ASSERT_EQ(TmbBlock_Store(printer, description, kStorePrinterData, tray, sizeof tray), 1);
+    (void)Ddd_Close(description);
+    DdmContext* c = open();
+    ASSERT_NE(c, nullptr);
+    DWORD size = 0;
+    ASSERT_EQ(api.GetDDMSetting(c, &size, nullptr), -5);
+    std::vector<BYTE> blob(size);
+    ASSERT_EQ(api.GetDDMSetting(c, &size, blob.data()), 1);
+    // The TMBInfo item comes last: its block's header, then the six bytes.
+    ASSERT_EQ(std::memcmp(blob.data() + size - 6, tray, 6), 0);
+    const DWORD claimed = 7;
+    std::memcpy(blob.data() + size - 10, &claimed, 4);
+    EXPECT_EQ(api.SetDDMSetting(c, size, blob.data()), -10);
+    BYTE out[16] = {};
+    DWORD room = sizeof out;
+    ASSERT_EQ(api.GetTMBData(c, &room, out), 1);
+    EXPECT_EQ(room, 6u);
+    EXPECT_EQ(api.Termination(c), 1);
+}
+
 TEST_P(Ddm, TmbDataAccessors) {
     DddHandle* description = Ddd_Open(printer);
     ASSERT_NE(description, nullptr);

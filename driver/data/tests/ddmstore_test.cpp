@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -744,10 +745,25 @@ TEST_P(Ddm, BindsTheModeaccessOfItsBuild) {
     ASSERT_NE(c, nullptr);
     char file[MAX_PATH] = {};
     ASSERT_GT(GetModuleFileNameA(c->modeAccess, file, MAX_PATH), 0u);
-    const std::string name = fs::path(std::string(file)).filename().string();
     const bool is32 = std::u16string(GetParam()) == u"ddmstore32.dll";
     EXPECT_NE(std::string(file).find(is32 ? "modeaccess32" : "modeaccess."), std::string::npos) << file;
     EXPECT_EQ(api.Termination(c), 1);
+}
+
+TEST_P(Ddm, ProfileWithoutTheDriverNamesNoModeaccessForThe32BitBuild) {
+    const fs::path profile = plat::hostPath(u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\M714E.TBL");
+    ASSERT_TRUE(fs::exists(profile));
+    {
+        std::ofstream out(profile, std::ios::trunc);
+        out << "[DMAccessDLL]\nAnother_Driver=modeaccess32.dll\n";
+    }
+    DdmContext* c = api.Initialize(kPrinterA);
+    const bool is32 = std::u16string(GetParam()) == u"ddmstore32.dll";
+    // The 64-bit build takes its modeaccess from the configuration module's strings instead.
+    EXPECT_EQ(c == nullptr, is32);
+    if (c) {
+        EXPECT_EQ(api.Termination(c), 1);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, Ddm, ::testing::Values(u"ddmstore.dll", u"ddmstore32.dll"),

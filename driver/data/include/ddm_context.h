@@ -26,6 +26,7 @@ struct DdmList {
 };
 
 struct DdmContext;
+struct DmaBlockSet;
 
 // The public functions bound from modeaccess, in the order the record keeps them.
 struct DdmDmaFunctions {
@@ -37,16 +38,16 @@ struct DdmDmaFunctions {
     int (*setLogFontData)(DdmContext*, WORD, const LOGFONTA*, DWORD);
     int (*getUserSettingInfo)(DdmContext*, void*, DWORD*);
     int (*setUserSettingInfo)(DdmContext*, const void*);
-    void* replaceDocProp;
-    void* extractDocProp;
-    void* extractOneTime;
+    int (*replaceDocProp)(DdmContext*, DmaBlockSet*);
+    int (*extractDocProp)(DdmContext*, const DmaBlockSet*);
+    int (*extractOneTime)(DdmContext*, const DmaBlockSet*);
     int (*queryStructSize)(INT32);
-    void* getNameFromInfo;
-    void* accessibleData;
-    void* applyData;
-    void* deleteData;
-    void* setFaxAddressNum;
-    void* getFaxAddressNum;
+    int (*getNameFromInfo)(const void*, INT32, DWORD*, char*);
+    int (*accessibleData)(DdmContext*, INT32, const char*);
+    int (*applyData)(DdmContext*, INT32, INT32, const char*);
+    int (*deleteData)(DdmContext*, INT32, const char*);
+    int (*setFaxAddressNum)(DdmContext*, INT32, INT32);
+    int (*getFaxAddressNum)(const void*, WORD*);
     int (*enumDmaIdByTargetInfo)(DdmContext*, INT32, WORD*, INT32*);
     int (*getStringDataStrLength)(DdmContext*, WORD, char*, DWORD*);
     int (*setStringDataStrLength)(DdmContext*, WORD, const char*);
@@ -82,9 +83,11 @@ struct DdmContext {
 };
 
 // The pointer-free head is what another program reads at fixed offsets.
+static_assert(offsetof(DdmContext, devmodeModel) == 0 && offsetof(DdmContext, dataModel) == 2);
 static_assert(offsetof(DdmContext, printerName) == 4 && offsetof(DdmContext, driverName) == 264);
 static_assert(offsetof(DdmContext, devmode) == 528 && offsetof(DdmContext, version) == 544);
 static_assert(offsetof(DdmContext, contextSize) == 548 && offsetof(DdmContext, faxAddresses) == 560);
-static_assert(offsetof(DdmContext, mode) == 656 && offsetof(DdmContext, printerDataSize) == 668);
+static_assert(offsetof(DdmContext, mode) == 656 && offsetof(DdmContext, driverKind) == 660);
+static_assert(offsetof(DdmContext, devmodeSize) == 664 && offsetof(DdmContext, printerDataSize) == 668);
 static_assert(sizeof(DdmList) == 24 && sizeof(DdmDmaFunctions) == 21 * sizeof(void*));
 static_assert(sizeof(DdmContext) == 904);

@@ -8,6 +8,7 @@
 #include "ddm_context.h"
 
 inline constexpr DWORD kUserSettingInfoSize = 980;
+inline constexpr DWORD kUserSettingInfoV1Size = 484;
 inline constexpr DWORD kUserSettingInfoV2Size = 556;
 inline constexpr WORD kUserSettingInfoVersion = 3;
 // The owner-source value an older record stands for when the account mode is on.

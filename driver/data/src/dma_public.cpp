@@ -243,16 +243,25 @@ extern "C" __declspec(dllexport) int DMA_GetStringData(DdmContext* context, WORD
     return toAnsi(wide.get(), units, text, capacity / 2) ? kPubOk : kPubFailed;
 }
 
+namespace {
+
+// The common start of both text setters: the public ID mapped, its setting a text, a text given.
+int textToSet(DdmContext* context, WORD publicId, const char* text, Setting* s) {
+    int r = resolve(context, publicId, s);
+    if (r != kPubOk) return r;
+    if (s->entry->kind == kDmaKindFont) return kPubIsFont;
+    if (s->entry->kind != kDmaKindText) return kPubNotText;
+    return text ? kPubOk : kPubFailed;
+}
+
+}  // namespace
+
 extern "C" __declspec(dllexport) int DMA_SetStringData(DdmContext* context, WORD publicId, const char* text,
                                                        DWORD length) {
     if (!context) return kPubFailed;
     if (isFaxText(publicId)) return faxTextSet(context, publicId, text);
     Setting s{};
-    int r = resolve(context, publicId, &s);
-    if (r != kPubOk) return r;
-    if (s.entry->kind == kDmaKindFont) return kPubIsFont;
-    if (s.entry->kind != kDmaKindText) return kPubNotText;
-    if (!text) return kPubFailed;
+    if (int r = textToSet(context, publicId, text, &s); r != kPubOk) return r;
     const DWORD capacity = s.entry->capacity;
     if (isScrambled(publicId)) {
         if (length > scrambledMaxLength(publicId)) return kPubTooLong;
@@ -322,11 +331,7 @@ extern "C" __declspec(dllexport) int DMA_SetStringData_StrLength(DdmContext* con
     if (!context) return kPubFailed;
     if (isFaxText(publicId)) return kPubNotMapped;
     Setting s{};
-    int r = resolve(context, publicId, &s);
-    if (r != kPubOk) return r;
-    if (s.entry->kind == kDmaKindFont) return kPubIsFont;
-    if (s.entry->kind != kDmaKindText) return kPubNotText;
-    if (!text) return kPubFailed;
+    if (int r = textToSet(context, publicId, text, &s); r != kPubOk) return r;
     const DWORD capacity = s.entry->capacity;
     if (isScrambled(publicId)) {
         // The drivers read this field only in its stored form: a plain text here would be lost.

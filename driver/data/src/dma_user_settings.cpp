@@ -41,7 +41,7 @@ struct Span {
 };
 constexpr Span kVersion1Spans[] = {{72, 432, 66}, {138, 498, 26}, {164, 74, 50},
                                    {214, 124, 10}, {224, 134, 2}, {226, 136, 258}};
-constexpr size_t kVersion1Size = 484;
+constexpr size_t kVersion1Size = kUserSettingInfoV1Size;
 
 // The field of a printer-data setting, null when the table has no such entry.
 const DmaIdEntry* entryOf(WORD functionId) {

@@ -45,7 +45,7 @@ bool stageDescription() {
     if (!GetPrinterDriverDirectoryW(nullptr, nullptr, 1, reinterpret_cast<LPBYTE>(folder), sizeof(folder), &needed))
         return false;
     const std::u16string from = programFolder(), to = std::u16string(folder) + u"\\";
-    for (const char16_t* name : {u"M714E.DDD", u"M714ERES.DDD"})
+    for (const char16_t* name : {u"M714E.DDD", u"M714ERES.DDD", u"M714E.TBL"})
         if (!alreadyStaged(from + name, to + name) && !CopyFileW((from + name).c_str(), (to + name).c_str(), FALSE))
             return false;
     return true;
@@ -61,7 +61,8 @@ bool stageDriverModules() {
     const std::u16string version = std::u16string(folder) + u"\\3";
     CreateDirectoryW(version.c_str(), nullptr);
     const std::u16string from = programFolder(), to = version + u"\\";
-    for (const char16_t* name : {u"drvrender.so", u"drvui.so", u"modeaccess.so", u"pelmorir.so", u"ownerstamp.so"})
+    for (const char16_t* name :
+         {u"drvrender.so", u"drvui.so", u"modeaccess.so", u"modeaccess32.so", u"pelmorir.so", u"ownerstamp.so"})
         if (!alreadyStaged(from + name, to + name) && !CopyFileW((from + name).c_str(), (to + name).c_str(), FALSE))
             return false;
     return true;
@@ -75,7 +76,9 @@ bool addDriver() {
     driver.pDriverPath = const_cast<LPWSTR>(u"drvrender.dll");
     driver.pDataFile = const_cast<LPWSTR>(u"M714E.DDD");
     driver.pConfigFile = const_cast<LPWSTR>(u"drvui.dll");
-    driver.pDependentFiles = const_cast<LPWSTR>(u"M714ERES.DDD\0modeaccess.dll\0pelmorir.dll\0");
+    // The profile file names, for 32-bit programs, the modeaccess of their own build.
+    driver.pDependentFiles =
+        const_cast<LPWSTR>(u"M714ERES.DDD\0modeaccess.dll\0pelmorir.dll\0M714E.TBL\0modeaccess32.dll\0");
     driver.pDefaultDataType = const_cast<LPWSTR>(u"RAW");
     return AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&driver)) != 0;
 }

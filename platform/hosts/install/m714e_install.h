@@ -11,12 +11,12 @@ namespace m714e::hosts {
 inline constexpr const char16_t* kDriverName = u"Corvane M714e PCL XL";
 inline constexpr const char16_t* kPrinterName = u"Corvane M714e";
 
-// Copies the compiled description files from beside the program into the printer driver
-// directory. False, with the last error set, when a file could not be copied.
+// Copies the compiled description files and the driver's profile file (M714E.TBL) from beside
+// the program into the printer driver directory. False, with the last error set, when a file could not be copied.
 bool stageDescription();
 
-// Copies the driver's modules (the graphics driver, the configuration module drvui, modeaccess,
-// the resource module and ownerstamp) from beside the program into the driver's version
+// Copies the driver's modules (the graphics driver, the configuration module drvui, modeaccess
+// and its 32-bit build, the resource module and ownerstamp) from beside the program into the driver's version
 // folder, where the spooler's engine and the programs of the driver's data load them.
 bool stageDriverModules();
 

@@ -1077,6 +1077,34 @@ void documentStep(const DrvDevmode* devmode, const PrinterDataBlock* printerData
     report(ok, "two-page two-sided document printed through drvrender", why.detail(ok, detail));
 }
 
+// A program outside the driver changes one setting through ddmstore (the hard disk installed,
+// by its public ID) and saves; the driver's own printer data gives it back.
+void ddmstoreStep(HANDLE printer) {
+    constexpr WORD kHardDiskPublic = 0x303, kHardDisk = 0x1003;
+    HMODULE ddm = LoadLibraryW(u"ddmstore.dll");
+    auto bind = [&](const char* name) { return ddm ? reinterpret_cast<void*>(GetProcAddress(ddm, name)) : nullptr; };
+    auto initialize = reinterpret_cast<void* (*)(const char*)>(bind("DdmDLL_Initialize"));
+    auto set = reinterpret_cast<int (*)(void*, WORD, INT32, INT32)>(bind("DdmDLL_SetValue"));
+    auto save = reinterpret_cast<int (*)(void*)>(bind("DdmDLL_SaveData"));
+    auto terminate = reinterpret_cast<int (*)(void*)>(bind("DdmDLL_Termination"));
+    Why why;
+    void* context = nullptr;
+    int rc = 1;
+    bool ok = (initialize && set && save && terminate) || why.fail("binding ddmstore");
+    ok = ok && ((context = initialize(plat::toUtf8(kPrinterName).c_str())) != nullptr || why.fail("DdmDLL_Initialize"));
+    ok = ok && ((rc = set(context, kHardDiskPublic, 1, 0)) == 1 || why.fail("DdmDLL_SetValue", std::to_string(rc)));
+    ok = ok && ((rc = save(context)) == 1 || why.fail("DdmDLL_SaveData", std::to_string(rc)));
+    if (context) (void)terminate(context);  // ends the context; nothing of it is kept
+    auto block = std::make_unique<PrinterDataBlock>();
+    DWORD size = kPrinterDataSize;
+    ok = ok && (GetUpgradedPrinterData(printer, reinterpret_cast<BYTE*>(block.get()), &size) ||
+                why.fail("GetUpgradedPrinterData"));
+    ok = ok && (numberSetting(kHardDisk, block.get()) == 1 || why.fail("reading back", "setting 0x1003 is not 1"));
+    if (ddm) FreeLibrary(ddm);
+    report(ok, "one setting changed through ddmstore and read back",
+           why.detail(ok, "public ID 0x303 = 1, setting 0x1003 (hard disk installed) in the printer's data"));
+}
+
 int main(int argc, char** argv) {
     // As the renderer does: a failed write asks the user.
     Prompt_SetAnswerer(Prompt_AskWithMessageBox);
@@ -1113,6 +1141,7 @@ int main(int argc, char** argv) {
         if (mode) graphicsDriverStep(devmode.get());
         if (data && mode) jobStep(printer, description, devmode.get(), block.get(), document);
         if (data && mode) documentStep(devmode.get(), block.get(), document);
+        if (data && mode) ddmstoreStep(printer);
         Ddd_Close(description);
     }
     if (printer) ClosePrinter(printer);

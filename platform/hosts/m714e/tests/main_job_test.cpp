@@ -168,6 +168,15 @@ TEST(MainJob, EveryStepPassesAndTheSpooledJobReadsBack) {
 
 // The document's first page operator by operator: the bar and the frame, then the rules and
 // shapes, each with the state it changes, and the two ellipses under one clip path.
+TEST(MainJob, ASettingChangedThroughDdmstoreReadsBack) {
+    const fs::path root = freshRoot();
+    const Outcome job = run(mainJob(root));
+    EXPECT_NE(job.out.find("[ ok ] one setting changed through ddmstore and read back: public ID 0x303 = 1, "
+                           "setting 0x1003 (hard disk installed) in the printer's data"),
+              std::string::npos)
+        << job.out;
+}
+
 TEST(MainJob, TheDocumentsPageDrawsItsRulesAndShapes) {
     const fs::path root = freshRoot();
     const Outcome job = run(mainJob(root));

@@ -1,0 +1,120 @@
+// ddmstore from end to end: one program opens the printer, changes settings by public ID (a
+// number of the device mode, a printer-wide number, a user's text, a new stamp), saves and
+// ends; another process of the same machine finds each change through the driver's own readers.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <winspool.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ddm_printer.h"
+#include "devmode_upgrade.h"
+#include "dma_public_ids.h"
+#include "dmatable.h"
+#include "drvdma.h"
+#include "printer_store.h"
+#include "stamps.h"
+#include "test_child.h"
+
+namespace {
+
+constexpr WORD kFidDevmodeWord = 0x106;  // a word of the device mode's private area
+constexpr WORD kFidTray2 = 0x1001;      // printer-wide: Tray 2 installed
+constexpr WORD kFidUserText = 0x1409;   // the user's own part of the printer data
+constexpr const char* kStampName = "Draft M714e";
+
+WORD publicOf(WORD functionId) {
+    WORD id = 0;
+    EXPECT_TRUE(Dma_FunctionToPublic(functionId, &id)) << functionId;
+    return id;
+}
+
+UINT64 numberOf(WORD functionId, DrvDevmode* devmode, PrinterDataBlock* block) {
+    WORD kind = 0;
+    INT32 size = 0;
+    UINT64 value = 0;
+    return DrvDmaGetValue(functionId, devmode, block, &kind, &size, &value) == kDmaOk ? value : ~UINT64(0);
+}
+
+std::u16string textOf(WORD functionId, PrinterDataBlock* block) {
+    WORD kind = 0;
+    INT32 size = 0;
+    const WCHAR* text = nullptr;
+    if (DrvDmaGetValue(functionId, nullptr, block, &kind, &size, &text) != kDmaOk || !text) return u"(unreadable)";
+    return text;
+}
+
+// Played by a second process: the program that uses ddmstore.
+TEST(DdmEndToEndChild, ChangesAndSaves) {
+    if (!m714e::test::isChild()) GTEST_SKIP() << "run by DdmEndToEnd.SecondProcessSeesEveryChange";
+    ddmtest::DdmApi api;
+    ASSERT_TRUE(api.load(u"ddmstore.dll"));
+    DdmContext* c = api.Initialize(ddmtest::kPrinterA);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(api.SetValue(c, publicOf(kFidDevmodeWord), 3, 0), 1);
+    EXPECT_EQ(api.SetValue(c, publicOf(kFidTray2), 1, 0), 1);
+    EXPECT_EQ(api.SetStringData(c, publicOf(kFidUserText), "Accounts", 9), 1);
+    EXPECT_EQ(api.ApplyData(c, 2, kStampName), 1);
+    EXPECT_EQ(api.SaveData(c), 1);
+    EXPECT_EQ(api.Termination(c), 1);
+}
+
+TEST(DdmEndToEnd, SecondProcessSeesEveryChange) {
+    // The driver's own code of this process, as the spooler's processes attach it.
+    Module_Attach(GetModuleHandleW(nullptr));
+    HANDLE printer = ddmtest::installPrinter(u"Corvane M714e");
+    ASSERT_NE(printer, nullptr);
+    ASSERT_EQ(m714e::test::waitChild(m714e::test::spawnChild("DdmEndToEndChild.ChangesAndSaves"), 60000), 0);
+
+    // The configuration module as the spooler's processes load it.
+    HMODULE drvui = LoadLibraryW(u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\drvui.dll");
+    ASSERT_NE(drvui, nullptr);
+    auto getUpgraded = reinterpret_cast<BOOL(WINAPI*)(HANDLE, BYTE*, DWORD*)>(
+        reinterpret_cast<void*>(GetProcAddress(drvui, "GetUpgradedPrinterData")));
+    ASSERT_NE(getUpgraded, nullptr);
+    auto block = std::make_unique<PrinterDataBlock>();
+    DWORD size = kPrinterDataSize;
+    ASSERT_TRUE(getUpgraded(printer, reinterpret_cast<BYTE*>(block.get()), &size));
+    EXPECT_EQ(numberOf(kFidTray2, nullptr, block.get()), 1u);
+    EXPECT_EQ(textOf(kFidUserText, block.get()), u"Accounts");
+
+    // The device mode an application gets, with the device settings the driver keeps beside it.
+    const LONG bytes = DocumentPropertiesW(nullptr, printer, nullptr, nullptr, nullptr, 0);
+    ASSERT_EQ(bytes, LONG(kDrvShortSize));
+    auto devmode = std::make_unique<DrvDevmode>();
+    ASSERT_EQ(DocumentPropertiesW(nullptr, printer, nullptr, reinterpret_cast<PDEVMODEW>(devmode.get()), nullptr,
+                                  DM_OUT_BUFFER),
+              IDOK);
+    DddHandle* description = Ddd_Open(printer);
+    ASSERT_NE(description, nullptr);
+    ASSERT_EQ(NdevBlock_Load(printer, description, kStorePrinterData, nullptr, devmode->ndev), 1);
+    EXPECT_EQ(numberOf(kFidDevmodeWord, devmode.get(), nullptr), 3u);
+
+    // The stamps store has the new stamp beside the ones the driver starts a user with.
+    StampRecord stamp{};
+    EXPECT_EQ(Stamp_Get(printer, u"Draft M714e", &stamp, 0, description), kStampOk);
+    DWORD count = 0;
+    ASSERT_EQ(Stamps_Count(printer, &count, description), kStampOk);
+    EXPECT_GT(count, 1u);
+
+    // And the user's settings record holds the user's text.
+    BYTE record[kUserSettingBytes];
+    ASSERT_EQ(UserSetting_Load(printer, description, record, 0, 0), 1);
+    auto fresh = std::make_unique<PrinterDataBlock>();
+    std::memcpy(fresh.get(), block.get(), sizeof *fresh);
+    const WCHAR* empty = u"";
+    ASSERT_EQ(DrvDmaSetValue(kFidUserText, nullptr, fresh.get(), kDmaKindText, 2, &empty), kDmaOk);
+    ASSERT_EQ(textOf(kFidUserText, fresh.get()), u"");
+    ASSERT_EQ(UserSetting_ApplyTable(fresh.get(), record, 0), 1);
+    EXPECT_EQ(textOf(kFidUserText, fresh.get()), u"Accounts");
+
+    (void)Ddd_Close(description);  // read only
+    FreeLibrary(drvui);
+    Module_Detach();
+    ClosePrinter(printer);
+}
+
+}  // namespace

@@ -426,7 +426,14 @@ def check_thumb(work, name, obj, page, faults):
         im = im.convert("L")
     with open(t["raw"], "rb") as f:
         source = f.read()
-    if im.size != (t["w"], t["h"]) or im.tobytes() != source:
+    got = im.tobytes()
+    if im.size != (t["w"], t["h"]) or len(got) != len(source):
+        faults.append("%s: PIL's thumbnail is %dx%d, want %dx%d" % (name, im.size[0], im.size[1], t["w"], t["h"]))
+    elif t.get("tolerance", 0) > 0:
+        diff = sum(abs(a - b) for a, b in zip(got, source)) / max(1, len(source))
+        if diff > t["tolerance"]:
+            faults.append("%s: PIL's thumbnail pixels differ from the expected by %.2f on average" % (name, diff))
+    elif got != source:
         faults.append("%s: PIL's thumbnail pixels differ from the source" % name)
 
 

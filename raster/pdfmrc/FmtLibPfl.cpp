@@ -133,7 +133,7 @@ uint32_t FmtLibPfl::end_page() {
     return 0;
 }
 
-bool FmtLibPfl::normalize_info(PflInfo& info) {
+bool FmtLibPfl::normalize_info(PflObjectInfo& info) {
     if (info.colour == 0 || info.colour == 1) info.colour = 0;
     else if (info.colour == 2) info.colour = 1;
     else return false;
@@ -155,11 +155,11 @@ bool FmtLibPfl::normalize_info(PflInfo& info) {
     return true;
 }
 
-uint32_t FmtLibPfl::put_info(PflInfo& info) {
+uint32_t FmtLibPfl::put_info(PflObjectInfo& info) {
     if ((state_ != 2 && state_ != 3) || !doc_) return PFL_STATUS_STATE;
     if (info.kind == 0) return 0;
     if (info.kind != 1 && info.kind != 2) return PFL_STATUS_INFO;
-    PflInfo n = info;
+    PflObjectInfo n = info;
     if (!normalize_info(n)) return PFL_STATUS_INFO;
     info = n;
     const int before = state_;

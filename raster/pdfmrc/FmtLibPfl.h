@@ -31,7 +31,7 @@ enum : int {
 
 // One object announcement, in put_info's order; paper, origin and margins in hundredths of a
 // millimetre (paper 0: derived from the image), scales in percent, resolutions in dots per inch.
-struct PflInfo {
+struct PflObjectInfo {
     int32_t kind = 0;  // 0 nothing, 1 page image, 2 thumbnail
     int32_t paper_width = 0, paper_height = 0;
     int32_t rotation = 0;
@@ -65,7 +65,7 @@ public:
                            int32_t origin_y, int32_t margin_x, int32_t margin_y, float scale_x, float scale_y);
     virtual uint32_t end_page();
     // The record may be rewritten in place (normalised paper, origins and resolutions).
-    virtual uint32_t put_info(PflInfo& info);
+    virtual uint32_t put_info(PflObjectInfo& info);
     virtual uint32_t get_output(const unsigned char** data, int* length);
     virtual uint32_t put_data(const unsigned char* data, int length);
     virtual uint32_t end_data();
@@ -73,7 +73,7 @@ public:
     // How many bytes a put_data should carry: one thumbnail row, else 2048.
     int input_chunk() const { return state_ == 7 ? row_length_ : 2048; }
     // Rewrites the record as the format takes it; false for a value it cannot take.
-    static bool normalize_info(PflInfo& info);
+    static bool normalize_info(PflObjectInfo& info);
 
     int state() const { return state_; }
     int64_t output_total() const { return output_total_; }

@@ -42,8 +42,8 @@ uint32_t pump(FmtLibPfl& lib, const Bytes& data, Bytes& out) {
     return drain(lib, out);
 }
 
-PflInfo image_info(const PflTestPage& p) {
-    PflInfo i;
+PflObjectInfo image_info(const PflTestPage& p) {
+    PflObjectInfo i;
     i.kind = 1;
     i.paper_width = p.paper_w;
     i.paper_height = p.paper_h;
@@ -67,11 +67,11 @@ PflInfo image_info(const PflTestPage& p) {
 bool write_pages(FmtLibPfl& lib, const std::vector<PflTestPage>& pages, const char* title, Bytes& out, bool reverse = false) {
     if (lib.start_file(7, reverse, title, 0) != 0) return false;
     for (const PflTestPage& p : pages) {
-        PflInfo info = image_info(p);
+        PflObjectInfo info = image_info(p);
         if (lib.put_info(info) != 0) return false;
         if (pump(lib, p.data, out) != PFL_OUTPUT_PAGE) return false;
         if (p.thumb.width) {
-            PflInfo t = info;
+            PflObjectInfo t = info;
             t.kind = 2;
             t.width = p.thumb.width;
             t.height = p.thumb.height;
@@ -148,7 +148,7 @@ TEST_F(PflFormat, WorkFilesAreTheDocumentsOwnAndGoWhenDone) {
     pages[0].thumb = make_thumb(4, 3, 24);
     Bytes out;
     ASSERT_EQ(lib.start_file(7, 0, "RST - files", 0), 0u);
-    PflInfo info = image_info(pages[0]);
+    PflObjectInfo info = image_info(pages[0]);
     ASSERT_EQ(lib.put_info(info), 0u);
     ASSERT_EQ(drain(lib, out), PFL_OUTPUT_INPUT);  // header out, data wanted
     ASSERT_EQ(lib.put_data(pages[0].data.data(), static_cast<int>(pages[0].data.size())), 0u);
@@ -160,7 +160,7 @@ TEST_F(PflFormat, WorkFilesAreTheDocumentsOwnAndGoWhenDone) {
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     ASSERT_EQ(lib.end_data(), 2u);
     ASSERT_EQ(drain(lib, out), PFL_OUTPUT_PAGE);
-    PflInfo t = info;
+    PflObjectInfo t = info;
     t.kind = 2;
     t.width = 4;
     t.height = 3;
@@ -175,7 +175,7 @@ TEST_F(PflFormat, WorkFilesAreTheDocumentsOwnAndGoWhenDone) {
     ASSERT_EQ(lib.end_page(), 0u);
     ASSERT_EQ(drain(lib, out), PFL_OUTPUT_NONE);
     EXPECT_FALSE(std::filesystem::exists(name)) << "removed once nothing is pending";
-    PflInfo second = image_info(pages[1]);
+    PflObjectInfo second = image_info(pages[1]);
     ASSERT_EQ(lib.put_info(second), 0u);
     ASSERT_EQ(pump(lib, pages[1].data, out), PFL_OUTPUT_PAGE);
     ASSERT_EQ(lib.end_page(), 0u);
@@ -214,7 +214,7 @@ TEST(PflFormatInfo, PaperDerivedClampedAndResolutionDefaulted) {
         {"scale 200", 0, 0, 0, 1700, 200, 200, 43180, 0, 200},
     };
     for (const Case& c : cases) {
-        PflInfo i;
+        PflObjectInfo i;
         i.kind = 1;
         i.paper_width = c.paper_w;
         i.paper_height = 29700;
@@ -240,7 +240,7 @@ TEST(PflFormatInfo, PaperDerivedClampedAndResolutionDefaulted) {
         int32_t want_colour, want_compression;
     } codes[] = {{0, 3, true, 0, 8}, {1, 4, true, 0, 9}, {2, 0, true, 1, 0}, {3, 7, false, 0, 0}, {1, 5, false, 0, 0}};
     for (const Code& c : codes) {
-        PflInfo i;
+        PflObjectInfo i;
         i.paper_width = i.paper_height = 21000;
         i.colour = c.colour;
         i.compression = c.compression;
@@ -256,7 +256,7 @@ TEST_F(PflFormat, StateRefusals) {
     const unsigned char b = 0;
     EXPECT_EQ(lib.end_page(), PFL_STATUS_STATE);
     EXPECT_EQ(lib.put_data(&b, 1), PFL_STATUS_STATE);
-    PflInfo none;
+    PflObjectInfo none;
     EXPECT_EQ(lib.put_info(none), PFL_STATUS_STATE) << "no document";
     ASSERT_EQ(lib.start_file(7, 0, "RST", 0), 0u);
     EXPECT_EQ(lib.put_info(none), 0u) << "kind 0 is nothing";
@@ -266,7 +266,7 @@ TEST_F(PflFormat, StateRefusals) {
     EXPECT_EQ(lib.end_data(), PFL_STATUS_STATE) << "state 3";
     EXPECT_EQ(lib.state(), 3);
     // A refused record leaves the state as it was.
-    PflInfo bad = image_info(make(9, 8, 100, 1));
+    PflObjectInfo bad = image_info(make(9, 8, 100, 1));
     EXPECT_EQ(lib.put_info(bad), PFL_STATUS_INFO);
     EXPECT_EQ(lib.state(), 3);
     EXPECT_EQ(lib.end_page(), 0u);
@@ -282,7 +282,7 @@ TEST_F(PflFormat, StateRefusals) {
 
 TEST_F(PflFormat, AThumbnailStraightAfterStartFileOpensAPage) {
     ASSERT_EQ(lib.start_file(7, 0, "RST", 0), 0u);
-    PflInfo t;
+    PflObjectInfo t;
     t.kind = 2;
     t.width = 5;
     t.height = 4;
@@ -303,7 +303,7 @@ TEST_F(PflFormat, The10301stPageIsRefused) {
         ASSERT_EQ(lib.start_page(21000, 29700, 0, 0, 0, 0, 0, 100, 100), 0) << i;
         ASSERT_EQ(lib.end_page(), 0u);
     }
-    PflInfo info = image_info(make(9, 16, 4, 1));
+    PflObjectInfo info = image_info(make(9, 16, 4, 1));
     EXPECT_EQ(lib.put_info(info), PFL_STATUS_MEMORY);
     EXPECT_EQ(lib.state(), 2);
 }
@@ -314,7 +314,7 @@ TEST_F(PflFormat, AJpegPageAbove50MiBIsDroppedAndTheDocumentStaysWhole) {
     std::vector<PflTestPage> pages = {make(5, 64, 48, 1)};
     Bytes out;
     ASSERT_EQ(lib.start_file(7, 0, "RST - large", 0), 0u);
-    PflInfo info = image_info(make(5, 300, 200, 3));
+    PflObjectInfo info = image_info(make(5, 300, 200, 3));
     ASSERT_EQ(lib.put_info(info), 0u);
     ASSERT_EQ(drain(lib, out), PFL_OUTPUT_INPUT);
     const Bytes block(1 << 20, 0x5A);
@@ -325,7 +325,7 @@ TEST_F(PflFormat, AJpegPageAbove50MiBIsDroppedAndTheDocumentStaysWhole) {
     EXPECT_EQ(lib.document()->pages_begun(), 0);
     EXPECT_EQ(drain(lib, out), PFL_OUTPUT_NONE);
     EXPECT_EQ(out.size(), 18u) << "nothing of the page went out";
-    PflInfo next = image_info(pages[0]);
+    PflObjectInfo next = image_info(pages[0]);
     ASSERT_EQ(lib.put_info(next), 0u);
     ASSERT_EQ(pump(lib, pages[0].data, out), PFL_OUTPUT_PAGE);
     ASSERT_EQ(lib.end_page(), 0u);

@@ -104,7 +104,7 @@ std::string check_document(const std::string& name, const Bytes& file, const std
                 ",\"W\":" + std::to_string(p.paper_w) + ",\"H\":" + std::to_string(p.paper_h) +
                 ",\"rotation\":" + std::to_string(p.rotation) + ",\"ox\":" + std::to_string(p.ox) +
                 ",\"oy\":" + std::to_string(p.oy) + ",\"raw\":" + json_string(fixture_path(base + ".src")) +
-                ",\"data\":" + json_string(fixture_path(base + ".data")) + ",\"thumb\":" + thumb + "}";
+                ",\"data\":" + (p.data.empty() ? std::string("\"\"") : json_string(fixture_path(base + ".data"))) + ",\"thumb\":" + thumb + "}";
     }
     json += "]}";
     std::ofstream(fixture_path(name + ".json")) << json;

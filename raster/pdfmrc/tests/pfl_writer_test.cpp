@@ -270,12 +270,16 @@ TEST(PflWriter, PageSourcesTakenAndRefused) {
         RstHeader h = make_header(c.width, c.height, c.bits, c.samples, c.encode);
         h.color_type = c.type;
         int status = 1;
+        RstRead* source = PatternSource::create(h);
+        RstWritePFLSRC* w = nullptr;
         try {
-            RstWritePFLSRC* w = rst_create_pfl_src(PatternSource::create(h), manager, PflPageSize{});
-            if (w) w->release();
+            w = rst_create_pfl_src(source, manager, PflPageSize{});
         } catch (const RstStatus& s) {
             status = s.status();
         }
+        // A refused source stays the caller's.
+        if (w) w->release();
+        else source->release();
         EXPECT_EQ(status, c.status) << c.what;
         delete manager;
     }
@@ -319,8 +323,16 @@ TEST(PflWriter, PageSizesRefusedByCreateAndByStartPage) {
             try {
                 if (by_create) {
                     TestPage page = make_page(64, 64, 8, 1, RstColorType::gray());
-                    RstWritePFLSRC* w = rst_create_pfl_src(page_source(page), manager, size);
+                    RstRead* source = page_source(page);
+                    RstWritePFLSRC* w = nullptr;
+                    try {
+                        w = rst_create_pfl_src(source, manager, size);
+                    } catch (...) {
+                        source->release();
+                        throw;
+                    }
                     if (w) w->release();
+                    else source->release();
                 } else {
                     (void)manager->start_page(size);
                 }

@@ -37,6 +37,10 @@ public:
     // The next page; none when all slots are used or the geometry is refused (no slot is taken).
     PflPage* new_page(int32_t width, int32_t height, int32_t rotation, int32_t origin_x, int32_t origin_y,
                       int32_t second_x, int32_t second_y, float scale_x, float scale_y);
+    // Gives the last page's slot back, for a page that has put nothing into the document.
+    void drop_page() {
+        if (pages_begun_ > 0) --pages_begun_;
+    }
     // Records an object's file offset; its index, or -1 when the table is full or the offset
     // lies beyond what the directory's 32-bit entries hold.
     [[nodiscard]] int push_offset(int64_t offset);

@@ -69,6 +69,7 @@
 #include "RstWriteJPEG.h"
 #include "RstWriteTIFF.h"
 #include "RstWritePDF.h"
+#include "RstWritePFLSRC.h"
 
 namespace {
 
@@ -810,6 +811,52 @@ void scanPdf(const std::filesystem::path& folder, const std::string& run) {
     report(ok, "sample pages scanned to one PDF file", file.string() + (ok ? "" : ", " + why));
 }
 
+// The three sample pages as one Pagefolio document, as the scan program writes its pages: the
+// bilevel page MMR-coded, the gray and colour pages JPEG-coded at quality 75 and 4:2:2, each
+// with its thumbnail; the manager finishes the document when it goes.
+void scanPfl(const std::filesystem::path& folder, const std::string& run) {
+    const std::filesystem::path file = folder / ("sample" + run + ".pfl");
+    FILE* stream = std::fopen(file.c_str(), "wb");
+    bool ok = stream != nullptr;
+    std::string why = ok ? std::string() : std::string("the file could not be made: ") + std::strerror(errno);
+    if (ok) {
+        BufferedFileOutputStorage out(stream);
+        RstWritePFLManager* manager = nullptr;
+        RstWrite* writer = nullptr;
+        try {
+            PflPageInfo info;
+            info.title = "Corvane M714e";
+            info.work_directory = ".";
+            manager = RstWritePFLManager::create(&out, info);
+            PflPageSize size;
+            size.resolution_x = size.resolution_y = 300;
+            for (const auto& p : kSamplePages) {
+                std::vector<unsigned char> page;
+                writer = rst_create_pfl_src(samplePage(page, p.bits, p.samples, p.scanned, p.target), manager, size);
+                while (writer->write() > 0) {
+                }
+                std::exchange(writer, nullptr)->release();
+            }
+            (void)rst_context()->exchange_status(1);
+            delete std::exchange(manager, nullptr);
+            // Finishing the document reports nothing; what failed is left as the last status.
+            const int finished = rst_context()->last_status();
+            if (finished <= 0) {
+                ok = false;
+                why = "the document could not be finished: " + rasterStatus(finished);
+            }
+        } catch (const RstStatus& status) {
+            ok = false;
+            why = rasterFailure(status);
+        }
+        releaseAbandoned(writer);
+        delete manager;
+        out.close();
+        if (!ok) std::filesystem::remove(file);
+    }
+    report(ok, "sample pages scanned to one Pagefolio document", file.string() + (ok ? "" : ", " + why));
+}
+
 std::vector<std::filesystem::path> scanStep() {
     const std::filesystem::path folder = std::filesystem::path(plat::hostRoot()) / "scans";
     std::error_code ec;
@@ -831,6 +878,7 @@ std::vector<std::filesystem::path> scanStep() {
     }
     scanTiff(folder, run);
     scanPdf(folder, run);
+    scanPfl(folder, run);
     return written;
 }
 

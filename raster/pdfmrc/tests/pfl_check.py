@@ -11,6 +11,12 @@
                                  DIR/NAME.json says was written; page images are decoded by djpeg
                                  (JPEG) or tiffcp (MH / MMR wrapped in a minimal TIFF), thumbnail
                                  bitmaps by PIL, each against the source pixels.
+  pfl_check.py file PATH         reads any document the same way without knowing what was
+                                 written: every object where the directory says, the structure
+                                 decoded by lhasa, each page's image decoded (djpeg, tiffcp) at
+                                 the size its record states and its thumbnail opened by PIL;
+                                 prints one line per page (kind, size, samples, JPEG sampling
+                                 or black pixels, thumbnail), then "ok".
 Prints "ok" on success, else one line per fault.
 """
 import json
@@ -426,7 +432,14 @@ def check_thumb(work, name, obj, page, faults):
         im = im.convert("L")
     with open(t["raw"], "rb") as f:
         source = f.read()
-    if im.size != (t["w"], t["h"]) or im.tobytes() != source:
+    got = im.tobytes()
+    if im.size != (t["w"], t["h"]) or len(got) != len(source):
+        faults.append("%s: PIL's thumbnail is %dx%d, want %dx%d" % (name, im.size[0], im.size[1], t["w"], t["h"]))
+    elif t.get("tolerance", 0) > 0:
+        diff = sum(abs(a - b) for a, b in zip(got, source)) / max(1, len(source))
+        if diff > t["tolerance"]:
+            faults.append("%s: PIL's thumbnail pixels differ from the expected by %.2f on average" % (name, diff))
+    elif got != source:
         faults.append("%s: PIL's thumbnail pixels differ from the source" % name)
 
 
@@ -564,12 +577,118 @@ def cmd_doc(work, name):
     return faults
 
 
+def jpeg_sampling(data):
+    at = 2
+    while at + 4 <= len(data) and data[at] == 0xFF:
+        marker, n = data[at + 1], struct.unpack_from(">H", data, at + 2)[0]
+        if marker == 0xC0:
+            comps = data[at + 9]
+            return ",".join("%x" % data[at + 11 + 3 * c] for c in range(comps))
+        at += 2 + n
+    return "none"
+
+
+def cmd_file(path):
+    work = os.path.dirname(os.path.abspath(path))
+    name = os.path.splitext(os.path.basename(path))[0]
+    with open(path, "rb") as f:
+        d = f.read()
+    if d[:2] != bytes([0x60, 0x0E]) or d[16:18] != bytes([0x61, 0x01]):
+        return ["header %s" % d[:18].hex(" ")], []
+    (q,) = struct.unpack_from("<I", d, len(d) - 4)
+    dir_at = None
+    for lsize in range(1, 6):
+        at = len(d) - q - lsize - 1
+        if at >= 0 and d[at] == 0x65:
+            r = Reader(d, at + 1)
+            try:
+                if r.length() == q and r.at == len(d) - q:
+                    dir_at = at
+                    break
+            except Fault:
+                pass
+    if dir_at is None:
+        return ["no directory"], []
+    r = Reader(d, dir_at + 1)
+    r.length()
+    count = r.plain(0x80, "object count")
+    offsets = []
+    if count > 0:
+        r.expect(0x81, "offset table")
+        r.length()
+        offsets = list(struct.unpack_from("<%dI" % count, r.take(4 * count)))
+    r.plain(0x82, "directory")
+    size = r.plain(0x83, "structure size")
+    stored = r.plain(0x84, "stored structure size")
+    check = r.plain(0x85, "check word") & 0xFFFFFFFF
+    faults, lines = [], []
+    objects = []
+    at = 18
+    for k in range(count):
+        if offsets[k] != at:
+            faults.append("object %d at %d, directory says %d" % (k, at, offsets[k]))
+        objects.append(read_object(d, at))
+        at = objects[-1]["end"]
+    r = Reader(d, at)
+    r.expect(0x63, "structure block")
+    packed = r.take(r.length())
+    if len(packed) != stored or check_word(packed) != check:
+        faults.append("structure block size or check word")
+    records = parse_structure(lha_decode(work, name + ".structure", packed, size))
+    images = [rec for rec in records if rec[1] == 32784]
+    if len(records) != 5 + 3 * len(images):
+        faults.append("%d records for %d pages" % (len(records), len(images)))
+    for i, rec in enumerate(images):
+        elems = {(k, t): v for k, t, v in rec[2]}
+        image = objects[elems[("pair", 7)][0]]
+        thumb = objects[elems[("pair", 58)][0]] if ("pair", 58) in elems else None
+        attrs = dict(image["attrs"])
+        kind, w, h = attrs[0], attrs[7], attrs[8]
+        samples = elems[("value", 2004)][0] // (8 if kind == 5 else 1)
+        line = "page %d: kind %d %dx%d samples %d" % (i + 1, kind, w, h, samples)
+        if kind == 5:
+            p = subprocess.run(["djpeg", "-pnm"], input=image["data"], capture_output=True)
+            if p.returncode != 0 or p.stderr:
+                faults.append("page %d: djpeg: %s" % (i + 1, p.stderr.decode(errors="replace").strip()))
+                continue
+            px, pw, ph, ps = pnm_pixels(p.stdout)
+            if (pw, ph, ps) != (w, h, samples):
+                faults.append("page %d: djpeg gives %dx%d x%d" % (i + 1, pw, ph, ps))
+            line += " sampling " + jpeg_sampling(image["data"])
+        else:
+            rows = tiff_ccitt(work, "%s_%d" % (name, i + 1), image["data"], w, h, 3 if kind == 8 else 4)
+            stride = (w + 7) // 8
+            if len(rows) != stride * h:
+                faults.append("page %d: %d bytes of rows" % (i + 1, len(rows)))
+            black = sum(bin(b).count("1") for b in rows)
+            line += " black %d" % black
+        if thumb:
+            t = dict(thumb["attrs"])
+            bitmap = lha_decode(work, "%s_%d.thumb" % (name, i + 1), thumb["data"], t[1]) if t[9] else thumb["data"]
+            bmp = os.path.join(work, "%s_%d.thumb.bmp" % (name, i + 1))
+            with open(bmp, "wb") as f:
+                f.write(bitmap)
+            from PIL import Image
+            im = Image.open(bmp)
+            im.load()
+            line += " thumbnail %dx%d %s" % (im.size[0], im.size[1], im.mode)
+        lines.append(line)
+    return faults, lines
+
+
 def main():
     if len(sys.argv) < 3:
         print(__doc__)
         return 2
     if sys.argv[1] == "lzh":
         faults = cmd_lzh(sys.argv[2], sys.argv[3:])
+    elif sys.argv[1] == "file":
+        try:
+            faults, lines = cmd_file(sys.argv[2])
+        except Fault as e:
+            faults, lines = [str(e)], []
+        if not faults:
+            print("\n".join(lines))
     elif sys.argv[1] == "doc":
         try:
             faults = cmd_doc(sys.argv[2], sys.argv[3])

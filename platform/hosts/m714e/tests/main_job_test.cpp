@@ -397,3 +397,22 @@ TEST(MainJob, ScannedPagesMakeOneCheckedPdf) {
     EXPECT_NE(info.out.find("Corvane M714e Scanner"), std::string::npos) << info.out;
     EXPECT_NE(m714e::test::slurp(pdfs[0]).find("/PageMode /UseThumbs\n"), std::string::npos);
 }
+
+// The scan road's Pagefolio document of the three sample pages, read whole by the independent
+// reader: the bilevel page MMR-coded with its checkerboard's black pixels, the gray and colour
+// pages JPEG-coded (colour at 4:2:2) as djpeg decodes them, each with its 12.5-dpi thumbnail.
+TEST(MainJob, ScannedPagesMakeOneCheckedPagefolioDocument) {
+    const fs::path root = freshRoot();
+    const Outcome job = run(mainJob(root));
+    EXPECT_NE(job.out.find("[ ok ] sample pages scanned to one Pagefolio document"), std::string::npos) << job.out;
+    std::vector<fs::path> documents;
+    for (const auto& entry : fs::directory_iterator(root / "scans"))
+        if (entry.path().extension() == ".pfl") documents.push_back(entry.path());
+    ASSERT_EQ(documents.size(), 1u) << job.out;
+    const Outcome check = run(std::string("/usr/bin/python3 ") + M714E_PFL_CHECK + " file '" + documents[0].string() + "'");
+    EXPECT_EQ(check.out,
+              "page 1: kind 9 240x120 samples 1 black 14400 thumbnail 10x5 L\n"
+              "page 2: kind 5 240x120 samples 1 sampling 11 thumbnail 10x5 L\n"
+              "page 3: kind 5 240x120 samples 3 sampling 21,11,11 thumbnail 10x5 RGB\n"
+              "ok\n");
+}

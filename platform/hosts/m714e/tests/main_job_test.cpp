@@ -386,3 +386,16 @@ TEST(MainJob, ScannedPagesMakeOneCheckedPdf) {
     EXPECT_NE(info.out.find("Corvane M714e Scanner"), std::string::npos) << info.out;
     EXPECT_NE(m714e::test::slurp(pdfs[0]).find("/PageMode /UseThumbs\n"), std::string::npos);
 }
+
+// The printer's capabilities as an application asks for them: the description's papers without
+// the user-defined size (the printer does not offer it), every source the rules leave usable.
+TEST(MainJob, ReportsThePrintersCapabilities) {
+    const fs::path root = freshRoot();
+    const Outcome job = run(mainJob(root));
+    ASSERT_EQ(job.status, 0) << job.out;
+    EXPECT_NE(job.out.find("[ ok ] printer capabilities from the driver: 8 papers (A4, Letter, Legal, A5, B5 (JIS), "
+                           "Executive, Envelope #10, Envelope DL), 4 bins (Automatically Select, Tray 1, Tray 2, "
+                           "Multipurpose Tray), no combined resolutions\n"),
+              std::string::npos)
+        << job.out;
+}

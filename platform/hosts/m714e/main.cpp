@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "ddd_access.h"
+#include "device_caps.h"
 #include "devmode_convert.h"
 #include "devmode_merge.h"
 #include "feature_defaults.h"
@@ -430,6 +431,44 @@ void paperStep(HANDLE printer, DddHandle* description, PrinterDataBlock* block, 
                (listed ? std::to_string(userForms) + " user forms" : std::string("no user forms (merge profile)")) +
                ", " + std::to_string(formCount) + " forms in the spooler; the job's paper is form " +
                std::to_string(jobPaper) + " \"" + formName + "\"");
+}
+
+// What an application's DeviceCapabilities learns of the printer: the papers, the bins the
+// rules leave usable and the resolutions, as drvui's capabilities entry answers them for the
+// job's device mode.
+void capabilitiesStep(HANDLE printer, DddHandle* description, DrvDevmode* devmode, PrinterDataBlock* block) {
+    constexpr DWORD kAll = kCapsHaveDescription | kCapsHaveDevmode | kCapsHavePrinterData;
+    auto ask = [&](WORD index, void* out) {
+        return DeviceCaps_Dispatch(printer, index, out, kAll, devmode, block, description);
+    };
+    Why why;
+    const LONG papers = ask(kCapPaperNames, nullptr), bins = ask(kCapBinNames, nullptr);
+    const LONG resolutions = ask(kCapEnumResolutions, nullptr);
+    bool ok = (papers > 0 || why.fail("DC_PAPERNAMES", "answer " + std::to_string(papers))) &&
+              (bins > 0 || why.fail("DC_BINNAMES", "answer " + std::to_string(bins)));
+    std::string detail;
+    if (ok) {
+        std::vector<WCHAR> paperNames(size_t(papers) * kCapsPaperNameUnits), binNames(size_t(bins) * kCapsBinNameUnits);
+        ok = (ask(kCapPaperNames, paperNames.data()) == papers && ask(kCapBinNames, binNames.data()) == bins) ||
+             why.fail("the capability arrays", "their counts changed");
+        detail = std::to_string(papers) + " papers (";
+        for (LONG i = 0; i < papers; ++i)
+            detail += (i ? ", " : "") + plat::toUtf8(paperNames.data() + i * kCapsPaperNameUnits);
+        detail += "), " + std::to_string(bins) + " bins (";
+        for (LONG i = 0; i < bins; ++i) detail += (i ? ", " : "") + plat::toUtf8(binNames.data() + i * kCapsBinNameUnits);
+        detail += "), ";
+        if (resolutions > 0) {
+            std::vector<LONG> pairs(size_t(resolutions) * 2);
+            ok = ask(kCapEnumResolutions, pairs.data()) == resolutions || why.fail("DC_ENUMRESOLUTIONS");
+            detail += "resolutions";
+            for (LONG i = 0; i < resolutions; ++i)
+                detail += std::string(i ? "," : "") + " " + std::to_string(pairs[2 * i]) + " x " +
+                          std::to_string(pairs[2 * i + 1]);
+        } else {
+            detail += "no combined resolutions";
+        }
+    }
+    report(ok, "printer capabilities from the driver", why.detail(ok, detail));
 }
 
 // What the spooler does for an application's CreateDCW on the printer: the engine loads the
@@ -1186,6 +1225,7 @@ int main(int argc, char** argv) {
         const bool mode = devmodeStep(printer, description, devmode.get());
         if (data) mergeStep(printer, description, block.get());
         paperStep(printer, description, block.get(), devmode->pub.dmPaperSize);
+        if (data && mode) capabilitiesStep(printer, description, devmode.get(), block.get());
         if (mode) graphicsDriverStep(devmode.get());
         if (data && mode) jobStep(printer, description, devmode.get(), block.get(), document);
         if (data && mode) documentStep(devmode.get(), block.get(), document);

@@ -416,3 +416,16 @@ TEST(MainJob, ScannedPagesMakeOneCheckedPagefolioDocument) {
               "page 3: kind 5 240x120 samples 3 sampling 21,11,11 thumbnail 10x5 RGB\n"
               "ok\n");
 }
+
+// The printer's capabilities as an application asks for them: the description's papers without
+// the user-defined size (the printer does not offer it), every source the rules leave usable.
+TEST(MainJob, ReportsThePrintersCapabilities) {
+    const fs::path root = freshRoot();
+    const Outcome job = run(mainJob(root));
+    ASSERT_EQ(job.status, 0) << job.out;
+    EXPECT_NE(job.out.find("[ ok ] printer capabilities from the driver: 8 papers (A4, Letter, Legal, A5, B5 (JIS), "
+                           "Executive, Envelope #10, Envelope DL), 4 bins (Automatically Select, Tray 1, Tray 2, "
+                           "Multipurpose Tray), no combined resolutions\n"),
+              std::string::npos)
+        << job.out;
+}

@@ -5,9 +5,11 @@
 
 #include <atomic>
 #include <cerrno>
+#include <mutex>
 #include <vector>
 
 #include "sync_internal.h"
+#include "win/plat.h"
 
 using namespace plat::sync;
 
@@ -33,9 +35,24 @@ const HANDLE kCurrentThread = reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(-2)
 
 // Runs when the thread ends, by return or by ExitThread's unwinding: mutexes it still owns are
 // abandoned before its handle is signalled, so that whoever waited for the thread sees them so.
+struct EndHooks {
+    std::mutex lock;
+    std::vector<void (*)()> hooks;
+};
+EndHooks& endHooks() {
+    static auto* h = new EndHooks;
+    return *h;
+}
+
 struct ThreadEnd {
     ThreadObject* t;
     ~ThreadEnd() {
+        std::vector<void (*)()> hooks;
+        {
+            std::lock_guard g(endHooks().lock);
+            hooks = endHooks().hooks;
+        }
+        for (auto hook : hooks) hook();
         abandonOwnedByThisThread();
         std::lock_guard g(dispatchMutex());
         t->exitCode = t->result;
@@ -248,3 +265,8 @@ BOOL WINAPI TlsSetValue(DWORD dwTlsIndex, LPVOID lpTlsValue) {
 }
 
 }  // extern "C"
+
+void plat::addThreadEndHook(void (*hook)()) {
+    std::lock_guard g(endHooks().lock);
+    endHooks().hooks.push_back(hook);
+}

@@ -1,110 +1,463 @@
-// The window table: every window the process made, by handle, with its parent chain and slots.
-// Handles count up and are never reused.
+// The window table: every window the process made, by handle, with its class, thread, parent
+// chain, slots, text and state. Handles count up and are never reused. Creation and destruction
+// send what Windows sends, in its order, with the table unlocked while procedures run.
 #include <windows.h>
 #include <winuser.h>
 
-#include <map>
-#include <mutex>
+#include <algorithm>
+#include <cstring>
+#include <string>
 #include <vector>
+
+#include "ui_state.h"
+
+namespace plat::ui::detail {
+
+UiState& state() {
+    static auto* s = new UiState;
+    return *s;
+}
+
+Window* findWindow(UiState& s, HWND h) {
+    auto it = s.windows.find(key(h));
+    return it == s.windows.end() ? nullptr : it->second.get();
+}
+
+bool setStoredText(HWND h, LPCWSTR text) {
+    UiState& s = state();
+    std::lock_guard<std::mutex> hold(s.lock);
+    Window* w = findWindow(s, h);
+    if (!w) return false;
+    w->text = text ? text : u"";
+    return true;
+}
+
+bool storedText(HWND h, std::u16string& out) {
+    UiState& s = state();
+    std::lock_guard<std::mutex> hold(s.lock);
+    Window* w = findWindow(s, h);
+    if (!w) return false;
+    out = w->text;
+    return true;
+}
+
+}  // namespace plat::ui::detail
+
+using namespace plat::ui::detail;
 
 namespace {
 
-struct Window {
-    HWND parent;  // for a child window; its owner otherwise
-    bool child;
-    std::map<int, LONG_PTR> slots;
-};
-
-struct Table {
-    std::mutex lock;
-    std::map<uintptr_t, Window> windows;
-    uintptr_t next = 0x10010;
-};
-
-Table& table() {
-    static Table t;
-    return t;
+Window* liveOrFail(UiState& s, HWND h) {
+    Window* w = findWindow(s, h);
+    if (!w) SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return w;
 }
 
-uintptr_t key(HWND h) { return reinterpret_cast<uintptr_t>(h); }
+// The top-level window above h (h itself when it is one).
+Window* rootOf(UiState& s, Window* w) {
+    while (w->parent) {
+        Window* up = findWindow(s, w->parent);
+        if (!up) break;
+        w = up;
+    }
+    return w;
+}
+
+// The window and everything below it, parents before their children, marked as going.
+void markSubtree(UiState& s, HWND h, std::vector<HWND>& order) {
+    Window* w = findWindow(s, h);
+    if (!w) return;
+    w->destroying = true;
+    order.push_back(h);
+    for (HWND c : w->children) markSubtree(s, c, order);
+}
+
+// Removes the record; what pointed to it (parent's list, owned windows' owner) forgets it.
+void removeRecord(UiState& s, HWND h) {
+    Window* w = findWindow(s, h);
+    if (!w) return;
+    if (Window* p = findWindow(s, w->parent)) {
+        auto& siblings = p->children;
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), h), siblings.end());
+    }
+    for (auto& [k, other] : s.windows)
+        if (other->owner == h) other->owner = nullptr;
+    if (w->cls->windows) --w->cls->windows;
+    forgetWindowMessages(s, h);
+    s.windows.erase(key(h));
+}
+
+// WM_NCDESTROY bottom up: the children (also any made while the window was going) first.
+void finalDestroy(HWND h) {
+    UiState& s = state();
+    for (;;) {
+        HWND child = nullptr;
+        {
+            std::lock_guard<std::mutex> hold(s.lock);
+            Window* w = findWindow(s, h);
+            if (!w) return;
+            if (!w->children.empty()) child = w->children.front();
+        }
+        if (!child) break;
+        finalDestroy(child);
+        std::lock_guard<std::mutex> hold(s.lock);
+        // A child the procedure could not let go (another thread's) leaves the list anyway.
+        if (Window* w = findWindow(s, h)) {
+            auto& kids = w->children;
+            if (!kids.empty() && kids.front() == child) {
+                if (Window* c = findWindow(s, child)) c->parent = nullptr;
+                kids.erase(kids.begin());
+            }
+        }
+    }
+    (void)SendMessageW(h, WM_NCDESTROY, 0, 0);  // its answer means nothing
+    std::lock_guard<std::mutex> hold(s.lock);
+    removeRecord(s, h);
+}
+
+bool slotValue(const Window& w, int index, size_t width, LONG_PTR& out) {
+    switch (index) {
+    case GWLP_WNDPROC: out = reinterpret_cast<LONG_PTR>(w.proc); return true;
+    case GWLP_HINSTANCE: out = reinterpret_cast<LONG_PTR>(w.instance); return true;
+    case GWLP_HWNDPARENT: out = reinterpret_cast<LONG_PTR>(w.parent ? w.parent : w.owner); return true;
+    case GWLP_ID: out = w.id; return true;
+    case GWL_STYLE: out = LONG_PTR(LONG(w.style)); return true;
+    case GWL_EXSTYLE: out = LONG_PTR(LONG(w.exStyle)); return true;
+    case GWLP_USERDATA: out = w.userData; return true;
+    default: break;
+    }
+    if (index < 0 || size_t(index) + width > w.extra.size()) return false;
+    if (width == sizeof(LONG_PTR)) {
+        std::memcpy(&out, w.extra.data() + index, width);
+    } else {
+        LONG v;
+        std::memcpy(&v, w.extra.data() + index, width);
+        out = v;
+    }
+    return true;
+}
+
+bool setSlot(Window& w, int index, size_t width, LONG_PTR value) {
+    switch (index) {
+    case GWLP_WNDPROC: w.proc = reinterpret_cast<WNDPROC>(value); return true;
+    case GWLP_HINSTANCE: w.instance = reinterpret_cast<HINSTANCE>(value); return true;
+    case GWLP_HWNDPARENT:
+        // Changes the owner of a top-level window; a child keeps its parent.
+        if (!w.parent) w.owner = reinterpret_cast<HWND>(value);
+        return true;
+    case GWLP_ID: w.id = value; return true;
+    case GWL_STYLE: w.style = DWORD(value); return true;
+    case GWL_EXSTYLE: w.exStyle = DWORD(value); return true;
+    case GWLP_USERDATA: w.userData = value; return true;
+    default: break;
+    }
+    if (index < 0 || size_t(index) + width > w.extra.size()) return false;
+    if (width == sizeof(LONG_PTR)) {
+        std::memcpy(w.extra.data() + index, &value, width);
+    } else {
+        const LONG v = LONG(value);
+        std::memcpy(w.extra.data() + index, &v, width);
+    }
+    return true;
+}
+
+// The 32-bit calls cannot carry the pointer-sized slots on this 64-bit ABI.
+bool pointerOnly(int index) { return index == GWLP_WNDPROC || index == GWLP_HINSTANCE || index == GWLP_HWNDPARENT; }
+
+int defaultPlace(int v) { return v == CW_USEDEFAULT ? 0 : v; }
 
 }  // namespace
 
-extern "C" HWND WINAPI CreateWindowExW(DWORD, LPCWSTR, LPCWSTR, DWORD dwStyle, int, int, int, int, HWND hWndParent,
-                                       HMENU, HINSTANCE hInstance, LPVOID) {
-    Table& t = table();
-    std::lock_guard<std::mutex> hold(t.lock);
-    if (hWndParent && !t.windows.count(key(hWndParent))) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+extern "C" HWND WINAPI CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPCWSTR lpWindowName, DWORD dwStyle,
+                                       int X, int Y, int nWidth, int nHeight, HWND hWndParent, HMENU hMenu,
+                                       HINSTANCE hInstance, LPVOID lpParam) {
+    UiState& s = state();
+    std::unique_lock<std::mutex> hold(s.lock);
+    (void)currentQueue(s);  // the thread's windows take their posted messages there
+    const bool child = (dwStyle & WS_CHILD) != 0;
+    HWND owner = nullptr;
+    if (hWndParent) {
+        Window* p = liveOrFail(s, hWndParent);
+        if (!p) return nullptr;
+        if (!child) owner = rootOf(s, p)->handle;
+    } else if (child) {
+        SetLastError(ERROR_TLW_WITH_WSCHILD);
         return nullptr;
     }
-    const uintptr_t h = t.next;
-    t.next += 4;
-    Window w{hWndParent, (dwStyle & WS_CHILD) != 0, {}};
-    w.slots[GWLP_HINSTANCE] = reinterpret_cast<LONG_PTR>(hInstance);
-    t.windows.emplace(h, std::move(w));
-    return reinterpret_cast<HWND>(h);
+    if (!lpClassName) {
+        SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
+        return nullptr;
+    }
+    std::shared_ptr<WindowClass> cls = findClass(s, lpClassName, hInstance);
+    const bool unknown = !cls;
+    if (unknown) cls = unknownClass(s, lpClassName);
+
+    const HWND h = handleOf(s.nextHandle);
+    s.nextHandle += 4;
+    auto w = std::make_unique<Window>();
+    w->handle = h;
+    w->cls = cls;
+    w->proc = cls->proc;
+    w->style = dwStyle;
+    w->exStyle = dwExStyle;
+    w->parent = child ? hWndParent : nullptr;
+    w->owner = owner;
+    w->instance = hInstance;
+    w->id = child ? reinterpret_cast<LONG_PTR>(hMenu) : 0;
+    w->rect = RECT{defaultPlace(X), defaultPlace(Y), defaultPlace(X) + defaultPlace(nWidth),
+                   defaultPlace(Y) + defaultPlace(nHeight)};
+    w->thread = GetCurrentThreadId();
+    w->extra.assign(size_t(cls->wndExtra), 0);
+    if (child) findWindow(s, hWndParent)->children.push_back(h);
+    ++cls->windows;
+    s.windows.emplace(key(h), std::move(w));
+    hold.unlock();
+
+    if (unknown) {
+        const std::u16string line =
+            u"CreateWindowExW: class \"" + classNameText(lpClassName) + u"\" is not registered; a plain window stands in\n";
+        OutputDebugStringW(line.c_str());
+    }
+    CREATESTRUCTW cs{lpParam, hInstance, hMenu,   hWndParent, nHeight,    nWidth,
+                     Y,       X,         LONG(dwStyle), lpWindowName, lpClassName, dwExStyle};
+    if (!SendMessageW(h, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs))) {
+        finalDestroy(h);
+        return nullptr;
+    }
+    if (SendMessageW(h, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
+        (void)DestroyWindow(h);  // creation failed either way; the caller learns it from null
+        return nullptr;
+    }
+    return IsWindow(h) ? h : nullptr;
 }
 
 extern "C" BOOL WINAPI DestroyWindow(HWND hWnd) {
-    Table& t = table();
-    std::lock_guard<std::mutex> hold(t.lock);
-    if (!t.windows.count(key(hWnd))) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return FALSE;
+    UiState& s = state();
+    std::vector<HWND> owned;
+    {
+        std::lock_guard<std::mutex> hold(s.lock);
+        Window* w = liveOrFail(s, hWnd);
+        if (!w) return FALSE;
+        if (w->thread != GetCurrentThreadId()) {
+            SetLastError(ERROR_ACCESS_DENIED);
+            return FALSE;
+        }
+        if (w->destroying) return TRUE;  // already on its way, from a WM_DESTROY further up
+        w->destroying = true;
+        for (const auto& [k, other] : s.windows)
+            if (other->owner == hWnd && !other->destroying) owned.push_back(other->handle);
     }
-    // The window goes with everything it parents or owns, as on the real system.
-    std::vector<uintptr_t> doomed{key(hWnd)};
-    for (size_t i = 0; i < doomed.size(); ++i)
-        for (const auto& [h, w] : t.windows)
-            if (key(w.parent) == doomed[i]) doomed.push_back(h);
-    for (uintptr_t h : doomed) t.windows.erase(h);
+    // Owned windows go first and whole, as on Windows.
+    for (HWND o : owned) (void)DestroyWindow(o);  // one of another thread stays, ownerless
+
+    std::vector<HWND> order;
+    {
+        std::lock_guard<std::mutex> hold(s.lock);
+        markSubtree(s, hWnd, order);
+    }
+    for (HWND h : order)
+        if (IsWindow(h)) (void)SendMessageW(h, WM_DESTROY, 0, 0);  // its answer means nothing
+    finalDestroy(hWnd);
     return TRUE;
 }
 
 extern "C" BOOL WINAPI IsWindow(HWND hWnd) {
-    Table& t = table();
-    std::lock_guard<std::mutex> hold(t.lock);
-    return t.windows.count(key(hWnd)) ? TRUE : FALSE;
+    UiState& s = state();
+    std::lock_guard<std::mutex> hold(s.lock);
+    return findWindow(s, hWnd) ? TRUE : FALSE;
 }
 
 extern "C" HWND WINAPI GetAncestor(HWND hwnd, UINT gaFlags) {
-    Table& t = table();
-    std::lock_guard<std::mutex> hold(t.lock);
-    auto it = t.windows.find(key(hwnd));
-    if (it == t.windows.end()) return nullptr;
-    if (gaFlags == GA_PARENT) return it->second.child ? it->second.parent : nullptr;
-    if (gaFlags != GA_ROOT) return nullptr;
-    while (it->second.child && it->second.parent) {
-        auto up = t.windows.find(key(it->second.parent));
-        if (up == t.windows.end()) break;
-        it = up;
+    UiState& s = state();
+    std::lock_guard<std::mutex> hold(s.lock);
+    Window* w = findWindow(s, hwnd);
+    if (!w) return nullptr;
+    switch (gaFlags) {
+    case GA_PARENT: return w->parent;
+    case GA_ROOT: return rootOf(s, w)->handle;
+    case GA_ROOTOWNER: {
+        w = rootOf(s, w);
+        while (Window* up = findWindow(s, w->owner)) w = rootOf(s, up);
+        return w->handle;
     }
-    return reinterpret_cast<HWND>(it->first);
+    default: return nullptr;
+    }
+}
+
+extern "C" HWND WINAPI GetParent(HWND hWnd) {
+    UiState& s = state();
+    std::lock_guard<std::mutex> hold(s.lock);
+    Window* w = liveOrFail(s, hWnd);
+    if (!w) return nullptr;
+    if (w->style & WS_CHILD) return w->parent;
+    return (w->style & WS_POPUP) ? w->owner : nullptr;
+}
+
+extern "C" DWORD WINAPI GetWindowThreadProcessId(HWND hWnd, LPDWORD lpdwProcessId) {
+    UiState& s = state();
+    std::lock_guard<std::mutex> hold(s.lock);
+    Window* w = liveOrFail(s, hWnd);
+    if (!w) return 0;
+    if (lpdwProcessId) *lpdwProcessId = GetCurrentProcessId();
+    return w->thread;
 }
 
 extern "C" LONG_PTR WINAPI GetWindowLongPtrW(HWND hWnd, int nIndex) {
-    Table& t = table();
-    std::lock_guard<std::mutex> hold(t.lock);
-    auto it = t.windows.find(key(hWnd));
-    if (it == t.windows.end()) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return 0;
-    }
-    auto slot = it->second.slots.find(nIndex);
-    return slot == it->second.slots.end() ? 0 : slot->second;
+    UiState& s = state();
+    std::lock_guard<std::mutex> hold(s.lock);
+    Window* w = liveOrFail(s, hWnd);
+    if (!w) return 0;
+    LONG_PTR v = 0;
+    if (!slotValue(*w, nIndex, sizeof(LONG_PTR), v)) SetLastError(ERROR_INVALID_INDEX);
+    return v;
 }
 
 extern "C" LONG_PTR WINAPI SetWindowLongPtrW(HWND hWnd, int nIndex, LONG_PTR dwNewLong) {
-    Table& t = table();
-    std::lock_guard<std::mutex> hold(t.lock);
-    auto it = t.windows.find(key(hWnd));
-    if (it == t.windows.end()) {
+    UiState& s = state();
+    std::lock_guard<std::mutex> hold(s.lock);
+    Window* w = liveOrFail(s, hWnd);
+    if (!w) return 0;
+    LONG_PTR old = 0;
+    if (!slotValue(*w, nIndex, sizeof(LONG_PTR), old) || !setSlot(*w, nIndex, sizeof(LONG_PTR), dwNewLong)) {
+        SetLastError(ERROR_INVALID_INDEX);
+        return 0;
+    }
+    return old;
+}
+
+extern "C" LONG WINAPI GetWindowLongW(HWND hWnd, int nIndex) {
+    UiState& s = state();
+    std::lock_guard<std::mutex> hold(s.lock);
+    Window* w = liveOrFail(s, hWnd);
+    if (!w) return 0;
+    LONG_PTR v = 0;
+    if (pointerOnly(nIndex) || !slotValue(*w, nIndex, sizeof(LONG), v)) {
+        SetLastError(ERROR_INVALID_INDEX);
+        return 0;
+    }
+    return LONG(v);
+}
+
+extern "C" LONG WINAPI SetWindowLongW(HWND hWnd, int nIndex, LONG dwNewLong) {
+    UiState& s = state();
+    std::lock_guard<std::mutex> hold(s.lock);
+    Window* w = liveOrFail(s, hWnd);
+    if (!w) return 0;
+    LONG_PTR old = 0;
+    if (pointerOnly(nIndex) || !slotValue(*w, nIndex, sizeof(LONG), old) ||
+        !setSlot(*w, nIndex, sizeof(LONG), dwNewLong)) {
+        SetLastError(ERROR_INVALID_INDEX);
+        return 0;
+    }
+    return LONG(old);
+}
+
+extern "C" HWND WINAPI GetDlgItem(HWND hDlg, int nIDDlgItem) {
+    UiState& s = state();
+    std::lock_guard<std::mutex> hold(s.lock);
+    Window* w = liveOrFail(s, hDlg);
+    if (!w) return nullptr;
+    for (HWND c : w->children) {
+        Window* cw = findWindow(s, c);
+        // Ids are compared as the 32-bit values dialog items carry.
+        if (cw && INT(cw->id) == nIDDlgItem) return c;
+    }
+    SetLastError(ERROR_CONTROL_ID_NOT_FOUND);
+    return nullptr;
+}
+
+extern "C" int WINAPI GetDlgCtrlID(HWND hWnd) {
+    UiState& s = state();
+    std::lock_guard<std::mutex> hold(s.lock);
+    Window* w = liveOrFail(s, hWnd);
+    return w ? int(w->id) : 0;
+}
+
+extern "C" LRESULT WINAPI SendDlgItemMessageW(HWND hDlg, int nIDDlgItem, UINT Msg, WPARAM wParam, LPARAM lParam) {
+    HWND item = GetDlgItem(hDlg, nIDDlgItem);
+    return item ? SendMessageW(item, Msg, wParam, lParam) : 0;
+}
+
+extern "C" BOOL WINAPI SetWindowTextW(HWND hWnd, LPCWSTR lpString) {
+    if (!IsWindow(hWnd)) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    return SendMessageW(hWnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(lpString)) ? TRUE : FALSE;
+}
+
+extern "C" int WINAPI GetWindowTextW(HWND hWnd, LPWSTR lpString, int nMaxCount) {
+    if (!lpString || nMaxCount <= 0) return 0;
+    lpString[0] = 0;
+    if (!IsWindow(hWnd)) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return 0;
     }
-    LONG_PTR& slot = it->second.slots[nIndex];
-    const LONG_PTR old = slot;
-    slot = dwNewLong;
-    return old;
+    return int(SendMessageW(hWnd, WM_GETTEXT, WPARAM(nMaxCount), reinterpret_cast<LPARAM>(lpString)));
+}
+
+extern "C" int WINAPI GetWindowTextLengthW(HWND hWnd) {
+    if (!IsWindow(hWnd)) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return 0;
+    }
+    return int(SendMessageW(hWnd, WM_GETTEXTLENGTH, 0, 0));
+}
+
+extern "C" BOOL WINAPI EnableWindow(HWND hWnd, BOOL bEnable) {
+    UiState& s = state();
+    bool wasDisabled;
+    {
+        std::lock_guard<std::mutex> hold(s.lock);
+        Window* w = liveOrFail(s, hWnd);
+        if (!w) return FALSE;
+        wasDisabled = (w->style & WS_DISABLED) != 0;
+        if (wasDisabled == !bEnable) return wasDisabled;
+        if (bEnable)
+            w->style &= ~DWORD(WS_DISABLED);
+        else
+            w->style |= WS_DISABLED;
+    }
+    (void)SendMessageW(hWnd, WM_ENABLE, bEnable ? TRUE : FALSE, 0);  // a notice; its answer means nothing
+    return wasDisabled;
+}
+
+extern "C" BOOL WINAPI IsWindowEnabled(HWND hWnd) {
+    UiState& s = state();
+    std::lock_guard<std::mutex> hold(s.lock);
+    Window* w = liveOrFail(s, hWnd);
+    return w && !(w->style & WS_DISABLED) ? TRUE : FALSE;
+}
+
+extern "C" BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow) {
+    UiState& s = state();
+    const bool show = nCmdShow != SW_HIDE;
+    bool wasVisible;
+    {
+        std::lock_guard<std::mutex> hold(s.lock);
+        Window* w = liveOrFail(s, hWnd);
+        if (!w) return FALSE;
+        wasVisible = (w->style & WS_VISIBLE) != 0;
+        if (wasVisible == show) return wasVisible;
+    }
+    // The window learns of it before it changes, as on Windows.
+    (void)SendMessageW(hWnd, WM_SHOWWINDOW, show ? TRUE : FALSE, 0);  // a notice; its answer means nothing
+    std::lock_guard<std::mutex> hold(s.lock);
+    if (Window* w = findWindow(s, hWnd)) {
+        if (show)
+            w->style |= WS_VISIBLE;
+        else
+            w->style &= ~DWORD(WS_VISIBLE);
+    }
+    return wasVisible;
+}
+
+extern "C" BOOL WINAPI IsWindowVisible(HWND hWnd) {
+    UiState& s = state();
+    std::lock_guard<std::mutex> hold(s.lock);
+    for (Window* w = findWindow(s, hWnd); w; w = findWindow(s, w->parent)) {
+        if (!(w->style & WS_VISIBLE)) return FALSE;
+        if (!w->parent) return TRUE;
+    }
+    return FALSE;
 }

@@ -23,6 +23,12 @@ inline size_t wlen(const char16_t* s) {
     return n;
 }
 
+// --- Threads ---
+// Calls `hook` on every thread of CreateThread as it ends, before its handle is signalled, so
+// that what an area keeps per thread (the windowing layer's queue and windows) is gone by the
+// time a waiter sees the thread end, as on Windows. Hooks stay for the life of the process.
+WINBASEAPI void addThreadEndHook(void (*hook)());
+
 // --- The simulated machine ---
 // The host root folder: $M714E_HOST_ROOT, else ~/.m714e/host for a person. Read on every call
 // so that a test can point a fresh root at each case. Created on demand.

@@ -1,0 +1,216 @@
+// The default window procedure and the dialog class's procedure. Only defaults that make sense
+// without a display are kept; a system message whose default is not here (drawing, focus,
+// menus…) answers 0 and writes one debugger-output line naming it, so that code relying on a
+// default this layer lacks shows where it does. Private messages (WM_USER and above) answer 0
+// quietly, as they do on Windows.
+#include <windows.h>
+#include <winuser.h>
+
+#include <string>
+
+#include "ui_state.h"
+
+namespace plat::ui::detail {
+
+namespace {
+
+std::u16string hex(uint64_t v, int digits) {
+    static const char16_t kDigits[] = u"0123456789ABCDEF";
+    std::u16string out;
+    for (int i = digits - 1; i >= 0; --i) out.push_back(kDigits[(v >> (4 * i)) & 0xF]);
+    return out;
+}
+
+}  // namespace
+
+void reportUnhandled(const char16_t* where, HWND hwnd, UINT msg) {
+    std::u16string cls = u"?";
+    {
+        UiState& s = state();
+        std::lock_guard<std::mutex> hold(s.lock);
+        if (Window* w = findWindow(s, hwnd)) cls = w->cls->name;
+    }
+    const char16_t* name = messageName(msg);
+    std::u16string line = std::u16string(where) + u": no default for " + (name ? name : u"message") + u" (0x" +
+                          hex(msg, 4) + u") sent to window 0x" + hex(reinterpret_cast<uintptr_t>(hwnd), 8) +
+                          u" of class \"" + cls + u"\"; answered 0\n";
+    OutputDebugStringW(line.c_str());
+}
+
+}  // namespace plat::ui::detail
+
+using namespace plat::ui::detail;
+
+namespace {
+
+HWND parentOf(HWND h) {
+    return (GetWindowLongW(h, GWL_STYLE) & WS_CHILD) ? GetAncestor(h, GA_PARENT) : nullptr;
+}
+
+// Messages whose default is to do nothing and answer 0, which holds without a display too.
+bool quietZero(UINT msg) {
+    switch (msg) {
+    case WM_NULL:
+    case WM_CREATE:
+    case WM_DESTROY:
+    case WM_NCDESTROY:
+    case WM_MOVE:
+    case WM_SIZE:
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+    case WM_ENABLE:
+    case WM_SETREDRAW:
+    case WM_PAINT:  // nothing is ever invalid, so there is nothing to validate
+    case WM_SYSCOLORCHANGE:
+    case WM_ENDSESSION:
+    case WM_SHOWWINDOW:
+    case WM_SETTINGCHANGE:
+    case WM_CANCELMODE:
+    case WM_SETFONT:
+    case WM_GETFONT:  // the default window keeps no font
+    case WM_COPYDATA:
+    case WM_NOTIFY:
+    case WM_STYLECHANGING:
+    case WM_STYLECHANGED:
+    case WM_DISPLAYCHANGE:
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+    case WM_CHAR:
+    case WM_DEADCHAR:
+    case WM_INITDIALOG:
+    case WM_COMMAND:
+    case WM_TIMER:
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+    case WM_INITMENU:
+    case WM_INITMENUPOPUP:
+    case WM_MENUSELECT:
+    case WM_ENTERIDLE:
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONDBLCLK:
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONUP:
+    case WM_PARENTNOTIFY:
+    case WM_ENTERMENULOOP:
+    case WM_EXITMENULOOP:
+    case WM_DROPFILES:
+    case WM_HOTKEY:
+    case WM_THEMECHANGED: return true;
+    default: return false;
+    }
+}
+
+}  // namespace
+
+extern "C" LRESULT WINAPI DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
+    if (!IsWindow(hWnd)) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return 0;
+    }
+    switch (Msg) {
+    case WM_NCCREATE: {
+        // The window's text comes from here, so a procedure that answers WM_NCCREATE itself
+        // without calling the default makes a window without one, as on Windows.
+        const auto* cs = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+        if (cs && cs->lpszName && !IS_INTRESOURCE(cs->lpszName)) (void)setStoredText(hWnd, cs->lpszName);
+        return TRUE;  // a window that goes meanwhile is no matter for the default
+    }
+    case WM_SETTEXT: return setStoredText(hWnd, reinterpret_cast<LPCWSTR>(lParam)) ? TRUE : FALSE;
+    case WM_GETTEXT: {
+        auto* out = reinterpret_cast<LPWSTR>(lParam);
+        if (!out || wParam == 0) return 0;
+        std::u16string text;
+        if (!storedText(hWnd, text)) return 0;
+        const size_t n = std::min(text.size(), size_t(wParam - 1));
+        text.copy(out, n);
+        out[n] = 0;
+        return LRESULT(n);
+    }
+    case WM_GETTEXTLENGTH: {
+        std::u16string text;
+        return storedText(hWnd, text) ? LRESULT(text.size()) : 0;
+    }
+    case WM_CLOSE: (void)DestroyWindow(hWnd); return 0;  // a window of another thread stays; nothing to tell
+    case WM_QUERYENDSESSION:
+    case WM_QUERYOPEN: return TRUE;
+    case WM_SYSCOMMAND:
+        if ((wParam & 0xFFF0) == SC_CLOSE) return SendMessageW(hWnd, WM_CLOSE, 0, 0);
+        break;
+    // A child window leaves these to its parent.
+    case WM_CONTEXTMENU:
+    case WM_MOUSEWHEEL:
+        if (HWND parent = parentOf(hWnd)) return SendMessageW(parent, Msg, wParam, lParam);
+        return 0;
+    case WM_HELP: {
+        // To the parent of a child window, the owner of a top-level one.
+        HWND up = reinterpret_cast<HWND>(GetWindowLongPtrW(hWnd, GWLP_HWNDPARENT));
+        return up ? SendMessageW(up, Msg, wParam, lParam) : 0;
+    }
+    case WM_SETCURSOR:
+        // No cursor is shown; a parent may still claim the message.
+        if (HWND parent = parentOf(hWnd)) return SendMessageW(parent, Msg, wParam, lParam) ? TRUE : FALSE;
+        return FALSE;
+    default:
+        if (quietZero(Msg) || Msg >= WM_USER) return 0;
+        break;
+    }
+    reportUnhandled(u"DefWindowProcW", hWnd, Msg);
+    return 0;
+}
+
+namespace {
+
+// Messages whose dialog-procedure answer is the result itself rather than a TRUE that points
+// to DWLP_MSGRESULT.
+bool answersWithValue(UINT msg) {
+    switch (msg) {
+    case WM_CTLCOLORMSGBOX:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORDLG:
+    case WM_CTLCOLORSCROLLBAR:
+    case WM_CTLCOLORSTATIC:
+    case WM_COMPAREITEM:
+    case WM_VKEYTOITEM:
+    case WM_CHARTOITEM:
+    case WM_QUERYDRAGICON:
+    case WM_INITDIALOG: return true;
+    default: return false;
+    }
+}
+
+}  // namespace
+
+extern "C" LRESULT WINAPI DefDlgProcW(HWND hDlg, UINT Msg, WPARAM wParam, LPARAM lParam) {
+    if (!IsWindow(hDlg)) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return 0;
+    }
+    auto dialogProc = reinterpret_cast<DLGPROC>(GetWindowLongPtrW(hDlg, DWLP_DLGPROC));
+    if (dialogProc) {
+        // A TRUE without a result set means 0, not what an earlier message left there.
+        (void)SetWindowLongPtrW(hDlg, DWLP_MSGRESULT, 0);  // the previous value is of no use
+        const INT_PTR handled = dialogProc(hDlg, Msg, wParam, lParam);
+        if (handled) {
+            if (answersWithValue(Msg)) return handled;
+            return IsWindow(hDlg) ? GetWindowLongPtrW(hDlg, DWLP_MSGRESULT) : 0;
+        }
+        if (!IsWindow(hDlg)) return 0;
+    }
+    switch (Msg) {
+    case WM_CLOSE: {
+        // A dialog closes as if its Cancel button were pressed, unless that button is disabled.
+        HWND cancel = GetDlgItem(hDlg, IDCANCEL);
+        if (cancel && !IsWindowEnabled(cancel)) return 0;
+        (void)PostMessageW(hDlg, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                           reinterpret_cast<LPARAM>(cancel));  // the dialog is alive: the post holds
+        return 0;
+    }
+    default: return DefWindowProcW(hDlg, Msg, wParam, lParam);
+    }
+}

@@ -1,0 +1,145 @@
+// The state behind the window and message calls: classes, the window table and one message
+// queue per thread, all under one lock. Window procedures are never called with the lock
+// held, so a procedure may create, destroy and send as it likes.
+#pragma once
+
+#include <windows.h>
+#include <winuser.h>
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace plat::ui::detail {
+
+struct WindowClass {
+    ATOM atom = 0;
+    std::u16string name;  // as registered; looked up without regard to case
+    UINT style = 0;
+    WNDPROC proc = nullptr;
+    int clsExtra = 0;
+    int wndExtra = 0;
+    HINSTANCE instance = nullptr;  // null for a system class
+    HICON icon = nullptr;
+    HCURSOR cursor = nullptr;
+    HBRUSH background = nullptr;
+    LPCWSTR menuName = nullptr;
+    HICON iconSmall = nullptr;
+    bool system = false;
+    bool registeredUnknown = false;  // stands in for a name no module registered
+    size_t windows = 0;              // live windows of the class
+};
+
+// What a dialog or control keeps beside its window record; the window owns it and drops it
+// with the record.
+struct WindowState {
+    virtual ~WindowState() = default;
+};
+
+struct Window {
+    HWND handle = nullptr;
+    std::shared_ptr<WindowClass> cls;
+    WNDPROC proc = nullptr;
+    DWORD style = 0;
+    DWORD exStyle = 0;
+    HWND parent = nullptr;  // of a child window
+    HWND owner = nullptr;   // of a top-level window
+    HINSTANCE instance = nullptr;
+    LONG_PTR id = 0;
+    LONG_PTR userData = 0;
+    std::u16string text;
+    RECT rect{};
+    DWORD thread = 0;
+    std::vector<BYTE> extra;     // the class's cbWndExtra bytes, DWLP_* of a dialog among them
+    std::vector<HWND> children;  // in creation order, which is also the tab order of a dialog
+    bool destroying = false;
+    std::unique_ptr<WindowState> state;
+};
+
+struct SentMessage;
+struct ThreadQueue;
+
+struct Timer {
+    HWND hwnd = nullptr;
+    UINT_PTR id = 0;
+    UINT period = 0;
+    TIMERPROC proc = nullptr;
+    uint64_t dueMs = 0;  // on the platform clock
+};
+
+struct SentMessage {
+    HWND hwnd;
+    UINT msg;
+    WPARAM wParam;
+    LPARAM lParam;
+    LRESULT result = 0;
+    bool done = false;
+    std::shared_ptr<ThreadQueue> sender;
+};
+
+struct ThreadQueue {
+    explicit ThreadQueue(DWORD id);
+    ~ThreadQueue();
+    ThreadQueue(const ThreadQueue&) = delete;
+    ThreadQueue& operator=(const ThreadQueue&) = delete;
+
+    DWORD thread;
+    HANDLE wake;  // auto-reset: set whenever something arrives for this thread
+    std::deque<MSG> posted;
+    std::deque<std::shared_ptr<SentMessage>> sent;
+    std::vector<Timer> timers;
+    bool quit = false;
+    int quitCode = 0;
+    bool alive = true;
+};
+
+struct UiState {
+    std::mutex lock;
+    std::map<uintptr_t, std::unique_ptr<Window>> windows;
+    uintptr_t nextHandle = 0x10010;
+    std::vector<std::shared_ptr<WindowClass>> classes;  // registered by modules
+    ATOM nextAtom = 0xC000;
+    std::map<DWORD, std::shared_ptr<ThreadQueue>> queues;
+    UINT_PTR nextThreadTimer = 0x7FFF;
+};
+
+// Never destroyed: threads still ending after exit() reach it.
+UiState& state();
+
+inline uintptr_t key(HWND h) { return reinterpret_cast<uintptr_t>(h); }
+inline HWND handleOf(uintptr_t k) { return reinterpret_cast<HWND>(k); }
+
+// Under the lock: the live window, or null.
+Window* findWindow(UiState& s, HWND h);
+// Under the lock: the calling thread's queue, made on first use.
+std::shared_ptr<ThreadQueue> currentQueue(UiState& s);
+// Under the lock: a live thread's queue, or null.
+std::shared_ptr<ThreadQueue> queueOf(UiState& s, DWORD thread);
+
+// Under the lock: the class CreateWindowExW finds for the name and module, or null.
+std::shared_ptr<WindowClass> findClass(UiState& s, LPCWSTR name, HINSTANCE instance);
+// Under the lock: the class windows of an unregistered name get (made on first use).
+std::shared_ptr<WindowClass> unknownClass(UiState& s, LPCWSTR name);
+// A class name or atom as text, for debugger output.
+std::u16string classNameText(LPCWSTR name);
+
+// Under the lock: drops what the queues hold for a window that is going (posted messages,
+// timers).
+void forgetWindowMessages(UiState& s, HWND h);
+
+// The name of a system message ("WM_TIMER"), or null when the layer does not know it.
+const char16_t* messageName(UINT msg);
+// One debugger-output line: the message reached the default of `where` without an answer.
+void reportUnhandled(const char16_t* where, HWND hwnd, UINT msg);
+
+// The window's text as DefWindowProcW keeps it; false for a dead window.
+bool setStoredText(HWND h, LPCWSTR text);
+bool storedText(HWND h, std::u16string& out);
+
+uint64_t nowMs();
+
+}  // namespace plat::ui::detail

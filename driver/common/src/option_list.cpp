@@ -54,6 +54,7 @@ WORD slotOfCode(UINT64 code) {
     return kUserSlots;
 }
 
+// check-driver-numbers: table begin (the tray paper settings and their custom-size pairs)
 // The tray paper settings that carry a custom size of their own: its width and height.
 bool trayCustomIds(WORD id, WORD* width, WORD* height) {
     if (id >= 0x1801 && id <= 0x180F) {
@@ -73,6 +74,7 @@ bool labelledId(WORD id, DddHandle* handle) {
     if (id == kIdPaperSize) return !PaperList_Has(handle);
     return id == kIdTrayPaper || id == kIdUserPaper || (id >= 0x1801 && id <= 0x180F) || (id >= 0x184C && id <= 0x185A);
 }
+// check-driver-numbers: table end
 
 bool setLabel(OptionItem& item, HMODULE res, const PaperLabelInput& paper, const LabelUnits* units) {
     WCHAR* label = PaperLabel_Format(res, &paper, units);

@@ -45,4 +45,3 @@ const WCHAR* JobSettingText(DrvDevmode* devmode, PrinterDataBlock* printerData, 
 [[nodiscard]] int Job_BlankPageForCopies(DrvPdev* pdev);
 [[nodiscard]] int Job_BlankPageFromTray(DrvPdev* pdev, WORD tray);
 // Whether the output paper from `tray` may be printed on both sides.
-[[nodiscard]] int Duplex_TrayAllows(DrvPdev* pdev, WORD tray);

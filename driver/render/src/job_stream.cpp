@@ -12,6 +12,7 @@
 #include "jobinfo_feed.h"
 #include "jobtext.h"
 #include "page_setup.h"
+#include "paper_feed.h"
 #include "rd_settings.h"
 #include "render_services.h"
 #include "sheets.h"
@@ -448,16 +449,10 @@ int Job_MarkStartTime(DrvPdev* pdev) { return Job_LogEvent(pdev, nullptr, kLogMa
 
 // --- blank back sides ---
 
-int Duplex_TrayAllows(DrvPdev* pdev, WORD) {
-    // Which trays feed two-sided printing is the paper-feed code's; until it is here every tray
-    // of a two-sided job does.
-    return pdev && pdev->jobLayout.duplex == 2 ? 1 : 0;
-}
-
 int Duplex_NeedsBlankBack(DrvPdev* pdev, int kind) {
     if (!pdev || pdev->jobLayout.duplex != 2) return 0;
-    if (kind == 2) return Duplex_TrayAllows(pdev, pdev->jobLayout.coverTray);
-    if (pdev->counters.sidesOnSheet != 1 || !Duplex_TrayAllows(pdev, pdev->currentTray) || pdev->jobLayout.booklet)
+    if (kind == 2) return Duplex_TrayAllows(pdev, &pdev->pageState.output, pdev->jobLayout.coverTray);
+    if (pdev->counters.sidesOnSheet != 1 || !Duplex_TrayAllows(pdev, &pdev->pageState.output, pdev->currentTray) || pdev->jobLayout.booklet)
         return 0;
     return pdev->jobLayout.reverseOrder || (kind == 1 && pdev->jobLayout.collateCopies) ? 1 : 0;
 }

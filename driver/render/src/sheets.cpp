@@ -12,6 +12,7 @@
 #include "jobinfo_feed.h"
 #include "page_forms.h"
 #include "page_setup.h"
+#include "paper_feed.h"
 #include "page_store.h"
 #include "rd_settings.h"
 #include "render_services.h"
@@ -124,7 +125,7 @@ int SheetLayout_ChooseTray(DrvPdev* pdev, DrvDevmode* dm, WORD* out) {
     const WORD side = pdev->counters.physicalPages;
     if (side == 0) {
         l.firstTray = tray;
-        if (l.coverMode == 1 && !Duplex_TrayAllows(pdev, l.coverTray)) l.coverAlone = 1;
+        if (l.coverMode == 1 && !Duplex_TrayAllows(pdev, &pdev->pageState.output, l.coverTray)) l.coverAlone = 1;
     }
     if (l.booklet) {
         tray = l.firstTray;
@@ -293,7 +294,7 @@ int LogicalPage_Begin(DrvPdev* pdev) {
     (void)Job_LogPageEvent(pdev, kEventStartPage);
     int rc = Page_SetTransform(pdev);
     rc |= Page_WriteSrComment(pdev);
-    pdev->pageTurn = 0;
+    pdev->pageTurn = DWORD(Page_NeedsTurn(pdev));
     return rc ? -1 : 0;
 }
 

@@ -573,7 +573,14 @@ int Setting_FormatDisplay(int withRange, HMODULE module, const SettingContext* c
             break;
         }
         default:
-            if (!descriptionText(ctx, id, value, &text)) return 0;
+            if (!descriptionText(ctx, id, value, &text)) {
+                // A value the description lists no option for (a derived position code, say)
+                // shows as its number rather than losing the whole message.
+                if (!readStored(ctx, id, &stored) || stored.kind == 6) return 0;
+                WCHAR n[32];
+                if (!Text_FormatValue(n, 32, stored.kind, value, 1, 1)) return 0;
+                text = n;
+            }
             break;
     }
     return copyCut(text, tail, out) ? 1 : 0;

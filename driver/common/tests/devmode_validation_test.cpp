@@ -145,7 +145,9 @@ TEST_F(Validation, ASecureJobWithoutItsUserTextPrintsNormally) {
         const WORD r = run(0, &notice);
         EXPECT_NE(r, 1);
         EXPECT_EQ(get(kCidJobType), row.expected) << int(row.jobType);
-        if (row.jobType != row.expected) EXPECT_NE(notice.find(u"Job Type"), std::u16string::npos);
+        if (row.jobType != row.expected) {
+            EXPECT_NE(notice.find(u"Job Type"), std::u16string::npos);
+        }
     }
 }
 
@@ -183,11 +185,12 @@ TEST_F(Validation, TheLayoutCheck) {
         } else {
             EXPECT_EQ(r, row.result) << std::hex << row.poster << " " << row.e;
         }
-        if (r == 13 || r == 14)
+        if (r == 13 || r == 14) {
             EXPECT_EQ(terminated(list),
                       (std::vector<WORD>{kCidPublicPaper, kCidPaper, kCidPoster, kCidTrayBit, kCidLayout}));
-        else
+        } else {
             EXPECT_EQ(list, nullptr);
+        }
         Mem_Free(list);
     }
     // The changed setting is left out of the list, and its new value is the one judged.

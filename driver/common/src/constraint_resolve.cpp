@@ -14,6 +14,7 @@
 #include "module_paths.h"
 #include "profile_rules.h"
 #include "stamps.h"
+#include "ui_units.h"
 
 namespace {
 
@@ -418,12 +419,22 @@ WORD RangeCheck_Evaluate(const SettingContext* ctx, const SettingChange* change,
                                                                 : numberOf(4, change->value);
     if (value >= minimum && value <= maximum) return kCheckFine;
     if (range->flags & (kRangeFlagDisplayUnits | kRangeFlagMarginOffset)) {
-        // The limits stay in the setting's own units: the display-unit conversions belong to
-        // the property sheets' state, which hands this no converter.
         LONG divisor = 1;
         for (SHORT i = 0; i < range->decimals; ++i) divisor *= 10;
         range->divisor = divisor;
         range->wholeNumbers = range->decimals <= 0 ? 1 : 0;
+        // The limits as the page shows them; a limit without a shown form stays as stored.
+        if (range->flags & kRangeFlagDisplayUnits) {
+            // The conversion reads a 16-bit setting's value from the low half of the limit.
+            for (LONG* limit : {&minimum, &maximum}) {
+                LONG shown = *limit;
+                if (Unit_ScaleValue(2, change->id, change->type, limit, &shown)) *limit = shown;
+            }
+        }
+        if ((range->flags & kRangeFlagMarginOffset) && range->unitKind == 1) {
+            minimum = Unit_ClampMarginOffset(minimum, change->id);
+            maximum = Unit_ClampMarginOffset(maximum, change->id);
+        }
     } else {
         range->divisor = 1;
         range->wholeNumbers = 1;

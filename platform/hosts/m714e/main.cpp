@@ -25,6 +25,7 @@
 #include "device_caps.h"
 #include "devmode_convert.h"
 #include "devmode_merge.h"
+#include "devmode_validation.h"
 #include "feature_defaults.h"
 #include "devmode_upgrade.h"
 #include "dmatable.h"
@@ -366,6 +367,19 @@ bool devmodeStep(HANDLE printer, DddHandle* description, DrvDevmode* devmode) {
                                 " copies, paper size " + std::to_string(devmode->pub.dmPaperSize) + ", " +
                                 std::to_string(dpi) + " dpi, taken for the job"));
     return done;
+}
+
+// The job's device mode brought into agreement with the printer and the description's rules, as
+// the property sheets do when they collect its notices; the notice of what changed is reported.
+void validationStep(HANDLE printer, DddHandle* description, DrvDevmode* devmode, PrinterDataBlock* block) {
+    const DWORD units[2] = {0, 0};  // millimetres
+    WCHAR* notice = nullptr;
+    const WORD r = Constraint_Run(1, nullptr, printer, description, devmode, nullptr, block, 712, units, &notice);
+    std::string text = notice ? plat::toUtf8(notice) : std::string();
+    Mem_Free(notice);
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    report(r == 3 || r == 4, "job device mode validated",
+           r == 4 ? text : r == 3 ? std::string("nothing to change") : "Constraint_Run answered " + std::to_string(r));
 }
 
 // An application's device mode made by another printer's driver (A4, two copies, duplex on the
@@ -1223,6 +1237,7 @@ int main(int argc, char** argv) {
         // The job is built from the stored printer data and the application's device mode.
         const bool data = printerDataStep(printer, description, block.get());
         const bool mode = devmodeStep(printer, description, devmode.get());
+        if (data && mode) validationStep(printer, description, devmode.get(), block.get());
         if (data) mergeStep(printer, description, block.get());
         paperStep(printer, description, block.get(), devmode->pub.dmPaperSize);
         if (data && mode) capabilitiesStep(printer, description, devmode.get(), block.get());

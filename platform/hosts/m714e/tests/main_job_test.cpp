@@ -429,3 +429,22 @@ TEST(MainJob, ReportsThePrintersCapabilities) {
               std::string::npos)
         << job.out;
 }
+
+TEST(MainJob, TheJobDeviceModeIsValidatedAndItsNoticeReported) {
+    const fs::path root = freshRoot();
+    const Outcome job = run(mainJob(root));
+    ASSERT_EQ(job.status, 0) << job.out;
+    // The validation comes between the application's device mode and the job built from it,
+    // and its notice names what it changed in the resource module's words.
+    const size_t mode = job.out.find("[ ok ] device mode through DocumentPropertiesW");
+    const size_t checked = job.out.find("[ ok ] job device mode validated: These settings were changed: ");
+    const size_t spooled = job.out.find("[ ok ] one-page PCL XL job spooled to the printer");
+    ASSERT_NE(mode, std::string::npos) << job.out;
+    ASSERT_NE(checked, std::string::npos) << job.out;
+    ASSERT_NE(spooled, std::string::npos) << job.out;
+    EXPECT_LT(mode, checked);
+    EXPECT_LT(checked, spooled);
+    // The application's paper is one the printer has: it is not among the changes.
+    const std::string line = job.out.substr(checked, job.out.find('\n', checked) - checked);
+    EXPECT_EQ(line.find("Paper Size"), std::string::npos) << line;
+}

@@ -26,6 +26,15 @@ WString nameAt(const IFIMETRICS* ifi, PTRDIFF offset) {
     return WString(reinterpret_cast<const WCHAR*>(reinterpret_cast<const BYTE*>(ifi) + offset));
 }
 
+// The handle of a character in a glyph set, or HGLYPH_INVALID.
+HGLYPH handleOf(const FD_GLYPHSET* set, WCHAR c) {
+    for (ULONG i = 0; i < set->cRuns; ++i) {
+        const WCRUN& r = set->awcrun[i];
+        if (c >= r.wcLow && c < r.wcLow + r.cGlyphs) return r.phg[c - r.wcLow];
+    }
+    return HGLYPH_INVALID;
+}
+
 class Fonts : public Module {
 protected:
     void bindQueries() {
@@ -273,6 +282,22 @@ TEST_F(FixtureFonts, AverageWidthAndFixedPitchShiftJis) {
     EXPECT_EQ(queryTree(reinterpret_cast<DHPDEV>(pdev), 0, 2, QFT_GLYPHSET, nullptr), common);
     EXPECT_EQ(common->flAccel, ULONG(GS_8BIT_HANDLES));
     EXPECT_GT(common->cGlyphsSupported, 200u);
+    EXPECT_EQ(handleOf(common, 0x20AC), 0x80u);  // the euro sign of code page 1252
+    // The Shift-JIS font's set comes from the resource module, loaded once: each character's
+    // handle is its Shift-JIS code.
+    auto* dbcs = static_cast<FD_GLYPHSET*>(queryTree(reinterpret_cast<DHPDEV>(pdev), 0, 3, QFT_GLYPHSET, nullptr));
+    ASSERT_NE(dbcs, nullptr);
+    EXPECT_NE(dbcs, common);
+    EXPECT_EQ(queryTree(reinterpret_cast<DHPDEV>(pdev), 0, 3, QFT_GLYPHSET, nullptr), dbcs);
+    EXPECT_EQ(dbcs->flAccel, ULONG(GS_16BIT_HANDLES));
+    EXPECT_GT(dbcs->cGlyphsSupported, 7000u);
+    EXPECT_EQ(handleOf(dbcs, 'A'), 0x41u);
+    EXPECT_EQ(handleOf(dbcs, 0x3042), 0x82A0u);  // hiragana a
+    EXPECT_EQ(handleOf(dbcs, 0xFF65), 0xA5u);    // the halfwidth middle dot, the default character
+    EXPECT_EQ(handleOf(dbcs, 0x4E9C), 0x889Fu);  // the first kanji of level 1
+    ULONG counted = 0;
+    for (ULONG i = 0; i < dbcs->cRuns; ++i) counted += dbcs->awcrun[i].cGlyphs;
+    EXPECT_EQ(counted, dbcs->cGlyphsSupported);
     disablePdev(reinterpret_cast<DHPDEV>(pdev));
 }
 

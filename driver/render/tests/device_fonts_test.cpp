@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "ddd_records.h"
 #include "ddd_settings.h"
@@ -419,6 +421,42 @@ TEST_F(FixtureFonts, MaxExtentsAndWidthsThroughTheTransform) {
     EXPECT_EQ(d.lNonLinearExtLeading, 0);
     EXPECT_EQ(d.lNonLinearIntLeading, 0);
     disablePdev(h);
+}
+
+// Records cut short or damaged byte by byte: every read stays inside the block (the
+// sanitizers watch), and what is made adds up.
+TEST_F(FixtureFonts, DamagedRecordsStayInsideTheirBlock) {
+    DrvPdev local{};
+    local.heap = HeapCreate(0, 0, 0);
+    ASSERT_NE(local.heap, nullptr);
+    for (WORD index : {1, 6, 7}) {
+        DddValue* v = nullptr;
+        ASSERT_EQ(Ddd_GetRecordById(1, description->main, description->secondary, kDddKindFont, index, &v), 0);
+        const BYTE* data = nullptr;
+        DWORD size = 0;
+        ASSERT_EQ(DddValue_GetType11Data(v, &data, &size), 0);
+        const std::vector<BYTE> whole(data, data + size);
+        DddValue_Free(&v, -1);
+        auto check = [&](const std::vector<BYTE>& bytes) {
+            // In a block of its own size, so that a read past it is seen.
+            std::unique_ptr<BYTE[]> exact(new BYTE[bytes.size() + 1]);
+            std::memcpy(exact.get(), bytes.data(), bytes.size());
+            DevFontRecord* r = DevFontRecord_Create(&local, exact.get(), DWORD(bytes.size()));
+            ASSERT_NE(r, nullptr) << bytes.size();
+            EXPECT_EQ(r->totalSize, r->blockOffset + r->blockLength);
+            EXPECT_LE(DevFontRecord_Ifi(r)->cjThis, r->blockOffset - r->ifiOffset);
+            for (WORD code : {WORD('A'), WORD(0x8151), WORD(0x9000)}) (void)CharWidthMap_Lookup(&r->map, code);
+            DevFontRecord_Free(&local, r);
+        };
+        for (size_t n = 0; n <= whole.size(); ++n) check(std::vector<BYTE>(whole.begin(), whole.begin() + n));
+        for (size_t at = 0; at < whole.size(); ++at)
+            for (BYTE b : {BYTE(0xFF), BYTE(0x7F)}) {
+                std::vector<BYTE> damaged = whole;
+                damaged[at] = b;
+                check(damaged);
+            }
+    }
+    HeapDestroy(local.heap);
 }
 
 }  // namespace

@@ -5,8 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
+
+#include "device_fonts.h"
+#include "drvpdev.h"
 
 namespace {
 
@@ -216,6 +222,33 @@ TEST(FontMetrics, NullArgumentsAndWidthMapNames) {
     CharWidthMap map{};
     ASSERT_EQ(CharWidthMap_Build(k.b.data(), &map, DWORD(k.b.size())), 0);
     EXPECT_EQ(CharWidthMap_Lookup(&map, 'A'), 165);
+}
+
+// The fuzz target's seeds and kept crashers: the model's and the fixtures' records and what
+// the fuzzer found, read both ways.
+TEST(FontRecordSeeds, ReadAsCursorAndAsTableRecord) {
+    DrvPdev pdev{};
+    pdev.heap = HeapCreate(0, 0, 0);
+    ASSERT_NE(pdev.heap, nullptr);
+    int seeds = 0;
+    for (const auto& e : std::filesystem::directory_iterator(M714E_FONT_SEEDS)) {
+        std::ifstream in(e.path(), std::ios::binary);
+        const std::vector<BYTE> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        SCOPED_TRACE(e.path().filename().string());
+        ++seeds;
+        if (bytes.size() > kFontRecordHead) {
+            FontMetrics m{};
+            ASSERT_EQ(FontMetrics_Parse(bytes.data() + kFontRecordHead, &m, DWORD(bytes.size() - kFontRecordHead)), 0);
+            for (WORD code : {WORD(0x41), WORD(0x8151), WORD(0xFFFF)}) (void)FontMetrics_CharWidth(&m, code);
+        }
+        if (bytes.empty()) continue;
+        DevFontRecord* r = DevFontRecord_Create(&pdev, bytes.data(), DWORD(bytes.size()));
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(r->totalSize, r->blockOffset + r->blockLength);
+        DevFontRecord_Free(&pdev, r);
+    }
+    EXPECT_GE(seeds, 10);
+    HeapDestroy(pdev.heap);
 }
 
 }  // namespace

@@ -439,8 +439,8 @@ TEST_F(FixtureFonts, DamagedRecordsStayInsideTheirBlock) {
         DddValue_Free(&v, -1);
         auto check = [&](const std::vector<BYTE>& bytes) {
             // In a block of its own size, so that a read past it is seen.
-            std::unique_ptr<BYTE[]> exact(new BYTE[bytes.size() + 1]);
-            std::memcpy(exact.get(), bytes.data(), bytes.size());
+            std::unique_ptr<BYTE[]> exact(new BYTE[bytes.empty() ? 1 : bytes.size()]);
+            if (!bytes.empty()) std::memcpy(exact.get(), bytes.data(), bytes.size());
             DevFontRecord* r = DevFontRecord_Create(&local, exact.get(), DWORD(bytes.size()));
             ASSERT_NE(r, nullptr) << bytes.size();
             EXPECT_EQ(r->totalSize, r->blockOffset + r->blockLength);

@@ -95,7 +95,7 @@ class Writer:
         return self.u16(len(b)) + b
 
     def typed(self, tv):
-        if tv is None:
+        if not tv:  # None, or {} in a source: no value
             return self.u8(0) + self.u16(0)
         kind, value = tv["kind"], tv["value"]
         if kind == 1:
@@ -261,6 +261,15 @@ class Model:
         self.add(17, rid, w.u16(a[0]) + w.u16(a[1]) + w.u16(b[0]) + w.u16(b[1]))
         return rid
 
+    def size_range(self, record):
+        """The kind-17 record of operator 9 that a setting or option names: an identifier
+        ("range") or limits ("size_range", [[min width, min height], [max width, max height]])
+        made into a record of their own."""
+        if "size_range" in record:
+            low, high = record["size_range"]
+            return self.range17(low, high)
+        return record.get("range", 0)
+
     def build(self):
         w, fmt = self.w, self.w.format
         for p in self.src.get("paper", []):
@@ -300,23 +309,28 @@ class Model:
                 option_ids.append(oid)
                 link = o.get("link", [0, 0])
                 body = w.text(o["name"]) + w.u16(link[0]) + w.u16(link[1])
-                body += w.u16(o.get("range", 0)) + w.list515(o.get("rules7", [])) + w.list515(o.get("rules8", []))
+                body += w.u16(self.size_range(o)) + w.list515(o.get("rules7", [])) + w.list515(o.get("rules8", []))
                 body += w.typed(o["value"]) + w.u16(o.get("icon", 0))
                 self.add(okind, oid, body)
             if not 1 <= s["default"] <= len(option_ids):
                 raise DddError(f"setting {s['id']}: default {s['default']} is not an option")
             body = w.text(s["name"]) + w.u8(s["control"]) + w.u16(s["default"]) + w.u16(s.get("icon", 0))
             body += w.list515(option_ids) + w.list515(s.get("rules7", [])) + w.list515(s.get("rules8", []))
-            body += w.u16(s.get("range", 0))
+            body += w.u16(self.size_range(s))
             if fmt >= 1024:
                 body += w.text(s.get("tip", ""))
             self.add(kind, s["id"], body)
         for kind, key in ((7, "rule7"), (8, "rule8")):
-            for r in self.src.get(key, []):
+            # A rule is found by its position when a setting's list is walked and by its
+            # identifier when the fired rules are applied: the two must be one number.
+            for position, r in enumerate(self.src.get(key, []), 1):
+                rid = r.get("id", position)
+                if rid != position:
+                    raise DddError(f"{key} {rid} stands at position {position}; a rule's identifier is its position")
                 body = w.e517(r["trigger"]) + w.u16(r["flags"]) + w.text(r["text"])
                 body += w.list_of([w.e521(c) for c in r["conditions"]])
                 body += w.list_of([w.e517(a) for a in r["actions"]])
-                self.add(kind, r["id"], body)
+                self.add(kind, rid, body)
         for p in self.src.get("panel", []):
             body = w.list_of([w.e521(c) for c in p["items"]])
             body += w.u16(p["numbers"][0]) + w.u16(p["numbers"][1]) + w.u16(p["picture"])

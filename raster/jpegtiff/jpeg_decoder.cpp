@@ -1123,15 +1123,12 @@ int JpegCodec_ReadHeaders(JpegCodecContext* c) {
                 result = kJpegNoResolution;
             }
             return result;
-        } else if (m == kSOI || m == kEOI || (m >= kRST0 && m <= kRST7) || m == kDNL || m == kDAC) {
-            st = m == kEOI && !d.sof ? kJpegNotJpeg : kJpegMalformed;
+        } else if (m == kEOI) {
+            st = d.sof ? kJpegMalformed : kJpegNotJpeg;  // no scan to decode
         } else {
-            Segment s;  // another segment: passed over
-            st = begin_segment(c, s);
-            if (st == kJpegOk) {
-                s.skip();
-                if (!s.ok) st = kJpegIo;
-            }
+            // SOI, RSTn, DNL and DAC have no place before the first scan, and DHP, EXP, JPGn and
+            // the reserved codes belong to coding processes this decoder does not have.
+            st = kJpegUnsupported;
         }
         if (st <= 0) return fail(d, st == 0 ? kJpegMalformed : st);
         if (st != kJpegOk) result = st;

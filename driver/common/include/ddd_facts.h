@@ -23,10 +23,15 @@ enum DddCapability : DWORD {
     kCapPjlDialect = 18,           // job texts in the PJL dialect ("@PJL SET JOBATTR=")
     kCapHostNameItem = 21,         // the owner block has its host-name item; owner item kind 5
     kCapCountryPaper = 22,         // default paper by the user's country
+    kCapMeasureFromLocale = 23,    // the sheets' measurement system follows the user's locale
     kCapOwnerFromSetting = 25,     // the owner text may come from a setting ("UnknownUser")
     kCapBookletItem = 26,          // the header carries the booklet sheet count
+    kCapLevelOne = 27,             // the sheets' capability level is at least 1 ...
     kCapRegionalPaperSet = 32,     // default paper set by the user's country
     kCapRegional8K16K = 33,        // default 8K/16K switch by the user's country
+    kCapUnitFollowsMeasure = 34,   // sizes are shown in inches where the measurement system is U.S.
+    kCapInchTenths = 35,           // inch sizes are shown in whole tenths
+    kCapLevelTwo = 38,             // ... and 2 with this bit too
     kCapRegionClassFolded = 39,    // region answers 2 and 3 fold to 1 and 0
     kCapBookletSuppressed = 42,    // a booklet job type writes no booklet item
     kCapJobAccountServer = 43,     // the job-account server may be asked for

@@ -1,11 +1,12 @@
 // The implementations behind the graphics entry points whose work arrives with the job, text,
-// brush, path and blit code: each checks its PDEV and, until that code is here, answers its
+// brush and path code: each checks its PDEV and, until that code is here, answers its
 // failure result with ERROR_NOT_SUPPORTED. Also the module entry routine and the glyph mode.
 #pragma once
 
 #include <windows.h>
 #include <winddi.h>
 
+#include "blt.h"
 #include "brush.h"
 #include "escapes.h"
 #include "path_draw.h"
@@ -23,14 +24,3 @@ LONG Drv_QueryFontData(DHPDEV pdev, FONTOBJ* font, ULONG mode, HGLYPH glyph, GLY
 BOOL Drv_QueryAdvanceWidths(DHPDEV pdev, FONTOBJ* font, ULONG mode, HGLYPH* glyphs, PVOID widths, ULONG count);
 BOOL Drv_TextOut(SURFOBJ* surface, STROBJ* string, FONTOBJ* font, CLIPOBJ* clip, RECTL* extra, RECTL* opaque,
                  BRUSHOBJ* fore, BRUSHOBJ* back, POINTL* origin, MIX mix);
-BOOL Drv_BitBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlate, RECTL* targetRect,
-                POINTL* sourcePoint, POINTL* maskPoint, BRUSHOBJ* brush, POINTL* brushOrigin, ROP4 rop4);
-BOOL Drv_CopyBits(SURFOBJ* target, SURFOBJ* source, CLIPOBJ* clip, XLATEOBJ* xlate, RECTL* targetRect,
-                  POINTL* sourcePoint);
-BOOL Drv_StretchBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlate,
-                    COLORADJUSTMENT* adjustment, POINTL* halftoneOrigin, RECTL* targetRect, RECTL* sourceRect,
-                    POINTL* maskPoint, ULONG mode);
-// The blit dispatcher of every kind of blit; kind kBltStretchRop for DrvStretchBltROP.
-inline constexpr int kBltStretchRop = 4;
-BOOL Blt_Dispatch(int kind, SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlate,
-                  RECTL* targetRect, RECTL* sourceRect, POINTL* maskPoint, BRUSHOBJ* brush, DWORD rop4);

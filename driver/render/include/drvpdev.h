@@ -226,7 +226,9 @@ struct DrvPdev {
     DWORD resetDuringJob;
     EscapeExtState extState;
     void* jobInfoRecord;
-    void* imageBuffer;
+    void* imageBuffer;      // the rotation work buffer (ImageBuffer), or null
+    DWORD imageRotation;    // non-zero: images above 64 x 64 go turned a quarter
+    BYTE imageCompression;  // the job's image compression: 1 none, 4 JPEG, 7 lossless
     void* sessionRecords[2];
     DrvDevmode jobDevmode;
     // --- the job pipeline ---

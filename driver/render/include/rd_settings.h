@@ -124,6 +124,9 @@ inline constexpr WORD kSetOwnerForcedA = 5164;
 inline constexpr WORD kSetOwnerForcedB = 5165;
 inline constexpr WORD kSetOwnerNameForced = 5174;
 inline constexpr WORD kSetOwnerKindB = 5178;
+// Image down-sampling: the switch (its low byte) and the target resolution in dots per inch.
+inline constexpr WORD kSetDownsample = 1302;
+inline constexpr WORD kSetDownsampleTarget = 350;
 
 // Public field bits of setting 6.
 inline constexpr DWORD kFieldOrientation = 0x1, kFieldPaperSize = 0x2, kFieldPaperLength = 0x4,

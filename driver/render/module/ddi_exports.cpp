@@ -6,6 +6,8 @@
 #include <windows.h>
 #include <winddi.h>
 
+#include <algorithm>
+
 #include "ddi_pending.h"
 #include "drvtrace.h"
 #include "pdev_life.h"
@@ -234,16 +236,19 @@ __declspec(dllexport) BOOL APIENTRY DrvStretchBlt(SURFOBJ* psoDest, SURFOBJ* pso
 }
 
 __declspec(dllexport) BOOL APIENTRY DrvStretchBltROP(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask,
-                                                  CLIPOBJ* pco, XLATEOBJ* pxlo, COLORADJUSTMENT*, POINTL*,
-                                                  RECTL* prclDest, RECTL* prclSrc, POINTL* pptlMask, ULONG,
-                                                  BRUSHOBJ* pbo, DWORD rop4) {
+                                                  CLIPOBJ* pco, XLATEOBJ* pxlo, COLORADJUSTMENT* pca,
+                                                  POINTL* pptlHTOrg, RECTL* prclDest, RECTL* prclSrc,
+                                                  POINTL* pptlMask, ULONG iMode, BRUSHOBJ* pbo, DWORD rop4) {
     Trace_Enter(WTEXT("DrvStretchBltROP"));
     BOOL result = FALSE;
+    // The source rectangle's top left corner is the source point of a stretch.
+    POINTL sourcePoint{prclSrc ? std::min(prclSrc->left, prclSrc->right) : 0,
+                       prclSrc ? std::min(prclSrc->top, prclSrc->bottom) : 0};
     if (!psoDest || !prclSrc)
         SetLastError(ERROR_INVALID_PARAMETER);
     else
-        result = Blt_Dispatch(kBltStretchRop, psoDest, psoSrc, psoMask, pco, pxlo, prclDest, prclSrc, pptlMask, pbo,
-                              rop4);
+        result = Blt_Dispatch(psoDest, psoSrc, psoMask, pco, pxlo, prclDest, prclSrc, &sourcePoint, pptlMask, pbo,
+                              pptlHTOrg, rop4, kBltStretchRop, pca, iMode);
     const DWORD error = GetLastError();
     Trace_Leave(WTEXT("DrvStretchBltROP RetValue = %d"), result);
     SetLastError(error);

@@ -46,18 +46,3 @@ ULONG Drv_GetGlyphMode(DHPDEV, FONTOBJ*) { return FO_GLYPHBITS; }
 BOOL Drv_TextOut(SURFOBJ* s, STROBJ*, FONTOBJ*, CLIPOBJ*, RECTL*, RECTL*, BRUSHOBJ*, BRUSHOBJ*, POINTL*, MIX) {
     return pdevOf(s) ? notYet(FALSE) : FALSE;
 }
-BOOL Drv_BitBlt(SURFOBJ* t, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, POINTL*, POINTL*, BRUSHOBJ*, POINTL*,
-                ROP4) {
-    return pdevOf(t) ? notYet(FALSE) : FALSE;
-}
-BOOL Drv_CopyBits(SURFOBJ* t, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, POINTL*) {
-    return pdevOf(t) ? notYet(FALSE) : FALSE;
-}
-BOOL Drv_StretchBlt(SURFOBJ* t, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, COLORADJUSTMENT*, POINTL*, RECTL*, RECTL*,
-                    POINTL*, ULONG) {
-    return pdevOf(t) ? notYet(FALSE) : FALSE;
-}
-BOOL Blt_Dispatch(int, SURFOBJ* t, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, RECTL*, POINTL*, BRUSHOBJ*,
-                  DWORD) {
-    return pdevOf(t) ? notYet(FALSE) : FALSE;
-}

@@ -390,7 +390,7 @@ TEST_F(Module, UnreadableSettingGivesZeroAndNull) {
 }
 
 // Through the engine: the surface is the printable area in dots, and drawing reaches the
-// hooked entries (which answer, until the drawing code arrives, that they cannot draw).
+// hooked entries (which draw nothing before a document is started).
 TEST_F(Module, DeviceSurfaceThroughTheEngine) {
     std::ofstream(driverDir() / "pelmor.cfg") << "[LOG]\nLog=3\n";
     set16(kSetResolution, 600);
@@ -401,7 +401,6 @@ TEST_F(Module, DeviceSurfaceThroughTheEngine) {
     EXPECT_GT(GetDeviceCaps(dc, HORZRES), 4000);
     EXPECT_FALSE(Rectangle(dc, 1, 1, 20, 20));
     EXPECT_FALSE(PatBlt(dc, 1, 1, 20, 20, BLACKNESS));
-    EXPECT_EQ(GetLastError(), DWORD(ERROR_NOT_SUPPORTED));
     EXPECT_TRUE(DeleteDC(dc));
     const std::string log = allLogs();
     for (const char* entry : {"IN <<DrvStrokeAndFillPath", "IN <<DrvBitBlt", "IN <<DrvEnableSurface",

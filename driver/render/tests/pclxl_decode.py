@@ -11,7 +11,7 @@ colour space, palette, font and pattern an operator relies on, and the exact len
 data block from the declared geometry, padding and compression. A job's PJL lines are checked
 one by one: no empty line and no line a strict PJL parser would leave job control at.
 
-    pclxl_decode.py [--in none|session|page] [--state] <file>
+    pclxl_decode.py [--in none|session|page] [--state] [--images DIR] <file>
 
 Without --in the file is a whole job (it starts with the UEL) or a whole stream (it starts
 with its header line). With --in it is a piece of a stream that begins in that state (inside a
@@ -22,7 +22,9 @@ operator,
 
 and each PJL line as it stands. --state adds indented lines: the graphics state at every
 painting operator and BeginImage, the page transform after each transform operator, and the
-decoded rows of every image. At the first fault the reader prints the lines read so far, a
+decoded rows of every image. --images writes every image's pixels into DIR: image-N.txt (width,
+height, components, bits, mapping, the compress modes of its blocks and the palette in hex) and
+image-N.raw (its rows without padding; a JPEG image decoded by PIL, 8-bit samples). At the first fault the reader prints the lines read so far, a
 message on standard error and exits with status 1."""
 
 import math
@@ -1076,6 +1078,7 @@ class Reader:
             if im["mapping"] != 0 or im["depth"] != 2:
                 fail("IllegalAttributeValue: %s JPEG needs direct 8-bit pixels" % here)
         im["mode"] = mode
+        im.setdefault("modes", []).append(mode)
         pad = self.scalar(attrs, "PadBytesMultiple", 4)
         padded = (im["raw"] + pad - 1) // pad * pad
         im["block"] = (height, mode, padded)
@@ -1092,6 +1095,8 @@ class Reader:
         if len(im["rows"]) != im["height"]:
             fail("IllegalOperatorSequence: %s after %d of %d rows" % (here, len(im["rows"]), im["height"]))
         self.reading = None
+        if im["kind"] == "image" and IMAGES["dir"] is not None:
+            dump_image(im, self.gs.palette)
         if im["kind"] == "image" and im["mode"] == 2:
             self.note("image %dx%d in one JPEG stream" % (im["width"], im["height"]))
         elif im["kind"] == "image":
@@ -1158,7 +1163,32 @@ def read_data_block(reader, blob):
         if n != im["components"]:
             fail("IllegalDataValue: a JPEG of %d components under a colour space of %d" % (n, im["components"]))
         rows = [b""] * height
+        im["jpeg"] = bytes(blob)
     im["rows"] += rows
+
+
+IMAGES = {"dir": None, "count": 0}
+
+
+def dump_image(im, palette):
+    import os
+    n = IMAGES["count"]
+    IMAGES["count"] += 1
+    base = os.path.join(IMAGES["dir"], "image-%d" % n)
+    if im["mode"] == 2:
+        import io
+        from PIL import Image
+        picture = Image.open(io.BytesIO(im["jpeg"]))
+        pixels = picture.convert("RGB" if im["components"] == 3 else "L").tobytes()
+    else:
+        pixels = b"".join(row[:im["raw"]] for row in im["rows"])
+    with open(base + ".raw", "wb") as f:
+        f.write(pixels)
+    with open(base + ".txt", "w") as f:
+        f.write("%d %d %d %d %d %s %s\n" % (
+            im["width"], im["height"], im["components"], {0: 1, 1: 4, 2: 8}[im["depth"]], im["mapping"],
+            ",".join(str(m) for m in im.get("modes", [])) or "-",
+            bytes(palette).hex() if im["mapping"] == 1 and palette else "-"))
 
 
 def scan_length(reader, data):
@@ -1274,6 +1304,8 @@ def main(argv):
                 return usage()
         elif a == "--state":
             show = True
+        elif a == "--images" and args:
+            IMAGES["dir"] = args.pop(0)
         elif a.startswith("-"):
             return usage()
         else:
@@ -1298,7 +1330,7 @@ def main(argv):
 
 
 def usage():
-    sys.stderr.write("usage: pclxl_decode.py [--in none|session|page] [--state] <file>\n")
+    sys.stderr.write("usage: pclxl_decode.py [--in none|session|page] [--state] [--images DIR] <file>\n")
     return 2
 
 

@@ -259,6 +259,8 @@ extern "C" HANDLE WINAPI CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, 
         fd = ::open(host.c_str(), flags, mode);
         if (fd < 0 && errno == EACCES && (flags & O_RDWR)) fd = ::open(host.c_str(), (flags & ~O_RDWR) | O_WRONLY, mode);
         if (fd < 0) {
+            // A name that stat cannot follow (a dangling link) still is a name in use.
+            if (errno == EEXIST && dwCreationDisposition == CREATE_NEW) return fail(ERROR_FILE_EXISTS);
             if ((errno == EEXIST && !existed) || (errno == ENOENT && existed)) continue;
             if (errno == ENOENT) return fail(missingError(host));
             return fail(errno == ENOTDIR ? ERROR_PATH_NOT_FOUND : errorFromErrno(errno));

@@ -26,7 +26,8 @@ constexpr LocaleFacts kLocales[] = {
     {0x0405, 420}, {0x100C, 41},  {0x080C, 32},  {0x0C0C, 2},   {0x0403, 34},
 };
 
-constexpr LCID kDefaultLcid = 0x0409;
+constexpr LCID kUnitedStates = 0x0409;
+constexpr LCID kDefaultLcid = kUnitedStates;
 
 LCID hostLcid() {
     const char* v = std::getenv("M714E_LOCALE");
@@ -64,8 +65,13 @@ WINBASEAPI int WINAPI GetLocaleInfoW(LCID Locale, LCTYPE LCType, LPWSTR lpLCData
         return 0;
     }
     const bool number = (LCType & LOCALE_RETURN_NUMBER) != 0;
+    int value = 0;
     switch (LCType & ~DWORD(LOCALE_RETURN_NUMBER | LOCALE_NOUSEROVERRIDE)) {
     case LOCALE_ICOUNTRY:
+        value = facts->country;
+        break;
+    case LOCALE_IMEASURE:
+        value = facts->lcid == kUnitedStates ? 1 : 0;  // of the locales known, only it is not metric
         break;
     default:
         SetLastError(ERROR_INVALID_FLAGS);
@@ -78,12 +84,12 @@ WINBASEAPI int WINAPI GetLocaleInfoW(LCID Locale, LCTYPE LCType, LPWSTR lpLCData
             SetLastError(ERROR_INSUFFICIENT_BUFFER);
             return 0;
         }
-        DWORD v = DWORD(facts->country);
+        DWORD v = DWORD(value);
         std::memcpy(lpLCData, &v, sizeof(v));
         return units;
     }
     std::u16string text;
-    for (char c : std::to_string(facts->country)) text.push_back(char16_t(c));
+    for (char c : std::to_string(value)) text.push_back(char16_t(c));
     const int units = int(text.size() + 1);
     if (cchData == 0) return units;
     if (cchData < units) {

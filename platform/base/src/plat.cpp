@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <mutex>
 #include <unordered_map>
@@ -199,6 +200,17 @@ thread_local DWORD g_lastError = 0;
 
 extern "C" DWORD WINAPI GetLastError(void) { return g_lastError; }
 extern "C" void WINAPI SetLastError(DWORD code) { g_lastError = code; }
+
+extern "C" int WINAPI MulDiv(int nNumber, int nNumerator, int nDenominator) {
+    if (nDenominator == 0) return -1;
+    const int64_t product = int64_t(nNumber) * nNumerator;
+    const uint64_t magnitude = uint64_t(product < 0 ? -product : product);
+    const uint64_t divisor = uint64_t(nDenominator < 0 ? -int64_t(nDenominator) : int64_t(nDenominator));
+    const uint64_t quotient = (magnitude + divisor / 2) / divisor;
+    const bool negative = (product < 0) != (nDenominator < 0);
+    if (quotient > (negative ? uint64_t(INT32_MAX) + 1 : uint64_t(INT32_MAX))) return -1;
+    return negative ? int(-int64_t(quotient)) : int(quotient);
+}
 
 extern "C" BOOL WINAPI CloseHandle(HANDLE h) {
     // The current-process and current-thread pseudo handles (-1, -2) close as a no-op.

@@ -99,8 +99,11 @@ TEST_F(FilesTest, OpenFailures) {
         {u"C:\\Work\\ro.txt", GENERIC_READ, TRUNCATE_EXISTING, ERROR_INVALID_PARAMETER},
         {u"C:\\Work\\x.txt", GENERIC_READ, 0, ERROR_INVALID_PARAMETER},
         {u"\\\\server\\share\\x.txt", GENERIC_READ, OPEN_EXISTING, ERROR_BAD_NETPATH},
+        // A link to nothing is a name in use for an exclusive creation, and is never followed.
+        {u"C:\\Work\\dangling", GENERIC_WRITE, CREATE_NEW, ERROR_FILE_EXISTS},
     };
     put(dir / "ro.txt", "ro");
+    fs::create_symlink(dir / "missing-target", dir / "dangling");
     ASSERT_TRUE(SetFileAttributesW(u"C:\\Work\\ro.txt", FILE_ATTRIBUTE_READONLY));
     for (const auto& c : cases) {
         HANDLE h = open(c.name, c.access, FILE_SHARE_READ, c.disposition);
@@ -108,6 +111,7 @@ TEST_F(FilesTest, OpenFailures) {
         EXPECT_EQ(GetLastError(), c.error) << plat::toUtf8(c.name);
     }
     EXPECT_EQ(slurp(dir / "ro.txt"), "ro");
+    EXPECT_FALSE(fs::exists(dir / "missing-target"));
 }
 
 // Each row: an open that is already there, and a second open that must or must not succeed.

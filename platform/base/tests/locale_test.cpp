@@ -59,3 +59,18 @@ TEST(HostLocale, SizeProtocolNumbersAndRefusals) {
     EXPECT_EQ(GetLocaleInfoW(0x7777, LOCALE_ICOUNTRY, small, 3), 0);
     EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
 }
+
+TEST(HostLocale, MeasurementSystem) {
+    const struct {
+        LCID lcid;
+        DWORD measure;
+    } cases[] = {{0x0409, 1}, {0x1009, 0}, {0x0809, 0}, {0x0411, 0}};
+    for (const auto& c : cases) {
+        DWORD value = 7;
+        EXPECT_EQ(GetLocaleInfoW(c.lcid, LOCALE_IMEASURE | LOCALE_RETURN_NUMBER, reinterpret_cast<LPWSTR>(&value), 2), 2);
+        EXPECT_EQ(value, c.measure) << std::hex << c.lcid;
+        WCHAR text[4];
+        EXPECT_EQ(GetLocaleInfoW(c.lcid, LOCALE_IMEASURE, text, 4), 2);
+        EXPECT_EQ(text[0], WCHAR(u'0' + c.measure));
+    }
+}

@@ -1,5 +1,5 @@
-// UTF-16 string helpers, case mapping and comparison, bounded copies, number conversions
-// and the runtime's rand sequence.
+// UTF-16 string helpers, case mapping and comparison, bounded copies, number conversions,
+// MulDiv and the runtime's rand sequence.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
@@ -336,3 +336,16 @@ TEST(RandTest, EachThreadStartsFromSeedOne) {
 }
 
 }  // namespace
+
+TEST(KernelArithmetic, MulDivRoundsAndRefuses) {
+    const struct {
+        int number, numerator, denominator, result;
+    } cases[] = {
+        {10, 96, 96, 10},   {10, 144, 96, 15},  {5, 1, 2, 3},     {-5, 1, 2, -3},  {5, -1, 2, -3},
+        {-5, -1, -2, -3},   {7, 3, 0, -1},      {INT32_MAX, 2, 1, -1},             {INT32_MIN, 1, 1, INT32_MIN},
+        {INT32_MIN, -1, 1, -1}, {0x40000000, 4, 2, -1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MulDiv(c.number, c.numerator, c.denominator), c.result)
+            << c.number << " * " << c.numerator << " / " << c.denominator;
+}

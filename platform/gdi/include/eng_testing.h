@@ -33,6 +33,10 @@ public:
     // The translation from `format` (with `palette`, or the format's default colours) to a
     // 24-bit device; indexed formats get a colour table, the others none.
     XLATEOBJ* xlate(ULONG format, const std::vector<COLORREF>& palette = {});
+    // The translation from a direct-colour `format` whose colours are laid out as `mode` says
+    // (PAL_RGB, PAL_BGR, or PAL_BITFIELDS with 5-5-5 masks) to the 24-bit device, computed colour
+    // by colour even where the two layouts agree.
+    XLATEOBJ* xlateFrom(ULONG format, ULONG mode);
     // A path of these records and PATHOBJ flags.
     PATHOBJ* path(const std::vector<Record>& records, FLONG flags = 0);
     // The closed rectangle Rectangle draws, and the four quarter arcs of Ellipse (PO_ELLIPSE).

@@ -54,6 +54,15 @@ XLATEOBJ* EngineObjects::xlate(ULONG format, const std::vector<COLORREF>& palett
     return held_->xlates.back().get();
 }
 
+XLATEOBJ* EngineObjects::xlateFrom(ULONG format, ULONG mode) {
+    Palette src;
+    src.mode = mode;
+    if (mode == PAL_BITFIELDS) src.red = 0x7C00, src.green = 0x03E0, src.blue = 0x001F;
+    held_->xlates.push_back(makeXlate(format, &src, held_->device));
+    held_->xlates.back()->flXlate &= ~FLONG(XO_TRIVIAL);
+    return held_->xlates.back().get();
+}
+
 PATHOBJ* EngineObjects::path(const std::vector<Record>& records, FLONG flags) {
     auto p = std::make_unique<Path>();
     PATHOBJ& po = *p;

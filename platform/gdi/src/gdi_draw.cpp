@@ -399,6 +399,37 @@ WINBASEAPI BOOL WINAPI BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc,
                &origin, ROP4(r3) | ROP4(r3) << 8);
 }
 
+WINBASEAPI BOOL WINAPI MaskBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, int y1, HBITMAP hbmMask,
+                               int xMask, int yMask, DWORD rop) {
+    if (!hbmMask) return BitBlt(hdc, x, y, cx, cy, hdcSrc, x1, y1, rop & 0xFFFFFF);
+    Target t;
+    if (!target(hdc, t)) return FALSE;
+    auto mask = objectOf<BitmapObject>(hbmMask);
+    if (!mask || !mask->surface || mask->surface->iBitmapFormat != BMF_1BPP)
+        return SetLastError(ERROR_INVALID_PARAMETER), FALSE;
+    std::shared_ptr<DeviceContext> src = hdcSrc ? dcOf(hdcSrc) : nullptr;
+    if (hdcSrc && (!src || !src->bitmap || !src->bitmap->surface)) return SetLastError(ERROR_INVALID_HANDLE), FALSE;
+    if (t.empty) return TRUE;
+    const BYTE fore = BYTE(rop >> 16), back = BYTE(rop >> 24);
+    Surface* s = src ? src->bitmap->surface.get() : nullptr;
+    Palette mono;
+    const Palette* palette = nullptr;
+    if (s && s->iBitmapFormat == BMF_1BPP) {
+        mono.mode = PAL_INDEXED;
+        mono.colors = {t.dc->textColor, t.dc->bkColor};
+        palette = &mono;
+    }
+    auto xlate = s ? makeXlate(s->iBitmapFormat, palette, t.device->palette) : nullptr;
+    RECTL rect{x, y, x + cx, y + cy};
+    POINTL from{x1, y1}, at{xMask, yMask}, origin{0, 0};
+    Brush brush;
+    const bool withBrush = (ropUsesPattern(fore) || ropUsesPattern(back)) && dcBrush(brush, t);
+    auto blt = hooked(t, HOOK_BITBLT) ? driverFn<PFN_DrvBitBlt>(t.device, INDEX_DrvBitBlt) : nullptr;
+    if (!blt) return notHooked();
+    return blt(t.surface, s, mask->surface.get(), &t.clip, xlate.get(), &rect, s ? &from : nullptr, &at,
+               withBrush ? &brush : nullptr, &origin, ROP4(fore) | ROP4(back) << 8);
+}
+
 WINBASEAPI int WINAPI StretchDIBits(HDC hdc, int xDest, int yDest, int DestWidth, int DestHeight, int xSrc, int ySrc,
                                     int SrcWidth, int SrcHeight, const void* lpBits, const BITMAPINFO* lpbmi,
                                     UINT iUsage, DWORD rop) {

@@ -456,6 +456,38 @@ TEST_F(Engine, MaskedBlitHandedBackAsAClippedCopy) {
     DeleteObject(green);
 }
 
+TEST_F(Engine, MaskBltHandsTheDriverTheMaskAndBothRops) {
+    open();
+    HDC memory = CreateCompatibleDC(nullptr);
+    HBITMAP picture = CreateBitmap(4, 2, 1, 24, nullptr);
+    SelectObject(memory, picture);
+    const BYTE maskBits[] = {0xC0, 0, 0x60, 0};
+    HBITMAP mask = CreateBitmap(4, 2, 1, 1, maskBits);
+    SURFOBJ* seenMask = nullptr;
+    ROP4 seenRop = 0;
+    rec->onBitBlt = [&](SURFOBJ*, SURFOBJ* src, SURFOBJ* m, CLIPOBJ*, XLATEOBJ*, RECTL* r, POINTL*, BRUSHOBJ*,
+                        ROP4 rop4) {
+        seenMask = m;
+        seenRop = rop4;
+        EXPECT_NE(src, nullptr);
+        EXPECT_EQ(*r, (RECTL{5, 6, 9, 8}));
+        return TRUE;
+    };
+    // Where the mask is 1 the destination stays (DSTCOPY), elsewhere the source is copied.
+    EXPECT_TRUE(MaskBlt(dc, 5, 6, 4, 2, memory, 0, 0, mask, 1, 0, MAKEROP4(0x00AA0029, SRCCOPY)));
+    ASSERT_NE(seenMask, nullptr);
+    EXPECT_EQ(seenMask->iBitmapFormat, ULONG(BMF_1BPP));
+    EXPECT_EQ(static_cast<const BYTE*>(seenMask->pvScan0)[0], 0xC0);
+    EXPECT_EQ(seenRop, 0xCCAAu);
+    // No mask: an ordinary BitBlt of the foreground ROP.
+    EXPECT_TRUE(MaskBlt(dc, 5, 6, 4, 2, memory, 0, 0, nullptr, 0, 0, MAKEROP4(SRCCOPY, 0x00AA0029)));
+    EXPECT_EQ(seenMask, nullptr);
+    EXPECT_EQ(seenRop, 0xCCCCu);
+    DeleteDC(memory);
+    DeleteObject(picture);
+    DeleteObject(mask);
+}
+
 TEST_F(Engine, DocumentLeavesOneCompleteRawJob) {
     open();
     DOCINFOW doc{sizeof(DOCINFOW), u"Report", nullptr, nullptr, 0};

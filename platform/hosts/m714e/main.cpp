@@ -922,6 +922,39 @@ void drawShapes(HDC dc) {
         (void)DeleteObject(o);
 }
 
+// The sample page's images: a photograph-like colour field of 160 x 120 pixels stretched into a
+// box, and a 1-bit logo (a ring) drawn through a blue brush with the ROP that paints the brush
+// where the logo is black.
+void drawImages(HDC dc) {
+    constexpr LONG w = 160, h = 120, stride = (w * 3 + 3) / 4 * 4;
+    std::vector<BYTE> photo(size_t(stride) * h);
+    for (LONG y = 0; y < h; ++y)
+        for (LONG x = 0; x < w; ++x) {
+            BYTE* p = &photo[size_t(y) * stride + size_t(x) * 3];  // blue, green, red; bottom row first
+            p[0] = BYTE(255 - x * 255 / w), p[1] = BYTE(y * 255 / h), p[2] = BYTE((x + y) * 255 / (w + h));
+        }
+    BITMAPINFO info{};
+    info.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), w, h, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+    (void)StretchDIBits(dc, 2900, 5000, 1280, 960, 0, 0, w, h, photo.data(), &info, DIB_RGB_COLORS, SRCCOPY);
+    constexpr LONG side = 64;
+    struct {
+        BITMAPINFOHEADER header;
+        RGBQUAD colours[2];
+    } mono{{sizeof(BITMAPINFOHEADER), side, side, 1, 1, BI_RGB, 0, 0, 0, 2, 0}, {{0, 0, 0, 0}, {255, 255, 255, 0}}};
+    std::vector<BYTE> ring(size_t(side / 8) * side, 0xFF);
+    for (LONG y = 0; y < side; ++y)
+        for (LONG x = 0; x < side; ++x) {
+            const LONG dx = 2 * x - side + 1, dy = 2 * y - side + 1, r = dx * dx + dy * dy;
+            if (r < side * side && r > side * side / 3) ring[size_t(y) * (side / 8) + x / 8] &= BYTE(~(0x80 >> (x % 8)));
+        }
+    HBRUSH blue = CreateSolidBrush(RGB(0, 64, 192));
+    HGDIOBJ old = SelectObject(dc, blue);
+    (void)StretchDIBits(dc, 700, 5000, side, side, 0, 0, side, side, ring.data(), reinterpret_cast<BITMAPINFO*>(&mono),
+                        DIB_RGB_COLORS, 0x00B8074A);
+    (void)SelectObject(dc, old);
+    (void)DeleteObject(blue);
+}
+
 constexpr const char kUsage[] =
     "usage: m714e [document name]\n"
     "       m714e --help\n"
@@ -1023,6 +1056,7 @@ void documentStep(const DrvDevmode* devmode, const PrinterDataBlock* printerData
         (void)Polyline(dc, frame, 4);
         (void)TextOutW(dc, 600, 1200, u"M714e sample page", 17);
         drawShapes(dc);
+        drawImages(dc);
         DWORD endOfPage = 0;
         BYTE overlay[kOverlayQuerySize] = {};
         ok = ok && (escape(kEscOverlayQuery, 4, &endOfPage, sizeof overlay, overlay) || why.fail("the page-end query"));

@@ -277,7 +277,14 @@ TEST(JpegDecoder, HeaderStatuses) {
         {gray_stream({0xFF, 0xDB, 0, 67, 0x10}, {}), kJpegMalformed},  // 16-bit table
         {gray_stream({0xFF, 0xDB, 0, 10, 0x00, 1, 2, 3, 4, 5, 6, 7}, {}), kJpegMalformed},  // table past segment
         {gray_stream({0xFF, 0xFE, 0, 1}, {}), kJpegMalformed},  // COM length below 2
-        {gray_stream({0xFF, 0xDC, 0, 4, 0, 8}, {}), kJpegMalformed},  // DNL before a scan
+        // Markers with no place before the first scan, and those of other coding processes.
+        {gray_stream({0xFF, 0xDC, 0, 4, 0, 8}, {}), kJpegUnsupported},  // DNL
+        {gray_stream({0xFF, 0xD8}, {}), kJpegUnsupported},              // SOI
+        {gray_stream({0xFF, 0xD3}, {}), kJpegUnsupported},              // RST3
+        {gray_stream({0xFF, 0xCC, 0, 4, 0, 0}, {}), kJpegUnsupported},  // DAC
+        {gray_stream({0xFF, 0xDE, 0, 2}, {}), kJpegUnsupported},        // DHP
+        {gray_stream({0xFF, 0xF0, 0, 2}, {}), kJpegUnsupported},        // JPG0
+        {gray_stream({0xFF, 0x01}, {}), kJpegUnsupported},              // reserved, below SOF0
         // Bytes between segments that are no marker, a stuffed zero among them, are passed over.
         {gray_stream({0x12, 0x34, 0xFF, 0x00, 0x56}, {0x3F}), kJpegNoResolution},
         // JFIF: another major version gives nothing; units 3 is malformed; one density alone

@@ -13,6 +13,7 @@
 
 typedef DWORD LCTYPE;
 #define LOCALE_ICOUNTRY 0x00000005  // the telephone country code
+#define LOCALE_IMEASURE 0x0000000D  // 0 metric, 1 U.S. measures
 
 #ifdef __cplusplus
 extern "C" {

@@ -1,0 +1,32 @@
+// Helpers of the Pagefolio tests.
+#include "pfl_fixtures.h"
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
+#include "tool_fixtures.h"
+
+void write_file(const std::string& path, const std::vector<unsigned char>& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<unsigned char> read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string run_pfl_check(const std::string& command, const std::vector<std::string>& arguments) {
+    std::string line = "/usr/bin/python3 '" PFL_CHECK_SCRIPT "' " + command + " '" + fixture_path("") + "'";
+    for (const std::string& a : arguments) line += " '" + a + "'";
+    line += " 2>&1";
+    std::string out;
+    if (FILE* p = popen(line.c_str(), "r")) {
+        char buffer[4096];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
+        pclose(p);
+    }
+    return out;
+}

@@ -148,10 +148,18 @@ def bmp_file(width, height, color):
     return head + info + bytes(rows)
 
 
-def font_metrics(font):
-    """The metrics data of a device font: 5 bytes of preamble, then the metrics block."""
+FONT_HEAD = 6          # u16 version, u32 size
+FONT_EXT_METRICS = 81  # the extended text metrics follow the header fields directly
+PITCH_AND_FAMILY = {"fixed": 0x30, "times": 0x11, "sans": 0x21}
+
+
+def font_widths(font):
     first, last = font["first"], font["last"]
     style = font["widths"]
+    if isinstance(style, list):
+        if len(style) != last - first + 1:
+            raise DddError(f"font {font['id']}: {len(style)} widths for codes {first}..{last}")
+        return list(style)
     widths = []
     for c in range(first, last + 1):
         if style == "fixed":
@@ -160,21 +168,76 @@ def font_metrics(font):
             widths.append(250 + (c * 37) % 500)
         else:
             widths.append(278 + (c * 53) % 500)
-    block = bytearray(96)
-    block[24] = 1
-    struct.pack_into("<H", block, 25, font.get("height", 1000))
-    block[29], block[30] = first, last
-    struct.pack_into("<H", block, 35, font.get("height", 1000) + 81)
-    struct.pack_into("<H", block, 53, 81)
-    name = font["face"].encode("cp1252") + b"\0" + b"Regular\0"
-    struct.pack_into("<H", block, 39, len(block))
-    block += name
-    struct.pack_into("<H", block, 57, len(block))
-    block += b"".join(struct.pack("<H", w) for w in widths)
-    struct.pack_into("<H", block, 73, len(block))
-    block += b"1f\0"
-    struct.pack_into("<H", block, 77, 0)
-    return b"\x01\x00\x00\x00\x00" + bytes(block)
+    return widths
+
+
+def font_metrics(font):
+    """The data of a device font record: a 6-byte head (u16 version, u32 size) and the metrics
+    block after it. The block is a printer font metrics header without its notice text, every
+    offset in it counted from the block's start. The renderer's width cursor reads the same block
+    with 16-bit fields, which lie on the header's fields or on the low halves of its 32-bit
+    offsets: its flag and value at 24 and 25 are the pitch and the average width, first and last
+    code at 29 and 30, name at 39 (the face name, then the family name), its default at 53 the
+    extended metrics' offset 81, widths at 57, the font id text at 73 and the double-byte section
+    at 77 (the header's reserved word). Its "height" at 35 is the device name's offset, so that
+    both readings hold."""
+    first, last = font["first"], font["last"]
+    widths = font_widths(font)
+    style = font["widths"] if isinstance(font["widths"], str) else "sans"
+    pitch = font.get("pitch_family", PITCH_AND_FAMILY.get(style, 0x21))
+    fixed = (pitch & 0x0F) == 0
+    pairs = font.get("kerning", [])
+    b = bytearray(FONT_EXT_METRICS)
+    struct.pack_into("<HHHHHHH", b, 0, 0x0081, 12, 600, 600, font.get("ascent", 800),
+                     font.get("internal_leading", 200), font.get("external_leading", 250))
+    b[14], b[15], b[16] = font.get("italic", 0), font.get("underline", 0), font.get("strikeout", 0)
+    struct.pack_into("<H", b, 17, font.get("weight", 400))
+    b[19] = font.get("charset", 0)
+    struct.pack_into("<HH", b, 20, 0, 0)
+    b[24] = pitch
+    struct.pack_into("<HH", b, 25, font.get("average", 600 if fixed else 0), font.get("maximum", max(widths)))
+    b[29], b[30] = first, last
+    b[31] = max(0, min(last, ord("?")) - first)  # the default and break characters, from the first
+    b[32] = max(0, ord(" ") - first) if first <= ord(" ") <= last else 0
+    struct.pack_into("<H", b, 51, 30)  # the size fields: the extension's 30 bytes
+    struct.pack_into("<I", b, 53, FONT_EXT_METRICS)
+    pairs_count = len(pairs)
+    ext = [52, 120, 0, 1000, 3, 1000, 1000, font.get("cap_height", 700), font.get("x_height", 500),
+           font.get("lower_ascent", 750), 250, font.get("slant", 0), 500, 250, 500, 500,
+           100, font.get("underline_width", 50), 0, 0, 0, 0, 300, font.get("strikeout_width", 50),
+           pairs_count, 0]
+    b += struct.pack("<26h", *ext)
+
+    def at(offset_field, data):
+        struct.pack_into("<I", b, offset_field, len(b))
+        b.extend(data)
+
+    family = font.get("family", font["face"])
+    at(39, font["face"].encode("cp1252") + b"\0" + family.encode("cp1252") + b"\0")
+    at(35, b"PCL XL\0")
+    at(57, b"".join(struct.pack("<H", w) for w in widths))
+    if pairs:
+        at(65, struct.pack("<H", len(pairs)) + b"".join(struct.pack("<BBh", *p) for p in pairs))
+    at(73, font.get("font_id", f"{font['id']:x}").encode("ascii") + b"\0")
+    if "double" in font:
+        d = font["double"]
+        section = bytearray(18)
+        base = len(b)
+        struct.pack_into("<I", section, 0, d.get("value", 0))
+        tables = bytearray()
+        ranges = d.get("ranges", [])
+        struct.pack_into("<I", section, 6, base + 18 + len(tables))
+        tables += struct.pack("<H", len(ranges)) + b"".join(struct.pack("<HHH", *r) for r in ranges)
+        struct.pack_into("<I", section, 10, base + 18 + len(tables))
+        tables += struct.pack("<IH", 0, 0)
+        dpairs = sorted(d.get("pairs", []))
+        struct.pack_into("<I", section, 14, base + 18 + len(tables))
+        tables += struct.pack("<H", len(dpairs)) + b"".join(struct.pack("<HH", *p) for p in dpairs)
+        struct.pack_into("<I", b, 77, base)
+        b += section + tables
+    if len(b) > 0xFFFF:
+        raise DddError(f"font {font['id']}: metrics block over 64 KiB")
+    return struct.pack("<HI", 0x0100, FONT_HEAD + len(b)) + bytes(b)
 
 
 class Model:

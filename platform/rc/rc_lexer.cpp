@@ -147,7 +147,10 @@ std::vector<Token> tokenize(const std::vector<SourceLine>& lines) {
                         v = v * 10 + static_cast<uint64_t>(s[i++] - '0');
                 }
                 if (v > UINT32_MAX) throw Error(line.where, "number out of range");
-                while (i < s.size() && (s[i] == 'L' || s[i] == 'l' || s[i] == 'U' || s[i] == 'u')) ++i;
+                while (i < s.size() && (s[i] == 'L' || s[i] == 'l' || s[i] == 'U' || s[i] == 'u')) {
+                    if (s[i] == 'L' || s[i] == 'l') t.isLong = true;
+                    ++i;
+                }
                 if (i < s.size() && isNameChar(s[i])) throw Error(line.where, "malformed number");
                 t.number = static_cast<uint32_t>(v);
             } else if (isNameStart(c)) {

@@ -16,6 +16,7 @@ struct Token {
     uint32_t number = 0;  // a number's value
     std::u16string str;   // a string's decoded units
     bool wide = false;    // L"..."
+    bool isLong = false;  // a number with the L suffix
     Location where;
 };
 

@@ -156,6 +156,8 @@ public:
             } else if (keywordIs(t, "STRINGTABLE")) {
                 ++at_;
                 stringTable(t);
+            } else if (startsExpression(t)) {
+                numberedResource(t);
             } else {
                 throw Error(t.where, "expected a resource statement but found " + show(t));
             }
@@ -211,6 +213,55 @@ private:
             out_.addString(static_cast<uint16_t>(id), language, text.str, start.where);
         }
         ++at_;
+    }
+
+    // A number, a #define'd name or an opening parenthesis or sign.
+    bool startsExpression(const Token& t) const {
+        return t.kind == Token::Number || (t.kind == Token::Name && defines_.count(t.text)) || punctIs(t, '(') ||
+               punctIs(t, '-') || punctIs(t, '+') || punctIs(t, '~');
+    }
+
+    // name type [memory options] BEGIN data END: a resource of a numbered type whose bytes are
+    // the data in order, numbers as 16-bit words (32-bit with the L suffix), "strings" as their
+    // bytes and L"strings" as their UTF-16 units, without terminators; commas optional.
+    void numberedResource(const Token& start) {
+        const uint32_t name = expression();
+        if (!startsExpression(t_[at_])) throw Error(start.where, "expected a resource statement but found " + show(t_[at_]));
+        const uint32_t type = expression();
+        if (name == 0 || name > 0xFFFF) throw Error(start.where, "resource id " + std::to_string(name) + " out of range");
+        if (type == 0 || type > 0xFFFF) throw Error(start.where, "resource type " + std::to_string(type) + " out of range");
+        while (std::any_of(std::begin(kMemoryOptions), std::end(kMemoryOptions),
+                           [&](const char* o) { return keywordIs(t_[at_], o); }))
+            ++at_;
+        if (!isBegin(t_[at_])) throw Error(t_[at_].where, "expected BEGIN but found " + show(t_[at_]));
+        ++at_;
+        Resource r;
+        r.type = ResourceName::fromId(static_cast<uint16_t>(type));
+        r.name = ResourceName::fromId(static_cast<uint16_t>(name));
+        r.language = language_;
+        auto put = [&](uint32_t v, int bytes) {
+            for (int i = 0; i < bytes; ++i) r.data.push_back(static_cast<uint8_t>(v >> (8 * i)));
+        };
+        while (!isEnd(t_[at_])) {
+            const Token& item = t_[at_];
+            if (item.kind == Token::End) throw Error(start.where, "resource data without END");
+            if (item.kind == Token::String) {
+                for (char16_t u : item.str) {
+                    if (!item.wide && u > 0xFF) throw Error(item.where, "a narrow string holds only bytes");
+                    put(u, item.wide ? 2 : 1);
+                }
+                ++at_;
+            } else {
+                const bool isLong = item.kind == Token::Number && item.isLong;
+                const uint32_t v = expression();
+                if (!isLong && v > 0xFFFF && v < 0xFFFF8000u)
+                    throw Error(item.where, "value " + std::to_string(v) + " needs the L suffix");
+                put(v, isLong ? 4 : 2);
+            }
+            if (punctIs(t_[at_], ',')) ++at_;
+        }
+        ++at_;
+        out_.add(std::move(r), start.where);
     }
 
     const std::vector<Token>& t_;

@@ -1,6 +1,6 @@
-// The statements of a resource script, into a ResourceSet. Knows LANGUAGE and STRINGTABLE now;
-// each further resource type is one more statement parser producing (type, name, language,
-// bytes) entries in the same set.
+// The statements of a resource script, into a ResourceSet. Knows LANGUAGE, STRINGTABLE and
+// resources of numbered types with their data inline; each further resource type is one more
+// statement parser producing (type, name, language, bytes) entries in the same set.
 #pragma once
 
 #include <map>

@@ -258,9 +258,10 @@ TEST_F(ModelDescription, FontsPicturesAndCommands) {
     ASSERT_EQ(font->stringsA.count, 2);
     EXPECT_EQ(text(font->stringsA.items[0]), u"Times New Roman");
     ASSERT_NE(font->data, nullptr);
-    EXPECT_EQ(font->data[5 + 29], 32);   // first single-byte code of the metrics block
-    EXPECT_EQ(font->data[5 + 30], 126);
-    ASSERT_EQ(font->values.count, 1);
+    // The metrics block follows a 6-byte head (u16 version, u32 size).
+    EXPECT_EQ(font->data[6 + 29], 32);   // first single-byte code of the metrics block
+    EXPECT_EQ(font->data[6 + 30], 126);
+    ASSERT_EQ(font->values.count, 2);  // the PCL XL font name and its symbol set
     DddValue* v = &font->head;
     DddValue_Free(&v, -1);
     auto* partial = reinterpret_cast<DddFont*>(record(11, 1, 0, 0));

@@ -369,7 +369,7 @@ TEST_F(ModelDescription, PerKindAccessors) {
     EXPECT_GT(size, 0u);
     WORD count = 0;
     EXPECT_EQ(DddValue_GetItemCount(font, &count), kDddOk);
-    EXPECT_EQ(count, 1);
+    EXPECT_EQ(count, 2);  // the PCL XL font name and its symbol set
 
     DddValue* list = read(22, 1);
     EXPECT_EQ(DddValue_GetStringAt(list, 3, &text), kDddOk);

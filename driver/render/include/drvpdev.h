@@ -12,6 +12,8 @@
 #include "xl_ops.h"
 
 struct SpoolWriter;
+struct DevFontRecord;
+struct DeviceFace;
 
 // "QPLD", the first character in the most significant byte.
 inline constexpr DWORD kPdevSignature = DWORD('Q') << 24 | DWORD('P') << 16 | DWORD('L') << 8 | DWORD('D');
@@ -200,7 +202,11 @@ struct DrvPdev {
     DddHandle* ddd;
     DddReader* dddMain;
     DddReader* dddSecondary;
-    DWORD deviceFontCount;
+    DWORD deviceFontCount;          // N, the offered device fonts
+    DevFontRecord** deviceFonts;    // N records on the heap; font n is entry n - 1
+    DWORD deviceFaceCount;          // M, the description's font records
+    DeviceFace** deviceFaces;       // M faces, in record order
+    WORD* deviceFaceRecords;        // their record indexes
     WCHAR* fontSubTable;
     SpoolWriter* spoolWriter;
     JobLayout jobLayout;

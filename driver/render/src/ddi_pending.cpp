@@ -1,5 +1,5 @@
-// The entry points whose implementations come with the document, font, text, brush, path and
-// blit code. Until then each refuses a bad PDEV as every entry does and answers its failure
+// The entry points whose implementations come with the document, text, brush, path and blit
+// code. Until then each refuses a bad PDEV as every entry does and answers its failure
 // result with ERROR_NOT_SUPPORTED, so an engine sees a driver that cannot draw, never one that
 // claims to have drawn.
 #include "ddi_pending.h"
@@ -13,12 +13,6 @@ namespace {
 // The PDEV a surface carries; ERROR_INVALID_PARAMETER when it is not one.
 bool pdevOf(SURFOBJ* surface) {
     if (surface && Pdev_IsValid(reinterpret_cast<DrvPdev*>(surface->dhpdev))) return true;
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return false;
-}
-
-bool pdevOk(DHPDEV pdev) {
-    if (Pdev_IsValid(reinterpret_cast<DrvPdev*>(pdev))) return true;
     SetLastError(ERROR_INVALID_PARAMETER);
     return false;
 }
@@ -49,18 +43,6 @@ HINSTANCE Drv_ModuleInstance() { return g_module; }
 
 ULONG Drv_GetGlyphMode(DHPDEV, FONTOBJ*) { return FO_GLYPHBITS; }
 
-PIFIMETRICS Drv_QueryFont(DHPDEV p, ULONG_PTR, ULONG, ULONG_PTR*) {
-    return pdevOk(p) ? notYet<PIFIMETRICS>(nullptr) : nullptr;
-}
-PVOID Drv_QueryFontTree(DHPDEV p, ULONG_PTR, ULONG, ULONG, ULONG_PTR*) {
-    return pdevOk(p) ? notYet<PVOID>(nullptr) : nullptr;
-}
-LONG Drv_QueryFontData(DHPDEV p, FONTOBJ*, ULONG, HGLYPH, GLYPHDATA*, PVOID, ULONG) {
-    return pdevOk(p) ? notYet(LONG(-1)) : -1;  // FD_ERROR
-}
-BOOL Drv_QueryAdvanceWidths(DHPDEV p, FONTOBJ*, ULONG, HGLYPH*, PVOID, ULONG) {
-    return pdevOk(p) ? notYet(FALSE) : FALSE;
-}
 BOOL Drv_TextOut(SURFOBJ* s, STROBJ*, FONTOBJ*, CLIPOBJ*, RECTL*, RECTL*, BRUSHOBJ*, BRUSHOBJ*, POINTL*, MIX) {
     return pdevOf(s) ? notYet(FALSE) : FALSE;
 }

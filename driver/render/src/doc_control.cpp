@@ -9,6 +9,7 @@
 #include "ddd_access.h"
 #include "ddd_facts.h"
 #include "drvmem.h"
+#include "font_match.h"
 #include "jobinfo.h"
 #include "job_stream.h"
 #include "page_setup.h"
@@ -104,6 +105,7 @@ int Doc_Reset(DrvPdev* pdev, HANDLE printer) {
     pdev->heldState = 0;
     pdev->jobLayout.printer = printer;
     pdev->jobLayout.output = nullptr;
+    Job_SelectFontGroups();
     if (!pdev->spoolWriter) rc |= Pdev_CreateSpoolWriter(pdev);
     return rc ? -1 : 0;
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "ddi_pending.h"
+#include "device_fonts.h"
 #include "doc_control.h"
 #include "job_entries.h"
 #include "devmode_upgrade.h"
@@ -37,9 +38,6 @@ const DRVFN* g_table = nullptr;
 ULONG g_tableCount = 0;
 CRITICAL_SECTION g_descriptionLock;
 bool g_lockMade = false;
-// The font cache's lock; the cache itself (the common 256-glyph set) arrives with the text code.
-CRITICAL_SECTION g_fontCacheLock;
-bool g_fontLockMade = false;
 
 // The scale in percent; a device mode that leaves it 0 (the public field unset) prints at 100,
 // as dividing the page by it would otherwise fail.
@@ -51,6 +49,13 @@ LONG scaleOf(DrvPdev* pdev) {
 DrvPdev* validPdev(DHPDEV h) {
     auto* pdev = reinterpret_cast<DrvPdev*>(h);
     return Pdev_IsValid(pdev) ? pdev : nullptr;
+}
+
+void setFace(LOGFONTW& lf, const WCHAR* face, BYTE pitchAndFamily) {
+    std::memset(lf.lfFaceName, 0, sizeof lf.lfFaceName);
+    std::memcpy(lf.lfFaceName, face, wcslen(face) * sizeof(WCHAR));
+    lf.lfPitchAndFamily = pitchAndFamily;
+    lf.lfCharSet = ANSI_CHARSET;
 }
 
 DrvPdev* newPdev() {
@@ -86,10 +91,7 @@ BOOL Drv_EnableDriver(ULONG engineVersion, ULONG size, DRVENABLEDATA* enableData
         InitializeCriticalSection(&g_descriptionLock);
         g_lockMade = true;
     }
-    if (!g_fontLockMade) {
-        InitializeCriticalSection(&g_fontCacheLock);
-        g_fontLockMade = true;
-    }
+    if (!FontCache_Init()) return FALSE;
     // Counted against the release in Drv_DisableDriver, so that a driver enabled again in the
     // same process keeps its folder and instance.
     Module_InitPaths(Drv_ModuleInstance(), nullptr);
@@ -99,12 +101,7 @@ BOOL Drv_EnableDriver(ULONG engineVersion, ULONG size, DRVENABLEDATA* enableData
 VOID Drv_DisableDriver() {
     if (g_lockMade) DeleteCriticalSection(&g_descriptionLock);
     g_lockMade = false;
-    if (g_fontLockMade) {
-        EnterCriticalSection(&g_fontCacheLock);
-        LeaveCriticalSection(&g_fontCacheLock);
-        DeleteCriticalSection(&g_fontCacheLock);
-    }
-    g_fontLockMade = false;
+    FontCache_Term();
     Module_ReleaseResources();
 }
 
@@ -168,9 +165,8 @@ DHPDEV Drv_EnablePDEV(DEVMODEW* devmode, LPWSTR, ULONG patternCount, HSURF* patt
         DmaLib_Release();
         return nullptr;
     }
-    // Device fonts come with the text code; until then the PDEV has none, as for a description
-    // without font records.
-    pdev->deviceFontCount = 0;
+    // A description without usable font records gives a PDEV without device fonts.
+    (void)DevFont_BuildTable(pdev);
     if (!Pdev_Init(pdev, local)) {
         Pdev_Destroy(pdev);
         DmaLib_Release();
@@ -262,6 +258,12 @@ BOOL Pdev_FillDevInfo(DrvPdev* pdev, ULONG size, DEVINFO* out) {
     d.flGraphicsCaps = GCAPS_BEZIERS | GCAPS_GEOMETRICWIDE | GCAPS_ALTERNATEFILL | GCAPS_WINDINGFILL |
                        GCAPS_HALFTONE | GCAPS_OPAQUERECT;
     if (Pdev_GetSetting(pdev, kSetDontJournal) == 0) d.flGraphicsCaps |= GCAPS_DONTJOURNAL;
+    if (pdev->deviceFontCount > 0) {
+        if (!DevFont_SetDefaultFont(pdev, &d)) return FALSE;
+        d.lfAnsiVarFont = d.lfAnsiFixFont = d.lfDefaultFont;
+        setFace(d.lfAnsiVarFont, WTEXT("Helvetica"), VARIABLE_PITCH | FF_SWISS);
+        setFace(d.lfAnsiFixFont, WTEXT("Courier"), FIXED_PITCH | FF_MODERN);
+    }
     // Without device fonts there is no default device font to report.
     d.cFonts = Pdev_GetSetting16(pdev, kSetNoDeviceFonts) == 1 || Pdev_GetSetting(pdev, kSetDeviceFontsOff) == 1
                    ? 0

@@ -207,7 +207,7 @@ TEST_F(Module, ShortBuffersGetTheirSizeAndNoMore) {
     EXPECT_EQ(dev.d.flGraphicsCaps & ~0x211Fu, 0u);
     EXPECT_EQ(dev.d.iDitherFormat, ULONG(BMF_24BPP));
     EXPECT_NE(dev.d.hpalDefault, nullptr);
-    EXPECT_EQ(dev.d.cFonts, 0u);
+    EXPECT_EQ(dev.d.cFonts, 3u);  // the model's three resident families
     disablePdev(reinterpret_cast<DHPDEV>(pdev));
 }
 

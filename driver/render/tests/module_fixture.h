@@ -90,7 +90,13 @@ protected:
     void TearDown() override {
         if (description) Ddd_Close(description);
         DmaLib_Release();
-        if (module) FreeLibrary(module);
+        if (module) {
+            // As the engine does before it unloads a driver: the process-wide font data goes.
+            if (auto disable = reinterpret_cast<PFN_DrvDisableDriver>(
+                    reinterpret_cast<void*>(GetProcAddress(module, "DrvDisableDriver"))))
+                disable();
+            FreeLibrary(module);
+        }
         if (printer) ClosePrinter(printer);
     }
     template <class F>

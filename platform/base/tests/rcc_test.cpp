@@ -66,6 +66,11 @@ TEST_F(Rcc, RefusesBadScriptsWithALocatedMessage) {
         {"LANGUAGE 9\n", 1, "LANGUAGE needs a language and a sublanguage"},
         {"STRINGTABLE BEGIN 1 2 END\n", 1, "expected a string"},
         {"/* open\n", 1, "unterminated comment"},
+        {"1 260 BEGIN 70000 END\n", 1, "needs the L suffix"},
+        {"1 260 BEGIN \"\xe6\x97\xa5\" END\n", 1, "holds only bytes"},
+        {"1 0x10000 BEGIN END\n", 1, "resource type 65536 out of range"},
+        {"1 260 BEGIN 1\n", 1, "resource data without END"},
+        {"1 260 { 1 }\n2 260 { }\n1 260 { 2 }\n", 3, "duplicate resource"},
         {"#bogus\n", 1, "unknown directive #bogus"},
     };
     for (const auto& c : cases) {

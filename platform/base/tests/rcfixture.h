@@ -18,4 +18,8 @@
 #define FX_BLOCK_A 0x200
 #define FX_BLOCK_C 0x202
 
+// A resource of a numbered type of its own, its data inline.
+#define FX_DATA_ID 6
+#define FX_DATA_TYPE 260
+
 #endif

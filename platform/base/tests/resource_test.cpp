@@ -119,6 +119,16 @@ TEST(ResourceBytes, StringBlockIsLaidOutAsWindowsDoes) {
     EXPECT_FALSE(FreeResource(data));
 }
 
+TEST(ResourceBytes, NumberedTypeWithInlineData) {
+    static const unsigned char expected[] = {0x34, 0x12, 0xEF, 0xCD, 0xAB, 0x89, 'a', 'b', 'c', 0x00, 0xFE, 0xFF};
+    HRSRC info = FindResourceW(nullptr, MAKEINTRESOURCEW(FX_DATA_ID), MAKEINTRESOURCEW(FX_DATA_TYPE));
+    ASSERT_NE(info, nullptr) << GetLastError();
+    ASSERT_EQ(SizeofResource(nullptr, info), sizeof expected);
+    const void* bytes = LockResource(LoadResource(nullptr, info));
+    ASSERT_NE(bytes, nullptr);
+    EXPECT_EQ(std::memcmp(bytes, expected, sizeof expected), 0);
+}
+
 TEST(ResourceBytes, ExplicitLanguageIsTakenFirst) {
     SetThreadUILanguage(0x0407);
     HRSRC french = FindResourceExW(nullptr, RT_STRING, MAKEINTRESOURCEW(17), MAKELANGID(LANG_FRENCH, SUBLANG_FRENCH));

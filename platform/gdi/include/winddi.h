@@ -683,12 +683,113 @@ static_assert(sizeof(IFIMETRICS) == 192);
 #define FM_INFO_TECH_OUTLINE_NOT_TRUETYPE 0x00000008
 #define FM_INFO_ARB_XFORMS 0x00000010
 #define FM_INFO_1BPP 0x00000020
-#define FM_INFO_RETURNS_OUTLINES 0x00000800
-#define FM_INFO_RETURNS_BITMAPS 0x00001000
-#define FM_INFO_UNICODE_COMPLIANT 0x00002000
+#define FM_INFO_4BPP 0x00000040
+#define FM_INFO_8BPP 0x00000080
+#define FM_INFO_16BPP 0x00000100
+#define FM_INFO_24BPP 0x00000200
+#define FM_INFO_32BPP 0x00000400
+#define FM_INFO_INTEGER_WIDTH 0x00000800
+#define FM_INFO_CONSTANT_WIDTH 0x00001000
+#define FM_INFO_NOT_CONTIGUOUS 0x00002000
+#define FM_INFO_TECH_MM 0x00004000
+#define FM_INFO_RETURNS_OUTLINES 0x00008000
+#define FM_INFO_RETURNS_STROKES 0x00010000
+#define FM_INFO_RETURNS_BITMAPS 0x00020000
+#define FM_INFO_DSIG 0x00040000
+#define FM_INFO_RIGHT_HANDED 0x00080000
+#define FM_INFO_INTEGRAL_SCALING 0x00100000
+#define FM_INFO_90DEGREE_ROTATIONS 0x00200000
+#define FM_INFO_OPTICALLY_FIXED_PITCH 0x00400000
+#define FM_INFO_DO_NOT_ENUMERATE 0x00800000
+#define FM_INFO_ISOTROPIC_SCALING_ONLY 0x01000000
+#define FM_INFO_ANISOTROPIC_SCALING_ONLY 0x02000000
+#define FM_INFO_TECH_CFF 0x04000000
+#define FM_INFO_FAMILY_EQUIV 0x08000000
+#define FM_INFO_DBCS_FIXED_PITCH 0x10000000
+#define FM_INFO_NONNEGATIVE_AC 0x20000000
+#define FM_INFO_IGNORE_TC_RA_ABLE 0x40000000
+#define FM_INFO_TECH_TYPE1 0x80000000
 #define FM_SEL_ITALIC 0x0001
+#define FM_SEL_UNDERSCORE 0x0002
+#define FM_SEL_NEGATIVE 0x0004
+#define FM_SEL_OUTLINED 0x0008
+#define FM_SEL_STRIKEOUT 0x0010
 #define FM_SEL_BOLD 0x0020
 #define FM_SEL_REGULAR 0x0040
+
+// The simulations a font offers: offsets from the FONTSIM to one FONTDIFF each.
+typedef struct _FONTSIM {
+    PTRDIFF dpBold;
+    PTRDIFF dpItalic;
+    PTRDIFF dpBoldItalic;
+} FONTSIM;
+static_assert(sizeof(FONTSIM) == 12);
+
+typedef SHORT FSHORT;
+typedef struct _FONTDIFF {
+    BYTE jReserved1;
+    BYTE jReserved2;
+    BYTE jReserved3;
+    BYTE bWeight;
+    USHORT usWinWeight;
+    FSHORT fsSelection;
+    FWORD fwdAveCharWidth;
+    FWORD fwdMaxCharInc;
+    POINTL ptlCaret;
+} FONTDIFF;
+static_assert(sizeof(FONTDIFF) == 20 && offsetof(FONTDIFF, ptlCaret) == 12);
+
+typedef struct _FD_KERNINGPAIR {
+    WCHAR wcFirst;
+    WCHAR wcSecond;
+    FWORD fwdKern;
+} FD_KERNINGPAIR;
+static_assert(sizeof(FD_KERNINGPAIR) == 6);
+
+typedef struct _FD_XFORM {
+    FLOATL eXX;
+    FLOATL eXY;
+    FLOATL eYX;
+    FLOATL eYY;
+} FD_XFORM, *PFD_XFORM;
+
+typedef struct _FD_DEVICEMETRICS {
+    FLONG flRealizedType;
+    POINTE pteBase;
+    POINTE pteSide;
+    LONG lD;
+    FIX fxMaxAscender;
+    FIX fxMaxDescender;
+    POINTL ptlUnderline1;
+    POINTL ptlStrikeout;
+    POINTL ptlULThickness;
+    POINTL ptlSOThickness;
+    ULONG cxMax;
+    ULONG cyMax;
+    ULONG cjGlyphMax;
+    FD_XFORM fdxQuantized;
+    LONG lNonLinearExtLeading;
+    LONG lNonLinearIntLeading;
+    LONG lNonLinearMaxCharWidth;
+    LONG lNonLinearAvgCharWidth;
+    LONG lMinA;
+    LONG lMinC;
+    LONG lMinD;
+    LONG alReserved[1];
+} FD_DEVICEMETRICS, *PFD_DEVICEMETRICS;
+static_assert(sizeof(FD_DEVICEMETRICS) == 124);
+
+// DrvQueryFontData, DrvQueryFontTree and DrvQueryAdvanceWidths modes.
+#define FD_ERROR 0xFFFFFFFF
+#define QFD_GLYPHANDBITMAP 1L
+#define QFD_GLYPHANDOUTLINE 2L
+#define QFD_MAXEXTENTS 3L
+#define QFT_UNICODE 0L
+#define QFT_LIGATURES 1L
+#define QFT_KERNPAIRS 2L
+#define QFT_GLYPHSET 3L
+#define QAW_GETWIDTHS 0
+#define QAW_GETEASYWIDTHS 1
 
 // --- Blits ---
 typedef struct _BLENDOBJ BLENDOBJ;

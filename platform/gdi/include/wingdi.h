@@ -10,6 +10,32 @@
 
 #define ANSI_CHARSET 0
 #define DEFAULT_CHARSET 1
+#define SYMBOL_CHARSET 2
+#define SHIFTJIS_CHARSET 128
+#define HANGEUL_CHARSET 129
+#define HANGUL_CHARSET 129
+#define JOHAB_CHARSET 130
+#define GB2312_CHARSET 134
+#define CHINESEBIG5_CHARSET 136
+#define GREEK_CHARSET 161
+#define TURKISH_CHARSET 162
+#define VIETNAMESE_CHARSET 163
+#define HEBREW_CHARSET 177
+#define ARABIC_CHARSET 178
+#define BALTIC_CHARSET 186
+#define RUSSIAN_CHARSET 204
+#define THAI_CHARSET 222
+#define EASTEUROPE_CHARSET 238
+
+#define DEFAULT_PITCH 0
+#define FIXED_PITCH 1
+#define VARIABLE_PITCH 2
+#define FF_DONTCARE 0x00
+#define FF_ROMAN 0x10
+#define FF_SWISS 0x20
+#define FF_MODERN 0x30
+#define FF_SCRIPT 0x40
+#define FF_DECORATIVE 0x50
 
 #define RASTER_FONTTYPE 0x0001
 #define DEVICE_FONTTYPE 0x0002
@@ -260,6 +286,22 @@ static_assert(sizeof(ENUMLOGFONTEXW) == 348);
 typedef int(CALLBACK* FONTENUMPROCW)(const LOGFONTW* lpelfe, const TEXTMETRICW* lpntme, DWORD FontType,
                                      LPARAM lParam);
 
+typedef struct tagFONTSIGNATURE {
+    DWORD fsUsb[4];
+    DWORD fsCsb[2];
+} FONTSIGNATURE, *PFONTSIGNATURE, *LPFONTSIGNATURE;
+
+typedef struct tagCHARSETINFO {
+    UINT ciCharset;
+    UINT ciACP;
+    FONTSIGNATURE fs;
+} CHARSETINFO, *PCHARSETINFO, *LPCHARSETINFO;
+static_assert(sizeof(CHARSETINFO) == 32);
+
+#define TCI_SRCCHARSET 1
+#define TCI_SRCCODEPAGE 2
+#define TCI_SRCFONTSIG 3
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -283,6 +325,10 @@ WINBASEAPI HBRUSH WINAPI CreateSolidBrush(COLORREF color);
 WINBASEAPI HBRUSH WINAPI CreateHatchBrush(int iHatch, COLORREF color);
 WINBASEAPI HBRUSH WINAPI CreatePatternBrush(HBITMAP hbm);
 WINBASEAPI HFONT WINAPI CreateFontIndirectW(const LOGFONTW* lplf);
+// The character set, code page and font signature of one of the Windows character sets, found by
+// its character set (the value itself in the pointer), its code page (likewise) or a font
+// signature's code-page bits (the first set bit); FALSE for one the table does not hold.
+WINBASEAPI BOOL WINAPI TranslateCharsetInfo(DWORD* lpSrc, LPCHARSETINFO lpCs, DWORD dwFlags);
 // Bitmaps of 1, 4, 8, 16, 24 or 32 bits per pixel, rows padded to 16 bits as Windows does.
 WINBASEAPI HBITMAP WINAPI CreateBitmap(int nWidth, int nHeight, UINT nPlanes, UINT nBitCount, const void* lpBits);
 WINBASEAPI HRGN WINAPI CreateRectRgn(int x1, int y1, int x2, int y2);

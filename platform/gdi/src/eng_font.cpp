@@ -63,7 +63,7 @@ void fillIfi(Font& f) {
     m.jWinPitchAndFamily = BYTE(fixed ? 0x31 : 0x22);  // FIXED_PITCH | FF_MODERN, VARIABLE_PITCH | FF_SWISS
     m.usWinWeight = USHORT(os2 ? os2->usWeightClass : (face->style_flags & FT_STYLE_FLAG_BOLD ? 700 : 400));
     m.flInfo = FM_INFO_TECH_TRUETYPE | FM_INFO_ARB_XFORMS | FM_INFO_1BPP | FM_INFO_RETURNS_OUTLINES |
-               FM_INFO_RETURNS_BITMAPS | FM_INFO_UNICODE_COMPLIANT;
+               FM_INFO_RETURNS_BITMAPS;
     m.fsSelection = USHORT(os2 ? os2->fsSelection : 0);
     m.fsType = USHORT(os2 ? os2->fsType : 0);
     m.fwdUnitsPerEm = FWORD(face->units_per_EM);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "eng_font.h"
 #include "eng_objects.h"
 
 namespace engtest {
@@ -17,6 +18,7 @@ struct EngineObjects::Held {
     std::vector<std::unique_ptr<Path>> paths;
     std::vector<std::unique_ptr<Clip>> clips;
     std::vector<std::unique_ptr<Xform>> xforms;
+    std::vector<std::unique_ptr<Font>> fonts;
     Palette device;
 };
 
@@ -124,6 +126,21 @@ XFORMOBJ* EngineObjects::xform(const XFORML& m) {
     x->m = m;
     held_->xforms.push_back(std::move(x));
     return held_->xforms.back().get();
+}
+
+FONTOBJ* EngineObjects::font(FLONG type, const std::vector<BYTE>& ifi, const XFORML& m, ULONG face) {
+    auto f = std::make_unique<Font>();
+    FONTOBJ& fo = *f;
+    fo = FONTOBJ{};
+    fo.iUniq = ULONG(held_->fonts.size() + 1);
+    fo.iFace = face;
+    fo.flFontType = type;
+    f->ifi = ifi;
+    // The record is read in place, so it keeps at least its own size.
+    if (f->ifi.size() < sizeof(IFIMETRICS)) f->ifi.resize(sizeof(IFIMETRICS), 0);
+    f->xform.m = m;
+    held_->fonts.push_back(std::move(f));
+    return held_->fonts.back().get();
 }
 
 }  // namespace engtest

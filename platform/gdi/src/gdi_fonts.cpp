@@ -123,6 +123,47 @@ WINBASEAPI int WINAPI EnumFontFamiliesExW(HDC hdc, LPLOGFONTW lpLogfont, FONTENU
     return last;
 }
 
+namespace {
+
+struct CharsetRow {
+    UINT charset, codePage;
+    int bit;  // of the font signature's code-page field
+};
+// Windows' own table, in its order.
+constexpr CharsetRow kCharsets[] = {
+    {ANSI_CHARSET, 1252, 0},      {EASTEUROPE_CHARSET, 1250, 1},   {RUSSIAN_CHARSET, 1251, 2},
+    {GREEK_CHARSET, 1253, 3},     {TURKISH_CHARSET, 1254, 4},      {HEBREW_CHARSET, 1255, 5},
+    {ARABIC_CHARSET, 1256, 6},    {BALTIC_CHARSET, 1257, 7},       {VIETNAMESE_CHARSET, 1258, 8},
+    {THAI_CHARSET, 874, 16},      {SHIFTJIS_CHARSET, 932, 17},     {GB2312_CHARSET, 936, 18},
+    {HANGUL_CHARSET, 949, 19},    {CHINESEBIG5_CHARSET, 950, 20},  {JOHAB_CHARSET, 1361, 21},
+    {SYMBOL_CHARSET, 42, 31},
+};
+
+}  // namespace
+
+WINBASEAPI BOOL WINAPI TranslateCharsetInfo(DWORD* lpSrc, LPCHARSETINFO lpCs, DWORD dwFlags) {
+    if (!lpCs) return FALSE;
+    const auto value = UINT(reinterpret_cast<UINT_PTR>(lpSrc));
+    for (const CharsetRow& r : kCharsets) {
+        bool found = false;
+        switch (dwFlags) {
+        case TCI_SRCCHARSET: found = r.charset == value; break;
+        case TCI_SRCCODEPAGE: found = r.codePage == value; break;
+        case TCI_SRCFONTSIG:
+            // The lowest code-page bit set decides.
+            if (!lpSrc || !lpSrc[0]) return FALSE;
+            found = (lpSrc[0] & (0u - lpSrc[0])) == 1u << r.bit;
+            break;
+        default: return FALSE;
+        }
+        if (!found) continue;
+        *lpCs = CHARSETINFO{r.charset, r.codePage, FONTSIGNATURE{}};
+        lpCs->fs.fsCsb[0] = 1u << r.bit;
+        return TRUE;
+    }
+    return FALSE;
+}
+
 }  // extern "C"
 
 WINBASEAPI int WINAPI EnumFontFamiliesW(HDC hdc, LPCWSTR lpLogfont, FONTENUMPROCW lpProc, LPARAM lParam) {

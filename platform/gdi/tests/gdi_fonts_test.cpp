@@ -120,3 +120,35 @@ TEST_F(Fonts, NothingToEnumerate) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CharsetInfo, ByCharacterSetCodePageAndSignature) {
+    const struct {
+        UINT charset, codePage;
+        DWORD signatureBit;
+    } rows[] = {{ANSI_CHARSET, 1252, 0},       {EASTEUROPE_CHARSET, 1250, 1}, {SHIFTJIS_CHARSET, 932, 17},
+                {HANGUL_CHARSET, 949, 19},      {GB2312_CHARSET, 936, 18},     {CHINESEBIG5_CHARSET, 950, 20},
+                {SYMBOL_CHARSET, 42, 31}};
+    for (const auto& r : rows) {
+        CHARSETINFO info{};
+        ASSERT_TRUE(TranslateCharsetInfo(reinterpret_cast<DWORD*>(UINT_PTR(r.charset)), &info, TCI_SRCCHARSET))
+            << r.charset;
+        EXPECT_EQ(info.ciACP, r.codePage);
+        EXPECT_EQ(info.fs.fsCsb[0], 1u << r.signatureBit);
+        CHARSETINFO back{};
+        ASSERT_TRUE(TranslateCharsetInfo(reinterpret_cast<DWORD*>(UINT_PTR(r.codePage)), &back, TCI_SRCCODEPAGE));
+        EXPECT_EQ(back.ciCharset, r.charset);
+        // The lowest code-page bit of a signature decides.
+        DWORD signature[2] = {(1u << r.signatureBit) | 0x80000000u, 0};
+        CHARSETINFO bySignature{};
+        ASSERT_TRUE(TranslateCharsetInfo(signature, &bySignature, TCI_SRCFONTSIG));
+        EXPECT_EQ(bySignature.ciCharset, r.charset);
+    }
+    CHARSETINFO info{};
+    EXPECT_FALSE(TranslateCharsetInfo(reinterpret_cast<DWORD*>(UINT_PTR(DEFAULT_CHARSET)), &info, TCI_SRCCHARSET));
+    EXPECT_FALSE(TranslateCharsetInfo(reinterpret_cast<DWORD*>(UINT_PTR(1252)), nullptr, TCI_SRCCODEPAGE));
+    EXPECT_FALSE(TranslateCharsetInfo(reinterpret_cast<DWORD*>(UINT_PTR(1252)), &info, 9));
+}
+
+}  // namespace

@@ -55,6 +55,11 @@
 #define DWLP_USER 16
 
 extern "C" {
+// An icon from its AND mask (1 bit a pixel) and XOR image (planes x bits a pixel), rows padded
+// to 16 bits, top row first; the bits are copied.
+WINBASEAPI HICON WINAPI CreateIcon(HINSTANCE hInstance, int nWidth, int nHeight, BYTE cPlanes, BYTE cBitsPixel,
+                                   const BYTE* lpbANDbits, const BYTE* lpbXORbits);
+WINBASEAPI BOOL WINAPI DestroyIcon(HICON hIcon);
 // A window of any class name, recorded with its parent (for WS_CHILD) or owner and the module
 // instance; null with ERROR_INVALID_WINDOW_HANDLE for a parent that is not a live window.
 WINBASEAPI HWND WINAPI CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPCWSTR lpWindowName, DWORD dwStyle,

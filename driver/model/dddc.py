@@ -148,6 +148,16 @@ def bmp_file(width, height, color):
     return head + info + bytes(rows)
 
 
+def icon_image(width, height, color):
+    """An icon image: the colour rows of bmp_file, then an all-clear (opaque) 1-bit mask, with
+    the header's height counting both as icons store them."""
+    dib = bytearray(bmp_file(width, height, color)[14:])
+    mask = b"\0" * (((width + 31) // 32) * 4 * height)
+    struct.pack_into("<i", dib, 8, 2 * height)
+    struct.pack_into("<I", dib, 20, len(dib) - 40 + len(mask))
+    return bytes(dib) + mask
+
+
 FONT_HEAD = 6          # u16 version, u32 size
 FONT_EXT_METRICS = 81  # the extended text metrics follow the header fields directly
 PITCH_AND_FAMILY = {"fixed": 0x30, "times": 0x11, "sans": 0x21}
@@ -353,7 +363,7 @@ class Model:
                     body = w.u8(1) + w.u16(p["width"]) + w.u16(p["height"]) + w.u16(0)
                     body += w.u32(len(bmp)) + bmp
                 else:
-                    dib = bmp[14:]
+                    dib = icon_image(p["width"], p["height"], p["color"])
                     body = w.u16(len(dib)) + dib
                 self.add(kind, p["id"], body, SECONDARY if self.src["header"]["secondary"] else MAIN)
         for c in self.src.get("command", []):

@@ -14,6 +14,7 @@ struct OptionItem {
     UINT64 value;  // the number, or for type 6 an owned text
     WCHAR* text;
     HPALETTE palette;  // the palette of an 8-bit option picture, or null
+    HICON icon;        // the option's picture as an icon, or null
 };
 
 struct OptionItemList {

@@ -13,6 +13,7 @@
 #include "drvdma.h"
 #include "drvhelpers.h"
 #include "drvmem.h"
+#include "icon_dib.h"
 #include "paper_list.h"
 #include "stamps.h"
 #include "text_format_args.h"
@@ -235,7 +236,9 @@ int OptionList_FillItems(DddHandle* handle, WORD id, OptionItemList* list, HMODU
             }
             ok = ok && (!name || item.text);
         }
-        // The option's picture stays the description's: the sheets draw it from the record.
+        // A picture that cannot become an icon ends the fill: a list showing some options
+        // with pictures and others without would not be the description's.
+        if (ok && icon) ok = Icon_FromDib(resourceModule, icon, &item.icon, &item.palette) == 1;
         Feature_ReleaseChoices(&info);
         if (!ok) return 0;
     }
@@ -299,6 +302,7 @@ int ItemList_Free(OptionItemList* list) {
         Mem_Free(item.text);
         if (list->valueType == 6) Mem_Free(reinterpret_cast<void*>(item.value));
         if (item.palette) (void)DeleteObject(item.palette);  // a release
+        if (item.icon) (void)DestroyIcon(item.icon);        // a release
     }
     Mem_Free(list->items);
     Mem_Free(list->name);

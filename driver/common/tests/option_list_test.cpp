@@ -8,6 +8,7 @@
 #include "constraint_fixture.h"
 #include "drvmem.h"
 #include "option_list.h"
+#include "icon_testing.h"
 #include "plat_ui.h"
 #include "winuser.h"
 
@@ -62,6 +63,29 @@ TEST_F(OptionLists, ASwitchHasItsTwoValues) {
     EXPECT_EQ(texts(list), (std::vector<std::u16string>{u"Not Installed", u"Installed"}));
     EXPECT_EQ(std::u16string(list->name), u"Tray 2");
     EXPECT_EQ(ItemList_Free(list), 1);
+}
+
+TEST_F(OptionLists, OptionPicturesBecomeIcons) {
+    OptionItemList* list = build(7);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(ItemList_GetCount(list), 2);
+    for (INT32 i = 0; i < 2; ++i) {
+        const OptionItem* item = ItemList_GetItem(list, i);
+        ASSERT_NE(item->icon, nullptr);
+        const auto facts = plat::ui::iconFacts(item->icon);
+        ASSERT_TRUE(facts);
+        EXPECT_EQ(facts->width, 16);
+        EXPECT_EQ(facts->height, 16);
+        EXPECT_EQ(item->palette, nullptr);  // 24-bit pictures need none
+    }
+    // Top row first: the picture's diagonal runs from its bottom-left, so the top row's white
+    // pixel is the last.
+    const auto facts = plat::ui::iconFacts(ItemList_GetItem(list, 0)->icon);
+    EXPECT_EQ(facts->xorBits[15 * 3], 0xFF);
+    EXPECT_EQ(facts->xorBits[0], 0x80);  // Portrait's blue
+    const HICON first = ItemList_GetItem(list, 0)->icon;
+    EXPECT_EQ(ItemList_Free(list), 1);
+    EXPECT_FALSE(plat::ui::iconFacts(first));  // the list's icons go with it
 }
 
 TEST_F(OptionLists, AccessorsOutsideTheList) {

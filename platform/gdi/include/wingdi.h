@@ -145,6 +145,19 @@ typedef struct tagBITMAPINFO {
     RGBQUAD bmiColors[1];
 } BITMAPINFO, *PBITMAPINFO, *LPBITMAPINFO;
 
+typedef struct tagPALETTEENTRY {
+    BYTE peRed;
+    BYTE peGreen;
+    BYTE peBlue;
+    BYTE peFlags;
+} PALETTEENTRY, *PPALETTEENTRY, *LPPALETTEENTRY;
+
+typedef struct tagLOGPALETTE {
+    WORD palVersion;
+    WORD palNumEntries;
+    PALETTEENTRY palPalEntry[1];
+} LOGPALETTE, *PLOGPALETTE, *LPLOGPALETTE;
+
 typedef struct tagLOGBRUSH {
     UINT lbStyle;
     COLORREF lbColor;
@@ -154,6 +167,7 @@ typedef struct tagLOGBRUSH {
 #define BI_RGB 0L
 #define BI_BITFIELDS 3L
 #define DIB_RGB_COLORS 0
+#define CBM_INIT 0x04L
 
 #define RGB(r, g, b) ((COLORREF)(((BYTE)(r) | ((WORD)((BYTE)(g)) << 8)) | (((DWORD)(BYTE)(b)) << 16)))
 #define GetRValue(rgb) (LOBYTE(rgb))
@@ -244,6 +258,7 @@ typedef struct tagLOGBRUSH {
 #define BLACK_PEN 7
 #define NULL_PEN 8
 #define SYSTEM_FONT 13
+#define DEFAULT_PALETTE 15
 #define GDI_ERROR (0xFFFFFFFFL)
 #define CLR_INVALID 0xFFFFFFFF
 #define SP_ERROR (-1)
@@ -362,6 +377,21 @@ WINBASEAPI BOOL WINAPI MaskBlt(HDC hdcDest, int xDest, int yDest, int width, int
 WINBASEAPI int WINAPI StretchDIBits(HDC hdc, int xDest, int yDest, int DestWidth, int DestHeight, int xSrc, int ySrc,
                                     int SrcWidth, int SrcHeight, const void* lpBits, const BITMAPINFO* lpbmi,
                                     UINT iUsage, DWORD rop);
+
+// The screen: CreateDCW(L"DISPLAY", nullptr, nullptr, nullptr) gives a DC whose device bitmaps
+// are 24 bits per pixel, kept in memory. CreateDIBitmap makes one from a DIB (CBM_INIT copies
+// the DIB's pixels, translated through its colour table); GetDIBits reads one back as a
+// bottom-up 24-bit DIB (without bits it fills in the header only) and answers the rows copied.
+WINBASEAPI HBITMAP WINAPI CreateDIBitmap(HDC hdc, const BITMAPINFOHEADER* pbmih, DWORD flInit, const void* pjBits,
+                                         const BITMAPINFO* pbmi, UINT iUsage);
+WINBASEAPI int WINAPI GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT cLines, LPVOID lpvBits, LPBITMAPINFO lpbmi,
+                                UINT usage);
+// Logical palettes: selecting one into a DC gives back the one it replaces (a DC starts with
+// the stock DEFAULT_PALETTE); realising answers the number of entries mapped. A 24-bit screen
+// needs no mapping, so realising changes no pixels.
+WINBASEAPI HPALETTE WINAPI CreatePalette(const LOGPALETTE* plpal);
+WINBASEAPI HPALETTE WINAPI SelectPalette(HDC hdc, HPALETTE hPal, BOOL bForceBkgd);
+WINBASEAPI UINT WINAPI RealizePalette(HDC hdc);
 
 // A memory device context (hdc must be null: there is no display); a bitmap selected into it
 // is the source of BitBlt.

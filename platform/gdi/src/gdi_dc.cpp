@@ -11,6 +11,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <string_view>
 
 namespace eng {
 namespace {
@@ -88,6 +89,7 @@ void selectDefaults(DeviceContext& dc) {
     dc.brush = objectOf<BrushObject>(dc.brushHandle);
     dc.fontHandle = stock(SYSTEM_FONT);
     dc.font = objectOf<FontObject>(dc.fontHandle);
+    dc.paletteHandle = stock(DEFAULT_PALETTE);
 }
 
 namespace {
@@ -116,6 +118,13 @@ HGDIOBJ stock(int i) {
         case NULL_PEN: {
             auto p = std::make_shared<PenObject>();
             p->style = PS_NULL;
+            o = p;
+            break;
+        }
+        case DEFAULT_PALETTE: {
+            // The twenty colours a screen always has: black and white will do here.
+            auto p = std::make_shared<PaletteObject>();
+            p->entries = {PALETTEENTRY{0, 0, 0, 0}, PALETTEENTRY{255, 255, 255, 0}};
             o = p;
             break;
         }
@@ -165,7 +174,8 @@ using namespace eng;
 
 extern "C" {
 
-WINBASEAPI HDC WINAPI CreateDCW(LPCWSTR, LPCWSTR pwszDevice, LPCWSTR, const DEVMODEW* pdm) {
+WINBASEAPI HDC WINAPI CreateDCW(LPCWSTR pwszDriver, LPCWSTR pwszDevice, LPCWSTR, const DEVMODEW* pdm) {
+    if (pwszDriver && std::u16string_view(pwszDriver) == u"DISPLAY") return createDisplayDc();
     if (!pwszDevice || !*pwszDevice) return SetLastError(ERROR_INVALID_PARAMETER), nullptr;
     HANDLE printer = nullptr;
     if (!OpenPrinterW(const_cast<LPWSTR>(pwszDevice), &printer, nullptr)) return nullptr;
@@ -426,7 +436,7 @@ WINBASEAPI HGDIOBJ WINAPI SelectObject(HDC hdc, HGDIOBJ h) {
 
 WINBASEAPI BOOL WINAPI DeleteObject(HGDIOBJ ho) {
     if (!objectOf<GdiObject>(ho)) return fail(ERROR_INVALID_HANDLE, FALSE);
-    for (int i : {WHITE_BRUSH, NULL_BRUSH, BLACK_PEN, NULL_PEN, SYSTEM_FONT})
+    for (int i : {WHITE_BRUSH, NULL_BRUSH, BLACK_PEN, NULL_PEN, SYSTEM_FONT, DEFAULT_PALETTE})
         if (stock(i) == ho) return TRUE;  // stock objects stay
     return plat::unregisterHandle(ho) ? TRUE : FALSE;
 }

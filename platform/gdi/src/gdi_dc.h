@@ -37,7 +37,15 @@ struct BitmapObject : GdiObject {
     std::shared_ptr<Surface> surface;
 };
 
+// A logical palette as CreatePalette makes it.
+struct PaletteObject : GdiObject {
+    std::vector<PALETTEENTRY> entries;
+};
+
 struct DeviceContext : plat::KernelObject {
+    // The screen DC: its bitmaps are 24-bit device bitmaps in memory.
+    bool display = false;
+    HGDIOBJ paletteHandle = nullptr;
     // Printer DCs.
     HANDLE printer = nullptr;
     std::shared_ptr<Device> device;
@@ -60,6 +68,11 @@ struct DeviceContext : plat::KernelObject {
 };
 
 std::shared_ptr<DeviceContext> dcOf(HDC hdc);
+// A DIB as a bitmap surface over the caller's bits, with its colours as a palette; null for a
+// format the engine does not take.
+std::unique_ptr<Surface> dibSurface(const void* bits, const BITMAPINFO* bmi, Palette& palette);
+// The screen DC CreateDCW gives for the "DISPLAY" driver.
+HDC createDisplayDc();
 // The selected objects of a fresh DC: black pen, white brush, the system font.
 void selectDefaults(DeviceContext& dc);
 template <class T>

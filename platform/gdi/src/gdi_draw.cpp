@@ -176,6 +176,8 @@ Font* dcFont(DeviceContext& dc) {
     return dc.realized.get();
 }
 
+}  // namespace
+
 // A DIB as a bitmap surface over the caller's bits, with its colours as a palette.
 std::unique_ptr<Surface> dibSurface(const void* bits, const BITMAPINFO* bmi, Palette& palette) {
     const BITMAPINFOHEADER& h = bmi->bmiHeader;
@@ -228,6 +230,8 @@ std::unique_ptr<Surface> dibSurface(const void* bits, const BITMAPINFO* bmi, Pal
     }
     return s;
 }
+
+namespace {
 
 bool ropUsesPattern(BYTE r) { return ((r >> 4) & 0x0F) != (r & 0x0F); }
 

@@ -322,6 +322,13 @@ static_assert(sizeof(CREATESTRUCTW) == 80 && offsetof(CREATESTRUCTW, cy) == 32 &
               offsetof(CREATESTRUCTW, lpszName) == 56 && offsetof(CREATESTRUCTW, dwExStyle) == 72);
 
 extern "C" {
+// --- Icons (icons.cpp) ---
+// An icon from its AND mask (1 bit a pixel) and XOR image (planes x bits a pixel), rows padded
+// to 16 bits, top row first; the bits are copied.
+WINBASEAPI HICON WINAPI CreateIcon(HINSTANCE hInstance, int nWidth, int nHeight, BYTE cPlanes, BYTE cBitsPixel,
+                                   const BYTE* lpbANDbits, const BYTE* lpbXORbits);
+WINBASEAPI BOOL WINAPI DestroyIcon(HICON hIcon);
+
 // --- Classes (classes.cpp) ---
 // A class of the module wc->hInstance (or, with CS_GLOBALCLASS, of every module); its atom, or 0
 // with ERROR_CLASS_ALREADY_EXISTS when the module has one of that name.

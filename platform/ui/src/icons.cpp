@@ -1,0 +1,52 @@
+// Icons as records of their size and bits: the lists that show them are never drawn, but they
+// hold and release them as a program on a screen would.
+#include <windows.h>
+#include <winuser.h>
+
+#include "icon_testing.h"
+#include "win/plat.h"
+
+#include <memory>
+
+namespace {
+
+struct IconObject : plat::KernelObject {
+    plat::ui::IconFacts facts;
+};
+
+}  // namespace
+
+namespace plat::ui {
+
+WINBASEAPI std::optional<IconFacts> iconFacts(HICON icon) {
+    auto o = plat::lookupHandleAs<IconObject>(icon);
+    if (!o) return std::nullopt;
+    return o->facts;
+}
+
+}  // namespace plat::ui
+
+extern "C" {
+
+WINBASEAPI HICON WINAPI CreateIcon(HINSTANCE, int nWidth, int nHeight, BYTE cPlanes, BYTE cBitsPixel,
+                                   const BYTE* lpbANDbits, const BYTE* lpbXORbits) {
+    if (nWidth <= 0 || nHeight <= 0 || cPlanes == 0 || cBitsPixel == 0 || !lpbANDbits || !lpbXORbits)
+        return SetLastError(ERROR_INVALID_PARAMETER), nullptr;
+    auto o = std::make_shared<IconObject>();
+    o->facts.width = nWidth;
+    o->facts.height = nHeight;
+    o->facts.planes = cPlanes;
+    o->facts.bitsPixel = cBitsPixel;
+    const auto rowBytes = [&](size_t bits) { return ((size_t(nWidth) * bits + 15) / 16) * 2; };
+    o->facts.andBits.assign(lpbANDbits, lpbANDbits + rowBytes(1) * size_t(nHeight));
+    const size_t xorSize = rowBytes(size_t(cBitsPixel)) * size_t(nHeight) * cPlanes;
+    o->facts.xorBits.assign(lpbXORbits, lpbXORbits + xorSize);
+    return static_cast<HICON>(plat::registerHandle(o));
+}
+
+WINBASEAPI BOOL WINAPI DestroyIcon(HICON hIcon) {
+    if (!plat::lookupHandleAs<IconObject>(hIcon)) return SetLastError(ERROR_INVALID_HANDLE), FALSE;
+    return plat::unregisterHandle(hIcon) ? TRUE : FALSE;
+}
+
+}  // extern "C"

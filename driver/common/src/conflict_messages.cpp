@@ -429,9 +429,11 @@ int Text_LoadFormat(HMODULE module, WCHAR** text, int maximum, UINT id, ...) {
 bool Text_IsHiddenName(const WCHAR* name) { return name && name[0] == WTEXT('!'); }
 
 bool Text_IsSkipped(int lineKind, WORD id, const PrinterDataBlock* printerData) {
+    // check-driver-numbers: table begin (the settings each kind of line passes over)
     static const WORD kActions[] = {0x15A, 0x15C, 0x200D, 0x187, 0x156, 0x157};
     static const WORD kChanged[] = {0x15A, 0x15C, 0x200D, 0x1BB, 0x156, 0x157};
     static const WORD kConditions[] = {0x156, 0x157};
+    // check-driver-numbers: table end
     const WORD* list = lineKind == 0 ? kActions : lineKind == 1 ? kChanged : kConditions;
     const size_t n = lineKind == 2 ? 2 : 6;
     for (size_t i = 0; i < n; ++i)
@@ -513,11 +515,13 @@ int Setting_FormatDisplay(int withRange, HMODULE module, const SettingContext* c
     }
     Stored stored;
     switch (id) {
+        // check-driver-numbers: table begin (the settings shown as stored numbers)
         case 0x00C: case kCidLayout: case 0x10C: case 0x10D: case 0x143:
         case 0x112: case 0x113: case 0x114: case 0x115: case 0x116: case 0x117: case 0x118:
         case 0x119: case 0x11A: case 0x11B: case 0x11C: case 0x11D: {
             if (!readStored(ctx, id, &stored)) return 0;
             const bool offset = id == 0x10C || id == 0x10D;
+            // check-driver-numbers: table end
             // The margin offsets are stored as 16-bit words but run both ways from the edge.
             const WORD type = offset && stored.kind == 3 ? 2 : stored.kind;
             WCHAR n[32];

@@ -47,9 +47,11 @@ constexpr DWORD kCapOutputFollowsFinishing = 40;
 constexpr DWORD kCapFoldBySetting = 45;
 constexpr WORD kProfileEnforced = 0x2;
 
+// check-driver-numbers: table begin (the settings each export table carries)
 const IdRange kTableOne[] = {{0x9029, 0x9029}, {0x1001, 0x110A}, {0x1401, 0x1453}, {0, 0}};
 const IdRange kTableTwo[] = {{0x008, 0x008}, {0x010, 0x010}, {0x00D, 0x00D}, {0x007, 0x007}, {0x00C, 0x00C},
                              {0x106, 0x106}, {0x109, 0x109}, {0x00E, 0x00E}, {0x012, 0x012}, {0, 0}};
+// check-driver-numbers: table end
 
 bool read(const SettingContext* ctx, WORD id, DWORD* out) { return SettingCtx_Number(ctx, nullptr, id, out); }
 

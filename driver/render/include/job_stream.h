@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include "drvpdev.h"
+#include "job_settings.h"
 
 inline constexpr DWORD kStreamVersionMin = 0x2000000, kStreamVersionMax = 0x2010000;
 
@@ -14,11 +15,6 @@ inline constexpr int kEventStartPage = 1, kEventEndPhysical = 2, kEventEndLogica
                      kEventEndWithoutPage = 6, kEventEndWithNup = 7, kEventSkipBack = 8;
 // Job_LogEvent flags.
 inline constexpr DWORD kLogMarkTicks = 0x1, kLogMilliseconds = 0x2, kLogTimeStamp = 0x4;
-
-// A setting of a device mode and printer data block by function ID (its first 32 bits; 0 when
-// it cannot be read) and its text (null when none).
-DWORD JobSetting(DrvDevmode* devmode, PrinterDataBlock* printerData, WORD id);
-const WCHAR* JobSettingText(DrvDevmode* devmode, PrinterDataBlock* printerData, WORD id);
 
 [[nodiscard]] DWORD JobLayout_CheckVersion(DWORD version, DrvDevmode* devmode, PrinterDataBlock* printerData);
 // Setting 8205 clamped to the stream versions this writer knows; the lowest without input.

@@ -63,23 +63,6 @@ int toAnsi(const WCHAR* text, char* out, int capacity) {
 
 }  // namespace
 
-DWORD JobSetting(DrvDevmode* devmode, PrinterDataBlock* printerData, WORD id) {
-    if (!devmode) return 0;
-    WORD kind = 0;
-    INT32 size = 0;
-    UINT64 value = 0;
-    return DrvDmaGetValue(id, devmode, printerData, &kind, &size, &value) == 0 ? DWORD(value) : 0;
-}
-
-const WCHAR* JobSettingText(DrvDevmode* devmode, PrinterDataBlock* printerData, WORD id) {
-    if (!devmode) return nullptr;
-    WORD kind = 0;
-    INT32 size = 0;
-    UINT64 value = 0;
-    return DrvDmaGetValue(id, devmode, printerData, &kind, &size, &value) == 0 ? reinterpret_cast<const WCHAR*>(value)
-                                                                             : nullptr;
-}
-
 DWORD JobLayout_CheckVersion(DWORD version, DrvDevmode* devmode, PrinterDataBlock* printerData) {
     if (version >= kStreamVersionMin && version <= kStreamVersionMax && JobSetting(devmode, printerData, kSetVersionChosen))
         return version;

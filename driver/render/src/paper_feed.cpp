@@ -4,7 +4,7 @@
 #include "ddd_records.h"
 #include "ddd_settings.h"
 #include "drvpdev.h"
-#include "job_stream.h"
+#include "job_settings.h"
 
 namespace {
 
@@ -14,10 +14,12 @@ inline constexpr WORD kPaperFromDocument = 267;
 
 int pairValue(WORD code, WORD paperCode) {
     switch (code) {
+    // check-driver-numbers: table begin (feed pair codes, which share their values with settings)
     case 0x0101:
     case 0x0202: return kFeedShortEdge;
     case 0x0303:
     case 0x0404: return kFeedLongEdge;
+    // check-driver-numbers: table end
     case 0x0606:
         switch (paperCode) {
         case 1: case 9: case 13: case 258: case 283: return kFeedLongEdge;

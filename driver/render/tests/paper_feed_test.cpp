@@ -75,7 +75,7 @@ TEST_F(Feed, TrayRecordGivesFeedValueOrTrayNumber) {
         WORD tray, paper;
         int value;
     } cases[] = {
-        {1, 9, 1}, {1, 5, 3}, {1, 7, 6}, {2, 13, 5}, {2, 7, 2}, {4, 256, 9}, {3, 9, 0}, {0, 9, 0},
+        {1, 9, 1}, {1, 5, 3}, {1, 7, 6}, {2, 13, 5}, {2, 7, 2}, {4, 256, 9}, {3, 9, 2}, {6, 9, 0}, {0, 9, 0},
     };
     for (const auto& c : cases) EXPECT_EQ(PaperFeed_TrayRecord(description, c.tray, &c.paper), c.value) << c.tray << " " << c.paper;
     const WORD a4 = 9;
@@ -95,7 +95,7 @@ TEST_F(Feed, TrayDirection) {
         {5, 4, 0, 1},   // value 3 on the manual tray: setting 438 decides
         {5, 4, 1, 2},
         {11, 1, 0, 0},  // value 4 gives nothing
-        {9, 3, 0, 0},   // no record
+        {9, 6, 0, 0},   // no record
     };
     for (const auto& c : cases)
         EXPECT_EQ(PaperFeed_FromTray(pdev.get(), c.paper, c.tray, c.setting438), c.direction) << c.paper << " " << c.tray;
@@ -117,7 +117,7 @@ TEST_F(Feed, PageTurn) {
         {0, 1, 8, 0x0606, 1, 0, 0},
         {0, 1, 9, 0x0606, 1, 1, 0},  // a booklet counts two pages a sheet
         {0, 1, 5, 0x0606, 1, 0, 1},  // the pair gives nothing: the tray record's 3 means long edge
-        {0, 1, 9, 0, 3, 0, 0},       // nothing known: no turn
+        {0, 1, 9, 0, 6, 0, 0},       // nothing known: no turn
         {0, 4, 7, 0, 2, 0, 1},
     };
     for (const auto& c : cases) {
@@ -148,8 +148,8 @@ TEST_F(Feed, TrayFlags) {
         WORD value, kind;
         int allows;
     } cases[] = {
-        {1, kRecordOfTray, 1}, {4, kRecordOfTray, 0}, {3, kRecordOfTray, 1},  // no record: allowed
-        {1, kRecordOfBin, 0},  {2, kRecordOfBin, 1},  {1, kRecordOfFlagged, 1},
+        {1, kRecordOfTray, 1}, {4, kRecordOfTray, 0}, {6, kRecordOfTray, 1},  // no record: allowed
+        {3, kRecordOfBin, 0},  {2, kRecordOfBin, 1},  {1, kRecordOfBin, 1},  {1, kRecordOfFlagged, 1},
     };
     for (const auto& c : cases) EXPECT_EQ(Tray_FlagAllows(pdev.get(), c.value, c.kind), c.allows) << c.value << " " << c.kind;
 }
@@ -161,9 +161,9 @@ TEST_F(Feed, DuplexTrayAndMedium) {
         WORD medium;
         int allows;
     } cases[] = {
-        {7, 0, 0, 0}, {7, 1, 0, 1}, {7, 1, 1, 0}, {7, 1, 2, 1},  // automatic tray: the paper must fit
+        {7, 0, 0, 0}, {7, 1, 0, 1}, {7, 1, 3, 0}, {7, 1, 2, 1},  // automatic tray: the paper must fit
         {4, 1, 0, 0},                                            // the manual tray's record says no
-        {1, 0, 0, 1}, {1, 1, 1, 0}, {2, 1, 2, 1}, {0, 1, 0, 1}, {0, 1, 1, 0},
+        {1, 0, 0, 1}, {1, 1, 3, 0}, {2, 1, 2, 1}, {0, 1, 0, 1}, {0, 1, 3, 0},
     };
     for (const auto& c : cases) {
         pdev->pageState.output.trayFits = c.fits;

@@ -2,11 +2,13 @@
 // handlers, the size labels of user papers in millimetres and inches, text search, and the
 // defaults pass that ends on a setting the rules refuse twice.
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "constraint_fixture.h"
 #include "drvmem.h"
+#include "model_fixture.h"
 #include "option_list.h"
 #include "icon_testing.h"
 #include "plat_ui.h"
@@ -86,6 +88,24 @@ TEST_F(OptionLists, OptionPicturesBecomeIcons) {
     const HICON first = ItemList_GetItem(list, 0)->icon;
     EXPECT_EQ(ItemList_Free(list), 1);
     EXPECT_FALSE(plat::ui::iconFacts(first));  // the list's icons go with it
+}
+
+TEST_F(OptionLists, APictureThatCannotBecomeAnIconEndsTheFill) {
+    for (const char* name : {"BADICON.DDD", "BADICRES.DDD"})
+        std::filesystem::copy_file(std::filesystem::path(M714E_FIXTURE_DIR) / name,
+                                   model_fixture::hostDriverDir() / name,
+                                   std::filesystem::copy_options::overwrite_existing);
+    HANDLE other = model_fixture::addPrinterFor(u"Bad Icon Printer", u"BADICON.DDD");
+    ASSERT_NE(other, nullptr);
+    DddHandle* bad = Ddd_Open(other);
+    ASSERT_NE(bad, nullptr);
+    const LabelUnits units{0, 0};
+    // Portrait's picture is fine; Landscape's is 40 pixels wide.
+    EXPECT_EQ(OptionList_BuildForId(other, bad, 7, GetModuleHandleW(nullptr), 0, nullptr, dm.get(), pd.get(), &units),
+              nullptr);
+    EXPECT_EQ(Ddd_Close(bad), 1);
+    DeletePrinter(other);
+    ClosePrinter(other);
 }
 
 TEST_F(OptionLists, AccessorsOutsideTheList) {

@@ -40,12 +40,30 @@ inline constexpr WORD kReqDefault = 1, kReqValid = 2, kReqShape = 4, kReqItem = 
 
 using FeatureCallback = int (*)(DddHandle* handle, WORD request, WORD id, FeatureRequest* block);
 
+// A list a handler describes itself: control kind 1 switch, 2 list (one item per value, texts
+// from resource strings a + index), 4 range (items b, a and the static value), 6 text (b, a).
+struct FeatureChoices {
+    WORD controlKind;
+    DWORD a;
+    DWORD b;
+    WORD valueCount;
+    const DWORD* values;
+};
+
 struct FeatureStatic {
-    BYTE flags;  // bit 0: supplies the default value
+    BYTE flags;  // bit 0: supplies the default value; bits 2 and 3: the list shape and items
     WORD type;
     INT32 size;  // -1: from the type
     DWORD value;
+    const FeatureChoices* choices = nullptr;
 };
+
+// The shape (request 4) or item `block->itemIndex` (request 8) of a static choice description,
+// with item texts from `block->resources`: 1, or 0 for a kind or item it does not have.
+[[nodiscard]] int FeatureChoices_Answer(const FeatureStatic* source, WORD request, FeatureRequest* block);
+// An item's value and, with a string number, the text of string (number + index) of the module.
+[[nodiscard]] int ResText_LoadItem(HMODULE module, UINT stringId, WORD index, UINT64 value, WORD type,
+                                   FeatureRequest* block);
 
 struct FeatureHandler {
     const FeatureStatic* staticDefault;

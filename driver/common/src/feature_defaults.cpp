@@ -552,12 +552,57 @@ int Setting_IsApplicable(DddHandle* handle, WORD id, DrvDevmode* devmode, Printe
     return Feature_IsChoice(handle, id, &value);
 }
 
+int ResText_LoadItem(HMODULE module, UINT stringId, WORD index, UINT64 value, WORD type, FeatureRequest* block) {
+    if (!block) return 0;
+    WCHAR text[256] = {};
+    if (stringId && LoadStringW(module, stringId + index, text, 256) <= 0) return 0;
+    return answerItem(block, text, type, value);
+}
+
+int FeatureChoices_Answer(const FeatureStatic* source, WORD request, FeatureRequest* block) {
+    const FeatureChoices* c = source ? source->choices : nullptr;
+    if (!c || !block) return 0;
+    const WORD kind = c->controlKind;
+    if (request == kReqShape) {
+        switch (kind) {
+            case 1: return answerShape(block, kind, 2);
+            case 2: return answerShape(block, kind, c->valueCount);
+            case 3: return answerShape(block, kind, 1);
+            case 4: case 6: return answerShape(block, kind, 3);
+            default: return 0;
+        }
+    }
+    if (request != kReqItem) return 0;
+    const WORD i = block->itemIndex;
+    switch (kind) {
+        case 1: return i < 2 ? ResText_LoadItem(block->resources, 0, i, i == 0 ? 1 : 0, source->type, block) : 0;
+        case 2:
+            return i < c->valueCount && c->values
+                       ? ResText_LoadItem(block->resources, c->a, i, c->values[i], source->type, block)
+                       : 0;
+        case 4: {
+            const DWORD values[3] = {c->b, c->a, source->value};
+            return i < 3 ? ResText_LoadItem(block->resources, 0, i, values[i], source->type, block) : 0;
+        }
+        case 6: {
+            // The third item of a text list carries no value.
+            const DWORD values[3] = {c->b, c->a, 0};
+            return i < 3 ? ResText_LoadItem(block->resources, 0, i, values[i], source->type, block) : 0;
+        }
+        default: return 0;
+    }
+}
+
 int Feature_AnswerList(DddHandle* handle, WORD id, WORD request, FeatureRequest* block) {
     if (request != kReqShape && request != kReqItem) return -1;
     const FeatureEntry* entry = FeatureHandler_Find(id);
     const FeatureHandler* h = entry ? entry->handler : nullptr;
     const WORD bit = request == kReqShape ? 0x4 : 0x8;
-    if (!h || !h->callback || !(h->mask & bit)) return -1;
+    if (!h || !(h->mask & bit)) return -1;
+    // A static choice description answers before the callback.
+    const FeatureStatic* s = h->staticDefault;
+    if (s && s->choices && (s->flags & bit)) return block && FeatureChoices_Answer(s, request, block) ? 1 : 0;
+    if (!h->callback) return -1;
     if (!block) return 0;
     return h->callback(handle, request, id, block) ? 1 : 0;
 }

@@ -4,7 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "cfg_profile.h"
 #include "conflict_messages.h"
+#include "ddd_access.h"
+#include "profile_rules.h"
 #include "constraint_fixture.h"
 #include "devmode_validation.h"
 #include "drvmem.h"
@@ -148,6 +151,30 @@ TEST_F(Validation, ASecureJobWithoutItsUserTextPrintsNormally) {
         if (row.jobType != row.expected) {
             EXPECT_NE(notice.find(u"Job Type"), std::u16string::npos);
         }
+    }
+}
+
+// An enforced job type is the administrator's choice: the job keeps it even without its user
+// text, and the notice does not claim a change.
+TEST_F(Validation, AnEnforcedJobTypeStaysWithoutItsUserText) {
+    // The description owns its profile and frees it when it closes.
+    auto* profile = static_cast<CfgProfile*>(Mem_Alloc(sizeof(CfgProfile)));
+    ASSERT_NE(profile, nullptr);
+    profile->items = static_cast<CfgItem*>(Mem_Alloc(sizeof(CfgItem)));
+    profile->switches = static_cast<CfgSwitch*>(Mem_Alloc(sizeof(CfgSwitch)));
+    profile->items[0] = {kCidJobType, 1, kCfgEnforced};
+    profile->itemCount = 1;
+    Profile_Free(description->cfgProfile);
+    description->cfgProfile = profile;
+
+    for (BYTE jobType : {1, 2}) {
+        set(kCidJobType, jobType);
+        setText(kCidUserText, u"");
+        std::u16string notice;
+        EXPECT_NE(run(0, &notice), 1);
+        // The profile's own value comes back last; what matters is that nothing reported a change.
+        EXPECT_EQ(get(kCidJobType), 1) << int(jobType);
+        EXPECT_EQ(notice.find(u"Job Type"), std::u16string::npos) << int(jobType);
     }
 }
 

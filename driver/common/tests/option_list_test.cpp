@@ -2,11 +2,14 @@
 // handlers, the size labels of user papers in millimetres and inches, text search, and the
 // defaults pass that ends on a setting the rules refuse twice.
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "constraint_fixture.h"
 #include "drvmem.h"
+#include "feature_defaults.h"
+#include "model_fixture.h"
 #include "option_list.h"
 #include "icon_testing.h"
 #include "plat_ui.h"
@@ -86,6 +89,65 @@ TEST_F(OptionLists, OptionPicturesBecomeIcons) {
     const HICON first = ItemList_GetItem(list, 0)->icon;
     EXPECT_EQ(ItemList_Free(list), 1);
     EXPECT_FALSE(plat::ui::iconFacts(first));  // the list's icons go with it
+}
+
+TEST_F(OptionLists, APictureThatCannotBecomeAnIconEndsTheFill) {
+    for (const char* name : {"BADICON.DDD", "BADICRES.DDD"})
+        std::filesystem::copy_file(std::filesystem::path(M714E_FIXTURE_DIR) / name,
+                                   model_fixture::hostDriverDir() / name,
+                                   std::filesystem::copy_options::overwrite_existing);
+    HANDLE other = model_fixture::addPrinterFor(u"Bad Icon Printer", u"BADICON.DDD");
+    ASSERT_NE(other, nullptr);
+    DddHandle* bad = Ddd_Open(other);
+    ASSERT_NE(bad, nullptr);
+    const LabelUnits units{0, 0};
+    // Portrait's picture is fine; Landscape's is 40 pixels wide.
+    EXPECT_EQ(OptionList_BuildForId(other, bad, 7, GetModuleHandleW(nullptr), 0, nullptr, dm.get(), pd.get(), &units),
+              nullptr);
+    EXPECT_EQ(Ddd_Close(bad), 1);
+    DeletePrinter(other);
+    ClosePrinter(other);
+}
+
+// No handler of the table describes its list itself, so the descriptions are made here.
+TEST(StaticChoices, ShapesAndItemsOfEachKind) {
+    const DWORD levels[2] = {5, 9};
+    const FeatureChoices switchKind{1, 0, 0, 0, nullptr}, listKind{2, 5600, 0, 2, levels}, rangeKind{4, 99, 1, 0, nullptr},
+        textKind{6, 31, 1, 0, nullptr}, rulerKind{3, 0, 0, 0, nullptr}, badKind{5, 0, 0, 0, nullptr};
+    const struct {
+        const FeatureChoices* choices;
+        WORD count;
+        std::vector<UINT64> values;
+        std::vector<std::u16string> texts;
+    } rows[] = {
+        {&switchKind, 2, {1, 0}, {u"", u""}},
+        {&listKind, 2, {5, 9}, {u"Low", u"High"}},
+        {&rangeKind, 3, {1, 99, 7}, {u"", u"", u""}},
+        {&textKind, 3, {1, 31, 0}, {u"", u"", u""}},
+        {&rulerKind, 1, {}, {}},
+    };
+    for (const auto& r : rows) {
+        const FeatureStatic source{0xC, 3, -1, 7, r.choices};
+        FeatureRequest block{};
+        block.resources = GetModuleHandleW(nullptr);
+        ASSERT_EQ(FeatureChoices_Answer(&source, kReqShape, &block), 1) << r.choices->controlKind;
+        EXPECT_EQ(block.controlKind, r.choices->controlKind);
+        EXPECT_EQ(block.itemCount, r.count);
+        for (WORD i = 0; i < r.values.size(); ++i) {
+            block.itemIndex = i;
+            ASSERT_EQ(FeatureChoices_Answer(&source, kReqItem, &block), 1) << r.choices->controlKind << " " << i;
+            EXPECT_EQ(block.itemValue, r.values[i]) << r.choices->controlKind << " " << i;
+            EXPECT_EQ(block.itemType, 3);
+            EXPECT_EQ(std::u16string(block.itemText), r.texts[i]);
+            FeatureRequest_FreeItem(&block);
+        }
+        block.itemIndex = WORD(r.values.size());
+        EXPECT_EQ(FeatureChoices_Answer(&source, kReqItem, &block), 0) << r.choices->controlKind;
+    }
+    const FeatureStatic bad{0xC, 3, -1, 0, &badKind}, none{0xC, 3, -1, 0};
+    FeatureRequest block{};
+    EXPECT_EQ(FeatureChoices_Answer(&bad, kReqShape, &block), 0);
+    EXPECT_EQ(FeatureChoices_Answer(&none, kReqShape, &block), 0);
 }
 
 TEST_F(OptionLists, AccessorsOutsideTheList) {

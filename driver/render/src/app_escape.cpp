@@ -204,7 +204,9 @@ int AppEscape_Layout(DrvPdev* pdev, ULONG inSize, const void* input, ULONG outSi
         WORD answer = 0;
         if (!Pdev_GetSetting16(pdev, kSetPosterBooklet)) {
             answer = Pdev_GetSetting16(pdev, kSetPagesPerSheet);
-            if (answer == 0 || answer > 32 || (answer & (answer - 1))) return kAppFailed;
+            // A device mode without pages per sheet prints one page a sheet, as the job does.
+            if (answer == 0) answer = 1;
+            if (answer > 32 || (answer & (answer - 1))) return kAppFailed;
         }
         std::memcpy(output, &answer, 2);
         return kAppDone;

@@ -67,7 +67,14 @@ protected:
     ULONG esc(ULONG code, const Bytes& in, ULONG outSize = 0, void* out = nullptr) {
         return escape(&surface, code, ULONG(in.size()), const_cast<BYTE*>(in.data()), outSize, out);
     }
-    WORD setting(WORD id) { return WORD(DrvDmaGetNumber(&pdev->devmode, nullptr, id, 2)); }
+    // A setting at whatever width its table keeps it.
+    WORD setting(WORD id) {
+        WORD kind = 0;
+        INT32 size = 0;
+        UINT64 value = 0;
+        EXPECT_EQ(DrvDmaGetValue(id, &pdev->devmode, nullptr, &kind, &size, &value), 0) << id;
+        return WORD(value);
+    }
     void spool() {
         DOC_INFO_1W doc{const_cast<LPWSTR>(u"layout"), nullptr, const_cast<LPWSTR>(u"RAW")};
         job = StartDocPrinterW(printer, 1, reinterpret_cast<LPBYTE>(&doc));
@@ -95,7 +102,7 @@ TEST_F(AppLayoutJob, FourPagesASideForTheNextJobOnly) {
     const WORD ids[] = {kSetPagesPerSheet, kSetNupOrder, kSetLayoutOrientation, kSetPosterTiles, kSetDuplex};
     std::vector<WORD> own;
     for (WORD id : ids) own.push_back(setting(id));
-    ASSERT_EQ(own[0], 1);  // the printer's default: one page a side
+    ASSERT_LE(own[0], 1);  // the printer's default: one page a side (0 is not set, one page)
     // Off, the layout escape is not there; on, it takes 0x1304 with 4.
     Bytes nup(8);
     bandtest::put32(nup, 0, 8);
@@ -110,6 +117,8 @@ TEST_F(AppLayoutJob, FourPagesASideForTheNextJobOnly) {
     spool();
     ASSERT_TRUE(startDoc(&surface, const_cast<LPWSTR>(u"layout"), job));
     ASSERT_TRUE(startPage(&surface));
+    // The first drawing begins the job; the drawing origin escape is one.
+    ASSERT_EQ(esc(0x5004, Bytes(8, 0)), 1u);
     EXPECT_EQ(setting(kSetPagesPerSheet), 4);
     EXPECT_EQ(setting(kSetNupOrder), 3);
     EXPECT_EQ(setting(kSetLayoutOrientation), 1);
@@ -164,8 +173,9 @@ TEST_F(BandJob, AJpegBandInThreePiecesIsOneImage) {
     EXPECT_EQ(ExtEscape(dc, QUERYESCSUPPORT, 4, reinterpret_cast<LPCSTR>(&query), 0, nullptr), 1);
     const Bytes jpeg = bandtest::jpeg(64, 40, 3);
     ASSERT_GT(jpeg.size(), 300u);
-    // Three pieces of one group: the first carries the records, the others follow on.
-    const size_t cut[4] = {0, 100, 200, jpeg.size()};
+    // Three pieces of one group: the first carries the records and the frame header, the
+    // others follow on.
+    const size_t cut[4] = {0, jpeg.size() / 2, jpeg.size() * 3 / 4, jpeg.size()};
     WORD group = 0;
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);

@@ -1,13 +1,12 @@
 // The application escapes 4209 to 4216 by which an application that knows this driver switches
 // its extension on, asks which of its objects the stream version offers, passes JPEG bands
 // straight to the device, chooses the page colour mode and overrides duplex and pages per sheet
-// for the next job, and hands over a private block; and how those overrides enter the device
-// mode when a job begins and leave it when the document ends.
+// for the next job, and hands over a private block.
 #pragma once
 
 #include <windows.h>
 
-#include "drvdevmode.h"
+#include "app_layout.h"
 
 struct DrvPdev;
 struct EscapeExtState;
@@ -33,7 +32,6 @@ inline constexpr WORD kLayoutGetDuplex = 0x1301, kLayoutSetDuplex = 0x1302, kLay
                       kLayoutSetNup = 0x1304;
 inline constexpr WORD kDuplexOff = 0x1311, kDuplexLongEdge = 0x1312, kDuplexShortEdge = 0x1313,
                       kDuplexAsDevmode = 0x1314;
-inline constexpr WORD kNoOverride = 0xFFFF;
 
 // A row of the object table: what an object answers at a stream version.
 struct AppObjectRow {
@@ -46,9 +44,6 @@ struct AppObjectRow {
 };
 static_assert(sizeof(AppObjectRow) == 20);
 
-// The extension off, the three facts stored, no override and no colour mode; 0, -1 without a
-// record.
-[[nodiscard]] int AppLayout_Init(EscapeExtState* ext, DWORD version, DWORD setting4103, DWORD colourDevice);
 // The row that answers for `object` at the PDEV's stream version, into `rowOut` when given;
 // 0, or -1 when the object is missing or withheld.
 [[nodiscard]] int AppExt_QueryObject(DrvPdev* pdev, WORD object, AppObjectRow* rowOut);
@@ -61,12 +56,6 @@ static_assert(sizeof(AppObjectRow) == 20);
 [[nodiscard]] int AppEscape_Layout(DrvPdev* pdev, ULONG inSize, const void* input, ULONG outSize, void* output,
                                    bool query);
 [[nodiscard]] int AppEscape_StoreBlock(DrvPdev* pdev, ULONG inSize, const void* input, bool query);
-
-// Job begin: the device mode's own values kept and the overrides written over them (after
-// taking back any still in place); 0, or the failed take-back's result.
-[[nodiscard]] int AppLayout_ApplySettings(DrvDevmode* devmode, EscapeExtState* ext);
-// Document end: the kept values back in the device mode; 0.
-int AppLayout_RestoreSettings(DrvDevmode* devmode, EscapeExtState* ext);
 
 // The group number of a band piece whose header starts `header`, or 0 when the piece does not
 // open or follow on in a group (the header is at least kBandHeaderSize bytes).

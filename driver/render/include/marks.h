@@ -16,9 +16,9 @@ struct DrvPdev;
 [[nodiscard]] int Marks_Line(DrvPdev* pdev, LONG x1, LONG y1, LONG x2, LONG y2);
 // The twelve marks of the current tile inside the output sheet's printable area: 0, or -1.
 [[nodiscard]] int Marks_DrawPoster(DrvPdev* pdev);
-// Frames around cells 0 .. count - 1 of the side, whose rectangles in dots the placement gave
-// (`cells`, count entries): 0, or -1.
-[[nodiscard]] int Frames_Draw(DrvPdev* pdev, DWORD count, const RECTL* cells);
+// Frames around cells 0 .. count - 1 of the side, whose rectangles in dots (left, bottom,
+// right, top) the placement gave (`cells`, count entries): 0, or -1.
+[[nodiscard]] int Frames_Draw(DrvPdev* pdev, DWORD count, const LONG (*cells)[4]);
 // How many cells of the current side get a frame: its logical pages, less the stamp or
 // job-data page that ended it.
 [[nodiscard]] DWORD Frames_SideCount(const DrvPdev* pdev);

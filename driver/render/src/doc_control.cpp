@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app_escape.h"
+#include "app_layout.h"
 #include "clip.h"
 #include "ddd_access.h"
 #include "ddd_facts.h"

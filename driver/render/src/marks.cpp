@@ -97,13 +97,13 @@ int Marks_DrawPoster(DrvPdev* pdev) {
     return finish(pdev, cache) ? -1 : rc;
 }
 
-int Frames_Draw(DrvPdev* pdev, DWORD count, const RECTL* cells) {
+int Frames_Draw(DrvPdev* pdev, DWORD count, const LONG (*cells)[4]) {
     if (!pdev || !pdev->drawState || (count && !cells)) return -1;
     LONG hx = 0, hy = 0;
     DWORD cache = 0;
     int rc = Frames_SetPen(pdev, &hx, &hy, &cache);
     for (DWORD i = 0; i < count; ++i) {
-        const LONG l = cells[i].left + hx, t = cells[i].top + hy, r = cells[i].right - hx, b = cells[i].bottom - hy;
+        const LONG l = cells[i][0] + hx, b = cells[i][1] - hy, r = cells[i][2] - hx, t = cells[i][3] + hy;
         rc |= Marks_Line(pdev, l, t, l, b) | Marks_Line(pdev, l, b, r, b) | Marks_Line(pdev, r, b, r, t) |
               Marks_Line(pdev, r, t, l, t);
     }

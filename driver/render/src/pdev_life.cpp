@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "app_escape.h"
+#include "app_layout.h"
 #include "ddi_pending.h"
 #include "device_fonts.h"
 #include "doc_control.h"

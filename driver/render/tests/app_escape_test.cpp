@@ -475,7 +475,8 @@ TEST_F(Drawn, PosterMarksAreTwelveDashedLinesOfAQuarterPoint) {
 
 TEST_F(Drawn, FramesAroundEachCellInASolidPen) {
     pdev.resolutionX = pdev.resolutionY = 1200;  // a quarter point is 4 dots, its half 2
-    const RECTL cells[2] = {{100, 200, 1100, 1700}, {1300, 200, 2300, 1700}};
+    // left, bottom, right, top
+    const LONG cells[2][4] = {{100, 1700, 1100, 200}, {1300, 1700, 2300, 200}};
     ASSERT_EQ(Frames_Draw(&pdev, 2, cells), 0);
     const auto lines = ops();
     EXPECT_EQ(named(lines, "SetPenWidth"), std::vector<std::string>{"SetPenWidth PenWidth=uint16:4"});

@@ -64,7 +64,7 @@ inline Bytes input(const Band& s) {
     put32(b, kFormatAt + 4, s.sourceHeight);
     put32(b, kFormatAt + 8, s.format);
     for (int i = 0; i < 4; ++i) put16(b, kRectAt + 2 * i, s.rectBox[i]);
-    std::memcpy(b.data() + kDataAt, s.piece.data(), s.piece.size());
+    if (!s.piece.empty()) std::memcpy(b.data() + kDataAt, s.piece.data(), s.piece.size());
     return b;
 }
 

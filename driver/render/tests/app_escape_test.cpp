@@ -53,7 +53,7 @@ protected:
     int store(const Bytes& bytes, DWORD size, ULONG inSize = 0) {
         Bytes in(4 + bytes.size());
         std::memcpy(in.data(), &size, 4);
-        std::memcpy(in.data() + 4, bytes.data(), bytes.size());
+        if (!bytes.empty()) std::memcpy(in.data() + 4, bytes.data(), bytes.size());
         return AppEscape_StoreBlock(&pdev, inSize ? inSize : ULONG(in.size()), in.data(), false);
     }
     void TearDown() override {

@@ -111,6 +111,15 @@ TEST_F(AppLayoutJob, FourPagesASideForTheNextJobOnly) {
     EXPECT_EQ(esc(kLayout, nup), 0u);
     ASSERT_EQ(esc(kControl, control(kAppEnable, 0)), 1u);
     ASSERT_EQ(esc(kLayout, nup), 1u);
+    // The device mode's own answers: one side, one page a side.
+    WORD answer = 0;
+    bandtest::put16(nup, 4, kLayoutGetDuplex);
+    ASSERT_EQ(esc(kLayout, nup, 2, &answer), 1u);
+    EXPECT_EQ(answer, kDuplexOff);
+    bandtest::put16(nup, 4, kLayoutGetNup);
+    ASSERT_EQ(esc(kLayout, nup, 2, &answer), 1u);
+    EXPECT_EQ(answer, 1);
+    bandtest::put16(nup, 4, kLayoutSetNup);
     // Nothing changes before the job begins.
     EXPECT_EQ(setting(kSetPagesPerSheet), own[0]);
 

@@ -234,4 +234,45 @@ TEST_F(BandJob, AJpegBandInThreePiecesIsOneImage) {
     EXPECT_EQ(images[0].pixels, bandtest::djpeg(jpeg));
 }
 
+// Bands of either kind, one piece each, turned: gray stays gray and colour is sRGB, each
+// decoded as djpeg decodes its stream.
+TEST_F(BandJob, GrayAndColourBandsTurned) {
+    ASSERT_EQ(ext(kControl, control(kAppEnable, 0)), 1);
+    struct Case {
+        int components;
+        WORD rotation;
+        const char* space;
+    } const cases[] = {{1, 90, "ColorSpace=ubyte:1"}, {3, 270, "ColorSpace=ubyte:6"}, {1, 180, "ColorSpace=ubyte:1"}};
+    std::vector<Bytes> streams;
+    for (const Case& c : cases) {
+        Band s;
+        s.piece = bandtest::jpeg(24, 16, c.components);
+        ASSERT_FALSE(s.piece.empty());
+        s.rotation = c.rotation;
+        s.x = 1200, s.y = 1500;
+        s.sourceWidth = 24, s.sourceHeight = 16, s.destWidth = 240, s.destHeight = 160;
+        EXPECT_GT(ext(kBand, bandtest::input(s)), 0) << c.rotation;
+        streams.push_back(s.piece);
+    }
+    const auto stream = finish();
+    const auto d = rendertest::decodeStream(stream);
+    ASSERT_EQ(d.status, 0) << d.error;
+    std::vector<std::string> spaces;
+    for (const auto& l : d.lines)
+        if (l.rfind("SetColorSpace", 0) == 0) spaces.push_back(l.substr(l.find(' ') + 1));
+    // Each band sets its own space before its image.
+    for (const Case& c : cases) EXPECT_NE(std::find(spaces.begin(), spaces.end(), c.space), spaces.end());
+    // Turned for each band and back; the page's own transform turns by 0.
+    const size_t turns = size_t(std::count_if(d.lines.begin(), d.lines.end(), [](const std::string& l) {
+        return l.rfind("SetPageRotation", 0) == 0 && l.substr(l.size() - 2) != ":0";
+    }));
+    EXPECT_EQ(turns, 6u);
+    const auto images = rendertest::decodeImages(stream, "");
+    ASSERT_EQ(images.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(images[i].components, DWORD(cases[i].components)) << i;
+        EXPECT_EQ(images[i].pixels, bandtest::djpeg(streams[i])) << i;
+    }
+}
+
 }  // namespace

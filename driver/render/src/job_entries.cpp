@@ -123,6 +123,8 @@ BOOL Job_CarryOverOnReset(DrvPdev* old, DrvPdev* now) {
     now->jobId = old->jobId;
     now->jobStartTicks = old->jobStartTicks;
     now->xlCache = old->xlCache;
+    // The application's extension, its band group and its layout overrides live for the job.
+    now->extState = old->extState;
     std::memcpy(&now->jobDevmode, &old->jobDevmode, sizeof(DrvDevmode));
     // The objects the job owns move with it; the old PDEV keeps no pointer to free them twice.
     now->spoolWriter = old->spoolWriter;
@@ -143,6 +145,7 @@ BOOL Job_CarryOverOnReset(DrvPdev* old, DrvPdev* now) {
     move(now->faxList, old->faxList);
     move(now->block502D, old->block502D);
     move(now->block5031, old->block5031);
+    move(now->imageBuffer, old->imageBuffer);
     old->spoolWriter = nullptr;
     old->fontListHead = nullptr;
     old->fontListCount = 0;

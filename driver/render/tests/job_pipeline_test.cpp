@@ -270,9 +270,17 @@ TEST_F(Job, ResetBetweenPagesGoesOnInTheSameStream) {
     SURFOBJ* sa = surface(a);
     ASSERT_TRUE(startDoc(sa, const_cast<LPWSTR>(u"d"), jobId));
     for (int i = 0; i < 2; ++i) ASSERT_TRUE(startPage(sa) && sendPage(sa));
+    a->extState.extEnabled = 1;
+    a->extState.bandGroup = 7;
+    void* work = a->imageBuffer;
     DrvPdev* b = open();
     ASSERT_TRUE(resetPdev(reinterpret_cast<DHPDEV>(a), reinterpret_cast<DHPDEV>(b)));
     EXPECT_EQ(b->ddiFlags, kDoc | kBegun | kDdiContinuedAfterReset);
+    // The application's extension state and the image work buffer go on with the job.
+    EXPECT_EQ(b->extState.extEnabled, 1u);
+    EXPECT_EQ(b->extState.bandGroup, 7);
+    EXPECT_EQ(b->imageBuffer, work);
+    EXPECT_EQ(a->imageBuffer, nullptr);
     disablePdev(reinterpret_cast<DHPDEV>(a));  // frees neither the writer nor the fonts
     pdevs.erase(pdevs.begin());
     SURFOBJ* sb = surface(b);

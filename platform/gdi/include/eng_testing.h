@@ -49,6 +49,9 @@ public:
     // IFIMETRICS are `ifi` (the record with its names) and whose notional-to-device transform is
     // `m`; it has no glyphs and no font file.
     FONTOBJ* font(FLONG type, const std::vector<BYTE>& ifi, const XFORML& m, ULONG face = 1);
+    // A font object of `type` whose TrueType file, as FONTOBJ_pvTrueTypeFontFile hands it out, is
+    // `file`; like the one above it has no glyphs of its own.
+    FONTOBJ* fontWithFile(FLONG type, const std::vector<BYTE>& file);
 
 private:
     struct Held;

@@ -143,4 +143,10 @@ FONTOBJ* EngineObjects::font(FLONG type, const std::vector<BYTE>& ifi, const XFO
     return held_->fonts.back().get();
 }
 
+FONTOBJ* EngineObjects::fontWithFile(FLONG type, const std::vector<BYTE>& file) {
+    FONTOBJ* fo = font(type, {}, XFORML{1, 0, 0, 1, 0, 0});
+    static_cast<Font*>(fo)->file = file;
+    return fo;
+}
+
 }  // namespace engtest

@@ -1,0 +1,2 @@
+// The download-font list.
+#include "download_fonts.h"

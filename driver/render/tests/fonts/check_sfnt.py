@@ -2,7 +2,7 @@
 """Reads a downloaded TrueType font header as the device would and hands its "GT" sfnt to
 fontTools. Prints what it found, one fact a line; exits non-zero on the first thing wrong.
 
-usage: check_sfnt.py HEADER ORIGINAL_FONT
+usage: check_sfnt.py HEADER ORIGINAL_FONT [FONT_NUMBER]
 """
 import io
 import struct
@@ -18,7 +18,7 @@ def fail(why):
 
 def main():
     header = open(sys.argv[1], "rb").read()
-    original = TTFont(sys.argv[2], fontNumber=0)
+    original = TTFont(sys.argv[2], fontNumber=int(sys.argv[3]) if len(sys.argv) > 3 else 0)
     fmt, orient, symbol_set, tech, variety, chars = struct.unpack(">BBHBBH", header[:8])
     print("header format %d orientation %d symbolset %d technology %d variety %d characters %d" %
           (fmt, orient, symbol_set, tech, variety, chars))

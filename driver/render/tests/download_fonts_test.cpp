@@ -386,6 +386,7 @@ TEST_F(Downloads, AFontNearlyFullIsDownloadedAgainFromCodeZero) {
         EXPECT_EQ(pdev.fontListCount, 1);
         ASSERT_EQ(DownloadFontList_RemoveAll(&pdev), 0);
         lines();
+        discard();  // read whole; the next case is read on its own
     }
 }
 
@@ -539,6 +540,7 @@ TEST_F(Downloads, ABitmapFontsSeparateTableIsNeverOverrun) {
         EXPECT_EQ(run2.back(), c.again ? c.secondRun - 1 : c.firstDistinct + c.secondRun - 1);
         ASSERT_EQ(DownloadFontList_RemoveAll(&pdev), 0);
         lines();
+        discard();  // read whole; the next case is read on its own
     }
 }
 

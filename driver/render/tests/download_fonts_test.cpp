@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "bitmap_font.h"
+#include "download_fonts_fuzz.h"
 #include "drvservices.h"
 #include "eng_testing.h"
 #include "render_fixture.h"
@@ -629,6 +631,21 @@ TEST_F(Downloads, DejaVuSansGoesAsOutlines) {
     lines();
     EXPECT_EQ(checkHeader(header, path).back(), "fonttools loads it: glyphs " + std::to_string(t.glyphCount));
     EXPECT_GT(chars.size(), codes.size());  // the components came along
+}
+
+// The fuzz target's seeds that the tree makes (every fontTools fixture) and its kept crashers,
+// through the target's own body.
+TEST(DownloadFuzz, FixturesAndKeptCrashersRunClean) {
+    int inputs = 0;
+    for (const char* dir : {M714E_DL_FONTS, M714E_DL_CRASHERS})
+        for (const auto& e : std::filesystem::directory_iterator(dir)) {
+            const auto name = e.path().filename().string();
+            if (name == "manifest.txt" || name == ".keep") continue;
+            const auto bytes = readFile(e.path().string());
+            fuzzdownload::run(bytes.data(), bytes.size());
+            ++inputs;
+        }
+    EXPECT_GE(inputs, 15);
 }
 
 }  // namespace

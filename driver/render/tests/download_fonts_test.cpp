@@ -346,6 +346,19 @@ TEST_F(Downloads, GlyphMetricsClassesCarryTheFontsMetrics) {
     }
 }
 
+// Through the list, a device that takes glyph metrics gets the shorter table set and class 1.
+TEST_F(Downloads, ADeviceThatTakesMetricsGetsThemWithTheGlyphs) {
+    pdev.capabilities[0] = kCapGlyphMetrics;
+    TtfFile t = parse("flat.ttf", u"Dl Flat");
+    std::vector<WORD> codes{2};
+    ASSERT_EQ(outlines("Dl Flat:OL", t, codes), 0);
+    lines();
+    EXPECT_EQ(checkHeader(header, fixturePath("flat.ttf"))[2], "tables cvt,fpgm,gdir,head,maxp,prep");
+    ASSERT_EQ(chars.size(), 1u);
+    EXPECT_EQ(chars[0].data.substr(0, 4), "0101");
+    EXPECT_EQ(glyphIndexOf(chars[0].data), 2u);
+}
+
 // --- capacity ---
 
 TEST_F(Downloads, ElevenHundredGlyphsTakeATableOfTheFontsSize) {

@@ -146,7 +146,21 @@ protected:
     // The reader's lines since the last call, with the whole characters and font headers the
     // reader kept among them (its lines show only the first bytes of data).
     std::vector<std::string> lines() {
-        auto fresh = ops();
+        bytes();
+        static int serial = 0;
+        const std::string dir = std::string(std::getenv("M714E_HOST_ROOT")) + "/fonts" + std::to_string(++serial);
+        const std::string stream = dir + ".xl";
+        m714e::test::put(stream, std::string(all.begin(), all.end()));
+        const std::string cmd = "mkdir -p '" + dir + "' && /usr/bin/python3 " M714E_RENDER_TEST_DIR
+                                "/pclxl_decode.py --in page --fonts '" + dir + "' '" + stream + "' >'" + dir +
+                                ".txt' 2>'" + dir + ".err'";
+        EXPECT_EQ(std::system(cmd.c_str()), 0) << m714e::test::slurp(dir + ".err");
+        std::vector<std::string> fresh;
+        std::istringstream text(m714e::test::slurp(dir + ".txt"));
+        size_t at = 0;
+        for (std::string line; std::getline(text, line); ++at)
+            if (at >= seen) fresh.push_back(line);
+        seen = at;
         chars.clear();
         header.clear();
         pieces.clear();
@@ -154,13 +168,6 @@ protected:
             if (l.rfind("ReadChar ", 0) == 0) chars.push_back(Char{unsigned(std::stoul(l.substr(l.find("uint16:") + 7))), ""});
             if (l.rfind("ReadFontHeader ", 0) == 0) pieces.push_back(std::stoul(l.substr(l.find("uint16:") + 7)));
         }
-        static int serial = 0;
-        const std::string dir = std::string(std::getenv("M714E_HOST_ROOT")) + "/fonts" + std::to_string(++serial);
-        const std::string stream = dir + ".xl";
-        m714e::test::put(stream, std::string(all.begin(), all.end()));
-        const std::string cmd = "mkdir -p '" + dir + "' && /usr/bin/python3 " M714E_RENDER_TEST_DIR
-                                "/pclxl_decode.py --in page --fonts '" + dir + "' '" + stream + "' >/dev/null";
-        EXPECT_EQ(std::system(cmd.c_str()), 0);
         size_t n = 0;
         for (int i = 1;; ++i) {
             const auto data = readFile(dir + "/char-" + std::to_string(i) + ".bin");

@@ -103,6 +103,7 @@ struct GlyphCheck {
 // Checks a glyph and everything it names; false for an outline outside "glyf", a component
 // beyond the font or naming an ancestor, or a composite beyond the bounds.
 bool checkGlyph(const TtfFile* file, WORD glyph, DWORD depth, GlyphCheck* checks) {
+    if (glyph >= file->glyphCount) return false;
     GlyphCheck& c = checks[glyph];
     if (c.state == 2) return depth + c.height <= kTtfMaxComponentDepth;
     if (c.state == 1 || depth > kTtfMaxComponentDepth) return false;

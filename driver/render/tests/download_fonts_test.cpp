@@ -443,13 +443,17 @@ TEST_F(Downloads, AResetForgetsTheListWithoutTouchingTheDevice) {
     std::vector<WORD> r{1};
     ASSERT_EQ(outlines("Dl Small:OL", a, r), 0);
     lines();
-    // The list of a new job stream: the entries belong to a device that no longer holds them.
-    auto* kept = static_cast<DownloadFontEntry*>(pdev.fontListHead);
+    // The list of a new job stream: the entries belong to a device that no longer holds them
+    // (freed: the leak check of the sanitizer build watches).
     DownloadFontList_Reset(&pdev);
     EXPECT_EQ(pdev.fontListHead, nullptr);
     EXPECT_EQ(pdev.fontListCount, 0);
     EXPECT_TRUE(lines().empty());
-    pdev.fontListHead = kept, pdev.fontListCount = 1;  // handed back for the case's clean-up
+    // The font is downloaded anew on the new stream.
+    discard();
+    std::vector<WORD> again{1};
+    ASSERT_EQ(outlines("Dl Small:OL", a, again), 0);
+    EXPECT_EQ(opNames(lines()).front(), "BeginFontHeader");
 }
 
 // --- bitmap fonts ---

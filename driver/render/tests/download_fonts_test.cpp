@@ -635,6 +635,27 @@ TEST_F(Downloads, RemoveAllStopsAtAFailedRemoveFont) {
     discard();
 }
 
+// Calls the list cannot serve fail without writing anything.
+TEST_F(Downloads, CallsItCannotServeFailAndWriteNothing) {
+    TtfFile t = parse("small.ttf", u"Dl Small");
+    TextRun device = named("Device", kTextModeDevice), outline = named("Small:OL", kTextModeOutline);
+    WORD codes[2] = {1, 2};
+    EXPECT_EQ(DownloadFont_Ensure(&pdev, nullptr, nullptr, 2, kTextModeDevice, &device, nullptr), -1);
+    EXPECT_EQ(DownloadFont_Ensure(&pdev, nullptr, nullptr, 2, kTextModeOutline, &outline, nullptr), -1);
+    EXPECT_EQ(DownloadFont_Ensure(nullptr, nullptr, nullptr, 2, kTextModeOutline, &outline, &t), -1);
+    // glyphs of a font that was never ensured
+    EXPECT_EQ(DownloadFont_SendGlyphs(&pdev, nullptr, nullptr, 2, nullptr, kTextModeOutline, &outline, &t, codes), -1);
+    // bitmaps without their positions
+    TextRun bitmap = named("Bm", kTextModeBitmap);
+    FONTOBJ* fo = eng.font(FO_TYPE_TRUETYPE, {}, XFORML{1, 0, 0, 1, 0, 0});
+    EXPECT_EQ(DownloadFont_SendGlyphs(&pdev, fo, nullptr, 2, nullptr, kTextModeBitmap, &bitmap, nullptr, codes), -1);
+    EXPECT_EQ(codes[0], 1);
+    EXPECT_EQ(DownloadFont_AssignCode(nullptr, 1, codes), -1);
+    EXPECT_EQ(DownloadFontList_RemoveAll(nullptr), -1);
+    EXPECT_TRUE(lines().empty());
+    EXPECT_EQ(pdev.fontListCount, 0);
+}
+
 // DejaVu Sans, composites and all, through the strict reader and fontTools.
 TEST_F(Downloads, DejaVuSansGoesAsOutlines) {
     const std::string path = M714E_FONT_DIR "/DejaVuSans.ttf";

@@ -47,9 +47,6 @@ int Job_FreeResources(DrvPdev* pdev);
 void ClarixColor_Release(DrvPdev* pdev);
 [[nodiscard]] int RasterTemp_Create(DrvPdev* pdev, DWORD setting);
 void RasterTemp_Destroy(DrvPdev* pdev);
-// The download-font list, the held images and the per-page drawing state: empty until their
-// code arrives.
-void DownloadFontList_Reset(DrvPdev* pdev);
-[[nodiscard]] int DownloadFontList_RemoveAll(DrvPdev* pdev);
+// The held images and the per-page drawing state: empty until their code arrives.
 [[nodiscard]] int PageOut_FlushImages(DrvPdev* pdev, int final);
 void PageOut_ResetState(DrvPdev* pdev);

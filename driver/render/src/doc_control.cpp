@@ -79,13 +79,6 @@ void RasterTemp_Destroy(DrvPdev* pdev) {
     if (pdev) pdev->rasterTemp = nullptr;
 }
 
-void DownloadFontList_Reset(DrvPdev* pdev) {
-    if (!pdev) return;
-    pdev->fontListHead = nullptr;
-    pdev->fontListCount = 0;
-}
-
-int DownloadFontList_RemoveAll(DrvPdev* pdev) { return pdev ? 0 : -1; }
 int PageOut_FlushImages(DrvPdev* pdev, int) { return pdev ? 0 : -1; }
 void PageOut_ResetState(DrvPdev* pdev) { Clip_ResetState(pdev); }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "doc_control.h"
+#include "download_fonts.h"
 #include "drvpdev.h"
 #include "drvtrace.h"
 #include "render_services.h"

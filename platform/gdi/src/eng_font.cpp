@@ -7,6 +7,7 @@
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
 #include FT_TRUETYPE_TABLES_H
+#include FT_SFNT_NAMES_H
 
 #include <algorithm>
 #include <atomic>
@@ -44,13 +45,35 @@ void appendName(std::vector<BYTE>& block, PTRDIFF& offset, const std::u16string&
     block.insert(block.end(), p, p + (name.size() + 1) * sizeof(WCHAR));
 }
 
-void fillIfi(Font& f) {
+// The full name of the face's Windows (Unicode BMP) names, empty when it has none.
+std::u16string fullName(FT_Face face) {
+    constexpr FT_UShort kWindows = 3, kUnicodeBmp = 1, kFullName = 4;
+    const FT_UInt n = FT_Get_Sfnt_Name_Count(face);
+    for (FT_UInt i = 0; i < n; ++i) {
+        FT_SfntName name{};
+        if (FT_Get_Sfnt_Name(face, i, &name) || name.platform_id != kWindows || name.encoding_id != kUnicodeBmp ||
+            name.name_id != kFullName)
+            continue;
+        std::u16string text;
+        for (FT_UInt k = 0; k + 1 < name.string_len; k += 2)
+            text.push_back(char16_t(name.string[k] << 8 | name.string[k + 1]));
+        return text;
+    }
+    return {};
+}
+
+void fillIfi(Font& f, bool vertical) {
     FT_Face face = f.face;
     f.ifi.assign(sizeof(IFIMETRICS), 0);
     IFIMETRICS m{};
-    const std::u16string family = plat::fromUtf8(face->family_name ? face->family_name : "");
+    const std::u16string family =
+        (vertical ? u"@" : u"") + plat::fromUtf8(face->family_name ? face->family_name : "");
     const std::u16string style = plat::fromUtf8(face->style_name ? face->style_name : "");
-    const std::u16string full = style.empty() || style == u"Regular" ? family : family + u" " + style;
+    // The face name is the font's own full name (name 4 of its Windows names), as the engine
+    // reports it: "DejaVu Sans" for the face whose style is "Book".
+    std::u16string full = (vertical ? u"@" : u"") + fullName(face);
+    if (full.size() == (vertical ? 1u : 0u))
+        full = style.empty() || style == u"Regular" ? family : family + u" " + style;
     appendName(f.ifi, m.dpwszFamilyName, family);
     appendName(f.ifi, m.dpwszStyleName, style);
     appendName(f.ifi, m.dpwszFaceName, full);
@@ -182,7 +205,10 @@ Font::~Font() {
 }
 
 std::unique_ptr<Font> createFont(const LOGFONTW& lf, LONG logPixels) {
-    const std::u16string family(lf.lfFaceName, plat::wlen(lf.lfFaceName));
+    std::u16string family(lf.lfFaceName, plat::wlen(lf.lfFaceName));
+    // "@Family" is the family's vertical form: the same file, its names marked with the '@'.
+    const bool vertical = !family.empty() && family[0] == u'@';
+    if (vertical) family.erase(0, 1);
     std::string path = fontFileFor(family, lf.lfWeight ? lf.lfWeight : FW_NORMAL, lf.lfItalic != 0);
     if (path.empty()) path = fontFileFor(u"DejaVu Sans", lf.lfWeight ? lf.lfWeight : FW_NORMAL, lf.lfItalic != 0);
     if (path.empty()) return nullptr;
@@ -230,7 +256,7 @@ std::unique_ptr<Font> createFont(const LOGFONTW& lf, LONG logPixels) {
         FT_Set_Transform(face, &m, nullptr);
     }
     fo.cxMax = ULONG((face->size->metrics.max_advance + 63) >> 6);
-    fillIfi(*f);
+    fillIfi(*f, vertical);
     fillGlyphset(*f);
     return f;
 }

@@ -31,7 +31,8 @@ struct Font : FONTOBJ {
 };
 
 // The face of the machine's fonts (C:\Windows\Fonts) nearest the logical font, sized for the
-// device's resolution; null when no font file is there.
+// device's resolution; null when no font file is there. A face name with a leading '@' is the
+// family's vertical form, whose names keep the '@'.
 std::unique_ptr<Font> createFont(const LOGFONTW& lf, LONG logPixels);
 // HGLYPH of a character (the face's glyph index; 0 the missing glyph).
 HGLYPH glyphOf(Font* f, WCHAR c);

@@ -25,11 +25,6 @@ inline constexpr float kTextItalicShear = 0.3162f;
 inline constexpr float kTextBoldValue = 0.015f;
 inline constexpr WCHAR kTextVerticalMark = 0x40;  // a vertical face's name begins with it
 
-// The engine's own flag for strings of glyph indexes (they have no characters to match).
-#ifndef SO_GLYPHINDEX_TEXTOUT
-#define SO_GLYPHINDEX_TEXTOUT 0x00000100
-#endif
-
 // One run of `count` glyphs with its `characters`; pass 1 is the second pass of a dotted
 // overlay. TRUE when printed.
 [[nodiscard]] BOOL Text_DrawRun(DrvPdev* pdev, BRUSHOBJ* fore, ULONG count, GLYPHPOS* positions, FONTOBJ* font,

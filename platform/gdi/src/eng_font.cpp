@@ -261,9 +261,81 @@ std::unique_ptr<Font> createFont(const LOGFONTW& lf, LONG logPixels) {
     return f;
 }
 
-HGLYPH glyphOf(Font* f, WCHAR c) { return f && f->face ? FT_Get_Char_Index(f->face, c) : 0; }
+std::unique_ptr<Font> createDeviceFont(const LOGFONTW& lf, LONG logPixels, Device& device) {
+    auto query = driverFn<PFN_DrvQueryFont>(&device, INDEX_DrvQueryFont);
+    auto tree = driverFn<PFN_DrvQueryFontTree>(&device, INDEX_DrvQueryFontTree);
+    auto widths = driverFn<PFN_DrvQueryAdvanceWidths>(&device, INDEX_DrvQueryAdvanceWidths);
+    if (!query || !tree || !widths || !lf.lfFaceName[0]) return nullptr;
+    for (ULONG n = 1; n <= device.dev.cFonts; ++n) {
+        ULONG_PTR id = 0;
+        const IFIMETRICS* ifi = query(device.dhpdev, 0, n, &id);
+        if (!ifi || ifi->cjThis < sizeof(IFIMETRICS) || !ifi->fwdUnitsPerEm) continue;
+        const auto* name = reinterpret_cast<const WCHAR*>(reinterpret_cast<const BYTE*>(ifi) + ifi->dpwszFaceName);
+        if (lstrcmpiW(name, lf.lfFaceName) != 0) continue;
+        const auto* glyphs = static_cast<const FD_GLYPHSET*>(tree(device.dhpdev, 0, n, QFT_GLYPHSET, &id));
+        if (!glyphs) return nullptr;
+        auto f = std::make_unique<Font>();
+        FONTOBJ& fo = *f;
+        fo = FONTOBJ{};
+        fo.iUniq = nextUniq++;
+        fo.iFace = n;
+        fo.flFontType = FO_TYPE_DEVICE;
+        fo.sizLogResPpi = SIZE{logPixels, logPixels};
+        f->ifi.assign(reinterpret_cast<const BYTE*>(ifi), reinterpret_cast<const BYTE*>(ifi) + ifi->cjThis);
+        const double upem = ifi->fwdUnitsPerEm;
+        const LONG cell = LONG(ifi->fwdWinAscender) + LONG(ifi->fwdWinDescender);
+        LONG em = lf.lfHeight < 0 ? -lf.lfHeight : 0;
+        if (lf.lfHeight > 0 && cell > 0) em = LONG(std::lround(double(lf.lfHeight) * upem / cell));
+        if (em == 0) em = LONG(std::lround(12.0 * logPixels / 72));
+        f->emPixels = em;
+        f->ascentPixels = LONG(std::lround(ifi->fwdWinAscender * em / upem));
+        f->descentPixels = LONG(std::lround(ifi->fwdWinDescender * em / upem));
+        f->angle = lf.lfEscapement * M_PI / 1800.0;
+        const double scale = em / upem, c = std::cos(f->angle), sn = std::sin(f->angle);
+        f->xform.m = lf.lfEscapement ? XFORML{FLOAT(scale * c), FLOAT(-scale * sn), FLOAT(scale * sn), FLOAT(scale * c), 0, 0}
+                                     : XFORML{FLOAT(scale), 0, 0, FLOAT(scale), 0, 0};
+        fo.cxMax = ULONG(std::lround(ifi->fwdMaxCharInc * scale));
+        f->device = Font::DeviceSide{device.dhpdev, widths, glyphs};
+        return f;
+    }
+    return nullptr;
+}
+
+HGLYPH glyphOf(Font* f, WCHAR c) {
+    if (f && f->device.glyphs) {
+        const FD_GLYPHSET* set = f->device.glyphs;
+        for (ULONG i = 0; i < set->cRuns; ++i) {
+            const WCRUN& r = set->awcrun[i];
+            if (c >= r.wcLow && c < r.wcLow + r.cGlyphs) return r.phg ? r.phg[c - r.wcLow] : HGLYPH(c);
+        }
+        return 0;
+    }
+    return f && f->face ? FT_Get_Char_Index(f->face, c) : 0;
+}
+
+namespace {
+
+// A device font's glyph: no bits, only the driver's advance along the escapement.
+Font::Glyph* deviceGlyph(Font* f, HGLYPH hg) {
+    auto found = f->glyphs.find(hg);
+    if (found != f->glyphs.end()) return &found->second;
+    USHORT width = 0;  // 28.4
+    if (!f->device.widths(f->device.pdev, f, QAW_GETWIDTHS, &hg, &width, 1)) return nullptr;
+    Font::Glyph& g = f->glyphs[hg];
+    g.data = GLYPHDATA{};
+    g.data.hg = hg;
+    g.data.fxD = FIX(width);
+    const double advance = width * 4.0;  // 26.6
+    g.advanceX = LONG(std::lround(advance * std::cos(f->angle)));
+    g.advanceY = LONG(std::lround(-advance * std::sin(f->angle)));
+    return &g;
+}
+
+}  // namespace
 
 Font::Glyph* realizeGlyph(Font* f, HGLYPH hg, ULONG mode) {
+    // A device font's glyphs are the device's: the engine has neither bits nor outlines.
+    if (f->device.glyphs || !f->face) return nullptr;
     auto found = f->glyphs.find(hg);
     if (found != f->glyphs.end() && (mode != FO_GLYPHBITS || !found->second.bits.empty()) &&
         (mode != FO_PATHOBJ || found->second.outline))
@@ -330,8 +402,8 @@ void layoutString(Str& s, Font* f, LONG x, LONG y, const WCHAR* text, size_t n, 
         GLYPHPOS& gp = s.positions[i];
         gp.hg = glyphOf(f, text[i]);
         gp.ptl = POINTL{LONG(std::lround(penX / 64)), LONG(std::lround(penY / 64))};
-        Font::Glyph* g = realizeGlyph(f, gp.hg, FO_GLYPHBITS);
-        gp.pgdf = g ? &g->bitsDef : nullptr;
+        Font::Glyph* g = f->device.glyphs ? deviceGlyph(f, gp.hg) : realizeGlyph(f, gp.hg, FO_GLYPHBITS);
+        gp.pgdf = g && !f->device.glyphs ? &g->bitsDef : nullptr;
         if (dx) {
             penX += dx[i] * 64.0 * c;
             penY -= dx[i] * 64.0 * sn;

@@ -11,7 +11,7 @@ colour space, palette, font and pattern an operator relies on, and the exact len
 data block from the declared geometry, padding and compression. A job's PJL lines are checked
 one by one: no empty line and no line a strict PJL parser would leave job control at.
 
-    pclxl_decode.py [--in none|session|page] [--state] [--images DIR] <file>
+    pclxl_decode.py [--in none|session|page] [--state] [--images DIR] [--fonts DIR] <file>
 
 Without --in the file is a whole job (it starts with the UEL) or a whole stream (it starts
 with its header line). With --in it is a piece of a stream that begins in that state (inside a
@@ -24,8 +24,10 @@ and each PJL line as it stands. --state adds indented lines: the graphics state 
 painting operator and BeginImage, the page transform after each transform operator, and the
 decoded rows of every image. --images writes every image's pixels into DIR: image-N.txt (width,
 height, components, bits, mapping, the compress modes of its blocks and the palette in hex) and
-image-N.raw (its rows without padding; a JPEG image decoded by PIL, 8-bit samples). At the first fault the reader prints the lines read so far, a
-message on standard error and exits with status 1."""
+image-N.raw (its rows without padding; a JPEG image decoded by PIL, 8-bit samples). --fonts
+writes every font header whole into DIR as header-N.bin (its pieces joined) and every
+character's data as char-N.bin, numbered from 1 in stream order. At the first fault the reader
+prints the lines read so far, a message on standard error and exits with status 1."""
 
 import math
 import re
@@ -428,6 +430,17 @@ def jpeg_frame(data):
     fail("IllegalDataValue: JPEG stream without EOI")
 
 
+FONTS = {"dir": None, "header": 0, "char": 0}
+
+
+def keep_font_data(kind, data):
+    if FONTS["dir"] is None:
+        return
+    FONTS[kind] += 1
+    with open("%s/%s-%d.bin" % (FONTS["dir"], kind, FONTS[kind]), "wb") as f:
+        f.write(data)
+
+
 def check_font_header(data, name):
     if len(data) < 20:
         fail("IllegalFontData: font header of %d bytes, at least 20" % len(data))
@@ -740,6 +753,7 @@ class Reader:
 
     def op_EndFontHeader(self, attrs, here):
         self.fonts[self.font_name] = check_font_header(self.header, bytes(self.font_name))
+        keep_font_data("header", self.header)
         self.reading = None
 
     def op_BeginChar(self, attrs, here):
@@ -1119,6 +1133,7 @@ class Reader:
             self.header += blob
         elif name == "ReadChar":
             check_char(blob, self.char_font)
+            keep_font_data("char", blob)
         elif name == "ReadStream":
             self.stream_body += blob
         elif name in ("LinePath", "LineRelPath", "BezierPath", "BezierRelPath") and blob is not None:
@@ -1306,6 +1321,8 @@ def main(argv):
             show = True
         elif a == "--images" and args:
             IMAGES["dir"] = args.pop(0)
+        elif a == "--fonts" and args:
+            FONTS["dir"] = args.pop(0)
         elif a.startswith("-"):
             return usage()
         else:
@@ -1330,7 +1347,7 @@ def main(argv):
 
 
 def usage():
-    sys.stderr.write("usage: pclxl_decode.py [--in none|session|page] [--state] [--images DIR] <file>\n")
+    sys.stderr.write("usage: pclxl_decode.py [--in none|session|page] [--state] [--images DIR] [--fonts DIR] <file>\n")
     return 2
 
 

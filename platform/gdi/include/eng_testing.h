@@ -45,6 +45,9 @@ public:
     // A clip of these rectangles: DC_RECT for one, DC_COMPLEX for more.
     CLIPOBJ* clip(const std::vector<RECTL>& rects);
     XFORMOBJ* xform(const XFORML& m);
+    // A font object of `type` whose TrueType file, as FONTOBJ_pvTrueTypeFontFile hands it out, is
+    // `file`; like the one below it has no glyphs of its own.
+    FONTOBJ* fontWithFile(FLONG type, const std::vector<BYTE>& file);
     // A font object of `type` (FO_TYPE_* with FO_SIM_* flags) and face index `face`, whose
     // IFIMETRICS are `ifi` (the record with its names) and whose notional-to-device transform is
     // `m`; it has no glyphs and no font file.

@@ -129,6 +129,12 @@ XFORMOBJ* EngineObjects::xform(const XFORML& m) {
     return held_->xforms.back().get();
 }
 
+FONTOBJ* EngineObjects::fontWithFile(FLONG type, const std::vector<BYTE>& file) {
+    FONTOBJ* fo = font(type, {}, XFORML{1, 0, 0, 1, 0, 0});
+    static_cast<Font*>(fo)->file = file;
+    return fo;
+}
+
 FONTOBJ* EngineObjects::font(FLONG type, const std::vector<BYTE>& ifi, const XFORML& m, ULONG face) {
     auto f = std::make_unique<Font>();
     FONTOBJ& fo = *f;

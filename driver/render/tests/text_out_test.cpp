@@ -328,6 +328,8 @@ TEST_F(TextCalls, TrueTypeGoesAsOutlinesOrBitmaps) {
          "#01", "1"},
     };
     for (const auto& c : cases) {
+        // Each case from a text state the device does not know, as at a page's start.
+        Xl_ResetTextState(&pdev);
         setting(kSetTrueTypeAsBitmaps, c.asBitmaps);
         FONTOBJ* f = dejaVu(50, 0, c.face);
         ASSERT_NE(f, nullptr);
@@ -422,6 +424,7 @@ TEST_F(TextCalls, SubstitutedFacesPrintWhatTheyHave) {
     };
     setting(kSetTrueTypeOption, kTrueTypeSubstitute);
     for (const auto& c : cases) {
+        Xl_ResetTextState(&pdev);
         setting(kSetNoDeviceFonts, c.which);
         useTable(c.named ? std::vector<WString>{WTEXT("DejaVu Sans"), WTEXT("Courier")} : std::vector<WString>{});
         FONTOBJ* f = dejaVu(50);

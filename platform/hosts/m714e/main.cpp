@@ -181,6 +181,17 @@ void installDescription() {
            plat::toUtf8(std::u16string(folder) + u"\\") + (ok ? "" : ", " + windowsError(error)));
 }
 
+// The machine's fonts: DejaVu Sans in C:\Windows\Fonts, where the engine finds the TrueType
+// fonts an application selects (the sample page prints with it).
+void fontsStep() {
+    const std::filesystem::path folder = plat::hostPath(u"C:\\Windows\\Fonts");
+    const std::filesystem::path source = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (!ec) std::filesystem::copy_file(source, folder / source.filename(), std::filesystem::copy_options::skip_existing, ec);
+    report(!ec, "TrueType font installed on the machine", ec ? ec.message() : (folder / source.filename()).string());
+}
+
 void registryStep() {
     HKEY key = nullptr;
     LONG rc = RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Corvane\\M714e", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
@@ -1253,6 +1264,7 @@ int main(int argc, char** argv) {
     // What the spooler's load of a driver module does: the module attaches and binds modeaccess.
     Module_Attach(GetModuleHandleW(nullptr));
     registryStep();
+    fontsStep();
     installDescription();
     HANDLE printer = printerStep();
     DddHandle* description = descriptionStep(printer);

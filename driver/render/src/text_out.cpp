@@ -227,7 +227,7 @@ void Text_CheckDeviceChars(DrvPdev* pdev, FONTOBJ* font, TextRun* run) {
         const WCHAR wide = WCHAR(run->codes[i]);
         char byte = 0;
         const int n = WideCharToMultiByte(kCodePageWestern, 0, &wide, 1, &byte, 1, nullptr, nullptr);
-        if (n != 1 || (byte == '?' && wide != u'?')) {
+        if (n != 1 || (byte == '?' && wide != WCHAR('?'))) {
             lacks = true;
             continue;
         }

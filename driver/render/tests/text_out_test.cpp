@@ -441,6 +441,32 @@ TEST_F(TextCalls, SubstitutedFacesPrintWhatTheyHave) {
     EXPECT_NE(set.find("SymbolSet=uint16:629"), std::string::npos) << set;
 }
 
+// The clip is set only where it cuts what the call paints: the text's box and its bars.
+TEST_F(TextCalls, AClipIsSetWhereItCutsTheText) {
+    FONTOBJ* f = resident(1, 50);
+    GLYPHPOS gp[2] = {{HGLYPH('a'), nullptr, POINTL{100, 400}}, {HGLYPH('b'), nullptr, POINTL{125, 400}}};
+    WCHAR chars[] = {'a', 'b', 0};
+    STROBJ so{2, SO_HORIZONTAL, 0, RECTL{100, 350, 150, 410}, gp, chars};
+    RECTL bar[] = {{100, 405, 300, 408}, {0, 0, 0, 0}};
+    const struct {
+        const char* what;
+        RECTL clip;
+        RECTL* extra;
+        bool cut;
+    } cases[] = {
+        {"around the text", {0, 0, 1000, 1000}, nullptr, false},
+        {"across the text", {0, 0, 120, 1000}, nullptr, true},
+        {"around the text, not its bar", {0, 0, 200, 1000}, bar, true},
+    };
+    for (const auto& c : cases) {
+        Clip_ResetState(&pdev);
+        CLIPOBJ* clip = eng.clip({c.clip});
+        ASSERT_TRUE(Drv_TextOut(&surface, &so, f, clip, c.extra, nullptr, &fore, nullptr, nullptr, kCopyPen)) << c.what;
+        const auto names = named(ops());
+        EXPECT_EQ(std::count(names.begin(), names.end(), "SetClipRectangle"), c.cut ? 1 : 0) << c.what;
+    }
+}
+
 // The background in the opaque brush, the bars (underline, strike-out) in the text's own.
 TEST_F(TextCalls, BackgroundAndBars) {
     BRUSHOBJ back{0x00FF00, nullptr, 0};

@@ -27,6 +27,10 @@ CORPUS="$BUILD/corpus/$TARGET"
 mkdir -p "$CORPUS"
 set --
 [ "$SEEDS" != - ] && [ -d "$ROOT/$SEEDS" ] && set -- "$ROOT/$SEEDS"
+# Seed folders outside the tree (absolute paths) that a fuzz-*.sh script prepares.
+for more in ${FUZZ_MORE_SEEDS:-}; do
+  if [ -d "$more" ]; then set -- "$@" "$more"; fi
+done
 M714E_HOST_ROOT=$(mktemp -d)
 export M714E_HOST_ROOT
 trap 'rm -rf "$M714E_HOST_ROOT"' EXIT

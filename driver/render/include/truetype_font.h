@@ -10,11 +10,12 @@
 
 struct DrvPdev;
 
-// The description's capability entry and its bit for devices that take glyphs with metrics.
-inline constexpr WORD kEntryCapabilities = 26;
+// The bit of the description's capability word (entry 26) for devices that take glyphs with
+// their own metrics.
 inline constexpr DWORD kCapGlyphMetrics = 0x20000000;
 
-// Whether the PDEV's device takes glyphs that carry their own metrics.
+// Whether the PDEV's device takes glyphs that carry their own metrics (its capability words,
+// read from the description when the job's layout is made).
 [[nodiscard]] bool TrueTypeFont_DeviceTakesMetrics(DrvPdev* pdev);
 // The whole font header for `capacity` characters in a new global block (the caller frees it);
 // null when it cannot be made or would not fit a header's 32-bit sizes.

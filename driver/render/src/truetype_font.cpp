@@ -6,7 +6,6 @@
 #include <cstring>
 #include <iterator>
 
-#include "ddd_access.h"
 #include "drvpdev.h"
 #include "ttf_file.h"
 #include "xl_ops.h"
@@ -78,7 +77,7 @@ int sendTree(DrvPdev* pdev, const TtfFile* file, WORD glyph, WORD code, bool wit
 }  // namespace
 
 bool TrueTypeFont_DeviceTakesMetrics(DrvPdev* pdev) {
-    return pdev && pdev->dddMain && (Ddd_GetNumber(pdev->dddMain, kEntryCapabilities, 4, 0) & kCapGlyphMetrics);
+    return pdev && (pdev->capabilities[0] & kCapGlyphMetrics);
 }
 
 BYTE* TrueTypeFont_MakeHeader(const TtfFile* file, WORD capacity, bool withMetrics, DWORD* size) {

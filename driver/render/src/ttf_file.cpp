@@ -24,7 +24,7 @@ static_assert(std::size(kUsedTables) + 1 == kTtfTableSlots);
 
 inline constexpr DWORD kOffsetTable = 12, kDirectoryEntry = 16;
 inline constexpr DWORD kAtGlyphCount = 4, kAtMetricCount = 34, kAtLocaFormat = 50;
-inline constexpr DWORD kCollectionCount = 8, kCollectionOffsets = 12;
+inline constexpr DWORD kCollectionCount = 8, kCollectionOffsets = 12, kMaxCollectionFonts = 256;
 inline constexpr WORD kNamePlatformWindows = 3, kNameFullName = 4;
 inline constexpr WCHAR kVerticalMark = 0x40;
 
@@ -61,11 +61,20 @@ bool readDirectory(const BYTE* data, DWORD size, DWORD at, TtfFile* file) {
 
 // Whether the font at `at` of a collection has this full name (UTF-16 of the Windows platform).
 bool hasFullName(const BYTE* data, DWORD size, DWORD at, const WCHAR* name, DWORD nameLength) {
-    TtfFile probe{};
-    probe.data = data, probe.size = size, probe.tables[0].tag = kTtfTagEnd;
+    WORD tables = 0;
     const BYTE* table = nullptr;
     DWORD length = 0;
-    if (!readDirectory(data, size, at, &probe) || !Ttf_Table(&probe, kTagName, &table, &length)) return false;
+    if (!inside(at, kOffsetTable, size) || !Ttf_U16(data, size, at + 4, &tables)) return false;
+    for (DWORD i = 0; i < tables && !table; ++i) {
+        DWORD tag = 0, offset = 0;
+        const DWORD e = at + kOffsetTable + i * kDirectoryEntry;
+        if (!Ttf_U32(data, size, e, &tag) || !Ttf_U32(data, size, e + 8, &offset) || !Ttf_U32(data, size, e + 12, &length))
+            return false;
+        if (tag != kTagName) continue;
+        if (!inside(offset, length, size)) return false;
+        table = data + offset;
+    }
+    if (!table) return false;
     WORD count = 0, strings = 0;
     if (!Ttf_U16(table, length, 2, &count) || !Ttf_U16(table, length, 4, &strings)) return false;
     for (DWORD i = 0; i < count; ++i) {
@@ -94,6 +103,7 @@ struct GlyphCheck {
 // Checks a glyph and everything it names; false for an outline outside "glyf", a component
 // beyond the font or naming an ancestor, or a composite beyond the bounds.
 bool checkGlyph(const TtfFile* file, WORD glyph, DWORD depth, GlyphCheck* checks) {
+    if (glyph >= file->glyphCount) return false;
     GlyphCheck& c = checks[glyph];
     if (c.state == 2) return depth + c.height <= kTtfMaxComponentDepth;
     if (c.state == 1 || depth > kTtfMaxComponentDepth) return false;
@@ -233,7 +243,8 @@ int Ttf_ParseData(const BYTE* data, DWORD size, const WCHAR* faceName, TtfFile* 
         DWORD fonts = 0;
         if (!name || !Ttf_U32(data, size, kCollectionCount, &fonts)) return -1;
         bool found = false;
-        for (DWORD i = 0; !found && i < fonts; ++i) {
+        // Collections hold a few dozen fonts at most; a count beyond the bound only costs time.
+        for (DWORD i = 0; !found && i < fonts && i < kMaxCollectionFonts; ++i) {
             if (!Ttf_U32(data, size, kCollectionOffsets + i * 4, &at)) return -1;
             found = hasFullName(data, size, at, name, nameLength);
         }

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "bitmap_font.h"
+#include "download_fonts_fuzz.h"
 #include "drvservices.h"
 #include "eng_testing.h"
 #include "render_fixture.h"
@@ -144,7 +146,21 @@ protected:
     // The reader's lines since the last call, with the whole characters and font headers the
     // reader kept among them (its lines show only the first bytes of data).
     std::vector<std::string> lines() {
-        auto fresh = ops();
+        bytes();
+        static int serial = 0;
+        const std::string dir = std::string(std::getenv("M714E_HOST_ROOT")) + "/fonts" + std::to_string(++serial);
+        const std::string stream = dir + ".xl";
+        m714e::test::put(stream, std::string(all.begin(), all.end()));
+        const std::string cmd = "mkdir -p '" + dir + "' && /usr/bin/python3 " M714E_RENDER_TEST_DIR
+                                "/pclxl_decode.py --in page --fonts '" + dir + "' '" + stream + "' >'" + dir +
+                                ".txt' 2>'" + dir + ".err'";
+        EXPECT_EQ(std::system(cmd.c_str()), 0) << m714e::test::slurp(dir + ".err");
+        std::vector<std::string> fresh;
+        std::istringstream text(m714e::test::slurp(dir + ".txt"));
+        size_t at = 0;
+        for (std::string line; std::getline(text, line); ++at)
+            if (at >= seen) fresh.push_back(line);
+        seen = at;
         chars.clear();
         header.clear();
         pieces.clear();
@@ -152,13 +168,6 @@ protected:
             if (l.rfind("ReadChar ", 0) == 0) chars.push_back(Char{unsigned(std::stoul(l.substr(l.find("uint16:") + 7))), ""});
             if (l.rfind("ReadFontHeader ", 0) == 0) pieces.push_back(std::stoul(l.substr(l.find("uint16:") + 7)));
         }
-        static int serial = 0;
-        const std::string dir = std::string(std::getenv("M714E_HOST_ROOT")) + "/fonts" + std::to_string(++serial);
-        const std::string stream = dir + ".xl";
-        m714e::test::put(stream, std::string(all.begin(), all.end()));
-        const std::string cmd = "mkdir -p '" + dir + "' && /usr/bin/python3 " M714E_RENDER_TEST_DIR
-                                "/pclxl_decode.py --in page --fonts '" + dir + "' '" + stream + "' >/dev/null";
-        EXPECT_EQ(std::system(cmd.c_str()), 0);
         size_t n = 0;
         for (int i = 1;; ++i) {
             const auto data = readFile(dir + "/char-" + std::to_string(i) + ".bin");
@@ -342,6 +351,19 @@ TEST_F(Downloads, GlyphMetricsClassesCarryTheFontsMetrics) {
         EXPECT_EQ(data, expected) << c.glyph;
         EXPECT_EQ(size - 2, (c.head.size() - 4) / 2 + 4 + outline.size() / 2);
     }
+}
+
+// Through the list, a device that takes glyph metrics gets the shorter table set and class 1.
+TEST_F(Downloads, ADeviceThatTakesMetricsGetsThemWithTheGlyphs) {
+    pdev.capabilities[0] = kCapGlyphMetrics;
+    TtfFile t = parse("flat.ttf", u"Dl Flat");
+    std::vector<WORD> codes{2};
+    ASSERT_EQ(outlines("Dl Flat:OL", t, codes), 0);
+    lines();
+    EXPECT_EQ(checkHeader(header, fixturePath("flat.ttf"))[2], "tables cvt,fpgm,gdir,head,maxp,prep");
+    ASSERT_EQ(chars.size(), 1u);
+    EXPECT_EQ(chars[0].data.substr(0, 4), "0101");
+    EXPECT_EQ(glyphIndexOf(chars[0].data), 2u);
 }
 
 // --- capacity ---
@@ -629,6 +651,21 @@ TEST_F(Downloads, DejaVuSansGoesAsOutlines) {
     lines();
     EXPECT_EQ(checkHeader(header, path).back(), "fonttools loads it: glyphs " + std::to_string(t.glyphCount));
     EXPECT_GT(chars.size(), codes.size());  // the components came along
+}
+
+// The fuzz target's seeds that the tree makes (every fontTools fixture) and its kept crashers,
+// through the target's own body.
+TEST(DownloadFuzz, FixturesAndKeptCrashersRunClean) {
+    int inputs = 0;
+    for (const char* dir : {M714E_DL_FONTS, M714E_DL_CRASHERS})
+        for (const auto& e : std::filesystem::directory_iterator(dir)) {
+            const auto name = e.path().filename().string();
+            if (name == "manifest.txt" || name == ".keep") continue;
+            const auto bytes = readFile(e.path().string());
+            fuzzdownload::run(bytes.data(), bytes.size());
+            ++inputs;
+        }
+    EXPECT_GE(inputs, 15);
 }
 
 }  // namespace

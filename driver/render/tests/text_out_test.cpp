@@ -467,6 +467,43 @@ TEST_F(TextCalls, AClipIsSetWhereItCutsTheText) {
     }
 }
 
+// While the page-end overlay draws: a stamp drawn dotted prints each run twice (the dots, then
+// the colour through them); the print-information line takes no clip.
+TEST_F(TextCalls, OverlaysDrawTheirTextInTheirOwnWay) {
+    FONTOBJ* f = resident(3, 50);
+    GLYPHPOS gp[2] = {{HGLYPH('o'), nullptr, POINTL{100, 400}}, {HGLYPH('k'), nullptr, POINTL{125, 400}}};
+    WCHAR chars[] = {'o', 'k', 0};
+    STROBJ so{2, SO_HORIZONTAL, 0, RECTL{100, 350, 150, 410}, gp, chars};
+    const struct {
+        const char* what;
+        DWORD stamp, jobData;
+        long texts, patterns, rops, clips;
+    } cases[] = {
+        // Black text: the dots are a pattern, the colour through them is solid black; each pass
+        // sets the mix's ROP, then its pattern's own.
+        {"dotted stamp", 1, 0, 2, 1, 4, 0},
+        {"print information", 0, 1, 1, 0, 1, 0},
+    };
+    for (const auto& c : cases) {
+        Clip_ResetState(&pdev);
+        Xl_ResetStateCache(&pdev);
+        pdev.stampDrawing = c.stamp;
+        pdev.jobDataDrawing = c.jobData;
+        pdev.jobLayout.stampOnPages = 1;
+        pdev.jobLayout.stampExtra = 1;
+        CLIPOBJ* clip = eng.clip({RECTL{0, 0, 110, 1000}});
+        const BOOL drawn = Drv_TextOut(&surface, &so, f, clip, nullptr, nullptr, &fore, nullptr, nullptr, kCopyPen);
+        pdev.stampDrawing = pdev.jobDataDrawing = 0;
+        pdev.jobLayout.stampOnPages = pdev.jobLayout.stampExtra = 0;
+        ASSERT_TRUE(drawn) << c.what;
+        const auto names = named(ops());
+        EXPECT_EQ(std::count(names.begin(), names.end(), "Text"), c.texts) << c.what;
+        EXPECT_EQ(std::count(names.begin(), names.end(), "BeginRastPattern"), c.patterns) << c.what;
+        EXPECT_EQ(std::count(names.begin(), names.end(), "SetROP"), c.rops) << c.what;
+        EXPECT_EQ(std::count(names.begin(), names.end(), "SetClipRectangle"), c.clips) << c.what;
+    }
+}
+
 // The background in the opaque brush, the bars (underline, strike-out) in the text's own.
 TEST_F(TextCalls, BackgroundAndBars) {
     BRUSHOBJ back{0x00FF00, nullptr, 0};

@@ -30,8 +30,8 @@ struct DownloadFontEntry {
     WORD inner[kDownloadInnerCapacity];
 };
 
-// Empties the list without touching the device: the first page of a job stream starts with a
-// device that holds none of them.
+// Empties the list (and frees its entries) without touching the device: the first page of a
+// job stream starts with a device that holds none of them.
 void DownloadFontList_Reset(DrvPdev* pdev);
 // Removes every font from the device, oldest first; -1 when a RemoveFont cannot be written
 // (the fonts not yet removed stay listed). An emptied list resets the text state so that the

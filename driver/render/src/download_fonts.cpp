@@ -47,6 +47,12 @@ int removeEntry(DrvPdev* pdev, DownloadFontEntry* e, DownloadFontEntry* before) 
 
 void DownloadFontList_Reset(DrvPdev* pdev) {
     if (!pdev) return;
+    // Entries a failed page end left behind name fonts of a stream the device no longer holds.
+    for (DownloadFontEntry* e = head(pdev); e;) {
+        DownloadFontEntry* next = e->next;
+        freeEntry(e);
+        e = next;
+    }
     pdev->fontListHead = nullptr;
     pdev->fontListCount = 0;
 }

@@ -443,13 +443,17 @@ TEST_F(Downloads, AResetForgetsTheListWithoutTouchingTheDevice) {
     std::vector<WORD> r{1};
     ASSERT_EQ(outlines("Dl Small:OL", a, r), 0);
     lines();
-    // The list of a new job stream: the entries belong to a device that no longer holds them.
-    auto* kept = static_cast<DownloadFontEntry*>(pdev.fontListHead);
+    // The list of a new job stream: the entries belong to a device that no longer holds them
+    // (freed: the leak check of the sanitizer build watches).
     DownloadFontList_Reset(&pdev);
     EXPECT_EQ(pdev.fontListHead, nullptr);
     EXPECT_EQ(pdev.fontListCount, 0);
     EXPECT_TRUE(lines().empty());
-    pdev.fontListHead = kept, pdev.fontListCount = 1;  // handed back for the case's clean-up
+    // The font is downloaded anew on the new stream.
+    discard();
+    std::vector<WORD> again{1};
+    ASSERT_EQ(outlines("Dl Small:OL", a, again), 0);
+    EXPECT_EQ(opNames(lines()).front(), "BeginFontHeader");
 }
 
 // --- bitmap fonts ---
@@ -629,6 +633,27 @@ TEST_F(Downloads, RemoveAllStopsAtAFailedRemoveFont) {
     ASSERT_EQ(DownloadFontList_RemoveAll(&pdev), 0);
     EXPECT_EQ(pdev.fontListCount, 0);
     discard();
+}
+
+// Calls the list cannot serve fail without writing anything.
+TEST_F(Downloads, CallsItCannotServeFailAndWriteNothing) {
+    TtfFile t = parse("small.ttf", u"Dl Small");
+    TextRun device = named("Device", kTextModeDevice), outline = named("Small:OL", kTextModeOutline);
+    WORD codes[2] = {1, 2};
+    EXPECT_EQ(DownloadFont_Ensure(&pdev, nullptr, nullptr, 2, kTextModeDevice, &device, nullptr), -1);
+    EXPECT_EQ(DownloadFont_Ensure(&pdev, nullptr, nullptr, 2, kTextModeOutline, &outline, nullptr), -1);
+    EXPECT_EQ(DownloadFont_Ensure(nullptr, nullptr, nullptr, 2, kTextModeOutline, &outline, &t), -1);
+    // glyphs of a font that was never ensured
+    EXPECT_EQ(DownloadFont_SendGlyphs(&pdev, nullptr, nullptr, 2, nullptr, kTextModeOutline, &outline, &t, codes), -1);
+    // bitmaps without their positions
+    TextRun bitmap = named("Bm", kTextModeBitmap);
+    FONTOBJ* fo = eng.font(FO_TYPE_TRUETYPE, {}, XFORML{1, 0, 0, 1, 0, 0});
+    EXPECT_EQ(DownloadFont_SendGlyphs(&pdev, fo, nullptr, 2, nullptr, kTextModeBitmap, &bitmap, nullptr, codes), -1);
+    EXPECT_EQ(codes[0], 1);
+    EXPECT_EQ(DownloadFont_AssignCode(nullptr, 1, codes), -1);
+    EXPECT_EQ(DownloadFontList_RemoveAll(nullptr), -1);
+    EXPECT_TRUE(lines().empty());
+    EXPECT_EQ(pdev.fontListCount, 0);
 }
 
 // DejaVu Sans, composites and all, through the strict reader and fontTools.

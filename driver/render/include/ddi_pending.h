@@ -1,6 +1,5 @@
-// The implementations behind the graphics entry points whose work arrives with the job, text,
-// brush and path code: each checks its PDEV and, until that code is here, answers its
-// failure result with ERROR_NOT_SUPPORTED. Also the module entry routine and the glyph mode.
+// The implementations behind the graphics entry points that have no header of their own (the
+// font queries and the text output), the module entry routine and the glyph mode.
 #pragma once
 
 #include <windows.h>

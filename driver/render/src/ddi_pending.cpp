@@ -1,29 +1,8 @@
-// The entry points whose implementations come with the document, text, brush, path and blit
-// code. Until then each refuses a bad PDEV as every entry does and answers its failure
-// result with ERROR_NOT_SUPPORTED, so an engine sees a driver that cannot draw, never one that
-// claims to have drawn.
+// The module entry routine, the module's own instance and the glyph mode the engine asks for.
 #include "ddi_pending.h"
 
-#include "drvpdev.h"
 #include "module_paths.h"
 #include "user_prompt.h"
-
-namespace {
-
-// The PDEV a surface carries; ERROR_INVALID_PARAMETER when it is not one.
-bool pdevOf(SURFOBJ* surface) {
-    if (surface && Pdev_IsValid(reinterpret_cast<DrvPdev*>(surface->dhpdev))) return true;
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return false;
-}
-
-template <class T>
-T notYet(T failure) {
-    SetLastError(ERROR_NOT_SUPPORTED);
-    return failure;
-}
-
-}  // namespace
 
 HINSTANCE g_module = nullptr;
 
@@ -42,7 +21,3 @@ BOOL Drv_DllEntry(HINSTANCE instance, DWORD reason) {
 HINSTANCE Drv_ModuleInstance() { return g_module; }
 
 ULONG Drv_GetGlyphMode(DHPDEV, FONTOBJ*) { return FO_GLYPHBITS; }
-
-BOOL Drv_TextOut(SURFOBJ* s, STROBJ*, FONTOBJ*, CLIPOBJ*, RECTL*, RECTL*, BRUSHOBJ*, BRUSHOBJ*, POINTL*, MIX) {
-    return pdevOf(s) ? notYet(FALSE) : FALSE;
-}

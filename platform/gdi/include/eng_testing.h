@@ -52,6 +52,13 @@ public:
     // IFIMETRICS are `ifi` (the record with its names) and whose notional-to-device transform is
     // `m`; it has no glyphs and no font file.
     FONTOBJ* font(FLONG type, const std::vector<BYTE>& ifi, const XFORML& m, ULONG face = 1);
+    // The TrueType font the engine makes for a logical font at `logPixels` dots per inch (from
+    // the machine's fonts, C:\Windows\Fonts of the host root), with its glyphs and file and the
+    // FO_SIM_* flags of `simulations`; null when no font file is there.
+    FONTOBJ* trueTypeFont(const LOGFONTW& lf, LONG logPixels, FLONG simulations = 0);
+    // The string a text call of `count` characters at (x, y) hands a driver in that font,
+    // advancing by the font's advances or by `dx`.
+    STROBJ* string(FONTOBJ* font, LONG x, LONG y, const WCHAR* text, ULONG count, const INT* dx = nullptr);
 
 private:
     struct Held;

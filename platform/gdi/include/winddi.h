@@ -590,6 +590,7 @@ static_assert(sizeof(STROBJ) == 48 && offsetof(STROBJ, pgp) == 32);
 #define SO_ZERO_BEARINGS 0x00000010
 #define SO_CHAR_INC_EQUAL_BM_BASE 0x00000020
 #define SO_MAXEXT_EQUAL_BM_SIDE 0x00000040
+#define SO_GLYPHINDEX_TEXTOUT 0x00000100
 
 typedef struct _WCRUN {
     WCHAR wcLow;
@@ -885,6 +886,8 @@ typedef BOOL(APIENTRY* PFN_DrvFillPath)(SURFOBJ*, PATHOBJ*, CLIPOBJ*, BRUSHOBJ*,
 typedef BOOL(APIENTRY* PFN_DrvStrokeAndFillPath)(SURFOBJ*, PATHOBJ*, CLIPOBJ*, XFORMOBJ*, BRUSHOBJ*, LINEATTRS*,
                                                  BRUSHOBJ*, POINTL*, MIX, FLONG);
 typedef PIFIMETRICS(APIENTRY* PFN_DrvQueryFont)(DHPDEV, ULONG_PTR, ULONG, ULONG_PTR*);
+typedef PVOID(APIENTRY* PFN_DrvQueryFontTree)(DHPDEV, ULONG_PTR, ULONG, ULONG, ULONG_PTR*);
+typedef BOOL(APIENTRY* PFN_DrvQueryAdvanceWidths)(DHPDEV, FONTOBJ*, ULONG, HGLYPH*, PVOID, ULONG);
 typedef ULONG(APIENTRY* PFN_DrvGetGlyphMode)(DHPDEV, FONTOBJ*);
 
 // --- Engine callbacks ---

@@ -7,6 +7,7 @@
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
 #include FT_TRUETYPE_TABLES_H
+#include FT_SFNT_NAMES_H
 
 #include <algorithm>
 #include <atomic>
@@ -44,13 +45,35 @@ void appendName(std::vector<BYTE>& block, PTRDIFF& offset, const std::u16string&
     block.insert(block.end(), p, p + (name.size() + 1) * sizeof(WCHAR));
 }
 
-void fillIfi(Font& f) {
+// The full name of the face's Windows (Unicode BMP) names, empty when it has none.
+std::u16string fullName(FT_Face face) {
+    constexpr FT_UShort kWindows = 3, kUnicodeBmp = 1, kFullName = 4;
+    const FT_UInt n = FT_Get_Sfnt_Name_Count(face);
+    for (FT_UInt i = 0; i < n; ++i) {
+        FT_SfntName name{};
+        if (FT_Get_Sfnt_Name(face, i, &name) || name.platform_id != kWindows || name.encoding_id != kUnicodeBmp ||
+            name.name_id != kFullName)
+            continue;
+        std::u16string text;
+        for (FT_UInt k = 0; k + 1 < name.string_len; k += 2)
+            text.push_back(char16_t(name.string[k] << 8 | name.string[k + 1]));
+        return text;
+    }
+    return {};
+}
+
+void fillIfi(Font& f, bool vertical) {
     FT_Face face = f.face;
     f.ifi.assign(sizeof(IFIMETRICS), 0);
     IFIMETRICS m{};
-    const std::u16string family = plat::fromUtf8(face->family_name ? face->family_name : "");
+    const std::u16string family =
+        (vertical ? u"@" : u"") + plat::fromUtf8(face->family_name ? face->family_name : "");
     const std::u16string style = plat::fromUtf8(face->style_name ? face->style_name : "");
-    const std::u16string full = style.empty() || style == u"Regular" ? family : family + u" " + style;
+    // The face name is the font's own full name (name 4 of its Windows names), as the engine
+    // reports it: "DejaVu Sans" for the face whose style is "Book".
+    std::u16string full = (vertical ? u"@" : u"") + fullName(face);
+    if (full.size() == (vertical ? 1u : 0u))
+        full = style.empty() || style == u"Regular" ? family : family + u" " + style;
     appendName(f.ifi, m.dpwszFamilyName, family);
     appendName(f.ifi, m.dpwszStyleName, style);
     appendName(f.ifi, m.dpwszFaceName, full);
@@ -182,7 +205,10 @@ Font::~Font() {
 }
 
 std::unique_ptr<Font> createFont(const LOGFONTW& lf, LONG logPixels) {
-    const std::u16string family(lf.lfFaceName, plat::wlen(lf.lfFaceName));
+    std::u16string family(lf.lfFaceName, plat::wlen(lf.lfFaceName));
+    // "@Family" is the family's vertical form: the same file, its names marked with the '@'.
+    const bool vertical = !family.empty() && family[0] == u'@';
+    if (vertical) family.erase(0, 1);
     std::string path = fontFileFor(family, lf.lfWeight ? lf.lfWeight : FW_NORMAL, lf.lfItalic != 0);
     if (path.empty()) path = fontFileFor(u"DejaVu Sans", lf.lfWeight ? lf.lfWeight : FW_NORMAL, lf.lfItalic != 0);
     if (path.empty()) return nullptr;
@@ -230,14 +256,86 @@ std::unique_ptr<Font> createFont(const LOGFONTW& lf, LONG logPixels) {
         FT_Set_Transform(face, &m, nullptr);
     }
     fo.cxMax = ULONG((face->size->metrics.max_advance + 63) >> 6);
-    fillIfi(*f);
+    fillIfi(*f, vertical);
     fillGlyphset(*f);
     return f;
 }
 
-HGLYPH glyphOf(Font* f, WCHAR c) { return f && f->face ? FT_Get_Char_Index(f->face, c) : 0; }
+std::unique_ptr<Font> createDeviceFont(const LOGFONTW& lf, LONG logPixels, Device& device) {
+    auto query = driverFn<PFN_DrvQueryFont>(&device, INDEX_DrvQueryFont);
+    auto tree = driverFn<PFN_DrvQueryFontTree>(&device, INDEX_DrvQueryFontTree);
+    auto widths = driverFn<PFN_DrvQueryAdvanceWidths>(&device, INDEX_DrvQueryAdvanceWidths);
+    if (!query || !tree || !widths || !lf.lfFaceName[0]) return nullptr;
+    for (ULONG n = 1; n <= device.dev.cFonts; ++n) {
+        ULONG_PTR id = 0;
+        const IFIMETRICS* ifi = query(device.dhpdev, 0, n, &id);
+        if (!ifi || ifi->cjThis < sizeof(IFIMETRICS) || !ifi->fwdUnitsPerEm) continue;
+        const auto* name = reinterpret_cast<const WCHAR*>(reinterpret_cast<const BYTE*>(ifi) + ifi->dpwszFaceName);
+        if (lstrcmpiW(name, lf.lfFaceName) != 0) continue;
+        const auto* glyphs = static_cast<const FD_GLYPHSET*>(tree(device.dhpdev, 0, n, QFT_GLYPHSET, &id));
+        if (!glyphs) return nullptr;
+        auto f = std::make_unique<Font>();
+        FONTOBJ& fo = *f;
+        fo = FONTOBJ{};
+        fo.iUniq = nextUniq++;
+        fo.iFace = n;
+        fo.flFontType = FO_TYPE_DEVICE;
+        fo.sizLogResPpi = SIZE{logPixels, logPixels};
+        f->ifi.assign(reinterpret_cast<const BYTE*>(ifi), reinterpret_cast<const BYTE*>(ifi) + ifi->cjThis);
+        const double upem = ifi->fwdUnitsPerEm;
+        const LONG cell = LONG(ifi->fwdWinAscender) + LONG(ifi->fwdWinDescender);
+        LONG em = lf.lfHeight < 0 ? -lf.lfHeight : 0;
+        if (lf.lfHeight > 0 && cell > 0) em = LONG(std::lround(double(lf.lfHeight) * upem / cell));
+        if (em == 0) em = LONG(std::lround(12.0 * logPixels / 72));
+        f->emPixels = em;
+        f->ascentPixels = LONG(std::lround(ifi->fwdWinAscender * em / upem));
+        f->descentPixels = LONG(std::lround(ifi->fwdWinDescender * em / upem));
+        f->angle = lf.lfEscapement * M_PI / 1800.0;
+        const double scale = em / upem, c = std::cos(f->angle), sn = std::sin(f->angle);
+        f->xform.m = lf.lfEscapement ? XFORML{FLOAT(scale * c), FLOAT(-scale * sn), FLOAT(scale * sn), FLOAT(scale * c), 0, 0}
+                                     : XFORML{FLOAT(scale), 0, 0, FLOAT(scale), 0, 0};
+        fo.cxMax = ULONG(std::lround(ifi->fwdMaxCharInc * scale));
+        f->device = Font::DeviceSide{device.dhpdev, widths, glyphs};
+        return f;
+    }
+    return nullptr;
+}
+
+HGLYPH glyphOf(Font* f, WCHAR c) {
+    if (f && f->device.glyphs) {
+        const FD_GLYPHSET* set = f->device.glyphs;
+        for (ULONG i = 0; i < set->cRuns; ++i) {
+            const WCRUN& r = set->awcrun[i];
+            if (c >= r.wcLow && c < r.wcLow + r.cGlyphs) return r.phg ? r.phg[c - r.wcLow] : HGLYPH(c);
+        }
+        return 0;
+    }
+    return f && f->face ? FT_Get_Char_Index(f->face, c) : 0;
+}
+
+namespace {
+
+// A device font's glyph: no bits, only the driver's advance along the escapement.
+Font::Glyph* deviceGlyph(Font* f, HGLYPH hg) {
+    auto found = f->glyphs.find(hg);
+    if (found != f->glyphs.end()) return &found->second;
+    USHORT width = 0;  // 28.4
+    if (!f->device.widths(f->device.pdev, f, QAW_GETWIDTHS, &hg, &width, 1)) return nullptr;
+    Font::Glyph& g = f->glyphs[hg];
+    g.data = GLYPHDATA{};
+    g.data.hg = hg;
+    g.data.fxD = FIX(width);
+    const double advance = width * 4.0;  // 26.6
+    g.advanceX = LONG(std::lround(advance * std::cos(f->angle)));
+    g.advanceY = LONG(std::lround(-advance * std::sin(f->angle)));
+    return &g;
+}
+
+}  // namespace
 
 Font::Glyph* realizeGlyph(Font* f, HGLYPH hg, ULONG mode) {
+    // A device font's glyphs are the device's: the engine has neither bits nor outlines.
+    if (f->device.glyphs || !f->face) return nullptr;
     auto found = f->glyphs.find(hg);
     if (found != f->glyphs.end() && (mode != FO_GLYPHBITS || !found->second.bits.empty()) &&
         (mode != FO_PATHOBJ || found->second.outline))
@@ -304,8 +402,8 @@ void layoutString(Str& s, Font* f, LONG x, LONG y, const WCHAR* text, size_t n, 
         GLYPHPOS& gp = s.positions[i];
         gp.hg = glyphOf(f, text[i]);
         gp.ptl = POINTL{LONG(std::lround(penX / 64)), LONG(std::lround(penY / 64))};
-        Font::Glyph* g = realizeGlyph(f, gp.hg, FO_GLYPHBITS);
-        gp.pgdf = g ? &g->bitsDef : nullptr;
+        Font::Glyph* g = f->device.glyphs ? deviceGlyph(f, gp.hg) : realizeGlyph(f, gp.hg, FO_GLYPHBITS);
+        gp.pgdf = g && !f->device.glyphs ? &g->bitsDef : nullptr;
         if (dx) {
             penX += dx[i] * 64.0 * c;
             penY -= dx[i] * 64.0 * sn;

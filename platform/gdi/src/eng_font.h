@@ -27,12 +27,23 @@ struct Font : FONTOBJ {
         std::unique_ptr<Path> outline;
     };
     std::map<HGLYPH, Glyph> glyphs;
+    // A device font: the driver's glyph set and its advance widths stand for the face.
+    struct DeviceSide {
+        DHPDEV pdev = nullptr;
+        PFN_DrvQueryAdvanceWidths widths = nullptr;
+        const FD_GLYPHSET* glyphs = nullptr;
+    } device;
     ~Font();
 };
 
 // The face of the machine's fonts (C:\Windows\Fonts) nearest the logical font, sized for the
-// device's resolution; null when no font file is there.
+// device's resolution; null when no font file is there. A face name with a leading '@' is the
+// family's vertical form, whose names keep the '@'.
 std::unique_ptr<Font> createFont(const LOGFONTW& lf, LONG logPixels);
+struct Device;
+// The driver's device font named by the logical font (its face name equal to the font's, case
+// aside), sized for the device's resolution; null when the driver offers none of that name.
+std::unique_ptr<Font> createDeviceFont(const LOGFONTW& lf, LONG logPixels, Device& device);
 // HGLYPH of a character (the face's glyph index; 0 the missing glyph).
 HGLYPH glyphOf(Font* f, WCHAR c);
 // The glyph realised as its bits (FO_GLYPHBITS) or outline (FO_PATHOBJ); null on a FreeType error.

@@ -19,6 +19,7 @@ struct EngineObjects::Held {
     std::vector<std::unique_ptr<Clip>> clips;
     std::vector<std::unique_ptr<Xform>> xforms;
     std::vector<std::unique_ptr<Font>> fonts;
+    std::vector<std::unique_ptr<Str>> strings;
     Palette device;
 };
 
@@ -147,6 +148,22 @@ FONTOBJ* EngineObjects::font(FLONG type, const std::vector<BYTE>& ifi, const XFO
     f->xform.m = m;
     held_->fonts.push_back(std::move(f));
     return held_->fonts.back().get();
+}
+
+FONTOBJ* EngineObjects::trueTypeFont(const LOGFONTW& lf, LONG logPixels, FLONG simulations) {
+    std::unique_ptr<Font> f = createFont(lf, logPixels);
+    if (!f) return nullptr;
+    f->flFontType |= simulations;
+    held_->fonts.push_back(std::move(f));
+    return held_->fonts.back().get();
+}
+
+STROBJ* EngineObjects::string(FONTOBJ* font, LONG x, LONG y, const WCHAR* text, ULONG count, const INT* dx) {
+    if (!font || (!text && count)) return nullptr;
+    auto s = std::make_unique<Str>();
+    layoutString(*s, static_cast<Font*>(font), x, y, text, count, dx);
+    held_->strings.push_back(std::move(s));
+    return held_->strings.back().get();
 }
 
 }  // namespace engtest

@@ -172,7 +172,12 @@ void addPolyline(Path& p, const POINT* pts, size_t n) {
 }
 
 Font* dcFont(DeviceContext& dc) {
-    if (!dc.realized && dc.font) dc.realized = createFont(dc.font->lf, LONG(dc.device->gdi.ulLogPixelsY));
+    if (!dc.realized && dc.font) {
+        const LONG dpi = LONG(dc.device->gdi.ulLogPixelsY);
+        // The printer's own font of that name comes first, as the engine prefers device fonts.
+        dc.realized = createDeviceFont(dc.font->lf, dpi, *dc.device);
+        if (!dc.realized) dc.realized = createFont(dc.font->lf, dpi);
+    }
     return dc.realized.get();
 }
 

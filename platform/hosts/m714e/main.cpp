@@ -181,6 +181,17 @@ void installDescription() {
            plat::toUtf8(std::u16string(folder) + u"\\") + (ok ? "" : ", " + windowsError(error)));
 }
 
+// The machine's fonts: DejaVu Sans in C:\Windows\Fonts, where the engine finds the TrueType
+// fonts an application selects (the sample page prints with it).
+void fontsStep() {
+    const std::filesystem::path folder = plat::hostPath(u"C:\\Windows\\Fonts");
+    const std::filesystem::path source = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (!ec) std::filesystem::copy_file(source, folder / source.filename(), std::filesystem::copy_options::skip_existing, ec);
+    report(!ec, "TrueType font installed on the machine", ec ? ec.message() : (folder / source.filename()).string());
+}
+
 void registryStep() {
     HKEY key = nullptr;
     LONG rc = RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Corvane\\M714e", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
@@ -977,6 +988,32 @@ void probeStep(const std::vector<std::filesystem::path>& files) {
     }
 }
 
+// The sample page's three lines of text, one for each way the driver prints a font: in the
+// printer's resident Courier, in DejaVu Sans downloaded as outlines, and in its vertical face,
+// downloaded as bitmaps. Every font made is deleted again.
+void drawText(HDC dc) {
+    static constexpr struct {
+        const char16_t* face;
+        int y;
+        const char16_t* text;
+    } kLines[] = {{u"Courier", 960, u"M714e sample page: resident font"},
+                  {u"DejaVu Sans", 1140, u"M714e sample page: TrueType outlines"},
+                  {u"@DejaVu Sans", 1320, u"M714e sample page: glyph bitmaps"}};
+    const int oldMode = SetBkMode(dc, TRANSPARENT);
+    for (const auto& line : kLines) {
+        LOGFONTW lf{};
+        lf.lfHeight = -80;
+        lf.lfWeight = FW_NORMAL;
+        std::copy_n(line.face, std::char_traits<char16_t>::length(line.face), lf.lfFaceName);
+        HFONT font = CreateFontIndirectW(&lf);
+        HGDIOBJ old = SelectObject(dc, font);
+        (void)TextOutW(dc, 600, line.y, line.text, int(std::char_traits<char16_t>::length(line.text)));
+        (void)SelectObject(dc, old);
+        DeleteObject(font);
+    }
+    (void)SetBkMode(dc, oldMode);
+}
+
 // The sample page's rules and shapes below its text: a thin and a thick rule, a dashed frame,
 // rectangles and ellipses filled and stroked, a curve, a hatched and a pattern fill, and two
 // ellipses under one clip of two squares. Every object made is deleted again.
@@ -1155,7 +1192,7 @@ void documentStep(const DrvDevmode* devmode, const PrinterDataBlock* printerData
         (void)Rectangle(dc, 600, 600, 4060, 900);
         const POINT frame[] = {{4800, 300}, {4800, 6300}, {300, 6300}, {300, 300}};
         (void)Polyline(dc, frame, 4);
-        (void)TextOutW(dc, 600, 1200, u"M714e sample page", 17);
+        drawText(dc);
         drawShapes(dc);
         drawImages(dc);
         DWORD endOfPage = 0;
@@ -1227,6 +1264,7 @@ int main(int argc, char** argv) {
     // What the spooler's load of a driver module does: the module attaches and binds modeaccess.
     Module_Attach(GetModuleHandleW(nullptr));
     registryStep();
+    fontsStep();
     installDescription();
     HANDLE printer = printerStep();
     DddHandle* description = descriptionStep(printer);

@@ -1,6 +1,6 @@
 // The main job on a fresh simulated machine: every step passes, and the one job it spools is
 // taken whole by the strict independent reader: the job-control header line by line, a PCL XL
-// page of a bar, a frame and a grey ramp, and the trailer; the document's page of rules and
+// page of a bar, a frame and a grey ramp, and the trailer; the document's page of text, rules and
 // shapes operator by operator.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -166,8 +166,10 @@ TEST(MainJob, EveryStepPassesAndTheSpooledJobReadsBack) {
     EXPECT_NE(read.out.find("CompressMode=ubyte:1 data="), std::string::npos) << read.out;
 }
 
-// The document's first page operator by operator: the bar and the frame, then the rules and
-// shapes, each with the state it changes, and the two ellipses under one clip path.
+// The document's first page operator by operator: the bar and the frame, the three lines of
+// text (a resident font, a TrueType font as outlines and as bitmaps, both removed at the page's
+// end), then the rules and shapes, each with the state it changes, and the two ellipses under
+// one clip path.
 TEST(MainJob, ASettingChangedThroughDdmstoreReadsBack) {
     const fs::path root = freshRoot();
     const Outcome job = run(mainJob(root));
@@ -188,7 +190,7 @@ TEST(MainJob, TheDocumentsPageDrawsItsRulesAndShapes) {
     std::sort(spooled.begin(), spooled.end());
     const Outcome document = run(std::string("/usr/bin/python3 ") + M714E_PCLXL_DECODE + " '" + spooled[1].string() + "'");
     ASSERT_EQ(document.status, 0) << document.out;
-    std::vector<std::string> page, shapes;
+    std::vector<std::string> page, shapes, fonts;
     bool inPage = false;
     for (const std::string& line : lines(document.out)) {
         const std::string op = line.substr(0, line.find(' '));
@@ -196,16 +198,30 @@ TEST(MainJob, TheDocumentsPageDrawsItsRulesAndShapes) {
         if (!inPage || op.empty()) continue;
         page.push_back(op);
         if (op == "Rectangle" || op == "Ellipse") shapes.push_back(line);
+        if (op == "SetFont" || op == "BeginFontHeader" || op == "RemoveFont") fonts.push_back(line);
         if (op == "EndPage") break;
     }
-    const std::vector<std::string> expected = {
+    auto glyphs = [](size_t n) { return std::vector<std::string>(n, "ReadChar"); };
+    std::vector<std::string> expected = {
         "BeginPage", "PushGS", "Comment", "SetPageRotation", "SetPageScale", "Comment", "SetClipToPage",
         // the bar and the frame
         "SetPenWidth", "SetLineDash", "SetROP", "SetPaintTxMode", "SetSourceTxMode", "SetColorSpace", "SetPenSource",
         "SetBrushSource", "SetFillMode", "Rectangle", "SetBrushSource", "NewPath", "SetCursor", "LineRelPath",
         "PaintPath",
+        // the resident font's line with the whole text state
+        "SetBrushSource", "SetCharBoldValue", "SetCharShear", "SetCharScale", "SetCharSubMode", "SetCharAttributes",
+        "SetFont", "SetCursor", "SetCharAngle", "Text",
+        // DejaVu Sans downloaded as outlines: its header and the line's 21 glyphs
+        "BeginFontHeader", "ReadFontHeader", "EndFontHeader", "BeginChar"};
+    const std::vector<std::string> outlines = {"EndChar", "SetFont", "SetCursor", "Text",
+                                               // its vertical face as bitmaps: 18 glyphs and the vertical modes
+                                               "BeginFontHeader", "ReadFontHeader", "EndFontHeader", "BeginChar"};
+    const std::vector<std::string> bitmaps = {"EndChar", "SetCharSubMode", "SetCharAttributes", "SetFont", "SetCursor",
+                                              "Text"};
+    for (const auto& part : {glyphs(21), outlines, glyphs(18), bitmaps}) expected.insert(expected.end(), part.begin(), part.end());
+    const std::vector<std::string> rest = {
         // the thin rule, the thick one
-        "NewPath", "SetCursor", "LineRelPath", "PaintPath", "SetLineJoin", "SetLineCap", "SetMiterLimit", "SetPenWidth",
+        "SetBrushSource", "NewPath", "SetCursor", "LineRelPath", "PaintPath", "SetLineJoin", "SetLineCap", "SetMiterLimit", "SetPenWidth",
         "NewPath", "SetCursor", "LineRelPath", "PaintPath",
         // the dashed frame
         "SetPenWidth", "SetLineDash", "NewPath", "SetCursor", "LineRelPath", "CloseSubPath", "PaintPath",
@@ -221,8 +237,20 @@ TEST(MainJob, TheDocumentsPageDrawsItsRulesAndShapes) {
         "SetClipMode", "SetClipReplace", "SetColorSpace", "SetBrushSource", "SetPenSource", "Ellipse", "Ellipse",
         // the photograph scaled into its box, then the logo drawn with a ROP through a brush
         "SetROP", "SetClipToPage", "SetCursor", "BeginImage", "ReadImage", "EndImage", "SetROP", "SetBrushSource",
-        "SetColorSpace", "SetCursor", "BeginImage", "ReadImage", "EndImage", "Comment", "EndPage"};
+        "SetColorSpace", "SetCursor", "BeginImage", "ReadImage", "EndImage",
+        // the page's fonts leave the device at its end
+        "RemoveFont", "RemoveFont", "Comment", "EndPage"};
+    expected.insert(expected.end(), rest.begin(), rest.end());
     EXPECT_EQ(page, expected) << document.out;
+    const std::string outline = "FontName=ubyte_array:\"DejaVu Sans:OL\"";
+    const std::string bitmap = "FontName=ubyte_array:\"@DejaVu Sans:42A00000:0000:3F800000:BM\"";
+    EXPECT_EQ(fonts, (std::vector<std::string>{
+                         "SetFont FontName=ubyte_array:\"Courier         \" CharSize=real32:80 SymbolSet=uint16:629",
+                         "BeginFontHeader " + outline + " FontFormat=ubyte:0",
+                         "SetFont " + outline + " CharSize=real32:80 SymbolSet=uint16:590",
+                         "BeginFontHeader " + bitmap + " FontFormat=ubyte:0",
+                         "SetFont " + bitmap + " CharSize=real32:80 SymbolSet=uint16:309", "RemoveFont " + outline,
+                         "RemoveFont " + bitmap}));
     EXPECT_EQ(shapes, (std::vector<std::string>{"Rectangle BoundingBox=sint16_box:600,600,4060,900",
                                                 "Rectangle BoundingBox=sint16_box:700,2100,1500,2700",
                                                 "Ellipse BoundingBox=sint16_box:1800,2100,2600,2700",

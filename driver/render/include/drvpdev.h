@@ -9,6 +9,7 @@
 #include "colour_census.h"
 #include "ddd_access.h"
 #include "drvdevmode.h"
+#include "text_run.h"
 #include "xl_ops.h"
 
 struct SpoolWriter;
@@ -267,6 +268,7 @@ struct DrvPdev {
     void* faxList;  // the DFAX001 destinations of a fax job
     void* fontListHead;  // the download-font list (count and first entry)
     WORD fontListCount;
+    TtfParseMemo ttfMemo;  // the TrueType file read last, so its runs are checked once
     // --- the device's clip: 0 page, 1 rectangle, 2 path, 3 undetermined (each page start) ---
     DWORD clipState;
     RECTL clipRect;          // the rectangle clip last set

@@ -33,6 +33,18 @@ struct TtfFile {
     DWORD size;
 };
 
+// The last font file a run read, with the face name it was read for and the answer: checking a
+// file walks every glyph, and a page's runs mostly share one font.
+inline constexpr DWORD kTtfMemoFaceMax = 64;
+struct TtfParseMemo {
+    ULONG_PTR fontId;  // the engine's FONTOBJ iTTUniq; 0: nothing kept
+    const void* data;
+    ULONG size;
+    WCHAR face[kTtfMemoFaceMax];
+    int result;
+    TtfFile file;
+};
+
 enum : BYTE { kTextModeDevice = 0, kTextModeOutline = 1, kTextModeBitmap = 2 };
 inline constexpr int kTextFaceNone = -1;
 

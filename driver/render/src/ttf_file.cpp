@@ -7,6 +7,9 @@
 #include <cstring>
 #include <iterator>
 
+#include "drvpdev.h"
+#include "wtext.h"
+
 namespace {
 
 inline constexpr DWORD kTagMaxp = Ttf_Tag('m', 'a', 'x', 'p'), kTagHhea = Ttf_Tag('h', 'h', 'e', 'a'),
@@ -275,5 +278,21 @@ int Ttf_ParseFile(DrvPdev* pdev, FONTOBJ* fo, const WCHAR* faceName, TtfFile* fi
     if (!pdev || !fo || !file) return -1;
     ULONG size = 0;
     const void* data = FONTOBJ_pvTrueTypeFontFile(fo, &size);
-    return Ttf_ParseData(static_cast<const BYTE*>(data), size, faceName, file);
+    // The engine's id names one font file for the engine's life; the memo holds only names that
+    // fit, so a longer one is read every time.
+    DWORD faceLength = 0;
+    while (faceName && faceName[faceLength] && faceLength < kTtfMemoFaceMax) ++faceLength;
+    const bool memorable = fo->iTTUniq != 0 && data && faceLength < kTtfMemoFaceMax;
+    TtfParseMemo& memo = pdev->ttfMemo;
+    if (memorable && memo.fontId == fo->iTTUniq && memo.data == data && memo.size == size &&
+        std::memcmp(memo.face, faceName ? faceName : WTEXT(""), (faceLength + 1) * sizeof(WCHAR)) == 0) {
+        *file = memo.file;
+        return memo.result;
+    }
+    const int result = Ttf_ParseData(static_cast<const BYTE*>(data), size, faceName, file);
+    if (memorable) {
+        memo.fontId = fo->iTTUniq, memo.data = data, memo.size = size, memo.result = result, memo.file = *file;
+        std::memcpy(memo.face, faceName ? faceName : WTEXT(""), (faceLength + 1) * sizeof(WCHAR));
+    }
+    return result;
 }

@@ -236,6 +236,33 @@ TEST(TtfFile, TheEngineHandsOutTheFile) {
     EXPECT_EQ(Ttf_ParseFile(&pdev, nullptr, face(u"Dl Small"), &t), -1);
 }
 
+// A run reads its font's file through the memo of the file read last: the same font object
+// and face give the same answer, another face of a collection its own font.
+TEST(TtfFile, TheFileReadLastIsKeptPerFontAndFace) {
+    engtest::EngineObjects eng;
+    DrvPdev pdev{};
+    FONTOBJ* pair = eng.fontWithFile(FO_TYPE_TRUETYPE, fixture("pair.ttc"));
+    pair->iTTUniq = 41;
+    const struct {
+        const char16_t* name;
+        int rc;
+        WORD glyphs;
+    } cases[] = {{u"Dl Second", 0, 300}, {u"Dl Second", 0, 300}, {u"Dl First", 0, 1200}, {u"Dl Third", -1, 0},
+                 {u"Dl Third", -1, 0},   {u"@Dl Second", 0, 300}};
+    for (const auto& c : cases) {
+        TtfFile t{};
+        EXPECT_EQ(Ttf_ParseFile(&pdev, pair, face(c.name), &t), c.rc);
+        if (c.rc == 0) {
+            EXPECT_EQ(t.glyphCount, c.glyphs);
+        }
+    }
+    FONTOBJ* small = eng.fontWithFile(FO_TYPE_TRUETYPE, fixture("small.ttf"));
+    small->iTTUniq = 42;
+    TtfFile t{};
+    EXPECT_EQ(Ttf_ParseFile(&pdev, small, face(u"Dl Second"), &t), 0);
+    EXPECT_EQ(t.glyphCount, 40);
+}
+
 // The vertical forms: each fixture's substitutions as fontTools built them (the manifest says
 // which subtable and coverage format fontTools chose), and glyphs outside them unchanged.
 TEST(TtfVertical, SingleSubstitutionsOfEveryFormat) {

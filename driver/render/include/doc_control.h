@@ -42,9 +42,7 @@ int Job_FreeResources(DrvPdev* pdev);
 [[nodiscard]] bool Overlay_IsTwoPass(const DrvPdev* pdev);
 [[nodiscard]] bool Overlay_SkipsClip(const DrvPdev* pdev);
 
-// The calls ahead of the colour and raster code: a record each, with no colour steps yet.
-[[nodiscard]] int ClarixColor_Setup(DrvPdev* pdev);
-void ClarixColor_Release(DrvPdev* pdev);
+// The calls ahead of the raster code: a record with no steps yet.
 [[nodiscard]] int RasterTemp_Create(DrvPdev* pdev, DWORD setting);
 void RasterTemp_Destroy(DrvPdev* pdev);
 // The download-font list, the held images and the per-page drawing state: empty until their

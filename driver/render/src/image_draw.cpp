@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "brush.h"
+#include "clarix_color.h"
 #include "clip.h"
 #include "drvpdev.h"
 #include "image_blocks.h"
@@ -62,6 +63,16 @@ bool sendImage(DrvPdev* pdev, BYTE mapping, BYTE depth, DWORD width, DWORD heigh
 
 bool fitsImage(DWORD w, DWORD h, DWORD dw, DWORD dh) {
     return w && h && w <= 0xFFFF && h <= 0xFFFF && dw <= 0xFFFF && dh <= 0xFFFF;
+}
+
+// The image steps of the job's colour context over packed 3-byte pixels (rows or a palette).
+// A grey answer is spread back over the three bytes: the image keeps its colour space.
+bool convertColours(DrvPdev* pdev, BYTE* pixels, DWORD width, DWORD height) {
+    if (!pdev->colourSetup) return true;
+    const int rc = ColorImage_ConvertRows(pdev->colourSetup, pixels, pixels, width, height);
+    if (rc == 2)
+        for (size_t i = size_t(width) * height; i-- > 0;) pixels[3 * i] = pixels[3 * i + 1] = pixels[3 * i + 2] = pixels[i];
+    return rc == 1 || rc == 2;
 }
 
 }  // namespace
@@ -152,6 +163,7 @@ BOOL Image_DrawColor(DrvPdev* pdev, SURFOBJ* source, SIZEL size, POINTL origin, 
 
     ImageRecord rec{};
     rec.format = indexed ? kRasterIndexedB : kRasterRgb24;
+    if (ColorPage_PrepareImage(pdev, rec.format, w, h, b, sourceCopy ? kRopSourceCopy : 0)) return FALSE;
     rec.bitsPerComponent = BYTE(indexed ? t : 8);
     LockedRows rows;
     rows.rows = Image_ExtractRows(source, DWORD(size.cx), DWORD(size.cy), origin, xlate, FALSE, &rows.handle,
@@ -172,6 +184,10 @@ BOOL Image_DrawColor(DrvPdev* pdev, SURFOBJ* source, SIZEL size, POINTL origin, 
     }
     if (Image_AnalyseColours(pdev, pixels, w, h, indexed ? rec.palette : nullptr, rec.paletteLength,
                              rec.format, int(indexed ? t : 24)))
+        return FALSE;
+    // Images the colour module corrects take these steps with the page's other images.
+    if (ClarixColor_StoreMode(pdev->colourSetup) != 4 &&
+        !convertColours(pdev, indexed ? rec.palette : pixels, indexed ? rec.paletteLength / 3u : w, indexed ? 1 : h))
         return FALSE;
 
     ImagePlacement pl{};

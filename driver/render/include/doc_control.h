@@ -42,12 +42,6 @@ int Job_FreeResources(DrvPdev* pdev);
 [[nodiscard]] bool Overlay_IsTwoPass(const DrvPdev* pdev);
 [[nodiscard]] bool Overlay_SkipsClip(const DrvPdev* pdev);
 
-// The calls ahead of the raster code: a record with no steps yet.
-[[nodiscard]] int RasterTemp_Create(DrvPdev* pdev, DWORD setting);
-void RasterTemp_Destroy(DrvPdev* pdev);
-// The download-font list, the held images and the per-page drawing state: empty until their
-// code arrives.
+// The download-font list: empty until its code arrives.
 void DownloadFontList_Reset(DrvPdev* pdev);
 [[nodiscard]] int DownloadFontList_RemoveAll(DrvPdev* pdev);
-[[nodiscard]] int PageOut_FlushImages(DrvPdev* pdev, int final);
-void PageOut_ResetState(DrvPdev* pdev);

@@ -136,6 +136,7 @@ struct PageMargins {
 };
 
 struct GState;
+struct ImageList;
 
 // The per-copy job headers of the copy-record escape: `count` entries of `width` bytes, each a
 // byte count and its bytes, and one offset per entry; in one block with this header.
@@ -230,6 +231,7 @@ struct DrvPdev {
     void* imageBuffer;      // the rotation work buffer (ImageBuffer), or null
     DWORD imageRotation;    // non-zero: images above 64 x 64 go turned a quarter
     BYTE imageCompression;  // the job's image compression: 1 none, 4 JPEG, 7 lossless
+    ImageList* imageList;   // the page's held images, with the job's image state (rasterTemp)
     void* sessionRecords[2];
     DrvDevmode jobDevmode;
     // --- the job pipeline ---

@@ -2,9 +2,9 @@
 // and whether the colour module corrects it with the page's other held images, which a
 // different image first sends on their way.
 #include "clarix_color.h"
-#include "doc_control.h"
 #include "drvpdev.h"
 #include "drvservices.h"
+#include "page_images.h"
 #include "rd_settings.h"
 
 namespace {

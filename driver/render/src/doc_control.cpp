@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "clarix_color.h"
-#include "clip.h"
 #include "ddd_access.h"
 #include "ddd_facts.h"
 #include "drvmem.h"
@@ -14,6 +13,7 @@
 #include "jobinfo.h"
 #include "module_paths.h"
 #include "job_stream.h"
+#include "page_images.h"
 #include "page_setup.h"
 #include "raster_codec.h"
 #include "rd_settings.h"
@@ -54,20 +54,6 @@ bool faxCoverOnly(DrvPdev* p) { return p->jobLanguageFlag && Pdev_GetSetting16(p
 
 // --- calls ahead ---
 
-int RasterTemp_Create(DrvPdev* pdev, DWORD setting) {
-    if (!pdev) return -1;
-    auto* record = static_cast<DWORD*>(GlobalAlloc(GPTR, sizeof(DWORD)));
-    if (!record) return -1;
-    *record = setting;
-    pdev->rasterTemp = record;
-    return 0;
-}
-
-void RasterTemp_Destroy(DrvPdev* pdev) {
-    if (pdev && pdev->rasterTemp) GlobalFree(pdev->rasterTemp);
-    if (pdev) pdev->rasterTemp = nullptr;
-}
-
 void DownloadFontList_Reset(DrvPdev* pdev) {
     if (!pdev) return;
     pdev->fontListHead = nullptr;
@@ -75,8 +61,6 @@ void DownloadFontList_Reset(DrvPdev* pdev) {
 }
 
 int DownloadFontList_RemoveAll(DrvPdev* pdev) { return pdev ? 0 : -1; }
-int PageOut_FlushImages(DrvPdev* pdev, int) { return pdev ? 0 : -1; }
-void PageOut_ResetState(DrvPdev* pdev) { Clip_ResetState(pdev); }
 
 // --- the document ---
 

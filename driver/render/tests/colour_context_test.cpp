@@ -746,3 +746,92 @@ TEST_F(ColourJob, GreyBrushColoursBecomeGreyLevels) {
 }
 
 }  // namespace
+
+namespace {
+
+// A 24-bit picture of a narrow range of colours, top row first, red-green-blue.
+std::vector<BYTE> narrowPicture(LONG w, LONG h) {
+    std::vector<BYTE> rgb(size_t(w) * h * 3);
+    for (LONG y = 0; y < h; ++y)
+        for (LONG x = 0; x < w; ++x) {
+            BYTE* p = &rgb[(size_t(y) * w + x) * 3];
+            p[0] = BYTE(60 + x * 9), p[1] = BYTE(90 + y * 11), p[2] = BYTE(150 - x * 4 - y * 3);
+        }
+    return rgb;
+}
+
+// Draws it bottom-up as a DIB, blue first, one device pixel a picture pixel.
+void drawPicture(HDC dc, const std::vector<BYTE>& rgb, LONG w, LONG h, int x, int y) {
+    const LONG stride = (w * 3 + 3) / 4 * 4;
+    std::vector<BYTE> dib(size_t(stride) * h);
+    for (LONG r = 0; r < h; ++r)
+        for (LONG c = 0; c < w; ++c) {
+            const BYTE* s = &rgb[(size_t(r) * w + c) * 3];
+            BYTE* d = &dib[size_t(h - 1 - r) * stride + c * 3];
+            d[0] = s[2], d[1] = s[1], d[2] = s[0];
+        }
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = w;
+    info.bmiHeader.biHeight = h;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    info.bmiHeader.biCompression = BI_RGB;
+    EXPECT_EQ(StretchDIBits(dc, x, y, w, h, 0, 0, w, h, dib.data(), &info, DIB_RGB_COLORS, SRCCOPY), h);
+}
+
+}  // namespace
+
+// The whole road: a device mode naming an lcms2-made profile with the module on; the images
+// come out of the job through the profile and the module's levels stretch, as computed here.
+TEST_F(ColourJob, AProfileAndTheModuleCorrectThePagesImages) {
+    const fs::path profile = colourFolder() / "photo.icm";
+    saveMonitorProfile(profile);
+    constexpr LONG w = 12, h = 6;
+    const std::vector<BYTE> first = narrowPicture(w, h);
+    std::vector<BYTE> second(first.rbegin(), first.rend());  // the same colours, another order
+    // The profile step as the engine takes it (its agreement with lcms2 is the engine's own
+    // test); the stretch is this test's own.
+    IccXform engine{};
+    ASSERT_EQ(Icc_Load(&engine, profile.string().c_str()), 0);
+    auto throughProfile = [&](const std::vector<BYTE>& rgb) {
+        std::vector<BYTE> bgr(rgb.size()), out(rgb.size());
+        for (size_t i = 0; i < rgb.size(); i += 3) bgr[i] = rgb[i + 2], bgr[i + 1] = rgb[i + 1], bgr[i + 2] = rgb[i];
+        Icc_Apply(&engine, bgr.data(), bgr.data(), DWORD(rgb.size() / 3));
+        for (size_t i = 0; i < rgb.size(); i += 3) out[i] = bgr[i + 2], out[i + 1] = bgr[i + 1], out[i + 2] = bgr[i];
+        return out;
+    };
+    const std::vector<BYTE> a = throughProfile(first), b = throughProfile(second);
+    (void)Icc_Release(&engine);
+    EXPECT_NE(a, first);  // the profile changes the picture
+    const std::vector<BYTE> both = stretched({&a, &b});
+    struct Case {
+        const char* fail;
+        std::vector<BYTE> first, second;
+    };
+    const Case cases[] = {
+        {"", std::vector<BYTE>(both.begin(), both.begin() + std::ptrdiff_t(a.size())),
+         std::vector<BYTE>(both.begin() + std::ptrdiff_t(a.size()), both.end())},
+        {"Param", a, b},  // a failing pass: the images come out with the profile alone
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fail);
+        stageModule(c.fail);
+        askProfile(u"photo.icm");
+        setNumber(kSetClarixMode, 1);
+        ASSERT_GT(start(), 0);
+        ASSERT_GT(StartPage(dc), 0);
+        drawPicture(dc, first, w, h, 300, 300);
+        drawPicture(dc, second, w, h, 300, 400);
+        EXPECT_TRUE(PatBlt(dc, 100, 600, 200, 50, BLACKNESS));
+        EXPECT_GT(EndPage(dc), 0);
+        EXPECT_GT(EndDoc(dc), 0);
+        const auto stream = spooledJob();
+        const auto images = rendertest::decodeImages(stream, "");
+        ASSERT_EQ(images.size(), 2u);
+        EXPECT_EQ(images[0].pixels, c.first);
+        EXPECT_EQ(images[1].pixels, c.second);
+        DeleteDC(dc);
+        dc = nullptr;
+    }
+}

@@ -807,18 +807,20 @@ TEST_F(ColourJob, AProfileAndTheModuleCorrectThePagesImages) {
     const std::vector<BYTE> both = stretched({&a, &b});
     struct Case {
         const char* fail;
+        SHORT mode;
         std::vector<BYTE> first, second;
     };
     const Case cases[] = {
-        {"", std::vector<BYTE>(both.begin(), both.begin() + std::ptrdiff_t(a.size())),
+        {"", 1, std::vector<BYTE>(both.begin(), both.begin() + std::ptrdiff_t(a.size())),
          std::vector<BYTE>(both.begin() + std::ptrdiff_t(a.size()), both.end())},
-        {"Param", a, b},  // a failing pass: the images come out with the profile alone
+        {"Param", 1, a, b},  // a failing pass: the images come out with the profile alone
+        {"", 0, a, b},       // the module off: each image with the profile as it is drawn
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.fail);
+        SCOPED_TRACE(testing::Message() << c.fail << " " << c.mode);
         stageModule(c.fail);
         askProfile(u"photo.icm");
-        setNumber(kSetClarixMode, 1);
+        setNumber(kSetClarixMode, c.mode);
         ASSERT_GT(start(), 0);
         ASSERT_GT(StartPage(dc), 0);
         drawPicture(dc, first, w, h, 300, 300);

@@ -231,7 +231,8 @@ int ClarixColor_Load(WORD steps, ClarixColor* context, const ColorSettings* sett
 
 int ClarixColor_Setup(ClarixColor** context, DrvDevmode* devmode, HMODULE resourceModule, HANDLE printer) {
     if (!context || !devmode) return -1;
-    *context = nullptr;
+    // A document started again before its end keeps no context of the earlier one.
+    (void)ClarixColor_Release(context);  // 0 for any pointer
     auto* c = static_cast<ClarixColor*>(GlobalAlloc(GPTR, sizeof(ClarixColor)));
     if (!c) return kColourNoMemory;
     ColorSettings settings{};

@@ -19,6 +19,29 @@
 
 struct DrvPdev;
 
+// --- the colour settings by function ID ---
+inline constexpr WORD kSetColourChannels = 273;    // bits 1, 2, 4: text, other colours, images
+inline constexpr WORD kSetColourTripleD[3] = {274, 278, 282};
+inline constexpr WORD kSetColourTripleA[3] = {275, 279, 283};
+inline constexpr WORD kSetColourTripleB[3] = {276, 280, 284};
+inline constexpr WORD kSetColourTripleC[3] = {277, 281, 285};
+inline constexpr WORD kSetColourMatching = 286;    // 1 tone table, 2 colour profiles
+inline constexpr WORD kSetToneTemperature = 287;   // 0..5
+inline constexpr WORD kSetToneGamma = 288;         // 0..9
+inline constexpr WORD kSetClarixMode = 291;        // non-zero: the module's mode byte
+inline constexpr WORD kSetBlackWhiteKinds = 454;   // 1 text colours, 2 other colours, 3 both
+inline constexpr WORD kSetGreyKinds = 455;         // the same
+inline constexpr WORD kSetProfile1On = 1303;
+inline constexpr WORD kSetProfile2On = 1304;
+inline constexpr WORD kSetProfile2IsFirst = 1305;
+inline constexpr WORD kSetColourPerChannel = 1314;
+inline constexpr WORD kSetPairAOn = 1326;
+inline constexpr WORD kSetPairBOn = 1327;
+inline constexpr WORD kSetProfile1Name = 1832;
+inline constexpr WORD kSetProfile2Name = 1833;
+// Module names of the driver description: the colour module and the file it loads.
+inline constexpr WORD kModuleClarixData = 1, kModuleClarix = 4;
+
 // --- step flags: what the device mode asks for (ColorSettings_Read) ---
 inline constexpr WORD kStepTableA = 0x1;     // adjustment table of text colours (triple A)
 inline constexpr WORD kStepPairA = 0x2;      // brightness/contrast pair of text colours
@@ -46,6 +69,9 @@ inline constexpr WORD kColourStepPair = 0x4;
 inline constexpr WORD kColourStepSlot1 = 0x8;
 inline constexpr WORD kColourStepSlot2 = 0x10;
 inline constexpr WORD kColourStepBlackWhite = 0x20;
+
+// The ROP of images the module may correct.
+inline constexpr DWORD kRopSourceCopy = 0xCC;
 
 // Kinds of drawing colours.
 inline constexpr int kColourKindText = 0, kColourKindOther = 1;
@@ -159,12 +185,18 @@ void Profile_Free(IccXform* profile);
 // The colours of one drawing call that is not an image, `width` x `height` 3-byte colours (blue
 // first), `kind` text or other. 1 with 3-byte colours in `destination`, 2 with one grey byte
 // each (the grey step ran), -1 bad arguments or settings 270/455 unreadable, -5 no scratch,
-// 251 too large.
-[[nodiscard]] int ColorImage_Process(ClarixColor* context, const DWORD* analysis, DrvPdev* pdev, DrvDevmode* devmode,
-                                     const BYTE* source, BYTE* destination, DWORD width, DWORD height, int kind);
-// Fills the kind's step word; 0, or -1 for a bad kind.
-[[nodiscard]] int ColorImage_SelectSteps(ClarixColor* context, DrvPdev* pdev, int kind, bool greyCandidate,
-                                         bool blackWhite, bool monochrome, const BYTE* colours, DWORD count);
+// 251 too large. With setting 454 unreadable no step is chosen (the colours are copied).
+[[nodiscard]] int ColorImage_Process(ClarixColor* context, DrvPdev* pdev, DrvDevmode* devmode, const BYTE* source,
+                                     BYTE* destination, DWORD width, DWORD height, int kind);
+// What decides the steps of one call's colours.
+struct ColourStepChoice {
+    bool greyCandidate;  // setting 455 names the kind and the output is in colour
+    bool greyColours;    // every colour has three equal bytes
+    bool blackWhite;     // setting 454 names the kind
+    bool monochrome;     // setting 270 is 1
+};
+// Fills the kind's step word and answers it; 0 (no step) for a bad kind or context.
+WORD ColorImage_SelectSteps(ClarixColor* context, DrvPdev* pdev, int kind, const ColourStepChoice& choice);
 // Runs `steps` over the colours: 1, 2 when the grey step ran, -5 no scratch, 251 too large.
 [[nodiscard]] int ColorImage_Apply(ClarixColor* context, WORD steps, int kind, const BYTE* source, BYTE* destination,
                                    DWORD width, DWORD height);

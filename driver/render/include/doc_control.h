@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include "drvpdev.h"
+#include "page_out.h"
 
 // Each 0 on success and -1 on failure (-1 for a null PDEV).
 [[nodiscard]] int Doc_Reset(DrvPdev* pdev, HANDLE printer);
@@ -42,9 +43,6 @@ int Job_FreeResources(DrvPdev* pdev);
 [[nodiscard]] bool Overlay_IsTwoPass(const DrvPdev* pdev);
 [[nodiscard]] bool Overlay_SkipsClip(const DrvPdev* pdev);
 
-// The call ahead of the colour code: a record, with no colour steps yet.
-[[nodiscard]] int ClarixColor_Setup(DrvPdev* pdev);
-void ClarixColor_Release(DrvPdev* pdev);
 // The download-font list: empty until its code arrives.
 void DownloadFontList_Reset(DrvPdev* pdev);
 [[nodiscard]] int DownloadFontList_RemoveAll(DrvPdev* pdev);

@@ -14,6 +14,7 @@
 struct SpoolWriter;
 struct DevFontRecord;
 struct DeviceFace;
+struct ClarixColor;
 
 // "QPLD", the first character in the most significant byte.
 inline constexpr DWORD kPdevSignature = DWORD('Q') << 24 | DWORD('P') << 16 | DWORD('L') << 8 | DWORD('D');
@@ -250,7 +251,7 @@ struct DrvPdev {
     INT32 jobId;
     void* jobOwner;
     GState* drawState;
-    void* colourSetup;
+    ClarixColor* colourSetup;  // the job's colour context
     void* rasterTemp;
     DWORD jobStartTicks;
     JobHeaderTable* jobHeaderTable;

@@ -81,6 +81,16 @@ bool holdsImage(const DrvPdev* pdev, DWORD bitsPerPixel, BOOL sourceCopy) {
            ClarixColor_StoreMode(static_cast<const ClarixColor*>(pdev->colourSetup)) == kStoreHeld;
 }
 
+// The image steps of the job's colour context over packed 3-byte pixels (rows or a palette).
+// A grey answer is spread back over the three bytes: the image keeps its colour space.
+bool convertColours(DrvPdev* pdev, BYTE* pixels, DWORD width, DWORD height) {
+    if (!pdev->colourSetup) return true;
+    const int rc = ColorImage_ConvertRows(pdev->colourSetup, pixels, pixels, width, height);
+    if (rc == 2)
+        for (size_t i = size_t(width) * height; i-- > 0;) pixels[3 * i] = pixels[3 * i + 1] = pixels[3 * i + 2] = pixels[i];
+    return rc == 1 || rc == 2;
+}
+
 }  // namespace
 
 BOOL Image_IsBlackWhite(SURFOBJ* source, SIZEL size, POINTL origin, XLATEOBJ* xlate, BRUSHOBJ* brush, BYTE rop3) {
@@ -202,7 +212,6 @@ BOOL Image_DrawColor(DrvPdev* pdev, SURFOBJ* source, SIZEL size, POINTL origin, 
     if (Image_AnalyseColours(pdev, pixels, w, h, indexed ? rec.palette : nullptr, rec.paletteLength,
                              rec.format, int(indexed ? t : 24)))
         return FALSE;
-
     ImagePlacement pl{};
     pl.x = std::min(d->left, d->right), pl.y = std::min(d->top, d->bottom);
     float m[6];
@@ -222,6 +231,9 @@ BOOL Image_DrawColor(DrvPdev* pdev, SURFOBJ* source, SIZEL size, POINTL origin, 
             !selectDrawing(pdev, 0xCC, &kNoOrigin, nullptr, clip, &r))
             return FALSE;
     }
+    // A held image takes these steps with the page's other images when they are written.
+    if (!convertColours(pdev, indexed ? rec.palette : pixels, indexed ? rec.paletteLength / 3u : w, indexed ? 1 : h))
+        return FALSE;
 
     bool rotated = false;
     ImageBuffer* work = static_cast<ImageBuffer*>(pdev->imageBuffer);
@@ -300,8 +312,13 @@ BOOL Image_Draw(DrvPdev* pdev, CLIPOBJ* clip, SURFOBJ* source, SIZEL size, POINT
     SIZEL used{w, h};
 
     const BOOL mono = Image_IsBlackWhite(source, used, sp, xlate, brush, rop3);
+    // The colour context decides whether this image joins the held ones; any other image sends
+    // them out first, so that the page keeps its drawing order.
+    const DWORD bits = Bmf_BitsPerPixel(source->iBitmapFormat);
+    if (ColorPage_PrepareImage(pdev, bits <= 8 ? kRasterIndexedB : kRasterRgb24, DWORD(w), DWORD(h), bits, rop3))
+        return FALSE;
     // A held image writes nothing now: its ROP, modes and clip go out when it is written.
-    const bool held = !mono && holdsImage(pdev, Bmf_BitsPerPixel(source->iBitmapFormat), rop3 == 0xCC);
+    const bool held = !mono && holdsImage(pdev, bits, rop3 == 0xCC);
     POINTL origin{0, 0};
     if (brush && Rop3_NeedsBrush(rop3)) {
         if (brushOrigin) origin = *brushOrigin;

@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include "drvpdev.h"
+#include "page_out.h"
 
 // Each 0 on success and -1 on failure (-1 for a null PDEV).
 [[nodiscard]] int Doc_Reset(DrvPdev* pdev, HANDLE printer);

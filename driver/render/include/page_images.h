@@ -9,6 +9,7 @@
 
 #include "clip.h"
 #include "image_blocks.h"
+#include "page_out.h"
 #include "tempfile.h"
 
 struct DrvPdev;
@@ -42,9 +43,6 @@ struct PageImageState {
 
 // The data form of a held record whose rows go out delta-row compressed (the lossless mode).
 inline constexpr BYTE kImageDataLossless = 7;
-
-// The flush kinds: before a drawing call, and when memory must be freed.
-inline constexpr int kFlushForMemory = 0, kFlushForDrawing = 1;
 
 // 0; -2 out of memory; -1 when the JPEG stage cannot be set up (both outs are then null).
 // The compression mode is kImageJobNone for setting 0, kImageJobJpeg for 2, else lossless.
@@ -92,18 +90,3 @@ inline constexpr int kFromTail = 0, kFromHead = 1;
 // stay the caller's).
 [[nodiscard]] int ImageList_AddImage(ImageList* list, CLIPOBJ* clip, const RECTL* destination,
                                      const ImageRecord* record, BYTE** rows, HGLOBAL* handle);
-
-// Runs the colour processing over the held images and writes them in drawing order: 0, or -1
-// when they could not be written (they are dropped, and the caller's drawing fails) or without
-// a PDEV. A colour pass that fails is traced and the images go out uncorrected.
-[[nodiscard]] int PageOut_FlushImages(DrvPdev* pdev, int kind);
-// Writes every held image from the head, each in its own clip, and drops it: 1 when all were
-// written, 0 on the first failure.
-[[nodiscard]] int PageOut_WriteImages(DrvPdev* pdev);
-// The per-page drawing state starts anew: the device's clip is forgotten.
-void PageOut_ResetState(DrvPdev* pdev);
-
-// The job's image state on the PDEV, made at the document's start with the compression setting
-// and released with the job's objects: 0, or non-zero as PageImages_Open.
-[[nodiscard]] int RasterTemp_Create(DrvPdev* pdev, DWORD setting);
-void RasterTemp_Destroy(DrvPdev* pdev);

@@ -14,7 +14,6 @@
 #include "drvpdev.h"
 #include "image_blocks.h"
 #include "image_draw.h"
-#include "page_images.h"
 #include "xl_ops.h"
 
 namespace {

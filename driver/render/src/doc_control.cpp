@@ -13,7 +13,6 @@
 #include "jobinfo.h"
 #include "module_paths.h"
 #include "job_stream.h"
-#include "page_images.h"
 #include "page_setup.h"
 #include "raster_codec.h"
 #include "rd_settings.h"

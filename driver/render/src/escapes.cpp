@@ -14,7 +14,6 @@
 #include "drvpdev.h"
 #include "drvservices.h"
 #include "page_forms.h"
-#include "page_images.h"
 #include "priv_blocks.h"
 #include "rd_settings.h"
 #include "render_services.h"

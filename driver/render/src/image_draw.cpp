@@ -66,16 +66,6 @@ bool fitsImage(DWORD w, DWORD h, DWORD dw, DWORD dh) {
     return w && h && w <= 0xFFFF && h <= 0xFFFF && dw <= 0xFFFF && dh <= 0xFFFF;
 }
 
-// The image steps of the job's colour context over packed 3-byte pixels (rows or a palette).
-// A grey answer is spread back over the three bytes: the image keeps its colour space.
-bool convertColours(DrvPdev* pdev, BYTE* pixels, DWORD width, DWORD height) {
-    if (!pdev->colourSetup) return true;
-    const int rc = ColorImage_ConvertRows(pdev->colourSetup, pixels, pixels, width, height);
-    if (rc == 2)
-        for (size_t i = size_t(width) * height; i-- > 0;) pixels[3 * i] = pixels[3 * i + 1] = pixels[3 * i + 2] = pixels[i];
-    return rc == 1 || rc == 2;
-}
-
 constexpr int kStoreHeld = 4;
 constexpr POINTL kNoOrigin{0, 0};
 
@@ -89,6 +79,16 @@ bool selectDrawing(DrvPdev* pdev, BYTE rop3, const POINTL* origin, BRUSHOBJ* bru
 bool holdsImage(const DrvPdev* pdev, DWORD bitsPerPixel, BOOL sourceCopy) {
     return pdev->imageList && sourceCopy && bitsPerPixel > 8 &&
            ClarixColor_StoreMode(static_cast<const ClarixColor*>(pdev->colourSetup)) == kStoreHeld;
+}
+
+// The image steps of the job's colour context over packed 3-byte pixels (rows or a palette).
+// A grey answer is spread back over the three bytes: the image keeps its colour space.
+bool convertColours(DrvPdev* pdev, BYTE* pixels, DWORD width, DWORD height) {
+    if (!pdev->colourSetup) return true;
+    const int rc = ColorImage_ConvertRows(pdev->colourSetup, pixels, pixels, width, height);
+    if (rc == 2)
+        for (size_t i = size_t(width) * height; i-- > 0;) pixels[3 * i] = pixels[3 * i + 1] = pixels[3 * i + 2] = pixels[i];
+    return rc == 1 || rc == 2;
 }
 
 }  // namespace
@@ -179,7 +179,6 @@ BOOL Image_DrawColor(DrvPdev* pdev, SURFOBJ* source, SIZEL size, POINTL origin, 
 
     ImageRecord rec{};
     rec.format = indexed ? kRasterIndexedB : kRasterRgb24;
-    if (ColorPage_PrepareImage(pdev, rec.format, w, h, b, sourceCopy ? kRopSourceCopy : 0)) return FALSE;
     rec.bitsPerComponent = BYTE(indexed ? t : 8);
     const RECTL r = Rect_Normalize(*d);
     bool hold = holdsImage(pdev, b, sourceCopy);
@@ -213,11 +212,6 @@ BOOL Image_DrawColor(DrvPdev* pdev, SURFOBJ* source, SIZEL size, POINTL origin, 
     if (Image_AnalyseColours(pdev, pixels, w, h, indexed ? rec.palette : nullptr, rec.paletteLength,
                              rec.format, int(indexed ? t : 24)))
         return FALSE;
-    // Images the colour module corrects take these steps with the page's other images.
-    if (ClarixColor_StoreMode(pdev->colourSetup) != 4 &&
-        !convertColours(pdev, indexed ? rec.palette : pixels, indexed ? rec.paletteLength / 3u : w, indexed ? 1 : h))
-        return FALSE;
-
     ImagePlacement pl{};
     pl.x = std::min(d->left, d->right), pl.y = std::min(d->top, d->bottom);
     float m[6];
@@ -237,6 +231,9 @@ BOOL Image_DrawColor(DrvPdev* pdev, SURFOBJ* source, SIZEL size, POINTL origin, 
             !selectDrawing(pdev, 0xCC, &kNoOrigin, nullptr, clip, &r))
             return FALSE;
     }
+    // A held image takes these steps with the page's other images when they are written.
+    if (!convertColours(pdev, indexed ? rec.palette : pixels, indexed ? rec.paletteLength / 3u : w, indexed ? 1 : h))
+        return FALSE;
 
     bool rotated = false;
     ImageBuffer* work = static_cast<ImageBuffer*>(pdev->imageBuffer);
@@ -315,8 +312,13 @@ BOOL Image_Draw(DrvPdev* pdev, CLIPOBJ* clip, SURFOBJ* source, SIZEL size, POINT
     SIZEL used{w, h};
 
     const BOOL mono = Image_IsBlackWhite(source, used, sp, xlate, brush, rop3);
+    // The colour context decides whether this image joins the held ones; any other image sends
+    // them out first, so that the page keeps its drawing order.
+    const DWORD bits = Bmf_BitsPerPixel(source->iBitmapFormat);
+    if (ColorPage_PrepareImage(pdev, bits <= 8 ? kRasterIndexedB : kRasterRgb24, DWORD(w), DWORD(h), bits, rop3))
+        return FALSE;
     // A held image writes nothing now: its ROP, modes and clip go out when it is written.
-    const bool held = !mono && holdsImage(pdev, Bmf_BitsPerPixel(source->iBitmapFormat), rop3 == 0xCC);
+    const bool held = !mono && holdsImage(pdev, bits, rop3 == 0xCC);
     POINTL origin{0, 0};
     if (brush && Rop3_NeedsBrush(rop3)) {
         if (brushOrigin) origin = *brushOrigin;

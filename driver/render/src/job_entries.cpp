@@ -6,7 +6,6 @@
 #include "doc_control.h"
 #include "drvpdev.h"
 #include "drvtrace.h"
-#include "page_images.h"
 #include "render_services.h"
 #include "spool_writer.h"
 #include "trace_dump.h"

@@ -246,7 +246,8 @@ bool writeImage(DrvPdev* pdev, ImageNode* node) {
     if (Xl_SetRop(pdev, 0xCC) || Xl_SetPaintTxMode(pdev, 0) || Xl_SetSourceTxMode(pdev, 0) ||
         !Clip_SelectStored(pdev, &clip))
         return false;
-    if (!rec.width || !rec.height) return false;
+    // Only direct-colour images are held; nothing else could be written as one.
+    if (!rec.width || !rec.height || rec.format != kRasterRgb24) return false;
     LONG x = LONG(rec.x), y = LONG(rec.y);
     DWORD w = rec.width, h = rec.height, dw = rec.destWidth, dh = rec.destHeight;
     DWORD rowBytes = rec.totalBytes / h;
@@ -268,7 +269,8 @@ bool writeImage(DrvPdev* pdev, ImageNode* node) {
             pixels = turned;
             std::swap(w, h);
             rowBytes = DWORD((UINT64(w) * bits + 7) / 8);
-            // The old destination height: what the height over the vertical scale comes to.
+            // Placed as a turned direct image is: the destination height stands for the height
+            // over the vertical scale, without the float's rounding.
             const LONG oldX = x;
             x = -(y + LONG(dh)), y = oldX;
             const float old[4] = {rec.matrix[0], rec.matrix[1], rec.matrix[2], rec.matrix[3]};
@@ -341,9 +343,11 @@ int PageOut_FlushImages(DrvPdev* pdev, int kind) {
     auto* list = pdev->imageList;
     // Every drawing call flushes: with nothing held there is nothing to correct or write.
     if (!list || !list->count) return 0;
-    if (colourPass(pdev, list, kind) != 0)
-        Trace_Printf(WTEXT("PageOut_FlushImages: colour pass failed, %u images written uncorrected\n"),
-                     unsigned(list->count));
+    // A failed pass leaves the rows fit to be written: the page keeps its images, uncorrected.
+    const int pass = colourPass(pdev, list, kind);
+    if (pass != 0)
+        Trace_Printf(WTEXT("PageOut_FlushImages: colour pass answered %d, %u image(s) written uncorrected"), pass,
+                     UINT(list->count));
     if (PageOut_WriteImages(pdev) == 1) return 0;
     ImageList_Clear(list);
     return -1;

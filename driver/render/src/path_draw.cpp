@@ -1,6 +1,5 @@
 // Path drawing. Line attributes, sources and the fill mode go out only when they differ from
 // the state last written, and ellipses and rectangles cost one operator instead of a path.
-#include "page_images.h"
 #include "path_draw.h"
 
 #include <algorithm>

@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -16,6 +19,7 @@
 #include "draw_fixture.h"
 #include "image_draw.h"
 #include "image_fixture.h"
+#include "module_fixture.h"
 
 // The test's allocator seam (linked with --wrap=GlobalAlloc): one block of a chosen size and
 // kind is refused, as when memory runs out.
@@ -107,9 +111,11 @@ protected:
         return Drv_BitBlt(&surface, source, nullptr, clip, eng.xlate(source->iBitmapFormat), &dest, &at, nullptr,
                           nullptr, nullptr, rop4);
     }
-    BOOL fill(RECTL r, DWORD colour = 0x00FF00) {
-        BRUSHOBJ b = solid(colour);
-        return Drv_BitBlt(&surface, nullptr, nullptr, nullptr, nullptr, &r, nullptr, nullptr, &b, nullptr, 0xF0F0);
+    // The next drawing: a blit that leaves the page as it is (a fill would need the device
+    // mode's colour settings, which this PDEV has none of; the job test below fills).
+    BOOL nextDrawing() {
+        RECTL r{0, 0, 5, 5};
+        return Drv_BitBlt(&surface, nullptr, nullptr, nullptr, nullptr, &r, nullptr, nullptr, nullptr, nullptr, 0xAAAA);
     }
     // A 24-bit bitmap whose pixels are `seed` plus their place, blue first as the engine keeps them.
     SURFOBJ* picture(LONG w, LONG h, BYTE seed) {
@@ -295,7 +301,7 @@ TEST_F(HeldImages, ImagesWaitForTheNextDrawingAndKeepTheirOrder) {
     EXPECT_EQ(ops(), Lines{});  // nothing written
     EXPECT_TRUE(g_module.beginKinds.empty());
 
-    ASSERT_TRUE(fill(RECTL{0, 0, 50, 50}));
+    ASSERT_TRUE(nextDrawing());
     EXPECT_EQ(held(), 0u);
     const Lines after = ops();
     const auto n = names(after);
@@ -305,9 +311,6 @@ TEST_F(HeldImages, ImagesWaitForTheNextDrawingAndKeepTheirOrder) {
         if (n[i] == "SetCursor") cursors.push_back(i);
     }
     ASSERT_EQ(images.size(), 3u);
-    const auto rect = std::find(n.begin(), n.end(), "Rectangle");
-    ASSERT_NE(rect, n.end());
-    EXPECT_GT(size_t(rect - n.begin()), images.back());  // the fill comes last
     // Each image at its own place, the second in its own clip.
     ASSERT_GE(cursors.size(), 3u);
     EXPECT_TRUE(after[cursors[0]].ends_with("_xy:100,100")) << after[cursors[0]];
@@ -327,8 +330,8 @@ TEST_F(HeldImages, ImagesWaitForTheNextDrawingAndKeepTheirOrder) {
         EXPECT_EQ(decoded[i].pixels, expected(pictures[i], true)) << i;
     }
 
-    // A fill with nothing held writes no image.
-    ASSERT_TRUE(fill(RECTL{0, 0, 60, 60}));
+    // The next drawing with nothing held writes no image.
+    ASSERT_TRUE(nextDrawing());
     EXPECT_EQ(count(ops(), "BeginImage"), 0);
     EXPECT_EQ(g_module.beginKinds.size(), 1u);
 }
@@ -350,7 +353,7 @@ TEST_F(HeldImages, OnlyDirectColourSourceCopiesWait) {
         ASSERT_TRUE(blit(c.source, RECTL{10, 10, 26, 14}, nullptr, c.rop4));
         EXPECT_EQ(held(), c.waits ? 1u : 0u) << c.rop4;
         EXPECT_EQ(count(ops(), "BeginImage"), c.waits ? 0 : 1) << c.rop4;
-        ASSERT_TRUE(fill(RECTL{0, 0, 5, 5}));
+        ASSERT_TRUE(nextDrawing());
         EXPECT_EQ(count(ops(), "BeginImage"), c.waits ? 1 : 0);
     }
 }
@@ -381,7 +384,7 @@ TEST_F(HeldImages, HeldImagesLeaveAsDirectOnesWould) {
         (void)ops();
         correction(true);
         ASSERT_TRUE(blit(rose, place));
-        ASSERT_TRUE(fill(RECTL{0, 0, 5, 5}));
+        ASSERT_TRUE(nextDrawing());
         const Lines flushed = ops();
         const auto heldImage = imagesSoFar().back();
         auto from = [](const Lines& l, const std::string& name) {
@@ -473,7 +476,7 @@ TEST_F(HeldImages, AFailedColourPassStillWritesTheImages) {
         const size_t before = imagesSoFar().size();
         ASSERT_TRUE(blit(p, RECTL{10, 10, 26, 18}));
         ASSERT_TRUE(blit(q, RECTL{40, 10, 49, 15}));
-        EXPECT_TRUE(fill(RECTL{0, 0, 5, 5})) << c.what;
+        EXPECT_TRUE(nextDrawing()) << c.what;
         EXPECT_EQ(held(), 0u);
         const auto decoded = imagesSoFar();
         ASSERT_EQ(decoded.size(), before + 2) << c.what;
@@ -496,6 +499,134 @@ TEST_F(HeldImages, ImagesThatCannotBeWrittenAreDroppedAndTheDrawingFails) {
     discardStream();
     EXPECT_EQ(PageOut_FlushImages(nullptr, kFlushForDrawing), -1);
     EXPECT_EQ(PageOut_FlushImages(&pdev, kFlushForDrawing), 0);  // nothing left to write
+}
+
+// --- through the driver, as an application prints ---
+
+// A job on the printer's DC with the colour module stand-in in the driver folder and its
+// correction asked for by the device mode.
+class HeldImagesJob : public rendertest::Module {
+protected:
+    // The stand-in and its data file; `fail` names the entry that answers a failing status.
+    void stageModule(const std::string& fail) {
+        namespace fs = std::filesystem;
+        fs::copy_file(fs::path(M714E_BIN_DIR) / "m714eclr.so", rendertest::driverDir() / "m714eclr.so",
+                      fs::copy_options::overwrite_existing);
+        std::ofstream(rendertest::driverDir() / "m714erender.dll")
+            << "[Clarix]\nVersion=1\nFail=" << fail << "\nStatus=2\n";
+    }
+    void setByte(WORD id, INT32 value) { ASSERT_EQ(DrvDmaSetValue(id, &spooled.dm, nullptr, 8, 1, &value), 0) << id; }
+    void start() {
+        setByte(kSetClarixMode, 1);
+        setByte(kSetColourSelect, 2);
+        setByte(kSetAdjustKind, 2);
+        dc = CreateDCW(nullptr, m714e::hosts::kPrinterName, nullptr, reinterpret_cast<DEVMODEW*>(&spooled));
+        ASSERT_NE(dc, nullptr) << GetLastError();
+        DOCINFOW doc{};
+        doc.cbSize = sizeof doc;
+        doc.lpszDocName = u"held images";
+        job = StartDocW(dc, &doc);
+        ASSERT_GT(job, 0);
+        ASSERT_GT(StartPage(dc), 0);
+    }
+    void TearDown() override {
+        if (dc) DeleteDC(dc);
+        Module::TearDown();
+    }
+    std::vector<BYTE> finish() {
+        EXPECT_GT(EndPage(dc), 0);
+        EXPECT_GT(EndDoc(dc), 0);
+        char name[64];
+        std::snprintf(name, sizeof(name), "C:\\Windows\\System32\\spool\\PRINTERS\\%05u.SPL", unsigned(job));
+        std::ifstream in(plat::hostPath(plat::fromUtf8(name)), std::ios::binary);
+        return std::vector<BYTE>(std::istreambuf_iterator<char>(in), {});
+    }
+    // A 24 x 12 picture (red first) whose values stay inside 40..200, so that the module has
+    // levels to stretch; `seed` makes each one its own.
+    static Bytes picture(int seed) {
+        Bytes p(kW * kH * 3);
+        for (size_t i = 0; i < p.size(); ++i) p[i] = BYTE(40 + (i * 7 + size_t(seed) * 31) % 161);
+        return p;
+    }
+    void draw(const Bytes& rgb, int x, int y) {
+        const LONG stride = (kW * 3 + 3) & ~3;
+        std::vector<BYTE> dib(size_t(stride) * kH);
+        for (LONG r = 0; r < kH; ++r)
+            for (LONG c = 0; c < kW; ++c) {
+                const BYTE* s = &rgb[(size_t(r) * kW + c) * 3];
+                BYTE* d = &dib[size_t(kH - 1 - r) * stride + c * 3];
+                d[0] = s[2], d[1] = s[1], d[2] = s[0];
+            }
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof info.bmiHeader;
+        info.bmiHeader.biWidth = kW;
+        info.bmiHeader.biHeight = kH;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 24;
+        info.bmiHeader.biCompression = BI_RGB;
+        EXPECT_EQ(StretchDIBits(dc, x, y, kW, kH, 0, 0, kW, kH, dib.data(), &info, DIB_RGB_COLORS, SRCCOPY), kH);
+    }
+    // The stand-in's correction as this test reads it: each channel's range over the pictures
+    // of one pass stretched to 0..255, rounded to nearest.
+    static std::vector<Bytes> stretched(const std::vector<Bytes>& pass) {
+        int low[3] = {255, 255, 255}, high[3] = {0, 0, 0};
+        for (const Bytes& b : pass)
+            for (size_t i = 0; i < b.size(); ++i)
+                low[i % 3] = std::min<int>(low[i % 3], b[i]), high[i % 3] = std::max<int>(high[i % 3], b[i]);
+        std::vector<Bytes> out;
+        for (const Bytes& b : pass) {
+            Bytes o;
+            for (size_t i = 0; i < b.size(); ++i) {
+                const int range = high[i % 3] - low[i % 3];
+                o.push_back(BYTE(((b[i] - low[i % 3]) * 255 + range / 2) / range));
+            }
+            out.push_back(o);
+        }
+        return out;
+    }
+    static constexpr LONG kW = 24, kH = 12;
+    static constexpr WORD kSetAdjustKind = 293;  // 2: the colour adjustments apply
+    HDC dc = nullptr;
+    int job = 0;
+};
+
+TEST_F(HeldImagesJob, ThePagesImagesComeOutInDrawingOrderAroundAFill) {
+    struct Case {
+        const char* fail;  // the module entry that answers a failure
+        bool corrected;
+    } cases[] = {{"", true}, {"Begin", false}, {"Convert", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fail);
+        stageModule(c.fail);
+        start();
+        // Three pictures of one kind and size wait for the fill; the fourth for the page's end.
+        const std::vector<Bytes> pictures = {picture(1), picture(2), picture(3), picture(4)};
+        draw(pictures[0], 100, 100);
+        draw(pictures[1], 300, 100);
+        draw(pictures[2], 500, 100);
+        EXPECT_TRUE(PatBlt(dc, 100, 400, 600, 30, BLACKNESS));
+        draw(pictures[3], 100, 600);
+        const auto stream = finish();
+        const auto d = rendertest::decodeStream(stream);
+        ASSERT_EQ(d.status, 0) << d.error;
+        std::vector<std::string> order;
+        for (const std::string& l : d.lines) {
+            const std::string name = l.substr(0, l.find(' '));
+            if (name == "BeginImage" || name == "Rectangle" || name == "EndPage") order.push_back(name);
+        }
+        EXPECT_EQ(order, (std::vector<std::string>{"BeginImage", "BeginImage", "BeginImage", "Rectangle", "BeginImage",
+                                                   "EndPage"}));
+        const auto images = rendertest::decodeImages(stream, "");
+        ASSERT_EQ(images.size(), 4u);
+        std::vector<Bytes> expect = pictures;
+        if (c.corrected) {
+            expect = stretched({pictures[0], pictures[1], pictures[2]});
+            expect.push_back(stretched({pictures[3]})[0]);
+        }
+        for (size_t i = 0; i < 4; ++i) EXPECT_EQ(images[i].pixels, expect[i]) << i;
+        DeleteDC(dc);
+        dc = nullptr;
+    }
 }
 
 }  // namespace

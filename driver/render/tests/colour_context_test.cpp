@@ -837,3 +837,25 @@ TEST_F(ColourJob, AProfileAndTheModuleCorrectThePagesImages) {
         dc = nullptr;
     }
 }
+
+// On monochrome output an image's rows become grey by the image weights, each grey written to all
+// three channels of the image.
+TEST_F(ColourJob, MonochromeOutputTurnsImagesGrey) {
+    setNumber(kSetOutput, 1);
+    constexpr LONG w = 12, h = 6;
+    const std::vector<BYTE> picture = narrowPicture(w, h);
+    ASSERT_GT(start(), 0);
+    ASSERT_GT(StartPage(dc), 0);
+    drawPicture(dc, picture, w, h, 300, 300);
+    EXPECT_GT(EndPage(dc), 0);
+    EXPECT_GT(EndDoc(dc), 0);
+    const auto images = rendertest::decodeImages(spooledJob(), "");
+    ASSERT_EQ(images.size(), 1u);
+    std::vector<BYTE> expect;
+    for (size_t i = 0; i < picture.size(); i += 3) {
+        const BYTE bgr[3] = {picture[i + 2], picture[i + 1], picture[i]};
+        const BYTE g = BYTE((bgr[0] * 28 + bgr[1] * 151 + bgr[2] * 77) >> 8);
+        expect.insert(expect.end(), {g, g, g});
+    }
+    EXPECT_EQ(images[0].pixels, expect);
+}

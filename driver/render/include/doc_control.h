@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include "drvpdev.h"
+#include "page_out.h"
 
 // Each 0 on success and -1 on failure (-1 for a null PDEV).
 [[nodiscard]] int Doc_Reset(DrvPdev* pdev, HANDLE printer);
@@ -42,11 +43,3 @@ int Job_FreeResources(DrvPdev* pdev);
 [[nodiscard]] bool Overlay_IsTwoPass(const DrvPdev* pdev);
 [[nodiscard]] bool Overlay_SkipsClip(const DrvPdev* pdev);
 
-// The calls ahead of the colour and raster code: a record each, with no colour steps yet.
-[[nodiscard]] int ClarixColor_Setup(DrvPdev* pdev);
-void ClarixColor_Release(DrvPdev* pdev);
-[[nodiscard]] int RasterTemp_Create(DrvPdev* pdev, DWORD setting);
-void RasterTemp_Destroy(DrvPdev* pdev);
-// The held images and the per-page drawing state: empty until their code arrives.
-[[nodiscard]] int PageOut_FlushImages(DrvPdev* pdev, int final);
-void PageOut_ResetState(DrvPdev* pdev);

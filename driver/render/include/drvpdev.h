@@ -15,6 +15,7 @@
 struct SpoolWriter;
 struct DevFontRecord;
 struct DeviceFace;
+struct ClarixColor;
 
 // "QPLD", the first character in the most significant byte.
 inline constexpr DWORD kPdevSignature = DWORD('Q') << 24 | DWORD('P') << 16 | DWORD('L') << 8 | DWORD('D');
@@ -136,6 +137,7 @@ struct PageMargins {
 };
 
 struct GState;
+struct ImageList;
 
 // The per-copy job headers of the copy-record escape: `count` entries of `width` bytes, each a
 // byte count and its bytes, and one offset per entry; in one block with this header.
@@ -239,6 +241,7 @@ struct DrvPdev {
     void* imageBuffer;      // the rotation work buffer (ImageBuffer), or null
     DWORD imageRotation;    // non-zero: images above 64 x 64 go turned a quarter
     BYTE imageCompression;  // the job's image compression: 1 none, 4 JPEG, 7 lossless
+    ImageList* imageList;   // the page's held images, with the job's image state (rasterTemp)
     void* sessionRecords[2];
     DrvDevmode jobDevmode;
     // --- the job pipeline ---
@@ -258,7 +261,7 @@ struct DrvPdev {
     INT32 jobId;
     void* jobOwner;
     GState* drawState;
-    void* colourSetup;
+    ClarixColor* colourSetup;  // the job's colour context
     void* rasterTemp;
     DWORD jobStartTicks;
     JobHeaderTable* jobHeaderTable;

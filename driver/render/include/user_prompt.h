@@ -9,6 +9,7 @@ enum class PromptKind {
     TempWriteFailed,  // a temporary file could not be written; names the drive
     FolderFailed,     // a folder along an output path could not be made
     SpoolFileFailed,  // the job's output file could not be written; text from `textId`
+    ProfileUnusable,  // a colour profile of the job cannot be used; names the file
 };
 
 struct PromptQuestion {
@@ -16,6 +17,7 @@ struct PromptQuestion {
     HMODULE resourceModule;  // string table of the texts; null: built-in or empty texts
     WCHAR drive;             // TempWriteFailed: the file's drive letter, ' ' when it has none
     UINT textId;             // SpoolFileFailed: the text's string ID, 0 for none
+    LPCWSTR name = nullptr;  // ProfileUnusable: the profile's file name as the device mode gives it
 };
 
 // Returns IDOK to try again; any other value gives up.

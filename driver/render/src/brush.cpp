@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "clarix_color.h"
 #include "colour_census.h"
 #include "doc_control.h"
 #include "draw_failures.h"
@@ -197,12 +198,17 @@ int Image_AnalyseColours(DrvPdev* pdev, const BYTE* pixels, DWORD width, DWORD h
     return 0;
 }
 
-int Colour_ConvertOne(DrvPdev* pdev, const BYTE* colours, DWORD width, DWORD height, BYTE* out, int) {
+int Colour_ConvertOne(DrvPdev* pdev, const BYTE* colours, DWORD width, DWORD height, BYTE* out, int textFlag) {
     if (!pdev || !colours || !out || Image_AnalyseColours(pdev, colours, width, height, nullptr, 0, 4, 24))
         return kColourFailed;
-    // The job's colour context has no colour steps yet: every colour stays as it was drawn.
-    std::memcpy(out, colours, size_t(width) * height * 3);
-    return kColourRgb;
+    // Outside a document there is no colour context: the colours stay as they were drawn.
+    if (!pdev->colourSetup) {
+        std::memcpy(out, colours, size_t(width) * height * 3);
+        return kColourRgb;
+    }
+    const int kind = textFlag ? kColourKindText : kColourKindOther;
+    const int rc = ColorImage_Process(pdev->colourSetup, pdev, &pdev->devmode, colours, out, width, height, kind);
+    return rc == 1 ? kColourRgb : rc == 2 ? kColourGray : kColourFailed;
 }
 
 BOOL Brush_SetSolid(DrvPdev* pdev, DWORD colour, BYTE role, int textFlag) {

@@ -6,13 +6,14 @@
 #include <cstring>
 
 #include "app_layout.h"
-#include "clip.h"
+#include "clarix_color.h"
 #include "ddd_access.h"
 #include "ddd_facts.h"
 #include "drvmem.h"
 #include "font_match.h"
 #include "image_rotate.h"
 #include "jobinfo.h"
+#include "module_paths.h"
 #include "job_stream.h"
 #include "page_setup.h"
 #include "raster_codec.h"
@@ -52,36 +53,6 @@ bool faxCoverOnly(DrvPdev* p) { return p->jobLanguageFlag && Pdev_GetSetting16(p
 
 }  // namespace
 
-// --- calls ahead ---
-
-int ClarixColor_Setup(DrvPdev* pdev) {
-    if (!pdev) return -1;
-    pdev->colourSetup = GlobalAlloc(GPTR, sizeof(DWORD));
-    return pdev->colourSetup ? 0 : -1;
-}
-
-void ClarixColor_Release(DrvPdev* pdev) {
-    if (pdev && pdev->colourSetup) GlobalFree(pdev->colourSetup);
-    if (pdev) pdev->colourSetup = nullptr;
-}
-
-int RasterTemp_Create(DrvPdev* pdev, DWORD setting) {
-    if (!pdev) return -1;
-    auto* record = static_cast<DWORD*>(GlobalAlloc(GPTR, sizeof(DWORD)));
-    if (!record) return -1;
-    *record = setting;
-    pdev->rasterTemp = record;
-    return 0;
-}
-
-void RasterTemp_Destroy(DrvPdev* pdev) {
-    if (pdev && pdev->rasterTemp) GlobalFree(pdev->rasterTemp);
-    if (pdev) pdev->rasterTemp = nullptr;
-}
-
-int PageOut_FlushImages(DrvPdev* pdev, int) { return pdev ? 0 : -1; }
-void PageOut_ResetState(DrvPdev* pdev) { Clip_ResetState(pdev); }
-
 // --- the document ---
 
 int Doc_Reset(DrvPdev* pdev, HANDLE printer) {
@@ -111,7 +82,8 @@ int Doc_Start(DrvPdev* pdev, const WCHAR* documentName, const WCHAR* portName) {
     int rc = 0;
     pdev->drawState = GState_Create(pdev);
     if (!pdev->drawState) rc = -1;
-    if (!rc && ClarixColor_Setup(pdev)) rc = -1;
+    // A profile the user would not print without fails the document.
+    if (!rc && ClarixColor_Setup(&pdev->colourSetup, &pdev->devmode, ResModule_Get(), pdev->jobLayout.printer)) rc = -1;
     if (!rc && ColorCheck_Alloc(&pdev->colourCheck)) rc = -1;
     if (!rc && RasterTemp_Create(pdev, Pdev_GetSetting(pdev, kSetRasterTemp))) rc = -1;
     // Without a work buffer images are turned in a buffer of their own.
@@ -350,7 +322,7 @@ int Job_ReleaseOwner(DrvPdev* pdev) {
 int Job_FreeResources(DrvPdev* pdev) {
     if (!pdev) return -1;
     int rc = 0;
-    ClarixColor_Release(pdev);
+    (void)ClarixColor_Release(&pdev->colourSetup);  // 0 for any PDEV
     if (pdev->colourCheck && ColorCheck_Free(&pdev->colourCheck)) rc = -1;
     RasterTemp_Destroy(pdev);
     (void)Job_ReleaseOwner(pdev);

@@ -6,6 +6,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <vector>
+
+#include "wtext.h"
 
 namespace {
 
@@ -463,6 +466,22 @@ int loadOpen(std::FILE* f, IccXform* x) {
 
 }  // namespace
 
+namespace {
+
+// The narrow run-time open takes the path as the C library knows paths; where that fails, the
+// wide one takes the same ANSI path widened as Windows resolves it (drive letters and folders of
+// the system), so a profile named from the system's colour folder opens everywhere.
+std::FILE* openProfile(const char* path) {
+    if (std::FILE* f = std::fopen(path, "rb")) return f;
+    const int n = MultiByteToWideChar(CP_ACP, 0, path, -1, nullptr, 0);
+    if (n <= 0) return nullptr;
+    std::vector<WCHAR> wide(static_cast<size_t>(n));
+    if (MultiByteToWideChar(CP_ACP, 0, path, -1, wide.data(), n) <= 0) return nullptr;
+    return _wfopen(wide.data(), WTEXT("rb"));
+}
+
+}  // namespace
+
 int Icc_Load(IccXform* x, const char* path) {
     if (!x) return -1;
     // A record loaded again must not keep the grid of its earlier profile.
@@ -471,7 +490,7 @@ int Icc_Load(IccXform* x, const char* path) {
     x->state = -1;
     x->nearWhite = 0;
     if (!path) return -2;
-    std::FILE* f = std::fopen(path, "rb");
+    std::FILE* f = openProfile(path);
     if (!f) return -2;
     int result = loadOpen(f, x);
     if (std::fclose(f) != 0 && result == 0) {

@@ -9,11 +9,13 @@
 #include <vector>
 
 #include "brush.h"
+#include "clarix_color.h"
 #include "clip.h"
 #include "drvpdev.h"
 #include "image_blocks.h"
 #include "image_rotate.h"
 #include "image_rows.h"
+#include "page_images.h"
 #include "raster_codec.h"
 #include "resampler.h"
 #include "rop_rect.h"
@@ -62,6 +64,31 @@ bool sendImage(DrvPdev* pdev, BYTE mapping, BYTE depth, DWORD width, DWORD heigh
 
 bool fitsImage(DWORD w, DWORD h, DWORD dw, DWORD dh) {
     return w && h && w <= 0xFFFF && h <= 0xFFFF && dw <= 0xFFFF && dh <= 0xFFFF;
+}
+
+constexpr int kStoreHeld = 4;
+constexpr POINTL kNoOrigin{0, 0};
+
+bool selectDrawing(DrvPdev* pdev, BYTE rop3, const POINTL* origin, BRUSHOBJ* brush, CLIPOBJ* clip, const RECTL* r) {
+    return Xl_SetRop(pdev, rop3) == 0 && Brush_Select(pdev, kRoleBrush, origin, brush, kNoRop4) &&
+           Clip_Select(pdev, clip, r);
+}
+
+// Whether a colour image waits for the page's colour correction. Only what the module corrects
+// waits: direct-colour source copies; the writer of held images draws nothing else.
+bool holdsImage(const DrvPdev* pdev, DWORD bitsPerPixel, BOOL sourceCopy) {
+    return pdev->imageList && sourceCopy && bitsPerPixel > 8 &&
+           ClarixColor_StoreMode(static_cast<const ClarixColor*>(pdev->colourSetup)) == kStoreHeld;
+}
+
+// The image steps of the job's colour context over packed 3-byte pixels (rows or a palette).
+// A grey answer is spread back over the three bytes: the image keeps its colour space.
+bool convertColours(DrvPdev* pdev, BYTE* pixels, DWORD width, DWORD height) {
+    if (!pdev->colourSetup) return true;
+    const int rc = ColorImage_ConvertRows(pdev->colourSetup, pixels, pixels, width, height);
+    if (rc == 2)
+        for (size_t i = size_t(width) * height; i-- > 0;) pixels[3 * i] = pixels[3 * i + 1] = pixels[3 * i + 2] = pixels[i];
+    return rc == 1 || rc == 2;
 }
 
 }  // namespace
@@ -138,7 +165,7 @@ BOOL Image_DrawMono(DrvPdev* pdev, SURFOBJ* source, SIZEL size, POINTL origin, c
 }
 
 BOOL Image_DrawColor(DrvPdev* pdev, SURFOBJ* source, SIZEL size, POINTL origin, const RECTL* d, XLATEOBJ* xlate,
-                     const float* matrix, CLIPOBJ*, ImageScale* scale, BOOL sourceCopy) {
+                     const float* matrix, CLIPOBJ* clip, ImageScale* scale, BOOL sourceCopy) {
     if (!source) return TRUE;
     if (!pdev || !d) return FALSE;
     const DWORD b = Bmf_BitsPerPixel(source->iBitmapFormat);
@@ -153,9 +180,21 @@ BOOL Image_DrawColor(DrvPdev* pdev, SURFOBJ* source, SIZEL size, POINTL origin, 
     ImageRecord rec{};
     rec.format = indexed ? kRasterIndexedB : kRasterRgb24;
     rec.bitsPerComponent = BYTE(indexed ? t : 8);
+    const RECTL r = Rect_Normalize(*d);
+    bool hold = holdsImage(pdev, b, sourceCopy);
     LockedRows rows;
-    rows.rows = Image_ExtractRows(source, DWORD(size.cx), DWORD(size.cy), origin, xlate, FALSE, &rows.handle,
-                                  reduced ? scale : nullptr, mirrorFlags(d));
+    auto extract = [&] {
+        return Image_ExtractRows(source, DWORD(size.cx), DWORD(size.cy), origin, xlate, FALSE, &rows.handle,
+                                 reduced ? scale : nullptr, mirrorFlags(d));
+    };
+    rows.rows = extract();
+    if (!rows.rows && hold) {
+        // The held images give their memory back, and this one is drawn at once in its own clip.
+        if (PageOut_FlushImages(pdev, kFlushForMemory)) return FALSE;
+        hold = false;
+        rows.rows = extract();
+        if (rows.rows && !selectDrawing(pdev, 0xCC, &kNoOrigin, nullptr, clip, &r)) return FALSE;
+    }
     if (!rows.rows) return FALSE;
     DWORD rowBytes = Image_RowBytes(b, w, FALSE);
     BYTE* pixels = rows.rows;
@@ -173,11 +212,28 @@ BOOL Image_DrawColor(DrvPdev* pdev, SURFOBJ* source, SIZEL size, POINTL origin, 
     if (Image_AnalyseColours(pdev, pixels, w, h, indexed ? rec.palette : nullptr, rec.paletteLength,
                              rec.format, int(indexed ? t : 24)))
         return FALSE;
-
     ImagePlacement pl{};
     pl.x = std::min(d->left, d->right), pl.y = std::min(d->top, d->bottom);
     float m[6];
     for (int i = 0; i < 6; ++i) m[i] = matrix ? matrix[i] : (i == 0 || i == 3 ? 1.0f : 0.0f);
+
+    if (hold) {
+        std::memcpy(rec.matrix, m, sizeof m);
+        rec.x = float(pl.x), rec.y = float(pl.y);
+        rec.width = WORD(w), rec.height = WORD(h);
+        rec.destWidth = WORD(dw), rec.destHeight = WORD(dh);
+        rec.totalBytes = DWORD(UINT64(rowBytes) * h);
+        rec.dataForm = jobCompression(pdev) == kImageJobLossless ? kImageDataLossless : 0;
+        const int added = ImageList_AddImage(pdev->imageList, clip, &r, &rec, &rows.rows, &rows.handle);
+        if (added == 0) return TRUE;
+        // Without room for a node the held images go first and this one follows at once.
+        if (added != -2 || PageOut_FlushImages(pdev, kFlushForMemory) ||
+            !selectDrawing(pdev, 0xCC, &kNoOrigin, nullptr, clip, &r))
+            return FALSE;
+    }
+    // A held image takes these steps with the page's other images when they are written.
+    if (!convertColours(pdev, indexed ? rec.palette : pixels, indexed ? rec.paletteLength / 3u : w, indexed ? 1 : h))
+        return FALSE;
 
     bool rotated = false;
     ImageBuffer* work = static_cast<ImageBuffer*>(pdev->imageBuffer);
@@ -256,16 +312,21 @@ BOOL Image_Draw(DrvPdev* pdev, CLIPOBJ* clip, SURFOBJ* source, SIZEL size, POINT
     SIZEL used{w, h};
 
     const BOOL mono = Image_IsBlackWhite(source, used, sp, xlate, brush, rop3);
-    if (Xl_SetRop(pdev, rop3)) return FALSE;
+    // The colour context decides whether this image joins the held ones; any other image sends
+    // them out first, so that the page keeps its drawing order.
+    const DWORD bits = Bmf_BitsPerPixel(source->iBitmapFormat);
+    if (ColorPage_PrepareImage(pdev, bits <= 8 ? kRasterIndexedB : kRasterRgb24, DWORD(w), DWORD(h), bits, rop3))
+        return FALSE;
+    // A held image writes nothing now: its ROP, modes and clip go out when it is written.
+    const bool held = !mono && holdsImage(pdev, bits, rop3 == 0xCC);
     POINTL origin{0, 0};
     if (brush && Rop3_NeedsBrush(rop3)) {
         if (brushOrigin) origin = *brushOrigin;
     } else {
         brush = nullptr;
     }
-    if (!Brush_Select(pdev, kRoleBrush, &origin, brush, kNoRop4)) return FALSE;
     const RECTL r = Rect_Normalize(*destination);
-    if (!Clip_Select(pdev, clip, &r)) return FALSE;
+    if (!held && !selectDrawing(pdev, rop3, &origin, brush, clip, &r)) return FALSE;
 
     ImageScale scale{};
     if (Image_PlanDownsample(pdev, &scale, source, DWORD(w), DWORD(h), destination, kImageModeRop3, rop3) &&

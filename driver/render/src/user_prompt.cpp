@@ -15,6 +15,10 @@ namespace {
 constexpr UINT kStrWriteFailText = 5;
 constexpr UINT kStrCaption = 6;
 constexpr UINT kStrDirFailText = 2;
+constexpr UINT kStrProfileText = 1;
+
+const WCHAR kBuiltInProfileText[] =
+    WTEXT("ICC Profile cannot be used. \nDocuments will be printed without color correction.");
 
 const WCHAR kBuiltInWriteFail[] =
     WTEXT("Unable to write to print file. \nCheck that you have sufficient disk space on %c drive. \n\n")
@@ -57,6 +61,21 @@ int spoolFileFailed(const PromptQuestion& q) {
     return MessageBoxW(GetActiveWindow(), text, caption, MB_OKCANCEL | MB_ICONINFORMATION | MB_SETFOREGROUND);
 }
 
+// The module's text takes the file name as its one argument; the built-in text names none.
+int profileUnusable(const PromptQuestion& q) {
+    WString format = loadString(q.resourceModule, kStrProfileText, 512);
+    WCHAR text[1025] = {};
+    if (format.empty()) {
+        lstrcpynW(text, kBuiltInProfileText, 1025);
+    } else {
+        // The name comes from any application's device mode: cut to what the text can hold.
+        WCHAR name[260] = {};
+        if (q.name) lstrcpynW(name, q.name, 260);
+        wsprintfW(text, format.c_str(), name);
+    }
+    return MessageBoxW(GetActiveWindow(), text, WTEXT("Error"), MB_ICONINFORMATION | MB_OKCANCEL);
+}
+
 }  // namespace
 
 void Prompt_SetAnswerer(PromptAnswerer answerer) { g_answerer.store(answerer); }
@@ -73,6 +92,7 @@ int Prompt_AskWithMessageBox(const PromptQuestion& question) {
         case PromptKind::TempWriteFailed: return tempWriteFailed(question);
         case PromptKind::FolderFailed: return folderFailed(question);
         case PromptKind::SpoolFileFailed: return spoolFileFailed(question);
+        case PromptKind::ProfileUnusable: return profileUnusable(question);
     }
     return IDCANCEL;
 }

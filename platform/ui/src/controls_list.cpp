@@ -46,7 +46,9 @@ struct ItemList {
         }
         auto at = std::upper_bound(items.begin(), items.end(), item,
                                    [](const Item& a, const Item& b) { return compareNoCase(a.text, b.text) < 0; });
-        return int(items.insert(at, std::move(item)) - items.begin());
+        // The insert may move the items: the index is taken from what it answers, after it.
+        const auto placed = items.insert(at, std::move(item));
+        return int(placed - items.begin());
     }
     int insert(INT_PTR index, Item item) {
         if (index == -1 || size_t(index) == items.size()) {

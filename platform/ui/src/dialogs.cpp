@@ -395,7 +395,10 @@ void setDefaultButton(HWND dlg, DialogState& st, WORD id) {
         if (!(code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON))) return;
         (void)SendMessageW(b, BM_SETSTYLE, makeDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);  // no answer
     };
-    if (st.defId && st.defId != id) restyle(GetDlgItem(dlg, st.defId), false);
+    // Whichever button looks like the default now (the template's, or the last one set) gives
+    // the look up.
+    for (HWND c : controlsOf(dlg))
+        if (GetDlgCtrlID(c) != id && (dlgCode(c, nullptr) & DLGC_DEFPUSHBUTTON)) restyle(c, false);
     st.defId = id;
     restyle(GetDlgItem(dlg, id), true);
 }

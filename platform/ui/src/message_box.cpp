@@ -47,7 +47,14 @@ constexpr DWORD kTextId = 0xFFFF;
 
 INT_PTR CALLBACK boxProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM) {
     switch (msg) {
-    case WM_INITDIALOG: return TRUE;
+    case WM_INITDIALOG:
+        // The default button starts with the focus, so Enter presses it.
+        for (HWND c : plat::ui::detail::childrenOf(dlg))
+            if ((GetWindowLongW(c, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON && GetDlgCtrlID(c) != int(kTextId)) {
+                (void)SetFocus(c);  // the window that had it is no matter
+                return FALSE;
+            }
+        return TRUE;
     case WM_COMMAND: {
         const int id = LOWORD(wParam);
         if (HIWORD(wParam) != BN_CLICKED) return FALSE;

@@ -163,11 +163,22 @@ FontMeasure measureOf(HFONT font) {
     return measureFont(r.face, r.height, r.weight, r.italic);
 }
 
+// What the screen reports (96), asked once.
+int screenDpi() {
+    static const int dpi = [] {
+        HDC screen = GetDC(nullptr);
+        const int d = screen ? GetDeviceCaps(screen, LOGPIXELSY) : 0;
+        if (screen) (void)ReleaseDC(nullptr, screen);  // ours to give back; nothing to learn
+        return d > 0 ? d : 96;
+    }();
+    return dpi;
+}
+
 }  // namespace
 
 HFONT createDialogFont(std::u16string_view face, int points, int weight, bool italic, BYTE charset) {
     LOGFONTW lf{};
-    lf.lfHeight = -MulDiv(points, 96, 72);
+    lf.lfHeight = -MulDiv(points, screenDpi(), 72);
     lf.lfWeight = weight ? weight : FW_NORMAL;
     lf.lfItalic = italic ? 1 : 0;
     lf.lfCharSet = charset;

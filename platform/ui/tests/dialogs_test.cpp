@@ -538,3 +538,4 @@ TEST(DialogItems, NumbersReadAndWrittenAsWindowsDoes) {
     EXPECT_EQ(got[0], 0);
     EXPECT_TRUE(DestroyWindow(dlg));
 }
+

@@ -23,16 +23,16 @@ WINBASEAPI std::u16string classOf(HWND h);
 
 // A press and release of the left button in the middle of the window; false when the window is
 // dead, hidden or disabled, which a user could not click.
-WINBASEAPI bool click(HWND h);
+[[nodiscard]] WINBASEAPI bool click(HWND h);
 // The window takes the focus and gets each character as WM_CHAR.
-WINBASEAPI bool type(HWND h, std::u16string_view text);
+[[nodiscard]] WINBASEAPI bool type(HWND h, std::u16string_view text);
 // A key pressed and released at the focus window (or the dialog when nothing has the focus)
 // and delivered as a message loop would deliver it: through IsDialogMessageW of `dialog`, then
 // what it posted. With `shift` the Shift key is held meanwhile.
-WINBASEAPI bool pressKey(HWND dialog, int virtualKey, bool shift = false);
+[[nodiscard]] WINBASEAPI bool pressKey(HWND dialog, int virtualKey, bool shift = false);
 // The user chooses item `index` of a list box (a click on it, brought into view first) or of a
 // combo box (from its dropped list).
-WINBASEAPI bool choose(HWND listOrCombo, int index);
+[[nodiscard]] WINBASEAPI bool choose(HWND listOrCombo, int index);
 // The selection of a list box or combo box (-1: none).
 WINBASEAPI int selectionOf(HWND listOrCombo);
 // BST_* of a button.

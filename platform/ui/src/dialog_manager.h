@@ -51,7 +51,7 @@ struct DialogSpec {
 };
 
 // Reads a classic or extended template; `size` bounds it (SIZE_MAX when the caller cannot tell).
-bool readDialogTemplate(const BYTE* data, size_t size, DialogSpec& out);
+[[nodiscard]] bool readDialogTemplate(const BYTE* data, size_t size, DialogSpec& out);
 
 // What the dialog manager keeps on a dialog window.
 struct DialogState : WindowState {

@@ -150,7 +150,7 @@ T* stateAs(HWND h) {
     return dynamic_cast<T*>(windowState(h));
 }
 // Gives the window its state (replacing any); false for a dead window.
-bool setWindowState(HWND h, std::unique_ptr<WindowState> st);
+[[nodiscard]] bool setWindowState(HWND h, std::unique_ptr<WindowState> st);
 
 // The window's children in creation order (empty for a dead window).
 std::vector<HWND> childrenOf(HWND h);
@@ -165,7 +165,7 @@ LRESULT CALLBACK scrollBarProc(HWND, UINT, WPARAM, LPARAM);
 
 // A user's choice of item `index` in a combo box's list (controls_list.cpp); false when there
 // is no such item or the box is disabled.
-bool comboUserSelect(HWND combo, int index);
+[[nodiscard]] bool comboUserSelect(HWND combo, int index);
 
 // What DefDlgProcW does when the dialog procedure leaves a message (dialogs.cpp).
 LRESULT dialogDefault(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam);

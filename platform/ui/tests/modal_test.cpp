@@ -105,9 +105,9 @@ TEST_F(ModalTest, AnIdleLoopWithoutStepsEndsWithMinusOne) {
     uitest::CapturedDebugOutput out;
     EXPECT_EQ(DialogBoxIndirectParamW(nullptr, tpl.get(), nullptr, modalProc, 0), -1);
     EXPECT_EQ(out.countContaining(u"no step is scripted"), 1u);
-    // A template that cannot be read makes no dialog.
-    const WORD bad[] = {1, 0xFFFF};
-    EXPECT_EQ(DialogBoxIndirectParamW(nullptr, reinterpret_cast<LPCDLGTEMPLATEW>(bad), nullptr, modalProc, 0), -1);
+    // Without a template there is no dialog.
+    EXPECT_EQ(DialogBoxIndirectParamW(nullptr, nullptr, nullptr, modalProc, 0), -1);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
 }
 
 TEST_F(ModalTest, AMessageBoxInsideADialogTakesTheNextStep) {

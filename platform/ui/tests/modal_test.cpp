@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <winuser.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,8 @@
 #include "plat_ui.h"
 #include "plat_ui_testing.h"
 #include "ui_fixture.h"
+#include "win/resdir.h"
+#include "win/resource.h"
 
 namespace ui = plat::ui::testing;
 
@@ -287,4 +290,53 @@ TEST_F(ModalTest, ClassicTemplatesAndCreationDataReadAsWindowsLaysThemOut) {
     EXPECT_EQ(g_created, (std::vector<BYTE>{2, 0, 0xAA, 0xBB}));
     EXPECT_TRUE(DestroyWindow(dlg));
     g_created.clear();
+}
+
+// The test program's own resource directory, written by the case that needs it (as rcc would
+// write it) and emptied again when it ends.
+extern "C" {
+__attribute__((visibility("default"), aligned(16), used)) unsigned char m714e_resources[4096] = {};
+}
+
+namespace {
+
+class ModuleDialog {
+public:
+    // The template as RT_DIALOG resource `id`, of `size` bytes (its own size unless cut short).
+    ModuleDialog(const uitest::DialogTemplate& t, WORD id, size_t size) {
+        plat::res::Header header{{'M', 'R', 'E', 'S'}, plat::res::kVersion, 1, 0};
+        const uint32_t dataOffset = 48;  // header and entry, to the data boundary
+        header.blobSize = uint32_t(dataOffset + t.size());
+        plat::res::Entry entry{0, 0, 5, id, 0x0409, 0, dataOffset, uint32_t(size)};
+        std::memcpy(m714e_resources, &header, sizeof(header));
+        std::memcpy(m714e_resources + sizeof(header), &entry, sizeof(entry));
+        std::memcpy(m714e_resources + dataOffset, t.get(), t.size());
+    }
+    ~ModuleDialog() { std::memset(m714e_resources, 0, sizeof(m714e_resources)); }
+    ModuleDialog(const ModuleDialog&) = delete;
+    ModuleDialog& operator=(const ModuleDialog&) = delete;
+};
+
+}  // namespace
+
+TEST_F(ModalTest, DialogsComeFromTheModulesResources) {
+    HINSTANCE self = GetModuleHandleW(nullptr);
+    {
+        ModuleDialog resource(tpl, 100, tpl.size());
+        plat::ui::ScriptedModalSteps steps({[](HWND dlg) {
+            EXPECT_EQ(ui::textOf(dlg), u"Modal");
+            EXPECT_TRUE(ui::pressKey(dlg, VK_RETURN));
+        }});
+        EXPECT_EQ(DialogBoxParamW(self, MAKEINTRESOURCEW(100), nullptr, modalProc, 0), IDOK);
+        HWND dlg = CreateDialogParamW(self, MAKEINTRESOURCEW(100), nullptr, modalProc, 0);
+        ASSERT_NE(dlg, nullptr);
+        EXPECT_NE(GetDlgItem(dlg, kAsk), nullptr);
+        EXPECT_TRUE(DestroyWindow(dlg));
+        EXPECT_EQ(DialogBoxParamW(self, MAKEINTRESOURCEW(101), nullptr, modalProc, 0), -1);
+        EXPECT_EQ(GetLastError(), DWORD(ERROR_RESOURCE_NAME_NOT_FOUND));
+    }
+    // A resource cut short inside its last item is refused, not read past its end.
+    ModuleDialog cut(tpl, 100, tpl.size() - 6);
+    EXPECT_EQ(CreateDialogParamW(self, MAKEINTRESOURCEW(100), nullptr, modalProc, 0), nullptr);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_RESOURCE_DATA_NOT_FOUND));
 }

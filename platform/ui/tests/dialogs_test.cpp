@@ -539,3 +539,59 @@ TEST(DialogItems, NumbersReadAndWrittenAsWindowsDoes) {
     EXPECT_TRUE(DestroyWindow(dlg));
 }
 
+
+namespace {
+
+std::vector<std::pair<int, int>> g_commands;
+
+LRESULT CALLBACK commandParent(HWND h, UINT m, WPARAM w, LPARAM l) {
+    if (m == WM_COMMAND) g_commands.emplace_back(LOWORD(w), HIWORD(w));
+    return DefWindowProcW(h, m, w, l);
+}
+
+}  // namespace
+
+TEST(ListControls, MultipleSelectionsAndEditableCombos) {
+    uitest::TestClass parents(u"CommandParent", commandParent);
+    HWND parent = parents.create(WS_OVERLAPPED | WS_VISIBLE);
+    ASSERT_NE(parent, nullptr);
+    g_commands.clear();
+    HWND list = CreateWindowExW(0, u"ListBox", u"", WS_CHILD | WS_VISIBLE | LBS_NOTIFY | LBS_MULTIPLESEL, 0, 0, 80,
+                                200, parent, reinterpret_cast<HMENU>(INT_PTR(5)), nullptr, nullptr);
+    ASSERT_NE(list, nullptr);
+    for (const char16_t* s : {u"a", u"b", u"c", u"d"}) (void)SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+    EXPECT_EQ(SendMessageW(list, LB_SETCURSEL, 1, 0), LB_ERR);  // not for a multiple selection
+    EXPECT_EQ(SendMessageW(list, LB_SETSEL, TRUE, 2), 0);
+    ASSERT_TRUE(ui::choose(list, 0));
+    ASSERT_TRUE(ui::choose(list, 2));  // a click toggles: 2 goes off again
+    EXPECT_EQ(SendMessageW(list, LB_GETSELCOUNT, 0, 0), 1);
+    int items[4] = {-1, -1, -1, -1};
+    EXPECT_EQ(SendMessageW(list, LB_GETSELITEMS, 4, reinterpret_cast<LPARAM>(items)), 1);
+    EXPECT_EQ(items[0], 0);
+    EXPECT_EQ(SendMessageW(list, LB_SETSEL, TRUE, -1), 0);  // all
+    EXPECT_EQ(SendMessageW(list, LB_GETSELCOUNT, 0, 0), 4);
+    EXPECT_EQ(g_commands, (std::vector<std::pair<int, int>>{{5, LBN_SETFOCUS}, {5, LBN_SELCHANGE}, {5, LBN_SELCHANGE}}));
+
+    g_commands.clear();
+    HWND combo = CreateWindowExW(0, u"ComboBox", u"start", WS_CHILD | WS_VISIBLE | CBS_DROPDOWN, 0, 0, 80, 100, parent,
+                                 reinterpret_cast<HMENU>(INT_PTR(6)), nullptr, nullptr);
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(ui::textOf(combo), u"start");
+    EXPECT_TRUE(SendMessageW(combo, CB_LIMITTEXT, 7, 0));
+    EXPECT_TRUE(SendMessageW(combo, CB_SETEDITSEL, 0, MAKELPARAM(5, 5)));
+    ASSERT_TRUE(ui::type(combo, u"abcd"));
+    EXPECT_EQ(ui::textOf(combo), u"startab");
+    int edits = 0;
+    for (const auto& c : g_commands) edits += c.first == 6 && c.second == CBN_EDITCHANGE;
+    EXPECT_EQ(edits, 2);
+    // A program's text for an editable combo box is taken as it is.
+    EXPECT_TRUE(SetWindowTextW(combo, u"free text"));
+    EXPECT_EQ(ui::textOf(combo), u"free text");
+    EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), CB_ERR);
+
+    // IsDialogMessageW leaves a message of a window outside the dialog alone.
+    MSG m{list, WM_KEYDOWN, VK_RETURN, 0, 0, {0, 0}};
+    EXPECT_FALSE(IsDialogMessageW(combo, &m));
+    EXPECT_TRUE(DestroyWindow(parent));
+    g_commands.clear();
+}

@@ -1,7 +1,8 @@
 // The windowing calls of the Windows interface layer: window classes, windows without a display,
-// their messages, queues and timers, and message boxes. Windows belong to the thread that made
-// them and are driven by messages only; nothing is drawn. A message box is answered by what the
-// host program or test has set (plat_ui.h); without an answer it cannot be shown and returns 0.
+// their messages, queues and timers, dialogs with the standard controls, and message boxes.
+// Windows belong to the thread that made them and are driven by messages only; a control draws
+// only into a DC it is handed. Modal loops and message boxes run what the host program or test
+// has scripted or answered (plat_ui.h); a box without an answer cannot be shown and returns 0.
 // A handle is never reused, so a destroyed window's handle stays dead.
 #pragma once
 

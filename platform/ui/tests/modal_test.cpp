@@ -1,5 +1,6 @@
 // Modal loops without a display: dialogs and message boxes run the scripted steps while they are
-// up, disable their owner meanwhile, nest, and end when nothing is left to drive them.
+// up, disable their owner meanwhile, nest, fire timers as the clock moves, and end when nothing
+// is left to drive them; dialogs also come from the module's resources.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <winuser.h>
@@ -12,6 +13,7 @@
 #include "plat_ui.h"
 #include "plat_ui_testing.h"
 #include "ui_fixture.h"
+#include "win/plat_clock.h"
 #include "win/resdir.h"
 #include "win/resource.h"
 
@@ -339,4 +341,31 @@ TEST_F(ModalTest, DialogsComeFromTheModulesResources) {
     ModuleDialog cut(tpl, 100, tpl.size() - 6);
     EXPECT_EQ(CreateDialogParamW(self, MAKEINTRESOURCEW(100), nullptr, modalProc, 0), nullptr);
     EXPECT_EQ(GetLastError(), DWORD(ERROR_RESOURCE_DATA_NOT_FOUND));
+}
+
+namespace {
+
+constexpr UINT_PTR kCloseTimer = 7;
+
+INT_PTR CALLBACK timedProc(HWND dlg, UINT msg, WPARAM w, LPARAM) {
+    switch (msg) {
+    case WM_INITDIALOG: return SetTimer(dlg, kCloseTimer, 500, nullptr) == kCloseTimer;
+    case WM_TIMER:
+        if (w != kCloseTimer) return FALSE;
+        (void)KillTimer(dlg, kCloseTimer);  // the timer is ours and alive
+        (void)EndDialog(dlg, 42);           // alive: it ends
+        return TRUE;
+    default: return FALSE;
+    }
+}
+
+}  // namespace
+
+TEST_F(ModalTest, TimersFireInsideTheLoopAsTheClockMoves) {
+    auto clock = std::make_shared<plat::ManualClock>();
+    plat::setClock(clock);
+    plat::ui::ScriptedModalSteps steps({[&](HWND) { clock->advance(499); }, [&](HWND) { clock->advance(1); }});
+    EXPECT_EQ(DialogBoxIndirectParamW(nullptr, tpl.get(), nullptr, timedProc, 0), 42);
+    EXPECT_EQ(plat::ui::pendingModalSteps(), 0u);  // 499 ms were not enough; the second step was needed
+    plat::setClock(nullptr);
 }

@@ -65,7 +65,8 @@ struct DialogState : WindowState {
     WORD defId = 0;  // 0 until DM_SETDEFID
 };
 
-// The dialog state of a dialog window, made on first use for a "#32770" window made by hand.
+// The dialog state of a dialog window, made on first use for a "#32770" window made by hand;
+// null for a dead window or a control.
 DialogState* dialogStateOf(HWND dlg);
 
 HWND createDialogFromSpec(HINSTANCE instance, const DialogSpec& spec, HWND parent, DLGPROC proc, LPARAM param,

@@ -196,7 +196,8 @@ DialogState::~DialogState() {
 }
 
 DialogState* dialogStateOf(HWND dlg) {
-    if (auto* st = stateAs<DialogState>(dlg)) return st;
+    WindowState* any = windowState(dlg);
+    if (any) return dynamic_cast<DialogState*>(any);  // a control's state is no dialog's
     if (!IsWindow(dlg)) return nullptr;
     auto fresh = std::make_unique<DialogState>();
     fresh->units = baseUnitsOfFont(nullptr);

@@ -198,6 +198,13 @@ TEST_F(ModalTest, AModelessDialogEndedIsHiddenNotDestroyed) {
     EXPECT_TRUE(EndDialog(dlg, 5));
     EXPECT_TRUE(IsWindow(dlg));
     EXPECT_FALSE(IsWindowVisible(dlg));
+    // A control is no dialog to end, and keeps what it is.
+    HWND ok = GetDlgItem(dlg, IDOK);
+    EXPECT_FALSE(EndDialog(ok, 5));
+    EXPECT_EQ(SendMessageW(ok, WM_GETDLGCODE, 0, 0), DLGC_BUTTON | DLGC_DEFPUSHBUTTON);
+    ASSERT_TRUE(CheckDlgButton(dlg, kCheck, BST_CHECKED));
+    EXPECT_FALSE(EndDialog(GetDlgItem(dlg, kCheck), 5));
+    EXPECT_EQ(IsDlgButtonChecked(dlg, kCheck), 1u);
     EXPECT_TRUE(DestroyWindow(dlg));
     EXPECT_FALSE(EndDialog(dlg, 5));
 }

@@ -379,7 +379,10 @@ WINBASEAPI int WINAPI ExtEscape(HDC hdc, int iEscape, int cjInput, LPCSTR lpInDa
 
 WINBASEAPI int WINAPI GetDeviceCaps(HDC hdc, int index) {
     auto dc = dcOf(hdc);
-    if (!dc || !dc->device) return 0;
+    if (!dc) return 0;
+    // The screen (and a memory DC, which is compatible with it) is 96 dpi: dialog fonts are
+    // sized and measured for that.
+    if (!dc->device) return index == LOGPIXELSX || index == LOGPIXELSY ? 96 : 0;
     const GDIINFO& g = dc->device->gdi;
     switch (index) {
         case DRIVERVERSION: return int(g.ulVersion);

@@ -2,7 +2,9 @@
 // boxes answer, and what they were asked. Platform-internal: system code only calls winuser.h.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -38,6 +40,44 @@ public:
     }
     ScriptedMessageBoxes(const ScriptedMessageBoxes&) = delete;
     ScriptedMessageBoxes& operator=(const ScriptedMessageBoxes&) = delete;
+};
+
+// --- Fonts of dialogs and controls ---
+// The installed face that stands in for a face a dialog or program names ("MS Shell Dlg" is
+// "DejaVu Sans"); every face not in the table gets "DejaVu Sans".
+WINBASEAPI std::u16string substituteFontFace(std::u16string_view face);
+// The installed file of that face for the weight and style; empty when it is not installed.
+WINBASEAPI std::string installedFontFile(std::u16string_view face, int weight, bool italic);
+// A font's measures in pixels at 96 dpi, as Windows gives them for dialog base units. height is
+// a LOGFONTW's: negative the em, positive the cell.
+struct FontMeasure {
+    int height;        // ascent + descent
+    int ascent;
+    int descent;
+    int averageWidth;  // (extent of A-Z a-z / 26 + 1) / 2: the horizontal base unit
+};
+WINBASEAPI FontMeasure measureFont(std::u16string_view face, int height, int weight, bool italic);
+
+// --- Modal loops ---
+// Without a display a modal loop (DialogBoxParamW and its kin, a message box without an answer
+// set) runs the next scripted step whenever its queue is empty, with the dialog's handle; a step
+// drives it as a user would (plat_ui_testing.h) and usually ends it. A loop that is idle with no
+// step left ends with -1 and one debugger-output line, since nobody is there to end it.
+using ModalStep = std::function<void(HWND dialog)>;
+WINBASEAPI void addModalSteps(std::vector<ModalStep> steps);
+WINBASEAPI size_t pendingModalSteps();
+WINBASEAPI void clearModalSteps();
+
+// For one test case: the steps given, and none left over when it ends.
+class ScriptedModalSteps {
+public:
+    explicit ScriptedModalSteps(std::vector<ModalStep> steps) {
+        clearModalSteps();
+        addModalSteps(std::move(steps));
+    }
+    ~ScriptedModalSteps() { clearModalSteps(); }
+    ScriptedModalSteps(const ScriptedModalSteps&) = delete;
+    ScriptedModalSteps& operator=(const ScriptedModalSteps&) = delete;
 };
 
 }  // namespace plat::ui

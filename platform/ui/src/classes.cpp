@@ -53,14 +53,31 @@ struct SystemClassRow {
 // The classes every process has. Controls add their rows here as they are built.
 const SystemClassRow kSystemClasses[] = {
     {u"#32770", 0x8002, CS_DBLCLKS | CS_SAVEBITS, DefDlgProcW, DLGWINDOWEXTRA},
+    {u"Button", 0, CS_DBLCLKS | CS_PARENTDC | CS_HREDRAW | CS_VREDRAW, buttonProc, 2 * int(sizeof(LONG_PTR))},
+    {u"Edit", 0, CS_DBLCLKS | CS_PARENTDC, editProc, 2 * int(sizeof(LONG_PTR))},
+    {u"Static", 0, CS_DBLCLKS | CS_PARENTDC, staticProc, 2 * int(sizeof(LONG_PTR))},
+    {u"ListBox", 0, CS_DBLCLKS | CS_PARENTDC, listBoxProc, int(sizeof(LONG_PTR))},
+    {u"ScrollBar", 0, CS_DBLCLKS | CS_PARENTDC | CS_HREDRAW | CS_VREDRAW, scrollBarProc, int(sizeof(LONG_PTR))},
+    {u"ComboBox", 0, CS_DBLCLKS | CS_PARENTDC | CS_HREDRAW | CS_VREDRAW, comboBoxProc, int(sizeof(LONG_PTR))},
+    // The common controls (up-down, trackbar, list view, tree view, tab, tooltips) join here.
 };
 
-const std::vector<std::shared_ptr<WindowClass>>& systemClasses() {
-    static const auto* classes = [] {
+std::map<std::u16string, ATOM>& atomsByName();
+std::u16string folded(LPCWSTR name);
+
+// Under the lock, as every caller is: the first call also takes the atoms of the system classes
+// without a fixed one from the table of registered names.
+const std::vector<std::shared_ptr<WindowClass>>& systemClasses(UiState& s) {
+    static const auto* classes = [&s] {
         auto* list = new std::vector<std::shared_ptr<WindowClass>>;
         for (const SystemClassRow& row : kSystemClasses) {
             auto c = std::make_shared<WindowClass>();
             c->atom = row.atom;
+            if (!c->atom) {
+                auto atom = atomsByName().find(folded(row.name));
+                if (atom == atomsByName().end()) atom = atomsByName().emplace(folded(row.name), s.nextAtom++).first;
+                c->atom = atom->second;
+            }
             c->name = row.name;
             c->style = row.style;
             c->proc = row.proc;
@@ -97,7 +114,7 @@ std::shared_ptr<WindowClass> findClassFor(UiState& s, LPCWSTR name, HINSTANCE in
     if (exactModule) return nullptr;
     for (const auto& c : s.classes)
         if ((c->style & CS_GLOBALCLASS) && matches(*c, name)) return c;
-    for (const auto& c : systemClasses())
+    for (const auto& c : systemClasses(s))
         if (matches(*c, name)) return c;
     return nullptr;
 }

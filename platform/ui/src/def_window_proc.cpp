@@ -99,6 +99,7 @@ bool quietZero(UINT msg) {
     case WM_EXITMENULOOP:
     case WM_DROPFILES:
     case WM_HOTKEY:
+    case WM_GETDLGCODE:  // a plain window wants no keys of a dialog's
     case WM_THEMECHANGED: return true;
     default: return false;
     }
@@ -211,6 +212,6 @@ extern "C" LRESULT WINAPI DefDlgProcW(HWND hDlg, UINT Msg, WPARAM wParam, LPARAM
                            reinterpret_cast<LPARAM>(cancel));  // the dialog is alive: the post holds
         return 0;
     }
-    default: return DefWindowProcW(hDlg, Msg, wParam, lParam);
+    default: return dialogDefault(hDlg, Msg, wParam, lParam);
     }
 }

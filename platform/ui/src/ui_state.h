@@ -142,4 +142,50 @@ bool storedText(HWND h, std::u16string& out);
 
 uint64_t nowMs();
 
+// The state a control or dialog keeps beside its window (null when none was set or the window
+// is dead). Only the window's own thread uses it, between messages, so no lock is held on it.
+WindowState* windowState(HWND h);
+template <class T>
+T* stateAs(HWND h) {
+    return dynamic_cast<T*>(windowState(h));
+}
+// Gives the window its state (replacing any); false for a dead window.
+[[nodiscard]] bool setWindowState(HWND h, std::unique_ptr<WindowState> st);
+
+// The window's children in creation order (empty for a dead window).
+std::vector<HWND> childrenOf(HWND h);
+
+// The procedures of the system control classes.
+LRESULT CALLBACK buttonProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK editProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK staticProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK listBoxProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK comboBoxProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK scrollBarProc(HWND, UINT, WPARAM, LPARAM);
+
+// A user's choice of item `index` in a combo box's list (controls_list.cpp); false when there
+// is no such item or the box is disabled.
+[[nodiscard]] bool comboUserSelect(HWND combo, int index);
+
+// What DefDlgProcW does when the dialog procedure leaves a message (dialogs.cpp).
+LRESULT dialogDefault(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam);
+// A control tells its parent: WM_COMMAND with the control's id and the code.
+void notifyParent(HWND control, WORD code);
+// The dialog base units of the font a control was given (WM_SETFONT), or of the system font.
+struct BaseUnits {
+    int cx;
+    int cy;
+};
+BaseUnits baseUnitsOfFont(HFONT font);
+// A font for a dialog of the template's face, points, weight and style (the face through the
+// substitutes), which the layer can measure; deleteDialogFont drops it again.
+HFONT createDialogFont(std::u16string_view face, int points, int weight, bool italic, BYTE charset);
+void deleteDialogFont(HFONT font);
+// The line height text of the font takes, in pixels (the font's cell height).
+int lineHeightOfFont(HFONT font);
+
+// Text compared as list boxes and combo boxes compare it: without regard to case.
+int compareNoCase(const std::u16string& a, const std::u16string& b);
+bool startsWithNoCase(const std::u16string& text, const std::u16string& prefix);
+
 }  // namespace plat::ui::detail

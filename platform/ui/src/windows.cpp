@@ -41,6 +41,31 @@ bool storedText(HWND h, std::u16string& out) {
     return true;
 }
 
+WindowState* windowState(HWND h) {
+    UiState& s = state();
+    std::lock_guard<std::mutex> hold(s.lock);
+    Window* w = findWindow(s, h);
+    return w ? w->state.get() : nullptr;
+}
+
+std::vector<HWND> childrenOf(HWND h) {
+    UiState& s = state();
+    std::lock_guard<std::mutex> hold(s.lock);
+    Window* w = findWindow(s, h);
+    return w ? w->children : std::vector<HWND>{};
+}
+
+bool setWindowState(HWND h, std::unique_ptr<WindowState> st) {
+    std::unique_ptr<WindowState> old;
+    UiState& s = state();
+    std::lock_guard<std::mutex> hold(s.lock);
+    Window* w = findWindow(s, h);
+    if (!w) return false;
+    old = std::move(w->state);
+    w->state = std::move(st);
+    return true;
+}
+
 }  // namespace plat::ui::detail
 
 using namespace plat::ui::detail;

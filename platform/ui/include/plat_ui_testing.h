@@ -1,0 +1,47 @@
+// Driving the headless windows as a user would, for tests and host programs: finding controls
+// by id, class or text, clicking, typing, pressing keys, choosing list items and reading what
+// the controls show. Platform-internal, like plat_ui.h. Every action goes through the messages
+// a user's input makes, so the control's own handling (and any subclass) runs.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "win/types.h"
+
+namespace plat::ui::testing {
+
+// The first window below `root` (depth first, in creation order) with the id; null if none.
+WINBASEAPI HWND findById(HWND root, int id);
+// The nth (from 0) window below `root` of the class, compared without regard to case.
+WINBASEAPI HWND findByClass(HWND root, std::u16string_view className, int nth = 0);
+// The first window below `root` whose text is `text`, with or without its & marks.
+WINBASEAPI HWND findByText(HWND root, std::u16string_view text);
+
+WINBASEAPI std::u16string textOf(HWND h);
+WINBASEAPI std::u16string classOf(HWND h);
+
+// A press and release of the left button in the middle of the window; false when the window is
+// dead, hidden or disabled, which a user could not click.
+[[nodiscard]] WINBASEAPI bool click(HWND h);
+// The window takes the focus and gets each character as WM_CHAR.
+[[nodiscard]] WINBASEAPI bool type(HWND h, std::u16string_view text);
+// A key pressed and released at the focus window (or the dialog when nothing has the focus)
+// and delivered as a message loop would deliver it: through IsDialogMessageW of `dialog`, then
+// what it posted. With `shift` the Shift key is held meanwhile.
+[[nodiscard]] WINBASEAPI bool pressKey(HWND dialog, int virtualKey, bool shift = false);
+// The user chooses item `index` of a list box (a click on it, brought into view first) or of a
+// combo box (from its dropped list).
+[[nodiscard]] WINBASEAPI bool choose(HWND listOrCombo, int index);
+// The selection of a list box or combo box (-1: none).
+WINBASEAPI int selectionOf(HWND listOrCombo);
+// BST_* of a button.
+WINBASEAPI UINT checkOf(HWND button);
+
+// Holds a key down for GetKeyState (true) or lets it go.
+WINBASEAPI void setKeyDown(int virtualKey, bool down);
+// Dispatches what waits in the calling thread's queue (through IsDialogMessageW of `dialog`
+// when given); the number of messages taken.
+WINBASEAPI int pump(HWND dialog = nullptr);
+
+}  // namespace plat::ui::testing

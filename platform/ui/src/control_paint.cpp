@@ -1,0 +1,206 @@
+// The drawing of the standard controls: black frames and marks on white, text in black through
+// the engine's FreeType text, the selected list item inverted. Owner-drawn buttons are the
+// parent's to draw (WM_DRAWITEM).
+#include "control_paint.h"
+
+#include <wingdi.h>
+
+#include <algorithm>
+
+#include "ui_state.h"
+
+namespace plat::ui::detail {
+
+namespace {
+
+constexpr COLORREF kBlack = RGB(0, 0, 0);
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+
+// A DC's selections for one drawing, put back when it ends.
+class Pen {
+public:
+    Pen(HDC dc, HFONT font) : dc_(dc) {
+        if (font) oldFont_ = SelectObject(dc, font);
+        oldBrush_ = SelectObject(dc, GetStockObject(NULL_BRUSH));
+        oldPen_ = SelectObject(dc, GetStockObject(BLACK_PEN));
+        (void)SetBkMode(dc, TRANSPARENT);  // the previous mode is of no use
+        (void)SetTextColor(dc, kBlack);
+    }
+    ~Pen() {
+        if (oldFont_) (void)SelectObject(dc_, oldFont_);  // putting back what was there
+        if (oldBrush_) (void)SelectObject(dc_, oldBrush_);
+        if (oldPen_) (void)SelectObject(dc_, oldPen_);
+    }
+    Pen(const Pen&) = delete;
+    Pen& operator=(const Pen&) = delete;
+
+private:
+    HDC dc_;
+    HGDIOBJ oldFont_ = nullptr, oldBrush_ = nullptr, oldPen_ = nullptr;
+};
+
+RECT clientOf(HWND h) {
+    RECT r{};
+    (void)GetClientRect(h, &r);  // a dead window draws into an empty rectangle
+    return r;
+}
+
+void fill(HDC dc, const RECT& r, COLORREF colour) {
+    HBRUSH brush = CreateSolidBrush(colour);
+    if (!brush) return;
+    HGDIOBJ old = SelectObject(dc, brush);
+    (void)PatBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, PATCOPY);  // best effort drawing
+    (void)SelectObject(dc, old);
+    (void)DeleteObject(brush);
+}
+
+// Text without its mnemonic marks (&&: one &), starting at x, centred on the rectangle's height.
+void text(HDC dc, int x, const RECT& r, const std::u16string& s, HFONT font) {
+    std::u16string shown;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == u'&' && i + 1 < s.size()) ++i;
+        shown.push_back(s[i]);
+    }
+    const int lineHeight = lineHeightOfFont(font);
+    const int y = r.top + std::max(0, (int(r.bottom - r.top) - lineHeight) / 2);
+    (void)TextOutW(dc, x, y, shown.c_str(), int(shown.size()));  // best effort drawing
+}
+
+}  // namespace
+
+HDC paintTarget(UINT, WPARAM wParam) { return reinterpret_cast<HDC>(wParam); }
+
+void paintButton(HWND h, HDC dc, DWORD type, UINT state, HFONT font) {
+    const RECT r = clientOf(h);
+    std::u16string caption;
+    (void)storedText(h, caption);  // a dead window has none
+    if (type == BS_OWNERDRAW) {
+        DRAWITEMSTRUCT di{};
+        di.CtlType = ODT_BUTTON;
+        di.CtlID = UINT(GetDlgCtrlID(h));
+        di.itemAction = ODA_DRAWENTIRE;
+        di.itemState = ((state & BST_PUSHED) ? ODS_SELECTED : 0) | ((state & BST_FOCUS) ? ODS_FOCUS : 0) |
+                       (IsWindowEnabled(h) ? 0 : ODS_DISABLED);
+        di.hwndItem = h;
+        di.hDC = dc;
+        di.rcItem = r;
+        if (HWND parent = GetParent(h))
+            (void)SendMessageW(parent, WM_DRAWITEM, WPARAM(di.CtlID), reinterpret_cast<LPARAM>(&di));  // drawn
+        return;
+    }
+    Pen pen(dc, font);
+    const int box = std::min<int>(13, int(r.bottom - r.top));
+    const RECT mark{r.left, r.top + (r.bottom - r.top - box) / 2, r.left + box, r.top + (r.bottom - r.top - box) / 2 + box};
+    switch (type) {
+    case BS_CHECKBOX:
+    case BS_AUTOCHECKBOX:
+    case BS_3STATE:
+    case BS_AUTO3STATE:
+        fill(dc, mark, kWhite);
+        (void)Rectangle(dc, mark.left, mark.top, mark.right, mark.bottom);  // best effort drawing
+        if (state & BST_CHECKED) {
+            (void)MoveToEx(dc, mark.left + 2, mark.top + 2, nullptr);
+            (void)LineTo(dc, mark.right - 2, mark.bottom - 2);
+            (void)MoveToEx(dc, mark.right - 3, mark.top + 2, nullptr);
+            (void)LineTo(dc, mark.left + 1, mark.bottom - 2);
+        } else if (state & BST_INDETERMINATE) {
+            fill(dc, RECT{mark.left + 3, mark.top + 3, mark.right - 3, mark.bottom - 3}, RGB(128, 128, 128));
+        }
+        text(dc, mark.right + 4, r, caption, font);
+        return;
+    case BS_RADIOBUTTON:
+    case BS_AUTORADIOBUTTON:
+        (void)Ellipse(dc, mark.left, mark.top, mark.right, mark.bottom);  // best effort drawing
+        if (state & BST_CHECKED) fill(dc, RECT{mark.left + 4, mark.top + 4, mark.right - 4, mark.bottom - 4}, kBlack);
+        text(dc, mark.right + 4, r, caption, font);
+        return;
+    case BS_GROUPBOX: {
+        const int half = lineHeightOfFont(font) / 2;
+        (void)Rectangle(dc, r.left, r.top + half, r.right, r.bottom);  // best effort drawing
+        const RECT head{r.left + 6, r.top, r.right, r.top + 2 * half};
+        text(dc, head.left, head, caption, font);
+        return;
+    }
+    default: {
+        if (state & BST_PUSHED) fill(dc, r, RGB(192, 192, 192));
+        (void)Rectangle(dc, r.left, r.top, r.right, r.bottom);  // best effort drawing
+        if (type == BS_DEFPUSHBUTTON) (void)Rectangle(dc, r.left + 1, r.top + 1, r.right - 1, r.bottom - 1);
+        text(dc, r.left + 4, r, caption, font);
+        return;
+    }
+    }
+}
+
+void paintEdit(HWND h, HDC dc, const std::u16string& shown, HFONT font) {
+    const RECT r = clientOf(h);
+    Pen pen(dc, font);
+    fill(dc, r, kWhite);
+    (void)Rectangle(dc, r.left, r.top, r.right, r.bottom);  // best effort drawing
+    text(dc, r.left + 2, r, shown, font);
+}
+
+void paintStatic(HWND h, HDC dc, DWORD style, const std::u16string& caption, HFONT font) {
+    const RECT r = clientOf(h);
+    Pen pen(dc, font);
+    switch (style & SS_TYPEMASK) {
+    case SS_BLACKRECT: fill(dc, r, kBlack); return;
+    case SS_GRAYRECT: fill(dc, r, RGB(128, 128, 128)); return;
+    case SS_WHITERECT: fill(dc, r, kWhite); return;
+    case SS_BLACKFRAME:
+    case SS_GRAYFRAME:
+    case SS_WHITEFRAME:
+    case SS_ETCHEDFRAME:
+    case SS_ETCHEDHORZ:
+    case SS_ETCHEDVERT: (void)Rectangle(dc, r.left, r.top, r.right, r.bottom); return;  // best effort drawing
+    case SS_ICON:
+    case SS_BITMAP:
+    case SS_OWNERDRAW: return;  // pictures are drawn by whoever supplies them
+    default: text(dc, r.left, RECT{r.left, r.top, r.right, r.top + lineHeightOfFont(font)}, caption, font); return;
+    }
+}
+
+void paintList(HWND h, HDC dc, const std::vector<std::u16string>& texts, const std::vector<bool>& selected, int top,
+               int itemHeight, HFONT font) {
+    const RECT r = clientOf(h);
+    Pen pen(dc, font);
+    fill(dc, r, kWhite);
+    (void)Rectangle(dc, r.left, r.top, r.right, r.bottom);  // best effort drawing
+    for (size_t i = size_t(std::max(0, top)); i < texts.size(); ++i) {
+        const int y = (int(i) - top) * itemHeight;
+        if (y >= r.bottom) break;
+        const RECT line{r.left + 1, y, r.right - 1, y + itemHeight};
+        if (selected[i]) {
+            fill(dc, line, kBlack);
+            (void)SetTextColor(dc, kWhite);
+        }
+        text(dc, line.left + 1, line, texts[i], font);
+        (void)SetTextColor(dc, kBlack);
+    }
+}
+
+void paintCombo(HWND h, HDC dc, const std::u16string& caption, HFONT font) {
+    const RECT r = clientOf(h);
+    Pen pen(dc, font);
+    const RECT box{r.left, r.top, r.right, std::min<LONG>(r.bottom, r.top + lineHeightOfFont(font) + 6)};
+    fill(dc, box, kWhite);
+    (void)Rectangle(dc, box.left, box.top, box.right, box.bottom);  // best effort drawing
+    const int arrow = box.bottom - box.top;
+    (void)Rectangle(dc, box.right - arrow, box.top, box.right, box.bottom);
+    text(dc, box.left + 2, box, caption, font);
+}
+
+void paintScrollBar(HWND h, HDC dc, bool vertical, int min, int max, UINT page, int pos) {
+    const RECT r = clientOf(h);
+    Pen pen(dc, nullptr);
+    fill(dc, r, RGB(224, 224, 224));
+    (void)Rectangle(dc, r.left, r.top, r.right, r.bottom);  // best effort drawing
+    const int length = vertical ? r.bottom - r.top : r.right - r.left;
+    const int span = std::max(1, max - min + 1);
+    const int thumb = std::max(8, page ? int(length * int(page) / span) : length / 8);
+    const int at = int((long long)(length - thumb) * (pos - min) / std::max(1, span - int(std::max(1u, page))));
+    const RECT t = vertical ? RECT{r.left + 1, r.top + at, r.right - 1, r.top + at + thumb}
+                            : RECT{r.left + at, r.top + 1, r.left + at + thumb, r.bottom - 1};
+    fill(dc, t, RGB(128, 128, 128));
+}
+
+}  // namespace plat::ui::detail

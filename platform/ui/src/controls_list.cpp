@@ -1,0 +1,578 @@
+// The LISTBOX and COMBOBOX classes over one list of items (text and item data, kept sorted with
+// LBS_SORT / CBS_SORT, compared without regard to case). A program's LB_SETCURSEL or
+// CB_SETCURSEL changes the selection quietly; only the user's clicks and keys send
+// LBN_SELCHANGE / CBN_SELCHANGE, as on Windows. A combo box here keeps its edit text itself
+// rather than in a child edit window, and its list is not a window of its own.
+#include <windows.h>
+#include <winuser.h>
+
+#include <algorithm>
+
+#include "control_paint.h"
+#include "plat_ui_testing.h"
+#include "ui_state.h"
+
+namespace plat::ui::detail {
+
+int compareNoCase(const std::u16string& a, const std::u16string& b) {
+    auto fold = [](char16_t c) { return (c >= u'a' && c <= u'z') ? char16_t(c - u'a' + u'A') : c; };
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        const char16_t x = fold(a[i]), y = fold(b[i]);
+        if (x != y) return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+bool startsWithNoCase(const std::u16string& text, const std::u16string& prefix) {
+    return text.size() >= prefix.size() && compareNoCase(text.substr(0, prefix.size()), prefix) == 0;
+}
+
+namespace {
+
+struct Item {
+    std::u16string text;
+    ULONG_PTR data = 0;
+    bool selected = false;
+};
+
+struct ItemList {
+    std::vector<Item> items;
+
+    int add(Item item, bool sorted) {
+        if (!sorted) {
+            items.push_back(std::move(item));
+            return int(items.size() - 1);
+        }
+        auto at = std::upper_bound(items.begin(), items.end(), item,
+                                   [](const Item& a, const Item& b) { return compareNoCase(a.text, b.text) < 0; });
+        // The insert may move the items: the index is taken from what it answers, after it.
+        const auto placed = items.insert(at, std::move(item));
+        return int(placed - items.begin());
+    }
+    int insert(INT_PTR index, Item item) {
+        if (index == -1 || size_t(index) == items.size()) {
+            items.push_back(std::move(item));
+            return int(items.size() - 1);
+        }
+        if (index < 0 || size_t(index) > items.size()) return -1;
+        items.insert(items.begin() + index, std::move(item));
+        return int(index);
+    }
+    bool valid(INT_PTR i) const { return i >= 0 && size_t(i) < items.size(); }
+    // From after `start` round to it: the first item that begins with (or is) the text.
+    int find(INT_PTR start, const std::u16string& text, bool exact) const {
+        const size_t n = items.size();
+        if (!n) return -1;
+        const size_t from = (start < 0 || size_t(start) >= n) ? 0 : size_t(start) + 1;
+        for (size_t k = 0; k < n; ++k) {
+            const size_t i = (from + k) % n;
+            if (exact ? compareNoCase(items[i].text, text) == 0 : startsWithNoCase(items[i].text, text)) return int(i);
+        }
+        return -1;
+    }
+};
+
+Item itemFrom(bool hasStrings, LPARAM lParam) {
+    Item item;
+    if (hasStrings) {
+        const auto* text = reinterpret_cast<LPCWSTR>(lParam);
+        item.text = text ? text : u"";
+    } else {
+        item.data = ULONG_PTR(lParam);
+    }
+    return item;
+}
+
+LRESULT copyText(const Item& item, LPARAM lParam, bool hasStrings) {
+    if (!hasStrings) {
+        if (lParam) *reinterpret_cast<ULONG_PTR*>(lParam) = item.data;
+        return sizeof(ULONG_PTR);
+    }
+    auto* out = reinterpret_cast<LPWSTR>(lParam);
+    if (!out) return LB_ERR;
+    item.text.copy(out, item.text.size());
+    out[item.text.size()] = 0;
+    return LRESULT(item.text.size());
+}
+
+DWORD styleOf(HWND h) { return DWORD(GetWindowLongW(h, GWL_STYLE)); }
+
+// ---- LISTBOX ----
+
+struct ListBoxState : WindowState {
+    ItemList list;
+    int current = -1;  // the selection of a single-selection box, the caret of a multiple one
+    int top = 0;
+    int itemHeight = 0;
+    HFONT font = nullptr;
+};
+
+ListBoxState* listState(HWND h) {
+    if (auto* st = stateAs<ListBoxState>(h)) return st;
+    auto fresh = std::make_unique<ListBoxState>();
+    fresh->itemHeight = lineHeightOfFont(nullptr);
+    ListBoxState* raw = fresh.get();
+    return setWindowState(h, std::move(fresh)) ? raw : nullptr;
+}
+
+bool multiSelect(HWND h) { return (styleOf(h) & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0; }
+bool listHasStrings(HWND h) {
+    const DWORD s = styleOf(h);
+    return !(s & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) || (s & LBS_HASSTRINGS);
+}
+
+void listNotify(HWND h, WORD code) {
+    if (styleOf(h) & LBS_NOTIFY) notifyParent(h, code);
+}
+
+// The user chose item i (a click or a key): the selection moves and the parent hears of it.
+void userPick(HWND h, ListBoxState& st, int i, bool toggle) {
+    if (!st.list.valid(i) || (styleOf(h) & LBS_NOSEL)) return;
+    if (multiSelect(h)) {
+        Item& item = st.list.items[size_t(i)];
+        item.selected = toggle ? !item.selected : true;
+        st.current = i;
+        listNotify(h, LBN_SELCHANGE);
+        return;
+    }
+    if (st.current == i) return;
+    st.current = i;
+    listNotify(h, LBN_SELCHANGE);
+}
+
+void adjustAfterDelete(ListBoxState& st, int removed) {
+    if (st.current == removed)
+        st.current = -1;
+    else if (st.current > removed)
+        --st.current;
+}
+
+}  // namespace
+
+LRESULT CALLBACK listBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
+    ListBoxState* st = listState(h);
+    if (!st) return DefWindowProcW(h, msg, wParam, lParam);
+    const INT_PTR index = INT_PTR(wParam);
+    const bool strings = listHasStrings(h);
+    switch (msg) {
+    case LB_ADDSTRING: return st->list.add(itemFrom(strings, lParam), strings && (styleOf(h) & LBS_SORT));
+    case LB_INSERTSTRING: {
+        const int at = st->list.insert(index, itemFrom(strings, lParam));
+        if (at >= 0 && st->current >= at) ++st->current;
+        return at;
+    }
+    case LB_DELETESTRING:
+        if (!st->list.valid(index)) return LB_ERR;
+        st->list.items.erase(st->list.items.begin() + index);
+        adjustAfterDelete(*st, int(index));
+        return LRESULT(st->list.items.size());
+    case LB_RESETCONTENT:
+        st->list.items.clear();
+        st->current = -1;
+        st->top = 0;
+        return 0;
+    case LB_GETCOUNT: return LRESULT(st->list.items.size());
+    case LB_GETTEXT: return st->list.valid(index) ? copyText(st->list.items[size_t(index)], lParam, strings) : LB_ERR;
+    case LB_GETTEXTLEN:
+        if (!st->list.valid(index)) return LB_ERR;
+        return strings ? LRESULT(st->list.items[size_t(index)].text.size()) : LRESULT(sizeof(ULONG_PTR));
+    case LB_GETITEMDATA: return st->list.valid(index) ? LRESULT(st->list.items[size_t(index)].data) : LB_ERR;
+    case LB_SETITEMDATA:
+        if (!st->list.valid(index)) return LB_ERR;
+        st->list.items[size_t(index)].data = ULONG_PTR(lParam);
+        return TRUE;
+    case LB_SETCURSEL:
+        if (multiSelect(h)) return LB_ERR;
+        if (!st->list.valid(index)) {
+            st->current = -1;
+            return LB_ERR;  // also for -1, which only clears the selection
+        }
+        st->current = int(index);
+        return index;
+    case LB_GETCURSEL: return st->current;
+    case LB_SETSEL: {
+        if (!multiSelect(h)) return LB_ERR;
+        const INT_PTR which = INT_PTR(lParam);
+        if (which == -1) {
+            for (Item& item : st->list.items) item.selected = wParam != 0;
+            return 0;
+        }
+        if (!st->list.valid(which)) return LB_ERR;
+        st->list.items[size_t(which)].selected = wParam != 0;
+        st->current = int(which);
+        return 0;
+    }
+    case LB_GETSEL:
+        if (!st->list.valid(index)) return LB_ERR;
+        return multiSelect(h) ? (st->list.items[size_t(index)].selected ? 1 : 0) : (st->current == index ? 1 : 0);
+    case LB_GETSELCOUNT:
+        if (!multiSelect(h)) return LB_ERR;
+        return LRESULT(std::count_if(st->list.items.begin(), st->list.items.end(),
+                                     [](const Item& i) { return i.selected; }));
+    case LB_GETSELITEMS: {
+        if (!multiSelect(h)) return LB_ERR;
+        auto* out = reinterpret_cast<int*>(lParam);
+        int n = 0;
+        for (size_t i = 0; i < st->list.items.size() && n < int(wParam); ++i)
+            if (st->list.items[i].selected) out[n++] = int(i);
+        return n;
+    }
+    case LB_FINDSTRING:
+    case LB_FINDSTRINGEXACT:
+    case LB_SELECTSTRING: {
+        const auto* text = reinterpret_cast<LPCWSTR>(lParam);
+        const int found = st->list.find(index, text ? text : u"", msg == LB_FINDSTRINGEXACT);
+        if (found < 0) return LB_ERR;
+        if (msg == LB_SELECTSTRING && !multiSelect(h)) st->current = found;
+        return found;
+    }
+    case LB_GETTOPINDEX: return st->top;
+    case LB_SETTOPINDEX:
+        if (!st->list.valid(index)) return LB_ERR;
+        st->top = int(index);
+        return 0;
+    case LB_GETITEMHEIGHT: return st->itemHeight;
+    case LB_SETITEMHEIGHT:
+        if (LOWORD(lParam) == 0 || LOWORD(lParam) > 255) return LB_ERR;
+        st->itemHeight = LOWORD(lParam);
+        return 0;
+    case LB_GETITEMRECT: {
+        auto* r = reinterpret_cast<RECT*>(lParam);
+        RECT client;
+        if (!r || !st->list.valid(index) || !GetClientRect(h, &client)) return LB_ERR;
+        const int y = (int(index) - st->top) * st->itemHeight;
+        *r = RECT{0, y, client.right, y + st->itemHeight};
+        return 1;
+    }
+    case LB_ITEMFROMPOINT: {
+        const int y = SHORT(HIWORD(lParam));
+        const int i = st->top + (st->itemHeight ? (y < 0 ? -1 : y / st->itemHeight) : 0);
+        if (!st->list.valid(i)) return MAKELRESULT(st->list.items.empty() ? 0 : st->list.items.size() - 1, 1);
+        return MAKELRESULT(i, 0);
+    }
+    case LB_SETCARETINDEX:
+        if (!st->list.valid(index)) return LB_ERR;
+        if (multiSelect(h)) st->current = int(index);
+        return 0;
+    case LB_GETCARETINDEX: return st->current < 0 ? 0 : st->current;
+    case LB_INITSTORAGE:
+        st->list.items.reserve(st->list.items.size() + wParam);
+        return LRESULT(st->list.items.capacity());
+    case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: {
+        (void)SetFocus(h);  // the window that had it is no matter
+        if (!(st = listState(h))) return 0;
+        const int y = SHORT(HIWORD(lParam));
+        const int i = st->top + (st->itemHeight ? y / st->itemHeight : 0);
+        if (y < 0 || !st->list.valid(i)) return 0;
+        if (msg == WM_LBUTTONDBLCLK) {
+            listNotify(h, LBN_DBLCLK);
+            return 0;
+        }
+        userPick(h, *st, i, (styleOf(h) & LBS_MULTIPLESEL) != 0);
+        return 0;
+    }
+    case WM_KEYDOWN: {
+        const int n = int(st->list.items.size());
+        if (!n) return 0;
+        int i = st->current;
+        switch (wParam) {
+        case VK_UP: i = std::max(0, i - 1); break;
+        case VK_DOWN: i = std::min(n - 1, i + 1); break;
+        case VK_HOME: i = 0; break;
+        case VK_END: i = n - 1; break;
+        case VK_PRIOR: i = std::max(0, i - 8); break;
+        case VK_NEXT: i = std::min(n - 1, i + 8); break;
+        default: return 0;
+        }
+        userPick(h, *st, i, false);
+        return 0;
+    }
+    case WM_CHAR: {
+        if (!strings || wParam < 0x20) return 0;
+        const int found = st->list.find(st->current, std::u16string(1, char16_t(wParam)), false);
+        if (found >= 0) userPick(h, *st, found, false);
+        return 0;
+    }
+    case WM_SETFOCUS: notifyParent(h, LBN_SETFOCUS); return 0;
+    case WM_KILLFOCUS: notifyParent(h, LBN_KILLFOCUS); return 0;
+    case WM_SETFONT:
+        st->font = reinterpret_cast<HFONT>(wParam);
+        st->itemHeight = lineHeightOfFont(st->font);
+        return 0;
+    case WM_GETFONT: return reinterpret_cast<LRESULT>(st->font);
+    case WM_PRINTCLIENT:
+    case WM_PAINT:
+        if (HDC dc = paintTarget(msg, wParam)) {
+            std::vector<std::u16string> texts;
+            std::vector<bool> selected;
+            for (size_t i = 0; i < st->list.items.size(); ++i) {
+                texts.push_back(st->list.items[i].text);
+                selected.push_back(multiSelect(h) ? st->list.items[i].selected : int(i) == st->current);
+            }
+            paintList(h, dc, texts, selected, st->top, st->itemHeight, st->font);
+        }
+        return 0;
+    default: break;
+    }
+    return DefWindowProcW(h, msg, wParam, lParam);
+}
+
+namespace {
+
+// ---- COMBOBOX ----
+
+struct ComboState : WindowState {
+    ItemList list;
+    int current = -1;
+    bool dropped = false;
+    std::u16string text;  // the edit text (the selected item's for a drop-down list)
+    size_t limit = 0x7FFFFFFE;
+    size_t selStart = 0, selEnd = 0;
+    int itemHeight = 0;
+    HFONT font = nullptr;
+};
+
+ComboState* comboState(HWND h) {
+    if (auto* st = stateAs<ComboState>(h)) return st;
+    auto fresh = std::make_unique<ComboState>();
+    fresh->itemHeight = lineHeightOfFont(nullptr);
+    ComboState* raw = fresh.get();
+    return setWindowState(h, std::move(fresh)) ? raw : nullptr;
+}
+
+DWORD comboKind(HWND h) { return styleOf(h) & 0x3; }
+bool editable(HWND h) { return comboKind(h) != CBS_DROPDOWNLIST; }
+bool comboHasStrings(HWND h) {
+    const DWORD s = styleOf(h);
+    return !(s & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) || (s & CBS_HASSTRINGS);
+}
+
+void selectQuietly(HWND h, ComboState& st, int i) {
+    st.current = st.list.valid(i) ? i : -1;
+    st.text = st.current >= 0 ? st.list.items[size_t(st.current)].text : u"";
+    st.selStart = 0;
+    st.selEnd = st.text.size();
+    (void)setStoredText(h, st.text.c_str());  // the window is alive: it is being told
+}
+
+void showDropDown(HWND h, ComboState& st, bool show) {
+    if (comboKind(h) == CBS_SIMPLE || st.dropped == show) return;
+    if (show) notifyParent(h, CBN_DROPDOWN);
+    // The parent may have done anything meanwhile: the state is looked up again.
+    (void)st;
+    if (ComboState* now = comboState(h)) {
+        now->dropped = show;
+        if (!show) notifyParent(h, CBN_CLOSEUP);
+    }
+}
+
+}  // namespace
+
+// A user's choice in the dropped list: it opens, the item is taken, it closes.
+bool comboUserSelect(HWND h, int index) {
+    ComboState* st = comboState(h);
+    if (!st || !st->list.valid(index) || !IsWindowEnabled(h)) return false;
+    (void)SetFocus(h);  // the window that had it is no matter
+    if ((st = comboState(h))) showDropDown(h, *st, true);
+    if (!(st = comboState(h))) return false;
+    const bool changedSel = st->current != index;
+    selectQuietly(h, *st, index);
+    notifyParent(h, CBN_SELENDOK);
+    if ((st = comboState(h))) showDropDown(h, *st, false);
+    if (changedSel) notifyParent(h, CBN_SELCHANGE);
+    return true;
+}
+
+LRESULT CALLBACK comboBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
+    ComboState* st = comboState(h);
+    if (!st) return DefWindowProcW(h, msg, wParam, lParam);
+    const INT_PTR index = INT_PTR(wParam);
+    const bool strings = comboHasStrings(h);
+    switch (msg) {
+    case WM_NCCREATE: {
+        const auto* cs = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+        if (cs && cs->lpszName && !IS_INTRESOURCE(cs->lpszName) && cs->lpszName[0] != 0xFFFF && editable(h))
+            st->text = cs->lpszName;
+        break;
+    }
+    case CB_ADDSTRING: return st->list.add(itemFrom(strings, lParam), strings && (styleOf(h) & CBS_SORT));
+    case CB_INSERTSTRING: {
+        const int at = st->list.insert(index, itemFrom(strings, lParam));
+        if (at >= 0 && st->current >= at) ++st->current;
+        return at;
+    }
+    case CB_DELETESTRING:
+        if (!st->list.valid(index)) return CB_ERR;
+        st->list.items.erase(st->list.items.begin() + index);
+        if (st->current == index)
+            st->current = -1;
+        else if (st->current > index)
+            --st->current;
+        return LRESULT(st->list.items.size());
+    case CB_RESETCONTENT:
+        st->list.items.clear();
+        st->current = -1;
+        if (!editable(h)) st->text.clear();
+        return CB_OKAY;
+    case CB_GETCOUNT: return LRESULT(st->list.items.size());
+    case CB_GETLBTEXT: return st->list.valid(index) ? copyText(st->list.items[size_t(index)], lParam, strings) : CB_ERR;
+    case CB_GETLBTEXTLEN:
+        if (!st->list.valid(index)) return CB_ERR;
+        return strings ? LRESULT(st->list.items[size_t(index)].text.size()) : LRESULT(sizeof(ULONG_PTR));
+    case CB_GETITEMDATA: return st->list.valid(index) ? LRESULT(st->list.items[size_t(index)].data) : CB_ERR;
+    case CB_SETITEMDATA:
+        if (!st->list.valid(index)) return CB_ERR;
+        st->list.items[size_t(index)].data = ULONG_PTR(lParam);
+        return TRUE;
+    case CB_SETCURSEL:
+        selectQuietly(h, *st, int(index));
+        return st->current == index && index >= 0 ? index : CB_ERR;
+    case CB_GETCURSEL: return st->current;
+    case CB_FINDSTRING:
+    case CB_FINDSTRINGEXACT:
+    case CB_SELECTSTRING: {
+        const auto* text = reinterpret_cast<LPCWSTR>(lParam);
+        const int found = st->list.find(index, text ? text : u"", msg == CB_FINDSTRINGEXACT);
+        if (found < 0) return CB_ERR;
+        if (msg == CB_SELECTSTRING) selectQuietly(h, *st, found);
+        return found;
+    }
+    case CB_SHOWDROPDOWN: showDropDown(h, *st, wParam != 0); return TRUE;
+    case CB_GETDROPPEDSTATE: return st->dropped ? TRUE : FALSE;
+    case CB_LIMITTEXT:
+        if (!editable(h)) return CB_ERR;
+        st->limit = wParam ? size_t(DWORD(wParam)) : 0x7FFFFFFE;
+        return TRUE;
+    case CB_GETEDITSEL:
+        if (!editable(h)) return CB_ERR;
+        if (wParam) *reinterpret_cast<DWORD*>(wParam) = DWORD(st->selStart);
+        if (lParam) *reinterpret_cast<DWORD*>(lParam) = DWORD(st->selEnd);
+        return MAKELRESULT(st->selStart, st->selEnd);
+    case CB_SETEDITSEL: {
+        if (!editable(h)) return CB_ERR;
+        const SHORT from = SHORT(LOWORD(lParam)), to = SHORT(HIWORD(lParam));
+        st->selStart = from < 0 ? st->text.size() : std::min(size_t(from), st->text.size());
+        st->selEnd = to < 0 ? st->text.size() : std::min(size_t(to), st->text.size());
+        if (st->selStart > st->selEnd) std::swap(st->selStart, st->selEnd);
+        return TRUE;
+    }
+    case CB_GETITEMHEIGHT: return st->itemHeight;
+    case CB_SETITEMHEIGHT:
+        if (LOWORD(lParam) == 0) return CB_ERR;
+        st->itemHeight = LOWORD(lParam);
+        return 0;
+    case CB_INITSTORAGE:
+        st->list.items.reserve(st->list.items.size() + wParam);
+        return LRESULT(st->list.items.capacity());
+    case WM_SETTEXT: {
+        const auto* text = reinterpret_cast<LPCWSTR>(lParam);
+        const std::u16string t = text ? text : u"";
+        if (!editable(h)) {
+            // A drop-down list shows only its items: the text selects one or is refused.
+            const int found = st->list.find(-1, t, true);
+            if (found < 0) return CB_ERR;
+            selectQuietly(h, *st, found);
+            return TRUE;
+        }
+        st->text = t;
+        st->selStart = st->selEnd = 0;
+        (void)setStoredText(h, st->text.c_str());  // the window is alive: it is being told
+        return TRUE;
+    }
+    case WM_GETTEXT: {
+        auto* out = reinterpret_cast<LPWSTR>(lParam);
+        if (!out || wParam == 0) return 0;
+        const size_t n = std::min(st->text.size(), size_t(wParam - 1));
+        st->text.copy(out, n);
+        out[n] = 0;
+        return LRESULT(n);
+    }
+    case WM_GETTEXTLENGTH: return LRESULT(st->text.size());
+    case WM_GETDLGCODE: {
+        UINT code = DLGC_WANTARROWS | DLGC_WANTCHARS;
+        if (editable(h)) code |= DLGC_HASSETSEL;
+        // An open list takes Enter and Esc: they close it.
+        const auto* m = reinterpret_cast<const MSG*>(lParam);
+        if (st->dropped && m && m->message == WM_KEYDOWN && (m->wParam == VK_RETURN || m->wParam == VK_ESCAPE))
+            code |= DLGC_WANTMESSAGE;
+        return code;
+    }
+    case WM_KEYDOWN: {
+        const int n = int(st->list.items.size());
+        if (st->dropped && (wParam == VK_RETURN || wParam == VK_ESCAPE)) {
+            if (wParam == VK_ESCAPE) notifyParent(h, CBN_SELENDCANCEL);
+            if ((st = comboState(h))) showDropDown(h, *st, false);
+            return 0;
+        }
+        if (!n) return 0;
+        int i = st->current;
+        switch (wParam) {
+        case VK_UP: i = std::max(0, i - 1); break;
+        case VK_DOWN: i = std::min(n - 1, i + 1); break;
+        case VK_HOME: i = 0; break;
+        case VK_END: i = n - 1; break;
+        default: return 0;
+        }
+        if (i == st->current) return 0;
+        selectQuietly(h, *st, i);
+        notifyParent(h, CBN_SELCHANGE);
+        return 0;
+    }
+    case WM_CHAR: {
+        if (!editable(h)) {
+            if (wParam < 0x20) return 0;
+            const int found = st->list.find(st->current, std::u16string(1, char16_t(wParam)), false);
+            if (found >= 0 && found != st->current) {
+                selectQuietly(h, *st, found);
+                notifyParent(h, CBN_SELCHANGE);
+            }
+            return 0;
+        }
+        std::u16string t = st->text;
+        if (wParam == VK_BACK) {
+            if (st->selStart == st->selEnd && st->selStart > 0) --st->selStart;
+            t.erase(st->selStart, st->selEnd - st->selStart);
+        } else if (wParam >= 0x20) {
+            if (t.size() - (st->selEnd - st->selStart) >= st->limit) return 0;
+            t.replace(st->selStart, st->selEnd - st->selStart, 1, char16_t(wParam));
+            ++st->selStart;
+        } else {
+            return 0;
+        }
+        st->selEnd = st->selStart;
+        st->text = t;
+        (void)setStoredText(h, st->text.c_str());  // the window is alive: it is being told
+        notifyParent(h, CBN_EDITUPDATE);
+        notifyParent(h, CBN_EDITCHANGE);
+        return 0;
+    }
+    case WM_LBUTTONDOWN:
+        (void)SetFocus(h);  // the window that had it is no matter
+        if ((st = comboState(h))) showDropDown(h, *st, !st->dropped);
+        return 0;
+    case WM_SETFOCUS: notifyParent(h, CBN_SETFOCUS); return 0;
+    case WM_KILLFOCUS:
+        if (st->dropped) {
+            notifyParent(h, CBN_SELENDCANCEL);
+            if ((st = comboState(h))) showDropDown(h, *st, false);
+        }
+        notifyParent(h, CBN_KILLFOCUS);
+        return 0;
+    case WM_SETFONT:
+        st->font = reinterpret_cast<HFONT>(wParam);
+        st->itemHeight = lineHeightOfFont(st->font);
+        return 0;
+    case WM_GETFONT: return reinterpret_cast<LRESULT>(st->font);
+    case WM_PRINTCLIENT:
+    case WM_PAINT:
+        if (HDC dc = paintTarget(msg, wParam)) paintCombo(h, dc, st->text, st->font);
+        return 0;
+    default: break;
+    }
+    return DefWindowProcW(h, msg, wParam, lParam);
+}
+
+}  // namespace plat::ui::detail

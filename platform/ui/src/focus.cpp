@@ -1,0 +1,122 @@
+// The keyboard focus, the key state and window geometry. The focus is the calling thread's, as
+// on Windows; a focus window that is destroyed leaves no focus. Without a frame a window's client
+// area is all of it, so its client rectangle is its size at (0, 0).
+#include <windows.h>
+#include <winuser.h>
+
+#include <set>
+
+#include "plat_ui_testing.h"
+#include "ui_state.h"
+
+using namespace plat::ui::detail;
+
+namespace {
+
+thread_local HWND t_focus = nullptr;
+thread_local std::set<int>* t_keysDown = nullptr;
+
+std::set<int>& keysDown() {
+    if (!t_keysDown) t_keysDown = new std::set<int>;  // kept for the thread: a handful of ints
+    return *t_keysDown;
+}
+
+bool rectOf(HWND h, RECT& out) {
+    UiState& s = state();
+    std::lock_guard<std::mutex> hold(s.lock);
+    Window* w = findWindow(s, h);
+    if (!w) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return false;
+    }
+    out = w->rect;
+    return true;
+}
+
+}  // namespace
+
+namespace plat::ui::testing {
+
+void setKeyDown(int virtualKey, bool down) {
+    if (down)
+        keysDown().insert(virtualKey);
+    else
+        keysDown().erase(virtualKey);
+}
+
+}  // namespace plat::ui::testing
+
+extern "C" HWND WINAPI SetFocus(HWND hWnd) {
+    HWND old = GetFocus();
+    if (hWnd && !IsWindow(hWnd)) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return nullptr;
+    }
+    if (old == hWnd) return old;
+    t_focus = hWnd;
+    if (old) (void)SendMessageW(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hWnd), 0);  // a notice
+    if (hWnd && IsWindow(hWnd) && t_focus == hWnd)
+        (void)SendMessageW(hWnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);  // a notice
+    return old;
+}
+
+extern "C" HWND WINAPI GetFocus() {
+    if (t_focus && !IsWindow(t_focus)) t_focus = nullptr;
+    return t_focus;
+}
+
+extern "C" SHORT WINAPI GetKeyState(int nVirtKey) { return keysDown().count(nVirtKey) ? SHORT(0x8000) : 0; }
+
+extern "C" BOOL WINAPI IsChild(HWND hWndParent, HWND hWnd) {
+    if (!hWndParent) return FALSE;
+    for (HWND up = GetAncestor(hWnd, GA_PARENT); up; up = GetAncestor(up, GA_PARENT))
+        if (up == hWndParent) return TRUE;
+    return FALSE;
+}
+
+extern "C" BOOL WINAPI GetClientRect(HWND hWnd, LPRECT lpRect) {
+    RECT r;
+    if (!lpRect || !rectOf(hWnd, r)) return FALSE;
+    *lpRect = RECT{0, 0, r.right - r.left, r.bottom - r.top};
+    return TRUE;
+}
+
+extern "C" BOOL WINAPI GetWindowRect(HWND hWnd, LPRECT lpRect) {
+    if (!lpRect) return FALSE;
+    UiState& s = state();
+    std::lock_guard<std::mutex> hold(s.lock);
+    Window* w = findWindow(s, hWnd);
+    if (!w) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    RECT r = w->rect;
+    // A child's place is in its parent's client area; the answer is on the screen.
+    for (Window* up = findWindow(s, w->parent); up; up = findWindow(s, up->parent)) {
+        r.left += up->rect.left;
+        r.right += up->rect.left;
+        r.top += up->rect.top;
+        r.bottom += up->rect.top;
+    }
+    *lpRect = r;
+    return TRUE;
+}
+
+extern "C" BOOL WINAPI MoveWindow(HWND hWnd, int X, int Y, int nWidth, int nHeight, BOOL) {
+    UiState& s = state();
+    bool moved, sized;
+    {
+        std::lock_guard<std::mutex> hold(s.lock);
+        Window* w = findWindow(s, hWnd);
+        if (!w) {
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return FALSE;
+        }
+        moved = w->rect.left != X || w->rect.top != Y;
+        sized = w->rect.right - w->rect.left != nWidth || w->rect.bottom - w->rect.top != nHeight;
+        w->rect = RECT{X, Y, X + nWidth, Y + nHeight};
+    }
+    if (moved) (void)SendMessageW(hWnd, WM_MOVE, 0, MAKELPARAM(X, Y));  // notices
+    if (sized) (void)SendMessageW(hWnd, WM_SIZE, 0, MAKELPARAM(nWidth, nHeight));
+    return TRUE;
+}

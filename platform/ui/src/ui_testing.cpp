@@ -1,0 +1,163 @@
+// The user's side of the headless windows: actions through the messages real input makes.
+#include "plat_ui_testing.h"
+
+#include <windows.h>
+#include <winuser.h>
+
+#include "ui_state.h"
+
+namespace plat::ui::testing {
+
+namespace {
+
+char16_t fold(char16_t c) { return (c >= u'a' && c <= u'z') ? char16_t(c - u'a' + u'A') : c; }
+
+bool sameNoCase(std::u16string_view a, std::u16string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (fold(a[i]) != fold(b[i])) return false;
+    return true;
+}
+
+std::u16string withoutMarks(const std::u16string& s) {
+    std::u16string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == u'&' && i + 1 < s.size()) ++i;
+        out.push_back(s[i]);
+    }
+    return out;
+}
+
+template <class Match>
+HWND findBelow(HWND root, Match&& match, int& skip) {
+    for (HWND c : detail::childrenOf(root)) {
+        if (match(c) && skip-- == 0) return c;
+        if (HWND deeper = findBelow(c, match, skip)) return deeper;
+    }
+    return nullptr;
+}
+
+bool usable(HWND h) { return IsWindow(h) && IsWindowEnabled(h) && (GetWindowLongW(h, GWL_STYLE) & WS_VISIBLE); }
+
+void deliver(HWND dialog, MSG m) {
+    if (dialog && IsDialogMessageW(dialog, &m)) return;
+    (void)TranslateMessage(&m);  // whether it made a character is no matter
+    (void)DispatchMessageW(&m);  // the answer is the window's business
+}
+
+}  // namespace
+
+HWND findById(HWND root, int id) {
+    int skip = 0;
+    return findBelow(root, [id](HWND c) { return GetDlgCtrlID(c) == id; }, skip);
+}
+
+HWND findByClass(HWND root, std::u16string_view className, int nth) {
+    int skip = nth;
+    return findBelow(root, [className](HWND c) { return sameNoCase(classOf(c), className); }, skip);
+}
+
+HWND findByText(HWND root, std::u16string_view text) {
+    int skip = 0;
+    return findBelow(
+        root,
+        [text](HWND c) {
+            const std::u16string t = textOf(c);
+            return t == text || withoutMarks(t) == text;
+        },
+        skip);
+}
+
+std::u16string textOf(HWND h) {
+    const int n = GetWindowTextLengthW(h);
+    std::u16string out(size_t(n) + 1, u'\0');
+    out.resize(size_t(GetWindowTextW(h, out.data(), n + 1)));
+    return out;
+}
+
+std::u16string classOf(HWND h) {
+    WCHAR name[256];
+    const int n = GetClassNameW(h, name, 256);
+    return std::u16string(name, size_t(n));
+}
+
+bool click(HWND h) {
+    if (!usable(h)) return false;
+    RECT r;
+    if (!GetClientRect(h, &r)) return false;
+    const LPARAM at = MAKELPARAM((r.right - r.left) / 2, (r.bottom - r.top) / 2);
+    (void)SendMessageW(h, WM_LBUTTONDOWN, 0x0001, at);  // MK_LBUTTON; what it answers is the control's
+    if (IsWindow(h)) (void)SendMessageW(h, WM_LBUTTONUP, 0, at);
+    return true;
+}
+
+bool type(HWND h, std::u16string_view text) {
+    if (!usable(h)) return false;
+    (void)SetFocus(h);  // the window that had it is no matter
+    for (char16_t c : text) {
+        if (!IsWindow(h)) return false;
+        (void)SendMessageW(h, WM_CHAR, WPARAM(c), 1);  // what it answers is the control's
+    }
+    return true;
+}
+
+bool pressKey(HWND dialog, int virtualKey, bool shift) {
+    HWND target = GetFocus();
+    if (!target || (dialog && target != dialog && !IsChild(dialog, target))) target = dialog;
+    if (!target || !IsWindow(target)) return false;
+    if (shift) setKeyDown(VK_SHIFT, true);
+    MSG down{target, WM_KEYDOWN, WPARAM(virtualKey), 1, 0, {0, 0}};
+    deliver(dialog, down);
+    (void)pump(dialog);
+    if (IsWindow(target)) {
+        MSG up{target, WM_KEYUP, WPARAM(virtualKey), LPARAM(0xC0000001), 0, {0, 0}};
+        deliver(dialog && IsWindow(dialog) ? dialog : nullptr, up);
+        (void)pump(dialog && IsWindow(dialog) ? dialog : nullptr);
+    }
+    if (shift) setKeyDown(VK_SHIFT, false);
+    return true;
+}
+
+bool choose(HWND h, int index) {
+    if (!usable(h)) return false;
+    const std::u16string cls = classOf(h);
+    if (sameNoCase(cls, u"ComboBox")) return detail::comboUserSelect(h, index);
+    if (!sameNoCase(cls, u"ListBox")) return false;
+    if (index < 0 || index >= int(SendMessageW(h, LB_GETCOUNT, 0, 0))) return false;
+    // A user scrolls the item into view before clicking it; scrolling selects nothing.
+    RECT client, item;
+    if (!GetClientRect(h, &client)) return false;
+    if (SendMessageW(h, LB_GETITEMRECT, WPARAM(index), reinterpret_cast<LPARAM>(&item)) == LB_ERR) return false;
+    if (item.top < 0 || item.bottom > client.bottom) {
+        (void)SendMessageW(h, LB_SETTOPINDEX, WPARAM(index), 0);  // in range: checked above
+        (void)SendMessageW(h, LB_GETITEMRECT, WPARAM(index), reinterpret_cast<LPARAM>(&item));
+    }
+    const LPARAM at = MAKELPARAM(item.left + 1, (item.top + item.bottom) / 2);
+    (void)SendMessageW(h, WM_LBUTTONDOWN, 0x0001, at);  // MK_LBUTTON; the control answers
+    if (IsWindow(h)) (void)SendMessageW(h, WM_LBUTTONUP, 0, at);
+    return true;
+}
+
+int selectionOf(HWND h) {
+    const std::u16string cls = classOf(h);
+    if (sameNoCase(cls, u"ComboBox")) return int(SendMessageW(h, CB_GETCURSEL, 0, 0));
+    return int(SendMessageW(h, LB_GETCURSEL, 0, 0));
+}
+
+UINT checkOf(HWND button) { return UINT(SendMessageW(button, BM_GETCHECK, 0, 0)); }
+
+int pump(HWND dialog) {
+    int n = 0;
+    MSG m;
+    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+        ++n;
+        if (m.message == WM_QUIT) {
+            PostQuitMessage(int(m.wParam));  // left for the loop that owns it
+            break;
+        }
+        deliver(dialog && IsWindow(dialog) ? dialog : nullptr, m);
+    }
+    return n;
+}
+
+}  // namespace plat::ui::testing

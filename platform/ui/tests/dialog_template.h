@@ -1,0 +1,87 @@
+// An extended dialog template built in memory, byte for byte as a resource holds it, for the
+// dialog tests: the head, the font, then each item on a 4-byte boundary.
+#pragma once
+
+#include <windows.h>
+#include <winuser.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "plat_dialog.h"
+
+namespace uitest {
+
+class DialogTemplate {
+public:
+    DialogTemplate(DWORD style, short cx, short cy, std::u16string title, WORD points = 8,
+                   std::u16string face = u"MS Shell Dlg", DWORD exStyle = 0) {
+        plat::ui::DialogTemplateExHead head{1, 0xFFFF, 0, exStyle, DWORD(style | DS_SETFONT), 0, 0, 0, cx, cy};
+        put(&head, sizeof(head));
+        word(0);  // no menu
+        word(0);  // the dialog class
+        text(title);
+        word(points);
+        word(FW_NORMAL_WEIGHT);
+        byte(0);  // not italic
+        byte(1);  // DEFAULT_CHARSET
+        text(face);
+    }
+
+    // An item of a system class (by ordinal) or of a named class.
+    DialogTemplate& item(WORD classOrdinal, std::u16string title, DWORD id, DWORD style, short x, short y, short cx,
+                         short cy, DWORD exStyle = 0) {
+        head(id, style, x, y, cx, cy, exStyle);
+        word(0xFFFF);
+        word(classOrdinal);
+        text(title);
+        word(0);  // no creation data
+        return counted();
+    }
+    DialogTemplate& item(std::u16string className, std::u16string title, DWORD id, DWORD style, short x, short y,
+                         short cx, short cy, std::vector<BYTE> creationData = {}) {
+        head(id, style, x, y, cx, cy, 0);
+        text(className);
+        text(title);
+        word(WORD(creationData.size()));
+        if (!creationData.empty()) put(creationData.data(), creationData.size());
+        return counted();
+    }
+
+    const DLGTEMPLATE* get() const { return reinterpret_cast<const DLGTEMPLATE*>(storage_.data()); }
+    size_t size() const { return size_; }
+
+private:
+    static constexpr WORD FW_NORMAL_WEIGHT = 400;
+
+    void head(DWORD id, DWORD style, short x, short y, short cx, short cy, DWORD exStyle) {
+        while (size_ % 4) byte(0);
+        plat::ui::DialogItemExHead h{0, exStyle, DWORD(style | WS_CHILD), x, y, cx, cy, id};
+        put(&h, sizeof(h));
+    }
+    DialogTemplate& counted() {
+        WORD count;
+        std::memcpy(&count, bytes() + offsetof(plat::ui::DialogTemplateExHead, cDlgItems), sizeof(count));
+        ++count;
+        std::memcpy(bytes() + offsetof(plat::ui::DialogTemplateExHead, cDlgItems), &count, sizeof(count));
+        return *this;
+    }
+    BYTE* bytes() { return reinterpret_cast<BYTE*>(storage_.data()); }
+    void put(const void* p, size_t n) {
+        storage_.resize((size_ + n + 3) / 4 + 1);
+        std::memcpy(bytes() + size_, p, n);
+        size_ += n;
+    }
+    void byte(BYTE b) { put(&b, 1); }
+    void word(WORD w) { put(&w, 2); }
+    void text(const std::u16string& s) {
+        for (char16_t c : s) word(WORD(c));
+        word(0);
+    }
+
+    std::vector<DWORD> storage_{0};  // DWORD storage: the template starts aligned, as a resource does
+    size_t size_ = 0;
+};
+
+}  // namespace uitest

@@ -1,0 +1,597 @@
+// The dialog manager and the standard controls, driven as a user drives them: one dialog from an
+// extended template in memory holds every standard control, and each case makes its own copy.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <wingdi.h>
+#include <winuser.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "dialog_template.h"
+#include "plat_ui.h"
+#include "plat_ui_testing.h"
+#include "ui_fixture.h"
+
+namespace ui = plat::ui::testing;
+
+namespace {
+
+enum : int {
+    kCheck = 101,
+    kPlainCheck,
+    kTriState,
+    kRadio1,
+    kRadio2,
+    kRadio3,
+    kOtherRadio,
+    kGroupBox,
+    kOwnerDrawn,
+    kEdit,
+    kPassword,
+    kNumber,
+    kMultiline,
+    kLabel,
+    kNotifyLabel,
+    kList,
+    kCombo,
+    kScroll,
+    kApply,
+};
+
+constexpr UINT kAskResult = WM_USER + 7;
+constexpr LONG_PTR kAnswer = 1234;
+
+struct Notice {
+    int id;
+    int code;
+    UINT checkSeen;  // IsDlgButtonChecked when BN_CLICKED arrived
+};
+
+struct Seen {
+    std::vector<Notice> notices;
+    std::vector<std::pair<UINT, int>> scrolls;  // WM_VSCROLL codes with whether lParam was the bar
+    HWND initFocus = nullptr;
+    LPARAM initParam = 0;
+    std::vector<UINT> order;  // WM_SETFONT and WM_INITDIALOG as they came
+    int drawItems = 0;
+    UINT drawnType = 0;
+    int count(int id, int code) const {
+        int n = 0;
+        for (const Notice& s : notices) n += s.id == id && s.code == code;
+        return n;
+    }
+};
+
+Seen g_seen;
+
+INT_PTR CALLBACK testDialogProc(HWND dlg, UINT msg, WPARAM w, LPARAM l) {
+    switch (msg) {
+    case WM_SETFONT: g_seen.order.push_back(msg); return FALSE;
+    case WM_INITDIALOG:
+        g_seen.order.push_back(msg);
+        g_seen.initFocus = reinterpret_cast<HWND>(w);
+        g_seen.initParam = l;
+        (void)SetWindowLongPtrW(dlg, DWLP_USER, l);  // a new dialog's slot: nothing to keep
+        return TRUE;
+    case WM_COMMAND: {
+        const int id = LOWORD(w), code = HIWORD(w);
+        g_seen.notices.push_back({id, code, code == BN_CLICKED ? IsDlgButtonChecked(dlg, id) : 0});
+        if (code == BN_CLICKED && (id == IDOK || id == IDCANCEL)) (void)EndDialog(dlg, id);  // alive: it ends
+        return TRUE;
+    }
+    case WM_VSCROLL:
+        g_seen.scrolls.emplace_back(LOWORD(w), reinterpret_cast<HWND>(l) == GetDlgItem(dlg, kScroll));
+        return TRUE;
+    case WM_DRAWITEM:
+        ++g_seen.drawItems;
+        g_seen.drawnType = reinterpret_cast<const DRAWITEMSTRUCT*>(l)->CtlType;
+        return TRUE;
+    case kAskResult: (void)SetWindowLongPtrW(dlg, DWLP_MSGRESULT, kAnswer); return TRUE;  // old value of no use
+    default: return FALSE;
+    }
+}
+
+constexpr DWORD kTab = WS_TABSTOP | WS_VISIBLE;
+
+uitest::DialogTemplate everyControl() {
+    uitest::DialogTemplate t(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 240, 200, u"Every control");
+    t.item(plat::ui::kButtonOrdinal, u"OK", IDOK, BS_DEFPUSHBUTTON | kTab | WS_GROUP, 130, 180, 50, 14)
+        .item(plat::ui::kButtonOrdinal, u"Cancel", IDCANCEL, BS_PUSHBUTTON | kTab, 184, 180, 50, 14)
+        .item(plat::ui::kButtonOrdinal, u"&Duplex", kCheck, BS_AUTOCHECKBOX | kTab, 7, 7, 80, 10)
+        .item(plat::ui::kButtonOrdinal, u"Plain", kPlainCheck, BS_CHECKBOX | kTab, 7, 20, 80, 10)
+        .item(plat::ui::kButtonOrdinal, u"Three", kTriState, BS_AUTO3STATE | kTab, 7, 33, 80, 10)
+        .item(plat::ui::kButtonOrdinal, u"Portrait", kRadio1, BS_AUTORADIOBUTTON | kTab | WS_GROUP, 7, 46, 80, 10)
+        .item(plat::ui::kButtonOrdinal, u"Landscape", kRadio2, BS_AUTORADIOBUTTON | WS_VISIBLE, 7, 59, 80, 10)
+        .item(plat::ui::kButtonOrdinal, u"Rotated", kRadio3, BS_AUTORADIOBUTTON | WS_VISIBLE, 7, 72, 80, 10)
+        .item(plat::ui::kButtonOrdinal, u"Other", kOtherRadio, BS_AUTORADIOBUTTON | kTab | WS_GROUP, 7, 85, 80, 10)
+        .item(plat::ui::kButtonOrdinal, u"Options", kGroupBox, BS_GROUPBOX | WS_VISIBLE | WS_GROUP, 100, 7, 130, 60)
+        .item(plat::ui::kButtonOrdinal, u"Drawn", kOwnerDrawn, BS_OWNERDRAW | kTab, 7, 98, 50, 14)
+        .item(plat::ui::kEditOrdinal, u"", kEdit, ES_AUTOHSCROLL | kTab | WS_BORDER, 100, 80, 60, 12)
+        .item(plat::ui::kEditOrdinal, u"", kPassword, ES_PASSWORD | kTab, 100, 95, 60, 12)
+        .item(plat::ui::kEditOrdinal, u"", kNumber, ES_NUMBER | kTab, 100, 110, 60, 12)
+        .item(plat::ui::kEditOrdinal, u"", kMultiline, ES_MULTILINE | ES_WANTRETURN | kTab, 100, 125, 60, 30)
+        .item(plat::ui::kStaticOrdinal, u"Copies:", kLabel, SS_LEFT | WS_VISIBLE, 7, 120, 40, 8)
+        .item(plat::ui::kStaticOrdinal, u"More", kNotifyLabel, SS_LEFT | SS_NOTIFY | WS_VISIBLE, 7, 130, 40, 8)
+        .item(plat::ui::kListBoxOrdinal, u"", kList, LBS_NOTIFY | WS_VSCROLL | kTab, 170, 80, 60, 40)
+        .item(plat::ui::kComboBoxOrdinal, u"", kCombo, CBS_DROPDOWNLIST | kTab, 170, 125, 60, 60)
+        .item(plat::ui::kScrollBarOrdinal, u"", kScroll, SBS_VERT | WS_VISIBLE, 230, 7, 8, 60)
+        .item(plat::ui::kButtonOrdinal, u"Apply", kApply, BS_PUSHBUTTON | kTab, 76, 180, 50, 14);
+    return t;
+}
+
+// One case's dialog: made modeless from the template, gone with the case.
+class DialogTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_seen = Seen{};
+        plat::ui::clearModalSteps();
+        tpl_ = std::make_unique<uitest::DialogTemplate>(everyControl());
+        dlg = CreateDialogIndirectParamW(uitest::testModule(), tpl_->get(), nullptr, testDialogProc, 77);
+        ASSERT_NE(dlg, nullptr);
+    }
+    void TearDown() override {
+        if (IsWindow(dlg)) {
+            EXPECT_TRUE(DestroyWindow(dlg));
+        }
+        (void)uitest::pump();  // what is left goes with the case
+        plat::ui::clearModalSteps();
+        g_seen = Seen{};
+    }
+    HWND item(int id) const { return GetDlgItem(dlg, id); }
+    LRESULT send(int id, UINT msg, WPARAM w = 0, LPARAM l = 0) const { return SendDlgItemMessageW(dlg, id, msg, w, l); }
+    std::u16string text(int id) const { return ui::textOf(item(id)); }
+
+    std::unique_ptr<uitest::DialogTemplate> tpl_;
+    HWND dlg = nullptr;
+};
+
+}  // namespace
+
+TEST_F(DialogTest, TemplateMakesEveryControlOfItsClassInTabOrder) {
+    const struct {
+        int id;
+        const char16_t* cls;
+        const char16_t* text;
+    } rows[] = {
+        {IDOK, u"Button", u"OK"},       {kCheck, u"Button", u"&Duplex"}, {kEdit, u"Edit", u""},
+        {kLabel, u"Static", u"Copies:"}, {kList, u"ListBox", u""},        {kCombo, u"ComboBox", u""},
+        {kScroll, u"ScrollBar", u""},    {kGroupBox, u"Button", u"Options"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.id);
+        HWND h = item(r.id);
+        ASSERT_NE(h, nullptr);
+        EXPECT_EQ(ui::classOf(h), r.cls);
+        EXPECT_EQ(ui::textOf(h), r.text);
+        EXPECT_EQ(GetDlgCtrlID(h), r.id);
+        EXPECT_EQ(GetParent(h), dlg);
+    }
+    WCHAR cls[16];
+    ASSERT_GT(GetClassNameW(dlg, cls, 16), 0);
+    EXPECT_EQ(std::u16string(cls), u"#32770");
+    EXPECT_EQ(ui::findByText(dlg, u"Duplex"), item(kCheck));  // without its & mark
+    EXPECT_EQ(ui::findByClass(dlg, u"edit", 1), item(kPassword));
+    EXPECT_EQ(ui::findById(dlg, kScroll), item(kScroll));
+    // WM_SETFONT comes before WM_INITDIALOG, which names the first tab stop and the parameter.
+    EXPECT_EQ(g_seen.order, (std::vector<UINT>{WM_SETFONT, WM_INITDIALOG}));
+    EXPECT_EQ(g_seen.initFocus, item(IDOK));
+    EXPECT_EQ(g_seen.initParam, 77);
+    EXPECT_EQ(GetWindowLongPtrW(dlg, DWLP_USER), 77);
+    EXPECT_EQ(GetFocus(), item(IDOK));  // WM_INITDIALOG answered TRUE
+    // Every control got the dialog's font.
+    const LRESULT font = SendMessageW(dlg, WM_GETFONT, 0, 0);
+    EXPECT_NE(font, 0);
+    EXPECT_EQ(send(kEdit, WM_GETFONT), font);
+    EXPECT_EQ(send(kList, WM_GETFONT), font);
+}
+
+TEST_F(DialogTest, PlacesAreDialogUnitsOfTheFont) {
+    // "MS Shell Dlg" 8 stands for DejaVu Sans at an 11-pixel em: a 13-pixel cell (OS/2 ascent
+    // 1901 and descent 483 of 2048 units, rounded at 11 pixels), and 7 pixels of average width
+    // (DejaVu is a little wider than Tahoma, whose 8 points give 6 x 13 on Windows at 96 dpi).
+    const plat::ui::FontMeasure m = plat::ui::measureFont(u"MS Shell Dlg", -MulDiv(8, 96, 72), 400, false);
+    EXPECT_EQ(m.height, 13);
+    EXPECT_EQ(m.ascent, 10);
+    EXPECT_EQ(m.averageWidth, 7);
+    RECT r{4, 8, 240, 200};
+    ASSERT_TRUE(MapDialogRect(dlg, &r));
+    EXPECT_EQ(r.left, 7);
+    EXPECT_EQ(r.top, 13);
+    EXPECT_EQ(r.right, 420);
+    EXPECT_EQ(r.bottom, 325);
+    RECT client;
+    ASSERT_TRUE(GetClientRect(dlg, &client));
+    EXPECT_EQ(client.right, 420);  // 240 dialog units across
+    EXPECT_EQ(client.bottom, 325);
+    RECT ok;
+    ASSERT_TRUE(GetWindowRect(item(IDOK), &ok));  // x 130, y 180, 50 x 14
+    EXPECT_EQ(ok.left, MulDiv(130, 7, 4));
+    EXPECT_EQ(ok.top, MulDiv(180, 13, 8));
+    EXPECT_EQ(ok.right - ok.left, MulDiv(50, 7, 4));
+    EXPECT_EQ(ok.bottom - ok.top, MulDiv(14, 13, 8));
+    EXPECT_EQ(plat::ui::substituteFontFace(u"ms shell dlg"), u"DejaVu Sans");
+    EXPECT_EQ(plat::ui::substituteFontFace(u"Courier New"), u"DejaVu Sans Mono");
+    EXPECT_EQ(plat::ui::substituteFontFace(u"Times New Roman"), u"DejaVu Serif");
+    EXPECT_EQ(plat::ui::substituteFontFace(u"Nothing Like It"), u"DejaVu Sans");
+}
+
+TEST_F(DialogTest, CheckBoxClickReachesTheProcedureWithItsNewState) {
+    ASSERT_TRUE(ui::click(item(kCheck)));
+    ASSERT_EQ(g_seen.count(kCheck, BN_CLICKED), 1);
+    EXPECT_EQ(g_seen.notices.back().checkSeen, 1u);  // changed before the parent heard
+    EXPECT_EQ(IsDlgButtonChecked(dlg, kCheck), 1u);
+    ASSERT_TRUE(ui::click(item(kCheck)));
+    EXPECT_EQ(IsDlgButtonChecked(dlg, kCheck), 0u);
+    // The plain check box tells but leaves its state to the program.
+    ASSERT_TRUE(ui::click(item(kPlainCheck)));
+    EXPECT_EQ(g_seen.count(kPlainCheck, BN_CLICKED), 1);
+    EXPECT_EQ(IsDlgButtonChecked(dlg, kPlainCheck), 0u);
+    EXPECT_TRUE(CheckDlgButton(dlg, kPlainCheck, BST_CHECKED));
+    EXPECT_EQ(IsDlgButtonChecked(dlg, kPlainCheck), 1u);
+    // A program's BM_SETCHECK is no click.
+    EXPECT_EQ(g_seen.count(kPlainCheck, BN_CLICKED), 1);
+    // Three states go round; two-state boxes take "indeterminate" as checked.
+    const UINT cycle[] = {BST_CHECKED, BST_INDETERMINATE, BST_UNCHECKED, BST_CHECKED};
+    for (UINT want : cycle) {
+        ASSERT_TRUE(ui::click(item(kTriState)));
+        EXPECT_EQ(IsDlgButtonChecked(dlg, kTriState), want);
+    }
+    EXPECT_TRUE(CheckDlgButton(dlg, kCheck, BST_INDETERMINATE));
+    EXPECT_EQ(IsDlgButtonChecked(dlg, kCheck), UINT(BST_CHECKED));
+    // The space bar clicks too; a disabled box cannot be clicked.
+    (void)SetFocus(item(kCheck));
+    ASSERT_TRUE(ui::pressKey(dlg, VK_SPACE));
+    EXPECT_EQ(IsDlgButtonChecked(dlg, kCheck), 0u);
+    (void)EnableWindow(item(kCheck), FALSE);
+    EXPECT_FALSE(ui::click(item(kCheck)));
+    EXPECT_EQ(send(kCheck, BM_CLICK), 0);
+    EXPECT_EQ(IsDlgButtonChecked(dlg, kCheck), 0u);
+}
+
+TEST_F(DialogTest, AutomaticRadioButtonsKeepOneCheckedInTheirGroup) {
+    const struct {
+        int clicked;
+        UINT r1, r2, r3;
+    } steps[] = {{kRadio2, 0, 1, 0}, {kRadio3, 0, 0, 1}, {kRadio1, 1, 0, 0}, {kRadio1, 1, 0, 0}};
+    ASSERT_TRUE(ui::click(item(kOtherRadio)));
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.clicked);
+        ASSERT_TRUE(ui::click(item(s.clicked)));
+        EXPECT_EQ(IsDlgButtonChecked(dlg, kRadio1), s.r1);
+        EXPECT_EQ(IsDlgButtonChecked(dlg, kRadio2), s.r2);
+        EXPECT_EQ(IsDlgButtonChecked(dlg, kRadio3), s.r3);
+        EXPECT_EQ(IsDlgButtonChecked(dlg, kOtherRadio), 1u);  // another group
+    }
+    EXPECT_EQ(g_seen.count(kRadio1, BN_CLICKED), 2);
+    // An arrow key moves within the group and checks what it reaches; the group wraps.
+    (void)SetFocus(item(kRadio1));
+    ASSERT_TRUE(ui::pressKey(dlg, VK_DOWN));
+    EXPECT_EQ(GetFocus(), item(kRadio2));
+    EXPECT_EQ(IsDlgButtonChecked(dlg, kRadio2), 1u);
+    EXPECT_EQ(IsDlgButtonChecked(dlg, kRadio1), 0u);
+    ASSERT_TRUE(ui::pressKey(dlg, VK_UP));
+    ASSERT_TRUE(ui::pressKey(dlg, VK_UP));
+    EXPECT_EQ(GetFocus(), item(kRadio3));
+    // CheckRadioButton sets a range by ids, quietly.
+    const size_t heard = g_seen.notices.size();
+    EXPECT_TRUE(CheckRadioButton(dlg, kRadio1, kRadio3, kRadio2));
+    EXPECT_EQ(IsDlgButtonChecked(dlg, kRadio2), 1u);
+    EXPECT_EQ(IsDlgButtonChecked(dlg, kRadio3), 0u);
+    EXPECT_EQ(g_seen.notices.size(), heard);
+}
+
+TEST_F(DialogTest, TypingStopsAtTheLimitAndUndoRestores) {
+    EXPECT_EQ(send(kEdit, EM_LIMITTEXT, 5), 0);
+    EXPECT_EQ(send(kEdit, EM_GETLIMITTEXT), 5);
+    ASSERT_TRUE(ui::type(item(kEdit), u"abcdefgh"));
+    EXPECT_EQ(text(kEdit), u"abcde");
+    EXPECT_EQ(g_seen.count(kEdit, EN_CHANGE), 5);
+    EXPECT_EQ(g_seen.count(kEdit, EN_UPDATE), 5);
+    EXPECT_EQ(g_seen.count(kEdit, EN_MAXTEXT), 3);
+    EXPECT_TRUE(send(kEdit, EM_GETMODIFY));
+    EXPECT_TRUE(send(kEdit, EM_CANUNDO));
+    EXPECT_TRUE(send(kEdit, EM_UNDO));  // the run typed is one step
+    EXPECT_EQ(text(kEdit), u"");
+    EXPECT_EQ(g_seen.count(kEdit, EN_CHANGE), 6);
+    EXPECT_TRUE(send(kEdit, EM_UNDO));  // and undoing the undo redoes it
+    EXPECT_EQ(text(kEdit), u"abcde");
+    // The limit binds the user, not the program.
+    EXPECT_TRUE(SetDlgItemTextW(dlg, kEdit, u"longer text"));
+    EXPECT_EQ(text(kEdit), u"longer text");
+    EXPECT_FALSE(send(kEdit, EM_CANUNDO));  // WM_SETTEXT empties the undo
+    EXPECT_FALSE(send(kEdit, EM_GETMODIFY));
+    // Backspace and a replaced selection.
+    EXPECT_EQ(send(kEdit, EM_LIMITTEXT, 0), 0);
+    EXPECT_EQ(send(kEdit, EM_SETSEL, 0, 6), TRUE);
+    ASSERT_TRUE(ui::type(item(kEdit), u"X\b"));
+    EXPECT_EQ(text(kEdit), u" text");
+    EXPECT_TRUE(send(kEdit, EM_UNDO));
+    EXPECT_EQ(text(kEdit), u"X text");
+}
+
+TEST_F(DialogTest, EditSelectionNumbersPasswordsAndLines) {
+    ASSERT_TRUE(SetDlgItemTextW(dlg, kEdit, u"hello"));
+    const struct {
+        WPARAM from;
+        LPARAM to;
+        DWORD start, end;
+    } sels[] = {{1, 3, 1, 3}, {3, 1, 1, 3}, {0, -1, 0, 5}, {2, 99, 2, 5}, {WPARAM(-1), 0, 5, 5}};
+    for (const auto& s : sels) {
+        SCOPED_TRACE(s.start);
+        (void)send(kEdit, EM_SETSEL, s.from, s.to);
+        DWORD a = 9, b = 9;
+        const LRESULT packed = send(kEdit, EM_GETSEL, reinterpret_cast<WPARAM>(&a), reinterpret_cast<LPARAM>(&b));
+        EXPECT_EQ(a, s.start);
+        EXPECT_EQ(b, s.end);
+        EXPECT_EQ(packed, MAKELRESULT(s.start, s.end));
+    }
+    // ES_NUMBER takes digits only; ES_PASSWORD shows stars but the program reads the text.
+    ASSERT_TRUE(ui::type(item(kNumber), u"1a2-3"));
+    EXPECT_EQ(text(kNumber), u"123");
+    BOOL ok = FALSE;
+    EXPECT_EQ(GetDlgItemInt(dlg, kNumber, &ok, FALSE), 123u);
+    EXPECT_TRUE(ok);
+    ASSERT_TRUE(ui::type(item(kPassword), u"secret"));
+    EXPECT_EQ(text(kPassword), u"secret");
+    EXPECT_EQ(send(kPassword, EM_GETPASSWORDCHAR), u'*');
+    EXPECT_EQ(send(kEdit, EM_GETPASSWORDCHAR), 0);
+    // A multiline edit takes Enter as a line break; a single-line one leaves it to the dialog.
+    ASSERT_TRUE(ui::type(item(kMultiline), u"ab\rcde"));
+    EXPECT_EQ(text(kMultiline), u"ab\r\ncde");
+    EXPECT_EQ(send(kMultiline, EM_GETLINECOUNT), 2);
+    EXPECT_EQ(send(kMultiline, EM_LINEINDEX, 1), 4);
+    EXPECT_EQ(send(kMultiline, EM_LINELENGTH, 5), 3);
+    WCHAR line[8] = {7};
+    EXPECT_EQ(send(kMultiline, EM_GETLINE, 1, reinterpret_cast<LPARAM>(line)), 3);
+    EXPECT_EQ(std::u16string(line, 3), u"cde");
+    EXPECT_NE(send(kMultiline, WM_GETDLGCODE) & DLGC_WANTALLKEYS, 0);
+    EXPECT_EQ(send(kEdit, WM_GETDLGCODE) & DLGC_WANTALLKEYS, 0);
+    // A read-only edit refuses typing.
+    EXPECT_TRUE(send(kEdit, EM_SETREADONLY, TRUE));
+    ASSERT_TRUE(ui::type(item(kEdit), u"zz"));
+    EXPECT_EQ(text(kEdit), u"hello");
+}
+
+TEST_F(DialogTest, OnlyTheUsersListChoiceNotifies) {
+    for (const char16_t* s : {u"Letter", u"A4", u"Legal", u"A5"}) (void)send(kList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+    EXPECT_EQ(send(kList, LB_GETCOUNT), 4);
+    EXPECT_EQ(send(kList, LB_SETCURSEL, 1), 1);
+    EXPECT_EQ(send(kList, LB_GETCURSEL), 1);
+    EXPECT_EQ(send(kList, LB_SETCURSEL, 9), LB_ERR);  // out of range clears
+    EXPECT_EQ(send(kList, LB_GETCURSEL), LB_ERR);
+    EXPECT_EQ(send(kList, LB_SELECTSTRING, WPARAM(-1), reinterpret_cast<LPARAM>(u"leg")), 2);
+    EXPECT_EQ(g_seen.count(kList, LBN_SELCHANGE), 0);
+    ASSERT_TRUE(ui::choose(item(kList), 3));  // below the fold: scrolled to first
+    EXPECT_EQ(send(kList, LB_GETCURSEL), 3);
+    EXPECT_EQ(g_seen.count(kList, LBN_SELCHANGE), 1);
+    ASSERT_TRUE(ui::choose(item(kList), 3));  // the same item again changes nothing
+    EXPECT_EQ(g_seen.count(kList, LBN_SELCHANGE), 1);
+    ASSERT_TRUE(ui::pressKey(dlg, VK_HOME));  // the list has the focus now
+    EXPECT_EQ(send(kList, LB_GETCURSEL), 0);
+    EXPECT_EQ(g_seen.count(kList, LBN_SELCHANGE), 2);
+    WCHAR got[16];
+    EXPECT_EQ(send(kList, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(got)), 6);
+    EXPECT_EQ(std::u16string(got), u"Letter");
+    EXPECT_EQ(send(kList, LB_DELETESTRING, 0), 3);
+    EXPECT_EQ(send(kList, LB_GETCURSEL), LB_ERR);  // the selected item went
+    EXPECT_EQ(send(kList, LB_FINDSTRINGEXACT, WPARAM(-1), reinterpret_cast<LPARAM>(u"a5")), 2);
+
+    for (const char16_t* s : {u"Tray 1", u"Tray 2", u"Manual"}) (void)send(kCombo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+    EXPECT_EQ(send(kCombo, CB_SETCURSEL, 2), 2);
+    EXPECT_EQ(text(kCombo), u"Manual");
+    EXPECT_EQ(g_seen.count(kCombo, CBN_SELCHANGE), 0);
+    ASSERT_TRUE(ui::choose(item(kCombo), 1));
+    EXPECT_EQ(send(kCombo, CB_GETCURSEL), 1);
+    EXPECT_EQ(text(kCombo), u"Tray 2");
+    EXPECT_EQ(g_seen.count(kCombo, CBN_SELCHANGE), 1);
+    EXPECT_EQ(g_seen.count(kCombo, CBN_DROPDOWN), 1);
+    EXPECT_EQ(g_seen.count(kCombo, CBN_CLOSEUP), 1);
+    EXPECT_FALSE(send(kCombo, CB_GETDROPPEDSTATE));
+    ASSERT_TRUE(ui::pressKey(dlg, VK_DOWN));
+    EXPECT_EQ(send(kCombo, CB_GETCURSEL), 2);
+    EXPECT_EQ(g_seen.count(kCombo, CBN_SELCHANGE), 2);
+    // A drop-down list takes only its items' texts.
+    EXPECT_EQ(send(kCombo, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(u"Elsewhere")), CB_ERR);
+    EXPECT_TRUE(SetDlgItemTextW(dlg, kCombo, u"tray 1"));
+    EXPECT_EQ(send(kCombo, CB_GETCURSEL), 0);
+}
+
+TEST(ListControls, SortedListsInsertInOrderWithoutRegardToCase) {
+    for (const char16_t* cls : {u"ListBox", u"ComboBox"}) {
+        SCOPED_TRACE(std::u16string(cls).size());
+        const bool list = cls[0] == u'L';
+        HWND h = CreateWindowExW(0, cls, u"", WS_POPUP | (list ? LBS_SORT : CBS_SORT | CBS_DROPDOWNLIST), 0, 0, 80,
+                                 80, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_NE(h, nullptr);
+        const UINT add = list ? LB_ADDSTRING : CB_ADDSTRING, get = list ? LB_GETTEXT : CB_GETLBTEXT;
+        const struct {
+            const char16_t* text;
+            LRESULT at;
+        } adds[] = {{u"delta", 0}, {u"Alpha", 0}, {u"charlie", 1}, {u"bravo", 1}, {u"ALPHA", 1}};
+        for (const auto& a : adds) EXPECT_EQ(SendMessageW(h, add, 0, reinterpret_cast<LPARAM>(a.text)), a.at);
+        const char16_t* order[] = {u"Alpha", u"ALPHA", u"bravo", u"charlie", u"delta"};
+        for (int i = 0; i < 5; ++i) {
+            WCHAR got[16];
+            ASSERT_GT(SendMessageW(h, get, WPARAM(i), reinterpret_cast<LPARAM>(got)), 0);
+            EXPECT_EQ(std::u16string(got), order[i]);
+        }
+        EXPECT_TRUE(DestroyWindow(h));
+    }
+}
+
+TEST_F(DialogTest, EnterPressesTheDefaultButtonAndEscCancels) {
+    (void)SetFocus(item(kEdit));
+    ASSERT_TRUE(ui::pressKey(dlg, VK_RETURN));
+    EXPECT_EQ(g_seen.count(IDOK, BN_CLICKED), 1);
+    EXPECT_EQ(SendMessageW(dlg, DM_GETDEFID, 0, 0), MAKELRESULT(IDOK, DC_HASDEFID));
+    // Another default: DM_SETDEFID moves the default style as well.
+    g_seen.notices.clear();
+    EXPECT_TRUE(SendMessageW(dlg, DM_SETDEFID, kApply, 0));
+    EXPECT_EQ(GetWindowLongW(item(kApply), GWL_STYLE) & BS_TYPEMASK, BS_DEFPUSHBUTTON);
+    EXPECT_EQ(GetWindowLongW(item(IDOK), GWL_STYLE) & BS_TYPEMASK, BS_PUSHBUTTON);
+    (void)SetFocus(item(kEdit));
+    ASSERT_TRUE(ui::pressKey(dlg, VK_RETURN));
+    EXPECT_EQ(g_seen.count(kApply, BN_CLICKED), 1);
+    // A focused push button is the one Enter presses; a disabled default is pressed by nobody.
+    (void)SetFocus(item(IDCANCEL));
+    ASSERT_TRUE(ui::pressKey(dlg, VK_RETURN));
+    EXPECT_EQ(g_seen.count(IDCANCEL, BN_CLICKED), 1);
+    (void)EnableWindow(item(kApply), FALSE);
+    (void)SetFocus(item(kEdit));
+    ASSERT_TRUE(ui::pressKey(dlg, VK_RETURN));
+    EXPECT_EQ(g_seen.count(kApply, BN_CLICKED), 1);
+    ASSERT_TRUE(ui::pressKey(dlg, VK_ESCAPE));
+    EXPECT_EQ(g_seen.count(IDCANCEL, BN_CLICKED), 2);
+    EXPECT_EQ(text(kEdit), u"");  // neither key reached the edit as a character
+}
+
+TEST_F(DialogTest, TabWalksTheTabStopsAndSkipsWhatCannotTakeTheFocus) {
+    (void)EnableWindow(item(kPlainCheck), FALSE);
+    (void)ShowWindow(item(kTriState), SW_HIDE);
+    (void)SetFocus(item(IDOK));
+    const int forward[] = {IDCANCEL, kCheck, kRadio1, kOtherRadio, kOwnerDrawn, kEdit};
+    for (int id : forward) {
+        ASSERT_TRUE(ui::pressKey(dlg, VK_TAB));
+        EXPECT_EQ(GetDlgCtrlID(GetFocus()), id);
+    }
+    DWORD from = 9, to = 9;
+    (void)send(kEdit, EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
+    EXPECT_EQ(from, 0u);  // an edit reached by Tab has its text selected
+    ASSERT_TRUE(ui::pressKey(dlg, VK_TAB, true));
+    EXPECT_EQ(GetDlgCtrlID(GetFocus()), kOwnerDrawn);
+    (void)SetFocus(item(kApply));
+    ASSERT_TRUE(ui::pressKey(dlg, VK_TAB));
+    EXPECT_EQ(GetDlgCtrlID(GetFocus()), IDOK);  // round to the first
+    // A checked radio button is the group's tab stop.
+    ASSERT_TRUE(ui::click(item(kRadio3)));
+    EXPECT_TRUE(GetWindowLongW(item(kRadio3), GWL_STYLE) & WS_TABSTOP);
+    EXPECT_FALSE(GetWindowLongW(item(kRadio1), GWL_STYLE) & WS_TABSTOP);
+}
+
+TEST_F(DialogTest, DialogResultsStaticsScrollBarsAndOwnerDrawing) {
+    EXPECT_EQ(SendMessageW(dlg, kAskResult, 0, 0), kAnswer);  // DWLP_MSGRESULT
+    EXPECT_EQ(SendMessageW(dlg, WM_USER + 8, 0, 0), 0);         // left to the default
+    // A static tells of a click only with SS_NOTIFY.
+    ASSERT_TRUE(ui::click(item(kLabel)));
+    ASSERT_TRUE(ui::click(item(kNotifyLabel)));
+    EXPECT_EQ(g_seen.count(kLabel, STN_CLICKED), 0);
+    EXPECT_EQ(g_seen.count(kNotifyLabel, STN_CLICKED), 1);
+    // A scroll bar keeps its values and leaves moving to the parent.
+    SCROLLINFO si{sizeof(si), SIF_RANGE | SIF_PAGE | SIF_POS, 0, 100, 10, 200, 0};
+    EXPECT_EQ(SetScrollInfo(item(kScroll), SB_CTL, &si, TRUE), 91);  // max - page + 1
+    EXPECT_EQ(GetScrollPos(item(kScroll), SB_CTL), 91);
+    EXPECT_EQ(SetScrollPos(item(kScroll), SB_CTL, 5, TRUE), 91);
+    (void)SetFocus(item(kScroll));
+    ASSERT_TRUE(ui::pressKey(dlg, VK_DOWN));
+    EXPECT_EQ(g_seen.scrolls, (std::vector<std::pair<UINT, int>>{{SB_LINEDOWN, 1}, {SB_ENDSCROLL, 1}}));
+    EXPECT_EQ(GetScrollPos(item(kScroll), SB_CTL), 5);
+    // An owner-drawn button is the parent's to draw.
+    HDC dc = CreateCompatibleDC(nullptr);
+    ASSERT_NE(dc, nullptr);
+    EXPECT_EQ(send(kOwnerDrawn, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc)), 0);
+    EXPECT_EQ(g_seen.drawItems, 1);
+    EXPECT_EQ(g_seen.drawnType, UINT(ODT_BUTTON));
+    EXPECT_TRUE(DeleteDC(dc));
+    ASSERT_TRUE(ui::click(item(kOwnerDrawn)));
+    EXPECT_EQ(g_seen.count(kOwnerDrawn, BN_CLICKED), 1);
+}
+
+TEST_F(DialogTest, MessagesNoControlHandlesGetTheDefaultsLine) {
+    uitest::CapturedDebugOutput out;
+    EXPECT_EQ(send(kEdit, WM_CUT), 0);  // no clipboard here
+    EXPECT_EQ(out.countContaining(u"0x0300"), 1u);
+    EXPECT_EQ(send(kList, WM_USER + 40), 0);  // private: quiet
+    EXPECT_EQ(out.lines().size(), 1u);
+}
+
+TEST(DialogItems, NumbersReadAndWrittenAsWindowsDoes) {
+    uitest::DialogTemplate t(WS_POPUP, 100, 40, u"Numbers");
+    t.item(plat::ui::kEditOrdinal, u"", 1, WS_VISIBLE, 0, 0, 50, 12);
+    HWND dlg = CreateDialogIndirectParamW(nullptr, t.get(), nullptr, nullptr, 0);
+    ASSERT_NE(dlg, nullptr);
+    const struct {
+        const char16_t* text;
+        BOOL isSigned;
+        UINT value;
+        BOOL ok;
+    } rows[] = {
+        {u"  42 ", FALSE, 42, TRUE},          {u"-7", TRUE, UINT(-7), TRUE},        {u"-7", FALSE, 0, FALSE},
+        {u"4294967295", FALSE, 4294967295u, TRUE}, {u"4294967296", FALSE, 0, FALSE}, {u"2147483648", TRUE, 0, FALSE},
+        {u"-2147483648", TRUE, 0x80000000u, TRUE}, {u"", FALSE, 0, FALSE},          {u"12a", FALSE, 0, FALSE},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(std::u16string(r.text).size());
+        ASSERT_TRUE(SetDlgItemTextW(dlg, 1, r.text));
+        BOOL ok = 2;
+        EXPECT_EQ(GetDlgItemInt(dlg, 1, &ok, r.isSigned), r.value);
+        EXPECT_EQ(ok, r.ok);
+    }
+    ASSERT_TRUE(SetDlgItemInt(dlg, 1, UINT(-12), TRUE));
+    WCHAR got[16];
+    EXPECT_EQ(GetDlgItemTextW(dlg, 1, got, 16), 3u);
+    EXPECT_EQ(std::u16string(got), u"-12");
+    ASSERT_TRUE(SetDlgItemInt(dlg, 1, UINT(-12), FALSE));
+    EXPECT_EQ(GetDlgItemTextW(dlg, 1, got, 16), 10u);
+    EXPECT_EQ(GetDlgItemTextW(dlg, 99, got, 16), 0u);  // no such item
+    EXPECT_EQ(got[0], 0);
+    EXPECT_TRUE(DestroyWindow(dlg));
+}
+
+
+namespace {
+
+std::vector<std::pair<int, int>> g_commands;
+
+LRESULT CALLBACK commandParent(HWND h, UINT m, WPARAM w, LPARAM l) {
+    if (m == WM_COMMAND) g_commands.emplace_back(LOWORD(w), HIWORD(w));
+    return DefWindowProcW(h, m, w, l);
+}
+
+}  // namespace
+
+TEST(ListControls, MultipleSelectionsAndEditableCombos) {
+    uitest::TestClass parents(u"CommandParent", commandParent);
+    HWND parent = parents.create(WS_OVERLAPPED | WS_VISIBLE);
+    ASSERT_NE(parent, nullptr);
+    g_commands.clear();
+    HWND list = CreateWindowExW(0, u"ListBox", u"", WS_CHILD | WS_VISIBLE | LBS_NOTIFY | LBS_MULTIPLESEL, 0, 0, 80,
+                                200, parent, reinterpret_cast<HMENU>(INT_PTR(5)), nullptr, nullptr);
+    ASSERT_NE(list, nullptr);
+    for (const char16_t* s : {u"a", u"b", u"c", u"d"}) (void)SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+    EXPECT_EQ(SendMessageW(list, LB_SETCURSEL, 1, 0), LB_ERR);  // not for a multiple selection
+    EXPECT_EQ(SendMessageW(list, LB_SETSEL, TRUE, 2), 0);
+    ASSERT_TRUE(ui::choose(list, 0));
+    ASSERT_TRUE(ui::choose(list, 2));  // a click toggles: 2 goes off again
+    EXPECT_EQ(SendMessageW(list, LB_GETSELCOUNT, 0, 0), 1);
+    int items[4] = {-1, -1, -1, -1};
+    EXPECT_EQ(SendMessageW(list, LB_GETSELITEMS, 4, reinterpret_cast<LPARAM>(items)), 1);
+    EXPECT_EQ(items[0], 0);
+    EXPECT_EQ(SendMessageW(list, LB_SETSEL, TRUE, -1), 0);  // all
+    EXPECT_EQ(SendMessageW(list, LB_GETSELCOUNT, 0, 0), 4);
+    EXPECT_EQ(g_commands, (std::vector<std::pair<int, int>>{{5, LBN_SETFOCUS}, {5, LBN_SELCHANGE}, {5, LBN_SELCHANGE}}));
+
+    g_commands.clear();
+    HWND combo = CreateWindowExW(0, u"ComboBox", u"start", WS_CHILD | WS_VISIBLE | CBS_DROPDOWN, 0, 0, 80, 100, parent,
+                                 reinterpret_cast<HMENU>(INT_PTR(6)), nullptr, nullptr);
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(ui::textOf(combo), u"start");
+    EXPECT_TRUE(SendMessageW(combo, CB_LIMITTEXT, 7, 0));
+    EXPECT_TRUE(SendMessageW(combo, CB_SETEDITSEL, 0, MAKELPARAM(5, 5)));
+    ASSERT_TRUE(ui::type(combo, u"abcd"));
+    EXPECT_EQ(ui::textOf(combo), u"startab");
+    int edits = 0;
+    for (const auto& c : g_commands) edits += c.first == 6 && c.second == CBN_EDITCHANGE;
+    EXPECT_EQ(edits, 2);
+    // A program's text for an editable combo box is taken as it is.
+    EXPECT_TRUE(SetWindowTextW(combo, u"free text"));
+    EXPECT_EQ(ui::textOf(combo), u"free text");
+    EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), CB_ERR);
+
+    // IsDialogMessageW leaves a message of a window outside the dialog alone.
+    MSG m{list, WM_KEYDOWN, VK_RETURN, 0, 0, {0, 0}};
+    EXPECT_FALSE(IsDialogMessageW(combo, &m));
+    EXPECT_TRUE(DestroyWindow(parent));
+    g_commands.clear();
+}

@@ -1,0 +1,130 @@
+// The controls draw into a DC of the graphics engine: a printer DC whose driver records what the
+// engine hands it, so what a control drew (its frames and marks as shapes, its caption as text)
+// can be read back.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <wingdi.h>
+#include <winddi.h>
+#include <winspool.h>
+#include <winuser.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "dialog_template.h"
+#include "plat_ui.h"
+#include "recording_driver.h"
+#include "ui_fixture.h"
+#include "win/plat.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char16_t* kPrinter = u"Recording Printer";
+constexpr const char16_t* kDriver = u"Recording Driver";
+
+class Paint : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const fs::path fonts = plat::hostPath(u"C:\\Windows\\Fonts");
+        fs::create_directories(fonts);
+        fs::copy_file(plat::ui::installedFontFile(u"DejaVu Sans", 400, false), fonts / "DejaVuSans.ttf",
+                      fs::copy_options::overwrite_existing);
+        const fs::path drivers = plat::hostPath(u"C:\\Windows\\System32\\spool\\drivers\\x64\\3");
+        fs::create_directories(drivers);
+        const fs::path built = fs::read_symlink("/proc/self/exe").parent_path() / "gdi_recording_driver.so";
+        if (!fs::exists(drivers / "gdi_recording_driver.so")) fs::create_symlink(built, drivers / "gdi_recording_driver.so");
+        DRIVER_INFO_3W info{};
+        info.cVersion = 3;
+        info.pName = const_cast<LPWSTR>(kDriver);
+        info.pEnvironment = const_cast<LPWSTR>(u"Windows x64");
+        info.pDriverPath = const_cast<LPWSTR>(u"gdi_recording_driver.dll");
+        info.pDataFile = const_cast<LPWSTR>(u"none.dat");
+        info.pConfigFile = const_cast<LPWSTR>(u"none.dll");
+        info.pDefaultDataType = const_cast<LPWSTR>(u"RAW");
+        ASSERT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&info))) << GetLastError();
+        PRINTER_INFO_2W printer{};
+        printer.pPrinterName = const_cast<LPWSTR>(kPrinter);
+        printer.pPortName = const_cast<LPWSTR>(u"LPT1:");
+        printer.pDriverName = const_cast<LPWSTR>(kDriver);
+        added = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&printer));
+        ASSERT_NE(added, nullptr) << GetLastError();
+        module = LoadLibraryW(u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\gdi_recording_driver.dll");
+        ASSERT_NE(module, nullptr);
+        auto get = reinterpret_cast<RecordingDriverRecorderFn>(
+            reinterpret_cast<void*>(GetProcAddress(module, "RecordingDriver_Recorder")));
+        ASSERT_NE(get, nullptr);
+        rec = get(TRUE);
+        rec->onText = [this](SURFOBJ*, STROBJ* s, FONTOBJ*, CLIPOBJ*, RECTL*, BRUSHOBJ*, BRUSHOBJ*) {
+            if (s && s->pwszOrg) texts.emplace_back(s->pwszOrg, s->cGlyphs);
+        };
+        rec->onPath = [this](const char*, PATHOBJ*, CLIPOBJ*, BRUSHOBJ*, LINEATTRS*, FLONG) { ++shapes; };
+        rec->onBitBlt = [this](SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, POINTL*, BRUSHOBJ*, ROP4) {
+            ++shapes;
+            return TRUE;
+        };
+        dc = CreateDCW(nullptr, kPrinter, nullptr, nullptr);
+        ASSERT_NE(dc, nullptr) << GetLastError();
+        DOCINFOW doc{sizeof(doc), u"controls", nullptr, nullptr, 0};
+        ASSERT_GT(StartDocW(dc, &doc), 0);
+        ASSERT_GT(StartPage(dc), 0);
+    }
+    void TearDown() override {
+        if (dc) {
+            (void)EndPage(dc);  // the page only held the case's drawing
+            (void)EndDoc(dc);
+            DeleteDC(dc);
+        }
+        if (module) FreeLibrary(module);
+        if (added) {
+            DeletePrinter(added);
+            ClosePrinter(added);
+        }
+    }
+    // What one WM_PRINTCLIENT of the control drew.
+    void draw(HWND control) {
+        texts.clear();
+        shapes = 0;
+        (void)SendMessageW(control, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), 0);  // draws; no answer
+    }
+
+    HANDLE added = nullptr;
+    HMODULE module = nullptr;
+    recording::Recorder* rec = nullptr;
+    HDC dc = nullptr;
+    std::vector<std::u16string> texts;
+    int shapes = 0;
+};
+
+}  // namespace
+
+TEST_F(Paint, ControlsDrawTheirStateAndCaption) {
+    uitest::DialogTemplate t(WS_POPUP, 200, 100, u"Paint");
+    t.item(plat::ui::kButtonOrdinal, u"&Duplex", 1, BS_AUTOCHECKBOX | WS_VISIBLE, 7, 7, 80, 10)
+        .item(plat::ui::kButtonOrdinal, u"Portrait", 2, BS_AUTORADIOBUTTON | WS_VISIBLE, 7, 20, 80, 10)
+        .item(plat::ui::kEditOrdinal, u"", 3, ES_PASSWORD | WS_VISIBLE, 7, 33, 80, 12)
+        .item(plat::ui::kListBoxOrdinal, u"", 4, WS_VISIBLE, 7, 50, 80, 40);
+    HWND dlg = CreateDialogIndirectParamW(nullptr, t.get(), nullptr, nullptr, 0);
+    ASSERT_NE(dlg, nullptr);
+    for (int id : {1, 2}) {
+        SCOPED_TRACE(id);
+        draw(GetDlgItem(dlg, id));
+        const int unchecked = shapes;
+        ASSERT_EQ(texts.size(), 1u);
+        EXPECT_EQ(texts[0], id == 1 ? u"Duplex" : u"Portrait");  // without the & mark
+        ASSERT_TRUE(CheckDlgButton(dlg, id, BST_CHECKED));
+        draw(GetDlgItem(dlg, id));
+        EXPECT_GT(shapes, unchecked);  // the mark: lines or a filled dot
+        EXPECT_EQ(texts.size(), 1u);
+    }
+    ASSERT_TRUE(SetDlgItemTextW(dlg, 3, u"abc"));
+    draw(GetDlgItem(dlg, 3));
+    EXPECT_EQ(texts, (std::vector<std::u16string>{u"***"}));  // a password shows only its length
+    for (const char16_t* s : {u"A4", u"Letter"})
+        (void)SendDlgItemMessageW(dlg, 4, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+    draw(GetDlgItem(dlg, 4));
+    EXPECT_EQ(texts, (std::vector<std::u16string>{u"A4", u"Letter"}));
+    EXPECT_TRUE(DestroyWindow(dlg));
+}

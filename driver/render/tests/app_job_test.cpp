@@ -37,13 +37,6 @@ Bytes control(WORD function, WORD argument) {
     return in;
 }
 
-std::vector<BYTE> spooledJob(DWORD job) {
-    char name[64];
-    std::snprintf(name, sizeof(name), "C:\\Windows\\System32\\spool\\PRINTERS\\%05u.SPL", unsigned(job));
-    std::ifstream in(plat::hostPath(plat::fromUtf8(name)), std::ios::binary);
-    return std::vector<BYTE>(std::istreambuf_iterator<char>(in), {});
-}
-
 size_t count(const rendertest::Decoded& d, const std::string& prefix) {
     return size_t(std::count_if(d.lines.begin(), d.lines.end(),
                                 [&](const std::string& l) { return l.rfind(prefix, 0) == 0; }));
@@ -84,7 +77,7 @@ protected:
         EXPECT_TRUE(EndDocPrinter(printer));
         const DWORD j = job;
         job = 0;
-        return spooledJob(j);
+        return rendertest::spooledJob(j);
     }
     DrvPdev* pdev = nullptr;
     SURFOBJ surface{};
@@ -146,34 +139,16 @@ TEST_F(AppLayoutJob, FourPagesASideForTheNextJobOnly) {
 }
 
 // The band job: the application's escapes through the engine's ExtEscape on the printer's DC.
-class BandJob : public rendertest::Module {
+class BandJob : public rendertest::PrinterDoc {
 protected:
     void SetUp() override {
-        Module::SetUp();
-        dc = CreateDCW(nullptr, m714e::hosts::kPrinterName, nullptr, reinterpret_cast<DEVMODEW*>(&spooled));
-        ASSERT_NE(dc, nullptr) << GetLastError();
-        DOCINFOW doc{};
-        doc.cbSize = sizeof doc;
-        doc.lpszDocName = u"bands";
-        job = StartDocW(dc, &doc);
-        ASSERT_GT(job, 0);
-        ASSERT_GT(StartPage(dc), 0);
-    }
-    void TearDown() override {
-        if (dc) DeleteDC(dc);
-        Module::TearDown();
+        PrinterDoc::SetUp();
+        beginDoc(u"bands");
     }
     int ext(ULONG code, const Bytes& in, int outSize = 0, void* out = nullptr) {
         return ExtEscape(dc, int(code), int(in.size()), reinterpret_cast<LPCSTR>(in.data()), outSize,
                          static_cast<LPSTR>(out));
     }
-    std::vector<BYTE> finish() {
-        EXPECT_GT(EndPage(dc), 0);
-        EXPECT_GT(EndDoc(dc), 0);
-        return spooledJob(DWORD(job));
-    }
-    HDC dc = nullptr;
-    int job = 0;
 };
 
 TEST_F(BandJob, AJpegBandInThreePiecesIsOneImage) {

@@ -21,38 +21,17 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-class BlitJob : public rendertest::Module {
+class BlitJob : public rendertest::PrinterDoc {
 protected:
     void SetUp() override {
-        Module::SetUp();
-        dc = CreateDCW(nullptr, m714e::hosts::kPrinterName, nullptr, reinterpret_cast<DEVMODEW*>(&spooled));
-        ASSERT_NE(dc, nullptr) << GetLastError();
-        DOCINFOW doc{};
-        doc.cbSize = sizeof doc;
-        doc.lpszDocName = u"blits";
-        job = StartDocW(dc, &doc);
-        ASSERT_GT(job, 0);
-        ASSERT_GT(StartPage(dc), 0);
-    }
-    void TearDown() override {
-        if (dc) DeleteDC(dc);
-        Module::TearDown();
-    }
-    std::vector<BYTE> finish() {
-        EXPECT_GT(EndPage(dc), 0);
-        EXPECT_GT(EndDoc(dc), 0);
-        char name[64];
-        std::snprintf(name, sizeof(name), "C:\\Windows\\System32\\spool\\PRINTERS\\%05u.SPL", unsigned(job));
-        std::ifstream in(plat::hostPath(plat::fromUtf8(name)), std::ios::binary);
-        return std::vector<BYTE>(std::istreambuf_iterator<char>(in), {});
+        PrinterDoc::SetUp();
+        beginDoc(u"blits");
     }
     static Lines operators(const rendertest::Decoded& d) {
         Lines out;
         for (const auto& l : d.lines) out.push_back(l.substr(0, l.find(' ')));
         return out;
     }
-    HDC dc = nullptr;
-    int job = 0;
 };
 
 TEST_F(BlitJob, AMaskedBlitComesBackAsAClippedImage) {

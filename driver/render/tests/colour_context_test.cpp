@@ -77,16 +77,16 @@ Bytes stretched(const std::vector<const Bytes*>& bands) {
     return out;
 }
 
-class Colour : public rendertest::Module {
+class Colour : public rendertest::PrinterDoc {
 protected:
     void SetUp() override {
-        Module::SetUp();
+        PrinterDoc::SetUp();
         setNumber(kSetAdjustKind, 2);
         setNumber(kSetOutput, 2);
     }
     void TearDown() override {
         (void)ClarixColor_Release(&context);  // 0 for any context
-        Module::TearDown();
+        PrinterDoc::TearDown();
     }
     // Each setting at the width of its kind in the device mode.
     void setNumber(WORD id, SHORT value) {
@@ -655,27 +655,8 @@ TEST_F(Colour, EveryFailingStatusOfTheModuleGivesMinusSix) {
 class ColourJob : public Colour {
 protected:
     // Starts a document on a printer DC with the device mode as set; the document's start answer.
-    int start() {
-        dc = CreateDCW(nullptr, m714e::hosts::kPrinterName, nullptr, reinterpret_cast<DEVMODEW*>(&spooled));
-        EXPECT_NE(dc, nullptr) << GetLastError();
-        DOCINFOW doc{};
-        doc.cbSize = sizeof doc;
-        doc.lpszDocName = u"colour";
-        job = StartDocW(dc, &doc);
-        return job;
-    }
-    std::vector<BYTE> spooledJob() const {
-        char name[64];
-        std::snprintf(name, sizeof(name), "C:\\Windows\\System32\\spool\\PRINTERS\\%05u.SPL", unsigned(job));
-        std::ifstream in(plat::hostPath(plat::fromUtf8(name)), std::ios::binary);
-        return std::vector<BYTE>(std::istreambuf_iterator<char>(in), {});
-    }
-    void TearDown() override {
-        if (dc) DeleteDC(dc);
-        Colour::TearDown();
-    }
-    HDC dc = nullptr;
-    int job = 0;
+    int start() { return openDoc(u"colour"); }
+    std::vector<BYTE> spooledJob() const { return rendertest::spooledJob(DWORD(job)); }
 };
 
 TEST_F(ColourJob, AMissingProfileOkPrintsTheDocument) {

@@ -8,6 +8,7 @@
 #include <winddi.h>
 #include <winspool.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -137,6 +138,47 @@ protected:
     PFN_DrvEnableSurface enableSurface = nullptr;
     PFN_DrvStretchBltROP stretchRop = nullptr;
     PFN_DrvStartDoc startDoc = nullptr;
+};
+
+// The job the spooler keeps under `job`, as its spool file holds it.
+inline std::vector<BYTE> spooledJob(DWORD job) {
+    char name[64];
+    std::snprintf(name, sizeof(name), "C:\\Windows\\System32\\spool\\PRINTERS\\%05u.SPL", unsigned(job));
+    const std::string bytes = m714e::test::slurp(plat::hostPath(plat::fromUtf8(name)));
+    return std::vector<BYTE>(bytes.begin(), bytes.end());
+}
+
+// A document on the printer's DC, as an application prints one: the DC takes the spooled
+// device mode, and `finish` ends the page and the document and reads the job back.
+class PrinterDoc : public Module {
+protected:
+    void TearDown() override {
+        if (dc) DeleteDC(dc);
+        Module::TearDown();
+    }
+    // The document's start answer: its job id, or 0 or less when the DC or the document fails.
+    int openDoc(const WCHAR* name) {
+        dc = CreateDCW(nullptr, m714e::hosts::kPrinterName, nullptr, reinterpret_cast<DEVMODEW*>(&spooled));
+        EXPECT_NE(dc, nullptr) << GetLastError();
+        if (!dc) return 0;
+        DOCINFOW doc{};
+        doc.cbSize = sizeof doc;
+        doc.lpszDocName = name;
+        job = StartDocW(dc, &doc);
+        return job;
+    }
+    // The document and its first page.
+    void beginDoc(const WCHAR* name) {
+        ASSERT_GT(openDoc(name), 0);
+        ASSERT_GT(StartPage(dc), 0);
+    }
+    std::vector<BYTE> finish() {
+        EXPECT_GT(EndPage(dc), 0);
+        EXPECT_GT(EndDoc(dc), 0);
+        return spooledJob(DWORD(job));
+    }
+    HDC dc = nullptr;
+    int job = 0;
 };
 
 }  // namespace rendertest

@@ -505,7 +505,7 @@ TEST_F(HeldImages, ImagesThatCannotBeWrittenAreDroppedAndTheDrawingFails) {
 
 // A job on the printer's DC with the colour module stand-in in the driver folder and its
 // correction asked for by the device mode.
-class HeldImagesJob : public rendertest::Module {
+class HeldImagesJob : public rendertest::PrinterDoc {
 protected:
     // The stand-in and its data file; `fail` names the entry that answers a failing status.
     void stageModule(const std::string& fail) {
@@ -520,26 +520,7 @@ protected:
         setByte(kSetClarixMode, 1);
         setByte(kSetColourSelect, 2);
         setByte(kSetAdjustKind, 2);
-        dc = CreateDCW(nullptr, m714e::hosts::kPrinterName, nullptr, reinterpret_cast<DEVMODEW*>(&spooled));
-        ASSERT_NE(dc, nullptr) << GetLastError();
-        DOCINFOW doc{};
-        doc.cbSize = sizeof doc;
-        doc.lpszDocName = u"held images";
-        job = StartDocW(dc, &doc);
-        ASSERT_GT(job, 0);
-        ASSERT_GT(StartPage(dc), 0);
-    }
-    void TearDown() override {
-        if (dc) DeleteDC(dc);
-        Module::TearDown();
-    }
-    std::vector<BYTE> finish() {
-        EXPECT_GT(EndPage(dc), 0);
-        EXPECT_GT(EndDoc(dc), 0);
-        char name[64];
-        std::snprintf(name, sizeof(name), "C:\\Windows\\System32\\spool\\PRINTERS\\%05u.SPL", unsigned(job));
-        std::ifstream in(plat::hostPath(plat::fromUtf8(name)), std::ios::binary);
-        return std::vector<BYTE>(std::istreambuf_iterator<char>(in), {});
+        beginDoc(u"held images");
     }
     // A 24 x 12 picture (red first) whose values stay inside 40..200, so that the module has
     // levels to stretch; `seed` makes each one its own.
@@ -586,8 +567,6 @@ protected:
     }
     static constexpr LONG kW = 24, kH = 12;
     static constexpr WORD kSetAdjustKind = 293;  // 2: the colour adjustments apply
-    HDC dc = nullptr;
-    int job = 0;
 };
 
 TEST_F(HeldImagesJob, ThePagesImagesComeOutInDrawingOrderAroundAFill) {

@@ -26,32 +26,14 @@ namespace {
 
 using rendertest::Decoded;
 
-class Drawing : public rendertest::Module {
+class Drawing : public rendertest::PrinterDoc {
 protected:
     void SetUp() override {
-        Module::SetUp();
-        dc = CreateDCW(nullptr, m714e::hosts::kPrinterName, nullptr, reinterpret_cast<DEVMODEW*>(&spooled));
-        ASSERT_NE(dc, nullptr) << GetLastError();
-        DOCINFOW doc{};
-        doc.cbSize = sizeof doc;
-        doc.lpszDocName = u"shapes";
-        job = StartDocW(dc, &doc);
-        ASSERT_GT(job, 0);
-        ASSERT_GT(StartPage(dc), 0);
-    }
-    void TearDown() override {
-        if (dc) DeleteDC(dc);
-        Module::TearDown();
+        PrinterDoc::SetUp();
+        beginDoc(u"shapes");
     }
     // Ends the page and the document and reads the spooled job back.
-    Decoded finish() {
-        EXPECT_GT(EndPage(dc), 0);
-        EXPECT_GT(EndDoc(dc), 0);
-        char name[64];
-        std::snprintf(name, sizeof(name), "C:\\Windows\\System32\\spool\\PRINTERS\\%05u.SPL", unsigned(job));
-        std::ifstream in(plat::hostPath(plat::fromUtf8(name)), std::ios::binary);
-        return rendertest::decodeStream(std::vector<BYTE>(std::istreambuf_iterator<char>(in), {}));
-    }
+    Decoded finish() { return rendertest::decodeStream(PrinterDoc::finish()); }
     static std::vector<std::string> operators(const Decoded& d) {
         std::vector<std::string> out;
         bool inPage = false;
@@ -66,8 +48,6 @@ protected:
     static size_t count(const std::vector<std::string>& ops, const std::string& op) {
         return size_t(std::count(ops.begin(), ops.end(), op));
     }
-    HDC dc = nullptr;
-    int job = 0;
 };
 
 TEST_F(Drawing, ATestPageOfRulesAndShapes) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "icon_testing.h"
+#include "module_fixture.h"
 #include "resource_fixture.h"
 
 namespace {
@@ -38,18 +39,7 @@ Pixels read(HBITMAP bitmap) {
     return out;
 }
 
-class ImageModule : public ::testing::Test {
-protected:
-    void SetUp() override {
-        module_ = LoadLibraryW(u"uires_fixture.dll");
-        ASSERT_NE(module_, nullptr);
-    }
-    void TearDown() override {
-        SetThreadUILanguage(0);
-        FreeLibrary(module_);
-    }
-    HMODULE module_ = nullptr;
-};
+using ImageModule = ResourceModuleCase;
 
 TEST_F(ImageModule, BitmapsReadBackAsPilWroteThem) {
     const struct {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "module_fixture.h"
 #include "resource_fixture.h"
 
 namespace {
@@ -41,18 +42,7 @@ void expectItems(HMENU menu, const std::vector<Seen>& expected) {
     }
 }
 
-class MenuModule : public ::testing::Test {
-protected:
-    void SetUp() override {
-        module_ = LoadLibraryW(u"uires_fixture.dll");
-        ASSERT_NE(module_, nullptr);
-    }
-    void TearDown() override {
-        SetThreadUILanguage(0);
-        FreeLibrary(module_);
-    }
-    HMODULE module_ = nullptr;
-};
+using MenuModule = ResourceModuleCase;
 
 TEST(Menus, BuiltByHandAnsweredAndDestroyedWithTheirPopups) {
     HMENU bar = CreateMenu();

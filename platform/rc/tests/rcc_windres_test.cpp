@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -230,11 +229,9 @@ protected:
             << slurp(dir_ / "rcc.txt");
         const std::string source = slurp(dir_ / "out.cpp");
         Bytes blob;
-        const std::regex byte("0x([0-9a-f]{2})");
-        const size_t open = source.find("= {");
-        for (auto it = std::sregex_iterator(source.begin() + long(open == std::string::npos ? 0 : open), source.end(), byte);
-             it != std::sregex_iterator(); ++it)
-            blob.push_back(static_cast<uint8_t>(std::stoul((*it)[1].str(), nullptr, 16)));
+        // The array's bytes are written 0xhh, and nothing before the array is.
+        for (size_t at = source.find("= {"); at != std::string::npos && (at = source.find("0x", at)) != std::string::npos; at += 4)
+            blob.push_back(static_cast<uint8_t>(std::stoul(source.substr(at + 2, 2), nullptr, 16)));
         Resources out;
         if (blob.size() < sizeof(plat::res::Header)) return out;
         const uint32_t count = dword(blob, 8);

@@ -78,6 +78,17 @@ void ResourceSet::finishStringTables() {
     stringBlocks_.clear();
 }
 
+uint16_t ResourceSet::nextIconId(const Location& where) {
+    constexpr uint16_t kRtIcon = 3;
+    for (;;) {
+        if (++lastIconId_ > 0xFFFF) throw Error(where, "too many icon images");
+        const bool taken = std::any_of(resources_.begin(), resources_.end(), [&](const Resource& r) {
+            return r.type.isId && r.type.id == kRtIcon && r.name.isId && r.name.id == lastIconId_;
+        });
+        if (!taken) return static_cast<uint16_t>(lastIconId_);
+    }
+}
+
 std::vector<uint8_t> buildDirectory(const std::vector<Resource>& resources) {
     using plat::res::Entry;
     using plat::res::Header;

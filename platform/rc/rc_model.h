@@ -43,11 +43,14 @@ public:
     // Turns the collected strings into RT_STRING resources: block (id >> 4) + 1 holds 16
     // strings, each a WORD length and that many UTF-16 units, no terminators.
     void finishStringTables();
+    // The id for the next RT_ICON image of an icon group: counting from 1, past any id taken.
+    uint16_t nextIconId(const Location& where);
 
     const std::vector<Resource>& resources() const { return resources_; }
 
 private:
     std::vector<Resource> resources_;
+    uint32_t lastIconId_ = 0;
     std::map<std::pair<uint16_t, uint16_t>, std::array<std::optional<std::u16string>, 16>> stringBlocks_;
 };
 

@@ -4,7 +4,8 @@
 //   rcc [-I dir]... [-D NAME[=value]]... [-l langid] -o out.cpp [-d out.d] script.rc...
 //
 // -l gives the language of resources before any LANGUAGE statement (hexadecimal, default
-// 0409). -d writes a make-style dependency file listing every script and header read.
+// 0409). -d writes a make-style dependency file listing every script, header and resource
+// file read. Resource files are found beside their script, then in the -I folders.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -125,6 +126,7 @@ int main(int argc, char** argv) {
     Options o = parseArgs(argc, argv);
     try {
         rc::ResourceSet resources;
+        rc::ResourceFiles files{o.includeDirs, {}};
         std::vector<std::filesystem::path> read;
         for (const auto& script : o.scripts) {
             // Each script is compiled on its own, as rc.exe would: its own macros and language.
@@ -132,9 +134,10 @@ int main(int argc, char** argv) {
             pp.define("RC_INVOKED", "1");
             for (const auto& [name, value] : o.defines) pp.define(name, value);
             pp.run(script);
-            rc::parseScript(rc::tokenize(pp.lines()), pp.defines(), o.language, resources);
+            rc::parseScript(rc::tokenize(pp.lines()), pp.defines(), o.language, files, resources);
             read.insert(read.end(), pp.filesRead().begin(), pp.filesRead().end());
         }
+        read.insert(read.end(), files.read.begin(), files.read.end());
         resources.finishStringTables();
         writeWhole(o.output, generatedSource(rc::buildDirectory(resources.resources()), o.scripts));
         if (!o.depfile.empty()) {

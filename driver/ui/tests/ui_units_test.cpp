@@ -183,3 +183,15 @@ TEST_F(WithResources, ByteListsFromHexStrings) {
     EXPECT_EQ(Str_ParseHexList(u"a,b,", nullptr), 2);  // a separator that ends the text ends the list
     EXPECT_EQ(Str_ParseHexList(u"10 \t,20", nullptr), 2);
 }
+
+TEST_F(WithResources, ByteListsLongerThanTheOldWorkTextStayWhole) {
+    // 3 x 64 values written as 191 characters each: with the commas and the four zeros far
+    // beyond a 532-character work text, which used to cut the list.
+    const UINT ids[] = {7012, 7013, 7014, 0};
+    BYTE* bytes = Res_LoadByteList(ids);
+    ASSERT_NE(bytes, nullptr);
+    ASSERT_EQ(GlobalSize(bytes), SIZE_T(3 * 64 + 4));
+    for (int i = 0; i < 3 * 64; ++i) EXPECT_EQ(bytes[i], BYTE(i)) << i;
+    for (int i = 3 * 64; i < 3 * 64 + 4; ++i) EXPECT_EQ(bytes[i], 0) << i;
+    GlobalFree(bytes);
+}

@@ -72,6 +72,20 @@ TEST_F(Rcc, RefusesBadScriptsWithALocatedMessage) {
         {"1 260 BEGIN 1\n", 1, "resource data without END"},
         {"1 260 { 1 }\n2 260 { }\n1 260 { 2 }\n", 3, "duplicate resource"},
         {"#bogus\n", 1, "unknown directive #bogus"},
+        {"1 DIALOGEX 0, 0, 10\nBEGIN\nEND\n", 2, "expected ',' but found 'BEGIN'"},
+        {"1 DIALOGEX 0, 0, 1, 1\nBEGIN\n BOGUS 1\nEND\n", 3, "expected a control statement"},
+        {"1 DIALOGEX 0, 0, 1, 1\nBEGIN\n LTEXT \"a\", 1, 70000, 1, 1, 1\nEND\n", 3, "coordinate 70000 out of range"},
+        {"1 DIALOGEX 0, 0, 1, 1\nCAPTION 5\nBEGIN\nEND\n", 2, "expected a caption"},
+        {"1 DIALOGEX 0, 0, 1, 1\nBEGIN\n", 1, "DIALOGEX without END"},
+        {"1 MENU\nBEGIN\n MENUITEM \"a\"\nEND\n", 4, "expected ','"},
+        {"1 MENU\nBEGIN\n POPUP \"a\"\n BEGIN\n END\nEND\n", 5, "a POPUP needs at least one item"},
+        {"1 MENU\nBEGIN\n LTEXT \"a\", 1\nEND\n", 3, "expected MENUITEM or POPUP"},
+        {"1 MENUEX\nBEGIN\n MENUITEM \"a\", 1\n", 1, "MENUEX without END"},
+        {"1 BITMAP \"missing.bmp\"\n", 1, "cannot find resource file missing.bmp"},
+        {"1 BITMAP \"script.rc\"\n", 1, "not a bitmap file"},
+        {"1 ICON \"script.rc\"\n", 1, "not an icon file"},
+        {"1 ICON 5\n", 1, "expected a file name"},
+        {"name RCDATA { 1 }\nNAME RCDATA { 2 }\n", 2, "duplicate resource NAME"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.script);

@@ -40,12 +40,15 @@ extern "C" LSTATUS WINAPI RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD, LP
     if (dwOptions & REG_OPTION_CREATE_LINK) return ERROR_NOT_SUPPORTED;
     View result;
     std::shared_ptr<Db> db;
+    KeyObject parent;
+    REGSAM granted = 0;
     bool created = false;
     // Most calls open a key that is there: look without taking the write lock first.
     LONG rc = withKey(hKey, 0, false, [&](View& v, const KeyObject& k) -> LONG {
         result = walk(v, splitPath(lpSubKey, true));
         db = k.db;
-        return ERROR_SUCCESS;
+        parent = k;
+        return machineAccess(k, samDesired, &granted);
     });
     if (rc == ERROR_SUCCESS && !result.exists())
         rc = withKey(hKey, 0, true, [&](View& v, const KeyObject& k) -> LONG {
@@ -54,7 +57,7 @@ extern "C" LSTATUS WINAPI RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD, LP
         });
     if (rc != ERROR_SUCCESS) return rc;
     try {
-        *phkResult = newHandle(std::move(db), result, grantedAccess(samDesired));
+        *phkResult = newHandle(std::move(db), result, granted, parent);
     } catch (const std::bad_alloc&) {
         return ERROR_NOT_ENOUGH_MEMORY;
     }
@@ -80,15 +83,18 @@ extern "C" LSTATUS WINAPI RegOpenKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD ulOpt
     if (ulOptions & ~REG_OPTION_OPEN_LINK) return ERROR_INVALID_PARAMETER;
     View result;
     std::shared_ptr<Db> db;
+    KeyObject parent;
+    REGSAM granted = 0;
     LONG rc = withKey(hKey, 0, false, [&](View& v, const KeyObject& k) -> LONG {
         result = walk(v, splitPath(lpSubKey, false));
         if (!result.exists()) return ERROR_FILE_NOT_FOUND;
         db = k.db;
-        return ERROR_SUCCESS;
+        parent = k;
+        return machineAccess(k, samDesired, &granted);
     });
     if (rc != ERROR_SUCCESS) return rc;
     try {
-        *phkResult = newHandle(std::move(db), result, grantedAccess(samDesired));
+        *phkResult = newHandle(std::move(db), result, granted, parent);
     } catch (const std::bad_alloc&) {
         return ERROR_NOT_ENOUGH_MEMORY;
     }

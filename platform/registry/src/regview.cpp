@@ -1,6 +1,8 @@
 // Key handles, the predefined roots and the merged classes view.
 #include "regview.h"
 
+#include "reg_system.h"
+
 #include <algorithm>
 #include <cstring>
 #include <unordered_map>
@@ -78,10 +80,34 @@ REGSAM grantedAccess(REGSAM desired) {
     return granted;
 }
 
-HKEY newHandle(std::shared_ptr<Db> db, const View& v, REGSAM access) {
+namespace {
+
+thread_local int systemScopes = 0;
+
+// The rights that change a key or what it holds.
+constexpr REGSAM kWriteRights = KEY_SET_VALUE | KEY_CREATE_SUB_KEY | KEY_CREATE_LINK | DELETE | WRITE_DAC | WRITE_OWNER;
+
+}  // namespace
+
+bool mayWrite(const KeyObject& k) { return !k.machine || k.system || plat::hostUserIsAdministrator(); }
+
+LONG machineAccess(const KeyObject& parent, REGSAM desired, REGSAM* granted) {
+    *granted = grantedAccess(desired);
+    KeyObject child;
+    child.machine = parent.machine;
+    child.system = parent.system || systemScopes > 0;
+    if (mayWrite(child) || !(*granted & kWriteRights)) return ERROR_SUCCESS;
+    if (!(desired & (MAXIMUM_ALLOWED | GENERIC_ALL))) return ERROR_ACCESS_DENIED;
+    *granted &= ~kWriteRights;
+    return ERROR_SUCCESS;
+}
+
+HKEY newHandle(std::shared_ptr<Db> db, const View& v, REGSAM access, const KeyObject& parent) {
     auto obj = std::make_shared<KeyObject>();
     obj->db = std::move(db);
     obj->access = access;
+    obj->machine = parent.machine;
+    obj->system = parent.system || systemScopes > 0;
     if (v.classesRoot) {
         obj->root = HKEY_CLASSES_ROOT;
     } else {
@@ -115,6 +141,8 @@ LONG openKey(HKEY h, OpenedKey* out) {
             obj->db = Db::current();
             obj->access = KEY_ALL_ACCESS;
             obj->root = h;
+            obj->machine = h == HKEY_LOCAL_MACHINE || h == HKEY_CURRENT_CONFIG;
+            obj->system = systemScopes > 0;
             out->obj = std::move(obj);
         } catch (const Failure& f) {
             return f.code;
@@ -312,3 +340,6 @@ int64_t keyWriteTime(const View& v) {
 }
 
 }  // namespace reg
+
+void plat::reg::enterSystemScope() { ++::reg::systemScopes; }
+void plat::reg::leaveSystemScope() { --::reg::systemScopes; }

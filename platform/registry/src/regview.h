@@ -20,6 +20,8 @@ struct KeyObject {
     int64_t main = 0;     // the key; for a classes key the machine's copy (0 when only the user's)
     int64_t user = 0;     // classes keys only: the user's copy
     bool classes = false;
+    bool machine = false;  // under HKEY_LOCAL_MACHINE (or HKEY_CURRENT_CONFIG, which lies there)
+    bool system = false;   // opened with the system's rights (reg_system.h)
 };
 
 // A key as one call sees it inside its transaction: the live copies it reads from.
@@ -38,8 +40,15 @@ struct View {
 // The access a new handle holds for the access asked for: generic rights mapped, the
 // 32/64-bit view flags dropped.
 REGSAM grantedAccess(REGSAM desired);
-// A new handle, in store db, for the key a view shows; never nullptr.
-HKEY newHandle(std::shared_ptr<Db> db, const View& v, REGSAM access);
+// A new handle, in store db, for the key a view shows; never nullptr. It lies where its parent
+// lies and keeps its parent's (or the current scope's) system rights.
+HKEY newHandle(std::shared_ptr<Db> db, const View& v, REGSAM access, const KeyObject& parent);
+// Whether a handle may change its key: machine keys only for an elevated administrator or the
+// system.
+bool mayWrite(const KeyObject& k);
+// The access a machine key opened by someone who may not write it holds: ERROR_ACCESS_DENIED
+// when writing rights are asked for, the reading rights alone for MAXIMUM_ALLOWED.
+LONG machineAccess(const KeyObject& parent, REGSAM desired, REGSAM* granted);
 // False when the handle is not an open key handle.
 bool closeHandle(HKEY h);
 
@@ -97,6 +106,7 @@ LONG withKey(HKEY h, REGSAM need, bool write, Body&& body) {
         OpenedKey k;
         if (LONG rc = openKey(h, &k)) return rc;
         if ((k.obj->access & need) != need) return ERROR_ACCESS_DENIED;
+        if (write && !mayWrite(*k.obj)) return ERROR_ACCESS_DENIED;
         std::lock_guard g(k.obj->db->lock());
         for (int attempt = 0;; ++attempt) {
             try {

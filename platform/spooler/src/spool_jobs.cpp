@@ -85,7 +85,7 @@ void dropJob(const PrinterObject& printer, PrinterObject::Job& job) {
     if (job.file) CloseHandle(job.file);
     job.file = nullptr;
     DeleteFileW(jobFilePath(job.id).c_str());
-    RegDeleteTreeW(HKEY_LOCAL_MACHINE, jobKeyPath(printer.name, job.id).c_str());
+    (void)deleteTree(jobKeyPath(printer.name, job.id));  // a job key left over names no file
 }
 
 // Closes the job's file and marks it complete; a job whose printer was deleted meanwhile is

@@ -180,8 +180,9 @@ WINBASEAPI HANDLE WINAPI AddPrinterW(LPWSTR pName, DWORD Level, LPBYTE pPrinter)
             SetLastError(ERROR_PRINTER_ALREADY_EXISTS);
             return nullptr;
         }
-        // What an AddPrinterW that did not finish left: made again from the start.
-        RegDeleteTreeW(HKEY_LOCAL_MACHINE, path.c_str());
+        // What an AddPrinterW that did not finish left: made again from the start (the
+        // creation below fails if it is still there).
+        (void)deleteTree(path);
     }
     LSTATUS rc = ERROR_SUCCESS;
     HKEY key = openKey(path, true, &rc);
@@ -194,8 +195,8 @@ WINBASEAPI HANDLE WINAPI AddPrinterW(LPWSTR pName, DWORD Level, LPBYTE pPrinter)
     bool ok = writeSettings(key, *info) && writeDword(key, u"Status", 0) && writeString(key, u"Name", info->pPrinterName);
     RegCloseKey(key);
     if (!ok) {
-        // A printer is added whole or not at all.
-        RegDeleteTreeW(HKEY_LOCAL_MACHINE, path.c_str());
+        // A printer is added whole or not at all: without its name the rest is never opened.
+        (void)deleteTree(path);
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
@@ -253,7 +254,7 @@ WINBASEAPI BOOL WINAPI DeletePrinter(HANDLE hPrinter) {
     if (!key) return FALSE;
     RegCloseKey(key);
     deleteJobFiles(printer->name);
-    LSTATUS rc = RegDeleteTreeW(HKEY_LOCAL_MACHINE, path.c_str());
+    LSTATUS rc = deleteTree(path);
     if (rc != ERROR_SUCCESS) {
         SetLastError(DWORD(rc));
         return FALSE;

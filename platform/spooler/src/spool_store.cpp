@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "reg_system.h"
+
 namespace plat::spool {
 
 namespace {
@@ -28,12 +30,19 @@ bool knownEnvironment(LPCWSTR environment) {
 }
 
 HKEY openKey(const std::u16string& path, bool create, LSTATUS* error) {
+    // The spooler keeps its store with the system's rights, whoever asks it.
+    plat::reg::SystemScope asSystem;
     HKEY key = nullptr;
     LSTATUS rc = create ? RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
                                           &key, nullptr)
                         : RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_ALL_ACCESS, &key);
     if (error) *error = rc;
     return rc == ERROR_SUCCESS ? key : nullptr;
+}
+
+LSTATUS deleteTree(const std::u16string& path) {
+    plat::reg::SystemScope asSystem;
+    return RegDeleteTreeW(HKEY_LOCAL_MACHINE, path.c_str());
 }
 
 std::optional<std::u16string> readString(HKEY key, LPCWSTR value) {

@@ -37,6 +37,8 @@ bool knownEnvironment(LPCWSTR environment);
 // A key below HKLM, opened (create false) or created; null on failure with the registry's code
 // in *error.
 HKEY openKey(const std::u16string& path, bool create, LSTATUS* error = nullptr);
+// RegDeleteTreeW of a key of the store (a path under HKEY_LOCAL_MACHINE), as the system.
+[[nodiscard]] LSTATUS deleteTree(const std::u16string& path);
 
 std::optional<std::u16string> readString(HKEY key, LPCWSTR value);
 DWORD readDword(HKEY key, LPCWSTR value, DWORD fallback = 0);

@@ -725,6 +725,9 @@ static_assert(sizeof(MSG) == 48 && offsetof(MSG, message) == 8 && offsetof(MSG, 
 static_assert(sizeof(CREATESTRUCTW) == 80 && offsetof(CREATESTRUCTW, cy) == 32 && offsetof(CREATESTRUCTW, style) == 48 &&
               offsetof(CREATESTRUCTW, lpszName) == 56 && offsetof(CREATESTRUCTW, dwExStyle) == 72);
 
+// Menus, and bitmaps and icons loaded from resources.
+#include "winuser_resources.h"
+
 extern "C" {
 // --- Icons (icons.cpp) ---
 // An icon from its AND mask (1 bit a pixel) and XOR image (planes x bits a pixel), rows padded

@@ -1,0 +1,22 @@
+// Directory and machine-registry probes.
+#include "ui_checks.h"
+
+#include "wtext.h"
+
+int Path_IsDirectory(LPCWSTR path) {
+    if (!path) return 0;
+    const DWORD attributes = GetFileAttributesW(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) ? 1 : 0;
+}
+
+int Reg_CanWriteLocalMachine() {
+    HKEY machine = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, nullptr, 0, KEY_SET_VALUE, &machine) != ERROR_SUCCESS) return 0;
+    const DWORD one = 1;
+    const bool wrote = RegSetValueExW(machine, WTEXT("WriteCheck"), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one),
+                                      sizeof one) == ERROR_SUCCESS;
+    // The probe leaves nothing behind; a value it could write it can delete.
+    if (wrote) (void)RegDeleteValueW(machine, WTEXT("WriteCheck"));
+    RegCloseKey(machine);
+    return wrote ? 1 : 0;
+}

@@ -14,6 +14,7 @@
 #include "drvpdev.h"
 #include "drvservices.h"
 #include "page_forms.h"
+#include "page_transform.h"
 #include "priv_blocks.h"
 #include "rd_settings.h"
 #include "render_services.h"
@@ -143,8 +144,9 @@ ULONG origin(DrvPdev* pdev, ULONG inSize, const void* in) {
     std::memcpy(xy, in, sizeof xy);
     if (!(pdev->jobFlags & kJobPageOpen) && Doc_BeginPage(pdev)) return kFailed;
     if (PageOut_FlushImages(pdev, 0)) return kFailed;
-    const float m[6] = {1, 0, 0, 1, float(xy[0]), float(xy[1])};
-    if (!pdev->drawState || GState_SetCtm(pdev->drawState, m)) return kFailed;
+    PageMatrix m{};
+    if (Matrix_ForOrigin(pdev, &m, xy[0], xy[1], Sheet_IsRotated(pdev))) return kFailed;
+    if (!pdev->drawState || GState_SetTransform(pdev->drawState, m.m)) return kFailed;
     return GState_ResetClip(pdev->drawState) ? kFailed : 1;
 }
 

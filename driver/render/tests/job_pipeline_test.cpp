@@ -1055,14 +1055,15 @@ TEST_F(Stream, TransformWrittenOnceUntilForgotten) {
     ASSERT_NE(g, nullptr);
     const float turned[6] = {0, 1, -1, 0, 100, 200};
     ASSERT_EQ(GState_SetCtm(g, turned), 0);
-    EXPECT_EQ(ops().size(), 3u);  // origin, rotation, scale
+    EXPECT_EQ(ops().size(), 4u);  // the default, origin, rotation, scale
     ASSERT_EQ(GState_SetCtm(g, turned), 0);
     EXPECT_TRUE(ops().empty());
     ASSERT_EQ(GState_ForgetAll(g), 0);
     ASSERT_EQ(GState_SetCtm(g, turned), 0);
     const auto again = ops();
-    ASSERT_EQ(again.size(), 3u);
-    EXPECT_EQ(again[1].rfind("SetPageRotation PageAngle=sint16:90", 0), 0u) << again[1];
+    ASSERT_EQ(again.size(), 4u);
+    EXPECT_EQ(again[0], "SetPageDefaultCTM");
+    EXPECT_EQ(again[2].rfind("SetPageRotation PageAngle=sint16:90", 0), 0u) << again[2];
     EXPECT_EQ(GState_Destroy(g), 0);
 }
 

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "held_replay.h"
 #include "imposition.h"
 #include "page_transform.h"
 
@@ -473,6 +474,65 @@ TEST(Imposition, SideSelection) {
         int result;
     } cases[] = {{1, 1, 1}, {1, 0, 0}, {2, 0, 1}, {2, 1, 0}, {3, 0, 1}, {3, 1, 1}, {0, 1, 0}, {4, 0, 0}};
     for (const Case& c : cases) EXPECT_EQ(Side_IsSelected(c.kind, c.parity), c.result) << c.kind << c.parity;
+}
+
+// The pages of each side of a booklet: left and right place.
+std::vector<std::pair<int, int>> sides(int first, int last, DWORD binding, int fromOutside, DWORD coverAlone) {
+    std::vector<std::pair<int, int>> out;
+    const int n = Booklet_SideCount(first, last, coverAlone);
+    for (int i = 0; i < n; ++i)
+        out.emplace_back(Booklet_PageAt(first, last, i, binding, 0, fromOutside, coverAlone),
+                         Booklet_PageAt(first, last, i, binding, 1, fromOutside, coverAlone));
+    return out;
+}
+
+TEST(BookletOrder, SidesOfEightAndSixPages) {
+    using Sides = std::vector<std::pair<int, int>>;
+    constexpr int b = kBookletBlank;
+    EXPECT_EQ(sides(0, 7, 1, 1, 0), (Sides{{7, 0}, {1, 6}, {5, 2}, {3, 4}}));
+    // From the inside the same sheets come innermost first.
+    EXPECT_EQ(sides(0, 7, 1, 0, 0), (Sides{{3, 4}, {5, 2}, {1, 6}, {7, 0}}));
+    // Bound on the other edge, each side's pages change places.
+    EXPECT_EQ(sides(0, 7, 2, 1, 0), (Sides{{0, 7}, {6, 1}, {2, 5}, {4, 3}}));
+    // Six pages still take four sides: pages 6 and 7 are blank places.
+    EXPECT_EQ(sides(0, 5, 1, 1, 0), (Sides{{b, 0}, {1, b}, {5, 2}, {3, 4}}));
+    // A signature further on counts from its own first page.
+    EXPECT_EQ(sides(16, 19, 1, 1, 0), (Sides{{19, 16}, {17, 18}}));
+    // A cover alone on its sheet: its back left blank, the rest one side fewer.
+    EXPECT_EQ(Booklet_SideCount(0, 7, 1), 5);
+    EXPECT_EQ(Booklet_SideCount(0, 7, 0), 4);
+    EXPECT_EQ(Booklet_SideCount(0, 0, 0), 2);
+}
+
+TEST(BookletOrder, SignaturesOfAFixedSize) {
+    PageRange r[4] = {};
+    ASSERT_EQ(Booklet_SplitSignatures(40, 0, 3, nullptr), 4);
+    ASSERT_EQ(Booklet_SplitSignatures(40, 0, 3, r), 4);
+    const std::vector<std::pair<int, int>> want{{0, 11}, {12, 23}, {24, 31}, {32, 39}};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ((std::pair<int, int>{r[i].first, r[i].last}), want[size_t(i)]) << i;
+    // In reverse order the same ranges are stored from the last slot.
+    ASSERT_EQ(Booklet_SplitSignatures(40, 1, 3, r), 4);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ((std::pair<int, int>{r[i].first, r[i].last}), want[size_t(3 - i)]) << i;
+    // Three sheets in signatures of two: the first takes the extra sheet, the last stops at
+    // the last page.
+    PageRange two[2] = {};
+    ASSERT_EQ(Booklet_SplitSignatures(10, 0, 2, two), 2);
+    EXPECT_EQ(two[0].last, 7);
+    EXPECT_EQ(two[1].first, 8);
+    EXPECT_EQ(two[1].last, 9);
+    EXPECT_EQ(Booklet_SplitSignatures(10, 0, 0, two), 0);
+    EXPECT_EQ(Booklet_SplitSignatures(0, 0, 2, two), 0);
+
+    struct Case {
+        int first, last;
+        WORD sheets;
+        DWORD coverAlone;
+        int result;
+    } cases[] = {{0, 14, 4, 0, 2}, {0, 15, 4, 0, 1}, {16, 31, 4, 0, 1}, {0, 13, 4, 1, 1},
+                 {0, 12, 4, 1, 2}, {14, 29, 4, 1, 1}, {0, 99, 0, 0, 2}};
+    for (const Case& c : cases)
+        EXPECT_EQ(Booklet_SignatureComplete(c.first, c.last, c.sheets, c.coverAlone), c.result)
+            << c.first << ".." << c.last << " of " << c.sheets;
 }
 
 }  // namespace

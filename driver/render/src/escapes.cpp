@@ -126,8 +126,8 @@ ULONG overlayQuery(DrvPdev* pdev, ULONG inSize, const void* in, ULONG outSize, v
         const float a[8] = {dots(left, dpi),   dots(top, dpi),   dots(right, dpi),   dots(bottom, dpi),
                             dots(o.left, dpi), dots(o.top, dpi), dots(o.right, dpi), dots(o.bottom, dpi)};
         std::memcpy(area, a, sizeof area);
-        // A page turned a quarter has the output area's axes exchanged.
-        if (pdev->pageRotation == 3 || pdev->pageRotation == 4) {
+        // A sheet that lies turned has the output area's axes exchanged.
+        if (Sheet_IsRotated(pdev)) {
             std::swap(area[4], area[5]);
             std::swap(area[6], area[7]);
         }

@@ -36,7 +36,7 @@ struct Page {
 };
 
 // The reader's page lines: "page N media=... source=... side=... mark=Op:ux1,uy1,ux2,uy2>x1,y1,x2,y2@a,...".
-constexpr long kMarkX = 100, kMarkStep = 50, kMarkY = 200, kMarkSize = 30;
+constexpr LONG kMarkX = 100, kMarkStep = 50, kMarkY = 200, kMarkSize = 30;
 
 std::vector<Page> pagesOf(const rendertest::Decoded& d) {
     std::vector<Page> out;
@@ -94,24 +94,6 @@ protected:
         if (jobId) EndDocPrinter(printer);
         Module::TearDown();
     }
-    // A setting of the job's device mode at whatever width its table keeps it.
-    void set(WORD id, INT32 value) {
-        for (WORD kind : {WORD(2), WORD(1), WORD(8), WORD(3), WORD(5)})
-            for (INT32 size : {2, 1, 4})
-                if (DrvDmaSetValue(id, &spooled.dm, nullptr, kind, size, &value) == 0) return;
-        ADD_FAILURE() << "setting " << id << " refuses " << value;
-    }
-    // A one-byte setting written as an application could, with a value no dialog offers.
-    void setByte(WORD id, BYTE value) {
-        const DrvDevmode before = spooled.dm;
-        set(id, 2);
-        const BYTE* a = reinterpret_cast<const BYTE*>(&before);
-        BYTE* b = reinterpret_cast<BYTE*>(&spooled.dm);
-        size_t at = 0;
-        while (at < sizeof before && a[at] == b[at]) ++at;
-        ASSERT_LT(at, sizeof before) << id;
-        b[at] = value;
-    }
     // The spooler's job, a PDEV for it and the document begun.
     void begin() {
         DOC_INFO_1W doc{const_cast<LPWSTR>(u"held"), nullptr, const_cast<LPWSTR>(u"RAW")};
@@ -167,7 +149,9 @@ protected:
 };
 
 TEST_F(HeldJob, FourPagesASideInOrderAcrossThenDown) {
-    setByte(kSetPagesPerSheet, 4);
+    BYTE* perSheet = settingByte(kSetPagesPerSheet);
+    ASSERT_NE(perSheet, nullptr);
+    *perSheet = 4;
     set(kSetNupOrder, 3);
     begin();
     pages(4);

@@ -285,6 +285,26 @@ TEST_F(HeldJob, SignaturesPrintAsEachFills) {
     EXPECT_EQ(order(sides[8]), std::vector<int>{16});
 }
 
+TEST_F(HeldJob, InReverseOrderSignaturesWaitForTheEndAndComeLastFirst) {
+    set(kSetPosterBooklet, 2);
+    set(kSetBookletMode, 2);
+    set(kSetBookletSheets, 4);
+    set(kSetReverseOrder, 1);
+    begin();
+    pages(16);
+    // Nothing is printed before the end: every page stays held.
+    EXPECT_EQ(pdev->heldPageCount, 16u);
+    page(16);
+    const std::vector<Page> sides = finish();
+    // The second signature first, folded from the inside: an empty side and the lone page;
+    // then the first, from its innermost sheet out.
+    ASSERT_EQ(sides.size(), 10u);
+    EXPECT_TRUE(sides[0].marks.empty());
+    EXPECT_EQ(order(sides[1]), std::vector<int>{16});
+    EXPECT_EQ(order(sides[2]), (std::vector<int>{7, 8}));
+    EXPECT_EQ(order(sides[9]), (std::vector<int>{0, 15}));
+}
+
 // A model of the family whose driver collates copies itself.
 class CollatingJob : public HeldJob {
 protected:

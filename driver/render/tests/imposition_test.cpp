@@ -363,6 +363,21 @@ TEST(Imposition, DrawingOriginMovesThePageOrigin) {
     EXPECT_NEAR(moved.m[3], -1, 1e-6);
 }
 
+TEST(Imposition, TheWholeSheetIsDrawnInItsOwnDots) {
+    // Frames and marks of a side of four pages are drawn over the whole sheet, not a cell.
+    auto pdev = std::make_unique<DrvPdev>();
+    pdev->pageState = nup(4, 2, 2, 3);
+    pdev->pageState.rotate180 = 3;
+    pdev->pageState.bindingEdge = 1;
+    pdev->pageState.gutterFront = 300;
+    pdev->resolutionX = pdev->resolutionY = kDpi;
+    PageMatrix m{};
+    ASSERT_EQ(Matrix_ForWholeSheet(pdev.get(), &m), 0);
+    const float identity[6] = {1, 0, 0, 1, 0, 0};
+    for (int i = 0; i < 6; ++i) EXPECT_NEAR(m.m[i], identity[i], 1e-3) << i;
+    EXPECT_EQ(Matrix_ForWholeSheet(nullptr, &m), -1);
+}
+
 TEST(Poster, TileOrderForEachTurnOfThePage) {
     struct Case {
         const char* what;

@@ -175,14 +175,23 @@ struct PdevTail {
     DWORD withholdColourEscape;
 };
 
-// The application-escape extension's state as the PDEV starts it.
+// The application-escape extension: switched on by the application, its band group being
+// received, the layout overrides it asked for and the device mode's own values they displaced.
 struct EscapeExtState {
-    DWORD enabled;
-    DWORD streamVersion;
-    DWORD setting4103;
-    DWORD entry5Is2;
+    DWORD extEnabled;
+    DWORD extVersion;       // the stream version at PDEV creation
+    DWORD extSetting4103;
+    DWORD extColourDevice;  // 1: the description's colour kind is 2
+    WORD bandSequence;      // the last group number given out, 1 to 0x3FFF
+    WORD bandGroup;         // the group being received, 0 when none
+    DWORD bandTotal, bandReceived;
+    // Settings 295, 264, 294, 321, 296 and 16 to force; 0xFFFF none.
+    WORD overrideNup, overrideNupOrder, overrideOrientation, overrideLayoutMode, overridePosterTiles,
+        overrideDuplex;
+    SHORT colourMode;       // the application's page colour mode (0, 1, 2)
     DWORD colourModeActive;
-    WORD colourMode;
+    DWORD saved;            // 1 while the device mode carries the overrides
+    WORD savedValues[7];    // settings 295, 264, 294, 321, 296, 16 and 270
 };
 
 struct DrvPdev {

@@ -5,12 +5,14 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app_layout.h"
 #include "clip.h"
 #include "ddd_access.h"
 #include "ddd_facts.h"
 #include "drvmem.h"
 #include "font_match.h"
 #include "held_replay.h"
+#include "image_rotate.h"
 #include "jobinfo.h"
 #include "job_stream.h"
 #include "page_setup.h"
@@ -120,6 +122,8 @@ int Doc_Start(DrvPdev* pdev, const WCHAR* documentName, const WCHAR* portName) {
     if (!rc && ClarixColor_Setup(pdev)) rc = -1;
     if (!rc && ColorCheck_Alloc(&pdev->colourCheck)) rc = -1;
     if (!rc && RasterTemp_Create(pdev, Pdev_GetSetting(pdev, kSetRasterTemp))) rc = -1;
+    // Without a work buffer images are turned in a buffer of their own.
+    if (!pdev->imageBuffer) pdev->imageBuffer = ImageBuffer_New();
     WCHAR* root = nullptr;
     if (pdev->dddMain && Ddd_GetString(pdev->dddMain, kEntryRegistryRoot, 0, &root) == 0 && root) {
         (void)TempRegistry_SetRoot(root);  // a root the registry refuses leaves the default
@@ -170,7 +174,9 @@ int beginOnWire(DrvPdev* pdev) {
 int Doc_BeginJob(DrvPdev* pdev) {
     if (!pdev || aborted(pdev) || !started(pdev) || (pdev->heldState & kHeldRecording)) return -1;
     pdev->jobFlags |= kJobBegun;
-    int rc = JobSetup_Read(pdev, &pdev->devmode, pdev->printerData);
+    // The application's layout overrides stand in the device mode for this job only.
+    int rc = AppLayout_ApplySettings(&pdev->devmode, &pdev->extState);
+    rc |= JobSetup_Read(pdev, &pdev->devmode, pdev->printerData);
     if (pdev->spoolWriter) pdev->spoolWriter->discard = isCancelText(Pdev_GetSettingText(pdev, kSetCancelText));
     std::memcpy(&pdev->jobDevmode, &pdev->devmode, sizeof(DrvDevmode));
     if (rc == 0) {
@@ -312,6 +318,7 @@ int Doc_End(DrvPdev* pdev) {
         rc |= Pdev_CloseOutput(pdev);
     }
     (void)Job_FreeResources(pdev);
+    (void)AppLayout_RestoreSettings(&pdev->devmode, &pdev->extState);  // always 0
     pdev->jobFlags &= ~(kJobDocStarted | kJobBegun);
     return rc ? -1 : 0;
 }
@@ -381,6 +388,8 @@ int Job_FreeResources(DrvPdev* pdev) {
     }
     if (pdev->jobHeaderTable) GlobalFree(pdev->jobHeaderTable);
     pdev->jobHeaderTable = nullptr;
+    if (pdev->imageBuffer && ImageBuffer_Free(static_cast<ImageBuffer*>(pdev->imageBuffer))) rc = -1;
+    pdev->imageBuffer = nullptr;
     if (pdev->jobInfoRecord) JobInfo_Free(static_cast<JobInfoWriter*>(pdev->jobInfoRecord));
     pdev->jobInfoRecord = nullptr;
     if (pdev->faxList) Mem_Free(pdev->faxList);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <utility>
 
+#include "app_escape.h"
 #include "ddd_access.h"
 #include "ddd_facts.h"
 #include "doc_control.h"
@@ -285,10 +286,10 @@ ULONG standardOrQuery(DrvPdev* pdev, ULONG code, bool query) {
     case SETCOPYCOUNT: return pdev && Setting_GetEffective(&pdev->devmode, pdev->printerData, kSetCopyCountLocked) ? 0 : 999;
     case GETTECHNOLOGY: return kAppControl;
     case kAppControl: return 1;
-    case kAppBand:
-    case kAppColour:
-    case kAppLayout:
-    case kAppBlock: return pdev && pdev->extState.enabled ? 1 : 0;
+    case kAppBand: return ULONG(AppEscape_Band(pdev, 0, nullptr, true));
+    case kAppColour: return ULONG(AppEscape_ColourMode(pdev, 0, nullptr, true));
+    case kAppLayout: return ULONG(AppEscape_Layout(pdev, 0, nullptr, 0, nullptr, true));
+    case kAppBlock: return ULONG(AppEscape_StoreBlock(pdev, 0, nullptr, true));
     default: break;
     }
     (void)query;
@@ -349,6 +350,11 @@ ULONG Drv_Escape(SURFOBJ* surface, ULONG escape, ULONG inSize, PVOID in, ULONG o
         }
         std::memcpy(out, "PCL6", 5);
         return 1;
+    case kAppControl: return ULONG(AppEscape_Control(pdev, inSize, in, outSize, out));
+    case kAppBand: return ULONG(AppEscape_Band(pdev, inSize, in, false));
+    case kAppColour: return ULONG(AppEscape_ColourMode(pdev, inSize, in, false));
+    case kAppLayout: return ULONG(AppEscape_Layout(pdev, inSize, in, outSize, out, false));
+    case kAppBlock: return ULONG(AppEscape_StoreBlock(pdev, inSize, in, false));
     case kEscOverlayQuery: return overlayQuery(pdev, inSize, in, outSize, out);
     case kEscReadDevmode:
         if (!out || outSize != sizeof(DrvDevmode)) return kFailed;
@@ -428,7 +434,7 @@ ULONG Drv_Escape(SURFOBJ* surface, ULONG escape, ULONG inSize, PVOID in, ULONG o
     case kEscReadExtState: {
         if (!out || outSize != 12) return kFailed;
         BYTE* o = static_cast<BYTE*>(out);
-        writeU32(o, pdev->extState.enabled);
+        writeU32(o, pdev->extState.extEnabled);
         writeU32(o + 4, pdev->extState.colourModeActive);
         std::memcpy(o + 8, &pdev->extState.colourMode, 2);
         o[10] = o[11] = 0;
@@ -436,7 +442,7 @@ ULONG Drv_Escape(SURFOBJ* surface, ULONG escape, ULONG inSize, PVOID in, ULONG o
     }
     case kEscWriteExtState:
         if (!in || inSize != 12) return kFailed;
-        pdev->extState.enabled = readU32(input);
+        pdev->extState.extEnabled = readU32(input);
         pdev->extState.colourModeActive = readU32(input + 4);
         std::memcpy(&pdev->extState.colourMode, input + 8, 2);
         return 1;

@@ -3,10 +3,12 @@
 
 #include <cstring>
 
+#include "app_layout.h"
 #include "ddi_pending.h"
 #include "device_fonts.h"
 #include "doc_control.h"
 #include "job_entries.h"
+#include "job_stream.h"
 #include "devmode_upgrade.h"
 #include "drvdma.h"
 #include "ddd_facts.h"
@@ -246,9 +248,12 @@ BOOL Pdev_FillGdiInfo(DrvPdev* pdev, ULONG size, GDIINFO* out) {
     g.ulHTPatternSize = Ht_PickPatternSize(ULONG(r), ULONG(r), FALSE);
     g.ulHTOutputFormat = colour && Pdev_GetSetting16(pdev, kSetHalftoneKind) != 1 ? HT_FORMAT_4BPP : HT_FORMAT_1BPP;
     g.flHTFlags = HT_FLAG_HAS_BLACK_DYE;
-    // The application-escape extension starts disabled.
-    pdev->extState = EscapeExtState{0, 0, Pdev_GetSetting(pdev, kSetExtSetting),
-                                    Ddd_GetNumber(pdev->dddMain, kEntryExtension, 2, 0) == 2 ? 1u : 0u, 0, 0};
+    // The application-escape extension starts disabled, at the stream version the user chose.
+    const DWORD version = Pdev_GetSetting(pdev, kSetVersionChosen)
+                              ? Xl_GetStreamVersion(pdev, &pdev->devmode, pdev->printerData)
+                              : kStreamVersionMin;
+    (void)AppLayout_Init(&pdev->extState, version, Pdev_GetSetting(pdev, kSetExtSetting),  // a PDEV's own record
+                         Ddd_GetNumber(pdev->dddMain, kEntryExtension, 2, 0) == 2 ? 1u : 0u);
     std::memcpy(out, &g, size < sizeof(g) ? size : sizeof(g));
     return TRUE;
 }

@@ -32,6 +32,9 @@ struct PageRange {
 [[nodiscard]] int Poster_ReplayTile(DrvPdev* pdev, const PosterTiles* tiles, WORD page, int tile);
 [[nodiscard]] int Poster_EndSheet(DrvPdev* pdev);
 
+// The whole-sheet transform and the frames around the cells of the side that ends.
+[[nodiscard]] int Sheet_DrawFrames(DrvPdev* pdev);
+
 // The held document once per copy the driver makes, in its order, with its cover sheets.
 [[nodiscard]] int HeldReplay_All(DrvPdev* pdev);
 [[nodiscard]] int HeldReplay_Copies(DrvPdev* pdev);

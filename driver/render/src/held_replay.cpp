@@ -8,6 +8,7 @@
 
 #include "doc_control.h"
 #include "job_stream.h"
+#include "marks.h"
 #include "page_setup.h"
 #include "page_store.h"
 #include "page_transform.h"
@@ -265,5 +266,21 @@ int HeldReplay_Copies(DrvPdev* pdev) {
         }
     }
     if (pdev->drawState) (void)GState_SetCellSwitch(pdev->drawState, caching);
+    return rc ? -1 : 0;
+}
+
+// --- frames ---
+
+int Sheet_DrawFrames(DrvPdev* pdev) {
+    if (!pdev || !pdev->drawState) return -1;
+    // The frames are drawn in the sheet's own dots, around the cells the placement gave.
+    PageMatrix sheet{};
+    if (Matrix_ForWholeSheet(pdev, &sheet) || GState_SetTransform(pdev->drawState, sheet.m)) return -1;
+    LONG cells[kCellLimit][4] = {};
+    DWORD count = Frames_SideCount(pdev);
+    if (count > DWORD(kCellLimit)) count = kCellLimit;
+    int rc = 0;
+    for (DWORD i = 0; i < count; ++i) rc |= Cell_GetRectForCurrent(pdev, cells[i], int(i));
+    rc |= Frames_Draw(pdev, count, cells);
     return rc ? -1 : 0;
 }

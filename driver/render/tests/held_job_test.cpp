@@ -4,6 +4,7 @@
 // place in user units names the page, so the order of what comes back is read, not assumed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -33,6 +34,7 @@ struct Mark {
 struct Page {
     std::string media, source, side;
     std::vector<Mark> marks;
+    std::vector<Mark> strokes;  // painted paths: where each ends, page -1
 };
 
 // The reader's page lines: "page N media=... source=... side=... mark=Op:ux1,uy1,ux2,uy2>x1,y1,x2,y2@a,...".
@@ -60,6 +62,16 @@ std::vector<Page> pagesOf(const rendertest::Decoded& d) {
                 }
                 m.page = int((u[0] - kMarkX) / kMarkStep);
                 p.marks.push_back(m);
+            } else if (word.rfind("mark=PaintPath:", 0) == 0) {
+                long u[4];
+                Mark m{};
+                m.page = -1;
+                if (std::sscanf(word.c_str(), "mark=PaintPath:%ld,%ld,%ld,%ld>%ld,%ld,%ld,%ld@%lf,%lf,%lf,%lf,%lf,%lf",
+                                &u[0], &u[1], &u[2], &u[3], &m.box[0], &m.box[1], &m.box[2], &m.box[3], &m.ctm[0],
+                                &m.ctm[1], &m.ctm[2], &m.ctm[3], &m.ctm[4], &m.ctm[5]) == 14)
+                    p.strokes.push_back(m);
+                else
+                    ADD_FAILURE() << word;
             }
         }
         out.push_back(p);
@@ -172,6 +184,39 @@ TEST_F(HeldJob, FourPagesASideInOrderAcrossThenDown) {
         EXPECT_NEAR(m.ctm[0], 0.5, 0.02);  // a quarter of the sheet, upright
         EXPECT_EQ(m.box[0] < width / 2, m.page % 2 == 0);
         EXPECT_EQ(m.box[1] < height / 2, m.page < 2);
+    }
+}
+
+TEST_F(HeldJob, FramesGoAroundTheCellsOfTheSide) {
+    BYTE* perSheet = settingByte(kSetPagesPerSheet);
+    ASSERT_NE(perSheet, nullptr);
+    *perSheet = 4;
+    set(kSetNupOrder, 3);
+    set(kSetFrames, 1);
+    begin();
+    pages(3);
+    const std::vector<Page> sheets = finish();
+    ASSERT_EQ(sheets.size(), 1u);
+    ASSERT_EQ(order(sheets[0]), (std::vector<int>{0, 1, 2}));
+    // Four lines around each of the three cells, drawn in the sheet's own dots.
+    ASSERT_EQ(sheets[0].strokes.size(), 12u);
+    for (const Mark& line : sheets[0].strokes) {
+        const double identity[6] = {1, 0, 0, 1, 0, 0};
+        for (int i = 0; i < 6; ++i) EXPECT_NEAR(line.ctm[i], identity[i], 1e-6);
+    }
+    // Frame i, the corners its four lines end at, holds the mark of page i and no other.
+    const auto& lines = sheets[0].strokes;
+    for (size_t frame = 0; frame < 3; ++frame) {
+        SCOPED_TRACE(frame);
+        long box[4] = {lines[frame * 4].box[0], lines[frame * 4].box[1], lines[frame * 4].box[0], lines[frame * 4].box[1]};
+        for (size_t k = frame * 4; k < frame * 4 + 4; ++k) {
+            box[0] = std::min(box[0], lines[k].box[0]), box[1] = std::min(box[1], lines[k].box[1]);
+            box[2] = std::max(box[2], lines[k].box[0]), box[3] = std::max(box[3], lines[k].box[1]);
+        }
+        for (const Mark& m : sheets[0].marks) {
+            const bool inside = m.box[0] >= box[0] && m.box[1] >= box[1] && m.box[2] <= box[2] && m.box[3] <= box[3];
+            EXPECT_EQ(inside, size_t(m.page) == frame) << m.page;
+        }
     }
 }
 

@@ -31,12 +31,15 @@ void GState_SetSwitches(GState* state, DWORD first, DWORD second);
 DWORD GState_SetCellSwitch(GState* state, DWORD value);
 int GState_ForgetStream(GState* state);
 int GState_ForgetAll(GState* state);
-// Writes the transform unless it is the one last written; 0 or -1.
+// Writes the page transform unless it is the one last written (with caching on) and keeps it;
+// 0 or -1. The transform is the whole user-to-page matrix, not a step on the one before.
+[[nodiscard]] int GState_SetTransform(GState* state, const float matrix[6]);
+// The same, under the drawing code's name.
 [[nodiscard]] int GState_SetCtm(GState* state, const float ctm[6]);
 int GState_CacheCtm(GState* state, const float ctm[6]);
 int GState_GetCtm(const GState* state, float out[6]);
 [[nodiscard]] int GState_ResetClip(GState* state);
-// The transform as page rotation and page scale operators; 0 or -1.
+// The transform as the page's default transform followed by origin, rotation and scale; 0 or -1.
 [[nodiscard]] int GState_WriteCtm(DrvPdev* pdev, const float ctm[6]);
 
 // Face names of the screen's TrueType families, each zero-terminated, one more zero at the end,

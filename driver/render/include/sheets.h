@@ -50,6 +50,15 @@ int LogicalPage_End(DrvPdev* pdev);
 [[nodiscard]] int Page_SetTransform(DrvPdev* pdev);
 [[nodiscard]] int Page_EmitTransform(DrvPdev* pdev, const PageMatrix* matrix);
 
+// Replay flags: the page's own begin, its recorded end, a lone page's bit, the given matrix
+// multiplied in; and the three ways a page takes its side.
+inline constexpr DWORD kReplayWithPage = 0x1, kReplayEndPage = 0x2, kReplayAloneBit = 0x4, kReplayMatrix = 0x8;
+inline constexpr DWORD kReplayFirstOfTwo = kReplayWithPage | kReplayMatrix;
+inline constexpr DWORD kReplaySecondOfTwo = kReplayEndPage | kReplayAloneBit | kReplayMatrix;
+inline constexpr DWORD kReplayAlone = kReplayFirstOfTwo | kReplaySecondOfTwo;
+// The page number of no page.
+inline constexpr WORD kNoPage = 0xFFFF;
+
 [[nodiscard]] int Replay_Page(DrvPdev* pdev, WORD page, DWORD flags, const PageMatrix* matrix, WORD otherPage,
                               DWORD colourState, INT32 mediaSource);
 [[nodiscard]] int Replay_SinglePage(DrvPdev* pdev);
@@ -68,6 +77,6 @@ int Page_CountSheet(DrvPdev* pdev, int force);
 [[nodiscard]] int Held_EndCurrent(DrvPdev* pdev);
 [[nodiscard]] int Held_CloseIfOpen(DrvPdev* pdev);
 [[nodiscard]] int Held_FlushSingle(DrvPdev* pdev);
-// The held document once per copy the driver makes, in its order, with its cover sheets.
-[[nodiscard]] int HeldReplay_All(DrvPdev* pdev);
-[[nodiscard]] int HeldReplay_Copies(DrvPdev* pdev);
+[[nodiscard]] int Poster_BeginHeldPage(DrvPdev* pdev);
+[[nodiscard]] int Booklet_OpenStore(DrvPdev* pdev);
+[[nodiscard]] int Booklet_BeginHeldPage(DrvPdev* pdev);

@@ -11,6 +11,7 @@
 #include "ddd_facts.h"
 #include "drvmem.h"
 #include "font_match.h"
+#include "held_replay.h"
 #include "image_rotate.h"
 #include "jobinfo.h"
 #include "module_paths.h"
@@ -116,6 +117,25 @@ int Job_BeginSession(DrvPdev* pdev) {
     return Pdev_GetSetting(pdev, kSetFormMode) == 1 ? 0 : Xl_BeginJobSession(pdev);
 }
 
+namespace {
+
+// A header that carries the booklet's sheet count is written once the booklet's pages are held.
+bool headerWaitsForPages(const JobLayout& l) { return l.bookletCountInHeader && !l.formCreate; }
+
+// The job's beginning on the wire, with a cover sheet that no held replay places.
+int beginOnWire(DrvPdev* pdev) {
+    const JobLayout& l = pdev->jobLayout;
+    int rc = Job_Begin(pdev, 0);
+    if (faxCoverOnly(pdev)) (void)Page_CountLogical(pdev);
+    if (l.coverMode == 2 && !l.replayPages) {
+        rc |= Page_EmitBlank(pdev, l.coverTray);
+        rc |= Job_BlankPageFromTray(pdev, l.coverTray);
+    }
+    return rc;
+}
+
+}  // namespace
+
 int Doc_BeginJob(DrvPdev* pdev) {
     if (!pdev || aborted(pdev) || !started(pdev) || (pdev->heldState & kHeldRecording)) return -1;
     pdev->jobFlags |= kJobBegun;
@@ -129,13 +149,8 @@ int Doc_BeginJob(DrvPdev* pdev) {
         JobLayout& l = pdev->jobLayout;
         if (l.formCreate) {
             l.replayPages = 1;
-        } else {
-            rc |= Job_Begin(pdev, 0);
-            if (faxCoverOnly(pdev)) (void)Page_CountLogical(pdev);
-            if (l.coverMode == 2 && !l.replayPages) {
-                rc |= Page_EmitBlank(pdev, l.coverTray);
-                rc |= Job_BlankPageFromTray(pdev, l.coverTray);
-            }
+        } else if (!headerWaitsForPages(l)) {
+            rc |= beginOnWire(pdev);
         }
     }
     if (rc) {
@@ -236,16 +251,18 @@ int Doc_End(DrvPdev* pdev) {
     pdev->counters.paperSheets = WORD(pdev->counters.paperSheets * (l.copies ? l.copies : 1));
     if (pdev->counters.pageCount > 0) {
         if (pdev->heldState & kHeldOpen) {
-            // Forms and booklets are replayed by the imposition code, which is not here yet: a
-            // held document no replay can take is not finished.
-            if (l.replayPages && !l.formCreate && !l.booklet) {
-                rc |= HeldReplay_Copies(pdev);
+            // Forms are replayed by the form-file code, which is not here yet: a held document
+            // no replay can take is not finished.
+            if (!l.formCreate && (l.replayPages || l.booklet)) {
+                if (headerWaitsForPages(l)) rc |= beginOnWire(pdev);
+                rc |= l.replayPages ? HeldReplay_Copies(pdev) : Booklet_PrintIfHeld(pdev);
                 rc |= Job_End(pdev);
             } else {
                 rc = -1;
             }
             rc |= Held_CloseIfOpen(pdev);
         } else {
+            if (headerWaitsForPages(l)) rc |= beginOnWire(pdev);
             if (l.backCover) {
                 rc |= Pdev_ResetColour(pdev, 0);
                 if (l.backCoverTray == pdev->currentTray) rc |= Job_BlankPageFromTray(pdev, l.backCoverTray);

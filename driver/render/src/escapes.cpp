@@ -15,6 +15,7 @@
 #include "drvpdev.h"
 #include "drvservices.h"
 #include "page_forms.h"
+#include "page_transform.h"
 #include "priv_blocks.h"
 #include "rd_settings.h"
 #include "render_services.h"
@@ -126,8 +127,8 @@ ULONG overlayQuery(DrvPdev* pdev, ULONG inSize, const void* in, ULONG outSize, v
         const float a[8] = {dots(left, dpi),   dots(top, dpi),   dots(right, dpi),   dots(bottom, dpi),
                             dots(o.left, dpi), dots(o.top, dpi), dots(o.right, dpi), dots(o.bottom, dpi)};
         std::memcpy(area, a, sizeof area);
-        // A page turned a quarter has the output area's axes exchanged.
-        if (pdev->pageRotation == 3 || pdev->pageRotation == 4) {
+        // A sheet that lies turned has the output area's axes exchanged.
+        if (Sheet_IsRotated(pdev)) {
             std::swap(area[4], area[5]);
             std::swap(area[6], area[7]);
         }
@@ -144,8 +145,9 @@ ULONG origin(DrvPdev* pdev, ULONG inSize, const void* in) {
     std::memcpy(xy, in, sizeof xy);
     if (!(pdev->jobFlags & kJobPageOpen) && Doc_BeginPage(pdev)) return kFailed;
     if (PageOut_FlushImages(pdev, 0)) return kFailed;
-    const float m[6] = {1, 0, 0, 1, float(xy[0]), float(xy[1])};
-    if (!pdev->drawState || GState_SetCtm(pdev->drawState, m)) return kFailed;
+    PageMatrix m{};
+    if (Matrix_ForOrigin(pdev, &m, xy[0], xy[1], Sheet_IsRotated(pdev))) return kFailed;
+    if (!pdev->drawState || GState_SetTransform(pdev->drawState, m.m)) return kFailed;
     return GState_ResetClip(pdev->drawState) ? kFailed : 1;
 }
 

@@ -116,6 +116,9 @@ int GState_WriteCtm(DrvPdev* pdev, const float m[6]) {
     else if (m[0] < 0)
         angle = 180;
     const float sx = std::sqrt(m[0] * m[0] + m[1] * m[1]), sy = std::sqrt(m[2] * m[2] + m[3] * m[3]);
+    // The page operators each act on the transform before them: a second page transform on
+    // the same side (the next cell, a drawing with its own matrix) starts from the default.
+    if (Xl_SetPageDefaultCTM(pdev)) return -1;
     if (m[4] != 0 || m[5] != 0) {
         if (Xl_SetPageOrigin(pdev, SHORT(m[4]), SHORT(m[5]))) return -1;
     }
@@ -123,7 +126,9 @@ int GState_WriteCtm(DrvPdev* pdev, const float m[6]) {
     return Xl_SetPageScale(pdev, sx, sy);
 }
 
-int GState_SetCtm(GState* state, const float ctm[6]) {
+int GState_SetCtm(GState* state, const float ctm[6]) { return GState_SetTransform(state, ctm); }
+
+int GState_SetTransform(GState* state, const float ctm[6]) {
     if (!state || !ctm) return -1;
     if (state->cell.valid && std::memcmp(state->cell.ctm, ctm, sizeof(state->cell.ctm)) == 0) return 0;
     if (GState_WriteCtm(state->pdev, ctm)) return -1;

@@ -7,6 +7,7 @@
 #include "ddd_facts.h"
 #include "ddd_records.h"
 #include "doc_control.h"
+#include "held_replay.h"
 #include "drvservices.h"
 #include "job_stream.h"
 #include "jobinfo_feed.h"
@@ -14,6 +15,7 @@
 #include "page_setup.h"
 #include "paper_feed.h"
 #include "page_store.h"
+#include "page_transform.h"
 #include "rd_settings.h"
 #include "render_services.h"
 #include "spool_writer.h"
@@ -26,7 +28,8 @@ inline constexpr WORD kTrayFromInput = 15;
 inline constexpr WORD kTrayFollowSource = 258;
 inline constexpr DWORD kCapTrayBySource = 16;
 inline constexpr BYTE kMediaUserSize = 81;  // 'Q'
-inline constexpr DWORD kReplayWithPage = 0x1, kReplayEndPage = 0x2, kReplayMatrix = 0x8;
+// Without this capability a booklet's sides are ordered from the outside.
+inline constexpr DWORD kCapBookletFromInside = 10;
 
 constexpr PageMatrix kIdentity{{1, 0, 0, 1, 0, 0}};
 
@@ -189,10 +192,11 @@ int Sheet_Begin(DrvPdev* pdev) {
             pdev->jobFlags |= sideOpen;
         }
     }
-    if (l.poster || l.booklet) {
-        // Posters and booklets are imposed from their held pages, which this renderer does not
-        // yet replay: such a job fails instead of printing pages out of place.
-        rc = -1;
+    if (l.poster) {
+        rc |= Poster_BeginHeldPage(pdev);
+    } else if (l.booklet) {
+        if (!(pdev->heldState & kHeldOpen)) rc |= Booklet_OpenStore(pdev);
+        rc |= Booklet_BeginHeldPage(pdev);
     } else if (!heldBegun) {
         if (l.colourState == 0 || l.colourCensus) rc |= Held_BeginPage(pdev);
         else if (l.replayPages) rc |= Held_BeginCollatedPage(pdev);
@@ -282,9 +286,10 @@ int Page_EmitTransform(DrvPdev* pdev, const PageMatrix* matrix) {
 
 int Page_SetTransform(DrvPdev* pdev) {
     if (!pdev) return -1;
-    // The cells of pages per sheet are placed by the imposition code; one page a side and
-    // recorded transforms take the identity.
-    return Page_EmitTransform(pdev, &kIdentity);
+    // A page whose transforms are recorded gets its place when it is replayed, multiplied in.
+    PageMatrix m = kIdentity;
+    if (!(pdev->heldState & kHeldChunkTransform) && Page_CellMatrix(pdev, &m)) return -1;
+    return Page_EmitTransform(pdev, &m);
 }
 
 int LogicalPage_Begin(DrvPdev* pdev) {
@@ -315,11 +320,16 @@ int Sheet_End(DrvPdev* pdev) {
     if (!pdev || (pdev->jobFlags & kJobPageOpen)) return -1;
     const JobLayout& l = pdev->jobLayout;
     int rc = 0;
+    if (JobSetting(&pdev->devmode, pdev->printerData, kSetFrames) != 0) rc |= Sheet_DrawFrames(pdev);
     if (!l.formCreate) rc |= Page_WriteEnd(pdev);
     rc |= Page_StoreSheetEnd(pdev);
     (void)Job_LogPageEvent(pdev, kEventEndPhysical);
     if (pdev->heldState & kHeldRecording) {
+        // A booklet's or a poster's side may replay its held pages here, and they come back
+        // through this pipeline: the loop the layer check allows.
         if (l.replayPages) rc |= Held_EndCurrent(pdev);
+        else if (l.booklet) rc |= Booklet_EndSheet(pdev);
+        else if (l.poster) rc |= Poster_EndSheet(pdev);
         else if (l.colourState == 0 || l.colourCensus) rc |= Held_FlushSingle(pdev);
         else return -1;
     }
@@ -573,45 +583,30 @@ int Held_FlushSingle(DrvPdev* pdev) {
     return Replay_SinglePage(pdev);
 }
 
-// --- whole-document replay (copies made by the driver, reverse order) ---
-
-int HeldReplay_All(DrvPdev* pdev) {
-    if (!pdev) return -1;
-    const WORD first = pdev->firstHeldPage, count = pdev->heldPageCount;
-    int rc = 0;
-    for (WORD i = 0; i < count; ++i) {
-        const WORD page = pdev->jobLayout.reverseOrder ? WORD(first + count - 1 - i) : WORD(first + i);
-        // A page that fails to replay does not stop the others.
-        rc |= Replay_Page(pdev, page, kReplayWithPage | kReplayEndPage, nullptr, 0xFFFF, pdev->jobLayout.colourState,
-                          -1);
+int Poster_BeginHeldPage(DrvPdev* pdev) {
+    if (!pdev || pdev->jobLayout.booklet || pdev->pageState.pagesPerSheet != 1 || (pdev->heldState & kHeldRecording))
+        return -1;
+    if (pdev->jobLayout.replayPages) {
+        if (Held_OpenIfNeeded(pdev)) return -1;
+    } else if (HeldPages_Open(pdev, pdev->counters.physicalPages, 1)) {
+        return -1;
     }
-    return rc ? -1 : 0;
+    return record(pdev, kHeldKeep | kHeldChunkBegin | kHeldChunkTransform);
 }
 
-int HeldReplay_Copies(DrvPdev* pdev) {
-    if (!pdev || !(pdev->heldState & kHeldOpen)) return -1;
-    const JobLayout& l = pdev->jobLayout;
-    if (l.booklet || l.poster) return -1;
-    const WORD copies = l.collateCopies ? l.copies : 1;
-    int rc = 0;
-    for (WORD copy = 0; copy < copies; ++copy) {
-        if (copy) rc |= Job_BlankPageForCopies(pdev);
-        if (l.reverseOrder && l.backCover) {
-            rc |= Pdev_ResetColour(pdev, 0);
-            rc |= Page_EmitBlank(pdev, l.backCoverTray);
-            rc |= Job_BlankPageFromTray(pdev, l.backCoverTray);
-        } else if (!l.reverseOrder && l.coverMode == 2) {
-            rc |= Page_EmitBlank(pdev, l.coverTray);
-            rc |= Job_BlankPageFromTray(pdev, l.coverTray);
-        }
-        rc |= HeldReplay_All(pdev);
-        if (l.reverseOrder && l.coverMode == 2) {
-            rc |= Page_EmitBlank(pdev, l.coverTray);
-        } else if (!l.reverseOrder && l.backCover) {
-            rc |= Pdev_ResetColour(pdev, 0);
-            if (l.backCoverTray == pdev->currentTray) rc |= Job_BlankPageFromTray(pdev, l.backCoverTray);
-            rc |= Page_EmitBlank(pdev, l.backCoverTray);
-        }
-    }
-    return rc ? -1 : 0;
+int Booklet_OpenStore(DrvPdev* pdev) {
+    if (!pdev || pdev->jobLayout.poster || pdev->pageState.pagesPerSheet != 1) return -1;
+    if (HeldPages_Open(pdev, pdev->counters.physicalPages, 80)) return -1;
+    int capability = 0;
+    if (Caps_Test(pdev, CapBit(kCapBookletFromInside), &capability)) capability = 0;
+    pdev->jobLayout.bookletSideOrder = capability ? 0 : 1;
+    return 0;
+}
+
+int Booklet_BeginHeldPage(DrvPdev* pdev) {
+    if (!pdev || !pdev->jobLayout.booklet || pdev->jobLayout.poster || pdev->pageState.pagesPerSheet != 1) return -1;
+    if (!(pdev->heldState & kHeldOpen) ||
+        pdev->counters.physicalPages != WORD(pdev->firstHeldPage + pdev->heldPageCount))
+        return -1;
+    return record(pdev, kHeldSelectors);
 }

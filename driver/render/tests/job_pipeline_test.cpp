@@ -104,26 +104,6 @@ protected:
         const INT32 origin[2] = {0, 0};
         return esc(p, kEscOrigin, sizeof origin, origin, 0, nullptr);
     }
-    // A setting of the job's device mode at whatever width its table keeps it.
-    void set(WORD id, INT32 value) {
-        for (WORD kind : {WORD(2), WORD(1), WORD(8), WORD(3), WORD(5)})
-            for (INT32 size : {2, 1, 4})
-                if (DrvDmaSetValue(id, &spooled.dm, nullptr, kind, size, &value) == 0) return;
-        ADD_FAILURE() << "setting " << id << " refuses " << value;
-    }
-    // The device mode's byte of a one-byte setting: the one a valid value changes. Values no
-    // dialog offers are written there as an application could.
-    BYTE* settingByte(WORD id) {
-        const DrvDevmode before = spooled.dm;
-        set(id, 2);
-        const BYTE* a = reinterpret_cast<const BYTE*>(&before);
-        BYTE* b = reinterpret_cast<BYTE*>(&spooled.dm);
-        size_t at = 0;
-        while (at < sizeof before && a[at] == b[at]) ++at;
-        if (at == sizeof before) return nullptr;
-        b[at] = a[at];
-        return b + at;
-    }
     static std::string hexOf(const std::string& text) {
         std::string out;
         char b[3];
@@ -1063,14 +1043,15 @@ TEST_F(Stream, TransformWrittenOnceUntilForgotten) {
     ASSERT_NE(g, nullptr);
     const float turned[6] = {0, 1, -1, 0, 100, 200};
     ASSERT_EQ(GState_SetCtm(g, turned), 0);
-    EXPECT_EQ(ops().size(), 3u);  // origin, rotation, scale
+    EXPECT_EQ(ops().size(), 4u);  // the default, origin, rotation, scale
     ASSERT_EQ(GState_SetCtm(g, turned), 0);
     EXPECT_TRUE(ops().empty());
     ASSERT_EQ(GState_ForgetAll(g), 0);
     ASSERT_EQ(GState_SetCtm(g, turned), 0);
     const auto again = ops();
-    ASSERT_EQ(again.size(), 3u);
-    EXPECT_EQ(again[1].rfind("SetPageRotation PageAngle=sint16:90", 0), 0u) << again[1];
+    ASSERT_EQ(again.size(), 4u);
+    EXPECT_EQ(again[0], "SetPageDefaultCTM");
+    EXPECT_EQ(again[2].rfind("SetPageRotation PageAngle=sint16:90", 0), 0u) << again[2];
     EXPECT_EQ(GState_Destroy(g), 0);
 }
 

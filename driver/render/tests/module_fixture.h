@@ -108,6 +108,26 @@ protected:
     void set16(WORD id, SHORT value, WORD kind = kKindShort) {
         ASSERT_EQ(DrvDmaSetValue(id, &spooled.dm, nullptr, kind, 2, &value), 0) << id;
     }
+    // A setting of the job's device mode at whatever width its table keeps it.
+    void set(WORD id, INT32 value) {
+        for (WORD kind : {WORD(2), WORD(1), WORD(8), WORD(3), WORD(5)})
+            for (INT32 size : {2, 1, 4})
+                if (DrvDmaSetValue(id, &spooled.dm, nullptr, kind, size, &value) == 0) return;
+        ADD_FAILURE() << "setting " << id << " refuses " << value;
+    }
+    // The device mode's byte of a one-byte setting: the one a valid value changes. Values no
+    // dialog offers are written there as an application could.
+    BYTE* settingByte(WORD id) {
+        const DrvDevmode before = spooled.dm;
+        set(id, 2);
+        const BYTE* a = reinterpret_cast<const BYTE*>(&before);
+        BYTE* b = reinterpret_cast<BYTE*>(&spooled.dm);
+        size_t at = 0;
+        while (at < sizeof before && a[at] == b[at]) ++at;
+        if (at == sizeof before) return nullptr;
+        b[at] = a[at];
+        return b + at;
+    }
     DrvPdev* enable(GDIINFO* gdi = nullptr, DEVINFO* dev = nullptr, ULONG gdiSize = sizeof(GDIINFO),
                     ULONG devSize = sizeof(DEVINFO)) {
         GDIINFO g{};

@@ -214,10 +214,12 @@ TEST_F(Paths, ARotatedGeometricPenStrokesAPathUnderTheTurnedTransform) {
     EXPECT_EQ(count(l, "Rectangle"), 0u) << ::testing::PrintToString(l);
     const size_t path = at(l, "NewPath"), paint = at(l, "PaintPath");
     ASSERT_LT(paint, l.size()) << ::testing::PrintToString(l);
-    // The path in page coordinates, then the turn for the pen, the paint and the turn back.
+    // The path in page coordinates, then the turn for the pen, the paint and the turn back;
+    // each transform is whole, from the page's default.
     EXPECT_LT(path, paint);
-    const Lines around(l.begin() + std::ptrdiff_t(paint) - 2, l.end());
-    EXPECT_EQ(around, (Lines{"SetPageRotation PageAngle=sint16:90", "SetPageScale PageScale=real32_xy:1,1", "PaintPath",
+    const Lines around(l.begin() + std::ptrdiff_t(paint) - 3, l.end());
+    EXPECT_EQ(around, (Lines{"SetPageDefaultCTM", "SetPageRotation PageAngle=sint16:90",
+                             "SetPageScale PageScale=real32_xy:1,1", "PaintPath", "SetPageDefaultCTM",
                              "SetPageRotation PageAngle=sint16:0", "SetPageScale PageScale=real32_xy:1,1"}));
     // Under the identity the rectangle is one operator and the transform is not touched.
     ASSERT_TRUE(stroke(eng.rectangle(100, 100, 500, 300), &wide));

@@ -11,7 +11,7 @@ colour space, palette, font and pattern an operator relies on, and the exact len
 data block from the declared geometry, padding and compression. A job's PJL lines are checked
 one by one: no empty line and no line a strict PJL parser would leave job control at.
 
-    pclxl_decode.py [--in none|session|page] [--state] [--images DIR] [--fonts DIR] <file>
+    pclxl_decode.py [--in none|session|page] [--state] [--pages] [--images DIR] [--fonts DIR] <file>
 
 Without --in the file is a whole job (it starts with the UEL) or a whole stream (it starts
 with its header line). With --in it is a piece of a stream that begins in that state (inside a
@@ -26,8 +26,16 @@ decoded rows of every image. --images writes every image's pixels into DIR: imag
 height, components, bits, mapping, the compress modes of its blocks and the palette in hex) and
 image-N.raw (its rows without padding; a JPEG image decoded by PIL, 8-bit samples). --fonts
 writes every font header whole into DIR as header-N.bin (its pieces joined) and every
-character's data as char-N.bin, numbered from 1 in stream order. At the first fault the reader
-prints the lines read so far, a message on standard error and exits with status 1."""
+character's data as char-N.bin, numbered from 1 in stream order. --pages lists, in place of the
+operators, one line per page after the job's PJL lines,
+
+    page N media=<MediaSize or CustomMediaSize> source=<MediaSource> side=<simplex|front|back|->
+        [mark=<operator>:<box>><page box>@<a>,<b>,<c>,<d>,<e>,<f> ...]
+
+each painting operator of the page with its box in user units, that box carried onto the page
+(rounded to whole units; the box of an operator without one is the current point) and the page
+transform it was painted under. At the first fault the reader prints the lines read so far, a
+message on standard error and exits with status 1."""
 
 import math
 import re
@@ -520,8 +528,11 @@ def stream_header(body):
 # --- the reader ---------------------------------------------------------------------------
 
 class Reader:
-    def __init__(self, state, show):
+    def __init__(self, state, show, pages=False):
         self.show = show
+        self.pages = pages            # list pages, not operators
+        self.page_count = 0
+        self.page_line = None
         self.lines = []
         self.session = state in ("session", "page")
         self.page = state == "page"
@@ -544,12 +555,48 @@ class Reader:
         self.session_patterns = {}
 
     def out(self, line):
-        if self.executing == 0:
+        if self.executing == 0 and not self.pages:
             self.lines.append(line)
 
     def note(self, line):
-        if self.show and self.executing == 0:
+        if self.show and self.executing == 0 and not self.pages:
             self.lines.append("  " + line)
+
+    # -- the page listing --
+    def page_begins(self, attrs):
+        self.page_count += 1
+        media = attrs["MediaSize"].text() if "MediaSize" in attrs else "custom:" + attrs["CustomMediaSize"].text()
+        source = attrs["MediaSource"].text() if "MediaSource" in attrs else "-"
+        if "DuplexPageSide" in attrs:
+            side = {0: "front", 1: "back"}.get(attrs["DuplexPageSide"].scalar(), "?")
+        elif "SimplexPageMode" in attrs:
+            side = "simplex"
+        else:
+            side = "-"
+        self.page_line = "page %d media=%s source=%s side=%s" % (self.page_count, media, source, side)
+
+    def page_mark(self, name, attrs):
+        if self.page_line is None:
+            return
+        m = self.gs.ctm
+        if "BoundingBox" in attrs:
+            x1, y1, x2, y2 = attrs["BoundingBox"].values
+        elif self.gs.point is not None:
+            x1, y1 = x2, y2 = self.gs.point
+        else:
+            x1 = y1 = x2 = y2 = 0
+        xs, ys = [], []
+        for x, y in ((x1, y1), (x2, y1), (x1, y2), (x2, y2)):
+            xs.append(x * m[0] + y * m[2] + m[4])
+            ys.append(x * m[1] + y * m[3] + m[5])
+        user = ",".join("%d" % v for v in (x1, y1, x2, y2))
+        box = ",".join("%d" % round(v) for v in (min(xs), min(ys), max(xs), max(ys)))
+        self.page_line += " mark=%s:%s>%s@%s" % (name, user, box, ",".join("%.9g" % (v + 0.0) for v in m))
+
+    def page_ends(self):
+        if self.page_line is not None and self.pages:
+            self.lines.append(self.page_line)
+        self.page_line = None
 
     # -- token level --
     def run(self, data, at=0):
@@ -721,8 +768,10 @@ class Reader:
         self.gs = Graphics()
         self.gs_stack = []
         self.page_patterns = {}
+        self.page_begins(attrs)
 
     def op_EndPage(self, attrs, here):
+        self.page_ends()
         self.page = False
         self.gs_stack = []
         self.page_patterns = {}
@@ -1156,6 +1205,7 @@ class Reader:
             self.note("at BeginImage: %s" % self.gs.text())
         if name in PAINTING:
             self.note("paint: %s" % self.gs.text())
+            self.page_mark(name, attrs)
         if name in ("SetPageDefaultCTM", "SetPageOrigin", "SetPageRotation", "SetPageScale"):
             self.note(ctm_text(self.gs.ctm))
 
@@ -1272,12 +1322,12 @@ def xl_header(data, at):
     return cut + 1
 
 
-def decode(data, state=None, show=False, lines=None):
+def decode(data, state=None, show=False, lines=None, pages=False):
     """The listing of a job, a stream or (with a state) a piece of a stream; the lines read
     before a fault stay in `lines`."""
     lines = [] if lines is None else lines
     if state is not None:
-        r = Reader(state, show)
+        r = Reader(state, show, pages)
         r.lines = lines
         if r.run(data) != len(data):
             fail("a UEL inside a stream piece")
@@ -1291,7 +1341,7 @@ def decode(data, state=None, show=False, lines=None):
         if not lines:
             fail("the job header holds no PJL line")
     at = xl_header(data, at)
-    r = Reader("none", show)
+    r = Reader("none", show, pages)
     r.lines = lines
     at = r.run(data, at)
     if r.session or r.reading:
@@ -1309,7 +1359,7 @@ def decode(data, state=None, show=False, lines=None):
 
 
 def main(argv):
-    state, show, files = None, False, []
+    state, show, pages, files = None, False, False, []
     args = list(argv[1:])
     while args:
         a = args.pop(0)
@@ -1319,6 +1369,8 @@ def main(argv):
                 return usage()
         elif a == "--state":
             show = True
+        elif a == "--pages":
+            pages = True
         elif a == "--images" and args:
             IMAGES["dir"] = args.pop(0)
         elif a == "--fonts" and args:
@@ -1337,7 +1389,7 @@ def main(argv):
         return 1
     lines = []
     try:
-        decode(data, state, show, lines)
+        decode(data, state, show, lines, pages)
     except StreamError as e:
         sys.stdout.write("".join(line + "\n" for line in lines))
         sys.stderr.write("pclxl_decode: %s\n" % e)
@@ -1347,7 +1399,8 @@ def main(argv):
 
 
 def usage():
-    sys.stderr.write("usage: pclxl_decode.py [--in none|session|page] [--state] [--images DIR] [--fonts DIR] <file>\n")
+    sys.stderr.write("usage: pclxl_decode.py [--in none|session|page] [--state] [--pages] [--images DIR] "
+                     "[--fonts DIR] <file>\n")
     return 2
 
 

@@ -82,13 +82,15 @@ struct Decoded {
 // The independent reader's view of a stream: its status and one line per operator. `in` is
 // the state a piece of a stream begins in ("page", "session", "none"; empty for a whole job or
 // stream); `state` asks for the reader's graphics-state lines as well.
-inline Decoded decodeStream(const std::vector<BYTE>& stream, const std::string& in = "", bool state = false) {
+inline Decoded decodeStream(const std::vector<BYTE>& stream, const std::string& in = "", bool state = false,
+                            bool pages = false) {
     namespace fs = std::filesystem;
     static int serial = 0;
     fs::path base = fs::path(std::getenv("M714E_HOST_ROOT")) / ("stream" + std::to_string(++serial));
     m714e::test::put(base.string() + ".xl", std::string(stream.begin(), stream.end()));
     std::string cmd = "/usr/bin/python3 " M714E_RENDER_TEST_DIR "/pclxl_decode.py " +
-                      (in.empty() ? std::string() : "--in " + in + " ") + (state ? "--state " : "") + "'" +
+                      (in.empty() ? std::string() : "--in " + in + " ") + (state ? "--state " : "") +
+                      (pages ? "--pages " : "") + "'" +
                       base.string() + ".xl' >'" + base.string() + ".txt' 2>'" + base.string() + ".err'";
     int rc = std::system(cmd.c_str());
     Decoded d{WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, {}, m714e::test::slurp(base.string() + ".err")};

@@ -203,7 +203,9 @@ TEST(MainJob, TheDocumentsPageDrawsItsRulesAndShapes) {
     }
     auto glyphs = [](size_t n) { return std::vector<std::string>(n, "ReadChar"); };
     std::vector<std::string> expected = {
-        "BeginPage", "PushGS", "Comment", "SetPageRotation", "SetPageScale", "Comment", "SetClipToPage",
+        // the page's place on the sheet: its printable corner
+        "BeginPage", "PushGS", "Comment", "SetPageDefaultCTM", "SetPageOrigin", "SetPageRotation", "SetPageScale",
+        "Comment", "SetClipToPage",
         // the bar and the frame
         "SetPenWidth", "SetLineDash", "SetROP", "SetPaintTxMode", "SetSourceTxMode", "SetColorSpace", "SetPenSource",
         "SetBrushSource", "SetFillMode", "Rectangle", "SetBrushSource", "NewPath", "SetCursor", "LineRelPath",

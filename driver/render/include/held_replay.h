@@ -1,0 +1,40 @@
+// When held pages are replayed and in which order: booklets imposed two pages a side once
+// their pages (or a signature of them) are known, a poster page once per tile, and the whole
+// document once per copy the driver makes, with its cover sheets.
+#pragma once
+
+#include <windows.h>
+
+#include "drvpdev.h"
+#include "imposition.h"
+
+// A place of a booklet side that no page fills.
+inline constexpr int kBookletBlank = -100;
+
+// Booklet arithmetic; page numbers count within the held pages.
+[[nodiscard]] int Booklet_SideCount(int first, int last, DWORD coverAlone);
+[[nodiscard]] int Booklet_PageAt(int first, int last, int side, DWORD binding, int rightSide, int fromOutside,
+                                 DWORD coverAlone);
+// 1 when the pages first..last fill a signature of `sheets` sheets, else 2.
+[[nodiscard]] int Booklet_SignatureComplete(int first, int last, WORD sheets, DWORD coverAlone);
+struct PageRange {
+    int first, last;
+};
+// The number of signatures; with `ranges` (room for that many) their pages.
+[[nodiscard]] int Booklet_SplitSignatures(int count, DWORD reverse, WORD sheets, PageRange* ranges);
+
+[[nodiscard]] int Booklet_PrintRange(DrvPdev* pdev, int first, int last);
+[[nodiscard]] int Booklet_PrintHeld(DrvPdev* pdev);
+[[nodiscard]] int Booklet_PrintIfHeld(DrvPdev* pdev);
+[[nodiscard]] int Booklet_EndSheet(DrvPdev* pdev);
+
+[[nodiscard]] int Poster_ReplayPage(DrvPdev* pdev, WORD page);
+[[nodiscard]] int Poster_ReplayTile(DrvPdev* pdev, const PosterTiles* tiles, WORD page, int tile);
+[[nodiscard]] int Poster_EndSheet(DrvPdev* pdev);
+
+// The whole-sheet transform and the frames around the cells of the side that ends.
+[[nodiscard]] int Sheet_DrawFrames(DrvPdev* pdev);
+
+// The held document once per copy the driver makes, in its order, with its cover sheets.
+[[nodiscard]] int HeldReplay_All(DrvPdev* pdev);
+[[nodiscard]] int HeldReplay_Copies(DrvPdev* pdev);

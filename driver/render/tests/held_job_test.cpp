@@ -1,0 +1,388 @@
+// Imposed and held jobs through the module as the engine drives it, read back page by page by
+// the independent reader: pages per sheet, a booklet, a poster, reverse order and copies the
+// driver collates with their cover. Every page carries a mark of its own, a black box whose
+// place in user units names the page, so the order of what comes back is read, not assumed.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "held_replay.h"
+#include "imposition.h"
+#include "module_fixture.h"
+#include "page_setup.h"
+#include "page_store.h"
+#include "page_transform.h"
+#include "rd_settings.h"
+#include "render_fixture.h"
+
+namespace {
+
+// A mark as the reader lists it: the page it names, its box on the sheet and its transform.
+struct Mark {
+    int page;
+    long box[4];
+    double ctm[6];
+};
+struct Page {
+    std::string media, source, side;
+    std::vector<Mark> marks;
+    std::vector<Mark> strokes;  // painted paths: where each ends, page -1
+};
+
+// The reader's page lines: "page N media=... source=... side=... mark=Op:ux1,uy1,ux2,uy2>x1,y1,x2,y2@a,...".
+constexpr LONG kMarkX = 100, kMarkStep = 50, kMarkY = 200, kMarkSize = 30;
+
+std::vector<Page> pagesOf(const rendertest::Decoded& d) {
+    std::vector<Page> out;
+    for (const std::string& line : d.lines) {
+        if (line.rfind("page ", 0) != 0) continue;
+        Page p;
+        std::istringstream in(line);
+        for (std::string word; in >> word;) {
+            const auto value = [&](const char* key) { return word.substr(std::char_traits<char>::length(key)); };
+            if (word.rfind("media=", 0) == 0) p.media = value("media=");
+            else if (word.rfind("source=", 0) == 0) p.source = value("source=");
+            else if (word.rfind("side=", 0) == 0) p.side = value("side=");
+            else if (word.rfind("mark=Rectangle:", 0) == 0) {
+                long u[4];
+                Mark m{};
+                if (std::sscanf(word.c_str(), "mark=Rectangle:%ld,%ld,%ld,%ld>%ld,%ld,%ld,%ld@%lf,%lf,%lf,%lf,%lf,%lf",
+                                &u[0], &u[1], &u[2], &u[3], &m.box[0], &m.box[1], &m.box[2], &m.box[3], &m.ctm[0],
+                                &m.ctm[1], &m.ctm[2], &m.ctm[3], &m.ctm[4], &m.ctm[5]) != 14) {
+                    ADD_FAILURE() << word;
+                    continue;
+                }
+                m.page = int((u[0] - kMarkX) / kMarkStep);
+                p.marks.push_back(m);
+            } else if (word.rfind("mark=PaintPath:", 0) == 0) {
+                long u[4];
+                Mark m{};
+                m.page = -1;
+                if (std::sscanf(word.c_str(), "mark=PaintPath:%ld,%ld,%ld,%ld>%ld,%ld,%ld,%ld@%lf,%lf,%lf,%lf,%lf,%lf",
+                                &u[0], &u[1], &u[2], &u[3], &m.box[0], &m.box[1], &m.box[2], &m.box[3], &m.ctm[0],
+                                &m.ctm[1], &m.ctm[2], &m.ctm[3], &m.ctm[4], &m.ctm[5]) == 14)
+                    p.strokes.push_back(m);
+                else
+                    ADD_FAILURE() << word;
+            }
+        }
+        out.push_back(p);
+    }
+    return out;
+}
+
+std::vector<int> order(const Page& p) {
+    std::vector<int> out;
+    for (const Mark& m : p.marks) out.push_back(m.page);
+    return out;
+}
+
+// The transform the stream carries for a matrix: the origin goes in whole units (truncated),
+// the rest as it is.
+void expectPlaced(const Mark& m, const PageMatrix& want) {
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(m.ctm[i], want.m[i], 1e-5 * (1 + std::fabs(want.m[i]))) << i;
+    for (int i = 4; i < 6; ++i) EXPECT_NEAR(m.ctm[i], std::trunc(want.m[i]), 1e-3) << i;
+}
+
+class HeldJob : public rendertest::Module {
+protected:
+    void SetUp() override {
+        Module::SetUp();
+        bind(startPage, "DrvStartPage");
+        bind(sendPage, "DrvSendPage");
+        bind(endDoc, "DrvEndDoc");
+        bind(bitBlt, "DrvBitBlt");
+    }
+    void TearDown() override {
+        if (pdev) disablePdev(reinterpret_cast<DHPDEV>(pdev));
+        if (jobId) EndDocPrinter(printer);
+        Module::TearDown();
+    }
+    // The spooler's job, a PDEV for it and the document begun.
+    void begin() {
+        DOC_INFO_1W doc{const_cast<LPWSTR>(u"held"), nullptr, const_cast<LPWSTR>(u"RAW")};
+        jobId = StartDocPrinterW(printer, 1, reinterpret_cast<LPBYTE>(&doc));
+        ASSERT_NE(jobId, 0u);
+        pdev = enable();
+        ASSERT_NE(pdev, nullptr);
+        for (auto [id, value] : printerSettings)
+            ASSERT_EQ(DrvDmaSetValue(id, &pdev->devmode, pdev->printerData, rendertest::kKindWord, 2, &value), 0) << id;
+        surface.dhpdev = reinterpret_cast<DHPDEV>(pdev);
+        ASSERT_TRUE(startDoc(&surface, const_cast<LPWSTR>(u"held"), jobId));
+    }
+    // Page `n` with its mark.
+    void page(int n) {
+        ASSERT_TRUE(startPage(&surface));
+        RECTL box{kMarkX + kMarkStep * n, kMarkY, kMarkX + kMarkStep * n + kMarkSize, kMarkY + kMarkSize};
+        ASSERT_TRUE(bitBlt(&surface, nullptr, nullptr, nullptr, nullptr, &box, nullptr, nullptr, nullptr, nullptr, 0));
+        ASSERT_TRUE(sendPage(&surface));
+    }
+    void pages(int n) {
+        for (int i = 0; i < n; ++i) page(i);
+    }
+    // The document ended and the spooled job read back page by page.
+    std::vector<Page> finish() {
+        EXPECT_TRUE(endDoc(&surface, 0));
+        EXPECT_TRUE(EndDocPrinter(printer));
+        char name[64];
+        std::snprintf(name, sizeof(name), "C:\\Windows\\System32\\spool\\PRINTERS\\%05u.SPL", unsigned(jobId));
+        jobId = 0;
+        std::ifstream in(plat::hostPath(plat::fromUtf8(name)), std::ios::binary);
+        job = std::vector<BYTE>(std::istreambuf_iterator<char>(in), {});
+        decoded = rendertest::decodeStream(job, "", false, true);
+        EXPECT_EQ(decoded.status, 0) << decoded.error;
+        return pagesOf(decoded);
+    }
+    bool hasLine(const std::string& text) const {
+        for (const std::string& l : decoded.lines)
+            if (l.find(text) != std::string::npos) return true;
+        return false;
+    }
+
+    PFN_DrvStartPage startPage = nullptr;
+    PFN_DrvSendPage sendPage = nullptr;
+    PFN_DrvEndDoc endDoc = nullptr;
+    PFN_DrvBitBlt bitBlt = nullptr;
+    // Settings of the printer's data block, put in place once the PDEV has it.
+    std::vector<std::pair<WORD, WORD>> printerSettings;
+    DrvPdev* pdev = nullptr;
+    SURFOBJ surface{};
+    DWORD jobId = 0;
+    std::vector<BYTE> job;
+    rendertest::Decoded decoded;
+};
+
+TEST_F(HeldJob, FourPagesASideInOrderAcrossThenDown) {
+    BYTE* perSheet = settingByte(kSetPagesPerSheet);
+    ASSERT_NE(perSheet, nullptr);
+    *perSheet = 4;
+    set(kSetNupOrder, 3);
+    begin();
+    pages(4);
+    const std::vector<Page> sheets = finish();
+    ASSERT_EQ(sheets.size(), 1u);
+    ASSERT_EQ(order(sheets[0]), (std::vector<int>{0, 1, 2, 3}));
+    ASSERT_EQ(pdev->pageState.pagesPerSheet, 4);
+    ASSERT_EQ(pdev->pageState.nupOrder, 3u);
+    // Each page under its cell's transform; on the sheet: top left, top right, bottom left,
+    // bottom right.
+    const long width = long(pdev->pageState.output.paperWidth) * pdev->resolutionX / 254;
+    const long height = long(pdev->pageState.output.paperHeight) * pdev->resolutionY / 254;
+    for (const Mark& m : sheets[0].marks) {
+        SCOPED_TRACE(m.page);
+        PageMatrix want{};
+        ASSERT_EQ(Matrix_ForCell(&want, &pdev->pageState, pdev->resolutionX, pdev->resolutionY, m.page, 0), 0);
+        expectPlaced(m, want);
+        EXPECT_NEAR(m.ctm[0], 0.5, 0.02);  // a quarter of the sheet, upright
+        EXPECT_EQ(m.box[0] < width / 2, m.page % 2 == 0);
+        EXPECT_EQ(m.box[1] < height / 2, m.page < 2);
+    }
+}
+
+TEST_F(HeldJob, FramesGoAroundTheCellsOfTheSide) {
+    BYTE* perSheet = settingByte(kSetPagesPerSheet);
+    ASSERT_NE(perSheet, nullptr);
+    *perSheet = 4;
+    set(kSetNupOrder, 3);
+    set(kSetFrames, 1);
+    begin();
+    pages(3);
+    const std::vector<Page> sheets = finish();
+    ASSERT_EQ(sheets.size(), 1u);
+    ASSERT_EQ(order(sheets[0]), (std::vector<int>{0, 1, 2}));
+    // Four lines around each of the three cells, drawn in the sheet's own dots.
+    ASSERT_EQ(sheets[0].strokes.size(), 12u);
+    for (const Mark& line : sheets[0].strokes) {
+        const double identity[6] = {1, 0, 0, 1, 0, 0};
+        for (int i = 0; i < 6; ++i) EXPECT_NEAR(line.ctm[i], identity[i], 1e-6);
+    }
+    // Frame i, the corners its four lines end at, holds the mark of page i and no other.
+    const auto& lines = sheets[0].strokes;
+    for (size_t frame = 0; frame < 3; ++frame) {
+        SCOPED_TRACE(frame);
+        long box[4] = {lines[frame * 4].box[0], lines[frame * 4].box[1], lines[frame * 4].box[0], lines[frame * 4].box[1]};
+        for (size_t k = frame * 4; k < frame * 4 + 4; ++k) {
+            box[0] = std::min(box[0], lines[k].box[0]), box[1] = std::min(box[1], lines[k].box[1]);
+            box[2] = std::max(box[2], lines[k].box[0]), box[3] = std::max(box[3], lines[k].box[1]);
+        }
+        for (const Mark& m : sheets[0].marks) {
+            const bool inside = m.box[0] >= box[0] && m.box[1] >= box[1] && m.box[2] <= box[2] && m.box[3] <= box[3];
+            EXPECT_EQ(inside, size_t(m.page) == frame) << m.page;
+        }
+    }
+}
+
+TEST_F(HeldJob, AFourPageBookletIsOneSheetInBookletOrder) {
+    set(kSetPosterBooklet, 2);
+    set(kSetBookletMode, 1);
+    set(kSetBookletCount, 1);
+    printerSettings = {{kSetBookletSheetsAuto, 1}};
+    begin();
+    ASSERT_TRUE(pdev->jobLayout.bookletCountInHeader);
+    pages(4);
+    // All four are held; nothing but the stream's beginning is out yet.
+    EXPECT_EQ(pdev->heldPageCount, 4u);
+    const std::vector<Page> sides = finish();
+    ASSERT_EQ(sides.size(), 2u);
+    // The outside of the sheet carries the last and the first page, the inside the middle two;
+    // the lower-numbered page of a side goes first.
+    EXPECT_EQ(order(sides[0]), (std::vector<int>{0, 3}));
+    EXPECT_EQ(order(sides[1]), (std::vector<int>{1, 2}));
+    // The header counts the sheet sides of the held pages.
+    EXPECT_TRUE(hasLine("@BKTP=" + std::to_string(Booklet_SideCount(0, 3, 0))));
+    EXPECT_EQ(Booklet_SideCount(0, 3, 0), 2);
+    // Each page under the transform of its half; the right-hand place is the second page of
+    // the first side and the first of the second.
+    const DWORD bindRight = pdev->pageState.bookletBinding == 2;
+    for (size_t s = 0; s < sides.size(); ++s)
+        for (const Mark& m : sides[s].marks) {
+            SCOPED_TRACE(m.page);
+            const int right = Booklet_PageAt(0, 3, int(s), pdev->pageState.bookletBinding, 1,
+                                             int(pdev->jobLayout.bookletSideOrder), 0);
+            BookletGeometry g{};
+            PageMatrix want{};
+            ASSERT_EQ(Booklet_Placement(&g, &pdev->jobLayout, &pdev->pageState, pdev->resolutionX,
+                                        pdev->resolutionY, right == m.page, bindRight, WORD(m.page)),
+                      0);
+            ASSERT_EQ(Booklet_PageTransform(&want, &g), 0);
+            expectPlaced(m, want);
+            EXPECT_NEAR(std::fabs(m.ctm[1]), std::fabs(want.m[1]), 1e-5);
+            EXPECT_NE(m.ctm[1], 0);  // turned a quarter
+        }
+    // The two pages of a side lie on either side of the fold.
+    for (const Page& s : sides) {
+        ASSERT_EQ(s.marks.size(), 2u);
+        EXPECT_NE(s.marks[0].box[1] < long(pdev->pageState.output.paperHeight) * pdev->resolutionY / 254 / 2,
+                  s.marks[1].box[1] < long(pdev->pageState.output.paperHeight) * pdev->resolutionY / 254 / 2);
+    }
+}
+
+TEST_F(HeldJob, APosterPageComesBackOncePerTile) {
+    struct Case {
+        const char* what;
+        int reverse;
+        std::vector<int> tiles;
+    } cases[] = {{"in order", 0, {0, 1, 2, 3}}, {"reverse order", 1, {3, 2, 1, 0}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        set(kSetPosterBooklet, 1);
+        set(kSetPosterTiles, 0x202);
+        set(kSetPosterMarks, 0);
+        set(kSetReverseOrder, c.reverse);
+        begin();
+        page(0);
+        const std::vector<Page> sheets = finish();
+        ASSERT_EQ(sheets.size(), 4u);
+        PosterTiles tiles{};
+        ASSERT_EQ(Poster_Geometry(&pdev->pageState, pdev->resolutionX, pdev->resolutionY, &tiles), 0);
+        for (size_t n = 0; n < sheets.size(); ++n) {
+            SCOPED_TRACE(n);
+            ASSERT_EQ(order(sheets[n]), std::vector<int>{0});
+            PageMatrix want{};
+            ASSERT_EQ(Poster_TileTransform(&want, &tiles, c.tiles[n]), 0);
+            expectPlaced(sheets[n].marks[0], want);
+            EXPECT_NEAR(sheets[n].marks[0].ctm[0], 2, 0.01);  // the page twice its size
+        }
+        disablePdev(reinterpret_cast<DHPDEV>(pdev));
+        pdev = nullptr;
+    }
+}
+
+TEST_F(HeldJob, ReverseOrderReplaysTheDocumentLastPageFirst) {
+    set(kSetReverseOrder, 1);
+    begin();
+    pages(3);
+    const std::vector<Page> sheets = finish();
+    ASSERT_EQ(sheets.size(), 3u);
+    for (size_t i = 0; i < sheets.size(); ++i) EXPECT_EQ(order(sheets[i]), std::vector<int>{int(2 - i)}) << i;
+}
+
+TEST_F(HeldJob, SignaturesPrintAsEachFills) {
+    set(kSetPosterBooklet, 2);
+    set(kSetBookletMode, 2);
+    set(kSetBookletSheets, 4);
+    begin();
+    ASSERT_EQ(pdev->jobLayout.bookletValue, 4u);
+    for (int i = 0; i < 15; ++i) page(i);
+    EXPECT_TRUE(pdev->heldState & kHeldOpen);
+    EXPECT_EQ(pdev->heldPageCount, 15u);
+    // The sixteenth page's side fills the signature of four sheets: it is printed and the
+    // store closed.
+    page(15);
+    EXPECT_EQ(pdev->heldState, 0u);
+    page(16);
+    EXPECT_TRUE(pdev->heldState & kHeldOpen);
+    EXPECT_EQ(pdev->firstHeldPage, 16u);
+    const std::vector<Page> sides = finish();
+    // Eight sides of the first signature, from the outside in, then the lone page of the second.
+    ASSERT_EQ(sides.size(), 9u);
+    EXPECT_EQ(order(sides[0]), (std::vector<int>{0, 15}));
+    EXPECT_EQ(order(sides[1]), (std::vector<int>{1, 14}));
+    EXPECT_EQ(order(sides[7]), (std::vector<int>{7, 8}));
+    EXPECT_EQ(order(sides[8]), std::vector<int>{16});
+}
+
+TEST_F(HeldJob, InReverseOrderSignaturesWaitForTheEndAndComeLastFirst) {
+    set(kSetPosterBooklet, 2);
+    set(kSetBookletMode, 2);
+    set(kSetBookletSheets, 4);
+    set(kSetReverseOrder, 1);
+    begin();
+    pages(16);
+    // Nothing is printed before the end: every page stays held.
+    EXPECT_EQ(pdev->heldPageCount, 16u);
+    page(16);
+    const std::vector<Page> sides = finish();
+    // The second signature first, folded from the inside: an empty side and the lone page;
+    // then the first, from its innermost sheet out.
+    ASSERT_EQ(sides.size(), 10u);
+    EXPECT_TRUE(sides[0].marks.empty());
+    EXPECT_EQ(order(sides[1]), std::vector<int>{16});
+    EXPECT_EQ(order(sides[2]), (std::vector<int>{7, 8}));
+    EXPECT_EQ(order(sides[9]), (std::vector<int>{0, 15}));
+}
+
+// A model of the family whose driver collates copies itself.
+class CollatingJob : public HeldJob {
+protected:
+    void SetUp() override {
+        model = M714E_COLLATING_DDD;
+        HeldJob::SetUp();
+    }
+};
+
+TEST_F(CollatingJob, EachCollatedCopyBeginsWithItsCover) {
+    constexpr WORD kCoverTray = 2;
+    set(kSetCopies, 3);
+    set(kSetCollate, 1);
+    set(kSetCollateByDevice, 0);
+    set(kSetCoverMode, 2);
+    set(kSetCoverTray, kCoverTray);
+    begin();
+    ASSERT_TRUE(pdev->jobLayout.collateCopies);
+    ASSERT_EQ(pdev->jobLayout.coverMode, 2u);
+    pages(2);
+    const std::vector<Page> sheets = finish();
+    BYTE coverSource = 0;
+    ASSERT_EQ(BeginPage_MediaSource(pdev, kCoverTray, &coverSource), 0);
+    ASSERT_EQ(sheets.size(), 9u);
+    for (int copy = 0; copy < 3; ++copy) {
+        SCOPED_TRACE(copy);
+        const Page& cover = sheets[size_t(copy) * 3];
+        EXPECT_TRUE(cover.marks.empty());
+        EXPECT_EQ(cover.source, std::to_string(coverSource));
+        EXPECT_EQ(order(sheets[size_t(copy) * 3 + 1]), std::vector<int>{0});
+        EXPECT_EQ(order(sheets[size_t(copy) * 3 + 2]), std::vector<int>{1});
+        EXPECT_NE(sheets[size_t(copy) * 3 + 1].source, cover.source);
+    }
+}
+
+}  // namespace

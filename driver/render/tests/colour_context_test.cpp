@@ -741,25 +741,6 @@ std::vector<BYTE> narrowPicture(LONG w, LONG h) {
     return rgb;
 }
 
-// Draws it bottom-up as a DIB, blue first, one device pixel a picture pixel.
-void drawPicture(HDC dc, const std::vector<BYTE>& rgb, LONG w, LONG h, int x, int y) {
-    const LONG stride = (w * 3 + 3) / 4 * 4;
-    std::vector<BYTE> dib(size_t(stride) * h);
-    for (LONG r = 0; r < h; ++r)
-        for (LONG c = 0; c < w; ++c) {
-            const BYTE* s = &rgb[(size_t(r) * w + c) * 3];
-            BYTE* d = &dib[size_t(h - 1 - r) * stride + c * 3];
-            d[0] = s[2], d[1] = s[1], d[2] = s[0];
-        }
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = w;
-    info.bmiHeader.biHeight = h;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 24;
-    info.bmiHeader.biCompression = BI_RGB;
-    EXPECT_EQ(StretchDIBits(dc, x, y, w, h, 0, 0, w, h, dib.data(), &info, DIB_RGB_COLORS, SRCCOPY), h);
-}
 
 }  // namespace
 
@@ -804,8 +785,8 @@ TEST_F(ColourJob, AProfileAndTheModuleCorrectThePagesImages) {
         setNumber(kSetClarixMode, c.mode);
         ASSERT_GT(start(), 0);
         ASSERT_GT(StartPage(dc), 0);
-        drawPicture(dc, first, w, h, 300, 300);
-        drawPicture(dc, second, w, h, 300, 400);
+        rendertest::drawPicture(dc, first, w, h, 300, 300);
+        rendertest::drawPicture(dc, second, w, h, 300, 400);
         EXPECT_TRUE(PatBlt(dc, 100, 600, 200, 50, BLACKNESS));
         EXPECT_GT(EndPage(dc), 0);
         EXPECT_GT(EndDoc(dc), 0);
@@ -827,7 +808,7 @@ TEST_F(ColourJob, MonochromeOutputTurnsImagesGrey) {
     const std::vector<BYTE> picture = narrowPicture(w, h);
     ASSERT_GT(start(), 0);
     ASSERT_GT(StartPage(dc), 0);
-    drawPicture(dc, picture, w, h, 300, 300);
+    rendertest::drawPicture(dc, picture, w, h, 300, 300);
     EXPECT_GT(EndPage(dc), 0);
     EXPECT_GT(EndDoc(dc), 0);
     const auto images = rendertest::decodeImages(spooledJob(), "");

@@ -168,6 +168,27 @@ inline std::vector<BYTE> spooledJob(DWORD job) {
     return std::vector<BYTE>(bytes.begin(), bytes.end());
 }
 
+// Draws an RGB picture (top row first, red first) bottom-up as a DIB, blue first, one device
+// pixel a picture pixel.
+inline void drawPicture(HDC dc, const std::vector<BYTE>& rgb, LONG w, LONG h, int x, int y) {
+    const LONG stride = (w * 3 + 3) / 4 * 4;
+    std::vector<BYTE> dib(size_t(stride) * size_t(h));
+    for (LONG r = 0; r < h; ++r)
+        for (LONG c = 0; c < w; ++c) {
+            const BYTE* s = &rgb[(size_t(r) * size_t(w) + size_t(c)) * 3];
+            BYTE* d = &dib[size_t(h - 1 - r) * size_t(stride) + size_t(c) * 3];
+            d[0] = s[2], d[1] = s[1], d[2] = s[0];
+        }
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = w;
+    info.bmiHeader.biHeight = h;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    info.bmiHeader.biCompression = BI_RGB;
+    EXPECT_EQ(StretchDIBits(dc, x, y, w, h, 0, 0, w, h, dib.data(), &info, DIB_RGB_COLORS, SRCCOPY), h);
+}
+
 // A document on the printer's DC, as an application prints one: the DC takes the spooled
 // device mode, and `finish` ends the page and the document and reads the job back.
 class PrinterDoc : public Module {

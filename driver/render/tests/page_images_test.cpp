@@ -529,24 +529,7 @@ protected:
         for (size_t i = 0; i < p.size(); ++i) p[i] = BYTE(40 + (i * 7 + size_t(seed) * 31) % 161);
         return p;
     }
-    void draw(const Bytes& rgb, int x, int y) {
-        const LONG stride = (kW * 3 + 3) & ~3;
-        std::vector<BYTE> dib(size_t(stride) * kH);
-        for (LONG r = 0; r < kH; ++r)
-            for (LONG c = 0; c < kW; ++c) {
-                const BYTE* s = &rgb[(size_t(r) * kW + c) * 3];
-                BYTE* d = &dib[size_t(kH - 1 - r) * stride + c * 3];
-                d[0] = s[2], d[1] = s[1], d[2] = s[0];
-            }
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof info.bmiHeader;
-        info.bmiHeader.biWidth = kW;
-        info.bmiHeader.biHeight = kH;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 24;
-        info.bmiHeader.biCompression = BI_RGB;
-        EXPECT_EQ(StretchDIBits(dc, x, y, kW, kH, 0, 0, kW, kH, dib.data(), &info, DIB_RGB_COLORS, SRCCOPY), kH);
-    }
+    void draw(const Bytes& rgb, int x, int y) { rendertest::drawPicture(dc, rgb, kW, kH, x, y); }
     // The stand-in's correction as this test reads it: each channel's range over the pictures
     // of one pass stretched to 0..255, rounded to nearest.
     static std::vector<Bytes> stretched(const std::vector<Bytes>& pass) {

@@ -1,0 +1,191 @@
+// The cover data block's records byte for byte, the advances of an item's characters from a
+// small metrics block, and the block's size.
+#include "cover_data.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<BYTE>;
+
+Bytes be(float f) {
+    DWORD bits = 0;
+    std::memcpy(&bits, &f, sizeof bits);
+    return {BYTE(bits >> 24), BYTE(bits >> 16), BYTE(bits >> 8), BYTE(bits)};
+}
+
+Bytes cat(std::initializer_list<Bytes> parts) {
+    Bytes out;
+    for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+Bytes text(const char* s) { return Bytes(s, s + std::strlen(s)); }
+
+// Writes into a buffer larger than the record, whose tail must stay as it was.
+template <class F>
+Bytes written(int expectLength, F write) {
+    Bytes buffer(512, 0xEE);
+    const int n = write(buffer.data());
+    EXPECT_EQ(n, expectLength);
+    for (size_t i = size_t(n < 0 ? 0 : n); i < buffer.size(); ++i)
+        if (buffer[i] != 0xEE) {
+            ADD_FAILURE() << "byte " << i << " written past the record";
+            break;
+        }
+    buffer.resize(size_t(n < 0 ? 0 : n));
+    return buffer;
+}
+
+TEST(CoverData, HeaderAndModeRecordsByteForByte) {
+    EXPECT_EQ(written(12, [](BYTE* b) { return Cover_HeaderRecord(b); }),
+              Bytes({'A', 'R', 'A', 'K', 0x02, 'A', 'L', 0x01, 0x00, 0x00, 0x00, 0x0D}));
+    EXPECT_EQ(written(7, [](BYTE* b) { return Cover_ModeRecord(b, 0x02, 0x04, 0); }),
+              Bytes({'A', 'M', 0x02, 0x04, 0x00, 0x00, 0x00}));
+    EXPECT_EQ(written(5, [](BYTE* b) { return Cover_ModeRecord(b, 0x07, 0x03, 0x41); }),
+              Bytes({'A', 'M', 0x07, 0x03, 0x41}));
+    for (BYTE type : {0, 1, 2, 5, 0xFF})
+        EXPECT_TRUE(written(-1, [type](BYTE* b) { return Cover_ModeRecord(b, 0x02, type, 0); }).empty()) << int(type);
+}
+
+TEST(CoverData, FontSizeAndNameRecordsWithBigEndianFloats) {
+    EXPECT_EQ(written(4, [](BYTE* b) { return Cover_FontRecord(b, 0x0103); }), Bytes({'D', 'A', 0x01, 0x03}));
+    CoverMatrix m{};
+    Cover_MatrixAt(600, 300, 144, &m);  // 12 + 2/5 of a point at 600 by 300 dpi
+    EXPECT_EQ(m.m[0], 120.0f);
+    EXPECT_EQ(m.m[3], -60.0f);
+    EXPECT_EQ(written(26, [&](BYTE* b) { return Cover_SizeRecord(b, &m); }),
+              cat({text("Db"), {0x42, 0xF0, 0, 0}, be(0), be(0), {0xC2, 0x70, 0, 0}, be(0), be(0)}));
+    EXPECT_EQ(written(34, [](BYTE* b) { return Cover_NameRecord(b, "hello", 5); }),
+              cat({text("Eg"), {0x00, 0x05}, text("hello"), {0x3F, 0x80, 0, 0}, be(0), be(0), {0x3F, 0x80, 0, 0},
+                   be(0), be(0), {0x00}}));
+    EXPECT_EQ(written(29, [](BYTE* b) { return Cover_NameRecord(b, nullptr, 0); }).size(), 29u);
+}
+
+TEST(CoverData, TextRecordCarriesPositionWidthsAndBytes) {
+    const float widths[] = {50.0f, 100.5f};
+    EXPECT_EQ(written(15 + 8 + 3, [&](BYTE* b) { return Cover_TextRecord(b, 1.5f, -2.0f, widths, 2, "a\x82\xa0", 3); }),
+              cat({text("Dd"), {0x3F, 0xC0, 0, 0}, {0xC0, 0x00, 0, 0}, {0x02}, {0x00, 0x02}, {0x42, 0x48, 0, 0},
+                   {0x42, 0xC9, 0, 0}, {0x00, 0x03}, {'a', 0x82, 0xA0}}));
+    // An empty text or one longer than an item's record holds writes nothing.
+    const std::string tooLong(kCoverTextMaxBytes + 1, 'x');
+    EXPECT_TRUE(written(0, [&](BYTE* b) { return Cover_TextRecord(b, 0, 0, widths, 0, "", 0); }).empty());
+    EXPECT_TRUE(written(0, [&](BYTE* b) {
+                    return Cover_TextRecord(b, 0, 0, widths, 2, tooLong.c_str(), int(tooLong.size()));
+                }).empty());
+}
+
+// A metrics block: codes 32..126 of width 500 ('A' 600), and double-byte codes 0x8140..0x82FF
+// of width 1000 in one range.
+struct Metrics {
+    Bytes b = Bytes(96, 0);
+    void put16(size_t at, DWORD v) { b[at] = BYTE(v), b[at + 1] = BYTE(v >> 8); }
+    void put32(size_t at, DWORD v) { put16(at, v & 0xFFFF), put16(at + 2, v >> 16); }
+    size_t append16(std::initializer_list<DWORD> words) {
+        const size_t at = b.size();
+        for (DWORD w : words) b.push_back(BYTE(w)), b.push_back(BYTE(w >> 8));
+        return at;
+    }
+    Metrics() {
+        b[29] = 32, b[30] = 126;
+        const size_t table = b.size();
+        for (DWORD c = 32; c <= 126; ++c) (void)append16({c == 'A' ? 600u : 500u});
+        put16(57, DWORD(table));
+        const size_t d = b.size();
+        b.resize(d + 18, 0);
+        put16(77, DWORD(d));
+        put32(d + 6, DWORD(append16({1, 0x8140, 0x82FF, 1000})));
+        put32(d + 10, DWORD(append16({0, 0, 0})));  // no segments
+        put32(d + 14, DWORD(append16({0})));        // no pairs
+    }
+};
+
+class CoverWidthsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("M714E_ACP", "932", 1);
+        ASSERT_EQ(FontMetrics_Parse(metrics.b.data(), &cursor, DWORD(metrics.b.size())), 0);
+    }
+    void TearDown() override { unsetenv("M714E_ACP"); }
+    Metrics metrics;
+    FontMetrics cursor{};
+};
+
+TEST_F(CoverWidthsTest, AdvancesOfSingleAndDoubleByteCharacters) {
+    // At 12 points and 600 dpi a width of 1000 units is 100 dots.
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int size, resolution;
+        std::vector<float> advances;
+    };
+    const Case cases[] = {
+        {"single bytes", "aAb", 120, 600, {50.0f, 60.0f, 50.0f}},
+        {"a lead byte and its trail are one character", "a\x82\xa0z", 120, 600, {50.0f, 100.0f, 50.0f}},
+        {"another size and resolution", "\x82\xa0", 90, 1200, {150.0f}},
+        {"an empty text", "", 120, 600, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CoverWidths w{};
+        ASSERT_EQ(CoverText_WidthsAt(c.resolution, &cursor, c.size, c.bytes.data(), int(c.bytes.size()), &w), 1);
+        EXPECT_EQ(std::vector<float>(w.advance, w.advance + w.count), c.advances);
+    }
+}
+
+TEST_F(CoverWidthsTest, CharacterMissingFromTheFontFailsTheItem) {
+    for (const std::string bytes : {"ab\x7f", "\x1f", "\x88\x9f"}) {
+        CoverWidths w{};
+        EXPECT_EQ(CoverText_WidthsAt(600, &cursor, 120, bytes.data(), int(bytes.size()), &w), 0) << bytes;
+    }
+}
+
+FaxCoverItem item(SHORT style, SHORT size, const std::u16string& s) {
+    FaxCoverItem i{};
+    i.style = style, i.size = size;
+    std::memcpy(i.text, s.data(), s.size() * sizeof(WCHAR));
+    return i;
+}
+
+TEST(CoverData, BlockSizeCountsFontAndSizeRecordsWhereTheyChange) {
+    struct Case {
+        const char* name;
+        std::vector<FaxCoverItem> items;
+        int size;
+    };
+    const Case cases[] = {
+        {"no items", {}, 19},
+        {"one item of 5 characters", {item(1, 90, u"hello")}, 19 + 4 + 26 + 40},
+        {"same style and size", {item(1, 90, u"hello"), item(1, 90, u"ab")}, 89 + 25},
+        {"size changes", {item(1, 90, u"hello"), item(1, 100, u"ab")}, 89 + 26 + 25},
+        {"style and size change", {item(1, 90, u"hello"), item(2, 100, u"ab")}, 89 + 4 + 26 + 25},
+        {"an empty line", {item(1, 90, u"hello"), item(1, 90, u"")}, 89 + 15},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Cover_ItemsDataSize(c.items.data(), int(c.items.size())), c.size);
+    }
+    // Double-byte characters count their bytes in the Japanese code page.
+    setenv("M714E_ACP", "932", 1);
+    const FaxCoverItem japanese = item(1, 90, u"\u3042\u3044");
+    EXPECT_EQ(Cover_ItemsDataSize(&japanese, 1), 19 + 4 + 26 + 15 + 5 * 4);
+    unsetenv("M714E_ACP");
+}
+
+TEST(CoverData, BlockSizeOfADestination) {
+    // This program loads no resource module: the items are the texts alone.
+    FaxDestination dest{};
+    CoverSettings cover{};
+    FaxDialSettings dial{};
+    std::memcpy(cover.message, u"hello", 10);
+    EXPECT_EQ(Cover_DataSize(&dest, &cover, &dial), 89);
+    EXPECT_EQ(Cover_DataSize(nullptr, &cover, &dial), -1);
+}
+
+}  // namespace

@@ -9,6 +9,7 @@
 #include "font_metrics.h"
 
 struct DrvPdev;
+struct DddHandle;
 
 inline constexpr int kCoverHeaderBytes = 12;
 inline constexpr int kCoverModeBytes = 7;
@@ -67,3 +68,36 @@ void Cover_MatrixForSize(DrvPdev* pdev, int size, CoverMatrix* out);
 // The same for the items of one destination; -1 when they cannot be built.
 [[nodiscard]] int Cover_DataSize(const FaxDestination* destination, const CoverSettings* settings,
                                  const FaxDialSettings* dial);
+
+// One item as its text record carries it: the font code, the position in dots, the ANSI text
+// and the advances of its characters.
+struct CoverTextItem {
+    WORD fontCode;
+    float x, y;
+    int length;
+    char text[kCoverTextMaxBytes + 1];
+    CoverWidths widths;
+};
+
+// The resolutions a block is written at: of the positions and advances, and of the size
+// matrices (the job's settings 20 and 21).
+struct CoverResolutions {
+    int textX, textY;
+    int matrixX, matrixY;
+};
+
+// An item's text record contents against an open description: the font record that entry 27
+// names for its style (element 1 for style 2, else element 0). 1, or 0 when the entry, the font
+// record or the width of one of its characters is missing.
+[[nodiscard]] int Cover_TextItemIn(DddHandle* description, int resolutionX, int resolutionY, const FaxCoverItem* item,
+                                   CoverTextItem* out);
+// The same against the printer's description at the PDEV's resolution.
+[[nodiscard]] int Cover_TextItem(DrvPdev* pdev, const FaxCoverItem* item, CoverTextItem* out);
+// The cover data block of these items into `buffer` of `capacity` bytes: the bytes written, or
+// -1 when an item cannot be measured or the block does not fit.
+[[nodiscard]] int Cover_ItemsData(DddHandle* description, const CoverResolutions* resolutions,
+                                  const FaxCoverItem* items, int count, BYTE* buffer, int capacity);
+// The block of one destination against the printer's description; a buffer of
+// Cover_DataSize bytes holds it. The bytes written, or -1.
+[[nodiscard]] int Cover_BuildData(const FaxDestination* destination, const CoverSettings* settings,
+                                  const FaxDialSettings* dial, DrvPdev* pdev, BYTE* buffer, int capacity);

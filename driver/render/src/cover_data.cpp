@@ -5,6 +5,8 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "ddd_access.h"
+#include "ddd_settings.h"
 #include "drvmem.h"
 #include "drvpdev.h"
 #include "rd_settings.h"
@@ -16,6 +18,10 @@ inline constexpr BYTE kModeThreeBytes = 4, kModeOneByte = 3;
 inline constexpr BYTE kTextKind = 0x02;
 inline constexpr int kTextFixedBytes = 15;
 inline constexpr int kNameFixedBytes = 29;
+inline constexpr WORD kEntryCoverFonts = 27;  // the font records of styles 1 and 2
+inline constexpr WORD kFontCodeFlag = 0x0002;
+inline constexpr BYTE kModeValue = 0x02;
+inline constexpr SHORT kStyleSecond = 2;
 
 BYTE* put16(BYTE* p, WORD v) {
     p[0] = BYTE(v >> 8), p[1] = BYTE(v);
@@ -143,4 +149,98 @@ int Cover_DataSize(const FaxDestination* destination, const CoverSettings* setti
     const int size = Cover_ItemsDataSize(items, count);
     Mem_Free(items);
     return size;
+}
+
+int Cover_TextItemIn(DddHandle* description, int resolutionX, int resolutionY, const FaxCoverItem* item,
+                     CoverTextItem* out) {
+    if (!description || !item || !out) return 0;
+    std::memset(out, 0, sizeof *out);
+    const WORD number =
+        WORD(Ddd_GetNumber(description->main, kEntryCoverFonts, sizeof(WORD), item->style == kStyleSecond ? 1 : 0));
+    if (!number) return 0;
+    DddValue* record = nullptr;
+    for (WORD n = 1; n; ++n) {
+        if (Ddd_GetRecordById(1, description->main, description->secondary, kDddKindFont, n, &record)) return 0;
+        if (record->id == number) break;
+        (void)DddValue_Free(&record, -1);  // a record of another font: released, the walk goes on
+    }
+    if (!record) return 0;
+    const BYTE* data = nullptr;
+    DWORD size = 0;
+    FontMetrics metrics{};
+    int ok = DddValue_GetType11Data(record, &data, &size) == kDddOk && data && size > kFontRecordHead &&
+             FontMetrics_Parse(data + kFontRecordHead, &metrics, size - kFontRecordHead) == 0;
+    if (ok) {
+        out->fontCode = WORD(record->id | kFontCodeFlag);
+        char* ansi = nullptr;
+        int length = 0;
+        ok = Text_ToAnsiAcp(item->text, &ansi, &length);
+        if (ok) {
+            out->length = length < kCoverTextMaxBytes ? length : kCoverTextMaxBytes;
+            std::memcpy(out->text, ansi, size_t(out->length));
+            Mem_Free(ansi);
+            ok = CoverText_WidthsAt(resolutionX, &metrics, item->size, out->text, out->length, &out->widths);
+        }
+        out->x = float(item->x) * float(resolutionX) / 254.0f;
+        out->y = float(item->y) * float(resolutionY) / 254.0f;
+    }
+    (void)DddValue_Free(&record, -1);  // the metrics were read from it and are not kept
+    return ok;
+}
+
+int Cover_TextItem(DrvPdev* pdev, const FaxCoverItem* item, CoverTextItem* out) {
+    if (!pdev) return 0;
+    DddHandle* description = Ddd_Open(pdev->printer);
+    if (!description) return 0;
+    const int ok = Cover_TextItemIn(description, pdev->resolutionX, pdev->resolutionY, item, out);
+    (void)Ddd_Close(description);  // opened for this item only
+    return ok;
+}
+
+int Cover_ItemsData(DddHandle* description, const CoverResolutions* resolutions, const FaxCoverItem* items,
+                    int count, BYTE* buffer, int capacity) {
+    if (!resolutions || !buffer || count < 0 || (count && !items)) return -1;
+    const int need = Cover_ItemsDataSize(items, count);
+    if (need < 0 || capacity < need) return -1;
+    auto* text = static_cast<CoverTextItem*>(Mem_Alloc(sizeof(CoverTextItem)));
+    if (!text) return -1;
+    BYTE* p = buffer;
+    p += Cover_HeaderRecord(p);
+    p += Cover_ModeRecord(p, kModeValue, kModeThreeBytes, 0);
+    int result = 0;
+    for (int i = 0; i < count; ++i) {
+        const FaxCoverItem& item = items[i];
+        if (!Cover_TextItemIn(description, resolutions->textX, resolutions->textY, &item, text)) {
+            result = -1;
+            break;
+        }
+        if (i == 0 || item.style != items[i - 1].style) p += Cover_FontRecord(p, text->fontCode);
+        if (i == 0 || item.size != items[i - 1].size) {
+            CoverMatrix m;
+            Cover_MatrixAt(resolutions->matrixX, resolutions->matrixY, item.size, &m);
+            p += Cover_SizeRecord(p, &m);
+        }
+        p += Cover_TextRecord(p, text->x, text->y, text->widths.advance, text->widths.count, text->text, text->length);
+    }
+    Mem_Free(text);
+    return result < 0 ? -1 : int(p - buffer);
+}
+
+int Cover_BuildData(const FaxDestination* destination, const CoverSettings* settings, const FaxDialSettings* dial,
+                    DrvPdev* pdev, BYTE* buffer, int capacity) {
+    if (!pdev) return -1;
+    FaxCoverItem* items = nullptr;
+    int count = 0;
+    if (!FaxCover_BuildItems(destination, settings, dial, &items, &count)) return -1;
+    const CoverResolutions resolutions = {pdev->resolutionX, pdev->resolutionY, Pdev_GetSetting16(pdev, kSetResolution),
+                                          Pdev_GetSetting16(pdev, kSetResolutionY)};
+    // One opening of the description serves every item of the block.
+    DddHandle* description = Ddd_Open(pdev->printer);
+    int result = -1;
+    if (description) {
+        result = Cover_ItemsData(description, &resolutions, items, count, buffer, capacity);
+        (void)Ddd_Close(description);  // read only
+    }
+    Mem_Free(items);
+    return result;
 }

@@ -6,9 +6,13 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <initializer_list>
 #include <string>
 #include <vector>
+
+#include "ddd_access.h"
+#include "win/plat.h"
 
 namespace {
 
@@ -186,6 +190,114 @@ TEST(CoverData, BlockSizeOfADestination) {
     std::memcpy(cover.message, u"hello", 10);
     EXPECT_EQ(Cover_DataSize(&dest, &cover, &dial), 89);
     EXPECT_EQ(Cover_DataSize(nullptr, &cover, &dial), -1);
+}
+
+// Reads a float back from four big-endian bytes.
+float floatAt(const Bytes& b, size_t at) {
+    const DWORD bits = DWORD(b[at]) << 24 | DWORD(b[at + 1]) << 16 | DWORD(b[at + 2]) << 8 | b[at + 3];
+    float f;
+    std::memcpy(&f, &bits, sizeof f);
+    return f;
+}
+
+// A description copied into the simulated machine and opened there. The cover-fonts model
+// names its device fonts 1 (proportional: code c is 250 + 37c mod 500 wide) and 2 (600 for
+// every code) for the two styles.
+class CoverDescription : public ::testing::Test {
+protected:
+    void open(const std::filesystem::path& folder) {
+        const std::filesystem::path to = plat::hostPath(u"C:\\cover");
+        std::filesystem::create_directories(to);
+        for (const char* name : {"M714E.DDD", "M714ERES.DDD"})
+            std::filesystem::copy_file(folder / name, to / name, std::filesystem::copy_options::overwrite_existing);
+        description = Ddd_OpenPath(u"C:\\cover\\M714E.DDD");
+        ASSERT_NE(description, nullptr);
+    }
+    void SetUp() override { open(M714E_COVER_FONTS_DIR); }
+    void TearDown() override {
+        if (description) (void)Ddd_Close(description);  // read only
+        std::filesystem::remove_all(plat::hostPath(u"C:\\cover"));
+    }
+    static float advance(int width, int size, int dpi) { return float(width) * float(size) / 1000.0f * float(dpi) / 72.0f / 10.0f; }
+    static int proportional(int c) { return 250 + (c * 37) % 500; }
+    DddHandle* description = nullptr;
+};
+
+TEST_F(CoverDescription, TextItemTakesTheFontOfItsStyle) {
+    struct Case {
+        SHORT style;
+        WORD fontCode;
+        std::vector<float> advances;
+    };
+    const Case cases[] = {
+        {1, 1 | 2, {advance(proportional('A'), 120, 600), advance(proportional('b'), 120, 600)}},
+        {0, 1 | 2, {advance(proportional('A'), 120, 600), advance(proportional('b'), 120, 600)}},
+        {2, 2, {60.0f, 60.0f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.style);
+        FaxCoverItem it = item(c.style, 120, u"Ab");
+        it.x = 254, it.y = 508;
+        CoverTextItem out{};
+        ASSERT_EQ(Cover_TextItemIn(description, 600, 300, &it, &out), 1);
+        EXPECT_EQ(out.fontCode, c.fontCode);
+        EXPECT_EQ(out.x, 600.0f);
+        EXPECT_EQ(out.y, 600.0f);
+        EXPECT_EQ(std::string(out.text, size_t(out.length)), "Ab");
+        ASSERT_EQ(out.widths.count, 2);
+        for (int i = 0; i < 2; ++i) EXPECT_FLOAT_EQ(out.widths.advance[i], c.advances[size_t(i)]) << i;
+    }
+}
+
+TEST_F(CoverDescription, CharacterOrFontMissingFailsTheItem) {
+    FaxCoverItem it = item(1, 120, u"A\u00e9");  // 0xE9 lies beyond the font's last code
+    CoverTextItem out{};
+    EXPECT_EQ(Cover_TextItemIn(description, 600, 600, &it, &out), 0);
+    // The M714e's own description names fonts for the cover sheet that it does not hold.
+    (void)Ddd_Close(description);
+    description = nullptr;
+    open(M714E_BIN_DIR);
+    it = item(1, 120, u"A");
+    EXPECT_EQ(Cover_TextItemIn(description, 600, 600, &it, &out), 0);
+}
+
+TEST_F(CoverDescription, BlockOfOneItemByteForByte) {
+    FaxCoverItem it = item(1, 90, u"hello");
+    it.x = 680, it.y = 1101;
+    const CoverResolutions res = {600, 600, 1200, 1200};
+    Bytes block(89 + 16, 0xEE);
+    ASSERT_EQ(Cover_ItemsData(description, &res, &it, 1, block.data(), 89), 89);
+    EXPECT_EQ(block[89], 0xEE);
+    block.resize(89);
+    const Bytes head = cat({{'A', 'R', 'A', 'K', 0x02, 'A', 'L', 0x01, 0x00, 0x00, 0x00, 0x0D},
+                            {'A', 'M', 0x02, 0x04, 0x00, 0x00, 0x00},
+                            {'D', 'A', 0x00, 0x03},
+                            text("Db"), be(150.0f), be(0), be(0), be(-150.0f), be(0), be(0),
+                            text("Dd")});
+    ASSERT_EQ(Bytes(block.begin(), block.begin() + long(head.size())), head);
+    size_t at = head.size();
+    EXPECT_EQ(floatAt(block, at), 680.0f * 600.0f / 254.0f);
+    EXPECT_EQ(floatAt(block, at + 4), 1101.0f * 600.0f / 254.0f);
+    EXPECT_EQ(Bytes(block.begin() + long(at + 8), block.begin() + long(at + 11)), Bytes({0x02, 0x00, 0x05}));
+    at += 11;
+    for (char c : std::string("hello")) {
+        EXPECT_FLOAT_EQ(floatAt(block, at), advance(proportional(c), 90, 600)) << c;
+        at += 4;
+    }
+    EXPECT_EQ(Bytes(block.begin() + long(at), block.end()), cat({{0x00, 0x05}, text("hello")}));
+}
+
+TEST_F(CoverDescription, BlockFailsWholeOnAMissingCharacterOrTooSmallABuffer) {
+    const std::vector<FaxCoverItem> items = {item(1, 90, u"hello"), item(2, 100, u"a\u00e9")};
+    const CoverResolutions res = {600, 600, 600, 600};
+    Bytes block(512, 0);
+    EXPECT_EQ(Cover_ItemsData(description, &res, items.data(), 2, block.data(), int(block.size())), -1);
+    EXPECT_EQ(Cover_ItemsData(description, &res, items.data(), 1, block.data(), 88), -1);
+    // Font and size records stand where style and size change.
+    const std::vector<FaxCoverItem> three = {item(1, 90, u"ab"), item(1, 90, u"cd"), item(2, 100, u"ef")};
+    const int n = Cover_ItemsData(description, &res, three.data(), 3, block.data(), int(block.size()));
+    EXPECT_EQ(n, 19 + (4 + 26 + 25) + 25 + (4 + 26 + 25));
+    EXPECT_EQ(n, Cover_ItemsDataSize(three.data(), 3));
 }
 
 }  // namespace

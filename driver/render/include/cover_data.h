@@ -101,3 +101,19 @@ struct CoverResolutions {
 // Cover_DataSize bytes holds it. The bytes written, or -1.
 [[nodiscard]] int Cover_BuildData(const FaxDestination* destination, const CoverSettings* settings,
                                   const FaxDialSettings* dial, DrvPdev* pdev, BYTE* buffer, int capacity);
+
+// The document's name for the cover sheet: the file name of `path` without its folder and
+// extension, at most 255 characters, as a new text (Mem_Free); null for a null path or when
+// it cannot be allocated.
+WCHAR* Doc_BaseNameOf(LPCWSTR path);
+// The same of the job's document path (setting 1830).
+WCHAR* Doc_BaseName(DrvPdev* pdev);
+// The bytes of the name record of a document name: 29 + its ANSI length, 0 for a null or
+// empty name, -1 when it cannot be converted.
+[[nodiscard]] int CoverName_DataSizeOf(LPCWSTR name);
+// The name record ("Eg" with the identity matrix and a zero byte) into `buffer` of `capacity`
+// bytes: the bytes written, or -1 for no name, a failed conversion or too small a buffer.
+[[nodiscard]] int CoverName_BuildDataOf(LPCWSTR name, BYTE* buffer, int capacity);
+// Both for the job's document.
+[[nodiscard]] int CoverName_DataSize(DrvPdev* pdev);
+[[nodiscard]] int CoverName_BuildData(DrvPdev* pdev, BYTE* buffer, int capacity);

@@ -10,6 +10,7 @@
 #include "drvmem.h"
 #include "drvpdev.h"
 #include "rd_settings.h"
+#include "wtext.h"
 
 namespace {
 
@@ -22,6 +23,9 @@ inline constexpr WORD kEntryCoverFonts = 27;  // the font records of styles 1 an
 inline constexpr WORD kFontCodeFlag = 0x0002;
 inline constexpr BYTE kModeValue = 0x02;
 inline constexpr SHORT kStyleSecond = 2;
+inline constexpr WORD kSetDocumentPath = 1830;
+inline constexpr size_t kDocumentPathUnits = 129;  // the setting's field
+inline constexpr size_t kBaseNameUnits = 255;
 
 BYTE* put16(BYTE* p, WORD v) {
     p[0] = BYTE(v >> 8), p[1] = BYTE(v);
@@ -243,4 +247,70 @@ int Cover_BuildData(const FaxDestination* destination, const CoverSettings* sett
     }
     Mem_Free(items);
     return result;
+}
+
+WCHAR* Doc_BaseNameOf(LPCWSTR path) {
+    if (!path) return nullptr;
+    size_t end = 0, start = 0;
+    while (path[end]) {
+        if (path[end] == WTEXT('\\') || path[end] == WTEXT('/') || path[end] == WTEXT(':')) start = end + 1;
+        ++end;
+    }
+    for (size_t i = end; i > start; --i)
+        if (path[i - 1] == WTEXT('.')) {
+            end = i - 1;
+            break;
+        }
+    const size_t n = end - start < kBaseNameUnits ? end - start : kBaseNameUnits;
+    auto* name = static_cast<WCHAR*>(Mem_Alloc((n + 1) * sizeof(WCHAR)));
+    if (!name) return nullptr;
+    std::memcpy(name, path + start, n * sizeof(WCHAR));
+    name[n] = 0;
+    return name;
+}
+
+WCHAR* Doc_BaseName(DrvPdev* pdev) {
+    const WCHAR* setting = Pdev_GetSettingText(pdev, kSetDocumentPath);
+    if (!setting) return nullptr;
+    // The device mode's field may be full to its end without a terminator.
+    WCHAR path[kDocumentPathUnits + 1];
+    size_t n = 0;
+    while (n < kDocumentPathUnits && setting[n]) ++n;
+    std::memcpy(path, setting, n * sizeof(WCHAR));
+    path[n] = 0;
+    return Doc_BaseNameOf(path);
+}
+
+int CoverName_DataSizeOf(LPCWSTR name) {
+    if (!name || !name[0]) return 0;
+    char* ansi = nullptr;
+    int length = 0;
+    if (!Text_ToAnsiAcp(name, &ansi, &length)) return -1;
+    Mem_Free(ansi);
+    return length > 0xFFFF ? -1 : kNameFixedBytes + length;
+}
+
+int CoverName_BuildDataOf(LPCWSTR name, BYTE* buffer, int capacity) {
+    if (!name || !name[0] || !buffer) return -1;
+    char* ansi = nullptr;
+    int length = 0;
+    if (!Text_ToAnsiAcp(name, &ansi, &length)) return -1;
+    int n = -1;
+    if (length <= 0xFFFF && capacity >= kNameFixedBytes + length) n = Cover_NameRecord(buffer, ansi, length);
+    Mem_Free(ansi);
+    return n;
+}
+
+int CoverName_DataSize(DrvPdev* pdev) {
+    WCHAR* name = Doc_BaseName(pdev);
+    const int n = CoverName_DataSizeOf(name);
+    Mem_Free(name);
+    return n;
+}
+
+int CoverName_BuildData(DrvPdev* pdev, BYTE* buffer, int capacity) {
+    WCHAR* name = Doc_BaseName(pdev);
+    const int n = CoverName_BuildDataOf(name, buffer, capacity);
+    Mem_Free(name);
+    return n;
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ddd_access.h"
+#include "drvmem.h"
 #include "win/plat.h"
 
 namespace {
@@ -31,6 +32,9 @@ Bytes cat(std::initializer_list<Bytes> parts) {
 }
 
 Bytes text(const char* s) { return Bytes(s, s + std::strlen(s)); }
+
+// A path whose file name is 300 characters long.
+std::u16string repeat300() { return u"C:\\" + std::u16string(300, u'n') + u".txt"; }
 
 // Writes into a buffer larger than the record, whose tail must stay as it was.
 template <class F>
@@ -298,6 +302,43 @@ TEST_F(CoverDescription, BlockFailsWholeOnAMissingCharacterOrTooSmallABuffer) {
     const int n = Cover_ItemsData(description, &res, three.data(), 3, block.data(), int(block.size()));
     EXPECT_EQ(n, 19 + (4 + 26 + 25) + 25 + (4 + 26 + 25));
     EXPECT_EQ(n, Cover_ItemsDataSize(three.data(), 3));
+}
+
+TEST(CoverData, DocumentNameWithoutFolderAndExtension) {
+    struct Case {
+        std::u16string path, name;
+    };
+    const Case cases[] = {
+        {u"C:\\Users\\ada\\Report 2026.docx", u"Report 2026"},
+        {u"\\\\server\\share\\notes.tar.gz", u"notes.tar"},
+        {u"C:/mixed\\slashes/plan.txt", u"plan"},
+        {u"C:draft.txt", u"draft"},
+        {u"C:\\dir.with.dots\\README", u"README"},
+        {u"folder\\", u""},
+        {u".profile", u""},
+        {u"", u""},
+        {repeat300(), std::u16string(255, u'n')},
+    };
+    for (const Case& c : cases) {
+        WCHAR* name = Doc_BaseNameOf(c.path.c_str());
+        ASSERT_NE(name, nullptr);
+        EXPECT_TRUE(std::u16string(name) == c.name) << c.name.size();
+        Mem_Free(name);
+    }
+    EXPECT_EQ(Doc_BaseNameOf(nullptr), nullptr);
+}
+
+TEST(CoverData, DocumentNameRecord) {
+    EXPECT_EQ(CoverName_DataSizeOf(u"Report"), 35);
+    EXPECT_EQ(CoverName_DataSizeOf(u""), 0);
+    EXPECT_EQ(CoverName_DataSizeOf(nullptr), 0);
+    Bytes block(64, 0xEE);
+    ASSERT_EQ(CoverName_BuildDataOf(u"Report", block.data(), 35), 35);
+    EXPECT_EQ(Bytes(block.begin(), block.begin() + 10), cat({text("Eg"), {0x00, 0x06}, text("Report")}));
+    EXPECT_EQ(block[34], 0x00);
+    EXPECT_EQ(block[35], 0xEE);
+    EXPECT_EQ(CoverName_BuildDataOf(u"Report", block.data(), 34), -1);
+    EXPECT_EQ(CoverName_BuildDataOf(u"", block.data(), 64), -1);
 }
 
 }  // namespace

@@ -3,12 +3,15 @@
 // WM_NOTIFY, which may change or refuse it), then moves, writes the buddy's text with
 // UDS_SETBUDDYINT and tells the parent (WM_VSCROLL, or WM_HSCROLL with UDS_HORZ). With
 // UDS_SETBUDDYINT the buddy's text is the position: a number the user typed there is what the
-// next step starts from.
+// next step starts from. With UDS_ARROWKEYS the Up and Down keys step it, in the buddy too, whose
+// procedure the control subclasses for as long as it is the buddy.
 #include <windows.h>
 #include <winuser.h>
 #include <commctrl.h>
 
 #include <algorithm>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -153,10 +156,75 @@ void alignToBuddy(HWND h, HWND buddy) {
     }
 }
 
+// A buddy whose Up and Down keys go to its up-down: the procedure it had before.
+struct BuddyHook {
+    WNDPROC previous;
+    HWND upDown;
+};
+
+std::mutex& hooksLock() {
+    static std::mutex l;
+    return l;
+}
+std::map<HWND, BuddyHook>& hooks() {
+    static auto* m = new std::map<HWND, BuddyHook>;
+    return *m;
+}
+
+bool arrowKey(WPARAM key) { return key == VK_UP || key == VK_DOWN; }
+
+LRESULT CALLBACK buddyProc(HWND b, UINT msg, WPARAM wParam, LPARAM lParam) {
+    BuddyHook hook{};
+    {
+        std::lock_guard<std::mutex> hold(hooksLock());
+        auto it = hooks().find(b);
+        if (it == hooks().end()) return DefWindowProcW(b, msg, wParam, lParam);
+        hook = it->second;
+        if (msg == WM_NCDESTROY) hooks().erase(it);
+    }
+    if ((msg == WM_KEYDOWN || msg == WM_KEYUP) && arrowKey(wParam) && hook.upDown && IsWindow(hook.upDown))
+        return SendMessageW(hook.upDown, msg, wParam, lParam);
+    return CallWindowProcW(hook.previous, b, msg, wParam, lParam);
+}
+
+void hookBuddy(HWND buddy, HWND upDown) {
+    std::unique_lock<std::mutex> hold(hooksLock());
+    auto it = hooks().find(buddy);
+    if (it != hooks().end()) {
+        it->second.upDown = upDown;
+        return;
+    }
+    hold.unlock();
+    const auto previous = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(buddy, GWLP_WNDPROC));
+    if (!previous) return;
+    hold.lock();
+    hooks()[buddy] = BuddyHook{previous, upDown};
+    hold.unlock();
+    (void)SetWindowLongPtrW(buddy, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(buddyProc));  // previous kept above
+}
+
+// The buddy gets its own procedure back; when a later subclass sits on top of the hook, the hook
+// stays in its chain and only passes messages on.
+void unhookBuddy(HWND buddy, HWND upDown) {
+    std::unique_lock<std::mutex> hold(hooksLock());
+    auto it = hooks().find(buddy);
+    if (it == hooks().end() || it->second.upDown != upDown) return;
+    if (reinterpret_cast<WNDPROC>(GetWindowLongPtrW(buddy, GWLP_WNDPROC)) != buddyProc) {
+        it->second.upDown = nullptr;
+        return;
+    }
+    const WNDPROC previous = it->second.previous;
+    hooks().erase(it);
+    hold.unlock();
+    (void)SetWindowLongPtrW(buddy, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous));  // ours, replaced
+}
+
 HWND setBuddy(HWND h, UpDownState& st, HWND buddy) {
     const HWND old = st.buddy;
+    if (old) unhookBuddy(old, h);
     st.buddy = IsWindow(buddy) ? buddy : nullptr;
     alignToBuddy(h, st.buddy);
+    if (st.buddy && (styleOf(h) & UDS_ARROWKEYS)) hookBuddy(st.buddy, h);
     return old;
 }
 
@@ -250,6 +318,18 @@ LRESULT CALLBACK upDownProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         st->pressed = true;
         step(h, *st, arrowAt(h, lParam));
         return 0;
+    case WM_KEYDOWN:
+        if (!(styleOf(h) & UDS_ARROWKEYS) || !arrowKey(wParam) || !IsWindowEnabled(h)) return 0;
+        st->pressed = true;
+        step(h, *st, wParam == VK_UP ? 1 : -1);
+        return 0;
+    case WM_DESTROY:
+        if (st->buddy) unhookBuddy(st->buddy, h);
+        st->buddy = nullptr;
+        return 0;
+    case WM_KEYUP:
+        if (!arrowKey(wParam)) return 0;
+        [[fallthrough]];
     case WM_LBUTTONUP:
         if (st->pressed) {
             st->pressed = false;

@@ -69,7 +69,7 @@ constexpr DWORD kShown = WS_VISIBLE | WS_TABSTOP;
 uitest::DialogTemplate controlsTemplate() {
     uitest::DialogTemplate t(WS_POPUP | WS_CAPTION | DS_MODALFRAME, 200, 120, u"Common controls");
     t.item(plat::ui::kEditOrdinal, u"", kBuddy, ES_NUMBER | WS_BORDER | kShown, 7, 7, 50, 12)
-        .item(UPDOWN_CLASS, u"", kSpin, UDS_SETBUDDYINT | UDS_ALIGNRIGHT | WS_VISIBLE, 100, 7, 10, 12)
+        .item(UPDOWN_CLASS, u"", kSpin, UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_ARROWKEYS | WS_VISIBLE, 100, 7, 10, 12)
         .item(plat::ui::kEditOrdinal, u"", kWrapBuddy, WS_BORDER | kShown, 7, 24, 50, 12)
         .item(UPDOWN_CLASS, u"", kWrapSpin, UDS_AUTOBUDDY | UDS_SETBUDDYINT | UDS_WRAP | UDS_NOTHOUSANDS | WS_VISIBLE, 60,
               24, 10, 12)
@@ -187,6 +187,38 @@ TEST_F(CommonControls, UpDownTakesUpWhatTheUserTypedInTheBuddy) {
         EXPECT_EQ(error, c.error);
         EXPECT_EQ(HIWORD(send(kSpin, UDM_GETPOS)) != 0, c.error != FALSE);
     }
+}
+
+TEST_F(CommonControls, ArrowKeysInTheBuddyStepTheUpDownWhileItIsTheBuddy) {
+    const LONG_PTR editProc = GetWindowLongPtrW(item(kBuddy), GWLP_WNDPROC);
+    send(kSpin, UDM_SETBUDDY, reinterpret_cast<WPARAM>(item(kBuddy)));
+    send(kSpin, UDM_SETRANGE32, 0, 10);
+    send(kSpin, UDM_SETPOS32, 0, 4);
+    EXPECT_NE(GetWindowLongPtrW(item(kBuddy), GWLP_WNDPROC), editProc);  // subclassed while it is the buddy
+    (void)SetFocus(item(kBuddy));
+    ASSERT_TRUE(ui::pressKey(dlg, VK_UP));
+    EXPECT_EQ(g_seen.deltas, (std::vector<Delta>{{kSpin, 4, 1}}));
+    EXPECT_EQ(g_seen.scrolls, (std::vector<Scroll>{{WM_VSCROLL, SB_THUMBPOSITION, 5, kSpin},
+                                                   {WM_VSCROLL, SB_ENDSCROLL, 5, kSpin}}));
+    ASSERT_TRUE(ui::pressKey(dlg, VK_DOWN));
+    ASSERT_TRUE(ui::pressKey(dlg, VK_DOWN));
+    EXPECT_EQ(ui::textOf(item(kBuddy)), u"3");
+    ASSERT_TRUE(ui::type(item(kBuddy), u"7"));  // other input is still the edit's
+    EXPECT_EQ(ui::textOf(item(kBuddy)), u"73");  // at the caret, which a new text puts at the start
+    // A control without UDS_ARROWKEYS leaves its buddy's keys alone; the old buddy is let go.
+    EXPECT_EQ(reinterpret_cast<HWND>(send(kHorzSpin, UDM_SETBUDDY, reinterpret_cast<WPARAM>(item(kWrapBuddy)))), nullptr);
+    EXPECT_EQ(send(kSpin, UDM_SETBUDDY, reinterpret_cast<WPARAM>(item(kWrapBuddy))), LRESULT(item(kBuddy)));
+    EXPECT_EQ(GetWindowLongPtrW(item(kBuddy), GWLP_WNDPROC), editProc);
+    g_seen.deltas.clear();
+    (void)SetFocus(item(kBuddy));
+    ASSERT_TRUE(ui::pressKey(dlg, VK_UP));
+    EXPECT_TRUE(g_seen.deltas.empty());
+    // Destroyed first, the up-down gives the buddy its procedure back.
+    (void)SetFocus(item(kWrapBuddy));
+    ASSERT_TRUE(ui::pressKey(dlg, VK_UP));
+    EXPECT_EQ(g_seen.deltas.size(), 1u);
+    EXPECT_TRUE(DestroyWindow(item(kSpin)));
+    EXPECT_EQ(GetWindowLongPtrW(item(kWrapBuddy), GWLP_WNDPROC), editProc);
 }
 
 TEST_F(CommonControls, UpDownRangesWrapAndTheParentsAnswer) {

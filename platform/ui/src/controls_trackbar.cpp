@@ -46,10 +46,12 @@ void rangeChanged(TrackbarState& st) {
     clampPos(st);
 }
 
-void notify(HWND h, const TrackbarState& st, int code) {
+// The parent may do anything meanwhile, destroying the control too: nothing of the control's
+// state is used after a notice.
+void notify(HWND h, int pos, int code) {
     HWND parent = GetParent(h);
     if (!parent) return;
-    const WORD at = (code == TB_THUMBPOSITION || code == TB_THUMBTRACK) ? WORD(st.pos) : 0;
+    const WORD at = (code == TB_THUMBPOSITION || code == TB_THUMBTRACK) ? WORD(pos) : 0;
     (void)SendMessageW(parent, vertical(h) ? WM_VSCROLL : WM_HSCROLL, MAKEWPARAM(code, at),
                        reinterpret_cast<LPARAM>(h));  // a notice
 }
@@ -156,11 +158,11 @@ LRESULT CALLBACK trackbarProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         const int code = keyCode(wParam);
         if (code < 0 || !IsWindowEnabled(h)) return 0;
         move(*st, code);
-        notify(h, *st, code);
+        notify(h, st->pos, code);
         return 0;
     }
     case WM_KEYUP:
-        if (keyCode(wParam) >= 0 && IsWindowEnabled(h)) notify(h, *st, TB_ENDTRACK);
+        if (keyCode(wParam) >= 0 && IsWindowEnabled(h)) notify(h, st->pos, TB_ENDTRACK);
         return 0;
     case WM_LBUTTONDOWN: {
         if (!IsWindowEnabled(h)) return 0;
@@ -174,20 +176,23 @@ LRESULT CALLBACK trackbarProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         st->paging = true;
         const int code = at < g.thumbStart ? TB_PAGEUP : TB_PAGEDOWN;
         move(*st, code);
-        notify(h, *st, code);
+        notify(h, st->pos, code);
         return 0;
     }
     case WM_MOUSEMOVE:
         if (st->dragging) {
             st->pos = posAt(h, *st, along(h, lParam));
-            notify(h, *st, TB_THUMBTRACK);
+            notify(h, st->pos, TB_THUMBTRACK);
         }
         return 0;
-    case WM_LBUTTONUP:
-        if (st->dragging) notify(h, *st, TB_THUMBPOSITION);
-        if (st->dragging || st->paging) notify(h, *st, TB_ENDTRACK);
+    case WM_LBUTTONUP: {
+        const bool dragged = st->dragging, paged = st->paging;
+        const int pos = st->pos;
         st->dragging = st->paging = false;
+        if (dragged) notify(h, pos, TB_THUMBPOSITION);
+        if ((dragged || paged) && IsWindow(h)) notify(h, pos, TB_ENDTRACK);
         return 0;
+    }
     case WM_PRINTCLIENT:
     case WM_PAINT:
         if (HDC dc = paintTarget(msg, wParam)) 

@@ -40,6 +40,7 @@ struct Seen {
     std::vector<Delta> deltas;
     LRESULT deltaAnswer = 0;  // what the dialog answers UDN_DELTAPOS
     int deltaOverride = 0;    // a nonzero iDelta the dialog puts in its place
+    int destroyOnCode = -1;   // a scroll code on which the dialog destroys the control
 };
 
 Seen g_seen;
@@ -59,6 +60,9 @@ INT_PTR CALLBACK controlsDialogProc(HWND dlg, UINT msg, WPARAM w, LPARAM l) {
     case WM_HSCROLL:
     case WM_VSCROLL:
         g_seen.scrolls.push_back({msg, LOWORD(w), HIWORD(w), GetDlgCtrlID(reinterpret_cast<HWND>(l))});
+        if (LOWORD(w) == g_seen.destroyOnCode) {
+            EXPECT_TRUE(DestroyWindow(reinterpret_cast<HWND>(l)));
+        }
         return TRUE;
     default: return FALSE;
     }
@@ -327,6 +331,15 @@ TEST_F(CommonControls, TrackbarClicksPageAndTheThumbDrags) {
     send(kTrack, TBM_SETTICFREQ, 10);
     EXPECT_EQ(send(kTrack, TBM_GETNUMTICS), 4);  // 10, 20, 30, 40
     EXPECT_EQ(send(kVTrack, TBM_GETNUMTICS), 2);  // no TBS_AUTOTICKS: only the ends
+
+    // A parent that destroys the trackbar when the drag ends hears nothing more from it.
+    g_seen.scrolls.clear();
+    g_seen.destroyOnCode = TB_THUMBPOSITION;
+    send(kTrack, TBM_SETPOS, TRUE, 25);
+    ASSERT_TRUE(ui::drag(item(kTrack), POINT{r.right / 2, middle}, POINT{0, middle}));
+    EXPECT_EQ(item(kTrack), nullptr);
+    ASSERT_EQ(g_seen.scrolls.size(), 2u);
+    EXPECT_EQ(g_seen.scrolls.back(), (Scroll{WM_HSCROLL, TB_THUMBPOSITION, 10, kTrack}));
 }
 
 TEST_F(CommonControls, ProgressBarMovesWithinItsRange) {

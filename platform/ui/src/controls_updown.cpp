@@ -111,7 +111,7 @@ void writeBuddy(HWND h, const UpDownState& st) {
 }
 
 // Takes up the buddy's number when it is one within the range; false when it is not.
-bool readBuddy(HWND h, UpDownState& st) {
+[[nodiscard]] bool readBuddy(HWND h, UpDownState& st) {
     if (!setsBuddyText(h, st)) return true;
     std::u16string text;
     if (!storedText(st.buddy, text)) return false;

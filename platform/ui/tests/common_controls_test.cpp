@@ -191,6 +191,13 @@ TEST_F(CommonControls, UpDownTakesUpWhatTheUserTypedInTheBuddy) {
         EXPECT_EQ(error, c.error);
         EXPECT_EQ(HIWORD(send(kSpin, UDM_GETPOS)) != 0, c.error != FALSE);
     }
+    // In base 16 the buddy shows and is read in hexadecimal; other bases are refused.
+    EXPECT_EQ(send(kSpin, UDM_SETBASE, 16), 10);
+    EXPECT_EQ(ui::textOf(item(kBuddy)), u"0x07D0");
+    ASSERT_TRUE(SetDlgItemTextW(dlg, kBuddy, u"0x1f"));
+    EXPECT_EQ(send(kSpin, UDM_GETPOS32), 31);
+    EXPECT_EQ(send(kSpin, UDM_SETBASE, 8), 0);
+    EXPECT_EQ(send(kSpin, UDM_GETBASE), 16);
 }
 
 TEST_F(CommonControls, ArrowKeysInTheBuddyStepTheUpDownWhileItIsTheBuddy) {

@@ -257,7 +257,8 @@ TEST_F(CommonControls, UpDownRangesWrapAndTheParentsAnswer) {
     ASSERT_TRUE(clickArrow(kWrapSpin, false));
     EXPECT_EQ(ui::textOf(item(kWrapBuddy)), u"1000");
 
-    // The parent may change the step or refuse it; a refused step tells nothing more.
+    // The parent may change the step or refuse it: a refused step moves nothing and reports no
+    // position, and letting the button go still ends the scroll.
     g_seen = Seen{};
     g_seen.deltaOverride = -2;
     ASSERT_TRUE(clickArrow(kWrapSpin, true));

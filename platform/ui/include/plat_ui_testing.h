@@ -24,6 +24,11 @@ WINBASEAPI std::u16string classOf(HWND h);
 // A press and release of the left button in the middle of the window; false when the window is
 // dead, hidden or disabled, which a user could not click.
 [[nodiscard]] WINBASEAPI bool click(HWND h);
+// The same at (x, y) of the window's client area, for controls whose parts answer differently
+// (an up-down's arrows, a trackbar's channel).
+[[nodiscard]] WINBASEAPI bool clickAt(HWND h, int x, int y);
+// The left button pressed at `from`, the mouse moved to `to` and the button let go there.
+[[nodiscard]] WINBASEAPI bool drag(HWND h, POINT from, POINT to);
 // The window takes the focus and gets each character as WM_CHAR.
 [[nodiscard]] WINBASEAPI bool type(HWND h, std::u16string_view text);
 // A key pressed and released at the focus window (or the dialog when nothing has the focus)

@@ -663,6 +663,14 @@ typedef struct tagSCROLLINFO {
 } SCROLLINFO, *LPSCROLLINFO;
 typedef const SCROLLINFO* LPCSCROLLINFO;
 
+// The head of every WM_NOTIFY a control sends its parent (lParam); wParam is the control's id.
+typedef struct tagNMHDR {
+    HWND hwndFrom;
+    UINT_PTR idFrom;
+    UINT code;
+} NMHDR, *LPNMHDR;
+static_assert(sizeof(NMHDR) == 24 && offsetof(NMHDR, code) == 16);
+
 // What a parent gets to draw an owner-drawn control (WM_DRAWITEM) and to size an item of one
 // (WM_MEASUREITEM).
 typedef struct tagDRAWITEMSTRUCT {

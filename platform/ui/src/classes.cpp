@@ -60,6 +60,9 @@ const SystemClassRow kSystemClasses[] = {
     {u"ScrollBar", 0, CS_DBLCLKS | CS_PARENTDC | CS_HREDRAW | CS_VREDRAW, scrollBarProc, int(sizeof(LONG_PTR))},
     {u"ComboBox", 0, CS_DBLCLKS | CS_PARENTDC | CS_HREDRAW | CS_VREDRAW, comboBoxProc, int(sizeof(LONG_PTR))},
     // The common controls (up-down, trackbar, list view, tree view, tab, tooltips) join here.
+    {u"msctls_updown32", 0, CS_HREDRAW | CS_VREDRAW, upDownProc, int(sizeof(LONG_PTR))},
+    {u"msctls_trackbar32", 0, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW, trackbarProc, int(sizeof(LONG_PTR))},
+    {u"msctls_progress32", 0, CS_HREDRAW | CS_VREDRAW, progressProc, int(sizeof(LONG_PTR))},
 };
 
 std::map<std::u16string, ATOM>& atomsByName();

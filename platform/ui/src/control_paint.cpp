@@ -203,4 +203,102 @@ void paintScrollBar(HWND h, HDC dc, bool vertical, int min, int max, UINT page, 
     fill(dc, t, RGB(128, 128, 128));
 }
 
+
+namespace {
+
+constexpr int kTrackbarMargin = 8;     // from each end of the control to the channel's
+constexpr int kTrackbarThumbHalf = 5;  // the thumb is 2 * 5 + 1 pixels along the channel
+
+int trackbarPixel(const TrackbarGeometry& g, int min, int max, int value) {
+    const long long span = std::max(1LL, (long long)max - min);
+    return g.channelStart + int((long long)(g.channelEnd - g.channelStart) * ((long long)value - min) / span);
+}
+
+// A filled triangle pointing up, down, left or right inside the rectangle.
+void arrow(HDC dc, const RECT& r, int dx, int dy) {
+    const int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
+    const int s = std::max(1, std::min<int>(r.right - r.left, r.bottom - r.top) / 4);
+    POINT p[3];
+    if (dy) p[0] = {cx, cy - dy * s}, p[1] = {cx - s, cy + dy * s}, p[2] = {cx + s, cy + dy * s};
+    else p[0] = {cx + dx * s, cy}, p[1] = {cx - dx * s, cy - s}, p[2] = {cx - dx * s, cy + s};
+    HBRUSH brush = CreateSolidBrush(kBlack);
+    if (!brush) return;
+    HGDIOBJ old = SelectObject(dc, brush);
+    (void)Polygon(dc, p, 3);  // best effort drawing
+    (void)SelectObject(dc, old);
+    (void)DeleteObject(brush);
+}
+
+}  // namespace
+
+TrackbarGeometry trackbarGeometry(const RECT& client, bool vertical, int min, int max, int pos) {
+    const int length = vertical ? client.bottom - client.top : client.right - client.left;
+    TrackbarGeometry g{kTrackbarMargin, std::max(kTrackbarMargin, length - kTrackbarMargin), 0, 0};
+    const int at = trackbarPixel(g, min, max, pos);
+    g.thumbStart = at - kTrackbarThumbHalf;
+    g.thumbEnd = at + kTrackbarThumbHalf + 1;
+    return g;
+}
+
+void paintUpDown(HWND h, HDC dc, bool horizontal) {
+    const RECT r = clientOf(h);
+    Pen pen(dc, nullptr);
+    fill(dc, r, RGB(224, 224, 224));
+    // The up (or right) arrow takes the first half for a vertical control, the second otherwise.
+    const RECT first = horizontal ? RECT{r.left, r.top, (r.left + r.right) / 2, r.bottom}
+                                  : RECT{r.left, r.top, r.right, (r.top + r.bottom) / 2};
+    const RECT second = horizontal ? RECT{first.right, r.top, r.right, r.bottom}
+                                   : RECT{r.left, first.bottom, r.right, r.bottom};
+    for (const RECT& b : {first, second}) (void)Rectangle(dc, b.left, b.top, b.right, b.bottom);  // best effort
+    if (horizontal) {
+        arrow(dc, first, -1, 0);
+        arrow(dc, second, 1, 0);
+    } else {
+        arrow(dc, first, 0, 1);
+        arrow(dc, second, 0, -1);
+    }
+}
+
+void paintTrackbar(HWND h, HDC dc, bool vertical, int min, int max, int pos, const std::vector<int>& tics) {
+    const RECT r = clientOf(h);
+    Pen pen(dc, nullptr);
+    const TrackbarGeometry g = trackbarGeometry(r, vertical, min, max, pos);
+    const int across = vertical ? r.right - r.left : r.bottom - r.top;
+    const int middle = across / 2;
+    const RECT channel = vertical ? RECT{middle - 2, g.channelStart, middle + 2, g.channelEnd}
+                                  : RECT{g.channelStart, middle - 2, g.channelEnd, middle + 2};
+    fill(dc, channel, kWhite);
+    (void)Rectangle(dc, channel.left, channel.top, channel.right, channel.bottom);  // best effort drawing
+    for (int t : tics) {
+        const int at = trackbarPixel(g, min, max, t);
+        if (vertical) {
+            (void)MoveToEx(dc, across - 4, at, nullptr);
+            (void)LineTo(dc, across - 1, at);
+        } else {
+            (void)MoveToEx(dc, at, across - 4, nullptr);
+            (void)LineTo(dc, at, across - 1);
+        }
+    }
+    const RECT thumb = vertical ? RECT{middle - 8, g.thumbStart, middle + 8, g.thumbEnd}
+                                : RECT{g.thumbStart, middle - 8, g.thumbEnd, middle + 8};
+    fill(dc, thumb, RGB(192, 192, 192));
+    (void)Rectangle(dc, thumb.left, thumb.top, thumb.right, thumb.bottom);
+}
+
+void paintProgress(HWND h, HDC dc, bool vertical, int low, int high, int pos) {
+    const RECT r = clientOf(h);
+    Pen pen(dc, nullptr);
+    fill(dc, r, kWhite);
+    (void)Rectangle(dc, r.left, r.top, r.right, r.bottom);  // best effort drawing
+    const long long span = (long long)high - low;
+    if (span <= 0) return;
+    const int length = vertical ? r.bottom - r.top - 2 : r.right - r.left - 2;
+    const int filled = int(length * ((long long)pos - low) / span);
+    if (filled <= 0) return;
+    // A vertical bar fills from the bottom, as on Windows.
+    const RECT bar = vertical ? RECT{r.left + 1, r.bottom - 1 - filled, r.right - 1, r.bottom - 1}
+                              : RECT{r.left + 1, r.top + 1, r.left + 1 + filled, r.bottom - 1};
+    fill(dc, bar, RGB(0, 0, 128));
+}
+
 }  // namespace plat::ui::detail

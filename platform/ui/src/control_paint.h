@@ -22,4 +22,18 @@ void paintList(HWND h, HDC dc, const std::vector<std::u16string>& texts, const s
 void paintCombo(HWND h, HDC dc, const std::u16string& text, HFONT font);
 void paintScrollBar(HWND h, HDC dc, bool vertical, int min, int max, UINT page, int pos);
 
+// Where a trackbar's channel and thumb lie along its length, in client pixels; the thumb covers
+// [thumbStart, thumbEnd).
+struct TrackbarGeometry {
+    int channelStart;
+    int channelEnd;
+    int thumbStart;
+    int thumbEnd;
+};
+TrackbarGeometry trackbarGeometry(const RECT& client, bool vertical, int min, int max, int pos);
+
+void paintUpDown(HWND h, HDC dc, bool horizontal);
+void paintTrackbar(HWND h, HDC dc, bool vertical, int min, int max, int pos, const std::vector<int>& tics);
+void paintProgress(HWND h, HDC dc, bool vertical, int low, int high, int pos);
+
 }  // namespace plat::ui::detail

@@ -162,6 +162,13 @@ LRESULT CALLBACK staticProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK listBoxProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK comboBoxProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK scrollBarProc(HWND, UINT, WPARAM, LPARAM);
+// The common controls' (controls_updown.cpp, controls_trackbar.cpp, controls_progress.cpp).
+LRESULT CALLBACK upDownProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK trackbarProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK progressProc(HWND, UINT, WPARAM, LPARAM);
+// A common control's own message (WM_USER up to 0x7FFF) it does not know: one debugger-output
+// line, so a caller's gap shows (common_controls.cpp); false for any other message.
+[[nodiscard]] bool reportUnknownControlMessage(const char16_t* className, HWND h, UINT msg);
 
 // A user's choice of item `index` in a combo box's list (controls_list.cpp); false when there
 // is no such item or the box is disabled.

@@ -82,12 +82,19 @@ std::u16string classOf(HWND h) {
 }
 
 bool click(HWND h) {
-    if (!usable(h)) return false;
     RECT r;
-    if (!GetClientRect(h, &r)) return false;
-    const LPARAM at = MAKELPARAM((r.right - r.left) / 2, (r.bottom - r.top) / 2);
-    (void)SendMessageW(h, WM_LBUTTONDOWN, 0x0001, at);  // MK_LBUTTON; what it answers is the control's
-    if (IsWindow(h)) (void)SendMessageW(h, WM_LBUTTONUP, 0, at);
+    if (!usable(h) || !GetClientRect(h, &r)) return false;
+    return clickAt(h, (r.right - r.left) / 2, (r.bottom - r.top) / 2);
+}
+
+bool clickAt(HWND h, int x, int y) { return drag(h, POINT{x, y}, POINT{x, y}); }
+
+bool drag(HWND h, POINT from, POINT to) {
+    if (!usable(h)) return false;
+    const LPARAM start = MAKELPARAM(from.x, from.y), end = MAKELPARAM(to.x, to.y);
+    (void)SendMessageW(h, WM_LBUTTONDOWN, 0x0001, start);  // MK_LBUTTON; what it answers is the control's
+    if (IsWindow(h) && (from.x != to.x || from.y != to.y)) (void)SendMessageW(h, WM_MOUSEMOVE, 0x0001, end);
+    if (IsWindow(h)) (void)SendMessageW(h, WM_LBUTTONUP, 0, end);
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include <winddi.h>
 #include <winspool.h>
 #include <winuser.h>
+#include <commctrl.h>
 
 #include <filesystem>
 #include <string>
@@ -61,8 +62,10 @@ protected:
             if (s && s->pwszOrg) texts.emplace_back(s->pwszOrg, s->cGlyphs);
         };
         rec->onPath = [this](const char*, PATHOBJ*, CLIPOBJ*, BRUSHOBJ*, LINEATTRS*, FLONG) { ++shapes; };
-        rec->onBitBlt = [this](SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, POINTL*, BRUSHOBJ*, ROP4) {
+        rec->onBitBlt = [this](SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL* target, POINTL*, BRUSHOBJ*,
+                               ROP4) {
             ++shapes;
+            if (target) fills.push_back(*target);
             return TRUE;
         };
         dc = CreateDCW(nullptr, kPrinter, nullptr, nullptr);
@@ -87,6 +90,7 @@ protected:
     void draw(HWND control) {
         texts.clear();
         shapes = 0;
+        fills.clear();
         (void)SendMessageW(control, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), 0);  // draws; no answer
     }
 
@@ -96,6 +100,7 @@ protected:
     HDC dc = nullptr;
     std::vector<std::u16string> texts;
     int shapes = 0;
+    std::vector<RECTL> fills;  // the rectangles filled (PatBlt), in the control's pixels
 };
 
 }  // namespace
@@ -126,5 +131,44 @@ TEST_F(Paint, ControlsDrawTheirStateAndCaption) {
         (void)SendDlgItemMessageW(dlg, 4, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
     draw(GetDlgItem(dlg, 4));
     EXPECT_EQ(texts, (std::vector<std::u16string>{u"A4", u"Letter"}));
+    EXPECT_TRUE(DestroyWindow(dlg));
+}
+
+TEST_F(Paint, CommonControlsDrawWhereTheirPositionIs) {
+    uitest::DialogTemplate t(WS_POPUP, 200, 100, u"Paint");
+    t.item(PROGRESS_CLASS, u"", 1, WS_VISIBLE, 7, 7, 100, 10)
+        .item(TRACKBAR_CLASS, u"", 2, TBS_AUTOTICKS | WS_VISIBLE, 7, 20, 100, 20)
+        .item(UPDOWN_CLASS, u"", 3, WS_VISIBLE, 120, 7, 10, 14);
+    HWND dlg = CreateDialogIndirectParamW(nullptr, t.get(), nullptr, nullptr, 0);
+    ASSERT_NE(dlg, nullptr);
+    RECT r{};
+    auto widthOf = [](const RECTL& f) { return f.right - f.left; };
+    // The progress bar: its frame alone when empty, and a bar over half its inside at the middle.
+    ASSERT_TRUE(GetClientRect(GetDlgItem(dlg, 1), &r));
+    draw(GetDlgItem(dlg, 1));
+    EXPECT_EQ(fills.size(), 1u);
+    (void)SendDlgItemMessageW(dlg, 1, PBM_SETPOS, 50, 0);
+    draw(GetDlgItem(dlg, 1));
+    ASSERT_EQ(fills.size(), 2u);
+    EXPECT_EQ(widthOf(fills[1]), (r.right - 2) / 2);
+    EXPECT_EQ(fills[1].left, 1);
+    // The trackbar: the thumb (the last fill) moves from the channel's start to its end.
+    ASSERT_TRUE(GetClientRect(GetDlgItem(dlg, 2), &r));
+    draw(GetDlgItem(dlg, 2));
+    ASSERT_FALSE(fills.empty());
+    const RECTL atStart = fills.back();
+    (void)SendDlgItemMessageW(dlg, 2, TBM_SETPOS, TRUE, 100);
+    draw(GetDlgItem(dlg, 2));
+    ASSERT_FALSE(fills.empty());
+    const RECTL atEnd = fills.back();
+    EXPECT_EQ(widthOf(atStart), widthOf(atEnd));
+    EXPECT_LT(atStart.right, r.right / 2);
+    EXPECT_GT(atEnd.left, r.right / 2);
+    EXPECT_EQ(atEnd.left - atStart.left, r.right - 16);  // the channel's length
+    // The up-down: its face, two arrow boxes and two arrows.
+    draw(GetDlgItem(dlg, 3));
+    EXPECT_EQ(fills.size(), 1u);
+    EXPECT_GE(shapes, 5);
+    EXPECT_TRUE(texts.empty());
     EXPECT_TRUE(DestroyWindow(dlg));
 }

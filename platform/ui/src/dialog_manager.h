@@ -22,7 +22,7 @@ struct NameOrOrdinal {
     std::u16string text;
 };
 
-struct DialogItemSpec {
+struct DialogItemShape {
     DWORD helpId = 0;
     DWORD exStyle = 0;
     DWORD style = 0;
@@ -33,7 +33,7 @@ struct DialogItemSpec {
     std::vector<BYTE> creationData;  // with its leading size word, as WM_CREATE gets it
 };
 
-struct DialogSpec {
+struct DialogShape {
     bool extended = false;
     DWORD helpId = 0;
     DWORD exStyle = 0;
@@ -47,11 +47,11 @@ struct DialogSpec {
     bool italic = false;
     BYTE charset = 0;
     std::u16string face;
-    std::vector<DialogItemSpec> items;
+    std::vector<DialogItemShape> items;
 };
 
 // Reads a classic or extended template; `size` bounds it (SIZE_MAX when the caller cannot tell).
-[[nodiscard]] bool readDialogTemplate(const BYTE* data, size_t size, DialogSpec& out);
+[[nodiscard]] bool readDialogTemplate(const BYTE* data, size_t size, DialogShape& out);
 
 // What the dialog manager keeps on a dialog window.
 struct DialogState : WindowState {
@@ -69,7 +69,7 @@ struct DialogState : WindowState {
 // null for a dead window or a control.
 DialogState* dialogStateOf(HWND dlg);
 
-HWND createDialogFromSpec(HINSTANCE instance, const DialogSpec& spec, HWND parent, DLGPROC proc, LPARAM param,
+HWND createDialogFromShape(HINSTANCE instance, const DialogShape& shape, HWND parent, DLGPROC proc, LPARAM param,
                           bool modal);
 // Runs the dialog's modal loop (`first`, when given, is its own first step, before the scripted
 // ones), destroys it and answers its result.

@@ -125,10 +125,10 @@ private:
 
 }  // namespace
 
-bool readDialogTemplate(const BYTE* data, size_t size, DialogSpec& out) {
+bool readDialogTemplate(const BYTE* data, size_t size, DialogShape& out) {
     if (!data) return false;
     Reader r(data, size);
-    out = DialogSpec{};
+    out = DialogShape{};
     WORD count = 0;
     const WORD version = r.read<WORD>();
     const WORD signature = r.read<WORD>();
@@ -161,7 +161,7 @@ bool readDialogTemplate(const BYTE* data, size_t size, DialogSpec& out) {
     }
     for (WORD i = 0; i < count && r.ok(); ++i) {
         r.alignItem();
-        DialogItemSpec item;
+        DialogItemShape item;
         if (out.extended) {
             item.helpId = r.read<DWORD>();
             item.exStyle = r.read<DWORD>();
@@ -228,25 +228,25 @@ void report(const std::u16string& line) { OutputDebugStringW((line + u"\n").c_st
 
 }  // namespace
 
-HWND createDialogFromSpec(HINSTANCE instance, const DialogSpec& spec, HWND parent, DLGPROC proc, LPARAM param,
+HWND createDialogFromShape(HINSTANCE instance, const DialogShape& shape, HWND parent, DLGPROC proc, LPARAM param,
                           bool modal) {
     HFONT font = nullptr;
-    if (spec.style & DS_SETFONT) font = createDialogFont(spec.face, spec.points, spec.weight, spec.italic, spec.charset);
+    if (shape.style & DS_SETFONT) font = createDialogFont(shape.face, shape.points, shape.weight, shape.italic, shape.charset);
     const BaseUnits units = baseUnitsOfFont(font);
-    const RECT place = toPixels(units, spec.x, spec.y, spec.cx, spec.cy);
+    const RECT place = toPixels(units, shape.x, shape.y, shape.cx, shape.cy);
     LPCWSTR cls = WC_DIALOG;
     std::u16string clsText;
-    if (spec.cls.isOrdinal) {
-        cls = MAKEINTATOM(spec.cls.ordinal);
-    } else if (!spec.cls.text.empty()) {
-        clsText = spec.cls.text;
+    if (shape.cls.isOrdinal) {
+        cls = MAKEINTATOM(shape.cls.ordinal);
+    } else if (!shape.cls.text.empty()) {
+        clsText = shape.cls.text;
         cls = clsText.c_str();
     }
-    if (spec.menu.isOrdinal || !spec.menu.text.empty())
+    if (shape.menu.isOrdinal || !shape.menu.text.empty())
         report(u"CreateDialogIndirectParamW: the template's menu is not loaded; the dialog has none");
-    DWORD exStyle = spec.exStyle;
-    if (spec.style & DS_CONTROL) exStyle |= WS_EX_CONTROLPARENT;
-    HWND dlg = CreateWindowExW(exStyle, cls, spec.title.c_str(), spec.style & ~DWORD(WS_VISIBLE), place.left,
+    DWORD exStyle = shape.exStyle;
+    if (shape.style & DS_CONTROL) exStyle |= WS_EX_CONTROLPARENT;
+    HWND dlg = CreateWindowExW(exStyle, cls, shape.title.c_str(), shape.style & ~DWORD(WS_VISIBLE), place.left,
                                place.top, place.right - place.left, place.bottom - place.top, parent, nullptr,
                                instance, nullptr);
     if (!dlg) {
@@ -264,7 +264,7 @@ HWND createDialogFromSpec(HINSTANCE instance, const DialogSpec& spec, HWND paren
     st->modal = modal;
     (void)SetWindowLongPtrW(dlg, DWLP_DLGPROC, reinterpret_cast<LONG_PTR>(proc));  // a new dialog's slot: no previous value
     if (font) (void)SendMessageW(dlg, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);  // a notice
-    for (const DialogItemSpec& item : spec.items) {
+    for (const DialogItemShape& item : shape.items) {
         if (!IsWindow(dlg)) return nullptr;
         std::u16string itemClass;
         LPCWSTR itemCls = nullptr;
@@ -285,7 +285,7 @@ HWND createDialogFromSpec(HINSTANCE instance, const DialogSpec& spec, HWND paren
                                    r.left, r.top, r.right - r.left, r.bottom - r.top, dlg,
                                    reinterpret_cast<HMENU>(static_cast<ULONG_PTR>(item.id)), instance, create);
         if (!ctl) {
-            if (spec.style & DS_NOFAILCREATE) continue;
+            if (shape.style & DS_NOFAILCREATE) continue;
             (void)DestroyWindow(dlg);  // the dialog is ours and whole; it goes with what it has
             return nullptr;
         }
@@ -297,7 +297,7 @@ HWND createDialogFromSpec(HINSTANCE instance, const DialogSpec& spec, HWND paren
         (void)SendMessageW(dlg, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(first), TRUE);  // focus; its answer means nothing
     }
     if (!IsWindow(dlg)) return nullptr;
-    if ((spec.style & WS_VISIBLE) && !modal) (void)ShowWindow(dlg, SW_SHOWNORMAL);  // it was hidden: nothing to learn
+    if ((shape.style & WS_VISIBLE) && !modal) (void)ShowWindow(dlg, SW_SHOWNORMAL);  // it was hidden: nothing to learn
     return dlg;
 }
 
@@ -473,22 +473,22 @@ using namespace plat::ui::detail;
 
 extern "C" HWND WINAPI CreateDialogIndirectParamW(HINSTANCE hInstance, LPCDLGTEMPLATEW lpTemplate, HWND hWndParent,
                                                   DLGPROC lpDialogFunc, LPARAM dwInitParam) {
-    DialogSpec spec;
-    if (!readDialogTemplate(reinterpret_cast<const BYTE*>(lpTemplate), SIZE_MAX, spec)) {
+    DialogShape shape;
+    if (!readDialogTemplate(reinterpret_cast<const BYTE*>(lpTemplate), SIZE_MAX, shape)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    return createDialogFromSpec(hInstance, spec, hWndParent, lpDialogFunc, dwInitParam, false);
+    return createDialogFromShape(hInstance, shape, hWndParent, lpDialogFunc, dwInitParam, false);
 }
 
 namespace {
 
-bool loadTemplate(HINSTANCE instance, LPCWSTR name, DialogSpec& spec) {
+bool loadTemplate(HINSTANCE instance, LPCWSTR name, DialogShape& shape) {
     HRSRC res = FindResourceW(instance, name, RT_DIALOG);
     if (!res) return false;  // FindResourceW said why
     HGLOBAL data = LoadResource(instance, res);
     const void* bytes = data ? LockResource(data) : nullptr;
-    if (!bytes || !readDialogTemplate(static_cast<const BYTE*>(bytes), SizeofResource(instance, res), spec)) {
+    if (!bytes || !readDialogTemplate(static_cast<const BYTE*>(bytes), SizeofResource(instance, res), shape)) {
         SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
         return false;
     }
@@ -499,21 +499,21 @@ bool loadTemplate(HINSTANCE instance, LPCWSTR name, DialogSpec& spec) {
 
 extern "C" HWND WINAPI CreateDialogParamW(HINSTANCE hInstance, LPCWSTR lpTemplateName, HWND hWndParent,
                                           DLGPROC lpDialogFunc, LPARAM dwInitParam) {
-    DialogSpec spec;
-    if (!loadTemplate(hInstance, lpTemplateName, spec)) return nullptr;
-    return createDialogFromSpec(hInstance, spec, hWndParent, lpDialogFunc, dwInitParam, false);
+    DialogShape shape;
+    if (!loadTemplate(hInstance, lpTemplateName, shape)) return nullptr;
+    return createDialogFromShape(hInstance, shape, hWndParent, lpDialogFunc, dwInitParam, false);
 }
 
 namespace {
 
-INT_PTR modal(HINSTANCE instance, const DialogSpec& spec, HWND parent, DLGPROC proc, LPARAM param) {
+INT_PTR modal(HINSTANCE instance, const DialogShape& shape, HWND parent, DLGPROC proc, LPARAM param) {
     if (parent && !IsWindow(parent)) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return -1;
     }
     // A modal dialog is owned by the top-level window of the one given.
     HWND owner = parent ? GetAncestor(parent, GA_ROOT) : nullptr;
-    HWND dlg = createDialogFromSpec(instance, spec, owner, proc, param, true);
+    HWND dlg = createDialogFromShape(instance, shape, owner, proc, param, true);
     if (!dlg) return -1;
     return runModalLoop(dlg, owner, std::nullopt);
 }
@@ -522,19 +522,19 @@ INT_PTR modal(HINSTANCE instance, const DialogSpec& spec, HWND parent, DLGPROC p
 
 extern "C" INT_PTR WINAPI DialogBoxIndirectParamW(HINSTANCE hInstance, LPCDLGTEMPLATEW hDialogTemplate,
                                                   HWND hWndParent, DLGPROC lpDialogFunc, LPARAM dwInitParam) {
-    DialogSpec spec;
-    if (!readDialogTemplate(reinterpret_cast<const BYTE*>(hDialogTemplate), SIZE_MAX, spec)) {
+    DialogShape shape;
+    if (!readDialogTemplate(reinterpret_cast<const BYTE*>(hDialogTemplate), SIZE_MAX, shape)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return -1;
     }
-    return modal(hInstance, spec, hWndParent, lpDialogFunc, dwInitParam);
+    return modal(hInstance, shape, hWndParent, lpDialogFunc, dwInitParam);
 }
 
 extern "C" INT_PTR WINAPI DialogBoxParamW(HINSTANCE hInstance, LPCWSTR lpTemplateName, HWND hWndParent,
                                           DLGPROC lpDialogFunc, LPARAM dwInitParam) {
-    DialogSpec spec;
-    if (!loadTemplate(hInstance, lpTemplateName, spec)) return -1;
-    return modal(hInstance, spec, hWndParent, lpDialogFunc, dwInitParam);
+    DialogShape shape;
+    if (!loadTemplate(hInstance, lpTemplateName, shape)) return -1;
+    return modal(hInstance, shape, hWndParent, lpDialogFunc, dwInitParam);
 }
 
 extern "C" BOOL WINAPI EndDialog(HWND hDlg, INT_PTR nResult) {

@@ -72,19 +72,19 @@ INT_PTR CALLBACK boxProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM) {
 }
 
 // The box as a template: text above a row of buttons, in dialog units of the shell font.
-plat::ui::detail::DialogSpec boxSpec(LPCWSTR text, LPCWSTR caption, UINT type) {
-    using plat::ui::detail::DialogItemSpec;
-    plat::ui::detail::DialogSpec spec;
-    spec.extended = true;
-    spec.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
-    spec.title = caption;
-    spec.points = 8;
-    spec.face = u"MS Shell Dlg";
+plat::ui::detail::DialogShape boxShape(LPCWSTR text, LPCWSTR caption, UINT type) {
+    using plat::ui::detail::DialogItemShape;
+    plat::ui::detail::DialogShape shape;
+    shape.extended = true;
+    shape.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
+    shape.title = caption;
+    shape.points = 8;
+    shape.face = u"MS Shell Dlg";
     const std::vector<Button> buttons = buttonsOf(type);
     const short width = short(std::max<size_t>(180, 60 * buttons.size() + 10));
-    spec.cx = width;
-    spec.cy = 62;
-    DialogItemSpec label;
+    shape.cx = width;
+    shape.cy = 62;
+    DialogItemShape label;
     label.style = WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX;
     label.x = 7;
     label.y = 7;
@@ -94,11 +94,11 @@ plat::ui::detail::DialogSpec boxSpec(LPCWSTR text, LPCWSTR caption, UINT type) {
     label.cls.isOrdinal = true;
     label.cls.ordinal = 0x0082;
     label.title.text = text;
-    spec.items.push_back(label);
+    shape.items.push_back(label);
     const size_t defaultIndex = std::min<size_t>((type & MB_DEFMASK) >> 8, buttons.size() - 1);
     short x = short(width - 7 - 60 * short(buttons.size()) + 10);
     for (size_t i = 0; i < buttons.size(); ++i, x = short(x + 60)) {
-        DialogItemSpec b;
+        DialogItemShape b;
         b.style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | (i == defaultIndex ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON) |
                   (i == 0 ? WS_GROUP : 0);
         b.x = x;
@@ -109,9 +109,9 @@ plat::ui::detail::DialogSpec boxSpec(LPCWSTR text, LPCWSTR caption, UINT type) {
         b.cls.isOrdinal = true;
         b.cls.ordinal = 0x0080;
         b.title.text = buttons[i].caption;
-        spec.items.push_back(b);
+        shape.items.push_back(b);
     }
-    return spec;
+    return shape;
 }
 
 }  // namespace
@@ -157,7 +157,7 @@ extern "C" int WINAPI MessageBoxW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, 
     if (!answer && plat::ui::pendingModalSteps() == 0) return fallback;
 
     HWND owner = hWnd && IsWindow(hWnd) ? GetAncestor(hWnd, GA_ROOT) : nullptr;
-    HWND dlg = plat::ui::detail::createDialogFromSpec(nullptr, boxSpec(text.c_str(), caption.c_str(), uType), owner,
+    HWND dlg = plat::ui::detail::createDialogFromShape(nullptr, boxShape(text.c_str(), caption.c_str(), uType), owner,
                                                       boxProc, 0, true);
     if (!dlg) return answer ? *answer : fallback;
     std::optional<plat::ui::ModalStep> press;

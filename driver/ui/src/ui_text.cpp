@@ -55,7 +55,7 @@ int Str_AppendBounded(WCHAR* text, LPCWSTR addition, WORD total) {
 }
 
 int Str_ExtractBetween(WCHAR* result, int* resultLength, LPCWSTR text, WCHAR start, WCHAR end) {
-    if (!result || !resultLength || !text || wcslen(text) <= 1) return 0;
+    if (!result || !resultLength || !text || !end || wcslen(text) <= 1) return 0;
     const WCHAR* open = wcschr(text, start);
     if (!open) return 0;
     const WCHAR* inside = open + 1;
@@ -65,7 +65,7 @@ int Str_ExtractBetween(WCHAR* result, int* resultLength, LPCWSTR text, WCHAR sta
         return 1;
     }
     const WCHAR* close = wcsrchr(inside, end);
-    if (!close || !end) return 0;
+    if (!close) return 0;
     const size_t n = size_t(close - inside);
     std::memmove(result, inside, n * sizeof(WCHAR));
     result[n] = 0;

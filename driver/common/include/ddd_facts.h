@@ -36,6 +36,7 @@ enum DddCapability : DWORD {
     kCapBookletSuppressed = 42,    // a booklet job type writes no booklet item
     kCapJobAccountServer = 43,     // the job-account server may be asked for
     kCapBookletBySetting = 45,     // the booklet flag comes from its own setting
+    kCapSettingsClassThree = 47,   // the sheets take the page variants of settings class 3
 };
 
 [[nodiscard]] int Ddd_GetCapabilityBits(DddHandle* description, DWORD words[2]);

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "drvhelpers.h"
-#include "faxlines.h"
 #include "module_paths.h"
 #include "wingdi.h"
 #include "winuser.h"
 #include "text_format_args.h"
+#include "ui_text.h"
 #include "wtext.h"
 
 namespace {
@@ -51,7 +51,7 @@ char firstAnsiCharacter(UINT id) {
     if (!loadString(id, text, 7)) return 0;
     char* ansi = nullptr;
     int length = 0;
-    if (!Text_ToAnsiAcp(text, &ansi, &length)) return 0;
+    if (!Str_ToAnsi(text, &ansi, &length)) return 0;
     const char c = length > 0 ? ansi[0] : 0;
     GlobalFree(ansi);
     return c;

@@ -1,0 +1,10 @@
+// Accessors of the control event.
+#include "ctl_event.h"
+
+int CtlEvent_GetDevmodePair(const CtlEvent* event, DrvDevmode** devmode, PrinterDataBlock** settings) {
+    if (!event) return 0;
+    if (devmode) *devmode = event->devmode;
+    if (!settings) return 0;
+    *settings = event->printerSettings;
+    return devmode ? 1 : 0;
+}

@@ -606,6 +606,10 @@ TEST_F(PropertySheetTest, MessagesThePagesSendTheSheet) {
         EXPECT_FALSE(enabled(sheet, PSBTN_CANCEL));
         EXPECT_EQ(ui::textOf(ui::sheetButton(sheet, PSBTN_OK)), u"Close");
         EXPECT_EQ(PropSheet_GetTabControl(sheet), nullptr);
+        // A sheet message not built answers 0 and says so.
+        uitest::CapturedDebugOutput debug;
+        EXPECT_EQ(SendMessageW(sheet, PSM_ADDPAGE, 0, 0), 0);
+        EXPECT_EQ(debug.countContaining(u"PropertySheetW"), 1u);
         EXPECT_TRUE(PropSheet_PressButton(sheet, PSBTN_OK));  // ends the sheet once the loop takes it
     }});
     EXPECT_EQ(result, 1);

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -154,10 +155,26 @@ struct Sheet {
 
 INT_PTR CALLBACK sheetProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam);
 
+// The sheets up, by window. Kept here rather than in the window's DWLP_USER, which a caller
+// that subclasses the sheet may take for its own.
+std::mutex& sheetsLock() {
+    static std::mutex l;
+    return l;
+}
+std::map<HWND, Sheet*>& sheets() {
+    static auto* m = new std::map<HWND, Sheet*>;
+    return *m;
+}
+
 Sheet* sheetOf(HWND h) {
-    if (!IsWindow(h) || !stateAs<DialogState>(h)) return nullptr;
-    if (reinterpret_cast<DLGPROC>(GetWindowLongPtrW(h, DWLP_DLGPROC)) != sheetProc) return nullptr;
-    return reinterpret_cast<Sheet*>(GetWindowLongPtrW(h, DWLP_USER));
+    std::lock_guard<std::mutex> hold(sheetsLock());
+    const auto found = sheets().find(h);
+    return found == sheets().end() ? nullptr : found->second;
+}
+
+void forgetSheet(HWND h) {
+    std::lock_guard<std::mutex> hold(sheetsLock());
+    sheets().erase(h);
 }
 
 int indexOfWindow(const Sheet& s, HWND page) {
@@ -525,7 +542,10 @@ int buttonIdOf(const Sheet& s, int psbtn) {
 
 void init(Sheet& s, HWND h) {
     s.window = h;
-    (void)SetWindowLongPtrW(h, DWLP_USER, reinterpret_cast<LONG_PTR>(&s));  // a new dialog's slot
+    {
+        std::lock_guard<std::mutex> hold(sheetsLock());
+        sheets()[h] = &s;
+    }
     s.pageArea = mapped(h, s.pageUnits);
     if (!s.wizard) s.frame = mapped(h, s.frameUnits);
     layoutTabs(s);
@@ -591,6 +611,9 @@ INT_PTR CALLBACK sheetProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     Sheet* s = sheetOf(h);
     if (!s) return FALSE;
     switch (msg) {
+    case WM_NCDESTROY:
+        forgetSheet(h);
+        return FALSE;
     case WM_COMMAND:
         if (HIWORD(wParam) != BN_CLICKED) return FALSE;
         command(*s, LOWORD(wParam));
@@ -806,6 +829,7 @@ extern "C" INT_PTR WINAPI PropertySheetW(LPCPROPSHEETHEADERW lppsph) {
     HWND sheet = createDialogFromShape(nullptr, shape, owner, sheetProc, reinterpret_cast<LPARAM>(&s), true);
     INT_PTR result = -1;
     if (sheet) result = runModalLoop(sheet, owner, std::nullopt);
+    if (sheet) forgetSheet(sheet);  // gone with its window already, unless it never got that far
     releaseAll();
     return result;
 }

@@ -1,5 +1,5 @@
-// Property sheets: page records from PROPSHEETPAGEW, and the sheet, a "#32770" dialog of its
-// own procedure whose pages are child dialogs made from their templates the first time each is
+// Property sheets: the sheet is a "#32770" dialog of its own procedure whose pages (records of
+// property_pages.cpp) are child dialogs made from their templates the first time each is
 // shown. The sheet draws its own strip of tabs above the pages and answers clicks on it; its
 // buttons carry the ids Windows gives them, so callers that look them up find them. The
 // notifications follow Windows' order: PSN_KILLACTIVE to the page being left (TRUE keeps it),
@@ -14,7 +14,6 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -26,19 +25,6 @@
 
 using plat::ui::detail::DialogItemShape;
 using plat::ui::detail::DialogShape;
-
-// A page record: the caller's description as it gave it, its template read once, and the
-// window once the page has been shown.
-struct _PSP {
-    std::vector<uint64_t> record;  // at least a whole PROPSHEETPAGEW, 8-aligned
-    DialogShape shape;
-    WORD templateId = 0;  // of a template named by number, which wizard pages answer with
-    std::u16string title;
-    HWND window = nullptr;
-    bool changed = false;
-    bool ownedBySheet = false;
-    PROPSHEETPAGEW* psp() { return reinterpret_cast<PROPSHEETPAGEW*>(record.data()); }
-};
 
 namespace {
 
@@ -62,16 +48,6 @@ constexpr short kButtonHeight = 14;
 constexpr short kButtonGap = 4;
 constexpr short kTabPadChars = 2;  // a tab is its title and one character each side wide
 
-// Page records alive, so that a stale or foreign handle is refused rather than followed.
-std::mutex& pagesLock() {
-    static std::mutex l;
-    return l;
-}
-std::set<HPROPSHEETPAGE>& livePages() {
-    static auto* s = new std::set<HPROPSHEETPAGE>;
-    return *s;
-}
-
 void report(const std::u16string& line) { OutputDebugStringW((line + u"\n").c_str()); }
 
 std::u16string withoutMarks(const std::u16string& s) {
@@ -82,57 +58,6 @@ std::u16string withoutMarks(const std::u16string& s) {
     }
     return out;
 }
-
-// A text given as itself or as the id of a string of the module.
-std::u16string textOrString(HINSTANCE module, LPCWSTR textOrId) {
-    if (!textOrId) return {};
-    if (!IS_INTRESOURCE(textOrId)) return textOrId;
-    WCHAR buffer[512];
-    const int n = LoadStringW(module, UINT(reinterpret_cast<ULONG_PTR>(textOrId)), buffer, 512);
-    return std::u16string(buffer, size_t(n > 0 ? n : 0));
-}
-
-bool readPageTemplate(const PROPSHEETPAGEW& p, DialogShape& shape, WORD& templateId) {
-    if (p.dwFlags & PSP_DLGINDIRECT) {
-        if (!p.pResource || !readDialogTemplate(reinterpret_cast<const BYTE*>(p.pResource), SIZE_MAX, shape)) {
-            SetLastError(ERROR_INVALID_PARAMETER);
-            return false;
-        }
-        return true;
-    }
-    if (!p.pszTemplate) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return false;
-    }
-    HRSRC res = FindResourceW(p.hInstance, p.pszTemplate, RT_DIALOG);
-    if (!res) return false;  // FindResourceW said why
-    HGLOBAL data = LoadResource(p.hInstance, res);
-    const void* bytes = data ? LockResource(data) : nullptr;
-    if (!bytes || !readDialogTemplate(static_cast<const BYTE*>(bytes), SizeofResource(p.hInstance, res), shape)) {
-        SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
-        return false;
-    }
-    if (IS_INTRESOURCE(p.pszTemplate)) templateId = WORD(reinterpret_cast<ULONG_PTR>(p.pszTemplate));
-    return true;
-}
-
-void callPageCallback(HPROPSHEETPAGE page, UINT why) {
-    PROPSHEETPAGEW* rec = page->psp();
-    if ((rec->dwFlags & PSP_USECALLBACK) && rec->pfnCallback) (void)rec->pfnCallback(nullptr, why, rec);  // unused answer
-}
-
-// The record goes: its window (if still there), then the caller's release callback.
-void releasePage(HPROPSHEETPAGE page) {
-    {
-        std::lock_guard<std::mutex> hold(pagesLock());
-        livePages().erase(page);
-    }
-    if (page->window && IsWindow(page->window)) (void)DestroyWindow(page->window);  // its thread: it goes
-    callPageCallback(page, PSPCB_RELEASE);
-    delete page;
-}
-
-// --- The sheet ---
 
 struct Sheet {
     DWORD flags = 0;
@@ -712,12 +637,9 @@ bool takePages(const PROPSHEETHEADERW& header, std::vector<HPROPSHEETPAGE>& out)
             at += p->dwSize;  // each record says how long it is
         }
     } else if (header.phpage) {
-        std::lock_guard<std::mutex> hold(pagesLock());
         for (UINT i = 0; i < count; ++i) {
-            HPROPSHEETPAGE p = header.phpage[i];
-            if (!p || !livePages().count(p) || p->ownedBySheet) break;
-            p->ownedBySheet = true;
-            out.push_back(p);
+            if (!claimPage(header.phpage[i])) break;
+            out.push_back(header.phpage[i]);
         }
     }
     if (out.size() == count) return true;
@@ -745,40 +667,6 @@ HWND sheetButtonOf(HWND sheet, int psbtn) {
 }
 
 }  // namespace plat::ui::detail
-
-extern "C" HPROPSHEETPAGE WINAPI CreatePropertySheetPageW(LPCPROPSHEETPAGEW p) {
-    if (!p || p->dwSize < PROPSHEETPAGEW_V1_SIZE) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return nullptr;
-    }
-    auto page = std::make_unique<_PSP>();
-    page->record.assign((std::max<size_t>(p->dwSize, sizeof(PROPSHEETPAGEW)) + 7) / 8, 0);
-    std::memcpy(page->record.data(), p, p->dwSize);
-    PROPSHEETPAGEW* rec = page->psp();
-    if (!readPageTemplate(*rec, page->shape, page->templateId)) return nullptr;  // the error is set
-    page->title = (rec->dwFlags & PSP_USETITLE) ? textOrString(rec->hInstance, rec->pszTitle) : page->shape.title;
-    HPROPSHEETPAGE h = page.release();
-    {
-        std::lock_guard<std::mutex> hold(pagesLock());
-        livePages().insert(h);
-    }
-    callPageCallback(h, PSPCB_ADDREF);
-    return h;
-}
-
-extern "C" BOOL WINAPI DestroyPropertySheetPage(HPROPSHEETPAGE hPage) {
-    {
-        std::lock_guard<std::mutex> hold(pagesLock());
-        // A page a sheet holds is the sheet's to destroy.
-        if (!hPage || !livePages().count(hPage) || hPage->ownedBySheet) {
-            SetLastError(ERROR_INVALID_HANDLE);
-            return FALSE;
-        }
-    }
-    releasePage(hPage);
-    return TRUE;
-}
-
 extern "C" INT_PTR WINAPI PropertySheetW(LPCPROPSHEETHEADERW lppsph) {
     if (!lppsph || lppsph->dwSize < PROPSHEETHEADERW_V1_SIZE || lppsph->nPages == 0 ||
         lppsph->nPages > MAXPROPPAGES) {

@@ -286,15 +286,15 @@ TEST_F(PropertySheetTest, CancelResetsEveryPageMadeAndReturnsWhetherChangesWereS
 
 TEST_F(PropertySheetTest, APageAnsweringQueryCancelKeepsTheSheetOpen) {
     g_pages[0].queryCancel = TRUE;
-    const INT_PTR result = run(twoPages(), 0, {[&](HWND sheet) {
-                                                   EXPECT_TRUE(ui::click(ui::sheetButton(sheet, PSBTN_CANCEL)));
-                                                   EXPECT_TRUE(IsWindowVisible(sheet));
-                                                   EXPECT_TRUE(codesTo(1).empty());
-                                                   EXPECT_EQ(codesTo(0).back(), PSN_QUERYCANCEL);
-                                                   g_pages[0].queryCancel = FALSE;
-                                                   EXPECT_TRUE(ui::click(ui::sheetButton(sheet, PSBTN_CANCEL)));
-                                               }});
-    EXPECT_EQ(result, 0);
+    auto cancelTwice = [&](HWND sheet) {
+        EXPECT_TRUE(ui::click(ui::sheetButton(sheet, PSBTN_CANCEL)));
+        EXPECT_TRUE(IsWindowVisible(sheet));
+        EXPECT_TRUE(codesTo(1).empty());
+        EXPECT_EQ(codesTo(0).back(), PSN_QUERYCANCEL);
+        g_pages[0].queryCancel = FALSE;
+        EXPECT_TRUE(ui::click(ui::sheetButton(sheet, PSBTN_CANCEL)));
+    };
+    EXPECT_EQ(run(twoPages(), 0, {cancelTwice}), 0);
     EXPECT_EQ(codesTo(0).back(), PSN_RESET);
 }
 
@@ -614,6 +614,42 @@ TEST_F(PropertySheetTest, MessagesThePagesSendTheSheet) {
     }});
     EXPECT_EQ(result, 1);
     EXPECT_EQ(codesTo(2).size(), 0u) << "the third page was never shown";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PropertySheetTest, ASheetOpenedFromAPageRunsItsOwnLoopAndDisablesTheOuterSheet) {
+    HWND outer = nullptr;
+    INT_PTR innerResult = 0;
+    // The outer sheet's step opens the inner sheet from its page, as a page's button would; the
+    // inner loop takes the next step.
+    auto openFromPage = [&](HWND sheet) {
+        outer = sheet;
+        std::vector<PROPSHEETPAGEW> pages{page(IDD_SHEET_WIDE, 2), page(IDD_SHEET_PAPER, 3)};
+        PROPSHEETHEADERW h{};
+        h.dwSize = sizeof(h);
+        h.dwFlags = PSH_PROPSHEETPAGE | PSH_NOAPPLYNOW;
+        h.hwndParent = g_pages[0].window;
+        h.nPages = 2;
+        h.ppsp = pages.data();
+        innerResult = PropertySheetW(&h);
+        EXPECT_TRUE(IsWindowEnabled(sheet));
+        EXPECT_TRUE(ui::click(ui::sheetButton(sheet, PSBTN_CANCEL)));
+    };
+    auto inside = [&](HWND inner) {
+        EXPECT_NE(inner, outer);
+        EXPECT_EQ(GetParent(inner), outer) << "owned by the page's sheet";
+        EXPECT_FALSE(IsWindowEnabled(outer));
+        EXPECT_TRUE(ui::click(ui::sheetButton(inner, PSBTN_OK)));
+    };
+    const INT_PTR result = run(twoPages(), 0, {openFromPage, inside});
+    EXPECT_EQ(innerResult, 1);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(codesTo(2), (std::vector<UINT>{PSN_SETACTIVE, PSN_KILLACTIVE, PSN_APPLY}));
+    EXPECT_TRUE(codesTo(3).empty());
+    EXPECT_EQ(codesTo(0).back(), PSN_RESET);
 }
 
 }  // namespace

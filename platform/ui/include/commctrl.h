@@ -6,6 +6,7 @@
 
 #include "win/types.h"
 #include "winuser.h"
+#include "prsht.h"
 
 // --- InitCommonControlsEx ---
 typedef struct tagINITCOMMONCONTROLSEX {

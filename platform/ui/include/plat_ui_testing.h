@@ -49,4 +49,12 @@ WINBASEAPI void setKeyDown(int virtualKey, bool down);
 // when given); the number of messages taken.
 WINBASEAPI int pump(HWND dialog = nullptr);
 
+// --- Property sheets ---
+// The user clicks the tab of page `index` (from 0) of a property sheet; false when the sheet
+// shows no such tab (a wizard shows none).
+[[nodiscard]] WINBASEAPI bool chooseSheetPage(HWND sheet, int index);
+// The sheet's button for a PSBTN_* code (OK, Apply, Back, Next…); null when it has none. A
+// test clicks it with click(), which fails while the button is disabled or hidden.
+WINBASEAPI HWND sheetButton(HWND sheet, int psbtn);
+
 }  // namespace plat::ui::testing

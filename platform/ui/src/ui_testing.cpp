@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <winuser.h>
 
+#include "property_sheet.h"
 #include "ui_state.h"
 
 namespace plat::ui::testing {
@@ -166,5 +167,13 @@ int pump(HWND dialog) {
     }
     return n;
 }
+
+bool chooseSheetPage(HWND sheet, int index) {
+    RECT tab;
+    if (!detail::sheetTabRect(sheet, index, tab)) return false;
+    return clickAt(sheet, (tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2);
+}
+
+HWND sheetButton(HWND sheet, int psbtn) { return detail::sheetButtonOf(sheet, psbtn); }
 
 }  // namespace plat::ui::testing

@@ -172,3 +172,36 @@ TEST_F(Paint, CommonControlsDrawWhereTheirPositionIs) {
     EXPECT_TRUE(texts.empty());
     EXPECT_TRUE(DestroyWindow(dlg));
 }
+
+TEST_F(Paint, APropertySheetDrawsItsTabs) {
+    uitest::DialogTemplate t(WS_CHILD, 120, 60, u"General");
+    t.item(plat::ui::kButtonOrdinal, u"Inside", 1, BS_AUTOCHECKBOX | WS_VISIBLE, 7, 7, 60, 10);
+    PROPSHEETPAGEW pages[2]{};
+    for (PROPSHEETPAGEW& p : pages) {
+        p.dwSize = sizeof(p);
+        p.dwFlags = PSP_DLGINDIRECT;
+        p.pResource = t.get();
+    }
+    pages[1].dwFlags |= PSP_USETITLE;
+    pages[1].pszTitle = u"&Paper";
+    PROPSHEETHEADERW h{};
+    h.dwSize = sizeof(h);
+    h.dwFlags = PSH_PROPSHEETPAGE;
+    h.pszCaption = u"Sheet";
+    h.nPages = 2;
+    h.ppsp = pages;
+    std::vector<std::u16string> drawn[2];
+    plat::ui::ScriptedModalSteps steps({[&](HWND sheet) {
+        draw(sheet);
+        drawn[0] = texts;
+        // The buttons are the sheet's children and draw themselves.
+        draw(GetDlgItem(sheet, IDOK));
+        EXPECT_EQ(texts, (std::vector<std::u16string>{u"OK"}));
+        (void)PropSheet_SetCurSel(sheet, nullptr, 1);
+        draw(sheet);
+        drawn[1] = texts;
+        (void)PostMessageW(sheet, WM_COMMAND, IDCANCEL, 0);
+    }});
+    EXPECT_EQ(PropertySheetW(&h), 0);
+    for (const auto& d : drawn) EXPECT_EQ(d, (std::vector<std::u16string>{u"General", u"Paper"}));
+}

@@ -21,3 +21,12 @@
 #define ID_INSIDE 1012
 #define ID_VIEW 1013
 #define ID_PROGRAM 1020
+
+// Property-sheet pages (property_sheet_test.cpp).
+#define IDD_SHEET_GENERAL 470
+#define IDD_SHEET_PAPER 471
+#define IDD_SHEET_WIDE 472
+#define IDS_SHEET_PAPER_TITLE 470
+#define IDC_SHEET_CHECK 4701
+#define IDC_SHEET_EDIT 4702
+#define IDC_SHEET_LIST 4703

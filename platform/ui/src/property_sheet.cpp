@@ -1,0 +1,723 @@
+// Property sheets: the sheet is a "#32770" dialog of its own procedure whose pages (records of
+// property_pages.cpp) are child dialogs made from their templates the first time each is
+// shown. The sheet draws its own strip of tabs above the pages and answers clicks on it; its
+// buttons carry the ids Windows gives them, so callers that look them up find them. The
+// notifications follow Windows' order: PSN_KILLACTIVE to the page being left (TRUE keeps it),
+// PSN_SETACTIVE to the page coming up, PSN_APPLY and PSN_RESET to every page that was made.
+#include <windows.h>
+#include <winuser.h>
+#include <wingdi.h>
+#include <prsht.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "dialog_manager.h"
+#include "plat_dialog.h"
+#include "property_sheet.h"
+#include "ui_state.h"
+#include "win/resource.h"
+
+using plat::ui::detail::DialogItemShape;
+using plat::ui::detail::DialogShape;
+
+namespace {
+
+using namespace plat::ui::detail;
+
+// The ids of the sheet's own windows, as Windows numbers them.
+constexpr int kApplyId = 0x3021;
+constexpr int kBackId = 0x3023;
+constexpr int kNextId = 0x3024;
+constexpr int kFinishId = 0x3025;
+
+// The sheet's font and measures, in its dialog units.
+constexpr const char16_t* kSheetFace = u"MS Shell Dlg";
+constexpr WORD kSheetPoints = 8;
+constexpr short kMargin = 4;        // around the tabs and the page frame
+constexpr short kWizardMargin = 7;  // around a wizard's page
+constexpr short kTabHeight = 12;
+constexpr short kFramePad = 4;  // between the frame and the page inside it
+constexpr short kButtonWidth = 50;
+constexpr short kButtonHeight = 14;
+constexpr short kButtonGap = 4;
+constexpr short kTabPadChars = 2;  // a tab is its title and one character each side wide
+
+void report(const std::u16string& line) { OutputDebugStringW((line + u"\n").c_str()); }
+
+std::u16string withoutMarks(const std::u16string& s) {
+    std::u16string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == u'&' && i + 1 < s.size()) ++i;
+        out.push_back(s[i]);
+    }
+    return out;
+}
+
+struct Sheet {
+    DWORD flags = 0;
+    PFNPROPSHEETCALLBACK callback = nullptr;
+    std::vector<HPROPSHEETPAGE> pages;
+    int start = 0;
+    int current = -1;
+    HWND window = nullptr;
+    bool wizard = false;
+    bool applied = false;  // a round of PSN_APPLY went through: the user's changes were saved
+    // In the sheet's dialog units, turned into pixels once the sheet has its font.
+    RECT pageUnits{};
+    RECT frameUnits{};
+    short tabTopUnits = 0;
+    // In pixels of the sheet's client area.
+    RECT pageArea{};
+    RECT frame{};
+    std::vector<RECT> tabs;
+};
+
+INT_PTR CALLBACK sheetProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam);
+
+// The sheets up, by window. Kept here rather than in the window's DWLP_USER, which a caller
+// that subclasses the sheet may take for its own.
+std::mutex& sheetsLock() {
+    static std::mutex l;
+    return l;
+}
+std::map<HWND, Sheet*>& sheets() {
+    static auto* m = new std::map<HWND, Sheet*>;
+    return *m;
+}
+
+Sheet* sheetOf(HWND h) {
+    std::lock_guard<std::mutex> hold(sheetsLock());
+    const auto found = sheets().find(h);
+    return found == sheets().end() ? nullptr : found->second;
+}
+
+void forgetSheet(HWND h) {
+    std::lock_guard<std::mutex> hold(sheetsLock());
+    sheets().erase(h);
+}
+
+int indexOfWindow(const Sheet& s, HWND page) {
+    for (size_t i = 0; i < s.pages.size(); ++i)
+        if (page && s.pages[i]->window == page) return int(i);
+    return -1;
+}
+
+HWND currentPage(const Sheet& s) {
+    return s.current >= 0 ? s.pages[size_t(s.current)]->window : nullptr;
+}
+
+LRESULT notify(const Sheet& s, HWND page, UINT code, LPARAM param) {
+    if (!page || !IsWindow(page)) return 0;
+    PSHNOTIFY n{};
+    n.hdr.hwndFrom = s.window;
+    n.hdr.idFrom = 0;
+    n.hdr.code = code;
+    n.lParam = param;
+    return SendMessageW(page, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&n));
+}
+
+BaseUnits unitsOfFace(const std::u16string& face, WORD points, WORD weight, bool italic, BYTE charset) {
+    HFONT font = createDialogFont(face, points, weight, italic, charset);
+    const BaseUnits u = baseUnitsOfFont(font);
+    deleteDialogFont(font);
+    return u;
+}
+
+BaseUnits unitsOfPage(const DialogShape& shape) {
+    if (!(shape.style & DS_SETFONT)) return baseUnitsOfFont(nullptr);
+    return unitsOfFace(shape.face, shape.points, shape.weight, shape.italic, shape.charset);
+}
+
+short ceilUnits(int pixels, int perUnits, int base) {
+    return short(std::min(32767, (pixels * perUnits + base - 1) / std::max(1, base)));
+}
+
+DialogItemShape button(int id, const char16_t* caption, DWORD style, short x, short y) {
+    DialogItemShape b;
+    b.style = WS_CHILD | WS_TABSTOP | style;
+    b.x = x;
+    b.y = y;
+    b.cx = kButtonWidth;
+    b.cy = kButtonHeight;
+    b.id = DWORD(id);
+    b.cls.isOrdinal = true;
+    b.cls.ordinal = plat::ui::kButtonOrdinal;
+    b.title.text = caption;
+    return b;
+}
+
+bool hasHelp(const Sheet& s) {
+    if (s.flags & PSH_HASHELP) return true;
+    for (HPROPSHEETPAGE p : s.pages)
+        if (p->psp()->dwFlags & PSP_HASHELP) return true;
+    return false;
+}
+
+// The sheet as a template: its buttons right-aligned under the page area, which is as large as
+// the largest page (each page measured in its own font, the area in the sheet's).
+DialogShape sheetShape(Sheet& s, const std::u16string& caption) {
+    const BaseUnits units = unitsOfFace(kSheetFace, kSheetPoints, FW_NORMAL, false, DEFAULT_CHARSET);
+    int widest = 0, tallest = 0;
+    for (HPROPSHEETPAGE p : s.pages) {
+        const BaseUnits pu = unitsOfPage(p->shape);
+        widest = std::max(widest, MulDiv(p->shape.cx, pu.cx, 4));
+        tallest = std::max(tallest, MulDiv(p->shape.cy, pu.cy, 8));
+    }
+    const short pageW = ceilUnits(widest, 4, units.cx), pageH = ceilUnits(tallest, 8, units.cy);
+
+    struct Button {
+        int id;
+        const char16_t* caption;
+        DWORD style;
+        bool joined;  // sits against the button before it (a wizard's Back and Next)
+    };
+    std::vector<Button> buttons;
+    if (s.wizard) {
+        buttons.push_back({kBackId, u"< &Back", BS_PUSHBUTTON | WS_VISIBLE, false});
+        buttons.push_back({kNextId, u"&Next >", BS_DEFPUSHBUTTON | WS_VISIBLE, true});
+        if (s.flags & PSH_WIZARDHASFINISH) buttons.push_back({kFinishId, u"Finish", BS_PUSHBUTTON | WS_VISIBLE, false});
+        buttons.push_back({IDCANCEL, u"Cancel", BS_PUSHBUTTON | WS_VISIBLE, false});
+    } else {
+        buttons.push_back({IDOK, u"OK", BS_DEFPUSHBUTTON | WS_VISIBLE, false});
+        buttons.push_back({IDCANCEL, u"Cancel", BS_PUSHBUTTON | WS_VISIBLE, false});
+        if (!(s.flags & PSH_NOAPPLYNOW)) buttons.push_back({kApplyId, u"&Apply", BS_PUSHBUTTON | WS_VISIBLE | WS_DISABLED, false});
+    }
+    if (hasHelp(s)) buttons.push_back({IDHELP, u"Help", BS_PUSHBUTTON | WS_VISIBLE | WS_DISABLED, false});
+    int rowWidth = 0;
+    for (size_t i = 0; i < buttons.size(); ++i) rowWidth += kButtonWidth + (i && !buttons[i].joined ? kButtonGap : 0);
+
+    DialogShape shape;
+    shape.extended = true;
+    shape.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_3DLOOK | DS_SETFONT;
+    shape.exStyle = WS_EX_CONTROLPARENT | WS_EX_DLGMODALFRAME;
+    shape.title = caption;
+    shape.points = kSheetPoints;
+    shape.weight = FW_NORMAL;
+    shape.charset = DEFAULT_CHARSET;
+    shape.face = kSheetFace;
+
+    short contentW, buttonsY;
+    if (s.wizard) {
+        s.pageUnits = RECT{kWizardMargin, kWizardMargin, kWizardMargin + pageW, kWizardMargin + pageH};
+        contentW = short(pageW + 2 * kWizardMargin);
+        buttonsY = short(s.pageUnits.bottom + kWizardMargin + 1);
+    } else {
+        s.tabTopUnits = kMargin;
+        const short frameTop = short(kMargin + kTabHeight);
+        s.frameUnits = RECT{kMargin, frameTop, kMargin + pageW + 2 * kFramePad, frameTop + pageH + 2 * kFramePad};
+        s.pageUnits = RECT{kMargin + kFramePad, frameTop + kFramePad, kMargin + kFramePad + pageW,
+                           frameTop + kFramePad + pageH};
+        contentW = short(s.frameUnits.right + kMargin);
+        buttonsY = short(s.frameUnits.bottom + kMargin + 3);
+    }
+    const short edge = s.wizard ? kWizardMargin : kMargin;
+    shape.cx = short(std::max<int>(contentW, rowWidth + 2 * edge));
+    shape.cy = short(buttonsY + kButtonHeight + edge);
+    short x = short(shape.cx - edge - rowWidth);
+    for (size_t i = 0; i < buttons.size(); ++i) {
+        if (i && !buttons[i].joined) x = short(x + kButtonGap);
+        shape.items.push_back(button(buttons[i].id, buttons[i].caption, buttons[i].style, x, buttonsY));
+        // Without PSH_WIZARDHASFINISH, Finish takes Next's place when a page asks for it.
+        if (buttons[i].id == kNextId && !(s.flags & PSH_WIZARDHASFINISH))
+            shape.items.push_back(button(kFinishId, u"Finish", BS_PUSHBUTTON, x, buttonsY));
+        x = short(x + kButtonWidth);
+    }
+    return shape;
+}
+
+// The template as a resource holds it, for the PSCB_PRECREATE callback to see and change.
+class TemplateWriter {
+public:
+    explicit TemplateWriter(const DialogShape& shape) {
+        plat::ui::DialogTemplateExHead head{1,          0xFFFF,  shape.helpId, shape.exStyle, shape.style,
+                                            WORD(shape.items.size()), shape.x, shape.y, shape.cx, shape.cy};
+        put(&head, sizeof(head));
+        word(0);  // no menu
+        word(0);  // the dialog class
+        text(shape.title);
+        if (shape.style & DS_SETFONT) {
+            word(shape.points);
+            word(shape.weight);
+            byte(shape.italic ? 1 : 0);
+            byte(shape.charset);
+            text(shape.face);
+        }
+        for (const DialogItemShape& item : shape.items) {
+            while (size_ % 4) byte(0);
+            plat::ui::DialogItemExHead h{item.helpId, item.exStyle, item.style, item.x,
+                                         item.y,      item.cx,      item.cy,    item.id};
+            put(&h, sizeof(h));
+            word(0xFFFF);
+            word(item.cls.ordinal);
+            text(item.title.text);
+            word(0);  // no creation data
+        }
+    }
+    BYTE* data() { return reinterpret_cast<BYTE*>(storage_.data()); }
+    size_t size() const { return size_; }
+
+private:
+    void put(const void* p, size_t n) {
+        storage_.resize((size_ + n + 3) / 4 + 1);
+        std::memcpy(data() + size_, p, n);
+        size_ += n;
+    }
+    void byte(BYTE b) { put(&b, 1); }
+    void word(WORD w) { put(&w, 2); }
+    void text(const std::u16string& s) {
+        for (char16_t c : s) word(WORD(c));
+        word(0);
+    }
+    std::vector<DWORD> storage_{0};
+    size_t size_ = 0;
+};
+
+RECT mapped(HWND dlg, RECT r) {
+    (void)MapDialogRect(dlg, &r);  // the sheet is a live dialog here
+    return r;
+}
+
+// The tabs from left to right along the top of the frame, each as wide as its title; when they
+// do not fit they are narrowed alike.
+void layoutTabs(Sheet& s) {
+    s.tabs.clear();
+    if (s.wizard) return;
+    const RECT oneChar = mapped(s.window, RECT{0, 0, 4, 0});
+    const int charWidth = std::max<int>(1, oneChar.right);
+    const int top = mapped(s.window, RECT{0, s.tabTopUnits, 0, 0}).top;
+    std::vector<int> widths;
+    int total = 0;
+    for (HPROPSHEETPAGE p : s.pages) {
+        widths.push_back(int(withoutMarks(p->title).size() + kTabPadChars) * charWidth);
+        total += widths.back();
+    }
+    const int room = s.frame.right - s.frame.left;
+    int x = s.frame.left;
+    for (int w : widths) {
+        const int shown = total > room ? std::max(1, int(int64_t(w) * room / total)) : w;
+        s.tabs.push_back(RECT{x, top, x + shown, s.frame.top});
+        x += shown;
+    }
+}
+
+void setWizardButtons(Sheet& s, DWORD buttons) {
+    HWND back = GetDlgItem(s.window, kBackId), next = GetDlgItem(s.window, kNextId);
+    HWND finish = GetDlgItem(s.window, kFinishId);
+    if (back) (void)EnableWindow(back, (buttons & PSWIZB_BACK) != 0);  // the previous state is no matter
+    if (next) (void)EnableWindow(next, (buttons & PSWIZB_NEXT) != 0);
+    if (!finish) return;
+    if (s.flags & PSH_WIZARDHASFINISH) {
+        (void)EnableWindow(finish, !(buttons & PSWIZB_DISABLEDFINISH));
+        return;
+    }
+    const bool showFinish = (buttons & (PSWIZB_FINISH | PSWIZB_DISABLEDFINISH)) != 0;
+    (void)EnableWindow(finish, (buttons & PSWIZB_FINISH) != 0);
+    (void)ShowWindow(finish, showFinish ? SW_SHOW : SW_HIDE);  // whether it showed before is no matter
+    if (next) (void)ShowWindow(next, showFinish ? SW_HIDE : SW_SHOW);
+    (void)SendMessageW(s.window, DM_SETDEFID, WPARAM(showFinish ? kFinishId : kNextId), 0);  // answers TRUE
+}
+
+// The page's window, made from its template the first time (PSPCB_CREATE may refuse it): a
+// child dialog at the page area, as large as the area, hidden until it is shown.
+bool ensurePageWindow(Sheet& s, HPROPSHEETPAGE page) {
+    if (page->window && IsWindow(page->window)) return true;
+    PROPSHEETPAGEW* rec = page->psp();
+    if ((rec->dwFlags & PSP_USECALLBACK) && rec->pfnCallback && !rec->pfnCallback(nullptr, PSPCB_CREATE, rec))
+        return false;
+    DialogShape shape = page->shape;
+    shape.style &= ~DWORD(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | DS_MODALFRAME | WS_VISIBLE |
+                          WS_DISABLED | WS_MINIMIZEBOX | WS_MAXIMIZEBOX);
+    shape.style |= WS_CHILD | DS_CONTROL | DS_3DLOOK;
+    shape.x = shape.y = 0;
+    HWND w = createDialogFromShape(rec->hInstance, shape, s.window, rec->pfnDlgProc, reinterpret_cast<LPARAM>(rec),
+                                   false);
+    if (!w) return false;
+    page->window = w;
+    (void)MoveWindow(w, s.pageArea.left, s.pageArea.top, s.pageArea.right - s.pageArea.left,
+                     s.pageArea.bottom - s.pageArea.top, FALSE);  // a live child: it moves
+    return true;
+}
+
+int indexOfTemplate(const Sheet& s, LRESULT id) {
+    for (size_t i = 0; i < s.pages.size(); ++i)
+        if (s.pages[i]->templateId && LRESULT(s.pages[i]->templateId) == id) return int(i);
+    return -1;
+}
+
+// Shows page `index` (made first if need be) after its PSN_SETACTIVE; a wizard page answering
+// -1 is passed over in the direction of travel. The page left behind was asked already.
+bool activate(Sheet& s, int index, int direction) {
+    const int count = int(s.pages.size());
+    for (int guard = 0; guard <= count; ++guard) {
+        if (index < 0 || index >= count) return false;
+        HPROPSHEETPAGE page = s.pages[size_t(index)];
+        if (!ensurePageWindow(s, page)) return false;
+        const LRESULT answer = notify(s, page->window, PSN_SETACTIVE, 0);
+        if (!s.wizard || answer == 0) break;
+        if (answer == -1) {
+            index += direction;
+            continue;
+        }
+        const int jump = indexOfTemplate(s, answer);
+        if (jump < 0 || jump == index) break;
+        index = jump;
+    }
+    HPROPSHEETPAGE page = s.pages[size_t(index)];
+    if (!IsWindow(page->window)) return false;
+    HWND old = currentPage(s);
+    HWND focus = GetFocus();
+    const bool focusInOld = old && focus && (focus == old || IsChild(old, focus));
+    s.current = index;
+    if (old && old != page->window && IsWindow(old)) (void)ShowWindow(old, SW_HIDE);  // was shown
+    (void)ShowWindow(page->window, SW_SHOW);                                          // was hidden
+    if (HWND help = GetDlgItem(s.window, IDHELP))
+        (void)EnableWindow(help, (page->psp()->dwFlags & PSP_HASHELP) != 0);  // the previous state is no matter
+    if (focusInOld || !focus || focus == s.window) {
+        if (HWND first = GetNextDlgTabItem(page->window, nullptr, FALSE)) (void)SetFocus(first);
+    }
+    return true;
+}
+
+// The user's or a caller's choice of page: the current page may refuse to be left.
+bool setCurSel(Sheet& s, int index, int direction) {
+    if (index < 0 || index >= int(s.pages.size())) return false;
+    if (index == s.current) return true;
+    if (HWND cur = currentPage(s)) {
+        if (notify(s, cur, PSN_KILLACTIVE, 0)) return false;
+    }
+    return activate(s, index, direction);
+}
+
+// OK (closing) or Apply: the current page checks its fields, then every page made saves.
+bool apply(Sheet& s, bool closing) {
+    HWND cur = currentPage(s);
+    if (cur && notify(s, cur, PSN_KILLACTIVE, 0)) return false;
+    for (size_t i = 0; i < s.pages.size(); ++i) {
+        HWND w = s.pages[i]->window;
+        if (!w || !IsWindow(w)) continue;
+        const LRESULT answer = notify(s, w, PSN_APPLY, closing ? TRUE : FALSE);
+        if (answer == PSNRET_INVALID) {
+            if (int(i) != s.current) (void)activate(s, int(i), 1);  // a page that cannot show keeps the current one
+            return false;
+        }
+        if (answer == PSNRET_INVALID_NOCHANGEPAGE) return false;
+    }
+    s.applied = true;
+    for (HPROPSHEETPAGE p : s.pages) p->changed = false;
+    if (HWND applyButton = GetDlgItem(s.window, kApplyId)) (void)EnableWindow(applyButton, FALSE);  // no matter
+    // The page that was told it is left stays: it is told it is the current one again.
+    if (!closing && cur && IsWindow(cur)) (void)notify(s, cur, PSN_SETACTIVE, 0);  // its answer changes nothing here
+    return true;
+}
+
+void cancel(Sheet& s, bool fromFrame) {
+    if (HWND cur = currentPage(s)) {
+        if (notify(s, cur, PSN_QUERYCANCEL, 0)) return;
+    }
+    for (HPROPSHEETPAGE p : s.pages)
+        if (p->window && IsWindow(p->window)) (void)notify(s, p->window, PSN_RESET, fromFrame ? TRUE : FALSE);
+    (void)EndDialog(s.window, s.applied ? 1 : 0);  // the sheet is alive: it ends
+}
+
+void wizardStep(Sheet& s, int direction) {
+    HWND cur = currentPage(s);
+    if (!cur) return;
+    const LRESULT answer = notify(s, cur, direction > 0 ? PSN_WIZNEXT : PSN_WIZBACK, 0);
+    if (answer == -1) return;
+    const int target = answer == 0 ? s.current + direction : indexOfTemplate(s, answer);
+    (void)setCurSel(s, target, direction);  // a refusal keeps the page
+}
+
+void command(Sheet& s, int id) {
+    switch (id) {
+    case IDOK:
+        if (!s.wizard && apply(s, true)) (void)EndDialog(s.window, 1);  // alive: it ends
+        return;
+    case IDCANCEL: cancel(s, false); return;
+    case kApplyId: (void)apply(s, false); return;  // a refusal keeps the sheet as it is
+    case IDHELP: (void)notify(s, currentPage(s), PSN_HELP, 0); return;
+    case kBackId: wizardStep(s, -1); return;
+    case kNextId: wizardStep(s, 1); return;
+    case kFinishId:
+        if (notify(s, currentPage(s), PSN_WIZFINISH, 0)) return;
+        (void)EndDialog(s.window, 1);  // alive: it ends
+        return;
+    default: return;
+    }
+}
+
+int buttonIdOf(const Sheet& s, int psbtn) {
+    switch (psbtn) {
+    case PSBTN_BACK: return kBackId;
+    case PSBTN_NEXT: return kNextId;
+    case PSBTN_FINISH: return kFinishId;
+    case PSBTN_OK: return IDOK;
+    case PSBTN_APPLYNOW: return kApplyId;
+    case PSBTN_CANCEL: return IDCANCEL;
+    case PSBTN_HELP: return IDHELP;
+    default: (void)s; return 0;
+    }
+}
+
+void init(Sheet& s, HWND h) {
+    s.window = h;
+    {
+        std::lock_guard<std::mutex> hold(sheetsLock());
+        sheets()[h] = &s;
+    }
+    s.pageArea = mapped(h, s.pageUnits);
+    if (!s.wizard) s.frame = mapped(h, s.frameUnits);
+    layoutTabs(s);
+    if (s.wizard) setWizardButtons(s, (s.start > 0 ? PSWIZB_BACK : 0) | PSWIZB_NEXT);
+    if ((s.flags & PSH_USECALLBACK) && s.callback) (void)s.callback(h, PSCB_INITIALIZED, 0);  // unused answer
+    // The start page, or when it cannot be made the first one after it that can.
+    const int count = int(s.pages.size());
+    for (int k = 0; k < count; ++k)
+        if (activate(s, (s.start + k) % count, 1)) return;
+    report(u"PropertySheetW: no page of the sheet could be made; it ends with -1");
+    (void)EndDialog(h, -1);  // alive: it ends
+}
+
+void paintSheet(const Sheet& s, HWND h, HDC dc) {
+    if (s.wizard || !dc) return;
+    HFONT font = reinterpret_cast<HFONT>(SendMessageW(h, WM_GETFONT, 0, 0));
+    HGDIOBJ oldFont = font ? SelectObject(dc, font) : nullptr;
+    HGDIOBJ oldPen = SelectObject(dc, GetStockObject(BLACK_PEN));
+    (void)SetBkMode(dc, TRANSPARENT);  // the previous mode is of no use
+    (void)SetTextColor(dc, RGB(0, 0, 0));
+    auto line = [dc](int x0, int y0, int x1, int y1) {
+        (void)MoveToEx(dc, x0, y0, nullptr);  // best effort drawing
+        (void)LineTo(dc, x1, y1);
+    };
+    const RECT f = s.frame;
+    // The frame, open under the selected tab so that it reads as the front one.
+    int gapFrom = f.left, gapTo = f.left;
+    if (s.current >= 0 && size_t(s.current) < s.tabs.size()) {
+        gapFrom = s.tabs[size_t(s.current)].left;
+        gapTo = s.tabs[size_t(s.current)].right;
+    }
+    line(f.left, f.top, gapFrom, f.top);
+    line(gapTo, f.top, f.right - 1, f.top);
+    line(f.right - 1, f.top, f.right - 1, f.bottom - 1);
+    line(f.right - 1, f.bottom - 1, f.left, f.bottom - 1);
+    line(f.left, f.bottom - 1, f.left, f.top);
+    const int lineHeight = lineHeightOfFont(font);
+    for (size_t i = 0; i < s.tabs.size(); ++i) {
+        RECT t = s.tabs[i];
+        if (int(i) != s.current) t.top += 2;  // the others sit a little lower
+        line(t.left, f.top, t.left, t.top);
+        line(t.left, t.top, t.right - 1, t.top);
+        line(t.right - 1, t.top, t.right - 1, f.top);
+        const std::u16string shown = withoutMarks(s.pages[i]->title);
+        const int x = t.left + (t.right - t.left) / int(shown.size() + kTabPadChars);
+        const int y = t.top + std::max(0, (int(t.bottom - t.top) - lineHeight) / 2);
+        (void)TextOutW(dc, x, y, shown.c_str(), int(shown.size()));  // best effort drawing
+    }
+    if (oldPen) (void)SelectObject(dc, oldPen);  // putting back what was there
+    if (oldFont) (void)SelectObject(dc, oldFont);
+}
+
+INT_PTR reply(HWND h, LRESULT value) {
+    (void)SetWindowLongPtrW(h, DWLP_MSGRESULT, value);  // the previous answer is of no use
+    return TRUE;
+}
+
+INT_PTR CALLBACK sheetProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_INITDIALOG) {
+        init(*reinterpret_cast<Sheet*>(lParam), h);
+        return FALSE;  // the page's first control has the focus
+    }
+    Sheet* s = sheetOf(h);
+    if (!s) return FALSE;
+    switch (msg) {
+    case WM_NCDESTROY:
+        forgetSheet(h);
+        return FALSE;
+    case WM_COMMAND:
+        if (HIWORD(wParam) != BN_CLICKED) return FALSE;
+        command(*s, LOWORD(wParam));
+        return TRUE;
+    case WM_CLOSE:
+        // Closing from the frame is a Cancel the pages can tell apart.
+        cancel(*s, true);
+        return TRUE;
+    case WM_LBUTTONDOWN: {
+        const POINT at{short(LOWORD(lParam)), short(HIWORD(lParam))};
+        for (size_t i = 0; i < s->tabs.size(); ++i) {
+            const RECT& t = s->tabs[i];
+            if (at.x >= t.left && at.x < t.right && at.y >= t.top && at.y < t.bottom) {
+                (void)setCurSel(*s, int(i), 1);  // a refusal keeps the page
+                break;
+            }
+        }
+        return TRUE;
+    }
+    case WM_PAINT:
+    case WM_PRINTCLIENT:
+        paintSheet(*s, h, reinterpret_cast<HDC>(wParam));
+        return TRUE;
+    case PSM_SETCURSEL: {
+        int index = int(wParam);
+        if (lParam) {
+            index = -1;
+            for (size_t i = 0; i < s->pages.size(); ++i)
+                if (s->pages[i] == reinterpret_cast<HPROPSHEETPAGE>(lParam)) index = int(i);
+        }
+        return reply(h, setCurSel(*s, index, index >= s->current ? 1 : -1) ? TRUE : FALSE);
+    }
+    case PSM_CHANGED: {
+        const int i = indexOfWindow(*s, reinterpret_cast<HWND>(wParam));
+        if (i >= 0) s->pages[size_t(i)]->changed = true;
+        if (HWND applyButton = GetDlgItem(h, kApplyId)) (void)EnableWindow(applyButton, TRUE);  // no matter
+        return reply(h, 0);
+    }
+    case PSM_UNCHANGED: {
+        const int i = indexOfWindow(*s, reinterpret_cast<HWND>(wParam));
+        if (i >= 0) s->pages[size_t(i)]->changed = false;
+        const bool any = std::any_of(s->pages.begin(), s->pages.end(), [](HPROPSHEETPAGE p) { return p->changed; });
+        if (HWND applyButton = GetDlgItem(h, kApplyId); applyButton && !any) (void)EnableWindow(applyButton, FALSE);
+        return reply(h, 0);
+    }
+    case PSM_CANCELTOCLOSE:
+        if (HWND cancelButton = GetDlgItem(h, IDCANCEL)) (void)EnableWindow(cancelButton, FALSE);  // no matter
+        if (HWND ok = GetDlgItem(h, IDOK)) (void)SetWindowTextW(ok, u"Close");                      // alive
+        return reply(h, 0);
+    case PSM_QUERYSIBLINGS:
+        for (HPROPSHEETPAGE p : s->pages) {
+            if (!p->window || !IsWindow(p->window)) continue;
+            if (const LRESULT answer = SendMessageW(p->window, PSM_QUERYSIBLINGS, wParam, lParam)) return reply(h, answer);
+        }
+        return reply(h, 0);
+    case PSM_SETWIZBUTTONS:
+        if (s->wizard) setWizardButtons(*s, DWORD(lParam));
+        return reply(h, 0);
+    case PSM_PRESSBUTTON: {
+        const int id = buttonIdOf(*s, int(wParam));
+        HWND b = id ? GetDlgItem(h, id) : nullptr;
+        // A button the user could not press now is not pressed.
+        if (b && IsWindowEnabled(b) && (GetWindowLongW(b, GWL_STYLE) & WS_VISIBLE)) command(*s, id);
+        return reply(h, 0);
+    }
+    case PSM_GETTABCONTROL:
+        // The tabs are the sheet's own drawing: there is no tab control to hand out.
+        return reply(h, 0);
+    case PSM_GETCURRENTPAGEHWND: return reply(h, reinterpret_cast<LRESULT>(currentPage(*s)));
+    case PSM_SETTITLEW: {
+        std::u16string title = textOrString(nullptr, reinterpret_cast<LPCWSTR>(lParam));
+        if (wParam & PSH_PROPTITLE) title += u" Properties";
+        (void)SetWindowTextW(h, title.c_str());  // the sheet is alive
+        return reply(h, 0);
+    }
+    default:
+        if (msg >= PSM_SETCURSEL && msg <= WM_USER + 140) {
+            reportUnhandled(u"PropertySheetW", h, msg);
+            return reply(h, 0);
+        }
+        return FALSE;
+    }
+}
+
+// The pages of the header as records the sheet owns; false (owning none) when one is refused.
+bool takePages(const PROPSHEETHEADERW& header, std::vector<HPROPSHEETPAGE>& out) {
+    const UINT count = header.nPages;
+    if (header.dwFlags & PSH_PROPSHEETPAGE) {
+        const BYTE* at = reinterpret_cast<const BYTE*>(header.ppsp);
+        for (UINT i = 0; i < count && at; ++i) {
+            const auto* p = reinterpret_cast<LPCPROPSHEETPAGEW>(at);
+            HPROPSHEETPAGE made = p->dwSize >= PROPSHEETPAGEW_V1_SIZE ? CreatePropertySheetPageW(p) : nullptr;
+            if (!made) break;
+            made->ownedBySheet = true;
+            out.push_back(made);
+            at += p->dwSize;  // each record says how long it is
+        }
+    } else if (header.phpage) {
+        for (UINT i = 0; i < count; ++i) {
+            if (!claimPage(header.phpage[i])) break;
+            out.push_back(header.phpage[i]);
+        }
+    }
+    if (out.size() == count) return true;
+    SetLastError(ERROR_INVALID_PARAMETER);
+    for (HPROPSHEETPAGE p : out) releasePage(p);
+    out.clear();
+    return false;
+}
+
+}  // namespace
+
+namespace plat::ui::detail {
+
+bool sheetTabRect(HWND sheet, int index, RECT& out) {
+    Sheet* s = sheetOf(sheet);
+    if (!s || index < 0 || size_t(index) >= s->tabs.size()) return false;
+    out = s->tabs[size_t(index)];
+    return true;
+}
+
+HWND sheetButtonOf(HWND sheet, int psbtn) {
+    Sheet* s = sheetOf(sheet);
+    const int id = s ? buttonIdOf(*s, psbtn) : 0;
+    return id ? GetDlgItem(sheet, id) : nullptr;
+}
+
+}  // namespace plat::ui::detail
+extern "C" INT_PTR WINAPI PropertySheetW(LPCPROPSHEETHEADERW lppsph) {
+    if (!lppsph || lppsph->dwSize < PROPSHEETHEADERW_V1_SIZE || lppsph->nPages == 0 ||
+        lppsph->nPages > MAXPROPPAGES) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return -1;
+    }
+    const PROPSHEETHEADERW& header = *lppsph;
+    if (header.dwFlags & PSH_MODELESS) {
+        report(u"PropertySheetW: a modeless sheet (PSH_MODELESS) is not built; the call fails");
+        SetLastError(ERROR_NOT_SUPPORTED);
+        return -1;
+    }
+    Sheet s;
+    s.flags = header.dwFlags;
+    s.callback = header.pfnCallback;
+    s.wizard = (header.dwFlags & PSH_WIZARD) != 0;
+    if (!takePages(header, s.pages)) return -1;
+    auto releaseAll = [&s] {
+        for (HPROPSHEETPAGE p : s.pages) releasePage(p);
+        s.pages.clear();
+    };
+    if (header.hwndParent && !IsWindow(header.hwndParent)) {
+        releaseAll();
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return -1;
+    }
+    if (header.dwFlags & PSH_USEPSTARTPAGE) {
+        const std::u16string wanted = textOrString(header.hInstance, header.pStartPage);
+        for (size_t i = 0; i < s.pages.size(); ++i)
+            if (s.pages[i]->title == wanted) s.start = int(i);
+    } else if (header.nStartPage < s.pages.size()) {
+        s.start = int(header.nStartPage);
+    }
+    std::u16string caption = textOrString(header.hInstance, header.pszCaption);
+    if (header.dwFlags & PSH_PROPTITLE) caption += u" Properties";
+
+    DialogShape shape = sheetShape(s, caption);
+    if ((header.dwFlags & PSH_USECALLBACK) && header.pfnCallback) {
+        TemplateWriter bytes(shape);
+        (void)header.pfnCallback(nullptr, PSCB_PRECREATE, reinterpret_cast<LPARAM>(bytes.data()));  // unused answer
+        if (!readDialogTemplate(bytes.data(), bytes.size(), shape)) {
+            releaseAll();
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return -1;
+        }
+    }
+    HWND owner = header.hwndParent ? GetAncestor(header.hwndParent, GA_ROOT) : nullptr;
+    HWND sheet = createDialogFromShape(nullptr, shape, owner, sheetProc, reinterpret_cast<LPARAM>(&s), true);
+    INT_PTR result = -1;
+    if (sheet) result = runModalLoop(sheet, owner, std::nullopt);
+    if (sheet) forgetSheet(sheet);  // gone with its window already, unless it never got that far
+    releaseAll();
+    return result;
+}

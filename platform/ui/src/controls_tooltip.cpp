@@ -528,7 +528,18 @@ LRESULT CALLBACK tooltipProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
             if (ti && ti->lpszText && wParam) ti->lpszText[0] = 0;
             return 0;
         }
-        copyText(h, *t, ti->lpszText, wParam ? size_t(wParam) : kTextRecord);
+        const size_t room = wParam ? size_t(wParam) : kTextRecord;
+        if (!t->callback) {
+            copyText(h, *t, ti->lpszText, room);
+            return 0;
+        }
+        // A callback tool's text is what its window answers now.
+        const std::u16string text = textOfTool(h, ToolKey{t->hwnd, t->id});
+        if (ti->lpszText && room) {
+            const size_t n = std::min(text.size(), room - 1);
+            text.copy(ti->lpszText, n);
+            ti->lpszText[n] = 0;
+        }
         return 0;
     }
     case TTM_GETCURRENTTOOLW: {

@@ -205,6 +205,11 @@ TEST_F(Tooltip, AreaToolsOfTheDialogFollowTheirRectangles) {
     EXPECT_EQ(g_seen.notices, (std::vector<Notice>{{TTN_POP, kAreaTool},
                                                    {TTN_GETDISPINFOW, kAreaTool + 1},
                                                    {TTN_SHOW, kAreaTool + 1}}));
+    WCHAR asked[32] = {};
+    read.uId = kAreaTool + 1;
+    read.lpszText = asked;
+    (void)SendMessageW(tip, TTM_GETTEXTW, 32, reinterpret_cast<LPARAM>(&read));
+    EXPECT_EQ(std::u16string(asked), u"Tray 2: A4");  // a callback tool's text is asked for
     // Leaving every area takes it away.
     ASSERT_TRUE(ui::moveMouse(dlg, 5, 5));
     EXPECT_FALSE(shown());

@@ -38,10 +38,10 @@ class Dispatch : public ModelSettings {
 protected:
     void SetUp() override {
         ModelSettings::SetUp();
-        page = CreateWindowExW(0, u"Plain", u"", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+        page = CreateWindowExW(0, WC_DIALOG, u"", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
         ASSERT_NE(page, nullptr);
         (void)SetWindowLongPtrW(page, DWLP_USER, reinterpret_cast<LONG_PTR>(&session));
-        bare = CreateWindowExW(0, u"Plain", u"", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+        bare = CreateWindowExW(0, WC_DIALOG, u"", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
         ASSERT_NE(bare, nullptr);
         setText(kCidOverlayText, u"");
         set(kCidLayoutKind, 0);

@@ -182,8 +182,8 @@ protected:
         clock = std::make_shared<plat::ManualClock>();
         plat::setClock(clock);
         module = reinterpret_cast<HINSTANCE>(uintptr_t(0x7000));
-        top = CreateWindowExW(0, u"Plain", u"Sheet", WS_OVERLAPPED, 0, 0, 1, 1, nullptr, nullptr, module, nullptr);
-        page = CreateWindowExW(0, u"Plain", u"Page", WS_CHILD, 0, 0, 1, 1, top, nullptr, nullptr, nullptr);
+        top = CreateWindowExW(0, WC_DIALOG, u"Sheet", WS_OVERLAPPED, 0, 0, 1, 1, nullptr, nullptr, module, nullptr);
+        page = CreateWindowExW(0, WC_DIALOG, u"Page", WS_CHILD, 0, 0, 1, 1, top, nullptr, nullptr, nullptr);
         ASSERT_TRUE(top && page);
     }
     void TearDown() override {
@@ -248,7 +248,7 @@ TEST_F(TempFiles, RegisteredOncePerWindow) {
 TEST_F(TempFiles, SweptByOwnerAndAge) {
     const std::u16string kept = file("kept.tmp");
     TempFile_RegisterForWindow(description, page, kept.c_str());
-    HWND other = CreateWindowExW(0, u"Plain", u"", 0, 0, 0, 1, 1, nullptr, nullptr, module, nullptr);
+    HWND other = CreateWindowExW(0, WC_DIALOG, u"", 0, 0, 0, 1, 1, nullptr, nullptr, module, nullptr);
     const std::u16string old = file("old.tmp");
     TempFile_RegisterForWindow(description, other, old.c_str());
     const std::u16string gone = file("gone.tmp");

@@ -21,7 +21,7 @@ SheetState withBits(std::initializer_list<int> bits) {
 }  // namespace
 
 TEST(SheetStateAccess, ThroughThePagesWindow) {
-    HWND page = CreateWindowExW(0, u"Plain", u"", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    HWND page = CreateWindowExW(0, WC_DIALOG, u"", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(Dlg_GetSheetState(page), nullptr);  // no session yet
     SheetState state{};

@@ -9,6 +9,8 @@
 
 #include "win/types.h"
 
+struct _TREEITEM;  // HTREEITEM of commctrl.h
+
 namespace plat::ui::testing {
 
 // The first window below `root` (depth first, in creation order) with the id; null if none.
@@ -56,5 +58,14 @@ WINBASEAPI int pump(HWND dialog = nullptr);
 // The sheet's button for a PSBTN_* code (OK, Apply, Back, Next…); null when it has none. A
 // test clicks it with click(), which fails while the button is disabled or hidden.
 WINBASEAPI HWND sheetButton(HWND sheet, int psbtn);
+// The mouse moves to (x, y) of the window's client area (WM_MOUSEMOVE through its procedure, so
+// a tooltip's subclass sees it); false for a dead window.
+[[nodiscard]] WINBASEAPI bool moveMouse(HWND h, int x, int y);
+// A click on tab `index` of a tab control; false when there is no such tab or no user could click.
+[[nodiscard]] WINBASEAPI bool clickTab(HWND tab, int index);
+// A click on a tree item's text (brought into view first), which selects it, and a double-click
+// there, which expands or collapses it; false when the item is not in the tree.
+[[nodiscard]] WINBASEAPI bool clickTreeItem(HWND tree, _TREEITEM* item);
+[[nodiscard]] WINBASEAPI bool doubleClickTreeItem(HWND tree, _TREEITEM* item);
 
 }  // namespace plat::ui::testing

@@ -63,6 +63,9 @@ const SystemClassRow kSystemClasses[] = {
     {u"msctls_updown32", 0, CS_HREDRAW | CS_VREDRAW, upDownProc, int(sizeof(LONG_PTR))},
     {u"msctls_trackbar32", 0, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW, trackbarProc, int(sizeof(LONG_PTR))},
     {u"msctls_progress32", 0, CS_HREDRAW | CS_VREDRAW, progressProc, int(sizeof(LONG_PTR))},
+    {u"SysTreeView32", 0, CS_DBLCLKS, treeViewProc, int(sizeof(LONG_PTR))},
+    {u"SysTabControl32", 0, CS_DBLCLKS | CS_PARENTDC | CS_HREDRAW | CS_VREDRAW, tabControlProc, int(sizeof(LONG_PTR))},
+    {u"tooltips_class32", 0, CS_DBLCLKS | CS_SAVEBITS, tooltipProc, int(sizeof(LONG_PTR))},
 };
 
 std::map<std::u16string, ATOM>& atomsByName();
@@ -105,11 +108,6 @@ std::u16string folded(LPCWSTR name) {
     return out;
 }
 
-std::map<std::u16string, std::shared_ptr<WindowClass>>& unknownClasses() {
-    static auto* classes = new std::map<std::u16string, std::shared_ptr<WindowClass>>;
-    return *classes;
-}
-
 std::shared_ptr<WindowClass> findClassFor(UiState& s, LPCWSTR name, HINSTANCE instance, bool exactModule) {
     if (!name) return nullptr;
     for (const auto& c : s.classes)
@@ -126,21 +124,6 @@ std::shared_ptr<WindowClass> findClassFor(UiState& s, LPCWSTR name, HINSTANCE in
 
 std::shared_ptr<WindowClass> findClass(UiState& s, LPCWSTR name, HINSTANCE instance) {
     return findClassFor(s, name, moduleOrProcess(instance), false);
-}
-
-std::shared_ptr<WindowClass> unknownClass(UiState&, LPCWSTR name) {
-    const std::u16string text = classNameText(name);
-    auto& known = unknownClasses();
-    auto it = known.find(text);
-    if (it != known.end()) return it->second;
-    auto c = std::make_shared<WindowClass>();
-    c->name = text;
-    c->proc = DefWindowProcW;
-    // Callers of the window table before classes existed keep dialog words on such windows.
-    c->wndExtra = DLGWINDOWEXTRA;
-    c->registeredUnknown = true;
-    known.emplace(text, c);
-    return c;
 }
 
 std::u16string classNameText(LPCWSTR name) {

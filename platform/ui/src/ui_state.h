@@ -30,7 +30,6 @@ struct WindowClass {
     LPCWSTR menuName = nullptr;
     HICON iconSmall = nullptr;
     bool system = false;
-    bool registeredUnknown = false;  // stands in for a name no module registered
     size_t windows = 0;              // live windows of the class
 };
 
@@ -122,8 +121,6 @@ std::shared_ptr<ThreadQueue> queueOf(UiState& s, DWORD thread);
 
 // Under the lock: the class CreateWindowExW finds for the name and module, or null.
 std::shared_ptr<WindowClass> findClass(UiState& s, LPCWSTR name, HINSTANCE instance);
-// Under the lock: the class windows of an unregistered name get (made on first use).
-std::shared_ptr<WindowClass> unknownClass(UiState& s, LPCWSTR name);
 // A class name or atom as text, for debugger output.
 std::u16string classNameText(LPCWSTR name);
 
@@ -166,6 +163,10 @@ LRESULT CALLBACK scrollBarProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK upDownProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK trackbarProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK progressProc(HWND, UINT, WPARAM, LPARAM);
+// controls_treeview.cpp, controls_tab.cpp, controls_tooltip.cpp.
+LRESULT CALLBACK treeViewProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK tabControlProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK tooltipProc(HWND, UINT, WPARAM, LPARAM);
 // A common control's own message (WM_USER up to 0x7FFF) it does not know: one debugger-output
 // line, so a caller's gap shows (common_controls.cpp); false for any other message.
 [[nodiscard]] bool reportUnknownControlMessage(const char16_t* className, HWND h, UINT msg);

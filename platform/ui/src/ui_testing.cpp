@@ -3,6 +3,9 @@
 
 #include <windows.h>
 #include <winuser.h>
+#include <commctrl.h>
+
+#include <cstring>
 
 #include "property_sheet.h"
 #include "ui_state.h"
@@ -175,5 +178,50 @@ bool chooseSheetPage(HWND sheet, int index) {
 }
 
 HWND sheetButton(HWND sheet, int psbtn) { return detail::sheetButtonOf(sheet, psbtn); }
+
+bool moveMouse(HWND h, int x, int y) {
+    if (!IsWindow(h)) return false;
+    (void)SendMessageW(h, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));  // what it answers is the window's
+    return true;
+}
+
+bool clickTab(HWND tab, int index) {
+    RECT r{};
+    if (!usable(tab) || !SendMessageW(tab, TCM_GETITEMRECT, WPARAM(index), reinterpret_cast<LPARAM>(&r))) return false;
+    return clickAt(tab, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+}
+
+namespace {
+
+// The middle of the item's text, scrolled into view as a user would scroll it.
+bool treeItemPoint(HWND tree, HTREEITEM item, LPARAM& at) {
+    if (!usable(tree) || !SendMessageW(tree, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(item))) return false;
+    RECT r{};
+    std::memcpy(&r, &item, sizeof(item));
+    if (!SendMessageW(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&r))) return false;
+    at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    return true;
+}
+
+}  // namespace
+
+bool clickTreeItem(HWND tree, HTREEITEM item) {
+    LPARAM at = 0;
+    if (!treeItemPoint(tree, item, at)) return false;
+    (void)SendMessageW(tree, WM_LBUTTONDOWN, 0x0001, at);  // MK_LBUTTON; the control answers
+    if (IsWindow(tree)) (void)SendMessageW(tree, WM_LBUTTONUP, 0, at);
+    return true;
+}
+
+bool doubleClickTreeItem(HWND tree, HTREEITEM item) {
+    LPARAM at = 0;
+    if (!treeItemPoint(tree, item, at)) return false;
+    // As Windows delivers a double-click: down, up, the double-click in place of the second down, up.
+    for (UINT m : {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP}) {
+        if (!IsWindow(tree)) break;
+        (void)SendMessageW(tree, m, m == WM_LBUTTONUP ? 0 : 0x0001, at);  // the control answers
+    }
+    return true;
+}
 
 }  // namespace plat::ui::testing

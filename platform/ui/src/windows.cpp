@@ -214,8 +214,10 @@ extern "C" HWND WINAPI CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPC
         return nullptr;
     }
     std::shared_ptr<WindowClass> cls = findClass(s, lpClassName, hInstance);
-    const bool unknown = !cls;
-    if (unknown) cls = unknownClass(s, lpClassName);
+    if (!cls) {
+        SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
+        return nullptr;
+    }
 
     const HWND h = handleOf(s.nextHandle);
     s.nextHandle += 4;
@@ -238,11 +240,6 @@ extern "C" HWND WINAPI CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPC
     s.windows.emplace(key(h), std::move(w));
     hold.unlock();
 
-    if (unknown) {
-        const std::u16string line =
-            u"CreateWindowExW: class \"" + classNameText(lpClassName) + u"\" is not registered; a plain window stands in\n";
-        OutputDebugStringW(line.c_str());
-    }
     CREATESTRUCTW cs{lpParam, hInstance, hMenu,   hWndParent, nHeight,    nWidth,
                      Y,       X,         LONG(dwStyle), lpWindowName, lpClassName, dwExStyle};
     if (!SendMessageW(h, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs))) {

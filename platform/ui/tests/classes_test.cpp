@@ -1,11 +1,12 @@
-// Window classes: per-module registration, global and system classes, superclassing, and the
-// windows of a name no module registered.
+// Window classes: per-module registration, global and system classes, superclassing, and a name
+// no module registered, which makes no window.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <winuser.h>
 
 #include <string>
 
+#include "dialog_template.h"
 #include "ui_fixture.h"
 
 using uitest::log;
@@ -115,14 +116,15 @@ TEST(Classes, TheDialogClassIsBuiltInAndSuperclassable) {
     log().clear();
 }
 
-TEST(Classes, AnUnregisteredNameMakesAPlainWindowAndSaysSo) {
-    uitest::CapturedDebugOutput debug;
-    HWND h = make(u"Never Registered", nullptr);
-    ASSERT_NE(h, nullptr);
-    EXPECT_EQ(debug.countContaining(u"\"Never Registered\" is not registered"), 1u);
-    EXPECT_EQ(SetWindowLongPtrW(h, DWLP_USER, 9), 0);  // dialog words, as the table always had
-    EXPECT_EQ(GetWindowLongPtrW(h, DWLP_USER), 9);
+TEST(Classes, AnUnregisteredNameFindsNoClass) {
+    SetLastError(0);
+    EXPECT_EQ(make(u"Never Registered", nullptr), nullptr);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_CANNOT_FIND_WND_CLASS));
+    SetLastError(0);
     EXPECT_EQ(CreateWindowExW(0, nullptr, u"", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr), nullptr);
     EXPECT_EQ(GetLastError(), DWORD(ERROR_CANNOT_FIND_WND_CLASS));
-    EXPECT_TRUE(DestroyWindow(h));
+    // A dialog naming such a class for an item is not made either.
+    uitest::DialogTemplate t(WS_POPUP, 40, 20, u"Missing");
+    t.item(u"Never Registered", u"", 5, WS_VISIBLE, 1, 1, 10, 10);
+    EXPECT_EQ(CreateDialogIndirectParamW(uitest::testModule(), t.get(), nullptr, nullptr, 0), nullptr);
 }

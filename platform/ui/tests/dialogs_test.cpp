@@ -4,7 +4,9 @@
 #include <windows.h>
 #include <wingdi.h>
 #include <winuser.h>
+#include <commctrl.h>
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "plat_ui.h"
 #include "plat_ui_testing.h"
 #include "ui_fixture.h"
+#include "win/plat_clock.h"
 
 namespace ui = plat::ui::testing;
 
@@ -38,6 +41,11 @@ enum : int {
     kCombo,
     kScroll,
     kApply,
+    kBuddyEdit,
+    kSpin,
+    kTrack,
+    kTree,
+    kTabs,
 };
 
 constexpr UINT kAskResult = WM_USER + 7;
@@ -57,6 +65,14 @@ struct Seen {
     std::vector<UINT> order;  // WM_SETFONT and WM_INITDIALOG as they came
     int drawItems = 0;
     UINT drawnType = 0;
+    HWND tooltip = nullptr;                     // made with the dialog, a tool on the Duplex box
+    std::vector<std::pair<int, UINT>> notifies;  // WM_NOTIFY as (id, code)
+    std::vector<std::pair<int, int>> hscrolls;   // WM_HSCROLL as (control id, code)
+    int notified(int id, UINT code) const {
+        int n = 0;
+        for (const auto& [i, c] : notifies) n += i == id && c == code;
+        return n;
+    }
     int count(int id, int code) const {
         int n = 0;
         for (const Notice& s : notices) n += s.id == id && s.code == code;
@@ -74,6 +90,18 @@ INT_PTR CALLBACK testDialogProc(HWND dlg, UINT msg, WPARAM w, LPARAM l) {
         g_seen.initFocus = reinterpret_cast<HWND>(w);
         g_seen.initParam = l;
         (void)SetWindowLongPtrW(dlg, DWLP_USER, l);  // a new dialog's slot: nothing to keep
+        // The tooltip the pages make: TTS_ALWAYSTIP, owned by the dialog, a subclassing tool.
+        g_seen.tooltip = CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, TTS_ALWAYSTIP, 0, 0, 0, 0, dlg, nullptr,
+                                         GetModuleHandleW(nullptr), nullptr);
+        if (g_seen.tooltip) {
+            TTTOOLINFOW ti{};
+            ti.cbSize = sizeof(ti);
+            ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+            ti.hwnd = dlg;
+            ti.uId = reinterpret_cast<UINT_PTR>(GetDlgItem(dlg, kCheck));
+            ti.lpszText = const_cast<LPWSTR>(u"Prints on both sides");
+            (void)SendMessageW(g_seen.tooltip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));  // checked by the case
+        }
         return TRUE;
     case WM_COMMAND: {
         const int id = LOWORD(w), code = HIWORD(w);
@@ -81,6 +109,12 @@ INT_PTR CALLBACK testDialogProc(HWND dlg, UINT msg, WPARAM w, LPARAM l) {
         if (code == BN_CLICKED && (id == IDOK || id == IDCANCEL)) (void)EndDialog(dlg, id);  // alive: it ends
         return TRUE;
     }
+    case WM_NOTIFY: {
+        const auto* hdr = reinterpret_cast<const NMHDR*>(l);
+        g_seen.notifies.emplace_back(int(hdr->idFrom), hdr->code);
+        return FALSE;
+    }
+    case WM_HSCROLL: g_seen.hscrolls.emplace_back(GetDlgCtrlID(reinterpret_cast<HWND>(l)), LOWORD(w)); return TRUE;
     case WM_VSCROLL:
         g_seen.scrolls.emplace_back(LOWORD(w), reinterpret_cast<HWND>(l) == GetDlgItem(dlg, kScroll));
         return TRUE;
@@ -117,7 +151,15 @@ uitest::DialogTemplate everyControl() {
         .item(plat::ui::kListBoxOrdinal, u"", kList, LBS_NOTIFY | WS_VSCROLL | kTab, 170, 80, 60, 40)
         .item(plat::ui::kComboBoxOrdinal, u"", kCombo, CBS_DROPDOWNLIST | kTab, 170, 125, 60, 60)
         .item(plat::ui::kScrollBarOrdinal, u"", kScroll, SBS_VERT | WS_VISIBLE, 230, 7, 8, 60)
-        .item(plat::ui::kButtonOrdinal, u"Apply", kApply, BS_PUSHBUTTON | kTab, 76, 180, 50, 14);
+        .item(plat::ui::kButtonOrdinal, u"Apply", kApply, BS_PUSHBUTTON | kTab, 76, 180, 50, 14)
+        // The common controls, after Apply and without tab stops, so Apply stays the last stop.
+        .item(plat::ui::kEditOrdinal, u"", kBuddyEdit, ES_NUMBER | WS_BORDER | WS_VISIBLE, 7, 142, 40, 12)
+        .item(UPDOWN_CLASSW, u"", kSpin, UDS_AUTOBUDDY | UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_ARROWKEYS | WS_VISIBLE,
+              47, 142, 10, 12)
+        .item(TRACKBAR_CLASSW, u"", kTrack, TBS_AUTOTICKS | WS_VISIBLE, 7, 158, 88, 18)
+        .item(WC_TREEVIEWW, u"", kTree, TVS_HASLINES | TVS_HASBUTTONS | TVS_LINESATROOT | WS_BORDER | WS_VISIBLE, 104,
+              17, 60, 46)
+        .item(WC_TABCONTROLW, u"", kTabs, WS_VISIBLE, 168, 17, 58, 46);
     return t;
 }
 
@@ -158,6 +200,8 @@ TEST_F(DialogTest, TemplateMakesEveryControlOfItsClassInTabOrder) {
         {IDOK, u"Button", u"OK"},       {kCheck, u"Button", u"&Duplex"}, {kEdit, u"Edit", u""},
         {kLabel, u"Static", u"Copies:"}, {kList, u"ListBox", u""},        {kCombo, u"ComboBox", u""},
         {kScroll, u"ScrollBar", u""},    {kGroupBox, u"Button", u"Options"},
+        {kSpin, UPDOWN_CLASSW, u""},     {kTrack, TRACKBAR_CLASSW, u""},    {kTree, WC_TREEVIEWW, u""},
+        {kTabs, WC_TABCONTROLW, u""},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.id);
@@ -594,4 +638,78 @@ TEST(ListControls, MultipleSelectionsAndEditableCombos) {
     EXPECT_FALSE(IsDialogMessageW(combo, &m));
     EXPECT_TRUE(DestroyWindow(parent));
     g_commands.clear();
+}
+
+TEST_F(DialogTest, CommonControlsReachTheDialogProcedure) {
+    // The up-down steps its buddy and clamps at the range's end (UDM_SETPOS is message 1127).
+    HWND spin = item(kSpin);
+    EXPECT_EQ(reinterpret_cast<HWND>(send(kSpin, UDM_GETBUDDY)), item(kBuddyEdit));
+    EXPECT_EQ(UDM_SETPOS, 1127);
+    (void)send(kSpin, UDM_SETRANGE32, 0, 10);
+    (void)send(kSpin, UDM_SETPOS, 0, 9);
+    EXPECT_EQ(text(kBuddyEdit), u"9");
+    RECT r{};
+    ASSERT_TRUE(GetClientRect(spin, &r));
+    for (int i = 0; i < 2; ++i) ASSERT_TRUE(ui::clickAt(spin, r.right / 2, 1));  // the up arrow
+    EXPECT_EQ(text(kBuddyEdit), u"10");
+    EXPECT_EQ(send(kSpin, UDM_GETPOS32), 10);
+    EXPECT_EQ(g_seen.notified(kSpin, UDN_DELTAPOS), 2);
+
+    // The trackbar moves itself and tells with WM_HSCROLL.
+    (void)SetFocus(item(kTrack));
+    ASSERT_TRUE(ui::pressKey(dlg, VK_RIGHT));
+    EXPECT_EQ(send(kTrack, TBM_GETPOS), 1);
+    EXPECT_EQ(g_seen.hscrolls, (std::vector<std::pair<int, int>>{{kTrack, TB_LINEDOWN}, {kTrack, TB_ENDTRACK}}));
+
+    // TVM_EXPAND of the tree's item tells the dialog before and after.
+    TVINSERTSTRUCTW ins{};
+    ins.hParent = TVI_ROOT;
+    ins.hInsertAfter = TVI_LAST;
+    ins.item.mask = TVIF_TEXT;
+    ins.item.pszText = const_cast<LPWSTR>(u"Address Books");
+    const auto books = reinterpret_cast<HTREEITEM>(send(kTree, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&ins)));
+    ins.hParent = books;
+    ins.item.pszText = const_cast<LPWSTR>(u"Fax");
+    ASSERT_NE(send(kTree, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&ins)), 0);
+    EXPECT_TRUE(send(kTree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(books)));
+    EXPECT_EQ(g_seen.notified(kTree, TVN_ITEMEXPANDINGW), 1);
+    EXPECT_EQ(g_seen.notified(kTree, TVN_ITEMEXPANDEDW), 1);
+
+    // The user's tab click sends TCN_SELCHANGING and TCN_SELCHANGE; TCM_SETCURSEL sends neither.
+    for (const char16_t* title : {u"Basic", u"Quality"}) {
+        TCITEMW tab{};
+        tab.mask = TCIF_TEXT;
+        tab.pszText = const_cast<LPWSTR>(title);
+        (void)send(kTabs, TCM_INSERTITEMW, 9, reinterpret_cast<LPARAM>(&tab));
+    }
+    EXPECT_EQ(send(kTabs, TCM_SETCURSEL, 1), 0);
+    EXPECT_EQ(g_seen.notified(kTabs, TCN_SELCHANGE), 0);
+    ASSERT_TRUE(ui::clickTab(item(kTabs), 0));
+    EXPECT_EQ(send(kTabs, TCM_GETCURSEL), 0);
+    EXPECT_EQ(g_seen.notified(kTabs, TCN_SELCHANGING), 1);
+    EXPECT_EQ(g_seen.notified(kTabs, TCN_SELCHANGE), 1);
+}
+
+TEST_F(DialogTest, TooltipOfTheDuplexBoxShowsAfterTheClocksDelay) {
+    struct OwnClock {
+        std::shared_ptr<plat::ManualClock> clock = std::make_shared<plat::ManualClock>();
+        OwnClock() { plat::setClock(clock); }
+        ~OwnClock() { plat::setClock(nullptr); }
+    } own;
+    plat::ManualClock* clock = own.clock.get();
+    ASSERT_NE(g_seen.tooltip, nullptr);
+    ASSERT_TRUE(ui::moveMouse(item(kCheck), 4, 4));
+    clock->advance(499);
+    (void)ui::pump(dlg);
+    EXPECT_FALSE(IsWindowVisible(g_seen.tooltip));
+    clock->advance(1);
+    (void)ui::pump(dlg);
+    EXPECT_TRUE(IsWindowVisible(g_seen.tooltip));
+    EXPECT_EQ(ui::textOf(g_seen.tooltip), u"Prints on both sides");
+    EXPECT_EQ(g_seen.notified(int(reinterpret_cast<UINT_PTR>(item(kCheck))), TTN_SHOW), 1);
+    // The box still takes its clicks through the tooltip's subclass, and the click ends the tip.
+    ASSERT_TRUE(ui::click(item(kCheck)));
+    EXPECT_EQ(IsDlgButtonChecked(dlg, kCheck), 1u);
+    EXPECT_FALSE(IsWindowVisible(g_seen.tooltip));
+    EXPECT_TRUE(DestroyWindow(dlg));  // with the tooltip's timers, before the clock goes
 }

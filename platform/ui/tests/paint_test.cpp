@@ -10,6 +10,7 @@
 #include <commctrl.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "recording_driver.h"
 #include "ui_fixture.h"
 #include "win/plat.h"
+#include "win/plat_clock.h"
 
 namespace fs = std::filesystem;
 
@@ -204,4 +206,62 @@ TEST_F(Paint, APropertySheetDrawsItsTabs) {
     }});
     EXPECT_EQ(PropertySheetW(&h), 0);
     for (const auto& d : drawn) EXPECT_EQ(d, (std::vector<std::u16string>{u"General", u"Paper"}));
+}
+
+TEST_F(Paint, TreeTabsAndTipDrawTheirTexts) {
+    uitest::DialogTemplate t(WS_POPUP, 200, 100, u"Paint");
+    t.item(WC_TREEVIEWW, u"", 1, TVS_HASBUTTONS | TVS_LINESATROOT | WS_VISIBLE, 7, 7, 80, 80)
+        .item(WC_TABCONTROLW, u"", 2, WS_VISIBLE, 100, 7, 90, 60);
+    HWND dlg = CreateDialogIndirectParamW(nullptr, t.get(), nullptr, nullptr, 0);
+    ASSERT_NE(dlg, nullptr);
+    HWND tree = GetDlgItem(dlg, 1);
+    TVINSERTSTRUCTW ins{};
+    ins.hParent = TVI_ROOT;
+    ins.hInsertAfter = TVI_LAST;
+    ins.item.mask = TVIF_TEXT;
+    ins.item.pszText = const_cast<LPWSTR>(u"Books");
+    const auto books = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&ins)));
+    ins.hParent = books;
+    ins.item.pszText = const_cast<LPWSTR>(u"Fax");
+    ASSERT_NE(SendMessageW(tree, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&ins)), 0);
+    // Only the shown rows are drawn: the child once its parent is open.
+    draw(tree);
+    EXPECT_EQ(texts, (std::vector<std::u16string>{u"Books"}));
+    ASSERT_TRUE(SendMessageW(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(books)));
+    draw(tree);
+    EXPECT_EQ(texts, (std::vector<std::u16string>{u"Books", u"Fax"}));
+
+    HWND tabs = GetDlgItem(dlg, 2);
+    for (const char16_t* title : {u"Basic", u"Quality"}) {
+        TCITEMW tab{};
+        tab.mask = TCIF_TEXT;
+        tab.pszText = const_cast<LPWSTR>(title);
+        (void)SendMessageW(tabs, TCM_INSERTITEMW, 9, reinterpret_cast<LPARAM>(&tab));
+    }
+    draw(tabs);
+    EXPECT_EQ(texts, (std::vector<std::u16string>{u"Basic", u"Quality"}));
+
+    // A tip draws its lines, one text each.
+    HWND tip = CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, 0, 0, 0, 0, 0, dlg, nullptr, nullptr, nullptr);
+    ASSERT_NE(tip, nullptr);
+    TTTOOLINFOW ti{};
+    ti.cbSize = sizeof(ti);
+    ti.uFlags = TTF_IDISHWND;
+    ti.hwnd = dlg;
+    ti.uId = reinterpret_cast<UINT_PTR>(tree);
+    ti.lpszText = const_cast<LPWSTR>(u"Paper: A4\r\nTray 2");
+    ASSERT_TRUE(SendMessageW(tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti)));
+    struct OwnClock {
+        std::shared_ptr<plat::ManualClock> clock = std::make_shared<plat::ManualClock>();
+        OwnClock() { plat::setClock(clock); }
+        ~OwnClock() { plat::setClock(nullptr); }
+    } own;
+    MSG m{tree, WM_MOUSEMOVE, 0, MAKELPARAM(2, 2), 0, {0, 0}};
+    (void)SendMessageW(tip, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&m));
+    own.clock->advance(500);
+    (void)uitest::pump();
+    ASSERT_TRUE(IsWindowVisible(tip));
+    draw(tip);
+    EXPECT_EQ(texts, (std::vector<std::u16string>{u"Paper: A4", u"Tray 2"}));
+    EXPECT_TRUE(DestroyWindow(dlg));  // with the tooltip's timers, before the clock goes
 }

@@ -11,6 +11,8 @@
 #include "ui_fixture.h"
 
 TEST(Windows, RootSlotsAndDestruction) {
+    // Global, so the windows of another module find it too; with a dialog's words for DWLP_USER.
+    uitest::TestClass plain(u"Plain", DefWindowProcW, DLGWINDOWEXTRA, CS_GLOBALCLASS);
     HINSTANCE module = reinterpret_cast<HINSTANCE>(uintptr_t(0x4000));
     HWND top = CreateWindowExW(0, u"Plain", u"Top", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, module, nullptr);
     ASSERT_NE(top, nullptr);

@@ -256,6 +256,56 @@ TEST_F(FormScan, KeptCrashersAndMadeFormsRunClean) {
     EXPECT_GE(inputs, 3);
 }
 
+// The reader the overlay's stream is checked with takes stream definitions and executions
+// only as the format has them.
+TEST(FormStreamReader, RefusesStreamsTheFormatRefuses) {
+    const auto name = [](Xl& x) -> Xl& { return x.raw({0xC8, 0xC0, 1, 'M', 0xF8, 0x8B}); };
+    const auto define = [&](const std::string& body) {
+        Xl x;
+        name(x).raw({0x5B}).raw({0xC2}).u32(DWORD(body.size())).raw({0xF8, 0x8C, 0x5C, 0xFA}).u32(DWORD(body.size()));
+        x.b.insert(x.b.end(), body.begin(), body.end());
+        return x.raw({0x5D});
+    };
+    const auto exec = [&](Xl x) { return name(x).raw({0x5E}); };
+    const std::string header = ") HP-PCL XL;2;1;body\n";
+    const std::string push = std::string(1, char(0x61)) + std::string(1, char(0x60));
+    const struct {
+        const char* what;
+        Xl piece;
+        bool good;
+    } cases[] = {
+        {"defined and executed", exec(define(header + push)), true},
+        {"executed twice, defined once", exec(exec(define(header + push))), true},
+        {"undefined", exec(Xl()), false},
+        {"body without its header", exec(define(push + push + push + push + push + push + push + push)), false},
+        {"body in the high-byte-first binding", exec(define("(" + header.substr(1) + push)), false},
+        {"body header without its line end", exec(define(") HP-PCL XL;2;1;no line end")), false},
+        {"body of a bad operator", exec(define(header + std::string(1, char(0x60)))), false},
+        {"read outside a definition", Xl().raw({0xC2}).u32(1).raw({0xF8, 0x8C, 0x5C, 0xFB, 1, 0x61}), false},
+        {"length other than declared", [&] {
+             Xl x;
+             name(x).raw({0x5B, 0xC2}).u32(3).raw({0xF8, 0x8C, 0x5C, 0xFB, 2, 0x61, 0x60, 0x5D});
+             return x;
+         }(), false},
+        {"definition left open", [&] {
+             Xl x = define(header + push);
+             x.b.pop_back();
+             return x;
+         }(), false},
+        {"defined inside a definition", [&] {
+             Xl x;
+             name(x).raw({0x5B});
+             name(x).raw({0x5B, 0x5D, 0x5D});
+             return x;
+         }(), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto d = rendertest::decodeStream(c.piece.b, "page");
+        EXPECT_EQ(d.status == 0, c.good) << d.error;
+    }
+}
+
 // --- names ---
 
 // The form folder comes from the resource module the driver module names.

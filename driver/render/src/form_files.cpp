@@ -268,6 +268,14 @@ int FormOverlay_Prepare(DrvPdev* pdev, bool define, FormOverlayPage* page) {
         page->colourMode = colour;
     }
     if (define && page->size) {
+        // A page being held goes out later, in reverse order after the pages that execute the
+        // form: the definition goes to the printer now, ahead of every page of the session.
+        SpoolWriter* w = pdev->spoolWriter;
+        const bool held = w && w->mode == kSpoolPageStore;
+        if (held && SpoolWriter_SetMode(w, kSpoolPrinter)) {
+            Mem_Free(path);
+            return -1;
+        }
         rc = Xl_BeginStream(pdev, kMacroName) | Xl_ReadStream(pdev, size) | Xl_PutDataLength(pdev, size);
         DWORD copied = 0;
         // The file was read whole a moment ago: a copy that differs means it changed, and the
@@ -278,6 +286,7 @@ int FormOverlay_Prepare(DrvPdev* pdev, bool define, FormOverlayPage* page) {
             rc = -1;
         if (!rc) rc = Xl_EndStream(pdev);
         if (!rc) pdev->jobLayout.formMacroDefined = 1;
+        if (held && SpoolWriter_SetMode(w, kSpoolPageStore)) rc = -1;
     }
     Mem_Free(path);
     return rc ? -1 : 0;

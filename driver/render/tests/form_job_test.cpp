@@ -142,6 +142,22 @@ TEST_F(FormJob, AFormCreatedByOneJobIsExecutedOnEveryPageOfTheNext) {
     if (count(formOps, "SetPageScale") || count(formOps, "SetPageOrigin")) EXPECT_NE(sink.bytes, form);
 }
 
+// Pages held for reverse order come out at the end, the first side last: the form is defined
+// before any of them executes it.
+TEST_F(FormJob, PagesHeldForReverseOrderFindTheFormDefinedBeforeThem) {
+    formSettings(1, u"held");
+    (void)print(u"form", 1);
+    formSettings(2, u"held");
+    set(kSetReverseOrder, 1);
+    const auto d = rendertest::decodeStream(print(u"held overlay", 3));
+    ASSERT_EQ(d.status, 0) << d.error;
+    const std::vector<std::string> ops = names(d);
+    EXPECT_EQ(count(ops, "BeginStream"), 1u);
+    EXPECT_EQ(count(ops, "BeginPage"), 3u);
+    EXPECT_EQ(count(ops, "ExecStream"), 3u);
+    EXPECT_LT(std::find(ops.begin(), ops.end(), "BeginStream"), std::find(ops.begin(), ops.end(), "BeginPage"));
+}
+
 TEST_F(FormJob, AFormNameOutsideTheFormFolderMakesNoFormAndPrintsNone) {
     plat::ui::ScriptedMessageBoxes answers({}, IDCANCEL);
     for (const WCHAR* name : {u"..\\..\\escaped", u"C:\\Users\\Public\\Documents\\escaped", u"\\\\server\\share\\f"}) {

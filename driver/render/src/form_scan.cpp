@@ -279,7 +279,7 @@ int Reader_NextToken(FormFileReader* r, FormToken* t) {
         t->kind = kFormTokenAttribute;
         return 1;
     case kClassData: {
-        const DWORD lengthBytes = head[0] == 0xFB ? 1 : 4;
+        const DWORD lengthBytes = head[0] == kXlData8 ? 1 : 4;
         if (ULONGLONG(1) + lengthBytes > left || !Reader_Span(r, 1, lengthBytes, head + 1)) return -1;
         const DWORD n = lengthBytes == 1 ? head[1] : readU32(head + 1);
         t->kind = kFormTokenData;
@@ -296,7 +296,7 @@ int Reader_NextToken(FormFileReader* r, FormToken* t) {
 BOOL Reader_ValueWithAttribute(DrvPdev* pdev, FormFileReader* r, const FormToken* t, FormInfo* info) {
     if (!r || !t || !info || (t->kind != kFormTokenValue && t->kind != kFormTokenArray)) return FALSE;
     BYTE attribute[2] = {};
-    if (!Reader_Span(r, t->headerLength + t->dataLength, 2, attribute) || attribute[0] != 0xF8) return FALSE;
+    if (!Reader_Span(r, t->headerLength + t->dataLength, 2, attribute) || attribute[0] != kXlAttrId8) return FALSE;
     if (Reader_Emit(pdev, r, t->headerLength)) return FALSE;
     const BYTE id = attribute[1];
     BYTE data[16];

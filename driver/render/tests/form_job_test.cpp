@@ -139,7 +139,9 @@ TEST_F(FormJob, AFormCreatedByOneJobIsExecutedOnEveryPageOfTheNext) {
     ASSERT_EQ(size, form.size());
     ASSERT_EQ(sink.bytes.size(), form.size());
     EXPECT_NE(std::search(overlay.begin(), overlay.end(), sink.bytes.begin(), sink.bytes.end()), overlay.end());
-    if (count(formOps, "SetPageScale") || count(formOps, "SetPageOrigin")) EXPECT_NE(sink.bytes, form);
+    // The form's page carries its transform, which the copy doubles.
+    EXPECT_GT(count(formOps, "SetPageOrigin"), 0u);
+    EXPECT_NE(sink.bytes, form);
 }
 
 // Pages held for reverse order come out at the end, the first side last: the form is defined

@@ -16,6 +16,8 @@
 #include "form_scan_fuzz.h"
 #include "module_paths.h"
 #include "render_fixture.h"
+#include "stream_copy.h"
+#include "cover_file.h"
 #include "test_files.h"
 #include "win/plat.h"
 #include "xl_ops.h"
@@ -304,6 +306,25 @@ TEST(FormStreamReader, RefusesStreamsTheFormatRefuses) {
         const auto d = rendertest::decodeStream(c.piece.b, "page");
         EXPECT_EQ(d.status == 0, c.good) << d.error;
     }
+}
+
+// A prepared cover file goes into the stream whole, in pieces of 16 KiB; once a piece could not
+// be written the rest are read and dropped.
+TEST_F(FormScan, APreparedFileIsCopiedInPiecesOf16KiB) {
+    pdev.jobFlags |= kJobBegun;
+    std::string bytes(40000, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = char(i * 13);
+    m714e::test::put(plat::hostPath(u"C:\\cover\\page.prn"), bytes);
+    ASSERT_EQ(Stream_CopyFileFrom(&pdev, CoverFile_OpenIn(u"C:\\cover\\", u"page.prn")), 0);
+    EXPECT_EQ(sink.calls, (std::vector<DWORD>{16384, 16384, 7232}));
+    EXPECT_EQ(std::string(sink.bytes.begin(), sink.bytes.end()), bytes);
+    sink = rendertest::MemorySink{};
+    sink.failCall = 0;
+    SpoolWriter_SetSink(pdev.spoolWriter, sink.sink());
+    EXPECT_EQ(Stream_CopyFileFrom(&pdev, CoverFile_OpenIn(u"C:\\cover\\", u"page.prn")), -1);
+    EXPECT_EQ(sink.calls.size(), 1u);
+    EXPECT_EQ(Stream_CopyFileFrom(&pdev, CoverFile_OpenIn(u"C:\\cover\\", u"none.prn")), -1);
+    EXPECT_EQ(Stream_CopyFileFrom(&pdev, INVALID_HANDLE_VALUE), -1);
 }
 
 // --- names ---

@@ -160,6 +160,29 @@ TEST_F(FormJob, PagesHeldForReverseOrderFindTheFormDefinedBeforeThem) {
     EXPECT_LT(std::find(ops.begin(), ops.end(), "BeginStream"), std::find(ops.begin(), ops.end(), "BeginPage"));
 }
 
+// A booklet's pages are placed only when they are replayed: the form is defined with the first
+// of them and executed once on each side, where the side begins.
+TEST_F(FormJob, ABookletDefinesTheFormWithItsFirstSideAndExecutesItOnEach) {
+    formSettings(1, u"booklet");
+    (void)print(u"form", 1);
+    formSettings(2, u"booklet");
+    set(kSetPosterBooklet, 2);
+    set(kSetBookletMode, 0);  // one booklet of all the pages
+    const auto d = rendertest::decodeStream(print(u"booklet overlay", 4));
+    ASSERT_EQ(d.status, 0) << d.error;
+    const std::vector<std::string> ops = names(d);
+    EXPECT_EQ(count(ops, "BeginStream"), 1u);
+    EXPECT_EQ(count(ops, "BeginPage"), 2u);
+    EXPECT_EQ(count(ops, "ExecStream"), 2u);
+    for (size_t i = 0; i < ops.size(); ++i)
+        if (ops[i] == "BeginPage") {
+            ASSERT_LT(i + 2, ops.size());
+            EXPECT_EQ(ops[i + 1], "PushGS");
+            EXPECT_EQ(ops[i + 2], "ExecStream");
+        }
+    EXPECT_LT(std::find(ops.begin(), ops.end(), "BeginStream"), std::find(ops.begin(), ops.end(), "BeginPage"));
+}
+
 TEST_F(FormJob, AFormNameOutsideTheFormFolderMakesNoFormAndPrintsNone) {
     plat::ui::ScriptedMessageBoxes answers({}, IDCANCEL);
     for (const WCHAR* name : {u"..\\..\\escaped", u"C:\\Users\\Public\\Documents\\escaped", u"\\\\server\\share\\f"}) {

@@ -88,6 +88,7 @@ struct JobLayout {
     DWORD backCover, inserts;
     WORD backCoverTray, insertTray;
     WORD insertPages[20];
+    DWORD formMacroDefined;  // the overlay's stream "MACRO" went out in this job
 };
 
 // One sheet side's paper in tenths of a millimetre.

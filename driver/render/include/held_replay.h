@@ -38,3 +38,9 @@ struct PageRange {
 // The held document once per copy the driver makes, in its order, with its cover sheets.
 [[nodiscard]] int HeldReplay_All(DrvPdev* pdev);
 [[nodiscard]] int HeldReplay_Copies(DrvPdev* pdev);
+
+// Form creation: the held page, without job wrapper or session, into the form file (which the
+// writer opens and closes itself unless escape 0x502B said otherwise). A form that cannot be
+// written whole is removed and the result is -1.
+[[nodiscard]] int HeldReplay_WriteFormFile(DrvPdev* pdev);
+[[nodiscard]] int HeldReplay_FormBody(DrvPdev* pdev);

@@ -59,6 +59,8 @@ inline constexpr WORD kSetCoverTray = 333;
 inline constexpr WORD kSetNoGraphicsState = 336;
 inline constexpr WORD kSetFormMode = 339;  // 1 form creation, other non-zero values an overlay
 inline constexpr WORD kSetFormText = 340;
+// The form file a form creation writes and an overlay reads: a name or a path.
+inline constexpr WORD kSetFormFileName = 1829;
 inline constexpr WORD kSetFeedB = 344;
 inline constexpr WORD kSetJobDataFirst = 351;  // 351..356, one per job-data item
 inline constexpr WORD kSetFaxDataFile = 375;

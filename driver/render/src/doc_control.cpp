@@ -251,9 +251,10 @@ int Doc_End(DrvPdev* pdev) {
     pdev->counters.paperSheets = WORD(pdev->counters.paperSheets * (l.copies ? l.copies : 1));
     if (pdev->counters.pageCount > 0) {
         if (pdev->heldState & kHeldOpen) {
-            // Forms are replayed by the form-file code, which is not here yet: a held document
-            // no replay can take is not finished.
-            if (!l.formCreate && (l.replayPages || l.booklet)) {
+            // A held document that no replay can take is not finished.
+            if (l.formCreate) {
+                rc |= HeldReplay_WriteFormFile(pdev);
+            } else if (l.replayPages || l.booklet) {
                 if (headerWaitsForPages(l)) rc |= beginOnWire(pdev);
                 rc |= l.replayPages ? HeldReplay_Copies(pdev) : Booklet_PrintIfHeld(pdev);
                 rc |= Job_End(pdev);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "doc_control.h"
+#include "form_files.h"
 #include "job_stream.h"
 #include "marks.h"
 #include "page_setup.h"
@@ -14,6 +15,7 @@
 #include "page_transform.h"
 #include "render_services.h"
 #include "sheets.h"
+#include "spool_writer.h"
 
 namespace {
 
@@ -266,6 +268,36 @@ int HeldReplay_Copies(DrvPdev* pdev) {
         }
     }
     if (pdev->drawState) (void)GState_SetCellSwitch(pdev->drawState, caching);
+    return rc ? -1 : 0;
+}
+
+// --- form creation ---
+
+int HeldReplay_WriteFormFile(DrvPdev* pdev) {
+    if (!pdev || !pdev->jobLayout.formCreate) return -1;
+    int rc = Held_EndCurrent(pdev);
+    // With 0x502B set the caller owns the form file's opening and closing.
+    const bool own = pdev->jobLayout.value502B == 0;
+    WCHAR path[kFormPathUnits] = {};
+    if (own) {
+        // Without its file the form's bytes would go to the printer as a job of their own.
+        if (Pdev_OpenSaveFile(pdev)) return -1;
+        (void)FormFile_OutputPath(pdev, path);  // the same path again, to remove a failed form
+    }
+    rc |= HeldReplay_FormBody(pdev);
+    if (own) {
+        if (SpoolWriter_EndFileOutput(pdev->spoolWriter)) rc = -1;
+        // A form that could not be written whole is no form: a later overlay finds none.
+        if (rc) (void)DeleteFileW(path);
+    }
+    return rc ? -1 : 0;
+}
+
+int HeldReplay_FormBody(DrvPdev* pdev) {
+    if (!pdev) return -1;
+    int rc = Job_Begin(pdev, 0);
+    rc |= Replay_Page(pdev, 0, kReplayWithPage, nullptr, kNoPage, pdev->jobLayout.colourState, -1);
+    rc |= Job_End(pdev);
     return rc ? -1 : 0;
 }
 

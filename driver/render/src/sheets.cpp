@@ -7,6 +7,7 @@
 #include "ddd_facts.h"
 #include "ddd_records.h"
 #include "doc_control.h"
+#include "form_files.h"
 #include "held_replay.h"
 #include "drvservices.h"
 #include "job_stream.h"
@@ -223,10 +224,9 @@ int Sheet_WriteHeader(DrvPdev* pdev) {
     return rc ? -1 : 0;
 }
 
-int Page_WriteBegin(DrvPdev* pdev, BYTE colourMode, BYTE mediaSource, BYTE mediaCode, const float customSize[2]) {
-    if (!pdev || !begun(pdev)) return -1;
-    // Form overlays arrive with the form-file code; until then a job asking for one gets its
-    // pages without it.
+namespace {
+
+int writeBegin(DrvPdev* pdev, BYTE colourMode, BYTE mediaSource, BYTE mediaCode, const float customSize[2]) {
     if (recording(pdev, kHeldChunkBegin)) {
         HeldPageBegin chunk{};
         chunk.colourMode = colourMode;
@@ -242,6 +242,19 @@ int Page_WriteBegin(DrvPdev* pdev, BYTE colourMode, BYTE mediaSource, BYTE media
     }
     if (pdev->jobLayout.formCreate) return 0;
     return Page_WriteBeginPage(pdev, colourMode, mediaSource, mediaCode, customSize);
+}
+
+}  // namespace
+
+int Page_WriteBegin(DrvPdev* pdev, BYTE colourMode, BYTE mediaSource, BYTE mediaCode, const float customSize[2]) {
+    if (!pdev || !begun(pdev)) return -1;
+    // A booklet's form comes with its replayed pages; any other job's goes out on its first side.
+    const bool booklet = pdev->jobLayout.booklet != 0;
+    FormOverlayPage overlay{};
+    int rc = FormOverlay_Prepare(pdev, !booklet && pdev->counters.physicalPages == 0, &overlay);
+    rc |= writeBegin(pdev, colourMode, mediaSource, mediaCode, customSize);
+    if (!booklet) rc |= FormOverlay_Execute(pdev, &overlay);
+    return rc ? -1 : 0;
 }
 
 int Page_WriteBeginPage(DrvPdev* pdev, BYTE colourMode, BYTE mediaSource, BYTE mediaCode, const float customSize[2]) {
@@ -369,15 +382,25 @@ int pageColour(DrvPdev* pdev, int* code, WORD page, WORD other, DWORD colourStat
 
 int replayBegin(DrvPdev* pdev, DWORD length, bool withPage, BYTE colourMode, INT32 mediaSource) {
     if (length != sizeof(HeldPageBegin)) return -1;
+    const JobLayout& l = pdev->jobLayout;
+    int rc = 0;
+    // A form page records how it was made.
+    if (l.formCreate) rc |= FormFile_WriteInfoComments(pdev, colourMode);
     HeldPageBegin chunk{};
     if (PageStore_ReadChunk(pdev->spoolWriter, length, &chunk) != int(length)) return -1;
-    if (!withPage) return 0;
+    if (!withPage) return rc;
+    // A booklet's pages are only now placed: its form is defined with the first of them.
+    FormOverlayPage overlay{};
+    rc |= FormOverlay_Prepare(pdev, l.booklet && !l.formMacroDefined, &overlay);
     pdev->pageState.output = chunk.output;
     pdev->mediaTray = chunk.mediaTray;
     pdev->colourCountMode = chunk.colourCountMode;
-    if (pdev->jobLayout.formCreate) return 0;
+    if (l.formCreate) return rc;
+    if (overlay.colourMode == 2 && (colourMode & 0xF) == 1) colourMode = BYTE((colourMode & 0xF0) | 2);
     const BYTE source = mediaSource < 0 ? chunk.mediaSource : BYTE(mediaSource);
-    return Page_WriteBeginPage(pdev, colourMode, source, chunk.mediaCode, chunk.customSize);
+    rc |= Page_WriteBeginPage(pdev, colourMode, source, chunk.mediaCode, chunk.customSize);
+    if (l.booklet) rc |= FormOverlay_Execute(pdev, &overlay);
+    return rc ? -1 : 0;
 }
 
 int replayTransform(DrvPdev* pdev, DWORD length, const PageMatrix* g) {

@@ -519,6 +519,9 @@ def stream_header(body):
         fail("UnsupportedClassName: a stream body without its header line")
     if body[11:14] not in (b";1;", b";2;", b";3;"):
         fail("UnsupportedProtocol in a stream body")
+    if body[:1] == b"(":
+        # The body would be read in its own binding; this reader takes low byte first only.
+        fail("UnsupportedBinding: a stream body in the high-byte-first binding")
     cut = body.find(b"\n", 14)
     if cut < 0:
         fail("IllegalStreamHeader: no line end")

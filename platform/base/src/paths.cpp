@@ -428,3 +428,27 @@ extern "C" DWORD WINAPI GetFullPathNameW(LPCWSTR lpFileName, DWORD nBufferLength
     }
     return n;
 }
+
+extern "C" DWORD WINAPI GetShortPathNameW(LPCWSTR lpszLongPath, LPWSTR lpszShortPath, DWORD cchBuffer) {
+    if (!lpszLongPath) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    // Copied before anything is written: the caller may pass one buffer for both.
+    const std::u16string path(lpszLongPath);
+    if (path.empty()) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    const auto host = plat::hostPath(path);
+    if (host.empty()) {
+        SetLastError(ERROR_BAD_NETPATH);
+        return 0;
+    }
+    struct stat st;
+    if (::stat(host.c_str(), &st) != 0) {
+        SetLastError(errno == ENOENT ? plat::paths::missingError(host) : plat::paths::errorFromErrno(errno));
+        return 0;
+    }
+    return copyOut(path, lpszShortPath, cchBuffer);
+}

@@ -112,6 +112,38 @@ TEST_F(PathsTest, FullPathNameAndCurrentDirectory) {
     EXPECT_EQ(std::u16string(cwd), u"C:\\Data\\sub");
 }
 
+// Existing paths come back as given (no 8.3 names here), whatever their case or form; the
+// buffer rules are those of the other path calls, and missing or network paths fail.
+TEST_F(PathsTest, ShortPathOfAnExistingPathIsThePathAndMissingOnesFail) {
+    for (const char16_t* in : {u"C:\\Data\\Sub\\F.txt", u"c:\\data\\SUB\\", u"Sub\\F.txt", u"C:\\Data"}) {
+        WCHAR buf[MAX_PATH] = {};
+        EXPECT_EQ(GetShortPathNameW(in, buf, MAX_PATH), plat::wlen(in)) << plat::toUtf8(in);
+        EXPECT_EQ(std::u16string(buf), in);
+    }
+    const char16_t* in = u"C:\\Data\\Sub\\F.txt";
+    EXPECT_EQ(GetShortPathNameW(in, nullptr, 0), plat::wlen(in) + 1);
+    WCHAR small[5] = {u'k', u'e', u'e', u'p', 0};
+    EXPECT_EQ(GetShortPathNameW(in, small, 5), plat::wlen(in) + 1);
+    EXPECT_EQ(std::u16string(small), u"keep");
+    WCHAR same[MAX_PATH] = u"C:\\Data\\Sub";
+    EXPECT_EQ(GetShortPathNameW(same, same, MAX_PATH), 11u);
+    EXPECT_EQ(std::u16string(same), u"C:\\Data\\Sub");
+    const struct {
+        const char16_t* path;
+        DWORD error;
+    } failing[] = {{u"C:\\Data\\none.txt", ERROR_FILE_NOT_FOUND},
+                   {u"C:\\Data\\no\\F.txt", ERROR_PATH_NOT_FOUND},
+                   {u"\\\\server\\share\\F.txt", ERROR_BAD_NETPATH},
+                   {u"", ERROR_INVALID_PARAMETER}};
+    for (const auto& f : failing) {
+        WCHAR buf[MAX_PATH] = {};
+        SetLastError(0);
+        EXPECT_EQ(GetShortPathNameW(f.path, buf, MAX_PATH), 0u) << plat::toUtf8(f.path);
+        EXPECT_EQ(GetLastError(), f.error) << plat::toUtf8(f.path);
+    }
+    EXPECT_EQ(GetShortPathNameW(nullptr, nullptr, 0), 0u);
+}
+
 TEST(PathsStart, CurrentDirectoryStartsAsTheLinuxOneInZForm) {
     WCHAR cwd[MAX_PATH * 4];
     ASSERT_GT(GetCurrentDirectoryW(MAX_PATH * 4, cwd), 0u);

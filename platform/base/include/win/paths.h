@@ -55,6 +55,11 @@ WINBASEAPI BOOL WINAPI GetUserNameA(LPSTR lpBuffer, LPDWORD pcbBuffer);
 // last component (NULL when the path ends with a backslash).
 WINBASEAPI DWORD WINAPI GetFullPathNameW(LPCWSTR lpFileName, DWORD nBufferLength, LPWSTR lpBuffer,
                                          LPWSTR* lpFilePart);
+// The short form of an existing file's or folder's path. The machine's volumes keep no 8.3
+// names (as a Windows volume with their creation turned off), so the short form is the path
+// as given; a path that names nothing fails with ERROR_FILE_NOT_FOUND or
+// ERROR_PATH_NOT_FOUND, a network path with ERROR_BAD_NETPATH. Both buffers may be one.
+WINBASEAPI DWORD WINAPI GetShortPathNameW(LPCWSTR lpszLongPath, LPWSTR lpszShortPath, DWORD cchBuffer);
 // The current directory starts as the Linux working directory in its Z: form.
 WINBASEAPI DWORD WINAPI GetCurrentDirectoryW(DWORD nBufferLength, LPWSTR lpBuffer);
 // ERROR_FILE_NOT_FOUND / ERROR_PATH_NOT_FOUND when missing, ERROR_DIRECTORY for a file.

@@ -488,8 +488,11 @@ TEST_F(Drawn, APosterPageGoingOutAsItIsTakesItsMarksAtOnce) {
         const auto lines = ops();
         EXPECT_EQ(named(lines, "PaintPath").size(), c.lines);
         // The marks' own transform, written whole, comes first.
-        if (c.lines) EXPECT_EQ(lines.front(), "SetPageDefaultCTM");
-        if (!c.lines) EXPECT_TRUE(lines.empty());
+        if (c.lines) {
+            EXPECT_EQ(lines.front(), "SetPageDefaultCTM");
+        } else {
+            EXPECT_TRUE(lines.empty());
+        }
     }
 }
 

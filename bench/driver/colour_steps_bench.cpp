@@ -10,6 +10,7 @@
 
 #include "clarix_color.h"
 #include "drvhelpers.h"
+#include "lcms_profiles.h"
 
 namespace {
 
@@ -114,17 +115,11 @@ void BM_LcmsGrey(benchmark::State& state) {
 }
 
 void BM_LcmsTone(benchmark::State& state) {
-    cmsCIExyY white;
-    cmsWhitePointFromTemp(&white, 5000);
-    const cmsCIExyYTRIPLE primaries = {{0.64, 0.33, 1}, {0.30, 0.60, 1}, {0.15, 0.06, 1}};
-    cmsToneCurve* g = cmsBuildGamma(nullptr, 1.4);
-    cmsToneCurve* curves[3] = {g, g, g};
-    cmsHPROFILE h = cmsCreateRGBProfile(&white, &primaries, curves);
+    cmsHPROFILE h = lcmsprofiles::rgb(5000, lcmsprofiles::kSrgbLikePrimaries, 1.4, false);
     cmsHPROFILE srgb = cmsCreate_sRGBProfile();
     lcms(state, h, TYPE_BGR_8, srgb, TYPE_BGR_8, 3);
     cmsCloseProfile(srgb);
     cmsCloseProfile(h);
-    cmsFreeToneCurve(g);
 }
 
 }  // namespace

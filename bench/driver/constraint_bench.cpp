@@ -9,10 +9,10 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <vector>
 
+#include "bench_printer.h"
 #include "constraint_ids.h"
 #include "constraint_resolve.h"
 #include "ddd_settings.h"
@@ -38,9 +38,7 @@ struct Machine {
     std::vector<Choice> choices;
 
     Machine() {
-        if (!m714e::hosts::stageDescription() || !m714e::hosts::addDriver()) std::abort();
-        printer = m714e::hosts::addPrinter(m714e::hosts::kPrinterName, u"bench", true);
-        if (!printer) std::abort();
+        printer = benchprinter::add(false);
         // The program plays a driver module: modeaccess and the resource module by its strings.
         Module_Attach(GetModuleHandleW(nullptr));
         description = Ddd_Open(printer);
@@ -118,16 +116,4 @@ BENCHMARK(BM_JudgeSingleChanges)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    // A machine of its own under a fresh host root, unless one is given.
-    if (!std::getenv("M714E_HOST_ROOT")) {
-        static std::string root = (std::filesystem::temp_directory_path() / "m714e-constraint-bench").string();
-        std::filesystem::remove_all(root);
-        std::filesystem::create_directories(root);
-        setenv("M714E_HOST_ROOT", root.c_str(), 1);
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return benchprinter::run(argc, argv, "m714e-constraint-bench"); }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "icc_xform.h"
+#include "lcms_profiles.h"
 
 namespace {
 
@@ -37,49 +38,9 @@ std::string tempPath(const char* name) {
     return std::string(dir ? dir : "/tmp") + "/m714e_icc_bench_" + name;
 }
 
-cmsHPROFILE monitorProfile() {
-    cmsCIExyY white;
-    cmsWhitePointFromTemp(&white, 6504);
-    const cmsCIExyYTRIPLE primaries = {{0.64, 0.33, 1}, {0.21, 0.71, 1}, {0.15, 0.06, 1}};
-    cmsToneCurve* g = cmsBuildGamma(nullptr, 2.2);
-    cmsToneCurve* curves[3] = {g, g, g};
-    cmsHPROFILE h = cmsCreateRGBProfile(&white, &primaries, curves);
-    cmsFreeToneCurve(g);
-    cmsSetProfileVersion(h, 2.1);
-    return h;
-}
+cmsHPROFILE monitorProfile() { return lcmsprofiles::rgb(6504, lcmsprofiles::kWidePrimaries, 2.2, true); }
 
-cmsInt32Number sampleSrgb(const cmsUInt16Number In[], cmsUInt16Number Out[], void* cargo) {
-    const cmsUInt16Number rgb[3] = {cmsUInt16Number(14000 + In[0] * 0.6), cmsUInt16Number(12000 + In[1] * 0.6),
-                                    cmsUInt16Number(18000 + In[2] * 0.6)};
-    cmsDoTransform(static_cast<cmsHTRANSFORM>(cargo), rgb, Out, 1);
-    return 1;
-}
-
-cmsHPROFILE scannerProfile() {
-    cmsHPROFILE h = cmsCreateProfilePlaceholder(nullptr);
-    cmsSetProfileVersion(h, 2.1);
-    cmsSetDeviceClass(h, cmsSigInputClass);
-    cmsSetColorSpace(h, cmsSigRgbData);
-    cmsSetPCS(h, cmsSigLabData);
-    cmsHPROFILE srgb = cmsCreate_sRGBProfile(), lab = cmsCreateLab2Profile(nullptr);
-    cmsHTRANSFORM toLab = cmsCreateTransform(srgb, TYPE_RGB_16, lab, TYPE_Lab_16, INTENT_RELATIVE_COLORIMETRIC, 0);
-    cmsPipeline* lut = cmsPipelineAlloc(nullptr, 3, 3);
-    cmsToneCurve* g = cmsBuildGamma(nullptr, 1.8);
-    cmsToneCurve* in[3] = {g, g, g};
-    cmsPipelineInsertStage(lut, cmsAT_BEGIN, cmsStageAllocToneCurves(nullptr, 3, in));
-    cmsStage* clut = cmsStageAllocCLut16bit(nullptr, 17, 3, 3, nullptr);
-    cmsStageSampleCLut16bit(clut, sampleSrgb, toLab, 0);
-    cmsPipelineInsertStage(lut, cmsAT_END, clut);
-    cmsWriteTag(h, cmsSigAToB0Tag, lut);
-    cmsWriteTag(h, cmsSigMediaWhitePointTag, cmsD50_XYZ());
-    cmsPipelineFree(lut);
-    cmsFreeToneCurve(g);
-    cmsDeleteTransform(toLab);
-    cmsCloseProfile(lab);
-    cmsCloseProfile(srgb);
-    return h;
-}
+cmsHPROFILE scannerProfile() { return lcmsprofiles::scanner(false, true, false); }
 
 void run(benchmark::State& state, const IccXform* x) {
     const auto& in = page();
@@ -129,13 +90,7 @@ void BM_IccBuiltIn5000NearWhite(benchmark::State& state) {
 }
 
 void BM_LcmsBuiltIn6500(benchmark::State& state) {
-    cmsCIExyY white;
-    cmsWhitePointFromTemp(&white, 6504);
-    const cmsCIExyYTRIPLE primaries = {{0.64, 0.33, 1}, {0.30, 0.60, 1}, {0.15, 0.06, 1}};
-    cmsToneCurve* g = cmsBuildGamma(nullptr, 2.2);
-    cmsToneCurve* curves[3] = {g, g, g};
-    cmsHPROFILE h = cmsCreateRGBProfile(&white, &primaries, curves);
-    cmsFreeToneCurve(g);
+    cmsHPROFILE h = lcmsprofiles::rgb(6504, lcmsprofiles::kSrgbLikePrimaries, 2.2, false);
     runLcms(state, h);
     cmsCloseProfile(h);
 }

@@ -9,16 +9,15 @@
 #include <winspool.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 
+#include "bench_printer.h"
 #include "ddd_access.h"
 #include "devmode_convert.h"
 #include "drvdma.h"
 #include "drvmem.h"
 #include "drvpdev.h"
-#include "m714e_install.h"
 #include "module_paths.h"
 #include "rd_settings.h"
 #include "spool_writer.h"
@@ -52,11 +51,9 @@ struct Machine {
     PFN_DrvSendPage sendPage;
     PFN_DrvEndDoc endDoc;
     Machine() {
-        if (!m714e::hosts::stageDescription() || !m714e::hosts::stageDriverModules() || !m714e::hosts::addDriver())
-            std::abort();
-        printer = m714e::hosts::addPrinter(m714e::hosts::kPrinterName, u"bench", true);
+        printer = benchprinter::add(true);
         module = LoadLibraryW(u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\drvrender.dll");
-        if (!printer || !module) std::abort();
+        if (!module) std::abort();
         auto enableDriver = bind<PFN_DrvEnableDriver>(module, "DrvEnableDriver");
         enablePdev = bind<PFN_DrvEnablePDEV>(module, "DrvEnablePDEV");
         disablePdev = bind<PFN_DrvDisablePDEV>(module, "DrvDisablePDEV");
@@ -146,16 +143,4 @@ BENCHMARK(BM_BareEmptyPages)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    // A machine of its own under a fresh host root, unless one is given.
-    if (!std::getenv("M714E_HOST_ROOT")) {
-        static std::string root = (std::filesystem::temp_directory_path() / "m714e-job-bench").string();
-        std::filesystem::remove_all(root);
-        std::filesystem::create_directories(root);
-        setenv("M714E_HOST_ROOT", root.c_str(), 1);
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return benchprinter::run(argc, argv, "m714e-job-bench"); }

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_printer.h"
 #include "clip.h"
 #include "ddd_access.h"
 #include "ddi_pending.h"
@@ -26,7 +27,6 @@
 #include "drvmem.h"
 #include "drvpdev.h"
 #include "eng_testing.h"
-#include "m714e_install.h"
 #include "module_paths.h"
 #include "rd_settings.h"
 #include "render_services.h"
@@ -63,12 +63,10 @@ struct Page {
         std::error_code ec;
         std::filesystem::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", fonts / "DejaVuSans.ttf",
                                    std::filesystem::copy_options::overwrite_existing, ec);
-        if (ec || !m714e::hosts::stageDescription() || !m714e::hosts::stageDriverModules() ||
-            !m714e::hosts::addDriver())
-            std::abort();
-        printer = m714e::hosts::addPrinter(m714e::hosts::kPrinterName, u"bench", true);
+        if (ec) std::abort();
+        printer = benchprinter::add(true);
         module = LoadLibraryW(u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\drvrender.dll");
-        if (!printer || !module) std::abort();
+        if (!module) std::abort();
         Module_InitPaths(module, nullptr);
         if (DmaLib_Load(module) != 1) std::abort();
         description = Ddd_Open(printer);
@@ -202,16 +200,4 @@ BENCHMARK(BM_BareTextOperators)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    // A machine of its own under a fresh host root, unless one is given.
-    if (!std::getenv("M714E_HOST_ROOT")) {
-        static std::string root = (std::filesystem::temp_directory_path() / "m714e-text-bench").string();
-        std::filesystem::remove_all(root);
-        std::filesystem::create_directories(root);
-        setenv("M714E_HOST_ROOT", root.c_str(), 1);
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return benchprinter::run(argc, argv, "m714e-text-bench"); }

@@ -31,6 +31,11 @@ struct PageRange {
 [[nodiscard]] int Poster_ReplayPage(DrvPdev* pdev, WORD page);
 [[nodiscard]] int Poster_ReplayTile(DrvPdev* pdev, const PosterTiles* tiles, WORD page, int tile);
 [[nodiscard]] int Poster_EndSheet(DrvPdev* pdev);
+// The marks at the end of a poster page with overlap: noted in the page being recorded, so that
+// each tile's replay draws them there, or drawn at once when the page goes out as it is.
+[[nodiscard]] int Poster_FinishSheet(DrvPdev* pdev);
+// The marks of the tile on the side being written, under their own transform.
+[[nodiscard]] int Poster_DrawMarks(DrvPdev* pdev);
 
 // The whole-sheet transform and the frames around the cells of the side that ends.
 [[nodiscard]] int Sheet_DrawFrames(DrvPdev* pdev);

@@ -25,6 +25,8 @@ inline constexpr WORD kChunkPageBegin = 0;  // 52 data bytes
 inline constexpr WORD kChunkPageEnd = 1;
 inline constexpr WORD kChunkSheetEnd = 2;
 inline constexpr WORD kChunkTransform = 3;  // 24 data bytes
+// No data: where a poster page's marks go, drawn afresh for each tile it is replayed on.
+inline constexpr WORD kChunkPosterMarks = 4;
 inline constexpr DWORD kChunkHeaderSize = 8;
 inline constexpr DWORD kChunkNone = 0xFFFFFFFFu;
 

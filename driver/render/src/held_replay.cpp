@@ -223,6 +223,25 @@ int Poster_EndSheet(DrvPdev* pdev) {
     return rc ? -1 : 0;
 }
 
+int Poster_FinishSheet(DrvPdev* pdev) {
+    if (!pdev) return -1;
+    const JobLayout& l = pdev->jobLayout;
+    if (!l.poster || !l.posterOverlap) return 0;
+    // Every tile is a sheet of its own and gets its marks when it is replayed; drawn now, they
+    // would go out once, inside the recording, under the tile's transform.
+    if (recording(pdev)) return PageStore_AddChunk(pdev->spoolWriter, kChunkPosterMarks, 0, nullptr) ? -1 : 0;
+    return Poster_DrawMarks(pdev);
+}
+
+int Poster_DrawMarks(DrvPdev* pdev) {
+    if (!pdev || !pdev->drawState) return -1;
+    PageMatrix m{};
+    if (Matrix_ForPosterMarks(pdev, &m, 0, 0, pdev->pageState.landscape ? 1 : 0) ||
+        GState_SetTransform(pdev->drawState, m.m))
+        return -1;
+    return Marks_DrawPoster(pdev);
+}
+
 // --- the whole document (copies made by the driver, reverse order) ---
 
 int HeldReplay_All(DrvPdev* pdev) {

@@ -109,10 +109,12 @@ int GState_ForgetAll(GState* state) {
 
 int GState_WriteCtm(DrvPdev* pdev, const float m[6]) {
     if (!pdev || !m) return -1;
-    // The page transform is a turn by a quarter and a scale per axis.
+    // The page transform is a turn by a quarter and a scale per axis. A page angle turns
+    // counter-clockwise as the sheet is seen, and the sheet's y grows downward: an x axis
+    // carried down the sheet is a turn of 270, one carried up a turn of 90.
     SHORT angle = 0;
     if (std::fabs(m[1]) > std::fabs(m[0]))
-        angle = m[1] > 0 ? 90 : 270;
+        angle = m[1] > 0 ? 270 : 90;
     else if (m[0] < 0)
         angle = 180;
     const float sx = std::sqrt(m[0] * m[0] + m[1] * m[1]), sy = std::sqrt(m[2] * m[2] + m[3] * m[3]);

@@ -332,7 +332,7 @@ int LogicalPage_End(DrvPdev* pdev) {
 int Sheet_End(DrvPdev* pdev) {
     if (!pdev || (pdev->jobFlags & kJobPageOpen)) return -1;
     const JobLayout& l = pdev->jobLayout;
-    int rc = 0;
+    int rc = Poster_FinishSheet(pdev);
     if (JobSetting(&pdev->devmode, pdev->printerData, kSetFrames) != 0) rc |= Sheet_DrawFrames(pdev);
     if (!l.formCreate) rc |= Page_WriteEnd(pdev);
     rc |= Page_StoreSheetEnd(pdev);
@@ -459,6 +459,11 @@ int Replay_Page(DrvPdev* pdev, WORD page, DWORD flags, const PageMatrix* matrix,
             if (h.length) rc = -1;
             break;
         case kChunkTransform: rc |= replayTransform(pdev, h.length, flags & kReplayMatrix ? matrix : nullptr); break;
+        case kChunkPosterMarks:
+            // The tile's marks after the page's content, before its end.
+            if (h.length) rc = -1;
+            else rc |= Poster_DrawMarks(pdev);
+            break;
         default: rc = -1;
         }
         if (rc) break;

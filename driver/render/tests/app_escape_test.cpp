@@ -12,6 +12,7 @@
 #include "app_band.h"
 #include "app_band_fixture.h"
 #include "app_escape.h"
+#include "held_replay.h"
 #include "image_fixture.h"
 #include "image_rotate.h"
 #include "marks.h"
@@ -471,6 +472,28 @@ TEST_F(Drawn, PosterMarksAreTwelveDashedLinesOfAQuarterPoint) {
     pdev.drawState->cell.valid = 0;
     ASSERT_EQ(Marks_DrawPoster(&pdev), 0);
     EXPECT_EQ(pdev.drawState->cell.valid, 0u);
+}
+
+TEST_F(Drawn, APosterPageGoingOutAsItIsTakesItsMarksAtOnce) {
+    struct Case {
+        DWORD poster, overlap;
+        size_t lines;
+    } const cases[] = {{1, 1, 12}, {1, 0, 0}, {0, 1, 0}};
+    pdev.pageState.pagesPerSheet = pdev.pageState.nupColumns = pdev.pageState.nupRows = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.poster * 10 + c.overlap);
+        pdev.jobLayout.poster = c.poster;
+        pdev.jobLayout.posterOverlap = c.overlap;
+        ASSERT_EQ(Poster_FinishSheet(&pdev), 0);
+        const auto lines = ops();
+        EXPECT_EQ(named(lines, "PaintPath").size(), c.lines);
+        // The marks' own transform, written whole, comes first.
+        if (c.lines) {
+            EXPECT_EQ(lines.front(), "SetPageDefaultCTM");
+        } else {
+            EXPECT_TRUE(lines.empty());
+        }
+    }
 }
 
 TEST_F(Drawn, FramesAroundEachCellInASolidPen) {

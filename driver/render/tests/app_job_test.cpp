@@ -251,3 +251,43 @@ TEST_F(BandJob, GrayAndColourBandsTurned) {
 }
 
 }  // namespace
+
+namespace {
+
+// Turned bands as the reader places them on the page: each covers the rectangle that begins at
+// its position, its sides exchanged by a quarter turn, whichever way it was turned.
+TEST_F(BandJob, TurnedBandsCoverThePlaceTheyAreGiven) {
+    ASSERT_EQ(ext(kControl, control(kAppEnable, 0)), 1);
+    const WORD rotations[] = {0, 90, 180, 270};
+    for (WORD r : rotations) {
+        Band s;
+        s.piece = bandtest::jpeg(24, 16, 3);
+        ASSERT_FALSE(s.piece.empty());
+        s.rotation = r;
+        s.x = 1200, s.y = 1500;
+        s.sourceWidth = 24, s.sourceHeight = 16, s.destWidth = 240, s.destHeight = 160;
+        EXPECT_GT(ext(kBand, bandtest::input(s)), 0) << r;
+    }
+    const auto d = rendertest::decodeStream(finish(), "", false, true);
+    ASSERT_EQ(d.status, 0) << d.error;
+    std::vector<std::vector<long>> boxes;
+    for (const auto& line : d.lines)
+        for (size_t at = line.find(" mark=BeginImage:"); at != std::string::npos;
+             at = line.find(" mark=BeginImage:", at + 1)) {
+            long b[4];
+            ASSERT_EQ(std::sscanf(line.c_str() + line.find('>', at) + 1, "%ld,%ld,%ld,%ld", &b[0], &b[1], &b[2], &b[3]),
+                      4);
+            boxes.push_back({b[0], b[1], b[2], b[3]});
+        }
+    ASSERT_EQ(boxes.size(), 4u);
+    const long x = boxes[0][0], y = boxes[0][1];
+    EXPECT_GE(x, 1200);  // on the page, the page's own origin added
+    EXPECT_GE(y, 1500);
+    for (size_t i = 0; i < 4; ++i) {
+        const bool quarter = rotations[i] % 180 != 0;
+        EXPECT_EQ(boxes[i], (std::vector<long>{x, y, x + (quarter ? 160 : 240), y + (quarter ? 240 : 160)}))
+            << rotations[i];
+    }
+}
+
+}  // namespace

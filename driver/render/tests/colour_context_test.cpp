@@ -23,6 +23,7 @@
 #include "drvmem.h"
 #include "drvservices.h"
 #include "image_fixture.h"
+#include "lcms_profiles.h"
 #include "module_fixture.h"
 #include "plat_ui.h"
 #include "prompt_fixture.h"
@@ -45,17 +46,10 @@ fs::path colourFolder() { return plat::hostPath(u"C:\\Windows\\System32\\spool\\
 
 // A monitor profile made by lcms2: Adobe-RGB-like primaries, D65 white, gamma 1.8 curves.
 void saveMonitorProfile(const fs::path& path) {
-    cmsCIExyY white;
-    cmsWhitePointFromTemp(&white, 6504);
-    const cmsCIExyYTRIPLE primaries = {{0.64, 0.33, 1}, {0.21, 0.71, 1}, {0.15, 0.06, 1}};
-    cmsToneCurve* g = cmsBuildGamma(nullptr, 1.8);
-    cmsToneCurve* curves[3] = {g, g, g};
-    cmsHPROFILE h = cmsCreateRGBProfile(&white, &primaries, curves);
-    cmsSetProfileVersion(h, 2.1);
+    cmsHPROFILE h = lcmsprofiles::rgb(6504, lcmsprofiles::kWidePrimaries, 1.8, true);
     fs::create_directories(path.parent_path());
     EXPECT_TRUE(cmsSaveProfileToFile(h, path.string().c_str()));
     cmsCloseProfile(h);
-    cmsFreeToneCurve(g);
 }
 
 // The stand-in's correction as this test reads it: each channel's range over all pixels

@@ -30,6 +30,8 @@ struct Mark {
     int page;
     long box[4];
     double ctm[6];
+    long user[4];  // the box in user units
+    int at;        // its place among the page's painting operators
 };
 struct Page {
     std::string media, source, side;
@@ -45,6 +47,7 @@ std::vector<Page> pagesOf(const rendertest::Decoded& d) {
     for (const std::string& line : d.lines) {
         if (line.rfind("page ", 0) != 0) continue;
         Page p;
+        int at = 0;
         std::istringstream in(line);
         for (std::string word; in >> word;) {
             const auto value = [&](const char* key) { return word.substr(std::char_traits<char>::length(key)); };
@@ -61,6 +64,7 @@ std::vector<Page> pagesOf(const rendertest::Decoded& d) {
                     continue;
                 }
                 m.page = int((u[0] - kMarkX) / kMarkStep);
+                m.at = at++;
                 p.marks.push_back(m);
             } else if (word.rfind("mark=PaintPath:", 0) == 0) {
                 long u[4];
@@ -68,9 +72,11 @@ std::vector<Page> pagesOf(const rendertest::Decoded& d) {
                 m.page = -1;
                 if (std::sscanf(word.c_str(), "mark=PaintPath:%ld,%ld,%ld,%ld>%ld,%ld,%ld,%ld@%lf,%lf,%lf,%lf,%lf,%lf",
                                 &u[0], &u[1], &u[2], &u[3], &m.box[0], &m.box[1], &m.box[2], &m.box[3], &m.ctm[0],
-                                &m.ctm[1], &m.ctm[2], &m.ctm[3], &m.ctm[4], &m.ctm[5]) == 14)
+                                &m.ctm[1], &m.ctm[2], &m.ctm[3], &m.ctm[4], &m.ctm[5]) == 14) {
+                    std::copy(std::begin(u), std::end(u), std::begin(m.user));
+                    m.at = at++;
                     p.strokes.push_back(m);
-                else
+                } else
                     ADD_FAILURE() << word;
             }
         }
@@ -140,6 +146,61 @@ protected:
         decoded = rendertest::decodeStream(job, "", false, true);
         EXPECT_EQ(decoded.status, 0) << decoded.error;
         return pagesOf(decoded);
+    }
+    // Each sheet of a poster with overlap: after the page, twelve dashed lines of a quarter
+    // point at the corners and edge middles of the sheet's printable area, under the marks' own
+    // transform, not the tile's.
+    void expectPosterMarks(const std::vector<Page>& sheets) {
+        const WORD rx = pdev->resolutionX, ry = pdev->resolutionY;
+        const SheetLayout& out = pdev->pageState.output;
+        // A landscape page draws its marks turned with it, across its own width.
+        const int turned = pdev->pageState.landscape ? 1 : 0;
+        const long W = long(turned ? out.printHeight : out.printWidth) * rx / 254;
+        const long H = long(turned ? out.printWidth : out.printHeight) * ry / 254;
+        const long g = 100L * rx / 254, h = 100L * ry / 254;
+        const long wx = long(rx * 0.25f / 72), wy = long(ry * 0.25f / 72);
+        const long hx = long((wx + 1.999f) * 0.5f), hy = long((wy + 1.999f) * 0.5f);
+        const long right = W - hx, bottom = H - hy;
+        // Where each line ends: the reader takes a path's box as its current point.
+        const long ends[12][2] = {{hx + g, hy},          {hx, hy + h},          {right - g, hy},
+                                  {right, hy + h},       {hx + g, bottom},      {hx, bottom - h},
+                                  {right - g, bottom},   {right, bottom - h},   {W / 2 + g / 2, hy},
+                                  {W / 2 + g / 2, bottom}, {hx, H / 2 - h / 2}, {right, H / 2 - h / 2}};
+        PageMatrix marks{};
+        ASSERT_EQ(Matrix_ForPosterMarks(pdev, &marks, 0, 0, turned), 0);
+        // Either way the marks lie at the edges of the sheet's printable area.
+        const long left = long(out.offsetX) * rx / 254, top = long(out.offsetY) * ry / 254;
+        const long across = long(out.printWidth) * rx / 254, down = long(out.printHeight) * ry / 254;
+        for (size_t n = 0; n < sheets.size(); ++n) {
+            SCOPED_TRACE(n);
+            const auto& lines = sheets[n].strokes;
+            ASSERT_EQ(lines.size(), 12u);
+            for (size_t i = 0; i < lines.size(); ++i) {
+                SCOPED_TRACE(i);
+                EXPECT_GT(lines[i].at, sheets[n].marks.back().at);
+                EXPECT_EQ(lines[i].user[0], ends[i][0]);
+                EXPECT_EQ(lines[i].user[1], ends[i][1]);
+                expectPlaced(lines[i], marks);
+                EXPECT_GE(lines[i].box[0], left);
+                EXPECT_GE(lines[i].box[1], top);
+                EXPECT_LE(lines[i].box[0], left + across);
+                EXPECT_LE(lines[i].box[1], top + down);
+            }
+        }
+        // The pen of each sheet's marks, from the operators between its BeginPage and EndPage.
+        const rendertest::Decoded ops = rendertest::decodeStream(job);
+        ASSERT_EQ(ops.status, 0) << ops.error;
+        std::vector<std::vector<std::string>> pens;
+        for (const std::string& l : ops.lines) {
+            if (l.rfind("BeginPage", 0) == 0) pens.emplace_back();
+            else if (!pens.empty() && (l.rfind("SetPenWidth", 0) == 0 || l.rfind("SetLineDash", 0) == 0))
+                pens.back().push_back(l);
+        }
+        const std::vector<std::string> pen = {
+            "SetPenWidth PenWidth=uint16:" + std::to_string((wx + wy + 1) / 2),
+            "SetLineDash LineDashStyle=uint16_array:[" + std::to_string(rx / 15) + "," + std::to_string(rx / 60) + "]"};
+        ASSERT_EQ(pens.size(), sheets.size());
+        for (const auto& p : pens) EXPECT_EQ(p, pen);
     }
     bool hasLine(const std::string& text) const {
         for (const std::string& l : decoded.lines)
@@ -269,15 +330,23 @@ TEST_F(HeldJob, APosterPageComesBackOncePerTile) {
     struct Case {
         const char* what;
         int reverse;
+        WORD marks;
+        WORD orientation;
         std::vector<int> tiles;
-    } cases[] = {{"in order", 0, {0, 1, 2, 3}}, {"reverse order", 1, {3, 2, 1, 0}}};
+    } cases[] = {{"in order", 0, 0, 1, {0, 1, 2, 3}},
+                 {"reverse order", 1, 0, 1, {3, 2, 1, 0}},
+                 {"with marks", 0, 1, 1, {0, 1, 2, 3}},
+                 {"reverse order with marks", 1, 1, 1, {3, 2, 1, 0}},
+                 {"landscape with marks", 0, 1, 2, {0, 1, 2, 3}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         set(kSetPosterBooklet, 1);
         set(kSetPosterTiles, 0x202);
-        set(kSetPosterMarks, 0);
+        set(kSetPosterMarks, c.marks);
         set(kSetReverseOrder, c.reverse);
+        set(kSetOrientation, c.orientation);
         begin();
+        ASSERT_EQ(pdev->jobLayout.posterOverlap, DWORD(c.marks));
         page(0);
         const std::vector<Page> sheets = finish();
         ASSERT_EQ(sheets.size(), 4u);
@@ -289,8 +358,10 @@ TEST_F(HeldJob, APosterPageComesBackOncePerTile) {
             PageMatrix want{};
             ASSERT_EQ(Poster_TileTransform(&want, &tiles, c.tiles[n]), 0);
             expectPlaced(sheets[n].marks[0], want);
-            EXPECT_NEAR(sheets[n].marks[0].ctm[0], 2, 0.01);  // the page twice its size
+            EXPECT_NEAR(std::hypot(sheets[n].marks[0].ctm[0], sheets[n].marks[0].ctm[1]), 2, 0.01);  // twice its size
+            EXPECT_EQ(sheets[n].strokes.size(), c.marks ? 12u : 0u);
         }
+        if (c.marks) expectPosterMarks(sheets);
         disablePdev(reinterpret_cast<DHPDEV>(pdev));
         pdev = nullptr;
     }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "icc_xform.h"
+#include "lcms_profiles.h"
 
 namespace fs = std::filesystem;
 
@@ -175,62 +176,11 @@ struct IccProfiles : ::testing::Test {
         return path;
     }
     // A version 2 monitor profile: Adobe-RGB-like primaries, D65 white, gamma 2.2 curves.
-    cmsHPROFILE monitor() {
-        cmsCIExyY white;
-        cmsWhitePointFromTemp(&white, 6504);
-        const cmsCIExyYTRIPLE primaries = {{0.64, 0.33, 1}, {0.21, 0.71, 1}, {0.15, 0.06, 1}};
-        cmsToneCurve* g = cmsBuildGamma(nullptr, 2.2);
-        cmsToneCurve* curves[3] = {g, g, g};
-        cmsHPROFILE h = cmsCreateRGBProfile(&white, &primaries, curves);
-        cmsFreeToneCurve(g);
-        cmsSetProfileVersion(h, 2.1);
-        return h;
-    }
-    // A version 2 scanner profile whose A2B0 is a lut16 to Lab: a device RGB of low contrast with
-    // a blue cast and curves of gamma 1.8, sampled through lcms2 from sRGB; colorant tags as well.
+    cmsHPROFILE monitor() { return lcmsprofiles::rgb(6504, lcmsprofiles::kWidePrimaries, 2.2, true); }
+    // The scanner profile with identity output curves after its lut, and its colorant tags.
     cmsHPROFILE scanner(bool withWhite = true, bool withColorants = true) {
-        cmsHPROFILE h = cmsCreateProfilePlaceholder(nullptr);
-        cmsSetProfileVersion(h, 2.1);
-        cmsSetDeviceClass(h, cmsSigInputClass);
-        cmsSetColorSpace(h, cmsSigRgbData);
-        cmsSetPCS(h, cmsSigLabData);
-        cmsHPROFILE lab = cmsCreateLab2Profile(nullptr);
-        cmsHTRANSFORM toLab = cmsCreateTransform(srgb, TYPE_RGB_16, lab, TYPE_Lab_16, INTENT_RELATIVE_COLORIMETRIC, 0);
-        cmsPipeline* lut = cmsPipelineAlloc(nullptr, 3, 3);
-        cmsToneCurve* g = cmsBuildGamma(nullptr, 1.8);
-        cmsToneCurve* in[3] = {g, g, g};
-        cmsPipelineInsertStage(lut, cmsAT_BEGIN, cmsStageAllocToneCurves(nullptr, 3, in));
-        cmsStage* clut = cmsStageAllocCLut16bit(nullptr, 17, 3, 3, nullptr);
-        cmsStageSampleCLut16bit(
-            clut,
-            [](const cmsUInt16Number In[], cmsUInt16Number Out[], void* cargo) -> cmsInt32Number {
-                // Kept inside the sRGB gamut, where lcms2 (interpolating L*a*b*) and the engine
-                // (interpolating clamped linear light) agree.
-                auto inside = [](cmsUInt16Number v, int low) { return cmsUInt16Number(low + v * 0.6); };
-                const cmsUInt16Number rgb[3] = {inside(In[0], 14000), inside(In[1], 12000), inside(In[2], 18000)};
-                cmsDoTransform(static_cast<cmsHTRANSFORM>(cargo), rgb, Out, 1);
-                return 1;
-            },
-            toLab, 0);
-        cmsPipelineInsertStage(lut, cmsAT_END, clut);
-        cmsToneCurve* id = cmsBuildGamma(nullptr, 1.0);
-        cmsToneCurve* out[3] = {id, id, id};
-        cmsPipelineInsertStage(lut, cmsAT_END, cmsStageAllocToneCurves(nullptr, 3, out));
-        EXPECT_TRUE(cmsWriteTag(h, cmsSigAToB0Tag, lut));
-        if (withWhite) {
-            EXPECT_TRUE(cmsWriteTag(h, cmsSigMediaWhitePointTag, cmsD50_XYZ()));
-        }
-        if (withColorants) {
-            cmsCIEXYZ red = {0.4361, 0.2225, 0.0139};
-            EXPECT_TRUE(cmsWriteTag(h, cmsSigRedColorantTag, &red));
-            EXPECT_TRUE(cmsWriteTag(h, cmsSigGreenColorantTag, &red));
-            EXPECT_TRUE(cmsWriteTag(h, cmsSigBlueColorantTag, &red));
-        }
-        cmsPipelineFree(lut);
-        cmsFreeToneCurve(g);
-        cmsFreeToneCurve(id);
-        cmsDeleteTransform(toLab);
-        cmsCloseProfile(lab);
+        cmsHPROFILE h = lcmsprofiles::scanner(true, withWhite, withColorants);
+        EXPECT_NE(h, nullptr);
         return h;
     }
     // sRGB as the engine reaches it from a D50 connection space: the engine adapts D50 to D65

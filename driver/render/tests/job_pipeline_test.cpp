@@ -1051,7 +1051,7 @@ TEST_F(Stream, TransformWrittenOnceUntilForgotten) {
     const auto again = ops();
     ASSERT_EQ(again.size(), 4u);
     EXPECT_EQ(again[0], "SetPageDefaultCTM");
-    EXPECT_EQ(again[2].rfind("SetPageRotation PageAngle=sint16:90", 0), 0u) << again[2];
+    EXPECT_EQ(again[2].rfind("SetPageRotation PageAngle=sint16:270", 0), 0u) << again[2];
     EXPECT_EQ(GState_Destroy(g), 0);
 }
 

@@ -218,7 +218,7 @@ TEST_F(Paths, ARotatedGeometricPenStrokesAPathUnderTheTurnedTransform) {
     // each transform is whole, from the page's default.
     EXPECT_LT(path, paint);
     const Lines around(l.begin() + std::ptrdiff_t(paint) - 3, l.end());
-    EXPECT_EQ(around, (Lines{"SetPageDefaultCTM", "SetPageRotation PageAngle=sint16:90",
+    EXPECT_EQ(around, (Lines{"SetPageDefaultCTM", "SetPageRotation PageAngle=sint16:270",
                              "SetPageScale PageScale=real32_xy:1,1", "PaintPath", "SetPageDefaultCTM",
                              "SetPageRotation PageAngle=sint16:0", "SetPageScale PageScale=real32_xy:1,1"}));
     // Under the identity the rectangle is one operator and the transform is not touched.

@@ -32,7 +32,8 @@ operators, one line per page after the job's PJL lines,
     page N media=<MediaSize or CustomMediaSize> source=<MediaSource> side=<simplex|front|back|->
         [mark=<operator>:<box>><page box>@<a>,<b>,<c>,<d>,<e>,<f> ...]
 
-each painting operator of the page with its box in user units, that box carried onto the page
+each painting operator and BeginImage (its box: the cursor and the destination size) of the
+page with its box in user units, that box carried onto the page
 (rounded to whole units; the box of an operator without one is the current point) and the page
 transform it was painted under. At the first fault the reader prints the lines read so far, a
 message on standard error and exits with status 1."""
@@ -584,6 +585,9 @@ class Reader:
         m = self.gs.ctm
         if "BoundingBox" in attrs:
             x1, y1, x2, y2 = attrs["BoundingBox"].values
+        elif name == "BeginImage":
+            (x1, y1), (w, h) = self.gs.point, attrs["DestinationSize"].values
+            x2, y2 = x1 + w, y1 + h
         elif self.gs.point is not None:
             x1, y1 = x2, y2 = self.gs.point
         else:
@@ -996,9 +1000,11 @@ class Reader:
         self.gs.ctm = multiply([1, 0, 0, 1, x, y], self.gs.ctm)
 
     def op_SetPageRotation(self, attrs, here):
+        # A positive angle turns user space counter-clockwise as the page is seen: with y
+        # growing downward, 90 carries the x axis up the page and the y axis to the right.
         a = math.radians(attrs["PageAngle"].scalar())
         c, s = math.cos(a), math.sin(a)
-        self.gs.ctm = multiply([c, s, -s, c, 0, 0], self.gs.ctm)
+        self.gs.ctm = multiply([c, -s, s, c, 0, 0], self.gs.ctm)
 
     def op_SetPageScale(self, attrs, here):
         if "Measure" in attrs or "UnitsPerMeasure" in attrs:
@@ -1206,6 +1212,7 @@ class Reader:
             read_data_block(self, blob)
         if name == "BeginImage":
             self.note("at BeginImage: %s" % self.gs.text())
+            self.page_mark(name, attrs)
         if name in PAINTING:
             self.note("paint: %s" % self.gs.text())
             self.page_mark(name, attrs)

@@ -183,8 +183,8 @@ TEST_F(Points, EachPageRotationGivesItsOwnTransform) {
     struct {
         DWORD code;
         const char* ctm;
-    } rotations[] = {{1, "  ctm 1 0 0 1 0 0"}, {3, "  ctm 0 1 -1 0 0 0"}, {2, "  ctm -1 0 0 -1 0 0"},
-                     {4, "  ctm 0 -1 1 0 0 0"}};
+    } rotations[] = {{1, "  ctm 1 0 0 1 0 0"}, {3, "  ctm 0 -1 1 0 0 0"}, {2, "  ctm -1 0 0 -1 0 0"},
+                     {4, "  ctm 0 1 -1 0 0 0"}};
     for (const auto& r : rotations) {
         pdev.pageRotation = r.code;
         ASSERT_EQ(Xl_SetPageTransform(&pdev, identity), 0);

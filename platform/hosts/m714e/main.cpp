@@ -745,8 +745,6 @@ bool scanPage(const char* name, int bits, int samples, const RstColorType* scann
     return ok;
 }
 
-// The three sample pages as one multi-page TIFF file, as the scan program writes its pages:
-// uncompressed, strips of as many rows as the resolution.
 // Every line a stage delivers, back to back.
 std::vector<unsigned char> allLines(RstRead* stage) {
     std::vector<unsigned char> out, line(static_cast<size_t>(stage->read_size()));
@@ -797,29 +795,22 @@ void tiffReadBackStep(const std::filesystem::path& file) {
     report(ok, "TIFF sample pages read back through the probe", detail);
 }
 
-void scanTiff(const std::filesystem::path& folder, const std::string& run) {
-    const std::filesystem::path file = folder / ("sample" + run + ".tif");
+// One multi-page scan file, written whole or not at all: `write` puts the pages into the file's
+// storage through a manager of the format and answers why the file could not be finished (empty
+// when it was). What a failure leaves (the writer under way, then the manager) is released here,
+// and the file is removed. The step's report; true when the file was written.
+template <class Manager, class Write>
+bool scanFile(const std::filesystem::path& file, const char* step, Write write) {
     FILE* stream = std::fopen(file.c_str(), "wb");
     bool ok = stream != nullptr;
     std::string why = ok ? std::string() : std::string("the file could not be made: ") + std::strerror(errno);
     if (ok) {
         BufferedFileOutputStorage out(stream);
-        RstWriteTIFFMultiPageManager* manager = nullptr;
+        Manager* manager = nullptr;
         RstWrite* writer = nullptr;
         try {
-            manager = RstWriteTIFFMultiPageManager::create(&out, 0, 0x4949);
-            const RstWriteTIFFOption option(300, 300, RST_ENCODE_RAW, 300, nullptr);
-            for (const auto& p : kSamplePages) {
-                std::vector<unsigned char> page;
-                writer = RstWriteTIFF::create(samplePage(page, p.bits, p.samples, p.scanned, p.target), manager,
-                                              &option);
-                while (writer->write() > 0) {
-                }
-                std::exchange(writer, nullptr)->release();
-            }
-            RstWriteTIFFMultiPageManager* done = manager;
-            manager = nullptr;
-            done->dispose();
+            why = write(out, manager, writer);
+            ok = why.empty();
         } catch (const RstStatus& status) {
             ok = false;
             why = rasterFailure(status);
@@ -829,96 +820,78 @@ void scanTiff(const std::filesystem::path& folder, const std::string& run) {
         out.close();
         if (!ok) std::filesystem::remove(file);
     }
-    report(ok, "sample pages scanned to one TIFF file", file.string() + (ok ? "" : ", " + why));
-    if (ok) tiffReadBackStep(file);
+    report(ok, step, file.string() + (ok ? "" : ", " + why));
+    return ok;
+}
+
+// Each sample page written to its end through the writer `create` makes for it.
+template <class Create>
+void writeSamplePages(RstWrite*& writer, Create create) {
+    for (const auto& p : kSamplePages) {
+        std::vector<unsigned char> page;
+        writer = create(samplePage(page, p.bits, p.samples, p.scanned, p.target), p);
+        while (writer->write() > 0) {
+        }
+        std::exchange(writer, nullptr)->release();
+    }
+}
+
+// The three sample pages as one multi-page TIFF file, as the scan program writes its pages:
+// uncompressed, strips of as many rows as the resolution.
+void scanTiff(const std::filesystem::path& folder, const std::string& run) {
+    const std::filesystem::path file = folder / ("sample" + run + ".tif");
+    const auto write = [](BufferedFileOutputStorage& out, RstWriteTIFFMultiPageManager*& manager, RstWrite*& writer) {
+        manager = RstWriteTIFFMultiPageManager::create(&out, 0, 0x4949);
+        const RstWriteTIFFOption option(300, 300, RST_ENCODE_RAW, 300, nullptr);
+        writeSamplePages(writer, [&](RstRead* page, const auto&) { return RstWriteTIFF::create(page, manager, &option); });
+        std::exchange(manager, nullptr)->dispose();
+        return std::string();
+    };
+    if (scanFile<RstWriteTIFFMultiPageManager>(file, "sample pages scanned to one TIFF file", write))
+        tiffReadBackStep(file);
 }
 
 // The three sample pages as one PDF file, as the scan program writes its pages: the bilevel
 // page uncoded, the gray and colour pages JPEG-coded at quality 75, each with its thumbnail.
 void scanPdf(const std::filesystem::path& folder, const std::string& run) {
-    const std::filesystem::path file = folder / ("sample" + run + ".pdf");
-    FILE* stream = std::fopen(file.c_str(), "wb");
-    bool ok = stream != nullptr;
-    std::string why = ok ? std::string() : std::string("the file could not be made: ") + std::strerror(errno);
-    if (ok) {
-        BufferedFileOutputStorage out(stream);
-        RstWritePDFManager* manager = nullptr;
-        RstWrite* writer = nullptr;
-        try {
-            RstPDFInfo info;
-            info.application = "Corvane M714e Scanner";
-            manager = static_cast<RstWritePDFManager*>(RstWritePDFManager::create(&out, &info));
-            for (const auto& p : kSamplePages) {
-                std::vector<unsigned char> page;
-                const RstWritePDFOption option(p.bits == 1 ? RST_ENCODE_RAW : RST_ENCODE_JPEG, 300, true, 75, 3, 0);
-                writer = RstWritePDF::create(samplePage(page, p.bits, p.samples, p.scanned, p.target), manager, &option);
-                while (writer->write() > 0) {
-                }
-                std::exchange(writer, nullptr)->release();
-            }
-            RstWritePDFManager* done = std::exchange(manager, nullptr);
-            const int finished = done->finish();
-            done->dispose();
-            if (finished <= 0) {
-                ok = false;
-                why = "a page could not be written";
-            }
-        } catch (const RstStatus& status) {
-            ok = false;
-            why = rasterFailure(status);
-        }
-        releaseAbandoned(writer);
-        delete manager;
-        out.close();
-        if (!ok) std::filesystem::remove(file);
-    }
-    report(ok, "sample pages scanned to one PDF file", file.string() + (ok ? "" : ", " + why));
+    const auto write = [](BufferedFileOutputStorage& out, RstWritePDFManager*& manager, RstWrite*& writer) {
+        RstPDFInfo info;
+        info.application = "Corvane M714e Scanner";
+        manager = static_cast<RstWritePDFManager*>(RstWritePDFManager::create(&out, &info));
+        writeSamplePages(writer, [&](RstRead* page, const auto& p) {
+            const RstWritePDFOption option(p.bits == 1 ? RST_ENCODE_RAW : RST_ENCODE_JPEG, 300, true, 75, 3, 0);
+            return RstWritePDF::create(page, manager, &option);
+        });
+        RstWritePDFManager* done = std::exchange(manager, nullptr);
+        const int finished = done->finish();
+        done->dispose();
+        return finished <= 0 ? std::string("a page could not be written") : std::string();
+    };
+    (void)scanFile<RstWritePDFManager>(folder / ("sample" + run + ".pdf"), "sample pages scanned to one PDF file",
+                                       write);
 }
 
 // The three sample pages as one Pagefolio document, as the scan program writes its pages: the
 // bilevel page MMR-coded, the gray and colour pages JPEG-coded at quality 75 and 4:2:2, each
 // with its thumbnail; the manager finishes the document when it goes.
 void scanPfl(const std::filesystem::path& folder, const std::string& run) {
-    const std::filesystem::path file = folder / ("sample" + run + ".pfl");
-    FILE* stream = std::fopen(file.c_str(), "wb");
-    bool ok = stream != nullptr;
-    std::string why = ok ? std::string() : std::string("the file could not be made: ") + std::strerror(errno);
-    if (ok) {
-        BufferedFileOutputStorage out(stream);
-        RstWritePFLManager* manager = nullptr;
-        RstWrite* writer = nullptr;
-        try {
-            PflPageInfo info;
-            info.title = "Corvane M714e";
-            info.work_directory = ".";
-            manager = RstWritePFLManager::create(&out, info);
-            PflPageSize size;
-            size.resolution_x = size.resolution_y = 300;
-            for (const auto& p : kSamplePages) {
-                std::vector<unsigned char> page;
-                writer = rst_create_pfl_src(samplePage(page, p.bits, p.samples, p.scanned, p.target), manager, size);
-                while (writer->write() > 0) {
-                }
-                std::exchange(writer, nullptr)->release();
-            }
-            (void)rst_context()->exchange_status(1);
-            delete std::exchange(manager, nullptr);
-            // Finishing the document reports nothing; what failed is left as the last status.
-            const int finished = rst_context()->last_status();
-            if (finished <= 0) {
-                ok = false;
-                why = "the document could not be finished: " + rasterStatus(finished);
-            }
-        } catch (const RstStatus& status) {
-            ok = false;
-            why = rasterFailure(status);
-        }
-        releaseAbandoned(writer);
-        delete manager;
-        out.close();
-        if (!ok) std::filesystem::remove(file);
-    }
-    report(ok, "sample pages scanned to one Pagefolio document", file.string() + (ok ? "" : ", " + why));
+    const auto write = [](BufferedFileOutputStorage& out, RstWritePFLManager*& manager, RstWrite*& writer) {
+        PflPageInfo info;
+        info.title = "Corvane M714e";
+        info.work_directory = ".";
+        manager = RstWritePFLManager::create(&out, info);
+        PflPageSize size;
+        size.resolution_x = size.resolution_y = 300;
+        writeSamplePages(writer,
+                         [&](RstRead* page, const auto&) { return rst_create_pfl_src(page, manager, size); });
+        (void)rst_context()->exchange_status(1);
+        delete std::exchange(manager, nullptr);
+        // Finishing the document reports nothing; what failed is left as the last status.
+        const int finished = rst_context()->last_status();
+        return finished <= 0 ? "the document could not be finished: " + rasterStatus(finished) : std::string();
+    };
+    (void)scanFile<RstWritePFLManager>(folder / ("sample" + run + ".pfl"),
+                                       "sample pages scanned to one Pagefolio document", write);
 }
 
 std::vector<std::filesystem::path> scanStep() {

@@ -204,9 +204,9 @@ float floatAt(const Bytes& b, size_t at) {
     return f;
 }
 
-// A description copied into the simulated machine and opened there. The cover-fonts model
-// names its device fonts 1 (proportional: code c is 250 + 37c mod 500 wide) and 2 (600 for
-// every code) for the two styles.
+// A description copied into the simulated machine and opened there. The M714e's names its
+// device fonts 1 (proportional: code c is 250 + 37c mod 500 wide) and 2 (600 for every code)
+// for the two styles.
 class CoverDescription : public ::testing::Test {
 protected:
     void open(const std::filesystem::path& folder) {
@@ -217,7 +217,7 @@ protected:
         description = Ddd_OpenPath(u"C:\\cover\\M714E.DDD");
         ASSERT_NE(description, nullptr);
     }
-    void SetUp() override { open(M714E_COVER_FONTS_DIR); }
+    void SetUp() override { open(M714E_BIN_DIR); }
     void TearDown() override {
         if (description) (void)Ddd_Close(description);  // read only
         std::filesystem::remove_all(plat::hostPath(u"C:\\cover"));
@@ -257,12 +257,12 @@ TEST_F(CoverDescription, CharacterOrFontMissingFailsTheItem) {
     FaxCoverItem it = item(1, 120, u"A\u00e9");  // 0xE9 lies beyond the font's last code
     CoverTextItem out{};
     EXPECT_EQ(Cover_TextItemIn(description, 600, 600, &it, &out), 0);
-    // The M714e's own description names fonts for the cover sheet that it does not hold.
-    (void)Ddd_Close(description);
-    description = nullptr;
-    open(M714E_BIN_DIR);
-    it = item(1, 120, u"A");
-    EXPECT_EQ(Cover_TextItemIn(description, 600, 600, &it, &out), 0);
+    // The characters the fonts hold make an item in either style.
+    for (SHORT style : {1, 2}) {
+        it = item(style, 120, u"A~");
+        EXPECT_EQ(Cover_TextItemIn(description, 600, 600, &it, &out), 1) << style;
+        EXPECT_EQ(out.widths.count, 2);
+    }
 }
 
 TEST_F(CoverDescription, BlockOfOneItemByteForByte) {

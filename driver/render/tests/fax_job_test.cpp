@@ -124,7 +124,7 @@ protected:
         ASSERT_TRUE(bitBlt(&surface, nullptr, nullptr, nullptr, nullptr, &box, nullptr, nullptr, nullptr, nullptr, 0));
         ASSERT_TRUE(sendPage(&surface));
     }
-    // The document ended; every job of the printer, in the order the spooler took them.
+    // The document ended; the printer's jobs it made, in the order the spooler took them.
     std::vector<Bytes> finish() {
         EXPECT_TRUE(endDoc(&surface, 0));
         EXPECT_TRUE(EndDocPrinter(printer));
@@ -137,7 +137,11 @@ protected:
         for (DWORD i = 0; i < count; ++i) ids.push_back(reinterpret_cast<JOB_INFO_1W*>(buffer.data())[i].JobId);
         std::sort(ids.begin(), ids.end());
         std::vector<Bytes> jobs;
-        for (DWORD id : ids) jobs.push_back(rendertest::spooledJob(id));
+        for (DWORD id : ids)
+            if (std::find(seen.begin(), seen.end(), id) == seen.end()) {
+                jobs.push_back(rendertest::spooledJob(id));
+                seen.push_back(id);
+            }
         return jobs;
     }
     // A job read whole, as operators and records and as pages.
@@ -161,6 +165,7 @@ protected:
     SURFOBJ surface{};
     DWORD jobId = 0;
     std::filesystem::path coverFile;
+    std::vector<DWORD> seen;  // jobs an earlier document of the test made
 };
 
 TEST_F(FaxJob, BroadcastSendsEachDestinationItsOwnJobAndCoverSheet) {
@@ -202,6 +207,40 @@ TEST_F(FaxJob, BroadcastSendsEachDestinationItsOwnJobAndCoverSheet) {
         EXPECT_NE(held.back()[0].find("mark=Rectangle"), std::string::npos);
     }
     EXPECT_EQ(held[0], held[1]);
+}
+
+// Without a broadcast one job carries every destination's fax line: with the cover sheet off,
+// or with one cover sheet under the alternative name for all of them.
+TEST_F(FaxJob, WithoutBroadcastOneJobNamesEveryDestination) {
+    struct Case {
+        int coverOn, alternative;
+    };
+    for (const Case c : {Case{0, 0}, Case{1, 1}}) {
+        SCOPED_TRACE(c.coverOn);
+        faxSettings(2);
+        set(kCoverOn, c.coverOn);
+        set(kCoverAlternative, c.alternative);
+        setText(1806, u"All branches");
+        begin(faxList({{u"Alice North", u"5551234"}, {u"Bob South", u"5559876"}}));
+        page(0);
+        const std::vector<Bytes> jobs = finish();
+        disablePdev(reinterpret_cast<DHPDEV>(pdev));
+        pdev = nullptr;
+        ASSERT_EQ(jobs.size(), 1u);
+        const Read r = read(jobs[0]);
+        const std::vector<std::string> fanu = withPrefix(r.ops, "@PJL SET JOBATTR=\"@FANU=");
+        ASSERT_EQ(fanu.size(), 2u);
+        EXPECT_NE(fanu[0].find("5551234"), std::string::npos);
+        EXPECT_NE(fanu[1].find("5559876"), std::string::npos);
+        const std::vector<std::string> texts = withPrefix(r.ops, "CoverText ");
+        EXPECT_EQ(pageLines(r).size(), c.coverOn ? 2u : 1u);
+        if (c.coverOn) {
+            EXPECT_TRUE(anyHas(texts, "text=\"All branches\""));
+            EXPECT_FALSE(anyHas(texts, "North") || anyHas(texts, "5551234"));
+        } else {
+            EXPECT_TRUE(texts.empty());
+        }
+    }
 }
 
 TEST_F(FaxJob, CoverSheetAloneIsTheWholeJob) {

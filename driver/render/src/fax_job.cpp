@@ -319,6 +319,8 @@ int Fax_PrintCoverSheet(DrvPdev* pdev, const FaxDestination* destination) {
     pdev->resolutionX = resolutionX, pdev->resolutionY = resolutionY;
     pdev->jobFlags &= ~(kJobSideOpen | kJobPageOpen);
     if (rc) {
+        // A fax whose cover sheet cannot be printed is not sent: the document ends here, back
+        // through the session that began the sheet.
         (void)Doc_Abort(pdev);
         return -1;
     }

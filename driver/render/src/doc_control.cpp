@@ -74,7 +74,9 @@ int Doc_Reset(DrvPdev* pdev, HANDLE printer) {
     pdev->jobLayout.printer = printer;
     pdev->jobLayout.output = nullptr;
     Job_SelectFontGroups();
+    // What the fax settings asked for came with the last document's list, and goes with it.
     if (pdev->jobLanguageFlag) (void)Fax_FreeDestinations(pdev);
+    pdev->fax = FaxState{};
     if (!pdev->spoolWriter) rc |= Pdev_CreateSpoolWriter(pdev);
     return rc ? -1 : 0;
 }

@@ -23,6 +23,7 @@ using Bytes = std::vector<BYTE>;
 constexpr ULONG kEscFaxList = 0x5024;
 constexpr WORD kCoverOn = 376, kCoverKind = 377, kCoverAlternative = 379, kDestinations = 380, kCoverOnly = 381;
 constexpr WORD kMessage = 1821, kDocumentPath = 1830;
+constexpr WORD kJobType = 334, kJobTypeFax = 5, kFaxKit = 4125;
 constexpr LONG kMarkX = 100, kMarkStep = 50, kMarkY = 200, kMarkSize = 30;
 
 struct Recipient {
@@ -95,6 +96,7 @@ protected:
     // The fax settings: the cover sheet on (a page of the renderer's own), the recipients'
     // own names on it, and `destinations` recipients.
     void faxSettings(int destinations) {
+        set(kJobType, kJobTypeFax);
         set(kCoverOn, 1);
         set(kCoverKind, 1);
         set(kCoverAlternative, 0);
@@ -111,6 +113,14 @@ protected:
         pdev = enable();
         ASSERT_NE(pdev, nullptr);
         ASSERT_TRUE(pdev->jobLanguageFlag);
+        // The fax kit the printer has, which a fax job's header asks for.
+        bool kit = false;
+        for (WORD kind : {WORD(1), WORD(5), WORD(4), WORD(2), WORD(3)})
+            for (INT32 size : {4, 2}) {
+                const INT32 one = 1;
+                kit = kit || DrvDmaSetValue(kFaxKit, &pdev->devmode, pdev->printerData, kind, size, &one) == 0;
+            }
+        ASSERT_TRUE(kit);
         surface.dhpdev = reinterpret_cast<DHPDEV>(pdev);
         ASSERT_TRUE(startDoc(&surface, const_cast<LPWSTR>(u"C:\\Users\\ada\\Figures.txt"), jobId));
         ASSERT_EQ(esc(kEscFaxList, list), 1u);

@@ -137,7 +137,15 @@ int beginOnWire(DrvPdev* pdev) {
         Mem_Free(destination);
         if (rc) return rc;
     }
-    if (faxCoverOnly(pdev)) (void)Page_CountLogical(pdev);
+    if (faxCoverOnly(pdev)) {
+        (void)Page_CountLogical(pdev);
+        // The document's own pages are not sent: what the application draws for them goes
+        // nowhere until the job's end, instead of failing outside any page.
+        if (pdev->spoolWriter && rc == 0) {
+            rc |= SpoolWriter_Flush(pdev->spoolWriter);
+            pdev->spoolWriter->discard = 1;
+        }
+    }
     if (l.coverMode == 2 && !l.replayPages) {
         rc |= Page_EmitBlank(pdev, l.coverTray);
         rc |= Job_BlankPageFromTray(pdev, l.coverTray);
@@ -218,7 +226,7 @@ int Doc_EnsurePage(DrvPdev* pdev) {
         rc = Replay_FlushIfPending(pdev);
     } else {
         rc = Doc_BeginPage(pdev);
-        if (rc == 0) rc = (pdev->jobFlags & kJobPageOpen) ? Replay_FlushIfPending(pdev) : -1;
+        if (rc == 0) rc = (pdev->jobFlags & kJobPageOpen) ? Replay_FlushIfPending(pdev) : faxCoverOnly(pdev) ? 0 : -1;
     }
     if (rc == -1) pdev->ddiFlags |= kDdiJobFailed;
     return rc;
@@ -279,6 +287,9 @@ int Doc_End(DrvPdev* pdev) {
             rc |= Held_CloseIfOpen(pdev);
         } else {
             if (headerWaitsForPages(l)) rc |= beginOnWire(pdev);
+            // A cover sheet alone: the job's end goes out again.
+            if (faxCoverOnly(pdev) && pdev->spoolWriter)
+                pdev->spoolWriter->discard = isCancelText(Pdev_GetSettingText(pdev, kSetCancelText));
             if (l.backCover) {
                 rc |= Pdev_ResetColour(pdev, 0);
                 if (l.backCoverTray == pdev->currentTray) rc |= Job_BlankPageFromTray(pdev, l.backCoverTray);

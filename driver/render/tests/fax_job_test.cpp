@@ -257,14 +257,14 @@ TEST_F(FaxJob, CoverSheetAloneIsTheWholeJob) {
     faxSettings(1);
     set(kCoverOnly, 1);
     begin(faxList({{u"Alice North", u"5551234"}}));
-    ASSERT_TRUE(startPage(&surface));
-    ASSERT_TRUE(sendPage(&surface));
-    ASSERT_TRUE(startPage(&surface));
-    ASSERT_TRUE(sendPage(&surface));
+    page(0);
+    page(1);
     const std::vector<Bytes> jobs = finish();
     ASSERT_EQ(jobs.size(), 1u);
     const Read r = read(jobs[0]);
+    // The document's pages, drawn as ever, are not sent.
     ASSERT_EQ(pageLines(r).size(), 1u);
+    EXPECT_EQ(pageLines(r)[0].find("mark="), std::string::npos);
     EXPECT_TRUE(anyHas(withPrefix(r.ops, "CoverText "), "text=\"Alice North\""));
     // A cover sheet alone carries no fax line of its own.
     EXPECT_TRUE(withPrefix(r.ops, "@PJL SET JOBATTR=\"@FANU=").empty());

@@ -308,6 +308,26 @@ TEST_F(FaxJob, ACharacterTheFontLacksFailsTheCoverSheetAndTheDocument) {
     EXPECT_TRUE(withPrefix(d, "CoverText").empty());
 }
 
+// A further destination whose cover sheet cannot be drawn gets no job: its RAW job is withdrawn
+// rather than sent cut short, and the document ends failed; the first destination's job stays
+// whole.
+TEST_F(FaxJob, AFailedCoverSheetWithdrawsItsDestinationsJob) {
+    faxSettings(2);
+    begin(faxList({{u"Alice North", u"5551234"}, {u"B\u00e9atrice", u"5559876"}}));
+    page(0);
+    EXPECT_FALSE(endDoc(&surface, 0));
+    EXPECT_TRUE(EndDocPrinter(printer));
+    jobId = 0;
+    DWORD needed = 0, count = 0;
+    EnumJobsW(printer, 0, 100, 1, nullptr, 0, &needed, &count);
+    std::vector<BYTE> buffer(needed ? needed : 1);
+    ASSERT_TRUE(EnumJobsW(printer, 0, 100, 1, buffer.data(), needed, &needed, &count));
+    ASSERT_EQ(count, 1u);
+    const Read r = read(rendertest::spooledJob(reinterpret_cast<JOB_INFO_1W*>(buffer.data())[0].JobId));
+    EXPECT_EQ(pageLines(r).size(), 2u);
+    EXPECT_TRUE(anyHas(withPrefix(r.ops, "CoverText "), "text=\"Alice North\""));
+}
+
 TEST_F(FaxJob, PreparedCoverFileIsCopiedIn16KiBPieces) {
     faxSettings(1);
     set(kCoverKind, 0);

@@ -198,6 +198,19 @@ struct EscapeExtState {
     WORD savedValues[7];    // settings 295, 264, 294, 321, 296, 16 and 270
 };
 
+// A fax job's cover sheet and destinations, and the paper its broadcast's cover sheets take.
+struct FaxState {
+    DWORD coverOnly;     // setting 381 = 1: the cover sheet alone is printed
+    DWORD coverOn;       // setting 376 = 1
+    DWORD coverKind;     // 0 none, 1 a prepared file, 2 a page of the renderer's own
+    WORD destinations;   // setting 380
+    DWORD broadcast;     // one job on the wire per destination, each with its cover sheet
+    DWORD option1800;
+    SheetLayout output;  // the document's output paper, for a broadcast's cover sheets
+    BYTE outputCode;
+    float outputSize[2];
+};
+
 struct DrvPdev {
     DWORD signature;
     DrvDevmode devmode;
@@ -270,6 +283,7 @@ struct DrvPdev {
     PrivateBlock block502D, block502F, block5031;
     DWORD paperRegion;
     void* faxList;  // the DFAX001 destinations of a fax job
+    FaxState fax;   // what the fax settings asked for, read with the destinations
     void* fontListHead;  // the download-font list (count and first entry)
     WORD fontListCount;
     TtfParseMemo ttfMemo;  // the TrueType file read last, so its runs are checked once

@@ -19,7 +19,6 @@ inline constexpr DWORD kStreamCopyPiece = 0x4000;
 [[nodiscard]] int Stream_CopyFile(DrvPdev* pdev);
 // The same for a file already open for reading; the file is closed either way.
 [[nodiscard]] int Stream_CopyFileFrom(DrvPdev* pdev, HANDLE file);
-// The cover data block of `destination`: 0, or -1 when it has no items, cannot be built or
-// written.
-[[nodiscard]] int Stream_WriteDrawingBlock(DrvPdev* pdev, const FaxDestination* destination,
-                                           const CoverSettings* settings, const FaxDialSettings* dial);
+// The cover data block of `destination`, with the job's cover and dial settings: 0, or -1 when
+// it has no items, cannot be built or written.
+[[nodiscard]] int Stream_WriteDrawingBlock(DrvPdev* pdev, const FaxDestination* destination);

@@ -10,6 +10,7 @@
 #include "ddd_access.h"
 #include "ddd_facts.h"
 #include "drvmem.h"
+#include "fax_job.h"
 #include "font_match.h"
 #include "held_replay.h"
 #include "image_rotate.h"
@@ -73,6 +74,9 @@ int Doc_Reset(DrvPdev* pdev, HANDLE printer) {
     pdev->jobLayout.printer = printer;
     pdev->jobLayout.output = nullptr;
     Job_SelectFontGroups();
+    // What the fax settings asked for came with the last document's list, and goes with it.
+    if (pdev->jobLanguageFlag) (void)Fax_FreeDestinations(pdev);
+    pdev->fax = FaxState{};
     if (!pdev->spoolWriter) rc |= Pdev_CreateSpoolWriter(pdev);
     return rc ? -1 : 0;
 }
@@ -126,7 +130,22 @@ bool headerWaitsForPages(const JobLayout& l) { return l.bookletCountInHeader && 
 int beginOnWire(DrvPdev* pdev) {
     const JobLayout& l = pdev->jobLayout;
     int rc = Job_Begin(pdev, 0);
-    if (faxCoverOnly(pdev)) (void)Page_CountLogical(pdev);
+    if (rc == 0 && pdev->jobLanguageFlag && pdev->fax.coverOn) {
+        // A cover sheet that cannot be printed has aborted the document already.
+        FaxDestination* destination = static_cast<FaxDestination*>(Mem_Alloc(sizeof(FaxDestination)));
+        rc = destination && Fax_GetDestination(pdev, 0, destination) == 0 ? Fax_PrintCoverSheet(pdev, destination) : -1;
+        Mem_Free(destination);
+        if (rc) return rc;
+    }
+    if (faxCoverOnly(pdev)) {
+        (void)Page_CountLogical(pdev);
+        // The document's own pages are not sent: what the application draws for them goes
+        // nowhere until the job's end, instead of failing outside any page.
+        if (pdev->spoolWriter && rc == 0) {
+            rc |= SpoolWriter_Flush(pdev->spoolWriter);
+            pdev->spoolWriter->discard = 1;
+        }
+    }
     if (l.coverMode == 2 && !l.replayPages) {
         rc |= Page_EmitBlank(pdev, l.coverTray);
         rc |= Job_BlankPageFromTray(pdev, l.coverTray);
@@ -148,6 +167,9 @@ int Doc_BeginJob(DrvPdev* pdev) {
         rc |= Pdev_ResetColour(pdev, 1);
         JobLayout& l = pdev->jobLayout;
         if (l.formCreate) {
+            l.replayPages = 1;
+        } else if (pdev->jobLanguageFlag && pdev->fax.broadcast) {
+            rc |= Fax_PrepareBroadcast(pdev);
             l.replayPages = 1;
         } else if (!headerWaitsForPages(l)) {
             rc |= beginOnWire(pdev);
@@ -204,7 +226,7 @@ int Doc_EnsurePage(DrvPdev* pdev) {
         rc = Replay_FlushIfPending(pdev);
     } else {
         rc = Doc_BeginPage(pdev);
-        if (rc == 0) rc = (pdev->jobFlags & kJobPageOpen) ? Replay_FlushIfPending(pdev) : -1;
+        if (rc == 0) rc = (pdev->jobFlags & kJobPageOpen) ? Replay_FlushIfPending(pdev) : faxCoverOnly(pdev) ? 0 : -1;
     }
     if (rc == -1) pdev->ddiFlags |= kDdiJobFailed;
     return rc;
@@ -254,6 +276,8 @@ int Doc_End(DrvPdev* pdev) {
             // A held document that no replay can take is not finished.
             if (l.formCreate) {
                 rc |= HeldReplay_WriteFormFile(pdev);
+            } else if (pdev->jobLanguageFlag && pdev->fax.broadcast) {
+                rc |= Fax_SendToAllDestinations(pdev);
             } else if (l.replayPages || l.booklet) {
                 if (headerWaitsForPages(l)) rc |= beginOnWire(pdev);
                 rc |= l.replayPages ? HeldReplay_Copies(pdev) : Booklet_PrintIfHeld(pdev);
@@ -264,6 +288,9 @@ int Doc_End(DrvPdev* pdev) {
             rc |= Held_CloseIfOpen(pdev);
         } else {
             if (headerWaitsForPages(l)) rc |= beginOnWire(pdev);
+            // A cover sheet alone: the job's end goes out again.
+            if (faxCoverOnly(pdev) && pdev->spoolWriter)
+                pdev->spoolWriter->discard = isCancelText(Pdev_GetSettingText(pdev, kSetCancelText));
             if (l.backCover) {
                 rc |= Pdev_ResetColour(pdev, 0);
                 if (l.backCoverTray == pdev->currentTray) rc |= Job_BlankPageFromTray(pdev, l.backCoverTray);
@@ -271,13 +298,11 @@ int Doc_End(DrvPdev* pdev) {
             }
             rc |= Job_End(pdev);
         }
-        if (pdev->jobLanguageFlag) {
-            const WCHAR* file = Pdev_GetSettingText(pdev, kSetFaxDataFile);
-            if (file && file[0] && FaxFile_IsOurs(file) && !DeleteFileW(file)) rc = -1;
-        }
+        if (pdev->jobLanguageFlag && Fax_DeleteCoverFile(pdev)) rc = -1;
         // The job's last bytes still wait in the writer: a job whose end could not be sent is
-        // not finished.
-        if (pdev->spoolWriter && SpoolWriter_Flush(pdev->spoolWriter)) rc = -1;
+        // not finished. A broadcast has ended each of its jobs itself.
+        if (pdev->spoolWriter && SpoolWriter_IsOpen(pdev->spoolWriter) && SpoolWriter_Flush(pdev->spoolWriter)) rc = -1;
+        if (aborted(pdev)) rc = -1;
         rc |= Pdev_CloseOutput(pdev);
         if (rc == 0) rc |= Job_ReleaseOwner(pdev);
     } else {
@@ -358,8 +383,7 @@ int Job_FreeResources(DrvPdev* pdev) {
     pdev->imageBuffer = nullptr;
     if (pdev->jobInfoRecord) JobInfo_Free(static_cast<JobInfoWriter*>(pdev->jobInfoRecord));
     pdev->jobInfoRecord = nullptr;
-    if (pdev->faxList) Mem_Free(pdev->faxList);
-    pdev->faxList = nullptr;
+    (void)Fax_FreeDestinations(pdev);
     if (pdev->block502D.data) GlobalFree(pdev->block502D.data);
     pdev->block502D = PrivateBlock{};
     pdev->resetDuringJob = 0;

@@ -8,6 +8,7 @@
 #include "ddd_access.h"
 #include "ddd_facts.h"
 #include "doc_control.h"
+#include "fax_job.h"
 #include "drvdevmode.h"
 #include "drvhelpers.h"
 #include "drvhelpers.h"
@@ -271,14 +272,7 @@ ULONG copyRecords(DrvPdev* pdev, ULONG inSize, const void* in) {
 ULONG faxData(DrvPdev* pdev, ULONG inSize, const void* in) {
     if (!in) return 0;
     if (locked(pdev)) return 1;
-    if (!pdev->jobLanguageFlag) return 1;
-    const BYTE* cursor = static_cast<const BYTE*>(in);
-    DWORD remaining = inSize;
-    void* list = nullptr;
-    if (DfaxBlock_Parse(&cursor, &remaining, &list) != 1) return kFailed;
-    if (pdev->faxList) Mem_Free(pdev->faxList);
-    pdev->faxList = list;
-    return 1;
+    return Fax_SetDestinations(pdev, inSize, in) ? kFailed : 1;
 }
 
 ULONG standardOrQuery(DrvPdev* pdev, ULONG code, bool query) {

@@ -7,6 +7,7 @@
 #include "download_fonts.h"
 #include "drvpdev.h"
 #include "drvtrace.h"
+#include "fax_job.h"
 #include "render_services.h"
 #include "spool_writer.h"
 #include "trace_dump.h"
@@ -144,6 +145,8 @@ BOOL Job_CarryOverOnReset(DrvPdev* old, DrvPdev* now) {
     move(now->jobHeaderTable, old->jobHeaderTable);
     move(now->jobOwner, old->jobOwner);
     move(now->faxList, old->faxList);
+    now->fax = old->fax;
+    if (now->jobLanguageFlag) Fax_CopySettings(&now->devmode, &old->devmode);
     move(now->block502D, old->block502D);
     move(now->block5031, old->block5031);
     move(now->imageBuffer, old->imageBuffer);

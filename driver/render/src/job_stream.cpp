@@ -303,14 +303,20 @@ int Job_WriteWrapper(DrvPdev* pdev, int header, WORD index) {
                                 JobSetting(&pdev->devmode, pdev->printerData, kSetItemTextOn) != 0;
         input.documentName = pdev->jobLayout.documentName;
         input.ownerBlock = 1;
+        // A fax job names its recipients: a broadcast's job the one it goes to, any other all.
+        const FaxState& fax = pdev->fax;
+        const JobFaxRange range{WORD(fax.broadcast ? index : 0),
+                                WORD(fax.broadcast ? index : fax.destinations - 1),
+                                static_cast<const BYTE*>(pdev->faxList)};
+        if (pdev->jobLanguageFlag && !fax.coverOnly && pdev->faxList && fax.destinations) input.faxRange = &range;
         input.printer = pdev->printer;
         input.bookletValue = pdev->jobLayout.bookletCountInHeader
                                  ? Job_BookletSheets(0, WORD(pdev->heldPageCount - 1), pdev->jobLayout.coverAlone)
                                  : 0;
         if (input.itemTextPresent) {
             JobOwnerJob job{pdev->ddd, &pdev->jobDevmode, BOOL(pdev->jobLanguageFlag), pdev->printerData, nullptr,
-                            pdev->printer, pdev->jobLayout.documentName, owner, nullptr, index,
-                            WORD(pdev->jobLanguageFlag ? 1 : 0)};
+                            pdev->printer, pdev->jobLayout.documentName, owner, pdev->faxList, index,
+                            WORD(!pdev->jobLanguageFlag ? 0 : fax.broadcast ? 1 : fax.destinations)};
             pdev->jobOwner = JobOwner_Build(&job, nullptr);
         }
         const int n = Zjcl_BuildJobAttributesIn(pdev->ddd, other, &input, buffer, DWORD(size) + 1);

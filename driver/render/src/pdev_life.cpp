@@ -32,7 +32,6 @@ inline constexpr FLONG kSurfaceHooks = HOOK_BITBLT | HOOK_STRETCHBLT | HOOK_TEXT
                                        HOOK_STROKEANDFILLPATH | HOOK_COPYBITS | HOOK_STRETCHBLTROP;
 static_assert(kSurfaceHooks == 0x24EB);
 inline constexpr WORD kEntryRegistryRoot = 30;
-inline constexpr WORD kEntryJobLanguage = 23;
 inline constexpr WORD kEntryExtension = 5;
 inline constexpr DWORD kTraceInputDevmode = 0x10000, kTraceResetDevmode = 0x20000;
 
@@ -212,8 +211,7 @@ BOOL Pdev_Init(DrvPdev* pdev, const DrvDevmode* devmode) {
     if (!pdev->fontSubTable) pdev->fontSubTable = Ddd_GetFontSubDefaults(pdev->ddd);
     if (!pdev->fontSubTable) return FALSE;
     pdev->logPixels = DWORD(Pdev_GetSetting16(pdev, kSetResolution)) * DWORD(scaleOf(pdev)) / 100;
-    const WORD language = WORD(Ddd_GetNumber(pdev->dddMain, kEntryJobLanguage, 2, 0));
-    pdev->jobLanguageFlag = language == 2 || (language == 4 && Pdev_GetSetting16(pdev, kSetJobLanguageMode) == 5);
+    pdev->jobLanguageFlag = Ddd_CheckKindWithSetting(pdev->ddd, &pdev->devmode) ? 1 : 0;
     pdev->resetDuringJob = 0;
     return TRUE;
 }

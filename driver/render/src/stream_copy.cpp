@@ -4,6 +4,7 @@
 
 #include "cover_data.h"
 #include "cover_file.h"
+#include "fax_job.h"
 #include "spool_writer.h"
 
 namespace {
@@ -43,15 +44,20 @@ int Stream_CopyFileFrom(DrvPdev* pdev, HANDLE file) {
 
 int Stream_CopyFile(DrvPdev* pdev) { return pdev ? Stream_CopyFileFrom(pdev, CoverFile_Open(pdev)) : -1; }
 
-int Stream_WriteDrawingBlock(DrvPdev* pdev, const FaxDestination* destination, const CoverSettings* settings,
-                             const FaxDialSettings* dial) {
+int Stream_WriteDrawingBlock(DrvPdev* pdev, const FaxDestination* destination) {
     if (!pdev || !destination) return -1;
-    const int size = Cover_DataSize(destination, settings, dial);
-    if (size <= 0) return -1;
-    BYTE* block = zeroed(DWORD(size));
-    if (!block) return -1;
-    const int n = Cover_BuildData(destination, settings, dial, pdev, block, size);
-    const int rc = n < 0 || n > size || Pdev_Write(pdev, DWORD(n), block) ? -1 : 0;
-    GlobalFree(block);
+    auto* settings = reinterpret_cast<CoverSettings*>(zeroed(sizeof(CoverSettings)));
+    if (!settings) return -1;
+    FaxDialSettings dial{};
+    (void)Fax_ReadCoverSettings(pdev, settings);
+    (void)Fax_ReadDialSettings(pdev, &dial);
+    int rc = -1;
+    const int size = Cover_DataSize(destination, settings, &dial);
+    if (BYTE* block = size > 0 ? zeroed(DWORD(size)) : nullptr) {
+        const int n = Cover_BuildData(destination, settings, &dial, pdev, block, size);
+        rc = n < 0 || n > size || Pdev_Write(pdev, DWORD(n), block) ? -1 : 0;
+        GlobalFree(block);
+    }
+    GlobalFree(settings);
     return rc;
 }

@@ -8,11 +8,14 @@
 #include <cstring>
 #include <filesystem>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "ddd_access.h"
 #include "drvmem.h"
+#include "drvpdev.h"
+#include "fax_job.h"
 #include "win/plat.h"
 
 namespace {
@@ -204,9 +207,9 @@ float floatAt(const Bytes& b, size_t at) {
     return f;
 }
 
-// A description copied into the simulated machine and opened there. The cover-fonts model
-// names its device fonts 1 (proportional: code c is 250 + 37c mod 500 wide) and 2 (600 for
-// every code) for the two styles.
+// A description copied into the simulated machine and opened there. The M714e's names its
+// device fonts 1 (proportional: code c is 250 + 37c mod 500 wide) and 2 (600 for every code)
+// for the two styles.
 class CoverDescription : public ::testing::Test {
 protected:
     void open(const std::filesystem::path& folder) {
@@ -217,7 +220,7 @@ protected:
         description = Ddd_OpenPath(u"C:\\cover\\M714E.DDD");
         ASSERT_NE(description, nullptr);
     }
-    void SetUp() override { open(M714E_COVER_FONTS_DIR); }
+    void SetUp() override { open(M714E_BIN_DIR); }
     void TearDown() override {
         if (description) (void)Ddd_Close(description);  // read only
         std::filesystem::remove_all(plat::hostPath(u"C:\\cover"));
@@ -257,12 +260,12 @@ TEST_F(CoverDescription, CharacterOrFontMissingFailsTheItem) {
     FaxCoverItem it = item(1, 120, u"A\u00e9");  // 0xE9 lies beyond the font's last code
     CoverTextItem out{};
     EXPECT_EQ(Cover_TextItemIn(description, 600, 600, &it, &out), 0);
-    // The M714e's own description names fonts for the cover sheet that it does not hold.
-    (void)Ddd_Close(description);
-    description = nullptr;
-    open(M714E_BIN_DIR);
-    it = item(1, 120, u"A");
-    EXPECT_EQ(Cover_TextItemIn(description, 600, 600, &it, &out), 0);
+    // The characters the fonts hold make an item in either style.
+    for (SHORT style : {1, 2}) {
+        it = item(style, 120, u"A~");
+        EXPECT_EQ(Cover_TextItemIn(description, 600, 600, &it, &out), 1) << style;
+        EXPECT_EQ(out.widths.count, 2);
+    }
 }
 
 TEST_F(CoverDescription, BlockOfOneItemByteForByte) {
@@ -339,6 +342,41 @@ TEST(CoverData, DocumentNameRecord) {
     EXPECT_EQ(block[35], 0xEE);
     EXPECT_EQ(CoverName_BuildDataOf(u"Report", block.data(), 34), -1);
     EXPECT_EQ(CoverName_BuildDataOf(u"", block.data(), 64), -1);
+}
+
+// The destinations of a fax job: a whole list is kept, each destination comes with the
+// sender's texts of the list's head, cut to their fields and terminated.
+TEST(FaxDestinations, AWholeListGivesEachDestinationWithTheSenderTexts) {
+    auto pdev = std::make_unique<DrvPdev>();
+    Bytes list(kDfaxHeadBytes + 2 * kDfaxEntryBytes, 0);
+    const std::u16string tag = u"DFAX001";
+    std::memcpy(list.data(), tag.c_str(), (tag.size() + 1) * 2);
+    list[16] = 2;
+    for (size_t i = 18; i < 100; i += 2) list[i] = 'S';  // a sender text filling its field
+    list[100] = 'T';
+    for (size_t r = 0; r < 2; ++r) list[kDfaxHeadBytes + r * kDfaxEntryBytes + 2] = BYTE('1' + r);
+    EXPECT_EQ(Fax_SetDestinations(nullptr, DWORD(list.size()), list.data()), -1);
+    EXPECT_EQ(Fax_SetDestinations(pdev.get(), 0, list.data()), -1);
+    EXPECT_EQ(Fax_SetDestinations(pdev.get(), DWORD(list.size()), nullptr), -1);
+    // A job that is no fax keeps no list.
+    EXPECT_EQ(Fax_SetDestinations(pdev.get(), DWORD(list.size()), list.data()), 0);
+    EXPECT_EQ(pdev->faxList, nullptr);
+    pdev->jobLanguageFlag = 1;
+    ASSERT_EQ(Fax_SetDestinations(pdev.get(), DWORD(list.size()), list.data()), 0);
+    ASSERT_NE(pdev->faxList, nullptr);
+    auto d = std::make_unique<FaxDestination>();
+    for (WORD i = 0; i < 2; ++i) {
+        ASSERT_EQ(Fax_GetDestination(pdev.get(), i, d.get()), 0);
+        EXPECT_EQ(d->address.number[0], u'1' + i);
+        EXPECT_EQ(std::u16string(d->sender), std::u16string(40, u'S'));
+        EXPECT_EQ(std::u16string(d->senderText), u"T");
+    }
+    EXPECT_EQ(Fax_GetDestination(pdev.get(), 2, d.get()), -1);
+    // A list whose count its bytes do not hold is refused, and the old one is gone.
+    list[16] = 3;
+    EXPECT_EQ(Fax_SetDestinations(pdev.get(), DWORD(list.size()), list.data()), -1);
+    EXPECT_EQ(pdev->faxList, nullptr);
+    EXPECT_EQ(Fax_GetDestination(pdev.get(), 0, d.get()), -1);
 }
 
 }  // namespace

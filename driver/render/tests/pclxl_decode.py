@@ -35,7 +35,11 @@ operators, one line per page after the job's PJL lines,
 each painting operator and BeginImage (its box: the cursor and the destination size) of the
 page with its box in user units, that box carried onto the page
 (rounded to whole units; the box of an operator without one is the current point) and the page
-transform it was painted under. At the first fault the reader prints the lines read so far, a
+transform it was painted under. Inside a page it also reads the records of a fax cover sheet
+that the device lays out itself (big-endian numbers and floats): a block of the header "AR", the
+mode record "AM" and font "DA", size "Db", text "Dd" and name "Eg" records, or a name record
+alone, listed as CoverHeader, CoverMode, CoverFont, CoverSize, CoverText and CoverName lines.
+At the first fault the reader prints the lines read so far, a
 message on standard error and exits with status 1."""
 
 import math
@@ -630,6 +634,9 @@ class Reader:
                 if value is not None or attrs:
                     fail("UEL at %d inside an operator's attributes" % start)
                 return at
+            if data[at:at + 2] in COVER_STARTS and self.page and not self.reading and value is None and not attrs:
+                at = self.cover_records(data, at)
+                continue
             at += 1
             base = tag & 0xF8
             if base in FORMS and tag & 7 in ELEMENTS and tag not in (0xE6, 0xE7):
@@ -696,6 +703,86 @@ class Reader:
                 fail("IllegalTag: byte 0x%02X at %d is no tag, attribute or operator" % (tag, start))
         if value is not None or attrs:
             fail("attributes at the end without their operator")
+        return at
+
+    # -- the fax cover sheet's records, which the device reads inside a page --
+    def cover_records(self, data, at):
+        """Reads one run of cover records from `at`: a cover data block (the header, the mode
+        record, then font, size, text and name records) or the document-name record alone.
+        Returns the offset after the last record."""
+        n = len(data)
+
+        def take(k, what):
+            nonlocal at
+            if at + k > n:
+                fail("cover %s cut short at offset %d" % (what, at))
+            chunk = data[at:at + k]
+            at += k
+            return chunk
+
+        def floats(k, what):
+            values = struct.unpack(">" + "f" * k, take(4 * k, what))
+            if any(math.isnan(v) or math.isinf(v) for v in values):
+                fail("cover %s at %d holds a float that is no number" % (what, at))
+            return values
+
+        def fmt(values):
+            return ",".join("%.9g" % (v + 0.0) for v in values)
+
+        block = data[at:at + 2] == b"AR"
+        if block:
+            here = at
+            if take(12, "header") != COVER_HEADER:
+                fail("cover data header at %d is not AR AK 2 AL 1 13" % here)
+            self.out("CoverHeader")
+            here = at
+            if take(2, "mode record") != b"AM":
+                fail("cover data header at %d without its mode record" % here)
+            mode, kind = take(2, "mode record")
+            if kind == 4:
+                extra = take(3, "mode record")
+            elif kind == 3:
+                extra = take(1, "mode record")
+            else:
+                fail("cover mode record at %d of type %d" % (here, kind))
+            self.out("CoverMode value=%d type=%d data=%s" % (mode, kind, extra.hex()))
+        font = size = None
+        while data[at:at + 2] in COVER_RECORDS and (block or data[at:at + 2] == b"Eg"):
+            here = at
+            tag = take(2, "record tag")
+            if tag == b"DA":
+                font = struct.unpack(">H", take(2, "font record"))[0]
+                self.out("CoverFont code=%d" % font)
+            elif tag == b"Db":
+                size = floats(6, "size record")
+                if size[0] == 0 or size[3] == 0:
+                    fail("cover size record at %d with a matrix that draws nothing" % here)
+                self.out("CoverSize matrix=%s" % fmt(size))
+            elif tag == b"Dd":
+                if font is None or size is None:
+                    fail("cover text record at %d before its font and size records" % here)
+                x, y = floats(2, "text record")
+                if take(1, "text record")[0] != 2:
+                    fail("cover text record at %d of another kind than 2" % here)
+                count = struct.unpack(">H", take(2, "text record"))[0]
+                advances = floats(count, "text record") if count else ()
+                length = struct.unpack(">H", take(2, "text record"))[0]
+                text = take(length, "text record")
+                # One advance a character: a byte below 0x80 is always a character of its own.
+                if count < 1 or count > length or (all(b < 0x80 for b in text) and count != length):
+                    fail("cover text record at %d: %d advances for %d bytes of text" % (here, count, length))
+                if any(a < 0 for a in advances):
+                    fail("cover text record at %d with a negative advance" % here)
+                self.out("CoverText x=%.9g y=%.9g font=%d advances=%s text=%s" % (
+                    x, y, font, fmt(advances), cover_text(text)))
+            else:  # Eg
+                length = struct.unpack(">H", take(2, "name record"))[0]
+                text = take(length, "name record")
+                matrix = floats(6, "name record")
+                end = take(1, "name record")[0]
+                self.out("CoverName text=%s matrix=%s end=%d" % (cover_text(text), fmt(matrix), end))
+                if not block:
+                    break
         return at
 
     # -- operator checks; the result is the data length the operator wants, or None --
@@ -1218,6 +1305,17 @@ class Reader:
             self.page_mark(name, attrs)
         if name in ("SetPageDefaultCTM", "SetPageOrigin", "SetPageRotation", "SetPageScale"):
             self.note(ctm_text(self.gs.ctm))
+
+
+COVER_HEADER = b"ARAK\x02AL\x01\x00\x00\x00\x0d"
+COVER_STARTS = (b"AR", b"Eg")
+COVER_RECORDS = (b"DA", b"Db", b"Dd", b"Eg")
+
+
+def cover_text(text):
+    """A cover record's text as a quoted line: printable ASCII as it stands, other bytes as
+    \\xNN."""
+    return '"%s"' % "".join(chr(b) if 32 <= b < 127 and b not in (34, 92) else "\\x%02x" % b for b in text)
 
 
 def read_data_block(reader, blob):

@@ -63,6 +63,8 @@ const SystemClassRow kSystemClasses[] = {
     {u"msctls_updown32", 0, CS_HREDRAW | CS_VREDRAW, upDownProc, int(sizeof(LONG_PTR))},
     {u"msctls_trackbar32", 0, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW, trackbarProc, int(sizeof(LONG_PTR))},
     {u"msctls_progress32", 0, CS_HREDRAW | CS_VREDRAW, progressProc, int(sizeof(LONG_PTR))},
+    {u"SysListView32", 0, CS_DBLCLKS, listViewProc, int(sizeof(LONG_PTR))},
+    {u"SysHeader32", 0, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW, headerProc, int(sizeof(LONG_PTR))},
 };
 
 std::map<std::u16string, ATOM>& atomsByName();

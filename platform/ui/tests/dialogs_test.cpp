@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <wingdi.h>
 #include <winuser.h>
+#include <commctrl.h>
 
 #include <string>
 #include <utility>
@@ -38,6 +39,7 @@ enum : int {
     kCombo,
     kScroll,
     kApply,
+    kListView,
 };
 
 constexpr UINT kAskResult = WM_USER + 7;
@@ -57,6 +59,7 @@ struct Seen {
     std::vector<UINT> order;  // WM_SETFONT and WM_INITDIALOG as they came
     int drawItems = 0;
     UINT drawnType = 0;
+    std::vector<std::pair<int, UINT>> listChanges;  // LVN_ITEMCHANGED: the item and its new state
     int count(int id, int code) const {
         int n = 0;
         for (const Notice& s : notices) n += s.id == id && s.code == code;
@@ -88,6 +91,12 @@ INT_PTR CALLBACK testDialogProc(HWND dlg, UINT msg, WPARAM w, LPARAM l) {
         ++g_seen.drawItems;
         g_seen.drawnType = reinterpret_cast<const DRAWITEMSTRUCT*>(l)->CtlType;
         return TRUE;
+    case WM_NOTIFY: {
+        const auto* nm = reinterpret_cast<const NMLISTVIEW*>(l);
+        if (nm->hdr.code == LVN_ITEMCHANGED && int(nm->hdr.idFrom) == kListView)
+            g_seen.listChanges.emplace_back(nm->iItem, nm->uNewState);
+        return FALSE;
+    }
     case kAskResult: (void)SetWindowLongPtrW(dlg, DWLP_MSGRESULT, kAnswer); return TRUE;  // old value of no use
     default: return FALSE;
     }
@@ -117,7 +126,8 @@ uitest::DialogTemplate everyControl() {
         .item(plat::ui::kListBoxOrdinal, u"", kList, LBS_NOTIFY | WS_VSCROLL | kTab, 170, 80, 60, 40)
         .item(plat::ui::kComboBoxOrdinal, u"", kCombo, CBS_DROPDOWNLIST | kTab, 170, 125, 60, 60)
         .item(plat::ui::kScrollBarOrdinal, u"", kScroll, SBS_VERT | WS_VISIBLE, 230, 7, 8, 60)
-        .item(plat::ui::kButtonOrdinal, u"Apply", kApply, BS_PUSHBUTTON | kTab, 76, 180, 50, 14);
+        .item(plat::ui::kButtonOrdinal, u"Apply", kApply, BS_PUSHBUTTON | kTab, 76, 180, 50, 14)
+        .item(WC_LISTVIEWW, u"", kListView, LVS_REPORT | LVS_SHOWSELALWAYS | WS_BORDER | kTab, 7, 145, 90, 30);
     return t;
 }
 
@@ -461,9 +471,11 @@ TEST_F(DialogTest, TabWalksTheTabStopsAndSkipsWhatCannotTakeTheFocus) {
     EXPECT_EQ(from, 0u);  // an edit reached by Tab has its text selected
     ASSERT_TRUE(ui::pressKey(dlg, VK_TAB, true));
     EXPECT_EQ(GetDlgCtrlID(GetFocus()), kOwnerDrawn);
-    (void)SetFocus(item(kApply));
+    // From the last tab stop, whichever control was added last, Tab goes round to the first.
+    (void)SetFocus(GetNextDlgTabItem(dlg, item(IDOK), TRUE));
+    EXPECT_NE(GetFocus(), item(IDOK));
     ASSERT_TRUE(ui::pressKey(dlg, VK_TAB));
-    EXPECT_EQ(GetDlgCtrlID(GetFocus()), IDOK);  // round to the first
+    EXPECT_EQ(GetDlgCtrlID(GetFocus()), IDOK);
     // A checked radio button is the group's tab stop.
     ASSERT_TRUE(ui::click(item(kRadio3)));
     EXPECT_TRUE(GetWindowLongW(item(kRadio3), GWL_STYLE) & WS_TABSTOP);
@@ -594,4 +606,26 @@ TEST(ListControls, MultipleSelectionsAndEditableCombos) {
     EXPECT_FALSE(IsDialogMessageW(combo, &m));
     EXPECT_TRUE(DestroyWindow(parent));
     g_commands.clear();
+}
+
+TEST_F(DialogTest, ListViewSelectionReachesTheProcedureAsItemChanged) {
+    HWND list = item(kListView);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(ui::classOf(list), u"SysListView32");
+    LVCOLUMNW column{};
+    column.mask = LVCF_TEXT | LVCF_WIDTH;
+    column.pszText = const_cast<LPWSTR>(u"Name");
+    column.cx = 100;
+    ASSERT_EQ(send(kListView, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column)), 0);
+    for (int i = 0; i < 2; ++i) {
+        LVITEMW it{};
+        it.mask = LVIF_TEXT;
+        it.iItem = i;
+        it.pszText = const_cast<LPWSTR>(i ? u"Second" : u"First");
+        ASSERT_EQ(send(kListView, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&it)), i);
+    }
+    ASSERT_TRUE(ui::clickListViewItem(list, 1));
+    EXPECT_EQ(g_seen.listChanges, (std::vector<std::pair<int, UINT>>{{1, LVIS_SELECTED | LVIS_FOCUSED}}));
+    EXPECT_EQ(ui::listViewItemState(list, 1), UINT(LVIS_SELECTED | LVIS_FOCUSED));
+    EXPECT_EQ(GetFocus(), list);
 }

@@ -167,7 +167,6 @@ RECT itemPart(HWND h, const ListViewState& st, int i, int code, int c = 0) {
     if (!columnSpan(st, c, left, right)) right = left;
     const RECT row{-st.scrollX, y, -st.scrollX + totalWidth(st), y + height};
     if (c != 0) {
-        if (code == LVIR_BOUNDS && c == 0) return row;
         const bool image = (st.exStyle & LVS_EX_SUBITEMIMAGES) && st.smallImages;
         const int iconWidth = image ? int(smallIconSize(st).cx) + kIconMargin : 0;
         if (code == LVIR_ICON) return RECT{left, y, std::min(right, left + iconWidth), y + height};

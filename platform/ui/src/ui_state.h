@@ -193,6 +193,8 @@ HFONT createDialogFont(std::u16string_view face, int points, int weight, bool it
 void deleteDialogFont(HFONT font);
 // The line height text of the font takes, in pixels (the font's cell height).
 int lineHeightOfFont(HFONT font);
+// How wide the text is in the font, in pixels, by the advances of its glyphs (dialog_font.cpp).
+int textWidthOfFont(HFONT font, std::u16string_view text);
 
 // Text compared as list boxes and combo boxes compare it: without regard to case.
 int compareNoCase(const std::u16string& a, const std::u16string& b);

@@ -645,6 +645,9 @@ TEST_F(ListView, ColumnWidthsFitTheirTexts) {
     const int byTexts = columnWidth(2);
     const int stringWidth = int(send(kList, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(u"twenty characters...")));
     EXPECT_GT(stringWidth, 0);
+    // Measured by the glyphs' advances, not a count of characters.
+    const auto widthOf = [&](const char16_t* t) { return send(kList, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(t)); };
+    EXPECT_LT(widthOf(u"iiii"), widthOf(u"WWWW"));
     EXPECT_EQ(byTexts, stringWidth + 12);
     ASSERT_TRUE(send(kList, LVM_SETCOLUMNWIDTH, 1, MAKELPARAM(LVSCW_AUTOSIZE, 0)));
     const int digits = columnWidth(1);

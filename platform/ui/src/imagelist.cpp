@@ -321,10 +321,11 @@ WINBASEAPI BOOL WINAPI ImageList_Draw(HIMAGELIST himl, int i, HDC hdcDst, int x,
             if (oldBrush) (void)SelectObject(hdcDst, oldBrush);
             if (brush) (void)DeleteObject(brush);
         }
-        // The mask's 1 bits keep the destination; its 0 bits take the image.
-        ok = transparent ? MaskBlt(hdcDst, x, y, list->cx, list->cy, source, from, 0, list->mask, from, 0,
-                                   MAKEROP4(0x00AA0029, SRCCOPY))
-                         : BitBlt(hdcDst, x, y, list->cx, list->cy, source, from, 0, SRCCOPY);
+        // The mask's 1 bits keep the destination (or the background just filled in); its 0 bits
+        // take the image.
+        ok = list->mask ? MaskBlt(hdcDst, x, y, list->cx, list->cy, source, from, 0, list->mask, from, 0,
+                                  MAKEROP4(0x00AA0029, SRCCOPY))
+                        : BitBlt(hdcDst, x, y, list->cx, list->cy, source, from, 0, SRCCOPY);
         (void)SelectObject(source, old);  // putting back the default
     }
     (void)DeleteDC(source);  // made for this draw

@@ -661,6 +661,15 @@ TEST_F(ListView, ColumnWidthsFitTheirTexts) {
     EXPECT_FALSE(send(kList, LVM_SETCOLUMNWIDTH, 3, 50));
 }
 
+TEST(ListViewClasses, AreThere) {
+    for (LPCWSTR name : {WC_LISTVIEWW, WC_HEADERW}) {
+        WNDCLASSEXW wc{};
+        wc.cbSize = sizeof(wc);
+        EXPECT_NE(GetClassInfoExW(nullptr, name, &wc), 0);
+        EXPECT_TRUE(wc.style & CS_DBLCLKS);  // both answer double clicks
+    }
+}
+
 TEST_F(ListView, MessagesItDoesNotKnowGetALine) {
     uitest::CapturedDebugOutput out;
     EXPECT_EQ(send(kList, LVM_FIRST + 22, 0, 0), 0);  // LVM_ARRANGE, not built
@@ -682,7 +691,10 @@ TEST_F(ListView, ImageListsBelongToTheListUnlessShared) {
                                    nullptr, nullptr, nullptr);
     ASSERT_NE(sharing, nullptr);
     (void)SendMessageW(sharing, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(shared));
+    g_seen.notices.clear();
     ASSERT_TRUE(DestroyWindow(dlg));
+    // The lists told the dialog, still there while its children go, that their items went.
+    EXPECT_EQ(g_seen.of(LVN_DELETEALLITEMS).size(), 2u);
     EXPECT_EQ(ImageList_GetImageCount(owned), 0);
     EXPECT_FALSE(ImageList_Destroy(owned));  // the list took it with it
     EXPECT_TRUE(ImageList_Destroy(shared));
@@ -953,6 +965,25 @@ TEST_F(Drawn, RowsTitlesAndImagesAreDrawnWithTheDialogsCustomDraw) {
     EXPECT_EQ(blits[0].from.x, 16);
     EXPECT_EQ(blits[0].sourceColour, RGB(0, 0, 255));
     EXPECT_FALSE(ImageList_Draw(arrows, 2, dc, 0, 0, ILD_NORMAL));
+    // With a background colour the clear pixels take it: a fill, then the image through its mask.
+    EXPECT_EQ(ImageList_SetBkColor(arrows, RGB(0, 255, 0)), CLR_NONE);
+    blits.clear();
+    EXPECT_TRUE(ImageList_Draw(arrows, 0, dc, 0, 0, ILD_NORMAL));
+    ASSERT_EQ(blits.size(), 2u);
+    EXPECT_FALSE(blits[0].masked);
+    EXPECT_TRUE(blits[1].masked);
+    blits.clear();
+    EXPECT_TRUE(ImageList_Draw(arrows, 0, dc, 0, 0, ILD_TRANSPARENT));  // no fill
+    EXPECT_EQ(blits.size(), 1u);
+    // An unmasked list copies its image whole.
+    HIMAGELIST plain = ImageList_Create(16, 16, ILC_COLOR24, 1, 1);
+    ASSERT_EQ(ImageList_AddIcon(plain, blue), 0);
+    blits.clear();
+    EXPECT_TRUE(ImageList_Draw(plain, 0, dc, 0, 0, ILD_TRANSPARENT));
+    ASSERT_EQ(blits.size(), 1u);
+    EXPECT_FALSE(blits[0].masked);
+    EXPECT_EQ(blits[0].rop, ROP4(0xCCCC));
+    EXPECT_TRUE(ImageList_Destroy(plain));
 
     EXPECT_TRUE(ImageList_Destroy(arrows));  // the header does not own its list
     EXPECT_TRUE(DestroyIcon(red));

@@ -54,6 +54,7 @@ struct Seen {
     std::map<UINT, LRESULT> answers;  // what the dialog answers a code
     int contextMenus = 0;
     std::vector<std::pair<DWORD, int>> drawStages;  // NM_CUSTOMDRAW stage and item
+    UINT destroyOn = 0;  // a code on which the dialog destroys the list that sent it
     std::vector<UINT> codes(UINT_PTR from) const {
         std::vector<UINT> out;
         for (const Notice& n : notices)
@@ -113,6 +114,10 @@ INT_PTR CALLBACK listDialogProc(HWND dlg, UINT msg, WPARAM w, LPARAM l) {
             n.stateSeen = UINT(SendMessageW(hdr->hwndFrom, LVM_GETITEMSTATE, WPARAM(nm->iItem), LVIS_SELECTED | LVIS_FOCUSED));
         }
         g_seen.notices.push_back(n);
+        if (hdr->code == g_seen.destroyOn) {
+            HWND list = hdr->idFrom ? hdr->hwndFrom : GetParent(hdr->hwndFrom);
+            EXPECT_TRUE(DestroyWindow(list));
+        }
         (void)SetWindowLongPtrW(dlg, DWLP_MSGRESULT, answerOf(hdr->code));  // old value of no use
         return TRUE;
     }
@@ -532,6 +537,29 @@ TEST_F(ListView, HeaderClicksAndDragsReachTheDialog) {
     ASSERT_TRUE(send(kList, LVM_GETSUBITEMRECT, 0, reinterpret_cast<LPARAM>(&cell)));
     EXPECT_EQ(cell.left, fitted);
     EXPECT_EQ(cell.right, fitted + 60);
+}
+
+TEST_F(ListView, ADialogMayDestroyTheListInAnyNotice) {
+    const UINT codes[] = {LVN_ITEMCHANGING, LVN_ITEMCHANGED, NM_CLICK, LVN_BEGINDRAG, HDN_ITEMCLICKW, LVN_COLUMNCLICK};
+    for (UINT code : codes) {
+        SCOPED_TRACE(int(code));
+        g_seen = Seen{};
+        HWND list = CreateWindowExW(0, WC_LISTVIEWW, u"", WS_CHILD | WS_VISIBLE | LVS_REPORT, 0, 0, 200, 100, dlg,
+                                    reinterpret_cast<HMENU>(INT_PTR(901)), nullptr, nullptr);
+        ASSERT_NE(list, nullptr);
+        fill(901);
+        ASSERT_TRUE(setState(901, 0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED));
+        g_seen.destroyOn = code;
+        if (code == LVN_BEGINDRAG) {
+            EXPECT_TRUE(ui::dragListViewItem(list, 1, 30));
+        } else if (code == HDN_ITEMCLICKW || code == LVN_COLUMNCLICK) {
+            EXPECT_TRUE(ui::clickListViewColumn(list, 0));
+        } else {
+            EXPECT_TRUE(ui::clickListViewItem(list, 2));
+        }
+        EXPECT_FALSE(IsWindow(list));
+    }
+    g_seen = Seen{};
 }
 
 TEST_F(ListView, SortingByTheProgramsComparisonKeepsTheFocusedItem) {

@@ -680,3 +680,149 @@ WINBASEAPI BOOL WINAPI ImageList_DragLeave(HWND hwndLock);
 WINBASEAPI BOOL WINAPI ImageList_DragShowNolock(BOOL fShow);
 WINBASEAPI void WINAPI ImageList_EndDrag();
 }
+
+// The list view's and header's messages by name, as programs call them.
+inline int ListView_GetItemCount(HWND h) { return int(SendMessageW(h, LVM_GETITEMCOUNT, 0, 0)); }
+inline int ListView_InsertItem(HWND h, const LVITEMW* item) {
+    return int(SendMessageW(h, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(item)));
+}
+inline BOOL ListView_DeleteItem(HWND h, int i) { return BOOL(SendMessageW(h, LVM_DELETEITEM, WPARAM(i), 0)); }
+inline BOOL ListView_DeleteAllItems(HWND h) { return BOOL(SendMessageW(h, LVM_DELETEALLITEMS, 0, 0)); }
+inline BOOL ListView_GetItem(HWND h, LVITEMW* item) {
+    return BOOL(SendMessageW(h, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(item)));
+}
+inline BOOL ListView_SetItem(HWND h, const LVITEMW* item) {
+    return BOOL(SendMessageW(h, LVM_SETITEMW, 0, reinterpret_cast<LPARAM>(item)));
+}
+inline void ListView_GetItemText(HWND h, int i, int subItem, LPWSTR text, int capacity) {
+    LVITEMW item{};
+    item.iSubItem = subItem;
+    item.pszText = text;
+    item.cchTextMax = capacity;
+    (void)SendMessageW(h, LVM_GETITEMTEXTW, WPARAM(i), reinterpret_cast<LPARAM>(&item));
+}
+inline void ListView_SetItemText(HWND h, int i, int subItem, LPWSTR text) {
+    LVITEMW item{};
+    item.iSubItem = subItem;
+    item.pszText = text;
+    (void)SendMessageW(h, LVM_SETITEMTEXTW, WPARAM(i), reinterpret_cast<LPARAM>(&item));
+}
+inline void ListView_SetItemState(HWND h, int i, UINT state, UINT mask) {
+    LVITEMW item{};
+    item.state = state;
+    item.stateMask = mask;
+    (void)SendMessageW(h, LVM_SETITEMSTATE, WPARAM(i), reinterpret_cast<LPARAM>(&item));
+}
+inline UINT ListView_GetItemState(HWND h, int i, UINT mask) {
+    return UINT(SendMessageW(h, LVM_GETITEMSTATE, WPARAM(i), LPARAM(mask)));
+}
+inline int ListView_GetNextItem(HWND h, int start, UINT flags) {
+    return int(SendMessageW(h, LVM_GETNEXTITEM, WPARAM(start), LPARAM(flags)));
+}
+inline UINT ListView_GetSelectedCount(HWND h) { return UINT(SendMessageW(h, LVM_GETSELECTEDCOUNT, 0, 0)); }
+inline int ListView_GetSelectionMark(HWND h) { return int(SendMessageW(h, LVM_GETSELECTIONMARK, 0, 0)); }
+inline int ListView_SetSelectionMark(HWND h, int i) { return int(SendMessageW(h, LVM_SETSELECTIONMARK, 0, LPARAM(i))); }
+inline int ListView_FindItem(HWND h, int start, const LVFINDINFOW* find) {
+    return int(SendMessageW(h, LVM_FINDITEMW, WPARAM(start), reinterpret_cast<LPARAM>(find)));
+}
+inline BOOL ListView_SortItems(HWND h, PFNLVCOMPARE compare, LPARAM param) {
+    return BOOL(SendMessageW(h, LVM_SORTITEMS, WPARAM(param), reinterpret_cast<LPARAM>(compare)));
+}
+inline BOOL ListView_GetItemRect(HWND h, int i, RECT* r, int code) {
+    if (r) r->left = code;
+    return BOOL(SendMessageW(h, LVM_GETITEMRECT, WPARAM(i), reinterpret_cast<LPARAM>(r)));
+}
+inline BOOL ListView_GetSubItemRect(HWND h, int i, int subItem, int code, RECT* r) {
+    if (r) {
+        r->top = subItem;
+        r->left = code;
+    }
+    return BOOL(SendMessageW(h, LVM_GETSUBITEMRECT, WPARAM(i), reinterpret_cast<LPARAM>(r)));
+}
+inline int ListView_HitTest(HWND h, LVHITTESTINFO* info) {
+    return int(SendMessageW(h, LVM_HITTEST, 0, reinterpret_cast<LPARAM>(info)));
+}
+inline int ListView_SubItemHitTest(HWND h, LVHITTESTINFO* info) {
+    return int(SendMessageW(h, LVM_SUBITEMHITTEST, 0, reinterpret_cast<LPARAM>(info)));
+}
+inline BOOL ListView_EnsureVisible(HWND h, int i, BOOL partialOk) {
+    return BOOL(SendMessageW(h, LVM_ENSUREVISIBLE, WPARAM(i), LPARAM(partialOk)));
+}
+inline BOOL ListView_Scroll(HWND h, int dx, int dy) { return BOOL(SendMessageW(h, LVM_SCROLL, WPARAM(dx), LPARAM(dy))); }
+inline int ListView_GetTopIndex(HWND h) { return int(SendMessageW(h, LVM_GETTOPINDEX, 0, 0)); }
+inline int ListView_GetCountPerPage(HWND h) { return int(SendMessageW(h, LVM_GETCOUNTPERPAGE, 0, 0)); }
+inline BOOL ListView_RedrawItems(HWND h, int first, int last) {
+    return BOOL(SendMessageW(h, LVM_REDRAWITEMS, WPARAM(first), LPARAM(last)));
+}
+inline BOOL ListView_Update(HWND h, int i) { return BOOL(SendMessageW(h, LVM_UPDATE, WPARAM(i), 0)); }
+inline int ListView_InsertColumn(HWND h, int i, const LVCOLUMNW* column) {
+    return int(SendMessageW(h, LVM_INSERTCOLUMNW, WPARAM(i), reinterpret_cast<LPARAM>(column)));
+}
+inline BOOL ListView_DeleteColumn(HWND h, int i) { return BOOL(SendMessageW(h, LVM_DELETECOLUMN, WPARAM(i), 0)); }
+inline BOOL ListView_GetColumn(HWND h, int i, LVCOLUMNW* column) {
+    return BOOL(SendMessageW(h, LVM_GETCOLUMNW, WPARAM(i), reinterpret_cast<LPARAM>(column)));
+}
+inline BOOL ListView_SetColumn(HWND h, int i, const LVCOLUMNW* column) {
+    return BOOL(SendMessageW(h, LVM_SETCOLUMNW, WPARAM(i), reinterpret_cast<LPARAM>(column)));
+}
+inline int ListView_GetColumnWidth(HWND h, int i) { return int(SendMessageW(h, LVM_GETCOLUMNWIDTH, WPARAM(i), 0)); }
+inline BOOL ListView_SetColumnWidth(HWND h, int i, int cx) {
+    return BOOL(SendMessageW(h, LVM_SETCOLUMNWIDTH, WPARAM(i), MAKELPARAM(cx, 0)));
+}
+inline BOOL ListView_GetColumnOrderArray(HWND h, int count, int* order) {
+    return BOOL(SendMessageW(h, LVM_GETCOLUMNORDERARRAY, WPARAM(count), reinterpret_cast<LPARAM>(order)));
+}
+inline BOOL ListView_SetColumnOrderArray(HWND h, int count, const int* order) {
+    return BOOL(SendMessageW(h, LVM_SETCOLUMNORDERARRAY, WPARAM(count), reinterpret_cast<LPARAM>(order)));
+}
+inline HWND ListView_GetHeader(HWND h) { return reinterpret_cast<HWND>(SendMessageW(h, LVM_GETHEADER, 0, 0)); }
+inline HIMAGELIST ListView_SetImageList(HWND h, HIMAGELIST list, int which) {
+    return reinterpret_cast<HIMAGELIST>(SendMessageW(h, LVM_SETIMAGELIST, WPARAM(which), reinterpret_cast<LPARAM>(list)));
+}
+inline HIMAGELIST ListView_GetImageList(HWND h, int which) {
+    return reinterpret_cast<HIMAGELIST>(SendMessageW(h, LVM_GETIMAGELIST, WPARAM(which), 0));
+}
+inline DWORD ListView_SetExtendedListViewStyle(HWND h, DWORD style) {
+    return DWORD(SendMessageW(h, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LPARAM(style)));
+}
+inline DWORD ListView_SetExtendedListViewStyleEx(HWND h, DWORD mask, DWORD style) {
+    return DWORD(SendMessageW(h, LVM_SETEXTENDEDLISTVIEWSTYLE, WPARAM(mask), LPARAM(style)));
+}
+inline DWORD ListView_GetExtendedListViewStyle(HWND h) { return DWORD(SendMessageW(h, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0)); }
+inline HIMAGELIST ListView_CreateDragImage(HWND h, int i, POINT* upperLeft) {
+    return reinterpret_cast<HIMAGELIST>(SendMessageW(h, LVM_CREATEDRAGIMAGE, WPARAM(i), reinterpret_cast<LPARAM>(upperLeft)));
+}
+inline int ListView_GetStringWidth(HWND h, LPCWSTR text) {
+    return int(SendMessageW(h, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(text)));
+}
+inline BOOL ListView_SetBkColor(HWND h, COLORREF c) { return BOOL(SendMessageW(h, LVM_SETBKCOLOR, 0, LPARAM(c))); }
+inline BOOL ListView_SetTextColor(HWND h, COLORREF c) { return BOOL(SendMessageW(h, LVM_SETTEXTCOLOR, 0, LPARAM(c))); }
+inline BOOL ListView_SetTextBkColor(HWND h, COLORREF c) { return BOOL(SendMessageW(h, LVM_SETTEXTBKCOLOR, 0, LPARAM(c))); }
+
+inline int Header_GetItemCount(HWND h) { return int(SendMessageW(h, HDM_GETITEMCOUNT, 0, 0)); }
+inline int Header_InsertItem(HWND h, int i, const HDITEMW* item) {
+    return int(SendMessageW(h, HDM_INSERTITEMW, WPARAM(i), reinterpret_cast<LPARAM>(item)));
+}
+inline BOOL Header_DeleteItem(HWND h, int i) { return BOOL(SendMessageW(h, HDM_DELETEITEM, WPARAM(i), 0)); }
+inline BOOL Header_GetItem(HWND h, int i, HDITEMW* item) {
+    return BOOL(SendMessageW(h, HDM_GETITEMW, WPARAM(i), reinterpret_cast<LPARAM>(item)));
+}
+inline BOOL Header_SetItem(HWND h, int i, const HDITEMW* item) {
+    return BOOL(SendMessageW(h, HDM_SETITEMW, WPARAM(i), reinterpret_cast<LPARAM>(item)));
+}
+inline BOOL Header_GetItemRect(HWND h, int i, RECT* r) {
+    return BOOL(SendMessageW(h, HDM_GETITEMRECT, WPARAM(i), reinterpret_cast<LPARAM>(r)));
+}
+inline HIMAGELIST Header_SetImageList(HWND h, HIMAGELIST list) {
+    return reinterpret_cast<HIMAGELIST>(SendMessageW(h, HDM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(list)));
+}
+inline HIMAGELIST Header_GetImageList(HWND h) { return reinterpret_cast<HIMAGELIST>(SendMessageW(h, HDM_GETIMAGELIST, 0, 0)); }
+inline int Header_OrderToIndex(HWND h, int order) { return int(SendMessageW(h, HDM_ORDERTOINDEX, WPARAM(order), 0)); }
+inline BOOL Header_GetOrderArray(HWND h, int count, int* order) {
+    return BOOL(SendMessageW(h, HDM_GETORDERARRAY, WPARAM(count), reinterpret_cast<LPARAM>(order)));
+}
+inline BOOL Header_SetOrderArray(HWND h, int count, const int* order) {
+    return BOOL(SendMessageW(h, HDM_SETORDERARRAY, WPARAM(count), reinterpret_cast<LPARAM>(order)));
+}
+inline int Header_SetBitmapMargin(HWND h, int margin) { return int(SendMessageW(h, HDM_SETBITMAPMARGIN, WPARAM(margin), 0)); }
+inline int Header_GetBitmapMargin(HWND h) { return int(SendMessageW(h, HDM_GETBITMAPMARGIN, 0, 0)); }

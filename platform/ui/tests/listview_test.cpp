@@ -286,6 +286,36 @@ TEST_F(ListView, ColumnsItemsAndSubitemsReadBackAsSet) {
     EXPECT_FALSE(send(kList, LVM_DELETEITEM, 4));
 }
 
+TEST_F(ListView, CallsByNameAreTheirMessages) {
+    HWND list = item(kList);
+    EXPECT_EQ(ListView_GetItemCount(list), 5);
+    EXPECT_EQ(ListView_GetHeader(list), header());
+    EXPECT_EQ(Header_GetItemCount(header()), 3);
+    ListView_SetItemState(list, 2, LVIS_SELECTED, LVIS_SELECTED);
+    EXPECT_EQ(ListView_GetItemState(list, 2, LVIS_SELECTED), UINT(LVIS_SELECTED));
+    EXPECT_EQ(ListView_GetNextItem(list, -1, LVNI_SELECTED), 2);
+    EXPECT_EQ(ListView_GetSelectedCount(list), 1u);
+    WCHAR text[8] = {};
+    ListView_GetItemText(list, 2, 2, text, 8);
+    EXPECT_EQ(std::u16string(text), u"third");
+    ListView_SetItemText(list, 2, 2, const_cast<LPWSTR>(u"new"));
+    EXPECT_EQ(ui::listViewText(list, 2, 2), u"new");
+    EXPECT_TRUE(ListView_SetColumnWidth(list, 2, 44));
+    EXPECT_EQ(ListView_GetColumnWidth(list, 2), 44);
+    EXPECT_EQ(ListView_SetExtendedListViewStyleEx(list, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT), 0u);
+    EXPECT_EQ(ListView_GetExtendedListViewStyle(list), DWORD(LVS_EX_FULLROWSELECT));
+    RECT r{};
+    EXPECT_TRUE(ListView_GetItemRect(list, 1, &r, LVIR_BOUNDS));
+    LVHITTESTINFO hit{};
+    hit.pt = POINT{r.left + 150, r.top + 1};
+    EXPECT_EQ(ListView_HitTest(list, &hit), 1);
+    EXPECT_EQ(Header_SetBitmapMargin(header(), 1), 3);
+    EXPECT_EQ(Header_GetBitmapMargin(header()), 1);
+    EXPECT_TRUE(ListView_DeleteColumn(list, 1));
+    EXPECT_TRUE(ListView_DeleteAllItems(list));
+    EXPECT_EQ(ListView_GetItemCount(list), 0);
+}
+
 TEST_F(ListView, FindAndNextItem) {
     const struct {
         UINT flags;

@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "win/types.h"
 
@@ -67,5 +68,22 @@ WINBASEAPI HWND sheetButton(HWND sheet, int psbtn);
 // there, which expands or collapses it; false when the item is not in the tree.
 [[nodiscard]] WINBASEAPI bool clickTreeItem(HWND tree, _TREEITEM* item);
 [[nodiscard]] WINBASEAPI bool doubleClickTreeItem(HWND tree, _TREEITEM* item);
+
+// --- List views ---
+// The user clicks item `item` of a list view (on its label, brought into view first); `keys`
+// holds MK_CONTROL (0x0008) or MK_SHIFT (0x0004) as a user holds Ctrl or Shift meanwhile. False
+// for a dead, hidden or disabled list or no such item.
+[[nodiscard]] WINBASEAPI bool clickListViewItem(HWND listView, int item, UINT keys = 0);
+// The same with a double click, and with the right button.
+[[nodiscard]] WINBASEAPI bool doubleClickListViewItem(HWND listView, int item);
+[[nodiscard]] WINBASEAPI bool rightClickListViewItem(HWND listView, int item);
+// The user clicks the title of column `column` in the list view's header.
+[[nodiscard]] WINBASEAPI bool clickListViewColumn(HWND listView, int column);
+// The user drags item `item` down by `dy` pixels with the left button.
+[[nodiscard]] WINBASEAPI bool dragListViewItem(HWND listView, int item, int dy);
+// LVIS_* of an item (0 for no such item), the selected items in order, the text of a cell.
+WINBASEAPI UINT listViewItemState(HWND listView, int item);
+WINBASEAPI std::vector<int> listViewSelection(HWND listView);
+WINBASEAPI std::u16string listViewText(HWND listView, int item, int subItem = 0);
 
 }  // namespace plat::ui::testing

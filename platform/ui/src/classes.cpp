@@ -66,6 +66,8 @@ const SystemClassRow kSystemClasses[] = {
     {u"SysTreeView32", 0, CS_DBLCLKS, treeViewProc, int(sizeof(LONG_PTR))},
     {u"SysTabControl32", 0, CS_DBLCLKS | CS_PARENTDC | CS_HREDRAW | CS_VREDRAW, tabControlProc, int(sizeof(LONG_PTR))},
     {u"tooltips_class32", 0, CS_DBLCLKS | CS_SAVEBITS, tooltipProc, int(sizeof(LONG_PTR))},
+    {u"SysListView32", 0, CS_DBLCLKS, listViewProc, int(sizeof(LONG_PTR))},
+    {u"SysHeader32", 0, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW, headerProc, int(sizeof(LONG_PTR))},
 };
 
 std::map<std::u16string, ATOM>& atomsByName();

@@ -216,3 +216,61 @@ extern "C" LONG WINAPI GetDialogBaseUnits() {
     const plat::ui::detail::BaseUnits u = plat::ui::detail::baseUnitsOfFont(nullptr);
     return LONG(MAKELONG(u.cx, u.cy));
 }
+
+namespace plat::ui::detail {
+
+// The advances come from the face the font stands for at the font's em, as a list view or header
+// needs them to fit a column to its texts; the faces stay open, one per font size.
+int textWidthOfFont(HFONT font, std::u16string_view text) {
+    FontRecord r{u"System", 16, FW_NORMAL, false};
+    {
+        std::lock_guard<std::mutex> hold(fontsLock());
+        if (auto it = fonts().find(font); font && it != fonts().end()) r = it->second;
+    }
+    using Key = std::tuple<std::u16string, int, int, bool>;
+    struct Sized {
+        FT_Face face = nullptr;
+        std::map<char16_t, int> advances;
+    };
+    static std::mutex lock;
+    static auto* faces = new std::map<Key, Sized>;
+    static FT_Library library = [] {
+        FT_Library l = nullptr;
+        return FT_Init_FreeType(&l) == 0 ? l : nullptr;
+    }();
+    std::lock_guard<std::mutex> hold(lock);
+    const Key key{substituteFontFace(r.face), r.height, r.weight, r.italic};
+    auto found = faces->find(key);
+    if (found == faces->end()) {
+        Sized s;
+        const std::string file = installedFontFile(r.face, r.weight, r.italic);
+        if (library && !file.empty() && FT_New_Face(library, file.c_str(), 0, &s.face) == 0) {
+            const FontMeasure m = measureFont(r.face, r.height, r.weight, r.italic);
+            // The em that gives the font's cell, as measureFont found it.
+            const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(s.face, FT_SFNT_OS2));
+            const long upem = s.face->units_per_EM ? s.face->units_per_EM : 2048;
+            const long cell = os2 ? long(os2->usWinAscent) + long(os2->usWinDescent) : upem;
+            long ppem = r.height < 0 ? -r.height : (long(m.height) * upem + cell / 2) / cell;
+            if (ppem <= 0 || FT_Set_Pixel_Sizes(s.face, 0, FT_UInt(ppem)) != 0) {
+                FT_Done_Face(s.face);
+                s.face = nullptr;
+            }
+        }
+        found = faces->emplace(key, std::move(s)).first;
+    }
+    Sized& s = found->second;
+    const int fallback = measureFont(r.face, r.height, r.weight, r.italic).averageWidth;
+    int width = 0;
+    for (char16_t c : text) {
+        auto known = s.advances.find(c);
+        if (known == s.advances.end()) {
+            int advance = fallback;
+            if (s.face && FT_Load_Char(s.face, c, FT_LOAD_DEFAULT) == 0) advance = int((s.face->glyph->advance.x + 32) >> 6);
+            known = s.advances.emplace(c, advance).first;
+        }
+        width += known->second;
+    }
+    return width;
+}
+
+}  // namespace plat::ui::detail

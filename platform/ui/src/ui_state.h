@@ -167,6 +167,9 @@ LRESULT CALLBACK progressProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK treeViewProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK tabControlProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK tooltipProc(HWND, UINT, WPARAM, LPARAM);
+// The list view and its header (controls_listview.cpp, controls_header.cpp).
+LRESULT CALLBACK listViewProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK headerProc(HWND, UINT, WPARAM, LPARAM);
 // A common control's own message (WM_USER up to 0x7FFF) it does not know: one debugger-output
 // line, so a caller's gap shows (common_controls.cpp); false for any other message.
 [[nodiscard]] bool reportUnknownControlMessage(const char16_t* className, HWND h, UINT msg);
@@ -191,6 +194,8 @@ HFONT createDialogFont(std::u16string_view face, int points, int weight, bool it
 void deleteDialogFont(HFONT font);
 // The line height text of the font takes, in pixels (the font's cell height).
 int lineHeightOfFont(HFONT font);
+// How wide the text is in the font, in pixels, by the advances of its glyphs (dialog_font.cpp).
+int textWidthOfFont(HFONT font, std::u16string_view text);
 
 // Text compared as list boxes and combo boxes compare it: without regard to case.
 int compareNoCase(const std::u16string& a, const std::u16string& b);

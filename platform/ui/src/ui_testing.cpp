@@ -224,4 +224,101 @@ bool doubleClickTreeItem(HWND tree, HTREEITEM item) {
     return true;
 }
 
+
+namespace {
+
+constexpr UINT kMkLButton = 0x0001, kMkShift = 0x0004, kMkControl = 0x0008;
+
+// Where a user clicks an item: the middle of its label, once it is in view; false for no such
+// item of a usable list view.
+bool listItemPoint(HWND h, int item, POINT& at) {
+    if (!usable(h) || !sameNoCase(classOf(h), WC_LISTVIEWW)) return false;
+    if (item < 0 || item >= int(SendMessageW(h, LVM_GETITEMCOUNT, 0, 0))) return false;
+    // A user scrolls the item into view before clicking it; scrolling changes no state.
+    (void)SendMessageW(h, LVM_ENSUREVISIBLE, WPARAM(item), FALSE);
+    RECT r{};
+    r.left = LVIR_LABEL;
+    if (!SendMessageW(h, LVM_GETITEMRECT, WPARAM(item), reinterpret_cast<LPARAM>(&r))) return false;
+    at = POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    return true;
+}
+
+// Ctrl and Shift held as the keys say while `act` runs.
+template <class Act>
+void withKeys(UINT keys, Act&& act) {
+    if (keys & kMkControl) setKeyDown(VK_CONTROL, true);
+    if (keys & kMkShift) setKeyDown(VK_SHIFT, true);
+    act();
+    if (keys & kMkControl) setKeyDown(VK_CONTROL, false);
+    if (keys & kMkShift) setKeyDown(VK_SHIFT, false);
+}
+
+}  // namespace
+
+bool clickListViewItem(HWND h, int item, UINT keys) {
+    POINT p{};
+    if (!listItemPoint(h, item, p)) return false;
+    const LPARAM at = MAKELPARAM(p.x, p.y);
+    withKeys(keys, [&] {
+        (void)SendMessageW(h, WM_LBUTTONDOWN, kMkLButton | (keys & (kMkControl | kMkShift)), at);  // the list answers
+        if (IsWindow(h)) (void)SendMessageW(h, WM_LBUTTONUP, keys & (kMkControl | kMkShift), at);
+    });
+    return true;
+}
+
+bool doubleClickListViewItem(HWND h, int item) {
+    POINT p{};
+    if (!listItemPoint(h, item, p)) return false;
+    const LPARAM at = MAKELPARAM(p.x, p.y);
+    // As Windows delivers a double click: down, up, the double click in place of the second down, up.
+    (void)SendMessageW(h, WM_LBUTTONDOWN, kMkLButton, at);  // the list answers
+    if (IsWindow(h)) (void)SendMessageW(h, WM_LBUTTONUP, 0, at);
+    if (IsWindow(h)) (void)SendMessageW(h, WM_LBUTTONDBLCLK, kMkLButton, at);
+    if (IsWindow(h)) (void)SendMessageW(h, WM_LBUTTONUP, 0, at);
+    return true;
+}
+
+bool rightClickListViewItem(HWND h, int item) {
+    POINT p{};
+    if (!listItemPoint(h, item, p)) return false;
+    const LPARAM at = MAKELPARAM(p.x, p.y);
+    (void)SendMessageW(h, WM_RBUTTONDOWN, 0x0002, at);  // MK_RBUTTON; the list answers
+    if (IsWindow(h)) (void)SendMessageW(h, WM_RBUTTONUP, 0, at);
+    return true;
+}
+
+bool clickListViewColumn(HWND h, int column) {
+    if (!usable(h) || !sameNoCase(classOf(h), WC_LISTVIEWW)) return false;
+    HWND header = reinterpret_cast<HWND>(SendMessageW(h, LVM_GETHEADER, 0, 0));
+    RECT r{};
+    if (!header || !SendMessageW(header, HDM_GETITEMRECT, WPARAM(column), reinterpret_cast<LPARAM>(&r))) return false;
+    return clickAt(header, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+}
+
+bool dragListViewItem(HWND h, int item, int dy) {
+    POINT p{};
+    if (!listItemPoint(h, item, p)) return false;
+    return drag(h, p, POINT{p.x, p.y + dy});
+}
+
+UINT listViewItemState(HWND h, int item) { return UINT(SendMessageW(h, LVM_GETITEMSTATE, WPARAM(item), LPARAM(0xFFFF))); }
+
+std::vector<int> listViewSelection(HWND h) {
+    std::vector<int> out;
+    for (int i = int(SendMessageW(h, LVM_GETNEXTITEM, WPARAM(-1), LVNI_SELECTED)); i >= 0;
+         i = int(SendMessageW(h, LVM_GETNEXTITEM, WPARAM(i), LVNI_SELECTED)))
+        out.push_back(i);
+    return out;
+}
+
+std::u16string listViewText(HWND h, int item, int subItem) {
+    std::u16string out(260, u'\0');
+    LVITEMW it{};
+    it.iSubItem = subItem;
+    it.pszText = out.data();
+    it.cchTextMax = int(out.size());
+    out.resize(size_t(SendMessageW(h, LVM_GETITEMTEXTW, WPARAM(item), reinterpret_cast<LPARAM>(&it))));
+    return out;
+}
+
 }  // namespace plat::ui::testing

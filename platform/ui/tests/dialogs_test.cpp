@@ -46,6 +46,7 @@ enum : int {
     kTrack,
     kTree,
     kTabs,
+    kListView,
 };
 
 constexpr UINT kAskResult = WM_USER + 7;
@@ -73,6 +74,7 @@ struct Seen {
         for (const auto& [i, c] : notifies) n += i == id && c == code;
         return n;
     }
+    std::vector<std::pair<int, UINT>> listChanges;  // LVN_ITEMCHANGED: the item and its new state
     int count(int id, int code) const {
         int n = 0;
         for (const Notice& s : notices) n += s.id == id && s.code == code;
@@ -112,6 +114,10 @@ INT_PTR CALLBACK testDialogProc(HWND dlg, UINT msg, WPARAM w, LPARAM l) {
     case WM_NOTIFY: {
         const auto* hdr = reinterpret_cast<const NMHDR*>(l);
         g_seen.notifies.emplace_back(int(hdr->idFrom), hdr->code);
+        if (hdr->code == LVN_ITEMCHANGED && int(hdr->idFrom) == kListView) {
+            const auto* nm = reinterpret_cast<const NMLISTVIEW*>(l);
+            g_seen.listChanges.emplace_back(nm->iItem, nm->uNewState);
+        }
         return FALSE;
     }
     case WM_HSCROLL: g_seen.hscrolls.emplace_back(GetDlgCtrlID(reinterpret_cast<HWND>(l)), LOWORD(w)); return TRUE;
@@ -159,7 +165,8 @@ uitest::DialogTemplate everyControl() {
         .item(TRACKBAR_CLASSW, u"", kTrack, TBS_AUTOTICKS | WS_VISIBLE, 7, 158, 88, 18)
         .item(WC_TREEVIEWW, u"", kTree, TVS_HASLINES | TVS_HASBUTTONS | TVS_LINESATROOT | WS_BORDER | WS_VISIBLE, 104,
               17, 60, 46)
-        .item(WC_TABCONTROLW, u"", kTabs, WS_VISIBLE, 168, 17, 58, 46);
+        .item(WC_TABCONTROLW, u"", kTabs, WS_VISIBLE, 168, 17, 58, 46)
+        .item(WC_LISTVIEWW, u"", kListView, LVS_REPORT | LVS_SHOWSELALWAYS | WS_BORDER | kTab, 168, 142, 64, 34);
     return t;
 }
 
@@ -505,9 +512,11 @@ TEST_F(DialogTest, TabWalksTheTabStopsAndSkipsWhatCannotTakeTheFocus) {
     EXPECT_EQ(from, 0u);  // an edit reached by Tab has its text selected
     ASSERT_TRUE(ui::pressKey(dlg, VK_TAB, true));
     EXPECT_EQ(GetDlgCtrlID(GetFocus()), kOwnerDrawn);
-    (void)SetFocus(item(kApply));
+    // From the last tab stop, whichever control was added last, Tab goes round to the first.
+    (void)SetFocus(GetNextDlgTabItem(dlg, item(IDOK), TRUE));
+    EXPECT_NE(GetFocus(), item(IDOK));
     ASSERT_TRUE(ui::pressKey(dlg, VK_TAB));
-    EXPECT_EQ(GetDlgCtrlID(GetFocus()), IDOK);  // round to the first
+    EXPECT_EQ(GetDlgCtrlID(GetFocus()), IDOK);
     // A checked radio button is the group's tab stop.
     ASSERT_TRUE(ui::click(item(kRadio3)));
     EXPECT_TRUE(GetWindowLongW(item(kRadio3), GWL_STYLE) & WS_TABSTOP);
@@ -712,4 +721,26 @@ TEST_F(DialogTest, TooltipOfTheDuplexBoxShowsAfterTheClocksDelay) {
     EXPECT_EQ(IsDlgButtonChecked(dlg, kCheck), 1u);
     EXPECT_FALSE(IsWindowVisible(g_seen.tooltip));
     EXPECT_TRUE(DestroyWindow(dlg));  // with the tooltip's timers, before the clock goes
+}
+
+TEST_F(DialogTest, ListViewSelectionReachesTheProcedureAsItemChanged) {
+    HWND list = item(kListView);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(ui::classOf(list), u"SysListView32");
+    LVCOLUMNW column{};
+    column.mask = LVCF_TEXT | LVCF_WIDTH;
+    column.pszText = const_cast<LPWSTR>(u"Name");
+    column.cx = 100;
+    ASSERT_EQ(send(kListView, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column)), 0);
+    for (int i = 0; i < 2; ++i) {
+        LVITEMW it{};
+        it.mask = LVIF_TEXT;
+        it.iItem = i;
+        it.pszText = const_cast<LPWSTR>(i ? u"Second" : u"First");
+        ASSERT_EQ(send(kListView, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&it)), i);
+    }
+    ASSERT_TRUE(ui::clickListViewItem(list, 1));
+    EXPECT_EQ(g_seen.listChanges, (std::vector<std::pair<int, UINT>>{{1, LVIS_SELECTED | LVIS_FOCUSED}}));
+    EXPECT_EQ(ui::listViewItemState(list, 1), UINT(LVIS_SELECTED | LVIS_FOCUSED));
+    EXPECT_EQ(GetFocus(), list);
 }

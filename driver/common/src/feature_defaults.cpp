@@ -305,7 +305,7 @@ int handle(DddHandle* h, WORD request, WORD id, FeatureRequest* b) {
         return answerNumber(b, 3, WORD(id < kFidUserPaperWidth + kUserPaperSlots ? w : ht));
     }
     if (id >= kFidUserPaperName && id < kFidUserPaperName + kUserPaperSlots && request == kReqDefault) {
-        WCHAR name[32];
+        WCHAR name[kCustomPaperNameUnits];
         if (!ResString_CustomPaperName(WORD(id - kFidUserPaperName), name)) return 0;
         return answerText(b, name, 64, 31, -1);
     }

@@ -131,7 +131,7 @@ unsigned short millimetres(LONG thousandths) { return static_cast<unsigned short
 int itemCustomPaper(JobCtx& c, LPCWSTR prefix, WORD paper) {
     const INT64 tray = Job_NumberOr(c, kFidInsertTray, -1);
     const WORD feedId = tray == 4 ? 412 : tray == 264 ? 413 : 0;
-    WCHAR name[32] = {};
+    WCHAR name[kCustomPaperNameUnits] = {};
     if (!feedId || !c.input->printer || !ResString_CustomPaperName(Setting_PaperIdIndex(paper), name))
         return kJobNoTableEntry;
     FORM_INFO_1W* form = nullptr;

@@ -30,11 +30,26 @@ int ResString_GetLanguageId(SHORT* language) {
 
 int ResString_CustomPaperName(WORD index, WCHAR* text) {
     if (!text) return 0;
-    WCHAR base[32] = WTEXT("Custom");
+    WCHAR base[kCustomPaperNameUnits] = WTEXT("Custom");
     HMODULE res = ResModule_Get();
-    if (!res || LoadStringW(res, kStrCustomPaper, base, 32) <= 0) std::memcpy(base, WTEXT("Custom"), 14);
-    size_t n = wcslen(base);
-    while (n && base[n - 1] >= WTEXT('0') && base[n - 1] <= WTEXT('9')) base[--n] = 0;
-    wsprintfW(text, WTEXT("%s%d"), base, int(index) + 1);
+    if (!res || LoadStringW(res, kStrCustomPaper, base, kCustomPaperNameUnits) <= 0)
+        std::memcpy(base, WTEXT("Custom"), 14);
+    WCHAR number[8];
+    const size_t digits = size_t(wsprintfW(number, WTEXT("%d"), int(index) + 1));
+    const auto dropDigits = [&](size_t n) {
+        while (n && base[n - 1] >= WTEXT('0') && base[n - 1] <= WTEXT('9')) base[--n] = 0;
+        return n;
+    };
+    size_t n = dropDigits(wcslen(base));
+    // A long text is cut rather than the number, so that every slot keeps a name of its own
+    // within the buffer; digits the cut leaves at the end go too, or "Name1" + "1" would be
+    // slot 11's name.
+    if (n + digits >= kCustomPaperNameUnits) {
+        n = kCustomPaperNameUnits - 1 - digits;
+        base[n] = 0;
+        n = dropDigits(n);
+    }
+    std::memcpy(text, base, n * sizeof(WCHAR));
+    std::memcpy(text + n, number, (digits + 1) * sizeof(WCHAR));
     return 1;
 }

@@ -21,6 +21,7 @@
 #include "test_exports.h"
 #include "test_files.h"
 #include "win/plat.h"
+#include "win/plat_actctx.h"
 
 namespace fs = std::filesystem;
 
@@ -100,6 +101,21 @@ TEST_F(DrvUi, StagedBesideModeaccessWhichItsStringsName) {
         EXPECT_GT(LoadStringW(module, s.id, text, MAX_PATH), 0) << s.id;
         EXPECT_EQ(std::u16string(text), s.text) << s.id;
     }
+    // Its manifest makes the activation context its windows are created in.
+    ACTCTXW request{};
+    request.cbSize = sizeof request;
+    request.dwFlags = ACTCTX_FLAG_RESOURCE_NAME_VALID | ACTCTX_FLAG_HMODULE_VALID;
+    request.lpResourceName = ISOLATIONAWARE_MANIFEST_RESOURCE_ID;
+    request.hModule = module;
+    HANDLE context = CreateActCtxW(&request);
+    ASSERT_NE(context, INVALID_HANDLE_VALUE) << GetLastError();
+    plat::ActCtxRecord record;
+    ASSERT_TRUE(plat::actCtxRecord(context, record));
+    EXPECT_EQ(record.identity.name, u"M714e.PrinterDriver.UserInterface");
+    ASSERT_EQ(record.dependencies.size(), 1u);
+    EXPECT_EQ(record.dependencies[0].name, u"Microsoft.Windows.Common-Controls");
+    EXPECT_EQ(record.dependencies[0].version, u"6.0.0.0");
+    ReleaseActCtx(context);
 }
 
 TEST_F(DrvUi, UpgradedPrinterDataBySizeThenBlock) {

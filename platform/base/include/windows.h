@@ -48,6 +48,9 @@
 #if __has_include("win/security.h")
 #include "win/security.h"
 #endif
+#if __has_include("win/actctx.h")
+#include "win/actctx.h"
+#endif
 #if __has_include(<winreg.h>)
 #include <winreg.h>
 #endif

@@ -506,6 +506,7 @@ WINBASEAPI HBITMAP WINAPI CreateBitmap(int nWidth, int nHeight, UINT nPlanes, UI
     if (nWidth <= 0 || nHeight <= 0 || nPlanes != 1 || !format) return SetLastError(ERROR_INVALID_PARAMETER), nullptr;
     auto bm = std::make_shared<BitmapObject>();
     bm->surface = std::shared_ptr<Surface>(makeBitmap(nWidth, nHeight, format).release());
+    bm->palette = defaultPalette(format);
     if (lpBits) {
         // The caller's rows are padded to 16 bits.
         const size_t rowIn = ((size_t(nWidth) * nBitCount + 15) / 16) * 2;
@@ -548,7 +549,8 @@ WINBASEAPI int WINAPI SelectClipRgn(HDC hdc, HRGN hrgn) {
 WINBASEAPI int WINAPI IntersectClipRect(HDC hdc, int left, int top, int right, int bottom) {
     auto dc = dcOf(hdc);
     if (!dc) return fail(ERROR_INVALID_HANDLE, ERROR);
-    const RECTL r{left, top, right, bottom};
+    // Logical coordinates; the clip is kept on the surface.
+    const RECTL r{left + dc->origin.x, top + dc->origin.y, right + dc->origin.x, bottom + dc->origin.y};
     dc->clip = dc->clip ? intersect(*dc->clip, r) : rectRegion(r);
     return dc->clip->rects.empty() ? NULLREGION : dc->clip->rects.size() == 1 ? SIMPLEREGION : COMPLEXREGION;
 }
@@ -579,6 +581,74 @@ WINBASEAPI int WINAPI SetPolyFillMode(HDC hdc, int mode) {
     if (!dc || (mode != ALTERNATE && mode != WINDING)) return 0;
     std::swap(dc->fillMode, mode);
     return mode;
+}
+
+WINBASEAPI HBITMAP WINAPI CreateCompatibleBitmap(HDC hdc, int cx, int cy) {
+    auto dc = dcOf(hdc);
+    if (!dc) return SetLastError(ERROR_INVALID_HANDLE), nullptr;
+    if (cx <= 0 || cy <= 0) return SetLastError(ERROR_INVALID_PARAMETER), nullptr;
+    // The format of the bitmap a memory DC holds (a fresh one holds a monochrome bitmap, as on
+    // Windows); the screen's and a printer's bitmaps are 24-bit.
+    ULONG format = BMF_24BPP;
+    Palette palette = defaultPalette(BMF_24BPP);
+    if (!dc->device && !dc->display) {
+        format = dc->bitmap && dc->bitmap->surface ? dc->bitmap->surface->iBitmapFormat : BMF_1BPP;
+        palette = dc->bitmap ? dc->bitmap->palette : defaultPalette(BMF_1BPP);
+    }
+    auto bm = std::make_shared<BitmapObject>();
+    bm->surface = std::shared_ptr<Surface>(makeBitmap(cx, cy, format).release());
+    bm->palette = palette;
+    return reinterpret_cast<HBITMAP>(plat::registerHandle(bm));
+}
+
+WINBASEAPI int WINAPI SaveDC(HDC hdc) {
+    auto dc = dcOf(hdc);
+    if (!dc) return fail(ERROR_INVALID_HANDLE, 0);
+    dc->saved.push_back(DeviceContext::Saved{dc->penHandle, dc->brushHandle, dc->fontHandle, dc->pen, dc->brush,
+                                             dc->font, dc->clip, dc->current, dc->origin, dc->textColor, dc->bkColor,
+                                             dc->bkMode, dc->fillMode});
+    return int(dc->saved.size());
+}
+
+WINBASEAPI BOOL WINAPI RestoreDC(HDC hdc, int nSavedDC) {
+    auto dc = dcOf(hdc);
+    if (!dc) return fail(ERROR_INVALID_HANDLE, FALSE);
+    const int depth = int(dc->saved.size());
+    // A negative number counts back from the latest save; a positive one names a save.
+    const int level = nSavedDC < 0 ? depth + nSavedDC + 1 : nSavedDC;
+    if (level < 1 || level > depth) return fail(ERROR_INVALID_PARAMETER, FALSE);
+    DeviceContext::Saved s = std::move(dc->saved[size_t(level - 1)]);
+    dc->saved.resize(size_t(level - 1));
+    if (dc->font != s.font) dc->realized.reset();
+    dc->penHandle = s.penHandle, dc->brushHandle = s.brushHandle, dc->fontHandle = s.fontHandle;
+    dc->pen = std::move(s.pen), dc->brush = std::move(s.brush), dc->font = std::move(s.font);
+    dc->clip = std::move(s.clip);
+    dc->current = s.current, dc->origin = s.origin;
+    dc->textColor = s.textColor, dc->bkColor = s.bkColor, dc->bkMode = s.bkMode, dc->fillMode = s.fillMode;
+    return TRUE;
+}
+
+WINBASEAPI BOOL WINAPI SetViewportOrgEx(HDC hdc, int x, int y, LPPOINT lppt) {
+    auto dc = dcOf(hdc);
+    if (!dc) return fail(ERROR_INVALID_HANDLE, FALSE);
+    if (lppt) *lppt = dc->origin;
+    dc->origin = POINT{x, y};
+    return TRUE;
+}
+
+WINBASEAPI BOOL WINAPI OffsetViewportOrgEx(HDC hdc, int x, int y, LPPOINT lppt) {
+    auto dc = dcOf(hdc);
+    if (!dc) return fail(ERROR_INVALID_HANDLE, FALSE);
+    if (lppt) *lppt = dc->origin;
+    dc->origin = POINT{dc->origin.x + x, dc->origin.y + y};
+    return TRUE;
+}
+
+WINBASEAPI BOOL WINAPI GetViewportOrgEx(HDC hdc, LPPOINT lppt) {
+    auto dc = dcOf(hdc);
+    if (!dc || !lppt) return fail(ERROR_INVALID_PARAMETER, FALSE);
+    *lppt = dc->origin;
+    return TRUE;
 }
 
 }  // extern "C"

@@ -35,6 +35,7 @@ struct RegionObject : GdiObject {
 
 struct BitmapObject : GdiObject {
     std::shared_ptr<Surface> surface;
+    Palette palette;  // its colours: a DIB's colour table, or the format's own
 };
 
 // A logical palette as CreatePalette makes it.
@@ -62,15 +63,33 @@ struct DeviceContext : plat::KernelObject {
     std::unique_ptr<Font> realized;  // the selected font at the device's resolution
     std::optional<Region> clip;
     POINT current{0, 0};
+    POINT origin{0, 0};  // the viewport origin: where logical (0, 0) lies on the surface
     COLORREF textColor = 0, bkColor = 0xFFFFFF;
     int bkMode = OPAQUE, fillMode = ALTERNATE;
+    // What SaveDC keeps: the selections, clip, origin, position, colours and modes.
+    struct Saved {
+        HGDIOBJ penHandle, brushHandle, fontHandle;
+        std::shared_ptr<PenObject> pen;
+        std::shared_ptr<BrushObject> brush;
+        std::shared_ptr<FontObject> font;
+        std::optional<Region> clip;
+        POINT current, origin;
+        COLORREF textColor, bkColor;
+        int bkMode, fillMode;
+    };
+    std::vector<Saved> saved;
     ~DeviceContext() override;
 };
 
 std::shared_ptr<DeviceContext> dcOf(HDC hdc);
+// A memory DC with a bitmap selected: the engine draws on that bitmap itself.
+inline bool drawsOnBitmap(const DeviceContext& dc) { return !dc.device && dc.bitmap && dc.bitmap->surface; }
 // A DIB as a bitmap surface over the caller's bits, with its colours as a palette; null for a
 // format the engine does not take.
 std::unique_ptr<Surface> dibSurface(const void* bits, const BITMAPINFO* bmi, Palette& palette);
+// The selected font realised for the DC's device (a memory DC's at 96 dpi); null when no font
+// file serves it.
+Font* dcFont(DeviceContext& dc);
 // The screen DC CreateDCW gives for the "DISPLAY" driver.
 HDC createDisplayDc();
 // The selected objects of a fresh DC: black pen, white brush, the system font.

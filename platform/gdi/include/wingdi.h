@@ -355,6 +355,8 @@ WINBASEAPI int WINAPI SelectClipRgn(HDC hdc, HRGN hrgn);
 WINBASEAPI int WINAPI IntersectClipRect(HDC hdc, int left, int top, int right, int bottom);
 WINBASEAPI COLORREF WINAPI SetTextColor(HDC hdc, COLORREF color);
 WINBASEAPI COLORREF WINAPI SetBkColor(HDC hdc, COLORREF color);
+WINBASEAPI COLORREF WINAPI GetTextColor(HDC hdc);
+WINBASEAPI COLORREF WINAPI GetBkColor(HDC hdc);
 WINBASEAPI int WINAPI SetBkMode(HDC hdc, int mode);
 WINBASEAPI int WINAPI SetPolyFillMode(HDC hdc, int mode);
 

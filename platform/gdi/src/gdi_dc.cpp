@@ -569,6 +569,16 @@ WINBASEAPI COLORREF WINAPI SetBkColor(HDC hdc, COLORREF color) {
     return color;
 }
 
+WINBASEAPI COLORREF WINAPI GetTextColor(HDC hdc) {
+    auto dc = dcOf(hdc);
+    return dc ? dc->textColor : CLR_INVALID;
+}
+
+WINBASEAPI COLORREF WINAPI GetBkColor(HDC hdc) {
+    auto dc = dcOf(hdc);
+    return dc ? dc->bkColor : CLR_INVALID;
+}
+
 WINBASEAPI int WINAPI SetBkMode(HDC hdc, int mode) {
     auto dc = dcOf(hdc);
     if (!dc || (mode != OPAQUE && mode != TRANSPARENT)) return 0;

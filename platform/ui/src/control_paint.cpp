@@ -1,6 +1,7 @@
-// The drawing of the standard controls: black frames and marks on white, text in black through
-// the engine's FreeType text, the selected list item inverted. Owner-drawn buttons are the
-// parent's to draw (WM_DRAWITEM).
+// The drawing of the standard controls: black frames and marks, text through the engine's
+// FreeType text in the colours and on the brush the parent answers WM_CTLCOLOR* with, the
+// selected list item inverted. Owner-drawn buttons and statics are the parent's to draw
+// (WM_DRAWITEM).
 #include "control_paint.h"
 
 #include <wingdi.h>
@@ -45,6 +46,22 @@ RECT clientOf(HWND h) {
     return r;
 }
 
+// What the parent answers WM_CTLCOLOR* with: the brush of the control's background, and the
+// text and background colours it set in the DC (black on white before it is asked). Null when
+// the control has no parent or the parent gives no brush: the control keeps its own colours.
+HBRUSH askColours(HWND h, HDC dc, UINT msg) {
+    (void)SetTextColor(dc, kBlack);  // the previous colours are of no use
+    (void)SetBkColor(dc, kWhite);
+    HWND parent = GetParent(h);
+    if (!parent || !(GetWindowLongW(h, GWL_STYLE) & WS_CHILD)) return nullptr;
+    return reinterpret_cast<HBRUSH>(
+        SendMessageW(parent, msg, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(h)));
+}
+
+void fillWith(HDC dc, const RECT& r, HBRUSH brush) {
+    if (brush) (void)FillRect(dc, &r, brush);  // best effort drawing
+}
+
 void fill(HDC dc, const RECT& r, COLORREF colour) {
     HBRUSH brush = CreateSolidBrush(colour);
     if (!brush) return;
@@ -54,13 +71,18 @@ void fill(HDC dc, const RECT& r, COLORREF colour) {
     (void)DeleteObject(brush);
 }
 
-// Text without its mnemonic marks (&&: one &), starting at x, centred on the rectangle's height.
-void text(HDC dc, int x, const RECT& r, const std::u16string& s, HFONT font) {
+std::u16string withoutMarks(const std::u16string& s) {
     std::u16string shown;
     for (size_t i = 0; i < s.size(); ++i) {
         if (s[i] == u'&' && i + 1 < s.size()) ++i;
         shown.push_back(s[i]);
     }
+    return shown;
+}
+
+// Text without its mnemonic marks (&&: one &), starting at x, centred on the rectangle's height.
+void text(HDC dc, int x, const RECT& r, const std::u16string& s, HFONT font) {
+    const std::u16string shown = withoutMarks(s);
     const int lineHeight = lineHeightOfFont(font);
     const int y = r.top + std::max(0, (int(r.bottom - r.top) - lineHeight) / 2);
     (void)TextOutW(dc, x, y, shown.c_str(), int(shown.size()));  // best effort drawing
@@ -89,6 +111,9 @@ void paintButton(HWND h, HDC dc, DWORD type, UINT state, HFONT font) {
         return;
     }
     Pen pen(dc, font);
+    // Check boxes, radio buttons and group boxes ask as statics do, push buttons as buttons.
+    const bool pushLike = type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON;
+    HBRUSH background = askColours(h, dc, pushLike ? WM_CTLCOLORBTN : WM_CTLCOLORSTATIC);
     const int box = std::min<int>(13, int(r.bottom - r.top));
     const RECT mark{r.left, r.top + (r.bottom - r.top - box) / 2, r.left + box, r.top + (r.bottom - r.top - box) / 2 + box};
     switch (type) {
@@ -96,6 +121,7 @@ void paintButton(HWND h, HDC dc, DWORD type, UINT state, HFONT font) {
     case BS_AUTOCHECKBOX:
     case BS_3STATE:
     case BS_AUTO3STATE:
+        fillWith(dc, r, background);
         fill(dc, mark, kWhite);
         (void)Rectangle(dc, mark.left, mark.top, mark.right, mark.bottom);  // best effort drawing
         if (state & BST_CHECKED) {
@@ -110,6 +136,7 @@ void paintButton(HWND h, HDC dc, DWORD type, UINT state, HFONT font) {
         return;
     case BS_RADIOBUTTON:
     case BS_AUTORADIOBUTTON:
+        fillWith(dc, r, background);
         (void)Ellipse(dc, mark.left, mark.top, mark.right, mark.bottom);  // best effort drawing
         if (state & BST_CHECKED) fill(dc, RECT{mark.left + 4, mark.top + 4, mark.right - 4, mark.bottom - 4}, kBlack);
         text(dc, mark.right + 4, r, caption, font);
@@ -118,10 +145,18 @@ void paintButton(HWND h, HDC dc, DWORD type, UINT state, HFONT font) {
         const int half = lineHeightOfFont(font) / 2;
         (void)Rectangle(dc, r.left, r.top + half, r.right, r.bottom);  // best effort drawing
         const RECT head{r.left + 6, r.top, r.right, r.top + 2 * half};
+        // The caption breaks the frame: its background goes behind it, the inside stays.
+        SIZE extent{};
+        const std::u16string shown = withoutMarks(caption);
+        if (background && !shown.empty() && GetTextExtentPoint32W(dc, shown.c_str(), int(shown.size()), &extent))
+            fillWith(dc, RECT{head.left - 2, head.top, std::min<LONG>(head.right, head.left + extent.cx + 2), head.bottom},
+                     background);
         text(dc, head.left, head, caption, font);
         return;
     }
     default: {
+        // A push button's face is the system's, whatever the parent answered.
+        fillWith(dc, r, GetSysColorBrush(COLOR_BTNFACE));
         if (state & BST_PUSHED) fill(dc, r, RGB(192, 192, 192));
         (void)Rectangle(dc, r.left, r.top, r.right, r.bottom);  // best effort drawing
         if (type == BS_DEFPUSHBUTTON) (void)Rectangle(dc, r.left + 1, r.top + 1, r.right - 1, r.bottom - 1);
@@ -134,14 +169,32 @@ void paintButton(HWND h, HDC dc, DWORD type, UINT state, HFONT font) {
 void paintEdit(HWND h, HDC dc, const std::u16string& shown, HFONT font) {
     const RECT r = clientOf(h);
     Pen pen(dc, font);
-    fill(dc, r, kWhite);
+    // A read-only or disabled edit asks as a static does.
+    const bool asStatic = (GetWindowLongW(h, GWL_STYLE) & ES_READONLY) || !IsWindowEnabled(h);
+    HBRUSH background = askColours(h, dc, asStatic ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT);
+    if (background) fillWith(dc, r, background);
+    else fill(dc, r, kWhite);
     (void)Rectangle(dc, r.left, r.top, r.right, r.bottom);  // best effort drawing
     text(dc, r.left + 2, r, shown, font);
 }
 
 void paintStatic(HWND h, HDC dc, DWORD style, const std::u16string& caption, HFONT font) {
     const RECT r = clientOf(h);
+    if ((style & SS_TYPEMASK) == SS_OWNERDRAW) {
+        DRAWITEMSTRUCT di{};
+        di.CtlType = ODT_STATIC;
+        di.CtlID = UINT(GetDlgCtrlID(h));
+        di.itemAction = ODA_DRAWENTIRE;
+        di.itemState = IsWindowEnabled(h) ? 0 : ODS_DISABLED;
+        di.hwndItem = h;
+        di.hDC = dc;
+        di.rcItem = r;
+        if (HWND parent = GetParent(h))
+            (void)SendMessageW(parent, WM_DRAWITEM, WPARAM(di.CtlID), reinterpret_cast<LPARAM>(&di));  // drawn
+        return;
+    }
     Pen pen(dc, font);
+    HBRUSH background = askColours(h, dc, WM_CTLCOLORSTATIC);
     switch (style & SS_TYPEMASK) {
     case SS_BLACKRECT: fill(dc, r, kBlack); return;
     case SS_GRAYRECT: fill(dc, r, RGB(128, 128, 128)); return;
@@ -154,8 +207,11 @@ void paintStatic(HWND h, HDC dc, DWORD style, const std::u16string& caption, HFO
     case SS_ETCHEDVERT: (void)Rectangle(dc, r.left, r.top, r.right, r.bottom); return;  // best effort drawing
     case SS_ICON:
     case SS_BITMAP:
-    case SS_OWNERDRAW: return;  // pictures are drawn by whoever supplies them
-    default: text(dc, r.left, RECT{r.left, r.top, r.right, r.top + lineHeightOfFont(font)}, caption, font); return;
+        return;  // pictures are drawn by whoever supplies them
+    default:
+        fillWith(dc, r, background);
+        text(dc, r.left, RECT{r.left, r.top, r.right, r.top + lineHeightOfFont(font)}, caption, font);
+        return;
     }
 }
 
@@ -163,7 +219,10 @@ void paintList(HWND h, HDC dc, const std::vector<std::u16string>& texts, const s
                int itemHeight, HFONT font) {
     const RECT r = clientOf(h);
     Pen pen(dc, font);
-    fill(dc, r, kWhite);
+    HBRUSH background = askColours(h, dc, WM_CTLCOLORLISTBOX);
+    const COLORREF ink = GetTextColor(dc);
+    if (background) fillWith(dc, r, background);
+    else fill(dc, r, kWhite);
     (void)Rectangle(dc, r.left, r.top, r.right, r.bottom);  // best effort drawing
     for (size_t i = size_t(std::max(0, top)); i < texts.size(); ++i) {
         const int y = (int(i) - top) * itemHeight;
@@ -174,15 +233,17 @@ void paintList(HWND h, HDC dc, const std::vector<std::u16string>& texts, const s
             (void)SetTextColor(dc, kWhite);
         }
         text(dc, line.left + 1, line, texts[i], font);
-        (void)SetTextColor(dc, kBlack);
+        (void)SetTextColor(dc, ink);
     }
 }
 
 void paintCombo(HWND h, HDC dc, const std::u16string& caption, HFONT font) {
     const RECT r = clientOf(h);
     Pen pen(dc, font);
+    HBRUSH background = askColours(h, dc, WM_CTLCOLOREDIT);
     const RECT box{r.left, r.top, r.right, std::min<LONG>(r.bottom, r.top + lineHeightOfFont(font) + 6)};
-    fill(dc, box, kWhite);
+    if (background) fillWith(dc, box, background);
+    else fill(dc, box, kWhite);
     (void)Rectangle(dc, box.left, box.top, box.right, box.bottom);  // best effort drawing
     const int arrow = box.bottom - box.top;
     (void)Rectangle(dc, box.right - arrow, box.top, box.right, box.bottom);
@@ -192,7 +253,9 @@ void paintCombo(HWND h, HDC dc, const std::u16string& caption, HFONT font) {
 void paintScrollBar(HWND h, HDC dc, bool vertical, int min, int max, UINT page, int pos) {
     const RECT r = clientOf(h);
     Pen pen(dc, nullptr);
-    fill(dc, r, RGB(224, 224, 224));
+    HBRUSH background = askColours(h, dc, WM_CTLCOLORSCROLLBAR);
+    if (background) fillWith(dc, r, background);
+    else fill(dc, r, RGB(224, 224, 224));
     (void)Rectangle(dc, r.left, r.top, r.right, r.bottom);  // best effort drawing
     const int length = vertical ? r.bottom - r.top : r.right - r.left;
     const int span = std::max(1, max - min + 1);

@@ -106,8 +106,11 @@ void paintButton(HWND h, HDC dc, DWORD type, UINT state, HFONT font) {
         di.hwndItem = h;
         di.hDC = dc;
         di.rcItem = r;
+        // The owner draws with the control's font selected, as on Windows.
+        HGDIOBJ oldFont = font ? SelectObject(dc, font) : nullptr;
         if (HWND parent = GetParent(h))
             (void)SendMessageW(parent, WM_DRAWITEM, WPARAM(di.CtlID), reinterpret_cast<LPARAM>(&di));  // drawn
+        if (oldFont) (void)SelectObject(dc, oldFont);  // putting back what was there
         return;
     }
     Pen pen(dc, font);
@@ -160,7 +163,13 @@ void paintButton(HWND h, HDC dc, DWORD type, UINT state, HFONT font) {
         if (state & BST_PUSHED) fill(dc, r, RGB(192, 192, 192));
         (void)Rectangle(dc, r.left, r.top, r.right, r.bottom);  // best effort drawing
         if (type == BS_DEFPUSHBUTTON) (void)Rectangle(dc, r.left + 1, r.top + 1, r.right - 1, r.bottom - 1);
-        text(dc, r.left + 4, r, caption, font);
+        // The caption in the middle of the face.
+        const std::u16string shown = withoutMarks(caption);
+        SIZE extent{};
+        const int x = GetTextExtentPoint32W(dc, shown.c_str(), int(shown.size()), &extent)
+                          ? std::max<int>(r.left + 4, int(r.left + (r.right - r.left - extent.cx) / 2))
+                          : int(r.left + 4);
+        text(dc, x, r, caption, font);
         return;
     }
     }
@@ -189,8 +198,10 @@ void paintStatic(HWND h, HDC dc, DWORD style, const std::u16string& caption, HFO
         di.hwndItem = h;
         di.hDC = dc;
         di.rcItem = r;
+        HGDIOBJ oldFont = font ? SelectObject(dc, font) : nullptr;
         if (HWND parent = GetParent(h))
             (void)SendMessageW(parent, WM_DRAWITEM, WPARAM(di.CtlID), reinterpret_cast<LPARAM>(&di));  // drawn
+        if (oldFont) (void)SelectObject(dc, oldFont);  // putting back what was there
         return;
     }
     Pen pen(dc, font);

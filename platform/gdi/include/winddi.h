@@ -797,6 +797,8 @@ typedef struct _BLENDOBJ BLENDOBJ;
 
 // Mixes and ROPs as the DDI carries them.
 #define R2_BLACK 1
+#define R2_NOT 6
+#define R2_XORPEN 7
 #define R2_COPYPEN 13
 #define R2_WHITE 16
 

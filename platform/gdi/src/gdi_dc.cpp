@@ -82,6 +82,23 @@ std::shared_ptr<DeviceContext> dcOf(HDC hdc) { return plat::lookupHandleAs<Devic
 
 DeviceContext::~DeviceContext() = default;
 
+void switchFont(DeviceContext& dc, std::shared_ptr<FontObject> next) {
+    if (dc.font == next) return;
+    constexpr size_t kKept = 8;
+    if (!dc.device && dc.realized && dc.font) {
+        dc.fontCache.emplace_back(dc.font, std::move(dc.realized));
+        if (dc.fontCache.size() > kKept) dc.fontCache.erase(dc.fontCache.begin());
+    }
+    dc.realized.reset();
+    for (auto it = dc.fontCache.begin(); it != dc.fontCache.end(); ++it)
+        if (it->first == next) {
+            dc.realized = std::move(it->second);
+            dc.fontCache.erase(it);
+            break;
+        }
+    dc.font = std::move(next);
+}
+
 void selectDefaults(DeviceContext& dc) {
     dc.penHandle = stock(BLACK_PEN);
     dc.pen = objectOf<PenObject>(dc.penHandle);
@@ -422,8 +439,10 @@ WINBASEAPI HGDIOBJ WINAPI SelectObject(HDC hdc, HGDIOBJ h) {
     if (auto p = objectOf<PenObject>(h)) return swap(dc->penHandle, dc->pen, p);
     if (auto b = objectOf<BrushObject>(h)) return swap(dc->brushHandle, dc->brush, b);
     if (auto f = objectOf<FontObject>(h)) {
-        dc->realized.reset();
-        return swap(dc->fontHandle, dc->font, f);
+        HGDIOBJ previous = dc->fontHandle;
+        dc->fontHandle = h;
+        switchFont(*dc, f);
+        return previous;
     }
     if (auto bm = objectOf<BitmapObject>(h)) {
         if (dc->device) return nullptr;  // a printer DC draws on its device surface only
@@ -629,9 +648,9 @@ WINBASEAPI BOOL WINAPI RestoreDC(HDC hdc, int nSavedDC) {
     if (level < 1 || level > depth) return fail(ERROR_INVALID_PARAMETER, FALSE);
     DeviceContext::Saved s = std::move(dc->saved[size_t(level - 1)]);
     dc->saved.resize(size_t(level - 1));
-    if (dc->font != s.font) dc->realized.reset();
+    switchFont(*dc, std::move(s.font));
     dc->penHandle = s.penHandle, dc->brushHandle = s.brushHandle, dc->fontHandle = s.fontHandle;
-    dc->pen = std::move(s.pen), dc->brush = std::move(s.brush), dc->font = std::move(s.font);
+    dc->pen = std::move(s.pen), dc->brush = std::move(s.brush);
     dc->clip = std::move(s.clip);
     dc->current = s.current, dc->origin = s.origin;
     dc->textColor = s.textColor, dc->bkColor = s.bkColor, dc->bkMode = s.bkMode, dc->fillMode = s.fillMode;

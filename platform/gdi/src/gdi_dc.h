@@ -61,6 +61,9 @@ struct DeviceContext : plat::KernelObject {
     std::shared_ptr<FontObject> font;
     std::shared_ptr<BitmapObject> bitmap;
     std::unique_ptr<Font> realized;  // the selected font at the device's resolution
+    // A memory DC keeps the fonts it realised for a while: controls select their font and give
+    // the previous one back for every drawing, and realising reads the font file.
+    std::vector<std::pair<std::shared_ptr<FontObject>, std::unique_ptr<Font>>> fontCache;
     std::optional<Region> clip;
     POINT current{0, 0};
     POINT origin{0, 0};  // the viewport origin: where logical (0, 0) lies on the surface
@@ -92,6 +95,8 @@ std::unique_ptr<Surface> dibSurface(const void* bits, const BITMAPINFO* bmi, Pal
 Font* dcFont(DeviceContext& dc);
 // The screen DC CreateDCW gives for the "DISPLAY" driver.
 HDC createDisplayDc();
+// Selects the font object, keeping (on a memory DC) what was realised for the one before.
+void switchFont(DeviceContext& dc, std::shared_ptr<FontObject> next);
 // The selected objects of a fresh DC: black pen, white brush, the system font.
 void selectDefaults(DeviceContext& dc);
 template <class T>

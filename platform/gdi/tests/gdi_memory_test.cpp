@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <wingdi.h>
+#include <winddi.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include "eng_testing.h"
 
 namespace fs = std::filesystem;
 
@@ -291,6 +294,43 @@ TEST_F(MemoryDcText, TextInkLiesInsideItsExtentInTheTextColour) {
     EXPECT_GT(c.count(kRed, half), 10);
     EXPECT_EQ(c.count(kRed, half, false), 0);
     SelectObject(c.dc, was);
+}
+
+}  // namespace
+
+namespace {
+
+// The engine's own entry points on a bitmap of its own, as a driver that hooks nothing would
+// hand them back: a line and a painted area, each within its clip.
+TEST(EngineRaster, LineAndPaintStayInsideTheirClip) {
+    HBITMAP handle = EngCreateBitmap(SIZEL{16, 8}, 0, BMF_8BPP, BMF_TOPDOWN, nullptr);
+    ASSERT_NE(handle, nullptr);
+    SURFOBJ* so = EngLockSurface(reinterpret_cast<HSURF>(handle));
+    ASSERT_NE(so, nullptr);
+    engtest::EngineObjects objects;
+    BRUSHOBJ seven{};
+    seven.iSolidColor = 7;
+    CLIPOBJ* left = objects.clip({RECTL{0, 0, 10, 8}});
+    ASSERT_TRUE(EngLineTo(so, left, &seven, 0, 2, 16, 2, nullptr, R2_COPYPEN | R2_COPYPEN << 8));
+    auto at = [&](int x, int y) { return static_cast<const BYTE*>(so->pvScan0)[y * so->lDelta + x]; };
+    for (int x = 0; x < 16; ++x) EXPECT_EQ(at(x, 2), x < 10 ? 7 : 0) << x;
+    // Painting with XOR over two rectangles: 7 ^ 3 where the line was, 3 elsewhere in the clip.
+    BRUSHOBJ three{};
+    three.iSolidColor = 3;
+    CLIPOBJ* two = objects.clip({RECTL{0, 1, 4, 3}, RECTL{12, 1, 16, 3}});
+    ASSERT_TRUE(EngPaint(so, two, &three, nullptr, R2_XORPEN | R2_XORPEN << 8));
+    EXPECT_EQ(at(1, 2), 7 ^ 3);
+    EXPECT_EQ(at(1, 1), 3);
+    EXPECT_EQ(at(13, 2), 3);
+    EXPECT_EQ(at(6, 2), 7);
+    EXPECT_EQ(at(6, 1), 0);
+    EXPECT_EQ(at(1, 3), 0);
+    // A device surface is not the engine's to draw on.
+    HSURF device = EngCreateDeviceSurface(nullptr, SIZEL{4, 4}, BMF_24BPP);
+    ASSERT_NE(device, nullptr);
+    EXPECT_FALSE(EngPaint(EngLockSurface(device), nullptr, &three, nullptr, R2_COPYPEN | R2_COPYPEN << 8));
+    EXPECT_TRUE(EngDeleteSurface(device));
+    EXPECT_TRUE(EngDeleteSurface(reinterpret_cast<HSURF>(handle)));
 }
 
 }  // namespace

@@ -69,7 +69,7 @@ struct DeviceContext : plat::KernelObject {
     POINT origin{0, 0};  // the viewport origin: where logical (0, 0) lies on the surface
     COLORREF textColor = 0, bkColor = 0xFFFFFF;
     int bkMode = OPAQUE, fillMode = ALTERNATE;
-    // What SaveDC keeps: the selections, clip, origin, position, colours and modes.
+    // What SaveDC keeps: the pen, brush and font, the clip, origin, position, colours and modes.
     struct Saved {
         HGDIOBJ penHandle, brushHandle, fontHandle;
         std::shared_ptr<PenObject> pen;

@@ -676,7 +676,9 @@ protected:
         ASSERT_NE(dlg, nullptr);
     }
     void TearDown() override {
-        if (IsWindow(dlg)) EXPECT_TRUE(DestroyWindow(dlg));
+        if (IsWindow(dlg)) {
+            EXPECT_TRUE(DestroyWindow(dlg));
+        }
         (void)uitest::pump();
         if (g_colours.label) DeleteObject(g_colours.label);
         if (g_colours.face) DeleteObject(g_colours.face);

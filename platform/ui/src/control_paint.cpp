@@ -53,9 +53,13 @@ HBRUSH askColours(HWND h, HDC dc, UINT msg) {
     (void)SetTextColor(dc, kBlack);  // the previous colours are of no use
     (void)SetBkColor(dc, kWhite);
     HWND parent = GetParent(h);
-    if (!parent || !(GetWindowLongW(h, GWL_STYLE) & WS_CHILD)) return nullptr;
-    return reinterpret_cast<HBRUSH>(
-        SendMessageW(parent, msg, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(h)));
+    HBRUSH brush = nullptr;
+    if (parent && (GetWindowLongW(h, GWL_STYLE) & WS_CHILD))
+        brush = reinterpret_cast<HBRUSH>(
+            SendMessageW(parent, msg, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(h)));
+    // A disabled control's text is grey whatever the parent chose, as Windows draws it.
+    if (!IsWindowEnabled(h)) (void)SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
+    return brush;
 }
 
 void fillWith(HDC dc, const RECT& r, HBRUSH brush) {
@@ -219,10 +223,22 @@ void paintStatic(HWND h, HDC dc, DWORD style, const std::u16string& caption, HFO
     case SS_ICON:
     case SS_BITMAP:
         return;  // pictures are drawn by whoever supplies them
-    default:
+    default: {
         fillWith(dc, r, background);
-        text(dc, r.left, RECT{r.left, r.top, r.right, r.top + lineHeightOfFont(font)}, caption, font);
+        // Text statics break their lines at spaces to fit, as Windows lays them out.
+        UINT format = DT_WORDBREAK;
+        switch (style & SS_TYPEMASK) {
+        case SS_CENTER: format = DT_CENTER | DT_WORDBREAK; break;
+        case SS_RIGHT: format = DT_RIGHT | DT_WORDBREAK; break;
+        case SS_SIMPLE:
+        case SS_LEFTNOWORDWRAP: format = DT_SINGLELINE; break;
+        default: break;
+        }
+        if (style & SS_NOPREFIX) format |= DT_NOPREFIX;
+        RECT place = r;
+        (void)DrawTextW(dc, caption.c_str(), int(caption.size()), &place, format);  // best effort drawing
         return;
+    }
     }
 }
 

@@ -795,3 +795,36 @@ TEST_F(DialogPicture, ADeadWindowHasNoPicture) {
     EXPECT_FALSE(fs::exists(out / "dead.png"));
     EXPECT_FALSE(fs::exists(out / "dead.png.partial"));
 }
+
+TEST_F(DialogPicture, StaticTextWrapsInsideItsPlaceAndDisabledTextIsGrey) {
+    // A label three lines high with more words than one line holds.
+    const RECT label = placeIn(dlg, item(kLabel));
+    const int line = plat::ui::measureFont(u"MS Shell Dlg", -MulDiv(8, 96, 72), 400, false).height;
+    ASSERT_TRUE(MoveWindow(item(kLabel), label.left, label.top, label.right - label.left, 3 * line, TRUE));
+    ASSERT_TRUE(SetWindowTextW(item(kLabel), u"one two three four"));
+    ASSERT_FALSE(EnableWindow(item(kCheck), FALSE));  // it was enabled
+    const plat::ui::WindowPicture picture = plat::ui::renderWindow(dlg);
+    ASSERT_FALSE(picture.pixels.empty());
+    const COLORREF face = COLORREF(GetSysColor(COLOR_3DFACE));
+    auto inkRows = [&](const RECT& r, COLORREF ink) {
+        std::vector<int> rows;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x)
+                if (pixel(picture, x, y) == ink) {
+                    rows.push_back(y - r.top);
+                    break;
+                }
+        return rows;
+    };
+    const std::vector<int> rows = inkRows(RECT{label.left, label.top, label.right, label.top + 3 * line}, RGB(0, 0, 0));
+    ASSERT_FALSE(rows.empty());
+    EXPECT_LT(rows.front(), line);
+    EXPECT_GE(rows.back(), line);  // the words that did not fit went on below
+    for (int y = label.top; y < label.top + 3 * line; ++y)
+        for (int x = label.right; x < label.right + 4; ++x) EXPECT_EQ(pixel(picture, x, y), face) << x << "," << y;
+    // The disabled check box's caption is in the grey of disabled text, and nothing of it black.
+    const RECT check = placeIn(dlg, item(kCheck));
+    const RECT caption{check.left + 17, check.top, check.right, check.bottom};
+    EXPECT_FALSE(inkRows(caption, COLORREF(GetSysColor(COLOR_GRAYTEXT))).empty());
+    EXPECT_TRUE(inkRows(caption, RGB(0, 0, 0)).empty());
+}

@@ -591,6 +591,7 @@
 #define ODS_DISABLED 0x0004
 #define ODS_CHECKED 0x0008
 #define ODS_FOCUS 0x0010
+#define ODS_COMBOBOXEDIT 0x1000
 
 // More keys the dialog manager and the controls take.
 #define VK_PRIOR 0x21

@@ -277,6 +277,36 @@ void paintCombo(HWND h, HDC dc, const std::u16string& caption, HFONT font) {
     text(dc, box.left + 2, box, caption, font);
 }
 
+void paintOwnerItems(HWND h, HDC dc, bool combo, const std::vector<OwnerItem>& items, int top, int itemHeight,
+                     HFONT font) {
+    const RECT r = clientOf(h);
+    HGDIOBJ oldFont = font ? SelectObject(dc, font) : nullptr;
+    HBRUSH background = askColours(h, dc, combo ? WM_CTLCOLOREDIT : WM_CTLCOLORLISTBOX);
+    const RECT field = combo ? RECT{r.left, r.top, r.right, std::min<LONG>(r.bottom, r.top + itemHeight + 6)} : r;
+    if (background) fillWith(dc, field, background);
+    else fill(dc, field, kWhite);
+    HWND parent = GetParent(h);
+    DRAWITEMSTRUCT di{};
+    di.CtlType = combo ? ODT_COMBOBOX : ODT_LISTBOX;
+    di.CtlID = UINT(GetDlgCtrlID(h));
+    di.itemAction = ODA_DRAWENTIRE;
+    di.hwndItem = h;
+    di.hDC = dc;
+    for (size_t i = size_t(std::max(0, top)); parent && !(combo && top < 0) && i < items.size(); ++i) {
+        const int y = combo ? int(r.top) + 3 : (int(i) - top) * itemHeight;
+        if (y >= r.bottom) break;
+        di.itemID = UINT(i);
+        di.itemState = (items[i].selected ? ODS_SELECTED : 0) | (combo ? ODS_COMBOBOXEDIT : 0) |
+                       (IsWindowEnabled(h) ? 0 : ODS_DISABLED);
+        di.rcItem = combo ? RECT{field.left + 2, y, field.right - (field.bottom - field.top), y + itemHeight}
+                          : RECT{r.left, y, r.right, y + itemHeight};
+        di.itemData = items[i].data;
+        (void)SendMessageW(parent, WM_DRAWITEM, WPARAM(di.CtlID), reinterpret_cast<LPARAM>(&di));  // drawn
+        if (combo) break;  // the field shows the one item
+    }
+    if (oldFont) (void)SelectObject(dc, oldFont);  // putting back what was there
+}
+
 void paintScrollBar(HWND h, HDC dc, bool vertical, int min, int max, UINT page, int pos) {
     const RECT r = clientOf(h);
     Pen pen(dc, nullptr);

@@ -620,6 +620,13 @@ INT_PTR CALLBACK pictureDialogProc(HWND dlg, UINT msg, WPARAM w, LPARAM l) {
     case WM_INITDIALOG: return TRUE;
     case WM_DRAWITEM: {
         const auto* di = reinterpret_cast<const DRAWITEMSTRUCT*>(l);
+        if (di->CtlType == ODT_LISTBOX || di->CtlType == ODT_COMBOBOX) {
+            // An owner-drawn item is its data's colour.
+            HBRUSH colour = CreateSolidBrush(COLORREF(di->itemData));
+            (void)FillRect(di->hDC, &di->rcItem, colour);
+            (void)DeleteObject(colour);
+            return TRUE;
+        }
         HBRUSH ink = CreateSolidBrush(kOwnerInk);
         (void)FillRect(di->hDC, &di->rcItem, ink);
         (void)DeleteObject(ink);
@@ -827,4 +834,39 @@ TEST_F(DialogPicture, StaticTextWrapsInsideItsPlaceAndDisabledTextIsGrey) {
     const RECT caption{check.left + 17, check.top, check.right, check.bottom};
     EXPECT_FALSE(inkRows(caption, COLORREF(GetSysColor(COLOR_GRAYTEXT))).empty());
     EXPECT_TRUE(inkRows(caption, RGB(0, 0, 0)).empty());
+}
+
+TEST_F(DialogPicture, OwnerDrawnListItemsAreDrawnByTheOwnerInTheirPlaces) {
+    constexpr int kOwnerList = 1, kOwnerCombo = 2;
+    uitest::DialogTemplate t(WS_POPUP, 120, 80, u"Owner lists");
+    t.item(plat::ui::kListBoxOrdinal, u"", kOwnerList, LBS_OWNERDRAWFIXED | WS_VISIBLE, 4, 4, 50, 40)
+        .item(plat::ui::kComboBoxOrdinal, u"", kOwnerCombo, CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | WS_VISIBLE, 60, 4,
+              50, 40);
+    HWND lists = CreateDialogIndirectParamW(uitest::testModule(), t.get(), nullptr, pictureDialogProc, 0);
+    ASSERT_NE(lists, nullptr);
+    const COLORREF colours[] = {RGB(250, 0, 0), RGB(0, 0, 250), RGB(0, 250, 250)};
+    for (COLORREF c : colours) {
+        (void)SendDlgItemMessageW(lists, kOwnerList, LB_ADDSTRING, 0, LPARAM(c));
+        (void)SendDlgItemMessageW(lists, kOwnerCombo, CB_ADDSTRING, 0, LPARAM(c));
+    }
+    auto count = [](const plat::ui::WindowPicture& p, COLORREF c, const RECT& r) {
+        int n = 0;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x) n += pixel(p, x, y) == c;
+        return n;
+    };
+    const RECT list = placeIn(lists, GetDlgItem(lists, kOwnerList)), combo = placeIn(lists, GetDlgItem(lists, kOwnerCombo));
+    plat::ui::WindowPicture p = plat::ui::renderWindow(lists);
+    ASSERT_FALSE(p.pixels.empty());
+    for (COLORREF c : colours) {
+        EXPECT_GT(count(p, c, list), 0) << std::hex << c;  // every item, one under the other
+        EXPECT_EQ(count(p, c, list), count(p, c, RECT{0, 0, p.width, p.height})) << std::hex << c;
+    }
+    // The combo shows its chosen item only: none before a choice, the second after.
+    EXPECT_EQ(count(p, colours[1], combo), 0);
+    ASSERT_EQ(SendDlgItemMessageW(lists, kOwnerCombo, CB_SETCURSEL, 1, 0), 1);
+    p = plat::ui::renderWindow(lists);
+    EXPECT_GT(count(p, colours[1], combo), 0);
+    EXPECT_EQ(count(p, colours[0], combo) + count(p, colours[2], combo), 0);
+    EXPECT_TRUE(DestroyWindow(lists));
 }

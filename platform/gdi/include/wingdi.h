@@ -395,8 +395,9 @@ WINBASEAPI HPALETTE WINAPI CreatePalette(const LOGPALETTE* plpal);
 WINBASEAPI HPALETTE WINAPI SelectPalette(HDC hdc, HPALETTE hPal, BOOL bForceBkgd);
 WINBASEAPI UINT WINAPI RealizePalette(HDC hdc);
 
-// A memory device context (hdc must be null: there is no display); a bitmap selected into it
-// is the source of BitBlt, and the engine draws on it.
+// A memory device context, compatible with the screen (hdc null, the screen DC or another
+// memory DC; a printer DC is refused); a bitmap selected into it is the source of BitBlt, and
+// the engine draws on it.
 WINBASEAPI HDC WINAPI CreateCompatibleDC(HDC hdc);
 WINBASEAPI BOOL WINAPI DeleteDC(HDC hdc);
 // A bitmap compatible with the DC: a memory DC's own format (a fresh one's is monochrome), the

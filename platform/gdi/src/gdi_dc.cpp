@@ -70,6 +70,10 @@ std::vector<BYTE> printerDevmode(HANDLE printer) {
 
 HGDIOBJ stock(int i);
 
+// The 1 x 1 monochrome bitmap every memory DC starts with, as on Windows: what SelectObject
+// gives back for the first bitmap selected, and what a compatible bitmap of a fresh DC is like.
+constexpr int kDefaultBitmap = 0x7F01;
+
 }  // namespace
 
 Device* deviceFromHdev(HDEV h) {
@@ -143,6 +147,13 @@ HGDIOBJ stock(int i) {
             auto p = std::make_shared<PaletteObject>();
             p->entries = {PALETTEENTRY{0, 0, 0, 0}, PALETTEENTRY{255, 255, 255, 0}};
             o = p;
+            break;
+        }
+        case kDefaultBitmap: {
+            auto b = std::make_shared<BitmapObject>();
+            b->surface = std::shared_ptr<Surface>(makeBitmap(1, 1, BMF_1BPP).release());
+            b->palette = defaultPalette(BMF_1BPP);
+            o = b;
             break;
         }
         case SYSTEM_FONT: {
@@ -300,10 +311,17 @@ WINBASEAPI HDC WINAPI CreateDCW(LPCWSTR pwszDriver, LPCWSTR pwszDevice, LPCWSTR,
 }
 
 WINBASEAPI HDC WINAPI CreateCompatibleDC(HDC hdc) {
-    // There is no display to be compatible with, and a printer DC's bitmaps are the engine's.
-    if (hdc) return SetLastError(ERROR_INVALID_HANDLE), nullptr;
+    // A memory DC is the screen's: compatible with the screen DC and any memory DC (an owner
+    // drawing into a bitmap of its own first, say). A printer's drawing is its driver's, and a
+    // bitmap at the printer's resolution is nothing asked of here.
+    if (hdc) {
+        auto given = dcOf(hdc);
+        if (!given || given->device) return SetLastError(ERROR_INVALID_HANDLE), nullptr;
+    }
     auto dc = std::make_shared<DeviceContext>();
     selectDefaults(*dc);
+    dc->bitmapHandle = stock(kDefaultBitmap);
+    dc->bitmap = objectOf<BitmapObject>(dc->bitmapHandle);
     return reinterpret_cast<HDC>(plat::registerHandle(dc));
 }
 
@@ -458,7 +476,7 @@ WINBASEAPI HGDIOBJ WINAPI SelectObject(HDC hdc, HGDIOBJ h) {
 
 WINBASEAPI BOOL WINAPI DeleteObject(HGDIOBJ ho) {
     if (!objectOf<GdiObject>(ho)) return fail(ERROR_INVALID_HANDLE, FALSE);
-    for (int i : {WHITE_BRUSH, NULL_BRUSH, BLACK_PEN, NULL_PEN, SYSTEM_FONT, DEFAULT_PALETTE})
+    for (int i : {WHITE_BRUSH, NULL_BRUSH, BLACK_PEN, NULL_PEN, SYSTEM_FONT, DEFAULT_PALETTE, kDefaultBitmap})
         if (stock(i) == ho) return TRUE;  // stock objects stay
     return plat::unregisterHandle(ho) ? TRUE : FALSE;
 }

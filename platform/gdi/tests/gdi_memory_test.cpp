@@ -206,6 +206,35 @@ TEST(MemoryDcDrawing, BitBltCopiesBetweenMemoryDcsWithItsRop) {
     EXPECT_EQ(big.count(kRed, RECT{0, 0, 4, 4}), 16);
 }
 
+TEST(MemoryDcDrawing, CompatibleDcsAndBitmapsFollowTheDc) {
+    Canvas c(4, 4, 32);
+    ASSERT_TRUE(c.ready());
+    c.clear(kBlue);
+    // A bitmap compatible with the DC is of its bitmap's format: a colour survives a round trip.
+    HDC second = CreateCompatibleDC(c.dc);
+    ASSERT_NE(second, nullptr);
+    HBITMAP bitmap = CreateCompatibleBitmap(c.dc, 4, 4);
+    ASSERT_NE(bitmap, nullptr);
+    HGDIOBJ was = SelectObject(second, bitmap);
+    ASSERT_TRUE(BitBlt(second, 0, 0, 4, 4, c.dc, 0, 0, SRCCOPY));
+    c.clear(kWhite);
+    ASSERT_TRUE(BitBlt(c.dc, 0, 0, 4, 4, second, 0, 0, SRCCOPY));
+    EXPECT_EQ(c.count(kBlue, RECT{0, 0, 4, 4}), 16);
+    SelectObject(second, was);
+    DeleteObject(bitmap);
+    // A fresh memory DC's compatible bitmap is monochrome, as on Windows: blue comes back black.
+    HBITMAP mono = CreateCompatibleBitmap(second, 4, 4);
+    ASSERT_NE(mono, nullptr);
+    was = SelectObject(second, mono);
+    c.clear(kBlue);
+    ASSERT_TRUE(BitBlt(second, 0, 0, 4, 4, c.dc, 0, 0, SRCCOPY));
+    ASSERT_TRUE(BitBlt(c.dc, 0, 0, 4, 4, second, 0, 0, SRCCOPY));
+    EXPECT_EQ(c.count(kBlack, RECT{0, 0, 4, 4}), 16);
+    SelectObject(second, was);
+    DeleteObject(mono);
+    EXPECT_TRUE(DeleteDC(second));
+}
+
 TEST(MemoryDcDrawing, ClipAndOriginPlaceTheDrawing) {
     Canvas c(20, 20, 32);
     ASSERT_TRUE(c.ready());

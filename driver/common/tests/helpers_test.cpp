@@ -464,8 +464,8 @@ TEST(DescriptionFacts, FromTheModel) {
         h = Ddd_OpenPath(u"C:\\drivers\\M714E.DDD");
     }
     ASSERT_NE(h, nullptr);
-    EXPECT_EQ(Ddd_GetJobLanguageKind(h), 2);
-    EXPECT_FALSE(Ddd_IsKind3or4(h));
+    EXPECT_EQ(Ddd_GetJobLanguageKind(h), 4);
+    EXPECT_TRUE(Ddd_IsKind3or4(h));
     EXPECT_EQ(Ddd_HasCapability(h, CapBit(18)), 1);
     EXPECT_EQ(Ddd_HasCapability(h, CapBit(22)), 1);
     EXPECT_EQ(Ddd_HasCapability(h, CapBit(43)), 1);

@@ -248,6 +248,9 @@ TEST_F(JobHeader, FaxJobWritesOneLinePerRecipient) {
     std::vector<BYTE> list = faxList({fax(u"0123", 1, 0, 0), fax(u"55", 0, 2, 1), fax(u"77", 0, 0, 2)});
     BYTE* block = static_cast<BYTE*>(Mem_Alloc(list.size()));
     std::memcpy(block, list.data(), list.size());
+    // The M714e faxes a job whose job type is Fax, with the fax kit fitted.
+    set(334, 5);
+    set(4125, 1);
     set(380, 3);
     setText(5141, u"9");
     set(5142, 1);

@@ -46,6 +46,8 @@ int Stream_CopyFile(DrvPdev* pdev) { return pdev ? Stream_CopyFileFrom(pdev, Cov
 
 int Stream_WriteDrawingBlock(DrvPdev* pdev, const FaxDestination* destination) {
     if (!pdev || !destination) return -1;
+    // The cover page asks for this block, which is built from the fax code's settings: the two
+    // call each other.
     auto* settings = reinterpret_cast<CoverSettings*>(zeroed(sizeof(CoverSettings)));
     if (!settings) return -1;
     FaxDialSettings dial{};

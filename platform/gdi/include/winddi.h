@@ -797,6 +797,8 @@ typedef struct _BLENDOBJ BLENDOBJ;
 
 // Mixes and ROPs as the DDI carries them.
 #define R2_BLACK 1
+#define R2_NOT 6
+#define R2_XORPEN 7
 #define R2_COPYPEN 13
 #define R2_WHITE 16
 
@@ -924,6 +926,21 @@ WINBASEAPI VOID APIENTRY EngDeletePath(PATHOBJ* ppo);
 WINBASEAPI PVOID APIENTRY EngAllocMem(ULONG Flags, ULONG MemSize, ULONG Tag);
 WINBASEAPI VOID APIENTRY EngFreeMem(PVOID Mem);
 #define FL_ZERO_MEMORY 0x00000001
+// The engine's own drawing on the bitmaps it manages, as a driver that does not hook a call
+// hands it back.
+WINBASEAPI BOOL APIENTRY EngLineTo(SURFOBJ* pso, CLIPOBJ* pco, BRUSHOBJ* pbo, LONG x1, LONG y1, LONG x2, LONG y2,
+                                   RECTL* prclBounds, MIX mix);
+WINBASEAPI BOOL APIENTRY EngStrokePath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo, BRUSHOBJ* pbo,
+                                       POINTL* pptlBrushOrg, LINEATTRS* plineattrs, MIX mix);
+WINBASEAPI BOOL APIENTRY EngFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL* pptlBrushOrg,
+                                     MIX mix, FLONG flOptions);
+WINBASEAPI BOOL APIENTRY EngStrokeAndFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo,
+                                              BRUSHOBJ* pboStroke, LINEATTRS* plineattrs, BRUSHOBJ* pboFill,
+                                              POINTL* pptlBrushOrg, MIX mixFill, FLONG flOptions);
+WINBASEAPI BOOL APIENTRY EngPaint(SURFOBJ* pso, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL* pptlBrushOrg, MIX mix);
+WINBASEAPI BOOL APIENTRY EngTextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, RECTL* prclExtra,
+                                    RECTL* prclOpaque, BRUSHOBJ* pboFore, BRUSHOBJ* pboOpaque, POINTL* pptlOrg,
+                                    MIX mix);
 
 WINBASEAPI PVOID APIENTRY BRUSHOBJ_pvAllocRbrush(BRUSHOBJ* pbo, ULONG cj);
 WINBASEAPI PVOID APIENTRY BRUSHOBJ_pvGetRbrush(BRUSHOBJ* pbo);

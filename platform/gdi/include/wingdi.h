@@ -355,6 +355,8 @@ WINBASEAPI int WINAPI SelectClipRgn(HDC hdc, HRGN hrgn);
 WINBASEAPI int WINAPI IntersectClipRect(HDC hdc, int left, int top, int right, int bottom);
 WINBASEAPI COLORREF WINAPI SetTextColor(HDC hdc, COLORREF color);
 WINBASEAPI COLORREF WINAPI SetBkColor(HDC hdc, COLORREF color);
+WINBASEAPI COLORREF WINAPI GetTextColor(HDC hdc);
+WINBASEAPI COLORREF WINAPI GetBkColor(HDC hdc);
 WINBASEAPI int WINAPI SetBkMode(HDC hdc, int mode);
 WINBASEAPI int WINAPI SetPolyFillMode(HDC hdc, int mode);
 
@@ -393,10 +395,27 @@ WINBASEAPI HPALETTE WINAPI CreatePalette(const LOGPALETTE* plpal);
 WINBASEAPI HPALETTE WINAPI SelectPalette(HDC hdc, HPALETTE hPal, BOOL bForceBkgd);
 WINBASEAPI UINT WINAPI RealizePalette(HDC hdc);
 
-// A memory device context (hdc must be null: there is no display); a bitmap selected into it
-// is the source of BitBlt.
+// A memory device context, compatible with the screen (hdc null, the screen DC or another
+// memory DC; a printer DC is refused); a bitmap selected into it is the source of BitBlt, and
+// the engine draws on it.
 WINBASEAPI HDC WINAPI CreateCompatibleDC(HDC hdc);
 WINBASEAPI BOOL WINAPI DeleteDC(HDC hdc);
+// A bitmap compatible with the DC: a memory DC's own format (a fresh one's is monochrome), the
+// screen's and a printer's 24-bit.
+WINBASEAPI HBITMAP WINAPI CreateCompatibleBitmap(HDC hdc, int cx, int cy);
+// A DIB whose bits (*ppvBits) are the engine's memory; selected into a memory DC, the DC's
+// drawing calls draw on them. Sections of file mappings are not taken.
+WINBASEAPI HBITMAP WINAPI CreateDIBSection(HDC hdc, const BITMAPINFO* pbmi, UINT usage, VOID** ppvBits,
+                                           HANDLE hSection, DWORD offset);
+WINBASEAPI int WINAPI SaveDC(HDC hdc);
+WINBASEAPI BOOL WINAPI RestoreDC(HDC hdc, int nSavedDC);
+WINBASEAPI BOOL WINAPI SetViewportOrgEx(HDC hdc, int x, int y, LPPOINT lppt);
+WINBASEAPI BOOL WINAPI OffsetViewportOrgEx(HDC hdc, int x, int y, LPPOINT lppt);
+WINBASEAPI BOOL WINAPI GetViewportOrgEx(HDC hdc, LPPOINT lppt);
+WINBASEAPI BOOL WINAPI StretchBlt(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdcSrc, int xSrc,
+                                  int ySrc, int wSrc, int hSrc, DWORD rop);
+// The width and height of the text in the DC's font.
+WINBASEAPI BOOL WINAPI GetTextExtentPoint32W(HDC hdc, LPCWSTR lpString, int c, LPSIZE psizl);
 // An empty face name visits one font of each family; a face name visits that family's fonts.
 // The character set is not a filter: every font here is a Unicode font. The result is the
 // callback's last answer (0 stops the enumeration), 1 when it was never called.

@@ -24,7 +24,9 @@ ULONG scaleFrom(ULONG pixel, FLONG mask) {
     return (((pixel & mask) >> shift) * 255 + max / 2) / max;
 }
 
-Palette defaultSource(ULONG format) {
+}  // namespace
+
+Palette defaultPalette(ULONG format) {
     Palette p;
     switch (format) {
         case BMF_1BPP:
@@ -49,8 +51,6 @@ Palette defaultSource(ULONG format) {
     }
     return p;
 }
-
-}  // namespace
 
 ULONG colorrefTo(const Palette& dst, COLORREF c) {
     const ULONG r = GetRValue(c), g = GetGValue(c), b = GetBValue(c);
@@ -87,7 +87,7 @@ std::unique_ptr<Xlate> makeXlate(ULONG srcFormat, const Palette* src, const Pale
     XLATEOBJ& xo = *x;
     xo = XLATEOBJ{};
     x->srcFormat = srcFormat;
-    x->src = src ? *src : defaultSource(srcFormat);
+    x->src = src ? *src : defaultPalette(srcFormat);
     x->dst = dst;
     xo.iSrcType = USHORT(x->src.mode);
     xo.iDstType = USHORT(dst.mode);

@@ -38,6 +38,9 @@ struct Palette {
     FLONG red = 0, green = 0, blue = 0;
 };
 Palette* paletteFromHandle(HPALETTE h);
+// The colours of a bitmap format without a colour table of its own: 1 bpp black and white, 4
+// and 8 bpp grey ramps, 16 bpp 5-5-5, 24 and 32 bpp blue-green-red.
+Palette defaultPalette(ULONG format);
 HPALETTE registerPalette(std::unique_ptr<Palette> p);
 
 // Pixel access in a surface's own colour values (the index or the packed pixel).

@@ -70,6 +70,10 @@ std::vector<BYTE> printerDevmode(HANDLE printer) {
 
 HGDIOBJ stock(int i);
 
+// The 1 x 1 monochrome bitmap every memory DC starts with, as on Windows: what SelectObject
+// gives back for the first bitmap selected, and what a compatible bitmap of a fresh DC is like.
+constexpr int kDefaultBitmap = 0x7F01;
+
 }  // namespace
 
 Device* deviceFromHdev(HDEV h) {
@@ -81,6 +85,23 @@ Device* deviceFromHdev(HDEV h) {
 std::shared_ptr<DeviceContext> dcOf(HDC hdc) { return plat::lookupHandleAs<DeviceContext>(hdc); }
 
 DeviceContext::~DeviceContext() = default;
+
+void switchFont(DeviceContext& dc, std::shared_ptr<FontObject> next) {
+    if (dc.font == next) return;
+    constexpr size_t kKept = 8;
+    if (!dc.device && dc.realized && dc.font) {
+        dc.fontCache.emplace_back(dc.font, std::move(dc.realized));
+        if (dc.fontCache.size() > kKept) dc.fontCache.erase(dc.fontCache.begin());
+    }
+    dc.realized.reset();
+    for (auto it = dc.fontCache.begin(); it != dc.fontCache.end(); ++it)
+        if (it->first == next) {
+            dc.realized = std::move(it->second);
+            dc.fontCache.erase(it);
+            break;
+        }
+    dc.font = std::move(next);
+}
 
 void selectDefaults(DeviceContext& dc) {
     dc.penHandle = stock(BLACK_PEN);
@@ -126,6 +147,13 @@ HGDIOBJ stock(int i) {
             auto p = std::make_shared<PaletteObject>();
             p->entries = {PALETTEENTRY{0, 0, 0, 0}, PALETTEENTRY{255, 255, 255, 0}};
             o = p;
+            break;
+        }
+        case kDefaultBitmap: {
+            auto b = std::make_shared<BitmapObject>();
+            b->surface = std::shared_ptr<Surface>(makeBitmap(1, 1, BMF_1BPP).release());
+            b->palette = defaultPalette(BMF_1BPP);
+            o = b;
             break;
         }
         case SYSTEM_FONT: {
@@ -283,10 +311,17 @@ WINBASEAPI HDC WINAPI CreateDCW(LPCWSTR pwszDriver, LPCWSTR pwszDevice, LPCWSTR,
 }
 
 WINBASEAPI HDC WINAPI CreateCompatibleDC(HDC hdc) {
-    // There is no display to be compatible with, and a printer DC's bitmaps are the engine's.
-    if (hdc) return SetLastError(ERROR_INVALID_HANDLE), nullptr;
+    // A memory DC is the screen's: compatible with the screen DC and any memory DC (an owner
+    // drawing into a bitmap of its own first, say). A printer's drawing is its driver's, and a
+    // bitmap at the printer's resolution is nothing asked of here.
+    if (hdc) {
+        auto given = dcOf(hdc);
+        if (!given || given->device) return SetLastError(ERROR_INVALID_HANDLE), nullptr;
+    }
     auto dc = std::make_shared<DeviceContext>();
     selectDefaults(*dc);
+    dc->bitmapHandle = stock(kDefaultBitmap);
+    dc->bitmap = objectOf<BitmapObject>(dc->bitmapHandle);
     return reinterpret_cast<HDC>(plat::registerHandle(dc));
 }
 
@@ -422,8 +457,10 @@ WINBASEAPI HGDIOBJ WINAPI SelectObject(HDC hdc, HGDIOBJ h) {
     if (auto p = objectOf<PenObject>(h)) return swap(dc->penHandle, dc->pen, p);
     if (auto b = objectOf<BrushObject>(h)) return swap(dc->brushHandle, dc->brush, b);
     if (auto f = objectOf<FontObject>(h)) {
-        dc->realized.reset();
-        return swap(dc->fontHandle, dc->font, f);
+        HGDIOBJ previous = dc->fontHandle;
+        dc->fontHandle = h;
+        switchFont(*dc, f);
+        return previous;
     }
     if (auto bm = objectOf<BitmapObject>(h)) {
         if (dc->device) return nullptr;  // a printer DC draws on its device surface only
@@ -439,7 +476,7 @@ WINBASEAPI HGDIOBJ WINAPI SelectObject(HDC hdc, HGDIOBJ h) {
 
 WINBASEAPI BOOL WINAPI DeleteObject(HGDIOBJ ho) {
     if (!objectOf<GdiObject>(ho)) return fail(ERROR_INVALID_HANDLE, FALSE);
-    for (int i : {WHITE_BRUSH, NULL_BRUSH, BLACK_PEN, NULL_PEN, SYSTEM_FONT, DEFAULT_PALETTE})
+    for (int i : {WHITE_BRUSH, NULL_BRUSH, BLACK_PEN, NULL_PEN, SYSTEM_FONT, DEFAULT_PALETTE, kDefaultBitmap})
         if (stock(i) == ho) return TRUE;  // stock objects stay
     return plat::unregisterHandle(ho) ? TRUE : FALSE;
 }
@@ -506,6 +543,7 @@ WINBASEAPI HBITMAP WINAPI CreateBitmap(int nWidth, int nHeight, UINT nPlanes, UI
     if (nWidth <= 0 || nHeight <= 0 || nPlanes != 1 || !format) return SetLastError(ERROR_INVALID_PARAMETER), nullptr;
     auto bm = std::make_shared<BitmapObject>();
     bm->surface = std::shared_ptr<Surface>(makeBitmap(nWidth, nHeight, format).release());
+    bm->palette = defaultPalette(format);
     if (lpBits) {
         // The caller's rows are padded to 16 bits.
         const size_t rowIn = ((size_t(nWidth) * nBitCount + 15) / 16) * 2;
@@ -548,7 +586,8 @@ WINBASEAPI int WINAPI SelectClipRgn(HDC hdc, HRGN hrgn) {
 WINBASEAPI int WINAPI IntersectClipRect(HDC hdc, int left, int top, int right, int bottom) {
     auto dc = dcOf(hdc);
     if (!dc) return fail(ERROR_INVALID_HANDLE, ERROR);
-    const RECTL r{left, top, right, bottom};
+    // Logical coordinates; the clip is kept on the surface.
+    const RECTL r{left + dc->origin.x, top + dc->origin.y, right + dc->origin.x, bottom + dc->origin.y};
     dc->clip = dc->clip ? intersect(*dc->clip, r) : rectRegion(r);
     return dc->clip->rects.empty() ? NULLREGION : dc->clip->rects.size() == 1 ? SIMPLEREGION : COMPLEXREGION;
 }
@@ -567,6 +606,16 @@ WINBASEAPI COLORREF WINAPI SetBkColor(HDC hdc, COLORREF color) {
     return color;
 }
 
+WINBASEAPI COLORREF WINAPI GetTextColor(HDC hdc) {
+    auto dc = dcOf(hdc);
+    return dc ? dc->textColor : CLR_INVALID;
+}
+
+WINBASEAPI COLORREF WINAPI GetBkColor(HDC hdc) {
+    auto dc = dcOf(hdc);
+    return dc ? dc->bkColor : CLR_INVALID;
+}
+
 WINBASEAPI int WINAPI SetBkMode(HDC hdc, int mode) {
     auto dc = dcOf(hdc);
     if (!dc || (mode != OPAQUE && mode != TRANSPARENT)) return 0;
@@ -579,6 +628,74 @@ WINBASEAPI int WINAPI SetPolyFillMode(HDC hdc, int mode) {
     if (!dc || (mode != ALTERNATE && mode != WINDING)) return 0;
     std::swap(dc->fillMode, mode);
     return mode;
+}
+
+WINBASEAPI HBITMAP WINAPI CreateCompatibleBitmap(HDC hdc, int cx, int cy) {
+    auto dc = dcOf(hdc);
+    if (!dc) return SetLastError(ERROR_INVALID_HANDLE), nullptr;
+    if (cx <= 0 || cy <= 0) return SetLastError(ERROR_INVALID_PARAMETER), nullptr;
+    // The format of the bitmap a memory DC holds (a fresh one holds a monochrome bitmap, as on
+    // Windows); the screen's and a printer's bitmaps are 24-bit.
+    ULONG format = BMF_24BPP;
+    Palette palette = defaultPalette(BMF_24BPP);
+    if (!dc->device && !dc->display) {
+        format = dc->bitmap && dc->bitmap->surface ? dc->bitmap->surface->iBitmapFormat : BMF_1BPP;
+        palette = dc->bitmap ? dc->bitmap->palette : defaultPalette(BMF_1BPP);
+    }
+    auto bm = std::make_shared<BitmapObject>();
+    bm->surface = std::shared_ptr<Surface>(makeBitmap(cx, cy, format).release());
+    bm->palette = palette;
+    return reinterpret_cast<HBITMAP>(plat::registerHandle(bm));
+}
+
+WINBASEAPI int WINAPI SaveDC(HDC hdc) {
+    auto dc = dcOf(hdc);
+    if (!dc) return fail(ERROR_INVALID_HANDLE, 0);
+    dc->saved.push_back(DeviceContext::Saved{dc->penHandle, dc->brushHandle, dc->fontHandle, dc->pen, dc->brush,
+                                             dc->font, dc->clip, dc->current, dc->origin, dc->textColor, dc->bkColor,
+                                             dc->bkMode, dc->fillMode});
+    return int(dc->saved.size());
+}
+
+WINBASEAPI BOOL WINAPI RestoreDC(HDC hdc, int nSavedDC) {
+    auto dc = dcOf(hdc);
+    if (!dc) return fail(ERROR_INVALID_HANDLE, FALSE);
+    const int depth = int(dc->saved.size());
+    // A negative number counts back from the latest save; a positive one names a save.
+    const int level = nSavedDC < 0 ? depth + nSavedDC + 1 : nSavedDC;
+    if (level < 1 || level > depth) return fail(ERROR_INVALID_PARAMETER, FALSE);
+    DeviceContext::Saved s = std::move(dc->saved[size_t(level - 1)]);
+    dc->saved.resize(size_t(level - 1));
+    switchFont(*dc, std::move(s.font));
+    dc->penHandle = s.penHandle, dc->brushHandle = s.brushHandle, dc->fontHandle = s.fontHandle;
+    dc->pen = std::move(s.pen), dc->brush = std::move(s.brush);
+    dc->clip = std::move(s.clip);
+    dc->current = s.current, dc->origin = s.origin;
+    dc->textColor = s.textColor, dc->bkColor = s.bkColor, dc->bkMode = s.bkMode, dc->fillMode = s.fillMode;
+    return TRUE;
+}
+
+WINBASEAPI BOOL WINAPI SetViewportOrgEx(HDC hdc, int x, int y, LPPOINT lppt) {
+    auto dc = dcOf(hdc);
+    if (!dc) return fail(ERROR_INVALID_HANDLE, FALSE);
+    if (lppt) *lppt = dc->origin;
+    dc->origin = POINT{x, y};
+    return TRUE;
+}
+
+WINBASEAPI BOOL WINAPI OffsetViewportOrgEx(HDC hdc, int x, int y, LPPOINT lppt) {
+    auto dc = dcOf(hdc);
+    if (!dc) return fail(ERROR_INVALID_HANDLE, FALSE);
+    if (lppt) *lppt = dc->origin;
+    dc->origin = POINT{dc->origin.x + x, dc->origin.y + y};
+    return TRUE;
+}
+
+WINBASEAPI BOOL WINAPI GetViewportOrgEx(HDC hdc, LPPOINT lppt) {
+    auto dc = dcOf(hdc);
+    if (!dc || !lppt) return fail(ERROR_INVALID_PARAMETER, FALSE);
+    *lppt = dc->origin;
+    return TRUE;
 }
 
 }  // extern "C"

@@ -35,6 +35,7 @@ struct RegionObject : GdiObject {
 
 struct BitmapObject : GdiObject {
     std::shared_ptr<Surface> surface;
+    Palette palette;  // its colours: a DIB's colour table, or the format's own
 };
 
 // A logical palette as CreatePalette makes it.
@@ -60,19 +61,42 @@ struct DeviceContext : plat::KernelObject {
     std::shared_ptr<FontObject> font;
     std::shared_ptr<BitmapObject> bitmap;
     std::unique_ptr<Font> realized;  // the selected font at the device's resolution
+    // A memory DC keeps the fonts it realised for a while: controls select their font and give
+    // the previous one back for every drawing, and realising reads the font file.
+    std::vector<std::pair<std::shared_ptr<FontObject>, std::unique_ptr<Font>>> fontCache;
     std::optional<Region> clip;
     POINT current{0, 0};
+    POINT origin{0, 0};  // the viewport origin: where logical (0, 0) lies on the surface
     COLORREF textColor = 0, bkColor = 0xFFFFFF;
     int bkMode = OPAQUE, fillMode = ALTERNATE;
+    // What SaveDC keeps: the pen, brush and font, the clip, origin, position, colours and modes.
+    struct Saved {
+        HGDIOBJ penHandle, brushHandle, fontHandle;
+        std::shared_ptr<PenObject> pen;
+        std::shared_ptr<BrushObject> brush;
+        std::shared_ptr<FontObject> font;
+        std::optional<Region> clip;
+        POINT current, origin;
+        COLORREF textColor, bkColor;
+        int bkMode, fillMode;
+    };
+    std::vector<Saved> saved;
     ~DeviceContext() override;
 };
 
 std::shared_ptr<DeviceContext> dcOf(HDC hdc);
+// A memory DC with a bitmap selected: the engine draws on that bitmap itself.
+inline bool drawsOnBitmap(const DeviceContext& dc) { return !dc.device && dc.bitmap && dc.bitmap->surface; }
 // A DIB as a bitmap surface over the caller's bits, with its colours as a palette; null for a
 // format the engine does not take.
 std::unique_ptr<Surface> dibSurface(const void* bits, const BITMAPINFO* bmi, Palette& palette);
+// The selected font realised for the DC's device (a memory DC's at 96 dpi); null when no font
+// file serves it.
+Font* dcFont(DeviceContext& dc);
 // The screen DC CreateDCW gives for the "DISPLAY" driver.
 HDC createDisplayDc();
+// Selects the font object, keeping (on a memory DC) what was realised for the one before.
+void switchFont(DeviceContext& dc, std::shared_ptr<FontObject> next);
 // The selected objects of a fresh DC: black pen, white brush, the system font.
 void selectDefaults(DeviceContext& dc);
 template <class T>

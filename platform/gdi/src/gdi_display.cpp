@@ -38,6 +38,7 @@ WINBASEAPI HBITMAP WINAPI CreateDIBitmap(HDC hdc, const BITMAPINFOHEADER* pbmih,
     const LONG height = pbmih->biHeight < 0 ? -pbmih->biHeight : pbmih->biHeight;
     auto bm = std::make_shared<BitmapObject>();
     bm->surface = std::shared_ptr<Surface>(makeBitmap(width, height, BMF_24BPP).release());
+    bm->palette = defaultPalette(BMF_24BPP);
     if (flInit & CBM_INIT) {
         if (!pjBits || !pbmi || iUsage != DIB_RGB_COLORS) return SetLastError(ERROR_INVALID_PARAMETER), nullptr;
         Palette palette;
@@ -51,6 +52,28 @@ WINBASEAPI HBITMAP WINAPI CreateDIBitmap(HDC hdc, const BITMAPINFOHEADER* pbmih,
             for (LONG x = 0; x < width; ++x)
                 writePixel(bm->surface.get(), x, y, XLATEOBJ_iXlate(xlate.get(), readPixel(dib.get(), x, y)));
     }
+    return reinterpret_cast<HBITMAP>(plat::registerHandle(bm));
+}
+
+WINBASEAPI HBITMAP WINAPI CreateDIBSection(HDC, const BITMAPINFO* pbmi, UINT usage, VOID** ppvBits, HANDLE hSection,
+                                           DWORD offset) {
+    if (ppvBits) *ppvBits = nullptr;
+    // The bits are the engine's memory; a file mapping's section is nothing asked of here.
+    if (!pbmi || usage != DIB_RGB_COLORS || hSection || offset || pbmi->bmiHeader.biSize < sizeof(BITMAPINFOHEADER))
+        return SetLastError(ERROR_INVALID_PARAMETER), nullptr;
+    const BITMAPINFOHEADER& h = pbmi->bmiHeader;
+    if (h.biWidth <= 0 || h.biHeight == 0 || h.biWidth > 0x8000 || h.biHeight > 0x8000 || h.biHeight < -0x8000)
+        return SetLastError(ERROR_INVALID_PARAMETER), nullptr;
+    const LONG height = h.biHeight < 0 ? -h.biHeight : h.biHeight;
+    const size_t stride = ((size_t(h.biWidth) * h.biBitCount + 31) / 32) * 4;
+    std::vector<BYTE> bits(stride * size_t(height), 0);
+    auto bm = std::make_shared<BitmapObject>();
+    auto surface = dibSurface(bits.data(), pbmi, bm->palette);
+    if (!surface) return SetLastError(ERROR_INVALID_PARAMETER), nullptr;
+    // The vector's buffer moves with it: the surface keeps pointing at it.
+    surface->owned = std::move(bits);
+    if (ppvBits) *ppvBits = surface->pvBits;
+    bm->surface = std::shared_ptr<Surface>(surface.release());
     return reinterpret_cast<HBITMAP>(plat::registerHandle(bm));
 }
 

@@ -1,7 +1,10 @@
-// The drawing calls of a printer DC, each turned into the driver's hooked entry point with the
-// engine's objects: shapes become paths in 28.4 points (ellipses as four Béziers), pens become
-// line attributes and brushes, text becomes a string of FreeType glyphs, and bitmaps and DIBs
-// become surfaces with their colour translation. Coordinates are device pixels.
+// The drawing calls of a DC, each turned into an entry point of the DDI with the engine's
+// objects: shapes become paths in 28.4 points (ellipses as four Béziers), pens become line
+// attributes and brushes, text becomes a string of FreeType glyphs, and bitmaps and DIBs become
+// surfaces with their colour translation. A printer DC hands them to the driver's hooked entry
+// points; a memory DC's bitmap is the engine's own, so the engine's Eng* calls draw on it, as
+// Windows' engine does for the surfaces it manages. Coordinates are logical: the DC's viewport
+// origin puts them on the surface.
 #include "gdi_dc.h"
 
 #include <algorithm>
@@ -15,20 +18,29 @@ constexpr MIX kCopyPen = R2_COPYPEN | (R2_COPYPEN << 8);
 
 struct Target {
     std::shared_ptr<DeviceContext> dc;
-    Device* device = nullptr;
+    Device* device = nullptr;  // null: a memory DC's bitmap, which the engine draws on
     SURFOBJ* surface = nullptr;
+    const Palette* palette = nullptr;  // the surface's colours
     Clip clip;
     bool empty = false;  // the clip leaves nothing to draw
+    bool engine() const { return device == nullptr; }
+    // A logical point on the surface.
+    POINT at(LONG x, LONG y) const { return POINT{x + dc->origin.x, y + dc->origin.y}; }
 };
 
 bool target(HDC hdc, Target& t) {
     t.dc = dcOf(hdc);
-    if (!t.dc || !t.dc->device || !t.dc->surface) {
+    if (t.dc && drawsOnBitmap(*t.dc)) {
+        t.surface = t.dc->bitmap->surface.get();
+        t.palette = &t.dc->bitmap->palette;
+    } else if (t.dc && t.dc->device && t.dc->surface) {
+        t.device = t.dc->device.get();
+        t.surface = t.dc->surface;
+        t.palette = &t.device->palette;
+    } else {
         SetLastError(ERROR_INVALID_HANDLE);
         return false;
     }
-    t.device = t.dc->device.get();
-    t.surface = t.dc->surface;
     const RECTL bounds{0, 0, t.surface->sizlBitmap.cx, t.surface->sizlBitmap.cy};
     setClip(t.clip, t.dc->clip ? *t.dc->clip : Region{}, bounds, t.dc->clip.has_value());
     t.empty = t.dc->clip && t.clip.rects.empty();
@@ -37,37 +49,45 @@ bool target(HDC hdc, Target& t) {
 
 bool hooked(const Target& t, FLONG hook) { return (static_cast<Surface*>(t.surface)->hooks & hook) != 0; }
 
+// Who draws: the engine on its own bitmaps, else the driver's entry point when the surface
+// hooks it (null when it does not).
+template <class F>
+F entry(const Target& t, FLONG hook, ULONG index, F engine) {
+    if (t.engine()) return engine;
+    return hooked(t, hook) ? driverFn<F>(t.device, index) : nullptr;
+}
+
 BOOL notHooked() {
     SetLastError(ERROR_NOT_SUPPORTED);
     return FALSE;
 }
 
-void solidBrush(Brush& b, Device* d, SURFOBJ* so, COLORREF c) {
+void solidBrush(Brush& b, const Target& t, COLORREF c) {
     BRUSHOBJ& bo = b;
     bo = BRUSHOBJ{};
-    b.device = d;
-    b.target = so;
+    b.device = t.device;
+    b.target = t.surface;
     b.style = BS_SOLID;
     b.color = c;
-    bo.iSolidColor = colorrefTo(d->palette, c);
+    bo.iSolidColor = colorrefTo(*t.palette, c);
 }
 
 // The DC's brush as the engine's brush object; false for a null brush.
 bool dcBrush(Brush& b, const Target& t) {
     const BrushObject* o = t.dc->brush.get();
     if (!o || o->style == BS_NULL) return false;
-    solidBrush(b, t.device, t.surface, o->color);
+    solidBrush(b, t, o->color);
     if (o->style == BS_SOLID) return true;
     b.style = int(o->style);
     b.iSolidColor = 0xFFFFFFFF;
     if (o->style == BS_HATCHED) {
         b.hatch = o->hatch;
-        b.pattern = t.device->hatches[o->hatch];
+        b.pattern = t.device ? t.device->hatches[o->hatch] : hatchSurface(o->hatch);
         // Hatch lines (set bits) in the brush's colour on the DC's background colour.
         Palette two;
         two.mode = PAL_INDEXED;
         two.colors = {t.dc->bkColor, o->color};
-        b.patternXlate = makeXlate(BMF_1BPP, &two, t.device->palette);
+        b.patternXlate = makeXlate(BMF_1BPP, &two, *t.palette);
     } else {
         b.pattern = o->pattern;
         Palette mono;
@@ -78,7 +98,7 @@ bool dcBrush(Brush& b, const Target& t) {
             mono.colors = {t.dc->textColor, t.dc->bkColor};
             src = &mono;
         }
-        if (b.pattern) b.patternXlate = makeXlate(b.pattern->iBitmapFormat, src, t.device->palette);
+        if (b.pattern) b.patternXlate = makeXlate(b.pattern->iBitmapFormat, src, *t.palette);
     }
     return true;
 }
@@ -92,7 +112,7 @@ struct PenAttrs {
 bool dcPen(PenAttrs& a, Brush& b, const Target& t) {
     const PenObject* p = t.dc->pen.get();
     if (!p || (p->style & 0xF) == PS_NULL) return false;
-    solidBrush(b, t.device, t.surface, p->color);
+    solidBrush(b, t, p->color);
     LINEATTRS& la = a.la;
     const bool geometric = (p->style & PS_GEOMETRIC) || p->width > 1;
     la.fl = geometric ? LA_GEOMETRIC : 0;
@@ -145,41 +165,52 @@ BOOL drawPath(const Target& t, Path& path, bool fill) {
     POINTL origin{0, 0};
     Clip clip = t.clip;
     const FLONG fillMode = t.dc->fillMode == WINDING ? FP_WINDINGMODE : FP_ALTERNATEMODE;
-    if (withPen && withBrush && hooked(t, HOOK_STROKEANDFILLPATH)) {
-        auto both = driverFn<PFN_DrvStrokeAndFillPath>(t.device, INDEX_DrvStrokeAndFillPath);
+    if (withPen && withBrush && (t.engine() || hooked(t, HOOK_STROKEANDFILLPATH))) {
+        auto both = entry<PFN_DrvStrokeAndFillPath>(t, HOOK_STROKEANDFILLPATH, INDEX_DrvStrokeAndFillPath,
+                                                    EngStrokeAndFillPath);
         return both ? both(t.surface, &path, &clip, &identity, &penBrush, &pen.la, &fillBrush, &origin, kCopyPen,
                            fillMode)
                     : notHooked();
     }
     BOOL ok = TRUE;
     if (withBrush) {
-        auto fillFn = hooked(t, HOOK_FILLPATH) ? driverFn<PFN_DrvFillPath>(t.device, INDEX_DrvFillPath) : nullptr;
+        auto fillFn = entry<PFN_DrvFillPath>(t, HOOK_FILLPATH, INDEX_DrvFillPath, EngFillPath);
         ok = fillFn ? fillFn(t.surface, &path, &clip, &fillBrush, &origin, kCopyPen, fillMode) : notHooked();
         path.cursor = 0;
     }
     if (ok && withPen) {
-        auto stroke = hooked(t, HOOK_STROKEPATH) ? driverFn<PFN_DrvStrokePath>(t.device, INDEX_DrvStrokePath) : nullptr;
+        auto stroke = entry<PFN_DrvStrokePath>(t, HOOK_STROKEPATH, INDEX_DrvStrokePath, EngStrokePath);
         ok = stroke ? stroke(t.surface, &path, &clip, &identity, &penBrush, &origin, &pen.la, kCopyPen) : notHooked();
     }
     return ok;
 }
 
-void addPolyline(Path& p, const POINT* pts, size_t n) {
-    p.moveTo(toFix(pts[0].x, pts[0].y));
+// The points are logical; the path holds them on the surface.
+void addPolyline(Path& p, const Target& t, const POINT* pts, size_t n) {
+    const POINT first = t.at(pts[0].x, pts[0].y);
+    p.moveTo(toFix(first.x, first.y));
     std::vector<POINTFIX> rest;
-    for (size_t i = 1; i < n; ++i) rest.push_back(toFix(pts[i].x, pts[i].y));
+    for (size_t i = 1; i < n; ++i) {
+        const POINT q = t.at(pts[i].x, pts[i].y);
+        rest.push_back(toFix(q.x, q.y));
+    }
     p.lineTo(rest.data(), rest.size());
 }
 
+}  // namespace
+
 Font* dcFont(DeviceContext& dc) {
     if (!dc.realized && dc.font) {
-        const LONG dpi = LONG(dc.device->gdi.ulLogPixelsY);
+        // A memory DC is the screen's: 96 dots per inch.
+        const LONG dpi = dc.device ? LONG(dc.device->gdi.ulLogPixelsY) : 96;
         // The printer's own font of that name comes first, as the engine prefers device fonts.
-        dc.realized = createDeviceFont(dc.font->lf, dpi, *dc.device);
+        if (dc.device) dc.realized = createDeviceFont(dc.font->lf, dpi, *dc.device);
         if (!dc.realized) dc.realized = createFont(dc.font->lf, dpi);
     }
     return dc.realized.get();
 }
+
+namespace {
 
 }  // namespace
 
@@ -261,7 +292,7 @@ WINBASEAPI BOOL WINAPI LineTo(HDC hdc, int x, int y) {
     const POINT pts[] = {t.dc->current, {x, y}};
     t.dc->current = POINT{x, y};
     Path p = newPath();
-    addPolyline(p, pts, 2);
+    addPolyline(p, t, pts, 2);
     return drawPath(t, p, false);
 }
 
@@ -270,7 +301,7 @@ WINBASEAPI BOOL WINAPI Polyline(HDC hdc, const POINT* apt, int cpt) {
     if (!target(hdc, t)) return FALSE;
     if (!apt || cpt < 2) return SetLastError(ERROR_INVALID_PARAMETER), FALSE;
     Path p = newPath();
-    addPolyline(p, apt, size_t(cpt));
+    addPolyline(p, t, apt, size_t(cpt));
     return drawPath(t, p, false);
 }
 
@@ -279,7 +310,7 @@ WINBASEAPI BOOL WINAPI Polygon(HDC hdc, const POINT* apt, int cpt) {
     if (!target(hdc, t)) return FALSE;
     if (!apt || cpt < 2) return SetLastError(ERROR_INVALID_PARAMETER), FALSE;
     Path p = newPath();
-    addPolyline(p, apt, size_t(cpt));
+    addPolyline(p, t, apt, size_t(cpt));
     p.closeFigure();
     return drawPath(t, p, true);
 }
@@ -289,9 +320,13 @@ WINBASEAPI BOOL WINAPI PolyBezier(HDC hdc, const POINT* apt, DWORD cpt) {
     if (!target(hdc, t)) return FALSE;
     if (!apt || cpt < 4 || (cpt - 1) % 3) return SetLastError(ERROR_INVALID_PARAMETER), FALSE;
     Path p = newPath();
-    p.moveTo(toFix(apt[0].x, apt[0].y));
+    const POINT first = t.at(apt[0].x, apt[0].y);
+    p.moveTo(toFix(first.x, first.y));
     std::vector<POINTFIX> rest;
-    for (DWORD i = 1; i < cpt; ++i) rest.push_back(toFix(apt[i].x, apt[i].y));
+    for (DWORD i = 1; i < cpt; ++i) {
+        const POINT q = t.at(apt[i].x, apt[i].y);
+        rest.push_back(toFix(q.x, q.y));
+    }
     p.bezierTo(rest.data(), rest.size());
     return drawPath(t, p, false);
 }
@@ -299,9 +334,12 @@ WINBASEAPI BOOL WINAPI PolyBezier(HDC hdc, const POINT* apt, DWORD cpt) {
 WINBASEAPI BOOL WINAPI Rectangle(HDC hdc, int left, int top, int right, int bottom) {
     Target t;
     if (!target(hdc, t)) return FALSE;
-    const POINT pts[] = {{left, top}, {right, top}, {right, bottom}, {left, bottom}};
+    // On the engine's bitmaps the frame lies inside the rectangle, as Windows draws it: its
+    // right and bottom lines on the last column and row, the inside filled up to them.
+    const int inset = t.engine() ? 1 : 0;
+    const POINT pts[] = {{left, top}, {right - inset, top}, {right - inset, bottom - inset}, {left, bottom - inset}};
     Path p = newPath();
-    addPolyline(p, pts, 4);
+    addPolyline(p, t, pts, 4);
     p.closeFigure();
     return drawPath(t, p, true);
 }
@@ -309,6 +347,9 @@ WINBASEAPI BOOL WINAPI Rectangle(HDC hdc, int left, int top, int right, int bott
 WINBASEAPI BOOL WINAPI Ellipse(HDC hdc, int left, int top, int right, int bottom) {
     Target t;
     if (!target(hdc, t)) return FALSE;
+    if (t.engine()) --right, --bottom;  // inside the rectangle, as Rectangle's frame
+    const POINT lt = t.at(left, top), rb = t.at(right, bottom);
+    left = lt.x, top = lt.y, right = rb.x, bottom = rb.y;
     // Four quarter arcs, each the cubic whose control points lie kappa of the radius out.
     const double kappa = 0.5522847498;
     const double cx = (left + right) * 8.0, cy = (top + bottom) * 8.0;  // centre in 28.4
@@ -331,30 +372,39 @@ WINBASEAPI BOOL WINAPI ExtTextOutW(HDC hdc, int x, int y, UINT options, const RE
     Target t;
     if (!target(hdc, t)) return FALSE;
     if (!lpString && c) return SetLastError(ERROR_INVALID_PARAMETER), FALSE;
-    if (t.empty || !c) return TRUE;
+    // An empty string paints only an opaque rectangle, and on the engine's bitmaps only.
+    if (t.empty || (!c && (!t.engine() || !(options & ETO_OPAQUE)))) return TRUE;
     Font* font = dcFont(*t.dc);
     if (!font) return SetLastError(ERROR_FILE_NOT_FOUND), FALSE;
+    const POINT at = t.at(x, y);
+    RECT rect{};
+    if (lprect) {
+        const POINT lt = t.at(lprect->left, lprect->top), rb = t.at(lprect->right, lprect->bottom);
+        rect = RECT{lt.x, lt.y, rb.x, rb.y};
+    }
     Str str;
-    layoutString(str, font, x, y, lpString, c, lpDx);
+    const WCHAR none = 0;
+    layoutString(str, font, at.x, at.y, c ? lpString : &none, c, lpDx);
     Brush fore, back;
-    solidBrush(fore, t.device, t.surface, t.dc->textColor);
-    solidBrush(back, t.device, t.surface, t.dc->bkColor);
+    solidBrush(fore, t, t.dc->textColor);
+    solidBrush(back, t, t.dc->bkColor);
     RECTL opaque{};
     RECTL* prclOpaque = nullptr;
     if ((options & ETO_OPAQUE) && lprect) {
-        opaque = RECTL{lprect->left, lprect->top, lprect->right, lprect->bottom};
+        opaque = RECTL{rect.left, rect.top, rect.right, rect.bottom};
         prclOpaque = &opaque;
-    } else if (t.dc->bkMode == OPAQUE) {
+    } else if (t.dc->bkMode == OPAQUE && c) {
         opaque = str.rclBkGround;
         prclOpaque = &opaque;
     }
     Clip clip = t.clip;
     if ((options & ETO_CLIPPED) && lprect) {
-        Region r = t.dc->clip ? intersect(*t.dc->clip, *lprect) : rectRegion(*lprect);
+        Region r = t.dc->clip ? intersect(*t.dc->clip, RECTL{rect.left, rect.top, rect.right, rect.bottom})
+                              : rectRegion(RECTL{rect.left, rect.top, rect.right, rect.bottom});
         setClip(clip, r, RECTL{0, 0, t.surface->sizlBitmap.cx, t.surface->sizlBitmap.cy}, true);
         if (clip.rects.empty()) return TRUE;
     }
-    auto text = hooked(t, HOOK_TEXTOUT) ? driverFn<PFN_DrvTextOut>(t.device, INDEX_DrvTextOut) : nullptr;
+    auto text = entry<PFN_DrvTextOut>(t, HOOK_TEXTOUT, INDEX_DrvTextOut, EngTextOut);
     if (!text) return notHooked();
     return text(t.surface, &str, font, &clip, nullptr, prclOpaque, &fore, prclOpaque ? &back : nullptr, nullptr,
                 kCopyPen);
@@ -365,20 +415,55 @@ WINBASEAPI BOOL WINAPI TextOutW(HDC hdc, int x, int y, LPCWSTR lpString, int c) 
     return ExtTextOutW(hdc, x, y, 0, nullptr, lpString, UINT(c), nullptr);
 }
 
+WINBASEAPI BOOL WINAPI GetTextExtentPoint32W(HDC hdc, LPCWSTR lpString, int c, LPSIZE psizl) {
+    auto dc = dcOf(hdc);
+    if (!dc) return SetLastError(ERROR_INVALID_HANDLE), FALSE;
+    if ((!lpString && c) || c < 0 || !psizl) return SetLastError(ERROR_INVALID_PARAMETER), FALSE;
+    Font* font = dcFont(*dc);
+    if (!font) return SetLastError(ERROR_FILE_NOT_FOUND), FALSE;
+    Str str;
+    const WCHAR none = 0;
+    layoutString(str, font, 0, 0, c ? lpString : &none, size_t(c), nullptr);
+    psizl->cx = str.rclBkGround.right - str.rclBkGround.left;
+    psizl->cy = font->ascentPixels + font->descentPixels;
+    return TRUE;
+}
+
 WINBASEAPI BOOL WINAPI PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop) {
     Target t;
     if (!target(hdc, t)) return FALSE;
     if (t.empty) return TRUE;
     const BYTE r3 = BYTE(rop >> 16);
-    RECTL rect{std::min(x, x + w), std::min(y, y + h), std::max(x, x + w), std::max(y, y + h)};
+    const POINT at = t.at(x, y);
+    RECTL rect{std::min(at.x, at.x + w), std::min(at.y, at.y + h), std::max(at.x, at.x + w), std::max(at.y, at.y + h)};
     Brush brush;
     const bool withBrush = ropUsesPattern(r3) && dcBrush(brush, t);
     POINTL origin{0, 0};
-    auto blt = hooked(t, HOOK_BITBLT) ? driverFn<PFN_DrvBitBlt>(t.device, INDEX_DrvBitBlt) : nullptr;
+    auto blt = entry<PFN_DrvBitBlt>(t, HOOK_BITBLT, INDEX_DrvBitBlt, EngBitBlt);
     if (!blt) return notHooked();
+    if (t.engine() && ropUsesPattern(r3) && !withBrush) return TRUE;  // a null brush paints nothing
     return blt(t.surface, nullptr, nullptr, &t.clip, nullptr, &rect, nullptr, nullptr, withBrush ? &brush : nullptr,
                &origin, ROP4(r3) | ROP4(r3) << 8);
 }
+
+namespace {
+
+// The bitmap a source DC holds, with the translation of its colours to the target's: a
+// monochrome bitmap takes the target DC's text and background colours.
+Surface* sourceOf(const Target& t, const DeviceContext& src, std::unique_ptr<Xlate>& xlate) {
+    Surface* s = src.bitmap->surface.get();
+    Palette mono;
+    const Palette* palette = &src.bitmap->palette;
+    if (s->iBitmapFormat == BMF_1BPP) {
+        mono.mode = PAL_INDEXED;
+        mono.colors = {t.dc->textColor, t.dc->bkColor};
+        palette = &mono;
+    }
+    xlate = makeXlate(s->iBitmapFormat, palette, *t.palette);
+    return s;
+}
+
+}  // namespace
 
 WINBASEAPI BOOL WINAPI BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, int y1, DWORD rop) {
     if (!hdcSrc) return PatBlt(hdc, x, y, cx, cy, rop);
@@ -388,24 +473,40 @@ WINBASEAPI BOOL WINAPI BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc,
     if (!src || !src->bitmap || !src->bitmap->surface) return SetLastError(ERROR_INVALID_HANDLE), FALSE;
     if (t.empty) return TRUE;
     const BYTE r3 = BYTE(rop >> 16);
-    Surface* s = src->bitmap->surface.get();
-    Palette mono;
-    const Palette* palette = nullptr;
-    if (s->iBitmapFormat == BMF_1BPP) {
-        // A monochrome source takes the target DC's text and background colours.
-        mono.mode = PAL_INDEXED;
-        mono.colors = {t.dc->textColor, t.dc->bkColor};
-        palette = &mono;
-    }
-    auto xlate = makeXlate(s->iBitmapFormat, palette, t.device->palette);
-    RECTL rect{x, y, x + cx, y + cy};
-    POINTL from{x1, y1}, origin{0, 0};
+    std::unique_ptr<Xlate> xlate;
+    Surface* s = sourceOf(t, *src, xlate);
+    const POINT at = t.at(x, y);
+    RECTL rect{at.x, at.y, at.x + cx, at.y + cy};
+    POINTL from{x1 + src->origin.x, y1 + src->origin.y}, origin{0, 0};
     Brush brush;
     const bool withBrush = ropUsesPattern(r3) && dcBrush(brush, t);
-    auto blt = hooked(t, HOOK_BITBLT) ? driverFn<PFN_DrvBitBlt>(t.device, INDEX_DrvBitBlt) : nullptr;
+    auto blt = entry<PFN_DrvBitBlt>(t, HOOK_BITBLT, INDEX_DrvBitBlt, EngBitBlt);
     if (!blt) return notHooked();
     return blt(t.surface, s, nullptr, &t.clip, xlate.get(), &rect, &from, nullptr, withBrush ? &brush : nullptr,
                &origin, ROP4(r3) | ROP4(r3) << 8);
+}
+
+WINBASEAPI BOOL WINAPI StretchBlt(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdcSrc, int xSrc,
+                                  int ySrc, int wSrc, int hSrc, DWORD rop) {
+    if (wDest == wSrc && hDest == hSrc) return BitBlt(hdcDest, xDest, yDest, wDest, hDest, hdcSrc, xSrc, ySrc, rop);
+    Target t;
+    if (!target(hdcDest, t)) return FALSE;
+    auto src = dcOf(hdcSrc);
+    if (!src || !src->bitmap || !src->bitmap->surface) return SetLastError(ERROR_INVALID_HANDLE), FALSE;
+    if (t.empty) return TRUE;
+    std::unique_ptr<Xlate> xlate;
+    Surface* s = sourceOf(t, *src, xlate);
+    const POINT at = t.at(xDest, yDest);
+    RECTL dest{at.x, at.y, at.x + wDest, at.y + hDest};
+    RECTL from{xSrc + src->origin.x, ySrc + src->origin.y, xSrc + src->origin.x + wSrc, ySrc + src->origin.y + hSrc};
+    const BYTE r3 = BYTE(rop >> 16);
+    Brush brush;
+    const bool withBrush = ropUsesPattern(r3) && dcBrush(brush, t);
+    POINTL origin{0, 0};
+    auto stretch = entry<PFN_DrvStretchBltROP>(t, HOOK_STRETCHBLTROP, INDEX_DrvStretchBltROP, EngStretchBltROP);
+    if (!stretch) return notHooked();
+    return stretch(t.surface, s, nullptr, &t.clip, xlate.get(), nullptr, &origin, &dest, &from, nullptr,
+                   3 /* COLORONCOLOR */, withBrush ? &brush : nullptr, ROP4(r3) | ROP4(r3) << 8);
 }
 
 WINBASEAPI BOOL WINAPI MaskBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, int y1, HBITMAP hbmMask,
@@ -420,22 +521,16 @@ WINBASEAPI BOOL WINAPI MaskBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc
     if (hdcSrc && (!src || !src->bitmap || !src->bitmap->surface)) return SetLastError(ERROR_INVALID_HANDLE), FALSE;
     if (t.empty) return TRUE;
     const BYTE fore = BYTE(rop >> 16), back = BYTE(rop >> 24);
-    Surface* s = src ? src->bitmap->surface.get() : nullptr;
-    Palette mono;
-    const Palette* palette = nullptr;
-    if (s && s->iBitmapFormat == BMF_1BPP) {
-        mono.mode = PAL_INDEXED;
-        mono.colors = {t.dc->textColor, t.dc->bkColor};
-        palette = &mono;
-    }
-    auto xlate = s ? makeXlate(s->iBitmapFormat, palette, t.device->palette) : nullptr;
-    RECTL rect{x, y, x + cx, y + cy};
-    POINTL from{x1, y1}, at{xMask, yMask}, origin{0, 0};
+    std::unique_ptr<Xlate> xlate;
+    Surface* s = src ? sourceOf(t, *src, xlate) : nullptr;
+    const POINT at = t.at(x, y);
+    RECTL rect{at.x, at.y, at.x + cx, at.y + cy};
+    POINTL from{x1 + (src ? src->origin.x : 0), y1 + (src ? src->origin.y : 0)}, maskAt{xMask, yMask}, origin{0, 0};
     Brush brush;
     const bool withBrush = (ropUsesPattern(fore) || ropUsesPattern(back)) && dcBrush(brush, t);
-    auto blt = hooked(t, HOOK_BITBLT) ? driverFn<PFN_DrvBitBlt>(t.device, INDEX_DrvBitBlt) : nullptr;
+    auto blt = entry<PFN_DrvBitBlt>(t, HOOK_BITBLT, INDEX_DrvBitBlt, EngBitBlt);
     if (!blt) return notHooked();
-    return blt(t.surface, s, mask->surface.get(), &t.clip, xlate.get(), &rect, s ? &from : nullptr, &at,
+    return blt(t.surface, s, mask->surface.get(), &t.clip, xlate.get(), &rect, s ? &from : nullptr, &maskAt,
                withBrush ? &brush : nullptr, &origin, ROP4(fore) | ROP4(back) << 8);
 }
 
@@ -449,11 +544,12 @@ WINBASEAPI int WINAPI StretchDIBits(HDC hdc, int xDest, int yDest, int DestWidth
     auto surface = dibSurface(lpBits, lpbmi, palette);
     if (!surface) return SetLastError(ERROR_INVALID_PARAMETER), 0;
     if (t.empty) return SrcHeight;
-    auto xlate = makeXlate(surface->iBitmapFormat, &palette, t.device->palette);
+    auto xlate = makeXlate(surface->iBitmapFormat, &palette, *t.palette);
     // A bottom-up DIB's source rectangle is measured from its last row.
     const LONG height = surface->sizlBitmap.cy;
     const LONG top = lpbmi->bmiHeader.biHeight > 0 ? height - ySrc - SrcHeight : ySrc;
-    RECTL dest{xDest, yDest, xDest + DestWidth, yDest + DestHeight};
+    const POINT at = t.at(xDest, yDest);
+    RECTL dest{at.x, at.y, at.x + DestWidth, at.y + DestHeight};
     RECTL src{xSrc, top, xSrc + SrcWidth, top + SrcHeight};
     const BYTE r3 = BYTE(rop >> 16);
     const ROP4 rop4 = ROP4(r3) | ROP4(r3) << 8;
@@ -462,19 +558,18 @@ WINBASEAPI int WINAPI StretchDIBits(HDC hdc, int xDest, int yDest, int DestWidth
     POINTL origin{0, 0};
     BOOL ok = FALSE;
     if (DestWidth == SrcWidth && DestHeight == SrcHeight && DestWidth > 0 && DestHeight > 0) {
-        auto blt = hooked(t, HOOK_BITBLT) ? driverFn<PFN_DrvBitBlt>(t.device, INDEX_DrvBitBlt) : nullptr;
+        auto blt = entry<PFN_DrvBitBlt>(t, HOOK_BITBLT, INDEX_DrvBitBlt, EngBitBlt);
         POINTL from{src.left, src.top};
         ok = blt ? blt(t.surface, surface.get(), nullptr, &t.clip, xlate.get(), &dest, &from, nullptr,
                        withBrush ? &brush : nullptr, &origin, rop4)
                  : notHooked();
-    } else if (rop == SRCCOPY && hooked(t, HOOK_STRETCHBLT)) {
+    } else if (rop == SRCCOPY && !t.engine() && hooked(t, HOOK_STRETCHBLT)) {
         auto stretch = driverFn<PFN_DrvStretchBlt>(t.device, INDEX_DrvStretchBlt);
         ok = stretch ? stretch(t.surface, surface.get(), nullptr, &t.clip, xlate.get(), nullptr, &origin, &dest, &src,
                                nullptr, 3 /* COLORONCOLOR */)
                      : notHooked();
     } else {
-        auto stretch = hooked(t, HOOK_STRETCHBLTROP) ? driverFn<PFN_DrvStretchBltROP>(t.device, INDEX_DrvStretchBltROP)
-                                                     : nullptr;
+        auto stretch = entry<PFN_DrvStretchBltROP>(t, HOOK_STRETCHBLTROP, INDEX_DrvStretchBltROP, EngStretchBltROP);
         ok = stretch ? stretch(t.surface, surface.get(), nullptr, &t.clip, xlate.get(), nullptr, &origin, &dest, &src,
                                nullptr, 3, withBrush ? &brush : nullptr, rop4)
                      : notHooked();

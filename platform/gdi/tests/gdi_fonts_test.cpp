@@ -116,7 +116,11 @@ TEST_F(Fonts, NothingToEnumerate) {
     EXPECT_TRUE(seen.names.empty());
     LOGFONTW query{};
     EXPECT_EQ(EnumFontFamiliesExW(nullptr, &query, collect, 0, 0), 0);
-    EXPECT_EQ(CreateCompatibleDC(dc), nullptr);
+    // A memory DC is compatible with another; nothing else is a DC.
+    HDC compatible = CreateCompatibleDC(dc);
+    EXPECT_NE(compatible, nullptr);
+    EXPECT_TRUE(DeleteDC(compatible));
+    EXPECT_EQ(CreateCompatibleDC(reinterpret_cast<HDC>(compatible)), nullptr);
 }
 
 }  // namespace

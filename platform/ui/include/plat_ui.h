@@ -2,6 +2,7 @@
 // boxes answer, and what they were asked. Platform-internal: system code only calls winuser.h.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -79,5 +80,20 @@ public:
     ScriptedModalSteps(const ScriptedModalSteps&) = delete;
     ScriptedModalSteps& operator=(const ScriptedModalSteps&) = delete;
 };
+
+// --- Pictures of windows ---
+// A window and its visible children as a display would show its client area: painted into one
+// 32-bit DIB section of the window's size, each child at its place, in z-order, with the
+// colours parents answer WM_CTLCOLOR* with and owner-drawn items drawn through WM_DRAWITEM.
+// Any window will do: a dialog, a property sheet, a program's main window.
+struct WindowPicture {
+    int width;
+    int height;
+    std::vector<uint32_t> pixels;  // top row first, 0x00RRGGBB; empty when there was no window
+};
+WINBASEAPI WindowPicture renderWindow(HWND h);
+// The picture written as an RGB PNG file at the (host) path, owner-only and whole or not at
+// all; false with the last error set when the window is dead or the file cannot be written.
+[[nodiscard]] WINBASEAPI bool renderWindowPng(HWND h, const std::string& path);
 
 }  // namespace plat::ui

@@ -591,6 +591,7 @@
 #define ODS_DISABLED 0x0004
 #define ODS_CHECKED 0x0008
 #define ODS_FOCUS 0x0010
+#define ODS_COMBOBOXEDIT 0x1000
 
 // More keys the dialog manager and the controls take.
 #define VK_PRIOR 0x21
@@ -735,6 +736,68 @@ static_assert(sizeof(CREATESTRUCTW) == 80 && offsetof(CREATESTRUCTW, cy) == 32 &
 
 // Menus, and bitmaps and icons loaded from resources.
 #include "winuser_resources.h"
+
+
+// --- Drawing (user_draw.cpp) ---
+#define WM_PRINT 0x0317
+#define PRF_CHECKVISIBLE 0x00000001L
+#define PRF_NONCLIENT 0x00000002L
+#define PRF_CLIENT 0x00000004L
+#define PRF_ERASEBKGND 0x00000008L
+#define PRF_CHILDREN 0x00000010L
+#define PRF_OWNED 0x00000020L
+
+#define COLOR_SCROLLBAR 0
+#define COLOR_BACKGROUND 1
+#define COLOR_ACTIVECAPTION 2
+#define COLOR_INACTIVECAPTION 3
+#define COLOR_MENU 4
+#define COLOR_WINDOW 5
+#define COLOR_WINDOWFRAME 6
+#define COLOR_MENUTEXT 7
+#define COLOR_WINDOWTEXT 8
+#define COLOR_CAPTIONTEXT 9
+#define COLOR_ACTIVEBORDER 10
+#define COLOR_INACTIVEBORDER 11
+#define COLOR_APPWORKSPACE 12
+#define COLOR_HIGHLIGHT 13
+#define COLOR_HIGHLIGHTTEXT 14
+#define COLOR_BTNFACE 15
+#define COLOR_BTNSHADOW 16
+#define COLOR_GRAYTEXT 17
+#define COLOR_BTNTEXT 18
+#define COLOR_INACTIVECAPTIONTEXT 19
+#define COLOR_BTNHIGHLIGHT 20
+#define COLOR_3DDKSHADOW 21
+#define COLOR_3DLIGHT 22
+#define COLOR_INFOTEXT 23
+#define COLOR_INFOBK 24
+#define COLOR_HOTLIGHT 26
+#define COLOR_GRADIENTACTIVECAPTION 27
+#define COLOR_GRADIENTINACTIVECAPTION 28
+#define COLOR_MENUHILIGHT 29
+#define COLOR_MENUBAR 30
+#define COLOR_DESKTOP COLOR_BACKGROUND
+#define COLOR_3DFACE COLOR_BTNFACE
+#define COLOR_3DSHADOW COLOR_BTNSHADOW
+#define COLOR_3DHIGHLIGHT COLOR_BTNHIGHLIGHT
+#define COLOR_3DHILIGHT COLOR_BTNHIGHLIGHT
+#define COLOR_BTNHILIGHT COLOR_BTNHIGHLIGHT
+
+#define DT_TOP 0x00000000
+#define DT_LEFT 0x00000000
+#define DT_CENTER 0x00000001
+#define DT_RIGHT 0x00000002
+#define DT_VCENTER 0x00000004
+#define DT_BOTTOM 0x00000008
+#define DT_WORDBREAK 0x00000010
+#define DT_SINGLELINE 0x00000020
+#define DT_EXPANDTABS 0x00000040
+#define DT_NOCLIP 0x00000100
+#define DT_CALCRECT 0x00000400
+#define DT_NOPREFIX 0x00000800
+#define DT_END_ELLIPSIS 0x00008000
+#define DT_HIDEPREFIX 0x00100000
 
 extern "C" {
 // --- Icons (icons.cpp) ---
@@ -899,6 +962,21 @@ WINBASEAPI int WINAPI SetScrollPos(HWND hWnd, int nBar, int nPos, BOOL bRedraw);
 WINBASEAPI int WINAPI GetScrollPos(HWND hWnd, int nBar);
 WINBASEAPI BOOL WINAPI SetScrollRange(HWND hWnd, int nBar, int nMinPos, int nMaxPos, BOOL bRedraw);
 
+// --- Drawing (user_draw.cpp) ---
+// The colours of the display elements, as Windows gives them by default.
+WINBASEAPI DWORD WINAPI GetSysColor(int nIndex);
+// A solid brush of the element's colour, owned by the system: never to be deleted.
+WINBASEAPI HBRUSH WINAPI GetSysColorBrush(int nIndex);
+// hbr may be a COLOR_* value plus one, as in a class's background.
+WINBASEAPI int WINAPI FillRect(HDC hDC, const RECT* lprc, HBRUSH hbr);
+WINBASEAPI int WINAPI FrameRect(HDC hDC, const RECT* lprc, HBRUSH hbr);
+// The focus frame, drawn by inverting: drawn twice it is gone.
+WINBASEAPI BOOL WINAPI DrawFocusRect(HDC hDC, const RECT* lprc);
+// The text in the rectangle in the DC's font and colours: lines broken at line ends (and at
+// spaces with DT_WORDBREAK), aligned as the format asks, & marks taken out unless
+// DT_NOPREFIX. The height of the text drawn; with DT_CALCRECT nothing is drawn and the
+// rectangle becomes the text's.
+WINBASEAPI int WINAPI DrawTextW(HDC hdc, LPCWSTR lpchText, int cchText, LPRECT lprc, UINT format);
 // --- Message boxes and activation (message_box.cpp) ---
 // A modal dialog of the text and the type's buttons. The answer the box got, or 0 when it
 // could not be shown.
@@ -908,6 +986,7 @@ WINBASEAPI HWND WINAPI GetActiveWindow();
 }
 
 #define MessageBox MessageBoxW
+#define DrawText DrawTextW
 #define CreateWindowEx CreateWindowExW
 #define GetWindowLongPtr GetWindowLongPtrW
 #define SetWindowLongPtr SetWindowLongPtrW

@@ -1,6 +1,7 @@
-// The drawing of the standard controls: black frames and marks on white, text in black through
-// the engine's FreeType text, the selected list item inverted. Owner-drawn buttons are the
-// parent's to draw (WM_DRAWITEM).
+// The drawing of the standard controls: black frames and marks, text through the engine's
+// FreeType text in the colours and on the brush the parent answers WM_CTLCOLOR* with, the
+// selected list item inverted. Owner-drawn buttons and statics are the parent's to draw
+// (WM_DRAWITEM).
 #include "control_paint.h"
 
 #include <wingdi.h>
@@ -45,6 +46,26 @@ RECT clientOf(HWND h) {
     return r;
 }
 
+// What the parent answers WM_CTLCOLOR* with: the brush of the control's background, and the
+// text and background colours it set in the DC (black on white before it is asked). Null when
+// the control has no parent or the parent gives no brush: the control keeps its own colours.
+HBRUSH askColours(HWND h, HDC dc, UINT msg) {
+    (void)SetTextColor(dc, kBlack);  // the previous colours are of no use
+    (void)SetBkColor(dc, kWhite);
+    HWND parent = GetParent(h);
+    HBRUSH brush = nullptr;
+    if (parent && (GetWindowLongW(h, GWL_STYLE) & WS_CHILD))
+        brush = reinterpret_cast<HBRUSH>(
+            SendMessageW(parent, msg, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(h)));
+    // A disabled control's text is grey whatever the parent chose, as Windows draws it.
+    if (!IsWindowEnabled(h)) (void)SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
+    return brush;
+}
+
+void fillWith(HDC dc, const RECT& r, HBRUSH brush) {
+    if (brush) (void)FillRect(dc, &r, brush);  // best effort drawing
+}
+
 void fill(HDC dc, const RECT& r, COLORREF colour) {
     HBRUSH brush = CreateSolidBrush(colour);
     if (!brush) return;
@@ -54,13 +75,18 @@ void fill(HDC dc, const RECT& r, COLORREF colour) {
     (void)DeleteObject(brush);
 }
 
-// Text without its mnemonic marks (&&: one &), starting at x, centred on the rectangle's height.
-void text(HDC dc, int x, const RECT& r, const std::u16string& s, HFONT font) {
+std::u16string withoutMarks(const std::u16string& s) {
     std::u16string shown;
     for (size_t i = 0; i < s.size(); ++i) {
         if (s[i] == u'&' && i + 1 < s.size()) ++i;
         shown.push_back(s[i]);
     }
+    return shown;
+}
+
+// Text without its mnemonic marks (&&: one &), starting at x, centred on the rectangle's height.
+void text(HDC dc, int x, const RECT& r, const std::u16string& s, HFONT font) {
+    const std::u16string shown = withoutMarks(s);
     const int lineHeight = lineHeightOfFont(font);
     const int y = r.top + std::max(0, (int(r.bottom - r.top) - lineHeight) / 2);
     (void)TextOutW(dc, x, y, shown.c_str(), int(shown.size()));  // best effort drawing
@@ -84,11 +110,17 @@ void paintButton(HWND h, HDC dc, DWORD type, UINT state, HFONT font) {
         di.hwndItem = h;
         di.hDC = dc;
         di.rcItem = r;
+        // The owner draws with the control's font selected, as on Windows.
+        HGDIOBJ oldFont = font ? SelectObject(dc, font) : nullptr;
         if (HWND parent = GetParent(h))
             (void)SendMessageW(parent, WM_DRAWITEM, WPARAM(di.CtlID), reinterpret_cast<LPARAM>(&di));  // drawn
+        if (oldFont) (void)SelectObject(dc, oldFont);  // putting back what was there
         return;
     }
     Pen pen(dc, font);
+    // Check boxes, radio buttons and group boxes ask as statics do, push buttons as buttons.
+    const bool pushLike = type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON;
+    HBRUSH background = askColours(h, dc, pushLike ? WM_CTLCOLORBTN : WM_CTLCOLORSTATIC);
     const int box = std::min<int>(13, int(r.bottom - r.top));
     const RECT mark{r.left, r.top + (r.bottom - r.top - box) / 2, r.left + box, r.top + (r.bottom - r.top - box) / 2 + box};
     switch (type) {
@@ -96,6 +128,7 @@ void paintButton(HWND h, HDC dc, DWORD type, UINT state, HFONT font) {
     case BS_AUTOCHECKBOX:
     case BS_3STATE:
     case BS_AUTO3STATE:
+        fillWith(dc, r, background);
         fill(dc, mark, kWhite);
         (void)Rectangle(dc, mark.left, mark.top, mark.right, mark.bottom);  // best effort drawing
         if (state & BST_CHECKED) {
@@ -110,6 +143,7 @@ void paintButton(HWND h, HDC dc, DWORD type, UINT state, HFONT font) {
         return;
     case BS_RADIOBUTTON:
     case BS_AUTORADIOBUTTON:
+        fillWith(dc, r, background);
         (void)Ellipse(dc, mark.left, mark.top, mark.right, mark.bottom);  // best effort drawing
         if (state & BST_CHECKED) fill(dc, RECT{mark.left + 4, mark.top + 4, mark.right - 4, mark.bottom - 4}, kBlack);
         text(dc, mark.right + 4, r, caption, font);
@@ -118,14 +152,28 @@ void paintButton(HWND h, HDC dc, DWORD type, UINT state, HFONT font) {
         const int half = lineHeightOfFont(font) / 2;
         (void)Rectangle(dc, r.left, r.top + half, r.right, r.bottom);  // best effort drawing
         const RECT head{r.left + 6, r.top, r.right, r.top + 2 * half};
+        // The caption breaks the frame: its background goes behind it, the inside stays.
+        SIZE extent{};
+        const std::u16string shown = withoutMarks(caption);
+        if (background && !shown.empty() && GetTextExtentPoint32W(dc, shown.c_str(), int(shown.size()), &extent))
+            fillWith(dc, RECT{head.left - 2, head.top, std::min<LONG>(head.right, head.left + extent.cx + 2), head.bottom},
+                     background);
         text(dc, head.left, head, caption, font);
         return;
     }
     default: {
+        // A push button's face is the system's, whatever the parent answered.
+        fillWith(dc, r, GetSysColorBrush(COLOR_BTNFACE));
         if (state & BST_PUSHED) fill(dc, r, RGB(192, 192, 192));
         (void)Rectangle(dc, r.left, r.top, r.right, r.bottom);  // best effort drawing
         if (type == BS_DEFPUSHBUTTON) (void)Rectangle(dc, r.left + 1, r.top + 1, r.right - 1, r.bottom - 1);
-        text(dc, r.left + 4, r, caption, font);
+        // The caption in the middle of the face.
+        const std::u16string shown = withoutMarks(caption);
+        SIZE extent{};
+        const int x = GetTextExtentPoint32W(dc, shown.c_str(), int(shown.size()), &extent)
+                          ? std::max<int>(r.left + 4, int(r.left + (r.right - r.left - extent.cx) / 2))
+                          : int(r.left + 4);
+        text(dc, x, r, caption, font);
         return;
     }
     }
@@ -134,14 +182,34 @@ void paintButton(HWND h, HDC dc, DWORD type, UINT state, HFONT font) {
 void paintEdit(HWND h, HDC dc, const std::u16string& shown, HFONT font) {
     const RECT r = clientOf(h);
     Pen pen(dc, font);
-    fill(dc, r, kWhite);
+    // A read-only or disabled edit asks as a static does.
+    const bool asStatic = (GetWindowLongW(h, GWL_STYLE) & ES_READONLY) || !IsWindowEnabled(h);
+    HBRUSH background = askColours(h, dc, asStatic ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT);
+    if (background) fillWith(dc, r, background);
+    else fill(dc, r, kWhite);
     (void)Rectangle(dc, r.left, r.top, r.right, r.bottom);  // best effort drawing
     text(dc, r.left + 2, r, shown, font);
 }
 
 void paintStatic(HWND h, HDC dc, DWORD style, const std::u16string& caption, HFONT font) {
     const RECT r = clientOf(h);
+    if ((style & SS_TYPEMASK) == SS_OWNERDRAW) {
+        DRAWITEMSTRUCT di{};
+        di.CtlType = ODT_STATIC;
+        di.CtlID = UINT(GetDlgCtrlID(h));
+        di.itemAction = ODA_DRAWENTIRE;
+        di.itemState = IsWindowEnabled(h) ? 0 : ODS_DISABLED;
+        di.hwndItem = h;
+        di.hDC = dc;
+        di.rcItem = r;
+        HGDIOBJ oldFont = font ? SelectObject(dc, font) : nullptr;
+        if (HWND parent = GetParent(h))
+            (void)SendMessageW(parent, WM_DRAWITEM, WPARAM(di.CtlID), reinterpret_cast<LPARAM>(&di));  // drawn
+        if (oldFont) (void)SelectObject(dc, oldFont);  // putting back what was there
+        return;
+    }
     Pen pen(dc, font);
+    HBRUSH background = askColours(h, dc, WM_CTLCOLORSTATIC);
     switch (style & SS_TYPEMASK) {
     case SS_BLACKRECT: fill(dc, r, kBlack); return;
     case SS_GRAYRECT: fill(dc, r, RGB(128, 128, 128)); return;
@@ -154,8 +222,23 @@ void paintStatic(HWND h, HDC dc, DWORD style, const std::u16string& caption, HFO
     case SS_ETCHEDVERT: (void)Rectangle(dc, r.left, r.top, r.right, r.bottom); return;  // best effort drawing
     case SS_ICON:
     case SS_BITMAP:
-    case SS_OWNERDRAW: return;  // pictures are drawn by whoever supplies them
-    default: text(dc, r.left, RECT{r.left, r.top, r.right, r.top + lineHeightOfFont(font)}, caption, font); return;
+        return;  // pictures are drawn by whoever supplies them
+    default: {
+        fillWith(dc, r, background);
+        // Text statics break their lines at spaces to fit, as Windows lays them out.
+        UINT format = DT_WORDBREAK;
+        switch (style & SS_TYPEMASK) {
+        case SS_CENTER: format = DT_CENTER | DT_WORDBREAK; break;
+        case SS_RIGHT: format = DT_RIGHT | DT_WORDBREAK; break;
+        case SS_SIMPLE:
+        case SS_LEFTNOWORDWRAP: format = DT_SINGLELINE; break;
+        default: break;
+        }
+        if (style & SS_NOPREFIX) format |= DT_NOPREFIX;
+        RECT place = r;
+        (void)DrawTextW(dc, caption.c_str(), int(caption.size()), &place, format);  // best effort drawing
+        return;
+    }
     }
 }
 
@@ -163,7 +246,10 @@ void paintList(HWND h, HDC dc, const std::vector<std::u16string>& texts, const s
                int itemHeight, HFONT font) {
     const RECT r = clientOf(h);
     Pen pen(dc, font);
-    fill(dc, r, kWhite);
+    HBRUSH background = askColours(h, dc, WM_CTLCOLORLISTBOX);
+    const COLORREF ink = GetTextColor(dc);
+    if (background) fillWith(dc, r, background);
+    else fill(dc, r, kWhite);
     (void)Rectangle(dc, r.left, r.top, r.right, r.bottom);  // best effort drawing
     for (size_t i = size_t(std::max(0, top)); i < texts.size(); ++i) {
         const int y = (int(i) - top) * itemHeight;
@@ -174,25 +260,59 @@ void paintList(HWND h, HDC dc, const std::vector<std::u16string>& texts, const s
             (void)SetTextColor(dc, kWhite);
         }
         text(dc, line.left + 1, line, texts[i], font);
-        (void)SetTextColor(dc, kBlack);
+        (void)SetTextColor(dc, ink);
     }
 }
 
 void paintCombo(HWND h, HDC dc, const std::u16string& caption, HFONT font) {
     const RECT r = clientOf(h);
     Pen pen(dc, font);
+    HBRUSH background = askColours(h, dc, WM_CTLCOLOREDIT);
     const RECT box{r.left, r.top, r.right, std::min<LONG>(r.bottom, r.top + lineHeightOfFont(font) + 6)};
-    fill(dc, box, kWhite);
+    if (background) fillWith(dc, box, background);
+    else fill(dc, box, kWhite);
     (void)Rectangle(dc, box.left, box.top, box.right, box.bottom);  // best effort drawing
     const int arrow = box.bottom - box.top;
     (void)Rectangle(dc, box.right - arrow, box.top, box.right, box.bottom);
     text(dc, box.left + 2, box, caption, font);
 }
 
+void paintOwnerItems(HWND h, HDC dc, bool combo, const std::vector<OwnerItem>& items, int top, int itemHeight,
+                     HFONT font) {
+    const RECT r = clientOf(h);
+    HGDIOBJ oldFont = font ? SelectObject(dc, font) : nullptr;
+    HBRUSH background = askColours(h, dc, combo ? WM_CTLCOLOREDIT : WM_CTLCOLORLISTBOX);
+    const RECT field = combo ? RECT{r.left, r.top, r.right, std::min<LONG>(r.bottom, r.top + itemHeight + 6)} : r;
+    if (background) fillWith(dc, field, background);
+    else fill(dc, field, kWhite);
+    HWND parent = GetParent(h);
+    DRAWITEMSTRUCT di{};
+    di.CtlType = combo ? ODT_COMBOBOX : ODT_LISTBOX;
+    di.CtlID = UINT(GetDlgCtrlID(h));
+    di.itemAction = ODA_DRAWENTIRE;
+    di.hwndItem = h;
+    di.hDC = dc;
+    for (size_t i = size_t(std::max(0, top)); parent && !(combo && top < 0) && i < items.size(); ++i) {
+        const int y = combo ? int(r.top) + 3 : (int(i) - top) * itemHeight;
+        if (y >= r.bottom) break;
+        di.itemID = UINT(i);
+        di.itemState = (items[i].selected ? ODS_SELECTED : 0) | (combo ? ODS_COMBOBOXEDIT : 0) |
+                       (IsWindowEnabled(h) ? 0 : ODS_DISABLED);
+        di.rcItem = combo ? RECT{field.left + 2, y, field.right - (field.bottom - field.top), y + itemHeight}
+                          : RECT{r.left, y, r.right, y + itemHeight};
+        di.itemData = items[i].data;
+        (void)SendMessageW(parent, WM_DRAWITEM, WPARAM(di.CtlID), reinterpret_cast<LPARAM>(&di));  // drawn
+        if (combo) break;  // the field shows the one item
+    }
+    if (oldFont) (void)SelectObject(dc, oldFont);  // putting back what was there
+}
+
 void paintScrollBar(HWND h, HDC dc, bool vertical, int min, int max, UINT page, int pos) {
     const RECT r = clientOf(h);
     Pen pen(dc, nullptr);
-    fill(dc, r, RGB(224, 224, 224));
+    HBRUSH background = askColours(h, dc, WM_CTLCOLORSCROLLBAR);
+    if (background) fillWith(dc, r, background);
+    else fill(dc, r, RGB(224, 224, 224));
     (void)Rectangle(dc, r.left, r.top, r.right, r.bottom);  // best effort drawing
     const int length = vertical ? r.bottom - r.top : r.right - r.left;
     const int span = std::max(1, max - min + 1);

@@ -20,6 +20,15 @@ void paintStatic(HWND h, HDC dc, DWORD style, const std::u16string& text, HFONT 
 void paintList(HWND h, HDC dc, const std::vector<std::u16string>& texts, const std::vector<bool>& selected, int top,
                int itemHeight, HFONT font);
 void paintCombo(HWND h, HDC dc, const std::u16string& text, HFONT font);
+// An owner-drawn list box's items from `top`, or an owner-drawn combo box's field (`combo`: item
+// `top` alone, the selected one; none when it is -1), each drawn by the parent through
+// WM_DRAWITEM on the control's background.
+struct OwnerItem {
+    ULONG_PTR data;
+    bool selected;
+};
+void paintOwnerItems(HWND h, HDC dc, bool combo, const std::vector<OwnerItem>& items, int top, int itemHeight,
+                     HFONT font);
 void paintScrollBar(HWND h, HDC dc, bool vertical, int min, int max, UINT page, int pos);
 
 // Where a trackbar's channel and thumb lie along its length, in client pixels; the thumb covers

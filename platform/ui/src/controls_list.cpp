@@ -305,7 +305,14 @@ LRESULT CALLBACK listBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_GETFONT: return reinterpret_cast<LRESULT>(st->font);
     case WM_PRINTCLIENT:
     case WM_PAINT:
-        if (HDC dc = paintTarget(msg, wParam)) {
+        if (HDC dc = paintTarget(msg, wParam);
+            dc && (GetWindowLongW(h, GWL_STYLE) & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE))) {
+            std::vector<OwnerItem> items;
+            for (size_t i = 0; i < st->list.items.size(); ++i)
+                items.push_back(
+                    {st->list.items[i].data, multiSelect(h) ? st->list.items[i].selected : int(i) == st->current});
+            paintOwnerItems(h, dc, false, items, st->top, st->itemHeight, st->font);
+        } else if (dc) {
             std::vector<std::u16string> texts;
             std::vector<bool> selected;
             for (size_t i = 0; i < st->list.items.size(); ++i) {
@@ -568,7 +575,16 @@ LRESULT CALLBACK comboBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_GETFONT: return reinterpret_cast<LRESULT>(st->font);
     case WM_PRINTCLIENT:
     case WM_PAINT:
-        if (HDC dc = paintTarget(msg, wParam)) paintCombo(h, dc, st->text, st->font);
+        if (HDC dc = paintTarget(msg, wParam);
+            dc && (GetWindowLongW(h, GWL_STYLE) & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE))) {
+            // The field is the selected item, drawn by the owner; nothing when none is chosen.
+            std::vector<OwnerItem> items;
+            for (size_t i = 0; i < st->list.items.size(); ++i)
+                items.push_back({st->list.items[i].data, int(i) == st->current});
+            paintOwnerItems(h, dc, true, items, st->current, st->itemHeight, st->font);
+        } else if (dc) {
+            paintCombo(h, dc, st->text, st->font);
+        }
         return 0;
     default: break;
     }

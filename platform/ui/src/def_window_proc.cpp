@@ -4,6 +4,7 @@
 // default this layer lacks shows where it does. Private messages (WM_USER and above) answer 0
 // quietly, as they do on Windows.
 #include <windows.h>
+#include <wingdi.h>
 #include <winuser.h>
 
 #include <string>
@@ -43,6 +44,13 @@ using namespace plat::ui::detail;
 
 namespace {
 
+HBRUSH classBackground(HWND h) {
+    UiState& s = state();
+    std::lock_guard<std::mutex> hold(s.lock);
+    Window* w = findWindow(s, h);
+    return w && w->cls ? w->cls->background : nullptr;
+}
+
 HWND parentOf(HWND h) {
     return (GetWindowLongW(h, GWL_STYLE) & WS_CHILD) ? GetAncestor(h, GA_PARENT) : nullptr;
 }
@@ -61,6 +69,7 @@ bool quietZero(UINT msg) {
     case WM_ENABLE:
     case WM_SETREDRAW:
     case WM_PAINT:  // nothing is ever invalid, so there is nothing to validate
+    case WM_PRINTCLIENT:  // a window that draws nothing of its own
     case WM_SYSCOLORCHANGE:
     case WM_ENDSESSION:
     case WM_SHOWWINDOW:
@@ -150,6 +159,33 @@ extern "C" LRESULT WINAPI DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPA
         // To the parent of a child window, the owner of a top-level one.
         HWND up = reinterpret_cast<HWND>(GetWindowLongPtrW(hWnd, GWLP_HWNDPARENT));
         return up ? SendMessageW(up, Msg, wParam, lParam) : 0;
+    }
+    case WM_ERASEBKGND: {
+        // With a DC: the class's background, when it has one. Without one there is nothing
+        // to erase into, and the message is named like any other left to the default.
+        HDC dc = reinterpret_cast<HDC>(wParam);
+        if (!dc) break;
+        HBRUSH background = classBackground(hWnd);
+        RECT r{};
+        if (!background || !GetClientRect(hWnd, &r)) return 0;
+        return FillRect(dc, &r, background) ? 1 : 0;
+    }
+    case WM_CTLCOLORMSGBOX:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORDLG:
+    case WM_CTLCOLORSCROLLBAR:
+    case WM_CTLCOLORSTATIC: {
+        // Windows' colours: fields (edits, lists) on the window colour, the rest on the face.
+        HDC dc = reinterpret_cast<HDC>(wParam);
+        const bool field = Msg == WM_CTLCOLOREDIT || Msg == WM_CTLCOLORLISTBOX;
+        const int back = field ? COLOR_WINDOW : Msg == WM_CTLCOLORSCROLLBAR ? COLOR_SCROLLBAR : COLOR_3DFACE;
+        if (dc) {
+            (void)SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));  // the previous colours are the DC's own
+            (void)SetBkColor(dc, GetSysColor(back));
+        }
+        return reinterpret_cast<LRESULT>(GetSysColorBrush(back));
     }
     case WM_SETCURSOR:
         // No cursor is shown; a parent may still claim the message.

@@ -447,15 +447,14 @@ LRESULT dialogDefault(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     case WM_GETDLGCODE: return 0;
-    case WM_CTLCOLORMSGBOX:
-    case WM_CTLCOLOREDIT:
-    case WM_CTLCOLORLISTBOX:
-    case WM_CTLCOLORBTN:
-    case WM_CTLCOLORDLG:
-    case WM_CTLCOLORSCROLLBAR:
-    case WM_CTLCOLORSTATIC:
-        // No brush: the control paints with its own colours.
-        return 0;
+    case WM_ERASEBKGND: {
+        // The dialog's face is what its procedure answers WM_CTLCOLORDLG with.
+        HDC dc = reinterpret_cast<HDC>(wParam);
+        RECT r{};
+        if (!dc || !GetClientRect(hDlg, &r)) return 0;
+        auto brush = reinterpret_cast<HBRUSH>(SendMessageW(hDlg, WM_CTLCOLORDLG, wParam, reinterpret_cast<LPARAM>(hDlg)));
+        return brush && FillRect(dc, &r, brush) ? 1 : 0;
+    }
     default: return DefWindowProcW(hDlg, msg, wParam, lParam);
     }
 }

@@ -7,6 +7,9 @@
 #include <commctrl.h>
 
 #include <memory>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,8 +19,10 @@
 #include "plat_ui_testing.h"
 #include "ui_fixture.h"
 #include "win/plat_clock.h"
+#include "win/plat.h"
 
 namespace ui = plat::ui::testing;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -743,4 +748,274 @@ TEST_F(DialogTest, ListViewSelectionReachesTheProcedureAsItemChanged) {
     EXPECT_EQ(g_seen.listChanges, (std::vector<std::pair<int, UINT>>{{1, LVIS_SELECTED | LVIS_FOCUSED}}));
     EXPECT_EQ(ui::listViewItemState(list, 1), UINT(LVIS_SELECTED | LVIS_FOCUSED));
     EXPECT_EQ(GetFocus(), list);
+}
+
+// --- The dialog as a picture ---
+
+namespace {
+
+constexpr COLORREF kOwnerInk = RGB(0, 160, 80);     // what the owner draws its button with
+constexpr COLORREF kLabelFace = RGB(255, 230, 0);  // the label's background, from WM_CTLCOLORSTATIC
+constexpr COLORREF kLabelInk = RGB(200, 0, 0);
+constexpr COLORREF kDialogFace = RGB(210, 220, 250);
+
+struct PictureColours {
+    bool answer = false;  // whether the procedure answers WM_CTLCOLOR* itself
+    HBRUSH label = nullptr, face = nullptr;
+} g_colours;
+
+INT_PTR CALLBACK pictureDialogProc(HWND dlg, UINT msg, WPARAM w, LPARAM l) {
+    switch (msg) {
+    case WM_INITDIALOG: return TRUE;
+    case WM_DRAWITEM: {
+        const auto* di = reinterpret_cast<const DRAWITEMSTRUCT*>(l);
+        if (di->CtlType == ODT_LISTBOX || di->CtlType == ODT_COMBOBOX) {
+            // An owner-drawn item is its data's colour.
+            HBRUSH colour = CreateSolidBrush(COLORREF(di->itemData));
+            (void)FillRect(di->hDC, &di->rcItem, colour);
+            (void)DeleteObject(colour);
+            return TRUE;
+        }
+        HBRUSH ink = CreateSolidBrush(kOwnerInk);
+        (void)FillRect(di->hDC, &di->rcItem, ink);
+        (void)DeleteObject(ink);
+        RECT r = di->rcItem;
+        (void)SetBkMode(di->hDC, TRANSPARENT);
+        (void)SetTextColor(di->hDC, RGB(255, 255, 255));
+        (void)DrawTextW(di->hDC, u"Drawn", -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+        return TRUE;
+    }
+    case WM_CTLCOLORSTATIC:
+        if (!g_colours.answer || reinterpret_cast<HWND>(l) != GetDlgItem(dlg, kLabel)) return FALSE;
+        (void)SetTextColor(reinterpret_cast<HDC>(w), kLabelInk);
+        return reinterpret_cast<INT_PTR>(g_colours.label);
+    case WM_CTLCOLORDLG: return g_colours.answer ? reinterpret_cast<INT_PTR>(g_colours.face) : FALSE;
+    default: return FALSE;
+    }
+}
+
+std::string jsonText(const std::string& s) {
+    std::string out;
+    for (char c : s) {
+        if (c == '"' || c == '\\') out.push_back('\\');
+        out.push_back(c);
+    }
+    return out;
+}
+
+std::string rectJson(const RECT& r) {
+    return "[" + std::to_string(r.left) + ", " + std::to_string(r.top) + ", " + std::to_string(r.right) + ", " +
+           std::to_string(r.bottom) + "]";
+}
+
+// The control's place in the dialog's client area.
+RECT placeIn(HWND dlg, HWND control) {
+    RECT d{}, c{};
+    (void)GetWindowRect(dlg, &d);
+    (void)GetWindowRect(control, &c);
+    return RECT{c.left - d.left, c.top - d.top, c.right - d.left, c.bottom - d.top};
+}
+
+class DialogPicture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // The machine's fonts, where the graphics engine finds what the dialog font stands for.
+        const fs::path fonts = fs::path(std::getenv("M714E_HOST_ROOT")) / "drive_c/Windows/Fonts";
+        fs::create_directories(fonts);
+        fs::copy_file(plat::ui::installedFontFile(u"DejaVu Sans", 400, false), fonts / "DejaVuSans.ttf",
+                      fs::copy_options::overwrite_existing);
+        out = fs::path(std::getenv("M714E_HOST_ROOT")) / "pictures";
+        fs::create_directories(out);
+        g_colours = PictureColours{};
+        tpl = std::make_unique<uitest::DialogTemplate>(everyControl());
+        dlg = CreateDialogIndirectParamW(uitest::testModule(), tpl->get(), nullptr, pictureDialogProc, 0);
+        ASSERT_NE(dlg, nullptr);
+    }
+    void TearDown() override {
+        if (IsWindow(dlg)) {
+            EXPECT_TRUE(DestroyWindow(dlg));
+        }
+        (void)uitest::pump();
+        if (g_colours.label) DeleteObject(g_colours.label);
+        if (g_colours.face) DeleteObject(g_colours.face);
+        g_colours = PictureColours{};
+    }
+    std::string shot(const std::string& name) {
+        const std::string path = (out / name).string();
+        EXPECT_TRUE(plat::ui::renderWindowPng(dlg, path)) << name << ": " << GetLastError();
+        return path;
+    }
+    HWND item(int id) const { return GetDlgItem(dlg, id); }
+    static COLORREF pixel(const plat::ui::WindowPicture& p, int x, int y) {
+        const uint32_t v = p.pixels[size_t(y) * size_t(p.width) + size_t(x)];
+        return RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
+    }
+
+    fs::path out;
+    std::unique_ptr<uitest::DialogTemplate> tpl;
+    HWND dlg = nullptr;
+};
+
+}  // namespace
+
+TEST_F(DialogPicture, PngOpensInPilWithCaptionsStatesAndOwnerDrawing) {
+    (void)SendDlgItemMessageW(dlg, kList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"A4"));
+    (void)SendDlgItemMessageW(dlg, kCombo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"Letter"));
+    (void)SendDlgItemMessageW(dlg, kCombo, CB_SETCURSEL, 0, 0);
+    ASSERT_TRUE(SetDlgItemTextW(dlg, kEdit, u"12"));
+    std::string manifest = "{\"image\": \"" + shot("dialog.png") + "\"";
+    // The template is 240 x 200 dialog units of its font.
+    const plat::ui::FontMeasure m = plat::ui::measureFont(u"MS Shell Dlg", -MulDiv(8, 96, 72), 400, false);
+    manifest += ", \"size\": [" + std::to_string(MulDiv(240, m.averageWidth, 4)) + ", " +
+                std::to_string(MulDiv(200, m.height, 8)) + "]";
+    // Each caption: the picture without it differs from the whole one inside the control only.
+    manifest += ", \"captions\": [";
+    bool first = true;
+    std::vector<HWND> captioned;
+    for (const char16_t* cls : {u"Button", u"Static"})
+        for (int n = 0; HWND c = ui::findByClass(dlg, cls, n); ++n) captioned.push_back(c);
+    for (HWND c : captioned) {
+        const std::u16string text = ui::textOf(c);
+        const LONG style = GetWindowLongW(c, GWL_STYLE);
+        if (text.empty() || !(style & WS_VISIBLE) || (style & 0xF) == BS_OWNERDRAW) continue;
+        ASSERT_TRUE(SetWindowTextW(c, u""));
+        const std::string without = shot("without_" + std::to_string(GetDlgCtrlID(c)) + ".png");
+        ASSERT_TRUE(SetWindowTextW(c, text.c_str()));
+        manifest += std::string(first ? "" : ", ") + "{\"name\": \"" + jsonText(plat::toUtf8(text)) + "\", \"rect\": " +
+                    rectJson(placeIn(dlg, c)) + ", \"without\": \"" + without + "\"}";
+        first = false;
+    }
+    manifest += "]";
+    // A check box and a radio button checked and not.
+    manifest += ", \"states\": [";
+    first = true;
+    for (int id : {kCheck, kRadio1}) {
+        const std::string off = shot("off_" + std::to_string(id) + ".png");
+        ASSERT_TRUE(CheckDlgButton(dlg, id, BST_CHECKED));
+        const std::string on = shot("on_" + std::to_string(id) + ".png");
+        ASSERT_TRUE(CheckDlgButton(dlg, id, BST_UNCHECKED));
+        manifest += std::string(first ? "" : ", ") + "{\"rect\": " + rectJson(placeIn(dlg, item(id))) +
+                    ", \"unchecked\": \"" + off + "\", \"checked\": \"" + on + "\"}";
+        first = false;
+    }
+    manifest += "], \"owner\": {\"rect\": " + rectJson(placeIn(dlg, item(kOwnerDrawn))) + ", \"colour\": [" +
+                std::to_string(GetRValue(kOwnerInk)) + ", " + std::to_string(GetGValue(kOwnerInk)) + ", " +
+                std::to_string(GetBValue(kOwnerInk)) + "]}}";
+    const fs::path manifestFile = out / "manifest.json";
+    {
+        std::FILE* f = std::fopen(manifestFile.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs(manifest.c_str(), f);
+        std::fclose(f);
+    }
+    const std::string command = std::string("/usr/bin/python3 ") + M714E_PNG_CHECK + " " + manifestFile.string() + " 2>&1";
+    FILE* p = ::popen(command.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string said;
+    char buf[512];
+    while (std::fgets(buf, sizeof buf, p)) said += buf;
+    EXPECT_EQ(::pclose(p), 0) << said;
+    EXPECT_EQ(said, "ok\n");
+}
+
+TEST_F(DialogPicture, ColoursTheParentAnswersAreHonoured) {
+    g_colours.answer = true;
+    g_colours.label = CreateSolidBrush(kLabelFace);
+    g_colours.face = CreateSolidBrush(kDialogFace);
+    const plat::ui::WindowPicture picture = plat::ui::renderWindow(dlg);
+    ASSERT_FALSE(picture.pixels.empty());
+    EXPECT_EQ(pixel(picture, 1, 1), kDialogFace);  // the dialog's face, no control there
+    const RECT label = placeIn(dlg, item(kLabel));
+    int face = 0, ink = 0;
+    for (int y = label.top; y < label.bottom; ++y)
+        for (int x = label.left; x < label.right; ++x) {
+            face += pixel(picture, x, y) == kLabelFace;
+            ink += pixel(picture, x, y) == kLabelInk;
+        }
+    const int area = int((label.right - label.left) * (label.bottom - label.top));
+    EXPECT_GT(face, area / 2);
+    EXPECT_GT(ink, 10);
+    EXPECT_EQ(face + ink, area);
+    // Without answers: the system's face.
+    g_colours.answer = false;
+    const plat::ui::WindowPicture plain = plat::ui::renderWindow(dlg);
+    ASSERT_FALSE(plain.pixels.empty());
+    EXPECT_EQ(pixel(plain, 1, 1), COLORREF(GetSysColor(COLOR_3DFACE)));
+    EXPECT_EQ(pixel(plain, label.left + 1, label.top + 1), COLORREF(GetSysColor(COLOR_3DFACE)));
+}
+
+TEST_F(DialogPicture, ADeadWindowHasNoPicture) {
+    ASSERT_TRUE(DestroyWindow(dlg));
+    EXPECT_TRUE(plat::ui::renderWindow(dlg).pixels.empty());
+    EXPECT_FALSE(plat::ui::renderWindowPng(dlg, (out / "dead.png").string()));
+    EXPECT_FALSE(fs::exists(out / "dead.png"));
+    EXPECT_FALSE(fs::exists(out / "dead.png.partial"));
+}
+
+TEST_F(DialogPicture, StaticTextWrapsInsideItsPlaceAndDisabledTextIsGrey) {
+    // A label three lines high with more words than one line holds.
+    const RECT label = placeIn(dlg, item(kLabel));
+    const int line = plat::ui::measureFont(u"MS Shell Dlg", -MulDiv(8, 96, 72), 400, false).height;
+    ASSERT_TRUE(MoveWindow(item(kLabel), label.left, label.top, label.right - label.left, 3 * line, TRUE));
+    ASSERT_TRUE(SetWindowTextW(item(kLabel), u"one two three four"));
+    ASSERT_FALSE(EnableWindow(item(kCheck), FALSE));  // it was enabled
+    const plat::ui::WindowPicture picture = plat::ui::renderWindow(dlg);
+    ASSERT_FALSE(picture.pixels.empty());
+    const COLORREF face = COLORREF(GetSysColor(COLOR_3DFACE));
+    auto inkRows = [&](const RECT& r, COLORREF ink) {
+        std::vector<int> rows;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x)
+                if (pixel(picture, x, y) == ink) {
+                    rows.push_back(y - r.top);
+                    break;
+                }
+        return rows;
+    };
+    const std::vector<int> rows = inkRows(RECT{label.left, label.top, label.right, label.top + 3 * line}, RGB(0, 0, 0));
+    ASSERT_FALSE(rows.empty());
+    EXPECT_LT(rows.front(), line);
+    EXPECT_GE(rows.back(), line);  // the words that did not fit went on below
+    for (int y = label.top; y < label.top + 3 * line; ++y)
+        for (int x = label.right; x < label.right + 4; ++x) EXPECT_EQ(pixel(picture, x, y), face) << x << "," << y;
+    // The disabled check box's caption is in the grey of disabled text, and nothing of it black.
+    const RECT check = placeIn(dlg, item(kCheck));
+    const RECT caption{check.left + 17, check.top, check.right, check.bottom};
+    EXPECT_FALSE(inkRows(caption, COLORREF(GetSysColor(COLOR_GRAYTEXT))).empty());
+    EXPECT_TRUE(inkRows(caption, RGB(0, 0, 0)).empty());
+}
+
+TEST_F(DialogPicture, OwnerDrawnListItemsAreDrawnByTheOwnerInTheirPlaces) {
+    constexpr int kOwnerList = 1, kOwnerCombo = 2;
+    uitest::DialogTemplate t(WS_POPUP, 120, 80, u"Owner lists");
+    t.item(plat::ui::kListBoxOrdinal, u"", kOwnerList, LBS_OWNERDRAWFIXED | WS_VISIBLE, 4, 4, 50, 40)
+        .item(plat::ui::kComboBoxOrdinal, u"", kOwnerCombo, CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | WS_VISIBLE, 60, 4,
+              50, 40);
+    HWND lists = CreateDialogIndirectParamW(uitest::testModule(), t.get(), nullptr, pictureDialogProc, 0);
+    ASSERT_NE(lists, nullptr);
+    const COLORREF colours[] = {RGB(250, 0, 0), RGB(0, 0, 250), RGB(0, 250, 250)};
+    for (COLORREF c : colours) {
+        (void)SendDlgItemMessageW(lists, kOwnerList, LB_ADDSTRING, 0, LPARAM(c));
+        (void)SendDlgItemMessageW(lists, kOwnerCombo, CB_ADDSTRING, 0, LPARAM(c));
+    }
+    auto count = [](const plat::ui::WindowPicture& p, COLORREF c, const RECT& r) {
+        int n = 0;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x) n += pixel(p, x, y) == c;
+        return n;
+    };
+    const RECT list = placeIn(lists, GetDlgItem(lists, kOwnerList)), combo = placeIn(lists, GetDlgItem(lists, kOwnerCombo));
+    plat::ui::WindowPicture p = plat::ui::renderWindow(lists);
+    ASSERT_FALSE(p.pixels.empty());
+    for (COLORREF c : colours) {
+        EXPECT_GT(count(p, c, list), 0) << std::hex << c;  // every item, one under the other
+        EXPECT_EQ(count(p, c, list), count(p, c, RECT{0, 0, p.width, p.height})) << std::hex << c;
+    }
+    // The combo shows its chosen item only: none before a choice, the second after.
+    EXPECT_EQ(count(p, colours[1], combo), 0);
+    ASSERT_EQ(SendDlgItemMessageW(lists, kOwnerCombo, CB_SETCURSEL, 1, 0), 1);
+    p = plat::ui::renderWindow(lists);
+    EXPECT_GT(count(p, colours[1], combo), 0);
+    EXPECT_EQ(count(p, colours[0], combo) + count(p, colours[2], combo), 0);
+    EXPECT_TRUE(DestroyWindow(lists));
 }

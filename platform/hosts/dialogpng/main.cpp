@@ -1,0 +1,136 @@
+// m714e-dialog-png: a dialog of any module as a PNG picture, for a person who wants to see it.
+//   m714e-dialog-png <module> <dialog> <out.png> [language]
+//     <module>    a module name found beside the program (drvui.dll), or a path on the machine
+//                 (C:\...) or on the host (/...)
+//     <dialog>    the template's number (101, #101) or name (IDD_PAGE)
+//     [language]  the template's language, a number (1041, 0x0411); without it the module's
+//                 template as FindResource finds it
+// The dialog is made modeless from its template with a procedure that does nothing of its own,
+// so it shows what the template and the controls give; owner-drawn items stay empty. The host
+// root is $M714E_HOST_ROOT as for every program of the suite.
+#include <windows.h>
+#include <wingdi.h>
+#include <winuser.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "host_errors.h"
+#include "plat_ui.h"
+#include "win/plat.h"
+#include "win/resource.h"
+
+namespace {
+
+constexpr const char kUsage[] =
+    "usage: m714e-dialog-png <module> <dialog id or name> <out.png> [language]\n"
+    "       m714e-dialog-png --help\n";
+
+int usage(bool asked) {
+    std::fputs(kUsage, asked ? stdout : stderr);
+    return asked ? 0 : 2;
+}
+
+int failed(const std::string& what, DWORD error) {
+    std::fprintf(stderr, "m714e-dialog-png: %s: %s\n", what.c_str(), m714e::hosts::windowsError(error).c_str());
+    return 1;
+}
+
+// A whole number in decimal or 0x hexadecimal within [0, max]; false for anything else.
+bool number(const std::string& text, unsigned long max, unsigned long& out) {
+    if (text.empty() || text[0] == '-' || text[0] == '+') return false;
+    errno = 0;
+    char* end = nullptr;
+    const unsigned long v = std::strtoul(text.c_str(), &end, 0);
+    if (errno || !end || *end || v > max) return false;
+    out = v;
+    return true;
+}
+
+// The style of a template, extended (its signature 0xFFFF in its second word) or not.
+DWORD styleOf(const DLGTEMPLATE* tpl) {
+    const auto* bytes = reinterpret_cast<const BYTE*>(tpl);
+    WORD signature;
+    std::memcpy(&signature, bytes + 2, sizeof(signature));
+    DWORD style;
+    std::memcpy(&style, bytes + (signature == 0xFFFF ? 12 : 0), sizeof(style));
+    return style;
+}
+
+INT_PTR CALLBACK plainDialog(HWND, UINT msg, WPARAM, LPARAM) { return msg == WM_INITDIALOG ? TRUE : FALSE; }
+
+// The machine's fonts the dialog faces stand for, put where the graphics engine looks for them
+// when the machine has none of them yet.
+void installFonts() {
+    const std::filesystem::path folder = plat::hostPath(u"C:\\Windows\\Fonts");
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    for (const char16_t* face : {u"DejaVu Sans", u"DejaVu Sans Mono", u"DejaVu Serif"})
+        for (int weight : {400, 700})
+            for (bool italic : {false, true}) {
+                const std::filesystem::path file = plat::ui::installedFontFile(face, weight, italic);
+                if (file.empty()) continue;
+                std::filesystem::copy_file(file, folder / file.filename(), std::filesystem::copy_options::skip_existing, ec);
+            }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) return usage(true);
+    if (argc != 4 && argc != 5) return usage(false);
+    const std::u16string moduleName = plat::fromUtf8(argv[1]);
+    std::string dialog = argv[2];
+    const std::string out = argv[3];
+    unsigned long language = 0;
+    if (argc == 5 && !number(argv[4], 0xFFFF, language)) {
+        std::fprintf(stderr, "m714e-dialog-png: %s is not a language number\n", argv[4]);
+        return 2;
+    }
+    // A number names the template by its ordinal, as MAKEINTRESOURCE does; "#101" is the same.
+    if (dialog.size() > 1 && dialog[0] == '#') dialog.erase(0, 1);
+    unsigned long id = 0;
+    const bool byNumber = number(dialog, 0xFFFF, id) && id != 0;
+    std::u16string name = plat::fromUtf8(dialog);
+    LPCWSTR resource = byNumber ? MAKEINTRESOURCEW(WORD(id)) : name.c_str();
+
+    HMODULE module = LoadLibraryW(moduleName.c_str());
+    // A resource-only module (or one whose code cannot run here) still gives its templates.
+    if (!module) module = LoadLibraryExW(moduleName.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    if (!module) return failed("the module " + std::string(argv[1]) + " could not be loaded", GetLastError());
+    HRSRC found = argc == 5 ? FindResourceExW(module, RT_DIALOG, resource, WORD(language))
+                            : FindResourceW(module, resource, RT_DIALOG);
+    HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
+    const auto* tpl = loaded ? static_cast<const DLGTEMPLATE*>(LockResource(loaded)) : nullptr;
+    if (!tpl) {
+        const DWORD e = GetLastError();
+        FreeLibrary(module);
+        return failed("the module has no dialog " + std::string(argv[2]) + (argc == 5 ? " in that language" : ""),
+                      e ? e : ERROR_RESOURCE_NAME_NOT_FOUND);
+    }
+    installFonts();
+    // A child dialog (a property sheet's page) needs a parent: a plain hidden window holds it.
+    HWND holder = nullptr;
+    if (styleOf(tpl) & WS_CHILD) holder = CreateWindowExW(0, u"#32770", u"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    HWND dlg = CreateDialogIndirectParamW(module, tpl, holder, plainDialog, 0);
+    if (!dlg) {
+        const DWORD e = GetLastError();
+        if (holder) (void)DestroyWindow(holder);  // ours, empty
+        FreeLibrary(module);
+        return failed("the dialog could not be made from its template", e);
+    }
+    RECT client{};
+    (void)GetClientRect(dlg, &client);  // a live dialog: it has its size
+    const bool ok = plat::ui::renderWindowPng(dlg, out);
+    const DWORD e = GetLastError();
+    (void)DestroyWindow(dlg);  // ours; it goes with the picture taken
+    if (holder) (void)DestroyWindow(holder);
+    FreeLibrary(module);
+    if (!ok) return failed("the picture could not be written to " + out, e);
+    std::printf("%s: %ld x %ld pixels\n", out.c_str(), long(client.right), long(client.bottom));
+    return 0;
+}

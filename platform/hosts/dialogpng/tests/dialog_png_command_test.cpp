@@ -1,0 +1,121 @@
+// The dialog picture command on a resource-only module: the PNG it writes opens in PIL at the
+// template's size in pixels, in the language asked, and a dialog the module lacks is an error.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "plat_ui.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Outcome {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+std::string readAll(const fs::path& path) {
+    std::string text;
+    if (FILE* f = std::fopen(path.c_str(), "rb")) {
+        char buf[512];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof(buf), f)) > 0) text.append(buf, n);
+        std::fclose(f);
+    }
+    return text;
+}
+
+Outcome runCommand(const std::string& command) {
+    const fs::path errFile = fs::path(std::getenv("M714E_HOST_ROOT")) / "stderr.txt";
+    Outcome r{-1, {}, {}};
+    FILE* p = popen((command + " 2>" + errFile.string()).c_str(), "r");
+    if (!p) return r;
+    char buf[512];
+    while (fgets(buf, sizeof(buf), p)) r.out += buf;
+    const int status = pclose(p);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.err = readAll(errFile);
+    fs::remove(errFile);
+    return r;
+}
+
+Outcome run(const std::string& args) { return runCommand(std::string(M714E_DIALOG_PNG_EXE) + " " + args); }
+
+// "width height mode" of the picture as PIL reads it.
+std::string pilSays(const fs::path& png) {
+    return runCommand("/usr/bin/python3 -c \"import sys; from PIL import Image; im = Image.open(sys.argv[1]); "
+                      "im.load(); print(im.format, im.size[0], im.size[1], im.mode)\" " +
+                      png.string())
+        .out;
+}
+
+// The pixels of a template's size in dialog units of its font at 96 dpi.
+std::string pixelsOf(int cx, int cy, const char16_t* face, int points) {
+    const plat::ui::FontMeasure m = plat::ui::measureFont(face, -MulDiv(points, 96, 72), 400, false);
+    return std::to_string(MulDiv(cx, m.averageWidth, 4)) + " " + std::to_string(MulDiv(cy, m.height, 8));
+}
+
+class DialogPng : public ::testing::Test {
+protected:
+    fs::path out = fs::path(std::getenv("M714E_HOST_ROOT")) / "out";
+    void SetUp() override { fs::create_directories(out); }
+};
+
+}  // namespace
+
+TEST_F(DialogPng, WritesTheTemplateAtItsSizeInTheLanguageAsked) {
+    const struct {
+        std::string args;
+        std::string size;
+    } cases[] = {
+        {"100", pixelsOf(160, 80, u"MS Shell Dlg", 8)},
+        {"'#100'", pixelsOf(160, 80, u"MS Shell Dlg", 8)},
+        {"100 0x0409", pixelsOf(160, 80, u"MS Shell Dlg", 8)},
+        {"100 1041", pixelsOf(200, 80, u"MS UI Gothic", 9)},
+        {"page", pixelsOf(100, 40, u"MS Shell Dlg", 8)},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        const fs::path png = out / ("d" + std::to_string(n++) + ".png");
+        const std::string dialog = c.args.substr(0, c.args.find(' '));
+        const std::string language = c.args.find(' ') == std::string::npos ? "" : c.args.substr(c.args.find(' '));
+        const Outcome r = run(std::string(M714E_DIALOG_FIXTURE) + " " + dialog + " " + png.string() + language);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.out.find(png.string()), std::string::npos);
+        EXPECT_EQ(pilSays(png), "PNG " + c.size + " RGB\n");
+        EXPECT_EQ(fs::status(png).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    }
+    // The machine got the fonts the picture's text is drawn with.
+    EXPECT_TRUE(fs::exists(fs::path(std::getenv("M714E_HOST_ROOT")) / "drive_c/Windows/Fonts/DejaVuSans.ttf"));
+}
+
+TEST_F(DialogPng, WhatCannotBeShownIsAnErrorAndWritesNothing) {
+    const fs::path png = out / "none.png";
+    const struct {
+        std::string args;
+        int status;
+        const char* says;
+    } cases[] = {
+        {std::string(M714E_DIALOG_FIXTURE) + " 999 " + png.string(), 1, "no dialog 999"},
+        {"/nowhere/none.dll 100 " + png.string(), 1, "could not be loaded"},
+        {std::string(M714E_DIALOG_FIXTURE) + " 100 " + png.string() + " english", 2, "not a language"},
+        {std::string(M714E_DIALOG_FIXTURE) + " 100", 2, "usage"},
+        {std::string(M714E_DIALOG_FIXTURE) + " 100 " + (out / "missing/x.png").string(), 1, "could not be written"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        const Outcome r = run(c.args);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_FALSE(fs::exists(png));
+    }
+    EXPECT_EQ(run("--help").status, 0);
+}

@@ -542,9 +542,164 @@ int Icc_BuiltIn(IccXform* x, int temperature, int gammaCode) {
     return 0;
 }
 
-void Icc_Apply(const IccXform* x, const BYTE* in, BYTE* out, DWORD count) {
+namespace {
+
+// One pixel's curve outputs (red, green, blue on the 16-bit scale) through the grid, the blend
+// near white or the matrix, to 12-bit linear values.
+void gridPixel(const IccXform* x, const int v[3], int o[3]) {
+    const int fr = v[0] & 0xFFF, fg = v[1] & 0xFFF, fb = v[2] & 0xFFF;
+    const WORD* base = x->grid + (size_t(v[0] >> 12) * 289 + size_t(v[1] >> 12) * 17 + size_t(v[2] >> 12)) * 3;
+    // The tetrahedron is the same for the three outputs: its two middle corners and weights are
+    // chosen once.
+    constexpr size_t R = 289 * 3, G = 17 * 3, B = 3;
+    size_t c1 = 0, c2 = 0;
+    int w[4] = {};
+    auto pick = [&](size_t first, size_t second, int a, int b, int c, int d) {
+        c1 = first;
+        c2 = second;
+        w[0] = a, w[1] = b, w[2] = c, w[3] = d;
+    };
+    if (fr >= fg) {
+        if (fg >= fb)
+            pick(R, R + G, 4096 - fr, fr - fg, fg - fb, fb);
+        else if (fr >= fb)
+            pick(R, R + B, 4096 - fr, fr - fb, fb - fg, fg);
+        else
+            pick(B, R + B, 4096 - fb, fb - fr, fr - fg, fg);
+    } else if (fb >= fg) {
+        pick(B, G + B, 4096 - fb, fb - fg, fg - fr, fr);
+    } else if (fb >= fr) {
+        pick(G, G + B, 4096 - fg, fg - fb, fb - fr, fr);
+    } else {
+        pick(G, R + G, 4096 - fg, fg - fr, fr - fb, fb);
+    }
+    constexpr size_t top = R + G + B;
+    for (int ch = 0; ch < 3; ++ch) {
+        const std::int64_t sum = std::int64_t(base[ch]) * w[0] + std::int64_t(base[c1 + ch]) * w[1] +
+                                 std::int64_t(base[c2 + ch]) * w[2] + std::int64_t(base[top + ch]) * w[3];
+        o[ch] = clamp12(sum >> 16);
+    }
+}
+
+void nearWhitePixel(const IccXform* x, const int v[3], int o[3]) {
+    for (int ch = 0; ch < 3; ++ch) {
+        std::int64_t c[8];
+        for (int k = 0; k < 8; ++k) c[k] = x->corners[k * 3 + ch];
+        o[ch] = clamp12(tetra(c, v[0] & 0xFFF, v[1] & 0xFFF, v[2] & 0xFFF) >> 16);
+    }
+}
+
+bool nearWhiteOf(const IccXform* x, const int v[3]) { return x->nearWhite && v[0] > 0xEFFF && v[1] > 0xEFFF && v[2] > 0xEFFF; }
+
+void matrixPixel(const IccXform* x, const int v[3], int o[3]) {
+    // 64-bit sums: a matrix entry above 2 times a full-scale value overflows 32 bits.
+    for (int i = 0; i < 3; ++i) {
+        std::int64_t s = 0;
+        for (int j = 0; j < 3; ++j) s += std::int64_t(x->matrix[i][j] >> 2) * v[j];
+        o[i] = clamp12(s >> 18);
+    }
+}
+
+bool copies(const IccXform* x) { return !x || (x->state != 0 && x->state != 1) || (x->state == 1 && !x->grid); }
+
+// Below this many pixels a run goes pixel by pixel: building the tables would cost more than
+// they save on a few drawing colours.
+constexpr DWORD kTablesFrom = 64;
+
+// The matrix mode by byte: each input byte's curve value times its matrix column, so that a
+// pixel is three row loads and two additions; the sums and their shift are those of the matrix.
+struct MatrixTables {
+    std::int64_t term[3][256][3];  // red, green, blue input byte; output channel
+    BYTE high[3][256];             // the curve value is above the blend's threshold
+};
+
+void buildMatrixTables(const IccXform* x, MatrixTables& t) {
+    for (int j = 0; j < 3; ++j)
+        for (int b = 0; b < 256; ++b) {
+            const int v = x->curves[j][b];
+            for (int i = 0; i < 3; ++i) t.term[j][b][i] = std::int64_t(x->matrix[i][j] >> 2) * v;
+            t.high[j][b] = v > 0xEFFF;
+        }
+}
+
+void applyMatrix(const IccXform* x, const BYTE* in, BYTE* out, DWORD count) {
+    MatrixTables t;
+    buildMatrixTables(x, t);
+    const BYTE* enc = encodeTable().data();
+    const bool blend = x->nearWhite != 0;
+    for (DWORD p = 0; p < count; ++p, in += 3, out += 3) {
+        const BYTE bi = in[0], gi = in[1], ri = in[2];
+        int o[3];
+        if (blend && (t.high[0][ri] & t.high[1][gi] & t.high[2][bi])) {
+            const int v[3] = {x->curves[0][ri], x->curves[1][gi], x->curves[2][bi]};
+            nearWhitePixel(x, v, o);
+        } else {
+            const std::int64_t* r = t.term[0][ri];
+            const std::int64_t* g = t.term[1][gi];
+            const std::int64_t* b = t.term[2][bi];
+            for (int i = 0; i < 3; ++i) o[i] = clamp12((r[i] + g[i] + b[i]) >> 18);
+        }
+        out[0] = enc[o[2]];
+        out[1] = enc[o[1]];
+        out[2] = enc[o[0]];
+    }
+}
+
+// The grid mode by byte: each input byte's cell offset within the grid and its fraction. The
+// corner values are 16-bit and the four weights sum to 4096, so 32 bits hold the sums exactly.
+struct GridTables {
+    UINT32 offset[3][256];
+    INT32 fraction[3][256];
+};
+
+void applyGrid(const IccXform* x, const BYTE* in, BYTE* out, DWORD count) {
+    GridTables t;
+    constexpr UINT32 strides[3] = {289 * 3, 17 * 3, 3};
+    for (int j = 0; j < 3; ++j)
+        for (int b = 0; b < 256; ++b) {
+            const int v = x->curves[j][b];
+            t.offset[j][b] = UINT32(v >> 12) * strides[j];
+            t.fraction[j][b] = v & 0xFFF;
+        }
+    const BYTE* enc = encodeTable().data();
+    const WORD* grid = x->grid;
+    constexpr UINT32 R = strides[0], G = strides[1], B = strides[2], top = R + G + B;
+    for (DWORD p = 0; p < count; ++p, in += 3, out += 3) {
+        const BYTE bi = in[0], gi = in[1], ri = in[2];
+        const WORD* base = grid + t.offset[0][ri] + t.offset[1][gi] + t.offset[2][bi];
+        const INT32 fr = t.fraction[0][ri], fg = t.fraction[1][gi], fb = t.fraction[2][bi];
+        UINT32 c1, c2;
+        INT32 w0, w1, w2, w3;
+        if (fr >= fg) {
+            if (fg >= fb)
+                c1 = R, c2 = R + G, w0 = 4096 - fr, w1 = fr - fg, w2 = fg - fb, w3 = fb;
+            else if (fr >= fb)
+                c1 = R, c2 = R + B, w0 = 4096 - fr, w1 = fr - fb, w2 = fb - fg, w3 = fg;
+            else
+                c1 = B, c2 = R + B, w0 = 4096 - fb, w1 = fb - fr, w2 = fr - fg, w3 = fg;
+        } else if (fb >= fg) {
+            c1 = B, c2 = G + B, w0 = 4096 - fb, w1 = fb - fg, w2 = fg - fr, w3 = fr;
+        } else if (fb >= fr) {
+            c1 = G, c2 = G + B, w0 = 4096 - fg, w1 = fg - fb, w2 = fb - fr, w3 = fr;
+        } else {
+            c1 = G, c2 = R + G, w0 = 4096 - fg, w1 = fg - fr, w2 = fr - fb, w3 = fb;
+        }
+        int o[3];
+        for (int ch = 0; ch < 3; ++ch) {
+            const INT32 sum = base[ch] * w0 + base[c1 + ch] * w1 + base[c2 + ch] * w2 + base[top + ch] * w3;
+            o[ch] = sum >> 16;  // 0..4095: the weights are never negative
+        }
+        out[0] = enc[o[2]];
+        out[1] = enc[o[1]];
+        out[2] = enc[o[0]];
+    }
+}
+
+}  // namespace
+
+void Icc_ApplyEach(const IccXform* x, const BYTE* in, BYTE* out, DWORD count) {
     if (!in || !out) return;
-    if (!x || (x->state != 0 && x->state != 1) || (x->state == 1 && !x->grid)) {
+    if (copies(x)) {
         if (in != out) std::memmove(out, in, size_t(count) * 3);
         return;
     }
@@ -552,58 +707,28 @@ void Icc_Apply(const IccXform* x, const BYTE* in, BYTE* out, DWORD count) {
     for (DWORD p = 0; p < count; ++p, in += 3, out += 3) {
         const int v[3] = {x->curves[0][in[2]], x->curves[1][in[1]], x->curves[2][in[0]]};
         int o[3];
-        if (x->state == 1) {
-            const int fr = v[0] & 0xFFF, fg = v[1] & 0xFFF, fb = v[2] & 0xFFF;
-            const WORD* base = x->grid + (size_t(v[0] >> 12) * 289 + size_t(v[1] >> 12) * 17 + size_t(v[2] >> 12)) * 3;
-            // The tetrahedron is the same for the three outputs: its two middle corners and
-            // weights are chosen once.
-            constexpr size_t R = 289 * 3, G = 17 * 3, B = 3;
-            size_t c1 = 0, c2 = 0;
-            int w[4] = {};
-            auto pick = [&](size_t first, size_t second, int a, int b, int c, int d) {
-                c1 = first;
-                c2 = second;
-                w[0] = a, w[1] = b, w[2] = c, w[3] = d;
-            };
-            if (fr >= fg) {
-                if (fg >= fb)
-                    pick(R, R + G, 4096 - fr, fr - fg, fg - fb, fb);
-                else if (fr >= fb)
-                    pick(R, R + B, 4096 - fr, fr - fb, fb - fg, fg);
-                else
-                    pick(B, R + B, 4096 - fb, fb - fr, fr - fg, fg);
-            } else if (fb >= fg) {
-                pick(B, G + B, 4096 - fb, fb - fg, fg - fr, fr);
-            } else if (fb >= fr) {
-                pick(G, G + B, 4096 - fg, fg - fb, fb - fr, fr);
-            } else {
-                pick(G, R + G, 4096 - fg, fg - fr, fr - fb, fb);
-            }
-            constexpr size_t top = R + G + B;
-            for (int ch = 0; ch < 3; ++ch) {
-                const std::int64_t sum = std::int64_t(base[ch]) * w[0] + std::int64_t(base[c1 + ch]) * w[1] +
-                                         std::int64_t(base[c2 + ch]) * w[2] + std::int64_t(base[top + ch]) * w[3];
-                o[ch] = clamp12(sum >> 16);
-            }
-        } else if (x->nearWhite && v[0] > 0xEFFF && v[1] > 0xEFFF && v[2] > 0xEFFF) {
-            for (int ch = 0; ch < 3; ++ch) {
-                std::int64_t c[8];
-                for (int k = 0; k < 8; ++k) c[k] = x->corners[k * 3 + ch];
-                o[ch] = clamp12(tetra(c, v[0] & 0xFFF, v[1] & 0xFFF, v[2] & 0xFFF) >> 16);
-            }
-        } else {
-            // 64-bit sums: a matrix entry above 2 times a full-scale value overflows 32 bits.
-            for (int i = 0; i < 3; ++i) {
-                std::int64_t s = 0;
-                for (int j = 0; j < 3; ++j) s += std::int64_t(x->matrix[i][j] >> 2) * v[j];
-                o[i] = clamp12(s >> 18);
-            }
-        }
+        if (x->state == 1)
+            gridPixel(x, v, o);
+        else if (nearWhiteOf(x, v))
+            nearWhitePixel(x, v, o);
+        else
+            matrixPixel(x, v, o);
         const BYTE r = enc[size_t(o[0])], g = enc[size_t(o[1])], b = enc[size_t(o[2])];
         out[0] = b;
         out[1] = g;
         out[2] = r;
     }
+}
+
+void Icc_Apply(const IccXform* x, const BYTE* in, BYTE* out, DWORD count) {
+    if (!in || !out || copies(x) || count < kTablesFrom) {
+        Icc_ApplyEach(x, in, out, count);
+        return;
+    }
+    if (x->state == 1)
+        applyGrid(x, in, out, count);
+    else
+        applyMatrix(x, in, out, count);
 }
 
 int Icc_Release(IccXform* x) {

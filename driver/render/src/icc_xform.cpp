@@ -609,8 +609,9 @@ constexpr DWORD kTablesFrom = 64;
 // The matrix mode by byte: each input byte's curve value times its matrix column, so that a
 // pixel is three row loads and two additions; the sums and their shift are those of the matrix.
 struct MatrixTables {
-    std::int64_t term[3][256][3];  // red, green, blue input byte; output channel
-    BYTE high[3][256];             // the curve value is above the blend's threshold
+    // Red, green, blue input byte; the three output channels, then 1 where the curve value is
+    // above the blend's threshold (a row of 32 bytes never straddles two cache lines).
+    alignas(64) std::int64_t term[3][256][4];
 };
 
 void buildMatrixTables(const IccXform* x, MatrixTables& t) {
@@ -618,31 +619,46 @@ void buildMatrixTables(const IccXform* x, MatrixTables& t) {
         for (int b = 0; b < 256; ++b) {
             const int v = x->curves[j][b];
             for (int i = 0; i < 3; ++i) t.term[j][b][i] = std::int64_t(x->matrix[i][j] >> 2) * v;
-            t.high[j][b] = v > 0xEFFF;
+            t.term[j][b][3] = v > 0xEFFF;
         }
+}
+
+// The same clamp as clamp12, in a form the compiler turns into conditional moves.
+int clampTo12(std::int64_t v) { return int(std::min<std::int64_t>(std::max<std::int64_t>(v, 0), 4095)); }
+
+template <bool Blend>
+void matrixRun(const IccXform* x, const MatrixTables& t, const BYTE* in, BYTE* out, DWORD count) {
+    const BYTE* enc = encodeTable().data();
+    for (DWORD p = 0; p < count; ++p, in += 3, out += 3) {
+        const BYTE bi = in[0], gi = in[1], ri = in[2];
+        const std::int64_t* r = t.term[0][ri];
+        const std::int64_t* g = t.term[1][gi];
+        const std::int64_t* b = t.term[2][bi];
+        int o0, o1, o2;
+        if (Blend && (r[3] & g[3] & b[3])) {
+            const int v[3] = {x->curves[0][ri], x->curves[1][gi], x->curves[2][bi]};
+            int o[3];
+            nearWhitePixel(x, v, o);
+            o0 = o[0], o1 = o[1], o2 = o[2];
+        } else {
+            o0 = clampTo12((r[0] + g[0] + b[0]) >> 18);
+            o1 = clampTo12((r[1] + g[1] + b[1]) >> 18);
+            o2 = clampTo12((r[2] + g[2] + b[2]) >> 18);
+        }
+        const BYTE e0 = enc[o0], e1 = enc[o1], e2 = enc[o2];
+        out[0] = e2;
+        out[1] = e1;
+        out[2] = e0;
+    }
 }
 
 void applyMatrix(const IccXform* x, const BYTE* in, BYTE* out, DWORD count) {
     MatrixTables t;
     buildMatrixTables(x, t);
-    const BYTE* enc = encodeTable().data();
-    const bool blend = x->nearWhite != 0;
-    for (DWORD p = 0; p < count; ++p, in += 3, out += 3) {
-        const BYTE bi = in[0], gi = in[1], ri = in[2];
-        int o[3];
-        if (blend && (t.high[0][ri] & t.high[1][gi] & t.high[2][bi])) {
-            const int v[3] = {x->curves[0][ri], x->curves[1][gi], x->curves[2][bi]};
-            nearWhitePixel(x, v, o);
-        } else {
-            const std::int64_t* r = t.term[0][ri];
-            const std::int64_t* g = t.term[1][gi];
-            const std::int64_t* b = t.term[2][bi];
-            for (int i = 0; i < 3; ++i) o[i] = clamp12((r[i] + g[i] + b[i]) >> 18);
-        }
-        out[0] = enc[o[2]];
-        out[1] = enc[o[1]];
-        out[2] = enc[o[0]];
-    }
+    if (x->nearWhite)
+        matrixRun<true>(x, t, in, out, count);
+    else
+        matrixRun<false>(x, t, in, out, count);
 }
 
 // The grid mode by byte: each input byte's cell offset within the grid and its fraction. The

@@ -700,14 +700,15 @@ void applyGrid(const IccXform* x, const BYTE* in, BYTE* out, DWORD count) {
         } else {
             c1 = G, c2 = R + G, w0 = 4096 - fg, w1 = fg - fr, w2 = fr - fb, w3 = fb;
         }
-        int o[3];
-        for (int ch = 0; ch < 3; ++ch) {
-            const INT32 sum = base[ch] * w0 + base[c1 + ch] * w1 + base[c2 + ch] * w2 + base[top + ch] * w3;
-            o[ch] = sum >> 16;  // 0..4095: the weights are never negative
-        }
-        out[0] = enc[o[2]];
-        out[1] = enc[o[1]];
-        out[2] = enc[o[0]];
+        const WORD *k1 = base + c1, *k2 = base + c2, *k3 = base + top;
+        // 0..4095: the weights are never negative.
+        const INT32 o0 = (base[0] * w0 + k1[0] * w1 + k2[0] * w2 + k3[0] * w3) >> 16;
+        const INT32 o1 = (base[1] * w0 + k1[1] * w1 + k2[1] * w2 + k3[1] * w3) >> 16;
+        const INT32 o2 = (base[2] * w0 + k1[2] * w1 + k2[2] * w2 + k3[2] * w3) >> 16;
+        const BYTE e0 = enc[o0], e1 = enc[o1], e2 = enc[o2];
+        out[0] = e2;
+        out[1] = e1;
+        out[2] = e0;
     }
 }
 

@@ -774,8 +774,15 @@ void ColorAdjust_ApplyGray(const GrayAdjustPair* pair, const BYTE* in, BYTE* out
         return;
     }
     const std::int64_t offsetInt = pair->offset >> 16, gain = pair->gain >> 2;
-    for (DWORD i = 0; i < count; ++i) {
-        const std::int64_t v = offsetInt + ((std::int64_t(in[i]) * 257 * gain) >> 22);
-        out[i] = BYTE(std::clamp<std::int64_t>(v, 0, 255));
+    auto level = [&](BYTE v) {
+        return BYTE(std::clamp<std::int64_t>(offsetInt + ((std::int64_t(v) * 257 * gain) >> 22), 0, 255));
+    };
+    // A longer run looks every level up in a table of the same results.
+    if (count < kTablesFrom) {
+        for (DWORD i = 0; i < count; ++i) out[i] = level(in[i]);
+        return;
     }
+    BYTE table[256];
+    for (int v = 0; v < 256; ++v) table[v] = level(BYTE(v));
+    for (DWORD i = 0; i < count; ++i) out[i] = table[in[i]];
 }

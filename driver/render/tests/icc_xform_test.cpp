@@ -110,6 +110,31 @@ TEST(IccGray, AdjustmentZeroIsIdentityAndClamps) {
     EXPECT_EQ(out[192], 173);  // the gain pivots on white
 }
 
+TEST(IccGray, LongRunsMatchLevelByLevel) {
+    std::vector<GrayAdjustPair> pairs;
+    for (int b = -100; b <= 100; b += 10)
+        for (int c = -100; c <= 100; c += 10) {
+            GrayAdjustPair p{};
+            ASSERT_EQ(ColorAdjust_BuildGray(&p, b, c), 0);
+            pairs.push_back(p);
+        }
+    // Gains and offsets no setting makes, far past both ends.
+    pairs.push_back({INT32(0x7FFFFFFF), INT32(-0x7FFFFFFF)});
+    pairs.push_back({INT32(-0x40000000), INT32(0x40000000)});
+    pairs.push_back({-65536, 255 << 16});
+    std::vector<BYTE> in(3 * 256 + 7);
+    for (size_t i = 0; i < in.size(); ++i) in[i] = BYTE(i * 37 + i / 256);
+    for (const auto& p : pairs) {
+        std::vector<BYTE> run(in.size()), each(in.size());
+        ColorAdjust_ApplyGray(&p, in.data(), run.data(), DWORD(in.size()));
+        for (size_t i = 0; i < in.size(); ++i) ColorAdjust_ApplyGray(&p, &in[i], &each[i], 1);
+        EXPECT_EQ(run, each) << p.gain << " " << p.offset;
+        std::vector<BYTE> inPlace = in;
+        ColorAdjust_ApplyGray(&p, inPlace.data(), inPlace.data(), DWORD(in.size()));
+        EXPECT_EQ(inPlace, each);
+    }
+}
+
 TEST(IccHelpers, ResampleKeepsEnds) {
     const WORD source[3] = {0, 1000, 65535};
     WORD out[5];

@@ -604,7 +604,7 @@ bool copies(const IccXform* x) { return !x || (x->state != 0 && x->state != 1) |
 
 // Below this many pixels a run goes pixel by pixel: building the tables would cost more than
 // they save on a few drawing colours.
-constexpr DWORD kTablesFrom = 64;
+constexpr DWORD kTablesFrom = 256;
 
 // The matrix mode by byte: each input byte's curve value times its matrix column, so that a
 // pixel is three row loads and two additions; the sums and their shift are those of the matrix.

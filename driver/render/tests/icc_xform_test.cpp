@@ -525,7 +525,7 @@ TEST_F(IccProfiles, LoadedProfilesConvertLongRunsAsPixelByPixel) {
         EXPECT_EQ(x.state, lut ? 1 : 0);
         EXPECT_EQ(firstDifference(x, bgr), -1) << lut;
         // Short runs, and the run lengths about the point where the tables start, agree too.
-        for (DWORD n : {1u, 2u, 63u, 64u, 65u, 200u}) {
+        for (DWORD n : {1u, 2u, 255u, 256u, 257u, 600u}) {
             std::vector<BYTE> each(n * 3), fast(n * 3);
             Icc_ApplyEach(&x, bgr.data() + 3000, each.data(), n);
             Icc_Apply(&x, bgr.data() + 3000, fast.data(), n);

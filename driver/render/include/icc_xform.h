@@ -38,6 +38,9 @@ struct GrayAdjustPair {
 // `count` pixels of 3 bytes in blue, green, red order; `out` may be `in`. A null record or
 // state -1 copies.
 void Icc_Apply(const IccXform* xform, const BYTE* in, BYTE* out, DWORD count);
+// The same conversion pixel by pixel, without the tables Icc_Apply builds for a longer run; the
+// two give the same bytes.
+void Icc_ApplyEach(const IccXform* xform, const BYTE* in, BYTE* out, DWORD count);
 // 0, or -1 for a null record.
 [[nodiscard]] int Icc_Release(IccXform* xform);
 

@@ -1,6 +1,7 @@
 // The colour steps of drawing calls: the colours of text, brushes, pens and solid fills through
 // grey conversion, brightness and contrast, tone table or profiles, adjustment table and black
 // and white, and the rows and palettes of images through the image steps of the context.
+#include <algorithm>
 #include <cstring>
 
 #include "clarix_color.h"
@@ -46,6 +47,32 @@ void blackAndWhite(BYTE* data, size_t count, bool grey) {
 }  // namespace
 
 BYTE Rgb_RowGray(const BYTE* p) { return BYTE((p[0] * 28 + p[1] * 151 + p[2] * 77) >> 8); }
+
+namespace {
+
+// Image rows go through the steps this many pixels at a time (24 KB of scratch).
+constexpr size_t kStripPixels = 8192;
+
+// The image rows' steps over the whole image in one scratch block.
+int convertWhole(ClarixColor* context, const BYTE* source, BYTE* destination, size_t count) {
+    auto* work = static_cast<BYTE*>(Mem_Alloc(count * 3));
+    if (!work) return kColourNoScratch;
+    std::memcpy(work, source, count * 3);
+    const WORD flags = context->runFlags;
+    if (flags & kRunSlot1) Profile_Apply(context->slot1, work, work, DWORD(count));
+    if (flags & kRunSlot2) Profile_Apply(context->slot2, work, work, DWORD(count));
+    if (flags & kRunImageTable) ColorAdjust_Apply(context->tableImage, work, work, DWORD(count));
+    const bool grey = (flags & kRunGray) != 0;
+    if (grey) {
+        for (size_t i = 0; i < count; ++i) destination[i] = Rgb_RowGray(work + 3 * i);
+    } else {
+        std::memcpy(destination, work, count * 3);
+    }
+    Mem_Free(work);
+    return grey ? 2 : 1;
+}
+
+}  // namespace
 
 WORD ColorImage_SelectSteps(ClarixColor* context, DrvPdev* pdev, int kind, const ColourStepChoice& choice) {
     if (!context || (kind != kColourKindText && kind != kColourKindOther)) return 0;
@@ -130,17 +157,33 @@ int ColorImage_ConvertRows(ClarixColor* context, const BYTE* source, BYTE* desti
         if (destination != source) std::memmove(destination, source, count * 3);
         return 1;
     }
-    auto* work = static_cast<BYTE*>(Mem_Alloc(count * 3));
-    if (!work) return kColourNoScratch;
-    std::memcpy(work, source, count * 3);
-    if (flags & kRunSlot1) Profile_Apply(context->slot1, work, work, DWORD(count));
-    if (flags & kRunSlot2) Profile_Apply(context->slot2, work, work, DWORD(count));
-    if (flags & kRunImageTable) ColorAdjust_Apply(context->tableImage, work, work, DWORD(count));
     const bool grey = (flags & kRunGray) != 0;
-    if (grey) {
-        for (size_t i = 0; i < count; ++i) destination[i] = Rgb_RowGray(work + 3 * i);
-    } else {
-        std::memcpy(destination, work, count * 3);
+    // Destination rows that start inside the source but not at its start would be written
+    // before they are read: the whole image goes through the scratch block first.
+    const bool shifted = destination != source && destination < source + count * 3 &&
+                         source < destination + (grey ? count : count * 3);
+    if (shifted) return convertWhole(context, source, destination, count);
+    // Otherwise strip by strip, each in the scratch block while it is still in the cache; a
+    // strip is read whole before its own output, which never reaches a later strip, is written.
+    const size_t strip = std::min(count, kStripPixels);
+    auto* work = static_cast<BYTE*>(Mem_Alloc(strip * 3));
+    if (!work) return kColourNoScratch;
+    for (size_t at = 0; at < count; at += strip) {
+        const DWORD n = DWORD(std::min(strip, count - at));
+        const BYTE* from = source + at * 3;
+        auto step = [&](auto apply, const auto* table) {
+            apply(table, from, work, n);
+            from = work;
+        };
+        if (flags & kRunSlot1) step(Profile_Apply, context->slot1);
+        if (flags & kRunSlot2) step(Profile_Apply, context->slot2);
+        if (flags & kRunImageTable) step(ColorAdjust_Apply, context->tableImage);
+        if (grey) {
+            BYTE* to = destination + at;
+            for (DWORD i = 0; i < n; ++i) to[i] = Rgb_RowGray(from + 3 * size_t(i));
+        } else {
+            std::memcpy(destination + at * 3, work, size_t(n) * 3);
+        }
     }
     Mem_Free(work);
     return grey ? 2 : 1;

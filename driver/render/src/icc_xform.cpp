@@ -542,9 +542,181 @@ int Icc_BuiltIn(IccXform* x, int temperature, int gammaCode) {
     return 0;
 }
 
-void Icc_Apply(const IccXform* x, const BYTE* in, BYTE* out, DWORD count) {
+namespace {
+
+// One pixel's curve outputs (red, green, blue on the 16-bit scale) through the grid, the blend
+// near white or the matrix, to 12-bit linear values.
+void gridPixel(const IccXform* x, const int v[3], int o[3]) {
+    const int fr = v[0] & 0xFFF, fg = v[1] & 0xFFF, fb = v[2] & 0xFFF;
+    const WORD* base = x->grid + (size_t(v[0] >> 12) * 289 + size_t(v[1] >> 12) * 17 + size_t(v[2] >> 12)) * 3;
+    // The tetrahedron is the same for the three outputs: its two middle corners and weights are
+    // chosen once.
+    constexpr size_t R = 289 * 3, G = 17 * 3, B = 3;
+    size_t c1 = 0, c2 = 0;
+    int w[4] = {};
+    auto pick = [&](size_t first, size_t second, int a, int b, int c, int d) {
+        c1 = first;
+        c2 = second;
+        w[0] = a, w[1] = b, w[2] = c, w[3] = d;
+    };
+    if (fr >= fg) {
+        if (fg >= fb)
+            pick(R, R + G, 4096 - fr, fr - fg, fg - fb, fb);
+        else if (fr >= fb)
+            pick(R, R + B, 4096 - fr, fr - fb, fb - fg, fg);
+        else
+            pick(B, R + B, 4096 - fb, fb - fr, fr - fg, fg);
+    } else if (fb >= fg) {
+        pick(B, G + B, 4096 - fb, fb - fg, fg - fr, fr);
+    } else if (fb >= fr) {
+        pick(G, G + B, 4096 - fg, fg - fb, fb - fr, fr);
+    } else {
+        pick(G, R + G, 4096 - fg, fg - fr, fr - fb, fb);
+    }
+    constexpr size_t top = R + G + B;
+    for (int ch = 0; ch < 3; ++ch) {
+        const std::int64_t sum = std::int64_t(base[ch]) * w[0] + std::int64_t(base[c1 + ch]) * w[1] +
+                                 std::int64_t(base[c2 + ch]) * w[2] + std::int64_t(base[top + ch]) * w[3];
+        o[ch] = clamp12(sum >> 16);
+    }
+}
+
+void nearWhitePixel(const IccXform* x, const int v[3], int o[3]) {
+    for (int ch = 0; ch < 3; ++ch) {
+        std::int64_t c[8];
+        for (int k = 0; k < 8; ++k) c[k] = x->corners[k * 3 + ch];
+        o[ch] = clamp12(tetra(c, v[0] & 0xFFF, v[1] & 0xFFF, v[2] & 0xFFF) >> 16);
+    }
+}
+
+bool nearWhiteOf(const IccXform* x, const int v[3]) { return x->nearWhite && v[0] > 0xEFFF && v[1] > 0xEFFF && v[2] > 0xEFFF; }
+
+void matrixPixel(const IccXform* x, const int v[3], int o[3]) {
+    // 64-bit sums: a matrix entry above 2 times a full-scale value overflows 32 bits.
+    for (int i = 0; i < 3; ++i) {
+        std::int64_t s = 0;
+        for (int j = 0; j < 3; ++j) s += std::int64_t(x->matrix[i][j] >> 2) * v[j];
+        o[i] = clamp12(s >> 18);
+    }
+}
+
+bool copies(const IccXform* x) { return !x || (x->state != 0 && x->state != 1) || (x->state == 1 && !x->grid); }
+
+// Below this many pixels a run goes pixel by pixel: building the tables would cost more than
+// they save on a few drawing colours.
+constexpr DWORD kTablesFrom = 256;
+
+// The matrix mode by byte: each input byte's curve value times its matrix column, so that a
+// pixel is three row loads and two additions; the sums and their shift are those of the matrix.
+struct MatrixTables {
+    // Red, green, blue input byte; the three output channels, then 1 where the curve value is
+    // above the blend's threshold (a row of 32 bytes never straddles two cache lines).
+    alignas(64) std::int64_t term[3][256][4];
+};
+
+void buildMatrixTables(const IccXform* x, MatrixTables& t) {
+    for (int j = 0; j < 3; ++j)
+        for (int b = 0; b < 256; ++b) {
+            const int v = x->curves[j][b];
+            for (int i = 0; i < 3; ++i) t.term[j][b][i] = std::int64_t(x->matrix[i][j] >> 2) * v;
+            t.term[j][b][3] = v > 0xEFFF;
+        }
+}
+
+// The same clamp as clamp12, in a form the compiler turns into conditional moves.
+int clampTo12(std::int64_t v) { return int(std::min<std::int64_t>(std::max<std::int64_t>(v, 0), 4095)); }
+
+template <bool Blend>
+void matrixRun(const IccXform* x, const MatrixTables& t, const BYTE* in, BYTE* out, DWORD count) {
+    const BYTE* enc = encodeTable().data();
+    for (DWORD p = 0; p < count; ++p, in += 3, out += 3) {
+        const BYTE bi = in[0], gi = in[1], ri = in[2];
+        const std::int64_t* r = t.term[0][ri];
+        const std::int64_t* g = t.term[1][gi];
+        const std::int64_t* b = t.term[2][bi];
+        int o0, o1, o2;
+        if (Blend && (r[3] & g[3] & b[3])) {
+            const int v[3] = {x->curves[0][ri], x->curves[1][gi], x->curves[2][bi]};
+            int o[3];
+            nearWhitePixel(x, v, o);
+            o0 = o[0], o1 = o[1], o2 = o[2];
+        } else {
+            o0 = clampTo12((r[0] + g[0] + b[0]) >> 18);
+            o1 = clampTo12((r[1] + g[1] + b[1]) >> 18);
+            o2 = clampTo12((r[2] + g[2] + b[2]) >> 18);
+        }
+        const BYTE e0 = enc[o0], e1 = enc[o1], e2 = enc[o2];
+        out[0] = e2;
+        out[1] = e1;
+        out[2] = e0;
+    }
+}
+
+void applyMatrix(const IccXform* x, const BYTE* in, BYTE* out, DWORD count) {
+    MatrixTables t;
+    buildMatrixTables(x, t);
+    if (x->nearWhite)
+        matrixRun<true>(x, t, in, out, count);
+    else
+        matrixRun<false>(x, t, in, out, count);
+}
+
+// The grid mode by byte: each input byte's cell offset within the grid and its fraction. The
+// corner values are 16-bit and the four weights sum to 4096, so 32 bits hold the sums exactly.
+struct GridTables {
+    UINT32 offset[3][256];
+    INT32 fraction[3][256];
+};
+
+void applyGrid(const IccXform* x, const BYTE* in, BYTE* out, DWORD count) {
+    GridTables t;
+    constexpr UINT32 strides[3] = {289 * 3, 17 * 3, 3};
+    for (int j = 0; j < 3; ++j)
+        for (int b = 0; b < 256; ++b) {
+            const int v = x->curves[j][b];
+            t.offset[j][b] = UINT32(v >> 12) * strides[j];
+            t.fraction[j][b] = v & 0xFFF;
+        }
+    const BYTE* enc = encodeTable().data();
+    const WORD* grid = x->grid;
+    constexpr UINT32 R = strides[0], G = strides[1], B = strides[2], top = R + G + B;
+    for (DWORD p = 0; p < count; ++p, in += 3, out += 3) {
+        const BYTE bi = in[0], gi = in[1], ri = in[2];
+        const WORD* base = grid + t.offset[0][ri] + t.offset[1][gi] + t.offset[2][bi];
+        const INT32 fr = t.fraction[0][ri], fg = t.fraction[1][gi], fb = t.fraction[2][bi];
+        UINT32 c1, c2;
+        INT32 w0, w1, w2, w3;
+        if (fr >= fg) {
+            if (fg >= fb)
+                c1 = R, c2 = R + G, w0 = 4096 - fr, w1 = fr - fg, w2 = fg - fb, w3 = fb;
+            else if (fr >= fb)
+                c1 = R, c2 = R + B, w0 = 4096 - fr, w1 = fr - fb, w2 = fb - fg, w3 = fg;
+            else
+                c1 = B, c2 = R + B, w0 = 4096 - fb, w1 = fb - fr, w2 = fr - fg, w3 = fg;
+        } else if (fb >= fg) {
+            c1 = B, c2 = G + B, w0 = 4096 - fb, w1 = fb - fg, w2 = fg - fr, w3 = fr;
+        } else if (fb >= fr) {
+            c1 = G, c2 = G + B, w0 = 4096 - fg, w1 = fg - fb, w2 = fb - fr, w3 = fr;
+        } else {
+            c1 = G, c2 = R + G, w0 = 4096 - fg, w1 = fg - fr, w2 = fr - fb, w3 = fb;
+        }
+        const WORD *k1 = base + c1, *k2 = base + c2, *k3 = base + top;
+        // 0..4095: the weights are never negative.
+        const INT32 o0 = (base[0] * w0 + k1[0] * w1 + k2[0] * w2 + k3[0] * w3) >> 16;
+        const INT32 o1 = (base[1] * w0 + k1[1] * w1 + k2[1] * w2 + k3[1] * w3) >> 16;
+        const INT32 o2 = (base[2] * w0 + k1[2] * w1 + k2[2] * w2 + k3[2] * w3) >> 16;
+        const BYTE e0 = enc[o0], e1 = enc[o1], e2 = enc[o2];
+        out[0] = e2;
+        out[1] = e1;
+        out[2] = e0;
+    }
+}
+
+}  // namespace
+
+void Icc_ApplyEach(const IccXform* x, const BYTE* in, BYTE* out, DWORD count) {
     if (!in || !out) return;
-    if (!x || (x->state != 0 && x->state != 1) || (x->state == 1 && !x->grid)) {
+    if (copies(x)) {
         if (in != out) std::memmove(out, in, size_t(count) * 3);
         return;
     }
@@ -552,58 +724,28 @@ void Icc_Apply(const IccXform* x, const BYTE* in, BYTE* out, DWORD count) {
     for (DWORD p = 0; p < count; ++p, in += 3, out += 3) {
         const int v[3] = {x->curves[0][in[2]], x->curves[1][in[1]], x->curves[2][in[0]]};
         int o[3];
-        if (x->state == 1) {
-            const int fr = v[0] & 0xFFF, fg = v[1] & 0xFFF, fb = v[2] & 0xFFF;
-            const WORD* base = x->grid + (size_t(v[0] >> 12) * 289 + size_t(v[1] >> 12) * 17 + size_t(v[2] >> 12)) * 3;
-            // The tetrahedron is the same for the three outputs: its two middle corners and
-            // weights are chosen once.
-            constexpr size_t R = 289 * 3, G = 17 * 3, B = 3;
-            size_t c1 = 0, c2 = 0;
-            int w[4] = {};
-            auto pick = [&](size_t first, size_t second, int a, int b, int c, int d) {
-                c1 = first;
-                c2 = second;
-                w[0] = a, w[1] = b, w[2] = c, w[3] = d;
-            };
-            if (fr >= fg) {
-                if (fg >= fb)
-                    pick(R, R + G, 4096 - fr, fr - fg, fg - fb, fb);
-                else if (fr >= fb)
-                    pick(R, R + B, 4096 - fr, fr - fb, fb - fg, fg);
-                else
-                    pick(B, R + B, 4096 - fb, fb - fr, fr - fg, fg);
-            } else if (fb >= fg) {
-                pick(B, G + B, 4096 - fb, fb - fg, fg - fr, fr);
-            } else if (fb >= fr) {
-                pick(G, G + B, 4096 - fg, fg - fb, fb - fr, fr);
-            } else {
-                pick(G, R + G, 4096 - fg, fg - fr, fr - fb, fb);
-            }
-            constexpr size_t top = R + G + B;
-            for (int ch = 0; ch < 3; ++ch) {
-                const std::int64_t sum = std::int64_t(base[ch]) * w[0] + std::int64_t(base[c1 + ch]) * w[1] +
-                                         std::int64_t(base[c2 + ch]) * w[2] + std::int64_t(base[top + ch]) * w[3];
-                o[ch] = clamp12(sum >> 16);
-            }
-        } else if (x->nearWhite && v[0] > 0xEFFF && v[1] > 0xEFFF && v[2] > 0xEFFF) {
-            for (int ch = 0; ch < 3; ++ch) {
-                std::int64_t c[8];
-                for (int k = 0; k < 8; ++k) c[k] = x->corners[k * 3 + ch];
-                o[ch] = clamp12(tetra(c, v[0] & 0xFFF, v[1] & 0xFFF, v[2] & 0xFFF) >> 16);
-            }
-        } else {
-            // 64-bit sums: a matrix entry above 2 times a full-scale value overflows 32 bits.
-            for (int i = 0; i < 3; ++i) {
-                std::int64_t s = 0;
-                for (int j = 0; j < 3; ++j) s += std::int64_t(x->matrix[i][j] >> 2) * v[j];
-                o[i] = clamp12(s >> 18);
-            }
-        }
+        if (x->state == 1)
+            gridPixel(x, v, o);
+        else if (nearWhiteOf(x, v))
+            nearWhitePixel(x, v, o);
+        else
+            matrixPixel(x, v, o);
         const BYTE r = enc[size_t(o[0])], g = enc[size_t(o[1])], b = enc[size_t(o[2])];
         out[0] = b;
         out[1] = g;
         out[2] = r;
     }
+}
+
+void Icc_Apply(const IccXform* x, const BYTE* in, BYTE* out, DWORD count) {
+    if (!in || !out || copies(x) || count < kTablesFrom) {
+        Icc_ApplyEach(x, in, out, count);
+        return;
+    }
+    if (x->state == 1)
+        applyGrid(x, in, out, count);
+    else
+        applyMatrix(x, in, out, count);
 }
 
 int Icc_Release(IccXform* x) {
@@ -632,8 +774,15 @@ void ColorAdjust_ApplyGray(const GrayAdjustPair* pair, const BYTE* in, BYTE* out
         return;
     }
     const std::int64_t offsetInt = pair->offset >> 16, gain = pair->gain >> 2;
-    for (DWORD i = 0; i < count; ++i) {
-        const std::int64_t v = offsetInt + ((std::int64_t(in[i]) * 257 * gain) >> 22);
-        out[i] = BYTE(std::clamp<std::int64_t>(v, 0, 255));
+    auto level = [&](BYTE v) {
+        return BYTE(std::clamp<std::int64_t>(offsetInt + ((std::int64_t(v) * 257 * gain) >> 22), 0, 255));
+    };
+    // A longer run looks every level up in a table of the same results.
+    if (count < kTablesFrom) {
+        for (DWORD i = 0; i < count; ++i) out[i] = level(in[i]);
+        return;
     }
+    BYTE table[256];
+    for (int v = 0; v < 256; ++v) table[v] = level(BYTE(v));
+    for (DWORD i = 0; i < count; ++i) out[i] = table[in[i]];
 }

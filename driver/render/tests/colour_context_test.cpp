@@ -10,6 +10,7 @@
 #include <winuser.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -324,6 +325,50 @@ TEST(ColourRows, ImageStepsRunInTheirOrder) {
     EXPECT_EQ(ColorImage_ConvertRows(&ctx, one.data(), one.data(), 1, 65536), kColourTooLarge);
     EXPECT_EQ(ColorImage_ConvertRows(nullptr, one.data(), one.data(), 1, 1), -1);
     EXPECT_EQ(ColorImage_ConvertRows(&ctx, nullptr, one.data(), 1, 1), -1);
+}
+
+// An image of several strips of the conversion (and a part strip) gives the bytes of the steps
+// over the whole image at once: into another buffer, in place, and into a buffer that starts
+// inside its own source.
+TEST(ColourRows, ImagesOfManyStripsMatchTheWholeImageSteps) {
+    Tables t;
+    ClarixColor ctx{};
+    t.fill(ctx);
+    constexpr DWORD width = 301, height = 97;
+    const size_t n = size_t(width) * height;
+    Bytes source(n * 3);
+    std::uint32_t seed = 7;
+    for (BYTE& b : source) b = BYTE((seed = seed * 1664525 + 1013904223) >> 24);
+    for (const WORD flags : {WORD(kRunSlot1), WORD(kRunSlot1 | kRunSlot2 | kRunImageTable), WORD(kRunGray),
+                             WORD(kRunSlot1 | kRunImageTable | kRunGray)}) {
+        SCOPED_TRACE(flags);
+        ctx.runFlags = flags;
+        Bytes expect = source;
+        // Pixel by pixel, so that the strips are checked against the plain form of each step.
+        if (flags & kRunSlot1) Icc_ApplyEach(t.tone, expect.data(), expect.data(), DWORD(n));
+        if (flags & kRunSlot2) Icc_ApplyEach(t.second, expect.data(), expect.data(), DWORD(n));
+        if (flags & kRunImageTable) ColorAdjust_Apply(&t.image, expect.data(), expect.data(), DWORD(n));
+        const bool grey = flags & kRunGray;
+        if (grey) {
+            for (size_t i = 0; i < n; ++i) expect[i] = Rgb_RowGray(&expect[3 * i]);
+            expect.resize(n);
+        }
+        const int answer = grey ? 2 : 1;
+        Bytes out(source.size());
+        ASSERT_EQ(ColorImage_ConvertRows(&ctx, source.data(), out.data(), width, height), answer);
+        out.resize(expect.size());
+        EXPECT_EQ(out, expect);
+        Bytes inPlace = source;
+        ASSERT_EQ(ColorImage_ConvertRows(&ctx, inPlace.data(), inPlace.data(), width, height), answer);
+        inPlace.resize(expect.size());
+        EXPECT_EQ(inPlace, expect);
+        for (const size_t shift : {size_t(3), n * 3 / 2}) {
+            Bytes both(source.size() + shift);
+            std::copy(source.begin(), source.end(), both.begin());
+            ASSERT_EQ(ColorImage_ConvertRows(&ctx, both.data(), both.data() + shift, width, height), answer);
+            EXPECT_TRUE(std::equal(expect.begin(), expect.end(), both.begin() + std::ptrdiff_t(shift))) << shift;
+        }
+    }
 }
 
 // --- the colours of drawing calls ---

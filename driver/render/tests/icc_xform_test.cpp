@@ -5,6 +5,7 @@
 #include <lcms2.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -107,6 +108,31 @@ TEST(IccGray, AdjustmentZeroIsIdentityAndClamps) {
     EXPECT_EQ(out[255], 255);
     EXPECT_LT(out[64], 64);
     EXPECT_EQ(out[192], 173);  // the gain pivots on white
+}
+
+TEST(IccGray, LongRunsMatchLevelByLevel) {
+    std::vector<GrayAdjustPair> pairs;
+    for (int b = -100; b <= 100; b += 10)
+        for (int c = -100; c <= 100; c += 10) {
+            GrayAdjustPair p{};
+            ASSERT_EQ(ColorAdjust_BuildGray(&p, b, c), 0);
+            pairs.push_back(p);
+        }
+    // Gains and offsets no setting makes, far past both ends.
+    pairs.push_back({INT32(0x7FFFFFFF), INT32(-0x7FFFFFFF)});
+    pairs.push_back({INT32(-0x40000000), INT32(0x40000000)});
+    pairs.push_back({-65536, 255 << 16});
+    std::vector<BYTE> in(3 * 256 + 7);
+    for (size_t i = 0; i < in.size(); ++i) in[i] = BYTE(i * 37 + i / 256);
+    for (const auto& p : pairs) {
+        std::vector<BYTE> run(in.size()), each(in.size());
+        ColorAdjust_ApplyGray(&p, in.data(), run.data(), DWORD(in.size()));
+        for (size_t i = 0; i < in.size(); ++i) ColorAdjust_ApplyGray(&p, &in[i], &each[i], 1);
+        EXPECT_EQ(run, each) << p.gain << " " << p.offset;
+        std::vector<BYTE> inPlace = in;
+        ColorAdjust_ApplyGray(&p, inPlace.data(), inPlace.data(), DWORD(in.size()));
+        EXPECT_EQ(inPlace, each);
+    }
 }
 
 TEST(IccHelpers, ResampleKeepsEnds) {
@@ -416,4 +442,95 @@ TEST_F(IccProfiles, CurveTagsCutShortAreNotCurves) {
     EXPECT_EQ(out[0], 0);
     EXPECT_NEAR(out[128], 65535 * 128 / 255, 1);
     EXPECT_EQ(out[255], 65535);
+}
+
+namespace {
+
+// Every byte value of each channel against a stride of the others, the near-white corner whole,
+// and scattered pixels.
+std::vector<BYTE> denseBgr() {
+    std::vector<BYTE> v;
+    auto add = [&](int r, int g, int b) { v.insert(v.end(), {BYTE(b), BYTE(g), BYTE(r)}); };
+    for (int a = 0; a < 256; ++a)
+        for (int s = 0; s < 256; s += 15)
+            for (int t = 0; t < 256; t += 17) {
+                add(a, s, t);
+                add(s, a, t);
+                add(s, t, a);
+            }
+    for (int r = 224; r < 256; ++r)
+        for (int g = 224; g < 256; ++g)
+            for (int b = 224; b < 256; ++b) add(r, g, b);
+    std::uint32_t seed = 12345;
+    for (int i = 0; i < 100000; ++i) {
+        seed = seed * 1664525 + 1013904223;
+        add(int(seed >> 24), int(seed >> 16 & 0xFF), int(seed >> 8 & 0xFF));
+    }
+    return v;
+}
+
+// The run as Icc_Apply converts it, in place and into another buffer, beside the pixel-by-pixel
+// form; the first differing pixel, or -1.
+long long firstDifference(const IccXform& x, const std::vector<BYTE>& bgr) {
+    std::vector<BYTE> each(bgr.size()), fast(bgr.size()), inPlace = bgr;
+    Icc_ApplyEach(&x, bgr.data(), each.data(), DWORD(bgr.size() / 3));
+    Icc_Apply(&x, bgr.data(), fast.data(), DWORD(bgr.size() / 3));
+    Icc_Apply(&x, inPlace.data(), inPlace.data(), DWORD(bgr.size() / 3));
+    for (size_t i = 0; i < bgr.size(); ++i)
+        if (each[i] != fast[i] || each[i] != inPlace[i]) return (long long)(i / 3);
+    return -1;
+}
+
+}  // namespace
+
+TEST(IccRuns, LongRunsMatchThePixelByPixelForm) {
+    const auto bgr = denseBgr();
+    for (int t : {5000, 6500, 9300})
+        for (int gamma : {10, 14, 18, 22, 26}) {
+            IccXform x;
+            ASSERT_EQ(Icc_BuiltIn(&x, t, gamma), 0);
+            EXPECT_EQ(firstDifference(x, bgr), -1) << t << " " << gamma;
+        }
+    // Records of any curves, matrix and grid: sums far outside the output range, corners below
+    // zero, grid values at both ends, curves that fall as well as rise.
+    std::uint32_t seed = 99;
+    auto next = [&seed] { return seed = seed * 1664525 + 1013904223; };
+    for (int round = 0; round < 4; ++round) {
+        IccXform x;
+        for (auto& curve : x.curves)
+            for (WORD& v : curve) v = round == 0 ? WORD(next() >> 16) : WORD(next() % 3 == 0 ? 0xFFFF - (next() >> 20) : next() >> 16);
+        for (auto& row : x.matrix)
+            for (INT32& m : row) m = INT32(next() % (8u << 16)) - (4 << 16);
+        for (INT32& c : x.corners) c = INT32(next() % 0x14000) - 0x2000;
+        x.nearWhite = round & 1;
+        x.state = 0;
+        x.grid = nullptr;
+        EXPECT_EQ(firstDifference(x, bgr), -1) << "matrix " << round;
+        std::vector<WORD> grid(kIccGridEntries * 3);
+        for (WORD& g : grid) g = round == 3 ? WORD(next() & 1 ? 0xFFFF : 0) : WORD(next() >> 16);
+        x.grid = grid.data();
+        x.state = 1;
+        EXPECT_EQ(firstDifference(x, bgr), -1) << "grid " << round;
+    }
+}
+
+TEST_F(IccProfiles, LoadedProfilesConvertLongRunsAsPixelByPixel) {
+    const auto bgr = denseBgr();
+    for (bool lut : {false, true}) {
+        cmsHPROFILE h = lut ? scanner() : monitor();
+        const std::string path = save(h, lut ? "scanner.icc" : "monitor.icc");
+        cmsCloseProfile(h);
+        IccXform x;
+        ASSERT_EQ(Icc_Load(&x, path.c_str()), 0);
+        EXPECT_EQ(x.state, lut ? 1 : 0);
+        EXPECT_EQ(firstDifference(x, bgr), -1) << lut;
+        // Short runs, and the run lengths about the point where the tables start, agree too.
+        for (DWORD n : {1u, 2u, 255u, 256u, 257u, 600u}) {
+            std::vector<BYTE> each(n * 3), fast(n * 3);
+            Icc_ApplyEach(&x, bgr.data() + 3000, each.data(), n);
+            Icc_Apply(&x, bgr.data() + 3000, fast.data(), n);
+            EXPECT_EQ(each, fast) << n;
+        }
+        EXPECT_EQ(Icc_Release(&x), 0);
+    }
 }

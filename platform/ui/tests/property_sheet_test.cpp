@@ -227,6 +227,12 @@ TEST_F(PropertySheetTest, ATabClickSwitchesPagesAndOkThenAppliesEveryPageShown) 
         RECT a, b;
         ASSERT_TRUE(GetWindowRect(g_pages[0].window, &a) && GetWindowRect(g_pages[1].window, &b));
         EXPECT_TRUE(a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom);
+        // That area is the tab control's display area.
+        HWND tabs = PropSheet_GetTabControl(sheet);
+        RECT area{};
+        ASSERT_TRUE(GetWindowRect(tabs, &area));
+        (void)SendMessageW(tabs, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&area));
+        EXPECT_TRUE(a.left == area.left && a.top == area.top && a.right == area.right && a.bottom == area.bottom);
         EXPECT_FALSE(ui::chooseSheetPage(sheet, 2)) << "there is no third tab";
         // The user's choice back, then a caller's by index: each asks the page being left.
         ASSERT_TRUE(ui::chooseSheetPage(sheet, 0));

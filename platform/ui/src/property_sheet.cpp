@@ -2,9 +2,9 @@
 // property_pages.cpp) are child dialogs made from their templates the first time each is
 // shown. A tab control of one tab a page sits under the pages and tells the sheet of the user's
 // choices; it and the buttons carry the ids Windows gives them, so callers that look them up
-// find them. The
-// notifications follow Windows' order: PSN_KILLACTIVE to the page being left (TRUE keeps it),
-// PSN_SETACTIVE to the page coming up, PSN_APPLY and PSN_RESET to every page that was made.
+// find them. The notifications follow Windows' order: PSN_KILLACTIVE to the page being left
+// (TRUE keeps it), PSN_SETACTIVE to the page coming up, PSN_APPLY and PSN_RESET to every page
+// that was made.
 #include <windows.h>
 #include <winuser.h>
 #include <wingdi.h>

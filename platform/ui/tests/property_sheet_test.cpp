@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "dialog_template.h"
+#include "picture_check.h"
 #include "plat_dialog.h"
 #include "plat_ui.h"
 #include "plat_ui_testing.h"
@@ -625,7 +626,8 @@ TEST_F(PropertySheetTest, MessagesThePagesSendTheSheet) {
         EXPECT_EQ(tabs, GetDlgItem(sheet, 0x3020));
         EXPECT_EQ(ui::classOf(tabs), WC_TABCONTROLW);
         EXPECT_EQ(SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0), 3);
-        EXPECT_EQ(SendMessageW(tabs, TCM_GETCURSEL, 0, 0), PropSheet_GetCurrentPageHwnd(sheet) == g_pages[1].window ? 1 : 0);
+        const LRESULT shown = PropSheet_GetCurrentPageHwnd(sheet) == g_pages[1].window ? 1 : 0;
+        EXPECT_EQ(SendMessageW(tabs, TCM_GETCURSEL, 0, 0), shown);
         // A sheet message not built answers 0 and says so.
         uitest::CapturedDebugOutput debug;
         EXPECT_EQ(SendMessageW(sheet, PSM_ADDPAGE, 0, 0), 0);
@@ -688,18 +690,6 @@ int CALLBACK recordTemplateSize(HWND, UINT why, LPARAM data) {
     return 0;
 }
 
-std::string rectJson(const RECT& r) {
-    return "[" + std::to_string(r.left) + ", " + std::to_string(r.top) + ", " + std::to_string(r.right) + ", " +
-           std::to_string(r.bottom) + "]";
-}
-
-// The window's place in the sheet's client area (the layer's windows have no frame).
-RECT placeIn(HWND sheet, HWND w) {
-    RECT d{}, c{};
-    EXPECT_TRUE(GetWindowRect(sheet, &d) && GetWindowRect(w, &c));
-    return RECT{c.left - d.left, c.top - d.top, c.right - d.left, c.bottom - d.top};
-}
-
 // Pictures of a running sheet read back by PIL (check_window_png.py): the whole one at the
 // template's size in pixels, each caption's ink inside its control, a control's two states
 // differing inside it only.
@@ -729,13 +719,13 @@ protected:
         const std::string without = shot(sheet);
         hide(false);
         captions += std::string(captions.empty() ? "" : ", ") + "{\"name\": \"" + name + "\", \"rect\": " +
-                    rectJson(place) + ", \"without\": \"" + without + "\"}";
+                    uitest::rectJson(place) + ", \"without\": \"" + without + "\"}";
     }
     void windowCaption(HWND sheet, HWND w) {
         ASSERT_NE(w, nullptr);
         const std::u16string text = ui::textOf(w);
         ASSERT_FALSE(text.empty());
-        caption(sheet, plat::toUtf8(text), placeIn(sheet, w),
+        caption(sheet, plat::toUtf8(text), uitest::placeIn(sheet, w),
                 [&](bool hide) { ASSERT_TRUE(SetWindowTextW(w, hide ? u"" : text.c_str())); });
     }
     void tabCaption(HWND sheet, int index) {
@@ -749,10 +739,11 @@ protected:
         const std::u16string title = text;
         RECT r{};
         ASSERT_TRUE(SendMessageW(tabs, TCM_GETITEMRECT, WPARAM(index), reinterpret_cast<LPARAM>(&r)));
-        const RECT at = placeIn(sheet, tabs);
+        const RECT at = uitest::placeIn(sheet, tabs);
         // Hidden as blanks of its length: the tab keeps its width and the others their places.
         const std::u16string blanks(title.size(), u' ');
-        caption(sheet, plat::toUtf8(title), RECT{at.left + r.left, at.top + r.top, at.left + r.right, at.top + r.bottom},
+        const RECT place{at.left + r.left, at.top + r.top, at.left + r.right, at.top + r.bottom};
+        caption(sheet, plat::toUtf8(title), place,
                 [&](bool hide) {
                     item.pszText = const_cast<LPWSTR>(hide ? blanks.c_str() : title.c_str());
                     ASSERT_TRUE(SendMessageW(tabs, TCM_SETITEMW, WPARAM(index), reinterpret_cast<LPARAM>(&item)));
@@ -764,7 +755,8 @@ protected:
         ASSERT_TRUE(CheckDlgButton(page, id, BST_CHECKED));
         const std::string on = shot(sheet);
         ASSERT_TRUE(CheckDlgButton(page, id, BST_UNCHECKED));
-        states += std::string(states.empty() ? "" : ", ") + "{\"rect\": " + rectJson(placeIn(sheet, GetDlgItem(page, id))) +
+        const RECT place = uitest::placeIn(sheet, GetDlgItem(page, id));
+        states += std::string(states.empty() ? "" : ", ") + "{\"rect\": " + uitest::rectJson(place) +
                   ", \"unchecked\": \"" + off + "\", \"checked\": \"" + on + "\"}";
     }
     // The checker's verdict on the pictures taken, with the whole one at the template's size.
@@ -774,19 +766,7 @@ protected:
                                      std::to_string(MulDiv(g_templateSize.cx, m.averageWidth, 4)) + ", " +
                                      std::to_string(MulDiv(g_templateSize.cy, m.height, 8)) + "], \"captions\": [" +
                                      captions + "], \"states\": [" + states + "]}";
-        const fs::path file = out / "manifest.json";
-        std::FILE* f = std::fopen(file.c_str(), "w");
-        if (!f) return "manifest not written";
-        std::fputs(manifest.c_str(), f);
-        std::fclose(f);
-        const std::string command = std::string("/usr/bin/python3 ") + M714E_PNG_CHECK + " " + file.string() + " 2>&1";
-        FILE* p = ::popen(command.c_str(), "r");
-        if (!p) return "checker not run";
-        std::string said;
-        char buf[512];
-        while (std::fgets(buf, sizeof buf, p)) said += buf;
-        if (::pclose(p) != 0) said += "(exit status not 0)";
-        return said;
+        return uitest::pictureVerdict(M714E_PNG_CHECK, manifest, (out / "manifest.json").string());
     }
     INT_PTR runWithPictures(DWORD flags, std::vector<plat::ui::ModalStep> steps) {
         std::vector<PROPSHEETPAGEW> pages = twoPages();
@@ -832,7 +812,8 @@ TEST_F(SheetPicture, TheWizardAsPngHasBackNextFinishAndCancelInsideTheirButtons)
         ASSERT_NE(page, nullptr);
         EXPECT_EQ(PropSheet_GetTabControl(sheet), nullptr) << "a wizard has no tabs";
         const std::string whole = shot(sheet);
-        for (int b : {PSBTN_BACK, PSBTN_NEXT, PSBTN_FINISH, PSBTN_CANCEL}) windowCaption(sheet, ui::sheetButton(sheet, b));
+        for (int b : {PSBTN_BACK, PSBTN_NEXT, PSBTN_FINISH, PSBTN_CANCEL})
+            windowCaption(sheet, ui::sheetButton(sheet, b));
         windowCaption(sheet, GetDlgItem(page, IDC_SHEET_CHECK));
         checkState(sheet, page, IDC_SHEET_CHECK);
         said = verdict(whole);

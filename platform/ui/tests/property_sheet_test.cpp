@@ -799,6 +799,12 @@ TEST_F(SheetPicture, TheSheetAsPngHasItsTabsButtonsAndPageWithTheCheckBoxInBothS
         for (int b : {PSBTN_OK, PSBTN_CANCEL, PSBTN_APPLYNOW}) windowCaption(sheet, ui::sheetButton(sheet, b));
         checkState(sheet, page, IDC_SHEET_CHECK);
         said = verdict(whole);
+        // The checker is no rubber stamp: the first tab's ink claimed for the OK button fails.
+        captions = "{\"name\": \"General\", \"rect\": " +
+                   uitest::rectJson(uitest::placeIn(sheet, ui::sheetButton(sheet, PSBTN_OK))) + ", \"without\": \"" +
+                   (out / "shot_1.png").string() + "\"}";
+        states.clear();
+        EXPECT_NE(verdict(whole).find("outside its control"), std::string::npos);
         EXPECT_TRUE(ui::click(ui::sheetButton(sheet, PSBTN_CANCEL)));
     }});
     EXPECT_EQ(result, 0);

@@ -11,6 +11,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
+#include <string>
+#include <vector>
 
 #include "win/types.h"
 
@@ -54,5 +57,32 @@ constexpr WORD kStaticOrdinal = 0x0082;
 constexpr WORD kListBoxOrdinal = 0x0083;
 constexpr WORD kScrollBarOrdinal = 0x0084;
 constexpr WORD kComboBoxOrdinal = 0x0085;
+
+// The bytes of a template as they are put down: DWORD storage, so that the template starts
+// aligned as a resource does, and `align` pads to the 4-byte boundary each item starts on.
+class TemplateBytes {
+public:
+    void put(const void* p, size_t n) {
+        storage_.resize((size_ + n + 3) / 4 + 1);
+        std::memcpy(data() + size_, p, n);
+        size_ += n;
+    }
+    void byte(BYTE b) { put(&b, 1); }
+    void word(WORD w) { put(&w, 2); }
+    void text(const std::u16string& s) {
+        for (char16_t c : s) word(WORD(c));
+        word(0);
+    }
+    void align() {
+        while (size_ % 4) byte(0);
+    }
+    BYTE* data() { return reinterpret_cast<BYTE*>(storage_.data()); }
+    const BYTE* data() const { return reinterpret_cast<const BYTE*>(storage_.data()); }
+    size_t size() const { return size_; }
+
+private:
+    std::vector<DWORD> storage_{0};
+    size_t size_ = 0;
+};
 
 }  // namespace plat::ui

@@ -75,15 +75,6 @@ void fill(HDC dc, const RECT& r, COLORREF colour) {
     (void)DeleteObject(brush);
 }
 
-std::u16string withoutMarks(const std::u16string& s) {
-    std::u16string shown;
-    for (size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == u'&' && i + 1 < s.size()) ++i;
-        shown.push_back(s[i]);
-    }
-    return shown;
-}
-
 // Text without its mnemonic marks (&&: one &), starting at x, centred on the rectangle's height.
 void text(HDC dc, int x, const RECT& r, const std::u16string& s, HFONT font) {
     const std::u16string shown = withoutMarks(s);

@@ -1,13 +1,15 @@
 // Property sheets: the sheet is a "#32770" dialog of its own procedure whose pages (records of
 // property_pages.cpp) are child dialogs made from their templates the first time each is
-// shown. The sheet draws its own strip of tabs above the pages and answers clicks on it; its
-// buttons carry the ids Windows gives them, so callers that look them up find them. The
-// notifications follow Windows' order: PSN_KILLACTIVE to the page being left (TRUE keeps it),
-// PSN_SETACTIVE to the page coming up, PSN_APPLY and PSN_RESET to every page that was made.
+// shown. A tab control of one tab a page sits under the pages and tells the sheet of the user's
+// choices; it and the buttons carry the ids Windows gives them, so callers that look them up
+// find them. The notifications follow Windows' order: PSN_KILLACTIVE to the page being left
+// (TRUE keeps it), PSN_SETACTIVE to the page coming up, PSN_APPLY and PSN_RESET to every page
+// that was made.
 #include <windows.h>
 #include <winuser.h>
 #include <wingdi.h>
 #include <prsht.h>
+#include <commctrl.h>
 
 #include <algorithm>
 #include <cstring>
@@ -31,6 +33,7 @@ namespace {
 using namespace plat::ui::detail;
 
 // The ids of the sheet's own windows, as Windows numbers them.
+constexpr int kTabsId = 0x3020;
 constexpr int kApplyId = 0x3021;
 constexpr int kBackId = 0x3023;
 constexpr int kNextId = 0x3024;
@@ -39,25 +42,17 @@ constexpr int kFinishId = 0x3025;
 // The sheet's font and measures, in its dialog units.
 constexpr const char16_t* kSheetFace = u"MS Shell Dlg";
 constexpr WORD kSheetPoints = 8;
-constexpr short kMargin = 4;        // around the tabs and the page frame
+constexpr short kMargin = 4;        // around the tab control
 constexpr short kWizardMargin = 7;  // around a wizard's page
+// Room for the tab control's row and frame around the page; the control's own measure, taken
+// once it has the font, makes the sheet larger when this is short.
 constexpr short kTabHeight = 12;
-constexpr short kFramePad = 4;  // between the frame and the page inside it
+constexpr short kFramePad = 4;
 constexpr short kButtonWidth = 50;
 constexpr short kButtonHeight = 14;
 constexpr short kButtonGap = 4;
-constexpr short kTabPadChars = 2;  // a tab is its title and one character each side wide
 
 void report(const std::u16string& line) { OutputDebugStringW((line + u"\n").c_str()); }
-
-std::u16string withoutMarks(const std::u16string& s) {
-    std::u16string out;
-    for (size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == u'&' && i + 1 < s.size()) ++i;
-        out.push_back(s[i]);
-    }
-    return out;
-}
 
 struct Sheet {
     DWORD flags = 0;
@@ -70,12 +65,10 @@ struct Sheet {
     bool applied = false;  // a round of PSN_APPLY went through: the user's changes were saved
     // In the sheet's dialog units, turned into pixels once the sheet has its font.
     RECT pageUnits{};
-    RECT frameUnits{};
-    short tabTopUnits = 0;
+    RECT frameUnits{};  // the tab control's place, its row included
     // In pixels of the sheet's client area.
     RECT pageArea{};
-    RECT frame{};
-    std::vector<RECT> tabs;
+    HWND tabs = nullptr;  // none in a wizard
 };
 
 INT_PTR CALLBACK sheetProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam);
@@ -208,9 +201,8 @@ DialogShape sheetShape(Sheet& s, const std::u16string& caption) {
         contentW = short(pageW + 2 * kWizardMargin);
         buttonsY = short(s.pageUnits.bottom + kWizardMargin + 1);
     } else {
-        s.tabTopUnits = kMargin;
         const short frameTop = short(kMargin + kTabHeight);
-        s.frameUnits = RECT{kMargin, frameTop, kMargin + pageW + 2 * kFramePad, frameTop + pageH + 2 * kFramePad};
+        s.frameUnits = RECT{kMargin, kMargin, kMargin + pageW + 2 * kFramePad, frameTop + pageH + 2 * kFramePad};
         s.pageUnits = RECT{kMargin + kFramePad, frameTop + kFramePad, kMargin + kFramePad + pageW,
                            frameTop + kFramePad + pageH};
         contentW = short(s.frameUnits.right + kMargin);
@@ -232,78 +224,94 @@ DialogShape sheetShape(Sheet& s, const std::u16string& caption) {
 }
 
 // The template as a resource holds it, for the PSCB_PRECREATE callback to see and change.
-class TemplateWriter {
-public:
-    explicit TemplateWriter(const DialogShape& shape) {
-        plat::ui::DialogTemplateExHead head{1,          0xFFFF,  shape.helpId, shape.exStyle, shape.style,
-                                            WORD(shape.items.size()), shape.x, shape.y, shape.cx, shape.cy};
-        put(&head, sizeof(head));
-        word(0);  // no menu
-        word(0);  // the dialog class
-        text(shape.title);
-        if (shape.style & DS_SETFONT) {
-            word(shape.points);
-            word(shape.weight);
-            byte(shape.italic ? 1 : 0);
-            byte(shape.charset);
-            text(shape.face);
-        }
-        for (const DialogItemShape& item : shape.items) {
-            while (size_ % 4) byte(0);
-            plat::ui::DialogItemExHead h{item.helpId, item.exStyle, item.style, item.x,
-                                         item.y,      item.cx,      item.cy,    item.id};
-            put(&h, sizeof(h));
-            word(0xFFFF);
-            word(item.cls.ordinal);
-            text(item.title.text);
-            word(0);  // no creation data
-        }
+plat::ui::TemplateBytes templateOf(const DialogShape& shape) {
+    plat::ui::TemplateBytes out;
+    plat::ui::DialogTemplateExHead head{1,          0xFFFF,  shape.helpId, shape.exStyle, shape.style,
+                                        WORD(shape.items.size()), shape.x, shape.y, shape.cx, shape.cy};
+    out.put(&head, sizeof(head));
+    out.word(0);  // no menu
+    out.word(0);  // the dialog class
+    out.text(shape.title);
+    if (shape.style & DS_SETFONT) {
+        out.word(shape.points);
+        out.word(shape.weight);
+        out.byte(shape.italic ? 1 : 0);
+        out.byte(shape.charset);
+        out.text(shape.face);
     }
-    BYTE* data() { return reinterpret_cast<BYTE*>(storage_.data()); }
-    size_t size() const { return size_; }
-
-private:
-    void put(const void* p, size_t n) {
-        storage_.resize((size_ + n + 3) / 4 + 1);
-        std::memcpy(data() + size_, p, n);
-        size_ += n;
+    for (const DialogItemShape& item : shape.items) {
+        out.align();
+        plat::ui::DialogItemExHead h{item.helpId, item.exStyle, item.style, item.x,
+                                     item.y,      item.cx,      item.cy,    item.id};
+        out.put(&h, sizeof(h));
+        out.word(0xFFFF);
+        out.word(item.cls.ordinal);
+        out.text(item.title.text);
+        out.word(0);  // no creation data
     }
-    void byte(BYTE b) { put(&b, 1); }
-    void word(WORD w) { put(&w, 2); }
-    void text(const std::u16string& s) {
-        for (char16_t c : s) word(WORD(c));
-        word(0);
-    }
-    std::vector<DWORD> storage_{0};
-    size_t size_ = 0;
-};
+    return out;
+}
 
 RECT mapped(HWND dlg, RECT r) {
     (void)MapDialogRect(dlg, &r);  // the sheet is a live dialog here
     return r;
 }
 
-// The tabs from left to right along the top of the frame, each as wide as its title; when they
-// do not fit they are narrowed alike.
-void layoutTabs(Sheet& s) {
-    s.tabs.clear();
-    if (s.wizard) return;
-    const RECT oneChar = mapped(s.window, RECT{0, 0, 4, 0});
-    const int charWidth = std::max<int>(1, oneChar.right);
-    const int top = mapped(s.window, RECT{0, s.tabTopUnits, 0, 0}).top;
-    std::vector<int> widths;
-    int total = 0;
-    for (HPROPSHEETPAGE p : s.pages) {
-        widths.push_back(int(withoutMarks(p->title).size() + kTabPadChars) * charWidth);
-        total += widths.back();
+// A child's place in the sheet's client area (the layer's windows have no frame of their own).
+RECT placeOf(HWND sheet, HWND child) {
+    RECT d{}, c{};
+    (void)GetWindowRect(sheet, &d);  // both are alive
+    (void)GetWindowRect(child, &c);
+    return RECT{c.left - d.left, c.top - d.top, c.right - d.left, c.bottom - d.top};
+}
+
+// The tab control over the frame and the row of tabs, under the pages in the z-order: one tab
+// a page, titled as the page, and the page area its display area. When the control needs more
+// room around the largest page than the template gave, it grows, the sheet with it, and the
+// buttons move along.
+void makeTabs(Sheet& s, HWND h) {
+    RECT place = mapped(h, s.frameUnits);
+    s.tabs = CreateWindowExW(0, WC_TABCONTROLW, u"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS, place.left,
+                             place.top, place.right - place.left, place.bottom - place.top, h,
+                             reinterpret_cast<HMENU>(INT_PTR(kTabsId)), nullptr, nullptr);
+    if (!s.tabs) {
+        report(u"PropertySheetW: the tab control could not be made; the pages show without tabs");
+        return;
     }
-    const int room = s.frame.right - s.frame.left;
-    int x = s.frame.left;
-    for (int w : widths) {
-        const int shown = total > room ? std::max(1, int(int64_t(w) * room / total)) : w;
-        s.tabs.push_back(RECT{x, top, x + shown, s.frame.top});
-        x += shown;
+    (void)SendMessageW(s.tabs, WM_SETFONT, WPARAM(SendMessageW(h, WM_GETFONT, 0, 0)), FALSE);  // no answer
+    for (size_t i = 0; i < s.pages.size(); ++i) {
+        // The tab control draws its text as it stands: the title's marks are left out.
+        std::u16string title = withoutMarks(s.pages[i]->title);
+        TCITEMW item{};
+        item.mask = TCIF_TEXT;
+        item.pszText = title.data();
+        (void)SendMessageW(s.tabs, TCM_INSERTITEMW, WPARAM(i), reinterpret_cast<LPARAM>(&item));  // at the end
     }
+    (void)placeChildInZOrder(s.tabs, false);  // a live child
+    const RECT wanted = s.pageArea;
+    RECT area = place;
+    (void)SendMessageW(s.tabs, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&area));  // answers 0
+    const int dx = std::max(0, int((wanted.right - wanted.left) - (area.right - area.left)));
+    const int dy = std::max(0, int((wanted.bottom - wanted.top) - (area.bottom - area.top)));
+    if (dx || dy) {
+        RECT client{}, sheetRect{};
+        (void)GetClientRect(h, &client);  // alive
+        (void)GetWindowRect(h, &sheetRect);
+        place.right += dx;
+        place.bottom += dy;
+        (void)MoveWindow(s.tabs, place.left, place.top, place.right - place.left, place.bottom - place.top, FALSE);
+        const int wider = std::max(0, int(place.right + place.left - client.right));  // the margin as on the left
+        for (HWND c : childrenOf(h)) {
+            if (c == s.tabs) continue;
+            const RECT r = placeOf(h, c);
+            (void)MoveWindow(c, r.left + wider, r.top + dy, r.right - r.left, r.bottom - r.top, FALSE);
+        }
+        (void)MoveWindow(h, sheetRect.left, sheetRect.top, sheetRect.right - sheetRect.left + wider,
+                         sheetRect.bottom - sheetRect.top + dy, FALSE);  // alive: it moves
+        area = place;
+        (void)SendMessageW(s.tabs, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&area));
+    }
+    s.pageArea = area;
 }
 
 void setWizardButtons(Sheet& s, DWORD buttons) {
@@ -339,6 +347,7 @@ bool ensurePageWindow(Sheet& s, HPROPSHEETPAGE page) {
                                    false);
     if (!w) return false;
     page->window = w;
+    (void)placeChildInZOrder(w, true);  // over the tab control, first in the tab order; alive
     (void)MoveWindow(w, s.pageArea.left, s.pageArea.top, s.pageArea.right - s.pageArea.left,
                      s.pageArea.bottom - s.pageArea.top, FALSE);  // a live child: it moves
     return true;
@@ -374,6 +383,7 @@ bool activate(Sheet& s, int index, int direction) {
     HWND focus = GetFocus();
     const bool focusInOld = old && focus && (focus == old || IsChild(old, focus));
     s.current = index;
+    if (s.tabs) (void)SendMessageW(s.tabs, TCM_SETCURSEL, WPARAM(index), 0);  // quietly; the old tab is no matter
     if (old && old != page->window && IsWindow(old)) (void)ShowWindow(old, SW_HIDE);  // was shown
     (void)ShowWindow(page->window, SW_SHOW);                                          // was hidden
     if (HWND help = GetDlgItem(s.window, IDHELP))
@@ -472,8 +482,7 @@ void init(Sheet& s, HWND h) {
         sheets()[h] = &s;
     }
     s.pageArea = mapped(h, s.pageUnits);
-    if (!s.wizard) s.frame = mapped(h, s.frameUnits);
-    layoutTabs(s);
+    if (!s.wizard) makeTabs(s, h);
     if (s.wizard) setWizardButtons(s, (s.start > 0 ? PSWIZB_BACK : 0) | PSWIZB_NEXT);
     if ((s.flags & PSH_USECALLBACK) && s.callback) (void)s.callback(h, PSCB_INITIALIZED, 0);  // unused answer
     // The start page, or when it cannot be made the first one after it that can.
@@ -482,45 +491,6 @@ void init(Sheet& s, HWND h) {
         if (activate(s, (s.start + k) % count, 1)) return;
     report(u"PropertySheetW: no page of the sheet could be made; it ends with -1");
     (void)EndDialog(h, -1);  // alive: it ends
-}
-
-void paintSheet(const Sheet& s, HWND h, HDC dc) {
-    if (s.wizard || !dc) return;
-    HFONT font = reinterpret_cast<HFONT>(SendMessageW(h, WM_GETFONT, 0, 0));
-    HGDIOBJ oldFont = font ? SelectObject(dc, font) : nullptr;
-    HGDIOBJ oldPen = SelectObject(dc, GetStockObject(BLACK_PEN));
-    (void)SetBkMode(dc, TRANSPARENT);  // the previous mode is of no use
-    (void)SetTextColor(dc, RGB(0, 0, 0));
-    auto line = [dc](int x0, int y0, int x1, int y1) {
-        (void)MoveToEx(dc, x0, y0, nullptr);  // best effort drawing
-        (void)LineTo(dc, x1, y1);
-    };
-    const RECT f = s.frame;
-    // The frame, open under the selected tab so that it reads as the front one.
-    int gapFrom = f.left, gapTo = f.left;
-    if (s.current >= 0 && size_t(s.current) < s.tabs.size()) {
-        gapFrom = s.tabs[size_t(s.current)].left;
-        gapTo = s.tabs[size_t(s.current)].right;
-    }
-    line(f.left, f.top, gapFrom, f.top);
-    line(gapTo, f.top, f.right - 1, f.top);
-    line(f.right - 1, f.top, f.right - 1, f.bottom - 1);
-    line(f.right - 1, f.bottom - 1, f.left, f.bottom - 1);
-    line(f.left, f.bottom - 1, f.left, f.top);
-    const int lineHeight = lineHeightOfFont(font);
-    for (size_t i = 0; i < s.tabs.size(); ++i) {
-        RECT t = s.tabs[i];
-        if (int(i) != s.current) t.top += 2;  // the others sit a little lower
-        line(t.left, f.top, t.left, t.top);
-        line(t.left, t.top, t.right - 1, t.top);
-        line(t.right - 1, t.top, t.right - 1, f.top);
-        const std::u16string shown = withoutMarks(s.pages[i]->title);
-        const int x = t.left + (t.right - t.left) / int(shown.size() + kTabPadChars);
-        const int y = t.top + std::max(0, (int(t.bottom - t.top) - lineHeight) / 2);
-        (void)TextOutW(dc, x, y, shown.c_str(), int(shown.size()));  // best effort drawing
-    }
-    if (oldPen) (void)SelectObject(dc, oldPen);  // putting back what was there
-    if (oldFont) (void)SelectObject(dc, oldFont);
 }
 
 INT_PTR reply(HWND h, LRESULT value) {
@@ -547,21 +517,23 @@ INT_PTR CALLBACK sheetProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         // Closing from the frame is a Cancel the pages can tell apart.
         cancel(*s, true);
         return TRUE;
-    case WM_LBUTTONDOWN: {
-        const POINT at{short(LOWORD(lParam)), short(HIWORD(lParam))};
-        for (size_t i = 0; i < s->tabs.size(); ++i) {
-            const RECT& t = s->tabs[i];
-            if (at.x >= t.left && at.x < t.right && at.y >= t.top && at.y < t.bottom) {
-                (void)setCurSel(*s, int(i), 1);  // a refusal keeps the page
-                break;
-            }
+    case WM_NOTIFY: {
+        const auto* hdr = reinterpret_cast<const NMHDR*>(lParam);
+        if (!hdr || !s->tabs || hdr->hwndFrom != s->tabs) return FALSE;
+        if (hdr->code == TCN_SELCHANGING) {
+            // The page being left may refuse: TRUE keeps the tab where it is.
+            HWND cur = currentPage(*s);
+            return reply(h, cur && notify(*s, cur, PSN_KILLACTIVE, 0) ? TRUE : FALSE);
         }
-        return TRUE;
+        if (hdr->code == TCN_SELCHANGE) {
+            const int chosen = int(SendMessageW(s->tabs, TCM_GETCURSEL, 0, 0));
+            // A page that cannot be made leaves the tab on the page still shown.
+            if (!activate(*s, chosen, chosen >= s->current ? 1 : -1) && s->current >= 0)
+                (void)SendMessageW(s->tabs, TCM_SETCURSEL, WPARAM(s->current), 0);  // the old tab is no matter
+            return reply(h, 0);
+        }
+        return FALSE;
     }
-    case WM_PAINT:
-    case WM_PRINTCLIENT:
-        paintSheet(*s, h, reinterpret_cast<HDC>(wParam));
-        return TRUE;
     case PSM_SETCURSEL: {
         int index = int(wParam);
         if (lParam) {
@@ -604,9 +576,7 @@ INT_PTR CALLBACK sheetProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (b && IsWindowEnabled(b) && (GetWindowLongW(b, GWL_STYLE) & WS_VISIBLE)) command(*s, id);
         return reply(h, 0);
     }
-    case PSM_GETTABCONTROL:
-        // The tabs are the sheet's own drawing: there is no tab control to hand out.
-        return reply(h, 0);
+    case PSM_GETTABCONTROL: return reply(h, reinterpret_cast<LRESULT>(s->tabs));
     case PSM_GETCURRENTPAGEHWND: return reply(h, reinterpret_cast<LRESULT>(currentPage(*s)));
     case PSM_SETTITLEW: {
         std::u16string title = textOrString(nullptr, reinterpret_cast<LPCWSTR>(lParam));
@@ -653,11 +623,9 @@ bool takePages(const PROPSHEETHEADERW& header, std::vector<HPROPSHEETPAGE>& out)
 
 namespace plat::ui::detail {
 
-bool sheetTabRect(HWND sheet, int index, RECT& out) {
+HWND sheetTabControl(HWND sheet) {
     Sheet* s = sheetOf(sheet);
-    if (!s || index < 0 || size_t(index) >= s->tabs.size()) return false;
-    out = s->tabs[size_t(index)];
-    return true;
+    return s ? s->tabs : nullptr;
 }
 
 HWND sheetButtonOf(HWND sheet, int psbtn) {
@@ -705,7 +673,7 @@ extern "C" INT_PTR WINAPI PropertySheetW(LPCPROPSHEETHEADERW lppsph) {
 
     DialogShape shape = sheetShape(s, caption);
     if ((header.dwFlags & PSH_USECALLBACK) && header.pfnCallback) {
-        TemplateWriter bytes(shape);
+        plat::ui::TemplateBytes bytes = templateOf(shape);
         (void)header.pfnCallback(nullptr, PSCB_PRECREATE, reinterpret_cast<LPARAM>(bytes.data()));  // unused answer
         if (!readDialogTemplate(bytes.data(), bytes.size(), shape)) {
             releaseAll();

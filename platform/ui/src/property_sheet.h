@@ -1,6 +1,6 @@
 // What the property sheet (property_sheet.cpp) shares with its page records
-// (property_pages.cpp) and shows the user's side (ui_testing.cpp): where its tabs lie and
-// which window is which of its buttons.
+// (property_pages.cpp) and shows the user's side (ui_testing.cpp): its tab control and which
+// window is which of its buttons.
 #pragma once
 
 #include <windows.h>
@@ -35,9 +35,8 @@ void releasePage(HPROPSHEETPAGE page);
 // A sheet takes the page: false for a handle that is no live record or that a sheet holds.
 [[nodiscard]] bool claimPage(HPROPSHEETPAGE page);
 
-// The tab of page `index` in the sheet's client area; false for a window that is no sheet, a
-// wizard (which has no tabs) or an index past the pages.
-[[nodiscard]] bool sheetTabRect(HWND sheet, int index, RECT& out);
+// The sheet's tab control; null for a window that is no sheet and for a wizard (no tabs).
+HWND sheetTabControl(HWND sheet);
 // The sheet's button for a PSBTN_* code; null when the sheet has none.
 HWND sheetButtonOf(HWND sheet, int psbtn);
 

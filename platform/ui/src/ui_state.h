@@ -201,4 +201,18 @@ int textWidthOfFont(HFONT font, std::u16string_view text);
 int compareNoCase(const std::u16string& a, const std::u16string& b);
 bool startsWithNoCase(const std::u16string& text, const std::u16string& prefix);
 
+// A caption as it shows: each mnemonic mark (&) dropped, && as one &.
+inline std::u16string withoutMarks(const std::u16string& s) {
+    std::u16string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == u'&' && i + 1 < s.size()) ++i;
+        out.push_back(s[i]);
+    }
+    return out;
+}
+
+// The child moved to the top of its siblings' z-order (first, drawn last) or to the bottom
+// (last); the order is also a dialog's tab order. False for a window that is no child.
+bool placeChildInZOrder(HWND child, bool top);
+
 }  // namespace plat::ui::detail

@@ -23,15 +23,6 @@ bool sameNoCase(std::u16string_view a, std::u16string_view b) {
     return true;
 }
 
-std::u16string withoutMarks(const std::u16string& s) {
-    std::u16string out;
-    for (size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == u'&' && i + 1 < s.size()) ++i;
-        out.push_back(s[i]);
-    }
-    return out;
-}
-
 template <class Match>
 HWND findBelow(HWND root, Match&& match, int& skip) {
     for (HWND c : detail::childrenOf(root)) {
@@ -67,7 +58,7 @@ HWND findByText(HWND root, std::u16string_view text) {
         root,
         [text](HWND c) {
             const std::u16string t = textOf(c);
-            return t == text || withoutMarks(t) == text;
+            return t == text || detail::withoutMarks(t) == text;
         },
         skip);
 }
@@ -172,9 +163,8 @@ int pump(HWND dialog) {
 }
 
 bool chooseSheetPage(HWND sheet, int index) {
-    RECT tab;
-    if (!detail::sheetTabRect(sheet, index, tab)) return false;
-    return clickAt(sheet, (tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2);
+    HWND tabs = detail::sheetTabControl(sheet);
+    return tabs && clickTab(tabs, index);
 }
 
 HWND sheetButton(HWND sheet, int psbtn) { return detail::sheetButtonOf(sheet, psbtn); }

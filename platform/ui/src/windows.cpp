@@ -55,6 +55,19 @@ std::vector<HWND> childrenOf(HWND h) {
     return w ? w->children : std::vector<HWND>{};
 }
 
+bool placeChildInZOrder(HWND child, bool top) {
+    UiState& s = state();
+    std::lock_guard<std::mutex> hold(s.lock);
+    Window* w = findWindow(s, child);
+    Window* p = w && w->parent ? findWindow(s, w->parent) : nullptr;
+    if (!p) return false;
+    auto& siblings = p->children;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), child), siblings.end());
+    if (top) siblings.insert(siblings.begin(), child);
+    else siblings.push_back(child);
+    return true;
+}
+
 bool setWindowState(HWND h, std::unique_ptr<WindowState> st) {
     std::unique_ptr<WindowState> old;
     UiState& s = state();

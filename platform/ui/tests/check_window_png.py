@@ -4,8 +4,9 @@
 The manifest (JSON) names the whole picture and its expected size in pixels; for each caption a
 picture without it, whose difference from the whole must lie inside the caption's control; for
 each two-state control its pictures checked and unchecked, which must differ inside the control
-only; and an owner-drawn control with the colour its owner fills it with. Prints "ok" or what
-failed, one line each, and exits 1 on a failure.
+only; and, when the window has one, an owner-drawn control with the colour its owner fills it
+with ("owner" is left out for a window without). Every key but "owner" must be there. Prints
+"ok" or what failed, one line each, and exits 1 on a failure.
 """
 import json
 import sys
@@ -28,6 +29,19 @@ def inside(box, rect):
     return left >= rect[0] and top >= rect[1] and right <= rect[2] and bottom <= rect[3]
 
 
+def check_owner(owner, whole, size, problems):
+    left, top, right, bottom = owner["rect"]
+    colour = tuple(owner["colour"])
+    px = whole.load()
+    painted = sum(1 for y in range(top, bottom) for x in range(left, right) if px[x, y] == colour)
+    if painted * 2 < (right - left) * (bottom - top):
+        problems.append(f"owner-drawn control at {owner['rect']}: {painted} pixels of its owner's colour")
+    outside = sum(1 for y in range(size[1]) for x in range(size[0])
+                  if px[x, y] == colour and not (left <= x < right and top <= y < bottom))
+    if outside:
+        problems.append(f"owner-drawn colour: {outside} pixels outside its control")
+
+
 def main():
     with open(sys.argv[1], encoding="utf-8") as f:
         m = json.load(f)
@@ -43,6 +57,9 @@ def main():
             problems.append(f"caption {c['name']!r}: no ink")
         elif not inside(box, c["rect"]):
             problems.append(f"caption {c['name']!r}: ink at {box}, outside its control {c['rect']}")
+    unknown = set(m) - {"image", "size", "captions", "states", "owner"}
+    if unknown:
+        problems.append(f"manifest keys not known: {sorted(unknown)}")
     for s in m["states"]:
         off = load(s["unchecked"], size, problems)
         on = load(s["checked"], size, problems)
@@ -51,17 +68,8 @@ def main():
             problems.append(f"control at {s['rect']}: checked and unchecked look the same")
         elif not inside(box, s["rect"]):
             problems.append(f"control at {s['rect']}: the states differ at {box}, outside it")
-    owner = m["owner"]
-    left, top, right, bottom = owner["rect"]
-    colour = tuple(owner["colour"])
-    px = whole.load()
-    painted = sum(1 for y in range(top, bottom) for x in range(left, right) if px[x, y] == colour)
-    if painted * 2 < (right - left) * (bottom - top):
-        problems.append(f"owner-drawn control at {owner['rect']}: {painted} pixels of its owner's colour")
-    outside = sum(1 for y in range(size[1]) for x in range(size[0])
-                  if px[x, y] == colour and not (left <= x < right and top <= y < bottom))
-    if outside:
-        problems.append(f"owner-drawn colour: {outside} pixels outside its control")
+    if "owner" in m:
+        check_owner(m["owner"], whole, size, problems)
     for p in problems:
         print(p)
     if not problems:

@@ -49,14 +49,14 @@ public:
         return counted();
     }
 
-    const DLGTEMPLATE* get() const { return reinterpret_cast<const DLGTEMPLATE*>(storage_.data()); }
-    size_t size() const { return size_; }
+    const DLGTEMPLATE* get() const { return reinterpret_cast<const DLGTEMPLATE*>(out_.data()); }
+    size_t size() const { return out_.size(); }
 
 private:
     static constexpr WORD FW_NORMAL_WEIGHT = 400;
 
     void head(DWORD id, DWORD style, short x, short y, short cx, short cy, DWORD exStyle) {
-        while (size_ % 4) byte(0);
+        out_.align();
         plat::ui::DialogItemExHead h{0, exStyle, DWORD(style | WS_CHILD), x, y, cx, cy, id};
         put(&h, sizeof(h));
     }
@@ -67,21 +67,14 @@ private:
         std::memcpy(bytes() + offsetof(plat::ui::DialogTemplateExHead, cDlgItems), &count, sizeof(count));
         return *this;
     }
-    BYTE* bytes() { return reinterpret_cast<BYTE*>(storage_.data()); }
-    void put(const void* p, size_t n) {
-        storage_.resize((size_ + n + 3) / 4 + 1);
-        std::memcpy(bytes() + size_, p, n);
-        size_ += n;
-    }
-    void byte(BYTE b) { put(&b, 1); }
-    void word(WORD w) { put(&w, 2); }
-    void text(const std::u16string& s) {
-        for (char16_t c : s) word(WORD(c));
-        word(0);
-    }
+    BYTE* bytes() { return out_.data(); }
+    void put(const void* p, size_t n) { out_.put(p, n); }
+    void byte(BYTE b) { out_.byte(b); }
+    void word(WORD w) { out_.word(w); }
+    void text(const std::u16string& s) { out_.text(s); }
 
-    std::vector<DWORD> storage_{0};  // DWORD storage: the template starts aligned, as a resource does
-    size_t size_ = 0;
+    // Only the byte buffer is shared with the layer; the layout above is the test's own.
+    plat::ui::TemplateBytes out_;
 };
 
 }  // namespace uitest

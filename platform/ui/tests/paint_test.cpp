@@ -194,13 +194,14 @@ TEST_F(Paint, APropertySheetDrawsItsTabs) {
     h.ppsp = pages;
     std::vector<std::u16string> drawn[2];
     plat::ui::ScriptedModalSteps steps({[&](HWND sheet) {
-        draw(sheet);
+        // The tabs are the sheet's tab control, which draws their titles without the marks.
+        draw(PropSheet_GetTabControl(sheet));
         drawn[0] = texts;
         // The buttons are the sheet's children and draw themselves.
         draw(GetDlgItem(sheet, IDOK));
         EXPECT_EQ(texts, (std::vector<std::u16string>{u"OK"}));
         (void)PropSheet_SetCurSel(sheet, nullptr, 1);
-        draw(sheet);
+        draw(PropSheet_GetTabControl(sheet));
         drawn[1] = texts;
         (void)PostMessageW(sheet, WM_COMMAND, IDCANCEL, 0);
     }});

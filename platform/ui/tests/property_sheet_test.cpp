@@ -9,15 +9,22 @@
 #include <prsht.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "dialog_template.h"
+#include "picture_check.h"
+#include "plat_dialog.h"
 #include "plat_ui.h"
 #include "plat_ui_testing.h"
 #include "resource_fixture.h"
 #include "ui_fixture.h"
+#include "win/plat.h"
 
 namespace ui = plat::ui::testing;
 
@@ -221,11 +228,18 @@ TEST_F(PropertySheetTest, ATabClickSwitchesPagesAndOkThenAppliesEveryPageShown) 
         RECT a, b;
         ASSERT_TRUE(GetWindowRect(g_pages[0].window, &a) && GetWindowRect(g_pages[1].window, &b));
         EXPECT_TRUE(a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom);
+        // That area is the tab control's display area.
+        HWND tabs = PropSheet_GetTabControl(sheet);
+        RECT area{};
+        ASSERT_TRUE(GetWindowRect(tabs, &area));
+        (void)SendMessageW(tabs, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&area));
+        EXPECT_TRUE(a.left == area.left && a.top == area.top && a.right == area.right && a.bottom == area.bottom);
         EXPECT_FALSE(ui::chooseSheetPage(sheet, 2)) << "there is no third tab";
         // The user's choice back, then a caller's by index: each asks the page being left.
         ASSERT_TRUE(ui::chooseSheetPage(sheet, 0));
         EXPECT_EQ(g_pages[0].inits, 1) << "a page is made once";
         EXPECT_TRUE(PropSheet_SetCurSel(sheet, nullptr, 1));
+        EXPECT_EQ(SendMessageW(PropSheet_GetTabControl(sheet), TCM_GETCURSEL, 0, 0), 1) << "the tab follows the page";
         g_seen.clear();
         EXPECT_TRUE(ui::pressKey(sheet, VK_RETURN)) << "Enter presses OK";
     }});
@@ -239,6 +253,7 @@ TEST_F(PropertySheetTest, APageRefusingKillActiveKeepsTheSelection) {
         EXPECT_TRUE(ui::chooseSheetPage(sheet, 1));  // the click lands; the page refuses
         EXPECT_FALSE(PropSheet_SetCurSel(sheet, nullptr, 1));
         EXPECT_EQ(PropSheet_GetCurrentPageHwnd(sheet), g_pages[0].window);
+        EXPECT_EQ(SendMessageW(PropSheet_GetTabControl(sheet), TCM_GETCURSEL, 0, 0), 0) << "the tab stays too";
         EXPECT_EQ(g_pages[1].inits, 0);
         EXPECT_EQ(codesTo(0), (std::vector<UINT>{PSN_SETACTIVE, PSN_KILLACTIVE, PSN_KILLACTIVE}));
         // OK is refused the same way: nothing is applied and the sheet stays.
@@ -605,7 +620,14 @@ TEST_F(PropertySheetTest, MessagesThePagesSendTheSheet) {
         EXPECT_EQ(std::count_if(g_seen.begin(), g_seen.end(), [](const Seen& s) { return s.code == PSN_APPLY; }), 0);
         EXPECT_FALSE(enabled(sheet, PSBTN_CANCEL));
         EXPECT_EQ(ui::textOf(ui::sheetButton(sheet, PSBTN_OK)), u"Close");
-        EXPECT_EQ(PropSheet_GetTabControl(sheet), nullptr);
+        // The tabs are a tab control of the sheet's, one tab a page, on the current page.
+        HWND tabs = PropSheet_GetTabControl(sheet);
+        ASSERT_NE(tabs, nullptr);
+        EXPECT_EQ(tabs, GetDlgItem(sheet, 0x3020));
+        EXPECT_EQ(ui::classOf(tabs), WC_TABCONTROLW);
+        EXPECT_EQ(SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0), 3);
+        const LRESULT shown = PropSheet_GetCurrentPageHwnd(sheet) == g_pages[1].window ? 1 : 0;
+        EXPECT_EQ(SendMessageW(tabs, TCM_GETCURSEL, 0, 0), shown);
         // A sheet message not built answers 0 and says so.
         uitest::CapturedDebugOutput debug;
         EXPECT_EQ(SendMessageW(sheet, PSM_ADDPAGE, 0, 0), 0);
@@ -650,6 +672,161 @@ TEST_F(PropertySheetTest, ASheetOpenedFromAPageRunsItsOwnLoopAndDisablesTheOuter
     EXPECT_EQ(codesTo(2), (std::vector<UINT>{PSN_SETACTIVE, PSN_KILLACTIVE, PSN_APPLY}));
     EXPECT_TRUE(codesTo(3).empty());
     EXPECT_EQ(codesTo(0).back(), PSN_RESET);
+}
+
+// --- The sheet and the wizard as pictures ---
+
+namespace fs = std::filesystem;
+
+// The sheet's template as the PSCB_PRECREATE callback sees it, in dialog units.
+SIZE g_templateSize{};
+
+int CALLBACK recordTemplateSize(HWND, UINT why, LPARAM data) {
+    if (why == PSCB_PRECREATE) {
+        plat::ui::DialogTemplateExHead head;
+        std::memcpy(&head, reinterpret_cast<const void*>(data), sizeof(head));
+        g_templateSize = SIZE{head.cx, head.cy};
+    }
+    return 0;
+}
+
+// Pictures of a running sheet read back by PIL (check_window_png.py): the whole one at the
+// template's size in pixels, each caption's ink inside its control, a control's two states
+// differing inside it only.
+class SheetPicture : public PropertySheetTest {
+protected:
+    void SetUp() override {
+        PropertySheetTest::SetUp();
+        // The machine's fonts, where the graphics engine finds what the dialog font stands for.
+        const fs::path root = std::getenv("M714E_HOST_ROOT");
+        const fs::path fonts = root / "drive_c/Windows/Fonts";
+        fs::create_directories(fonts);
+        fs::copy_file(plat::ui::installedFontFile(u"DejaVu Sans", 400, false), fonts / "DejaVuSans.ttf",
+                      fs::copy_options::overwrite_existing);
+        out = root / "sheet_pictures";
+        fs::create_directories(out);
+        g_templateSize = SIZE{};
+    }
+
+    std::string shot(HWND sheet) {
+        const std::string path = (out / ("shot_" + std::to_string(shots++) + ".png")).string();
+        EXPECT_TRUE(plat::ui::renderWindowPng(sheet, path)) << path << ": " << GetLastError();
+        return path;
+    }
+    // A caption: the picture with it hidden (hide(true)) must differ from the whole one inside `place`.
+    void caption(HWND sheet, const std::string& name, const RECT& place, const std::function<void(bool)>& hide) {
+        hide(true);
+        const std::string without = shot(sheet);
+        hide(false);
+        captions += std::string(captions.empty() ? "" : ", ") + "{\"name\": \"" + name + "\", \"rect\": " +
+                    uitest::rectJson(place) + ", \"without\": \"" + without + "\"}";
+    }
+    void windowCaption(HWND sheet, HWND w) {
+        ASSERT_NE(w, nullptr);
+        const std::u16string text = ui::textOf(w);
+        ASSERT_FALSE(text.empty());
+        caption(sheet, plat::toUtf8(text), uitest::placeIn(sheet, w),
+                [&](bool hide) { ASSERT_TRUE(SetWindowTextW(w, hide ? u"" : text.c_str())); });
+    }
+    void tabCaption(HWND sheet, int index) {
+        HWND tabs = PropSheet_GetTabControl(sheet);
+        char16_t text[64] = {};
+        TCITEMW item{};
+        item.mask = TCIF_TEXT;
+        item.pszText = text;
+        item.cchTextMax = 64;
+        ASSERT_TRUE(SendMessageW(tabs, TCM_GETITEMW, WPARAM(index), reinterpret_cast<LPARAM>(&item)));
+        const std::u16string title = text;
+        RECT r{};
+        ASSERT_TRUE(SendMessageW(tabs, TCM_GETITEMRECT, WPARAM(index), reinterpret_cast<LPARAM>(&r)));
+        const RECT at = uitest::placeIn(sheet, tabs);
+        // Hidden as blanks of its length: the tab keeps its width and the others their places.
+        const std::u16string blanks(title.size(), u' ');
+        const RECT place{at.left + r.left, at.top + r.top, at.left + r.right, at.top + r.bottom};
+        caption(sheet, plat::toUtf8(title), place,
+                [&](bool hide) {
+                    item.pszText = const_cast<LPWSTR>(hide ? blanks.c_str() : title.c_str());
+                    ASSERT_TRUE(SendMessageW(tabs, TCM_SETITEMW, WPARAM(index), reinterpret_cast<LPARAM>(&item)));
+                });
+    }
+    void checkState(HWND sheet, HWND page, int id) {
+        ASSERT_TRUE(CheckDlgButton(page, id, BST_UNCHECKED));
+        const std::string off = shot(sheet);
+        ASSERT_TRUE(CheckDlgButton(page, id, BST_CHECKED));
+        const std::string on = shot(sheet);
+        ASSERT_TRUE(CheckDlgButton(page, id, BST_UNCHECKED));
+        const RECT place = uitest::placeIn(sheet, GetDlgItem(page, id));
+        states += std::string(states.empty() ? "" : ", ") + "{\"rect\": " + uitest::rectJson(place) +
+                  ", \"unchecked\": \"" + off + "\", \"checked\": \"" + on + "\"}";
+    }
+    // The checker's verdict on the pictures taken, with the whole one at the template's size.
+    std::string verdict(const std::string& whole) const {
+        const plat::ui::FontMeasure m = plat::ui::measureFont(u"MS Shell Dlg", -MulDiv(8, 96, 72), 400, false);
+        const std::string manifest = "{\"image\": \"" + whole + "\", \"size\": [" +
+                                     std::to_string(MulDiv(g_templateSize.cx, m.averageWidth, 4)) + ", " +
+                                     std::to_string(MulDiv(g_templateSize.cy, m.height, 8)) + "], \"captions\": [" +
+                                     captions + "], \"states\": [" + states + "]}";
+        return uitest::pictureVerdict(M714E_PNG_CHECK, manifest, (out / "manifest.json").string());
+    }
+    INT_PTR runWithPictures(DWORD flags, std::vector<plat::ui::ModalStep> steps) {
+        std::vector<PROPSHEETPAGEW> pages = twoPages();
+        PROPSHEETHEADERW h{};
+        h.dwSize = sizeof(h);
+        h.dwFlags = flags | PSH_PROPSHEETPAGE | PSH_USECALLBACK;
+        h.hInstance = module_;
+        h.pszCaption = u"Printing";
+        h.nPages = UINT(pages.size());
+        h.ppsp = pages.data();
+        h.pfnCallback = recordTemplateSize;
+        plat::ui::ScriptedModalSteps scripted(std::move(steps));
+        return PropertySheetW(&h);
+    }
+
+    fs::path out;
+    int shots = 0;
+    std::string captions, states;
+};
+
+TEST_F(SheetPicture, TheSheetAsPngHasItsTabsButtonsAndPageWithTheCheckBoxInBothStates) {
+    std::string said;
+    const INT_PTR result = runWithPictures(0, {[&](HWND sheet) {
+        HWND page = g_pages[0].window;
+        ASSERT_NE(page, nullptr);
+        const std::string whole = shot(sheet);
+        tabCaption(sheet, 0);
+        tabCaption(sheet, 1);
+        windowCaption(sheet, GetDlgItem(page, IDC_SHEET_CHECK));
+        for (int b : {PSBTN_OK, PSBTN_CANCEL, PSBTN_APPLYNOW}) windowCaption(sheet, ui::sheetButton(sheet, b));
+        checkState(sheet, page, IDC_SHEET_CHECK);
+        said = verdict(whole);
+        // The checker is no rubber stamp: the first tab's ink claimed for the OK button fails.
+        captions = "{\"name\": \"General\", \"rect\": " +
+                   uitest::rectJson(uitest::placeIn(sheet, ui::sheetButton(sheet, PSBTN_OK))) + ", \"without\": \"" +
+                   (out / "shot_1.png").string() + "\"}";
+        states.clear();
+        EXPECT_NE(verdict(whole).find("outside its control"), std::string::npos);
+        EXPECT_TRUE(ui::click(ui::sheetButton(sheet, PSBTN_CANCEL)));
+    }});
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(said, "ok\n");
+}
+
+TEST_F(SheetPicture, TheWizardAsPngHasBackNextFinishAndCancelInsideTheirButtons) {
+    std::string said;
+    const INT_PTR result = runWithPictures(PSH_WIZARD | PSH_WIZARDHASFINISH, {[&](HWND sheet) {
+        HWND page = g_pages[0].window;
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(PropSheet_GetTabControl(sheet), nullptr) << "a wizard has no tabs";
+        const std::string whole = shot(sheet);
+        for (int b : {PSBTN_BACK, PSBTN_NEXT, PSBTN_FINISH, PSBTN_CANCEL})
+            windowCaption(sheet, ui::sheetButton(sheet, b));
+        windowCaption(sheet, GetDlgItem(page, IDC_SHEET_CHECK));
+        checkState(sheet, page, IDC_SHEET_CHECK);
+        said = verdict(whole);
+        EXPECT_TRUE(ui::click(ui::sheetButton(sheet, PSBTN_CANCEL)));
+    }});
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(said, "ok\n");
 }
 
 }  // namespace

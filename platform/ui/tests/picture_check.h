@@ -1,0 +1,43 @@
+// The pictures of windows read back by PIL: a manifest for check_window_png.py (which says what
+// it holds) and the checker's verdict on it, for the tests whose pictures it checks.
+#pragma once
+
+#include <windows.h>
+#include <winuser.h>
+
+#include <cstdio>
+#include <string>
+
+namespace uitest {
+
+inline std::string rectJson(const RECT& r) {
+    return "[" + std::to_string(r.left) + ", " + std::to_string(r.top) + ", " + std::to_string(r.right) + ", " +
+           std::to_string(r.bottom) + "]";
+}
+
+// A window's place in the client area of the window it is pictured in (the layer's windows
+// have no frame of their own).
+inline RECT placeIn(HWND pictured, HWND w) {
+    RECT d{}, c{};
+    if (!GetWindowRect(pictured, &d) || !GetWindowRect(w, &c)) return RECT{};
+    return RECT{c.left - d.left, c.top - d.top, c.right - d.left, c.bottom - d.top};
+}
+
+// What the checker (its path in `checker`) says of the manifest written to `file`: "ok\n" when
+// every check holds, else its lines and a note of its exit status.
+inline std::string pictureVerdict(const char* checker, const std::string& manifest, const std::string& file) {
+    std::FILE* f = std::fopen(file.c_str(), "w");
+    if (!f) return "manifest not written";
+    const bool written = std::fputs(manifest.c_str(), f) >= 0;
+    if (std::fclose(f) != 0 || !written) return "manifest not written";
+    const std::string command = std::string("/usr/bin/python3 ") + checker + " " + file + " 2>&1";
+    std::FILE* p = ::popen(command.c_str(), "r");
+    if (!p) return "checker not run";
+    std::string said;
+    char buf[512];
+    while (std::fgets(buf, sizeof buf, p)) said += buf;
+    if (::pclose(p) != 0) said += "(exit status not 0)";
+    return said;
+}
+
+}  // namespace uitest

@@ -24,6 +24,15 @@ inline constexpr UINT kStrFormFileWriteFailed = 4;
 
 struct SpoolWriter;
 
+// A file written under a temporary name in its own folder, which takes the name it stands
+// in for only once it is written whole: a failure leaves the file of that name as it was.
+struct SpoolFileSwap {
+    WCHAR temporary[MAX_PATH];
+    WCHAR target[MAX_PATH];
+    DWORD failures;  // the writer's `failures` when the file opened
+    DWORD spoiled;   // 1: the file's writer gave it up; it never takes the target's name
+};
+
 // The page store as the writer's sink: set by the store when it opens, so the writer hands
 // the store its bytes without calling into the store that calls the writer's flush.
 struct SpoolStoreSink {
@@ -50,6 +59,7 @@ struct SpoolWriter {
     SpoolStoreSink store;  // null functions until a page store opens
     DrvPdev* pdev;         // the PDEV the writer writes for
     DWORD failures;        // failed writes and flushes so far: a drawing call compares them
+    SpoolFileSwap* swap;   // set while `file` is a temporary standing in for another file
 };
 
 // 0 (or a count) on success, -1 on failure; a null writer fails.
@@ -66,6 +76,12 @@ int SpoolWriter_Destroy(SpoolWriter* writer);
 [[nodiscard]] int SpoolWriter_CloseFile(SpoolWriter* writer, DWORD* sizeOut);
 [[nodiscard]] int SpoolWriter_RedirectToFile(SpoolWriter* writer, LPCWSTR path);
 [[nodiscard]] int SpoolWriter_EndFileOutput(SpoolWriter* writer);
+// Like SpoolWriter_RedirectToFile, but the bytes go to a new temporary file in `path`'s folder;
+// closing the file (SpoolWriter_CloseFile, SpoolWriter_EndFileOutput) replaces `path` with it
+// when every write, the flush to the disk and the close succeeded, and otherwise deletes it.
+[[nodiscard]] int SpoolWriter_RedirectToFileWhole(SpoolWriter* writer, LPCWSTR path);
+// Closes the file output without keeping it: a temporary is deleted and its target untouched.
+void SpoolWriter_AbandonFileOutput(SpoolWriter* writer);
 [[nodiscard]] int SpoolWriter_End(SpoolWriter* writer);
 [[nodiscard]] int SpoolWriter_Close(SpoolWriter* writer);
 // Puts `sink` in place of WritePrinter for the printer mode (null sink function: WritePrinter).

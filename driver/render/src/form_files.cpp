@@ -229,7 +229,8 @@ int FormFile_SetOutput(DrvPdev* pdev) {
     const int made = FormFile_OutputPath(pdev, path);
     if (made == -2) return -1;
     w->fileErrorText = kStrFormFileWriteFailed;
-    if (made == 0 && SpoolWriter_RedirectToFile(w, path) == 0) return 0;
+    // A new form takes the old one's name only once written whole (HeldReplay_WriteFormFile).
+    if (made == 0 && SpoolWriter_RedirectToFileWhole(w, path) == 0) return 0;
     // A name the form folder does not take, or a file that cannot be made: the writer's own
     // message, and no form.
     (void)Prompt_Ask({PromptKind::SpoolFileFailed, w->resourceModule, WTEXT(' '), UINT(w->fileErrorText)});

@@ -297,17 +297,14 @@ int HeldReplay_WriteFormFile(DrvPdev* pdev) {
     int rc = Held_EndCurrent(pdev);
     // With 0x502B set the caller owns the form file's opening and closing.
     const bool own = pdev->jobLayout.value502B == 0;
-    WCHAR path[kFormPathUnits] = {};
-    if (own) {
-        // Without its file the form's bytes would go to the printer as a job of their own.
-        if (Pdev_OpenSaveFile(pdev)) return -1;
-        (void)FormFile_OutputPath(pdev, path);  // the same path again, to remove a failed form
-    }
+    // Without its file the form's bytes would go to the printer as a job of their own.
+    if (own && Pdev_OpenSaveFile(pdev)) return -1;
     rc |= HeldReplay_FormBody(pdev);
     if (own) {
-        if (SpoolWriter_EndFileOutput(pdev->spoolWriter)) rc = -1;
-        // A form that could not be written whole is no form: a later overlay finds none.
-        if (rc) (void)DeleteFileW(path);
+        // The form is written under a temporary name: one not written whole goes, and the
+        // form made before under this name stays for the overlays that use it.
+        if (rc) SpoolWriter_AbandonFileOutput(pdev->spoolWriter);
+        else if (SpoolWriter_EndFileOutput(pdev->spoolWriter)) rc = -1;
     }
     return rc ? -1 : 0;
 }

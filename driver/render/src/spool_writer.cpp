@@ -54,6 +54,18 @@ bool fileOut(SpoolWriter* w, const BYTE* data, DWORD length) {
 
 bool validMode(SHORT mode) { return mode >= kSpoolClosed && mode <= kSpoolFile; }
 
+// The end of a temporary file: it takes its target's name, or goes. `whole` is 0 unless the
+// file was written, flushed to the disk and closed without a failure.
+int finishSwap(SpoolWriter* w, bool whole) {
+    SpoolFileSwap* swap = w->swap;
+    w->swap = nullptr;
+    bool kept = whole && !swap->spoiled && w->failures == swap->failures &&
+                MoveFileExW(swap->temporary, swap->target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    if (!kept) (void)DeleteFileW(swap->temporary);  // nothing else of ours holds the name
+    Mem_Free(swap);
+    return kept ? 0 : -1;
+}
+
 }  // namespace
 
 int Spool_WriteAll(HANDLE printer, const void* data, DWORD length, DWORD* written, const SpoolSink* sink) {
@@ -120,6 +132,7 @@ SpoolWriter* SpoolWriter_Create(HMODULE resourceModule) {
     w->resourceModule = resourceModule;
     w->store = SpoolStoreSink{};
     w->failures = 0;
+    w->swap = nullptr;
     SpoolWriter_Reset(w);
     return w;
 }
@@ -137,6 +150,11 @@ int SpoolWriter_Destroy(SpoolWriter* w) {
     if (!w) return -1;
     // The writer goes either way; the job's end already reported any failure to its caller.
     if (w->printer) (void)SpoolWriter_End(w);
+    // A temporary left open in another mode goes with the writer.
+    if (w->swap) {
+        w->mode = kSpoolFile;
+        SpoolWriter_AbandonFileOutput(w);
+    }
     // Without a store nothing was ever allocated for one.
     int result = w->store.release ? w->store.release(w) : 0;
     Mem_Free(w);
@@ -245,10 +263,13 @@ int SpoolWriter_CloseFile(SpoolWriter* w, DWORD* sizeOut) {
     LONG end = File_SeekEnd(w->file, 0);
     if (sizeOut && end >= 0) *sizeOut = static_cast<DWORD>(end);
     int modeResult = SpoolWriter_SetMode(w, kSpoolPrinter);
+    // A temporary takes its target's name only with its bytes on the disk.
+    const bool synced = !w->swap || FlushFileBuffers(w->file);
     int closed = File_Close(w->file);
     w->file = INVALID_HANDLE_VALUE;
-    if (!closed) return -1;
-    return end < 0 || flushed != 0 || modeResult != 0 ? -1 : 0;
+    const int result = !closed || end < 0 || flushed != 0 || modeResult != 0 ? -1 : 0;
+    if (w->swap) return finishSwap(w, result == 0 && synced) ? -1 : result;
+    return result;
 }
 
 int SpoolWriter_RedirectToFile(SpoolWriter* w, LPCWSTR path) {
@@ -258,8 +279,45 @@ int SpoolWriter_RedirectToFile(SpoolWriter* w, LPCWSTR path) {
 
 int SpoolWriter_EndFileOutput(SpoolWriter* w) { return SpoolWriter_CloseFile(w, nullptr); }
 
+int SpoolWriter_RedirectToFileWhole(SpoolWriter* w, LPCWSTR path) {
+    if (!w || !path || w->mode != kSpoolPrinter || w->swap) return -1;
+    size_t n = 0, cut = 0;
+    for (; path[n]; ++n)
+        if (path[n] == '\\' || path[n] == '/') cut = n + 1;
+    if (cut == 0 || cut == n || n >= MAX_PATH) return -1;
+    auto* swap = static_cast<SpoolFileSwap*>(Mem_Alloc(sizeof(SpoolFileSwap)));
+    if (!swap) return -1;
+    *swap = SpoolFileSwap{};
+    std::memcpy(swap->target, path, (n + 1) * sizeof(WCHAR));
+    WCHAR folder[MAX_PATH] = {};
+    std::memcpy(folder, path, cut * sizeof(WCHAR));
+    // In the target's own folder, so that the rename never crosses volumes; made new and
+    // owner-only by the call, and emptied again by the open.
+    if (!GetTempFileNameW(folder, WTEXT("frm"), 0, swap->temporary)) {
+        Mem_Free(swap);
+        return -1;
+    }
+    const int opened = SpoolWriter_OpenFile(w, swap->temporary, nullptr, 1);
+    if (w->mode != kSpoolFile) {
+        (void)DeleteFileW(swap->temporary);
+        Mem_Free(swap);
+        return -1;
+    }
+    swap->failures = w->failures;
+    w->swap = swap;
+    return opened;
+}
+
+void SpoolWriter_AbandonFileOutput(SpoolWriter* w) {
+    if (!w || w->mode != kSpoolFile) return;
+    if (w->swap) w->swap->spoiled = 1;
+    (void)SpoolWriter_CloseFile(w, nullptr);  // what was abandoned has nothing to report
+}
+
 int SpoolWriter_End(SpoolWriter* w) {
     if (!w) return -1;
+    // A temporary still open at the end was never closed by the one who knew it was whole.
+    if (w->mode == kSpoolFile && w->swap) w->swap->spoiled = 1;
     int fileResult = w->mode == kSpoolFile ? SpoolWriter_CloseFile(w, nullptr) : 0;
     int result = SpoolWriter_Flush(w);
     if (!w->printer) return -1;

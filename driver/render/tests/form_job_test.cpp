@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include <signal.h>
+#include <sys/resource.h>
 #include <winuser.h>
 
 #include "dmatable.h"
@@ -211,6 +214,83 @@ TEST_F(FormJob, AFormNameOutsideTheFormFolderMakesNoFormAndPrintsNone) {
         EXPECT_EQ(count(ops, "BeginStream"), 0u);
         EXPECT_EQ(count(ops, "ExecStream"), 0u);
     }
+}
+
+// While it lives no file of the process may grow beyond `bytes`: a write past them fails as on
+// a full disk.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &saved);
+        signalWas = ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit low{bytes, saved.rlim_max};
+        ok = ::setrlimit(RLIMIT_FSIZE, &low) == 0;
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        ::signal(SIGXFSZ, signalWas);
+    }
+    bool ok = false;
+
+private:
+    rlimit saved{};
+    void (*signalWas)(int) = nullptr;
+};
+
+std::set<std::string> folderNames() {
+    std::set<std::string> out;
+    for (const auto& e : fs::directory_iterator(plat::hostPath(kFolder))) out.insert(e.path().filename().string());
+    return out;
+}
+
+// A form made again takes the old one's place only once written whole: a re-creation whose
+// writes fail leaves the old form byte for byte and nothing of its own in the folder.
+TEST_F(FormJob, AFormMadeAgainReplacesTheOldOneOnlyWhenWrittenWhole) {
+    plat::ui::ScriptedMessageBoxes answers({}, IDCANCEL);
+    const fs::path formPath = plat::hostPath(kFolder + u"whole.frm");
+    formSettings(1, u"whole");
+    (void)print(u"first", 1);
+    const std::string first = m714e::test::slurp(formPath);
+    ASSERT_FALSE(first.empty());
+    // Made again from another page: replaced, owner-only, and alone in the folder.
+    const std::set<std::string> before = folderNames();
+    if (dc) DeleteDC(dc);
+    dc = nullptr;
+    ASSERT_GT(openDoc(u"second"), 0);
+    // A page of noise, which no compression shrinks: the form is far larger than the limit below.
+    std::vector<BYTE> noise(160 * 160 * 3);
+    UINT seed = 12345;
+    for (BYTE& b : noise) b = BYTE((seed = seed * 1103515245u + 12345u) >> 24);
+    ASSERT_GT(StartPage(dc), 0);
+    rendertest::drawPicture(dc, noise, 160, 160, 500, 500);
+    ASSERT_GT(EndPage(dc), 0);
+    ASSERT_GT(EndDoc(dc), 0);
+    const std::string second = m714e::test::slurp(formPath);
+    ASSERT_GT(second.size(), 3 * 4096u);
+    EXPECT_TRUE(second != first);
+    EXPECT_EQ(fs::status(formPath).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(folderNames(), before);
+    ASSERT_TRUE(plat::ui::messageBoxCalls().empty());
+
+    // Once more with the same page, ended while no file may grow beyond 4096 bytes: the form's
+    // writes fail, the user is told, the document fails.
+    DeleteDC(dc);
+    dc = nullptr;
+    ASSERT_GT(openDoc(u"third"), 0);
+    ASSERT_GT(StartPage(dc), 0);
+    rendertest::drawPicture(dc, noise, 160, 160, 500, 500);
+    ASSERT_GT(EndPage(dc), 0);
+    int ended = 0;
+    {
+        FileSizeLimit limit(4096);
+        ASSERT_TRUE(limit.ok);
+        ended = EndDoc(dc);
+    }
+    EXPECT_LE(ended, 0);
+    EXPECT_FALSE(plat::ui::messageBoxCalls().empty()) << "the failed form write was not reported";
+    const std::string after = fs::exists(formPath) ? m714e::test::slurp(formPath) : std::string();
+    EXPECT_TRUE(after == second) << "the old form of " << second.size() << " bytes became " << after.size();
+    EXPECT_EQ(folderNames(), before);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "prompt_fixture.h"
 #include "render_fixture.h"
 #include "spool_test_util.h"
+#include "test_files.h"
 #include "win/plat.h"
 
 using rendertest::MemorySink;
@@ -152,6 +153,69 @@ TEST_F(Writer, FileOutputKeepsPrinterBytesOutOfTheFile) {
     ASSERT_EQ(SpoolWriter_Write(w(), 1, data.data()), 1);
     ASSERT_EQ(SpoolWriter_EndFileOutput(w()), 0);
     EXPECT_EQ(std::filesystem::file_size(plat::hostPath(u"C:\\forms\\f1.prn")), 3001u);
+}
+
+// A file written whole under a temporary name takes its target's place only when closed after
+// every write succeeded; otherwise the old file stays as it was and the temporary goes.
+TEST_F(Writer, AFileWrittenWholeReplacesItsTargetOnlyWhenEveryWriteSucceeded) {
+    namespace fs = std::filesystem;
+    const fs::path folder = plat::hostPath(u"C:\\whole");
+    const WCHAR* target = u"C:\\whole\\form.frm";
+    const std::string old = "the old form";
+    enum class End { Close, Abandon, WriterEnd, FailedWrite };
+    const struct {
+        End end;
+        bool replaced;
+    } cases[] = {{End::Close, true}, {End::Abandon, false}, {End::WriterEnd, false}, {End::FailedWrite, false}};
+    auto data = pattern(kSpoolBufferSize * 3);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.end));
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        m714e::test::put(folder / "form.frm", old);
+        // The writer's end of the case before closed it.
+        if (w()->mode == kSpoolClosed) {
+            ASSERT_EQ(Pdev_OpenOutput(&pdev, rendertest::kFakePrinter), 0);
+        }
+        ASSERT_EQ(SpoolWriter_RedirectToFileWhole(w(), target), 0);
+        EXPECT_EQ(w()->mode, kSpoolFile);
+        ASSERT_EQ(SpoolWriter_Write(w(), DWORD(data.size()), data.data()), int(data.size()));
+        // Until the end the target is untouched, and the bytes go to a file of their own beside it.
+        EXPECT_EQ(m714e::test::slurp(folder / "form.frm"), old);
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 2);
+        switch (c.end) {
+        case End::Close: EXPECT_EQ(SpoolWriter_EndFileOutput(w()), 0); break;
+        case End::Abandon: SpoolWriter_AbandonFileOutput(w()); break;
+        case End::WriterEnd: EXPECT_EQ(SpoolWriter_End(w()), -1); break;
+        case End::FailedWrite: {
+            // Every later write fails as on a full disk.
+            HANDLE full = CreateFileW(u"Z:\\dev\\full", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                      nullptr, OPEN_EXISTING, 0, nullptr);
+            ASSERT_NE(full, INVALID_HANDLE_VALUE);
+            CloseHandle(w()->file);
+            w()->file = full;
+            plat::ui::ScriptedMessageBoxes boxes({}, IDCANCEL);
+            EXPECT_EQ(SpoolWriter_Write(w(), DWORD(data.size()), data.data()), -1);
+            EXPECT_EQ(SpoolWriter_EndFileOutput(w()), -1);
+            break;
+        }
+        }
+        EXPECT_NE(w()->mode, kSpoolFile);
+        EXPECT_EQ(w()->swap, nullptr);
+        const std::string now = m714e::test::slurp(folder / "form.frm");
+        EXPECT_TRUE(now == (c.replaced ? std::string(data.begin(), data.end()) : old)) << now.size();
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+        if (c.replaced) {
+            EXPECT_EQ(fs::status(folder / "form.frm").permissions() & fs::perms::all,
+                      fs::perms::owner_read | fs::perms::owner_write);
+        }
+    }
+    // A name without a folder, or one not in the printer mode, is refused with nothing made.
+    EXPECT_EQ(SpoolWriter_RedirectToFileWhole(w(), u"form.frm"), -1);
+    EXPECT_EQ(SpoolWriter_RedirectToFileWhole(w(), u"C:\\whole\\"), -1);
+    EXPECT_EQ(SpoolWriter_RedirectToFileWhole(w(), u"C:\\missing\\form.frm"), -1);
+    EXPECT_EQ(w()->mode, kSpoolPrinter);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
 }
 
 struct FileRetryCase {

@@ -838,7 +838,6 @@ static_assert(sizeof(NMHEADERW) == 40 && offsetof(NMHEADERW, iItem) == 24 && off
 #define LVIS_STATEIMAGEMASK 0xF000
 #define INDEXTOSTATEIMAGEMASK(i) ((i) << 12)
 
-#define LPSTR_TEXTCALLBACKW ((LPWSTR)-1LL)
 #define I_IMAGECALLBACK (-1)
 #define I_IMAGENONE (-2)
 

@@ -165,6 +165,8 @@ typedef struct tagLOGBRUSH {
 } LOGBRUSH, *PLOGBRUSH, *LPLOGBRUSH;
 
 #define BI_RGB 0L
+#define BI_RLE8 1L
+#define BI_RLE4 2L
 #define BI_BITFIELDS 3L
 #define DIB_RGB_COLORS 0
 #define CBM_INIT 0x04L
@@ -382,8 +384,11 @@ WINBASEAPI int WINAPI StretchDIBits(HDC hdc, int xDest, int yDest, int DestWidth
 
 // The screen: CreateDCW(L"DISPLAY", nullptr, nullptr, nullptr) gives a DC whose device bitmaps
 // are 24 bits per pixel, kept in memory. CreateDIBitmap makes one from a DIB (CBM_INIT copies
-// the DIB's pixels, translated through its colour table); GetDIBits reads one back as a
-// bottom-up 24-bit DIB (without bits it fills in the header only) and answers the rows copied.
+// the DIB's pixels, translated through its colour table). GetDIBits reads any bitmap back at the
+// depth the header asks (1, 4, 8, 16, 24 or 32 bits, bottom-up or top-down, at the bitmap's size;
+// anything else answers 0) and answers the rows given; at 8 bits or fewer it fills the colour
+// table: the bitmap's own at its own depth, else the depth's standard one, pixels mapped to the
+// nearest entry. Without bits it fills in the header (a bit count of 0: the bitmap's own).
 WINBASEAPI HBITMAP WINAPI CreateDIBitmap(HDC hdc, const BITMAPINFOHEADER* pbmih, DWORD flInit, const void* pjBits,
                                          const BITMAPINFO* pbmi, UINT iUsage);
 WINBASEAPI int WINAPI GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT cLines, LPVOID lpvBits, LPBITMAPINFO lpbmi,

@@ -22,6 +22,50 @@ std::shared_ptr<DeviceContext> displayOf(HDC hdc) {
     return dc && dc->display ? dc : nullptr;
 }
 
+// The format a GetDIBits request asks for; 0 for one it can't be given (compressed, or bit
+// fields other than the standard ones).
+ULONG dibFormatFor(const BITMAPINFOHEADER& h) {
+    static constexpr struct {
+        WORD bits;
+        ULONG format;
+    } kFormats[] = {{1, BMF_1BPP}, {4, BMF_4BPP}, {8, BMF_8BPP}, {16, BMF_16BPP}, {24, BMF_24BPP}, {32, BMF_32BPP}};
+    if (h.biPlanes != 1 || h.biCompression != BI_RGB) return 0;
+    for (auto& k : kFormats)
+        if (k.bits == h.biBitCount) return k.format;
+    return 0;
+}
+
+// The colour table GetDIBits gives with rows of a depth the bitmap is not: black and white; the
+// sixteen standard colours; for 8 bits the twenty static colours at both ends around a spread
+// of 3-3-2 steps. Higher depths: their packed pixels.
+Palette dibTable(ULONG format) {
+    static constexpr COLORREF kLow[10] = {RGB(0, 0, 0),       RGB(128, 0, 0),     RGB(0, 128, 0),   RGB(128, 128, 0),
+                                          RGB(0, 0, 128),     RGB(128, 0, 128),   RGB(0, 128, 128), RGB(192, 192, 192),
+                                          RGB(192, 220, 192), RGB(166, 202, 240)};
+    static constexpr COLORREF kHigh[10] = {RGB(255, 251, 240), RGB(160, 160, 164), RGB(128, 128, 128),
+                                           RGB(255, 0, 0),     RGB(0, 255, 0),     RGB(255, 255, 0),
+                                           RGB(0, 0, 255),     RGB(255, 0, 255),   RGB(0, 255, 255),
+                                           RGB(255, 255, 255)};
+    Palette p;
+    p.mode = PAL_INDEXED;
+    switch (format) {
+        case BMF_1BPP: p.colors = {RGB(0, 0, 0), RGB(255, 255, 255)}; break;
+        case BMF_4BPP:
+            // The dark eight, then grey and the bright seven.
+            p.colors.assign(kLow, kLow + 8);
+            p.colors.push_back(kHigh[2]);
+            p.colors.insert(p.colors.end(), kHigh + 3, kHigh + 10);
+            break;
+        case BMF_8BPP:
+            p.colors.assign(kLow, kLow + 10);
+            for (ULONG i = 10; i < 246; ++i) p.colors.push_back(RGB((i & 0x07) << 5, (i & 0x38) << 2, i & 0xC0));
+            p.colors.insert(p.colors.end(), kHigh, kHigh + 10);
+            break;
+        default: return defaultPalette(format);
+    }
+    return p;
+}
+
 }  // namespace
 }  // namespace eng
 
@@ -85,28 +129,64 @@ WINBASEAPI int WINAPI GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT cLines, L
         return SetLastError(ERROR_INVALID_PARAMETER), 0;
     const Surface& s = *bm->surface;
     const LONG width = s.sizlBitmap.cx, height = s.sizlBitmap.cy;
-    const LONG stride = strideFor(width, BMF_24BPP);
     BITMAPINFOHEADER& h = lpbmi->bmiHeader;
-    if (!lpvBits) {
-        // The caller asks what to allocate: the bitmap as it is.
+    if (!lpvBits && h.biBitCount == 0) {
+        // The caller asks what the bitmap is: its own size and depth, no colour table.
         h.biWidth = width;
         h.biHeight = height;
         h.biPlanes = 1;
-        h.biBitCount = 24;
+        h.biBitCount = WORD(bitsPerPixel(s.iBitmapFormat));
         h.biCompression = BI_RGB;
-        h.biSizeImage = DWORD(stride) * DWORD(height);
+        h.biSizeImage = DWORD(strideFor(width, s.iBitmapFormat)) * DWORD(height);
         h.biClrUsed = h.biClrImportant = 0;
         return 1;
     }
-    // Only the bitmap's own format is given out: converting it down is nothing asked of here.
-    if (h.biBitCount != 24 || h.biCompression != BI_RGB || h.biWidth != width || h.biHeight != height)
+    const ULONG format = dibFormatFor(h);
+    const LONG rows = h.biHeight < 0 ? -h.biHeight : h.biHeight;
+    // Only the bitmap as it stands is given out: a request to stretch or crop it is refused.
+    if (!format || h.biWidth != width || (h.biHeight != 0 && rows != height))
         return SetLastError(ERROR_INVALID_PARAMETER), 0;
+    const bool topDown = h.biHeight < 0;
+    const LONG stride = strideFor(width, format);
+    // The colours of the rows given out: an indexed bitmap read at its own depth keeps its table
+    // and its indices; anything else maps to the depth's standard table by the nearest colour.
+    const bool sameIndexed = bm->palette.mode == PAL_INDEXED && s.iBitmapFormat == format;
+    Palette out = sameIndexed ? bm->palette : dibTable(format);
+    if (format <= BMF_8BPP) {
+        const ULONG entries = 1u << bitsPerPixel(format);
+        RGBQUAD* table = lpbmi->bmiColors;
+        for (ULONG i = 0; i < entries; ++i) {
+            const COLORREF c = i < out.colors.size() ? out.colors[i] : 0;
+            table[i] = RGBQUAD{GetBValue(c), GetGValue(c), GetRValue(c), 0};
+        }
+        h.biClrUsed = h.biClrImportant = 0;
+    }
+    h.biWidth = width;
+    h.biHeight = topDown ? -height : height;
+    h.biPlanes = 1;
+    h.biSizeImage = DWORD(stride) * DWORD(height);
+    if (!lpvBits) return 1;
     if (start >= UINT(height)) return 0;
     const UINT lines = std::min<UINT>(cLines, UINT(height) - start);
-    // DIB row r counts from the bottom: it is the bitmap's row height - 1 - r.
+    // The caller's rows as a top-down surface of `lines` rows: row r is the bitmap's row
+    // start + r counted from the top (top-down DIB) or from the bottom (bottom-up DIB).
+    Surface target;
+    SURFOBJ& t = target;
+    t = SURFOBJ{};
+    t.sizlBitmap = SIZEL{width, LONG(lines)};
+    t.iBitmapFormat = format;
+    t.iType = STYPE_BITMAP;
+    t.pvBits = t.pvScan0 = lpvBits;
+    t.lDelta = stride;
+    t.cjBits = ULONG(stride) * lines;
+    auto xlate = makeXlate(s.iBitmapFormat, &bm->palette, out);
     for (UINT r = 0; r < lines; ++r) {
-        const BYTE* from = static_cast<const BYTE*>(s.pvScan0) + LONG_PTR(height - 1 - LONG(start + r)) * s.lDelta;
-        std::memcpy(static_cast<BYTE*>(lpvBits) + size_t(r) * size_t(stride), from, size_t(stride));
+        const LONG y = topDown ? LONG(start + r) : height - 1 - LONG(start + r);
+        std::memset(static_cast<BYTE*>(lpvBits) + size_t(r) * size_t(stride), 0, size_t(stride));  // the padding
+        for (LONG x = 0; x < width; ++x) {
+            const ULONG v = readPixel(&s, x, y);
+            writePixel(&t, x, LONG(r), sameIndexed ? v : XLATEOBJ_iXlate(xlate.get(), v));
+        }
     }
     return int(lines);
 }

@@ -1030,7 +1030,8 @@ WINBASEAPI HIMAGELIST WINAPI ImageList_Create(int cx, int cy, UINT flags, int cI
 WINBASEAPI BOOL WINAPI ImageList_Destroy(HIMAGELIST himl);
 WINBASEAPI int WINAPI ImageList_GetImageCount(HIMAGELIST himl);
 WINBASEAPI BOOL WINAPI ImageList_GetIconSize(HIMAGELIST himl, int* cx, int* cy);
-// Appends the bitmap's images (its width in steps of cx); the index of the first, or -1.
+// Appends the bitmap's images (its width in steps of cx); the index of the first, or -1. A
+// masked list takes the mask bitmap's white (1 in a monochrome one) as clear; without one, opaque.
 WINBASEAPI int WINAPI ImageList_Add(HIMAGELIST himl, HBITMAP hbmImage, HBITMAP hbmMask);
 // The same, the pixels of crMask becoming transparent.
 WINBASEAPI int WINAPI ImageList_AddMasked(HIMAGELIST himl, HBITMAP hbmImage, COLORREF crMask);

@@ -17,29 +17,6 @@ namespace {
 constexpr COLORREF kBlack = RGB(0, 0, 0);
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 
-// A DC's selections for one drawing, put back when it ends.
-class Pen {
-public:
-    Pen(HDC dc, HFONT font) : dc_(dc) {
-        if (font) oldFont_ = SelectObject(dc, font);
-        oldBrush_ = SelectObject(dc, GetStockObject(NULL_BRUSH));
-        oldPen_ = SelectObject(dc, GetStockObject(BLACK_PEN));
-        (void)SetBkMode(dc, TRANSPARENT);  // the previous mode is of no use
-        (void)SetTextColor(dc, kBlack);
-    }
-    ~Pen() {
-        if (oldFont_) (void)SelectObject(dc_, oldFont_);  // putting back what was there
-        if (oldBrush_) (void)SelectObject(dc_, oldBrush_);
-        if (oldPen_) (void)SelectObject(dc_, oldPen_);
-    }
-    Pen(const Pen&) = delete;
-    Pen& operator=(const Pen&) = delete;
-
-private:
-    HDC dc_;
-    HGDIOBJ oldFont_ = nullptr, oldBrush_ = nullptr, oldPen_ = nullptr;
-};
-
 RECT clientOf(HWND h) {
     RECT r{};
     (void)GetClientRect(h, &r);  // a dead window draws into an empty rectangle
@@ -66,6 +43,8 @@ void fillWith(HDC dc, const RECT& r, HBRUSH brush) {
     if (brush) (void)FillRect(dc, &r, brush);  // best effort drawing
 }
 
+}  // namespace
+
 void fill(HDC dc, const RECT& r, COLORREF colour) {
     HBRUSH brush = CreateSolidBrush(colour);
     if (!brush) return;
@@ -74,6 +53,8 @@ void fill(HDC dc, const RECT& r, COLORREF colour) {
     (void)SelectObject(dc, old);
     (void)DeleteObject(brush);
 }
+
+namespace {
 
 // Text without its mnemonic marks (&&: one &), starting at x, centred on the rectangle's height.
 void text(HDC dc, int x, const RECT& r, const std::u16string& s, HFONT font) {

@@ -5,14 +5,57 @@
 #pragma once
 
 #include <windows.h>
+#include <wingdi.h>
 #include <winuser.h>
 
 #include <string>
 #include <vector>
 
+#include "ui_state.h"
+
 namespace plat::ui::detail {
 
 HDC paintTarget(UINT msg, WPARAM wParam);
+
+// A DC's selections for one drawing (the font when there is one, no brush, the black pen,
+// transparent black text), put back when it ends.
+class Pen {
+public:
+    Pen(HDC dc, HFONT font) : dc_(dc) {
+        if (font) oldFont_ = SelectObject(dc, font);
+        oldBrush_ = SelectObject(dc, GetStockObject(NULL_BRUSH));
+        oldPen_ = SelectObject(dc, GetStockObject(BLACK_PEN));
+        (void)SetBkMode(dc, TRANSPARENT);  // the previous mode is of no use
+        (void)SetTextColor(dc, RGB(0, 0, 0));
+    }
+    ~Pen() {
+        if (oldFont_) (void)SelectObject(dc_, oldFont_);  // putting back what was there
+        if (oldBrush_) (void)SelectObject(dc_, oldBrush_);
+        if (oldPen_) (void)SelectObject(dc_, oldPen_);
+    }
+    Pen(const Pen&) = delete;
+    Pen& operator=(const Pen&) = delete;
+
+private:
+    HDC dc_;
+    HGDIOBJ oldFont_ = nullptr, oldBrush_ = nullptr, oldPen_ = nullptr;
+};
+
+// The rectangle in one colour (best effort drawing).
+void fill(HDC dc, const RECT& r, COLORREF colour);
+
+// What a common control's procedure does with the messages its own cases leave: paints into the
+// DC WM_PAINT or WM_PRINTCLIENT brings, gives a message it does not know its debugger line, and
+// answers the rest as DefWindowProc does.
+template <class Paint>
+LRESULT otherControlMessage(const char16_t* className, HWND h, UINT msg, WPARAM wParam, LPARAM lParam, Paint paint) {
+    if (msg == WM_PAINT || msg == WM_PRINTCLIENT) {
+        if (HDC dc = paintTarget(msg, wParam)) paint(dc);
+        return 0;
+    }
+    if (reportUnknownControlMessage(className, h, msg)) return 0;
+    return DefWindowProcW(h, msg, wParam, lParam);
+}
 
 void paintButton(HWND h, HDC dc, DWORD type, UINT state, HFONT font);
 void paintEdit(HWND h, HDC dc, const std::u16string& shown, HFONT font);

@@ -2,7 +2,8 @@
 // the page of the current tab. A user's choice of another tab (a click, or the Left and Right
 // keys) asks the parent first with TCN_SELCHANGING, which may refuse it, then moves and tells it
 // with TCN_SELCHANGE; TCM_SETCURSEL moves quietly, as on Windows. The image list is kept by handle;
-// drawing its images is the image lists' part.
+// a tab's image is drawn from it before the text, in room the list's size gives, and the text is
+// measured in the control's font as it is drawn.
 #include <windows.h>
 #include <wingdi.h>
 #include <winuser.h>
@@ -21,7 +22,6 @@ namespace {
 
 constexpr int kPadX = 6;  // each side of a tab's text
 constexpr int kPadY = 3;
-constexpr int kImageWidth = 16;  // the room a tab's image takes beside its text
 constexpr int kFirstTab = 2;  // the row starts this far in
 constexpr int kFrame = 4;     // the display area's margin inside the control
 
@@ -56,14 +56,25 @@ RECT clientOf(HWND h) {
     return r;
 }
 
-int tabHeight(const TabState& st) {
-    return st.fixedHeight > 0 ? st.fixedHeight : lineHeightOfFont(st.font) + 2 * kPadY + 1;
+// The size of the image list's images; 0 x 0 without one.
+SIZE imageSize(const TabState& st) {
+    int cx = 0, cy = 0;
+    if (!st.images || !ImageList_GetIconSize(st.images, &cx, &cy)) return SIZE{0, 0};
+    return SIZE{cx, cy};
 }
+
+// A tab holds its text and its image, whichever is higher.
+int tabHeight(const TabState& st) {
+    if (st.fixedHeight > 0) return st.fixedHeight;
+    return std::max(lineHeightOfFont(st.font), int(imageSize(st).cy)) + 2 * kPadY + 1;
+}
+
+bool hasImage(const TabState& st, const Tab& t) { return st.images && t.image >= 0; }
 
 int tabWidth(HWND h, const TabState& st, const Tab& t) {
     if ((styleOf(h) & (TCS_FIXEDWIDTH | TCS_OWNERDRAWFIXED)) && st.fixedWidth > 0) return st.fixedWidth;
-    const int image = st.images && t.image >= 0 ? kImageWidth + kPadX : 0;
-    return int(t.text.size()) * baseUnitsOfFont(st.font).cx + 2 * kPadX + image;
+    const int image = hasImage(st, t) ? int(imageSize(st).cx) + kPadX : 0;
+    return int(textExtentOfFont(st.font, t.text).cx) + 2 * kPadX + image;
 }
 
 // Where tab i lies in client pixels (one row, at the top, or the bottom with TCS_BOTTOM).
@@ -148,26 +159,13 @@ bool getItem(const TabState& st, int i, TCITEMW& item) {
 constexpr COLORREF kBlack = RGB(0, 0, 0);
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 
-void fillRect(HDC dc, const RECT& r, COLORREF colour) {
-    HBRUSH brush = CreateSolidBrush(colour);
-    if (!brush) return;
-    HGDIOBJ old = SelectObject(dc, brush);
-    (void)PatBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, PATCOPY);  // best effort drawing
-    (void)SelectObject(dc, old);
-    (void)DeleteObject(brush);
-}
-
 void paintTabs(HWND h, HDC dc, const TabState& st) {
     const RECT c = clientOf(h);
-    HGDIOBJ oldFont = st.font ? SelectObject(dc, st.font) : nullptr;
-    HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
-    HGDIOBJ oldPen = SelectObject(dc, GetStockObject(BLACK_PEN));
-    (void)SetBkMode(dc, TRANSPARENT);  // the previous mode is of no use
-    (void)SetTextColor(dc, kBlack);
+    Pen pen(dc, st.font);
     RECT area = c;
     adjust(h, st, false, area);
     const RECT frame{area.left - 2, area.top - 2, area.right + 2, area.bottom + 2};
-    fillRect(dc, frame, kWhite);
+    fill(dc, frame, kWhite);
     (void)Rectangle(dc, frame.left, frame.top, frame.right, frame.bottom);  // best effort drawing
     const bool bottom = (styleOf(h) & TCS_BOTTOM) != 0;
     for (int i = 0; i < int(st.tabs.size()); ++i) {
@@ -180,16 +178,19 @@ void paintTabs(HWND h, HDC dc, const TabState& st) {
             if (bottom) r.bottom += 2;
             else r.top -= 2;
         }
-        fillRect(dc, r, current ? kWhite : RGB(224, 224, 224));
+        fill(dc, r, current ? kWhite : RGB(224, 224, 224));
         (void)Rectangle(dc, r.left, r.top, r.right, r.bottom);
         const Tab& t = st.tabs[size_t(i)];
-        const int textLeft = r.left + kPadX + (st.images && t.image >= 0 ? kImageWidth + kPadX : 0);
+        int textLeft = r.left + kPadX;
+        if (hasImage(st, t)) {
+            const SIZE image = imageSize(st);
+            const int top = r.top + (int(r.bottom - r.top) - int(image.cy)) / 2;
+            (void)ImageList_Draw(st.images, t.image, dc, textLeft, top, ILD_TRANSPARENT);  // best effort drawing
+            textLeft += int(image.cx) + kPadX;
+        }
         const int y = r.top + std::max(0, (int(r.bottom - r.top) - lineHeightOfFont(st.font)) / 2);
         (void)TextOutW(dc, textLeft, y, t.text.c_str(), int(t.text.size()));  // best effort drawing
     }
-    if (oldFont) (void)SelectObject(dc, oldFont);  // putting back what was there
-    if (oldBrush) (void)SelectObject(dc, oldBrush);
-    if (oldPen) (void)SelectObject(dc, oldPen);
 }
 
 }  // namespace
@@ -291,15 +292,10 @@ LRESULT CALLBACK tabControlProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) 
         if (wParam == VK_LEFT) userSelect(h, st->current - 1);
         else if (wParam == VK_RIGHT) userSelect(h, st->current + 1);
         return 0;
-    case WM_PRINTCLIENT:
-    case WM_PAINT:
-        if (HDC dc = paintTarget(msg, wParam)) paintTabs(h, dc, *st);
-        return 0;
     default:
-        if (reportUnknownControlMessage(WC_TABCONTROLW, h, msg)) return 0;
         break;
     }
-    return DefWindowProcW(h, msg, wParam, lParam);
+    return otherControlMessage(WC_TABCONTROLW, h, msg, wParam, lParam, [&](HDC dc) { paintTabs(h, dc, *st); });
 }
 
 }  // namespace plat::ui::detail

@@ -225,8 +225,9 @@ std::u16string textOfTool(HWND tip, const ToolKey& k) {
     return text;
 }
 
-// The lines of the tip: broken at line feeds, and with a maximum width at spaces too.
-std::vector<std::u16string> linesOf(const std::u16string& text, int maxWidth, int charWidth) {
+// The lines of the tip: broken at line feeds, and with a maximum width at the last space that lets
+// the line fit in the font (a word longer than the width is broken where it stops fitting).
+std::vector<std::u16string> linesOf(const std::u16string& text, int maxWidth, HFONT font) {
     std::vector<std::u16string> lines;
     std::u16string line;
     for (char16_t c : text) {
@@ -240,10 +241,14 @@ std::vector<std::u16string> linesOf(const std::u16string& text, int maxWidth, in
     }
     lines.push_back(line);
     if (maxWidth <= 0) return lines;
-    const size_t fits = size_t(std::max(1, (maxWidth - 2 * kMargin) / std::max(1, charWidth)));
+    const int room = maxWidth - 2 * kMargin;
+    const auto width = [font](std::u16string_view t) { return int(textExtentOfFont(font, t).cx); };
     std::vector<std::u16string> wrapped;
     for (std::u16string rest : lines) {
-        while (rest.size() > fits) {
+        while (!rest.empty() && width(rest) > room) {
+            // The most characters that fit, at least one.
+            size_t fits = 1;
+            while (fits < rest.size() && width(std::u16string_view(rest).substr(0, fits + 1)) <= room) ++fits;
             size_t cut = rest.rfind(u' ', fits);
             if (cut == std::u16string::npos || cut == 0) cut = fits;
             wrapped.push_back(rest.substr(0, cut));
@@ -278,11 +283,10 @@ void show(HWND tip) {
     st->pending.reset();
     const std::u16string text = textOfTool(tip, k);
     if (!(st = stateOf(tip)) || !findTool(*st, k) || text.empty()) return;  // a tip without text stays away
-    const int charWidth = baseUnitsOfFont(st->font).cx;
-    const std::vector<std::u16string> lines = linesOf(text, st->maxWidth, charWidth);
-    size_t widest = 0;
-    for (const auto& l : lines) widest = std::max(widest, l.size());
-    const int width = int(widest) * charWidth + 2 * kMargin;
+    const std::vector<std::u16string> lines = linesOf(text, st->maxWidth, st->font);
+    int widest = 0;
+    for (const auto& l : lines) widest = std::max(widest, int(textExtentOfFont(st->font, l).cx));
+    const int width = widest + 2 * kMargin;
     const int height = int(lines.size()) * lineHeightOfFont(st->font) + 2 * kMargin;
     RECT where{};
     (void)GetWindowRect(st->lastWindow, &where);  // a window gone meanwhile puts the tip at the origin
@@ -378,36 +382,20 @@ void describe(HWND tip, const Tool& t, TTTOOLINFOW& ti) {
 
 // --- Drawing ---
 
-void fillRect(HDC dc, const RECT& r, COLORREF colour) {
-    HBRUSH brush = CreateSolidBrush(colour);
-    if (!brush) return;
-    HGDIOBJ old = SelectObject(dc, brush);
-    (void)PatBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, PATCOPY);  // best effort drawing
-    (void)SelectObject(dc, old);
-    (void)DeleteObject(brush);
-}
-
 void paintTip(HWND tip, HDC dc, const TipState& st) {
     RECT r{};
     (void)GetClientRect(tip, &r);  // a dead window draws into an empty rectangle
     std::u16string text;
     (void)storedText(tip, text);  // a dead window has none
-    HGDIOBJ oldFont = st.font ? SelectObject(dc, st.font) : nullptr;
-    HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
-    HGDIOBJ oldPen = SelectObject(dc, GetStockObject(BLACK_PEN));
-    (void)SetBkMode(dc, TRANSPARENT);  // the previous mode is of no use
-    (void)SetTextColor(dc, RGB(0, 0, 0));
-    fillRect(dc, r, RGB(255, 255, 225));
+    Pen pen(dc, st.font);
+    fill(dc, r, RGB(255, 255, 225));
     (void)Rectangle(dc, r.left, r.top, r.right, r.bottom);  // best effort drawing
     const int lineHeight = lineHeightOfFont(st.font);
     int y = r.top + kMargin;
-    for (const std::u16string& line : linesOf(text, st.maxWidth, baseUnitsOfFont(st.font).cx)) {
+    for (const std::u16string& line : linesOf(text, st.maxWidth, st.font)) {
         (void)TextOutW(dc, r.left + kMargin, y, line.c_str(), int(line.size()));  // best effort drawing
         y += lineHeight;
     }
-    if (oldFont) (void)SelectObject(dc, oldFont);  // putting back what was there
-    if (oldBrush) (void)SelectObject(dc, oldBrush);
-    if (oldPen) (void)SelectObject(dc, oldPen);
 }
 
 }  // namespace
@@ -574,15 +562,10 @@ LRESULT CALLBACK tooltipProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         st->shown.reset();
         return 0;
     }
-    case WM_PRINTCLIENT:
-    case WM_PAINT:
-        if (HDC dc = paintTarget(msg, wParam)) paintTip(h, dc, *st);
-        return 0;
     default:
-        if (reportUnknownControlMessage(TOOLTIPS_CLASSW, h, msg)) return 0;
         break;
     }
-    return DefWindowProcW(h, msg, wParam, lParam);
+    return otherControlMessage(TOOLTIPS_CLASSW, h, msg, wParam, lParam, [&](HDC dc) { paintTip(h, dc, *st); });
 }
 
 }  // namespace plat::ui::detail

@@ -4,8 +4,9 @@
 // (which may refuse) and TVN_ITEMEXPANDED around an expansion, TVN_DELETEITEM for every item that
 // goes, NM_CLICK, NM_DBLCLK and NM_RCLICK for the mouse. A user's expansion or collapse always
 // notifies; TVM_EXPAND notifies only the first expansion of an item (until TVE_COLLAPSERESET) and
-// never a collapse, as on Windows. The image lists are kept by handle; drawing their images is
-// the image lists' part.
+// never a collapse, as on Windows. The image lists are kept by handle: an item's image is drawn
+// from the normal list (its selected image while it is selected) in room the list's size gives,
+// and its text is measured in the control's font as it is drawn.
 #include <windows.h>
 #include <wingdi.h>
 #include <winuser.h>
@@ -26,8 +27,7 @@ namespace plat::ui::detail {
 namespace {
 
 constexpr int kDefaultIndent = 19;
-constexpr int kImageWidth = 16;  // the room an item's image takes beside its text
-constexpr int kImageGap = 3;
+constexpr int kImageGap = 3;  // between an item's image and its text
 constexpr int kTextPad = 2;  // on each side of the text inside its rectangle
 constexpr WPARAM kVkAdd = 0x6B;
 constexpr WPARAM kVkSubtract = 0x6D;
@@ -113,8 +113,15 @@ int rowOf(TreeState& st, uintptr_t k) {
     return it == rows.end() ? -1 : int(it - rows.begin());
 }
 
-int itemHeight(const TreeState& st) { return lineHeightOfFont(st.font) + 3; }
-int charWidth(const TreeState& st) { return baseUnitsOfFont(st.font).cx; }
+// The size of the normal image list's images; 0 x 0 without one.
+SIZE imageSize(const TreeState& st) {
+    int cx = 0, cy = 0;
+    if (!st.normalImages || !ImageList_GetIconSize(st.normalImages, &cx, &cy)) return SIZE{0, 0};
+    return SIZE{cx, cy};
+}
+
+// A row holds the text and the image, whichever is higher.
+int itemHeight(const TreeState& st) { return std::max(lineHeightOfFont(st.font) + 3, int(imageSize(st).cy)); }
 
 // Lines or buttons at the root give the top-level items an indent of their own.
 int levelOf(HWND h, TreeState& st, uintptr_t k) {
@@ -127,7 +134,7 @@ int levelOf(HWND h, TreeState& st, uintptr_t k) {
 struct RowGeometry {
     RECT row;
     RECT button;  // empty without a button
-    int imageLeft;  // == textRect.left without an image list
+    int imageLeft;  // == text.left without an image list
     RECT text;
 };
 
@@ -146,8 +153,9 @@ RowGeometry geometryOf(HWND h, TreeState& st, uintptr_t k, int row) {
         g.button = RECT{cx - 4, cy - 4, cx + 5, cy + 5};
     }
     g.imageLeft = x;
-    const int textLeft = x + (st.normalImages ? kImageWidth + kImageGap : 0);
-    const int width = int(n.text.size()) * charWidth(st) + 2 * kTextPad;
+    const SIZE image = imageSize(st);
+    const int textLeft = x + (image.cx > 0 ? int(image.cx) + kImageGap : 0);
+    const int width = int(textExtentOfFont(st.font, n.text).cx) + 2 * kTextPad;
     g.text = RECT{textLeft, y, textLeft + width, y + height};
     return g;
 }
@@ -550,23 +558,11 @@ void keyDown(HWND h, WPARAM key) {
 constexpr COLORREF kBlack = RGB(0, 0, 0);
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 
-void fillRect(HDC dc, const RECT& r, COLORREF colour) {
-    HBRUSH brush = CreateSolidBrush(colour);
-    if (!brush) return;
-    HGDIOBJ old = SelectObject(dc, brush);
-    (void)PatBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, PATCOPY);  // best effort drawing
-    (void)SelectObject(dc, old);
-    (void)DeleteObject(brush);
-}
-
 void paintTree(HWND h, HDC dc, TreeState& st) {
     RECT client{};
     (void)GetClientRect(h, &client);  // a dead window draws into an empty rectangle
-    HGDIOBJ oldFont = st.font ? SelectObject(dc, st.font) : nullptr;
-    HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
-    HGDIOBJ oldPen = SelectObject(dc, GetStockObject(BLACK_PEN));
-    (void)SetBkMode(dc, TRANSPARENT);  // the previous mode is of no use
-    fillRect(dc, client, kWhite);
+    Pen pen(dc, st.font);
+    fill(dc, client, kWhite);
     (void)Rectangle(dc, client.left, client.top, client.right, client.bottom);  // best effort drawing
     const DWORD style = styleOf(h);
     const bool focused = GetFocus() == h;
@@ -582,7 +578,7 @@ void paintTree(HWND h, HDC dc, TreeState& st) {
             (void)LineTo(dc, g.imageLeft, middle);
         }
         if (g.button.right > g.button.left) {
-            fillRect(dc, g.button, kWhite);
+            fill(dc, g.button, kWhite);
             (void)Rectangle(dc, g.button.left, g.button.top, g.button.right, g.button.bottom);
             (void)MoveToEx(dc, g.button.left + 2, middle, nullptr);
             (void)LineTo(dc, g.button.right - 2, middle);
@@ -592,16 +588,18 @@ void paintTree(HWND h, HDC dc, TreeState& st) {
                 (void)LineTo(dc, cx, g.button.bottom - 2);
             }
         }
+        if (const SIZE image = imageSize(st); image.cx > 0) {
+            const int i = (n.state & TVIS_SELECTED) ? n.selectedImage : n.image;
+            const int top = g.row.top + (int(g.row.bottom - g.row.top) - int(image.cy)) / 2;
+            (void)ImageList_Draw(st.normalImages, i, dc, g.imageLeft, top, ILD_TRANSPARENT);  // none: no image
+        }
         const bool shownSelected = (k == st.caret && (focused || (style & TVS_SHOWSELALWAYS))) || k == st.dropHilite;
-        if (shownSelected) fillRect(dc, g.text, kBlack);
+        if (shownSelected) fill(dc, g.text, kBlack);
         (void)SetTextColor(dc, shownSelected ? kWhite : kBlack);
         const int y = g.row.top + std::max(0, (int(g.row.bottom - g.row.top) - lineHeightOfFont(st.font)) / 2);
         (void)TextOutW(dc, g.text.left + kTextPad, y, n.text.c_str(), int(n.text.size()));  // best effort
     }
     (void)SetTextColor(dc, kBlack);
-    if (oldFont) (void)SelectObject(dc, oldFont);  // putting back what was there
-    if (oldBrush) (void)SelectObject(dc, oldBrush);
-    if (oldPen) (void)SelectObject(dc, oldPen);
 }
 
 }  // namespace
@@ -744,15 +742,10 @@ LRESULT CALLBACK treeViewProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         // Every item goes with the control, each with its TVN_DELETEITEM.
         (void)deleteItem(h, TVI_ROOT);
         return 0;
-    case WM_PRINTCLIENT:
-    case WM_PAINT:
-        if (HDC dc = paintTarget(msg, wParam)) paintTree(h, dc, *st);
-        return 0;
     default:
-        if (reportUnknownControlMessage(WC_TREEVIEWW, h, msg)) return 0;
         break;
     }
-    return DefWindowProcW(h, msg, wParam, lParam);
+    return otherControlMessage(WC_TREEVIEWW, h, msg, wParam, lParam, [&](HDC dc) { paintTree(h, dc, *st); });
 }
 
 }  // namespace plat::ui::detail

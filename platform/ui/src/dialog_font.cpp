@@ -273,4 +273,24 @@ int textWidthOfFont(HFONT font, std::u16string_view text) {
     return width;
 }
 
+// One memory DC serves every measurement: it keeps the fonts it realised, so measuring the same
+// font again does not read the font file again.
+SIZE textExtentOfFont(HFONT font, std::u16string_view text) {
+    static std::mutex lock;
+    static HDC dc = CreateCompatibleDC(nullptr);
+    SIZE size{0, 0};
+    bool measured = false;
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        if (dc) {
+            HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
+            measured = (!font || old) && GetTextExtentPoint32W(dc, text.data(), int(text.size()), &size);
+            if (old) (void)SelectObject(dc, old);  // putting back the default font
+        }
+    }
+    // A font the engine cannot realise measures by the layer's own advances.
+    if (!measured) size = SIZE{textWidthOfFont(font, text), lineHeightOfFont(font)};
+    return size;
+}
+
 }  // namespace plat::ui::detail

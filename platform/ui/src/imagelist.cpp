@@ -81,39 +81,85 @@ std::shared_ptr<ImageListObject> listOf(HIMAGELIST h) {
     return h ? plat::lookupHandleAs<ImageListObject>(reinterpret_cast<HANDLE>(h)) : nullptr;
 }
 
-// The pixels of a screen bitmap, top row first; false when it is not one.
-bool bitmapPixels(HBITMAP bitmap, int& width, int& height, std::vector<uint32_t>& out) {
+// A bitmap's rows read back at `bits` per pixel, top row first, with the colour table GetDIBits
+// gives; false when it is not a bitmap.
+struct Rows {
+    int width = 0, height = 0;
+    size_t stride = 0;
+    std::vector<BYTE> bits;
+    RGBQUAD table[2] = {};
+    const BYTE* row(int y) const { return &bits[size_t(y) * stride]; }
+};
+
+bool readRows(HBITMAP bitmap, WORD bits, Rows& out) {
     HDC screen = CreateDCW(u"DISPLAY", nullptr, nullptr, nullptr);
     if (!screen) return false;
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    bool ok = GetDIBits(screen, bitmap, 0, 0, nullptr, &info, DIB_RGB_COLORS) != 0 && info.bmiHeader.biWidth > 0 &&
-              info.bmiHeader.biHeight > 0;
+    struct {
+        BITMAPINFOHEADER h;
+        RGBQUAD colors[2];
+    } info{};
+    info.h.biSize = sizeof(BITMAPINFOHEADER);
+    auto* bmi = reinterpret_cast<BITMAPINFO*>(&info);
+    bool ok = GetDIBits(screen, bitmap, 0, 0, nullptr, bmi, DIB_RGB_COLORS) != 0 && info.h.biWidth > 0 &&
+              info.h.biHeight > 0;
     if (ok) {
-        width = info.bmiHeader.biWidth;
-        height = info.bmiHeader.biHeight;
-        const size_t stride = ((size_t(width) * 24 + 31) / 32) * 4;
-        std::vector<BYTE> bits(stride * size_t(height));
-        ok = GetDIBits(screen, bitmap, 0, UINT(height), bits.data(), &info, DIB_RGB_COLORS) == height;
-        out.assign(size_t(width) * size_t(height), 0);
-        for (int y = 0; ok && y < height; ++y)
-            for (int x = 0; x < width; ++x) {
-                const BYTE* p = &bits[size_t(height - 1 - y) * stride + size_t(x) * 3];
-                out[size_t(y) * size_t(width) + size_t(x)] = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
-            }
+        out.width = info.h.biWidth;
+        out.height = info.h.biHeight;
+        out.stride = ((size_t(out.width) * bits + 31) / 32) * 4;
+        out.bits.assign(out.stride * size_t(out.height), 0);
+        // Top-down rows at the depth wanted, whatever the bitmap's own.
+        info.h = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), out.width, -out.height, 1, bits, BI_RGB, 0, 0, 0, 0, 0};
+        ok = GetDIBits(screen, bitmap, 0, UINT(out.height), out.bits.data(), bmi, DIB_RGB_COLORS) == out.height;
+        std::copy(info.colors, info.colors + 2, out.table);
     }
     (void)DeleteDC(screen);  // made for this
     return ok;
 }
 
-// Appends the bitmap cut into images of the list's size; a pixel of `transparent` (CLR_NONE:
-// none) lets the background through when the list is masked.
-int addBitmap(ImageListObject& list, HBITMAP bitmap, COLORREF transparent) {
+// The pixels of a bitmap as 0x00RRGGBB, top row first.
+bool bitmapPixels(HBITMAP bitmap, int& width, int& height, std::vector<uint32_t>& out) {
+    Rows rows;
+    if (!readRows(bitmap, 24, rows)) return false;
+    width = rows.width;
+    height = rows.height;
+    out.assign(size_t(width) * size_t(height), 0);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const BYTE* p = rows.row(y) + size_t(x) * 3;
+            out[size_t(y) * size_t(width) + size_t(x)] = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
+        }
+    return true;
+}
+
+// A mask bitmap as one flag a pixel, top row first: 1 where it is white (the background shows),
+// as blitting it into a monochrome mask makes it.
+bool maskPixels(HBITMAP bitmap, int& width, int& height, std::vector<uint8_t>& out) {
+    Rows rows;
+    if (!readRows(bitmap, 1, rows)) return false;
+    width = rows.width;
+    height = rows.height;
+    const auto white = [](const RGBQUAD& q) { return q.rgbRed == 255 && q.rgbGreen == 255 && q.rgbBlue == 255; };
+    const bool clearIs[2] = {white(rows.table[0]), white(rows.table[1])};
+    out.assign(size_t(width) * size_t(height), 0);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            out[size_t(y) * size_t(width) + size_t(x)] = clearIs[(rows.row(y)[x / 8] >> (7 - x % 8)) & 1];
+    return true;
+}
+
+// Appends the bitmap cut into images of the list's size. A masked list takes its transparency
+// from `mask` (a bitmap whose white lets the background through) or else from the pixels of
+// `transparent` (CLR_NONE: none).
+int addBitmap(ImageListObject& list, HBITMAP bitmap, COLORREF transparent, HBITMAP mask = nullptr) {
     int width = 0, height = 0;
     std::vector<uint32_t> px;
     if (!bitmapPixels(bitmap, width, height, px)) return SetLastError(ERROR_INVALID_HANDLE), -1;
     const int count = width / list.cx;
     if (count <= 0) return SetLastError(ERROR_INVALID_PARAMETER), -1;
+    int maskWidth = 0, maskHeight = 0;
+    std::vector<uint8_t> maskClear;
+    if (list.masked() && mask && !maskPixels(mask, maskWidth, maskHeight, maskClear))
+        return SetLastError(ERROR_INVALID_HANDLE), -1;
     const uint32_t key = transparent == CLR_NONE
                              ? 0xFFFFFFFF
                              : uint32_t(GetRValue(transparent)) << 16 | uint32_t(GetGValue(transparent)) << 8 |
@@ -125,12 +171,18 @@ int addBitmap(ImageListObject& list, HBITMAP bitmap, COLORREF transparent) {
         im.cy = list.cy;
         im.rgb.assign(size_t(list.cx) * size_t(list.cy), 0);
         im.clear.assign(im.rgb.size(), 0);
-        // A bitmap lower than the list leaves the rest black; a higher one is cut.
+        // A bitmap lower than the list leaves the rest black; a higher one is cut. So is a mask:
+        // where it has no pixel, the image shows.
         for (int y = 0; y < std::min(height, list.cy); ++y)
             for (int x = 0; x < list.cx; ++x) {
-                const uint32_t v = px[size_t(y) * size_t(width) + size_t(n * list.cx + x)];
-                im.rgb[size_t(y) * size_t(list.cx) + size_t(x)] = v;
-                im.clear[size_t(y) * size_t(list.cx) + size_t(x)] = list.masked() && v == key;
+                const int sx = n * list.cx + x;
+                const uint32_t v = px[size_t(y) * size_t(width) + size_t(sx)];
+                const size_t at = size_t(y) * size_t(list.cx) + size_t(x);
+                im.rgb[at] = v;
+                if (!list.masked()) continue;
+                im.clear[at] = mask ? y < maskHeight && sx < maskWidth &&
+                                          maskClear[size_t(y) * size_t(maskWidth) + size_t(sx)]
+                                    : v == key;
             }
         list.images.push_back(std::move(im));
     }
@@ -245,10 +297,8 @@ WINBASEAPI BOOL WINAPI ImageList_GetIconSize(HIMAGELIST himl, int* cx, int* cy) 
 WINBASEAPI int WINAPI ImageList_Add(HIMAGELIST himl, HBITMAP hbmImage, HBITMAP hbmMask) {
     auto list = listOf(himl);
     if (!list || !hbmImage) return -1;
-    // The engine gives out only a bitmap's own 24-bit pixels, so a separate monochrome mask
-    // cannot be read back: the images come in opaque, as an unmasked list holds them.
-    (void)hbmMask;
-    return plat::ui::detail::addBitmap(*list, hbmImage, CLR_NONE);
+    // An unmasked list has no use for the mask; without one a masked list's images are opaque.
+    return plat::ui::detail::addBitmap(*list, hbmImage, CLR_NONE, hbmMask);
 }
 
 WINBASEAPI int WINAPI ImageList_AddMasked(HIMAGELIST himl, HBITMAP hbmImage, COLORREF crMask) {

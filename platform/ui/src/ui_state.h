@@ -196,6 +196,9 @@ void deleteDialogFont(HFONT font);
 int lineHeightOfFont(HFONT font);
 // How wide the text is in the font, in pixels, by the advances of its glyphs (dialog_font.cpp).
 int textWidthOfFont(HFONT font, std::u16string_view text);
+// The text's extent as GetTextExtentPoint32W gives it on a memory DC with the font selected (no
+// font: the DC's own, which is also what the control draws with), as Windows' controls measure.
+SIZE textExtentOfFont(HFONT font, std::u16string_view text);
 
 // Text compared as list boxes and combo boxes compare it: without regard to case.
 int compareNoCase(const std::u16string& a, const std::u16string& b);

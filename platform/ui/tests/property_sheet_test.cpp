@@ -728,6 +728,20 @@ protected:
         caption(sheet, plat::toUtf8(text), uitest::placeIn(sheet, w),
                 [&](bool hide) { ASSERT_TRUE(SetWindowTextW(w, hide ? u"" : text.c_str())); });
     }
+    // Tabs of one width, the widest's: a caption hidden as blanks then leaves every tab where it
+    // was, whatever the blanks measure.
+    static void fixTabWidths(HWND sheet) {
+        HWND tabs = PropSheet_GetTabControl(sheet);
+        int width = 0, height = 0;
+        for (int i = 0; i < int(SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0)); ++i) {
+            RECT r{};
+            ASSERT_TRUE(SendMessageW(tabs, TCM_GETITEMRECT, WPARAM(i), reinterpret_cast<LPARAM>(&r)));
+            width = std::max<int>(width, r.right - r.left);
+            height = std::max<int>(height, r.bottom - r.top);
+        }
+        (void)SetWindowLongPtrW(tabs, GWL_STYLE, GetWindowLongPtrW(tabs, GWL_STYLE) | TCS_FIXEDWIDTH);
+        (void)SendMessageW(tabs, TCM_SETITEMSIZE, 0, MAKELPARAM(width, height));
+    }
     void tabCaption(HWND sheet, int index) {
         HWND tabs = PropSheet_GetTabControl(sheet);
         char16_t text[64] = {};
@@ -792,6 +806,7 @@ TEST_F(SheetPicture, TheSheetAsPngHasItsTabsButtonsAndPageWithTheCheckBoxInBothS
     const INT_PTR result = runWithPictures(0, {[&](HWND sheet) {
         HWND page = g_pages[0].window;
         ASSERT_NE(page, nullptr);
+        fixTabWidths(sheet);
         const std::string whole = shot(sheet);
         tabCaption(sheet, 0);
         tabCaption(sheet, 1);

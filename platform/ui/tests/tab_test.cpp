@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "control_picture.h"
 #include "dialog_template.h"
 #include "plat_ui_testing.h"
 #include "ui_fixture.h"
@@ -170,6 +171,50 @@ TEST_F(TabControl, OnlyTheUsersChoiceNotifies) {
     ASSERT_TRUE(ui::clickTab(tabs, 0));
     EXPECT_EQ(current(), 2);
     EXPECT_EQ(g_seen.notices, (std::vector<Notice>{{TCN_SELCHANGING, 2}}));
+}
+
+TEST_F(TabControl, TabsFitTheirTextAndImagesComeFromTheList) {
+    uitest::giveTheEngineItsFont();
+    ASSERT_EQ(insert(0, u"iiii", 1), 0);
+    ASSERT_EQ(insert(1, u"WWWW", 2), 1);
+    const auto rectOf = [&](int i) {
+        RECT r{};
+        EXPECT_TRUE(SendMessageW(tabs, TCM_GETITEMRECT, WPARAM(i), reinterpret_cast<LPARAM>(&r)));
+        return r;
+    };
+    // Without a size set, a tab is its text's extent in the control's font and 6 pixels each side.
+    const auto font = reinterpret_cast<HFONT>(SendMessageW(tabs, WM_GETFONT, 0, 0));
+    ASSERT_NE(font, nullptr);
+    const int narrow = uitest::textExtent(font, u"iiii").cx, wide = uitest::textExtent(font, u"WWWW").cx;
+    EXPECT_GT(wide, narrow);
+    EXPECT_EQ(rectOf(0).right - rectOf(0).left, narrow + 12);
+    EXPECT_EQ(rectOf(1).right - rectOf(1).left, wide + 12);
+    EXPECT_EQ(rectOf(1).left, rectOf(0).right);
+
+    // An image of the list's size stands before the text, 6 pixels from it; the tabs are as high
+    // as the image needs.
+    HIMAGELIST list = uitest::solidImages(20, 30, {RGB(255, 0, 0), RGB(0, 0, 255)});
+    (void)SendMessageW(tabs, TCM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(list));
+    for (int i = 0; i < 2; ++i) {
+        TCITEMW item{};
+        item.mask = TCIF_IMAGE;
+        item.iImage = i;
+        ASSERT_TRUE(SendMessageW(tabs, TCM_SETITEMW, WPARAM(i), reinterpret_cast<LPARAM>(&item)));
+    }
+    const RECT first = rectOf(0), second = rectOf(1);
+    EXPECT_EQ(first.right - first.left, narrow + 12 + 26);
+    EXPECT_EQ(second.right - second.left, wide + 12 + 26);
+    EXPECT_EQ(first.bottom - first.top, 30 + 7);
+    {
+        uitest::Picture picture(tabs);
+        for (int dy : {-12, 0, 12}) {
+            EXPECT_EQ(picture.at(first.left + 14, (first.top + first.bottom) / 2 + dy), RGB(255, 0, 0)) << dy;
+            EXPECT_EQ(picture.at(second.left + 16, (second.top + second.bottom) / 2 + dy), RGB(0, 0, 255)) << dy;
+        }
+        EXPECT_NE(picture.at(second.left + 3, (second.top + second.bottom) / 2), RGB(0, 0, 255));  // the padding
+    }
+    (void)SendMessageW(tabs, TCM_SETIMAGELIST, 0, 0);
+    EXPECT_TRUE(ImageList_Destroy(list));  // the program's, not the control's
 }
 
 TEST_F(TabControl, ImageListHandleIsKeptAndUnknownMessagesGetALine) {

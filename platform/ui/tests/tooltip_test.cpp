@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "control_picture.h"
 #include "dialog_template.h"
 #include "plat_ui_testing.h"
 #include "ui_fixture.h"
@@ -268,4 +269,30 @@ TEST_F(Tooltip, SubclassIsGivenBackWhenTheLastToolGoes) {
     EXPECT_EQ(GetParent(other), dlg);  // a popup of its owner
     EXPECT_EQ(SendMessageW(other, WM_USER + 19, 0, 0), 0);  // TTM_SETTIPBKCOLOR, not built
     EXPECT_EQ(out.countContaining(u"tooltips_class32"), 1u);
+}
+
+TEST_F(Tooltip, TipIsAsWideAsItsTextAndWrapsWhereTheTextStopsFitting) {
+    uitest::giveTheEngineItsFont();
+    const std::u16string text = u"Start the scan job now";
+    ASSERT_TRUE(add(tool(TTF_IDISHWND | TTF_SUBCLASS, reinterpret_cast<UINT_PTR>(button), text.c_str())));
+    const auto tipSize = [&] {
+        EXPECT_TRUE(ui::moveMouse(button, 10, 5));
+        wait(500);
+        EXPECT_TRUE(shown());
+        RECT r{};
+        EXPECT_TRUE(GetWindowRect(tip, &r));
+        (void)SendMessageW(tip, TTM_POP, 0, 0);
+        EXPECT_TRUE(ui::moveMouse(dlg, 150, 80));  // off the tool, so it may show again
+        wait(100);
+        return SIZE{r.right - r.left, r.bottom - r.top};
+    };
+    // No font set: the text is measured in the one it is drawn in, the DC's own; 3 pixels around.
+    const SIZE one = tipSize();
+    EXPECT_EQ(one.cx, uitest::textExtent(nullptr, text).cx + 6);
+    // A maximum width breaks the line at the last space that lets it fit.
+    const int firstLine = uitest::textExtent(nullptr, u"Start the scan").cx;
+    (void)SendMessageW(tip, TTM_SETMAXTIPWIDTH, 0, firstLine + 6);
+    const SIZE two = tipSize();
+    EXPECT_EQ(two.cx, firstLine + 6);
+    EXPECT_EQ(two.cy - 6, 2 * (one.cy - 6));
 }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "control_picture.h"
 #include "dialog_template.h"
 #include "plat_ui_testing.h"
 #include "ui_fixture.h"
@@ -342,6 +343,61 @@ TEST_F(TreeView, HitTestAndTextRectangles) {
     ASSERT_TRUE(ui::clickAt(tree, hit.pt.x, hit.pt.y));
     EXPECT_FALSE(expanded(books));
     EXPECT_EQ(next(TVGN_CARET), nullptr);  // the button selects nothing
+}
+
+TEST_F(TreeView, LabelsFitTheirTextAndImagesComeFromTheList) {
+    uitest::giveTheEngineItsFont();
+    const HTREEITEM narrow = insert(TVI_ROOT, u"iiii"), wide = insert(TVI_ROOT, u"WWWW");
+    ASSERT_TRUE(narrow && wide);
+    const auto label = [&](HTREEITEM item) {
+        RECT r{};
+        std::memcpy(&r, &item, sizeof(item));
+        EXPECT_TRUE(SendMessageW(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&r)));
+        return r;
+    };
+    // The label is the text's extent in the control's font and 2 pixels each side; four i's and
+    // four W's are not one width, as characters counted at an average width made them.
+    const auto font = reinterpret_cast<HFONT>(SendMessageW(tree, WM_GETFONT, 0, 0));
+    ASSERT_NE(font, nullptr);
+    const RECT plainNarrow = label(narrow), plainWide = label(wide);
+    EXPECT_EQ(plainNarrow.right - plainNarrow.left, uitest::textExtent(font, u"iiii").cx + 4);
+    EXPECT_EQ(plainWide.right - plainWide.left, uitest::textExtent(font, u"WWWW").cx + 4);
+    EXPECT_GT(plainWide.right - plainWide.left, plainNarrow.right - plainNarrow.left);
+
+    // Images of the list's size stand before the text, 3 pixels from it; a row holds the higher.
+    HIMAGELIST list = uitest::solidImages(20, 30, {RGB(255, 0, 0), RGB(0, 0, 255)});
+    (void)SendMessageW(tree, TVM_SETIMAGELIST, TVSIL_NORMAL, reinterpret_cast<LPARAM>(list));
+    for (HTREEITEM item : {narrow, wide}) {
+        TVITEMW it{};
+        it.mask = TVIF_IMAGE | TVIF_SELECTEDIMAGE;
+        it.hItem = item;
+        it.iImage = 0;
+        it.iSelectedImage = 1;
+        ASSERT_TRUE(SendMessageW(tree, TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&it)));
+    }
+    const int height = int(SendMessageW(tree, TVM_GETITEMHEIGHT, 0, 0));
+    EXPECT_EQ(height, 30);
+    const RECT withImage = label(narrow);
+    EXPECT_EQ(withImage.left, plainNarrow.left + 23);
+    EXPECT_EQ(withImage.right - withImage.left, plainNarrow.right - plainNarrow.left);
+    TVHITTESTINFO hit{};
+    hit.pt = POINT{withImage.left - 10, withImage.top + 1};
+    EXPECT_EQ(reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit))), narrow);
+    EXPECT_EQ(hit.flags, UINT(TVHT_ONITEMICON));
+
+    // The selected item shows its selected image, the other its image.
+    ASSERT_TRUE(SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(wide)));
+    {
+        uitest::Picture picture(tree);
+        const RECT w = label(wide);
+        for (int dy : {1, height / 2, height - 2}) {
+            EXPECT_EQ(picture.at(withImage.left - 13, withImage.top + dy), RGB(255, 0, 0)) << dy;
+            EXPECT_EQ(picture.at(w.left - 13, w.top + dy), RGB(0, 0, 255)) << dy;
+        }
+        EXPECT_EQ(picture.at(withImage.left - 2, withImage.top + height / 2), RGB(255, 255, 255));  // the gap
+    }
+    (void)SendMessageW(tree, TVM_SETIMAGELIST, TVSIL_NORMAL, 0);
+    EXPECT_TRUE(ImageList_Destroy(list));  // the program's, not the tree's
 }
 
 TEST_F(TreeView, ImageListHandleIsKeptAndUnknownMessagesGetALine) {

@@ -135,27 +135,21 @@ uitest::DialogTemplate listTemplate() {
 
 const char16_t* const kNames[] = {u"Alpha", u"Bravo", u"Charlie", u"Delta", u"Echo"};
 
-class ListView : public ::testing::Test {
+class ListView : public uitest::DialogCase {
 protected:
     void SetUp() override {
         g_seen = Seen{};
         const INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_LISTVIEW_CLASSES};
         ASSERT_TRUE(InitCommonControlsEx(&icc));
-        tpl_ = std::make_unique<uitest::DialogTemplate>(listTemplate());
-        dlg = CreateDialogIndirectParamW(uitest::testModule(), tpl_->get(), nullptr, listDialogProc, 0);
-        ASSERT_NE(dlg, nullptr);
+        openDialog(listTemplate(), listDialogProc);
+        if (HasFatalFailure()) return;
         for (int id : {kList, kSingle}) fill(id);
         g_seen.notices.clear();
     }
     void TearDown() override {
-        if (IsWindow(dlg)) {
-            EXPECT_TRUE(DestroyWindow(dlg));
-        }
-        (void)uitest::pump();  // what is left goes with the case
+        DialogCase::TearDown();
         g_seen = Seen{};
     }
-    HWND item(int id) const { return GetDlgItem(dlg, id); }
-    LRESULT send(int id, UINT msg, WPARAM w = 0, LPARAM l = 0) const { return SendDlgItemMessageW(dlg, id, msg, w, l); }
     HWND header(int id = kList) const { return reinterpret_cast<HWND>(send(id, LVM_GETHEADER)); }
 
     int insertColumn(int id, int at, const char16_t* title, int width, int format = LVCFMT_LEFT) const {
@@ -210,9 +204,6 @@ protected:
         EXPECT_TRUE(SendMessageW(header(), HDM_GETITEMRECT, WPARAM(c), reinterpret_cast<LPARAM>(&r)));
         return r;
     }
-
-    std::unique_ptr<uitest::DialogTemplate> tpl_;
-    HWND dlg = nullptr;
 };
 
 }  // namespace

@@ -153,18 +153,7 @@ TEST(VersionAnswer, RejectsUnknownRecordSizes) {
     EXPECT_EQ(GetLastError(), DWORD(ERROR_BAD_ARGUMENTS));
 }
 
-class Settings : public ::testing::Test {
-protected:
-    void SetUp() override {
-        Module_Attach(GetModuleHandleW(nullptr));
-        ASSERT_TRUE(DmaLib_IsLoaded());
-    }
-    void TearDown() override { Module_Detach(); }
-    // Sets a setting at its own kind through the typed setter.
-    void set(WORD id, UINT64 value) { settings_fixture::setOwnKind(dm.get(), pd.get(), id, value); }
-    std::unique_ptr<DrvDevmode> dm = std::make_unique<DrvDevmode>();
-    std::unique_ptr<PrinterDataBlock> pd = std::make_unique<PrinterDataBlock>();
-};
+using Settings = settings_fixture::Settings;
 
 TEST_F(Settings, TypedSetterWritesTextsByAddress) {
     const WCHAR* owner = u"Job Owner";

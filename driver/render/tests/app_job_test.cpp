@@ -43,20 +43,8 @@ size_t count(const rendertest::Decoded& d, const std::string& prefix) {
 }
 
 // A PDEV of the module driven through its entries, as in the job pipeline's own tests.
-class AppLayoutJob : public rendertest::Module {
+class AppLayoutJob : public rendertest::DirectJob {
 protected:
-    void SetUp() override {
-        Module::SetUp();
-        bind(startPage, "DrvStartPage");
-        bind(sendPage, "DrvSendPage");
-        bind(endDoc, "DrvEndDoc");
-        bind(escape, "DrvEscape");
-    }
-    void TearDown() override {
-        if (pdev) disablePdev(reinterpret_cast<DHPDEV>(pdev));
-        if (job) EndDocPrinter(printer);
-        Module::TearDown();
-    }
     ULONG esc(ULONG code, const Bytes& in, ULONG outSize = 0, void* out = nullptr) {
         return escape(&surface, code, ULONG(in.size()), const_cast<BYTE*>(in.data()), outSize, out);
     }
@@ -68,24 +56,7 @@ protected:
         EXPECT_EQ(DrvDmaGetValue(id, &pdev->devmode, nullptr, &kind, &size, &value), 0) << id;
         return WORD(value);
     }
-    void spool() {
-        DOC_INFO_1W doc{const_cast<LPWSTR>(u"layout"), nullptr, const_cast<LPWSTR>(u"RAW")};
-        job = StartDocPrinterW(printer, 1, reinterpret_cast<LPBYTE>(&doc));
-        ASSERT_NE(job, 0u);
-    }
-    std::vector<BYTE> jobBytes() {
-        EXPECT_TRUE(EndDocPrinter(printer));
-        const DWORD j = job;
-        job = 0;
-        return rendertest::spooledJob(j);
-    }
-    DrvPdev* pdev = nullptr;
-    SURFOBJ surface{};
-    DWORD job = 0;
-    PFN_DrvStartPage startPage = nullptr;
-    PFN_DrvSendPage sendPage = nullptr;
-    PFN_DrvEndDoc endDoc = nullptr;
-    PFN_DrvEscape escape = nullptr;
+    void spool() { DirectJob::spool(u"layout"); }
 };
 
 TEST_F(AppLayoutJob, FourPagesASideForTheNextJobOnly) {
@@ -117,7 +88,7 @@ TEST_F(AppLayoutJob, FourPagesASideForTheNextJobOnly) {
     EXPECT_EQ(setting(kSetPagesPerSheet), own[0]);
 
     spool();
-    ASSERT_TRUE(startDoc(&surface, const_cast<LPWSTR>(u"layout"), job));
+    ASSERT_TRUE(startDoc(&surface, const_cast<LPWSTR>(u"layout"), jobId));
     ASSERT_TRUE(startPage(&surface));
     // The first drawing begins the job; the drawing origin escape is one.
     ASSERT_EQ(esc(0x5004, Bytes(8, 0)), 1u);

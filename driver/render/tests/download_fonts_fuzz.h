@@ -10,6 +10,7 @@
 
 #include "download_fonts.h"
 #include "drvpdev.h"
+#include "fuzz_pdev.h"
 #include "font_metrics.h"
 #include "spool_writer.h"
 #include "truetype_font.h"
@@ -19,26 +20,7 @@
 
 namespace fuzzdownload {
 
-inline BOOL discard(void*, HANDLE, const void*, DWORD length, DWORD* written) {
-    *written = length;
-    return TRUE;
-}
-
-inline DrvPdev* pdev() {
-    static DrvPdev* p = [] {
-        static DrvPdev d{};
-        d.signature = d.signatureEnd = kPdevSignature;
-        d.printer = reinterpret_cast<HANDLE>(0x5150);
-        d.resolutionX = d.resolutionY = 600;
-        if (Pdev_CreateSpoolWriter(&d) == 0) {
-            SpoolWriter_SetSink(d.spoolWriter, SpoolSink{&discard, nullptr});
-            (void)Pdev_OpenOutput(&d, d.printer);  // a writer that cannot open only fails its writes
-        }
-        Xl_ResetStateCache(&d);
-        return &d;
-    }();
-    return p;
-}
+inline DrvPdev* pdev() { return fuzzpdev::discarding<600>(); }
 
 // Sends a few glyphs of `file` every way: the list (header, codes, characters) and the glyph
 // data with and without metrics. `file` may be one the reader refused: its directory is still

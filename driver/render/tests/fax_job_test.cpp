@@ -72,22 +72,12 @@ struct Pieces {
     }
 };
 
-class FaxJob : public rendertest::Module {
+class FaxJob : public rendertest::DirectJob {
 protected:
-    void SetUp() override {
-        Module::SetUp();
-        bind(startPage, "DrvStartPage");
-        bind(sendPage, "DrvSendPage");
-        bind(endDoc, "DrvEndDoc");
-        bind(bitBlt, "DrvBitBlt");
-        bind(escape, "DrvEscape");
-    }
     void TearDown() override {
-        if (pdev) disablePdev(reinterpret_cast<DHPDEV>(pdev));
-        if (jobId) EndDocPrinter(printer);
         std::error_code ec;
         if (!coverFile.empty()) std::filesystem::remove(coverFile, ec);
-        Module::TearDown();
+        DirectJob::TearDown();
     }
     void setText(WORD id, const std::u16string& text) {
         const char16_t* p = text.c_str();
@@ -107,9 +97,7 @@ protected:
     }
     // The spooler's job, a PDEV for it, the document begun and the destination list given.
     void begin(const Bytes& list) {
-        DOC_INFO_1W doc{const_cast<LPWSTR>(u"fax"), nullptr, const_cast<LPWSTR>(u"RAW")};
-        jobId = StartDocPrinterW(printer, 1, reinterpret_cast<LPBYTE>(&doc));
-        ASSERT_NE(jobId, 0u);
+        spool(u"fax");
         pdev = enable();
         ASSERT_NE(pdev, nullptr);
         ASSERT_TRUE(pdev->jobLanguageFlag);
@@ -134,11 +122,8 @@ protected:
         ASSERT_TRUE(bitBlt(&surface, nullptr, nullptr, nullptr, nullptr, &box, nullptr, nullptr, nullptr, nullptr, 0));
         ASSERT_TRUE(sendPage(&surface));
     }
-    // The document ended; the printer's jobs it made, in the order the spooler took them.
-    std::vector<Bytes> finish() {
-        EXPECT_TRUE(endDoc(&surface, 0));
-        EXPECT_TRUE(EndDocPrinter(printer));
-        jobId = 0;
+    // The printer's jobs, in the order the spooler took them.
+    std::vector<DWORD> jobIds() {
         DWORD needed = 0, count = 0;
         EnumJobsW(printer, 0, 100, 1, nullptr, 0, &needed, &count);
         std::vector<BYTE> buffer(needed ? needed : 1);
@@ -146,8 +131,15 @@ protected:
         std::vector<DWORD> ids;
         for (DWORD i = 0; i < count; ++i) ids.push_back(reinterpret_cast<JOB_INFO_1W*>(buffer.data())[i].JobId);
         std::sort(ids.begin(), ids.end());
+        return ids;
+    }
+    // The document ended; the printer's jobs it made, in the order the spooler took them.
+    std::vector<Bytes> finish() {
+        EXPECT_TRUE(endDoc(&surface, 0));
+        EXPECT_TRUE(EndDocPrinter(printer));
+        jobId = 0;
         std::vector<Bytes> jobs;
-        for (DWORD id : ids)
+        for (DWORD id : jobIds())
             if (std::find(seen.begin(), seen.end(), id) == seen.end()) {
                 jobs.push_back(rendertest::spooledJob(id));
                 seen.push_back(id);
@@ -166,14 +158,6 @@ protected:
     }
     static std::vector<std::string> pageLines(const Read& r) { return withPrefix(r.pages, "page "); }
 
-    PFN_DrvStartPage startPage = nullptr;
-    PFN_DrvSendPage sendPage = nullptr;
-    PFN_DrvEndDoc endDoc = nullptr;
-    PFN_DrvBitBlt bitBlt = nullptr;
-    PFN_DrvEscape escape = nullptr;
-    DrvPdev* pdev = nullptr;
-    SURFOBJ surface{};
-    DWORD jobId = 0;
     std::filesystem::path coverFile;
     std::vector<DWORD> seen;  // jobs an earlier document of the test made
 };
@@ -318,12 +302,9 @@ TEST_F(FaxJob, AFailedCoverSheetWithdrawsItsDestinationsJob) {
     EXPECT_FALSE(endDoc(&surface, 0));
     EXPECT_TRUE(EndDocPrinter(printer));
     jobId = 0;
-    DWORD needed = 0, count = 0;
-    EnumJobsW(printer, 0, 100, 1, nullptr, 0, &needed, &count);
-    std::vector<BYTE> buffer(needed ? needed : 1);
-    ASSERT_TRUE(EnumJobsW(printer, 0, 100, 1, buffer.data(), needed, &needed, &count));
-    ASSERT_EQ(count, 1u);
-    const Read r = read(rendertest::spooledJob(reinterpret_cast<JOB_INFO_1W*>(buffer.data())[0].JobId));
+    const std::vector<DWORD> ids = jobIds();
+    ASSERT_EQ(ids.size(), 1u);
+    const Read r = read(rendertest::spooledJob(ids[0]));
     EXPECT_EQ(pageLines(r).size(), 2u);
     EXPECT_TRUE(anyHas(withPrefix(r.ops, "CoverText "), "text=\"Alice North\""));
 }

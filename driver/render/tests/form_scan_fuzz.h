@@ -9,31 +9,14 @@
 #include <cstdint>
 
 #include "drvpdev.h"
+#include "fuzz_pdev.h"
 #include "form_files.h"
 #include "spool_writer.h"
 #include "xl_ops.h"
 
 namespace fuzzforms {
 
-inline BOOL discard(void*, HANDLE, const void*, DWORD length, DWORD* written) {
-    *written = length;
-    return TRUE;
-}
-
-inline DrvPdev* pdev() {
-    static DrvPdev* p = [] {
-        static DrvPdev d{};
-        d.signature = d.signatureEnd = kPdevSignature;
-        d.printer = reinterpret_cast<HANDLE>(0x5150);
-        if (Pdev_CreateSpoolWriter(&d) == 0) {
-            SpoolWriter_SetSink(d.spoolWriter, SpoolSink{&discard, nullptr});
-            (void)Pdev_OpenOutput(&d, d.printer);  // a writer that cannot open only fails its writes
-        }
-        Xl_ResetStateCache(&d);
-        return &d;
-    }();
-    return p;
-}
+inline DrvPdev* pdev() { return fuzzpdev::discarding(); }
 
 // The file each input is written to, under the host root of the run.
 inline constexpr const WCHAR* kPath = u"C:\\fuzzform.frm";

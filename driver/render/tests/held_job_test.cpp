@@ -98,25 +98,11 @@ void expectPlaced(const Mark& m, const PageMatrix& want) {
     for (int i = 4; i < 6; ++i) EXPECT_NEAR(m.ctm[i], std::trunc(want.m[i]), 1e-3) << i;
 }
 
-class HeldJob : public rendertest::Module {
+class HeldJob : public rendertest::DirectJob {
 protected:
-    void SetUp() override {
-        Module::SetUp();
-        bind(startPage, "DrvStartPage");
-        bind(sendPage, "DrvSendPage");
-        bind(endDoc, "DrvEndDoc");
-        bind(bitBlt, "DrvBitBlt");
-    }
-    void TearDown() override {
-        if (pdev) disablePdev(reinterpret_cast<DHPDEV>(pdev));
-        if (jobId) EndDocPrinter(printer);
-        Module::TearDown();
-    }
     // The spooler's job, a PDEV for it and the document begun.
     void begin() {
-        DOC_INFO_1W doc{const_cast<LPWSTR>(u"held"), nullptr, const_cast<LPWSTR>(u"RAW")};
-        jobId = StartDocPrinterW(printer, 1, reinterpret_cast<LPBYTE>(&doc));
-        ASSERT_NE(jobId, 0u);
+        spool(u"held");
         pdev = enable();
         ASSERT_NE(pdev, nullptr);
         for (auto [id, value] : printerSettings)
@@ -137,12 +123,7 @@ protected:
     // The document ended and the spooled job read back page by page.
     std::vector<Page> finish() {
         EXPECT_TRUE(endDoc(&surface, 0));
-        EXPECT_TRUE(EndDocPrinter(printer));
-        char name[64];
-        std::snprintf(name, sizeof(name), "C:\\Windows\\System32\\spool\\PRINTERS\\%05u.SPL", unsigned(jobId));
-        jobId = 0;
-        std::ifstream in(plat::hostPath(plat::fromUtf8(name)), std::ios::binary);
-        job = std::vector<BYTE>(std::istreambuf_iterator<char>(in), {});
+        job = jobBytes();
         decoded = rendertest::decodeStream(job, "", false, true);
         EXPECT_EQ(decoded.status, 0) << decoded.error;
         return pagesOf(decoded);
@@ -208,15 +189,8 @@ protected:
         return false;
     }
 
-    PFN_DrvStartPage startPage = nullptr;
-    PFN_DrvSendPage sendPage = nullptr;
-    PFN_DrvEndDoc endDoc = nullptr;
-    PFN_DrvBitBlt bitBlt = nullptr;
     // Settings of the printer's data block, put in place once the PDEV has it.
     std::vector<std::pair<WORD, WORD>> printerSettings;
-    DrvPdev* pdev = nullptr;
-    SURFOBJ surface{};
-    DWORD jobId = 0;
     std::vector<BYTE> job;
     rendertest::Decoded decoded;
 };

@@ -44,19 +44,11 @@ constexpr char16_t kSentOwner[] = u"Ana";
 
 // A document through the module's entries on a PDEV of the printer, spooled as the printer's
 // job, and the job read back.
-class Job : public rendertest::Module {
+class Job : public rendertest::DirectJob {
 protected:
-    void SetUp() override {
-        Module::SetUp();
-        bind(startPage, "DrvStartPage");
-        bind(sendPage, "DrvSendPage");
-        bind(endDoc, "DrvEndDoc");
-        bind(escape, "DrvEscape");
-    }
     void TearDown() override {
         for (DrvPdev* p : pdevs) disablePdev(reinterpret_cast<DHPDEV>(p));
-        if (jobId) EndDocPrinter(printer);
-        Module::TearDown();
+        DirectJob::TearDown();
     }
     DrvPdev* open() {
         DrvPdev* p = enable();
@@ -64,28 +56,16 @@ protected:
         if (p) pdevs.push_back(p);
         return p;
     }
-    SURFOBJ* surface(DrvPdev* p) {
+    SURFOBJ* surfaceOf(DrvPdev* p) {
         surfaces.push_back(std::make_unique<SURFOBJ>());
         surfaces.back()->dhpdev = reinterpret_cast<DHPDEV>(p);
         return surfaces.back().get();
     }
     // The spooler's job the engine starts before DrvStartDoc.
-    void spool(const char16_t* name = u"Quarterly report") {
-        DOC_INFO_1W doc{const_cast<LPWSTR>(name), nullptr, const_cast<LPWSTR>(u"RAW")};
-        jobId = StartDocPrinterW(printer, 1, reinterpret_cast<LPBYTE>(&doc));
-        ASSERT_NE(jobId, 0u);
-    }
-    std::vector<BYTE> jobBytes() {
-        EXPECT_TRUE(EndDocPrinter(printer));
-        char name[64];
-        std::snprintf(name, sizeof(name), "C:\\Windows\\System32\\spool\\PRINTERS\\%05u.SPL", unsigned(jobId));
-        jobId = 0;
-        std::ifstream in(plat::hostPath(plat::fromUtf8(name)), std::ios::binary);
-        return std::vector<BYTE>(std::istreambuf_iterator<char>(in), {});
-    }
+    void spool(const char16_t* name = u"Quarterly report") { DirectJob::spool(name); }
     // A document of `pages` empty pages on one PDEV.
     bool print(DrvPdev* p, int pages, const char16_t* name = u"Quarterly report") {
-        SURFOBJ* s = surface(p);
+        SURFOBJ* s = surfaceOf(p);
         if (!startDoc(s, const_cast<LPWSTR>(name), jobId)) return false;
         bool ok = true;
         for (int i = 0; i < pages; ++i) ok = startPage(s) && sendPage(s) && ok;
@@ -121,7 +101,7 @@ protected:
         ASSERT_EQ(DrvDmaSetValue(id, &spooled.dm, nullptr, 6, INT32((t.size() + 1) * 2), &at), 0) << id;
     }
     ULONG esc(DrvPdev* p, ULONG code, ULONG inSize, const void* in, ULONG outSize, void* out) {
-        return escape(surface(p), code, inSize, const_cast<void*>(in), outSize, out);
+        return escape(surfaceOf(p), code, inSize, const_cast<void*>(in), outSize, out);
     }
     // Each case on a PDEV of its own, whose printer settings alone it changes, and the job data
     // the sender gives with its user name.
@@ -154,13 +134,8 @@ protected:
         }
     }
 
-    PFN_DrvStartPage startPage = nullptr;
-    PFN_DrvSendPage sendPage = nullptr;
-    PFN_DrvEndDoc endDoc = nullptr;
-    PFN_DrvEscape escape = nullptr;
     std::vector<DrvPdev*> pdevs;
     std::vector<std::unique_ptr<SURFOBJ>> surfaces;
-    DWORD jobId = 0;
 };
 
 constexpr DWORD kDoc = kDdiDocStarted, kFailed = kDdiJobFailed, kBegun = kDdiJobBegun, kPage = kDdiPageOpen;
@@ -169,7 +144,7 @@ TEST_F(Job, StateFlagsThroughADocument) {
     spool();
     DrvPdev* p = open();
     ASSERT_NE(p, nullptr);
-    SURFOBJ* s = surface(p);
+    SURFOBJ* s = surfaceOf(p);
     enum Op { kStartDoc, kStartPage, kSendPage, kEndDoc };
     struct Step {
         const char* name;
@@ -211,7 +186,7 @@ TEST_F(Job, FailedStartRefusesEveryPageAndEndsClean) {
         ASSERT_EQ(DrvDmaGetNumber(&spooled.dm, nullptr, id, 2), *byte);
         spool();
         DrvPdev* p = open();
-        SURFOBJ* s = surface(p);
+        SURFOBJ* s = surfaceOf(p);
         EXPECT_FALSE(startDoc(s, const_cast<LPWSTR>(u"d"), jobId));
         EXPECT_EQ(p->ddiFlags, kDoc | kFailed);
         EXPECT_FALSE(startPage(s));
@@ -224,7 +199,7 @@ TEST_F(Job, FailedStartRefusesEveryPageAndEndsClean) {
 TEST_F(Job, AbortAfterTwoPagesRunsTheAbortAlone) {
     spool();
     DrvPdev* p = open();
-    SURFOBJ* s = surface(p);
+    SURFOBJ* s = surfaceOf(p);
     ASSERT_TRUE(startDoc(s, const_cast<LPWSTR>(u"d"), jobId));
     for (int i = 0; i < 2; ++i) ASSERT_TRUE(startPage(s) && sendPage(s));
     EXPECT_TRUE(endDoc(s, ED_ABORTDOC));
@@ -238,7 +213,7 @@ TEST_F(Job, AbortAfterTwoPagesRunsTheAbortAlone) {
 TEST_F(Job, EndDocWithoutAPageOnlyCloses) {
     spool();
     DrvPdev* p = open();
-    SURFOBJ* s = surface(p);
+    SURFOBJ* s = surfaceOf(p);
     ASSERT_TRUE(startDoc(s, const_cast<LPWSTR>(u"d"), jobId));
     EXPECT_TRUE(endDoc(s, 0));
     EXPECT_TRUE(jobBytes().empty());
@@ -247,7 +222,7 @@ TEST_F(Job, EndDocWithoutAPageOnlyCloses) {
 TEST_F(Job, ResetBetweenPagesGoesOnInTheSameStream) {
     spool();
     DrvPdev* a = open();
-    SURFOBJ* sa = surface(a);
+    SURFOBJ* sa = surfaceOf(a);
     ASSERT_TRUE(startDoc(sa, const_cast<LPWSTR>(u"d"), jobId));
     for (int i = 0; i < 2; ++i) ASSERT_TRUE(startPage(sa) && sendPage(sa));
     a->extState.extEnabled = 1;
@@ -263,7 +238,7 @@ TEST_F(Job, ResetBetweenPagesGoesOnInTheSameStream) {
     EXPECT_EQ(a->imageBuffer, nullptr);
     disablePdev(reinterpret_cast<DHPDEV>(a));  // frees neither the writer nor the fonts
     pdevs.erase(pdevs.begin());
-    SURFOBJ* sb = surface(b);
+    SURFOBJ* sb = surfaceOf(b);
     EXPECT_TRUE(startDoc(sb, const_cast<LPWSTR>(u"d"), jobId));
     EXPECT_TRUE(startPage(sb));
     EXPECT_EQ(b->ddiFlags & kDdiContinuedAfterReset, 0u);
@@ -369,7 +344,7 @@ TEST_F(Job, BareDialectJobReadsWhole) {
 TEST_F(Job, EndDocReportsAJobThatCouldNotBeFinished) {
     spool();
     DrvPdev* p = open();
-    SURFOBJ* s = surface(p);
+    SURFOBJ* s = surfaceOf(p);
     ASSERT_TRUE(startDoc(s, const_cast<LPWSTR>(u"d"), jobId));
     ASSERT_TRUE(startPage(s) && sendPage(s));
     // The spooler drops the job under the driver: its end cannot be written.
@@ -383,7 +358,7 @@ TEST_F(Job, PageMarginsThatMeetThePaperAreIgnored) {
     set(kSetTailMargins, 1);
     spool();
     DrvPdev* p = open();
-    SURFOBJ* s = surface(p);
+    SURFOBJ* s = surfaceOf(p);
     ASSERT_TRUE(startDoc(s, const_cast<LPWSTR>(u"d"), jobId));
     const WORD form = WORD(p->tail.formCode + 1);
     for (auto [left, right, taken] : {std::tuple<WORD, WORD, bool>{100, 200, true}, {1000, 1100, false}}) {
@@ -411,7 +386,7 @@ TEST_F(Job, FormCreationBeginsWithTheStreamHeaderAlone) {
         set(kSetFormMode, form);
         spool();
         DrvPdev* p = open();
-        SURFOBJ* s = surface(p);
+        SURFOBJ* s = surfaceOf(p);
         ASSERT_TRUE(startDoc(s, const_cast<LPWSTR>(u"Letterhead"), jobId));
         SpoolWriter_SetSink(p->spoolWriter, sinks[form].sink());
         // The job begun as its first page begins it, its device mode taken.
@@ -445,7 +420,7 @@ TEST_F(Job, FormCreationBeginsWithTheStreamHeaderAlone) {
 TEST_F(Job, JobDataOwnerAndDocumentName) {
     spool();
     DrvPdev* p = open();
-    SURFOBJ* s = surface(p);
+    SURFOBJ* s = surfaceOf(p);
     ASSERT_TRUE(startDoc(s, const_cast<LPWSTR>(u"Plan"), jobId));
     BYTE info[768] = {};
     const char16_t user[] = u"Ana\"Q";
@@ -742,7 +717,7 @@ TEST_F(VariantJob, AnInsertNumberMakesABlankSheetFromTheInsertTray) {
 TEST_F(Job, BlockSequenceMidJobStoresNothing) {
     spool();
     DrvPdev* p = open();
-    SURFOBJ* s = surface(p);
+    SURFOBJ* s = surfaceOf(p);
     ASSERT_TRUE(startDoc(s, const_cast<LPWSTR>(u"Original"), jobId));
     // Before the first page the blocks are taken.
     const WORD open0 = 0, close1 = 1;
@@ -777,7 +752,7 @@ TEST_F(Job, BlockSequenceMidJobStoresNothing) {
 TEST_F(Job, JobActiveWithAndWithoutTheStartMark) {
     spool();
     DrvPdev* p = open();
-    SURFOBJ* s = surface(p);
+    SURFOBJ* s = surfaceOf(p);
     DWORD active = 7;
     EXPECT_EQ(esc(p, kEscJobActive, 0, nullptr, 4, &active), 0xFFFFFFFFu);  // no job, no mark
     EXPECT_EQ(active, 0u);
@@ -799,7 +774,7 @@ TEST_F(Job, OverlayQueryFirstPageOnlyStamp) {
     set(kSetStampFirstPage, 1);
     spool();
     DrvPdev* p = open();
-    SURFOBJ* s = surface(p);
+    SURFOBJ* s = surfaceOf(p);
     ASSERT_TRUE(startDoc(s, const_cast<LPWSTR>(u"d"), jobId));
     ASSERT_TRUE(p->jobLayout.stampOnPages);
     for (int page = 1; page <= 3; ++page) {
@@ -825,7 +800,7 @@ TEST_F(Job, OverlayQueryFirstPageOnlyStamp) {
 TEST_F(Job, StartOfDocumentSequenceFromTheUserInterface) {
     spool();
     DrvPdev* p = open();
-    SURFOBJ* s = surface(p);
+    SURFOBJ* s = surfaceOf(p);
     const DWORD one = 1;
     std::vector<BYTE> devmode(5432);
     BYTE ext[12];
@@ -918,7 +893,7 @@ TEST_F(Job, ResolutionNoneIsSixHundred) {
     const SHORT none = 0;
     ASSERT_EQ(DrvDmaSetValue(kSetResolution, &dm, nullptr, rendertest::kKindShort, 2, &none), 0);
     ASSERT_EQ(esc(p, kEscWriteDevmode, sizeof dm, &dm, 0, nullptr), 1u);
-    SURFOBJ* s = surface(p);
+    SURFOBJ* s = surfaceOf(p);
     ASSERT_TRUE(startDoc(s, const_cast<LPWSTR>(u"d"), jobId));
     ASSERT_TRUE(startPage(s));
     ASSERT_EQ(beginDrawing(p), 1u);  // the job's setup is read as its first page begins

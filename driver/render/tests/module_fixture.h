@@ -222,4 +222,45 @@ protected:
     int job = 0;
 };
 
+// A job driven straight through the module's entries, as the engine drives them: the spooler's
+// job started first, a PDEV enabled on it and the document, page, drawing and escape entries
+// bound. What a case left open is closed after it.
+class DirectJob : public Module {
+protected:
+    void SetUp() override {
+        Module::SetUp();
+        bind(startPage, "DrvStartPage");
+        bind(sendPage, "DrvSendPage");
+        bind(endDoc, "DrvEndDoc");
+        bind(bitBlt, "DrvBitBlt");
+        bind(escape, "DrvEscape");
+    }
+    void TearDown() override {
+        if (pdev) disablePdev(reinterpret_cast<DHPDEV>(pdev));
+        if (jobId) EndDocPrinter(printer);
+        Module::TearDown();
+    }
+    // The spooler's job the engine starts before DrvStartDoc.
+    void spool(const char16_t* name) {
+        DOC_INFO_1W doc{const_cast<LPWSTR>(name), nullptr, const_cast<LPWSTR>(u"RAW")};
+        jobId = StartDocPrinterW(printer, 1, reinterpret_cast<LPBYTE>(&doc));
+        ASSERT_NE(jobId, 0u);
+    }
+    // The spooler's job ended and read back.
+    std::vector<BYTE> jobBytes() {
+        EXPECT_TRUE(EndDocPrinter(printer));
+        const DWORD id = jobId;
+        jobId = 0;
+        return spooledJob(id);
+    }
+    PFN_DrvStartPage startPage = nullptr;
+    PFN_DrvSendPage sendPage = nullptr;
+    PFN_DrvEndDoc endDoc = nullptr;
+    PFN_DrvBitBlt bitBlt = nullptr;
+    PFN_DrvEscape escape = nullptr;
+    DrvPdev* pdev = nullptr;
+    SURFOBJ surface{};
+    DWORD jobId = 0;
+};
+
 }  // namespace rendertest

@@ -16,30 +16,14 @@
 #include "drvservices.h"
 #include "module_attach.h"
 #include "setting_names.h"
+#include "settings_fixture.h"
 #include "ui_settings.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class Settings : public ::testing::Test {
-protected:
-    void SetUp() override {
-        Module_Attach(GetModuleHandleW(nullptr));
-        ASSERT_TRUE(DmaLib_IsLoaded());
-    }
-    void TearDown() override { Module_Detach(); }
-    // Writes a setting at the kind it has.
-    void set(WORD id, UINT64 value) {
-        WORD kind = 0;
-        INT32 size = 0;
-        UINT64 old = 0;
-        ASSERT_EQ(DrvDmaGetValue(id, dm.get(), pd.get(), &kind, &size, &old), kDmaOk) << id;
-        ASSERT_EQ(DrvDmaSetTypedV(dm.get(), pd.get(), id, kind, value), kDmaOk) << id;
-    }
-    std::unique_ptr<DrvDevmode> dm = std::make_unique<DrvDevmode>();
-    std::unique_ptr<PrinterDataBlock> pd = std::make_unique<PrinterDataBlock>();
-};
+using Settings = settings_fixture::Settings;
 
 TEST_F(Settings, ResolutionGoesIntoBothFields) {
     EXPECT_EQ(Devmode_SetResolution(dm.get(), pd.get(), 600), 1);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "actctx_internal.h"
+#include "text_internal.h"
 #include "win/plat.h"
 
 namespace plat::actctx {
@@ -137,13 +138,7 @@ private:
                     if (c > 0x10FFFF) return false;
                 }
                 if (c == 0 || (c >= 0xD800 && c <= 0xDFFF)) return false;
-                if (c >= 0x10000) {
-                    c -= 0x10000;
-                    out += static_cast<char16_t>(0xD800 + (c >> 10));
-                    out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
-                } else {
-                    out += static_cast<char16_t>(c);
-                }
+                text::appendCodePoint(out, c);
             } else {
                 return false;
             }

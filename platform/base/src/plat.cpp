@@ -9,6 +9,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "text_internal.h"
 #include "win/errors.h"
 #include "win/kernel.h"
 
@@ -85,13 +86,7 @@ std::u16string fromUtf8(std::string_view s) {
             continue;
         }
         i += n;
-        if (c >= 0x10000) {
-            c -= 0x10000;
-            out += static_cast<char16_t>(0xD800 + (c >> 10));
-            out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
-        } else {
-            out += static_cast<char16_t>(c);
-        }
+        text::appendCodePoint(out, c);
     }
     return out;
 }

@@ -1,6 +1,7 @@
 // What the text sources share: case mapping and the bridge between ANSI and UTF-16 text.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -20,5 +21,16 @@ std::u16string acpToWide(std::string_view s);
 std::string wideToAcp(std::u16string_view s);
 // True when b starts a two-byte character in the ANSI code page.
 bool acpLeadByte(unsigned char b);
+
+// A code point (no surrogate itself) as UTF-16: a pair above the basic plane.
+inline void appendCodePoint(std::u16string& out, uint32_t c) {
+    if (c >= 0x10000) {
+        c -= 0x10000;
+        out += static_cast<char16_t>(0xD800 + (c >> 10));
+        out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+    } else {
+        out += static_cast<char16_t>(c);
+    }
+}
 
 }  // namespace plat::text

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "recording_driver.h"
+#include "recording_printer.h"
 #include "test_files.h"
 #include "win/plat.h"
 
@@ -64,58 +64,17 @@ std::vector<RECTL> clipRects(CLIPOBJ* pco) {
     return out;
 }
 
-class Engine : public ::testing::Test {
+class Engine : public ::testing::Test, protected recording::Printer {
 protected:
     void SetUp() override {
-        const fs::path root = std::getenv("M714E_HOST_ROOT");
-        const fs::path fonts = root / "drive_c/Windows/Fonts";
-        fs::create_directories(fonts);
-        fs::copy_file(fs::path(M714E_FONT_DIR) / "DejaVuSans.ttf", fonts / "DejaVuSans.ttf",
-                      fs::copy_options::overwrite_existing);
-        // The driver module sits in the printer driver folder, where the spooler names it.
-        const fs::path drivers = plat::hostPath(u"C:\\Windows\\System32\\spool\\drivers\\x64\\3");
-        fs::create_directories(drivers);
-        const fs::path built = fs::read_symlink("/proc/self/exe").parent_path() / "gdi_recording_driver.so";
-        if (!fs::exists(drivers / "gdi_recording_driver.so")) fs::create_symlink(built, drivers / "gdi_recording_driver.so");
-        DRIVER_INFO_3W info{};
-        info.cVersion = 3;
-        info.pName = const_cast<LPWSTR>(kDriver);
-        info.pEnvironment = const_cast<LPWSTR>(u"Windows x64");
-        info.pDriverPath = const_cast<LPWSTR>(u"gdi_recording_driver.dll");
-        info.pDataFile = const_cast<LPWSTR>(u"none.dat");
-        info.pConfigFile = const_cast<LPWSTR>(u"none.dll");
-        info.pDefaultDataType = const_cast<LPWSTR>(u"RAW");
-        ASSERT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&info))) << GetLastError();
-        PRINTER_INFO_2W printer{};
-        printer.pPrinterName = const_cast<LPWSTR>(kPrinter);
-        printer.pPortName = const_cast<LPWSTR>(u"LPT1:");
-        printer.pDriverName = const_cast<LPWSTR>(kDriver);
-        added = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&printer));
-        ASSERT_NE(added, nullptr) << GetLastError();
-        module = LoadLibraryW(u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\gdi_recording_driver.dll");
-        ASSERT_NE(module, nullptr);
-        auto get = reinterpret_cast<RecordingDriverRecorderFn>(
-            reinterpret_cast<void*>(GetProcAddress(module, "RecordingDriver_Recorder")));
-        ASSERT_NE(get, nullptr);
-        rec = get(TRUE);
+        setUpPrinter(kPrinter, kDriver, fs::path(M714E_FONT_DIR) / "DejaVuSans.ttf");
     }
-    void TearDown() override {
-        if (dc) DeleteDC(dc);
-        if (module) FreeLibrary(module);
-        if (added) {
-            DeletePrinter(added);
-            ClosePrinter(added);
-        }
-    }
+    void TearDown() override { tearDownPrinter(); }
     void open() {
         dc = CreateDCW(nullptr, kPrinter, nullptr, nullptr);
         ASSERT_NE(dc, nullptr) << GetLastError();
         rec->calls.clear();
     }
-    HANDLE added = nullptr;
-    HMODULE module = nullptr;
-    recording::Recorder* rec = nullptr;
-    HDC dc = nullptr;
 };
 
 TEST_F(Engine, DriverLifeThroughTheTableAndTheSurfaceHooks) {

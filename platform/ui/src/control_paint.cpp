@@ -64,6 +64,23 @@ void text(HDC dc, int x, const RECT& r, const std::u16string& s, HFONT font) {
     (void)TextOutW(dc, x, y, shown.c_str(), int(shown.size()));  // best effort drawing
 }
 
+// An owner-drawn control's whole drawing, asked of its parent with the control's font selected,
+// as on Windows.
+void askOwnerToDraw(HWND h, HDC dc, UINT type, UINT itemState, const RECT& r, HFONT font) {
+    DRAWITEMSTRUCT di{};
+    di.CtlType = type;
+    di.CtlID = UINT(GetDlgCtrlID(h));
+    di.itemAction = ODA_DRAWENTIRE;
+    di.itemState = itemState | (IsWindowEnabled(h) ? 0 : ODS_DISABLED);
+    di.hwndItem = h;
+    di.hDC = dc;
+    di.rcItem = r;
+    HGDIOBJ oldFont = font ? SelectObject(dc, font) : nullptr;
+    if (HWND parent = GetParent(h))
+        (void)SendMessageW(parent, WM_DRAWITEM, WPARAM(di.CtlID), reinterpret_cast<LPARAM>(&di));  // drawn
+    if (oldFont) (void)SelectObject(dc, oldFont);  // putting back what was there
+}
+
 }  // namespace
 
 HDC paintTarget(UINT, WPARAM wParam) { return reinterpret_cast<HDC>(wParam); }
@@ -73,20 +90,8 @@ void paintButton(HWND h, HDC dc, DWORD type, UINT state, HFONT font) {
     std::u16string caption;
     (void)storedText(h, caption);  // a dead window has none
     if (type == BS_OWNERDRAW) {
-        DRAWITEMSTRUCT di{};
-        di.CtlType = ODT_BUTTON;
-        di.CtlID = UINT(GetDlgCtrlID(h));
-        di.itemAction = ODA_DRAWENTIRE;
-        di.itemState = ((state & BST_PUSHED) ? ODS_SELECTED : 0) | ((state & BST_FOCUS) ? ODS_FOCUS : 0) |
-                       (IsWindowEnabled(h) ? 0 : ODS_DISABLED);
-        di.hwndItem = h;
-        di.hDC = dc;
-        di.rcItem = r;
-        // The owner draws with the control's font selected, as on Windows.
-        HGDIOBJ oldFont = font ? SelectObject(dc, font) : nullptr;
-        if (HWND parent = GetParent(h))
-            (void)SendMessageW(parent, WM_DRAWITEM, WPARAM(di.CtlID), reinterpret_cast<LPARAM>(&di));  // drawn
-        if (oldFont) (void)SelectObject(dc, oldFont);  // putting back what was there
+        askOwnerToDraw(h, dc, ODT_BUTTON,
+                       ((state & BST_PUSHED) ? ODS_SELECTED : 0) | ((state & BST_FOCUS) ? ODS_FOCUS : 0), r, font);
         return;
     }
     Pen pen(dc, font);
@@ -166,18 +171,7 @@ void paintEdit(HWND h, HDC dc, const std::u16string& shown, HFONT font) {
 void paintStatic(HWND h, HDC dc, DWORD style, const std::u16string& caption, HFONT font) {
     const RECT r = clientOf(h);
     if ((style & SS_TYPEMASK) == SS_OWNERDRAW) {
-        DRAWITEMSTRUCT di{};
-        di.CtlType = ODT_STATIC;
-        di.CtlID = UINT(GetDlgCtrlID(h));
-        di.itemAction = ODA_DRAWENTIRE;
-        di.itemState = IsWindowEnabled(h) ? 0 : ODS_DISABLED;
-        di.hwndItem = h;
-        di.hDC = dc;
-        di.rcItem = r;
-        HGDIOBJ oldFont = font ? SelectObject(dc, font) : nullptr;
-        if (HWND parent = GetParent(h))
-            (void)SendMessageW(parent, WM_DRAWITEM, WPARAM(di.CtlID), reinterpret_cast<LPARAM>(&di));  // drawn
-        if (oldFont) (void)SelectObject(dc, oldFont);  // putting back what was there
+        askOwnerToDraw(h, dc, ODT_STATIC, 0, r, font);
         return;
     }
     Pen pen(dc, font);

@@ -98,6 +98,64 @@ LRESULT copyText(const Item& item, LPARAM lParam, bool hasStrings) {
 
 DWORD styleOf(HWND h) { return DWORD(GetWindowLongW(h, GWL_STYLE)); }
 
+// The item messages a list box and a combo box answer alike, by each class's own names.
+struct ItemMessages {
+    UINT add, insert, remove, count, text, textLength, data, setData, find, findExact, reserve;
+    DWORD sortStyle;
+};
+static_assert(LB_ERR == CB_ERR);
+
+// Answers `msg` into `answer` when it is one of the item messages `names` lists; `current` is
+// the class's selected item, which follows the items' moves.
+bool itemMessage(const ItemMessages& names, HWND h, ItemList& list, int& current, bool strings, UINT msg,
+                 WPARAM wParam, LPARAM lParam, LRESULT& answer) {
+    const INT_PTR index = INT_PTR(wParam);
+    if (msg == names.add) {
+        answer = list.add(itemFrom(strings, lParam), strings && (styleOf(h) & names.sortStyle));
+    } else if (msg == names.insert) {
+        const int at = list.insert(index, itemFrom(strings, lParam));
+        if (at >= 0 && current >= at) ++current;
+        answer = at;
+    } else if (msg == names.remove) {
+        if (!list.valid(index)) {
+            answer = LB_ERR;
+            return true;
+        }
+        list.items.erase(list.items.begin() + index);
+        if (current == index)
+            current = -1;
+        else if (current > index)
+            --current;
+        answer = LRESULT(list.items.size());
+    } else if (msg == names.count) {
+        answer = LRESULT(list.items.size());
+    } else if (msg == names.text) {
+        answer = list.valid(index) ? copyText(list.items[size_t(index)], lParam, strings) : LB_ERR;
+    } else if (msg == names.textLength) {
+        if (!list.valid(index)) answer = LB_ERR;
+        else answer = strings ? LRESULT(list.items[size_t(index)].text.size()) : LRESULT(sizeof(ULONG_PTR));
+    } else if (msg == names.data) {
+        answer = list.valid(index) ? LRESULT(list.items[size_t(index)].data) : LB_ERR;
+    } else if (msg == names.setData) {
+        if (!list.valid(index)) {
+            answer = LB_ERR;
+            return true;
+        }
+        list.items[size_t(index)].data = ULONG_PTR(lParam);
+        answer = TRUE;
+    } else if (msg == names.find || msg == names.findExact) {
+        const auto* text = reinterpret_cast<LPCWSTR>(lParam);
+        const int found = list.find(index, text ? text : u"", msg == names.findExact);
+        answer = found < 0 ? LB_ERR : found;
+    } else if (msg == names.reserve) {
+        list.items.reserve(list.items.size() + wParam);
+        answer = LRESULT(list.items.capacity());
+    } else {
+        return false;
+    }
+    return true;
+}
+
 // ---- LISTBOX ----
 
 struct ListBoxState : WindowState {
@@ -141,12 +199,9 @@ void userPick(HWND h, ListBoxState& st, int i, bool toggle) {
     listNotify(h, LBN_SELCHANGE);
 }
 
-void adjustAfterDelete(ListBoxState& st, int removed) {
-    if (st.current == removed)
-        st.current = -1;
-    else if (st.current > removed)
-        --st.current;
-}
+constexpr ItemMessages kListBoxItems{LB_ADDSTRING,   LB_INSERTSTRING, LB_DELETESTRING,  LB_GETCOUNT,
+                                     LB_GETTEXT,     LB_GETTEXTLEN,   LB_GETITEMDATA,   LB_SETITEMDATA,
+                                     LB_FINDSTRING,  LB_FINDSTRINGEXACT, LB_INITSTORAGE, LBS_SORT};
 
 }  // namespace
 
@@ -155,33 +210,14 @@ LRESULT CALLBACK listBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (!st) return DefWindowProcW(h, msg, wParam, lParam);
     const INT_PTR index = INT_PTR(wParam);
     const bool strings = listHasStrings(h);
+    if (LRESULT answer; itemMessage(kListBoxItems, h, st->list, st->current, strings, msg, wParam, lParam, answer))
+        return answer;
     switch (msg) {
-    case LB_ADDSTRING: return st->list.add(itemFrom(strings, lParam), strings && (styleOf(h) & LBS_SORT));
-    case LB_INSERTSTRING: {
-        const int at = st->list.insert(index, itemFrom(strings, lParam));
-        if (at >= 0 && st->current >= at) ++st->current;
-        return at;
-    }
-    case LB_DELETESTRING:
-        if (!st->list.valid(index)) return LB_ERR;
-        st->list.items.erase(st->list.items.begin() + index);
-        adjustAfterDelete(*st, int(index));
-        return LRESULT(st->list.items.size());
     case LB_RESETCONTENT:
         st->list.items.clear();
         st->current = -1;
         st->top = 0;
         return 0;
-    case LB_GETCOUNT: return LRESULT(st->list.items.size());
-    case LB_GETTEXT: return st->list.valid(index) ? copyText(st->list.items[size_t(index)], lParam, strings) : LB_ERR;
-    case LB_GETTEXTLEN:
-        if (!st->list.valid(index)) return LB_ERR;
-        return strings ? LRESULT(st->list.items[size_t(index)].text.size()) : LRESULT(sizeof(ULONG_PTR));
-    case LB_GETITEMDATA: return st->list.valid(index) ? LRESULT(st->list.items[size_t(index)].data) : LB_ERR;
-    case LB_SETITEMDATA:
-        if (!st->list.valid(index)) return LB_ERR;
-        st->list.items[size_t(index)].data = ULONG_PTR(lParam);
-        return TRUE;
     case LB_SETCURSEL:
         if (multiSelect(h)) return LB_ERR;
         if (!st->list.valid(index)) {
@@ -218,13 +254,11 @@ LRESULT CALLBACK listBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
             if (st->list.items[i].selected) out[n++] = int(i);
         return n;
     }
-    case LB_FINDSTRING:
-    case LB_FINDSTRINGEXACT:
     case LB_SELECTSTRING: {
         const auto* text = reinterpret_cast<LPCWSTR>(lParam);
-        const int found = st->list.find(index, text ? text : u"", msg == LB_FINDSTRINGEXACT);
+        const int found = st->list.find(index, text ? text : u"", false);
         if (found < 0) return LB_ERR;
-        if (msg == LB_SELECTSTRING && !multiSelect(h)) st->current = found;
+        if (!multiSelect(h)) st->current = found;
         return found;
     }
     case LB_GETTOPINDEX: return st->top;
@@ -256,9 +290,6 @@ LRESULT CALLBACK listBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (multiSelect(h)) st->current = int(index);
         return 0;
     case LB_GETCARETINDEX: return st->current < 0 ? 0 : st->current;
-    case LB_INITSTORAGE:
-        st->list.items.reserve(st->list.items.size() + wParam);
-        return LRESULT(st->list.items.capacity());
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
@@ -350,6 +381,10 @@ ComboState* comboState(HWND h) {
     return setWindowState(h, std::move(fresh)) ? raw : nullptr;
 }
 
+constexpr ItemMessages kComboItems{CB_ADDSTRING,  CB_INSERTSTRING, CB_DELETESTRING,    CB_GETCOUNT,
+                                   CB_GETLBTEXT,  CB_GETLBTEXTLEN, CB_GETITEMDATA,     CB_SETITEMDATA,
+                                   CB_FINDSTRING, CB_FINDSTRINGEXACT, CB_INITSTORAGE, CBS_SORT};
+
 DWORD comboKind(HWND h) { return styleOf(h) & 0x3; }
 bool editable(HWND h) { return comboKind(h) != CBS_DROPDOWNLIST; }
 bool comboHasStrings(HWND h) {
@@ -398,6 +433,8 @@ LRESULT CALLBACK comboBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (!st) return DefWindowProcW(h, msg, wParam, lParam);
     const INT_PTR index = INT_PTR(wParam);
     const bool strings = comboHasStrings(h);
+    if (LRESULT answer; itemMessage(kComboItems, h, st->list, st->current, strings, msg, wParam, lParam, answer))
+        return answer;
     switch (msg) {
     case WM_NCCREATE: {
         const auto* cs = reinterpret_cast<const CREATESTRUCTW*>(lParam);
@@ -405,46 +442,20 @@ LRESULT CALLBACK comboBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
             st->text = cs->lpszName;
         break;
     }
-    case CB_ADDSTRING: return st->list.add(itemFrom(strings, lParam), strings && (styleOf(h) & CBS_SORT));
-    case CB_INSERTSTRING: {
-        const int at = st->list.insert(index, itemFrom(strings, lParam));
-        if (at >= 0 && st->current >= at) ++st->current;
-        return at;
-    }
-    case CB_DELETESTRING:
-        if (!st->list.valid(index)) return CB_ERR;
-        st->list.items.erase(st->list.items.begin() + index);
-        if (st->current == index)
-            st->current = -1;
-        else if (st->current > index)
-            --st->current;
-        return LRESULT(st->list.items.size());
     case CB_RESETCONTENT:
         st->list.items.clear();
         st->current = -1;
         if (!editable(h)) st->text.clear();
         return CB_OKAY;
-    case CB_GETCOUNT: return LRESULT(st->list.items.size());
-    case CB_GETLBTEXT: return st->list.valid(index) ? copyText(st->list.items[size_t(index)], lParam, strings) : CB_ERR;
-    case CB_GETLBTEXTLEN:
-        if (!st->list.valid(index)) return CB_ERR;
-        return strings ? LRESULT(st->list.items[size_t(index)].text.size()) : LRESULT(sizeof(ULONG_PTR));
-    case CB_GETITEMDATA: return st->list.valid(index) ? LRESULT(st->list.items[size_t(index)].data) : CB_ERR;
-    case CB_SETITEMDATA:
-        if (!st->list.valid(index)) return CB_ERR;
-        st->list.items[size_t(index)].data = ULONG_PTR(lParam);
-        return TRUE;
     case CB_SETCURSEL:
         selectQuietly(h, *st, int(index));
         return st->current == index && index >= 0 ? index : CB_ERR;
     case CB_GETCURSEL: return st->current;
-    case CB_FINDSTRING:
-    case CB_FINDSTRINGEXACT:
     case CB_SELECTSTRING: {
         const auto* text = reinterpret_cast<LPCWSTR>(lParam);
-        const int found = st->list.find(index, text ? text : u"", msg == CB_FINDSTRINGEXACT);
+        const int found = st->list.find(index, text ? text : u"", false);
         if (found < 0) return CB_ERR;
-        if (msg == CB_SELECTSTRING) selectQuietly(h, *st, found);
+        selectQuietly(h, *st, found);
         return found;
     }
     case CB_SHOWDROPDOWN: showDropDown(h, *st, wParam != 0); return TRUE;
@@ -471,9 +482,6 @@ LRESULT CALLBACK comboBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (LOWORD(lParam) == 0) return CB_ERR;
         st->itemHeight = LOWORD(lParam);
         return 0;
-    case CB_INITSTORAGE:
-        st->list.items.reserve(st->list.items.size() + wParam);
-        return LRESULT(st->list.items.capacity());
     case WM_SETTEXT: {
         const auto* text = reinterpret_cast<LPCWSTR>(lParam);
         const std::u16string t = text ? text : u"";

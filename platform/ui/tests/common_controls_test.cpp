@@ -84,25 +84,18 @@ uitest::DialogTemplate controlsTemplate() {
     return t;
 }
 
-class CommonControls : public ::testing::Test {
+class CommonControls : public uitest::DialogCase {
 protected:
     void SetUp() override {
         g_seen = Seen{};
         const INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_UPDOWN_CLASS | ICC_BAR_CLASSES | ICC_PROGRESS_CLASS};
         ASSERT_TRUE(InitCommonControlsEx(&icc));
-        tpl_ = std::make_unique<uitest::DialogTemplate>(controlsTemplate());
-        dlg = CreateDialogIndirectParamW(uitest::testModule(), tpl_->get(), nullptr, controlsDialogProc, 0);
-        ASSERT_NE(dlg, nullptr);
+        openDialog(controlsTemplate(), controlsDialogProc);
     }
     void TearDown() override {
-        if (IsWindow(dlg)) {
-            EXPECT_TRUE(DestroyWindow(dlg));
-        }
-        (void)uitest::pump();  // what is left goes with the case
+        DialogCase::TearDown();
         g_seen = Seen{};
     }
-    HWND item(int id) const { return GetDlgItem(dlg, id); }
-    LRESULT send(int id, UINT msg, WPARAM w = 0, LPARAM l = 0) const { return SendDlgItemMessageW(dlg, id, msg, w, l); }
     RECT placeOf(int id) const {
         RECT r{}, d{};
         EXPECT_TRUE(GetWindowRect(item(id), &r));
@@ -116,9 +109,6 @@ protected:
         if (GetWindowLongW(item(id), GWL_STYLE) & UDS_HORZ) return ui::clickAt(item(id), up ? r.right - 2 : 1, r.bottom / 2);
         return ui::clickAt(item(id), r.right / 2, up ? 1 : r.bottom - 2);
     }
-
-    std::unique_ptr<uitest::DialogTemplate> tpl_;
-    HWND dlg = nullptr;
 };
 
 }  // namespace

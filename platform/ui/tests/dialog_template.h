@@ -2,14 +2,17 @@
 // dialog tests: the head, the font, then each item on a 4-byte boundary.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <windows.h>
 #include <winuser.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "plat_dialog.h"
+#include "ui_fixture.h"
 
 namespace uitest {
 
@@ -75,6 +78,28 @@ private:
 
     // Only the byte buffer is shared with the layer; the layout above is the test's own.
     plat::ui::TemplateBytes out_;
+};
+
+// One case's dialog: made modeless from a template (kept for the case), destroyed after it with
+// what is left in the thread's queue.
+class DialogCase : public ::testing::Test {
+protected:
+    void openDialog(DialogTemplate t, DLGPROC proc, LPARAM init = 0) {
+        tpl_ = std::make_unique<DialogTemplate>(std::move(t));
+        dlg = CreateDialogIndirectParamW(testModule(), tpl_->get(), nullptr, proc, init);
+        ASSERT_NE(dlg, nullptr);
+    }
+    void TearDown() override {
+        if (IsWindow(dlg)) {
+            EXPECT_TRUE(DestroyWindow(dlg));
+        }
+        (void)pump();  // what is left goes with the case
+    }
+    HWND item(int id) const { return GetDlgItem(dlg, id); }
+    LRESULT send(int id, UINT msg, WPARAM w = 0, LPARAM l = 0) const { return SendDlgItemMessageW(dlg, id, msg, w, l); }
+
+    std::unique_ptr<DialogTemplate> tpl_;
+    HWND dlg = nullptr;
 };
 
 }  // namespace uitest

@@ -176,29 +176,19 @@ uitest::DialogTemplate everyControl() {
 }
 
 // One case's dialog: made modeless from the template, gone with the case.
-class DialogTest : public ::testing::Test {
+class DialogTest : public uitest::DialogCase {
 protected:
     void SetUp() override {
         g_seen = Seen{};
         plat::ui::clearModalSteps();
-        tpl_ = std::make_unique<uitest::DialogTemplate>(everyControl());
-        dlg = CreateDialogIndirectParamW(uitest::testModule(), tpl_->get(), nullptr, testDialogProc, 77);
-        ASSERT_NE(dlg, nullptr);
+        openDialog(everyControl(), testDialogProc, 77);
     }
     void TearDown() override {
-        if (IsWindow(dlg)) {
-            EXPECT_TRUE(DestroyWindow(dlg));
-        }
-        (void)uitest::pump();  // what is left goes with the case
+        DialogCase::TearDown();
         plat::ui::clearModalSteps();
         g_seen = Seen{};
     }
-    HWND item(int id) const { return GetDlgItem(dlg, id); }
-    LRESULT send(int id, UINT msg, WPARAM w = 0, LPARAM l = 0) const { return SendDlgItemMessageW(dlg, id, msg, w, l); }
     std::u16string text(int id) const { return ui::textOf(item(id)); }
-
-    std::unique_ptr<uitest::DialogTemplate> tpl_;
-    HWND dlg = nullptr;
 };
 
 }  // namespace
@@ -816,7 +806,7 @@ RECT placeIn(HWND dlg, HWND control) {
     return RECT{c.left - d.left, c.top - d.top, c.right - d.left, c.bottom - d.top};
 }
 
-class DialogPicture : public ::testing::Test {
+class DialogPicture : public uitest::DialogCase {
 protected:
     void SetUp() override {
         // The machine's fonts, where the graphics engine finds what the dialog font stands for.
@@ -827,15 +817,10 @@ protected:
         out = fs::path(std::getenv("M714E_HOST_ROOT")) / "pictures";
         fs::create_directories(out);
         g_colours = PictureColours{};
-        tpl = std::make_unique<uitest::DialogTemplate>(everyControl());
-        dlg = CreateDialogIndirectParamW(uitest::testModule(), tpl->get(), nullptr, pictureDialogProc, 0);
-        ASSERT_NE(dlg, nullptr);
+        openDialog(everyControl(), pictureDialogProc);
     }
     void TearDown() override {
-        if (IsWindow(dlg)) {
-            EXPECT_TRUE(DestroyWindow(dlg));
-        }
-        (void)uitest::pump();
+        DialogCase::TearDown();
         if (g_colours.label) DeleteObject(g_colours.label);
         if (g_colours.face) DeleteObject(g_colours.face);
         g_colours = PictureColours{};
@@ -845,15 +830,12 @@ protected:
         EXPECT_TRUE(plat::ui::renderWindowPng(dlg, path)) << name << ": " << GetLastError();
         return path;
     }
-    HWND item(int id) const { return GetDlgItem(dlg, id); }
     static COLORREF pixel(const plat::ui::WindowPicture& p, int x, int y) {
         const uint32_t v = p.pixels[size_t(y) * size_t(p.width) + size_t(x)];
         return RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
     }
 
     fs::path out;
-    std::unique_ptr<uitest::DialogTemplate> tpl;
-    HWND dlg = nullptr;
 };
 
 }  // namespace

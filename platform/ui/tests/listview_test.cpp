@@ -18,7 +18,7 @@
 #include "dialog_template.h"
 #include "plat_ui.h"
 #include "plat_ui_testing.h"
-#include "recording_driver.h"
+#include "recording_printer.h"
 #include "ui_fixture.h"
 #include "win/plat.h"
 
@@ -135,27 +135,21 @@ uitest::DialogTemplate listTemplate() {
 
 const char16_t* const kNames[] = {u"Alpha", u"Bravo", u"Charlie", u"Delta", u"Echo"};
 
-class ListView : public ::testing::Test {
+class ListView : public uitest::DialogCase {
 protected:
     void SetUp() override {
         g_seen = Seen{};
         const INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_LISTVIEW_CLASSES};
         ASSERT_TRUE(InitCommonControlsEx(&icc));
-        tpl_ = std::make_unique<uitest::DialogTemplate>(listTemplate());
-        dlg = CreateDialogIndirectParamW(uitest::testModule(), tpl_->get(), nullptr, listDialogProc, 0);
-        ASSERT_NE(dlg, nullptr);
+        openDialog(listTemplate(), listDialogProc);
+        if (HasFatalFailure()) return;
         for (int id : {kList, kSingle}) fill(id);
         g_seen.notices.clear();
     }
     void TearDown() override {
-        if (IsWindow(dlg)) {
-            EXPECT_TRUE(DestroyWindow(dlg));
-        }
-        (void)uitest::pump();  // what is left goes with the case
+        DialogCase::TearDown();
         g_seen = Seen{};
     }
-    HWND item(int id) const { return GetDlgItem(dlg, id); }
-    LRESULT send(int id, UINT msg, WPARAM w = 0, LPARAM l = 0) const { return SendDlgItemMessageW(dlg, id, msg, w, l); }
     HWND header(int id = kList) const { return reinterpret_cast<HWND>(send(id, LVM_GETHEADER)); }
 
     int insertColumn(int id, int at, const char16_t* title, int width, int format = LVCFMT_LEFT) const {
@@ -210,9 +204,6 @@ protected:
         EXPECT_TRUE(SendMessageW(header(), HDM_GETITEMRECT, WPARAM(c), reinterpret_cast<LPARAM>(&r)));
         return r;
     }
-
-    std::unique_ptr<uitest::DialogTemplate> tpl_;
-    HWND dlg = nullptr;
 };
 
 }  // namespace
@@ -890,39 +881,12 @@ struct Blit {
     COLORREF sourceColour;  // the source pixel at `from` plus (1, 1), when there is a source
 };
 
-class Drawn : public ListView {
+class Drawn : public ListView, protected recording::Printer {
 protected:
     void SetUp() override {
         ListView::SetUp();
-        const fs::path fonts = plat::hostPath(u"C:\\Windows\\Fonts");
-        fs::create_directories(fonts);
-        fs::copy_file(plat::ui::installedFontFile(u"DejaVu Sans", 400, false), fonts / "DejaVuSans.ttf",
-                      fs::copy_options::overwrite_existing);
-        const fs::path drivers = plat::hostPath(u"C:\\Windows\\System32\\spool\\drivers\\x64\\3");
-        fs::create_directories(drivers);
-        const fs::path built = fs::read_symlink("/proc/self/exe").parent_path() / "gdi_recording_driver.so";
-        if (!fs::exists(drivers / "gdi_recording_driver.so")) fs::create_symlink(built, drivers / "gdi_recording_driver.so");
-        DRIVER_INFO_3W info{};
-        info.cVersion = 3;
-        info.pName = const_cast<LPWSTR>(kDriver);
-        info.pEnvironment = const_cast<LPWSTR>(u"Windows x64");
-        info.pDriverPath = const_cast<LPWSTR>(u"gdi_recording_driver.dll");
-        info.pDataFile = const_cast<LPWSTR>(u"none.dat");
-        info.pConfigFile = const_cast<LPWSTR>(u"none.dll");
-        info.pDefaultDataType = const_cast<LPWSTR>(u"RAW");
-        ASSERT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&info))) << GetLastError();
-        PRINTER_INFO_2W printer{};
-        printer.pPrinterName = const_cast<LPWSTR>(kPrinter);
-        printer.pPortName = const_cast<LPWSTR>(u"LPT1:");
-        printer.pDriverName = const_cast<LPWSTR>(kDriver);
-        added = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&printer));
-        ASSERT_NE(added, nullptr) << GetLastError();
-        module = LoadLibraryW(u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\gdi_recording_driver.dll");
-        ASSERT_NE(module, nullptr);
-        auto get = reinterpret_cast<RecordingDriverRecorderFn>(
-            reinterpret_cast<void*>(GetProcAddress(module, "RecordingDriver_Recorder")));
-        ASSERT_NE(get, nullptr);
-        rec = get(TRUE);
+        setUpPrinter(kPrinter, kDriver, plat::ui::installedFontFile(u"DejaVu Sans", 400, false));
+        if (HasFatalFailure()) return;
         rec->onText = [this](SURFOBJ*, STROBJ* s, FONTOBJ*, CLIPOBJ*, RECTL*, BRUSHOBJ*, BRUSHOBJ*) {
             if (s && s->pwszOrg) texts.emplace_back(s->pwszOrg, s->cGlyphs);
         };
@@ -936,23 +900,10 @@ protected:
             blits.push_back(b);
             return TRUE;
         };
-        dc = CreateDCW(nullptr, kPrinter, nullptr, nullptr);
-        ASSERT_NE(dc, nullptr) << GetLastError();
-        DOCINFOW doc{sizeof(doc), u"lists", nullptr, nullptr, 0};
-        ASSERT_GT(StartDocW(dc, &doc), 0);
-        ASSERT_GT(StartPage(dc), 0);
+        startPage(kPrinter, u"lists");
     }
     void TearDown() override {
-        if (dc) {
-            (void)EndPage(dc);  // the page only held the case's drawing
-            (void)EndDoc(dc);
-            DeleteDC(dc);
-        }
-        if (module) FreeLibrary(module);
-        if (added) {
-            DeletePrinter(added);
-            ClosePrinter(added);
-        }
+        tearDownPrinter();
         ListView::TearDown();
     }
     void draw(HWND h) {
@@ -961,10 +912,6 @@ protected:
         g_seen.drawStages.clear();
         (void)SendMessageW(h, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), 0);  // draws; no answer
     }
-    HANDLE added = nullptr;
-    HMODULE module = nullptr;
-    recording::Recorder* rec = nullptr;
-    HDC dc = nullptr;
     std::vector<std::u16string> texts;
     std::vector<Blit> blits;
 };

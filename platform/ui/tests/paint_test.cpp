@@ -16,7 +16,7 @@
 
 #include "dialog_template.h"
 #include "plat_ui.h"
-#include "recording_driver.h"
+#include "recording_printer.h"
 #include "ui_fixture.h"
 #include "win/plat.h"
 #include "win/plat_clock.h"
@@ -28,38 +28,11 @@ namespace {
 constexpr const char16_t* kPrinter = u"Recording Printer";
 constexpr const char16_t* kDriver = u"Recording Driver";
 
-class Paint : public ::testing::Test {
+class Paint : public ::testing::Test, protected recording::Printer {
 protected:
     void SetUp() override {
-        const fs::path fonts = plat::hostPath(u"C:\\Windows\\Fonts");
-        fs::create_directories(fonts);
-        fs::copy_file(plat::ui::installedFontFile(u"DejaVu Sans", 400, false), fonts / "DejaVuSans.ttf",
-                      fs::copy_options::overwrite_existing);
-        const fs::path drivers = plat::hostPath(u"C:\\Windows\\System32\\spool\\drivers\\x64\\3");
-        fs::create_directories(drivers);
-        const fs::path built = fs::read_symlink("/proc/self/exe").parent_path() / "gdi_recording_driver.so";
-        if (!fs::exists(drivers / "gdi_recording_driver.so")) fs::create_symlink(built, drivers / "gdi_recording_driver.so");
-        DRIVER_INFO_3W info{};
-        info.cVersion = 3;
-        info.pName = const_cast<LPWSTR>(kDriver);
-        info.pEnvironment = const_cast<LPWSTR>(u"Windows x64");
-        info.pDriverPath = const_cast<LPWSTR>(u"gdi_recording_driver.dll");
-        info.pDataFile = const_cast<LPWSTR>(u"none.dat");
-        info.pConfigFile = const_cast<LPWSTR>(u"none.dll");
-        info.pDefaultDataType = const_cast<LPWSTR>(u"RAW");
-        ASSERT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&info))) << GetLastError();
-        PRINTER_INFO_2W printer{};
-        printer.pPrinterName = const_cast<LPWSTR>(kPrinter);
-        printer.pPortName = const_cast<LPWSTR>(u"LPT1:");
-        printer.pDriverName = const_cast<LPWSTR>(kDriver);
-        added = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&printer));
-        ASSERT_NE(added, nullptr) << GetLastError();
-        module = LoadLibraryW(u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\gdi_recording_driver.dll");
-        ASSERT_NE(module, nullptr);
-        auto get = reinterpret_cast<RecordingDriverRecorderFn>(
-            reinterpret_cast<void*>(GetProcAddress(module, "RecordingDriver_Recorder")));
-        ASSERT_NE(get, nullptr);
-        rec = get(TRUE);
+        setUpPrinter(kPrinter, kDriver, plat::ui::installedFontFile(u"DejaVu Sans", 400, false));
+        if (HasFatalFailure()) return;
         rec->onText = [this](SURFOBJ*, STROBJ* s, FONTOBJ*, CLIPOBJ*, RECTL*, BRUSHOBJ*, BRUSHOBJ*) {
             if (s && s->pwszOrg) texts.emplace_back(s->pwszOrg, s->cGlyphs);
         };
@@ -70,24 +43,9 @@ protected:
             if (target) fills.push_back(*target);
             return TRUE;
         };
-        dc = CreateDCW(nullptr, kPrinter, nullptr, nullptr);
-        ASSERT_NE(dc, nullptr) << GetLastError();
-        DOCINFOW doc{sizeof(doc), u"controls", nullptr, nullptr, 0};
-        ASSERT_GT(StartDocW(dc, &doc), 0);
-        ASSERT_GT(StartPage(dc), 0);
+        startPage(kPrinter, u"controls");
     }
-    void TearDown() override {
-        if (dc) {
-            (void)EndPage(dc);  // the page only held the case's drawing
-            (void)EndDoc(dc);
-            DeleteDC(dc);
-        }
-        if (module) FreeLibrary(module);
-        if (added) {
-            DeletePrinter(added);
-            ClosePrinter(added);
-        }
-    }
+    void TearDown() override { tearDownPrinter(); }
     // What one WM_PRINTCLIENT of the control drew.
     void draw(HWND control) {
         texts.clear();
@@ -96,10 +54,6 @@ protected:
         (void)SendMessageW(control, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), 0);  // draws; no answer
     }
 
-    HANDLE added = nullptr;
-    HMODULE module = nullptr;
-    recording::Recorder* rec = nullptr;
-    HDC dc = nullptr;
     std::vector<std::u16string> texts;
     int shapes = 0;
     std::vector<RECTL> fills;  // the rectangles filled (PatBlt), in the control's pixels

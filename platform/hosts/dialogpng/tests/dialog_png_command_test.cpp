@@ -1,7 +1,6 @@
 // The dialog picture command on a resource-only module: the PNG it writes opens in PIL at the
 // template's size in pixels, in the language asked, and a dialog the module lacks is an error.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <windows.h>
 
 #include <cstdio>
@@ -10,41 +9,14 @@
 #include <string>
 
 #include "plat_ui.h"
+#include "test_command.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Outcome {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-std::string readAll(const fs::path& path) {
-    std::string text;
-    if (FILE* f = std::fopen(path.c_str(), "rb")) {
-        char buf[512];
-        size_t n;
-        while ((n = std::fread(buf, 1, sizeof(buf), f)) > 0) text.append(buf, n);
-        std::fclose(f);
-    }
-    return text;
-}
-
-Outcome runCommand(const std::string& command) {
-    const fs::path errFile = fs::path(std::getenv("M714E_HOST_ROOT")) / "stderr.txt";
-    Outcome r{-1, {}, {}};
-    FILE* p = popen((command + " 2>" + errFile.string()).c_str(), "r");
-    if (!p) return r;
-    char buf[512];
-    while (fgets(buf, sizeof(buf), p)) r.out += buf;
-    const int status = pclose(p);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.err = readAll(errFile);
-    fs::remove(errFile);
-    return r;
-}
+using m714e::test::Outcome;
+using m714e::test::runCommand;
 
 Outcome run(const std::string& args) { return runCommand(std::string(M714E_DIALOG_PNG_EXE) + " " + args); }
 

@@ -1,13 +1,14 @@
 // The printers command on a test's host root: it adds the M714e printer that this process then
 // prints to, and lists what this process left in the spooler and what each job holds.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <windows.h>
 #include <winspool.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+
+#include "test_command.h"
 
 namespace {
 
@@ -25,38 +26,12 @@ DWORD spool(const char16_t* printer, const char16_t* document, const std::string
     return ok ? id : 0;
 }
 
-struct Outcome {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-std::string readAll(const std::string& path) {
-    std::string text;
-    if (FILE* f = std::fopen(path.c_str(), "rb")) {
-        char buf[512];
-        size_t n;
-        while ((n = std::fread(buf, 1, sizeof(buf), f)) > 0) text.append(buf, n);
-        std::fclose(f);
-    }
-    return text;
-}
+using m714e::test::Outcome;
 
 // `environment`: assignments ("NAME=value") the program runs with.
 Outcome run(const std::string& args, const std::string& environment = {}) {
-    const std::string errFile = std::string(std::getenv("M714E_HOST_ROOT")) + "/stderr.txt";
-    std::string command =
-        (environment.empty() ? "" : environment + " ") + std::string(M714E_PRINTERS_EXE) + " " + args + " 2>" + errFile;
-    Outcome r{-1, {}, {}};
-    FILE* p = popen(command.c_str(), "r");
-    if (!p) return r;
-    char buf[512];
-    while (fgets(buf, sizeof(buf), p)) r.out += buf;
-    int status = pclose(p);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.err = readAll(errFile);
-    std::remove(errFile.c_str());
-    return r;
+    return m714e::test::runCommand((environment.empty() ? "" : environment + " ") + std::string(M714E_PRINTERS_EXE) +
+                                   " " + args);
 }
 
 }  // namespace

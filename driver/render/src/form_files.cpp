@@ -97,7 +97,7 @@ bool samePart(const Part& a, const Part& b) {
     return lstrcmpiW(x, y) == 0;
 }
 
-// The Part's test for a name that is a path as it stands.
+// A name that is a path as it stands: one holding a double backslash, or whose first backslash follows a colon.
 bool isGivenPath(LPCWSTR name) {
     const size_t n = length(name);
     for (size_t i = 0; i + 1 < n; ++i)

@@ -16,6 +16,7 @@
 
 #include "dialog_template.h"
 #include "plat_ui.h"
+#include "picture_check.h"
 #include "plat_ui_testing.h"
 #include "ui_fixture.h"
 #include "win/plat_clock.h"
@@ -793,18 +794,8 @@ std::string jsonText(const std::string& s) {
     return out;
 }
 
-std::string rectJson(const RECT& r) {
-    return "[" + std::to_string(r.left) + ", " + std::to_string(r.top) + ", " + std::to_string(r.right) + ", " +
-           std::to_string(r.bottom) + "]";
-}
-
-// The control's place in the dialog's client area.
-RECT placeIn(HWND dlg, HWND control) {
-    RECT d{}, c{};
-    (void)GetWindowRect(dlg, &d);
-    (void)GetWindowRect(control, &c);
-    return RECT{c.left - d.left, c.top - d.top, c.right - d.left, c.bottom - d.top};
-}
+using uitest::placeIn;
+using uitest::rectJson;
 
 class DialogPicture : public uitest::DialogCase {
 protected:
@@ -883,20 +874,7 @@ TEST_F(DialogPicture, PngOpensInPilWithCaptionsStatesAndOwnerDrawing) {
     manifest += "], \"owner\": {\"rect\": " + rectJson(placeIn(dlg, item(kOwnerDrawn))) + ", \"colour\": [" +
                 std::to_string(GetRValue(kOwnerInk)) + ", " + std::to_string(GetGValue(kOwnerInk)) + ", " +
                 std::to_string(GetBValue(kOwnerInk)) + "]}}";
-    const fs::path manifestFile = out / "manifest.json";
-    {
-        std::FILE* f = std::fopen(manifestFile.c_str(), "w");
-        ASSERT_NE(f, nullptr);
-        std::fputs(manifest.c_str(), f);
-        std::fclose(f);
-    }
-    const std::string command = std::string("/usr/bin/python3 ") + M714E_PNG_CHECK + " " + manifestFile.string() + " 2>&1";
-    FILE* p = ::popen(command.c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    std::string said;
-    char buf[512];
-    while (std::fgets(buf, sizeof buf, p)) said += buf;
-    EXPECT_EQ(::pclose(p), 0) << said;
+    const std::string said = uitest::pictureVerdict(M714E_PNG_CHECK, manifest, (out / "manifest.json").string());
     EXPECT_EQ(said, "ok\n");
 }
 

@@ -283,7 +283,8 @@ void textInCell(HDC dc, int x, const RECT& r, const std::u16string& s, HFONT fon
     (void)ExtTextOutW(dc, x, y, ETO_CLIPPED, &r, s.c_str(), UINT(s.size()), nullptr);  // best effort drawing
 }
 
-int textWidthOf(HFONT font, const std::u16string& s) { return textWidthOfFont(font, s); }
+// Measured as the tree, tab and tooltip measure: by the engine with the control's font.
+int textWidthOf(HFONT font, const std::u16string& s) { return int(textExtentOfFont(font, s).cx); }
 
 LRESULT CALLBACK headerProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     HeaderState* st = stateOf(h);

@@ -1,5 +1,13 @@
 # Build helpers shared by every folder.
 
+# Test programs run from the source root (platform/testing), and the paths they are built with
+# are relative to it: the same command lines in every clone, so one compiler cache serves all.
+# M714E_TEST_BIN_DIR is the programs' folder; m714e_test_here(<var>) gives the calling folder.
+file(RELATIVE_PATH M714E_TEST_BIN_DIR ${CMAKE_SOURCE_DIR} ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
+macro(m714e_test_here var)
+  file(RELATIVE_PATH ${var} ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+endmacro()
+
 # m714e_add_test(<name> SOURCES <files...> [LIBS <targets...>])
 # One test program per unit, in bin/ beside the modules it loads. Each test case runs in its
 # own process under CTest, and every case gets a fresh host root also when the program runs whole

@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include <unistd.h>
+
 extern char** environ;
 
 // Defined by the platform layer's base library; absent from programs that do not link it.
@@ -74,6 +76,13 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The paths a test program is built with (its scripts, fixtures, the programs beside it) are
+    // relative to the source root, so that every clone compiles the same command line and shares
+    // one compiler cache; the program runs from there, wherever it was started.
+    if (chdir(M714E_SOURCE_ROOT) != 0) {
+        std::fprintf(stderr, "cannot enter the source root %s\n", M714E_SOURCE_ROOT);
+        return 2;
+    }
     ::testing::InitGoogleTest(&argc, argv);
     if (std::getenv("M714E_TEST_CHILD")) return RUN_ALL_TESTS();
     const std::string processRoot = newRoot();

@@ -37,7 +37,7 @@ target_include_directories(raster_tiff_reader_outside_test PRIVATE ${TIFF_TEST_I
 # The reader's fuzz target: its body also runs in the reader test over the seeds and the inputs
 # found (scripts/fuzz-tiff.sh builds the target with clang's libFuzzer and runs it).
 target_sources(raster_tiff_reader_test PRIVATE tiff_read_fuzz.cpp)
-target_compile_definitions(raster_tiff_reader_test PRIVATE M714E_TIFF_FUZZ_CORPUS="${CMAKE_CURRENT_SOURCE_DIR}/tiff_fuzz_corpus")
+target_compile_definitions(raster_tiff_reader_test PRIVATE M714E_TIFF_FUZZ_CORPUS="${here}/tiff_fuzz_corpus")
 if(M714E_FUZZ)
   add_executable(raster_tiff_read_fuzz tiff_read_fuzz.cpp)
   target_compile_options(raster_tiff_read_fuzz PRIVATE -fsanitize=fuzzer)

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 #include <vector>
+#include "test_python.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ std::vector<BYTE> opensslEncrypt(const std::vector<BYTE>& key, const std::vector
     std::ofstream(in, std::ios::binary).write(reinterpret_cast<const char*>(plain.data()), std::streamsize(plain.size()));
     std::string cmd = "openssl enc -bf-ecb -nopad -provider legacy -provider default -e -K " + hex(key) + " -in " +
                       in.string() + " -out " + out.string() + " 2>/dev/null";
-    EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    EXPECT_EQ(m714e::test::shell(cmd), 0) << cmd;
     std::ifstream f(out, std::ios::binary);
     return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
 }

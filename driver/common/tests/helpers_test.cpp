@@ -24,6 +24,7 @@
 #include "textcodec.h"
 #include "test_child.h"
 #include "win/plat_clock.h"
+#include "test_python.h"
 
 namespace fs = std::filesystem;
 
@@ -215,7 +216,7 @@ TEST(TextCodec, Base64MatchesPython) {
     std::ofstream(dir / "in.bin", std::ios::binary).write(reinterpret_cast<char*>(data.data()), data.size());
     std::string cmd = "/usr/bin/python3 -c \"import base64,sys;sys.stdout.write(base64.b64encode(open(sys.argv[1],'rb').read()).decode())\" " +
                       (dir / "in.bin").string() + " > " + (dir / "out.txt").string();
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    ASSERT_EQ(m714e::test::shell(cmd), 0);
     std::ifstream in(dir / "out.txt");
     std::string want((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::vector<char> got(Base64_EncodedSize(1000));

@@ -13,6 +13,7 @@
 
 #include "app_band.h"
 #include "test_files.h"
+#include "test_python.h"
 
 namespace bandtest {
 
@@ -92,7 +93,7 @@ inline Bytes jpeg(int width, int height, int components, int quality = 90) {
     m714e::test::put(base.string() + ".pnm", pnm);
     const std::string cmd = "cjpeg -quality " + std::to_string(quality) + " '" + base.string() + ".pnm' >'" +
                             base.string() + ".jpg' 2>/dev/null";
-    if (std::system(cmd.c_str()) != 0) return {};
+    if (m714e::test::shell(cmd) != 0) return {};
     const std::string j = m714e::test::slurp(base.string() + ".jpg");
     return Bytes(j.begin(), j.end());
 }
@@ -102,7 +103,7 @@ inline Bytes djpeg(const Bytes& stream) {
     const auto base = scratch("djpeg");
     m714e::test::put(base.string() + ".jpg", std::string(stream.begin(), stream.end()));
     const std::string cmd = "djpeg -pnm '" + base.string() + ".jpg' >'" + base.string() + ".pnm' 2>/dev/null";
-    if (std::system(cmd.c_str()) != 0) return {};
+    if (m714e::test::shell(cmd) != 0) return {};
     const std::string pnm = m714e::test::slurp(base.string() + ".pnm");
     // Magic, width, height and maximum, each followed by one white-space byte.
     size_t at = 0;

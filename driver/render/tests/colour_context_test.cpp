@@ -30,6 +30,7 @@
 #include "prompt_fixture.h"
 #include "render_fixture.h"
 #include "user_prompt.h"
+#include "test_python.h"
 
 namespace fs = std::filesystem;
 
@@ -623,7 +624,7 @@ TEST(ColourModule, TheStandInExportsTheSevenEntriesAlone) {
     const std::string out = (fs::path(std::getenv("M714E_HOST_ROOT")) / "nm.txt").string();
     const std::string cmd = "nm -D --defined-only '" M714E_BIN_DIR "/m714eclr.so' | grep ' T ' | awk '{print $3}' | "
                             "grep -v '^_' | sort >'" + out + "'";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    ASSERT_EQ(m714e::test::shell(cmd), 0);
     EXPECT_EQ(m714e::test::slurp(out),
               "Clarix_ColorConvert32\nClarix_CreateParam32\nClarix_CreateParam_Begin32\nClarix_CreateParam_End32\n"
               "Clarix_DeleteParam32\nClarix_FreeClarix32\nClarix_LoadClarix32\n");

@@ -24,6 +24,7 @@
 #include "truetype_font.h"
 #include "ttf_file.h"
 #include "xl_ops.h"
+#include "test_python.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ std::vector<std::string> checkHeader(const std::vector<BYTE>& header, const std:
     m714e::test::put(base + ".bin", std::string(header.begin(), header.end()));
     const std::string cmd = "/usr/bin/python3 " M714E_RENDER_TEST_DIR "/fonts/check_sfnt.py '" + base + ".bin' '" +
                             original + "' " + std::to_string(number) + " >'" + base + ".txt' 2>&1";
-    const int rc = std::system(cmd.c_str());
+    const int rc = m714e::test::shell(cmd);
     std::vector<std::string> lines;
     std::istringstream in(m714e::test::slurp(base + ".txt"));
     for (std::string line; std::getline(in, line);) lines.push_back(line);
@@ -151,10 +152,11 @@ protected:
         const std::string dir = std::string(std::getenv("M714E_HOST_ROOT")) + "/fonts" + std::to_string(++serial);
         const std::string stream = dir + ".xl";
         m714e::test::put(stream, std::string(all.begin(), all.end()));
-        const std::string cmd = "mkdir -p '" + dir + "' && /usr/bin/python3 " M714E_RENDER_TEST_DIR
+        std::filesystem::create_directories(dir);
+        const std::string cmd = "/usr/bin/python3 " M714E_RENDER_TEST_DIR
                                 "/pclxl_decode.py --in page --fonts '" + dir + "' '" + stream + "' >'" + dir +
                                 ".txt' 2>'" + dir + ".err'";
-        EXPECT_EQ(std::system(cmd.c_str()), 0) << m714e::test::slurp(dir + ".err");
+        EXPECT_EQ(m714e::test::shell(cmd), 0) << m714e::test::slurp(dir + ".err");
         std::vector<std::string> fresh;
         std::istringstream text(m714e::test::slurp(dir + ".txt"));
         size_t at = 0;

@@ -19,6 +19,7 @@
 #include "eng_testing.h"
 #include "render_fixture.h"
 #include "test_files.h"
+#include "test_python.h"
 
 namespace rendertest {
 
@@ -41,7 +42,7 @@ inline std::vector<DecodedImage> decodeImages(const std::vector<BYTE>& stream, c
                             (in.empty() ? std::string() : "--in " + in + " ") + "--images '" +
                             base.string() + "' '" + (base / "s.xl").string() + "' >/dev/null 2>'" +
                             (base / "err").string() + "'";
-    const int rc = std::system(cmd.c_str());
+    const int rc = m714e::test::shell(cmd);
     EXPECT_EQ(rc, 0) << m714e::test::slurp((base / "err").string());
     std::vector<DecodedImage> out;
     for (int n = 0;; ++n) {
@@ -69,7 +70,7 @@ inline Picture magick(const std::string& args, LONG width, LONG height, bool gra
     const fs::path out = fs::path(std::getenv("M714E_HOST_ROOT")) / ("picture" + std::to_string(++serial));
     const std::string cmd = "convert " + args + " -depth 8 " + (gray ? "gray:'" : "rgb:'") + out.string() + "' 2>/dev/null";
     Picture p;
-    if (std::system(cmd.c_str()) != 0) return p;
+    if (m714e::test::shell(cmd) != 0) return p;
     const std::string raw = m714e::test::slurp(out.string());
     p.width = width, p.height = height;
     p.pixels.assign(raw.begin(), raw.end());

@@ -17,6 +17,7 @@
 #include "render_fixture.h"
 #include "tempfile.h"
 #include "test_files.h"
+#include "test_python.h"
 
 namespace fs = std::filesystem;
 using rendertest::hex;
@@ -121,7 +122,7 @@ std::vector<BYTE> throughDjpeg(const BYTE* jpeg, DWORD length, int* channels) {
     const fs::path in = hostFile("block.jpg"), out = hostFile("block.pnm");
     m714e::test::put(in, std::string(jpeg, jpeg + length));
     std::string cmd = "djpeg -pnm -outfile '" + out.string() + "' '" + in.string() + "'";
-    EXPECT_EQ(std::system(cmd.c_str()), 0);
+    EXPECT_EQ(m714e::test::shell(cmd), 0);
     std::string pnm = m714e::test::slurp(out);
     int w = 0, h = 0, max = 0, consumed = 0;
     char kind[3] = {};

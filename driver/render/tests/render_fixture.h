@@ -13,6 +13,7 @@
 #include "drvpdev.h"
 #include "spool_writer.h"
 #include "test_files.h"
+#include "test_python.h"
 
 namespace rendertest {
 
@@ -92,7 +93,7 @@ inline Decoded decodeStream(const std::vector<BYTE>& stream, const std::string& 
                       (in.empty() ? std::string() : "--in " + in + " ") + (state ? "--state " : "") +
                       (pages ? "--pages " : "") + "'" +
                       base.string() + ".xl' >'" + base.string() + ".txt' 2>'" + base.string() + ".err'";
-    int rc = std::system(cmd.c_str());
+    int rc = m714e::test::shell(cmd);
     Decoded d{WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, {}, m714e::test::slurp(base.string() + ".err")};
     std::istringstream in2(m714e::test::slurp(base.string() + ".txt"));
     for (std::string line; std::getline(in2, line);) d.lines.push_back(line);

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include "test_python.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ protected:
         const std::string command = std::string(RCC_PATH) + " -o '" + (dir_ / "out.cpp").string() + "' -d '" +
                                     (dir_ / "out.d").string() + "' '" + (dir_ / "script.rc").string() + "' 2>'" +
                                     (dir_ / "errors.txt").string() + "'";
-        const int status = std::system(command.c_str());
+        const int status = m714e::test::shell(command);
         std::ifstream in(dir_ / "errors.txt");
         std::stringstream text;
         text << in.rdbuf();

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "win/resdir.h"
+#include "test_python.h"
 
 namespace {
 
@@ -189,7 +190,7 @@ protected:
     }
 
     static int run(const std::string& command) {
-        const int status = std::system(command.c_str());
+        const int status = m714e::test::shell(command);
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 

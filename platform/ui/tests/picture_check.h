@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <string>
+#include "test_python.h"
 
 namespace uitest {
 
@@ -31,12 +32,9 @@ inline std::string pictureVerdict(const char* checker, const std::string& manife
     const bool written = std::fputs(manifest.c_str(), f) >= 0;
     if (std::fclose(f) != 0 || !written) return "manifest not written";
     const std::string command = std::string("/usr/bin/python3 ") + checker + " " + file + " 2>&1";
-    std::FILE* p = ::popen(command.c_str(), "r");
-    if (!p) return "checker not run";
-    std::string said;
-    char buf[512];
-    while (std::fgets(buf, sizeof buf, p)) said += buf;
-    if (::pclose(p) != 0) said += "(exit status not 0)";
+    const m714e::test::Captured c = m714e::test::capture(command);
+    std::string said = c.out;
+    if (c.status != 0) said += "(exit status not 0)";
     return said;
 }
 

@@ -15,6 +15,7 @@
 #include "RstEncodeCCITT.h"
 #include "RstStatus.h"
 #include "bilevel_fixtures.h"
+#include "test_python.h"
 
 namespace {
 
@@ -272,7 +273,7 @@ TEST(CCITTInterop, TiffcpReadsOurG4) {
     write_tags(t, img.width, img.height, {COMPRESSION_CCITTFAX4, 0});
     TIFFWriteRawStrip(t, 0, strip.data(), tmsize_t(strip.size()));
     TIFFClose(t);
-    ASSERT_EQ(std::system(("tiffcp -c none " + in + " " + out + " 2>&1").c_str()), 0);
+    ASSERT_EQ(m714e::test::shell("tiffcp -c none " + in + " " + out + " 2>&1"), 0);
     TIFF* r = TIFFOpen(out.c_str(), "r");
     ASSERT_NE(r, nullptr);
     std::vector<uint8_t> row(size_t(TIFFScanlineSize(r)));

@@ -18,6 +18,7 @@
 #include "MemoryOutputStorage.h"
 #include "bilevel_fixtures.h"
 #include "jbig_codec.h"
+#include "test_python.h"
 
 using Bytes = std::vector<uint8_t>;
 
@@ -162,7 +163,7 @@ inline BitImage read_pbm(const std::string& path) {
     return img;
 }
 
-inline int run(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()); }
+inline int run(const std::string& command) { return m714e::test::shell(command + " >/dev/null 2>&1"); }
 
 // All bytes a memory output storage holds.
 inline Bytes bytes_of(OutputStorage& storage) {

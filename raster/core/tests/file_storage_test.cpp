@@ -13,6 +13,7 @@
 #include "OutputStorageBuffer.h"
 #include "message_capture.h"
 #include "storage_fixtures.h"
+#include "test_python.h"
 
 namespace {
 
@@ -20,11 +21,11 @@ namespace {
 bool python_check(const std::string& path, const std::string& condition) {
     std::string command = "/usr/bin/python3 -c \"import sys; d=open(sys.argv[1],'rb').read(); sys.exit(0 if (" +
                           condition + ") else 1)\" '" + path + "'";
-    return std::system(command.c_str()) == 0;
+    return m714e::test::shell(command) == 0;
 }
 
 bool same_file(const std::string& a, const std::string& b) {
-    return std::system(("cmp -s '" + a + "' '" + b + "'").c_str()) == 0;
+    return m714e::test::shell("cmp -s '" + a + "' '" + b + "'") == 0;
 }
 
 TEST(FileOutputStorageTest, MissingFolderThrowsFileOpenError) {

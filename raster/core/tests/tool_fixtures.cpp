@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include "test_python.h"
 
 std::string fixture_path(const std::string& name) {
     const char* root = std::getenv("M714E_HOST_ROOT");
@@ -18,7 +19,7 @@ FileBytes make_fixture(const std::string& name, const std::string& command) {
     const std::string path = fixture_path(name);
     std::remove(path.c_str());
     const std::string line = "OUT='" + path + "'; export OUT; " + command;
-    if (std::system(line.c_str()) != 0) return {};
+    if (m714e::test::shell(line) != 0) return {};
     std::ifstream in(path, std::ios::binary);
     return FileBytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
@@ -33,12 +34,8 @@ std::string run_python(const std::string& program, const std::string& path) {
     std::ofstream(script) << program;
     const std::string command = "/usr/bin/python3 '" + script + "' '" + path + "'";
     std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
-        pclose(p);
-    }
+    const m714e::test::Captured c = m714e::test::capture(command);
+    out = c.out;
     return out;
 }
 

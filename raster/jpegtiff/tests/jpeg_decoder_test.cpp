@@ -21,6 +21,7 @@
 #include "jpeg_decode_kernels.h"
 #include "jpeg_decoder.h"
 #include "jpeg_fixtures.h"
+#include "test_python.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
@@ -95,7 +96,7 @@ Bytes cjpeg(const Bytes& pixels, int w, int h, int comps, const std::string& arg
         f << (comps == 1 ? "P5\n" : "P6\n") << w << " " << h << "\n255\n";
         f.write(reinterpret_cast<const char*>(pixels.data()), std::streamsize(pixels.size()));
     }
-    std::system(("cjpeg " + args + " -outfile '" + out + "' '" + in + "' 2>/dev/null").c_str());
+    m714e::test::shell("cjpeg " + args + " -outfile '" + out + "' '" + in + "' 2>/dev/null");
     Bytes j = slurp(out);
     std::remove(in.c_str());
     std::remove(out.c_str());
@@ -106,7 +107,7 @@ Bytes cjpeg(const Bytes& pixels, int w, int h, int comps, const std::string& arg
 Bytes djpeg(const Bytes& jpeg, const std::string& args, const std::string& name, int* w, int* h) {
     const std::string in = temp(name + "-d.jpg"), out = temp(name + "-d.pnm");
     spit(in, jpeg);
-    std::system(("djpeg -dct fast -nosmooth " + args + " -pnm -outfile '" + out + "' '" + in + "' 2>/dev/null").c_str());
+    m714e::test::shell("djpeg -dct fast -nosmooth " + args + " -pnm -outfile '" + out + "' '" + in + "' 2>/dev/null");
     Bytes p = slurp(out);
     std::remove(in.c_str());
     std::remove(out.c_str());

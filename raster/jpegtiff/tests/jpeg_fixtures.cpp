@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include <jpeglib.h>
+#include "test_python.h"
 
 namespace {
 
@@ -62,12 +63,9 @@ Bytes read_file(const std::string& path) {
 
 std::string run(const std::string& command) {
     std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
-        if (pclose(p) != 0) out += "[exit status]";
-    }
+    const m714e::test::Captured c = m714e::test::capture(command);
+    out = c.out;
+    if (c.status != 0) out += "[exit status]";
     return out;
 }
 

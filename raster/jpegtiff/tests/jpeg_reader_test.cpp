@@ -21,6 +21,7 @@
 #include "jpeg_codec_context.h"
 #include "jpeg_decoder.h"
 #include "jpeg_fixtures.h"
+#include "test_python.h"
 
 namespace {
 
@@ -237,7 +238,7 @@ TEST(JpegReader, HeightFromTheDnlSegment) {
 TEST(JpegReader, RefusesImageMagicksCmykFile) {
     const char* root = std::getenv("M714E_HOST_ROOT");
     const std::string path = std::string(root ? root : "/tmp") + "/rdcmyk.jpg";
-    ASSERT_EQ(std::system(("convert -size 16x8 gradient:red-blue -colorspace CMYK -quality 80 '" + path + "'").c_str()), 0);
+    ASSERT_EQ(m714e::test::shell("convert -size 16x8 gradient:red-blue -colorspace CMYK -quality 80 '" + path + "'"), 0);
     std::ifstream f(path, std::ios::binary);
     const Bytes cmyk((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
     std::remove(path.c_str());

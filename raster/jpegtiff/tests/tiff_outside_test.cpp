@@ -13,6 +13,7 @@
 
 #include "tiff_page_fixture.h"
 #include "tool_fixtures.h"
+#include "test_python.h"
 
 namespace {
 
@@ -116,12 +117,9 @@ struct CommandResult {
 // Runs a command; its standard output only, or with `2>&1` in the command both.
 CommandResult run(const std::string& command) {
     CommandResult r;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) r.out.append(buffer, n);
-        r.status = pclose(p);
-    }
+    const m714e::test::Captured c = m714e::test::capture(command);
+    r.out = c.out;
+    r.status = c.status;
     return r;
 }
 

@@ -18,6 +18,7 @@
 #include "line_sources.h"
 #include "tiff_page_fixture.h"
 #include "tool_fixtures.h"
+#include "test_python.h"
 
 namespace {
 
@@ -31,12 +32,9 @@ struct ToolRun {
 
 ToolRun run(const std::string& command) {
     ToolRun r;
-    if (FILE* p = popen((command + " 2>&1").c_str(), "r")) {
-        char buffer[4096];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) r.out.append(buffer, n);
-        r.code = pclose(p);
-    }
+    const m714e::test::Captured c = m714e::test::capture(command + " 2>&1");
+    r.out = c.out;
+    r.code = c.status;
     return r;
 }
 

@@ -8,6 +8,7 @@
 #include "BufferedFileOutputStorage.h"
 #include "RstWritePDF.h"
 #include "tool_fixtures.h"
+#include "test_python.h"
 
 TestPage make_page(uint32_t width, uint32_t height, int bits, int samples, const RstColorType* type) {
     TestPage p;
@@ -60,12 +61,9 @@ std::string as_text(const Bytes& b) { return std::string(b.begin(), b.end()); }
 
 ToolRun run_tool(const std::string& command) {
     ToolRun r;
-    if (FILE* p = popen((command + " 2>&1").c_str(), "r")) {
-        char buffer[4096];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) r.out.append(buffer, n);
-        r.code = pclose(p);
-    }
+    const m714e::test::Captured c = m714e::test::capture(command + " 2>&1");
+    r.out = c.out;
+    r.code = c.status;
     return r;
 }
 

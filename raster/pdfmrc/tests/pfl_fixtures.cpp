@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "tool_fixtures.h"
+#include "test_python.h"
 
 void write_file(const std::string& path, const std::vector<unsigned char>& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -22,11 +23,7 @@ std::string run_pfl_check(const std::string& command, const std::vector<std::str
     for (const std::string& a : arguments) line += " '" + a + "'";
     line += " 2>&1";
     std::string out;
-    if (FILE* p = popen(line.c_str(), "r")) {
-        char buffer[4096];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
-        pclose(p);
-    }
+    const m714e::test::Captured c = m714e::test::capture(line);
+    out = c.out;
     return out;
 }

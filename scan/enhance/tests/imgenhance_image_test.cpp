@@ -13,6 +13,7 @@
 
 #include "enhance_fixture.h"
 #include "test_files.h"
+#include "test_python.h"
 
 namespace {
 
@@ -79,7 +80,7 @@ protected:
         fs::create_directories(dir);
         const std::string cmd = std::string("/usr/bin/python3 " M714E_ENHANCE_TEST_DIR "/clarix_model.py ") +
                                 GetParam().kind + " " + std::to_string(GetParam().mode) + " '" + dir.string() + "'";
-        ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+        ASSERT_EQ(m714e::test::shell(cmd), 0) << cmd;
         expect = read_expect(dir / "expect.txt");
         const std::string px = m714e::test::slurp(dir / "image.bgr");
         pixels.assign(px.begin(), px.end());

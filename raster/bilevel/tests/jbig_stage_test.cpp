@@ -134,6 +134,30 @@ TEST(JbigT85, JbigkitStreamsDecodeInOurs) {
     }
 }
 
+// pbmtojbg codes a page above 640 × 480 in resolution layers unless told otherwise; such a
+// stream, and one that starts above the lowest layer, is refused as layered, not as memory.
+TEST(JbigT85, LayeredStreamsAreRefusedAsLayered) {
+    TempDir dir;
+    const BitImage img = page_image(1728, 1100, 5);
+    write_pbm(dir.file("i.pbm"), img);
+    const std::string text = "RstReadJBIGT85::private_header() - the stream is coded in resolution layers (DL or D above "
+                             "0): only a single-layer JBIG image is read.";
+    for (const char* command : {"pbmtojbg", "pbmtojbg -d 1 -p 0", "pbmtojbg -d 3 -l 1"}) {
+        ASSERT_EQ(run(std::string(command) + " " + dir.file("i.pbm") + " " + dir.file("i.jbg")), 0) << command;
+        const Bytes data = read_file(dir.file("i.jbg"));
+        ASSERT_GE(data.size(), 20u);
+        ASSERT_NE(data[0] | data[1], 0) << command;  // DL or D above 0
+        ByteArrayInputStorage in(data.data(), int(data.size()));
+        EXPECT_EQ(thrown_status([&] { (void)RstReadJBIGT85::create(&in, nullptr); }), -14) << command;
+        EXPECT_EQ(rst_context()->last_text(), text) << command;
+        EXPECT_EQ(in.tell(), 0) << command;
+    }
+    // The same page in one layer reads.
+    ASSERT_EQ(run("pbmtojbg -q " + dir.file("i.pbm") + " " + dir.file("i.jbg")), 0);
+    const ReadBack r = read_stage<RstReadJBIGT85>(read_file(dir.file("i.jbg")));
+    EXPECT_EQ(r.rows, img.bits);
+}
+
 TEST(JbigT85, EqualBytesToJbigkitAtTheSameSettings) {
     TempDir dir;
     const BitImage img = page_image(1728, 200, 3);

@@ -429,6 +429,34 @@ TEST(TIFFWriterReadBack, EveryCodingReadsBackEqual) {
     }
 }
 
+// An old-style JPEG page of RGB lines: its stream says RGB, so the embedded image agrees with
+// the page's photometric interpretation and the page reads back in its colours.
+TEST(TIFFWriterReadBack, OldStyleJpegRgbKeepsItsColours) {
+    WrittenPage p = page_of(RST_ENCODE_JPEG, 8, 3);
+    MemoryOutputStorage out(8192);
+    RstWriteTIFFMultiPageManager* m = RstWriteTIFFMultiPageManager::create(&out, 1, RstTIFFTypes::kLittleEndian);
+    ASSERT_NE(m, nullptr);
+    RstWriteTIFFOption option(300, 300, RST_ENCODE_JPEG, 0, nullptr);
+    option.set_compression(RstTIFFTypes::kCompressionOldJPEG);
+    RstWrite* writer = RstWriteTIFF::create(
+        RstReadRawFromByteArray::create(p.px.data(), p.header, p.header.line_size(), false, false), m, &option);
+    ASSERT_NE(writer, nullptr);
+    while (writer->write() != 0) {
+    }
+    writer->release();
+    m->dispose();
+    const Bytes file = storage_bytes(&out);
+    ByteArrayInputStorage s(file.data(), static_cast<int>(file.size()));
+    std::unique_ptr<RstReadTIFFHeader> h(RstReadTIFF::private_header(&s, 1, kTIFFValidateNested));
+    ASSERT_TRUE(h);
+    EXPECT_EQ(h->photometric_interpretation, RstTIFFTypes::kPhotometricRGB);
+    int error = 1;
+    const Bytes got = our_lines(file, error);
+    EXPECT_EQ(error, 1);
+    ASSERT_EQ(got.size(), p.px.size());
+    EXPECT_LE(worst_difference(got, p.px), 12);
+}
+
 // A file of several pages of different codings and sizes: each page reads back by its number,
 // and the chain of page 0 holds them all.
 TEST(TIFFWriterReadBack, MultiPageFile) {

@@ -15,6 +15,7 @@
 #include "drvhelpers.h"
 #include "drvservices.h"
 #include "escapes.h"
+#include "held_replay.h"
 #include "job_stream.h"
 #include "jobinfo.h"
 #include "jobinfo_feed.h"
@@ -1300,12 +1301,13 @@ protected:
         if (m) models.push_back(m);
         return m;
     }
-    // The one copy's header as its record gives it, written for a booklet of five pages.
-    std::string written(DddHandle* m, const std::string& text, DWORD offset) {
+    // The one copy's header as its record gives it, written for a booklet of `held` pages.
+    std::string written(DddHandle* m, const std::string& text, DWORD offset, WORD held = 5, DWORD coverAlone = 0) {
         pdev.ddd = m;
         pdev.jobFlags = kJobDocStarted | kJobBegun;
         pdev.jobLayout.bookletCountInHeader = 1;
-        pdev.heldPageCount = 5;
+        pdev.jobLayout.coverAlone = coverAlone;
+        pdev.heldPageCount = held;
         const DWORD width = DWORD(text.size()) + 4;
         std::vector<BYTE> block(16 + width + 4);
         const DWORD head[5] = {1, width, 16, 16 + width, DWORD(text.size())};
@@ -1348,6 +1350,14 @@ TEST_F(BookletPatch, BothDialects) {
         // nothing behind the record's slot.
         EXPECT_EQ(written(c.model, text, DWORD(text.size() - 2)), text.substr(0, text.size() - 2) + c.item.substr(0, 2));
         EXPECT_EQ(written(c.model, text, DWORD(text.size())), text);
+        // The count is the booklet's sheet sides as its replay counts them; while no page is
+        // held it is not known, and the room stays as it came.
+        std::string coverItem = c.item;
+        coverItem.replace(coverItem.find("=4") + 1, 1, std::to_string(Booklet_SideCount(0, 4, 1)));
+        EXPECT_EQ(written(c.model, text, DWORD(c.head.size()), 5, 1),
+                  c.head + coverItem + std::string(c.run - coverItem.size(), ' ') + "\r\n");
+        EXPECT_EQ(written(c.model, text, DWORD(c.head.size()), 0), text);
+        EXPECT_EQ(written(c.model, text, DWORD(c.head.size()), 0, 1), text);
     }
 }
 

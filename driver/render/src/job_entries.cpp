@@ -32,6 +32,8 @@ DrvPdev* pdevOf(SURFOBJ* surface) {
 BOOL Drv_StartDoc(SURFOBJ* surface, LPWSTR documentName, DWORD jobId) {
     if (!surface) return FALSE;
     auto* candidate = reinterpret_cast<DrvPdev*>(surface->dhpdev);
+    // The dump reads the whole device mode: a record that fails the signature check may be
+    // freed or some other object, and is not read past its signature.
     if (Pdev_IsValid(candidate))
         Trace_DumpSeparator(kTraceStartDocDevmode, WTEXT("<INPUT  DEVMODE>"), &candidate->devmode, candidate->printerData);
     DrvPdev* pdev = pdevOf(surface);
@@ -51,6 +53,8 @@ BOOL Drv_StartDoc(SURFOBJ* surface, LPWSTR documentName, DWORD jobId) {
         pdev->ddiFlags |= kDdiJobFailed;
         return FALSE;
     }
+    // The failure belonged to an earlier document of this PDEV: one that started has its own
+    // chance, where a kept failure would fail its pages after its start reported success.
     pdev->ddiFlags &= ~kDdiJobFailed;
     return TRUE;
 }
@@ -58,7 +62,7 @@ BOOL Drv_StartDoc(SURFOBJ* surface, LPWSTR documentName, DWORD jobId) {
 BOOL Drv_StartPage(SURFOBJ* surface) {
     if (!surface) return FALSE;
     auto* candidate = reinterpret_cast<DrvPdev*>(surface->dhpdev);
-    if (Pdev_IsValid(candidate))
+    if (Pdev_IsValid(candidate))  // as at the document start
         Trace_DumpSeparator(kTraceStartPageDevmode, WTEXT("<INPUT  DEVMODE>"), &candidate->devmode,
                             candidate->printerData);
     DrvPdev* pdev = pdevOf(surface);

@@ -194,6 +194,16 @@ TEST_F(Job, FailedStartRefusesEveryPageAndEndsClean) {
         EXPECT_TRUE(endDoc(s, 0));
         EXPECT_TRUE(jobBytes().empty());
         *byte = kept;
+        // The next document of the same PDEV, with settings it can print, is a job of its own.
+        reinterpret_cast<BYTE*>(&p->devmode)[byte - reinterpret_cast<BYTE*>(&spooled.dm)] = kept;
+        spool();
+        EXPECT_TRUE(startDoc(s, const_cast<LPWSTR>(u"d"), jobId));
+        EXPECT_EQ(p->ddiFlags, kDoc);
+        EXPECT_TRUE(startPage(s) && sendPage(s));
+        EXPECT_TRUE(endDoc(s, 0));
+        const Decoded d = decodeStream(jobBytes());
+        ASSERT_EQ(d.status, 0) << d.error;
+        EXPECT_EQ(count(d, "BeginPage"), 1u);
     }
 }
 

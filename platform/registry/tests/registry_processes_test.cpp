@@ -328,8 +328,7 @@ TEST(RegManyProcesses, WalStaysBoundedWhileAReaderHoldsOn) {
     auto sample = [&] { largest = std::max(largest, fileSize(wal)); };
     std::vector<int> status = runTogether(kWriters + 1, [&](int i) {
         if (i == kWriters) {
-            for (; fileSize(wal) < 2000 * kFrame; ::usleep(500))
-                if (finished->load() == kWriters) return 6;
+            // It holds on from before the writers' first commits: none of them can be copied back.
             sqlite3* conn = nullptr;
             if (sqlite3_open_v2(db.c_str(), &conn, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) return 4;
             if (sqlite3_exec(conn, "BEGIN; SELECT count(*) FROM vals", nullptr, nullptr, nullptr) != SQLITE_OK)

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "InputStorage.h"
 #include "RstContext.h"
@@ -32,6 +33,12 @@ Header* make_private_header(InputStorage* storage, const char* text) {
     }
     const int status = header->status;
     if (status == 1) return header.transfer();
+    if (status == RST_ERROR_UNSUPPORTED_VARIANT) {
+        const std::string why = std::string(text) +
+                                " - the stream is coded in resolution layers (DL or D above 0): only a single-layer JBIG image is read.";
+        rst_report(status, why.c_str());
+        return nullptr;
+    }
     if (status != RST_ERROR_NOT_FORMAT) rst_report(status, text);
     return status > 1 ? header.transfer() : nullptr;
 }

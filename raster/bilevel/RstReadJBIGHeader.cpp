@@ -8,6 +8,7 @@
 #include "RstHeaderKestrin.h"
 #include "RstStatus.h"
 #include "jbig_channels.h"
+#include "jbig_codec.h"
 
 namespace {
 
@@ -20,12 +21,19 @@ void fill_common(RstJBIGHeader& h, const KestrinParams& record) {
     h.header.encode_type = RST_ENCODE_RAW;
 }
 
+// A stream that cannot be opened is -1 whatever the cause, but one coded in resolution layers
+// is a kind of JBIG the codec does not decode, and says so.
+int32_t open_failure(int channel_status) {
+    return channel_status == JBIG_STATUS_LAYERS ? RST_ERROR_UNSUPPORTED_VARIANT : RST_ERROR_MEMORY;
+}
+
 }  // namespace
 
 RstReadJBIGT85Header::RstReadJBIGT85Header(InputStorage* storage) {
-    channel_ = jbig_t85_open_decoder(storage);
+    int opened = 1;
+    channel_ = jbig_t85_open_decoder(storage, &opened);
     if (!channel_) {
-        status = RST_ERROR_MEMORY;
+        status = open_failure(opened);
         return;
     }
     KestrinParams record{};
@@ -47,9 +55,10 @@ CodecStream* RstReadJBIGT85Header::take_channel() {
 }
 
 RstReadJBIGT43Header::RstReadJBIGT43Header(InputStorage* storage) {
-    channel_ = jbig_t43_open_decoder(storage);
+    int opened = 1;
+    channel_ = jbig_t43_open_decoder(storage, &opened);
     if (!channel_) {
-        status = RST_ERROR_MEMORY;
+        status = open_failure(opened);
         return;
     }
     KestrinParams record{};

@@ -30,8 +30,8 @@ public:
 
 class RstReadJBIGT85Header : public RstJBIGT85Header {
 public:
-    // Opens the channel at the storage's position; any failure is status -1 with the storage
-    // back where it was.
+    // Opens the channel at the storage's position; a failure is status -1 with the storage back
+    // where it was, -14 for a stream coded in resolution layers (DL or D above 0).
     explicit RstReadJBIGT85Header(InputStorage* storage);
     ~RstReadJBIGT85Header() override;
     // The channel, given up to the caller.

@@ -266,6 +266,10 @@ int jbig_status(int32_t err) {
     }
 }
 
+int jbig_open_status(int32_t err) {
+    return err == JBIG_ERR_DL || err == JBIG_ERR_D ? JBIG_STATUS_LAYERS : jbig_status(err);
+}
+
 int jbig_start(JbigCodec* codec) {
     if (codec->error) return codec->error;
     if (!(codec->state & 0x8000)) return jbig_decoder_start(codec);

@@ -171,3 +171,8 @@ uint32_t jbig_line_in_stripe(const JbigCodec* codec);
 
 // The channel status of an error number: -3, -11 or -2, 0 outside 1 to 19.
 int jbig_status(int32_t err);
+// What a decoder channel's open reports for an error number: jbig_status's answer, except
+// JBIG_STATUS_LAYERS for a stream coded in resolution layers (DL or D above 0), which is a kind
+// of JBIG this codec does not decode rather than a damaged header.
+enum : int { JBIG_STATUS_LAYERS = -14 };
+int jbig_open_status(int32_t err);

@@ -463,7 +463,7 @@ int open_t43(T43Decoder* d) {
     int status = read_prologue(d);
     if (status != 1) return status;
     JbigCodec* c = d->codec.get();
-    if (jbig_read_header(c)) return jbig_status(c->error);
+    if (jbig_read_header(c)) return jbig_open_status(c->error);
     d->width = c->xd;
     d->lines = jbig_lines_to_deliver(c->yd);
     status = layout_of(d);

@@ -129,7 +129,7 @@ CodecStream* jbig_t85_open_decoder(InputStorage* storage, int* status) {
     jbig_init_decoder(c, JBIG_MODE_T85, JBIG_CHECK_VERSION, JBIG_CHECK_KIND, sizeof *c);
     jbig_set_input(c, &jbig_storage_source, storage);
     if (jbig_read_header(c)) {
-        if (status) *status = jbig_status(c->error);
+        if (status) *status = jbig_open_status(c->error);
         delete d;
         storage->seek(position);
         return nullptr;

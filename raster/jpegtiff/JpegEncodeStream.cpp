@@ -108,6 +108,7 @@ int JpegEncodeStream::describe(CodecStream* head, void* description) {
                                              s->convert, positions, &p->restart_interval, &status);
     }
     if (!s->encoder) return JpegCodec_MapStatus(status);
+    if (s->mode == kModeAdobeRGB) JpegCodec_SetRGBComponentIds(s->encoder);
     status = JpegCodec_StartEncoder(s->encoder);
     for (int i = 0; i < 9; ++i) p->table_positions[i] = positions[i];
     return JpegCodec_MapStatus(status);
@@ -133,6 +134,7 @@ int JpegEncodeStream::write_markers(void* user, int) {
     switch (s->mode) {
     case kModeJFIF: return write_jfif(s);
     case kModeG3Fax: return write_g3fax(s);
+    case kModeAdobeRGB: return write_adobe(s);
     case kModeNone: return 1;
     default: break;
     }
@@ -166,6 +168,19 @@ int JpegEncodeStream::write_g3fax(JpegEncodeStream* s) {
     w.text("G3FAX", 6);
     w.word(1994);
     w.word(s->x_density);
+    return w.status();
+}
+
+int JpegEncodeStream::write_adobe(JpegEncodeStream* s) {
+    SegmentWriter w{s->output};
+    w.byte(0xFF);
+    w.byte(0xEE);
+    w.word(14);
+    w.text("Adobe", 5);
+    w.word(100);  // version
+    w.word(0);    // flags 0
+    w.word(0);    // flags 1
+    w.byte(0);    // transform: none, the samples are RGB
     return w.status();
 }
 

@@ -16,7 +16,9 @@ struct JpegCodecContext;
 using JpegUserApp1 = int (*)(void* data, RstByteStream* output, int index);
 
 struct JpegEncodeStream {
-    enum Mode : int { kModeByColour = 0, kModeJFIF = 1, kModeG3Fax = 4, kModeNone = 8 };
+    // kModeAdobeRGB: untransformed RGB, marked so in the standard way (Adobe APP14 with transform
+    // 0, components 'R', 'G', 'B'), since readers take three unmarked components as YCbCr.
+    enum Mode : int { kModeByColour = 0, kModeJFIF = 1, kModeG3Fax = 4, kModeAdobeRGB = 5, kModeNone = 8 };
 
     CodecStream head;
     RstByteStream* output;
@@ -46,5 +48,6 @@ struct JpegEncodeStream {
     static int write_markers(void* self, int index);
     static int write_jfif(JpegEncodeStream* self);
     static int write_g3fax(JpegEncodeStream* self);
+    static int write_adobe(JpegEncodeStream* self);
     static int write_user_app1(JpegEncodeStream* self);
 };

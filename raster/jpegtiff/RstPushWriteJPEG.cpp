@@ -39,6 +39,9 @@ CodecStream* RstPushWriteJPEG::open_codec_stream() {
         else if (type->is_rgb() && option().target_color_type && option().target_color_type->is_ycbcr()) {
             mode = JpegEncodeStream::kModeJFIF;
             convert = 1;
+        } else if (type->is_rgb() && source_header().samples_per_pixel == 3) {
+            // RGB kept as it is goes to readers that take unmarked components as YCbCr.
+            mode = JpegEncodeStream::kModeAdobeRGB;
         }
     }
     return JpegEncodeStream::create(output_stream(), nullptr, nullptr, mode, convert, &jpeg_header().base_tables());

@@ -2,14 +2,21 @@
 // reader and of the stages that follow it.
 #include "RstReadTIFF.h"
 
+#include <algorithm>
 #include <new>
+#include <string>
+#include <utility>
 
 #include "InputStorage.h"
+#include "MoveInMoveOutInputStorage.h"
 #include "RstContext.h"
 #include "RstCreateGuard.h"
 #include "RstDecodeRLE.h"
+#include "RstInputOwningRead.h"
 #include "RstJPEGOption.h"
+#include "RstMerge8bitPlanes.h"
 #include "RstOwnerPtr.h"
+#include "RstPixelOperationRLE.h"
 #include "RstReadCode.h"
 #include "RstStatus.h"
 #include "RstUndiffHorizontal.h"
@@ -37,6 +44,103 @@ RstRead* then(RstOwnerPtr<RstRead>& source, RstRead* made) {
 
 bool subsampled(const std::vector<uint16_t>& s) { return s.size() >= 2 && !(s[0] == 1 && s[1] == 1); }
 
+// Why a page of separate planes cannot be read plane by plane, or none when it can: 8-bit
+// samples in strips of a lossless coding, each plane with the rows of the whole page.
+const char* planes_refused(RstTIFF6Header& h) {
+    for (uint16_t b : h.bits_per_sample)
+        if (b != 8) return "planar_configuration 2 (separate planes) is read for 8-bit samples only.";
+    const uint32_t c = h.compression();
+    if (c != RstTIFFTypes::kCompressionNone && c != RstTIFFTypes::kCompressionLZW &&
+        c != RstTIFFTypes::kCompressionPackBits)
+        return "planar_configuration 2 (separate planes) is read uncompressed, LZW or PackBits only.";
+    if (subsampled(h.ycbcr_subsampling) && (h.photometric_interpretation == RstTIFFTypes::kPhotometricYCbCr ||
+                                            h.photometric_interpretation == RstTIFFTypes::kPhotometricICCLab ||
+                                            h.photometric_interpretation == RstTIFFTypes::kPhotometricITULab))
+        return "planar_configuration 2 (separate planes) with subsampled chroma is not supported.";
+    if (const auto* fx = dynamic_cast<const RstTIFFFXHeader*>(&h); fx && !fx->strip_row_counts.empty())
+        return "planar_configuration 2 (separate planes) with strip_row_counts is not supported.";
+    if (h.rst_header_cache.colormap || !h.color_map.empty())
+        return "planar_configuration 2 (separate planes) with a colour map is not supported.";
+    const uint64_t per_plane = h.strips_per_image(h.image_width, h.image_length);
+    if (per_plane == 0 || h.strip_offsets.size() < per_plane * h.samples_per_pixel)
+        return "planar_configuration 2 (separate planes) needs strip_offsets for every plane.";
+    return nullptr;
+}
+
+// The lines of a page of separate planes: one strip reader per plane, each with its own
+// position on the storage, merged into pixels. -50 for a page whose planes cannot be read so
+// (planes_refused).
+RstRead* read_planes(InputStorage* storage, RstTIFF6Header& h) {
+    static const char kText[] = "RstReadTIFFOneIFD::create()";
+    if (const char* why = planes_refused(h)) {
+        rst_report(RST_ERROR_COMBINATION, (std::string(kText) + " - " + why).c_str(), &h);
+        return nullptr;
+    }
+    const uint64_t per_plane = h.strips_per_image(h.image_width, h.image_length);
+    std::vector<RstRead*> planes;
+    const auto release_all = [&] {
+        for (RstRead* p : planes) p->release();
+        planes.clear();
+    };
+    try {
+        for (uint32_t p = 0; p < h.samples_per_pixel; ++p) {
+            RstTIFF6Header plane(h);
+            plane.samples_per_pixel = 1;
+            plane.bits_per_sample.assign(1, 8);
+            plane.photometric_interpretation = RstTIFFTypes::kPhotometricBlackIsZero;
+            plane.planar_configuration = RstTIFFTypes::kPlanarContiguous;
+            plane.ycbcr_subsampling.clear();
+            plane.strip_layouts_cache = RstCountedPtr<RstStripLayoutArray>();
+            const auto slice = [&](const std::vector<uint32_t>& all) {
+                const size_t from = std::min(all.size(), static_cast<size_t>(p * per_plane));
+                const size_t to = std::min(all.size(), static_cast<size_t>((p + 1) * per_plane));
+                return std::vector<uint32_t>(all.begin() + static_cast<std::ptrdiff_t>(from),
+                                             all.begin() + static_cast<std::ptrdiff_t>(to));
+            };
+            plane.strip_offsets = slice(h.strip_offsets);
+            plane.strip_byte_counts = slice(h.strip_byte_counts);
+            // Each plane reads the shared storage at a position of its own.
+            RstOwnerPtr<InputStorage> own(new MoveInMoveOutInputStorage(storage));
+            RstOwnerPtr<RstRead> stage(RstReadTIFFOneIFD::create(own.get(), &plane));
+            if (!stage) {
+                release_all();
+                return nullptr;
+            }
+            RstOwnerPtr<RstInputOwningRead<RstRead>> owning(new RstInputOwningRead<RstRead>(stage.get(), own.get()));
+            stage.transfer();
+            RstInputOwningRead<RstRead>* made = rst_create_end(owning);
+            if (!made) {
+                release_all();
+                return nullptr;
+            }
+            own.transfer();
+            planes.push_back(made);
+            // The merge reads each plane's line into its own part of one buffer.
+            if (made->read_size() != static_cast<int>(h.image_width)) {
+                release_all();
+                rst_report(RST_ERROR_UNSUITABLE, kText, &h);
+                return nullptr;
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        release_all();
+        rst_report(RST_ERROR_MEMORY, kText, &h);
+        return nullptr;
+    } catch (...) {
+        release_all();
+        throw;
+    }
+    RstRead* merged = nullptr;
+    try {
+        merged = RstMerge8bitPlanes::create(&planes, h.rst_color_type());
+    } catch (...) {
+        release_all();
+        throw;
+    }
+    if (!merged) release_all();
+    return merged;
+}
+
 }  // namespace
 
 bool RstReadTIFFFXHeader::row_counts(std::vector<uint32_t>& out) {
@@ -47,7 +151,7 @@ bool RstReadTIFFFXHeader::row_counts(std::vector<uint32_t>& out) {
         out.assign(strip_row_counts.begin(), strip_row_counts.begin() + static_cast<std::ptrdiff_t>(n));
     } catch (const std::bad_alloc&) {
         out.clear();
-        rst_report(RST_ERROR_MEMORY, "RstReadTIFFFXHeader::row_counts()", this);
+        rst_report(RST_ERROR_MEMORY, "RstReadTIFFHeader::tile_specs()", this);
         return false;
     }
     return true;
@@ -121,13 +225,26 @@ RstRead* RstReadTIFF::create(InputStorage* storage, RstTIFF6Header* header) {
     }
     RstOwnerPtr<RstRead> stage(RstReadTIFFOneIFD::create(storage, header));
     if (!stage) return nullptr;
-    if (RstHeader(stage.get()).encode_type == RST_ENCODE_RUN_LIST) return then(stage, RstDecodeRLE::create(stage.get()));
-    return stage.transfer();
+    if (RstHeader(stage.get()).encode_type != RST_ENCODE_RUN_LIST) return stage.transfer();
+    if (header->fax_bits_inverted) {
+        RstOwnerPtr<RstRead> inverted(then(stage, RstPixelNotRLE::create(stage.get())));
+        if (!inverted) return nullptr;
+        stage = std::move(inverted);
+    }
+    return then(stage, RstDecodeRLE::create(stage.get()));
 }
 
 RstRead* RstReadTIFFOneIFD::create(InputStorage* storage, RstTIFF6Header* header) {
     if (!storage || !header) {
         rst_report(RST_ERROR_ARGUMENT, "RstReadTIFFOneIFD::create()");
+        return nullptr;
+    }
+    if (header->samples_per_pixel > 1 && header->planar_configuration != kPlanarContiguous) {
+        if (header->planar_configuration == kPlanarSeparate) return read_planes(storage, *header);
+        rst_report(RST_ERROR_INCONSISTENT,
+                   "RstReadTIFFOneIFD::create() - planar_configuration is neither 1 (contiguous) nor 2 (separate "
+                   "planes).",
+                   header);
         return nullptr;
     }
     RstRead* stage = nullptr;

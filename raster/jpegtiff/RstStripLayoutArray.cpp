@@ -18,7 +18,7 @@ void RstStripLayoutArray::size_to(size_t n) {
     } catch (const std::bad_alloc&) {
         layouts_.clear();
     }
-    if (layouts_.size() != n) rst_report(RST_ERROR_MEMORY, "RstStripLayoutArray::RstStripLayoutArray()", this);
+    if (layouts_.size() != n) rst_report(RST_ERROR_MEMORY, "RstTileSpecArray::RstTileSpecArray()", this);
 }
 
 RstStripLayoutArray::RstStripLayoutArray(const std::vector<uint32_t>& byte_counts, uint32_t width,

@@ -17,7 +17,7 @@ class RstStripLayoutArray {
 public:
     // The strips are those of rows (one entry per strip); a shorter byte-count or offset list
     // leaves the remaining strips at 0 rather than reading past it. -1
-    // "RstStripLayoutArray::RstStripLayoutArray()" when the list cannot be sized.
+    // "RstTileSpecArray::RstTileSpecArray()" when the list cannot be sized.
     RstStripLayoutArray(const std::vector<uint32_t>& byte_counts, uint32_t width, const std::vector<uint32_t>& rows);
     // One strip per byte count, all of the same rows (the single strip of a JPEG page).
     RstStripLayoutArray(const std::vector<uint32_t>& byte_counts, uint32_t width, uint32_t rows);

@@ -67,7 +67,7 @@ bool RstTIFF6Header::row_counts(std::vector<uint32_t>& out) {
         out.clear();
     }
     if (out.size() != n) {
-        rst_report(RST_ERROR_MEMORY, "RstReadTIFFHeader::strip_layouts()", this);
+        rst_report(RST_ERROR_MEMORY, "RstReadTIFFHeader::tile_specs()", this);
         return false;
     }
     // A file may list more strips than its rows fill: those strips get the rows that remain

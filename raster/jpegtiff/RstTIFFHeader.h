@@ -148,6 +148,9 @@ public:
     uint32_t resolution_unit = kUnitInch;
     RstCountedPtr<RstStripLayoutArray> strip_layouts_cache;
     uint8_t jpeg_length_unreliable = 0;  // JPEGInterchangeFormatLength does not fit the strip
+    // A fax page marked black-is-zero, read as white-is-zero: its decoded bits are inverted, so
+    // that the page keeps the look its own marking gives it.
+    uint8_t fax_bits_inverted = 0;
     RstCountedPtr<RstJPEGTableSet> jpeg_tables;  // parsed from JPEGTables
     RstHeader rst_header_cache;
     RstCountedPtr<RstCodingOption> last_coding_option;

@@ -269,9 +269,9 @@ RstCountedPtr<RstStripLayoutArray> RstTIFF6Header::strip_layouts() {
         }
         layouts = new (std::nothrow) RstStripLayoutArray(offset, length, image_width,
                                                     std::vector<uint32_t>(1, image_length));
-        if (!layouts) rst_report(RST_ERROR_MEMORY, "RstTIFF6Header::strip_layouts()", this);
+        if (!layouts) rst_report(RST_ERROR_MEMORY, "RstTIFF6Header::tile_specs()", this);
     } else if (is_tiled()) {
-        rst_report(RST_ERROR_COMBINATION, "RstTIFF6Header::strip_layouts() - tiling is not supported", this);
+        rst_report(RST_ERROR_COMBINATION, "RstTIFF6Header::tile_specs() - tiling is not supported", this);
         return strip_layouts_cache;
     } else {
         std::vector<uint32_t> offsets, byte_counts, rows;
@@ -281,7 +281,7 @@ RstCountedPtr<RstStripLayoutArray> RstTIFF6Header::strip_layouts() {
         }
         if (!row_counts(rows)) return strip_layouts_cache;
         layouts = new (std::nothrow) RstStripLayoutArray(offsets, byte_counts, image_width, rows);
-        if (!layouts) rst_report(RST_ERROR_MEMORY, "RstReadTIFFHeader::strip_layouts()", this);
+        if (!layouts) rst_report(RST_ERROR_MEMORY, "RstReadTIFFHeader::tile_specs()", this);
     }
     if (layouts) strip_layouts_cache = RstCountedPtr<RstStripLayoutArray>(layouts);
     return strip_layouts_cache;

@@ -109,7 +109,12 @@ bool RstTIFF6IFDReader::check_and_modify(int8_t level, RstTIFFDataInput&) {
     const bool ccitt = compression >= RstTIFF6Types::kCompressionCCITTRLE &&
                        compression <= RstTIFF6Types::kCompressionCCITTT6;
 
-    // 1. Strips.
+    // 1. Strips. A tiled page has tiles in their place, which this reader does not read: it is
+    // refused as tiled, not as a page without data.
+    if (h.strip_offsets.empty() && h.is_tiled()) {
+        set_status(RST_ERROR_COMBINATION, "RstTIFF6IFDReader::check_and_modify() - the page is tiled: tiling is not supported.");
+        return false;
+    }
     if (h.strip_offsets.empty()) {
         set_status(RST_ERROR_INCONSISTENT, "RstTIFF6IFDReader::check_and_modify() - strip_offsets doesn't exist.");
         return false;
@@ -125,6 +130,10 @@ bool RstTIFF6IFDReader::check_and_modify(int8_t level, RstTIFFDataInput&) {
     } else if (h.photometric_interpretation != RstTIFF6Types::kPhotometricWhiteIsZero && ccitt) {
         set_status(sign * kTIFFRepairPhotometric, "RstTIFF6IFDReader::check_and_modify() - photometric_interpretation conflicts with "
                                "the nested image's one.");
+        // Black-is-zero fax pages (python3-pil writes them, tiffcp keeps the marking) show the
+        // coded white runs as black: read as white-is-zero, their bits are inverted so the page
+        // looks as every other reader shows it.
+        if (h.photometric_interpretation == RstTIFF6Types::kPhotometricBlackIsZero) h.fax_bits_inverted = 1;
         h.photometric_interpretation = RstTIFF6Types::kPhotometricWhiteIsZero;
     }
     // 3, 4. Resolutions.
@@ -258,7 +267,8 @@ bool RstTIFF6IFDReader::check_and_modify(int8_t level, RstTIFFDataInput&) {
     }
     // Strips beyond the rows ImageLength needs hold no rows; the page reads without them.
     const uint64_t rows_each = h.rows_per_strip();
-    const uint64_t needed = rows_each ? (uint64_t{h.image_length} + rows_each - 1) / rows_each : 0;
+    const uint64_t planes = h.planar_configuration == RstTIFF6Types::kPlanarSeparate ? h.samples_per_pixel : 1;
+    const uint64_t needed = planes * (rows_each ? (uint64_t{h.image_length} + rows_each - 1) / rows_each : 0);
     const auto* fx = dynamic_cast<const RstTIFFFXHeader*>(&h);
     if ((!fx || fx->strip_row_counts.empty()) && h.strip_offsets.size() > needed)
         set_status(-RST_ERROR_INCONSISTENT,

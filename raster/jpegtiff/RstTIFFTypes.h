@@ -149,6 +149,11 @@ public:
         kPhotometricITULab = 10,
     };
 
+    enum PlanarConfiguration : uint32_t {
+        kPlanarContiguous = 1,  // the samples of a pixel side by side
+        kPlanarSeparate = 2,    // one plane of strips per sample
+    };
+
     enum ResolutionUnit : uint32_t {
         kUnitNone = 1,
         kUnitInch = 2,

@@ -66,7 +66,7 @@ RstWriteTIFFHeader& RstWriteTIFFHeader::operator=(const RstWriteTIFFHeader& othe
 
 RstCountedPtr<RstTIFFGlobalParameters> RstWriteTIFFHeader::new_global_parameters() {
     auto* g = new (std::nothrow) RstWriteTIFFGlobalParameters;
-    if (!g) rst_report(RST_ERROR_MEMORY, "RstWriteTIFFHeader::strip_layouts()", this);
+    if (!g) rst_report(RST_ERROR_MEMORY, "RstWriteTIFFHeader::tile_specs()", this);
     return RstCountedPtr<RstTIFFGlobalParameters>(g);
 }
 
@@ -261,7 +261,7 @@ bool RstWriteTIFFHeader::validate_attributes() {
 
 bool RstWriteTIFFHeader::create_ifd() {
     if (!validate_attributes()) {
-        rst_report(RST_ERROR_INCONSISTENT, "RstWriteTIFFHeader::strip_layouts()", this);
+        rst_report(RST_ERROR_INCONSISTENT, "RstWriteTIFFHeader::tile_specs()", this);
         return false;
     }
     RstWriteTIFFImageFileDirectory& d = directory;
@@ -458,7 +458,7 @@ bool RstWriteTIFFHeader::patch_image_length(OutputStorage* storage, uint32_t row
 RstCountedPtr<RstStripLayoutArray> RstWriteTIFFHeader::strip_layouts() {
     if (strip_layout_list) return strip_layout_list;
     if (!validate_attributes()) {
-        rst_report(RST_ERROR_INCONSISTENT, "RstWriteTIFFHeader::strip_layouts()", this);
+        rst_report(RST_ERROR_INCONSISTENT, "RstWriteTIFFHeader::tile_specs()", this);
         return strip_layout_list;
     }
     try {
@@ -468,7 +468,7 @@ RstCountedPtr<RstStripLayoutArray> RstWriteTIFFHeader::strip_layouts() {
             return strip_layout_list;
         }
         if (is_tiled()) {
-            rst_report(RST_ERROR_COMBINATION, "RstWriteTIFFHeader::strip_layouts() - writing tiled image is not supported.",
+            rst_report(RST_ERROR_COMBINATION, "RstWriteTIFFHeader::tile_specs() - writing tiled image is not supported.",
                        this);
             return strip_layout_list;
         }
@@ -483,7 +483,7 @@ RstCountedPtr<RstStripLayoutArray> RstWriteTIFFHeader::strip_layouts() {
         }
         strip_layout_list = RstCountedPtr<RstStripLayoutArray>(new RstStripLayoutArray(strip_byte_counts, image_width, rows));
     } catch (const std::bad_alloc&) {
-        rst_report(RST_ERROR_MEMORY, "RstWriteTIFFHeader::strip_layouts()", this);
+        rst_report(RST_ERROR_MEMORY, "RstWriteTIFFHeader::tile_specs()", this);
     }
     return strip_layout_list;
 }

@@ -122,6 +122,9 @@ JpegCodecContext* JpegCodec_CreateEncoder(const JpegCodecOutputOps* output, cons
                                           int32_t x_density, int32_t y_density, int components, int kind,
                                           int quality, int convert, int32_t* table_positions, int32_t* restart_out,
                                           int* status_out);
+// Identifies the three components of an untransformed RGB stream as 'R', 'G', 'B' (the
+// identifiers readers take as RGB) instead of 0, 1, 2; before the start.
+void JpegCodec_SetRGBComponentIds(JpegCodecContext* context);
 // Writes SOI, the application segments of the marker callback, DHT, DQT, DRI, SOF0 and SOS.
 int JpegCodec_StartEncoder(JpegCodecContext* context);
 // One row of width pixels, components bytes each, interleaved. 1, the status of the MCU row it

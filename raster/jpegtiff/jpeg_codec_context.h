@@ -31,6 +31,7 @@ struct JpegCodecContext {
     int16_t nf;
     int kind;
     int convert;
+    bool rgb_ids;  // components identified 'R', 'G', 'B' rather than 0, 1, 2
     int32_t* table_positions;
 
     // Row buffer: one MCU row, interleaved (or three planes for 4:1:1), then the 4:1:1 chroma

@@ -27,7 +27,7 @@ constexpr int kBlockMarker = -9999;
 enum Marker : int {
     kSOF0 = 0xC0, kSOF1 = 0xC1, kSOF2 = 0xC2, kDHT = 0xC4, kDAC = 0xCC, kRST0 = 0xD0, kRST7 = 0xD7,
     kSOI = 0xD8, kEOI = 0xD9, kSOS = 0xDA, kDQT = 0xDB, kDNL = 0xDC, kDRI = 0xDD, kAPP0 = 0xE0,
-    kAPP1 = 0xE1, kAPP15 = 0xEF, kCOM = 0xFE,
+    kAPP1 = 0xE1, kAPP14 = 0xEE, kAPP15 = 0xEF, kCOM = 0xFE,
 };
 
 struct HuffDecode {
@@ -107,6 +107,8 @@ struct JpegDecoderState {
     int32_t x_density, y_density;
     int units;
     bool jfif;
+    bool adobe;           // an Adobe APP14 segment was read
+    int adobe_transform;  // its colour transform: 0 none (RGB), 1 YCbCr
     char* comment;
     size_t comment_size;
     uint8_t* line[3];  // one row per component, full output width
@@ -328,8 +330,37 @@ int read_dri(JpegCodecContext* c) {
     return s.ok ? kJpegOk : kJpegIo;
 }
 
+// The colour transform of an Adobe APP14 segment ("Adobe", version, two flag words, transform);
+// a segment of another kind leaves the decoder as it was.
+int read_adobe(JpegCodecContext* c) {
+    Segment s;
+    const int st = begin_segment(c, s);
+    if (st != kJpegOk) return st;
+    if (s.left >= 12) {
+        char name[5];
+        for (char& ch : name) ch = static_cast<char>(s.byte());
+        if (std::memcmp(name, "Adobe", 5) == 0) {
+            for (int i = 0; i < 6; ++i) s.byte();
+            c->decoder->adobe = true;
+            c->decoder->adobe_transform = s.byte();
+        }
+    }
+    s.skip();
+    return s.ok ? kJpegOk : kJpegIo;
+}
+
+// What three components hold when no conversion is asked: YCbCr for a JFIF stream, as an Adobe
+// segment says, RGB for components identified 'R', 'G', 'B', else YCbCr (libjpeg's reading).
+int three_component_mode(const D& d) {
+    if (d.jfif) return kJpegModeYCbCr;
+    if (d.adobe) return d.adobe_transform == 0 ? kJpegModeRGB : kJpegModeYCbCr;
+    if (d.comp[0].id == 'R' && d.comp[1].id == 'G' && d.comp[2].id == 'B') return kJpegModeRGB;
+    return kJpegModeYCbCr;
+}
+
 // APP0 and APP1 go to the marker callback, which reads them through the decoder; without one
-// the decoder reads them itself. Other APPn segments are passed over.
+// the decoder reads them itself. APP14 is read for its colour transform; other APPn segments are
+// passed over.
 int read_app(JpegCodecContext* c, int marker) {
     ++c->decoder->app_count;
     if (marker == kAPP0 || marker == kAPP1) {
@@ -339,6 +370,7 @@ int read_app(JpegCodecContext* c, int marker) {
         }
         return marker == kAPP0 ? JpegCodec_ReadAPP0(c, nullptr) : JpegCodec_ReadAPP1(c, nullptr);
     }
+    if (marker == kAPP14) return read_adobe(c);
     Segment s;
     const int st = begin_segment(c, s);
     if (st != kJpegOk) return st;
@@ -873,7 +905,7 @@ void output_row(D& d, uint8_t* row) {
     const uint8_t* y = gather(d, 0, r);
     const uint8_t* cb = gather(d, 1, r);
     const uint8_t* cr = gather(d, 2, r);
-    if (d.output_mode == kJpegModeRGB) {
+    if (d.output_mode == kJpegModeRGB && d.source_mode == kJpegModeYCbCr) {
         d.kernels->ycc_to_rgb(y, cb, cr, row, w);
     } else {
         for (uint32_t x = 0; x < w; ++x) {
@@ -895,7 +927,7 @@ int setup_frame(JpegCodecContext* c) {
     D& d = *c->decoder;
     const bool fax = d.marker_kind == kJpegKindFax;
     if (!(d.kinds_mask & d.marker_kind)) return kJpegNotJpeg;
-    d.source_mode = d.nf == 1 ? (fax ? kJpegModeLstar : kJpegModeGray) : (fax ? kJpegModeITULab : kJpegModeYCbCr);
+    d.source_mode = d.nf == 1 ? (fax ? kJpegModeLstar : kJpegModeGray) : (fax ? kJpegModeITULab : three_component_mode(d));
     if (d.progressive && d.scale != 1) return kJpegArgument;
     int mode = d.output_mode;
     if (d.nf == 1 || d.luma_only) {

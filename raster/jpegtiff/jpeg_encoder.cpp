@@ -278,6 +278,10 @@ JpegCodecContext* JpegCodec_CreateEncoder(const JpegCodecOutputOps* output, cons
     return c;
 }
 
+void JpegCodec_SetRGBComponentIds(JpegCodecContext* c) {
+    if (c && c->nf == 3) c->rgb_ids = true;
+}
+
 int JpegCodec_StartEncoder(JpegCodecContext* c) {
     if (!c) return kJpegArgument;
     c->started = 1;
@@ -340,8 +344,10 @@ int JpegCodec_StartEncoder(JpegCodecContext* c) {
     e.word(static_cast<int>(c->height));
     e.word(static_cast<int>(c->width));
     e.byte(c->nf);
+    static const int kRGBIds[3] = {'R', 'G', 'B'};
+    const auto id = [c](int i) { return c->rgb_ids && i < 3 ? kRGBIds[i] : i; };
     for (int i = 0; i < c->nf; ++i) {
-        e.byte(i);
+        e.byte(id(i));
         e.byte(c->h[i] * 16 + c->v[i]);
         e.byte(i == 0 ? 0 : 1);
     }
@@ -350,7 +356,7 @@ int JpegCodec_StartEncoder(JpegCodecContext* c) {
     e.word(6 + 2 * c->nf);
     e.byte(c->nf);
     for (int i = 0; i < c->nf; ++i) {
-        e.byte(i);
+        e.byte(id(i));
         e.byte(i == 0 ? 0x00 : 0x11);
     }
     e.byte(0);

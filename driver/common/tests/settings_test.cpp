@@ -87,10 +87,10 @@ TEST_F(ModelDescription, RangeIdsShareTheirRecordAndTextsFollowValues) {
 TEST_F(ModelDescription, OptionsMatchByTheirOwnType) {
     // Setting 24 holds 32-bit values, 320 bytes, 1281 one-bit values.
     DWORD thick = 257;
-    BYTE finisher = 3;
+    BYTE twoStaples = 2;
     DWORD on = 1;
     EXPECT_EQ(Feature_IsChoice(handle, 24, &thick), 1);
-    EXPECT_EQ(Feature_IsChoice(handle, 320, &finisher), 1);
+    EXPECT_EQ(Feature_IsChoice(handle, 320, &twoStaples), 1);
     EXPECT_EQ(Feature_IsChoice(handle, 1281, &on), 1);
     DWORD absent = 260;
     EXPECT_EQ(Feature_IsChoice(handle, 24, &absent), 0);

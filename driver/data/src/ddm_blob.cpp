@@ -228,11 +228,8 @@ int applyBlob(DdmContext* context, const BYTE* blob, DWORD size) {
             std::memcpy(&font, value, kLogFontABytes);
             return context->dma.setLogFontData(context, id, &font, kLogFontABytes) == kDdmOk;
         }
-        INT32 v, current = 0;
+        INT32 v;
         std::memcpy(&v, value, 4);
-        // A value the context holds already changes nothing: the driver's defaults hold
-        // combinations that the setting's rules would not let be set again on their own.
-        if (context->dma.getValue(context, id, &current) == kDdmOk && current == v) return true;
         return context->dma.setValue(context, id, v) == kDdmOk;
     };
     auto onSelector = [&](WORD kind, const BYTE* selector, WORD selectorSize) {

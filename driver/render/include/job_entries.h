@@ -13,5 +13,7 @@ BOOL Drv_StartPage(SURFOBJ* surface);
 BOOL Drv_SendPage(SURFOBJ* surface);
 // FALSE also when the job could not be finished: a truncated job must not look complete.
 BOOL Drv_EndDoc(SURFOBJ* surface, FLONG flags);
-// Moves the running job (spool writer, job block, download-font list) to the new PDEV.
+// When the old PDEV has a document started or a job announced, moves the job (its device mode,
+// spool writer, job block, download-font list and the objects it owns) to the new PDEV; FALSE,
+// with nothing moved, when the job cannot go on there.
 BOOL Job_CarryOverOnReset(DrvPdev* oldPdev, DrvPdev* newPdev);

@@ -28,8 +28,6 @@ inline constexpr DWORD kLogMarkTicks = 0x1, kLogMilliseconds = 0x2, kLogTimeStam
 [[nodiscard]] int Xl_WriteStreamHeader(DrvPdev* pdev);
 [[nodiscard]] int Xl_BeginJobSession(DrvPdev* pdev);
 [[nodiscard]] int Xl_EndJobSession(DrvPdev* pdev);
-// The booklet's sheet count for held pages first..last (last may be 65535 while none is held).
-[[nodiscard]] WORD Job_BookletSheets(WORD first, WORD last, DWORD coverAlone);
 
 [[nodiscard]] int Job_LogEvent(DrvPdev* pdev, const WCHAR* text, DWORD flags);
 [[nodiscard]] int Job_LogPageEvent(DrvPdev* pdev, int code);

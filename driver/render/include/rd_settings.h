@@ -29,6 +29,7 @@ inline constexpr WORD kSetTailMargins = 387;    // 1: the tail's margins apply
 inline constexpr WORD kSetColourDepth = 464;    // 1: full colour
 inline constexpr WORD kSetDontJournal = 1333;   // bit setting: 0 asks for GCAPS_DONTJOURNAL
 inline constexpr WORD kSetDeviceFontsOff = 1343;
+inline constexpr WORD kSetResetTakesDuplex = 1350;  // bit setting: a reset during a job takes the new duplex
 inline constexpr WORD kSetExtSetting = 4103;
 
 // Function IDs of the job pipeline.

@@ -8,6 +8,7 @@
 #include "ddd_facts.h"
 #include "drvdma.h"
 #include "drvservices.h"
+#include "held_replay.h"
 #include "job_owner.h"
 #include "jobinfo_feed.h"
 #include "jobtext.h"
@@ -234,12 +235,14 @@ int Job_End(DrvPdev* pdev) {
     return rc;
 }
 
-WORD Job_BookletSheets(WORD first, WORD last, DWORD coverAlone) {
-    if (!coverAlone || first != 0) return WORD((DWORD(WORD(last - first)) + 4) / 4 * 2);
-    return WORD((DWORD(last) + 6) / 4 * 2 - 1);
-}
-
 namespace {
+
+// The booklet's sheet sides over the held pages, as its replay counts them; 0 (not yet known,
+// the header keeps the item's room) while no page is held.
+WORD heldBookletSides(const DrvPdev* pdev) {
+    if (!pdev->heldPageCount) return 0;
+    return WORD(Booklet_SideCount(0, int(pdev->heldPageCount) - 1, pdev->jobLayout.coverAlone));
+}
 
 int writeHeld(DrvPdev* pdev, int n, char* buffer) {
     const int rc = n < 0 ? -1 : Pdev_Write(pdev, DWORD(n), buffer);
@@ -267,16 +270,15 @@ int writeTableEntry(DrvPdev* pdev, WORD index) {
     // The values follow slots of the sender's width: they need not lie on a 4-byte boundary.
     DWORD offset = 0;
     std::memcpy(&offset, reinterpret_cast<const BYTE*>(t->values) + size_t(index) * sizeof offset, sizeof offset);
-    if (!pdev->jobLayout.bookletCountInHeader || offset == 0 || offset >= length)
+    const WORD sides = heldBookletSides(pdev);
+    if (!pdev->jobLayout.bookletCountInHeader || !sides || offset == 0 || offset >= length)
         return Pdev_Write(pdev, length, entry + 4) ? -1 : 0;
     // The item is patched into a copy with room for the longest item behind the text: an offset
     // the application put near the text's end cuts the item instead of writing past the slot.
     char* copy = heapBuffer(pdev, int(length + kBookletItemRoom));
     if (!copy) return -1;
     std::memcpy(copy, entry + 4, length);
-    if (Zjcl_PatchBookletCount(pdev->ddd,
-                               Job_BookletSheets(0, WORD(pdev->heldPageCount - 1), pdev->jobLayout.coverAlone),
-                               offset, copy) != 1) {
+    if (Zjcl_PatchBookletCount(pdev->ddd, sides, offset, copy) != 1) {
         HeapFree(pdev->heap ? pdev->heap : GetProcessHeap(), 0, copy);
         return -1;
     }
@@ -310,9 +312,7 @@ int Job_WriteWrapper(DrvPdev* pdev, int header, WORD index) {
                                 static_cast<const BYTE*>(pdev->faxList)};
         if (pdev->jobLanguageFlag && !fax.coverOnly && pdev->faxList && fax.destinations) input.faxRange = &range;
         input.printer = pdev->printer;
-        input.bookletValue = pdev->jobLayout.bookletCountInHeader
-                                 ? Job_BookletSheets(0, WORD(pdev->heldPageCount - 1), pdev->jobLayout.coverAlone)
-                                 : 0;
+        input.bookletValue = pdev->jobLayout.bookletCountInHeader ? heldBookletSides(pdev) : 0;
         if (input.itemTextPresent) {
             JobOwnerJob job{pdev->ddd, &pdev->jobDevmode, BOOL(pdev->jobLanguageFlag), pdev->printerData, nullptr,
                             pdev->printer, pdev->jobLayout.documentName, owner, pdev->faxList, index,

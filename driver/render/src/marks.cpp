@@ -5,6 +5,7 @@
 
 #include "clip.h"
 #include "drvpdev.h"
+#include "rd_settings.h"
 #include "render_services.h"
 #include "xl_ops.h"
 
@@ -25,7 +26,10 @@ int pen(DrvPdev* pdev, LONG wx, LONG wy, bool dashed) {
     rc |= Xl_SetPenWidth(pdev, WORD((wx + wy + 1) / 2)) | Xl_SetLineJoin(pdev, kRoundJoin) |
           Xl_SetLineCap(pdev, kRoundCap);
     if (dashed) {
-        const LONG r = resolutionOf(pdev->resolutionX);
+        // The dashes are in the job's resolution, 600 where the device mode leaves it unset:
+        // a dash of no length is none.
+        const SHORT setting = SHORT(Pdev_GetSetting16(pdev, kSetResolution));
+        const LONG r = setting > 0 ? LONG(setting) : kDefaultResolution;
         const WORD dashes[2] = {WORD(r / 15), WORD(r / 60)};
         rc |= Xl_SetLineDash(pdev, 2, dashes, 0);
     } else {

@@ -350,17 +350,13 @@ void Pdev_Destroy(DrvPdev* pdev) {
 BOOL Drv_ResetPDEV(DHPDEV oldHandle, DHPDEV newHandle) {
     DrvPdev* old = validPdev(oldHandle);
     DrvPdev* now = validPdev(newHandle);
-    if (!old || !now) {
+    // A started document goes on with its drawing state: without one there is nothing to hand over.
+    if (!old || !now || ((old->ddiFlags & kDdiDocStarted) && !old->drawState)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
+    if (!Job_CarryOverOnReset(old, now)) return FALSE;
     std::memcpy(&now->jobDevmode, &old->jobDevmode, sizeof(DrvDevmode));
-    if (old->ddiFlags & kDdiDocStarted) {
-        if (!Job_CarryOverOnReset(old, now)) return FALSE;
-        now->ddiFlags |= kDdiContinuedAfterReset | (old->ddiFlags & (kDdiDocStarted | kDdiJobBegun));
-        // The new device mode may lay out the next pages otherwise.
-        if (Doc_IsJobBegun(now)) (void)Doc_MarkSetupChanged(now, old);
-    }
     Trace_DumpSeparator(kTraceResetDevmode, WTEXT("<OLD DEVMODE>"), &old->devmode, old->printerData);
     Trace_DumpSeparator(kTraceResetDevmode, WTEXT("<NEW DEVMODE>"), &now->devmode, now->printerData);
     return TRUE;

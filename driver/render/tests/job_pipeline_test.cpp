@@ -15,6 +15,7 @@
 #include "drvhelpers.h"
 #include "drvservices.h"
 #include "escapes.h"
+#include "held_replay.h"
 #include "job_stream.h"
 #include "jobinfo.h"
 #include "jobinfo_feed.h"
@@ -193,6 +194,16 @@ TEST_F(Job, FailedStartRefusesEveryPageAndEndsClean) {
         EXPECT_TRUE(endDoc(s, 0));
         EXPECT_TRUE(jobBytes().empty());
         *byte = kept;
+        // The next document of the same PDEV, with settings it can print, is a job of its own.
+        reinterpret_cast<BYTE*>(&p->devmode)[byte - reinterpret_cast<BYTE*>(&spooled.dm)] = kept;
+        spool();
+        EXPECT_TRUE(startDoc(s, const_cast<LPWSTR>(u"d"), jobId));
+        EXPECT_EQ(p->ddiFlags, kDoc);
+        EXPECT_TRUE(startPage(s) && sendPage(s));
+        EXPECT_TRUE(endDoc(s, 0));
+        const Decoded d = decodeStream(jobBytes());
+        ASSERT_EQ(d.status, 0) << d.error;
+        EXPECT_EQ(count(d, "BeginPage"), 1u);
     }
 }
 
@@ -249,6 +260,204 @@ TEST_F(Job, ResetBetweenPagesGoesOnInTheSameStream) {
     EXPECT_EQ(count(d, "BeginSession"), 1u);
     EXPECT_EQ(count(d, "BeginPage"), 3u);
     EXPECT_EQ(count(d, "@PJL COMMENT TZJOBINFO PAGEINFO="), 3u);
+}
+
+// A setting of a PDEV's device mode: a number at the width its table keeps it, or a text.
+std::u16string settingOf(DrvPdev* p, WORD id) {
+    WORD kind = 0;
+    INT32 size = 0;
+    UINT64 value = 0;
+    if (DrvDmaGetValue(id, &p->devmode, nullptr, &kind, &size, &value)) return u"<unread>";
+    if (kind == 6) {
+        const auto* text = reinterpret_cast<const char16_t*>(value);
+        return text ? std::u16string(text) : u"<null>";
+    }
+    const UINT64 mask = size >= 8 ? ~UINT64(0) : (UINT64(1) << (8 * size)) - 1;
+    const std::string digits = std::to_string(value & mask);
+    return std::u16string(digits.begin(), digits.end());
+}
+
+// The settings a reset in the middle of a job may change: the paper and its orientation, which
+// the application asked for, and duplex only where the job's device mode lets it. Everything
+// else is the job's own and stays as the job began.
+struct ResetSetting {
+    WORD id;
+    INT32 job, asked;  // the job's device mode, the one the reset brings
+    const char16_t *jobText, *askedText;
+    bool taken;  // the reset's value wins
+};
+
+TEST_F(Job, ResetDuringAJobKeepsTheJobsSettingsAndTakesThePaper) {
+    constexpr WORD kNdevWord = 0x701;  // a value of the user interface's NdevData
+    for (const bool duplexFollows : {false, true}) {
+        SCOPED_TRACE(duplexFollows ? "duplex follows the reset" : "duplex stays the job's");
+        const std::vector<ResetSetting> table = {
+            {kSetOrientation, 1, 2, nullptr, nullptr, true},
+            {kSetPaperSize, 9, 1, nullptr, nullptr, true},
+            {kSetPaperLength, 2970, 2794, nullptr, nullptr, true},
+            {kSetPaperWidth, 2100, 2159, nullptr, nullptr, true},
+            {kSetPaperSource, 1, 2, nullptr, nullptr, true},
+            {kSetFormName, 0, 0, u"A4", u"Letter", true},
+            {kSetDuplex, 2, 1, nullptr, nullptr, duplexFollows},
+            {kSetCopies, 2, 7, nullptr, nullptr, false},
+            {kSetCollate, 1, 0, nullptr, nullptr, false},
+            {kSetScale, 100, 90, nullptr, nullptr, false},
+            {kSetColourSelect, 2, 1, nullptr, nullptr, false},
+            {kNdevWord, 5, 9, nullptr, nullptr, false},
+            {kSetFormFileName, 0, 0, u"C:\\Forms\\job.frm", u"C:\\Forms\\reset.frm", false},
+        };
+        auto apply = [&](bool asked) {
+            for (const ResetSetting& r : table) {
+                if (r.jobText)
+                    setText(r.id, asked ? r.askedText : r.jobText);
+                else
+                    set(r.id, asked ? r.asked : r.job);
+            }
+            set(kSetResetTakesDuplex, asked ? 0 : duplexFollows ? 1 : 0);
+        };
+        apply(false);
+        spool();
+        DrvPdev* a = open();
+        ASSERT_NE(a, nullptr);
+        SURFOBJ* sa = surfaceOf(a);
+        ASSERT_TRUE(startDoc(sa, const_cast<LPWSTR>(u"d"), jobId));
+        ASSERT_TRUE(startPage(sa) && sendPage(sa));
+        // What the job keeps besides its settings: the page switches and the tail's paper.
+        a->stampDrawing = a->jobDataDrawing = a->pageTurn = a->sideStampFlag = 1;
+        a->tail.paperCode = 9, a->tail.formCode = 41, a->tail.left = 42, a->tail.bottom = 43;
+        a->tail.formsFromPrinter = 1;
+        a->resetDuringJob = 1;
+        apply(true);
+        DrvPdev* b = open();
+        ASSERT_NE(b, nullptr);
+        std::vector<std::u16string> jobValues, askedValues;
+        for (const ResetSetting& r : table) {
+            jobValues.push_back(settingOf(a, r.id));
+            askedValues.push_back(settingOf(b, r.id));
+            ASSERT_NE(jobValues.back(), askedValues.back()) << "setting " << r.id << " does not tell the two apart";
+        }
+        const DWORD askedFormsFlag = b->tail.formsFromPrinter;
+        ASSERT_TRUE(resetPdev(reinterpret_cast<DHPDEV>(a), reinterpret_cast<DHPDEV>(b)));
+        for (size_t i = 0; i < table.size(); ++i)
+            EXPECT_EQ(settingOf(b, table[i].id), table[i].taken ? askedValues[i] : jobValues[i])
+                << "setting " << table[i].id;
+        EXPECT_EQ(b->stampDrawing, 1u);
+        EXPECT_EQ(b->jobDataDrawing, 1u);
+        EXPECT_EQ(b->pageTurn, 1u);
+        EXPECT_EQ(b->sideStampFlag, 1u);
+        EXPECT_EQ(b->tail.paperCode, 9);
+        EXPECT_EQ(b->tail.formCode, 41);
+        EXPECT_EQ(b->tail.left, 42);
+        EXPECT_EQ(b->tail.bottom, 43);
+        EXPECT_EQ(b->tail.formsFromPrinter, askedFormsFlag) << "the tail's switches are the new device mode's";
+        EXPECT_EQ(b->resetDuringJob, 1u);
+        EXPECT_EQ(b->ddiFlags, kDoc | kBegun | kDdiContinuedAfterReset);
+        EXPECT_NE(b->jobFlags & kJobSetupPending, 0u) << "the next page reads its layout again";
+        b->stampDrawing = b->jobDataDrawing = b->sideStampFlag = 0;
+        disablePdev(reinterpret_cast<DHPDEV>(a));
+        pdevs.erase(std::find(pdevs.begin(), pdevs.end(), a));
+        SURFOBJ* sb = surfaceOf(b);
+        EXPECT_TRUE(startDoc(sb, const_cast<LPWSTR>(u"d"), jobId));
+        EXPECT_TRUE(startPage(sb) && sendPage(sb));
+        EXPECT_TRUE(endDoc(sb, 0));
+        const Decoded d = decodeStream(jobBytes());
+        ASSERT_EQ(d.status, 0) << d.error;
+        EXPECT_EQ(count(d, "BeginSession"), 1u);
+        std::vector<std::string> pages;
+        for (const std::string& l : d.lines)
+            if (l.rfind("BeginPage", 0) == 0) pages.push_back(l);
+        ASSERT_EQ(pages.size(), 2u);
+        EXPECT_NE(pages[0], pages[1]) << "the page after the reset is on the paper it asked for";
+        disablePdev(reinterpret_cast<DHPDEV>(b));
+        pdevs.erase(std::find(pdevs.begin(), pdevs.end(), b));
+    }
+}
+
+// What the user interface announced for a job before its document started, and a document
+// started but not yet begun, go over to the reset PDEV: NdevData and the job's objects from the
+// old device mode, everything else from the new one.
+TEST_F(Job, ResetBeforeTheJobBeginsKeepsWhatTheInterfaceGaveIt) {
+    constexpr WORD kNdevWord = 0x701;
+    for (const bool started : {false, true}) {
+        SCOPED_TRACE(started ? "document started" : "job announced only");
+        set(kSetCopies, 2);
+        set(kNdevWord, 5);
+        setText(kSetFormFileName, u"C:\\Forms\\job.frm");
+        spool();
+        DrvPdev* a = open();
+        ASSERT_NE(a, nullptr);
+        SURFOBJ* sa = surfaceOf(a);
+        BYTE info[768] = {};
+        ASSERT_EQ(esc(a, kEscWriteJobData, sizeof info, info, 0, nullptr), 1u);
+        void* jobData = a->jobData;
+        ASSERT_NE(jobData, nullptr);
+        ASSERT_EQ(esc(a, kEscUiStarted, 0, nullptr, 0, nullptr), 1u);
+        if (started) {
+            ASSERT_TRUE(startDoc(sa, const_cast<LPWSTR>(u"d"), jobId));
+        }
+        set(kSetCopies, 7);
+        set(kNdevWord, 9);
+        setText(kSetFormFileName, u"C:\\Forms\\reset.frm");
+        DrvPdev* b = open();
+        ASSERT_NE(b, nullptr);
+        ASSERT_TRUE(resetPdev(reinterpret_cast<DHPDEV>(a), reinterpret_cast<DHPDEV>(b)));
+        EXPECT_EQ(settingOf(b, kSetCopies), u"7");
+        EXPECT_EQ(settingOf(b, kNdevWord), u"5");
+        EXPECT_EQ(settingOf(b, kSetFormFileName), u"C:\\Forms\\job.frm");
+        EXPECT_EQ(b->jobData, jobData);
+        EXPECT_EQ(a->jobData, nullptr);
+        EXPECT_EQ(b->resetDuringJob, 1u) << "the announcement goes on with the job";
+        EXPECT_EQ(b->ddiFlags, (started ? kDoc : 0) | kDdiContinuedAfterReset);
+        disablePdev(reinterpret_cast<DHPDEV>(a));
+        pdevs.erase(std::find(pdevs.begin(), pdevs.end(), a));
+        // The new PDEV prints the document: in the stream the old one opened, or in its own.
+        SURFOBJ* sb = surfaceOf(b);
+        EXPECT_TRUE(startDoc(sb, const_cast<LPWSTR>(u"d"), jobId));
+        EXPECT_NE(b->spoolWriter, nullptr);
+        EXPECT_TRUE(startPage(sb) && sendPage(sb));
+        EXPECT_TRUE(endDoc(sb, 0));
+        const Decoded d = decodeStream(jobBytes());
+        ASSERT_EQ(d.status, 0) << d.error;
+        EXPECT_EQ(count(d, "BeginSession"), 1u);
+        EXPECT_EQ(count(d, "BeginPage"), 1u);
+        EXPECT_TRUE(has(d, "@CPYS=7")) << "the job begins with the new copies";
+        disablePdev(reinterpret_cast<DHPDEV>(b));
+        pdevs.erase(std::find(pdevs.begin(), pdevs.end(), b));
+    }
+}
+
+// A reset that cannot go on with the job leaves the job whole on the old PDEV.
+TEST_F(Job, RefusedResetLeavesTheJobWhereItWas) {
+    spool();
+    DrvPdev* a = open();
+    SURFOBJ* sa = surfaceOf(a);
+    ASSERT_TRUE(startDoc(sa, const_cast<LPWSTR>(u"d"), jobId));
+    ASSERT_TRUE(startPage(sa));
+    ASSERT_EQ(beginDrawing(a), 1u);  // a logical page is open in the stream
+    SpoolWriter* writer = a->spoolWriter;
+    DrvPdev* b = open();
+    EXPECT_FALSE(resetPdev(reinterpret_cast<DHPDEV>(a), reinterpret_cast<DHPDEV>(b)));
+    EXPECT_EQ(a->spoolWriter, writer);
+    EXPECT_EQ(b->spoolWriter, nullptr);
+    EXPECT_EQ(b->ddiFlags, 0u);
+    EXPECT_TRUE(sendPage(sa));
+    EXPECT_TRUE(endDoc(sa, 0));
+    const Decoded d = decodeStream(jobBytes());
+    ASSERT_EQ(d.status, 0) << d.error;
+    EXPECT_EQ(count(d, "BeginPage"), 1u);
+    // A started document without its drawing state has nothing to go on with.
+    spool();
+    DrvPdev* c = open();
+    SURFOBJ* sc = surfaceOf(c);
+    ASSERT_TRUE(startDoc(sc, const_cast<LPWSTR>(u"d"), jobId));
+    GState* kept = c->drawState;
+    c->drawState = nullptr;
+    SetLastError(0);
+    EXPECT_FALSE(resetPdev(reinterpret_cast<DHPDEV>(c), reinterpret_cast<DHPDEV>(b)));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
+    c->drawState = kept;
+    EXPECT_TRUE(endDoc(sc, 0));
+    (void)jobBytes();
 }
 
 TEST_F(Job, TwoSidedJobOnTheWire) {
@@ -1102,12 +1311,13 @@ protected:
         if (m) models.push_back(m);
         return m;
     }
-    // The one copy's header as its record gives it, written for a booklet of five pages.
-    std::string written(DddHandle* m, const std::string& text, DWORD offset) {
+    // The one copy's header as its record gives it, written for a booklet of `held` pages.
+    std::string written(DddHandle* m, const std::string& text, DWORD offset, WORD held = 5, DWORD coverAlone = 0) {
         pdev.ddd = m;
         pdev.jobFlags = kJobDocStarted | kJobBegun;
         pdev.jobLayout.bookletCountInHeader = 1;
-        pdev.heldPageCount = 5;
+        pdev.jobLayout.coverAlone = coverAlone;
+        pdev.heldPageCount = held;
         const DWORD width = DWORD(text.size()) + 4;
         std::vector<BYTE> block(16 + width + 4);
         const DWORD head[5] = {1, width, 16, 16 + width, DWORD(text.size())};
@@ -1150,6 +1360,14 @@ TEST_F(BookletPatch, BothDialects) {
         // nothing behind the record's slot.
         EXPECT_EQ(written(c.model, text, DWORD(text.size() - 2)), text.substr(0, text.size() - 2) + c.item.substr(0, 2));
         EXPECT_EQ(written(c.model, text, DWORD(text.size())), text);
+        // The count is the booklet's sheet sides as its replay counts them; while no page is
+        // held it is not known, and the room stays as it came.
+        std::string coverItem = c.item;
+        coverItem.replace(coverItem.find("=4") + 1, 1, std::to_string(Booklet_SideCount(0, 4, 1)));
+        EXPECT_EQ(written(c.model, text, DWORD(c.head.size()), 5, 1),
+                  c.head + coverItem + std::string(c.run - coverItem.size(), ' ') + "\r\n");
+        EXPECT_EQ(written(c.model, text, DWORD(c.head.size()), 0), text);
+        EXPECT_EQ(written(c.model, text, DWORD(c.head.size()), 0, 1), text);
     }
 }
 

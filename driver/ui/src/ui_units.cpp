@@ -148,7 +148,8 @@ int Dpi_Scale(HDC dc, int length, int axis) {
 int Num_FormatFixed(WCHAR** text, int decimals, int isSigned, DWORD flags, LONG value) {
     if (!text) return 0;
     *text = nullptr;
-    // Ten decimals would need a divisor past 32 bits.
+    // Ten decimals or more would need a divisor past 32 bits: wrapped, it would split the value
+    // into wrong digits. The settings show one or two.
     if (!(flags & kNumHasDecimals) || decimals < 0 || decimals > 9) return 0;
     const bool negative = isSigned && value < 0;
     const DWORD magnitude = negative ? DWORD(0) - DWORD(value) : DWORD(value);

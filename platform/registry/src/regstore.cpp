@@ -174,27 +174,76 @@ void ownerOnly(const std::string& dbPath) {
     for (const char* suffix : {"", "-wal", "-shm"}) ::chmod((dbPath + suffix).c_str(), 0600);
 }
 
-// After a commit: a passive checkpoint now and then (as SQLite's own automatic one), and past
-// the threshold one that waits for readers, so that the WAL starts over and, cut to
-// journal_size_limit, stays bounded under a load that never lets every reader go.
+// Checkpoints keep the WAL bounded: past kTruncatePages frames one that waits for readers,
+// copies every frame back and cuts the file to nothing. A checkpoint in another process makes
+// SQLite's own attempt fail at once, so they take turns under a lock file, flock'd so that a
+// process killed holding it lets go. Every commit past the threshold and every write that
+// finds the file past it runs the truncating one before it goes on, and a write does not
+// begin while the file is past it: the file then holds at most the threshold and, per
+// process, the one transaction it began before the file got there, however slow the
+// machine. Below the threshold a passive checkpoint now and then, as SQLite's automatic one,
+// when no other process is at one.
 constexpr int kBusyMs = 60000;
 constexpr int kPassivePages = 1000;
 constexpr int kTruncatePages = 4000;
-int walHook(void*, sqlite3* db, const char* schema, int pages) {
-    if (pages >= kTruncatePages) {
-        // It holds off writers while it waits for readers: only briefly, and the next commit
-        // tries again when the readers did not let go.
-        sqlite3_busy_timeout(db, 100);
-        sqlite3_wal_checkpoint_v2(db, schema, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
-        sqlite3_busy_timeout(db, kBusyMs);
-    } else if (pages >= kPassivePages)
-        sqlite3_wal_checkpoint_v2(db, schema, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-    return SQLITE_OK;
+
+class CheckpointLock {
+public:
+    // wait: as long as a writer waits for the write lock; otherwise only when free now.
+    CheckpointLock(const std::string& dbPath, bool wait) {
+        fd_ = ::open((dbPath + ".wal-lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd_ < 0) return;
+        ::fchmod(fd_, 0600);
+        for (int waited = 0;; ++waited) {
+            if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
+                held_ = true;
+                return;
+            }
+            if (errno != EWOULDBLOCK && errno != EINTR) return;
+            if (!wait || waited >= kBusyMs) return;
+            ::usleep(1000);
+        }
+    }
+    ~CheckpointLock() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    bool held() const { return held_; }
+
+private:
+    int fd_ = -1;
+    bool held_ = false;
+};
+
+uintmax_t fileSize(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? uintmax_t(st.st_size) : 0;
 }
 
 }  // namespace
 
-Db::Db(const std::string& path) {
+bool Db::walPastThreshold() const {
+    return fileSize(path_ + "-wal") >= uintmax_t(kTruncatePages) * (pageSize_ + 24) + 32;
+}
+
+int Db::truncateWal() {
+    CheckpointLock turn(path_, true);
+    if (!turn.held()) return SQLITE_BUSY;
+    if (!walPastThreshold()) return SQLITE_OK;  // another process's checkpoint did it meanwhile
+    return sqlite3_wal_checkpoint_v2(db_, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+}
+
+int Db::walHook(void* self, sqlite3* db, const char* schema, int pages) {
+    Db& store = *static_cast<Db*>(self);
+    if (pages >= kTruncatePages) {
+        store.truncateWal();  // the commit stands whatever it gives; the next write tries again
+    } else if (pages >= kPassivePages) {
+        CheckpointLock turn(store.path_, false);
+        if (turn.held()) sqlite3_wal_checkpoint_v2(db, schema, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    }
+    return SQLITE_OK;
+}
+
+Db::Db(const std::string& path) : path_(path) {
     OpenLock creating(path);
     int rc = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                              nullptr);
@@ -223,7 +272,11 @@ Db::Db(const std::string& path) {
         // may forget the last commits.
         exec("PRAGMA synchronous=NORMAL");
         exec("PRAGMA journal_size_limit=4194304");
-        sqlite3_wal_hook(db_, walHook, nullptr);
+        {
+            Stmt size(*this, "PRAGMA page_size");
+            if (size.step()) pageSize_ = uintmax_t(size.i64(0));
+        }
+        sqlite3_wal_hook(db_, walHook, this);
         exec("BEGIN IMMEDIATE");
         exec("CREATE TABLE IF NOT EXISTS keys("
              " id INTEGER PRIMARY KEY AUTOINCREMENT,"
@@ -264,6 +317,8 @@ sqlite3_stmt* Db::prepare(const char* sql) {
 void Db::exec(const char* sql) { check(sqlite3_exec(db_, sql, nullptr, nullptr, nullptr)); }
 
 Db::Txn::Txn(Db& db, bool write) : db_(db) {
+    // A write that finds the WAL past its bound empties it before it adds to it.
+    if (write && db_.walPastThreshold()) check(db_.truncateWal());
     db_.exec(write ? "BEGIN IMMEDIATE" : "BEGIN");
     open_ = true;
 }

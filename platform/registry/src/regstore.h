@@ -104,7 +104,14 @@ private:
     explicit Db(const std::string& path);
     sqlite3_stmt* prepare(const char* sql);
     void exec(const char* sql);
+    // The WAL's bound (see regstore.cpp): whether the file is past it, and the checkpoint
+    // that empties it, SQLITE_BUSY when readers held on longer than a writer waits.
+    bool walPastThreshold() const;
+    int truncateWal();
+    static int walHook(void* self, sqlite3* db, const char* schema, int pages);
 
+    std::string path_;
+    uintmax_t pageSize_ = 4096;
     sqlite3* db_ = nullptr;
     std::mutex lock_;
     std::unordered_map<const char*, sqlite3_stmt*> cache_;

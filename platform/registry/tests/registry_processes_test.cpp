@@ -2,12 +2,17 @@
 // the content its process wrote last (the child is this test program run again on one test);
 // sixteen first opens of a fresh store all succeed; the WAL stays bounded under a load; the
 // store's files are owner-only.
+#include <fcntl.h>
 #include <spawn.h>
+#include <sqlite3.h>
+#include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <cerrno>
 #include <chrono>
@@ -15,6 +20,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -280,7 +286,88 @@ TEST(RegManyProcesses, WalStaysBoundedUnderALoad) {
     std::printf("registry load: %d processes, %ju MB written, largest WAL %ju KB, WAL at the end %ju KB, store %ju KB\n",
                 kWriters, written >> 20, largest >> 10, fileSize(wal) >> 10,
                 fileSize(plat::hostRoot() / "registry.db") >> 10);
-    EXPECT_LT(largest, uintmax_t(20) << 20) << "4000 pages of 4 KB and a little";
+    // The store's bound: 4000 frames (a 4 KB page and a 24-byte header each, after the
+    // file's 32-byte header), and per process the one write it began before the file got
+    // there; one of these writes (a 16 KB value: its row, overflow pages, index and the key's
+    // time) changes well under 32 pages. Load slows the run, never moves the bound.
+    const uintmax_t bound = (4000 + uintmax_t(kWriters) * 32) * (4096 + 24) + 32;
+    EXPECT_LE(largest, bound) << "frames past the bound: " << (largest - std::min(largest, bound)) / (4096 + 24);
+    struct stat st {};
+    ASSERT_EQ(::stat((plat::hostRoot() / "registry.db.wal-lock").c_str(), &st), 0)
+        << "the checkpoints' turns are taken under this file";
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+}
+
+// A reader that holds its snapshot keeps every checkpoint from copying past it. It lets go
+// only when a checkpoint past the threshold waits for it (another process holds the lock the
+// checkpoints take turns under while the file is past the threshold), or when the file went
+// past the bound, which the writers must never get it to, however long it holds on.
+TEST(RegManyProcesses, WalStaysBoundedWhileAReaderHoldsOn) {
+    constexpr int kWriters = 3, kCommits = 700;
+    constexpr uintmax_t kFrame = 4096 + 24;
+    const uintmax_t threshold = 4000 * kFrame + 32, bound = (4000 + uintmax_t(kWriters) * 32) * kFrame + 32;
+    const std::filesystem::path db = plat::hostRoot() / "registry.db";
+    const std::filesystem::path wal = plat::hostRoot() / "registry.db-wal";
+    const std::filesystem::path turns = plat::hostRoot() / "registry.db.wal-lock";
+    {
+        HKEY k = createKey(u"Software\\Held");  // the store exists before the reader opens it
+        RegCloseKey(k);
+    }
+    auto* finished = static_cast<std::atomic<int>*>(
+        ::mmap(nullptr, sizeof(std::atomic<int>), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+    ASSERT_NE(finished, MAP_FAILED);
+    new (finished) std::atomic<int>(0);
+    auto checkpointWaiting = [&] {
+        int fd = ::open(turns.c_str(), O_RDWR | O_CLOEXEC);
+        if (fd < 0) return false;
+        const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+        ::close(fd);
+        return held && fileSize(wal) >= threshold;
+    };
+    uintmax_t largest = 0;
+    auto sample = [&] { largest = std::max(largest, fileSize(wal)); };
+    std::vector<int> status = runTogether(kWriters + 1, [&](int i) {
+        if (i == kWriters) {
+            // It holds on from before the writers' first commits: none of them can be copied back.
+            sqlite3* conn = nullptr;
+            if (sqlite3_open_v2(db.c_str(), &conn, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) return 4;
+            if (sqlite3_exec(conn, "BEGIN; SELECT count(*) FROM vals", nullptr, nullptr, nullptr) != SQLITE_OK)
+                return 5;
+            int result = 0;
+            for (;; ::usleep(500)) {
+                if (fileSize(wal) > bound) {
+                    result = 7;
+                    break;
+                }
+                if (checkpointWaiting()) break;
+                if (finished->load() == kWriters) {
+                    result = 6;
+                    break;
+                }
+            }
+            sqlite3_exec(conn, "COMMIT", nullptr, nullptr, nullptr);
+            sqlite3_close(conn);
+            return result;
+        }
+        HKEY k = nullptr;
+        std::u16string path = u"Software\\Held\\W" + num(i);
+        int result = 0;
+        if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr))
+            result = 1;
+        std::vector<BYTE> blob(16384, BYTE(i));
+        for (int n = 0; n < kCommits && !result; ++n) {
+            blob[0] = BYTE(n);
+            if (RegSetValueExW(k, num(n % 64).c_str(), 0, REG_BINARY, blob.data(), DWORD(blob.size()))) result = 2;
+        }
+        finished->fetch_add(1);
+        return result;
+    }, sample);
+    ::munmap(finished, sizeof(std::atomic<int>));
+    for (int w = 0; w < kWriters; ++w) EXPECT_EQ(status[w], 0) << "writer " << w;
+    EXPECT_NE(status[kWriters], 7) << "the file went past its bound while the reader held on";
+    EXPECT_EQ(status[kWriters], 0) << "the reader was let go by a checkpoint waiting for it";
+    std::printf("registry with a reader holding on: largest WAL %ju KB\n", largest >> 10);
+    EXPECT_LE(largest, bound) << "frames past the bound: " << (largest - std::min(largest, bound)) / kFrame;
 }
 
 TEST(RegManyProcesses, StoreFilesAreOwnerOnlyWhateverTheUmask) {

@@ -2,6 +2,10 @@
 // T.43 streams byte by byte and read back, the refusals, and truncated streams.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "ByteArrayInputStorage.h"
 #include "MemoryOutputStorage.h"
 #include "RstContext.h"
@@ -134,16 +138,100 @@ TEST(JbigT85, JbigkitStreamsDecodeInOurs) {
     }
 }
 
-TEST(JbigT85, EqualBytesToJbigkitAtTheSameSettings) {
+// pbmtojbg codes a page above 640 × 480 in resolution layers unless told otherwise; such a
+// stream, and one that starts above the lowest layer, is refused as layered, not as memory.
+TEST(JbigT85, LayeredStreamsAreRefusedAsLayered) {
     TempDir dir;
-    const BitImage img = page_image(1728, 200, 3);
+    const BitImage img = page_image(1728, 1100, 5);
     write_pbm(dir.file("i.pbm"), img);
-    const struct { const char* args; int32_t l0, options; } cases[] = {{"-p 0 -m 0", 128, 0}, {"-p 8 -m 0", 128, 8}};
-    for (const auto& k : cases) {
-        ASSERT_EQ(run(std::string("pbmtojbg85 ") + k.args + " " + dir.file("i.pbm") + " " + dir.file("i.jbg")), 0);
-        const RstEncodeJBIGT85Option option(k.l0, 0, k.options);
-        EXPECT_EQ(write_t85(img, &option), read_file(dir.file("i.jbg"))) << k.args;
+    const std::string text = "RstReadJBIGT85::private_header() - the stream is coded in resolution layers (DL or D above "
+                             "0): only a single-layer JBIG image is read.";
+    for (const char* command : {"pbmtojbg", "pbmtojbg -d 1 -p 0", "pbmtojbg -d 3 -l 1"}) {
+        ASSERT_EQ(run(std::string(command) + " " + dir.file("i.pbm") + " " + dir.file("i.jbg")), 0) << command;
+        const Bytes data = read_file(dir.file("i.jbg"));
+        ASSERT_GE(data.size(), 20u);
+        ASSERT_NE(data[0] | data[1], 0) << command;  // DL or D above 0
+        ByteArrayInputStorage in(data.data(), int(data.size()));
+        EXPECT_EQ(thrown_status([&] { (void)RstReadJBIGT85::create(&in, nullptr); }), -14) << command;
+        EXPECT_EQ(rst_context()->last_text(), text) << command;
+        EXPECT_EQ(in.tell(), 0) << command;
     }
+    // The same page in one layer reads.
+    ASSERT_EQ(run("pbmtojbg -q " + dir.file("i.pbm") + " " + dir.file("i.jbg")), 0);
+    const ReadBack r = read_stage<RstReadJBIGT85>(read_file(dir.file("i.jbg")));
+    EXPECT_EQ(r.rows, img.bits);
+}
+
+// A T.85 stream with the 0x00 bytes that end a stripe's coded data taken out: T.82 lets a
+// decoder supply them, this coder never writes them, jbigkit's often does (one or more before
+// SDNORM). Stuffed 0xFF 0x00 pairs stay; the streams compared carry no marker segment with a
+// payload (no ATMOVE, NEWLEN or COMMENT).
+Bytes without_trailing_zeros(const Bytes& s) {
+    Bytes out(s.begin(), s.begin() + std::min<std::ptrdiff_t>(20, std::ptrdiff_t(s.size())));
+    size_t zeros = 0;
+    const auto release_zeros = [&] {
+        out.insert(out.end(), zeros, 0);
+        zeros = 0;
+    };
+    for (size_t i = 20; i < s.size(); ++i) {
+        if (s[i] == 0xFF && i + 1 < s.size()) {
+            const uint8_t next = s[++i];
+            if (next == 0x02 || next == 0x03)
+                zeros = 0;  // SDNORM or SDRST ends the stripe's data
+            else
+                release_zeros();
+            out.push_back(0xFF);
+            out.push_back(next);
+        } else if (s[i] == 0) {
+            ++zeros;
+        } else {
+            release_zeros();
+            out.push_back(s[i]);
+        }
+    }
+    release_zeros();
+    return out;
+}
+
+// Both coders follow T.82's encoder decision for decision; where they part is only the trailing
+// 0x00 bytes of a stripe, which this coder drops as its flush prescribes. Pages of several
+// sizes and densities, every option bit pbmtojbg85 takes, stripes of 128, 8 and 3 lines; the
+// tool runs once for all files.
+TEST(JbigT85, EqualBytesToJbigkitButTheTrailingZerosOfAStripe) {
+    TempDir dir;
+    struct Case {
+        BitImage img;
+        uint32_t l0;
+        int32_t options;
+    };
+    std::vector<Case> cases;
+    for (uint32_t seed : {3u, 17u, 36u, 38u})
+        for (uint32_t l0 : {128u, 8u, 3u})
+            for (int32_t options : {0, 8, 64, 72})
+                cases.push_back({seed == 3 ? page_image(1728, 200, seed) : page_image(97 + seed * 13, 40 + seed, seed),
+                                 l0, options});
+    std::string script;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const std::string n = std::to_string(i);
+        write_pbm(dir.file(n + ".pbm"), cases[i].img);
+        script += "pbmtojbg85 -m 0 -s " + std::to_string(cases[i].l0) + " -p " + std::to_string(cases[i].options) + " " +
+                  dir.file(n + ".pbm") + " " + dir.file(n + ".jbg") + " && ";
+    }
+    ASSERT_EQ(run(script + "true"), 0);
+    size_t trailing = 0;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(testing::Message() << "case " << i << " l0 " << c.l0 << " options " << c.options);
+        const RstEncodeJBIGT85Option option(int32_t(c.l0), 0, c.options);
+        const Bytes ours = write_t85(c.img, &option);
+        const Bytes theirs = read_file(dir.file(std::to_string(i) + ".jbg"));
+        ASSERT_GT(theirs.size(), 20u);
+        EXPECT_EQ(without_trailing_zeros(ours), ours);
+        EXPECT_EQ(ours, without_trailing_zeros(theirs));
+        trailing += theirs.size() != ours.size();
+    }
+    // The pages are chosen so that jbigkit's trailing zeros do occur.
+    EXPECT_GT(trailing, 0u);
 }
 
 // ---- options and stages ----

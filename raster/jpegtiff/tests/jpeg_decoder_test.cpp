@@ -103,14 +103,8 @@ Bytes cjpeg(const Bytes& pixels, int w, int h, int comps, const std::string& arg
     return j;
 }
 
-// djpeg's pixels (PNM body) and size.
-Bytes djpeg(const Bytes& jpeg, const std::string& args, const std::string& name, int* w, int* h) {
-    const std::string in = temp(name + "-d.jpg"), out = temp(name + "-d.pnm");
-    spit(in, jpeg);
-    m714e::test::shell("djpeg -dct fast -nosmooth " + args + " -pnm -outfile '" + out + "' '" + in + "' 2>/dev/null");
-    Bytes p = slurp(out);
-    std::remove(in.c_str());
-    std::remove(out.c_str());
+// The pixels of a PNM file's bytes and its size; empty when it is none.
+Bytes pnm_body(const Bytes& p, int* w, int* h) {
     int maxval = 0, consumed = 0;
     char magic[3] = {};
     // The pixels hold no terminating NUL, so the header is parsed from a terminated copy.
@@ -119,6 +113,51 @@ Bytes djpeg(const Bytes& jpeg, const std::string& args, const std::string& name,
         size_t(consumed) + 1 > p.size())
         return {};
     return Bytes(p.begin() + consumed + 1, p.end());
+}
+
+// djpeg's pixels (PNM body) and size.
+Bytes djpeg(const Bytes& jpeg, const std::string& args, const std::string& name, int* w, int* h) {
+    const std::string in = temp(name + "-d.jpg"), out = temp(name + "-d.pnm");
+    spit(in, jpeg);
+    m714e::test::shell("djpeg -dct fast -nosmooth " + args + " -pnm -outfile '" + out + "' '" + in + "' 2>/dev/null");
+    Bytes p = slurp(out);
+    std::remove(in.c_str());
+    std::remove(out.c_str());
+    return pnm_body(p, w, h);
+}
+
+// One file for cjpeg to make from pixels, and djpeg's reading of it.
+struct CjpegJob {
+    Bytes pixels;
+    int w, h, comps;
+    std::string cjpeg_args, djpeg_args;
+};
+struct CjpegMade {
+    Bytes jpeg, want;  // cjpeg's file, djpeg's pixels
+    int w = 0, h = 0;  // djpeg's size
+};
+
+// Every job's file and djpeg's pixels, in one shell run.
+std::vector<CjpegMade> cjpeg_and_djpeg(const std::vector<CjpegJob>& jobs, const std::string& name) {
+    std::string script;
+    for (size_t i = 0; i < jobs.size(); ++i) {
+        const CjpegJob& j = jobs[i];
+        const std::string base = temp(name + std::to_string(i));
+        std::ofstream f(base + ".pnm", std::ios::binary);
+        f << (j.comps == 1 ? "P5\n" : "P6\n") << j.w << " " << j.h << "\n255\n";
+        f.write(reinterpret_cast<const char*>(j.pixels.data()), std::streamsize(j.pixels.size()));
+        script += "cjpeg " + j.cjpeg_args + " -outfile '" + base + ".jpg' '" + base + ".pnm' && djpeg -dct fast -nosmooth " +
+                  j.djpeg_args + " -pnm -outfile '" + base + ".out' '" + base + ".jpg'\n";
+    }
+    m714e::test::shell("(" + script + ") 2>/dev/null");
+    std::vector<CjpegMade> made(jobs.size());
+    for (size_t i = 0; i < jobs.size(); ++i) {
+        const std::string base = temp(name + std::to_string(i));
+        made[i].jpeg = slurp(base + ".jpg");
+        made[i].want = pnm_body(slurp(base + ".out"), &made[i].w, &made[i].h);
+        for (const char* ext : {".pnm", ".jpg", ".out"}) std::remove((base + ext).c_str());
+    }
+    return made;
 }
 
 struct Diff {
@@ -148,31 +187,54 @@ struct CjpegCase {
     int comps;
 };
 
-TEST(JpegDecoder, MatchesDjpegOverCjpegFiles) {
+// djpeg's integer transform without smoothing is what the decoder computes: the same bytes
+// over every sampling cjpeg makes, mixed chroma factors, progressive and restart scans, the
+// encoder's smoothing, float transform and quality 100 among them.
+TEST(JpegDecoder, EqualsDjpegOverCjpegFiles) {
     const CjpegCase cases[] = {
-        {"-sample 1x1", 3},  {"-sample 2x1", 3}, {"-sample 2x2", 3},          {"-sample 4x1", 3},
-        {"-grayscale", 1},   {"-progressive", 3}, {"-progressive -grayscale", 1}, {"-restart 1 -sample 2x2", 3},
-        {"-restart 3B", 3},  {"-optimize -sample 2x1", 3}, {"-sample 1x2", 3},
+        {"-sample 1x1", 3},
+        {"-sample 2x1", 3},
+        {"-sample 2x2", 3},
+        {"-sample 4x1", 3},
+        {"-sample 1x2", 3},
+        {"-sample 3x1", 3},
+        {"-sample 1x4", 3},
+        {"-sample 2x4", 3},
+        {"-sample 4x2", 3},
+        {"-sample 2x2,2x1,1x2", 3},
+        {"-sample 2x1,1x1,2x1", 3},
+        {"-sample 1x1,2x2,1x1", 3},
+        {"-grayscale", 1},
+        {"-progressive", 3},
+        {"-progressive -sample 2x1", 3},
+        {"-progressive -grayscale", 1},
+        {"-restart 1 -sample 2x2", 3},
+        {"-restart 3B", 3},
+        {"-optimize -sample 2x1", 3},
+        {"-smooth 30 -sample 2x2", 3},
+        {"-dct float -sample 2x2", 3},
+        {"-quality 100 -sample 1x1", 3},
+        {"-quality 100 -grayscale", 1},
     };
     const int sizes[][2] = {{1, 1}, {7, 5}, {16, 16}, {17, 9}, {33, 17}, {64, 48}};
+    std::vector<CjpegJob> jobs;
     for (const auto& c : cases)
-        for (const auto& s : sizes) {
-            const Bytes pixels = test_image(s[0], s[1], c.comps, uint32_t(s[0] * 31 + s[1]));
-            const std::string name = "m" + std::to_string(s[0]) + "x" + std::to_string(s[1]);
-            const Bytes jpeg = cjpeg(pixels, s[0], s[1], c.comps, std::string("-quality 85 ") + c.args, name);
-            ASSERT_FALSE(jpeg.empty()) << c.args;
-            int w = 0, h = 0;
-            const Bytes want = djpeg(jpeg, c.comps == 3 ? "-rgb" : "", name, &w, &h);
-            const Result got = decode(jpeg, kJpegModeRGB);
-            SCOPED_TRACE(std::string(c.args) + " " + name);
-            ASSERT_EQ(got.header, 100);
-            EXPECT_EQ(got.row, 1);
-            EXPECT_EQ(int(got.info.width), w);
-            EXPECT_EQ(int(got.info.height), h);
-            const Diff d = compare(got.pixels, want);
-            EXPECT_LE(d.max, 2);
-            EXPECT_LT(d.mean, 0.5);
-        }
+        for (const auto& s : sizes)
+            jobs.push_back({test_image(s[0], s[1], c.comps, uint32_t(s[0] * 31 + s[1])), s[0], s[1], c.comps,
+                            std::string("-quality 85 ") + c.args, c.comps == 3 ? "-rgb" : ""});
+    const std::vector<CjpegMade> made = cjpeg_and_djpeg(jobs, "eq");
+    for (size_t i = 0; i < jobs.size(); ++i) {
+        const CjpegJob& j = jobs[i];
+        SCOPED_TRACE(j.cjpeg_args + " " + std::to_string(j.w) + "x" + std::to_string(j.h));
+        ASSERT_FALSE(made[i].jpeg.empty());
+        ASSERT_FALSE(made[i].want.empty());
+        const Result got = decode(made[i].jpeg, kJpegModeRGB);
+        ASSERT_EQ(got.header, 100);
+        EXPECT_EQ(got.row, 1);
+        EXPECT_EQ(int(got.info.width), made[i].w);
+        EXPECT_EQ(int(got.info.height), made[i].h);
+        EXPECT_EQ(got.pixels, made[i].want);
+    }
 }
 
 TEST(JpegDecoder, ScaledOutputBesideDjpeg) {

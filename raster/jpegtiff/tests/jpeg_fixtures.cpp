@@ -3,6 +3,7 @@
 
 #include <csetjmp>
 #include <cmath>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -115,6 +116,69 @@ std::string djpeg_complaints(const Bytes& jpeg, const std::string& name) {
     const std::string said = run("djpeg -outfile /dev/null '" + path + "' 2>&1");
     std::remove(path.c_str());
     return said;
+}
+
+namespace {
+
+// The samples of a binary PGM or PPM file of 8-bit samples (empty for anything else).
+Bytes pnm_samples(const std::string& path) {
+    const Bytes f = read_file(path);
+    size_t at = 0;
+    const auto token = [&]() {
+        std::string t;
+        while (at < f.size()) {
+            if (f[at] == '#') {
+                while (at < f.size() && f[at] != '\n') ++at;
+            } else if (std::isspace(f[at])) {
+                if (!t.empty()) break;
+            } else {
+                t += static_cast<char>(f[at]);
+            }
+            ++at;
+        }
+        return t;
+    };
+    const std::string magic = token();
+    if (magic != "P5" && magic != "P6") return {};
+    const std::string w = token(), h = token(), max = token();
+    if (max != "255") return {};
+    ++at;  // the one blank after the maximum
+    const size_t n = std::stoul(w) * std::stoul(h) * (magic == "P6" ? 3 : 1);
+    if (at + n > f.size()) return {};
+    return Bytes(f.begin() + static_cast<std::ptrdiff_t>(at), f.begin() + static_cast<std::ptrdiff_t>(at + n));
+}
+
+}  // namespace
+
+OutsideViews outside_decodes(const std::vector<Bytes>& jpegs, const std::string& name,
+                             const std::string& djpeg_options) {
+    std::string script;
+    std::string pil = "import sys\nfrom PIL import Image\nfor p in sys.argv[1:]:\n"
+                      " im = Image.open(p + '.jpg')\n"
+                      " open(p + '.pil', 'wb').write(im.convert('L' if im.mode == 'L' else 'RGB').tobytes())\n";
+    const std::string program = temp_path(name + "-pil.py");
+    std::ofstream(program) << pil;
+    std::string pil_args;
+    for (size_t i = 0; i < jpegs.size(); ++i) {
+        const std::string base = temp_path(name + "-" + std::to_string(i));
+        std::ofstream(base + ".jpg", std::ios::binary)
+            .write(reinterpret_cast<const char*>(jpegs[i].data()), static_cast<std::streamsize>(jpegs[i].size()));
+        script += "djpeg " + djpeg_options + " -outfile '" + base + ".djpeg' '" + base + ".jpg'; convert '" + base +
+                  ".jpg' -depth 8 '" + base + ".magick.pnm'; ";
+        pil_args += " '" + base + "'";
+    }
+    script += "/usr/bin/python3 '" + program + "'" + pil_args;
+    (void)run("(" + script + ") 2>&1");
+    OutsideViews v;
+    for (size_t i = 0; i < jpegs.size(); ++i) {
+        const std::string base = temp_path(name + "-" + std::to_string(i));
+        v.djpeg.push_back(pnm_samples(base + ".djpeg"));
+        v.magick.push_back(pnm_samples(base + ".magick.pnm"));
+        v.pil.push_back(read_file(base + ".pil"));
+        for (const char* ext : {".jpg", ".djpeg", ".magick.pnm", ".pil"}) std::remove((base + ext).c_str());
+    }
+    std::remove(program.c_str());
+    return v;
 }
 
 Bytes cjpeg_encode(const Bytes& pixels, int width, int height, int components, int quality,

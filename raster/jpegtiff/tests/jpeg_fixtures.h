@@ -30,6 +30,14 @@ Decoded libjpeg_decode(const Bytes& jpeg, bool rgb_input = false);
 
 // djpeg over the bytes: empty when it decoded without a word on stderr, else what it said.
 std::string djpeg_complaints(const Bytes& jpeg, const std::string& name);
+// What djpeg (at `djpeg_options`), ImageMagick and python3-pil make of each file, as RGB or
+// gray samples, in one shell run: djpeg and convert once a file (they take one each), python3-pil
+// once for all. An empty view is a file the tool did not decode.
+struct OutsideViews {
+    std::vector<Bytes> djpeg, magick, pil;
+};
+OutsideViews outside_decodes(const std::vector<Bytes>& jpegs, const std::string& name,
+                             const std::string& djpeg_options = "");
 // cjpeg -baseline at quality and sampling ("1x1", "2x1", "2x2", "4x1") over a PPM/PGM of the
 // pixels.
 Bytes cjpeg_encode(const Bytes& pixels, int width, int height, int components, int quality,

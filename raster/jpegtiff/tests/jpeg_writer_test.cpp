@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <vector>
 
 #include "ByteArrayInputStorage.h"
 #include "ByteArrayOutputStorage.h"
@@ -19,6 +20,7 @@
 #include "RstJPEGOption.h"
 #include "RstPushWriteJPEG.h"
 #include "RstReadCode.h"
+#include "RstReadJPEG.h"
 #include "RstStatus.h"
 #include "RstWriteJPEG.h"
 #include "RstWriteJPEGKestrinHeader.h"
@@ -225,15 +227,31 @@ TEST(JpegPushWriter, MarkerModesByColourType) {
     const Bytes gray = write_jpeg(image_header(16, 16, RstColorType::gray(), 1), test_image(16, 16, 1), nullptr);
     EXPECT_EQ(prefix(gray, jfif_start.size()), jfif_start);
 
-    // RGB with target none: three components 0, 1, 2 coded as they are, no APP segment.
+    // RGB with target none: three components coded as they are, marked RGB the standard way
+    // (Adobe APP14 of transform 0, components 'R', 'G', 'B'); without the marker (write_marker
+    // 0, the in-memory coder's setting) 0, 1, 2 and no APP segment.
     const Bytes rgb_image = test_image(32, 16, 3);
     RstWriteJPEGOption none(200, 200, 90, RstJPEGTypes::kSampling444);
     const Bytes raw = write_jpeg(image_header(32, 16, RstColorType::rgb(), 3), rgb_image, &none);
     const auto raw_segments = header_segments(raw);
-    EXPECT_EQ(raw_segments[1].marker, 0xC4);
-    const Decoded as_rgb = libjpeg_decode(raw, true);
+    EXPECT_EQ(raw_segments[1].marker, 0xEE);
+    EXPECT_EQ(raw_segments[1].body, (Bytes{'A', 'd', 'o', 'b', 'e', 0, 100, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(raw_segments[2].marker, 0xC4);
+    const Segment* frame = find_segment(raw_segments, 0xC0);
+    ASSERT_TRUE(frame);
+    EXPECT_EQ((Bytes{frame->body[6], frame->body[9], frame->body[12]}), (Bytes{'R', 'G', 'B'}));
+    const Segment* scan = find_segment(raw_segments, 0xDA);
+    ASSERT_TRUE(scan);
+    EXPECT_EQ((Bytes{scan->body[1], scan->body[3], scan->body[5]}), (Bytes{'R', 'G', 'B'}));
+    const Decoded as_rgb = libjpeg_decode(raw);
     ASSERT_TRUE(as_rgb.ok) << as_rgb.error;
     EXPECT_GT(psnr(as_rgb.pixels, rgb_image), 30);
+    RstWriteJPEGOption unmarked = none;
+    unmarked.write_marker = 0;
+    const auto plain_segments =
+        header_segments(write_jpeg(image_header(32, 16, RstColorType::rgb(), 3), rgb_image, &unmarked));
+    EXPECT_EQ(plain_segments[1].marker, 0xC4);
+    EXPECT_EQ(find_segment(plain_segments, 0xC0)->body[6], 0);
 
     RstWriteJPEGOption ycc = none;
     ycc.target_color_type = RstColorType::ycbcr();
@@ -263,6 +281,42 @@ TEST(JpegPushWriter, MarkerModesByColourType) {
     Output plain;
     RstPushWriteJPEG::create(&plain.storage, image_header(8, 8, RstColorType::gray(), 1), &quiet, 0)->release();
     EXPECT_EQ(prefix(plain.bytes(), 4), (Bytes{0xFF, 0xD8, 0xFF, 0xC4}));
+}
+
+// RGB files coded as they are, at every sampling the writer takes: djpeg, ImageMagick, libjpeg
+// and python3-pil show their colours, and our reader gives djpeg's own pixels.
+TEST(JpegFile, UntransformedRgbShowsItsColoursInEveryReader) {
+    const RstHeader h = image_header(61, 37, RstColorType::rgb(), 3);
+    const Bytes image = test_image(61, 37, 3, 9);
+    const int32_t samplings[] = {RstJPEGTypes::kSampling444, RstJPEGTypes::kSampling422, RstJPEGTypes::kSampling420,
+                                 RstJPEGTypes::kSampling411};
+    std::vector<Bytes> files;
+    for (int32_t sampling : samplings) {
+        RstWriteJPEGOption option(200, 200, 90, sampling);
+        files.push_back(write_jpeg(h, image, &option));
+    }
+    // djpeg's integer transform without smoothing is what our decoder computes.
+    const OutsideViews views = outside_decodes(files, "untransformed-rgb", "-dct fast -nosmooth");
+    for (size_t i = 0; i < files.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << std::hex << samplings[i]);
+        const Decoded d = libjpeg_decode(files[i]);
+        ASSERT_TRUE(d.ok) << d.error;
+        EXPECT_GT(psnr(d.pixels, image), 30);
+        ASSERT_EQ(views.djpeg[i].size(), image.size());
+        ASSERT_EQ(views.magick[i].size(), image.size());
+        ASSERT_EQ(views.pil[i].size(), image.size());
+        EXPECT_GT(psnr(views.djpeg[i], image), 30);
+        EXPECT_GT(psnr(views.magick[i], image), 30);
+        EXPECT_GT(psnr(views.pil[i], image), 30);
+        ByteArrayInputStorage in(files[i].data(), static_cast<int>(files[i].size()));
+        RstJPEGOption rgb(nullptr, RstColorType::rgb(), 0);
+        RstOwnerPtr<RstRead> reader(RstReadJPEG::create(&in, nullptr, &rgb));
+        ASSERT_TRUE(reader);
+        EXPECT_EQ(RstHeader(reader.get()).color_type, RstColorType::rgb());
+        Bytes ours, line(static_cast<size_t>(reader->read_size()));
+        for (int n; (n = reader->read(line.data())) > 0;) ours.insert(ours.end(), line.begin(), line.begin() + n);
+        EXPECT_EQ(ours, views.djpeg[i]);
+    }
 }
 
 TEST(JpegEncodeStage, CodedDataIsACompleteStreamWithoutApplicationSegment) {

@@ -340,7 +340,10 @@ TEST(TiffConversion, StripListsOfFileImages) {
 
     RstTIFF6Header tiled;
     tiled.tile_width = 256;
+    MessageCapture capture;
     EXPECT_EQ(thrown_status([&] { tiled.strip_layouts(); }), -50);
+    ASSERT_FALSE(capture.lines().empty());
+    EXPECT_EQ(capture.lines().back(), "RstTIFF6Header::tile_specs() - tiling is not supported");
 }
 
 TEST(TiffConversion, DecodingPathsAreClosedToLayerImages) {

@@ -1,15 +1,19 @@
-// The TIFF reader against files outside tools write: python3-pil makes the source images,
-// ImageMagick the 4-bit and min-is-white ones, libtiff's tiffcp recodes them (every strip
-// coding, fill order, byte order, rows per strip), and libtiff's own scanlines are the
-// reference: exact for lossless codings, within the JPEG loss otherwise. Files the TIFF writer
-// makes read back to what was written.
+// The TIFF reader against files outside tools write: python3-pil makes the source images (and
+// CCITT pages of its own), ImageMagick the 4-bit and min-is-white ones, libtiff's tiffcp recodes
+// them (every strip coding, fill order, byte order, rows per strip, tiles, separate planes), and
+// libtiff's own scanlines with the page's photometric interpretation applied are the reference:
+// exact for lossless codings, within the JPEG loss otherwise; for bilevel and planar pages
+// python3-pil's decode must agree too. A page the reader does not read is refused with a status
+// and a text that name what it refuses. Files the TIFF writer makes read back to what was written.
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <memory>
+#include <sstream>
 
 #include "ByteArrayInputStorage.h"
 #include "MemoryOutputStorage.h"
@@ -29,44 +33,50 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-// A 67 × 45 source in a PIL mode, uncompressed, written to $OUT.
-std::string pil_source(const std::string& mode) {
-    return "/usr/bin/python3 -c \"\nfrom PIL import Image\nw,h=67,45\nm='" + mode +
+// The python3-pil program behind a 67 × 45 source in a PIL mode, uncompressed, written to path.
+std::string pil_image(const std::string& mode, const std::string& path) {
+    return "w,h=67,45\nm='" + mode +
            "'\nif m=='1':\n im=Image.new('1',(w,h)); im.putdata([((x//3+y//2)%3==0)*255 for y in range(h) for x in range(w)])\n"
            "elif m=='P':\n im=Image.new('P',(w,h)); im.putpalette([(i*37)%256 for i in range(768)]); im.putdata([(x*y+x)%256 for y in range(h) for x in range(w)])\n"
            "else:\n bands=len(Image.new(m,(1,1)).getbands()); im=Image.frombytes(m,(w,h),bytes(((x*5+y*3+b*70)^(y*x//7))%256 for y in range(h) for x in range(w) for b in range(bands)))\n"
-           "im.save('$OUT.src.tif', compression='raw')\n\"";
+           "im.save('" + path + "', compression='raw')\n";
+}
+
+// A 67 × 45 source in a PIL mode, uncompressed, written to $OUT.src.tif.
+std::string pil_source(const std::string& mode) {
+    return "/usr/bin/python3 -c \"\nfrom PIL import Image\n" + pil_image(mode, "$OUT.src.tif") + "\"";
 }
 
 struct Fixture {
     const char* name;
-    std::string make;  // shell command leaving the file at $OUT
+    std::string make;  // shell command leaving the file at $OUT, from the sources in $S
     int tolerance;     // largest sample difference allowed (JPEG loss), 0 for exact
     // The page is YCbCr: our lines are turned into RGB to compare with libtiff's.
     bool ycbcr = false;
+    // The source in $S whose libtiff lines the page holds (a recoding of it that libtiff's
+    // scanlines cannot give); none: the fixture's own.
+    const char* reference = nullptr;
+    bool pil = false;   // python3-pil's decode must give the same pixels
+    int refused = 1;    // the status the reader refuses the page with; 1: it reads the page
+    const char* why = nullptr;  // what the refusal's text names
 };
 
 std::string cp(const std::string& source, const std::string& options) {
-    return source + " && tiffcp " + options + " \"$OUT.src.tif\" \"$OUT\"";
+    return "tiffcp " + options + " \"$S/" + source + "\" \"$OUT\"";
 }
 
 // ImageMagick's own photometric choice for a gray of these bits, min-is-white, recoded by tiffcp.
 std::string min_is_white(const std::string& source, int bits, const std::string& coding) {
-    return source + " && convert \"$OUT.src.tif\" -depth " + std::to_string(bits) +
+    return "convert \"$S/" + source + "\" -depth " + std::to_string(bits) +
            " -define quantum:polarity=min-is-white -compress none \"$OUT.w.tif\""
            " && tiffinfo \"$OUT.w.tif\" | grep -q 'min-is-white' && tiffcp -c " +
            coding + " \"$OUT.w.tif\" \"$OUT\"";
 }
 
 std::vector<Fixture> fixtures() {
-    const std::string gray = pil_source("L"), bilevel = pil_source("1"), rgb = pil_source("RGB");
-    // Busy luminance over smoothly changing chroma: libtiff's decoder smooths the chroma it
-    // upsamples where ours repeats it, which only sharp chroma edges tell apart.
-    const std::string smooth_chroma =
-        "/usr/bin/python3 -c \"\nfrom PIL import Image\nw,h=67,45\n"
-        "im=Image.frombytes('YCbCr',(w,h),bytes(v for y in range(h) for x in range(w) for v in "
-        "(64+((x*5+y*3)^(y*x//7))%128,128+x-33,128+y-22))).convert('RGB')\n"
-        "im.save('$OUT.src.tif', compression='raw')\n\"";
+    const char* gray = "L.tif";
+    const char* bilevel = "1.tif";
+    const char* rgb = "RGB.tif";
     return {
         {"gray_none", cp(gray, "-c none -r 16"), 0},
         {"gray_packbits", cp(gray, "-c packbits -r 16"), 0},
@@ -74,47 +84,94 @@ std::vector<Fixture> fixtures() {
         {"gray_lzw_predictor", cp(gray, "-c lzw:2 -r 16"), 0},
         {"gray_big_endian", cp(gray, "-c lzw -B"), 0},
         {"gray_jpeg", cp(gray, "-c jpeg -r 16"), 24},
-        {"bilevel_g3", cp(bilevel, "-c g3 -r 16"), 0},
-        {"bilevel_g3_2d", cp(bilevel, "-c g3:2d"), 0},
-        {"bilevel_g3_fill", cp(bilevel, "-c g3:fill -r 8"), 0},
-        {"bilevel_g4", cp(bilevel, "-c g4"), 0},
-        {"bilevel_g4_lsb2msb", cp(bilevel, "-c g4 -f lsb2msb"), 0},
-        {"bilevel_none_lsb2msb", cp(bilevel, "-c none -f lsb2msb"), 0},
+        // python3-pil marks bilevel pages black-is-zero, and tiffcp keeps the marking.
+        {"bilevel_g3", cp(bilevel, "-c g3 -r 16"), 0, false, nullptr, true},
+        {"bilevel_g3_2d", cp(bilevel, "-c g3:2d"), 0, false, nullptr, true},
+        {"bilevel_g3_fill", cp(bilevel, "-c g3:fill -r 8"), 0, false, nullptr, true},
+        {"bilevel_g4", cp(bilevel, "-c g4"), 0, false, nullptr, true},
+        {"bilevel_g4_lsb2msb", cp(bilevel, "-c g4 -f lsb2msb"), 0, false, nullptr, true},
+        {"bilevel_none_lsb2msb", cp(bilevel, "-c none -f lsb2msb"), 0, false, nullptr, true},
+        {"pil_g4", "cp \"$S/pil_group4.tif\" \"$OUT\"", 0, false, nullptr, true},
+        {"pil_g3", "cp \"$S/pil_group3.tif\" \"$OUT\"", 0, false, nullptr, true},
+        {"bilevel_g4_min_is_white", min_is_white(bilevel, 1, "g4"), 0, false, nullptr, true},
         {"gray4_min_is_white", min_is_white(gray, 4, "packbits"), 0},
-        {"bilevel_min_is_white", min_is_white(bilevel, 1, "none"), 0},
+        {"bilevel_min_is_white", min_is_white(bilevel, 1, "none"), 0, false, nullptr, true},
         {"gray8_min_is_white", min_is_white(gray, 8, "lzw"), 0},
         {"gray16_min_is_white", min_is_white(gray, 16, "none -L"), 0},
-        {"gray16",
-         gray + " && convert \"$OUT.src.tif\" -depth 16 -compress none \"$OUT.16.tif\" && tiffcp -c lzw -L \"$OUT.16.tif\" \"$OUT\"",
+        {"gray16", "convert \"$S/L.tif\" -depth 16 -compress none \"$OUT.16.tif\" && tiffcp -c lzw -L \"$OUT.16.tif\" \"$OUT\"",
          0},
-        {"palette", cp(pil_source("P"), "-c lzw"), 0},
+        {"palette", cp("P.tif", "-c lzw"), 0},
         {"rgb_lzw_predictor", cp(rgb, "-c lzw:2 -r 8"), 0},
         {"rgb_jpeg", cp(rgb, "-c jpeg:r -r 16"), 40},
-        {"rgb_jpeg_ycbcr", cp(smooth_chroma, "-c jpeg -r 16"), 8, true},
-        {"cmyk", cp(pil_source("CMYK"), "-c packbits"), 0},
-        {"cielab", cp(pil_source("LAB"), "-c none"), 0},
+        {"rgb_jpeg_ycbcr", cp("smooth_chroma.tif", "-c jpeg -r 16"), 8, true},
+        {"cmyk", cp("CMYK.tif", "-c packbits"), 0},
+        {"cielab", cp("LAB.tif", "-c none"), 0},
+        // Separate planes: the contiguous source is the reference.
+        {"planar_rgb_none", cp(rgb, "-p separate -c none -r 8"), 0, false, rgb, true},
+        {"planar_rgb_lzw", cp(rgb, "-p separate -c lzw -r 16"), 0, false, rgb, true},
+        {"planar_rgb_lzw_predictor", cp(rgb, "-p separate -c lzw:2"), 0, false, rgb, true},
+        {"planar_rgb_packbits_big_endian", cp(rgb, "-p separate -c packbits -B -r 7"), 0, false, rgb, true},
+        {"planar_cmyk_lzw", cp("CMYK.tif", "-p separate -c lzw -r 16"), 0, false, "CMYK.tif"},
+        // tiffcp separates 8-bit planes only.
+        {"planar_rgb16", "convert \"$S/RGB.tif\" -depth 16 -interlace plane -compress none \"$OUT\"", 0, false, nullptr,
+         false, -50, "planar_configuration 2"},
+        {"planar_rgb_jpeg", cp(rgb, "-p separate -c jpeg:r -r 16"), 0, false, nullptr, false, -50, "planar_configuration 2"},
+        {"tiled_gray_lzw", cp(gray, "-t -c lzw"), 0, false, nullptr, false, -50, "tiled"},
+        {"tiled_bilevel_g4", cp(bilevel, "-t -c g4"), 0, false, nullptr, false, -50, "tiled"},
     };
 }
 
-// libtiff's scanlines of the first page, back to back, and the line size; a YCbCr JPEG page
-// libtiff decodes to RGB, and our YCbCr lines are turned into RGB to compare.
-Bytes libtiff_lines(const std::string& path, size_t& line_size) {
-    Bytes out;
+// A reading of a page: its lines back to back, and what a line holds.
+struct Lines {
+    Bytes px;
+    size_t line_size = 0;
+    uint64_t line_bits = 0;       // bits of the pixels of one line
+    bool white_is_zero = false;   // a gray page whose 0 is white
+    uint32_t width = 0;
+    bool one_bit = false;         // one 1-bit sample a pixel
+};
+
+// libtiff's scanlines of the first page, back to back, with the page's photometric; a YCbCr
+// JPEG page libtiff decodes to RGB, and our YCbCr lines are turned into RGB to compare.
+Lines libtiff_lines(const std::string& path) {
+    Lines out;
     TIFF* t = TIFFOpen(path.c_str(), "r");
     if (!t) return out;
-    uint32_t h = 0;
-    uint16_t compression = 1, photometric = 1;
+    uint32_t w = 0, h = 0;
+    uint16_t compression = 1, photometric = 1, bits = 1, samples = 1;
+    TIFFGetField(t, TIFFTAG_IMAGEWIDTH, &w);
     TIFFGetField(t, TIFFTAG_IMAGELENGTH, &h);
     TIFFGetField(t, TIFFTAG_COMPRESSION, &compression);
     TIFFGetField(t, TIFFTAG_PHOTOMETRIC, &photometric);
+    TIFFGetFieldDefaulted(t, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(t, TIFFTAG_SAMPLESPERPIXEL, &samples);
     if (compression == COMPRESSION_JPEG && photometric == PHOTOMETRIC_YCBCR)
         TIFFSetField(t, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
-    line_size = static_cast<size_t>(TIFFScanlineSize(t));
-    Bytes line(line_size);
+    out.line_size = static_cast<size_t>(TIFFScanlineSize(t));
+    out.line_bits = uint64_t{w} * bits * samples;
+    out.white_is_zero = photometric == PHOTOMETRIC_MINISWHITE;
+    Bytes line(out.line_size);
     for (uint32_t y = 0; y < h && TIFFReadScanline(t, line.data(), y, 0) == 1; ++y)
-        out.insert(out.end(), line.begin(), line.end());
+        out.px.insert(out.px.end(), line.begin(), line.end());
     TIFFClose(t);
     return out;
+}
+
+// The lines as black-is-zero: a white-is-zero page's samples inverted and the bits after each
+// line's last pixel cleared, so that two readers that mark the same pixels differently (or pad
+// differently) compare equal.
+Bytes black_is_zero(const Lines& l) {
+    Bytes px = l.px;
+    if (l.line_size == 0) return px;
+    const size_t whole = static_cast<size_t>(l.line_bits / 8);
+    const unsigned used = static_cast<unsigned>(l.line_bits % 8);
+    for (size_t at = 0; at + l.line_size <= px.size(); at += l.line_size) {
+        if (l.white_is_zero)
+            for (size_t i = 0; i < l.line_size; ++i) px[at + i] = static_cast<unsigned char>(~px[at + i]);
+        for (size_t i = whole; i < l.line_size; ++i)
+            px[at + i] = i == whole && used ? static_cast<unsigned char>(px[at + i] & (0xFF << (8 - used))) : 0;
+    }
+    return px;
 }
 
 // The full-range YCbCr of JPEG and of TIFF's default ReferenceBlackWhite as RGB, in place.
@@ -128,7 +185,8 @@ void ycbcr_to_rgb(Bytes& px) {
     }
 }
 
-Bytes our_lines(const Bytes& file, int& error, uint32_t page = 1) {
+// Our lines of a page, and in *got what they hold; error is the status thrown, 1 when none.
+Bytes our_lines(const Bytes& file, int& error, uint32_t page = 1, Lines* got = nullptr) {
     Bytes out;
     error = 1;
     try {
@@ -140,29 +198,141 @@ Bytes our_lines(const Bytes& file, int& error, uint32_t page = 1) {
         Bytes line(static_cast<size_t>(stage->read_size()));
         int n;
         while ((n = stage->read(line.data())) > 0) out.insert(out.end(), line.begin(), line.begin() + n);
+        if (got) {
+            const RstHeader r(stage.get());
+            got->line_size = static_cast<size_t>(r.line_size());
+            got->line_bits = uint64_t{r.width} * static_cast<uint64_t>(r.bits_per_sample * r.samples_per_pixel);
+            got->white_is_zero = r.color_type == RstColorType::gray_reverse();
+            got->width = r.width;
+            got->one_bit = r.bits_per_sample == 1 && r.samples_per_pixel == 1;
+        }
     } catch (const RstStatus& st) {
         error = st.status();
+    }
+    if (got) got->px = out;
+    return out;
+}
+
+// What python3-pil decodes from each of the files, in one run: 1-bit images as bytes of 0 (black)
+// and 255, other modes as they open.
+std::map<std::string, Bytes> pil_decodes(const std::vector<std::string>& paths) {
+    std::map<std::string, Bytes> out;
+    if (paths.empty()) return out;
+    const std::string list = fixture_path("pil_decodes.txt");
+    {
+        std::ofstream f(list);
+        for (const std::string& p : paths) f << p << "\n";
+    }
+    const std::string text = run_python(
+        "import sys\nfrom PIL import Image\n"
+        "for p in open(sys.argv[1]).read().split():\n"
+        " try:\n"
+        "  im = Image.open(p); im.load()\n"
+        "  if im.mode == '1': im = im.convert('L')\n"
+        "  print(p, im.tobytes().hex() or '-')\n"
+        " except Exception:\n"
+        "  print(p, '-')\n",
+        list);
+    std::istringstream lines(text);
+    std::string path, hex;
+    while (lines >> path >> hex) {
+        Bytes px;
+        for (size_t i = 0; hex != "-" && i + 1 < hex.size(); i += 2)
+            px.push_back(static_cast<unsigned char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+        out[path] = px;
     }
     return out;
 }
 
+// Unpacked 1-bit lines, one byte of 0 or 255 per pixel (1 bits 255).
+Bytes unpack_bits(const Bytes& px, size_t line_size, uint32_t width) {
+    Bytes out;
+    for (size_t at = 0; at + line_size <= px.size(); at += line_size)
+        for (uint32_t x = 0; x < width; ++x) out.push_back((px[at + x / 8] >> (7 - x % 8)) & 1 ? 255 : 0);
+    return out;
+}
+
+// One table fixture as made: the file, libtiff's reading of its reference and python3-pil's
+// decode of the file.
+struct Made {
+    Bytes file;
+    Lines want;
+    Bytes pil;
+};
+
+// Every table fixture, made in one shell run (python3-pil makes the sources in one start, the
+// tools recode them) and read by libtiff and python3-pil at once; kept in memory, since each case
+// has a host root of its own.
+const std::map<std::string, Made>& made_fixtures() {
+    static const std::map<std::string, Made> all = [] {
+        std::map<std::string, Made> made;
+        const std::string dir = fixture_path("tiff_tools");
+        std::string sources = "import os\nfrom PIL import Image\nos.makedirs('" + dir + "', exist_ok=True)\n";
+        for (const char* mode : {"L", "1", "RGB", "P", "CMYK", "LAB"})
+            sources += pil_image(mode, dir + "/" + mode + ".tif");
+        // Busy luminance over smoothly changing chroma: libtiff's decoder smooths the chroma it
+        // upsamples where ours repeats it, which only sharp chroma edges tell apart.
+        sources += "w,h=67,45\nim=Image.frombytes('YCbCr',(w,h),bytes(v for y in range(h) for x in range(w) for v in "
+                   "(64+((x*5+y*3)^(y*x//7))%128,128+x-33,128+y-22))).convert('RGB')\n"
+                   "im.save('" + dir + "/smooth_chroma.tif', compression='raw')\n"
+                   "b=Image.open('" + dir + "/1.tif')\n"
+                   "b.save('" + dir + "/pil_group4.tif', compression='group4')\n"
+                   "b.save('" + dir + "/pil_group3.tif', compression='group3')\n";
+        const std::string program = fixture_path("tiff_sources.py");
+        std::ofstream(program) << sources;
+        std::string script = "S='" + dir + "'; export S; /usr/bin/python3 '" + program + "' || exit 1\n";
+        for (const Fixture& f : fixtures())
+            script += std::string("OUT=\"$S/") + f.name + ".tif\"; export OUT; (" + f.make +
+                      ") >/dev/null 2>&1 || rm -f \"$OUT\"\n";
+        if (std::system(script.c_str()) != 0) return made;
+        std::vector<std::string> pil_paths;
+        for (const Fixture& f : fixtures()) {
+            const std::string path = dir + "/" + f.name + ".tif";
+            std::ifstream in(path, std::ios::binary);
+            Made& m = made[f.name];
+            m.file.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            if (f.refused == 1) m.want = libtiff_lines(f.reference ? dir + "/" + f.reference : path);
+            if (f.pil) pil_paths.push_back(path);
+        }
+        const std::map<std::string, Bytes> pil = pil_decodes(pil_paths);
+        for (const Fixture& f : fixtures())
+            if (auto it = pil.find(dir + "/" + f.name + ".tif"); it != pil.end()) made[f.name].pil = it->second;
+        return made;
+    }();
+    return all;
+}
+
 class TIFFOutsideRead : public ::testing::TestWithParam<Fixture> {};
 
-TEST_P(TIFFOutsideRead, PixelsAsLibtiffDecodesThem) {
+TEST_P(TIFFOutsideRead, PixelsAsLibtiffAndPilShowThemOrARefusalThatSaysWhy) {
     const Fixture& f = GetParam();
-    const Bytes file = make_fixture(std::string(f.name) + ".tif", f.make);
-    ASSERT_FALSE(file.empty()) << f.make;
-    size_t line_size = 0;
-    const Bytes want = libtiff_lines(fixture_path(std::string(f.name) + ".tif"), line_size);
-    ASSERT_FALSE(want.empty());
+    const auto it = made_fixtures().find(f.name);
+    ASSERT_NE(it, made_fixtures().end());
+    const Made& m = it->second;
+    ASSERT_FALSE(m.file.empty()) << f.make;
+    MessageCapture capture;
     int error = 1;
-    Bytes got = our_lines(file, error);
-    ASSERT_EQ(error, 1);
-    if (f.ycbcr) ycbcr_to_rgb(got);
-    ASSERT_EQ(got.size(), want.size());
+    Lines got;
+    our_lines(m.file, error, 1, &got);
+    if (f.refused != 1) {
+        EXPECT_EQ(error, f.refused);
+        ASSERT_FALSE(capture.lines().empty());
+        EXPECT_NE(capture.lines().back().find(f.why), std::string::npos) << capture.lines().back();
+        return;
+    }
+    ASSERT_EQ(error, 1) << (capture.lines().empty() ? "" : capture.lines().back());
+    ASSERT_FALSE(m.want.px.empty());
+    if (f.ycbcr) ycbcr_to_rgb(got.px);
+    const Bytes ours = black_is_zero(got), want = black_is_zero(m.want);
+    ASSERT_EQ(ours.size(), want.size());
     int worst = 0;
-    for (size_t i = 0; i < got.size(); ++i) worst = std::max(worst, std::abs(int{got[i]} - int{want[i]}));
+    for (size_t i = 0; i < ours.size(); ++i) worst = std::max(worst, std::abs(int{ours[i]} - int{want[i]}));
     EXPECT_LE(worst, f.tolerance);
+    if (f.pil) {
+        // Black-is-zero 1-bit lines are python3-pil's 0 and 255 once unpacked.
+        const Bytes shown = got.one_bit ? unpack_bits(ours, got.line_size, got.width) : ours;
+        EXPECT_EQ(shown, m.pil);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Tools, TIFFOutsideRead, ::testing::ValuesIn(fixtures()),
@@ -259,6 +429,34 @@ TEST(TIFFWriterReadBack, EveryCodingReadsBackEqual) {
     }
 }
 
+// An old-style JPEG page of RGB lines: its stream says RGB, so the embedded image agrees with
+// the page's photometric interpretation and the page reads back in its colours.
+TEST(TIFFWriterReadBack, OldStyleJpegRgbKeepsItsColours) {
+    WrittenPage p = page_of(RST_ENCODE_JPEG, 8, 3);
+    MemoryOutputStorage out(8192);
+    RstWriteTIFFMultiPageManager* m = RstWriteTIFFMultiPageManager::create(&out, 1, RstTIFFTypes::kLittleEndian);
+    ASSERT_NE(m, nullptr);
+    RstWriteTIFFOption option(300, 300, RST_ENCODE_JPEG, 0, nullptr);
+    option.set_compression(RstTIFFTypes::kCompressionOldJPEG);
+    RstWrite* writer = RstWriteTIFF::create(
+        RstReadRawFromByteArray::create(p.px.data(), p.header, p.header.line_size(), false, false), m, &option);
+    ASSERT_NE(writer, nullptr);
+    while (writer->write() != 0) {
+    }
+    writer->release();
+    m->dispose();
+    const Bytes file = storage_bytes(&out);
+    ByteArrayInputStorage s(file.data(), static_cast<int>(file.size()));
+    std::unique_ptr<RstReadTIFFHeader> h(RstReadTIFF::private_header(&s, 1, kTIFFValidateNested));
+    ASSERT_TRUE(h);
+    EXPECT_EQ(h->photometric_interpretation, RstTIFFTypes::kPhotometricRGB);
+    int error = 1;
+    const Bytes got = our_lines(file, error);
+    EXPECT_EQ(error, 1);
+    ASSERT_EQ(got.size(), p.px.size());
+    EXPECT_LE(worst_difference(got, p.px), 12);
+}
+
 // A file of several pages of different codings and sizes: each page reads back by its number,
 // and the chain of page 0 holds them all.
 TEST(TIFFWriterReadBack, MultiPageFile) {
@@ -313,9 +511,8 @@ size_t field_of(const Bytes& f, uint16_t tag) {
 
 // Strips whose byte count is 0, whose JBIG header states another height or width.
 TEST(TIFFStripsOutside, StripsThatStateTheirOwnSizes) {
-    const std::string bilevel = pil_source("1");
     // MH in one strip, its byte count 0: read through the default chunk, the same lines.
-    const Bytes mh = make_fixture("mh.tif", cp(bilevel, "-c g3 -r 1000"));
+    const Bytes mh = make_fixture("mh.tif", pil_source("1") + " && tiffcp -c g3 -r 1000 \"$OUT.src.tif\" \"$OUT\"");
     ASSERT_FALSE(mh.empty());
     int error = 1;
     const Bytes mh_lines = our_lines(mh, error);
@@ -353,7 +550,8 @@ TEST(TIFFStripsOutside, StripsThatStateTheirOwnSizes) {
 // libtiff's JPEG strips with the height of each frame header set to 0: each strip takes its rows
 // from the page, and the page reads as before.
 TEST(TIFFStripsOutside, JPEGFrameOfHeightZeroTakesTheStripRows) {
-    const Bytes file = make_fixture("jpeg_h0.tif", cp(pil_source("L"), "-c jpeg -r 16"));
+    const Bytes file =
+        make_fixture("jpeg_h0.tif", pil_source("L") + " && tiffcp -c jpeg -r 16 \"$OUT.src.tif\" \"$OUT\"");
     ASSERT_FALSE(file.empty());
     int error = 1;
     const Bytes lines = our_lines(file, error);

@@ -481,8 +481,18 @@ TEST(TIFFRepairs, ByLevel) {
         return with(with(with(v, e(258, T::kShort, {1})), e(259, T::kShort, {4})), e(262, T::kShort, {1}));
     };
     const Case cases[] = {
+        // A black-is-zero fax page is read as white-is-zero with its decoded bits inverted;
+        // another marking has no meaning for a fax page and is only replaced.
         {"CCITT photometric", bilevel, 204, -204,
-         [](RstReadTIFFHeader& h) { EXPECT_EQ(h.photometric_interpretation, 0u); }},
+         [](RstReadTIFFHeader& h) {
+             EXPECT_EQ(h.photometric_interpretation, 0u);
+             EXPECT_EQ(h.fax_bits_inverted, 1);
+         }},
+        {"CCITT marked RGB", [&](auto v) { return with(bilevel(v), e(262, T::kShort, {2})); }, 204, -204,
+         [](RstReadTIFFHeader& h) {
+             EXPECT_EQ(h.photometric_interpretation, 0u);
+             EXPECT_EQ(h.fax_bits_inverted, 0);
+         }},
         {"no x resolution", [](auto v) { return without(v, 282); }, 100, -100,
          [](RstReadTIFFHeader& h) { EXPECT_EQ(h.x_resolution(), 0u); }},
         {"RGB with one sample",
@@ -568,6 +578,56 @@ TEST(TIFFRepairs, ReportsOfEachStep) {
                   {203, "RstTIFF6IFDReader::check_and_modify() - bits_per_sample doesn't exist or conflicts with "
                         "samples_per_pixel."},
                   {203, "RstReadTIFF::private_header()"}}));
+}
+
+// A tiled page is refused as tiled at every level that checks the page, and by the strip list
+// where none does; a page of separate planes that cannot be read plane by plane says why.
+TEST(TIFFRepairs, TiledAndPlanarPagesAreRefusedForWhatTheyAre) {
+    const auto tiled = [](auto v) {
+        return with(with(with(with(without(without(v, 273), 279), e(322, T::kShort, {16})), e(323, T::kShort, {16})),
+                         e(324, T::kLong, {8})),
+                    e(325, T::kLong, {256}));
+    };
+    const std::string text = "RstTIFF6IFDReader::check_and_modify() - the page is tiled: tiling is not supported.";
+    for (int8_t level : {kTIFFValidateStrict, kTIFFValidateTolerant, kTIFFValidateNested}) {
+        SCOPED_TRACE(int{level});
+        MessageCapture capture;
+        EXPECT_EQ(thrown_status([&] { (void)open(gray_file(4, 4, tiled), 1, level); }), -50);
+        EXPECT_EQ(reports(capture), (std::vector<Report>{{-50, text}}));
+    }
+    Opened unchecked = open(gray_file(4, 4, tiled), 1, kTIFFValidateDefaults);
+    ASSERT_TRUE(unchecked.header);
+    MessageCapture capture;
+    EXPECT_EQ(thrown_status([&] { (void)RstReadTIFF::create(unchecked.storage.get(), unchecked.header.get()); }), -50);
+    EXPECT_EQ(reports(capture), (std::vector<Report>{{-50, "RstTIFF6Header::tile_specs() - tiling is not supported"}}));
+
+    // Three 4-bit planes, and a PlanarConfiguration TIFF does not define.
+    const auto planes = [](uint32_t planar, uint32_t bits) {
+        return gray_file(4, 4, [=](auto v) {
+            return with(with(with(with(v, e(262, T::kShort, {2})), e(277, T::kShort, {3})),
+                             e(258, T::kShort, {bits, bits, bits})),
+                        e(284, T::kShort, {planar}));
+        });
+    };
+    struct Refusal {
+        uint32_t planar, bits;
+        int status;
+        const char* text;
+    };
+    const Refusal refusals[] = {
+        {2, 4, -50, "RstReadTIFFOneIFD::create() - planar_configuration 2 (separate planes) is read for 8-bit samples only."},
+        {2, 8, -50, "RstReadTIFFOneIFD::create() - planar_configuration 2 (separate planes) needs strip_offsets for every plane."},
+        {3, 8, -13, "RstReadTIFFOneIFD::create() - planar_configuration is neither 1 (contiguous) nor 2 (separate planes)."},
+    };
+    for (const Refusal& r : refusals) {
+        SCOPED_TRACE(r.text);
+        Opened o = open(planes(r.planar, r.bits));
+        ASSERT_TRUE(o.header);
+        MessageCapture refused;
+        EXPECT_EQ(thrown_status([&] { (void)RstReadTIFF::create(o.storage.get(), o.header.get()); }), r.status);
+        ASSERT_FALSE(refused.lines().empty());
+        EXPECT_EQ(refused.lines().back(), r.text);
+    }
 }
 
 TEST(TIFFRepairs, OldJPEGInterchangeLengthGrowsByTheStrip) {

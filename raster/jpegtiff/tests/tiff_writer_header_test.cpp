@@ -163,7 +163,7 @@ TEST(TiffWriterHeader, RefusalsOfTheDirectoryAndTheStrips) {
     tiled.tile_width = 256;
     EXPECT_TRUE(tiled.validate_attributes());
     EXPECT_EQ(thrown_status([&] { tiled.strip_layouts(); }), -50);
-    EXPECT_TRUE(contains(capture.lines(), "RstWriteTIFFHeader::strip_layouts() - writing tiled image is not supported."));
+    EXPECT_TRUE(contains(capture.lines(), "RstWriteTIFFHeader::tile_specs() - writing tiled image is not supported."));
 }
 
 TEST(TiffWriterHeader, EntriesFollowTheirConditions) {

@@ -460,21 +460,20 @@ TEST(MainJob, ReportsThePrintersCapabilities) {
         << job.out;
 }
 
-TEST(MainJob, TheJobDeviceModeIsValidatedAndItsNoticeReported) {
+TEST(MainJob, ThePrintersOwnDeviceModePassesItsValidation) {
     const fs::path root = freshRoot();
     const Outcome job = run(mainJob(root));
     ASSERT_EQ(job.status, 0) << job.out;
-    // The validation comes between the application's device mode and the job built from it,
-    // and its notice names what it changed in the resource module's words.
+    // The validation comes between the application's device mode and the job built from it. The
+    // printer's defaults with the application's copies and the user's resolution are a device
+    // mode the description's own rules accept: nothing is changed in it.
     const size_t mode = job.out.find("[ ok ] device mode through DocumentPropertiesW");
-    const size_t checked = job.out.find("[ ok ] job device mode validated: These settings were changed: ");
+    const size_t checked = job.out.find("[ ok ] job device mode validated: nothing to change\n");
     const size_t spooled = job.out.find("[ ok ] one-page PCL XL job spooled to the printer");
     ASSERT_NE(mode, std::string::npos) << job.out;
     ASSERT_NE(checked, std::string::npos) << job.out;
     ASSERT_NE(spooled, std::string::npos) << job.out;
     EXPECT_LT(mode, checked);
     EXPECT_LT(checked, spooled);
-    // The application's paper is one the printer has: it is not among the changes.
-    const std::string line = job.out.substr(checked, job.out.find('\n', checked) - checked);
-    EXPECT_EQ(line.find("Paper Size"), std::string::npos) << line;
+    EXPECT_EQ(job.out.find("settings were changed"), std::string::npos) << job.out;
 }

@@ -58,13 +58,16 @@ struct MemoryPage {
     bool black(LONG x, LONG y) const { return at(x, y) == RGB(0, 0, 0); }
 };
 
-// An attribute's values on a reader line ("Name=type:1,2"), or none.
+// An attribute's values on a reader line ("Name=type:1,2", arrays as "[1,2]"), or none.
 std::vector<long> attr(const std::string& line, const std::string& name) {
     std::vector<long> out;
     const size_t at = line.find(" " + name + "=");
     if (at == std::string::npos) return out;
     const size_t colon = line.find(':', at);
-    std::istringstream in(line.substr(colon + 1, line.find(' ', colon) - colon - 1));
+    std::string values = line.substr(colon + 1, line.find(' ', colon) - colon - 1);
+    values.erase(std::remove_if(values.begin(), values.end(), [](char c) { return c == '[' || c == ']'; }),
+                 values.end());
+    std::istringstream in(values);
     std::string v;
     while (std::getline(in, v, ',')) out.push_back(std::strtol(v.c_str(), nullptr, 10));
     return out;
@@ -194,6 +197,64 @@ TEST_F(PageMatch, HatchLinesAreWholeDotsAndInkTheBoxAsTheEngineDoes) {
         for (int y = 0; y < 8; ++y)
             for (int x = 0; x < 16; ++x) lines += !((bitsOf[size_t(y) * 4 + size_t(x / 8)] >> (7 - x % 8)) & 1);
         EXPECT_NEAR(lines / 128.0, engineInk / (128.0 * 128.0), 0.02);
+    }
+}
+
+// --- dashed cosmetic lines: style units, each side at its own style step ---
+
+// The runs of a horizontal line on a memory page: lengths of ink and of gaps, alternating,
+// from its first dot; the last, cut by the line's end, left out.
+std::vector<long> runs(const MemoryPage& page, LONG y, LONG from, LONG to) {
+    std::vector<long> out;
+    bool ink = true;
+    long n = 0;
+    for (LONG x = from; x < to; ++x) {
+        if (page.black(x, y) == ink) {
+            ++n;
+            continue;
+        }
+        out.push_back(n);
+        ink = !ink;
+        n = 1;
+    }
+    return out;
+}
+
+TEST_F(PageMatch, DashedLinesKeepTheirStyleInStyleUnits) {
+    // The screen's style unit is 3 pixels (1/25 inch at 96 dpi); the printer's is 1/25 inch of
+    // its own dots, as its GDIINFO's style step gives.
+    constexpr long kScreenUnit = 3;
+    for (DWORD style : {DWORD(PS_DASH), DWORD(PS_DOT)}) {
+        SCOPED_TRACE(style);
+        HPEN pen = CreatePen(int(style), 1, RGB(0, 0, 0));
+        MemoryPage memory(400, 20);
+        HGDIOBJ old = SelectObject(memory.dc, pen);
+        const POINT line[2] = {{0, 10}, {400, 10}};
+        ASSERT_TRUE(Polyline(memory.dc, line, 2));
+        SelectObject(memory.dc, old);
+        const std::vector<long> engine = runs(memory, 10, 0, 400);
+        ASSERT_GE(engine.size(), 4u);
+        for (SHORT dpi : {600, 1200}) {
+            SCOPED_TRACE(dpi);
+            at(dpi);
+            beginDoc(u"dashes");
+            SelectObject(dc, pen);
+            ASSERT_TRUE(Polyline(dc, line, 2));
+            SelectObject(dc, GetStockObject(BLACK_PEN));
+            const auto d = printed(finish());
+            DeleteDC(dc);
+            dc = nullptr;
+            const auto dashes = named(d, "SetLineDash");
+            ASSERT_EQ(dashes.size(), 1u);
+            const std::vector<long> printedDash = attr(dashes[0], "LineDashStyle");
+            ASSERT_EQ(printedDash.size(), 2u);
+            const long unit = dpi / 25;
+            for (size_t i = 0; i < 4; ++i)
+                EXPECT_EQ(printedDash[i % 2] / unit, engine[i] / kScreenUnit) << "element " << i;
+            EXPECT_EQ(printedDash[0] % unit, 0);
+            EXPECT_EQ(printedDash[1] % unit, 0);
+        }
+        DeleteObject(pen);
     }
 }
 

@@ -258,4 +258,48 @@ TEST_F(PageMatch, DashedLinesKeepTheirStyleInStyleUnits) {
     }
 }
 
+// --- the printable area: what the application may draw on lies on the paper ---
+
+TEST_F(PageMatch, ARectangleOfTheWholePrintableAreaPrintsWhole) {
+    struct Case {
+        SHORT dpi;
+        int margin;  // the A4 record's margins of 4.2 mm, in dots
+    } const cases[] = {{600, 99}, {1200, 198}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dpi);
+        at(c.dpi);
+        beginDoc(u"printable area");
+        const int w = GetDeviceCaps(dc, HORZRES), h = GetDeviceCaps(dc, VERTRES);
+        const int pw = GetDeviceCaps(dc, PHYSICALWIDTH), ph = GetDeviceCaps(dc, PHYSICALHEIGHT);
+        const int ox = GetDeviceCaps(dc, PHYSICALOFFSETX), oy = GetDeviceCaps(dc, PHYSICALOFFSETY);
+        EXPECT_EQ(ox, c.margin);
+        EXPECT_EQ(oy, c.margin);
+        // The sheet less its two margins (201.6 x 288.6 mm, rounded to whole dots).
+        EXPECT_EQ(w, (2016 * c.dpi + 127) / 254);
+        EXPECT_EQ(h, (2886 * c.dpi + 127) / 254);
+        EXPECT_EQ(GetDeviceCaps(dc, HORZSIZE), 202);
+        EXPECT_EQ(GetDeviceCaps(dc, VERTSIZE), 289);
+        SelectObject(dc, GetStockObject(NULL_BRUSH));
+        ASSERT_TRUE(Rectangle(dc, 0, 0, w, h));
+        const auto d = printed(finish(), true);
+        DeleteDC(dc);
+        dc = nullptr;
+        // The frame as the page carries it: inside the sheet, its far edges within the paper.
+        std::vector<long> box;
+        for (const auto& l : d.lines) {
+            const size_t at = l.find(" mark=Rectangle:");
+            if (at == std::string::npos) continue;
+            std::string onPage = l.substr(l.find('>', at) + 1);
+            onPage = onPage.substr(0, onPage.find('@'));
+            std::replace(onPage.begin(), onPage.end(), ',', ' ');
+            std::istringstream in(onPage);
+            for (long v; in >> v;) box.push_back(v);
+        }
+        ASSERT_EQ(box.size(), 4u);
+        EXPECT_EQ(box, (std::vector<long>{ox, oy, ox + w, oy + h}));
+        EXPECT_LT(box[2], pw);
+        EXPECT_LT(box[3], ph);
+    }
+}
+
 }  // namespace

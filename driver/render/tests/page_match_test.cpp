@@ -10,11 +10,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "feature_defaults.h"
 #include "image_fixture.h"
 #include "module_fixture.h"
 #include "render_fixture.h"
@@ -300,6 +300,151 @@ TEST_F(PageMatch, ARectangleOfTheWholePrintableAreaPrintsWhole) {
         EXPECT_LT(box[2], pw);
         EXPECT_LT(box[3], ph);
     }
+}
+
+// --- images under the JPEG setting: what cannot take JPEG takes the lossless coding ---
+
+// A memory DC's picture of two colours in bands, `w` x `h`: what BitBlt copies to the page.
+void twoColours(MemoryPage& m) {
+    HBRUSH navy = CreateSolidBrush(RGB(0, 0, 128));
+    for (LONG y = 0; y < m.height; y += 16) {
+        RECT band{0, y, m.width, std::min<LONG>(y + 8, m.height)};
+        HGDIOBJ old = SelectObject(m.dc, navy);
+        SelectObject(m.dc, GetStockObject(NULL_PEN));
+        Rectangle(m.dc, band.left, band.top, band.right + 1, band.bottom + 1);
+        SelectObject(m.dc, old);
+    }
+    DeleteObject(navy);
+}
+
+TEST_F(PageMatch, ImagesThatCannotTakeJpegGoOutLosslessAndAsTheEngineHasThem) {
+    set(kSetRasterTemp, 2);
+    MemoryPage picture(180, 240);
+    twoColours(picture);
+    // The same picture as a two-colour DIB: indexed pixels, which JPEG does not take.
+    struct {
+        BITMAPINFOHEADER header;
+        RGBQUAD colours[2];
+    } mono{{sizeof(BITMAPINFOHEADER), 180, -240, 1, 1, BI_RGB, 0, 0, 0, 2, 0},
+           {{0xFF, 0xFF, 0xFF, 0}, {0x80, 0, 0, 0}}};
+    const LONG monoStride = (180 + 31) / 32 * 4;
+    std::vector<BYTE> monoBits(size_t(monoStride) * 240, 0);
+    for (LONG y = 0; y < 240; ++y)
+        for (LONG x = 0; x < 180; ++x)
+            if (picture.at(x, y) != RGB(0xFF, 0xFF, 0xFF)) monoBits[size_t(y) * monoStride + size_t(x / 8)] |= BYTE(0x80 >> (x % 8));
+    beginDoc(u"blits");
+    // A source copy JPEG takes; then what it cannot: ROPs with the page and indexed pixels.
+    ASSERT_TRUE(BitBlt(dc, 100, 100, 180, 240, picture.dc, 0, 0, SRCCOPY));
+    ASSERT_TRUE(BitBlt(dc, 300, 100, 180, 240, picture.dc, 0, 0, SRCAND));
+    ASSERT_TRUE(BitBlt(dc, 500, 100, 180, 240, picture.dc, 0, 0, SRCPAINT));
+    ASSERT_EQ(StretchDIBits(dc, 700, 100, 180, 240, 0, 0, 180, 240, monoBits.data(),
+                            reinterpret_cast<BITMAPINFO*>(&mono), DIB_RGB_COLORS, SRCCOPY), 240);
+    const auto job = finish();
+    const auto images = rendertest::decodeImages(job, "");
+    ASSERT_EQ(images.size(), 4u);
+    std::vector<BYTE> engine;
+    for (LONG y = 0; y < 240; ++y)
+        for (LONG x = 0; x < 180; ++x) {
+            const COLORREF c = picture.at(x, y);
+            engine.insert(engine.end(), {GetRValue(c), GetGValue(c), GetBValue(c)});
+        }
+    EXPECT_EQ(images[0].modes, "2");
+    for (size_t i = 1; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(images[i].modes.find_first_of('0'), std::string::npos) << "blocks " << images[i].modes;
+        EXPECT_EQ(images[i].modes.find_first_of('2'), std::string::npos) << "blocks " << images[i].modes;
+        EXPECT_EQ(images[i].pixels, engine);
+    }
+    // The indexed picture: its indices, coded, with the two colours as its palette.
+    EXPECT_EQ(images[3].modes.find_first_of("02"), std::string::npos) << "blocks " << images[3].modes;
+    std::vector<BYTE> indices;
+    for (LONG y = 0; y < 240; ++y)
+        indices.insert(indices.end(), monoBits.begin() + y * monoStride, monoBits.begin() + y * monoStride + (180 + 7) / 8);
+    EXPECT_EQ(images[3].pixels, indices);
+    EXPECT_EQ(images[3].palette, "ffffff000080");
+    // Far smaller than the raw rows of the four (each raw the JPEG setting sent them so).
+    EXPECT_LT(job.size(), (3 * size_t(180) * 240 * 3 + size_t(monoStride) * 240) / 8) << "bytes in the job";
+}
+
+// The model leaves image compression lossless unless the user asks otherwise.
+TEST_F(PageMatch, TheModelsDefaultSendsImagesLossless) {
+    const FeatureEntry* entry = FeatureHandler_Find(kSetRasterTemp);
+    ASSERT_NE(entry, nullptr);
+    void* value = nullptr;
+    WORD type = 0;
+    INT32 size = 0;
+    int err = 0;
+    ASSERT_EQ(Setting_GetDefault(description, nullptr, u"M714e", entry, &value, &type, &size, &err), 1);
+    const INT32 byDefault = INT32(*static_cast<BYTE*>(value));
+    Setting_FreeHandlerValue(entry, value, type);
+    EXPECT_NE(byDefault, 0);
+    EXPECT_NE(byDefault, 2);
+    set(kSetRasterTemp, byDefault);
+    MemoryPage picture(180, 240);
+    twoColours(picture);
+    beginDoc(u"default");
+    ASSERT_TRUE(BitBlt(dc, 100, 100, 180, 240, picture.dc, 0, 0, SRCCOPY));
+    const auto images = rendertest::decodeImages(finish(), "");
+    ASSERT_EQ(images.size(), 1u);
+    EXPECT_EQ(images[0].modes, "3");  // delta row, the lossless coding of RGB rows
+}
+
+// --- greyscale jobs: grey colour space, one byte a pixel, brushes grey too ---
+
+BYTE greyOf(COLORREF c) { return BYTE((GetBValue(c) * 28 + GetGValue(c) * 151 + GetRValue(c) * 77) >> 8); }
+
+TEST_F(PageMatch, AGreyscaleJobPrintsEveryColourGrey) {
+    set(kSetColourMode, 1);
+    set(kSetColourSelect, 1);
+    set(kSetRasterTemp, 1);
+    // A colour field, as the main job's photograph.
+    constexpr LONG w = 64, h = 48;
+    std::vector<BYTE> photo(size_t(w) * h * 3);
+    for (LONG y = 0; y < h; ++y)
+        for (LONG x = 0; x < w; ++x) {
+            BYTE* p = &photo[(size_t(y) * w + size_t(x)) * 3];
+            p[0] = BYTE(x * 4), p[1] = BYTE(255 - y * 5), p[2] = BYTE((x + y) * 2);
+        }
+    const COLORREF blue = RGB(0, 64, 192);
+    MemoryPage memory(w, h);
+    rendertest::drawPicture(memory.dc, photo, w, h, 0, 0);
+    beginDoc(u"grey");
+    rendertest::drawPicture(dc, photo, w, h, 100, 100);
+    HBRUSH brush = CreateSolidBrush(blue);
+    HGDIOBJ old = SelectObject(dc, brush);
+    SelectObject(dc, GetStockObject(NULL_PEN));
+    ASSERT_TRUE(Rectangle(dc, 300, 100, 400, 200));
+    // A one-bit logo through the brush, with the ROP that paints the brush where it is black.
+    struct {
+        BITMAPINFOHEADER header;
+        RGBQUAD colours[2];
+    } mono{{sizeof(BITMAPINFOHEADER), 32, 32, 1, 1, BI_RGB, 0, 0, 0, 2, 0}, {{0, 0, 0, 0}, {255, 255, 255, 0}}};
+    std::vector<BYTE> ring(4 * 32, 0x0F);
+    ASSERT_EQ(StretchDIBits(dc, 500, 100, 32, 32, 0, 0, 32, 32, ring.data(), reinterpret_cast<BITMAPINFO*>(&mono),
+                            DIB_RGB_COLORS, 0x00B8074A), 32);
+    SelectObject(dc, old);
+    DeleteObject(brush);
+    const auto job = finish();
+    const auto d = printed(job);
+    // No colour space but grey on the page, and the brush at the grey of its colour.
+    bool inPage = false;
+    for (const auto& l : d.lines) {
+        if (op(l) == "BeginPage") inPage = true;
+        if (!inPage) continue;
+        if (op(l) == "SetColorSpace") EXPECT_EQ(attr(l, "ColorSpace"), std::vector<long>{1}) << l;
+        if (op(l) == "SetBrushSource" && l.find("GrayLevel") != std::string::npos)
+            EXPECT_EQ(attr(l, "GrayLevel"), std::vector<long>{greyOf(blue)}) << l;
+        EXPECT_EQ(l.find("RGBColor"), std::string::npos) << l;
+    }
+    const auto images = rendertest::decodeImages(job, "");
+    ASSERT_EQ(images.size(), 2u);
+    ASSERT_EQ(images[0].components, 1u);
+    std::vector<BYTE> engine;
+    for (LONG y = 0; y < h; ++y)
+        for (LONG x = 0; x < w; ++x) engine.push_back(greyOf(memory.at(x, y)));
+    EXPECT_EQ(images[0].pixels, engine);
+    EXPECT_EQ(images[1].components, 1u);  // the logo's two levels
+    EXPECT_EQ(images[1].palette, "00ff");
 }
 
 }  // namespace

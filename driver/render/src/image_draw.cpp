@@ -36,10 +36,8 @@ struct LockedRows {
     HGLOBAL handle = nullptr;
     BYTE* rows = nullptr;
     ~LockedRows() {
-        if (handle) {
-            GlobalUnlock(handle);
-            GlobalFree(handle);
-        }
+        if (handle) GlobalUnlock(handle);
+        Image_ReleaseRows(handle);
     }
 };
 

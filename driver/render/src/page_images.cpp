@@ -13,6 +13,7 @@
 #include "drvtrace.h"
 #include "image_draw.h"
 #include "image_rotate.h"
+#include "image_rows.h"
 #include "module_paths.h"
 #include "raster_codec.h"
 #include "xl_ops.h"
@@ -24,7 +25,7 @@ constexpr DWORD kCompressionJpegSetting = 2, kCompressionNoneSetting = 0;
 
 void freeNode(ImageNode* node, BOOL freeData, BOOL freeClipRecords) {
     if (node->locked && node->data) GlobalUnlock(node->data);
-    if (freeData && node->data) GlobalFree(node->data);
+    if (freeData) Image_ReleaseRows(node->data);
     if (freeClipRecords) Clip_FreeStored(&node->clip);
     GlobalFree(node);
 }

@@ -431,9 +431,12 @@ TEST_F(PageMatch, AGreyscaleJobPrintsEveryColourGrey) {
     for (const auto& l : d.lines) {
         if (op(l) == "BeginPage") inPage = true;
         if (!inPage) continue;
-        if (op(l) == "SetColorSpace") EXPECT_EQ(attr(l, "ColorSpace"), std::vector<long>{1}) << l;
-        if (op(l) == "SetBrushSource" && l.find("GrayLevel") != std::string::npos)
+        if (op(l) == "SetColorSpace") {
+            EXPECT_EQ(attr(l, "ColorSpace"), std::vector<long>{1}) << l;
+        }
+        if (op(l) == "SetBrushSource" && l.find("GrayLevel") != std::string::npos) {
             EXPECT_EQ(attr(l, "GrayLevel"), std::vector<long>{greyOf(blue)}) << l;
+        }
         EXPECT_EQ(l.find("RGBColor"), std::string::npos) << l;
     }
     const auto images = rendertest::decodeImages(job, "");

@@ -5,9 +5,10 @@
 // (by the image compression setting: none, lossless, JPEG). Beside each, the same page written
 // as PostScript and printed to PCL XL by Ghostscript's pxlcolor device at 600 dpi (what a person
 // printing from Linux to a PCL XL printer gets; the vector and text pages by pxlmono too, the
-// peer's black-and-white road), its marginal time a page: a job of several
-// pages less a job of one, so that its start-up does not count. Milliseconds and job bytes a
-// page for each; the ratio lines are the peer's time over ours (above 1: ours is faster).
+// peer's black-and-white road). Both sides are timed alike, the marginal time a page: a job of
+// several pages less a job of one, so that neither the program's nor the job's start counts
+// (ours is shown as the counter "job start ms"). Milliseconds and job bytes a page for each;
+// the ratio lines are the peer's time over ours (above 1: ours is faster).
 //
 //     build/bin/driver_print_road_bench --benchmark_repetitions=3
 //
@@ -46,7 +47,7 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr SHORT kDpi = 600;
-constexpr int kVectorPages = 8, kTextPages = 8, kPhotoPages = 2;
+constexpr int kVectorPages = 16, kTextPages = 16, kPhotoPages = 3;
 // The peer's marginal page is the difference of two runs of its whole program: over many pages,
 // so that the start-up's jitter hardly shows in it.
 constexpr int kPeerPages = 32;
@@ -372,16 +373,26 @@ void peer(benchmark::State& state, const std::string& name, int pages, Page page
     state.counters["bytes/page"] = double(bytesMany - bytesOne) / (pages - 1);
 }
 
+// Our marginal time a page, as the peer's: a job of `pages` pages less a job of one, so that the
+// job's start (CreateDC, StartDoc, the job's header) counts on neither side; the counter
+// "job start" is what a one-page job takes beyond its page.
 template <class Draw>
 void ours(benchmark::State& state, int pages, Draw draw) {
     Machine& m = machine();
-    size_t bytes = 0;
+    size_t bytesOne = 0, bytesMany = 0;
+    double start = 0;
     for (auto _ : state) {
         const auto t0 = Clock::now();
-        bytes = printJob(m, pages, draw);
-        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count() / pages);
+        bytesOne = printJob(m, 1, draw);
+        const auto t1 = Clock::now();
+        bytesMany = printJob(m, pages, draw);
+        const double one = std::chrono::duration<double>(t1 - t0).count();
+        const double page = std::max(std::chrono::duration<double>(Clock::now() - t1).count() - one, 1e-6) / (pages - 1);
+        start = std::max(one - page, 0.0) * 1e3;
+        state.SetIterationTime(page);
     }
-    state.counters["bytes/page"] = double(bytes) / pages;
+    state.counters["bytes/page"] = double(bytesMany - bytesOne) / (pages - 1);
+    state.counters["job start ms"] = start;
 }
 
 void BM_OursVectorPage(benchmark::State& state) { ours(state, kVectorPages, drawVector); }
@@ -414,7 +425,7 @@ void BM_PeerTextPageMono(benchmark::State& state) {
 }
 void BM_PeerPhoto(benchmark::State& state) {
     const Machine& m = machine();
-    peer(state, "photo", kPhotoPages + 1, [&](std::ofstream& o) { writePsPhoto(o, m); });
+    peer(state, "photo", kPhotoPages, [&](std::ofstream& o) { writePsPhoto(o, m); });
 }
 
 BENCHMARK(BM_OursVectorPage)->Unit(benchmark::kMillisecond)->UseManualTime();

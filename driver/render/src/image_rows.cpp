@@ -78,9 +78,11 @@ HGLOBAL rowsBlock(SIZE_T bytes) {
             std::lock_guard g(s.lock);
             if (s.block && GlobalSize(s.block) >= bytes) std::swap(kept, s.block);
         }
-        // A block shrinks where it is.
-        if (kept && GlobalReAlloc(kept, bytes, 0) == kept) return kept;
-        if (kept) GlobalFree(kept);
+        if (kept) {
+            // A movable block shrinks under its handle; a failed shrink leaves the block as it was.
+            if (HGLOBAL shrunk = GlobalReAlloc(kept, bytes, 0)) return shrunk;
+            GlobalFree(kept);
+        }
     }
     return GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, bytes);
 }

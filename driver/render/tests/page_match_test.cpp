@@ -389,6 +389,46 @@ TEST_F(PageMatch, TheModelsDefaultSendsImagesLossless) {
     EXPECT_EQ(images[0].modes, "3");  // delta row, the lossless coding of RGB rows
 }
 
+// Large images one after another (the later ones in the memory the earlier gave back, a smaller
+// one in a larger block) each print their own pixels, as the engine draws the same calls.
+TEST_F(PageMatch, LargeImagesInARowEachPrintTheirOwnPixels) {
+    set(kSetRasterTemp, 1);
+    struct Picture {
+        LONG w, h;
+        BYTE seed;
+    } pictures[] = {{700, 600, 1}, {640, 560, 2}, {700, 600, 3}};
+    auto pixels = [](const Picture& p) {
+        const LONG stride = (p.w * 3 + 3) / 4 * 4;
+        std::vector<BYTE> dib(size_t(stride) * size_t(p.h));
+        for (LONG y = 0; y < p.h; ++y)
+            for (LONG x = 0; x < p.w * 3; ++x) dib[size_t(y) * stride + size_t(x)] = BYTE(x * p.seed + y * 7 + p.seed * 40);
+        return dib;
+    };
+    beginDoc(u"large images");
+    std::vector<std::vector<BYTE>> engine;
+    for (const Picture& p : pictures) {
+        const std::vector<BYTE> dib = pixels(p);
+        BITMAPINFO info{};
+        info.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), p.w, -p.h, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+        ASSERT_EQ(StretchDIBits(dc, 100, 100, p.w, p.h, 0, 0, p.w, p.h, dib.data(), &info, DIB_RGB_COLORS, SRCCOPY), p.h);
+        MemoryPage m(p.w, p.h);
+        ASSERT_EQ(StretchDIBits(m.dc, 0, 0, p.w, p.h, 0, 0, p.w, p.h, dib.data(), &info, DIB_RGB_COLORS, SRCCOPY), p.h);
+        std::vector<BYTE> rgb;
+        for (LONG y = 0; y < p.h; ++y)
+            for (LONG x = 0; x < p.w; ++x) {
+                const COLORREF c = m.at(x, y);
+                rgb.insert(rgb.end(), {GetRValue(c), GetGValue(c), GetBValue(c)});
+            }
+        engine.push_back(std::move(rgb));
+    }
+    const auto images = rendertest::decodeImages(finish(), "");
+    ASSERT_EQ(images.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(images[i].pixels == engine[i]);
+    }
+}
+
 // --- greyscale jobs: grey colour space, one byte a pixel, brushes grey too ---
 
 BYTE greyOf(COLORREF c) { return BYTE((GetBValue(c) * 28 + GetGValue(c) * 151 + GetRValue(c) * 77) >> 8); }

@@ -26,19 +26,17 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <string>
 #include <vector>
 
+#include "bench_job.h"
 #include "bench_printer.h"
 #include "bench_ratio.h"
-#include "ddd_access.h"
-#include "devmode_convert.h"
 #include "drvdma.h"
-#include "drvmem.h"
 #include "drvpdev.h"
 #include "module_paths.h"
 #include "rd_settings.h"
+#include "sample_page.h"
 #include "win/plat.h"
 
 namespace {
@@ -60,30 +58,10 @@ struct Machine {
     DrvSpooledDevmode spooled{};
     int width = 0, height = 0, offsetX = 0, offsetY = 0, paperHeight = 0;
     Machine() {
-        const fs::path fonts = plat::hostPath(u"C:\\Windows\\Fonts");
-        fs::create_directories(fonts);
-        std::error_code ec;
-        fs::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", fonts / "DejaVuSans.ttf",
-                      fs::copy_options::overwrite_existing, ec);
-        if (ec) std::abort();
+        benchjob::installDejaVu();
         printer = benchprinter::add(true);
-        // modeaccess for the bench's own settings, bound as the driver binds it.
-        module = LoadLibraryW(u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\drvrender.dll");
-        if (!module) std::abort();
-        Module_InitPaths(module, nullptr);
-        if (DmaLib_Load(module) != 1) std::abort();
-        DddHandle* description = Ddd_Open(printer);
-        if (!description) std::abort();
-        WORD sizeWord = 0;
-        int ok = 0;
-        auto dm = std::make_unique<DrvDevmode>();
-        PRINTER_INFO_2W* info = Devmode_ForPrinter(printer, description, dm.get(), &sizeWord, &ok);
-        if (!info || !ok) std::abort();
-        Mem_Free(info);
-        Ddd_Close(description);
-        spooled.dm = *dm;
-        spooled.dm.pub.dmDriverExtra = WORD(kDrvSpooledSize - kDrvPublicSize);
-        spooled.tailLength = 24;
+        module = benchjob::loadRenderer();
+        spooled = benchjob::spooledDevmode(printer);
         set(kSetResolution, kDpi);
         set(kSetResolutionY, kDpi);
         HDC dc = CreateDCW(nullptr, m714e::hosts::kPrinterName, nullptr, reinterpret_cast<DEVMODEW*>(&spooled));
@@ -140,66 +118,8 @@ void drawVector(HDC dc) {
     (void)Rectangle(dc, 600, 600, 4060, 900);
     const POINT frame[] = {{4800, 300}, {4800, 6300}, {300, 6300}, {300, 300}};
     (void)Polyline(dc, frame, 4);
-    static constexpr struct {
-        const char16_t* face;
-        int y;
-        const char16_t* text;
-    } kLines[] = {{u"Courier", 960, u"M714e sample page: resident font"},
-                  {u"DejaVu Sans", 1140, u"M714e sample page: TrueType outlines"},
-                  {u"@DejaVu Sans", 1320, u"M714e sample page: glyph bitmaps"}};
-    const int oldMode = SetBkMode(dc, TRANSPARENT);
-    for (const auto& line : kLines) {
-        LOGFONTW lf{};
-        lf.lfHeight = -80;
-        lf.lfWeight = FW_NORMAL;
-        std::copy_n(line.face, std::char_traits<char16_t>::length(line.face), lf.lfFaceName);
-        HFONT font = CreateFontIndirectW(&lf);
-        HGDIOBJ old = SelectObject(dc, font);
-        (void)TextOutW(dc, 600, line.y, line.text, int(std::char_traits<char16_t>::length(line.text)));
-        SelectObject(dc, old);
-        DeleteObject(font);
-    }
-    SetBkMode(dc, oldMode);
-    const POINT thin[] = {{600, 1500}, {4000, 1500}}, thick[] = {{600, 1700}, {4000, 1700}};
-    (void)Polyline(dc, thin, 2);
-    HPEN wide = CreatePen(PS_SOLID, 12, RGB(0, 0, 0)), dashed = CreatePen(PS_DASH, 1, RGB(0, 0, 0));
-    HGDIOBJ oldPen = SelectObject(dc, wide);
-    (void)Polyline(dc, thick, 2);
-    SelectObject(dc, dashed);
-    HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
-    (void)Rectangle(dc, 500, 1900, 4200, 5600);
-    SelectObject(dc, GetStockObject(BLACK_PEN));
-    (void)Rectangle(dc, 700, 2100, 1500, 2700);
-    (void)Ellipse(dc, 1800, 2100, 2600, 2700);
-    SelectObject(dc, GetStockObject(NULL_PEN));
-    HBRUSH grey = CreateSolidBrush(RGB(128, 128, 128)), black = CreateSolidBrush(RGB(0, 0, 0));
-    SelectObject(dc, grey);
-    (void)Rectangle(dc, 700, 2900, 1500, 3500);
-    (void)Ellipse(dc, 1800, 2900, 2600, 3500);
-    SelectObject(dc, wide);
-    const POINT curve[] = {{2900, 2400}, {3300, 2000}, {3500, 3200}, {3900, 2800}};
-    (void)PolyBezier(dc, curve, 4);
-    SelectObject(dc, GetStockObject(NULL_PEN));
-    HBRUSH hatch = CreateHatchBrush(HS_DIAGCROSS, RGB(0, 0, 0));
-    SelectObject(dc, hatch);
-    (void)Rectangle(dc, 700, 3700, 1500, 4300);
-    const BYTE checker[16] = {0xAA, 0, 0x55, 0, 0xAA, 0, 0x55, 0, 0xAA, 0, 0x55, 0, 0xAA, 0, 0x55, 0};
-    HBITMAP bits = CreateBitmap(8, 8, 1, 1, checker);
-    HBRUSH pattern = CreatePatternBrush(bits);
-    SelectObject(dc, pattern);
-    (void)Rectangle(dc, 1800, 3700, 2600, 4300);
-    HRGN clip = CreateRectRgn(2900, 3700, 3300, 4100), second = CreateRectRgn(3500, 4500, 3900, 4900);
-    CombineRgn(clip, clip, second, RGN_OR);
-    SelectClipRgn(dc, clip);
-    SelectObject(dc, black);
-    (void)Ellipse(dc, 2800, 3600, 4000, 5000);
-    (void)Ellipse(dc, 3000, 3800, 3800, 4800);
-    SelectClipRgn(dc, nullptr);
-    SelectObject(dc, oldBrush);
-    SelectObject(dc, oldPen);
-    for (HGDIOBJ o : {HGDIOBJ(clip), HGDIOBJ(second), HGDIOBJ(pattern), HGDIOBJ(bits), HGDIOBJ(hatch), HGDIOBJ(black),
-                      HGDIOBJ(grey), HGDIOBJ(dashed), HGDIOBJ(wide)})
-        DeleteObject(o);
+    m714e::hosts::drawSampleText(dc);
+    m714e::hosts::drawSampleShapes(dc);
 }
 
 // A page of text: 60 lines of 80 characters of 10-point Courier.

@@ -62,10 +62,13 @@ constexpr SIZE_T kSpareAbove = 1u << 20;
 struct Spare {
     std::mutex lock;
     HGLOBAL block = nullptr;
+    ~Spare() {
+        if (block) GlobalFree(block);  // the module goes before a job's end let it go
+    }
 };
 Spare& spare() {
-    static Spare* s = new Spare;  // never destroyed: rows may come back while statics go
-    return *s;
+    static Spare s;
+    return s;
 }
 
 // A movable block of `bytes`: the spare when it is large enough (its bytes are not zero), else

@@ -9,9 +9,9 @@
 #include <winspool.h>
 
 #include <cstdlib>
-#include <memory>
 #include <string>
 
+#include "bench_job.h"
 #include "bench_printer.h"
 #include "ddd_access.h"
 #include "devmode_convert.h"
@@ -65,17 +65,7 @@ struct Machine {
         if (!enableDriver(DDI_DRIVER_VERSION_NT5_01, sizeof(ded), &ded)) std::abort();
         Module_InitPaths(module, nullptr);
         if (DmaLib_Load(module) != 1) std::abort();
-        DddHandle* description = Ddd_Open(printer);
-        auto dm = std::make_unique<DrvDevmode>();
-        WORD sizeWord = 0;
-        int ok = 0;
-        PRINTER_INFO_2W* info = Devmode_ForPrinter(printer, description, dm.get(), &sizeWord, &ok);
-        if (!info || !ok) std::abort();
-        Mem_Free(info);
-        Ddd_Close(description);
-        spooled.dm = *dm;
-        spooled.dm.pub.dmDriverExtra = WORD(kDrvSpooledSize - kDrvPublicSize);
-        spooled.tailLength = 24;
+        spooled = benchjob::spooledDevmode(printer);
         const SHORT dpi = 600;
         if (DrvDmaSetValue(kSetResolution, &spooled.dm, nullptr, 2, 2, &dpi) ||
             DrvDmaSetValue(kSetResolutionY, &spooled.dm, nullptr, 2, 2, &dpi))

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_job.h"
 #include "bench_printer.h"
 #include "clip.h"
 #include "ddd_access.h"
@@ -58,17 +59,9 @@ struct Page {
     SURFOBJ surface{};
     engtest::EngineObjects eng;
     Page() {
-        const std::filesystem::path fonts = plat::hostPath(u"C:\\Windows\\Fonts");
-        std::filesystem::create_directories(fonts);
-        std::error_code ec;
-        std::filesystem::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", fonts / "DejaVuSans.ttf",
-                                   std::filesystem::copy_options::overwrite_existing, ec);
-        if (ec) std::abort();
+        benchjob::installDejaVu();
         printer = benchprinter::add(true);
-        module = LoadLibraryW(u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\drvrender.dll");
-        if (!module) std::abort();
-        Module_InitPaths(module, nullptr);
-        if (DmaLib_Load(module) != 1) std::abort();
+        module = benchjob::loadRenderer();
         description = Ddd_Open(printer);
         WORD sizeWord = 0;
         int ok = 0;

@@ -48,10 +48,16 @@ void Row_ShiftBits(const BYTE* source, BYTE* target, DWORD bitCount, DWORD shift
 void Row_Mirror(BYTE* row, DWORD count, DWORD bytes, DWORD bitsPerPixel);
 
 // The rows of the source rectangle (origin, width x height, inside the bitmap) in a movable
-// global block, locked; its handle through `handle`. The caller unlocks and frees it. Null for a
-// rectangle outside the bitmap, an unknown format, a size that does not fit or no memory.
+// global block, locked; its handle through `handle`. The caller unlocks it and gives it back
+// with Image_ReleaseRows (or frees it). Null for a rectangle outside the bitmap, an
+// unknown format, a size that does not fit or no memory.
 [[nodiscard]] BYTE* Image_ExtractRows(SURFOBJ* source, DWORD width, DWORD height, POINTL origin, XLATEOBJ* xlate,
                                       BOOL toMono, HGLOBAL* handle, ImageScale* scale, DWORD mirror);
+// Frees an unlocked block of rows; a large one is kept instead for the next image's rows (one
+// for the process, the larger of two). A null block is ignored.
+void Image_ReleaseRows(HGLOBAL block);
+// Frees the kept block: at a job's end.
+void Image_DropSpareRows();
 
 // TRUE when the image is to be reduced (the record then holds the reduced size and a resampler
 // the caller destroys): a plain source copy of a direct-colour source with down-sampling switched

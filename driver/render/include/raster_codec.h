@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include <vector>
+
 struct ColourCensus;
 struct DrvPdev;
 struct TempFile;
@@ -65,6 +67,12 @@ void Raster_SwapRedBlue(BYTE* pixels, DWORD width, DWORD rows);
 [[nodiscard]] int Raster_ChooseMethod(const RasterBlockInfo* info, const BYTE* data, BYTE* method);
 [[nodiscard]] WORD Raster_JpegCompress(TempFile* stream, BYTE* format, WORD width, WORD rows, BYTE* methodOut, DWORD* length,
                          BYTE* data);
+// As Raster_JpegCompress, the rows left as they are: RGB rows blue first (`blueFirst`) or, for
+// grey, palette indices with the 256 grey levels of `palette` are turned a row at a time; the
+// coded bytes go to `coded`.
+[[nodiscard]] WORD Raster_JpegCompressRows(TempFile* stream, BYTE* format, WORD width, WORD rows, BYTE* methodOut,
+                                           DWORD* length, const BYTE* data, BOOL blueFirst, const BYTE* palette,
+                                           std::vector<BYTE>* coded);
 [[nodiscard]] WORD Raster_JpegBlock(RasterBlockInfo* info, BYTE* data);
 
 // Image colour checks: 1 colour found, 2 all exactly grey, 3 all near grey, 4 not checked.

@@ -15,6 +15,9 @@ struct TempFile {
     DWORD size;              // highest offset written so far
     DWORD position;          // current offset
     INT32 writable;          // 0 after the user gave up on a failed write
+    BYTE* memory;            // the bytes while the file is kept in memory (no handle, no name)
+    DWORD capacity;          // bytes `memory` holds
+    DWORD memoryLimit;       // past this size the bytes go into a file of the temporary folder
 };
 
 // How often one write is tried again after the user chose OK: a disk that stays full must
@@ -28,6 +31,10 @@ inline constexpr size_t kTempRegistryKeyMax = 264;
 // Fails only for a null record, so its result may be dropped for a record in hand.
 int TempFile_Init(TempFile* file, int sweep, HMODULE resourceModule);
 [[nodiscard]] int TempFile_Create(TempFile* file);
+// A file kept in memory while it is at most `limit` bytes (nothing on the disk, nothing
+// registered); a write past the limit, or memory that runs out, moves it into a file made as
+// TempFile_Create makes one. Without memory at the start it is such a file from the start.
+[[nodiscard]] int TempFile_CreateInMemory(TempFile* file, DWORD limit);
 [[nodiscard]] int TempFile_Delete(TempFile* file);
 [[nodiscard]] int TempFile_State(const TempFile* file);  // 1 open and writable, else -1
 [[nodiscard]] int TempFile_Write(TempFile* file, const void* data, DWORD length);

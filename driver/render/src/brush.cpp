@@ -177,10 +177,11 @@ const WORD* Hatch_Rows(DWORD style) { return style < 6 ? kHatchRows[style] : nul
 
 DWORD Pattern_DotsPerPixel(DrvPdev* pdev, int kind) {
     if (kind == 2) return 48;
-    // A zero in the settings would divide by zero: one device dot a pattern pixel then.
-    auto per = [](DWORD divisor) { return divisor ? std::max<DWORD>(1200 / divisor, 1) : 1; };
-    if (Pdev_GetSetting16(pdev, kSetPatternAtResolution) == 1) return per(resolution(pdev));
+    auto per = [](DWORD dpi) { return std::max<DWORD>(1200 / dpi, 1); };
+    // A pattern resolution of 0 is none of its own: pattern pixels follow the job's resolution,
+    // one device dot each, as the engine draws them.
     const DWORD dpi = Pdev_GetSetting16(pdev, kSetPatternResolution);
+    if (Pdev_GetSetting16(pdev, kSetPatternAtResolution) == 1 || dpi == 0) return per(resolution(pdev));
     return kind == 1 ? per(dpi) : std::max<DWORD>(per(dpi) / 2, 1);
 }
 

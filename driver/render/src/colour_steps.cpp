@@ -145,7 +145,14 @@ int ColorImage_Process(ClarixColor* context, DrvPdev* pdev, DrvDevmode* devmode,
     } else {
         (kind == kColourKindText ? context->textSteps : context->otherSteps) = 0;
     }
-    return ColorImage_Apply(context, steps, kind, source, destination, width, height);
+    const int rc = ColorImage_Apply(context, steps, kind, source, destination, width, height);
+    // A greyscale job prints every colour grey, as its image rows: the colours of text, pens,
+    // brushes and fills end as one grey byte each, weighted as image pixels are.
+    if (rc == 1 && output == 1) {
+        for (size_t i = 0, n = size_t(width) * height; i < n; ++i) destination[i] = Rgb_RowGray(destination + 3 * i);
+        return 2;
+    }
+    return rc;
 }
 
 int ColorImage_ConvertRows(ClarixColor* context, const BYTE* source, BYTE* destination, DWORD width, DWORD height) {

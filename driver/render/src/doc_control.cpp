@@ -14,6 +14,7 @@
 #include "font_match.h"
 #include "held_replay.h"
 #include "image_rotate.h"
+#include "image_rows.h"
 #include "jobinfo.h"
 #include "module_paths.h"
 #include "job_stream.h"
@@ -381,6 +382,7 @@ int Job_FreeResources(DrvPdev* pdev) {
     pdev->jobHeaderTable = nullptr;
     if (pdev->imageBuffer && ImageBuffer_Free(static_cast<ImageBuffer*>(pdev->imageBuffer))) rc = -1;
     pdev->imageBuffer = nullptr;
+    Image_DropSpareRows();
     if (pdev->jobInfoRecord) JobInfo_Free(static_cast<JobInfoWriter*>(pdev->jobInfoRecord));
     pdev->jobInfoRecord = nullptr;
     (void)Fax_FreeDestinations(pdev);

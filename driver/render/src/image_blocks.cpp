@@ -14,6 +14,9 @@
 
 namespace {
 
+// The most of a coded image kept in memory while it is made.
+constexpr UINT64 kJpegStreamInMemory = 32u << 20;
+
 struct Buffers {
     BYTE* raw = nullptr;
     BYTE* packed = nullptr;
@@ -110,23 +113,20 @@ BOOL Image_SendJpeg(DrvPdev* pdev, ImageRecord* rec, ImagePlacement* pl, const B
     const UINT64 rowBytes = UINT64(rec->width) * (rgb ? 3 : 1);
     const UINT64 total = rowBytes * rec->height;
     if (!total || total > 0xFFFFFFFFu) return TRUE;
-    std::vector<BYTE> data;
-    try {
-        data.assign(rows, rows + total);
-    } catch (const std::bad_alloc&) {
-        return FALSE;
-    }
     BYTE format = rgb ? kRasterRgb24 : kRasterGray8;
-    if (rec->format == kRasterIndexedA)
-        for (BYTE& v : data) v = rec->palette[v];
-    // Surface rows hold blue first; the stage and the device read red first.
-    if (rgb) Raster_SwapRedBlue(data.data(), rec->width, rec->height);
+    std::vector<BYTE> data;  // the coded image
 
     TempFile stream;
     (void)TempFile_Init(&stream, 0, nullptr);  // only a null record fails
+    // The coded image is smaller than the rows or of no use: it stays in memory up to a bound,
+    // past it (or without the memory) in a file of the temporary folder.
+    (void)TempFile_CreateInMemory(&stream, DWORD(std::min<UINT64>(total, kJpegStreamInMemory)));
     BYTE method = 0;
     DWORD length = DWORD(total);
-    const WORD status = Raster_JpegCompress(&stream, &format, rec->width, rec->height, &method, &length, data.data());
+    // Surface rows hold blue first, the stage and the device read red first; a grey palette
+    // image goes as its grey levels. The rows are turned one at a time on their way.
+    const WORD status = Raster_JpegCompressRows(&stream, &format, rec->width, rec->height, &method, &length, rows, rgb,
+                                                rec->format == kRasterIndexedA ? rec->palette : nullptr, &data);
     (void)TempFile_Delete(&stream);  // the file only carried this image
     if (status != kJpegDone || format != kRasterJpeg) return TRUE;
     rec->dataForm = kImageDataJpeg;

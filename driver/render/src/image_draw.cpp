@@ -36,10 +36,8 @@ struct LockedRows {
     HGLOBAL handle = nullptr;
     BYTE* rows = nullptr;
     ~LockedRows() {
-        if (handle) {
-            GlobalUnlock(handle);
-            GlobalFree(handle);
-        }
+        if (handle) GlobalUnlock(handle);
+        Image_ReleaseRows(handle);
     }
 };
 
@@ -47,6 +45,11 @@ BYTE jobCompression(const DrvPdev* pdev) {
     const BYTE c = pdev->imageCompression;
     return c == kImageJobJpeg || c == kImageJobLossless ? c : kImageJobNone;
 }
+
+// Whether rows go out in the lossless coding: under the lossless setting, and under the JPEG
+// setting for what JPEG does not take (indexed pixels, ROPs with the page, an image JPEG did not
+// shrink), which would otherwise go out raw.
+bool losslessRows(const DrvPdev* pdev) { return jobCompression(pdev) != kImageJobNone; }
 
 BYTE depthCode(DWORD bits) { return bits == 1 ? kDepth1 : bits == 4 ? kDepth4 : kDepth8; }
 
@@ -81,14 +84,19 @@ bool holdsImage(const DrvPdev* pdev, DWORD bitsPerPixel, BOOL sourceCopy) {
            ClarixColor_StoreMode(static_cast<const ClarixColor*>(pdev->colourSetup)) == kStoreHeld;
 }
 
-// The image steps of the job's colour context over packed 3-byte pixels (rows or a palette).
-// A grey answer is spread back over the three bytes: the image keeps its colour space.
-bool convertColours(DrvPdev* pdev, BYTE* pixels, DWORD width, DWORD height) {
-    if (!pdev->colourSetup) return true;
+// The image steps of the job's colour context over packed 3-byte pixels (rows or a palette), in
+// place: 1 when they stay RGB, 2 when they became one grey byte each (at the buffer's start), 0
+// on failure.
+int convertColours(DrvPdev* pdev, BYTE* pixels, DWORD width, DWORD height) {
+    if (!pdev->colourSetup) return 1;
     const int rc = ColorImage_ConvertRows(pdev->colourSetup, pixels, pixels, width, height);
-    if (rc == 2)
-        for (size_t i = size_t(width) * height; i-- > 0;) pixels[3 * i] = pixels[3 * i + 1] = pixels[3 * i + 2] = pixels[i];
-    return rc == 1 || rc == 2;
+    return rc == 1 || rc == 2 ? rc : 0;
+}
+
+// Whether the job prints grey: its colour steps turn every colour grey.
+bool greyJob(const DrvPdev* pdev) {
+    const auto* c = static_cast<const ClarixColor*>(pdev->colourSetup);
+    return c && (c->runFlags & kRunGray);
 }
 
 }  // namespace
@@ -152,14 +160,19 @@ BOOL Image_DrawMono(DrvPdev* pdev, SURFOBJ* source, SIZEL size, POINTL origin, c
         for (int n = 0; n < 2; ++n) std::memset(palette + 3 * n, (xlate->pulXlate[n] & 0xFFFFFF) == 0xFFFFFF ? 0xFF : 0, 3);
     const DWORD w = DWORD(size.cx), h = DWORD(size.cy), dw = extent(d->left, d->right), dh = extent(d->top, d->bottom);
     if (!fitsImage(w, h, dw, dh)) return FALSE;
-    if (Xl_SetColorSpacePalette(pdev, kSpaceRgb, kDepth8, sizeof palette, palette)) return FALSE;
+    // A greyscale job takes the two colours as grey levels.
+    const BYTE grey[2] = {palette[0], palette[3]};
+    const bool gray = greyJob(pdev);
+    if (gray ? Xl_SetColorSpacePalette(pdev, kSpaceGray, kDepth8, sizeof grey, grey)
+             : Xl_SetColorSpacePalette(pdev, kSpaceRgb, kDepth8, sizeof palette, palette))
+        return FALSE;
     LockedRows rows;
     rows.rows = Image_ExtractRows(source, w, h, origin, xlate, TRUE, &rows.handle, nullptr, mirrorFlags(d));
     if (!rows.rows) return FALSE;
     ImagePlacement pl{};
     pl.x = std::min(d->left, d->right), pl.y = std::min(d->top, d->bottom);
-    pl.indexed = 1, pl.colourSpace = kSpaceRgb, pl.depthCode = kDepth1;
-    pl.compression = jobCompression(pdev) == kImageJobLossless ? kImageRunLength : kImageNoCompression;
+    pl.indexed = 1, pl.colourSpace = gray ? kSpaceGray : kSpaceRgb, pl.depthCode = kDepth1;
+    pl.compression = losslessRows(pdev) ? kImageRunLength : kImageNoCompression;
     if (Xl_SetCursor(pdev, pl.x, pl.y)) return FALSE;
     return sendImage(pdev, 1, kDepth1, w, h, dw, dh, (w + 7) / 8, &pl, rows.rows);
 }
@@ -223,7 +236,7 @@ BOOL Image_DrawColor(DrvPdev* pdev, SURFOBJ* source, SIZEL size, POINTL origin, 
         rec.width = WORD(w), rec.height = WORD(h);
         rec.destWidth = WORD(dw), rec.destHeight = WORD(dh);
         rec.totalBytes = DWORD(UINT64(rowBytes) * h);
-        rec.dataForm = jobCompression(pdev) == kImageJobLossless ? kImageDataLossless : 0;
+        rec.dataForm = losslessRows(pdev) ? kImageDataLossless : 0;
         const int added = ImageList_AddImage(pdev->imageList, clip, &r, &rec, &rows.rows, &rows.handle);
         if (added == 0) return TRUE;
         // Without room for a node the held images go first and this one follows at once.
@@ -232,19 +245,30 @@ BOOL Image_DrawColor(DrvPdev* pdev, SURFOBJ* source, SIZEL size, POINTL origin, 
             return FALSE;
     }
     // A held image takes these steps with the page's other images when they are written.
-    if (!convertColours(pdev, indexed ? rec.palette : pixels, indexed ? rec.paletteLength / 3u : w, indexed ? 1 : h))
-        return FALSE;
+    const int converted =
+        convertColours(pdev, indexed ? rec.palette : pixels, indexed ? rec.paletteLength / 3u : w, indexed ? 1 : h);
+    if (!converted) return FALSE;
+    // A grey answer: a grey palette of one byte an entry, or one grey byte a pixel.
+    const bool gray = converted == 2;
+    if (gray && indexed) {
+        rec.format = kRasterIndexedA;
+        rec.paletteLength = WORD(rec.paletteLength / 3u);
+    } else if (gray) {
+        rec.format = kRasterGray8;
+        rowBytes = w;
+    }
+    const DWORD pixelBits = indexed ? t : gray ? 8 : 24;
 
     bool rotated = false;
     ImageBuffer* work = static_cast<ImageBuffer*>(pdev->imageBuffer);
     ImageBuffer local{};
     if (pdev->imageRotation && w > kRotateAbove && h > kRotateAbove) {
         BYTE* turned = nullptr;
-        if (Image_Rotate90(work ? work : &local, w, h, rowBytes, indexed ? t : 24, pixels, 1, &turned) == 0) {
+        if (Image_Rotate90(work ? work : &local, w, h, rowBytes, pixelBits, pixels, 1, &turned) == 0) {
             rotated = true;
             pixels = turned;
             std::swap(w, h);
-            rowBytes = Image_RowBytes(b, w, FALSE);
+            rowBytes = DWORD((UINT64(pixelBits) * w + 7) / 8);
             const LONG x = pl.x, y = pl.y;
             pl.x = -(y + LONG(dh)), pl.y = x;
             const float old[4] = {m[0], m[1], m[2], m[3]};
@@ -264,7 +288,7 @@ BOOL Image_DrawColor(DrvPdev* pdev, SURFOBJ* source, SIZEL size, POINTL origin, 
     rec.destWidth = WORD(dw), rec.destHeight = WORD(dh);
     rec.totalBytes = DWORD(UINT64(rowBytes) * h);
     pl.indexed = indexed ? 1 : 0;
-    pl.colourSpace = kSpaceRgb;
+    pl.colourSpace = gray ? kSpaceGray : kSpaceRgb;
     pl.depthCode = depthCode(indexed ? t : 8);
 
     if (rotated && Xl_SetPageRotation(pdev, 90)) return FALSE;
@@ -283,18 +307,19 @@ BOOL Image_DrawColor(DrvPdev* pdev, SURFOBJ* source, SIZEL size, POINTL origin, 
     }
 
     if (Xl_SetCursor(pdev, pl.x, pl.y)) return restore(false);
-    if (indexed) {
+    if (indexed && gray) {
+        if (Xl_SetColorSpacePalette(pdev, kSpaceGray, kDepth8, rec.paletteLength, rec.palette)) return restore(false);
+    } else if (indexed) {
         BYTE rgb[768];
         for (DWORD i = 0; i < rec.paletteLength / 3u; ++i)
             rgb[3 * i] = rec.palette[3 * i + 2], rgb[3 * i + 1] = rec.palette[3 * i + 1], rgb[3 * i + 2] = rec.palette[3 * i];
         if (Xl_SetColorSpacePalette(pdev, kSpaceRgb, kDepth8, rec.paletteLength, rgb)) return restore(false);
     } else {
-        if (Xl_SetColorSpace(pdev, kSpaceRgb)) return restore(false);
-        Raster_SwapRedBlue(pixels, w, h);
+        if (Xl_SetColorSpace(pdev, gray ? kSpaceGray : kSpaceRgb)) return restore(false);
+        if (!gray) Raster_SwapRedBlue(pixels, w, h);
     }
-    pl.compression = jobCompression(pdev) == kImageJobLossless
-                         ? (pl.colourSpace == kSpaceGray ? kImageRunLength : kImageDeltaRow)
-                         : kImageNoCompression;
+    pl.compression = losslessRows(pdev) ? (pl.colourSpace == kSpaceGray ? kImageRunLength : kImageDeltaRow)
+                                        : kImageNoCompression;
     return restore(sendImage(pdev, indexed ? 1 : 0, pl.depthCode, w, h, dw, dh, rowBytes, &pl, pixels));
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 #include "drvpdev.h"
@@ -54,7 +55,63 @@ void clearTail(BYTE* row, DWORD bitCount) {
     if (bitCount % 8) row[bitCount / 8] &= BYTE(0xFF << (8 - bitCount % 8));
 }
 
+// The block of the last large image done with, kept for the next image: fresh memory costs a
+// fault a page the first time it is written, as much as the rest of a photograph's road. One
+// block for the process, behind a lock; a job's end lets it go.
+constexpr SIZE_T kSpareAbove = 1u << 20;
+struct Spare {
+    std::mutex lock;
+    HGLOBAL block = nullptr;
+    ~Spare() {
+        if (block) GlobalFree(block);  // the module goes before a job's end let it go
+    }
+};
+Spare& spare() {
+    static Spare s;
+    return s;
+}
+
+// A movable block of `bytes`: the spare when it is large enough (its bytes are not zero), else
+// a new zero-filled one.
+HGLOBAL rowsBlock(SIZE_T bytes) {
+    if (bytes >= kSpareAbove) {
+        HGLOBAL kept = nullptr;
+        {
+            Spare& s = spare();
+            std::lock_guard g(s.lock);
+            if (s.block && GlobalSize(s.block) >= bytes) std::swap(kept, s.block);
+        }
+        if (kept) {
+            // A movable block shrinks under its handle; a failed shrink leaves the block as it was.
+            if (HGLOBAL shrunk = GlobalReAlloc(kept, bytes, 0)) return shrunk;
+            GlobalFree(kept);
+        }
+    }
+    return GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, bytes);
+}
+
 }  // namespace
+
+void Image_ReleaseRows(HGLOBAL block) {
+    if (!block) return;
+    if (GlobalSize(block) >= kSpareAbove && !(GlobalFlags(block) & GMEM_LOCKCOUNT)) {
+        Spare& s = spare();
+        std::lock_guard g(s.lock);
+        // The larger of the two stays.
+        if (!s.block || GlobalSize(s.block) < GlobalSize(block)) std::swap(block, s.block);
+    }
+    if (block) GlobalFree(block);
+}
+
+void Image_DropSpareRows() {
+    HGLOBAL block = nullptr;
+    {
+        Spare& s = spare();
+        std::lock_guard g(s.lock);
+        std::swap(block, s.block);
+    }
+    if (block) GlobalFree(block);
+}
 
 DWORD Bmf_BitsPerPixel(ULONG format) {
     switch (format) {
@@ -182,7 +239,7 @@ BYTE* Image_ExtractRows(SURFOBJ* source, DWORD width, DWORD height, POINTL origi
     const UINT64 total = UINT64(outRow) * outHeight;
     if (total > SIZE_MAX / 2) return nullptr;
 
-    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, SIZE_T(total));
+    HGLOBAL h = rowsBlock(SIZE_T(total));
     if (!h) return nullptr;
     auto* out = static_cast<BYTE*>(GlobalLock(h));
     if (!out) {
@@ -240,6 +297,8 @@ BYTE* Image_ExtractRows(SURFOBJ* source, DWORD width, DWORD height, POINTL origi
         GlobalFree(h);
         return nullptr;
     }
+    // Rows a reduction did not reach stay 0, as in a new block.
+    if (reduce && written < outHeight) std::memset(out + size_t(written) * outRow, 0, size_t(outHeight - written) * outRow);
     *handle = h;
     return out;
 }

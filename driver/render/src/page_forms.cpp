@@ -5,6 +5,7 @@
 
 #include <winspool.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "ddd_records.h"
@@ -438,9 +439,12 @@ BOOL Form_PrintableArea(DrvPdev* pdev, PrintableArea* a) {
         WORD index = 0;
         if (!databaseSize(pdev, f.name, &w, &h, &index)) return FALSE;
         const PaperRecord p = readPaper(f.record);
-        auto clamp = [](LONG v, LONG lo, LONG hi) { return v < lo ? lo : v > hi ? hi : v; };
-        const LONG pw = clamp(w - p.first.a - p.second.a, p.minPrintW, p.maxPrintW);
-        const LONG ph = clamp(h - p.first.b - p.second.b, p.minPrintH, p.maxPrintH);
+        // The sheet less its margins, at most the record's largest size. Its smallest size (a
+        // fixed paper's own size) never widens the area over the margins: what is drawn there
+        // would fall off the paper.
+        auto limit = [](LONG v, LONG hi) { return std::max<LONG>(0, std::min(v, hi)); };
+        const LONG pw = limit(w - p.first.a - p.second.a, p.maxPrintW);
+        const LONG ph = limit(h - p.first.b - p.second.b, p.maxPrintH);
         if (!f.rotated) {
             *a = PrintableArea{pw, ph, p.first.a, p.second.b, w, h};
         } else {

@@ -13,6 +13,7 @@
 #include "drvtrace.h"
 #include "image_draw.h"
 #include "image_rotate.h"
+#include "image_rows.h"
 #include "module_paths.h"
 #include "raster_codec.h"
 #include "xl_ops.h"
@@ -24,7 +25,7 @@ constexpr DWORD kCompressionJpegSetting = 2, kCompressionNoneSetting = 0;
 
 void freeNode(ImageNode* node, BOOL freeData, BOOL freeClipRecords) {
     if (node->locked && node->data) GlobalUnlock(node->data);
-    if (freeData && node->data) GlobalFree(node->data);
+    if (freeData) Image_ReleaseRows(node->data);
     if (freeClipRecords) Clip_FreeStored(&node->clip);
     GlobalFree(node);
 }
@@ -260,6 +261,15 @@ bool writeImage(DrvPdev* pdev, ImageNode* node) {
             if (b.data) GlobalFree(b.data);
         }
     } freeLocal{local};
+    // A greyscale job's images go out grey, one byte a pixel, as the drawn ones do.
+    const auto* colour = static_cast<const ClarixColor*>(pdev->colourSetup);
+    const bool gray = colour && (colour->runFlags & kRunGray);
+    if (gray) {
+        for (size_t i = 0, n = size_t(w) * h; i < n; ++i) pixels[i] = Rgb_RowGray(pixels + 3 * i);
+        rec.format = kRasterGray8;
+        rec.bitsPerComponent = 8;
+        rowBytes = w;
+    }
     if (pdev->imageRotation && w > kRotateAbove && h > kRotateAbove) {
         auto* work = static_cast<ImageBuffer*>(pdev->imageBuffer);
         BYTE* turned = nullptr;
@@ -286,7 +296,7 @@ bool writeImage(DrvPdev* pdev, ImageNode* node) {
 
     ImagePlacement pl{};
     pl.x = x, pl.y = y;
-    pl.colourSpace = kSpaceRgb;
+    pl.colourSpace = gray ? kSpaceGray : kSpaceRgb;
     pl.depthCode = kDepth8;
     // The JPEG stage places its image itself; only an image it did not take needs the cursor.
     if (pdev->imageCompression == kImageJobJpeg && !Image_SendJpeg(pdev, &rec, &pl, pixels)) {
@@ -295,11 +305,13 @@ bool writeImage(DrvPdev* pdev, ImageNode* node) {
     }
     bool sent = true;
     if (rec.dataForm != kImageDataJpeg) {
-        if (Xl_SetCursor(pdev, x, y) || Xl_SetColorSpace(pdev, kSpaceRgb) ||
+        if (Xl_SetCursor(pdev, x, y) || Xl_SetColorSpace(pdev, gray ? kSpaceGray : kSpaceRgb) ||
             Xl_BeginImage(pdev, 0, kDepth8, WORD(w), WORD(h), WORD(dw), WORD(dh)))
             return restore(false);
-        Raster_SwapRedBlue(pixels, w, h);
-        pl.compression = rec.dataForm == kImageDataLossless ? kImageDeltaRow : kImageNoCompression;
+        if (!gray) Raster_SwapRedBlue(pixels, w, h);
+        pl.compression = rec.dataForm != kImageDataLossless ? kImageNoCompression
+                         : gray                             ? kImageRunLength
+                                                            : kImageDeltaRow;
         sent = Image_SendRows(pdev, rowBytes, h, &pl, pixels) != FALSE;
     }
     const bool ended = Xl_EndImage(pdev) == 0;

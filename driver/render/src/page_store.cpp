@@ -197,7 +197,7 @@ int PageStore_Open(SpoolWriter* w, WORD firstPage, WORD recordSize, WORD step) {
     w->store = SpoolStoreSink{PageStore_Append, PageStore_FreeTables};
     Cursor_Init(&w->cursor);
     if (RecordTable_Alloc(&w->pageTable, recordSize, step) || RecordTable_Alloc(&w->pageIndex, 12, step) ||
-        TempFile_Create(&w->storeFile)) {
+        TempFile_CreateInMemory(&w->storeFile, kStoreInMemory)) {
         freeTables(w);
         return -1;
     }
@@ -214,7 +214,7 @@ int PageStore_FreeTables(SpoolWriter* w) {
     if (!w) return -1;
     freeTables(w);
     // A store still open when its writer goes is of no more use: it leaves no handle behind.
-    if (w->storeFile.handle != INVALID_HANDLE_VALUE) return TempFile_Delete(&w->storeFile);
+    if (w->storeFile.handle != INVALID_HANDLE_VALUE || w->storeFile.memory) return TempFile_Delete(&w->storeFile);
     return TempFile_Init(&w->storeFile, 0, w->resourceModule);
 }
 

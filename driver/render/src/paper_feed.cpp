@@ -88,11 +88,12 @@ int PaperFeed_TrayRecord(DddHandle* ddd, WORD tray, const WORD* paperCode) {
 
 int PaperFeed_FromTray(DrvPdev* pdev, WORD paperCode, WORD tray, BYTE setting438) {
     if (!pdev) return kFeedUnknown;
-    DddHandle* ddd = Ddd_Open(pdev->printer);
+    // The PDEV's own description when it has one: the question comes at every page.
+    DddHandle* ddd = pdev->ddd ? pdev->ddd : Ddd_Open(pdev->printer);
     // A description that cannot be opened tells nothing about the feed.
     if (!ddd) return kFeedUnknown;
     const int value = PaperFeed_TrayRecord(ddd, tray, &paperCode);
-    (void)Ddd_Close(ddd);  // read only: a failed close loses nothing
+    if (ddd != pdev->ddd) (void)Ddd_Close(ddd);  // read only: a failed close loses nothing
     switch (value) {
     case 1: return kFeedShortEdge;
     case 2: return kFeedLongEdge;

@@ -2,6 +2,8 @@
 // file, kept only when it is smaller than the data; and the choice of a block's method.
 #include <csetjmp>
 #include <cstdio>
+#include <new>
+#include <vector>
 
 #include "raster_codec.h"
 #include "tempfile.h"
@@ -16,6 +18,16 @@
 namespace {
 
 constexpr size_t kJpegBufferSize = 4096;
+
+// A buffer of `n` bytes; false without the memory.
+bool sized(std::vector<BYTE>* v, DWORD n) {
+    try {
+        v->resize(n);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
 
 // libjpeg reports a fatal error by calling error_exit, which must return here instead of
 // ending the spooler's process.
@@ -66,10 +78,18 @@ void termDestination(j_compress_ptr cinfo) {
     if (rest && !writeOut(d, rest)) ERREXIT(cinfo, JERR_FILE_WRITE);
 }
 
+// What a row becomes on its way to the coder: blue-first pixels turned red-first, or palette
+// indices turned into the palette's grey levels, in a row of its own; nothing to do: none.
+struct RowPrep {
+    bool swapRedBlue;
+    const BYTE* palette;  // 256 grey levels
+    BYTE* row;
+};
+
 // Compresses into the stream; false when libjpeg gave up. Nothing that lives across the jump
 // changes between setjmp and longjmp.
 bool compress(jpeg_compress_struct* cinfo, StreamDestination* dest, BYTE format, WORD width, WORD rows,
-              BYTE* data) {
+              const BYTE* data, const RowPrep* prep) {
     auto* err = reinterpret_cast<ErrorExit*>(cinfo->err);
     if (setjmp(err->back)) return false;
     jpeg_create_compress(cinfo);
@@ -85,7 +105,16 @@ bool compress(jpeg_compress_struct* cinfo, StreamDestination* dest, BYTE format,
     jpeg_start_compress(cinfo, TRUE);
     const size_t stride = static_cast<size_t>(width) * cinfo->input_components;
     for (WORD y = 0; y < rows; ++y) {
-        JSAMPROW row = data + stride * y;
+        const BYTE* in = data + stride * y;
+        JSAMPROW row = const_cast<BYTE*>(in);  // the coder only reads its rows
+        if (prep && prep->row) {
+            row = prep->row;
+            if (prep->swapRedBlue) {
+                for (size_t x = 0; x + 2 < stride; x += 3) row[x] = in[x + 2], row[x + 1] = in[x + 1], row[x + 2] = in[x];
+            } else {
+                for (size_t x = 0; x < stride; ++x) row[x] = prep->palette[in[x]];
+            }
+        }
         jpeg_write_scanlines(cinfo, &row, 1);
     }
     jpeg_finish_compress(cinfo);
@@ -94,9 +123,13 @@ bool compress(jpeg_compress_struct* cinfo, StreamDestination* dest, BYTE format,
 
 }  // namespace
 
-WORD Raster_JpegCompress(TempFile* stream, BYTE* format, WORD width, WORD rows, BYTE* methodOut, DWORD* length,
-                         BYTE* data) {
-    if (!stream || !format || !methodOut || !length || !data) return kJpegBadArgument;
+namespace {
+
+// Codes the rows into the stream; the coded bytes then go to `out`, which takes at least
+// `room` bytes, or, with `room` 0, to `coded`.
+WORD compressRows(TempFile* stream, BYTE* format, WORD width, WORD rows, BYTE* methodOut, DWORD* length,
+                  const BYTE* data, const RowPrep* prep, BYTE* out, std::vector<BYTE>* coded) {
+    if (!stream || !format || !methodOut || !length || !data || (!out && !coded)) return kJpegBadArgument;
     if (TempFile_State(stream) != 1 && TempFile_Create(stream) != 0) return kJpegNoStream;
 
     jpeg_compress_struct cinfo{};
@@ -111,13 +144,15 @@ WORD Raster_JpegCompress(TempFile* stream, BYTE* format, WORD width, WORD rows, 
     dest.stream = stream;
 
     WORD result;
-    if (!compress(&cinfo, &dest, *format, width, rows, data)) {
+    if (!compress(&cinfo, &dest, *format, width, rows, data, prep)) {
         result = kJpegLibraryFailed;
     } else if (dest.total >= *length) {
         result = kJpegNotSmaller;
     } else if (TempFile_Seek(stream, 0) != 0) {
         result = kJpegNoStream;
-    } else if (TempFile_Read(stream, data, dest.total) != static_cast<int>(dest.total)) {
+    } else if (!out && !sized(coded, dest.total)) {
+        result = kJpegNoStream;
+    } else if (TempFile_Read(stream, out ? out : coded->data(), dest.total) != static_cast<int>(dest.total)) {
         result = kJpegShortRead;
     } else {
         *length = dest.total;
@@ -127,6 +162,23 @@ WORD Raster_JpegCompress(TempFile* stream, BYTE* format, WORD width, WORD rows, 
     }
     jpeg_destroy_compress(&cinfo);
     return result;
+}
+
+}  // namespace
+
+WORD Raster_JpegCompress(TempFile* stream, BYTE* format, WORD width, WORD rows, BYTE* methodOut, DWORD* length,
+                         BYTE* data) {
+    return compressRows(stream, format, width, rows, methodOut, length, data, nullptr, data, nullptr);
+}
+
+WORD Raster_JpegCompressRows(TempFile* stream, BYTE* format, WORD width, WORD rows, BYTE* methodOut, DWORD* length,
+                             const BYTE* data, BOOL blueFirst, const BYTE* palette, std::vector<BYTE>* coded) {
+    if (!format || !coded || (palette && *format != kRasterGray8) || (blueFirst && *format != kRasterRgb24))
+        return kJpegBadArgument;
+    std::vector<BYTE> row;
+    if (!sized(&row, (blueFirst || palette) ? DWORD(width) * (blueFirst ? 3 : 1) : 0)) return kJpegNoStream;
+    const RowPrep prep{blueFirst != FALSE, palette, row.empty() ? nullptr : row.data()};
+    return compressRows(stream, format, width, rows, methodOut, length, data, &prep, nullptr, coded);
 }
 
 WORD Raster_JpegBlock(RasterBlockInfo* info, BYTE* data) {

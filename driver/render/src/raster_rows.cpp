@@ -84,13 +84,22 @@ DWORD Raster_DeltaRow(BYTE* out, const BYTE* row, const BYTE* seed, DWORD count)
     DWORD last = 0, i = 0;
     BYTE* commands = out + 2;
     while (i < count) {
-        if (row[i] == seed[i]) {
-            ++i;
-            continue;
+        // Bytes the seed already has pass eight at a time where they can.
+        while (i + 8 <= count && std::memcmp(row + i, seed + i, 8) == 0) i += 8;
+        while (i < count && row[i] == seed[i]) ++i;
+        if (i == count) break;
+        const DWORD start = i, end = std::min(count, start + kDeltaStretchMax);
+        while (i < end && row[i] != seed[i]) ++i;
+        const DWORD offset = start - last, n = i - start;
+        if (offset < 31) {
+            // The common command, one byte and the stretch, written here.
+            BYTE* o = commands + written;
+            *o++ = static_cast<BYTE>((n - 1) * 32 + offset);
+            for (DWORD k = 0; k < n; ++k) o[k] = row[start + k];
+            written += 1 + n;
+        } else {
+            written += Raster_DeltaCommand(commands + written, row + start, offset, n);
         }
-        const DWORD start = i;
-        while (i < count && row[i] != seed[i] && i - start < kDeltaStretchMax) ++i;
-        written += Raster_DeltaCommand(commands + written, row + start, start - last, i - start);
         last = i;
     }
     // The row's byte count is 16 bits: a longer row would announce the wrong length.

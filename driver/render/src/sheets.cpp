@@ -7,6 +7,7 @@
 #include "ddd_facts.h"
 #include "ddd_records.h"
 #include "doc_control.h"
+#include "drvmem.h"
 #include "form_files.h"
 #include "held_replay.h"
 #include "drvservices.h"
@@ -417,6 +418,9 @@ int replayTransform(DrvPdev* pdev, DWORD length, const PageMatrix* g) {
     return pdev->drawState ? GState_SetCtm(pdev->drawState, m.m) : -1;
 }
 
+// How much of a held page one read hands on.
+constexpr DWORD kReplayPiece = 64 * 1024;
+
 }  // namespace
 
 int Replay_Page(DrvPdev* pdev, WORD page, DWORD flags, const PageMatrix* matrix, WORD otherPage, DWORD colourState,
@@ -430,9 +434,14 @@ int Replay_Page(DrvPdev* pdev, WORD page, DWORD flags, const PageMatrix* matrix,
     if (PageStore_OpenPage(w, page)) return -1;
     const DWORD caching = pdev->drawState ? GState_SetCellSwitch(pdev->drawState, 0) : 0;
     int rc = 0;
+    // The page's data goes on in large pieces: a held photo is many megabytes. Without the
+    // memory a small buffer does the same in more calls.
+    BYTE small[1024];
+    BYTE* large = static_cast<BYTE*>(Mem_Alloc(kReplayPiece));
+    BYTE* buffer = large ? large : small;
+    const DWORD piece = large ? kReplayPiece : DWORD(sizeof small);
     for (;;) {
-        BYTE buffer[1024];
-        const int n = PageStore_ReadData(w, sizeof buffer, buffer);
+        const int n = PageStore_ReadData(w, piece, buffer);
         if (n < 0) {
             rc = -1;
             break;
@@ -441,7 +450,7 @@ int Replay_Page(DrvPdev* pdev, WORD page, DWORD flags, const PageMatrix* matrix,
             rc = -1;
             break;
         }
-        if (n == int(sizeof buffer)) continue;
+        if (n == int(piece)) continue;
         ChunkHeader h{};
         const int next = PageStore_NextChunk(w, &h);
         if (next == 3) break;
@@ -468,6 +477,7 @@ int Replay_Page(DrvPdev* pdev, WORD page, DWORD flags, const PageMatrix* matrix,
         }
         if (rc) break;
     }
+    if (large) Mem_Free(large);
     if (pdev->drawState) (void)GState_SetCellSwitch(pdev->drawState, caching);
     return rc ? -1 : 0;
 }

@@ -5,8 +5,10 @@
 #include <winuser.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
+#include "drvmem.h"
 #include "rd_files.h"
 #include "user_prompt.h"
 #include "wtext.h"
@@ -24,9 +26,17 @@ void resetRecord(TempFile* file) {
     file->size = 0;
     file->position = 0;
     file->writable = 0;
+    file->memory = nullptr;
+    file->capacity = 0;
+    file->memoryLimit = 0;
 }
 
-bool usable(const TempFile* file) { return file && file->handle != INVALID_HANDLE_VALUE && file->writable; }
+bool usable(const TempFile* file) {
+    return file && (file->handle != INVALID_HANDLE_VALUE || file->memory) && file->writable;
+}
+
+// The first piece of memory a file in memory takes; it doubles as it fills.
+constexpr DWORD kMemoryFirst = 64 * 1024;
 
 // root + "TempFile\" + the path with its backslashes as slashes; empty when it does not fit.
 WString registrationKey(LPCWSTR fileName) {
@@ -68,10 +78,10 @@ int TempFile_Init(TempFile* file, int sweep, HMODULE resourceModule) {
     return 0;
 }
 
-int TempFile_Create(TempFile* file) {
-    if (!file) return -1;
-    // A file that cannot be deleted stays registered for the next sweep.
-    if (file->handle != INVALID_HANDLE_VALUE || file->name[0]) (void)TempFile_Delete(file);
+namespace {
+
+// The file of the temporary folder, empty and registered.
+int makeFile(TempFile* file) {
     // Job data stays in the temporary folder under a name nobody can guess or read.
     if (!Temp_MakePrivateName(file->name, nullptr)) {
         file->name[0] = 0;
@@ -91,9 +101,62 @@ int TempFile_Create(TempFile* file) {
     return 0;
 }
 
+// A file in memory moves into a file of the temporary folder, its place kept.
+int spill(TempFile* file) {
+    BYTE* bytes = file->memory;
+    const DWORD size = file->size, position = file->position;
+    file->memory = nullptr;
+    file->capacity = 0;
+    int rc = makeFile(file);
+    if (rc == 0 && size && TempFile_Write(file, bytes, size) != static_cast<int>(size)) rc = -1;
+    if (rc == 0 && TempFile_Seek(file, static_cast<LONG>(position)) != static_cast<LONG>(position)) rc = -1;
+    Mem_Free(bytes);
+    if (rc) file->writable = 0;
+    return rc;
+}
+
+// Room in memory for `end` bytes: false when the file is to go onto the disk instead.
+bool memoryRoom(TempFile* file, DWORD end) {
+    if (end > file->memoryLimit) return false;
+    if (end <= file->capacity) return true;
+    DWORD grown = file->capacity;
+    while (grown < end) grown = grown > file->memoryLimit / 2 ? file->memoryLimit : grown * 2;
+    auto* bigger = static_cast<BYTE*>(Mem_Alloc(grown));
+    if (!bigger) return false;
+    std::memcpy(bigger, file->memory, file->size);
+    Mem_Free(file->memory);
+    file->memory = bigger;
+    file->capacity = grown;
+    return true;
+}
+
+}  // namespace
+
+int TempFile_Create(TempFile* file) {
+    if (!file) return -1;
+    // A file that cannot be deleted stays registered for the next sweep.
+    if (file->handle != INVALID_HANDLE_VALUE || file->name[0] || file->memory) (void)TempFile_Delete(file);
+    return makeFile(file);
+}
+
+int TempFile_CreateInMemory(TempFile* file, DWORD limit) {
+    if (!file) return -1;
+    if (file->handle != INVALID_HANDLE_VALUE || file->name[0] || file->memory) (void)TempFile_Delete(file);
+    const DWORD first = std::min(limit, kMemoryFirst);
+    file->memory = first ? static_cast<BYTE*>(Mem_Alloc(first)) : nullptr;
+    if (!file->memory) return makeFile(file);
+    file->capacity = first;
+    file->memoryLimit = limit;
+    file->size = 0;
+    file->position = 0;
+    file->writable = 1;
+    return 0;
+}
+
 int TempFile_Delete(TempFile* file) {
     if (!file) return -1;
     bool ok = true;
+    if (file->memory) Mem_Free(file->memory);
     if (file->handle != INVALID_HANDLE_VALUE && !CloseHandle(file->handle)) ok = false;
     if (file->name[0]) {
         if (DeleteFileW(file->name))
@@ -117,6 +180,16 @@ int TempFile_AskRetry(const TempFile* file) {
 int TempFile_Write(TempFile* file, const void* data, DWORD length) {
     if (!usable(file) || (!data && length)) return -1;
     if (length == 0) return 0;
+    if (file->memory) {
+        const unsigned long long end = static_cast<unsigned long long>(file->position) + length;
+        if (end <= file->memoryLimit && memoryRoom(file, static_cast<DWORD>(end))) {
+            std::memcpy(file->memory + file->position, data, length);
+            file->position = static_cast<DWORD>(end);
+            if (file->position > file->size) file->size = file->position;
+            return static_cast<int>(length);
+        }
+        if (spill(file)) return -1;
+    }
     const BYTE* at = static_cast<const BYTE*>(data);
     DWORD total = 0;
     for (int retries = 0;; ++retries) {
@@ -143,26 +216,45 @@ int TempFile_Read(TempFile* file, void* buffer, DWORD length) {
     if (!usable(file) || (!buffer && length)) return -1;
     if (length == 0) return 0;
     if (static_cast<unsigned long long>(file->position) + length > file->size) return -1;
+    if (file->memory) {
+        std::memcpy(buffer, file->memory + file->position, length);
+        file->position += length;
+        return static_cast<int>(length);
+    }
     DWORD got = 0;
-    if (!ReadFile(file->handle, buffer, length, &got, nullptr)) return -1;
+    if (!ReadFile(file->handle, buffer, length, &got, nullptr)) {
+        // The file's own pointer goes back to `position`, which the seeks below rely on.
+        (void)File_Seek(file->handle, static_cast<LONG>(file->position));
+        return -1;
+    }
     file->position += got;
     return static_cast<int>(got);
 }
 
+// The file's pointer always stands at `position` (every read and write moves both alike), so a
+// seek to where the file already is costs no call; the page store seeks before each piece it
+// reads or writes.
 LONG TempFile_Seek(TempFile* file, LONG offset) {
     if (!usable(file) || offset < 0 || static_cast<DWORD>(offset) > file->size) return -1;
+    if (static_cast<DWORD>(offset) == file->position) return offset;
+    if (file->memory) {
+        file->position = static_cast<DWORD>(offset);
+        return offset;
+    }
     LONG at = File_Seek(file->handle, offset);
-    if (at != offset) return -1;
+    if (at != offset) {
+        (void)File_Seek(file->handle, static_cast<LONG>(file->position));
+        return -1;
+    }
     file->position = static_cast<DWORD>(at);
     return at;
 }
 
+// Nobody else opens the file (it is made without sharing), so its end is the highest offset
+// written.
 LONG TempFile_SeekEnd(TempFile* file) {
     if (!usable(file)) return -1;
-    LONG at = File_SeekEnd(file->handle, 0);
-    if (at < 0) return -1;
-    file->position = static_cast<DWORD>(at);
-    return at;
+    return TempFile_Seek(file, static_cast<LONG>(file->size));
 }
 
 LONG TempFile_Size(const TempFile* file) { return usable(file) ? static_cast<LONG>(file->size) : -1; }

@@ -396,10 +396,10 @@ TEST_F(Colour, DrawingColoursTakeTheirKindsSteps) {
         {"text colours named grey but not grey", 0, 1, 0, 2, false, false, 0x1A, 1},
         {"other grey colours, only text named grey", 1, 1, 0, 2, true, false, 0x1A, 1},
         {"other grey colours, both named grey", 1, 3, 0, 2, true, false, 0x5, 2},
-        {"grey named on monochrome output: tables", 0, 3, 0, 1, true, false, 0x1A, 1},
-        {"black and white text on monochrome", 0, 0, 1, 1, false, false, 0x20, 1},
-        {"black and white for text only: other keeps tables", 1, 0, 1, 1, false, false, 0x1A, 1},
-        {"black and white both on monochrome", 1, 0, 3, 1, false, false, 0x20, 1},
+        {"grey named on monochrome output: tables", 0, 3, 0, 1, true, false, 0x1A, 2},
+        {"black and white text on monochrome", 0, 0, 1, 1, false, false, 0x20, 2},
+        {"black and white for text only: other keeps tables", 1, 0, 1, 1, false, false, 0x1A, 2},
+        {"black and white both on monochrome", 1, 0, 3, 1, false, false, 0x20, 2},
         {"black and white named on colour output does not apply", 1, 0, 3, 2, false, false, 0x1A, 1},
         {"the overlay keeps its colours", 1, 3, 0, 2, true, true, 0, 1},
     };
@@ -433,6 +433,11 @@ TEST_F(Colour, DrawingColoursTakeTheirKindsSteps) {
                 const BYTE v = expect[i] == 255 && expect[i + 1] == 255 && expect[i + 2] == 255 ? 255 : 0;
                 expect[i] = expect[i + 1] = expect[i + 2] = v;
             }
+        // Monochrome output: every colour ends grey, weighted as image pixels.
+        if (c.output == 1 && size == expect.size()) {
+            for (size_t i = 0; i < n; ++i) expect[i] = Rgb_RowGray(&expect[3 * i]);
+            size = n;
+        }
         expect.resize(size);
         out.resize(size);
         EXPECT_EQ(out, expect);
@@ -840,8 +845,8 @@ TEST_F(ColourJob, AProfileAndTheModuleCorrectThePagesImages) {
     }
 }
 
-// On monochrome output an image's rows become grey by the image weights, each grey written to all
-// three channels of the image.
+// On monochrome output an image's rows become grey by the image weights, one grey byte a pixel in
+// the grey colour space.
 TEST_F(ColourJob, MonochromeOutputTurnsImagesGrey) {
     setNumber(kSetOutput, 1);
     constexpr LONG w = 12, h = 6;
@@ -857,7 +862,8 @@ TEST_F(ColourJob, MonochromeOutputTurnsImagesGrey) {
     for (size_t i = 0; i < picture.size(); i += 3) {
         const BYTE bgr[3] = {picture[i + 2], picture[i + 1], picture[i]};
         const BYTE g = BYTE((bgr[0] * 28 + bgr[1] * 151 + bgr[2] * 77) >> 8);
-        expect.insert(expect.end(), {g, g, g});
+        expect.push_back(g);
     }
+    EXPECT_EQ(images[0].components, 1u);
     EXPECT_EQ(images[0].pixels, expect);
 }

@@ -140,7 +140,8 @@ TEST_F(Module, NullArgumentsGiveNoPdev) {
 }
 
 // A4 from the description's record (2100 x 2970 tenths of a millimetre, margins of 42) at two
-// resolutions: sizes and offsets rounded up from a remainder of a half.
+// resolutions: the printable area is the sheet less its margins; sizes and offsets rounded up
+// from a remainder of a half.
 TEST_F(Module, GdiInfoForA4) {
     struct Case {
         SHORT dpi;
@@ -148,7 +149,7 @@ TEST_F(Module, GdiInfoForA4) {
         LONG offset;
         LONG physX, physY;
         ULONG pattern;
-    } const cases[] = {{600, 4961, 7016, 99, 4961, 7016, 7}, {1200, 9921, 14031, 198, 9921, 14031, 11}};
+    } const cases[] = {{600, 4762, 6817, 99, 4961, 7016, 7}, {1200, 9524, 13635, 198, 9921, 14031, 11}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.dpi);
         spooled.dm.pub.dmFields = 0x3;
@@ -161,8 +162,8 @@ TEST_F(Module, GdiInfoForA4) {
         ASSERT_NE(pdev, nullptr);
         EXPECT_EQ(g.ulVersion, 0x400u);
         EXPECT_EQ(g.ulTechnology, ULONG(DT_RASPRINTER));
-        EXPECT_EQ(g.ulHorzSize, 210u);
-        EXPECT_EQ(g.ulVertSize, 297u);
+        EXPECT_EQ(g.ulHorzSize, 202u);
+        EXPECT_EQ(g.ulVertSize, 289u);
         EXPECT_EQ(g.ulHorzRes, c.horzRes);
         EXPECT_EQ(g.ulVertRes, c.vertRes);
         EXPECT_EQ(g.ptlPhysOffset.x, c.offset);

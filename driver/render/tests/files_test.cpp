@@ -142,6 +142,53 @@ TEST(TempFiles, ReadAndSeekStayInsideTheWrittenData) {
     EXPECT_EQ(f.handle, INVALID_HANDLE_VALUE);
 }
 
+// A file in memory reads, seeks and overwrites as a file does; a write past its limit moves
+// it into a registered file of the temporary folder with its bytes and its place.
+TEST(TempFiles, AFileInMemoryMovesToTheDiskPastItsLimit) {
+    TempFile f;
+    TempFile_Init(&f, 0, nullptr);
+    ASSERT_EQ(TempFile_CreateInMemory(&f, 100000), 0);
+    EXPECT_EQ(TempFile_State(&f), 1);
+    EXPECT_EQ(f.name[0], 0);
+    EXPECT_EQ(f.handle, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(TempFile_Write(&f, "0123456789abcdef", 16), 16);
+    char buf[16];
+    EXPECT_EQ(TempFile_Seek(&f, 11), 11);
+    EXPECT_EQ(TempFile_Read(&f, buf, 10), -1);
+    EXPECT_EQ(TempFile_Read(&f, buf, 5), 5);
+    EXPECT_EQ(std::string(buf, 5), "bcdef");
+    EXPECT_EQ(TempFile_Seek(&f, 17), -1);
+    EXPECT_EQ(TempFile_Seek(&f, 4), 4);
+    EXPECT_EQ(TempFile_Write(&f, "XY", 2), 2);
+    EXPECT_EQ(TempFile_Size(&f), 16);
+    // Growing past the first piece of memory keeps what was written.
+    const std::string middle(90000, 'm');
+    EXPECT_EQ(TempFile_SeekEnd(&f), 16);
+    EXPECT_EQ(TempFile_Write(&f, middle.data(), DWORD(middle.size())), int(middle.size()));
+    EXPECT_EQ(f.name[0], 0);
+    // Past the limit: into the file, then on at the place it had.
+    const std::string tail(20000, 't');
+    EXPECT_EQ(TempFile_Write(&f, tail.data(), DWORD(tail.size())), int(tail.size()));
+    ASSERT_NE(f.name[0], 0);
+    EXPECT_EQ(f.memory, nullptr);
+    EXPECT_EQ(TempFile_Size(&f), LONG(16 + middle.size() + tail.size()));
+    EXPECT_EQ(TempFile_Seek(&f, 4), 4);
+    EXPECT_EQ(TempFile_Write(&f, "Z", 1), 1);
+    const std::u16string name = f.name;
+    EXPECT_TRUE(keyExists(registration(name)));
+    EXPECT_TRUE(m714e::test::slurp(plat::hostPath(name)) == "0123ZY6789abcdef" + middle + tail);
+    EXPECT_EQ(TempFile_Delete(&f), 0);
+    EXPECT_FALSE(fs::exists(plat::hostPath(name)));
+    EXPECT_FALSE(keyExists(registration(name)));
+
+    // Deleted while still in memory: nothing was on the disk to go.
+    ASSERT_EQ(TempFile_CreateInMemory(&f, 100), 0);
+    EXPECT_EQ(TempFile_Write(&f, "abc", 3), 3);
+    EXPECT_EQ(TempFile_Delete(&f), 0);
+    EXPECT_EQ(f.memory, nullptr);
+    EXPECT_EQ(TempFile_State(&f), -1);
+}
+
 TEST(TempFiles, RegistrationKeyAndTimeStamp) {
     // The root is the process's: this case starts from the default and leaves it so.
     ASSERT_EQ(TempRegistry_SetRoot(kTempRegistryDefaultRoot), 0);

@@ -182,7 +182,7 @@ TEST_F(Images, EachCompressionIsChosenOnRealPictures) {
         {"drawn graphics, lossless: delta row", "logo:", 640, 480, kImageJobLossless, 0xCCCC, "3"},
         {"flat graphics, lossless: delta row", flat, 300, 200, kImageJobLossless, 0xCCCC, "3"},
         {"a photograph, JPEG", "rose:", 70, 46, kImageJobJpeg, 0xCCCC, "2"},
-        {"drawn graphics through a brush, JPEG: not for JPEG", "logo:", 640, 480, kImageJobJpeg, 0x8888, "0"},
+        {"drawn graphics through a brush, JPEG: not for JPEG, lossless", "logo:", 640, 480, kImageJobJpeg, 0x8888, "3"},
     };
     for (const Case& c : cases) {
         const Picture p = rendertest::magick(c.magick, c.w, c.h, false);

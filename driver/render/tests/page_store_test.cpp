@@ -72,7 +72,10 @@ TEST_F(Store, PagesReplayWithTheirChunksInPlace) {
     ASSERT_EQ(RecordTable_Get(&w()->pageIndex, 0, &e), 0);
     EXPECT_EQ(e.start, 0u);
     EXPECT_EQ(e.firstChunk, 5);
-    std::string file = m714e::test::slurp(plat::hostPath(w()->storeFile.name));
+    // A store this small stays in memory: no file on the disk.
+    ASSERT_NE(w()->storeFile.memory, nullptr);
+    EXPECT_EQ(w()->storeFile.name[0], 0);
+    const std::string file(reinterpret_cast<const char*>(w()->storeFile.memory), w()->storeFile.size);
     ChunkHeader first{};
     std::memcpy(&first, file.data() + e.firstChunk, sizeof first);
     EXPECT_EQ(first.kind, kChunkPageBegin);
@@ -84,10 +87,33 @@ TEST_F(Store, PagesReplayWithTheirChunksInPlace) {
     // After the store, output goes to the printer again.
     write("after");
     EXPECT_EQ(take(), (std::vector<BYTE>{'a', 'f', 't', 'e', 'r'}));
-    std::u16string storeName = w()->storeFile.name;
     ASSERT_EQ(HeldPages_Close(&pdev), 0);
-    EXPECT_FALSE(std::filesystem::exists(plat::hostPath(storeName)));
+    EXPECT_EQ(w()->storeFile.memory, nullptr);
     EXPECT_EQ(pdev.heldState, 0u);
+}
+
+// A page past the store's memory moves into a file of the temporary folder on its way, the
+// links already written going with it; it replays the same, and the file goes with the store.
+TEST_F(Store, ALargePageMovesIntoItsFileAndReplaysTheSame) {
+    ASSERT_EQ(HeldPages_Open(&pdev, 1, 1), 0);
+    ASSERT_EQ(HeldPages_BeginPage(&pdev, 1, 2, kHeldChunkBegin | kHeldChunkEnd, 1, 4, 0), 0);
+    write("head;");
+    ASSERT_EQ(PageStore_AddChunk(w(), kChunkPageBegin, 3, "BGN"), 0);
+    write("small");
+    EXPECT_EQ(w()->storeFile.name[0], 0);
+    std::string big(kStoreInMemory, '\0');
+    for (size_t i = 0; i < big.size(); ++i) big[i] = char('a' + i % 23);
+    write(big);
+    ASSERT_EQ(PageStore_AddChunk(w(), kChunkPageEnd, 0, nullptr), 0);  // links from the first chunk
+    write("tail");
+    ASSERT_EQ(HeldPages_EndPage(&pdev, 1), 0);
+    EXPECT_EQ(w()->storeFile.memory, nullptr);
+    const std::u16string name = w()->storeFile.name;
+    ASSERT_FALSE(name.empty());
+    EXPECT_TRUE(std::filesystem::exists(plat::hostPath(name)));
+    EXPECT_EQ(replay(1), "head;<0:BGN>small" + big + "<1:>tail");
+    ASSERT_EQ(HeldPages_Close(&pdev), 0);
+    EXPECT_FALSE(std::filesystem::exists(plat::hostPath(name)));
 }
 
 TEST_F(Store, RecordsKeepTheCensusColourModeAndSetup) {
@@ -169,6 +195,7 @@ TEST_F(Store, AWriterDestroyedWithAnOpenStoreLeavesNoFile) {
     ASSERT_EQ(HeldPages_Open(&pdev, 1, 1), 0);
     ASSERT_EQ(HeldPages_BeginPage(&pdev, 1, 0, kHeldKeep, 0, 0, 0), 0);
     write("abandoned");
+    write(std::string(kStoreInMemory, 'x'));  // past the memory: into the file
     std::u16string name = w()->storeFile.name;
     ASSERT_FALSE(name.empty());
     ASSERT_TRUE(std::filesystem::exists(plat::hostPath(name)));

@@ -109,8 +109,8 @@ TEST_F(Drawing, ATestPageOfRulesAndShapes) {
     DeleteObject(red), DeleteObject(dashed), DeleteObject(thick);
 }
 
-// Dots per pattern pixel: the resolution's when patterns follow it, else the pattern
-// resolution's (hatches at half of it); kind 2 always 48.
+// Dots per pattern pixel: the resolution's when patterns follow it or have no resolution of
+// their own (0), else the pattern resolution's (hatches at half of it); kind 2 always 48.
 class PatternSettings : public rendertest::Module {
 protected:
     // A setting at whatever width its table keeps it.
@@ -125,7 +125,7 @@ TEST_F(PatternSettings, PixelsFollowTheirSettings) {
     struct {
         SHORT atResolution, patternDpi;
         DWORD kind0, kind1;
-    } const cases[] = {{1, 300, 2, 2}, {0, 300, 2, 4}, {0, 150, 4, 8}};
+    } const cases[] = {{1, 300, 2, 2}, {0, 300, 2, 4}, {0, 150, 4, 8}, {0, 0, 2, 2}};
     for (const auto& c : cases) {
         set(kSetPatternAtResolution, c.atResolution);
         set(kSetPatternResolution, c.patternDpi);

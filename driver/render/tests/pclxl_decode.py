@@ -408,11 +408,14 @@ def unpack_delta(data, rows, raw, seed):
 
 
 def jpeg_frame(data):
-    """(width, height, components) of one complete JPEG stream that is the whole block."""
+    """(width, height, components) of one complete baseline JPEG stream that is the whole block,
+    checked as a device decodes it: every segment whole, one frame of 8-bit samples, the
+    quantisation and Huffman tables each component and scan names defined before the scan."""
     if data[:2] != b"\xff\xd8":
         fail("IllegalDataValue: a JPEG block does not start with SOI")
     i = 2
     frame = None
+    quant, huffman = set(), set()
     while True:
         if i + 4 > len(data) or data[i] != 0xFF:
             fail("IllegalDataValue: JPEG marker expected at %d" % i)
@@ -421,10 +424,64 @@ def jpeg_frame(data):
             i += 1
             continue
         length = data[i + 2] << 8 | data[i + 3]
-        if marker in (0xC0, 0xC1, 0xC2):
-            h, w, n = struct.unpack(">HHB", data[i + 5:i + 10])
-            frame = (w, h, n)
-        if marker == 0xDA:
+        body = data[i + 4:i + 2 + length]
+        if length < 2 or i + 2 + length > len(data):
+            fail("IllegalDataValue: JPEG segment 0x%02X of %d bytes runs past the block" % (marker, length))
+        if marker == 0xDB:
+            at = 0
+            while at < len(body):
+                precision, table = body[at] >> 4, body[at] & 15
+                size = 65 if precision == 0 else 129
+                if precision > 1 or table > 3 or at + size > len(body):
+                    fail("IllegalDataValue: a malformed JPEG quantisation table")
+                quant.add(table)
+                at += size
+        elif marker == 0xC4:
+            at = 0
+            while at < len(body):
+                kind, table = body[at] >> 4, body[at] & 15
+                if kind > 1 or table > 3 or at + 17 > len(body):
+                    fail("IllegalDataValue: a malformed JPEG Huffman table")
+                codes = sum(body[at + 1:at + 17])
+                if codes == 0 or at + 17 + codes > len(body):
+                    fail("IllegalDataValue: a malformed JPEG Huffman table")
+                huffman.add((kind, table))
+                at += 17 + codes
+        elif marker in (0xC0, 0xC1):
+            if frame is not None:
+                fail("IllegalDataValue: a second JPEG frame in one image")
+            if len(body) < 6:
+                fail("IllegalDataValue: a JPEG frame header cut short")
+            bits, h, w, n = struct.unpack(">BHHB", body[:6])
+            if bits != 8 or h == 0 or w == 0 or n not in (1, 3) or len(body) != 6 + 3 * n:
+                fail("IllegalDataValue: a JPEG frame of %d-bit samples, %dx%d, %d components" % (bits, w, h, n))
+            comps = {}
+            for c in range(n):
+                cid, sampling, table = body[6 + 3 * c:9 + 3 * c]
+                if not (1 <= sampling >> 4 <= 4 and 1 <= sampling & 15 <= 4) or table > 3:
+                    fail("IllegalDataValue: a JPEG frame component of sampling 0x%02X, table %d" % (sampling, table))
+                comps[cid] = table
+            frame = (w, h, n, comps)
+        elif 0xC2 <= marker <= 0xCF and marker not in (0xC4, 0xC8, 0xCC):
+            fail("IllegalDataValue: a JPEG frame of kind 0x%02X (only baseline and extended Huffman)" % marker)
+        elif marker == 0xDA:
+            if frame is None:
+                fail("IllegalDataValue: JPEG stream without a frame header")
+            n = body[0] if body else 0
+            if n < 1 or len(body) != 4 + 2 * n:
+                fail("IllegalDataValue: a malformed JPEG scan header")
+            for c in range(n):
+                cid, tables = body[1 + 2 * c:3 + 2 * c]
+                if cid not in frame[3]:
+                    fail("IllegalDataValue: a JPEG scan names component %d the frame lacks" % cid)
+                if frame[3][cid] not in quant:
+                    fail("IllegalDataValue: JPEG quantisation table %d used and not defined" % frame[3][cid])
+                for need in ((0, tables >> 4), (1, tables & 15)):
+                    if need not in huffman:
+                        fail("IllegalDataValue: JPEG Huffman table %s %d used and not defined" % (
+                            "DC" if need[0] == 0 else "AC", need[1]))
+            if n != frame[2]:
+                fail("IllegalDataValue: a JPEG scan of %d of the frame's %d components" % (n, frame[2]))
             i += 2 + length
             break
         i += 2 + length
@@ -435,9 +492,7 @@ def jpeg_frame(data):
                 if i + 2 != len(data):
                     fail("IllegalDataValue: %d bytes after the JPEG stream's EOI (one JPEG stream per image)"
                          % (len(data) - i - 2))
-                if frame is None:
-                    fail("IllegalDataValue: JPEG stream without a frame header")
-                return frame
+                return frame[:3]
             fail("IllegalDataValue: a second JPEG scan or marker 0x%02X in one image" % data[i + 1])
         i += 1
     fail("IllegalDataValue: JPEG stream without EOI")

@@ -296,6 +296,63 @@ TEST_F(TempStream, JpegBlocksDecodeWithDjpegWithinTheQuality) {
     }
 }
 
+// Rows coded as they lie (blue first, or grey palette indices) give the bytes the same rows
+// turned beforehand give, and stay as they were; the stream may be kept in memory.
+TEST_F(TempStream, JpegRowsTurnedOnTheWayCodeAsRowsTurnedBefore) {
+    const int w = 173, h = 61;
+    const std::vector<BYTE> redFirst = picture(w, h, 3);
+    std::vector<BYTE> blueFirst = redFirst;
+    Raster_SwapRedBlue(blueFirst.data(), w, h);
+    const std::vector<BYTE> grey = picture(w, h, 1);
+    BYTE palette[256];
+    for (int i = 0; i < 256; ++i) palette[i] = BYTE(255 - i);
+    std::vector<BYTE> indices(grey.size());
+    for (size_t i = 0; i < grey.size(); ++i) indices[i] = BYTE(255 - grey[i]);
+    struct Case {
+        BYTE format;
+        const std::vector<BYTE>* turned;  // what Raster_JpegCompress is given
+        const std::vector<BYTE>* asTheyLie;
+        BOOL blueFirst;
+        const BYTE* palette;
+        bool inMemory;
+    } cases[] = {{kRasterRgb24, &redFirst, &blueFirst, TRUE, nullptr, false},
+                 {kRasterGray8, &grey, &indices, FALSE, palette, true},
+                 {kRasterRgb24, &redFirst, &redFirst, FALSE, nullptr, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.format));
+        std::vector<BYTE> before = *c.turned;
+        BYTE format = c.format, method = 0;
+        DWORD length = DWORD(before.size());
+        ASSERT_EQ(Raster_JpegCompress(&stream, &format, w, h, &method, &length, before.data()), kJpegDone);
+        before.resize(length);
+        ASSERT_EQ(TempFile_Delete(&stream), 0);
+        if (c.inMemory) {
+            ASSERT_EQ(TempFile_CreateInMemory(&stream, DWORD(c.turned->size())), 0);
+        }
+        std::vector<BYTE> coded;
+        BYTE format2 = c.format, method2 = 0;
+        DWORD length2 = DWORD(c.turned->size());
+        const std::vector<BYTE> lying = *c.asTheyLie;
+        ASSERT_EQ(Raster_JpegCompressRows(&stream, &format2, w, h, &method2, &length2, lying.data(), c.blueFirst,
+                                          c.palette, &coded),
+                  kJpegDone);
+        EXPECT_EQ(format2, kRasterJpeg);
+        EXPECT_EQ(method2, 4);
+        EXPECT_EQ(length2, length);
+        EXPECT_TRUE(coded == before);
+        EXPECT_TRUE(lying == *c.asTheyLie);
+        EXPECT_EQ(stream.name[0] == 0, c.inMemory);
+        ASSERT_EQ(TempFile_Delete(&stream), 0);
+    }
+    BYTE format = kRasterRgb24, method = 0;
+    DWORD length = 100;
+    std::vector<BYTE> coded;
+    EXPECT_EQ(Raster_JpegCompressRows(&stream, &format, w, h, &method, &length, redFirst.data(), FALSE, palette, &coded),
+              kJpegBadArgument);  // a palette is for grey
+    EXPECT_EQ(Raster_JpegCompressRows(&stream, &format, w, h, &method, &length, redFirst.data(), FALSE, nullptr, nullptr),
+              kJpegBadArgument);
+}
+
 TEST_F(TempStream, JpegBlocksThatDoNotShrinkStayAsTheyWere) {
     std::mt19937 random(1);
     std::vector<BYTE> noise(8 * 8 * 3);

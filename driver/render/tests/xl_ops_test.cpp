@@ -2,7 +2,9 @@
 // independent reader.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
+#include <string>
 
 #include "render_fixture.h"
 #include "xl_encode.h"
@@ -348,6 +350,16 @@ TEST_F(Operators, ASmallPageReadsBackAsItsOperators) {
     EXPECT_EQ(ops(), expected);
 }
 
+// An 8 x 8 gray JPEG as PIL writes it, made at test time.
+std::vector<BYTE> pilJpeg() {
+    const std::string path = std::string(std::getenv("M714E_HOST_ROOT")) + "/gray8.jpg";
+    const std::string cmd = "/usr/bin/python3 -c \"import sys; from PIL import Image; "
+                            "Image.linear_gradient('L').resize((8, 8)).save(sys.argv[1], 'JPEG')\" '" + path + "'";
+    if (std::system(cmd.c_str()) != 0) return {};
+    const std::string bytes = m714e::test::slurp(path);
+    return std::vector<BYTE>(bytes.begin(), bytes.end());
+}
+
 // What a strict reader refuses, each as the smallest piece of a page that shows it, and that
 // the same piece made right is taken.
 TEST(IndependentReader, RefusesWhatAPrinterRefuses) {
@@ -369,18 +381,42 @@ TEST(IndependentReader, RefusesWhatAPrinterRefuses) {
     B thirtyTwo = {0xFB, 0x20};
     thirtyTwo.resize(34, 0x55);
     const B endImage = {0xB2};
-    // An 8 x 8 gray JPEG stream (its scan is not decoded): SOI, SOF0, SOS, two bytes, EOI.
-    const B jpeg = {0xFF, 0xD8, 0xFF, 0xC0, 0x00, 0x0B, 0x08, 0x00, 0x08, 0x00, 0x08, 0x01, 0x01, 0x11, 0x00,
-                    0xFF, 0xDA, 0x00, 0x08, 0x01, 0x01, 0x00, 0x00, 0x3F, 0x00, 0x12, 0x34, 0xFF, 0xD9};
+    // An 8 x 8 gray JPEG stream as PIL writes it, and a made-up one of a frame and a scan header
+    // and no tables (SOI, SOF0, SOS, two bytes, EOI), which no device can decode.
+    const B jpeg = pilJpeg();
+    ASSERT_FALSE(jpeg.empty());
+    const B madeUp = {0xFF, 0xD8, 0xFF, 0xC0, 0x00, 0x0B, 0x08, 0x00, 0x08, 0x00, 0x08, 0x01, 0x01, 0x11, 0x00,
+                      0xFF, 0xDA, 0x00, 0x08, 0x01, 0x01, 0x00, 0x00, 0x3F, 0x00, 0x12, 0x34, 0xFF, 0xD9};
     // BeginImage of 8 x 8 8-bit gray pixels; ReadImage of rows `start`, `rows` in JPEG, then the stream
     const B image8 = {0xC0, 0x00, 0xF8, 0x64, 0xC0, 0x02, 0xF8, 0x62, 0xC1, 0x08, 0x00, 0xF8, 0x6C,
                       0xC1, 0x08, 0x00, 0xF8, 0x6B, 0xD1, 0x08, 0x00, 0x08, 0x00, 0xF8, 0x67, 0xB0};
-    auto jpegBlock = [&](BYTE start, BYTE rows) {
-        B b = {0xC1, start, 0x00, 0xF8, 0x6D, 0xC1, rows, 0x00, 0xF8, 0x63, 0xC0, 0x02, 0xF8, 0x65, 0xB1, 0xFB,
-               BYTE(jpeg.size())};
-        b.insert(b.end(), jpeg.begin(), jpeg.end());
+    auto jpegBlock = [&](BYTE start, BYTE rows, const B& stream) {
+        B b = {0xC1, start, 0x00, 0xF8, 0x6D, 0xC1, rows, 0x00, 0xF8, 0x63, 0xC0, 0x02, 0xF8, 0x65, 0xB1};
+        const DWORD n = DWORD(stream.size());
+        b.insert(b.end(), {0xFA, BYTE(n), BYTE(n >> 8), BYTE(n >> 16), BYTE(n >> 24)});
+        b.insert(b.end(), stream.begin(), stream.end());
         return b;
     };
+    // The real stream less its segments of one marker, or with its frame's width changed.
+    auto without = [&](BYTE marker) {
+        B out(jpeg.begin(), jpeg.begin() + 2);
+        size_t i = 2;
+        while (i + 4 <= jpeg.size() && jpeg[i + 1] != 0xDA) {
+            const size_t length = size_t(jpeg[i + 2]) << 8 | jpeg[i + 3];
+            if (jpeg[i + 1] != marker) out.insert(out.end(), jpeg.begin() + std::ptrdiff_t(i), jpeg.begin() + std::ptrdiff_t(i + 2 + length));
+            i += 2 + length;
+        }
+        out.insert(out.end(), jpeg.begin() + std::ptrdiff_t(i), jpeg.end());
+        return out;
+    };
+    B wider = jpeg;
+    for (size_t i = 2; i + 9 < wider.size(); i += 2 + (size_t(wider[i + 2]) << 8 | wider[i + 3]))
+        if (wider[i + 1] == 0xC0) {
+            wider[i + 8] = 9;  // the frame's width, low byte
+            break;
+        }
+    auto jpegImage = [&](const B& stream) { return cat({gray, cursor, image8, jpegBlock(0, 8, stream), endImage}); };
+    const B good = jpegImage(jpeg);
     struct Case {
         const char* why;
         B bad, good;
@@ -412,8 +448,13 @@ TEST(IndependentReader, RefusesWhatAPrinterRefuses) {
         {"a session operator in a page", {0x42}, {0x44, 0x42}},
         {"an unknown stream", {0xC8, 0xC0, 0x01, 0x53, 0xF8, 0x8B, 0x5E}, {}},
         {"a raw EndStream outside a stream definition", {0x5D}, {}},
-        {"a second JPEG block in one image", cat({gray, cursor, image8, jpegBlock(0, 4), jpegBlock(4, 4), endImage}),
-         cat({gray, cursor, image8, jpegBlock(0, 8), endImage})},
+        {"a second JPEG block in one image", cat({gray, cursor, image8, jpegBlock(0, 4, jpeg), jpegBlock(4, 4, jpeg), endImage}),
+         good},
+        {"a made-up JPEG block without tables", jpegImage(madeUp), good},
+        {"a JPEG stream without its Huffman tables", jpegImage(without(0xC4)), good},
+        {"a JPEG stream without its quantisation table", jpegImage(without(0xDB)), good},
+        {"a JPEG frame wider than the image", jpegImage(wider), good},
+        {"a JPEG stream cut inside a segment", jpegImage(B(jpeg.begin(), jpeg.begin() + 30)), good},
         {"an exterior clip in non-zero winding", {0xC0, 0x01, 0xF8, 0x53, 0x62},
          {0xC0, 0x01, 0xF8, 0x54, 0x7F, 0xC0, 0x01, 0xF8, 0x53, 0x62}},
     };

@@ -129,13 +129,17 @@ bool dcPen(PenAttrs& a, Brush& b, const Target& t) {
         default: la.iEndCap = ENDCAP_ROUND;
     }
     la.eMiterLimit = 10.0f;
+    // A cosmetic pen's style is in style units, as the DDI has it: the device's style step
+    // makes dots of them. The engine draws a memory DC's lines at the screen's step, a style
+    // unit of 3 pixels (1/25 inch at 96 dpi). A geometric pen's dashes are in device units.
     std::vector<DWORD> dashes = p->dashes;
-    if ((p->style & 0xF) == PS_DASH) dashes = {18, 6};
-    if ((p->style & 0xF) == PS_DOT) dashes = {3, 3};
+    if ((p->style & 0xF) == PS_DASH) dashes = geometric ? std::vector<DWORD>{18, 6} : std::vector<DWORD>{6, 2};
+    if ((p->style & 0xF) == PS_DOT) dashes = geometric ? std::vector<DWORD>{3, 3} : std::vector<DWORD>{1, 1};
+    constexpr DWORD kScreenStyleUnit = 3;
     for (DWORD d : dashes) {
         FLOAT_LONG v;
         if (geometric) v.e = FLOAT(d);
-        else v.l = LONG(d);
+        else v.l = LONG(t.engine() ? d * kScreenStyleUnit : d);
         a.style.push_back(v);
     }
     if (!a.style.empty()) {

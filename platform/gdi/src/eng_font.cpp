@@ -14,8 +14,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <memory>
 #include <mutex>
 
 #include "win/plat.h"
@@ -204,6 +207,40 @@ Font::~Font() {
     }
 }
 
+namespace {
+
+// A font file's bytes, read once a process while the file stays as it was (same size, same
+// time of writing): an application selects its fonts afresh for every line it prints, and each
+// selection realises a font. The fonts realised from one file share its bytes.
+std::shared_ptr<const std::vector<BYTE>> fontFileBytes(const std::string& path) {
+    struct Cached {
+        std::uintmax_t size = 0;
+        std::filesystem::file_time_type written;
+        std::shared_ptr<const std::vector<BYTE>> bytes;
+    };
+    static std::mutex lock;
+    static std::map<std::string, Cached> files;
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    if (ec || size == 0) return nullptr;
+    const auto written = std::filesystem::last_write_time(path, ec);
+    if (ec) return nullptr;
+    std::lock_guard<std::mutex> g(lock);
+    Cached& c = files[path];
+    if (!c.bytes || c.size != size || c.written != written) {
+        auto bytes = std::make_shared<std::vector<BYTE>>(size);
+        std::ifstream in(path, std::ios::binary);
+        if (!in.read(reinterpret_cast<char*>(bytes->data()), std::streamsize(size))) {
+            files.erase(path);
+            return nullptr;
+        }
+        c = Cached{size, written, std::move(bytes)};
+    }
+    return c.bytes;
+}
+
+}  // namespace
+
 std::unique_ptr<Font> createFont(const LOGFONTW& lf, LONG logPixels) {
     std::u16string family(lf.lfFaceName, plat::wlen(lf.lfFaceName));
     // "@Family" is the family's vertical form: the same file, its names marked with the '@'.
@@ -213,15 +250,12 @@ std::unique_ptr<Font> createFont(const LOGFONTW& lf, LONG logPixels) {
     if (path.empty()) path = fontFileFor(u"DejaVu Sans", lf.lfWeight ? lf.lfWeight : FW_NORMAL, lf.lfItalic != 0);
     if (path.empty()) return nullptr;
     auto f = std::make_unique<Font>();
-    {
-        std::ifstream in(path, std::ios::binary);
-        f->file.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    if (f->file.empty()) return nullptr;
+    f->file = fontFileBytes(path);
+    if (!f->file) return nullptr;
     {
         std::lock_guard<std::mutex> g(libraryLock());
         FT_Library lib = library();
-        if (!lib || FT_New_Memory_Face(lib, f->file.data(), FT_Long(f->file.size()), 0, &f->face)) {
+        if (!lib || FT_New_Memory_Face(lib, f->file->data(), FT_Long(f->file->size()), 0, &f->face)) {
             f->face = nullptr;
             return nullptr;
         }
@@ -463,8 +497,13 @@ WINBASEAPI ULONG APIENTRY FONTOBJ_cGetGlyphs(FONTOBJ* pfo, ULONG iMode, ULONG cG
 WINBASEAPI PVOID APIENTRY FONTOBJ_pvTrueTypeFontFile(FONTOBJ* pfo, ULONG* pcjFile) {
     if (!pfo || !(pfo->flFontType & FO_TYPE_TRUETYPE)) return nullptr;
     auto* f = static_cast<Font*>(pfo);
-    if (pcjFile) *pcjFile = ULONG(f->file.size());
-    return f->file.data();
+    if (!f->file || f->file->empty()) {
+        if (pcjFile) *pcjFile = 0;
+        return nullptr;
+    }
+    if (pcjFile) *pcjFile = ULONG(f->file->size());
+    // As Windows' view of the file: read-only to the driver, which never writes it.
+    return const_cast<BYTE*>(f->file->data());
 }
 
 WINBASEAPI FD_GLYPHSET* APIENTRY FONTOBJ_pfdg(FONTOBJ* pfo) {

@@ -5,6 +5,8 @@
 #include "eng_objects.h"
 
 #include <map>
+#include <memory>
+#include <vector>
 
 struct FT_FaceRec_;
 
@@ -12,7 +14,7 @@ namespace eng {
 
 struct Font : FONTOBJ {
     FT_FaceRec_* face = nullptr;
-    std::vector<BYTE> file;        // the font file's bytes, which the face reads
+    std::shared_ptr<const std::vector<BYTE>> file;  // the font file's bytes, which the face reads
     std::vector<BYTE> ifi;         // IFIMETRICS followed by its names
     std::vector<BYTE> glyphset;    // FD_GLYPHSET of the face's Unicode characters
     Xform xform;                   // notional to device

@@ -131,7 +131,7 @@ XFORMOBJ* EngineObjects::xform(const XFORML& m) {
 
 FONTOBJ* EngineObjects::fontWithFile(FLONG type, const std::vector<BYTE>& file) {
     FONTOBJ* fo = font(type, {}, XFORML{1, 0, 0, 1, 0, 0});
-    static_cast<Font*>(fo)->file = file;
+    static_cast<Font*>(fo)->file = std::make_shared<const std::vector<BYTE>>(file);
     return fo;
 }
 

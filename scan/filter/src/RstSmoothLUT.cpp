@@ -12,7 +12,7 @@
 #include "RstCreateGuard.h"
 #include "RstHeader.h"
 #include "RstStatus.h"
-#include "win/clock.h"
+#include <windows.h>
 
 namespace {
 

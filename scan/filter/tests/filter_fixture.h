@@ -17,6 +17,11 @@ class Filter : public m714e::test::BoundModule {
 protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(load(u"imgfilter.dll"));
+        // Loaded for the whole program, as the data source keeps it for its session: the
+        // raster library inside keeps its error context and colour types for the life of the
+        // module, and unloading it between cases would drop them unfreed.
+        HMODULE pinned = nullptr;
+        ASSERT_TRUE(GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_PIN, u"imgfilter.dll", &pinned));
         ASSERT_NO_FATAL_FAILURE(bind(create, "fgf_Create"));
         ASSERT_NO_FATAL_FAILURE(bind(run, "fgf_Run"));
         ASSERT_NO_FATAL_FAILURE(bind(fullToGray, "fgf_FullToGray"));

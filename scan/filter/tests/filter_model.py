@@ -1,0 +1,181 @@
+# Reference models of the image filter's kernels in numpy, written from the filter's rules and
+# sharing nothing with the library. One call handles every case of a batch:
+#   /usr/bin/python3 filter_model.py <folder>
+# <folder>/cases.txt holds one case a line, "<name> <kind> <arguments...>", with its input in
+# <folder>/<name>.in; the model writes <folder>/<name>.out.
+#   sharpen W H C class sharpness highlight   5 x 5 correlation (edges repeated), then the
+#                                             highlight table ("scan", "preview" or "none")
+#   diffuse W H type                          error diffusion of 8-bit gray to packed bits
+#   smooth C                                  C x 256 table bytes -> C x 4096 spread table
+#   smoothread W H C seed                     input: C x 256 table then the lines; output the
+#                                             looked-up lines, draws from the seeded sequence
+import os
+import sys
+
+import numpy as np
+
+CORNERS = {
+    (0, 1): [[-0.009086, 0.014272, -0.001841], [0.014272, -0.052711, -0.084391], [-0.001841, -0.084391, 1.477938]],
+    (0, 2): [[-0.010132, 0.020615, -0.027680], [0.020615, -0.151922, -0.214945], [-0.027680, -0.214945, 2.453792]],
+    (0, 3): [[0.012040, -0.040506, 0.001243], [-0.040506, 0.081920, 0.142525], [0.001243, 0.142525, 0.373138]],
+    (1, 1): [[-0.003971, 0.022660, -0.000642], [0.022660, -0.068517, -0.138151], [-0.000642, -0.138151, 1.663844]],
+    (1, 2): [[0.022169, 0.007397, 0.007049], [0.007397, -0.187786, -0.503169], [0.007049, -0.503169, 3.587773]],
+    (1, 3): [[0.025376, -0.040219, 0.019551], [-0.040219, 0.099517, 0.108018], [0.019551, 0.108018, 0.311906]],
+    (2, 1): [[-0.025126, 0.087300, -0.006228], [0.087300, -0.192456, -0.315319], [-0.006228, -0.315319, 2.458111]],
+    (2, 2): [[-0.004049, 0.031334, -0.025611], [0.031334, -0.250227, -0.487871], [-0.025611, -0.487871, 3.820361]],
+    (2, 3): [[-0.017577, 0.065090, -0.038028], [0.065090, -0.051807, 0.224330], [-0.038028, 0.224330, 0.011610]],
+}
+
+PREVIEW_TOP = [197, 198, 199, 200, 201, 203, 204, 205, 206, 208, 209, 210, 212, 213, 215, 216, 217, 219, 220,
+               222, 223, 225, 226, 228, 229, 231, 232, 234, 236, 237, 239, 241, 244, 249]
+SCAN_TOP = PREVIEW_TOP[:32] + [242, 244, 246, 248, 250, 251, 253]
+
+
+def highlight(kind):
+    t = np.arange(256, dtype=np.int64)
+    if kind == "none":
+        return t
+    top = PREVIEW_TOP if kind == "preview" else SCAN_TOP
+    t[196:196 + len(top)] = top
+    t[196 + len(top):] = 255
+    return t
+
+
+def kernel(cls, sharpness):
+    if sharpness == 0:
+        k = np.zeros((5, 5))
+        k[2, 2] = 1.0
+        return k
+    c = np.array(CORNERS[(cls, sharpness)])
+    full = np.empty((5, 5))
+    for r in range(5):
+        for j in range(5):
+            full[r, j] = c[min(r, 4 - r), min(j, 4 - j)]
+    return full
+
+
+def sharpen(data, w, h, c, cls, sharpness, hl):
+    img = np.frombuffer(data, np.uint8).reshape(h, w, c).astype(np.int64)
+    wts = np.trunc(kernel(cls, sharpness) * 4096).astype(np.int64)
+    pad = np.pad(img, ((2, 2), (2, 2), (0, 0)), mode="edge")
+    acc = np.zeros_like(img)
+    for r in range(5):
+        for j in range(5):
+            acc += wts[r, j] * pad[r:r + h, j:j + w, :]
+    out = np.clip((acc + 2048) >> 12, 0, 255)
+    return highlight(hl)[out].astype(np.uint8).tobytes()
+
+
+def share(k, e, den):
+    # Half away from zero, in exact integers.
+    return (k * e + den // 2) // den if e >= 0 else -((-k * e + den // 2) // den)
+
+
+WEIGHTS = {
+    1: (16, [(0, 1, 7), (1, -1, 3), (1, 0, 5)]),
+    2: (48, [(0, 1, 7), (0, 2, 5), (1, -2, 3), (1, -1, 5), (1, 0, 7), (1, 1, 5), (1, 2, 3),
+             (2, -2, 1), (2, -1, 3), (2, 0, 5), (2, 1, 3), (2, 2, 1)]),
+}
+
+
+def diffuse(data, w, h, kind):
+    img = np.frombuffer(data, np.uint8).reshape(h, w).astype(np.int64)
+    den, spread = WEIGHTS[kind]
+    err = np.zeros((h + 3, w + 4), np.int64)  # column x + 2 is pixel x; spare columns absorb
+    out = np.zeros((h, (w + 7) // 8), np.uint8)
+    for y in range(h):
+        for x in range(w):
+            v = int(img[y, x]) + int(err[y, x + 2])
+            if v >= 128:
+                out[y, x // 8] |= 0x80 >> (x % 8)
+                v -= 255
+            given = 0
+            for dy, dx, k in spread:
+                s = share(k, v, den)
+                err[y + dy, x + 2 + dx] += s
+                given += s
+            if kind == 1:
+                err[y + 1, x + 3] += v - given  # the rest, so nothing is lost
+        # Spare columns are cleared with their line: what fell off the edges is gone.
+        err[y + 1, 0:2] = 0
+        err[y + 1, w + 2:] = 0
+        err[y + 2, 0:2] = 0
+        err[y + 2, w + 2:] = 0
+    return out.tobytes()
+
+
+def round_away(x):
+    a = np.abs(x)
+    f = np.floor(a)
+    return np.sign(x) * (f + (a - f >= 0.5))
+
+
+def spread_table(table):
+    v = [float(b) for b in table]
+    for _ in range(100):
+        largest = 0.0
+        for j in range(1, 255):
+            n = (v[j - 1] + v[j + 1]) / 2
+            largest = max(largest, abs(n - v[j]))
+            v[j] = n
+        if largest < 0.02:
+            break
+    v = np.array(v)
+    s = np.arange(16, dtype=np.float64)
+    out = np.empty(4096)
+    for k in range(255):
+        out[16 * k:16 * k + 16] = v[k] + s * (v[k + 1] - v[k]) * 0.0625
+    out[4080:] = v[255] + s * (v[255] - v[254]) * 0.0625
+    return np.clip(round_away(out), 0, 255).astype(np.uint8)
+
+
+class WindowsRand:
+    def __init__(self, seed):
+        self.state = seed & 0xFFFFFFFF
+
+    def next(self):
+        self.state = (self.state * 214013 + 2531011) & 0xFFFFFFFF
+        return (self.state >> 16) & 0x7FFF
+
+
+def smooth_read(data, w, h, c, seed):
+    tables = [spread_table(data[256 * i:256 * (i + 1)]) for i in range(c)]
+    lines = np.frombuffer(data[256 * c:], np.uint8).reshape(h, w * c).copy()
+    rng = WindowsRand(seed)
+    for y in range(h):
+        line = lines[y]
+        for ch in range(c):
+            for i in range(ch, w * c, c):
+                r = rng.next()
+                index = int(round_away(np.float64(r) / 32767 * 15 - 8 + 16 * int(line[i])))
+                line[i] = tables[ch][max(index, 0)]
+    return lines.tobytes()
+
+
+def main(folder):
+    with open(os.path.join(folder, "cases.txt")) as f:
+        cases = [line.split() for line in f if line.strip()]
+    for case in cases:
+        name, kind, args = case[0], case[1], case[2:]
+        with open(os.path.join(folder, name + ".in"), "rb") as f:
+            data = f.read()
+        if kind == "sharpen":
+            w, h, c, cls, sh = (int(a) for a in args[:5])
+            out = sharpen(data, w, h, c, cls, sh, args[5])
+        elif kind == "diffuse":
+            w, h, t = (int(a) for a in args)
+            out = diffuse(data, w, h, t)
+        elif kind == "smooth":
+            c = int(args[0])
+            out = b"".join(spread_table(data[256 * i:256 * (i + 1)]).tobytes() for i in range(c))
+        elif kind == "smoothread":
+            w, h, c, seed = (int(a) for a in args)
+            out = smooth_read(data, w, h, c, seed)
+        else:
+            raise SystemExit("unknown case kind " + kind)
+        with open(os.path.join(folder, name + ".out"), "wb") as f:
+            f.write(out)
+
+
+if __name__ == "__main__":
+    main(sys.argv[1])

@@ -1,0 +1,142 @@
+// imgfilter's five exports bound by name and by ordinal; fgf_Create and fgf_Release; the modes
+// fgf_Run refuses or passes untouched; the bilevel previews at the ends of the threshold;
+// fgf_FullToGray's refusal; the noise-reduction export on a 1-bit band.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "filter_fixture.h"
+
+namespace {
+
+using filter_test::band_params;
+using filter_test::Filter;
+using filter_test::random_bytes;
+
+TEST_F(Filter, ExportsBindByNameAndOrdinal) {
+    const struct {
+        WORD ordinal;
+        const char* name;
+    } exports[] = {{1, "fgf_Create"}, {2, "fgf_Run"}, {4, "fgf_FullToGray"}, {5, "fgf_Release"},
+                   {10, "MonocromeNoiseReduction"}};
+    for (const auto& e : exports) {
+        FARPROC byName = GetProcAddress(module, e.name);
+        ASSERT_NE(byName, nullptr) << e.name;
+        EXPECT_EQ(GetProcAddress(module, MAKEINTRESOURCEA(e.ordinal)), byName) << e.ordinal;
+    }
+    // The scaling and enhancement exports are not part of this build, nor is anything internal.
+    for (WORD unassigned : {3, 6, 7, 8, 9, 11}) EXPECT_EQ(GetProcAddress(module, MAKEINTRESOURCEA(unassigned)), nullptr);
+    EXPECT_EQ(GetProcAddress(module, "fgf_run"), nullptr);
+    EXPECT_EQ(create(nullptr), 1);
+    char text[16] = "not read";
+    EXPECT_EQ(create(text), 1);
+    EXPECT_EQ(releaseAll(), 1);
+}
+
+TEST_F(Filter, BilevelBandsWithoutPreviewComeBackUntouched) {
+    for (DWORD mode : {kFgfBilevelThreshold, kFgfBilevelDiffusion}) {
+        std::vector<BYTE> band = random_bytes(4 * 9, mode);
+        const std::vector<BYTE> before = band;
+        FgfParams p = band_params(band, mode, 32, 9);
+        EXPECT_EQ(run(&p), 1) << mode;
+        EXPECT_EQ(band, before) << mode;
+    }
+}
+
+TEST_F(Filter, RefusedModesAndRecordsReturnZeroAndWriteNothing) {
+    for (DWORD mode : {3u, 6u, 100u}) {
+        std::vector<BYTE> band = random_bytes(8 * 3 * 4, 7);
+        const std::vector<BYTE> before = band;
+        FgfParams p = band_params(band, mode, 8, 4);
+        EXPECT_EQ(run(&p), 0) << mode;
+        EXPECT_EQ(band, before);
+    }
+    EXPECT_EQ(run(nullptr), 0);
+    EXPECT_EQ(fullToGray(nullptr), 0);
+    // A colour band without a source.
+    std::vector<BYTE> band(8 * 3 * 4);
+    FgfParams p = band_params(band, kFgfColor, 8, 4);
+    p.source = p.destination = nullptr;
+    EXPECT_EQ(run(&p), 0);
+}
+
+TEST_F(Filter, BilevelPreviewAtTheEndsOfTheThreshold) {
+    struct Case {
+        DWORD mode;
+        SHORT threshold;
+        BYTE every;  // every output byte
+    } cases[] = {{kFgfBilevelThreshold, 255, 0},   {kFgfBilevelThreshold, 0, 255}, {kFgfBilevelThreshold, 300, 0},
+                 {kFgfBilevelThreshold, -5, 255},  {kFgfBilevelDiffusion, 255, 0}, {kFgfBilevelDiffusion, 0, 255}};
+    for (const Case& c : cases) {
+        std::vector<BYTE> band = random_bytes(13 * 5 * 3, 11);
+        FgfParams p = band_params(band, c.mode, 13, 5);
+        p.preview = 1;
+        p.tone.threshold = c.threshold;
+        EXPECT_EQ(run(&p), 1);
+        EXPECT_EQ(band, std::vector<BYTE>(band.size(), c.every)) << c.mode << " " << c.threshold;
+    }
+}
+
+TEST_F(Filter, BilevelPreviewThresholdsTheGrayAtOrAbove) {
+    // Equal channels are their own gray.
+    const DWORD w = 6;
+    std::vector<BYTE> band;
+    for (BYTE v : {0, 99, 100, 101, 254, 255})
+        for (int c = 0; c < 3; ++c) band.push_back(v);
+    FgfParams p = band_params(band, kFgfBilevelThreshold, w, 1);
+    p.preview = 1;
+    p.tone.threshold = 100;
+    ASSERT_EQ(run(&p), 1);
+    std::vector<BYTE> want;
+    for (BYTE v : {0, 0, 255, 255, 255, 255})
+        for (int c = 0; c < 3; ++c) want.push_back(v);
+    EXPECT_EQ(band, want);
+}
+
+TEST_F(Filter, FullToGrayRefusesEveryModeButGray) {
+    for (DWORD mode : {0u, 2u, 3u, 4u, 5u}) {
+        std::vector<BYTE> band = random_bytes(10 * 3 * 2, mode), out(band.size(), 0x5A);
+        const std::vector<BYTE> before = band;
+        FgfParams p = band_params(band, mode, 10, 2);
+        p.destination = out.data();
+        EXPECT_EQ(fullToGray(&p), 0) << mode;
+        EXPECT_EQ(band, before);
+        EXPECT_EQ(out, std::vector<BYTE>(band.size(), 0x5A));
+    }
+}
+
+TEST_F(Filter, FullToGrayWritesThreeEqualChannels) {
+    std::vector<BYTE> band = random_bytes(17 * 3 * 3, 5);
+    FgfParams p = band_params(band, kFgfGray, 17, 3);
+    ASSERT_EQ(fullToGray(&p), 1);
+    for (size_t i = 0; i < band.size(); i += 3) {
+        EXPECT_EQ(band[i], band[i + 1]);
+        EXPECT_EQ(band[i], band[i + 2]);
+    }
+    // Gray pixels stay as they are.
+    std::vector<BYTE> gray;
+    for (int i = 0; i < 40; ++i)
+        for (int c = 0; c < 3; ++c) gray.push_back(BYTE(i * 6));
+    const std::vector<BYTE> before = gray;
+    FgfParams g = band_params(gray, kFgfGray, 40, 1);
+    ASSERT_EQ(fullToGray(&g), 1);
+    EXPECT_EQ(gray, before);
+}
+
+TEST_F(Filter, NoiseReductionExportRemovesALoneDot) {
+    // 20 x 6: a lone dot at (3, 2) and a 5-pixel horizontal line on row 4 from x = 10.
+    const DWORD w = 20, h = 6, stride = (w + 7) / 8;
+    std::vector<BYTE> src(stride * h, 0), dst(src.size(), 0xEE);
+    auto set = [&](std::vector<BYTE>& b, DWORD x, DWORD y) { b[y * stride + x / 8] |= BYTE(0x80 >> (x % 8)); };
+    set(src, 3, 2);
+    for (DWORD x = 10; x < 15; ++x) set(src, x, 4);
+    EXPECT_EQ(noiseReduction(src.data(), dst.data(), w, h), 1);
+    std::vector<BYTE> want(src.size(), 0);
+    for (DWORD x = 11; x < 14; ++x) set(want, x, 4);  // the line's ends score 3 and go
+    EXPECT_EQ(dst, want);
+    // A null band is the reader's refusal, as a status.
+    EXPECT_LT(noiseReduction(nullptr, dst.data(), w, h), 0);
+    EXPECT_LT(noiseReduction(src.data(), nullptr, w, h), 0);
+}
+
+}  // namespace

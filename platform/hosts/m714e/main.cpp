@@ -187,8 +187,11 @@ void fontsStep() {
     const std::filesystem::path folder = plat::hostPath(u"C:\\Windows\\Fonts");
     const std::filesystem::path source = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
     std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
+    plat::createOwnerDirectories(folder, ec);
     if (!ec) std::filesystem::copy_file(source, folder / source.filename(), std::filesystem::copy_options::skip_existing, ec);
+    // The copy took the system font's mode; under the host root everything is the owner's.
+    if (!ec) std::filesystem::permissions(folder / source.filename(), std::filesystem::perms::owner_read |
+                                                                          std::filesystem::perms::owner_write, ec);
     report(!ec, "TrueType font installed on the machine", ec ? ec.message() : (folder / source.filename()).string());
 }
 
@@ -719,7 +722,7 @@ bool scanPage(const char* name, int bits, int samples, const RstColorType* scann
               const std::filesystem::path& folder, bool jfif) {
     std::vector<unsigned char> page;
     const std::filesystem::path file = folder / name;
-    FILE* stream = std::fopen(file.c_str(), "wb");
+    FILE* stream = plat::createOwnerFile(file);
     bool ok = stream != nullptr;
     std::string why = ok ? std::string() : std::string("the file could not be made: ") + std::strerror(errno);
     if (ok) {
@@ -801,7 +804,7 @@ void tiffReadBackStep(const std::filesystem::path& file) {
 // and the file is removed. The step's report; true when the file was written.
 template <class Manager, class Write>
 bool scanFile(const std::filesystem::path& file, const char* step, Write write) {
-    FILE* stream = std::fopen(file.c_str(), "wb");
+    FILE* stream = plat::createOwnerFile(file);
     bool ok = stream != nullptr;
     std::string why = ok ? std::string() : std::string("the file could not be made: ") + std::strerror(errno);
     if (ok) {
@@ -897,7 +900,7 @@ void scanPfl(const std::filesystem::path& folder, const std::string& run) {
 std::vector<std::filesystem::path> scanStep() {
     const std::filesystem::path folder = std::filesystem::path(plat::hostRoot()) / "scans";
     std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
+    plat::createOwnerDirectories(folder, ec);
     std::vector<std::filesystem::path> written;
     const auto& pages = kSamplePages;
     // Each run names its files by its process, so that runs at the same time on one machine

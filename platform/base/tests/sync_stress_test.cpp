@@ -2,7 +2,8 @@
 // processes kill one of them every few milliseconds, at whatever instruction it is on, and
 // start a new one. Measured and printed: kills, mutex acquisitions, WAIT_ABANDONED handovers,
 // moments with two owners inside the mutex, increments lost under it, objects found made twice,
-// signals that never arrived and processes that stopped making progress.
+// signals that never arrived and processes that stopped making progress. And an object made
+// while another process looks at its file in the moment it appears.
 // M714E_STRESS_SECONDS sets the length of the run (default 8 s, so that CI stays quick).
 #include <fcntl.h>
 #include <signal.h>

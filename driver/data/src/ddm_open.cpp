@@ -264,10 +264,13 @@ bool defaultNdev(DdmContext* context, HANDLE printer) {
 }
 
 bool readNdev(DdmContext* context, HANDLE printer, DddHandle* description, bool perUser) {
-    if (!Ddm_ReadValue(context, printer, description, perUser, WTEXT("N_Dev"), WTEXT("N_DevSize"), &context->ndevValue,
-                       &context->ndevSize) &&
-        !defaultNdev(context, printer))
-        return false;
+    const auto read = [&] {
+        return Ddm_ReadValue(context, printer, description, perUser, WTEXT("N_Dev"), WTEXT("N_DevSize"),
+                             &context->ndevValue, &context->ndevSize);
+    };
+    // Another program's first save may store the value between the read that missed it and the
+    // look that finds it there: then it is read.
+    if (!read() && !defaultNdev(context, printer) && !read()) return false;
     const DdmBlockLayout layout = Ddm_NdevLayout(context);
     DWORD data = 0;
     if (!Ddm_BlockData(context->ndevValue, context->ndevSize, layout, &data)) return false;
@@ -471,26 +474,37 @@ void freeContext(DdmContext* context) {
 
 DdmContext* openContext(const char* printerName, DWORD mode, HANDLE printer) {
     auto* context = static_cast<DdmContext*>(Mem_Alloc(sizeof(DdmContext)));
-    if (!context) return nullptr;
+    if (!context) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
     std::strcpy(context->printerName, printerName);
     context->mode = mode;
     DriverFacts facts;
     DddHandle* description = nullptr;
-    bool ok = readDriverFacts(context, printer, &facts) && loadModeAccess(context, facts) &&
-              readDevmode(context, printer) && readPrinterData(context, printer, facts);
+    // A part that fails says which with the last error, so that the caller can tell more than
+    // that opening failed: the driver is not one this store knows, modeaccess is not there, or
+    // what the printer stores cannot be read.
+    const auto part = [](bool done, DWORD error) {
+        if (!done) SetLastError(error);
+        return done;
+    };
+    bool ok = part(readDriverFacts(context, printer, &facts), ERROR_UNKNOWN_PRINTER_DRIVER) &&
+              part(loadModeAccess(context, facts), ERROR_MOD_NOT_FOUND) &&
+              part(readDevmode(context, printer) && readPrinterData(context, printer, facts), ERROR_INVALID_DATA);
     if (ok) {
         context->version = kDdmVersion;
         context->contextSize = sizeof(DdmContext);
         description = Ddd_Open(printer);
-        ok = description != nullptr;
+        ok = part(description != nullptr, ERROR_INVALID_DATA);
     }
     bool perUserBlocks = false;
     if (ok && context->driverKind == 3) {
         INT32 stored = 0;
         perUserBlocks = context->dma.getValue(context, kIdPerUserBlocks, &stored) == kDdmOk && stored == 1;
-        ok = context->dma.setValue(context, kIdPerUserBlocks, mode == 1 ? 1 : 0) == kDdmOk;
+        ok = part(context->dma.setValue(context, kIdPerUserBlocks, mode == 1 ? 1 : 0) == kDdmOk, ERROR_INVALID_DATA);
     }
-    ok = ok && readNdev(context, printer, description, perUserBlocks);
+    ok = ok && part(readNdev(context, printer, description, perUserBlocks), ERROR_INVALID_DATA);
     if (ok) {
         BYTE* tmb = nullptr;
         DWORD size = 0;
@@ -506,11 +520,14 @@ DdmContext* openContext(const char* printerName, DWORD mode, HANDLE printer) {
             }
         }
     }
-    ok = ok && readUserSettings(context, printer, description) && readLists(context, printer, description, perUserBlocks) &&
-         readFontTable(context, printer) && readFaxAddresses(context);
+    ok = ok && part(readUserSettings(context, printer, description) && readLists(context, printer, description, perUserBlocks) &&
+                        readFontTable(context, printer) && readFaxAddresses(context),
+                    ERROR_INVALID_DATA);
+    const DWORD error = GetLastError();
     if (description) (void)Ddd_Close(description);  // read-only: nothing to lose
     if (ok) return context;
     freeContext(context);
+    SetLastError(error);
     return nullptr;
 }
 
@@ -521,11 +538,16 @@ extern "C" {
 DdmContext* DdmDLL_Initialize(const char* printerName) { return DdmDLL_InitializeEx(printerName, 0); }
 
 DdmContext* DdmDLL_InitializeEx(const char* printerName, DWORD mode) {
-    if (!printerName || (mode != 0 && mode != 1) || std::strlen(printerName) >= 260) return nullptr;
+    if (!printerName || (mode != 0 && mode != 1) || std::strlen(printerName) >= 260) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
     HANDLE printer = nullptr;
     if (!OpenPrinterA(const_cast<char*>(printerName), &printer, nullptr)) return nullptr;
     DdmContext* context = openContext(printerName, mode, printer);
+    const DWORD error = GetLastError();
     ClosePrinter(printer);
+    if (!context) SetLastError(error);
     return context;
 }
 

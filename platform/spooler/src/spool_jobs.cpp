@@ -110,14 +110,16 @@ void sweepDebris() {
         HKEY jobs = openKey(jobsKeyPath(printer), false);
         if (!jobs) continue;
         for (const std::u16string& name : subkeyNames(jobs)) {
+            const DWORD id = jobNumber(name);
+            // Held first, then the record: a writer marks its job complete before it lets the
+            // file go, so a file no one holds has the record it will keep.
+            bool keep = id && jobFileHeld(id);
             HKEY key = nullptr;
-            DWORD status = 0;
-            if (RegOpenKeyExW(jobs, name.c_str(), 0, KEY_READ, &key) == ERROR_SUCCESS) {
-                status = readDword(key, u"Status");
+            if (!keep && id && RegOpenKeyExW(jobs, name.c_str(), 0, KEY_READ, &key) == ERROR_SUCCESS) {
+                keep = (readDword(key, u"Status") & JOB_STATUS_COMPLETE) && jobFileExists(id);
                 RegCloseKey(key);
             }
-            const DWORD id = jobNumber(name);
-            if (id && ((status & JOB_STATUS_COMPLETE) ? jobFileExists(id) : jobFileHeld(id))) {
+            if (keep) {
                 kept.insert(id);
                 continue;
             }

@@ -8,10 +8,14 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "ddm_store.h"
 #include "ddmstore.h"
+#include "dma_docprop.h"
+#include "dma_items.h"
+#include "dma_public.h"
 #include "dma_user_settings.h"
 #include "drvmem.h"
 #include "printer_store.h"
@@ -27,38 +31,38 @@ constexpr UINT kStrModeAccess = 32766;
 constexpr DWORD kDriverVersionOld = 1024;
 constexpr LPCWSTR kSenderKey = WTEXT("Software\\Tarn Zanto\\TZ Orvik Printer Driver\\DirectFax\\SenderInfo");
 
-// The context's DMA_* in their table order, with whether each must exist.
-struct Binding {
-    const char* name;
-    size_t slot;
-    bool required;
-};
-#define DDM_SLOT(field) (offsetof(DdmDmaFunctions, field) / sizeof(void*))
-const Binding kBindings[] = {
-    {"DMA_GetValue", DDM_SLOT(getValue), true},
-    {"DMA_GetStringData", DDM_SLOT(getStringData), true},
-    {"DMA_GetLogFontData", DDM_SLOT(getLogFontData), true},
-    {"DMA_SetValue", DDM_SLOT(setValue), true},
-    {"DMA_SetStringData", DDM_SLOT(setStringData), true},
-    {"DMA_SetLogFontData", DDM_SLOT(setLogFontData), true},
-    {"DMA_GetUserSettingInfo", DDM_SLOT(getUserSettingInfo), false},
-    {"DMA_SetUserSettingInfo", DDM_SLOT(setUserSettingInfo), false},
-    {"DMA_ReplaceDocProp", DDM_SLOT(replaceDocProp), false},
-    {"DMA_ExtractDocProp", DDM_SLOT(extractDocProp), false},
-    {"DMA_ExtractOneTime", DDM_SLOT(extractOneTime), false},
-    {"DMA_QueryStructSize", DDM_SLOT(queryStructSize), false},
-    {"DMA_GetNameFromInfo", DDM_SLOT(getNameFromInfo), false},
-    {"DMA_AccessibleData", DDM_SLOT(accessibleData), false},
-    {"DMA_ApplyData", DDM_SLOT(applyData), false},
-    {"DMA_DeleteData", DDM_SLOT(deleteData), false},
-    {"DMA_SetFaxAddressNum", DDM_SLOT(setFaxAddressNum), false},
-    {"DMA_GetFaxAddressNum", DDM_SLOT(getFaxAddressNum), false},
-    {"DMA_EnumDMAID_ByTargetInfo", DDM_SLOT(enumDmaIdByTargetInfo), false},
-    {"DMA_GetStringData_StrLength", DDM_SLOT(getStringDataStrLength), false},
-    {"DMA_SetStringData_StrLength", DDM_SLOT(setStringDataStrLength), false},
-};
-#undef DDM_SLOT
-static_assert(sizeof(kBindings) / sizeof(kBindings[0]) == sizeof(DdmDmaFunctions) / sizeof(void*));
+// The context's DMA_* in their table order, each bound at the type modeaccess exports it with
+// (a call through any other type is undefined), with whether it must exist.
+bool bindDmaFunctions(HMODULE modeAccess, DdmDmaFunctions* f) {
+    bool all = true;
+#define DDM_BIND(field, name, required)                                                             \
+    static_assert(std::is_same_v<decltype(f->field), decltype(&name)>, #name "'s slot has its type"); \
+    f->field = reinterpret_cast<decltype(&name)>(GetProcAddress(modeAccess, #name));              \
+    all = all && (f->field || !(required));
+    DDM_BIND(getValue, DMA_GetValue, true)
+    DDM_BIND(getStringData, DMA_GetStringData, true)
+    DDM_BIND(getLogFontData, DMA_GetLogFontData, true)
+    DDM_BIND(setValue, DMA_SetValue, true)
+    DDM_BIND(setStringData, DMA_SetStringData, true)
+    DDM_BIND(setLogFontData, DMA_SetLogFontData, true)
+    DDM_BIND(getUserSettingInfo, DMA_GetUserSettingInfo, false)
+    DDM_BIND(setUserSettingInfo, DMA_SetUserSettingInfo, false)
+    DDM_BIND(replaceDocProp, DMA_ReplaceDocProp, false)
+    DDM_BIND(extractDocProp, DMA_ExtractDocProp, false)
+    DDM_BIND(extractOneTime, DMA_ExtractOneTime, false)
+    DDM_BIND(queryStructSize, DMA_QueryStructSize, false)
+    DDM_BIND(getNameFromInfo, DMA_GetNameFromInfo, false)
+    DDM_BIND(accessibleData, DMA_AccessibleData, false)
+    DDM_BIND(applyData, DMA_ApplyData, false)
+    DDM_BIND(deleteData, DMA_DeleteData, false)
+    DDM_BIND(setFaxAddressNum, DMA_SetFaxAddressNum, false)
+    DDM_BIND(getFaxAddressNum, DMA_GetFaxAddressNum, false)
+    DDM_BIND(enumDmaIdByTargetInfo, DMA_EnumDMAID_ByTargetInfo, false)
+    DDM_BIND(getStringDataStrLength, DMA_GetStringData_StrLength, false)
+    DDM_BIND(setStringDataStrLength, DMA_SetStringData_StrLength, false)
+#undef DDM_BIND
+    return all;
+}
 
 // What opening learns of the printer's driver.
 struct DriverFacts {
@@ -155,11 +159,7 @@ bool loadModeAccess(DdmContext* context, const DriverFacts& facts) {
     const std::string path = driverDirectory() + folder + name;
     context->modeAccess = LoadLibraryExA(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
     if (!context->modeAccess) return false;
-    void** slots = reinterpret_cast<void**>(&context->dma);
-    for (const Binding& b : kBindings) {
-        slots[b.slot] = reinterpret_cast<void*>(GetProcAddress(context->modeAccess, b.name));
-        if (b.required && !slots[b.slot]) return false;
-    }
+    if (!bindDmaFunctions(context->modeAccess, &context->dma)) return false;
     return !context->dma.getUserSettingInfo || context->dma.setUserSettingInfo;
 }
 
@@ -211,7 +211,7 @@ bool readPrinterData(DdmContext* context, HANDLE printer, const DriverFacts& fac
     BYTE* block = nullptr;
     DWORD size = 0;
     if (HMODULE config = LoadLibraryExA(facts.configModule.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH)) {
-        auto get = reinterpret_cast<GetUpgradedFn>(reinterpret_cast<void*>(GetProcAddress(config, "GetUpgradedPrinterData")));
+        auto get = reinterpret_cast<GetUpgradedFn>(GetProcAddress(config, "GetUpgradedPrinterData"));
         if (get && get(printer, nullptr, &size) && size) {
             block = static_cast<BYTE*>(Mem_Alloc(size));
             if (block && !get(printer, block, &size)) {

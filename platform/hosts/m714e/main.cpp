@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "ddd_access.h"
+#include "ddmstore.h"
 #include "device_caps.h"
 #include "devmode_convert.h"
 #include "devmode_merge.h"
@@ -1196,13 +1197,16 @@ void documentStep(const DrvDevmode* devmode, const PrinterDataBlock* printerData
 void ddmstoreStep(HANDLE printer) {
     constexpr WORD kHardDiskPublic = 0x303, kHardDisk = 0x1003;
     HMODULE ddm = LoadLibraryW(u"ddmstore.dll");
-    auto bind = [&](const char* name) { return ddm ? reinterpret_cast<void*>(GetProcAddress(ddm, name)) : nullptr; };
-    auto initialize = reinterpret_cast<void* (*)(const char*)>(bind("DdmDLL_Initialize"));
-    auto set = reinterpret_cast<int (*)(void*, WORD, INT32, INT32)>(bind("DdmDLL_SetValue"));
-    auto save = reinterpret_cast<int (*)(void*)>(bind("DdmDLL_SaveData"));
-    auto terminate = reinterpret_cast<int (*)(void*)>(bind("DdmDLL_Termination"));
+    // Each export is bound at the type ddmstore declares it with, as a call through any other
+    // type is undefined.
+#define DDM_BIND(name) (ddm ? reinterpret_cast<decltype(&name)>(GetProcAddress(ddm, #name)) : nullptr)
+    auto initialize = DDM_BIND(DdmDLL_Initialize);
+    auto set = DDM_BIND(DdmDLL_SetValue);
+    auto save = DDM_BIND(DdmDLL_SaveData);
+    auto terminate = DDM_BIND(DdmDLL_Termination);
+#undef DDM_BIND
     Why why;
-    void* context = nullptr;
+    DdmContext* context = nullptr;
     int rc = 1;
     bool ok = (initialize && set && save && terminate) || why.fail("binding ddmstore");
     ok = ok && ((context = initialize(plat::toUtf8(kPrinterName).c_str())) != nullptr || why.fail("DdmDLL_Initialize"));

@@ -41,29 +41,6 @@ std::u16string jobKeyPath(const std::u16string& printer, DWORD id) {
     return jobsKeyPath(printer) + u"\\" + jobName(id);
 }
 
-// The machine-wide lock of job starts and of the debris sweep; ok() false when it could not be
-// had, with the error set.
-class JobsLock {
-public:
-    JobsLock() : mutex_(CreateMutexW(nullptr, FALSE, kJobsLockName)) {
-        if (!mutex_) return;
-        const DWORD w = WaitForSingleObject(mutex_, kJobsLockWaitMs);
-        held_ = w == WAIT_OBJECT_0 || w == WAIT_ABANDONED;
-        if (!held_) SetLastError(w == WAIT_TIMEOUT ? DWORD(ERROR_TIMEOUT) : GetLastError());
-    }
-    ~JobsLock() {
-        if (held_) ReleaseMutex(mutex_);
-        if (mutex_) CloseHandle(mutex_);
-    }
-    JobsLock(const JobsLock&) = delete;
-    JobsLock& operator=(const JobsLock&) = delete;
-    bool ok() const { return held_; }
-
-private:
-    HANDLE mutex_;
-    bool held_ = false;
-};
-
 // True while some open holds the job's file for writing: this open denies writing, which
 // such an open cannot share. A file that is not there is not held.
 bool jobFileHeld(DWORD id) {
@@ -323,8 +300,8 @@ WINBASEAPI DWORD WINAPI StartDocPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pD
         return 0;
     }
 
-    JobsLock jobsLock;
-    if (!jobsLock.ok()) {
+    const MachineTurn jobsLock(kJobsLockName, kJobsLockWaitMs);  // job starts and the debris sweep
+    if (!jobsLock.held()) {
         RegCloseKey(printerKey);
         return 0;
     }
@@ -430,8 +407,8 @@ WINBASEAPI BOOL WINAPI EnumJobsW(HANDLE hPrinter, DWORD FirstJob, DWORD NoJobs, 
     RegCloseKey(key);
     {
         // A list that cannot be swept now is still listed; debris in it goes next time.
-        JobsLock jobsLock;
-        if (jobsLock.ok()) sweepDebris();
+        const MachineTurn jobsLock(kJobsLockName, kJobsLockWaitMs);
+        if (jobsLock.held()) sweepDebris();
     }
     std::vector<JobRecord> all = readJobs(printer->name);
     const size_t first = std::min<size_t>(FirstJob, all.size());

@@ -31,13 +31,19 @@ constexpr UINT kStrModeAccess = 32766;
 constexpr DWORD kDriverVersionOld = 1024;
 constexpr LPCWSTR kSenderKey = WTEXT("Software\\Tarn Zanto\\TZ Orvik Printer Driver\\DirectFax\\SenderInfo");
 
+// An export at type F, through void*: FARPROC's own type says nothing of the export's.
+template <typename F>
+F bindAs(HMODULE module, const char* name) {
+    return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+}
+
 // The context's DMA_* in their table order, each bound at the type modeaccess exports it with
 // (a call through any other type is undefined), with whether it must exist.
 bool bindDmaFunctions(HMODULE modeAccess, DdmDmaFunctions* f) {
     bool all = true;
-#define DDM_BIND(field, name, required)                                                             \
+#define DDM_BIND(field, name, required)                                                               \
     static_assert(std::is_same_v<decltype(f->field), decltype(&name)>, #name "'s slot has its type"); \
-    f->field = reinterpret_cast<decltype(&name)>(GetProcAddress(modeAccess, #name));              \
+    f->field = bindAs<decltype(&name)>(modeAccess, #name);                                            \
     all = all && (f->field || !(required));
     DDM_BIND(getValue, DMA_GetValue, true)
     DDM_BIND(getStringData, DMA_GetStringData, true)
@@ -211,7 +217,7 @@ bool readPrinterData(DdmContext* context, HANDLE printer, const DriverFacts& fac
     BYTE* block = nullptr;
     DWORD size = 0;
     if (HMODULE config = LoadLibraryExA(facts.configModule.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH)) {
-        auto get = reinterpret_cast<GetUpgradedFn>(GetProcAddress(config, "GetUpgradedPrinterData"));
+        auto get = bindAs<GetUpgradedFn>(config, "GetUpgradedPrinterData");
         if (get && get(printer, nullptr, &size) && size) {
             block = static_cast<BYTE*>(Mem_Alloc(size));
             if (block && !get(printer, block, &size)) {

@@ -1199,7 +1199,8 @@ void ddmstoreStep(HANDLE printer) {
     HMODULE ddm = LoadLibraryW(u"ddmstore.dll");
     // Each export is bound at the type ddmstore declares it with, as a call through any other
     // type is undefined.
-#define DDM_BIND(name) (ddm ? reinterpret_cast<decltype(&name)>(GetProcAddress(ddm, #name)) : nullptr)
+#define DDM_BIND(name) \
+    (ddm ? reinterpret_cast<decltype(&name)>(reinterpret_cast<void*>(GetProcAddress(ddm, #name))) : nullptr)
     auto initialize = DDM_BIND(DdmDLL_Initialize);
     auto set = DDM_BIND(DdmDLL_SetValue);
     auto save = DDM_BIND(DdmDLL_SaveData);

@@ -255,14 +255,12 @@ void Engine::save() const {
     put16(f, state.panelPasscode);
     put16(f, state.scanFaxPasscode);
     std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
+    plat::createOwnerDirectories(dir, ec);
     const auto tmp = dir / "book.bin.tmp";
-    {
-        std::ofstream o(tmp, std::ios::binary | std::ios::trunc);
-        o.write(reinterpret_cast<const char*>(f.data()), std::streamsize(f.size()));
-        if (!o.flush()) return;
-    }
-    std::filesystem::permissions(tmp, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write, ec);
+    FILE* o = plat::createOwnerFile(tmp);
+    if (!o) return;
+    const bool whole = std::fwrite(f.data(), 1, f.size(), o) == f.size();
+    if (std::fclose(o) != 0 || !whole) return;
     std::filesystem::rename(tmp, dir / "book.bin", ec);
 }
 

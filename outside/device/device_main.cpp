@@ -1,6 +1,7 @@
 // The simulated M714e as a program: serves the command engine on a Unix socket in its folder
 // under the host root until it is told to stop (SIGTERM) or the process that started it ends.
 #include "device_engine.h"
+#include "win/plat.h"
 
 #include <poll.h>
 #include <signal.h>
@@ -51,8 +52,7 @@ bool parseOptions(int argc, char** argv, m714e::device::Engine& engine) {
 int main(int argc, char** argv) {
     using namespace m714e::device;
     std::error_code ec;
-    std::filesystem::create_directories(deviceFolder(), ec);
-    ::chmod(deviceFolder().c_str(), 0700);
+    plat::createOwnerDirectories(deviceFolder(), ec);
     const pid_t parent = ::getppid();
     struct sigaction sa{};
     sa.sa_handler = onSignal;

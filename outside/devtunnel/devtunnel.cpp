@@ -25,9 +25,28 @@ constexpr DWORD kNotOpen = 0x80070006;  // invalid handle
 // never share the device.
 const WCHAR kLockName[] = WTEXT("Global\\M714e-DeviceAccess-{5C1B6E0A-9D43-4F2E-8B71-3A0E2D7C4B19}");
 
+// Connects to the device program's socket; -1 when it is not there.
+int connectDevice() {
+    const auto path = m714e::device::socketPath();
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    if (path.string().size() >= sizeof addr.sun_path) return -1;
+    std::strcpy(addr.sun_path, path.c_str());
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// The connection of an open device. A restart hangs up and dials again: the device drops what
+// it still had to send on the old connection, and the next block starts clean. When the device
+// is gone the session is closed.
 class SocketPipe : public StiPipe {
 public:
-    explicit SocketPipe(int f) : fd(f) {}
+    explicit SocketPipe(int& f) : fd(f) {}
     bool write(const BYTE* data, size_t length) override {
         for (size_t done = 0; done < length;) {
             const ssize_t n = ::send(fd, data + done, length - done, MSG_NOSIGNAL);
@@ -36,10 +55,10 @@ public:
         }
         return true;
     }
-    bool read(BYTE* data, size_t length, size_t& got) override {
+    bool read(BYTE* data, size_t length, size_t& got, DWORD waitMs) override {
         got = 0;
         pollfd p{fd, POLLIN, 0};
-        const int r = ::poll(&p, 1, 500);
+        const int r = ::poll(&p, 1, int(waitMs));
         if (r == 0) return true;
         if (r < 0) return false;
         const ssize_t n = ::recv(fd, data, length, 0);
@@ -47,7 +66,11 @@ public:
         got = size_t(n);
         return true;
     }
-    int fd;
+    void restart() override {
+        ::close(fd);
+        fd = connectDevice();
+    }
+    int& fd;
 };
 
 struct Session {
@@ -66,17 +89,8 @@ Session& session() {
 DWORD openDevice(Session& s, const char* name) {
     if (!name || std::strcmp(name, kDeviceName) != 0) return kNotFound;
     if (s.fd >= 0) return kStiAlreadyOpen;
-    const auto path = m714e::device::socketPath();
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    if (path.string().size() >= sizeof addr.sun_path) return kNotFound;
-    std::strcpy(addr.sun_path, path.c_str());
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return kStiFailure;
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-        ::close(fd);
-        return kNotFound;
-    }
+    const int fd = connectDevice();
+    if (fd < 0) return kNotFound;
     s.fd = fd;
     return 0;
 }
@@ -115,10 +129,11 @@ extern "C" __declspec(dllexport) DWORD WINAPI StiCommand(DWORD op, void* arg) {
     switch (op) {
     case StiOpOpen: return openDevice(s, static_cast<const char*>(arg));
     case StiOpClose:
+        // The locks go with the session even when its connection was lost before.
+        while (s.lockDepth > 0) dropLock(s);
         if (s.fd < 0) return kNotOpen;
         ::close(s.fd);
         s.fd = -1;
-        while (s.lockDepth > 0) dropLock(s);
         return 0;
     case StiOpBeginScan: return s.fd >= 0 ? 0 : kNotOpen;
     case StiOpScanLock:

@@ -80,7 +80,9 @@ std::string generatedSource(const std::vector<uint8_t>& blob, const std::vector<
     out << "// Resources compiled by rcc from";
     for (const auto& s : scripts) out << ' ' << s.filename().string();
     out << ". Generated at build time: edit the script instead.\n";
-    out << "extern \"C\" __attribute__((visibility(\"default\"), aligned(16), used)) const unsigned char "
+    // Every module has its own, found by name in that module: protected, so that an executable's
+    // resources, which it exports too, never take the place of a module's.
+    out << "extern \"C\" __attribute__((visibility(\"protected\"), aligned(16), used)) const unsigned char "
         << M714E_RESOURCE_SYMBOL << "[" << blob.size() << "] = {\n";
     char hex[8];
     for (size_t i = 0; i < blob.size(); ++i) {

@@ -11,7 +11,17 @@
 
 namespace m714e::test {
 
-// The defined dynamic symbols of the shared object at `file`; a failed nm is a test failure.
+// What a compiler exports of its own accord, weak and no part of any interface: the type
+// information of function types that clang's function sanitizer gives every instrumented
+// function, and standard-library templates an unoptimised build leaves out of line.
+inline bool compilerMade(const std::string& type, const std::string& name) {
+    if (type != "V" && type != "W") return false;
+    return name.rfind("_ZTIF", 0) == 0 || name.rfind("_ZTSF", 0) == 0 || name.rfind("_ZSt", 0) == 0 ||
+           name.rfind("_ZNSt", 0) == 0;
+}
+
+// The defined dynamic symbols of the shared object at `file`, less what compilerMade names; a
+// failed nm is a test failure.
 inline std::set<std::string> definedExports(const std::string& file) {
     std::set<std::string> names;
     FILE* nm = popen(("nm -D --defined-only '" + file + "'").c_str(), "r");
@@ -22,7 +32,7 @@ inline std::set<std::string> definedExports(const std::string& file) {
         std::istringstream in(line);
         std::string address, type, name;
         in >> address >> type >> name;
-        if (!name.empty()) names.insert(name);
+        if (!name.empty() && !compilerMade(type, name)) names.insert(name);
     }
     EXPECT_EQ(pclose(nm), 0) << file;
     return names;

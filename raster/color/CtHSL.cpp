@@ -58,7 +58,7 @@ void CtHSLToRGB<T>::transform(typename CtColorTransformer<T, T>::InPtr in,
                               typename CtColorTransformer<T, T>::OutPtr out, uint32_t count) const {
     using S = typename CtTraits<T>::storage;
     const int64_t M = CtTraits<T>::max, Q = M + 1, half = (M - 1) / 2;
-    auto clamp = [M](int64_t v) { return static_cast<S>(v < 0 ? 0 : (v > M ? M : v)); };
+    auto clamp = [=](int64_t v) { return static_cast<S>(v < 0 ? 0 : (v > M ? M : v)); };
     for (uint32_t p = 0; p < count; ++p, in += 3, out += 3) {
         const int64_t h = in[0], s = in[1], l = in[2];
         if (s == 0) {

@@ -30,7 +30,7 @@ public:
     RstWriteTIFFHeader& operator=(const RstWriteTIFFHeader& other);
     ~RstWriteTIFFHeader() override = default;
 
-    virtual void dispose() { delete this; }
+    void dispose() override { delete this; }
     RstCountedPtr<RstTIFFGlobalParameters> new_global_parameters() override;
     void set_global_parameters(const RstTIFFGlobalParameters& values);
 

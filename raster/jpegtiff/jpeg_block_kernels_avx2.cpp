@@ -7,12 +7,20 @@
 
 #include "JpegAnnexK.h"
 
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx2")
+#endif
 #define JPEG_KERNEL_NAMESPACE jpeg_avx2
 #include "jpeg_block_kernels_impl.inc"
 #undef JPEG_KERNEL_NAMESPACE
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
 
 namespace {
 

@@ -4,12 +4,20 @@
 
 #if defined(__GNUC__) && defined(__x86_64__)
 
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx2")
+#endif
 #define JPEG_KERNEL_NAMESPACE jpeg_decode_avx2
 #include "jpeg_decode_kernels_impl.inc"
 #undef JPEG_KERNEL_NAMESPACE
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
 
 namespace {
 

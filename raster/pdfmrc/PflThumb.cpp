@@ -21,8 +21,9 @@ void le32(std::vector<unsigned char>& out, uint32_t v) {
 
 }  // namespace
 
-PflThumb::PflThumb(PflCompressor* compressor, int max_width, int max_height)
-    : max_width_(max_width), max_height_(max_height), row_(static_cast<size_t>(max_width) * 3), compressor_(compressor) {}
+// Rows are at most max_width wide; the height bound is the caller's promise, not kept.
+PflThumb::PflThumb(PflCompressor* compressor, int max_width, int /*max_height*/)
+    : row_(static_cast<size_t>(max_width) * 3), compressor_(compressor) {}
 
 int PflThumb::setup(int width, int height, int bits, int samples, int colour, int kind, float resolution_x,
                     float resolution_y, bool inverted) {

@@ -64,7 +64,6 @@ private:
     int bits_ = 0, samples_ = 0, colour_ = 0, kind_ = 0;
     float resolution_ = 12.5f;
     int32_t bitmap_size_ = 0;
-    int max_width_, max_height_;
     std::vector<unsigned char> row_;
     std::vector<unsigned char> piece_;
     PflDisk disk_;

@@ -3,33 +3,38 @@
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
 
 namespace {
 
-// Reads exactly length bytes, repeating reads that return nothing up to the read budget.
-bool readFull(StiPipe& pipe, BYTE* data, size_t length) {
+// The exchange's clock: its deadline on the platform clock, moved on by the busy waits.
+class Deadline {
+public:
+    Deadline() : at(GetTickCount64() + kStiExchangeMs) {}
+    void extend(DWORD ms) { at += ms; }
+    // Milliseconds left; 0 once it passed.
+    DWORD left() const {
+        const ULONGLONG now = GetTickCount64();
+        return now >= at ? 0 : DWORD(std::min<ULONGLONG>(at - now, kStiPollMs));
+    }
+
+private:
+    ULONGLONG at;
+};
+
+// Reads exactly length bytes before the deadline, repeating reads that return nothing up to
+// the read budget.
+bool readFull(StiPipe& pipe, BYTE* data, size_t length, const Deadline& deadline) {
     size_t done = 0;
-    for (int attempt = 0; done < length && attempt < kStiReadAttempts;) {
+    for (int empty = 0; done < length;) {
+        const DWORD wait = deadline.left();
+        if (wait == 0) return false;
         size_t got = 0;
-        if (!pipe.read(data + done, length - done, got)) return false;
-        if (got == 0) ++attempt;
+        if (!pipe.read(data + done, length - done, got, wait)) return false;
+        if (got == 0 && ++empty >= kStiReadAttempts) return false;
         done += got;
     }
-    return done == length;
+    return true;
 }
-
-// Reads and throws away what the device still has to say, so the channel stays in step.
-void drain(StiPipe& pipe, size_t length) {
-    std::vector<BYTE> sink(std::min(length, kStiDrainPiece));
-    while (length > 0) {
-        const size_t piece = std::min(length, kStiDrainPiece);
-        if (!readFull(pipe, sink.data(), piece)) return;
-        length -= piece;
-    }
-}
-
-enum class Outcome { Done, Repeat };
 
 }  // namespace
 
@@ -41,24 +46,27 @@ DWORD StiExecuteBlock(StiCommandBlock& b, StiPipe& pipe) {
     const bool hasOut = direction == StiDirOut || direction == StiDirBoth;
     const bool hasIn = direction == StiDirIn || direction == StiDirBoth;
     int budget = kStiBusyBudget;
+    Deadline deadline;
     DWORD result = 0;
+    // Set where the exchange ends with the device's answer not read whole.
+    bool outOfStep = false;
 
     for (;;) {
         b.Status = 0;
         b.Flags = 0;
         std::memset(b.Sense, 0, sizeof b.Sense);
-        if (!pipe.write(raw, 8)) { result = kStiFailure; break; }
+        if (!pipe.write(raw, 8)) { result = kStiFailure; outOfStep = true; break; }
         if (hasOut) {
             const DWORD n = stiGetBE32(b.DataLength);
             // A failed data write is not acted upon: the reply tells the outcome.
             if (n) (void)pipe.write(static_cast<const BYTE*>(stiGetAddress(b.DataOut)), n);
         }
         BYTE reply[8];
-        if (!readFull(pipe, reply, 8)) { result = kStiFailure; break; }
+        if (!readFull(pipe, reply, 8, deadline)) { result = kStiFailure; outOfStep = true; break; }
         if (reply[0] != 0 || reply[1] != sent[1]) {
-            // Whatever the stray answer announces is read away so the next block starts clean.
-            drain(pipe, stiGetBE32(reply + 4));
+            // A stray answer announces a length nothing vouches for: it is not read away.
             result = kStiFailure;
+            outOfStep = true;
             break;
         }
         std::memcpy(raw, reply, 8);
@@ -67,31 +75,30 @@ DWORD StiExecuteBlock(StiCommandBlock& b, StiPipe& pipe) {
         if (b.Status == kStiStatusGood) {
             if (hasIn) {
                 const DWORD capacity = stiGetLE32(b.DataInCapacity);
-                const size_t take = std::min<size_t>(reported, capacity);
-                if (take && !readFull(pipe, static_cast<BYTE*>(stiGetAddress(b.DataIn)), take)) {
-                    result = kStiFailure;
-                    break;
-                }
                 if (reported > capacity) {
-                    drain(pipe, reported - capacity);
+                    // More than the command can take fails whatever it holds; reading it away
+                    // would let the device hold the channel for as long as it likes.
                     result = kStiFailure;
+                    outOfStep = true;
+                } else if (reported &&
+                           !readFull(pipe, static_cast<BYTE*>(stiGetAddress(b.DataIn)), reported, deadline)) {
+                    result = kStiFailure;
+                    outOfStep = true;
                 }
             }
             break;
         }
         if (b.Status == kStiStatusCheck) {
             const size_t take = std::min<size_t>(reported, sizeof b.Sense);
-            const bool full = readFull(pipe, b.Sense, take);
+            const bool full = readFull(pipe, b.Sense, take, deadline);
             const BYTE flags = b.Flags;
             raw[0] = sent[0];
             raw[1] = sent[1];
             std::memcpy(raw + 4, sent + 4, 4);
             b.Status = kStiStatusCheck;
             b.Flags = flags;
-            if (reported > sizeof b.Sense) {
-                drain(pipe, reported - sizeof b.Sense);
-                result = kStiNotReady;
-            } else if (!full || reported < sizeof b.Sense) {
+            outOfStep = !full || reported > sizeof b.Sense;
+            if (outOfStep || reported < sizeof b.Sense) {
                 result = kStiNotReady;
             } else {
                 switch (raw[kStiSenseClassByte]) {
@@ -106,6 +113,7 @@ DWORD StiExecuteBlock(StiCommandBlock& b, StiPipe& pipe) {
         if (b.Status == kStiStatusBusy || b.Status == kStiStatusBusyWait) {
             if (--budget < 0) { result = kStiNotReady; break; }
             Sleep(kStiBusyWaitMs);
+            deadline.extend(kStiBusyWaitMs);
             // Both busy answers repeat the header the host built: the device never decides how
             // many bytes the host sends or where they come from.
             std::memcpy(raw, sent, 2);
@@ -116,6 +124,7 @@ DWORD StiExecuteBlock(StiCommandBlock& b, StiPipe& pipe) {
         break;
     }
 
+    if (outOfStep) pipe.restart();
     if (result != 0 && result != kStiInUse && raw[kStiSenseClassByte] == 0 && raw[kStiSenseCodeByte] == 0 &&
         raw[kStiSenseQualifierByte] == 0) {
         b.Status = kStiStatusCheck;

@@ -1,15 +1,21 @@
 // Two processes on one simulated machine: a book written to the simulated device by one is read
-// back whole by the other, and a scan lock held by one keeps the other's short access off.
+// back whole by the other, and a scan lock held by one keeps the other's short access off; what
+// the device keeps is its owner's alone.
 #include "dev_channel.h"
 #include "pab_packets.h"
 #include "device_fixtures.h"
+#include "device_engine.h"
 #include "test_child.h"
+#include "test_files.h"
 
 #include "record_text.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <thread>
@@ -160,3 +166,35 @@ TEST(Device, ScanLockInAnotherProcessRefusesTheShortLock) {
 }
 
 }  // namespace
+
+// Whatever the umask the device starts under, its folders, its socket and the book it stores
+// are its owner's alone.
+TEST(Device, EverythingTheDeviceMakesIsTheOwnersAloneUnderAnyUmask) {
+    const std::string base = plat::hostRoot().string();
+    for (const char* octal : {"000", "022", "077"}) {
+        const mode_t mask = mode_t(std::strtoul(octal, nullptr, 8));
+        const std::filesystem::path root = base + "/umask-" + octal;
+        std::filesystem::create_directories(root);
+        // The device program and the library find the machine through the variable.
+        ::setenv("M714E_HOST_ROOT", root.c_str(), 1);
+        m714e::test::installDevtunnel();
+        const mode_t was = ::umask(mask);
+        {
+            m714e::test::SimDevice dev;
+            dev.start();
+            CStiLib lib;
+            CDevChannel ch(lib);
+            std::vector<BYTE> req;
+            EXPECT_EQ(openDevice(lib), 0u);
+            EXPECT_EQ(CPabData::MakeWriteRequest(PabBook::EMail, wholeBook(), {}, req), ABIF_OK);
+            EXPECT_EQ(ch.SendCommand(req.data(), req.size()), ABIF_OK);
+            EXPECT_EQ(lib.command(StiOpClose, nullptr), 0u);
+            EXPECT_TRUE(std::filesystem::exists(m714e::device::deviceFolder() / "book.bin"));
+            EXPECT_TRUE(std::filesystem::exists(m714e::device::socketPath()));
+            const std::vector<std::string> open = m714e::test::notOwnerOnly(root);
+            EXPECT_TRUE(open.empty()) << "under umask " << octal << ": " << ::testing::PrintToString(open);
+        }
+        ::umask(was);
+        ::setenv("M714E_HOST_ROOT", base.c_str(), 1);
+    }
+}

@@ -40,12 +40,13 @@ inline void runReplyInput(const uint8_t* data, size_t size) {
         public:
             Replay(const BYTE* b, size_t l) : bytes(b), left(l) {}
             bool write(const BYTE*, size_t) override { return true; }
-            bool read(BYTE* out, size_t length, size_t& got) override {
+            bool read(BYTE* out, size_t length, size_t& got, DWORD) override {
                 got = length < left ? length : left;
                 std::memcpy(out, bytes, got);
                 bytes += got, left -= got;
                 return true;
             }
+            void restart() override { left = 0; }
             const BYTE* bytes;
             size_t left;
         } pipe(p, n);

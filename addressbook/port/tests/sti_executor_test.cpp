@@ -1,5 +1,6 @@
 // Block execution against the in-process device: busy repeats, check conditions, stray and
-// overlong answers, and the channel left in step after each.
+// overlong answers, and the channel left in step after each; against a scripted device on the
+// platform clock: the exchange's deadline however slowly the answer comes.
 #include "inprocess_pipe.h"
 #include "sti_executor.h"
 
@@ -10,6 +11,7 @@
 
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -98,6 +100,9 @@ TEST_F(Executor, FailuresLeaveAReasonAndTheChannelInStep) {
             EXPECT_EQ(b.Command, kStiCmdBookRequest);  // the block as handed in
         }
         EXPECT_EQ(p.unread(), 0u) << int(c.fault);
+        if (c.fault == Fault::Overlong) {
+            EXPECT_EQ(p.restarts, 1) << "refused, not read away";
+        }
         auto next = query();
         EXPECT_EQ(StiExecuteBlock(next, p), 0u) << int(c.fault);
     }
@@ -107,13 +112,135 @@ TEST_F(Executor, SilentDeviceIsATransportFailure) {
     class Deaf : public StiPipe {
     public:
         bool write(const BYTE*, size_t) override { return true; }
-        bool read(BYTE*, size_t, size_t& got) override { return got = 0, ++reads, true; }
+        bool read(BYTE*, size_t, size_t& got, DWORD) override { return got = 0, ++reads, true; }
+        void restart() override {}
         int reads = 0;
     } deaf;
     auto b = query();
     EXPECT_EQ(StiExecuteBlock(b, deaf), kStiFailure);
     EXPECT_EQ(deaf.reads, kStiReadAttempts);
     EXPECT_EQ(raw(b)[12], 1);
+}
+
+// A device on the platform clock: each command it is sent gets the next of its answers, whose
+// bytes come a piece at a time, each gapMs after the one before (the first gapMs after the
+// command). A read waits on the clock for the next piece, at most as long as it is told.
+class ScriptedDevice : public StiPipe {
+public:
+    struct Answer {
+        std::vector<BYTE> bytes;
+        DWORD gapMs;
+    };
+    ScriptedDevice(plat::ManualClock& c, std::vector<Answer> a) : clock(c), answers(std::move(a)) {}
+
+    bool write(const BYTE*, size_t length) override {
+        // The header starts a command; its data out follows in a second write.
+        if (length == 8 && next < answers.size()) {
+            current = answers[next++];
+            at = 0;
+            due = nowMs() + current.gapMs;
+        }
+        return true;
+    }
+    bool read(BYTE* data, size_t length, size_t& got, DWORD waitMs) override {
+        got = 0;
+        if (at == current.bytes.size()) return clock.advance(waitMs), true;
+        if (due > nowMs()) clock.advance(std::min<uint64_t>(due - nowMs(), waitMs));
+        if (due > nowMs()) return true;
+        got = std::min(length, current.gapMs ? size_t(1) : current.bytes.size() - at);
+        std::memcpy(data, current.bytes.data() + at, got);
+        at += got;
+        taken += got;
+        due = nowMs() + current.gapMs;
+        return true;
+    }
+    void restart() override {
+        current = {};
+        at = 0;
+        ++restarts;
+    }
+    uint64_t nowMs() const { return clock.monotonicNs() / 1000000; }
+
+    size_t taken = 0;
+    int restarts = 0;
+
+private:
+    plat::ManualClock& clock;
+    std::vector<Answer> answers;
+    size_t next = 0;
+    Answer current;
+    size_t at = 0;
+    uint64_t due = 0;
+};
+
+// A reply header for a 0x50 command and the bytes that follow it.
+std::vector<BYTE> answer(BYTE command, BYTE status, DWORD length, size_t follow) {
+    std::vector<BYTE> a(8 + follow, 0x5A);
+    a[0] = 0, a[1] = command, a[2] = status, a[3] = 0;
+    stiPutBE32(a.data() + 4, length);
+    return a;
+}
+
+TEST_F(Executor, AnExchangeEndsAtItsDeadlineHoweverTheDeviceSpreadsItsBytes) {
+    using A = ScriptedDevice::Answer;
+    const A busy{answer(kStiCmdBookRequest, kStiStatusBusy, 0, 0), 0};
+    struct Case {
+        const char* what;
+        std::vector<A> answers;
+        DWORD result;
+        uint64_t elapsedMs;
+        size_t taken;
+    };
+    const Case cases[] = {
+        // One byte every 0.4 s of an answer of 64: the seventeenth comes at 6.8 s, then time is up.
+        {"trickle", {{answer(kStiCmdBookRequest, 0, 64, 64), 400}}, kStiFailure, kStiExchangeMs, 17},
+        {"slow but in time", {{answer(kStiCmdBookRequest, 0, 18, 18), 250}}, 0, 26 * 250, 26},
+        {"silent", {{{}, 0}}, kStiFailure, kStiExchangeMs, 0},
+        // Busy waits move the deadline on: three of them and then the trickle.
+        {"busy, then trickle", {busy, busy, busy, {answer(kStiCmdBookRequest, 0, 64, 64), 400}}, kStiFailure,
+         3 * kStiBusyWaitMs + kStiExchangeMs, 3 * 8 + 17},
+    };
+    for (const Case& c : cases) {
+        ScriptedDevice device(*clock, c.answers);
+        BYTE big[64] = {};
+        auto b = query();
+        stiPutAddress(b.DataIn, big);
+        stiPutLE32(b.DataInCapacity, sizeof big);
+        const uint64_t before = device.nowMs();
+        EXPECT_EQ(StiExecuteBlock(b, device), c.result) << c.what;
+        EXPECT_EQ(device.nowMs() - before, c.elapsedMs) << c.what;
+        EXPECT_EQ(device.taken, c.taken) << c.what;
+        EXPECT_EQ(device.restarts, c.result ? 1 : 0) << c.what;
+        if (c.result) {
+            EXPECT_EQ(raw(b)[12], 1) << c.what;
+        }
+    }
+}
+
+TEST_F(Executor, AnAnswerLongerThanTheBlockTakesIsRefusedUnread) {
+    struct Case {
+        const char* what;
+        std::vector<BYTE> bytes;
+        DWORD result;
+        size_t taken;  // the header, and the sense bytes the block has room for
+    };
+    const Case cases[] = {
+        {"data past the capacity", answer(kStiCmdBookRequest, 0, 0x7FFFFFFF, 4096), kStiFailure, 8},
+        {"sense past its 32 bytes", answer(kStiCmdBookRequest, kStiStatusCheck, 0x7FFFFFFF, 4096), kStiNotReady,
+         8 + 32},
+        {"a stray answer", answer(kStiCmdBookSend, 0, 0x7FFFFFFF, 4096), kStiFailure, 8},
+    };
+    for (const Case& c : cases) {
+        ScriptedDevice device(*clock, {{c.bytes, 0}});
+        auto b = query();
+        const uint64_t before = device.nowMs();
+        EXPECT_EQ(StiExecuteBlock(b, device), c.result) << c.what;
+        EXPECT_EQ(device.taken, c.taken) << c.what;
+        EXPECT_EQ(device.restarts, 1) << c.what;
+        EXPECT_EQ(device.nowMs() - before, 0u) << c.what;
+        EXPECT_EQ(b.Status, kStiStatusCheck) << c.what;
+        EXPECT_EQ(b.Command, kStiCmdBookRequest) << c.what;
+    }
 }
 
 }  // namespace

@@ -73,7 +73,8 @@ void File_Unmap(FileMapping* record);
 // --- settings by type ---
 // DrvDmaSetValue with the width of the value kind (a text or font: the value is its address,
 // the size the bytes it takes).
-[[nodiscard]] WORD DrvDmaSetTypedV(DrvDevmode* devmode, PrinterDataBlock* printerData, WORD id, WORD type, ...);
+// The kind is a full int: va_start on a parameter that is promoted is undefined.
+[[nodiscard]] WORD DrvDmaSetTypedV(DrvDevmode* devmode, PrinterDataBlock* printerData, WORD id, UINT type, ...);
 // The value as it takes effect: settings that do not apply read as 0 (or a null text). 0, or 3
 // when the setting, or one that decides it, cannot be read, or when an unknown ID does not apply.
 [[nodiscard]] int Setting_GetEffectiveEx(WORD id, DrvDevmode* devmode, PrinterDataBlock* printerData, WORD* type, INT32* size,

@@ -36,7 +36,6 @@ constexpr WORD kCidColorHidden = 0x1452;    // printer-wide: 1 leaves the colour
 constexpr WORD kCidTrayPosition = 0x10B;
 constexpr WORD kCidStaple = 0x140;
 constexpr int kMaxNamed = 20;
-constexpr int kNoticeUnits = 1024;
 
 bool isDuplex(WORD id) { return id >= kCidDuplexFirst && id <= kCidDuplexLast; }
 

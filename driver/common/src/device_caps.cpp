@@ -30,7 +30,6 @@ constexpr WORD kIdDefaultSource = 13;
 constexpr WORD kIdResolution = 14;
 constexpr WORD kIdDriverVersion = 0x102;
 constexpr WORD kIdPrivateSource = 0x109;
-constexpr WORD kIdCustomMode = 0x1450;
 constexpr WORD kIdStapleUnit = 4101;
 constexpr WORD kIdDuplexUnit = 4103;
 constexpr WORD kIdStapleMode = 5134;

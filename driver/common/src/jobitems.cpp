@@ -121,8 +121,6 @@ constexpr PaperName kPaperNames[] = {
     {258, "16KAI"},     {43, "HAGAKI"},
 };
 
-constexpr WORD kCustomPaperCode = 262;
-
 // Thousandths of a millimetre to whole millimetres, through tenths as the forms' sizes are
 // shown everywhere else.
 unsigned short millimetres(LONG thousandths) { return static_cast<unsigned short>(((thousandths + 50) / 100 + 5) / 10); }

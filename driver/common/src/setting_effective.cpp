@@ -75,7 +75,7 @@ int zeroWidth(WORD id) {
 
 }  // namespace
 
-WORD DrvDmaSetTypedV(DrvDevmode* devmode, PrinterDataBlock* printerData, WORD id, WORD type, ...) {
+WORD DrvDmaSetTypedV(DrvDevmode* devmode, PrinterDataBlock* printerData, WORD id, UINT type, ...) {
     va_list args;
     va_start(args, type);
     UINT64 slot = va_arg(args, UINT64);

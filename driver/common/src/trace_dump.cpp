@@ -1,6 +1,7 @@
 // The trace log's dumps: the public device mode, single settings, the dmFields bits and the
 // settings between separators, read through the settings binding. Secret settings show only
-// whether they hold a value.
+// whether they hold a value: those the run list marks as passwords, passcodes and PINs, and
+// the texts the public table keeps scrambled.
 #include "trace_dump.h"
 
 #include <cstring>
@@ -15,6 +16,23 @@
 namespace {
 
 constexpr int kMaxLine = 514;  // the log's line limit
+
+// The texts the public settings table keeps scrambled, by their public IDs and by the function
+// IDs those reach: secret because the table says they are, wherever a setting is added to it.
+struct SecretRun {
+    WORD first, last;
+};
+constexpr SecretRun kScrambledTexts[] = {
+#define DMA_PUBLIC_ROW(first, last, pairs)
+#define DMA_PUBLIC_RUN(rowFirst, from, to, target)
+#define DMA_PUBLIC_SCRAMBLED_ROW(first, last, pairs) {first, last},
+#define DMA_PUBLIC_SCRAMBLED_RUN(rowFirst, from, to, target) {target, WORD((target) + (to) - (from))},
+#include "dma_public_runs.def"
+#undef DMA_PUBLIC_SCRAMBLED_RUN
+#undef DMA_PUBLIC_SCRAMBLED_ROW
+#undef DMA_PUBLIC_RUN
+#undef DMA_PUBLIC_ROW
+};
 constexpr WCHAR kSeparator[] = WTEXT("---------------------------------------------------------------------");
 
 bool onFor(DWORD bit) {
@@ -70,13 +88,11 @@ bool settingLine(WORD id, DrvDevmode* devmode, PrinterDataBlock* printerData, WC
 }  // namespace
 
 bool Trace_IsSecretSetting(WORD id) {
-    switch (id) {
-        case kFidAccountText:
-        case kFidScrambledText1: case kFidScrambledText2: case kFidScrambledText3: case kFidScrambledText4:
-        case kFidScrambledText5: case kFidScrambledText6: case kFidScrambledText7: case kFidScrambledText8:
-            return true;
-        default: return id >= 0x9001 && id <= 0x9008;
-    }
+    for (WORD secret : kFidSecrets)
+        if (id == secret) return true;
+    for (const SecretRun& r : kScrambledTexts)
+        if (id >= r.first && id <= r.last) return true;
+    return false;
 }
 
 int Trace_DumpPublic(LPCWSTR title, const DrvDevmode* devmode) {

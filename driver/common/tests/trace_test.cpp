@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include <win/plat.h>
 #include <win/plat_clock.h>
 #include <win/plat_debug.h>
 
@@ -181,6 +182,45 @@ TEST_F(Trace, SettingDumpOrderAndSecrets) {
     size_t before = readAll(logFile()).size();
     EXPECT_EQ(Trace_DumpSeparator(0x40000, u"<X>", dm.get(), pd.get()), 1);
     EXPECT_EQ(readAll(logFile()).size(), before);
+}
+
+// Every password, passcode and PIN of the settings, each given a value, shows in a dump only as
+// set; a text that is none of them shows as it is.
+TEST_F(Trace, EveryPasswordPasscodeAndPinIsMaskedWhenSet) {
+    bind();
+    // The job password and box passcode as typed, the owner PINs, the account text, the device
+    // passcode, and the texts kept scrambled.
+    constexpr WORD kSecrets[] = {0x140A, 0x1B4, 0x141C, 0x1420, 0x152, 0x749, 0x1427, 0x1428,
+                                 0x1429, 0x1437, 0x742,  0x143D, 0x143E, 0x1441};
+    std::string cfg = "[LOG]\nLog=0x25\nLOGOUT.DDMID=0x1409\n";
+    for (WORD id : kSecrets) cfg += "LOGOUT.DDMID=" + std::to_string(id) + "\n";
+    config(cfg);
+    auto dm = std::make_unique<DrvDevmode>();
+    auto pd = std::make_unique<PrinterDataBlock>();
+    auto setText = [&](WORD id, const std::u16string& text) {
+        const WCHAR* p = text.c_str();
+        ASSERT_EQ(DrvDmaSetValue(id, dm.get(), pd.get(), kDmaKindText, INT32((text.size() + 1) * 2), &p), kDmaOk)
+            << std::hex << id;
+    };
+    std::vector<std::string> values;
+    for (WORD id : kSecrets) {
+        char v[8];
+        std::snprintf(v, sizeof v, "q%03x", unsigned(id) & 0xFFF);  // four characters fit every field
+        values.push_back(v);
+        setText(id, plat::fromUtf8(v));
+    }
+    setText(0x1409, u"Accounts");
+    EXPECT_EQ(Trace_DumpSeparator(0, u"<OUTPUT DEVMODE>", dm.get(), pd.get()), 1);
+    for (WORD id : {WORD(0x1B4), WORD(0x152)}) EXPECT_EQ(Trace_DumpSetting(nullptr, dm.get(), id), 1);
+    const std::string log = readAll(logFile());
+    for (size_t i = 0; i < std::size(kSecrets); ++i) {
+        char line[32];
+        std::snprintf(line, sizeof line, "[0x%04x] = [set]\r\n", unsigned(kSecrets[i]));
+        EXPECT_NE(log.find(line), std::string::npos) << line;
+        EXPECT_EQ(log.find(values[i]), std::string::npos) << "the value of " << line;
+    }
+    EXPECT_NE(log.find("FunctionID:436(0x1B4)       = (set)\r\n"), std::string::npos);
+    EXPECT_NE(log.find("[0x1409] = [Accounts]\r\n"), std::string::npos);
 }
 
 TEST_F(Trace, PublicAndFieldDumps) {

@@ -19,7 +19,5 @@ extern "C" {
                                         const void* value);
 }
 
-typedef WORD (*PFN_dma_GetValue)(WORD, DrvDevmode*, PrinterDataBlock*, WORD*, INT32*, void*,
-                                 WORD*);
-typedef WORD (*PFN_dma_SetValue)(WORD, DrvDevmode*, PrinterDataBlock*, WORD, INT32,
-                                 const void*);
+using PFN_dma_GetValue = decltype(&dma_GetValue);
+using PFN_dma_SetValue = decltype(&dma_SetValue);

@@ -75,18 +75,15 @@ extern "C" {
 [[nodiscard]] __declspec(dllexport) BOOL WINAPI DHIsValidJobOwnerStringCodeAndLengthW(WORD itemKind, LPCWSTR text, SHORT* outCode);
 }
 
-// What callers bind by name.
-typedef BOOL(WINAPI* PFN_DHGetZJCLStringOfNup)(WORD, LPSTR, WORD*, SHORT*);
-typedef BOOL(WINAPI* PFN_DHGetZJCLStringOfHostAddress)(LPSTR, WORD*, SHORT*);
-typedef BOOL(WINAPI* PFN_DHGetZJCLStringOfHostNameEx)(WORD, LPSTR, WORD*, WORD, SHORT*);
-typedef BOOL(WINAPI* PFN_DHGetZJCLStringOfJobOwnerStringFromUserHostName)(WORD, WORD, WORD, LPSTR, WORD*, SHORT*);
-typedef BOOL(WINAPI* PFN_DHGetZJCLStringOfJobOwnerFromInputA)(WORD, LPCSTR, WORD, WORD, LPSTR, WORD*, SHORT*);
-typedef BOOL(WINAPI* PFN_DHGetZJCLStringOfJobOwnerFromInputExA)(WORD, LPCSTR, WORD, WORD, LPSTR, WORD*, WORD, SHORT*);
-typedef BOOL(WINAPI* PFN_DHGetZJCLStringOfJobOwnerFromInputExW)(WORD, LPCWSTR, WORD, WORD, LPSTR, WORD*, WORD,
-                                                                SHORT*);
-typedef BOOL(WINAPI* PFN_DHGetZJCLStringOfJobOwnerFromInputWithIPExA)(WORD, LPCSTR, WORD, WORD, LPSTR, LPCSTR, WORD*,
-                                                                      WORD, SHORT*);
-typedef BOOL(WINAPI* PFN_DHGetZJCLStringOfJobOwnerStringFromUserHostNameWithIPEx)(WORD, WORD, WORD, LPSTR, LPCSTR,
-                                                                                  WORD*, WORD, SHORT*);
-typedef BOOL(WINAPI* PFN_DHIsValidJobOwnerStringCodeAndLengthExA)(WORD, LPCSTR, WORD, SHORT*);
-typedef BOOL(WINAPI* PFN_DHIsValidJobOwnerStringCodeAndLengthExW)(WORD, LPCWSTR, WORD, SHORT*);
+// What callers bind by name, at each export's own type.
+using PFN_DHGetZJCLStringOfNup = decltype(&DHGetZJCLStringOfNup);
+using PFN_DHGetZJCLStringOfHostAddress = decltype(&DHGetZJCLStringOfHostAddress);
+using PFN_DHGetZJCLStringOfHostNameEx = decltype(&DHGetZJCLStringOfHostNameEx);
+using PFN_DHGetZJCLStringOfJobOwnerStringFromUserHostName = decltype(&DHGetZJCLStringOfJobOwnerStringFromUserHostName);
+using PFN_DHGetZJCLStringOfJobOwnerFromInputA = decltype(&DHGetZJCLStringOfJobOwnerFromInputA);
+using PFN_DHGetZJCLStringOfJobOwnerFromInputExA = decltype(&DHGetZJCLStringOfJobOwnerFromInputExA);
+using PFN_DHGetZJCLStringOfJobOwnerFromInputExW = decltype(&DHGetZJCLStringOfJobOwnerFromInputExW);
+using PFN_DHGetZJCLStringOfJobOwnerFromInputWithIPExA = decltype(&DHGetZJCLStringOfJobOwnerFromInputWithIPExA);
+using PFN_DHGetZJCLStringOfJobOwnerStringFromUserHostNameWithIPEx = decltype(&DHGetZJCLStringOfJobOwnerStringFromUserHostNameWithIPEx);
+using PFN_DHIsValidJobOwnerStringCodeAndLengthExA = decltype(&DHIsValidJobOwnerStringCodeAndLengthExA);
+using PFN_DHIsValidJobOwnerStringCodeAndLengthExW = decltype(&DHIsValidJobOwnerStringCodeAndLengthExW);

@@ -8,10 +8,14 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "ddm_store.h"
 #include "ddmstore.h"
+#include "dma_docprop.h"
+#include "dma_items.h"
+#include "dma_public.h"
 #include "dma_user_settings.h"
 #include "drvmem.h"
 #include "printer_store.h"
@@ -27,38 +31,44 @@ constexpr UINT kStrModeAccess = 32766;
 constexpr DWORD kDriverVersionOld = 1024;
 constexpr LPCWSTR kSenderKey = WTEXT("Software\\Tarn Zanto\\TZ Orvik Printer Driver\\DirectFax\\SenderInfo");
 
-// The context's DMA_* in their table order, with whether each must exist.
-struct Binding {
-    const char* name;
-    size_t slot;
-    bool required;
-};
-#define DDM_SLOT(field) (offsetof(DdmDmaFunctions, field) / sizeof(void*))
-const Binding kBindings[] = {
-    {"DMA_GetValue", DDM_SLOT(getValue), true},
-    {"DMA_GetStringData", DDM_SLOT(getStringData), true},
-    {"DMA_GetLogFontData", DDM_SLOT(getLogFontData), true},
-    {"DMA_SetValue", DDM_SLOT(setValue), true},
-    {"DMA_SetStringData", DDM_SLOT(setStringData), true},
-    {"DMA_SetLogFontData", DDM_SLOT(setLogFontData), true},
-    {"DMA_GetUserSettingInfo", DDM_SLOT(getUserSettingInfo), false},
-    {"DMA_SetUserSettingInfo", DDM_SLOT(setUserSettingInfo), false},
-    {"DMA_ReplaceDocProp", DDM_SLOT(replaceDocProp), false},
-    {"DMA_ExtractDocProp", DDM_SLOT(extractDocProp), false},
-    {"DMA_ExtractOneTime", DDM_SLOT(extractOneTime), false},
-    {"DMA_QueryStructSize", DDM_SLOT(queryStructSize), false},
-    {"DMA_GetNameFromInfo", DDM_SLOT(getNameFromInfo), false},
-    {"DMA_AccessibleData", DDM_SLOT(accessibleData), false},
-    {"DMA_ApplyData", DDM_SLOT(applyData), false},
-    {"DMA_DeleteData", DDM_SLOT(deleteData), false},
-    {"DMA_SetFaxAddressNum", DDM_SLOT(setFaxAddressNum), false},
-    {"DMA_GetFaxAddressNum", DDM_SLOT(getFaxAddressNum), false},
-    {"DMA_EnumDMAID_ByTargetInfo", DDM_SLOT(enumDmaIdByTargetInfo), false},
-    {"DMA_GetStringData_StrLength", DDM_SLOT(getStringDataStrLength), false},
-    {"DMA_SetStringData_StrLength", DDM_SLOT(setStringDataStrLength), false},
-};
-#undef DDM_SLOT
-static_assert(sizeof(kBindings) / sizeof(kBindings[0]) == sizeof(DdmDmaFunctions) / sizeof(void*));
+// An export at type F, through void*: FARPROC's own type says nothing of the export's.
+template <typename F>
+F bindAs(HMODULE module, const char* name) {
+    return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+}
+
+// The context's DMA_* in their table order, each bound at the type modeaccess exports it with
+// (a call through any other type is undefined), with whether it must exist.
+bool bindDmaFunctions(HMODULE modeAccess, DdmDmaFunctions* f) {
+    bool all = true;
+#define DDM_BIND(field, name, required)                                                               \
+    static_assert(std::is_same_v<decltype(f->field), decltype(&name)>, #name "'s slot has its type"); \
+    f->field = bindAs<decltype(&name)>(modeAccess, #name);                                            \
+    all = all && (f->field || !(required));
+    DDM_BIND(getValue, DMA_GetValue, true)
+    DDM_BIND(getStringData, DMA_GetStringData, true)
+    DDM_BIND(getLogFontData, DMA_GetLogFontData, true)
+    DDM_BIND(setValue, DMA_SetValue, true)
+    DDM_BIND(setStringData, DMA_SetStringData, true)
+    DDM_BIND(setLogFontData, DMA_SetLogFontData, true)
+    DDM_BIND(getUserSettingInfo, DMA_GetUserSettingInfo, false)
+    DDM_BIND(setUserSettingInfo, DMA_SetUserSettingInfo, false)
+    DDM_BIND(replaceDocProp, DMA_ReplaceDocProp, false)
+    DDM_BIND(extractDocProp, DMA_ExtractDocProp, false)
+    DDM_BIND(extractOneTime, DMA_ExtractOneTime, false)
+    DDM_BIND(queryStructSize, DMA_QueryStructSize, false)
+    DDM_BIND(getNameFromInfo, DMA_GetNameFromInfo, false)
+    DDM_BIND(accessibleData, DMA_AccessibleData, false)
+    DDM_BIND(applyData, DMA_ApplyData, false)
+    DDM_BIND(deleteData, DMA_DeleteData, false)
+    DDM_BIND(setFaxAddressNum, DMA_SetFaxAddressNum, false)
+    DDM_BIND(getFaxAddressNum, DMA_GetFaxAddressNum, false)
+    DDM_BIND(enumDmaIdByTargetInfo, DMA_EnumDMAID_ByTargetInfo, false)
+    DDM_BIND(getStringDataStrLength, DMA_GetStringData_StrLength, false)
+    DDM_BIND(setStringDataStrLength, DMA_SetStringData_StrLength, false)
+#undef DDM_BIND
+    return all;
+}
 
 // What opening learns of the printer's driver.
 struct DriverFacts {
@@ -155,11 +165,7 @@ bool loadModeAccess(DdmContext* context, const DriverFacts& facts) {
     const std::string path = driverDirectory() + folder + name;
     context->modeAccess = LoadLibraryExA(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
     if (!context->modeAccess) return false;
-    void** slots = reinterpret_cast<void**>(&context->dma);
-    for (const Binding& b : kBindings) {
-        slots[b.slot] = reinterpret_cast<void*>(GetProcAddress(context->modeAccess, b.name));
-        if (b.required && !slots[b.slot]) return false;
-    }
+    if (!bindDmaFunctions(context->modeAccess, &context->dma)) return false;
     return !context->dma.getUserSettingInfo || context->dma.setUserSettingInfo;
 }
 
@@ -211,7 +217,7 @@ bool readPrinterData(DdmContext* context, HANDLE printer, const DriverFacts& fac
     BYTE* block = nullptr;
     DWORD size = 0;
     if (HMODULE config = LoadLibraryExA(facts.configModule.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH)) {
-        auto get = reinterpret_cast<GetUpgradedFn>(reinterpret_cast<void*>(GetProcAddress(config, "GetUpgradedPrinterData")));
+        auto get = bindAs<GetUpgradedFn>(config, "GetUpgradedPrinterData");
         if (get && get(printer, nullptr, &size) && size) {
             block = static_cast<BYTE*>(Mem_Alloc(size));
             if (block && !get(printer, block, &size)) {
@@ -264,10 +270,13 @@ bool defaultNdev(DdmContext* context, HANDLE printer) {
 }
 
 bool readNdev(DdmContext* context, HANDLE printer, DddHandle* description, bool perUser) {
-    if (!Ddm_ReadValue(context, printer, description, perUser, WTEXT("N_Dev"), WTEXT("N_DevSize"), &context->ndevValue,
-                       &context->ndevSize) &&
-        !defaultNdev(context, printer))
-        return false;
+    const auto read = [&] {
+        return Ddm_ReadValue(context, printer, description, perUser, WTEXT("N_Dev"), WTEXT("N_DevSize"),
+                             &context->ndevValue, &context->ndevSize);
+    };
+    // Another program's first save may store the value between the read that missed it and the
+    // look that finds it there: then it is read.
+    if (!read() && !defaultNdev(context, printer) && !read()) return false;
     const DdmBlockLayout layout = Ddm_NdevLayout(context);
     DWORD data = 0;
     if (!Ddm_BlockData(context->ndevValue, context->ndevSize, layout, &data)) return false;
@@ -471,26 +480,37 @@ void freeContext(DdmContext* context) {
 
 DdmContext* openContext(const char* printerName, DWORD mode, HANDLE printer) {
     auto* context = static_cast<DdmContext*>(Mem_Alloc(sizeof(DdmContext)));
-    if (!context) return nullptr;
+    if (!context) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
     std::strcpy(context->printerName, printerName);
     context->mode = mode;
     DriverFacts facts;
     DddHandle* description = nullptr;
-    bool ok = readDriverFacts(context, printer, &facts) && loadModeAccess(context, facts) &&
-              readDevmode(context, printer) && readPrinterData(context, printer, facts);
+    // A part that fails says which with the last error, so that the caller can tell more than
+    // that opening failed: the driver is not one this store knows, modeaccess is not there, or
+    // what the printer stores cannot be read.
+    const auto part = [](bool done, DWORD error) {
+        if (!done) SetLastError(error);
+        return done;
+    };
+    bool ok = part(readDriverFacts(context, printer, &facts), ERROR_UNKNOWN_PRINTER_DRIVER) &&
+              part(loadModeAccess(context, facts), ERROR_MOD_NOT_FOUND) &&
+              part(readDevmode(context, printer) && readPrinterData(context, printer, facts), ERROR_INVALID_DATA);
     if (ok) {
         context->version = kDdmVersion;
         context->contextSize = sizeof(DdmContext);
         description = Ddd_Open(printer);
-        ok = description != nullptr;
+        ok = part(description != nullptr, ERROR_INVALID_DATA);
     }
     bool perUserBlocks = false;
     if (ok && context->driverKind == 3) {
         INT32 stored = 0;
         perUserBlocks = context->dma.getValue(context, kIdPerUserBlocks, &stored) == kDdmOk && stored == 1;
-        ok = context->dma.setValue(context, kIdPerUserBlocks, mode == 1 ? 1 : 0) == kDdmOk;
+        ok = part(context->dma.setValue(context, kIdPerUserBlocks, mode == 1 ? 1 : 0) == kDdmOk, ERROR_INVALID_DATA);
     }
-    ok = ok && readNdev(context, printer, description, perUserBlocks);
+    ok = ok && part(readNdev(context, printer, description, perUserBlocks), ERROR_INVALID_DATA);
     if (ok) {
         BYTE* tmb = nullptr;
         DWORD size = 0;
@@ -506,11 +526,14 @@ DdmContext* openContext(const char* printerName, DWORD mode, HANDLE printer) {
             }
         }
     }
-    ok = ok && readUserSettings(context, printer, description) && readLists(context, printer, description, perUserBlocks) &&
-         readFontTable(context, printer) && readFaxAddresses(context);
+    ok = ok && part(readUserSettings(context, printer, description) && readLists(context, printer, description, perUserBlocks) &&
+                        readFontTable(context, printer) && readFaxAddresses(context),
+                    ERROR_INVALID_DATA);
+    const DWORD error = GetLastError();
     if (description) (void)Ddd_Close(description);  // read-only: nothing to lose
     if (ok) return context;
     freeContext(context);
+    SetLastError(error);
     return nullptr;
 }
 
@@ -521,11 +544,16 @@ extern "C" {
 DdmContext* DdmDLL_Initialize(const char* printerName) { return DdmDLL_InitializeEx(printerName, 0); }
 
 DdmContext* DdmDLL_InitializeEx(const char* printerName, DWORD mode) {
-    if (!printerName || (mode != 0 && mode != 1) || std::strlen(printerName) >= 260) return nullptr;
+    if (!printerName || (mode != 0 && mode != 1) || std::strlen(printerName) >= 260) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
     HANDLE printer = nullptr;
     if (!OpenPrinterA(const_cast<char*>(printerName), &printer, nullptr)) return nullptr;
     DdmContext* context = openContext(printerName, mode, printer);
+    const DWORD error = GetLastError();
     ClosePrinter(printer);
+    if (!context) SetLastError(error);
     return context;
 }
 

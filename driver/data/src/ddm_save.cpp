@@ -50,6 +50,27 @@ bool saveDevmode(DdmContext* context, HANDLE printer) {
     return SetPrinterW(printer, context->mode == 1 ? 9 : 8, reinterpret_cast<BYTE*>(&info), 0) != 0;
 }
 
+// The printer data block as every user of the printer reads it. The context's block holds the
+// user's own settings (the user's job password among them), which go to the user's store: the
+// printer's data keeps them at their defaults, as the driver stores it.
+bool saveSharedBlock(DdmContext* context, HANDLE printer, DddHandle* description) {
+    const auto write = [&] {
+        return PrinterData_WriteChunked(printer, context->printerData, context->printerDataSize,
+                                        WTEXT("PrinterData"), WTEXT("PrinterDataSize")) == 1;
+    };
+    if (!context->dma.getUserSettingInfo || !context->dma.setUserSettingInfo) return write();
+    DWORD size = 0;
+    if (context->dma.getUserSettingInfo(context, nullptr, &size) != kDdmBufferTooSmall || !size) return false;
+    std::vector<BYTE> users(size);
+    if (context->dma.getUserSettingInfo(context, users.data(), &size) != kDdmOk) return false;
+    BYTE defaults[kUserSettingBytes];
+    UserSetting_Defaults(description, defaults);
+    const bool written = context->dma.setUserSettingInfo(context, defaults) == kDdmOk && write();
+    // The context goes on holding the user's settings, also when the write failed.
+    const bool restored = context->dma.setUserSettingInfo(context, users.data()) == kDdmOk;
+    return written && restored;
+}
+
 bool saveBlocks(DdmContext* context, HANDLE printer, DddHandle* description, bool all) {
     if (!saveDevmode(context, printer)) return false;
     Ddm_SyncNdev(context);
@@ -73,8 +94,7 @@ bool saveBlocks(DdmContext* context, HANDLE printer, DddHandle* description, boo
                                              WTEXT("TMBInfoSize"), context->tmbValue, context->tmbSize))
         return false;
     if (!all) return true;
-    return PrinterData_WriteChunked(printer, context->printerData, context->printerDataSize, WTEXT("PrinterData"),
-                                    WTEXT("PrinterDataSize")) == 1;
+    return saveSharedBlock(context, printer, description);
 }
 
 bool saveUserSettings(DdmContext* context, HANDLE printer, DddHandle* description) {

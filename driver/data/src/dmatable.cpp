@@ -19,7 +19,9 @@ constexpr Run kRuns[] = {
 #define DMA_RUN(first, last, area, kind, outKind, offset, step, capacity) \
     {first, last, area, kind, outKind, offset, step, capacity},
 #define DMA_NAME(name, id)
+#define DMA_SECRET(name, id)
 #include "dma_runs.def"
+#undef DMA_SECRET
 #undef DMA_NAME
 #undef DMA_RUN
 };
@@ -28,7 +30,9 @@ constexpr Run kRuns[] = {
 constexpr WORD kNamedIds[] = {
 #define DMA_RUN(first, last, area, kind, outKind, offset, step, capacity)
 #define DMA_NAME(name, id) id,
+#define DMA_SECRET(name, id) id,
 #include "dma_runs.def"
+#undef DMA_SECRET
 #undef DMA_NAME
 #undef DMA_RUN
 };

@@ -1,6 +1,7 @@
 // ddmstore from end to end: one program opens the printer, changes settings by public ID (a
 // number of the device mode, a printer-wide number, a user's text, a new stamp), saves and
-// ends; another process of the same machine finds each change through the driver's own readers.
+// ends; another process of the same machine finds each change through the driver's own readers,
+// and the user's own text only in the user's store.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <winspool.h>
@@ -80,6 +81,13 @@ TEST(DdmEndToEnd, SecondProcessSeesEveryChange) {
     ASSERT_TRUE(getUpgraded(printer, reinterpret_cast<BYTE*>(block.get()), &size));
     EXPECT_EQ(numberOf(kFidTray2, nullptr, block.get()), 1u);
     EXPECT_EQ(textOf(kFidUserText, block.get()), u"Accounts");
+    // The printer's own data, which every user of the printer reads, holds the printer-wide
+    // change but not the user's own text: that is the user's alone.
+    auto shared = std::make_unique<PrinterDataBlock>();
+    DWORD sharedSize = kPrinterDataSize;
+    ASSERT_EQ(PrinterData_GetSized(printer, kSizedPrinterData, shared.get(), &sharedSize), 1);
+    EXPECT_EQ(numberOf(kFidTray2, nullptr, shared.get()), 1u);
+    EXPECT_EQ(textOf(kFidUserText, shared.get()), u"");
 
     // The device mode an application gets, with the device settings the driver keeps beside it.
     const LONG bytes = DocumentPropertiesW(nullptr, printer, nullptr, nullptr, nullptr, 0);

@@ -7,6 +7,7 @@
 #include <winreg.h>
 #include <winspool.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,7 @@
 
 #include "ddm_printer.h"
 #include "dma_public_ids.h"
+#include "dmatable.h"
 #include "paper_margins.h"
 #include "printer_store.h"
 #include "test_exports.h"
@@ -97,10 +99,15 @@ TEST_P(Ddm, VersionIdNeedsNoModeaccess) {
 
 TEST_P(Ddm, RefusesLongNamesOtherModesAndUnknownPrinters) {
     const std::string name260(260, 'P'), name259(259, 'P');
+    // Each refusal names its reason in the last error.
     EXPECT_EQ(api.Initialize(name260.c_str()), nullptr);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
     EXPECT_EQ(api.Initialize(name259.c_str()), nullptr);  // no such printer
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PRINTER_NAME));
     EXPECT_EQ(api.InitializeEx(kPrinterA, 2), nullptr);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
     EXPECT_EQ(api.Initialize(nullptr), nullptr);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
 }
 
 TEST_P(Ddm, ModeSetsThePerUserBlocksSetting) {
@@ -237,6 +244,25 @@ StoredChunks storedChunks(HANDLE printer, const std::u16string& name) {
     return out;
 }
 
+// The block with every field of the user's own settings blanked: what a save keeps of the
+// context's block beyond them (those go to the user's store, the printer's data keeps defaults).
+std::vector<BYTE> withoutUserFields(const BYTE* block, size_t size) {
+    // check-driver-numbers: table begin (the user's own settings of the printer data block)
+    constexpr WORD kUserFields[] = {0x1409, 0x140A, 0x141A, 0x141B, 0x1427, 0x141E, 0x141C, 0x1429,
+                                    0x142F, 0x142D, 0x1431, 0x1433, 0x1435, 0x143A, 0x1436, 0x1437,
+                                    0x1438, 0x143C, 0x143E, 0x143F, 0x1440, 0x1441};
+    // check-driver-numbers: table end
+    std::vector<BYTE> out(block, block + size);
+    for (WORD id : kUserFields)
+        for (const DmaIdRange* row = kDmaIdRanges; row->entries; ++row)
+            for (const DmaIdEntry* e = row->entries; row->area == kDmaAreaPrinterData && e->functionId; ++e)
+                if (e->functionId == id) {
+                    const size_t bytes = e->kind == kDmaKindText ? e->capacity : size_t(Dma_KindWidth(e->kind));
+                    std::memset(out.data() + e->offset, 0, std::min(bytes, size - size_t(e->offset)));
+                }
+    return out;
+}
+
 TEST_P(Ddm, SavesThePrinterDataBlockInSevenChunks) {
     DdmContext* c = open();
     ASSERT_NE(c, nullptr);
@@ -259,7 +285,7 @@ TEST_P(Ddm, SavesThePrinterDataBlockInSevenChunks) {
     DWORD size = 0;
     ASSERT_EQ(PrinterData_ReadChunked(printer, &data, &size, u"PrinterData", u"PrinterDataSize"), 1);
     ASSERT_EQ(size, 4736u);
-    EXPECT_EQ(std::memcmp(data, block.data(), size), 0);
+    EXPECT_EQ(withoutUserFields(static_cast<BYTE*>(data), size), withoutUserFields(block.data(), block.size()));
     Mem_Free(data);
     EXPECT_EQ(api.Termination(c), 1);
 }
@@ -510,7 +536,9 @@ TEST_P(Ddm, UnstoredDeviceSettingsAreTheDriversDefaults) {
     DWORD claimed = 5000;
     ASSERT_EQ(SetPrinterDataW(second, const_cast<LPWSTR>(u"N_DevSize"), REG_DWORD, reinterpret_cast<BYTE*>(&claimed), 4),
               DWORD(ERROR_SUCCESS));
+    SetLastError(ERROR_SUCCESS);
     EXPECT_EQ(api.Initialize("Corvane M714e (2)"), nullptr);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_DATA)) << "the failure names its reason";
     ClosePrinter(second);
 }
 

@@ -101,13 +101,14 @@ struct ClarixPageInfo {
     DWORD reserved[2];
 };
 
-// The colour module's entries, bound by name (a 32-bit handle, 0 for none).
+// The colour module's entries, bound by name (a 32-bit handle, 0 for none), at the types the
+// module exports them with: it takes the page's ClarixPageInfo as an untyped pointer.
 typedef DWORD(WINAPI* ClarixLoadFn)(LPCWSTR dataPath);
-typedef WORD(WINAPI* ClarixBeginFn)(DWORD handle, BYTE mode, ClarixPageInfo* page);
+typedef WORD(WINAPI* ClarixBeginFn)(DWORD handle, BYTE mode, void* page);
 typedef WORD(WINAPI* ClarixParamFn)(DWORD handle, const BYTE* pixels, DWORD width, DWORD height);
-typedef WORD(WINAPI* ClarixEndFn)(DWORD handle, const BYTE* lastBand, ClarixPageInfo* page);
+typedef WORD(WINAPI* ClarixEndFn)(DWORD handle, const BYTE* lastBand, void* page);
 typedef WORD(WINAPI* ClarixConvertFn)(DWORD handle, const BYTE* source, BYTE* destination, DWORD width, DWORD height);
-typedef WORD(WINAPI* ClarixDeleteFn)(DWORD handle, const BYTE* band, ClarixPageInfo* page);
+typedef WORD(WINAPI* ClarixDeleteFn)(DWORD handle, const BYTE* band, void* page);
 typedef WORD(WINAPI* ClarixFreeFn)(DWORD handle);
 
 // Answers of Clarix_CreateParam_End32 beside failures.

@@ -28,7 +28,7 @@
 
 namespace {
 
-inline constexpr WORD kEntryGraphicsKind = 6;
+[[maybe_unused]] inline constexpr WORD kEntryGraphicsKind = 6;
 inline constexpr WORD kEntryRegistryRoot = 30;
 inline constexpr WORD kCancelTextLength = 11;  // BEL "CancelJob" BEL
 

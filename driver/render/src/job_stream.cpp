@@ -25,7 +25,7 @@ namespace {
 
 // Capabilities by number (the description's two capability words).
 inline constexpr DWORD kCapCoverTrays = 38;
-inline constexpr DWORD kCapFaxNoBinding = 42;
+[[maybe_unused]] inline constexpr DWORD kCapFaxNoBinding = 42;
 inline constexpr DWORD kCapDriverCollates = 16;
 
 bool cap(const DWORD words[2], DWORD bit) { return CapBits_Test(words, CapBit(bit)) != 0; }

@@ -25,7 +25,7 @@
 
 namespace {
 
-inline constexpr WORD kTrayAuto = 7;
+[[maybe_unused]] inline constexpr WORD kTrayAuto = 7;
 inline constexpr WORD kTrayFromInput = 15;
 inline constexpr WORD kTrayFollowSource = 258;
 inline constexpr DWORD kCapTrayBySource = 16;

@@ -56,7 +56,8 @@ struct ModuleLog {
     WORD beginStatus = 0, endAnswer = kClarixCorrect, convertStatus = 0;
 } g_module;
 
-WORD WINAPI moduleBegin(DWORD, BYTE, ClarixPageInfo* page) {
+WORD WINAPI moduleBegin(DWORD, BYTE, void* info) {
+    const auto* page = static_cast<const ClarixPageInfo*>(info);
     g_module.beginKinds.push_back(page ? page->kind : 0xFFFF);
     return g_module.beginStatus;
 }
@@ -64,13 +65,13 @@ WORD WINAPI moduleParam(DWORD, const BYTE*, DWORD, DWORD) {
     ++g_module.bands;
     return 0;
 }
-WORD WINAPI moduleEnd(DWORD, const BYTE*, ClarixPageInfo*) { return g_module.endAnswer; }
+WORD WINAPI moduleEnd(DWORD, const BYTE*, void*) { return g_module.endAnswer; }
 WORD WINAPI moduleConvert(DWORD, const BYTE* source, BYTE* destination, DWORD width, DWORD height) {
     ++g_module.converts;
     for (size_t i = 0; i < size_t(width) * height * 3; ++i) destination[i] = BYTE(255 - source[i]);
     return g_module.convertStatus;
 }
-WORD WINAPI moduleDelete(DWORD, const BYTE*, ClarixPageInfo*) {
+WORD WINAPI moduleDelete(DWORD, const BYTE*, void*) {
     ++g_module.deletes;
     return 0;
 }

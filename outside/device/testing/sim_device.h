@@ -29,8 +29,8 @@ inline std::filesystem::path devtunnelFolder() {
 inline void removeDevtunnel() { std::filesystem::remove_all(devtunnelFolder()); }
 inline void installDevtunnel() {
     const auto dir = devtunnelFolder();
-    std::filesystem::create_directories(dir);
     std::error_code ec;
+    plat::createOwnerDirectories(dir, ec);
     std::filesystem::create_symlink(binDir() / "devtunnel64.so", dir / "devtunnel64.so", ec);
 }
 

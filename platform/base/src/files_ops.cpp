@@ -121,10 +121,11 @@ DWORD copyWhole(const std::filesystem::path& src, const std::filesystem::path& d
     }
     ::close(in);
     if (!error) {
-        // A copy keeps the source's attributes and last-write time, as on Windows.
+        // A copy keeps the source's attributes and last-write time, as on Windows, and is the
+        // owner's alone like everything the machine makes, whatever the source allowed others.
         struct timespec times[2] = {st.st_atim, st.st_mtim};
         ::futimens(out, times);
-        ::fchmod(out, st.st_mode & 07777);
+        ::fchmod(out, 0400 | (isReadOnly(st.st_mode) ? 0 : 0200) | (st.st_mode & 0100));
         if (::fsync(out) != 0) error = errorFromErrno(errno);
     }
     if (::close(out) != 0 && !error) error = errorFromErrno(errno);

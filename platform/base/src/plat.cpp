@@ -1,7 +1,9 @@
 // Host root, host settings, UTF-8 bridging and the handle table shared by the platform areas.
 #include "win/plat.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
@@ -121,6 +123,26 @@ bool createOwnerDirectories(const std::filesystem::path& dir, std::error_code& e
         return false;
     }
     return true;
+}
+
+FILE* createOwnerFile(const std::filesystem::path& file) {
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0600);
+    if (fd < 0) return nullptr;
+    // Exactly owner-only: the umask may have taken the owner's bits, and a file that was there
+    // keeps the mode it had.
+    if (::fchmod(fd, 0600) != 0) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        return nullptr;
+    }
+    FILE* stream = ::fdopen(fd, "wb");
+    if (!stream) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+    }
+    return stream;
 }
 
 static std::u16string envOr(const char* name, const char16_t* fallback) {

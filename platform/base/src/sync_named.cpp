@@ -17,6 +17,7 @@
 #include <fcntl.h>
 #include <linux/futex.h>
 #include <pthread.h>
+#include <sched.h>
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -294,6 +295,23 @@ Found join(const std::filesystem::path& dir, const char* base, Kind kind, std::u
     return unsure ? Found::Retry : Found::Missing;
 }
 
+// Takes a new file's shared lock, which makes this handle its holder. A lock-free join in
+// another process may be trying the file's exclusive lock in the moment after it appeared and
+// lets go at once: the shared lock is tried again for a bounded while, first yielding, then in
+// slices of a millisecond (about two seconds in all).
+bool holdNewFile(int fd) {
+    constexpr int kYields = 100, kAttempts = 2100;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        if (flockRetry(fd, LOCK_SH | LOCK_NB) == 0) return true;
+        if (errno != EWOULDBLOCK) return false;
+        if (attempt < kYields)
+            ::sched_yield();
+        else
+            ::usleep(1000);
+    }
+    return false;
+}
+
 // Makes the object in a free slot (names lock held).
 ObjectPtr makeNew(const std::filesystem::path& dir, const char* base, int slot, Kind kind, std::u16string_view name,
                   const ObjState& init) {
@@ -307,7 +325,7 @@ ObjectPtr makeNew(const std::filesystem::path& dir, const char* base, int slot, 
     }
     ::fchmod(fd, 0600);
     void* p = MAP_FAILED;
-    if (flockRetry(fd, LOCK_SH | LOCK_NB) == 0 && ::ftruncate(fd, sizeof(SharedFile)) == 0)
+    if (holdNewFile(fd) && ::ftruncate(fd, sizeof(SharedFile)) == 0)
         p = mmap(nullptr, sizeof(SharedFile), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
     auto* f = p == MAP_FAILED ? nullptr : static_cast<SharedFile*>(p);
     if (!f || !initFile(f, kind, name, init)) {

@@ -503,7 +503,7 @@ TEST_F(FilesTest, CopyFileIsWholeOrNothing) {
     struct stat s, d;
     ::stat((dir / "src.bin").c_str(), &s);
     ::stat((dir / "dst.bin").c_str(), &d);
-    EXPECT_EQ(d.st_mode & 07777, 0640u);
+    EXPECT_EQ(d.st_mode & 07777, 0600u);  // the owner's alone, whatever the source allowed
     EXPECT_EQ(d.st_mtim.tv_sec, s.st_mtim.tv_sec);
     EXPECT_NE(s.st_ino, d.st_ino);
     EXPECT_FALSE(CopyFileW(u"C:\\Work\\none", u"C:\\Work\\x", FALSE));
@@ -521,6 +521,27 @@ TEST_F(FilesTest, CopyFileIsWholeOrNothing) {
     for (auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"dst.bin", "src.bin"})) << "no temporary copy left behind";
+}
+
+// A copy is its owner's alone under any umask; it keeps whether the source is read-only and
+// whether its owner may run it.
+TEST_F(FilesTest, CopyFileMakesAnOwnerOnlyCopy) {
+    struct Case {
+        mode_t source, copy;
+    };
+    const mode_t was = ::umask(0);
+    for (Case c : {Case{0644, 0600}, Case{0666, 0600}, Case{0755, 0700}, Case{0444, 0400}, Case{0600, 0600}}) {
+        put(dir / "src.bin", "bytes");
+        ASSERT_EQ(::chmod((dir / "src.bin").c_str(), c.source), 0);
+        fs::remove(dir / "dst.bin");
+        ASSERT_TRUE(CopyFileW(u"C:\\Work\\src.bin", u"C:\\Work\\dst.bin", TRUE)) << GetLastError();
+        struct stat d;
+        ASSERT_EQ(::stat((dir / "dst.bin").c_str(), &d), 0);
+        EXPECT_EQ(d.st_mode & 07777, c.copy) << std::oct << c.source;
+        ::chmod((dir / "src.bin").c_str(), 0600);
+        ::chmod((dir / "dst.bin").c_str(), 0600);
+    }
+    ::umask(was);
 }
 
 TEST_F(FilesTest, FindFirstFileWildcards) {

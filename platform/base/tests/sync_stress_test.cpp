@@ -2,9 +2,13 @@
 // processes kill one of them every few milliseconds, at whatever instruction it is on, and
 // start a new one. Measured and printed: kills, mutex acquisitions, WAIT_ABANDONED handovers,
 // moments with two owners inside the mutex, increments lost under it, objects found made twice,
-// signals that never arrived and processes that stopped making progress.
+// signals that never arrived and processes that stopped making progress. And an object made
+// while another process looks at its file in the moment it appears.
 // M714E_STRESS_SECONDS sets the length of the run (default 8 s, so that CI stays quick).
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -305,6 +309,57 @@ TEST(NamedStress, AHundredProcessesOpenOneObject) {
     EXPECT_EQ(good, kOpeners);
     CloseHandle(go);
     CloseHandle(opened);
+    EXPECT_EQ(namedObjectFiles(), 0u);
+}
+
+// A process that looks at every object file the moment it appears, as a lock-free join of
+// another process does (an exclusive try-lock on the file), and holds its look a little longer
+// than a join would: the process making the object waits for the look to end and never fails.
+TEST(NamedStress, AnObjectLookedAtAsItIsMadeIsStillMade) {
+    constexpr int kNames = 400;
+    const std::filesystem::path objects = plat::hostRoot() / "objects";
+    std::error_code ec;
+    plat::createOwnerDirectories(objects, ec);
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t looker = forkRunning([&] {
+        const int in = inotify_init1(IN_CLOEXEC);
+        inotify_add_watch(in, objects.c_str(), IN_CREATE);
+        ::close(ready[0]);
+        (void)::write(ready[1], "r", 1);
+        alignas(inotify_event) char buf[4096];
+        for (;;) {
+            const ssize_t n = ::read(in, buf, sizeof buf);
+            if (n <= 0) _exit(1);
+            for (ssize_t at = 0; at < n;) {
+                const auto* e = reinterpret_cast<const inotify_event*>(buf + at);
+                at += ssize_t(sizeof(inotify_event) + e->len);
+                if (!e->len || e->name[0] == '.') continue;
+                const int fd = ::open((objects / e->name).c_str(), O_RDWR | O_CLOEXEC);
+                if (fd < 0) continue;
+                if (::flock(fd, LOCK_EX | LOCK_NB) == 0) std::this_thread::sleep_for(std::chrono::milliseconds(3));
+                ::close(fd);
+            }
+        }
+    });
+    ::close(ready[1]);
+    char r = 0;
+    ASSERT_EQ(::read(ready[0], &r, 1), 1);
+    ::close(ready[0]);
+    int failed = 0;
+    DWORD lastError = 0;
+    for (int i = 0; i < kNames; ++i) {
+        const std::u16string name = u"m714e-looked-at-" + plat::fromUtf8(std::to_string(i));
+        HANDLE h = i % 2 ? CreateMutexW(nullptr, FALSE, name.c_str()) : CreateEventW(nullptr, TRUE, FALSE, name.c_str());
+        if (!h) {
+            ++failed;
+            lastError = GetLastError();
+        }
+        if (h) CloseHandle(h);
+    }
+    ::kill(looker, SIGKILL);
+    ::waitpid(looker, nullptr, 0);
+    EXPECT_EQ(failed, 0) << "of " << kNames << ", the last with error " << lastError;
     EXPECT_EQ(namedObjectFiles(), 0u);
 }
 

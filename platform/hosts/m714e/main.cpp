@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "ddd_access.h"
+#include "ddmstore.h"
 #include "sample_page.h"
 #include "device_caps.h"
 #include "devmode_convert.h"
@@ -188,8 +189,11 @@ void fontsStep() {
     const std::filesystem::path folder = plat::hostPath(u"C:\\Windows\\Fonts");
     const std::filesystem::path source = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
     std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
+    plat::createOwnerDirectories(folder, ec);
     if (!ec) std::filesystem::copy_file(source, folder / source.filename(), std::filesystem::copy_options::skip_existing, ec);
+    // The copy took the system font's mode; under the host root everything is the owner's.
+    if (!ec) std::filesystem::permissions(folder / source.filename(), std::filesystem::perms::owner_read |
+                                                                          std::filesystem::perms::owner_write, ec);
     report(!ec, "TrueType font installed on the machine", ec ? ec.message() : (folder / source.filename()).string());
 }
 
@@ -720,7 +724,7 @@ bool scanPage(const char* name, int bits, int samples, const RstColorType* scann
               const std::filesystem::path& folder, bool jfif) {
     std::vector<unsigned char> page;
     const std::filesystem::path file = folder / name;
-    FILE* stream = std::fopen(file.c_str(), "wb");
+    FILE* stream = plat::createOwnerFile(file);
     bool ok = stream != nullptr;
     std::string why = ok ? std::string() : std::string("the file could not be made: ") + std::strerror(errno);
     if (ok) {
@@ -802,7 +806,7 @@ void tiffReadBackStep(const std::filesystem::path& file) {
 // and the file is removed. The step's report; true when the file was written.
 template <class Manager, class Write>
 bool scanFile(const std::filesystem::path& file, const char* step, Write write) {
-    FILE* stream = std::fopen(file.c_str(), "wb");
+    FILE* stream = plat::createOwnerFile(file);
     bool ok = stream != nullptr;
     std::string why = ok ? std::string() : std::string("the file could not be made: ") + std::strerror(errno);
     if (ok) {
@@ -898,7 +902,7 @@ void scanPfl(const std::filesystem::path& folder, const std::string& run) {
 std::vector<std::filesystem::path> scanStep() {
     const std::filesystem::path folder = std::filesystem::path(plat::hostRoot()) / "scans";
     std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
+    plat::createOwnerDirectories(folder, ec);
     std::vector<std::filesystem::path> written;
     const auto& pages = kSamplePages;
     // Each run names its files by its process, so that runs at the same time on one machine
@@ -1122,13 +1126,17 @@ void documentStep(const DrvDevmode* devmode, const PrinterDataBlock* printerData
 void ddmstoreStep(HANDLE printer) {
     constexpr WORD kHardDiskPublic = 0x303, kHardDisk = 0x1003;
     HMODULE ddm = LoadLibraryW(u"ddmstore.dll");
-    auto bind = [&](const char* name) { return ddm ? reinterpret_cast<void*>(GetProcAddress(ddm, name)) : nullptr; };
-    auto initialize = reinterpret_cast<void* (*)(const char*)>(bind("DdmDLL_Initialize"));
-    auto set = reinterpret_cast<int (*)(void*, WORD, INT32, INT32)>(bind("DdmDLL_SetValue"));
-    auto save = reinterpret_cast<int (*)(void*)>(bind("DdmDLL_SaveData"));
-    auto terminate = reinterpret_cast<int (*)(void*)>(bind("DdmDLL_Termination"));
+    // Each export is bound at the type ddmstore declares it with, as a call through any other
+    // type is undefined.
+#define DDM_BIND(name) \
+    (ddm ? reinterpret_cast<decltype(&name)>(reinterpret_cast<void*>(GetProcAddress(ddm, #name))) : nullptr)
+    auto initialize = DDM_BIND(DdmDLL_Initialize);
+    auto set = DDM_BIND(DdmDLL_SetValue);
+    auto save = DDM_BIND(DdmDLL_SaveData);
+    auto terminate = DDM_BIND(DdmDLL_Termination);
+#undef DDM_BIND
     Why why;
-    void* context = nullptr;
+    DdmContext* context = nullptr;
     int rc = 1;
     bool ok = (initialize && set && save && terminate) || why.fail("binding ddmstore");
     ok = ok && ((context = initialize(plat::toUtf8(kPrinterName).c_str())) != nullptr || why.fail("DdmDLL_Initialize"));

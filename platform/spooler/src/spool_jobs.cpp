@@ -1,12 +1,19 @@
 // RAW jobs: a document's bytes captured whole in a job file of the spool folder, and the job's
 // record beside its printer in the registry store, so that another process can list and read
 // what was printed.
+//
+// A writer killed mid-job leaves a record that says spooling, a record half made, or a file
+// without a record. What a live writer holds it keeps open for writing, so whatever is neither
+// complete nor held is debris: it is cleared away before a job starts and before the jobs are
+// listed. Making a job and clearing debris take one machine-wide lock, so a job between its
+// file and its record is never taken for debris.
 #include <windows.h>
 #include <winspool.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <set>
 
 #include "spool_handles.h"
 #include "spool_store.h"
@@ -18,6 +25,9 @@ namespace {
 inline constexpr const char16_t* kSpoolDirectory = u"C:\\Windows\\System32\\spool\\PRINTERS";
 inline constexpr const char16_t* kPrintKey = u"SYSTEM\\CurrentControlSet\\Control\\Print";
 inline constexpr DWORD kMaxJobId = 99999;  // job files are named by five digits
+inline constexpr const char16_t* kJobsLockName = u"Global\\M714e-Spooler-Jobs";
+// Its holders only touch a few files and keys; a holder that died hands it on abandoned.
+inline constexpr DWORD kJobsLockWaitMs = 30000;
 
 std::u16string jobName(DWORD id) {
     char digits[16];
@@ -29,6 +39,83 @@ std::u16string jobFilePath(DWORD id) { return std::u16string(kSpoolDirectory) + 
 std::u16string jobsKeyPath(const std::u16string& printer) { return printerKeyPath(printer) + u"\\Jobs"; }
 std::u16string jobKeyPath(const std::u16string& printer, DWORD id) {
     return jobsKeyPath(printer) + u"\\" + jobName(id);
+}
+
+// True while some open holds the job's file for writing: this open denies writing, which
+// such an open cannot share. A file that is not there is not held.
+bool jobFileHeld(DWORD id) {
+    HANDLE file = CreateFileW(jobFilePath(id).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+        CloseHandle(file);
+        return false;
+    }
+    return GetLastError() == ERROR_SHARING_VIOLATION;
+}
+
+bool jobFileExists(DWORD id) { return GetFileAttributesW(jobFilePath(id).c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// The number of a job key's or job file's five-digit name; 0 for another name.
+DWORD jobNumber(std::u16string_view name) {
+    if (name.size() != 5) return 0;
+    DWORD id = 0;
+    for (char16_t c : name) {
+        if (c < u'0' || c > u'9') return 0;
+        id = id * 10 + DWORD(c - u'0');
+    }
+    return id <= kMaxJobId ? id : 0;
+}
+
+std::vector<std::u16string> subkeyNames(HKEY key) {
+    std::vector<std::u16string> names;
+    for (DWORD index = 0;; ++index) {
+        WCHAR name[256];
+        DWORD length = 256;
+        if (RegEnumKeyExW(key, index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+        names.emplace_back(name, length);
+    }
+    return names;
+}
+
+// Clears away what writers that are gone left (called with the jobs lock held): every record
+// that is not complete with its file, or whose file no writer holds, goes with its file, and
+// every job file that no record names and no writer holds goes too.
+void sweepDebris() {
+    std::set<DWORD> kept;
+    HKEY printers = openKey(kPrintersKey, false);
+    for (const std::u16string& printer : printers ? subkeyNames(printers) : std::vector<std::u16string>()) {
+        HKEY jobs = openKey(jobsKeyPath(printer), false);
+        if (!jobs) continue;
+        for (const std::u16string& name : subkeyNames(jobs)) {
+            const DWORD id = jobNumber(name);
+            // Held first, then the record: a writer marks its job complete before it lets the
+            // file go, so a file no one holds has the record it will keep.
+            bool keep = id && jobFileHeld(id);
+            HKEY key = nullptr;
+            if (!keep && id && RegOpenKeyExW(jobs, name.c_str(), 0, KEY_READ, &key) == ERROR_SUCCESS) {
+                keep = (readDword(key, u"Status") & JOB_STATUS_COMPLETE) && jobFileExists(id);
+                RegCloseKey(key);
+            }
+            if (keep) {
+                kept.insert(id);
+                continue;
+            }
+            if (id) DeleteFileW(jobFilePath(id).c_str());
+            (void)deleteTree(jobsKeyPath(printer) + u"\\" + name);  // a record gone already is as good
+        }
+        RegCloseKey(jobs);
+    }
+    if (printers) RegCloseKey(printers);
+
+    WIN32_FIND_DATAW found{};
+    HANDLE find = FindFirstFileW((std::u16string(kSpoolDirectory) + u"\\*.SPL").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE) return;
+    do {
+        std::u16string name(found.cFileName);
+        const DWORD id = name.size() == 9 ? jobNumber(std::u16string_view(name).substr(0, 5)) : 0;
+        if (id && !kept.count(id) && !jobFileHeld(id)) DeleteFileW(jobFilePath(id).c_str());
+    } while (FindNextFileW(find, &found));
+    FindClose(find);
 }
 
 // Takes the next free job id by creating its file exclusively, so that two processes starting
@@ -96,12 +183,13 @@ bool finishJob(PrinterObject& printer) {
     job.inPage = false;
     bool ok = FlushFileBuffers(job.file) != FALSE;
     DWORD error = ok ? ERROR_SUCCESS : GetLastError();
-    CloseHandle(job.file);
-    job.file = nullptr;
+    // Complete before the file is let go: a spooling job whose file nobody holds is debris.
     if (ok && !recordProgress(printer, job, JOB_STATUS_COMPLETE)) {
         ok = false;
         error = GetLastError();
     }
+    CloseHandle(job.file);
+    job.file = nullptr;
     if (!ok) dropJob(printer, job);
     printer.job.reset();
     SetLastError(error);
@@ -212,6 +300,12 @@ WINBASEAPI DWORD WINAPI StartDocPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pD
         return 0;
     }
 
+    const MachineTurn jobsLock(kJobsLockName, kJobsLockWaitMs);  // job starts and the debris sweep
+    if (!jobsLock.held()) {
+        RegCloseKey(printerKey);
+        return 0;
+    }
+    sweepDebris();
     PrinterObject::Job job;
     job.file = createJobFile(&job.id);
     if (!job.file) {
@@ -311,6 +405,11 @@ WINBASEAPI BOOL WINAPI EnumJobsW(HANDLE hPrinter, DWORD FirstJob, DWORD NoJobs, 
     HKEY key = openPrinterKey(*printer);
     if (!key) return FALSE;
     RegCloseKey(key);
+    {
+        // A list that cannot be swept now is still listed; debris in it goes next time.
+        const MachineTurn jobsLock(kJobsLockName, kJobsLockWaitMs);
+        if (jobsLock.held()) sweepDebris();
+    }
     std::vector<JobRecord> all = readJobs(printer->name);
     const size_t first = std::min<size_t>(FirstJob, all.size());
     const size_t count = std::min<size_t>(NoJobs, all.size() - first);

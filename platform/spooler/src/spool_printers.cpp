@@ -17,26 +17,7 @@ namespace {
 // Adding a printer looks for a key, clears what an unfinished add left and writes the new one:
 // another process adding at the same time must not take this process's half-written key for
 // such leftovers, so adds take turns on one machine-wide mutex (a holder that died hands it on).
-class AddPrinterTurn {
-public:
-    AddPrinterTurn() : mutex_(CreateMutexW(nullptr, FALSE, u"Global\\M714eSpoolerAddPrinter")) {
-        if (mutex_) {
-            const DWORD r = WaitForSingleObject(mutex_, INFINITE);
-            held_ = r == WAIT_OBJECT_0 || r == WAIT_ABANDONED;
-        }
-    }
-    ~AddPrinterTurn() {
-        if (held_) ReleaseMutex(mutex_);
-        if (mutex_) CloseHandle(mutex_);
-    }
-    AddPrinterTurn(const AddPrinterTurn&) = delete;
-    AddPrinterTurn& operator=(const AddPrinterTurn&) = delete;
-    bool held() const { return held_; }
-
-private:
-    HANDLE mutex_;
-    bool held_ = false;
-};
+inline constexpr const char16_t* kAddPrinterTurn = u"Global\\M714eSpoolerAddPrinter";
 
 // Printers are administered by the administrators group: a standard user, or an administrator
 // whose process was not elevated, gets use access only.
@@ -168,7 +149,7 @@ WINBASEAPI HANDLE WINAPI AddPrinterW(LPWSTR pName, DWORD Level, LPBYTE pPrinter)
         return nullptr;
     }
     const std::u16string path = printerKeyPath(info->pPrinterName);
-    const AddPrinterTurn turn;
+    const MachineTurn turn(kAddPrinterTurn, INFINITE);
     if (!turn.held()) {
         SetLastError(ERROR_BUSY);
         return nullptr;

@@ -90,4 +90,28 @@ bool plausibleDmSize(const BYTE* devmode);
 // bytes: the only stored device modes the spooler hands out.
 bool devmodeFits(const BYTE* devmode, size_t bytes);
 
+// A machine-wide named mutex held for a scope, for what processes must do in turn; held() is
+// false when it could not be had within `waitMs`, with the error set. A holder that died hands
+// it on abandoned.
+class MachineTurn {
+public:
+    MachineTurn(const char16_t* name, DWORD waitMs) : mutex_(CreateMutexW(nullptr, FALSE, name)) {
+        if (!mutex_) return;
+        const DWORD w = WaitForSingleObject(mutex_, waitMs);
+        held_ = w == WAIT_OBJECT_0 || w == WAIT_ABANDONED;
+        if (!held_) SetLastError(w == WAIT_TIMEOUT ? DWORD(ERROR_TIMEOUT) : GetLastError());
+    }
+    ~MachineTurn() {
+        if (held_) ReleaseMutex(mutex_);
+        if (mutex_) CloseHandle(mutex_);
+    }
+    MachineTurn(const MachineTurn&) = delete;
+    MachineTurn& operator=(const MachineTurn&) = delete;
+    bool held() const { return held_; }
+
+private:
+    HANDLE mutex_;
+    bool held_ = false;
+};
+
 }  // namespace plat::spool

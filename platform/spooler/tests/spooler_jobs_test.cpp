@@ -1,7 +1,12 @@
 // RAW jobs: the bytes a program writes land whole in the job file, the job's record tells its
-// pages and state, calls out of order are refused, and two processes printing at once each get
-// their own job.
+// pages and state, calls out of order are refused, two processes printing at once each get
+// their own job, and what a writer killed mid-job leaves is cleared away.
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -252,4 +257,114 @@ TEST_F(InstalledPrinter, TwoProcessesPrintingAtOnceGetTheirOwnJobs) {
     EXPECT_EQ(m714e::test::slurp(jobFile(mine)), "from the parent, written on");
     EXPECT_EQ(m714e::test::slurp(jobFile(list[1].JobId)), "from the child");
     ClosePrinter(h);
+}
+
+// Run by the test below: starts a job, writes part of its page, tells the parent its job's
+// number on the descriptor it was given, and waits to be killed.
+TEST(JobChild, IsKilledMidJob) {
+    if (!m714e::test::isChild()) GTEST_SKIP() << "run by AWriterKilledMidJobLeavesNothingListedOrOnDisk";
+    HANDLE h = open();
+    DWORD id = startDoc(h, u"never finished");
+    ASSERT_NE(id, 0u);
+    ASSERT_TRUE(StartPagePrinter(h));
+    ASSERT_TRUE(write(h, "half a page"));
+    const int fd = std::atoi(std::getenv("M714E_READY_FD"));
+    ASSERT_EQ(::write(fd, &id, sizeof id), ssize_t(sizeof id));
+    for (;;) ::pause();
+}
+
+TEST_F(InstalledPrinter, AWriterKilledMidJobLeavesNothingListedOrOnDisk) {
+    HANDLE h = open();
+    // A job of this process's own, open throughout: a live writer's job is no debris.
+    DWORD mine = startDoc(h, u"still spooling");
+    ASSERT_NE(mine, 0u);
+    ASSERT_TRUE(write(h, "mine"));
+
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    pid_t child = m714e::test::spawnChild("JobChild.IsKilledMidJob", {"M714E_READY_FD=" + std::to_string(ready[1])});
+    ::close(ready[1]);
+    ASSERT_GT(child, 0);
+    DWORD killed = 0;
+    const ssize_t got = ::read(ready[0], &killed, sizeof killed);
+    ::close(ready[0]);
+    ASSERT_EQ(got, ssize_t(sizeof killed)) << "the child did not start its job";
+    ASSERT_EQ(::kill(child, SIGKILL), 0);
+    ASSERT_EQ(m714e::test::waitChild(child), 128 + SIGKILL);
+    ASSERT_TRUE(std::filesystem::exists(jobFile(killed)));  // what the crash left
+
+    std::vector<BYTE> storage;
+    std::vector<JOB_INFO_1W> list = jobs(h, storage);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].JobId, mine);
+    EXPECT_EQ(list[0].Status, DWORD(JOB_STATUS_SPOOLING));
+    EXPECT_FALSE(std::filesystem::exists(jobFile(killed)));
+    EXPECT_TRUE(std::filesystem::exists(jobFile(mine)));
+    ASSERT_TRUE(EndDocPrinter(h));
+    list = jobs(h, storage);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].Status, DWORD(JOB_STATUS_COMPLETE));
+    ClosePrinter(h);
+}
+
+// Every kind of record and file a crash can leave, made as it leaves them; the next job start
+// and the next listing of the jobs each clear them all and keep the job that is whole.
+TEST_F(InstalledPrinter, CrashDebrisIsClearedAtTheNextStartAndTheNextListing) {
+    const std::u16string jobsKey =
+        u"SYSTEM\\CurrentControlSet\\Control\\Print\\Printers\\" + std::u16string(kPrinter) + u"\\Jobs\\";
+    struct Debris {
+        DWORD id;      // the number that names its key and file
+        bool key;      // false: a file alone
+        bool jobId;    // the key holds its JobId value
+        DWORD status;  // ~0: no Status value
+        bool file;
+        bool kept;
+    };
+    const Debris debris[] = {
+        {41, true, true, JOB_STATUS_COMPLETE, true, true},    // a whole job
+        {42, true, true, JOB_STATUS_SPOOLING, true, false},   // its writer killed mid-job
+        {43, true, true, ~0u, true, false},                   // killed while the record was made
+        {44, true, false, ~0u, true, false},                  // a key and nothing in it
+        {45, true, true, JOB_STATUS_COMPLETE, false, false},  // complete, but its file is gone
+        {46, false, false, 0, true, false},                   // a file without a record
+    };
+    auto make = [&] {
+        for (const Debris& d : debris) {
+            if (d.file) m714e::test::put(jobFile(d.id), "bytes");
+            if (!d.key) continue;
+            char name[8];
+            std::snprintf(name, sizeof name, "%05u", unsigned(d.id));
+            HKEY key = nullptr;
+            ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, (jobsKey + plat::fromUtf8(name)).c_str(), 0, nullptr, 0,
+                                      KEY_ALL_ACCESS, nullptr, &key, nullptr),
+                      ERROR_SUCCESS);
+            if (d.jobId) RegSetValueExW(key, u"JobId", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&d.id), 4);
+            if (d.status != ~0u) RegSetValueExW(key, u"Status", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&d.status), 4);
+            RegCloseKey(key);
+        }
+    };
+    auto checkFiles = [&](const char* after) {
+        for (const Debris& d : debris) EXPECT_EQ(std::filesystem::exists(jobFile(d.id)), d.kept) << d.id << after;
+    };
+    auto listed = [&] {
+        HANDLE h = open();
+        std::vector<BYTE> storage;
+        std::set<DWORD> ids;
+        for (const JOB_INFO_1W& j : jobs(h, storage)) ids.insert(j.JobId);
+        ClosePrinter(h);
+        return ids;
+    };
+
+    make();
+    HANDLE h = open();
+    DWORD started = startDoc(h, u"the next start");
+    ASSERT_NE(started, 0u);
+    checkFiles(" after a job start");
+    EXPECT_EQ(listed(), (std::set<DWORD>{41, started}));
+    ASSERT_TRUE(EndDocPrinter(h));
+    ClosePrinter(h);
+
+    make();
+    EXPECT_EQ(listed(), (std::set<DWORD>{41, started}));
+    checkFiles(" after a listing");
 }

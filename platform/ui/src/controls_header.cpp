@@ -20,7 +20,7 @@ namespace plat::ui::detail {
 namespace {
 
 constexpr COLORREF kBlack = RGB(0, 0, 0);
-constexpr COLORREF kWhite = RGB(255, 255, 255);
+[[maybe_unused]] constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr COLORREF kFace = RGB(240, 240, 240);
 // How far either side of a divider the mouse grabs it, and how far a press must move to drag.
 constexpr int kDividerReach = 4;

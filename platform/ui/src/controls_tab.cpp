@@ -156,7 +156,7 @@ bool getItem(const TabState& st, int i, TCITEMW& item) {
 
 // --- Drawing ---
 
-constexpr COLORREF kBlack = RGB(0, 0, 0);
+[[maybe_unused]] constexpr COLORREF kBlack = RGB(0, 0, 0);
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 
 void paintTabs(HWND h, HDC dc, const TabState& st) {

@@ -273,7 +273,7 @@ TEST(MDLUTLinearCreate, Refusals) {
     RstRead* s = RstTransformColorMDLUTLinear::create(rgb, 2, 3, t, nullptr, false);
     StageRelease r(s);
     unsigned char line[16];
-    EXPECT_EQ(thrown_status([&] { s->read(line); }), RST_ERROR_ARGUMENT);
+    EXPECT_EQ(thrown_status([&] { (void)s->read(line); }), RST_ERROR_ARGUMENT);
 }
 
 TEST(TransformColorByMDLUT, GridColormap) {

@@ -61,7 +61,7 @@ TEST(FileOutputStorageTest, SkipExtendsWithZerosAndKeepsExistingBytes) {
                 out = std::make_unique<FileOutputStorage>(path);
             EXPECT_EQ(out->skip(5), 5);
             EXPECT_EQ(out->size(), 5);
-            out->write("ABCDEFGH", 8);
+            EXPECT_EQ(out->write("ABCDEFGH", 8), 8);
             out->seek(6);
             EXPECT_EQ(out->skip(3), 3);
             EXPECT_EQ(out->tell(), 9);

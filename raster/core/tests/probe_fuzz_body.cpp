@@ -59,7 +59,7 @@ void sun_lines(ByteArrayInputStorage& storage) {
         for (int y = 0; y < sun->height && chain->read(line.data()) > 0; ++y) {
         }
         chain->reset();
-        chain->skip(2);
+        (void)chain->skip(2);  // how many lines are left to skip is the input's business
     });
     chain->release();
 }

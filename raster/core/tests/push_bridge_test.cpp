@@ -37,7 +37,7 @@ public:
         ++lines;
         if (lines % every_ == 0) {
             Bytes code(static_cast<size_t>(bytes_), static_cast<unsigned char>(lines));
-            current()->write(code.data(), bytes_);
+            EXPECT_EQ(current()->write(code.data(), bytes_), bytes_);
         }
         return stored_header().line_size();
     }
@@ -145,7 +145,7 @@ public:
     }
     void header(RstHeader& h) override { h = make_header(static_cast<uint32_t>(width_), static_cast<uint32_t>(in_->size() / width_), 8, 1); }
     int read(unsigned char* b) override { return in_->read(b, width_) == width_ ? width_ : 0; }
-    void reset() override { in_->rewind(); }
+    void reset() override { EXPECT_TRUE(in_->rewind()); }
 
 private:
     PairReader(const Options& o, InputStorage* in) : width_(o.width), in_(in) {}

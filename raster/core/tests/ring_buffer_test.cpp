@@ -167,7 +167,8 @@ TEST(Kernel, SetChecksAndCopiesIndependently) {
     EXPECT_EQ(k.width, 2u);
     EXPECT_EQ(k.weight(1, 0), 3);
     EXPECT_EQ(copy.weight(0, 0), 4096);
-    k = k;
+    RstKernel& same = k;
+    k = same;
     EXPECT_EQ(k.weight(1, 1), 4);
 }
 

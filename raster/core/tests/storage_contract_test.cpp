@@ -97,7 +97,7 @@ TEST_P(InputContract, UngetStepsBackExceptAtZero) {
     int first = s->get();
     EXPECT_TRUE(s->unget());
     EXPECT_EQ(s->get(), first);
-    s->seek_end();
+    EXPECT_TRUE(s->seek_end());
     EXPECT_TRUE(s->unget());
     EXPECT_EQ(s->get(), data.back());
     EXPECT_EQ(s->get(), -1);
@@ -163,21 +163,21 @@ TEST_P(OutputContract, MovesClampToTheWrittenData) {
 TEST_P(OutputContract, UnputLetsTheNextPutOverwrite) {
     EXPECT_FALSE(s->unput());
     EXPECT_EQ(s->tell(), 0);
-    s->put('a');
-    s->put('b');
+    EXPECT_NE(s->put('a'), -1);
+    EXPECT_NE(s->put('b'), -1);
     EXPECT_TRUE(s->unput());
-    s->put('c');
+    EXPECT_NE(s->put('c'), -1);
     EXPECT_EQ(fixture->finish(), (Bytes{'a', 'c'}));
 }
 
 TEST_P(OutputContract, SkipPastTheEndExtendsWithZerosAndKeepsExistingBytes) {
     Bytes d = pattern(6);
-    s->write(d.data(), 6);
+    EXPECT_EQ(s->write(d.data(), 6), 6);
     s->seek(2);
     EXPECT_EQ(s->skip(2), 2);  // inside the data: the bytes stay
     EXPECT_EQ(s->skip(7), 7);  // 2 existing, 5 new
     EXPECT_EQ(s->tell(), 11);
-    s->put(0x55);
+    EXPECT_NE(s->put(0x55), -1);
     Bytes want = d;
     want.insert(want.end(), {0, 0, 0, 0, 0, 0x55});
     EXPECT_EQ(fixture->settled_size(), 12);
@@ -185,7 +185,7 @@ TEST_P(OutputContract, SkipPastTheEndExtendsWithZerosAndKeepsExistingBytes) {
 }
 
 TEST_P(OutputContract, ZeroLengthCallsDoNothing) {
-    s->put(1);
+    EXPECT_NE(s->put(1), -1);
     EXPECT_EQ(s->write("x", 0), 0);
     EXPECT_EQ(s->skip(0), 0);
     EXPECT_EQ(s->tell(), 1);
@@ -194,7 +194,7 @@ TEST_P(OutputContract, ZeroLengthCallsDoNothing) {
 
 TEST_P(OutputContract, InputStorageReadsTheWrittenBytes) {
     Bytes d = pattern(17);
-    s->write(d.data(), 17);
+    EXPECT_EQ(s->write(d.data(), 17), 17);
     fixture->settled_size();
     std::unique_ptr<InputStorage> in(s->input_storage());
     ASSERT_NE(in, nullptr);

@@ -102,7 +102,7 @@ TEST(MemoryStorageTest, ChunkedWritingAndClampedMoves) {
     EXPECT_EQ(in->read(got, 15), 15);  // across the chunk border
     const unsigned char want[15] = {254, 255, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
     EXPECT_EQ(std::memcmp(got, want, 15), 0);
-    in->seek_end();
+    EXPECT_TRUE(in->seek_end());
     in->move(-5);
     for (int i = 0; i < 5; ++i) EXPECT_EQ(in->get(), 0);
 }

@@ -263,7 +263,7 @@ TEST(SunReader, ShortData) {
     chain = RstReadSunras::create(&cut_storage, nullptr);
     ASSERT_NE(chain, nullptr);
     EXPECT_EQ(chain->read(line), 6);
-    EXPECT_EQ(thrown_status([&] { chain->read(line); }), RST_ERROR_IO);
+    EXPECT_EQ(thrown_status([&] { (void)chain->read(line); }), RST_ERROR_IO);
     ASSERT_FALSE(debug.lines().empty());
     EXPECT_EQ(debug.lines().back(), "RstReadSunrasRaw::read()");
     chain->release();

@@ -1,6 +1,7 @@
 // Dependency removal on synthetic gray pages: the contour test against a brute-force count of
 // the share of contour pixels near the component's mean, and the option stages (specks,
 // solid and framed large components, elongated ones) on hand-drawn pages.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -251,7 +252,7 @@ TEST(RstRemoveDependency, FullPageComponentAt600Dpi) {
     for (uint32_t y = 0; y < h; y += 1000) {
         ASSERT_GT(s->read(line.data()), 0);
         ASSERT_TRUE(std::all_of(line.begin(), line.end(), [](unsigned char b) { return b == 0; }));
-        s->skip(999);
+        EXPECT_EQ(s->skip(999), int(std::min<uint32_t>(999, h - y - 1)));
     }
     s->release();
 }

@@ -341,7 +341,7 @@ TEST(RstModifyLabelRLE, Refusals) {
     RstRead* stage = RstRemoveLabelRLE::create(label_runs_stage(kDots), &records, false);
     Bytes line(size_t(stage->read_size()));
     EXPECT_GT(stage->read(line.data()), 0);
-    EXPECT_EQ(thrown_status([&] { stage->read(line.data()); }), RST_ERROR_UNSUITABLE);
+    EXPECT_EQ(thrown_status([&] { (void)stage->read(line.data()); }), RST_ERROR_UNSUITABLE);
     stage->release();
 }
 

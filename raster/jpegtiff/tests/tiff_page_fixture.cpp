@@ -2,6 +2,7 @@
 #include "tiff_page_fixture.h"
 
 #include <memory>
+#include <stdexcept>
 
 #include "InputStorage.h"
 #include "MemoryOutputStorage.h"
@@ -125,15 +126,16 @@ uint32_t TestPage::write(OutputStorage* storage) {
     RstTIFFDataOutput out = rst_tiff_data_output(storage, header.byte_order);
     directory.write_and_locate(out, located);
     if (globals) globals->write_ifd(out);
-    storage->write(data.data(), static_cast<int>(data.size()));
+    if (storage->write(data.data(), static_cast<int>(data.size())) != static_cast<int>(data.size()))
+        throw std::runtime_error("the test page's data was not written whole");
     return p;
 }
 
 std::vector<unsigned char> storage_bytes(OutputStorage* storage) {
     std::unique_ptr<InputStorage> in(storage->input_storage());
     std::vector<unsigned char> bytes(static_cast<size_t>(in->size()));
-    in->rewind();
-    in->read(bytes.data(), static_cast<int>(bytes.size()));
+    if (!in->rewind() || in->read(bytes.data(), static_cast<int>(bytes.size())) != static_cast<int>(bytes.size()))
+        throw std::runtime_error("the storage's bytes could not be read back whole");
     return bytes;
 }
 

@@ -181,7 +181,7 @@ TEST(TiffWriter, RefusalsOfTheStageChoice) {
                       RstWrite* w;
                       ~Release() { w->release(); }
                   } r{w};
-                  w->write();
+                  (void)w->write();  // throws
               }),
               -50);
     EXPECT_FALSE(captured_text(capture, "RstEncodeAndWriteTIFF::create_encoder()").empty());

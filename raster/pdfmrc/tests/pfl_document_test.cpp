@@ -392,7 +392,6 @@ TEST(PflPageUnits, ScaleAndRotationInThePageBlocks) {
         EXPECT_TRUE(contains(c.page_size)) << c.rotation << " " << c.scale;
         EXPECT_TRUE(contains(c.dpi)) << c.rotation << " " << c.scale;
         // Image size on the page: 21590 x 27940 at 100 %, doubled at 200 %, exchanged at 90.
-        PflEncoder size;
         unsigned char sb[16];
         PflEncoder s(sb, sizeof sb);
         const int32_t iw = c.scale == 200 ? 43180 : 21590, ih = c.scale == 200 ? 55880 : 27940;

@@ -2,6 +2,7 @@
 // handle table). System code never includes this: it speaks only the Windows interfaces.
 #pragma once
 
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -36,6 +37,9 @@ WINBASEAPI std::filesystem::path hostRoot();
 // Creates the folder and any missing parents as owner-only (0700 whatever the umask); folders
 // that exist are left as they are. False (ec set) when one cannot be made.
 WINBASEAPI bool createOwnerDirectories(const std::filesystem::path& dir, std::error_code& ec);
+// Opens a host file for writing from its start ("wb"), made or truncated, and owner-only (0600
+// whatever the umask, also when it was there before); null with errno set on failure.
+WINBASEAPI FILE* createOwnerFile(const std::filesystem::path& file);
 // Host settings come from the environment, with the defaults a person would get.
 WINBASEAPI std::u16string hostUserName();      // $M714E_USER, default "User"
 WINBASEAPI std::u16string hostComputerName();  // $M714E_COMPUTERNAME, default "M714E-PC"

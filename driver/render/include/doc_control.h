@@ -1,7 +1,6 @@
 // The document's life between the spooler's document calls and the job pipeline: the
 // per-document reset, the output, the lazy job and page begin, the page a drawing call needs,
-// the end (direct or replayed) and the release of every per-job object; and the two drawing
-// switches the overlay escapes set.
+// the end (direct or replayed) and the release of every per-job object.
 #pragma once
 
 #include <windows.h>
@@ -32,14 +31,4 @@ int Job_FreeResources(DrvPdev* pdev);
 // temporary folder, where the user interface makes it.
 [[nodiscard]] bool FaxFile_IsOurs(const WCHAR* path);
 
-[[nodiscard]] int Draw_SetModes(DrvPdev* pdev, DWORD stamp, DWORD jobData);
-[[nodiscard]] int Draw_IsSuppressed(const DrvPdev* pdev);
-[[nodiscard]] int Draw_IsStampTarget(const DrvPdev* pdev);
-[[nodiscard]] DWORD Draw_StampExtra(const DrvPdev* pdev);
-// The page-end overlay as the drawing calls see it: being drawn, drawn dotted in two passes
-// (its solid colours become the overlay colour's dots), and the print-information line, which
-// is drawn without the application's clip.
-[[nodiscard]] bool Overlay_IsDrawing(const DrvPdev* pdev);
-[[nodiscard]] bool Overlay_IsTwoPass(const DrvPdev* pdev);
-[[nodiscard]] bool Overlay_SkipsClip(const DrvPdev* pdev);
 

@@ -9,7 +9,7 @@
 
 #include "clarix_color.h"
 #include "colour_census.h"
-#include "doc_control.h"
+#include "draw_modes.h"
 #include "draw_failures.h"
 #include "drvpdev.h"
 #include "rd_settings.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "clarix_color.h"
-#include "doc_control.h"
+#include "draw_modes.h"
 #include "drvhelpers.h"
 #include "drvmem.h"
 #include "drvservices.h"

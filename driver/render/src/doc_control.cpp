@@ -9,6 +9,7 @@
 #include "clarix_color.h"
 #include "ddd_access.h"
 #include "ddd_facts.h"
+#include "draw_modes.h"
 #include "drvmem.h"
 #include "fax_job.h"
 #include "font_match.h"
@@ -391,46 +392,3 @@ int Job_FreeResources(DrvPdev* pdev) {
     pdev->resetDuringJob = 0;
     return rc;
 }
-
-// --- drawing switches ---
-
-namespace {
-bool hasStamp(const DrvPdev* p) { return p->jobLayout.stampOnBacks || p->jobLayout.stampOnPages; }
-}  // namespace
-
-int Draw_SetModes(DrvPdev* pdev, DWORD stamp, DWORD jobData) {
-    if (!pdev) return -1;
-    constexpr DWORD side = kJobDocStarted | kJobBegun | kJobSideOpen;
-    if ((pdev->jobFlags & side) != side) return -1;
-    if (stamp) {
-        pdev->stampDrawing = 1;
-        if (!hasStamp(pdev)) return -1;
-    } else {
-        pdev->stampDrawing = 0;
-    }
-    pdev->jobDataDrawing = jobData != 0;
-    return 0;
-}
-
-int Draw_IsSuppressed(const DrvPdev* pdev) {
-    if (!pdev) return 0;
-    if (pdev->stampDrawing) return hasStamp(pdev) ? 1 : 0;
-    return pdev->jobDataDrawing ? 1 : 0;
-}
-
-int Draw_IsStampTarget(const DrvPdev* pdev) {
-    if (!pdev) return 0;
-    if (pdev->stampDrawing) {
-        if (!hasStamp(pdev)) return 0;
-        return pdev->jobDataDrawing ? 1 : pdev->jobLayout.stampOnBacks ? 1 : 0;
-    }
-    return pdev->jobDataDrawing ? 1 : 0;
-}
-
-DWORD Draw_StampExtra(const DrvPdev* pdev) {
-    return pdev && pdev->stampDrawing && hasStamp(pdev) ? pdev->jobLayout.stampExtra : 0;
-}
-
-bool Overlay_IsDrawing(const DrvPdev* pdev) { return Draw_IsSuppressed(pdev) != 0; }
-bool Overlay_IsTwoPass(const DrvPdev* pdev) { return Overlay_IsDrawing(pdev) && Draw_StampExtra(pdev) != 0; }
-bool Overlay_SkipsClip(const DrvPdev* pdev) { return Overlay_IsDrawing(pdev) && pdev->jobDataDrawing; }

@@ -8,6 +8,7 @@
 #include "ddd_access.h"
 #include "ddd_facts.h"
 #include "doc_control.h"
+#include "draw_modes.h"
 #include "fax_job.h"
 #include "drvdevmode.h"
 #include "drvhelpers.h"

@@ -8,6 +8,7 @@
 #include "brush.h"
 #include "clip.h"
 #include "doc_control.h"
+#include "draw_modes.h"
 #include "draw_failures.h"
 #include "drvpdev.h"
 #include "path_records.h"

@@ -7,6 +7,7 @@
 #include "ddd_facts.h"
 #include "ddd_records.h"
 #include "doc_control.h"
+#include "draw_modes.h"
 #include "drvmem.h"
 #include "form_files.h"
 #include "held_replay.h"

@@ -17,6 +17,7 @@
 #include "ddi_pending.h"
 #include "device_fonts.h"
 #include "doc_control.h"
+#include "draw_modes.h"
 #include "download_fonts.h"
 #include "draw_failures.h"
 #include "drvpdev.h"

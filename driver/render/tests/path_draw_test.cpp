@@ -16,6 +16,7 @@
 
 #include "brush.h"
 #include "doc_control.h"
+#include "draw_modes.h"
 #include "draw_fixture.h"
 #include "path_draw.h"
 #include "module_fixture.h"

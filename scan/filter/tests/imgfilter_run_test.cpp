@@ -1,9 +1,10 @@
 // fgf_Run's pipelines against the numpy model: the sharpness kernels by resolution class and
-// level, the highlight tables, the 16-bit table, the tone step's switches and the preview gray
-// band's 24-bit delivery.
+// level, the highlight tables, the 16-bit table, the tone step's switches, the preview gray
+// band's 24-bit delivery and the host's allocation-failure handler around each call.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -192,6 +193,44 @@ TEST_F(Filter, PreviewGrayBandsReturnAsEqualChannels) {
     for (size_t i = 0; i < gray.size(); ++i) {
         EXPECT_EQ(again[i], preview_entry(gray[i])) << i;
     }
+}
+
+// The host's own handler, in place for one case: the pipelines put theirs in only for a run.
+[[noreturn]] void host_out_of_memory() { throw std::bad_alloc(); }
+
+class HostNewHandler {
+public:
+    HostNewHandler() : original_(std::set_new_handler(host_out_of_memory)) {}
+    ~HostNewHandler() { std::set_new_handler(original_); }
+    HostNewHandler(const HostNewHandler&) = delete;
+    HostNewHandler& operator=(const HostNewHandler&) = delete;
+
+private:
+    std::new_handler original_;
+};
+
+TEST_F(Filter, TheHostsAllocationFailureHandlerIsBackAfterEachCall) {
+    const HostNewHandler host;
+    const struct {
+        const char* what;
+        DWORD mode;
+        SHORT sharpness;
+        bool fullToGray;
+    } calls[] = {{"sharpened run", kFgfColor, 2, false}, {"plain run", kFgfColor, 0, false},
+                 {"full to gray", kFgfGray, 0, true}};
+    const DWORD w = 23, h = 9;
+    std::vector<std::vector<BYTE>> bands;
+    for (const auto& c : calls) {
+        std::vector<BYTE> band = random_bytes(size_t(w) * h * 3, 40);
+        FgfParams p = band_params(band, c.mode, w, h);
+        p.tone.sharpness = c.sharpness;
+        p.skipTone = 1;
+        ASSERT_EQ(c.fullToGray ? fullToGray(&p) : run(&p), 1) << c.what;
+        EXPECT_EQ(std::get_new_handler(), &host_out_of_memory) << c.what;
+        bands.push_back(band);
+    }
+    // The same band with and without sharpness: the first call did go through the convolution.
+    EXPECT_NE(bands[0], bands[1]);
 }
 
 }  // namespace

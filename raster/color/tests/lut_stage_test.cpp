@@ -21,10 +21,10 @@ TEST(TransformColorLUT, EightBitChannelsReadTheirOwnTables) {
     RstRead* s = RstTransformColorLUT::create(make_source(make_header(3, 8, 3, RstColorType::rgb()), px), table.data(),
                                               nullptr);
     StageRelease r(s);
+    // The stage copied the table: the caller's, changed before the read, is not what it reads.
+    table.assign(table.size(), 0);
     EXPECT_EQ(RstHeader(s).color_type, RstColorType::rgb());
     EXPECT_EQ(read_all(s), (std::vector<unsigned char>{255, 0, 0x55, 245, 10, 30 ^ 0x55, 0, 127, 255 ^ 0x55}));
-    // The stage copied the table.
-    table.assign(table.size(), 0);
 }
 
 TEST(TransformColorLUT, SixteenBitThreeChannelsUseThreeFullTables) {

@@ -13,11 +13,13 @@ namespace m714e::test {
 
 // What a compiler exports of its own accord, weak and no part of any interface: the type
 // information of function types that clang's function sanitizer gives every instrumented
-// function, and standard-library templates an unoptimised build leaves out of line.
+// function, standard-library templates an unoptimised build leaves out of line, and what is
+// local to such a template (std::call_once's lambda invoker, in any build).
 inline bool compilerMade(const std::string& type, const std::string& name) {
     if (type != "V" && type != "W") return false;
-    return name.rfind("_ZTIF", 0) == 0 || name.rfind("_ZTSF", 0) == 0 || name.rfind("_ZSt", 0) == 0 ||
-           name.rfind("_ZNSt", 0) == 0;
+    for (const char* prefix : {"_ZTIF", "_ZTSF", "_ZSt", "_ZNSt", "_ZZSt", "_ZZNSt"})
+        if (name.rfind(prefix, 0) == 0) return true;
+    return false;
 }
 
 // The defined dynamic symbols of the shared object at `file`, less what compilerMade names; a

@@ -1,11 +1,16 @@
-// imgfilter's five exports bound by name and by ordinal; fgf_Create and fgf_Release; the modes
-// fgf_Run refuses or passes untouched; the bilevel previews at the ends of the threshold;
-// fgf_FullToGray's refusal; the noise-reduction export on a 1-bit band.
+// imgfilter's five exports bound by name and by ordinal, and nothing else of its own exported;
+// fgf_Create and fgf_Release; the modes fgf_Run refuses or passes untouched; the bilevel
+// previews at the ends of the threshold; fgf_FullToGray's refusal; the noise-reduction export
+// on a 1-bit band.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "filter_fixture.h"
+#include "test_exports.h"
 
 namespace {
 
@@ -31,6 +36,18 @@ TEST_F(Filter, ExportsBindByNameAndOrdinal) {
     char text[16] = "not read";
     EXPECT_EQ(create(text), 1);
     EXPECT_EQ(releaseAll(), 1);
+}
+
+TEST_F(Filter, ExportsNothingButItsInterface) {
+    const std::string so =
+        (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "imgfilter.so").string();
+    std::set<std::string> names = m714e::test::definedExports(so);
+    // The entry routine and the ordinal table are dynamic symbols only because this platform's
+    // loader finds them by name.
+    EXPECT_EQ(names.erase("DllMain"), 1u);
+    EXPECT_EQ(names.erase("m714e_module_ordinals"), 1u);
+    EXPECT_EQ(names, (std::set<std::string>{"fgf_Create", "fgf_Run", "fgf_FullToGray", "fgf_Release",
+                                            "MonocromeNoiseReduction"}));
 }
 
 TEST_F(Filter, BilevelBandsWithoutPreviewComeBackUntouched) {

@@ -104,16 +104,8 @@ const std::map<std::string, double>& peer_times(const std::string& job) {
     static std::map<std::string, std::map<std::string, double>> jobs;
     auto it = jobs.find(job);
     if (it != jobs.end()) return it->second;
-    std::map<std::string, double>& times = jobs[job];
-    const std::string command = std::string("/usr/bin/python3 ") + FILTER_PEERS_SCRIPT + " '" + bench_pages::folder() +
-                                "' " + job;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char name[64];
-        double seconds;
-        while (std::fscanf(p, "%63s %lf", name, &seconds) == 2) times[name] = seconds;
-        pclose(p);
-    }
-    return times;
+    return jobs[job] = bench_stage::read_peer_times(std::string("/usr/bin/python3 ") + FILTER_PEERS_SCRIPT + " '" +
+                                                    bench_pages::folder() + "' " + job);
 }
 
 void BM_Peer(benchmark::State& state, const char* job, const char* name, double pixels) {

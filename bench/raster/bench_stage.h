@@ -26,21 +26,22 @@ inline void drain(RstRead* stage) {
     stage->release();
 }
 
-// The times a peer runner script prints, one "name seconds" line each, read from its one run
-// under /usr/bin/python3 (the first call starts it; later calls return what it printed).
-inline const std::map<std::string, double>& peer_times(const char* script) {
-    static std::map<std::string, double> times;
-    static bool ran = false;
-    if (!ran) {
-        ran = true;
-        const std::string command = std::string("/usr/bin/python3 ") + script;
-        if (FILE* p = popen(command.c_str(), "r")) {
-            char name[64];
-            double seconds;
-            while (std::fscanf(p, "%63s %lf", name, &seconds) == 2) times[name] = seconds;
-            pclose(p);
-        }
+// The times a peer runner prints, one "name seconds" line each, from one run of `command`.
+inline std::map<std::string, double> read_peer_times(const std::string& command) {
+    std::map<std::string, double> times;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char name[64];
+        double seconds;
+        while (std::fscanf(p, "%63s %lf", name, &seconds) == 2) times[name] = seconds;
+        pclose(p);
     }
+    return times;
+}
+
+// The times a peer runner script prints, read from its one run under /usr/bin/python3 (the
+// first call starts it; later calls return what it printed).
+inline const std::map<std::string, double>& peer_times(const char* script) {
+    static const std::map<std::string, double> times = read_peer_times(std::string("/usr/bin/python3 ") + script);
     return times;
 }
 

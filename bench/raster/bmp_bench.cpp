@@ -15,6 +15,7 @@
 #include "RstWrite.h"
 #include "RstWriteBMP.h"
 #include "bench_pages.h"
+#include "bench_stage.h"
 #include "bench_ratio.h"
 
 #ifndef BMP_PEERS_SCRIPT
@@ -73,14 +74,8 @@ const std::map<std::string, double>& peer_times() {
     if (!ran) {
         ran = true;
         bench_pages::page("photo_300");  // makes the pages when missing
-        const std::string command = std::string("/usr/bin/python3 ") + BMP_PEERS_SCRIPT + " '" + bench_pages::folder() +
-                                    "' '" + out_path() + ".pil'";
-        if (FILE* p = popen(command.c_str(), "r")) {
-            char name[64];
-            double seconds;
-            while (std::fscanf(p, "%63s %lf", name, &seconds) == 2) times[name] = seconds;
-            pclose(p);
-        }
+        times = bench_stage::read_peer_times(std::string("/usr/bin/python3 ") + BMP_PEERS_SCRIPT + " '" +
+                                             bench_pages::folder() + "' '" + out_path() + ".pil'");
     }
     return times;
 }

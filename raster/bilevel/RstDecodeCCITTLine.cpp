@@ -217,8 +217,10 @@ RstCCITTResult RstDecodeCCITT2DLine::decode_line(RstBitsGettableCodeBuffer& bits
                 if (a2 > W) return fail(RST_CCITT_BAD_CODE, second);
                 if (r2 != 0) runs.append(static_cast<int32_t>(a1), static_cast<int32_t>(a2 - 1));
             } else {
-                if (a2 > W) return fail(RST_CCITT_BAD_CODE, second);
+                if (a1 > W) return fail(RST_CCITT_BAD_CODE, second);
+                // The black run ends within the line: a line that fails in its white run keeps it.
                 if (a1 - 1 >= s) runs.append(s, static_cast<int32_t>(a1 - 1));
+                if (a2 > W) return fail(RST_CCITT_BAD_CODE, second);
                 s = static_cast<int32_t>(a2);
             }
             if (!coded.add(static_cast<int32_t>(a1)) || !coded.add(static_cast<int32_t>(a2))) {

@@ -91,6 +91,11 @@ const LineCase kLines[] = {
     {"2D: mode cut off", true, 10, {2, 5}, "1" "1" "000001", -4, {{2, 5}}},
     {"2D: EOL where a mode is due", true, 10, {}, "000000000001" "0000", -201, {}},
     {"2D: no bit left in horizontal mode", true, 100, {}, "001" "00111", -11, {}},
+    // White 9 is 10100: the white run passes the width after the black run it follows ended.
+    {"2D: horizontal in black keeps its black run when its white run leaves the line", true, 10, {2, 9},
+     "1" "001" "11" "10100" "00000", -4, {{2, 3}}},
+    {"2D: horizontal in black whose black run leaves the line", true, 10, {2, 9},
+     "1" "001" "0000100" "0111" "0", -4, {}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, CCITTLine, ::testing::ValuesIn(kLines), [](const auto& info) {

@@ -3,7 +3,7 @@
 // writers send and no conformant encoder does: the next line is coded against the changing
 // elements as they were coded. The streams are written here bit by bit, wrapped as G3 2-D and
 // G4 TIFF pages, and decoded by ours and by libtiff, pixel for pixel; then a seeded run of
-// random mode sequences of the same kinds.
+// random mode sequences of the same kinds. Damaged lines are delivered as far as they decode.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -319,5 +319,22 @@ TEST_P(CCITTZeroRuns, DecodesAsLibtiffAndAsCoded) {
 
 INSTANTIATE_TEST_SUITE_P(Pages, CCITTZeroRuns, ::testing::ValuesIn(kPages),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Damaged data: a horizontal code in black whose white run passes the line's end. The black
+// run it completed stays, as in libtiff, and the line is reported.
+TEST(CCITTDamagedLine, HorizontalInBlackKeepsTheBlackRunItEnded) {
+    const BitImage expect = image_of(10, {{{2, 9}}, {{2, 3}}});
+    for (bool mmr : {false, true}) {
+        SCOPED_TRACE(mmr ? "G4" : "G3 2-D");
+        Page page{10, parse("H2,8 | V0 H2,9"), mmr};
+        std::vector<uint8_t> strip = page.strip();
+        int status = 0;
+        EXPECT_EQ(image_diff(decode_ours(page, strip, status), expect), "");
+        EXPECT_GT(status, 1) << "reported as a warning";
+        std::string messages;
+        EXPECT_EQ(image_diff(decode_libtiff(page, strip, messages), expect), "");
+        EXPECT_NE(messages, "") << "libtiff finds the line damaged too";
+    }
+}
 
 }  // namespace

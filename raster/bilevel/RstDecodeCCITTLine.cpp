@@ -68,8 +68,10 @@ RstCCITTResult RstDecodeCCITT1DLine::decode_line(RstBitsGettableCodeBuffer& bits
         }
         int64_t w = t + white;
         if (w > w_all) return bad(white_, t);
-        if (coded && !coded->add(static_cast<int32_t>(w))) return bad(white_, t);
-        if (w == w_all) break;
+        if (w == w_all) {
+            if (coded && !coded->add(static_cast<int32_t>(w))) return bad(white_, t);
+            break;
+        }
         int64_t black = read_run(black_, bits, width_, no_bits);
         if (black < 0) {
             if (black == -2) return bad(black_, 0);
@@ -77,7 +79,12 @@ RstCCITTResult RstDecodeCCITT1DLine::decode_line(RstBitsGettableCodeBuffer& bits
         }
         int64_t d = w + black;
         if (d > w_all) return bad(black_, t);
-        if (coded && !coded->add(static_cast<int32_t>(d))) return bad(black_, t);
+        // A white and a black run of 0 change nothing, and the next line does not see them
+        // (as libtiff reads such lines).
+        if (coded && (white != 0 || black != 0) &&
+            (!coded->add(static_cast<int32_t>(w)) || !coded->add(static_cast<int32_t>(d)))) {
+            return bad(black_, t);
+        }
         if (black != 0) runs.append(static_cast<int32_t>(w), static_cast<int32_t>(d - 1));
         t = d;
     }

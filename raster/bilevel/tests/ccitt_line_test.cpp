@@ -156,6 +156,8 @@ const ElementCase kElements[] = {
     {"a vertical code landing on a0", true, 40, {10, 12}, "1" "000010" "1", {}, {10, 10, 40}},
     {"one-dimensional, black 0 and white 0", false, 40, {}, "1100" "0000110111" "1100" "0011" "00110101" "0011" "0001000" "0000000",
      {{10, 19}}, {5, 5, 10, 15, 15, 20, 40}},
+    {"one-dimensional, a white and a black run of 0 leave no elements", false, 40, {}, "1100" "0011" "00110101" "0000110111"
+     "0001000" "0011" "1100" "0000000", {{5, 9}, {30, 34}}, {5, 10, 30, 35, 40}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, CCITTElements, ::testing::ValuesIn(kElements), [](const auto& info) {

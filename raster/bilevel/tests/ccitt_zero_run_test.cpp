@@ -138,9 +138,15 @@ public:
 // The changing elements a line leaves for the next one.
 std::vector<int32_t> elements_of(const Line& line, uint32_t width, const std::vector<int32_t>& reference) {
     if (line.one_d) {
+        // A pair of a white and a black run of 0 leaves no elements.
         std::vector<int32_t> e;
         int32_t x = 0;
-        for (uint32_t r : line.runs) e.push_back(x += int32_t(r));
+        for (size_t i = 0; i < line.runs.size(); i += 2) {
+            const uint32_t black = i + 1 < line.runs.size() ? line.runs[i + 1] : 0;
+            if (line.runs[i] == 0 && black == 0 && i + 1 < line.runs.size()) continue;
+            e.push_back(x += int32_t(line.runs[i]));
+            if (i + 1 < line.runs.size()) e.push_back(x += int32_t(black));
+        }
         return e;
     }
     LineModel m(width, reference);
@@ -292,6 +298,7 @@ const PageCase kPages[] = {
      {{{0, 2}, {13, 13}}, {{0, 2}, {15, 15}}, {}}},
     {"one_d_zero_runs_then_two_d", 40, "1D:5,0,5,5,0,5,20 | V0 V0 V0", {{{10, 19}}, {{5, 14}}}},
     {"one_d_white_0_between_black_runs_then_two_d", 40, "1D:3,4,0,3,30 | V0 V0 V0", {{{3, 9}}, {{3, 6}}}},
+    {"one_d_white_0_black_0_changes_nothing", 40, "1D:0,2,0,30,0,0,8 | VR2 P", {{{0, 31}}, {{2, 39}}}},
 };
 
 class CCITTZeroRuns : public ::testing::TestWithParam<PageCase> {};

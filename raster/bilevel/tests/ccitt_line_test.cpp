@@ -153,6 +153,10 @@ const ElementCase kElements[] = {
     {"a white run of 0 between black runs", true, 40, {}, "001" "1100" "0011" "001" "00110101" "0011" "001" "0101011" "0000110111"
      "00", {{5, 14}}, {5, 10, 10, 15}},
     {"b1 passes the pair at a0", true, 40, {5, 10, 10, 15}, "1" "1" "1" "00000", {{5, 9}}, {5, 10, 40}},
+    // libtiff would take the next pair at 0 here: it looks at a0 only once the line has coded
+    // an element.
+    {"a second pass at the start looks right of a0", true, 50, {0, 0, 0, 0, 10, 15}, "0001" "0001" "1" "0000000", {},
+     {50}},
     {"a vertical code landing on a0", true, 40, {10, 12}, "1" "000010" "1", {}, {10, 10, 40}},
     {"one-dimensional, black 0 and white 0", false, 40, {}, "1100" "0000110111" "1100" "0011" "00110101" "0011" "0001000" "0000000",
      {{10, 19}}, {5, 5, 10, 15, 15, 20, 40}},

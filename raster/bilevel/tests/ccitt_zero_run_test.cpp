@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -341,6 +342,113 @@ TEST(CCITTDamagedLine, HorizontalInBlackKeepsTheBlackRunItEnded) {
         std::string messages;
         EXPECT_EQ(image_diff(decode_libtiff(page, strip, messages), expect), "");
         EXPECT_NE(messages, "") << "libtiff finds the line damaged too";
+    }
+}
+
+// A run length for a room of pixels: often 0, mostly short, now and then long (make-up codes).
+uint32_t random_run(std::mt19937& rng, uint32_t room) {
+    const uint32_t kind = rng() % 20;
+    if (room == 0 || kind < 7) return 0;
+    if (kind < 14) return std::min<uint32_t>(room, 1 + rng() % 8);
+    if (kind < 19) return std::min<uint32_t>(room, 1 + rng() % 100);
+    return uint32_t(rng() % (room + 1));
+}
+
+// Elements a random line may code: libtiff keeps at least twice the width a line on
+// two-dimensional pages.
+size_t element_room(uint32_t width) { return width + 16; }
+
+// A two-dimensional line of random codes a decoder must accept: passes while b1 is inside the
+// line, vertical codes that stay between a0 and the width (landing on a0 included) and
+// horizontal pairs with runs of 0; after some codes, or when the line holds many elements, one
+// horizontal pair ends it.
+Line random_2d(std::mt19937& rng, uint32_t width, const std::vector<int32_t>& ref) {
+    LineModel m(width, ref);
+    Line line;
+    const int32_t w = int32_t(width);
+    for (int n = 0; m.a0 < w; ++n) {
+        const uint32_t room = uint32_t(w - std::max(m.a0, 0));
+        std::vector<Code> options;
+        if (n >= 60 || m.elements.size() + 4 > element_room(width)) {
+            options.push_back({kH, room, 0});
+        } else {
+            const uint32_t r1 = random_run(rng, room);
+            options.push_back({kH, r1, random_run(rng, room - r1)});
+            options.push_back({kH, random_run(rng, room), 0});
+            options.push_back({kH, 0, 0});
+            if (!m.b1_ambiguous()) {
+                const int32_t b1 = m.b1();
+                if (b1 < w) options.insert(options.end(), 2, Code{kP});
+                for (int v = -3; v <= 3; ++v) {
+                    const int32_t a1 = b1 + v;
+                    if (a1 > w || a1 < std::max(m.a0, 0)) continue;
+                    options.insert(options.end(), a1 == m.a0 ? 3 : 1, Code{v});
+                }
+            }
+        }
+        const Code c = options[rng() % options.size()];
+        line.codes.push_back(c);
+        m.apply(c);
+    }
+    return line;
+}
+
+// A one-dimensional line of runs from white, runs of 0 among them.
+Line random_1d(std::mt19937& rng, uint32_t width) {
+    Line line;
+    line.one_d = true;
+    uint32_t x = 0;
+    do {
+        const uint32_t room = width - x;
+        const bool last = line.runs.size() >= 60 || line.runs.size() + 2 > element_room(width);
+        const uint32_t r = last ? room : random_run(rng, room);
+        line.runs.push_back(r);
+        x += r;
+    } while (x < width);
+    return line;
+}
+
+uint32_t test_seed() {
+    const char* given = std::getenv("M714E_CCITT_SEED");
+    return given ? uint32_t(std::stoul(given)) : std::random_device{}();
+}
+
+// Random pages of random lines, G3 2-D with one- and two-dimensional lines and G4, a few
+// thousand lines each: ours, libtiff and the test's own model give the same pixels.
+// M714E_CCITT_SEED repeats a run.
+TEST(CCITTZeroRunsRandom, PagesDecodeAsLibtiff) {
+    const uint32_t seed = test_seed();
+    std::printf("M714E_CCITT_SEED=%u\n", seed);
+    RecordProperty("seed", std::to_string(seed));
+    SCOPED_TRACE("M714E_CCITT_SEED=" + std::to_string(seed));
+    std::mt19937 rng(seed);
+    for (bool mmr : {false, true}) {
+        uint32_t lines = 0, zero_pairs = 0;
+        for (int number = 0; lines < 3000; ++number) {
+            const uint32_t kind = rng() % 5;
+            const uint32_t width = kind < 2 ? 1 + rng() % 40 : kind < 4 ? 41 + rng() % 360 : 401 + rng() % 2600;
+            Page page{width, {}, mmr};
+            std::vector<int32_t> ref;
+            for (uint32_t y = 0, h = 10 + rng() % 50; y < h; ++y) {
+                page.lines.push_back(!mmr && rng() % 2 ? random_1d(rng, width) : random_2d(rng, width, ref));
+                ref = elements_of(page.lines.back(), width, ref);
+                for (size_t i = 1; i < ref.size(); ++i) zero_pairs += ref[i] == ref[i - 1] && ref[i] < int32_t(width);
+            }
+            lines += uint32_t(page.lines.size());
+            const std::vector<uint8_t> strip = page.strip();
+            int status = 0;
+            std::string messages;
+            const BitImage theirs = decode_libtiff(page, strip, messages);
+            const BitImage ours = decode_ours(page, strip, status);
+            const std::string where = std::string(mmr ? "G4" : "G3 2-D") + " page " + std::to_string(number) +
+                                      ", width " + std::to_string(width) + ": ";
+            ASSERT_EQ(messages, "") << where;
+            ASSERT_EQ(image_diff(page.model(), theirs), "") << where << "the test's model against libtiff";
+            ASSERT_EQ(image_diff(ours, theirs), "") << where;
+            ASSERT_EQ(status, RST_NO_REPORT) << where << rst_context()->last_text();
+        }
+        std::printf("%s: %u lines, %u runs of 0 in the references\n", mmr ? "G4" : "G3 2-D", lines, zero_pairs);
+        EXPECT_GT(zero_pairs, lines) << "the lines code runs of 0";
     }
 }
 

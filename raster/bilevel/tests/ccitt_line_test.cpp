@@ -33,6 +33,12 @@ Runs runs_of(const std::vector<uint8_t>& buf, int bytes) {
     return r;
 }
 
+std::string repeat(const std::string& bits, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += bits;
+    return out;
+}
+
 struct LineCase {
     const char* name;
     bool two_d;
@@ -91,6 +97,8 @@ const LineCase kLines[] = {
     {"2D: mode cut off", true, 10, {2, 5}, "1" "1" "000001", -4, {{2, 5}}},
     {"2D: EOL where a mode is due", true, 10, {}, "000000000001" "0000", -201, {}},
     {"2D: no bit left in horizontal mode", true, 100, {}, "001" "00111", -11, {}},
+    // H(0,0) 40 times: more runs of 0 than a line of 4 keeps elements for.
+    {"2D: too many runs of 0", true, 4, {}, repeat("001" "00110101" "0000110111", 40), -4, {}},
     // White 9 is 10100: the white run passes the width after the black run it follows ended.
     {"2D: horizontal in black keeps its black run when its white run leaves the line", true, 10, {2, 9},
      "1" "001" "11" "10100" "00000", -4, {{2, 3}}},

@@ -82,8 +82,9 @@ bool RstDecodeCCITTBWToRLE::begin_line(unsigned char* line, int& bytes) {
 }
 
 bool RstDecodeCCITT2D::initiate() {
-    reference_.reset(new (std::nothrow) int32_t[rst_ccitt::element_capacity(width_)]);
-    if (!reference_) {
+    reference_.reset(new (std::nothrow) int32_t[RstElementWriter::capacity(width_)]);
+    coded_.reset(new (std::nothrow) int32_t[RstElementWriter::capacity(width_)]);
+    if (!reference_ || !coded_) {
         rst_report(RST_ERROR_MEMORY, "RstDecodeCCITT2D::initiate()");
         return false;
     }
@@ -210,7 +211,9 @@ int RstDecodeMR::decode_next(unsigned char* line) {
         state_ = r.status;
     }
     const bool one_d = bits_.get_bit() == 1;
-    RstCCITTResult r = one_d ? line1d_.decode_line(bits_, out) : line2d_.decode_line(bits_, out, reference_.get());
+    RstElementWriter coded = coded_writer();
+    RstCCITTResult r = one_d ? line1d_.decode_line(bits_, out, &coded)
+                             : line2d_.decode_line(bits_, out, reference_.get(), coded);
     state_ = r.status;
     position_ = r.position;
     if (state_ <= 0) {
@@ -239,11 +242,12 @@ int RstDecodeMR::decode_next(unsigned char* line) {
             }
         }
     }
-    if (state_ > 0 && state_ != RST_CCITT_END_OF_PAGE) keep_reference(line, out.bytes());
     if (state_ == RST_CCITT_OK) {
+        take_coded();
         ++good_lines_;
         return out.bytes();
     }
+    if (state_ > 0 && state_ != RST_CCITT_END_OF_PAGE) keep_reference(line, out.bytes());
     report(state_, position_);
     if (state_ == RST_CCITT_END_OF_PAGE) end_of_page();
     return out.bytes();
@@ -263,7 +267,8 @@ int RstDecodeMMR::decode_next(unsigned char* line) {
     if (!begin_line(line, bytes)) return bytes;
     RstRunWriter out(line, static_cast<int32_t>(width_));
     if (option_.fill) bits_.align();
-    RstCCITTResult r = line2d_.decode_line(bits_, out, reference_.get());
+    RstElementWriter coded = coded_writer();
+    RstCCITTResult r = line2d_.decode_line(bits_, out, reference_.get(), coded);
     state_ = r.status;
     position_ = r.position;
     if (state_ <= 0 && option_.end_marker && RstDecodeCCITT1DLineMH::read_eols(bits_, 2)) {
@@ -271,7 +276,7 @@ int RstDecodeMMR::decode_next(unsigned char* line) {
         position_ = 0;
     }
     if (state_ == RST_CCITT_OK) {
-        keep_reference(line, out.bytes());
+        take_coded();
         ++good_lines_;
         return out.bytes();
     }

@@ -51,9 +51,14 @@ public:
 
 protected:
     using RstDecodeCCITTBWToRLE::RstDecodeCCITTBWToRLE;
-    // The line just decoded (its run list) becomes the reference line.
+    // The line just decoded, as coded, becomes the reference line.
+    void take_coded() { reference_.swap(coded_); }
+    // A line decoded in part becomes the reference line as its run list gives it.
     void keep_reference(const unsigned char* runs, int bytes);
+    // Where the line being decoded writes its changing elements.
+    RstElementWriter coded_writer() { return RstElementWriter(coded_.get(), static_cast<int32_t>(width_)); }
     std::unique_ptr<int32_t[]> reference_;
+    std::unique_ptr<int32_t[]> coded_;
 };
 
 class RstDecodeMH : public RstDecodeCCITTBWToRLE {

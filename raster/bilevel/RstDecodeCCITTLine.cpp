@@ -46,43 +46,49 @@ RstDecodeCCITT1DLine::RstDecodeCCITT1DLine(uint32_t width)
       white_(RstCCITTBWTables::white_huffman_table(), -1, -1),
       width_(width) {}
 
-RstCCITTResult RstDecodeCCITT1DLine::decode_line(RstBitsGettableCodeBuffer& bits, RstRunWriter& runs) {
+RstCCITTResult RstDecodeCCITT1DLine::decode_line(RstBitsGettableCodeBuffer& bits, RstRunWriter& runs,
+                                                 RstElementWriter* coded) {
     const int64_t w_all = width_;
     int64_t t = 0;
     bool no_bits = false;
+    auto end = [&](int32_t status, int64_t position) -> RstCCITTResult {
+        runs.finish();
+        if (coded) coded->finish();
+        return {status, static_cast<int32_t>(position)};
+    };
+    auto bad = [&](const RstCCITTCodeReader& r, int64_t position) -> RstCCITTResult {
+        recorded = RstCCITTRecorded{r.window, r.length, r.table_.bits};
+        return end(RST_CCITT_BAD_CODE, position);
+    };
     while (t < w_all) {
         int64_t white = read_run(white_, bits, width_, no_bits);
         if (white < 0) {
-            int32_t s = white == -2 ? RST_CCITT_BAD_CODE : classify(white_, -1, no_bits, false, recorded);
-            if (white == -2) recorded = RstCCITTRecorded{white_.window, white_.length, white_.table_.bits};
-            runs.finish();
-            return {s, 0};
+            if (white == -2) return bad(white_, 0);
+            return end(classify(white_, -1, no_bits, false, recorded), 0);
         }
         int64_t w = t + white;
-        if (w == w_all) break;
-        if (w > w_all) {
-            recorded = RstCCITTRecorded{white_.window, white_.length, white_.table_.bits};
-            runs.finish();
-            return {RST_CCITT_BAD_CODE, static_cast<int32_t>(t)};
+        if (w > w_all) return bad(white_, t);
+        if (w == w_all) {
+            if (coded && !coded->add(static_cast<int32_t>(w))) return bad(white_, t);
+            break;
         }
         int64_t black = read_run(black_, bits, width_, no_bits);
         if (black < 0) {
-            int32_t s = black == -2 ? RST_CCITT_BAD_CODE : classify(black_, -1, no_bits, false, recorded);
-            if (black == -2) recorded = RstCCITTRecorded{black_.window, black_.length, black_.table_.bits};
-            runs.finish();
-            return {s, 0};
+            if (black == -2) return bad(black_, 0);
+            return end(classify(black_, -1, no_bits, false, recorded), 0);
         }
         int64_t d = w + black;
-        if (d > w_all) {
-            recorded = RstCCITTRecorded{black_.window, black_.length, black_.table_.bits};
-            runs.finish();
-            return {RST_CCITT_BAD_CODE, static_cast<int32_t>(t)};
+        if (d > w_all) return bad(black_, t);
+        // A white and a black run of 0 change nothing, and the next line does not see them
+        // (as libtiff reads such lines).
+        if (coded && (white != 0 || black != 0) &&
+            (!coded->add(static_cast<int32_t>(w)) || !coded->add(static_cast<int32_t>(d)))) {
+            return bad(black_, t);
         }
         if (black != 0) runs.append(static_cast<int32_t>(w), static_cast<int32_t>(d - 1));
         t = d;
     }
-    runs.finish();
-    return {RST_CCITT_OK, 0};
+    return end(RST_CCITT_OK, 0);
 }
 
 RstCCITTResult RstDecodeCCITT1DLine::get_eol(RstBitsGettableCodeBuffer& bits) {
@@ -175,7 +181,7 @@ RstDecodeCCITT2DLine::RstDecodeCCITT2DLine(uint32_t width)
       white_(RstCCITTBWTables::white_huffman_table(), -1, -1) {}
 
 RstCCITTResult RstDecodeCCITT2DLine::decode_line(RstBitsGettableCodeBuffer& bits, RstRunWriter& runs,
-                                                 const int32_t* ref) {
+                                                 const int32_t* ref, RstElementWriter& coded) {
     const int32_t W = static_cast<int32_t>(width_);
     int32_t a0 = -1;
     int32_t colour = 0;  // of a0: 0 white, 1 black
@@ -185,11 +191,15 @@ RstCCITTResult RstDecodeCCITT2DLine::decode_line(RstBitsGettableCodeBuffer& bits
     auto fail = [&](int32_t status, const RstCCITTCodeReader& r) -> RstCCITTResult {
         recorded = RstCCITTRecorded{r.window, r.length, r.table_.bits};
         runs.finish();
+        coded.finish();
         return {status, a0};
     };
     while (a0 < W) {
         int32_t v = mode_.read(bits, no_bits);
         if (v < -3) return fail(classify(mode_, v, no_bits, true, recorded), mode_);
+        // b1 is the first element right of a0 that changes to the other colour. Elements may
+        // be equal (runs of 0 coded in the reference): the first one right of a0 is found, and
+        // the next one if it changes the wrong way.
         while (ri > 0 && ref[ri - 1] > a0) --ri;
         while (ref[ri] <= a0) ++ri;
         if ((ri & 1) != colour) ++ri;
@@ -214,14 +224,20 @@ RstCCITTResult RstDecodeCCITT2DLine::decode_line(RstBitsGettableCodeBuffer& bits
                 if (a2 > W) return fail(RST_CCITT_BAD_CODE, second);
                 if (r2 != 0) runs.append(static_cast<int32_t>(a1), static_cast<int32_t>(a2 - 1));
             } else {
-                if (a2 > W) return fail(RST_CCITT_BAD_CODE, second);
+                if (a1 > W) return fail(RST_CCITT_BAD_CODE, second);
+                // The black run ends within the line: a line that fails in its white run keeps it.
                 if (a1 - 1 >= s) runs.append(s, static_cast<int32_t>(a1 - 1));
+                if (a2 > W) return fail(RST_CCITT_BAD_CODE, second);
                 s = static_cast<int32_t>(a2);
+            }
+            if (!coded.add(static_cast<int32_t>(a1)) || !coded.add(static_cast<int32_t>(a2))) {
+                return fail(RST_CCITT_BAD_CODE, second);
             }
             a0 = static_cast<int32_t>(a2);
         } else {
             int32_t a1 = b1 + v;
             if ((v > 0 && a1 > W) || (v < 0 && a1 < a0) || a1 < 0) return fail(RST_CCITT_BAD_CODE, mode_);
+            if (!coded.add(a1)) return fail(RST_CCITT_BAD_CODE, mode_);
             if (colour == 0) {
                 s = a1;
             } else if (a1 - 1 >= s) {
@@ -234,5 +250,6 @@ RstCCITTResult RstDecodeCCITT2DLine::decode_line(RstBitsGettableCodeBuffer& bits
     // A black run still open at the end of the line reaches its last pixel.
     if (colour == 1 && s < W) runs.append(s, W - 1);
     runs.finish();
+    coded.finish();
     return {RST_CCITT_OK, a0};
 }

@@ -57,6 +57,33 @@ private:
     int32_t last_end_ = -2;
 };
 
+// The changing elements of the line being decoded as its codes give them (the element arrays
+// of RstCCITTLineCoding.h): a run of length 0 stays a pair of equal elements, for the next
+// line may be coded against it (some writers start a line with H(0,0)). The run list out keeps
+// maximal runs all the same.
+class RstElementWriter {
+public:
+    // Entries for the elements of one line and the sentinels: twice the changes a line can
+    // have and some; a line coding more runs of 0 than that is damaged data.
+    static uint32_t capacity(uint32_t width) { return 2 * (width + 32) + 3; }
+    RstElementWriter(int32_t* out, int32_t width) : out_(out), width_(width), limit_(capacity(static_cast<uint32_t>(width)) - 3) {}
+    // False when the line has more elements than there is room for.
+    bool add(int32_t x) {
+        if (count_ == limit_) return false;
+        out_[count_++] = x;
+        return true;
+    }
+    // Ends the array with the width three times.
+    void finish() { out_[count_] = out_[count_ + 1] = out_[count_ + 2] = width_; }
+    uint32_t count() const { return count_; }
+
+private:
+    int32_t* out_;
+    int32_t width_;
+    uint32_t limit_;
+    uint32_t count_ = 0;
+};
+
 // One code of one table.
 class RstCCITTCodeReader {
 public:
@@ -96,7 +123,8 @@ struct RstCCITTRecorded {
 class RstDecodeCCITT1DLine {
 public:
     explicit RstDecodeCCITT1DLine(uint32_t width);
-    RstCCITTResult decode_line(RstBitsGettableCodeBuffer& bits, RstRunWriter& runs);
+    // Without coded, the line's elements are not kept (no line is coded against it).
+    RstCCITTResult decode_line(RstBitsGettableCodeBuffer& bits, RstRunWriter& runs, RstElementWriter* coded = nullptr);
     // The EOL expected before a line: (1, 0) found, (4, width) found by searching,
     // otherwise the failed search's status.
     RstCCITTResult get_eol(RstBitsGettableCodeBuffer& bits);
@@ -131,8 +159,10 @@ public:
 class RstDecodeCCITT2DLine {
 public:
     explicit RstDecodeCCITT2DLine(uint32_t width);
-    // Decodes against the reference line given as changing elements (RstCCITTLineCoding.h).
-    RstCCITTResult decode_line(RstBitsGettableCodeBuffer& bits, RstRunWriter& runs, const int32_t* reference);
+    // Decodes against the reference line given as changing elements (RstCCITTLineCoding.h),
+    // which may hold equal ones; the line's own go to coded.
+    RstCCITTResult decode_line(RstBitsGettableCodeBuffer& bits, RstRunWriter& runs, const int32_t* reference,
+                               RstElementWriter& coded);
     RstCCITTRecorded recorded;
 
 private:

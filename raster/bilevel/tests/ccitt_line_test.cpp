@@ -33,6 +33,12 @@ Runs runs_of(const std::vector<uint8_t>& buf, int bytes) {
     return r;
 }
 
+std::string repeat(const std::string& bits, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += bits;
+    return out;
+}
+
 struct LineCase {
     const char* name;
     bool two_d;
@@ -60,10 +66,12 @@ TEST_P(CCITTLine, DecodesAndClassifies) {
         }
         int32_t end[2] = {-1, -1};
         ref.insert(ref.end(), reinterpret_cast<uint8_t*>(end), reinterpret_cast<uint8_t*>(end) + 8);
-        std::vector<int32_t> elements(rst_ccitt::element_capacity(c.width));
+        std::vector<int32_t> elements(RstElementWriter::capacity(c.width));
         rst_ccitt::runs_to_elements(ref.data(), uint32_t(ref.size()), int32_t(c.width), elements.data());
+        std::vector<int32_t> coded(RstElementWriter::capacity(c.width));
+        RstElementWriter coded_writer(coded.data(), int32_t(c.width));
         RstDecodeCCITT2DLine line(c.width);
-        r = line.decode_line(bits, writer, elements.data());
+        r = line.decode_line(bits, writer, elements.data(), coded_writer);
     } else {
         RstDecodeCCITT1DLineMH line(c.width);
         r = line.decode_line(bits, writer);
@@ -89,9 +97,82 @@ const LineCase kLines[] = {
     {"2D: mode cut off", true, 10, {2, 5}, "1" "1" "000001", -4, {{2, 5}}},
     {"2D: EOL where a mode is due", true, 10, {}, "000000000001" "0000", -201, {}},
     {"2D: no bit left in horizontal mode", true, 100, {}, "001" "00111", -11, {}},
+    // H(0,0) 40 times: more runs of 0 than a line of 4 keeps elements for.
+    {"2D: too many runs of 0", true, 4, {}, repeat("001" "00110101" "0000110111", 40), -4, {}},
+    // White 9 is 10100: the white run passes the width after the black run it follows ended.
+    {"2D: horizontal in black keeps its black run when its white run leaves the line", true, 10, {2, 9},
+     "1" "001" "11" "10100" "00000", -4, {{2, 3}}},
+    {"2D: horizontal in black whose black run leaves the line", true, 10, {2, 9},
+     "1" "001" "0000100" "0111" "0", -4, {}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, CCITTLine, ::testing::ValuesIn(kLines), [](const auto& info) {
+    std::string n;
+    for (const char* p = info.param.name; *p; ++p) n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+    return n;
+});
+
+// The changing elements a line leaves for the next one are those its codes give, runs of 0
+// included, while its run list keeps maximal runs; the reference may hold equal elements and
+// b1 is the first one right of a0 that changes to the other colour.
+struct ElementCase {
+    const char* name;
+    bool two_d;
+    uint32_t width;
+    std::vector<int32_t> reference;  // elements, sentinels added
+    std::string bits;
+    Runs runs;
+    std::vector<int32_t> elements;  // as coded, before the sentinels
+};
+
+class CCITTElements : public ::testing::TestWithParam<ElementCase> {};
+
+TEST_P(CCITTElements, KeepsTheLineAsCoded) {
+    const ElementCase& c = GetParam();
+    CodedSource src(pack(c.bits), c.width, 1, c.two_d ? RST_ENCODE_MMR : RST_ENCODE_MR);
+    RstBitsGettableCodeBuffer bits(&src);
+    std::vector<uint8_t> out(((c.width + 1) / 2) * 8 + 8);
+    RstRunWriter writer(out.data(), int32_t(c.width));
+    std::vector<int32_t> coded(RstElementWriter::capacity(c.width), -7);
+    RstElementWriter coded_writer(coded.data(), int32_t(c.width));
+    RstCCITTResult r;
+    if (c.two_d) {
+        std::vector<int32_t> ref = c.reference;
+        ref.insert(ref.end(), 3, int32_t(c.width));
+        r = RstDecodeCCITT2DLine(c.width).decode_line(bits, writer, ref.data(), coded_writer);
+    } else {
+        r = RstDecodeCCITT1DLineMR(c.width).decode_line(bits, writer, &coded_writer);
+    }
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(runs_of(out, writer.bytes()), c.runs);
+    std::vector<int32_t> expect = c.elements;
+    expect.insert(expect.end(), 3, int32_t(c.width));
+    EXPECT_EQ(std::vector<int32_t>(coded.begin(), coded.begin() + std::ptrdiff_t(expect.size())), expect);
+}
+
+// Codes as above, and: white 0 00110101, white 5 1100, white 20 0001000, white 24 0101000, white 25 0101011,
+// white 202 = make-up 192 010111 + 10 00111, black 0 0000110111, black 5 0011, black 74 = make-up
+// 64 0000001111 + 10 0000100, VL2 000010, pass 0001.
+const ElementCase kElements[] = {
+    {"H(0,0) at the start is a pair at 0", true, 300, {}, "001" "00110101" "0000110111" "001" "010111" "00111"
+     "0000001111" "0000100" "001" "0101000" "0000110111", {{202, 275}}, {0, 0, 202, 276}},
+    {"a pass onto the pair at 0 moves a0 to 0", true, 300, {0, 0, 202, 276}, "0001" "1" "1" "1" "0", {{202, 275}},
+     {202, 276, 300}},
+    {"a white run of 0 between black runs", true, 40, {}, "001" "1100" "0011" "001" "00110101" "0011" "001" "0101011" "0000110111"
+     "00", {{5, 14}}, {5, 10, 10, 15}},
+    {"b1 passes the pair at a0", true, 40, {5, 10, 10, 15}, "1" "1" "1" "00000", {{5, 9}}, {5, 10, 40}},
+    // libtiff would take the next pair at 0 here: it looks at a0 only once the line has coded
+    // an element.
+    {"a second pass at the start looks right of a0", true, 50, {0, 0, 0, 0, 10, 15}, "0001" "0001" "1" "0000000", {},
+     {50}},
+    {"a vertical code landing on a0", true, 40, {10, 12}, "1" "000010" "1", {}, {10, 10, 40}},
+    {"one-dimensional, black 0 and white 0", false, 40, {}, "1100" "0000110111" "1100" "0011" "00110101" "0011" "0001000" "0000000",
+     {{10, 19}}, {5, 5, 10, 15, 15, 20, 40}},
+    {"one-dimensional, a white and a black run of 0 leave no elements", false, 40, {}, "1100" "0011" "00110101" "0000110111"
+     "0001000" "0011" "1100" "0000000", {{5, 9}, {30, 34}}, {5, 10, 30, 35, 40}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, CCITTElements, ::testing::ValuesIn(kElements), [](const auto& info) {
     std::string n;
     for (const char* p = info.param.name; *p; ++p) n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
     return n;

@@ -15,6 +15,7 @@
 #include "RstEncodeCCITT.h"
 #include "RstStatus.h"
 #include "bilevel_fixtures.h"
+#include "ccitt_tiff.h"
 #include "test_python.h"
 
 namespace {
@@ -74,65 +75,17 @@ BitImage decode(const std::vector<uint8_t>& data, uint32_t w, uint32_t h, const 
     return img;
 }
 
-std::string temp_path(const std::string& name) {
-    const char* root = std::getenv("M714E_HOST_ROOT");
-    return std::string(root ? root : "/tmp") + "/" + name;
-}
-
-struct TiffCodec {
-    uint16_t compression;
-    uint32_t t4options;
-};
-
 TiffCodec tiff_codec(const Variant& v) {
     if (v.kind == Kind::mmr) return {COMPRESSION_CCITTFAX4, 0};
     if (v.kind == Kind::mh && !v.eol) return {COMPRESSION_CCITTRLE, 0};
     return {COMPRESSION_CCITTFAX3, (v.kind == Kind::mr ? 1u : 0u) | (v.fill ? 4u : 0u)};
 }
 
-void write_tags(TIFF* t, uint32_t w, uint32_t h, TiffCodec c) {
-    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, w);
-    TIFFSetField(t, TIFFTAG_IMAGELENGTH, h);
-    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 1);
-    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 1);
-    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
-    TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(t, TIFFTAG_FILLORDER, FILLORDER_MSB2LSB);
-    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, h);
-    TIFFSetField(t, TIFFTAG_COMPRESSION, c.compression);
-    if (c.compression == COMPRESSION_CCITTFAX3) TIFFSetField(t, TIFFTAG_GROUP3OPTIONS, c.t4options);
-    if (c.compression == COMPRESSION_CCITTFAX4) TIFFSetField(t, TIFFTAG_GROUP4OPTIONS, 0u);
-}
-
-std::string g_tiff_errors;
-void tiff_error(const char* module, const char* fmt, va_list ap) {
-    char text[512];
-    vsnprintf(text, sizeof text, fmt, ap);
-    g_tiff_errors += std::string(module ? module : "") + ": " + text + "\n";
-}
-
 // Our strip wrapped in a one-strip TIFF, decoded by libtiff.
 BitImage libtiff_decode(const std::vector<uint8_t>& strip, uint32_t w, uint32_t h, TiffCodec c) {
-    std::string path = temp_path("ours.tif");
-    TIFF* t = TIFFOpen(path.c_str(), "w");
-    write_tags(t, w, h, c);
-    EXPECT_EQ(TIFFWriteRawStrip(t, 0, const_cast<uint8_t*>(strip.data()), tmsize_t(strip.size())), tmsize_t(strip.size()));
-    TIFFClose(t);
-    g_tiff_errors.clear();
-    TIFFSetErrorHandler(tiff_error);
-    TIFFSetWarningHandler(tiff_error);
-    BitImage img = make_image(w, h);
-    TIFF* r = TIFFOpen(path.c_str(), "r");
-    EXPECT_NE(r, nullptr);
-    if (!r) return img;
-    std::vector<uint8_t> row(size_t(TIFFScanlineSize(r)));
-    for (uint32_t y = 0; y < h; ++y) {
-        EXPECT_EQ(TIFFReadScanline(r, row.data(), y), 1) << "line " << y;
-        std::memcpy(img.bits.data() + y * img.stride(), row.data(), img.stride());
-    }
-    TIFFClose(r);
-    img.clean_padding();
-    EXPECT_EQ(g_tiff_errors, "");
+    std::string messages;
+    BitImage img = libtiff_read(temp_path("ours.tif"), strip, w, h, c, messages);
+    EXPECT_EQ(messages, "");
     return img;
 }
 

@@ -441,7 +441,9 @@ RstWrite* RstEncodeAndWriteTIFF::create_encoder(RstRead* stripe, OutputStorage* 
             o.quality = j->quality;
             o.sampling = j->sampling;
         }
-        // TIFF subsamples only YCbCr: other pages are coded at full resolution.
+        // TIFF subsamples YCbCr data alone and has no tag for the sampling of any other page:
+        // readers take those strips as whole planes (libtiff refuses subsampled ones), so they
+        // are coded at full resolution whatever sampling is asked.
         if (page_.photometric_interpretation != T::kPhotometricYCbCr) o.sampling = kSampling444;
         return RstWriteJPEG::create(stripe, storage, &o, flip);
     }

@@ -203,7 +203,11 @@ BOOL Job_CarryOverOnReset(DrvPdev* old, DrvPdev* now) {
     move(now->drawState, old->drawState);
     if (now->drawState) now->drawState->pdev = now;
     move(now->colourSetup, old->colourSetup);
+    // The job's image state, its held images and its coding go as one: the job's end frees the
+    // state with the list, and the next pages code their images as the job began to.
     move(now->rasterTemp, old->rasterTemp);
+    move(now->imageList, old->imageList);
+    move(now->imageCompression, old->imageCompression);
     move(now->colourCheck, old->colourCheck);
     move(now->jobInfoRecord, old->jobInfoRecord);
     move(now->jobData, old->jobData);

@@ -131,8 +131,10 @@ protected:
     // Each sheet of a poster with overlap: after the page, twelve dashed lines of a quarter
     // point at the corners and edge middles of the sheet's printable area, under the marks' own
     // transform, not the tile's.
-    void expectPosterMarks(const std::vector<Page>& sheets) {
+    // The dashes are in `dashUnit` dots an inch, the page's resolution when it is 0.
+    void expectPosterMarks(const std::vector<Page>& sheets, long dashUnit = 0) {
         const WORD rx = pdev->resolutionX, ry = pdev->resolutionY;
+        if (!dashUnit) dashUnit = rx;
         const SheetLayout& out = pdev->pageState.output;
         // A landscape page draws its marks turned with it, across its own width.
         const int turned = pdev->pageState.landscape ? 1 : 0;
@@ -179,7 +181,8 @@ protected:
         }
         const std::vector<std::string> pen = {
             "SetPenWidth PenWidth=uint16:" + std::to_string((wx + wy + 1) / 2),
-            "SetLineDash LineDashStyle=uint16_array:[" + std::to_string(rx / 15) + "," + std::to_string(rx / 60) + "]"};
+            "SetLineDash LineDashStyle=uint16_array:[" + std::to_string(dashUnit / 15) + "," +
+                std::to_string(dashUnit / 60) + "]"};
         ASSERT_EQ(pens.size(), sheets.size());
         for (const auto& p : pens) EXPECT_EQ(p, pen);
     }
@@ -336,6 +339,36 @@ TEST_F(HeldJob, APosterPageComesBackOncePerTile) {
             EXPECT_EQ(sheets[n].strokes.size(), c.marks ? 12u : 0u);
         }
         if (c.marks) expectPosterMarks(sheets);
+        disablePdev(reinterpret_cast<DHPDEV>(pdev));
+        pdev = nullptr;
+    }
+}
+
+// The poster marks' dashes are in the job's resolution setting, their places and pen in the
+// page's resolution: a device mode whose setting says otherwise than the page the job laid out
+// changes the dashes alone; an unset one gives 600.
+TEST_F(HeldJob, PosterMarksDashInTheResolutionSetting) {
+    struct Case {
+        SHORT setting;  // 20, as the device mode holds it when the marks are drawn
+        long unit;      // the dashes' dots an inch
+    } const cases[] = {{300, 300}, {1200, 1200}, {0, 600}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setting);
+        set(kSetPosterBooklet, 1);
+        set(kSetPosterTiles, 0x202);
+        set(kSetPosterMarks, 1);
+        begin();
+        // The page laid out and drawn; its tiles, with their marks, go out as it ends.
+        ASSERT_TRUE(startPage(&surface));
+        RECTL box{kMarkX, kMarkY, kMarkX + kMarkSize, kMarkY + kMarkSize};
+        ASSERT_TRUE(bitBlt(&surface, nullptr, nullptr, nullptr, nullptr, &box, nullptr, nullptr, nullptr, nullptr, 0));
+        ASSERT_EQ(pdev->resolutionX, 600);
+        ASSERT_EQ(Pdev_SetSetting16(pdev, kSetResolution, c.setting), 0);
+        ASSERT_TRUE(sendPage(&surface));
+        const std::vector<Page> sheets = finish();
+        ASSERT_EQ(sheets.size(), 4u);
+        EXPECT_EQ(pdev->resolutionX, 600) << "the page keeps the resolution it was laid out in";
+        expectPosterMarks(sheets, c.unit);
         disablePdev(reinterpret_cast<DHPDEV>(pdev));
         pdev = nullptr;
     }

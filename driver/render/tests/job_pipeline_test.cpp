@@ -16,6 +16,7 @@
 #include "drvservices.h"
 #include "escapes.h"
 #include "held_replay.h"
+#include "image_fixture.h"
 #include "job_stream.h"
 #include "jobinfo.h"
 #include "jobinfo_feed.h"
@@ -260,6 +261,75 @@ TEST_F(Job, ResetBetweenPagesGoesOnInTheSameStream) {
     EXPECT_EQ(count(d, "BeginSession"), 1u);
     EXPECT_EQ(count(d, "BeginPage"), 3u);
     EXPECT_EQ(count(d, "@PJL COMMENT TZJOBINFO PAGEINFO="), 3u);
+}
+
+// The job's image coding and its held images belong to the job: a reset between pages keeps
+// coding the images as the job's setting says, and the job's end releases them once, from the
+// PDEV that ended it.
+TEST_F(Job, ResetBetweenPagesKeepsTheJobsImageCoding) {
+    const rendertest::Picture granite = rendertest::magick("granite:", 128, 128, false);
+    ASSERT_FALSE(granite.pixels.empty());
+    struct Case {
+        const char* what;
+        INT32 setting;       // 330
+        const char* mode;    // the CompressMode of the image's first block
+    } const cases[] = {
+        {"JPEG", 2, "2"},
+        {"lossless", 1, "3"},
+        {"none", 0, "0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        set(kSetRasterTemp, c.setting);
+        spool();
+        engtest::EngineObjects eng;
+        SURFOBJ* picture = rendertest::bitmapOf(eng, granite);
+        XLATEOBJ* xlate = eng.xlate(BMF_24BPP);
+        RECTL box{300, 400, 300 + 128, 400 + 128};
+        POINTL origin{0, 0};
+        auto draw = [&](DrvPdev* p) {
+            SURFOBJ* s = surfaceOf(p);
+            return startPage(s) && bitBlt(s, picture, nullptr, nullptr, xlate, &box, &origin, nullptr, nullptr,
+                                          nullptr, 0xCCCC) &&
+                   sendPage(s);
+        };
+        DrvPdev* a = open();
+        ASSERT_NE(a, nullptr);
+        ASSERT_TRUE(startDoc(surfaceOf(a), const_cast<LPWSTR>(u"d"), jobId));
+        ASSERT_TRUE(draw(a));
+        void* state = a->rasterTemp;
+        ImageList* list = a->imageList;
+        ASSERT_TRUE(state && list);
+        DrvPdev* b = open();
+        ASSERT_NE(b, nullptr);
+        ASSERT_TRUE(resetPdev(reinterpret_cast<DHPDEV>(a), reinterpret_cast<DHPDEV>(b)));
+        EXPECT_EQ(b->rasterTemp, state);
+        EXPECT_EQ(b->imageList, list);
+        EXPECT_EQ(a->rasterTemp, nullptr);
+        EXPECT_EQ(a->imageList, nullptr) << "the old PDEV keeps nothing the job frees";
+        disablePdev(reinterpret_cast<DHPDEV>(a));
+        pdevs.erase(std::find(pdevs.begin(), pdevs.end(), a));
+        EXPECT_TRUE(startDoc(surfaceOf(b), const_cast<LPWSTR>(u"d"), jobId));
+        EXPECT_TRUE(draw(b));
+        EXPECT_TRUE(endDoc(surfaceOf(b), 0));
+        // Both went with the job's end: the memory's table no longer knows either block.
+        EXPECT_EQ(GlobalFlags(state), UINT(GMEM_INVALID_HANDLE)) << "the image state is released";
+        EXPECT_EQ(GlobalFlags(list), UINT(GMEM_INVALID_HANDLE)) << "the image list is released";
+        EXPECT_EQ(b->rasterTemp, nullptr);
+        EXPECT_EQ(b->imageList, nullptr);
+        const std::vector<BYTE> bytes = jobBytes();
+        const Decoded d = decodeStream(bytes);
+        ASSERT_EQ(d.status, 0) << d.error;
+        EXPECT_EQ(count(d, "BeginPage"), 2u);
+        const auto images = rendertest::decodeImages(bytes, "");
+        ASSERT_EQ(images.size(), 2u);
+        for (const auto& im : images) EXPECT_EQ(im.modes.substr(0, 1), c.mode) << im.modes;
+        // The same picture coded the same way on either side of the reset.
+        EXPECT_EQ(images[1].pixels, images[0].pixels);
+        EXPECT_EQ(images[1].modes, images[0].modes);
+        disablePdev(reinterpret_cast<DHPDEV>(b));
+        pdevs.erase(std::find(pdevs.begin(), pdevs.end(), b));
+    }
 }
 
 // A setting of a PDEV's device mode: a number at the width its table keeps it, or a text.

@@ -2,8 +2,9 @@
 // CCITT pages of its own), ImageMagick the 4-bit and min-is-white ones, libtiff's tiffcp recodes
 // them (every strip coding, fill order, byte order, rows per strip, tiles, separate planes), and
 // libtiff's own scanlines with the page's photometric interpretation applied are the reference:
-// exact for lossless codings, within the JPEG loss otherwise; for bilevel and planar pages
-// python3-pil's decode must agree too. A page the reader does not read is refused with a status
+// exact for lossless codings; JPEG pages must equal djpeg's decode of their strips and stay
+// within libjpeg's other rounding of libtiff's; for bilevel and planar pages python3-pil's
+// decode must agree too. A page the reader does not read is refused with a status
 // and a text that name what it refuses. Files the TIFF writer makes read back to what was written.
 #include <gtest/gtest.h>
 #include <tiffio.h>
@@ -59,6 +60,9 @@ struct Fixture {
     bool pil = false;   // python3-pil's decode must give the same pixels
     int refused = 1;    // the status the reader refuses the page with; 1: it reads the page
     const char* why = nullptr;  // what the refusal's text names
+    // A JPEG-coded page: djpeg -dct fast -nosmooth over each strip's stream (with the page's
+    // JPEGTables) must give our pixels exactly.
+    bool djpeg = false;
 };
 
 std::string cp(const std::string& source, const std::string& options) {
@@ -83,7 +87,9 @@ std::vector<Fixture> fixtures() {
         {"gray_lzw", cp(gray, "-c lzw -r 16"), 0},
         {"gray_lzw_predictor", cp(gray, "-c lzw:2 -r 16"), 0},
         {"gray_big_endian", cp(gray, "-c lzw -B"), 0},
-        {"gray_jpeg", cp(gray, "-c jpeg -r 16"), 24},
+        // JPEG pages: libjpeg's default transform is its accurate integer one, where ours is
+        // exact to its fast one (djpeg -dct fast): the two differ by a rounding or two.
+        {"gray_jpeg", cp(gray, "-c jpeg -r 16"), 2, false, nullptr, false, 1, nullptr, true},
         // python3-pil marks bilevel pages black-is-zero, and tiffcp keeps the marking.
         {"bilevel_g3", cp(bilevel, "-c g3 -r 16"), 0, false, nullptr, true},
         {"bilevel_g3_2d", cp(bilevel, "-c g3:2d"), 0, false, nullptr, true},
@@ -102,8 +108,10 @@ std::vector<Fixture> fixtures() {
          0},
         {"palette", cp("P.tif", "-c lzw"), 0},
         {"rgb_lzw_predictor", cp(rgb, "-c lzw:2 -r 8"), 0},
-        {"rgb_jpeg", cp(rgb, "-c jpeg:r -r 16"), 40},
-        {"rgb_jpeg_ycbcr", cp("smooth_chroma.tif", "-c jpeg -r 16"), 8, true},
+        {"rgb_jpeg", cp(rgb, "-c jpeg:r -r 16"), 2, false, nullptr, false, 1, nullptr, true},
+        // On top of the transform, libtiff's decoder interpolates the chroma it upsamples where
+        // ours (and djpeg -nosmooth) repeats it, and converts to RGB in its fixed point.
+        {"rgb_jpeg_ycbcr", cp("smooth_chroma.tif", "-c jpeg -r 16"), 5, true, nullptr, false, 1, nullptr, true},
         {"cmyk", cp("CMYK.tif", "-c packbits"), 0},
         {"cielab", cp("LAB.tif", "-c none"), 0},
         // Separate planes: the contiguous source is the reference.
@@ -185,6 +193,64 @@ void ycbcr_to_rgb(Bytes& px) {
     }
 }
 
+// YCbCr as RGB the way libjpeg's decoder converts it, in 16-bit fixed point with its rounding,
+// in place: what djpeg gives for the samples it upsampled.
+void ycbcr_to_rgb_as_libjpeg(Bytes& px) {
+    const auto fix = [](double v) { return static_cast<int32_t>(v * 65536.0 + 0.5); };
+    const auto limit = [](int32_t v) { return static_cast<unsigned char>(std::min(255, std::max(0, v))); };
+    constexpr int32_t kHalf = 1 << 15;
+    for (size_t i = 0; i + 2 < px.size(); i += 3) {
+        const int32_t y = px[i], cb = px[i + 1] - 128, cr = px[i + 2] - 128;
+        px[i] = limit(y + ((fix(1.40200) * cr + kHalf) >> 16));
+        px[i + 1] = limit(y + ((-fix(0.34414) * cb + kHalf - fix(0.71414) * cr) >> 16));
+        px[i + 2] = limit(y + ((fix(1.77200) * cb + kHalf) >> 16));
+    }
+}
+
+// djpeg -dct fast -nosmooth over every strip of each file's first page, in one python3 run:
+// each strip's stream is completed with the page's JPEGTables when it has them, and the
+// strips' rows follow one another. A file djpeg does not decode gives nothing.
+std::map<std::string, Bytes> djpeg_decodes(const std::vector<std::string>& paths) {
+    std::map<std::string, Bytes> out;
+    if (paths.empty()) return out;
+    const std::string list = fixture_path("djpeg_decodes.txt");
+    {
+        std::ofstream f(list);
+        for (const std::string& p : paths) f << p << "\n";
+    }
+    const std::string text = run_python(
+        "import sys, subprocess\nfrom PIL import Image\n"
+        "def pnm_pixels(b):\n"
+        " fields, at = [], 0\n"
+        " while len(fields) < 4:\n"
+        "  while b[at:at + 1].isspace(): at += 1\n"
+        "  end = at\n"
+        "  while not b[end:end + 1].isspace(): end += 1\n"
+        "  fields.append(b[at:end]); at = end\n"
+        " return b[at + 1:]\n"
+        "for p in open(sys.argv[1]).read().split():\n"
+        " try:\n"
+        "  t = Image.open(p).tag_v2; data = open(p, 'rb').read(); tables = bytes(t.get(347, b'')); px = b''\n"
+        "  for at, n in zip(t[273], t[279]):\n"
+        "   strip = data[at:at + n]\n"
+        "   if tables: strip = tables[:-2] + strip[2:]\n"
+        "   px += pnm_pixels(subprocess.run(['djpeg', '-dct', 'fast', '-nosmooth'], input=strip,\n"
+        "                                   capture_output=True, check=True).stdout)\n"
+        "  print(p, px.hex() or '-')\n"
+        " except Exception:\n"
+        "  print(p, '-')\n",
+        list);
+    std::istringstream lines(text);
+    std::string path, hex;
+    while (lines >> path >> hex) {
+        Bytes px;
+        for (size_t i = 0; hex != "-" && i + 1 < hex.size(); i += 2)
+            px.push_back(static_cast<unsigned char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+        out[path] = px;
+    }
+    return out;
+}
+
 // Our lines of a page, and in *got what they hold; error is the status thrown, 1 when none.
 Bytes our_lines(const Bytes& file, int& error, uint32_t page = 1, Lines* got = nullptr) {
     Bytes out;
@@ -258,6 +324,7 @@ struct Made {
     Bytes file;
     Lines want;
     Bytes pil;
+    Bytes djpeg;
 };
 
 // Every table fixture, made in one shell run (python3-pil makes the sources in one start, the
@@ -285,7 +352,7 @@ const std::map<std::string, Made>& made_fixtures() {
             script += std::string("OUT=\"$S/") + f.name + ".tif\"; export OUT; (" + f.make +
                       ") >/dev/null 2>&1 || rm -f \"$OUT\"\n";
         if (std::system(script.c_str()) != 0) return made;
-        std::vector<std::string> pil_paths;
+        std::vector<std::string> pil_paths, djpeg_paths;
         for (const Fixture& f : fixtures()) {
             const std::string path = dir + "/" + f.name + ".tif";
             std::ifstream in(path, std::ios::binary);
@@ -293,13 +360,24 @@ const std::map<std::string, Made>& made_fixtures() {
             m.file.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
             if (f.refused == 1) m.want = libtiff_lines(f.reference ? dir + "/" + f.reference : path);
             if (f.pil) pil_paths.push_back(path);
+            if (f.djpeg) djpeg_paths.push_back(path);
         }
-        const std::map<std::string, Bytes> pil = pil_decodes(pil_paths);
-        for (const Fixture& f : fixtures())
+        const std::map<std::string, Bytes> pil = pil_decodes(pil_paths), djpeg = djpeg_decodes(djpeg_paths);
+        for (const Fixture& f : fixtures()) {
             if (auto it = pil.find(dir + "/" + f.name + ".tif"); it != pil.end()) made[f.name].pil = it->second;
+            if (auto it = djpeg.find(dir + "/" + f.name + ".tif"); it != djpeg.end()) made[f.name].djpeg = it->second;
+        }
         return made;
     }();
     return all;
+}
+
+// The largest sample difference of two readings, or -1 when their sizes differ.
+int worst_of(const Bytes& a, const Bytes& b) {
+    if (a.size() != b.size()) return -1;
+    int worst = 0;
+    for (size_t i = 0; i < a.size(); ++i) worst = std::max(worst, std::abs(int{a[i]} - int{b[i]}));
+    return worst;
 }
 
 class TIFFOutsideRead : public ::testing::TestWithParam<Fixture> {};
@@ -322,6 +400,12 @@ TEST_P(TIFFOutsideRead, PixelsAsLibtiffAndPilShowThemOrARefusalThatSaysWhy) {
     }
     ASSERT_EQ(error, 1) << (capture.lines().empty() ? "" : capture.lines().back());
     ASSERT_FALSE(m.want.px.empty());
+    if (f.djpeg) {
+        ASSERT_FALSE(m.djpeg.empty());
+        Bytes rgb = got.px;
+        if (f.ycbcr) ycbcr_to_rgb_as_libjpeg(rgb);
+        EXPECT_TRUE(rgb == m.djpeg) << "differs from djpeg by up to " << worst_of(rgb, m.djpeg);
+    }
     if (f.ycbcr) ycbcr_to_rgb(got.px);
     const Bytes ours = black_is_zero(got), want = black_is_zero(m.want);
     ASSERT_EQ(ours.size(), want.size());

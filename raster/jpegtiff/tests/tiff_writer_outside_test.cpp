@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 #include "ByteArrayInputStorage.h"
@@ -55,12 +56,28 @@ std::vector<Line> rows_for(const RstHeader& h, int page) {
     return rows;
 }
 
+// Rows with detail in every sample and every plane, where the coding's quantisation shows.
+std::vector<Line> busy_rows_for(const RstHeader& h, int page) {
+    std::vector<Line> rows;
+    const int n = h.line_size(), y_max = static_cast<int>(h.height);
+    for (int y = 0; y < y_max; ++y) {
+        Line l(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i) {
+            const int x = i / h.samples_per_pixel, b = i % h.samples_per_pixel;
+            l[static_cast<size_t>(i)] = static_cast<unsigned char>((((x * 5 + y * 3 + b * 70) ^ (y * x / 7)) + 30 * page) % 256);
+        }
+        rows.push_back(l);
+    }
+    return rows;
+}
+
 std::string write_file(const std::string& name, const RstHeader& h, const RstWriteTIFFOption& option,
-                       uint32_t order = T::kLittleEndian) {
+                       uint32_t order = T::kLittleEndian, bool busy = false) {
     MemoryOutputStorage storage(8192);
     RstWriteTIFFMultiPageManager* m = RstWriteTIFFMultiPageManager::create(&storage, 3, order);
     for (int page = 0; page < 3; ++page) {
-        RstWrite* w = RstWriteTIFF::create(PatternSource::create(h, rows_for(h, page)), m, &option);
+        RstWrite* w = RstWriteTIFF::create(PatternSource::create(h, busy ? busy_rows_for(h, page) : rows_for(h, page)),
+                                           m, &option);
         while (w->write() != 0) {
         }
         w->release();
@@ -239,4 +256,123 @@ TEST(TiffWriterOutside, JbigPagesHoldStripsJbigkitDecodes) {
         ifd = file_u32(f, ifd + 2 + 12 * n);
     }
     EXPECT_EQ(page, 3);
+}
+
+// The same pages through libtiff's JPEG coding (tiffcp from our uncompressed file) and through
+// cjpeg with the quantisation tables a three-component stream of ours takes (table 0 for the
+// first plane, table 1 for the other two), each decoded by python3-pil. A gray page has one
+// table, scaled as libjpeg scales it, and comes out as libtiff's does. An RGB page is coded
+// untransformed, and its green and blue planes take the chrominance table where libtiff
+// quantises all three with the luminance one: that costs detail where the planes have it
+// (about 1.8 dB on the busy pages, 8.7 dB on the smooth ones at quality 90), and nothing to
+// libjpeg coding the planes with the same tables.
+TEST(TiffWriterOutside, JpegPagesAgainstLibtiffOnTheSamePages) {
+    struct Case {
+        const char* name;
+        int samples;
+        bool busy;
+        int quality;
+    };
+    const Case cases[] = {
+        {"gray_smooth_75", 1, false, 75}, {"gray_smooth_90", 1, false, 90}, {"gray_busy_75", 1, true, 75},
+        {"gray_busy_90", 1, true, 90},    {"rgb_smooth_75", 3, false, 75},  {"rgb_smooth_90", 3, false, 90},
+        {"rgb_busy_75", 3, true, 75},     {"rgb_busy_90", 3, true, 90},
+    };
+    // Three numbers, each the worst page's PSNR against the uncompressed pages: ours, libtiff's,
+    // and cjpeg's with our tables.
+    const std::string program =
+        "import sys, subprocess, numpy\nfrom PIL import Image\n"
+        "base, quality = sys.argv[1].rsplit('@', 1)\n"
+        "def psnr(x, y):\n"
+        "    mse = ((numpy.asarray(x, dtype=float) - numpy.asarray(y, dtype=float)) ** 2).mean()\n"
+        "    return 99.0 if mse == 0 else 10 * numpy.log10(255 * 255 / mse)\n"
+        "plain = Image.open(base + '_plain.tif')\n"
+        "def worst(path):\n"
+        "    a, w = Image.open(path), 99.0\n"
+        "    for page in range(3):\n"
+        "        a.seek(page); plain.seek(page); w = min(w, psnr(a, plain))\n"
+        "    return w\n"
+        "def cjpeg():\n"
+        "    w = 99.0\n"
+        "    for page in range(3):\n"
+        "        plain.seek(page); page_file = base + '_page.pnm'; plain.save(page_file)\n"
+        "        rgb = ['-rgb', '-qslots', '0,1,1', '-sample', '1x1,1x1,1x1'] if plain.mode == 'RGB' else []\n"
+        "        subprocess.run(['cjpeg', '-quality', quality] + rgb + ['-outfile', base + '_page.jpg', page_file],\n"
+        "                       check=True)\n"
+        "        w = min(w, psnr(Image.open(base + '_page.jpg'), plain))\n"
+        "    return w\n"
+        "print('%.2f %.2f %.2f' % (worst(base + '_ours.tif'), worst(base + '_lib.tif'), cjpeg()))\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RstHeader h = image(64, 48, 8, c.samples, c.samples == 1 ? RstColorType::gray() : RstColorType::rgb());
+        const RstEncodeJPEGOption jpeg(c.quality, 0x11101110);
+        const RstWriteTIFFOption option(200, 200, RST_ENCODE_JPEG, 16, &jpeg);
+        const RstWriteTIFFOption plain(200, 200, RST_ENCODE_RAW, 16, nullptr);
+        const std::string base = fixture_path(c.name);
+        write_file(std::string(c.name) + "_ours.tif", h, option, T::kLittleEndian, c.busy);
+        const std::string raw = write_file(std::string(c.name) + "_plain.tif", h, plain, T::kLittleEndian, c.busy);
+        const std::string mode = "jpeg:" + std::to_string(c.quality) + (c.samples == 3 ? ":r" : "");
+        ASSERT_EQ(run("tiffcp -c " + mode + " -r 16 '" + raw + "' '" + base + "_lib.tif'").code, 0);
+        double ours = 0, lib = 0, same_tables = 0;
+        std::istringstream(run_python(program, base + "@" + std::to_string(c.quality))) >> ours >> lib >> same_tables;
+        ASSERT_GT(lib, 20.0);
+        ASSERT_GT(same_tables, 20.0);
+        std::printf("%s: ours %.2f dB, libtiff %.2f dB, cjpeg with our tables %.2f dB\n", c.name, ours, lib, same_tables);
+        if (c.samples == 1) EXPECT_GE(ours, lib - 0.05);
+        EXPECT_GE(ours, same_tables - 0.05);
+    }
+}
+
+// The sampling a JPEG option asks for is the one the strips are coded with and the one the tags
+// give, on YCbCr pages; without an option they are 4:2:0. TIFF subsamples YCbCr data alone:
+// libtiff refuses an RGB page whose strips are subsampled ("Improper JPEG sampling factors"),
+// so RGB pages keep every plane whole whatever is asked. libtiff decodes every page.
+TEST(TiffWriterOutside, TheSamplingAskedForIsTheStripsAndTheTags) {
+    struct Case {
+        const char* name;
+        const RstColorType* type;
+        int sampling;       // 0: no JPEG option
+        const char* coded;  // the first component's sampling factors in every strip's frame
+        const char* tag;    // YCbCrSubsampling, "-" when the page has none
+    };
+    const Case cases[] = {
+        {"sampled_ycc_default", RstColorType::ycbcr(), 0, "2x2", "2,2"},
+        {"sampled_ycc_444", RstColorType::ycbcr(), 0x11101110, "1x1", "1,1"},
+        {"sampled_ycc_422", RstColorType::ycbcr(), 0x12201110, "2x1", "2,1"},
+        {"sampled_ycc_420", RstColorType::ycbcr(), 0x12201220, "2x2", "2,2"},
+        {"sampled_ycc_411", RstColorType::ycbcr(), 0x14401110, "4x1", "4,1"},
+        {"sampled_rgb_default", RstColorType::rgb(), 0, "1x1", "-"},
+        {"sampled_rgb_422", RstColorType::rgb(), 0x12201110, "1x1", "-"},
+        {"sampled_rgb_420", RstColorType::rgb(), 0x12201220, "1x1", "-"},
+    };
+    // Every strip's frame header of every page, and the page's tag.
+    const std::string program =
+        "import sys\nfrom PIL import Image\nim = Image.open(sys.argv[1])\ndata = open(sys.argv[1], 'rb').read()\n"
+        "factors, tags = set(), set()\n"
+        "for page in range(3):\n"
+        "    im.seek(page)\n"
+        "    t = im.tag_v2\n"
+        "    tags.add(','.join(str(v) for v in t[530]) if 530 in t else '-')\n"
+        "    for at, n in zip(t[273], t[279]):\n"
+        "        strip = data[at:at + n]\n"
+        "        sof = strip.index(b'\\xff\\xc0')\n"
+        "        f = strip[sof + 11]\n"
+        "        factors.add('%dx%d' % (f >> 4, f & 15))\n"
+        "print(' '.join(sorted(factors)), ' '.join(sorted(tags)))\n";
+    std::vector<std::string> files;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RstEncodeJPEGOption jpeg(75, c.sampling);
+        const RstWriteTIFFOption option(200, 200, RST_ENCODE_JPEG, 16, c.sampling ? &jpeg : nullptr);
+        const std::string path = write_file(std::string(c.name) + ".tif", image(64, 48, 8, 3, c.type), option);
+        expect_clean_tiffinfo(path);
+        EXPECT_EQ(run_python(program, path), std::string(c.coded) + " " + c.tag + "\n");
+        std::ifstream in(path, std::ios::binary);
+        files.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    // Each sampling asked for on a YCbCr page makes a file of its own; the option asking for the
+    // default makes the default's file.
+    for (size_t a = 1; a < 5; ++a)
+        for (size_t b = a + 1; b < 5; ++b) EXPECT_NE(files[a], files[b]) << cases[a].name << " " << cases[b].name;
+    EXPECT_EQ(files[0], files[3]);
 }

@@ -19,6 +19,7 @@
 #include "RstPixelOperationRLE.h"
 #include "RstReadCode.h"
 #include "RstStatus.h"
+#include "RstSwapSampleBytes.h"
 #include "RstUndiffHorizontal.h"
 #include "RstUpsampleChroma.h"
 
@@ -253,7 +254,17 @@ RstRead* RstReadTIFFOneIFD::create(InputStorage* storage, RstTIFF6Header* header
     else
         stage = RstReadAndDecodeTIFFCode::create(storage, header);
     RstOwnerPtr<RstRead> owned(stage);
-    if (stage && header->predictor == 2) return then(owned, RstUndiffHorizontal::create(stage));
+    if (!stage) return nullptr;
+    // Samples of 16 bits and more come in the file's byte order from every lossless strip
+    // coding; the predictor adds their values, so they are put in this host's order first.
+    const RstHeader delivered(stage);
+    if (delivered.encode_type == RST_ENCODE_RAW &&
+        RstSwapSampleBytes::needed(header->byte_order, delivered.bits_per_sample)) {
+        RstOwnerPtr<RstRead> swapped(then(owned, RstSwapSampleBytes::create(owned.get())));
+        if (!swapped) return nullptr;
+        owned = std::move(swapped);
+    }
+    if (header->predictor == 2) return then(owned, RstUndiffHorizontal::create(owned.get()));
     return owned.transfer();
 }
 

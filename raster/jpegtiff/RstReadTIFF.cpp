@@ -3,6 +3,7 @@
 #include "RstReadTIFF.h"
 
 #include <algorithm>
+#include <climits>
 #include <new>
 #include <string>
 #include <utility>
@@ -142,6 +143,27 @@ RstRead* read_planes(InputStorage* storage, RstTIFF6Header& h) {
     return merged;
 }
 
+// What a sample format other than unsigned integers is, for the refusal that names it.
+const char* sample_format_name(uint16_t format) {
+    switch (format) {
+    case 2: return "signed integer";
+    case 3: return "IEEE floating point";
+    case 4: return "undefined";
+    case 5: return "complex signed integer";
+    case 6: return "complex IEEE floating point";
+    default: return "unknown";
+    }
+}
+
+// The first SampleFormat value other than unsigned integers (1), or 0 when every sample is one.
+// The pipeline's readers deliver unsigned samples only, and other samples read as unsigned
+// would be other pixels.
+uint16_t other_sample_format(const RstTIFF6Header& h) {
+    for (uint16_t f : h.sample_format)
+        if (f != 1) return f;
+    return 0;
+}
+
 }  // namespace
 
 bool RstReadTIFFFXHeader::row_counts(std::vector<uint32_t>& out) {
@@ -238,6 +260,24 @@ RstRead* RstReadTIFF::create(InputStorage* storage, RstTIFF6Header* header) {
 RstRead* RstReadTIFFOneIFD::create(InputStorage* storage, RstTIFF6Header* header) {
     if (!storage || !header) {
         rst_report(RST_ERROR_ARGUMENT, "RstReadTIFFOneIFD::create()");
+        return nullptr;
+    }
+    // The predictor's own refusal comes first, before anything is built for it; a page of
+    // separate planes undoes it one sample at a time.
+    if (header->predictor == 2) {
+        const int bits = header->bits_per_sample.empty() ? 1 : header->bits_per_sample[0];
+        const int samples = header->planar_configuration == kPlanarSeparate
+                                ? 1
+                                : static_cast<int>(std::min<uint32_t>(header->samples_per_pixel, INT32_MAX));
+        if (!RstUndiffHorizontal::takes(bits, samples)) {
+            rst_report(RST_ERROR_UNSUITABLE, RstUndiffHorizontal::refusal(bits, samples).c_str(), header);
+            return nullptr;
+        }
+    }
+    if (const uint16_t format = other_sample_format(*header)) {
+        const std::string text = "RstReadTIFFOneIFD::create() - sample_format " + std::to_string(format) + " (" +
+                                 sample_format_name(format) + ") is not supported.";
+        rst_report(RST_ERROR_COMBINATION, text.c_str(), header);
         return nullptr;
     }
     if (header->samples_per_pixel > 1 && header->planar_configuration != kPlanarContiguous) {

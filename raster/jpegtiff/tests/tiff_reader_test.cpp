@@ -15,7 +15,9 @@
 #include "RstOwnerPtr.h"
 #include "RstReadTIFF.h"
 #include "message_capture.h"
+#include "test_python.h"
 #include "thrown_status.h"
+#include "tool_fixtures.h"
 
 namespace {
 
@@ -828,6 +830,94 @@ TEST(TIFFStrips, DecoderWidthMismatchIsInvalid) {
     }));
     ASSERT_TRUE(o.header);
     EXPECT_LT(thrown_status([&] { (void)read_all(o); }), 0);
+}
+
+// --- Refusals that name what they refuse ---
+
+// Files python3-pil and tiffcp write for the refusals, made in one shell run (one interpreter)
+// for the program and kept by name.
+const std::map<std::string, Bytes>& tool_files() {
+    static const std::map<std::string, Bytes> files = [] {
+        std::map<std::string, Bytes> made;
+        const std::string dir = fixture_path("tiff_refusals");
+        std::filesystem::create_directories(dir);
+        const std::string program = dir + "/make.py";
+        std::ofstream(program) << "import sys\nimport numpy as np\nfrom PIL import Image\nd = sys.argv[1]\n"
+                                  "y, x = np.mgrid[0:5, 0:7]\n"
+                                  "Image.fromarray((x * 0.25 - y).astype(np.float32)).save(d + '/float32.tif')\n"
+                                  "Image.fromarray((x * 1000 - y * 70000).astype(np.int32)).save(d + '/signed32.tif')\n"
+                                  "Image.new('RGBA', (7, 5), (10, 20, 30, 40)).save(d + '/rgba_lzw.tif', "
+                                  "compression='tiff_lzw')\n"
+                                  "Image.new('RGB', (7, 5), (10, 20, 30)).save(d + '/rgb.tif')\n";
+        std::string script = "/usr/bin/python3 '" + program + "' '" + dir + "' || exit 1\n";
+        for (const char* c : {"zip", "lzma", "webp"})
+            script += std::string("tiffcp -c ") + c + " '" + dir + "/rgb.tif' '" + dir + "/" + c + ".tif' || exit 1\n";
+        if (m714e::test::shell(script) != 0) return made;
+        for (const char* name : {"float32", "signed32", "rgba_lzw", "zip", "lzma", "webp"}) {
+            std::ifstream in(dir + "/" + name + ".tif", std::ios::binary);
+            made[name] = Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        return made;
+    }();
+    return files;
+}
+
+Bytes tool_file(const char* name) {
+    const auto it = tool_files().find(name);
+    return it == tool_files().end() ? Bytes{} : it->second;
+}
+
+// The status and text with which reading a page's lines ends: 1 and no text when they read.
+Report refusal_of(const Bytes& file) {
+    MessageCapture capture;
+    const int status = thrown_status([&] {
+        Opened o = open(file);
+        if (!o.header) return;
+        RstOwnerPtr<RstRead> stage(RstReadTIFF::create(o.storage.get(), o.header.get()));
+        if (!stage) return;
+        std::vector<unsigned char> line(static_cast<size_t>(stage->read_size()) + 16);
+        while (stage->read(line.data()) > 0) {
+        }
+    });
+    return {status, status == 1 || capture.lines().empty() ? std::string() : capture.lines().back()};
+}
+
+TEST(TIFFRefusals, StatusAndATextThatNamesTheFeature) {
+    struct Case {
+        const char* name;
+        std::function<Bytes()> make;
+        int status;
+        const char* names;  // what the text says
+    };
+    const Case cases[] = {
+        // Samples that are not unsigned integers are never delivered as such.
+        {"float32 (python3-pil)", [] { return tool_file("float32"); }, -50,
+         "RstReadTIFFOneIFD::create() - sample_format 3 (IEEE floating point) is not supported."},
+        {"signed32 (python3-pil)", [] { return tool_file("signed32"); }, -50,
+         "RstReadTIFFOneIFD::create() - sample_format 2 (signed integer) is not supported."},
+        {"signed in the second sample", [] {
+             return gray_file(2, 2, [](auto v) {
+                 return with(with(with(with(v, e(262, T::kShort, {2})), e(277, T::kShort, {3})),
+                                  e(258, T::kShort, {8, 8, 8})),
+                             e(339, T::kShort, {1, 2, 1}));
+             });
+         }, -50, "RstReadTIFFOneIFD::create() - sample_format 2 (signed integer) is not supported."},
+        {"float64 under predictor 2", [] {
+             return gray_file(2, 2, [](auto v) {
+                 return with(with(with(with(v, e(258, T::kShort, {64})), e(259, T::kShort, {5})),
+                                  e(317, T::kShort, {2})),
+                             e(339, T::kShort, {3}));
+             });
+         }, -3, "RstUndiffHorizontal::create() - predictor 2 (horizontal differencing) on 1 sample(s) of 64 bits is not supported."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes file = c.make();
+        ASSERT_FALSE(file.empty());
+        const Report got = refusal_of(file);
+        EXPECT_EQ(got.first, c.status);
+        EXPECT_EQ(got.second, c.names);
+    }
 }
 
 }  // namespace

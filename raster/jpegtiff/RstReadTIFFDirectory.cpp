@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "RstContext.h"
 #include "RstStatus.h"
@@ -296,6 +297,18 @@ void RstReadTIFFHeaderBase::loop_found(int8_t level) {
     rst_report(status, kText, h);
 }
 
+void RstReadTIFFHeaderBase::child_failed(int8_t level, size_t index, uint32_t offset, int status) {
+    const bool strict = level <= kTIFFValidateStrict && level != kTIFFValidateNone && level != kTIFFValidateDefaults;
+    if (strict || status == RST_ERROR_MEMORY) throw RstStatus(status);
+    const RstContext* c = rst_context();
+    const std::string text = "RstReadTIFFHeaderBase::read() - sub-IFD " + std::to_string(index + 1) + " at offset " +
+                             std::to_string(offset) + " is not read (" + std::to_string(status) +
+                             (c ? ": " + c->last_text() : std::string()) + ").";
+    RstTIFF6Header* h = tiff_header();
+    if (h->status > 0) h->status = -RST_ERROR_INCONSISTENT;
+    rst_report(-RST_ERROR_INCONSISTENT, text.c_str(), h);
+}
+
 bool RstReadTIFFHeaderBase::read(InputStorage* storage, uint32_t byte_order, uint32_t offset, bool with_children,
                                  int8_t level) {
     Walk walk;
@@ -330,7 +343,12 @@ bool RstReadTIFFHeaderBase::read(InputStorage* storage, uint32_t byte_order, uin
             h->status = RST_ERROR_MEMORY;
             break;
         }
-        (void)children_[i]->read(storage, byte_order, subs[i], true, level, walk, depth + 1);
+        // A thumbnail or reduced image that cannot be read must not take the page down.
+        try {
+            (void)children_[i]->read(storage, byte_order, subs[i], true, level, walk, depth + 1);
+        } catch (const RstStatus& failure) {
+            child_failed(level, i, subs[i], failure.status());
+        }
     }
     return true;
 }

@@ -325,6 +325,33 @@ TEST(TIFFPages, PageSelectionChainAndSubIFDs) {
     EXPECT_EQ(all.header->child(0)->child(0)->image_width, 1u);
 }
 
+// A sub-IFD that cannot be read (a thumbnail without strips) is the child's failure: the page
+// reads with a warning naming the child, and only a strict reading fails on it.
+TEST(TIFFPages, AnUnreadableSubIFDLeavesThePageReadable) {
+    File f;
+    const uint32_t strip = f.data(pattern(4));
+    f.first = false;
+    const uint32_t thumbnail = f.ifd(without(without(gray_page(1, 1, {strip}, {1}, 1), 273), 279));
+    f.first = true;
+    f.ifd(with(gray_page(2, 2, {strip}, {4}, 2), e(330, T::kLong, {thumbnail})));
+    const std::string warning = "RstReadTIFFHeaderBase::read() - sub-IFD 1 at offset " + std::to_string(thumbnail) +
+                                " is not read (-13: RstTIFF6IFDReader::check_and_modify() - strip_offsets doesn't exist.).";
+    for (uint32_t page : {0u, 1u}) {
+        for (int8_t level : {kTIFFValidateTolerant, kTIFFValidateNested}) {
+            SCOPED_TRACE(testing::Message() << "page " << page << " level " << int{level});
+            MessageCapture capture;
+            Opened o = open(f.b, page, level);
+            ASSERT_TRUE(o.header);
+            EXPECT_TRUE(has_line(capture, warning));
+            EXPECT_EQ(o.header->status, 13);
+            ASSERT_EQ(o.header->children().size(), 1u);
+            EXPECT_LE(o.header->child(0)->status, 0);
+            EXPECT_EQ(read_all(o), pattern(4));
+        }
+    }
+    EXPECT_EQ(thrown_status([&] { (void)open(f.b, 1, kTIFFValidateStrict); }), -13);
+}
+
 // Damaged and hostile structures end cleanly at every level: no endless walk, no huge
 // allocation, no read outside the storage.
 TEST(TIFFPages, HostileStructuresFailCleanly) {

@@ -74,6 +74,11 @@ int RstReadDIBHeader::read_info(InputStorage* storage) {
         status = RST_ERROR_UNSUPPORTED_VARIANT;
         return 0;
     }
+    // Only the height's sign means something (the row order); a negative width is no image.
+    if (width < 0) {
+        status = RST_ERROR_WIDTH;
+        return 0;
+    }
     // Only these bit counts are known, whether or not the header gives a table size.
     const bool known_bits = bit_count == 1 || bit_count == 4 || bit_count == 8 || bit_count == 16 || bit_count == 24;
     if (!known_bits) {

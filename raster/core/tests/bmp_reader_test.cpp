@@ -156,6 +156,15 @@ const Crafted kCrafted[] = {
     {"Bits32WithColorsUsed", make_bmp(32, 20), RST_ERROR_BIT_DEPTH, 20, 0, 0},
     {"Bits2", make_bmp(2, 0), RST_ERROR_BIT_DEPTH, 0, 0, 0},
     {"TwoPlanes", make_bmp(8, 0, 40, 2), RST_ERROR_UNSUPPORTED_VARIANT, 0, 0, 0},
+    // -127: what a probe that never checks the sign reports as 4294967169 columns.
+    {"NegativeWidth",
+     [] {
+         FileBytes b = make_bmp(8, 0);
+         b[18] = 0x81;
+         b[19] = b[20] = b[21] = 0xFF;
+         return b;
+     }(),
+     RST_ERROR_WIDTH, 0, 0, 0},
     // A header that claims 4 billion entries or bytes must not allocate or move that far.
     {"HugeColorsUsed", make_bmp(8, 0xFFFFFFFFu), RST_ERROR_INCONSISTENT, 0xFFFFFFFFu, 0, 0},
     {"HugeHeaderSize", make_bmp(8, 2, 0xFFFFFFF0u), RST_ERROR_IO, 2, 0, 0},

@@ -353,6 +353,15 @@ bool RstReadTIFFHeaderBase::read(InputStorage* storage, uint32_t byte_order, uin
     return true;
 }
 
+bool RstReadTIFFHeaderBase::big_tiff(const RstTIFFImageFileHeaderRecord& file, const char* text) {
+    if (file.version != kBigTIFFVersion) return false;
+    // Its offsets are 64-bit and its entries 20 bytes: read as a classic file it is noise.
+    RstTIFF6Header* h = tiff_header();
+    h->status = RST_ERROR_INCONSISTENT;
+    rst_report(RST_ERROR_INCONSISTENT, text, h);
+    return true;
+}
+
 int RstReadTIFFHeaderBase::read_page(InputStorage* storage, uint32_t page, bool with_children, int8_t level) {
     RstTIFF6Header* h = tiff_header();
     const int p0 = storage->tell();
@@ -361,6 +370,8 @@ int RstReadTIFFHeaderBase::read_page(InputStorage* storage, uint32_t page, bool 
         h->status = RST_ERROR_NOT_FORMAT;
         return storage->tell() - p0;
     }
+    if (big_tiff(file, "RstReadTIFFHeaderBase::read_page() - BigTIFF (version 43) is not supported."))
+        return storage->tell() - p0;
     uint32_t offset = file.first_ifd_offset;
     std::set<uint32_t> skipped;
     for (uint32_t i = 1; i < page && offset != 0; ++i) {
@@ -392,6 +403,8 @@ int RstReadTIFFHeaderBase::read_pages(InputStorage* storage, int8_t level) {
         first->status = RST_ERROR_NOT_FORMAT;
         return storage->tell() - p0;
     }
+    if (big_tiff(file, "RstReadTIFFHeaderBase::read_pages() - BigTIFF (version 43) is not supported."))
+        return storage->tell() - p0;
     if (file.first_ifd_offset == 0) {
         first->status = kStatusNoSuchPage;
         return storage->tell() - p0;

@@ -210,8 +210,9 @@ int page_status(const Bytes& file, uint32_t page) {
 
 // --- Directories and entries ---
 
+// Any version but BigTIFF's 43 (refused by name, below) is read as the classic structure.
 TEST(TIFFFileHeader, VersionIsNotCheckedAndAnUnknownOrderIsNotTIFF) {
-    File f(false, 43);
+    File f(false, 44);
     const uint32_t strip = f.data(pattern(4));
     f.ifd(gray_page(2, 2, {strip}, {4}, 2));
     Opened o = open(f.b);
@@ -909,6 +910,33 @@ Report refusal_of(const Bytes& file) {
     return {status, status == 1 || capture.lines().empty() ? std::string() : capture.lines().back()};
 }
 
+// An LZW strip of the old bit order: 9-bit codes least significant bit first, a clear code,
+// the bytes as literals (too few for the codes to widen) and the end code.
+Bytes old_order_lzw(const Bytes& bytes) {
+    std::vector<uint32_t> codes{256};
+    codes.insert(codes.end(), bytes.begin(), bytes.end());
+    codes.push_back(257);
+    Bytes out;
+    uint32_t acc = 0, bits = 0;
+    for (uint32_t c : codes) {
+        acc |= c << bits;
+        for (bits += 9; bits >= 8; bits -= 8, acc >>= 8) out.push_back(static_cast<unsigned char>(acc));
+    }
+    if (bits) out.push_back(static_cast<unsigned char>(acc));
+    return out;
+}
+
+// A 4 × 4 old-style JPEG page of two strips after an interchange stream at F that holds no more
+// than its markers.
+Bytes old_jpeg_strips_outside_the_stream() {
+    File f;
+    const uint32_t stream = f.data({0xFF, 0xD8, 0xFF, 0xD9});
+    const uint32_t s1 = f.data(pattern(8)), s2 = f.data(pattern(8));
+    f.ifd(with(with(with(gray_page(4, 4, {s1, s2}, {8, 8}, 2), e(259, T::kShort, {6})), e(513, T::kLong, {stream})),
+               e(514, T::kLong, {4})));
+    return f.b;
+}
+
 TEST(TIFFRefusals, StatusAndATextThatNamesTheFeature) {
     struct Case {
         const char* name;
@@ -936,6 +964,54 @@ TEST(TIFFRefusals, StatusAndATextThatNamesTheFeature) {
                              e(339, T::kShort, {3}));
              });
          }, -3, "RstUndiffHorizontal::create() - predictor 2 (horizontal differencing) on 1 sample(s) of 64 bits is not supported."},
+        // The file's structure.
+        {"BigTIFF", [] {
+             File f(false, 43);
+             const uint32_t strip = f.data(pattern(4));
+             f.ifd(gray_page(2, 2, {strip}, {4}, 2));
+             return f.b;
+         }, -13, "RstReadTIFFHeaderBase::read_page() - BigTIFF (version 43) is not supported."},
+        {"a tag of a type it does not take", [] { return gray_file(2, 2, [](auto v) { return with(v, text(259, "a")); }); },
+         -13, "RstTIFFIFDReader::check_tag_type() - tag 259 (Compression) of field type 2 (ASCII) is not accepted."},
+        // Codings.
+        {"Deflate (tiffcp)", [] { return tool_file("zip"); }, -305,
+         "RstReadAndDecodeTIFFCode::create() - compression 8 (Deflate) is not supported."},
+        {"LZMA (tiffcp)", [] { return tool_file("lzma"); }, -305,
+         "RstReadAndDecodeTIFFCode::create() - compression 34925 (LZMA) is not supported."},
+        {"WebP (tiffcp)", [] { return tool_file("webp"); }, -305,
+         "RstReadAndDecodeTIFFCode::create() - compression 50001 (WebP) is not supported."},
+        {"LZW in the old bit order", [] {
+             File f;
+             const uint32_t strip = f.data(old_order_lzw(pattern(16)));
+             f.ifd(with(gray_page(4, 4, {strip}, {static_cast<uint32_t>(old_order_lzw(pattern(16)).size())}, 4),
+                        e(259, T::kShort, {5})));
+             return f.b;
+         }, -3, "RstReadLZW23::initiate() - LZW codes in the old bit order (least significant bit first) are not supported."},
+        {"old-style JPEG, tables in JPEGQTables, JPEGDCTables, JPEGACTables", [] {
+             return gray_file(4, 4, [](auto v) {
+                 return with(with(with(with(v, e(259, T::kShort, {6})), e(519, T::kLong, {8})), e(520, T::kLong, {8})),
+                             e(521, T::kLong, {8}));
+             });
+         }, -11, "RstReadAndDecodeTIFFCode::create() - old-style JPEG (compression 6) with its tables in JPEGQTables, "
+                 "JPEGDCTables and JPEGACTables is not supported."},
+        {"old-style JPEG without JPEGInterchangeFormat",
+         [] { return gray_file(4, 4, [](auto v) { return with(v, e(259, T::kShort, {6})); }); }, -12,
+         "RstReadAndDecodeTIFFCode::create() - old-style JPEG (compression 6) without a JPEGInterchangeFormat stream "
+         "is not supported."},
+        {"old-style JPEG in several strips outside its stream", old_jpeg_strips_outside_the_stream, -11,
+         "RstReadAndDecodeTIFFCode::create() - old-style JPEG (compression 6) in several strips outside its "
+         "JPEGInterchangeFormat stream is not supported."},
+        // Samples and colours.
+        {"alpha under LZW (python3-pil)", [] { return tool_file("rgba_lzw"); }, -203,
+         "RstReadAndDecodeTIFFCode::create() - samples_per_pixel 4 (1 extra, alpha or other) under compression 5 "
+         "(LZW) is not supported."},
+        {"LogLuv", [] {
+             return gray_file(2, 2, [](auto v) {
+                 return with(with(with(with(v, e(259, T::kShort, {34676})), e(262, T::kShort, {32845})),
+                                  e(277, T::kShort, {3})),
+                             e(258, T::kShort, {16, 16, 16}));
+             });
+         }, -304, "RstReadTIFFHeader::rst_header() - photometric_interpretation 32845 (LogLuv) is not supported."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -39,7 +39,7 @@ struct RstBMPInfoHeader {
 class RstBMPHeader : public RstPrivateHeader, public RstBMPTypes, public RstBMPFileHeader, public RstBMPInfo,
                      public RstBMPInfoHeader {
 public:
-    enum : uint32_t { kCompressionNone = 0, kCompressionRle8 = 1, kCompressionRle4 = 2 };
+    enum : uint32_t { kCompressionNone = 0, kCompressionRle8 = 1, kCompressionRle4 = 2, kCompressionBitFields = 3 };
 
     // 8 bits, 3 components (red, green, blue) per entry; empty without a table.
     RstCountedPtr<RstColormap> colormap;

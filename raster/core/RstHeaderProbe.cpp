@@ -2,6 +2,7 @@
 #include "RstHeaderProbe.h"
 
 #include <new>
+#include <string>
 
 #include "InputStorage.h"
 #include "RstContext.h"
@@ -10,8 +11,16 @@
 
 namespace {
 
-template <class Header, class StatusOf>
-Header* probe_entry(InputStorage* storage, const char* text, StatusOf status_of) {
+template <class Header>
+std::string no_reason(const Header&) {
+    return {};
+}
+
+// The report of a damaged or unsupported file is the entry's text, then " - " and the header's
+// reason when it gives one.
+template <class Header, class StatusOf, class ReasonOf = std::string (*)(const Header&)>
+Header* probe_entry(InputStorage* storage, const char* text, StatusOf status_of,
+                    ReasonOf reason_of = &no_reason<Header>) {
     if (!storage || storage->is_closed()) {
         rst_report(RST_ERROR_ARGUMENT, text);
         return nullptr;
@@ -25,14 +34,17 @@ Header* probe_entry(InputStorage* storage, const char* text, StatusOf status_of)
     if (status == 1) return header.transfer();
     if (status == RST_ERROR_NOT_FORMAT) return nullptr;
     // A notice (above 1) keeps the header; a failure is thrown by the default observer.
-    rst_report(status, text);
+    const std::string reason = reason_of(*header);
+    rst_report(status, reason.empty() ? text : (std::string(text) + " - " + reason).c_str());
     return status > 1 ? header.transfer() : nullptr;
 }
 
 }  // namespace
 
 RstReadBMPHeader* RstReadBMP::private_header(InputStorage* storage) {
-    return probe_entry<RstReadBMPHeader>(storage, "RstReadBMP", [](const RstReadBMPHeader& h) { return h.status; });
+    return probe_entry<RstReadBMPHeader>(
+        storage, "RstReadBMP", [](const RstReadBMPHeader& h) { return h.status; },
+        [](const RstReadBMPHeader& h) { return h.reason; });
 }
 
 RstReadPNGHeader* RstReadPNG::private_header(InputStorage* storage) {

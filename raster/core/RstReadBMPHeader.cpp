@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <new>
+#include <string>
 
 #include "DataInput.h"
 #include "InputStorage.h"
@@ -38,6 +39,12 @@ RstReadBMPHeader::RstReadBMPHeader(InputStorage* storage) {
     read_info(storage);
 }
 
+int RstReadDIBHeader::refuse(int code, const std::string& what) {
+    status = code;
+    reason = what;
+    return 0;
+}
+
 int RstReadDIBHeader::read_info(InputStorage* storage) {
     DataInput<InputStorage> in(storage, 1);
     const int p0 = storage->tell();
@@ -66,37 +73,37 @@ int RstReadDIBHeader::read_info(InputStorage* storage) {
         colors_used = optional[4];
         colors_important = optional[5];
         if (rest > 0 && (rest > INT32_MAX || storage->move(static_cast<int>(rest)) != rest)) {
-            status = RST_ERROR_IO;
-            return 0;
+            return refuse(RST_ERROR_IO, "the info header of " + std::to_string(header_size) +
+                                            " bytes reaches past the end of the file.");
         }
     }
-    if (planes != 1) {
-        status = RST_ERROR_UNSUPPORTED_VARIANT;
-        return 0;
-    }
+    if (planes != 1)
+        return refuse(RST_ERROR_UNSUPPORTED_VARIANT, std::to_string(planes) + " planes are not supported.");
+    // Only the height's sign means something (the row order); a negative width is no image.
+    if (width < 0) return refuse(RST_ERROR_WIDTH, "the width is negative (" + std::to_string(width) + ").");
     // Only these bit counts are known, whether or not the header gives a table size.
     const bool known_bits = bit_count == 1 || bit_count == 4 || bit_count == 8 || bit_count == 16 || bit_count == 24;
-    if (!known_bits) {
-        status = RST_ERROR_BIT_DEPTH;
-        return 0;
-    }
+    if (!known_bits)
+        return refuse(RST_ERROR_BIT_DEPTH, std::to_string(bit_count) + " bits per pixel" +
+                                               (compression == kCompressionBitFields ? " in bit fields" : "") +
+                                               " are not supported.");
     if (colors_used == 0) {
         if (bit_count <= 8) colors_used = 1u << bit_count;
     } else if (bit_count > 8) {
         colors_used = 0;
     } else if (colors_used > kMaxColors) {
-        status = RST_ERROR_INCONSISTENT;
-        return 0;
+        return refuse(RST_ERROR_INCONSISTENT,
+                      "a colour table of " + std::to_string(colors_used) + " entries is more than 8 bits index.");
     }
     if (compression == kCompressionRle8 || compression == kCompressionRle4) {
         // Run-length rows can only be stored bottom-up.
-        if (height < 0) {
-            status = RST_ERROR_INCONSISTENT;
-            return 0;
-        }
+        if (height < 0)
+            return refuse(RST_ERROR_INCONSISTENT, "run-length rows cannot be stored top-down (negative height).");
     } else if (compression != kCompressionNone) {
-        status = RST_ERROR_UNSUPPORTED_VARIANT;
-        return 0;
+        return refuse(RST_ERROR_UNSUPPORTED_VARIANT, compression == kCompressionBitFields
+                                                         ? "compression 3 (bit fields) is not supported."
+                                                         : "compression " + std::to_string(compression) +
+                                                               " is not supported.");
     }
     if (colors_used > 0) read_colormap(storage);
     if (data_offset == 0) data_offset = static_cast<uint32_t>(storage->tell());

@@ -3,6 +3,8 @@
 // describes the stored image. Only headers are read: no stage decodes BMP rows.
 #pragma once
 
+#include <string>
+
 #include "RstBMPHeader.h"
 #include "RstHeader.h"
 
@@ -24,7 +26,14 @@ public:
     // anything is allocated for it.
     static constexpr uint32_t kMaxColors = 256;
 
+    // What made the status negative, for the report that refuses the file; none while it is
+    // usable and for a file that is no BMP.
+    std::string reason;
+
 private:
+    // Sets the status and the reason; 0, the bytes read_info consumes then.
+    int refuse(int code, const std::string& what);
+
     RstHeader stage_header_;
 };
 

@@ -21,6 +21,7 @@ enum RstStatusCode : int {
     RST_ERROR_HEIGHT = -202,           // a height of 0 or less in a file header
     RST_ERROR_BIT_DEPTH = -303,        // a bit depth the reader does not support
     RST_ERROR_NO_CONVERSION = -304,    // no conversion between the colour types involved
+    RST_ERROR_NO_DECODER = -305,       // coded data of a kind the reader has no decoder for
 };
 
 // Thrown by value by the default observer of the error context; carries the reported status.

@@ -49,6 +49,20 @@ bool RstReadLZW23::open() {
     close();
     lines_ = 0;
     storage_->seek(start_);
+    if (tiff_kind_) {
+        // Early TIFF writers put the codes least significant bit first, without the early
+        // change: their stream opens with a clear code read so, 00 and a byte whose low bit
+        // is set. That coding is not read here, and read as the current one it is noise.
+        unsigned char first[2] = {};
+        const bool old_order = storage_->read(first, 2) == 2 && first[0] == 0 && (first[1] & 1) != 0;
+        storage_->seek(start_);
+        if (old_order) {
+            rst_report(RST_ERROR_UNSUITABLE,
+                       "RstReadLZW23::initiate() - LZW codes in the old bit order (least significant bit first) are "
+                       "not supported.");
+            return false;
+        }
+    }
     stream_ = rstCreateStreamByDovrelInputStorage(storage_);
     if (!stream_) return false;
     unsigned char table[3 * 256];

@@ -3,6 +3,7 @@
 #include "RstReadTIFF.h"
 
 #include <algorithm>
+#include <climits>
 #include <new>
 #include <string>
 #include <utility>
@@ -19,6 +20,7 @@
 #include "RstPixelOperationRLE.h"
 #include "RstReadCode.h"
 #include "RstStatus.h"
+#include "RstSwapSampleBytes.h"
 #include "RstUndiffHorizontal.h"
 #include "RstUpsampleChroma.h"
 
@@ -141,6 +143,103 @@ RstRead* read_planes(InputStorage* storage, RstTIFF6Header& h) {
     return merged;
 }
 
+// What a sample format other than unsigned integers is, for the refusal that names it.
+const char* sample_format_name(uint16_t format) {
+    switch (format) {
+    case 2: return "signed integer";
+    case 3: return "IEEE floating point";
+    case 4: return "undefined";
+    case 5: return "complex signed integer";
+    case 6: return "complex IEEE floating point";
+    default: return "unknown";
+    }
+}
+
+// The first SampleFormat value other than unsigned integers (1), or 0 when every sample is one.
+// The pipeline's readers deliver unsigned samples only, and other samples read as unsigned
+// would be other pixels.
+uint16_t other_sample_format(const RstTIFF6Header& h) {
+    for (uint16_t f : h.sample_format)
+        if (f != 1) return f;
+    return 0;
+}
+
+// The codings of TIFF 6.0 and of TIFF's extensions, those the strip readers decode and those
+// they have no decoder for.
+const char* compression_name(uint32_t code) {
+    switch (code) {
+    case 1: return "none";
+    case 2: return "CCITT modified Huffman";
+    case 3: return "CCITT T.4";
+    case 4: return "CCITT T.6";
+    case 5: return "LZW";
+    case 6: return "old-style JPEG";
+    case 7: return "JPEG";
+    case 9: return "JBIG T.85";
+    case 10: return "JBIG T.43";
+    case 32773: return "PackBits";
+    case 8:
+    case 32946: return "Deflate";
+    case 32809: return "ThunderScan";
+    case 32908: return "Pixar film";
+    case 32909: return "Pixar log";
+    case 34661: return "JBIG";
+    case 34676: return "SGILog (LogLuv)";
+    case 34677: return "SGILog24 (LogLuv)";
+    case 34712: return "JPEG 2000";
+    case 34887: return "LERC";
+    case 34925: return "LZMA";
+    case 50000: return "Zstandard";
+    case 50001: return "WebP";
+    case 50002: return "JPEG XL";
+    default: return nullptr;
+    }
+}
+
+std::string compression_text(uint32_t code) {
+    const char* name = compression_name(code);
+    return "compression " + std::to_string(code) + (name ? std::string(" (") + name + ")" : std::string());
+}
+
+// Why an old-style JPEG page (compression 6) cannot be read, with the status to refuse it with,
+// or none: the reader takes its image from the one interchange stream at JPEGInterchangeFormat.
+// Without one the data lies in the strips with its tables in JPEGQTables, JPEGDCTables and
+// JPEGACTables, or is not there at all; a stream that leaves several strips outside it leaves
+// their data to be joined to it, which the reader does not do: read alone, it is gray rows.
+const char* old_jpeg_refused(InputStorage* storage, RstTIFF6Header& h, int& status) {
+    bool soi = false;
+    const int size = storage->size();
+    if (h.jpeg_interchange_format != 0 && size > 1 && h.jpeg_interchange_format < static_cast<uint32_t>(size) - 1) {
+        const int p0 = storage->tell();
+        unsigned char marker[2] = {};
+        soi = storage->seek(static_cast<int>(h.jpeg_interchange_format)) ==
+                  static_cast<int>(h.jpeg_interchange_format) &&
+              storage->read(marker, 2) == 2 && marker[0] == 0xFF && marker[1] == 0xD8;
+        storage->seek(p0);
+    }
+    const bool table_tags = !h.jpeg_q_tables.empty() || !h.jpeg_dc_tables.empty() || !h.jpeg_ac_tables.empty();
+    if (!soi && table_tags) {
+        status = RST_ERROR_IO;
+        return "old-style JPEG (compression 6) with its tables in JPEGQTables, JPEGDCTables and JPEGACTables is not "
+               "supported.";
+    }
+    if (!soi) {
+        status = RST_ERROR_NOT_FORMAT;
+        return "old-style JPEG (compression 6) without a JPEGInterchangeFormat stream is not supported.";
+    }
+    // A stream of no stated length reaches the storage's end.
+    const uint64_t end = h.jpeg_interchange_format_length
+                             ? uint64_t{h.jpeg_interchange_format} + h.jpeg_interchange_format_length
+                             : static_cast<uint64_t>(size);
+    const auto outside = [&](uint32_t offset) { return offset < h.jpeg_interchange_format || offset >= end; };
+    if (h.strip_offsets.size() > 1 && std::any_of(h.strip_offsets.begin(), h.strip_offsets.end(), outside)) {
+        status = RST_ERROR_IO;
+        return "old-style JPEG (compression 6) in several strips outside its JPEGInterchangeFormat stream is not "
+               "supported.";
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 bool RstReadTIFFFXHeader::row_counts(std::vector<uint32_t>& out) {
@@ -239,6 +338,24 @@ RstRead* RstReadTIFFOneIFD::create(InputStorage* storage, RstTIFF6Header* header
         rst_report(RST_ERROR_ARGUMENT, "RstReadTIFFOneIFD::create()");
         return nullptr;
     }
+    // The predictor's own refusal comes first, before anything is built for it; a page of
+    // separate planes undoes it one sample at a time.
+    if (header->predictor == 2) {
+        const int bits = header->bits_per_sample.empty() ? 1 : header->bits_per_sample[0];
+        const int samples = header->planar_configuration == kPlanarSeparate
+                                ? 1
+                                : static_cast<int>(std::min<uint32_t>(header->samples_per_pixel, INT32_MAX));
+        if (!RstUndiffHorizontal::takes(bits, samples)) {
+            rst_report(RST_ERROR_UNSUITABLE, RstUndiffHorizontal::refusal(bits, samples).c_str(), header);
+            return nullptr;
+        }
+    }
+    if (const uint16_t format = other_sample_format(*header)) {
+        const std::string text = "RstReadTIFFOneIFD::create() - sample_format " + std::to_string(format) + " (" +
+                                 sample_format_name(format) + ") is not supported.";
+        rst_report(RST_ERROR_COMBINATION, text.c_str(), header);
+        return nullptr;
+    }
     if (header->samples_per_pixel > 1 && header->planar_configuration != kPlanarContiguous) {
         if (header->planar_configuration == kPlanarSeparate) return read_planes(storage, *header);
         rst_report(RST_ERROR_INCONSISTENT,
@@ -253,7 +370,17 @@ RstRead* RstReadTIFFOneIFD::create(InputStorage* storage, RstTIFF6Header* header
     else
         stage = RstReadAndDecodeTIFFCode::create(storage, header);
     RstOwnerPtr<RstRead> owned(stage);
-    if (stage && header->predictor == 2) return then(owned, RstUndiffHorizontal::create(stage));
+    if (!stage) return nullptr;
+    // Samples of 16 bits and more come in the file's byte order from every lossless strip
+    // coding; the predictor adds their values, so they are put in this host's order first.
+    const RstHeader delivered(stage);
+    if (delivered.encode_type == RST_ENCODE_RAW &&
+        RstSwapSampleBytes::needed(header->byte_order, delivered.bits_per_sample)) {
+        RstOwnerPtr<RstRead> swapped(then(owned, RstSwapSampleBytes::create(owned.get())));
+        if (!swapped) return nullptr;
+        owned = std::move(swapped);
+    }
+    if (header->predictor == 2) return then(owned, RstUndiffHorizontal::create(owned.get()));
     return owned.transfer();
 }
 
@@ -276,10 +403,33 @@ RstRead* RstReadAndDecodeTIFFCode::create(InputStorage* storage, RstTIFF6Header*
                                   ? 1
                                   : static_cast<uint32_t>(t ? t->channels() : 0);
     if (header->samples_per_pixel != expected) {
-        rst_report(-kTIFFRepairSamples, kText, header);
+        // Extra samples (alpha) are read uncompressed only; any other count is no image of the
+        // photometric interpretation.
+        std::string text = std::string(kText) + " - samples_per_pixel " + std::to_string(header->samples_per_pixel);
+        if (header->samples_per_pixel > expected && !header->extra_samples.empty())
+            text += " (" + std::to_string(header->samples_per_pixel - expected) + " extra, alpha or other) under " +
+                    compression_text(header->compression()) + " is not supported.";
+        else
+            text += " does not fit photometric_interpretation " +
+                    std::to_string(header->photometric_interpretation) + ", which has " + std::to_string(expected) +
+                    ".";
+        rst_report(-kTIFFRepairSamples, text.c_str(), header);
         return nullptr;
     }
     const RstHeader& page = header->header();
+    if (page.encode_type < 0) {
+        const std::string text = std::string(kText) + " - " + compression_text(header->compression()) +
+                                 " is not supported.";
+        rst_report(RST_ERROR_NO_DECODER, text.c_str(), header);
+        return nullptr;
+    }
+    if (header->compression() == kCompressionOldJPEG) {
+        int status = 0;
+        if (const char* why = old_jpeg_refused(storage, *header, status)) {
+            rst_report(status, (std::string(kText) + " - " + why).c_str(), header);
+            return nullptr;
+        }
+    }
     RstCountedPtr<RstStripLayoutArray> layouts = header->strip_layouts();
     if (!layouts) return nullptr;
     RstTIFFJPEGSpan tables;

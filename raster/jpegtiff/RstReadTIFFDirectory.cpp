@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "RstContext.h"
 #include "RstStatus.h"
@@ -296,6 +297,18 @@ void RstReadTIFFHeaderBase::loop_found(int8_t level) {
     rst_report(status, kText, h);
 }
 
+void RstReadTIFFHeaderBase::child_failed(int8_t level, size_t index, uint32_t offset, int status) {
+    const bool strict = level <= kTIFFValidateStrict && level != kTIFFValidateNone && level != kTIFFValidateDefaults;
+    if (strict || status == RST_ERROR_MEMORY) throw RstStatus(status);
+    const RstContext* c = rst_context();
+    const std::string text = "RstReadTIFFHeaderBase::read() - sub-IFD " + std::to_string(index + 1) + " at offset " +
+                             std::to_string(offset) + " is not read (" + std::to_string(status) +
+                             (c ? ": " + c->last_text() : std::string()) + ").";
+    RstTIFF6Header* h = tiff_header();
+    if (h->status > 0) h->status = -RST_ERROR_INCONSISTENT;
+    rst_report(-RST_ERROR_INCONSISTENT, text.c_str(), h);
+}
+
 bool RstReadTIFFHeaderBase::read(InputStorage* storage, uint32_t byte_order, uint32_t offset, bool with_children,
                                  int8_t level) {
     Walk walk;
@@ -330,8 +343,22 @@ bool RstReadTIFFHeaderBase::read(InputStorage* storage, uint32_t byte_order, uin
             h->status = RST_ERROR_MEMORY;
             break;
         }
-        (void)children_[i]->read(storage, byte_order, subs[i], true, level, walk, depth + 1);
+        // A thumbnail or reduced image that cannot be read must not take the page down.
+        try {
+            (void)children_[i]->read(storage, byte_order, subs[i], true, level, walk, depth + 1);
+        } catch (const RstStatus& failure) {
+            child_failed(level, i, subs[i], failure.status());
+        }
     }
+    return true;
+}
+
+bool RstReadTIFFHeaderBase::big_tiff(const RstTIFFImageFileHeaderRecord& file, const char* text) {
+    if (file.version != kBigTIFFVersion) return false;
+    // Its offsets are 64-bit and its entries 20 bytes: read as a classic file it is noise.
+    RstTIFF6Header* h = tiff_header();
+    h->status = RST_ERROR_INCONSISTENT;
+    rst_report(RST_ERROR_INCONSISTENT, text, h);
     return true;
 }
 
@@ -343,6 +370,8 @@ int RstReadTIFFHeaderBase::read_page(InputStorage* storage, uint32_t page, bool 
         h->status = RST_ERROR_NOT_FORMAT;
         return storage->tell() - p0;
     }
+    if (big_tiff(file, "RstReadTIFFHeaderBase::read_page() - BigTIFF (version 43) is not supported."))
+        return storage->tell() - p0;
     uint32_t offset = file.first_ifd_offset;
     std::set<uint32_t> skipped;
     for (uint32_t i = 1; i < page && offset != 0; ++i) {
@@ -374,6 +403,8 @@ int RstReadTIFFHeaderBase::read_pages(InputStorage* storage, int8_t level) {
         first->status = RST_ERROR_NOT_FORMAT;
         return storage->tell() - p0;
     }
+    if (big_tiff(file, "RstReadTIFFHeaderBase::read_pages() - BigTIFF (version 43) is not supported."))
+        return storage->tell() - p0;
     if (file.first_ifd_offset == 0) {
         first->status = kStatusNoSuchPage;
         return storage->tell() - p0;

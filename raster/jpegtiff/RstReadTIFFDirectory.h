@@ -165,6 +165,12 @@ private:
               Walk& walk, int depth);
     // A link to a directory already read: ignored, and reported at the page by the level.
     void loop_found(int8_t level);
+    // A sub-IFD whose reading failed with `status`: at a strict level the page fails with it;
+    // otherwise the page is read without it and a warning names the child and why.
+    void child_failed(int8_t level, size_t index, uint32_t offset, int status);
+    // A BigTIFF file (version 43) is refused with -13 and text; false for any other version.
+    bool big_tiff(const RstTIFFImageFileHeaderRecord& file, const char* text);
+    static constexpr uint32_t kBigTIFFVersion = 43;
 
     std::vector<std::unique_ptr<RstReadTIFFHeaderBase>> children_;
     std::unique_ptr<RstReadTIFFHeaderBase> next_page_;

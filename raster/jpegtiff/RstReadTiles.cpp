@@ -24,8 +24,6 @@
 
 namespace {
 
-constexpr int kNoDecoder = -305;
-
 // Seeks to a strip's offset; false when the storage cannot hold it.
 bool seek_strip(InputStorage* storage, uint32_t offset) {
     const int size = storage->size();
@@ -220,7 +218,7 @@ void RstReadAndDecodeCodeTiles::header(RstHeader& out) {
     case RST_ENCODE_TIFF_LZW: out.encode_type = RST_ENCODE_RAW; break;
     default:
         out.encode_type = RST_ENCODE_RAW;
-        rst_report(kNoDecoder, "RstReadAndDecodeCodeTiles::header()", this);
+        rst_report(RST_ERROR_NO_DECODER, "RstReadAndDecodeCodeTiles::header()", this);
         break;
     }
 }
@@ -279,7 +277,7 @@ RstRead* RstReadAndDecodeCodeTiles::next_link() {
         if (RstRead* code = code_reader(strip)) stage = RstUnPackBits::create(code);
         break;
     case RST_ENCODE_TIFF_LZW: stage = RstReadLZW23::create(storage_, strip, strip.line_size(), 8, 0, 1); break;
-    default: rst_report(kNoDecoder, "RstReadAndDecodeCodeRects::next_link()", this); return nullptr;
+    default: rst_report(RST_ERROR_NO_DECODER, "RstReadAndDecodeCodeRects::next_link()", this); return nullptr;
     }
     if (!stage) return nullptr;
     const RstHeader got(stage);

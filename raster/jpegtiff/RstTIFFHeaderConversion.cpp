@@ -3,6 +3,7 @@
 // and the strip list of an image read from a file.
 #include <cmath>
 #include <new>
+#include <string>
 
 #include "RstCCITTOption.h"
 #include "RstContext.h"
@@ -49,6 +50,17 @@ uint32_t dots_per_inch(const RstRational& r, uint32_t unit) {
 
 bool is_gray_kind(const RstColorType* t) {
     return t == RstColorType::gray() || t == RstColorType::gray_reverse();
+}
+
+// The photometric interpretations of TIFF's extensions that have no colour type here.
+const char* photometric_name(uint32_t code) {
+    switch (code) {
+    case 32803: return "CFA";
+    case 32844: return "LogL";
+    case 32845: return "LogLuv";
+    case 34892: return "LinearRaw";
+    default: return nullptr;
+    }
 }
 
 template <class T>
@@ -117,9 +129,14 @@ const RstColorType* RstTIFF6Header::rst_color_type() const {
     case kPhotometricCIELab:
     case kPhotometricICCLab: return lightness_only ? RstColorType::lstar() : RstLABColorType::instance();
     case kPhotometricITULab: return lightness_only ? RstColorType::lstar() : RstLABColorType::itu_instance();
-    default:
-        rst_report(RST_ERROR_NO_CONVERSION, "RstReadTIFFHeader::rst_header()", this);
+    default: {
+        const char* name = photometric_name(photometric_interpretation);
+        const std::string text = "RstReadTIFFHeader::rst_header() - photometric_interpretation " +
+                                 std::to_string(photometric_interpretation) +
+                                 (name ? std::string(" (") + name + ")" : std::string()) + " is not supported.";
+        rst_report(RST_ERROR_NO_CONVERSION, text.c_str(), this);
         return nullptr;
+    }
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <new>
+#include <string>
 
 #include "RstContext.h"
 #include "RstStatus.h"
@@ -37,6 +38,51 @@ bool check(const Rule& r, const RstReadTIFFIFDEntry& e) {
 
 uint32_t scalar(const RstReadTIFFIFDEntry& e) { return static_cast<uint32_t>(e.single_value()); }
 
+// The names of the tags the page and global-parameters readers know, for the refusal of a type.
+struct TagName {
+    uint16_t tag;
+    const char* name;
+};
+
+constexpr TagName kTagNames[] = {
+    {254, "NewSubfileType"}, {255, "SubfileType"}, {256, "ImageWidth"}, {257, "ImageLength"},
+    {258, "BitsPerSample"}, {259, "Compression"}, {262, "PhotometricInterpretation"}, {263, "Threshholding"},
+    {264, "CellWidth"}, {265, "CellLength"}, {266, "FillOrder"}, {269, "DocumentName"},
+    {270, "ImageDescription"}, {271, "Make"}, {272, "Model"}, {273, "StripOffsets"}, {274, "Orientation"},
+    {277, "SamplesPerPixel"}, {278, "RowsPerStrip"}, {279, "StripByteCounts"}, {280, "MinSampleValue"},
+    {281, "MaxSampleValue"}, {282, "XResolution"}, {283, "YResolution"}, {284, "PlanarConfiguration"},
+    {285, "PageName"}, {286, "XPosition"}, {287, "YPosition"}, {288, "FreeOffsets"}, {289, "FreeByteCounts"},
+    {290, "GrayResponseUnit"}, {291, "GrayResponseCurve"}, {292, "T4Options"}, {293, "T6Options"},
+    {296, "ResolutionUnit"}, {297, "PageNumber"}, {301, "TransferFunction"}, {305, "Software"},
+    {306, "DateTime"}, {315, "Artist"}, {316, "HostComputer"}, {317, "Predictor"}, {318, "WhitePoint"},
+    {319, "PrimaryChromaticities"}, {320, "ColorMap"}, {321, "HalftoneHints"}, {322, "TileWidth"},
+    {323, "TileLength"}, {324, "TileOffsets"}, {325, "TileByteCounts"}, {326, "BadFaxLines"},
+    {327, "CleanFaxData"}, {328, "ConsecutiveBadFaxLines"}, {330, "SubIFDs"}, {332, "InkSet"},
+    {333, "InkNames"}, {334, "NumberOfInks"}, {336, "DotRange"}, {337, "TargetPrinter"},
+    {338, "ExtraSamples"}, {339, "SampleFormat"}, {340, "SMinSampleValue"}, {341, "SMaxSampleValue"},
+    {342, "TransferRange"}, {346, "Indexed"}, {347, "JPEGTables"}, {400, "GlobalParametersIFD"},
+    {401, "ProfileType"}, {402, "FaxProfile"}, {403, "CodingMethods"}, {404, "VersionYear"},
+    {405, "ModeNumber"}, {433, "Decode"}, {434, "DefaultImageColor"}, {512, "JPEGProc"},
+    {513, "JPEGInterchangeFormat"}, {514, "JPEGInterchangeFormatLength"}, {515, "JPEGRestartInterval"},
+    {517, "JPEGLosslessPredictors"}, {518, "JPEGPointTransforms"}, {519, "JPEGQTables"},
+    {520, "JPEGDCTables"}, {521, "JPEGACTables"}, {529, "YCbCrCoefficients"}, {530, "YCbCrSubSampling"},
+    {531, "YCbCrPositioning"}, {532, "ReferenceBlackWhite"}, {559, "StripRowCounts"}, {33432, "Copyright"},
+    {34675, "InterColorProfile"}, {34732, "ImageLayer"},
+};
+
+constexpr const char* kTypeNames[] = {"BYTE",     "ASCII",  "SHORT", "LONG",   "RATIONAL", "SBYTE", "UNDEFINED",
+                                      "SSHORT",   "SLONG",  "SRATIONAL", "FLOAT", "DOUBLE", "IFD"};
+
+// "tag 259 (Compression) of field type 2 (ASCII)": the entry a refused type is found in.
+std::string entry_text(const RstReadTIFFIFDEntry& e) {
+    std::string text = "tag " + std::to_string(e.tag);
+    for (const TagName& t : kTagNames)
+        if (t.tag == e.tag) text += std::string(" (") + t.name + ")";
+    text += " of field type " + std::to_string(e.type);
+    if (e.type >= 1 && e.type <= 13) text += std::string(" (") + kTypeNames[e.type - 1] + ")";
+    return text;
+}
+
 }  // namespace
 
 uint32_t RstTIFFIFDReader::type_bit(uint32_t type) {
@@ -50,7 +96,8 @@ bool RstTIFFIFDReader::check_tag_type(uint32_t accepted, uint32_t tolerated, con
         rst_report(-RST_ERROR_INCONSISTENT, "RstTIFFIFDReader::check_tag_type()");
         return true;
     }
-    rst_report(RST_ERROR_INCONSISTENT, "RstTIFFIFDReader::check_tag_type()");
+    const std::string text = "RstTIFFIFDReader::check_tag_type() - " + entry_text(e) + " is not accepted.";
+    rst_report(RST_ERROR_INCONSISTENT, text.c_str());
     return false;
 }
 

@@ -8,8 +8,11 @@
 
 #include "ByteArrayInputStorage.h"
 #include "RstColorType.h"
+#include "RstHeaderProbe.h"
 #include "RstReadBMPHeader.h"
 #include "RstStatus.h"
+#include "message_capture.h"
+#include "thrown_status.h"
 #include "tool_fixtures.h"
 
 namespace {
@@ -25,6 +28,7 @@ struct BmpFile {
     int bits, samples, encode;
     uint32_t colors;
     int32_t ppm;
+    const char* reason = "";  // of a refusal, which the probe entry reports after its name
 };
 
 const BmpFile kFiles[] = {
@@ -36,9 +40,9 @@ const BmpFile kFiles[] = {
     {"Rle8", std::string(kIM40) + "-type palette -compress rle BMP3:\"$OUT\"", 1, 40, 13, 40, 8, 1, 14, 256, 0},
     {"Rle8TopDown",
      std::string(kIM40) + "-type palette -compress rle BMP3:\"$OUT\"" + python_patch("d[22:26]=struct.pack('<i',-40)"),
-     RST_ERROR_INCONSISTENT, 40, 13, 40, 0, 0, 0, 256, 0},
+     RST_ERROR_INCONSISTENT, 40, 13, 40, 0, 0, 0, 256, 0, "run-length rows cannot be stored top-down (negative height)."},
     {"Bitfields16", std::string(kIM) + "-define bmp:subtype=RGB555 BMP3:\"$OUT\"", RST_ERROR_UNSUPPORTED_VARIANT, 40,
-     13, 7, 0, 0, 0, 0, 0},
+     13, 7, 0, 0, 0, 0, 0, "compression 3 (bit fields) is not supported."},
     {"Rgb24", std::string(kIM) + "-type truecolor BMP3:\"$OUT\"", 1, 40, 13, 7, 8, 3, 0, 0, 0},
     {"Rgb24TopDown", std::string(kIM) + "-type truecolor BMP3:\"$OUT\"" + python_patch("d[22:26]=struct.pack('<i',-7)"),
      1, 40, 13, 7, 8, 3, 0, 0, 0},
@@ -60,7 +64,10 @@ const BmpFile kFiles[] = {
     {"PilRgba32",
      "/usr/bin/python3 -c \"import sys; from PIL import Image; Image.new('RGBA',(5,3),(1,2,3,4)).save(sys.argv[1])\" "
      "\"$OUT\"",
-     RST_ERROR_BIT_DEPTH, 40, 5, 3, 0, 0, 0, 0, 0},
+     RST_ERROR_BIT_DEPTH, 40, 5, 3, 0, 0, 0, 0, 0, "32 bits per pixel are not supported."},
+    {"V5Bitfields32",
+     std::string(kIM) + "-alpha set -channel A -evaluate set 50% +channel BMP:\"$OUT\"", RST_ERROR_BIT_DEPTH, 124, 13,
+     7, 0, 0, 0, 0, 0, "32 bits per pixel in bit fields are not supported."},
 };
 
 class BmpToolFile : public ::testing::TestWithParam<BmpFile> {};
@@ -74,7 +81,16 @@ TEST_P(BmpToolFile, HeaderAndTableAsPilReadsThem) {
     ASSERT_EQ(bmp.status, c.status);
     EXPECT_EQ(bmp.header_size, c.header_size);
     EXPECT_EQ(bmp.colors_used, c.colors);
-    if (c.status != 1) return;
+    EXPECT_EQ(bmp.reason, c.reason);
+    if (c.status != 1) {
+        // The probe entry refuses the file by its reason.
+        MessageCapture capture;
+        ByteArrayInputStorage again(file.data(), static_cast<int>(file.size()));
+        EXPECT_EQ(thrown_status([&] { RstPrivateHeader::dispose(RstReadBMP::private_header(&again)); }), c.status);
+        ASSERT_FALSE(capture.lines().empty());
+        EXPECT_EQ(capture.lines().back(), std::string("RstReadBMP - ") + c.reason);
+        return;
+    }
     EXPECT_EQ(bmp.x_pixels_per_metre, c.ppm);
     EXPECT_EQ(bmp.y_pixels_per_metre, c.ppm);
     EXPECT_EQ(bmp.core_format, c.header_size < 16);
@@ -140,6 +156,7 @@ struct Crafted {
     int status;
     uint32_t colors_used;
     int bits, samples;
+    const char* reason = "";
 };
 
 const Crafted kCrafted[] = {
@@ -153,13 +170,25 @@ const Crafted kCrafted[] = {
     {"TableIgnoredAbove8Bits", make_bmp(24, 16, 40, 1, 16), 1, 0, 8, 3},
     {"Uncompressed16Bits", make_bmp(16, 0), 1, 0, 5, 3},
     // A table size does not make an unknown bit count readable.
-    {"Bits32WithColorsUsed", make_bmp(32, 20), RST_ERROR_BIT_DEPTH, 20, 0, 0},
-    {"Bits2", make_bmp(2, 0), RST_ERROR_BIT_DEPTH, 0, 0, 0},
-    {"TwoPlanes", make_bmp(8, 0, 40, 2), RST_ERROR_UNSUPPORTED_VARIANT, 0, 0, 0},
+    {"Bits32WithColorsUsed", make_bmp(32, 20), RST_ERROR_BIT_DEPTH, 20, 0, 0, "32 bits per pixel are not supported."},
+    {"Bits2", make_bmp(2, 0), RST_ERROR_BIT_DEPTH, 0, 0, 0, "2 bits per pixel are not supported."},
+    {"TwoPlanes", make_bmp(8, 0, 40, 2), RST_ERROR_UNSUPPORTED_VARIANT, 0, 0, 0, "2 planes are not supported."},
+    // -127: what a probe that never checks the sign reports as 4294967169 columns.
+    {"NegativeWidth",
+     [] {
+         FileBytes b = make_bmp(8, 0);
+         b[18] = 0x81;
+         b[19] = b[20] = b[21] = 0xFF;
+         return b;
+     }(),
+     RST_ERROR_WIDTH, 0, 0, 0, "the width is negative (-127)."},
     // A header that claims 4 billion entries or bytes must not allocate or move that far.
-    {"HugeColorsUsed", make_bmp(8, 0xFFFFFFFFu), RST_ERROR_INCONSISTENT, 0xFFFFFFFFu, 0, 0},
-    {"HugeHeaderSize", make_bmp(8, 2, 0xFFFFFFF0u), RST_ERROR_IO, 2, 0, 0},
-    {"HeaderLongerThanFile", make_bmp(8, 2, 4000), RST_ERROR_IO, 2, 0, 0},
+    {"HugeColorsUsed", make_bmp(8, 0xFFFFFFFFu), RST_ERROR_INCONSISTENT, 0xFFFFFFFFu, 0, 0,
+     "a colour table of 4294967295 entries is more than 8 bits index."},
+    {"HugeHeaderSize", make_bmp(8, 2, 0xFFFFFFF0u), RST_ERROR_IO, 2, 0, 0,
+     "the info header of 4294967280 bytes reaches past the end of the file."},
+    {"HeaderLongerThanFile", make_bmp(8, 2, 4000), RST_ERROR_IO, 2, 0, 0,
+     "the info header of 4000 bytes reaches past the end of the file."},
 };
 
 class BmpCrafted : public ::testing::TestWithParam<Crafted> {};
@@ -169,6 +198,7 @@ TEST_P(BmpCrafted, StatusAndLayout) {
     ByteArrayInputStorage storage(c.bytes.data(), static_cast<int>(c.bytes.size()));
     RstReadBMPHeader bmp(&storage);
     ASSERT_EQ(bmp.status, c.status);
+    EXPECT_EQ(bmp.reason, c.reason);
     if (c.status == RST_ERROR_NOT_FORMAT) {
         EXPECT_EQ(storage.tell(), 2) << "nothing read past the signature";
     }

@@ -112,7 +112,7 @@ TEST(ImageProbeRefusals, UnknownDataArgumentsAndDamage) {
     ByteArrayInputStorage damaged(bmp.data(), static_cast<int>(bmp.size()));
     damaged.seek(20);
     EXPECT_EQ(thrown_status([&] { RstImageInfo::create(&damaged, 1); }), RST_ERROR_BIT_DEPTH);
-    EXPECT_EQ(debug.lines().back(), "RstReadBMP");
+    EXPECT_EQ(debug.lines().back(), "RstReadBMP - 32 bits per pixel are not supported.");
     EXPECT_EQ(damaged.tell(), 20);
 }
 

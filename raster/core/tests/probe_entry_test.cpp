@@ -69,7 +69,8 @@ TEST_P(ProbeEntry, OwnOtherDamagedAndClosed) {
         ByteArrayInputStorage storage(damaged.data(), static_cast<int>(damaged.size()));
         EXPECT_EQ(thrown_status([&] { RstPrivateHeader::dispose(c.entry(&storage)); }), c.damaged_status);
         ASSERT_FALSE(debug.lines().empty());
-        EXPECT_EQ(debug.lines().back(), c.text);
+        // The entry's name, and the reason where the header gives one.
+        EXPECT_EQ(debug.lines().back().rfind(c.text, 0), 0u) << debug.lines().back();
     }
     {
         ByteArrayInputStorage storage(own.data(), static_cast<int>(own.size()));

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -106,6 +107,20 @@ std::vector<Fixture> fixtures() {
         {"gray16_min_is_white", min_is_white(gray, 16, "none -L"), 0},
         {"gray16", "convert \"$S/L.tif\" -depth 16 -compress none \"$OUT.16.tif\" && tiffcp -c lzw -L \"$OUT.16.tif\" \"$OUT\"",
          0},
+        // 16-bit pages in either byte order, from the sources the test writes with libtiff:
+        // delivered in this host's order, as libtiff gives them.
+        {"gray16_mm_none", cp("G16.tif", "-B -c none -r 16"), 0},
+        {"gray16_ii_none", cp("G16.tif", "-L -c none -r 16"), 0},
+        {"gray16_mm_packbits", cp("G16.tif", "-B -c packbits -r 16"), 0},
+        {"gray16_mm_lzw", cp("G16.tif", "-B -c lzw -r 16"), 0},
+        {"gray16_mm_lzw_predictor", cp("G16.tif", "-B -c lzw:2 -r 16"), 0},
+        {"gray16_ii_lzw_predictor", cp("G16.tif", "-L -c lzw:2 -r 16"), 0},
+        {"rgb16_mm_none", cp("RGB16.tif", "-B -c none -r 16"), 0},
+        {"rgb16_ii_packbits", cp("RGB16.tif", "-L -c packbits -r 16"), 0},
+        {"rgb16_mm_packbits", cp("RGB16.tif", "-B -c packbits -r 16"), 0},
+        {"rgb16_mm_lzw", cp("RGB16.tif", "-B -c lzw -r 16"), 0},
+        {"rgb16_mm_lzw_predictor", cp("RGB16.tif", "-B -c lzw:2 -r 16"), 0},
+        {"rgb16_ii_lzw_predictor", cp("RGB16.tif", "-L -c lzw:2 -r 16"), 0},
         {"palette", cp("P.tif", "-c lzw"), 0},
         {"rgb_lzw_predictor", cp(rgb, "-c lzw:2 -r 8"), 0},
         {"rgb_jpeg", cp(rgb, "-c jpeg:r -r 16"), 2, false, nullptr, false, 1, nullptr, true},
@@ -318,6 +333,34 @@ Bytes unpack_bits(const Bytes& px, size_t line_size, uint32_t width) {
     return out;
 }
 
+// A 67 × 45 source of 16-bit samples (gray, or RGB for 3 samples) whose two bytes differ in
+// every sample, written uncompressed by libtiff in this host's order.
+bool write_source16(const std::string& path, uint16_t samples) {
+    const uint32_t w = 67, h = 45;
+    TIFF* t = TIFFOpen(path.c_str(), "w");
+    if (!t) return false;
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, w);
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, h);
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 16);
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, samples);
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, samples == 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK);
+    TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
+    TIFFSetField(t, TIFFTAG_XRESOLUTION, 300.0f);
+    TIFFSetField(t, TIFFTAG_YRESOLUTION, 300.0f);
+    TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+    std::vector<uint16_t> line(size_t{w} * samples);
+    bool ok = true;
+    for (uint32_t y = 0; y < h && ok; ++y) {
+        for (uint32_t x = 0; x < w; ++x)
+            for (uint16_t s = 0; s < samples; ++s)
+                line[size_t{x} * samples + s] = static_cast<uint16_t>(((x * 1031 + y * 771 + s * 20011) ^ (x * y)) | 0x0100);
+        ok = TIFFWriteScanline(t, line.data(), y, 0) == 1;
+    }
+    TIFFClose(t);
+    return ok;
+}
+
 // One table fixture as made: the file, libtiff's reading of its reference and python3-pil's
 // decode of the file.
 struct Made {
@@ -345,6 +388,8 @@ const std::map<std::string, Made>& made_fixtures() {
                    "b=Image.open('" + dir + "/1.tif')\n"
                    "b.save('" + dir + "/pil_group4.tif', compression='group4')\n"
                    "b.save('" + dir + "/pil_group3.tif', compression='group3')\n";
+        std::filesystem::create_directories(dir);
+        if (!write_source16(dir + "/G16.tif", 1) || !write_source16(dir + "/RGB16.tif", 3)) return made;
         const std::string program = fixture_path("tiff_sources.py");
         std::ofstream(program) << sources;
         std::string script = "S='" + dir + "'; export S; /usr/bin/python3 '" + program + "' || exit 1\n";
@@ -388,6 +433,14 @@ TEST_P(TIFFOutsideRead, PixelsAsLibtiffAndPilShowThemOrARefusalThatSaysWhy) {
     ASSERT_NE(it, made_fixtures().end());
     const Made& m = it->second;
     ASSERT_FALSE(m.file.empty()) << f.make;
+    // The byte order the name gives is the file's.
+    const std::string name = f.name;
+    if (name.find("_mm_") != std::string::npos) {
+        EXPECT_EQ(m.file[0], 'M');
+    }
+    if (name.find("_ii_") != std::string::npos) {
+        EXPECT_EQ(m.file[0], 'I');
+    }
     MessageCapture capture;
     int error = 1;
     Lines got;

@@ -15,7 +15,9 @@
 #include "RstOwnerPtr.h"
 #include "RstReadTIFF.h"
 #include "message_capture.h"
+#include "test_python.h"
 #include "thrown_status.h"
+#include "tool_fixtures.h"
 
 namespace {
 
@@ -208,8 +210,9 @@ int page_status(const Bytes& file, uint32_t page) {
 
 // --- Directories and entries ---
 
+// Any version but BigTIFF's 43 (refused by name, below) is read as the classic structure.
 TEST(TIFFFileHeader, VersionIsNotCheckedAndAnUnknownOrderIsNotTIFF) {
-    File f(false, 43);
+    File f(false, 44);
     const uint32_t strip = f.data(pattern(4));
     f.ifd(gray_page(2, 2, {strip}, {4}, 2));
     Opened o = open(f.b);
@@ -321,6 +324,33 @@ TEST(TIFFPages, PageSelectionChainAndSubIFDs) {
     EXPECT_EQ(all.header->child(1)->image_length, 2u);
     ASSERT_EQ(all.header->child(0)->children().size(), 1u);
     EXPECT_EQ(all.header->child(0)->child(0)->image_width, 1u);
+}
+
+// A sub-IFD that cannot be read (a thumbnail without strips) is the child's failure: the page
+// reads with a warning naming the child, and only a strict reading fails on it.
+TEST(TIFFPages, AnUnreadableSubIFDLeavesThePageReadable) {
+    File f;
+    const uint32_t strip = f.data(pattern(4));
+    f.first = false;
+    const uint32_t thumbnail = f.ifd(without(without(gray_page(1, 1, {strip}, {1}, 1), 273), 279));
+    f.first = true;
+    f.ifd(with(gray_page(2, 2, {strip}, {4}, 2), e(330, T::kLong, {thumbnail})));
+    const std::string warning = "RstReadTIFFHeaderBase::read() - sub-IFD 1 at offset " + std::to_string(thumbnail) +
+                                " is not read (-13: RstTIFF6IFDReader::check_and_modify() - strip_offsets doesn't exist.).";
+    for (uint32_t page : {0u, 1u}) {
+        for (int8_t level : {kTIFFValidateTolerant, kTIFFValidateNested}) {
+            SCOPED_TRACE(testing::Message() << "page " << page << " level " << int{level});
+            MessageCapture capture;
+            Opened o = open(f.b, page, level);
+            ASSERT_TRUE(o.header);
+            EXPECT_TRUE(has_line(capture, warning));
+            EXPECT_EQ(o.header->status, 13);
+            ASSERT_EQ(o.header->children().size(), 1u);
+            EXPECT_LE(o.header->child(0)->status, 0);
+            EXPECT_EQ(read_all(o), pattern(4));
+        }
+    }
+    EXPECT_EQ(thrown_status([&] { (void)open(f.b, 1, kTIFFValidateStrict); }), -13);
 }
 
 // Damaged and hostile structures end cleanly at every level: no endless walk, no huge
@@ -828,6 +858,169 @@ TEST(TIFFStrips, DecoderWidthMismatchIsInvalid) {
     }));
     ASSERT_TRUE(o.header);
     EXPECT_LT(thrown_status([&] { (void)read_all(o); }), 0);
+}
+
+// --- Refusals that name what they refuse ---
+
+// Files python3-pil and tiffcp write for the refusals, made in one shell run (one interpreter)
+// for the program and kept by name.
+const std::map<std::string, Bytes>& tool_files() {
+    static const std::map<std::string, Bytes> files = [] {
+        std::map<std::string, Bytes> made;
+        const std::string dir = fixture_path("tiff_refusals");
+        std::filesystem::create_directories(dir);
+        const std::string program = dir + "/make.py";
+        std::ofstream(program) << "import sys\nimport numpy as np\nfrom PIL import Image\nd = sys.argv[1]\n"
+                                  "y, x = np.mgrid[0:5, 0:7]\n"
+                                  "Image.fromarray((x * 0.25 - y).astype(np.float32)).save(d + '/float32.tif')\n"
+                                  "Image.fromarray((x * 1000 - y * 70000).astype(np.int32)).save(d + '/signed32.tif')\n"
+                                  "Image.new('RGBA', (7, 5), (10, 20, 30, 40)).save(d + '/rgba_lzw.tif', "
+                                  "compression='tiff_lzw')\n"
+                                  "Image.new('RGB', (7, 5), (10, 20, 30)).save(d + '/rgb.tif')\n";
+        std::string script = "/usr/bin/python3 '" + program + "' '" + dir + "' || exit 1\n";
+        for (const char* c : {"zip", "lzma", "webp"})
+            script += std::string("tiffcp -c ") + c + " '" + dir + "/rgb.tif' '" + dir + "/" + c + ".tif' || exit 1\n";
+        if (m714e::test::shell(script) != 0) return made;
+        for (const char* name : {"float32", "signed32", "rgba_lzw", "zip", "lzma", "webp"}) {
+            std::ifstream in(dir + "/" + name + ".tif", std::ios::binary);
+            made[name] = Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        return made;
+    }();
+    return files;
+}
+
+Bytes tool_file(const char* name) {
+    const auto it = tool_files().find(name);
+    return it == tool_files().end() ? Bytes{} : it->second;
+}
+
+// The status and text with which reading a page's lines ends: 1 and no text when they read.
+Report refusal_of(const Bytes& file) {
+    MessageCapture capture;
+    const int status = thrown_status([&] {
+        Opened o = open(file);
+        if (!o.header) return;
+        RstOwnerPtr<RstRead> stage(RstReadTIFF::create(o.storage.get(), o.header.get()));
+        if (!stage) return;
+        std::vector<unsigned char> line(static_cast<size_t>(stage->read_size()) + 16);
+        while (stage->read(line.data()) > 0) {
+        }
+    });
+    return {status, status == 1 || capture.lines().empty() ? std::string() : capture.lines().back()};
+}
+
+// An LZW strip of the old bit order: 9-bit codes least significant bit first, a clear code,
+// the bytes as literals (too few for the codes to widen) and the end code.
+Bytes old_order_lzw(const Bytes& bytes) {
+    std::vector<uint32_t> codes{256};
+    codes.insert(codes.end(), bytes.begin(), bytes.end());
+    codes.push_back(257);
+    Bytes out;
+    uint32_t acc = 0, bits = 0;
+    for (uint32_t c : codes) {
+        acc |= c << bits;
+        for (bits += 9; bits >= 8; bits -= 8, acc >>= 8) out.push_back(static_cast<unsigned char>(acc));
+    }
+    if (bits) out.push_back(static_cast<unsigned char>(acc));
+    return out;
+}
+
+// A 4 × 4 old-style JPEG page of two strips after an interchange stream at F that holds no more
+// than its markers.
+Bytes old_jpeg_strips_outside_the_stream() {
+    File f;
+    const uint32_t stream = f.data({0xFF, 0xD8, 0xFF, 0xD9});
+    const uint32_t s1 = f.data(pattern(8)), s2 = f.data(pattern(8));
+    f.ifd(with(with(with(gray_page(4, 4, {s1, s2}, {8, 8}, 2), e(259, T::kShort, {6})), e(513, T::kLong, {stream})),
+               e(514, T::kLong, {4})));
+    return f.b;
+}
+
+TEST(TIFFRefusals, StatusAndATextThatNamesTheFeature) {
+    struct Case {
+        const char* name;
+        std::function<Bytes()> make;
+        int status;
+        const char* names;  // what the text says
+    };
+    const Case cases[] = {
+        // Samples that are not unsigned integers are never delivered as such.
+        {"float32 (python3-pil)", [] { return tool_file("float32"); }, -50,
+         "RstReadTIFFOneIFD::create() - sample_format 3 (IEEE floating point) is not supported."},
+        {"signed32 (python3-pil)", [] { return tool_file("signed32"); }, -50,
+         "RstReadTIFFOneIFD::create() - sample_format 2 (signed integer) is not supported."},
+        {"signed in the second sample", [] {
+             return gray_file(2, 2, [](auto v) {
+                 return with(with(with(with(v, e(262, T::kShort, {2})), e(277, T::kShort, {3})),
+                                  e(258, T::kShort, {8, 8, 8})),
+                             e(339, T::kShort, {1, 2, 1}));
+             });
+         }, -50, "RstReadTIFFOneIFD::create() - sample_format 2 (signed integer) is not supported."},
+        {"float64 under predictor 2", [] {
+             return gray_file(2, 2, [](auto v) {
+                 return with(with(with(with(v, e(258, T::kShort, {64})), e(259, T::kShort, {5})),
+                                  e(317, T::kShort, {2})),
+                             e(339, T::kShort, {3}));
+             });
+         }, -3, "RstUndiffHorizontal::create() - predictor 2 (horizontal differencing) on 1 sample(s) of 64 bits is not supported."},
+        // The file's structure.
+        {"BigTIFF", [] {
+             File f(false, 43);
+             const uint32_t strip = f.data(pattern(4));
+             f.ifd(gray_page(2, 2, {strip}, {4}, 2));
+             return f.b;
+         }, -13, "RstReadTIFFHeaderBase::read_page() - BigTIFF (version 43) is not supported."},
+        {"a tag of a type it does not take", [] { return gray_file(2, 2, [](auto v) { return with(v, text(259, "a")); }); },
+         -13, "RstTIFFIFDReader::check_tag_type() - tag 259 (Compression) of field type 2 (ASCII) is not accepted."},
+        // Codings.
+        {"Deflate (tiffcp)", [] { return tool_file("zip"); }, -305,
+         "RstReadAndDecodeTIFFCode::create() - compression 8 (Deflate) is not supported."},
+        {"LZMA (tiffcp)", [] { return tool_file("lzma"); }, -305,
+         "RstReadAndDecodeTIFFCode::create() - compression 34925 (LZMA) is not supported."},
+        {"WebP (tiffcp)", [] { return tool_file("webp"); }, -305,
+         "RstReadAndDecodeTIFFCode::create() - compression 50001 (WebP) is not supported."},
+        {"LZW in the old bit order", [] {
+             File f;
+             const uint32_t strip = f.data(old_order_lzw(pattern(16)));
+             f.ifd(with(gray_page(4, 4, {strip}, {static_cast<uint32_t>(old_order_lzw(pattern(16)).size())}, 4),
+                        e(259, T::kShort, {5})));
+             return f.b;
+         }, -3, "RstReadLZW23::initiate() - LZW codes in the old bit order (least significant bit first) are not supported."},
+        {"old-style JPEG, tables in JPEGQTables, JPEGDCTables, JPEGACTables", [] {
+             return gray_file(4, 4, [](auto v) {
+                 return with(with(with(with(v, e(259, T::kShort, {6})), e(519, T::kLong, {8})), e(520, T::kLong, {8})),
+                             e(521, T::kLong, {8}));
+             });
+         }, -11, "RstReadAndDecodeTIFFCode::create() - old-style JPEG (compression 6) with its tables in JPEGQTables, "
+                 "JPEGDCTables and JPEGACTables is not supported."},
+        {"old-style JPEG without JPEGInterchangeFormat",
+         [] { return gray_file(4, 4, [](auto v) { return with(v, e(259, T::kShort, {6})); }); }, -12,
+         "RstReadAndDecodeTIFFCode::create() - old-style JPEG (compression 6) without a JPEGInterchangeFormat stream "
+         "is not supported."},
+        {"old-style JPEG in several strips outside its stream", old_jpeg_strips_outside_the_stream, -11,
+         "RstReadAndDecodeTIFFCode::create() - old-style JPEG (compression 6) in several strips outside its "
+         "JPEGInterchangeFormat stream is not supported."},
+        // Samples and colours.
+        {"alpha under LZW (python3-pil)", [] { return tool_file("rgba_lzw"); }, -203,
+         "RstReadAndDecodeTIFFCode::create() - samples_per_pixel 4 (1 extra, alpha or other) under compression 5 "
+         "(LZW) is not supported."},
+        {"LogLuv", [] {
+             return gray_file(2, 2, [](auto v) {
+                 return with(with(with(with(v, e(259, T::kShort, {34676})), e(262, T::kShort, {32845})),
+                                  e(277, T::kShort, {3})),
+                             e(258, T::kShort, {16, 16, 16}));
+             });
+         }, -304, "RstReadTIFFHeader::rst_header() - photometric_interpretation 32845 (LogLuv) is not supported."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes file = c.make();
+        ASSERT_FALSE(file.empty());
+        const Report got = refusal_of(file);
+        EXPECT_EQ(got.first, c.status);
+        EXPECT_EQ(got.second, c.names);
+    }
 }
 
 }  // namespace

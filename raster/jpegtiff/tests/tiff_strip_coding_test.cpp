@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -145,6 +146,18 @@ TEST(PackBits, DataEndingInsideARunZeroFillsTheRestWithWarnings) {
     EXPECT_EQ(unpack({0x03, 0x21, 0x22}, 4, 1), (std::vector<Line>{{0x21, 0x22, 0, 0}}));
 }
 
+// 16-bit samples as this host holds them, which is how the predictor reads them.
+Line host16(std::initializer_list<uint16_t> values) {
+    Line out;
+    for (uint16_t v : values) {
+        unsigned char b[2];
+        std::memcpy(b, &v, 2);
+        out.push_back(b[0]);
+        out.push_back(b[1]);
+    }
+    return out;
+}
+
 TEST(Predictor, DifferencesAreUndoneInPlace) {
     const struct {
         int bits, samples;
@@ -155,17 +168,28 @@ TEST(Predictor, DifferencesAreUndoneInPlace) {
         {8, 4, {1, 2, 3, 4, 1, 1, 1, 1}, {1, 2, 3, 4, 2, 3, 4, 5}},
         {1, 1, {0xC0}, {0x80}},
         {1, 1, {0x80, 0x01}, {0xFF, 0xFE}},
+        // Sums carry from the low byte into the high one and wrap at 2^16.
+        {16, 1, host16({0xFFFF, 0x0002, 0x00FF}), host16({0xFFFF, 0x0001, 0x0100})},
+        {16, 3, host16({0x1000, 0x20FF, 0x3000, 0x0101, 0x0001, 0xF000}), host16({0x1000, 0x20FF, 0x3000, 0x1101, 0x2100, 0x2000})},
+        {16, 4, host16({1, 2, 3, 4, 0x0100, 0x0200, 0x0300, 0xFFFF}), host16({1, 2, 3, 4, 0x0101, 0x0202, 0x0303, 3})},
     };
     for (const auto& c : cases) {
-        const uint32_t width = static_cast<uint32_t>(c.stored.size() * (c.bits == 1 ? 8 : 1) / c.samples);
+        const uint32_t width = static_cast<uint32_t>(c.stored.size() * 8 / static_cast<size_t>(c.bits * c.samples));
         RstRead* s = RstUndiffHorizontal::create(
             PatternSource::create(make_header(width, 1, c.bits, c.samples), std::vector<Line>{c.stored}));
         EXPECT_EQ(read_lines(s), std::vector<Line>{c.expected});
         s->release();
     }
-    for (const RstHeader& h : {make_header(4, 1, 16, 1), make_header(4, 1, 8, 2)}) {
+    // Other layouts are refused by name.
+    MessageCapture capture;
+    for (const RstHeader& h : {make_header(4, 1, 16, 2), make_header(4, 1, 8, 2), make_header(4, 1, 64, 1),
+                               make_header(4, 1, 32, 1)}) {
         PatternSource* src = PatternSource::create(h);
         EXPECT_EQ(thrown_status([&] { RstUndiffHorizontal::create(src); }), -3);
+        ASSERT_FALSE(capture.lines().empty());
+        EXPECT_EQ(capture.lines().back(), "RstUndiffHorizontal::create() - predictor 2 (horizontal differencing) on " +
+                                              std::to_string(h.samples_per_pixel) + " sample(s) of " +
+                                              std::to_string(h.bits_per_sample) + " bits is not supported.");
         src->release();
     }
     EXPECT_EQ(thrown_status([] { RstUndiffHorizontal::create(nullptr); }), -2);

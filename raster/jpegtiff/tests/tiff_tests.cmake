@@ -26,7 +26,8 @@ target_include_directories(raster_tiff_strip_coding_test PRIVATE ${TIFF_TEST_INC
 m714e_add_test(raster_tiff_writer_outside_test SOURCES tiff_writer_outside_test.cpp tiff_page_fixture.cpp
                ${CMAKE_SOURCE_DIR}/raster/core/tests/tool_fixtures.cpp LIBS ${TIFF_TEST_LIBS})
 target_include_directories(raster_tiff_writer_outside_test PRIVATE ${TIFF_TEST_INCLUDES})
-m714e_add_test(raster_tiff_reader_test SOURCES tiff_reader_test.cpp ${TIFF_TEST_HELPERS} LIBS ${TIFF_TEST_LIBS})
+m714e_add_test(raster_tiff_reader_test SOURCES tiff_reader_test.cpp ${TIFF_TEST_HELPERS}
+               ${CMAKE_SOURCE_DIR}/raster/core/tests/tool_fixtures.cpp LIBS ${TIFF_TEST_LIBS})
 target_include_directories(raster_tiff_reader_test PRIVATE ${TIFF_TEST_INCLUDES})
 # The reader against tiffcp, ImageMagick and python3-pil files, with libtiff's scanlines as the
 # reference.

@@ -13,11 +13,13 @@ namespace m714e::test {
 
 // What a compiler exports of its own accord, weak and no part of any interface: the type
 // information of function types that clang's function sanitizer gives every instrumented
-// function, standard-library templates an unoptimised build leaves out of line, and what is
-// local to such a template (std::call_once's lambda invoker, in any build).
+// function, the standard library's templates (std and its __gnu_cxx helpers, members const or
+// not) that a build leaves out of line, and what is local to such a template (std::call_once's
+// lambda invoker, in any build).
 inline bool compilerMade(const std::string& type, const std::string& name) {
     if (type != "V" && type != "W") return false;
-    for (const char* prefix : {"_ZTIF", "_ZTSF", "_ZSt", "_ZNSt", "_ZZSt", "_ZZNSt"})
+    for (const char* prefix : {"_ZTIF", "_ZTSF", "_ZSt", "_ZNSt", "_ZNKSt", "_ZZSt", "_ZZNSt", "_ZZNKSt",
+                               "_ZN9__gnu_cxx", "_ZNK9__gnu_cxx", "_ZZN9__gnu_cxx"})
         if (name.rfind(prefix, 0) == 0) return true;
     return false;
 }

@@ -1,6 +1,7 @@
 // The JBIG reader stages: line delivery, damage as a warning, reset by reopening.
 #include "RstReadJBIG.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -96,16 +97,17 @@ int RstReadJBIG::read(unsigned char* line) {
         }
         if (result == 0) return 0;
         damaged_ = true;
-        char text[160];
-        std::snprintf(text, sizeof text, "%s - the data ends or is damaged in line %u (status %d).", read_text_, lines_,
-                      result);
+        // An image of unknown height has no height to fill up to, and a few bytes may declare
+        // thousands of millions of lines: white lines go only as far as the caller can use them.
+        filled_to_ = header_.height == 0x7FFFFFFFu ? lines_ : std::min(header_.height, std::max(lines_, line_bound_));
+        char text[224];
+        std::snprintf(text, sizeof text,
+                      "%s - the data ends or is damaged in line %u of the %u the header declares (status %d); white "
+                      "lines follow up to line %u.",
+                      read_text_, lines_, header_.height, result, filled_to_);
         rst_report(kWarningDamaged, text, this);
-        // An image of unknown height has no height to fill up to.
-        if (header_.height == 0x7FFFFFFFu) {
-            lines_ = header_.height;
-            return 0;
-        }
     }
+    if (lines_ >= filled_to_) return 0;
     std::memset(line, 0, static_cast<size_t>(line_size_));
     ++lines_;
     return line_size_;
@@ -116,6 +118,7 @@ void RstReadJBIG::reset() {
     channel_ = nullptr;
     lines_ = 0;
     damaged_ = false;
+    filled_to_ = 0;
     // A storage that cannot rewind fails the channel's header read, which is reported below.
     (void)storage_->rewind();
     channel_ = open_channel(storage_);

@@ -1,7 +1,8 @@
 // The JBIG readers: pull stages over an input storage holding a T.85 or T.43 stream, one plain
-// line per read. A damaged or truncated stream is a warning (11) with the lines decoded so far
-// and white lines after them up to the header's height; past the last line (or the end a
-// NEWLEN set) reads give 0.
+// line per read. A damaged or truncated stream is a warning (11) naming the line it ended in and
+// the height the header declares, with the lines decoded so far and white lines after them up
+// to that height, but never past the line bound; past the last line (or the end a NEWLEN set)
+// reads give 0.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +24,13 @@ public:
     void reset() override;
     int read_size() override { return line_size_; }
 
+    // The longest page the device scans: A3's 420 mm at 600 dpi.
+    static constexpr uint32_t kLineBoundDefault = 9922;
+    // How far white lines stand in for data that ended early: up to this line at most, never
+    // past the header's height, never before the line the data ended in. A caller that has the
+    // image's size from elsewhere (a TIFF strip's rows) gives it; until then kLineBoundDefault.
+    void set_line_bound(uint32_t lines) { line_bound_ = lines; }
+
 protected:
     RstReadJBIG(InputStorage* storage, const RstHeader& header, CodecStream* channel, const char* read_text,
                 const char* reset_text);
@@ -35,6 +43,8 @@ private:
     CodecStream* channel_;
     uint32_t lines_ = 0;
     bool damaged_ = false;
+    uint32_t line_bound_ = kLineBoundDefault;
+    uint32_t filled_to_ = 0;  // once damaged: the line the white fill ends at
     const char* read_text_;
     const char* reset_text_;
 };

@@ -16,6 +16,7 @@ enum RstStatusCode : int {
     RST_ERROR_INCONSISTENT = -13,      // the header contradicts itself
     RST_ERROR_UNSUPPORTED_VARIANT = -14,
     RST_ERROR_REPOSITION = -16,        // repositioning failed while writing bottom-up
+    RST_ERROR_TOO_LARGE = -17,         // the image needs more than the stage's (or its caller's) bound
     RST_ERROR_COMBINATION = -50,       // a parameter combination that is not supported
     RST_ERROR_WIDTH = -201,            // a width of 0 or less in a file header
     RST_ERROR_HEIGHT = -202,           // a height of 0 or less in a file header

@@ -8,6 +8,7 @@
 #include "RstCodingOption.h"
 #include "RstCountedPtr.h"
 #include "RstJPEGTableSet.h"
+#include "jpeg_codec.h"
 
 class RstColorType;
 
@@ -39,6 +40,10 @@ public:
     // encoding.
     const RstColorType* color_type = nullptr;
     int32_t restart_rows = 0;  // rows per decoder band; 0: one band
+    // The coefficient bytes a progressive or multi-scan image may take while it is decoded; one
+    // that needs more is refused with -17 (RST_ERROR_TOO_LARGE). The default holds the largest
+    // page the device scans. Not used when encoding.
+    uint64_t coefficient_bound = kJpegCoefficientBoundDefault;
 };
 
 class RstEncodeJPEGOption : public RstJPEGOption {

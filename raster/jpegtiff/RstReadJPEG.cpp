@@ -254,6 +254,7 @@ RstRead* RstReadJPEG::create(InputStorage* storage, const RstReadJPEGHeader*, co
         read_option.tables = option->tables;
         read_option.color_type = option->color_type;
         read_option.restart_rows = option->restart_rows;
+        read_option.coefficient_bound = option->coefficient_bound;
     }
     return RstReadJPEG23::create(storage, &read_option);
 }

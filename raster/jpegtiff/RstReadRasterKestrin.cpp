@@ -41,7 +41,12 @@ bool RstReadRasterKestrin::init() {
         return false;
     }
     if (codec_->status < 1) {
-        rst_report(codec_->status, "RstReadRasterKestrin::init()", this);
+        rst_report(codec_->status,
+                   codec_->status == RST_ERROR_TOO_LARGE
+                       ? "RstReadRasterKestrin::init() - the image needs more coefficient memory than the reader's bound "
+                         "(RstJPEGOption::coefficient_bound) allows."
+                       : "RstReadRasterKestrin::init()",
+                   this);
         return false;
     }
     KestrinParams params{};
@@ -125,7 +130,8 @@ CodecStream* RstReadJPEG23::open_codec_stream() {
     const RstColorType* type = option_.color_type;
     const uint32_t code = type ? kestrin_color_code(type) : 40;
     return JpegCodec_OpenStream(input_stream(), tables_, code, 0xFFFF, luminance_only_ ? 1 : 0,
-                                data_length_ > 0 ? data_length_ : 1, scale_, uint32_t(option_.restart_rows));
+                                data_length_ > 0 ? data_length_ : 1, scale_, uint32_t(option_.restart_rows),
+                                option_.coefficient_bound);
 }
 
 JpegCodecContext* RstReadJPEG23::create_jpeg_tables(const RstReadJPEG23Option* option) {

@@ -386,6 +386,8 @@ int RstReadTIFFHeaderBase::read_page(InputStorage* storage, uint32_t page, bool 
         (void)scratch.read(in, true);
         offset = scratch.next_ifd_offset;
     }
+    // Landing on a directory already walked past is the chain coming back, not another page.
+    if (skipped.count(offset)) offset = 0;
     if (offset == 0) {
         h->status = kStatusNoSuchPage;
     } else {

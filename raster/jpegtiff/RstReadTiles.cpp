@@ -46,6 +46,8 @@ RstRead* jbig_strip(InputStorage* storage, const RstStripLayout& strip) {
     }
     RstOwnerPtr<Reader> reader(Reader::create(window.get(), nullptr));
     if (!reader) return nullptr;
+    // The page takes the strip's rows whatever the data held.
+    reader->set_line_bound(strip.rows);
     RstOwnerPtr<RstInputOwningRead<Reader>> wrapper(new (std::nothrow)
                                                         RstInputOwningRead<Reader>(reader.get(), window.get()));
     if (wrapper) reader.transfer();

@@ -18,10 +18,16 @@ enum JpegCodecStatus : int {
     kJpegIo = -11,
     kJpegNotJpeg = -12,
     kJpegUnsupported = -14,
+    kJpegTooLarge = -17,        // a frame that needs more coefficient memory than the decoder's bound
     kJpegNoResolution = 100,    // decoder headers read without a resolution; a success
     kJpegNotStarted = -9997,    // a row before JpegCodec_StartEncoder
     kJpegTooManyRows = -9998,   // a row past the height
 };
+
+// The coefficient bytes a decoder keeps at most for a progressive or multi-scan frame, unless its
+// caller sets another bound: those of the largest page the device scans, A3 (297 × 420 mm) at
+// the scanner's 600 dpi with three components at full size (7016 × 9922 pixels, about 418 MB).
+constexpr uint64_t kJpegCoefficientBoundDefault = uint64_t{(7016 + 7) / 8} * ((9922 + 7) / 8) * 3 * 64 * 2;
 
 struct JpegCodecAllocator {
     void* (*allocate)(void* user, size_t size);  // null on failure

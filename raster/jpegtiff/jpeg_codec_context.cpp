@@ -119,7 +119,8 @@ int JpegCodec_MapStatus(int status) {
     case kJpegMalformed:
     case kJpegIo:
     case kJpegNotJpeg:
-    case kJpegUnsupported: return status;
+    case kJpegUnsupported:
+    case kJpegTooLarge: return status;
     default: return 0;
     }
 }

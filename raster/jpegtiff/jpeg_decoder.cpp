@@ -18,9 +18,6 @@
 namespace {
 
 constexpr size_t kInputBufferSize = 8192;
-// Progressive and multi-scan frames keep every coefficient; more than this is refused as
-// memory rather than attempted.
-constexpr uint64_t kMaxCoefficientBytes = uint64_t(1) << 30;
 constexpr size_t kMaxComment = 65536;
 constexpr int kBlockMarker = -9999;
 
@@ -84,6 +81,9 @@ struct JpegDecoderState {
     uint32_t restart_todo;
     // Coefficients: one MCU row (single sequential scan) or the whole frame.
     int16_t* coefs[4];
+    // Progressive and multi-scan frames keep every coefficient: a frame that needs more bytes
+    // than this is refused before any is allocated, however few bytes its file holds.
+    uint64_t coefficient_bound;
     bool whole_frame;
     bool scans_done;
     // Output.
@@ -963,7 +963,7 @@ int setup_frame(JpegCodecContext* c) {
         k.cover_h = uint32_t((uint64_t(d.height) * k.v + 8 * d.vmax - 1) / (8 * d.vmax));
         total += uint64_t(k.bw) * (d.whole_frame ? k.bh : uint32_t(k.v)) * 128;
     }
-    if (total > kMaxCoefficientBytes) return kJpegMemory;
+    if (total > d.coefficient_bound) return kJpegTooLarge;
     for (int i = 0; i < d.nf; ++i) {
         Component& k = d.comp[i];
         d.coefs[i] = static_cast<int16_t*>(
@@ -1109,9 +1109,16 @@ JpegCodecContext* JpegCodec_CreateDecoder(const JpegCodecInputOps* input, const 
     d->luma_only = luminance_only;
     d->scale = scale;
     d->rows_per_band = rows_per_band;
+    d->coefficient_bound = kJpegCoefficientBoundDefault;
     d->kernels = &jpeg_decode_kernels();
     status = kJpegOk;
     return c;
+}
+
+int JpegCodec_SetCoefficientBound(JpegCodecContext* c, uint64_t bytes) {
+    if (!c || !c->decoder) return kJpegArgument;
+    c->decoder->coefficient_bound = bytes;
+    return kJpegOk;
 }
 
 int JpegCodec_ReadHeaders(JpegCodecContext* c) {
@@ -1647,7 +1654,8 @@ int JpegCodec_StreamMarkerCallback(void* record, int index) {
 
 CodecStream* JpegCodec_OpenStream(RstByteStream* source, const JpegCodecContext* table_set,
                                   uint32_t requested_frame_code, int kinds_mask, int luminance_only,
-                                  int64_t data_length, int scale, uint32_t rows_per_band) {
+                                  int64_t data_length, int scale, uint32_t rows_per_band,
+                                  uint64_t coefficient_bound) {
     if (!source) return JpegCodec_ErrorStream(kJpegArgument);
     const int start = source->tell(source->storage);
     auto* s = new (std::nothrow) DecodeStream{};
@@ -1663,6 +1671,7 @@ CodecStream* JpegCodec_OpenStream(RstByteStream* source, const JpegCodecContext*
         source->seek(start, 0, source->storage);
         return JpegCodec_ErrorStream(status);
     }
+    (void)JpegCodec_SetCoefficientBound(s->decoder, coefficient_bound);
     const int adopted = JpegCodec_AdoptTables(s->decoder, table_set);
     const int headers = adopted == kJpegOk ? JpegCodec_ReadHeaders(s->decoder) : adopted;
     s->head.status = headers == kJpegNoResolution ? kJpegOk : JpegCodec_MapStatus(headers);

@@ -41,6 +41,10 @@ JpegCodecContext* JpegCodec_CreateDecoder(const JpegCodecInputOps* input, const 
                                           JpegMarkerCallback markers, void* user, int output_mode, int kinds_mask,
                                           int luminance_only, int64_t data_length, int scale, uint32_t rows_per_band,
                                           int* status_out);
+// Before JpegCodec_ReadHeaders: the coefficient bytes a progressive or multi-scan frame may keep
+// (kJpegCoefficientBoundDefault until set). A frame that needs more fails the header reading
+// with kJpegTooLarge, nothing allocated for it. 1, or -2 without a decoder.
+int JpegCodec_SetCoefficientBound(JpegCodecContext* decoder, uint64_t bytes);
 // Reads the segments up to the first scan: 1, 100 (no resolution found) or a failure.
 int JpegCodec_ReadHeaders(JpegCodecContext* decoder);
 // One output row of OutputWidth · OutputComponents bytes. After a failure the row and every
@@ -118,9 +122,10 @@ JpegProbeResult* JpegCodec_ProbeStream(RstByteStream* source);
 void JpegCodec_FreeProbe(JpegProbeResult* result);
 
 // The decoding CodecStream over a byte stream; the status carries the header result. The table
-// set may be none.
+// set may be none; coefficient_bound as JpegCodec_SetCoefficientBound.
 // Its marker callback (record, index): index 0 reads APP0, 1 reads APP1, others answer 1.
 int JpegCodec_StreamMarkerCallback(void* record, int index);
 CodecStream* JpegCodec_OpenStream(RstByteStream* source, const JpegCodecContext* table_set,
                                   uint32_t requested_frame_code, int kinds_mask, int luminance_only,
-                                  int64_t data_length, int scale, uint32_t rows_per_band);
+                                  int64_t data_length, int scale, uint32_t rows_per_band,
+                                  uint64_t coefficient_bound = kJpegCoefficientBoundDefault);

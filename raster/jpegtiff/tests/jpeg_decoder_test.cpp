@@ -929,11 +929,84 @@ TEST(JpegDecoder, TruncatedAndCorruptedStreams) {
     const Result cut = decode(Bytes(prog.begin(), prog.end() - 2), kJpegModeRGB);
     EXPECT_EQ(cut.row, kJpegIo);
     EXPECT_EQ(cut.pixels, whole.pixels);
-    // 65535 × 65535 progressive: header set-up refuses it as memory.
+    // 65535 × 65535 progressive: header set-up refuses it as more than the coefficient bound.
     Bytes huge = {0xFF, 0xD8, 0xFF, 0xC2, 0, 17, 8, 0xFF, 0xFF, 0xFF, 0xFF, 3, 1, 0x22, 0, 2, 0x11, 0, 3, 0x11, 0,
                   0xFF, 0xC4, 0, 20, 0x00, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
                   0xFF, 0xDA, 0, 12, 3, 1, 0, 2, 0, 3, 0, 0, 0, 0, 0xFF, 0xD9};
-    EXPECT_EQ(decode(huge).header, kJpegMemory);
+    EXPECT_EQ(decode(huge).header, kJpegTooLarge);
+}
+
+// The coefficient bound of a progressive frame: its default holds the largest page the device
+// scans (A3 at 600 dpi, three full-size components) and refuses a small file declaring
+// 17355 × 16285 before its coefficients are asked for; a caller's higher bound lets it ask.
+TEST(JpegDecoder, CoefficientBoundRefusesBeforeAllocatingAndIsTheCallers) {
+    // The allocator notes the largest request and refuses anything over 64 MB, so that a frame
+    // past the bound shows as a request, never as memory taken.
+    struct Counting : Source {
+        size_t largest = 0;
+    };
+    static const JpegCodecAllocator allocator = {
+        [](void* u, size_t size) -> void* {
+            auto* c = static_cast<Counting*>(static_cast<Source*>(u));
+            c->largest = std::max(c->largest, size);
+            return size > (size_t(64) << 20) ? nullptr : std::malloc(size);
+        },
+        [](void*, void* block) { std::free(block); }};
+    const auto sized = [](const Bytes& jpeg, uint16_t width, uint16_t height) {
+        Bytes b = jpeg;
+        const std::vector<Segment> segments = header_segments(b);
+        const Segment* sof = find_segment(segments, 0xC2);
+        EXPECT_NE(sof, nullptr);
+        if (!sof) return b;
+        b[sof->offset + 5] = uint8_t(height >> 8), b[sof->offset + 6] = uint8_t(height);
+        b[sof->offset + 7] = uint8_t(width >> 8), b[sof->offset + 8] = uint8_t(width);
+        return b;
+    };
+    const Bytes pixels = test_image(64, 64, 3, 7);
+    const Bytes prog420 = cjpeg(pixels, 64, 64, 3, "-progressive -sample 2x2", "bound420");
+    const Bytes prog444 = cjpeg(pixels, 64, 64, 3, "-progressive -sample 1x1", "bound444");
+    ASSERT_FALSE(prog420.empty());
+    ASSERT_FALSE(prog444.empty());
+    // 17355 × 16285 at 4:2:0: 2170 × 2036 luminance blocks and twice 1085 × 1018 chrominance.
+    const uint64_t luma = uint64_t{2170} * 2036 * 128, need = luma + 2 * uint64_t{1085} * 1018 * 128;
+    ASSERT_GT(need, kJpegCoefficientBoundDefault);
+    const uint64_t a3 = uint64_t{877} * 1241 * 128;  // one component of 7016 × 9922
+    ASSERT_LE(3 * a3, kJpegCoefficientBoundDefault);
+    struct Case {
+        const char* name;
+        const Bytes* jpeg;
+        uint16_t width, height;
+        uint64_t bound;  // 0: the default
+        int header;
+        uint64_t largest;  // the largest request: the first component's store, or 0 for small
+    };
+    const Case cases[] = {
+        {"default bound", &prog420, 17355, 16285, 0, kJpegTooLarge, 0},
+        {"a byte short", &prog420, 17355, 16285, need - 1, kJpegTooLarge, 0},
+        {"bound raised", &prog420, 17355, 16285, need, kJpegMemory, luma},
+        {"A3 at 600 dpi", &prog444, 7016, 9922, 0, kJpegMemory, a3},
+    };
+    for (const Case& c : cases) {
+        const Bytes jpeg = sized(*c.jpeg, c.width, c.height);
+        Counting src;
+        src.bytes = &jpeg;
+        const JpegCodecInputOps ops = {get, read_block, nullptr, nullptr};
+        int status = 0;
+        JpegCodecContext* d = JpegCodec_CreateDecoder(&ops, &allocator, nullptr, static_cast<Source*>(&src), 0, 0xFFFF,
+                                                      0, int64_t(jpeg.size()), 1, 0, &status);
+        ASSERT_NE(d, nullptr) << c.name;
+        if (c.bound) {
+            EXPECT_EQ(JpegCodec_SetCoefficientBound(d, c.bound), kJpegOk);
+        }
+        EXPECT_EQ(JpegCodec_ReadHeaders(d), c.header) << c.name;
+        if (c.largest) {
+            EXPECT_EQ(src.largest, c.largest) << c.name << ": past the bound, the store is asked for";
+        } else {
+            EXPECT_LT(src.largest, size_t(1) << 20) << c.name << ": nothing sized by the frame is asked for";
+        }
+        JpegCodec_DestroyDecoder(d);
+    }
+    EXPECT_EQ(JpegCodec_SetCoefficientBound(nullptr, 1), kJpegArgument);
 }
 
 TEST(JpegDecoder, VectorKernelsEqualPortable) {

@@ -22,6 +22,7 @@
 #include "jpeg_decoder.h"
 #include "jpeg_fixtures.h"
 #include "test_python.h"
+#include "thrown_status.h"
 
 namespace {
 
@@ -128,6 +129,65 @@ TEST(JpegReader, CutShortDataStillGivesEveryLine) {
     EXPECT_TRUE(got.last_status == 4 || got.last_status == 11) << got.last_status;
     // Past the failure the lines are fill, never what the buffer held before.
     EXPECT_EQ(got.pixels.back(), 128);
+}
+
+// jpegtran's progressive recoding of a file.
+Bytes progressive(const Bytes& jpeg, const std::string& name) {
+    const char* root = std::getenv("M714E_HOST_ROOT");
+    const std::string in = std::string(root ? root : "/tmp") + "/" + name + ".jpg";
+    const std::string out = in + "-progressive.jpg";
+    std::ofstream(in, std::ios::binary).write(reinterpret_cast<const char*>(jpeg.data()), std::streamsize(jpeg.size()));
+    EXPECT_EQ(m714e::test::shell("jpegtran -progressive -outfile '" + out + "' '" + in + "'"), 0);
+    std::ifstream f(out, std::ios::binary);
+    Bytes b((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    std::remove(in.c_str());
+    std::remove(out.c_str());
+    return b;
+}
+
+// The coefficient bound is the caller's, in its option: a progressive file that needs more is
+// refused with -17 and a text naming the bound (a 64 × 48 file's bytes declaring 17355 × 16285
+// under the default bound, the file itself under a bound a byte short of its need), and at
+// exactly its need the file reads whole, as under the default.
+TEST(JpegReader, CoefficientBoundIsTheOptionsAndItsRefusalSaysSo) {
+    const Bytes prog = progressive(cjpeg_encode(test_image(64, 48, 3, 9), 64, 48, 3, 80, "1x1", "rdbound"), "rdbound");
+    ASSERT_FALSE(prog.empty());
+    Bytes big = prog;
+    const std::vector<Segment> segments = header_segments(big);
+    const Segment* sof = find_segment(segments, 0xC2);
+    ASSERT_NE(sof, nullptr);
+    big[sof->offset + 5] = 16285 >> 8, big[sof->offset + 6] = 16285 & 0xFF;
+    big[sof->offset + 7] = 17355 >> 8, big[sof->offset + 8] = 17355 & 0xFF;
+    const uint64_t need = 3 * 8 * 6 * 128;  // three components of 8 × 6 blocks
+    struct Case {
+        const char* name;
+        const Bytes* file;
+        uint64_t bound;  // 0: the option's default
+        int thrown;
+    };
+    const Case cases[] = {
+        {"declares 17355 x 16285", &big, 0, RST_ERROR_TOO_LARGE},
+        {"a byte short of its need", &prog, need - 1, RST_ERROR_TOO_LARGE},
+        {"exactly its need", &prog, need, 1},
+        {"the default", &prog, 0, 1},
+    };
+    Bytes whole;
+    for (const Case& c : cases) {
+        ByteArrayInputStorage in(c.file->data(), int(c.file->size()));
+        RstJPEGOption option(nullptr, RstColorType::rgb(), 0);
+        if (c.bound) option.coefficient_bound = c.bound;
+        Lines got;
+        EXPECT_EQ(thrown_status([&] { got = read_all(RstReadJPEG::create(&in, nullptr, &option)); }), c.thrown) << c.name;
+        if (c.thrown == RST_ERROR_TOO_LARGE) {
+            EXPECT_NE(rst_context()->last_text().find("coefficient_bound"), std::string::npos)
+                << c.name << ": " << rst_context()->last_text();
+            continue;
+        }
+        EXPECT_EQ(got.count, 48) << c.name;
+        EXPECT_EQ(got.last_status, 1) << c.name;
+        if (whole.empty()) whole = got.pixels;
+        EXPECT_EQ(got.pixels, whole) << c.name;
+    }
 }
 
 TEST(JpegReader, ResetRestartsAtTheFirstLineWithTheSameTables) {

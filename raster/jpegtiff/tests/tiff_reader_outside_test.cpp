@@ -22,6 +22,7 @@
 #include "RstContext.h"
 #include "RstImageInfo.h"
 #include "RstOwnerPtr.h"
+#include "RstReadJBIG.h"
 #include "RstReadRaw.h"
 #include "RstReadTIFF.h"
 #include "RstWriteTIFF.h"
@@ -682,6 +683,41 @@ TEST(TIFFStripsOutside, StripsThatStateTheirOwnSizes) {
     jbig[strip + 7] = 48;  // Xd
     (void)our_lines(jbig, error);
     EXPECT_EQ(error, -3);
+}
+
+// A T.85 strip of more rows than the JBIG reader's own line bound, its data cut short by its byte
+// count: the page still takes all its rows, white past the data, with the JBIG warning.
+TEST(TIFFStripsOutside, ACutJbigStripFillsTheRowsThePageHas) {
+    const uint32_t rows = RstReadJBIG::kLineBoundDefault + 2078;
+    RstHeader h = make_header(40, rows, 1, 1);
+    h.color_type = RstColorType::gray_reverse();
+    Bytes px(size_t{5} * rows);
+    for (size_t i = 0; i < px.size(); ++i) px[i] = static_cast<unsigned char>(i * 37 / 5);
+    RstWriteTIFFOption option(300, 300, RST_ENCODE_JBIG_T85, 0, nullptr);
+    MemoryOutputStorage out(1 << 16);
+    RstWriteTIFFMultiPageManager* m = RstWriteTIFFMultiPageManager::create(&out, 1, RstTIFFTypes::kLittleEndian);
+    RstWrite* w = RstWriteTIFF::create(RstReadRawFromByteArray::create(px.data(), h, 5, false, false), m, &option);
+    while (w->write() != 0) {
+    }
+    w->release();
+    m->dispose();
+    Bytes file = storage_bytes(&out);
+    int error = 1;
+    ASSERT_EQ(our_lines(file, error), px);
+    ASSERT_EQ(error, 1);
+    const size_t counts = field_of(file, 279);
+    ASSERT_NE(counts, 0u);
+    const uint32_t cut = le32(file, counts) / 3;
+    for (int i = 0; i < 4; ++i) file[counts + size_t(i)] = static_cast<unsigned char>(cut >> (8 * i));
+    rst_context()->exchange_status(1);
+    const Bytes lines = our_lines(file, error);
+    EXPECT_EQ(error, 1);
+    EXPECT_EQ(rst_context()->last_status(), 11);
+    ASSERT_EQ(lines.size(), px.size()) << "every row of the page";
+    size_t kept = 0;
+    while (kept < px.size() && lines[kept] == px[kept]) ++kept;
+    EXPECT_GT(kept, 0u);
+    EXPECT_TRUE(std::all_of(lines.begin() + long(kept / 5 * 5 + 5), lines.end(), [](unsigned char b) { return b == 0; }));
 }
 
 // libtiff's JPEG strips with the height of each frame header set to 0: each strip takes its rows

@@ -3,6 +3,8 @@
 // validation level, the reader front and the strip readers.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -426,6 +428,77 @@ TEST(TIFFPages, HostileStructuresFailCleanly) {
     int lines = 0;
     EXPECT_EQ(read_all(extra, &lines).size(), 4u);
     EXPECT_EQ(lines, 2);
+}
+
+// A chain whose last directory points back to one already read ends there, page by page as in
+// one walk, with as many pages as libtiff's tiffinfo lists.
+TEST(TIFFPages, AChainThatComesBackEndsAtTheDirectoryAlreadyRead) {
+    struct Case {
+        const char* name;
+        int pages;         // directories in the chain
+        int back_to;       // the directory the last one points to, -1: none
+        size_t expected;   // pages read
+    };
+    const Case cases[] = {
+        {"self", 1, 0, 1},
+        {"last to first", 2, 0, 2},
+        {"last to second", 3, 1, 3},
+        {"no cycle", 2, -1, 2},
+    };
+    const std::filesystem::path dir = std::filesystem::path(std::getenv("M714E_HOST_ROOT")) / "tiff-chain";
+    std::filesystem::create_directories(dir);
+    std::vector<Bytes> files;
+    std::string command = "tiffinfo";
+    for (const Case& c : cases) {
+        File f;
+        const uint32_t s = f.data(pattern(4));
+        std::vector<uint32_t> at;
+        std::vector<size_t> next;
+        for (int p = 0; p < c.pages; ++p) {
+            // Each page its own height, so a page read twice would show.
+            at.push_back(f.ifd(gray_page(2, 1 + uint32_t(p), {s}, {2 + 2 * uint32_t(p)}, 1 + uint32_t(p))));
+            next.push_back(f.next_field);
+        }
+        for (int p = 0; p + 1 < c.pages; ++p) f.patch(next[size_t(p)], at[size_t(p) + 1]);
+        if (c.back_to >= 0) f.patch(next.back(), at[size_t(c.back_to)]);
+        files.push_back(f.b);
+        const std::filesystem::path path = dir / (std::string(c.name) + ".tif");
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(f.b.data()), std::streamsize(f.b.size()));
+        command += " '" + path.string() + "'";
+    }
+    // tiffinfo once over every file: "File <path>:" opens each, "=== TIFF directory" each page.
+    std::map<std::string, size_t> libtiff;
+    if (FILE* p = ::popen((command + " 2>/dev/null").c_str(), "r")) {
+        std::string current;
+        char line[512];
+        while (std::fgets(line, sizeof line, p)) {
+            const std::string l(line);
+            if (l.rfind("File ", 0) == 0) current = std::filesystem::path(l.substr(5, l.find(':', 5) - 5)).stem().string();
+            if (l.rfind("=== TIFF directory", 0) == 0) ++libtiff[current];
+        }
+        EXPECT_EQ(::pclose(p), 0);
+    }
+    std::filesystem::remove_all(dir);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        EXPECT_EQ(libtiff[c.name], c.expected) << c.name << ": libtiff";
+        for (int8_t level : {kTIFFValidateDefaults, kTIFFValidateTolerant}) {
+            std::vector<uint32_t> by_number;
+            for (uint32_t page = 1; page <= 8; ++page) {
+                Opened o = open(files[i], page, level);
+                if (!o.header) break;
+                by_number.push_back(o.header->image_length);
+            }
+            std::vector<uint32_t> walked;
+            Opened all = open(files[i], 0, level);
+            for (const RstReadTIFFFXHeader* h = all.header.get(); h; h = h->next()) walked.push_back(h->image_length);
+            std::vector<uint32_t> heights(c.expected);
+            for (size_t p = 0; p < c.expected; ++p) heights[p] = 1 + uint32_t(p);
+            EXPECT_EQ(by_number, heights) << c.name << " page by page, level " << int(level);
+            EXPECT_EQ(walked, heights) << c.name << " in one walk, level " << int(level);
+        }
+        EXPECT_EQ(page_status(files[i], uint32_t(c.expected) + 1), -206) << c.name << ": the page after the last";
+    }
 }
 
 // --- Interpretation ---

@@ -62,8 +62,13 @@ void RstReadRasterKestrin::header(RstHeader& out) { out = header_; }
 
 int RstReadRasterKestrin::read_size() { return header_.line_size(); }
 
+namespace {
+const char kReadText[] = "RstReadKestrin::read()";
+}
+
+std::string RstReadRasterKestrin::row_warning_text(int) const { return kReadText; }
+
 int RstReadRasterKestrin::read(unsigned char* line) {
-    static const char kText[] = "RstReadKestrin::read()";
     if (lines_left_ == 0 || !codec_) return 0;
     --lines_left_;
     if (last_status_ > 0) {
@@ -71,14 +76,14 @@ int RstReadRasterKestrin::read(unsigned char* line) {
         if (status == RST_ERROR_UNSUITABLE) status = -4;
         last_status_ = status;
         if (status > 0) {
-            if (status != 1) rst_report(status, kText, this);
+            if (status != 1) rst_report(status, row_warning_text(status).c_str(), this);
             return read_size();
         }
     } else {
         // The codec fills the lines after a failure (mid-gray), so nothing stale is handed out.
         (void)codec_->row(codec_, line);
     }
-    rst_report(-last_status_, kText, this);
+    rst_report(-last_status_, kReadText, this);
     return read_size();
 }
 
@@ -126,6 +131,13 @@ CodecStream* RstReadJPEG23::open_codec_stream() {
     const uint32_t code = type ? kestrin_color_code(type) : 40;
     return JpegCodec_OpenStream(input_stream(), tables_, code, 0xFFFF, luminance_only_ ? 1 : 0,
                                 data_length_ > 0 ? data_length_ : 1, scale_, uint32_t(option_.restart_rows));
+}
+
+std::string RstReadJPEG23::row_warning_text(int status) const {
+    std::string text = RstReadRasterKestrin::row_warning_text(status);
+    const char* said = JpegCodec_StreamWarning(codec_stream());
+    if (status == kJpegDamaged && *said) text.append(" - ").append(said);
+    return text;
 }
 
 JpegCodecContext* RstReadJPEG23::create_jpeg_tables(const RstReadJPEG23Option* option) {

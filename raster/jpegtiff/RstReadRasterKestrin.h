@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "CodecStream.h"
 #include "MovableInputStreamBound.h"
@@ -38,6 +39,9 @@ protected:
     // A new codec stream over the input stream; its status tells whether it opened.
     virtual CodecStream* open_codec_stream() = 0;
     RstByteStream* input_stream() const { return input_stream_; }
+    CodecStream* codec_stream() const { return codec_; }
+    // The text a row's warning status is reported with.
+    virtual std::string row_warning_text(int status) const;
     InputStorage* input_storage() { return &window_; }
 
 private:
@@ -73,6 +77,8 @@ public:
 
 protected:
     CodecStream* open_codec_stream() override;
+    // The decoder's own words on the damage it passed over.
+    std::string row_warning_text(int status) const override;
 
 private:
     static void free_huffman_info(JpegCodecContext* set, JpegHuffmanRecord* records, int count);

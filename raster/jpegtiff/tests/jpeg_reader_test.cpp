@@ -3,6 +3,7 @@
 // JPEG-fax headers and the reading front; the format probe's JPEG rows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -128,6 +129,31 @@ TEST(JpegReader, CutShortDataStillGivesEveryLine) {
     EXPECT_TRUE(got.last_status == 4 || got.last_status == 11) << got.last_status;
     // Past the failure the lines are fill, never what the buffer held before.
     EXPECT_EQ(got.pixels.back(), 128);
+}
+
+// Damaged bytes after a restart marker cost that interval only: every line comes, the lines
+// after it are the clean file's, and the warning names the rows lost.
+TEST(JpegReader, DamageAfterARestartMarkerIsToldWithTheRowsLost) {
+    const Bytes jpeg = cjpeg_encode(test_image(48, 48, 3, 5), 48, 48, 3, 85, "2x2 -restart 1", "rdrst");
+    size_t sos = 0;
+    while (sos + 1 < jpeg.size() && !(jpeg[sos] == 0xFF && jpeg[sos + 1] == 0xDA)) ++sos;
+    size_t rst0 = sos;
+    while (rst0 + 1 < jpeg.size() && !(jpeg[rst0] == 0xFF && jpeg[rst0 + 1] == 0xD0)) ++rst0;
+    ASSERT_LT(rst0 + 12, jpeg.size());
+    Bytes bad = jpeg;
+    for (size_t i = 0; i < 8; ++i) bad[rst0 + 2 + i] = uint8_t(0x5A + 29 * i);
+    RstJPEGOption rgb(nullptr, RstColorType::rgb(), 0);
+    ByteArrayInputStorage clean_in(jpeg.data(), int(jpeg.size()));
+    const Lines clean = read_all(RstReadJPEG::create(&clean_in, nullptr, &rgb));
+    ByteArrayInputStorage in(bad.data(), int(bad.size()));
+    const Lines got = read_all(RstReadJPEG::create(&in, nullptr, &rgb));
+    EXPECT_EQ(got.count, 48);
+    EXPECT_EQ(got.last_status, 13);
+    EXPECT_EQ(rst_context()->last_text(), "RstReadKestrin::read() - damaged JPEG data passed over: rows 16 to 31 lost");
+    const size_t row = 48 * 3;
+    ASSERT_EQ(got.pixels.size(), clean.pixels.size());
+    EXPECT_TRUE(std::equal(got.pixels.begin(), got.pixels.begin() + long(16 * row), clean.pixels.begin()));
+    EXPECT_TRUE(std::equal(got.pixels.begin() + long(32 * row), got.pixels.end(), clean.pixels.begin() + long(32 * row)));
 }
 
 TEST(JpegReader, ResetRestartsAtTheFirstLineWithTheSameTables) {

@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "RstColorType.h"
 #include "RstContext.h"
@@ -139,8 +140,21 @@ RstReadExifJPEGHeader::RstReadExifJPEGHeader(InputStorage* storage) : RstReadJPE
         set_status(RST_ERROR_MEMORY);
         return;
     }
-    // Offsets in the structure count from the byte after the identifier.
-    const int consumed = exif.tiff.read_structure(exif.storage.get(), kTIFFValidateDefaults);
+    // Offsets in the structure count from the byte after the identifier. A structure that
+    // cannot be read (a field of a type its tag never has, a directory out of bounds) is the
+    // Exif block's own damage: the block is passed over with a warning and the image is read as
+    // the plain JPEG it also is.
+    int consumed = 0;
+    try {
+        consumed = exif.tiff.read_structure(exif.storage.get(), kTIFFValidateDefaults);
+    } catch (const RstStatus& failure) {
+        if (failure.status() == RST_ERROR_MEMORY) throw;
+        const std::string cause = rst_context()->last_text();
+        const std::string text = "RstReadExifJPEGHeader::RstReadExifJPEGHeader() - Exif block passed over, " + cause;
+        set_status(RST_ERROR_NOT_FORMAT);
+        rst_report(-failure.status(), text.c_str());
+        return;
+    }
     if (consumed == 0 && exif.tiff.RstTIFF6Header::status > 0) exif.tiff.RstTIFF6Header::status = 0;
     if (exif.tiff.status() <= 0) {
         set_status(RST_ERROR_NOT_FORMAT);

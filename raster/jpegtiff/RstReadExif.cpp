@@ -34,8 +34,10 @@ RstReadExifHeader* checked(RstReadExifHeader* header, const char* text) {
         rst_report(s, text);
         return header;
     }
+    const RstReadJPEGHeader* jpeg = header->jpeg_header();
+    const std::string said = jpeg && jpeg->refusal() ? std::string(text) + " - " + jpeg->refusal() : std::string(text);
     header->dispose();
-    if (s != RST_ERROR_NOT_FORMAT) rst_report(s, text);
+    if (s != RST_ERROR_NOT_FORMAT) rst_report(s, said.c_str());
     return nullptr;
 }
 
@@ -162,7 +164,9 @@ RstReadExifJPEGHeader::RstReadExifJPEGHeader(InputStorage* storage) : RstReadJPE
     }
     // A frame the Exif format has no colour for (four components) is refused, not read as gray.
     if (frame_header.lf != 0 && !supported_components(frame_header.nf) && header_status() == 1)
-        set_status(RST_ERROR_UNSUPPORTED_VARIANT);
+        set_refusal(RST_ERROR_UNSUPPORTED_VARIANT, frame_header.nf == 4
+                                                      ? "four-component (CMYK or YCCK) JPEG is not supported"
+                                                      : "JPEG of neither one nor three components is not supported");
 }
 
 const RstColorType* RstReadExifJPEGHeader::color_type() const {

@@ -41,7 +41,7 @@ bool RstReadRasterKestrin::init() {
         return false;
     }
     if (codec_->status < 1) {
-        rst_report(codec_->status, "RstReadRasterKestrin::init()", this);
+        rst_report(codec_->status, codec_text("RstReadRasterKestrin::init()", codec_->status).c_str(), this);
         return false;
     }
     KestrinParams params{};
@@ -66,7 +66,7 @@ namespace {
 const char kReadText[] = "RstReadKestrin::read()";
 }
 
-std::string RstReadRasterKestrin::row_warning_text(int) const { return kReadText; }
+std::string RstReadRasterKestrin::codec_text(const char* what, int) const { return what; }
 
 int RstReadRasterKestrin::read(unsigned char* line) {
     if (lines_left_ == 0 || !codec_) return 0;
@@ -76,7 +76,7 @@ int RstReadRasterKestrin::read(unsigned char* line) {
         if (status == RST_ERROR_UNSUITABLE) status = -4;
         last_status_ = status;
         if (status > 0) {
-            if (status != 1) rst_report(status, row_warning_text(status).c_str(), this);
+            if (status != 1) rst_report(status, codec_text(kReadText, status).c_str(), this);
             return read_size();
         }
     } else {
@@ -133,10 +133,10 @@ CodecStream* RstReadJPEG23::open_codec_stream() {
                                 data_length_ > 0 ? data_length_ : 1, scale_, uint32_t(option_.restart_rows));
 }
 
-std::string RstReadJPEG23::row_warning_text(int status) const {
-    std::string text = RstReadRasterKestrin::row_warning_text(status);
-    const char* said = JpegCodec_StreamWarning(codec_stream());
-    if (status == kJpegDamaged && *said) text.append(" - ").append(said);
+std::string RstReadJPEG23::codec_text(const char* what, int status) const {
+    std::string text = RstReadRasterKestrin::codec_text(what, status);
+    const char* said = JpegCodec_StreamMessage(codec_stream());
+    if ((status == kJpegDamaged || status < 1) && *said) text.append(" - ").append(said);
     return text;
 }
 

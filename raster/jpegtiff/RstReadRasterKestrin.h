@@ -40,8 +40,8 @@ protected:
     virtual CodecStream* open_codec_stream() = 0;
     RstByteStream* input_stream() const { return input_stream_; }
     CodecStream* codec_stream() const { return codec_; }
-    // The text a row's warning status is reported with.
-    virtual std::string row_warning_text(int status) const;
+    // The text a codec's status is reported with: what failed or warned ("Class::method()").
+    virtual std::string codec_text(const char* what, int status) const;
     InputStorage* input_storage() { return &window_; }
 
 private:
@@ -77,8 +77,8 @@ public:
 
 protected:
     CodecStream* open_codec_stream() override;
-    // The decoder's own words on the damage it passed over.
-    std::string row_warning_text(int status) const override;
+    // With the decoder's own words on the feature it refused or the damage it passed over.
+    std::string codec_text(const char* what, int status) const override;
 
 private:
     static void free_huffman_info(JpegCodecContext* set, JpegHuffmanRecord* records, int count);

@@ -95,7 +95,8 @@ struct JpegDecoderState {
     bool damage_pending;
     bool lost_to_end;
     uint32_t damage_first, damage_last;
-    char warning[128];
+    // The decoder's words on its last warning, or on a feature it refused.
+    char message[128];
     // Coefficients: one MCU row (single sequential scan) or the whole frame.
     int16_t* coefs[4];
     bool whole_frame;
@@ -231,6 +232,24 @@ inline int block_status(const D& d) {
     return d.marker > 0 ? kBlockMarker : kJpegMalformed;
 }
 
+// A status for a feature the decoder does not have, with the words that name it.
+int refuse(JpegCodecContext* c, int status, const char* text) {
+    std::snprintf(c->decoder->message, sizeof c->decoder->message, "%s", text);
+    return status;
+}
+
+// The coding process of a frame marker other than SOF0 and SOF2, in words.
+int refuse_frame(JpegCodecContext* c, int marker) {
+    const char* process = marker == kSOF1                   ? "extended sequential JPEG (SOF1)"
+                          : marker == 0xC3                  ? "lossless JPEG (SOF3)"
+                          : marker >= 0xC5 && marker <= 0xC7 ? "hierarchical JPEG (SOF5 to SOF7)"
+                          : marker >= 0xC9 && marker <= 0xCB ? "arithmetic-coded JPEG (SOF9 to SOF11)"
+                                                             : "hierarchical arithmetic-coded JPEG (SOF13 to SOF15)";
+    char text[96];
+    std::snprintf(text, sizeof text, "%s is not supported", process);
+    return refuse(c, kJpegUnsupported, text);
+}
+
 int build_huffman(HuffDecode& h, const uint8_t* counts, const uint8_t* values, int total, bool dc) {
     std::memset(&h, 0, sizeof(h));
     if (total > 256) return kJpegMalformed;
@@ -304,6 +323,7 @@ int read_dqt(JpegCodecContext* c) {
     while (s.left > 0) {
         const int pq_tq = s.byte();
         const int pq = pq_tq >> 4, tq = pq_tq & 15;
+        if (pq == 1) return refuse(c, kJpegMalformed, "16-bit quantisation tables are not supported");
         if (pq != 0 || tq > 3) return kJpegMalformed;
         if (s.left < 64) return kJpegMalformed;
         for (int k = 0; k < 64; ++k) d.quant[tq][kJpegZigzag[k]] = uint16_t(s.byte());
@@ -462,8 +482,12 @@ int read_sof(JpegCodecContext* c, int marker) {
     d.width = uint32_t(s.word());
     d.nf = s.byte();
     if (!s.ok) return kJpegIo;
+    if (precision == 12) return refuse(c, kJpegMalformed, "12-bit samples are not supported");
     if (precision != 8) return kJpegMalformed;
-    if (d.nf != 1 && d.nf != 3) return kJpegMalformed;  // 2 and 4 have no reconstruction here
+    // 2 and 4 have no reconstruction here.
+    if (d.nf == 4) return refuse(c, kJpegMalformed, "four-component (CMYK or YCCK) JPEG is not supported");
+    if (d.nf == 2) return refuse(c, kJpegMalformed, "two-component JPEG is not supported");
+    if (d.nf != 1 && d.nf != 3) return kJpegMalformed;
     if (s.left != 3 * d.nf) return kJpegMalformed;
     if (d.width == 0) return kJpegMalformed;
     if (d.height == 0) {
@@ -1241,8 +1265,10 @@ int JpegCodec_ReadHeaders(JpegCodecContext* c) {
         int st;
         if (m == kSOF0 || m == kSOF2) {
             st = read_sof(c, m);
-        } else if ((m >= kSOF1 && m <= 0xCF && m != kDHT && m != kDAC) || m == kSOF1) {
-            st = kJpegUnsupported;
+        } else if (m >= kSOF1 && m <= 0xCF && m != kDHT && m != kDAC && m != 0xC8) {
+            st = refuse_frame(c, m);
+        } else if (m == kDAC) {
+            st = refuse(c, kJpegUnsupported, "arithmetic-coded JPEG (DAC segment) is not supported");
         } else if (m == kDHT) {
             st = read_dht(c);
         } else if (m == kDQT) {
@@ -1317,7 +1343,7 @@ int JpegCodec_ReadRow(JpegCodecContext* c, uint8_t* row) {
     }
     if (d.damage_pending && status >= kJpegOk) {
         d.damage_pending = false;
-        std::snprintf(d.warning, sizeof d.warning, "damaged JPEG data passed over: rows %u to %u lost%s",
+        std::snprintf(d.message, sizeof d.message, "damaged JPEG data passed over: rows %u to %u lost%s",
                       unsigned(d.damage_first), unsigned(d.damage_last),
                       d.lost_to_end ? ", no restart marker after them" : "");
         status = kJpegDamaged;
@@ -1379,8 +1405,8 @@ void JpegCodec_DecoderInfo(const JpegCodecContext* c, JpegDecoderInfo* info) {
     info->thumbnail = d.thumbnail;
 }
 
-const char* JpegCodec_LastWarning(const JpegCodecContext* c) {
-    return c && c->decoder ? c->decoder->warning : "";
+const char* JpegCodec_LastMessage(const JpegCodecContext* c) {
+    return c && c->decoder ? c->decoder->message : "";
 }
 
 uint32_t JpegCodec_FrameCode(const JpegCodecContext* c) {
@@ -1447,9 +1473,9 @@ int stream_close(CodecStream* self) {
 
 }  // namespace
 
-const char* JpegCodec_StreamWarning(const CodecStream* stream) {
+const char* JpegCodec_StreamMessage(const CodecStream* stream) {
     if (!stream || stream->row != stream_row) return "";
-    return JpegCodec_LastWarning(reinterpret_cast<const DecodeStream*>(stream)->decoder);
+    return JpegCodec_LastMessage(reinterpret_cast<const DecodeStream*>(stream)->decoder);
 }
 
 // Application segments and the probe of JFXX JPEG thumbnails.

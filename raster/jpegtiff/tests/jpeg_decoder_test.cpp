@@ -70,7 +70,7 @@ Result decode(const Bytes& jpeg, int mode = kJpegModeNotSet, int scale = 1, int 
         for (uint32_t y = 0; y < r.info.height; ++y) {
             const int st = JpegCodec_ReadRow(d, r.pixels.data() + y * row);
             if (st != 1 && r.row == 1) r.row = st;
-            if (st == kJpegDamaged) r.warnings.push_back(JpegCodec_LastWarning(d));
+            if (st == kJpegDamaged) r.warnings.push_back(JpegCodec_LastMessage(d));
         }
     }
     JpegCodec_DestroyDecoder(d);

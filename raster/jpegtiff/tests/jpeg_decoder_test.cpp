@@ -550,6 +550,132 @@ TEST(JpegDecoder, ResumesAtARestartMarkerAfterDamagedData) {
     }
 }
 
+// Random damage in the entropy data after random restart markers: outside the rows the
+// warnings name and the interval the damage lies in, every row is what djpeg makes of the same
+// damaged file; much of the damage is found. Damage that decodes to codes ending where the marker
+// stands goes unseen by djpeg and by us alike, and its extreme coefficients need not transform
+// alike, so the damaged interval itself is not compared. The damage never forms a marker of
+// its own (no 0xFF, and a zero after a 0xFF it leaves standing) nor renumbers one where it
+// stands (no RSTn code; the interval-end rule takes such a marker as it comes).
+TEST(JpegDecoder, RandomDamageAfterRestartMarkersIsDjpegsOutsideTheRowsLost) {
+    const uint32_t seed = 5914;
+    std::printf("seed %u\n", seed);
+    uint32_t state = seed;
+    auto next = [&] { return state = state * 1664525u + 1013904223u; };
+    struct Base {
+        const char* args;
+        int comps;
+        int mcu_rows;  // pixel rows of an MCU row
+        int per_interval, mcus_across;
+    };
+    const int w = 56, h = 80;
+    const Base bases[] = {{"-restart 1 -sample 2x2", 3, 16, 4, 4},
+                          {"-restart 1 -sample 1x1", 3, 8, 7, 7},
+                          {"-restart 1 -grayscale", 1, 8, 7, 7},
+                          {"-restart 5B -sample 2x1", 3, 8, 5, 4},
+                          {"-progressive -restart 1 -sample 2x2", 3, 0, 0, 0}};
+    struct Damaged {
+        Bytes file;
+        int comps;
+        int first, last;  // rows of the intervals the damage lies in
+    };
+    std::vector<Damaged> files;
+    for (const Base& b : bases) {
+        const Bytes jpeg = cjpeg(test_image(w, h, b.comps, 31), w, h, b.comps, std::string("-quality 85 ") + b.args, "rnd");
+        ASSERT_FALSE(jpeg.empty());
+        // Each restart marker with the index of the interval it ends within its scan, and where
+        // each scan's entropy data ends.
+        struct Rst {
+            size_t at;
+            int interval;
+            size_t data_end;
+        };
+        std::vector<Rst> rst;
+        int in_scan = -1;
+        for (size_t i = 0; i + 1 < jpeg.size(); ++i) {
+            if (jpeg[i] != 0xFF || jpeg[i + 1] == 0 || jpeg[i + 1] == 0xFF) continue;
+            const uint8_t m = jpeg[i + 1];
+            if (m == 0xDA) {
+                in_scan = 0;
+            } else if (m >= 0xD0 && m <= 0xD7 && in_scan >= 0) {
+                rst.push_back({i, in_scan++, 0});
+            } else if (in_scan >= 0) {
+                for (Rst& r : rst)
+                    if (r.data_end == 0) r.data_end = i;
+                in_scan = -1;
+            }
+        }
+        ASSERT_GT(rst.size(), 3u);
+        for (int trial = 0; trial < 12; ++trial) {
+            const Rst& r = rst[next() % rst.size()];
+            const size_t at = r.at + 2 + next() % 24;
+            if (at + 1 >= r.data_end) continue;
+            const size_t n = std::min<size_t>(1 + next() % 48, r.data_end - at);
+            Damaged d{jpeg, b.comps, 0, h - 1};
+            for (size_t i = at; i < at + n; ++i) {
+                uint8_t v;
+                do v = uint8_t(next() >> 24);
+                while (v == 0xFF || (v >= 0xD0 && v <= 0xD7));
+                // After a marker's 0xFF left standing: a stuffed zero, never a marker code.
+                d.file[i] = d.file[i - 1] == 0xFF ? 0 : v;
+            }
+            if (b.mcu_rows) {
+                // The interval after the marker, and the next one when the damage ran over its
+                // marker.
+                const int j = r.interval + 1;
+                const bool over = std::any_of(rst.begin(), rst.end(), [&](const Rst& o) { return o.at >= at && o.at < at + n; });
+                d.first = j * b.per_interval / b.mcus_across * b.mcu_rows;
+                d.last = ((j + (over ? 2 : 1)) * b.per_interval - 1) / b.mcus_across * b.mcu_rows + b.mcu_rows - 1;
+            } else {
+                // Progressive: an MCU row of the DC scan or a block row of an AC scan.
+                d.first = (r.interval + 1) * 8;
+                d.last = (r.interval + 3) * 16 - 1;
+            }
+            files.push_back(d);
+        }
+    }
+    std::string script;
+    for (size_t i = 0; i < files.size(); ++i) {
+        const std::string base = temp("rnd" + std::to_string(i));
+        spit(base + ".jpg", files[i].file);
+        script += "djpeg -dct fast -nosmooth " + std::string(files[i].comps == 3 ? "-rgb " : "") + "-pnm -outfile '" +
+                  base + ".pnm' '" + base + ".jpg'\n";
+    }
+    m714e::test::shell("(" + script + ") 2>/dev/null");
+    int warned = 0;
+    for (size_t i = 0; i < files.size(); ++i) {
+        SCOPED_TRACE("file " + std::to_string(i));
+        const std::string base = temp("rnd" + std::to_string(i));
+        int dw = 0, dh = 0;
+        const Bytes want = pnm_body(slurp(base + ".pnm"), &dw, &dh);
+        std::remove((base + ".jpg").c_str());
+        std::remove((base + ".pnm").c_str());
+        const Damaged& d = files[i];
+        const Result got = decode(d.file, d.comps == 3 ? kJpegModeRGB : kJpegModeNotSet);
+        ASSERT_EQ(got.header, 100);
+        EXPECT_TRUE(got.row == 1 || got.row == kJpegDamaged) << got.row;
+        std::vector<bool> skip(h, false);
+        for (int y = d.first; y <= d.last && y < h; ++y) skip[size_t(y)] = true;
+        for (const std::string& text : got.warnings) {
+            unsigned a = 0, b = 0;
+            const size_t where = text.find("rows ");
+            ASSERT_NE(where, std::string::npos) << text;
+            ASSERT_EQ(std::sscanf(text.c_str() + where, "rows %u to %u lost", &a, &b), 2) << text;
+            for (unsigned y = a; y <= b && y < unsigned(h); ++y) skip[y] = true;
+        }
+        warned += got.warnings.empty() ? 0 : 1;
+        ASSERT_EQ(got.pixels.size(), want.size());
+        const size_t row = size_t(w) * d.comps;
+        for (int y = 0; y < h; ++y) {
+            if (skip[size_t(y)]) continue;
+            EXPECT_TRUE(std::equal(got.pixels.begin() + long(y * row), got.pixels.begin() + long((y + 1) * row),
+                                   want.begin() + long(y * row)))
+                << "row " << y;
+        }
+    }
+    EXPECT_GT(warned, int(files.size()) / 3);
+}
+
 // Hand-made streams: segments, tables and an entropy writer that stuffs a zero after 0xFF.
 Bytes seg(uint8_t marker, const Bytes& payload) {
     Bytes s = {0xFF, marker, uint8_t((payload.size() + 2) >> 8), uint8_t(payload.size() + 2)};

@@ -154,7 +154,7 @@ RstReadExifJPEGHeader::RstReadExifJPEGHeader(InputStorage* storage) : RstReadJPE
         const std::string cause = rst_context()->last_text();
         const std::string text = "RstReadExifJPEGHeader::RstReadExifJPEGHeader() - Exif block passed over, " + cause;
         set_status(RST_ERROR_NOT_FORMAT);
-        rst_report(-failure.status(), text.c_str());
+        rst_report(failure.status() < 0 ? -failure.status() : -RST_ERROR_INCONSISTENT, text.c_str());
         return;
     }
     if (consumed == 0 && exif.tiff.RstTIFF6Header::status > 0) exif.tiff.RstTIFF6Header::status = 0;

@@ -472,6 +472,7 @@ TEST(JpegDecoder, ResumesAtARestartMarkerAfterDamagedData) {
         Bytes bytes;      // what they are overwritten with; may run over later markers
         int first, last;  // the rows lost
         bool resumed;
+        int flat_first = -1, flat_last = -1;  // rows of intervals lost whole: mid-gray fill
     };
     const Bytes noise = {0x5A, 0xC3, 0x17, 0xE8, 0x2B, 0x91, 0x4D, 0x00, 0x66, 0xB4};
     Bytes long_noise;  // longer than an interval: the marker after it goes too
@@ -481,9 +482,9 @@ TEST(JpegDecoder, ResumesAtARestartMarkerAfterDamagedData) {
     const Case cases[] = {
         {"noise after RST0, colour 2x2", "-restart 1 -sample 2x2", 3, 0, 0, noise, 16, 31, true},
         {"noise inside the interval after RST1", "-restart 1 -sample 2x1", 3, 1, 5, noise, 16, 23, true},
-        {"noise over RST2: two intervals lost", "-restart 1 -sample 1x1", 3, 1, 0, long_noise, 16, 31, true},
+        {"noise over RST2: two intervals lost", "-restart 1 -sample 1x1", 3, 1, 0, long_noise, 16, 31, true, 24, 31},
         {"a bad Huffman code after RST1, gray", "-restart 1 -grayscale", 1, 1, 1, ones, 16, 23, true},
-        {"an EOI inside the data: the rest of the scan", "-restart 1 -grayscale", 1, 2, 2, {0xFF, 0xD9}, 24, 63, false},
+        {"an EOI inside the data: the rest of the scan", "-restart 1 -grayscale", 1, 2, 2, {0xFF, 0xD9}, 24, 63, false, 32, 63},
         {"an invalid marker code is searched past", "-restart 1 -grayscale", 1, 0, 3, {0xFF, 0x05, 0x12}, 8, 15, true},
         {"interval of 3 blocks", "-restart 3B -sample 1x1", 3, 4, 0, noise, 0, 0, true},
         {"progressive: a bad code in the first scan", "-progressive -restart 1 -sample 2x2", 3, 0, 0, ones, 16, 31, true},
@@ -540,6 +541,10 @@ TEST(JpegDecoder, ResumesAtARestartMarkerAfterDamagedData) {
         ASSERT_EQ(got.pixels.size(), want.size());
         ASSERT_EQ(clean.pixels.size(), want.size());
         const size_t row = size_t(w) * c.comps;
+        for (int y = c.flat_first; y >= 0 && y <= c.flat_last; ++y)
+            EXPECT_TRUE(std::all_of(got.pixels.begin() + long(y * row), got.pixels.begin() + long((y + 1) * row),
+                                    [](uint8_t v) { return v == 128; }))
+                << "row " << y;
         for (int y = 0; y < h; ++y) {
             const auto ours = got.pixels.begin() + long(y * row), theirs = want.begin() + long(y * row);
             const bool djpeg_recovered = std::equal(theirs, theirs + long(row), clean.pixels.begin() + long(y * row));

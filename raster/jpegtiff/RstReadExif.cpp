@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "RstColorType.h"
 #include "RstContext.h"
@@ -33,8 +34,10 @@ RstReadExifHeader* checked(RstReadExifHeader* header, const char* text) {
         rst_report(s, text);
         return header;
     }
+    const RstReadJPEGHeader* jpeg = header->jpeg_header();
+    const std::string said = jpeg && jpeg->refusal() ? std::string(text) + " - " + jpeg->refusal() : std::string(text);
     header->dispose();
-    if (s != RST_ERROR_NOT_FORMAT) rst_report(s, text);
+    if (s != RST_ERROR_NOT_FORMAT) rst_report(s, said.c_str());
     return nullptr;
 }
 
@@ -139,8 +142,21 @@ RstReadExifJPEGHeader::RstReadExifJPEGHeader(InputStorage* storage) : RstReadJPE
         set_status(RST_ERROR_MEMORY);
         return;
     }
-    // Offsets in the structure count from the byte after the identifier.
-    const int consumed = exif.tiff.read_structure(exif.storage.get(), kTIFFValidateDefaults);
+    // Offsets in the structure count from the byte after the identifier. A structure that
+    // cannot be read (a field of a type its tag never has, a directory out of bounds) is the
+    // Exif block's own damage: the block is passed over with a warning and the image is read as
+    // the plain JPEG it also is.
+    int consumed = 0;
+    try {
+        consumed = exif.tiff.read_structure(exif.storage.get(), kTIFFValidateDefaults);
+    } catch (const RstStatus& failure) {
+        if (failure.status() == RST_ERROR_MEMORY) throw;
+        const std::string cause = rst_context()->last_text();
+        const std::string text = "RstReadExifJPEGHeader::RstReadExifJPEGHeader() - Exif block passed over, " + cause;
+        set_status(RST_ERROR_NOT_FORMAT);
+        rst_report(failure.status() < 0 ? -failure.status() : -RST_ERROR_INCONSISTENT, text.c_str());
+        return;
+    }
     if (consumed == 0 && exif.tiff.RstTIFF6Header::status > 0) exif.tiff.RstTIFF6Header::status = 0;
     if (exif.tiff.status() <= 0) {
         set_status(RST_ERROR_NOT_FORMAT);
@@ -148,7 +164,9 @@ RstReadExifJPEGHeader::RstReadExifJPEGHeader(InputStorage* storage) : RstReadJPE
     }
     // A frame the Exif format has no colour for (four components) is refused, not read as gray.
     if (frame_header.lf != 0 && !supported_components(frame_header.nf) && header_status() == 1)
-        set_status(RST_ERROR_UNSUPPORTED_VARIANT);
+        set_refusal(RST_ERROR_UNSUPPORTED_VARIANT, frame_header.nf == 4
+                                                      ? "four-component (CMYK or YCCK) JPEG is not supported"
+                                                      : "JPEG of neither one nor three components is not supported");
 }
 
 const RstColorType* RstReadExifJPEGHeader::color_type() const {

@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "RstColorType.h"
 #include "RstContext.h"
@@ -204,8 +205,9 @@ RstReadJPEGHeader* RstReadJPEG::check_header(RstReadJPEGHeader* header) {
         rst_report(s, kText);
         return header;
     }
+    const std::string text = header->refusal() ? std::string(kText) + " - " + header->refusal() : std::string(kText);
     delete header;
-    if (s != RST_ERROR_NOT_FORMAT) rst_report(s, kText);
+    if (s != RST_ERROR_NOT_FORMAT) rst_report(s, text.c_str());
     return nullptr;
 }
 

@@ -345,6 +345,7 @@ void RstReadJPEGHeader::read_segments(InputStorage* storage, bool strict) {
             ok = comment.read(in);
         } else {
             ok = false;  // JPG, DAC, RSTn, DNL, DHP, EXP, or the end of the data
+            if (m == 0xFFCC) refusal_ = "arithmetic-coded JPEG (DAC segment) is not supported";
         }
         if (!ok) {
             failed = true;
@@ -353,7 +354,14 @@ void RstReadJPEGHeader::read_segments(InputStorage* storage, bool strict) {
     }
     if (marker_code.marker != 0xFFD9 || failed) length_ = storage->tell() - start;
     if (strict && !failed && marker_code.marker != 0xFFD9) {
-        if (!quantization_tables() || !huffman_tables() || !ac_huffman_tables()) header_status_ = RST_ERROR_INCONSISTENT;
+        if (!quantization_tables() || !huffman_tables() || !ac_huffman_tables()) {
+            header_status_ = RST_ERROR_INCONSISTENT;
+            // An arithmetic-coded frame has no Huffman tables to find.
+            const int sof = frame_header.marker;
+            if (sof >= 0xFFC9 && sof <= 0xFFCB) refusal_ = "arithmetic-coded JPEG (SOF9 to SOF11) is not supported";
+            if (sof >= 0xFFCD && sof <= 0xFFCF)
+                refusal_ = "hierarchical arithmetic-coded JPEG (SOF13 to SOF15) is not supported";
+        }
     }
     // A failed segment is malformed; data that ended while searching for a marker says so.
     if (failed) header_status_ = marker_code.status > 0 ? RST_ERROR_INCONSISTENT : marker_code.status;

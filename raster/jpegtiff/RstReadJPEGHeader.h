@@ -178,6 +178,10 @@ public:
     // Bytes from the start to where reading stopped.
     int length() const { return length_; }
 
+    // The feature the status refuses, in words (arithmetic coding, four components), or none
+    // when the status refuses nothing by name.
+    const char* refusal() const { return refusal_; }
+
     RstReadJPEGMarkerFrameHeader frame_header;
     RstReadJPEGMarkerComment comment;
     RstReadJPEGMarkerApplicationArray applications;
@@ -189,12 +193,17 @@ public:
 
 protected:
     void set_status(int status) { header_status_ = status; }
+    void set_refusal(int status, const char* feature) {
+        header_status_ = status;
+        refusal_ = feature;
+    }
     int header_status() const { return header_status_; }
 
 private:
     void read_segments(InputStorage* storage, bool strict);
 
     int header_status_ = 1;
+    const char* refusal_ = nullptr;
     int length_ = 0;
     RstHeader header_;
 };

@@ -41,12 +41,14 @@ bool RstReadRasterKestrin::init() {
         return false;
     }
     if (codec_->status < 1) {
-        rst_report(codec_->status,
-                   codec_->status == RST_ERROR_TOO_LARGE
-                       ? "RstReadRasterKestrin::init() - the image needs more coefficient memory than the reader's bound "
-                         "(RstJPEGOption::coefficient_bound) allows."
-                       : "RstReadRasterKestrin::init()",
-                   this);
+        if (codec_->status == RST_ERROR_TOO_LARGE) {
+            rst_report(codec_->status,
+                       "RstReadRasterKestrin::init() - the image needs more coefficient memory than the reader's "
+                       "bound (RstJPEGOption::coefficient_bound) allows.",
+                       this);
+        } else {
+            rst_report(codec_->status, codec_text("RstReadRasterKestrin::init()", codec_->status).c_str(), this);
+        }
         return false;
     }
     KestrinParams params{};
@@ -67,8 +69,13 @@ void RstReadRasterKestrin::header(RstHeader& out) { out = header_; }
 
 int RstReadRasterKestrin::read_size() { return header_.line_size(); }
 
+namespace {
+const char kReadText[] = "RstReadKestrin::read()";
+}
+
+std::string RstReadRasterKestrin::codec_text(const char* what, int) const { return what; }
+
 int RstReadRasterKestrin::read(unsigned char* line) {
-    static const char kText[] = "RstReadKestrin::read()";
     if (lines_left_ == 0 || !codec_) return 0;
     --lines_left_;
     if (last_status_ > 0) {
@@ -76,14 +83,14 @@ int RstReadRasterKestrin::read(unsigned char* line) {
         if (status == RST_ERROR_UNSUITABLE) status = -4;
         last_status_ = status;
         if (status > 0) {
-            if (status != 1) rst_report(status, kText, this);
+            if (status != 1) rst_report(status, codec_text(kReadText, status).c_str(), this);
             return read_size();
         }
     } else {
         // The codec fills the lines after a failure (mid-gray), so nothing stale is handed out.
         (void)codec_->row(codec_, line);
     }
-    rst_report(-last_status_, kText, this);
+    rst_report(-last_status_, kReadText, this);
     return read_size();
 }
 
@@ -132,6 +139,13 @@ CodecStream* RstReadJPEG23::open_codec_stream() {
     return JpegCodec_OpenStream(input_stream(), tables_, code, 0xFFFF, luminance_only_ ? 1 : 0,
                                 data_length_ > 0 ? data_length_ : 1, scale_, uint32_t(option_.restart_rows),
                                 option_.coefficient_bound);
+}
+
+std::string RstReadJPEG23::codec_text(const char* what, int status) const {
+    std::string text = RstReadRasterKestrin::codec_text(what, status);
+    const char* said = JpegCodec_StreamMessage(codec_stream());
+    if ((status == kJpegDamaged || status < 1) && *said) text.append(" - ").append(said);
+    return text;
 }
 
 JpegCodecContext* RstReadJPEG23::create_jpeg_tables(const RstReadJPEG23Option* option) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "CodecStream.h"
 #include "MovableInputStreamBound.h"
@@ -38,6 +39,9 @@ protected:
     // A new codec stream over the input stream; its status tells whether it opened.
     virtual CodecStream* open_codec_stream() = 0;
     RstByteStream* input_stream() const { return input_stream_; }
+    CodecStream* codec_stream() const { return codec_; }
+    // The text a codec's status is reported with: what failed or warned ("Class::method()").
+    virtual std::string codec_text(const char* what, int status) const;
     InputStorage* input_storage() { return &window_; }
 
 private:
@@ -73,6 +77,8 @@ public:
 
 protected:
     CodecStream* open_codec_stream() override;
+    // With the decoder's own words on the feature it refused or the damage it passed over.
+    std::string codec_text(const char* what, int status) const override;
 
 private:
     static void free_huffman_info(JpegCodecContext* set, JpegHuffmanRecord* records, int count);

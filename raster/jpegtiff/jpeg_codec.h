@@ -19,6 +19,7 @@ enum JpegCodecStatus : int {
     kJpegNotJpeg = -12,
     kJpegUnsupported = -14,
     kJpegTooLarge = -17,        // a frame that needs more coefficient memory than the decoder's bound
+    kJpegDamaged = 13,          // damaged data passed over, decoding went on; a warning
     kJpegNoResolution = 100,    // decoder headers read without a resolution; a success
     kJpegNotStarted = -9997,    // a row before JpegCodec_StartEncoder
     kJpegTooManyRows = -9998,   // a row past the height
@@ -88,7 +89,7 @@ int32_t JpegCodec_GetWord(JpegCodecContext* context);
 int32_t JpegCodec_GetBytes(JpegCodecContext* context, uint8_t* buffer, int32_t count);
 void JpegCodec_SetInput(JpegCodecContext* context, const JpegCodecInputOps* ops);
 
-// 1, -1, -2, -3, -11, -12 and -14 unchanged, 0 for every other status.
+// 1, 13, -1, -2, -3, -11, -12 and -14 unchanged, 0 for every other status.
 int JpegCodec_MapStatus(int status);
 
 // Process-wide default quantisation tables (natural order): T.81 K.1 for selector 0, K.2

@@ -114,6 +114,7 @@ void JpegCodec_SetInput(JpegCodecContext* c, const JpegCodecInputOps* ops) {
 int JpegCodec_MapStatus(int status) {
     switch (status) {
     case kJpegOk:
+    case kJpegDamaged:
     case kJpegMemory:
     case kJpegArgument:
     case kJpegMalformed:

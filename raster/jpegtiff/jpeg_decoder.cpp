@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -79,6 +80,20 @@ struct JpegDecoderState {
     int ss, se, ah, al;
     uint32_t eobrun;
     uint32_t restart_todo;
+    // Damage in a scan with restart intervals: the interval being decoded, the number of the
+    // restart marker due at its end, whether the rest of it is fill, and whether a marker a
+    // search found is pending still to be matched.
+    uint32_t interval;
+    int next_rst;
+    bool lost;
+    bool resyncing;
+    bool rest_lost;  // a marker of another kind ended the scan's data
+    // Output rows damaged since the last warning, and how decoding went on after them.
+    bool damage_pending;
+    bool lost_to_end;
+    uint32_t damage_first, damage_last;
+    // The decoder's words on its last warning, or on a feature it refused.
+    char message[128];
     // Coefficients: one MCU row (single sequential scan) or the whole frame.
     int16_t* coefs[4];
     // Progressive and multi-scan frames keep every coefficient: a frame that needs more bytes
@@ -217,6 +232,24 @@ inline int block_status(const D& d) {
     return d.marker > 0 ? kBlockMarker : kJpegMalformed;
 }
 
+// A status for a feature the decoder does not have, with the words that name it.
+int refuse(JpegCodecContext* c, int status, const char* text) {
+    std::snprintf(c->decoder->message, sizeof c->decoder->message, "%s", text);
+    return status;
+}
+
+// The coding process of a frame marker other than SOF0 and SOF2, in words.
+int refuse_frame(JpegCodecContext* c, int marker) {
+    const char* process = marker == kSOF1                   ? "extended sequential JPEG (SOF1)"
+                          : marker == 0xC3                  ? "lossless JPEG (SOF3)"
+                          : marker >= 0xC5 && marker <= 0xC7 ? "hierarchical JPEG (SOF5 to SOF7)"
+                          : marker >= 0xC9 && marker <= 0xCB ? "arithmetic-coded JPEG (SOF9 to SOF11)"
+                                                             : "hierarchical arithmetic-coded JPEG (SOF13 to SOF15)";
+    char text[96];
+    std::snprintf(text, sizeof text, "%s is not supported", process);
+    return refuse(c, kJpegUnsupported, text);
+}
+
 int build_huffman(HuffDecode& h, const uint8_t* counts, const uint8_t* values, int total, bool dc) {
     std::memset(&h, 0, sizeof(h));
     if (total > 256) return kJpegMalformed;
@@ -290,6 +323,7 @@ int read_dqt(JpegCodecContext* c) {
     while (s.left > 0) {
         const int pq_tq = s.byte();
         const int pq = pq_tq >> 4, tq = pq_tq & 15;
+        if (pq == 1) return refuse(c, kJpegMalformed, "16-bit quantisation tables are not supported");
         if (pq != 0 || tq > 3) return kJpegMalformed;
         if (s.left < 64) return kJpegMalformed;
         for (int k = 0; k < 64; ++k) d.quant[tq][kJpegZigzag[k]] = uint16_t(s.byte());
@@ -448,8 +482,12 @@ int read_sof(JpegCodecContext* c, int marker) {
     d.width = uint32_t(s.word());
     d.nf = s.byte();
     if (!s.ok) return kJpegIo;
+    if (precision == 12) return refuse(c, kJpegMalformed, "12-bit samples are not supported");
     if (precision != 8) return kJpegMalformed;
-    if (d.nf != 1 && d.nf != 3) return kJpegMalformed;  // 2 and 4 have no reconstruction here
+    // 2 and 4 have no reconstruction here.
+    if (d.nf == 4) return refuse(c, kJpegMalformed, "four-component (CMYK or YCCK) JPEG is not supported");
+    if (d.nf == 2) return refuse(c, kJpegMalformed, "two-component JPEG is not supported");
+    if (d.nf != 1 && d.nf != 3) return kJpegMalformed;
     if (s.left != 3 * d.nf) return kJpegMalformed;
     if (d.width == 0) return kJpegMalformed;
     if (d.height == 0) {
@@ -525,6 +563,9 @@ int read_sos(JpegCodecContext* c) {
     d.marker = 0;
     d.eobrun = 0;
     d.restart_todo = d.restart_interval;
+    d.interval = 0;
+    d.next_rst = 0;
+    d.lost = d.resyncing = d.rest_lost = false;
     for (auto& k : d.comp) k.pred = 0;
     return kJpegOk;
 }
@@ -562,16 +603,60 @@ int next_marker(JpegCodecContext* c) {
     }
 }
 
+// The output rows that intervals first..last of the scan cover (last may lie past its end).
+void note_damage(D& d, uint32_t first, uint32_t last) {
+    uint64_t per_row, unit_rows, num, den;
+    if (d.ns == 1) {
+        const Component& k = d.comp[d.scan[0]];
+        per_row = k.cover_w;
+        unit_rows = k.cover_h;
+        num = uint64_t(8) * d.vmax;
+        den = uint64_t(k.v) * d.scale;
+    } else {
+        per_row = d.mcux;
+        unit_rows = d.mcuy;
+        num = d.rows_in_mcu_row;
+        den = 1;
+    }
+    if (per_row == 0 || unit_rows == 0 || d.out_height == 0) return;
+    const uint64_t r0 = uint64_t(first) * d.restart_interval / per_row;
+    const uint64_t r1 = std::min((uint64_t(last) + 1) * d.restart_interval - 1, per_row * unit_rows - 1) / per_row;
+    if (r0 > r1) return;
+    const uint32_t out0 = uint32_t(std::min<uint64_t>(r0 * num / den, d.out_height - 1));
+    const uint32_t out1 = uint32_t(std::min<uint64_t>(((r1 + 1) * num + den - 1) / den, d.out_height) - 1);
+    if (!d.damage_pending) {
+        d.damage_pending = true;
+        d.lost_to_end = false;
+        d.damage_first = out0;
+        d.damage_last = out1;
+    } else {
+        d.damage_first = std::min(d.damage_first, out0);
+        d.damage_last = std::max(d.damage_last, out1);
+    }
+}
+
+// The end of an interval and the start of the next. A clean interval ends on a marker at the
+// current byte, whatever its number. After damage (a block that failed, whole bytes the
+// interval left unused, no marker at the current byte, or a marker that is no RSTn) the stream
+// is searched forward as libjpeg does: the expected restart marker, or one too far from it to
+// tell, resumes decoding; one of the next two leaves the intervals before it lost and is taken
+// when its turn comes; an earlier one is passed over; any other marker leaves the rest of the
+// scan lost and stays for whatever follows the scan.
 int restart(JpegCodecContext* c) {
     D& d = *c->decoder;
-    int m;
-    if (d.marker > 0) {
-        m = d.marker;
-    } else if (d.marker < 0) {
-        return kJpegIo;
-    } else {
+    const uint32_t ended = d.interval;
+    const bool unused_bytes = d.nbits - d.virt >= 8;
+    bool damaged = d.lost || d.resyncing || unused_bytes;
+    int m = d.marker;
+    if (m < 0) return kJpegIo;  // the data ended before the interval's marker: nothing to resume at
+    if (m == 0 && !damaged) {
         m = read_marker_code(c);
-        if (m < 0) return m;
+        if (m == kJpegMalformed) {
+            damaged = true;
+            m = 0;
+        } else if (m < 0) {
+            return m;
+        }
     }
     d.acc = 0;
     d.nbits = d.virt = 0;
@@ -579,12 +664,44 @@ int restart(JpegCodecContext* c) {
     d.eobrun = 0;
     for (auto& k : d.comp) k.pred = 0;
     d.restart_todo = d.restart_interval;
-    if ((m >= kRST0 && m <= kRST7)) return kJpegOk;
-    if (m == kEOI) {
-        d.marker = kEOI;  // the rest of the scan reads as zeros
+    ++d.interval;
+    const int expected = kRST0 + d.next_rst;
+    d.next_rst = (d.next_rst + 1) & 7;
+    if (!damaged && m >= kRST0 && m <= kRST7) return kJpegOk;
+    // Bytes before the marker that the interval did not decode: what it holds is suspect.
+    if (!d.lost && !d.resyncing && (unused_bytes || m < kSOF0)) note_damage(d, ended, ended);
+    for (;;) {
+        if (m == 0) {
+            m = next_marker(c);
+            if (m < 0) return m;
+        }
+        if (m < kSOF0) {  // no marker a stream holds: searched past
+            m = 0;
+            continue;
+        }
+        if (m < kRST0 || m > kRST7) {
+            d.marker = m;
+            d.lost = d.resyncing = true;
+            if (!d.rest_lost) {
+                note_damage(d, d.interval, UINT32_MAX);
+                d.lost_to_end = d.rest_lost = true;
+            }
+            return kJpegOk;
+        }
+        const int ahead = (m - expected) & 7;
+        if (ahead == 1 || ahead == 2) {
+            d.marker = m;
+            d.lost = d.resyncing = true;
+            note_damage(d, d.interval, d.interval);
+            return kJpegOk;
+        }
+        if (ahead >= 6) {
+            m = 0;
+            continue;
+        }
+        d.lost = d.resyncing = false;
         return kJpegOk;
     }
-    return kJpegMalformed;
 }
 
 // Block decoders into int16 coefficients in natural order.
@@ -707,6 +824,34 @@ BlockDecoder block_decoder(const D& d) {
 // Worse of two statuses: a failure stays, else the latest.
 inline int worse(int a, int b) { return a < b ? a : b; }
 
+// One block, or its fill when the rest of its interval is lost. A block that fails in a scan
+// with restart intervals loses the rest of the interval, to be resumed at a restart marker,
+// unless the data has ended; elsewhere the failure is the scan's.
+int decode_block(D& d, JpegCodecContext* c, BlockDecoder decode, Component& k, int16_t* block) {
+    if (!d.lost) {
+        const int st = decode(d, c, k, block);
+        if (st == kJpegOk) return st;
+        if (!d.restart_interval || d.marker < 0) return st;
+        d.lost = true;
+        note_damage(d, d.interval, d.interval);
+    }
+    // Sequential blocks are whole in one scan: a lost one is flat. Progressive blocks keep what
+    // earlier scans gave them.
+    if (!d.progressive) std::memset(block, 0, 64 * sizeof(int16_t));
+    return kJpegOk;
+}
+
+int next_unit(JpegCodecContext* c) {
+    D& d = *c->decoder;
+    if (!d.restart_interval) return kJpegOk;
+    if (d.restart_todo == 0) {
+        const int st = restart(c);
+        if (st != kJpegOk) return st;
+    }
+    --d.restart_todo;
+    return kJpegOk;
+}
+
 // One scan's MCUs of MCU rows [first, last) into the grid; rows of the grid are counted from
 // grid_row0 (0 for the whole frame, first for a one-row buffer).
 int decode_scan_rows(JpegCodecContext* c, uint32_t first, uint32_t last, uint32_t grid_row0) {
@@ -720,15 +865,10 @@ int decode_scan_rows(JpegCodecContext* c, uint32_t first, uint32_t last, uint32_
         const uint32_t rows_end = std::min(k.cover_h, last * uint32_t(k.v));
         for (uint32_t by = first * uint32_t(k.v); by < rows_end; ++by)
             for (uint32_t bx = 0; bx < k.cover_w; ++bx) {
-                if (d.restart_interval) {
-                    if (d.restart_todo == 0) {
-                        const int st = restart(c);
-                        if (st != kJpegOk) return st;
-                    }
-                    --d.restart_todo;
-                }
+                const int unit = next_unit(c);
+                if (unit != kJpegOk) return unit;
                 int16_t* block = grid + (size_t(by - grid_row0 * k.v) * k.bw + bx) * 64;
-                const int st = decode(d, c, k, block);
+                const int st = decode_block(d, c, decode, k, block);
                 if (st == kBlockMarker) return kJpegMalformed;
                 status = worse(status, st);
             }
@@ -736,13 +876,8 @@ int decode_scan_rows(JpegCodecContext* c, uint32_t first, uint32_t last, uint32_
     }
     for (uint32_t my = first; my < last; ++my)
         for (uint32_t mx = 0; mx < d.mcux; ++mx) {
-            if (d.restart_interval) {
-                if (d.restart_todo == 0) {
-                    const int st = restart(c);
-                    if (st != kJpegOk) return st;
-                }
-                --d.restart_todo;
-            }
+            const int unit = next_unit(c);
+            if (unit != kJpegOk) return unit;
             for (int i = 0; i < d.ns; ++i) {
                 Component& k = d.comp[d.scan[i]];
                 int16_t* grid = d.coefs[d.scan[i]];
@@ -750,7 +885,7 @@ int decode_scan_rows(JpegCodecContext* c, uint32_t first, uint32_t last, uint32_
                     for (int h = 0; h < k.h; ++h) {
                         const size_t by = size_t(my - grid_row0) * k.v + v;
                         const size_t bx = size_t(mx) * k.h + h;
-                        const int st = decode(d, c, k, grid + (by * k.bw + bx) * 64);
+                        const int st = decode_block(d, c, decode, k, grid + (by * k.bw + bx) * 64);
                         if (st == kBlockMarker) return kJpegMalformed;
                         status = worse(status, st);
                     }
@@ -1137,8 +1272,10 @@ int JpegCodec_ReadHeaders(JpegCodecContext* c) {
         int st;
         if (m == kSOF0 || m == kSOF2) {
             st = read_sof(c, m);
-        } else if ((m >= kSOF1 && m <= 0xCF && m != kDHT && m != kDAC) || m == kSOF1) {
-            st = kJpegUnsupported;
+        } else if (m >= kSOF1 && m <= 0xCF && m != kDHT && m != kDAC && m != 0xC8) {
+            st = refuse_frame(c, m);
+        } else if (m == kDAC) {
+            st = refuse(c, kJpegUnsupported, "arithmetic-coded JPEG (DAC segment) is not supported");
         } else if (m == kDHT) {
             st = read_dht(c);
         } else if (m == kDQT) {
@@ -1211,6 +1348,13 @@ int JpegCodec_ReadRow(JpegCodecContext* c, uint8_t* row) {
         ++d.mcu_row;
         d.row_in_mcu = 0;
     }
+    if (d.damage_pending && status >= kJpegOk) {
+        d.damage_pending = false;
+        std::snprintf(d.message, sizeof d.message, "damaged JPEG data passed over: rows %u to %u lost%s",
+                      unsigned(d.damage_first), unsigned(d.damage_last),
+                      d.lost_to_end ? ", no restart marker after them" : "");
+        status = kJpegDamaged;
+    }
     output_row(d, row);
     ++d.row_in_mcu;
     ++d.rows_out;
@@ -1218,7 +1362,7 @@ int JpegCodec_ReadRow(JpegCodecContext* c, uint8_t* row) {
     // delivered, the failure told once. A failed MCU row of a sequential scan leaves the bit
     // position unknown, so what follows is fill.
     if (status < kJpegOk && !d.whole_frame) d.failure = status;
-    return status < kJpegOk ? status : kJpegOk;
+    return status < kJpegOk || status == kJpegDamaged ? status : kJpegOk;
 }
 
 int JpegCodec_DestroyDecoder(JpegCodecContext* c) {
@@ -1266,6 +1410,10 @@ void JpegCodec_DecoderInfo(const JpegCodecContext* c, JpegDecoderInfo* info) {
     info->density_units = d.units;
     info->comment = d.comment;
     info->thumbnail = d.thumbnail;
+}
+
+const char* JpegCodec_LastMessage(const JpegCodecContext* c) {
+    return c && c->decoder ? c->decoder->message : "";
 }
 
 uint32_t JpegCodec_FrameCode(const JpegCodecContext* c) {
@@ -1331,6 +1479,11 @@ int stream_close(CodecStream* self) {
 }
 
 }  // namespace
+
+const char* JpegCodec_StreamMessage(const CodecStream* stream) {
+    if (!stream || stream->row != stream_row) return "";
+    return JpegCodec_LastMessage(reinterpret_cast<const DecodeStream*>(stream)->decoder);
+}
 
 // Application segments and the probe of JFXX JPEG thumbnails.
 namespace {

@@ -48,8 +48,15 @@ int JpegCodec_SetCoefficientBound(JpegCodecContext* decoder, uint64_t bytes);
 // Reads the segments up to the first scan: 1, 100 (no resolution found) or a failure.
 int JpegCodec_ReadHeaders(JpegCodecContext* decoder);
 // One output row of OutputWidth · OutputComponents bytes. After a failure the row and every
-// later one is mid-gray and the failure is returned again.
+// later one is mid-gray and the failure is returned again. In a scan with restart intervals,
+// damaged data is passed over up to a restart marker that decoding can resume at; what was lost
+// is flat (mid-gray in a sequential frame) and the next row returned is 13, with the rows in
+// JpegCodec_LastMessage.
 int JpegCodec_ReadRow(JpegCodecContext* decoder, uint8_t* row);
+// The decoder's words on the last warning JpegCodec_ReadRow returned, or on the feature it
+// refused (a coding process, sample precision, 16-bit tables or a component count it does not
+// have); empty before either.
+const char* JpegCodec_LastMessage(const JpegCodecContext* decoder);
 int JpegCodec_DestroyDecoder(JpegCodecContext* decoder);
 
 // The thumbnail a JFIF or JFXX segment announces: its size, how its data are coded and where
@@ -125,6 +132,8 @@ void JpegCodec_FreeProbe(JpegProbeResult* result);
 // set may be none; coefficient_bound as JpegCodec_SetCoefficientBound.
 // Its marker callback (record, index): index 0 reads APP0, 1 reads APP1, others answer 1.
 int JpegCodec_StreamMarkerCallback(void* record, int index);
+// JpegCodec_LastMessage of a stream JpegCodec_OpenStream made; empty for any other stream.
+const char* JpegCodec_StreamMessage(const CodecStream* stream);
 CodecStream* JpegCodec_OpenStream(RstByteStream* source, const JpegCodecContext* table_set,
                                   uint32_t requested_frame_code, int kinds_mask, int luminance_only,
                                   int64_t data_length, int scale, uint32_t rows_per_band,

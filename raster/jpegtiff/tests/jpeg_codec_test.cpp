@@ -67,7 +67,7 @@ TEST(JpegCodecHelpers, CallocPutWordAndGetWord) {
 }
 
 TEST(JpegCodecHelpers, StatusMappingAndRangeLimit) {
-    for (int s : {1, -1, -2, -3, -11, -12, -14}) EXPECT_EQ(JpegCodec_MapStatus(s), s);
+    for (int s : {1, 13, -1, -2, -3, -11, -12, -14}) EXPECT_EQ(JpegCodec_MapStatus(s), s);
     for (int s : {100, -9998, -9997, 0, 2, -13, -5}) EXPECT_EQ(JpegCodec_MapStatus(s), 0) << s;
 
     JpegCodecContext* c = JpegCodec_NewContext(nullptr, nullptr);

@@ -48,6 +48,7 @@ struct Result {
     int row = 1;  // the first failing row status, else 1
     JpegDecoderInfo info{};
     Bytes pixels;
+    std::vector<std::string> warnings;  // the decoder's, one a row that returned one
 };
 
 Result decode(const Bytes& jpeg, int mode = kJpegModeNotSet, int scale = 1, int luma = 0, int mask = 0xFFFF) {
@@ -69,6 +70,7 @@ Result decode(const Bytes& jpeg, int mode = kJpegModeNotSet, int scale = 1, int 
         for (uint32_t y = 0; y < r.info.height; ++y) {
             const int st = JpegCodec_ReadRow(d, r.pixels.data() + y * row);
             if (st != 1 && r.row == 1) r.row = st;
+            if (st == kJpegDamaged) r.warnings.push_back(JpegCodec_LastMessage(d));
         }
     }
     JpegCodec_DestroyDecoder(d);
@@ -210,6 +212,8 @@ TEST(JpegDecoder, EqualsDjpegOverCjpegFiles) {
         {"-progressive -grayscale", 1},
         {"-restart 1 -sample 2x2", 3},
         {"-restart 3B", 3},
+        {"-progressive -restart 1", 3},
+        {"-restart 2B -grayscale", 1},
         {"-optimize -sample 2x1", 3},
         {"-smooth 30 -sample 2x2", 3},
         {"-dct float -sample 2x2", 3},
@@ -452,6 +456,229 @@ TEST(JpegDecoder, EntropyMarkersAndFlatBlocks) {
     };
     EXPECT_EQ(decode(flat(300)).pixels, Bytes(64, 255));
     EXPECT_EQ(decode(flat(-300)).pixels, Bytes(64, 0));
+}
+
+// Damaged bytes after a restart marker lose the rest of that interval, and decoding resumes at
+// the next restart marker of the expected or a later number, as libjpeg's does: every other row
+// is what djpeg gives for the damaged file and for the file as it was, and the rows lost are
+// told with the warning.
+TEST(JpegDecoder, ResumesAtARestartMarkerAfterDamagedData) {
+    struct Case {
+        const char* what;
+        const char* args;
+        int comps;
+        int marker;       // the restart marker the damage follows (0 is the first)
+        size_t skip;      // bytes after it left alone
+        Bytes bytes;      // what they are overwritten with; may run over later markers
+        int first, last;  // the rows lost
+        bool resumed;
+        int flat_first = -1, flat_last = -1;  // rows of intervals lost whole: mid-gray fill
+    };
+    const Bytes noise = {0x5A, 0xC3, 0x17, 0xE8, 0x2B, 0x91, 0x4D, 0x00, 0x66, 0xB4};
+    Bytes long_noise;  // longer than an interval: the marker after it goes too
+    for (int i = 0; i < 200; ++i) long_noise.push_back(uint8_t(i * 37 + 11));
+    Bytes ones;  // no Huffman table has the all-ones code
+    for (int i = 0; i < 6; ++i) ones.insert(ones.end(), {0xFF, 0x00});
+    const Case cases[] = {
+        {"noise after RST0, colour 2x2", "-restart 1 -sample 2x2", 3, 0, 0, noise, 16, 31, true},
+        {"noise inside the interval after RST1", "-restart 1 -sample 2x1", 3, 1, 5, noise, 16, 23, true},
+        {"noise over RST2: two intervals lost", "-restart 1 -sample 1x1", 3, 1, 0, long_noise, 16, 31, true, 24, 31},
+        {"a bad Huffman code after RST1, gray", "-restart 1 -grayscale", 1, 1, 1, ones, 16, 23, true},
+        {"an EOI inside the data: the rest of the scan", "-restart 1 -grayscale", 1, 2, 2, {0xFF, 0xD9}, 24, 63, false, 32, 63},
+        {"an invalid marker code is searched past", "-restart 1 -grayscale", 1, 0, 3, {0xFF, 0x05, 0x12}, 8, 15, true},
+        {"interval of 3 blocks", "-restart 3B -sample 1x1", 3, 4, 0, noise, 0, 0, true},
+        {"progressive: a bad code in the first scan", "-progressive -restart 1 -sample 2x2", 3, 0, 0, ones, 16, 31, true},
+    };
+    const int w = 48, h = 64;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Bytes pixels = test_image(w, h, c.comps, 21);
+        const Bytes jpeg = cjpeg(pixels, w, h, c.comps, std::string("-quality 90 ") + c.args, "resync");
+        ASSERT_FALSE(jpeg.empty());
+        std::vector<size_t> rst;
+        bool in_scan = false;
+        for (size_t i = 0; i + 1 < jpeg.size(); ++i) {
+            if (jpeg[i] != 0xFF) continue;
+            if (jpeg[i + 1] == 0xDA) in_scan = true;
+            if (in_scan && jpeg[i + 1] >= 0xD0 && jpeg[i + 1] <= 0xD7) rst.push_back(i);
+        }
+        ASSERT_GT(rst.size(), size_t(c.marker) + 2);
+        Bytes bad = jpeg;
+        const size_t at = rst[size_t(c.marker)] + 2 + c.skip;
+        ASSERT_LT(at + c.bytes.size(), bad.size() - 2);
+        std::copy(c.bytes.begin(), c.bytes.end(), bad.begin() + long(at));
+        const Result got = decode(bad, c.comps == 3 ? kJpegModeRGB : kJpegModeNotSet);
+        const Result clean = decode(jpeg, c.comps == 3 ? kJpegModeRGB : kJpegModeNotSet);
+        ASSERT_EQ(got.header, 100);
+        EXPECT_EQ(clean.row, 1);
+        EXPECT_EQ(got.row, kJpegDamaged);
+        int first = c.first, last = c.last;
+        if (c.first == 0 && c.last == 0) {
+            // Intervals of three 8 × 8 MCUs across six a row: the fifth marker ends the fifth
+            // interval, so the sixth (the second half of MCU row 2) is the one damaged.
+            first = 16;
+            last = 23;
+        }
+        // The warnings together tell the rows lost; the last says whether decoding resumed.
+        ASSERT_FALSE(got.warnings.empty());
+        int told_first = h, told_last = -1;
+        for (const std::string& text : got.warnings) {
+            unsigned a = 0, b = 0;
+            const size_t at = text.find("rows ");
+            ASSERT_NE(at, std::string::npos) << text;
+            ASSERT_EQ(std::sscanf(text.c_str() + at, "rows %u to %u lost", &a, &b), 2) << text;
+            told_first = std::min(told_first, int(a));
+            told_last = std::max(told_last, int(b));
+        }
+        EXPECT_EQ(told_first, first);
+        EXPECT_EQ(told_last, last);
+        EXPECT_EQ(got.warnings.back().find("no restart marker after them") == std::string::npos, c.resumed)
+            << got.warnings.back();
+        int dw = 0, dh = 0;
+        const Bytes want = djpeg(bad, c.comps == 3 ? "-rgb" : "", "resync", &dw, &dh);
+        ASSERT_EQ(dw, w);
+        ASSERT_EQ(dh, h);
+        ASSERT_EQ(got.pixels.size(), want.size());
+        ASSERT_EQ(clean.pixels.size(), want.size());
+        const size_t row = size_t(w) * c.comps;
+        for (int y = c.flat_first; y >= 0 && y <= c.flat_last; ++y)
+            EXPECT_TRUE(std::all_of(got.pixels.begin() + long(y * row), got.pixels.begin() + long((y + 1) * row),
+                                    [](uint8_t v) { return v == 128; }))
+                << "row " << y;
+        for (int y = 0; y < h; ++y) {
+            const auto ours = got.pixels.begin() + long(y * row), theirs = want.begin() + long(y * row);
+            const bool djpeg_recovered = std::equal(theirs, theirs + long(row), clean.pixels.begin() + long(y * row));
+            if (y >= first && y <= last) continue;
+            EXPECT_TRUE(std::equal(ours, ours + long(row), theirs)) << "row " << y;
+            EXPECT_TRUE(djpeg_recovered) << "row " << y;
+        }
+    }
+}
+
+// Random damage in the entropy data after random restart markers: outside the rows the
+// warnings name and the interval the damage lies in, every row is what djpeg makes of the same
+// damaged file; much of the damage is found. Damage that decodes to codes ending where the marker
+// stands goes unseen by djpeg and by us alike, and its extreme coefficients need not transform
+// alike, so the damaged interval itself is not compared. The damage never forms a marker of
+// its own (no 0xFF, and a zero after a 0xFF it leaves standing) nor renumbers one where it
+// stands (no RSTn code; the interval-end rule takes such a marker as it comes).
+TEST(JpegDecoder, RandomDamageAfterRestartMarkersIsDjpegsOutsideTheRowsLost) {
+    const uint32_t seed = 5914;
+    std::printf("seed %u\n", seed);
+    uint32_t state = seed;
+    auto next = [&] { return state = state * 1664525u + 1013904223u; };
+    struct Base {
+        const char* args;
+        int comps;
+        int mcu_rows;  // pixel rows of an MCU row
+        int per_interval, mcus_across;
+    };
+    const int w = 56, h = 80;
+    const Base bases[] = {{"-restart 1 -sample 2x2", 3, 16, 4, 4},
+                          {"-restart 1 -sample 1x1", 3, 8, 7, 7},
+                          {"-restart 1 -grayscale", 1, 8, 7, 7},
+                          {"-restart 5B -sample 2x1", 3, 8, 5, 4},
+                          {"-progressive -restart 1 -sample 2x2", 3, 0, 0, 0}};
+    struct Damaged {
+        Bytes file;
+        int comps;
+        int first, last;  // rows of the intervals the damage lies in
+    };
+    std::vector<Damaged> files;
+    for (const Base& b : bases) {
+        const Bytes jpeg = cjpeg(test_image(w, h, b.comps, 31), w, h, b.comps, std::string("-quality 85 ") + b.args, "rnd");
+        ASSERT_FALSE(jpeg.empty());
+        // Each restart marker with the index of the interval it ends within its scan, and where
+        // each scan's entropy data ends.
+        struct Rst {
+            size_t at;
+            int interval;
+            size_t data_end;
+        };
+        std::vector<Rst> rst;
+        int in_scan = -1;
+        for (size_t i = 0; i + 1 < jpeg.size(); ++i) {
+            if (jpeg[i] != 0xFF || jpeg[i + 1] == 0 || jpeg[i + 1] == 0xFF) continue;
+            const uint8_t m = jpeg[i + 1];
+            if (m == 0xDA) {
+                in_scan = 0;
+            } else if (m >= 0xD0 && m <= 0xD7 && in_scan >= 0) {
+                rst.push_back({i, in_scan++, 0});
+            } else if (in_scan >= 0) {
+                for (Rst& r : rst)
+                    if (r.data_end == 0) r.data_end = i;
+                in_scan = -1;
+            }
+        }
+        ASSERT_GT(rst.size(), 3u);
+        for (int trial = 0; trial < 12; ++trial) {
+            const Rst& r = rst[next() % rst.size()];
+            const size_t at = r.at + 2 + next() % 24;
+            if (at + 1 >= r.data_end) continue;
+            const size_t n = std::min<size_t>(1 + next() % 48, r.data_end - at);
+            Damaged d{jpeg, b.comps, 0, h - 1};
+            for (size_t i = at; i < at + n; ++i) {
+                uint8_t v;
+                do v = uint8_t(next() >> 24);
+                while (v == 0xFF || (v >= 0xD0 && v <= 0xD7));
+                // After a marker's 0xFF left standing: a stuffed zero, never a marker code.
+                d.file[i] = d.file[i - 1] == 0xFF ? 0 : v;
+            }
+            if (b.mcu_rows) {
+                // The interval after the marker, and the next one when the damage ran over its
+                // marker.
+                const int j = r.interval + 1;
+                const bool over = std::any_of(rst.begin(), rst.end(), [&](const Rst& o) { return o.at >= at && o.at < at + n; });
+                d.first = j * b.per_interval / b.mcus_across * b.mcu_rows;
+                d.last = ((j + (over ? 2 : 1)) * b.per_interval - 1) / b.mcus_across * b.mcu_rows + b.mcu_rows - 1;
+            } else {
+                // Progressive: an MCU row of the DC scan or a block row of an AC scan.
+                d.first = (r.interval + 1) * 8;
+                d.last = (r.interval + 3) * 16 - 1;
+            }
+            files.push_back(d);
+        }
+    }
+    std::string script;
+    for (size_t i = 0; i < files.size(); ++i) {
+        const std::string base = temp("rnd" + std::to_string(i));
+        spit(base + ".jpg", files[i].file);
+        script += "djpeg -dct fast -nosmooth " + std::string(files[i].comps == 3 ? "-rgb " : "") + "-pnm -outfile '" +
+                  base + ".pnm' '" + base + ".jpg'\n";
+    }
+    m714e::test::shell("(" + script + ") 2>/dev/null");
+    int warned = 0;
+    for (size_t i = 0; i < files.size(); ++i) {
+        SCOPED_TRACE("file " + std::to_string(i));
+        const std::string base = temp("rnd" + std::to_string(i));
+        int dw = 0, dh = 0;
+        const Bytes want = pnm_body(slurp(base + ".pnm"), &dw, &dh);
+        std::remove((base + ".jpg").c_str());
+        std::remove((base + ".pnm").c_str());
+        const Damaged& d = files[i];
+        const Result got = decode(d.file, d.comps == 3 ? kJpegModeRGB : kJpegModeNotSet);
+        ASSERT_EQ(got.header, 100);
+        EXPECT_TRUE(got.row == 1 || got.row == kJpegDamaged) << got.row;
+        std::vector<bool> skip(h, false);
+        for (int y = d.first; y <= d.last && y < h; ++y) skip[size_t(y)] = true;
+        for (const std::string& text : got.warnings) {
+            unsigned a = 0, b = 0;
+            const size_t where = text.find("rows ");
+            ASSERT_NE(where, std::string::npos) << text;
+            ASSERT_EQ(std::sscanf(text.c_str() + where, "rows %u to %u lost", &a, &b), 2) << text;
+            for (unsigned y = a; y <= b && y < unsigned(h); ++y) skip[y] = true;
+        }
+        warned += got.warnings.empty() ? 0 : 1;
+        ASSERT_EQ(got.pixels.size(), want.size());
+        const size_t row = size_t(w) * d.comps;
+        for (int y = 0; y < h; ++y) {
+            if (skip[size_t(y)]) continue;
+            EXPECT_TRUE(std::equal(got.pixels.begin() + long(y * row), got.pixels.begin() + long((y + 1) * row),
+                                   want.begin() + long(y * row)))
+                << "row " << y;
+        }
+    }
+    EXPECT_GT(warned, int(files.size()) / 3);
 }
 
 // Hand-made streams: segments, tables and an entropy writer that stuffs a zero after 0xFF.

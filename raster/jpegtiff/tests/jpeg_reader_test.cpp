@@ -3,6 +3,7 @@
 // JPEG-fax headers and the reading front; the format probe's JPEG rows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -20,6 +21,7 @@
 #include "RstStatus.h"
 #include "jpeg_codec_context.h"
 #include "jpeg_decoder.h"
+#include "exif_fixtures.h"
 #include "jpeg_fixtures.h"
 #include "test_python.h"
 #include "thrown_status.h"
@@ -190,6 +192,31 @@ TEST(JpegReader, CoefficientBoundIsTheOptionsAndItsRefusalSaysSo) {
     }
 }
 
+// Damaged bytes after a restart marker cost that interval only: every line comes, the lines
+// after it are the clean file's, and the warning names the rows lost.
+TEST(JpegReader, DamageAfterARestartMarkerIsToldWithTheRowsLost) {
+    const Bytes jpeg = cjpeg_encode(test_image(48, 48, 3, 5), 48, 48, 3, 85, "2x2 -restart 1", "rdrst");
+    size_t sos = 0;
+    while (sos + 1 < jpeg.size() && !(jpeg[sos] == 0xFF && jpeg[sos + 1] == 0xDA)) ++sos;
+    size_t rst0 = sos;
+    while (rst0 + 1 < jpeg.size() && !(jpeg[rst0] == 0xFF && jpeg[rst0 + 1] == 0xD0)) ++rst0;
+    ASSERT_LT(rst0 + 12, jpeg.size());
+    Bytes bad = jpeg;
+    for (size_t i = 0; i < 8; ++i) bad[rst0 + 2 + i] = uint8_t(0x5A + 29 * i);
+    RstJPEGOption rgb(nullptr, RstColorType::rgb(), 0);
+    ByteArrayInputStorage clean_in(jpeg.data(), int(jpeg.size()));
+    const Lines clean = read_all(RstReadJPEG::create(&clean_in, nullptr, &rgb));
+    ByteArrayInputStorage in(bad.data(), int(bad.size()));
+    const Lines got = read_all(RstReadJPEG::create(&in, nullptr, &rgb));
+    EXPECT_EQ(got.count, 48);
+    EXPECT_EQ(got.last_status, 13);
+    EXPECT_EQ(rst_context()->last_text(), "RstReadKestrin::read() - damaged JPEG data passed over: rows 16 to 31 lost");
+    const size_t row = 48 * 3;
+    ASSERT_EQ(got.pixels.size(), clean.pixels.size());
+    EXPECT_TRUE(std::equal(got.pixels.begin(), got.pixels.begin() + long(16 * row), clean.pixels.begin()));
+    EXPECT_TRUE(std::equal(got.pixels.begin() + long(32 * row), got.pixels.end(), clean.pixels.begin() + long(32 * row)));
+}
+
 TEST(JpegReader, ResetRestartsAtTheFirstLineWithTheSameTables) {
     const Bytes& jpeg = gray_jpeg();
     ByteArrayInputStorage in(jpeg.data(), int(jpeg.size()));
@@ -312,6 +339,100 @@ TEST(JpegReader, RefusesImageMagicksCmykFile) {
         ADD_FAILURE() << "decoded four components";
     } catch (const RstStatus& s) {
         EXPECT_EQ(s.status(), RST_ERROR_UNSUITABLE);
+    }
+}
+
+// Each refusal names the feature it refuses, so that a person knows the file is not damaged:
+// arithmetic coding (with and without its DAC segment), 16-bit quantisation tables, extended
+// sequential frames, 12-bit samples and four components, over files cjpeg and ImageMagick make
+// and small edits of them; the statuses stay those of the stage that refuses.
+TEST(JpegReader, RefusalsNameTheFeatureTheyRefuse) {
+    const char* root = std::getenv("M714E_HOST_ROOT");
+    const std::string dir = std::string(root ? root : "/tmp") + "/rdrefuse-";
+    {
+        std::ofstream ppm(dir + "in.ppm", std::ios::binary);
+        const Bytes pixels = test_image(32, 24, 3, 8);
+        ppm << "P6\n32 24\n255\n";
+        ppm.write(reinterpret_cast<const char*>(pixels.data()), std::streamsize(pixels.size()));
+    }
+    ASSERT_EQ(m714e::test::shell("cd '" + std::string(root ? root : "/tmp") + "' && cjpeg -arithmetic -outfile " + dir +
+                                 "arith.jpg " + dir + "in.ppm && cjpeg -quality 1 -outfile " + dir + "q1.jpg " + dir +
+                                 "in.ppm 2>/dev/null && cjpeg -outfile " + dir + "plain.jpg " + dir + "in.ppm && " +
+                                 "convert -size 16x8 gradient:red-blue -colorspace CMYK -quality 80 " + dir + "cmyk.jpg"),
+              0);
+    auto slurp = [&](const char* name) {
+        std::ifstream f(dir + name, std::ios::binary);
+        Bytes b((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+        std::remove((dir + name).c_str());
+        return b;
+    };
+    const Bytes arith = slurp("arith.jpg"), q1 = slurp("q1.jpg"), plain = slurp("plain.jpg"), cmyk = slurp("cmyk.jpg");
+    std::remove((dir + "in.ppm").c_str());
+    ASSERT_FALSE(arith.empty() || q1.empty() || plain.empty() || cmyk.empty());
+    // Header segments by marker: the byte after the marker code, or the whole segment cut out.
+    auto edited = [](Bytes j, uint8_t marker, size_t offset, uint8_t value) {
+        for (const Segment& s : header_segments(j))
+            if (s.marker == marker) {
+                j[s.offset + offset] = value;
+                return j;
+            }
+        ADD_FAILURE() << "no segment " << int(marker);
+        return j;
+    };
+    auto without = [](Bytes j, uint8_t marker) {
+        for (const Segment& s : header_segments(j))
+            if (s.marker == marker) {
+                j.erase(j.begin() + long(s.offset), j.begin() + long(s.offset + 4 + s.body.size()));
+                return j;
+            }
+        ADD_FAILURE() << "no segment " << int(marker);
+        return j;
+    };
+    const ExifBytes exif = exif_segment(build_exif_tiff({{{exif_fixture::link_entry(34665, 4, 1)}}, {{exif_fixture::short_entry(40961, 1)}}}));
+    struct Case {
+        const char* what;
+        Bytes file;
+        bool at_probe;  // refused by the reading front, else when the decoder opens
+        int status;
+        const char* text;
+        bool front = true;  // the front is asked first, as a caller that does not know the file
+    };
+    const Case cases[] = {
+        {"arithmetic coding", arith, true, RST_ERROR_INCONSISTENT,
+         "RstReadJPEG::check_header() - arithmetic-coded JPEG (DAC segment) is not supported"},
+        {"arithmetic coding without DAC", without(arith, 0xCC), true, RST_ERROR_INCONSISTENT,
+         "RstReadJPEG::check_header() - arithmetic-coded JPEG (SOF9 to SOF11) is not supported"},
+        {"arithmetic coding, the decoder alone", without(arith, 0xCC), false, RST_ERROR_UNSUPPORTED_VARIANT,
+         "RstReadRasterKestrin::init() - arithmetic-coded JPEG (SOF9 to SOF11) is not supported", false},
+        {"16-bit tables in SOF1", q1, false, RST_ERROR_UNSUITABLE,
+         "RstReadRasterKestrin::init() - 16-bit quantisation tables are not supported"},
+        {"16-bit tables in SOF0", edited(q1, 0xC1, 1, 0xC0), false, RST_ERROR_UNSUITABLE,
+         "RstReadRasterKestrin::init() - 16-bit quantisation tables are not supported"},
+        {"SOF1 with 8-bit tables", edited(plain, 0xC0, 1, 0xC1), false, RST_ERROR_UNSUPPORTED_VARIANT,
+         "RstReadRasterKestrin::init() - extended sequential JPEG (SOF1) is not supported"},
+        {"12-bit samples", edited(plain, 0xC0, 4, 12), false, RST_ERROR_UNSUITABLE,
+         "RstReadRasterKestrin::init() - 12-bit samples are not supported"},
+        {"CMYK", cmyk, false, RST_ERROR_UNSUITABLE,
+         "RstReadRasterKestrin::init() - four-component (CMYK or YCCK) JPEG is not supported"},
+        {"CMYK with Exif", jpeg_with_segments(cmyk, exif), true, RST_ERROR_UNSUPPORTED_VARIANT,
+         "RstReadExifJPEG::private_header() - four-component (CMYK or YCCK) JPEG is not supported"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ByteArrayInputStorage in(c.file.data(), int(c.file.size()));
+        int status = 1;
+        try {
+            std::unique_ptr<RstReadJPEGHeader> h(c.front ? RstReadJPEG::private_header(&in) : nullptr);
+            EXPECT_FALSE(c.at_probe) << "the front took it";
+            ASSERT_TRUE(h || !c.front);
+            in.seek(0);
+            RstOwnerPtr<RstRead> reader(RstReadJPEG::create(&in, h.get(), nullptr));
+            ADD_FAILURE() << "decoded";
+        } catch (const RstStatus& s) {
+            status = s.status();
+        }
+        EXPECT_EQ(status, c.status);
+        EXPECT_EQ(rst_context()->last_text(), c.text);
     }
 }
 

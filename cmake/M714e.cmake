@@ -21,6 +21,32 @@ function(m714e_add_test name)
                        PROPERTIES TIMEOUT 300)
 endfunction()
 
+# m714e_add_fuzz_target(<name> SOURCES <files...> [LIBS <targets...>] SEEDS <folder> [EXPORTS])
+# A fuzz body (its sources define LLVMFuzzerTestOneInput) in every build as <name>_replay_test,
+# which runs it over each file of the seed folder (seeds and kept crashers, below the calling
+# folder), so a change that breaks the body fails the ordinary build and its tests; with
+# M714E_FUZZ under clang also as the libFuzzer target <name> that scripts/fuzz-run.sh runs.
+# EXPORTS: the body gives its program's own symbols to the platform (a resource directory).
+function(m714e_add_fuzz_target name)
+  cmake_parse_arguments(F "EXPORTS" "SEEDS" "SOURCES;LIBS" ${ARGN})
+  m714e_test_here(_here)
+  m714e_add_test(${name}_replay_test SOURCES ${CMAKE_SOURCE_DIR}/platform/testing/fuzz_replay_test.cpp ${F_SOURCES}
+                 LIBS ${F_LIBS})
+  target_compile_definitions(${name}_replay_test PRIVATE M714E_FUZZ_SEEDS="${_here}/${F_SEEDS}")
+  if(F_EXPORTS)
+    set_target_properties(${name}_replay_test PROPERTIES ENABLE_EXPORTS ON)
+  endif()
+  if(M714E_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    add_executable(${name} ${F_SOURCES})
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    target_link_libraries(${name} PRIVATE ${F_LIBS})
+    if(F_EXPORTS)
+      set_target_properties(${name} PROPERTIES ENABLE_EXPORTS ON)
+    endif()
+  endif()
+endfunction()
+
 # m714e_subdirectories(): adds each direct subfolder that has a CMakeLists.txt.
 macro(m714e_subdirectories)
   file(GLOB _m714e_children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)

@@ -7,16 +7,35 @@
 #include "sti_executor.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <fstream>
+#include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace m714e::device {
 
 class InProcessPipe : public StiPipe {
 public:
     explicit InProcessPipe(Engine& e) : engine(e) {}
+    // What the executor wrote over the pipe's life is a seed of the device's fuzz target, kept
+    // when M714E_DEVICE_SEEDS_OUT names a folder (scripts/fuzz-device.sh): its first byte
+    // feeds the commands to the engine eight bytes at a time.
+    ~InProcessPipe() override {
+        const char* dir = std::getenv("M714E_DEVICE_SEEDS_OUT");
+        if (!dir || written.empty()) return;
+        static std::atomic<int> count{0};
+        std::ofstream out(std::string(dir) + "/commands_" + std::to_string(getpid()) + "_" + std::to_string(count++),
+                          std::ios::binary | std::ios::trunc);
+        out.put(7);
+        out.write(reinterpret_cast<const char*>(written.data()), std::streamsize(written.size()));
+    }
     bool write(const BYTE* data, size_t length) override {
+        if (std::getenv("M714E_DEVICE_SEEDS_OUT")) written.insert(written.end(), data, data + length);
         auto r = engine.feed(pending, data, length);
         replies.insert(replies.end(), r.begin(), r.end());
         return true;
@@ -41,6 +60,7 @@ public:
 private:
     Engine& engine;
     std::vector<BYTE> pending;
+    std::vector<BYTE> written;
     std::deque<BYTE> replies;
 };
 

@@ -2,9 +2,12 @@
 // upgrade from a recent release fixes, the printer's current block through
 // GetUpgradedPrinterData, and the check of a job's device mode.
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "devmode_convert.h"
@@ -38,6 +41,18 @@ void set(WORD id, DrvDevmode* dm, PrinterDataBlock* pd, UINT64 v) {
     UINT64 old = 0;
     ASSERT_EQ(DrvDmaGetValue(id, dm, pd, &kind, &size, &old), kDmaOk) << std::hex << id;
     ASSERT_EQ(DrvDmaSetValue(id, dm, pd, kind, size, &v), kDmaOk) << std::hex << id;
+}
+
+// The records these cases hand the upgrades are the fuzz target's seeds (scripts/fuzz-upgrades.sh
+// names the folder): 'D' and a device mode's bytes, or 'P' and a printer data block.
+void keepSeed(const std::string& name, char kind, const void* bytes, size_t size) {
+    const char* dir = std::getenv("M714E_UPGRADE_SEEDS_OUT");
+    if (!dir) return;
+    std::string file = name;
+    std::replace_if(file.begin(), file.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+    std::ofstream out(std::string(dir) + "/" + file, std::ios::binary | std::ios::trunc);
+    out.put(kind);
+    out.write(static_cast<const char*>(bytes), std::streamsize(size));
 }
 
 }  // namespace
@@ -135,6 +150,7 @@ TEST_F(Upgrades, DeviceModeClassification) {
         if (c.bytes >= 300) c.change(bytes.data(), revision);
         const WORD copies = 7;
         if (c.bytes >= 100) std::memcpy(bytes.data() + 86, &copies, 2);  // dmCopies, to tell copies from defaults
+        keepSeed(std::string("devmode ") + c.what, 'D', bytes.data(), bytes.size());
         auto out = std::make_unique<DrvDevmode>();
         ASSERT_EQ(Devmode_Upgrade(bytes.data(), c.bytes, out.get(), kPrinter, description), c.result);
         EXPECT_EQ(out->pub.dmCopies, c.result == kUpgradeCopied ? 7 : defaults->pub.dmCopies);
@@ -167,6 +183,7 @@ TEST_F(Upgrades, RecentDeviceModesKeepTheirSettingsAndGetTheirFixes) {
         set(0x51A, old.get(), nullptr, 0);
         set(0x51D, old.get(), nullptr, 1);
         old->pub.dmCopies = 3;
+        keepSeed("devmode recent " + std::to_string(c.format), 'D', old.get(), kDrvShortSize);
         auto out = std::make_unique<DrvDevmode>();
         ASSERT_EQ(Devmode_Upgrade(old.get(), kDrvShortSize, out.get(), kPrinter, description), kUpgradeDone);
         EXPECT_EQ(out->pub.dmCopies, 3);                       // the old settings stay
@@ -220,6 +237,8 @@ TEST_F(Upgrades, PrinterDataBlockClassificationAndFixes) {
     set(0x1407, nullptr, recent.get(), 1);
     set(0x1001, nullptr, recent.get(), 1);
     set(0x1613, nullptr, recent.get(), 1);
+    keepSeed("printer data current", 'P', block.get(), sizeof *block);
+    keepSeed("printer data recent", 'P', recent.get(), sizeof *recent);
     ASSERT_EQ(PrinterData_Upgrade(recent.get(), out.get(), description), kUpgradeDone);
     EXPECT_EQ(get(0x200B, nullptr, out.get()), blockRevision);
     EXPECT_EQ(get(0x200C, nullptr, out.get()), get(0x200C, nullptr, block.get()));
@@ -236,6 +255,7 @@ TEST_F(Upgrades, PrinterDataBlockClassificationAndFixes) {
     const WORD number = 321;
     std::memcpy(oldLayout->bytes + 1608 + 34 * 2, &number, 2);
     std::memcpy(oldLayout->bytes + 1608 + 34 * 2 + 4, u"Entry", 12);
+    keepSeed("printer data old layout", 'P', oldLayout.get(), sizeof *oldLayout);
     ASSERT_EQ(PrinterData_Upgrade(oldLayout.get(), out.get(), description), kUpgradeDone);
     EXPECT_EQ(get(0x1703, nullptr, out.get()), number);
     WORD kind = 0;

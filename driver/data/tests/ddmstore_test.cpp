@@ -8,6 +8,7 @@
 #include <winspool.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -359,6 +360,11 @@ TEST_P(Ddm, BlobSizeAndFetchAgreeWithItsHeader) {
     EXPECT_GE(items, 2);  // the stamp and the device mode's own settings
     EXPECT_STREQ(reinterpret_cast<char*>(blob.data() + 2), "Corvane M714e PCL XL");
     EXPECT_EQ(api.Termination(c), 1);
+    // The blob is a seed of the settings check's fuzz target (scripts/fuzz-docprop.sh).
+    if (const char* dir = std::getenv("M714E_DOCPROP_SEEDS_OUT")) {
+        std::ofstream seed(std::string(dir) + "/settings_blob_" + std::to_string(size), std::ios::binary);
+        seed.write(reinterpret_cast<const char*>(blob.data()), std::streamsize(blob.size()));
+    }
 }
 
 TEST_P(Ddm, ForeignOrShortBlobLeavesTheContextUnchanged) {

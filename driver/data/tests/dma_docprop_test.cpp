@@ -2,7 +2,9 @@
 // file's bytes, the empty name that touches nothing, and the one-time file.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -75,6 +77,15 @@ struct Fixture : ddmtest::Blocks {
     bool exists(const std::string& file) { return GetFileAttributesA(file.c_str()) != INVALID_FILE_ATTRIBUTES; }
 };
 
+// The files these cases write and judge are the fuzz target's seeds (scripts/fuzz-docprop.sh
+// names the folder).
+void keepSeed(const std::string& name, const std::vector<BYTE>& bytes) {
+    const char* dir = std::getenv("M714E_DOCPROP_SEEDS_OUT");
+    if (!dir) return;
+    std::ofstream out(std::string(dir) + "/" + name, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
 constexpr WORD kDocPropId = 0x176, kOneTimeId = 0x177;  // public IDs of settings 374 and 375
 
 TEST(DmaDocProp, WritesTheBlocksWholeAndReadsThemBack) {
@@ -85,6 +96,7 @@ TEST(DmaDocProp, WritesTheBlocksWholeAndReadsThemBack) {
     f.write(f.path("props.bin"), {1, 2, 3});  // replaced, not appended to
     ASSERT_EQ(DMA_ExtractDocProp(f.ctx.get(), &out), kPubOk);
     EXPECT_EQ(f.read(f.path("props.bin")), cat({n, t, d}));
+    keepSeed("written_three_blocks", f.read(f.path("props.bin")));
     EXPECT_FALSE(f.exists(f.path("props.bin.new")));
 
     std::vector<BYTE> n2(n.size()), t2(t.size()), d2(d.size());
@@ -144,7 +156,9 @@ TEST(DmaDocProp, MalformedAndShortFiles) {
         {"20 bytes after NDEV001", cat({ndev(8), std::vector<BYTE>(20, 0)}), kPubOk},
         {"NDEV001 and TMBINFO only", cat({ndev(8), tmb(4)}), kPubOk},
     };
+    int seed = 0;
     for (const Case& c : cases) {
+        keepSeed("case_" + std::to_string(seed++), c.bytes);
         Fixture f;
         f.name(kDocPropId, f.path("case.bin"));
         f.write(f.path("case.bin"), c.bytes);

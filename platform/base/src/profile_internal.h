@@ -56,7 +56,8 @@ DWORD copyList(const std::vector<std::basic_string<Ch>>& items, Ch* buf, DWORD s
     for (const auto& item : items) {
         if (pos + item.size() + 2 > size) {
             // What fits of this item, then the two terminating nulls in the buffer's last places.
-            size_t room = size - 2 - pos;
+            // The item before may have ended one short of them: then none of this one fits.
+            size_t room = pos < size - 2 ? size - 2 - pos : 0;
             std::copy_n(item.begin(), room, buf + pos);
             buf[size - 2] = 0;
             buf[size - 1] = 0;

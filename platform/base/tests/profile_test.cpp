@@ -156,6 +156,9 @@ TEST_F(ProfileTest, TruncatedResultsReturnWindowsCounts) {
         {nullptr, nullptr, 6, 4, std::u16string(u"Gene\0\0", 6)},
         {nullptr, nullptr, 15, 14, std::u16string(u"General\0Other\0\0", 15)},
         {u"General", nullptr, 8, 6, std::u16string(u"Name\0Q\0\0", 8)},
+        // The first item and its null end one place before the list's last: nothing of the next.
+        {nullptr, nullptr, 9, 7, std::u16string(u"General\0\0", 9)},
+        {u"General", nullptr, 6, 4, std::u16string(u"Name\0\0", 6)},
     };
     for (const auto& c : cases) {
         std::vector<WCHAR> buf(c.size, u'#');

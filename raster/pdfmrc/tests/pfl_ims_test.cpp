@@ -3,7 +3,9 @@
 // word, after the IMS layout (a test-only writer; the library's writer comes separately).
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -57,6 +59,15 @@ Bytes ims(int32_t xdim, int32_t ydim, int32_t xres, int32_t yres, const std::vec
     for (const ImsObject& o : objects) record(out, o);
     word(out, 0xDEADFEED);
     word(out, static_cast<uint32_t>(num_objects >= 0 ? num_objects : static_cast<int32_t>(objects.size()) + 1));
+    // Every stream made here is a seed of the filter's fuzz target, kept when
+    // M714E_IMS_SEEDS_OUT names a folder (scripts/fuzz-pagefolio.sh); its first byte feeds it
+    // in 7-byte chunks.
+    if (const char* dir = std::getenv("M714E_IMS_SEEDS_OUT")) {
+        static int count = 0;
+        std::ofstream seed(std::string(dir) + "/stream_" + std::to_string(count++), std::ios::binary | std::ios::trunc);
+        seed.put(6);
+        seed.write(reinterpret_cast<const char*>(out.data()), std::streamsize(out.size()));
+    }
     return out;
 }
 

@@ -1,0 +1,13 @@
+#!/bin/sh
+# Fuzzes the INI reader (every profile call over a damaged file, then a write read back) for a
+# bounded time, seeded with files the profile writers make (plat_ini_seeds of the ordinary build
+# folder, or the one M714E_SEED_BUILD names) and the kept seeds and crashers.
+# Usage: scripts/fuzz-ini.sh [seconds] [build dir]
+set -eu
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+TESTS=${M714E_SEED_BUILD:-$ROOT/build}
+SEEDS=$(mktemp -d)
+trap 'rm -rf "$SEEDS"' EXIT
+cmake --build "$TESTS" -j4 --target plat_ini_seeds >/dev/null
+M714E_HOST_ROOT="$SEEDS/root" "$TESTS/bin/plat_ini_seeds" "$SEEDS/made"
+FUZZ_MORE_SEEDS="$SEEDS/made" "$ROOT/scripts/fuzz-run.sh" plat_ini_fuzz platform/base/tests/ini_fuzz_corpus 65536 "$@"

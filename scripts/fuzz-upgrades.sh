@@ -1,0 +1,18 @@
+#!/bin/sh
+# Fuzzes the upgrades of device modes and printer data blocks of other releases for a bounded
+# time, against an M714e printer of the simulated spooler, seeded with the records the upgrade
+# test hands them (built and run in the ordinary build folder, or the one M714E_SEED_BUILD
+# names) and the kept seeds and crashers. Run from the source root, as the tests are: the
+# target finds the description it installs in its build folder by a path relative to it.
+# Usage: scripts/fuzz-upgrades.sh [seconds] [build dir]
+set -eu
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+TESTS=${M714E_SEED_BUILD:-$ROOT/build}
+SEEDS=$(mktemp -d)
+trap 'rm -rf "$SEEDS"' EXIT
+cmake --build "$TESTS" -j4 --target drvcommon_devmode_upgrade_test >/dev/null
+(cd "$ROOT" && M714E_HOST_ROOT="$SEEDS/root" M714E_UPGRADE_SEEDS_OUT="$SEEDS" \
+  "$TESTS/bin/drvcommon_devmode_upgrade_test" >/dev/null)
+rm -rf "$SEEDS/root"
+cd "$ROOT"
+FUZZ_MORE_SEEDS="$SEEDS" "$ROOT/scripts/fuzz-run.sh" drvcommon_upgrade_fuzz driver/common/tests/upgrade_fuzz_corpus 16384 "$@"

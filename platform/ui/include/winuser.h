@@ -254,6 +254,19 @@
 #define PM_REMOVE 0x0001
 #define PM_NOYIELD 0x0002
 // GetQueueStatus
+#define RDW_INVALIDATE 0x0001
+#define RDW_INTERNALPAINT 0x0002
+#define RDW_ERASE 0x0004
+#define RDW_VALIDATE 0x0008
+#define RDW_NOINTERNALPAINT 0x0010
+#define RDW_NOERASE 0x0020
+#define RDW_NOCHILDREN 0x0040
+#define RDW_ALLCHILDREN 0x0080
+#define RDW_UPDATENOW 0x0100
+#define RDW_ERASENOW 0x0200
+#define RDW_FRAME 0x0400
+#define RDW_NOFRAME 0x0800
+
 #define QS_KEY 0x0001
 #define QS_MOUSEMOVE 0x0002
 #define QS_MOUSEBUTTON 0x0004
@@ -719,6 +732,19 @@ typedef struct {
 #pragma pack(pop)
 typedef const DLGTEMPLATE* LPCDLGTEMPLATEW;
 
+// What BeginPaint hands the window: the DC, whether the background is still the window's to
+// erase, and the bounds of the area to paint in client coordinates.
+typedef struct tagPAINTSTRUCT {
+    HDC hdc;
+    BOOL fErase;
+    RECT rcPaint;
+    BOOL fRestore;
+    BOOL fIncUpdate;
+    BYTE rgbReserved[32];
+} PAINTSTRUCT, *PPAINTSTRUCT, *LPPAINTSTRUCT;
+
+static_assert(sizeof(PAINTSTRUCT) == 72 && offsetof(PAINTSTRUCT, rcPaint) == 12 &&
+              offsetof(PAINTSTRUCT, rgbReserved) == 36);
 static_assert(sizeof(SCROLLINFO) == 28 && offsetof(SCROLLINFO, nPos) == 20);
 static_assert(sizeof(DRAWITEMSTRUCT) == 64 && offsetof(DRAWITEMSTRUCT, hwndItem) == 24 &&
               offsetof(DRAWITEMSTRUCT, hDC) == 32 && offsetof(DRAWITEMSTRUCT, rcItem) == 40 &&
@@ -953,6 +979,33 @@ WINBASEAPI BOOL WINAPI GetClientRect(HWND hWnd, LPRECT lpRect);
 // On the screen: a child's place in its parent plus its parents' places.
 WINBASEAPI BOOL WINAPI GetWindowRect(HWND hWnd, LPRECT lpRect);
 WINBASEAPI BOOL WINAPI MoveWindow(HWND hWnd, int X, int Y, int nWidth, int nHeight, BOOL bRepaint);
+
+// --- The paint cycle (paint.cpp) ---
+// Each window keeps an update region in client coordinates, on the window's visible area only.
+// A message loop with nothing sent, posted or waiting for input gives WM_PAINT for a window of
+// its thread that has one (parents before children) before a due WM_TIMER; BeginPaint takes
+// the region (the window is valid again), erases it through WM_ERASEBKGND when it was
+// invalidated so, and hands a DC clipped to it (less the visible children of a WS_CLIPCHILDREN
+// window and the siblings above a WS_CLIPSIBLINGS one); EndPaint gives the DC back. Without a
+// display that DC draws into memory of the window's size, except while a picture of the
+// window is taken (plat_ui.h), when it is the picture's.
+WINBASEAPI BOOL WINAPI InvalidateRect(HWND hWnd, const RECT* lpRect, BOOL bErase);
+WINBASEAPI BOOL WINAPI InvalidateRgn(HWND hWnd, HRGN hRgn, BOOL bErase);
+WINBASEAPI BOOL WINAPI ValidateRect(HWND hWnd, const RECT* lpRect);
+WINBASEAPI BOOL WINAPI ValidateRgn(HWND hWnd, HRGN hRgn);
+// Whether anything waits to be painted, and the bounds of it; with bErase a pending erase is
+// done now.
+WINBASEAPI BOOL WINAPI GetUpdateRect(HWND hWnd, LPRECT lpRect, BOOL bErase);
+// The update region copied into hRgn; its kind (NULLREGION when nothing waits).
+WINBASEAPI int WINAPI GetUpdateRgn(HWND hWnd, HRGN hRgn, BOOL bErase);
+// RDW_ flags: the area (the region, else the rectangle, else the client) invalidated or
+// validated, for the window alone, with all its children, or with those its WS_CLIPCHILDREN
+// does not keep out; RDW_UPDATENOW and RDW_ERASENOW paint and erase before returning.
+WINBASEAPI BOOL WINAPI RedrawWindow(HWND hWnd, const RECT* lprcUpdate, HRGN hrgnUpdate, UINT flags);
+// WM_PAINT sent at once when the window's update region is not empty.
+WINBASEAPI BOOL WINAPI UpdateWindow(HWND hWnd);
+WINBASEAPI HDC WINAPI BeginPaint(HWND hWnd, LPPAINTSTRUCT lpPaint);
+WINBASEAPI BOOL WINAPI EndPaint(HWND hWnd, const PAINTSTRUCT* lpPaint);
 
 // --- Scroll bars (controls_scrollbar.cpp) ---
 // Only SB_CTL (a scroll bar control) keeps a range and position here.

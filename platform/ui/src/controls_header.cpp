@@ -437,7 +437,7 @@ LRESULT CALLBACK headerProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_PRINTCLIENT:
     case WM_PAINT:
-        if (HDC dc = paintTarget(msg, wParam)) paintHeader(h, dc, *st);
+        if (PaintTarget target(h, msg, wParam); HDC dc = target.dc())paintHeader(h, dc, *st);
         return 0;
     default:
         if (reportUnknownControlMessage(WC_HEADERW, h, msg)) return 0;

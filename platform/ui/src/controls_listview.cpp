@@ -1185,7 +1185,7 @@ LRESULT CALLBACK listViewProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_PRINTCLIENT:
     case WM_PAINT:
-        if (HDC dc = paintTarget(msg, wParam)) paintListView(h, dc);
+        if (PaintTarget target(h, msg, wParam); HDC dc = target.dc())paintListView(h, dc);
         return 0;
     default:
         if (reportUnknownControlMessage(WC_LISTVIEWW, h, msg)) return 0;

@@ -68,7 +68,6 @@ bool quietZero(UINT msg) {
     case WM_KILLFOCUS:
     case WM_ENABLE:
     case WM_SETREDRAW:
-    case WM_PAINT:  // nothing is ever invalid, so there is nothing to validate
     case WM_PRINTCLIENT:  // a window that draws nothing of its own
     case WM_SYSCOLORCHANGE:
     case WM_ENDSESSION:
@@ -143,6 +142,12 @@ extern "C" LRESULT WINAPI DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPA
     case WM_GETTEXTLENGTH: {
         std::u16string text;
         return storedText(hWnd, text) ? LRESULT(text.size()) : 0;
+    }
+    case WM_PAINT: {
+        // A window that draws nothing is still painted, or its loop would owe the paint forever.
+        PAINTSTRUCT ps;
+        if (BeginPaint(hWnd, &ps)) (void)EndPaint(hWnd, &ps);  // a DC of ours: it goes back
+        return 0;
     }
     case WM_CLOSE: (void)DestroyWindow(hWnd); return 0;  // a window of another thread stays; nothing to tell
     case WM_QUERYENDSESSION:

@@ -102,7 +102,7 @@ extern "C" BOOL WINAPI GetWindowRect(HWND hWnd, LPRECT lpRect) {
     return TRUE;
 }
 
-extern "C" BOOL WINAPI MoveWindow(HWND hWnd, int X, int Y, int nWidth, int nHeight, BOOL) {
+extern "C" BOOL WINAPI MoveWindow(HWND hWnd, int X, int Y, int nWidth, int nHeight, BOOL bRepaint) {
     UiState& s = state();
     bool moved, sized;
     {
@@ -118,5 +118,6 @@ extern "C" BOOL WINAPI MoveWindow(HWND hWnd, int X, int Y, int nWidth, int nHeig
     }
     if (moved) (void)SendMessageW(hWnd, WM_MOVE, 0, MAKELPARAM(X, Y));  // notices
     if (sized) (void)SendMessageW(hWnd, WM_SIZE, 0, MAKELPARAM(nWidth, nHeight));
+    if (bRepaint && (moved || sized)) exposeWindow(hWnd);
     return TRUE;
 }

@@ -136,8 +136,9 @@ uint64_t nextTimerDue(const ThreadQueue& q, HWND filter, UINT low, UINT high) {
     return due;
 }
 
-// Under the lock: the message to take now, if any, in Windows' order: posted, quit, timer.
-bool takeQueued(UiState&, ThreadQueue& q, HWND filter, UINT low, UINT high, bool remove, MSG& out) {
+// Under the lock: the message to take now, if any, in Windows' order: posted, quit, paint, timer.
+// A WM_PAINT is never taken off: it is owed until the window is painted.
+bool takeQueued(UiState& s, ThreadQueue& q, HWND filter, UINT low, UINT high, bool remove, MSG& out) {
     for (auto it = q.posted.begin(); it != q.posted.end(); ++it) {
         if (!passes(*it, filter, low, high)) continue;
         out = *it;
@@ -152,6 +153,7 @@ bool takeQueued(UiState&, ThreadQueue& q, HWND filter, UINT low, UINT high, bool
         if (remove) q.quit = false;
         return true;
     }
+    if (rangePasses(WM_PAINT, low, high) && owedPaint(s, q.thread, filter, out)) return true;
     if (!rangePasses(WM_TIMER, low, high)) return false;
     const uint64_t now = nowMs();
     Timer* first = nullptr;
@@ -423,6 +425,8 @@ extern "C" DWORD WINAPI GetQueueStatus(UINT flags) {
     DWORD have = 0;
     if (!q->posted.empty() || q->quit) have |= QS_POSTMESSAGE | QS_ALLPOSTMESSAGE;
     if (!q->sent.empty()) have |= QS_SENDMESSAGE;
+    MSG paint;
+    if (owedPaint(s, q->thread, nullptr, paint)) have |= QS_PAINT;
     const uint64_t now = nowMs();
     for (const Timer& t : q->timers)
         if (t.dueMs <= now) have |= QS_TIMER;

@@ -263,7 +263,9 @@ extern "C" HWND WINAPI CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPC
         (void)DestroyWindow(h);  // creation failed either way; the caller learns it from null
         return nullptr;
     }
-    return IsWindow(h) ? h : nullptr;
+    if (!IsWindow(h)) return nullptr;
+    exposeWindow(h);  // made shown: all of it is to be painted
+    return h;
 }
 
 extern "C" BOOL WINAPI DestroyWindow(HWND hWnd) {
@@ -477,13 +479,16 @@ extern "C" BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow) {
     }
     // The window learns of it before it changes, as on Windows.
     (void)SendMessageW(hWnd, WM_SHOWWINDOW, show ? TRUE : FALSE, 0);  // a notice; its answer means nothing
-    std::lock_guard<std::mutex> hold(s.lock);
-    if (Window* w = findWindow(s, hWnd)) {
-        if (show)
-            w->style |= WS_VISIBLE;
-        else
-            w->style &= ~DWORD(WS_VISIBLE);
+    {
+        std::lock_guard<std::mutex> hold(s.lock);
+        if (Window* w = findWindow(s, hWnd)) {
+            if (show)
+                w->style |= WS_VISIBLE;
+            else
+                w->style &= ~DWORD(WS_VISIBLE);
+        }
     }
+    if (show) exposeWindow(hWnd);
     return wasVisible;
 }
 

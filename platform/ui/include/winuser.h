@@ -1007,6 +1007,15 @@ WINBASEAPI BOOL WINAPI UpdateWindow(HWND hWnd);
 WINBASEAPI HDC WINAPI BeginPaint(HWND hWnd, LPPAINTSTRUCT lpPaint);
 WINBASEAPI BOOL WINAPI EndPaint(HWND hWnd, const PAINTSTRUCT* lpPaint);
 
+// --- Window properties (properties.cpp) ---
+// A property is named by a string (compared without regard to case, as atoms are) or by an
+// atom (MAKEINTATOM); its data is the caller's, and the properties go with the window.
+// SetPropW replaces a property of the name; GetPropW answers null for one not set; RemovePropW
+// answers the data of the one it took away.
+WINBASEAPI BOOL WINAPI SetPropW(HWND hWnd, LPCWSTR lpString, HANDLE hData);
+WINBASEAPI HANDLE WINAPI GetPropW(HWND hWnd, LPCWSTR lpString);
+WINBASEAPI HANDLE WINAPI RemovePropW(HWND hWnd, LPCWSTR lpString);
+
 // --- Scroll bars (controls_scrollbar.cpp) ---
 // Only SB_CTL (a scroll bar control) keeps a range and position here.
 WINBASEAPI int WINAPI SetScrollInfo(HWND hwnd, int nBar, LPCSCROLLINFO lpsi, BOOL redraw);
@@ -1039,6 +1048,9 @@ WINBASEAPI HWND WINAPI GetActiveWindow();
 }
 
 #define MessageBox MessageBoxW
+#define SetProp SetPropW
+#define GetProp GetPropW
+#define RemoveProp RemovePropW
 #define DrawText DrawTextW
 #define CreateWindowEx CreateWindowExW
 #define GetWindowLongPtr GetWindowLongPtrW

@@ -62,6 +62,13 @@ struct Window {
     HRGN update = nullptr;
     bool erase = false;
     bool internalPaint = false;
+    // SetPropW's properties (properties.cpp): by atom, or by name (then atom 0).
+    struct Property {
+        ATOM atom;
+        std::u16string name;
+        HANDLE data;
+    };
+    std::vector<Property> properties;
 
     Window() = default;
     ~Window();  // the update region goes with the window

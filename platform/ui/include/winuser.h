@@ -254,6 +254,43 @@
 #define PM_REMOVE 0x0001
 #define PM_NOYIELD 0x0002
 // GetQueueStatus
+#define SWP_NOSIZE 0x0001
+#define SWP_NOMOVE 0x0002
+#define SWP_NOZORDER 0x0004
+#define SWP_NOREDRAW 0x0008
+#define SWP_NOACTIVATE 0x0010
+#define SWP_FRAMECHANGED 0x0020
+#define SWP_SHOWWINDOW 0x0040
+#define SWP_HIDEWINDOW 0x0080
+#define SWP_NOCOPYBITS 0x0100
+#define SWP_NOOWNERZORDER 0x0200
+#define SWP_NOSENDCHANGING 0x0400
+#define SWP_DRAWFRAME SWP_FRAMECHANGED
+#define SWP_NOREPOSITION SWP_NOOWNERZORDER
+#define SWP_DEFERERASE 0x2000
+#define SWP_ASYNCWINDOWPOS 0x4000
+#define HWND_TOP ((HWND)0)
+#define HWND_BOTTOM ((HWND)1)
+#define HWND_TOPMOST ((HWND)-1)
+#define HWND_NOTOPMOST ((HWND)-2)
+#define SIZE_RESTORED 0
+#define SIZE_MINIMIZED 1
+#define SIZE_MAXIMIZED 2
+#define GW_HWNDFIRST 0
+#define GW_HWNDLAST 1
+#define GW_HWNDNEXT 2
+#define GW_HWNDPREV 3
+#define GW_OWNER 4
+#define GW_CHILD 5
+#define GW_ENABLEDPOPUP 6
+#define CWP_ALL 0x0000
+#define CWP_SKIPINVISIBLE 0x0001
+#define CWP_SKIPDISABLED 0x0002
+#define CWP_SKIPTRANSPARENT 0x0004
+#define WPF_SETMINPOSITION 0x0001
+#define WPF_RESTORETOMAXIMIZED 0x0002
+#define WPF_ASYNCWINDOWPLACEMENT 0x0004
+
 #define RDW_INVALIDATE 0x0001
 #define RDW_INTERNALPAINT 0x0002
 #define RDW_ERASE 0x0004
@@ -743,6 +780,29 @@ typedef struct tagPAINTSTRUCT {
     BYTE rgbReserved[32];
 } PAINTSTRUCT, *PPAINTSTRUCT, *LPPAINTSTRUCT;
 
+// What WM_WINDOWPOSCHANGING and WM_WINDOWPOSCHANGED carry (lParam): the place a window is
+// given, which the first may still change.
+typedef struct tagWINDOWPOS {
+    HWND hwnd;
+    HWND hwndInsertAfter;
+    int x;
+    int y;
+    int cx;
+    int cy;
+    UINT flags;
+} WINDOWPOS, *LPWINDOWPOS, *PWINDOWPOS;
+
+typedef struct tagWINDOWPLACEMENT {
+    UINT length;
+    UINT flags;
+    UINT showCmd;
+    POINT ptMinPosition;
+    POINT ptMaxPosition;
+    RECT rcNormalPosition;
+} WINDOWPLACEMENT, *PWINDOWPLACEMENT, *LPWINDOWPLACEMENT;
+
+static_assert(sizeof(WINDOWPOS) == 40 && offsetof(WINDOWPOS, x) == 16 && offsetof(WINDOWPOS, flags) == 32);
+static_assert(sizeof(WINDOWPLACEMENT) == 44 && offsetof(WINDOWPLACEMENT, rcNormalPosition) == 28);
 static_assert(sizeof(PAINTSTRUCT) == 72 && offsetof(PAINTSTRUCT, rcPaint) == 12 &&
               offsetof(PAINTSTRUCT, rgbReserved) == 36);
 static_assert(sizeof(SCROLLINFO) == 28 && offsetof(SCROLLINFO, nPos) == 20);
@@ -978,7 +1038,47 @@ WINBASEAPI BOOL WINAPI IsChild(HWND hWndParent, HWND hWnd);
 WINBASEAPI BOOL WINAPI GetClientRect(HWND hWnd, LPRECT lpRect);
 // On the screen: a child's place in its parent plus its parents' places.
 WINBASEAPI BOOL WINAPI GetWindowRect(HWND hWnd, LPRECT lpRect);
+// SetWindowPos with SWP_NOZORDER | SWP_NOACTIVATE (and SWP_NOREDRAW without bRepaint).
 WINBASEAPI BOOL WINAPI MoveWindow(HWND hWnd, int X, int Y, int nWidth, int nHeight, BOOL bRepaint);
+
+// --- Places, z-order and coordinates (places.cpp) ---
+// There is no frame and no task bar: a window's client area is at its top-left corner, and
+// workspace coordinates are the screen's. The z-order lists each window's siblings (top-level
+// windows: the WS_EX_TOPMOST ones first) from the top; a new top-level window goes on top, a new
+// child below its siblings (so a dialog's first control is its top one).
+// SetWindowPos sends WM_WINDOWPOSCHANGING, whose procedure may change the place, and
+// WM_WINDOWPOSCHANGED, whose default sends WM_MOVE and WM_SIZE; the flags WM_WINDOWPOSCHANGED
+// carries say SWP_NOMOVE or SWP_NOSIZE for what did not change. Without SWP_NOACTIVATE a
+// top-level window becomes the foreground window.
+WINBASEAPI BOOL WINAPI SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy, UINT uFlags);
+// The normal place (in the parent's client for a child) and show state; length is 44.
+WINBASEAPI BOOL WINAPI GetWindowPlacement(HWND hWnd, WINDOWPLACEMENT* lpwndpl);
+// Fails unless length is 44.
+WINBASEAPI BOOL WINAPI SetWindowPlacement(HWND hWnd, const WINDOWPLACEMENT* lpwndpl);
+// The points from one window's client coordinates to another's (null: the screen); the answer's
+// low word is what was added to x, its high word what was added to y.
+WINBASEAPI int WINAPI MapWindowPoints(HWND hWndFrom, HWND hWndTo, LPPOINT lpPoints, UINT cPoints);
+WINBASEAPI BOOL WINAPI ClientToScreen(HWND hWnd, LPPOINT lpPoint);
+WINBASEAPI BOOL WINAPI ScreenToClient(HWND hWnd, LPPOINT lpPoint);
+// The deepest shown and enabled window at the point of the screen, top-level windows by
+// z-order; null over no window.
+WINBASEAPI HWND WINAPI WindowFromPoint(POINT Point);
+// The child of the parent at the point (the parent's client coordinates) that the CWP_ flags
+// do not skip, else the parent itself; null when the point is outside the parent.
+WINBASEAPI HWND WINAPI ChildWindowFromPointEx(HWND hwnd, POINT pt, UINT flags);
+WINBASEAPI HWND WINAPI ChildWindowFromPoint(HWND hWndParent, POINT Point);
+// GW_ relations in the z-order, the owner and the top child.
+WINBASEAPI HWND WINAPI GetWindow(HWND hWnd, UINT uCmd);
+// The top-level window of the class (a name or an atom; null: any) and title (null: any), both
+// compared without regard to case, the highest in the z-order first.
+WINBASEAPI HWND WINAPI FindWindowW(LPCWSTR lpClassName, LPCWSTR lpWindowName);
+// The window the user works with: set by SetForegroundWindow (a child stands for its top-level
+// window) and by SetWindowPos without SWP_NOACTIVATE; null once it has gone.
+WINBASEAPI HWND WINAPI GetForegroundWindow();
+WINBASEAPI BOOL WINAPI SetForegroundWindow(HWND hWnd);
+// The time (GetTickCount of the platform clock) of the last message the calling thread's
+// GetMessageW or PeekMessageW gave.
+WINBASEAPI LONG WINAPI GetMessageTime();
 
 // --- The paint cycle (paint.cpp) ---
 // Each window keeps an update region in client coordinates, on the window's visible area only.
@@ -1048,6 +1148,7 @@ WINBASEAPI HWND WINAPI GetActiveWindow();
 }
 
 #define MessageBox MessageBoxW
+#define FindWindow FindWindowW
 #define SetProp SetPropW
 #define GetProp GetPropW
 #define RemoveProp RemovePropW

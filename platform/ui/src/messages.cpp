@@ -58,6 +58,7 @@ void endQueue(std::shared_ptr<ThreadQueue> queue) {
                 if (other->owner == h) other->owner = nullptr;
             if (w->cls->windows) --w->cls->windows;
             forgetWindowMessages(s, h);
+            forgetPlace(s, h);
             s.windows.erase(key(h));
         }
     }
@@ -328,8 +329,9 @@ extern "C" BOOL WINAPI PeekMessageW(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, 
     }
     (void)answerSent(q);  // sent messages are answered, never returned
     std::lock_guard<std::mutex> hold(s.lock);
-    return takeQueued(s, *q, hWnd, wMsgFilterMin, wMsgFilterMax, (wRemoveMsg & PM_REMOVE) != 0, *lpMsg) ? TRUE
-                                                                                                          : FALSE;
+    if (!takeQueued(s, *q, hWnd, wMsgFilterMin, wMsgFilterMax, (wRemoveMsg & PM_REMOVE) != 0, *lpMsg)) return FALSE;
+    noteMessageTime(lpMsg->time);
+    return TRUE;
 }
 
 extern "C" BOOL WINAPI GetMessageW(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax) {
@@ -352,8 +354,10 @@ extern "C" BOOL WINAPI GetMessageW(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, U
         DWORD wait = INFINITE;
         {
             std::lock_guard<std::mutex> hold(s.lock);
-            if (takeQueued(s, *q, hWnd, wMsgFilterMin, wMsgFilterMax, true, *lpMsg))
+            if (takeQueued(s, *q, hWnd, wMsgFilterMin, wMsgFilterMax, true, *lpMsg)) {
+                noteMessageTime(lpMsg->time);
                 return lpMsg->message == WM_QUIT ? FALSE : TRUE;
+            }
             const uint64_t due = nextTimerDue(*q, hWnd, wMsgFilterMin, wMsgFilterMax);
             if (due != UINT64_MAX) {
                 const uint64_t now = nowMs();

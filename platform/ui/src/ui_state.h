@@ -125,6 +125,9 @@ struct UiState {
     // BeginPaint hands out that DC, whichever thread the window's procedure runs on.
     HWND pictureWindow = nullptr;
     HDC pictureDc = nullptr;
+    // The top-level windows in z-order, the top first (places.cpp), and the foreground one.
+    std::vector<HWND> topLevels;
+    HWND foreground = nullptr;
 };
 
 // Never destroyed: threads still ending after exit() reach it.
@@ -159,6 +162,13 @@ void exposeWindow(HWND h);
 // holds its place: WM_PAINT with the whole client to paint and erase, the update region the
 // window had kept for its own loop (paint.cpp).
 void paintIntoPicture(HWND h, HDC dc);
+
+// Under the lock: a new top-level window goes on top of the z-order (below the WS_EX_TOPMOST
+// ones unless it is one); a window that goes leaves it and the foreground (places.cpp).
+void placeNewTopLevel(UiState& s, Window& w);
+void forgetPlace(UiState& s, HWND h);
+// The time of the message the calling thread's loop just took, for GetMessageTime.
+void noteMessageTime(DWORD time);
 
 // The name of a system message ("WM_TIMER"), or null when the layer does not know it.
 const char16_t* messageName(UINT msg);

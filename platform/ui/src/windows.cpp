@@ -122,6 +122,7 @@ void removeRecord(UiState& s, HWND h) {
         if (other->owner == h) other->owner = nullptr;
     if (w->cls->windows) --w->cls->windows;
     forgetWindowMessages(s, h);
+    forgetPlace(s, h);
     s.windows.erase(key(h));
 }
 
@@ -250,7 +251,9 @@ extern "C" HWND WINAPI CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPC
     w->extra.assign(size_t(cls->wndExtra), 0);
     if (child) findWindow(s, hWndParent)->children.push_back(h);
     ++cls->windows;
+    Window& made = *w;
     s.windows.emplace(key(h), std::move(w));
+    if (!child) placeNewTopLevel(s, made);
     hold.unlock();
 
     CREATESTRUCTW cs{lpParam, hInstance, hMenu,   hWndParent, nHeight,    nWidth,

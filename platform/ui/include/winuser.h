@@ -254,6 +254,60 @@
 #define PM_REMOVE 0x0001
 #define PM_NOYIELD 0x0002
 // GetQueueStatus
+#define SM_CXSCREEN 0
+#define SM_CYSCREEN 1
+#define SM_CXVSCROLL 2
+#define SM_CYHSCROLL 3
+#define SM_CYCAPTION 4
+#define SM_CXBORDER 5
+#define SM_CYBORDER 6
+#define SM_CXDLGFRAME 7
+#define SM_CYDLGFRAME 8
+#define SM_CXFIXEDFRAME SM_CXDLGFRAME
+#define SM_CYFIXEDFRAME SM_CYDLGFRAME
+#define SM_CYVTHUMB 9
+#define SM_CXHTHUMB 10
+#define SM_CXICON 11
+#define SM_CYICON 12
+#define SM_CXCURSOR 13
+#define SM_CYCURSOR 14
+#define SM_CYMENU 15
+#define SM_CXFULLSCREEN 16
+#define SM_CYFULLSCREEN 17
+#define SM_MOUSEPRESENT 19
+#define SM_CYVSCROLL 20
+#define SM_CXHSCROLL 21
+#define SM_SWAPBUTTON 23
+#define SM_CXMIN 28
+#define SM_CYMIN 29
+#define SM_CXSIZE 30
+#define SM_CYSIZE 31
+#define SM_CXFRAME 32
+#define SM_CYFRAME 33
+#define SM_CXSIZEFRAME SM_CXFRAME
+#define SM_CYSIZEFRAME SM_CYFRAME
+#define SM_CXMINTRACK 34
+#define SM_CYMINTRACK 35
+#define SM_CXDOUBLECLK 36
+#define SM_CYDOUBLECLK 37
+#define SM_CMOUSEBUTTONS 43
+#define SM_CXEDGE 45
+#define SM_CYEDGE 46
+#define SM_CXSMICON 49
+#define SM_CYSMICON 50
+#define SM_CYSMCAPTION 51
+#define SM_CXSMSIZE 52
+#define SM_CYSMSIZE 53
+#define SM_CXMENUSIZE 54
+#define SM_CYMENUSIZE 55
+#define SM_CXDRAG 68
+#define SM_CYDRAG 69
+#define SM_CXVIRTUALSCREEN 78
+#define SM_CYVIRTUALSCREEN 79
+#define SM_CMONITORS 80
+#define SPI_GETNONCLIENTMETRICS 0x0029
+#define SPI_GETWORKAREA 0x0030
+
 #define SWP_NOSIZE 0x0001
 #define SWP_NOMOVE 0x0002
 #define SWP_NOZORDER 0x0004
@@ -803,6 +857,31 @@ typedef struct tagWINDOWPLACEMENT {
 
 static_assert(sizeof(WINDOWPOS) == 40 && offsetof(WINDOWPOS, x) == 16 && offsetof(WINDOWPOS, flags) == 32);
 static_assert(sizeof(WINDOWPLACEMENT) == 44 && offsetof(WINDOWPLACEMENT, rcNormalPosition) == 28);
+// The sizes of the parts of windows and the fonts of captions, menus, status bars and message
+// boxes (SPI_GETNONCLIENTMETRICS). cbSize is the whole record's, or, for a program made for a
+// system before Windows Vista, the record's without iPaddedBorderWidth.
+typedef struct tagNONCLIENTMETRICSW {
+    UINT cbSize;
+    int iBorderWidth;
+    int iScrollWidth;
+    int iScrollHeight;
+    int iCaptionWidth;
+    int iCaptionHeight;
+    LOGFONTW lfCaptionFont;
+    int iSmCaptionWidth;
+    int iSmCaptionHeight;
+    LOGFONTW lfSmCaptionFont;
+    int iMenuWidth;
+    int iMenuHeight;
+    LOGFONTW lfMenuFont;
+    LOGFONTW lfStatusFont;
+    LOGFONTW lfMessageFont;
+    int iPaddedBorderWidth;
+} NONCLIENTMETRICSW, *PNONCLIENTMETRICSW, *LPNONCLIENTMETRICSW;
+
+static_assert(sizeof(LOGFONTW) == 92);
+static_assert(sizeof(NONCLIENTMETRICSW) == 504 && offsetof(NONCLIENTMETRICSW, lfCaptionFont) == 24 &&
+              offsetof(NONCLIENTMETRICSW, lfMessageFont) == 408 && offsetof(NONCLIENTMETRICSW, iPaddedBorderWidth) == 500);
 static_assert(sizeof(PAINTSTRUCT) == 72 && offsetof(PAINTSTRUCT, rcPaint) == 12 &&
               offsetof(PAINTSTRUCT, rgbReserved) == 36);
 static_assert(sizeof(SCROLLINFO) == 28 && offsetof(SCROLLINFO, nPos) == 20);
@@ -1041,6 +1120,16 @@ WINBASEAPI BOOL WINAPI GetWindowRect(HWND hWnd, LPRECT lpRect);
 // SetWindowPos with SWP_NOZORDER | SWP_NOACTIVATE (and SWP_NOREDRAW without bRepaint).
 WINBASEAPI BOOL WINAPI MoveWindow(HWND hWnd, int X, int Y, int nWidth, int nHeight, BOOL bRepaint);
 
+// --- System metrics (metrics.cpp) ---
+// One table of the classic look at 96 dpi, which the parameters below and the layer's own
+// drawing read too. The screen is the host setting M714E_SCREEN ("width x height", 1024 x 768
+// when it is absent or unreadable); there is no task bar, so the work area is the whole screen.
+// An index the table lacks answers 0.
+WINBASEAPI int WINAPI GetSystemMetrics(int nIndex);
+// SPI_GETWORKAREA (a RECT) and SPI_GETNONCLIENTMETRICS (a NONCLIENTMETRICSW whose cbSize is
+// set); any other action, or a record of another size, fails with ERROR_INVALID_PARAMETER.
+WINBASEAPI BOOL WINAPI SystemParametersInfoW(UINT uiAction, UINT uiParam, PVOID pvParam, UINT fWinIni);
+
 // --- Places, z-order and coordinates (places.cpp) ---
 // There is no frame and no task bar: a window's client area is at its top-left corner, and
 // workspace coordinates are the screen's. The z-order lists each window's siblings (top-level
@@ -1148,6 +1237,8 @@ WINBASEAPI HWND WINAPI GetActiveWindow();
 }
 
 #define MessageBox MessageBoxW
+#define SystemParametersInfo SystemParametersInfoW
+#define NONCLIENTMETRICS NONCLIENTMETRICSW
 #define FindWindow FindWindowW
 #define SetProp SetPropW
 #define GetProp GetPropW

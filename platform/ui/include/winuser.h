@@ -1017,7 +1017,9 @@ WINBASEAPI int WINAPI GetWindowTextLengthW(HWND hWnd);
 // Nonzero when the window was disabled before; WM_ENABLE when the state changes.
 WINBASEAPI BOOL WINAPI EnableWindow(HWND hWnd, BOOL bEnable);
 WINBASEAPI BOOL WINAPI IsWindowEnabled(HWND hWnd);
-// Nonzero when the window was visible before; WM_SHOWWINDOW when that changes.
+// Nonzero when the window was visible before; when that changes, WM_SHOWWINDOW and then what
+// SetWindowPos sends with SWP_SHOWWINDOW or SWP_HIDEWINDOW (activating, but for SW_SHOWNA,
+// SW_SHOWNOACTIVATE, SW_SHOWMINNOACTIVE and SW_MINIMIZE).
 WINBASEAPI BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow);
 // The window and every parent up to its top-level window have WS_VISIBLE.
 WINBASEAPI BOOL WINAPI IsWindowVisible(HWND hWnd);

@@ -482,16 +482,13 @@ extern "C" BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow) {
     }
     // The window learns of it before it changes, as on Windows.
     (void)SendMessageW(hWnd, WM_SHOWWINDOW, show ? TRUE : FALSE, 0);  // a notice; its answer means nothing
-    {
-        std::lock_guard<std::mutex> hold(s.lock);
-        if (Window* w = findWindow(s, hWnd)) {
-            if (show)
-                w->style |= WS_VISIBLE;
-            else
-                w->style &= ~DWORD(WS_VISIBLE);
-        }
-    }
-    if (show) exposeWindow(hWnd);
+    // Then as SetWindowPos shows and hides, so what it covered or uncovers is painted; the
+    // commands that show without activating leave the foreground as it is.
+    const bool activates = show && nCmdShow != SW_SHOWNA && nCmdShow != SW_SHOWNOACTIVATE &&
+                           nCmdShow != SW_SHOWMINNOACTIVE && nCmdShow != SW_MINIMIZE;
+    (void)SetWindowPos(hWnd, nullptr, 0, 0, 0, 0,
+                       SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | (activates ? 0 : SWP_NOACTIVATE) |
+                           (show ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));  // a window gone meanwhile is no matter
     return wasVisible;
 }
 

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "dialog_template.h"
@@ -301,6 +302,46 @@ TEST_F(PaintCycle, ChildrenArePaintedAfterTheirParentUnlessClippedOut) {
     }
 }
 
+TEST_F(PaintCycle, AnInvalidationFromAnotherThreadWakesTheWindowsLoop) {
+    TestClass cls(u"Noting", notingProc);
+    HWND made = nullptr;
+    HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    ASSERT_NE(ready, nullptr);
+    UINT got = 0;
+    std::thread owner([&] {
+        made = CreateWindowExW(0, cls.name(), u"", WS_POPUP | WS_VISIBLE, 0, 0, 20, 20, nullptr, nullptr,
+                               uitest::testModule(), nullptr);
+        MSG m;
+        while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) (void)DispatchMessageW(&m);  // its first paint
+        (void)SetEvent(ready);
+        // Blocks until the other thread's invalidation arrives.
+        if (GetMessageW(&m, nullptr, 0, 0) > 0) {
+            got = m.message;
+            (void)DispatchMessageW(&m);
+        }
+        (void)DestroyWindow(made);
+    });
+    ASSERT_EQ(WaitForSingleObject(ready, 10000), WAIT_OBJECT_0);
+    ASSERT_TRUE(InvalidateRect(made, nullptr, FALSE));
+    owner.join();
+    EXPECT_EQ(got, UINT(WM_PAINT));
+    EXPECT_TRUE(CloseHandle(ready));
+}
+
+TEST_F(PaintCycle, AHiddenChildLeavesItsPlaceToItsParent) {
+    TestClass cls(u"Noting", notingProc);
+    HWND parent = shown(cls);
+    HWND child = shown(cls, WS_CHILD, parent, RECT{20, 10, 60, 50});
+    (void)ShowWindow(child, SW_HIDE);
+    RECT owed{};
+    EXPECT_TRUE(GetUpdateRect(parent, &owed, FALSE));
+    EXPECT_TRUE(same(owed, RECT{20, 10, 60, 50})) << text(owed);
+    (void)uitest::pump();
+    ASSERT_EQ(paintsOf(parent).size(), 2u);  // erased and painted
+    EXPECT_TRUE(paintsOf(child).empty());
+    EXPECT_TRUE(DestroyWindow(parent));
+}
+
 TEST_F(PaintCycle, ShowingAWindowOwesItsWholePaint) {
     TestClass cls(u"Noting", notingProc);
     HWND h = CreateWindowExW(0, cls.name(), u"", WS_POPUP, 0, 0, 30, 20, nullptr, nullptr, uitest::testModule(),
@@ -395,6 +436,23 @@ TEST_F(PaintPicture, WhatAWindowPaintsIsInItsPicture) {
     RECT owed{};
     EXPECT_FALSE(GetUpdateRect(h, &owed, FALSE));
     EXPECT_TRUE(DestroyWindow(h));
+}
+
+TEST_F(PaintPicture, ClipSiblingsKeepsAWindowsPaintOffTheSiblingsAboveIt) {
+    // The lower child fills itself green; the upper one, over half of it, paints nothing.
+    TestClass face(u"Face", faceProc);
+    TestClass bare(u"Bare", DefWindowProcW);
+    for (DWORD clipping : {DWORD(0), DWORD(WS_CLIPSIBLINGS)}) {
+        SCOPED_TRACE(clipping ? "WS_CLIPSIBLINGS" : "no clipping");
+        HWND parent = shown(bare, WS_POPUP);
+        HWND upper = shown(bare, WS_CHILD, parent, RECT{40, 0, 100, 80});  // made first: on top
+        HWND lower = shown(face, WS_CHILD | clipping, parent, RECT{0, 0, 80, 80});
+        ASSERT_TRUE(upper && lower);
+        const std::string own = "0,255,0@0,0,40,80=all";
+        const std::string under = std::string("0,255,0@40,0,80,80=") + (clipping ? "none" : "all");
+        EXPECT_EQ(pilSays(parent, clipping ? "siblings.png" : "overlap.png", 100, 80, {own, under}), "ok\n");
+        EXPECT_TRUE(DestroyWindow(parent));
+    }
 }
 
 TEST_F(PaintPicture, ClipChildrenKeepsTheParentsPaintOffItsChildren) {

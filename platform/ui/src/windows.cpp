@@ -267,7 +267,7 @@ extern "C" HWND WINAPI CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPC
         return nullptr;
     }
     if (!IsWindow(h)) return nullptr;
-    exposeWindow(h);  // made shown: all of it is to be painted
+    exposeWindow(h);  // a window made shown owes all its paint
     return h;
 }
 

@@ -351,6 +351,18 @@ WINBASEAPI HBITMAP WINAPI CreateBitmap(int nWidth, int nHeight, UINT nPlanes, UI
 WINBASEAPI HRGN WINAPI CreateRectRgn(int x1, int y1, int x2, int y2);
 WINBASEAPI int WINAPI CombineRgn(HRGN hrgnDst, HRGN hrgnSrc1, HRGN hrgnSrc2, int iMode);
 WINBASEAPI HGDIOBJ WINAPI GetStockObject(int i);
+WINBASEAPI HRGN WINAPI CreateRectRgnIndirect(const RECT* lprect);
+WINBASEAPI BOOL WINAPI SetRectRgn(HRGN hrgn, int left, int top, int right, int bottom);
+WINBASEAPI int WINAPI OffsetRgn(HRGN hrgn, int x, int y);
+// The region's bounding rectangle (empty for an empty region) and its kind.
+WINBASEAPI int WINAPI GetRgnBox(HRGN hrgn, LPRECT lprc);
+WINBASEAPI BOOL WINAPI PtInRegion(HRGN hrgn, int x, int y);
+WINBASEAPI BOOL WINAPI EqualRgn(HRGN hrgn1, HRGN hrgn2);
+// The clip combined with the region (device coordinates) by RGN_AND, RGN_OR, RGN_XOR, RGN_DIFF;
+// RGN_COPY is SelectClipRgn.
+WINBASEAPI int WINAPI ExtSelectClipRgn(HDC hdc, HRGN hrgn, int mode);
+// The bounds of what the DC can draw on now, in logical coordinates.
+WINBASEAPI int WINAPI GetClipBox(HDC hdc, LPRECT lprect);
 WINBASEAPI HGDIOBJ WINAPI SelectObject(HDC hdc, HGDIOBJ h);
 WINBASEAPI BOOL WINAPI DeleteObject(HGDIOBJ ho);
 WINBASEAPI int WINAPI SelectClipRgn(HDC hdc, HRGN hrgn);

@@ -592,6 +592,91 @@ WINBASEAPI int WINAPI IntersectClipRect(HDC hdc, int left, int top, int right, i
     return dc->clip->rects.empty() ? NULLREGION : dc->clip->rects.size() == 1 ? SIMPLEREGION : COMPLEXREGION;
 }
 
+namespace {
+
+int regionKind(const eng::Region& r) {
+    return r.rects.empty() ? NULLREGION : r.rects.size() == 1 ? SIMPLEREGION : COMPLEXREGION;
+}
+
+// The bounds of what the DC draws on, on the surface: its bitmap's or its device's.
+RECTL surfaceBounds(const DeviceContext& dc) {
+    if (drawsOnBitmap(dc)) return RECTL{0, 0, dc.bitmap->surface->sizlBitmap.cx, dc.bitmap->surface->sizlBitmap.cy};
+    if (dc.surface) return RECTL{0, 0, dc.surface->sizlBitmap.cx, dc.surface->sizlBitmap.cy};
+    return RECTL{0, 0, 0, 0};
+}
+
+}  // namespace
+
+WINBASEAPI HRGN WINAPI CreateRectRgnIndirect(const RECT* lprect) {
+    if (!lprect) return SetLastError(ERROR_INVALID_PARAMETER), nullptr;
+    return CreateRectRgn(lprect->left, lprect->top, lprect->right, lprect->bottom);
+}
+
+WINBASEAPI BOOL WINAPI SetRectRgn(HRGN hrgn, int left, int top, int right, int bottom) {
+    auto r = objectOf<RegionObject>(hrgn);
+    if (!r) return fail(ERROR_INVALID_HANDLE, FALSE);
+    r->region = rectRegion(RECTL{std::min(left, right), std::min(top, bottom), std::max(left, right),
+                                 std::max(top, bottom)});
+    return TRUE;
+}
+
+WINBASEAPI int WINAPI OffsetRgn(HRGN hrgn, int x, int y) {
+    auto r = objectOf<RegionObject>(hrgn);
+    if (!r) return fail(ERROR_INVALID_HANDLE, ERROR);
+    for (RECTL& rc : r->region.rects) {
+        rc.left += x;
+        rc.right += x;
+        rc.top += y;
+        rc.bottom += y;
+    }
+    return regionKind(r->region);
+}
+
+WINBASEAPI int WINAPI GetRgnBox(HRGN hrgn, LPRECT lprc) {
+    auto r = objectOf<RegionObject>(hrgn);
+    if (!r || !lprc) return fail(ERROR_INVALID_PARAMETER, ERROR);
+    *lprc = r->region.bounds();
+    return regionKind(r->region);
+}
+
+WINBASEAPI BOOL WINAPI PtInRegion(HRGN hrgn, int x, int y) {
+    auto r = objectOf<RegionObject>(hrgn);
+    if (!r) return fail(ERROR_INVALID_HANDLE, FALSE);
+    for (const RECTL& rc : r->region.rects)
+        if (x >= rc.left && x < rc.right && y >= rc.top && y < rc.bottom) return TRUE;
+    return FALSE;
+}
+
+WINBASEAPI BOOL WINAPI EqualRgn(HRGN hrgn1, HRGN hrgn2) {
+    auto a = objectOf<RegionObject>(hrgn1);
+    auto b = objectOf<RegionObject>(hrgn2);
+    if (!a || !b) return fail(ERROR_INVALID_HANDLE, ERROR);
+    // Both are kept in bands, so the same area has the same rectangles.
+    return combine(a->region, b->region, RGN_XOR).rects.empty() ? TRUE : FALSE;
+}
+
+WINBASEAPI int WINAPI ExtSelectClipRgn(HDC hdc, HRGN hrgn, int mode) {
+    auto dc = dcOf(hdc);
+    if (!dc) return fail(ERROR_INVALID_HANDLE, ERROR);
+    if (mode == RGN_COPY) return SelectClipRgn(hdc, hrgn);
+    auto r = objectOf<RegionObject>(hrgn);
+    if (!r || mode < RGN_AND || mode > RGN_DIFF) return fail(ERROR_INVALID_PARAMETER, ERROR);
+    // Without a clip the DC draws on all its surface, which the mode combines with.
+    const Region current = dc->clip ? *dc->clip : rectRegion(surfaceBounds(*dc));
+    dc->clip = combine(current, r->region, mode);
+    return regionKind(*dc->clip);
+}
+
+WINBASEAPI int WINAPI GetClipBox(HDC hdc, LPRECT lprect) {
+    auto dc = dcOf(hdc);
+    if (!dc || !lprect) return fail(ERROR_INVALID_PARAMETER, ERROR);
+    const Region visible = dc->clip ? intersect(*dc->clip, surfaceBounds(*dc)) : rectRegion(surfaceBounds(*dc));
+    RECTL b = visible.bounds();
+    // In logical coordinates.
+    *lprect = RECT{b.left - dc->origin.x, b.top - dc->origin.y, b.right - dc->origin.x, b.bottom - dc->origin.y};
+    return regionKind(visible);
+}
+
 WINBASEAPI COLORREF WINAPI SetTextColor(HDC hdc, COLORREF color) {
     auto dc = dcOf(hdc);
     if (!dc) return CLR_INVALID;

@@ -275,6 +275,68 @@ TEST(MemoryDcDrawing, ClipAndOriginPlaceTheDrawing) {
     DeleteObject(b);
 }
 
+TEST(MemoryDcDrawing, RegionsAndClipsCombineAsTheModeSays) {
+    // Regions: moved, bounded, hit and compared.
+    HRGN r = CreateRectRgn(2, 3, 8, 9);
+    EXPECT_EQ(OffsetRgn(r, 10, -3), SIMPLEREGION);
+    RECT box{};
+    EXPECT_EQ(GetRgnBox(r, &box), SIMPLEREGION);
+    EXPECT_EQ(box.left, 12);
+    EXPECT_EQ(box.top, 0);
+    EXPECT_EQ(box.right, 18);
+    EXPECT_EQ(box.bottom, 6);
+    EXPECT_TRUE(PtInRegion(r, 12, 0));
+    EXPECT_FALSE(PtInRegion(r, 18, 0));  // the right edge is outside
+    const RECT same{12, 0, 18, 6};
+    HRGN twin = CreateRectRgnIndirect(&same);
+    EXPECT_TRUE(EqualRgn(r, twin));
+    ASSERT_TRUE(SetRectRgn(twin, 0, 0, 0, 0));
+    EXPECT_EQ(GetRgnBox(twin, &box), NULLREGION);
+    EXPECT_FALSE(EqualRgn(r, twin));
+    DeleteObject(twin);
+    DeleteObject(r);
+    // The clip combined with a region (device coordinates), and its box in logical ones.
+    const struct {
+        int mode;
+        int kind;
+        RECT clipBox;
+        int red;  // pixels the fill reaches
+    } cases[] = {
+        {RGN_AND, SIMPLEREGION, {5, 5, 10, 10}, 25},
+        {RGN_OR, COMPLEXREGION, {0, 0, 15, 15}, 100 + 100 - 25},
+        {RGN_DIFF, COMPLEXREGION, {0, 0, 10, 10}, 100 - 25},
+        {RGN_XOR, COMPLEXREGION, {0, 0, 15, 15}, 200 - 50},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.mode);
+        Canvas c(20, 20, 32);
+        ASSERT_TRUE(c.ready());
+        c.clear(kWhite);
+        ASSERT_EQ(IntersectClipRect(c.dc, 0, 0, 10, 10), SIMPLEREGION);
+        HRGN other = CreateRectRgn(5, 5, 15, 15);
+        EXPECT_EQ(ExtSelectClipRgn(c.dc, other, k.mode), k.kind);
+        DeleteObject(other);
+        ASSERT_TRUE(SetViewportOrgEx(c.dc, 2, 1, nullptr));
+        EXPECT_EQ(GetClipBox(c.dc, &box), k.kind);
+        EXPECT_EQ(box.left, k.clipBox.left - 2);
+        EXPECT_EQ(box.top, k.clipBox.top - 1);
+        EXPECT_EQ(box.right, k.clipBox.right - 2);
+        EXPECT_EQ(box.bottom, k.clipBox.bottom - 1);
+        HBRUSH red = CreateSolidBrush(kRed);
+        HGDIOBJ was = SelectObject(c.dc, red);
+        ASSERT_TRUE(PatBlt(c.dc, -2, -1, 20, 20, PATCOPY));
+        EXPECT_EQ(c.count(kRed, RECT{0, 0, 20, 20}), k.red);
+        SelectObject(c.dc, was);
+        DeleteObject(red);
+    }
+    // Without a clip, the DC's whole bitmap is the box.
+    Canvas c(20, 10, 32);
+    ASSERT_TRUE(c.ready());
+    EXPECT_EQ(GetClipBox(c.dc, &box), SIMPLEREGION);
+    EXPECT_EQ(box.right, 20);
+    EXPECT_EQ(box.bottom, 10);
+}
+
 class MemoryDcText : public ::testing::Test {
 protected:
     void SetUp() override {

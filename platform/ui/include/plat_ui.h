@@ -82,9 +82,11 @@ public:
 };
 
 // --- Pictures of windows ---
-// A window and its visible children as a display would show its client area: painted into one
-// 32-bit DIB section of the window's size, each child at its place, in z-order, with the
-// colours parents answer WM_CTLCOLOR* with and owner-drawn items drawn through WM_DRAWITEM.
+// A window and its visible children as a display would show its client area: each painted as
+// its loop would paint it (WM_PAINT, whose BeginPaint hands out the picture's DC, erasing
+// first), parents before children, into one 32-bit DIB section of the window's size, each child
+// at its place, in z-order, with the colours parents answer WM_CTLCOLOR* with and owner-drawn
+// items drawn through WM_DRAWITEM. What the windows' own loops owe stays owed.
 // Any window will do: a dialog, a property sheet, a program's main window.
 struct WindowPicture {
     int width;

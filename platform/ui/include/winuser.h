@@ -254,6 +254,110 @@
 #define PM_REMOVE 0x0001
 #define PM_NOYIELD 0x0002
 // GetQueueStatus
+#define SM_CXSCREEN 0
+#define SM_CYSCREEN 1
+#define SM_CXVSCROLL 2
+#define SM_CYHSCROLL 3
+#define SM_CYCAPTION 4
+#define SM_CXBORDER 5
+#define SM_CYBORDER 6
+#define SM_CXDLGFRAME 7
+#define SM_CYDLGFRAME 8
+#define SM_CXFIXEDFRAME SM_CXDLGFRAME
+#define SM_CYFIXEDFRAME SM_CYDLGFRAME
+#define SM_CYVTHUMB 9
+#define SM_CXHTHUMB 10
+#define SM_CXICON 11
+#define SM_CYICON 12
+#define SM_CXCURSOR 13
+#define SM_CYCURSOR 14
+#define SM_CYMENU 15
+#define SM_CXFULLSCREEN 16
+#define SM_CYFULLSCREEN 17
+#define SM_MOUSEPRESENT 19
+#define SM_CYVSCROLL 20
+#define SM_CXHSCROLL 21
+#define SM_SWAPBUTTON 23
+#define SM_CXMIN 28
+#define SM_CYMIN 29
+#define SM_CXSIZE 30
+#define SM_CYSIZE 31
+#define SM_CXFRAME 32
+#define SM_CYFRAME 33
+#define SM_CXSIZEFRAME SM_CXFRAME
+#define SM_CYSIZEFRAME SM_CYFRAME
+#define SM_CXMINTRACK 34
+#define SM_CYMINTRACK 35
+#define SM_CXDOUBLECLK 36
+#define SM_CYDOUBLECLK 37
+#define SM_CMOUSEBUTTONS 43
+#define SM_CXEDGE 45
+#define SM_CYEDGE 46
+#define SM_CXSMICON 49
+#define SM_CYSMICON 50
+#define SM_CYSMCAPTION 51
+#define SM_CXSMSIZE 52
+#define SM_CYSMSIZE 53
+#define SM_CXMENUSIZE 54
+#define SM_CYMENUSIZE 55
+#define SM_CXDRAG 68
+#define SM_CYDRAG 69
+#define SM_CXVIRTUALSCREEN 78
+#define SM_CYVIRTUALSCREEN 79
+#define SM_CMONITORS 80
+#define SPI_GETNONCLIENTMETRICS 0x0029
+#define SPI_GETWORKAREA 0x0030
+
+#define SWP_NOSIZE 0x0001
+#define SWP_NOMOVE 0x0002
+#define SWP_NOZORDER 0x0004
+#define SWP_NOREDRAW 0x0008
+#define SWP_NOACTIVATE 0x0010
+#define SWP_FRAMECHANGED 0x0020
+#define SWP_SHOWWINDOW 0x0040
+#define SWP_HIDEWINDOW 0x0080
+#define SWP_NOCOPYBITS 0x0100
+#define SWP_NOOWNERZORDER 0x0200
+#define SWP_NOSENDCHANGING 0x0400
+#define SWP_DRAWFRAME SWP_FRAMECHANGED
+#define SWP_NOREPOSITION SWP_NOOWNERZORDER
+#define SWP_DEFERERASE 0x2000
+#define SWP_ASYNCWINDOWPOS 0x4000
+#define HWND_TOP ((HWND)0)
+#define HWND_BOTTOM ((HWND)1)
+#define HWND_TOPMOST ((HWND)-1)
+#define HWND_NOTOPMOST ((HWND)-2)
+#define SIZE_RESTORED 0
+#define SIZE_MINIMIZED 1
+#define SIZE_MAXIMIZED 2
+#define GW_HWNDFIRST 0
+#define GW_HWNDLAST 1
+#define GW_HWNDNEXT 2
+#define GW_HWNDPREV 3
+#define GW_OWNER 4
+#define GW_CHILD 5
+#define GW_ENABLEDPOPUP 6
+#define CWP_ALL 0x0000
+#define CWP_SKIPINVISIBLE 0x0001
+#define CWP_SKIPDISABLED 0x0002
+#define CWP_SKIPTRANSPARENT 0x0004
+#define WPF_SETMINPOSITION 0x0001
+#define WPF_RESTORETOMAXIMIZED 0x0002
+#define WPF_ASYNCWINDOWPLACEMENT 0x0004
+
+#define RDW_INVALIDATE 0x0001
+#define RDW_INTERNALPAINT 0x0002
+#define RDW_ERASE 0x0004
+#define RDW_VALIDATE 0x0008
+#define RDW_NOINTERNALPAINT 0x0010
+#define RDW_NOERASE 0x0020
+#define RDW_NOCHILDREN 0x0040
+#define RDW_ALLCHILDREN 0x0080
+#define RDW_UPDATENOW 0x0100
+#define RDW_ERASENOW 0x0200
+#define RDW_FRAME 0x0400
+#define RDW_NOFRAME 0x0800
+
 #define QS_KEY 0x0001
 #define QS_MOUSEMOVE 0x0002
 #define QS_MOUSEBUTTON 0x0004
@@ -719,6 +823,67 @@ typedef struct {
 #pragma pack(pop)
 typedef const DLGTEMPLATE* LPCDLGTEMPLATEW;
 
+// What BeginPaint hands the window: the DC, whether the background is still the window's to
+// erase, and the bounds of the area to paint in client coordinates.
+typedef struct tagPAINTSTRUCT {
+    HDC hdc;
+    BOOL fErase;
+    RECT rcPaint;
+    BOOL fRestore;
+    BOOL fIncUpdate;
+    BYTE rgbReserved[32];
+} PAINTSTRUCT, *PPAINTSTRUCT, *LPPAINTSTRUCT;
+
+// What WM_WINDOWPOSCHANGING and WM_WINDOWPOSCHANGED carry (lParam): the place a window is
+// given, which the first may still change.
+typedef struct tagWINDOWPOS {
+    HWND hwnd;
+    HWND hwndInsertAfter;
+    int x;
+    int y;
+    int cx;
+    int cy;
+    UINT flags;
+} WINDOWPOS, *LPWINDOWPOS, *PWINDOWPOS;
+
+typedef struct tagWINDOWPLACEMENT {
+    UINT length;
+    UINT flags;
+    UINT showCmd;
+    POINT ptMinPosition;
+    POINT ptMaxPosition;
+    RECT rcNormalPosition;
+} WINDOWPLACEMENT, *PWINDOWPLACEMENT, *LPWINDOWPLACEMENT;
+
+static_assert(sizeof(WINDOWPOS) == 40 && offsetof(WINDOWPOS, x) == 16 && offsetof(WINDOWPOS, flags) == 32);
+static_assert(sizeof(WINDOWPLACEMENT) == 44 && offsetof(WINDOWPLACEMENT, rcNormalPosition) == 28);
+// The sizes of the parts of windows and the fonts of captions, menus, status bars and message
+// boxes (SPI_GETNONCLIENTMETRICS). cbSize is the whole record's, or, for a program made for a
+// system before Windows Vista, the record's without iPaddedBorderWidth.
+typedef struct tagNONCLIENTMETRICSW {
+    UINT cbSize;
+    int iBorderWidth;
+    int iScrollWidth;
+    int iScrollHeight;
+    int iCaptionWidth;
+    int iCaptionHeight;
+    LOGFONTW lfCaptionFont;
+    int iSmCaptionWidth;
+    int iSmCaptionHeight;
+    LOGFONTW lfSmCaptionFont;
+    int iMenuWidth;
+    int iMenuHeight;
+    LOGFONTW lfMenuFont;
+    LOGFONTW lfStatusFont;
+    LOGFONTW lfMessageFont;
+    int iPaddedBorderWidth;
+} NONCLIENTMETRICSW, *PNONCLIENTMETRICSW, *LPNONCLIENTMETRICSW;
+
+static_assert(sizeof(LOGFONTW) == 92);
+static_assert(sizeof(NONCLIENTMETRICSW) == 504 && offsetof(NONCLIENTMETRICSW, lfCaptionFont) == 24 &&
+              offsetof(NONCLIENTMETRICSW, lfMessageFont) == 408 && offsetof(NONCLIENTMETRICSW, iPaddedBorderWidth) == 500);
+static_assert(sizeof(PAINTSTRUCT) == 72 && offsetof(PAINTSTRUCT, rcPaint) == 12 &&
+              offsetof(PAINTSTRUCT, rgbReserved) == 36);
 static_assert(sizeof(SCROLLINFO) == 28 && offsetof(SCROLLINFO, nPos) == 20);
 static_assert(sizeof(DRAWITEMSTRUCT) == 64 && offsetof(DRAWITEMSTRUCT, hwndItem) == 24 &&
               offsetof(DRAWITEMSTRUCT, hDC) == 32 && offsetof(DRAWITEMSTRUCT, rcItem) == 40 &&
@@ -852,7 +1017,9 @@ WINBASEAPI int WINAPI GetWindowTextLengthW(HWND hWnd);
 // Nonzero when the window was disabled before; WM_ENABLE when the state changes.
 WINBASEAPI BOOL WINAPI EnableWindow(HWND hWnd, BOOL bEnable);
 WINBASEAPI BOOL WINAPI IsWindowEnabled(HWND hWnd);
-// Nonzero when the window was visible before; WM_SHOWWINDOW when that changes.
+// Nonzero when the window was visible before; when that changes, WM_SHOWWINDOW and then what
+// SetWindowPos sends with SWP_SHOWWINDOW or SWP_HIDEWINDOW (activating, but for SW_SHOWNA,
+// SW_SHOWNOACTIVATE, SW_SHOWMINNOACTIVE and SW_MINIMIZE).
 WINBASEAPI BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow);
 // The window and every parent up to its top-level window have WS_VISIBLE.
 WINBASEAPI BOOL WINAPI IsWindowVisible(HWND hWnd);
@@ -952,7 +1119,93 @@ WINBASEAPI BOOL WINAPI IsChild(HWND hWndParent, HWND hWnd);
 WINBASEAPI BOOL WINAPI GetClientRect(HWND hWnd, LPRECT lpRect);
 // On the screen: a child's place in its parent plus its parents' places.
 WINBASEAPI BOOL WINAPI GetWindowRect(HWND hWnd, LPRECT lpRect);
+// SetWindowPos with SWP_NOZORDER | SWP_NOACTIVATE (and SWP_NOREDRAW without bRepaint).
 WINBASEAPI BOOL WINAPI MoveWindow(HWND hWnd, int X, int Y, int nWidth, int nHeight, BOOL bRepaint);
+
+// --- System metrics (metrics.cpp) ---
+// One table of the classic look at 96 dpi, which the parameters below and the layer's own
+// drawing read too. The screen is the host setting M714E_SCREEN ("width x height", 1024 x 768
+// when it is absent or unreadable); there is no task bar, so the work area is the whole screen.
+// An index the table lacks answers 0.
+WINBASEAPI int WINAPI GetSystemMetrics(int nIndex);
+// SPI_GETWORKAREA (a RECT) and SPI_GETNONCLIENTMETRICS (a NONCLIENTMETRICSW whose cbSize is
+// set); any other action, or a record of another size, fails with ERROR_INVALID_PARAMETER.
+WINBASEAPI BOOL WINAPI SystemParametersInfoW(UINT uiAction, UINT uiParam, PVOID pvParam, UINT fWinIni);
+
+// --- Places, z-order and coordinates (places.cpp) ---
+// There is no frame and no task bar: a window's client area is at its top-left corner, and
+// workspace coordinates are the screen's. The z-order lists each window's siblings (top-level
+// windows: the WS_EX_TOPMOST ones first) from the top; a new top-level window goes on top, a new
+// child below its siblings (so a dialog's first control is its top one).
+// SetWindowPos sends WM_WINDOWPOSCHANGING, whose procedure may change the place, and
+// WM_WINDOWPOSCHANGED, whose default sends WM_MOVE and WM_SIZE; the flags WM_WINDOWPOSCHANGED
+// carries say SWP_NOMOVE or SWP_NOSIZE for what did not change. Without SWP_NOACTIVATE a
+// top-level window becomes the foreground window.
+WINBASEAPI BOOL WINAPI SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy, UINT uFlags);
+// The normal place (in the parent's client for a child) and show state; length is 44.
+WINBASEAPI BOOL WINAPI GetWindowPlacement(HWND hWnd, WINDOWPLACEMENT* lpwndpl);
+// Fails unless length is 44.
+WINBASEAPI BOOL WINAPI SetWindowPlacement(HWND hWnd, const WINDOWPLACEMENT* lpwndpl);
+// The points from one window's client coordinates to another's (null: the screen); the answer's
+// low word is what was added to x, its high word what was added to y.
+WINBASEAPI int WINAPI MapWindowPoints(HWND hWndFrom, HWND hWndTo, LPPOINT lpPoints, UINT cPoints);
+WINBASEAPI BOOL WINAPI ClientToScreen(HWND hWnd, LPPOINT lpPoint);
+WINBASEAPI BOOL WINAPI ScreenToClient(HWND hWnd, LPPOINT lpPoint);
+// The deepest shown and enabled window at the point of the screen, top-level windows by
+// z-order; null over no window.
+WINBASEAPI HWND WINAPI WindowFromPoint(POINT Point);
+// The child of the parent at the point (the parent's client coordinates) that the CWP_ flags
+// do not skip, else the parent itself; null when the point is outside the parent.
+WINBASEAPI HWND WINAPI ChildWindowFromPointEx(HWND hwnd, POINT pt, UINT flags);
+WINBASEAPI HWND WINAPI ChildWindowFromPoint(HWND hWndParent, POINT Point);
+// GW_ relations in the z-order, the owner and the top child.
+WINBASEAPI HWND WINAPI GetWindow(HWND hWnd, UINT uCmd);
+// The top-level window of the class (a name or an atom; null: any) and title (null: any), both
+// compared without regard to case, the highest in the z-order first.
+WINBASEAPI HWND WINAPI FindWindowW(LPCWSTR lpClassName, LPCWSTR lpWindowName);
+// The window the user works with: set by SetForegroundWindow (a child stands for its top-level
+// window) and by SetWindowPos without SWP_NOACTIVATE; null once it has gone.
+WINBASEAPI HWND WINAPI GetForegroundWindow();
+WINBASEAPI BOOL WINAPI SetForegroundWindow(HWND hWnd);
+// The time (GetTickCount of the platform clock) of the last message the calling thread's
+// GetMessageW or PeekMessageW gave.
+WINBASEAPI LONG WINAPI GetMessageTime();
+
+// --- The paint cycle (paint.cpp) ---
+// Each window keeps an update region in client coordinates, on the window's visible area only.
+// A message loop with nothing sent, posted or waiting for input gives WM_PAINT for a window of
+// its thread that has one (parents before children) before a due WM_TIMER; BeginPaint takes
+// the region (the window is valid again), erases it through WM_ERASEBKGND when it was
+// invalidated so, and hands a DC clipped to it (less the visible children of a WS_CLIPCHILDREN
+// window and the siblings above a WS_CLIPSIBLINGS one); EndPaint gives the DC back. Without a
+// display that DC draws into memory of the window's size, except while a picture of the
+// window is taken (plat_ui.h), when it is the picture's.
+WINBASEAPI BOOL WINAPI InvalidateRect(HWND hWnd, const RECT* lpRect, BOOL bErase);
+WINBASEAPI BOOL WINAPI InvalidateRgn(HWND hWnd, HRGN hRgn, BOOL bErase);
+WINBASEAPI BOOL WINAPI ValidateRect(HWND hWnd, const RECT* lpRect);
+WINBASEAPI BOOL WINAPI ValidateRgn(HWND hWnd, HRGN hRgn);
+// Whether anything waits to be painted, and the bounds of it; with bErase a pending erase is
+// done now.
+WINBASEAPI BOOL WINAPI GetUpdateRect(HWND hWnd, LPRECT lpRect, BOOL bErase);
+// The update region copied into hRgn; its kind (NULLREGION when nothing waits).
+WINBASEAPI int WINAPI GetUpdateRgn(HWND hWnd, HRGN hRgn, BOOL bErase);
+// RDW_ flags: the area (the region, else the rectangle, else the client) invalidated or
+// validated, for the window alone, with all its children, or with those its WS_CLIPCHILDREN
+// does not keep out; RDW_UPDATENOW and RDW_ERASENOW paint and erase before returning.
+WINBASEAPI BOOL WINAPI RedrawWindow(HWND hWnd, const RECT* lprcUpdate, HRGN hrgnUpdate, UINT flags);
+// WM_PAINT sent at once when the window's update region is not empty.
+WINBASEAPI BOOL WINAPI UpdateWindow(HWND hWnd);
+WINBASEAPI HDC WINAPI BeginPaint(HWND hWnd, LPPAINTSTRUCT lpPaint);
+WINBASEAPI BOOL WINAPI EndPaint(HWND hWnd, const PAINTSTRUCT* lpPaint);
+
+// --- Window properties (properties.cpp) ---
+// A property is named by a string (compared without regard to case, as atoms are) or by an
+// atom (MAKEINTATOM); its data is the caller's, and the properties go with the window.
+// SetPropW replaces a property of the name; GetPropW answers null for one not set; RemovePropW
+// answers the data of the one it took away.
+WINBASEAPI BOOL WINAPI SetPropW(HWND hWnd, LPCWSTR lpString, HANDLE hData);
+WINBASEAPI HANDLE WINAPI GetPropW(HWND hWnd, LPCWSTR lpString);
+WINBASEAPI HANDLE WINAPI RemovePropW(HWND hWnd, LPCWSTR lpString);
 
 // --- Scroll bars (controls_scrollbar.cpp) ---
 // Only SB_CTL (a scroll bar control) keeps a range and position here.
@@ -986,6 +1239,12 @@ WINBASEAPI HWND WINAPI GetActiveWindow();
 }
 
 #define MessageBox MessageBoxW
+#define SystemParametersInfo SystemParametersInfoW
+#define NONCLIENTMETRICS NONCLIENTMETRICSW
+#define FindWindow FindWindowW
+#define SetProp SetPropW
+#define GetProp GetPropW
+#define RemoveProp RemovePropW
 #define DrawText DrawTextW
 #define CreateWindowEx CreateWindowExW
 #define GetWindowLongPtr GetWindowLongPtrW

@@ -44,8 +44,6 @@
 #define LR_DEFAULTSIZE 0x00000040
 #define LR_CREATEDIBSECTION 0x00002000
 #define LR_SHARED 0x00008000
-// The icon size LR_DEFAULTSIZE stands for (the system's SM_CXICON at 96 dpi).
-#define M714E_DEFAULT_ICON_SIZE 32
 
 extern "C" {
 // --- Menus (menus.cpp) ---

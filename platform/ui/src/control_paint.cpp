@@ -83,7 +83,6 @@ void askOwnerToDraw(HWND h, HDC dc, UINT type, UINT itemState, const RECT& r, HF
 
 }  // namespace
 
-HDC paintTarget(UINT, WPARAM wParam) { return reinterpret_cast<HDC>(wParam); }
 
 void paintButton(HWND h, HDC dc, DWORD type, UINT state, HFONT font) {
     const RECT r = clientOf(h);

@@ -1,7 +1,7 @@
 // How the standard controls draw themselves into a device context of the graphics engine (a
 // memory bitmap's): plain frames, marks and their text in the control's font, in the control's
-// client coordinates. Without a display a control draws only when it is handed a DC (WM_PAINT or
-// WM_PRINTCLIENT with the DC in wParam); otherwise there is nothing to draw into.
+// client coordinates. A control draws into the DC WM_PRINTCLIENT (or WM_PAINT) brings in wParam,
+// else, for the loop's WM_PAINT, into BeginPaint's.
 #pragma once
 
 #include <windows.h>
@@ -15,7 +15,29 @@
 
 namespace plat::ui::detail {
 
-HDC paintTarget(UINT msg, WPARAM wParam);
+// The DC a control draws into for WM_PAINT or WM_PRINTCLIENT: the one in wParam, else (a
+// WM_PAINT of the loop) BeginPaint's, given back with EndPaint when the drawing ends.
+class PaintTarget {
+public:
+    PaintTarget(HWND h, UINT msg, WPARAM wParam) : h_(h), dc_(reinterpret_cast<HDC>(wParam)) {
+        if (msg == WM_PAINT && !dc_) {
+            dc_ = BeginPaint(h, &ps_);
+            began_ = dc_ != nullptr;
+        }
+    }
+    ~PaintTarget() {
+        if (began_) (void)EndPaint(h_, &ps_);  // BeginPaint's own DC: it goes back
+    }
+    PaintTarget(const PaintTarget&) = delete;
+    PaintTarget& operator=(const PaintTarget&) = delete;
+    HDC dc() const { return dc_; }
+
+private:
+    HWND h_;
+    HDC dc_;
+    PAINTSTRUCT ps_{};
+    bool began_ = false;
+};
 
 // A DC's selections for one drawing (the font when there is one, no brush, the black pen,
 // transparent black text), put back when it ends.
@@ -50,7 +72,7 @@ void fill(HDC dc, const RECT& r, COLORREF colour);
 template <class Paint>
 LRESULT otherControlMessage(const char16_t* className, HWND h, UINT msg, WPARAM wParam, LPARAM lParam, Paint paint) {
     if (msg == WM_PAINT || msg == WM_PRINTCLIENT) {
-        if (HDC dc = paintTarget(msg, wParam)) paint(dc);
+        if (PaintTarget target(h, msg, wParam); HDC dc = target.dc()) paint(dc);
         return 0;
     }
     if (reportUnknownControlMessage(className, h, msg)) return 0;

@@ -210,7 +210,7 @@ LRESULT CALLBACK buttonProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_PRINTCLIENT:
     case WM_PAINT:
-        if (HDC dc = paintTarget(msg, wParam)) {
+        if (PaintTarget target(h, msg, wParam); HDC dc = target.dc()){
             if (ButtonState* st = stateOf(h)) {
                 const DWORD type = typeOf(h);
                 const UINT state = (checkable(type) ? st->check : 0) | (st->pushed ? BST_PUSHED : 0) |

@@ -363,7 +363,7 @@ LRESULT CALLBACK editProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_PRINTCLIENT:
     case WM_PAINT:
-        if (HDC dc = paintTarget(msg, wParam)) {
+        if (PaintTarget target(h, msg, wParam); HDC dc = target.dc()){
             if (EditState* st = stateOf(h)) {
                 std::u16string shown = st->text;
                 if (styleOf(h) & ES_PASSWORD) shown.assign(shown.size(), st->password);

@@ -22,9 +22,8 @@ namespace {
 constexpr COLORREF kBlack = RGB(0, 0, 0);
 [[maybe_unused]] constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr COLORREF kFace = RGB(240, 240, 240);
-// How far either side of a divider the mouse grabs it, and how far a press must move to drag.
+// How far either side of a divider the mouse grabs it (a press drags once it moves SM_CXDRAG).
 constexpr int kDividerReach = 4;
-constexpr int kDragDistance = 4;
 constexpr int kTextMargin = 6;
 
 struct HeaderItem {
@@ -388,7 +387,8 @@ LRESULT CALLBACK headerProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
             return 0;
         }
         if (!st->dragging && (styleOf(h) & HDS_DRAGDROP) &&
-            (std::abs(int(p.x - st->pressedAt.x)) > kDragDistance || std::abs(int(p.y - st->pressedAt.y)) > kDragDistance)) {
+            (std::abs(int(p.x - st->pressedAt.x)) > GetSystemMetrics(SM_CXDRAG) ||
+             std::abs(int(p.y - st->pressedAt.y)) > GetSystemMetrics(SM_CYDRAG))) {
             if (notify(h, HDN_BEGINDRAG, item, 0, nullptr)) {
                 if ((st = stateOf(h))) st->press = HeaderState::Press::none;  // the parent takes it over
                 return 0;
@@ -437,7 +437,7 @@ LRESULT CALLBACK headerProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_PRINTCLIENT:
     case WM_PAINT:
-        if (HDC dc = paintTarget(msg, wParam)) paintHeader(h, dc, *st);
+        if (PaintTarget target(h, msg, wParam); HDC dc = target.dc())paintHeader(h, dc, *st);
         return 0;
     default:
         if (reportUnknownControlMessage(WC_HEADERW, h, msg)) return 0;

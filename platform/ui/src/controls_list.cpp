@@ -335,9 +335,9 @@ LRESULT CALLBACK listBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_GETFONT: return reinterpret_cast<LRESULT>(st->font);
     case WM_PRINTCLIENT:
-    case WM_PAINT:
-        if (HDC dc = paintTarget(msg, wParam);
-            dc && (GetWindowLongW(h, GWL_STYLE) & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE))) {
+    case WM_PAINT: {
+        PaintTarget target(h, msg, wParam);
+        if (HDC dc = target.dc(); dc && (GetWindowLongW(h, GWL_STYLE) & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE))) {
             std::vector<OwnerItem> items;
             for (size_t i = 0; i < st->list.items.size(); ++i)
                 items.push_back(
@@ -353,6 +353,7 @@ LRESULT CALLBACK listBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
             paintList(h, dc, texts, selected, st->top, st->itemHeight, st->font);
         }
         return 0;
+    }
     default: break;
     }
     return DefWindowProcW(h, msg, wParam, lParam);
@@ -582,9 +583,9 @@ LRESULT CALLBACK comboBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_GETFONT: return reinterpret_cast<LRESULT>(st->font);
     case WM_PRINTCLIENT:
-    case WM_PAINT:
-        if (HDC dc = paintTarget(msg, wParam);
-            dc && (GetWindowLongW(h, GWL_STYLE) & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE))) {
+    case WM_PAINT: {
+        PaintTarget target(h, msg, wParam);
+        if (HDC dc = target.dc(); dc && (GetWindowLongW(h, GWL_STYLE) & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE))) {
             // The field is the selected item, drawn by the owner; nothing when none is chosen.
             std::vector<OwnerItem> items;
             for (size_t i = 0; i < st->list.items.size(); ++i)
@@ -594,6 +595,7 @@ LRESULT CALLBACK comboBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
             paintCombo(h, dc, st->text, st->font);
         }
         return 0;
+    }
     default: break;
     }
     return DefWindowProcW(h, msg, wParam, lParam);

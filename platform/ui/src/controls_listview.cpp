@@ -28,7 +28,6 @@ constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr COLORREF kHighlight = RGB(0, 120, 215);
 constexpr COLORREF kInactiveHighlight = RGB(204, 204, 204);
 constexpr WPARAM kMkLButton = 0x0001, kMkShift = 0x0004, kMkControl = 0x0008;
-constexpr int kDragDistance = 4;  // SM_CXDRAG at 96 dpi
 constexpr int kCellMargin = 6;
 constexpr int kIconMargin = 2;
 
@@ -1098,7 +1097,8 @@ LRESULT CALLBACK listViewProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_MOUSEMOVE: {
         const POINT p = pointOf(lParam);
         if (!(wParam & kMkLButton) || !st->pressed || st->dragStarted || st->pressedItem < 0) return 0;
-        if (std::abs(int(p.x - st->pressedAt.x)) <= kDragDistance && std::abs(int(p.y - st->pressedAt.y)) <= kDragDistance)
+        if (std::abs(int(p.x - st->pressedAt.x)) <= GetSystemMetrics(SM_CXDRAG) &&
+            std::abs(int(p.y - st->pressedAt.y)) <= GetSystemMetrics(SM_CYDRAG))
             return 0;
         st->dragStarted = true;
         st->selectOnRelease = false;
@@ -1185,7 +1185,7 @@ LRESULT CALLBACK listViewProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_PRINTCLIENT:
     case WM_PAINT:
-        if (HDC dc = paintTarget(msg, wParam)) paintListView(h, dc);
+        if (PaintTarget target(h, msg, wParam); HDC dc = target.dc())paintListView(h, dc);
         return 0;
     default:
         if (reportUnknownControlMessage(WC_LISTVIEWW, h, msg)) return 0;

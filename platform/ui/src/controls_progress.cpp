@@ -74,7 +74,7 @@ LRESULT CALLBACK progressProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_PRINTCLIENT:
     case WM_PAINT:
-        if (HDC dc = paintTarget(msg, wParam))
+        if (PaintTarget target(h, msg, wParam); HDC dc = target.dc())
             paintProgress(h, dc, (GetWindowLongW(h, GWL_STYLE) & PBS_VERTICAL) != 0, st->low, st->high, st->pos);
         return 0;
     default:

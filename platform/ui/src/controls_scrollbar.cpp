@@ -129,7 +129,7 @@ LRESULT CALLBACK scrollBarProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_PRINTCLIENT:
     case WM_PAINT:
-        if (HDC dc = paintTarget(msg, wParam))
+        if (PaintTarget target(h, msg, wParam); HDC dc = target.dc())
             paintScrollBar(h, dc, (GetWindowLongW(h, GWL_STYLE) & SBS_VERT) != 0, v.min, v.max, v.page, v.pos);
         return 0;
     default: break;

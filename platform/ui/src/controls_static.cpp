@@ -78,7 +78,7 @@ LRESULT CALLBACK staticProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_PRINTCLIENT:
     case WM_PAINT:
-        if (HDC dc = paintTarget(msg, wParam)) {
+        if (PaintTarget target(h, msg, wParam); HDC dc = target.dc()){
             StaticState* st = stateOf(h);
             std::u16string text;
             if (st && storedText(h, text)) paintStatic(h, dc, DWORD(GetWindowLongW(h, GWL_STYLE)), text, st->font);

@@ -195,7 +195,7 @@ LRESULT CALLBACK trackbarProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_PRINTCLIENT:
     case WM_PAINT:
-        if (HDC dc = paintTarget(msg, wParam)) 
+        if (PaintTarget target(h, msg, wParam); HDC dc = target.dc())
             paintTrackbar(h, dc, vertical(h), st->minimum, st->maximum, st->pos, ticsOf(h, *st));
         return 0;
     default:

@@ -340,7 +340,7 @@ LRESULT CALLBACK upDownProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_PRINTCLIENT:
     case WM_PAINT:
-        if (HDC dc = paintTarget(msg, wParam)) paintUpDown(h, dc, (styleOf(h) & UDS_HORZ) != 0);
+        if (PaintTarget target(h, msg, wParam); HDC dc = target.dc())paintUpDown(h, dc, (styleOf(h) & UDS_HORZ) != 0);
         return 0;
     default:
         if (reportUnknownControlMessage(UPDOWN_CLASSW, h, msg)) return 0;

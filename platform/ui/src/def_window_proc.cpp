@@ -68,11 +68,11 @@ bool quietZero(UINT msg) {
     case WM_KILLFOCUS:
     case WM_ENABLE:
     case WM_SETREDRAW:
-    case WM_PAINT:  // nothing is ever invalid, so there is nothing to validate
     case WM_PRINTCLIENT:  // a window that draws nothing of its own
     case WM_SYSCOLORCHANGE:
     case WM_ENDSESSION:
     case WM_SHOWWINDOW:
+    case WM_WINDOWPOSCHANGING:  // the place asked is the place given
     case WM_SETTINGCHANGE:
     case WM_CANCELMODE:
     case WM_SETFONT:
@@ -143,6 +143,25 @@ extern "C" LRESULT WINAPI DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPA
     case WM_GETTEXTLENGTH: {
         std::u16string text;
         return storedText(hWnd, text) ? LRESULT(text.size()) : 0;
+    }
+    case WM_PAINT: {
+        // A window that draws nothing is still painted, or its loop would owe the paint forever.
+        PAINTSTRUCT ps;
+        if (BeginPaint(hWnd, &ps)) (void)EndPaint(hWnd, &ps);  // a DC of ours: it goes back
+        return 0;
+    }
+    case WM_WINDOWPOSCHANGED: {
+        // The notices of the new place: the client's origin (in the parent's client for a child)
+        // and size, for what changed.
+        const auto* wp = reinterpret_cast<const WINDOWPOS*>(lParam);
+        if (!wp) return 0;
+        if (!(wp->flags & SWP_NOMOVE)) (void)SendMessageW(hWnd, WM_MOVE, 0, MAKELPARAM(wp->x, wp->y));  // notices
+        if (!(wp->flags & SWP_NOSIZE)) {
+            const LONG style = GetWindowLongW(hWnd, GWL_STYLE);
+            const WPARAM kind = (style & WS_MAXIMIZE) ? SIZE_MAXIMIZED : (style & WS_MINIMIZE) ? SIZE_MINIMIZED : SIZE_RESTORED;
+            (void)SendMessageW(hWnd, WM_SIZE, kind, MAKELPARAM(wp->cx, wp->cy));
+        }
+        return 0;
     }
     case WM_CLOSE: (void)DestroyWindow(hWnd); return 0;  // a window of another thread stays; nothing to tell
     case WM_QUERYENDSESSION:

@@ -102,21 +102,7 @@ extern "C" BOOL WINAPI GetWindowRect(HWND hWnd, LPRECT lpRect) {
     return TRUE;
 }
 
-extern "C" BOOL WINAPI MoveWindow(HWND hWnd, int X, int Y, int nWidth, int nHeight, BOOL) {
-    UiState& s = state();
-    bool moved, sized;
-    {
-        std::lock_guard<std::mutex> hold(s.lock);
-        Window* w = findWindow(s, hWnd);
-        if (!w) {
-            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-            return FALSE;
-        }
-        moved = w->rect.left != X || w->rect.top != Y;
-        sized = w->rect.right - w->rect.left != nWidth || w->rect.bottom - w->rect.top != nHeight;
-        w->rect = RECT{X, Y, X + nWidth, Y + nHeight};
-    }
-    if (moved) (void)SendMessageW(hWnd, WM_MOVE, 0, MAKELPARAM(X, Y));  // notices
-    if (sized) (void)SendMessageW(hWnd, WM_SIZE, 0, MAKELPARAM(nWidth, nHeight));
-    return TRUE;
+extern "C" BOOL WINAPI MoveWindow(HWND hWnd, int X, int Y, int nWidth, int nHeight, BOOL bRepaint) {
+    return SetWindowPos(hWnd, nullptr, X, Y, nWidth, nHeight,
+                        SWP_NOZORDER | SWP_NOACTIVATE | (bRepaint ? 0 : SWP_NOREDRAW));
 }

@@ -138,8 +138,8 @@ HANDLE loadIcon(HINSTANCE module, LPCWSTR name, int cx, int cy, UINT flags) {
         for (int colours = e[2]; colours > 1; colours >>= 1) ++bits;
         return bits ? bits : 8;
     };
-    if (cx == 0) cx = (flags & LR_DEFAULTSIZE) ? M714E_DEFAULT_ICON_SIZE : entryWidth(0);
-    if (cy == 0) cy = (flags & LR_DEFAULTSIZE) ? M714E_DEFAULT_ICON_SIZE : entryHeight(0);
+    if (cx == 0) cx = (flags & LR_DEFAULTSIZE) ? GetSystemMetrics(SM_CXICON) : entryWidth(0);
+    if (cy == 0) cy = (flags & LR_DEFAULTSIZE) ? GetSystemMetrics(SM_CYICON) : entryHeight(0);
     // The nearest size, then the deepest image of that size: the screen shows 24 bits and more.
     WORD best = 0;
     for (WORD i = 1; i < count; ++i) {

@@ -58,6 +58,7 @@ void endQueue(std::shared_ptr<ThreadQueue> queue) {
                 if (other->owner == h) other->owner = nullptr;
             if (w->cls->windows) --w->cls->windows;
             forgetWindowMessages(s, h);
+            forgetPlace(s, h);
             s.windows.erase(key(h));
         }
     }
@@ -136,8 +137,9 @@ uint64_t nextTimerDue(const ThreadQueue& q, HWND filter, UINT low, UINT high) {
     return due;
 }
 
-// Under the lock: the message to take now, if any, in Windows' order: posted, quit, timer.
-bool takeQueued(UiState&, ThreadQueue& q, HWND filter, UINT low, UINT high, bool remove, MSG& out) {
+// Under the lock: the message to take now, if any, in Windows' order: posted, quit, paint, timer.
+// A WM_PAINT is never taken off: it is owed until the window is painted.
+bool takeQueued(UiState& s, ThreadQueue& q, HWND filter, UINT low, UINT high, bool remove, MSG& out) {
     for (auto it = q.posted.begin(); it != q.posted.end(); ++it) {
         if (!passes(*it, filter, low, high)) continue;
         out = *it;
@@ -152,6 +154,7 @@ bool takeQueued(UiState&, ThreadQueue& q, HWND filter, UINT low, UINT high, bool
         if (remove) q.quit = false;
         return true;
     }
+    if (rangePasses(WM_PAINT, low, high) && owedPaint(s, q.thread, filter, out)) return true;
     if (!rangePasses(WM_TIMER, low, high)) return false;
     const uint64_t now = nowMs();
     Timer* first = nullptr;
@@ -326,8 +329,9 @@ extern "C" BOOL WINAPI PeekMessageW(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, 
     }
     (void)answerSent(q);  // sent messages are answered, never returned
     std::lock_guard<std::mutex> hold(s.lock);
-    return takeQueued(s, *q, hWnd, wMsgFilterMin, wMsgFilterMax, (wRemoveMsg & PM_REMOVE) != 0, *lpMsg) ? TRUE
-                                                                                                          : FALSE;
+    if (!takeQueued(s, *q, hWnd, wMsgFilterMin, wMsgFilterMax, (wRemoveMsg & PM_REMOVE) != 0, *lpMsg)) return FALSE;
+    noteMessageTime(lpMsg->time);
+    return TRUE;
 }
 
 extern "C" BOOL WINAPI GetMessageW(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax) {
@@ -350,8 +354,10 @@ extern "C" BOOL WINAPI GetMessageW(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, U
         DWORD wait = INFINITE;
         {
             std::lock_guard<std::mutex> hold(s.lock);
-            if (takeQueued(s, *q, hWnd, wMsgFilterMin, wMsgFilterMax, true, *lpMsg))
+            if (takeQueued(s, *q, hWnd, wMsgFilterMin, wMsgFilterMax, true, *lpMsg)) {
+                noteMessageTime(lpMsg->time);
                 return lpMsg->message == WM_QUIT ? FALSE : TRUE;
+            }
             const uint64_t due = nextTimerDue(*q, hWnd, wMsgFilterMin, wMsgFilterMax);
             if (due != UINT64_MAX) {
                 const uint64_t now = nowMs();
@@ -423,6 +429,8 @@ extern "C" DWORD WINAPI GetQueueStatus(UINT flags) {
     DWORD have = 0;
     if (!q->posted.empty() || q->quit) have |= QS_POSTMESSAGE | QS_ALLPOSTMESSAGE;
     if (!q->sent.empty()) have |= QS_SENDMESSAGE;
+    MSG paint;
+    if (owedPaint(s, q->thread, nullptr, paint)) have |= QS_PAINT;
     const uint64_t now = nowMs();
     for (const Timer& t : q->timers)
         if (t.dueMs <= now) have |= QS_TIMER;

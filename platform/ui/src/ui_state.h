@@ -57,6 +57,23 @@ struct Window {
     std::vector<HWND> children;  // in creation order, which is also the tab order of a dialog
     bool destroying = false;
     std::unique_ptr<WindowState> state;
+    // What waits to be painted (paint.cpp): the area in client coordinates (null: none),
+    // whether it is to be erased first, and a WM_PAINT owed without an area (RDW_INTERNALPAINT).
+    HRGN update = nullptr;
+    bool erase = false;
+    bool internalPaint = false;
+    // SetPropW's properties (properties.cpp): by atom, or by name (then atom 0).
+    struct Property {
+        ATOM atom;
+        std::u16string name;
+        HANDLE data;
+    };
+    std::vector<Property> properties;
+
+    Window() = default;
+    ~Window();  // the update region goes with the window
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
 };
 
 struct SentMessage;
@@ -104,6 +121,13 @@ struct UiState {
     ATOM nextAtom = 0xC000;
     std::map<DWORD, std::shared_ptr<ThreadQueue>> queues;
     UINT_PTR nextThreadTimer = 0x7FFF;
+    // The window a picture is painting now and the picture's DC (window_picture.cpp): its
+    // BeginPaint hands out that DC, whichever thread the window's procedure runs on.
+    HWND pictureWindow = nullptr;
+    HDC pictureDc = nullptr;
+    // The top-level windows in z-order, the top first (places.cpp), and the foreground one.
+    std::vector<HWND> topLevels;
+    HWND foreground = nullptr;
 };
 
 // Never destroyed: threads still ending after exit() reach it.
@@ -127,6 +151,24 @@ std::u16string classNameText(LPCWSTR name);
 // Under the lock: drops what the queues hold for a window that is going (posted messages,
 // timers).
 void forgetWindowMessages(UiState& s, HWND h);
+
+// Under the lock: the window of the thread, passing the filter, whose WM_PAINT the thread's
+// loop owes now (parents before children), as the message to give; false when none.
+bool owedPaint(UiState& s, DWORD thread, HWND filter, MSG& out);
+// The window's whole client invalidated and erased, with its children, as a window that has
+// just been shown is (paint.cpp); nothing for a hidden window.
+void exposeWindow(HWND h);
+// The window painted into a picture's DC, whose origin is at the window's client and whose clip
+// holds its place: WM_PAINT with the whole client to paint and erase, the update region the
+// window had kept for its own loop (paint.cpp).
+void paintIntoPicture(HWND h, HDC dc);
+
+// Under the lock: a new top-level window goes on top of the z-order (below the WS_EX_TOPMOST
+// ones unless it is one); a window that goes leaves it and the foreground (places.cpp).
+void placeNewTopLevel(UiState& s, Window& w);
+void forgetPlace(UiState& s, HWND h);
+// The time of the message the calling thread's loop just took, for GetMessageTime.
+void noteMessageTime(DWORD time);
 
 // The name of a system message ("WM_TIMER"), or null when the layer does not know it.
 const char16_t* messageName(UINT msg);

@@ -1,8 +1,9 @@
 // Pictures of windows for people and tests: a window and its visible children painted, as a
 // display would paint them, into one 32-bit DIB section of the graphics engine, and written as
-// a PNG. Each window gets WM_ERASEBKGND and WM_PRINTCLIENT with the one DC, its origin moved to
-// the window's place and the drawing clipped to it; children are painted after their parent,
-// the bottom of the z-order (the last created) first. The controls' own painting asks the parent
+// a PNG. Each window is painted as its loop would paint it (WM_PAINT, whose BeginPaint hands out
+// the one DC with its origin moved to the window's place and the drawing clipped to it, erasing
+// first); children are painted after their parent, the bottom of the z-order (the last created)
+// first. The controls' own painting asks the parent
 // for its colours (WM_CTLCOLOR*) and has owner-drawn items drawn by it (WM_DRAWITEM).
 #include <png.h>
 
@@ -31,8 +32,7 @@ void paintTree(HWND w, HDC dc) {
     if (!GetClientRect(w, &client) || !GetWindowRect(w, &place)) return;  // gone meanwhile
     const int saved = SaveDC(dc);
     (void)IntersectClipRect(dc, 0, 0, client.right, client.bottom);  // the clip only narrows
-    (void)SendMessageW(w, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);  // drawn; the answer is no matter
-    (void)SendMessageW(w, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+    detail::paintIntoPicture(w, dc);
     const std::vector<HWND> children = detail::childrenOf(w);
     for (auto it = children.rbegin(); it != children.rend(); ++it) {
         RECT at{};

@@ -122,6 +122,7 @@ void removeRecord(UiState& s, HWND h) {
         if (other->owner == h) other->owner = nullptr;
     if (w->cls->windows) --w->cls->windows;
     forgetWindowMessages(s, h);
+    forgetPlace(s, h);
     s.windows.erase(key(h));
 }
 
@@ -250,7 +251,9 @@ extern "C" HWND WINAPI CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPC
     w->extra.assign(size_t(cls->wndExtra), 0);
     if (child) findWindow(s, hWndParent)->children.push_back(h);
     ++cls->windows;
+    Window& made = *w;
     s.windows.emplace(key(h), std::move(w));
+    if (!child) placeNewTopLevel(s, made);
     hold.unlock();
 
     CREATESTRUCTW cs{lpParam, hInstance, hMenu,   hWndParent, nHeight,    nWidth,
@@ -263,7 +266,9 @@ extern "C" HWND WINAPI CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPC
         (void)DestroyWindow(h);  // creation failed either way; the caller learns it from null
         return nullptr;
     }
-    return IsWindow(h) ? h : nullptr;
+    if (!IsWindow(h)) return nullptr;
+    exposeWindow(h);  // a window made shown owes all its paint
+    return h;
 }
 
 extern "C" BOOL WINAPI DestroyWindow(HWND hWnd) {
@@ -477,13 +482,13 @@ extern "C" BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow) {
     }
     // The window learns of it before it changes, as on Windows.
     (void)SendMessageW(hWnd, WM_SHOWWINDOW, show ? TRUE : FALSE, 0);  // a notice; its answer means nothing
-    std::lock_guard<std::mutex> hold(s.lock);
-    if (Window* w = findWindow(s, hWnd)) {
-        if (show)
-            w->style |= WS_VISIBLE;
-        else
-            w->style &= ~DWORD(WS_VISIBLE);
-    }
+    // Then as SetWindowPos shows and hides, so what it covered or uncovers is painted; the
+    // commands that show without activating leave the foreground as it is.
+    const bool activates = show && nCmdShow != SW_SHOWNA && nCmdShow != SW_SHOWNOACTIVATE &&
+                           nCmdShow != SW_SHOWMINNOACTIVE && nCmdShow != SW_MINIMIZE;
+    (void)SetWindowPos(hWnd, nullptr, 0, 0, 0, 0,
+                       SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | (activates ? 0 : SWP_NOACTIVATE) |
+                           (show ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));  // a window gone meanwhile is no matter
     return wasVisible;
 }
 

@@ -1,5 +1,5 @@
 // The headless window table: creation and its messages, parents and roots, slots and extra
-// bytes, text, enabled and shown states, thread ownership, and handles that stay dead.
+// bytes, text, enabled and shown states, thread ownership, properties, and handles that stay dead.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <winuser.h>
@@ -235,4 +235,58 @@ TEST(Windows, OnlyTheOwningThreadDestroysAWindow) {
     EXPECT_EQ(attempt.error, DWORD(ERROR_ACCESS_DENIED));
     EXPECT_TRUE(IsWindow(h));
     EXPECT_TRUE(DestroyWindow(h));
+}
+
+namespace {
+
+HANDLE g_propAtNcDestroy = nullptr;
+
+// Reads its "Owner" property as it goes, where a program frees what the property holds.
+LRESULT CALLBACK propertyReadingProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+    if (m == WM_NCDESTROY) g_propAtNcDestroy = GetPropW(h, u"Owner");
+    return DefWindowProcW(h, m, w, l);
+}
+
+}  // namespace
+
+TEST(Windows, PropertiesByNameAndAtomReadBackAndGoWithTheWindow) {
+    uitest::TestClass cls(u"Propped", propertyReadingProc);
+    HWND h = cls.create();
+    ASSERT_NE(h, nullptr);
+    auto data = [](uintptr_t v) { return reinterpret_cast<HANDLE>(v); };
+    const struct {
+        LPCWSTR set;    // the name or atom it is set by
+        LPCWSTR read;   // and read and removed by
+    } cases[] = {
+        {u"Owner", u"Owner"},
+        {u"Owner", u"OWNER"},  // names are compared as atoms are, without regard to case
+        {MAKEINTATOM(0xC123), MAKEINTATOM(0xC123)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(IS_INTRESOURCE(c.read) ? "atom" : "name");
+        EXPECT_EQ(GetPropW(h, c.read), nullptr);
+        ASSERT_TRUE(SetPropW(h, c.set, data(1)));
+        EXPECT_EQ(GetPropW(h, c.read), data(1));
+        ASSERT_TRUE(SetPropW(h, c.read, data(2)));  // replaced, not added
+        EXPECT_EQ(GetPropW(h, c.set), data(2));
+        EXPECT_EQ(RemovePropW(h, c.read), data(2));
+        EXPECT_EQ(GetPropW(h, c.set), nullptr);
+        EXPECT_EQ(RemovePropW(h, c.read), nullptr);
+    }
+    // A name and an atom, and two windows, keep apart.
+    HWND other = cls.create();
+    ASSERT_TRUE(SetPropW(h, u"Owner", data(3)));
+    ASSERT_TRUE(SetPropW(h, MAKEINTATOM(0xC124), data(4)));
+    EXPECT_EQ(GetPropW(other, u"Owner"), nullptr);
+    EXPECT_EQ(GetPropW(h, MAKEINTATOM(0xC124)), data(4));
+    EXPECT_EQ(GetPropW(h, u"Owner"), data(3));
+    EXPECT_FALSE(SetPropW(h, nullptr, data(5)));
+    // Still there as the window goes, gone once it is.
+    g_propAtNcDestroy = nullptr;
+    EXPECT_TRUE(DestroyWindow(h));
+    EXPECT_EQ(g_propAtNcDestroy, data(3));
+    EXPECT_EQ(GetPropW(h, u"Owner"), nullptr);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_WINDOW_HANDLE));
+    EXPECT_FALSE(SetPropW(h, u"Owner", data(6)));
+    EXPECT_TRUE(DestroyWindow(other));
 }

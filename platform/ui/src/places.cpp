@@ -1,0 +1,364 @@
+// Where windows are: SetWindowPos and the placement calls, the z-order of siblings and of the
+// top-level windows, the conversions between client and screen coordinates, and which window
+// lies at a point. Without a frame a window's client origin is its top-left corner, so a
+// window's place on the screen is its own place plus its parents'.
+#include <windows.h>
+#include <wingdi.h>
+#include <winuser.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "ui_state.h"
+#include "win/resource.h"
+
+namespace plat::ui::detail {
+
+namespace {
+
+bool topmost(UiState& s, HWND h) {
+    Window* w = findWindow(s, h);
+    return w && (w->exStyle & WS_EX_TOPMOST);
+}
+
+// Under the lock: the top-level list with the WS_EX_TOPMOST windows first, each kind in order.
+void keepTopmostFirst(UiState& s) {
+    std::stable_partition(s.topLevels.begin(), s.topLevels.end(), [&](HWND h) { return topmost(s, h); });
+}
+
+}  // namespace
+
+void placeNewTopLevel(UiState& s, Window& w) {
+    s.topLevels.insert(s.topLevels.begin(), w.handle);
+    keepTopmostFirst(s);
+}
+
+void forgetPlace(UiState& s, HWND h) {
+    std::erase(s.topLevels, h);
+    if (s.foreground == h) s.foreground = nullptr;
+}
+
+}  // namespace plat::ui::detail
+
+using namespace plat::ui::detail;
+
+namespace {
+
+// Under the lock: where the window's client origin is on the screen.
+POINT originLocked(UiState& s, const Window* w) {
+    POINT p{0, 0};
+    for (; w; w = findWindow(s, w->parent)) {
+        p.x += w->rect.left;
+        p.y += w->rect.top;
+        if (!w->parent) break;
+    }
+    return p;
+}
+
+// Under the lock: the list the window's z-order is kept in (its siblings'), or null.
+std::vector<HWND>* siblingsOf(UiState& s, const Window& w) {
+    if (!w.parent) return &s.topLevels;
+    Window* p = findWindow(s, w.parent);
+    return p ? &p->children : nullptr;
+}
+
+// Under the lock: the window moved in its siblings' z-order as hWndInsertAfter says.
+void reorderLocked(UiState& s, Window& w, HWND after) {
+    if (!w.parent) {
+        if (after == HWND_TOPMOST) w.exStyle |= WS_EX_TOPMOST;
+        if (after == HWND_NOTOPMOST) w.exStyle &= ~DWORD(WS_EX_TOPMOST);
+    }
+    std::vector<HWND>* list = siblingsOf(s, w);
+    if (!list) return;
+    std::erase(*list, w.handle);
+    auto at = list->begin();
+    if (after == HWND_BOTTOM) {
+        at = list->end();
+    } else if (after != HWND_TOP && after != HWND_TOPMOST && after != HWND_NOTOPMOST) {
+        auto it = std::find(list->begin(), list->end(), after);
+        at = it == list->end() ? list->begin() : std::next(it);
+    }
+    list->insert(at, w.handle);
+    if (!w.parent) keepTopmostFirst(s);
+}
+
+bool contains(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
+
+// Under the lock: the deepest shown, enabled child of w at p (w's client coordinates), or w.
+HWND deepestAt(UiState& s, Window& w, POINT p) {
+    for (HWND c : w.children) {
+        Window* cw = findWindow(s, c);
+        if (!cw || !(cw->style & WS_VISIBLE) || (cw->style & WS_DISABLED) || !contains(cw->rect, p)) continue;
+        return deepestAt(s, *cw, POINT{p.x - cw->rect.left, p.y - cw->rect.top});
+    }
+    return w.handle;
+}
+
+bool sameNoCase(const std::u16string& a, LPCWSTR b) { return compareNoCase(a, std::u16string(b)) == 0; }
+
+thread_local DWORD t_messageTime = 0;
+
+}  // namespace
+
+namespace plat::ui::detail {
+
+void noteMessageTime(DWORD time) { t_messageTime = time; }
+
+}  // namespace plat::ui::detail
+
+extern "C" BOOL WINAPI SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy, UINT uFlags) {
+    UiState& s = state();
+    WINDOWPOS wp{hWnd, hWndInsertAfter, X, Y, cx, cy, uFlags};
+    RECT old{};
+    {
+        std::lock_guard<std::mutex> hold(s.lock);
+        Window* w = findWindow(s, hWnd);
+        if (!w) {
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return FALSE;
+        }
+        old = w->rect;
+        if (uFlags & SWP_NOMOVE) {
+            wp.x = old.left;
+            wp.y = old.top;
+        }
+        if (uFlags & SWP_NOSIZE) {
+            wp.cx = old.right - old.left;
+            wp.cy = old.bottom - old.top;
+        }
+    }
+    if (!(uFlags & SWP_NOSENDCHANGING))
+        (void)SendMessageW(hWnd, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&wp));  // may change wp
+    const UINT flags = wp.flags;
+    bool moved, sized, shown = false, hidden = false;
+    RECT placed{};
+    {
+        std::lock_guard<std::mutex> hold(s.lock);
+        Window* w = findWindow(s, hWnd);
+        if (!w) {
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return FALSE;
+        }
+        const int width = std::max(0, wp.cx), height = std::max(0, wp.cy);
+        RECT now = w->rect;
+        if (!(flags & SWP_NOMOVE)) now = RECT{wp.x, wp.y, wp.x + (now.right - now.left), wp.y + (now.bottom - now.top)};
+        if (!(flags & SWP_NOSIZE)) now = RECT{now.left, now.top, now.left + width, now.top + height};
+        moved = now.left != old.left || now.top != old.top;
+        sized = now.right - now.left != old.right - old.left || now.bottom - now.top != old.bottom - old.top;
+        w->rect = now;
+        placed = now;
+        if (!(flags & SWP_NOZORDER)) reorderLocked(s, *w, wp.hwndInsertAfter);
+        if ((flags & SWP_SHOWWINDOW) && !(w->style & WS_VISIBLE)) {
+            w->style |= WS_VISIBLE;
+            shown = true;
+        } else if ((flags & SWP_HIDEWINDOW) && (w->style & WS_VISIBLE)) {
+            w->style &= ~DWORD(WS_VISIBLE);
+            hidden = true;
+        }
+        if (!(flags & SWP_NOACTIVATE) && !w->parent && (w->style & WS_VISIBLE)) s.foreground = hWnd;
+        wp.x = now.left;
+        wp.y = now.top;
+        wp.cx = now.right - now.left;
+        wp.cy = now.bottom - now.top;
+    }
+    // What did not change is told as not asked, so the default sends WM_MOVE and WM_SIZE for
+    // what did.
+    wp.flags = flags | (moved ? 0 : SWP_NOMOVE) | (sized ? 0 : SWP_NOSIZE);
+    (void)SendMessageW(hWnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&wp));  // a notice
+    if (!(flags & SWP_NOREDRAW)) {
+        if (shown || sized) exposeWindow(hWnd);
+        // What the window no longer covers shows its parent again.
+        HWND parent = GetAncestor(hWnd, GA_PARENT);
+        if (parent && (moved || sized || hidden)) {
+            HRGN uncovered = CreateRectRgn(old.left, old.top, old.right, old.bottom);
+            if (!hidden) {
+                HRGN covered = CreateRectRgn(placed.left, placed.top, placed.right, placed.bottom);
+                (void)CombineRgn(uncovered, uncovered, covered, RGN_DIFF);
+                (void)DeleteObject(covered);
+            }
+            (void)RedrawWindow(parent, nullptr, uncovered, RDW_INVALIDATE | RDW_ERASE | RDW_NOCHILDREN);
+            (void)DeleteObject(uncovered);
+        }
+    }
+    return TRUE;
+}
+
+extern "C" BOOL WINAPI GetWindowPlacement(HWND hWnd, WINDOWPLACEMENT* lpwndpl) {
+    if (!lpwndpl) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    UiState& s = state();
+    std::lock_guard<std::mutex> hold(s.lock);
+    Window* w = findWindow(s, hWnd);
+    if (!w) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    *lpwndpl = WINDOWPLACEMENT{};
+    lpwndpl->length = sizeof(WINDOWPLACEMENT);
+    lpwndpl->showCmd = !(w->style & WS_VISIBLE) ? SW_HIDE
+                       : (w->style & WS_MINIMIZE) ? SW_SHOWMINIMIZED
+                       : (w->style & WS_MAXIMIZE) ? SW_SHOWMAXIMIZED
+                                                  : SW_SHOWNORMAL;
+    // Never minimised or maximised here: the places Windows gives for that.
+    lpwndpl->ptMinPosition = POINT{-1, -1};
+    lpwndpl->ptMaxPosition = POINT{-1, -1};
+    lpwndpl->rcNormalPosition = w->rect;
+    return TRUE;
+}
+
+extern "C" BOOL WINAPI SetWindowPlacement(HWND hWnd, const WINDOWPLACEMENT* lpwndpl) {
+    if (!lpwndpl || lpwndpl->length != sizeof(WINDOWPLACEMENT)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    const RECT& r = lpwndpl->rcNormalPosition;
+    if (!SetWindowPos(hWnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE))
+        return FALSE;
+    (void)ShowWindow(hWnd, int(lpwndpl->showCmd));  // the answer is the previous state
+    return TRUE;
+}
+
+extern "C" int WINAPI MapWindowPoints(HWND hWndFrom, HWND hWndTo, LPPOINT lpPoints, UINT cPoints) {
+    UiState& s = state();
+    POINT from{0, 0}, to{0, 0};
+    {
+        std::lock_guard<std::mutex> hold(s.lock);
+        for (auto [h, at] : {std::pair{hWndFrom, &from}, std::pair{hWndTo, &to}}) {
+            if (!h) continue;  // the screen
+            Window* w = findWindow(s, h);
+            if (!w) {
+                SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+                return 0;
+            }
+            *at = originLocked(s, w);
+        }
+    }
+    const LONG dx = from.x - to.x, dy = from.y - to.y;
+    for (UINT i = 0; lpPoints && i < cPoints; ++i) {
+        lpPoints[i].x += dx;
+        lpPoints[i].y += dy;
+    }
+    SetLastError(ERROR_SUCCESS);  // an answer of 0 is offsets of 0, not a failure
+    return MAKELONG(dx, dy);
+}
+
+extern "C" BOOL WINAPI ClientToScreen(HWND hWnd, LPPOINT lpPoint) {
+    if (!lpPoint || !IsWindow(hWnd)) {
+        SetLastError(lpPoint ? ERROR_INVALID_WINDOW_HANDLE : ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    (void)MapWindowPoints(hWnd, nullptr, lpPoint, 1);  // a window that went meanwhile moves nothing
+    return TRUE;
+}
+
+extern "C" BOOL WINAPI ScreenToClient(HWND hWnd, LPPOINT lpPoint) {
+    if (!lpPoint || !IsWindow(hWnd)) {
+        SetLastError(lpPoint ? ERROR_INVALID_WINDOW_HANDLE : ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    (void)MapWindowPoints(nullptr, hWnd, lpPoint, 1);  // a window that went meanwhile moves nothing
+    return TRUE;
+}
+
+extern "C" HWND WINAPI WindowFromPoint(POINT Point) {
+    UiState& s = state();
+    std::lock_guard<std::mutex> hold(s.lock);
+    for (HWND h : s.topLevels) {
+        Window* w = findWindow(s, h);
+        if (!w || !(w->style & WS_VISIBLE) || (w->style & WS_DISABLED) || !contains(w->rect, Point)) continue;
+        return deepestAt(s, *w, POINT{Point.x - w->rect.left, Point.y - w->rect.top});
+    }
+    return nullptr;
+}
+
+extern "C" HWND WINAPI ChildWindowFromPointEx(HWND hwnd, POINT pt, UINT flags) {
+    UiState& s = state();
+    std::lock_guard<std::mutex> hold(s.lock);
+    Window* w = findWindow(s, hwnd);
+    if (!w) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return nullptr;
+    }
+    const RECT client{0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top};
+    if (!contains(client, pt)) return nullptr;
+    for (HWND c : w->children) {
+        Window* cw = findWindow(s, c);
+        if (!cw || !contains(cw->rect, pt)) continue;
+        if ((flags & CWP_SKIPINVISIBLE) && !(cw->style & WS_VISIBLE)) continue;
+        if ((flags & CWP_SKIPDISABLED) && (cw->style & WS_DISABLED)) continue;
+        if ((flags & CWP_SKIPTRANSPARENT) && (cw->exStyle & WS_EX_TRANSPARENT)) continue;
+        return c;
+    }
+    return hwnd;
+}
+
+extern "C" HWND WINAPI ChildWindowFromPoint(HWND hWndParent, POINT Point) {
+    return ChildWindowFromPointEx(hWndParent, Point, CWP_ALL);
+}
+
+extern "C" HWND WINAPI GetWindow(HWND hWnd, UINT uCmd) {
+    UiState& s = state();
+    std::lock_guard<std::mutex> hold(s.lock);
+    Window* w = findWindow(s, hWnd);
+    if (!w) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return nullptr;
+    }
+    if (uCmd == GW_CHILD) return w->children.empty() ? nullptr : w->children.front();
+    if (uCmd == GW_OWNER) return w->owner;
+    std::vector<HWND>* list = siblingsOf(s, *w);
+    if (!list || list->empty()) return nullptr;
+    auto it = std::find(list->begin(), list->end(), hWnd);
+    switch (uCmd) {
+    case GW_HWNDFIRST: return list->front();
+    case GW_HWNDLAST: return list->back();
+    case GW_HWNDNEXT: return it == list->end() || std::next(it) == list->end() ? nullptr : *std::next(it);
+    case GW_HWNDPREV: return it == list->begin() || it == list->end() ? nullptr : *std::prev(it);
+    default:
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+}
+
+extern "C" HWND WINAPI FindWindowW(LPCWSTR lpClassName, LPCWSTR lpWindowName) {
+    UiState& s = state();
+    std::lock_guard<std::mutex> hold(s.lock);
+    for (HWND h : s.topLevels) {
+        Window* w = findWindow(s, h);
+        if (!w || w->destroying) continue;
+        if (lpClassName) {
+            if (IS_INTRESOURCE(lpClassName) ? w->cls->atom != ATOM(reinterpret_cast<ULONG_PTR>(lpClassName))
+                                            : !sameNoCase(w->cls->name, lpClassName))
+                continue;
+        }
+        if (lpWindowName && !sameNoCase(w->text, lpWindowName)) continue;
+        return h;
+    }
+    SetLastError(ERROR_FILE_NOT_FOUND);  // as Windows answers a search that finds nothing
+    return nullptr;
+}
+
+extern "C" HWND WINAPI GetForegroundWindow() {
+    UiState& s = state();
+    std::lock_guard<std::mutex> hold(s.lock);
+    return s.foreground;
+}
+
+extern "C" BOOL WINAPI SetForegroundWindow(HWND hWnd) {
+    UiState& s = state();
+    std::lock_guard<std::mutex> hold(s.lock);
+    Window* w = findWindow(s, hWnd);
+    if (!w) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    while (Window* up = findWindow(s, w->parent)) w = up;
+    s.foreground = w->handle;
+    reorderLocked(s, *w, HWND_TOP);  // activated, it comes to the top
+    return TRUE;
+}
+
+extern "C" LONG WINAPI GetMessageTime() { return LONG(t_messageTime); }

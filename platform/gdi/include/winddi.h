@@ -795,12 +795,7 @@ static_assert(sizeof(FD_DEVICEMETRICS) == 124);
 // --- Blits ---
 typedef struct _BLENDOBJ BLENDOBJ;
 
-// Mixes and ROPs as the DDI carries them.
-#define R2_BLACK 1
-#define R2_NOT 6
-#define R2_XORPEN 7
-#define R2_COPYPEN 13
-#define R2_WHITE 16
+// Mixes (two R2_* codes of wingdi.h, foreground low) and ROPs as the DDI carries them.
 
 // --- Document control ---
 #define ED_ABORTDOC 0x00000001

@@ -152,6 +152,11 @@ typedef struct tagPALETTEENTRY {
     BYTE peFlags;
 } PALETTEENTRY, *PPALETTEENTRY, *LPPALETTEENTRY;
 
+// Palette entry flags.
+#define PC_RESERVED 0x01
+#define PC_EXPLICIT 0x02
+#define PC_NOCOLLAPSE 0x04
+
 typedef struct tagLOGPALETTE {
     WORD palVersion;
     WORD palNumEntries;
@@ -172,6 +177,9 @@ typedef struct tagLOGBRUSH {
 #define CBM_INIT 0x04L
 
 #define RGB(r, g, b) ((COLORREF)(((BYTE)(r) | ((WORD)((BYTE)(g)) << 8)) | (((DWORD)(BYTE)(b)) << 16)))
+// A colour to be matched against the DC's selected palette; on the 24-bit screen and bitmaps
+// with their own colours it is the colour itself.
+#define PALETTERGB(r, g, b) (0x02000000 | RGB(r, g, b))
 #define GetRValue(rgb) (LOBYTE(rgb))
 #define GetGValue(rgb) (LOBYTE(((WORD)(rgb)) >> 8))
 #define GetBValue(rgb) (LOBYTE((rgb) >> 16))
@@ -217,6 +225,44 @@ typedef struct tagLOGBRUSH {
 #define BLACKNESS (DWORD)0x00000042
 #define WHITENESS (DWORD)0x00FF0062
 
+// The mixes of SetROP2: how a pen or a shape's brush combines with what is there. Bit
+// (pen << 1 | destination) of code - 1 is the result's bit.
+#define R2_BLACK 1
+#define R2_NOTMERGEPEN 2
+#define R2_MASKNOTPEN 3
+#define R2_NOTCOPYPEN 4
+#define R2_MASKPENNOT 5
+#define R2_NOT 6
+#define R2_XORPEN 7
+#define R2_NOTMASKPEN 8
+#define R2_MASKPEN 9
+#define R2_NOTXORPEN 10
+#define R2_NOP 11
+#define R2_MERGENOTPEN 12
+#define R2_COPYPEN 13
+#define R2_MERGEPENNOT 14
+#define R2_MERGEPEN 15
+#define R2_WHITE 16
+
+// Stretching modes: how pixels a shrinking stretch drops are combined.
+#define BLACKONWHITE 1
+#define WHITEONBLACK 2
+#define COLORONCOLOR 3
+#define HALFTONE 4
+
+// Mapping modes and text alignment.
+#define MM_TEXT 1
+#define MM_ISOTROPIC 7
+#define MM_ANISOTROPIC 8
+#define TA_NOUPDATECP 0
+#define TA_UPDATECP 1
+#define TA_LEFT 0
+#define TA_RIGHT 2
+#define TA_CENTER 6
+#define TA_TOP 0
+#define TA_BOTTOM 8
+#define TA_BASELINE 24
+
 // Pens, brushes and regions.
 #define PS_SOLID 0
 #define PS_DASH 1
@@ -255,6 +301,9 @@ typedef struct tagLOGBRUSH {
 #define OPAQUE 2
 #define FW_NORMAL 400
 #define FW_BOLD 700
+#define OUT_DEFAULT_PRECIS 0
+#define CLIP_DEFAULT_PRECIS 0
+#define DEFAULT_QUALITY 0
 #define WHITE_BRUSH 0
 #define NULL_BRUSH 5
 #define BLACK_PEN 7
@@ -342,6 +391,11 @@ WINBASEAPI HBRUSH WINAPI CreateSolidBrush(COLORREF color);
 WINBASEAPI HBRUSH WINAPI CreateHatchBrush(int iHatch, COLORREF color);
 WINBASEAPI HBRUSH WINAPI CreatePatternBrush(HBITMAP hbm);
 WINBASEAPI HFONT WINAPI CreateFontIndirectW(const LOGFONTW* lplf);
+// The font of those LOGFONTW fields; a face longer than the record holds is cut short.
+WINBASEAPI HFONT WINAPI CreateFontW(int cHeight, int cWidth, int cEscapement, int cOrientation, int cWeight,
+                                    DWORD bItalic, DWORD bUnderline, DWORD bStrikeOut, DWORD iCharSet,
+                                    DWORD iOutPrecision, DWORD iClipPrecision, DWORD iQuality, DWORD iPitchAndFamily,
+                                    LPCWSTR pszFaceName);
 // The character set, code page and font signature of one of the Windows character sets, found by
 // its character set (the value itself in the pointer), its code page (likewise) or a font
 // signature's code-page bits (the first set bit); FALSE for one the table does not hold.
@@ -405,12 +459,22 @@ WINBASEAPI HBITMAP WINAPI CreateDIBitmap(HDC hdc, const BITMAPINFOHEADER* pbmih,
                                          const BITMAPINFO* pbmi, UINT iUsage);
 WINBASEAPI int WINAPI GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT cLines, LPVOID lpvBits, LPBITMAPINFO lpbmi,
                                 UINT usage);
+// Writes cLines rows of the DIB (1, 4, 8, 16, 24 or 32 bits, its width the bitmap's) into the
+// bitmap from row start on, counted from the bottom of a bottom-up DIB and from the top of a
+// top-down one; the colours go through the DIB's table to the nearest the bitmap holds (a table
+// the same as the bitmap's keeps the indices). Answers the rows written; hdc is a screen or
+// memory DC.
+WINBASEAPI int WINAPI SetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT cLines, const VOID* lpBits,
+                                const BITMAPINFO* lpbmi, UINT ColorUse);
 // Logical palettes: selecting one into a DC gives back the one it replaces (a DC starts with
 // the stock DEFAULT_PALETTE); realising answers the number of entries mapped. A 24-bit screen
 // needs no mapping, so realising changes no pixels.
 WINBASEAPI HPALETTE WINAPI CreatePalette(const LOGPALETTE* plpal);
 WINBASEAPI HPALETTE WINAPI SelectPalette(HDC hdc, HPALETTE hPal, BOOL bForceBkgd);
 WINBASEAPI UINT WINAPI RealizePalette(HDC hdc);
+// The entry of the logical palette nearest the colour (its flag byte, as PALETTERGB sets it, is
+// not part of the colour); CLR_INVALID for a handle that is no palette.
+WINBASEAPI UINT WINAPI GetNearestPaletteIndex(HPALETTE h, COLORREF color);
 
 // A memory device context, compatible with the screen (hdc null, the screen DC or another
 // memory DC; a printer DC is refused); a bitmap selected into it is the source of BitBlt, and
@@ -429,6 +493,31 @@ WINBASEAPI BOOL WINAPI RestoreDC(HDC hdc, int nSavedDC);
 WINBASEAPI BOOL WINAPI SetViewportOrgEx(HDC hdc, int x, int y, LPPOINT lppt);
 WINBASEAPI BOOL WINAPI OffsetViewportOrgEx(HDC hdc, int x, int y, LPPOINT lppt);
 WINBASEAPI BOOL WINAPI GetViewportOrgEx(HDC hdc, LPPOINT lppt);
+// Mapping modes: a logical point p lies on the device at (p - window origin) x viewport extent /
+// window extent + viewport origin. MM_TEXT keeps both extents 1 and ignores setting them;
+// MM_ISOTROPIC shrinks one viewport extent so both axes keep the same scale (the window extent
+// is set first); MM_ANISOTROPIC takes them as given. Changing the mode keeps the extents, MM_TEXT
+// making them 1 again. Every drawing call, clip rectangle and text measure is in logical units.
+WINBASEAPI int WINAPI SetMapMode(HDC hdc, int iMode);
+WINBASEAPI int WINAPI GetMapMode(HDC hdc);
+WINBASEAPI BOOL WINAPI SetWindowOrgEx(HDC hdc, int x, int y, LPPOINT lppt);
+WINBASEAPI BOOL WINAPI GetWindowOrgEx(HDC hdc, LPPOINT lppt);
+WINBASEAPI BOOL WINAPI SetWindowExtEx(HDC hdc, int x, int y, LPSIZE lpsz);
+WINBASEAPI BOOL WINAPI GetWindowExtEx(HDC hdc, LPSIZE lpsize);
+WINBASEAPI BOOL WINAPI SetViewportExtEx(HDC hdc, int x, int y, LPSIZE lpsz);
+WINBASEAPI BOOL WINAPI GetViewportExtEx(HDC hdc, LPSIZE lpsize);
+WINBASEAPI BOOL WINAPI LPtoDP(HDC hdc, LPPOINT lppt, int c);
+WINBASEAPI BOOL WINAPI DPtoLP(HDC hdc, LPPOINT lppt, int c);
+// The mix (R2_*) lines and the inside of shapes are drawn with; a printer's driver gets it with
+// its path calls. Text and blits keep their own.
+WINBASEAPI int WINAPI SetROP2(HDC hdc, int rop2);
+// Where text lies against its point: TA_LEFT, TA_RIGHT or TA_CENTER with TA_TOP, TA_BOTTOM or
+// TA_BASELINE; TA_UPDATECP draws at the current position and moves it past the text.
+WINBASEAPI UINT WINAPI SetTextAlign(HDC hdc, UINT align);
+// How stretching combines source pixels: HALFTONE averages the source area under each target
+// pixel, COLORONCOLOR (and BLACKONWHITE, WHITEONBLACK, the first being a DC's default) take the
+// nearest one. A printer's driver gets the mode with its stretch calls.
+WINBASEAPI int WINAPI SetStretchBltMode(HDC hdc, int mode);
 WINBASEAPI BOOL WINAPI StretchBlt(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdcSrc, int xSrc,
                                   int ySrc, int wSrc, int hSrc, DWORD rop);
 // The width and height of the text in the DC's font.

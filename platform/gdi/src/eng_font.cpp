@@ -431,6 +431,7 @@ void layoutString(Str& s, Font* f, LONG x, LONG y, const WCHAR* text, size_t n, 
     // with the escapement.
     const double c = std::cos(f->angle), sn = std::sin(f->angle);
     double penX = x * 64.0 + f->ascentPixels * 64.0 * sn, penY = y * 64.0 + f->ascentPixels * 64.0 * c;
+    const double startX = penX, startY = penY;
     LONG minX = x, minY = y, maxX = x, maxY = y;
     for (size_t i = 0; i < n; ++i) {
         GLYPHPOS& gp = s.positions[i];
@@ -449,6 +450,7 @@ void layoutString(Str& s, Font* f, LONG x, LONG y, const WCHAR* text, size_t n, 
         minY = std::min(minY, gp.ptl.y), maxY = std::max(maxY, gp.ptl.y);
     }
     maxX = std::max(maxX, LONG(std::lround(penX / 64)));
+    s.advance = std::hypot(penX - startX, penY - startY) / 64;
     so.cGlyphs = ULONG(n);
     so.flAccel = (f->angle == 0 ? SO_HORIZONTAL : 0) | (dx ? 0 : SO_FLAG_DEFAULT_PLACEMENT);
     so.rclBkGround = f->angle == 0 ? RECTL{x, y, maxX, y + f->ascentPixels + f->descentPixels}

@@ -56,6 +56,7 @@ struct Str : STROBJ {
     std::vector<GLYPHPOS> positions;
     std::vector<WCHAR> text;
     bool enumerated = false;
+    double advance = 0;  // how far the pen went along the baseline, in pixels
 };
 // The string's glyphs from the reference point (the top left of the first cell), advancing by
 // FreeType's hinted advances or by the caller's spacing.

@@ -4,9 +4,11 @@
 #include "eng_objects.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <utility>
 
 namespace eng {
 namespace {
@@ -420,7 +422,7 @@ WINBASEAPI BOOL APIENTRY EngCopyBits(SURFOBJ* psoDest, SURFOBJ* psoSrc, CLIPOBJ*
 
 WINBASEAPI BOOL APIENTRY EngStretchBltROP(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco,
                                           XLATEOBJ* pxlo, COLORADJUSTMENT*, POINTL*, RECTL* prclDest,
-                                          RECTL* prclSrc, POINTL* pptlMask, ULONG, BRUSHOBJ* pbo, DWORD rop4) {
+                                          RECTL* prclSrc, POINTL* pptlMask, ULONG iMode, BRUSHOBJ* pbo, DWORD rop4) {
     const BYTE fore = BYTE(rop4), back = BYTE(rop4 >> 8);
     if (!psoDest || !prclDest || ((ropUsesSource(fore) || ropUsesSource(back)) && (!psoSrc || !prclSrc)) ||
         (fore != back && !psoMask)) {
@@ -430,25 +432,64 @@ WINBASEAPI BOOL APIENTRY EngStretchBltROP(SURFOBJ* psoDest, SURFOBJ* psoSrc, SUR
     const RECTL d = *prclDest;
     const RECTL s = prclSrc ? *prclSrc : RECTL{0, 0, 1, 1};
     const LONG dw = d.right - d.left, dh = d.bottom - d.top;
+    const LONG sw = s.right - s.left, sh = s.bottom - s.top;
     if (dw == 0 || dh == 0) return TRUE;
-    // Nearest source pixel of each target pixel centre; negative extents mirror.
-    auto srcAt = [&](LONG x, LONG y, LONG ox, LONG oy) {
-        const LONG sx = s.left + LONG(((LONGLONG(x - ox) * 2 + 1) * (s.right - s.left)) / (2LL * dw));
-        const LONG sy = s.top + LONG(((LONGLONG(y - oy) * 2 + 1) * (s.bottom - s.top)) / (2LL * dh));
-        return POINTL{sx, sy};
+    // Where a target pixel's centre falls in the source, by its place along the target (from
+    // d.left, whichever way the target runs); extents of opposite signs mirror.
+    auto floorDiv = [](LONGLONG a, LONGLONG b) { return LONG(a / b - ((a % b != 0) && ((a < 0) != (b < 0)))); };
+    auto srcAt = [&](LONG x, LONG y) {
+        return POINTL{s.left + floorDiv((2LL * (x - d.left) + 1) * sw, 2LL * dw),
+                      s.top + floorDiv((2LL * (y - d.top) + 1) * sh, 2LL * dh)};
     };
     const RECTL rect{std::min(d.left, d.right), std::min(d.top, d.bottom), std::max(d.left, d.right),
                      std::max(d.top, d.bottom)};
-    // Stretch into a bitmap of the target's size first, then blit that with the mask and ROP.
+    // Stretch into a bitmap of the target's size first (in the target's colour values), then
+    // blit that with the mask and ROP.
     auto stretched = makeBitmap(rect.right - rect.left, rect.bottom - rect.top, BMF_24BPP);
     const bool needSource = ropUsesSource(fore) || ropUsesSource(back);
-    if (needSource)
+    // Halftoning averages colours, which needs the target's palette: the engine's translation
+    // carries it; without one the values are packed colours already.
+    const Palette* targetColours = pxlo ? &static_cast<Xlate*>(pxlo)->dst : nullptr;
+    Palette packed;
+    if (!targetColours && bitsPerPixel(psoDest->iBitmapFormat) >= 24) {
+        packed.mode = PAL_BGR;
+        targetColours = &packed;
+    }
+    const bool halftone = iMode == HALFTONE && targetColours;
+    if (needSource && halftone) {
+        // Each target pixel is the average of the source area under it, each source pixel
+        // weighed by how much of it lies there.
+        auto span = [](LONG at, LONG from, LONG length, LONG start, LONG extent) {
+            const double a = start + double(at - from) * extent / length, b = start + double(at + 1 - from) * extent / length;
+            return std::pair<double, double>{std::min(a, b), std::max(a, b)};
+        };
+        for (LONG y = 0; y < stretched->sizlBitmap.cy; ++y) {
+            const auto [y0, y1] = span(rect.top + y, d.top, dh, s.top, sh);
+            for (LONG x = 0; x < stretched->sizlBitmap.cx; ++x) {
+                const auto [x0, x1] = span(rect.left + x, d.left, dw, s.left, sw);
+                double r = 0, g = 0, b = 0, total = 0;
+                for (LONG sy = LONG(std::floor(y0)); sy < LONG(std::ceil(y1)); ++sy) {
+                    const double wy = std::min(y1, sy + 1.0) - std::max(y0, double(sy));
+                    for (LONG sx = LONG(std::floor(x0)); sx < LONG(std::ceil(x1)); ++sx) {
+                        const double w = wy * (std::min(x1, sx + 1.0) - std::max(x0, double(sx)));
+                        if (w <= 0) continue;
+                        const COLORREF c = toColorref(*targetColours, translate(pxlo, readPixel(psoSrc, sx, sy)));
+                        r += w * GetRValue(c), g += w * GetGValue(c), b += w * GetBValue(c), total += w;
+                    }
+                }
+                if (total <= 0) continue;
+                const COLORREF mean = RGB(LONG(std::lround(r / total)), LONG(std::lround(g / total)),
+                                          LONG(std::lround(b / total)));
+                writePixel(stretched.get(), x, y, colorrefTo(*targetColours, mean));
+            }
+        }
+    } else if (needSource) {
         for (LONG y = 0; y < stretched->sizlBitmap.cy; ++y)
             for (LONG x = 0; x < stretched->sizlBitmap.cx; ++x) {
-                const POINTL at = srcAt(rect.left + x, rect.top + y, d.left < d.right ? d.left : d.right,
-                                        d.top < d.bottom ? d.top : d.bottom);
+                const POINTL at = srcAt(rect.left + x, rect.top + y);
                 writePixel(stretched.get(), x, y, translate(pxlo, readPixel(psoSrc, at.x, at.y)));
             }
+    }
     POINTL origin{0, 0};
     RECTL target = rect;
     return EngBitBlt(psoDest, needSource ? stretched.get() : nullptr, psoMask, pco, nullptr, &target,

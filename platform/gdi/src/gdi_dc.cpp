@@ -532,6 +532,28 @@ WINBASEAPI HFONT WINAPI CreateFontIndirectW(const LOGFONTW* lplf) {
     return reinterpret_cast<HFONT>(plat::registerHandle(f));
 }
 
+WINBASEAPI HFONT WINAPI CreateFontW(int cHeight, int cWidth, int cEscapement, int cOrientation, int cWeight,
+                                    DWORD bItalic, DWORD bUnderline, DWORD bStrikeOut, DWORD iCharSet,
+                                    DWORD iOutPrecision, DWORD iClipPrecision, DWORD iQuality, DWORD iPitchAndFamily,
+                                    LPCWSTR pszFaceName) {
+    LOGFONTW lf{};
+    lf.lfHeight = cHeight;
+    lf.lfWidth = cWidth;
+    lf.lfEscapement = cEscapement;
+    lf.lfOrientation = cOrientation;
+    lf.lfWeight = cWeight;
+    lf.lfItalic = BYTE(bItalic);
+    lf.lfUnderline = BYTE(bUnderline);
+    lf.lfStrikeOut = BYTE(bStrikeOut);
+    lf.lfCharSet = BYTE(iCharSet);
+    lf.lfOutPrecision = BYTE(iOutPrecision);
+    lf.lfClipPrecision = BYTE(iClipPrecision);
+    lf.lfQuality = BYTE(iQuality);
+    lf.lfPitchAndFamily = BYTE(iPitchAndFamily);
+    for (size_t i = 0; pszFaceName && pszFaceName[i] && i + 1 < LF_FACESIZE; ++i) lf.lfFaceName[i] = pszFaceName[i];
+    return CreateFontIndirectW(&lf);
+}
+
 WINBASEAPI HBITMAP WINAPI CreateBitmap(int nWidth, int nHeight, UINT nPlanes, UINT nBitCount, const void* lpBits) {
     static constexpr struct {
         UINT bits;
@@ -587,7 +609,7 @@ WINBASEAPI int WINAPI IntersectClipRect(HDC hdc, int left, int top, int right, i
     auto dc = dcOf(hdc);
     if (!dc) return fail(ERROR_INVALID_HANDLE, ERROR);
     // Logical coordinates; the clip is kept on the surface.
-    const RECTL r{left + dc->origin.x, top + dc->origin.y, right + dc->origin.x, bottom + dc->origin.y};
+    const RECTL r = toDeviceRect(*dc, left, top, right, bottom);
     dc->clip = dc->clip ? intersect(*dc->clip, r) : rectRegion(r);
     return dc->clip->rects.empty() ? NULLREGION : dc->clip->rects.size() == 1 ? SIMPLEREGION : COMPLEXREGION;
 }
@@ -673,7 +695,8 @@ WINBASEAPI int WINAPI GetClipBox(HDC hdc, LPRECT lprect) {
     const Region visible = dc->clip ? intersect(*dc->clip, surfaceBounds(*dc)) : rectRegion(surfaceBounds(*dc));
     RECTL b = visible.bounds();
     // In logical coordinates.
-    *lprect = RECT{b.left - dc->origin.x, b.top - dc->origin.y, b.right - dc->origin.x, b.bottom - dc->origin.y};
+    const POINT lt = toLogical(*dc, b.left, b.top), rb = toLogical(*dc, b.right, b.bottom);
+    *lprect = RECT{std::min(lt.x, rb.x), std::min(lt.y, rb.y), std::max(lt.x, rb.x), std::max(lt.y, rb.y)};
     return regionKind(visible);
 }
 
@@ -737,8 +760,9 @@ WINBASEAPI int WINAPI SaveDC(HDC hdc) {
     auto dc = dcOf(hdc);
     if (!dc) return fail(ERROR_INVALID_HANDLE, 0);
     dc->saved.push_back(DeviceContext::Saved{dc->penHandle, dc->brushHandle, dc->fontHandle, dc->pen, dc->brush,
-                                             dc->font, dc->clip, dc->current, dc->origin, dc->textColor, dc->bkColor,
-                                             dc->bkMode, dc->fillMode});
+                                             dc->font, dc->clip, dc->current, dc->origin, dc->mapping, dc->textColor,
+                                             dc->bkColor, dc->bkMode, dc->fillMode, dc->rop2, dc->textAlign,
+                                             dc->stretchMode});
     return int(dc->saved.size());
 }
 
@@ -751,12 +775,19 @@ WINBASEAPI BOOL WINAPI RestoreDC(HDC hdc, int nSavedDC) {
     if (level < 1 || level > depth) return fail(ERROR_INVALID_PARAMETER, FALSE);
     DeviceContext::Saved s = std::move(dc->saved[size_t(level - 1)]);
     dc->saved.resize(size_t(level - 1));
+    if (std::memcmp(&s.mapping, &dc->mapping, sizeof(s.mapping)) != 0) {
+        // Fonts realised at the other scale are of no use at this one.
+        dc->realized.reset();
+        dc->fontCache.clear();
+    }
+    dc->mapping = s.mapping;
     switchFont(*dc, std::move(s.font));
     dc->penHandle = s.penHandle, dc->brushHandle = s.brushHandle, dc->fontHandle = s.fontHandle;
     dc->pen = std::move(s.pen), dc->brush = std::move(s.brush);
     dc->clip = std::move(s.clip);
     dc->current = s.current, dc->origin = s.origin;
     dc->textColor = s.textColor, dc->bkColor = s.bkColor, dc->bkMode = s.bkMode, dc->fillMode = s.fillMode;
+    dc->rop2 = s.rop2, dc->textAlign = s.textAlign, dc->stretchMode = s.stretchMode;
     return TRUE;
 }
 

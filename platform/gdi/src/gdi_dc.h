@@ -66,10 +66,19 @@ struct DeviceContext : plat::KernelObject {
     std::vector<std::pair<std::shared_ptr<FontObject>, std::unique_ptr<Font>>> fontCache;
     std::optional<Region> clip;
     POINT current{0, 0};
-    POINT origin{0, 0};  // the viewport origin: where logical (0, 0) lies on the surface
+    POINT origin{0, 0};  // the viewport origin: where the window origin lies on the surface
+    // The mapping of logical units to the surface's (see SetMapMode).
+    struct Mapping {
+        int mode = MM_TEXT;
+        POINT windowOrg{0, 0};
+        SIZE windowExt{1, 1}, viewportExt{1, 1};
+    } mapping;
     COLORREF textColor = 0, bkColor = 0xFFFFFF;
     int bkMode = OPAQUE, fillMode = ALTERNATE;
-    // What SaveDC keeps: the pen, brush and font, the clip, origin, position, colours and modes.
+    int rop2 = R2_COPYPEN;
+    UINT textAlign = TA_LEFT | TA_TOP | TA_NOUPDATECP;
+    int stretchMode = BLACKONWHITE;
+    // What SaveDC keeps: the pen, brush and font, the clip, mapping, position, colours and modes.
     struct Saved {
         HGDIOBJ penHandle, brushHandle, fontHandle;
         std::shared_ptr<PenObject> pen;
@@ -77,8 +86,11 @@ struct DeviceContext : plat::KernelObject {
         std::shared_ptr<FontObject> font;
         std::optional<Region> clip;
         POINT current, origin;
+        Mapping mapping;
         COLORREF textColor, bkColor;
-        int bkMode, fillMode;
+        int bkMode, fillMode, rop2;
+        UINT textAlign;
+        int stretchMode;
     };
     std::vector<Saved> saved;
     ~DeviceContext() override;
@@ -93,6 +105,16 @@ std::unique_ptr<Surface> dibSurface(const void* bits, const BITMAPINFO* bmi, Pal
 // The selected font realised for the DC's device (a memory DC's at 96 dpi); null when no font
 // file serves it.
 Font* dcFont(DeviceContext& dc);
+// A logical point on the DC's surface and back, rounded as Windows rounds (halves away from 0).
+POINT toDevice(const DeviceContext& dc, LONG x, LONG y);
+POINT toLogical(const DeviceContext& dc, LONG x, LONG y);
+// A logical rectangle on the surface, its sides in order whichever way the mapping turns them.
+RECTL toDeviceRect(const DeviceContext& dc, LONG left, LONG top, LONG right, LONG bottom);
+// How many surface pixels one logical unit is along each axis (the sign says its direction).
+double scaleX(const DeviceContext& dc);
+double scaleY(const DeviceContext& dc);
+// Whether logical units are the surface's pixels (as MM_TEXT makes them).
+bool identityScale(const DeviceContext& dc);
 // The screen DC CreateDCW gives for the "DISPLAY" driver.
 HDC createDisplayDc();
 // Selects the font object, keeping (on a memory DC) what was realised for the one before.

@@ -191,6 +191,65 @@ WINBASEAPI int WINAPI GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT cLines, L
     return int(lines);
 }
 
+WINBASEAPI int WINAPI SetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT cLines, const VOID* lpBits,
+                                const BITMAPINFO* lpbmi, UINT ColorUse) {
+    auto dc = dcOf(hdc);
+    auto bm = objectOf<BitmapObject>(hbm);
+    if (!dc || dc->device || !bm || !bm->surface) return SetLastError(ERROR_INVALID_HANDLE), 0;
+    if (!lpBits || !lpbmi || ColorUse != DIB_RGB_COLORS || lpbmi->bmiHeader.biSize < sizeof(BITMAPINFOHEADER))
+        return SetLastError(ERROR_INVALID_PARAMETER), 0;
+    Surface& target = *bm->surface;
+    const LONG width = target.sizlBitmap.cx, height = target.sizlBitmap.cy;
+    const BITMAPINFOHEADER& h = lpbmi->bmiHeader;
+    // The DIB's rows are the bitmap's rows from `start`: its height is the rows it carries.
+    if (h.biWidth != width || start >= UINT(height)) return SetLastError(ERROR_INVALID_PARAMETER), 0;
+    const UINT lines = std::min<UINT>(cLines, UINT(height) - start);
+    BITMAPINFOHEADER rowsHeader = h;
+    rowsHeader.biHeight = h.biHeight < 0 ? -LONG(lines) : LONG(lines);
+    // The colour table follows the header as the caller gave it.
+    std::vector<BYTE> info(h.biSize + 256 * sizeof(RGBQUAD) + 3 * sizeof(DWORD));
+    std::memcpy(info.data(), lpbmi, h.biSize);
+    std::memcpy(info.data(), &rowsHeader, sizeof(rowsHeader));
+    const size_t tableBytes = h.biBitCount <= 8 ? (h.biClrUsed ? std::min<DWORD>(h.biClrUsed, 256) : (1u << h.biBitCount)) * sizeof(RGBQUAD)
+                              : h.biCompression == BI_BITFIELDS ? 3 * sizeof(DWORD)
+                                                                : 0;
+    if (lines == 0 || h.biBitCount > 32) return SetLastError(ERROR_INVALID_PARAMETER), 0;
+    std::memcpy(info.data() + h.biSize, reinterpret_cast<const BYTE*>(lpbmi) + h.biSize, tableBytes);
+    Palette palette;
+    auto dib = dibSurface(lpBits, reinterpret_cast<const BITMAPINFO*>(info.data()), palette);
+    if (!dib) return SetLastError(ERROR_INVALID_PARAMETER), 0;
+    // A table the same as the bitmap's own keeps the indices: nearest colours would fold equal
+    // entries into the first.
+    const bool sameIndexed = bm->palette.mode == PAL_INDEXED && palette.mode == PAL_INDEXED &&
+                             dib->iBitmapFormat == target.iBitmapFormat && palette.colors == bm->palette.colors;
+    auto xlate = makeXlate(dib->iBitmapFormat, &palette, bm->palette);
+    const bool topDown = h.biHeight < 0;
+    for (UINT r = 0; r < lines; ++r) {
+        // Row r of the DIB surface is its r-th row from the top as stored.
+        const LONG y = topDown ? LONG(start + r) : height - 1 - LONG(start) - LONG(lines - 1 - r);
+        for (LONG x = 0; x < width; ++x) {
+            const ULONG v = readPixel(dib.get(), x, LONG(r));
+            writePixel(&target, x, y, sameIndexed ? v : XLATEOBJ_iXlate(xlate.get(), v));
+        }
+    }
+    return int(lines);
+}
+
+WINBASEAPI UINT WINAPI GetNearestPaletteIndex(HPALETTE h, COLORREF color) {
+    auto p = objectOf<PaletteObject>(h);
+    if (!p || p->entries.empty()) return SetLastError(ERROR_INVALID_HANDLE), CLR_INVALID;
+    UINT best = 0;
+    LONG bestDistance = -1;
+    for (size_t i = 0; i < p->entries.size(); ++i) {
+        const PALETTEENTRY& e = p->entries[i];
+        const LONG dr = LONG(e.peRed) - GetRValue(color), dg = LONG(e.peGreen) - GetGValue(color),
+                   db = LONG(e.peBlue) - GetBValue(color);
+        const LONG d = dr * dr + dg * dg + db * db;
+        if (bestDistance < 0 || d < bestDistance) best = UINT(i), bestDistance = d;
+    }
+    return best;
+}
+
 WINBASEAPI HPALETTE WINAPI CreatePalette(const LOGPALETTE* plpal) {
     if (!plpal || plpal->palVersion != 0x300 || plpal->palNumEntries == 0)
         return SetLastError(ERROR_INVALID_PARAMETER), nullptr;

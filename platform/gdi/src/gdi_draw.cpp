@@ -3,8 +3,8 @@
 // attributes and brushes, text becomes a string of FreeType glyphs, and bitmaps and DIBs become
 // surfaces with their colour translation. A printer DC hands them to the driver's hooked entry
 // points; a memory DC's bitmap is the engine's own, so the engine's Eng* calls draw on it, as
-// Windows' engine does for the surfaces it manages. Coordinates are logical: the DC's viewport
-// origin puts them on the surface.
+// Windows' engine does for the surfaces it manages. Coordinates are logical: the DC's mapping
+// (gdi_mapping.cpp) puts them on the surface.
 #include "gdi_dc.h"
 
 #include <algorithm>
@@ -25,7 +25,9 @@ struct Target {
     bool empty = false;  // the clip leaves nothing to draw
     bool engine() const { return device == nullptr; }
     // A logical point on the surface.
-    POINT at(LONG x, LONG y) const { return POINT{x + dc->origin.x, y + dc->origin.y}; }
+    POINT at(LONG x, LONG y) const { return toDevice(*dc, x, y); }
+    // The mix lines and shapes are drawn with, foreground and background alike.
+    MIX mix() const { return MIX(dc->rop2) | MIX(dc->rop2) << 8; }
 };
 
 bool target(HDC hdc, Target& t) {
@@ -116,7 +118,8 @@ bool dcPen(PenAttrs& a, Brush& b, const Target& t) {
     LINEATTRS& la = a.la;
     const bool geometric = (p->style & PS_GEOMETRIC) || p->width > 1;
     la.fl = geometric ? LA_GEOMETRIC : 0;
-    if (geometric) la.elWidth.e = FLOAT(p->width);
+    // A geometric pen's width is in logical units.
+    if (geometric) la.elWidth.e = FLOAT(identityScale(*t.dc) ? double(p->width) : p->width * std::fabs(scaleX(*t.dc)));
     else la.elWidth.l = 1;
     switch (p->style & 0xF000) {
         case PS_JOIN_BEVEL: la.iJoin = JOIN_BEVEL; break;
@@ -172,21 +175,38 @@ BOOL drawPath(const Target& t, Path& path, bool fill) {
     if (withPen && withBrush && (t.engine() || hooked(t, HOOK_STROKEANDFILLPATH))) {
         auto both = entry<PFN_DrvStrokeAndFillPath>(t, HOOK_STROKEANDFILLPATH, INDEX_DrvStrokeAndFillPath,
                                                     EngStrokeAndFillPath);
-        return both ? both(t.surface, &path, &clip, &identity, &penBrush, &pen.la, &fillBrush, &origin, kCopyPen,
+        return both ? both(t.surface, &path, &clip, &identity, &penBrush, &pen.la, &fillBrush, &origin, t.mix(),
                            fillMode)
                     : notHooked();
     }
     BOOL ok = TRUE;
     if (withBrush) {
         auto fillFn = entry<PFN_DrvFillPath>(t, HOOK_FILLPATH, INDEX_DrvFillPath, EngFillPath);
-        ok = fillFn ? fillFn(t.surface, &path, &clip, &fillBrush, &origin, kCopyPen, fillMode) : notHooked();
+        ok = fillFn ? fillFn(t.surface, &path, &clip, &fillBrush, &origin, t.mix(), fillMode) : notHooked();
         path.cursor = 0;
     }
     if (ok && withPen) {
         auto stroke = entry<PFN_DrvStrokePath>(t, HOOK_STROKEPATH, INDEX_DrvStrokePath, EngStrokePath);
-        ok = stroke ? stroke(t.surface, &path, &clip, &identity, &penBrush, &origin, &pen.la, kCopyPen) : notHooked();
+        ok = stroke ? stroke(t.surface, &path, &clip, &identity, &penBrush, &origin, &pen.la, t.mix()) : notHooked();
     }
     return ok;
+}
+
+// A rectangle's logical sides on the surface: in the caller's order where the mapping keeps
+// the axes' directions (so MM_TEXT gives the driver what it gave before), else turned back.
+RECTL deviceSides(const Target& t, LONG left, LONG top, LONG right, LONG bottom) {
+    POINT a = t.at(left, top), b = t.at(right, bottom);
+    if (scaleX(*t.dc) < 0) std::swap(a.x, b.x);
+    if (scaleY(*t.dc) < 0) std::swap(a.y, b.y);
+    return RECTL{a.x, a.y, b.x, b.y};
+}
+
+// Surface points as one figure.
+void addDevicePolyline(Path& p, const POINT* pts, size_t n) {
+    p.moveTo(toFix(pts[0].x, pts[0].y));
+    std::vector<POINTFIX> rest;
+    for (size_t i = 1; i < n; ++i) rest.push_back(toFix(pts[i].x, pts[i].y));
+    p.lineTo(rest.data(), rest.size());
 }
 
 // The points are logical; the path holds them on the surface.
@@ -208,8 +228,15 @@ Font* dcFont(DeviceContext& dc) {
         // A memory DC is the screen's: 96 dots per inch.
         const LONG dpi = dc.device ? LONG(dc.device->gdi.ulLogPixelsY) : 96;
         // The printer's own font of that name comes first, as the engine prefers device fonts.
-        if (dc.device) dc.realized = createDeviceFont(dc.font->lf, dpi, *dc.device);
-        if (!dc.realized) dc.realized = createFont(dc.font->lf, dpi);
+        // The font's sizes are logical units: a scaled mapping realises it at the surface's size.
+        LOGFONTW lf = dc.font->lf;
+        if (!identityScale(dc)) {
+            lf.lfHeight = LONG(std::lround(lf.lfHeight * std::fabs(scaleY(dc))));
+            lf.lfWidth = LONG(std::lround(lf.lfWidth * std::fabs(scaleX(dc))));
+            if (dc.font->lf.lfHeight && !lf.lfHeight) lf.lfHeight = dc.font->lf.lfHeight < 0 ? -1 : 1;
+        }
+        if (dc.device) dc.realized = createDeviceFont(lf, dpi, *dc.device);
+        if (!dc.realized) dc.realized = createFont(lf, dpi);
     }
     return dc.realized.get();
 }
@@ -339,11 +366,13 @@ WINBASEAPI BOOL WINAPI Rectangle(HDC hdc, int left, int top, int right, int bott
     Target t;
     if (!target(hdc, t)) return FALSE;
     // On the engine's bitmaps the frame lies inside the rectangle, as Windows draws it: its
-    // right and bottom lines on the last column and row, the inside filled up to them.
+    // right and bottom lines on the last column and row, the inside filled up to them. The
+    // sides are put in order on the surface, whichever way the mapping turns them.
     const int inset = t.engine() ? 1 : 0;
-    const POINT pts[] = {{left, top}, {right - inset, top}, {right - inset, bottom - inset}, {left, bottom - inset}};
+    const RECTL r = deviceSides(t, left, top, right, bottom);
+    const POINT pts[] = {{r.left, r.top}, {r.right - inset, r.top}, {r.right - inset, r.bottom - inset}, {r.left, r.bottom - inset}};
     Path p = newPath();
-    addPolyline(p, t, pts, 4);
+    addDevicePolyline(p, pts, 4);
     p.closeFigure();
     return drawPath(t, p, true);
 }
@@ -351,9 +380,9 @@ WINBASEAPI BOOL WINAPI Rectangle(HDC hdc, int left, int top, int right, int bott
 WINBASEAPI BOOL WINAPI Ellipse(HDC hdc, int left, int top, int right, int bottom) {
     Target t;
     if (!target(hdc, t)) return FALSE;
+    const RECTL r = deviceSides(t, left, top, right, bottom);
+    left = r.left, top = r.top, right = r.right, bottom = r.bottom;
     if (t.engine()) --right, --bottom;  // inside the rectangle, as Rectangle's frame
-    const POINT lt = t.at(left, top), rb = t.at(right, bottom);
-    left = lt.x, top = lt.y, right = rb.x, bottom = rb.y;
     // Four quarter arcs, each the cubic whose control points lie kappa of the radius out.
     const double kappa = 0.5522847498;
     const double cx = (left + right) * 8.0, cy = (top + bottom) * 8.0;  // centre in 28.4
@@ -380,15 +409,52 @@ WINBASEAPI BOOL WINAPI ExtTextOutW(HDC hdc, int x, int y, UINT options, const RE
     if (t.empty || (!c && (!t.engine() || !(options & ETO_OPAQUE)))) return TRUE;
     Font* font = dcFont(*t.dc);
     if (!font) return SetLastError(ERROR_FILE_NOT_FOUND), FALSE;
-    const POINT at = t.at(x, y);
+    const UINT align = t.dc->textAlign;
+    if (align & TA_UPDATECP) x = t.dc->current.x, y = t.dc->current.y;
+    POINT at = t.at(x, y);
     RECT rect{};
     if (lprect) {
-        const POINT lt = t.at(lprect->left, lprect->top), rb = t.at(lprect->right, lprect->bottom);
-        rect = RECT{lt.x, lt.y, rb.x, rb.y};
+        const RECTL r = deviceSides(t, lprect->left, lprect->top, lprect->right, lprect->bottom);
+        rect = RECT{r.left, r.top, r.right, r.bottom};
+    }
+    // The caller's spacing is in logical units too: each glyph's place is scaled, not its step,
+    // so the rounding does not add up.
+    std::vector<INT> scaledDx;
+    if (lpDx && !identityScale(*t.dc)) {
+        LONGLONG logical = 0;
+        LONG placed = 0;
+        for (UINT i = 0; i < c; ++i) {
+            logical += lpDx[i];
+            const LONG next = LONG(std::lround(double(logical) * std::fabs(scaleX(*t.dc))));
+            scaledDx.push_back(INT(next - placed));
+            placed = next;
+        }
+        lpDx = scaledDx.data();
     }
     Str str;
     const WCHAR none = 0;
-    layoutString(str, font, at.x, at.y, c ? lpString : &none, c, lpDx);
+    const WCHAR* chars = c ? lpString : &none;
+    layoutString(str, font, at.x, at.y, chars, c, lpDx);
+    const double advance = str.advance;
+    // The reference point is the cell's top left as laid out; the alignment moves the string
+    // back along its baseline (u) and up across it (v), turned with the escapement.
+    const double along = (align & TA_CENTER) == TA_CENTER ? advance / 2 : (align & TA_CENTER) == TA_RIGHT ? advance : 0;
+    const double across = (align & TA_BASELINE) == TA_BASELINE ? font->ascentPixels
+                          : (align & TA_BASELINE) == TA_BOTTOM  ? font->ascentPixels + font->descentPixels
+                                                                : 0;
+    if (along != 0 || across != 0) {
+        const double cs = std::cos(font->angle), sn = std::sin(font->angle);
+        at.x -= LONG(std::lround(along * cs + across * sn));
+        at.y -= LONG(std::lround(-along * sn + across * cs));
+        str = Str{};
+        layoutString(str, font, at.x, at.y, chars, c, lpDx);
+    }
+    if (align & TA_UPDATECP) {
+        // The current position goes past the text, to the left of it when it lies to the left.
+        const LONG moved = LONG(std::lround(advance / std::fabs(scaleX(*t.dc))));
+        if ((align & TA_CENTER) == TA_LEFT) t.dc->current.x += moved;
+        else if ((align & TA_CENTER) == TA_RIGHT) t.dc->current.x -= moved;
+    }
     Brush fore, back;
     solidBrush(fore, t, t.dc->textColor);
     solidBrush(back, t, t.dc->bkColor);
@@ -430,6 +496,11 @@ WINBASEAPI BOOL WINAPI GetTextExtentPoint32W(HDC hdc, LPCWSTR lpString, int c, L
     layoutString(str, font, 0, 0, c ? lpString : &none, size_t(c), nullptr);
     psizl->cx = str.rclBkGround.right - str.rclBkGround.left;
     psizl->cy = font->ascentPixels + font->descentPixels;
+    if (!identityScale(*dc)) {
+        // In logical units.
+        psizl->cx = LONG(std::lround(psizl->cx / std::fabs(scaleX(*dc))));
+        psizl->cy = LONG(std::lround(psizl->cy / std::fabs(scaleY(*dc))));
+    }
     return TRUE;
 }
 
@@ -438,8 +509,7 @@ WINBASEAPI BOOL WINAPI PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop) {
     if (!target(hdc, t)) return FALSE;
     if (t.empty) return TRUE;
     const BYTE r3 = BYTE(rop >> 16);
-    const POINT at = t.at(x, y);
-    RECTL rect{std::min(at.x, at.x + w), std::min(at.y, at.y + h), std::max(at.x, at.x + w), std::max(at.y, at.y + h)};
+    RECTL rect = toDeviceRect(*t.dc, x, y, x + w, y + h);
     Brush brush;
     const bool withBrush = ropUsesPattern(r3) && dcBrush(brush, t);
     POINTL origin{0, 0};
@@ -467,6 +537,35 @@ Surface* sourceOf(const Target& t, const DeviceContext& src, std::unique_ptr<Xla
     return s;
 }
 
+// A logical rectangle given by a corner and a size, as its two corners on the surface: the
+// second may lie left of or above the first, where the mapping or the size turns it.
+struct Corners {
+    POINT a, b;
+    LONG width() const { return b.x - a.x; }
+    LONG height() const { return b.y - a.y; }
+};
+Corners corners(const DeviceContext& dc, LONG x, LONG y, LONG w, LONG h) {
+    return Corners{toDevice(dc, x, y), toDevice(dc, x + w, y + h)};
+}
+
+// A stretch of the source DC's bitmap between surface rectangles, mirrored where their
+// directions differ, in the target DC's stretching mode.
+BOOL stretchDevice(Target& t, const DeviceContext& src, const Corners& to, const Corners& from, DWORD rop) {
+    if (t.empty) return TRUE;
+    std::unique_ptr<Xlate> xlate;
+    Surface* s = sourceOf(t, src, xlate);
+    RECTL dest{to.a.x, to.a.y, to.b.x, to.b.y};
+    RECTL source{from.a.x, from.a.y, from.b.x, from.b.y};
+    const BYTE r3 = BYTE(rop >> 16);
+    Brush brush;
+    const bool withBrush = ropUsesPattern(r3) && dcBrush(brush, t);
+    POINTL origin{0, 0};
+    auto stretch = entry<PFN_DrvStretchBltROP>(t, HOOK_STRETCHBLTROP, INDEX_DrvStretchBltROP, EngStretchBltROP);
+    if (!stretch) return notHooked();
+    return stretch(t.surface, s, nullptr, &t.clip, xlate.get(), nullptr, &origin, &dest, &source, nullptr,
+                   ULONG(t.dc->stretchMode), withBrush ? &brush : nullptr, ROP4(r3) | ROP4(r3) << 8);
+}
+
 }  // namespace
 
 WINBASEAPI BOOL WINAPI BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, int y1, DWORD rop) {
@@ -477,11 +576,15 @@ WINBASEAPI BOOL WINAPI BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc,
     if (!src || !src->bitmap || !src->bitmap->surface) return SetLastError(ERROR_INVALID_HANDLE), FALSE;
     if (t.empty) return TRUE;
     const BYTE r3 = BYTE(rop >> 16);
+    // The same logical size may be another on each surface: then the copy is a stretch.
+    const Corners to = corners(*t.dc, x, y, cx, cy), from_ = corners(*src, x1, y1, cx, cy);
+    if (to.width() != from_.width() || to.height() != from_.height())
+        return stretchDevice(t, *src, to, from_, rop);
     std::unique_ptr<Xlate> xlate;
     Surface* s = sourceOf(t, *src, xlate);
-    const POINT at = t.at(x, y);
-    RECTL rect{at.x, at.y, at.x + cx, at.y + cy};
-    POINTL from{x1 + src->origin.x, y1 + src->origin.y}, origin{0, 0};
+    // An axis turned alike on both sides is the same copy with its corners put in order.
+    RECTL rect{std::min(to.a.x, to.b.x), std::min(to.a.y, to.b.y), std::max(to.a.x, to.b.x), std::max(to.a.y, to.b.y)};
+    POINTL from{std::min(from_.a.x, from_.b.x), std::min(from_.a.y, from_.b.y)}, origin{0, 0};
     Brush brush;
     const bool withBrush = ropUsesPattern(r3) && dcBrush(brush, t);
     auto blt = entry<PFN_DrvBitBlt>(t, HOOK_BITBLT, INDEX_DrvBitBlt, EngBitBlt);
@@ -492,25 +595,16 @@ WINBASEAPI BOOL WINAPI BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc,
 
 WINBASEAPI BOOL WINAPI StretchBlt(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdcSrc, int xSrc,
                                   int ySrc, int wSrc, int hSrc, DWORD rop) {
-    if (wDest == wSrc && hDest == hSrc) return BitBlt(hdcDest, xDest, yDest, wDest, hDest, hdcSrc, xSrc, ySrc, rop);
     Target t;
     if (!target(hdcDest, t)) return FALSE;
     auto src = dcOf(hdcSrc);
     if (!src || !src->bitmap || !src->bitmap->surface) return SetLastError(ERROR_INVALID_HANDLE), FALSE;
+    const Corners to = corners(*t.dc, xDest, yDest, wDest, hDest), from = corners(*src, xSrc, ySrc, wSrc, hSrc);
+    // The same size on both surfaces, in the same directions: a copy.
+    if (to.width() == from.width() && to.height() == from.height() && to.width() > 0 && to.height() > 0)
+        return BitBlt(hdcDest, xDest, yDest, wDest, hDest, hdcSrc, xSrc, ySrc, rop);
     if (t.empty) return TRUE;
-    std::unique_ptr<Xlate> xlate;
-    Surface* s = sourceOf(t, *src, xlate);
-    const POINT at = t.at(xDest, yDest);
-    RECTL dest{at.x, at.y, at.x + wDest, at.y + hDest};
-    RECTL from{xSrc + src->origin.x, ySrc + src->origin.y, xSrc + src->origin.x + wSrc, ySrc + src->origin.y + hSrc};
-    const BYTE r3 = BYTE(rop >> 16);
-    Brush brush;
-    const bool withBrush = ropUsesPattern(r3) && dcBrush(brush, t);
-    POINTL origin{0, 0};
-    auto stretch = entry<PFN_DrvStretchBltROP>(t, HOOK_STRETCHBLTROP, INDEX_DrvStretchBltROP, EngStretchBltROP);
-    if (!stretch) return notHooked();
-    return stretch(t.surface, s, nullptr, &t.clip, xlate.get(), nullptr, &origin, &dest, &from, nullptr,
-                   3 /* COLORONCOLOR */, withBrush ? &brush : nullptr, ROP4(r3) | ROP4(r3) << 8);
+    return stretchDevice(t, *src, to, from, rop);
 }
 
 WINBASEAPI BOOL WINAPI MaskBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, int y1, HBITMAP hbmMask,
@@ -527,9 +621,11 @@ WINBASEAPI BOOL WINAPI MaskBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc
     const BYTE fore = BYTE(rop >> 16), back = BYTE(rop >> 24);
     std::unique_ptr<Xlate> xlate;
     Surface* s = src ? sourceOf(t, *src, xlate) : nullptr;
-    const POINT at = t.at(x, y);
-    RECTL rect{at.x, at.y, at.x + cx, at.y + cy};
-    POINTL from{x1 + (src ? src->origin.x : 0), y1 + (src ? src->origin.y : 0)}, maskAt{xMask, yMask}, origin{0, 0};
+    // The target's size on the surface is the copy's; the source and the mask are read from
+    // their corners.
+    RECTL rect = toDeviceRect(*t.dc, x, y, x + cx, y + cy);
+    const POINT at = t.at(x, y), source = src ? toDevice(*src, x1, y1) : POINT{x1, y1};
+    POINTL from{source.x - (at.x - rect.left), source.y - (at.y - rect.top)}, maskAt{xMask, yMask}, origin{0, 0};
     Brush brush;
     const bool withBrush = (ropUsesPattern(fore) || ropUsesPattern(back)) && dcBrush(brush, t);
     auto blt = entry<PFN_DrvBitBlt>(t, HOOK_BITBLT, INDEX_DrvBitBlt, EngBitBlt);
@@ -552,8 +648,9 @@ WINBASEAPI int WINAPI StretchDIBits(HDC hdc, int xDest, int yDest, int DestWidth
     // A bottom-up DIB's source rectangle is measured from its last row.
     const LONG height = surface->sizlBitmap.cy;
     const LONG top = lpbmi->bmiHeader.biHeight > 0 ? height - ySrc - SrcHeight : ySrc;
-    const POINT at = t.at(xDest, yDest);
-    RECTL dest{at.x, at.y, at.x + DestWidth, at.y + DestHeight};
+    const Corners to = corners(*t.dc, xDest, yDest, DestWidth, DestHeight);
+    DestWidth = to.width(), DestHeight = to.height();
+    RECTL dest{to.a.x, to.a.y, to.b.x, to.b.y};
     RECTL src{xSrc, top, xSrc + SrcWidth, top + SrcHeight};
     const BYTE r3 = BYTE(rop >> 16);
     const ROP4 rop4 = ROP4(r3) | ROP4(r3) << 8;
@@ -570,12 +667,12 @@ WINBASEAPI int WINAPI StretchDIBits(HDC hdc, int xDest, int yDest, int DestWidth
     } else if (rop == SRCCOPY && !t.engine() && hooked(t, HOOK_STRETCHBLT)) {
         auto stretch = driverFn<PFN_DrvStretchBlt>(t.device, INDEX_DrvStretchBlt);
         ok = stretch ? stretch(t.surface, surface.get(), nullptr, &t.clip, xlate.get(), nullptr, &origin, &dest, &src,
-                               nullptr, 3 /* COLORONCOLOR */)
+                               nullptr, ULONG(t.dc->stretchMode))
                      : notHooked();
     } else {
         auto stretch = entry<PFN_DrvStretchBltROP>(t, HOOK_STRETCHBLTROP, INDEX_DrvStretchBltROP, EngStretchBltROP);
         ok = stretch ? stretch(t.surface, surface.get(), nullptr, &t.clip, xlate.get(), nullptr, &origin, &dest, &src,
-                               nullptr, 3, withBrush ? &brush : nullptr, rop4)
+                               nullptr, ULONG(t.dc->stretchMode), withBrush ? &brush : nullptr, rop4)
                      : notHooked();
     }
     return ok ? SrcHeight : 0;

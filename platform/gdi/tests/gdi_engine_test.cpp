@@ -256,6 +256,55 @@ TEST_F(Engine, ShapesAsPathRecords) {
     EXPECT_EQ(seen[5].recs[0].points[0].x, 5 * 16);
 }
 
+TEST_F(Engine, PathCallsGetTheMixAndTheMappedPoints) {
+    open();
+    std::vector<std::vector<PathRecord>> seen;
+    rec->onPath = [&](const char*, PATHOBJ* ppo, CLIPOBJ*, BRUSHOBJ*, LINEATTRS*, FLONG) {
+        seen.push_back(records(ppo));
+    };
+    // The default mix and mapping: the driver gets the caller's points and copy.
+    ASSERT_TRUE(Rectangle(dc, 10, 20, 110, 220));
+    EXPECT_EQ(SetROP2(dc, R2_XORPEN), R2_COPYPEN);
+    MoveToEx(dc, 0, 0, nullptr);
+    ASSERT_TRUE(LineTo(dc, 40, 40));
+    EXPECT_EQ(SetROP2(dc, R2_NOTXORPEN), R2_XORPEN);
+    SelectObject(dc, GetStockObject(NULL_PEN));
+    ASSERT_TRUE(Rectangle(dc, 0, 0, 10, 10));
+    EXPECT_EQ(SetROP2(dc, R2_NOT), R2_NOTXORPEN);
+    SelectObject(dc, GetStockObject(BLACK_PEN));
+    // Half a device pixel a unit, y up from device row 1000.
+    ASSERT_EQ(SetMapMode(dc, MM_ANISOTROPIC), MM_TEXT);
+    ASSERT_TRUE(SetWindowExtEx(dc, 2, 2, nullptr));
+    ASSERT_TRUE(SetViewportExtEx(dc, 1, -1, nullptr));
+    ASSERT_TRUE(SetViewportOrgEx(dc, 0, 1000, nullptr));
+    ASSERT_TRUE(Rectangle(dc, 100, 200, 300, 600));
+    const std::vector<MIX> mixes{0x0D0D, 0x0707, 0x0A0A, 0x0606};
+    EXPECT_EQ(rec->pathMixes, mixes);
+    ASSERT_EQ(seen.size(), 4u);
+    ASSERT_EQ(seen[0][0].points.size(), 4u);
+    EXPECT_EQ(seen[0][0].points[0].x, 10 * 16);
+    EXPECT_EQ(seen[0][0].points[2].y, 220 * 16);
+    // The mapped rectangle, its sides put in order on the device.
+    ASSERT_EQ(seen[3][0].points.size(), 4u);
+    EXPECT_EQ(seen[3][0].points[0].x, 50 * 16);
+    EXPECT_EQ(seen[3][0].points[0].y, 700 * 16);
+    EXPECT_EQ(seen[3][0].points[2].x, 150 * 16);
+    EXPECT_EQ(seen[3][0].points[2].y, 900 * 16);
+}
+
+TEST_F(Engine, StretchCallsGetTheStretchingMode) {
+    open();
+    BITMAPINFO info{};
+    info.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), 2, 2, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+    const BYTE bits[16] = {};
+    ASSERT_EQ(StretchDIBits(dc, 0, 0, 20, 20, 0, 0, 2, 2, bits, &info, DIB_RGB_COLORS, SRCCOPY), 2);
+    EXPECT_EQ(SetStretchBltMode(dc, HALFTONE), BLACKONWHITE);
+    ASSERT_EQ(StretchDIBits(dc, 0, 0, 20, 20, 0, 0, 2, 2, bits, &info, DIB_RGB_COLORS, SRCCOPY), 2);
+    ASSERT_EQ(StretchDIBits(dc, 0, 0, 20, 20, 0, 0, 2, 2, bits, &info, DIB_RGB_COLORS, SRCAND), 2);
+    const std::vector<ULONG> modes{BLACKONWHITE, HALFTONE, HALFTONE};
+    EXPECT_EQ(rec->stretchModes, modes);
+}
+
 TEST_F(Engine, ClipObjectsOfEachComplexityWithTheirPaths) {
     open();
     std::vector<std::pair<BYTE, std::vector<RECTL>>> seen;

@@ -126,21 +126,24 @@ BOOL APIENTRY textOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, R
 }
 
 BOOL APIENTRY strokePath(SURFOBJ*, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ*, BRUSHOBJ* pbo, POINTL*, LINEATTRS* pla,
-                         MIX) {
+                         MIX mix) {
     note("DrvStrokePath");
+    recorder().pathMixes.push_back(mix);
     if (recorder().onPath) recorder().onPath("DrvStrokePath", ppo, pco, pbo, pla, 0);
     return TRUE;
 }
 
-BOOL APIENTRY fillPath(SURFOBJ*, PATHOBJ* ppo, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL*, MIX, FLONG flOptions) {
+BOOL APIENTRY fillPath(SURFOBJ*, PATHOBJ* ppo, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL*, MIX mix, FLONG flOptions) {
     note("DrvFillPath");
+    recorder().pathMixes.push_back(mix);
     if (recorder().onPath) recorder().onPath("DrvFillPath", ppo, pco, pbo, nullptr, flOptions);
     return TRUE;
 }
 
 BOOL APIENTRY strokeAndFillPath(SURFOBJ*, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ*, BRUSHOBJ*, LINEATTRS* pla,
-                                BRUSHOBJ* pboFill, POINTL*, MIX, FLONG flOptions) {
+                                BRUSHOBJ* pboFill, POINTL*, MIX mix, FLONG flOptions) {
     note("DrvStrokeAndFillPath");
+    recorder().pathMixes.push_back(mix);
     if (recorder().onPath) recorder().onPath("DrvStrokeAndFillPath", ppo, pco, pboFill, pla, flOptions);
     return TRUE;
 }
@@ -160,15 +163,17 @@ BOOL APIENTRY copyBits(SURFOBJ* psoDest, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ
 }
 
 BOOL APIENTRY stretchBlt(SURFOBJ*, SURFOBJ* psoSrc, SURFOBJ*, CLIPOBJ*, XLATEOBJ* pxlo, COLORADJUSTMENT*, POINTL*,
-                         RECTL* prclDest, RECTL* prclSrc, POINTL*, ULONG) {
+                         RECTL* prclDest, RECTL* prclSrc, POINTL*, ULONG mode) {
     note("DrvStretchBlt");
+    recorder().stretchModes.push_back(mode);
     if (recorder().onStretch) recorder().onStretch("DrvStretchBlt", psoSrc, pxlo, prclDest, prclSrc, 0xCCCC);
     return TRUE;
 }
 
 BOOL APIENTRY stretchBltRop(SURFOBJ*, SURFOBJ* psoSrc, SURFOBJ*, CLIPOBJ*, XLATEOBJ* pxlo, COLORADJUSTMENT*, POINTL*,
-                            RECTL* prclDest, RECTL* prclSrc, POINTL*, ULONG, BRUSHOBJ*, DWORD rop4) {
+                            RECTL* prclDest, RECTL* prclSrc, POINTL*, ULONG mode, BRUSHOBJ*, DWORD rop4) {
     note("DrvStretchBltROP");
+    recorder().stretchModes.push_back(mode);
     if (recorder().onStretch) recorder().onStretch("DrvStretchBltROP", psoSrc, pxlo, prclDest, prclSrc, rop4);
     return TRUE;
 }

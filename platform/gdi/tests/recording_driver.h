@@ -26,6 +26,8 @@ struct Recorder {
     std::function<void(SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, POINTL*)> onCopyBits;
     std::function<void(const char*, SURFOBJ*, XLATEOBJ*, RECTL*, RECTL*, DWORD)> onStretch;
     std::function<void(BRUSHOBJ*, SURFOBJ*, XLATEOBJ*, ULONG)> onRealize;
+    std::vector<MIX> pathMixes;      // the mix of each path call, in call order
+    std::vector<ULONG> stretchModes; // the stretching mode of each stretch call
 };
 
 }  // namespace recording

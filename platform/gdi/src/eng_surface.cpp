@@ -460,7 +460,8 @@ WINBASEAPI BOOL APIENTRY EngStretchBltROP(SURFOBJ* psoDest, SURFOBJ* psoSrc, SUR
         // Each target pixel is the average of the source area under it, each source pixel
         // weighed by how much of it lies there.
         auto span = [](LONG at, LONG from, LONG length, LONG start, LONG extent) {
-            const double a = start + double(at - from) * extent / length, b = start + double(at + 1 - from) * extent / length;
+            const double a = start + double(at - from) * extent / length;
+            const double b = start + double(at + 1 - from) * extent / length;
             return std::pair<double, double>{std::min(a, b), std::max(a, b)};
         };
         for (LONG y = 0; y < stretched->sizlBitmap.cy; ++y) {

@@ -210,10 +210,11 @@ WINBASEAPI int WINAPI SetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT cLines, c
     std::vector<BYTE> info(h.biSize + 256 * sizeof(RGBQUAD) + 3 * sizeof(DWORD));
     std::memcpy(info.data(), lpbmi, h.biSize);
     std::memcpy(info.data(), &rowsHeader, sizeof(rowsHeader));
-    const size_t tableBytes = h.biBitCount <= 8 ? (h.biClrUsed ? std::min<DWORD>(h.biClrUsed, 256) : (1u << h.biBitCount)) * sizeof(RGBQUAD)
+    if (lines == 0 || h.biBitCount > 32) return SetLastError(ERROR_INVALID_PARAMETER), 0;
+    const size_t entries = h.biBitCount > 8 ? 0 : h.biClrUsed ? std::min<DWORD>(h.biClrUsed, 256) : 1u << h.biBitCount;
+    const size_t tableBytes = h.biBitCount <= 8 ? entries * sizeof(RGBQUAD)
                               : h.biCompression == BI_BITFIELDS ? 3 * sizeof(DWORD)
                                                                 : 0;
-    if (lines == 0 || h.biBitCount > 32) return SetLastError(ERROR_INVALID_PARAMETER), 0;
     std::memcpy(info.data() + h.biSize, reinterpret_cast<const BYTE*>(lpbmi) + h.biSize, tableBytes);
     Palette palette;
     auto dib = dibSurface(lpBits, reinterpret_cast<const BITMAPINFO*>(info.data()), palette);

@@ -119,7 +119,8 @@ bool dcPen(PenAttrs& a, Brush& b, const Target& t) {
     const bool geometric = (p->style & PS_GEOMETRIC) || p->width > 1;
     la.fl = geometric ? LA_GEOMETRIC : 0;
     // A geometric pen's width is in logical units.
-    if (geometric) la.elWidth.e = FLOAT(identityScale(*t.dc) ? double(p->width) : p->width * std::fabs(scaleX(*t.dc)));
+    if (geometric)
+        la.elWidth.e = FLOAT(identityScale(*t.dc) ? double(p->width) : p->width * std::fabs(scaleX(*t.dc)));
     else la.elWidth.l = 1;
     switch (p->style & 0xF000) {
         case PS_JOIN_BEVEL: la.iJoin = JOIN_BEVEL; break;
@@ -370,7 +371,8 @@ WINBASEAPI BOOL WINAPI Rectangle(HDC hdc, int left, int top, int right, int bott
     // sides are put in order on the surface, whichever way the mapping turns them.
     const int inset = t.engine() ? 1 : 0;
     const RECTL r = deviceSides(t, left, top, right, bottom);
-    const POINT pts[] = {{r.left, r.top}, {r.right - inset, r.top}, {r.right - inset, r.bottom - inset}, {r.left, r.bottom - inset}};
+    const POINT pts[] = {
+        {r.left, r.top}, {r.right - inset, r.top}, {r.right - inset, r.bottom - inset}, {r.left, r.bottom - inset}};
     Path p = newPath();
     addDevicePolyline(p, pts, 4);
     p.closeFigure();

@@ -76,7 +76,8 @@ public:
         BITMAPINFOHEADER h{sizeof(BITMAPINFOHEADER), width_, height_, 1, 24, BI_RGB, image, 3780, 3780, 0, 0};
         out.write(reinterpret_cast<const char*>(file), 14);
         out.write(reinterpret_cast<const char*>(&h), sizeof(h));
-        for (int y = height_ - 1; y >= 0; --y) out.write(reinterpret_cast<const char*>(row(y)), std::streamsize(stride()));
+        for (int y = height_ - 1; y >= 0; --y)
+            out.write(reinterpret_cast<const char*>(row(y)), std::streamsize(stride()));
         return bool(out);
     }
     HBITMAP bitmap = nullptr;
@@ -577,7 +578,8 @@ TEST(Palettes, NearestIndexAndPaletteColours) {
     struct {
         WORD version, count;
         PALETTEENTRY entries[4];
-    } log{0x300, 4, {{0, 0, 0, PC_NOCOLLAPSE}, {255, 0, 0, PC_NOCOLLAPSE}, {128, 128, 0, PC_NOCOLLAPSE}, {0, 0, 255, 0}}};
+    } log{0x300, 4,
+          {{0, 0, 0, PC_NOCOLLAPSE}, {255, 0, 0, PC_NOCOLLAPSE}, {128, 128, 0, PC_NOCOLLAPSE}, {0, 0, 255, 0}}};
     HPALETTE palette = CreatePalette(reinterpret_cast<LOGPALETTE*>(&log));
     ASSERT_NE(palette, nullptr);
     EXPECT_EQ(GetNearestPaletteIndex(palette, RGB(250, 10, 10)), 1u);

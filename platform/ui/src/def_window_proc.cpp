@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "nonclient.h"
 #include "ui_state.h"
 
 namespace plat::ui::detail {
@@ -129,6 +130,15 @@ extern "C" LRESULT WINAPI DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPA
         if (cs && cs->lpszName && !IS_INTRESOURCE(cs->lpszName)) (void)setStoredText(hWnd, cs->lpszName);
         return TRUE;  // a window that goes meanwhile is no matter for the default
     }
+    case WM_NCCALCSIZE:
+        // With wParam TRUE lParam is NCCALCSIZE_PARAMS, whose first rectangle is the window's.
+        if (auto* r = reinterpret_cast<RECT*>(lParam)) calcClient(hWnd, *r);
+        return 0;
+    case WM_NCPAINT:
+        if (HDC dc = nonClientPictureDc(hWnd)) drawNonClient(hWnd, dc);
+        return 0;
+    case WM_NCHITTEST:
+        return hitTest(hWnd, POINT{SHORT(LOWORD(lParam)), SHORT(HIWORD(lParam))});
     case WM_SETTEXT: return setStoredText(hWnd, reinterpret_cast<LPCWSTR>(lParam)) ? TRUE : FALSE;
     case WM_GETTEXT: {
         auto* out = reinterpret_cast<LPWSTR>(lParam);
@@ -155,11 +165,19 @@ extern "C" LRESULT WINAPI DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPA
         // and size, for what changed.
         const auto* wp = reinterpret_cast<const WINDOWPOS*>(lParam);
         if (!wp) return 0;
-        if (!(wp->flags & SWP_NOMOVE)) (void)SendMessageW(hWnd, WM_MOVE, 0, MAKELPARAM(wp->x, wp->y));  // notices
+        RECT client{};
+        if (!GetClientRect(hWnd, &client)) return 0;
+        if (!(wp->flags & SWP_NOMOVE)) {
+            // Where the client begins: on the screen for a top-level window, in the parent's
+            // client for a child.
+            POINT origin{0, 0};
+            (void)MapWindowPoints(hWnd, GetAncestor(hWnd, GA_PARENT), &origin, 1);  // alive: checked above
+            (void)SendMessageW(hWnd, WM_MOVE, 0, MAKELPARAM(origin.x, origin.y));  // notices
+        }
         if (!(wp->flags & SWP_NOSIZE)) {
             const LONG style = GetWindowLongW(hWnd, GWL_STYLE);
             const WPARAM kind = (style & WS_MAXIMIZE) ? SIZE_MAXIMIZED : (style & WS_MINIMIZE) ? SIZE_MINIMIZED : SIZE_RESTORED;
-            (void)SendMessageW(hWnd, WM_SIZE, kind, MAKELPARAM(wp->cx, wp->cy));
+            (void)SendMessageW(hWnd, WM_SIZE, kind, MAKELPARAM(client.right, client.bottom));
         }
         return 0;
     }

@@ -2,6 +2,7 @@
 // template's size in pixels, in the language asked, and a dialog the module lacks is an error.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <winuser.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -28,10 +29,18 @@ std::string pilSays(const fs::path& png) {
         .out;
 }
 
-// The pixels of a template's size in dialog units of its font at 96 dpi.
-std::string pixelsOf(int cx, int cy, const char16_t* face, int points) {
+enum class Frame { none, dialog };
+
+// The pixels of a template's size in dialog units of its font at 96 dpi, and for a top-level
+// dialog its modal frame on each side and the caption above.
+std::string pixelsOf(int cx, int cy, const char16_t* face, int points, Frame frame) {
     const plat::ui::FontMeasure m = plat::ui::measureFont(face, -MulDiv(points, 96, 72), 400, false);
-    return std::to_string(MulDiv(cx, m.averageWidth, 4)) + " " + std::to_string(MulDiv(cy, m.height, 8));
+    int width = MulDiv(cx, m.averageWidth, 4), height = MulDiv(cy, m.height, 8);
+    if (frame == Frame::dialog) {
+        width += 2 * GetSystemMetrics(SM_CXDLGFRAME);
+        height += 2 * GetSystemMetrics(SM_CYDLGFRAME) + GetSystemMetrics(SM_CYCAPTION);
+    }
+    return std::to_string(width) + " " + std::to_string(height);
 }
 
 class DialogPng : public ::testing::Test {
@@ -47,11 +56,11 @@ TEST_F(DialogPng, WritesTheTemplateAtItsSizeInTheLanguageAsked) {
         std::string args;
         std::string size;
     } cases[] = {
-        {"100", pixelsOf(160, 80, u"MS Shell Dlg", 8)},
-        {"'#100'", pixelsOf(160, 80, u"MS Shell Dlg", 8)},
-        {"100 0x0409", pixelsOf(160, 80, u"MS Shell Dlg", 8)},
-        {"100 1041", pixelsOf(200, 80, u"MS UI Gothic", 9)},
-        {"page", pixelsOf(100, 40, u"MS Shell Dlg", 8)},
+        {"100", pixelsOf(160, 80, u"MS Shell Dlg", 8, Frame::dialog)},
+        {"'#100'", pixelsOf(160, 80, u"MS Shell Dlg", 8, Frame::dialog)},
+        {"100 0x0409", pixelsOf(160, 80, u"MS Shell Dlg", 8, Frame::dialog)},
+        {"100 1041", pixelsOf(200, 80, u"MS UI Gothic", 9, Frame::dialog)},
+        {"page", pixelsOf(100, 40, u"MS Shell Dlg", 8, Frame::none)},
     };
     int n = 0;
     for (const auto& c : cases) {

@@ -123,8 +123,15 @@ int main(int argc, char** argv) {
         FreeLibrary(module);
         return failed("the dialog could not be made from its template", e);
     }
+    // The picture's size: the whole window of a top-level dialog, the client of a page.
     RECT client{};
-    (void)GetClientRect(dlg, &client);  // a live dialog: it has its size
+    if (holder) {
+        (void)GetClientRect(dlg, &client);  // a live dialog: it has its size
+    } else {
+        RECT place{};
+        (void)GetWindowRect(dlg, &place);
+        client = RECT{0, 0, place.right - place.left, place.bottom - place.top};
+    }
     const bool ok = plat::ui::renderWindowPng(dlg, out);
     const DWORD e = GetLastError();
     (void)DestroyWindow(dlg);  // ours; it goes with the picture taken

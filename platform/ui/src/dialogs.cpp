@@ -247,6 +247,7 @@ HWND createDialogFromShape(HINSTANCE instance, const DialogShape& shape, HWND pa
     DWORD exStyle = shape.exStyle;
     if (shape.style & DS_CONTROL) exStyle |= WS_EX_CONTROLPARENT;
     if (shape.style & DS_MODALFRAME) exStyle |= WS_EX_DLGMODALFRAME;
+    if (shape.style & DS_CONTEXTHELP) exStyle |= WS_EX_CONTEXTHELP;
     // The template gives the client; a top-level dialog's window grows around it by its frame
     // and caption.
     if (!(shape.style & WS_CHILD)) (void)AdjustWindowRectEx(&place, shape.style, FALSE, exStyle);  // cannot fail

@@ -9,7 +9,9 @@
 #include <filesystem>
 #include <string>
 
+#include "picture_check.h"
 #include "plat_ui.h"
+#include "win/plat.h"
 #include "test_command.h"
 
 namespace fs = std::filesystem;
@@ -99,4 +101,48 @@ TEST_F(DialogPng, WhatCannotBeShownIsAnErrorAndWritesNothing) {
         EXPECT_FALSE(fs::exists(png));
     }
     EXPECT_EQ(run("--help").status, 0);
+}
+
+namespace {
+
+INT_PTR CALLBACK quietDialog(HWND, UINT msg, WPARAM, LPARAM) { return msg == WM_INITDIALOG ? TRUE : FALSE; }
+
+}  // namespace
+
+// The command's picture and the layer's own of the same dialog, made here from the module, show
+// the frame and caption where the live window's WM_NCHITTEST finds them and its client where
+// ClientToScreen puts it.
+TEST_F(DialogPng, TheFrameAndCaptionAreDrawnWhereTheWindowIsHit) {
+    const fs::path command = out / "framed_command.png", layer = out / "framed_layer.png";
+    const Outcome r = run(std::string(M714E_DIALOG_FIXTURE) + " 101 " + command.string());
+    ASSERT_EQ(r.status, 0) << r.err;
+    HMODULE module = LoadLibraryExW(plat::fromUtf8(M714E_DIALOG_FIXTURE).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(module, nullptr);
+    HWND dlg = CreateDialogParamW(module, MAKEINTRESOURCEW(101), nullptr, quietDialog, 0);
+    ASSERT_NE(dlg, nullptr);
+    ASSERT_TRUE(plat::ui::renderWindowPng(dlg, layer.string()));
+    // The window is the template's client grown by the modal frame on each side and the caption.
+    RECT place{}, client{};
+    ASSERT_TRUE(GetWindowRect(dlg, &place));
+    ASSERT_TRUE(GetClientRect(dlg, &client));
+    const int frame = GetSystemMetrics(SM_CXDLGFRAME), caption = GetSystemMetrics(SM_CYCAPTION);
+    EXPECT_EQ(place.right - place.left, client.right + 2 * frame);
+    EXPECT_EQ(place.bottom - place.top, client.bottom + 2 * frame + caption);
+    POINT origin{0, 0};
+    ASSERT_TRUE(ClientToScreen(dlg, &origin));
+    EXPECT_EQ(origin.x, place.left + frame);
+    EXPECT_EQ(origin.y, place.top + frame + caption);
+    // Every part the checker looks for is hit somewhere, the client in its middle.
+    for (LRESULT hit : {HTCAPTION, HTCLOSE, HTHELP}) {
+        const RECT box = uitest::hitBox(dlg, hit);
+        EXPECT_LT(box.left, box.right) << "nothing is hit as " << hit;
+    }
+    EXPECT_EQ(SendMessageW(dlg, WM_NCHITTEST, 0, MAKELPARAM(origin.x + client.right / 2, origin.y + client.bottom / 2)),
+              HTCLIENT);
+    EXPECT_EQ(SendMessageW(dlg, WM_NCHITTEST, 0, MAKELPARAM(place.left, place.top + caption)), HTBORDER);
+    EXPECT_EQ(SendMessageW(dlg, WM_NCHITTEST, 0, MAKELPARAM(place.right, place.bottom)), HTNOWHERE);
+    const std::string manifest = uitest::frameManifest(dlg, {command.string(), layer.string()}, true);
+    EXPECT_EQ(uitest::pictureVerdict(M714E_FRAME_CHECK, manifest, (out / "frame.json").string()), "ok\n") << manifest;
+    ASSERT_TRUE(DestroyWindow(dlg));
+    FreeLibrary(module);
 }

@@ -52,6 +52,13 @@ HBRUSH classBackground(HWND h) {
     return w && w->cls ? w->cls->background : nullptr;
 }
 
+HCURSOR classCursor(HWND h) {
+    UiState& s = state();
+    std::lock_guard<std::mutex> hold(s.lock);
+    Window* w = findWindow(s, h);
+    return w && w->cls ? w->cls->cursor : nullptr;
+}
+
 HWND parentOf(HWND h) {
     return (GetWindowLongW(h, GWL_STYLE) & WS_CHILD) ? GetAncestor(h, GA_PARENT) : nullptr;
 }
@@ -105,6 +112,9 @@ bool quietZero(UINT msg) {
     case WM_MBUTTONDOWN:
     case WM_MBUTTONUP:
     case WM_PARENTNOTIFY:
+    case WM_CAPTURECHANGED:
+    case WM_MOUSEHOVER:
+    case WM_MOUSELEAVE:
     case WM_ENTERMENULOOP:
     case WM_EXITMENULOOP:
     case WM_DROPFILES:
@@ -224,10 +234,18 @@ extern "C" LRESULT WINAPI DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPA
         }
         return reinterpret_cast<LRESULT>(GetSysColorBrush(back));
     }
-    case WM_SETCURSOR:
-        // No cursor is shown; a parent may still claim the message.
-        if (HWND parent = parentOf(hWnd)) return SendMessageW(parent, Msg, wParam, lParam) ? TRUE : FALSE;
+    case WM_SETCURSOR: {
+        // A parent may claim it first; else the client shows the class's cursor (none: the
+        // cursor stays as it is) and the frame the arrow.
+        if (HWND parent = parentOf(hWnd); parent && SendMessageW(parent, Msg, wParam, lParam)) return TRUE;
+        const SHORT hit = SHORT(LOWORD(lParam));
+        if (hit == HTCLIENT) {
+            if (HCURSOR own = classCursor(hWnd)) (void)SetCursor(own);  // the one before is no matter
+        } else if (hit != HTERROR && hit != HTNOWHERE) {
+            (void)SetCursor(LoadCursorW(nullptr, IDC_ARROW));
+        }
         return FALSE;
+    }
     default:
         if (quietZero(Msg) || Msg >= WM_USER) return 0;
         break;

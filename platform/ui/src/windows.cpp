@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "mouse.h"
 #include "ui_state.h"
 
 namespace plat::ui::detail {
@@ -150,6 +151,7 @@ void finalDestroy(HWND h) {
         }
     }
     (void)SendMessageW(h, WM_NCDESTROY, 0, 0);  // its answer means nothing
+    forgetMouseWindow(h);
     std::lock_guard<std::mutex> hold(s.lock);
     removeRecord(s, h);
 }

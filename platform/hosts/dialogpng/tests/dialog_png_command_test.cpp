@@ -146,3 +146,33 @@ TEST_F(DialogPng, TheFrameAndCaptionAreDrawnWhereTheWindowIsHit) {
     ASSERT_TRUE(DestroyWindow(dlg));
     FreeLibrary(module);
 }
+
+// The dialog picture check: the command writes the manifest from the live dialog and PIL checks
+// it; a sound dialog passes, a word too long for its static and a button over a label fail,
+// naming the control.
+TEST_F(DialogPng, ThePictureCheckPassesASoundDialogAndNamesTheControlOfAFault) {
+    const struct {
+        const char* dialog;
+        const char* says;  // null: passes
+    } cases[] = {
+        {"100", nullptr},
+        {"101", nullptr},
+        {"102", "Static 1040 'Unbreakablewordhere': the text needs"},
+        {"103", "Static 1050 'Hidden label': its text is under Button 1051 'Over'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dialog);
+        const fs::path png = out / (std::string("checked_") + c.dialog + ".png");
+        const fs::path manifest = out / (std::string("checked_") + c.dialog + ".json");
+        const Outcome r = run(std::string(M714E_DIALOG_FIXTURE) + " " + c.dialog + " " + png.string() + " --manifest " +
+                              manifest.string());
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::string said = runCommand("/usr/bin/python3 " M714E_WINDOW_CHECK " " + manifest.string() + " 2>&1").out;
+        if (!c.says) {
+            EXPECT_EQ(said, "ok\n");
+        } else {
+            EXPECT_NE(said.find(c.says), std::string::npos) << said;
+            EXPECT_EQ(said.find("ok\n"), std::string::npos) << said;
+        }
+    }
+}

@@ -138,7 +138,8 @@ bool writePictureManifest(HWND window, const std::string& image, const std::stri
         items += (items.empty() ? "" : ", ") + item + "}";
     }
     std::string title;
-    if (topLevel) title = ", \"title\": " + jsonText(textOf(window));
+    const bool captioned = (DWORD(GetWindowLongW(window, GWL_STYLE)) & WS_CAPTION) == WS_CAPTION;
+    if (topLevel && captioned) title = ", \"title\": " + jsonText(textOf(window));
     const std::string json =
         "{\"image\": " + jsonText(plat::fromUtf8(image)) + ", \"size\": [" +
         std::to_string(topLevel ? place.right - place.left : client.right) + ", " +

@@ -1,10 +1,12 @@
 // m714e-dialog-png: a dialog of any module as a PNG picture, for a person who wants to see it.
-//   m714e-dialog-png <module> <dialog> <out.png> [language]
+//   m714e-dialog-png <module> <dialog> <out.png> [language] [--manifest <file.json>]
 //     <module>    a module name found beside the program (drvui.dll), or a path on the machine
 //                 (C:\...) or on the host (/...)
 //     <dialog>    the template's number (101, #101) or name (IDD_PAGE)
 //     [language]  the template's language, a number (1041, 0x0411); without it the module's
 //                 template as FindResource finds it
+//     --manifest  also writes the dialog picture check's manifest (check_window_png.py reads
+//                 it) and, beside out.png, a picture without each control's text
 // The dialog is made modeless from its template with a procedure that does nothing of its own,
 // so it shows what the template and the controls give; owner-drawn items stay empty. The host
 // root is $M714E_HOST_ROOT as for every program of the suite.
@@ -21,13 +23,14 @@
 
 #include "host_errors.h"
 #include "plat_ui.h"
+#include "plat_ui_testing.h"
 #include "win/plat.h"
 #include "win/resource.h"
 
 namespace {
 
 constexpr const char kUsage[] =
-    "usage: m714e-dialog-png <module> <dialog id or name> <out.png> [language]\n"
+    "usage: m714e-dialog-png <module> <dialog id or name> <out.png> [language] [--manifest <file.json>]\n"
     "       m714e-dialog-png --help\n";
 
 int usage(bool asked) {
@@ -82,6 +85,11 @@ void installFonts() {
 
 int main(int argc, char** argv) {
     if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) return usage(true);
+    std::string manifest;
+    if (argc >= 6 && std::string(argv[argc - 2]) == "--manifest") {
+        manifest = argv[argc - 1];
+        argc -= 2;
+    }
     if (argc != 4 && argc != 5) return usage(false);
     const std::u16string moduleName = plat::fromUtf8(argv[1]);
     std::string dialog = argv[2];
@@ -123,9 +131,17 @@ int main(int argc, char** argv) {
         FreeLibrary(module);
         return failed("the dialog could not be made from its template", e);
     }
+    // The picture's size: the whole window of a top-level dialog, the client of a page.
     RECT client{};
-    (void)GetClientRect(dlg, &client);  // a live dialog: it has its size
-    const bool ok = plat::ui::renderWindowPng(dlg, out);
+    if (holder) {
+        (void)GetClientRect(dlg, &client);  // a live dialog: it has its size
+    } else {
+        RECT place{};
+        (void)GetWindowRect(dlg, &place);
+        client = RECT{0, 0, place.right - place.left, place.bottom - place.top};
+    }
+    const bool ok = manifest.empty() ? plat::ui::renderWindowPng(dlg, out)
+                                     : plat::ui::testing::writePictureManifest(dlg, out, manifest);
     const DWORD e = GetLastError();
     (void)DestroyWindow(dlg);  // ours; it goes with the picture taken
     if (holder) (void)DestroyWindow(holder);

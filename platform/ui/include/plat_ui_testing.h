@@ -30,7 +30,9 @@ WINBASEAPI std::u16string classOf(HWND h);
 // The same at (x, y) of the window's client area, for controls whose parts answer differently
 // (an up-down's arrows, a trackbar's channel).
 [[nodiscard]] WINBASEAPI bool clickAt(HWND h, int x, int y);
-// The left button pressed at `from`, the mouse moved to `to` and the button let go there.
+// The left button pressed at `from`, the mouse moved to `to` and the button let go there. The
+// mouse is put there first (GetCursorPos), the window under it gets WM_SETCURSOR, and each
+// message goes to the window that has the capture, if one has, in its client coordinates.
 [[nodiscard]] WINBASEAPI bool drag(HWND h, POINT from, POINT to);
 // The window takes the focus and gets each character as WM_CHAR.
 [[nodiscard]] WINBASEAPI bool type(HWND h, std::u16string_view text);
@@ -52,6 +54,13 @@ WINBASEAPI void setKeyDown(int virtualKey, bool down);
 // when given); the number of messages taken.
 WINBASEAPI int pump(HWND dialog = nullptr);
 
+// The dialog picture check's manifest for check_window_png.py: the window's picture written to
+// `image`, and to `manifest` (JSON) its size, client, title, and each visible control's place in
+// the picture, class and text; for a control showing a caption, a picture without that text
+// (beside `image`) and the text's extent by DrawTextW DT_CALCRECT in the control's font,
+// word-broken where its style breaks words. False with the error when a file cannot be written.
+[[nodiscard]] WINBASEAPI bool writePictureManifest(HWND window, const std::string& image, const std::string& manifest);
+
 // --- Property sheets ---
 // The user clicks the tab of page `index` (from 0) of a property sheet; false when the sheet
 // shows no such tab (a wizard shows none).
@@ -60,7 +69,8 @@ WINBASEAPI int pump(HWND dialog = nullptr);
 // test clicks it with click(), which fails while the button is disabled or hidden.
 WINBASEAPI HWND sheetButton(HWND sheet, int psbtn);
 // The mouse moves to (x, y) of the window's client area (WM_MOUSEMOVE through its procedure, so
-// a tooltip's subclass sees it); false for a dead window.
+// a tooltip's subclass sees it, or to the window that has the capture), after WM_SETCURSOR and
+// the leave and hover notices TrackMouseEvent asked for; false for a dead window.
 [[nodiscard]] WINBASEAPI bool moveMouse(HWND h, int x, int y);
 // A click on tab `index` of a tab control; false when there is no such tab or no user could click.
 [[nodiscard]] WINBASEAPI bool clickTab(HWND tab, int index);

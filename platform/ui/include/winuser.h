@@ -68,6 +68,7 @@
 #define WS_MAXIMIZEBOX 0x00010000L
 #define WS_OVERLAPPEDWINDOW (WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX)
 #define WS_EX_DLGMODALFRAME 0x00000001L
+#define WS_EX_CONTEXTHELP 0x00000400L
 #define WS_EX_NOPARENTNOTIFY 0x00000004L
 #define WS_EX_TOPMOST 0x00000008L
 #define WS_EX_ACCEPTFILES 0x00000010L
@@ -221,6 +222,9 @@
 #define WM_MBUTTONDOWN 0x0207
 #define WM_MBUTTONUP 0x0208
 #define WM_MOUSEWHEEL 0x020A
+#define WM_CAPTURECHANGED 0x0215
+#define WM_MOUSEHOVER 0x02A1
+#define WM_MOUSELEAVE 0x02A3
 #define WM_PARENTNOTIFY 0x0210
 #define WM_ENTERMENULOOP 0x0211
 #define WM_EXITMENULOOP 0x0212
@@ -235,8 +239,48 @@
 
 // WM_SYSCOMMAND
 #define SC_CLOSE 0xF060
-// DefWindowProc's WM_NCHITTEST answer for a window without a frame to hit.
+#define SC_CONTEXTHELP 0xF180
+// WM_NCHITTEST's answers: where on the window a point lies.
+#define HTERROR (-2)
+#define HTTRANSPARENT (-1)
+#define HTNOWHERE 0
 #define HTCLIENT 1
+#define HTCAPTION 2
+#define HTSYSMENU 3
+#define HTLEFT 10
+#define HTRIGHT 11
+#define HTTOP 12
+#define HTTOPLEFT 13
+#define HTTOPRIGHT 14
+#define HTBOTTOM 15
+#define HTBOTTOMLEFT 16
+#define HTBOTTOMRIGHT 17
+#define HTBORDER 18
+#define HTCLOSE 20
+#define HTHELP 21
+
+// TrackMouseEvent: what the window is to be told of, and the wait before WM_MOUSEHOVER.
+#define TME_HOVER 0x00000001
+#define TME_LEAVE 0x00000002
+#define TME_QUERY 0x40000000
+#define TME_CANCEL 0x80000000
+#define HOVER_DEFAULT 0xFFFFFFFF
+typedef struct tagTRACKMOUSEEVENT {
+    DWORD cbSize;
+    DWORD dwFlags;
+    HWND hwndTrack;
+    DWORD dwHoverTime;
+} TRACKMOUSEEVENT, *LPTRACKMOUSEEVENT;
+
+// The system cursors of LoadCursorW (with a null module).
+#define IDC_ARROW MAKEINTRESOURCEW(32512)
+#define IDC_IBEAM MAKEINTRESOURCEW(32513)
+#define IDC_WAIT MAKEINTRESOURCEW(32514)
+#define IDC_CROSS MAKEINTRESOURCEW(32515)
+#define IDC_SIZEALL MAKEINTRESOURCEW(32646)
+#define IDC_NO MAKEINTRESOURCEW(32648)
+#define IDC_HAND MAKEINTRESOURCEW(32649)
+#define IDC_APPSTARTING MAKEINTRESOURCEW(32650)
 
 // Virtual keys that TranslateMessage turns into characters (and the letters and digits,
 // whose key codes are their upper-case characters).
@@ -1115,10 +1159,15 @@ WINBASEAPI HWND WINAPI GetFocus();
 WINBASEAPI SHORT WINAPI GetKeyState(int nVirtKey);
 // The window is hWndParent or below it.
 WINBASEAPI BOOL WINAPI IsChild(HWND hWndParent, HWND hWnd);
-// A window has no frame here: its client area is its whole rectangle, at (0, 0).
+// The client area at (0, 0): the whole window less the frame and caption WM_NCCALCSIZE gave it
+// (only a top-level window with a caption, border or frame style has them).
 WINBASEAPI BOOL WINAPI GetClientRect(HWND hWnd, LPRECT lpRect);
-// On the screen: a child's place in its parent plus its parents' places.
+// On the screen: a child's place in its parent's client plus its parents' client origins.
 WINBASEAPI BOOL WINAPI GetWindowRect(HWND hWnd, LPRECT lpRect);
+// The window rectangle whose client would be *lpRect for those styles (nonclient.cpp): the frame
+// and caption of the classic look at 96 dpi, and a menu bar with bMenu.
+WINBASEAPI BOOL WINAPI AdjustWindowRectEx(LPRECT lpRect, DWORD dwStyle, BOOL bMenu, DWORD dwExStyle);
+WINBASEAPI BOOL WINAPI AdjustWindowRect(LPRECT lpRect, DWORD dwStyle, BOOL bMenu);
 // SetWindowPos with SWP_NOZORDER | SWP_NOACTIVATE (and SWP_NOREDRAW without bRepaint).
 WINBASEAPI BOOL WINAPI MoveWindow(HWND hWnd, int X, int Y, int nWidth, int nHeight, BOOL bRepaint);
 
@@ -1133,8 +1182,9 @@ WINBASEAPI int WINAPI GetSystemMetrics(int nIndex);
 WINBASEAPI BOOL WINAPI SystemParametersInfoW(UINT uiAction, UINT uiParam, PVOID pvParam, UINT fWinIni);
 
 // --- Places, z-order and coordinates (places.cpp) ---
-// There is no frame and no task bar: a window's client area is at its top-left corner, and
-// workspace coordinates are the screen's. The z-order lists each window's siblings (top-level
+// There is no task bar: workspace coordinates are the screen's. A top-level window with a
+// caption, border or frame style has its client inside its frame (nonclient.cpp); any other
+// window's client area is at its top-left corner. The z-order lists each window's siblings (top-level
 // windows: the WS_EX_TOPMOST ones first) from the top; a new top-level window goes on top, a new
 // child below its siblings (so a dialog's first control is its top one).
 // SetWindowPos sends WM_WINDOWPOSCHANGING, whose procedure may change the place, and
@@ -1170,6 +1220,27 @@ WINBASEAPI BOOL WINAPI SetForegroundWindow(HWND hWnd);
 // The time (GetTickCount of the platform clock) of the last message the calling thread's
 // GetMessageW or PeekMessageW gave.
 WINBASEAPI LONG WINAPI GetMessageTime();
+
+// --- The mouse: capture, tracking and cursors (mouse.cpp) ---
+// The mouse is the one the test API moves and clicks (plat_ui_testing.h); GetCursorPos answers
+// where it was put last, on the screen.
+WINBASEAPI BOOL WINAPI GetCursorPos(LPPOINT lpPoint);
+// The calling thread's window gets the mouse's messages wherever the mouse is until it lets go;
+// the window that had it gets WM_CAPTURECHANGED with the new one. Answers the previous one.
+WINBASEAPI HWND WINAPI SetCapture(HWND hWnd);
+WINBASEAPI BOOL WINAPI ReleaseCapture();
+WINBASEAPI HWND WINAPI GetCapture();
+// TME_LEAVE: one WM_MOUSELEAVE when the mouse leaves the window's client; TME_HOVER: one
+// WM_MOUSEHOVER when it rests there dwHoverTime milliseconds of the platform clock (HOVER_DEFAULT:
+// 400). Each ends once told; TME_CANCEL ends them, TME_QUERY fills the record with what holds.
+WINBASEAPI BOOL WINAPI TrackMouseEvent(LPTRACKMOUSEEVENT lpEventTrack);
+// A system cursor (IDC_* with a null module) or a module's RT_GROUP_CURSOR resource; system
+// cursors are shared and never destroyed.
+WINBASEAPI HCURSOR WINAPI LoadCursorW(HINSTANCE hInstance, LPCWSTR lpCursorName);
+// The cursor shown now (null: none), answering the one before; DestroyCursor drops a loaded one.
+WINBASEAPI HCURSOR WINAPI SetCursor(HCURSOR hCursor);
+WINBASEAPI HCURSOR WINAPI GetCursor();
+WINBASEAPI BOOL WINAPI DestroyCursor(HCURSOR hCursor);
 
 // --- The paint cycle (paint.cpp) ---
 // Each window keeps an update region in client coordinates, on the window's visible area only.

@@ -710,11 +710,10 @@ HIMAGELIST createDragImage(HWND h, int i, POINT* upperLeft) {
 
 POINT pointOf(LPARAM l) { return POINT{SHORT(LOWORD(l)), SHORT(HIWORD(l))}; }
 
-// The client origin on the screen (windows have no frame here).
+// A point of the client on the screen.
 POINT screenOf(HWND h, POINT p) {
-    RECT w{};
-    (void)GetWindowRect(h, &w);  // a dead window sits at the origin
-    return POINT{p.x + w.left, p.y + w.top};
+    (void)ClientToScreen(h, &p);  // a dead window's point stays as it is
+    return p;
 }
 
 void onButtonDown(HWND h, WPARAM keys, POINT p) {

@@ -130,10 +130,10 @@ int setPos(HWND h, UpDownState& st, int pos) {
 
 // The rectangle of a window in its parent's client coordinates.
 RECT placeInParent(HWND w) {
-    RECT r{}, parent{};
+    RECT r{};
     (void)GetWindowRect(w, &r);  // a dead window gives an empty place
-    if (HWND p = GetParent(w)) (void)GetWindowRect(p, &parent);
-    return RECT{r.left - parent.left, r.top - parent.top, r.right - parent.left, r.bottom - parent.top};
+    if (HWND p = GetParent(w)) (void)MapWindowPoints(nullptr, p, reinterpret_cast<POINT*>(&r), 2);
+    return r;
 }
 
 // With UDS_ALIGNRIGHT / UDS_ALIGNLEFT the control takes the buddy's height and one edge, and

@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "nonclient.h"
 #include "ui_state.h"
 
 namespace plat::ui::detail {
@@ -49,6 +50,13 @@ HBRUSH classBackground(HWND h) {
     std::lock_guard<std::mutex> hold(s.lock);
     Window* w = findWindow(s, h);
     return w && w->cls ? w->cls->background : nullptr;
+}
+
+HCURSOR classCursor(HWND h) {
+    UiState& s = state();
+    std::lock_guard<std::mutex> hold(s.lock);
+    Window* w = findWindow(s, h);
+    return w && w->cls ? w->cls->cursor : nullptr;
 }
 
 HWND parentOf(HWND h) {
@@ -104,6 +112,9 @@ bool quietZero(UINT msg) {
     case WM_MBUTTONDOWN:
     case WM_MBUTTONUP:
     case WM_PARENTNOTIFY:
+    case WM_CAPTURECHANGED:
+    case WM_MOUSEHOVER:
+    case WM_MOUSELEAVE:
     case WM_ENTERMENULOOP:
     case WM_EXITMENULOOP:
     case WM_DROPFILES:
@@ -129,6 +140,15 @@ extern "C" LRESULT WINAPI DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPA
         if (cs && cs->lpszName && !IS_INTRESOURCE(cs->lpszName)) (void)setStoredText(hWnd, cs->lpszName);
         return TRUE;  // a window that goes meanwhile is no matter for the default
     }
+    case WM_NCCALCSIZE:
+        // With wParam TRUE lParam is NCCALCSIZE_PARAMS, whose first rectangle is the window's.
+        if (auto* r = reinterpret_cast<RECT*>(lParam)) calcClient(hWnd, *r);
+        return 0;
+    case WM_NCPAINT:
+        if (HDC dc = nonClientPictureDc(hWnd)) drawNonClient(hWnd, dc);
+        return 0;
+    case WM_NCHITTEST:
+        return hitTest(hWnd, POINT{SHORT(LOWORD(lParam)), SHORT(HIWORD(lParam))});
     case WM_SETTEXT: return setStoredText(hWnd, reinterpret_cast<LPCWSTR>(lParam)) ? TRUE : FALSE;
     case WM_GETTEXT: {
         auto* out = reinterpret_cast<LPWSTR>(lParam);
@@ -155,11 +175,19 @@ extern "C" LRESULT WINAPI DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPA
         // and size, for what changed.
         const auto* wp = reinterpret_cast<const WINDOWPOS*>(lParam);
         if (!wp) return 0;
-        if (!(wp->flags & SWP_NOMOVE)) (void)SendMessageW(hWnd, WM_MOVE, 0, MAKELPARAM(wp->x, wp->y));  // notices
+        RECT client{};
+        if (!GetClientRect(hWnd, &client)) return 0;
+        if (!(wp->flags & SWP_NOMOVE)) {
+            // Where the client begins: on the screen for a top-level window, in the parent's
+            // client for a child.
+            POINT origin{0, 0};
+            (void)MapWindowPoints(hWnd, GetAncestor(hWnd, GA_PARENT), &origin, 1);  // alive: checked above
+            (void)SendMessageW(hWnd, WM_MOVE, 0, MAKELPARAM(origin.x, origin.y));  // notices
+        }
         if (!(wp->flags & SWP_NOSIZE)) {
             const LONG style = GetWindowLongW(hWnd, GWL_STYLE);
             const WPARAM kind = (style & WS_MAXIMIZE) ? SIZE_MAXIMIZED : (style & WS_MINIMIZE) ? SIZE_MINIMIZED : SIZE_RESTORED;
-            (void)SendMessageW(hWnd, WM_SIZE, kind, MAKELPARAM(wp->cx, wp->cy));
+            (void)SendMessageW(hWnd, WM_SIZE, kind, MAKELPARAM(client.right, client.bottom));
         }
         return 0;
     }
@@ -206,10 +234,18 @@ extern "C" LRESULT WINAPI DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPA
         }
         return reinterpret_cast<LRESULT>(GetSysColorBrush(back));
     }
-    case WM_SETCURSOR:
-        // No cursor is shown; a parent may still claim the message.
-        if (HWND parent = parentOf(hWnd)) return SendMessageW(parent, Msg, wParam, lParam) ? TRUE : FALSE;
+    case WM_SETCURSOR: {
+        // A parent may claim it first; else the client shows the class's cursor (none: the
+        // cursor stays as it is) and the frame the arrow.
+        if (HWND parent = parentOf(hWnd); parent && SendMessageW(parent, Msg, wParam, lParam)) return TRUE;
+        const SHORT hit = SHORT(LOWORD(lParam));
+        if (hit == HTCLIENT) {
+            if (HCURSOR own = classCursor(hWnd)) (void)SetCursor(own);  // the one before is no matter
+        } else if (hit != HTERROR && hit != HTNOWHERE) {
+            (void)SetCursor(LoadCursorW(nullptr, IDC_ARROW));
+        }
         return FALSE;
+    }
     default:
         if (quietZero(Msg) || Msg >= WM_USER) return 0;
         break;

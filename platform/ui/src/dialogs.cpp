@@ -233,7 +233,7 @@ HWND createDialogFromShape(HINSTANCE instance, const DialogShape& shape, HWND pa
     HFONT font = nullptr;
     if (shape.style & DS_SETFONT) font = createDialogFont(shape.face, shape.points, shape.weight, shape.italic, shape.charset);
     const BaseUnits units = baseUnitsOfFont(font);
-    const RECT place = toPixels(units, shape.x, shape.y, shape.cx, shape.cy);
+    RECT place = toPixels(units, shape.x, shape.y, shape.cx, shape.cy);
     LPCWSTR cls = WC_DIALOG;
     std::u16string clsText;
     if (shape.cls.isOrdinal) {
@@ -246,6 +246,11 @@ HWND createDialogFromShape(HINSTANCE instance, const DialogShape& shape, HWND pa
         report(u"CreateDialogIndirectParamW: the template's menu is not loaded; the dialog has none");
     DWORD exStyle = shape.exStyle;
     if (shape.style & DS_CONTROL) exStyle |= WS_EX_CONTROLPARENT;
+    if (shape.style & DS_MODALFRAME) exStyle |= WS_EX_DLGMODALFRAME;
+    if (shape.style & DS_CONTEXTHELP) exStyle |= WS_EX_CONTEXTHELP;
+    // The template gives the client; a top-level dialog's window grows around it by its frame
+    // and caption.
+    if (!(shape.style & WS_CHILD)) (void)AdjustWindowRectEx(&place, shape.style, FALSE, exStyle);  // cannot fail
     HWND dlg = CreateWindowExW(exStyle, cls, shape.title.c_str(), shape.style & ~DWORD(WS_VISIBLE), place.left,
                                place.top, place.right - place.left, place.bottom - place.top, parent, nullptr,
                                instance, nullptr);

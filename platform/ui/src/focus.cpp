@@ -21,7 +21,7 @@ std::set<int>& keysDown() {
     return *t_keysDown;
 }
 
-bool rectOf(HWND h, RECT& out) {
+bool clientRectOf(HWND h, RECT& out) {
     UiState& s = state();
     std::lock_guard<std::mutex> hold(s.lock);
     Window* w = findWindow(s, h);
@@ -29,7 +29,7 @@ bool rectOf(HWND h, RECT& out) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return false;
     }
-    out = w->rect;
+    out = clientSize(*w);
     return true;
 }
 
@@ -76,8 +76,8 @@ extern "C" BOOL WINAPI IsChild(HWND hWndParent, HWND hWnd) {
 
 extern "C" BOOL WINAPI GetClientRect(HWND hWnd, LPRECT lpRect) {
     RECT r;
-    if (!lpRect || !rectOf(hWnd, r)) return FALSE;
-    *lpRect = RECT{0, 0, r.right - r.left, r.bottom - r.top};
+    if (!lpRect || !clientRectOf(hWnd, r)) return FALSE;
+    *lpRect = r;
     return TRUE;
 }
 
@@ -93,10 +93,11 @@ extern "C" BOOL WINAPI GetWindowRect(HWND hWnd, LPRECT lpRect) {
     RECT r = w->rect;
     // A child's place is in its parent's client area; the answer is on the screen.
     for (Window* up = findWindow(s, w->parent); up; up = findWindow(s, up->parent)) {
-        r.left += up->rect.left;
-        r.right += up->rect.left;
-        r.top += up->rect.top;
-        r.bottom += up->rect.top;
+        const LONG dx = up->rect.left + up->client.left, dy = up->rect.top + up->client.top;
+        r.left += dx;
+        r.right += dx;
+        r.top += dy;
+        r.bottom += dy;
     }
     *lpRect = r;
     return TRUE;

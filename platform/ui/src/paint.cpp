@@ -28,7 +28,7 @@ bool shownLocked(UiState& s, const Window* w) {
     return false;
 }
 
-RECT clientOf(const Window& w) { return RECT{0, 0, w.rect.right - w.rect.left, w.rect.bottom - w.rect.top}; }
+RECT clientOf(const Window& w) { return clientSize(w); }
 
 HRGN rectRegion(const RECT& r) { return CreateRectRgn(r.left, r.top, r.right, r.bottom); }
 

@@ -49,8 +49,8 @@ namespace {
 POINT originLocked(UiState& s, const Window* w) {
     POINT p{0, 0};
     for (; w; w = findWindow(s, w->parent)) {
-        p.x += w->rect.left;
-        p.y += w->rect.top;
+        p.x += w->rect.left + w->client.left;
+        p.y += w->rect.top + w->client.top;
         if (!w->parent) break;
     }
     return p;
@@ -85,8 +85,11 @@ void reorderLocked(UiState& s, Window& w, HWND after) {
 
 bool contains(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
 
-// Under the lock: the deepest shown, enabled child of w at p (w's client coordinates), or w.
+// Under the lock: the deepest shown, enabled child of w at p (w's window coordinates), or w;
+// a point on w's frame is w's.
 HWND deepestAt(UiState& s, Window& w, POINT p) {
+    if (!contains(w.client, p)) return w.handle;
+    p = POINT{p.x - w.client.left, p.y - w.client.top};
     for (HWND c : w.children) {
         Window* cw = findWindow(s, c);
         if (!cw || !(cw->style & WS_VISIBLE) || (cw->style & WS_DISABLED) || !contains(cw->rect, p)) continue;
@@ -162,6 +165,8 @@ extern "C" BOOL WINAPI SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int 
         wp.cx = now.right - now.left;
         wp.cy = now.bottom - now.top;
     }
+    // The client follows the new size, or a frame the window's styles have just changed.
+    if (sized || (flags & SWP_FRAMECHANGED)) recalcClient(hWnd);
     // What did not change is told as not asked, so the default sends WM_MOVE and WM_SIZE for
     // what did.
     wp.flags = flags | (moved ? 0 : SWP_NOMOVE) | (sized ? 0 : SWP_NOSIZE);
@@ -282,8 +287,7 @@ extern "C" HWND WINAPI ChildWindowFromPointEx(HWND hwnd, POINT pt, UINT flags) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return nullptr;
     }
-    const RECT client{0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top};
-    if (!contains(client, pt)) return nullptr;
+    if (!contains(clientSize(*w), pt)) return nullptr;
     for (HWND c : w->children) {
         Window* cw = findWindow(s, c);
         if (!cw || !contains(cw->rect, pt)) continue;

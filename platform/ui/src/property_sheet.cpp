@@ -257,12 +257,12 @@ RECT mapped(HWND dlg, RECT r) {
     return r;
 }
 
-// A child's place in the sheet's client area (the layer's windows have no frame of their own).
+// A child's place in the sheet's client area.
 RECT placeOf(HWND sheet, HWND child) {
-    RECT d{}, c{};
-    (void)GetWindowRect(sheet, &d);  // both are alive
-    (void)GetWindowRect(child, &c);
-    return RECT{c.left - d.left, c.top - d.top, c.right - d.left, c.bottom - d.top};
+    RECT c{};
+    (void)GetWindowRect(child, &c);  // both are alive
+    (void)MapWindowPoints(nullptr, sheet, reinterpret_cast<POINT*>(&c), 2);
+    return c;
 }
 
 // The tab control over the frame and the row of tabs, under the pages in the z-order: one tab

@@ -52,6 +52,9 @@ struct Window {
     LONG_PTR userData = 0;
     std::u16string text;
     RECT rect{};
+    // The client area in the window's own coordinates (its top-left at 0, 0), as WM_NCCALCSIZE
+    // answered for the window's size (nonclient.cpp); the whole window until then.
+    RECT client{};
     DWORD thread = 0;
     std::vector<BYTE> extra;     // the class's cbWndExtra bytes, DWLP_* of a dialog among them
     std::vector<HWND> children;  // in creation order, which is also the tab order of a dialog
@@ -162,6 +165,17 @@ void exposeWindow(HWND h);
 // holds its place: WM_PAINT with the whole client to paint and erase, the update region the
 // window had kept for its own loop (paint.cpp).
 void paintIntoPicture(HWND h, HDC dc);
+
+// The window's client area set from WM_NCCALCSIZE for the window's place now (nonclient.cpp);
+// called when the window is made and whenever its size or frame changes.
+void recalcClient(HWND h);
+// Under the lock: the client area's rectangle in the window's own coordinates.
+inline RECT clientSize(const Window& w) {
+    return RECT{0, 0, w.client.right - w.client.left, w.client.bottom - w.client.top};
+}
+// The window's non-client area drawn into a picture's DC whose origin is at the window's
+// top-left (nonclient.cpp): WM_NCPAINT, whose default draws the frame and caption.
+void paintNonClientIntoPicture(HWND h, HDC dc);
 
 // Under the lock: a new top-level window goes on top of the z-order (below the WS_EX_TOPMOST
 // ones unless it is one); a window that goes leaves it and the foreground (places.cpp).

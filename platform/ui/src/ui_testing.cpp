@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "mouse.h"
 #include "property_sheet.h"
 #include "ui_state.h"
 
@@ -86,10 +87,16 @@ bool clickAt(HWND h, int x, int y) { return drag(h, POINT{x, y}, POINT{x, y}); }
 
 bool drag(HWND h, POINT from, POINT to) {
     if (!usable(h)) return false;
-    const LPARAM start = MAKELPARAM(from.x, from.y), end = MAKELPARAM(to.x, to.y);
-    (void)SendMessageW(h, WM_LBUTTONDOWN, 0x0001, start);  // MK_LBUTTON; what it answers is the control's
-    if (IsWindow(h) && (from.x != to.x || from.y != to.y)) (void)SendMessageW(h, WM_MOUSEMOVE, 0x0001, end);
-    if (IsWindow(h)) (void)SendMessageW(h, WM_LBUTTONUP, 0, end);
+    // Each step goes where the mouse's messages go: to the window that has the capture, if any.
+    auto step = [h](POINT p, UINT msg, WPARAM keys) {
+        LPARAM at = 0;
+        if (!IsWindow(h)) return;
+        if (HWND target = detail::mouseMovedTo(h, p, msg, at))
+            (void)SendMessageW(target, msg, keys, at);  // what it answers is the control's
+    };
+    step(from, WM_LBUTTONDOWN, 0x0001);  // MK_LBUTTON
+    if (from.x != to.x || from.y != to.y) step(to, WM_MOUSEMOVE, 0x0001);
+    step(to, WM_LBUTTONUP, 0);
     return true;
 }
 
@@ -171,7 +178,9 @@ HWND sheetButton(HWND sheet, int psbtn) { return detail::sheetButtonOf(sheet, ps
 
 bool moveMouse(HWND h, int x, int y) {
     if (!IsWindow(h)) return false;
-    (void)SendMessageW(h, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));  // what it answers is the window's
+    LPARAM at = 0;
+    if (HWND target = detail::mouseMovedTo(h, POINT{x, y}, WM_MOUSEMOVE, at))
+        (void)SendMessageW(target, WM_MOUSEMOVE, 0, at);  // what it answers is the window's
     return true;
 }
 

@@ -1,5 +1,6 @@
 // Pictures of windows for people and tests: a window and its visible children painted, as a
-// display would paint them, into one 32-bit DIB section of the graphics engine, and written as
+// display would paint them (a top-level window with its frame and caption, drawn first by its
+// WM_NCPAINT), into one 32-bit DIB section of the graphics engine, and written as
 // a PNG. Each window is painted as its loop would paint it (WM_PAINT, whose BeginPaint hands out
 // the one DC with its origin moved to the window's place and the drawing clipped to it, erasing
 // first); children are painted after their parent, the bottom of the z-order (the last created)
@@ -28,8 +29,9 @@ namespace plat::ui {
 namespace {
 
 void paintTree(HWND w, HDC dc) {
-    RECT client{}, place{};
-    if (!GetClientRect(w, &client) || !GetWindowRect(w, &place)) return;  // gone meanwhile
+    RECT client{};
+    POINT place{0, 0};  // the client's origin on the screen
+    if (!GetClientRect(w, &client) || !ClientToScreen(w, &place)) return;  // gone meanwhile
     const int saved = SaveDC(dc);
     (void)IntersectClipRect(dc, 0, 0, client.right, client.bottom);  // the clip only narrows
     detail::paintIntoPicture(w, dc);
@@ -38,7 +40,7 @@ void paintTree(HWND w, HDC dc) {
         RECT at{};
         if (!(GetWindowLongW(*it, GWL_STYLE) & WS_VISIBLE) || !GetWindowRect(*it, &at)) continue;
         const int inner = SaveDC(dc);
-        (void)OffsetViewportOrgEx(dc, at.left - place.left, at.top - place.top, nullptr);  // the old origin is saved
+        (void)OffsetViewportOrgEx(dc, at.left - place.x, at.top - place.y, nullptr);  // the old origin is saved
         paintTree(*it, dc);
         (void)RestoreDC(dc, inner);
     }
@@ -73,8 +75,22 @@ bool writeRows(FILE* out, png_uint_32 width, png_uint_32 height, png_bytep* rows
 
 WindowPicture renderWindow(HWND h) {
     WindowPicture picture{0, 0, {}};
+    RECT place{};
+    POINT origin{0, 0};  // the client's origin on the screen
+    if (!IsWindow(h) || !GetWindowRect(h, &place) || !ClientToScreen(h, &origin)) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return picture;
+    }
+    // A top-level window is pictured whole, its frame with it; a child (a page made alone) by its
+    // client, as a parent would show it.
+    const bool whole = !(GetWindowLongW(h, GWL_STYLE) & WS_CHILD);
     RECT client{};
-    if (!IsWindow(h) || !GetClientRect(h, &client) || client.right <= 0 || client.bottom <= 0) {
+    if (whole) {
+        client = RECT{0, 0, place.right - place.left, place.bottom - place.top};
+    } else if (!GetClientRect(h, &client)) {
+        return picture;
+    }
+    if (client.right <= 0 || client.bottom <= 0) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return picture;
     }
@@ -90,6 +106,11 @@ WindowPicture renderWindow(HWND h) {
     HGDIOBJ old = SelectObject(dc, bitmap);
     // What no window paints stays white, as a window's background would be.
     (void)FillRect(dc, &client, GetSysColorBrush(COLOR_WINDOW));
+    if (whole) {
+        // The frame first, then the client where the frame leaves it.
+        detail::paintNonClientIntoPicture(h, dc);
+        (void)SetViewportOrgEx(dc, origin.x - place.left, origin.y - place.top, nullptr);  // it was at 0, 0
+    }
     paintTree(h, dc);
     (void)SelectObject(dc, old);  // the bitmap back out, so it can go
     (void)DeleteDC(dc);

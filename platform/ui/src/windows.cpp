@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "mouse.h"
 #include "ui_state.h"
 
 namespace plat::ui::detail {
@@ -150,6 +151,7 @@ void finalDestroy(HWND h) {
         }
     }
     (void)SendMessageW(h, WM_NCDESTROY, 0, 0);  // its answer means nothing
+    forgetMouseWindow(h);
     std::lock_guard<std::mutex> hold(s.lock);
     removeRecord(s, h);
 }
@@ -247,6 +249,7 @@ extern "C" HWND WINAPI CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPC
     w->id = child ? reinterpret_cast<LONG_PTR>(hMenu) : 0;
     w->rect = RECT{defaultPlace(X), defaultPlace(Y), defaultPlace(X) + defaultPlace(nWidth),
                    defaultPlace(Y) + defaultPlace(nHeight)};
+    w->client = RECT{0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top};
     w->thread = GetCurrentThreadId();
     w->extra.assign(size_t(cls->wndExtra), 0);
     if (child) findWindow(s, hWndParent)->children.push_back(h);
@@ -262,6 +265,7 @@ extern "C" HWND WINAPI CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPC
         finalDestroy(h);
         return nullptr;
     }
+    recalcClient(h);  // WM_NCCALCSIZE comes between WM_NCCREATE and WM_CREATE, as on Windows
     if (SendMessageW(h, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
         (void)DestroyWindow(h);  // creation failed either way; the caller learns it from null
         return nullptr;

@@ -42,10 +42,83 @@ def check_owner(owner, whole, size, problems):
         problems.append(f"owner-drawn colour: {outside} pixels outside its control")
 
 
+def overlaps(a, b):
+    return a[0] < b[2] and b[0] < a[2] and a[1] < b[3] and b[1] < a[3]
+
+
+def text_box(c):
+    # Where the text's extent lies in its control: the first line at the top, placed by its alignment.
+    left, top, right, bottom = c["rect"]
+    w, h = c["extent"]
+    x = left if c["align"] == "left" else right - w if c["align"] == "right" else left + (right - left - w) // 2
+    return [x, top, x + w, top + h]
+
+
+def check_controls(m, problems):
+    # The manifest of a live window: each control's place, class and text, a picture without each
+    # text, and the text's extent in the control's font.
+    size = m["size"]
+    whole = load(m["image"], size, problems)
+    px = whole.load()
+    face = tuple(m["face"])
+    controls = m["controls"]
+    name = lambda c: f"{c['class']} {c['id']} {c['text']!r}"
+    cl, ct, cr, cb = m["client"]
+    # No ink in the client outside the controls.
+    stray = [(x, y) for y in range(max(0, ct), min(size[1], cb)) for x in range(max(0, cl), min(size[0], cr))
+             if px[x, y] != face and not any(c["rect"][0] <= x < c["rect"][2] and c["rect"][1] <= y < c["rect"][3]
+                                             for c in controls)]
+    if stray:
+        problems.append(f"{len(stray)} pixels of ink outside the controls, the first at {stray[0]}")
+    for c in controls:
+        if "without" not in c:
+            continue
+        without = load(c["without"], size, problems)
+        box = ImageChops.difference(whole, without).getbbox()
+        left, top, right, bottom = c["rect"]
+        if box is None:
+            problems.append(f"{name(c)}: its text has no ink")
+        elif not inside(box, c["rect"]):
+            problems.append(f"{name(c)}: ink at {list(box)}, outside its control {c['rect']}")
+        # Nothing clipped: the extent fits, and no ink reaches the edge a line would go on past.
+        w, h = c["extent"]
+        if w > right - left or h > bottom - top:
+            problems.append(f"{name(c)}: the text needs {w} x {h}, its control is {right - left} x {bottom - top}")
+        elif box is not None and c["align"] == "left" and not c["wordbreak"] and box[2] >= right:
+            problems.append(f"{name(c)}: its ink reaches the control's right edge")
+        # No other control lies over the text, save one that holds this control whole.
+        tb = text_box(c)
+        for o in controls:
+            if o is c or o.get("group"):
+                continue
+            holds = inside(c["rect"], o["rect"])
+            if not holds and overlaps(tb, o["rect"]):
+                problems.append(f"{name(c)}: its text is under {name(o)}")
+    if "title" in m:
+        # The caption of a top-level window: its colour above the client, with the title's ink.
+        caption = tuple(m["caption"])
+        band = [(x, y) for y in range(0, ct) for x in range(size[0]) if px[x, y] == caption]
+        if len(band) < size[0] * 4:
+            problems.append("the window has no caption above its client")
+        elif m["title"]:
+            ys = [y for _, y in band]
+            inked = sum(1 for y in range(min(ys), max(ys) + 1) for x in range(size[0])
+                        if px[x, y] != caption and px[x, y] != face and 3 < x < size[0] - 40)
+            if inked < 10:
+                problems.append("the caption shows no title")
+
+
 def main():
     with open(sys.argv[1], encoding="utf-8") as f:
         m = json.load(f)
     problems = []
+    if "controls" in m:
+        check_controls(m, problems)
+        for p in problems:
+            print(p)
+        if not problems:
+            print("ok")
+        return 1 if problems else 0
     size = m["size"]
     whole = load(m["image"], size, problems)
     if not m["captions"]:

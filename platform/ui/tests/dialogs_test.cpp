@@ -839,8 +839,8 @@ TEST_F(DialogPicture, PngOpensInPilWithCaptionsStatesAndOwnerDrawing) {
     std::string manifest = "{\"image\": \"" + shot("dialog.png") + "\"";
     // The template is 240 x 200 dialog units of its font.
     const plat::ui::FontMeasure m = plat::ui::measureFont(u"MS Shell Dlg", -MulDiv(8, 96, 72), 400, false);
-    manifest += ", \"size\": [" + std::to_string(MulDiv(240, m.averageWidth, 4)) + ", " +
-                std::to_string(MulDiv(200, m.height, 8)) + "]";
+    // The picture holds the whole window: the template's client and the frame around it.
+    manifest += ", \"size\": " + uitest::pictureSizeJson(dlg, MulDiv(240, m.averageWidth, 4), MulDiv(200, m.height, 8));
     // Each caption: the picture without it differs from the whole one inside the control only.
     manifest += ", \"captions\": [";
     bool first = true;
@@ -884,7 +884,8 @@ TEST_F(DialogPicture, ColoursTheParentAnswersAreHonoured) {
     g_colours.face = CreateSolidBrush(kDialogFace);
     const plat::ui::WindowPicture picture = plat::ui::renderWindow(dlg);
     ASSERT_FALSE(picture.pixels.empty());
-    EXPECT_EQ(pixel(picture, 1, 1), kDialogFace);  // the dialog's face, no control there
+    const POINT client = uitest::clientIn(dlg);
+    EXPECT_EQ(pixel(picture, client.x + 1, client.y + 1), kDialogFace);  // the dialog's face, no control there
     const RECT label = placeIn(dlg, item(kLabel));
     int face = 0, ink = 0;
     for (int y = label.top; y < label.bottom; ++y)
@@ -900,7 +901,7 @@ TEST_F(DialogPicture, ColoursTheParentAnswersAreHonoured) {
     g_colours.answer = false;
     const plat::ui::WindowPicture plain = plat::ui::renderWindow(dlg);
     ASSERT_FALSE(plain.pixels.empty());
-    EXPECT_EQ(pixel(plain, 1, 1), COLORREF(GetSysColor(COLOR_3DFACE)));
+    EXPECT_EQ(pixel(plain, client.x + 1, client.y + 1), COLORREF(GetSysColor(COLOR_3DFACE)));
     EXPECT_EQ(pixel(plain, label.left + 1, label.top + 1), COLORREF(GetSysColor(COLOR_3DFACE)));
 }
 
@@ -916,7 +917,8 @@ TEST_F(DialogPicture, StaticTextWrapsInsideItsPlaceAndDisabledTextIsGrey) {
     // A label three lines high with more words than one line holds.
     const RECT label = placeIn(dlg, item(kLabel));
     const int line = plat::ui::measureFont(u"MS Shell Dlg", -MulDiv(8, 96, 72), 400, false).height;
-    ASSERT_TRUE(MoveWindow(item(kLabel), label.left, label.top, label.right - label.left, 3 * line, TRUE));
+    const RECT inClient = uitest::placeInParent(item(kLabel));
+    ASSERT_TRUE(MoveWindow(item(kLabel), inClient.left, inClient.top, label.right - label.left, 3 * line, TRUE));
     ASSERT_TRUE(SetWindowTextW(item(kLabel), u"one two three four"));
     ASSERT_FALSE(EnableWindow(item(kCheck), FALSE));  // it was enabled
     const plat::ui::WindowPicture picture = plat::ui::renderWindow(dlg);

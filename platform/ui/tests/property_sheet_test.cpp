@@ -774,11 +774,12 @@ protected:
                   ", \"unchecked\": \"" + off + "\", \"checked\": \"" + on + "\"}";
     }
     // The checker's verdict on the pictures taken, with the whole one at the template's size.
-    std::string verdict(const std::string& whole) const {
+    std::string verdict(HWND sheet, const std::string& whole) const {
         const plat::ui::FontMeasure m = plat::ui::measureFont(u"MS Shell Dlg", -MulDiv(8, 96, 72), 400, false);
-        const std::string manifest = "{\"image\": \"" + whole + "\", \"size\": [" +
-                                     std::to_string(MulDiv(g_templateSize.cx, m.averageWidth, 4)) + ", " +
-                                     std::to_string(MulDiv(g_templateSize.cy, m.height, 8)) + "], \"captions\": [" +
+        const std::string manifest = "{\"image\": \"" + whole + "\", \"size\": " +
+                                     uitest::pictureSizeJson(sheet, MulDiv(g_templateSize.cx, m.averageWidth, 4),
+                                                             MulDiv(g_templateSize.cy, m.height, 8)) +
+                                     ", \"captions\": [" +
                                      captions + "], \"states\": [" + states + "]}";
         return uitest::pictureVerdict(M714E_PNG_CHECK, manifest, (out / "manifest.json").string());
     }
@@ -813,13 +814,13 @@ TEST_F(SheetPicture, TheSheetAsPngHasItsTabsButtonsAndPageWithTheCheckBoxInBothS
         windowCaption(sheet, GetDlgItem(page, IDC_SHEET_CHECK));
         for (int b : {PSBTN_OK, PSBTN_CANCEL, PSBTN_APPLYNOW}) windowCaption(sheet, ui::sheetButton(sheet, b));
         checkState(sheet, page, IDC_SHEET_CHECK);
-        said = verdict(whole);
+        said = verdict(sheet, whole);
         // The checker is no rubber stamp: the first tab's ink claimed for the OK button fails.
         captions = "{\"name\": \"General\", \"rect\": " +
                    uitest::rectJson(uitest::placeIn(sheet, ui::sheetButton(sheet, PSBTN_OK))) + ", \"without\": \"" +
                    (out / "shot_1.png").string() + "\"}";
         states.clear();
-        EXPECT_NE(verdict(whole).find("outside its control"), std::string::npos);
+        EXPECT_NE(verdict(sheet, whole).find("outside its control"), std::string::npos);
         EXPECT_TRUE(ui::click(ui::sheetButton(sheet, PSBTN_CANCEL)));
     }});
     EXPECT_EQ(result, 0);
@@ -837,7 +838,7 @@ TEST_F(SheetPicture, TheWizardAsPngHasBackNextFinishAndCancelInsideTheirButtons)
             windowCaption(sheet, ui::sheetButton(sheet, b));
         windowCaption(sheet, GetDlgItem(page, IDC_SHEET_CHECK));
         checkState(sheet, page, IDC_SHEET_CHECK);
-        said = verdict(whole);
+        said = verdict(sheet, whole);
         EXPECT_TRUE(ui::click(ui::sheetButton(sheet, PSBTN_CANCEL)));
     }});
     EXPECT_EQ(result, 0);

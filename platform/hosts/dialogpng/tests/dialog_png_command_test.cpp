@@ -2,13 +2,16 @@
 // template's size in pixels, in the language asked, and a dialog the module lacks is an error.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <winuser.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "picture_check.h"
 #include "plat_ui.h"
+#include "win/plat.h"
 #include "test_command.h"
 
 namespace fs = std::filesystem;
@@ -28,10 +31,18 @@ std::string pilSays(const fs::path& png) {
         .out;
 }
 
-// The pixels of a template's size in dialog units of its font at 96 dpi.
-std::string pixelsOf(int cx, int cy, const char16_t* face, int points) {
+enum class Frame { none, dialog };
+
+// The pixels of a template's size in dialog units of its font at 96 dpi, and for a top-level
+// dialog its modal frame on each side and the caption above.
+std::string pixelsOf(int cx, int cy, const char16_t* face, int points, Frame frame) {
     const plat::ui::FontMeasure m = plat::ui::measureFont(face, -MulDiv(points, 96, 72), 400, false);
-    return std::to_string(MulDiv(cx, m.averageWidth, 4)) + " " + std::to_string(MulDiv(cy, m.height, 8));
+    int width = MulDiv(cx, m.averageWidth, 4), height = MulDiv(cy, m.height, 8);
+    if (frame == Frame::dialog) {
+        width += 2 * GetSystemMetrics(SM_CXDLGFRAME);
+        height += 2 * GetSystemMetrics(SM_CYDLGFRAME) + GetSystemMetrics(SM_CYCAPTION);
+    }
+    return std::to_string(width) + " " + std::to_string(height);
 }
 
 class DialogPng : public ::testing::Test {
@@ -47,11 +58,11 @@ TEST_F(DialogPng, WritesTheTemplateAtItsSizeInTheLanguageAsked) {
         std::string args;
         std::string size;
     } cases[] = {
-        {"100", pixelsOf(160, 80, u"MS Shell Dlg", 8)},
-        {"'#100'", pixelsOf(160, 80, u"MS Shell Dlg", 8)},
-        {"100 0x0409", pixelsOf(160, 80, u"MS Shell Dlg", 8)},
-        {"100 1041", pixelsOf(200, 80, u"MS UI Gothic", 9)},
-        {"page", pixelsOf(100, 40, u"MS Shell Dlg", 8)},
+        {"100", pixelsOf(160, 80, u"MS Shell Dlg", 8, Frame::dialog)},
+        {"'#100'", pixelsOf(160, 80, u"MS Shell Dlg", 8, Frame::dialog)},
+        {"100 0x0409", pixelsOf(160, 80, u"MS Shell Dlg", 8, Frame::dialog)},
+        {"100 1041", pixelsOf(200, 80, u"MS UI Gothic", 9, Frame::dialog)},
+        {"page", pixelsOf(100, 40, u"MS Shell Dlg", 8, Frame::none)},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -90,4 +101,78 @@ TEST_F(DialogPng, WhatCannotBeShownIsAnErrorAndWritesNothing) {
         EXPECT_FALSE(fs::exists(png));
     }
     EXPECT_EQ(run("--help").status, 0);
+}
+
+namespace {
+
+INT_PTR CALLBACK quietDialog(HWND, UINT msg, WPARAM, LPARAM) { return msg == WM_INITDIALOG ? TRUE : FALSE; }
+
+}  // namespace
+
+// The command's picture and the layer's own of the same dialog, made here from the module, show
+// the frame and caption where the live window's WM_NCHITTEST finds them and its client where
+// ClientToScreen puts it.
+TEST_F(DialogPng, TheFrameAndCaptionAreDrawnWhereTheWindowIsHit) {
+    const fs::path command = out / "framed_command.png", layer = out / "framed_layer.png";
+    const Outcome r = run(std::string(M714E_DIALOG_FIXTURE) + " 101 " + command.string());
+    ASSERT_EQ(r.status, 0) << r.err;
+    HMODULE module = LoadLibraryExW(plat::fromUtf8(M714E_DIALOG_FIXTURE).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(module, nullptr);
+    HWND dlg = CreateDialogParamW(module, MAKEINTRESOURCEW(101), nullptr, quietDialog, 0);
+    ASSERT_NE(dlg, nullptr);
+    ASSERT_TRUE(plat::ui::renderWindowPng(dlg, layer.string()));
+    // The window is the template's client grown by the modal frame on each side and the caption.
+    RECT place{}, client{};
+    ASSERT_TRUE(GetWindowRect(dlg, &place));
+    ASSERT_TRUE(GetClientRect(dlg, &client));
+    const int frame = GetSystemMetrics(SM_CXDLGFRAME), caption = GetSystemMetrics(SM_CYCAPTION);
+    EXPECT_EQ(place.right - place.left, client.right + 2 * frame);
+    EXPECT_EQ(place.bottom - place.top, client.bottom + 2 * frame + caption);
+    POINT origin{0, 0};
+    ASSERT_TRUE(ClientToScreen(dlg, &origin));
+    EXPECT_EQ(origin.x, place.left + frame);
+    EXPECT_EQ(origin.y, place.top + frame + caption);
+    // Every part the checker looks for is hit somewhere, the client in its middle.
+    for (LRESULT hit : {HTCAPTION, HTCLOSE, HTHELP}) {
+        const RECT box = uitest::hitBox(dlg, hit);
+        EXPECT_LT(box.left, box.right) << "nothing is hit as " << hit;
+    }
+    EXPECT_EQ(SendMessageW(dlg, WM_NCHITTEST, 0, MAKELPARAM(origin.x + client.right / 2, origin.y + client.bottom / 2)),
+              HTCLIENT);
+    EXPECT_EQ(SendMessageW(dlg, WM_NCHITTEST, 0, MAKELPARAM(place.left, place.top + caption)), HTBORDER);
+    EXPECT_EQ(SendMessageW(dlg, WM_NCHITTEST, 0, MAKELPARAM(place.right, place.bottom)), HTNOWHERE);
+    const std::string manifest = uitest::frameManifest(dlg, {command.string(), layer.string()}, true);
+    EXPECT_EQ(uitest::pictureVerdict(M714E_FRAME_CHECK, manifest, (out / "frame.json").string()), "ok\n") << manifest;
+    ASSERT_TRUE(DestroyWindow(dlg));
+    FreeLibrary(module);
+}
+
+// The dialog picture check: the command writes the manifest from the live dialog and PIL checks
+// it; a sound dialog passes, a word too long for its static and a button over a label fail,
+// naming the control.
+TEST_F(DialogPng, ThePictureCheckPassesASoundDialogAndNamesTheControlOfAFault) {
+    const struct {
+        const char* dialog;
+        const char* says;  // null: passes
+    } cases[] = {
+        {"100", nullptr},
+        {"101", nullptr},
+        {"102", "Static 1040 'Unbreakablewordhere': the text needs"},
+        {"103", "Static 1050 'Hidden label': its text is under Button 1051 'Over'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dialog);
+        const fs::path png = out / (std::string("checked_") + c.dialog + ".png");
+        const fs::path manifest = out / (std::string("checked_") + c.dialog + ".json");
+        const Outcome r = run(std::string(M714E_DIALOG_FIXTURE) + " " + c.dialog + " " + png.string() + " --manifest " +
+                              manifest.string());
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::string said = runCommand("/usr/bin/python3 " M714E_WINDOW_CHECK " " + manifest.string() + " 2>&1").out;
+        if (!c.says) {
+            EXPECT_EQ(said, "ok\n");
+        } else {
+            EXPECT_NE(said.find(c.says), std::string::npos) << said;
+            EXPECT_EQ(said.find("ok\n"), std::string::npos) << said;
+        }
+    }
 }

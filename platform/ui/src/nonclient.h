@@ -1,0 +1,38 @@
+// The frame and caption of top-level windows (nonclient.cpp): their layout for a window's
+// styles and size, drawn, hit and given to WM_NCCALCSIZE by DefWindowProcW.
+#pragma once
+
+#include <windows.h>
+#include <winuser.h>
+
+namespace plat::ui::detail {
+
+// Where the parts of a window's non-client area lie, in the window's own coordinates (its
+// top-left at 0, 0). An empty rectangle is a part the window has not.
+struct FrameLayout {
+    RECT window{};
+    RECT client{};
+    RECT caption{};  // the caption's coloured band, without the line below it
+    RECT close{};    // the close box, with WS_SYSMENU
+    RECT help{};     // the help box, with WS_EX_CONTEXTHELP beside WS_SYSMENU
+    int frame = 0;   // the frame's width on each side
+    int edge = 0;    // the client edge's width inside it
+    bool dialogFrame = false;  // a raised 3D frame, else a plain line
+};
+
+// Whether a window of those styles has a non-client area: a top-level window with a caption,
+// border or frame style, or a client edge.
+bool framed(DWORD style, DWORD exStyle);
+FrameLayout frameLayout(DWORD style, DWORD exStyle, int width, int height);
+
+// DefWindowProcW's parts: WM_NCPAINT's drawing into a DC whose origin is at the window's
+// top-left, WM_NCHITTEST's answer for a point of the screen, WM_NCCALCSIZE's client for the
+// window rectangle r (in the parent's coordinates; r becomes the client there).
+void drawNonClient(HWND h, HDC dc);
+LRESULT hitTest(HWND h, POINT screen);
+void calcClient(HWND h, RECT& r);
+// The DC a picture is drawing the window's non-client area into, or null: without a display the
+// frame is drawn only into pictures.
+HDC nonClientPictureDc(HWND h);
+
+}  // namespace plat::ui::detail

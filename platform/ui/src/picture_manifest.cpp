@@ -1,0 +1,167 @@
+// The dialog picture check's manifest: from a live window, its picture, and for each visible
+// control with text a picture without that text, the control's place, class and text, and the
+// extent DrawTextW gives the text in the control's font (word-broken where the control's style
+// breaks words). check_window_png.py reads it with PIL and shares nothing with the writer.
+#include <windows.h>
+#include <wingdi.h>
+#include <winuser.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "plat_ui.h"
+#include "plat_ui_testing.h"
+#include "ui_state.h"
+#include "win/plat.h"
+
+namespace plat::ui::testing {
+
+namespace {
+
+std::string jsonText(const std::u16string& text) {
+    std::string out = "\"";
+    for (char c : plat::toUtf8(text)) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            char esc[8];
+            std::snprintf(esc, sizeof esc, "\\u%04x", unsigned(static_cast<unsigned char>(c)));
+            out += esc;
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
+std::string rectText(const RECT& r) {
+    return "[" + std::to_string(r.left) + ", " + std::to_string(r.top) + ", " + std::to_string(r.right) + ", " +
+           std::to_string(r.bottom) + "]";
+}
+
+bool sameNoCase(const std::u16string& a, const char16_t* b) { return detail::compareNoCase(a, b) == 0; }
+
+// How the control lays its text out: whether it breaks words, and where a line starts.
+struct Layout {
+    bool wordBreak = false;
+    const char* align = "left";
+    bool hasText = true;  // a control whose text is shown as text (not an image, not a field)
+};
+
+Layout layoutOf(HWND h, const std::u16string& cls) {
+    const DWORD style = DWORD(GetWindowLongW(h, GWL_STYLE));
+    Layout l;
+    if (sameNoCase(cls, u"Static")) {
+        const DWORD kind = style & SS_TYPEMASK;
+        if (kind > SS_RIGHT && kind != SS_SIMPLE && kind != SS_LEFTNOWORDWRAP) l.hasText = false;
+        l.wordBreak = kind <= SS_RIGHT;
+        l.align = kind == SS_CENTER ? "center" : kind == SS_RIGHT ? "right" : "left";
+    } else if (sameNoCase(cls, u"Button")) {
+        const DWORD kind = style & BS_TYPEMASK;
+        l.wordBreak = (style & BS_MULTILINE) != 0;
+        const bool pushed = kind == BS_PUSHBUTTON || kind == BS_DEFPUSHBUTTON;
+        l.align = pushed ? "center" : "left";
+    } else {
+        // Fields and lists show what the user gives them, not a caption of the template.
+        l.hasText = false;
+    }
+    return l;
+}
+
+// The text's extent in the control's font, as DrawTextW measures it for the control's width.
+SIZE extentOf(HWND h, const std::u16string& text, const Layout& l, const RECT& place) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    if (!dc) return SIZE{0, 0};
+    HFONT font = reinterpret_cast<HFONT>(SendMessageW(h, WM_GETFONT, 0, 0));
+    HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
+    RECT r{0, 0, place.right - place.left, 0};
+    (void)DrawTextW(dc, text.c_str(), int(text.size()), &r,
+                    DT_CALCRECT | (l.wordBreak ? DT_WORDBREAK : DT_SINGLELINE));  // the size is in r
+    if (old) (void)SelectObject(dc, old);
+    (void)DeleteDC(dc);
+    return SIZE{r.right - r.left, r.bottom - r.top};
+}
+
+void visibleBelow(HWND root, std::vector<HWND>& out) {
+    for (HWND c : detail::childrenOf(root)) {
+        if (!(GetWindowLongW(c, GWL_STYLE) & WS_VISIBLE)) continue;
+        out.push_back(c);
+        visibleBelow(c, out);
+    }
+}
+
+}  // namespace
+
+bool writePictureManifest(HWND window, const std::string& image, const std::string& manifest) {
+    RECT place{};
+    if (!IsWindow(window) || !GetWindowRect(window, &place)) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return false;
+    }
+    const bool topLevel = !(GetWindowLongW(window, GWL_STYLE) & WS_CHILD);
+    POINT origin{0, 0};
+    (void)ClientToScreen(window, &origin);  // alive: checked above
+    RECT client{};
+    (void)GetClientRect(window, &client);
+    // A child is pictured by its client, a top-level window whole (renderWindow).
+    const POINT base = topLevel ? POINT{place.left, place.top} : origin;
+    if (!renderWindowPng(window, image)) return false;
+    std::vector<HWND> controls;
+    visibleBelow(window, controls);
+    std::string items;
+    int n = 0;
+    for (HWND c : controls) {
+        const std::u16string cls = classOf(c), text = detail::withoutMarks(textOf(c));
+        RECT at{};
+        (void)GetWindowRect(c, &at);  // a live child
+        at = RECT{at.left - base.x, at.top - base.y, at.right - base.x, at.bottom - base.y};
+        const Layout l = layoutOf(c, cls);
+        const DWORD style = DWORD(GetWindowLongW(c, GWL_STYLE));
+        const bool group = sameNoCase(cls, u"Button") && (style & BS_TYPEMASK) == BS_GROUPBOX;
+        std::string item = "{\"id\": " + std::to_string(GetDlgCtrlID(c)) + ", \"class\": " + jsonText(cls) +
+                           ", \"text\": " + jsonText(text) + ", \"rect\": " + rectText(at) +
+                           ", \"group\": " + (group ? "true" : "false");
+        if (l.hasText && !text.empty()) {
+            const std::u16string kept = textOf(c);
+            const std::string without = image + ".without_" + std::to_string(n++) + ".png";
+            if (!SetWindowTextW(c, u"")) return false;
+            const bool drawn = renderWindowPng(window, without);
+            (void)SetWindowTextW(c, kept.c_str());  // put back as it was
+            if (!drawn) return false;
+            const SIZE extent = extentOf(c, text, l, at);
+            item += ", \"without\": " + jsonText(plat::fromUtf8(without)) + ", \"extent\": [" +
+                    std::to_string(extent.cx) + ", " + std::to_string(extent.cy) + "], \"wordbreak\": " +
+                    (l.wordBreak ? "true" : "false") + ", \"align\": \"" + l.align + "\"";
+        }
+        items += (items.empty() ? "" : ", ") + item + "}";
+    }
+    std::string title;
+    const bool captioned = (DWORD(GetWindowLongW(window, GWL_STYLE)) & WS_CAPTION) == WS_CAPTION;
+    if (topLevel && captioned) title = ", \"title\": " + jsonText(textOf(window));
+    const std::string json =
+        "{\"image\": " + jsonText(plat::fromUtf8(image)) + ", \"size\": [" +
+        std::to_string(topLevel ? place.right - place.left : client.right) + ", " +
+        std::to_string(topLevel ? place.bottom - place.top : client.bottom) + "], \"client\": " +
+        rectText(RECT{origin.x - base.x, origin.y - base.y, origin.x - base.x + client.right,
+                      origin.y - base.y + client.bottom}) +
+        ", \"face\": [" + std::to_string(GetRValue(GetSysColor(COLOR_3DFACE))) + ", " +
+        std::to_string(GetGValue(GetSysColor(COLOR_3DFACE))) + ", " + std::to_string(GetBValue(GetSysColor(COLOR_3DFACE))) +
+        "], \"caption\": [" + std::to_string(GetRValue(GetSysColor(COLOR_ACTIVECAPTION))) + ", " +
+        std::to_string(GetGValue(GetSysColor(COLOR_ACTIVECAPTION))) + ", " +
+        std::to_string(GetBValue(GetSysColor(COLOR_ACTIVECAPTION))) + "]" + title + ", \"controls\": [" + items + "]}\n";
+    std::FILE* f = std::fopen(manifest.c_str(), "w");
+    if (!f) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return false;
+    }
+    const bool written = std::fputs(json.c_str(), f) >= 0;
+    if (std::fclose(f) != 0 || !written) {
+        SetLastError(ERROR_WRITE_FAULT);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace plat::ui::testing

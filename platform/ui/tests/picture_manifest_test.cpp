@@ -1,0 +1,70 @@
+// The test API's manifest of a live dialog, read by check_window_png.py with PIL: a sound dialog,
+// framed or a page made alone, passes; a static too small for its words fails, naming it.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <winuser.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "control_picture.h"
+#include "dialog_template.h"
+#include "picture_check.h"
+#include "plat_ui_testing.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+INT_PTR CALLBACK quiet(HWND, UINT msg, WPARAM, LPARAM) { return msg == WM_INITDIALOG ? TRUE : FALSE; }
+
+constexpr WORD kButton = 0x0080, kStatic = 0x0082;
+
+}  // namespace
+
+TEST(PictureManifest, TheCheckPassesSoundDialogsAndNamesAStaticTooSmallForItsWords) {
+    uitest::giveTheEngineItsFont();
+    const fs::path out = fs::path(std::getenv("M714E_HOST_ROOT")) / "manifests";
+    fs::create_directories(out);
+    const std::u16string words = u"These words break over the lines the label has";
+    const struct {
+        const char* name;
+        DWORD style;
+        short labelHeight;  // dialog units
+        const char* says;   // null: passes
+    } cases[] = {
+        {"framed, room for the lines", WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 32, nullptr},
+        {"a page alone", WS_CHILD | DS_CONTROL, 32, nullptr},
+        {"one line for three", WS_POPUP | WS_CAPTION | DS_MODALFRAME, 8, "Static 10 'These words"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        uitest::DialogTemplate tpl(c.style, 120, 60, u"Manifest");
+        tpl.item(kStatic, words, 10, WS_VISIBLE | SS_LEFT, 7, 7, 70, c.labelHeight);
+        tpl.item(kButton, u"OK", IDOK, WS_VISIBLE | BS_DEFPUSHBUTTON, 80, 40, 34, 14);
+        HWND holder = nullptr;
+        if (c.style & WS_CHILD) {
+            holder = CreateWindowExW(0, u"#32770", u"", WS_POPUP, 0, 0, 400, 300, nullptr, nullptr, nullptr, nullptr);
+            ASSERT_NE(holder, nullptr);
+        }
+        HWND dlg = CreateDialogIndirectParamW(nullptr, tpl.get(), holder, quiet, 0);
+        ASSERT_NE(dlg, nullptr);
+        const std::string image = (out / ("m" + std::to_string(n) + ".png")).string();
+        const std::string manifest = (out / ("m" + std::to_string(n++) + ".json")).string();
+        ASSERT_TRUE(plat::ui::testing::writePictureManifest(dlg, image, manifest));
+        const m714e::test::Captured said =
+            m714e::test::capture(std::string("/usr/bin/python3 ") + M714E_PNG_CHECK + " " + manifest + " 2>&1");
+        if (!c.says) {
+            EXPECT_EQ(said.out, "ok\n");
+            EXPECT_EQ(said.status, 0);
+        } else {
+            EXPECT_NE(said.out.find(c.says), std::string::npos) << said.out;
+            EXPECT_NE(said.status, 0);
+        }
+        ASSERT_TRUE(DestroyWindow(dlg));
+        if (holder) ASSERT_TRUE(DestroyWindow(holder));
+    }
+    EXPECT_FALSE(plat::ui::testing::writePictureManifest(nullptr, (out / "x.png").string(), (out / "x.json").string()));
+}

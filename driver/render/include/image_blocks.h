@@ -25,6 +25,7 @@ struct ImagePlacement {
     BYTE colourSpace; // kSpaceGray or kSpaceRgb
     BYTE depthCode;   // kDepth1, kDepth4 or kDepth8
     WORD compression;
+    BYTE blueFirst;   // 1: 3-byte pixels held blue first, turned red first on their way out
     DWORD startRow;
     DWORD blockRows;
     DWORD paddedRow;

@@ -63,7 +63,6 @@ BOOL Image_SendRows(DrvPdev* pdev, DWORD rowBytes, DWORD rowCount, ImagePlacemen
     pl->compressedBlock = b.packed;
 
     const bool swap = pl->blueFirst != 0;
-    bool first = true;
     BOOL ok = TRUE;
     for (DWORD start = 0; start < rowCount && ok;) {
         const DWORD n = DWORD(std::min<UINT64>(rowCount - start, perBlock));
@@ -87,10 +86,15 @@ BOOL Image_SendRows(DrvPdev* pdev, DWORD rowBytes, DWORD rowCount, ImagePlacemen
             }
         }
         const UINT64 rawLength = UINT64(n) * padded;
-        const UINT64 packedLength = blockCompression != kImageNoCompression ? UINT64(packed - b.packed) : 0;
-        if (first && blockCompression != kImageNoCompression && packedLength >= rawLength)
-            blockCompression = compression = kImageNoCompression;
-        first = false;
+        UINT64 packedLength = blockCompression != kImageNoCompression ? UINT64(packed - b.packed) : 0;
+        if (blockCompression != kImageNoCompression && packedLength >= rawLength) {
+            // A block that does not shrink goes uncompressed. Run-length blocks stand alone; a
+            // delta-row block needs the seed, which a device may or may not renew from an
+            // uncompressed block, so the image's later blocks go uncompressed too.
+            if (blockCompression == kImageDeltaRow) compression = kImageNoCompression;
+            blockCompression = kImageNoCompression;
+            packedLength = 0;
+        }
         if (compression == kImageDeltaRow) std::memcpy(b.seed, b.raw + UINT64(n - 1) * padded, rowBytes);
         const BYTE mode = blockCompression == kImageDeltaRow   ? kXlCompressDeltaRow
                           : blockCompression == kImageRunLength ? kXlCompressRle

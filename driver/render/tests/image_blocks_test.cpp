@@ -69,6 +69,31 @@ TEST_F(Blocks, AFirstBlockThatDoesNotShrinkKeepsTheWholeImageUncompressed) {
     EXPECT_EQ(images[0].pixels, rows);
 }
 
+TEST_F(Blocks, FromALaterBlockThatDoesNotShrinkTheImageGoesUncompressed) {
+    // 400 rows of 3000 bytes: the first block (116 rows) flat, the second noise, the rest flat
+    // again. Delta row stops at the noise: a device may or may not renew its seed from an
+    // uncompressed block. Run-length blocks stand alone and take it up again.
+    Bytes rows(116 * 3000, 0x80);
+    const Bytes grain = noise(116 * 3000, 11);
+    rows.insert(rows.end(), grain.begin(), grain.end());
+    rows.resize(400 * 3000, 0x30);
+    struct Case {
+        WORD compression;
+        const char* modes;
+    } cases[] = {{kImageDeltaRow, "3000"}, {kImageRunLength, "1011"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.modes);
+        ASSERT_TRUE(send(kSpaceRgb, 1000, 400, c.compression, rows));
+        const Lines lines = readImages();
+        ASSERT_EQ(lines.size(), 4u);
+        for (size_t i = 0; i < 4; ++i)
+            EXPECT_NE(lines[i].find(std::string("CompressMode=ubyte:") + c.modes[i]), std::string::npos) << lines[i];
+    }
+    const auto images = rendertest::decodeImages(all);
+    ASSERT_EQ(images.size(), 2u);
+    for (const auto& im : images) EXPECT_EQ(im.pixels, rows) << im.modes;
+}
+
 // Blue-first pixels sent as such go out red first in every coding, over several blocks.
 TEST_F(Blocks, BlueFirstRowsGoOutRedFirstInEveryCoding) {
     const DWORD width = 1001, height = 240;  // 3003-byte rows, padded to 3004

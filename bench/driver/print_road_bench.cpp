@@ -84,9 +84,9 @@ Machine& machine() {
     return m;
 }
 
-// One job of `pages` pages, each drawn by `draw`, from CreateDC to the job file; its bytes.
+// One job of `pages` pages, each drawn by `draw`, from CreateDC to the job file; the file's name.
 template <class Draw>
-size_t printJob(Machine& m, int pages, Draw draw) {
+fs::path printJob(Machine& m, int pages, Draw draw) {
     HDC dc = CreateDCW(nullptr, m714e::hosts::kPrinterName, nullptr, reinterpret_cast<DEVMODEW*>(&m.spooled));
     if (!dc) std::abort();
     DOCINFOW doc{sizeof doc, u"print road", nullptr, nullptr, 0};
@@ -101,7 +101,11 @@ size_t printJob(Machine& m, int pages, Draw draw) {
     DeleteDC(dc);
     char name[64];
     std::snprintf(name, sizeof name, "C:\\Windows\\System32\\spool\\PRINTERS\\%05u.SPL", unsigned(job));
-    const fs::path file = plat::hostPath(plat::fromUtf8(name));
+    return plat::hostPath(plat::fromUtf8(name));
+}
+
+// A job file's bytes; the file goes, outside the timing, as the peer's output does.
+size_t takeJob(const fs::path& file) {
     std::error_code ec;
     const size_t bytes = size_t(fs::file_size(file, ec));
     if (ec || !bytes) std::abort();
@@ -303,11 +307,15 @@ void ours(benchmark::State& state, int pages, Draw draw) {
     double start = 0;
     for (auto _ : state) {
         const auto t0 = Clock::now();
-        bytesOne = printJob(m, 1, draw);
+        const fs::path fileOne = printJob(m, 1, draw);
         const auto t1 = Clock::now();
-        bytesMany = printJob(m, pages, draw);
+        bytesOne = takeJob(fileOne);
+        const auto t2 = Clock::now();
+        const fs::path fileMany = printJob(m, pages, draw);
+        const auto t3 = Clock::now();
+        bytesMany = takeJob(fileMany);
         const double one = std::chrono::duration<double>(t1 - t0).count();
-        const double page = std::max(std::chrono::duration<double>(Clock::now() - t1).count() - one, 1e-6) / (pages - 1);
+        const double page = std::max(std::chrono::duration<double>(t3 - t2).count() - one, 1e-6) / (pages - 1);
         start = std::max(one - page, 0.0) * 1e3;
         state.SetIterationTime(page);
     }

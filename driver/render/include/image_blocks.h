@@ -1,7 +1,7 @@
 // Image data blocks: after BeginImage the pixel rows go out as ReadImage operators of at most
-// 350,000 raw bytes each, uncompressed, run-length or delta row (falling back to uncompressed
-// when the first block does not shrink), or, for source-copy images of a JPEG job, the whole
-// image as one JPEG block through the renderer's JPEG stage.
+// 350,000 raw bytes each, uncompressed, run-length or delta row (a block that does not shrink
+// goes uncompressed, and after a delta-row one the rest of the image too), or, for source-copy
+// images of a JPEG job, the whole image as one JPEG block through the renderer's JPEG stage.
 #pragma once
 
 #include <windows.h>
@@ -25,6 +25,7 @@ struct ImagePlacement {
     BYTE colourSpace; // kSpaceGray or kSpaceRgb
     BYTE depthCode;   // kDepth1, kDepth4 or kDepth8
     WORD compression;
+    BYTE blueFirst;   // 1: 3-byte pixels held blue first, turned red first on their way out
     DWORD startRow;
     DWORD blockRows;
     DWORD paddedRow;

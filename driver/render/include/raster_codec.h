@@ -54,6 +54,15 @@ struct RasterBlockInfo {
 BYTE* Raster_RleRowPad(BYTE* out, const BYTE* row, DWORD count, const BYTE* encodedPad, DWORD padLength,
                        DWORD* runningTotal);
 BYTE* Raster_CopyRowPad(BYTE* out, const BYTE* row, DWORD count, const BYTE* pad, DWORD padLength);
+// As Raster_CopyRowPad, each 3-byte pixel's first and third byte exchanged on the way (a row of
+// blue-first pixels goes out red first); bytes past the last whole pixel are copied as they are.
+BYTE* Raster_CopyRowSwapPad(BYTE* out, const BYTE* row, DWORD count, const BYTE* pad, DWORD padLength);
+// The pixel exchange of Raster_CopyRowSwapPad over `count` 3-byte pixels: the portable kernel,
+// the reference, and its SSSE3 form, which gives the same bytes (the portable one where the
+// processor has no such form); whether the vector form is used, decided once a process.
+void Raster_SwapCopyPortable(BYTE* out, const BYTE* pixels, DWORD count);
+void Raster_SwapCopySsse3(BYTE* out, const BYTE* pixels, DWORD count);
+[[nodiscard]] BOOL Raster_SwapCopyVectorUsed();
 // The delta-row encoding of a row against its seed: the 16-bit command byte count and the
 // commands; 0 when the commands would not fit that count (the row must go another way).
 [[nodiscard]] DWORD Raster_DeltaRow(BYTE* out, const BYTE* row, const BYTE* seed, DWORD count);

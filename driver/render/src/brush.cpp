@@ -191,9 +191,10 @@ int Image_AnalyseColours(DrvPdev* pdev, const BYTE* pixels, DWORD width, DWORD h
                          int) {
     if (!pdev || !pixels) return -1;
     if (format != 4) return 0;
-    for (UINT64 i = 0, n = UINT64(width) * height; i < n; ++i) {
+    // The census switches itself off past its limit, and the pixels after that tell it nothing;
+    // its answer does not decide the drawing.
+    for (UINT64 i = 0, n = UINT64(width) * height; i < n && pdev->census.enabled; ++i) {
         const BYTE* c = pixels + 3 * i;
-        // The census switches itself off past its limit; its answer does not decide the drawing.
         (void)Census_Add(&pdev->census, DWORD(c[0]) | DWORD(c[1]) << 8 | DWORD(c[2]) << 16);
     }
     return 0;

@@ -62,31 +62,43 @@ BOOL Image_SendRows(DrvPdev* pdev, DWORD rowBytes, DWORD rowCount, ImagePlacemen
     pl->rawBlock = b.raw;
     pl->compressedBlock = b.packed;
 
-    bool first = true;
+    const bool swap = pl->blueFirst != 0;
     BOOL ok = TRUE;
     for (DWORD start = 0; start < rowCount && ok;) {
         const DWORD n = DWORD(std::min<UINT64>(rowCount - start, perBlock));
         BYTE* raw = b.raw;
         BYTE* packed = b.packed;
+        WORD blockCompression = compression;
         for (DWORD i = 0; i < n; ++i) {
             const BYTE* row = rows + UINT64(start + i) * rowBytes;
-            raw = Raster_CopyRowPad(raw, row, rowBytes, zeros, pad);
-            if (compression == kImageDeltaRow) {
+            // Rows are coded as they go out, from their copy in the block.
+            BYTE* copied = raw;
+            raw = swap ? Raster_CopyRowSwapPad(raw, row, rowBytes, zeros, pad)
+                       : Raster_CopyRowPad(raw, row, rowBytes, zeros, pad);
+            if (blockCompression == kImageDeltaRow) {
+                // The seed is the row before as it went out: in this block, or kept from the last.
+                const DWORD length = Raster_DeltaRow(packed, copied, i ? copied - padded : b.seed, rowBytes);
                 // A row whose commands do not fit their 16-bit count ends compression.
-                DWORD unused = 0;
-                packed = Raster_DeltaRowUpdate(packed, row, b.seed, rowBytes, &unused);
-                if (!packed) compression = kImageNoCompression;
-            } else if (compression == kImageRunLength) {
-                packed = Raster_RleRowPad(packed, row, rowBytes, encodedPad, padLength, nullptr);
+                if (!length) blockCompression = compression = kImageNoCompression;
+                packed += length;
+            } else if (blockCompression == kImageRunLength) {
+                packed = Raster_RleRowPad(packed, copied, rowBytes, encodedPad, padLength, nullptr);
             }
         }
         const UINT64 rawLength = UINT64(n) * padded;
-        const UINT64 packedLength = compression != kImageNoCompression ? UINT64(packed - b.packed) : 0;
-        if (first && compression != kImageNoCompression && packedLength >= rawLength) compression = kImageNoCompression;
-        first = false;
-        const BYTE mode = compression == kImageDeltaRow   ? kXlCompressDeltaRow
-                          : compression == kImageRunLength ? kXlCompressRle
-                                                           : kXlCompressNone;
+        UINT64 packedLength = blockCompression != kImageNoCompression ? UINT64(packed - b.packed) : 0;
+        if (blockCompression != kImageNoCompression && packedLength >= rawLength) {
+            // A block that does not shrink goes uncompressed. Run-length blocks stand alone; a
+            // delta-row block needs the seed, which a device may or may not renew from an
+            // uncompressed block, so the image's later blocks go uncompressed too.
+            if (blockCompression == kImageDeltaRow) compression = kImageNoCompression;
+            blockCompression = kImageNoCompression;
+            packedLength = 0;
+        }
+        if (compression == kImageDeltaRow) std::memcpy(b.seed, b.raw + UINT64(n - 1) * padded, rowBytes);
+        const BYTE mode = blockCompression == kImageDeltaRow   ? kXlCompressDeltaRow
+                          : blockCompression == kImageRunLength ? kXlCompressRle
+                                                                : kXlCompressNone;
         const UINT64 length = mode == kXlCompressNone ? rawLength : packedLength;
         const BYTE* data = mode == kXlCompressNone ? b.raw : b.packed;
         pl->startRow = start;

@@ -316,7 +316,7 @@ BOOL Image_DrawColor(DrvPdev* pdev, SURFOBJ* source, SIZEL size, POINTL origin, 
         if (Xl_SetColorSpacePalette(pdev, kSpaceRgb, kDepth8, rec.paletteLength, rgb)) return restore(false);
     } else {
         if (Xl_SetColorSpace(pdev, gray ? kSpaceGray : kSpaceRgb)) return restore(false);
-        if (!gray) Raster_SwapRedBlue(pixels, w, h);
+        pl.blueFirst = gray ? 0 : 1;
     }
     pl.compression = losslessRows(pdev) ? (pl.colourSpace == kSpaceGray ? kImageRunLength : kImageDeltaRow)
                                         : kImageNoCompression;

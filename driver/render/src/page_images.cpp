@@ -308,7 +308,7 @@ bool writeImage(DrvPdev* pdev, ImageNode* node) {
         if (Xl_SetCursor(pdev, x, y) || Xl_SetColorSpace(pdev, gray ? kSpaceGray : kSpaceRgb) ||
             Xl_BeginImage(pdev, 0, kDepth8, WORD(w), WORD(h), WORD(dw), WORD(dh)))
             return restore(false);
-        if (!gray) Raster_SwapRedBlue(pixels, w, h);
+        pl.blueFirst = gray ? 0 : 1;
         pl.compression = rec.dataForm != kImageDataLossless ? kImageNoCompression
                          : gray                             ? kImageRunLength
                                                             : kImageDeltaRow;

@@ -4,6 +4,14 @@
 #include <cstring>
 
 #include "raster_codec.h"
+#include "wtext.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#define RASTER_SIMD_X86 1
+#include <immintrin.h>
+#else
+#define RASTER_SIMD_X86 0
+#endif
 
 namespace {
 
@@ -60,6 +68,82 @@ BYTE* Raster_RleRowPad(BYTE* out, const BYTE* row, DWORD count, const BYTE* enco
 
 BYTE* Raster_CopyRowPad(BYTE* out, const BYTE* row, DWORD count, const BYTE* pad, DWORD padLength) {
     std::memcpy(out, row, count);
+    out += count;
+    if (padLength) std::memcpy(out, pad, padLength);
+    return out + padLength;
+}
+
+void Raster_SwapCopyPortable(BYTE* out, const BYTE* pixels, DWORD count) {
+    for (DWORD i = 0; i < count; ++i) {
+        const BYTE r = pixels[3 * i + 2], g = pixels[3 * i + 1], b = pixels[3 * i];
+        out[3 * i] = r, out[3 * i + 1] = g, out[3 * i + 2] = b;
+    }
+}
+
+#if RASTER_SIMD_X86
+namespace {
+
+// Sixteen pixels are 48 bytes, three registers; output byte k comes from input byte k + 2, k or
+// k - 2. Mask [r][q] picks, for output register r, the bytes input register q holds (0x80
+// elsewhere, which gives 0 to OR with).
+struct SwapMasks {
+    alignas(16) BYTE m[3][3][16];
+    constexpr SwapMasks() : m{} {
+        for (int r = 0; r < 3; ++r)
+            for (int q = 0; q < 3; ++q)
+                for (int j = 0; j < 16; ++j) {
+                    const int k = 16 * r + j;
+                    const int from = k % 3 == 0 ? k + 2 : (k % 3 == 2 ? k - 2 : k);
+                    m[r][q][j] = static_cast<BYTE>(from / 16 == q ? from % 16 : 0x80);
+                }
+    }
+};
+constexpr SwapMasks kSwapMasks;
+
+}  // namespace
+
+__attribute__((target("ssse3"))) void Raster_SwapCopySsse3(BYTE* out, const BYTE* pixels, DWORD count) {
+    const auto mask = [](int r, int q) { return _mm_load_si128(reinterpret_cast<const __m128i*>(kSwapMasks.m[r][q])); };
+    const __m128i m00 = mask(0, 0), m01 = mask(0, 1), m10 = mask(1, 0), m11 = mask(1, 1), m12 = mask(1, 2),
+                  m21 = mask(2, 1), m22 = mask(2, 2);
+    DWORD i = 0;
+    for (; i + 16 <= count; i += 16) {
+        const __m128i* in = reinterpret_cast<const __m128i*>(pixels + 3 * i);
+        __m128i* o = reinterpret_cast<__m128i*>(out + 3 * i);
+        const __m128i a = _mm_loadu_si128(in), b = _mm_loadu_si128(in + 1), c = _mm_loadu_si128(in + 2);
+        _mm_storeu_si128(o, _mm_or_si128(_mm_shuffle_epi8(a, m00), _mm_shuffle_epi8(b, m01)));
+        _mm_storeu_si128(o + 1, _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(a, m10), _mm_shuffle_epi8(b, m11)),
+                                             _mm_shuffle_epi8(c, m12)));
+        _mm_storeu_si128(o + 2, _mm_or_si128(_mm_shuffle_epi8(b, m21), _mm_shuffle_epi8(c, m22)));
+    }
+    Raster_SwapCopyPortable(out + 3 * i, pixels + 3 * i, count - i);
+}
+#else
+void Raster_SwapCopySsse3(BYTE* out, const BYTE* pixels, DWORD count) { Raster_SwapCopyPortable(out, pixels, count); }
+#endif
+
+BOOL Raster_SwapCopyVectorUsed() {
+    // Decided once a process: M714E_SIMD=none keeps the portable kernel, as for every raster
+    // kernel of the suite.
+    static const BOOL used = [] {
+#if RASTER_SIMD_X86
+        WCHAR cap[8];
+        const DWORD n = GetEnvironmentVariableW(WTEXT("M714E_SIMD"), cap, 8);
+        if (n == 4 && cap[0] == 'n' && cap[1] == 'o' && cap[2] == 'n' && cap[3] == 'e') return FALSE;
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("ssse3") ? TRUE : FALSE;
+#else
+        return FALSE;
+#endif
+    }();
+    return used;
+}
+
+BYTE* Raster_CopyRowSwapPad(BYTE* out, const BYTE* row, DWORD count, const BYTE* pad, DWORD padLength) {
+    static const auto kernel = Raster_SwapCopyVectorUsed() ? Raster_SwapCopySsse3 : Raster_SwapCopyPortable;
+    const DWORD pixels = count / 3;
+    kernel(out, row, pixels);
+    for (DWORD i = 3 * pixels; i < count; ++i) out[i] = row[i];
     out += count;
     if (padLength) std::memcpy(out, pad, padLength);
     return out + padLength;

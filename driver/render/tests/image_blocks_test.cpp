@@ -20,9 +20,10 @@ using Lines = std::vector<std::string>;
 class Blocks : public rendertest::DrawCalls {
 protected:
     // BeginImage of a direct image, its rows sent, EndImage; the rows as the reader decoded them.
-    BOOL send(BYTE space, DWORD width, DWORD height, WORD compression, const Bytes& rows) {
+    BOOL send(BYTE space, DWORD width, DWORD height, WORD compression, const Bytes& rows, BYTE blueFirst = 0) {
         ImagePlacement pl{};
         pl.compression = compression;
+        pl.blueFirst = blueFirst;
         const DWORD rowBytes = width * (space == kSpaceRgb ? 3 : 1);
         if (Xl_SetCursor(&pdev, 0, 0) || Xl_SetColorSpace(&pdev, space) ||
             Xl_BeginImage(&pdev, 0, kDepth8, WORD(width), WORD(height), WORD(width), WORD(height)))
@@ -66,6 +67,56 @@ TEST_F(Blocks, AFirstBlockThatDoesNotShrinkKeepsTheWholeImageUncompressed) {
     const auto images = rendertest::decodeImages(all);
     ASSERT_EQ(images.size(), 1u);
     EXPECT_EQ(images[0].pixels, rows);
+}
+
+TEST_F(Blocks, FromALaterBlockThatDoesNotShrinkTheImageGoesUncompressed) {
+    // 400 rows of 3000 bytes: the first block (116 rows) flat, the second noise, the rest flat
+    // again. Delta row stops at the noise: a device may or may not renew its seed from an
+    // uncompressed block. Run-length blocks stand alone and take it up again.
+    Bytes rows(116 * 3000, 0x80);
+    const Bytes grain = noise(116 * 3000, 11);
+    rows.insert(rows.end(), grain.begin(), grain.end());
+    rows.resize(400 * 3000, 0x30);
+    struct Case {
+        WORD compression;
+        const char* modes;
+    } cases[] = {{kImageDeltaRow, "3000"}, {kImageRunLength, "1011"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.modes);
+        ASSERT_TRUE(send(kSpaceRgb, 1000, 400, c.compression, rows));
+        const Lines lines = readImages();
+        ASSERT_EQ(lines.size(), 4u);
+        for (size_t i = 0; i < 4; ++i)
+            EXPECT_NE(lines[i].find(std::string("CompressMode=ubyte:") + c.modes[i]), std::string::npos) << lines[i];
+    }
+    const auto images = rendertest::decodeImages(all);
+    ASSERT_EQ(images.size(), 2u);
+    for (const auto& im : images) EXPECT_EQ(im.pixels, rows) << im.modes;
+}
+
+// Blue-first pixels sent as such go out red first in every coding, over several blocks.
+TEST_F(Blocks, BlueFirstRowsGoOutRedFirstInEveryCoding) {
+    const DWORD width = 1001, height = 240;  // 3003-byte rows, padded to 3004
+    Bytes blueFirst(size_t(width) * 3 * height);
+    for (size_t y = 0; y < height; ++y)
+        for (size_t x = 0; x < width; ++x) {
+            // A flat grey left part, which both codes shrink, and colours that change by row.
+            BYTE* p = &blueFirst[(y * width + x) * 3];
+            if (x < 600) p[0] = p[1] = p[2] = 10;
+            else p[0] = BYTE(x), p[1] = BYTE(y), p[2] = BYTE(x + y);
+        }
+    Bytes redFirst = blueFirst;
+    Raster_SwapRedBlue(redFirst.data(), width, height);
+    const WORD compressions[] = {kImageNoCompression, kImageDeltaRow, kImageRunLength};
+    for (WORD c : compressions) ASSERT_TRUE(send(kSpaceRgb, width, height, c, blueFirst, 1)) << c;
+    bytes();
+    const auto images = rendertest::decodeImages(all);
+    ASSERT_EQ(images.size(), 3u);
+    const char* modes[] = {"0,0,0", "3,3,3", "1,1,1"};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(images[i].modes, modes[i]);
+        EXPECT_EQ(images[i].pixels, redFirst) << images[i].modes;
+    }
 }
 
 TEST_F(Blocks, AShrinkingFirstBlockSendsEveryBlockCompressedAndExact) {

@@ -269,6 +269,38 @@ TEST(PixelLayout, ChannelsAndSwaps) {
     EXPECT_EQ(hex(Row(px, px + 6)), "03 02 01 06 05 04");
 }
 
+// Rows turned on their way out: every length around the vector step, at odd offsets, with a
+// byte past the last whole pixel and the pad; the vector kernel gives the portable one's bytes.
+TEST(PixelLayout, RowsCopiedAndTurnedGiveTheSwappedRowAndItsPad) {
+    std::mt19937 random(5);
+    const BYTE pad[3] = {0xA1, 0xA2, 0xA3};
+    for (DWORD pixels = 0; pixels <= 70; ++pixels)
+        for (DWORD offset : {0u, 1u, 5u})
+            for (DWORD extra : {0u, 1u, 2u}) {
+                SCOPED_TRACE(testing::Message() << pixels << " pixels at " << offset << ", " << extra << " more");
+                const DWORD count = 3 * pixels + extra;
+                Row source(offset + count);
+                for (BYTE& b : source) b = BYTE(random());
+                const BYTE* row = source.data() + offset;
+                Row expected(row, row + count);
+                Raster_SwapRedBlue(expected.data(), pixels, 1);
+                expected.insert(expected.end(), pad, pad + 3);
+                Row out(offset + count + 3 + 4, 0x55);
+                BYTE* end = Raster_CopyRowSwapPad(out.data() + offset, row, count, pad, 3);
+                EXPECT_EQ(end, out.data() + offset + count + 3);
+                EXPECT_EQ(Row(out.begin() + offset, out.begin() + offset + count + 3), expected);
+                EXPECT_EQ(Row(out.end() - 4, out.end()), Row(4, 0x55));  // nothing past the pad
+                Row portable(3 * pixels + 1, 0x55), vector(3 * pixels + 1, 0x55);
+                Raster_SwapCopyPortable(portable.data(), row, pixels);
+                EXPECT_EQ(Row(portable.begin(), portable.end() - 1), Row(expected.begin(), expected.begin() + 3 * pixels));
+#if defined(__x86_64__) || defined(__i386__)
+                if (!__builtin_cpu_supports("ssse3")) continue;
+#endif
+                Raster_SwapCopySsse3(vector.data(), row, pixels);
+                EXPECT_EQ(vector, portable);
+            }
+}
+
 TEST_F(TempStream, JpegBlocksDecodeWithDjpegWithinTheQuality) {
     struct Case {
         BYTE format;

@@ -103,8 +103,7 @@ void Cursor_Init(ChunkCursor* cursor);
 
 // --- the store on its spool writer ---
 // A store stays in memory up to this size (pages of drawing calls never touch the disk); a
-// larger one, a page with a photograph, goes into its temporary file. Closed, the store keeps
-// that file for the job's next store (TempFile_Keep); the job's end deletes it.
+// larger one, a page with a photograph, goes into its temporary file.
 inline constexpr DWORD kStoreInMemory = 4u << 20;
 [[nodiscard]] int PageStore_Open(SpoolWriter* writer, WORD firstPage, WORD recordSize, WORD step);
 [[nodiscard]] int PageStore_Close(SpoolWriter* writer);

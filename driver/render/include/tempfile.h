@@ -18,7 +18,6 @@ struct TempFile {
     BYTE* memory;            // the bytes while the file is kept in memory (no handle, no name)
     DWORD capacity;          // bytes `memory` holds
     DWORD memoryLimit;       // past this size the bytes go into a file of the temporary folder
-    INT32 kept;              // 1: `handle` and `name` are a file kept for the next spill
 };
 
 // How often one write is tried again after the user chose OK: a disk that stays full must
@@ -36,11 +35,6 @@ int TempFile_Init(TempFile* file, int sweep, HMODULE resourceModule);
 // registered); a write past the limit, or memory that runs out, moves it into a file made as
 // TempFile_Create makes one. Without memory at the start it is such a file from the start.
 [[nodiscard]] int TempFile_CreateInMemory(TempFile* file, DWORD limit);
-// Ends a file's use but keeps its file of the temporary folder, if it had one, for the next
-// TempFile_CreateInMemory of the same record: that one spills into it from its start, written
-// over in place, instead of making and deleting a file every time. A kept file is neither open
-// nor readable; TempFile_Delete (or TempFile_Create) deletes it. 0, or -1 for a null record.
-int TempFile_Keep(TempFile* file);
 [[nodiscard]] int TempFile_Delete(TempFile* file);
 [[nodiscard]] int TempFile_State(const TempFile* file);  // 1 open and writable, else -1
 [[nodiscard]] int TempFile_Write(TempFile* file, const void* data, DWORD length);

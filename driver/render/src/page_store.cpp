@@ -207,9 +207,7 @@ int PageStore_Open(SpoolWriter* w, WORD firstPage, WORD recordSize, WORD step) {
 int PageStore_Close(SpoolWriter* w) {
     if (!w) return -1;
     freeTables(w);
-    // A page past the memory bound left a file: the job's next such page writes over it, so
-    // that a job of photographs does not make and delete a file of their size each page.
-    return TempFile_Keep(&w->storeFile);
+    return TempFile_Delete(&w->storeFile);
 }
 
 int PageStore_FreeTables(SpoolWriter* w) {

@@ -167,7 +167,6 @@ void SpoolWriter_SetSink(SpoolWriter* w, const SpoolSink& sink) {
 
 int SpoolWriter_OpenOnHandle(SpoolWriter* w, HANDLE printer) {
     if (!w) return -1;
-    if (w->storeFile.kept) (void)TempFile_Delete(&w->storeFile);  // a store file of a job before
     TempFile_Init(&w->storeFile, 1, w->resourceModule);
     w->printer = printer;
     if (!printer) return -1;
@@ -364,9 +363,6 @@ int Pdev_OpenOutput(DrvPdev* pdev, HANDLE printer) {
 int Pdev_CloseOutput(DrvPdev* pdev) {
     // Closing cannot be refused; a failed end was the job's to see in its last write.
     if (pdev && SpoolWriter_IsOpen(pdev->spoolWriter)) (void)SpoolWriter_End(pdev->spoolWriter);
-    // The file the job's held pages took one after another goes with the job.
-    if (pdev && pdev->spoolWriter && pdev->spoolWriter->storeFile.kept)
-        (void)TempFile_Delete(&pdev->spoolWriter->storeFile);
     return 0;
 }
 

@@ -29,7 +29,6 @@ void resetRecord(TempFile* file) {
     file->memory = nullptr;
     file->capacity = 0;
     file->memoryLimit = 0;
-    file->kept = 0;
 }
 
 bool usable(const TempFile* file) {
@@ -102,25 +101,13 @@ int makeFile(TempFile* file) {
     return 0;
 }
 
-// A kept file, emptied as far as its record knows: its old bytes are written over, and past
-// the size nothing is read.
-int reuseFile(TempFile* file) {
-    file->kept = 0;
-    if (File_Seek(file->handle, 0) != 0) return -1;
-    file->size = 0;
-    file->position = 0;
-    file->writable = 1;
-    return 0;
-}
-
-// A file in memory moves into a file of the temporary folder (a kept one, or a new one), its
-// place kept.
+// A file in memory moves into a file of the temporary folder, its place kept.
 int spill(TempFile* file) {
     BYTE* bytes = file->memory;
     const DWORD size = file->size, position = file->position;
     file->memory = nullptr;
     file->capacity = 0;
-    int rc = file->kept ? reuseFile(file) : makeFile(file);
+    int rc = makeFile(file);
     if (rc == 0 && size && TempFile_Write(file, bytes, size) != static_cast<int>(size)) rc = -1;
     if (rc == 0 && TempFile_Seek(file, static_cast<LONG>(position)) != static_cast<LONG>(position)) rc = -1;
     Mem_Free(bytes);
@@ -154,35 +141,15 @@ int TempFile_Create(TempFile* file) {
 
 int TempFile_CreateInMemory(TempFile* file, DWORD limit) {
     if (!file) return -1;
-    if (!file->kept && (file->handle != INVALID_HANDLE_VALUE || file->name[0] || file->memory))
-        (void)TempFile_Delete(file);
+    if (file->handle != INVALID_HANDLE_VALUE || file->name[0] || file->memory) (void)TempFile_Delete(file);
     const DWORD first = std::min(limit, kMemoryFirst);
     file->memory = first ? static_cast<BYTE*>(Mem_Alloc(first)) : nullptr;
-    if (!file->memory) {
-        if (!file->kept) return makeFile(file);
-        if (reuseFile(file) == 0) return 0;
-        (void)TempFile_Delete(file);
-        return makeFile(file);
-    }
+    if (!file->memory) return makeFile(file);
     file->capacity = first;
     file->memoryLimit = limit;
     file->size = 0;
     file->position = 0;
     file->writable = 1;
-    return 0;
-}
-
-int TempFile_Keep(TempFile* file) {
-    if (!file) return -1;
-    if (file->memory) Mem_Free(file->memory);
-    file->memory = nullptr;
-    file->capacity = 0;
-    file->memoryLimit = 0;
-    file->size = 0;
-    file->position = 0;
-    file->writable = 0;
-    file->kept = file->handle != INVALID_HANDLE_VALUE && file->name[0] ? 1 : 0;
-    if (!file->kept) (void)TempFile_Delete(file);  // a file half made goes as before
     return 0;
 }
 

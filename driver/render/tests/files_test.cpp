@@ -189,64 +189,6 @@ TEST(TempFiles, AFileInMemoryMovesToTheDiskPastItsLimit) {
     EXPECT_EQ(TempFile_State(&f), -1);
 }
 
-// A kept file waits, closed, for the record's next file in memory, which spills into it from
-// its start; its bytes past the new size are not the new file's. A record that never reached
-// the disk keeps nothing, and making a file anew deletes the kept one.
-TEST(TempFiles, AKeptFileTakesTheNextSpillInPlace) {
-    TempFile f;
-    TempFile_Init(&f, 0, nullptr);
-    ASSERT_EQ(TempFile_CreateInMemory(&f, 100), 0);
-    const std::string first(150, 'f');
-    ASSERT_EQ(TempFile_Write(&f, first.data(), DWORD(first.size())), int(first.size()));
-    const std::u16string name = f.name;
-    ASSERT_FALSE(name.empty());
-    EXPECT_EQ(TempFile_Keep(&f), 0);
-    EXPECT_EQ(TempFile_State(&f), -1);
-    EXPECT_EQ(TempFile_Size(&f), -1);
-    EXPECT_EQ(TempFile_Write(&f, "x", 1), -1);
-    EXPECT_TRUE(keyExists(registration(name)));
-    EXPECT_TRUE(m714e::test::slurp(plat::hostPath(name)) == first);
-
-    ASSERT_EQ(TempFile_CreateInMemory(&f, 100), 0);
-    EXPECT_EQ(TempFile_State(&f), 1);
-    EXPECT_EQ(TempFile_Size(&f), 0);
-    const std::string second(120, 's');
-    ASSERT_EQ(TempFile_Write(&f, second.data(), 60), 60);
-    ASSERT_NE(f.memory, nullptr);  // still in memory
-    ASSERT_EQ(TempFile_Write(&f, second.data() + 60, 60), 60);
-    EXPECT_EQ(f.memory, nullptr);
-    EXPECT_EQ(std::u16string(f.name), name);
-    EXPECT_EQ(TempFile_Size(&f), 120);
-    EXPECT_TRUE(m714e::test::slurp(plat::hostPath(name)) == second + first.substr(120));
-    char buf[40];
-    EXPECT_EQ(TempFile_Seek(&f, 100), 100);
-    EXPECT_EQ(TempFile_Read(&f, buf, 30), -1);  // the old bytes past the size are not read
-    EXPECT_EQ(TempFile_Read(&f, buf, 20), 20);
-    EXPECT_EQ(std::string(buf, 20), second.substr(100));
-    EXPECT_EQ(TempFile_SeekEnd(&f), 120);
-
-    // Made anew: the kept file goes, a new one takes its place.
-    EXPECT_EQ(TempFile_Keep(&f), 0);
-    ASSERT_EQ(TempFile_Create(&f), 0);
-    EXPECT_NE(std::u16string(f.name), name);
-    EXPECT_FALSE(fs::exists(plat::hostPath(name)));
-    EXPECT_FALSE(keyExists(registration(name)));
-    const std::u16string made = f.name;
-    EXPECT_EQ(TempFile_Keep(&f), 0);
-    EXPECT_EQ(TempFile_Delete(&f), 0);
-    EXPECT_FALSE(fs::exists(plat::hostPath(made)));
-    EXPECT_FALSE(keyExists(registration(made)));
-
-    // Never on the disk: nothing is kept.
-    ASSERT_EQ(TempFile_CreateInMemory(&f, 100), 0);
-    EXPECT_EQ(TempFile_Write(&f, "abc", 3), 3);
-    EXPECT_EQ(TempFile_Keep(&f), 0);
-    EXPECT_EQ(f.memory, nullptr);
-    EXPECT_EQ(f.name[0], 0);
-    EXPECT_EQ(f.handle, INVALID_HANDLE_VALUE);
-    EXPECT_EQ(f.kept, 0);
-}
-
 TEST(TempFiles, RegistrationKeyAndTimeStamp) {
     // The root is the process's: this case starts from the default and leaves it so.
     ASSERT_EQ(TempRegistry_SetRoot(kTempRegistryDefaultRoot), 0);

@@ -93,41 +93,27 @@ TEST_F(Store, PagesReplayWithTheirChunksInPlace) {
 }
 
 // A page past the store's memory moves into a file of the temporary folder on its way, the
-// links already written going with it; it replays the same. Closed, the store keeps the file:
-// the job's next large page writes over it from its start and replays only its own bytes,
-// however much shorter, and the job's end deletes it.
+// links already written going with it; it replays the same, and the file goes with the store.
 TEST_F(Store, ALargePageMovesIntoItsFileAndReplaysTheSame) {
-    std::u16string name;
-    const std::string tails[] = {"tail", "end"};
-    for (int page = 0; page < 2; ++page) {
-        SCOPED_TRACE(page);
-        ASSERT_EQ(HeldPages_Open(&pdev, 1, 1), 0);
-        ASSERT_EQ(HeldPages_BeginPage(&pdev, 1, 2, kHeldChunkBegin | kHeldChunkEnd, 1, 4, 0), 0);
-        write("head;");
-        ASSERT_EQ(PageStore_AddChunk(w(), kChunkPageBegin, 3, "BGN"), 0);
-        write("small");
-        EXPECT_EQ(PageStore_IsOpen(w()), 1);
-        EXPECT_NE(w()->storeFile.memory, nullptr);  // the kept file waits until the memory is passed
-        // The second page is shorter: its store ends before the first page's bytes do.
-        std::string big(kStoreInMemory + 2000 * (1 - page), '\0');
-        for (size_t i = 0; i < big.size(); ++i) big[i] = char('a' + (i + page) % 23);
-        write(big);
-        ASSERT_EQ(PageStore_AddChunk(w(), kChunkPageEnd, 0, nullptr), 0);  // links from the first chunk
-        write(tails[page]);
-        ASSERT_EQ(HeldPages_EndPage(&pdev, 1), 0);
-        EXPECT_EQ(w()->storeFile.memory, nullptr);
-        if (page == 0) name = w()->storeFile.name;
-        ASSERT_FALSE(name.empty());
-        EXPECT_EQ(std::u16string(w()->storeFile.name), name);
-        EXPECT_TRUE(std::filesystem::exists(plat::hostPath(name)));
-        EXPECT_EQ(replay(1), "head;<0:BGN>small" + big + "<1:>" + tails[page]);
-        ASSERT_EQ(HeldPages_Close(&pdev), 0);
-        EXPECT_EQ(PageStore_IsOpen(w()), 0);
-        EXPECT_TRUE(std::filesystem::exists(plat::hostPath(name)));
-    }
-    EXPECT_EQ(Pdev_CloseOutput(&pdev), 0);
+    ASSERT_EQ(HeldPages_Open(&pdev, 1, 1), 0);
+    ASSERT_EQ(HeldPages_BeginPage(&pdev, 1, 2, kHeldChunkBegin | kHeldChunkEnd, 1, 4, 0), 0);
+    write("head;");
+    ASSERT_EQ(PageStore_AddChunk(w(), kChunkPageBegin, 3, "BGN"), 0);
+    write("small");
+    EXPECT_EQ(w()->storeFile.name[0], 0);
+    std::string big(kStoreInMemory, '\0');
+    for (size_t i = 0; i < big.size(); ++i) big[i] = char('a' + i % 23);
+    write(big);
+    ASSERT_EQ(PageStore_AddChunk(w(), kChunkPageEnd, 0, nullptr), 0);  // links from the first chunk
+    write("tail");
+    ASSERT_EQ(HeldPages_EndPage(&pdev, 1), 0);
+    EXPECT_EQ(w()->storeFile.memory, nullptr);
+    const std::u16string name = w()->storeFile.name;
+    ASSERT_FALSE(name.empty());
+    EXPECT_TRUE(std::filesystem::exists(plat::hostPath(name)));
+    EXPECT_EQ(replay(1), "head;<0:BGN>small" + big + "<1:>tail");
+    ASSERT_EQ(HeldPages_Close(&pdev), 0);
     EXPECT_FALSE(std::filesystem::exists(plat::hostPath(name)));
-    EXPECT_EQ(w()->storeFile.handle, INVALID_HANDLE_VALUE);
 }
 
 TEST_F(Store, RecordsKeepTheCensusColourModeAndSetup) {

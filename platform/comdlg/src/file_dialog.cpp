@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <winuser.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>

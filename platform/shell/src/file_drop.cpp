@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <winuser.h>
 
+#include <algorithm>
 #include <string>
 
 #include "shellapi.h"

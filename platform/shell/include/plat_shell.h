@@ -30,6 +30,8 @@ struct HelpCall {
     ULONG_PTR data;
 };
 WINBASEAPI std::vector<HelpCall> helpCalls();
+// HtmlHelpW's work, which the HTML Help control (hhctrl.ocx) answers its ordinal 15 with too.
+WINBASEAPI HWND htmlHelp(HWND window, LPCWSTR file, UINT command, DWORD_PTR data);
 WINBASEAPI void clearHelpCalls();
 
 }  // namespace plat::shell

@@ -27,6 +27,14 @@ std::vector<HelpCall> helpCalls() {
     std::lock_guard<std::mutex> hold(g_lock);
     return g_calls;
 }
+HWND htmlHelp(HWND window, LPCWSTR file, UINT command, DWORD_PTR data) {
+    record(plat::shell::HelpViewer::Html, window, file, command, data);
+    if (command == HH_INITIALIZE && data) {
+        std::lock_guard<std::mutex> hold(g_lock);
+        *reinterpret_cast<DWORD*>(data) = g_nextCookie++;
+    }
+    return nullptr;
+}
 void clearHelpCalls() {
     std::lock_guard<std::mutex> hold(g_lock);
     g_calls.clear();
@@ -36,12 +44,7 @@ void clearHelpCalls() {
 extern "C" {
 
 WINBASEAPI HWND WINAPI HtmlHelpW(HWND hwndCaller, LPCWSTR pszFile, UINT uCommand, DWORD_PTR dwData) {
-    record(plat::shell::HelpViewer::Html, hwndCaller, pszFile, uCommand, dwData);
-    if (uCommand == HH_INITIALIZE && dwData) {
-        std::lock_guard<std::mutex> hold(g_lock);
-        *reinterpret_cast<DWORD*>(dwData) = g_nextCookie++;
-    }
-    return nullptr;
+    return plat::shell::htmlHelp(hwndCaller, pszFile, uCommand, dwData);
 }
 
 WINBASEAPI BOOL WINAPI WinHelpW(HWND hWndMain, LPCWSTR lpszHelp, UINT uCommand, ULONG_PTR dwData) {

@@ -135,3 +135,21 @@ TEST(HelpRecorders, HtmlHelpAndWinHelpRecordCommandAndData) {
     plat::shell::clearHelpCalls();
     EXPECT_TRUE(plat::shell::helpCalls().empty());
 }
+
+TEST(HelpRecorders, TheHtmlHelpControlAnswersItsOrdinal15) {
+    plat::shell::clearHelpCalls();
+    HMODULE control = LoadLibraryA("hhctrl.ocx");
+    ASSERT_NE(control, nullptr) << GetLastError();
+    using HtmlHelpProc = HWND(WINAPI*)(HWND, LPCWSTR, UINT, DWORD_PTR);
+    auto help = reinterpret_cast<HtmlHelpProc>(GetProcAddress(control, MAKEINTRESOURCEA(15)));
+    ASSERT_NE(help, nullptr);
+    EXPECT_EQ(help(nullptr, u"C:\\Help\\sheet.chm", HH_HELP_CONTEXT, 1300), nullptr);
+    const auto calls = plat::shell::helpCalls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].viewer, plat::shell::HelpViewer::Html);
+    EXPECT_EQ(calls[0].file, u"C:\\Help\\sheet.chm");
+    EXPECT_EQ(calls[0].command, UINT(HH_HELP_CONTEXT));
+    EXPECT_EQ(calls[0].data, 1300u);
+    EXPECT_TRUE(FreeLibrary(control));
+    plat::shell::clearHelpCalls();
+}

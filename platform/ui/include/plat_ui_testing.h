@@ -72,6 +72,10 @@ WINBASEAPI HWND sheetButton(HWND sheet, int psbtn);
 // a tooltip's subclass sees it, or to the window that has the capture), after WM_SETCURSOR and
 // the leave and hover notices TrackMouseEvent asked for; false for a dead window.
 [[nodiscard]] WINBASEAPI bool moveMouse(HWND h, int x, int y);
+// The user drops files (machine paths, C:\...) on the window at (x, y) of its client area: the
+// window, or the nearest ancestor that accepts files (WS_EX_ACCEPTFILES), is posted
+// WM_DROPFILES with a block of the names; false when none accepts them or the window is dead.
+[[nodiscard]] WINBASEAPI bool dropFiles(HWND h, const std::vector<std::u16string>& paths, int x = 0, int y = 0);
 // A click on tab `index` of a tab control; false when there is no such tab or no user could click.
 [[nodiscard]] WINBASEAPI bool clickTab(HWND tab, int index);
 // A click on a tree item's text (brought into view first), which selects it, and a double-click

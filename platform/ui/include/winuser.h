@@ -8,6 +8,11 @@
 
 #include "win/types.h"
 
+// WinHelpW and its commands come with the shell area, which answers them.
+#if __has_include("winhelp.h")
+#include "winhelp.h"
+#endif
+
 // Buttons
 #define MB_OK 0x00000000L
 #define MB_OKCANCEL 0x00000001L

@@ -1,0 +1,137 @@
+// The shell's execution and file-drop calls. Nothing of the machine is opened: every request is
+// recorded (plat_shell.h); a program of the suite's own folder of programs is started, an address
+// or a document with an opener is answered as opened, and file drops come from the test API.
+#pragma once
+
+#include <cstddef>
+
+#include "win/types.h"
+
+DECLARE_HANDLE(HDROP);
+
+// ShellExecute's answers at or below 32 are errors.
+#define SE_ERR_FNF 2
+#define SE_ERR_PNF 3
+#define SE_ERR_ACCESSDENIED 5
+#define SE_ERR_OOM 8
+#define SE_ERR_DLLNOTFOUND 32
+#define SE_ERR_SHARE 26
+#define SE_ERR_ASSOCINCOMPLETE 27
+#define SE_ERR_DDETIMEOUT 28
+#define SE_ERR_DDEFAIL 29
+#define SE_ERR_DDEBUSY 30
+#define SE_ERR_NOASSOC 31
+
+#define SEE_MASK_DEFAULT 0x00000000
+#define SEE_MASK_CLASSNAME 0x00000001
+#define SEE_MASK_CLASSKEY 0x00000003
+#define SEE_MASK_IDLIST 0x00000004
+#define SEE_MASK_INVOKEIDLIST 0x0000000C
+#define SEE_MASK_HOTKEY 0x00000020
+#define SEE_MASK_NOCLOSEPROCESS 0x00000040
+#define SEE_MASK_CONNECTNETDRV 0x00000080
+#define SEE_MASK_NOASYNC 0x00000100
+#define SEE_MASK_FLAG_DDEWAIT SEE_MASK_NOASYNC
+#define SEE_MASK_DOENVSUBST 0x00000200
+#define SEE_MASK_FLAG_NO_UI 0x00000400
+#define SEE_MASK_UNICODE 0x00004000
+#define SEE_MASK_NO_CONSOLE 0x00008000
+#define SEE_MASK_ASYNCOK 0x00100000
+#define SEE_MASK_NOQUERYCLASSSTORE 0x01000000
+#define SEE_MASK_WAITFORINPUTIDLE 0x02000000
+#define SEE_MASK_FLAG_LOG_USAGE 0x04000000
+
+typedef struct _SHELLEXECUTEINFOW {
+    DWORD cbSize;
+    ULONG fMask;
+    HWND hwnd;
+    LPCWSTR lpVerb;
+    LPCWSTR lpFile;
+    LPCWSTR lpParameters;
+    LPCWSTR lpDirectory;
+    int nShow;
+    HINSTANCE hInstApp;  // out: the answer ShellExecuteW would give
+    void* lpIDList;
+    LPCWSTR lpClass;
+    HKEY hkeyClass;
+    DWORD dwHotKey;
+    union {
+        HANDLE hIcon;
+        HANDLE hMonitor;
+    };
+    HANDLE hProcess;  // out, with SEE_MASK_NOCLOSEPROCESS: the program started, or null
+} SHELLEXECUTEINFOW, *LPSHELLEXECUTEINFOW;
+
+typedef struct _SHELLEXECUTEINFOA {
+    DWORD cbSize;
+    ULONG fMask;
+    HWND hwnd;
+    LPCSTR lpVerb;
+    LPCSTR lpFile;
+    LPCSTR lpParameters;
+    LPCSTR lpDirectory;
+    int nShow;
+    HINSTANCE hInstApp;
+    void* lpIDList;
+    LPCSTR lpClass;
+    HKEY hkeyClass;
+    DWORD dwHotKey;
+    union {
+        HANDLE hIcon;
+        HANDLE hMonitor;
+    };
+    HANDLE hProcess;
+} SHELLEXECUTEINFOA, *LPSHELLEXECUTEINFOA;
+
+static_assert(sizeof(SHELLEXECUTEINFOW) == 112 && sizeof(SHELLEXECUTEINFOA) == 112);
+static_assert(offsetof(SHELLEXECUTEINFOW, hwnd) == 8 && offsetof(SHELLEXECUTEINFOW, lpFile) == 24 &&
+              offsetof(SHELLEXECUTEINFOW, nShow) == 48 && offsetof(SHELLEXECUTEINFOW, hInstApp) == 56 &&
+              offsetof(SHELLEXECUTEINFOW, dwHotKey) == 88 && offsetof(SHELLEXECUTEINFOW, hProcess) == 104);
+
+// The block a WM_DROPFILES handle holds: this header, then the names, each terminated, and an
+// empty one.
+typedef struct _DROPFILES {
+    DWORD pFiles;  // offset of the first name from the block's start
+    POINT pt;      // where the drop was, in the client area unless fNC
+    BOOL fNC;
+    BOOL fWide;    // the names are UTF-16 (else ANSI)
+} DROPFILES, *LPDROPFILES;
+
+static_assert(sizeof(DROPFILES) == 20 && offsetof(DROPFILES, fWide) == 16);
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// Above 32 when the request was taken; SE_ERR_FNF for a file that is not there (SE_ERR_PNF its
+// folder), SE_ERR_NOASSOC for a document nothing opens.
+WINBASEAPI HINSTANCE WINAPI ShellExecuteW(HWND hwnd, LPCWSTR lpOperation, LPCWSTR lpFile, LPCWSTR lpParameters,
+                                          LPCWSTR lpDirectory, INT nShowCmd);
+WINBASEAPI HINSTANCE WINAPI ShellExecuteA(HWND hwnd, LPCSTR lpOperation, LPCSTR lpFile, LPCSTR lpParameters,
+                                          LPCSTR lpDirectory, INT nShowCmd);
+// TRUE when taken (hInstApp above 32), else FALSE with hInstApp the answer and the last error
+// ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND or ERROR_NO_ASSOCIATION; ERROR_INVALID_PARAMETER for
+// a bad cbSize.
+WINBASEAPI BOOL WINAPI ShellExecuteExW(SHELLEXECUTEINFOW* pExecInfo);
+WINBASEAPI BOOL WINAPI ShellExecuteExA(SHELLEXECUTEINFOA* pExecInfo);
+
+// Sets or clears WS_EX_ACCEPTFILES, which lets drops reach the window.
+WINBASEAPI void WINAPI DragAcceptFiles(HWND hWnd, BOOL fAccept);
+// iFile 0xFFFFFFFF: the number of names. lpszFile null: the length of name iFile. Otherwise the
+// name, cut to cch - 1 characters and terminated; the characters copied. 0 for no such name.
+WINBASEAPI UINT WINAPI DragQueryFileW(HDROP hDrop, UINT iFile, LPWSTR lpszFile, UINT cch);
+WINBASEAPI UINT WINAPI DragQueryFileA(HDROP hDrop, UINT iFile, LPSTR lpszFile, UINT cch);
+// Where the drop was; TRUE when in the client area.
+WINBASEAPI BOOL WINAPI DragQueryPoint(HDROP hDrop, POINT* ppt);
+// Frees the drop's block.
+WINBASEAPI void WINAPI DragFinish(HDROP hDrop);
+
+#ifdef __cplusplus
+}
+#endif
+
+#define SHELLEXECUTEINFO SHELLEXECUTEINFOW
+#define LPSHELLEXECUTEINFO LPSHELLEXECUTEINFOW
+#define ShellExecute ShellExecuteW
+#define ShellExecuteEx ShellExecuteExW
+#define DragQueryFile DragQueryFileW

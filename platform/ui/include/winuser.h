@@ -964,13 +964,47 @@ static_assert(sizeof(CREATESTRUCTW) == 80 && offsetof(CREATESTRUCTW, cy) == 32 &
 #define DT_END_ELLIPSIS 0x00008000
 #define DT_HIDEPREFIX 0x00100000
 
+// LoadIconW: the system's icons
+#define IDI_APPLICATION MAKEINTRESOURCEW(32512)
+#define IDI_HAND MAKEINTRESOURCEW(32513)
+#define IDI_QUESTION MAKEINTRESOURCEW(32514)
+#define IDI_EXCLAMATION MAKEINTRESOURCEW(32515)
+#define IDI_ASTERISK MAKEINTRESOURCEW(32516)
+#define IDI_WINLOGO MAKEINTRESOURCEW(32517)
+#define IDI_SHIELD MAKEINTRESOURCEW(32518)
+#define IDI_WARNING IDI_EXCLAMATION
+#define IDI_ERROR IDI_HAND
+#define IDI_INFORMATION IDI_ASTERISK
+
+// DrawIconEx
+#define DI_MASK 0x0001
+#define DI_IMAGE 0x0002
+#define DI_NORMAL 0x0003
+#define DI_COMPAT 0x0004
+#define DI_DEFAULTSIZE 0x0008
+
 extern "C" {
 // --- Icons (icons.cpp) ---
 // An icon from its AND mask (1 bit a pixel) and XOR image (planes x bits a pixel), rows padded
 // to 16 bits, top row first; the bits are copied.
 WINBASEAPI HICON WINAPI CreateIcon(HINSTANCE hInstance, int nWidth, int nHeight, BYTE cPlanes, BYTE cBitsPixel,
                                    const BYTE* lpbANDbits, const BYTE* lpbXORbits);
+// A shared icon (LoadIconW's) stays: TRUE, and the handle still draws.
 WINBASEAPI BOOL WINAPI DestroyIcon(HICON hIcon);
+// --- Icons loaded and drawn (icon_load.cpp, icon_draw.cpp) ---
+// hInstance null: a system icon (IDI_*); else the module's RT_GROUP_ICON through LoadImageW at
+// the system icon size (SM_CXICON x SM_CYICON). Both are shared: the same name of the same
+// module gives the same handle. Null with the error of LoadImageW, or ERROR_RESOURCE_NAME_NOT_FOUND
+// for a system icon that does not exist.
+WINBASEAPI HICON WINAPI LoadIconW(HINSTANCE hInstance, LPCWSTR lpIconName);
+// The icon at (xLeft, yTop) in logical units, cxWidth x cyWidth (0: the icon's own size, or the
+// system icon size with DI_DEFAULTSIZE): DI_MASK ANDs the mask in, DI_IMAGE XORs the image in
+// (each alone copies), DI_NORMAL both; an image with an alpha channel is blended by it instead.
+// hbrFlickerFreeDraw, when given, fills the rectangle first. istepIfAniCur must be 0.
+WINBASEAPI BOOL WINAPI DrawIconEx(HDC hdc, int xLeft, int yTop, HICON hIcon, int cxWidth, int cyWidth,
+                                  UINT istepIfAniCur, HBRUSH hbrFlickerFreeDraw, UINT diFlags);
+// DrawIconEx at the system icon size, DI_NORMAL.
+WINBASEAPI BOOL WINAPI DrawIcon(HDC hDC, int X, int Y, HICON hIcon);
 
 // --- Classes (classes.cpp) ---
 // A class of the module wc->hInstance (or, with CS_GLOBALCLASS, of every module); its atom, or 0
@@ -1239,6 +1273,7 @@ WINBASEAPI HWND WINAPI GetActiveWindow();
 }
 
 #define MessageBox MessageBoxW
+#define LoadIcon LoadIconW
 #define SystemParametersInfo SystemParametersInfoW
 #define NONCLIENTMETRICS NONCLIENTMETRICSW
 #define FindWindow FindWindowW

@@ -43,6 +43,10 @@ public:
     ScriptedMessageBoxes& operator=(const ScriptedMessageBoxes&) = delete;
 };
 
+// Every sound MessageBeep was asked for since the start or the last clear (its uType), oldest first.
+WINBASEAPI std::vector<UINT> messageBeeps();
+WINBASEAPI void clearMessageBeeps();
+
 // --- Fonts of dialogs and controls ---
 // The installed face that stands in for a face a dialog or program names ("MS Shell Dlg" is
 // "DejaVu Sans"); every face not in the table gets "DejaVu Sans".

@@ -194,6 +194,7 @@
 #define WM_SYSKEYDOWN 0x0104
 #define WM_SYSKEYUP 0x0105
 #define WM_SYSCHAR 0x0106
+#define WM_SYSDEADCHAR 0x0107
 #define WM_INITDIALOG 0x0110
 #define WM_COMMAND 0x0111
 #define WM_SYSCOMMAND 0x0112
@@ -1122,6 +1123,9 @@ WINBASEAPI BOOL WINAPI EndDialog(HWND hDlg, INT_PTR nResult);
 // IDCANCEL; the other messages for the dialog's windows are dispatched. FALSE for a message
 // of another window.
 WINBASEAPI BOOL WINAPI IsDialogMessageW(HWND hDlg, LPMSG lpMsg);
+// IsDialogMessageW with a character message's code (WM_CHAR and its kin) read as the ANSI code
+// page's: one byte, or a lead byte in the high byte and its trail byte (user_ansi.cpp).
+WINBASEAPI BOOL WINAPI IsDialogMessageA(HWND hDlg, LPMSG lpMsg);
 WINBASEAPI BOOL WINAPI SetDlgItemTextW(HWND hDlg, int nIDDlgItem, LPCWSTR lpString);
 WINBASEAPI UINT WINAPI GetDlgItemTextW(HWND hDlg, int nIDDlgItem, LPWSTR lpString, int cchMax);
 WINBASEAPI BOOL WINAPI SetDlgItemInt(HWND hDlg, int nIDDlgItem, UINT uValue, BOOL bSigned);
@@ -1264,10 +1268,17 @@ WINBASEAPI BOOL WINAPI DrawFocusRect(HDC hDC, const RECT* lprc);
 // DT_NOPREFIX. The height of the text drawn; with DT_CALCRECT nothing is drawn and the
 // rectangle becomes the text's.
 WINBASEAPI int WINAPI DrawTextW(HDC hdc, LPCWSTR lpchText, int cchText, LPRECT lprc, UINT format);
+// DrawTextW of the text read in the ANSI code page; cchText counts bytes (-1: up to the terminator).
+WINBASEAPI int WINAPI DrawTextA(HDC hdc, LPCSTR lpchText, int cchText, LPRECT lprc, UINT format);
 // --- Message boxes and activation (message_box.cpp) ---
 // A modal dialog of the text and the type's buttons. The answer the box got, or 0 when it
 // could not be shown.
 WINBASEAPI int WINAPI MessageBoxW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType);
+// MessageBoxW of the texts read in the ANSI code page (user_ansi.cpp).
+WINBASEAPI int WINAPI MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType);
+// Nothing sounds here: the sound (MB_OK, an MB_ICON* value, or 0xFFFFFFFF for the simple beep)
+// is recorded for the host program or test (plat_ui.h); TRUE (message_beep.cpp).
+WINBASEAPI BOOL WINAPI MessageBeep(UINT uType);
 // The process has no windows: always null.
 WINBASEAPI HWND WINAPI GetActiveWindow();
 }

@@ -69,7 +69,7 @@ void installFonts() {
     const std::filesystem::path folder = plat::hostPath(u"C:\\Windows\\Fonts");
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
-    for (const char16_t* face : {u"DejaVu Sans", u"DejaVu Sans Mono", u"DejaVu Serif"})
+    for (const char16_t* face : {u"DejaVu Sans", u"DejaVu Sans Mono", u"DejaVu Serif", u"VL Gothic", u"VL PGothic"})
         for (int weight : {400, 700})
             for (bool italic : {false, true}) {
                 const std::filesystem::path file = plat::ui::installedFontFile(face, weight, italic);

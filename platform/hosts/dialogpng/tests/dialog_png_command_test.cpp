@@ -91,3 +91,42 @@ TEST_F(DialogPng, WhatCannotBeShownIsAnErrorAndWritesNothing) {
     }
     EXPECT_EQ(run("--help").status, 0);
 }
+
+namespace {
+
+// The caption of the check box at (x, y) dialog units of a template in the face and size, as
+// the picture places it: right of the 13-pixel mark and its 4-pixel gap.
+std::string captionRect(int x, int y, int cx, int cy, const char16_t* face, int points) {
+    const plat::ui::FontMeasure m = plat::ui::measureFont(face, -MulDiv(points, 96, 72), 400, false);
+    const int left = MulDiv(x, m.averageWidth, 4), top = MulDiv(y, m.height, 8);
+    return std::to_string(left + 17) + "," + std::to_string(top) + "," +
+           std::to_string(MulDiv(x + cx, m.averageWidth, 4)) + "," + std::to_string(MulDiv(y + cy, m.height, 8));
+}
+
+}  // namespace
+
+TEST_F(DialogPng, JapaneseTextIsDrawnInTheJapaneseFaceNotAsBoxes) {
+    // The Japanese template's face stands for the machine's CJK font, whose glyphs measure it.
+    EXPECT_EQ(plat::ui::substituteFontFace(u"MS UI Gothic"), u"VL PGothic");
+    EXPECT_EQ(plat::ui::substituteFontFace(u"\uFF2D\uFF33 \u30B4\u30B7\u30C3\u30AF"), u"VL Gothic");  // its own name
+    ASSERT_FALSE(plat::ui::installedFontFile(u"MS UI Gothic", 400, false).empty()) << "scripts/install-deps";
+    const fs::path png = out / "japanese.png";
+    const Outcome r = run(std::string(M714E_DIALOG_FIXTURE) + " 100 " + png.string() + " 1041");
+    ASSERT_EQ(r.status, 0) << r.err;
+    // "両面", the check box's caption at (7, 7) 80 x 10.
+    const Outcome pil = runCommand(std::string("/usr/bin/python3 ") + M714E_CJK_CHECK + " " + png.string() + " " +
+                                   captionRect(7, 7, 80, 10, u"MS UI Gothic", 9) + " 2");
+    EXPECT_EQ(pil.out, "ok\n") << pil.err;
+    // The checker is no rubber stamp: two missing-glyph boxes, as the picture showed before the
+    // machine had a CJK font, fail it.
+    const fs::path boxes = out / "boxes.png";
+    ASSERT_EQ(runCommand("/usr/bin/python3 -c \"import sys; from PIL import Image, ImageDraw; im = Image.new('RGB', (60, 20), "
+                         "(240, 240, 240)); d = ImageDraw.Draw(im); d.rectangle((2, 3, 9, 15), outline=(0, 0, 0)); "
+                         "d.rectangle((12, 3, 19, 15), outline=(0, 0, 0)); im.save(sys.argv[1])\" " + boxes.string())
+                  .status,
+              0);
+    const Outcome tofu = runCommand(std::string("/usr/bin/python3 ") + M714E_CJK_CHECK + " " + boxes.string() + " 0,0,60,20 2");
+    EXPECT_NE(tofu.status, 0);
+    EXPECT_NE(tofu.out.find("hollow box"), std::string::npos) << tofu.out;
+    EXPECT_TRUE(fs::exists(fs::path(std::getenv("M714E_HOST_ROOT")) / "drive_c/Windows/Fonts/VL-PGothic-Regular.ttf"));
+}

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 
 #include "plat_ui.h"
@@ -129,4 +130,63 @@ TEST_F(DialogPng, JapaneseTextIsDrawnInTheJapaneseFaceNotAsBoxes) {
     EXPECT_NE(tofu.status, 0);
     EXPECT_NE(tofu.out.find("hollow box"), std::string::npos) << tofu.out;
     EXPECT_TRUE(fs::exists(fs::path(std::getenv("M714E_HOST_ROOT")) / "drive_c/Windows/Fonts/VL-PGothic-Regular.ttf"));
+}
+
+TEST_F(DialogPng, ListTellsEveryDialogOfTheModuleWithItsLanguageAndCaption) {
+    const Outcome r = run(std::string(M714E_DIALOG_FIXTURE) + " --list");
+    ASSERT_EQ(r.status, 0) << r.err;
+    // Names before ids, as Windows enumerates them; each language of a template on its own line.
+    EXPECT_EQ(r.out, "PAGE\t0x0409\t\n100\t0x0409\tPaper\n100\t0x0411\t\xE7\x94\xA8\xE7\xB4\x99\n");
+    const Outcome none = run("/nowhere/none.dll --list");
+    EXPECT_EQ(none.status, 1);
+    EXPECT_NE(none.err.find("could not be loaded"), std::string::npos) << none.err;
+}
+
+TEST_F(DialogPng, SheetDrawsAPropertySheetOfThePagesNamed) {
+    // "width height mode" of a picture as PIL reads it, and the pixels PIL reads in a box.
+    const auto pil = [](const fs::path& png, const char* what) {
+        return runCommand(std::string("/usr/bin/python3 -c \"import sys; from PIL import Image; im = Image.open(sys.argv[1]); "
+                                      "im.load(); ") +
+                          what + "\" " + png.string())
+            .out;
+    };
+    const fs::path first = out / "first.png", second = out / "second.png";
+    const Outcome a = run(std::string(M714E_DIALOG_FIXTURE) + " --sheet PAGE,100 " + first.string());
+    ASSERT_EQ(a.status, 0) << a.err;
+    const Outcome b = run(std::string(M714E_DIALOG_FIXTURE) + " --sheet '#100',page " + second.string() + " 0x0409");
+    ASSERT_EQ(b.status, 0) << b.err;
+    // The sheet holds its largest page, whichever is first: both are of the size it says.
+    const std::string size = pil(first, "print(im.format, im.size[0], im.size[1], im.mode)");
+    EXPECT_EQ(pil(second, "print(im.format, im.size[0], im.size[1], im.mode)"), size);
+    std::string w, h, rest;
+    {
+        std::istringstream in(size);
+        in >> rest >> w >> h;
+    }
+    EXPECT_NE(a.out.find(first.string() + ": " + w + " x " + h + " pixels"), std::string::npos) << a.out << size;
+    // What shows is the first page, so the pictures differ.
+    const std::string diff = runCommand("/usr/bin/python3 -c \"import sys; from PIL import Image, ImageChops; "
+                                        "a, b = (Image.open(p).convert('RGB') for p in sys.argv[1:]); "
+                                        "print(ImageChops.difference(a, b).getbbox())\" " +
+                                        first.string() + " " + second.string())
+                                 .out;
+    EXPECT_NE(diff, "None\n") << "the same picture for either first page";
+    // A page the module lacks, or no pages, is said so.
+    const struct {
+        std::string args;
+        int status;
+        const char* says;
+    } bad[] = {
+        {" --sheet 100,999 " + (out / "x.png").string(), 1, "no dialog 999"},
+        {" --sheet 100,,PAGE " + (out / "x.png").string(), 2, "usage"},
+        {" --sheet 100", 2, "usage"},
+        {" --sheet 100 " + (out / "x.png").string() + " english", 2, "not a language"},
+    };
+    for (const auto& c : bad) {
+        SCOPED_TRACE(c.args);
+        const Outcome r = run(std::string(M714E_DIALOG_FIXTURE) + c.args);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    }
+    EXPECT_FALSE(fs::exists(out / "x.png"));
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -309,3 +310,52 @@ TEST(UILanguageSetting, HostValueAndThreadChoice) {
 }
 
 }  // namespace
+
+namespace {
+
+struct Enumerated {
+    std::vector<ULONG_PTR> ids;
+    std::vector<std::u16string> names;
+    std::vector<WORD> languages;
+    int stopAfter = -1;  // answer FALSE once this many were seen
+};
+
+BOOL CALLBACK collectName(HMODULE, LPCWSTR, LPWSTR name, LONG_PTR param) {
+    auto* e = reinterpret_cast<Enumerated*>(param);
+    if (IS_INTRESOURCE(name)) e->ids.push_back(reinterpret_cast<ULONG_PTR>(name));
+    else e->names.emplace_back(name);
+    return e->stopAfter < 0 || int(e->ids.size() + e->names.size()) < e->stopAfter;
+}
+
+BOOL CALLBACK collectLanguage(HMODULE, LPCWSTR, LPCWSTR, WORD language, LONG_PTR param) {
+    reinterpret_cast<Enumerated*>(param)->languages.push_back(language);
+    return TRUE;
+}
+
+}  // namespace
+
+TEST(ResourceBytes, EnumerationGivesEachNameOnceAndEachLanguageOfAName) {
+    Enumerated e;
+    ASSERT_TRUE(EnumResourceNamesW(nullptr, RT_STRING, collectName, reinterpret_cast<LONG_PTR>(&e))) << GetLastError();
+    ASSERT_FALSE(e.ids.empty());
+    EXPECT_TRUE(std::is_sorted(e.ids.begin(), e.ids.end()));
+    EXPECT_EQ(std::adjacent_find(e.ids.begin(), e.ids.end()), e.ids.end()) << "each block once";
+    for (ULONG_PTR id : e.ids) EXPECT_NE(FindResourceW(nullptr, MAKEINTRESOURCEW(id), RT_STRING), nullptr) << id;
+    // The block of FX_QUOTE holds it in German, French and Japanese, given from the lowest.
+    ASSERT_TRUE(EnumResourceLanguagesW(nullptr, RT_STRING, MAKEINTRESOURCEW(17), collectLanguage,
+                                       reinterpret_cast<LONG_PTR>(&e)));
+    EXPECT_TRUE(std::is_sorted(e.languages.begin(), e.languages.end()));
+    for (WORD l : {WORD(0x0407), WORD(0x040C), WORD(0x0411)})
+        EXPECT_NE(std::find(e.languages.begin(), e.languages.end(), l), e.languages.end()) << std::hex << l;
+    // The callback stops it; a type or name the module lacks fails as FindResourceW does.
+    Enumerated stopped;
+    stopped.stopAfter = 1;
+    EXPECT_FALSE(EnumResourceNamesW(nullptr, RT_STRING, collectName, reinterpret_cast<LONG_PTR>(&stopped)));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_RESOURCE_ENUM_USER_STOP));
+    EXPECT_EQ(stopped.ids.size() + stopped.names.size(), 1u);
+    EXPECT_FALSE(EnumResourceNamesW(nullptr, RT_DIALOG, collectName, reinterpret_cast<LONG_PTR>(&e)));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_RESOURCE_TYPE_NOT_FOUND));
+    EXPECT_FALSE(EnumResourceLanguagesW(nullptr, RT_STRING, MAKEINTRESOURCEW(999), collectLanguage,
+                                        reinterpret_cast<LONG_PTR>(&e)));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_RESOURCE_NAME_NOT_FOUND));
+}

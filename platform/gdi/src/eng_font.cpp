@@ -247,6 +247,11 @@ std::unique_ptr<Font> createFont(const LOGFONTW& lf, LONG logPixels) {
     const bool vertical = !family.empty() && family[0] == u'@';
     if (vertical) family.erase(0, 1);
     std::string path = fontFileFor(family, lf.lfWeight ? lf.lfWeight : FW_NORMAL, lf.lfItalic != 0);
+    // A face the machine lacks: a Japanese font for the Japanese character set (of the pitch
+    // asked), as Windows' font mapper weighs the character set first; else DejaVu Sans.
+    if (path.empty() && lf.lfCharSet == SHIFTJIS_CHARSET)
+        path = fontFileFor((lf.lfPitchAndFamily & 3) == FIXED_PITCH ? u"VL Gothic" : u"VL PGothic",
+                           lf.lfWeight ? lf.lfWeight : FW_NORMAL, lf.lfItalic != 0);
     if (path.empty()) path = fontFileFor(u"DejaVu Sans", lf.lfWeight ? lf.lfWeight : FW_NORMAL, lf.lfItalic != 0);
     if (path.empty()) return nullptr;
     auto f = std::make_unique<Font>();

@@ -1,5 +1,8 @@
 // m714e-dialog-png: a dialog of any module as a PNG picture, for a person who wants to see it.
 //   m714e-dialog-png <module> <dialog> <out.png> [language] [--manifest <file.json>]
+//   m714e-dialog-png <module> --list         the module's dialogs: id or name, language, caption
+//   m714e-dialog-png <module> --sheet <dialog>,<dialog>,... <out.png> [language]
+//                                            a property sheet of those dialogs as its pages
 //     <module>    a module name found beside the program (drvui.dll), or a path on the machine
 //                 (C:\...) or on the host (/...)
 //     <dialog>    the template's number (101, #101) or name (IDD_PAGE)
@@ -20,7 +23,9 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "dialog_catalog.h"
 #include "host_errors.h"
 #include "plat_ui.h"
 #include "plat_ui_testing.h"
@@ -31,6 +36,8 @@ namespace {
 
 constexpr const char kUsage[] =
     "usage: m714e-dialog-png <module> <dialog id or name> <out.png> [language] [--manifest <file.json>]\n"
+    "       m714e-dialog-png <module> --list\n"
+    "       m714e-dialog-png <module> --sheet <dialog>,<dialog>,... <out.png> [language]\n"
     "       m714e-dialog-png --help\n";
 
 int usage(bool asked) {
@@ -72,7 +79,7 @@ void installFonts() {
     const std::filesystem::path folder = plat::hostPath(u"C:\\Windows\\Fonts");
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
-    for (const char16_t* face : {u"DejaVu Sans", u"DejaVu Sans Mono", u"DejaVu Serif"})
+    for (const char16_t* face : {u"DejaVu Sans", u"DejaVu Sans Mono", u"DejaVu Serif", u"VL Gothic", u"VL PGothic"})
         for (int weight : {400, 700})
             for (bool italic : {false, true}) {
                 const std::filesystem::path file = plat::ui::installedFontFile(face, weight, italic);
@@ -81,10 +88,58 @@ void installFonts() {
             }
 }
 
+// A module by name or path; a resource-only module (or one whose code cannot run here) still
+// gives its templates.
+HMODULE openModule(const char* name) {
+    const std::u16string moduleName = plat::fromUtf8(name);
+    HMODULE module = LoadLibraryW(moduleName.c_str());
+    return module ? module : LoadLibraryExW(moduleName.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+}
+
+// --list: one line a template, its id or name, language and caption, tab-separated.
+int listModule(const char* name) {
+    HMODULE module = openModule(name);
+    if (!module) return failed("the module " + std::string(name) + " could not be loaded", GetLastError());
+    const auto dialogs = m714e::dialogpng::listDialogs(module);
+    for (const auto& d : dialogs) std::printf("%s\t0x%04X\t%s\n", d.name.c_str(), unsigned(d.language), d.caption.c_str());
+    FreeLibrary(module);
+    if (dialogs.empty()) std::fprintf(stderr, "m714e-dialog-png: the module %s has no dialogs\n", name);
+    return dialogs.empty() ? 1 : 0;
+}
+
+// --sheet: the pages named, comma-separated, in a property sheet.
+int drawSheet(int argc, char** argv) {
+    unsigned long language = 0;
+    if (argc == 6 && !number(argv[5], 0xFFFF, language)) {
+        std::fprintf(stderr, "m714e-dialog-png: %s is not a language number\n", argv[5]);
+        return 2;
+    }
+    std::vector<std::string> pages;
+    for (std::string list = argv[3]; !list.empty();) {
+        const size_t comma = list.find(',');
+        pages.push_back(list.substr(0, comma));
+        list = comma == std::string::npos ? std::string() : list.substr(comma + 1);
+    }
+    for (const std::string& p : pages)
+        if (p.empty()) return usage(false);
+    HMODULE module = openModule(argv[1]);
+    if (!module) return failed("the module " + std::string(argv[1]) + " could not be loaded", GetLastError());
+    installFonts();
+    SIZE size{};
+    std::string what;
+    const DWORD e = m714e::dialogpng::drawSheet(module, pages, WORD(language), argv[4], size, what);
+    FreeLibrary(module);
+    if (e) return failed(what, e);
+    std::printf("%s: %ld x %ld pixels\n", argv[4], long(size.cx), long(size.cy));
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) return usage(true);
+    if (argc == 3 && std::string(argv[2]) == "--list") return listModule(argv[1]);
+    if (argc >= 3 && std::string(argv[2]) == "--sheet") return argc == 5 || argc == 6 ? drawSheet(argc, argv) : usage(false);
     std::string manifest;
     if (argc >= 6 && std::string(argv[argc - 2]) == "--manifest") {
         manifest = argv[argc - 1];

@@ -43,9 +43,13 @@ public:
     ScriptedMessageBoxes& operator=(const ScriptedMessageBoxes&) = delete;
 };
 
+// Every sound MessageBeep was asked for since the start or the last clear (its uType), oldest first.
+WINBASEAPI std::vector<UINT> messageBeeps();
+WINBASEAPI void clearMessageBeeps();
+
 // --- Fonts of dialogs and controls ---
 // The installed face that stands in for a face a dialog or program names ("MS Shell Dlg" is
-// "DejaVu Sans"); every face not in the table gets "DejaVu Sans".
+// "DejaVu Sans", "MS UI Gothic" "VL PGothic"); every face not in the table gets "DejaVu Sans".
 WINBASEAPI std::u16string substituteFontFace(std::u16string_view face);
 // The installed file of that face for the weight and style; empty when it is not installed.
 WINBASEAPI std::string installedFontFile(std::u16string_view face, int weight, bool italic);

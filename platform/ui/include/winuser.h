@@ -200,6 +200,7 @@
 #define WM_SYSKEYDOWN 0x0104
 #define WM_SYSKEYUP 0x0105
 #define WM_SYSCHAR 0x0106
+#define WM_SYSDEADCHAR 0x0107
 #define WM_INITDIALOG 0x0110
 #define WM_COMMAND 0x0111
 #define WM_SYSCOMMAND 0x0112
@@ -1013,13 +1014,47 @@ static_assert(sizeof(CREATESTRUCTW) == 80 && offsetof(CREATESTRUCTW, cy) == 32 &
 #define DT_END_ELLIPSIS 0x00008000
 #define DT_HIDEPREFIX 0x00100000
 
+// LoadIconW: the system's icons
+#define IDI_APPLICATION MAKEINTRESOURCEW(32512)
+#define IDI_HAND MAKEINTRESOURCEW(32513)
+#define IDI_QUESTION MAKEINTRESOURCEW(32514)
+#define IDI_EXCLAMATION MAKEINTRESOURCEW(32515)
+#define IDI_ASTERISK MAKEINTRESOURCEW(32516)
+#define IDI_WINLOGO MAKEINTRESOURCEW(32517)
+#define IDI_SHIELD MAKEINTRESOURCEW(32518)
+#define IDI_WARNING IDI_EXCLAMATION
+#define IDI_ERROR IDI_HAND
+#define IDI_INFORMATION IDI_ASTERISK
+
+// DrawIconEx
+#define DI_MASK 0x0001
+#define DI_IMAGE 0x0002
+#define DI_NORMAL 0x0003
+#define DI_COMPAT 0x0004
+#define DI_DEFAULTSIZE 0x0008
+
 extern "C" {
 // --- Icons (icons.cpp) ---
 // An icon from its AND mask (1 bit a pixel) and XOR image (planes x bits a pixel), rows padded
 // to 16 bits, top row first; the bits are copied.
 WINBASEAPI HICON WINAPI CreateIcon(HINSTANCE hInstance, int nWidth, int nHeight, BYTE cPlanes, BYTE cBitsPixel,
                                    const BYTE* lpbANDbits, const BYTE* lpbXORbits);
+// A shared icon (LoadIconW's) stays: TRUE, and the handle still draws.
 WINBASEAPI BOOL WINAPI DestroyIcon(HICON hIcon);
+// --- Icons loaded and drawn (icon_load.cpp, icon_draw.cpp) ---
+// hInstance null: a system icon (IDI_*); else the module's RT_GROUP_ICON through LoadImageW at
+// the system icon size (SM_CXICON x SM_CYICON). Both are shared: the same name of the same
+// module gives the same handle. Null with the error of LoadImageW, or ERROR_RESOURCE_NAME_NOT_FOUND
+// for a system icon that does not exist.
+WINBASEAPI HICON WINAPI LoadIconW(HINSTANCE hInstance, LPCWSTR lpIconName);
+// The icon at (xLeft, yTop) in logical units, cxWidth x cyWidth (0: the icon's own size, or the
+// system icon size with DI_DEFAULTSIZE): DI_MASK ANDs the mask in, DI_IMAGE XORs the image in
+// (each alone copies), DI_NORMAL both; an image with an alpha channel is blended by it instead.
+// hbrFlickerFreeDraw, when given, fills the rectangle first. istepIfAniCur must be 0.
+WINBASEAPI BOOL WINAPI DrawIconEx(HDC hdc, int xLeft, int yTop, HICON hIcon, int cxWidth, int cyWidth,
+                                  UINT istepIfAniCur, HBRUSH hbrFlickerFreeDraw, UINT diFlags);
+// DrawIconEx at the system icon size, DI_NORMAL.
+WINBASEAPI BOOL WINAPI DrawIcon(HDC hDC, int X, int Y, HICON hIcon);
 
 // --- Classes (classes.cpp) ---
 // A class of the module wc->hInstance (or, with CS_GLOBALCLASS, of every module); its atom, or 0
@@ -1137,6 +1172,9 @@ WINBASEAPI BOOL WINAPI EndDialog(HWND hDlg, INT_PTR nResult);
 // IDCANCEL; the other messages for the dialog's windows are dispatched. FALSE for a message
 // of another window.
 WINBASEAPI BOOL WINAPI IsDialogMessageW(HWND hDlg, LPMSG lpMsg);
+// IsDialogMessageW with a character message's code (WM_CHAR and its kin) read as the ANSI code
+// page's: one byte, or a lead byte in the high byte and its trail byte (user_ansi.cpp).
+WINBASEAPI BOOL WINAPI IsDialogMessageA(HWND hDlg, LPMSG lpMsg);
 WINBASEAPI BOOL WINAPI SetDlgItemTextW(HWND hDlg, int nIDDlgItem, LPCWSTR lpString);
 WINBASEAPI UINT WINAPI GetDlgItemTextW(HWND hDlg, int nIDDlgItem, LPWSTR lpString, int cchMax);
 WINBASEAPI BOOL WINAPI SetDlgItemInt(HWND hDlg, int nIDDlgItem, UINT uValue, BOOL bSigned);
@@ -1306,15 +1344,23 @@ WINBASEAPI BOOL WINAPI DrawFocusRect(HDC hDC, const RECT* lprc);
 // DT_NOPREFIX. The height of the text drawn; with DT_CALCRECT nothing is drawn and the
 // rectangle becomes the text's.
 WINBASEAPI int WINAPI DrawTextW(HDC hdc, LPCWSTR lpchText, int cchText, LPRECT lprc, UINT format);
+// DrawTextW of the text read in the ANSI code page; cchText counts bytes (-1: up to the terminator).
+WINBASEAPI int WINAPI DrawTextA(HDC hdc, LPCSTR lpchText, int cchText, LPRECT lprc, UINT format);
 // --- Message boxes and activation (message_box.cpp) ---
 // A modal dialog of the text and the type's buttons. The answer the box got, or 0 when it
 // could not be shown.
 WINBASEAPI int WINAPI MessageBoxW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType);
+// MessageBoxW of the texts read in the ANSI code page (user_ansi.cpp).
+WINBASEAPI int WINAPI MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType);
+// Nothing sounds here: the sound (MB_OK, an MB_ICON* value, or 0xFFFFFFFF for the simple beep)
+// is recorded for the host program or test (plat_ui.h); TRUE (message_beep.cpp).
+WINBASEAPI BOOL WINAPI MessageBeep(UINT uType);
 // The process has no windows: always null.
 WINBASEAPI HWND WINAPI GetActiveWindow();
 }
 
 #define MessageBox MessageBoxW
+#define LoadIcon LoadIconW
 #define SystemParametersInfo SystemParametersInfoW
 #define NONCLIENTMETRICS NONCLIENTMETRICSW
 #define FindWindow FindWindowW

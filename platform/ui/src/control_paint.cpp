@@ -56,6 +56,22 @@ void fill(HDC dc, const RECT& r, COLORREF colour) {
 
 namespace {
 
+// A filled triangle inside the rectangle, pointing up (dy 1), down (dy -1), left (dx -1) or
+// right (dx 1): the glyph of an arrow button.
+void arrow(HDC dc, const RECT& r, int dx, int dy) {
+    const int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
+    const int s = std::max(1, std::min<int>(r.right - r.left, r.bottom - r.top) / 4);
+    POINT p[3];
+    if (dy) p[0] = {cx, cy - dy * s}, p[1] = {cx - s, cy + dy * s}, p[2] = {cx + s, cy + dy * s};
+    else p[0] = {cx + dx * s, cy}, p[1] = {cx - dx * s, cy - s}, p[2] = {cx - dx * s, cy + s};
+    HBRUSH brush = CreateSolidBrush(kBlack);
+    if (!brush) return;
+    HGDIOBJ old = SelectObject(dc, brush);
+    (void)Polygon(dc, p, 3);  // best effort drawing
+    (void)SelectObject(dc, old);
+    (void)DeleteObject(brush);
+}
+
 // Text without its mnemonic marks (&&: one &), starting at x, centred on the rectangle's height.
 void text(HDC dc, int x, const RECT& r, const std::u16string& s, HFONT font) {
     const std::u16string shown = withoutMarks(s);
@@ -237,8 +253,10 @@ void paintCombo(HWND h, HDC dc, const std::u16string& caption, HFONT font) {
     if (background) fillWith(dc, box, background);
     else fill(dc, box, kWhite);
     (void)Rectangle(dc, box.left, box.top, box.right, box.bottom);  // best effort drawing
-    const int arrow = box.bottom - box.top;
-    (void)Rectangle(dc, box.right - arrow, box.top, box.right, box.bottom);
+    const int side = box.bottom - box.top;
+    const RECT button{box.right - side, box.top, box.right, box.bottom};
+    (void)Rectangle(dc, button.left, button.top, button.right, button.bottom);
+    arrow(dc, button, 0, -1);
     text(dc, box.left + 2, box, caption, font);
 }
 
@@ -269,6 +287,12 @@ void paintOwnerItems(HWND h, HDC dc, bool combo, const std::vector<OwnerItem>& i
         (void)SendMessageW(parent, WM_DRAWITEM, WPARAM(di.CtlID), reinterpret_cast<LPARAM>(&di));  // drawn
         if (combo) break;  // the field shows the one item
     }
+    if (combo) {
+        Pen pen(dc, nullptr);
+        const RECT button{field.right - (field.bottom - field.top), field.top, field.right, field.bottom};
+        (void)Rectangle(dc, button.left, button.top, button.right, button.bottom);  // best effort drawing
+        arrow(dc, button, 0, -1);
+    }
     if (oldFont) (void)SelectObject(dc, oldFont);  // putting back what was there
 }
 
@@ -279,10 +303,25 @@ void paintScrollBar(HWND h, HDC dc, bool vertical, int min, int max, UINT page, 
     if (background) fillWith(dc, r, background);
     else fill(dc, r, RGB(224, 224, 224));
     (void)Rectangle(dc, r.left, r.top, r.right, r.bottom);  // best effort drawing
+    // An arrow button at each end, square as the bar is thick unless the bar is too short for
+    // two; the thumb moves in the track between them.
     const int length = vertical ? r.bottom - r.top : r.right - r.left;
+    const int thickness = vertical ? r.right - r.left : r.bottom - r.top;
+    const int button = std::max(0, std::min(thickness, length / 2));
+    const RECT first = vertical ? RECT{r.left, r.top, r.right, r.top + button} : RECT{r.left, r.top, r.left + button, r.bottom};
+    const RECT last = vertical ? RECT{r.left, r.bottom - button, r.right, r.bottom}
+                               : RECT{r.right - button, r.top, r.right, r.bottom};
+    for (const RECT& b : {first, last}) {
+        fill(dc, b, GetSysColor(COLOR_BTNFACE));
+        (void)Rectangle(dc, b.left, b.top, b.right, b.bottom);  // best effort drawing
+    }
+    arrow(dc, first, vertical ? 0 : -1, vertical ? 1 : 0);
+    arrow(dc, last, vertical ? 0 : 1, vertical ? -1 : 0);
+    const int track = length - 2 * button;
+    if (track < 8) return;  // no room for a thumb, as on Windows
     const int span = std::max(1, max - min + 1);
-    const int thumb = std::max(8, page ? int(length * int(page) / span) : length / 8);
-    const int at = int((long long)(length - thumb) * (pos - min) / std::max(1, span - int(std::max(1u, page))));
+    const int thumb = std::min(track, std::max(8, page ? int(track * int(page) / span) : button));
+    const int at = button + int((long long)(track - thumb) * (pos - min) / std::max(1, span - int(std::max(1u, page))));
     const RECT t = vertical ? RECT{r.left + 1, r.top + at, r.right - 1, r.top + at + thumb}
                             : RECT{r.left + at, r.top + 1, r.left + at + thumb, r.bottom - 1};
     fill(dc, t, RGB(128, 128, 128));
@@ -297,21 +336,6 @@ constexpr int kTrackbarThumbHalf = 5;  // the thumb is 2 * 5 + 1 pixels along th
 int trackbarPixel(const TrackbarGeometry& g, int min, int max, int value) {
     const long long span = std::max(1LL, (long long)max - min);
     return g.channelStart + int((long long)(g.channelEnd - g.channelStart) * ((long long)value - min) / span);
-}
-
-// A filled triangle pointing up, down, left or right inside the rectangle.
-void arrow(HDC dc, const RECT& r, int dx, int dy) {
-    const int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
-    const int s = std::max(1, std::min<int>(r.right - r.left, r.bottom - r.top) / 4);
-    POINT p[3];
-    if (dy) p[0] = {cx, cy - dy * s}, p[1] = {cx - s, cy + dy * s}, p[2] = {cx + s, cy + dy * s};
-    else p[0] = {cx + dx * s, cy}, p[1] = {cx - dx * s, cy - s}, p[2] = {cx - dx * s, cy + s};
-    HBRUSH brush = CreateSolidBrush(kBlack);
-    if (!brush) return;
-    HGDIOBJ old = SelectObject(dc, brush);
-    (void)Polygon(dc, p, 3);  // best effort drawing
-    (void)SelectObject(dc, old);
-    (void)DeleteObject(brush);
 }
 
 }  // namespace

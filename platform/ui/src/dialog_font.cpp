@@ -1,5 +1,5 @@
-// Dialog fonts: a template's face ("MS Shell Dlg", "MS Sans Serif" …) maps through one table of
-// substitutes to an installed DejaVu face, measured with FreeType as Windows measures a font for
+// Dialog fonts: a template's face ("MS Shell Dlg", "MS Sans Serif", "MS UI Gothic" …) maps through
+// one table of substitutes to an installed DejaVu or (for the Japanese faces) VL Gothic face, measured with FreeType as Windows measures a font for
 // its dialog base units: the cell height (ascent plus descent from the OS/2 table at the
 // font's pixel size) and the average width of the 52 letters, (extent / 26 + 1) / 2. The screen
 // is 96 dpi, so a template's point size p asks for an em of MulDiv(p, 96, 72) pixels.
@@ -44,15 +44,32 @@ constexpr Substitute kSubstitutes[] = {
     {u"MS Sans Serif", u"DejaVu Sans"},     {u"Microsoft Sans Serif", u"DejaVu Sans"},
     {u"Tahoma", u"DejaVu Sans"},            {u"Segoe UI", u"DejaVu Sans"},
     {u"Arial", u"DejaVu Sans"},             {u"System", u"DejaVu Sans"},
-    {u"MS UI Gothic", u"DejaVu Sans"},      {u"MS Gothic", u"DejaVu Sans Mono"},
+    // The Japanese faces, by their English and their own names, stand for VL Gothic (fixed
+    // pitch) and VL PGothic (proportional): the machine's CJK font (fonts-vlgothic), which has no
+    // Mincho, so the Mincho faces take the Gothic ones of their pitch.
+    {u"MS UI Gothic", u"VL PGothic"},       {u"MS Gothic", u"VL Gothic"},
+    {u"MS PGothic", u"VL PGothic"},         {u"MS Mincho", u"VL Gothic"},
+    {u"MS PMincho", u"VL PGothic"},         {u"Meiryo", u"VL PGothic"},
+    {u"Meiryo UI", u"VL PGothic"},          {u"Yu Gothic", u"VL PGothic"},
+    {u"Yu Gothic UI", u"VL PGothic"},       {u"\uFF2D\uFF33 \u30B4\u30B7\u30C3\u30AF", u"VL Gothic"},
+    {u"\uFF2D\uFF33 \uFF30\u30B4\u30B7\u30C3\u30AF", u"VL PGothic"},
+    {u"\uFF2D\uFF33 \u660E\u671D", u"VL Gothic"},
+    {u"\uFF2D\uFF33 \uFF30\u660E\u671D", u"VL PGothic"},
+    {u"\u30E1\u30A4\u30EA\u30AA", u"VL PGothic"},
+    {u"VL Gothic", u"VL Gothic"},           {u"VL PGothic", u"VL PGothic"},
     {u"Courier New", u"DejaVu Sans Mono"},  {u"Courier", u"DejaVu Sans Mono"},
     {u"Fixedsys", u"DejaVu Sans Mono"},     {u"Times New Roman", u"DejaVu Serif"},
     {u"DejaVu Sans", u"DejaVu Sans"},       {u"DejaVu Sans Mono", u"DejaVu Sans Mono"},
     {u"DejaVu Serif", u"DejaVu Serif"},
 };
 
+// Where fonts-dejavu-core and fonts-vlgothic install their faces.
+constexpr const char* kDejaVuDir = "/usr/share/fonts/truetype/dejavu";
+constexpr const char* kVlGothicDir = "/usr/share/fonts/truetype/vlgothic";
+
 struct FaceFiles {
     const char16_t* installed;
+    const char* dir;
     const char* regular;
     const char* bold;
     const char* italic;
@@ -60,14 +77,18 @@ struct FaceFiles {
 };
 
 constexpr FaceFiles kFiles[] = {
-    {u"DejaVu Sans", "DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "DejaVuSans-Oblique.ttf", "DejaVuSans-BoldOblique.ttf"},
-    {u"DejaVu Sans Mono", "DejaVuSansMono.ttf", "DejaVuSansMono-Bold.ttf", "DejaVuSansMono-Oblique.ttf",
+    {u"DejaVu Sans", kDejaVuDir, "DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "DejaVuSans-Oblique.ttf",
+     "DejaVuSans-BoldOblique.ttf"},
+    {u"DejaVu Sans Mono", kDejaVuDir, "DejaVuSansMono.ttf", "DejaVuSansMono-Bold.ttf", "DejaVuSansMono-Oblique.ttf",
      "DejaVuSansMono-BoldOblique.ttf"},
-    {u"DejaVu Serif", "DejaVuSerif.ttf", "DejaVuSerif-Bold.ttf", "DejaVuSerif-Italic.ttf", "DejaVuSerif-BoldItalic.ttf"},
+    {u"DejaVu Serif", kDejaVuDir, "DejaVuSerif.ttf", "DejaVuSerif-Bold.ttf", "DejaVuSerif-Italic.ttf",
+     "DejaVuSerif-BoldItalic.ttf"},
+    // One weight and style: the engine draws the others from it.
+    {u"VL Gothic", kVlGothicDir, "VL-Gothic-Regular.ttf", "VL-Gothic-Regular.ttf", "VL-Gothic-Regular.ttf",
+     "VL-Gothic-Regular.ttf"},
+    {u"VL PGothic", kVlGothicDir, "VL-PGothic-Regular.ttf", "VL-PGothic-Regular.ttf", "VL-PGothic-Regular.ttf",
+     "VL-PGothic-Regular.ttf"},
 };
-
-// Where fonts-dejavu-core installs its faces.
-constexpr const char* kInstalledFontDir = "/usr/share/fonts/truetype/dejavu";
 
 }  // namespace
 
@@ -83,7 +104,7 @@ std::string installedFontFile(std::u16string_view face, int weight, bool italic)
         if (installed != f.installed) continue;
         const bool bold = weight >= 600;  // semibold and heavier take the bold face
         const char* name = bold ? (italic ? f.boldItalic : f.bold) : (italic ? f.italic : f.regular);
-        const std::filesystem::path path = std::filesystem::path(kInstalledFontDir) / name;
+        const std::filesystem::path path = std::filesystem::path(f.dir) / name;
         std::error_code ec;
         return std::filesystem::exists(path, ec) ? path.string() : std::string();
     }

@@ -3,15 +3,18 @@
 #include <windows.h>
 #include <winuser.h>
 
+#include "icon_shared.h"
 #include "icon_testing.h"
 #include "win/plat.h"
 
+#include <atomic>
 #include <memory>
 
 namespace {
 
 struct IconObject : plat::KernelObject {
     plat::ui::IconFacts facts;
+    std::atomic<bool> shared{false};
 };
 
 }  // namespace
@@ -23,6 +26,14 @@ WINBASEAPI std::optional<IconFacts> iconFacts(HICON icon) {
     if (!o) return std::nullopt;
     return o->facts;
 }
+
+namespace detail {
+
+void shareIcon(HICON icon) {
+    if (auto o = plat::lookupHandleAs<IconObject>(icon)) o->shared = true;
+}
+
+}  // namespace detail
 
 }  // namespace plat::ui
 
@@ -45,7 +56,9 @@ WINBASEAPI HICON WINAPI CreateIcon(HINSTANCE, int nWidth, int nHeight, BYTE cPla
 }
 
 WINBASEAPI BOOL WINAPI DestroyIcon(HICON hIcon) {
-    if (!plat::lookupHandleAs<IconObject>(hIcon)) return SetLastError(ERROR_INVALID_HANDLE), FALSE;
+    auto o = plat::lookupHandleAs<IconObject>(hIcon);
+    if (!o) return SetLastError(ERROR_INVALID_HANDLE), FALSE;
+    if (o->shared) return TRUE;  // another caller's LoadIconW gives the same handle
     return plat::unregisterHandle(hIcon) ? TRUE : FALSE;
 }
 

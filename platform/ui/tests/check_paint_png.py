@@ -5,7 +5,7 @@
 
 The picture must be a PNG of the size given. Each claim names a colour as r,g,b and a rectangle
 as left,top,right,bottom (right and bottom outside it): "all" holds when every pixel inside is
-of that colour, "none" when no pixel inside is. Prints "ok" or what failed, one line each, and
+of that colour, "none" when no pixel inside is, "some" when at least one is. Prints "ok" or what failed, one line each, and
 exits 1 on a failure.
 """
 import sys
@@ -34,7 +34,9 @@ def main():
             problems.append(f"{claim}: {area - same} of {area} pixels of another colour")
         elif how == "none" and same:
             problems.append(f"{claim}: {same} pixels of that colour")
-        elif how not in ("all", "none"):
+        elif how == "some" and not same:
+            problems.append(f"{claim}: no pixel of that colour")
+        elif how not in ("all", "none", "some"):
             problems.append(f"{claim}: no such claim")
     print("\n".join(problems) if problems else "ok")
     sys.exit(1 if problems else 0)

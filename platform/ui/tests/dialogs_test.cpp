@@ -981,3 +981,51 @@ TEST_F(DialogPicture, OwnerDrawnListItemsAreDrawnByTheOwnerInTheirPlaces) {
     EXPECT_EQ(count(p, colours[0], combo) + count(p, colours[2], combo), 0);
     EXPECT_TRUE(DestroyWindow(lists));
 }
+
+TEST_F(DialogPicture, ArrowButtonsOfScrollBarsAndCombosShowTheirGlyphs) {
+    constexpr int kVertical = 1, kHorizontal = 2, kDropList = 3, kOwnerDrop = 4;
+    uitest::DialogTemplate t(WS_POPUP, 160, 80, u"Arrows");
+    t.item(plat::ui::kScrollBarOrdinal, u"", kVertical, SBS_VERT | WS_VISIBLE, 4, 4, 10, 60)
+        .item(plat::ui::kScrollBarOrdinal, u"", kHorizontal, SBS_HORZ | WS_VISIBLE, 20, 60, 80, 10)
+        .item(plat::ui::kComboBoxOrdinal, u"", kDropList, CBS_DROPDOWNLIST | WS_VISIBLE, 20, 4, 60, 40)
+        .item(plat::ui::kComboBoxOrdinal, u"", kOwnerDrop, CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | WS_VISIBLE, 90, 4, 60,
+              40);
+    HWND arrows = CreateDialogIndirectParamW(uitest::testModule(), t.get(), nullptr, pictureDialogProc, 0);
+    ASSERT_NE(arrows, nullptr);
+    // Inside each arrow button, inset from its frame: the glyph's black, and at its middle.
+    std::vector<std::string> claims;
+    auto glyph = [&](const RECT& b) {
+        const RECT in{b.left + 2, b.top + 2, b.right - 2, b.bottom - 2};
+        const int cx = int(b.left + b.right) / 2, cy = int(b.top + b.bottom) / 2;
+        claims.push_back("0,0,0@" + std::to_string(in.left) + "," + std::to_string(in.top) + "," +
+                         std::to_string(in.right) + "," + std::to_string(in.bottom) + "=some");
+        claims.push_back("0,0,0@" + std::to_string(cx) + "," + std::to_string(cy) + "," + std::to_string(cx + 1) + "," +
+                         std::to_string(cy + 1) + "=all");
+        // The glyph stays clear of the button's corners.
+        claims.push_back("0,0,0@" + std::to_string(in.left) + "," + std::to_string(in.top) + "," +
+                         std::to_string(in.left + 1) + "," + std::to_string(in.top + 1) + "=none");
+    };
+    const RECT v = placeIn(arrows, GetDlgItem(arrows, kVertical)), h = placeIn(arrows, GetDlgItem(arrows, kHorizontal));
+    const LONG vSide = v.right - v.left, hSide = h.bottom - h.top;
+    glyph(RECT{v.left, v.top, v.right, v.top + vSide});        // up
+    glyph(RECT{v.left, v.bottom - vSide, v.right, v.bottom});  // down
+    glyph(RECT{h.left, h.top, h.left + hSide, h.bottom});      // left
+    glyph(RECT{h.right - hSide, h.top, h.right, h.bottom});    // right
+    // A combo's button is the square at the right of its field: a line of the dialog's font and
+    // 6 high, or an owner-drawn item's height and 6.
+    const int line = plat::ui::measureFont(u"MS Shell Dlg", -MulDiv(8, 96, 72), 400, false).height;
+    for (int id : {kDropList, kOwnerDrop}) {
+        const RECT c = placeIn(arrows, GetDlgItem(arrows, id));
+        const int field = 6 + (id == kDropList ? line : int(SendDlgItemMessageW(arrows, id, CB_GETITEMHEIGHT, 0, 0)));
+        glyph(RECT{c.right - field, c.top, c.right, c.top + field});
+    }
+    const std::string path = (out / "arrows.png").string();
+    ASSERT_TRUE(plat::ui::renderWindowPng(arrows, path));
+    RECT whole{};
+    ASSERT_TRUE(GetWindowRect(arrows, &whole));
+    std::string command = std::string("/usr/bin/python3 ") + M714E_PAINT_CHECK + " " + path + " " +
+                          std::to_string(whole.right - whole.left) + " " + std::to_string(whole.bottom - whole.top);
+    for (const std::string& c : claims) command += " " + c;
+    EXPECT_EQ(m714e::test::capture(command + " 2>&1").out, "ok\n");
+    EXPECT_TRUE(DestroyWindow(arrows));
+}

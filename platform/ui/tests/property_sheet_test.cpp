@@ -845,4 +845,46 @@ TEST_F(SheetPicture, TheWizardAsPngHasBackNextFinishAndCancelInsideTheirButtons)
     EXPECT_EQ(said, "ok\n");
 }
 
+TEST_F(SheetPicture, AWizardShowsBackAndNextThenFinishOnItsLastPageAsItsPagesSay) {
+    // Without PSH_WIZARDHASFINISH a wizard shows what each page's PSWIZB_* asks: Back (disabled
+    // on the first page) and Next, and on the last page Finish in Next's place, never both.
+    g_pages[0].wizButtons = PSWIZB_NEXT;
+    g_pages[1].wizButtons = PSWIZB_BACK | PSWIZB_FINISH;
+    std::string first, last;
+    const INT_PTR result = runWithPictures(PSH_WIZARD, {[&](HWND sheet) {
+        (void)ui::pump(sheet);  // the page posted its buttons
+        HWND next = ui::sheetButton(sheet, PSBTN_NEXT), finish = ui::sheetButton(sheet, PSBTN_FINISH);
+        HWND back = ui::sheetButton(sheet, PSBTN_BACK);
+        ASSERT_TRUE(next && finish && back);
+        EXPECT_TRUE(IsWindowVisible(next));
+        EXPECT_FALSE(IsWindowVisible(finish));
+        EXPECT_FALSE(IsWindowEnabled(back));
+        // Next's caption is what shows in its place (hiding it changes the picture there), and
+        // Back's is drawn, greyed.
+        std::string whole = shot(sheet);
+        for (HWND b : {back, next, ui::sheetButton(sheet, PSBTN_CANCEL)}) windowCaption(sheet, b);
+        first = verdict(whole);
+        captions.clear();
+        EXPECT_TRUE(ui::click(next));
+        (void)ui::pump(sheet);
+        ASSERT_EQ(PropSheet_GetCurrentPageHwnd(sheet), g_pages[1].window);
+        EXPECT_FALSE(IsWindowVisible(next));
+        EXPECT_TRUE(IsWindowVisible(finish));
+        EXPECT_TRUE(IsWindowEnabled(back));
+        whole = shot(sheet);
+        for (HWND b : {back, finish, ui::sheetButton(sheet, PSBTN_CANCEL)}) windowCaption(sheet, b);
+        last = verdict(whole);
+        // The hidden Next leaves nothing of itself: its caption changed, the picture did not.
+        const std::string before = shot(sheet);
+        ASSERT_TRUE(SetWindowTextW(next, u"Xxxxxxxx"));
+        const std::string after = shot(sheet);
+        ASSERT_TRUE(SetWindowTextW(next, u"&Next >"));
+        EXPECT_EQ(m714e::test::capture("/usr/bin/cmp -s " + before + " " + after + " && echo same").out, "same\n");
+        EXPECT_TRUE(ui::click(ui::sheetButton(sheet, PSBTN_CANCEL)));
+    }});
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(first, "ok\n");
+    EXPECT_EQ(last, "ok\n");
+}
+
 }  // namespace

@@ -42,6 +42,17 @@ WINBASEAPI HRSRC WINAPI FindResourceA(HMODULE hModule, LPCSTR lpName, LPCSTR lpT
 // As FindResourceW, trying wLanguage exactly first (0: the thread's language as above).
 WINBASEAPI HRSRC WINAPI FindResourceExW(HMODULE hModule, LPCWSTR lpType, LPCWSTR lpName, WORD wLanguage);
 WINBASEAPI HRSRC WINAPI FindResourceExA(HMODULE hModule, LPCSTR lpType, LPCSTR lpName, WORD wLanguage);
+// The module's resources of a type, each name once: the names (upper-cased, as the module keeps
+// them) in their order, then the ids from the lowest; lpEnumFunc answering FALSE stops it, which
+// fails with ERROR_RESOURCE_ENUM_USER_STOP. FALSE with ERROR_RESOURCE_TYPE_NOT_FOUND when the
+// module has none of the type, as FindResourceW fails otherwise (resource_enum.cpp).
+typedef BOOL(CALLBACK* ENUMRESNAMEPROCW)(HMODULE hModule, LPCWSTR lpType, LPWSTR lpName, LONG_PTR lParam);
+typedef BOOL(CALLBACK* ENUMRESLANGPROCW)(HMODULE hModule, LPCWSTR lpType, LPCWSTR lpName, WORD wLanguage,
+                                         LONG_PTR lParam);
+WINBASEAPI BOOL WINAPI EnumResourceNamesW(HMODULE hModule, LPCWSTR lpType, ENUMRESNAMEPROCW lpEnumFunc, LONG_PTR lParam);
+// The languages of one resource, from the lowest; ERROR_RESOURCE_NAME_NOT_FOUND when there is none.
+WINBASEAPI BOOL WINAPI EnumResourceLanguagesW(HMODULE hModule, LPCWSTR lpType, LPCWSTR lpName,
+                                              ENUMRESLANGPROCW lpEnumFunc, LONG_PTR lParam);
 // The resource's bytes stay in the module's image while it is loaded: LoadResource and
 // LockResource give a read-only pointer to them and FreeResource has nothing to release.
 WINBASEAPI HGLOBAL WINAPI LoadResource(HMODULE hModule, HRSRC hResInfo);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 
 #include "picture_check.h"
@@ -175,4 +176,102 @@ TEST_F(DialogPng, ThePictureCheckPassesASoundDialogAndNamesTheControlOfAFault) {
             EXPECT_EQ(said.find("ok\n"), std::string::npos) << said;
         }
     }
+}
+
+namespace {
+
+// The caption of the check box at (x, y) dialog units of a template in the face and size, as
+// the picture places it: right of the 13-pixel mark and its 4-pixel gap.
+std::string captionRect(int x, int y, int cx, int cy, const char16_t* face, int points) {
+    const plat::ui::FontMeasure m = plat::ui::measureFont(face, -MulDiv(points, 96, 72), 400, false);
+    const int left = MulDiv(x, m.averageWidth, 4), top = MulDiv(y, m.height, 8);
+    return std::to_string(left + 17) + "," + std::to_string(top) + "," +
+           std::to_string(MulDiv(x + cx, m.averageWidth, 4)) + "," + std::to_string(MulDiv(y + cy, m.height, 8));
+}
+
+}  // namespace
+
+TEST_F(DialogPng, JapaneseTextIsDrawnInTheJapaneseFaceNotAsBoxes) {
+    // The Japanese template's face stands for the machine's CJK font, whose glyphs measure it.
+    EXPECT_EQ(plat::ui::substituteFontFace(u"MS UI Gothic"), u"VL PGothic");
+    EXPECT_EQ(plat::ui::substituteFontFace(u"\uFF2D\uFF33 \u30B4\u30B7\u30C3\u30AF"), u"VL Gothic");  // its own name
+    ASSERT_FALSE(plat::ui::installedFontFile(u"MS UI Gothic", 400, false).empty()) << "scripts/install-deps";
+    const fs::path png = out / "japanese.png";
+    const Outcome r = run(std::string(M714E_DIALOG_FIXTURE) + " 100 " + png.string() + " 1041");
+    ASSERT_EQ(r.status, 0) << r.err;
+    // "両面", the check box's caption at (7, 7) 80 x 10.
+    const Outcome pil = runCommand(std::string("/usr/bin/python3 ") + M714E_CJK_CHECK + " " + png.string() + " " +
+                                   captionRect(7, 7, 80, 10, u"MS UI Gothic", 9) + " 2");
+    EXPECT_EQ(pil.out, "ok\n") << pil.err;
+    // The checker is no rubber stamp: two missing-glyph boxes, as the picture showed before the
+    // machine had a CJK font, fail it.
+    const fs::path boxes = out / "boxes.png";
+    ASSERT_EQ(runCommand("/usr/bin/python3 -c \"import sys; from PIL import Image, ImageDraw; im = Image.new('RGB', (60, 20), "
+                         "(240, 240, 240)); d = ImageDraw.Draw(im); d.rectangle((2, 3, 9, 15), outline=(0, 0, 0)); "
+                         "d.rectangle((12, 3, 19, 15), outline=(0, 0, 0)); im.save(sys.argv[1])\" " + boxes.string())
+                  .status,
+              0);
+    const Outcome tofu = runCommand(std::string("/usr/bin/python3 ") + M714E_CJK_CHECK + " " + boxes.string() + " 0,0,60,20 2");
+    EXPECT_NE(tofu.status, 0);
+    EXPECT_NE(tofu.out.find("hollow box"), std::string::npos) << tofu.out;
+    EXPECT_TRUE(fs::exists(fs::path(std::getenv("M714E_HOST_ROOT")) / "drive_c/Windows/Fonts/VL-PGothic-Regular.ttf"));
+}
+
+TEST_F(DialogPng, ListTellsEveryDialogOfTheModuleWithItsLanguageAndCaption) {
+    const Outcome r = run(std::string(M714E_DIALOG_FIXTURE) + " --list");
+    ASSERT_EQ(r.status, 0) << r.err;
+    // Names before ids, as Windows enumerates them; each language of a template on its own line.
+    EXPECT_EQ(r.out, "PAGE\t0x0409\t\n100\t0x0409\tPaper\n100\t0x0411\t\xE7\x94\xA8\xE7\xB4\x99\n");
+    const Outcome none = run("/nowhere/none.dll --list");
+    EXPECT_EQ(none.status, 1);
+    EXPECT_NE(none.err.find("could not be loaded"), std::string::npos) << none.err;
+}
+
+TEST_F(DialogPng, SheetDrawsAPropertySheetOfThePagesNamed) {
+    // "width height mode" of a picture as PIL reads it, and the pixels PIL reads in a box.
+    const auto pil = [](const fs::path& png, const char* what) {
+        return runCommand(std::string("/usr/bin/python3 -c \"import sys; from PIL import Image; im = Image.open(sys.argv[1]); "
+                                      "im.load(); ") +
+                          what + "\" " + png.string())
+            .out;
+    };
+    const fs::path first = out / "first.png", second = out / "second.png";
+    const Outcome a = run(std::string(M714E_DIALOG_FIXTURE) + " --sheet PAGE,100 " + first.string());
+    ASSERT_EQ(a.status, 0) << a.err;
+    const Outcome b = run(std::string(M714E_DIALOG_FIXTURE) + " --sheet '#100',page " + second.string() + " 0x0409");
+    ASSERT_EQ(b.status, 0) << b.err;
+    // The sheet holds its largest page, whichever is first: both are of the size it says.
+    const std::string size = pil(first, "print(im.format, im.size[0], im.size[1], im.mode)");
+    EXPECT_EQ(pil(second, "print(im.format, im.size[0], im.size[1], im.mode)"), size);
+    std::string w, h, rest;
+    {
+        std::istringstream in(size);
+        in >> rest >> w >> h;
+    }
+    EXPECT_NE(a.out.find(first.string() + ": " + w + " x " + h + " pixels"), std::string::npos) << a.out << size;
+    // What shows is the first page, so the pictures differ.
+    const std::string diff = runCommand("/usr/bin/python3 -c \"import sys; from PIL import Image, ImageChops; "
+                                        "a, b = (Image.open(p).convert('RGB') for p in sys.argv[1:]); "
+                                        "print(ImageChops.difference(a, b).getbbox())\" " +
+                                        first.string() + " " + second.string())
+                                 .out;
+    EXPECT_NE(diff, "None\n") << "the same picture for either first page";
+    // A page the module lacks, or no pages, is said so.
+    const struct {
+        std::string args;
+        int status;
+        const char* says;
+    } bad[] = {
+        {" --sheet 100,999 " + (out / "x.png").string(), 1, "no dialog 999"},
+        {" --sheet 100,,PAGE " + (out / "x.png").string(), 2, "usage"},
+        {" --sheet 100", 2, "usage"},
+        {" --sheet 100 " + (out / "x.png").string() + " english", 2, "not a language"},
+    };
+    for (const auto& c : bad) {
+        SCOPED_TRACE(c.args);
+        const Outcome r = run(std::string(M714E_DIALOG_FIXTURE) + c.args);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    }
+    EXPECT_FALSE(fs::exists(out / "x.png"));
 }

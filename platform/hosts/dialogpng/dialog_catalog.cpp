@@ -1,0 +1,153 @@
+// The list of a module's dialogs (EnumResourceNamesW and EnumResourceLanguagesW, each template's
+// caption read from it) and a property sheet of some of them (PropertySheetW of pages made from
+// the templates, pictured by its one scripted step and cancelled), as a program would see them.
+#include "dialog_catalog.h"
+
+#include <wingdi.h>
+#include <winuser.h>
+#include <commctrl.h>
+#include <prsht.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "plat_ui.h"
+#include "plat_ui_testing.h"
+#include "win/plat.h"
+#include "win/resource.h"
+
+namespace m714e::dialogpng {
+
+namespace {
+
+WORD wordAt(const BYTE* p) {
+    WORD w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+}
+
+// A template's caption: past its head, menu and class, each an ordinal or a string.
+std::u16string captionOf(const BYTE* tpl, DWORD size) {
+    if (size < 18) return {};
+    const bool extended = wordAt(tpl + 2) == 0xFFFF;
+    size_t at = extended ? 26 : 18;
+    auto skip = [&]() {
+        if (at + 2 > size) return false;
+        const WORD first = wordAt(tpl + at);
+        if (first == 0xFFFF) at += 4;
+        else if (first == 0) at += 2;
+        else {
+            while (at + 2 <= size && wordAt(tpl + at)) at += 2;
+            at += 2;
+        }
+        return at <= size;
+    };
+    if (!skip() || !skip()) return {};
+    std::u16string caption;
+    while (at + 2 <= size && wordAt(tpl + at)) {
+        caption.push_back(char16_t(wordAt(tpl + at)));
+        at += 2;
+    }
+    return caption;
+}
+
+struct Listing {
+    std::vector<DialogEntry>* out;
+    std::string name;
+};
+
+BOOL CALLBACK oneLanguage(HMODULE module, LPCWSTR type, LPCWSTR name, WORD language, LONG_PTR param) {
+    auto* l = reinterpret_cast<Listing*>(param);
+    HRSRC found = FindResourceExW(module, type, name, language);
+    const auto* tpl = found ? static_cast<const BYTE*>(LockResource(LoadResource(module, found))) : nullptr;
+    const std::u16string caption = tpl ? captionOf(tpl, SizeofResource(module, found)) : std::u16string();
+    l->out->push_back({l->name, language, plat::toUtf8(caption)});
+    return TRUE;
+}
+
+BOOL CALLBACK oneName(HMODULE module, LPCWSTR type, LPWSTR name, LONG_PTR param) {
+    auto* out = reinterpret_cast<std::vector<DialogEntry>*>(param);
+    Listing l{out, IS_INTRESOURCE(name) ? std::to_string(reinterpret_cast<ULONG_PTR>(name)) : plat::toUtf8(name)};
+    (void)EnumResourceLanguagesW(module, type, name, oneLanguage, reinterpret_cast<LONG_PTR>(&l));  // it has one
+    return TRUE;
+}
+
+INT_PTR CALLBACK plainPage(HWND, UINT msg, WPARAM, LPARAM) { return msg == WM_INITDIALOG ? TRUE : FALSE; }
+
+}  // namespace
+
+std::vector<DialogEntry> listDialogs(HMODULE module) {
+    std::vector<DialogEntry> out;
+    (void)EnumResourceNamesW(module, RT_DIALOG, oneName, reinterpret_cast<LONG_PTR>(&out));  // none: empty
+    return out;
+}
+
+std::u16string resourceName(const std::string& text, bool& byNumber, WORD& id) {
+    std::string t = text;
+    if (t.size() > 1 && t[0] == '#') t.erase(0, 1);
+    byNumber = false;
+    id = 0;
+    if (!t.empty() && t[0] >= '0' && t[0] <= '9') {
+        errno = 0;
+        char* end = nullptr;
+        const unsigned long v = std::strtoul(t.c_str(), &end, 0);
+        if (!errno && end && !*end && v > 0 && v <= 0xFFFF) {
+            byNumber = true;
+            id = WORD(v);
+        }
+    }
+    return plat::fromUtf8(t);
+}
+
+DWORD drawSheet(HMODULE module, const std::vector<std::string>& pages, WORD language, const std::string& out,
+                SIZE& size, std::string& what) {
+    std::vector<PROPSHEETPAGEW> records;
+    for (const std::string& page : pages) {
+        bool byNumber = false;
+        WORD id = 0;
+        const std::u16string name = resourceName(page, byNumber, id);
+        LPCWSTR resource = byNumber ? MAKEINTRESOURCEW(id) : name.c_str();
+        HRSRC found = language ? FindResourceExW(module, RT_DIALOG, resource, language)
+                               : FindResourceW(module, resource, RT_DIALOG);
+        const auto* tpl = found ? static_cast<LPCDLGTEMPLATEW>(LockResource(LoadResource(module, found))) : nullptr;
+        if (!tpl) {
+            const DWORD e = GetLastError();
+            what = "the module has no dialog " + page + (language ? " in that language" : "");
+            return e ? e : DWORD(ERROR_RESOURCE_NAME_NOT_FOUND);
+        }
+        PROPSHEETPAGEW p{};
+        p.dwSize = sizeof(p);
+        p.dwFlags = PSP_DLGINDIRECT;
+        p.hInstance = module;
+        p.pResource = tpl;
+        p.pfnDlgProc = plainPage;
+        records.push_back(p);
+    }
+    PROPSHEETHEADERW h{};
+    h.dwSize = sizeof(h);
+    h.dwFlags = PSH_PROPSHEETPAGE;
+    h.hInstance = module;
+    h.pszCaption = u"Properties";
+    h.nPages = UINT(records.size());
+    h.ppsp = records.data();
+    bool written = false;
+    DWORD error = ERROR_CANCELLED;
+    plat::ui::ScriptedModalSteps steps({[&](HWND sheet) {
+        written = plat::ui::renderWindowPng(sheet, out);
+        error = written ? 0 : GetLastError();
+        RECT r{};
+        (void)GetWindowRect(sheet, &r);  // a live sheet: it has its place
+        size = SIZE{r.right - r.left, r.bottom - r.top};
+        if (!plat::ui::testing::click(plat::ui::testing::sheetButton(sheet, PSBTN_CANCEL))) (void)EndDialog(sheet, 0);
+    }});
+    const INT_PTR result = PropertySheetW(&h);
+    if (result < 0 && !written) {
+        what = "the property sheet could not be made from the pages";
+        return error == ERROR_CANCELLED ? DWORD(ERROR_INVALID_DATA) : error;
+    }
+    if (!written) what = "the picture could not be written to " + out;
+    return error;
+}
+
+}  // namespace m714e::dialogpng

@@ -1,0 +1,30 @@
+// What m714e-dialog-png tells and draws beyond one dialog: the list of a module's dialogs, and a
+// property sheet of some of them as its pages.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace m714e::dialogpng {
+
+// One template of the module: its id ("100") or name ("PAGE"), language and caption.
+struct DialogEntry {
+    std::string name;
+    WORD language;
+    std::string caption;
+};
+// Every dialog of the module in each of its languages, in the order Windows enumerates them;
+// empty when it has none.
+std::vector<DialogEntry> listDialogs(HMODULE module);
+// A name as FindResource takes it: a number names the ordinal ("101" and "#101" alike).
+std::u16string resourceName(const std::string& text, bool& byNumber, WORD& id);
+
+// A property sheet of the templates named (in that order) as its pages, in `language` (0: as
+// FindResource finds each), drawn into the PNG at `out` while it runs and then cancelled. 0 when
+// written; otherwise the Windows error, with `what` saying which step failed.
+DWORD drawSheet(HMODULE module, const std::vector<std::string>& pages, WORD language, const std::string& out,
+                SIZE& size, std::string& what);
+
+}  // namespace m714e::dialogpng

@@ -1,0 +1,11 @@
+// What LoadIconW shares with the icon records: a shared icon lives as long as the process, so
+// DestroyIcon leaves it.
+#pragma once
+
+#include "win/types.h"
+
+namespace plat::ui::detail {
+
+void shareIcon(HICON icon);
+
+}  // namespace plat::ui::detail

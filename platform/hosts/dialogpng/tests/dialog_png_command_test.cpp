@@ -180,13 +180,15 @@ TEST_F(DialogPng, ThePictureCheckPassesASoundDialogAndNamesTheControlOfAFault) {
 
 namespace {
 
-// The caption of the check box at (x, y) dialog units of a template in the face and size, as
-// the picture places it: right of the 13-pixel mark and its 4-pixel gap.
+// The caption of the check box at (x, y) dialog units of a modal-frame template in the face and
+// size, as the picture places it: inside the frame and below the caption bar, right of the
+// 13-pixel mark and its 4-pixel gap.
 std::string captionRect(int x, int y, int cx, int cy, const char16_t* face, int points) {
     const plat::ui::FontMeasure m = plat::ui::measureFont(face, -MulDiv(points, 96, 72), 400, false);
-    const int left = MulDiv(x, m.averageWidth, 4), top = MulDiv(y, m.height, 8);
+    const int dx = GetSystemMetrics(SM_CXDLGFRAME), dy = GetSystemMetrics(SM_CYDLGFRAME) + GetSystemMetrics(SM_CYCAPTION);
+    const int left = dx + MulDiv(x, m.averageWidth, 4), top = dy + MulDiv(y, m.height, 8);
     return std::to_string(left + 17) + "," + std::to_string(top) + "," +
-           std::to_string(MulDiv(x + cx, m.averageWidth, 4)) + "," + std::to_string(MulDiv(y + cy, m.height, 8));
+           std::to_string(dx + MulDiv(x + cx, m.averageWidth, 4)) + "," + std::to_string(dy + MulDiv(y + cy, m.height, 8));
 }
 
 }  // namespace
@@ -221,7 +223,8 @@ TEST_F(DialogPng, ListTellsEveryDialogOfTheModuleWithItsLanguageAndCaption) {
     const Outcome r = run(std::string(M714E_DIALOG_FIXTURE) + " --list");
     ASSERT_EQ(r.status, 0) << r.err;
     // Names before ids, as Windows enumerates them; each language of a template on its own line.
-    EXPECT_EQ(r.out, "PAGE\t0x0409\t\n100\t0x0409\tPaper\n100\t0x0411\t\xE7\x94\xA8\xE7\xB4\x99\n");
+    EXPECT_EQ(r.out, "PAGE\t0x0409\t\n100\t0x0409\tPaper\n100\t0x0411\t\xE7\x94\xA8\xE7\xB4\x99\n"
+                     "101\t0x0409\tFrame and caption\n102\t0x0409\tToo long\n103\t0x0409\tCovered\n");
     const Outcome none = run("/nowhere/none.dll --list");
     EXPECT_EQ(none.status, 1);
     EXPECT_NE(none.err.find("could not be loaded"), std::string::npos) << none.err;

@@ -10,27 +10,12 @@
 #include <fstream>
 #include <string>
 
-#include <unistd.h>
-
 #include "device_engine.h"
+#include "fuzz_folder.h"
 
 namespace {
 
-// The stored book's folder, one a process, removed when the process ends.
-struct Folder {
-    std::filesystem::path path =
-        std::filesystem::temp_directory_path() / ("device_fuzz." + std::to_string(getpid()));
-    Folder() { std::filesystem::create_directories(path); }
-    ~Folder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-};
-
-const std::filesystem::path& folder() {
-    static const Folder f;
-    return f.path;
-}
+const std::filesystem::path& folder() { return m714e::test::fuzzFolder("device_fuzz"); }
 
 void withinLimits(const m714e::device::BookState& book) {
     for (int t = 0; t < 5; ++t)

@@ -2,8 +2,6 @@
 // compiles it (preprocessed, tokenized, parsed, its string tables finished and its directory
 // built), alone in a folder of its own. A script rcc cannot compile ends in rc::Error, its one
 // report; anything else that escapes is a fault (scripts/fuzz-rc.sh).
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -11,6 +9,7 @@
 #include <fstream>
 #include <string_view>
 
+#include "fuzz_folder.h"
 #include "rc_error.h"
 #include "rc_files.h"
 #include "rc_lexer.h"
@@ -21,21 +20,7 @@
 
 namespace {
 
-// The script's folder, one a process, removed when the process ends.
-struct Folder {
-    std::filesystem::path path =
-        std::filesystem::temp_directory_path() / ("rc_fuzz." + std::to_string(getpid()));
-    Folder() { std::filesystem::create_directories(path); }
-    ~Folder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-};
-
-const std::filesystem::path& folder() {
-    static const Folder f;
-    return f.path;
-}
+const std::filesystem::path& folder() { return m714e::test::fuzzFolder("rc_fuzz"); }
 
 }  // namespace
 

@@ -863,7 +863,7 @@ TEST_F(SheetPicture, AWizardShowsBackAndNextThenFinishOnItsLastPageAsItsPagesSay
         // Back's is drawn, greyed.
         std::string whole = shot(sheet);
         for (HWND b : {back, next, ui::sheetButton(sheet, PSBTN_CANCEL)}) windowCaption(sheet, b);
-        first = verdict(whole);
+        first = verdict(sheet, whole);
         captions.clear();
         EXPECT_TRUE(ui::click(next));
         (void)ui::pump(sheet);
@@ -873,7 +873,7 @@ TEST_F(SheetPicture, AWizardShowsBackAndNextThenFinishOnItsLastPageAsItsPagesSay
         EXPECT_TRUE(IsWindowEnabled(back));
         whole = shot(sheet);
         for (HWND b : {back, finish, ui::sheetButton(sheet, PSBTN_CANCEL)}) windowCaption(sheet, b);
-        last = verdict(whole);
+        last = verdict(sheet, whole);
         // The hidden Next leaves nothing of itself: its caption changed, the picture did not.
         const std::string before = shot(sheet);
         ASSERT_TRUE(SetWindowTextW(next, u"Xxxxxxxx"));

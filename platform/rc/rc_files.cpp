@@ -12,6 +12,8 @@ namespace {
 
 constexpr uint16_t kRtIcon = 3;
 constexpr uint16_t kRtGroupIcon = 14;
+constexpr uint16_t kRtCursor = 1;
+constexpr uint16_t kRtGroupCursor = 12;
 constexpr size_t kBitmapFileHeader = 14;
 constexpr size_t kIconDirSize = 6;
 constexpr size_t kIconFileEntrySize = 16;
@@ -141,6 +143,51 @@ void addIconResources(const std::vector<uint8_t>& file, const Token& fileName, c
     }
     Resource r;
     r.type = ResourceName::fromId(kRtGroupIcon);
+    r.name = name;
+    r.language = language;
+    r.data = std::move(group.data());
+    out.add(std::move(r), fileName.where);
+}
+
+void addCursorResources(const std::vector<uint8_t>& file, const Token& fileName, const ResourceName& name,
+                        uint16_t language, ResourceSet& out) {
+    const auto bad = [&](const char* why) { return Error(fileName.where, std::string(why) + ": " + narrow(fileName.str)); };
+    if (file.size() < kIconDirSize || wordAt(file, 0) != 0 || wordAt(file, 2) != 2) throw bad("not a cursor file");
+    const uint16_t count = wordAt(file, 4);
+    if (count == 0) throw bad("a cursor file without images");
+    if (file.size() < kIconDirSize + size_t(count) * kIconFileEntrySize) throw bad("a cut cursor file");
+    Bytes group;
+    group.word(0);
+    group.word(2);  // cursors
+    group.word(count);
+    for (uint16_t i = 0; i < count; ++i) {
+        // The file's entry: width, height, colours, reserved, the hotspot's x and y, size, offset.
+        const size_t e = kIconDirSize + size_t(i) * kIconFileEntrySize;
+        const uint32_t size = dwordAt(file, e + 8), offset = dwordAt(file, e + 12);
+        if (offset > file.size() || size > file.size() - offset) throw bad("a cursor image outside its file");
+        if (size < kInfoHeaderSize || dwordAt(file, offset) != kInfoHeaderSize) throw bad("a cursor image without its header");
+        // The image resource is the hotspot followed by the image; the group's entry gives the
+        // image's width, its height as the image's header does (colour and mask), its planes and
+        // depth from that header, the resource's size and its id.
+        Resource image;
+        image.type = ResourceName::fromId(kRtCursor);
+        image.name = ResourceName::fromId(out.nextCursorId(fileName.where));
+        image.language = language;
+        Bytes body;
+        body.word(wordAt(file, e + 4));
+        body.word(wordAt(file, e + 6));
+        for (uint32_t k = 0; k < size; ++k) body.byte(file[offset + k]);
+        image.data = std::move(body.data());
+        group.word(file[e] ? file[e] : 256);
+        group.word(uint16_t((file[e + 1] ? file[e + 1] : 256) * 2));
+        group.word(wordAt(file, offset + 12));
+        group.word(wordAt(file, offset + 14));
+        group.dword(uint32_t(image.data.size()));
+        group.word(image.name.id);
+        out.add(std::move(image), fileName.where);
+    }
+    Resource r;
+    r.type = ResourceName::fromId(kRtGroupCursor);
     r.name = name;
     r.language = language;
     r.data = std::move(group.data());

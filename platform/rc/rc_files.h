@@ -31,5 +31,9 @@ std::vector<uint8_t> bitmapResource(const std::vector<uint8_t>& file, const Toke
 // RT_GROUP_ICON directory naming them under `name`.
 void addIconResources(const std::vector<uint8_t>& file, const Token& fileName, const ResourceName& name,
                       uint16_t language, ResourceSet& out);
+// A .cur file: one RT_CURSOR resource per image, its hotspot before its image, numbered on from
+// the set's last cursor id, and the RT_GROUP_CURSOR directory naming them under `name`.
+void addCursorResources(const std::vector<uint8_t>& file, const Token& fileName, const ResourceName& name,
+                        uint16_t language, ResourceSet& out);
 
 }  // namespace rc

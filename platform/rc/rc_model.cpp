@@ -78,16 +78,18 @@ void ResourceSet::finishStringTables() {
     stringBlocks_.clear();
 }
 
-uint16_t ResourceSet::nextIconId(const Location& where) {
-    constexpr uint16_t kRtIcon = 3;
+uint16_t ResourceSet::nextImageId(uint16_t type, uint32_t& last, const Location& where) {
     for (;;) {
-        if (++lastIconId_ > 0xFFFF) throw Error(where, "too many icon images");
+        if (++last > 0xFFFF) throw Error(where, type == 3 ? "too many icon images" : "too many cursor images");
         const bool taken = std::any_of(resources_.begin(), resources_.end(), [&](const Resource& r) {
-            return r.type.isId && r.type.id == kRtIcon && r.name.isId && r.name.id == lastIconId_;
+            return r.type.isId && r.type.id == type && r.name.isId && r.name.id == last;
         });
-        if (!taken) return static_cast<uint16_t>(lastIconId_);
+        if (!taken) return static_cast<uint16_t>(last);
     }
 }
+
+uint16_t ResourceSet::nextIconId(const Location& where) { return nextImageId(3, lastIconId_, where); }  // RT_ICON
+uint16_t ResourceSet::nextCursorId(const Location& where) { return nextImageId(1, lastCursorId_, where); }  // RT_CURSOR
 
 std::vector<uint8_t> buildDirectory(const std::vector<Resource>& resources) {
     using plat::res::Entry;

@@ -45,12 +45,16 @@ public:
     void finishStringTables();
     // The id for the next RT_ICON image of an icon group: counting from 1, past any id taken.
     uint16_t nextIconId(const Location& where);
+    // The same for the RT_CURSOR images of a cursor group, counted apart.
+    uint16_t nextCursorId(const Location& where);
 
     const std::vector<Resource>& resources() const { return resources_; }
 
 private:
+    uint16_t nextImageId(uint16_t type, uint32_t& last, const Location& where);
     std::vector<Resource> resources_;
     uint32_t lastIconId_ = 0;
+    uint32_t lastCursorId_ = 0;
     std::map<std::pair<uint16_t, uint16_t>, std::array<std::optional<std::u16string>, 16>> stringBlocks_;
 };
 

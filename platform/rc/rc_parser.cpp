@@ -18,7 +18,7 @@ constexpr uint16_t kRtDialog = 5;
 constexpr uint16_t kRtRcData = 10;
 
 // The resource types written as a keyword after the resource's name.
-constexpr const char* kTypeKeywords[] = {"DIALOGEX", "MENU", "MENUEX", "BITMAP", "ICON", "RCDATA"};
+constexpr const char* kTypeKeywords[] = {"DIALOGEX", "MENU", "MENUEX", "BITMAP", "ICON", "CURSOR", "RCDATA"};
 
 class Parser {
 public:
@@ -123,6 +123,10 @@ private:
             const Token& file = in_.string("a file name");
             if (word == "ICON") {
                 addIconResources(files_.load(file), file, r.name, r.language, out_);
+                return;
+            }
+            if (word == "CURSOR") {
+                addCursorResources(files_.load(file), file, r.name, r.language, out_);
                 return;
             }
             r.type = ResourceName::fromId(kRtBitmap);

@@ -1,5 +1,5 @@
 // The statements of a resource script, into a ResourceSet: LANGUAGE, STRINGTABLE, DIALOGEX,
-// MENU, MENUEX, BITMAP, ICON, RCDATA and resources of numbered types with their data inline.
+// MENU, MENUEX, BITMAP, ICON, CURSOR, RCDATA and resources of numbered types with their data inline.
 // Each resource type is one statement parser producing (type, name, language, bytes) entries
 // in the same set.
 #pragma once

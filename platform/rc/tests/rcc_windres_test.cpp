@@ -107,6 +107,35 @@ Bytes icoFile(const std::vector<IconImage>& images) {
     return f;
 }
 
+struct CursorImage {
+    int size, bits, hotX, hotY;
+};
+
+// A .cur file: the icon directory with type 2 and each entry's planes and depth replaced by its
+// hotspot.
+Bytes curFile(const std::vector<CursorImage>& images) {
+    Bytes f;
+    putWord(f, 0);
+    putWord(f, 2);
+    putWord(f, uint32_t(images.size()));
+    std::vector<Bytes> bodies;
+    size_t offset = 6 + 16 * images.size();
+    for (const auto& i : images) {
+        bodies.push_back(dib(i.size, i.size, i.bits, true));
+        f.push_back(static_cast<uint8_t>(i.size));
+        f.push_back(static_cast<uint8_t>(i.size));
+        f.push_back(static_cast<uint8_t>(i.bits <= 8 ? 1 << i.bits : 0));
+        f.push_back(0);
+        putWord(f, uint32_t(i.hotX));
+        putWord(f, uint32_t(i.hotY));
+        putDword(f, uint32_t(bodies.back().size()));
+        putDword(f, uint32_t(offset));
+        offset += bodies.back().size();
+    }
+    for (const auto& b : bodies) f.insert(f.end(), b.begin(), b.end());
+    return f;
+}
+
 // The names the scripts use that the SDK headers define: rcc knows them built in, windres reads
 // them from this header.
 constexpr const char* kSdkNames = R"(#define WS_POPUP 0x80000000L
@@ -180,6 +209,10 @@ protected:
         writeBytes("app.ico", icoFile({{16, 4, true}, {32, 32, true}, {48, 8, true}}));
         writeBytes("one.ico", icoFile({{32, 1, true}}));
         writeBytes("bare.ico", icoFile({{16, 4, false}, {32, 32, false}}));
+        // windres puts depth 1 in every cursor group entry whatever the image holds; rcc the
+        // image's own, as rc.exe does. Monochrome cursors, which both write alike.
+        writeBytes("arrow.cur", curFile({{32, 1, 3, 5}, {16, 1, 15, 0}}));
+        writeBytes("hand.cur", curFile({{48, 1, 10, 2}}));
         writeBytes("blob.bin", Bytes{0, 1, 2, 0xFF, 'x'});
     }
     void TearDown() override { fs::remove_all(dir_); }
@@ -390,6 +423,11 @@ truecolour BITMAP "images/true.bmp"
         {"ICON with its group", R"(#include "ids.h"
 IDI_APP ICON "app.ico"
 appicon ICON "one.ico"
+)"},
+        {"CURSOR with its group, beside an icon", R"(#include "ids.h"
+IDI_APP ICON "app.ico"
+1 CURSOR "arrow.cur"
+handcursor CURSOR DISCARDABLE "hand.cur"
 )"},
         {"RCDATA", R"(
 1 RCDATA BEGIN 1, 2L, "ab", L"cd", 0x7FFF, -1, 0x12345678L END

@@ -13,6 +13,8 @@ struct IconFacts {
     int width = 0, height = 0;
     BYTE planes = 0, bitsPixel = 0;
     std::vector<BYTE> andBits, xorBits;
+    bool cursor = false;  // a cursor, with its hotspot
+    int xHotspot = 0, yHotspot = 0;
 };
 
 // The icon's size and bits; none for a handle that is not a live icon.

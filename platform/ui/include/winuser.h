@@ -1277,10 +1277,11 @@ WINBASEAPI HWND WINAPI GetCapture();
 // WM_MOUSEHOVER when it rests there dwHoverTime milliseconds of the platform clock (HOVER_DEFAULT:
 // 400). Each ends once told; TME_CANCEL ends them, TME_QUERY fills the record with what holds.
 WINBASEAPI BOOL WINAPI TrackMouseEvent(LPTRACKMOUSEEVENT lpEventTrack);
-// A system cursor (IDC_* with a null module) or a module's RT_GROUP_CURSOR resource; system
-// cursors are shared and never destroyed.
+// A system cursor (IDC_* with a null module) or a module's RT_GROUP_CURSOR resource at the system
+// cursor size, with its hotspot; both are shared, the same handle for the same name, and never
+// destroyed.
 WINBASEAPI HCURSOR WINAPI LoadCursorW(HINSTANCE hInstance, LPCWSTR lpCursorName);
-// The cursor shown now (null: none), answering the one before; DestroyCursor drops a loaded one.
+// The cursor shown now (null: none), answering the one before; DestroyCursor leaves a shared one.
 WINBASEAPI HCURSOR WINAPI SetCursor(HCURSOR hCursor);
 WINBASEAPI HCURSOR WINAPI GetCursor();
 WINBASEAPI BOOL WINAPI DestroyCursor(HCURSOR hCursor);

@@ -7,5 +7,7 @@
 namespace plat::ui::detail {
 
 void shareIcon(HICON icon);
+// Makes an icon record a cursor with its hotspot.
+void makeCursor(HICON icon, int xHotspot, int yHotspot);
 
 }  // namespace plat::ui::detail

@@ -33,6 +33,14 @@ void shareIcon(HICON icon) {
     if (auto o = plat::lookupHandleAs<IconObject>(icon)) o->shared = true;
 }
 
+void makeCursor(HICON icon, int xHotspot, int yHotspot) {
+    if (auto o = plat::lookupHandleAs<IconObject>(icon)) {
+        o->facts.cursor = true;
+        o->facts.xHotspot = xHotspot;
+        o->facts.yHotspot = yHotspot;
+    }
+}
+
 }  // namespace detail
 
 }  // namespace plat::ui

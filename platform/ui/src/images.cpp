@@ -5,9 +5,11 @@
 #include <winuser.h>
 
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
+#include "icon_shared.h"
 #include "win/resource.h"
 
 namespace {
@@ -158,6 +160,37 @@ HANDLE loadIcon(HINSTANCE module, LPCWSTR name, int cx, int cy, UINT flags) {
     return iconFromImage(module, dib, cx, cy);
 }
 
+HANDLE loadCursor(HINSTANCE module, LPCWSTR name, int cx, int cy, UINT flags) {
+    // The group's entries: width, height of colour and mask (twice the cursor's), planes, depth,
+    // the image resource's size and id; the image is its hotspot, two WORDs, then its DIB.
+    DWORD size = 0;
+    const BYTE* group = resourceBytes(module, name, RT_GROUP_CURSOR, size);
+    if (!group) return nullptr;
+    if (size < kGroupHeaderSize || wordAt(group + 2) != 2) return SetLastError(ERROR_INVALID_DATA), nullptr;
+    const WORD count = wordAt(group + 4);
+    if (count == 0 || size < kGroupHeaderSize + count * kGroupEntrySize) return SetLastError(ERROR_INVALID_DATA), nullptr;
+    auto entry = [&](WORD i) { return group + kGroupHeaderSize + i * kGroupEntrySize; };
+    if (cx == 0) cx = (flags & LR_DEFAULTSIZE) ? GetSystemMetrics(SM_CXCURSOR) : int(wordAt(entry(0)));
+    if (cy == 0) cy = (flags & LR_DEFAULTSIZE) ? GetSystemMetrics(SM_CYCURSOR) : int(wordAt(entry(0) + 2) / 2);
+    WORD best = 0;
+    auto distance = [&](WORD i) { return std::abs(int(wordAt(entry(i))) - cx) + std::abs(int(wordAt(entry(i) + 2) / 2) - cy); };
+    for (WORD i = 1; i < count; ++i)
+        if (distance(i) < distance(best) || (distance(i) == distance(best) && wordAt(entry(i) + 6) > wordAt(entry(best) + 6)))
+            best = i;
+    DWORD imageSize = 0;
+    const BYTE* image = resourceBytes(module, MAKEINTRESOURCEW(wordAt(entry(best) + 12)), RT_CURSOR, imageSize);
+    if (!image) return nullptr;
+    if (imageSize < 4) return SetLastError(ERROR_INVALID_DATA), nullptr;
+    Dib dib;
+    if (!readDib(image + 4, imageSize - 4, true, dib)) return SetLastError(ERROR_INVALID_DATA), nullptr;
+    HICON cursor = iconFromImage(module, dib, cx, cy);
+    if (!cursor) return nullptr;
+    // The hotspot stays on the same pixel of a cursor drawn at another size.
+    const int x = int(wordAt(image)) * cx / int(dib.width), y = int(wordAt(image + 2)) * cy / int(dib.height);
+    plat::ui::detail::makeCursor(cursor, std::min(x, cx - 1), std::min(y, cy - 1));
+    return cursor;
+}
+
 }  // namespace
 
 extern "C" {
@@ -184,6 +217,7 @@ WINBASEAPI HANDLE WINAPI LoadImageW(HINSTANCE hInst, LPCWSTR name, UINT type, in
     switch (type) {
     case IMAGE_BITMAP: return LoadBitmapW(hInst, name);
     case IMAGE_ICON: return loadIcon(hInst, name, cx, cy, fuLoad);
+    case IMAGE_CURSOR: return loadCursor(hInst, name, cx, cy, fuLoad);
     default: return SetLastError(ERROR_NOT_SUPPORTED), nullptr;
     }
 }

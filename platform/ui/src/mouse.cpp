@@ -9,8 +9,13 @@
 #include <winuser.h>
 
 #include <array>
+#include <map>
+#include <string>
+#include <tuple>
 #include <mutex>
 
+#include "icon_shared.h"
+#include "icon_testing.h"
 #include "ui_state.h"
 
 namespace plat::ui::detail {
@@ -244,10 +249,26 @@ extern "C" HCURSOR WINAPI LoadCursorW(HINSTANCE hInstance, LPCWSTR lpCursorName)
         SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
         return nullptr;
     }
-    // A module's cursor: its group is found, but cursor images are not read here.
-    if (!FindResourceW(hInstance, lpCursorName, RT_GROUP_CURSOR)) return nullptr;  // FindResourceW's error
-    SetLastError(ERROR_NOT_SUPPORTED);
-    return nullptr;
+    // A module's cursor at the system cursor size, shared as Windows shares it: the same handle
+    // for the same name, which DestroyCursor leaves.
+    if (!lpCursorName) return SetLastError(ERROR_INVALID_PARAMETER), nullptr;
+    using Key = std::tuple<HINSTANCE, WORD, std::u16string>;
+    Key key{hInstance, 0, {}};
+    if (IS_INTRESOURCE(lpCursorName)) {
+        std::get<1>(key) = WORD(reinterpret_cast<ULONG_PTR>(lpCursorName));
+    } else {
+        for (const WCHAR* c = lpCursorName; *c; ++c)
+            std::get<2>(key) += (*c >= u'a' && *c <= u'z') ? char16_t(*c - u'a' + u'A') : char16_t(*c);
+    }
+    static std::mutex lock;
+    static auto* shared = new std::map<Key, HCURSOR>;
+    std::lock_guard<std::mutex> hold(lock);
+    if (auto it = shared->find(key); it != shared->end()) return it->second;
+    HCURSOR cursor = static_cast<HCURSOR>(LoadImageW(hInstance, lpCursorName, IMAGE_CURSOR, 0, 0, LR_DEFAULTSIZE));
+    if (!cursor) return nullptr;
+    plat::ui::detail::shareIcon(static_cast<HICON>(cursor));
+    shared->emplace(key, cursor);
+    return cursor;
 }
 
 extern "C" HCURSOR WINAPI SetCursor(HCURSOR hCursor) {
@@ -266,6 +287,7 @@ extern "C" HCURSOR WINAPI GetCursor() {
 
 extern "C" BOOL WINAPI DestroyCursor(HCURSOR hCursor) {
     if (isSystemCursor(hCursor)) return TRUE;  // shared: it stays
+    if (plat::ui::iconFacts(static_cast<HICON>(hCursor))) return DestroyIcon(static_cast<HICON>(hCursor));
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
 }

@@ -14,6 +14,7 @@
 #include "icon_testing.h"
 #include "module_fixture.h"
 #include "plat_ui.h"
+#include "plat_ui_testing.h"
 #include "resource_fixture.h"
 #include "test_python.h"
 #include "ui_fixture.h"
@@ -51,6 +52,52 @@ namespace {
 namespace fs = std::filesystem;
 
 using IconModule = ResourceModuleCase;
+
+TEST_F(IconModule, LoadCursorGivesTheModulesCursorWithItsHotspotAndWmSetCursorLeavesItCurrent) {
+    HCURSOR arrow = LoadCursorW(module_, MAKEINTRESOURCEW(IDC_FIXTURE_ARROW));
+    ASSERT_NE(arrow, nullptr) << GetLastError();
+    const auto facts = plat::ui::iconFacts(static_cast<HICON>(arrow));
+    ASSERT_TRUE(facts);
+    EXPECT_TRUE(facts->cursor);
+    EXPECT_EQ(facts->width, GetSystemMetrics(SM_CXCURSOR));
+    EXPECT_EQ(facts->height, GetSystemMetrics(SM_CYCURSOR));
+    EXPECT_EQ(facts->xHotspot, 5);
+    EXPECT_EQ(facts->yHotspot, 9);
+    // The arrow's tip, black and opaque, at the top left; its outline's inside clear to white.
+    const size_t maskRow = ((size_t(facts->width) + 15) / 16) * 2;
+    EXPECT_EQ(facts->andBits[0] & 0x80, 0) << "the tip is opaque";
+    EXPECT_NE(facts->andBits[0] & 0x01, 0) << "beside the tip is transparent";
+    EXPECT_EQ(facts->andBits[3 * maskRow] & 0xF0, 0) << "the fourth row's outline and inside";
+    EXPECT_EQ(LoadCursorW(module_, MAKEINTRESOURCEW(IDC_FIXTURE_ARROW)), arrow) << "the same handle, shared";
+    EXPECT_TRUE(DestroyCursor(arrow));
+    EXPECT_TRUE(plat::ui::iconFacts(static_cast<HICON>(arrow))) << "a shared cursor stays";
+    // A name the module lacks, and a module's icon asked for as a cursor.
+    SetLastError(0);
+    EXPECT_EQ(LoadCursorW(module_, MAKEINTRESOURCEW(IDI_TWO)), nullptr);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_RESOURCE_NAME_NOT_FOUND));
+
+    // The class's cursor, set by WM_SETCURSOR as the mouse comes into the client, stays current.
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof(wc);
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.hInstance = module_;
+    wc.hCursor = arrow;
+    wc.lpszClassName = u"IconModuleCursor";
+    ASSERT_NE(RegisterClassExW(&wc), 0);
+    HWND h = CreateWindowExW(0, wc.lpszClassName, u"", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr,
+                             module_, nullptr);
+    ASSERT_NE(h, nullptr);
+    (void)SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+    ASSERT_TRUE(plat::ui::testing::moveMouse(h, 5, 5));
+    EXPECT_EQ(GetCursor(), arrow);
+    ASSERT_TRUE(plat::ui::testing::moveMouse(h, 20, 30));
+    EXPECT_EQ(GetCursor(), arrow);
+    EXPECT_EQ(SetCursor(arrow), arrow);
+    EXPECT_EQ(GetCursor(), arrow);
+    ASSERT_TRUE(DestroyWindow(h));
+    ASSERT_TRUE(UnregisterClassW(wc.lpszClassName, module_));
+    (void)SetCursor(nullptr);
+}
 
 TEST_F(IconModule, LoadIconGivesSharedIconsOfTheSystemIconSize) {
     const struct {

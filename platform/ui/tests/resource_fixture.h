@@ -10,6 +10,7 @@
 #define IDB_TRUE 201
 #define IDB_NOT_A_BITMAP 202
 #define IDI_TWO 300
+#define IDC_FIXTURE_ARROW 310
 
 #define ID_OPEN 1001
 #define ID_CHECKED 1002

@@ -19,7 +19,9 @@ char16_t upper(char16_t c) {
     return c;
 }
 
-// The directory's name at an offset, checked to lie in the blob and be terminated.
+
+}  // namespace
+
 std::u16string_view nameAt(const Directory& dir, uint32_t offset) {
     if (offset < sizeof(Header) || offset >= dir.size || offset % 2) return {};
     const auto* start = reinterpret_cast<const char16_t*>(dir.blob + offset);
@@ -33,8 +35,6 @@ bool matches(const Directory& dir, uint32_t nameOffset, uint16_t id, const Key& 
     if (key.isId) return nameOffset == 0 && id == key.id;
     return nameOffset != 0 && nameAt(dir, nameOffset) == key.name;
 }
-
-}  // namespace
 
 Key makeKey(LPCWSTR value) {
     Key key;

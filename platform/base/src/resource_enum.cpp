@@ -13,20 +13,6 @@ namespace plat::res {
 
 namespace {
 
-std::u16string_view nameIn(const Directory& dir, uint32_t offset) {
-    if (offset < sizeof(Header) || offset >= dir.size || offset % 2) return {};
-    const auto* start = reinterpret_cast<const char16_t*>(dir.blob + offset);
-    const size_t room = (dir.size - offset) / 2;
-    size_t n = 0;
-    while (n < room && start[n]) ++n;
-    return n < room ? std::u16string_view(start, n) : std::u16string_view();
-}
-
-bool same(const Directory& dir, uint32_t offset, uint16_t id, const Key& key) {
-    if (key.isId) return offset == 0 && id == key.id;
-    return offset != 0 && nameIn(dir, offset) == key.name;
-}
-
 // The entries of the type (and of the name, when given), or the error for none.
 std::vector<const Entry*> entriesOf(HMODULE module, const Key& type, const Key* name, DWORD& error) {
     std::vector<const Entry*> out;
@@ -38,9 +24,9 @@ std::vector<const Entry*> entriesOf(HMODULE module, const Key& type, const Key* 
     bool typeSeen = false;
     for (uint32_t i = 0; i < dir->count; ++i) {
         const Entry& e = dir->entries[i];
-        if (!same(*dir, e.typeNameOffset, e.typeId, type)) continue;
+        if (!matches(*dir, e.typeNameOffset, e.typeId, type)) continue;
         typeSeen = true;
-        if (!name || same(*dir, e.nameOffset, e.nameId, *name)) out.push_back(&e);
+        if (!name || matches(*dir, e.nameOffset, e.nameId, *name)) out.push_back(&e);
     }
     if (out.empty()) error = typeSeen ? ERROR_RESOURCE_NAME_NOT_FOUND : ERROR_RESOURCE_TYPE_NOT_FOUND;
     return out;
@@ -63,7 +49,7 @@ BOOL WINAPI EnumResourceNamesW(HMODULE hModule, LPCWSTR lpType, ENUMRESNAMEPROCW
     std::vector<std::u16string> names;
     std::vector<uint16_t> ids;
     for (const Entry* e : entries) {
-        if (e->nameOffset) names.emplace_back(nameIn(*dir, e->nameOffset));
+        if (e->nameOffset) names.emplace_back(nameAt(*dir, e->nameOffset));
         else ids.push_back(e->nameId);
     }
     std::sort(names.begin(), names.end());

@@ -27,6 +27,11 @@ struct Directory {
 };
 // The module's directory, checked for consistency; nullopt when it has none.
 std::optional<Directory> directoryOf(HMODULE module);
+// The directory's name at an offset, checked to lie in the blob and be terminated (empty
+// when it does not).
+std::u16string_view nameAt(const Directory& dir, uint32_t offset);
+// Whether an entry's name (an offset, or 0 and an id) is the key.
+bool matches(const Directory& dir, uint32_t nameOffset, uint16_t id, const Key& key);
 // The best language of a resource (explicitLanguage first unless 0), or nullptr with the
 // Windows error set.
 const Entry* find(HMODULE module, const Key& type, const Key& name, LANGID explicitLanguage);

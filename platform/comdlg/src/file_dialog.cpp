@@ -114,11 +114,11 @@ std::u16string itemText(HWND dlg, int id) {
 void fillList(HWND dlg, FileDialog& fd) {
     SetDlgItemTextW(dlg, IDC_FILE_FOLDER, fd.folder.c_str());
     SendDlgItemMessageW(dlg, IDC_FILE_LIST, LB_RESETCONTENT, 0, 0);
-    std::u16string spec = fd.folder;
-    if (!spec.empty() && spec.back() != u'\\') spec += u'\\';
-    spec += u'*';
+    std::u16string pattern = fd.folder;
+    if (!pattern.empty() && pattern.back() != u'\\') pattern += u'\\';
+    pattern += u'*';
     WIN32_FIND_DATAW found;
-    HANDLE h = FindFirstFileW(spec.c_str(), &found);
+    HANDLE h = FindFirstFileW(pattern.c_str(), &found);
     if (h == INVALID_HANDLE_VALUE) return;
     do {
         std::u16string name(found.cFileName);

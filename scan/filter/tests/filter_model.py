@@ -9,6 +9,9 @@
 #   smooth C                                  C x 256 table bytes -> C x 4096 spread table
 #   smoothread W H C seed                     input: C x 256 table then the lines; output the
 #                                             looked-up lines, draws from the seeded sequence
+#   rescon W H bits TW TH                     the Rescon chain of a one-channel image where no
+#                                             exact-size step is needed: replication, 8 bits,
+#                                             area means, diffusion back to bits
 #   scale M W H C TW TH                       kernel scaling (M: cc, bs or 2d) of W x H pixels of
 #                                             C bytes to |TW| x TH, TW < 0 mirrored
 import os
@@ -249,6 +252,54 @@ def kernel_scale(data, method, w, h, c, tw, th):
     return img.astype(np.uint8).tobytes()
 
 
+def rescon_steps(s, t):
+    from math import gcd
+    g = gcd(s, t)
+    p, q = t // g, s // g
+    small = p <= 11 and q <= 11
+    x = t / s
+    if not small and x < 1:
+        for above, np_, nq in ((0.84, 7, 8), (0.775, 4, 5), (0.7, 3, 4), (0.58, 2, 3), (0.42, 1, 2), (-1, 1, 4)):
+            if x > above:
+                p, q = np_, nq
+                break
+    kind = 3 if x <= 1 else (1 if small and q == 1 else 2)
+    return kind, p, q
+
+
+def rescon(data, w, h, bits, tw, th):
+    if bits == 1:
+        packed = np.frombuffer(data, np.uint8).reshape(h, (w + 7) // 8)
+        img = np.unpackbits(packed, axis=1)[:, :w].astype(np.int64)
+    else:
+        img = np.frombuffer(data, np.uint8).reshape(h, w).astype(np.int64)
+    if tw < 0:
+        img = img[:, ::-1]
+    eight = bits == 8
+    for axis, s, t in ((1, w, abs(tw)), (0, h, th)):
+        if s == t:
+            continue
+        kind, p, q = rescon_steps(s, t)
+        if kind == 2:
+            raise SystemExit("the exact-size step is not modelled")
+        img = np.repeat(img, p, axis=axis)
+        if kind == 3:
+            if not eight:
+                img, eight = img * 255, True
+            n = img.shape[axis] // q
+            img = np.take(img, range(n * q), axis=axis)
+            shape = list(img.shape)
+            shape[axis:axis + 1] = [n, q]
+            img = (2 * img.reshape(shape).sum(axis=axis + 1) + q) // (2 * q)  # means rounded half up
+            if img.shape[axis] != t:
+                raise SystemExit("the exact-size step is not modelled")
+    if bits == 1 and eight:
+        return diffuse(img.astype(np.uint8).tobytes(), img.shape[1], img.shape[0], 1)
+    if bits == 1:
+        return np.packbits(img.astype(np.uint8), axis=1).tobytes()
+    return img.astype(np.uint8).tobytes()
+
+
 def main(folder):
     with open(os.path.join(folder, "cases.txt")) as f:
         cases = [line.split() for line in f if line.strip()]
@@ -268,6 +319,9 @@ def main(folder):
         elif kind == "smoothread":
             w, h, c, seed = (int(a) for a in args)
             out = smooth_read(data, w, h, c, seed)
+        elif kind == "rescon":
+            w, h, bits, tw, th = (int(a) for a in args)
+            out = rescon(data, w, h, bits, tw, th)
         elif kind == "scale":
             w, h, c, tw, th = (int(a) for a in args[1:])
             out = kernel_scale(data, args[0], w, h, c, tw, th)

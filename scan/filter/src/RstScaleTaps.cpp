@@ -228,16 +228,11 @@ int RstScaleHeightTaps<K>::read(unsigned char* line) {
                 return 0;
             }
     }
-    int32_t w[K::kTaps];
+    int32_t w[4] = {0, 0, 0, 0};
     K::down(int32_t(position_ & 4095), w);
-    const size_t bytes = size_t(line_bytes_);
-    const unsigned char *a = window_[0], *b = window_[1], *c = window_[2];
-    if constexpr (K::kTaps == 4) {
-        const unsigned char* d = window_[3];
-        for (size_t i = 0; i < bytes; ++i) line[i] = rounded<K::kClamp>(w[0] * a[i] + w[1] * b[i] + w[2] * c[i] + w[3] * d[i]);
-    } else {
-        for (size_t i = 0; i < bytes; ++i) line[i] = rounded<K::kClamp>(w[0] * a[i] + w[1] * b[i] + w[2] * c[i]);
-    }
+    // Three taps: the last line again, weighed 0.
+    const unsigned char* const rows[4] = {window_[0], window_[1], window_[2], window_[size_t(K::kTaps - 1)]};
+    rows_(rows, w, line, size_t(line_bytes_));
     position_ += step_;
     return line_bytes_;
 }

@@ -13,6 +13,7 @@
 
 #include "RstContext.h"
 #include "RstScaleFrame.h"
+#include "RstScaleTapsRows.h"
 #include "RstStatus.h"
 
 // The texts a family reports its failures under.
@@ -92,6 +93,7 @@ private:
     std::unique_ptr<unsigned char[]> storage_;
     std::array<unsigned char*, K::kTaps> window_{};  // window lines top to bottom
     unsigned char* last_ = nullptr;                  // the buffer that took the latest source line
+    RstTapsRowsKernel rows_ = rst_taps_rows_kernel();
     bool failed_ = false;
 };
 

@@ -14,6 +14,8 @@
 #include "RstScale2D.h"
 #include "RstScaleBS.h"
 #include "RstScaleCC.h"
+#include "RstScaleTapsRows.h"
+#include "RstSimd.h"
 #include "RstStatus.h"
 #include "filter_model.h"
 #include "geometry_fixtures.h"
@@ -128,6 +130,37 @@ TEST(KernelWeights, CheckValuesAndSums) {
             EXPECT_GE(bs[k], 0) << h;
         }
     }
+}
+
+// The SSE2 line kernel beside the portable loop, for every length around its 16-byte step, lines
+// off alignment and the weights of all three kernels (clamping included). The whole program
+// also runs with M714E_SIMD=none (ctest's imgfilter_scale_test_portable).
+TEST(KernelWeights, TheVectorLineKernelMatchesThePortableOne) {
+    if (rst_cpu_simd_level() < kRstSimdSse2) GTEST_SKIP() << "no SSE2 here";
+    std::mt19937 rng(14);
+    for (size_t bytes = 0; bytes <= 70; ++bytes)
+        for (size_t offset : {0, 1, 7}) {
+            Bytes lines[4];
+            for (Bytes& l : lines) {
+                l.resize(offset + bytes);
+                for (unsigned char& b : l) b = static_cast<unsigned char>(rng() % 3 ? rng() : (rng() & 1) * 255);
+            }
+            const unsigned char* rows[4] = {lines[0].data() + offset, lines[1].data() + offset, lines[2].data() + offset,
+                                            lines[3].data() + offset};
+            int32_t w[4] = {0, 0, 0, 0};
+            const int32_t h = int32_t(rng() % 4096);
+            switch (bytes % 3) {
+            case 0: RstCubicConvolutionKernel::down(h, w); break;
+            case 1: RstBSplineKernel::down(h, w); break;
+            default: RstQuadraticKernel::down(h, w); rows[3] = rows[2]; break;
+            }
+            // One guard byte after the line: neither kernel may touch it.
+            Bytes portable(bytes + 1, 0xA5), vector(bytes + 1, 0xA5);
+            rst_taps_rows_portable(rows, w, portable.data(), bytes);
+            rst_taps_rows_sse2(rows, w, vector.data(), bytes);
+            ASSERT_EQ(portable, vector) << bytes << " bytes at offset " << offset;
+            EXPECT_EQ(vector.back(), 0xA5);
+        }
 }
 
 TEST(KernelScalers, WorkedLinesAlongALineAndDownAColumn) {

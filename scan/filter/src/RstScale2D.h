@@ -10,7 +10,6 @@
 struct RstQuadraticKernel {
     static constexpr int kTaps = 3;
     static constexpr int32_t kOrigin = 4096;  // the pixel holding the sample, one copy before pixel 0
-    static constexpr bool kClamp = true;
     static constexpr RstScaleTapsTexts kTexts = {
         "RstScaleWidth2D::create()",
         {"RstScaleWidth2D8::create()", "RstScaleWidth2D24::create()", "RstScaleWidth2D32::create()"},

@@ -1,6 +1,6 @@
 // Uniform cubic B-spline scaling over four taps: the front end RstScaleBS, the width stages
 // RstScaleWidthBS8/24/32 and the height stage RstScaleHeightBS. The weights are never negative
-// and add up to at most 4096, so nothing needs clamping; a sample on a pixel centre blends it
+// and add up to at most 4096, so the clamp never acts; a sample on a pixel centre blends it
 // with its neighbours 1 : 4 : 1, which softens edges.
 #pragma once
 
@@ -11,7 +11,6 @@
 struct RstBSplineKernel {
     static constexpr int kTaps = 4;
     static constexpr int32_t kOrigin = 6144;
-    static constexpr bool kClamp = false;
     static constexpr RstScaleTapsTexts kTexts = {
         "RstScaleWidthBS::create()",
         {"RstScaleWidthBS8::create()", "RstScaleWidthBS24::create()", "RstScaleWidthBS32::create()"},

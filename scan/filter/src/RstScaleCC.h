@@ -11,7 +11,6 @@
 struct RstCubicConvolutionKernel {
     static constexpr int kTaps = 4;
     static constexpr int32_t kOrigin = 6144;  // pixel centres, 1.5 pixels into the extended line
-    static constexpr bool kClamp = true;
     static constexpr RstScaleTapsTexts kTexts = {
         "RstScaleWidthCC::create()",
         {"RstScaleWidthCC8::create()", "RstScaleWidthCC24::create()", "RstScaleWidthCC32::create()"},

@@ -14,17 +14,6 @@
 #include "RstScaleCC.h"
 #include "RstStatus.h"
 
-namespace {
-
-template <bool Clamp>
-inline unsigned char rounded(int32_t v) {
-    v = (v + 2048) >> 12;
-    if constexpr (Clamp) v = std::clamp(v, 0, 255);
-    return static_cast<unsigned char>(v);
-}
-
-}  // namespace
-
 template <class K>
 RstRead* RstScaleWidthTaps<K>::create(RstRead* source, int32_t width) {
     const char* text = K::kTexts.width;
@@ -76,8 +65,10 @@ bool RstScaleWidthTaps<K>::make_table(uint32_t source_width, int32_t width, int 
 template <class K>
 bool RstScaleWidthTaps<K>::initiate() {
     const RstHeader h(first_input());
-    // The source writes up to its read size; the margins hold kTaps / 2 pixels on each side.
-    const uint64_t bytes = uint64_t(std::max(source_line_bytes_, h.line_size())) + uint64_t(K::kTaps) * uint64_t(bytes_);
+    // The source writes up to its read size; the margins hold kTaps / 2 pixels on each side,
+    // and the vector kernel reads a little past the last tap.
+    const uint64_t bytes = uint64_t(std::max(source_line_bytes_, h.line_size())) + uint64_t(K::kTaps) * uint64_t(bytes_) +
+                           kRstTapsColumnsSlack;
     line_ = rst_geometry_alloc(bytes, true);
     if (!line_) {
         rst_report(RST_ERROR_MEMORY, K::kTexts.line_buffer);
@@ -124,16 +115,7 @@ RstRead* RstScaleWidthTapsForm<K, Bytes>::create(RstRead* source, int32_t width)
 template <class K, int Bytes>
 int RstScaleWidthTapsForm<K, Bytes>::read(unsigned char* line) {
     if (!this->fetch()) return 0;
-    const unsigned char* buf = this->line_.get();
-    const int32_t* e = this->table_.data();
-    for (uint32_t i = 0; i < this->output_width_; ++i, e += K::kTaps + 1, line += Bytes) {
-        const unsigned char* p = buf + e[0];
-        for (int c = 0; c < Bytes; ++c) {
-            int32_t v = e[1] * p[c] + e[2] * p[c + Bytes] + e[3] * p[c + 2 * Bytes];
-            if constexpr (K::kTaps == 4) v += e[4] * p[c + 3 * Bytes];
-            line[c] = rounded<K::kClamp>(v);
-        }
-    }
+    columns_(this->line_.get(), this->table_.data(), line, this->output_width_);
     return this->output_line_bytes_;
 }
 

@@ -13,7 +13,7 @@
 
 #include "RstContext.h"
 #include "RstScaleFrame.h"
-#include "RstScaleTapsRows.h"
+#include "RstScaleTapsKernels.h"
 #include "RstStatus.h"
 
 // The texts a family reports its failures under.
@@ -68,6 +68,7 @@ public:
 
 private:
     RstScaleWidthTapsForm(RstRead* source, int32_t width) : RstScaleWidthTaps<K>(source, width, Bytes) {}
+    RstTapsColumnsKernel columns_ = rst_taps_columns_kernel<Bytes, K::kTaps>();
 };
 
 template <class K>

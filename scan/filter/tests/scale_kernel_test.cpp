@@ -14,7 +14,7 @@
 #include "RstScale2D.h"
 #include "RstScaleBS.h"
 #include "RstScaleCC.h"
-#include "RstScaleTapsRows.h"
+#include "RstScaleTapsKernels.h"
 #include "RstSimd.h"
 #include "RstStatus.h"
 #include "filter_model.h"
@@ -132,7 +132,7 @@ TEST(KernelWeights, CheckValuesAndSums) {
     }
 }
 
-// The SSE2 line kernel beside the portable loop, for every length around its 16-byte step, lines
+// The SSE2 height kernel beside the portable loop, for every length around its 16-byte step, lines
 // off alignment and the weights of all three kernels (clamping included). The whole program
 // also runs with M714E_SIMD=none (ctest's imgfilter_scale_test_portable).
 TEST(KernelWeights, TheVectorLineKernelMatchesThePortableOne) {
@@ -161,6 +161,39 @@ TEST(KernelWeights, TheVectorLineKernelMatchesThePortableOne) {
             ASSERT_EQ(portable, vector) << bytes << " bytes at offset " << offset;
             EXPECT_EQ(vector.back(), 0xA5);
         }
+}
+
+// The same for the width stages' kernels: random lines read through tables the stages' own
+// make_table builds, for every pixel size and tap count.
+template <int PixelBytes, int Taps>
+void expect_columns_match(std::mt19937& rng) {
+    for (uint32_t from : {1u, 2u, 7u, 33u})
+        for (int32_t to : {1, 5, -9, 40, -67}) {
+            std::vector<int32_t> table;
+            const bool built = Taps == 3 ? RstScaleWidth2D::make_table(from, to, PixelBytes, table)
+                                         : (rng() & 1 ? RstScaleWidthCC::make_table(from, to, PixelBytes, table)
+                                                      : RstScaleWidthBS::make_table(from, to, PixelBytes, table));
+            ASSERT_TRUE(built);
+            Bytes line((from + 4) * PixelBytes + kRstTapsColumnsSlack);
+            for (unsigned char& b : line) b = static_cast<unsigned char>(rng() % 3 ? rng() : (rng() & 1) * 255);
+            const uint32_t pixels = uint32_t(std::abs(to));
+            Bytes portable(pixels * PixelBytes + 1, 0xA5), vector(pixels * PixelBytes + 1, 0xA5);
+            rst_taps_columns_portable<PixelBytes, Taps>(line.data(), table.data(), portable.data(), pixels);
+            rst_taps_columns_sse2<PixelBytes, Taps>(line.data(), table.data(), vector.data(), pixels);
+            ASSERT_EQ(portable, vector) << PixelBytes << " bytes, " << Taps << " taps, " << from << " to " << to;
+            EXPECT_EQ(vector.back(), 0xA5);
+        }
+}
+
+TEST(KernelWeights, TheVectorColumnKernelsMatchThePortableOnes) {
+    if (rst_cpu_simd_level() < kRstSimdSse2) GTEST_SKIP() << "no SSE2 here";
+    std::mt19937 rng(15);
+    expect_columns_match<1, 3>(rng);
+    expect_columns_match<3, 3>(rng);
+    expect_columns_match<4, 3>(rng);
+    expect_columns_match<1, 4>(rng);
+    expect_columns_match<3, 4>(rng);
+    expect_columns_match<4, 4>(rng);
 }
 
 TEST(KernelScalers, WorkedLinesAlongALineAndDownAColumn) {

@@ -9,6 +9,11 @@
 #   smooth C                                  C x 256 table bytes -> C x 4096 spread table
 #   smoothread W H C seed                     input: C x 256 table then the lines; output the
 #                                             looked-up lines, draws from the seeded sequence
+#   rescon W H bits TW TH                     the Rescon chain of a one-channel image where no
+#                                             exact-size step is needed: replication, 8 bits,
+#                                             area means, diffusion back to bits
+#   scale M W H C TW TH                       kernel scaling (M: cc, bs or 2d) of W x H pixels of
+#                                             C bytes to |TW| x TH, TW < 0 mirrored
 import os
 import sys
 
@@ -152,6 +157,149 @@ def smooth_read(data, w, h, c, seed):
     return lines.tobytes()
 
 
+def fixed(a, b):
+    return (a * b) >> 12
+
+
+def tdiv(a, b):
+    q = abs(a) // abs(b)
+    return q if (a < 0) == (b < 0) else -q
+
+
+def cc_weights(h):
+    return [16384 - fixed(32768 - fixed(16384 - h, h + 4096), h + 4096),
+            4096 - fixed(fixed(8192 - h, h), h),
+            4096 - fixed(fixed(h + 4096, 4096 - h), 4096 - h),
+            16384 - fixed(32768 - fixed(h + 12288, 8192 - h), 8192 - h)]
+
+
+def bs_weights(h, across):
+    sixth = 1.0 / 6.0
+    h2 = fixed(h, h)
+    h3 = fixed(h, h2)
+    cube = fixed(fixed(4096 - h, 4096 - h), 4096 - h)
+    return [int(cube / 6.0) if across else int(cube * sixth),
+            int((16384 - fixed(24576 - 3 * h, h2)) * sixth),
+            int((4096 + 3 * (h + h2 - h3)) * sixth),
+            int(h3 * sixth)]
+
+
+def quad_weights(f):
+    u = 2 * f
+    return [tdiv(fixed(u - 12288, u - 4096), 8), -tdiv(fixed(u - 12288, u + 4096), 4),
+            tdiv(fixed(u + 4096, u - 4096), 8)]
+
+
+# taps, edge copies before pixel 0, the first sample's offset, clamped
+KERNELS = {"cc": (4, 2, 6144, True), "bs": (4, 2, 6144, False), "2d": (3, 1, 4096, True)}
+
+
+def kernel_weights(method, h, across):
+    if method == "cc":
+        return cc_weights(h)
+    if method == "bs":
+        return bs_weights(h, across)
+    return quad_weights(h)
+
+
+def finish(acc, clamp):
+    v = (acc + 2048) >> 12
+    return np.clip(v, 0, 255) if clamp else v
+
+
+def scale_width(img, method, tw):
+    # img: lines x W x C. Positions count 4096ths along the line extended by lead copies of
+    # each edge pixel; the taps are read from the unextended line with the index clamped.
+    taps, lead, origin, clamp = KERNELS[method]
+    w = img.shape[1]
+    step = tdiv(w * 4096, tw)
+    pos = tdiv(step, 2) + origin + (w * 4096 if tw < 0 else 0)
+    out = np.empty((img.shape[0], abs(tw), img.shape[2]), np.int64)
+    for m in range(abs(tw)):
+        first = (pos >> 12) - 1
+        wt = kernel_weights(method, pos & 4095, True)
+        acc = np.zeros((img.shape[0], img.shape[2]), np.int64)
+        for k in range(taps):
+            src = min(max(first + k - lead, 0), w - 1)
+            acc += wt[k] * img[:, src, :]
+        out[:, m, :] = finish(acc, clamp)
+        pos += step
+    return out
+
+
+def scale_height(img, method, th):
+    taps, lead, origin, clamp = KERNELS[method]
+    h = img.shape[0]
+    step = (h * 4096) // th
+    pos = step // 2 + origin
+    out = np.empty((th,) + img.shape[1:], np.int64)
+    for k in range(th):
+        first = (pos >> 12) - 1
+        wt = kernel_weights(method, pos & 4095, False)
+        acc = np.zeros(img.shape[1:], np.int64)
+        for t in range(taps):
+            acc += wt[t] * img[min(max(first + t - lead, 0), h - 1)]
+        out[k] = finish(acc, clamp)
+        pos += step
+    return out
+
+
+def kernel_scale(data, method, w, h, c, tw, th):
+    img = np.frombuffer(data, np.uint8).reshape(h, w, c).astype(np.int64)
+    width = (lambda a: scale_width(a, method, tw)) if tw != w else (lambda a: a)
+    height = (lambda a: scale_height(a, method, th)) if th != h else (lambda a: a)
+    img = width(height(img)) if th < h else height(width(img))
+    return img.astype(np.uint8).tobytes()
+
+
+def rescon_steps(s, t):
+    from math import gcd
+    g = gcd(s, t)
+    p, q = t // g, s // g
+    small = p <= 11 and q <= 11
+    x = t / s
+    if not small and x < 1:
+        for above, np_, nq in ((0.84, 7, 8), (0.775, 4, 5), (0.7, 3, 4), (0.58, 2, 3), (0.42, 1, 2), (-1, 1, 4)):
+            if x > above:
+                p, q = np_, nq
+                break
+    kind = 3 if x <= 1 else (1 if small and q == 1 else 2)
+    return kind, p, q
+
+
+def rescon(data, w, h, bits, tw, th):
+    if bits == 1:
+        packed = np.frombuffer(data, np.uint8).reshape(h, (w + 7) // 8)
+        img = np.unpackbits(packed, axis=1)[:, :w].astype(np.int64)
+    else:
+        img = np.frombuffer(data, np.uint8).reshape(h, w).astype(np.int64)
+    if tw < 0:
+        img = img[:, ::-1]
+    eight = bits == 8
+    for axis, s, t in ((1, w, abs(tw)), (0, h, th)):
+        if s == t:
+            continue
+        kind, p, q = rescon_steps(s, t)
+        if kind == 2:
+            raise SystemExit("the exact-size step is not modelled")
+        img = np.repeat(img, p, axis=axis)
+        if kind == 3:
+            if not eight:
+                img, eight = img * 255, True
+            n = img.shape[axis] // q
+            img = np.take(img, range(n * q), axis=axis)
+            shape = list(img.shape)
+            shape[axis:axis + 1] = [n, q]
+            img = (2 * img.reshape(shape).sum(axis=axis + 1) + q) // (2 * q)  # means rounded half up
+            if img.shape[axis] != t:
+                raise SystemExit("the exact-size step is not modelled")
+    if bits == 1 and eight:
+        return diffuse(img.astype(np.uint8).tobytes(), img.shape[1], img.shape[0], 1)
+    if bits == 1:
+        return np.packbits(img.astype(np.uint8), axis=1).tobytes()
+    return img.astype(np.uint8).tobytes()
+
+
 def main(folder):
     with open(os.path.join(folder, "cases.txt")) as f:
         cases = [line.split() for line in f if line.strip()]
@@ -171,6 +319,12 @@ def main(folder):
         elif kind == "smoothread":
             w, h, c, seed = (int(a) for a in args)
             out = smooth_read(data, w, h, c, seed)
+        elif kind == "rescon":
+            w, h, bits, tw, th = (int(a) for a in args)
+            out = rescon(data, w, h, bits, tw, th)
+        elif kind == "scale":
+            w, h, c, tw, th = (int(a) for a in args[1:])
+            out = kernel_scale(data, args[0], w, h, c, tw, th)
         else:
             raise SystemExit("unknown case kind " + kind)
         with open(os.path.join(folder, name + ".out"), "wb") as f:

@@ -124,7 +124,7 @@ TEST_F(DevProbe, TableRowsHoldTheColumnsInTheirOrderAsSnmpwalkReadsThem) {
     const auto indexes = m714e::test::snmpWalk(port, "public", std::string(".") + kIndex);
     const auto descrs = m714e::test::snmpWalk(port, "public", std::string(".") + kDescr);
     const auto statuses = m714e::test::snmpWalk(port, "public", std::string(".") + kStatus);
-    ASSERT_EQ(indexes.size(), 6u);
+    ASSERT_EQ(indexes.size(), m714e::device::AgentState::standard().devices.size());
     SondPosition pos = 0;
     ASSERT_EQ(table->start_walk(&pos), NSondResult::eOk);
     size_t n = 0;

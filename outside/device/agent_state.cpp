@@ -5,6 +5,7 @@
 
 #include "device_model.h"
 #include "win/plat.h"
+#include "win/plat_whole_file.h"
 
 #include <unistd.h>
 
@@ -139,23 +140,6 @@ template <class Record> bool readRecord(Reader& r, std::vector<Record>& into) {
     rec.visit(r);
     if (!r.ok || r.next != r.fields.size()) return false;
     into.push_back(rec);
-    return true;
-}
-
-bool writeWhole(const std::filesystem::path& file, const std::string& text) {
-    std::error_code ec;
-    if (!plat::createOwnerDirectories(file.parent_path(), ec)) return false;
-    const std::string temp = file.string() + ".new";
-    FILE* f = plat::createOwnerFile(temp);
-    if (!f) return false;
-    bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    ok = std::fflush(f) == 0 && ok;
-    ok = ::fsync(::fileno(f)) == 0 && ok;
-    ok = std::fclose(f) == 0 && ok;
-    if (!ok || std::rename(temp.c_str(), file.c_str()) != 0) {
-        std::remove(temp.c_str());
-        return false;
-    }
     return true;
 }
 
@@ -314,7 +298,7 @@ bool AgentState::save(const std::filesystem::path& file) const {
     writeRecords(out, "localization", localizations);
     writeRecords(out, "job", jobs);
     writeRecords(out, "text", texts);
-    return writeWhole(file, out.str());
+    return plat::writeOwnerFileWhole(file, out.str());
 }
 
 bool AgentState::load(const std::filesystem::path& file) {
@@ -359,11 +343,11 @@ bool writeAgentConfig(const AgentState& state, const std::filesystem::path& fold
     const auto dir = agentFolder(folder);
     std::string values;
     for (const auto& o : state.objects()) values += o.oid + '\t' + o.type + '\t' + o.value + '\n';
-    if (!writeWhole(dir / "values", values)) return false;
+    if (!plat::writeOwnerFileWhole(dir / "values", values)) return false;
     // Requests come from loopback only; every object of the device is the handler's.
     const std::string conf = "rocommunity " + state.community + " 127.0.0.1\n" + "pass_persist .1.3.6.1 " +
                              server.string() + " --agent-values " + (dir / "values").string() + "\n";
-    return writeWhole(dir / "snmpd.conf", conf);
+    return plat::writeOwnerFileWhole(dir / "snmpd.conf", conf);
 }
 
 // snmpd's pass_persist protocol: PING, get and getnext (a line each, then the identifier), set

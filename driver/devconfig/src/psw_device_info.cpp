@@ -24,8 +24,6 @@ constexpr LONG kSupplyToner = 3;
 constexpr LONG kJobCompleted = 17;
 constexpr size_t kDateTimeOctets = 7;
 
-std::string column(const char* table, int n) { return std::string(table) + "." + std::to_string(n); }
-
 struct Range {
     LONG low, high;
 };

@@ -63,8 +63,6 @@ constexpr MediumSize kMediumSizes[] = {
     {10025, 215000, 351000},
 };
 
-std::string column(const char* table, int n) { return std::string(table) + "." + std::to_string(n); }
-
 const PswInputTrayRecord kEmptyTray{};
 
 }  // namespace
@@ -132,8 +130,9 @@ ECode CPSWDevCommOption::refresh_system_attributes() {
 }
 
 ECode CPSWDevCommOption::refresh_hrdevice_table() {
-    const ECode code = psw::Request(connection).readTable(
-        {column(kHrDevice, 1), column(kHrDevice, 3), column(kHrDevice, 5)}, [this](const psw::TableRow& row) {
+    const std::vector<std::string> columns = {psw::column(kHrDevice, 1), psw::column(kHrDevice, 3),
+                                              psw::column(kHrDevice, 5)};
+    const ECode code = psw::Request(connection).readTable(columns, [this](const psw::TableRow& row) {
             LONG index = 0, status = 0;
             char description[256] = {};
             ECode c = row.integer(0, index);
@@ -158,7 +157,7 @@ ECode CPSWDevCommOption::refresh_hrdevice_table() {
 ECode CPSWDevCommOption::refresh_input_tray_table() {
     LONG rowNumber = 0;
     std::vector<std::string> columns;
-    for (int c : {2, 3, 6, 7, 8, 9, 10, 13, 15, 18, 21}) columns.push_back(column(kPrtInput, c));
+    for (int c : {2, 3, 6, 7, 8, 9, 10, 13, 15, 18, 21}) columns.push_back(psw::column(kPrtInput, c));
     return psw::Request(connection).readTable(columns, [&](const psw::TableRow& row) {
         LONG n[7] = {};
         for (size_t i = 0; i < 7; ++i)
@@ -185,8 +184,9 @@ ECode CPSWDevCommOption::refresh_input_tray_table() {
 
 ECode CPSWDevCommOption::refresh_output_tray_table() {
     LONG rowNumber = 0;
-    return psw::Request(connection).readTable(
-        {column(kPrtOutput, 2), column(kPrtOutput, 7), column(kPrtOutput, 24)}, [&](const psw::TableRow& row) {
+    const std::vector<std::string> columns = {psw::column(kPrtOutput, 2), psw::column(kPrtOutput, 7),
+                                              psw::column(kPrtOutput, 24)};
+    return psw::Request(connection).readTable(columns, [&](const psw::TableRow& row) {
             LONG type = 0, stacking = 0;
             char name[64];
             ECode c = row.integer(0, type);

@@ -133,4 +133,6 @@ NSondResult::ECode Request::readTable(const std::vector<std::string>& columns,
 
 std::string makerOid(const char* rest) { return std::string(m714e::model::kMakerMibRoot) + rest; }
 
+std::string column(const std::string& table, int n) { return table + "." + std::to_string(n); }
+
 }  // namespace psw

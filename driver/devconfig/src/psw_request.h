@@ -83,7 +83,9 @@ private:
     const PswConnection& connection;
 };
 
-// The model and type constants.
+// A maker object's identifier: MakerMibRoot followed by the remaining arcs (".8.51…").
 std::string makerOid(const char* rest);
+// The identifier of a table's column n.
+std::string column(const std::string& table, int n);
 
 }  // namespace psw

@@ -3,6 +3,7 @@
 #include "net/simulated_agents.h"
 
 #include "win/plat.h"
+#include "win/plat_whole_file.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -34,22 +35,9 @@ std::vector<SimulatedAgent> readList() {
 }
 
 bool writeList(const std::vector<SimulatedAgent>& list) {
-    const auto path = listPath();
-    std::error_code ec;
-    if (!plat::createOwnerDirectories(path.parent_path(), ec)) return false;
-    const auto temp = path.string() + ".new";
-    FILE* f = plat::createOwnerFile(temp);
-    if (!f) return false;
-    bool ok = true;
-    for (const auto& a : list) ok = ok && std::fprintf(f, "%s %u\n", a.address.c_str(), unsigned(a.port)) > 0;
-    ok = std::fflush(f) == 0 && ok;
-    ok = ::fsync(::fileno(f)) == 0 && ok;
-    ok = std::fclose(f) == 0 && ok;
-    if (!ok || std::rename(temp.c_str(), path.c_str()) != 0) {
-        std::remove(temp.c_str());
-        return false;
-    }
-    return true;
+    std::string text;
+    for (const auto& a : list) text += a.address + " " + std::to_string(a.port) + "\n";
+    return plat::writeOwnerFileWhole(listPath(), text);
 }
 
 // Holds the list's lock file for one read-change-write.

@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -408,6 +409,86 @@ TEST_F(Devoptions, TheInformationTablesMapTypesAndKeepTheirRecords) {
     EXPECT_EQ(set, 3);
     ASSERT_EQ(PSWGetCharSet(handle, 1, &set), PSW_OK);
     EXPECT_EQ(set, 106);
+}
+
+TEST_F(Devoptions, TheInformationRecordsEqualWhatSnmpwalkReads) {
+    openA();
+    const unsigned port = (*g_agents)[kA].agentPort();
+    auto walk = [&](const std::string& oid) {
+        std::vector<std::string> values;
+        for (const auto& [o, v] : m714e::test::snmpWalk(port, "public", oid)) values.push_back(v);
+        return values;
+    };
+    auto n = [](LONG v) { return std::to_string(v); };
+    // Each table: its count function, and per record the fields against the walked columns.
+    struct Column {
+        std::string oid;
+        std::function<std::string(LONG index)> field;
+    };
+    auto check = [&](const char* what, LONG (*count)(PswHandle, LONG*), const std::vector<Column>& columns) {
+        LONG records = -1;
+        ASSERT_EQ(count(handle, &records), PSW_OK) << what;
+        for (const auto& c : columns) {
+            const auto values = walk(c.oid);
+            ASSERT_EQ(values.size(), size_t(records)) << what << " " << c.oid;
+            for (LONG i = 0; i < records; ++i) EXPECT_EQ(c.field(i), values[size_t(i)]) << what << " " << c.oid << " " << i;
+        }
+    };
+    auto storage = [&](LONG i) { PswStorageInfo r{}; EXPECT_EQ(PSWGetStorageInfo(handle, i, &r), PSW_OK); return r; };
+    check("storage", PSWGetNumberOfStorageInfo,
+          {{".1.3.6.1.2.1.25.2.3.1.3", [&](LONG i) { return std::string(storage(i).description); }},
+           {".1.3.6.1.2.1.25.2.3.1.4", [&](LONG i) { return n(storage(i).allocationUnits); }},
+           {".1.3.6.1.2.1.25.2.3.1.5", [&](LONG i) { return n(storage(i).size); }}});
+    auto device = [&](LONG i) { PswDeviceInfo r{}; EXPECT_EQ(PSWGetDeviceInfo(handle, i, &r), PSW_OK); return r; };
+    check("device", PSWGetNumberOfDeviceInfo,
+          {{".1.3.6.1.2.1.25.3.2.1.3", [&](LONG i) { return std::string(device(i).description); }},
+           {".1.3.6.1.2.1.25.3.2.1.5", [&](LONG i) { return n(device(i).status); }}});
+    auto tray = [&](LONG i) { PswInputTrayInfo r{}; EXPECT_EQ(PSWGetInputTrayInfo(handle, i, &r), PSW_OK); return r; };
+    std::vector<Column> trayColumns;
+    for (int c = 2; c <= 11; ++c)
+        trayColumns.push_back({".1.3.6.1.2.1.43.8.2.1." + std::to_string(c), [&, c](LONG i) {
+                                   const auto r = tray(i);
+                                   const LONG* numbers = &r.type;
+                                   return n(numbers[c - 2]);
+                               }});
+    trayColumns.push_back({".1.3.6.1.2.1.43.8.2.1.12", [&](LONG i) { return std::string(tray(i).mediaName); }});
+    trayColumns.push_back({".1.3.6.1.2.1.43.8.2.1.22", [&](LONG i) { return std::string(tray(i).mediaColour); }});
+    check("input tray", PSWGetNumberOfInputTrayInfo, trayColumns);
+    auto output = [&](LONG i) { PswOutputTrayInfo r{}; EXPECT_EQ(PSWGetOutputTrayInfo(handle, i, &r), PSW_OK); return r; };
+    check("output tray", PSWGetNumberOfOutputTrayInfo,
+          {{".1.3.6.1.2.1.43.9.2.1.2", [&](LONG i) { return n(output(i).type); }},
+           {".1.3.6.1.2.1.43.9.2.1.6", [&](LONG i) { return n(output(i).status); }},
+           {".1.3.6.1.2.1.43.9.2.1.7", [&](LONG i) { return std::string(output(i).name); }}});
+    auto alert = [&](LONG i) { PswAlertInfo r{}; EXPECT_EQ(PSWGetAlertInfo(handle, i, &r), PSW_OK); return r; };
+    check("alert", PSWGetNumberOfAlertInfo,
+          {{".1.3.6.1.2.1.43.18.1.1.7", [&](LONG i) { return n(alert(i).code); }},
+           {".1.3.6.1.2.1.43.18.1.1.8", [&](LONG i) { return std::string(alert(i).description); }}});
+    // The supplies: only the rows the walk shows as toner (type 3).
+    const auto types = walk(".1.3.6.1.2.1.43.11.1.1.5"), levels = walk(".1.3.6.1.2.1.43.11.1.1.9");
+    std::vector<std::string> tonerLevels;
+    for (size_t i = 0; i < types.size(); ++i)
+        if (types[i] == "3") tonerLevels.push_back(levels.at(i));
+    LONG count = 0;
+    ASSERT_EQ(PSWGetNumberOfTonerInfo(handle, &count), PSW_OK);
+    std::vector<std::string> got;
+    for (LONG i = 0; i < count; ++i) {
+        PswTonerInfo t{};
+        ASSERT_EQ(PSWGetTonerInfo(handle, i, &t), PSW_OK);
+        got.push_back(n(t.level));
+    }
+    EXPECT_EQ(got, tonerLevels);
+    // Each job's first text is the maker text its row and string number name in the maker set.
+    ASSERT_EQ(PSWGetNumberOfJobInfo(handle, 0, &count), PSW_OK);
+    const auto jobTexts = walk(std::string(".") + kMakerMibRoot + ".8.59.6.1.1.5");
+    const auto makerSet = walk(std::string(".") + kMakerMibRoot + ".8.51.4.1.1.7");
+    ASSERT_EQ(jobTexts.size(), size_t(count));
+    ASSERT_EQ(makerSet.size(), 1u);
+    for (LONG i = 0; i < count; ++i) {
+        PswJobInfo j{};
+        ASSERT_EQ(PSWGetJobInfo(handle, i, &j), PSW_OK);
+        EXPECT_EQ(j.texts[0], get(std::string(".") + kMakerMibRoot + ".8.51.5.1.1.4." + n(i + 1) + "." +
+                                  jobTexts[size_t(i)] + "." + makerSet[0]));
+    }
 }
 
 TEST_F(Devoptions, JobsAreSelectedByStateWithTheirTextsAndTimes) {

@@ -226,6 +226,32 @@ TEST_F(Scripted, AHandleWithoutADeviceAnswersNoDevice) {
     PSWUnInit(nullptr);
 }
 
+TEST_F(Scripted, ACopiedReaderAnswersAsTheOriginalFromItsOwnMembers) {
+    devprobe::setScript(m714e::test::scriptedAgent(AgentState::standard()));
+    CPSWHalvoCorOption original;
+    EXPECT_EQ(original.Init(ISondNetworkAddress::EProtocol(3), "192.0.2.10", 300, 0, 0), psw::kBadArgument);
+    ASSERT_EQ(original.Init(ISondNetworkAddress::eTcpIp, "192.0.2.10", 300, 0, 0), NSondResult::eOk);
+    ASSERT_EQ(original.refresh_options(), NSondResult::eOk);
+    CPSWHalvoCorOption copied(original), assigned;
+    assigned = original;
+    for (CPSWHalvoCorOption* o : {&copied, &assigned}) {
+        LONG size = 0;
+        ASSERT_EQ(o->get_option("InputTrayMediaSize", &size, 1), NSondResult::eOk);
+        EXPECT_EQ(size, 25);
+        const char* mine = nullptr;
+        const char* theirs = nullptr;
+        ASSERT_EQ(o->get_option("SysName", &mine, 0), NSondResult::eOk);
+        ASSERT_EQ(original.get_option("SysName", &theirs, 0), NSondResult::eOk);
+        EXPECT_STREQ(mine, theirs);
+        EXPECT_NE(mine, theirs);
+        EXPECT_STREQ(o->sysObjectID(), kSupportedModelOid);
+        EXPECT_TRUE(o->is_supported_OID(kSupportedModelOid));
+        EXPECT_TRUE(o->is_supported_OID(nullptr));
+        // The copy talks to the same device with the same settings.
+        EXPECT_EQ(o->refresh_options(), NSondResult::eOk);
+    }
+}
+
 TEST(Transport, OnlyTcpIpIsAvailable) {
     const auto before = devprobe::counts();
     EXPECT_EQ(PSWTransportAvailable(PSW_PROTOCOL_TCPIP), 1);

@@ -40,9 +40,13 @@ int countLogLines(const std::filesystem::path& log, const std::string& text) {
     return n;
 }
 
-bool waitForLogLines(const std::filesystem::path& log, const std::string& text, int count) {
+// False after five seconds, or at once when the agent has ended (its port was taken...).
+// An agent found ended is reaped and its pid cleared.
+bool waitForLogLines(const std::filesystem::path& log, const std::string& text, int count, pid_t& agent) {
     for (int i = 0; i < 500; ++i) {
         if (countLogLines(log, text) >= count) return true;
+        int status = 0;
+        if (agent <= 0 || ::waitpid(agent, &status, WNOHANG) == agent) return agent = -1, false;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return false;
@@ -75,7 +79,9 @@ public:
             ::execvp("timeout", const_cast<char**>(argv));
             ::_exit(127);
         }
-        return waitForLogLines(log_, "NET-SNMP version", 1);
+        if (waitForLogLines(log_, "NET-SNMP version", 1, pid_)) return true;
+        stop();
+        return false;
     }
     // Rereads the state, rewrites the configuration and waits until the agent has reread it.
     bool reload() {
@@ -85,7 +91,7 @@ public:
         std::ifstream in(m714e::device::agentFolder(folder_) / "snmpd.pid");
         pid_t agent = 0;
         if (!(in >> agent) || ::kill(agent, SIGHUP) != 0) return false;
-        return waitForLogLines(log_, "restarted", before + 1);
+        return waitForLogLines(log_, "restarted", before + 1, pid_);
     }
     void stop() {
         if (pid_ <= 0) return;

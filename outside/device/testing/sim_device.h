@@ -70,10 +70,15 @@ public:
         std::error_code ec;
         plat::createOwnerDirectories(folder, ec);
         ASSERT_TRUE(state.save(folder / "agent-state"));
-        port_ = freeUdpPort();
-        ASSERT_NE(port_, 0);
-        start({"--folder", folder.string(), "--snmp-port", std::to_string(port_), "--agent-lifetime",
-               std::to_string(lifetimeSeconds)});
+        // Another program may take the free port before the agent binds it: then another one.
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            port_ = freeUdpPort();
+            ASSERT_NE(port_, 0);
+            if (tryStart({"--folder", folder.string(), "--snmp-port", std::to_string(port_), "--agent-lifetime",
+                          std::to_string(lifetimeSeconds)}))
+                return;
+        }
+        FAIL() << "the device's agent did not start";
     }
     uint16_t agentPort() const { return port_; }
     const std::filesystem::path& folder() const { return folder_; }
@@ -101,12 +106,15 @@ public:
     }
 
     // Starts the program and waits for its "ready" line.
-    void start(std::vector<std::string> args = {}) {
+    void start(std::vector<std::string> args = {}) { ASSERT_TRUE(tryStart(std::move(args))); }
+
+    // The same, false when the program ends before it is ready (its port taken meanwhile...).
+    bool tryStart(std::vector<std::string> args) {
         int fds[2];
-        ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
+        if (::pipe2(fds, O_CLOEXEC) != 0) return false;
         const std::string exe = (binDir() / "m714e-device").string();
         pid = ::fork();
-        ASSERT_GE(pid, 0);
+        if (pid < 0) return false;
         if (pid == 0) {
             ::dup2(fds[1], 1);
             std::vector<char*> argv{const_cast<char*>(exe.c_str())};
@@ -124,7 +132,9 @@ public:
             if (n <= 0) break;
             got += n;
         }
-        ASSERT_EQ(std::string(buf, size_t(got)), "ready\n");
+        if (std::string(buf, size_t(got)) == "ready\n") return true;
+        stop();
+        return false;
     }
 
     void stop() {

@@ -381,14 +381,23 @@ public:
     bool ready = false;
 };
 
-class GetDataObject final : public Counted<ISondGetData> {
+// The operations both request objects share, in their slots of either interface.
+template <class Interface> class RequestObject : public Counted<Interface> {
 public:
     ECode set_community(const char* community) override { return target.setCommunity(community); }
+    // The port is the registered agent's: the one asked for (161) is the device's on a network.
     ECode init(const char* address, ISondNetworkAddress::EProtocol protocol, uint16_t, uint32_t timeout,
                uint32_t retries, uint32_t) override {
         return target.init(address, protocol, timeout, retries);
     }
     ECode add_oid_string(const char* oid, bool scalar) override { return target.add(oid, scalar); }
+
+protected:
+    Target target;
+};
+
+class GetDataObject final : public RequestObject<ISondGetData> {
+public:
     ECode get_data(ISondResultTable* table, const char* firstColumn) override {
         auto* mine = dynamic_cast<TableObject*>(table);
         if (!mine || !firstColumn) return NSondResult::eBadArgument;
@@ -442,18 +451,10 @@ private:
         v = cells[0].value;
         return NSondResult::eOk;
     }
-
-    Target target;
 };
 
-class FindObject final : public Counted<ISondFindDeviceSnmp> {
+class FindObject final : public RequestObject<ISondFindDeviceSnmp> {
 public:
-    ECode set_community(const char* community) override { return target.setCommunity(community); }
-    ECode init(const char* address, ISondNetworkAddress::EProtocol protocol, uint16_t, uint32_t timeout,
-               uint32_t retries, uint32_t) override {
-        return target.init(address, protocol, timeout, retries);
-    }
-    ECode add_oid_string(const char* oid, bool scalar) override { return target.add(oid, scalar); }
     ECode send_broad_cast(ISondResultTable** answers) override {
         if (!answers) return NSondResult::eBadArgument;
         *answers = nullptr;
@@ -470,9 +471,6 @@ public:
         *answers = table;
         return NSondResult::eOk;
     }
-
-private:
-    Target target;
 };
 
 class SocketObject final : public Counted<ISondDataGramSocket> {};

@@ -1,6 +1,8 @@
 // Each table is one request of the shared pattern; the job list also reads each job's texts.
 #include "psw_device_info.h"
 
+#include "psw_oids.h"
+
 #include <cstring>
 
 using NSondResult::ECode;
@@ -8,15 +10,7 @@ using NSondResult::ECode;
 namespace psw {
 namespace {
 
-const char kHrStorage[] = "1.3.6.1.2.1.25.2.3.1";
-const char kHrDevice[] = "1.3.6.1.2.1.25.3.2.1";
-const char kPrtInput[] = "1.3.6.1.2.1.43.8.2.1";
-const char kPrtOutput[] = "1.3.6.1.2.1.43.9.2.1";
-const char kPrtSupplies[] = "1.3.6.1.2.1.43.11.1.1";
-const char kPrtAlert[] = "1.3.6.1.2.1.43.18.1.1";
-const char kHrPrinter[] = "1.3.6.1.2.1.25.3.5.1";
-const char kGeneralLocalization[] = "1.3.6.1.2.1.43.5.1.1.2";
-const char kLocalizationCharSet[] = "1.3.6.1.2.1.43.7.1.1.4";
+using namespace oid;
 const char kMakerGeneralLocalization[] = ".8.51.3.1.1.1";
 const char kMakerLocalizationCharSet[] = ".8.51.4.1.1.7";
 const char kMakerText[] = ".8.51.5.1.1.4";

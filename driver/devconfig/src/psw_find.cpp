@@ -4,13 +4,13 @@
 
 #include "device_model.h"
 #include "devoptions.h"
+#include "psw_oids.h"
 
 #include <cstring>
 
 namespace psw {
 namespace {
 
-const char kSysObjectId[] = "1.3.6.1.2.1.1.2";
 constexpr WORD kPortTcpIp = 161, kPortIpx = 36879;
 
 const SupportedModel kSupportedModels[] = {
@@ -80,7 +80,7 @@ NSondResult::ECode CPSWFindDevice::search(const char* address, LONG protocol, DW
     code = probe->init(address, ISondNetworkAddress::EProtocol(protocol),
                        protocol == PSW_PROTOCOL_TCPIP ? kPortTcpIp : kPortIpx, timeout, retries, 0);
     if (code != NSondResult::eOk) return failed("m_pFindDeviceSnmp->init()", code);
-    if ((code = probe->add_oid_string(kSysObjectId, true)) != NSondResult::eOk)
+    if ((code = probe->add_oid_string(oid::kSysObjectId, true)) != NSondResult::eOk)
         return failed("m_pFindDeviceSnmp->add_oid_string()", code);
     SondOwner<ISondResultTable> answers;
     if ((code = probe->send_broad_cast(answers.out())) != NSondResult::eOk || !answers)

@@ -3,6 +3,7 @@
 #include "psw_option.h"
 
 #include "device_model.h"
+#include "psw_oids.h"
 #include "psw_request.h"
 
 #include <cstdio>
@@ -12,14 +13,7 @@ using NSondResult::ECode;
 
 namespace {
 
-const char kSysName[] = "1.3.6.1.2.1.1.5";
-const char kSysObjectId[] = "1.3.6.1.2.1.1.2";
-const char kHrMemorySize[] = "1.3.6.1.2.1.25.2.2";
-const char kHrDevice[] = "1.3.6.1.2.1.25.3.2.1";
-const char kHrStorageIndex[] = "1.3.6.1.2.1.25.2.3.1.1";
-const char kPrtInput[] = "1.3.6.1.2.1.43.8.2.1";
-const char kPrtOutput[] = "1.3.6.1.2.1.43.9.2.1";
-const char kPrtMediaPathType[] = "1.3.6.1.2.1.43.13.4.1.9";
+using namespace psw::oid;
 const char kNetWareName[] = ".8.64.4.2.1.7.2.19159104";
 const char kPaperSizeGroup[] = ".8.53.13.2.1.6.1.1";
 
@@ -206,7 +200,7 @@ ECode CPSWDevCommOption::refresh_memory_size() {
 
 ECode CPSWDevCommOption::refresh_storage_info() {
     bool found = false;
-    return psw::Request(connection).readTable({kHrStorageIndex}, [&](const psw::TableRow& row) {
+    return psw::Request(connection).readTable({psw::column(kHrStorage, 1)}, [&](const psw::TableRow& row) {
         if (found) return NSondResult::eOk;  // the rest of the walk is read and left
         LONG index = 0;
         if (const ECode c = row.integer(0, index)) return c;

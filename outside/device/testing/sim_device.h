@@ -90,12 +90,16 @@ public:
     // Writes the agent state and waits until the running agent answers from it.
     void changeAgentState(const device::AgentState& state) {
         ASSERT_TRUE(state.save(folder_ / "agent-state"));
-        ASSERT_GT(pid, 0);
+        ASSERT_EQ(signalReload(), "reloaded");
+    }
+    // Has the program reread its agent state file: its answer line ("reloaded" or "reload failed").
+    std::string signalReload() {
+        if (pid <= 0) return "not running";
         ::kill(pid, SIGHUP);
         std::string line;
         char c = 0;
         while (::read(out_, &c, 1) == 1 && c != '\n') line += c;
-        ASSERT_EQ(line, "reloaded");
+        return line;
     }
     // Stops (SIGSTOP) or continues the program's agent.
     void pauseAgent(bool paused) {

@@ -105,4 +105,16 @@ TEST(Agent, AChangedTrayReachesTheRunningAgent) {
     EXPECT_EQ(m714e::test::snmpGet(port, "public", ".1.3.6.1.2.1.43.8.2.1.6.1.2"), "297000");
 }
 
+TEST(Agent, AnUnreadableStateLeavesTheRunningAgentAsItWas) {
+    const auto original = g_device->agentState();
+    const auto file = g_device->folder() / "agent-state";
+    struct Restore {
+        AgentState state;
+        ~Restore() { g_device->changeAgentState(state); }
+    } restore{original};
+    std::ofstream(file) << "system\tpublic\tnot a whole line\n";
+    EXPECT_EQ(g_device->signalReload(), "reload failed");
+    EXPECT_EQ(m714e::test::snmpGet(g_device->agentPort(), "public", ".1.3.6.1.2.1.1.5.0"), original.sysName);
+}
+
 }  // namespace

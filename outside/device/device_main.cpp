@@ -1,5 +1,8 @@
 // The simulated M714e as a program: serves the command engine on a Unix socket in its folder
 // under the host root until it is told to stop (SIGTERM) or the process that started it ends.
+// With --snmp-port it also runs its SNMP agent (snmpd under `timeout`) on 127.0.0.1, configured
+// from the agent state in its folder; a SIGHUP rereads that state and has the agent reread it.
+#include "agent_state.h"
 #include "device_engine.h"
 #include "win/plat.h"
 
@@ -8,23 +11,118 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <string>
+#include <thread>
 
 namespace {
 
 volatile sig_atomic_t stopRequested = 0;
+volatile sig_atomic_t reloadRequested = 0;
 void onSignal(int) { stopRequested = 1; }
+void onHangUp(int) { reloadRequested = 1; }
+
+// The agent's log lines that start with this text (snmpd writes one when it has opened its port
+// and one, with "restarted", when it has reread its configuration).
+int countLogLines(const std::filesystem::path& log, const std::string& text) {
+    std::ifstream in(log);
+    std::string line;
+    int n = 0;
+    while (std::getline(in, line)) n += line.find(text) != std::string::npos;
+    return n;
+}
+
+// False after five seconds, or at once when the agent has ended (its port was taken...).
+// An agent found ended is reaped and its pid cleared.
+bool waitForLogLines(const std::filesystem::path& log, const std::string& text, int count, pid_t& agent) {
+    for (int i = 0; i < 500; ++i) {
+        if (countLogLines(log, text) >= count) return true;
+        int status = 0;
+        if (agent <= 0 || ::waitpid(agent, &status, WNOHANG) == agent) return agent = -1, false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+// The device's SNMP agent: snmpd with only the handler and access modules (nothing of this
+// machine's own tables), bounded by `timeout` so that it ends also when the device is killed.
+class Agent {
+public:
+    bool start(const std::filesystem::path& folder, const std::string& port, const std::string& lifetime) {
+        folder_ = folder;
+        const auto dir = m714e::device::agentFolder(folder);
+        std::error_code ec;
+        plat::createOwnerDirectories(dir / "mibs", ec);
+        log_ = dir / "snmpd.log";
+        std::filesystem::remove(log_, ec);
+        if (!writeConfig()) return false;
+        const std::string conf = (dir / "snmpd.conf").string(), logFile = log_.string(),
+                          pidFile = (dir / "snmpd.pid").string(), listen = "udp:127.0.0.1:" + port;
+        pid_ = ::fork();
+        if (pid_ < 0) return false;
+        if (pid_ == 0) {
+            ::setenv("MIBS", "", 1);
+            ::setenv("MIBDIRS", (dir / "mibs").c_str(), 1);
+            ::setenv("SNMP_PERSISTENT_DIR", dir.c_str(), 1);
+            ::setenv("SNMPCONFPATH", dir.c_str(), 1);
+            const char* argv[] = {"timeout", lifetime.c_str(), "snmpd", "-f", "-r", "-C", "-c", conf.c_str(),
+                                  "-I", "pass_persist,vacm_conf", "-Lf", logFile.c_str(), "-p", pidFile.c_str(),
+                                  listen.c_str(), nullptr};
+            ::execvp("timeout", const_cast<char**>(argv));
+            ::_exit(127);
+        }
+        if (waitForLogLines(log_, "NET-SNMP version", 1, pid_)) return true;
+        stop();
+        return false;
+    }
+    // Rereads the state, rewrites the configuration and waits until the agent has reread it.
+    bool reload() {
+        const int before = countLogLines(log_, "restarted");
+        if (!writeConfig() || pid_ <= 0) return false;
+        // To snmpd itself: `timeout` would end once it had handed a hang-up on.
+        std::ifstream in(m714e::device::agentFolder(folder_) / "snmpd.pid");
+        pid_t agent = 0;
+        if (!(in >> agent) || ::kill(agent, SIGHUP) != 0) return false;
+        return waitForLogLines(log_, "restarted", before + 1, pid_);
+    }
+    void stop() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGTERM);
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        pid_ = -1;
+    }
+
+private:
+    bool writeConfig() {
+        const auto stateFile = folder_ / "agent-state";
+        m714e::device::AgentState state = m714e::device::AgentState::standard();
+        if (std::filesystem::exists(stateFile) ? !state.load(stateFile) : !state.save(stateFile)) {
+            std::fprintf(stderr, "m714e-device: unreadable agent state %s\n", stateFile.c_str());
+            return false;
+        }
+        const auto self = std::filesystem::read_symlink("/proc/self/exe");
+        return m714e::device::writeAgentConfig(state, folder_, self);
+    }
+
+    std::filesystem::path folder_, log_;
+    pid_t pid_ = -1;
+};
 
 }  // namespace
 
-// Options a test starts the device with: answers to give first, passcodes to require.
-bool parseOptions(int argc, char** argv, m714e::device::Engine& engine) {
+// Options a test starts the device with: answers to give first, passcodes to require, where its
+// folder is and its agent's port.
+bool parseOptions(int argc, char** argv, m714e::device::Engine& engine, std::string& snmpPort,
+                  std::string& lifetime) {
     using m714e::device::Fault;
     static const std::map<std::string, Fault> names{
         {"busy", Fault::Busy}, {"busy-wait", Fault::BusyWait}, {"reserved", Fault::Reserved},
@@ -42,6 +140,11 @@ bool parseOptions(int argc, char** argv, m714e::device::Engine& engine) {
             engine.book().panelPasscode = WORD(std::atoi(value.c_str()));
         } else if (opt == "--scanfax-passcode") {
             engine.book().scanFaxPasscode = WORD(std::atoi(value.c_str()));
+        } else if (opt == "--snmp-port") {
+            snmpPort = value;
+        } else if (opt == "--agent-lifetime") {
+            lifetime = value;
+        } else if (opt == "--folder") {
         } else {
             return false;
         }
@@ -51,16 +154,24 @@ bool parseOptions(int argc, char** argv, m714e::device::Engine& engine) {
 
 int main(int argc, char** argv) {
     using namespace m714e::device;
+    // The agent's handler: snmpd starts this program to answer from the values file.
+    if (argc == 3 && std::strcmp(argv[1], "--agent-values") == 0) return serveAgentValues(argv[2]);
+    std::filesystem::path folder = deviceFolder();
+    for (int i = 1; i + 1 < argc; i += 2)
+        if (std::strcmp(argv[i], "--folder") == 0) folder = argv[i + 1];
     std::error_code ec;
-    plat::createOwnerDirectories(deviceFolder(), ec);
+    plat::createOwnerDirectories(folder, ec);
     const pid_t parent = ::getppid();
     struct sigaction sa{};
     sa.sa_handler = onSignal;
     ::sigaction(SIGTERM, &sa, nullptr);
     ::sigaction(SIGINT, &sa, nullptr);
+    struct sigaction hup{};
+    hup.sa_handler = onHangUp;
+    ::sigaction(SIGHUP, &hup, nullptr);
     ::signal(SIGPIPE, SIG_IGN);
 
-    const auto path = socketPath();
+    const auto path = folder / socketPath().filename();
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
     if (path.string().size() >= sizeof addr.sun_path) {
@@ -77,9 +188,17 @@ int main(int argc, char** argv) {
     }
     ::chmod(path.c_str(), 0600);
 
-    Engine engine(deviceFolder());
-    if (!parseOptions(argc, argv, engine)) {
-        std::fprintf(stderr, "usage: m714e-device [--fault NAME[xN]] [--panel-passcode N] [--scanfax-passcode N]\n");
+    Engine engine(folder);
+    std::string snmpPort, lifetime = "600";
+    if (!parseOptions(argc, argv, engine, snmpPort, lifetime)) {
+        std::fprintf(stderr, "usage: m714e-device [--fault NAME[xN]] [--panel-passcode N] [--scanfax-passcode N]"
+                             " [--folder DIR] [--snmp-port N [--agent-lifetime SECONDS]]\n");
+        return 2;
+    }
+    Agent agent;
+    if (!snmpPort.empty() && !agent.start(folder, snmpPort, lifetime)) {
+        std::fprintf(stderr, "m714e-device: the SNMP agent did not start on port %s\n", snmpPort.c_str());
+        agent.stop();
         return 2;
     }
     std::map<int, std::vector<BYTE>> clients;  // fd -> its unfinished command
@@ -87,6 +206,12 @@ int main(int argc, char** argv) {
     std::printf("ready\n");
     std::fflush(stdout);
     while (!stopRequested && ::getppid() == parent) {
+        if (reloadRequested) {
+            reloadRequested = 0;
+            // The starter waits for this line before it asks the agent again.
+            std::printf(agent.reload() ? "reloaded\n" : "reload failed\n");
+            std::fflush(stdout);
+        }
         std::vector<pollfd> fds{{listener, POLLIN, 0}};
         for (auto& [fd, _] : clients) fds.push_back({fd, POLLIN, 0});
         if (::poll(fds.data(), fds.size(), 200) <= 0) continue;
@@ -111,6 +236,7 @@ int main(int argc, char** argv) {
             }
         }
     }
+    agent.stop();
     for (auto& [fd, _] : clients) ::close(fd);
     ::close(listener);
     ::unlink(path.c_str());

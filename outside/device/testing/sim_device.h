@@ -1,6 +1,12 @@
 // Test helper: starts the simulated device program for one test and stops it at the end, and
-// puts the device command library where bookport looks for it.
+// puts the device command library where bookport looks for it. A device started with its SNMP
+// agent keeps its folder and port; changing its agent state has the running agent reread it.
 #pragma once
+
+#include "agent_state.h"
+
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 #include "win/plat.h"
 #include "wtext.h"
@@ -13,6 +19,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -34,19 +41,84 @@ inline void installDevtunnel() {
     std::filesystem::create_symlink(binDir() / "devtunnel64.so", dir / "devtunnel64.so", ec);
 }
 
+// A UDP port of 127.0.0.1 that nothing holds now.
+inline uint16_t freeUdpPort() {
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t n = sizeof a;
+    uint16_t port = 0;
+    if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n) == 0)
+        port = ntohs(a.sin_port);
+    if (fd >= 0) ::close(fd);
+    return port;
+}
+
 class SimDevice {
 public:
     SimDevice() = default;
     SimDevice(const SimDevice&) = delete;
     ~SimDevice() { stop(); }
 
+    // Starts the program in `folder` with `state` as its agent state and its agent on a free
+    // port of 127.0.0.1; the agent lives at most `lifetimeSeconds`.
+    void startWithAgent(const std::filesystem::path& folder, const device::AgentState& state,
+                        int lifetimeSeconds = 600) {
+        folder_ = folder;
+        std::error_code ec;
+        plat::createOwnerDirectories(folder, ec);
+        ASSERT_TRUE(state.save(folder / "agent-state"));
+        // Another program may take the free port before the agent binds it: then another one.
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            port_ = freeUdpPort();
+            ASSERT_NE(port_, 0);
+            if (tryStart({"--folder", folder.string(), "--snmp-port", std::to_string(port_), "--agent-lifetime",
+                          std::to_string(lifetimeSeconds)}))
+                return;
+        }
+        FAIL() << "the device's agent did not start";
+    }
+    uint16_t agentPort() const { return port_; }
+    const std::filesystem::path& folder() const { return folder_; }
+    device::AgentState agentState() const {
+        device::AgentState s;
+        EXPECT_TRUE(s.load(folder_ / "agent-state"));
+        return s;
+    }
+    // Writes the agent state and waits until the running agent answers from it.
+    void changeAgentState(const device::AgentState& state) {
+        ASSERT_TRUE(state.save(folder_ / "agent-state"));
+        ASSERT_EQ(signalReload(), "reloaded");
+    }
+    // Has the program reread its agent state file: its answer line ("reloaded" or "reload failed").
+    std::string signalReload() {
+        if (pid <= 0) return "not running";
+        ::kill(pid, SIGHUP);
+        std::string line;
+        char c = 0;
+        while (::read(out_, &c, 1) == 1 && c != '\n') line += c;
+        return line;
+    }
+    // Stops (SIGSTOP) or continues the program's agent.
+    void pauseAgent(bool paused) {
+        std::ifstream in(device::agentFolder(folder_) / "snmpd.pid");
+        pid_t agent = 0;
+        ASSERT_TRUE(in >> agent);
+        ASSERT_EQ(::kill(agent, paused ? SIGSTOP : SIGCONT), 0);
+    }
+
     // Starts the program and waits for its "ready" line.
-    void start(std::vector<std::string> args = {}) {
+    void start(std::vector<std::string> args = {}) { ASSERT_TRUE(tryStart(std::move(args))); }
+
+    // The same, false when the program ends before it is ready (its port taken meanwhile...).
+    bool tryStart(std::vector<std::string> args) {
         int fds[2];
-        ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
+        if (::pipe2(fds, O_CLOEXEC) != 0) return false;
         const std::string exe = (binDir() / "m714e-device").string();
         pid = ::fork();
-        ASSERT_GE(pid, 0);
+        if (pid < 0) return false;
         if (pid == 0) {
             ::dup2(fds[1], 1);
             std::vector<char*> argv{const_cast<char*>(exe.c_str())};
@@ -56,6 +128,7 @@ public:
             ::_exit(127);
         }
         ::close(fds[1]);
+        out_ = fds[0];
         char buf[8] = {};
         ssize_t got = 0;
         while (got < 6) {
@@ -63,11 +136,13 @@ public:
             if (n <= 0) break;
             got += n;
         }
-        ::close(fds[0]);
-        ASSERT_EQ(std::string(buf, size_t(got)), "ready\n");
+        if (std::string(buf, size_t(got)) == "ready\n") return true;
+        stop();
+        return false;
     }
 
     void stop() {
+        if (out_ >= 0) ::close(out_), out_ = -1;
         if (pid <= 0) return;
         ::kill(pid, SIGTERM);
         int status = 0;
@@ -77,6 +152,9 @@ public:
 
 private:
     pid_t pid = -1;
+    int out_ = -1;  // the program's output: "ready", then a line per changed agent state
+    std::filesystem::path folder_;
+    uint16_t port_ = 0;
 };
 
 }  // namespace m714e::test

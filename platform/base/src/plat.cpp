@@ -1,5 +1,6 @@
 // Host root, host settings, UTF-8 bridging and the handle table shared by the platform areas.
 #include "win/plat.h"
+#include "win/plat_whole_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -143,6 +144,23 @@ FILE* createOwnerFile(const std::filesystem::path& file) {
         errno = error;
     }
     return stream;
+}
+
+bool writeOwnerFileWhole(const std::filesystem::path& file, std::string_view bytes) {
+    std::error_code ec;
+    if (!createOwnerDirectories(file.parent_path(), ec)) return false;
+    const std::string temp = file.string() + ".new";
+    FILE* f = createOwnerFile(temp);
+    if (!f) return false;
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    ok = std::fflush(f) == 0 && ok;
+    ok = ::fsync(::fileno(f)) == 0 && ok;
+    ok = std::fclose(f) == 0 && ok;
+    if (!ok || std::rename(temp.c_str(), file.c_str()) != 0) {
+        std::remove(temp.c_str());
+        return false;
+    }
+    return true;
 }
 
 static std::u16string envOr(const char* name, const char16_t* fallback) {

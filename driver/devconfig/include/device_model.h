@@ -1,0 +1,16 @@
+// The supported model's SNMP identity and the community sent when none is set: one definition
+// each, shared by devoptions, devconfig, the model description and the simulated device's agent.
+#pragma once
+
+namespace m714e::model {
+
+// The equipment maker's private MIB (the enterprise number reserved for documentation).
+inline constexpr char kMakerMibRoot[] = "1.3.6.1.4.1.32473";
+// sysObjectID of the supported model.
+inline constexpr char kSupportedModelOid[] = "1.3.6.1.4.1.32473.1.714";
+static_assert(sizeof kSupportedModelOid - 1 == 23, "the model identifier is 23 characters");
+inline constexpr char kSupportedModelName[] = "Corvane M714e";
+// The default of the community setting.
+inline constexpr char kDefaultCommunity[] = "public";
+
+}  // namespace m714e::model

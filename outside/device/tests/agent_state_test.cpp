@@ -1,0 +1,120 @@
+// The simulated device's SNMP face: its agent state survives the state file, the running agent
+// answers exactly the state's objects as snmpwalk reads them, and a changed state (tray 2 set
+// to A5) reaches the running agent through its SIGHUP.
+#include "agent_state.h"
+#include "sim_device.h"
+#include "snmp_tools.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace {
+
+using m714e::device::AgentState;
+
+m714e::test::SimDevice* g_device = nullptr;
+
+class Agent : public ::testing::Environment {
+public:
+    void SetUp() override {
+        g_device = new m714e::test::SimDevice;
+        g_device->startWithAgent(plat::hostRoot() / "device" / "M714e-agent", AgentState::standard());
+    }
+    void TearDown() override { delete g_device; }
+};
+const auto* const g_env = ::testing::AddGlobalTestEnvironment(new Agent);
+
+std::string hexPairs(const std::string& bytes) {
+    std::string out;
+    char b[4];
+    for (unsigned char c : bytes) std::snprintf(b, sizeof b, out.empty() ? "%02X" : " %02X", c), out += b;
+    return out;
+}
+
+TEST(AgentState, TheStateFileKeepsEveryValue) {
+    auto s = AgentState::standard();
+    s.sysName = "with\ttab and % and \xE9";
+    s.printers[0].errorState = std::string("\0\x01\xFF", 3);
+    s.inputTrays[1].description.clear();
+    const auto file = plat::hostRoot() / "state";
+    ASSERT_TRUE(s.save(file));
+    AgentState back;
+    ASSERT_TRUE(back.load(file));
+    EXPECT_EQ(back.sysName, s.sysName);
+    EXPECT_EQ(back.printers[0].errorState, s.printers[0].errorState);
+    EXPECT_EQ(back.inputTrays[1].description, "");
+    const auto a = s.objects(), b = back.objects();
+    ASSERT_EQ(a.size(), b.size());
+    for (size_t i = 0; i < a.size(); ++i) EXPECT_EQ(a[i].oid + a[i].type + a[i].value, b[i].oid + b[i].type + b[i].value);
+}
+
+TEST(AgentState, MalformedStateFilesAreRefusedAndChangeNothing) {
+    const auto file = plat::hostRoot() / "state";
+    const char* bad[] = {
+        "",                                            // no system line
+        "system\tpublic\t1.3\tname\t12x\t%\n",        // a number with a tail
+        "system\tpublic\t1.3\tname\t12\t%\nfoo\t1\n",  // an unknown record
+        "system\tpublic\t1.3\tname\t12\t%\npath\t1\n", // a record short of fields
+        "system\tpublic\t1.3\tname\t12\t%\npath\t1\t2\t3\n",
+        "system\tpublic\t1.3\tna%2\t12\t%\n",          // a cut escape
+    };
+    for (const char* text : bad) {
+        std::ofstream(file) << text;
+        AgentState s = AgentState::standard();
+        EXPECT_FALSE(s.load(file)) << text;
+        EXPECT_EQ(s.sysName, "M714e");
+    }
+    AgentState s;
+    EXPECT_FALSE(s.load(plat::hostRoot() / "missing"));
+}
+
+TEST(AgentState, ACommunityTheConfigurationCannotCarryIsRefused) {
+    for (const char* community : {"", "two words", "quo\"te", "hash#"}) {
+        auto s = AgentState::standard();
+        s.community = community;
+        EXPECT_FALSE(m714e::device::writeAgentConfig(s, plat::hostRoot() / "dev", "/bin/true")) << community;
+    }
+}
+
+TEST(Agent, AnswersTheStateObjectsAsSnmpwalkReadsThem) {
+    const auto objects = g_device->agentState().objects();
+    const auto walked = m714e::test::snmpWalk(g_device->agentPort(), "public", ".1", true);
+    ASSERT_EQ(walked.size(), objects.size());
+    for (size_t i = 0; i < objects.size(); ++i) {
+        EXPECT_EQ(walked[i].first, objects[i].oid);
+        EXPECT_EQ(walked[i].second, objects[i].value) << objects[i].oid;
+    }
+    // Nothing of this machine's own tables, and nothing for another community.
+    EXPECT_EQ(m714e::test::snmpGet(g_device->agentPort(), "public", ".1.3.6.1.2.1.1.3.0"), "");
+    EXPECT_TRUE(m714e::test::snmpWalk(g_device->agentPort(), "nobody", ".1.3.6.1.2.1.1", false, true).empty());
+}
+
+TEST(Agent, AChangedTrayReachesTheRunningAgent) {
+    const auto original = g_device->agentState();
+    auto a5 = original;
+    a5.inputTrays[1].feedChosen = 210000;
+    a5.inputTrays[1].crossFeedChosen = 148000;
+    a5.inputTrays[1].mediaName = "A5";
+    g_device->changeAgentState(a5);
+    const unsigned port = g_device->agentPort();
+    EXPECT_EQ(m714e::test::snmpGet(port, "public", ".1.3.6.1.2.1.43.8.2.1.6.1.2"), "210000");
+    EXPECT_EQ(m714e::test::snmpGet(port, "public", ".1.3.6.1.2.1.43.8.2.1.7.1.2"), "148000");
+    EXPECT_EQ(m714e::test::snmpGet(port, "public", ".1.3.6.1.2.1.43.8.2.1.12.1.2", true), hexPairs("A5"));
+    g_device->changeAgentState(original);
+    EXPECT_EQ(m714e::test::snmpGet(port, "public", ".1.3.6.1.2.1.43.8.2.1.6.1.2"), "297000");
+}
+
+TEST(Agent, AnUnreadableStateLeavesTheRunningAgentAsItWas) {
+    const auto original = g_device->agentState();
+    const auto file = g_device->folder() / "agent-state";
+    struct Restore {
+        AgentState state;
+        ~Restore() { g_device->changeAgentState(state); }
+    } restore{original};
+    std::ofstream(file) << "system\tpublic\tnot a whole line\n";
+    EXPECT_EQ(g_device->signalReload(), "reload failed");
+    EXPECT_EQ(m714e::test::snmpGet(g_device->agentPort(), "public", ".1.3.6.1.2.1.1.5.0"), original.sysName);
+}
+
+}  // namespace

@@ -1,0 +1,7 @@
+#!/bin/sh
+# Fuzzes devoptions' reading of device answers (a scripted device-probe library answering from
+# the input) for a bounded time over the kept seeds and crashers.
+# Usage: scripts/fuzz-devoptions.sh [seconds] [build dir]
+set -eu
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+"$ROOT/scripts/fuzz-run.sh" devoptions_fuzz driver/devconfig/tests/fuzz_corpus 65536 "$@"

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "RstAreaKernels.h"
 #include "RstScaleFrame.h"
 
 struct RstScalePP {
@@ -59,6 +60,12 @@ protected:
     int32_t first_start_, first_end_;  // the first window, in 4096ths
     std::vector<int32_t> table_;
     int32_t requested_;
+    // Windows of at most kMostTaps pixels that multiply (RstAreaMean) read through these: each
+    // window's first pixel and taps_ weights from it, 0 past its end; taps_ 0: the table above.
+    static constexpr int kMostTaps = 4;
+    int taps_ = 0;
+    std::vector<int32_t> first_;
+    std::vector<uint32_t> weights_;
 };
 
 // Bytes: 1, 3 or 4 bytes per pixel.
@@ -80,6 +87,8 @@ public:
     int read(unsigned char* line) override;
 
 private:
+    template <int Taps>
+    void read_taps(unsigned char* line) const;
     RstScaleWidthPPRLeaf(RstRead* source, int32_t width) : RstScaleWidthPPR(source, width) {}
 };
 
@@ -126,6 +135,9 @@ public:
 
 private:
     using RstScaleHeightPP::RstScaleHeightPP;
-    // Made on the first read and kept: 64 bits hold the sums of any reduction.
+    // Made on the first read and kept: 32 bits hold the sums of a window that multiplies
+    // (RstAreaMean), 64 those of any reduction.
+    std::vector<uint32_t> narrow_;
     std::vector<uint64_t> accumulator_;
+    const RstAreaKernels* kernels_ = &rst_area_kernels();
 };

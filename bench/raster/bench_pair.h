@@ -165,13 +165,13 @@ inline void rounds(benchmark::State& state, const std::string& label, Peer& peer
 }
 
 inline void print_records() {
-    std::printf("\n%-58s %9s %9s %7s %13s\n", "paired rounds (CPU time, median)", "ours ms", "peer ms", "ratio",
+    std::printf("\n%-72s %9s %9s %7s %13s\n", "paired rounds (CPU time, median)", "ours ms", "peer ms", "ratio",
                 "round ratios");
     for (const Record& r : records()) {
         std::vector<double> q;
         for (size_t i = 0; i < r.ours.size(); ++i) q.push_back(r.ours[i] > 0 ? r.peer[i] / r.ours[i] : 0);
         const double o = median(r.ours), p = median(r.peer);
-        std::printf("%-58s %9.2f %9.2f %7.3f %6.2f-%-6.2f\n", r.label.c_str(), o * 1e3, p * 1e3, o > 0 ? p / o : 0.0,
+        std::printf("%-72s %9.2f %9.2f %7.3f %6.2f-%-6.2f\n", r.label.c_str(), o * 1e3, p * 1e3, o > 0 ? p / o : 0.0,
                     *std::min_element(q.begin(), q.end()), *std::max_element(q.begin(), q.end()));
     }
 }

@@ -10,16 +10,23 @@
 
 namespace {
 
-void start_portable(uint32_t* acc, const unsigned char* line, size_t n, uint32_t weight) {
+// The sums and the line never overlap; saying so lets the compiler vectorise the portable loops.
+void start_portable(uint32_t* __restrict acc, const unsigned char* __restrict line, size_t n, uint32_t weight) {
     for (size_t i = 0; i < n; ++i) acc[i] = line[i] * weight;
 }
 
-void add_portable(uint32_t* acc, const unsigned char* line, size_t n, uint32_t weight) {
+void add_portable(uint32_t* __restrict acc, const unsigned char* __restrict line, size_t n, uint32_t weight) {
     for (size_t i = 0; i < n; ++i) acc[i] += line[i] * weight;
 }
 
-void means_portable(const uint32_t* acc, unsigned char* out, size_t n, const RstAreaMean& mean) {
-    for (size_t i = 0; i < n; ++i) out[i] = mean(acc[i]);
+void means_portable(const uint32_t* __restrict acc, unsigned char* __restrict out, size_t n, const RstAreaMean& mean) {
+    if (!mean.multiplier()) {
+        for (size_t i = 0; i < n; ++i) out[i] = mean(acc[i]);
+        return;
+    }
+    const uint64_t length = mean.length(), multiplier = mean.multiplier();
+    const int shift = mean.shift();
+    for (size_t i = 0; i < n; ++i) out[i] = static_cast<unsigned char>(((2 * uint64_t(acc[i]) + length) * multiplier) >> shift);
 }
 
 #if RST_SIMD_X86

@@ -14,10 +14,10 @@
 template <int Bytes>
 void rst_quarter_portable(const unsigned char* const* rows, uint32_t count, uint32_t columns, size_t,
                           unsigned char* out, size_t stride) {
-    for (uint32_t m = 0; m < count; ++m) {
-        const unsigned char* src = rows[m];
-        unsigned char* dst = out + size_t(m) * Bytes;
-        for (uint32_t j = 0; j < columns; ++j) std::memcpy(dst + j * stride, src + size_t(j) * Bytes, Bytes);
+    // Column by column, so the writes run along each output line and the reads along the rows.
+    for (uint32_t j = 0; j < columns; ++j) {
+        unsigned char* dst = out + j * stride;
+        for (uint32_t m = 0; m < count; ++m) std::memcpy(dst + size_t(m) * Bytes, rows[m] + size_t(j) * Bytes, Bytes);
     }
 }
 
@@ -72,8 +72,9 @@ RST_TARGET_SSE2 void transpose_16x16(const unsigned char* const* rows, size_t co
 RST_TARGET_SSE2 void quarter_1(const unsigned char* const* rows, uint32_t count, uint32_t columns, unsigned char* out,
                                size_t stride) {
     const uint32_t full_rows = count - count % 16, full_columns = columns - columns % 16;
-    for (uint32_t m = 0; m < full_rows; m += 16)
-        for (uint32_t j = 0; j < full_columns; j += 16) transpose_16x16(rows + m, j, out + size_t(j) * stride, stride, m);
+    // Column blocks outermost, as in the portable copy: the stores run along the output lines.
+    for (uint32_t j = 0; j < full_columns; j += 16)
+        for (uint32_t m = 0; m < full_rows; m += 16) transpose_16x16(rows + m, j, out + size_t(j) * stride, stride, m);
     edges<1>(rows, count, full_rows, full_columns, columns, out, stride);
 }
 
@@ -90,8 +91,8 @@ RST_TARGET_SSE2 inline void transpose_4x4(__m128i& r0, __m128i& r1, __m128i& r2,
 RST_TARGET_SSE2 void quarter_4(const unsigned char* const* rows, uint32_t count, uint32_t columns, unsigned char* out,
                                size_t stride) {
     const uint32_t full_rows = count - count % 4, full_columns = columns - columns % 4;
-    for (uint32_t m = 0; m < full_rows; m += 4)
-        for (uint32_t j = 0; j < full_columns; j += 4) {
+    for (uint32_t j = 0; j < full_columns; j += 4)
+        for (uint32_t m = 0; m < full_rows; m += 4) {
             __m128i r[4];
             for (int k = 0; k < 4; ++k) r[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[m + k] + size_t(j) * 4));
             transpose_4x4(r[0], r[1], r[2], r[3]);
@@ -111,8 +112,8 @@ RST_TARGET_AVX2 void quarter_3(const unsigned char* const* rows, uint32_t count,
     const uint32_t full_rows = count - count % 4;
     uint32_t full_columns = columns - columns % 4;
     while (full_columns > 0 && size_t(full_columns) * 3 + 4 > readable) full_columns -= 4;
-    for (uint32_t m = 0; m < full_rows; m += 4)
-        for (uint32_t j = 0; j < full_columns; j += 4) {
+    for (uint32_t j = 0; j < full_columns; j += 4)
+        for (uint32_t m = 0; m < full_rows; m += 4) {
             __m128i r[4];
             for (int k = 0; k < 4; ++k)
                 r[k] = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[m + k] + size_t(j) * 3)), spread);
@@ -121,7 +122,7 @@ RST_TARGET_AVX2 void quarter_3(const unsigned char* const* rows, uint32_t count,
                 const __m128i c = _mm_shuffle_epi8(r[k], pack);
                 unsigned char* dst = out + size_t(j + k) * stride + size_t(m) * 3;
                 if (m + 4 < full_rows) {
-                    // Four bytes too many, which the next block of rows overwrites.
+                    // Four bytes too many, which the next block of rows, stored next, overwrites.
                     _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), c);
                 } else {
                     _mm_storel_epi64(reinterpret_cast<__m128i*>(dst), c);

@@ -161,6 +161,14 @@ void RstRotate90::quarter_bytes(unsigned char* line) {
                 const uint32_t row = angle_ == 90 ? h - 1 - (k0 + m) : k0 + m;
                 rows[m] = image_.get() + uint64_t(row) * uint64_t(source_line_bytes_) + from;
             }
+            // Stored lines lie a page or more apart, beyond what the processor's own prefetch
+            // follows: ask for the lines of the group after next while this one is gathered.
+            const uint32_t ahead = k0 + 2 * kRowGroup;
+            for (uint32_t m = 0; m < kRowGroup && ahead + m < h; ++m) {
+                const uint32_t row = angle_ == 90 ? h - 1 - (ahead + m) : ahead + m;
+                const unsigned char* p = image_.get() + uint64_t(row) * uint64_t(source_line_bytes_) + from;
+                for (uint32_t b = 0; b < uint32_t(batch_count_) * PixelBytes; b += 64) __builtin_prefetch(p + b);
+            }
             quarter_kernel_(rows, n, batch_count_, readable, batch_.get() + uint64_t(k0) * PixelBytes, size_t(out));
         }
     }

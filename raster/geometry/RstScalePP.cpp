@@ -220,6 +220,7 @@ bool RstScaleWidthPPR::initiate() {
     try {
         first_.resize(output_width_);
         weights_.assign(size_t(output_width_) * taps, 0);
+        sums_.resize(size_t(output_line_bytes_));
     } catch (const std::bad_alloc&) {
         rst_report(RST_ERROR_MEMORY, "RstScaleWidthPPR::initiate()");
         return false;
@@ -252,20 +253,21 @@ RstRead* RstScaleWidthPPRLeaf<Bytes>::create(RstRead* source, int32_t width) {
 
 template <int Bytes>
 template <int Taps>
-void RstScaleWidthPPRLeaf<Bytes>::read_taps(unsigned char* line) const {
+void RstScaleWidthPPRLeaf<Bytes>::read_taps(unsigned char* line) {
     const unsigned char* src = line_.get();
-    const RstAreaMean mean(uint64_t(step_ < 0 ? -int64_t(step_) : step_));
-    const uint64_t length = mean.length(), multiplier = mean.multiplier();
-    const int shift = mean.shift();
     const uint32_t* w = weights_.data();
-    for (uint32_t i = 0; i < output_width_; ++i, line += Bytes, w += Taps) {
+    uint32_t* sum = sums_.data();
+    // The sums first, then the means of the whole line at once (a vector kernel's work).
+    for (uint32_t i = 0; i < output_width_; ++i, sum += Bytes, w += Taps) {
         const unsigned char* p = src + size_t(first_[i]) * Bytes;
         for (int c = 0; c < Bytes; ++c) {
-            uint32_t sum = 0;
-            for (int t = 0; t < Taps; ++t) sum += p[t * Bytes + c] * w[t];
-            line[c] = static_cast<unsigned char>(((2 * uint64_t(sum) + length) * multiplier) >> shift);
+            uint32_t s = 0;
+            for (int t = 0; t < Taps; ++t) s += p[t * Bytes + c] * w[t];
+            sum[c] = s;
         }
     }
+    const RstAreaMean mean(uint64_t(step_ < 0 ? -int64_t(step_) : step_));
+    kernels_->means(sums_.data(), line, size_t(output_line_bytes_), mean);
 }
 
 template <int Bytes>

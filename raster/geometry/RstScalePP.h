@@ -66,6 +66,8 @@ protected:
     int taps_ = 0;
     std::vector<int32_t> first_;
     std::vector<uint32_t> weights_;
+    std::vector<uint32_t> sums_;  // a line's window sums, before their means
+    const RstAreaKernels* kernels_ = &rst_area_kernels();
 };
 
 // Bytes: 1, 3 or 4 bytes per pixel.
@@ -88,7 +90,7 @@ public:
 
 private:
     template <int Taps>
-    void read_taps(unsigned char* line) const;
+    void read_taps(unsigned char* line);
     RstScaleWidthPPRLeaf(RstRead* source, int32_t width) : RstScaleWidthPPR(source, width) {}
 };
 

@@ -24,9 +24,11 @@ void means_portable(const uint32_t* __restrict acc, unsigned char* __restrict ou
         for (size_t i = 0; i < n; ++i) out[i] = mean(acc[i]);
         return;
     }
-    const uint64_t length = mean.length(), multiplier = mean.multiplier();
+    // A multiplying mean's numerator and multiplier both fit 32 bits: one widening multiply.
+    const uint32_t length = uint32_t(mean.length()), multiplier = mean.multiplier();
     const int shift = mean.shift();
-    for (size_t i = 0; i < n; ++i) out[i] = static_cast<unsigned char>(((2 * uint64_t(acc[i]) + length) * multiplier) >> shift);
+    for (size_t i = 0; i < n; ++i)
+        out[i] = static_cast<unsigned char>((uint64_t(2 * acc[i] + length) * multiplier) >> shift);
 }
 
 #if RST_SIMD_X86

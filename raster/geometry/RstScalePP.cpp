@@ -95,7 +95,9 @@ RstRead* RstScalePP::create(RstRead* source, int32_t width, uint32_t height) {
 RstScaleWidthPP::RstScaleWidthPP(RstRead* source, int32_t width) : RstScaleWidth(source, width) {
     step_ = int32_t(int64_t(source_width_) * 4096 / width);
     const RstHeader h(source);
-    line_ = rst_geometry_alloc(uint64_t(std::max(source_line_bytes_, h.line_size())), true);
+    // The reducing tap tables read every window's pixels up to its last tap, which at the
+    // right edge lies up to kLineSlack bytes past the line; those bytes stay 0 and weigh 0.
+    line_ = rst_geometry_alloc(uint64_t(std::max(source_line_bytes_, h.line_size())) + kLineSlack, true);
     if (!line_) rst_report(RST_ERROR_MEMORY, "RstScaleWidthPP::RstScaleWidthPP()");
 }
 
@@ -175,13 +177,6 @@ int RstScaleWidthPPELeaf<Bytes>::read(unsigned char* line) {
 }
 
 RstScaleWidthPPR::RstScaleWidthPPR(RstRead* source, int32_t width) : RstScaleWidthPP(source, width), requested_(width) {
-    // The tap tables read every window's pixels up to its last tap, which at the right edge
-    // lies up to kMostTaps pixels past the line; those bytes stay 0 and weigh 0.
-    if (line_) {
-        const RstHeader h(source);
-        line_ = rst_geometry_alloc(uint64_t(std::max(source_line_bytes_, h.line_size())) + kMostTaps * 4, true);
-        if (!line_) rst_report(RST_ERROR_MEMORY, "RstScaleWidthPPR::RstScaleWidthPPR()");
-    }
     const int32_t right = int32_t(source_width_) * 4096;
     first_start_ = width > 0 ? 0 : right + step_;
     first_end_ = width > 0 ? step_ : right;
@@ -222,7 +217,7 @@ bool RstScaleWidthPPR::initiate() {
         weights_.assign(size_t(output_width_) * taps, 0);
         sums_.resize(size_t(output_line_bytes_));
     } catch (const std::bad_alloc&) {
-        rst_report(RST_ERROR_MEMORY, "RstScaleWidthPPR::initiate()");
+        rst_report(RST_ERROR_MEMORY, "RstScaleWidthPPR::make_table()");
         return false;
     }
     int32_t start = first_start_, end = first_end_;

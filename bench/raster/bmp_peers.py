@@ -1,6 +1,5 @@
-# Times PIL's BMP save of the photo-like RGB pages into a BytesIO and into a file (the save
-# alone, best of five) and prints one "target_dpi seconds" line each. Started by
-# raster_bmp_bench, so both sides are measured in one run on one machine.
+# PIL's BMP save of the photo-like RGB pages into a BytesIO and into a file (the save alone),
+# served round by round (peer_server.py) to raster_bmp_bench, which starts it once:
 #   /usr/bin/python3 bmp_peers.py <page folder> <scratch file>
 import io
 import os
@@ -8,13 +7,18 @@ import sys
 
 from PIL import Image
 
-from peer_timing import best
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from peer_server import serve  # noqa: E402
 
 folder, scratch = sys.argv[1], sys.argv[2]
+jobs = {}
 for dpi in (300, 600):
     im = Image.open(os.path.join(folder, f"photo_{dpi}.ppm"))
     im.load()
-    print(f"memory_{dpi}", best(lambda: im.save(io.BytesIO(), "BMP")))
-    print(f"file_{dpi}", best(lambda: im.save(scratch, "BMP")))
-os.remove(scratch)
-sys.stdout.flush()
+    jobs[f"memory_{dpi}"] = lambda im=im: im.save(io.BytesIO(), "BMP")
+    jobs[f"file_{dpi}"] = lambda im=im: im.save(scratch, "BMP")
+try:
+    serve(jobs)
+finally:
+    if os.path.exists(scratch):
+        os.remove(scratch)

@@ -1,17 +1,24 @@
 // Quarter turns and nearest-neighbour scaling of an A4 page from memory, beside a memcpy of the
-// same bytes in the same run (the floor: no Debian library streams these stages). Run:
-// raster_geometry_bench; bytes_per_second is the page rate, and the ratio to the memcpy row of
-// the same page is the number to quote.
+// same bytes in the same run (the floor), and the quarter turns of the 300 dpi gray and RGB
+// pages paired round by round (bench_pair.h) with PIL's, OpenCV's and libvips' whole-image
+// turns, served by geometry_peers.py. Run: raster_geometry_bench (and with M714E_SIMD=none for
+// the portable kernels); bytes_per_second is the page rate.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "RstReadRaw.h"
+#include "bench_pair.h"
 #include "bench_stage.h"
 #include "RstRotate90.h"
 #include "RstRotate90Block.h"
 #include "RstScaleNN.h"
+
+#ifndef GEOMETRY_PEERS_SCRIPT
+#error "GEOMETRY_PEERS_SCRIPT names the peer runner"
+#endif
 
 namespace {
 
@@ -93,5 +100,43 @@ void BM_Memcpy(benchmark::State& state) {
 }
 BENCHMARK(BM_Memcpy)->ArgsProduct({{0, 1}, {1, 8, 24}})->Unit(benchmark::kMillisecond);
 
+bench_pair::Peer& peer() {
+    static bench_pair::Peer p(bench_pair::python(GEOMETRY_PEERS_SCRIPT));
+    return p;
+}
+
+// range(0): bits per pixel (8, 24); 300 dpi, the plain form, as the peers' pages.
+void BM_RotatePair(benchmark::State& state, int angle, const char* peer_name, const char* job) {
+    const Page& p = kPages[0];
+    const int pixel_bits = int(state.range(0));
+    const RstHeader h = page_header(p, 8, pixel_bits / 8);
+    const int line = h.line_size();
+    const std::vector<unsigned char>& data = page_bytes(size_t(line) * p.height);
+    const char* kind = pixel_bits == 8 ? "gray" : "rgb";
+    const std::string label = "rotate " + std::to_string(angle) + " vs " + peer_name + ", " + kind;
+    bench_pair::rounds(state, label, peer(), std::string(job) + "_" + kind, [&] {
+        drain(RstRotate90::create(RstReadRawFromByteArray::create(data.data(), h, line, false, false), angle, false));
+    });
+    state.SetBytesProcessed(int64_t(state.iterations()) * line * p.height);
+}
+
 }  // namespace
-BENCHMARK_MAIN();
+
+int main(int argc, char** argv) {
+    struct Row {
+        int angle;
+        const char* peer;
+        const char* job;
+    };
+    const Row rows[] = {{270, "PIL transpose", "pil_rot270"}, {270, "OpenCV rotate", "opencv_rot270"},
+                        {270, "libvips rot", "vips_rot270"},  {90, "PIL transpose", "pil_rot90"},
+                        {90, "OpenCV rotate", "opencv_rot90"}, {90, "libvips rot", "vips_rot90"}};
+    for (const Row& r : rows)
+        benchmark::RegisterBenchmark((std::string("BM_RotatePair/") + r.job).c_str(), BM_RotatePair, r.angle, r.peer, r.job)
+            ->Arg(8)
+            ->Arg(24)
+            ->Iterations(bench_pair::kRounds)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+    return bench_pair::main(argc, argv);
+}

@@ -1,17 +1,18 @@
-// Scaling and window filters on an A4 300 dpi gray and RGB page from memory, beside PIL and
-// scipy on the same bytes: the PDF writer's thumbnail (whole-factor reduction, then linear
-// interpolation into a 105-pixel box), area-weighted scaling to 50 %, a 3 × 3 convolution and
-// a 3 × 3 average. The peer rows are timed by geometry_peers.py, which this program starts
-// once; their time is the best of its runs. The ratio to quote is peer time / our time.
+// Scaling and window filters on an A4 300 dpi gray and RGB page from memory, beside PIL,
+// scipy, OpenCV and libvips on the same bytes: the PDF writer's thumbnail (whole-factor
+// reduction, then linear interpolation into a 105-pixel box), area-weighted scaling to 50 % and
+// to 70 % (no whole factor), a 3 × 3 convolution and a 3 × 3 average. Each row pairs ours with
+// one peer round by round (bench_pair.h); geometry_peers.py, started once, serves the peers.
+// Run with M714E_SIMD=none too for the portable kernels.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "RstConvolutionFilter.h"
 #include "RstReadRaw.h"
+#include "bench_pair.h"
 #include "bench_stage.h"
 #include "RstScaleIAR.h"
 #include "RstScaleLI.h"
@@ -48,8 +49,7 @@ const std::vector<unsigned char>& page_bytes(int samples) {
 
 using bench_stage::drain;
 
-enum Op { kThumbnail, kAreaHalf, kConvolution, kAverage };
-const char* const kOpNames[] = {"thumbnail", "area_half", "correlate3x3", "average3x3"};
+enum Op { kThumbnail, kAreaHalf, kArea70, kConvolution, kAverage };
 
 RstRead* build(Op op, RstRead* src) {
     switch (op) {
@@ -63,6 +63,7 @@ RstRead* build(Op op, RstRead* src) {
         return RstScaleLI::create(reduced, int32_t(w), h);
     }
     case kAreaHalf: return RstScalePP::create(src, int32_t(kWidth / 2), kHeight / 2);
+    case kArea70: return RstScalePP::create(src, int32_t(kWidth * 7 / 10), kHeight * 7 / 10);
     case kConvolution: {
         const int32_t weights[9] = {256, 512, 256, 512, 1024, 512, 256, 512, 256};
         RstKernel k;
@@ -74,41 +75,51 @@ RstRead* build(Op op, RstRead* src) {
     return nullptr;
 }
 
-// range(0): op, range(1): samples (1, 3).
-void BM_Ours(benchmark::State& state) {
-    const Op op = Op(state.range(0));
-    const int samples = int(state.range(1));
+bench_pair::Peer& peer() {
+    static bench_pair::Peer p(bench_pair::python(GEOMETRY_PEERS_SCRIPT));
+    return p;
+}
+
+struct Row {
+    const char* name;
+    Op op;
+    const char* job;  // the peer's, without its _gray or _rgb
+};
+const Row kRows[] = {
+    {"thumbnail vs PIL reduce + resize", kThumbnail, "pil_thumbnail"},
+    {"area 50 % vs PIL resize BOX", kAreaHalf, "pil_box_half"},
+    {"area 50 % vs PIL reduce(2)", kAreaHalf, "pil_reduce_half"},
+    {"area 70 % vs PIL resize BOX", kArea70, "pil_box70"},
+    {"area 70 % vs OpenCV resize INTER_AREA", kArea70, "opencv_area70"},
+    {"area 70 % vs libvips shrink", kArea70, "vips_shrink70"},
+    {"convolution 3x3 vs scipy correlate", kConvolution, "scipy_correlate3x3"},
+    {"convolution 3x3 vs OpenCV filter2D", kConvolution, "opencv_filter3x3"},
+    {"convolution 3x3 vs libvips conv", kConvolution, "vips_conv3x3"},
+    {"average 3x3 vs scipy uniform_filter", kAverage, "scipy_average3x3"},
+    {"average 3x3 vs OpenCV blur", kAverage, "opencv_blur3x3"},
+};
+
+// range(0): samples (1, 3).
+void BM_Pair(benchmark::State& state, const Row& row) {
+    const int samples = int(state.range(0));
     const RstHeader h = page_header(samples);
     const std::vector<unsigned char>& data = page_bytes(samples);
-    for (auto _ : state) {
-        RstRead* src = RstReadRawFromByteArray::create(data.data(), h, h.line_size(), false, false);
-        drain(build(op, src));
-    }
-    state.SetLabel(std::string(kOpNames[op]) + (samples == 1 ? "_gray" : "_rgb"));
+    const char* kind = samples == 1 ? "gray" : "rgb";
+    bench_pair::rounds(state, std::string(row.name) + ", " + kind, peer(), std::string(row.job) + "_" + kind, [&] {
+        drain(build(row.op, RstReadRawFromByteArray::create(data.data(), h, h.line_size(), false, false)));
+    });
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(data.size()));
 }
-BENCHMARK(BM_Ours)->ArgsProduct({{kThumbnail, kAreaHalf, kConvolution, kAverage}, {1, 3}})->Unit(benchmark::kMillisecond);
-
-const std::map<std::string, double>& peer_times() { return bench_stage::peer_times(GEOMETRY_PEERS_SCRIPT); }
-
-// range(0): op (the area row also has PIL's reduce(2)), range(1): samples.
-void BM_Peer(benchmark::State& state, const char* name) {
-    const std::string key = std::string(name) + (state.range(0) == 1 ? "_gray" : "_rgb");
-    const auto& times = peer_times();
-    const auto it = times.find(key);
-    if (it == times.end()) {
-        state.SkipWithError(("the peer runner gave no time for " + key).c_str());
-        return;
-    }
-    for (auto _ : state) state.SetIterationTime(it->second);
-    state.SetLabel(key);
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(size_t(kWidth) * kHeight * size_t(state.range(0))));
-}
-BENCHMARK_CAPTURE(BM_Peer, pil_thumbnail, "thumbnail")->Arg(1)->Arg(3)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Peer, pil_box_half, "area_half")->Arg(1)->Arg(3)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Peer, pil_reduce_half, "reduce_half")->Arg(1)->Arg(3)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Peer, scipy_correlate, "correlate3x3")->Arg(1)->Arg(3)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Peer, scipy_uniform_filter, "average3x3")->Arg(1)->Arg(3)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-BENCHMARK_MAIN();
+
+int main(int argc, char** argv) {
+    for (const Row& row : kRows)
+        benchmark::RegisterBenchmark((std::string("BM_Pair/") + row.job).c_str(), BM_Pair, row)
+            ->Arg(1)
+            ->Arg(3)
+            ->Iterations(bench_pair::kRounds)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+    return bench_pair::main(argc, argv);
+}

@@ -1,13 +1,13 @@
 // Connected-component labelling and radius-2 expansion and shrink of an A4 600 dpi text mask
-// from memory, beside scipy.ndimage on the same pixels: labelling into run lists from packed
-// lines and into a label image with rectangles from 8-bit lines, against ndimage.label (and
-// find_objects); packed and run-list expansion and shrink against binary_dilation and
-// binary_erosion with a 5 × 5 square. The peer rows are timed by labeling_peers.py, which this
-// program starts once; the ratio to quote is peer time / our time.
+// from memory, beside scipy.ndimage and OpenCV on the same pixels: labelling into run lists
+// from packed lines against ndimage.label and connectedComponents, into a label image with
+// rectangles from 8-bit lines against label + find_objects and connectedComponentsWithStats;
+// packed and run-list expansion and shrink against binary_dilation and binary_erosion with a
+// 5 × 5 square. Each row pairs ours with its peer round by round (bench_pair.h);
+// labeling_peers.py, started once, serves the peers.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <map>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -16,6 +16,7 @@
 #include "RstLabelRect.h"
 #include "RstLabeling.h"
 #include "RstReadRaw.h"
+#include "bench_pair.h"
 #include "bench_stage.h"
 #include "text_mask.h"
 
@@ -50,49 +51,59 @@ RstRead* page_source(int bits) {
     return RstReadRawFromByteArray::create(page(bits).data(), h, h.line_size(), false, false);
 }
 
-void BM_LabelRunLists(benchmark::State& state) {
-    uint32_t n = 0;
-    for (auto _ : state) bench_stage::drain(RstLabelingRLE::create(page_source(1), &n));
-    state.counters["components"] = n;
+bench_pair::Peer& peer() {
+    static bench_pair::Peer p(bench_pair::python(LABELING_PEERS_SCRIPT));
+    return p;
 }
-BENCHMARK(BM_LabelRunLists)->Unit(benchmark::kMillisecond);
 
-void BM_LabelImageWithRects8bit(benchmark::State& state) {
+// Both sides' component counts, which must agree.
+void count_components(benchmark::State& state, uint32_t ours) {
+    state.counters["components"] = ours;
+    const std::string theirs = peer().info("components");
+    if (!theirs.empty() && std::strtoul(theirs.c_str(), nullptr, 10) != ours)
+        state.SkipWithError(("scipy counts " + theirs + " components").c_str());
+}
+
+void BM_LabelRunLists(benchmark::State& state, const char* peer_name, const char* job) {
+    uint32_t n = 0;
+    bench_pair::rounds(state, std::string("label run lists vs ") + peer_name, peer(), job,
+                       [&] { bench_stage::drain(RstLabelingRLE::create(page_source(1), &n)); });
+    count_components(state, n);
+}
+BENCHMARK_CAPTURE(BM_LabelRunLists, scipy, "scipy label", "label")
+    ->Iterations(bench_pair::kRounds)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LabelRunLists, opencv, "OpenCV connectedComponents", "opencv_label")
+    ->Iterations(bench_pair::kRounds)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_LabelImageWithRects8bit(benchmark::State& state, const char* peer_name, const char* job) {
     uint32_t n = 0;
     std::vector<RstLabelRect> records;
-    for (auto _ : state) bench_stage::drain(RstGetLabelRectInfo::create(page_source(8), 255, &n, &records));
-    state.counters["components"] = n;
+    bench_pair::rounds(state, std::string("label image + rectangles 8-bit vs ") + peer_name, peer(), job,
+                       [&] { bench_stage::drain(RstGetLabelRectInfo::create(page_source(8), 255, &n, &records)); });
+    count_components(state, n);
 }
-BENCHMARK(BM_LabelImageWithRects8bit)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LabelImageWithRects8bit, scipy, "scipy label + find_objects", "label_objects_8bit")
+    ->Iterations(bench_pair::kRounds)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LabelImageWithRects8bit, opencv, "OpenCV connectedComponentsWithStats", "opencv_label_stats_8bit")
+    ->Iterations(bench_pair::kRounds)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // range(0): 1 expansion, 0 shrink; range(1): 1 run lists, 0 packed lines.
 void BM_Morphology2(benchmark::State& state) {
     const bool expand = state.range(0) == 1, runs = state.range(1) == 1;
-    for (auto _ : state) {
+    const std::string label = std::string(expand ? "expansion" : "shrink") + (runs ? " runs" : " packed") + " vs scipy " +
+                              (expand ? "binary_dilation" : "binary_erosion");
+    bench_pair::rounds(state, label, peer(), expand ? "dilation2" : "erosion2", [&] {
         RstRead* src = page_source(1);
         if (runs) src = RstEncodeRLE::create(src);
         bench_stage::drain(expand ? RstExpansionFilter1::create(src, 2) : RstShrinkFilter1::create(src, 2));
-    }
-    state.SetLabel(std::string(expand ? "expansion" : "shrink") + (runs ? "_runs" : "_packed"));
+    });
 }
-BENCHMARK(BM_Morphology2)->ArgsProduct({{1, 0}, {0, 1}})->Unit(benchmark::kMillisecond);
-
-const std::map<std::string, double>& peer_times() { return bench_stage::peer_times(LABELING_PEERS_SCRIPT); }
-
-void BM_Peer(benchmark::State& state, const char* name) {
-    const auto& times = peer_times();
-    const auto it = times.find(name);
-    if (it == times.end()) {
-        state.SkipWithError((std::string("the peer runner gave no time for ") + name).c_str());
-        return;
-    }
-    for (auto _ : state) state.SetIterationTime(it->second);
-    if (times.count("components")) state.counters["components"] = times.at("components");
-}
-BENCHMARK_CAPTURE(BM_Peer, scipy_label, "label")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Peer, scipy_label_find_objects_8bit, "label_objects_8bit")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Peer, scipy_binary_dilation2, "dilation2")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Peer, scipy_binary_erosion2, "erosion2")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Morphology2)
+    ->ArgsProduct({{1, 0}, {0, 1}})
+    ->Iterations(bench_pair::kRounds)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
-BENCHMARK_MAIN();
+
+int main(int argc, char** argv) { return bench_pair::main(argc, argv); }

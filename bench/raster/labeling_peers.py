@@ -1,22 +1,29 @@
-# Times scipy.ndimage's counterparts of the labelling and morphology benchmark on the same A4
-# 600 dpi text mask (same pixels as text_mask.h) and prints one "name seconds-per-run" line
-# each, then "components N". Started by raster_labeling_bench, so both sides are measured in
-# one run on one machine.
+# scipy.ndimage's and OpenCV's counterparts of the labelling and morphology benchmark on the
+# same A4 600 dpi text mask (same pixels as text_mask.h), served round by round
+# (peer_server.py) to raster_labeling_bench, which starts it once; "?components" answers
+# scipy's component count. OpenCV is held to one thread.
+import os
 import sys
 
+import cv2
 import numpy as np
 from scipy import ndimage
 
-from peer_timing import best
-from text_mask import text_mask
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from peer_server import serve  # noqa: E402
+from text_mask import text_mask  # noqa: E402
 
 mask = text_mask()
 gray = mask.astype(np.uint8) * 255
 eight = np.ones((3, 3), int)
 square = np.ones((5, 5), bool)
-print("label", best(lambda: ndimage.label(mask, structure=eight), 3))
-print("label_objects_8bit", best(lambda: ndimage.find_objects(ndimage.label(gray, structure=eight)[0]), 3))
-print("dilation2", best(lambda: ndimage.binary_dilation(mask, square), 3))
-print("erosion2", best(lambda: ndimage.binary_erosion(mask, square, border_value=1), 3))
-print("components", ndimage.label(mask, structure=eight)[1])
-sys.stdout.flush()
+binary = mask.astype(np.uint8)
+cv2.setNumThreads(1)
+serve({
+    "opencv_label": lambda: cv2.connectedComponents(binary, connectivity=8, ltype=cv2.CV_32S),
+    "opencv_label_stats_8bit": lambda: cv2.connectedComponentsWithStats(gray, connectivity=8, ltype=cv2.CV_32S),
+    "label": lambda: ndimage.label(mask, structure=eight),
+    "label_objects_8bit": lambda: ndimage.find_objects(ndimage.label(gray, structure=eight)[0]),
+    "dilation2": lambda: ndimage.binary_dilation(mask, square),
+    "erosion2": lambda: ndimage.binary_erosion(mask, square, border_value=1),
+}, {"components": ndimage.label(mask, structure=eight)[1]})

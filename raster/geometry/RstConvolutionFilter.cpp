@@ -8,6 +8,7 @@
 #include <new>
 
 #include "RstContext.h"
+#include "RstConvolutionKernels.h"
 #include "RstCreateGuard.h"
 #include "RstHeader.h"
 #include "RstStatus.h"
@@ -81,12 +82,26 @@ RstConvolutionFilterN<N>::RstConvolutionFilterN(RstRead* source, const RstKernel
     int64_t bound = 0;
     for (uint32_t i = 0; i < kernel_.width * kernel_.height; ++i) bound += std::llabs(kernel_.weights()[i]) * 255;
     wide_ = bound > int64_t(INT32_MAX) - 2048;
+    bool short_weights = !wide_;
+    for (uint32_t i = 0; i < kernel_.width * kernel_.height; ++i)
+        short_weights = short_weights && kernel_.weights()[i] >= INT16_MIN && kernel_.weights()[i] <= INT16_MAX;
+    vector_ = short_weights ? rst_convolution_vector_kernel() : nullptr;
     try {
         const size_t n = size_t(uint64_t(this->width_) * N);
-        if (wide_)
+        if (vector_) {
+            for (uint32_t r = 0; r < kernel_.height; ++r)
+                for (uint32_t j = 0; j < kernel_.width; ++j)
+                    if (kernel_.weight(r, j) != 0) {
+                        tap_rows_.push_back(r);
+                        tap_offsets_.push_back(size_t(j) * N);
+                        tap_weights_.push_back(kernel_.weight(r, j));
+                    }
+            tap_lines_.resize(tap_rows_.size());
+        } else if (wide_) {
             sums64_.resize(n ? n : 1);
-        else
+        } else {
             sums32_.resize(n ? n : 1);
+        }
     } catch (const std::bad_alloc&) {
         rst_report(RST_ERROR_MEMORY, "RstConvolutionFilterN::RstConvolutionFilterN()");
     }
@@ -138,7 +153,10 @@ int RstConvolutionFilterN<N>::read(unsigned char* line) {
         else
             for (size_t i = 0; i < n; ++i) line[i] = normal_value(sums[i]);
     };
-    if (wide_) {
+    if (vector_) {
+        for (size_t t = 0; t < tap_rows_.size(); ++t) tap_lines_[t] = this->ring_->line(tap_rows_[t]) + tap_offsets_[t];
+        vector_(tap_lines_.data(), tap_weights_.data(), tap_rows_.size(), n, absolute_, line);
+    } else if (wide_) {
         correlate(sums64_.data());
         finish(sums64_.data());
     } else {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "RstConvolutionKernels.h"
 #include "RstFilter.h"
 #include "RstKernel.h"
 
@@ -36,6 +37,13 @@ private:
     bool wide_;
     std::vector<int32_t> sums32_;
     std::vector<int64_t> sums64_;
+    // With 16-bit weights and 32-bit sums where the processor has it: the vector kernel over
+    // the kernel's non-zero taps (ring row, byte offset, weight), each read's lines in tap_lines_.
+    RstConvolutionKernel vector_ = nullptr;
+    std::vector<uint32_t> tap_rows_;
+    std::vector<size_t> tap_offsets_;
+    std::vector<int32_t> tap_weights_;
+    std::vector<const unsigned char*> tap_lines_;
 };
 
 struct RstAverageFilter {

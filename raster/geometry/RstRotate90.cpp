@@ -10,16 +10,20 @@
 #include "RstContext.h"
 #include "RstCreateGuard.h"
 #include "RstGeometrySize.h"
+#include "RstQuarterKernels.h"
 #include "RstRotate90Block.h"
 #include "RstRotate90RLE.h"
 #include "RstStatus.h"
 
 namespace {
 
-// Output columns gathered per batch: a cache line of bytes from every stored line, and eight
-// bytes (64 pixels) of a 1-bit line.
-constexpr uint32_t kByteBatch = 32;
+// Output columns gathered per batch: whole cache lines from every stored line (one of one-byte
+// pixels, three of three-byte), so each pass over the stored lines reads its bytes once, and
+// eight bytes (64 pixels) of a 1-bit line.
+constexpr uint32_t kByteBatch = 64;
 constexpr uint32_t kBitBatch = 64;
+// Stored lines handed to the gather kernel at a time: a 16 × 16 block of one-byte pixels.
+constexpr uint32_t kRowGroup = 16;
 
 constexpr std::array<unsigned char, 256> kReversed = [] {
     std::array<unsigned char, 256> t{};
@@ -107,6 +111,10 @@ bool RstRotate90::initiate() {
         return false;
     }
     if (angle_ != 180) {
+        if (header_.bits_per_sample == 8)
+            quarter_kernel_ = header_.samples_per_pixel == 1   ? rst_quarter_kernel<1>()
+                              : header_.samples_per_pixel == 3 ? rst_quarter_kernel<3>()
+                                                               : rst_quarter_kernel<4>();
         const uint32_t batch = header_.bits_per_sample == 1 ? kBitBatch : kByteBatch;
         batch_ = rst_geometry_alloc(uint64_t(batch) * out_bytes, false);
         if (!batch_) {
@@ -143,13 +151,25 @@ void RstRotate90::quarter_bytes(unsigned char* line) {
         batch_first_ = c - c % kByteBatch;
         batch_count_ = std::min(kByteBatch, source_width_ - batch_first_);
         const uint32_t h = source_height_;
-        for (uint32_t k = 0; k < h; ++k) {
-            const uint32_t row = angle_ == 90 ? h - 1 - k : k;
-            const unsigned char* src = image_.get() + uint64_t(row) * uint64_t(source_line_bytes_) +
-                                       uint64_t(batch_first_) * PixelBytes;
-            unsigned char* dst = batch_.get() + uint64_t(k) * PixelBytes;
-            for (uint32_t j = 0; j < batch_count_; ++j)
-                std::memcpy(dst + j * out, src + uint64_t(j) * PixelBytes, PixelBytes);
+        const uint64_t from = uint64_t(batch_first_) * PixelBytes;
+        const size_t readable = size_t(uint64_t(source_line_bytes_) - from);
+        // Sixteen stored lines at a time become sixteen pixels of every line of the batch.
+        const unsigned char* rows[kRowGroup];
+        for (uint32_t k0 = 0; k0 < h; k0 += kRowGroup) {
+            const uint32_t n = std::min(kRowGroup, h - k0);
+            for (uint32_t m = 0; m < n; ++m) {
+                const uint32_t row = angle_ == 90 ? h - 1 - (k0 + m) : k0 + m;
+                rows[m] = image_.get() + uint64_t(row) * uint64_t(source_line_bytes_) + from;
+            }
+            // Stored lines lie a page or more apart, beyond what the processor's own prefetch
+            // follows: ask for the lines of the group after next while this one is gathered.
+            const uint32_t ahead = k0 + 2 * kRowGroup;
+            for (uint32_t m = 0; m < kRowGroup && ahead + m < h; ++m) {
+                const uint32_t row = angle_ == 90 ? h - 1 - (ahead + m) : ahead + m;
+                const unsigned char* p = image_.get() + uint64_t(row) * uint64_t(source_line_bytes_) + from;
+                for (uint32_t b = 0; b < uint32_t(batch_count_) * PixelBytes; b += 64) __builtin_prefetch(p + b);
+            }
+            quarter_kernel_(rows, n, batch_count_, readable, batch_.get() + uint64_t(k0) * PixelBytes, size_t(out));
         }
     }
     std::memcpy(line, batch_.get() + uint64_t(c - batch_first_) * out, size_t(out));

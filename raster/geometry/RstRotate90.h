@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "RstHeader.h"
+#include "RstQuarterKernels.h"
 #include "RstRead.h"
 
 class RstRotate90 : public RstProcess {
@@ -51,6 +52,7 @@ private:
     // Source column of output line y.
     uint32_t column_of(uint32_t y) const { return angle_ == 90 ? y : source_width_ - 1 - y; }
     std::unique_ptr<unsigned char[]> batch_;
+    RstQuarterKernel quarter_kernel_ = nullptr;  // the 8-bit quarter turns' gather
     uint32_t batch_first_ = 0;
     uint32_t batch_count_ = 0;
 };

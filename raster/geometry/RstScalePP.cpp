@@ -6,6 +6,8 @@
 #include <new>
 #include <string>
 
+#include "RstAreaKernels.h"
+#include "RstAreaMean.h"
 #include "RstContext.h"
 #include "RstCreateGuard.h"
 #include "RstGeometrySize.h"
@@ -13,12 +15,6 @@
 #include "RstStatus.h"
 
 namespace {
-
-// The covered-area mean of a window of `length` 4096ths whose weighted sum is sum, rounded
-// half up; 64 bits hold sum × 4096 for every window.
-inline unsigned char area_mean(uint64_t sum, uint64_t length) {
-    return static_cast<unsigned char>(((sum * 4096) / length + 2048) >> 12);
-}
 
 // The leaf creates' order: the source for its own width, then the size, then the layout.
 // enlarge: the magnitude must not be below the source width (PPE) or above it (PPR).
@@ -99,7 +95,9 @@ RstRead* RstScalePP::create(RstRead* source, int32_t width, uint32_t height) {
 RstScaleWidthPP::RstScaleWidthPP(RstRead* source, int32_t width) : RstScaleWidth(source, width) {
     step_ = int32_t(int64_t(source_width_) * 4096 / width);
     const RstHeader h(source);
-    line_ = rst_geometry_alloc(uint64_t(std::max(source_line_bytes_, h.line_size())), true);
+    // The reducing tap tables read every window's pixels up to its last tap, which at the
+    // right edge lies up to kLineSlack bytes past the line; those bytes stay 0 and weigh 0.
+    line_ = rst_geometry_alloc(uint64_t(std::max(source_line_bytes_, h.line_size())) + kLineSlack, true);
     if (!line_) rst_report(RST_ERROR_MEMORY, "RstScaleWidthPP::RstScaleWidthPP()");
 }
 
@@ -206,7 +204,34 @@ bool RstScaleWidthPPR::make_table(uint32_t source_width, int32_t width, std::vec
     return true;
 }
 
-bool RstScaleWidthPPR::initiate() { return line_ && make_table(source_width_, requested_, table_); }
+bool RstScaleWidthPPR::initiate() {
+    if (!line_ || !make_table(source_width_, requested_, table_)) return false;
+    taps_ = 0;
+    const uint64_t length = uint64_t(step_ < 0 ? -int64_t(step_) : step_);
+    if (!RstAreaMean(length).multiplier()) return true;
+    // A window of length L 4096ths touches at most ⌈L / 4096⌉ + 1 pixels.
+    const uint64_t taps = (length + 4095) / 4096 + 1;
+    if (taps > kMostTaps) return true;
+    try {
+        first_.resize(output_width_);
+        weights_.assign(size_t(output_width_) * taps, 0);
+        sums_.resize(size_t(output_line_bytes_));
+    } catch (const std::bad_alloc&) {
+        rst_report(RST_ERROR_MEMORY, "RstScaleWidthPPR::make_table()");
+        return false;
+    }
+    int32_t start = first_start_, end = first_end_;
+    for (uint32_t i = 0; i < output_width_; ++i, start += step_, end += step_) {
+        const int32_t first = start >> 12, last = end >> 12;
+        uint32_t* w = weights_.data() + size_t(i) * taps;
+        first_[i] = first;
+        w[0] = uint32_t(table_[2 * i]);
+        for (int32_t j = first + 1; j < last; ++j) w[j - first] = 4096;
+        w[last - first] = uint32_t(table_[2 * i + 1]);
+    }
+    taps_ = int(taps);
+    return true;
+}
 
 template <int Bytes>
 RstRead* RstScaleWidthPPRLeaf<Bytes>::create(RstRead* source, int32_t width) {
@@ -222,10 +247,35 @@ RstRead* RstScaleWidthPPRLeaf<Bytes>::create(RstRead* source, int32_t width) {
 }
 
 template <int Bytes>
+template <int Taps>
+void RstScaleWidthPPRLeaf<Bytes>::read_taps(unsigned char* line) {
+    const unsigned char* src = line_.get();
+    const uint32_t* w = weights_.data();
+    uint32_t* sum = sums_.data();
+    // The sums first, then the means of the whole line at once (a vector kernel's work).
+    for (uint32_t i = 0; i < output_width_; ++i, sum += Bytes, w += Taps) {
+        const unsigned char* p = src + size_t(first_[i]) * Bytes;
+        for (int c = 0; c < Bytes; ++c) {
+            uint32_t s = 0;
+            for (int t = 0; t < Taps; ++t) s += p[t * Bytes + c] * w[t];
+            sum[c] = s;
+        }
+    }
+    const RstAreaMean mean(uint64_t(step_ < 0 ? -int64_t(step_) : step_));
+    kernels_->means(sums_.data(), line, size_t(output_line_bytes_), mean);
+}
+
+template <int Bytes>
 int RstScaleWidthPPRLeaf<Bytes>::read(unsigned char* line) {
     if (!fetch()) return 0;
+    switch (taps_) {
+    case 2: read_taps<2>(line); return output_line_bytes_;
+    case 3: read_taps<3>(line); return output_line_bytes_;
+    case 4: read_taps<4>(line); return output_line_bytes_;
+    default: break;
+    }
     const unsigned char* src = line_.get();
-    const uint64_t length = uint64_t(step_ < 0 ? -int64_t(step_) : step_);
+    const RstAreaMean mean(uint64_t(step_ < 0 ? -int64_t(step_) : step_));
     int32_t start = first_start_, end = first_end_;
     const int32_t* weights = table_.data();
     for (uint32_t i = 0; i < output_width_; ++i, line += Bytes, start += step_, end += step_, weights += 2) {
@@ -236,7 +286,7 @@ int RstScaleWidthPPRLeaf<Bytes>::read(unsigned char* line) {
             uint64_t sum = uint64_t(src[first * Bytes + c]) * uint32_t(weights[0]) + uint64_t(middle) * 4096;
             // A window ending on a boundary gives the pixel after it nothing and never reads it.
             if (weights[1]) sum += uint64_t(src[last * Bytes + c]) * uint32_t(weights[1]);
-            line[c] = area_mean(sum, length);
+            line[c] = mean(sum);
         }
     }
     return output_line_bytes_;
@@ -356,9 +406,13 @@ RstRead* RstScaleHeightPPR::create(RstRead* source, uint32_t height) {
 int RstScaleHeightPPR::read(unsigned char* line) {
     if (++produced_ > output_height_) return 0;
     const size_t bytes = size_t(line_bytes_);
-    if (accumulator_.size() != bytes) {
+    const RstAreaMean mean{uint64_t(step_)};
+    // 32-bit sums while the window multiplies (255 × its length stays below 2^32).
+    const bool narrow = mean.multiplier() != 0;
+    if (narrow ? narrow_.size() != bytes : accumulator_.size() != bytes) {
         try {
-            accumulator_.resize(bytes);
+            if (narrow) narrow_.resize(bytes);
+            else accumulator_.resize(bytes);
         } catch (const std::bad_alloc&) {
             rst_report(RST_ERROR_MEMORY, "RstScaleHeightPPR::read()");
             return 0;
@@ -369,20 +423,35 @@ int RstScaleHeightPPR::read(unsigned char* line) {
     const uint32_t f = uint32_t(end >> 12);
     // Otherwise the buffer holds line s: the last line of the window before.
     if (s >= consumed_ && !fetch(s)) return 0;
-    uint64_t* acc = accumulator_.data();
     const unsigned char* buf = line_.get();
     const uint64_t first = (position_ & 4095) ? uint64_t(int64_t(s + 1) * 4096 - position_) : 4096;
-    for (size_t i = 0; i < bytes; ++i) acc[i] = buf[i] * first;
-    for (uint32_t j = s + 1; j < f; ++j) {
-        if (!fetch(j)) return 0;
-        for (size_t i = 0; i < bytes; ++i) acc[i] += uint64_t(buf[i]) << 12;
+    const uint64_t last = uint64_t(end & 4095);
+    if (narrow) {
+        const RstAreaKernels& k = *kernels_;
+        uint32_t* acc = narrow_.data();
+        k.start(acc, buf, bytes, uint32_t(first));
+        for (uint32_t j = s + 1; j < f; ++j) {
+            if (!fetch(j)) return 0;
+            k.add(acc, buf, bytes, 4096);
+        }
+        if (last) {
+            if (!fetch(f)) return 0;
+            k.add(acc, buf, bytes, uint32_t(last));
+        }
+        k.means(acc, line, bytes, mean);
+    } else {
+        uint64_t* acc = accumulator_.data();
+        for (size_t i = 0; i < bytes; ++i) acc[i] = buf[i] * first;
+        for (uint32_t j = s + 1; j < f; ++j) {
+            if (!fetch(j)) return 0;
+            for (size_t i = 0; i < bytes; ++i) acc[i] += uint64_t(buf[i]) << 12;
+        }
+        if (last) {
+            if (!fetch(f)) return 0;
+            for (size_t i = 0; i < bytes; ++i) acc[i] += buf[i] * last;
+        }
+        for (size_t i = 0; i < bytes; ++i) line[i] = mean(acc[i]);
     }
-    if (end & 4095) {
-        if (!fetch(f)) return 0;
-        const uint64_t last = uint64_t(end & 4095);
-        for (size_t i = 0; i < bytes; ++i) acc[i] += buf[i] * last;
-    }
-    for (size_t i = 0; i < bytes; ++i) line[i] = area_mean(acc[i], uint64_t(step_));
     position_ = end;
     return line_bytes_;
 }

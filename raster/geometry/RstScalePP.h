@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "RstAreaKernels.h"
 #include "RstScaleFrame.h"
 
 struct RstScalePP {
@@ -25,6 +26,10 @@ public:
 protected:
     RstScaleWidthPP(RstRead* source, int32_t width);
     bool fetch() { return first_input()->read(line_.get()) == source_line_bytes_; }
+
+    // Zero bytes after the line: a reducing window's taps past its end read them (3 pixels
+    // of 4 bytes at most, the most taps a table takes less one).
+    static constexpr int kLineSlack = 16;
 
     int32_t step_;  // (S × 4096) / width, truncated toward zero; negative when mirrored
     std::unique_ptr<unsigned char[]> line_;
@@ -48,7 +53,8 @@ class RstScaleWidthPPR : public RstScaleWidthPP {
 public:
     // -2 for no source, width 0 or a magnitude above the source width; -3 as for PPE.
     static RstRead* create(RstRead* source, int32_t width);
-    // Builds the weight table; false after -1 "RstScaleWidthPPR::make_table()".
+    // Builds the weight table, and the tap table when the windows suit it; false after -1
+    // "RstScaleWidthPPR::make_table()".
     bool initiate() override;
     // Two weights per output pixel: its window's first (partial) and last (partial) pixel.
     static bool make_table(uint32_t source_width, int32_t width, std::vector<int32_t>& table);
@@ -59,6 +65,15 @@ protected:
     int32_t first_start_, first_end_;  // the first window, in 4096ths
     std::vector<int32_t> table_;
     int32_t requested_;
+    // Windows of at most kMostTaps pixels that multiply (RstAreaMean) read through these: each
+    // window's first pixel and taps_ weights from it, 0 past its end; taps_ 0: the table above.
+    static constexpr int kMostTaps = 4;
+    static_assert((kMostTaps - 1) * 4 <= kLineSlack, "the line's slack covers the taps past a window");
+    int taps_ = 0;
+    std::vector<int32_t> first_;
+    std::vector<uint32_t> weights_;
+    std::vector<uint32_t> sums_;  // a line's window sums, before their means
+    const RstAreaKernels* kernels_ = &rst_area_kernels();
 };
 
 // Bytes: 1, 3 or 4 bytes per pixel.
@@ -80,6 +95,8 @@ public:
     int read(unsigned char* line) override;
 
 private:
+    template <int Taps>
+    void read_taps(unsigned char* line);
     RstScaleWidthPPRLeaf(RstRead* source, int32_t width) : RstScaleWidthPPR(source, width) {}
 };
 
@@ -126,6 +143,9 @@ public:
 
 private:
     using RstScaleHeightPP::RstScaleHeightPP;
-    // Made on the first read and kept: 64 bits hold the sums of any reduction.
+    // Made on the first read and kept: 32 bits hold the sums of a window that multiplies
+    // (RstAreaMean), 64 those of any reduction.
+    std::vector<uint32_t> narrow_;
     std::vector<uint64_t> accumulator_;
+    const RstAreaKernels* kernels_ = &rst_area_kernels();
 };

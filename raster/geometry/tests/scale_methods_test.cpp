@@ -95,6 +95,38 @@ TEST(RstScalePP, ExactFactorsGoToAreaReduction) {
     r->release();
 }
 
+// FNV-1a over every byte the stage delivers.
+uint64_t output_hash(const RstHeader& h, const std::vector<Bytes>& lines, const Create& create) {
+    uint64_t x = 0xcbf29ce484222325ULL;
+    for (const Bytes& l : through(h, lines, create))
+        for (unsigned char b : l) x = (x ^ b) * 0x100000001b3ULL;
+    return x;
+}
+
+TEST(RstScalePP, NonWholeReductionsKeepTheirBytes) {
+    // The bytes these reductions gave when every window mean was a 64-bit division: the
+    // reciprocal must not move one. Widths and heights by 70 %, by 2/3 with a mirror, a
+    // 4-sample reduction by 3/4 and 1/3, windows too long to multiply (5000 to 3), and
+    // windows of up to four pixels (97 to 40, 89 to 31).
+    struct Case {
+        uint32_t w, h;
+        int samples;
+        int32_t to_w;
+        uint32_t to_h;
+        uint64_t hash;
+    } cases[] = {
+        {97, 61, 1, 67, 42, 0x923d301f9aa1dc45}, {97, 61, 3, -64, 40, 0xc9f6eb9559e0d718}, {50, 48, 4, 37, 16, 0x8242f8af26c1edc1}, {5000, 7, 1, 3, 3, 0xbf20a9e6a445b2e9},
+        {13, 5000, 3, 13, 3, 0xd2ebaafdc9c2ce92}, {97, 61, 1, 40, 25, 0xc038d09a8299e27}, {97, 61, 3, -41, 25, 0xfcca5814dde6183a},
+        {89, 35, 4, 31, 13, 0xd56d8eec29641179},
+    };
+    uint32_t seed = 610;
+    for (const Case& c : cases) {
+        const RstHeader h = image_header(c.w, c.h, 8, c.samples);
+        const uint64_t got = output_hash(h, random_lines(h, ++seed), [&](RstRead* s) { return RstScalePP::create(s, c.to_w, c.to_h); });
+        EXPECT_EQ(got, c.hash) << c.w << "x" << c.h << " to " << c.to_w << "x" << c.to_h << ": 0x" << std::hex << got;
+    }
+}
+
 TEST(RstScaleLI, CentresBetweenNeighboursAndRepeatedEdges) {
     const LineCase cases[] = {
         {k3, 5, {0, 40, 100, 160, 200}}, {k3, -5, {200, 160, 100, 40, 0}}, {k3, 2, {25, 175}},

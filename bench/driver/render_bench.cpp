@@ -111,8 +111,9 @@ BENCHMARK(Rle_Renderer);
 // libtiff's PackBits encoder on the same rows, into memory.
 void Rle_Libtiff(benchmark::State& state) {
     std::vector<BYTE> src = rows(kWidth, kHeight, 2);
+    bench_tiff::MemFile m;
+    m.data.reserve(src.size() * 2);
     for (auto _ : state) {
-        bench_tiff::MemFile m;
         TIFF* tif = bench_tiff::mem_open(m, "w");
         TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, kWidth);
         TIFFSetField(tif, TIFFTAG_IMAGELENGTH, kHeight);

@@ -337,13 +337,17 @@ FileBytes lzw_encode(const FileBytes& data, int m, int kind, bool clear_when_ful
     return w.finish(!tiff);
 }
 
-FileBytes lzw_decode(const FileBytes& code, int m, int kind, int line_size, int lines, int* status = nullptr) {
+// Lines first_line on of an image of `lines` lines; the bytes a line read does not give keep
+// `fill`.
+FileBytes lzw_decode(const FileBytes& code, int m, int kind, int line_size, int lines, int* status = nullptr,
+                     int first_line = 0, unsigned char fill = 0) {
     ByteArrayInputStorage storage(code.data(), static_cast<int>(code.size()));
     RstByteStream* stream = rstCreateStreamByDovrelInputStorage(&storage);
     const KestrinParams parameters{static_cast<uint32_t>(line_size), static_cast<uint32_t>(lines), 8u << 16 | 8u,
                                           0, nullptr};
-    CodecStream* lzw = LzwDecoder_Open(stream, 0, lines, &parameters, line_size, m, kind, 0);
-    FileBytes out(static_cast<size_t>(line_size) * lines);
+    CodecStream* lzw = LzwDecoder_Open(stream, first_line, lines, &parameters, line_size, m, kind, 0);
+    lines -= first_line;
+    FileBytes out(static_cast<size_t>(line_size) * lines, fill);
     int result = lzw->status;
     for (int y = 0; y < lines && result == 1; ++y) result = lzw->row(lzw, out.data() + y * line_size);
     if (status) *status = result;
@@ -374,6 +378,59 @@ TEST(LzwDecoder, RoundTripsWidthChangesAndFullTables) {
             EXPECT_EQ(lzw_decode(code, 8, kind, 200, 300, &status), data) << kind << clear_when_full;
             EXPECT_EQ(status, 1);
         }
+}
+
+// Strings of every length up to thousands of bytes (long runs grow one byte a code), cut by
+// line ends anywhere: each line gets its own bytes, whatever the string it ends inside.
+TEST(LzwDecoder, StringsAcrossLineEnds) {
+    FileBytes data;
+    std::mt19937 random(5);
+    while (data.size() < 240000) {
+        const size_t run = random() % 3 == 0 ? 2000 + random() % 30000 : random() % 9;
+        const unsigned char v = static_cast<unsigned char>(random() % 4);
+        data.insert(data.end(), run, v);
+        for (int i = 0; i < 12; ++i) data.push_back(static_cast<unsigned char>(random()));
+    }
+    struct Lines {
+        int size, count;
+    };
+    for (const Lines l : {Lines{1, 20000}, Lines{7, 3000}, Lines{300, 800}, Lines{5000, 48}, Lines{240000, 1}}) {
+        const FileBytes part(data.begin(), data.begin() + static_cast<size_t>(l.size) * l.count);
+        for (const int kind : {int(kLzwKindGif), int(kLzwKindTiff)})
+            for (const bool clear_when_full : {true, false}) {
+                const FileBytes code = lzw_encode(part, 8, kind, clear_when_full);
+                int status = 0;
+                EXPECT_EQ(lzw_decode(code, 8, kind, l.size, l.count, &status), part)
+                    << l.size << " " << kind << " " << clear_when_full;
+                EXPECT_EQ(status, 1);
+            }
+    }
+}
+
+// Opening at a later line decodes the earlier ones and hands out the rest.
+TEST(LzwDecoder, FirstLineSkipsTheLinesBefore) {
+    const FileBytes data = mixed_data(37 * 60);
+    for (const int kind : {int(kLzwKindGif), int(kLzwKindTiff)}) {
+        const FileBytes code = lzw_encode(data, 8, kind, true);
+        for (const int first : {1, 13, 59}) {
+            int status = 0;
+            EXPECT_EQ(lzw_decode(code, 8, kind, 37, 60, &status, first), FileBytes(data.begin() + 37 * first, data.end()))
+                << kind << " " << first;
+            EXPECT_EQ(status, 1);
+        }
+    }
+}
+
+// A line that fails holds the strings before the damage; the rest of its buffer is untouched.
+TEST(LzwDecoder, DamagedLineKeepsTheBufferPastItsStrings) {
+    CodeWriter w(true);
+    for (int c : {256, 65, 66, 258, 300}) w.put(c, 9);
+    int status = 0;
+    const FileBytes out = lzw_decode(w.finish(true), 8, kLzwKindGif, 24, 1, &status, 0, 0xEE);
+    EXPECT_EQ(status, RST_ERROR_UNSUITABLE);
+    FileBytes expected = {65, 66, 65, 66};
+    expected.resize(24, 0xEE);
+    EXPECT_EQ(out, expected);
 }
 
 // Code 258 right after the first code is the string being defined: 65 65 65.

@@ -71,6 +71,19 @@ public:
             count_ -= n;
             acc_ = n < 64 ? acc_ << n : 0;
         }
+        // The next n bits (1 <= n <= 32) when at least n are held after topping up, without
+        // the short-data checks of look; false (nothing read) near the end of the data.
+        [[gnu::always_inline]] bool peek(int n, uint32_t& v) {
+            if (count_ < n) fill(n);
+            if (count_ < n) return false;
+            v = static_cast<uint32_t>(acc_ >> (64 - n));
+            return true;
+        }
+        // n < 64 bits of those held.
+        [[gnu::always_inline]] void skip(int n) {
+            count_ -= n;
+            acc_ <<= n;
+        }
 
     private:
         [[gnu::always_inline]] void fill(int n) { fill_bits(reader_.buffer_, acc_, count_, n); }

@@ -21,8 +21,21 @@ struct LineReader {
     explicit LineReader(const RstCCITTCodeReader& r)
         : slots(r.table_.slots.data()), bits(static_cast<int>(r.table_.bits)), end_value(r.end_value_),
           invalid_value(r.invalid_value_) {}
-    template <class Bits>
-    [[gnu::always_inline]] int32_t read(Bits& in, bool& no_bits) {
+    // The whole window held: one look-up and a shift, the common case.
+    [[gnu::always_inline]] int32_t read(RstBitsGettableCodeBuffer::Local& in, bool& no_bits) {
+        uint32_t v;
+        if (__builtin_expect(in.peek(bits, v), 1)) {
+            no_bits = false;
+            window = v;
+            const RstCCITTDecodeTable::Slot slot = slots[v];
+            length = slot.length;
+            in.skip(static_cast<int>(slot.length));
+            return slot.value;
+        }
+        return read_short(in, no_bits);
+    }
+    // Near the end of the data, fewer bits than the window: the reader's own checks.
+    [[gnu::always_inline]] int32_t read_short(RstBitsGettableCodeBuffer::Local& in, bool& no_bits) {
         length = 0;
         int held;
         const uint32_t v = in.look(bits, held);
@@ -267,12 +280,15 @@ RstCCITTResult RstDecodeCCITT2DLine::decode_line(RstBitsGettableCodeBuffer& in, 
             fail(classify(mode_, v, no_bits, true, recorded), mode, mode_);
             break;
         }
-        // b1 is the first element right of a0 that changes to the other colour. Elements may
-        // be equal (runs of 0 coded in the reference): the first one right of a0 is found, and
-        // the next one if it changes the wrong way.
-        while (ri > 0 && ref[ri - 1] > a0) --ri;
-        while (ref[ri] <= a0) ++ri;
-        if ((ri & 1) != colour) ++ri;
+        // b1 is the first element right of a0 that changes to the other colour: the first one
+        // right of a0 whose index has a0's colour as parity (elements never decrease, and may
+        // be equal where the reference coded runs of 0). The search steps over pairs, from the
+        // index of that parity next below the last b1, back while the element before is still
+        // right of a0.
+        ri -= (ri ^ colour) & 1;
+        if (ri < 0) ri = 1;
+        while (ri >= 2 && ref[ri - 2] > a0) ri -= 2;
+        while (ref[ri] <= a0) ri += 2;
         if (v == kRstModeHorizontal) {
             if (a0 < 0) a0 = 0;
             LineReader& first = colour ? black : white;
@@ -328,7 +344,9 @@ RstCCITTResult RstDecodeCCITT2DLine::decode_line(RstBitsGettableCodeBuffer& in, 
             // element, the colour turns) without a branch between them.
             const bool vertical = v != kRstModePass;
             const int32_t a1 = vertical ? ref[ri] + v : ref[ri + 1];
-            if ((v > 0 && a1 > W) || (v < 0 && a1 < a0) || a1 < 0 || !coded.add_if(a1, vertical)) {
+            // The checks of the mode as one test: only damaged data fails them.
+            const bool outside = ((v > 0) & (a1 > W)) | ((v < 0) & (a1 < a0)) | (a1 < 0);
+            if (__builtin_expect(outside, 0) || !coded.add_if(a1, vertical)) {
                 fail(RST_CCITT_BAD_CODE, mode, mode_);
                 break;
             }

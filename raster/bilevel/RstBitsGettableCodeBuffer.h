@@ -15,17 +15,9 @@ public:
     // The next n bits (n <= 32) without consuming them, in the low bits of the result; held
     // is set to how many there are (fewer than n only at the end of the data, then the
     // result holds those bits unpadded).
-    [[gnu::always_inline]] uint32_t look(int n, int& held) {
-        if (count_ < n) fill(n);
-        held = count_ < n ? count_ : n;
-        if (held == 0) return 0;
-        return static_cast<uint32_t>(acc_ >> (64 - held));
-    }
+    [[gnu::always_inline]] uint32_t look(int n, int& held) { return look_bits(buffer_, acc_, count_, n, held); }
     // n <= the bits held.
-    [[gnu::always_inline]] void consume(int n) {
-        count_ -= n;
-        acc_ = n < 64 ? acc_ << n : 0;
-    }
+    [[gnu::always_inline]] void consume(int n) { consume_bits(acc_, count_, n); }
     // The next bit, consumed; -1 when none is left.
     int get_bit() {
         int held;
@@ -62,15 +54,9 @@ public:
         Local(const Local&) = delete;
         Local& operator=(const Local&) = delete;
         [[gnu::always_inline]] uint32_t look(int n, int& held) {
-            if (count_ < n) fill(n);
-            held = count_ < n ? count_ : n;
-            if (held == 0) return 0;
-            return static_cast<uint32_t>(acc_ >> (64 - held));
+            return look_bits(reader_.buffer_, acc_, count_, n, held);
         }
-        [[gnu::always_inline]] void consume(int n) {
-            count_ -= n;
-            acc_ = n < 64 ? acc_ << n : 0;
-        }
+        [[gnu::always_inline]] void consume(int n) { consume_bits(acc_, count_, n); }
         // The next n bits (1 <= n <= 32) when at least n are held after topping up, without
         // the short-data checks of look; false (nothing read) near the end of the data.
         [[gnu::always_inline]] bool peek(int n, uint32_t& v) {
@@ -94,7 +80,17 @@ public:
     };
 
 private:
-    [[gnu::always_inline]] void fill(int n) { fill_bits(buffer_, acc_, count_, n); }
+    // look and consume on an accumulator and its count: the reader's own or a Local's copies.
+    [[gnu::always_inline]] static uint32_t look_bits(RstCodeBuffer& buffer, uint64_t& acc, int& count, int n, int& held) {
+        if (count < n) fill_bits(buffer, acc, count, n);
+        held = count < n ? count : n;
+        if (held == 0) return 0;
+        return static_cast<uint32_t>(acc >> (64 - held));
+    }
+    [[gnu::always_inline]] static void consume_bits(uint64_t& acc, int& count, int n) {
+        count -= n;
+        acc = n < 64 ? acc << n : 0;
+    }
     // Tops acc and count up from the chunk (inlined, so that a caller's copies stay in registers).
     [[gnu::always_inline]] static void fill_bits(RstCodeBuffer& buffer, uint64_t& acc, int& count, int n) {
         // Whole bytes the chunk already holds go in four to eight at a time; the source is

@@ -1,11 +1,13 @@
 // The GIF header reader, the GIF codec stream and the LZW decoder: files written by
 // python3-pil and ImageMagick decoded line by line and compared with python3-pil's decode;
 // LZW code streams from libtiff and from a small encoder in this file (width changes, a full
-// table with and without a clear code); damaged streams.
+// table with and without a clear code); damaged streams; random streams against a plain
+// string-table decoder written here.
 #include <gtest/gtest.h>
 
 #include <tiffio.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <map>
@@ -431,6 +433,95 @@ TEST(LzwDecoder, DamagedLineKeepsTheBufferPastItsStrings) {
     FileBytes expected = {65, 66, 65, 66};
     expected.resize(24, 0xEE);
     EXPECT_EQ(out, expected);
+}
+
+// Random code streams (clear codes, strings being defined, codes past the table, an end code
+// anywhere, full tables) decode as a plain string-table decoder written here reads them: the
+// same bytes in every line up to the damage, and the failure at the same line.
+TEST(LzwDecoder, RandomStreamsDecodeAsAStringTable) {
+    std::mt19937 random(1203);
+    for (int trial = 0; trial < 300; ++trial) {
+        const int m = trial % 3 == 0 ? 2 + int(random() % 6) : 8;
+        const int kind = trial % 2 ? int(kLzwKindTiff) : int(kLzwKindGif);
+        const bool tiff = kind == kLzwKindTiff;
+        const int clear = 1 << m, end = clear + 1;
+        // The reference: each entry a whole string.
+        std::vector<FileBytes> table;
+        const auto reset = [&] {
+            table.assign(size_t(clear + 2), FileBytes{});
+            for (int c = 0; c < clear; ++c) table[size_t(c)] = {static_cast<unsigned char>(c)};
+        };
+        reset();
+        int width = m + 1, previous = -1;
+        const auto limit = [&] { return (1 << width) - (tiff ? 1 : 0); };
+        CodeWriter w(!tiff);
+        FileBytes expected;
+        bool damaged = false;
+        w.put(clear, width);
+        const int codes = trial % 4 == 0 ? 5000 + int(random() % 3000) : 20 + int(random() % 6000);
+        for (int i = 0; i < codes && !damaged; ++i) {
+            const int next = int(table.size());
+            int code;
+            const unsigned pick = random() % 1000;
+            // Every fourth stream fills its table and goes on full; the others clear now and then.
+            const bool fills = trial % 4 == 0;
+            if (pick < (fills ? 0u : 3u)) code = clear;
+            else if (pick < (fills ? 0u : 5u)) code = end;
+            else if (pick < (fills ? 0u : 8u)) code = next + 1 + int(random() % 5);  // past the table
+            else if (previous < 0) code = int(random() % clear);
+            else {
+                code = pick < 500 ? std::max(0, next - int(random() % 40)) : int(random() % (next + 1));
+                // Clear and end codes come only as picked above.
+                if (code == clear || code == end) code = int(random() % clear);
+            }
+            if (code >= 4096) code = int(random() % clear);
+            w.put(code, width);
+            if (code == end) {
+                damaged = true;
+                break;
+            }
+            if (code == clear) {
+                reset();
+                width = m + 1;
+                previous = -1;
+                continue;
+            }
+            if (previous < 0) {
+                if (code > clear) {
+                    damaged = true;
+                    break;
+                }
+                expected.insert(expected.end(), table[size_t(code)].begin(), table[size_t(code)].end());
+                previous = code;
+                continue;
+            }
+            if (code > next || (code == next && next >= 4096)) {
+                damaged = true;
+                break;
+            }
+            FileBytes string = code == next ? table[size_t(previous)] : table[size_t(code)];
+            if (code == next) string.push_back(table[size_t(previous)][0]);
+            expected.insert(expected.end(), string.begin(), string.end());
+            if (next < 4096) {
+                FileBytes entry = table[size_t(previous)];
+                entry.push_back(string[0]);
+                table.push_back(entry);
+                if (int(table.size()) == limit() && table.size() != 4096 && width < 12) ++width;
+            }
+            previous = code;
+        }
+        if (!damaged) w.put(end, width);
+        const FileBytes code = w.finish(!tiff);
+        const int line_size = 1 + int(random() % 700);
+        const int lines = int(expected.size()) / line_size + 1;  // the last line runs into the end
+        int status = 0;
+        const FileBytes out = lzw_decode(code, m, kind, line_size, lines, &status, 0, 0xEE);
+        // The lines before the end hold the strings; the line the end falls in holds what came.
+        FileBytes want(size_t(line_size) * size_t(lines), 0xEE);
+        std::copy(expected.begin(), expected.end(), want.begin());
+        EXPECT_EQ(status, RST_ERROR_UNSUITABLE) << trial;
+        EXPECT_EQ(out, want) << trial << " m " << m << " kind " << kind;
+    }
 }
 
 // Code 258 right after the first code is the string being defined: 65 65 65.

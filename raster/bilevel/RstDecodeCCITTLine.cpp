@@ -288,10 +288,6 @@ RstCCITTResult RstDecodeCCITT2DLine::decode_line(RstBitsGettableCodeBuffer& in, 
         ri -= (ri ^ colour) & 1;
         if (ri < 0) ri = 1;
         while (ri >= 2 && ref[ri - 2] > a0) ri -= 2;
-        // Most codes move b1 on by no pair or one (busy pages by one or two, by chance): the first
-        // two steps are taken without a branch, any further ones in the loop.
-        ri += ref[ri] <= a0 ? 2 : 0;
-        ri += ref[ri] <= a0 ? 2 : 0;
         while (ref[ri] <= a0) ri += 2;
         if (v == kRstModeHorizontal) {
             if (a0 < 0) a0 = 0;
@@ -347,8 +343,7 @@ RstCCITTResult RstDecodeCCITT2DLine::decode_line(RstBitsGettableCodeBuffer& in, 
             // Pass (b2, no element, the colour stays) and the vertical modes (b1 + v, an
             // element, the colour turns) without a branch between them.
             const bool vertical = v != kRstModePass;
-            const int32_t keep = -static_cast<int32_t>(vertical);
-            const int32_t a1 = ((ref[ri] + v) & keep) | (ref[ri + 1] & ~keep);
+            const int32_t a1 = vertical ? ref[ri] + v : ref[ri + 1];
             // The checks of the mode as one test: only damaged data fails them.
             const bool outside = ((v > 0) & (a1 > W)) | ((v < 0) & (a1 < a0)) | (a1 < 0);
             if (__builtin_expect(outside, 0) || !coded.add_if(a1, vertical)) {

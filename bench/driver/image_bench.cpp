@@ -1,7 +1,8 @@
 // An A4 page image at 600 dpi, 24 bits (4960 x 7016 pixels, 104 MB), drawn through the blit
 // path in each image compression mode of a job (none, lossless, JPEG), and reduced to 300 dpi
 // by the area-averaging resampler on its way; beside libjpeg-turbo compressing the same pixels
-// as cjpeg does (quality 83, optimised Huffman tables). MB/s of source pixels.
+// as cjpeg does (quality 83, optimised Huffman tables). MB/s of source pixels; the ratio line at
+// the end is libjpeg-turbo's CPU time over the JPEG blit's.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -18,6 +19,7 @@
 #include "resampler.h"
 #include "spool_writer.h"
 #include "xl_ops.h"
+#include "../raster/bench_ratio.h"
 
 #define XMD_H
 #define boolean jpeg_boolean
@@ -179,4 +181,8 @@ BENCHMARK(BM_BlitJpegAt300)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return bench_ratio::main(argc, argv,
+                             {{"A4 600 dpi page blit into JPEG vs libjpeg-turbo as cjpeg", "BM_BlitJpeg/iterations:3",
+                               "BM_LibjpegTurboCjpeg/iterations:3"}});
+}

@@ -1,13 +1,18 @@
 // How fast the renderer turns drawing into PCL XL: a page's worth of operators and image rows
 // into a spool writer that sends nothing (MB/s of stream produced), once with the writer's
-// discard switch and once through the 2048-byte buffer into a sink that drops the bytes; and
-// the PackBits row encoder beside libtiff's PackBits encoder on the same rows.
+// discard switch and once through the 2048-byte buffer into a sink that drops the bytes; the
+// PackBits row encoder beside libtiff's PackBits encoder on the same rows (noise rows, and the
+// generated A4 pages of the raster benchmarks: 1-bit text and halftone, the photo's gray); and
+// delta rows of those pages, each row against the one before, beside memcpy of the rows. The
+// ratio lines at the end are the peer's time / ours.
 #include <benchmark/benchmark.h>
 
 #include <tiffio.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "drvpdev.h"
@@ -17,6 +22,8 @@
 #include "xl_ops.h"
 #include "xl_points.h"
 #include "../memory_tiff.h"
+#include "../raster/bench_pages.h"
+#include "../raster/bench_ratio.h"
 
 namespace {
 
@@ -111,8 +118,9 @@ BENCHMARK(Rle_Renderer);
 // libtiff's PackBits encoder on the same rows, into memory.
 void Rle_Libtiff(benchmark::State& state) {
     std::vector<BYTE> src = rows(kWidth, kHeight, 2);
+    bench_tiff::MemFile m;
+    m.data.reserve(src.size() * 2);
     for (auto _ : state) {
-        bench_tiff::MemFile m;
         TIFF* tif = bench_tiff::mem_open(m, "w");
         TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, kWidth);
         TIFFSetField(tif, TIFFTAG_IMAGELENGTH, kHeight);
@@ -129,6 +137,125 @@ void Rle_Libtiff(benchmark::State& state) {
 }
 BENCHMARK(Rle_Libtiff);
 
+// The generated pages as rows: 1-bit pages as they are, the photo as its gray (luma).
+struct Sheet {
+    const char* name;
+    std::vector<BYTE> data;
+    uint32_t stride = 0, height = 0;
+};
+const char* const kSheets[] = {"text_300", "fs_300", "cluster_300", "gray_photo_300"};
+constexpr int kSheetCount = sizeof(kSheets) / sizeof(kSheets[0]);
+
+const Sheet& sheet(int i) {
+    static std::vector<Sheet> made(kSheetCount);
+    Sheet& s = made[size_t(i)];
+    if (!s.data.empty()) return s;
+    s.name = kSheets[i];
+    if (std::string(s.name) == "gray_photo_300") {
+        const bench_pages::Page& p = bench_pages::page("photo_300");
+        s.stride = p.width, s.height = p.height;
+        s.data.resize(size_t(s.stride) * s.height);
+        for (uint32_t y = 0; y < p.height; ++y)
+            for (uint32_t x = 0; x < p.width; ++x) {
+                const uint8_t* px = p.row(y) + 3 * x;
+                s.data[size_t(y) * s.stride + x] = uint8_t((77 * px[0] + 150 * px[1] + 29 * px[2]) >> 8);
+            }
+    } else {
+        const bench_pages::Page& p = bench_pages::page(s.name);
+        s.stride = p.stride, s.height = p.height, s.data = p.data;
+    }
+    return s;
+}
+
+void PageRle_Renderer(benchmark::State& state) {
+    const Sheet& s = sheet(int(state.range(0)));
+    std::vector<BYTE> out(size_t(s.stride) * 2);
+    size_t bytes = 0;
+    for (auto _ : state) {
+        bytes = 0;
+        for (uint32_t y = 0; y < s.height; ++y) bytes += Raster_RleEncode(out.data(), s.data.data() + size_t(s.stride) * y, s.stride);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.counters["coded_bytes"] = double(bytes);
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(s.data.size()));
+    state.SetLabel(s.name);
+}
+
+// libtiff codes the strip a row at a time, as the renderer does.
+void PageRle_Libtiff(benchmark::State& state) {
+    const Sheet& s = sheet(int(state.range(0)));
+    std::vector<BYTE> page = s.data;  // libtiff may scribble on what it codes
+    const bool bits = std::string(s.name) != "gray_photo_300";
+    bench_tiff::MemFile m;
+    m.data.reserve(page.size() * 2);
+    for (auto _ : state) {
+        TIFF* tif = bench_tiff::mem_open(m, "w");
+        TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, bits ? s.stride * 8 : s.stride);
+        TIFFSetField(tif, TIFFTAG_IMAGELENGTH, s.height);
+        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, bits ? 1 : 8);
+        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+        TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_PACKBITS);
+        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, s.height);
+        TIFFWriteEncodedStrip(tif, 0, page.data(), tmsize_t(page.size()));
+        TIFFClose(tif);
+        benchmark::DoNotOptimize(m.data.data());
+    }
+    state.counters["file_bytes"] = double(m.data.size());
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(s.data.size()));
+    state.SetLabel(s.name);
+}
+
+// Each row against the one before it, as an image block codes its rows.
+void PageDelta_Renderer(benchmark::State& state) {
+    const Sheet& s = sheet(int(state.range(0)));
+    std::vector<BYTE> out(size_t(s.stride) * 2 + 16), seed(s.stride);
+    size_t bytes = 0;
+    for (auto _ : state) {
+        bytes = 0;
+        std::memset(seed.data(), 0, seed.size());
+        for (uint32_t y = 0; y < s.height; ++y) {
+            DWORD total = 0;
+            if (!Raster_DeltaRowUpdate(out.data(), s.data.data() + size_t(s.stride) * y, seed.data(), s.stride, &total)) std::abort();
+            bytes += total;
+        }
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.counters["coded_bytes"] = double(bytes);
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(s.data.size()));
+    state.SetLabel(s.name);
+}
+
+void PageDelta_Memcpy(benchmark::State& state) {
+    const Sheet& s = sheet(int(state.range(0)));
+    std::vector<BYTE> out(size_t(s.stride) * 2 + 16);
+    for (auto _ : state) {
+        for (uint32_t y = 0; y < s.height; ++y) {
+            std::memcpy(out.data(), s.data.data() + size_t(s.stride) * y, s.stride);
+            benchmark::ClobberMemory();
+        }
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(s.data.size()));
+    state.SetLabel(s.name);
+}
+
+void Sheets(benchmark::internal::Benchmark* b) { b->DenseRange(0, kSheetCount - 1)->Unit(benchmark::kMillisecond); }
+BENCHMARK(PageRle_Renderer)->Apply(Sheets);
+BENCHMARK(PageRle_Libtiff)->Apply(Sheets);
+BENCHMARK(PageDelta_Renderer)->Apply(Sheets);
+BENCHMARK(PageDelta_Memcpy)->Apply(Sheets);
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    std::vector<bench_ratio::Pair> pairs = {{"PackBits noise rows vs libtiff", "Rle_Renderer", "Rle_Libtiff"}};
+    for (int p = 0; p < kSheetCount; ++p) {
+        const std::string arg = "/" + std::to_string(p);
+        pairs.push_back({std::string("PackBits rows ") + kSheets[p] + " vs libtiff", "PageRle_Renderer" + arg,
+                         "PageRle_Libtiff" + arg});
+        pairs.push_back({std::string("delta rows ") + kSheets[p] + " vs memcpy", "PageDelta_Renderer" + arg,
+                         "PageDelta_Memcpy" + arg});
+    }
+    return bench_ratio::main(argc, argv, pairs);
+}

@@ -104,8 +104,8 @@ std::vector<uint8_t> ours_encode(int codec, const Page& p) {
 using bench_tiff::MemFile;
 using bench_tiff::mem_open;
 
-MemFile libtiff_encode(int codec, const Page& p) {
-    MemFile f;
+// Into f, whose room stays from one round to the next, as our storages keep theirs.
+void libtiff_encode(int codec, const Page& p, MemFile& f) {
     TIFF* t = mem_open(f, "w");
     TIFFSetField(t, TIFFTAG_IMAGEWIDTH, p.width);
     TIFFSetField(t, TIFFTAG_IMAGELENGTH, p.height);
@@ -119,7 +119,6 @@ MemFile libtiff_encode(int codec, const Page& p) {
     if (codec < 2) TIFFSetField(t, TIFFTAG_GROUP3OPTIONS, codec == 1 ? GROUP3OPT_2DENCODING : 0);
     for (uint32_t y = 0; y < p.height; ++y) TIFFWriteScanline(t, const_cast<uint8_t*>(p.row(y)), y);
     TIFFClose(t);
-    return f;
 }
 
 // range(0): page, range(1): codec.
@@ -134,7 +133,12 @@ void BM_Encode_Ours(benchmark::State& state) {
 void BM_Encode_Libtiff(benchmark::State& state) {
     const Page& p = bench_pages::page(kPages[state.range(0)]);
     size_t bytes = 0;
-    for (auto _ : state) bytes = libtiff_encode(int(state.range(1)), p).data.size();
+    MemFile f;
+    f.data.reserve(p.data.size());
+    for (auto _ : state) {
+        libtiff_encode(int(state.range(1)), p, f);
+        bytes = f.data.size();
+    }
     state.counters["file_bytes"] = double(bytes);
     state.SetLabel(std::string(kCodecs[state.range(1)]) + " " + kPages[state.range(0)]);
 }
@@ -157,7 +161,8 @@ void BM_Decode_Ours(benchmark::State& state) {
 
 void BM_Decode_Libtiff(benchmark::State& state) {
     const Page& p = bench_pages::page(kPages[state.range(0)]);
-    MemFile f = libtiff_encode(int(state.range(1)), p);
+    MemFile f;
+    libtiff_encode(int(state.range(1)), p, f);
     std::vector<uint8_t> image(size_t(p.stride) * p.height);
     for (auto _ : state) {
         TIFF* t = mem_open(f, "r");

@@ -155,9 +155,9 @@ void BM_Encode_Libtiff(benchmark::State& state) {
     const Sheet s = sheet(int(state.range(0)));
     std::vector<uint8_t> page = s.page->data;  // libtiff may scribble on what it codes
     size_t bytes = 0;
+    MemFile f;
+    f.data.reserve(page.size() * 2);
     for (auto _ : state) {
-        MemFile f;
-        f.data.reserve(page.size() * 2);
         TIFF* t = open_page(f, s);
         TIFFWriteEncodedStrip(t, 0, page.data(), tmsize_t(page.size()));
         TIFFClose(t);

@@ -44,8 +44,8 @@ BENCHMARK(BM_OursDirectoryWriter);
 void BM_LibtiffDirectoryWriter(benchmark::State& state) {
     const std::vector<unsigned char> strip(kWidth / 8 * kHeight, 0);
     size_t bytes = 0;
+    bench_tiff::MemFile f;
     for (auto _ : state) {
-        bench_tiff::MemFile f;
         TIFF* t = bench_tiff::mem_open(f, "w");
         for (uint32_t i = 0; i < kPages; ++i) {
             TIFFSetField(t, TIFFTAG_SUBFILETYPE, 0);

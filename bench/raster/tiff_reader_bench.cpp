@@ -1,8 +1,9 @@
 // Reading a three-page A4 300 dpi TIFF file from memory: our reader (page headers, strip
 // readers, decoders) beside libtiff decoding the same strips in the same run, for 1-bit G4,
-// 8-bit LZW with the horizontal predictor, 8-bit JPEG and uncompressed RGB. libtiff writes the
-// files, so both read the same bytes. Each row reports MB/s of pixels delivered; the ratio
-// (libtiff time / ours) is printed per coding at the end.
+// 8-bit LZW with the horizontal predictor and without it (the LZW decoder alone), 8-bit JPEG
+// and uncompressed RGB. libtiff writes the files, so both read the same bytes. Each row
+// reports MB/s of pixels delivered; the ratio (libtiff time / ours) is printed per coding at
+// the end.
 #include <benchmark/benchmark.h>
 #include <tiffio.h>
 
@@ -24,8 +25,8 @@ namespace {
 constexpr uint32_t kWidth = bilevel_page::kWidth, kHeight = bilevel_page::kHeight, kPages = 3;
 constexpr uint32_t kRowsPerStrip = 64;
 
-enum Coding { kG4, kLzwPredictor, kJpeg, kRaw };
-const char* const kNames[] = {"g4_1bit", "lzw_predictor_8bit", "jpeg_8bit", "none_rgb"};
+enum Coding { kG4, kLzwPredictor, kJpeg, kRaw, kLzw };
+const char* const kNames[] = {"g4_1bit", "lzw_predictor_8bit", "jpeg_8bit", "none_rgb", "lzw_8bit"};
 
 struct Page {
     int bits, samples;
@@ -63,7 +64,7 @@ const std::vector<uint8_t>& file(Coding c) {
         TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, p.bits);
         TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, p.samples);
         TIFFSetField(t, TIFFTAG_COMPRESSION, c == kG4 ? COMPRESSION_CCITTFAX4
-                                             : c == kLzwPredictor ? COMPRESSION_LZW
+                                             : c == kLzwPredictor || c == kLzw ? COMPRESSION_LZW
                                              : c == kJpeg ? COMPRESSION_JPEG
                                                           : COMPRESSION_NONE);
         TIFFSetField(t, TIFFTAG_PHOTOMETRIC, p.samples == 3 ? PHOTOMETRIC_RGB
@@ -83,7 +84,7 @@ const std::vector<uint8_t>& file(Coding c) {
         TIFFWriteDirectory(t);
     }
     TIFFClose(t);
-    return files.emplace(c, std::move(f.data)).first->second;
+    return files.emplace(c, f.data.vector()).first->second;
 }
 
 void BM_Ours(benchmark::State& state) {
@@ -134,7 +135,7 @@ void BM_Libtiff(benchmark::State& state) {
 int main(int argc, char** argv) {
     TIFFSetWarningHandler(nullptr);
     std::vector<bench_ratio::Pair> pairs;
-    for (int c = kG4; c <= kRaw; ++c) {
+    for (int c = kG4; c <= kLzw; ++c) {
         const std::string ours = std::string("BM_Ours/") + kNames[c], peer = std::string("BM_Libtiff/") + kNames[c];
         benchmark::RegisterBenchmark(ours.c_str(), BM_Ours)->Arg(c)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(peer.c_str(), BM_Libtiff)->Arg(c)->Unit(benchmark::kMillisecond);

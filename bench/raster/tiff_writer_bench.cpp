@@ -1,11 +1,10 @@
 // Writing three A4 pages at 300 dpi into memory: our TIFF writer beside libtiff writing the same
 // pages, in the same run, for 1-bit G4, 8-bit PackBits, RGB JPEG quality 75 and uncompressed
-// RGB. Each pair reports MB/s of pixels taken in; the ratio (libtiff time / ours) is printed
-// per coding at the end.
+// RGB. Each pair reports MB/s of pixels taken in; the ratio (libtiff time / ours, of each
+// side's best CPU time over the repetitions) is printed per coding at the end.
 #include <benchmark/benchmark.h>
 #include <tiffio.h>
 
-#include <cstdio>
 #include <cstring>
 #include <map>
 #include <string>
@@ -16,6 +15,7 @@
 #include "RstCreateGuard.h"
 #include "RstJPEGOption.h"
 #include "RstWriteTIFF.h"
+#include "bench_ratio.h"
 #include "bilevel_page.h"
 
 namespace {
@@ -131,8 +131,10 @@ void BM_Libtiff(benchmark::State& state) {
                                                   : COMPRESSION_NONE;
     std::vector<uint8_t> row(p.row());
     size_t bytes = 0;
+    // Room for the pages made once, as our storage reuses its chunks from round to round.
+    bench_tiff::MemFile f;
+    f.data.reserve(kPages * p.row() * kHeight + (size_t(1) << 20));
     for (auto _ : state) {
-        bench_tiff::MemFile f;
         TIFF* t = bench_tiff::mem_open(f, "w");
         for (uint32_t i = 0; i < kPages; ++i) {
             TIFFSetField(t, TIFFTAG_IMAGEWIDTH, kWidth);
@@ -163,48 +165,16 @@ void BM_Libtiff(benchmark::State& state) {
 
 const char* const kNames[] = {"g4_1bit", "packbits_8bit", "jpeg_q75_rgb", "none_rgb"};
 
-void register_all() {
-    for (int c = kG4; c <= kRaw; ++c) {
-        benchmark::RegisterBenchmark((std::string("BM_Ours/") + kNames[c]).c_str(), BM_Ours)->Arg(c)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark((std::string("BM_Libtiff/") + kNames[c]).c_str(), BM_Libtiff)
-            ->Arg(c)
-            ->Unit(benchmark::kMillisecond);
-    }
-}
-
-// Console output plus, at the end, libtiff's time over ours per coding.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (r.error_occurred == false) times_[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        for (const char* n : kNames) {
-            const auto find = [&](const std::string& prefix) {
-                for (const auto& [name, t] : times_)
-                    if (name.rfind(prefix + n, 0) == 0) return t;
-                return 0.0;
-            };
-            const double ours = find("BM_Ours/"), theirs = find("BM_Libtiff/");
-            if (ours > 0 && theirs > 0) std::printf("ratio %-14s libtiff/ours = %.2f\n", n, theirs / ours);
-        }
-    }
-
-private:
-    std::map<std::string, double> times_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
     TIFFSetWarningHandler(nullptr);
-    register_all();
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    std::vector<bench_ratio::Pair> pairs;
+    for (int c = kG4; c <= kRaw; ++c) {
+        const std::string ours = std::string("BM_Ours/") + kNames[c], peer = std::string("BM_Libtiff/") + kNames[c];
+        benchmark::RegisterBenchmark(ours.c_str(), BM_Ours)->Arg(c)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(peer.c_str(), BM_Libtiff)->Arg(c)->Unit(benchmark::kMillisecond);
+        pairs.push_back({std::string("write ") + kNames[c], ours + "/" + std::to_string(c), peer + "/" + std::to_string(c)});
+    }
+    return bench_ratio::main(argc, argv, pairs);
 }

@@ -15,17 +15,9 @@ public:
     // The next n bits (n <= 32) without consuming them, in the low bits of the result; held
     // is set to how many there are (fewer than n only at the end of the data, then the
     // result holds those bits unpadded).
-    [[gnu::always_inline]] uint32_t look(int n, int& held) {
-        if (count_ < n) fill(n);
-        held = count_ < n ? count_ : n;
-        if (held == 0) return 0;
-        return static_cast<uint32_t>(acc_ >> (64 - held));
-    }
+    [[gnu::always_inline]] uint32_t look(int n, int& held) { return look_bits(buffer_, acc_, count_, n, held); }
     // n <= the bits held.
-    [[gnu::always_inline]] void consume(int n) {
-        count_ -= n;
-        acc_ = n < 64 ? acc_ << n : 0;
-    }
+    [[gnu::always_inline]] void consume(int n) { consume_bits(acc_, count_, n); }
     // The next bit, consumed; -1 when none is left.
     int get_bit() {
         int held;
@@ -49,28 +41,78 @@ public:
         buffer_.clear();
     }
 
+    // The same reader for one line's decoding loop: the unread bits are copied into the cursor,
+    // whose address the loop never hands out, so that they stay in registers while the loop
+    // stores its changing elements and runs; they go back to the reader when the cursor ends.
+    class Local {
+    public:
+        explicit Local(RstBitsGettableCodeBuffer& reader) : reader_(reader), acc_(reader.acc_), count_(reader.count_) {}
+        ~Local() {
+            reader_.acc_ = acc_;
+            reader_.count_ = count_;
+        }
+        Local(const Local&) = delete;
+        Local& operator=(const Local&) = delete;
+        [[gnu::always_inline]] uint32_t look(int n, int& held) {
+            return look_bits(reader_.buffer_, acc_, count_, n, held);
+        }
+        [[gnu::always_inline]] void consume(int n) { consume_bits(acc_, count_, n); }
+        // The next n bits (1 <= n <= 32) when at least n are held after topping up, without
+        // the short-data checks of look; false (nothing read) near the end of the data.
+        [[gnu::always_inline]] bool peek(int n, uint32_t& v) {
+            if (count_ < n) fill(n);
+            if (count_ < n) return false;
+            v = static_cast<uint32_t>(acc_ >> (64 - n));
+            return true;
+        }
+        // n < 64 bits of those held.
+        [[gnu::always_inline]] void skip(int n) {
+            count_ -= n;
+            acc_ <<= n;
+        }
+
+    private:
+        [[gnu::always_inline]] void fill(int n) { fill_bits(reader_.buffer_, acc_, count_, n); }
+
+        RstBitsGettableCodeBuffer& reader_;
+        uint64_t acc_;
+        int count_;
+    };
+
 private:
-    void fill(int n) {
+    // look and consume on an accumulator and its count: the reader's own or a Local's copies.
+    [[gnu::always_inline]] static uint32_t look_bits(RstCodeBuffer& buffer, uint64_t& acc, int& count, int n, int& held) {
+        if (count < n) fill_bits(buffer, acc, count, n);
+        held = count < n ? count : n;
+        if (held == 0) return 0;
+        return static_cast<uint32_t>(acc >> (64 - held));
+    }
+    [[gnu::always_inline]] static void consume_bits(uint64_t& acc, int& count, int n) {
+        count -= n;
+        acc = n < 64 ? acc << n : 0;
+    }
+    // Tops acc and count up from the chunk (inlined, so that a caller's copies stay in registers).
+    [[gnu::always_inline]] static void fill_bits(RstCodeBuffer& buffer, uint64_t& acc, int& count, int n) {
         // Whole bytes the chunk already holds go in four to eight at a time; the source is
         // asked for more only where a byte at a time would have asked.
-        if (buffer_.held() >= 8) {
+        if (buffer.held() >= 8) {
             uint64_t v;
-            std::memcpy(&v, buffer_.held_data(), 8);
+            std::memcpy(&v, buffer.held_data(), 8);
             if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
-            const int k = (64 - count_) >> 3;  // count_ < n <= 32: 4..8
-            const int total = count_ + 8 * k;
-            uint64_t add = v >> count_;
+            const int k = (64 - count) >> 3;  // count < n <= 32: 4..8
+            const int total = count + 8 * k;
+            uint64_t add = v >> count;
             if (total < 64) add &= ~uint64_t{0} << (64 - total);  // a part byte stays in the chunk
-            acc_ |= add;
-            count_ = total;
-            buffer_.take(k);
+            acc |= add;
+            count = total;
+            buffer.take(k);
             return;
         }
-        while (count_ < n) {
-            int b = buffer_.next();
+        while (count < n) {
+            int b = buffer.next();
             if (b < 0) break;
-            acc_ |= static_cast<uint64_t>(b) << (56 - count_);
-            count_ += 8;
+            acc |= static_cast<uint64_t>(b) << (56 - count);
+            count += 8;
         }
     }
 

@@ -14,10 +14,57 @@ int32_t RstRunWriter::finish() {
 
 namespace {
 
+// A code reader of a line's decoding loop: the table's slots and width and the last code's
+// window and length as locals, which the loop's stores of runs and elements cannot touch; the
+// stage's reader gets them back when a line fails.
+struct LineReader {
+    explicit LineReader(const RstCCITTCodeReader& r)
+        : slots(r.table_.slots.data()), bits(static_cast<int>(r.table_.bits)), end_value(r.end_value_),
+          invalid_value(r.invalid_value_) {}
+    // The whole window held: one look-up and a shift, the common case.
+    [[gnu::always_inline]] int32_t read(RstBitsGettableCodeBuffer::Local& in, bool& no_bits) {
+        uint32_t v;
+        if (__builtin_expect(in.peek(bits, v), 1)) {
+            no_bits = false;
+            window = v;
+            const RstCCITTDecodeTable::Slot slot = slots[v];
+            length = slot.length;
+            in.skip(static_cast<int>(slot.length));
+            return slot.value;
+        }
+        return read_short(in, no_bits);
+    }
+    // Near the end of the data, fewer bits than the window: the reader's own checks.
+    [[gnu::always_inline]] int32_t read_short(RstBitsGettableCodeBuffer::Local& in, bool& no_bits) {
+        length = 0;
+        int held;
+        const uint32_t v = in.look(bits, held);
+        no_bits = held == 0;
+        if (no_bits) return end_value;
+        window = held < bits ? v << (bits - held) : v;
+        const RstCCITTDecodeTable::Slot slot = slots[window];
+        length = slot.length;
+        if (held < bits && static_cast<int>(slot.length) > held) return invalid_value;
+        in.consume(static_cast<int>(slot.length));
+        return slot.value;
+    }
+    void give_back(RstCCITTCodeReader& r) const {
+        r.window = window;
+        r.length = length;
+    }
+    const RstCCITTDecodeTable::Slot* slots;
+    int bits;
+    int32_t end_value;
+    int32_t invalid_value;
+    uint32_t window = 0;
+    uint32_t length = 0;
+};
+
 // A run of one colour: make-up codes add up until the terminating code. Negative on failure.
 // A run that already leaves any line stops at once, so hostile data cannot overflow the sum.
 // Inlined into each caller: it runs once per run of every line.
-[[gnu::always_inline]] inline int64_t read_run(RstCCITTCodeReader& reader, RstBitsGettableCodeBuffer& bits, uint32_t width, bool& no_bits) {
+template <class Reader, class Bits>
+[[gnu::always_inline]] inline int64_t read_run(Reader& reader, Bits& bits, uint32_t width, bool& no_bits) {
     int64_t sum = 0;
     for (;;) {
         int32_t v = reader.read(bits, no_bits);
@@ -46,49 +93,69 @@ RstDecodeCCITT1DLine::RstDecodeCCITT1DLine(uint32_t width)
       white_(RstCCITTBWTables::white_huffman_table(), -1, -1),
       width_(width) {}
 
-RstCCITTResult RstDecodeCCITT1DLine::decode_line(RstBitsGettableCodeBuffer& bits, RstRunWriter& runs,
-                                                 RstElementWriter* coded) {
+// As the two-dimensional loop, on local copies of the readers and writers.
+RstCCITTResult RstDecodeCCITT1DLine::decode_line(RstBitsGettableCodeBuffer& in, RstRunWriter& runs_out,
+                                                 RstElementWriter* coded_out) {
     const int64_t w_all = width_;
+    RstBitsGettableCodeBuffer::Local bits(in);
+    RstRunWriter runs = runs_out;
+    RstElementWriter coded = coded_out ? *coded_out : RstElementWriter(nullptr, 0);
+    LineReader black(black_), white(white_);
     int64_t t = 0;
     bool no_bits = false;
-    auto end = [&](int32_t status, int64_t position) -> RstCCITTResult {
-        runs.finish();
-        if (coded) coded->finish();
-        return {status, static_cast<int32_t>(position)};
+    RstCCITTResult result{RST_CCITT_OK, 0};
+    const auto bad = [&](const LineReader& r, RstCCITTCodeReader& member, int64_t position) __attribute__((always_inline)) {
+        r.give_back(member);
+        recorded = RstCCITTRecorded{r.window, r.length, static_cast<uint32_t>(r.bits)};
+        result = {RST_CCITT_BAD_CODE, static_cast<int32_t>(position)};
     };
-    auto bad = [&](const RstCCITTCodeReader& r, int64_t position) -> RstCCITTResult {
-        recorded = RstCCITTRecorded{r.window, r.length, r.table_.bits};
-        return end(RST_CCITT_BAD_CODE, position);
+    const auto failed_run = [&](const LineReader& r, RstCCITTCodeReader& member, int64_t run) __attribute__((always_inline)) {
+        if (run == -2) return bad(r, member, 0);
+        r.give_back(member);
+        result = {classify(member, -1, no_bits, false, recorded), 0};
     };
     while (t < w_all) {
-        int64_t white = read_run(white_, bits, width_, no_bits);
-        if (white < 0) {
-            if (white == -2) return bad(white_, 0);
-            return end(classify(white_, -1, no_bits, false, recorded), 0);
-        }
-        int64_t w = t + white;
-        if (w > w_all) return bad(white_, t);
-        if (w == w_all) {
-            if (coded && !coded->add(static_cast<int32_t>(w))) return bad(white_, t);
+        int64_t white_run = read_run(white, bits, width_, no_bits);
+        if (white_run < 0) {
+            failed_run(white, white_, white_run);
             break;
         }
-        int64_t black = read_run(black_, bits, width_, no_bits);
-        if (black < 0) {
-            if (black == -2) return bad(black_, 0);
-            return end(classify(black_, -1, no_bits, false, recorded), 0);
+        int64_t w = t + white_run;
+        if (w > w_all) {
+            bad(white, white_, t);
+            break;
         }
-        int64_t d = w + black;
-        if (d > w_all) return bad(black_, t);
+        if (w == w_all) {
+            if (coded_out && !coded.add(static_cast<int32_t>(w))) bad(white, white_, t);
+            break;
+        }
+        int64_t black_run = read_run(black, bits, width_, no_bits);
+        if (black_run < 0) {
+            failed_run(black, black_, black_run);
+            break;
+        }
+        int64_t d = w + black_run;
+        if (d > w_all) {
+            bad(black, black_, t);
+            break;
+        }
         // A white and a black run of 0 change nothing, and the next line does not see them
         // (as libtiff reads such lines).
-        if (coded && (white != 0 || black != 0) &&
-            (!coded->add(static_cast<int32_t>(w)) || !coded->add(static_cast<int32_t>(d)))) {
-            return bad(black_, t);
+        if (coded_out && (white_run != 0 || black_run != 0) &&
+            (!coded.add(static_cast<int32_t>(w)) || !coded.add(static_cast<int32_t>(d)))) {
+            bad(black, black_, t);
+            break;
         }
-        if (black != 0) runs.append(static_cast<int32_t>(w), static_cast<int32_t>(d - 1));
+        if (black_run != 0) runs.append(static_cast<int32_t>(w), static_cast<int32_t>(d - 1));
         t = d;
     }
-    return end(RST_CCITT_OK, 0);
+    runs.finish();
+    runs_out = runs;
+    if (coded_out) {
+        coded.finish();
+        *coded_out = coded;
+    }
+    return result;
 }
 
 RstCCITTResult RstDecodeCCITT1DLine::get_eol(RstBitsGettableCodeBuffer& bits) {
@@ -180,76 +247,125 @@ RstDecodeCCITT2DLine::RstDecodeCCITT2DLine(uint32_t width)
       black_(RstCCITTBWTables::black_huffman_table(), -1, -1),
       white_(RstCCITTBWTables::white_huffman_table(), -1, -1) {}
 
-RstCCITTResult RstDecodeCCITT2DLine::decode_line(RstBitsGettableCodeBuffer& bits, RstRunWriter& runs,
-                                                 const int32_t* ref, RstElementWriter& coded) {
+// The line's black runs are its element pairs: the loop only stores elements, and the runs
+// are made from them once the line is done (the last pair closed by the width when the line
+// ends black). A line that fails keeps the pairs it finished and the run its failing step had
+// already given.
+// The loop works on local copies of the bit reader, the code readers and the element writer,
+// handed back at the end: nothing it keeps between codes is reloaded after each stored element.
+RstCCITTResult RstDecodeCCITT2DLine::decode_line(RstBitsGettableCodeBuffer& in, RstRunWriter& runs,
+                                                 const int32_t* ref, RstElementWriter& coded_out) {
     const int32_t W = static_cast<int32_t>(width_);
+    RstBitsGettableCodeBuffer::Local bits(in);
+    RstElementWriter coded = coded_out;
+    LineReader mode(mode_), black(black_), white(white_);
     int32_t a0 = -1;
-    int32_t colour = 0;  // of a0: 0 white, 1 black
-    int32_t s = 0;       // start of the open black run
+    int32_t colour = 0;  // of a0: 0 white, 1 black; the parity of the elements
     int32_t ri = 0;
     bool no_bits = false;
-    auto fail = [&](int32_t status, const RstCCITTCodeReader& r) -> RstCCITTResult {
-        recorded = RstCCITTRecorded{r.window, r.length, r.table_.bits};
-        runs.finish();
-        coded.finish();
-        return {status, a0};
+    RstCCITTResult result{RST_CCITT_OK, 0};
+    // A failing step: the elements before it, and the run it had given (none when start > end).
+    uint32_t kept = 0;
+    int32_t extra_start = 0, extra_end = -1;
+    const auto fail = [&](int32_t status, const LineReader& r, RstCCITTCodeReader& member) __attribute__((always_inline)) {
+        r.give_back(member);
+        recorded = RstCCITTRecorded{r.window, r.length, static_cast<uint32_t>(r.bits)};
+        result = {status, a0};
     };
     while (a0 < W) {
-        int32_t v = mode_.read(bits, no_bits);
-        if (v < -3) return fail(classify(mode_, v, no_bits, true, recorded), mode_);
-        // b1 is the first element right of a0 that changes to the other colour. Elements may
-        // be equal (runs of 0 coded in the reference): the first one right of a0 is found, and
-        // the next one if it changes the wrong way.
-        while (ri > 0 && ref[ri - 1] > a0) --ri;
-        while (ref[ri] <= a0) ++ri;
-        if ((ri & 1) != colour) ++ri;
-        const int32_t b1 = ref[ri];
-        const int32_t b2 = ref[ri + 1];
-        if (v == kRstModePass) {
-            a0 = b2;
-        } else if (v == kRstModeHorizontal) {
+        kept = coded.count();
+        int32_t v = mode.read(bits, no_bits);
+        if (v < -3) {
+            mode.give_back(mode_);
+            fail(classify(mode_, v, no_bits, true, recorded), mode, mode_);
+            break;
+        }
+        // b1 is the first element right of a0 that changes to the other colour: the first one
+        // right of a0 whose index has a0's colour as parity (elements never decrease, and may
+        // be equal where the reference coded runs of 0). The search steps over pairs, from the
+        // index of that parity next below the last b1, back while the element before is still
+        // right of a0.
+        ri -= (ri ^ colour) & 1;
+        if (ri < 0) ri = 1;
+        while (ri >= 2 && ref[ri - 2] > a0) ri -= 2;
+        while (ref[ri] <= a0) ri += 2;
+        if (v == kRstModeHorizontal) {
             if (a0 < 0) a0 = 0;
-            RstCCITTCodeReader& first = colour ? black_ : white_;
-            RstCCITTCodeReader& second = colour ? white_ : black_;
+            LineReader& first = colour ? black : white;
+            LineReader& second = colour ? white : black;
+            RstCCITTCodeReader& first_member = colour ? black_ : white_;
+            RstCCITTCodeReader& second_member = colour ? white_ : black_;
             int64_t r1 = read_run(first, bits, width_, no_bits);
-            if (r1 < 0) return fail(r1 == -2 ? RST_CCITT_BAD_CODE : classify(first, -1, no_bits, false, recorded), first);
+            if (r1 < 0) {
+                first.give_back(first_member);
+                fail(r1 == -2 ? RST_CCITT_BAD_CODE : classify(first_member, -1, no_bits, false, recorded), first,
+                     first_member);
+                break;
+            }
             int64_t r2 = read_run(second, bits, width_, no_bits);
-            if (r2 < 0) return fail(r2 == -2 ? RST_CCITT_BAD_CODE : classify(second, -1, no_bits, false, recorded), second);
+            if (r2 < 0) {
+                second.give_back(second_member);
+                fail(r2 == -2 ? RST_CCITT_BAD_CODE : classify(second_member, -1, no_bits, false, recorded), second,
+                     second_member);
+                break;
+            }
             int64_t a1 = a0 + r1, a2 = a1 + r2;
             if (colour == 0) {
                 if (a1 >= W) {
                     a0 = W;
                     break;
                 }
-                if (a2 > W) return fail(RST_CCITT_BAD_CODE, second);
-                if (r2 != 0) runs.append(static_cast<int32_t>(a1), static_cast<int32_t>(a2 - 1));
+                if (a2 > W) {
+                    fail(RST_CCITT_BAD_CODE, second, second_member);
+                    break;
+                }
             } else {
-                if (a1 > W) return fail(RST_CCITT_BAD_CODE, second);
-                // The black run ends within the line: a line that fails in its white run keeps it.
-                if (a1 - 1 >= s) runs.append(s, static_cast<int32_t>(a1 - 1));
-                if (a2 > W) return fail(RST_CCITT_BAD_CODE, second);
-                s = static_cast<int32_t>(a2);
+                if (a1 > W) {
+                    fail(RST_CCITT_BAD_CODE, second, second_member);
+                    break;
+                }
+                if (a2 > W) {
+                    // The black run ends within the line: a line that fails in its white run keeps it.
+                    extra_start = coded.elements()[kept - 1];
+                    extra_end = static_cast<int32_t>(a1 - 1);
+                    fail(RST_CCITT_BAD_CODE, second, second_member);
+                    break;
+                }
             }
             if (!coded.add(static_cast<int32_t>(a1)) || !coded.add(static_cast<int32_t>(a2))) {
-                return fail(RST_CCITT_BAD_CODE, second);
+                extra_start = colour ? coded.elements()[kept - 1] : static_cast<int32_t>(a1);
+                extra_end = static_cast<int32_t>(colour ? a1 - 1 : a2 - 1);
+                fail(RST_CCITT_BAD_CODE, second, second_member);
+                break;
             }
             a0 = static_cast<int32_t>(a2);
         } else {
-            int32_t a1 = b1 + v;
-            if ((v > 0 && a1 > W) || (v < 0 && a1 < a0) || a1 < 0) return fail(RST_CCITT_BAD_CODE, mode_);
-            if (!coded.add(a1)) return fail(RST_CCITT_BAD_CODE, mode_);
-            if (colour == 0) {
-                s = a1;
-            } else if (a1 - 1 >= s) {
-                runs.append(s, a1 - 1);
+            // Pass (b2, no element, the colour stays) and the vertical modes (b1 + v, an
+            // element, the colour turns) without a branch between them.
+            const bool vertical = v != kRstModePass;
+            const int32_t a1 = vertical ? ref[ri] + v : ref[ri + 1];
+            // The checks of the mode as one test: only damaged data fails them.
+            const bool outside = ((v > 0) & (a1 > W)) | ((v < 0) & (a1 < a0)) | (a1 < 0);
+            if (__builtin_expect(outside, 0) || !coded.add_if(a1, vertical)) {
+                fail(RST_CCITT_BAD_CODE, mode, mode_);
+                break;
             }
-            colour ^= 1;
+            colour ^= vertical ? 1 : 0;
             a0 = a1;
         }
     }
-    // A black run still open at the end of the line reaches its last pixel.
-    if (colour == 1 && s < W) runs.append(s, W - 1);
+    if (result.status == RST_CCITT_OK) {
+        // A black run still open at the end of the line reaches its last pixel.
+        const uint32_t n = coded.count();
+        runs.append_pairs(coded.elements(), n / 2);
+        if (n & 1) runs.append(coded.elements()[n - 1], W - 1);
+        result.position = a0;
+    } else {
+        runs.append_pairs(coded.elements(), kept / 2);
+        if (extra_start <= extra_end) runs.append(extra_start, extra_end);
+    }
     runs.finish();
     coded.finish();
-    return {RST_CCITT_OK, a0};
+    coded_out = coded;
+    return result;
 }

@@ -46,6 +46,27 @@ public:
         }
         last_end_ = e;
     }
+    // The black runs of changing elements e[0..2 * pairs), each pair a run from the first to
+    // before the second: as append for each, for elements that never decrease and lie within
+    // 0..width, as a decoded line's do (no run can leave the line or the buffer then).
+    void append_pairs(const int32_t* e, uint32_t pairs) {
+        int32_t count = count_, last_end = last_end_;
+        unsigned char* out = out_;
+        for (uint32_t k = 0; k < pairs; ++k) {
+            const int32_t s = e[2 * k], end = e[2 * k + 1] - 1;
+            if (s > end) continue;
+            if (count > 0 && s == last_end + 1) {
+                std::memcpy(out + (count - 1) * 8 + 4, &end, 4);
+            } else {
+                const int32_t pair[2] = {s, end};
+                std::memcpy(out + count * 8, pair, 8);
+                ++count;
+            }
+            last_end = end;
+        }
+        count_ = count;
+        last_end_ = last_end;
+    }
     // Writes the terminator; returns the list's bytes.
     int32_t finish();
     int32_t bytes() const { return count_ * 8 + 8; }
@@ -73,9 +94,18 @@ public:
         out_[count_++] = x;
         return true;
     }
+    // As add when keep, else nothing; without a branch on keep (the slot past the last element
+    // is always there: the sentinels' room).
+    [[gnu::always_inline]] bool add_if(int32_t x, bool keep) {
+        if (keep && count_ == limit_) return false;
+        out_[count_] = x;
+        count_ += keep ? 1 : 0;
+        return true;
+    }
     // Ends the array with the width three times.
     void finish() { out_[count_] = out_[count_ + 1] = out_[count_ + 2] = width_; }
     uint32_t count() const { return count_; }
+    const int32_t* elements() const { return out_; }
 
 private:
     int32_t* out_;
@@ -90,9 +120,10 @@ public:
     RstCCITTCodeReader(const RstCCITTDecodeTable& table, int32_t end_value, int32_t invalid_value)
         : table_(table), end_value_(end_value), invalid_value_(invalid_value) {}
     // The value of the next code; window and length describe it afterwards. no_bits tells a
-    // read that found no bit at all.
+    // read that found no bit at all. Bits is the reader or its Local cursor.
     // Inline: it runs once per code.
-    [[gnu::always_inline]] int32_t read(RstBitsGettableCodeBuffer& bits, bool& no_bits) {
+    template <class Bits>
+    [[gnu::always_inline]] int32_t read(Bits& bits, bool& no_bits) {
         const int n = static_cast<int>(table_.bits);
         length = 0;
         int held;

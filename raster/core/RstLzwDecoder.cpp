@@ -1,5 +1,6 @@
-// The LZW decoder: codes from an input block, strings through the prefix and suffix tables
-// onto a stack, bytes popped off it.
+// The LZW decoder: codes from an input block through a bit accumulator; each string of the
+// table is kept once, whole, in a history of the strings decoded since the last clear code,
+// and handed out with block copies.
 #include "RstLzwDecoder.h"
 
 #include <cstdint>
@@ -13,9 +14,13 @@ namespace {
 
 constexpr int kTableSize = 4096;
 constexpr int kMaxWidth = 12;
-constexpr int kStackStart = 1024;
-constexpr int kStackStep = 256;
 constexpr int kNoCode = -1;
+// Plain TIFF bytes are taken from the stream this many at a time (GIF comes in sub-blocks of
+// at most 255): the bytes past the end code are read but never decoded.
+constexpr int kBlockSize = 4096;
+constexpr size_t kHistoryStart = size_t{1} << 16;
+// Room past the history's end, so that short strings move as one 16-byte block.
+constexpr size_t kSlack = 16;
 
 struct Lzw {
     CodecStream base;
@@ -24,12 +29,13 @@ struct Lzw {
     int kind;
     int line_size;
 
-    unsigned char block[256];
+    unsigned char block[kBlockSize];
     int block_size;
     int block_pos;
     bool input_ended;
     bool lsb_first;
-    uint32_t bits;
+    // The unread bits: at the top, most significant first, or at the bottom, least first.
+    uint64_t bits;
     int bit_count;
 
     int initial_width;
@@ -40,14 +46,21 @@ struct Lzw {
     int limit;
     int previous;
     bool ended;
-    unsigned char first_byte;
 
-    uint16_t prefix[kTableSize];
-    unsigned char suffix[kTableSize];
+    // Entry c's string is history[offset[c]], length[c] bytes (codes above the end code). Each
+    // new entry is the previous string and the first byte of the current one, which follow each
+    // other in the history: an entry is a start and a length, never a chain to walk.
+    uint32_t offset[kTableSize];
+    uint16_t length[kTableSize];
+    unsigned char* history;
+    size_t history_size;
+    size_t history_capacity;
+    uint32_t previous_offset;
+    uint32_t previous_length;
 
-    unsigned char* stack;
-    int stack_capacity;
-    int stack_count;
+    // What is left of the string the last line ended inside.
+    uint32_t pending_offset;
+    uint32_t pending_length;
 };
 
 Lzw* self_of(CodecStream* s) { return reinterpret_cast<Lzw*>(s); }
@@ -63,55 +76,41 @@ bool refill(Lzw* z) {
         const int length = s->get_byte(s->storage);
         if (length > 0) z->block_size = s->read(z->block, 1, length, s->storage);
     } else {
-        const int byte = s->get_byte(s->storage);
-        if (byte >= 0) {
-            z->block[0] = static_cast<unsigned char>(byte);
-            z->block_size = 1;
-        }
+        const int n = s->read(z->block, 1, kBlockSize, s->storage);
+        if (n > 0) z->block_size = n;
     }
-    if (z->block_size == 0) z->input_ended = true;
+    if (z->block_size <= 0) {
+        z->block_size = 0;
+        z->input_ended = true;
+    }
     return z->block_size > 0;
 }
 
-int next_input(Lzw* z) {
-    if (z->block_pos >= z->block_size && (z->input_ended || !refill(z))) return -1;
-    return z->block[z->block_pos++];
-}
-
-int read_code(Lzw* z) {
+// The next code of the current width, or -1 when the data ends before it.
+[[gnu::always_inline]] inline int read_code(Lzw* z) {
     const int w = z->width;
     while (z->bit_count < w) {
-        const int byte = next_input(z);
-        if (byte < 0) return -1;
-        if (z->lsb_first)
-            z->bits |= static_cast<uint32_t>(byte) << z->bit_count;
-        else
-            z->bits = z->bits << 8 | static_cast<uint32_t>(byte);
-        z->bit_count += 8;
+        if (z->block_pos >= z->block_size && (z->input_ended || !refill(z))) return -1;
+        // Whole bytes while the accumulator has room and the block holds them.
+        do {
+            const uint64_t byte = z->block[z->block_pos++];
+            if (z->lsb_first)
+                z->bits |= byte << z->bit_count;
+            else
+                z->bits |= byte << (56 - z->bit_count);
+            z->bit_count += 8;
+        } while (z->bit_count <= 56 && z->block_pos < z->block_size);
     }
-    const uint32_t mask = (1u << w) - 1;
     int code;
     if (z->lsb_first) {
-        code = static_cast<int>(z->bits & mask);
+        code = static_cast<int>(z->bits & ((uint64_t{1} << w) - 1));
         z->bits >>= w;
     } else {
-        code = static_cast<int>(z->bits >> (z->bit_count - w) & mask);
+        code = static_cast<int>(z->bits >> (64 - w));
+        z->bits <<= w;
     }
     z->bit_count -= w;
-    if (!z->lsb_first) z->bits &= (1u << z->bit_count) - 1;
     return code;
-}
-
-bool push(Lzw* z, unsigned char byte) {
-    if (z->stack_count == z->stack_capacity) {
-        auto* grown =
-            static_cast<unsigned char*>(std::realloc(z->stack, static_cast<size_t>(z->stack_capacity) + kStackStep));
-        if (!grown) return false;
-        z->stack = grown;
-        z->stack_capacity += kStackStep;
-    }
-    z->stack[z->stack_count++] = byte;
-    return true;
 }
 
 void restart(Lzw* z) {
@@ -119,11 +118,57 @@ void restart(Lzw* z) {
     z->previous = kNoCode;
     z->next = z->clear + 2;
     z->limit = limit_for(z);
+    z->history_size = 0;
 }
 
-// One string onto the stack: its byte count, 0 at the end or for an invalid code, -1 when
-// the stack cannot grow.
-int decode_string(Lzw* z) {
+// Room for n more bytes of history; false without memory.
+bool history_room(Lzw* z, size_t n) {
+    if (z->history_size + n + kSlack <= z->history_capacity) return true;
+    size_t capacity = z->history_capacity;
+    while (z->history_size + n + kSlack > capacity) capacity *= 2;
+    auto* grown = static_cast<unsigned char*>(std::realloc(z->history, capacity));
+    if (!grown) return false;
+    z->history = grown;
+    z->history_capacity = capacity;
+    return true;
+}
+
+// A string of the history onto the history's end: short ones as one 16-byte block, which the
+// room kept past the end allows (the bytes past the string are overwritten by the next one).
+[[gnu::always_inline]] inline void append_copy(unsigned char* to, const unsigned char* from, size_t n) {
+    if (n <= kSlack) {
+        unsigned char block[kSlack];
+        std::memcpy(block, from, kSlack);
+        std::memcpy(to, block, kSlack);
+    } else {
+        std::memcpy(to, from, n);
+    }
+}
+
+// Exactly n bytes into a line (a damaged line keeps what its buffer held past the last string).
+[[gnu::always_inline]] inline void copy_exact(unsigned char* to, const unsigned char* from, size_t n) {
+    if (n >= 8 && n <= 16) {
+        uint64_t a, b;
+        std::memcpy(&a, from, 8);
+        std::memcpy(&b, from + n - 8, 8);
+        std::memcpy(to, &a, 8);
+        std::memcpy(to + n - 8, &b, 8);
+    } else if (n >= 4 && n < 8) {
+        uint32_t a, b;
+        std::memcpy(&a, from, 4);
+        std::memcpy(&b, from + n - 4, 4);
+        std::memcpy(to, &a, 4);
+        std::memcpy(to + n - 4, &b, 4);
+    } else if (n < 4) {
+        for (size_t k = 0; k < n; ++k) to[k] = from[k];
+    } else {
+        std::memcpy(to, from, n);
+    }
+}
+
+// The next string, added to the history while the table grows: its offset and length there
+// (through the arguments), 1; 0 at the end or for an invalid code, -1 without memory.
+int decode_string(Lzw* z, uint32_t& at, uint32_t& n) {
     if (z->ended) return 0;
     int c;
     for (;;) {
@@ -139,45 +184,90 @@ int decode_string(Lzw* z) {
     if (z->previous == kNoCode) {
         // Only a literal can follow a clear code.
         if (c > z->clear) return 0;
-        if (!push(z, z->suffix[c])) return -1;
-        z->first_byte = z->suffix[c];
+        if (!history_room(z, 1)) return -1;
+        at = static_cast<uint32_t>(z->history_size);
+        n = 1;
+        z->history[z->history_size++] = static_cast<unsigned char>(c);
         z->previous = c;
+        z->previous_offset = at;
+        z->previous_length = 1;
         return 1;
     }
     if (c > z->next) return 0;
-    int code = c;
-    if (c == z->next) {
-        if (!push(z, z->first_byte)) return -1;
-        code = z->previous;
-    }
-    // Every entry's prefix is an older entry, so the walk ends at a literal.
-    while (code > z->clear) {
-        if (!push(z, z->suffix[code])) return -1;
-        code = z->prefix[code];
-    }
-    if (!push(z, z->suffix[code])) return -1;
-    z->first_byte = z->suffix[code];
-    // A full table stays as it is until the encoder sends a clear code.
-    if (z->next < kTableSize) {
-        z->prefix[z->next] = static_cast<uint16_t>(z->previous);
-        z->suffix[z->next] = z->first_byte;
-        ++z->next;
-        if (z->next == z->limit && z->next != kTableSize && z->width < kMaxWidth) {
-            ++z->width;
-            z->limit = limit_for(z);
+    // A full table stays as it is until the encoder sends a clear code: its strings are handed
+    // out from where they are.
+    if (z->next >= kTableSize) {
+        if (c < z->clear) {
+            // A literal of a full table has no place in the history: it goes at its end, in the
+            // room kept there, which the next string overwrites.
+            if (!history_room(z, 1)) return -1;
+            z->history[z->history_size] = static_cast<unsigned char>(c);
+            at = static_cast<uint32_t>(z->history_size);
+            n = 1;
+        } else {
+            at = z->offset[c];
+            n = z->length[c];
         }
+        z->previous = c;
+        return 1;
     }
+    // The string c is appended; the new entry is the previous string and its first byte.
+    const uint32_t length = c < z->clear ? 1 : c == z->next ? z->previous_length + 1 : z->length[c];
+    if (!history_room(z, length)) return -1;
+    unsigned char* to = z->history + z->history_size;
+    if (c < z->clear) {
+        *to = static_cast<unsigned char>(c);
+    } else if (c == z->next) {
+        // The string being defined: the previous one and its own first byte.
+        const unsigned char* from = z->history + z->previous_offset;
+        append_copy(to, from, length - 1);
+        to[length - 1] = *from;
+    } else {
+        append_copy(to, z->history + z->offset[c], length);
+    }
+    z->offset[z->next] = z->previous_offset;
+    z->length[z->next] = static_cast<uint16_t>(z->previous_length + 1);
+    ++z->next;
+    if (z->next == z->limit && z->next != kTableSize && z->width < kMaxWidth) {
+        ++z->width;
+        z->limit = limit_for(z);
+    }
+    at = static_cast<uint32_t>(z->history_size);
+    n = length;
+    z->history_size += length;
     z->previous = c;
-    return z->stack_count;
+    z->previous_offset = at;
+    z->previous_length = length;
+    return 1;
 }
 
-int next_byte(Lzw* z) {
-    if (z->stack_count == 0) {
-        const int n = decode_string(z);
-        if (n < 0) return n;
-        if (n == 0) return RST_ERROR_UNSUITABLE;
+// size bytes of strings into out (dropped when out is none): 1, or the failure.
+int fill(Lzw* z, unsigned char* out, int size) {
+    int i = 0;
+    if (z->pending_length) {
+        const uint32_t k = z->pending_length < static_cast<uint32_t>(size) ? z->pending_length : size;
+        if (out) std::memcpy(out, z->history + z->pending_offset, k);
+        z->pending_offset += k;
+        z->pending_length -= k;
+        i = static_cast<int>(k);
     }
-    return z->stack[--z->stack_count];
+    while (i < size) {
+        uint32_t at, n;
+        const int r = decode_string(z, at, n);
+        if (r < 0) return r;
+        if (r == 0) return RST_ERROR_UNSUITABLE;
+        const int room = size - i;
+        if (n <= static_cast<uint32_t>(room)) {
+            if (out) copy_exact(out + i, z->history + at, n);
+            i += static_cast<int>(n);
+        } else {
+            if (out) std::memcpy(out + i, z->history + at, static_cast<size_t>(room));
+            z->pending_offset = at + static_cast<uint32_t>(room);
+            z->pending_length = n - static_cast<uint32_t>(room);
+            i = size;
+        }
+    }
+    return 1;
 }
 
 int lzw_get_header(CodecStream* s, void* description) {
@@ -186,20 +276,12 @@ int lzw_get_header(CodecStream* s, void* description) {
     return 1;
 }
 
-int lzw_read_line(CodecStream* s, unsigned char* line) {
-    Lzw* z = self_of(s);
-    for (int i = 0; i < z->line_size; ++i) {
-        const int b = next_byte(z);
-        if (b < 0) return b;
-        line[i] = static_cast<unsigned char>(b);
-    }
-    return 1;
-}
+int lzw_read_line(CodecStream* s, unsigned char* line) { return fill(self_of(s), line, self_of(s)->line_size); }
 
 int lzw_release(CodecStream* s) {
     if (!s) return RST_ERROR_ARGUMENT;
     Lzw* z = self_of(s);
-    std::free(z->stack);
+    std::free(z->history);
     delete z;
     return 1;
 }
@@ -231,19 +313,16 @@ CodecStream* LzwDecoder_Open(RstByteStream* stream, int first_line, int line_cou
     z->clear = 1 << min_code_size;
     z->end = z->clear + 1;
     z->initial_width = min_code_size == 1 ? 3 : min_code_size + 1;
-    restart(z);
-    z->stack = static_cast<unsigned char*>(std::malloc(kStackStart));
-    if (!z->stack) {
+    // Zeroed, so that the blocks moved past a string's end never read unset bytes.
+    z->history = static_cast<unsigned char*>(std::calloc(kHistoryStart, 1));
+    if (!z->history) {
         delete z;
         return failed(RST_ERROR_MEMORY);
     }
-    z->stack_capacity = kStackStart;
-    for (int c = 0; c < z->clear; ++c) {
-        z->prefix[c] = 0;
-        z->suffix[c] = static_cast<unsigned char>(c);
-    }
+    z->history_capacity = kHistoryStart;
+    restart(z);
     // The lines before the first are decoded and dropped; a failure shows on the first read.
-    for (int64_t skip = static_cast<int64_t>(first_line) * line_size; skip > 0; --skip)
-        if (next_byte(z) < 0) break;
+    for (int64_t skip = first_line; skip > 0; --skip)
+        if (fill(z, nullptr, line_size) != 1) break;
     return &z->base;
 }

@@ -192,10 +192,24 @@ int Image_AnalyseColours(DrvPdev* pdev, const BYTE* pixels, DWORD width, DWORD h
     if (!pdev || !pixels) return -1;
     if (format != 4) return 0;
     // The census switches itself off past its limit, and the pixels after that tell it nothing;
-    // its answer does not decide the drawing.
-    for (UINT64 i = 0, n = UINT64(width) * height; i < n && pdev->census.enabled; ++i) {
-        const BYTE* c = pixels + 3 * i;
+    // its answer does not decide the drawing. A colour counted once is counted (or passed over)
+    // again to no effect: a pixel the same as the one before it is skipped, sixteen at a time
+    // across a flat stretch (margins, fills), where the row of 48 bytes equals itself three
+    // bytes on.
+    const UINT64 n = UINT64(width) * height;
+    const auto add = [&](const BYTE* c) {
         (void)Census_Add(&pdev->census, DWORD(c[0]) | DWORD(c[1]) << 8 | DWORD(c[2]) << 16);
+    };
+    if (n == 0 || !pdev->census.enabled) return 0;
+    add(pixels);
+    for (UINT64 i = 1; i < n && pdev->census.enabled;) {
+        const BYTE* c = pixels + 3 * i;
+        if (i + 16 <= n && std::memcmp(c - 3, c, 48) == 0) {
+            i += 16;
+            continue;
+        }
+        if (c[0] != c[-3] || c[1] != c[-2] || c[2] != c[-1]) add(c);
+        ++i;
     }
     return 0;
 }

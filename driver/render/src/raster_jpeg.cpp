@@ -110,7 +110,8 @@ bool compress(jpeg_compress_struct* cinfo, StreamDestination* dest, BYTE format,
         if (prep && prep->row) {
             row = prep->row;
             if (prep->swapRedBlue) {
-                for (size_t x = 0; x + 2 < stride; x += 3) row[x] = in[x + 2], row[x + 1] = in[x + 1], row[x + 2] = in[x];
+                // The rows' pixel exchange kernel (its vector form where the processor has one).
+                (void)Raster_CopyRowSwapPad(row, in, static_cast<DWORD>(stride), nullptr, 0);
             } else {
                 for (size_t x = 0; x < stride; ++x) row[x] = prep->palette[in[x]];
             }

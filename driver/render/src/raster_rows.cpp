@@ -1,6 +1,8 @@
 // The row codecs of PCL XL image blocks (PackBits run-length and delta row) and the
 // pixel-layout helpers.
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 #include "raster_codec.h"
@@ -18,41 +20,97 @@ namespace {
 constexpr DWORD kRunMax = 127;
 constexpr DWORD kDeltaStretchMax = 8;
 
-void put(BYTE*& out, BYTE v, DWORD& size) {
-    if (out) *out++ = v;
-    ++size;
+// Rows are scanned eight bytes a word: a word's bytes in row order from its lowest bits up.
+constexpr uint64_t kOnes = 0x0101010101010101u;
+constexpr bool kLittle = std::endian::native == std::endian::little;
+
+uint64_t load8(const BYTE* p) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    return w;
+}
+
+// The lowest zero byte of x flagged by its top bit; bytes above the first zero may be flagged
+// falsely, so only the lowest flag counts.
+uint64_t zeroBytes(uint64_t x) { return (x - kOnes) & ~x & (kOnes << 7); }
+
+// The first j in [i, count - 1) with row[j] == row[j + 1], else count.
+DWORD nextPair(const BYTE* row, DWORD i, DWORD count) {
+    if constexpr (kLittle) {
+        for (; i + 9 <= count; i += 8) {
+            const uint64_t z = zeroBytes(load8(row + i) ^ load8(row + i + 1));
+            if (z) return i + static_cast<DWORD>(std::countr_zero(z)) / 8;
+        }
+    }
+    for (; i + 1 < count; ++i)
+        if (row[i] == row[i + 1]) return i;
+    return count;
+}
+
+// How many bytes from i, at most limit, equal row[i].
+DWORD runAt(const BYTE* row, DWORD i, DWORD limit) {
+    const BYTE b = row[i];
+    DWORD k = 1;
+    if constexpr (kLittle) {
+        const uint64_t all = b * kOnes;
+        for (; k + 8 <= limit; k += 8) {
+            const uint64_t x = load8(row + i + k) ^ all;
+            if (x) return k + static_cast<DWORD>(std::countr_zero(x)) / 8;
+        }
+    }
+    while (k < limit && row[i + k] == b) ++k;
+    return k;
+}
+
+// Exactly n bytes, n <= 8, without a call: two overlapping words.
+void copySmall(BYTE* to, const BYTE* from, DWORD n) {
+    if (n >= 4) {
+        uint32_t a, b;
+        std::memcpy(&a, from, 4);
+        std::memcpy(&b, from + n - 4, 4);
+        std::memcpy(to, &a, 4);
+        std::memcpy(to + n - 4, &b, 4);
+    } else if (n >= 2) {
+        uint16_t a, b;
+        std::memcpy(&a, from, 2);
+        std::memcpy(&b, from + n - 2, 2);
+        std::memcpy(to, &a, 2);
+        std::memcpy(to + n - 2, &b, 2);
+    } else if (n == 1) {
+        *to = *from;
+    }
 }
 
 }  // namespace
 
+// A literal runs up to the next byte that equals its successor, which starts a replicate run.
+// Runs take at most 127 bytes; a literal may take 128 only when that reaches the end of the
+// row, else 127.
 DWORD Raster_RleEncode(BYTE* out, const BYTE* row, DWORD count) {
     DWORD size = 0;
     DWORD pos = 0;
     while (pos < count) {
-        if (count - pos == 1) {  // one byte left: a literal of one
-            put(out, 0, size);
-            put(out, row[pos], size);
-            break;
-        }
-        if (row[pos] == row[pos + 1]) {
-            DWORD n = 2;
-            while (pos + n < count && n < kRunMax && row[pos + n] == row[pos]) ++n;
-            put(out, static_cast<BYTE>(1 - static_cast<int>(n)), size);
-            put(out, row[pos], size);
+        if (count - pos >= 2 && row[pos] == row[pos + 1]) {
+            const DWORD n = runAt(row, pos, std::min(count - pos, kRunMax));
+            if (out) {
+                out[size] = static_cast<BYTE>(1 - static_cast<int>(n));
+                out[size + 1] = row[pos];
+            }
+            size += 2;
             pos += n;
             continue;
         }
-        // A literal ends before a byte that equals its successor; it may take 128 bytes only
-        // when that reaches the end of the row.
-        DWORD n = 0;
-        while (pos + n < count && n < kRunMax + 1) {
-            if (pos + n + 1 < count && row[pos + n] == row[pos + n + 1]) break;
-            ++n;
+        const DWORD pair = nextPair(row, pos, count);
+        while (pos < pair) {
+            DWORD n = std::min(pair - pos, kRunMax + 1);
+            if (n == kRunMax + 1 && pos + n != count) n = kRunMax;
+            if (out) {
+                out[size] = static_cast<BYTE>(n - 1);
+                std::memcpy(out + size + 1, row + pos, n);
+            }
+            size += 1 + n;
+            pos += n;
         }
-        if (n == kRunMax + 1 && pos + n != count) n = kRunMax;
-        put(out, static_cast<BYTE>(n - 1), size);
-        for (DWORD i = 0; i < n; ++i) put(out, row[pos + i], size);
-        pos += n;
     }
     return size;
 }
@@ -163,23 +221,38 @@ DWORD Raster_DeltaCommand(BYTE* out, const BYTE* data, DWORD offset, DWORD n) {
     return static_cast<DWORD>(out + n - start);
 }
 
+// The row and its seed are compared a word at a time: the equal stretches pass eight bytes a
+// step, and a differing stretch (at most eight bytes) is found in the word it starts in.
 DWORD Raster_DeltaRow(BYTE* out, const BYTE* row, const BYTE* seed, DWORD count) {
     DWORD written = 0;  // command bytes
     DWORD last = 0, i = 0;
     BYTE* commands = out + 2;
     while (i < count) {
-        // Bytes the seed already has pass eight at a time where they can.
-        while (i + 8 <= count && std::memcmp(row + i, seed + i, 8) == 0) i += 8;
+        if constexpr (kLittle) {
+            for (; i + 8 <= count; i += 8) {
+                const uint64_t x = load8(row + i) ^ load8(seed + i);
+                if (x) {
+                    i += static_cast<DWORD>(std::countr_zero(x)) / 8;
+                    break;
+                }
+            }
+        }
         while (i < count && row[i] == seed[i]) ++i;
         if (i == count) break;
         const DWORD start = i, end = std::min(count, start + kDeltaStretchMax);
-        while (i < end && row[i] != seed[i]) ++i;
+        if (kLittle && start + 8 <= count) {
+            // The stretch ends at the first equal byte after its start, within eight.
+            const uint64_t z = zeroBytes(load8(row + start) ^ load8(seed + start)) & ~uint64_t{0xFF};
+            i = z ? start + static_cast<DWORD>(std::countr_zero(z)) / 8 : start + 8;
+        } else {
+            while (i < end && row[i] != seed[i]) ++i;
+        }
         const DWORD offset = start - last, n = i - start;
         if (offset < 31) {
             // The common command, one byte and the stretch, written here.
             BYTE* o = commands + written;
-            *o++ = static_cast<BYTE>((n - 1) * 32 + offset);
-            for (DWORD k = 0; k < n; ++k) o[k] = row[start + k];
+            *o = static_cast<BYTE>((n - 1) * 32 + offset);
+            copySmall(o + 1, row + start, n);
             written += 1 + n;
         } else {
             written += Raster_DeltaCommand(commands + written, row + start, offset, n);

@@ -1,8 +1,13 @@
 // The page colour census and the page colour-mode questions.
 #include <gtest/gtest.h>
 
+#include <random>
+#include <vector>
+
+#include "brush.h"
 #include "colour_census.h"
 #include "drvpdev.h"
+#include "raster_codec.h"
 
 TEST(Census, ListsColoursUpToItsLimit) {
     struct Case {
@@ -76,6 +81,37 @@ TEST(Census, ImagesAddTheirPixels) {
     EXPECT_EQ(Census_AddImage(&census, bits, 1, 1, 2, 0, greyPalette), -1);
     (void)Census_Stop(&census);  // what a stopped census refuses is the check
     EXPECT_EQ(Census_AddImage(&census, bits, 1, 1, 8, 0, greyPalette), -1);
+}
+
+// A 24-bit image's pixels reach the census as each pixel added in turn would leave it: flat
+// stretches of every length around the sixteen pixels skipped at once, colours that come back,
+// and every mode and limit.
+TEST(Census, ImageColoursCountAsPixelByPixel) {
+    std::mt19937 random(61);
+    for (const DWORD mode : {0u, 1u, 2u})
+        for (const WORD max : {WORD(2), WORD(15)})
+            for (int trial = 0; trial < 40; ++trial) {
+                std::vector<BYTE> pixels;
+                const DWORD width = 1 + random() % 90, height = 1 + random() % 4;
+                const BYTE levels[5] = {0, 0x40, 0x80, 0xC0, 0xFF};
+                while (pixels.size() < size_t(width) * height * 3) {
+                    const size_t run = random() % 3 == 0 ? random() % 40 : 1 + random() % 3;
+                    const BYTE rgb[3] = {levels[random() % 5], levels[random() % 5], random() % 2 ? BYTE(0xFF) : levels[random() % 5]};
+                    for (size_t k = 0; k < run; ++k) pixels.insert(pixels.end(), rgb, rgb + 3);
+                }
+                pixels.resize(size_t(width) * height * 3);
+                ColourCensus expected;
+                ASSERT_EQ(Census_Reset(&expected, 1, max, mode), 0);
+                for (size_t i = 0; i < size_t(width) * height && expected.enabled; ++i)
+                    (void)Census_Add(&expected, DWORD(pixels[3 * i]) | DWORD(pixels[3 * i + 1]) << 8 |
+                                                    DWORD(pixels[3 * i + 2]) << 16);
+                DrvPdev pdev{};
+                ASSERT_EQ(Census_Reset(&pdev.census, 1, max, mode), 0);
+                ASSERT_EQ(Image_AnalyseColours(&pdev, pixels.data(), width, height, nullptr, 0, kRasterRgb24, 24), 0);
+                EXPECT_EQ(pdev.census.enabled, expected.enabled) << mode << " " << max << " " << trial;
+                EXPECT_EQ(pdev.census.count, expected.count) << mode << " " << max << " " << trial;
+                for (int i = 0; i < 16; ++i) EXPECT_EQ(pdev.census.colours[i], expected.colours[i]);
+            }
 }
 
 TEST(Census, MergeAndColourSpaceCode) {

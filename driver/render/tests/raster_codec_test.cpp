@@ -5,6 +5,7 @@
 
 #include <tiffio.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -137,7 +138,102 @@ double psnr(const std::vector<BYTE>& a, const std::vector<BYTE>& b) {
     return 10 * std::log10(255.0 * 255.0 / (se / a.size()));
 }
 
+// The rules written out a byte at a time, the reference the word-wide coders must equal:
+// PackBits runs of at most 127 and literals ending before a pair (128 only at the row's end);
+// delta stretches of at most 8 differing bytes after a run of equal ones.
+Row referenceRle(const Row& row) {
+    Row out;
+    size_t pos = 0;
+    const size_t count = row.size();
+    while (pos < count) {
+        if (pos + 1 < count && row[pos] == row[pos + 1]) {
+            size_t n = 2;
+            while (pos + n < count && n < 127 && row[pos + n] == row[pos]) ++n;
+            out.push_back(BYTE(1 - int(n)));
+            out.push_back(row[pos]);
+            pos += n;
+            continue;
+        }
+        size_t n = 0;
+        while (pos + n < count && n < 128 && !(pos + n + 1 < count && row[pos + n] == row[pos + n + 1])) ++n;
+        if (n == 128 && pos + n != count) n = 127;
+        out.push_back(BYTE(n - 1));
+        out.insert(out.end(), row.begin() + long(pos), row.begin() + long(pos + n));
+        pos += n;
+    }
+    return out;
+}
+
+Row referenceDelta(const Row& row, const Row& seed) {
+    Row commands;
+    size_t last = 0, i = 0;
+    while (i < row.size()) {
+        while (i < row.size() && row[i] == seed[i]) ++i;
+        if (i == row.size()) break;
+        const size_t start = i;
+        while (i < row.size() && i < start + 8 && row[i] != seed[i]) ++i;
+        size_t offset = start - last;
+        const size_t n = i - start;
+        commands.push_back(BYTE((n - 1) * 32 + std::min<size_t>(offset, 31)));
+        if (offset >= 31) {
+            for (offset -= 31; offset >= 255; offset -= 255) commands.push_back(255);
+            commands.push_back(BYTE(offset));
+        }
+        commands.insert(commands.end(), row.begin() + long(start), row.begin() + long(i));
+        last = i;
+    }
+    Row out = {BYTE(commands.size()), BYTE(commands.size() >> 8)};
+    out.insert(out.end(), commands.begin(), commands.end());
+    return out;
+}
+
+// Rows of every width around the word size, from flat to noise, and rows that differ from a
+// seed in stretches of every length at every alignment.
+struct RowKind {
+    const char* name;
+    int noiseOneIn;  // a random byte one position in this many, else the row's run pattern
+    int runLength;
+};
+constexpr RowKind kRowKinds[] = {
+    {"noise", 1, 1}, {"pairs in noise", 3, 2}, {"short runs", 6, 3}, {"long runs", 40, 200}, {"flat", 0, 1 << 30},
+};
+
+Row makeRow(const RowKind& k, size_t width, std::mt19937& random) {
+    Row r(width);
+    for (size_t i = 0; i < width; ++i)
+        r[i] = k.noiseOneIn && random() % k.noiseOneIn == 0 ? BYTE(random() % 4) : BYTE(i / k.runLength % 2 * 0xA5);
+    return r;
+}
+
 }  // namespace
+
+TEST(Rle, WordWideCoderEqualsTheByteRule) {
+    std::mt19937 random(61);
+    for (const RowKind& k : kRowKinds)
+        for (size_t width = 1; width <= 40; ++width)
+            for (const size_t extra : {size_t(0), size_t(120), size_t(250), size_t(4921)}) {
+                const Row row = makeRow(k, width + extra, random);
+                EXPECT_EQ(hex(encodeRle(row)), hex(referenceRle(row))) << k.name << " " << row.size();
+            }
+}
+
+TEST(DeltaRow, WordWideCoderEqualsTheByteRule) {
+    std::mt19937 random(62);
+    for (const RowKind& k : kRowKinds)
+        for (size_t width = 1; width <= 40; ++width)
+            for (const size_t extra : {size_t(0), size_t(300), size_t(4921)}) {
+                const Row seed = makeRow(k, width + extra, random);
+                for (const int changeOneIn : {1, 2, 5, 30}) {
+                    Row row = seed;
+                    for (BYTE& b : row)
+                        if (random() % changeOneIn == 0) b = BYTE(b + 1 + random() % 3);
+                    Row out(row.size() * 2 + 8);
+                    const DWORD n = Raster_DeltaRow(out.data(), row.data(), seed.data(), DWORD(row.size()));
+                    out.resize(n);
+                    EXPECT_EQ(hex(out), hex(referenceDelta(row, seed))) << k.name << " " << row.size() << " " << changeOneIn;
+                }
+            }
+}
 
 TEST(Rle, PackBitsCases) {
     struct Case {

@@ -99,6 +99,9 @@ const LineCase kLines[] = {
     {"2D: no bit left in horizontal mode", true, 100, {}, "001" "00111", -11, {}},
     // H(0,0) 40 times: more runs of 0 than a line of 4 keeps elements for.
     {"2D: too many runs of 0", true, 4, {}, repeat("001" "00110101" "0000110111", 40), -4, {}},
+    // H(0,0) fills the 72 elements of a line of 4; the H(0,2) that finds no room keeps its run.
+    {"2D: the horizontal step past the last element keeps its black run", true, 4, {},
+     repeat("001" "00110101" "0000110111", 36) + "001" "00110101" "11" "0000000", -4, {{0, 1}}},
     // White 9 is 10100: the white run passes the width after the black run it follows ended.
     {"2D: horizontal in black keeps its black run when its white run leaves the line", true, 10, {2, 9},
      "1" "001" "11" "10100" "00000", -4, {{2, 3}}},

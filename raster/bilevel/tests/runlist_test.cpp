@@ -3,8 +3,10 @@
 // reference on random masks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
+#include <random>
 
 #include "RstBitsToRuns.h"
 #include "RstClipRLE.h"
@@ -188,6 +190,41 @@ TEST(RstBitsToRuns, WordAndTailEdges) {
     out.resize(w33.buffer_size());
     EXPECT_EQ(from_bytes(out.data(), w33.convert(cross, out.data())), (Runs{{31, 32}}));
     EXPECT_EQ(cross[4], 0x80) << "the line is left as it was";
+}
+
+// Lists in order (the decoders' lists: short and long runs, runs in the line's last part word)
+// and damaged ones (runs that go back, overlap, end before they start or leave the line), on
+// lines of every length around the word size, against painting pixel by pixel.
+TEST(RstDecodeRLE, PaintsAsPixelByPixel) {
+    std::mt19937 random(714);
+    for (int line_size = 1; line_size <= 41; ++line_size)
+        for (const bool damaged : {false, true})
+            for (int trial = 0; trial < 20; ++trial) {
+                const int32_t pixels = line_size * 8;
+                Runs runs;
+                int32_t x = int32_t(random() % 5);
+                while (x < pixels + 10 && runs.size() < 60) {
+                    const int32_t length = random() % 4 == 0 ? int32_t(random() % 150) : int32_t(random() % 6);
+                    int32_t s = x, e = x + length;
+                    if (damaged && random() % 3 == 0) s = int32_t(random() % (pixels + 20)) - 5;
+                    if (damaged && random() % 5 == 0) e = s - 1 - int32_t(random() % 3);
+                    runs.emplace_back(s, e);
+                    x = e + 2 + int32_t(random() % 9);
+                }
+                std::vector<uint8_t> expected(size_t(line_size), 0);
+                // Starts and ends are read as unsigned: a negative start is outside the line,
+                // a negative end past its end.
+                for (const auto& [s, e] : runs) {
+                    if (s == -1) break;  // the end of the list
+                    const uint32_t us = uint32_t(s), ue = std::min(uint32_t(e), uint32_t(pixels - 1));
+                    if (us >= uint32_t(pixels) || uint32_t(e) < us) continue;
+                    for (uint32_t p = us; p <= ue; ++p) expected[p / 8] |= uint8_t(0x80 >> (p % 8));
+                }
+                const std::vector<uint8_t> list = to_bytes(runs);
+                std::vector<uint8_t> line(size_t(line_size), 0x5A);
+                RstDecodeRLE::paint(list.data(), int(list.size()), line.data(), line_size);
+                EXPECT_EQ(line, expected) << line_size << " " << damaged << " " << trial;
+            }
 }
 
 TEST(RstDecodeRLE, PaintsBytes) {

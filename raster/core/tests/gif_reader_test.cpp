@@ -1,11 +1,13 @@
 // The GIF header reader, the GIF codec stream and the LZW decoder: files written by
 // python3-pil and ImageMagick decoded line by line and compared with python3-pil's decode;
 // LZW code streams from libtiff and from a small encoder in this file (width changes, a full
-// table with and without a clear code); damaged streams.
+// table with and without a clear code); damaged streams; random streams against a plain
+// string-table decoder written here.
 #include <gtest/gtest.h>
 
 #include <tiffio.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <map>
@@ -337,13 +339,17 @@ FileBytes lzw_encode(const FileBytes& data, int m, int kind, bool clear_when_ful
     return w.finish(!tiff);
 }
 
-FileBytes lzw_decode(const FileBytes& code, int m, int kind, int line_size, int lines, int* status = nullptr) {
+// Lines first_line on of an image of `lines` lines; the bytes a line read does not give keep
+// `fill`.
+FileBytes lzw_decode(const FileBytes& code, int m, int kind, int line_size, int lines, int* status = nullptr,
+                     int first_line = 0, unsigned char fill = 0) {
     ByteArrayInputStorage storage(code.data(), static_cast<int>(code.size()));
     RstByteStream* stream = rstCreateStreamByDovrelInputStorage(&storage);
     const KestrinParams parameters{static_cast<uint32_t>(line_size), static_cast<uint32_t>(lines), 8u << 16 | 8u,
                                           0, nullptr};
-    CodecStream* lzw = LzwDecoder_Open(stream, 0, lines, &parameters, line_size, m, kind, 0);
-    FileBytes out(static_cast<size_t>(line_size) * lines);
+    CodecStream* lzw = LzwDecoder_Open(stream, first_line, lines, &parameters, line_size, m, kind, 0);
+    lines -= first_line;
+    FileBytes out(static_cast<size_t>(line_size) * lines, fill);
     int result = lzw->status;
     for (int y = 0; y < lines && result == 1; ++y) result = lzw->row(lzw, out.data() + y * line_size);
     if (status) *status = result;
@@ -374,6 +380,148 @@ TEST(LzwDecoder, RoundTripsWidthChangesAndFullTables) {
             EXPECT_EQ(lzw_decode(code, 8, kind, 200, 300, &status), data) << kind << clear_when_full;
             EXPECT_EQ(status, 1);
         }
+}
+
+// Strings of every length up to thousands of bytes (long runs grow one byte a code), cut by
+// line ends anywhere: each line gets its own bytes, whatever the string it ends inside.
+TEST(LzwDecoder, StringsAcrossLineEnds) {
+    FileBytes data;
+    std::mt19937 random(5);
+    while (data.size() < 240000) {
+        const size_t run = random() % 3 == 0 ? 2000 + random() % 30000 : random() % 9;
+        const unsigned char v = static_cast<unsigned char>(random() % 4);
+        data.insert(data.end(), run, v);
+        for (int i = 0; i < 12; ++i) data.push_back(static_cast<unsigned char>(random()));
+    }
+    struct Lines {
+        int size, count;
+    };
+    for (const Lines l : {Lines{1, 20000}, Lines{7, 3000}, Lines{300, 800}, Lines{5000, 48}, Lines{240000, 1}}) {
+        const FileBytes part(data.begin(), data.begin() + static_cast<size_t>(l.size) * l.count);
+        for (const int kind : {int(kLzwKindGif), int(kLzwKindTiff)})
+            for (const bool clear_when_full : {true, false}) {
+                const FileBytes code = lzw_encode(part, 8, kind, clear_when_full);
+                int status = 0;
+                EXPECT_EQ(lzw_decode(code, 8, kind, l.size, l.count, &status), part)
+                    << l.size << " " << kind << " " << clear_when_full;
+                EXPECT_EQ(status, 1);
+            }
+    }
+}
+
+// Opening at a later line decodes the earlier ones and hands out the rest.
+TEST(LzwDecoder, FirstLineSkipsTheLinesBefore) {
+    const FileBytes data = mixed_data(37 * 60);
+    for (const int kind : {int(kLzwKindGif), int(kLzwKindTiff)}) {
+        const FileBytes code = lzw_encode(data, 8, kind, true);
+        for (const int first : {1, 13, 59}) {
+            int status = 0;
+            EXPECT_EQ(lzw_decode(code, 8, kind, 37, 60, &status, first), FileBytes(data.begin() + 37 * first, data.end()))
+                << kind << " " << first;
+            EXPECT_EQ(status, 1);
+        }
+    }
+}
+
+// A line that fails holds the strings before the damage; the rest of its buffer is untouched.
+TEST(LzwDecoder, DamagedLineKeepsTheBufferPastItsStrings) {
+    CodeWriter w(true);
+    for (int c : {256, 65, 66, 258, 300}) w.put(c, 9);
+    int status = 0;
+    const FileBytes out = lzw_decode(w.finish(true), 8, kLzwKindGif, 24, 1, &status, 0, 0xEE);
+    EXPECT_EQ(status, RST_ERROR_UNSUITABLE);
+    FileBytes expected = {65, 66, 65, 66};
+    expected.resize(24, 0xEE);
+    EXPECT_EQ(out, expected);
+}
+
+// Random code streams (clear codes, strings being defined, codes past the table, an end code
+// anywhere, full tables) decode as a plain string-table decoder written here reads them: the
+// same bytes in every line up to the damage, and the failure at the same line.
+TEST(LzwDecoder, RandomStreamsDecodeAsAStringTable) {
+    std::mt19937 random(1203);
+    for (int trial = 0; trial < 300; ++trial) {
+        const int m = trial % 3 == 0 ? 2 + int(random() % 6) : 8;
+        const int kind = trial % 2 ? int(kLzwKindTiff) : int(kLzwKindGif);
+        const bool tiff = kind == kLzwKindTiff;
+        const int clear = 1 << m, end = clear + 1;
+        // The reference: each entry a whole string.
+        std::vector<FileBytes> table;
+        const auto reset = [&] {
+            table.assign(size_t(clear + 2), FileBytes{});
+            for (int c = 0; c < clear; ++c) table[size_t(c)] = {static_cast<unsigned char>(c)};
+        };
+        reset();
+        int width = m + 1, previous = -1;
+        const auto limit = [&] { return (1 << width) - (tiff ? 1 : 0); };
+        CodeWriter w(!tiff);
+        FileBytes expected;
+        bool damaged = false;
+        w.put(clear, width);
+        const int codes = trial % 4 == 0 ? 5000 + int(random() % 3000) : 20 + int(random() % 6000);
+        for (int i = 0; i < codes && !damaged; ++i) {
+            const int next = int(table.size());
+            int code;
+            const unsigned pick = random() % 1000;
+            // Every fourth stream fills its table and goes on full; the others clear now and then.
+            const bool fills = trial % 4 == 0;
+            if (pick < (fills ? 0u : 3u)) code = clear;
+            else if (pick < (fills ? 0u : 5u)) code = end;
+            else if (pick < (fills ? 0u : 8u)) code = next + 1 + int(random() % 5);  // past the table
+            else if (previous < 0) code = int(random() % clear);
+            else {
+                code = pick < 500 ? std::max(0, next - int(random() % 40)) : int(random() % (next + 1));
+                // Clear and end codes come only as picked above.
+                if (code == clear || code == end) code = int(random() % clear);
+            }
+            if (code >= 4096) code = int(random() % clear);
+            w.put(code, width);
+            if (code == end) {
+                damaged = true;
+                break;
+            }
+            if (code == clear) {
+                reset();
+                width = m + 1;
+                previous = -1;
+                continue;
+            }
+            if (previous < 0) {
+                if (code > clear) {
+                    damaged = true;
+                    break;
+                }
+                expected.insert(expected.end(), table[size_t(code)].begin(), table[size_t(code)].end());
+                previous = code;
+                continue;
+            }
+            if (code > next || (code == next && next >= 4096)) {
+                damaged = true;
+                break;
+            }
+            FileBytes string = code == next ? table[size_t(previous)] : table[size_t(code)];
+            if (code == next) string.push_back(table[size_t(previous)][0]);
+            expected.insert(expected.end(), string.begin(), string.end());
+            if (next < 4096) {
+                FileBytes entry = table[size_t(previous)];
+                entry.push_back(string[0]);
+                table.push_back(entry);
+                if (int(table.size()) == limit() && table.size() != 4096 && width < 12) ++width;
+            }
+            previous = code;
+        }
+        if (!damaged) w.put(end, width);
+        const FileBytes code = w.finish(!tiff);
+        const int line_size = 1 + int(random() % 700);
+        const int lines = int(expected.size()) / line_size + 1;  // the last line runs into the end
+        int status = 0;
+        const FileBytes out = lzw_decode(code, m, kind, line_size, lines, &status, 0, 0xEE);
+        // The lines before the end hold the strings; the line the end falls in holds what came.
+        FileBytes want(size_t(line_size) * size_t(lines), 0xEE);
+        std::copy(expected.begin(), expected.end(), want.begin());
+        EXPECT_EQ(status, RST_ERROR_UNSUITABLE) << trial;
+        EXPECT_EQ(out, want) << trial << " m " << m << " kind " << kind;
+    }
 }
 
 // Code 258 right after the first code is the string being defined: 65 65 65.

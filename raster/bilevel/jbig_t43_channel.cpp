@@ -182,13 +182,8 @@ int t43_start(CodecStream* s, void* description) {
     if (!ok) return jbig_status(JBIG_ERR_IO);
 
     JbigCodec* c = e->codec.get();
-    jbig_init_encoder(c, JBIG_MODE_T43, JBIG_CHECK_VERSION, JBIG_CHECK_KIND, sizeof *c);
-    jbig_set_size(c, e->width, e->height);
+    jbig_setup_encoder(c, JBIG_MODE_T43, e->width, e->height, out, e->l0, e->mx, e->options);
     jbig_set_planes(c, l.planes);
-    jbig_set_output(c, &jbig_stream_sink, out);
-    if (e->l0) jbig_set_l0(c, static_cast<uint32_t>(e->l0));
-    if (e->mx) jbig_set_mx(c, static_cast<uint32_t>(e->mx));
-    if (e->options & JBIG_CHANNEL_OPTION_MASK) jbig_set_options(c, e->options & JBIG_CHANNEL_OPTION_MASK);
     e->smid = !(e->options & JBIG_CHANNEL_PLANE_BY_PLANE);
     jbig_set_order(c, JBIG_ORDER_ILEAVE | (e->smid ? JBIG_ORDER_SMID : 0));
     if (jbig_write_header(c) || jbig_start(c)) return jbig_status(c->error);
@@ -487,45 +482,12 @@ int open_t43(T43Decoder* d) {
 }  // namespace
 
 CodecStream* jbig_t43_open_encoder(RstByteStream* out, int32_t l0, int32_t mx, int32_t options) {
-    const int position = out ? out->tell(out->storage) : 0;
-    T43Encoder* e = out ? new (std::nothrow) T43Encoder() : nullptr;
-    if (e) e->codec.reset(new (std::nothrow) JbigCodec());
-    if (!e || !e->codec) {
-        delete e;
-        if (out) out->seek(position, 0, out->storage);
-        return JpegCodec_ErrorStream(-1);
-    }
-    e->base = {1, &t43_start, &t43_write, &t43_close};
-    e->out = out;
-    e->l0 = l0;
-    e->mx = mx & 0xFF;
-    e->options = options & 0xFF;
-    return &e->base;
+    return jbig_open_encoder_channel<T43Encoder>(out, l0, mx, options, {1, &t43_start, &t43_write, &t43_close});
 }
 
 CodecStream* jbig_t43_open_decoder(InputStorage* storage, int* status) {
-    if (status) *status = -1;
-    if (!storage) return nullptr;
-    const int position = storage->tell();
-    T43Decoder* d = new (std::nothrow) T43Decoder();
-    if (d) d->codec.reset(new (std::nothrow) JbigCodec());
-    if (!d || !d->codec) {
-        delete d;
-        return nullptr;
-    }
-    d->base = {1, &t43_info, &t43_read, &t43_release};
-    d->storage = storage;
-    JbigCodec* c = d->codec.get();
-    jbig_init_decoder(c, JBIG_MODE_T43, JBIG_CHECK_VERSION, JBIG_CHECK_KIND, sizeof *c);
-    jbig_set_input(c, &jbig_storage_source, storage);
-    const int result = open_t43(d);
-    if (status) *status = result;
-    if (result != 1) {
-        delete d;
-        storage->seek(position);
-        return nullptr;
-    }
-    return &d->base;
+    return jbig_open_decoder_channel<T43Decoder>(storage, status, JBIG_MODE_T43, {1, &t43_info, &t43_read, &t43_release},
+                                                 &open_t43);
 }
 
 int32_t jbig_t43_resolution(const CodecStream* decoder) { return decoder ? t43_decoder_of(decoder)->resolution : 0; }

@@ -1,7 +1,5 @@
 // The T.85 channels: the bi-level image entity of one plane, written to a byte stream record
 // or read from an input storage.
-#include <new>
-
 #include "InputStorage.h"
 #include "jbig_channel_io.h"
 #include "jbig_channels.h"
@@ -24,12 +22,7 @@ int t85_start(CodecStream* s, void* description) {
     const KestrinWriteParams* d = static_cast<const KestrinWriteParams*>(description);
     if ((d->params.format >> 16) != 1) return kJbigStatusBitDepth;
     JbigCodec* c = &e->codec;
-    jbig_init_encoder(c, JBIG_MODE_T85, JBIG_CHECK_VERSION, JBIG_CHECK_KIND, sizeof *c);
-    jbig_set_size(c, d->params.width, d->params.height);
-    jbig_set_output(c, &jbig_stream_sink, e->out);
-    if (e->l0) jbig_set_l0(c, static_cast<uint32_t>(e->l0));
-    if (e->mx) jbig_set_mx(c, static_cast<uint32_t>(e->mx));
-    if (e->options & JBIG_CHANNEL_OPTION_MASK) jbig_set_options(c, e->options & JBIG_CHANNEL_OPTION_MASK);
+    jbig_setup_encoder(c, JBIG_MODE_T85, d->params.width, d->params.height, e->out, e->l0, e->mx, e->options);
     e->line_bytes = (d->params.width + 7) / 8;
     return jbig_write_header(c) ? jbig_status(c->error) : 1;
 }
@@ -100,41 +93,21 @@ int t85_release(CodecStream* s) {
     return status;
 }
 
+// The bi-level image header; what it announces is delivered.
+int open_t85(T85Decoder* d) {
+    JbigCodec* c = &d->codec;
+    if (jbig_read_header(c)) return jbig_open_status(c->error);
+    d->lines = jbig_lines_to_deliver(c->yd);
+    return 1;
+}
+
 }  // namespace
 
 CodecStream* jbig_t85_open_encoder(RstByteStream* out, int32_t l0, int32_t mx, int32_t options) {
-    const int position = out ? out->tell(out->storage) : 0;
-    T85Encoder* e = out ? new (std::nothrow) T85Encoder() : nullptr;
-    if (!e) {
-        if (out) out->seek(position, 0, out->storage);
-        return JpegCodec_ErrorStream(-1);
-    }
-    e->base = {1, &t85_start, &t85_write, &t85_close};
-    e->out = out;
-    e->l0 = l0;
-    e->mx = mx & 0xFF;
-    e->options = options & 0xFF;
-    return &e->base;
+    return jbig_open_encoder_channel<T85Encoder>(out, l0, mx, options, {1, &t85_start, &t85_write, &t85_close});
 }
 
 CodecStream* jbig_t85_open_decoder(InputStorage* storage, int* status) {
-    if (status) *status = -1;
-    if (!storage) return nullptr;
-    const int position = storage->tell();
-    T85Decoder* d = new (std::nothrow) T85Decoder();
-    if (!d) return nullptr;
-    d->base = {1, &t85_info, &t85_read, &t85_release};
-    d->storage = storage;
-    JbigCodec* c = &d->codec;
-    jbig_init_decoder(c, JBIG_MODE_T85, JBIG_CHECK_VERSION, JBIG_CHECK_KIND, sizeof *c);
-    jbig_set_input(c, &jbig_storage_source, storage);
-    if (jbig_read_header(c)) {
-        if (status) *status = jbig_open_status(c->error);
-        delete d;
-        storage->seek(position);
-        return nullptr;
-    }
-    d->lines = jbig_lines_to_deliver(c->yd);
-    if (status) *status = 1;
-    return &d->base;
+    return jbig_open_decoder_channel<T85Decoder>(storage, status, JBIG_MODE_T85, {1, &t85_info, &t85_read, &t85_release},
+                                                 &open_t85);
 }

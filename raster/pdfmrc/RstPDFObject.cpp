@@ -107,12 +107,17 @@ bool RstPDFObject::write_reference(int32_t number, int32_t generation, bool as_r
 }
 
 RstPDFObjectStart RstPDFObject::begin_object(int32_t number) {
-    RstPDFObjectStart start{number, 0};
-    const int64_t at = position("RstPDFObject::begin_object() - the file is too large for its cross-reference table");
-    if (at < 0) return start;
-    start.offset = static_cast<uint32_t>(at);
-    write_storage(format("%d %d obj", number, 0), true);
+    RstPDFObjectStart start;
+    (void)begin_object(number, start);
     return start;
+}
+
+bool RstPDFObject::begin_object(int32_t number, RstPDFObjectStart& start) {
+    start = {number, 0};
+    const int64_t at = position("RstPDFObject::begin_object() - the file is too large for its cross-reference table");
+    if (at < 0) return false;
+    start.offset = static_cast<uint32_t>(at);
+    return write_storage(format("%d %d obj", number, 0), true);
 }
 
 bool RstPDFObject::begin_stream() {
@@ -147,54 +152,42 @@ void RstPDFObject::write_stage_data(RstRead* stage) {
     }
 }
 
-void RstPDFObject::output_object(const RstHeader& h, int32_t length_number) {
-    write_storage(format("/Width %u /Height %u /BitsPerComponent %d ", h.width, h.height, h.bits_per_sample), false);
-    write_storage("/Length ", false);
-    write_reference(length_number, 0, true);
+bool RstPDFObject::output_object(const RstHeader& h, int32_t length_number) {
+    bool ok = write_storage(format("/Width %u /Height %u /BitsPerComponent %d ", h.width, h.height, h.bits_per_sample),
+                            false) &&
+              write_storage("/Length ", false) && write_reference(length_number, 0, true);
+    if (!ok) return false;
     switch (h.encode_type) {
     case RST_ENCODE_RAW:
         // 0 is white in reversed gray: the decode array says so, where a CCITT-only key would
         // be ignored on uncoded samples.
-        if (h.color_type && h.color_type->is_gray_reverse()) write_storage("/Decode [1 0]", true);
-        break;
+        if (h.color_type && h.color_type->is_gray_reverse()) return write_storage("/Decode [1 0]", true);
+        return true;
     case RST_ENCODE_MH:
     case RST_ENCODE_MR:
     case RST_ENCODE_MMR:
-        write_storage("/Filter ", false);
-        write_storage("/CCITTFaxDecode /DecodeParms ", false);
-        open_dict(true);
-        if (h.encode_type == RST_ENCODE_MH) write_storage("/K 0", true);
-        else if (h.encode_type == RST_ENCODE_MR) write_storage(resolution <= 200 ? "/K 2 " : "/K 4 ", false);
-        else write_storage("/K -1 ", false);
-        write_storage(format("/Columns %u", h.width), false);
-        close_dict(true);
-        break;
-    case RST_ENCODE_JPEG:
-        write_storage("/Filter ", false);
-        write_storage("/DCTDecode", true);
-        break;
-    case RST_ENCODE_PNG:
-        write_storage("/Filter ", false);
-        write_storage("/FlateDecode", true);
-        break;
-    case RST_ENCODE_GIF_LZW:
-        write_storage("/Filter ", false);
-        write_storage("/LZWDecode", true);
-        break;
+        ok = write_storage("/Filter ", false) && write_storage("/CCITTFaxDecode /DecodeParms ", false) &&
+             open_dict(true);
+        if (!ok) return false;
+        if (h.encode_type == RST_ENCODE_MH) ok = write_storage("/K 0", true);
+        else if (h.encode_type == RST_ENCODE_MR) ok = write_storage(resolution <= 200 ? "/K 2 " : "/K 4 ", false);
+        else ok = write_storage("/K -1 ", false);
+        return ok && write_storage(format("/Columns %u", h.width), false) && close_dict(true);
+    case RST_ENCODE_JPEG: return write_storage("/Filter ", false) && write_storage("/DCTDecode", true);
+    case RST_ENCODE_PNG: return write_storage("/Filter ", false) && write_storage("/FlateDecode", true);
+    case RST_ENCODE_GIF_LZW: return write_storage("/Filter ", false) && write_storage("/LZWDecode", true);
     default:
-        write_storage("/Filter ", false);
+        if (!write_storage("/Filter ", false)) return false;
         rst_report(RST_ERROR_ARGUMENT, "pdf_image::output_object", this);
+        return false;
     }
 }
 
-void RstPDFObject::write_color_space(const RstHeader& h) {
+bool RstPDFObject::write_color_space(const RstHeader& h) {
     std::string text = "/ColorSpace ";
-    if (h.colormap) {
-        write_storage(text + format("[/Indexed /DeviceRGB %u ", h.colormap->entries - 1), false);
-        write_reference(colormap_number, 0, true);
-        close_array(true);
-        return;
-    }
+    if (h.colormap)
+        return write_storage(text + format("[/Indexed /DeviceRGB %u ", h.colormap->entries - 1), false) &&
+               write_reference(colormap_number, 0, true) && close_array(true);
     const RstColorType* c = h.color_type;
     if (c && (c->is_gray() || c->is_gray_reverse())) {
         text += "/DeviceGray";
@@ -214,7 +207,7 @@ void RstPDFObject::write_color_space(const RstHeader& h) {
     } else {
         text += "/DeviceRGB";
     }
-    write_storage(text, true);
+    return write_storage(text, true);
 }
 
 void RstPDFObject::write_mask_color_space(const RstHeader& h, int32_t mask_number) {
@@ -391,15 +384,10 @@ RstPDFObjectStart RstPDFObject::write_contents_length() {
     return start;
 }
 
-RstPDFObjectStart RstPDFObject::begin_image_object(const RstHeader& h, int32_t length_number) {
-    const RstPDFObjectStart start = begin_object(image_number);
-    open_dict(true);
-    write_storage("/Type /XObject /Subtype /Image", true);
-    output_object(h, length_number);
-    write_color_space(h);
-    close_dict(true);
-    begin_stream();
-    return start;
+bool RstPDFObject::begin_image_object(const RstHeader& h, int32_t length_number, RstPDFObjectStart& start) {
+    return begin_object(image_number, start) && open_dict(true) &&
+           write_storage("/Type /XObject /Subtype /Image", true) && output_object(h, length_number) &&
+           write_color_space(h) && close_dict(true) && begin_stream();
 }
 
 void RstPDFObject::end_stream_object() {

@@ -38,6 +38,8 @@ public:
     // The offset is where "N 0 obj" starts. A storage past 2^31 bytes is refused with -11
     // "RstPDFObject::begin_object()": the table cannot hold its offset.
     RstPDFObjectStart begin_object(int32_t number);
+    // The same, false when the object's head could not be written.
+    bool begin_object(int32_t number, RstPDFObjectStart& start);
     bool begin_stream();
     bool end_stream();
     bool end_object() { return write_storage("endobj", true); }
@@ -47,9 +49,10 @@ public:
     // Copies the stage's lines or code into the storage and releases the stage.
     void write_stage_data(RstRead* stage);
 
-    // The image dictionary's size, length and filter entries.
-    void output_object(const RstHeader& header, int32_t length_number);
-    void write_color_space(const RstHeader& header);
+    // The image dictionary's size, length and filter entries; false when one could not be
+    // written, or after -2 for a coding the dictionary has no filter for.
+    bool output_object(const RstHeader& header, int32_t length_number);
+    bool write_color_space(const RstHeader& header);
     void write_mask_color_space(const RstHeader& header, int32_t mask_number);
 
     RstPDFObjectStart write_page_object(int32_t parent, uint32_t width, uint32_t height, uint32_t rotation);
@@ -61,7 +64,8 @@ public:
     // "RstPDFObject::write_contents_object" or for a layer the writer has no form for.
     bool write_contents_object(const RstMRCCanvas& canvas, int32_t& next_number, RstPDFObjectStart& start);
     RstPDFObjectStart write_contents_length();
-    RstPDFObjectStart begin_image_object(const RstHeader& header, int32_t length_number);
+    // The image object up to its open stream; false when a part of it could not be written.
+    bool begin_image_object(const RstHeader& header, int32_t length_number, RstPDFObjectStart& start);
     void end_stream_object();
     RstPDFObjectStart write_image_length();
     RstPDFObjectStart write_thumbnail(RstRead* stage);

@@ -204,12 +204,17 @@ bool RstWritePDF::initiate() {
         manager_->start_page(h, thumbnail, option_.resolution, option_.rotation);
         if (thumbnail) manager_->put_thumbnail(std::exchange(thumbnail, nullptr));
         manager_->put_contents(h);
-        manager_->begin_image(h);
-        image_open_ = true;
+        image_open_ = manager_->begin_image(h);
     } catch (...) {
         if (thumbnail) thumbnail->release();
         stage->release();
         throw;
+    }
+    if (!image_open_) {
+        // A page whose image could not be begun is left out of the file, as a failed one is.
+        stage->release();
+        manager_->abandon_page(RST_ERROR_IO);
+        return false;
     }
     OutputStorage* out = manager_->storage;
     if (h.encode_type == RST_ENCODE_RAW && !coded_input_)

@@ -226,13 +226,15 @@ bool RstWritePDFManager::put_mrc_contents(const RstHeader& header, const RstMRCC
     return true;
 }
 
-void RstWritePDFManager::begin_image(const RstHeader& header) {
+bool RstWritePDFManager::begin_image(const RstHeader& header) {
     if (header.colormap) register_start(page_writer->write_colormap(header));
-    const RstPDFObjectStart image = page_writer->begin_image_object(header, page_writer->image_length_number);
+    RstPDFObjectStart image;
+    if (!page_writer->begin_image_object(header, page_writer->image_length_number, image)) return false;
     register_start(image);
     // Placed now so the table stays whole; end_page moves it to the length object itself.
     register_object(page_writer->image_length_number, image.offset, 0);
     state = kImageOpen;
+    return true;
 }
 
 void RstWritePDFManager::end_page() {

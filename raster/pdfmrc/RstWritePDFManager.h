@@ -63,7 +63,8 @@ public:
     virtual void start_page(const RstHeader& header, RstRead* thumbnail, uint32_t resolution, uint32_t rotation);
     virtual void put_contents(const RstHeader& header);
     virtual bool put_mrc_contents(const RstHeader& header, const RstMRCCanvas& canvas);
-    virtual void begin_image(const RstHeader& header);
+    // False when the image object could not be begun: the page is then not complete.
+    [[nodiscard]] virtual bool begin_image(const RstHeader& header);
     virtual void end_page();
     virtual void write_xref();
     virtual void write_startxref();

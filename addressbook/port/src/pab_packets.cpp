@@ -4,6 +4,7 @@
 
 #include "abif_log.h"
 
+#include <cstddef>
 #include <cstring>
 
 namespace abif {
@@ -79,88 +80,103 @@ void textInUnits(const BYTE* field, size_t width, void* dst, size_t N) {
     }
 }
 
-#define textOut(src, field, limit) textOutUnits((src), sizeof(src) / sizeof(WCHAR), (field), (limit))
-#define textIn(field, width, dst) textInUnits((field), (width), (dst), sizeof(dst) / sizeof(WCHAR))
-
 constexpr size_t kMaxEMailMembers = 10;
 constexpr size_t kMaxFaxMembers = 200;
 
 size_t groupBytes(size_t members) { return kPabGroupFixedBytes + 2 * members; }
 
-// Wire records, one pair per category.
-void encode(const CAbifEMailData& r, BYTE* w) {
-    put16(w, r.Id);
-    textOut(r.Name, w + 2, 33);
-    textOut(r.Address, w + 36, 65);
+// Wire records: one table of fields a category, which both directions follow. A text field
+// gives its limit L, the bytes its text and zero may take; the wire field is one byte longer
+// (always zero) and the record's field holds L units.
+struct WireField {
+    enum Kind : BYTE { Number, Byte, Text } kind;
+    size_t wire;    // offset in the wire record
+    size_t record;  // offset in the record
+    size_t limit;   // a text's L
+};
+
+template <size_t Units, size_t Limit> constexpr WireField textField(size_t wire, size_t record) {
+    static_assert(Units == Limit, "a record's text field holds as many units as its wire text's limit");
+    return {WireField::Text, wire, record, Limit};
 }
-void decode(const BYTE* w, CAbifEMailData& r) {
+#define PAB_NUMBER(R, f, at) WireField{WireField::Number, (at), offsetof(R, f), 0}
+#define PAB_BYTE(R, f, at) WireField{WireField::Byte, (at), offsetof(R, f), 0}
+#define PAB_TEXT(R, f, at, L) textField<sizeof(R::f) / sizeof(WCHAR), (L)>((at), offsetof(R, f))
+
+constexpr WireField kEMailFields[] = {PAB_NUMBER(CAbifEMailData, Id, 0), PAB_TEXT(CAbifEMailData, Name, 2, 33),
+                                      PAB_TEXT(CAbifEMailData, Address, 36, 65)};
+constexpr WireField kFaxFields[] = {PAB_NUMBER(CAbifFaxData, Id, 0), PAB_TEXT(CAbifFaxData, Name, 2, 33),
+                                    PAB_TEXT(CAbifFaxData, FaxNumber, 36, 51)};
+// The head of a group; its member slot numbers follow at kPabGroupFixedBytes.
+constexpr WireField kEMailGroupFields[] = {PAB_NUMBER(CAbifEMailGroupData, Id, 0),
+                                           PAB_NUMBER(CAbifEMailGroupData, MemberCount, 2),
+                                           PAB_TEXT(CAbifEMailGroupData, Name, 4, 33)};
+constexpr WireField kFaxGroupFields[] = {PAB_NUMBER(CAbifFaxGroupData, Id, 0), PAB_TEXT(CAbifFaxGroupData, Name, 2, 33),
+                                         PAB_NUMBER(CAbifFaxGroupData, MemberCount, 36)};
+// Byte 3 is zero and not read.
+constexpr WireField kServerFields[] = {
+    PAB_NUMBER(CAbifServerAddressData, Id, 0),           PAB_BYTE(CAbifServerAddressData, ServerType, 2),
+    PAB_TEXT(CAbifServerAddressData, Name, 4, 33),       PAB_TEXT(CAbifServerAddressData, ServerName, 38, 65),
+    PAB_NUMBER(CAbifServerAddressData, PortNumber, 104), PAB_TEXT(CAbifServerAddressData, LoginName, 106, 98),
+    PAB_TEXT(CAbifServerAddressData, LoginPassword, 204, 33), PAB_TEXT(CAbifServerAddressData, Path, 238, 97),
+    PAB_TEXT(CAbifServerAddressData, ShareName, 336, 33)};
+constexpr WireField kSubjectFields[] = {PAB_TEXT(CAbifEMailSubjectData, Text, 0, 51)};
+constexpr WireField kBodyFields[] = {PAB_TEXT(CAbifEMailBodyData, Text, 0, 201)};
+
+#undef PAB_NUMBER
+#undef PAB_BYTE
+#undef PAB_TEXT
+
+const auto& fieldsOf(const CAbifEMailData&) { return kEMailFields; }
+const auto& fieldsOf(const CAbifFaxData&) { return kFaxFields; }
+const auto& fieldsOf(const CAbifEMailGroupData&) { return kEMailGroupFields; }
+const auto& fieldsOf(const CAbifFaxGroupData&) { return kFaxGroupFields; }
+const auto& fieldsOf(const CAbifServerAddressData&) { return kServerFields; }
+const auto& fieldsOf(const CAbifEMailSubjectData&) { return kSubjectFields; }
+const auto& fieldsOf(const CAbifEMailBodyData&) { return kBodyFields; }
+
+// The record's fields of the table onto the wire; the record's numbers are native, the wire's
+// big-endian.
+template <class R> void encodeFields(const R& r, BYTE* w) {
+    const BYTE* rec = reinterpret_cast<const BYTE*>(&r);
+    for (const WireField& f : fieldsOf(r)) {
+        switch (f.kind) {
+        case WireField::Number: {
+            WORD v;
+            std::memcpy(&v, rec + f.record, 2);
+            put16(w + f.wire, v);
+            break;
+        }
+        case WireField::Byte: w[f.wire] = rec[f.record]; break;
+        case WireField::Text: textOutUnits(rec + f.record, f.limit, w + f.wire, f.limit); break;
+        }
+    }
+}
+
+// The table's fields from the wire into a cleared record; a text is read within its limit.
+template <class R> void decodeFields(const BYTE* w, R& r) {
     r = {};
-    r.Id = get16(w);
-    textIn(w + 2, 34, r.Name);
-    textIn(w + 36, 66, r.Address);
+    BYTE* rec = reinterpret_cast<BYTE*>(&r);
+    for (const WireField& f : fieldsOf(r)) {
+        switch (f.kind) {
+        case WireField::Number: {
+            const WORD v = get16(w + f.wire);
+            std::memcpy(rec + f.record, &v, 2);
+            break;
+        }
+        case WireField::Byte: rec[f.record] = w[f.wire]; break;
+        case WireField::Text: textInUnits(w + f.wire, f.limit, rec + f.record, f.limit); break;
+        }
+    }
 }
-void encode(const CAbifFaxData& r, BYTE* w) {
-    put16(w, r.Id);
-    textOut(r.Name, w + 2, 33);
-    textOut(r.FaxNumber, w + 36, 51);
+
+template <class R> void encode(const R& r, BYTE* w) requires(!kIsGroup<R>) { encodeFields(r, w); }
+template <class R> void decode(const BYTE* w, R& r) requires(!kIsGroup<R>) { decodeFields(w, r); }
+template <class G> void encode(const G& g, BYTE* w) requires kIsGroup<G> {
+    encodeFields(g, w);
+    for (size_t i = 0; i < memberSpan(g); ++i) put16(w + kPabGroupFixedBytes + 2 * i, g.Members[i]);
 }
-void decode(const BYTE* w, CAbifFaxData& r) {
-    r = {};
-    r.Id = get16(w);
-    textIn(w + 2, 34, r.Name);
-    textIn(w + 36, 52, r.FaxNumber);
-}
-void encode(const CAbifEMailGroupData& r, BYTE* w) {
-    put16(w, r.Id);
-    put16(w + 2, r.MemberCount);
-    textOut(r.Name, w + 4, 33);
-    for (size_t i = 0; i < memberSpan(r); ++i) put16(w + 38 + 2 * i, r.Members[i]);
-}
-void decodeHead(const BYTE* w, CAbifEMailGroupData& r) {
-    r = {};
-    r.Id = get16(w);
-    r.MemberCount = get16(w + 2);
-    textIn(w + 4, 34, r.Name);
-}
-void encode(const CAbifFaxGroupData& r, BYTE* w) {
-    put16(w, r.Id);
-    textOut(r.Name, w + 2, 33);
-    put16(w + 36, r.MemberCount);
-    for (size_t i = 0; i < memberSpan(r); ++i) put16(w + 38 + 2 * i, r.Members[i]);
-}
-void decodeHead(const BYTE* w, CAbifFaxGroupData& r) {
-    r = {};
-    r.Id = get16(w);
-    textIn(w + 2, 34, r.Name);
-    r.MemberCount = get16(w + 36);
-}
-void encode(const CAbifServerAddressData& r, BYTE* w) {
-    put16(w, r.Id);
-    w[2] = r.ServerType;
-    textOut(r.Name, w + 4, 33);
-    textOut(r.ServerName, w + 38, 65);
-    put16(w + 104, r.PortNumber);
-    textOut(r.LoginName, w + 106, 98);
-    textOut(r.LoginPassword, w + 204, 33);
-    textOut(r.Path, w + 238, 97);
-    textOut(r.ShareName, w + 336, 33);
-}
-void decode(const BYTE* w, CAbifServerAddressData& r) {
-    r = {};
-    r.Id = get16(w);
-    r.ServerType = w[2];
-    textIn(w + 4, 34, r.Name);
-    textIn(w + 38, 66, r.ServerName);
-    r.PortNumber = get16(w + 104);
-    textIn(w + 106, 98, r.LoginName);
-    textIn(w + 204, 34, r.LoginPassword);
-    textIn(w + 238, 98, r.Path);
-    textIn(w + 336, 34, r.ShareName);
-}
-void encode(const CAbifEMailSubjectData& r, BYTE* w) { textOut(r.Text, w, 51); }
-void decode(const BYTE* w, CAbifEMailSubjectData& r) { textIn(w, 52, r.Text); }
-void encode(const CAbifEMailBodyData& r, BYTE* w) { textOut(r.Text, w, 201); }
-void decode(const BYTE* w, CAbifEMailBodyData& r) { textIn(w, 202, r.Text); }
+template <class G> void decodeHead(const BYTE* w, G& g) requires kIsGroup<G> { decodeFields(w, g); }
 
 size_t wireSize(const CAbifEMailData&) { return kPabEMailBytes; }
 size_t wireSize(const CAbifFaxData&) { return kPabFaxBytes; }
@@ -213,7 +229,7 @@ template <class G> DWORD takeGroups(Reader& r, CArray2<G>& dst, size_t count, si
         decodeHead(r.p + r.pos, rec);
         if (rec.MemberCount > maxMembers) return ABIF_E_REPLY;
         if (!r.has(groupBytes(rec.MemberCount))) return shortCode;
-        for (size_t m = 0; m < rec.MemberCount; ++m) rec.Members[m] = get16(r.p + r.pos + 38 + 2 * m);
+        for (size_t m = 0; m < rec.MemberCount; ++m) rec.Members[m] = get16(r.p + r.pos + kPabGroupFixedBytes + 2 * m);
         r.pos += groupBytes(rec.MemberCount);
         if (DWORD rc = dst.Add(rec)) return rc;
     }

@@ -179,6 +179,106 @@ TEST(Packets, WriteRequestsParseBackToTheSameBook) {
     EXPECT_EQ(back.eMail.at(0).Name[1], WCHAR(0xFC));
 }
 
+// A text field holds its text and zero within its limit L (the wire field is one byte longer):
+// a character that would end past L - 1 is left out on the way out, and one that reaches into
+// the field's last byte is not read on the way in.
+TEST(Packets, TextFieldsStopAtTheirLimit) {
+    struct Case {
+        const char* what;
+        PabBook book;
+        size_t field;  // offset of the text in the request (head, item, record)
+        size_t limit;
+    };
+    const Case cases[] = {
+        {"e-mail name", PabBook::EMail, 16 + 2, 33},
+        {"fax number", PabBook::Fax, 16 + 36, 51},
+        {"server login name", PabBook::Server, 16 + 106, 98},
+        {"server share name", PabBook::Server, 16 + 336, 33},
+        {"subject", PabBook::Subject, 16, 51},
+    };
+    auto set = [](CAbifData& d, PabBook b, const std::u16string& text) {
+        // Record fields may lie at odd offsets: their units go through bytes.
+        auto put = [&](void* f, size_t units) {
+            std::memset(f, 0, units * sizeof(WCHAR));
+            for (size_t i = 0; i < text.size() && i + 1 < units; ++i) {
+                const WCHAR u = WCHAR(text[i]);
+                std::memcpy(static_cast<BYTE*>(f) + i * sizeof(WCHAR), &u, sizeof u);
+            }
+        };
+        if (b == PabBook::EMail) {
+            CAbifEMailData r{};
+            r.Id = 1;
+            put(r.Name, 33);
+            ASSERT_EQ(d.eMail.Add(r), ABIF_OK);
+        } else if (b == PabBook::Fax) {
+            CAbifFaxData r{};
+            r.Id = 1;
+            put(r.FaxNumber, 51);
+            ASSERT_EQ(d.fax.Add(r), ABIF_OK);
+        } else if (b == PabBook::Server) {
+            CAbifServerAddressData r{};
+            r.Id = 1;
+            put(r.LoginName, 98);
+            put(r.ShareName, 33);
+            ASSERT_EQ(d.server.Add(r), ABIF_OK);
+        } else {
+            CAbifEMailSubjectData r{};
+            put(r.Text, 51);
+            ASSERT_EQ(d.subject.Add(r), ABIF_OK);
+        }
+    };
+    auto text = [](const CAbifData& d, const Case& c) -> std::u16string {
+        const void* f = c.book == PabBook::EMail ? static_cast<const void*>(d.eMail.at(0).Name)
+                        : c.book == PabBook::Fax ? static_cast<const void*>(d.fax.at(0).FaxNumber)
+                        : c.book == PabBook::Subject ? static_cast<const void*>(d.subject.at(0).Text)
+                        : c.limit == 98 ? static_cast<const void*>(d.server.at(0).LoginName)
+                                        : static_cast<const void*>(d.server.at(0).ShareName);
+        std::u16string s;
+        for (size_t i = 0;; ++i) {
+            WCHAR u;
+            std::memcpy(&u, static_cast<const BYTE*>(f) + i * sizeof(WCHAR), sizeof u);
+            if (!u) return s;
+            s += char16_t(u);
+        }
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const size_t L = c.limit;
+        struct Out { std::u16string text; std::string wire; std::u16string back; };
+        const Out outs[] = {
+            // L - 1 bytes of text and the zero fill the limit.
+            {std::u16string(L - 1, u'a'), std::string(L - 1, 'a'), std::u16string(L - 1, u'a')},
+            // A two-byte character whose zero would fall on byte L is left out.
+            {std::u16string(L - 2, u'a') + u'\u00E9', std::string(L - 2, 'a'), std::u16string(L - 2, u'a')},
+            {std::u16string(L - 3, u'a') + u'\u00E9', std::string(L - 3, 'a') + "\xC3\xA9",
+             std::u16string(L - 3, u'a') + u'\u00E9'},
+        };
+        for (const Out& o : outs) {
+            CAbifData d;
+            set(d, c.book, o.text);
+            std::vector<BYTE> p;
+            ASSERT_EQ(CPabData::MakeWriteRequest(c.book, d, {}, p), ABIF_OK);
+            ASSERT_GE(p.size(), c.field + L + 1);
+            const auto at = p.begin() + std::ptrdiff_t(c.field);
+            EXPECT_EQ(std::string(at, at + std::ptrdiff_t(o.wire.size())), o.wire);
+            for (size_t i = o.wire.size(); i <= L; ++i) EXPECT_EQ(p[c.field + i], 0) << i;
+            CAbifData back;
+            ASSERT_EQ(CPabData::ParseReadReply(back, p.data(), p.size()), ABIF_OK);
+            EXPECT_EQ(text(back, c), o.back);
+        }
+        // A three-byte character ending on the field's last byte (past L) is not read.
+        CAbifData d;
+        set(d, c.book, u"");
+        std::vector<BYTE> p;
+        ASSERT_EQ(CPabData::MakeWriteRequest(c.book, d, {}, p), ABIF_OK);
+        std::memset(&p[c.field], 'a', L - 2);
+        p[c.field + L - 2] = 0xE2, p[c.field + L - 1] = 0x82, p[c.field + L] = 0xAC;
+        CAbifData back;
+        ASSERT_EQ(CPabData::ParseReadReply(back, p.data(), p.size()), ABIF_OK);
+        EXPECT_EQ(text(back, c), std::u16string(L - 2, u'a') + u'\uFFFD');
+    }
+}
+
 // Replies built by hand.
 std::vector<BYTE> reply(std::initializer_list<BYTE> head, std::initializer_list<BYTE> rest = {}) {
     std::vector<BYTE> v(head);

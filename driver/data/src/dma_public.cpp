@@ -355,14 +355,24 @@ extern "C" __declspec(dllexport) int DMA_SetStringData_StrLength(DdmContext* con
     return storeText(context, s, wide.get(), units);
 }
 
+namespace {
+
+// The font setting a public ID names: a text (the fax texts among them) or any other kind is
+// refused with its own code.
+int resolveFont(DdmContext* context, WORD publicId, Setting* s) {
+    if (isFaxText(publicId)) return kPubIsText;
+    if (int r = resolve(context, publicId, s); r != kPubOk) return r;
+    if (s->entry->kind == kDmaKindText) return kPubIsText;
+    if (s->entry->kind != kDmaKindFont) return kPubNotText;
+    return kPubOk;
+}
+
+}  // namespace
+
 extern "C" __declspec(dllexport) int DMA_GetLogFontData(DdmContext* context, WORD publicId, LOGFONTA* font,
                                                         DWORD* size) {
-    if (isFaxText(publicId)) return kPubIsText;
     Setting s{};
-    int r = resolve(context, publicId, &s);
-    if (r != kPubOk) return r;
-    if (s.entry->kind == kDmaKindText) return kPubIsText;
-    if (s.entry->kind != kDmaKindFont) return kPubNotText;
+    if (int r = resolveFont(context, publicId, &s); r != kPubOk) return r;
     if (!size) return kPubFailed;
     if (!font) {
         if (*size) return kPubFailed;
@@ -387,12 +397,8 @@ extern "C" __declspec(dllexport) int DMA_GetLogFontData(DdmContext* context, WOR
 
 extern "C" __declspec(dllexport) int DMA_SetLogFontData(DdmContext* context, WORD publicId,
                                                         const LOGFONTA* font, DWORD size) {
-    if (isFaxText(publicId)) return kPubIsText;
     Setting s{};
-    int r = resolve(context, publicId, &s);
-    if (r != kPubOk) return r;
-    if (s.entry->kind == kDmaKindText) return kPubIsText;
-    if (s.entry->kind != kDmaKindFont) return kPubNotText;
+    if (int r = resolveFont(context, publicId, &s); r != kPubOk) return r;
     if (!font) return kPubFailed;
     if (size > DWORD(kLogFontASize)) return kPubTooLong;
     // The stored font keeps 16-bit metrics widened; the high halves carry nothing.

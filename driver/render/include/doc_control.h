@@ -23,12 +23,5 @@ int Job_SetId(DrvPdev* pdev, INT32 jobId);
 int Doc_Close(DrvPdev* pdev);
 [[nodiscard]] int Doc_IsJobBegun(const DrvPdev* pdev);
 [[nodiscard]] int Doc_MarkSetupChanged(DrvPdev* pdev, const DrvPdev* oldPdev);
-[[nodiscard]] int Pdev_ResetColour(DrvPdev* pdev, int force);
-[[nodiscard]] int Job_ReleaseOwner(DrvPdev* pdev);
 int Job_FreeResources(DrvPdev* pdev);
 [[nodiscard]] int Job_BeginSession(DrvPdev* pdev);
-// Whether a fax data file may be deleted at the job's end: only one directly in the
-// temporary folder, where the user interface makes it.
-[[nodiscard]] bool FaxFile_IsOurs(const WCHAR* path);
-
-

@@ -8,22 +8,16 @@
 #include "drvpdev.h"
 #include "job_settings.h"
 
-inline constexpr DWORD kStreamVersionMin = 0x2000000, kStreamVersionMax = 0x2010000;
-
 // Event comment codes.
 inline constexpr int kEventStartPage = 1, kEventEndPhysical = 2, kEventEndLogical = 3, kEventEndJob = 4,
                      kEventEndWithoutPage = 6, kEventEndWithNup = 7, kEventSkipBack = 8;
 // Job_LogEvent flags.
 inline constexpr DWORD kLogMarkTicks = 0x1, kLogMilliseconds = 0x2, kLogTimeStamp = 0x4;
 
-[[nodiscard]] DWORD JobLayout_CheckVersion(DWORD version, DrvDevmode* devmode, PrinterDataBlock* printerData);
-// Setting 8205 clamped to the stream versions this writer knows; the lowest without input.
-[[nodiscard]] DWORD Xl_GetStreamVersion(DrvPdev* pdev, DrvDevmode* devmode, PrinterDataBlock* printerData);
-[[nodiscard]] int JobLayout_Init(JobLayout* layout, DWORD version, DrvDevmode* devmode, PrinterDataBlock* printerData,
-                                 const DWORD capabilities[2]);
-
 [[nodiscard]] int Job_Begin(DrvPdev* pdev, WORD index);
 [[nodiscard]] int Job_End(DrvPdev* pdev);
+// Frees the job owner record the wrapper was written with.
+[[nodiscard]] int Job_ReleaseOwner(DrvPdev* pdev);
 [[nodiscard]] int Job_WriteWrapper(DrvPdev* pdev, int header, WORD index);
 [[nodiscard]] int Xl_WriteStreamHeader(DrvPdev* pdev);
 [[nodiscard]] int Xl_BeginJobSession(DrvPdev* pdev);

@@ -15,8 +15,6 @@ int PageMode_Init(const JobLayout* layout, const PageState* state, DWORD* rotati
 [[nodiscard]] int Page_SetColourMode(DrvPdev* pdev, DWORD mode);
 [[nodiscard]] int Page_CheckSheetChange(DrvPdev* pdev, int* changedOut, int* sameTrayOut, int* unusedOut);
 int Duplex_ReadSetting(DrvDevmode* devmode, DWORD* out);
-[[nodiscard]] int Sheet_Differs(const SheetLayout* a, const SheetLayout* b);
-[[nodiscard]] int Caps_Test(DrvPdev* pdev, DWORD capability, int* out);
 [[nodiscard]] int Version_AtLeast(DrvPdev* pdev, DWORD version);
 [[nodiscard]] int Page_WriteSrComment(DrvPdev* pdev);
 

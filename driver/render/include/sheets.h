@@ -1,6 +1,6 @@
-// The page pipeline: sheet sides and the logical pages on them, the sheet records they are laid
-// out from, the tray of each side, the header each side begins with, blank pages, the page
-// counters, the recording of held pages and the replay of one held page.
+// The page pipeline: sheet sides and the logical pages on them, the header each side begins
+// with, blank pages, the page counters, the recording of held pages and the replay of one held
+// page.
 #pragma once
 
 #include <windows.h>
@@ -29,11 +29,6 @@ struct HeldPageBegin {
 #pragma pack(pop)
 static_assert(sizeof(HeldPageBegin) == 52);
 
-[[nodiscard]] int SheetLayout_FromDocument(DrvPdev* pdev, DrvDevmode* devmode, SheetLayout* record, DWORD* landscape,
-                                           int* hasPlainRecord);
-[[nodiscard]] int SheetLayout_FromOutput(DrvPdev* pdev, DrvDevmode* devmode, SheetLayout* record);
-[[nodiscard]] int SheetLayout_ChooseTray(DrvPdev* pdev, DrvDevmode* devmode, WORD* tray);
-[[nodiscard]] int Sheet_Same(const SheetLayout* a, const SheetLayout* b);
 [[nodiscard]] int Page_RecomputeSetup(DrvPdev* pdev);
 
 [[nodiscard]] int Sheet_Begin(DrvPdev* pdev);

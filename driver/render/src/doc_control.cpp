@@ -16,16 +16,19 @@
 #include "held_replay.h"
 #include "image_rotate.h"
 #include "image_rows.h"
+#include "job_layout.h"
 #include "jobinfo.h"
 #include "module_paths.h"
 #include "job_stream.h"
 #include "page_setup.h"
+#include "pdev_colour.h"
 #include "raster_codec.h"
 #include "rd_settings.h"
 #include "render_services.h"
 #include "sheets.h"
 #include "spool_writer.h"
 #include "tempfile.h"
+#include "xl_version.h"
 
 namespace {
 
@@ -234,27 +237,6 @@ int Doc_EnsurePage(DrvPdev* pdev) {
     return rc;
 }
 
-bool FaxFile_IsOurs(const WCHAR* path) {
-    if (!path || !path[0]) return false;
-    WCHAR temp[MAX_PATH + 1] = {};
-    const DWORD n = GetTempPathW(MAX_PATH + 1, temp);
-    if (n == 0 || n > MAX_PATH) return false;
-    size_t i = 0;
-    for (; i < n; ++i) {
-        WCHAR a = path[i], b = temp[i];
-        if (a >= 'a' && a <= 'z') a = WCHAR(a - 'a' + 'A');
-        if (b >= 'a' && b <= 'z') b = WCHAR(b - 'a' + 'A');
-        if (a == '/') a = '\\';
-        if (b == '/') b = '\\';
-        if (a != b) return false;
-    }
-    // A name of its own, directly in the folder: no further folder and no way back up.
-    if (!path[i]) return false;
-    for (const WCHAR* c = path + i; *c; ++c)
-        if (*c == '\\' || *c == '/' || *c == ':') return false;
-    return !(path[i] == '.' && (!path[i + 1] || (path[i + 1] == '.' && !path[i + 2])));
-}
-
 int Doc_End(DrvPdev* pdev) {
     if (!pdev || aborted(pdev) || !started(pdev)) return -1;
     int rc = 0;
@@ -342,25 +324,6 @@ int Doc_IsJobBegun(const DrvPdev* pdev) {
 int Doc_MarkSetupChanged(DrvPdev* pdev, const DrvPdev* old) {
     if (!pdev || !old || aborted(old) || aborted(pdev) || (pdev->jobFlags & kJobPageOpen)) return -1;
     pdev->jobFlags |= kJobSetupPending;
-    return 0;
-}
-
-int Pdev_ResetColour(DrvPdev* pdev, int force) {
-    if (!pdev) return -1;
-    if (force || pdev->jobLayout.formOverlay) {
-        if (pdev->drawState) {
-            const JobLayout& l = pdev->jobLayout;
-            GState_SetSwitches(pdev->drawState, 1, l.poster || l.booklet || l.reverseOrder ? 1 : 0);
-            (void)GState_ForgetAll(pdev->drawState);
-        }
-    }
-    return 0;
-}
-
-int Job_ReleaseOwner(DrvPdev* pdev) {
-    if (!pdev) return -1;
-    if (pdev->jobOwner) GlobalFree(pdev->jobOwner);
-    pdev->jobOwner = nullptr;
     return 0;
 }
 

@@ -13,6 +13,7 @@
 #include "page_setup.h"
 #include "page_store.h"
 #include "page_transform.h"
+#include "pdev_colour.h"
 #include "render_services.h"
 #include "sheets.h"
 #include "spool_writer.h"

@@ -3,15 +3,20 @@
 
 #include <cstring>
 
+#include "caps.h"
 #include "ddd_access.h"
 #include "ddd_facts.h"
 #include "ddd_records.h"
 #include "ddd_settings.h"
 #include "doc_control.h"
+#include "job_layout.h"
 #include "job_stream.h"
+#include "pdev_colour.h"
 #include "rd_settings.h"
+#include "sheet_layout.h"
 #include "sheets.h"
 #include "xl_ops.h"
+#include "xl_version.h"
 
 namespace {
 
@@ -177,11 +182,6 @@ int Sheet_Prepare(DrvPdev* pdev) {
     return rc ? -1 : 0;
 }
 
-int Sheet_Differs(const SheetLayout* a, const SheetLayout* b) {
-    if (!a || !b) return 1;
-    return a->paperCode != b->paperCode || a->paperWidth != b->paperWidth || a->paperHeight != b->paperHeight;
-}
-
 int Page_CheckSheetChange(DrvPdev* pdev, int* changed, int* sameTray, int* unused) {
     if (!pdev || !changed || !sameTray || !unused) return -1;
     *changed = *sameTray = *unused = 0;
@@ -213,17 +213,6 @@ int Duplex_ReadSetting(DrvDevmode* dm, DWORD* out) {
     if (!out) return 0;
     const DWORD v = JobSetting(dm, nullptr, kSetDuplex);
     *out = v == 2 ? 2 : v == 3 ? 3 : 1;
-    return 0;
-}
-
-int Caps_Test(DrvPdev* pdev, DWORD capability, int* out) {
-    if (!pdev || !out) return -1;
-    DWORD words[2] = {};
-    if (Ddd_GetCapabilityBits(pdev->ddd, words) == 0) {
-        *out = 0;
-        return -1;
-    }
-    *out = CapBits_Test(words, capability);
     return 0;
 }
 

@@ -21,6 +21,7 @@
 #include "rd_settings.h"
 #include "tempfile.h"
 #include "wtext.h"
+#include "xl_version.h"
 
 namespace {
 

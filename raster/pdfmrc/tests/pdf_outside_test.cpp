@@ -127,13 +127,22 @@ TEST(PdfOutside, DocumentInformationDecodes) {
     EXPECT_EQ(qpdf_findings(pdf), "");
 }
 
-// A file storage whose writes fail while armed, as a full disk would.
+// A file storage whose writes fail while armed, as a full disk would, or whose one write
+// numbered fail_at (counting from 0) fails; it keeps the bytes of every write it takes.
 class FailingStorage : public BufferedFileOutputStorage {
 public:
     using BufferedFileOutputStorage::BufferedFileOutputStorage;
-    int write(const void* b, int n) override { return failing ? 0 : BufferedFileOutputStorage::write(b, n); }
+    int write(const void* b, int n) override {
+        const long index = writes++;
+        if (failing || index == fail_at) return 0;
+        taken.emplace_back(static_cast<const char*>(b), size_t(n > 0 ? n : 0));
+        return BufferedFileOutputStorage::write(b, n);
+    }
     int put(int byte) override { return failing ? -1 : BufferedFileOutputStorage::put(byte); }
     bool failing = false;
+    long fail_at = -1;
+    long writes = 0;
+    std::vector<std::string> taken;
 };
 
 // Writes the pages to fixture_path(name) with every write failing while page fail is written;
@@ -161,6 +170,69 @@ int write_failing(const std::string& name, const std::vector<PdfPage>& pages, si
     manager->dispose();
     out.close();
     return finished;
+}
+
+// Writes the pages to fixture_path(name) with the storage's write numbered fail_at failing;
+// returns what finish reported, and each page's status in statuses.
+int write_failing_at(const std::string& name, const std::vector<PdfPage>& pages, long fail_at,
+                     std::vector<int>& statuses, std::vector<std::string>* taken = nullptr) {
+    const std::string pdf = fixture_path(name);
+    FILE* f = std::fopen(pdf.c_str(), "wb");
+    if (!f) return 0;
+    FailingStorage out(f);
+    out.set_buffer_size(0);
+    out.fail_at = fail_at;
+    auto* manager = static_cast<RstWritePDFManager*>(RstWritePDFManager::create(&out, nullptr));
+    statuses.clear();
+    for (const PdfPage& page : pages) {
+        // The page's objects up to its image's stream are written when the writer is made; a
+        // writer that cannot be made leaves its source to the caller, which frees what was
+        // built on it.
+        RstRead* source = page_source(page.page);
+        RstWrite* w = nullptr;
+        statuses.push_back(thrown_status([&] {
+            w = RstWritePDF::create(source, manager, &page.option);
+            while (w && w->write() > 0) {
+            }
+        }));
+        if (w) w->release();
+        else source->release();
+    }
+    const int finished = manager->finish();
+    manager->dispose();
+    out.close();
+    if (taken) *taken = out.taken;
+    return finished;
+}
+
+// Every write of a page's image object up to its stream failing in turn: the page fails with
+// the storage's status and is left out, the file keeps the other pages whole, and finish says
+// the file lost a page.
+TEST(PdfOutside, AnImageObjectThatCannotBeWrittenFailsItsPage) {
+    const std::vector<PageShape> shapes = {{96, 64, 8, 1, "gray", 0, 100, 0, false},
+                                           {96, 64, 8, 3, "rgb", 4, 100, 0, false},
+                                           {96, 64, 1, 1, "gray", 3, 100, 0, false}};
+    const std::vector<PdfPage> pages = pages_of(shapes);
+    std::vector<int> statuses;
+    std::vector<std::string> taken;
+    ASSERT_EQ(write_failing_at("image_head.pdf", pages, -1, statuses, &taken), 1);
+    // The writes of the second page's image object: from its "N 0 obj" to "stream".
+    size_t first = 0, marks = 0;
+    for (size_t i = 0; i < taken.size(); ++i)
+        if (taken[i].find("/Subtype /Image") != std::string::npos && ++marks == 2) first = i - 2;
+    ASSERT_EQ(marks, 3u);
+    size_t last = first;
+    while (last < taken.size() && taken[last] != "stream\n") ++last;
+    ASSERT_LT(last, taken.size());
+    ASSERT_NE(taken[first].find(" 0 obj\n"), std::string::npos) << taken[first];
+    const std::vector<PageShape> kept = {shapes[0], shapes[2]};
+    const std::vector<PdfPage> kept_pages = {pages[0], pages[2]};
+    for (size_t at = first; at <= last; ++at) {
+        SCOPED_TRACE("failing write: " + taken[at]);
+        EXPECT_EQ(write_failing_at("image_head.pdf", pages, long(at), statuses), RST_ERROR_IO);
+        EXPECT_EQ(statuses, (std::vector<int>{1, RST_ERROR_IO, 1}));
+        EXPECT_EQ(check(fixture_path("image_head.pdf"), describe("image_head", kept_pages, kept)), "ALL OK\n");
+    }
 }
 
 TEST(PdfOutside, AFailedPageIsLeftOutOfAWholeFile) {

@@ -47,7 +47,7 @@ struct Component {
     uint8_t* plane;  // one MCU row at the reduced size
     size_t stride;
     uint32_t* xmap;  // per output column the plane column, where no shift does
-    int32_t mult[64];
+    JpegIdctTable idct;
 };
 
 }  // namespace
@@ -1001,7 +1001,7 @@ void reconstruct_row(D& d, uint32_t grid_row) {
                 const int16_t* block = grid + ((size_t(grid_row) * k.v + v) * k.bw + bx) * 64;
                 uint8_t* out = k.plane + size_t(v) * n * k.stride + size_t(bx) * n;
                 if (k.factor == 1)
-                    d.kernels->idct_fast(block, k.mult, out, k.stride);
+                    d.kernels->idct_fast(block, k.idct, out, k.stride);
                 else
                     idct_reduced(block, d.quant[k.tq], k.factor, out, k.stride);
             }
@@ -1018,10 +1018,7 @@ const uint8_t* gather(D& d, int ci, uint32_t r) {
     const uint32_t w = d.out_width;
     if (k.hshift == 0) return src;
     if (k.hshift == 1) {
-        for (uint32_t x = 0; x < (w + 1) / 2; ++x) {
-            dst[2 * x] = src[x];
-            dst[2 * x + 1] = src[x];
-        }
+        d.kernels->double_samples(src, dst, (w + 1) / 2);
     } else if (k.hshift > 0) {
         for (uint32_t x = 0; x < w; ++x) dst[x] = src[x >> k.hshift];
     } else {
@@ -1136,7 +1133,8 @@ int setup_frame(JpegCodecContext* c) {
 void prepare_multipliers(D& d) {
     for (int i = 0; i < d.nf; ++i) {
         Component& k = d.comp[i];
-        for (int j = 0; j < 64; ++j) k.mult[j] = (int32_t(d.quant[k.tq][j]) * kAan[j] + 2048) >> 12;
+        for (int j = 0; j < 64; ++j) k.idct.mult[j] = (int32_t(d.quant[k.tq][j]) * kAan[j] + 2048) >> 12;
+        jpeg_idct_table_narrow(k.idct);
     }
 }
 

@@ -165,8 +165,23 @@ inline int next_byte(JpegCodecContext* c) {
 }
 
 // Bits: bytes go into acc until 57 or more are there; a marker or the end of the data supplies
-// zero bits from then on and remembers why.
+// zero bits from then on and remembers why. Where eight bytes are buffered and those taken hold
+// no 0xFF, they go in at once.
 void fill_bits(D& d, JpegCodecContext* c) {
+    if (d.marker == 0 && d.fill - d.pos >= 8) {
+        uint64_t word = 0;
+        for (int i = 0; i < 8; ++i) word = word << 8 | d.buffer[d.pos + i];
+        const int take = (64 - d.nbits) >> 3;
+        // A byte of ones among the first take bytes: those bytes of ~word are zero.
+        const uint64_t inverted = ~word;
+        const uint64_t zero_bytes = (inverted - 0x0101010101010101u) & ~inverted & 0x8080808080808080u;
+        if ((zero_bytes >> (64 - 8 * take)) == 0) {
+            d.acc = take == 8 ? word : (d.acc << (8 * take)) | (word >> (64 - 8 * take));
+            d.nbits += 8 * take;
+            d.pos += size_t(take);
+            return;
+        }
+    }
     while (d.nbits <= 56) {
         int b = 0;
         if (d.marker != 0) {
@@ -206,9 +221,8 @@ inline int extend(uint32_t v, int s) {
     return v < (1u << (s - 1)) ? int(v) - int((1u << s) - 1) : int(v);
 }
 
-// A symbol, or -1 for a code no table entry has.
-inline int decode_symbol(D& d, JpegCodecContext* c, const HuffDecode& h) {
-    if (d.nbits < 16) fill_bits(d, c);
+// A symbol, or -1 for a code no table entry has; 16 bits or more in acc.
+inline int decode_filled(D& d, const HuffDecode& h) {
     const uint32_t look = uint32_t(d.acc >> (d.nbits - 9)) & 511;
     const int e = h.look[look];
     if (e) {
@@ -224,6 +238,18 @@ inline int decode_symbol(D& d, JpegCodecContext* c, const HuffDecode& h) {
         }
     }
     return -1;
+}
+
+inline int decode_symbol(D& d, JpegCodecContext* c, const HuffDecode& h) {
+    if (d.nbits < 16) fill_bits(d, c);
+    return decode_filled(d, h);
+}
+
+// s bits (1..16) as the signed value they code; that many bits in acc.
+inline int take_value(D& d, int s) {
+    d.nbits -= s;
+    const int32_t v = int32_t(uint32_t(d.acc >> d.nbits) & ((1u << s) - 1));
+    return v + (((v - (1 << (s - 1))) >> 31) & (1 - (1 << s)));
 }
 
 // The block's status after decoding: bits beyond the data were used.
@@ -705,15 +731,18 @@ int restart(JpegCodecContext* c) {
 }
 
 // Block decoders into int16 coefficients in natural order.
+// A code and its value take at most 31 bits, so one fill before each pair serves both.
 int decode_sequential(D& d, JpegCodecContext* c, Component& k, int16_t* block) {
     std::memset(block, 0, 64 * sizeof(int16_t));
-    const int s = decode_symbol(d, c, d.dc[k.dc]);
+    if (d.nbits < 32) fill_bits(d, c);
+    const int s = decode_filled(d, d.dc[k.dc]);
     if (s < 0) return kJpegMalformed;
-    if (s) k.pred = int16_t(uint16_t(k.pred + extend(get_bits(d, c, s), s)));
+    if (s) k.pred = int16_t(uint16_t(k.pred + take_value(d, s)));
     block[0] = int16_t(k.pred);
     const HuffDecode& ac = d.ac[k.ac];
     for (int i = 1; i < 64; ++i) {
-        const int rs = decode_symbol(d, c, ac);
+        if (d.nbits < 32) fill_bits(d, c);
+        const int rs = decode_filled(d, ac);
         if (rs < 0) return kJpegMalformed;
         const int r = rs >> 4, sz = rs & 15;
         if (sz == 0) {
@@ -723,7 +752,7 @@ int decode_sequential(D& d, JpegCodecContext* c, Component& k, int16_t* block) {
         }
         i += r;
         if (i > 63) return kJpegMalformed;
-        block[kJpegZigzag[i]] = int16_t(extend(get_bits(d, c, sz), sz));
+        block[kJpegZigzag[i]] = int16_t(take_value(d, sz));
     }
     return block_status(d);
 }

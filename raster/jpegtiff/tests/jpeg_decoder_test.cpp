@@ -1291,21 +1291,26 @@ TEST(JpegDecoder, VectorKernelsEqualPortable) {
                                                      << " magnitude " << magnitude;
         }
     }
-    uint8_t y[300], cb[300], cr[300], a[900], b[900];
-    for (int i = 0; i < 300; ++i) y[i] = uint8_t(next()), cb[i] = uint8_t(next()), cr[i] = uint8_t(next());
-    portable.ycc_to_rgb(y, cb, cr, a, 300);
-    for (const JpegDecodeKernels* k : builds) {
-        k->ycc_to_rgb(y, cb, cr, b, 300);
-        EXPECT_EQ(0, std::memcmp(a, b, 900)) << k->name;
+    // Every (Y, Cb, Cr): one row a luma value over all chroma pairs, and a row whose length
+    // leaves a part-vector tail.
+    std::vector<uint8_t> y(65536 + 7), cb(65536 + 7), cr(65536 + 7), a(3 * y.size()), b(3 * y.size());
+    for (size_t i = 0; i < y.size(); ++i) cb[i] = uint8_t(i), cr[i] = uint8_t(i >> 8);
+    for (int luma = 0; luma < 256; ++luma) {
+        std::fill(y.begin(), y.end(), uint8_t(luma));
+        portable.ycc_to_rgb(y.data(), cb.data(), cr.data(), a.data(), y.size());
+        for (const JpegDecodeKernels* k : builds) {
+            k->ycc_to_rgb(y.data(), cb.data(), cr.data(), b.data(), y.size());
+            ASSERT_EQ(a, b) << k->name << " Y " << luma;
+        }
     }
     // Doubling over every count up to past two vectors, with the byte after the end untouched.
     for (size_t count = 0; count <= 40; ++count) {
         uint8_t want[82], got[82];
         std::memset(want, 0x5A, sizeof want);
-        portable.double_samples(y, want, count);
+        portable.double_samples(cb.data(), want, count);
         for (const JpegDecodeKernels* k : builds) {
             std::memset(got, 0x5A, sizeof got);
-            k->double_samples(y, got, count);
+            k->double_samples(cb.data(), got, count);
             EXPECT_EQ(0, std::memcmp(want, got, sizeof got)) << k->name << " count " << count;
         }
     }

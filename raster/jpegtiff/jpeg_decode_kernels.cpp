@@ -13,7 +13,9 @@
 namespace {
 
 const JpegDecodeKernels kPortable = {jpeg_decode_portable::idct_fast, jpeg_decode_portable::ycc_to_rgb,
-                                     jpeg_decode_portable::double_samples, "portable"};
+                                     jpeg_decode_portable::ycc_to_rgb_half,
+                                     jpeg_decode_portable::double_samples, jpeg_decode_portable::clear_block,
+                                     "portable"};
 
 std::atomic<bool> g_force_portable{false};
 

@@ -27,8 +27,13 @@ struct JpegDecodeKernels {
     // width pixels of Y, Cb, Cr into interleaved RGB with the JFIF equations in 16-bit fixed
     // point.
     void (*ycc_to_rgb)(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint8_t* rgb, size_t width);
+    // The same with chroma at half the width: pixel x takes cb[x / 2] and cr[x / 2].
+    void (*ycc_to_rgb_half)(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint8_t* rgb, size_t width);
     // out[2x] = out[2x + 1] = in[x] for x below count.
     void (*double_samples)(const uint8_t* in, uint8_t* out, size_t count);
+    // 64 coefficients set to zero. The compiler makes a memset of this size a string store,
+    // whose start-up costs more than the vector stores of the vector builds.
+    void (*clear_block)(int16_t* coefficients);
     const char* name;
 };
 

@@ -41,44 +41,68 @@ inline __m128i high_half(__m128i pairs_lo, __m128i pairs_hi, __m128i factors, __
     return _mm_packs_epi32(lo, hi);
 }
 
-// Eight pixels' R, G and B before the saturating pack.
-inline void ycc8(__m128i y8, __m128i cb8, __m128i cr8, __m128i* rgb) {
+// Eight chroma pairs' terms, to be added to Y for R, G and B: Cr + (26345 Cr + 32768) >> 16,
+// (-22554 Cb + 18734 Cr + 32768) >> 16 - Cr and 2 Cb + (-14942 Cb + 32768) >> 16, Cb and Cr
+// centred (91881 = 65536 + 26345; -46802 = -65536 + 18734; 116130 = 131072 - 14942).
+inline void chroma8(__m128i cb8, __m128i cr8, __m128i* terms) {
     const __m128i zero = _mm_setzero_si128(), centre = _mm_set1_epi16(128), two = _mm_set1_epi16(2);
-    const __m128i y = _mm_unpacklo_epi8(y8, zero);
     const __m128i b = _mm_sub_epi16(_mm_unpacklo_epi8(cb8, zero), centre);
     const __m128i r = _mm_sub_epi16(_mm_unpacklo_epi8(cr8, zero), centre);
     const __m128i none = zero, round = _mm_set1_epi32(32768);
-    // 91881 = 65536 + 26345; -46802 = -65536 + 18734; 116130 = 131072 - 14942.
     const __m128i r_part = high_half(_mm_unpacklo_epi16(r, two), _mm_unpackhi_epi16(r, two),
                                      _mm_set1_epi32(16384 << 16 | 26345), none);
     const __m128i g_part = high_half(_mm_unpacklo_epi16(b, r), _mm_unpackhi_epi16(b, r),
                                      _mm_set1_epi32(18734 << 16 | (-22554 & 0xFFFF)), round);
     const __m128i b_part = high_half(_mm_unpacklo_epi16(b, two), _mm_unpackhi_epi16(b, two),
                                      _mm_set1_epi32(16384 << 16 | (-14942 & 0xFFFF)), none);
-    rgb[0] = _mm_add_epi16(_mm_add_epi16(y, r), r_part);
-    rgb[1] = _mm_sub_epi16(_mm_add_epi16(y, g_part), r);
-    rgb[2] = _mm_add_epi16(_mm_add_epi16(y, _mm_add_epi16(b, b)), b_part);
+    terms[0] = _mm_add_epi16(r, r_part);
+    terms[1] = _mm_sub_epi16(g_part, r);
+    terms[2] = _mm_add_epi16(_mm_add_epi16(b, b), b_part);
+}
+
+// Sixteen pixels: Y (sixteen bytes) plus the terms of pixels 0-7 and 8-15, packed with
+// saturation to 0..255 and interleaved.
+inline void store16(__m128i yv, const __m128i* lo, const __m128i* hi, uint8_t* rgb) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i y_lo = _mm_unpacklo_epi8(yv, zero), y_hi = _mm_unpackhi_epi8(yv, zero);
+    __m128i planes[3];
+    for (int k = 0; k < 3; ++k) planes[k] = _mm_packus_epi16(_mm_add_epi16(y_lo, lo[k]), _mm_add_epi16(y_hi, hi[k]));
+    for (int q = 0; q < 3; ++q) {
+        __m128i v = _mm_setzero_si128();
+        for (int k = 0; k < 3; ++k)
+            v = _mm_or_si128(v, _mm_shuffle_epi8(planes[k], _mm_load_si128(reinterpret_cast<const __m128i*>(
+                                                                kInterleave.m[q][k]))));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(rgb + 16 * q), v);
+    }
 }
 
 void ycc_rows(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint8_t* rgb, size_t width) {
     size_t x = 0;
     for (; x + 16 <= width; x += 16) {
-        const __m128i yv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(y + x));
         const __m128i bv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cb + x));
         const __m128i rv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cr + x));
-        __m128i lo[3], hi[3], planes[3];
-        ycc8(yv, bv, rv, lo);
-        ycc8(_mm_srli_si128(yv, 8), _mm_srli_si128(bv, 8), _mm_srli_si128(rv, 8), hi);
-        for (int k = 0; k < 3; ++k) planes[k] = _mm_packus_epi16(lo[k], hi[k]);
-        for (int q = 0; q < 3; ++q) {
-            __m128i v = _mm_setzero_si128();
-            for (int k = 0; k < 3; ++k)
-                v = _mm_or_si128(v, _mm_shuffle_epi8(planes[k], _mm_load_si128(reinterpret_cast<const __m128i*>(
-                                                                    kInterleave.m[q][k]))));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(rgb + 3 * x + 16 * q), v);
-        }
+        __m128i lo[3], hi[3];
+        chroma8(bv, rv, lo);
+        chroma8(_mm_srli_si128(bv, 8), _mm_srli_si128(rv, 8), hi);
+        store16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(y + x)), lo, hi, rgb + 3 * x);
     }
     jpeg_decode_avx2::ycc_to_rgb(y + x, cb + x, cr + x, rgb + 3 * x, width - x);
+}
+
+// Each chroma pair's terms serve two pixels, as computed once.
+void ycc_rows_half(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint8_t* rgb, size_t width) {
+    size_t x = 0;
+    for (; x + 16 <= width; x += 16) {
+        __m128i terms[3], lo[3], hi[3];
+        chroma8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(cb + x / 2)),
+                _mm_loadl_epi64(reinterpret_cast<const __m128i*>(cr + x / 2)), terms);
+        for (int k = 0; k < 3; ++k) {
+            lo[k] = _mm_unpacklo_epi16(terms[k], terms[k]);
+            hi[k] = _mm_unpackhi_epi16(terms[k], terms[k]);
+        }
+        store16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(y + x)), lo, hi, rgb + 3 * x);
+    }
+    jpeg_decode_avx2::ycc_to_rgb_half(y + x, cb + x / 2, cr + x / 2, rgb + 3 * x, width - x);
 }
 
 }  // namespace
@@ -90,7 +114,8 @@ void ycc_rows(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint8_t* r
 
 namespace {
 
-const JpegDecodeKernels kAvx2 = {jpeg_decode_avx2::idct_fast_vector, ycc_rows, jpeg_decode_avx2::double_samples_vector,
+const JpegDecodeKernels kAvx2 = {jpeg_decode_avx2::idct_fast_vector, ycc_rows, ycc_rows_half, jpeg_decode_avx2::double_samples_vector,
+                                 jpeg_decode_avx2::clear_block_vector,
                                  "avx2"};
 
 }  // namespace

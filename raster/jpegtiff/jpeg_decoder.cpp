@@ -28,9 +28,14 @@ enum Marker : int {
     kAPP1 = 0xE1, kAPP14 = 0xEE, kAPP15 = 0xEF, kCOM = 0xFE,
 };
 
+constexpr int kFastBits = 10;
+
 struct HuffDecode {
     // 9-bit look-ahead: length << 8 | value, 0 for codes longer than 9 bits.
     uint16_t look[512];
+    // AC tables: 10-bit look-ahead of a code with its value bits where both fit: value << 16 |
+    // run << 8 | bits taken; 0 where they do not, or for the end of block and the run of 16.
+    int32_t fast[1 << kFastBits];
     int32_t maxcode[18];
     int32_t valoffset[18];
     uint8_t values[256];
@@ -111,6 +116,7 @@ struct JpegDecoderState {
     uint32_t mcu_row;          // next MCU row to decode
     uint32_t rows_in_mcu_row;  // output rows of one MCU row
     uint32_t row_in_mcu;       // next row inside the decoded MCU row
+    uint32_t mcus_reconstructed;  // of the MCU row being decoded, those already in the planes
     uint32_t rows_out;
     int failure;
     int kinds_mask;
@@ -299,6 +305,16 @@ int build_huffman(HuffDecode& h, const uint8_t* counts, const uint8_t* values, i
         code <<= 1;
     }
     h.maxcode[17] = 0x7FFFFFFF;
+    if (!dc) {
+        for (uint32_t look = 0; look < (1u << kFastBits); ++look) {
+            const int e = h.look[look >> (kFastBits - 9)];
+            const int length = e >> 8, rs = e & 255, size = rs & 15;
+            if (!e || size == 0 || length + size > kFastBits) continue;
+            const uint32_t bits = (look >> (kFastBits - length - size)) & ((1u << size) - 1);
+            const int32_t value = extend(bits, size);
+            h.fast[look] = int32_t(uint32_t(value) << 16) | (rs >> 4) << 8 | (length + size);
+        }
+    }
     h.present = true;
     return kJpegOk;
 }
@@ -733,7 +749,7 @@ int restart(JpegCodecContext* c) {
 // Block decoders into int16 coefficients in natural order.
 // A code and its value take at most 31 bits, so one fill before each pair serves both.
 int decode_sequential(D& d, JpegCodecContext* c, Component& k, int16_t* block) {
-    std::memset(block, 0, 64 * sizeof(int16_t));
+    d.kernels->clear_block(block);
     if (d.nbits < 32) fill_bits(d, c);
     const int s = decode_filled(d, d.dc[k.dc]);
     if (s < 0) return kJpegMalformed;
@@ -742,6 +758,14 @@ int decode_sequential(D& d, JpegCodecContext* c, Component& k, int16_t* block) {
     const HuffDecode& ac = d.ac[k.ac];
     for (int i = 1; i < 64; ++i) {
         if (d.nbits < 32) fill_bits(d, c);
+        const int32_t fast = ac.fast[uint32_t(d.acc >> (d.nbits - kFastBits)) & ((1u << kFastBits) - 1)];
+        if (fast) {
+            d.nbits -= fast & 31;
+            i += (fast >> 8) & 15;
+            if (i > 63) return kJpegMalformed;
+            block[kJpegZigzag[i]] = int16_t(fast >> 16);
+            continue;
+        }
         const int rs = decode_filled(d, ac);
         if (rs < 0) return kJpegMalformed;
         const int r = rs >> 4, sz = rs & 15;
@@ -881,8 +905,12 @@ int next_unit(JpegCodecContext* c) {
     return kJpegOk;
 }
 
+void reconstruct_mcus(D& d, uint32_t grid_row, uint32_t first, uint32_t last);
+
 // One scan's MCUs of MCU rows [first, last) into the grid; rows of the grid are counted from
-// grid_row0 (0 for the whole frame, first for a one-row buffer).
+// grid_row0 (0 for the whole frame, first for a one-row buffer). A one-row buffer's MCUs go
+// into the planes as each is decoded, while its blocks are still in the cache; whatever an
+// early return leaves, reconstruct_row does from the same grid.
 int decode_scan_rows(JpegCodecContext* c, uint32_t first, uint32_t last, uint32_t grid_row0) {
     D& d = *c->decoder;
     const BlockDecoder decode = block_decoder(d);
@@ -900,6 +928,10 @@ int decode_scan_rows(JpegCodecContext* c, uint32_t first, uint32_t last, uint32_
                 const int st = decode_block(d, c, decode, k, block);
                 if (st == kBlockMarker) return kJpegMalformed;
                 status = worse(status, st);
+                if (!d.whole_frame) {
+                    reconstruct_mcus(d, 0, bx, bx + 1);
+                    d.mcus_reconstructed = bx + 1;
+                }
             }
         return status;
     }
@@ -918,6 +950,10 @@ int decode_scan_rows(JpegCodecContext* c, uint32_t first, uint32_t last, uint32_
                         if (st == kBlockMarker) return kJpegMalformed;
                         status = worse(status, st);
                     }
+            }
+            if (!d.whole_frame) {
+                reconstruct_mcus(d, 0, mx, mx + 1);
+                d.mcus_reconstructed = mx + 1;
             }
         }
     return status;
@@ -1018,15 +1054,16 @@ constexpr int32_t kAan[64] = {
     16384, 22725, 21407, 19266, 16384, 12873, 8867,  4520,  12873, 17855, 16819, 15137, 12873, 10114, 6967,  3552,
     8867,  12299, 11585, 10426, 8867,  6967,  4799,  2446,  4520,  6270,  5906,  5315,  4520,  3552,  2446,  1247};
 
-// The MCU row in the grid (at grid row offset) into the planes.
-void reconstruct_row(D& d, uint32_t grid_row) {
+// MCUs first..last of the MCU row in the grid (at grid row offset) into the planes.
+void reconstruct_mcus(D& d, uint32_t grid_row, uint32_t first, uint32_t last) {
     for (int ci = 0; ci < d.nf; ++ci) {
         if (d.luma_only && ci > 0) break;
         Component& k = d.comp[ci];
         const int n = 8 / k.factor;
         const int16_t* grid = d.coefs[ci];
+        const uint32_t bx_end = std::min(k.bw, last * uint32_t(k.h));
         for (int v = 0; v < k.v; ++v)
-            for (uint32_t bx = 0; bx < k.bw; ++bx) {
+            for (uint32_t bx = first * uint32_t(k.h); bx < bx_end; ++bx) {
                 const int16_t* block = grid + ((size_t(grid_row) * k.v + v) * k.bw + bx) * 64;
                 uint8_t* out = k.plane + size_t(v) * n * k.stride + size_t(bx) * n;
                 if (k.factor == 1)
@@ -1037,12 +1074,23 @@ void reconstruct_row(D& d, uint32_t grid_row) {
     }
 }
 
+// The MCU row in the grid into the planes, but for the MCUs its decoding already put there.
+void reconstruct_row(D& d, uint32_t grid_row) {
+    reconstruct_mcus(d, grid_row, d.mcus_reconstructed, UINT32_MAX);
+    d.mcus_reconstructed = 0;
+}
+
 // Component ci's samples of output row r (inside the MCU row): the plane row itself when it
 // needs no widening, else widened into line[ci].
+const uint8_t* plane_row(const D& d, int ci, uint32_t r) {
+    const Component& k = d.comp[ci];
+    const uint32_t pr = k.vshift >= 0 ? r >> k.vshift : uint32_t(uint64_t(r) * k.v * (8 / k.factor) / (d.vmax * 8 / d.scale));
+    return k.plane + size_t(pr) * k.stride;
+}
+
 const uint8_t* gather(D& d, int ci, uint32_t r) {
     Component& k = d.comp[ci];
-    const uint32_t pr = k.vshift >= 0 ? r >> k.vshift : uint32_t(uint64_t(r) * k.v * (8 / k.factor) / (d.vmax * 8 / d.scale));
-    const uint8_t* src = k.plane + size_t(pr) * k.stride;
+    const uint8_t* src = plane_row(d, ci, r);
     uint8_t* dst = d.line[ci];
     const uint32_t w = d.out_width;
     if (k.hshift == 0) return src;
@@ -1063,10 +1111,16 @@ void output_row(D& d, uint8_t* row) {
         std::memcpy(row, gather(d, 0, r), w);
         return;
     }
+    const bool convert = d.output_mode == kJpegModeRGB && d.source_mode == kJpegModeYCbCr;
+    if (convert && d.comp[0].hshift == 0 && d.comp[1].hshift == 1 && d.comp[2].hshift == 1) {
+        // Chroma at half the width converts as it is, each sample's terms serving two pixels.
+        d.kernels->ycc_to_rgb_half(plane_row(d, 0, r), plane_row(d, 1, r), plane_row(d, 2, r), row, w);
+        return;
+    }
     const uint8_t* y = gather(d, 0, r);
     const uint8_t* cb = gather(d, 1, r);
     const uint8_t* cr = gather(d, 2, r);
-    if (d.output_mode == kJpegModeRGB && d.source_mode == kJpegModeYCbCr) {
+    if (convert) {
         d.kernels->ycc_to_rgb(y, cb, cr, row, w);
     } else {
         for (uint32_t x = 0; x < w; ++x) {

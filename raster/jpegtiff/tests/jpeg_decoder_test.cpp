@@ -1291,16 +1291,23 @@ TEST(JpegDecoder, VectorKernelsEqualPortable) {
                                                      << " magnitude " << magnitude;
         }
     }
-    // Every (Y, Cb, Cr): one row a luma value over all chroma pairs, and a row whose length
-    // leaves a part-vector tail.
-    std::vector<uint8_t> y(65536 + 7), cb(65536 + 7), cr(65536 + 7), a(3 * y.size()), b(3 * y.size());
-    for (size_t i = 0; i < y.size(); ++i) cb[i] = uint8_t(i), cr[i] = uint8_t(i >> 8);
+    // Every (Y, Cb, Cr): a row a luma value over all chroma pairs, with a part-vector tail; at
+    // full and at half chroma width (luma alternating there, so both pixels of a pair count).
+    std::vector<uint8_t> cb(65536 + 7), cr(cb.size()), y(2 * cb.size()), a(3 * y.size()), b(3 * y.size());
+    for (size_t i = 0; i < cb.size(); ++i) cb[i] = uint8_t(i), cr[i] = uint8_t(i >> 8);
     for (int luma = 0; luma < 256; ++luma) {
         std::fill(y.begin(), y.end(), uint8_t(luma));
-        portable.ycc_to_rgb(y.data(), cb.data(), cr.data(), a.data(), y.size());
+        portable.ycc_to_rgb(y.data(), cb.data(), cr.data(), a.data(), cb.size());
         for (const JpegDecodeKernels* k : builds) {
-            k->ycc_to_rgb(y.data(), cb.data(), cr.data(), b.data(), y.size());
-            ASSERT_EQ(a, b) << k->name << " Y " << luma;
+            k->ycc_to_rgb(y.data(), cb.data(), cr.data(), b.data(), cb.size());
+            ASSERT_TRUE(std::equal(a.begin(), a.begin() + 3 * cb.size(), b.begin())) << k->name << " Y " << luma;
+        }
+        for (size_t i = 1; i < y.size(); i += 2) y[i] = uint8_t(255 - luma);
+        const size_t width = 2 * cb.size() - 1;
+        portable.ycc_to_rgb_half(y.data(), cb.data(), cr.data(), a.data(), width);
+        for (const JpegDecodeKernels* k : builds) {
+            k->ycc_to_rgb_half(y.data(), cb.data(), cr.data(), b.data(), width);
+            ASSERT_TRUE(std::equal(a.begin(), a.begin() + 3 * width, b.begin())) << k->name << " half, Y " << luma;
         }
     }
     // Doubling over every count up to past two vectors, with the byte after the end untouched.

@@ -116,7 +116,6 @@ struct JpegDecoderState {
     uint32_t mcu_row;          // next MCU row to decode
     uint32_t rows_in_mcu_row;  // output rows of one MCU row
     uint32_t row_in_mcu;       // next row inside the decoded MCU row
-    uint32_t mcus_reconstructed;  // of the MCU row being decoded, those already in the planes
     uint32_t rows_out;
     int failure;
     int kinds_mask;
@@ -173,21 +172,24 @@ inline int next_byte(JpegCodecContext* c) {
 // Bits: bytes go into acc until 57 or more are there; a marker or the end of the data supplies
 // zero bits from then on and remembers why. Where eight bytes are buffered and those taken hold
 // no 0xFF, they go in at once.
+// The eight-byte step of fill_bits on a copy of the bit buffer: false where it does not apply.
+inline bool fill_word(D& d, uint64_t& acc, int& nbits) {
+    if (d.marker != 0 || d.fill - d.pos < 8) return false;
+    uint64_t word = 0;
+    for (int i = 0; i < 8; ++i) word = word << 8 | d.buffer[d.pos + i];
+    const int take = (64 - nbits) >> 3;
+    // A byte of ones among the first take bytes: those bytes of ~word are zero.
+    const uint64_t inverted = ~word;
+    const uint64_t zero_bytes = (inverted - 0x0101010101010101u) & ~inverted & 0x8080808080808080u;
+    if ((zero_bytes >> (64 - 8 * take)) != 0) return false;
+    acc = take == 8 ? word : (acc << (8 * take)) | (word >> (64 - 8 * take));
+    nbits += 8 * take;
+    d.pos += size_t(take);
+    return true;
+}
+
 void fill_bits(D& d, JpegCodecContext* c) {
-    if (d.marker == 0 && d.fill - d.pos >= 8) {
-        uint64_t word = 0;
-        for (int i = 0; i < 8; ++i) word = word << 8 | d.buffer[d.pos + i];
-        const int take = (64 - d.nbits) >> 3;
-        // A byte of ones among the first take bytes: those bytes of ~word are zero.
-        const uint64_t inverted = ~word;
-        const uint64_t zero_bytes = (inverted - 0x0101010101010101u) & ~inverted & 0x8080808080808080u;
-        if ((zero_bytes >> (64 - 8 * take)) == 0) {
-            d.acc = take == 8 ? word : (d.acc << (8 * take)) | (word >> (64 - 8 * take));
-            d.nbits += 8 * take;
-            d.pos += size_t(take);
-            return;
-        }
-    }
+    if (fill_word(d, d.acc, d.nbits)) return;
     while (d.nbits <= 56) {
         int b = 0;
         if (d.marker != 0) {
@@ -227,8 +229,10 @@ inline int extend(uint32_t v, int s) {
     return v < (1u << (s - 1)) ? int(v) - int((1u << s) - 1) : int(v);
 }
 
-// A symbol, or -1 for a code no table entry has; 16 bits or more in acc.
-inline int decode_filled(D& d, const HuffDecode& h) {
+// A symbol, or -1 for a code no table entry has; 16 bits or more in acc. Bits is the decoder
+// state or a copy of its bit buffer (acc and nbits).
+template <class Bits>
+inline int decode_filled(Bits& d, const HuffDecode& h) {
     const uint32_t look = uint32_t(d.acc >> (d.nbits - 9)) & 511;
     const int e = h.look[look];
     if (e) {
@@ -252,15 +256,16 @@ inline int decode_symbol(D& d, JpegCodecContext* c, const HuffDecode& h) {
 }
 
 // s bits (1..16) as the signed value they code; that many bits in acc.
-inline int take_value(D& d, int s) {
+template <class Bits>
+inline int take_value(Bits& d, int s) {
     d.nbits -= s;
     const int32_t v = int32_t(uint32_t(d.acc >> d.nbits) & ((1u << s) - 1));
     return v + (((v - (1 << (s - 1))) >> 31) & (1 - (1 << s)));
 }
 
 // The block's status after decoding: bits beyond the data were used.
-inline int block_status(const D& d) {
-    if (d.nbits >= d.virt) return kJpegOk;
+inline int block_status(int nbits, const D& d) {
+    if (nbits >= d.virt) return kJpegOk;
     return d.marker > 0 ? kBlockMarker : kJpegMalformed;
 }
 
@@ -747,27 +752,46 @@ int restart(JpegCodecContext* c) {
 }
 
 // Block decoders into int16 coefficients in natural order.
-// A code and its value take at most 31 bits, so one fill before each pair serves both.
+// A code and its value take at most 31 bits, so one fill before each pair serves both. The
+// bit buffer is worked on in a copy the compiler can keep in registers, put back for the byte
+// by byte fill and at the end.
 int decode_sequential(D& d, JpegCodecContext* c, Component& k, int16_t* block) {
+    struct {
+        uint64_t acc;
+        int nbits;
+    } b{d.acc, d.nbits};
+    auto fill = [&] {
+        if (b.nbits >= 32 || fill_word(d, b.acc, b.nbits)) return;
+        d.acc = b.acc;
+        d.nbits = b.nbits;
+        fill_bits(d, c);
+        b.acc = d.acc;
+        b.nbits = d.nbits;
+    };
+    auto done = [&](int status) {
+        d.acc = b.acc;
+        d.nbits = b.nbits;
+        return status;
+    };
     d.kernels->clear_block(block);
-    if (d.nbits < 32) fill_bits(d, c);
-    const int s = decode_filled(d, d.dc[k.dc]);
-    if (s < 0) return kJpegMalformed;
-    if (s) k.pred = int16_t(uint16_t(k.pred + take_value(d, s)));
+    fill();
+    const int s = decode_filled(b, d.dc[k.dc]);
+    if (s < 0) return done(kJpegMalformed);
+    if (s) k.pred = int16_t(uint16_t(k.pred + take_value(b, s)));
     block[0] = int16_t(k.pred);
     const HuffDecode& ac = d.ac[k.ac];
     for (int i = 1; i < 64; ++i) {
-        if (d.nbits < 32) fill_bits(d, c);
-        const int32_t fast = ac.fast[uint32_t(d.acc >> (d.nbits - kFastBits)) & ((1u << kFastBits) - 1)];
+        fill();
+        const int32_t fast = ac.fast[uint32_t(b.acc >> (b.nbits - kFastBits)) & ((1u << kFastBits) - 1)];
         if (fast) {
-            d.nbits -= fast & 31;
+            b.nbits -= fast & 31;
             i += (fast >> 8) & 15;
-            if (i > 63) return kJpegMalformed;
+            if (i > 63) return done(kJpegMalformed);
             block[kJpegZigzag[i]] = int16_t(fast >> 16);
             continue;
         }
-        const int rs = decode_filled(d, ac);
-        if (rs < 0) return kJpegMalformed;
+        const int rs = decode_filled(b, ac);
+        if (rs < 0) return done(kJpegMalformed);
         const int r = rs >> 4, sz = rs & 15;
         if (sz == 0) {
             if (r != 15) break;
@@ -775,10 +799,10 @@ int decode_sequential(D& d, JpegCodecContext* c, Component& k, int16_t* block) {
             continue;
         }
         i += r;
-        if (i > 63) return kJpegMalformed;
-        block[kJpegZigzag[i]] = int16_t(take_value(d, sz));
+        if (i > 63) return done(kJpegMalformed);
+        block[kJpegZigzag[i]] = int16_t(take_value(b, sz));
     }
-    return block_status(d);
+    return done(block_status(b.nbits, d));
 }
 
 int decode_dc_first(D& d, JpegCodecContext* c, Component& k, int16_t* block) {
@@ -786,12 +810,12 @@ int decode_dc_first(D& d, JpegCodecContext* c, Component& k, int16_t* block) {
     if (s < 0) return kJpegMalformed;
     if (s) k.pred = int16_t(uint16_t(k.pred + extend(get_bits(d, c, s), s)));
     block[0] = int16_t(uint16_t(uint32_t(k.pred) << d.al));
-    return block_status(d);
+    return block_status(d.nbits, d);
 }
 
 int decode_dc_refine(D& d, JpegCodecContext* c, Component&, int16_t* block) {
     if (get_bits(d, c, 1)) block[0] = int16_t(block[0] | (1 << d.al));
-    return block_status(d);
+    return block_status(d.nbits, d);
 }
 
 int decode_ac_first(D& d, JpegCodecContext* c, Component& k, int16_t* block) {
@@ -816,7 +840,7 @@ int decode_ac_first(D& d, JpegCodecContext* c, Component& k, int16_t* block) {
         if (i > d.se) return kJpegMalformed;
         block[kJpegZigzag[i]] = int16_t(uint16_t(uint32_t(extend(get_bits(d, c, s), s)) << d.al));
     }
-    return block_status(d);
+    return block_status(d.nbits, d);
 }
 
 int decode_ac_refine(D& d, JpegCodecContext* c, Component& k, int16_t* block) {
@@ -863,7 +887,7 @@ int decode_ac_refine(D& d, JpegCodecContext* c, Component& k, int16_t* block) {
         }
         --d.eobrun;
     }
-    return block_status(d);
+    return block_status(d.nbits, d);
 }
 
 using BlockDecoder = int (*)(D&, JpegCodecContext*, Component&, int16_t*);
@@ -905,33 +929,32 @@ int next_unit(JpegCodecContext* c) {
     return kJpegOk;
 }
 
-void reconstruct_mcus(D& d, uint32_t grid_row, uint32_t first, uint32_t last);
+void reconstruct_block(D& d, int ci, const int16_t* block, uint32_t bx, uint32_t v);
 
 // One scan's MCUs of MCU rows [first, last) into the grid; rows of the grid are counted from
-// grid_row0 (0 for the whole frame, first for a one-row buffer). A one-row buffer's MCUs go
-// into the planes as each is decoded, while its blocks are still in the cache; whatever an
-// early return leaves, reconstruct_row does from the same grid.
+// grid_row0 (0 for the whole frame, first for one MCU row). A frame of one sequential scan
+// keeps no grid: each block is decoded into one block of store and goes into the planes while
+// it is in the cache, so the planes always hold the transform of the last blocks decoded at
+// each place, as a whole MCU row's store would give them.
 int decode_scan_rows(JpegCodecContext* c, uint32_t first, uint32_t last, uint32_t grid_row0) {
     D& d = *c->decoder;
     const BlockDecoder decode = block_decoder(d);
     int status = kJpegOk;
     if (d.ns == 1) {
         // A non-interleaved scan: one block per MCU over the blocks that cover the component.
-        Component& k = d.comp[d.scan[0]];
-        int16_t* grid = d.coefs[d.scan[0]];
+        const int ci = d.scan[0];
+        Component& k = d.comp[ci];
+        int16_t* grid = d.coefs[ci];
         const uint32_t rows_end = std::min(k.cover_h, last * uint32_t(k.v));
         for (uint32_t by = first * uint32_t(k.v); by < rows_end; ++by)
             for (uint32_t bx = 0; bx < k.cover_w; ++bx) {
                 const int unit = next_unit(c);
                 if (unit != kJpegOk) return unit;
-                int16_t* block = grid + (size_t(by - grid_row0 * k.v) * k.bw + bx) * 64;
+                int16_t* block = d.whole_frame ? grid + (size_t(by - grid_row0 * k.v) * k.bw + bx) * 64 : grid;
                 const int st = decode_block(d, c, decode, k, block);
+                if (!d.whole_frame) reconstruct_block(d, ci, block, bx, by - first * uint32_t(k.v));
                 if (st == kBlockMarker) return kJpegMalformed;
                 status = worse(status, st);
-                if (!d.whole_frame) {
-                    reconstruct_mcus(d, 0, bx, bx + 1);
-                    d.mcus_reconstructed = bx + 1;
-                }
             }
         return status;
     }
@@ -940,20 +963,19 @@ int decode_scan_rows(JpegCodecContext* c, uint32_t first, uint32_t last, uint32_
             const int unit = next_unit(c);
             if (unit != kJpegOk) return unit;
             for (int i = 0; i < d.ns; ++i) {
-                Component& k = d.comp[d.scan[i]];
-                int16_t* grid = d.coefs[d.scan[i]];
+                const int ci = d.scan[i];
+                Component& k = d.comp[ci];
+                int16_t* grid = d.coefs[ci];
                 for (int v = 0; v < k.v; ++v)
                     for (int h = 0; h < k.h; ++h) {
                         const size_t by = size_t(my - grid_row0) * k.v + v;
                         const size_t bx = size_t(mx) * k.h + h;
-                        const int st = decode_block(d, c, decode, k, grid + (by * k.bw + bx) * 64);
+                        int16_t* block = d.whole_frame ? grid + (by * k.bw + bx) * 64 : grid;
+                        const int st = decode_block(d, c, decode, k, block);
+                        if (!d.whole_frame) reconstruct_block(d, ci, block, uint32_t(bx), uint32_t(v));
                         if (st == kBlockMarker) return kJpegMalformed;
                         status = worse(status, st);
                     }
-            }
-            if (!d.whole_frame) {
-                reconstruct_mcus(d, 0, mx, mx + 1);
-                d.mcus_reconstructed = mx + 1;
             }
         }
     return status;
@@ -1054,30 +1076,26 @@ constexpr int32_t kAan[64] = {
     16384, 22725, 21407, 19266, 16384, 12873, 8867,  4520,  12873, 17855, 16819, 15137, 12873, 10114, 6967,  3552,
     8867,  12299, 11585, 10426, 8867,  6967,  4799,  2446,  4520,  6270,  5906,  5315,  4520,  3552,  2446,  1247};
 
-// MCUs first..last of the MCU row in the grid (at grid row offset) into the planes.
-void reconstruct_mcus(D& d, uint32_t grid_row, uint32_t first, uint32_t last) {
-    for (int ci = 0; ci < d.nf; ++ci) {
-        if (d.luma_only && ci > 0) break;
-        Component& k = d.comp[ci];
-        const int n = 8 / k.factor;
-        const int16_t* grid = d.coefs[ci];
-        const uint32_t bx_end = std::min(k.bw, last * uint32_t(k.h));
-        for (int v = 0; v < k.v; ++v)
-            for (uint32_t bx = first * uint32_t(k.h); bx < bx_end; ++bx) {
-                const int16_t* block = grid + ((size_t(grid_row) * k.v + v) * k.bw + bx) * 64;
-                uint8_t* out = k.plane + size_t(v) * n * k.stride + size_t(bx) * n;
-                if (k.factor == 1)
-                    d.kernels->idct_fast(block, k.idct, out, k.stride);
-                else
-                    idct_reduced(block, d.quant[k.tq], k.factor, out, k.stride);
-            }
-    }
+// Block bx of block row v (inside the MCU row) of component ci into its plane.
+void reconstruct_block(D& d, int ci, const int16_t* block, uint32_t bx, uint32_t v) {
+    if (d.luma_only && ci > 0) return;
+    Component& k = d.comp[ci];
+    const int n = 8 / k.factor;
+    uint8_t* out = k.plane + size_t(v) * n * k.stride + size_t(bx) * n;
+    if (k.factor == 1)
+        d.kernels->idct_fast(block, k.idct, out, k.stride);
+    else
+        idct_reduced(block, d.quant[k.tq], k.factor, out, k.stride);
 }
 
-// The MCU row in the grid into the planes, but for the MCUs its decoding already put there.
+// The MCU row in the whole frame's grid into the planes.
 void reconstruct_row(D& d, uint32_t grid_row) {
-    reconstruct_mcus(d, grid_row, d.mcus_reconstructed, UINT32_MAX);
-    d.mcus_reconstructed = 0;
+    for (int ci = 0; ci < d.nf; ++ci) {
+        const Component& k = d.comp[ci];
+        for (uint32_t v = 0; v < uint32_t(k.v); ++v)
+            for (uint32_t bx = 0; bx < k.bw; ++bx)
+                reconstruct_block(d, ci, d.coefs[ci] + ((size_t(grid_row) * k.v + v) * k.bw + bx) * 64, bx, v);
+    }
 }
 
 // Component ci's samples of output row r (inside the MCU row): the plane row itself when it
@@ -1182,7 +1200,7 @@ int setup_frame(JpegCodecContext* c) {
     for (int i = 0; i < d.nf; ++i) {
         Component& k = d.comp[i];
         d.coefs[i] = static_cast<int16_t*>(
-            JpegCodec_Calloc(c, size_t(k.bw) * (d.whole_frame ? k.bh : uint32_t(k.v)), 64 * sizeof(int16_t)));
+            JpegCodec_Calloc(c, d.whole_frame ? size_t(k.bw) * k.bh : 1, 64 * sizeof(int16_t)));
         if (!d.coefs[i]) return kJpegMemory;
         if (!d.quant_present[k.tq] && !d.progressive) return kJpegMalformed;
         // Reduction: a subsampled component keeps up to twice the luminance's block size where
@@ -1195,6 +1213,8 @@ int setup_frame(JpegCodecContext* c) {
         k.stride = size_t(k.bw) * n + 8;
         k.plane = static_cast<uint8_t*>(JpegCodec_Calloc(c, k.stride, size_t(k.v) * n));
         if (!k.plane) return kJpegMemory;
+        // What a block of zeros gives, for the places no block has reached yet.
+        std::memset(k.plane, 128, k.stride * size_t(k.v) * n);
         // Output pixels per plane sample: (hmax / h) · (factor / scale) as a power of two.
         const uint32_t hnum = uint32_t(d.hmax * f), hden = uint32_t(k.h * d.scale);
         const uint32_t vnum = uint32_t(d.vmax * f), vden = uint32_t(k.v * d.scale);
@@ -1424,7 +1444,6 @@ int JpegCodec_ReadRow(JpegCodecContext* c, uint8_t* row) {
                 for (auto& k : d.comp) k.pred = 0;
             }
             status = decode_scan_rows(c, d.mcu_row, d.mcu_row + 1, d.mcu_row);
-            reconstruct_row(d, 0);
         }
         ++d.mcu_row;
         d.row_in_mcu = 0;

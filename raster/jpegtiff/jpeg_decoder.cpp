@@ -99,8 +99,12 @@ struct JpegDecoderState {
     uint32_t damage_first, damage_last;
     // The decoder's words on its last warning, or on a feature it refused.
     char message[128];
-    // Coefficients: one MCU row (single sequential scan) or the whole frame.
+    // Coefficients: one block (single sequential scan) or the whole frame.
     int16_t* coefs[4];
+    // Where the last sequential block decoded put its coefficients: a single scan's block
+    // is cleared after its transform at those places only, not whole before each decode.
+    uint8_t written[64];
+    int written_count;
     // Progressive and multi-scan frames keep every coefficient: a frame that needs more bytes
     // than this is refused before any is allocated, however few bytes its file holds.
     uint64_t coefficient_bound;
@@ -768,17 +772,20 @@ int decode_sequential(D& d, JpegCodecContext* c, Component& k, int16_t* block) {
         b.acc = d.acc;
         b.nbits = d.nbits;
     };
+    int written = 0;
     auto done = [&](int status) {
         d.acc = b.acc;
         d.nbits = b.nbits;
+        d.written_count = written;
         return status;
     };
-    d.kernels->clear_block(block);
+    if (d.whole_frame) d.kernels->clear_block(block);
     fill();
     const int s = decode_filled(b, d.dc[k.dc]);
     if (s < 0) return done(kJpegMalformed);
     if (s) k.pred = int16_t(uint16_t(k.pred + take_value(b, s)));
     block[0] = int16_t(k.pred);
+    d.written[written++] = 0;
     const HuffDecode& ac = d.ac[k.ac];
     for (int i = 1; i < 64; ++i) {
         fill();
@@ -788,6 +795,7 @@ int decode_sequential(D& d, JpegCodecContext* c, Component& k, int16_t* block) {
             i += (fast >> 8) & 15;
             if (i > 63) return done(kJpegMalformed);
             block[kJpegZigzag[i]] = int16_t(fast >> 16);
+            d.written[written++] = kJpegZigzag[i];
             continue;
         }
         const int rs = decode_filled(b, ac);
@@ -801,6 +809,7 @@ int decode_sequential(D& d, JpegCodecContext* c, Component& k, int16_t* block) {
         i += r;
         if (i > 63) return done(kJpegMalformed);
         block[kJpegZigzag[i]] = int16_t(take_value(b, sz));
+        d.written[written++] = kJpegZigzag[i];
     }
     return done(block_status(b.nbits, d));
 }
@@ -931,6 +940,13 @@ int next_unit(JpegCodecContext* c) {
 
 void reconstruct_block(D& d, int ci, const int16_t* block, uint32_t bx, uint32_t v);
 
+// A single scan's block back to zeros once transformed: a block passed over as lost was zeroed
+// whole, any other holds coefficients only where its decoding wrote them.
+inline void clear_written(D& d, int16_t* block) {
+    for (int i = 0; i < d.written_count; ++i) block[d.written[i]] = 0;
+    d.written_count = 0;
+}
+
 // One scan's MCUs of MCU rows [first, last) into the grid; rows of the grid are counted from
 // grid_row0 (0 for the whole frame, first for one MCU row). A frame of one sequential scan
 // keeps no grid: each block is decoded into one block of store and goes into the planes while
@@ -952,7 +968,10 @@ int decode_scan_rows(JpegCodecContext* c, uint32_t first, uint32_t last, uint32_
                 if (unit != kJpegOk) return unit;
                 int16_t* block = d.whole_frame ? grid + (size_t(by - grid_row0 * k.v) * k.bw + bx) * 64 : grid;
                 const int st = decode_block(d, c, decode, k, block);
-                if (!d.whole_frame) reconstruct_block(d, ci, block, bx, by - first * uint32_t(k.v));
+                if (!d.whole_frame) {
+                    reconstruct_block(d, ci, block, bx, by - first * uint32_t(k.v));
+                    clear_written(d, block);
+                }
                 if (st == kBlockMarker) return kJpegMalformed;
                 status = worse(status, st);
             }
@@ -972,7 +991,10 @@ int decode_scan_rows(JpegCodecContext* c, uint32_t first, uint32_t last, uint32_
                         const size_t bx = size_t(mx) * k.h + h;
                         int16_t* block = d.whole_frame ? grid + (by * k.bw + bx) * 64 : grid;
                         const int st = decode_block(d, c, decode, k, block);
-                        if (!d.whole_frame) reconstruct_block(d, ci, block, uint32_t(bx), uint32_t(v));
+                        if (!d.whole_frame) {
+                            reconstruct_block(d, ci, block, uint32_t(bx), uint32_t(v));
+                            clear_written(d, block);
+                        }
                         if (st == kBlockMarker) return kJpegMalformed;
                         status = worse(status, st);
                     }

@@ -16,6 +16,110 @@
 #define JPEG_KERNEL_NAMESPACE jpeg_avx2
 #include "jpeg_block_kernels_impl.inc"
 #undef JPEG_KERNEL_NAMESPACE
+
+#include <immintrin.h>
+
+namespace {
+
+// For the two vectors of 24 bytes (eight RGB pixels) and channel k, the byte each pixel's
+// sample comes from, or 0x80 for none.
+struct SplitMasks {
+    alignas(16) int8_t m[2][3][16];
+    constexpr SplitMasks() : m{} {
+        for (int q = 0; q < 2; ++q)
+            for (int k = 0; k < 3; ++k)
+                for (int p = 0; p < 16; ++p) {
+                    const int j = 3 * p + k;
+                    m[q][k][p] = int8_t(p < 8 && j / 16 == q ? j % 16 : 0x80);
+                }
+    }
+};
+constexpr SplitMasks kSplit;
+
+inline __m128i mask(int q, int k) { return _mm_load_si128(reinterpret_cast<const __m128i*>(kSplit.m[q][k])); }
+
+// Eight pixels' Y, Cb and Cr with the portable kernel's 16-bit fixed point, in 16-bit lanes:
+// each sum is built from multiply-adds of pairs whose factors fit int16 (38470 G as
+// -27066 G + G << 16, the rounding as 2 · 16384, 32768 · sample as a shift), so it is the same
+// 32-bit integer the portable kernel forms.
+inline void ycc8(const uint8_t* p, __m128i* y, __m128i* cb, __m128i* cr) {
+    const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i v1 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + 16));
+    const __m128i zero = _mm_setzero_si128();
+    __m128i c[3];
+    for (int k = 0; k < 3; ++k)
+        c[k] = _mm_unpacklo_epi8(_mm_or_si128(_mm_shuffle_epi8(v0, mask(0, k)), _mm_shuffle_epi8(v1, mask(1, k))), zero);
+    const __m128i two = _mm_set1_epi16(2);
+    const __m128i offset = _mm_set1_epi32((128 << 16) + (1 << 15) - 1);
+    const __m128i wy_rg = _mm_set1_epi32(int32_t(uint32_t(-27066) << 16 | 19595));
+    const __m128i wy_b = _mm_set1_epi32(16384 << 16 | 7471);
+    const __m128i wcb_rg = _mm_set1_epi32(int32_t(uint32_t(-21709) << 16 | (uint32_t(-11059) & 0xFFFF)));
+    const __m128i wcr_gb = _mm_set1_epi32(int32_t(uint32_t(-5329) << 16 | (uint32_t(-27439) & 0xFFFF)));
+    __m128i yy[2], bb[2], rr[2];
+    for (int h = 0; h < 2; ++h) {
+        const auto unpack = [h](__m128i a, __m128i b) { return h ? _mm_unpackhi_epi16(a, b) : _mm_unpacklo_epi16(a, b); };
+        const __m128i rg = unpack(c[0], c[1]), b2 = unpack(c[2], two), gb = unpack(c[1], c[2]);
+        const __m128i r32 = unpack(c[0], zero), g32 = unpack(c[1], zero), b32 = unpack(c[2], zero);
+        yy[h] = _mm_srai_epi32(_mm_add_epi32(_mm_add_epi32(_mm_madd_epi16(rg, wy_rg), _mm_madd_epi16(b2, wy_b)),
+                                             _mm_slli_epi32(g32, 16)),
+                               16);
+        bb[h] = _mm_srai_epi32(_mm_add_epi32(_mm_add_epi32(_mm_madd_epi16(rg, wcb_rg), _mm_slli_epi32(b32, 15)), offset), 16);
+        rr[h] = _mm_srai_epi32(_mm_add_epi32(_mm_add_epi32(_mm_madd_epi16(gb, wcr_gb), _mm_slli_epi32(r32, 15)), offset), 16);
+    }
+    *y = _mm_packs_epi32(yy[0], yy[1]);
+    *cb = _mm_packs_epi32(bb[0], bb[1]);
+    *cr = _mm_packs_epi32(rr[0], rr[1]);
+}
+
+inline void store8(int16_t* at, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(at), v); }
+
+// Sums of adjacent pairs of sixteen 16-bit samples (two vectors), in order.
+inline __m128i pair_sums(__m128i a, __m128i b) {
+    const __m128i ones = _mm_set1_epi16(1);
+    return _mm_packs_epi32(_mm_madd_epi16(a, ones), _mm_madd_epi16(b, ones));
+}
+
+// The portable load_mcu<true, H, V> (jpeg_block_kernels_impl.inc) eight pixels a step.
+template <int H, int V>
+void load_mcu_vector(const uint8_t* src, size_t stride, int16_t* y, int16_t* cb, int16_t* cr) {
+    const __m128i centre = _mm_set1_epi16(128);
+    if constexpr (H == 1) {
+        for (int r = 0; r < 8; ++r) {
+            __m128i yv, bv, rv;
+            ycc8(src + size_t(r) * stride, &yv, &bv, &rv);
+            store8(y + 8 * r, _mm_sub_epi16(yv, centre));
+            store8(cb + 8 * r, _mm_sub_epi16(bv, centre));
+            store8(cr + 8 * r, _mm_sub_epi16(rv, centre));
+        }
+    } else {
+        constexpr int kShift = V == 2 ? 2 : 1;
+        const __m128i round = _mm_set1_epi16(int16_t(1 << (kShift - 1)));
+        for (int r = 0; r < 8; ++r) {
+            __m128i sum_b = _mm_setzero_si128(), sum_r = _mm_setzero_si128();
+            for (int dy = 0; dy < V; ++dy) {
+                const int row = r * V + dy;
+                const uint8_t* p = src + size_t(row) * stride;
+                __m128i yv[2], bv[2], rv[2];
+                ycc8(p, &yv[0], &bv[0], &rv[0]);
+                ycc8(p + 24, &yv[1], &bv[1], &rv[1]);
+                for (int bx = 0; bx < 2; ++bx)
+                    store8(y + ((row / 8) * 2 + bx) * 64 + (row % 8) * 8, _mm_sub_epi16(yv[bx], centre));
+                sum_b = _mm_add_epi16(sum_b, pair_sums(bv[0], bv[1]));
+                sum_r = _mm_add_epi16(sum_r, pair_sums(rv[0], rv[1]));
+            }
+            store8(cb + 8 * r, _mm_sub_epi16(_mm_srai_epi16(_mm_add_epi16(sum_b, round), kShift), centre));
+            store8(cr + 8 * r, _mm_sub_epi16(_mm_srai_epi16(_mm_add_epi16(sum_r, round), kShift), centre));
+        }
+    }
+}
+
+void load_rgb_to_ycbcr_vector(const uint8_t* src, size_t stride, int h, int v, int16_t* y, int16_t* cb, int16_t* cr) {
+    if (h == 1) return load_mcu_vector<1, 1>(src, stride, y, cb, cr);
+    if (v == 1) return load_mcu_vector<2, 1>(src, stride, y, cb, cr);
+    load_mcu_vector<2, 2>(src, stride, y, cb, cr);
+}
+
+}  // namespace
 #if defined(__clang__)
 #pragma clang attribute pop
 #else
@@ -24,7 +128,7 @@
 
 namespace {
 
-const JpegKernels kAvx2 = {jpeg_avx2::fdct_quantize, jpeg_avx2::load_gray, jpeg_avx2::load_rgb_to_ycbcr,
+const JpegKernels kAvx2 = {jpeg_avx2::fdct_quantize, jpeg_avx2::load_gray, load_rgb_to_ycbcr_vector,
                            jpeg_avx2::load_sample_down, jpeg_avx2::encode_block, "avx2"};
 
 }  // namespace

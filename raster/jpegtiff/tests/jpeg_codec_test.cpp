@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "JpegAnnexK.h"
 #include "jpeg_block_kernels.h"
@@ -401,6 +402,34 @@ TEST(JpegEncoder, VectorAndPortableKernelsWriteTheSameBytes) {
         EXPECT_EQ(chosen.bytes, portable.bytes) << jpeg_kernels().name << " " << k.kind;
     }
     if (!jpeg_avx2_kernels()) GTEST_LOG_(INFO) << "no AVX2 here: both runs took the portable kernels";
+}
+
+// The vector MCU loaders against the portable ones over every RGB colour, laid out so that
+// each MCU of each sampling averages different colours.
+TEST(JpegEncoder, VectorColourLoadersEqualPortableOverEveryColour) {
+    const JpegKernels* avx2 = jpeg_avx2_kernels();
+    if (!avx2) GTEST_SKIP() << "no AVX2 here";
+    const JpegKernels& portable = jpeg_portable_kernels();
+    constexpr size_t kStride = 16 * 3;
+    std::vector<uint8_t> mcu(16 * kStride);
+    struct Sampling { int h, v; };
+    for (const Sampling k : {Sampling{1, 1}, {2, 1}, {2, 2}}) {
+        const uint32_t pixels = uint32_t(64 * k.h * k.v);
+        for (uint32_t first = 0; first < (1u << 24); first += pixels) {
+            for (uint32_t i = 0; i < pixels; ++i) {
+                // Colours in a scrambled order, so neighbours differ in every channel.
+                const uint32_t colour = ((first + i) * 2654435761u) & 0xFFFFFF;
+                const size_t at = size_t(i / (8 * k.h)) * kStride + (i % (8 * k.h)) * 3;
+                mcu[at] = uint8_t(colour), mcu[at + 1] = uint8_t(colour >> 8), mcu[at + 2] = uint8_t(colour >> 16);
+            }
+            int16_t want[6][64], got[6][64];
+            const int luma = k.h * k.v;
+            portable.load_rgb_to_ycbcr(mcu.data(), kStride, k.h, k.v, want[0], want[luma], want[luma + 1]);
+            avx2->load_rgb_to_ycbcr(mcu.data(), kStride, k.h, k.v, got[0], got[luma], got[luma + 1]);
+            ASSERT_EQ(0, std::memcmp(want, got, sizeof(int16_t[64]) * size_t(luma + 2)))
+                << k.h << "x" << k.v << " from colour " << first;
+        }
+    }
 }
 
 }  // namespace

@@ -113,6 +113,45 @@ void load_mcu_vector(const uint8_t* src, size_t stride, int16_t* y, int16_t* cb,
     }
 }
 
+// For output chunk j (zigzag positions 16j..16j+15) and input chunk q (coefficients
+// 16q..16q+15 in the kernels' order), the byte each position takes, or 0x80 for none.
+struct ZigzagMasks {
+    alignas(16) int8_t m[4][4][16];
+    constexpr ZigzagMasks() : m{} {
+        for (int j = 0; j < 4; ++j)
+            for (int q = 0; q < 4; ++q)
+                for (int t = 0; t < 16; ++t) {
+                    const int from = kJpegZigzagTransposed[16 * j + t];
+                    m[j][q][t] = int8_t(from / 16 == q ? from % 16 : 0x80);
+                }
+    }
+};
+constexpr ZigzagMasks kZigzag;
+
+// jpeg_block_kernels_impl.inc's nonzero_zigzag by byte shuffles: a byte per coefficient, zero
+// or not, put in zigzag order and gathered into bits.
+uint64_t nonzero_zigzag_vector(const int16_t* coef) {
+    __m128i zero_flags[4];
+    for (int q = 0; q < 4; ++q) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(coef + 16 * q));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(coef + 16 * q + 8));
+        zero_flags[q] = _mm_packs_epi16(_mm_cmpeq_epi16(a, _mm_setzero_si128()), _mm_cmpeq_epi16(b, _mm_setzero_si128()));
+    }
+    uint64_t zero = 0;
+    for (int j = 0; j < 4; ++j) {
+        __m128i v = _mm_setzero_si128();
+        for (int q = 0; q < 4; ++q)
+            v = _mm_or_si128(v, _mm_shuffle_epi8(zero_flags[q], _mm_load_si128(reinterpret_cast<const __m128i*>(kZigzag.m[j][q]))));
+        zero |= uint64_t(uint32_t(_mm_movemask_epi8(v))) << (16 * j);
+    }
+    return ~zero & ~uint64_t{1};
+}
+
+void encode_block_vector(JpegBitWriter& w, const int16_t* coef, int32_t* last_dc, const int32_t (*dc)[2],
+                         const int32_t (*ac)[2]) {
+    jpeg_avx2::encode_block_with<nonzero_zigzag_vector>(w, coef, last_dc, dc, ac);
+}
+
 void load_rgb_to_ycbcr_vector(const uint8_t* src, size_t stride, int h, int v, int16_t* y, int16_t* cb, int16_t* cr) {
     if (h == 1) return load_mcu_vector<1, 1>(src, stride, y, cb, cr);
     if (v == 1) return load_mcu_vector<2, 1>(src, stride, y, cb, cr);
@@ -129,7 +168,7 @@ void load_rgb_to_ycbcr_vector(const uint8_t* src, size_t stride, int h, int v, i
 namespace {
 
 const JpegKernels kAvx2 = {jpeg_avx2::fdct_quantize, jpeg_avx2::load_gray, load_rgb_to_ycbcr_vector,
-                           jpeg_avx2::load_sample_down, jpeg_avx2::encode_block, "avx2"};
+                           jpeg_avx2::load_sample_down, encode_block_vector, "avx2"};
 
 }  // namespace
 

@@ -404,6 +404,41 @@ TEST(JpegEncoder, VectorAndPortableKernelsWriteTheSameBytes) {
     if (!jpeg_avx2_kernels()) GTEST_LOG_(INFO) << "no AVX2 here: both runs took the portable kernels";
 }
 
+// The vector block coder against the portable one over blocks from empty to full, with runs
+// past sixteen zeros, a last coefficient at 63, and values up to the largest a code takes.
+TEST(JpegEncoder, VectorBlockCoderEqualsPortable) {
+    const JpegKernels* avx2 = jpeg_avx2_kernels();
+    if (!avx2) GTEST_SKIP() << "no AVX2 here";
+    const JpegKernels& portable = jpeg_portable_kernels();
+    JpegCodecContext* context = JpegCodec_NewContext(nullptr, nullptr);
+    ASSERT_NE(context, nullptr);
+    JpegHuffmanRecord dc{}, ac{};
+    ASSERT_EQ(JpegCodec_BuildHuffmanTable(context, &dc, kJpegAnnexKDcLuminance.counts, kJpegAnnexKDcLuminance.values, 16), 1);
+    ASSERT_EQ(JpegCodec_BuildHuffmanTable(context, &ac, kJpegAnnexKAcLuminance.counts, kJpegAnnexKAcLuminance.values, 256), 1);
+    uint32_t state = 9;
+    auto next = [&] { return state = state * 1664525u + 1013904223u; };
+    std::vector<uint8_t> want(kJpegMaxBlockBytes * 4), got(kJpegMaxBlockBytes * 4);
+    for (int trial = 0; trial < 20000; ++trial) {
+        int16_t block[64];
+        const uint32_t density = next() % 65;  // of 64
+        const int32_t range = int32_t(1u << (next() % 11));
+        for (int16_t& c : block) c = next() % 64 < density ? int16_t(int32_t(next() % uint32_t(2 * range + 1)) - range) : 0;
+        if (trial % 3 == 0) block[63] = int16_t(1 + next() % 3);
+        JpegBitWriter a{0, 0, want.data()}, b{0, 0, got.data()};
+        int32_t dc_a = int32_t(next() % 200) - 100, dc_b = dc_a;
+        portable.encode_block(a, block, &dc_a, dc.codes, ac.codes);
+        avx2->encode_block(b, block, &dc_b, dc.codes, ac.codes);
+        jpeg_flush_bits(a);
+        jpeg_flush_bits(b);
+        ASSERT_EQ(a.out - want.data(), b.out - got.data()) << trial;
+        ASSERT_TRUE(std::equal(want.data(), a.out, got.data())) << trial;
+        ASSERT_EQ(dc_a, dc_b);
+    }
+    JpegCodec_FreeHuffmanTable(context, &dc);
+    JpegCodec_FreeHuffmanTable(context, &ac);
+    JpegCodec_Free(context, context);
+}
+
 // The vector MCU loaders against the portable ones over every RGB colour, laid out so that
 // each MCU of each sampling averages different colours.
 TEST(JpegEncoder, VectorColourLoadersEqualPortableOverEveryColour) {

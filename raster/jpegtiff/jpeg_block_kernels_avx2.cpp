@@ -113,6 +113,80 @@ void load_mcu_vector(const uint8_t* src, size_t stride, int16_t* y, int16_t* cb,
     }
 }
 
+// jpeg_block_kernels_impl.inc's fdct_pass with a lane a column (or row): the same single
+// precision operations in the same order, no fused multiply-add, so the same bits.
+inline void fdct_pass_vector(__m256* d) {
+    const __m256 c0_707 = _mm256_set1_ps(0.707106781f), c0_382 = _mm256_set1_ps(0.382683433f);
+    const __m256 c0_541 = _mm256_set1_ps(0.541196100f), c1_306 = _mm256_set1_ps(1.306562965f);
+    const __m256 tmp0 = _mm256_add_ps(d[0], d[7]), tmp7 = _mm256_sub_ps(d[0], d[7]);
+    const __m256 tmp1 = _mm256_add_ps(d[1], d[6]), tmp6 = _mm256_sub_ps(d[1], d[6]);
+    const __m256 tmp2 = _mm256_add_ps(d[2], d[5]), tmp5 = _mm256_sub_ps(d[2], d[5]);
+    const __m256 tmp3 = _mm256_add_ps(d[3], d[4]), tmp4 = _mm256_sub_ps(d[3], d[4]);
+    __m256 tmp10 = _mm256_add_ps(tmp0, tmp3);
+    const __m256 tmp13 = _mm256_sub_ps(tmp0, tmp3);
+    __m256 tmp11 = _mm256_add_ps(tmp1, tmp2);
+    __m256 tmp12 = _mm256_sub_ps(tmp1, tmp2);
+    d[0] = _mm256_add_ps(tmp10, tmp11);
+    d[4] = _mm256_sub_ps(tmp10, tmp11);
+    const __m256 z1 = _mm256_mul_ps(_mm256_add_ps(tmp12, tmp13), c0_707);
+    d[2] = _mm256_add_ps(tmp13, z1);
+    d[6] = _mm256_sub_ps(tmp13, z1);
+    tmp10 = _mm256_add_ps(tmp4, tmp5);
+    tmp11 = _mm256_add_ps(tmp5, tmp6);
+    tmp12 = _mm256_add_ps(tmp6, tmp7);
+    const __m256 z5 = _mm256_mul_ps(_mm256_sub_ps(tmp10, tmp12), c0_382);
+    const __m256 z2 = _mm256_add_ps(_mm256_mul_ps(c0_541, tmp10), z5);
+    const __m256 z4 = _mm256_add_ps(_mm256_mul_ps(c1_306, tmp12), z5);
+    const __m256 z3 = _mm256_mul_ps(tmp11, c0_707);
+    const __m256 z11 = _mm256_add_ps(tmp7, z3), z13 = _mm256_sub_ps(tmp7, z3);
+    d[5] = _mm256_add_ps(z13, z2);
+    d[3] = _mm256_sub_ps(z13, z2);
+    d[1] = _mm256_add_ps(z11, z4);
+    d[7] = _mm256_sub_ps(z11, z4);
+}
+
+inline void transpose8_ps(__m256* r) {
+    const __m256 t0 = _mm256_unpacklo_ps(r[0], r[1]), t1 = _mm256_unpackhi_ps(r[0], r[1]);
+    const __m256 t2 = _mm256_unpacklo_ps(r[2], r[3]), t3 = _mm256_unpackhi_ps(r[2], r[3]);
+    const __m256 t4 = _mm256_unpacklo_ps(r[4], r[5]), t5 = _mm256_unpackhi_ps(r[4], r[5]);
+    const __m256 t6 = _mm256_unpacklo_ps(r[6], r[7]), t7 = _mm256_unpackhi_ps(r[6], r[7]);
+    const __m256 s0 = _mm256_shuffle_ps(t0, t2, 0x44), s1 = _mm256_shuffle_ps(t0, t2, 0xEE);
+    const __m256 s2 = _mm256_shuffle_ps(t1, t3, 0x44), s3 = _mm256_shuffle_ps(t1, t3, 0xEE);
+    const __m256 s4 = _mm256_shuffle_ps(t4, t6, 0x44), s5 = _mm256_shuffle_ps(t4, t6, 0xEE);
+    const __m256 s6 = _mm256_shuffle_ps(t5, t7, 0x44), s7 = _mm256_shuffle_ps(t5, t7, 0xEE);
+    r[0] = _mm256_permute2f128_ps(s0, s4, 0x20);
+    r[1] = _mm256_permute2f128_ps(s1, s5, 0x20);
+    r[2] = _mm256_permute2f128_ps(s2, s6, 0x20);
+    r[3] = _mm256_permute2f128_ps(s3, s7, 0x20);
+    r[4] = _mm256_permute2f128_ps(s0, s4, 0x31);
+    r[5] = _mm256_permute2f128_ps(s1, s5, 0x31);
+    r[6] = _mm256_permute2f128_ps(s2, s6, 0x31);
+    r[7] = _mm256_permute2f128_ps(s3, s7, 0x31);
+}
+
+// The portable fdct_quantize: vertical pass with a lane a column, transpose, horizontal pass
+// with a lane a vertical frequency, so row u holds coefficients u · 8 + v as stored.
+void fdct_quantize_vector(const int16_t* samples, const JpegForwardQuant& quant, int16_t* coefficients) {
+    __m256 r[8];
+    for (int k = 0; k < 8; ++k)
+        r[k] = _mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(samples + 8 * k))));
+    fdct_pass_vector(r);
+    transpose8_ps(r);
+    fdct_pass_vector(r);
+    const __m256 bias = _mm256_set1_ps(16384.5f);
+    const __m256i unbias = _mm256_set1_epi32(16384);
+    for (int u = 0; u < 8; u += 2) {
+        __m256i q[2];
+        for (int h = 0; h < 2; ++h)
+            q[h] = _mm256_sub_epi32(
+                _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(r[u + h], _mm256_loadu_ps(quant.divisors + 8 * (u + h))), bias)),
+                unbias);
+        // In-lane packs interleave the halves; the permute puts rows u and u + 1 back in order.
+        const __m256i packed = _mm256_permute4x64_epi64(_mm256_packs_epi32(q[0], q[1]), 0xD8);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(coefficients + 8 * u), packed);
+    }
+}
+
 // For output chunk j (zigzag positions 16j..16j+15) and input chunk q (coefficients
 // 16q..16q+15 in the kernels' order), the byte each position takes, or 0x80 for none.
 struct ZigzagMasks {
@@ -167,7 +241,7 @@ void load_rgb_to_ycbcr_vector(const uint8_t* src, size_t stride, int h, int v, i
 
 namespace {
 
-const JpegKernels kAvx2 = {jpeg_avx2::fdct_quantize, jpeg_avx2::load_gray, load_rgb_to_ycbcr_vector,
+const JpegKernels kAvx2 = {fdct_quantize_vector, jpeg_avx2::load_gray, load_rgb_to_ycbcr_vector,
                            jpeg_avx2::load_sample_down, encode_block_vector, "avx2"};
 
 }  // namespace

@@ -439,6 +439,30 @@ TEST(JpegEncoder, VectorBlockCoderEqualsPortable) {
     JpegCodec_Free(context, context);
 }
 
+// The vector forward DCT against the portable one, bit for bit: flat, noisy and extreme
+// blocks under the quantisers of qualities from 1 to 100.
+TEST(JpegEncoder, VectorForwardTransformEqualsPortable) {
+    const JpegKernels* avx2 = jpeg_avx2_kernels();
+    if (!avx2) GTEST_SKIP() << "no AVX2 here";
+    const JpegKernels& portable = jpeg_portable_kernels();
+    uint32_t state = 3;
+    auto next = [&] { return state = state * 1664525u + 1013904223u; };
+    for (int trial = 0; trial < 20000; ++trial) {
+        uint32_t table[64];
+        const uint32_t step = 1 + next() % 255;
+        for (uint32_t& q : table) q = trial % 2 ? 1 + next() % 255 : step;
+        JpegForwardQuant quant;
+        jpeg_forward_quant_init(&quant, table);
+        int16_t samples[64], want[64], got[64];
+        const int kind = trial % 3;
+        for (int16_t& v : samples)
+            v = kind == 0 ? int16_t(int32_t(next() % 256) - 128) : kind == 1 ? int16_t(next() % 2 ? 127 : -128) : int16_t(int32_t(next() % 9) - 4);
+        portable.fdct_quantize(samples, quant, want);
+        avx2->fdct_quantize(samples, quant, got);
+        ASSERT_EQ(0, std::memcmp(want, got, sizeof want)) << trial;
+    }
+}
+
 // The vector MCU loaders against the portable ones over every RGB colour, laid out so that
 // each MCU of each sampling averages different colours.
 TEST(JpegEncoder, VectorColourLoadersEqualPortableOverEveryColour) {

@@ -71,13 +71,64 @@ inline void ycc8(const uint8_t* p, __m128i* y, __m128i* cb, __m128i* cr) {
     *cr = _mm_packs_epi32(rr[0], rr[1]);
 }
 
-inline void store8(int16_t* at, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(at), v); }
+// For the three vectors of 48 bytes (sixteen RGB pixels) and channel k, the byte each pixel's
+// sample comes from, or 0x80 for none.
+struct SplitMasks16 {
+    alignas(16) int8_t m[3][3][16];
+    constexpr SplitMasks16() : m{} {
+        for (int q = 0; q < 3; ++q)
+            for (int k = 0; k < 3; ++k)
+                for (int p = 0; p < 16; ++p) {
+                    const int j = 3 * p + k;
+                    m[q][k][p] = int8_t(j / 16 == q ? j % 16 : 0x80);
+                }
+    }
+};
+constexpr SplitMasks16 kSplit16;
 
-// Sums of adjacent pairs of sixteen 16-bit samples (two vectors), in order.
-inline __m128i pair_sums(__m128i a, __m128i b) {
-    const __m128i ones = _mm_set1_epi16(1);
-    return _mm_packs_epi32(_mm_madd_epi16(a, ones), _mm_madd_epi16(b, ones));
+// ycc8 over sixteen pixels in 256-bit lanes: the unpacks and packs both work within 128-bit
+// halves, so the packs put the pixels back in order.
+inline void ycc16(const uint8_t* p, __m256i* y, __m256i* cb, __m256i* cr) {
+    __m128i in[3];
+    for (int q = 0; q < 3; ++q) in[q] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * q));
+    __m256i c[3];
+    for (int k = 0; k < 3; ++k) {
+        __m128i v = _mm_setzero_si128();
+        for (int q = 0; q < 3; ++q)
+            v = _mm_or_si128(v, _mm_shuffle_epi8(in[q], _mm_load_si128(reinterpret_cast<const __m128i*>(kSplit16.m[q][k]))));
+        c[k] = _mm256_cvtepu8_epi16(v);
+    }
+    const __m256i zero = _mm256_setzero_si256(), two = _mm256_set1_epi16(2);
+    const __m256i offset = _mm256_set1_epi32((128 << 16) + (1 << 15) - 1);
+    const __m256i wy_rg = _mm256_set1_epi32(int32_t(uint32_t(-27066) << 16 | 19595));
+    const __m256i wy_b = _mm256_set1_epi32(16384 << 16 | 7471);
+    const __m256i wcb_rg = _mm256_set1_epi32(int32_t(uint32_t(-21709) << 16 | (uint32_t(-11059) & 0xFFFF)));
+    const __m256i wcr_gb = _mm256_set1_epi32(int32_t(uint32_t(-5329) << 16 | (uint32_t(-27439) & 0xFFFF)));
+    __m256i yy[2], bb[2], rr[2];
+    for (int h = 0; h < 2; ++h) {
+        const auto unpack = [h](__m256i a, __m256i b) { return h ? _mm256_unpackhi_epi16(a, b) : _mm256_unpacklo_epi16(a, b); };
+        const __m256i rg = unpack(c[0], c[1]), b2 = unpack(c[2], two), gb = unpack(c[1], c[2]);
+        const __m256i r32 = unpack(c[0], zero), g32 = unpack(c[1], zero), b32 = unpack(c[2], zero);
+        yy[h] = _mm256_srai_epi32(
+            _mm256_add_epi32(_mm256_add_epi32(_mm256_madd_epi16(rg, wy_rg), _mm256_madd_epi16(b2, wy_b)), _mm256_slli_epi32(g32, 16)),
+            16);
+        bb[h] = _mm256_srai_epi32(
+            _mm256_add_epi32(_mm256_add_epi32(_mm256_madd_epi16(rg, wcb_rg), _mm256_slli_epi32(b32, 15)), offset), 16);
+        rr[h] = _mm256_srai_epi32(
+            _mm256_add_epi32(_mm256_add_epi32(_mm256_madd_epi16(gb, wcr_gb), _mm256_slli_epi32(r32, 15)), offset), 16);
+    }
+    *y = _mm256_packs_epi32(yy[0], yy[1]);
+    *cb = _mm256_packs_epi32(bb[0], bb[1]);
+    *cr = _mm256_packs_epi32(rr[0], rr[1]);
 }
+
+// Sums of adjacent pairs of sixteen 16-bit samples, in order.
+inline __m128i pair_sums16(__m256i v) {
+    const __m256i sums = _mm256_madd_epi16(v, _mm256_set1_epi16(1));
+    return _mm_packs_epi32(_mm256_castsi256_si128(sums), _mm256_extracti128_si256(sums, 1));
+}
+
+inline void store8(int16_t* at, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(at), v); }
 
 // The portable load_mcu<true, H, V> (jpeg_block_kernels_impl.inc) eight pixels a step.
 template <int H, int V>
@@ -99,13 +150,13 @@ void load_mcu_vector(const uint8_t* src, size_t stride, int16_t* y, int16_t* cb,
             for (int dy = 0; dy < V; ++dy) {
                 const int row = r * V + dy;
                 const uint8_t* p = src + size_t(row) * stride;
-                __m128i yv[2], bv[2], rv[2];
-                ycc8(p, &yv[0], &bv[0], &rv[0]);
-                ycc8(p + 24, &yv[1], &bv[1], &rv[1]);
-                for (int bx = 0; bx < 2; ++bx)
-                    store8(y + ((row / 8) * 2 + bx) * 64 + (row % 8) * 8, _mm_sub_epi16(yv[bx], centre));
-                sum_b = _mm_add_epi16(sum_b, pair_sums(bv[0], bv[1]));
-                sum_r = _mm_add_epi16(sum_r, pair_sums(rv[0], rv[1]));
+                __m256i yv, bv, rv;
+                ycc16(p, &yv, &bv, &rv);
+                yv = _mm256_sub_epi16(yv, _mm256_set1_epi16(128));
+                store8(y + ((row / 8) * 2) * 64 + (row % 8) * 8, _mm256_castsi256_si128(yv));
+                store8(y + ((row / 8) * 2 + 1) * 64 + (row % 8) * 8, _mm256_extracti128_si256(yv, 1));
+                sum_b = _mm_add_epi16(sum_b, pair_sums16(bv));
+                sum_r = _mm_add_epi16(sum_r, pair_sums16(rv));
             }
             store8(cb + 8 * r, _mm_sub_epi16(_mm_srai_epi16(_mm_add_epi16(sum_b, round), kShift), centre));
             store8(cr + 8 * r, _mm_sub_epi16(_mm_srai_epi16(_mm_add_epi16(sum_r, round), kShift), centre));

@@ -1,6 +1,7 @@
-// The per-block and per-MCU kernels of the JPEG encoder, in portable C++: colour conversion and
-// downsampling of one MCU into level-shifted blocks, the forward DCT with quantisation, and the
-// baseline Huffman coder of one block with 0xFF byte stuffing.
+// The per-block and per-MCU kernels of the JPEG encoder, in portable C++ and in AVX2 forms that
+// give the same bytes: colour conversion and downsampling of one MCU into level-shifted blocks,
+// the forward DCT with quantisation, and the baseline Huffman coder of one block with 0xFF byte
+// stuffing.
 #pragma once
 
 #include <cstddef>

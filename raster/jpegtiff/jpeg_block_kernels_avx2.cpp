@@ -1,6 +1,8 @@
-// The per-block kernels compiled for AVX2 (without FMA, so the results equal the portable
-// build's bit for bit), where the compiler targets x86-64; chosen at run time only when the
-// processor has AVX2.
+// The per-block kernels for AVX2, where the compiler targets x86-64, chosen at run time only
+// when the processor has AVX2: RGB to YCbCr with chroma averaging in 16-bit lanes, the forward
+// DCT eight lanes an instruction and the nonzero coefficients found by byte shuffles, each the
+// portable kernel's arithmetic (no FMA, so the same bits); the rest is the portable code
+// compiled for AVX2.
 #include "jpeg_block_kernels.h"
 
 #if defined(__GNUC__) && defined(__x86_64__)

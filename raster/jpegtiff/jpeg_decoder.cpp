@@ -173,9 +173,6 @@ inline int next_byte(JpegCodecContext* c) {
     return d.buffer[d.pos++];
 }
 
-// Bits: bytes go into acc until 57 or more are there; a marker or the end of the data supplies
-// zero bits from then on and remembers why. Where eight bytes are buffered and those taken hold
-// no 0xFF, they go in at once.
 // The eight-byte step of fill_bits on a copy of the bit buffer: false where it does not apply.
 inline bool fill_word(D& d, uint64_t& acc, int& nbits) {
     if (d.marker != 0 || d.fill - d.pos < 8) return false;
@@ -192,6 +189,9 @@ inline bool fill_word(D& d, uint64_t& acc, int& nbits) {
     return true;
 }
 
+// Bits: bytes go into acc until 57 or more are there; a marker or the end of the data supplies
+// zero bits from then on and remembers why. Where eight bytes are buffered and those taken hold
+// no 0xFF, they go in at once.
 void fill_bits(D& d, JpegCodecContext* c) {
     if (fill_word(d, d.acc, d.nbits)) return;
     while (d.nbits <= 56) {
@@ -756,7 +756,8 @@ int restart(JpegCodecContext* c) {
 }
 
 // Block decoders into int16 coefficients in natural order.
-// A code and its value take at most 31 bits, so one fill before each pair serves both. The
+//
+// Sequential: a code and its value take at most 31 bits, so one fill before each pair serves both. The
 // bit buffer is worked on in a copy the compiler can keep in registers, put back for the byte
 // by byte fill and at the end.
 int decode_sequential(D& d, JpegCodecContext* c, Component& k, int16_t* block) {
@@ -1120,14 +1121,15 @@ void reconstruct_row(D& d, uint32_t grid_row) {
     }
 }
 
-// Component ci's samples of output row r (inside the MCU row): the plane row itself when it
-// needs no widening, else widened into line[ci].
+// The row of component ci's plane that output row r (inside the MCU row) takes.
 const uint8_t* plane_row(const D& d, int ci, uint32_t r) {
     const Component& k = d.comp[ci];
     const uint32_t pr = k.vshift >= 0 ? r >> k.vshift : uint32_t(uint64_t(r) * k.v * (8 / k.factor) / (d.vmax * 8 / d.scale));
     return k.plane + size_t(pr) * k.stride;
 }
 
+// Component ci's samples of output row r (inside the MCU row): the plane row itself when it
+// needs no widening, else widened into line[ci].
 const uint8_t* gather(D& d, int ci, uint32_t r) {
     Component& k = d.comp[ci];
     const uint8_t* src = plane_row(d, ci, r);

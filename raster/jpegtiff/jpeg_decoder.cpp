@@ -175,7 +175,7 @@ inline int next_byte(JpegCodecContext* c) {
 
 // The eight-byte step of fill_bits on a copy of the bit buffer: false where it does not apply.
 inline bool fill_word(D& d, uint64_t& acc, int& nbits) {
-    if (d.marker != 0 || d.fill - d.pos < 8) return false;
+    if (d.marker != 0 || d.fill - d.pos < 8 || nbits > 56) return false;
     uint64_t word = 0;
     for (int i = 0; i < 8; ++i) word = word << 8 | d.buffer[d.pos + i];
     const int take = (64 - nbits) >> 3;
@@ -222,13 +222,6 @@ void fill_bits(D& d, JpegCodecContext* c) {
     }
 }
 
-inline uint32_t get_bits(D& d, JpegCodecContext* c, int n) {
-    if (n == 0) return 0;
-    if (d.nbits < n) fill_bits(d, c);
-    d.nbits -= n;
-    return uint32_t(d.acc >> d.nbits) & ((1u << n) - 1);
-}
-
 inline int extend(uint32_t v, int s) {
     return v < (1u << (s - 1)) ? int(v) - int((1u << s) - 1) : int(v);
 }
@@ -254,11 +247,6 @@ inline int decode_filled(Bits& d, const HuffDecode& h) {
     return -1;
 }
 
-inline int decode_symbol(D& d, JpegCodecContext* c, const HuffDecode& h) {
-    if (d.nbits < 16) fill_bits(d, c);
-    return decode_filled(d, h);
-}
-
 // s bits (1..16) as the signed value they code; that many bits in acc.
 template <class Bits>
 inline int take_value(Bits& d, int s) {
@@ -272,6 +260,45 @@ inline int block_status(int nbits, const D& d) {
     if (nbits >= d.virt) return kJpegOk;
     return d.marker > 0 ? kBlockMarker : kJpegMalformed;
 }
+
+// The bit buffer copied for one block's decoding, where the compiler can keep it in registers,
+// and put back for the byte-by-byte fill and at the end.
+struct BitCopy {
+    D& d;
+    JpegCodecContext* c;
+    uint64_t acc;
+    int nbits;
+    BitCopy(D& state, JpegCodecContext* context) : d(state), c(context), acc(state.acc), nbits(state.nbits) {}
+    void fill() {
+        if (fill_word(d, acc, nbits)) return;
+        d.acc = acc;
+        d.nbits = nbits;
+        fill_bits(d, c);
+        acc = d.acc;
+        nbits = d.nbits;
+    }
+    void need(int n) {
+        if (nbits < n) fill();
+    }
+    // n bits (0..16), as get_bits gives them.
+    uint32_t bits(int n) {
+        if (n == 0) return 0;
+        need(n);
+        nbits -= n;
+        return uint32_t(acc >> nbits) & ((1u << n) - 1);
+    }
+    int symbol(const HuffDecode& h) {
+        need(16);
+        return decode_filled(*this, h);
+    }
+    // The block's status, with the buffer put back.
+    int done(int status) {
+        d.acc = acc;
+        d.nbits = nbits;
+        return status;
+    }
+    int finish() { return done(block_status(nbits, d)); }
+};
 
 // A status for a feature the decoder does not have, with the words that name it.
 int refuse(JpegCodecContext* c, int status, const char* text) {
@@ -757,31 +784,17 @@ int restart(JpegCodecContext* c) {
 
 // Block decoders into int16 coefficients in natural order.
 //
-// Sequential: a code and its value take at most 31 bits, so one fill before each pair serves both. The
-// bit buffer is worked on in a copy the compiler can keep in registers, put back for the byte
-// by byte fill and at the end.
+// Sequential: a code and its value take at most 31 bits, so one fill before each pair serves
+// both.
 int decode_sequential(D& d, JpegCodecContext* c, Component& k, int16_t* block) {
-    struct {
-        uint64_t acc;
-        int nbits;
-    } b{d.acc, d.nbits};
-    auto fill = [&] {
-        if (b.nbits >= 32 || fill_word(d, b.acc, b.nbits)) return;
-        d.acc = b.acc;
-        d.nbits = b.nbits;
-        fill_bits(d, c);
-        b.acc = d.acc;
-        b.nbits = d.nbits;
-    };
+    BitCopy b(d, c);
     int written = 0;
     auto done = [&](int status) {
-        d.acc = b.acc;
-        d.nbits = b.nbits;
         d.written_count = written;
-        return status;
+        return b.done(status);
     };
     if (d.whole_frame) d.kernels->clear_block(block);
-    fill();
+    b.need(32);
     const int s = decode_filled(b, d.dc[k.dc]);
     if (s < 0) return done(kJpegMalformed);
     if (s) k.pred = int16_t(uint16_t(k.pred + take_value(b, s)));
@@ -789,7 +802,7 @@ int decode_sequential(D& d, JpegCodecContext* c, Component& k, int16_t* block) {
     d.written[written++] = 0;
     const HuffDecode& ac = d.ac[k.ac];
     for (int i = 1; i < 64; ++i) {
-        fill();
+        b.need(32);
         const int32_t fast = ac.fast[uint32_t(b.acc >> (b.nbits - kFastBits)) & ((1u << kFastBits) - 1)];
         if (fast) {
             b.nbits -= fast & 31;
@@ -816,16 +829,18 @@ int decode_sequential(D& d, JpegCodecContext* c, Component& k, int16_t* block) {
 }
 
 int decode_dc_first(D& d, JpegCodecContext* c, Component& k, int16_t* block) {
-    const int s = decode_symbol(d, c, d.dc[k.dc]);
-    if (s < 0) return kJpegMalformed;
-    if (s) k.pred = int16_t(uint16_t(k.pred + extend(get_bits(d, c, s), s)));
+    BitCopy b(d, c);
+    const int s = b.symbol(d.dc[k.dc]);
+    if (s < 0) return b.done(kJpegMalformed);
+    if (s) k.pred = int16_t(uint16_t(k.pred + extend(b.bits(s), s)));
     block[0] = int16_t(uint16_t(uint32_t(k.pred) << d.al));
-    return block_status(d.nbits, d);
+    return b.finish();
 }
 
 int decode_dc_refine(D& d, JpegCodecContext* c, Component&, int16_t* block) {
-    if (get_bits(d, c, 1)) block[0] = int16_t(block[0] | (1 << d.al));
-    return block_status(d.nbits, d);
+    BitCopy b(d, c);
+    if (b.bits(1)) block[0] = int16_t(block[0] | (1 << d.al));
+    return b.finish();
 }
 
 int decode_ac_first(D& d, JpegCodecContext* c, Component& k, int16_t* block) {
@@ -833,46 +848,59 @@ int decode_ac_first(D& d, JpegCodecContext* c, Component& k, int16_t* block) {
         --d.eobrun;
         return kJpegOk;
     }
+    BitCopy b(d, c);
     const HuffDecode& ac = d.ac[k.ac];
     for (int i = d.ss; i <= d.se; ++i) {
-        const int rs = decode_symbol(d, c, ac);
-        if (rs < 0) return kJpegMalformed;
+        const int rs = b.symbol(ac);
+        if (rs < 0) return b.done(kJpegMalformed);
         const int r = rs >> 4, s = rs & 15;
         if (s == 0) {
             if (r == 15) {
                 i += 15;
                 continue;
             }
-            d.eobrun = (1u << r) + get_bits(d, c, r) - 1;
+            d.eobrun = (1u << r) + b.bits(r) - 1;
             break;
         }
         i += r;
-        if (i > d.se) return kJpegMalformed;
-        block[kJpegZigzag[i]] = int16_t(uint16_t(uint32_t(extend(get_bits(d, c, s), s)) << d.al));
+        if (i > d.se) return b.done(kJpegMalformed);
+        block[kJpegZigzag[i]] = int16_t(uint16_t(uint32_t(extend(b.bits(s), s)) << d.al));
     }
-    return block_status(d.nbits, d);
+    return b.finish();
+}
+
+// Whether a block's 64 coefficients are all zero, eight bytes at a time.
+inline bool all_zero(const int16_t* block) {
+    uint64_t any = 0;
+    for (int i = 0; i < 64; i += 4) {
+        uint64_t word;
+        std::memcpy(&word, block + i, sizeof word);
+        any |= word;
+    }
+    return any == 0;
 }
 
 int decode_ac_refine(D& d, JpegCodecContext* c, Component& k, int16_t* block) {
     const int p1 = 1 << d.al;
     const int m1 = -p1;
     int i = d.ss;
+    BitCopy b(d, c);
     auto correct = [&](int16_t& coef) {
-        if (get_bits(d, c, 1) && (coef & p1) == 0) coef = int16_t(coef >= 0 ? coef + p1 : coef + m1);
+        if (b.bits(1) && (coef & p1) == 0) coef = int16_t(coef >= 0 ? coef + p1 : coef + m1);
     };
     if (d.eobrun == 0) {
         const HuffDecode& ac = d.ac[k.ac];
         for (; i <= d.se; ++i) {
-            const int rs = decode_symbol(d, c, ac);
-            if (rs < 0) return kJpegMalformed;
+            const int rs = b.symbol(ac);
+            if (rs < 0) return b.done(kJpegMalformed);
             int r = rs >> 4;
             const int s = rs & 15;
             int value = 0;
             if (s) {
-                if (s != 1) return kJpegMalformed;
-                value = get_bits(d, c, 1) ? p1 : m1;
+                if (s != 1) return b.done(kJpegMalformed);
+                value = b.bits(1) ? p1 : m1;
             } else if (r != 15) {
-                d.eobrun = (1u << r) + get_bits(d, c, r);
+                d.eobrun = (1u << r) + b.bits(r);
                 break;
             }
             while (i <= d.se) {
@@ -885,19 +913,21 @@ int decode_ac_refine(D& d, JpegCodecContext* c, Component& k, int16_t* block) {
                 ++i;
             }
             if (value) {
-                if (i > d.se) return kJpegMalformed;
+                if (i > d.se) return b.done(kJpegMalformed);
                 block[kJpegZigzag[i]] = int16_t(value);
             }
         }
     }
     if (d.eobrun > 0) {
-        for (; i <= d.se; ++i) {
-            int16_t& coef = block[kJpegZigzag[i]];
-            if (coef != 0) correct(coef);
-        }
+        // Most blocks of a run of ends of band hold no coefficient yet: nothing to correct.
+        if (i > d.ss || !all_zero(block))
+            for (; i <= d.se; ++i) {
+                int16_t& coef = block[kJpegZigzag[i]];
+                if (coef != 0) correct(coef);
+            }
         --d.eobrun;
     }
-    return block_status(d.nbits, d);
+    return b.finish();
 }
 
 using BlockDecoder = int (*)(D&, JpegCodecContext*, Component&, int16_t*);

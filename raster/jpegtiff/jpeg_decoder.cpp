@@ -944,7 +944,7 @@ inline int worse(int a, int b) { return a < b ? a : b; }
 // One block, or its fill when the rest of its interval is lost. A block that fails in a scan
 // with restart intervals loses the rest of the interval, to be resumed at a restart marker,
 // unless the data has ended; elsewhere the failure is the scan's.
-int decode_block(D& d, JpegCodecContext* c, BlockDecoder decode, Component& k, int16_t* block) {
+inline int decode_block(D& d, JpegCodecContext* c, BlockDecoder decode, Component& k, int16_t* block) {
     if (!d.lost) {
         const int st = decode(d, c, k, block);
         if (st == kJpegOk) return st;
@@ -983,9 +983,9 @@ inline void clear_written(D& d, int16_t* block) {
 // keeps no grid: each block is decoded into one block of store and goes into the planes while
 // it is in the cache, so the planes always hold the transform of the last blocks decoded at
 // each place, as a whole MCU row's store would give them.
-int decode_scan_rows(JpegCodecContext* c, uint32_t first, uint32_t last, uint32_t grid_row0) {
+template <BlockDecoder decode>
+int decode_scan_rows_with(JpegCodecContext* c, uint32_t first, uint32_t last, uint32_t grid_row0) {
     D& d = *c->decoder;
-    const BlockDecoder decode = block_decoder(d);
     int status = kJpegOk;
     if (d.ns == 1) {
         // A non-interleaved scan: one block per MCU over the blocks that cover the component.
@@ -1032,6 +1032,16 @@ int decode_scan_rows(JpegCodecContext* c, uint32_t first, uint32_t last, uint32_
             }
         }
     return status;
+}
+
+// The block decoder is a template argument, so the sequential one is inlined in the loops.
+int decode_scan_rows(JpegCodecContext* c, uint32_t first, uint32_t last, uint32_t grid_row0) {
+    const BlockDecoder decode = block_decoder(*c->decoder);
+    if (decode == decode_sequential) return decode_scan_rows_with<decode_sequential>(c, first, last, grid_row0);
+    if (decode == decode_dc_first) return decode_scan_rows_with<decode_dc_first>(c, first, last, grid_row0);
+    if (decode == decode_dc_refine) return decode_scan_rows_with<decode_dc_refine>(c, first, last, grid_row0);
+    if (decode == decode_ac_first) return decode_scan_rows_with<decode_ac_first>(c, first, last, grid_row0);
+    return decode_scan_rows_with<decode_ac_refine>(c, first, last, grid_row0);
 }
 
 inline uint8_t clamp255(int32_t v) { return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v); }

@@ -29,12 +29,14 @@ enum Marker : int {
 };
 
 constexpr int kFastBits = 10;
+constexpr int32_t kFastEnd = 0x80;
 
 struct HuffDecode {
     // 9-bit look-ahead: length << 8 | value, 0 for codes longer than 9 bits.
     uint16_t look[512];
     // AC tables: 10-bit look-ahead of a code with its value bits where both fit: value << 16 |
-    // run << 8 | bits taken; 0 where they do not, or for the end of block and the run of 16.
+    // run << 8 | bits taken, or kFastEnd | bits taken for the end of block; 0 where they do not
+    // fit, and for the run of 16.
     int32_t fast[1 << kFastBits];
     int32_t maxcode[18];
     int32_t valoffset[18];
@@ -345,6 +347,7 @@ int build_huffman(HuffDecode& h, const uint8_t* counts, const uint8_t* values, i
         for (uint32_t look = 0; look < (1u << kFastBits); ++look) {
             const int e = h.look[look >> (kFastBits - 9)];
             const int length = e >> 8, rs = e & 255, size = rs & 15;
+            if (e && rs == 0) h.fast[look] = kFastEnd | length;
             if (!e || size == 0 || length + size > kFastBits) continue;
             const uint32_t bits = (look >> (kFastBits - length - size)) & ((1u << size) - 1);
             const int32_t value = extend(bits, size);
@@ -806,6 +809,7 @@ int decode_sequential(D& d, JpegCodecContext* c, Component& k, int16_t* block) {
         const int32_t fast = ac.fast[uint32_t(b.acc >> (b.nbits - kFastBits)) & ((1u << kFastBits) - 1)];
         if (fast) {
             b.nbits -= fast & 31;
+            if (fast & kFastEnd) break;
             i += (fast >> 8) & 15;
             if (i > 63) return done(kJpegMalformed);
             block[kJpegZigzag[i]] = int16_t(fast >> 16);

@@ -3,14 +3,17 @@
 // same quality, sampling, Annex K tables and one restart interval per MCU row. Decoding of the
 // same page (RGB q75 4:2:0, baseline and progressive, and at 1/8 scale) to RGB rows beside
 // libjpeg-turbo's decoder with its fast integer transform and replicated chroma, as our
-// decoder does. Run once as is and once with JSIMD_FORCENONE=1 for libjpeg-turbo's portable
-// path.
+// decoder does. Ours runs twice, with the kernels the processor allows and with the portable
+// ones, whose bytes must be the same; the rows run interleaved in random order, repeated, and
+// end with the ratios. Run once as is and once with JSIMD_FORCENONE=1 for libjpeg-turbo's
+// portable path.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdio>
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include <jpeglib.h>
@@ -19,7 +22,10 @@
 #include "RstColorType.h"
 #include "RstOwnerPtr.h"
 #include "RstReadJPEG.h"
+#include "bench_ratio.h"
+#include "jpeg_block_kernels.h"
 #include "jpeg_codec.h"
+#include "jpeg_decode_kernels.h"
 #include "jpeg_decoder.h"
 
 namespace {
@@ -121,12 +127,31 @@ void report(benchmark::State& state, int components, size_t bytes) {
     state.counters["jpeg_bytes"] = double(bytes);
 }
 
-void BM_Ours(benchmark::State& state, int components, int kind) {
+// Our file of the page with the portable kernels, to hold every other build's to.
+const Bytes& portable_file(int components, int kind) {
+    static Bytes files[2][4];
+    Bytes& f = files[components == 3][kind];
+    if (f.empty()) {
+        Sink sink;
+        sink.bytes.resize(16 << 20);
+        jpeg_force_portable_kernels(true);
+        f.assign(sink.bytes.begin(), sink.bytes.begin() + ptrdiff_t(ours(components, kind, sink)));
+        jpeg_force_portable_kernels(false);
+    }
+    return f;
+}
+
+void BM_Ours(benchmark::State& state, int components, int kind, bool portable) {
     page(components);
+    const Bytes& want = portable_file(components, kind);
     Sink sink;
     sink.bytes.resize(16 << 20);
+    jpeg_force_portable_kernels(portable);
     size_t n = 0;
     for (auto _ : state) benchmark::DoNotOptimize(n = ours(components, kind, sink));
+    jpeg_force_portable_kernels(false);
+    if (n != want.size() || !std::equal(want.begin(), want.end(), sink.bytes.begin()))
+        state.SkipWithError("the file differs from the portable kernels' file");
     report(state, components, n);
 }
 
@@ -138,11 +163,14 @@ void BM_Turbo(benchmark::State& state, int components, int h, int v) {
     report(state, components, n);
 }
 
-BENCHMARK_CAPTURE(BM_Ours, rgb_444, 3, 0)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Ours, rgb_444, 3, 0, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Ours, rgb_444_portable, 3, 0, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Turbo, rgb_444, 3, 1, 1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Ours, rgb_420, 3, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Ours, rgb_420, 3, 2, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Ours, rgb_420_portable, 3, 2, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Turbo, rgb_420, 3, 2, 2)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Ours, gray, 1, 0)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Ours, gray, 1, 0, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Ours, gray_portable, 1, 0, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Turbo, gray, 1, 1, 1)->Unit(benchmark::kMillisecond);
 
 // The page as libjpeg-turbo codes it, baseline or progressive, q75 4:2:0.
@@ -193,7 +221,8 @@ int32_t src_read(void* u, uint8_t* b, int32_t n) {
     return int32_t(k);
 }
 
-uint32_t decode_ours(const Bytes& jpeg, int scale, Bytes& row) {
+// Every row of the page, or of the part that ends where pixels stops.
+uint32_t decode_ours(const Bytes& jpeg, int scale, Bytes& row, Bytes* pixels = nullptr) {
     static const JpegCodecInputOps ops = {src_get, src_read, nullptr, nullptr};
     Source src{&jpeg, 0};
     int status = 0;
@@ -202,7 +231,10 @@ uint32_t decode_ours(const Bytes& jpeg, int scale, Bytes& row) {
     JpegCodec_ReadHeaders(d);
     JpegDecoderInfo info;
     JpegCodec_DecoderInfo(d, &info);
-    for (uint32_t y = 0; y < info.height; ++y) JpegCodec_ReadRow(d, row.data());
+    for (uint32_t y = 0; y < info.height; ++y) {
+        JpegCodec_ReadRow(d, row.data());
+        if (pixels) pixels->insert(pixels->end(), row.begin(), row.begin() + ptrdiff_t(info.width) * 3);
+    }
     JpegCodec_DestroyDecoder(d);
     return info.height;
 }
@@ -228,10 +260,19 @@ uint32_t decode_turbo(const Bytes& jpeg, int scale, Bytes& row) {
     return h;
 }
 
-void BM_DecodeOurs(benchmark::State& state, bool progressive, int scale) {
+void BM_DecodeOurs(benchmark::State& state, bool progressive, int scale, bool portable) {
     const Bytes& jpeg = coded_page(progressive);
     Bytes row(size_t(kWidth) * 3);
+    Bytes pixels[2];
+    for (int p = 0; p < 2; ++p) {
+        jpeg_force_portable_decode_kernels(p == 1);
+        decode_ours(jpeg, scale, row, &pixels[p]);
+    }
+    jpeg_force_portable_decode_kernels(false);
+    if (pixels[0] != pixels[1]) state.SkipWithError("the pixels differ from the portable kernels' pixels");
+    jpeg_force_portable_decode_kernels(portable);
     for (auto _ : state) benchmark::DoNotOptimize(decode_ours(jpeg, scale, row));
+    jpeg_force_portable_decode_kernels(false);
     state.SetBytesProcessed(int64_t(state.iterations()) * kWidth * kHeight * 3);
 }
 
@@ -259,14 +300,43 @@ void BM_ReadJPEGStage(benchmark::State& state) {
 }
 
 // Throughput counts the page's full-size RGB bytes for every variant, scaled ones included.
-BENCHMARK_CAPTURE(BM_DecodeOurs, baseline_420, false, 1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DecodeOurs, baseline_420, false, 1, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DecodeOurs, baseline_420_portable, false, 1, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_DecodeTurbo, baseline_420, false, 1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_DecodeOurs, progressive_420, true, 1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DecodeOurs, progressive_420, true, 1, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DecodeOurs, progressive_420_portable, true, 1, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_DecodeTurbo, progressive_420, true, 1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_DecodeOurs, baseline_420_eighth, false, 8)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DecodeOurs, baseline_420_eighth, false, 8, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DecodeOurs, baseline_420_eighth_portable, false, 8, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_DecodeTurbo, baseline_420_eighth, false, 8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadJPEGStage)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// Interleaved, repeated rounds unless the command line says otherwise: each row's best round
+// counts, so a busy moment of the shared machine falls on one round of one side, not on a side.
+int main(int argc, char** argv) {
+    std::vector<char*> args(argv, argv + argc);
+    bool repetitions = false, interleaving = false;
+    for (int i = 1; i < argc; ++i) {
+        repetitions = repetitions || std::strncmp(argv[i], "--benchmark_repetitions", 23) == 0;
+        interleaving = interleaving || std::strncmp(argv[i], "--benchmark_enable_random_interleaving", 38) == 0;
+    }
+    static char kRepetitions[] = "--benchmark_repetitions=9";
+    static char kInterleaving[] = "--benchmark_enable_random_interleaving=true";
+    if (!repetitions) args.push_back(kRepetitions);
+    if (!interleaving) args.push_back(kInterleaving);
+    int count = int(args.size());
+    std::vector<bench_ratio::Pair> pairs;
+    const char* kEncode[] = {"rgb_444", "rgb_420", "gray"};
+    for (const char* e : kEncode)
+        for (const char* build : {"", "_portable"})
+            pairs.push_back({std::string("encode ") + e + (build[0] ? ", portable kernels" : "") + " vs libjpeg-turbo",
+                             std::string("BM_Ours/") + e + build, std::string("BM_Turbo/") + e});
+    const char* kDecode[] = {"baseline_420", "progressive_420", "baseline_420_eighth"};
+    for (const char* e : kDecode)
+        for (const char* build : {"", "_portable"})
+            pairs.push_back({std::string("decode ") + e + (build[0] ? ", portable kernels" : "") + " vs libjpeg-turbo",
+                             std::string("BM_DecodeOurs/") + e + build, std::string("BM_DecodeTurbo/") + e});
+    return bench_ratio::main(count, args.data(), pairs);
+}

@@ -1,12 +1,16 @@
-// The PDF sink on an A4 600 dpi RGB page, as the scan program writes it (JPEG quality 75, 4:2:2,
-// with its thumbnail, the page divider holding the page), beside cjpeg | img2pdf making a PDF of
-// the same page in the same run. Both read the page from one PPM file and write a PDF file.
-// Time: the ratio row at the end (peer time / ours). Peak memory: each side runs once more in a
-// process of its own, and the peak resident sets are printed with their ratio.
+// The PDF sink on an A4 600 dpi RGB photo page (make_pages.py), as the scan program writes it
+// (JPEG quality 75, 4:2:2, with its thumbnail, the page divider holding the page), beside
+// cjpeg | img2pdf making a PDF of the same page. Both read the page from one PPM file and write
+// a PDF file, each as whole processes: ours is this program started again on the page, the
+// peer the pipeline its runner starts (img2pdf's interpreter start-up is the peer's, as our
+// process start is ours); the rounds of the two interleave. The ratio rows at the end: peer
+// time / ours, wall time. The sink is also timed in this process, for its own sake. Peak
+// memory: each side's whole-process run, with their ratio.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +22,7 @@
 #include "BufferedFileOutputStorage.h"
 #include "RstReadRaw.h"
 #include "RstWritePDF.h"
+#include "bench_pages.h"
 #include "bench_ratio.h"
 
 namespace {
@@ -34,27 +39,26 @@ std::filesystem::path work_dir() {
     return dir;
 }
 
-// A colour gradient with dark bands of text-like strokes, as a PPM file; the offset of its rows.
+// The offset of a PPM file's samples: after its header's last white-space byte; -1 when it is
+// no kWidth × kHeight 8-bit RGB page.
+long ppm_offset(const std::string& path) {
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return -1;
+    char magic[3] = {};
+    unsigned w = 0, h = 0, max = 0;
+    long offset = -1;
+    if (std::fscanf(f, "%2s %u %u %u", magic, &w, &h, &max) == 4 && std::string(magic) == "P6" && w == kWidth &&
+        h == kHeight && max == 255 && std::fgetc(f) != EOF)
+        offset = std::ftell(f);
+    std::fclose(f);
+    return offset;
+}
+
+// The photo page at 600 dpi, made by make_pages.py when missing; the offset of its rows.
 long page_file(std::string& path) {
-    path = (work_dir() / "page.ppm").string();
-    const std::string head = "P6\n" + std::to_string(kWidth) + " " + std::to_string(kHeight) + "\n255\n";
-    if (!std::filesystem::exists(path)) {
-        FILE* f = std::fopen(path.c_str(), "wb");
-        std::fwrite(head.data(), 1, head.size(), f);
-        std::vector<unsigned char> row(kLine);
-        for (uint32_t y = 0; y < kHeight; ++y) {
-            const bool band = (y / 40) % 3 == 1;
-            for (uint32_t x = 0; x < kWidth; ++x) {
-                const bool ink = band && ((x * 7 + y * 3) / 11) % 5 == 0;
-                row[x * 3] = ink ? 20 : static_cast<unsigned char>(180 + x * 60 / kWidth);
-                row[x * 3 + 1] = ink ? 30 : static_cast<unsigned char>(190 + y * 50 / kHeight);
-                row[x * 3 + 2] = ink ? 90 : 225;
-            }
-            std::fwrite(row.data(), 1, row.size(), f);
-        }
-        std::fclose(f);
-    }
-    return static_cast<long>(head.size());
+    path = bench_pages::folder() + "/photo_600.ppm";
+    if (!std::filesystem::exists(path)) bench_pages::read_pnm(path);
+    return ppm_offset(path);
 }
 
 // One PDF of the page through our sink; the file's size.
@@ -91,21 +95,42 @@ struct PeerResult {
     long peak_kib = 0;
 };
 
+// One round of the peer's runner: a warm-up pipeline, then runs timed ones.
+PeerResult run_peer(int runs) {
+    std::string page;
+    page_file(page);
+    PeerResult p;
+    const std::string cmd = std::string("/usr/bin/python3 ") + PDF_PEERS_SCRIPT + " " + page + " " +
+                            (work_dir() / "peer.pdf").string() + " " + std::to_string(runs);
+    if (FILE* f = popen(cmd.c_str(), "r")) {
+        if (std::fscanf(f, "%lf %ld", &p.seconds, &p.peak_kib) != 2) p.seconds = 0;
+        pclose(f);
+    }
+    return p;
+}
+
 const PeerResult& peer() {
-    static PeerResult r = [] {
-        std::string page;
-        page_file(page);
-        PeerResult p;
-        const std::string cmd = std::string("/usr/bin/python3 ") + PDF_PEERS_SCRIPT + " " + page + " " +
-                                (work_dir() / "peer.pdf").string();
-        if (FILE* f = popen(cmd.c_str(), "r")) {
-            if (std::fscanf(f, "%lf %ld", &p.seconds, &p.peak_kib) != 2) p.seconds = 0;
-            pclose(f);
-        }
-        return p;
-    }();
+    static const PeerResult r = run_peer(3);
     return r;
 }
+
+// Our sink once in a process of its own (this program with --once): its wall time in seconds
+// from start to exit, and its peak resident set in KiB.
+PeerResult run_ours(const char* self, int buffering) {
+    std::string page;
+    page_file(page);
+    const std::string cmd = std::string(self) + " --once " + page + " " + (work_dir() / "once.pdf").string() + " " +
+                            std::to_string(buffering);
+    PeerResult r;
+    const auto start = std::chrono::steady_clock::now();
+    if (FILE* f = popen(cmd.c_str(), "r")) {
+        if (std::fscanf(f, "%ld", &r.peak_kib) != 1) r.peak_kib = 0;
+        if (pclose(f) == 0) r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    return r;
+}
+
+const char* g_self = nullptr;
 
 void BM_OurPdfSink(benchmark::State& state) {
     std::string page;
@@ -115,53 +140,74 @@ void BM_OurPdfSink(benchmark::State& state) {
     state.counters["file_bytes"] = double(size);
 }
 
-void BM_CjpegImg2pdf(benchmark::State& state) {
-    const PeerResult& p = peer();
-    if (p.seconds <= 0) {
-        state.SkipWithError("cjpeg | img2pdf did not run");
-        return;
+void BM_OurPdfProcess(benchmark::State& state) {
+    for (auto _ : state) {
+        const PeerResult r = run_ours(g_self, int(state.range(0)));
+        if (r.seconds <= 0) {
+            state.SkipWithError("our process did not run");
+            return;
+        }
+        state.SetIterationTime(r.seconds);
     }
-    for (auto _ : state) state.SetIterationTime(p.seconds);
+}
+
+void BM_CjpegImg2pdf(benchmark::State& state) {
+    for (auto _ : state) {
+        const PeerResult p = run_peer(1);
+        if (p.seconds <= 0) {
+            state.SkipWithError("cjpeg | img2pdf did not run");
+            return;
+        }
+        state.SetIterationTime(p.seconds);
+    }
 }
 
 // 3: the scan program's divider, which holds the page while the thumbnail reads it; 0: none,
 // the image branch reading the page again.
 BENCHMARK(BM_OurPdfSink)->Arg(3)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_OurPdfProcess)->Arg(3)->Arg(0)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CjpegImg2pdf)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-
-// Our sink once in a process of its own: its peak resident set in KiB.
-long our_peak(const char* self, int buffering) {
-    std::string page;
-    page_file(page);
-    const std::string cmd = std::string(self) + " --peak-once " + page + " " + (work_dir() / "once.pdf").string() + " " +
-                            std::to_string(buffering);
-    long kib = 0;
-    if (FILE* f = popen(cmd.c_str(), "r")) {
-        if (std::fscanf(f, "%ld", &kib) != 1) kib = 0;
-        pclose(f);
-    }
-    return kib;
-}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 5 && std::strcmp(argv[1], "--peak-once") == 0) {
-        const std::string head = "P6\n" + std::to_string(kWidth) + " " + std::to_string(kHeight) + "\n255\n";
-        write_ours(argv[2], static_cast<long>(head.size()), argv[3], std::atoi(argv[4]));
+    if (argc == 5 && std::strcmp(argv[1], "--once") == 0) {
+        const long offset = ppm_offset(argv[2]);
+        if (offset < 0) return 1;
+        write_ours(argv[2], offset, argv[3], std::atoi(argv[4]));
         rusage u{};
         getrusage(RUSAGE_SELF, &u);
         std::printf("%ld\n", u.ru_maxrss);
         return 0;
     }
+    g_self = argv[0];
+    std::string page;
+    if (page_file(page) < 0) {
+        std::fprintf(stderr, "%s is no %u x %u RGB page\n", page.c_str(), kWidth, kHeight);
+        return 1;
+    }
+    // Interleaved rounds unless the command line says otherwise.
+    std::vector<char*> args(argv, argv + argc);
+    bool repetitions = false, interleaving = false;
+    for (int i = 1; i < argc; ++i) {
+        repetitions = repetitions || std::strncmp(argv[i], "--benchmark_repetitions", 23) == 0;
+        interleaving = interleaving || std::strncmp(argv[i], "--benchmark_enable_random_interleaving", 38) == 0;
+    }
+    static char kRepetitions[] = "--benchmark_repetitions=5";
+    static char kInterleaving[] = "--benchmark_enable_random_interleaving=true";
+    if (!repetitions) args.push_back(kRepetitions);
+    if (!interleaving) args.push_back(kInterleaving);
+    int count = int(args.size());
     const char* peer_row = "BM_CjpegImg2pdf/iterations:1/manual_time";
     const int status = bench_ratio::main(
-        argc, argv,
-        {{"PDF sink, A4 600 dpi RGB, JPEG q75 + thumbnail, page held", "BM_OurPdfSink/3/iterations:3", peer_row},
-         {"PDF sink, A4 600 dpi RGB, JPEG q75 + thumbnail, page re-read", "BM_OurPdfSink/0/iterations:3", peer_row}});
+        count, args.data(),
+        {{"PDF sink process, A4 600 dpi photo, JPEG q75 + thumbnail, page held", "BM_OurPdfProcess/3/iterations:1/manual_time",
+          peer_row},
+         {"PDF sink process, A4 600 dpi photo, JPEG q75 + thumbnail, page re-read",
+          "BM_OurPdfProcess/0/iterations:1/manual_time", peer_row}});
     std::printf("%-56s %10s %10s %10s\n", "peak memory (KiB)", "ours", "peer", "ratio");
     for (int buffering : {3, 0}) {
-        const long ours = our_peak(argv[0], buffering), theirs = peer().peak_kib;
+        const long ours = run_ours(argv[0], buffering).peak_kib, theirs = peer().peak_kib;
         std::printf("%-56s %10ld %10ld %10.2f\n", buffering ? "PDF sink, page held" : "PDF sink, page re-read", ours,
                     theirs, ours > 0 ? double(theirs) / double(ours) : 0.0);
     }

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """The PDF sink's peer: cjpeg (libjpeg-turbo-progs) coding the page at quality 75 into
-img2pdf, in one pipeline. argv: the page (PPM), the output PDF. Prints the best time in seconds
-and the pipeline's peak memory (both processes' peak resident sets added, KiB)."""
+img2pdf, in one pipeline. argv: the page (PPM), the output PDF, and the runs after the warm-up
+(3 unless given). Prints the best time in seconds and the pipeline's peak memory (both
+processes' peak resident sets added, KiB)."""
 import os
 import subprocess
 import sys
@@ -10,6 +11,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from peer_timing import best  # noqa: E402
 
 page, out = sys.argv[1], sys.argv[2]
+runs = int(sys.argv[3]) if len(sys.argv) > 3 else 3
 peak = [0]
 
 
@@ -27,5 +29,5 @@ def pipeline():
     peak[0] = max(peak[0], total)
 
 
-t = best(pipeline, runs=3)
+t = best(pipeline, runs=runs)
 print("%.6f %d" % (t, peak[0]))

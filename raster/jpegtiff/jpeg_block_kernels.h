@@ -1,6 +1,7 @@
-// The per-block and per-MCU kernels of the JPEG encoder, in portable C++: colour conversion and
-// downsampling of one MCU into level-shifted blocks, the forward DCT with quantisation, and the
-// baseline Huffman coder of one block with 0xFF byte stuffing.
+// The per-block and per-MCU kernels of the JPEG encoder, in portable C++ and in AVX2 forms that
+// give the same bytes: colour conversion and downsampling of one MCU into level-shifted blocks,
+// the forward DCT with quantisation, and the baseline Huffman coder of one block with 0xFF byte
+// stuffing.
 #pragma once
 
 #include <cstddef>
@@ -63,4 +64,7 @@ const JpegKernels& jpeg_portable_kernels();
 const JpegKernels* jpeg_avx2_kernels();
 
 // The zigzag sequence in the kernels' transposed coefficient order.
-extern const uint8_t kJpegZigzagTransposed[64];
+inline constexpr uint8_t kJpegZigzagTransposed[64] = {
+    0,  8,  1,  2,  9,  16, 24, 17, 10, 3,  4,  11, 18, 25, 32, 40, 33, 26, 19, 12, 5,  6,
+    13, 20, 27, 34, 41, 48, 56, 49, 42, 35, 28, 21, 14, 7,  15, 22, 29, 36, 43, 50, 57, 58,
+    51, 44, 37, 30, 23, 31, 38, 45, 52, 59, 60, 53, 46, 39, 47, 54, 61, 62, 55, 63};

@@ -1,6 +1,8 @@
-// The per-block kernels compiled for AVX2 (without FMA, so the results equal the portable
-// build's bit for bit), where the compiler targets x86-64; chosen at run time only when the
-// processor has AVX2.
+// The per-block kernels for AVX2, where the compiler targets x86-64, chosen at run time only
+// when the processor has AVX2: RGB to YCbCr with chroma averaging in 16-bit lanes, the forward
+// DCT eight lanes an instruction and the nonzero coefficients found by byte shuffles, each the
+// portable kernel's arithmetic (no FMA, so the same bits); the rest is the portable code
+// compiled for AVX2.
 #include "jpeg_block_kernels.h"
 
 #if defined(__GNUC__) && defined(__x86_64__)
@@ -16,6 +18,274 @@
 #define JPEG_KERNEL_NAMESPACE jpeg_avx2
 #include "jpeg_block_kernels_impl.inc"
 #undef JPEG_KERNEL_NAMESPACE
+
+#include <immintrin.h>
+
+namespace {
+
+// For the two vectors of 24 bytes (eight RGB pixels) and channel k, the byte each pixel's
+// sample comes from, or 0x80 for none.
+struct SplitMasks {
+    alignas(16) int8_t m[2][3][16];
+    constexpr SplitMasks() : m{} {
+        for (int q = 0; q < 2; ++q)
+            for (int k = 0; k < 3; ++k)
+                for (int p = 0; p < 16; ++p) {
+                    const int j = 3 * p + k;
+                    m[q][k][p] = int8_t(p < 8 && j / 16 == q ? j % 16 : 0x80);
+                }
+    }
+};
+constexpr SplitMasks kSplit;
+
+inline __m128i mask(int q, int k) { return _mm_load_si128(reinterpret_cast<const __m128i*>(kSplit.m[q][k])); }
+
+// Eight pixels' Y, Cb and Cr with the portable kernel's 16-bit fixed point, in 16-bit lanes:
+// each sum is built from multiply-adds of pairs whose factors fit int16 (38470 G as
+// -27066 G + G << 16, the rounding as 2 · 16384, 32768 · sample as a shift), so it is the same
+// 32-bit integer the portable kernel forms.
+inline void ycc8(const uint8_t* p, __m128i* y, __m128i* cb, __m128i* cr) {
+    const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i v1 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + 16));
+    const __m128i zero = _mm_setzero_si128();
+    __m128i c[3];
+    for (int k = 0; k < 3; ++k)
+        c[k] = _mm_unpacklo_epi8(_mm_or_si128(_mm_shuffle_epi8(v0, mask(0, k)), _mm_shuffle_epi8(v1, mask(1, k))), zero);
+    const __m128i two = _mm_set1_epi16(2);
+    const __m128i offset = _mm_set1_epi32((128 << 16) + (1 << 15) - 1);
+    const __m128i wy_rg = _mm_set1_epi32(int32_t(uint32_t(-27066) << 16 | 19595));
+    const __m128i wy_b = _mm_set1_epi32(16384 << 16 | 7471);
+    const __m128i wcb_rg = _mm_set1_epi32(int32_t(uint32_t(-21709) << 16 | (uint32_t(-11059) & 0xFFFF)));
+    const __m128i wcr_gb = _mm_set1_epi32(int32_t(uint32_t(-5329) << 16 | (uint32_t(-27439) & 0xFFFF)));
+    __m128i yy[2], bb[2], rr[2];
+    for (int h = 0; h < 2; ++h) {
+        const auto unpack = [h](__m128i a, __m128i b) { return h ? _mm_unpackhi_epi16(a, b) : _mm_unpacklo_epi16(a, b); };
+        const __m128i rg = unpack(c[0], c[1]), b2 = unpack(c[2], two), gb = unpack(c[1], c[2]);
+        const __m128i r32 = unpack(c[0], zero), g32 = unpack(c[1], zero), b32 = unpack(c[2], zero);
+        yy[h] = _mm_srai_epi32(_mm_add_epi32(_mm_add_epi32(_mm_madd_epi16(rg, wy_rg), _mm_madd_epi16(b2, wy_b)),
+                                             _mm_slli_epi32(g32, 16)),
+                               16);
+        bb[h] = _mm_srai_epi32(_mm_add_epi32(_mm_add_epi32(_mm_madd_epi16(rg, wcb_rg), _mm_slli_epi32(b32, 15)), offset), 16);
+        rr[h] = _mm_srai_epi32(_mm_add_epi32(_mm_add_epi32(_mm_madd_epi16(gb, wcr_gb), _mm_slli_epi32(r32, 15)), offset), 16);
+    }
+    *y = _mm_packs_epi32(yy[0], yy[1]);
+    *cb = _mm_packs_epi32(bb[0], bb[1]);
+    *cr = _mm_packs_epi32(rr[0], rr[1]);
+}
+
+// For the three vectors of 48 bytes (sixteen RGB pixels) and channel k, the byte each pixel's
+// sample comes from, or 0x80 for none.
+struct SplitMasks16 {
+    alignas(16) int8_t m[3][3][16];
+    constexpr SplitMasks16() : m{} {
+        for (int q = 0; q < 3; ++q)
+            for (int k = 0; k < 3; ++k)
+                for (int p = 0; p < 16; ++p) {
+                    const int j = 3 * p + k;
+                    m[q][k][p] = int8_t(j / 16 == q ? j % 16 : 0x80);
+                }
+    }
+};
+constexpr SplitMasks16 kSplit16;
+
+// ycc8 over sixteen pixels in 256-bit lanes: the unpacks and packs both work within 128-bit
+// halves, so the packs put the pixels back in order.
+inline void ycc16(const uint8_t* p, __m256i* y, __m256i* cb, __m256i* cr) {
+    __m128i in[3];
+    for (int q = 0; q < 3; ++q) in[q] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * q));
+    __m256i c[3];
+    for (int k = 0; k < 3; ++k) {
+        __m128i v = _mm_setzero_si128();
+        for (int q = 0; q < 3; ++q)
+            v = _mm_or_si128(v, _mm_shuffle_epi8(in[q], _mm_load_si128(reinterpret_cast<const __m128i*>(kSplit16.m[q][k]))));
+        c[k] = _mm256_cvtepu8_epi16(v);
+    }
+    const __m256i zero = _mm256_setzero_si256(), two = _mm256_set1_epi16(2);
+    const __m256i offset = _mm256_set1_epi32((128 << 16) + (1 << 15) - 1);
+    const __m256i wy_rg = _mm256_set1_epi32(int32_t(uint32_t(-27066) << 16 | 19595));
+    const __m256i wy_b = _mm256_set1_epi32(16384 << 16 | 7471);
+    const __m256i wcb_rg = _mm256_set1_epi32(int32_t(uint32_t(-21709) << 16 | (uint32_t(-11059) & 0xFFFF)));
+    const __m256i wcr_gb = _mm256_set1_epi32(int32_t(uint32_t(-5329) << 16 | (uint32_t(-27439) & 0xFFFF)));
+    __m256i yy[2], bb[2], rr[2];
+    for (int h = 0; h < 2; ++h) {
+        const auto unpack = [h](__m256i a, __m256i b) { return h ? _mm256_unpackhi_epi16(a, b) : _mm256_unpacklo_epi16(a, b); };
+        const __m256i rg = unpack(c[0], c[1]), b2 = unpack(c[2], two), gb = unpack(c[1], c[2]);
+        const __m256i r32 = unpack(c[0], zero), g32 = unpack(c[1], zero), b32 = unpack(c[2], zero);
+        yy[h] = _mm256_srai_epi32(
+            _mm256_add_epi32(_mm256_add_epi32(_mm256_madd_epi16(rg, wy_rg), _mm256_madd_epi16(b2, wy_b)), _mm256_slli_epi32(g32, 16)),
+            16);
+        bb[h] = _mm256_srai_epi32(
+            _mm256_add_epi32(_mm256_add_epi32(_mm256_madd_epi16(rg, wcb_rg), _mm256_slli_epi32(b32, 15)), offset), 16);
+        rr[h] = _mm256_srai_epi32(
+            _mm256_add_epi32(_mm256_add_epi32(_mm256_madd_epi16(gb, wcr_gb), _mm256_slli_epi32(r32, 15)), offset), 16);
+    }
+    *y = _mm256_packs_epi32(yy[0], yy[1]);
+    *cb = _mm256_packs_epi32(bb[0], bb[1]);
+    *cr = _mm256_packs_epi32(rr[0], rr[1]);
+}
+
+// Sums of adjacent pairs of sixteen 16-bit samples, in order.
+inline __m128i pair_sums16(__m256i v) {
+    const __m256i sums = _mm256_madd_epi16(v, _mm256_set1_epi16(1));
+    return _mm_packs_epi32(_mm256_castsi256_si128(sums), _mm256_extracti128_si256(sums, 1));
+}
+
+inline void store8(int16_t* at, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(at), v); }
+
+// The portable load_mcu<true, H, V> (jpeg_block_kernels_impl.inc) eight pixels a step.
+template <int H, int V>
+void load_mcu_vector(const uint8_t* src, size_t stride, int16_t* y, int16_t* cb, int16_t* cr) {
+    const __m128i centre = _mm_set1_epi16(128);
+    if constexpr (H == 1) {
+        for (int r = 0; r < 8; ++r) {
+            __m128i yv, bv, rv;
+            ycc8(src + size_t(r) * stride, &yv, &bv, &rv);
+            store8(y + 8 * r, _mm_sub_epi16(yv, centre));
+            store8(cb + 8 * r, _mm_sub_epi16(bv, centre));
+            store8(cr + 8 * r, _mm_sub_epi16(rv, centre));
+        }
+    } else {
+        constexpr int kShift = V == 2 ? 2 : 1;
+        const __m128i round = _mm_set1_epi16(int16_t(1 << (kShift - 1)));
+        for (int r = 0; r < 8; ++r) {
+            __m128i sum_b = _mm_setzero_si128(), sum_r = _mm_setzero_si128();
+            for (int dy = 0; dy < V; ++dy) {
+                const int row = r * V + dy;
+                const uint8_t* p = src + size_t(row) * stride;
+                __m256i yv, bv, rv;
+                ycc16(p, &yv, &bv, &rv);
+                yv = _mm256_sub_epi16(yv, _mm256_set1_epi16(128));
+                store8(y + ((row / 8) * 2) * 64 + (row % 8) * 8, _mm256_castsi256_si128(yv));
+                store8(y + ((row / 8) * 2 + 1) * 64 + (row % 8) * 8, _mm256_extracti128_si256(yv, 1));
+                sum_b = _mm_add_epi16(sum_b, pair_sums16(bv));
+                sum_r = _mm_add_epi16(sum_r, pair_sums16(rv));
+            }
+            store8(cb + 8 * r, _mm_sub_epi16(_mm_srai_epi16(_mm_add_epi16(sum_b, round), kShift), centre));
+            store8(cr + 8 * r, _mm_sub_epi16(_mm_srai_epi16(_mm_add_epi16(sum_r, round), kShift), centre));
+        }
+    }
+}
+
+// jpeg_block_kernels_impl.inc's fdct_pass with a lane a column (or row): the same single
+// precision operations in the same order, no fused multiply-add, so the same bits.
+inline void fdct_pass_vector(__m256* d) {
+    const __m256 c0_707 = _mm256_set1_ps(0.707106781f), c0_382 = _mm256_set1_ps(0.382683433f);
+    const __m256 c0_541 = _mm256_set1_ps(0.541196100f), c1_306 = _mm256_set1_ps(1.306562965f);
+    const __m256 tmp0 = _mm256_add_ps(d[0], d[7]), tmp7 = _mm256_sub_ps(d[0], d[7]);
+    const __m256 tmp1 = _mm256_add_ps(d[1], d[6]), tmp6 = _mm256_sub_ps(d[1], d[6]);
+    const __m256 tmp2 = _mm256_add_ps(d[2], d[5]), tmp5 = _mm256_sub_ps(d[2], d[5]);
+    const __m256 tmp3 = _mm256_add_ps(d[3], d[4]), tmp4 = _mm256_sub_ps(d[3], d[4]);
+    __m256 tmp10 = _mm256_add_ps(tmp0, tmp3);
+    const __m256 tmp13 = _mm256_sub_ps(tmp0, tmp3);
+    __m256 tmp11 = _mm256_add_ps(tmp1, tmp2);
+    __m256 tmp12 = _mm256_sub_ps(tmp1, tmp2);
+    d[0] = _mm256_add_ps(tmp10, tmp11);
+    d[4] = _mm256_sub_ps(tmp10, tmp11);
+    const __m256 z1 = _mm256_mul_ps(_mm256_add_ps(tmp12, tmp13), c0_707);
+    d[2] = _mm256_add_ps(tmp13, z1);
+    d[6] = _mm256_sub_ps(tmp13, z1);
+    tmp10 = _mm256_add_ps(tmp4, tmp5);
+    tmp11 = _mm256_add_ps(tmp5, tmp6);
+    tmp12 = _mm256_add_ps(tmp6, tmp7);
+    const __m256 z5 = _mm256_mul_ps(_mm256_sub_ps(tmp10, tmp12), c0_382);
+    const __m256 z2 = _mm256_add_ps(_mm256_mul_ps(c0_541, tmp10), z5);
+    const __m256 z4 = _mm256_add_ps(_mm256_mul_ps(c1_306, tmp12), z5);
+    const __m256 z3 = _mm256_mul_ps(tmp11, c0_707);
+    const __m256 z11 = _mm256_add_ps(tmp7, z3), z13 = _mm256_sub_ps(tmp7, z3);
+    d[5] = _mm256_add_ps(z13, z2);
+    d[3] = _mm256_sub_ps(z13, z2);
+    d[1] = _mm256_add_ps(z11, z4);
+    d[7] = _mm256_sub_ps(z11, z4);
+}
+
+inline void transpose8_ps(__m256* r) {
+    const __m256 t0 = _mm256_unpacklo_ps(r[0], r[1]), t1 = _mm256_unpackhi_ps(r[0], r[1]);
+    const __m256 t2 = _mm256_unpacklo_ps(r[2], r[3]), t3 = _mm256_unpackhi_ps(r[2], r[3]);
+    const __m256 t4 = _mm256_unpacklo_ps(r[4], r[5]), t5 = _mm256_unpackhi_ps(r[4], r[5]);
+    const __m256 t6 = _mm256_unpacklo_ps(r[6], r[7]), t7 = _mm256_unpackhi_ps(r[6], r[7]);
+    const __m256 s0 = _mm256_shuffle_ps(t0, t2, 0x44), s1 = _mm256_shuffle_ps(t0, t2, 0xEE);
+    const __m256 s2 = _mm256_shuffle_ps(t1, t3, 0x44), s3 = _mm256_shuffle_ps(t1, t3, 0xEE);
+    const __m256 s4 = _mm256_shuffle_ps(t4, t6, 0x44), s5 = _mm256_shuffle_ps(t4, t6, 0xEE);
+    const __m256 s6 = _mm256_shuffle_ps(t5, t7, 0x44), s7 = _mm256_shuffle_ps(t5, t7, 0xEE);
+    r[0] = _mm256_permute2f128_ps(s0, s4, 0x20);
+    r[1] = _mm256_permute2f128_ps(s1, s5, 0x20);
+    r[2] = _mm256_permute2f128_ps(s2, s6, 0x20);
+    r[3] = _mm256_permute2f128_ps(s3, s7, 0x20);
+    r[4] = _mm256_permute2f128_ps(s0, s4, 0x31);
+    r[5] = _mm256_permute2f128_ps(s1, s5, 0x31);
+    r[6] = _mm256_permute2f128_ps(s2, s6, 0x31);
+    r[7] = _mm256_permute2f128_ps(s3, s7, 0x31);
+}
+
+// The portable fdct_quantize: vertical pass with a lane a column, transpose, horizontal pass
+// with a lane a vertical frequency, so row u holds coefficients u · 8 + v as stored.
+void fdct_quantize_vector(const int16_t* samples, const JpegForwardQuant& quant, int16_t* coefficients) {
+    __m256 r[8];
+    for (int k = 0; k < 8; ++k)
+        r[k] = _mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(samples + 8 * k))));
+    fdct_pass_vector(r);
+    transpose8_ps(r);
+    fdct_pass_vector(r);
+    const __m256 bias = _mm256_set1_ps(16384.5f);
+    const __m256i unbias = _mm256_set1_epi32(16384);
+    for (int u = 0; u < 8; u += 2) {
+        __m256i q[2];
+        for (int h = 0; h < 2; ++h)
+            q[h] = _mm256_sub_epi32(
+                _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(r[u + h], _mm256_loadu_ps(quant.divisors + 8 * (u + h))), bias)),
+                unbias);
+        // In-lane packs interleave the halves; the permute puts rows u and u + 1 back in order.
+        const __m256i packed = _mm256_permute4x64_epi64(_mm256_packs_epi32(q[0], q[1]), 0xD8);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(coefficients + 8 * u), packed);
+    }
+}
+
+// For output chunk j (zigzag positions 16j..16j+15) and input chunk q (coefficients
+// 16q..16q+15 in the kernels' order), the byte each position takes, or 0x80 for none.
+struct ZigzagMasks {
+    alignas(16) int8_t m[4][4][16];
+    constexpr ZigzagMasks() : m{} {
+        for (int j = 0; j < 4; ++j)
+            for (int q = 0; q < 4; ++q)
+                for (int t = 0; t < 16; ++t) {
+                    const int from = kJpegZigzagTransposed[16 * j + t];
+                    m[j][q][t] = int8_t(from / 16 == q ? from % 16 : 0x80);
+                }
+    }
+};
+constexpr ZigzagMasks kZigzag;
+
+// jpeg_block_kernels_impl.inc's nonzero_zigzag by byte shuffles: a byte per coefficient, zero
+// or not, put in zigzag order and gathered into bits.
+uint64_t nonzero_zigzag_vector(const int16_t* coef) {
+    __m128i zero_flags[4];
+    for (int q = 0; q < 4; ++q) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(coef + 16 * q));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(coef + 16 * q + 8));
+        zero_flags[q] = _mm_packs_epi16(_mm_cmpeq_epi16(a, _mm_setzero_si128()), _mm_cmpeq_epi16(b, _mm_setzero_si128()));
+    }
+    uint64_t zero = 0;
+    for (int j = 0; j < 4; ++j) {
+        __m128i v = _mm_setzero_si128();
+        for (int q = 0; q < 4; ++q)
+            v = _mm_or_si128(v, _mm_shuffle_epi8(zero_flags[q], _mm_load_si128(reinterpret_cast<const __m128i*>(kZigzag.m[j][q]))));
+        zero |= uint64_t(uint32_t(_mm_movemask_epi8(v))) << (16 * j);
+    }
+    return ~zero & ~uint64_t{1};
+}
+
+void encode_block_vector(JpegBitWriter& w, const int16_t* coef, int32_t* last_dc, const int32_t (*dc)[2],
+                         const int32_t (*ac)[2]) {
+    jpeg_avx2::encode_block_with<nonzero_zigzag_vector>(w, coef, last_dc, dc, ac);
+}
+
+void load_rgb_to_ycbcr_vector(const uint8_t* src, size_t stride, int h, int v, int16_t* y, int16_t* cb, int16_t* cr) {
+    if (h == 1) return load_mcu_vector<1, 1>(src, stride, y, cb, cr);
+    if (v == 1) return load_mcu_vector<2, 1>(src, stride, y, cb, cr);
+    load_mcu_vector<2, 2>(src, stride, y, cb, cr);
+}
+
+}  // namespace
 #if defined(__clang__)
 #pragma clang attribute pop
 #else
@@ -24,8 +294,8 @@
 
 namespace {
 
-const JpegKernels kAvx2 = {jpeg_avx2::fdct_quantize, jpeg_avx2::load_gray, jpeg_avx2::load_rgb_to_ycbcr,
-                           jpeg_avx2::load_sample_down, jpeg_avx2::encode_block, "avx2"};
+const JpegKernels kAvx2 = {fdct_quantize_vector, jpeg_avx2::load_gray, load_rgb_to_ycbcr_vector,
+                           jpeg_avx2::load_sample_down, encode_block_vector, "avx2"};
 
 }  // namespace
 

@@ -1,22 +1,47 @@
 // The decoder's per-block and per-row kernels, in one table per instruction set: the fast
-// integer inverse DCT with dequantisation and range limiting, and YCbCr to RGB of one row.
+// integer inverse DCT with dequantisation and range limiting, YCbCr to RGB of one row, and the
+// doubling of a row's samples for horizontally subsampled chroma.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
+// A component's dequantisation for the fast inverse DCT, natural order: the AAN-scaled
+// multipliers (two fractional bits), and for the 16-bit vector transform the same multipliers
+// narrowed with, per coefficient, the largest magnitude whose product still fits 14 bits.
+struct JpegIdctTable {
+    int32_t mult[64];
+    int16_t mult16[64];
+    int16_t limit[64];
+};
+
+// Fills mult16 and limit from mult (each 0 or above).
+void jpeg_idct_table_narrow(JpegIdctTable& table);
+
 struct JpegDecodeKernels {
-    // 64 coefficients (natural order) times the AAN-scaled multipliers (two fractional bits);
-    // eight rows of eight samples at out, stride bytes apart. Dequantised values are clamped to
-    // 15 bits (twice what 8-bit samples can give), so no stream can push the fixed-point products past 32 bits.
-    void (*idct_fast)(const int16_t* coefficients, const int32_t* multipliers, uint8_t* out, size_t stride);
+    // 64 coefficients (natural order) times the table's multipliers; eight rows of eight
+    // samples at out, stride bytes apart. Dequantised values are clamped to 15 bits (twice what
+    // 8-bit samples can give), so no stream can push the fixed-point products past 32 bits.
+    // Every build gives the same samples for every input.
+    void (*idct_fast)(const int16_t* coefficients, const JpegIdctTable& table, uint8_t* out, size_t stride);
     // width pixels of Y, Cb, Cr into interleaved RGB with the JFIF equations in 16-bit fixed
     // point.
     void (*ycc_to_rgb)(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint8_t* rgb, size_t width);
+    // The same with chroma at half the width: pixel x takes cb[x / 2] and cr[x / 2].
+    void (*ycc_to_rgb_half)(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint8_t* rgb, size_t width);
+    // out[2x] = out[2x + 1] = in[x] for x below count.
+    void (*double_samples)(const uint8_t* in, uint8_t* out, size_t count);
+    // 64 coefficients set to zero. The compiler makes a memset of this size a string store,
+    // whose start-up costs more than the vector stores of the vector builds.
+    void (*clear_block)(int16_t* coefficients);
     const char* name;
 };
 
-// The AVX2 build where the processor has it and M714E_SIMD allows it, else the portable one.
+// The best build the processor has and M714E_SIMD allows, else the portable one; decoders made
+// while jpeg_force_portable_decode_kernels is on take the portable one.
 const JpegDecodeKernels& jpeg_decode_kernels();
+void jpeg_force_portable_decode_kernels(bool force);
 const JpegDecodeKernels& jpeg_portable_decode_kernels();
+// None where this build or processor lacks the instruction set.
+const JpegDecodeKernels* jpeg_sse2_decode_kernels();
 const JpegDecodeKernels* jpeg_avx2_decode_kernels();

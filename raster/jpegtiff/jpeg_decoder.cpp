@@ -28,9 +28,16 @@ enum Marker : int {
     kAPP1 = 0xE1, kAPP14 = 0xEE, kAPP15 = 0xEF, kCOM = 0xFE,
 };
 
+constexpr int kFastBits = 10;
+constexpr int32_t kFastEnd = 0x80;
+
 struct HuffDecode {
     // 9-bit look-ahead: length << 8 | value, 0 for codes longer than 9 bits.
     uint16_t look[512];
+    // AC tables: 10-bit look-ahead of a code with its value bits where both fit: value << 16 |
+    // run << 8 | bits taken, or kFastEnd | bits taken for the end of block; 0 where they do not
+    // fit, and for the run of 16.
+    int32_t fast[1 << kFastBits];
     int32_t maxcode[18];
     int32_t valoffset[18];
     uint8_t values[256];
@@ -47,7 +54,7 @@ struct Component {
     uint8_t* plane;  // one MCU row at the reduced size
     size_t stride;
     uint32_t* xmap;  // per output column the plane column, where no shift does
-    int32_t mult[64];
+    JpegIdctTable idct;
 };
 
 }  // namespace
@@ -94,8 +101,12 @@ struct JpegDecoderState {
     uint32_t damage_first, damage_last;
     // The decoder's words on its last warning, or on a feature it refused.
     char message[128];
-    // Coefficients: one MCU row (single sequential scan) or the whole frame.
+    // Coefficients: one block (single sequential scan) or the whole frame.
     int16_t* coefs[4];
+    // Where the last sequential block decoded put its coefficients: a single scan's block
+    // is cleared after its transform at those places only, not whole before each decode.
+    uint8_t written[64];
+    int written_count;
     // Progressive and multi-scan frames keep every coefficient: a frame that needs more bytes
     // than this is refused before any is allocated, however few bytes its file holds.
     uint64_t coefficient_bound;
@@ -164,9 +175,27 @@ inline int next_byte(JpegCodecContext* c) {
     return d.buffer[d.pos++];
 }
 
+// The eight-byte step of fill_bits on a copy of the bit buffer: false where it does not apply.
+inline bool fill_word(D& d, uint64_t& acc, int& nbits) {
+    if (d.marker != 0 || d.fill - d.pos < 8 || nbits > 56) return false;
+    uint64_t word = 0;
+    for (int i = 0; i < 8; ++i) word = word << 8 | d.buffer[d.pos + i];
+    const int take = (64 - nbits) >> 3;
+    // A byte of ones among the first take bytes: those bytes of ~word are zero.
+    const uint64_t inverted = ~word;
+    const uint64_t zero_bytes = (inverted - 0x0101010101010101u) & ~inverted & 0x8080808080808080u;
+    if ((zero_bytes >> (64 - 8 * take)) != 0) return false;
+    acc = take == 8 ? word : (acc << (8 * take)) | (word >> (64 - 8 * take));
+    nbits += 8 * take;
+    d.pos += size_t(take);
+    return true;
+}
+
 // Bits: bytes go into acc until 57 or more are there; a marker or the end of the data supplies
-// zero bits from then on and remembers why.
+// zero bits from then on and remembers why. Where eight bytes are buffered and those taken hold
+// no 0xFF, they go in at once.
 void fill_bits(D& d, JpegCodecContext* c) {
+    if (fill_word(d, d.acc, d.nbits)) return;
     while (d.nbits <= 56) {
         int b = 0;
         if (d.marker != 0) {
@@ -195,20 +224,14 @@ void fill_bits(D& d, JpegCodecContext* c) {
     }
 }
 
-inline uint32_t get_bits(D& d, JpegCodecContext* c, int n) {
-    if (n == 0) return 0;
-    if (d.nbits < n) fill_bits(d, c);
-    d.nbits -= n;
-    return uint32_t(d.acc >> d.nbits) & ((1u << n) - 1);
-}
-
 inline int extend(uint32_t v, int s) {
     return v < (1u << (s - 1)) ? int(v) - int((1u << s) - 1) : int(v);
 }
 
-// A symbol, or -1 for a code no table entry has.
-inline int decode_symbol(D& d, JpegCodecContext* c, const HuffDecode& h) {
-    if (d.nbits < 16) fill_bits(d, c);
+// A symbol, or -1 for a code no table entry has; 16 bits or more in acc. Bits is the decoder
+// state or a copy of its bit buffer (acc and nbits).
+template <class Bits>
+inline int decode_filled(Bits& d, const HuffDecode& h) {
     const uint32_t look = uint32_t(d.acc >> (d.nbits - 9)) & 511;
     const int e = h.look[look];
     if (e) {
@@ -226,11 +249,58 @@ inline int decode_symbol(D& d, JpegCodecContext* c, const HuffDecode& h) {
     return -1;
 }
 
+// s bits (1..16) as the signed value they code; that many bits in acc.
+template <class Bits>
+inline int take_value(Bits& d, int s) {
+    d.nbits -= s;
+    const int32_t v = int32_t(uint32_t(d.acc >> d.nbits) & ((1u << s) - 1));
+    return v + (((v - (1 << (s - 1))) >> 31) & (1 - (1 << s)));
+}
+
 // The block's status after decoding: bits beyond the data were used.
-inline int block_status(const D& d) {
-    if (d.nbits >= d.virt) return kJpegOk;
+inline int block_status(int nbits, const D& d) {
+    if (nbits >= d.virt) return kJpegOk;
     return d.marker > 0 ? kBlockMarker : kJpegMalformed;
 }
+
+// The bit buffer copied for one block's decoding, where the compiler can keep it in registers,
+// and put back for the byte-by-byte fill and at the end.
+struct BitCopy {
+    D& d;
+    JpegCodecContext* c;
+    uint64_t acc;
+    int nbits;
+    BitCopy(D& state, JpegCodecContext* context) : d(state), c(context), acc(state.acc), nbits(state.nbits) {}
+    void fill() {
+        if (fill_word(d, acc, nbits)) return;
+        d.acc = acc;
+        d.nbits = nbits;
+        fill_bits(d, c);
+        acc = d.acc;
+        nbits = d.nbits;
+    }
+    void need(int n) {
+        if (nbits < n) fill();
+    }
+    // n bits (0..16), as get_bits gives them.
+    uint32_t bits(int n) {
+        if (n == 0) return 0;
+        need(n);
+        nbits -= n;
+        return uint32_t(acc >> nbits) & ((1u << n) - 1);
+    }
+    int symbol(const HuffDecode& h) {
+        need(16);
+        return decode_filled(*this, h);
+    }
+    // The block's status, with the buffer put back.
+    int done(int status) {
+        d.acc = acc;
+        d.nbits = nbits;
+        return status;
+    }
+    int finish() { return done(block_status(nbits, d)); }
+};
 
 // A status for a feature the decoder does not have, with the words that name it.
 int refuse(JpegCodecContext* c, int status, const char* text) {
@@ -273,6 +343,17 @@ int build_huffman(HuffDecode& h, const uint8_t* counts, const uint8_t* values, i
         code <<= 1;
     }
     h.maxcode[17] = 0x7FFFFFFF;
+    if (!dc) {
+        for (uint32_t look = 0; look < (1u << kFastBits); ++look) {
+            const int e = h.look[look >> (kFastBits - 9)];
+            const int length = e >> 8, rs = e & 255, size = rs & 15;
+            if (e && rs == 0) h.fast[look] = kFastEnd | length;
+            if (!e || size == 0 || length + size > kFastBits) continue;
+            const uint32_t bits = (look >> (kFastBits - length - size)) & ((1u << size) - 1);
+            const int32_t value = extend(bits, size);
+            h.fast[look] = int32_t(uint32_t(value) << 16) | (rs >> 4) << 8 | (length + size);
+        }
+    }
     h.present = true;
     return kJpegOk;
 }
@@ -705,16 +786,38 @@ int restart(JpegCodecContext* c) {
 }
 
 // Block decoders into int16 coefficients in natural order.
+//
+// Sequential: a code and its value take at most 31 bits, so one fill before each pair serves
+// both.
 int decode_sequential(D& d, JpegCodecContext* c, Component& k, int16_t* block) {
-    std::memset(block, 0, 64 * sizeof(int16_t));
-    const int s = decode_symbol(d, c, d.dc[k.dc]);
-    if (s < 0) return kJpegMalformed;
-    if (s) k.pred = int16_t(uint16_t(k.pred + extend(get_bits(d, c, s), s)));
+    BitCopy b(d, c);
+    int written = 0;
+    auto done = [&](int status) {
+        d.written_count = written;
+        return b.done(status);
+    };
+    if (d.whole_frame) d.kernels->clear_block(block);
+    b.need(32);
+    const int s = decode_filled(b, d.dc[k.dc]);
+    if (s < 0) return done(kJpegMalformed);
+    if (s) k.pred = int16_t(uint16_t(k.pred + take_value(b, s)));
     block[0] = int16_t(k.pred);
+    d.written[written++] = 0;
     const HuffDecode& ac = d.ac[k.ac];
     for (int i = 1; i < 64; ++i) {
-        const int rs = decode_symbol(d, c, ac);
-        if (rs < 0) return kJpegMalformed;
+        b.need(32);
+        const int32_t fast = ac.fast[uint32_t(b.acc >> (b.nbits - kFastBits)) & ((1u << kFastBits) - 1)];
+        if (fast) {
+            b.nbits -= fast & 31;
+            if (fast & kFastEnd) break;
+            i += (fast >> 8) & 15;
+            if (i > 63) return done(kJpegMalformed);
+            block[kJpegZigzag[i]] = int16_t(fast >> 16);
+            d.written[written++] = kJpegZigzag[i];
+            continue;
+        }
+        const int rs = decode_filled(b, ac);
+        if (rs < 0) return done(kJpegMalformed);
         const int r = rs >> 4, sz = rs & 15;
         if (sz == 0) {
             if (r != 15) break;
@@ -722,23 +825,26 @@ int decode_sequential(D& d, JpegCodecContext* c, Component& k, int16_t* block) {
             continue;
         }
         i += r;
-        if (i > 63) return kJpegMalformed;
-        block[kJpegZigzag[i]] = int16_t(extend(get_bits(d, c, sz), sz));
+        if (i > 63) return done(kJpegMalformed);
+        block[kJpegZigzag[i]] = int16_t(take_value(b, sz));
+        d.written[written++] = kJpegZigzag[i];
     }
-    return block_status(d);
+    return done(block_status(b.nbits, d));
 }
 
 int decode_dc_first(D& d, JpegCodecContext* c, Component& k, int16_t* block) {
-    const int s = decode_symbol(d, c, d.dc[k.dc]);
-    if (s < 0) return kJpegMalformed;
-    if (s) k.pred = int16_t(uint16_t(k.pred + extend(get_bits(d, c, s), s)));
+    BitCopy b(d, c);
+    const int s = b.symbol(d.dc[k.dc]);
+    if (s < 0) return b.done(kJpegMalformed);
+    if (s) k.pred = int16_t(uint16_t(k.pred + extend(b.bits(s), s)));
     block[0] = int16_t(uint16_t(uint32_t(k.pred) << d.al));
-    return block_status(d);
+    return b.finish();
 }
 
 int decode_dc_refine(D& d, JpegCodecContext* c, Component&, int16_t* block) {
-    if (get_bits(d, c, 1)) block[0] = int16_t(block[0] | (1 << d.al));
-    return block_status(d);
+    BitCopy b(d, c);
+    if (b.bits(1)) block[0] = int16_t(block[0] | (1 << d.al));
+    return b.finish();
 }
 
 int decode_ac_first(D& d, JpegCodecContext* c, Component& k, int16_t* block) {
@@ -746,46 +852,59 @@ int decode_ac_first(D& d, JpegCodecContext* c, Component& k, int16_t* block) {
         --d.eobrun;
         return kJpegOk;
     }
+    BitCopy b(d, c);
     const HuffDecode& ac = d.ac[k.ac];
     for (int i = d.ss; i <= d.se; ++i) {
-        const int rs = decode_symbol(d, c, ac);
-        if (rs < 0) return kJpegMalformed;
+        const int rs = b.symbol(ac);
+        if (rs < 0) return b.done(kJpegMalformed);
         const int r = rs >> 4, s = rs & 15;
         if (s == 0) {
             if (r == 15) {
                 i += 15;
                 continue;
             }
-            d.eobrun = (1u << r) + get_bits(d, c, r) - 1;
+            d.eobrun = (1u << r) + b.bits(r) - 1;
             break;
         }
         i += r;
-        if (i > d.se) return kJpegMalformed;
-        block[kJpegZigzag[i]] = int16_t(uint16_t(uint32_t(extend(get_bits(d, c, s), s)) << d.al));
+        if (i > d.se) return b.done(kJpegMalformed);
+        block[kJpegZigzag[i]] = int16_t(uint16_t(uint32_t(extend(b.bits(s), s)) << d.al));
     }
-    return block_status(d);
+    return b.finish();
+}
+
+// Whether a block's 64 coefficients are all zero, eight bytes at a time.
+inline bool all_zero(const int16_t* block) {
+    uint64_t any = 0;
+    for (int i = 0; i < 64; i += 4) {
+        uint64_t word;
+        std::memcpy(&word, block + i, sizeof word);
+        any |= word;
+    }
+    return any == 0;
 }
 
 int decode_ac_refine(D& d, JpegCodecContext* c, Component& k, int16_t* block) {
     const int p1 = 1 << d.al;
     const int m1 = -p1;
     int i = d.ss;
+    BitCopy b(d, c);
     auto correct = [&](int16_t& coef) {
-        if (get_bits(d, c, 1) && (coef & p1) == 0) coef = int16_t(coef >= 0 ? coef + p1 : coef + m1);
+        if (b.bits(1) && (coef & p1) == 0) coef = int16_t(coef >= 0 ? coef + p1 : coef + m1);
     };
     if (d.eobrun == 0) {
         const HuffDecode& ac = d.ac[k.ac];
         for (; i <= d.se; ++i) {
-            const int rs = decode_symbol(d, c, ac);
-            if (rs < 0) return kJpegMalformed;
+            const int rs = b.symbol(ac);
+            if (rs < 0) return b.done(kJpegMalformed);
             int r = rs >> 4;
             const int s = rs & 15;
             int value = 0;
             if (s) {
-                if (s != 1) return kJpegMalformed;
-                value = get_bits(d, c, 1) ? p1 : m1;
+                if (s != 1) return b.done(kJpegMalformed);
+                value = b.bits(1) ? p1 : m1;
             } else if (r != 15) {
-                d.eobrun = (1u << r) + get_bits(d, c, r);
+                d.eobrun = (1u << r) + b.bits(r);
                 break;
             }
             while (i <= d.se) {
@@ -798,19 +917,21 @@ int decode_ac_refine(D& d, JpegCodecContext* c, Component& k, int16_t* block) {
                 ++i;
             }
             if (value) {
-                if (i > d.se) return kJpegMalformed;
+                if (i > d.se) return b.done(kJpegMalformed);
                 block[kJpegZigzag[i]] = int16_t(value);
             }
         }
     }
     if (d.eobrun > 0) {
-        for (; i <= d.se; ++i) {
-            int16_t& coef = block[kJpegZigzag[i]];
-            if (coef != 0) correct(coef);
-        }
+        // Most blocks of a run of ends of band hold no coefficient yet: nothing to correct.
+        if (i > d.ss || !all_zero(block))
+            for (; i <= d.se; ++i) {
+                int16_t& coef = block[kJpegZigzag[i]];
+                if (coef != 0) correct(coef);
+            }
         --d.eobrun;
     }
-    return block_status(d);
+    return b.finish();
 }
 
 using BlockDecoder = int (*)(D&, JpegCodecContext*, Component&, int16_t*);
@@ -827,7 +948,7 @@ inline int worse(int a, int b) { return a < b ? a : b; }
 // One block, or its fill when the rest of its interval is lost. A block that fails in a scan
 // with restart intervals loses the rest of the interval, to be resumed at a restart marker,
 // unless the data has ended; elsewhere the failure is the scan's.
-int decode_block(D& d, JpegCodecContext* c, BlockDecoder decode, Component& k, int16_t* block) {
+inline int decode_block(D& d, JpegCodecContext* c, BlockDecoder decode, Component& k, int16_t* block) {
     if (!d.lost) {
         const int st = decode(d, c, k, block);
         if (st == kJpegOk) return st;
@@ -852,23 +973,40 @@ int next_unit(JpegCodecContext* c) {
     return kJpegOk;
 }
 
+void reconstruct_block(D& d, int ci, const int16_t* block, uint32_t bx, uint32_t v);
+
+// A single scan's block back to zeros once transformed: a block passed over as lost was zeroed
+// whole, any other holds coefficients only where its decoding wrote them.
+inline void clear_written(D& d, int16_t* block) {
+    for (int i = 0; i < d.written_count; ++i) block[d.written[i]] = 0;
+    d.written_count = 0;
+}
+
 // One scan's MCUs of MCU rows [first, last) into the grid; rows of the grid are counted from
-// grid_row0 (0 for the whole frame, first for a one-row buffer).
-int decode_scan_rows(JpegCodecContext* c, uint32_t first, uint32_t last, uint32_t grid_row0) {
+// grid_row0 (0 for the whole frame, first for one MCU row). A frame of one sequential scan
+// keeps no grid: each block is decoded into one block of store and goes into the planes while
+// it is in the cache, so the planes always hold the transform of the last blocks decoded at
+// each place, as a whole MCU row's store would give them.
+template <BlockDecoder decode>
+int decode_scan_rows_with(JpegCodecContext* c, uint32_t first, uint32_t last, uint32_t grid_row0) {
     D& d = *c->decoder;
-    const BlockDecoder decode = block_decoder(d);
     int status = kJpegOk;
     if (d.ns == 1) {
         // A non-interleaved scan: one block per MCU over the blocks that cover the component.
-        Component& k = d.comp[d.scan[0]];
-        int16_t* grid = d.coefs[d.scan[0]];
+        const int ci = d.scan[0];
+        Component& k = d.comp[ci];
+        int16_t* grid = d.coefs[ci];
         const uint32_t rows_end = std::min(k.cover_h, last * uint32_t(k.v));
         for (uint32_t by = first * uint32_t(k.v); by < rows_end; ++by)
             for (uint32_t bx = 0; bx < k.cover_w; ++bx) {
                 const int unit = next_unit(c);
                 if (unit != kJpegOk) return unit;
-                int16_t* block = grid + (size_t(by - grid_row0 * k.v) * k.bw + bx) * 64;
+                int16_t* block = d.whole_frame ? grid + (size_t(by - grid_row0 * k.v) * k.bw + bx) * 64 : grid;
                 const int st = decode_block(d, c, decode, k, block);
+                if (!d.whole_frame) {
+                    reconstruct_block(d, ci, block, bx, by - first * uint32_t(k.v));
+                    clear_written(d, block);
+                }
                 if (st == kBlockMarker) return kJpegMalformed;
                 status = worse(status, st);
             }
@@ -879,19 +1017,35 @@ int decode_scan_rows(JpegCodecContext* c, uint32_t first, uint32_t last, uint32_
             const int unit = next_unit(c);
             if (unit != kJpegOk) return unit;
             for (int i = 0; i < d.ns; ++i) {
-                Component& k = d.comp[d.scan[i]];
-                int16_t* grid = d.coefs[d.scan[i]];
+                const int ci = d.scan[i];
+                Component& k = d.comp[ci];
+                int16_t* grid = d.coefs[ci];
                 for (int v = 0; v < k.v; ++v)
                     for (int h = 0; h < k.h; ++h) {
                         const size_t by = size_t(my - grid_row0) * k.v + v;
                         const size_t bx = size_t(mx) * k.h + h;
-                        const int st = decode_block(d, c, decode, k, grid + (by * k.bw + bx) * 64);
+                        int16_t* block = d.whole_frame ? grid + (by * k.bw + bx) * 64 : grid;
+                        const int st = decode_block(d, c, decode, k, block);
+                        if (!d.whole_frame) {
+                            reconstruct_block(d, ci, block, uint32_t(bx), uint32_t(v));
+                            clear_written(d, block);
+                        }
                         if (st == kBlockMarker) return kJpegMalformed;
                         status = worse(status, st);
                     }
             }
         }
     return status;
+}
+
+// The block decoder is a template argument, so the sequential one is inlined in the loops.
+int decode_scan_rows(JpegCodecContext* c, uint32_t first, uint32_t last, uint32_t grid_row0) {
+    const BlockDecoder decode = block_decoder(*c->decoder);
+    if (decode == decode_sequential) return decode_scan_rows_with<decode_sequential>(c, first, last, grid_row0);
+    if (decode == decode_dc_first) return decode_scan_rows_with<decode_dc_first>(c, first, last, grid_row0);
+    if (decode == decode_dc_refine) return decode_scan_rows_with<decode_dc_refine>(c, first, last, grid_row0);
+    if (decode == decode_ac_first) return decode_scan_rows_with<decode_ac_first>(c, first, last, grid_row0);
+    return decode_scan_rows_with<decode_ac_refine>(c, first, last, grid_row0);
 }
 
 inline uint8_t clamp255(int32_t v) { return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v); }
@@ -989,39 +1143,45 @@ constexpr int32_t kAan[64] = {
     16384, 22725, 21407, 19266, 16384, 12873, 8867,  4520,  12873, 17855, 16819, 15137, 12873, 10114, 6967,  3552,
     8867,  12299, 11585, 10426, 8867,  6967,  4799,  2446,  4520,  6270,  5906,  5315,  4520,  3552,  2446,  1247};
 
-// The MCU row in the grid (at grid row offset) into the planes.
+// Block bx of block row v (inside the MCU row) of component ci into its plane.
+void reconstruct_block(D& d, int ci, const int16_t* block, uint32_t bx, uint32_t v) {
+    if (d.luma_only && ci > 0) return;
+    Component& k = d.comp[ci];
+    const int n = 8 / k.factor;
+    uint8_t* out = k.plane + size_t(v) * n * k.stride + size_t(bx) * n;
+    if (k.factor == 1)
+        d.kernels->idct_fast(block, k.idct, out, k.stride);
+    else
+        idct_reduced(block, d.quant[k.tq], k.factor, out, k.stride);
+}
+
+// The MCU row in the whole frame's grid into the planes.
 void reconstruct_row(D& d, uint32_t grid_row) {
     for (int ci = 0; ci < d.nf; ++ci) {
-        if (d.luma_only && ci > 0) break;
-        Component& k = d.comp[ci];
-        const int n = 8 / k.factor;
-        const int16_t* grid = d.coefs[ci];
-        for (int v = 0; v < k.v; ++v)
-            for (uint32_t bx = 0; bx < k.bw; ++bx) {
-                const int16_t* block = grid + ((size_t(grid_row) * k.v + v) * k.bw + bx) * 64;
-                uint8_t* out = k.plane + size_t(v) * n * k.stride + size_t(bx) * n;
-                if (k.factor == 1)
-                    d.kernels->idct_fast(block, k.mult, out, k.stride);
-                else
-                    idct_reduced(block, d.quant[k.tq], k.factor, out, k.stride);
-            }
+        const Component& k = d.comp[ci];
+        for (uint32_t v = 0; v < uint32_t(k.v); ++v)
+            for (uint32_t bx = 0; bx < k.bw; ++bx)
+                reconstruct_block(d, ci, d.coefs[ci] + ((size_t(grid_row) * k.v + v) * k.bw + bx) * 64, bx, v);
     }
+}
+
+// The row of component ci's plane that output row r (inside the MCU row) takes.
+const uint8_t* plane_row(const D& d, int ci, uint32_t r) {
+    const Component& k = d.comp[ci];
+    const uint32_t pr = k.vshift >= 0 ? r >> k.vshift : uint32_t(uint64_t(r) * k.v * (8 / k.factor) / (d.vmax * 8 / d.scale));
+    return k.plane + size_t(pr) * k.stride;
 }
 
 // Component ci's samples of output row r (inside the MCU row): the plane row itself when it
 // needs no widening, else widened into line[ci].
 const uint8_t* gather(D& d, int ci, uint32_t r) {
     Component& k = d.comp[ci];
-    const uint32_t pr = k.vshift >= 0 ? r >> k.vshift : uint32_t(uint64_t(r) * k.v * (8 / k.factor) / (d.vmax * 8 / d.scale));
-    const uint8_t* src = k.plane + size_t(pr) * k.stride;
+    const uint8_t* src = plane_row(d, ci, r);
     uint8_t* dst = d.line[ci];
     const uint32_t w = d.out_width;
     if (k.hshift == 0) return src;
     if (k.hshift == 1) {
-        for (uint32_t x = 0; x < (w + 1) / 2; ++x) {
-            dst[2 * x] = src[x];
-            dst[2 * x + 1] = src[x];
-        }
+        d.kernels->double_samples(src, dst, (w + 1) / 2);
     } else if (k.hshift > 0) {
         for (uint32_t x = 0; x < w; ++x) dst[x] = src[x >> k.hshift];
     } else {
@@ -1037,10 +1197,16 @@ void output_row(D& d, uint8_t* row) {
         std::memcpy(row, gather(d, 0, r), w);
         return;
     }
+    const bool convert = d.output_mode == kJpegModeRGB && d.source_mode == kJpegModeYCbCr;
+    if (convert && d.comp[0].hshift == 0 && d.comp[1].hshift == 1 && d.comp[2].hshift == 1) {
+        // Chroma at half the width converts as it is, each sample's terms serving two pixels.
+        d.kernels->ycc_to_rgb_half(plane_row(d, 0, r), plane_row(d, 1, r), plane_row(d, 2, r), row, w);
+        return;
+    }
     const uint8_t* y = gather(d, 0, r);
     const uint8_t* cb = gather(d, 1, r);
     const uint8_t* cr = gather(d, 2, r);
-    if (d.output_mode == kJpegModeRGB && d.source_mode == kJpegModeYCbCr) {
+    if (convert) {
         d.kernels->ycc_to_rgb(y, cb, cr, row, w);
     } else {
         for (uint32_t x = 0; x < w; ++x) {
@@ -1102,7 +1268,7 @@ int setup_frame(JpegCodecContext* c) {
     for (int i = 0; i < d.nf; ++i) {
         Component& k = d.comp[i];
         d.coefs[i] = static_cast<int16_t*>(
-            JpegCodec_Calloc(c, size_t(k.bw) * (d.whole_frame ? k.bh : uint32_t(k.v)), 64 * sizeof(int16_t)));
+            JpegCodec_Calloc(c, d.whole_frame ? size_t(k.bw) * k.bh : 1, 64 * sizeof(int16_t)));
         if (!d.coefs[i]) return kJpegMemory;
         if (!d.quant_present[k.tq] && !d.progressive) return kJpegMalformed;
         // Reduction: a subsampled component keeps up to twice the luminance's block size where
@@ -1115,6 +1281,8 @@ int setup_frame(JpegCodecContext* c) {
         k.stride = size_t(k.bw) * n + 8;
         k.plane = static_cast<uint8_t*>(JpegCodec_Calloc(c, k.stride, size_t(k.v) * n));
         if (!k.plane) return kJpegMemory;
+        // What a block of zeros gives, for the places no block has reached yet.
+        std::memset(k.plane, 128, k.stride * size_t(k.v) * n);
         // Output pixels per plane sample: (hmax / h) · (factor / scale) as a power of two.
         const uint32_t hnum = uint32_t(d.hmax * f), hden = uint32_t(k.h * d.scale);
         const uint32_t vnum = uint32_t(d.vmax * f), vden = uint32_t(k.v * d.scale);
@@ -1136,7 +1304,8 @@ int setup_frame(JpegCodecContext* c) {
 void prepare_multipliers(D& d) {
     for (int i = 0; i < d.nf; ++i) {
         Component& k = d.comp[i];
-        for (int j = 0; j < 64; ++j) k.mult[j] = (int32_t(d.quant[k.tq][j]) * kAan[j] + 2048) >> 12;
+        for (int j = 0; j < 64; ++j) k.idct.mult[j] = (int32_t(d.quant[k.tq][j]) * kAan[j] + 2048) >> 12;
+        jpeg_idct_table_narrow(k.idct);
     }
 }
 
@@ -1343,7 +1512,6 @@ int JpegCodec_ReadRow(JpegCodecContext* c, uint8_t* row) {
                 for (auto& k : d.comp) k.pred = 0;
             }
             status = decode_scan_rows(c, d.mcu_row, d.mcu_row + 1, d.mcu_row);
-            reconstruct_row(d, 0);
         }
         ++d.mcu_row;
         d.row_in_mcu = 0;

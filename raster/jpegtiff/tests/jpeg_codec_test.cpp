@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "JpegAnnexK.h"
 #include "jpeg_block_kernels.h"
@@ -401,6 +402,93 @@ TEST(JpegEncoder, VectorAndPortableKernelsWriteTheSameBytes) {
         EXPECT_EQ(chosen.bytes, portable.bytes) << jpeg_kernels().name << " " << k.kind;
     }
     if (!jpeg_avx2_kernels()) GTEST_LOG_(INFO) << "no AVX2 here: both runs took the portable kernels";
+}
+
+// The vector block coder against the portable one over blocks from empty to full, with runs
+// past sixteen zeros, a last coefficient at 63, and values up to the largest a code takes.
+TEST(JpegEncoder, VectorBlockCoderEqualsPortable) {
+    const JpegKernels* avx2 = jpeg_avx2_kernels();
+    if (!avx2) GTEST_SKIP() << "no AVX2 here";
+    const JpegKernels& portable = jpeg_portable_kernels();
+    JpegCodecContext* context = JpegCodec_NewContext(nullptr, nullptr);
+    ASSERT_NE(context, nullptr);
+    JpegHuffmanRecord dc{}, ac{};
+    ASSERT_EQ(JpegCodec_BuildHuffmanTable(context, &dc, kJpegAnnexKDcLuminance.counts, kJpegAnnexKDcLuminance.values, 16), 1);
+    ASSERT_EQ(JpegCodec_BuildHuffmanTable(context, &ac, kJpegAnnexKAcLuminance.counts, kJpegAnnexKAcLuminance.values, 256), 1);
+    uint32_t state = 9;
+    auto next = [&] { return state = state * 1664525u + 1013904223u; };
+    std::vector<uint8_t> want(kJpegMaxBlockBytes * 4), got(kJpegMaxBlockBytes * 4);
+    for (int trial = 0; trial < 20000; ++trial) {
+        int16_t block[64];
+        const uint32_t density = next() % 65;  // of 64
+        const int32_t range = int32_t(1u << (next() % 11));
+        for (int16_t& c : block) c = next() % 64 < density ? int16_t(int32_t(next() % uint32_t(2 * range + 1)) - range) : 0;
+        if (trial % 3 == 0) block[63] = int16_t(1 + next() % 3);
+        JpegBitWriter a{0, 0, want.data()}, b{0, 0, got.data()};
+        int32_t dc_a = int32_t(next() % 200) - 100, dc_b = dc_a;
+        portable.encode_block(a, block, &dc_a, dc.codes, ac.codes);
+        avx2->encode_block(b, block, &dc_b, dc.codes, ac.codes);
+        jpeg_flush_bits(a);
+        jpeg_flush_bits(b);
+        ASSERT_EQ(a.out - want.data(), b.out - got.data()) << trial;
+        ASSERT_TRUE(std::equal(want.data(), a.out, got.data())) << trial;
+        ASSERT_EQ(dc_a, dc_b);
+    }
+    JpegCodec_FreeHuffmanTable(context, &dc);
+    JpegCodec_FreeHuffmanTable(context, &ac);
+    JpegCodec_Free(context, context);
+}
+
+// The vector forward DCT against the portable one, bit for bit: flat, noisy and extreme
+// blocks under the quantisers of qualities from 1 to 100.
+TEST(JpegEncoder, VectorForwardTransformEqualsPortable) {
+    const JpegKernels* avx2 = jpeg_avx2_kernels();
+    if (!avx2) GTEST_SKIP() << "no AVX2 here";
+    const JpegKernels& portable = jpeg_portable_kernels();
+    uint32_t state = 3;
+    auto next = [&] { return state = state * 1664525u + 1013904223u; };
+    for (int trial = 0; trial < 20000; ++trial) {
+        uint32_t table[64];
+        const uint32_t step = 1 + next() % 255;
+        for (uint32_t& q : table) q = trial % 2 ? 1 + next() % 255 : step;
+        JpegForwardQuant quant;
+        jpeg_forward_quant_init(&quant, table);
+        int16_t samples[64], want[64], got[64];
+        const int kind = trial % 3;
+        for (int16_t& v : samples)
+            v = kind == 0 ? int16_t(int32_t(next() % 256) - 128) : kind == 1 ? int16_t(next() % 2 ? 127 : -128) : int16_t(int32_t(next() % 9) - 4);
+        portable.fdct_quantize(samples, quant, want);
+        avx2->fdct_quantize(samples, quant, got);
+        ASSERT_EQ(0, std::memcmp(want, got, sizeof want)) << trial;
+    }
+}
+
+// The vector MCU loaders against the portable ones over every RGB colour, laid out so that
+// each MCU of each sampling averages different colours.
+TEST(JpegEncoder, VectorColourLoadersEqualPortableOverEveryColour) {
+    const JpegKernels* avx2 = jpeg_avx2_kernels();
+    if (!avx2) GTEST_SKIP() << "no AVX2 here";
+    const JpegKernels& portable = jpeg_portable_kernels();
+    constexpr size_t kStride = 16 * 3;
+    std::vector<uint8_t> mcu(16 * kStride);
+    struct Sampling { int h, v; };
+    for (const Sampling k : {Sampling{1, 1}, {2, 1}, {2, 2}}) {
+        const uint32_t pixels = uint32_t(64 * k.h * k.v);
+        for (uint32_t first = 0; first < (1u << 24); first += pixels) {
+            for (uint32_t i = 0; i < pixels; ++i) {
+                // Colours in a scrambled order, so neighbours differ in every channel.
+                const uint32_t colour = ((first + i) * 2654435761u) & 0xFFFFFF;
+                const size_t at = size_t(i / (8 * k.h)) * kStride + (i % (8 * k.h)) * 3;
+                mcu[at] = uint8_t(colour), mcu[at + 1] = uint8_t(colour >> 8), mcu[at + 2] = uint8_t(colour >> 16);
+            }
+            int16_t want[6][64], got[6][64];
+            const int luma = k.h * k.v;
+            portable.load_rgb_to_ycbcr(mcu.data(), kStride, k.h, k.v, want[0], want[luma], want[luma + 1]);
+            avx2->load_rgb_to_ycbcr(mcu.data(), kStride, k.h, k.v, got[0], got[luma], got[luma + 1]);
+            ASSERT_EQ(0, std::memcmp(want, got, sizeof(int16_t[64]) * size_t(luma + 2)))
+                << k.h << "x" << k.v << " from colour " << first;
+        }
+    }
 }
 
 }  // namespace

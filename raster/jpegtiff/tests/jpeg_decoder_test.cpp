@@ -1236,30 +1236,91 @@ TEST(JpegDecoder, CoefficientBoundRefusesBeforeAllocatingAndIsTheCallers) {
     EXPECT_EQ(JpegCodec_SetCoefficientBound(nullptr, 1), kJpegArgument);
 }
 
+// Every vector build against the portable kernels. The transform's blocks come in shapes that
+// push its 16-bit lanes hardest (one coefficient alone, every coefficient at one magnitude, the
+// high frequencies only, the signs of a pixel's basis functions, so that one output sums them
+// all) at magnitudes from well inside the range
+// the vector lanes take to well past it, and as hostile values that hit the 32-bit clamp.
 TEST(JpegDecoder, VectorKernelsEqualPortable) {
-    const JpegDecodeKernels* avx2 = jpeg_avx2_decode_kernels();
-    if (!avx2) GTEST_SKIP() << "no AVX2 here";
+    std::vector<const JpegDecodeKernels*> builds;
+    for (const JpegDecodeKernels* k : {jpeg_sse2_decode_kernels(), jpeg_avx2_decode_kernels()})
+        if (k) builds.push_back(k);
+    if (builds.empty()) GTEST_SKIP() << "no vector build here";
     const JpegDecodeKernels& portable = jpeg_portable_decode_kernels();
     uint32_t state = 5;
     auto next = [&] { return state = state * 1664525u + 1013904223u; };
-    for (int trial = 0; trial < 2000; ++trial) {
-        int16_t block[64];
-        int32_t mult[64];
-        const bool extreme = trial % 4 == 0;  // hostile magnitudes hit the clamp
+    // The multipliers of libjpeg's quality 75 luminance table, and random ones.
+    static const uint8_t kQ75[64] = {8,  6,  5,  8,  12, 20, 26, 31, 6,  6,  7,  10, 13, 29, 30, 28, 7,  7,  8,  12, 20, 29, 35, 28, 7,  9,  11, 15, 26, 44, 40, 31,
+                                     9,  11, 19, 28, 34, 55, 52, 39, 12, 18, 28, 32, 41, 52, 57, 46, 25, 32, 39, 44, 52, 61, 60, 51, 36, 46, 48, 49, 56, 50, 52, 50};
+    enum Shape { kOneCoefficient, kOneMagnitude, kHighFrequencies, kPixelSigns, kSparse, kHostile, kShapes };
+    for (int trial = 0; trial < 12000; ++trial) {
+        JpegIdctTable table{};
+        const bool q75 = trial % 2 == 0;
         for (int i = 0; i < 64; ++i) {
-            block[i] = int16_t(extreme ? int32_t(next() >> 16) - 32768 : (i < 10 || next() % 4 == 0) ? int32_t(next() % 200) - 100 : 0);
-            mult[i] = int32_t(next() % 1962) + 1;
+            // 2^14 · s(u) · s(v) / 2^12, as the decoder scales its quantisers.
+            const double s = [](int k) { return k ? std::sqrt(2.0) * std::cos(k * M_PI / 16) : 1.0; }(i / 8) *
+                             [](int k) { return k ? std::sqrt(2.0) * std::cos(k * M_PI / 16) : 1.0; }(i % 8);
+            table.mult[i] = q75 ? int32_t(kQ75[i] * s * 4 + 0.5) : int32_t(next() % 1962);
         }
-        uint8_t a[64], b[64];
-        portable.idct_fast(block, mult, a, 8);
-        avx2->idct_fast(block, mult, b, 8);
-        ASSERT_EQ(0, std::memcmp(a, b, 64)) << trial;
+        jpeg_idct_table_narrow(table);
+        const Shape shape = Shape(trial % kShapes);
+        const int alone = int(next() % 64);
+        // Dequantised magnitudes up to 2^15, spread evenly on a log scale.
+        const double magnitude = std::exp2(3 + 12.0 * double(next() % 4096) / 4096.0);
+        const int px = int(next() % 8), py = int(next() % 8);
+        int16_t block[64];
+        for (int i = 0; i < 64; ++i) {
+            const int u = i % 8, v = i / 8;
+            double x = 0;
+            if (shape == kOneCoefficient && i == alone) x = (next() & 1) ? magnitude : -magnitude;
+            if (shape == kOneMagnitude || (shape == kHighFrequencies && u >= 4 && v >= 4))
+                x = (next() & 1) ? magnitude : -magnitude;
+            if (shape == kPixelSigns)
+                x = std::cos((2 * px + 1) * u * M_PI / 16) * std::cos((2 * py + 1) * v * M_PI / 16) < 0 ? -magnitude : magnitude;
+            if (shape == kSparse) x = (i < 6 || next() % 8 == 0) ? magnitude * (double(next() % 2001) / 1000 - 1) : 0;
+            int32_t coefficient = table.mult[i] ? int32_t(std::lround(x / table.mult[i])) : int32_t(next() % 50);
+            if (shape == kHostile) coefficient = int32_t(next() >> 16) - 32768;
+            block[i] = int16_t(std::clamp(coefficient, -32768, 32767));
+        }
+        uint8_t want[64], got[64];
+        portable.idct_fast(block, table, want, 8);
+        for (const JpegDecodeKernels* k : builds) {
+            std::memset(got, 0xA5, sizeof got);
+            k->idct_fast(block, table, got, 8);
+            ASSERT_EQ(0, std::memcmp(want, got, 64)) << k->name << " trial " << trial << " shape " << shape
+                                                     << " magnitude " << magnitude;
+        }
     }
-    uint8_t y[300], cb[300], cr[300], a[900], b[900];
-    for (int i = 0; i < 300; ++i) y[i] = uint8_t(next()), cb[i] = uint8_t(next()), cr[i] = uint8_t(next());
-    portable.ycc_to_rgb(y, cb, cr, a, 300);
-    avx2->ycc_to_rgb(y, cb, cr, b, 300);
-    EXPECT_EQ(0, std::memcmp(a, b, 900));
+    // Every (Y, Cb, Cr): a row a luma value over all chroma pairs, with a part-vector tail; at
+    // full and at half chroma width (luma alternating there, so both pixels of a pair count).
+    std::vector<uint8_t> cb(65536 + 7), cr(cb.size()), y(2 * cb.size()), a(3 * y.size()), b(3 * y.size());
+    for (size_t i = 0; i < cb.size(); ++i) cb[i] = uint8_t(i), cr[i] = uint8_t(i >> 8);
+    for (int luma = 0; luma < 256; ++luma) {
+        std::fill(y.begin(), y.end(), uint8_t(luma));
+        portable.ycc_to_rgb(y.data(), cb.data(), cr.data(), a.data(), cb.size());
+        for (const JpegDecodeKernels* k : builds) {
+            k->ycc_to_rgb(y.data(), cb.data(), cr.data(), b.data(), cb.size());
+            ASSERT_TRUE(std::equal(a.begin(), a.begin() + 3 * cb.size(), b.begin())) << k->name << " Y " << luma;
+        }
+        for (size_t i = 1; i < y.size(); i += 2) y[i] = uint8_t(255 - luma);
+        const size_t width = 2 * cb.size() - 1;
+        portable.ycc_to_rgb_half(y.data(), cb.data(), cr.data(), a.data(), width);
+        for (const JpegDecodeKernels* k : builds) {
+            k->ycc_to_rgb_half(y.data(), cb.data(), cr.data(), b.data(), width);
+            ASSERT_TRUE(std::equal(a.begin(), a.begin() + 3 * width, b.begin())) << k->name << " half, Y " << luma;
+        }
+    }
+    // Doubling over every count up to past two vectors, with the byte after the end untouched.
+    for (size_t count = 0; count <= 40; ++count) {
+        uint8_t want[82], got[82];
+        std::memset(want, 0x5A, sizeof want);
+        portable.double_samples(cb.data(), want, count);
+        for (const JpegDecodeKernels* k : builds) {
+            std::memset(got, 0x5A, sizeof got);
+            k->double_samples(cb.data(), got, count);
+            EXPECT_EQ(0, std::memcmp(want, got, sizeof got)) << k->name << " count " << count;
+        }
+    }
 }
 
 // The codec stream over a storage: status, description and rows.

@@ -358,6 +358,64 @@ TEST(FileAge, OlderThanByTheClock) {
     plat::setClock(nullptr);
 }
 
+TEST(FileNames, UsableUnlessEmptyOrAPipe) {
+    struct Case {
+        const WCHAR* path;
+        int usable;
+    };
+    const Case cases[] = {
+        {nullptr, 0},
+        {u"", 0},
+        {u"\\\\.\\pipe\\spool", 0},
+        {u"\\\\.\\PIPE\\spool", 0},  // object names do not care for case
+        {u"\\\\.\\pipe\\", 0},
+        {u"\\\\.\\pip", 1},
+        {u"\\\\.\\pipes\\x", 1},
+        {u"C:\\Temp\\TZF1.tmp", 1},
+        {u"relative.dat", 1},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Path_IsUsableFile(c.path), c.usable) << (c.path ? std::u16string(c.path).size() : 0);
+}
+
+TEST(FileRead, WholeFileMissingOrUnreadable) {
+    const WCHAR* path = u"C:\\readall\\whole.bin";
+    ASSERT_TRUE(CreateDirectoryW(u"C:\\readall", nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
+    HANDLE f = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(f, INVALID_HANDLE_VALUE);
+    // More than one read's worth, so the loop runs to the end.
+    const std::vector<BYTE> bytes(10000, 0x5A);
+    DWORD written = 0;
+    ASSERT_TRUE(WriteFile(f, bytes.data(), DWORD(bytes.size()), &written, nullptr));
+    CloseHandle(f);
+    struct Case {
+        const char* path;
+        int result;
+    };
+    const Case cases[] = {
+        {"C:\\readall\\whole.bin", 0},
+        {"C:\\readall\\absent.bin", kFileMissing},
+        {"C:\\no-such-folder\\absent.bin", kFileMissing},
+        {"C:\\readall", kFileUnreadable},  // a folder is not a file
+        {"", kFileUnreadable},
+        {nullptr, kFileUnreadable},
+    };
+    for (const Case& c : cases) EXPECT_EQ(File_ReadAll(c.path), c.result) << (c.path ? c.path : "(null)");
+    EXPECT_TRUE(DeleteFileW(path));
+    EXPECT_TRUE(RemoveDirectoryW(u"C:\\readall"));
+}
+
+TEST(IsolatedLoad, LoadsByNameAndKeepsTheLoadersError) {
+    HMODULE module = Isolation_LoadLibrary(u"drv_test_resmod.dll");
+    ASSERT_NE(module, nullptr);
+    EXPECT_EQ(GetModuleHandleW(u"drv_test_resmod.dll"), module);
+    EXPECT_TRUE(FreeLibrary(module));
+    SetLastError(0);
+    EXPECT_EQ(Isolation_LoadLibrary(u"no_such_module.dll"), nullptr);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_MOD_NOT_FOUND));
+    EXPECT_EQ(Isolation_LoadLibrary(nullptr), nullptr);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
+}
+
 // Sets a host setting for one case and puts the old one back.
 class ScopedEnv {
 public:

@@ -17,10 +17,7 @@ struct SheetState {
     DWORD unit;             // the unit the pages show: 0 millimetres, 1 inches
 };
 
-// One property-sheet session; its first field is what every page reaches the sheet by.
-struct UiSession {
-    SheetState* sheetState;
-};
+struct UiSession;  // ui_session.h
 
 // The session of a page or dialog (its DWLP_USER word), and that session's sheet state.
 UiSession* Dlg_GetUserData(HWND window);

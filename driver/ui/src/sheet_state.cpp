@@ -2,6 +2,7 @@
 #include "sheet_state.h"
 
 #include "ddd_facts.h"
+#include "ui_session.h"
 #include "winuser.h"
 
 UiSession* Dlg_GetUserData(HWND window) { return reinterpret_cast<UiSession*>(GetWindowLongPtrW(window, DWLP_USER)); }

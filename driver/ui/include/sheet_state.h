@@ -8,6 +8,12 @@
 
 struct DddHandle;
 
+struct PageTable;  // ctl_items.h
+struct TextPair;   // text_pair.h
+
+inline constexpr DWORD kHelpFileChars = 262;  // 261 characters and the terminator
+inline constexpr DWORD kUserTextChars = 128;  // 127 characters and the terminator
+
 struct SheetState {
     WCHAR* printerName;
     HANDLE printer;
@@ -15,6 +21,23 @@ struct SheetState {
     DWORD capabilities[2];  // the description's capability bits 0-31 and 32-63
     DWORD measureSystem;    // 0 metric, 1 U.S., as the user's locale says when the description lets it
     DWORD unit;             // the unit the pages show: 0 millimetres, 1 inches
+    DWORD permission;       // 1 when the user may change settings, 0 for a read-only sheet
+    DWORD resultFlag;       // 1 once the sheet reported its result to the common property sheet
+    TextPair* notices;      // the start-up notices, or null
+    DWORD busy;             // one change at a time per sheet
+    WCHAR* portName;        // the kept copy of the printer's port name, or null
+    WORD sheetFlags;        // 0x12 device sheet, 0x21 or 0x11 document sheet, 4 job-time dialog
+    DWORD auxValue;
+    WORD auxFlag;
+    WORD pendingTitle;      // function ID whose name titles the next dialog; 0 none
+    DWORD pageInit;         // 1 once the sheet-wide part of an apply or reset ran
+    DWORD noticesDone;      // 1 once the start-up notices were collected
+    INT32 activePage;
+    PageTable* pageTable;
+    WCHAR helpFile[kHelpFileChars];
+    WCHAR userText[kUserTextChars];
+    WORD* fontSizes;        // three numbers for the fax dialogs, or null
+    DWORD extraValue;       // the job-owner tool's answer
 };
 
 struct UiSession;  // ui_session.h

@@ -38,7 +38,11 @@ struct SheetState {
     WCHAR userText[kUserTextChars];
     WORD* fontSizes;        // three numbers for the fax dialogs, or null
     DWORD extraValue;       // the job-owner tool's answer
+    HWND pageTooltip;       // the tooltip of the sheet's pages (host kind 1)
+    HWND dialogTooltip;     // the one of every other dialog
 };
+
+struct CtlEvent;
 
 struct UiSession;  // ui_session.h
 
@@ -62,3 +66,42 @@ SheetState* Dlg_GetSheetState(HWND window);
 [[nodiscard]] int SheetState_GetUnitPrefs(const SheetState* state, DWORD pair[2]);
 // 0, 1 or 2 by the two capability-level bits.
 [[nodiscard]] int SheetState_GetCapabilityLevel(const SheetState* state, int* level);
+
+// --- the fields the control framework, the page procedures and the dialogs share ---
+// The printer driver's help file path into the state; 0 when the driver cannot be read or the
+// path does not fit the field (which is then left empty: a cut path names another file).
+[[nodiscard]] int SheetState_SetHelpPath(void* unused, SheetState* state);
+// A new copy of the help file path of the printer's driver, or null; the caller frees it.
+WCHAR* Printer_GetHelpFile(HANDLE printer);
+WCHAR* SheetState_GetHelpFile(HWND dialog);
+// Keeps a copy of the printer's port name. 1 only when a copy was already kept (the printer is
+// not asked again), else 0, also after making the copy.
+[[nodiscard]] int SheetState_CachePortName(SheetState* state);
+[[nodiscard]] int SheetState_FreePortName(SheetState* state);
+[[nodiscard]] int CtlEvent_GetPageInit(const CtlEvent* event, DWORD* flag);
+[[nodiscard]] int CtlEvent_SetPageInit(const CtlEvent* event, DWORD flag);
+[[nodiscard]] INT32 SheetState_GetActivePage(const SheetState* state);
+[[nodiscard]] int SheetState_GetAuxFlag(const SheetState* state, WORD* flag);
+[[nodiscard]] int SheetState_SetAuxFlag(SheetState* state, WORD flag);
+[[nodiscard]] int SheetState_GetAuxValue(const SheetState* state, DWORD* value);
+[[nodiscard]] int SheetState_SetAuxValue(SheetState* state, DWORD value);
+[[nodiscard]] int SheetState_GetPendingTitle(const SheetState* state, WORD* id);
+[[nodiscard]] int SheetState_SetPendingTitle(SheetState* state, WORD id);
+HWND SheetState_GetTooltip(const SheetState* state, WORD hostKind);
+[[nodiscard]] int SheetState_SetTooltip(SheetState* state, WORD hostKind, HWND tooltip);
+[[nodiscard]] int SheetState_GetUserText(SheetState* state, WCHAR** text);
+// Keeps the text when its ANSI form has fewer than 128 bytes; 0 and the old text otherwise.
+[[nodiscard]] int SheetState_SetUserText(SheetState* state, LPCWSTR text);
+// The fax dialogs' three font sizes from strings 4640-4642 of the resource module on a screen of
+// 96 dots per inch, else 4643-4645; 0 (nothing kept) when a string is missing.
+[[nodiscard]] int SheetState_LoadFontSizes(SheetState* state);
+[[nodiscard]] int SheetState_GetFontSizes(const SheetState* state, WORD** numbers);
+[[nodiscard]] int SheetState_FreeBuffer(SheetState* state);
+[[nodiscard]] int SheetState_ClearDirty(SheetState* state);
+[[nodiscard]] int SheetState_GetDirty(const SheetState* state, DWORD* flag);
+[[nodiscard]] int SheetState_SetDirty(SheetState* state, DWORD flag);
+// The job-owner tool's answer into the extra value.
+[[nodiscard]] int SheetState_LoadExtra(SheetState* state, DddHandle* description);
+[[nodiscard]] int SheetState_GetExtraValue(const SheetState* state, DWORD* value);
+// Whether list items of the control are drawn tall; no control is.
+[[nodiscard]] int Font_IsLargeScale(INT32 controlId);

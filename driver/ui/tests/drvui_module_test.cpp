@@ -76,12 +76,44 @@ protected:
 TEST_F(DrvUi, ExportsExactlyWhatItsDefinitionFileLists) {
     const std::string so = (fs::read_symlink("/proc/self/exe").parent_path() / "drvui.so").string();
     std::set<std::string> names = m714e::test::definedExports(so);
-    // The module's entry routine and resource directory are dynamic symbols only because this
-    // platform's loader finds them by name.
-    EXPECT_EQ(names.erase("DllMain"), 1u);
+    // What names the module's entry routine and its resource directory are dynamic symbols only
+    // because this platform's loader finds them by name.
+    EXPECT_EQ(names.erase("m714e_entry_point"), 1u);
     EXPECT_EQ(names.erase("m714e_resources"), 1u);
-    EXPECT_EQ(names, std::set<std::string>{"GetUpgradedPrinterData"});
+    EXPECT_EQ(names, (std::set<std::string>{"DllInitialize", "GetUpgradedPrinterData"}));
     EXPECT_EQ(defExports(M714E_DRVUI_DEF), names);
+}
+
+// drvui's entry routine as the loader calls it: a reference on modeaccess for the module's life,
+// the trace lines of attach and detach, and thread notifications that change nothing.
+TEST(DrvUiEntry, AttachAndDetachHoldModeaccessOnce) {
+    ASSERT_TRUE(m714e::hosts::stageDescription());
+    ASSERT_TRUE(m714e::hosts::stageDriverModules());
+    const std::u16string folder = kVersionFolder;
+    m714e::test::put(plat::hostPath(folder + u"pelmor.cfg"), "[LOG]\nLog=0x3\n");
+    const fs::path log = plat::hostPath(u"C:\\DEBUG_LOG\\WIN2000\\DDI_FAXUI_TRACE_LOG.txt");
+    fs::remove(log);
+    ASSERT_EQ(GetModuleHandleW(u"modeaccess.dll"), nullptr);
+    HMODULE module = LoadLibraryW((folder + u"drvui.dll").c_str());
+    ASSERT_NE(module, nullptr) << GetLastError();
+    EXPECT_NE(GetModuleHandleW(u"modeaccess.dll"), nullptr);  // attach took its reference
+    using EntryFn = BOOL(WINAPI*)(HINSTANCE, DWORD, LPVOID);
+    auto entry = reinterpret_cast<EntryFn>(reinterpret_cast<void*>(GetProcAddress(module, "DllInitialize")));
+    ASSERT_NE(entry, nullptr);
+    const std::string attached = m714e::test::slurp(log);
+    for (DWORD reason : {DWORD(DLL_THREAD_ATTACH), DWORD(DLL_THREAD_DETACH), DWORD(DLL_THREAD_ATTACH)})
+        EXPECT_TRUE(entry(reinterpret_cast<HINSTANCE>(module), reason, nullptr)) << reason;
+    EXPECT_EQ(m714e::test::slurp(log), attached);  // no trace, no binding work
+    EXPECT_TRUE(FreeLibrary(module));
+    // Detach dropped the one reference: nothing else held modeaccess, so it is unmapped.
+    EXPECT_EQ(GetModuleHandleW(u"modeaccess.dll"), nullptr);
+    const std::string trace = m714e::test::slurp(log);
+    for (const char* line : {"IN <<DllInitialize_ATTACH", "OUT>>DllInitialize_ATTACH", "IN <<DllInitialize_DETACH",
+                             "OUT>>DllInitialize_DETACH"})
+        EXPECT_NE(trace.find(line), std::string::npos) << line << "\n" << trace;
+    EXPECT_LT(trace.find("OUT>>DllInitialize_ATTACH"), trace.find("IN <<DllInitialize_DETACH"));
+    fs::remove(plat::hostPath(folder + u"pelmor.cfg"));
+    fs::remove(log);
 }
 
 TEST_F(DrvUi, StagedBesideModeaccessWhichItsStringsName) {

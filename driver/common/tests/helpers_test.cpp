@@ -242,7 +242,7 @@ TEST(TextCodec, Base64MatchesTheOutsideEncoders) {
     lengths.push_back(1000);
     std::vector<std::vector<BYTE>> buffers;
     for (size_t k = 0; k < lengths.size(); ++k) {
-        std::vector<BYTE> data(size_t(lengths[k]));
+        std::vector<BYTE> data(static_cast<size_t>(lengths[k]));
         for (BYTE& b : data) b = BYTE(rng());
         std::ofstream(dir / ("in" + std::to_string(k)), std::ios::binary)
             .write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));

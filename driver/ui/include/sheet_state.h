@@ -40,6 +40,12 @@ struct SheetState {
     DWORD extraValue;       // the job-owner tool's answer
     HWND pageTooltip;       // the tooltip of the sheet's pages (host kind 1)
     HWND dialogTooltip;     // the one of every other dialog
+    DWORD handlerFlag;      // 1 when the description's handler gives setting 8201 a number other than 0
+    DWORD writeBack;        // handed to the settings write-back when the sheet ends
+    void* sheetCallback;    // the common property sheet's callback and handle
+    HANDLE sheetHandle;
+    HANDLE* pageHandles;    // the handles the common sheet gave the added pages
+    WCHAR* registryPath;    // the description's entry 30
 };
 
 struct CtlEvent;

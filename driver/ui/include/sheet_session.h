@@ -17,3 +17,21 @@ void UiSession_Destroy(UiSession* session);
 [[nodiscard]] int DrvUi_AddMissingForms(HANDLE printer, DddHandle* description);
 // AddFormW of a FORM_PRINTER form named name with the paper record's size and imageable area.
 [[nodiscard]] BOOL Form_AddFromPaper(HANDLE printer, const void* paperRecord, LPCWSTR name);
+
+struct _PROPSHEETUI_INFO;
+
+// The sheet kinds: printer properties, printing preferences, the job-time sheet.
+inline constexpr WORD kSheetDevice = 1, kSheetDocument = 2, kSheetJob = 4;
+// The sheet flags each kind gets.
+inline constexpr WORD kFlagsDevice = 0x12, kFlagsDocument = 0x21, kFlagsDocumentUserDefault = 0x11, kFlagsJob = 4;
+// The document-properties mode bits that make a sheet read-only and ask for the user default.
+inline constexpr DWORD kModeReadOnly = 0x20, kModeUserDefault = 0x40;
+// The common icon of the printer sheets.
+inline constexpr ULONG_PTR kSheetIconId = 64082;
+
+// Answers the common sheet's reasons for a sheet of that kind: INIT makes the session from the
+// header (the device sheet's header for kind 1, the document sheet's otherwise), GET_INFO_HEADER
+// fills the sheet's header, DESTROY ends the session; 1, 0 for SET_RESULT, -1 for a failure or
+// another reason.
+[[nodiscard]] LONG PropSheetUi_Dispatch(WORD kind, struct _PROPSHEETUI_INFO* info, LPARAM lParam, const void* header,
+                                        void* pageCallback);

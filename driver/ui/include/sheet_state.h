@@ -13,6 +13,7 @@ struct TextPair;   // text_pair.h
 
 inline constexpr DWORD kHelpFileChars = 262;  // 261 characters and the terminator
 inline constexpr DWORD kUserTextChars = 128;  // 127 characters and the terminator
+inline constexpr DWORD kSheetTitleChars = 128;
 
 struct SheetState {
     WCHAR* printerName;
@@ -46,6 +47,7 @@ struct SheetState {
     HANDLE sheetHandle;
     HANDLE* pageHandles;    // the handles the common sheet gave the added pages
     WCHAR* registryPath;    // the description's entry 30
+    WCHAR title[kSheetTitleChars];  // the common sheet's caption
 };
 
 struct CtlEvent;

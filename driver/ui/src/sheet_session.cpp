@@ -1,9 +1,11 @@
 // A property-sheet session's making and ending.
 #include "sheet_session.h"
 
+#include <compstui.h>
 #include <wingdi.h>
 #include <winspool.h>
 
+#include <cstddef>
 #include <cstring>
 
 #include "ctl_items.h"
@@ -18,6 +20,7 @@
 #include "drvservices.h"
 #include "fax_info.h"
 #include "feature_defaults.h"
+#include "module_paths.h"
 #include "paper_list.h"
 #include "priv_blocks.h"
 #include "res_strings.h"
@@ -28,6 +31,28 @@
 #include "text_pair.h"
 
 namespace {
+
+// The sheets' headers as the spooler lays them out (their documented layouts, which not every
+// SDK's winddiui.h spells), and the device sheet's read-only flag.
+struct DeviceSheetHeader {
+    WORD cbSize;
+    WORD Flags;
+    HANDLE hPrinter;
+    LPWSTR pszPrinterName;
+};
+static_assert(sizeof(DeviceSheetHeader) == 3 * sizeof(void*) && offsetof(DeviceSheetHeader, pszPrinterName) == 2 * sizeof(void*));
+struct DocumentSheetHeader {
+    WORD cbSize;
+    WORD Reserved;
+    HANDLE hPrinter;
+    LPWSTR pszPrinterName;
+    DEVMODEW* pdmIn;
+    DEVMODEW* pdmOut;
+    DWORD cbOut;
+    DWORD fMode;
+};
+static_assert(offsetof(DocumentSheetHeader, pdmIn) == 3 * sizeof(void*) && offsetof(DocumentSheetHeader, fMode) == 5 * sizeof(void*) + 4);
+constexpr WORD kDeviceSheetNoPermission = 0x0001;
 
 constexpr WORD kFidHandlerFlag = 8201;   // read through its description handler
 constexpr WORD kFidSlotWidth = 5889, kFidSlotLength = 5909;  // + the user paper's slot
@@ -205,4 +230,105 @@ void UiSession_Destroy(UiSession* session) {
     freeState(session->sheetState);
     session->sheetState = nullptr;
     (void)UiSession_Free(&session);
+}
+
+namespace {
+
+constexpr UINT kStrSheetTitle = 5098;
+constexpr WORD kInfoHeaderFlagsPrinter = PSUIHDRF_NOAPPLYNOW | PSUIHDRF_PROPTITLE;
+constexpr WORD kInfoHeaderFlagsJob = PSUIHDRF_NOAPPLYNOW | PSUIHDRF_USEHICON;
+
+// The sheet state's part of INIT: description, callback, kind flags, permission, capabilities.
+bool initSheet(WORD kind, PROPSHEETUI_INFO* info, UiSession* session, DWORD mode, WORD deviceFlags) {
+    SheetState* state = session->sheetState;
+    if (!state->description) state->description = Ddd_Open(state->printer);
+    if (!state->description) return false;
+    state->sheetCallback = reinterpret_cast<void*>(info->pfnComPropSheet);
+    state->sheetHandle = info->hComPropSheet;
+    switch (kind) {
+        case kSheetJob:
+            state->sheetFlags = kFlagsJob;
+            state->permission = mode & kModeReadOnly ? 0 : 1;
+            break;
+        case kSheetDocument:
+            state->permission = mode & kModeReadOnly ? 0 : 1;
+            state->sheetFlags = mode & kModeUserDefault ? kFlagsDocumentUserDefault : kFlagsDocument;
+            if (PaperList_Load(state->printer, state->description, session->working.printerSettings) != 1) return false;
+            break;
+        default:
+            state->sheetFlags = kFlagsDevice;
+            state->permission = deviceFlags & kDeviceSheetNoPermission ? 0 : 1;
+            break;
+    }
+    if (!SheetState_LoadCapabilities(state, state->description) || !SheetState_LoadMeasureSystem(state) ||
+        !SheetState_ClearDirty(state) || !SheetState_LoadExtra(state, state->description))
+        return false;
+    // The page lists and their pages are built by the pages' own code; until then the sheet
+    // opens with the pages it has: none.
+    state->pageTable = PageTable_Create(nullptr, 0);
+    return state->pageTable != nullptr;
+}
+
+}  // namespace
+
+LONG PropSheetUi_Dispatch(WORD kind, PROPSHEETUI_INFO* info, LPARAM lParam, const void* header, void*) {
+    if (!info) return -1;
+    switch (info->Reason) {
+        case PROPSHEETUI_REASON_INIT: {
+            if (!header) return -1;
+            UiSession* session = nullptr;
+            DWORD mode = 0;
+            WORD deviceFlags = 0;
+            if (kind == kSheetDevice) {
+                const auto* device = static_cast<const DeviceSheetHeader*>(header);
+                deviceFlags = device->Flags;
+                session = UiSession_Create(device->hPrinter, nullptr, 0);
+            } else {
+                const auto* document = static_cast<const DocumentSheetHeader*>(header);
+                mode = document->fMode;
+                session = UiSession_Create(document->hPrinter, document->pdmIn, mode);
+            }
+            if (!session) return -1;
+            if (!initSheet(kind, info, session, mode, deviceFlags)) {
+                UiSession_Destroy(session);
+                return -1;
+            }
+            info->UserData = reinterpret_cast<ULONG_PTR>(session);
+            info->Result = 0;
+            return 1;
+        }
+        case PROPSHEETUI_REASON_GET_INFO_HEADER: {
+            auto* sheet = reinterpret_cast<PROPSHEETUI_INFO_HEADER*>(lParam);
+            auto* session = reinterpret_cast<UiSession*>(info->UserData);
+            if (!sheet || !session || !session->sheetState || !header) return -1;
+            SheetState* state = session->sheetState;
+            if (kind == kSheetJob) {
+                sheet->Flags = kInfoHeaderFlagsJob;
+                sheet->hIcon = nullptr;
+            } else {
+                sheet->Flags = kInfoHeaderFlagsPrinter;
+                sheet->IconID = kSheetIconId;
+            }
+            sheet->hInst = ResModule_Get();
+            const LPCWSTR name = kind == kSheetDevice ? static_cast<const DeviceSheetHeader*>(header)->pszPrinterName
+                                                      : static_cast<const DocumentSheetHeader*>(header)->pszPrinterName;
+            WCHAR prefix[kSheetTitleChars] = {};
+            (void)LoadStringW(ResModule_Get(), kStrSheetTitle, prefix, kSheetTitleChars);
+            // The caption ends after 127 characters, whatever the name's length.
+            lstrcpynW(state->title, prefix, kSheetTitleChars);
+            const size_t used = wcslen(state->title);
+            if (name && used + 1 < kSheetTitleChars) lstrcpynW(state->title + used, name, int(kSheetTitleChars - used));
+            // The header's title is the build's text type: wide in the driver's UNICODE build.
+            sheet->pTitle = reinterpret_cast<decltype(sheet->pTitle)>(state->title);
+            return 1;
+        }
+        case PROPSHEETUI_REASON_DESTROY: {
+            // The settings write-back belongs to the pages' code; the session ends here.
+            UiSession_Destroy(reinterpret_cast<UiSession*>(info->UserData));
+            info->UserData = 0;
+            return 1;
+        }
+        case PROPSHEETUI_REASON_SET_RESULT: return 0;
+        default: return -1;
+    }
 }

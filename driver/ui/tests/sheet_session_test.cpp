@@ -1,6 +1,8 @@
 // A property-sheet session made for the M714e printer: the user papers' sizes from their spooler
 // forms, the forms added for the description's papers, and a private-data file that vanished.
 #include <gtest/gtest.h>
+#include <compstui.h>
+#include <winddiui.h>
 #include <winspool.h>
 
 #include <cstring>
@@ -127,6 +129,73 @@ TEST_F(SheetSession, AVanishedPrivateDataFileLoadsFromTheStoreAndIsNoLongerNamed
         DrvDmaGetNumber(session->working.devmode, session->working.printerSettings, kFidDocPropFile, 6)));
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(std::u16string(file), u"");
+}
+
+// The sheet function's reasons for each kind: the sheet flags and permission INIT gives the sheet
+// state, the header GET_INFO_HEADER fills, and DESTROY ending the session.
+TEST_F(SheetSession, ReasonsByKind) {
+    Module_InitPaths(GetModuleHandleW(nullptr), nullptr);
+    const std::u16string longName(300, u'n');
+    struct Case {
+        WORD kind;
+        DWORD mode;        // the document header's fMode, or the device header's Flags
+        DWORD permission;
+        WORD sheetFlags;
+        WORD headerFlags;
+        ULONG_PTR icon;
+    };
+    const Case cases[] = {
+        {kSheetDocument, 0, 1, 0x21, 6, 64082},    {kSheetDocument, 0x20, 0, 0x21, 6, 64082},
+        {kSheetDocument, 0x60, 0, 0x11, 6, 64082}, {kSheetDocument, 0x40, 1, 0x11, 6, 64082},
+        {kSheetDevice, 0, 1, 0x12, 6, 64082},      {kSheetDevice, DPS_NOPERMISSION, 0, 0x12, 6, 64082},
+        {kSheetJob, 0, 1, 4, 10, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.kind << " " << c.mode);
+        DOCUMENTPROPERTYHEADER document{sizeof document, 0, printer, const_cast<LPWSTR>(longName.c_str()), nullptr,
+                                        nullptr, 0, c.mode};
+        DEVICEPROPERTYHEADER device{sizeof device, WORD(c.mode), printer, const_cast<LPWSTR>(longName.c_str())};
+        const void* header = c.kind == kSheetDevice ? static_cast<const void*>(&device) : &document;
+        PROPSHEETUI_INFO info{};
+        info.cbSize = sizeof info;
+        info.Reason = PROPSHEETUI_REASON_INIT;
+        ASSERT_EQ(PropSheetUi_Dispatch(c.kind, &info, 0, header, nullptr), 1);
+        auto* made = reinterpret_cast<UiSession*>(info.UserData);
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->sheetState->permission, c.permission);
+        EXPECT_EQ(made->sheetState->sheetFlags, c.sheetFlags);
+        EXPECT_NE(made->sheetState->description, nullptr);
+
+        PROPSHEETUI_INFO_HEADER sheet{};
+        sheet.cbSize = sizeof sheet;
+        info.Reason = PROPSHEETUI_REASON_GET_INFO_HEADER;
+        ASSERT_EQ(PropSheetUi_Dispatch(c.kind, &info, LPARAM(&sheet), header, nullptr), 1);
+        EXPECT_EQ(sheet.Flags, c.headerFlags);
+        EXPECT_EQ(sheet.IconID, c.icon);
+        WCHAR prefix[128] = {};
+        (void)LoadStringW(ResModule_Get(), 5098, prefix, 128);
+        ASSERT_NE(sheet.pTitle, nullptr);
+        EXPECT_EQ(std::u16string(sheet.pTitle), (std::u16string(prefix) + longName).substr(0, 127));
+
+        info.Reason = PROPSHEETUI_REASON_SET_RESULT;
+        EXPECT_EQ(PropSheetUi_Dispatch(c.kind, &info, 0, header, nullptr), 0);
+        info.Reason = PROPSHEETUI_REASON_DESTROY;
+        EXPECT_EQ(PropSheetUi_Dispatch(c.kind, &info, 0, header, nullptr), 1);
+        EXPECT_EQ(info.UserData, 0u);
+    }
+}
+
+TEST_F(SheetSession, AFailedInitLeavesNothing) {
+    DOCUMENTPROPERTYHEADER document{sizeof(DOCUMENTPROPERTYHEADER), 0, nullptr, const_cast<LPWSTR>(u"x"), nullptr,
+                                    nullptr, 0, 0};
+    PROPSHEETUI_INFO info{};
+    info.Reason = PROPSHEETUI_REASON_INIT;
+    EXPECT_EQ(PropSheetUi_Dispatch(kSheetDocument, &info, 0, &document, nullptr), -1);  // no printer
+    EXPECT_EQ(info.UserData, 0u);
+    EXPECT_EQ(PropSheetUi_Dispatch(kSheetDocument, &info, 0, nullptr, nullptr), -1);
+    info.Reason = 7;
+    EXPECT_EQ(PropSheetUi_Dispatch(kSheetDocument, &info, 0, &document, nullptr), -1);
+    EXPECT_EQ(UiSession_Create(nullptr, nullptr, 0), nullptr);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "ddd_access.h"
+#include "device_caps.h"
 #include "devmode_upgrade.h"
 #include "drvdma.h"
 #include "m714e_install.h"
@@ -80,7 +81,8 @@ TEST_F(DrvUi, ExportsExactlyWhatItsDefinitionFileLists) {
     // because this platform's loader finds them by name.
     EXPECT_EQ(names.erase("m714e_entry_point"), 1u);
     EXPECT_EQ(names.erase("m714e_resources"), 1u);
-    EXPECT_EQ(names, (std::set<std::string>{"DllInitialize", "GetUpgradedPrinterData"}));
+    EXPECT_EQ(names, (std::set<std::string>{"DevQueryPrintEx", "DllInitialize", "DrvConvertDevMode", "DrvDeviceCapabilities",
+                                            "DrvQueryColorProfile", "GetUpgradedPrinterData"}));
     EXPECT_EQ(defExports(M714E_DRVUI_DEF), names);
 }
 
@@ -112,6 +114,75 @@ TEST(DrvUiEntry, AttachAndDetachHoldModeaccessOnce) {
                              "OUT>>DllInitialize_DETACH"})
         EXPECT_NE(trace.find(line), std::string::npos) << line << "\n" << trace;
     EXPECT_LT(trace.find("OUT>>DllInitialize_ATTACH"), trace.find("IN <<DllInitialize_DETACH"));
+    fs::remove(plat::hostPath(folder + u"pelmor.cfg"));
+    fs::remove(log);
+}
+
+// The entries that need no sheet, as the spooler and applications call them by name.
+TEST_F(DrvUi, ConversionCapabilitiesAndTheJobCheck) {
+    // The module reads its trace configuration when it is loaded: load it again with one.
+    const std::u16string folder = kVersionFolder;
+    ASSERT_TRUE(FreeLibrary(module));
+    m714e::test::put(plat::hostPath(folder + u"pelmor.cfg"), "[LOG]\nLog=0x3\n");
+    const fs::path log = plat::hostPath(u"C:\\DEBUG_LOG\\WIN2000\\DDI_FAXUI_TRACE_LOG.txt");
+    module = LoadLibraryW((folder + u"drvui.dll").c_str());
+    ASSERT_NE(module, nullptr);
+    using ConvertFn = BOOL(WINAPI*)(LPWSTR, DEVMODEW*, DEVMODEW*, LONG*, DWORD);
+    using CapsFn = DWORD(WINAPI*)(HANDLE, LPWSTR, WORD, void*, DEVMODEW*);
+    struct CheckInfo {
+        WORD cbSize, Level;
+        HANDLE hPrinter;
+        DEVMODEW* pDevMode;
+        LPWSTR pszErrorStr;
+        DWORD cchErrorStr, cchNeeded;
+    };
+    using CheckFn = BOOL(WINAPI*)(CheckInfo*);
+    auto convert = reinterpret_cast<ConvertFn>(reinterpret_cast<void*>(GetProcAddress(module, "DrvConvertDevMode")));
+    auto caps = reinterpret_cast<CapsFn>(reinterpret_cast<void*>(GetProcAddress(module, "DrvDeviceCapabilities")));
+    auto check = reinterpret_cast<CheckFn>(reinterpret_cast<void*>(GetProcAddress(module, "DevQueryPrintEx")));
+    ASSERT_TRUE(convert && caps && check);
+    std::u16string name(m714e::hosts::kPrinterName);
+
+    // Conversion: the size first, whatever the mode; then the driver's default.
+    std::vector<BYTE> out(kDrvShortSize + 8, 0xEE);
+    LONG size = 220;
+    SetLastError(0);
+    EXPECT_FALSE(convert(name.data(), nullptr, reinterpret_cast<DEVMODEW*>(out.data()), &size, 4));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INSUFFICIENT_BUFFER));
+    EXPECT_EQ(size, LONG(kDrvShortSize));
+    EXPECT_TRUE(convert(name.data(), nullptr, reinterpret_cast<DEVMODEW*>(out.data()), &size, 4));
+    const auto* converted = reinterpret_cast<const DrvPublicMode*>(out.data());
+    EXPECT_EQ(converted->dmSize, 220);
+    EXPECT_EQ(converted->dmDriverExtra, 1328);
+    for (size_t i = kDrvShortSize; i < out.size(); ++i) ASSERT_EQ(out[i], 0xEE) << i;
+    EXPECT_FALSE(convert(nullptr, nullptr, reinterpret_cast<DEVMODEW*>(out.data()), &size, 4));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
+
+    // Capabilities: the papers and bins; an index the table lacks gives -1.
+    const DWORD papers = caps(printer, name.data(), kCapPapers, nullptr, nullptr);
+    EXPECT_GT(LONG(papers), 0);
+    EXPECT_GT(LONG(caps(printer, name.data(), kCapBins, nullptr, nullptr)), 0);
+    for (WORD index : {WORD(33), WORD(35)})  // DC_NUP, DC_MEDIATYPES
+        EXPECT_EQ(caps(printer, name.data(), index, nullptr, nullptr), DWORD(-1)) << index;
+    // A caller's device mode of the public part alone still gives its paper.
+    EXPECT_EQ(caps(printer, name.data(), kCapPapers, nullptr, reinterpret_cast<DEVMODEW*>(out.data())), papers);
+
+    // The job check: a device mode of another driver fails with its text cut to the buffer.
+    std::vector<BYTE> foreign(220, 0);
+    reinterpret_cast<DrvPublicMode*>(foreign.data())->dmSize = 220;
+    WCHAR text[10];
+    CheckInfo info{sizeof(CheckInfo), 1, printer, reinterpret_cast<DEVMODEW*>(foreign.data()), text, 10, 0};
+    EXPECT_FALSE(check(&info));
+    EXPECT_EQ(info.cchNeeded, 27u);
+    EXPECT_EQ(std::u16string(text), u"Invalid D");
+    info.pDevMode = nullptr;
+    EXPECT_TRUE(check(&info));
+    EXPECT_FALSE(check(nullptr));
+
+    const std::string trace = m714e::test::slurp(log);
+    for (const char* line : {"OUT>>DrvConvertDevMode RetValue = 0", "OUT>>DrvConvertDevMode RetValue = 1",
+                             "OUT>>DrvDeviceCapabilities RetValue = 0xFFFFFFFF", "OUT>>DevQueryPrintEx RetValue = 0"})
+        EXPECT_NE(trace.find(line), std::string::npos) << line;
     fs::remove(plat::hostPath(folder + u"pelmor.cfg"));
     fs::remove(log);
 }

@@ -88,6 +88,10 @@ struct ItemState {
     ChoiceSlot* slots;  // one per choice of the item
 };
 
+// The framework's records live on the process heap, zero-filled, freed by whoever made them.
+void* CtlHeap_Alloc(SIZE_T bytes);
+void CtlHeap_Free(void* block);
+
 // --- the page table ---
 PageTable* PageTable_Create(const PageDesc* pages, int count);
 // kPageSlotCount slots: slot i copies the info of the first page of the list with index i.

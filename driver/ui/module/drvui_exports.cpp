@@ -16,22 +16,10 @@
 #include "drvdevmode.h"
 #include "drvmem.h"
 #include "drvtrace.h"
+#include "job_check.h"
 #include "wtext.h"
 
 namespace {
-
-// The job check's record as the spooler lays it out (its documented layout, which not every
-// SDK's winddiui.h spells).
-struct JobCheckInfo {
-    WORD cbSize;
-    WORD Level;
-    HANDLE hPrinter;
-    DEVMODEW* pDevMode;
-    LPWSTR pszErrorStr;
-    DWORD cchErrorStr;
-    DWORD cchNeeded;
-};
-static_assert(offsetof(JobCheckInfo, pszErrorStr) == 3 * sizeof(void*) && offsetof(JobCheckInfo, cchNeeded) == 4 * sizeof(void*) + 4);
 
 constexpr WORD kMergeForCaps = 16;
 constexpr WORD kColorProfileEntry = 13;

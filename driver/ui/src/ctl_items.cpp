@@ -9,12 +9,6 @@
 
 namespace {
 
-// The records here live on the process heap, zero-filled, freed by whoever made them.
-void* heapAlloc(SIZE_T bytes) { return HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, bytes ? bytes : 1); }
-void heapFree(void* block) {
-    if (block) HeapFree(GetProcessHeap(), 0, block);
-}
-
 UINT64 subkeyOf(HWND dialog) { return UINT64(reinterpret_cast<UINT_PTR>(dialog)); }
 
 UiList* itemStateStore(HWND dialog) {
@@ -28,22 +22,28 @@ ItemState* findState(HWND dialog, INT32 controlId) {
 
 void freeState(ItemState* state) {
     if (!state) return;
-    heapFree(state->slots);
-    heapFree(state);
+    CtlHeap_Free(state->slots);
+    CtlHeap_Free(state);
 }
 
 }  // namespace
 
+void* CtlHeap_Alloc(SIZE_T bytes) { return HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, bytes ? bytes : 1); }
+
+void CtlHeap_Free(void* block) {
+    if (block) HeapFree(GetProcessHeap(), 0, block);
+}
+
 // --- the page table ---
 
 PageItemInfo** PageTable_BuildSlots(const PageDesc* pages, int count) {
-    auto** slots = static_cast<PageItemInfo**>(heapAlloc(sizeof(PageItemInfo*) * kPageSlotCount));
+    auto** slots = static_cast<PageItemInfo**>(CtlHeap_Alloc(sizeof(PageItemInfo*) * kPageSlotCount));
     if (!slots) return nullptr;
     for (INT32 index = 0; index < kPageSlotCount; ++index) {
         for (int k = 0; pages && k < count; ++k) {
             if (pages[k].pageIndex != index) continue;
             // The first page of an index counts; a later one with the same index is ignored.
-            if (auto* copy = static_cast<PageItemInfo*>(heapAlloc(sizeof(PageItemInfo)))) {
+            if (auto* copy = static_cast<PageItemInfo*>(CtlHeap_Alloc(sizeof(PageItemInfo)))) {
                 *copy = pages[k].info;
                 slots[index] = copy;
             }
@@ -55,13 +55,13 @@ PageItemInfo** PageTable_BuildSlots(const PageDesc* pages, int count) {
 
 int PageTable_FreeSlots(PageItemInfo** slots) {
     if (!slots) return 0;
-    for (INT32 index = 0; index < kPageSlotCount; ++index) heapFree(slots[index]);
-    heapFree(slots);
+    for (INT32 index = 0; index < kPageSlotCount; ++index) CtlHeap_Free(slots[index]);
+    CtlHeap_Free(slots);
     return 1;
 }
 
 PageTable* PageTable_Create(const PageDesc* pages, int count) {
-    auto* table = static_cast<PageTable*>(heapAlloc(sizeof(PageTable)));
+    auto* table = static_cast<PageTable*>(CtlHeap_Alloc(sizeof(PageTable)));
     if (!table) return nullptr;
     table->slots = PageTable_BuildSlots(pages, count);
     table->cache = UiList_Create();
@@ -79,10 +79,10 @@ int PageTable_Destroy(PageTable* table) {
     for (void* data = UiList_First(table->cache, &cursor); data; data = UiList_Next(cursor, &cursor)) {
         auto* entry = static_cast<OptionListEntry*>(data);
         if (entry->list) (void)ItemList_Free(entry->list);
-        heapFree(entry);
+        CtlHeap_Free(entry);
     }
     UiList_Destroy(&table->cache);
-    heapFree(table);
+    CtlHeap_Free(table);
     return 1;
 }
 
@@ -217,11 +217,11 @@ int ItemState_Create(HWND dialog, const CtlItem* item, UiList* store) {
     INT32 id = 0;
     if (!store || !CtlItem_GetId(item, &id) || item->choiceCount < 0) return -1;
     if (UiList_Find(store, UINT64(id), subkeyOf(dialog))) return 2;
-    auto* state = static_cast<ItemState*>(heapAlloc(sizeof(ItemState)));
+    auto* state = static_cast<ItemState*>(CtlHeap_Alloc(sizeof(ItemState)));
     if (!state) return -1;
     state->controlId = id;
     state->selection = kNoSelection;
-    state->slots = static_cast<ChoiceSlot*>(heapAlloc(sizeof(ChoiceSlot) * SIZE_T(item->choiceCount)));
+    state->slots = static_cast<ChoiceSlot*>(CtlHeap_Alloc(sizeof(ChoiceSlot) * SIZE_T(item->choiceCount)));
     bool ok = state->slots != nullptr;
     for (INT32 k = 0; ok && k < item->choiceCount; ++k) {
         const CtlChoice* choice = CtlItem_GetChoiceEntry(item, k);

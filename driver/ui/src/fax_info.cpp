@@ -7,6 +7,18 @@
 #include "faxlines.h"
 #include "priv_blocks.h"
 
+namespace {
+
+// Frees every recipient from the last list index down to the first, each record then its node.
+void freeRecipients(UiList* recipients) {
+    for (INT32 k = UiList_Count(recipients) - 1; k >= 0; --k) {
+        Mem_Free(UiList_At(recipients, k));
+        (void)UiList_RemoveAt(recipients, k);
+    }
+}
+
+}  // namespace
+
 DirectFaxInfo* DirectFaxInfo_Create() {
     auto* info = static_cast<DirectFaxInfo*>(Mem_Alloc(sizeof(DirectFaxInfo)));
     if (!info) return nullptr;
@@ -20,10 +32,7 @@ DirectFaxInfo* DirectFaxInfo_Create() {
 
 int DirectFaxInfo_Clear(DirectFaxInfo* info) {
     if (!info) return 1;
-    for (INT32 k = UiList_Count(info->recipients) - 1; k >= 0; --k) {
-        Mem_Free(UiList_At(info->recipients, k));
-        (void)UiList_RemoveAt(info->recipients, k);
-    }
+    freeRecipients(info->recipients);
     UiList_Destroy(&info->recipients);
     Mem_Free(info);
     return 1;
@@ -37,10 +46,7 @@ int DirectFaxInfo_Copy(DirectFaxInfo* target, const DirectFaxInfo* source) {
         target->recipients = UiList_Create();
         if (!target->recipients) return 0;
     }
-    for (INT32 k = UiList_Count(target->recipients) - 1; k >= 0; --k) {
-        Mem_Free(UiList_At(target->recipients, k));
-        (void)UiList_RemoveAt(target->recipients, k);
-    }
+    freeRecipients(target->recipients);
     const INT32 count = UiList_Count(source->recipients);
     for (INT32 k = 0; k < count; ++k) {
         const void* record = UiList_At(source->recipients, k);

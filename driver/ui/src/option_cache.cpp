@@ -28,11 +28,6 @@ constexpr WORD kValueType16 = 2;
 
 constexpr WORD kItemKindEdit = 1;
 
-void* heapAlloc(SIZE_T bytes) { return HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, bytes ? bytes : 1); }
-void heapFree(void* block) {
-    if (block) HeapFree(GetProcessHeap(), 0, block);
-}
-
 UiList* slotStore(HWND dialog) {
     UiSession* session = Dlg_GetUserData(dialog);
     return session && session->optionStores ? session->optionStores->optionSlots : nullptr;
@@ -65,9 +60,9 @@ int OptionListCache_Acquire(HWND dialog, HMODULE resources, DddHandle* descripti
     OptionItemList* built =
         OptionList_BuildForId(state->printer, description, id, resources, flags, names, devmode, settings, &units);
     if (!built) return kCacheNoList;
-    auto* entry = static_cast<OptionListEntry*>(heapAlloc(sizeof(OptionListEntry)));
+    auto* entry = static_cast<OptionListEntry*>(CtlHeap_Alloc(sizeof(OptionListEntry)));
     if (!entry || !UiList_Push(cache, id, kUiListAnySubkey, entry)) {
-        heapFree(entry);
+        CtlHeap_Free(entry);
         (void)ItemList_Free(built);
         return kCacheFailed;
     }
@@ -82,7 +77,7 @@ int OptionListCache_Release(HWND dialog, WORD id) {
     if (!entry) return 0;
     if (--entry->references > 0) return 1;
     (void)ItemList_Free(entry->list);
-    heapFree(entry);
+    CtlHeap_Free(entry);
     return UiList_Remove(Dlg_GetOptionListCache(dialog), id, kUiListAnySubkey);
 }
 
@@ -125,7 +120,7 @@ const WCHAR* CtlItem_GetChoiceItems(HWND dialog, const CtlItem* item, INT32 inde
 
 int OptionSlot_Alloc(OptionSlot* slot, INT32 count) {
     if (!slot || slot->records || count < 0) return 0;
-    slot->records = static_cast<ConflictText**>(heapAlloc(sizeof(ConflictText*) * SIZE_T(count)));
+    slot->records = static_cast<ConflictText**>(CtlHeap_Alloc(sizeof(ConflictText*) * SIZE_T(count)));
     if (!slot->records) return 0;
     slot->count = count;
     for (INT32 k = 0; k < count; ++k)
@@ -136,7 +131,7 @@ int OptionSlot_Alloc(OptionSlot* slot, INT32 count) {
 void OptionSlot_Free(OptionSlot* slot) {
     if (!slot) return;
     for (INT32 k = 0; slot->records && k < slot->count; ++k) (void)ConflictText_Free(slot->records[k]);
-    heapFree(slot->records);
+    CtlHeap_Free(slot->records);
     slot->records = nullptr;
     slot->count = 0;
 }
@@ -145,7 +140,7 @@ int OptionSlot_Destroy(WORD id, UiList* store, OptionSlot* slot) {
     if (!slot) return 0;
     (void)ConflictText_Free(slot->summary);
     OptionSlot_Free(slot);
-    heapFree(slot);
+    CtlHeap_Free(slot);
     return UiList_Remove(store, id, kUiListAnySubkey);
 }
 
@@ -158,14 +153,14 @@ int OptionSlot_Create(HWND dialog, WORD id, INT32 count) {
     UiList* store = slotStore(dialog);
     if (!store) return -1;
     if (UiList_Find(store, id, kUiListAnySubkey)) return 2;
-    auto* slot = static_cast<OptionSlot*>(heapAlloc(sizeof(OptionSlot)));
+    auto* slot = static_cast<OptionSlot*>(CtlHeap_Alloc(sizeof(OptionSlot)));
     if (!slot) return -1;
     slot->id = id;
     slot->summary = ConflictText_Alloc();
     if (!slot->summary || !OptionSlot_Alloc(slot, count < 0 ? 0 : count) || !UiList_Push(store, id, kUiListAnySubkey, slot)) {
         (void)ConflictText_Free(slot->summary);
         OptionSlot_Free(slot);
-        heapFree(slot);
+        CtlHeap_Free(slot);
         return -1;
     }
     return 0;

@@ -15,6 +15,7 @@
 
 #include "ddd_access.h"
 #include "device_caps.h"
+#include "job_check.h"
 #include "devmode_upgrade.h"
 #include "drvdma.h"
 #include "m714e_install.h"
@@ -129,14 +130,7 @@ TEST_F(DrvUi, ConversionCapabilitiesAndTheJobCheck) {
     ASSERT_NE(module, nullptr);
     using ConvertFn = BOOL(WINAPI*)(LPWSTR, DEVMODEW*, DEVMODEW*, LONG*, DWORD);
     using CapsFn = DWORD(WINAPI*)(HANDLE, LPWSTR, WORD, void*, DEVMODEW*);
-    struct CheckInfo {
-        WORD cbSize, Level;
-        HANDLE hPrinter;
-        DEVMODEW* pDevMode;
-        LPWSTR pszErrorStr;
-        DWORD cchErrorStr, cchNeeded;
-    };
-    using CheckFn = BOOL(WINAPI*)(CheckInfo*);
+    using CheckFn = BOOL(WINAPI*)(JobCheckInfo*);
     auto convert = reinterpret_cast<ConvertFn>(reinterpret_cast<void*>(GetProcAddress(module, "DrvConvertDevMode")));
     auto caps = reinterpret_cast<CapsFn>(reinterpret_cast<void*>(GetProcAddress(module, "DrvDeviceCapabilities")));
     auto check = reinterpret_cast<CheckFn>(reinterpret_cast<void*>(GetProcAddress(module, "DevQueryPrintEx")));
@@ -171,7 +165,7 @@ TEST_F(DrvUi, ConversionCapabilitiesAndTheJobCheck) {
     std::vector<BYTE> foreign(220, 0);
     reinterpret_cast<DrvPublicMode*>(foreign.data())->dmSize = 220;
     WCHAR text[10];
-    CheckInfo info{sizeof(CheckInfo), 1, printer, reinterpret_cast<DEVMODEW*>(foreign.data()), text, 10, 0};
+    JobCheckInfo info{sizeof(JobCheckInfo), 1, printer, reinterpret_cast<DEVMODEW*>(foreign.data()), text, 10, 0};
     EXPECT_FALSE(check(&info));
     EXPECT_EQ(info.cchNeeded, 27u);
     EXPECT_EQ(std::u16string(text), u"Invalid D");

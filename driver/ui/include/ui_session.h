@@ -44,8 +44,8 @@ struct UiSession {
 // valid restore source is given, a restore point copied from it. Null (nothing left) without a
 // sheet state, for an invalid source, or when anything cannot be made.
 UiSession* UiSession_Alloc(HWND parent, SheetState* sheetState, const SettingsSet* source, const SettingsSet* restoreSource);
-// Frees the sets, the stores and the session and clears *session; 0 only for a null pointer. A
-// store that still holds entries is left alone: its entries belong to dialogs not yet closed.
+// Frees the sets, the five stores (their nodes, never the entries' data) and the session and
+// clears *session; 0 only for a null pointer.
 int UiSession_Free(UiSession** session);
 // Frees the three sets of the session. 1.
 int UiSession_FreeSets(UiSession* session);

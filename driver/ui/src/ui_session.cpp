@@ -15,12 +15,6 @@ namespace {
 constexpr UINT kStrWarnCaption = 265, kStrWarnRange = 377, kStrWarnValue = 379;
 constexpr int kWarnTextChars = 256;
 
-// A list that still holds entries is left: its entries are a dialog's that is still open, and
-// the nodes are all the list could free of them.
-void destroyIfEmpty(UiList** list) {
-    if (*list && UiList_Count(*list) <= 0) UiList_Destroy(list);
-}
-
 int warn(HWND owner, HINSTANCE resources, UINT textId) {
     WCHAR text[kWarnTextChars] = {}, caption[kWarnTextChars] = {};
     (void)LoadStringW(resources, textId, text, kWarnTextChars);
@@ -107,10 +101,12 @@ int UiSession_Free(UiSession** session) {
     UiSession* s = *session;
     if (!s) return 1;
     (void)UiSession_FreeSets(s);
-    for (UiList*& store : s->dlgStores) destroyIfEmpty(&store);
+    // Every store goes, also one still holding entries: the nodes are the session's, the entries'
+    // data their dialogs' (a list left behind would be lost with the session).
+    for (UiList*& store : s->dlgStores) UiList_Destroy(&store);
     if (s->optionStores) {
-        destroyIfEmpty(&s->optionStores->itemStates);
-        destroyIfEmpty(&s->optionStores->optionSlots);
+        UiList_Destroy(&s->optionStores->itemStates);
+        UiList_Destroy(&s->optionStores->optionSlots);
         Mem_Free(s->optionStores);
     }
     Mem_Free(s);

@@ -119,7 +119,7 @@ TEST(SessionMaking, NeedsASheetStateAndAValidSource) {
     EXPECT_EQ(PageData_Restore(nullptr, 0), 0);
 }
 
-TEST_F(Session, HoldsItsStoresAndLeavesOneStillInUse) {
+TEST_F(Session, HoldsItsStoresAndFreesThemWithTheirNodes) {
     SourceSet opening(1);
     HWND parent = reinterpret_cast<HWND>(0x1234);
     session = UiSession_Alloc(parent, &state, &opening.set, nullptr);
@@ -129,14 +129,15 @@ TEST_F(Session, HoldsItsStoresAndLeavesOneStillInUse) {
     ASSERT_NE(session->optionStores, nullptr);
     EXPECT_EQ(UiList_Count(session->optionStores->itemStates), 0);
     EXPECT_EQ(UiList_Count(session->optionStores->optionSlots), 0);
-    // A store still holding an entry belongs to a dialog not yet closed: the session leaves it.
-    static char entry = 'e';
-    UiList* busy = session->dlgStores[1];
-    ASSERT_EQ(UiList_Push(busy, 5, 0, &entry), 1);
+    // Stores still holding entries go with the session, their nodes freed (the leak checker of
+    // the sanitizer build sees any left) and the entries' data untouched.
+    static char entry[2] = {'e', 'f'};
+    ASSERT_EQ(UiList_Push(session->dlgStores[1], 5, 0, &entry[0]), 1);
+    ASSERT_EQ(UiList_Push(session->optionStores->optionSlots, 6, 0, &entry[1]), 1);
     EXPECT_EQ(UiSession_Free(&session), 1);
     EXPECT_EQ(session, nullptr);
-    EXPECT_EQ(UiList_Find(busy, 5, 0), &entry);
-    EXPECT_EQ(UiList_Destroy(&busy), 1);
+    EXPECT_EQ(entry[0], 'e');
+    EXPECT_EQ(entry[1], 'f');
 }
 
 TEST(SettingsSets, ValidOnlyWithDeviceModeAndSettings) {

@@ -16,6 +16,8 @@
 #include "drvdevmode.h"
 #include "drvmem.h"
 #include "drvtrace.h"
+#include "printer_store.h"
+#include "sheet_session.h"
 #include "job_check.h"
 #include "wtext.h"
 
@@ -24,6 +26,11 @@ namespace {
 constexpr WORD kMergeForCaps = 16;
 constexpr WORD kColorProfileEntry = 13;
 constexpr ULONG kProfileOnDisk = 2;
+
+constexpr DWORD kEventAddConnection = 1, kEventInitialize = 3;  // PRINTER_EVENT_*
+
+// A step of a printer event that failed: traced, and the event goes on.
+void traceFailed(LPCWSTR step) { DrvTrace_Printf(WTEXT("DrvPrinterEvent: %s failed"), step); }
 
 // The caller's device mode holds the field when its public size reaches past it.
 bool holds(const DEVMODEW* devmode, size_t fieldEnd) {
@@ -146,4 +153,30 @@ extern "C" __declspec(dllexport) BOOL WINAPI DrvQueryColorProfile(HANDLE printer
         if (description) (void)Ddd_Close(description);
     }
     return traceResult(WTEXT("DrvQueryColorProfile RetValue = %d"), result);
+}
+
+extern "C" __declspec(dllexport) BOOL WINAPI DrvPrinterEvent(LPWSTR printerName, INT event, DWORD, LPARAM) {
+    (void)Trace_Enter(WTEXT("DrvPrinterEvent"));
+    if (event == INT(kEventAddConnection) || event == INT(kEventInitialize)) {
+        HANDLE printer = nullptr;
+        PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+        if (!OpenPrinterW(printerName, &printer, &all)) {
+            traceFailed(WTEXT("OpenPrinterW"));
+        } else if (event == INT(kEventAddConnection)) {
+            if (!Printer_SetUserModeDriver(printer)) traceFailed(WTEXT("Printer_SetUserModeDriver"));
+        } else {
+            DddHandle* description = Ddd_Open(printer);
+            if (!description) traceFailed(WTEXT("Ddd_Open"));
+            if (!Printer_SetUserModeDriver(printer)) traceFailed(WTEXT("Printer_SetUserModeDriver"));
+            BYTE id[kPrnIdBytes] = {};
+            if (!PrnId_Read(printer, id) && !(PrnId_Create(printer, id) && PrnId_Write(printer, id)))
+                traceFailed(WTEXT("PRNID"));
+            if (description && !DrvUi_AddMissingForms(printer, description)) traceFailed(WTEXT("DrvUi_AddMissingForms"));
+            if (description) (void)Ddd_Close(description);
+        }
+        if (printer) ClosePrinter(printer);
+    }
+    // Answering FALSE would fail the printer's installation: the failures are the trace's.
+    (void)traceResult(WTEXT("DrvPrinterEvent"), 0);
+    return TRUE;
 }

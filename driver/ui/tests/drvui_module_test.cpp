@@ -83,7 +83,7 @@ TEST_F(DrvUi, ExportsExactlyWhatItsDefinitionFileLists) {
     EXPECT_EQ(names.erase("m714e_entry_point"), 1u);
     EXPECT_EQ(names.erase("m714e_resources"), 1u);
     EXPECT_EQ(names, (std::set<std::string>{"DevQueryPrintEx", "DllInitialize", "DrvConvertDevMode", "DrvDeviceCapabilities",
-                                            "DrvQueryColorProfile", "GetUpgradedPrinterData"}));
+                                            "DrvPrinterEvent", "DrvQueryColorProfile", "GetUpgradedPrinterData"}));
     EXPECT_EQ(defExports(M714E_DRVUI_DEF), names);
 }
 
@@ -179,6 +179,31 @@ TEST_F(DrvUi, ConversionCapabilitiesAndTheJobCheck) {
         EXPECT_NE(trace.find(line), std::string::npos) << line;
     fs::remove(plat::hostPath(folder + u"pelmor.cfg"));
     fs::remove(log);
+}
+
+// The printer's initialisation event leaves the user-mode driver value, a printer ID and the
+// forms of the description's papers; every event answers TRUE, a failed one too.
+TEST_F(DrvUi, PrinterEventsAnswerTrueAndInitialiseThePrinter) {
+    using EventFn = BOOL(WINAPI*)(LPWSTR, INT, DWORD, LPARAM);
+    auto event = reinterpret_cast<EventFn>(reinterpret_cast<void*>(GetProcAddress(module, "DrvPrinterEvent")));
+    ASSERT_NE(event, nullptr);
+    std::u16string name(m714e::hosts::kPrinterName);
+    auto value = [&](const char16_t* valueName) {
+        DWORD type = 0, needed = 0;
+        BYTE data[256] = {};
+        return GetPrinterDataW(printer, const_cast<LPWSTR>(valueName), &type, data, sizeof data, &needed) == ERROR_SUCCESS;
+    };
+    EXPECT_TRUE(event(name.data(), 3, 0, 0));  // PRINTER_EVENT_INITIALIZE
+    EXPECT_TRUE(value(u"PRNID"));
+    EXPECT_TRUE(value(u"SPLUserModePrinterDriver"));
+    DWORD needed = 0;
+    (void)GetFormW(printer, const_cast<LPWSTR>(u"Custom1"), 1, nullptr, 0, &needed);
+    std::vector<BYTE> form(needed ? needed : 1);
+    ASSERT_TRUE(GetFormW(printer, const_cast<LPWSTR>(u"Custom1"), 1, form.data(), needed, &needed));
+    EXPECT_EQ(reinterpret_cast<const FORM_INFO_1W*>(form.data())->Flags, DWORD(FORM_PRINTER));
+    std::u16string absent = u"No such printer";
+    EXPECT_TRUE(event(absent.data(), 3, 0, 0));  // failures are traced, not answered
+    EXPECT_TRUE(event(name.data(), 99, 0, 0));
 }
 
 TEST_F(DrvUi, StagedBesideModeaccessWhichItsStringsName) {

@@ -206,6 +206,24 @@ TEST_F(DrvUi, PrinterEventsAnswerTrueAndInitialiseThePrinter) {
     EXPECT_TRUE(event(name.data(), 99, 0, 0));
 }
 
+// An application's DeviceCapabilitiesW reaches drvui through the spooler: the same answers as
+// the export gives, and -1 for a printer the spooler lacks.
+TEST_F(DrvUi, DeviceCapabilitiesThroughTheSpooler) {
+    using CapsFn = DWORD(WINAPI*)(HANDLE, LPWSTR, WORD, void*, DEVMODEW*);
+    auto caps = reinterpret_cast<CapsFn>(reinterpret_cast<void*>(GetProcAddress(module, "DrvDeviceCapabilities")));
+    ASSERT_NE(caps, nullptr);
+    std::u16string name(m714e::hosts::kPrinterName);
+    for (WORD index : {kCapPapers, kCapBins}) {
+        const int count = DeviceCapabilitiesW(name.c_str(), nullptr, index, nullptr, nullptr);
+        ASSERT_GT(count, 0) << index;
+        EXPECT_EQ(DWORD(count), caps(printer, name.data(), index, nullptr, nullptr)) << index;
+        std::vector<WORD> values(size_t(count) + 1, 0xEEEE);
+        EXPECT_EQ(DeviceCapabilitiesW(name.c_str(), nullptr, index, reinterpret_cast<LPWSTR>(values.data()), nullptr), count);
+        EXPECT_EQ(values[size_t(count)], 0xEEEE) << "nothing past the answer";
+    }
+    EXPECT_EQ(DeviceCapabilitiesW(u"No such printer", nullptr, kCapPapers, nullptr, nullptr), -1);
+}
+
 TEST_F(DrvUi, StagedBesideModeaccessWhichItsStringsName) {
     // Both are the built files, in the driver's version folder.
     const fs::path bin = fs::read_symlink("/proc/self/exe").parent_path();

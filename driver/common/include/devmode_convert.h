@@ -7,6 +7,8 @@
 #include <windows.h>
 #include <winspool.h>
 
+#include <cstddef>
+
 #include "ddd_access.h"
 #include "drvdevmode.h"
 #include "ui_list.h"
@@ -30,19 +32,20 @@ PRINTER_INFO_2W* Devmode_ForPrinter(HANDLE printer, DddHandle* description, DrvD
 // 742-byte address record in a block the list's owner frees.
 inline constexpr DWORD kFaxFirstTextUnits = 41;   // 40 characters and the terminator
 inline constexpr DWORD kFaxSecondTextUnits = 671; // what the block's head has room for
-struct FaxSheetData {
+struct DirectFaxInfo {
     WCHAR firstText[kFaxFirstTextUnits];
     WCHAR secondText[kFaxSecondTextUnits];
     UiList* recipients;
 };
+static_assert(sizeof(DirectFaxInfo) == 1432 && offsetof(DirectFaxInfo, recipients) == 1424);
 
 // A new zeroed block of 1442 + 742 n bytes in *block (*length its size) holding the texts and
 // the list's first n records, last first; 0 for more than 86 or a list shorter than n.
-[[nodiscard]] int FaxList_ToBlock(WORD n, const FaxSheetData* fax, BYTE** block, WORD* length);
+[[nodiscard]] int FaxList_ToBlock(WORD n, const DirectFaxInfo* fax, BYTE** block, WORD* length);
 // Records pushed before a failure stay in the list.
-[[nodiscard]] int FaxList_FromBlock(const BYTE* block, FaxSheetData* fax);
+[[nodiscard]] int FaxList_FromBlock(const BYTE* block, DirectFaxInfo* fax);
 
-[[nodiscard]] int Devmode_SaveWithUi(HANDLE printer, DddHandle* handle, LPCWSTR path, int kind, const FaxSheetData* fax,
+[[nodiscard]] int Devmode_SaveWithUi(HANDLE printer, DddHandle* handle, LPCWSTR path, int kind, const DirectFaxInfo* fax,
                                      const BYTE* ndev, const void* tmb, DWORD tmbLength);
-[[nodiscard]] int Devmode_LoadWithUi(HANDLE printer, DddHandle* handle, LPCWSTR path, int kind, FaxSheetData* fax,
+[[nodiscard]] int Devmode_LoadWithUi(HANDLE printer, DddHandle* handle, LPCWSTR path, int kind, DirectFaxInfo* fax,
                                      BYTE* ndevOut, void** tmbOut, DWORD* tmbSize);

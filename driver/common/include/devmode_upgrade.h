@@ -16,6 +16,7 @@ inline constexpr WORD kBlockCurrentRevision = 4098;   // 0x1002
 inline constexpr WORD kDmExtraShort = 1328, kDmExtraSpooled = 5236;
 
 // --- allocation: kind 1 the short form (1548 bytes), any other kind the working form (5432) ---
+inline constexpr int kDevmodeShortKind = 1, kDevmodeFullKind = 2;
 DrvDevmode* Devmode_Alloc(int kind);
 [[nodiscard]] DWORD Devmode_Size(int kind);
 void Devmode_Copy(DrvDevmode* dst, const DrvDevmode* src, int kind);

@@ -21,3 +21,15 @@ WCHAR* Path_GetSpecialFolderSlash();
 [[nodiscard]] int JobAccountServer_IsAvailable(DddHandle* description, int* flag);
 // The user's name, or the logon default for the service account, or "UnknownUser".
 void User_GetName(WCHAR* buffer, DWORD* size);
+
+// A file name that may be opened as a file: not null, not empty and not a named pipe
+// ("\\.\pipe\..."), which a device-mode setting could otherwise make the driver write into.
+// Whether the file exists is the caller's question.
+[[nodiscard]] int Path_IsUsableFile(LPCWSTR path);
+// Reads the whole file of the ANSI path: 0 when every byte was read, kFileMissing when neither
+// the file nor its folder exists, kFileUnreadable for any other failure (a null path included).
+inline constexpr int kFileMissing = -2, kFileUnreadable = -1;
+[[nodiscard]] int File_ReadAll(LPCSTR path);
+// LoadLibraryW with the module's activation context active, so a library the driver loads binds
+// the same common controls as the driver's own windows; null with the loader's last error.
+HMODULE Isolation_LoadLibrary(LPCWSTR path);

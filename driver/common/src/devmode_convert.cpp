@@ -133,7 +133,7 @@ PRINTER_INFO_2W* Devmode_ForPrinter(HANDLE printer, DddHandle* description, DrvD
     return info;
 }
 
-int FaxList_ToBlock(WORD n, const FaxSheetData* fax, BYTE** block, WORD* length) {
+int FaxList_ToBlock(WORD n, const DirectFaxInfo* fax, BYTE** block, WORD* length) {
     if (block) *block = nullptr;
     if (length) *length = 0;
     // The block's length travels in 16 bits: more recipients would wrap it.
@@ -159,7 +159,7 @@ int FaxList_ToBlock(WORD n, const FaxSheetData* fax, BYTE** block, WORD* length)
     return 1;
 }
 
-int FaxList_FromBlock(const BYTE* block, FaxSheetData* fax) {
+int FaxList_FromBlock(const BYTE* block, DirectFaxInfo* fax) {
     if (!block || !fax) return 0;
     std::vector<BYTE> head(kDfaxHeadBytes);
     if (DfaxBlock_CopyHeader(block, head.data()) != 1) return 0;
@@ -178,7 +178,7 @@ int FaxList_FromBlock(const BYTE* block, FaxSheetData* fax) {
     return 1;
 }
 
-int Devmode_SaveWithUi(HANDLE printer, DddHandle* handle, LPCWSTR path, int kind, const FaxSheetData* fax,
+int Devmode_SaveWithUi(HANDLE printer, DddHandle* handle, LPCWSTR path, int kind, const DirectFaxInfo* fax,
                        const BYTE* ndev, const void* tmb, DWORD tmbLength) {
     if ((!printer && !path) || !ndev) return 0;
     BYTE* block = nullptr;
@@ -193,7 +193,7 @@ int Devmode_SaveWithUi(HANDLE printer, DddHandle* handle, LPCWSTR path, int kind
     return r == 1 ? 1 : 0;
 }
 
-int Devmode_LoadWithUi(HANDLE printer, DddHandle* handle, LPCWSTR path, int kind, FaxSheetData* fax, BYTE* ndevOut,
+int Devmode_LoadWithUi(HANDLE printer, DddHandle* handle, LPCWSTR path, int kind, DirectFaxInfo* fax, BYTE* ndevOut,
                        void** tmbOut, DWORD* tmbSize) {
     if ((!printer && !path) || !ndevOut) return 0;
     if (!fax) return PrivBlocks_Load(printer, handle, path, kind, nullptr, ndevOut, tmbOut, tmbSize);

@@ -8,6 +8,8 @@
 
 #include "drv_platform.h"
 
+#include "ui_actctx.h"
+
 #include "ddd_facts.h"
 #include "res_strings.h"
 #include "drvmem.h"
@@ -124,4 +126,44 @@ void User_GetName(WCHAR* buffer, DWORD* size) {
     size_t n = std::size(unknown) < *size ? std::size(unknown) : *size;
     std::memcpy(buffer, unknown, n * sizeof(WCHAR));
     buffer[n - 1] = 0;
+}
+
+int Path_IsUsableFile(LPCWSTR path) {
+    // Object names compare without case: "\\.\PIPE\x" is the same pipe.
+    static constexpr WCHAR kPipePrefix[] = WTEXT("\\\\.\\pipe\\");
+    if (!path || !path[0]) return 0;
+    return _wcsnicmp(path, kPipePrefix, std::size(kPipePrefix) - 1) == 0 ? 0 : 1;
+}
+
+int File_ReadAll(LPCSTR path) {
+    if (!path || !path[0]) return kFileUnreadable;
+    HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? kFileMissing : kFileUnreadable;
+    }
+    // Read in pieces: the file's size is not trusted to fit one buffer.
+    BYTE buffer[4096];
+    DWORD got = 0;
+    int result = 0;
+    do {
+        if (!ReadFile(file, buffer, sizeof buffer, &got, nullptr)) {
+            result = kFileUnreadable;
+            break;
+        }
+    } while (got != 0);
+    CloseHandle(file);
+    return result;
+}
+
+HMODULE Isolation_LoadLibrary(LPCWSTR path) {
+    if (!path) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    ULONG_PTR cookie = 0;
+    if (!ModuleActCtx_Activate(&cookie)) return nullptr;
+    HMODULE module = LoadLibraryW(path);
+    ModuleActCtx_Deactivate(cookie);  // keeps the loader's last error
+    return module;
 }

@@ -8,13 +8,16 @@
 #include "wtext.h"
 
 void Module_Attach(HINSTANCE instance) {
-    DrvTrace_Printf(WTEXT("DllInitialize_ATTACH"));
+    // The paths come first: the trace finds its configuration beside the module.
     Module_InitPaths(instance, nullptr);
+    (void)Trace_Enter(WTEXT("DllInitialize_ATTACH"));
     (void)DmaLib_Load(instance);
+    (void)Trace_Leave(WTEXT("DllInitialize_ATTACH"));
 }
 
 void Module_Detach() {
-    DrvTrace_Printf(WTEXT("DllInitialize_DETACH"));
+    (void)Trace_Enter(WTEXT("DllInitialize_DETACH"));
     Module_ReleaseAll();
     DmaLib_Release();
+    (void)Trace_Leave(WTEXT("DllInitialize_DETACH"));
 }

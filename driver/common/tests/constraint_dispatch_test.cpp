@@ -15,6 +15,7 @@
 #include "drvmem.h"
 #include "plat_ui.h"
 #include "sheet_state.h"
+#include "ui_session.h"
 #include "winuser.h"
 
 using namespace constraint_fixture;
@@ -92,7 +93,11 @@ protected:
         return Constraint_Dispatch(window ? window : page, &ctx, &change, nullptr, nullptr, c.record);
     }
     SheetState state{};
-    UiSession session{&state};
+    UiSession session = [this] {
+        UiSession s{};
+        s.sheetState = &state;
+        return s;
+    }();
     HWND page = nullptr;
     HWND bare = nullptr;  // a window without a sheet
 };

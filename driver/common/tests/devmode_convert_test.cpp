@@ -70,7 +70,7 @@ TEST_F(Convert, DefaultTakesThePrintersPaper) {
 namespace {
 
 struct Recipients {
-    FaxSheetData fax{};
+    DirectFaxInfo fax{};
     Recipients() { fax.recipients = UiList_Create(); }
     ~Recipients() {
         UiListNode* cursor = nullptr;

@@ -229,6 +229,70 @@ TEST(TextCodec, Base64MatchesPython) {
     EXPECT_EQ(std::memcmp(back.data(), data.data(), 1000), 0);
 }
 
+// Every length class from 1 to 1,000 bytes against coreutils' base64 and OpenSSL's, both run
+// once over all the buffers; each text also decodes back to its buffer.
+TEST(TextCodec, Base64MatchesTheOutsideEncoders) {
+    const fs::path dir = fs::path(std::getenv("M714E_HOST_ROOT")) / "base64-outside";
+    fs::create_directories(dir);
+    std::mt19937 rng(4711);
+    std::vector<int> lengths;
+    for (int n = 1; n <= 48; ++n) lengths.push_back(n);
+    for (int k = 0; k < 40; ++k) lengths.push_back(49 + int(rng() % 950));
+    lengths.push_back(999);
+    lengths.push_back(1000);
+    std::vector<std::vector<BYTE>> buffers;
+    for (size_t k = 0; k < lengths.size(); ++k) {
+        std::vector<BYTE> data(static_cast<size_t>(lengths[k]));
+        for (BYTE& b : data) b = BYTE(rng());
+        std::ofstream(dir / ("in" + std::to_string(k)), std::ios::binary)
+            .write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
+        buffers.push_back(std::move(data));
+    }
+    const std::string loop = "cd '" + dir.string() + "' && for f in in*; do base64 -w0 \"$f\" > \"$f.coreutils\" && " +
+                             "openssl base64 -A -in \"$f\" > \"$f.openssl\" || exit 1; done";
+    ASSERT_EQ(m714e::test::shell(loop), 0);
+    for (size_t k = 0; k < buffers.size(); ++k) {
+        const std::vector<BYTE>& data = buffers[k];
+        std::vector<char> text(size_t(Base64_EncodedSize(int(data.size()))));
+        int n = 0;
+        ASSERT_EQ(Base64_Encode(data.data(), int(data.size()), text.data(), &n, int(text.size())), 0) << data.size();
+        const std::string ours(text.data(), size_t(n));
+        for (const char* tool : {".coreutils", ".openssl"}) {
+            std::ifstream in(dir / ("in" + std::to_string(k) + tool));
+            const std::string theirs((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            EXPECT_EQ(ours, theirs) << tool << " " << data.size();
+        }
+        std::vector<BYTE> back(size_t(n) / 4 * 3);
+        int m = 0;
+        ASSERT_EQ(Base64_Decode(ours.c_str(), n, back.data(), &m, int(back.size())), 0);
+        ASSERT_EQ(size_t(m), data.size());
+        EXPECT_EQ(std::memcmp(back.data(), data.data(), data.size()), 0) << data.size();
+    }
+    fs::remove_all(dir);
+}
+
+TEST(TextCodec, ScrambleInPlaceAndDecodeWithinTheGivenLength) {
+    BYTE text[7] = {'s', 't', 'o', 'r', 'e', 'd', '!'};
+    const std::vector<BYTE> plain(text, text + 7);
+    int n = 0;
+    ASSERT_EQ(Text_Scramble(text, 7, text, &n, 7), 0);  // one buffer for both sides
+    EXPECT_EQ(n, 7);
+    EXPECT_NE(std::vector<BYTE>(text, text + 7), plain);
+    ASSERT_EQ(Text_Scramble(text, 7, text, &n, 7), 0);
+    EXPECT_EQ(std::vector<BYTE>(text, text + 7), plain);
+
+    // A text handed with a length shorter than it is read only that far.
+    BYTE out[8] = {};
+    ASSERT_EQ(Base64_Decode("YWJj", 2, out, &n, 3), 0);
+    EXPECT_EQ(n, 0);  // "YW" alone has no third character
+    // Bytes outside the alphabet take part as 255 rather than being refused.
+    ASSERT_EQ(Base64_Decode("!!!!", 4, out, &n, 3), 0);
+    ASSERT_EQ(n, 3);
+    EXPECT_EQ(out[0], 0xFF);
+    EXPECT_EQ(out[1], 0xFF);
+    EXPECT_EQ(out[2], 0xFF);
+}
+
 TEST(TextCodec, StoredFormRoundTripsAndUsesTheKey) {
     WCHAR* stored = nullptr;
     ASSERT_EQ(Text_ScrambleCodec(1, u"Secret 1234", &stored), 1);
@@ -356,6 +420,64 @@ TEST(FileAge, OlderThanByTheClock) {
     }
     EXPECT_EQ(File_IsOlderThan(u"C:\\absent.tmp", 0), 0);
     plat::setClock(nullptr);
+}
+
+TEST(FileNames, UsableUnlessEmptyOrAPipe) {
+    struct Case {
+        const WCHAR* path;
+        int usable;
+    };
+    const Case cases[] = {
+        {nullptr, 0},
+        {u"", 0},
+        {u"\\\\.\\pipe\\spool", 0},
+        {u"\\\\.\\PIPE\\spool", 0},  // object names do not care for case
+        {u"\\\\.\\pipe\\", 0},
+        {u"\\\\.\\pip", 1},
+        {u"\\\\.\\pipes\\x", 1},
+        {u"C:\\Temp\\TZF1.tmp", 1},
+        {u"relative.dat", 1},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Path_IsUsableFile(c.path), c.usable) << (c.path ? std::u16string(c.path).size() : 0);
+}
+
+TEST(FileRead, WholeFileMissingOrUnreadable) {
+    const WCHAR* path = u"C:\\readall\\whole.bin";
+    ASSERT_TRUE(CreateDirectoryW(u"C:\\readall", nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
+    HANDLE f = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(f, INVALID_HANDLE_VALUE);
+    // More than one read's worth, so the loop runs to the end.
+    const std::vector<BYTE> bytes(10000, 0x5A);
+    DWORD written = 0;
+    ASSERT_TRUE(WriteFile(f, bytes.data(), DWORD(bytes.size()), &written, nullptr));
+    CloseHandle(f);
+    struct Case {
+        const char* path;
+        int result;
+    };
+    const Case cases[] = {
+        {"C:\\readall\\whole.bin", 0},
+        {"C:\\readall\\absent.bin", kFileMissing},
+        {"C:\\no-such-folder\\absent.bin", kFileMissing},
+        {"C:\\readall", kFileUnreadable},  // a folder is not a file
+        {"", kFileUnreadable},
+        {nullptr, kFileUnreadable},
+    };
+    for (const Case& c : cases) EXPECT_EQ(File_ReadAll(c.path), c.result) << (c.path ? c.path : "(null)");
+    EXPECT_TRUE(DeleteFileW(path));
+    EXPECT_TRUE(RemoveDirectoryW(u"C:\\readall"));
+}
+
+TEST(IsolatedLoad, LoadsByNameAndKeepsTheLoadersError) {
+    HMODULE module = Isolation_LoadLibrary(u"drv_test_resmod.dll");
+    ASSERT_NE(module, nullptr);
+    EXPECT_EQ(GetModuleHandleW(u"drv_test_resmod.dll"), module);
+    EXPECT_TRUE(FreeLibrary(module));
+    SetLastError(0);
+    EXPECT_EQ(Isolation_LoadLibrary(u"no_such_module.dll"), nullptr);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_MOD_NOT_FOUND));
+    EXPECT_EQ(Isolation_LoadLibrary(nullptr), nullptr);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
 }
 
 // Sets a host setting for one case and puts the old one back.

@@ -36,3 +36,8 @@ struct CtlEvent {
 // The event's working device mode and printer settings. 1; 0 for a null event or a null out
 // argument (the device mode is written even when the settings pointer is null).
 [[nodiscard]] int CtlEvent_GetDevmodePair(const CtlEvent* event, DrvDevmode** devmode, PrinterDataBlock** settings);
+// The page index of the event (-4 for none), or -4 for a null event.
+inline constexpr INT32 kNoPage = -4;
+[[nodiscard]] INT32 CtlEvent_GetPageIndex(const CtlEvent* event);
+// The event's dialog, or null.
+HWND CtlEvent_GetDialog(const CtlEvent* event);

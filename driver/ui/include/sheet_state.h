@@ -8,6 +8,13 @@
 
 struct DddHandle;
 
+struct PageTable;  // ctl_items.h
+struct TextPair;   // text_pair.h
+
+inline constexpr DWORD kHelpFileChars = 262;  // 261 characters and the terminator
+inline constexpr DWORD kUserTextChars = 128;  // 127 characters and the terminator
+inline constexpr DWORD kSheetTitleChars = 128;
+
 struct SheetState {
     WCHAR* printerName;
     HANDLE printer;
@@ -15,12 +22,37 @@ struct SheetState {
     DWORD capabilities[2];  // the description's capability bits 0-31 and 32-63
     DWORD measureSystem;    // 0 metric, 1 U.S., as the user's locale says when the description lets it
     DWORD unit;             // the unit the pages show: 0 millimetres, 1 inches
+    DWORD permission;       // 1 when the user may change settings, 0 for a read-only sheet
+    DWORD resultFlag;       // 1 once the sheet reported its result to the common property sheet
+    TextPair* notices;      // the start-up notices, or null
+    DWORD busy;             // one change at a time per sheet
+    WCHAR* portName;        // the kept copy of the printer's port name, or null
+    WORD sheetFlags;        // 0x12 device sheet, 0x21 or 0x11 document sheet, 4 job-time dialog
+    DWORD auxValue;
+    WORD auxFlag;
+    WORD pendingTitle;      // function ID whose name titles the next dialog; 0 none
+    DWORD pageInit;         // 1 once the sheet-wide part of an apply or reset ran
+    DWORD noticesDone;      // 1 once the start-up notices were collected
+    INT32 activePage;
+    PageTable* pageTable;
+    WCHAR helpFile[kHelpFileChars];
+    WCHAR userText[kUserTextChars];
+    WORD* fontSizes;        // three numbers for the fax dialogs, or null
+    DWORD extraValue;       // the job-owner tool's answer
+    HWND pageTooltip;       // the tooltip of the sheet's pages (host kind 1)
+    HWND dialogTooltip;     // the one of every other dialog
+    DWORD handlerFlag;      // 1 when the description's handler gives setting 8201 a number other than 0
+    DWORD writeBack;        // handed to the settings write-back when the sheet ends
+    void* sheetCallback;    // the common property sheet's callback and handle
+    HANDLE sheetHandle;
+    HANDLE* pageHandles;    // the handles the common sheet gave the added pages
+    WCHAR* registryPath;    // the description's entry 30
+    WCHAR title[kSheetTitleChars];  // the common sheet's caption
 };
 
-// One property-sheet session; its first field is what every page reaches the sheet by.
-struct UiSession {
-    SheetState* sheetState;
-};
+struct CtlEvent;
+
+struct UiSession;  // ui_session.h
 
 // The session of a page or dialog (its DWLP_USER word), and that session's sheet state.
 UiSession* Dlg_GetUserData(HWND window);
@@ -42,3 +74,42 @@ SheetState* Dlg_GetSheetState(HWND window);
 [[nodiscard]] int SheetState_GetUnitPrefs(const SheetState* state, DWORD pair[2]);
 // 0, 1 or 2 by the two capability-level bits.
 [[nodiscard]] int SheetState_GetCapabilityLevel(const SheetState* state, int* level);
+
+// --- the fields the control framework, the page procedures and the dialogs share ---
+// The printer driver's help file path into the state; 0 when the driver cannot be read or the
+// path does not fit the field (which is then left empty: a cut path names another file).
+[[nodiscard]] int SheetState_SetHelpPath(void* unused, SheetState* state);
+// A new copy of the help file path of the printer's driver, or null; the caller frees it.
+WCHAR* Printer_GetHelpFile(HANDLE printer);
+WCHAR* SheetState_GetHelpFile(HWND dialog);
+// Keeps a copy of the printer's port name. 1 only when a copy was already kept (the printer is
+// not asked again), else 0, also after making the copy.
+[[nodiscard]] int SheetState_CachePortName(SheetState* state);
+[[nodiscard]] int SheetState_FreePortName(SheetState* state);
+[[nodiscard]] int CtlEvent_GetPageInit(const CtlEvent* event, DWORD* flag);
+[[nodiscard]] int CtlEvent_SetPageInit(const CtlEvent* event, DWORD flag);
+[[nodiscard]] INT32 SheetState_GetActivePage(const SheetState* state);
+[[nodiscard]] int SheetState_GetAuxFlag(const SheetState* state, WORD* flag);
+[[nodiscard]] int SheetState_SetAuxFlag(SheetState* state, WORD flag);
+[[nodiscard]] int SheetState_GetAuxValue(const SheetState* state, DWORD* value);
+[[nodiscard]] int SheetState_SetAuxValue(SheetState* state, DWORD value);
+[[nodiscard]] int SheetState_GetPendingTitle(const SheetState* state, WORD* id);
+[[nodiscard]] int SheetState_SetPendingTitle(SheetState* state, WORD id);
+HWND SheetState_GetTooltip(const SheetState* state, WORD hostKind);
+[[nodiscard]] int SheetState_SetTooltip(SheetState* state, WORD hostKind, HWND tooltip);
+[[nodiscard]] int SheetState_GetUserText(SheetState* state, WCHAR** text);
+// Keeps the text when its ANSI form has fewer than 128 bytes; 0 and the old text otherwise.
+[[nodiscard]] int SheetState_SetUserText(SheetState* state, LPCWSTR text);
+// The fax dialogs' three font sizes from strings 4640-4642 of the resource module on a screen of
+// 96 dots per inch, else 4643-4645; 0 (nothing kept) when a string is missing.
+[[nodiscard]] int SheetState_LoadFontSizes(SheetState* state);
+[[nodiscard]] int SheetState_GetFontSizes(const SheetState* state, WORD** numbers);
+[[nodiscard]] int SheetState_FreeBuffer(SheetState* state);
+[[nodiscard]] int SheetState_ClearDirty(SheetState* state);
+[[nodiscard]] int SheetState_GetDirty(const SheetState* state, DWORD* flag);
+[[nodiscard]] int SheetState_SetDirty(SheetState* state, DWORD flag);
+// The job-owner tool's answer into the extra value.
+[[nodiscard]] int SheetState_LoadExtra(SheetState* state, DddHandle* description);
+[[nodiscard]] int SheetState_GetExtraValue(const SheetState* state, DWORD* value);
+// Whether list items of the control are drawn tall; no control is.
+[[nodiscard]] int Font_IsLargeScale(INT32 controlId);

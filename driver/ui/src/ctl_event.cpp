@@ -8,3 +8,7 @@ int CtlEvent_GetDevmodePair(const CtlEvent* event, DrvDevmode** devmode, Printer
     *settings = event->printerSettings;
     return devmode ? 1 : 0;
 }
+
+INT32 CtlEvent_GetPageIndex(const CtlEvent* event) { return event ? event->pageIndex : kNoPage; }
+
+HWND CtlEvent_GetDialog(const CtlEvent* event) { return event ? event->dialog : nullptr; }

@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "ddd_access.h"
+#include "device_caps.h"
+#include "job_check.h"
 #include "devmode_upgrade.h"
 #include "drvdma.h"
 #include "m714e_install.h"
@@ -76,12 +78,150 @@ protected:
 TEST_F(DrvUi, ExportsExactlyWhatItsDefinitionFileLists) {
     const std::string so = (fs::read_symlink("/proc/self/exe").parent_path() / "drvui.so").string();
     std::set<std::string> names = m714e::test::definedExports(so);
-    // The module's entry routine and resource directory are dynamic symbols only because this
-    // platform's loader finds them by name.
-    EXPECT_EQ(names.erase("DllMain"), 1u);
+    // What names the module's entry routine and its resource directory are dynamic symbols only
+    // because this platform's loader finds them by name.
+    EXPECT_EQ(names.erase("m714e_entry_point"), 1u);
     EXPECT_EQ(names.erase("m714e_resources"), 1u);
-    EXPECT_EQ(names, std::set<std::string>{"GetUpgradedPrinterData"});
+    EXPECT_EQ(names, (std::set<std::string>{"DevQueryPrintEx", "DllInitialize", "DrvConvertDevMode", "DrvDeviceCapabilities",
+                                            "DrvPrinterEvent", "DrvQueryColorProfile", "GetUpgradedPrinterData"}));
     EXPECT_EQ(defExports(M714E_DRVUI_DEF), names);
+}
+
+// drvui's entry routine as the loader calls it: a reference on modeaccess for the module's life,
+// the trace lines of attach and detach, and thread notifications that change nothing.
+TEST(DrvUiEntry, AttachAndDetachHoldModeaccessOnce) {
+    ASSERT_TRUE(m714e::hosts::stageDescription());
+    ASSERT_TRUE(m714e::hosts::stageDriverModules());
+    const std::u16string folder = kVersionFolder;
+    m714e::test::put(plat::hostPath(folder + u"pelmor.cfg"), "[LOG]\nLog=0x3\n");
+    const fs::path log = plat::hostPath(u"C:\\DEBUG_LOG\\WIN2000\\DDI_FAXUI_TRACE_LOG.txt");
+    fs::remove(log);
+    ASSERT_EQ(GetModuleHandleW(u"modeaccess.dll"), nullptr);
+    HMODULE module = LoadLibraryW((folder + u"drvui.dll").c_str());
+    ASSERT_NE(module, nullptr) << GetLastError();
+    EXPECT_NE(GetModuleHandleW(u"modeaccess.dll"), nullptr);  // attach took its reference
+    using EntryFn = BOOL(WINAPI*)(HINSTANCE, DWORD, LPVOID);
+    auto entry = reinterpret_cast<EntryFn>(reinterpret_cast<void*>(GetProcAddress(module, "DllInitialize")));
+    ASSERT_NE(entry, nullptr);
+    const std::string attached = m714e::test::slurp(log);
+    for (DWORD reason : {DWORD(DLL_THREAD_ATTACH), DWORD(DLL_THREAD_DETACH), DWORD(DLL_THREAD_ATTACH)})
+        EXPECT_TRUE(entry(reinterpret_cast<HINSTANCE>(module), reason, nullptr)) << reason;
+    EXPECT_EQ(m714e::test::slurp(log), attached);  // no trace, no binding work
+    EXPECT_TRUE(FreeLibrary(module));
+    // Detach dropped the one reference: nothing else held modeaccess, so it is unmapped.
+    EXPECT_EQ(GetModuleHandleW(u"modeaccess.dll"), nullptr);
+    const std::string trace = m714e::test::slurp(log);
+    for (const char* line : {"IN <<DllInitialize_ATTACH", "OUT>>DllInitialize_ATTACH", "IN <<DllInitialize_DETACH",
+                             "OUT>>DllInitialize_DETACH"})
+        EXPECT_NE(trace.find(line), std::string::npos) << line << "\n" << trace;
+    EXPECT_LT(trace.find("OUT>>DllInitialize_ATTACH"), trace.find("IN <<DllInitialize_DETACH"));
+    fs::remove(plat::hostPath(folder + u"pelmor.cfg"));
+    fs::remove(log);
+}
+
+// The entries that need no sheet, as the spooler and applications call them by name.
+TEST_F(DrvUi, ConversionCapabilitiesAndTheJobCheck) {
+    // The module reads its trace configuration when it is loaded: load it again with one.
+    const std::u16string folder = kVersionFolder;
+    ASSERT_TRUE(FreeLibrary(module));
+    m714e::test::put(plat::hostPath(folder + u"pelmor.cfg"), "[LOG]\nLog=0x3\n");
+    const fs::path log = plat::hostPath(u"C:\\DEBUG_LOG\\WIN2000\\DDI_FAXUI_TRACE_LOG.txt");
+    module = LoadLibraryW((folder + u"drvui.dll").c_str());
+    ASSERT_NE(module, nullptr);
+    using ConvertFn = BOOL(WINAPI*)(LPWSTR, DEVMODEW*, DEVMODEW*, LONG*, DWORD);
+    using CapsFn = DWORD(WINAPI*)(HANDLE, LPWSTR, WORD, void*, DEVMODEW*);
+    using CheckFn = BOOL(WINAPI*)(JobCheckInfo*);
+    auto convert = reinterpret_cast<ConvertFn>(reinterpret_cast<void*>(GetProcAddress(module, "DrvConvertDevMode")));
+    auto caps = reinterpret_cast<CapsFn>(reinterpret_cast<void*>(GetProcAddress(module, "DrvDeviceCapabilities")));
+    auto check = reinterpret_cast<CheckFn>(reinterpret_cast<void*>(GetProcAddress(module, "DevQueryPrintEx")));
+    ASSERT_TRUE(convert && caps && check);
+    std::u16string name(m714e::hosts::kPrinterName);
+
+    // Conversion: the size first, whatever the mode; then the driver's default.
+    std::vector<BYTE> out(kDrvShortSize + 8, 0xEE);
+    LONG size = 220;
+    SetLastError(0);
+    EXPECT_FALSE(convert(name.data(), nullptr, reinterpret_cast<DEVMODEW*>(out.data()), &size, 4));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INSUFFICIENT_BUFFER));
+    EXPECT_EQ(size, LONG(kDrvShortSize));
+    EXPECT_TRUE(convert(name.data(), nullptr, reinterpret_cast<DEVMODEW*>(out.data()), &size, 4));
+    const auto* converted = reinterpret_cast<const DrvPublicMode*>(out.data());
+    EXPECT_EQ(converted->dmSize, 220);
+    EXPECT_EQ(converted->dmDriverExtra, 1328);
+    for (size_t i = kDrvShortSize; i < out.size(); ++i) ASSERT_EQ(out[i], 0xEE) << i;
+    EXPECT_FALSE(convert(nullptr, nullptr, reinterpret_cast<DEVMODEW*>(out.data()), &size, 4));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
+
+    // Capabilities: the papers and bins; an index the table lacks gives -1.
+    const DWORD papers = caps(printer, name.data(), kCapPapers, nullptr, nullptr);
+    EXPECT_GT(LONG(papers), 0);
+    EXPECT_GT(LONG(caps(printer, name.data(), kCapBins, nullptr, nullptr)), 0);
+    for (WORD index : {WORD(33), WORD(35)})  // DC_NUP, DC_MEDIATYPES
+        EXPECT_EQ(caps(printer, name.data(), index, nullptr, nullptr), DWORD(-1)) << index;
+    // A caller's device mode of the public part alone still gives its paper.
+    EXPECT_EQ(caps(printer, name.data(), kCapPapers, nullptr, reinterpret_cast<DEVMODEW*>(out.data())), papers);
+
+    // The job check: a device mode of another driver fails with its text cut to the buffer.
+    std::vector<BYTE> foreign(220, 0);
+    reinterpret_cast<DrvPublicMode*>(foreign.data())->dmSize = 220;
+    WCHAR text[10];
+    JobCheckInfo info{sizeof(JobCheckInfo), 1, printer, reinterpret_cast<DEVMODEW*>(foreign.data()), text, 10, 0};
+    EXPECT_FALSE(check(&info));
+    EXPECT_EQ(info.cchNeeded, 27u);
+    EXPECT_EQ(std::u16string(text), u"Invalid D");
+    info.pDevMode = nullptr;
+    EXPECT_TRUE(check(&info));
+    EXPECT_FALSE(check(nullptr));
+
+    const std::string trace = m714e::test::slurp(log);
+    for (const char* line : {"OUT>>DrvConvertDevMode RetValue = 0", "OUT>>DrvConvertDevMode RetValue = 1",
+                             "OUT>>DrvDeviceCapabilities RetValue = 0xFFFFFFFF", "OUT>>DevQueryPrintEx RetValue = 0"})
+        EXPECT_NE(trace.find(line), std::string::npos) << line;
+    fs::remove(plat::hostPath(folder + u"pelmor.cfg"));
+    fs::remove(log);
+}
+
+// The printer's initialisation event leaves the user-mode driver value, a printer ID and the
+// forms of the description's papers; every event answers TRUE, a failed one too.
+TEST_F(DrvUi, PrinterEventsAnswerTrueAndInitialiseThePrinter) {
+    using EventFn = BOOL(WINAPI*)(LPWSTR, INT, DWORD, LPARAM);
+    auto event = reinterpret_cast<EventFn>(reinterpret_cast<void*>(GetProcAddress(module, "DrvPrinterEvent")));
+    ASSERT_NE(event, nullptr);
+    std::u16string name(m714e::hosts::kPrinterName);
+    auto value = [&](const char16_t* valueName) {
+        DWORD type = 0, needed = 0;
+        BYTE data[256] = {};
+        return GetPrinterDataW(printer, const_cast<LPWSTR>(valueName), &type, data, sizeof data, &needed) == ERROR_SUCCESS;
+    };
+    EXPECT_TRUE(event(name.data(), 3, 0, 0));  // PRINTER_EVENT_INITIALIZE
+    EXPECT_TRUE(value(u"PRNID"));
+    EXPECT_TRUE(value(u"SPLUserModePrinterDriver"));
+    DWORD needed = 0;
+    (void)GetFormW(printer, const_cast<LPWSTR>(u"Custom1"), 1, nullptr, 0, &needed);
+    std::vector<BYTE> form(needed ? needed : 1);
+    ASSERT_TRUE(GetFormW(printer, const_cast<LPWSTR>(u"Custom1"), 1, form.data(), needed, &needed));
+    EXPECT_EQ(reinterpret_cast<const FORM_INFO_1W*>(form.data())->Flags, DWORD(FORM_PRINTER));
+    std::u16string absent = u"No such printer";
+    EXPECT_TRUE(event(absent.data(), 3, 0, 0));  // failures are traced, not answered
+    EXPECT_TRUE(event(name.data(), 99, 0, 0));
+}
+
+// An application's DeviceCapabilitiesW reaches drvui through the spooler: the same answers as
+// the export gives, and -1 for a printer the spooler lacks.
+TEST_F(DrvUi, DeviceCapabilitiesThroughTheSpooler) {
+    using CapsFn = DWORD(WINAPI*)(HANDLE, LPWSTR, WORD, void*, DEVMODEW*);
+    auto caps = reinterpret_cast<CapsFn>(reinterpret_cast<void*>(GetProcAddress(module, "DrvDeviceCapabilities")));
+    ASSERT_NE(caps, nullptr);
+    std::u16string name(m714e::hosts::kPrinterName);
+    for (WORD index : {kCapPapers, kCapBins}) {
+        const int count = DeviceCapabilitiesW(name.c_str(), nullptr, index, nullptr, nullptr);
+        ASSERT_GT(count, 0) << index;
+        EXPECT_EQ(DWORD(count), caps(printer, name.data(), index, nullptr, nullptr)) << index;
+        std::vector<WORD> values(size_t(count) + 1, 0xEEEE);
+        EXPECT_EQ(DeviceCapabilitiesW(name.c_str(), nullptr, index, reinterpret_cast<LPWSTR>(values.data()), nullptr), count);
+        EXPECT_EQ(values[size_t(count)], 0xEEEE) << "nothing past the answer";
+    }
+    EXPECT_EQ(DeviceCapabilitiesW(u"No such printer", nullptr, kCapPapers, nullptr, nullptr), -1);
 }
 
 TEST_F(DrvUi, StagedBesideModeaccessWhichItsStringsName) {

@@ -6,6 +6,7 @@
 
 #include "ddd_facts.h"
 #include "sheet_state.h"
+#include "ui_session.h"
 #include "winuser.h"
 
 namespace {
@@ -25,7 +26,8 @@ TEST(SheetStateAccess, ThroughThePagesWindow) {
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(Dlg_GetSheetState(page), nullptr);  // no session yet
     SheetState state{};
-    UiSession session{&state};
+    UiSession session{};
+    session.sheetState = &state;
     (void)SetWindowLongPtrW(page, DWLP_USER, reinterpret_cast<LONG_PTR>(&session));
     EXPECT_EQ(Dlg_GetUserData(page), &session);
     EXPECT_EQ(Dlg_GetSheetState(page), &state);

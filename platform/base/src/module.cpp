@@ -122,7 +122,11 @@ bool isRunnable(uintptr_t base) {
     return objectAt(base).has_value();
 }
 
+// The module's entry routine: the one its m714e_entry_point names (where an image header would
+// name it, so a module may call it anything), else its DllMain.
 DllMainFn dllMainOf(uintptr_t base) {
+    if (auto* named = static_cast<const DllMainFn*>(plat::moduleSymbol(toHandle(base), "m714e_entry_point")))
+        return *named;
     return reinterpret_cast<DllMainFn>(plat::moduleSymbol(toHandle(base), "DllMain"));
 }
 

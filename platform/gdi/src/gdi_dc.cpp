@@ -7,6 +7,7 @@
 #include <winspool.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -412,12 +413,26 @@ WINBASEAPI int WINAPI ExtEscape(HDC hdc, int iEscape, int cjInput, LPCSTR lpInDa
                       lpOutData));
 }
 
+namespace {
+
+// The host setting M714E_SCREEN_DPI, read at each call so a test may change it; a value that is
+// not a number from 48 to 960 gives the default.
+int screenDpi() {
+    const char* setting = std::getenv("M714E_SCREEN_DPI");
+    if (!setting) return 96;
+    char* end = nullptr;
+    const long value = std::strtol(setting, &end, 10);
+    return end != setting && !*end && value >= 48 && value <= 960 ? int(value) : 96;
+}
+
+}  // namespace
+
 WINBASEAPI int WINAPI GetDeviceCaps(HDC hdc, int index) {
     auto dc = dcOf(hdc);
     if (!dc) return 0;
-    // The screen (and a memory DC, which is compatible with it) is 96 dpi: dialog fonts are
-    // sized and measured for that.
-    if (!dc->device) return index == LOGPIXELSX || index == LOGPIXELSY ? 96 : 0;
+    // The screen (and a memory DC, which is compatible with it) is 96 dpi unless the host says
+    // otherwise: dialog fonts are sized and measured for that.
+    if (!dc->device) return index == LOGPIXELSX || index == LOGPIXELSY ? screenDpi() : 0;
     const GDIINFO& g = dc->device->gdi;
     switch (index) {
         case DRIVERVERSION: return int(g.ulVersion);

@@ -287,6 +287,10 @@ WINBASEAPI DWORD WINAPI DeletePrinterDataW(HANDLE hPrinter, LPWSTR pValueName);
 // the size, IDOK, or -1 with the last error set. hPrinter null: the printer named pDeviceName.
 WINBASEAPI LONG WINAPI DocumentPropertiesW(HWND hWnd, HANDLE hPrinter, LPWSTR pDeviceName, PDEVMODEW pDevModeOutput,
                                            PDEVMODEW pDevModeInput, DWORD fMode);
+// The printer's answer for a capability index, from its configuration module's
+// DrvDeviceCapabilities; -1 when the printer, the module or the export is missing.
+WINBASEAPI int WINAPI DeviceCapabilitiesW(LPCWSTR pDevice, LPCWSTR pPort, WORD fwCapability, LPWSTR pOutput,
+                                          const DEVMODEW* pDevMode);
 
 // --- RAW jobs ---
 // A job's bytes are kept whole in the spool folder (C:\Windows\System32\spool\PRINTERS) as

@@ -153,11 +153,17 @@ struct Form {
     RECTL area;
 };
 
-// A user form's stored value: size, then imageable area.
+// A user form's stored value: size, then imageable area; a printer's form (FORM_PRINTER, as a
+// driver adds the forms of its papers) carries its flags after them.
 struct StoredForm {
     LONG cx, cy, left, top, right, bottom;
 };
 static_assert(sizeof(StoredForm) == 24);
+struct StoredFlaggedForm {
+    StoredForm form;
+    DWORD flags;
+};
+static_assert(sizeof(StoredFlaggedForm) == 28);
 
 HKEY openForms(bool create) { return openKey(kFormsKey, create); }
 
@@ -168,13 +174,15 @@ std::vector<Form> userForms() {
     for (DWORD i = 0;; ++i) {
         WCHAR name[kMaxNameUnits + 1];
         DWORD units = kMaxNameUnits + 1, type = 0;
-        StoredForm stored{};
-        DWORD bytes = sizeof(stored);
-        LSTATUS rc = RegEnumValueW(key, i, name, &units, nullptr, &type, reinterpret_cast<BYTE*>(&stored), &bytes);
+        StoredFlaggedForm value{};
+        DWORD bytes = sizeof(value);
+        LSTATUS rc = RegEnumValueW(key, i, name, &units, nullptr, &type, reinterpret_cast<BYTE*>(&value), &bytes);
         if (rc == ERROR_NO_MORE_ITEMS) break;
         // A value that is not a stored form is not one of ours; it offers nothing.
-        if (rc != ERROR_SUCCESS || type != REG_BINARY || bytes != sizeof(stored)) continue;
-        forms.push_back(Form{FORM_USER, std::u16string(name, units), {stored.cx, stored.cy},
+        const bool flagged = bytes == sizeof(StoredFlaggedForm) && value.flags == FORM_PRINTER;
+        if (rc != ERROR_SUCCESS || type != REG_BINARY || (bytes != sizeof(StoredForm) && !flagged)) continue;
+        const StoredForm& stored = value.form;
+        forms.push_back(Form{flagged ? DWORD(FORM_PRINTER) : DWORD(FORM_USER), std::u16string(name, units), {stored.cx, stored.cy},
                              {stored.left, stored.top, stored.right, stored.bottom}});
     }
     RegCloseKey(key);
@@ -218,9 +226,11 @@ bool storeForm(const FORM_INFO_1W& f) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return false;
     }
-    StoredForm stored{f.Size.cx, f.Size.cy, f.ImageableArea.left, f.ImageableArea.top, f.ImageableArea.right,
-                      f.ImageableArea.bottom};
-    LSTATUS rc = RegSetValueExW(key, f.pName, 0, REG_BINARY, reinterpret_cast<const BYTE*>(&stored), sizeof(stored));
+    const StoredFlaggedForm value{{f.Size.cx, f.Size.cy, f.ImageableArea.left, f.ImageableArea.top, f.ImageableArea.right,
+                                   f.ImageableArea.bottom},
+                                  f.Flags == FORM_PRINTER ? DWORD(FORM_PRINTER) : DWORD(FORM_USER)};
+    const DWORD bytes = value.flags == FORM_PRINTER ? sizeof(StoredFlaggedForm) : sizeof(StoredForm);
+    LSTATUS rc = RegSetValueExW(key, f.pName, 0, REG_BINARY, reinterpret_cast<const BYTE*>(&value), bytes);
     RegCloseKey(key);
     if (rc != ERROR_SUCCESS) {
         SetLastError(DWORD(rc));

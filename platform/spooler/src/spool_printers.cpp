@@ -2,10 +2,12 @@
 #include <windows.h>
 #include <winspool.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
 #include "spool_handles.h"
+#include "spool_testing.h"
 #include "spool_store.h"
 
 namespace plat::spool {
@@ -119,6 +121,14 @@ HKEY openPrinterKey(const PrinterObject& printer) {
 }  // namespace plat::spool
 
 using namespace plat::spool;
+
+namespace {
+
+std::atomic<unsigned long> g_getPrinterCalls{0};
+
+}  // namespace
+
+WINBASEAPI unsigned long plat::spooler::getPrinterCalls() { return g_getPrinterCalls.load(); }
 
 extern "C" {
 
@@ -245,6 +255,7 @@ WINBASEAPI BOOL WINAPI DeletePrinter(HANDLE hPrinter) {
 }
 
 WINBASEAPI BOOL WINAPI GetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD cbBuf, LPDWORD pcbNeeded) {
+    g_getPrinterCalls.fetch_add(1);
     auto printer = printerFromHandle(hPrinter);
     if (!printer) return FALSE;
     if (!pcbNeeded) {

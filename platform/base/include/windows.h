@@ -36,6 +36,9 @@
 #if __has_include("win/resource.h")
 #include "win/resource.h"
 #endif
+#if __has_include("win/message.h")
+#include "win/message.h"
+#endif
 #if __has_include("win/locale.h")
 #include "win/locale.h"
 #endif

@@ -7,8 +7,10 @@
 
 #include "wtext.h"
 
-#if defined(_WIN32) && !defined(SETUPCORE_BUILD)
-#define SETUPCORE_API __declspec(dllimport)
+#if defined(_WIN32)
+// The Windows build exports setupcore's symbols through the linker and imports them into the
+// other modules by reference, so the declarations carry no marks there.
+#define SETUPCORE_API
 #else
 #define SETUPCORE_API __declspec(dllexport)
 #endif

@@ -45,7 +45,8 @@ public:
 CXString textOf(const VARIANT& value) {
     if (value.vt == VT_NULL || value.vt == VT_EMPTY) return CXString();
     Variant text;
-    check(VariantChangeType(&text.v, &value, 0, VT_BSTR));
+    VARIANT source = value;  // a shallow view: some headers take the source as not const
+    check(VariantChangeType(&text.v, &source, 0, VT_BSTR));
     return CXString(text.v.bstrVal, int(SysStringLen(text.v.bstrVal)));
 }
 

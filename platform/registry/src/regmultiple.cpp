@@ -1,4 +1,4 @@
-// Reading several values in one call, and deleting a key's whole subtree.
+// Reading several values in one call, deleting a key's whole subtree, and the path test beside it.
 #include <shlwapi.h>
 #include <windows.h>
 #include <winreg.h>
@@ -39,4 +39,8 @@ extern "C" DWORD WINAPI SHDeleteKeyW(HKEY hkey, LPCWSTR pszSubKey) {
     // The tree call may have taken the key itself with its contents.
     const LSTATUS key = RegDeleteKeyW(hkey, pszSubKey);
     return DWORD(key == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : key);
+}
+
+extern "C" BOOL WINAPI PathFileExistsW(LPCWSTR pszPath) {
+    return pszPath != nullptr && GetFileAttributesW(pszPath) != INVALID_FILE_ATTRIBUTES;
 }

@@ -90,7 +90,7 @@ private:
 class SETUPCORE_API RegistryMultiValueOperations {
 public:
     // At most this many values: the maps refer to entries that must never move.
-    static const size_t kMaxValues = 100;
+    static constexpr size_t kMaxValues = 100;
 
     RegistryMultiValueOperations();
     ~RegistryMultiValueOperations();

@@ -24,6 +24,9 @@
 #if __has_include("win/sync.h")
 #include "win/sync.h"
 #endif
+#if __has_include("win/process.h")
+#include "win/process.h"
+#endif
 #if __has_include("win/clock.h")
 #include "win/clock.h"
 #endif

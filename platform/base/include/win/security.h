@@ -73,7 +73,7 @@ WINBASEAPI BOOL WINAPI EqualSid(PSID pSid1, PSID pSid2);
 WINBASEAPI DWORD WINAPI GetLengthSid(PSID pSid);
 WINBASEAPI BOOL WINAPI IsValidSid(PSID pSid);
 // A discretionary access list "D:[P](A;;rights;;;trustee)..." with rights GA, GR, GW, FA, FR,
-// FW and trustees OW (the owner), CO, WD (everyone), BA, SY; the descriptor comes from
+// FW or a numeric mask ("0x00100001") and trustees OW (the owner), CO, WD (everyone), BA, SY; the descriptor comes from
 // LocalAlloc.
 WINBASEAPI BOOL WINAPI ConvertStringSecurityDescriptorToSecurityDescriptorW(
     LPCWSTR StringSecurityDescriptor, DWORD StringSDRevision, PSECURITY_DESCRIPTOR* SecurityDescriptor,

@@ -285,3 +285,22 @@ WINBASEAPI BOOL WINAPI ConvertStringSecurityDescriptorToSecurityDescriptorW(LPCW
 }
 
 }  // extern "C"
+
+extern "C" BOOL WINAPI CheckTokenMembership(HANDLE, PSID SidToCheck, PBOOL IsMember) {
+    using namespace plat::security;
+    if (SidToCheck == nullptr || IsMember == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    const auto* sid = static_cast<const SID*>(SidToCheck);
+    *IsMember = FALSE;
+    for (const Group& g : tokenGroups()) {
+        if (!(g.attributes & SE_GROUP_ENABLED) || sid->IdentifierAuthority.Value[5] != g.authority ||
+            sid->SubAuthorityCount != g.rids.size())
+            continue;
+        bool same = true;
+        for (size_t i = 0; i < g.rids.size(); ++i) same = same && sid->SubAuthority[i] == g.rids[i];
+        if (same) *IsMember = TRUE;
+    }
+    return TRUE;
+}

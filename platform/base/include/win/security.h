@@ -59,6 +59,9 @@ extern "C" {
 #endif
 
 WINBASEAPI BOOL WINAPI OpenProcessToken(HANDLE ProcessHandle, DWORD DesiredAccess, PHANDLE TokenHandle);
+// Whether the group is enabled in the token (null: the calling thread's, which is the
+// process's here): a group that serves for deny only is no membership.
+WINBASEAPI BOOL WINAPI CheckTokenMembership(HANDLE TokenHandle, PSID SidToCheck, PBOOL IsMember);
 // TokenGroups only: the SIDs follow the list in the caller's buffer.
 WINBASEAPI BOOL WINAPI GetTokenInformation(HANDLE TokenHandle, TOKEN_INFORMATION_CLASS TokenInformationClass,
                                            LPVOID TokenInformation, DWORD TokenInformationLength,

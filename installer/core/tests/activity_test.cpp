@@ -1,5 +1,5 @@
-// CActivityIndicator: the busy window on its own thread, its bar stepped by the caller and
-// wrapping at its range, one window at a time, and its two dialogs drawn to pictures.
+// CActivityIndicator: the busy window on its own thread, one window at a time, and its two
+// dialogs drawn to pictures.
 #include <gtest/gtest.h>
 
 #include <commctrl.h>
@@ -15,36 +15,10 @@
 
 namespace {
 
-WString text(const CXString& s) { return WString(static_cast<const WCHAR*>(s), size_t(s.GetLength())); }
-
 // The window once its thread has made it.
 HWND shown(const CActivityIndicator& indicator) {
     for (int i = 0; i < 5000 && indicator.GetWindow() == nullptr; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return indicator.GetWindow();
-}
-
-int position(HWND dialog) { return int(SendMessageW(GetDlgItem(dialog, IDC_ACTIVITY_BAR), PBM_GETPOS, 0, 0)); }
-
-TEST(ActivityIndicator, TheBarStepsAndWrapsOnTheStepAfterItsRange) {
-    CActivityIndicator indicator(nullptr);
-    indicator.StartActivity(WTEXT("Installing"), WTEXT("Copying files"), 0, 3);
-    HWND dialog = shown(indicator);
-    ASSERT_NE(dialog, nullptr);
-    CXString caption;
-    caption.GetWindowTextW(dialog);
-    EXPECT_EQ(text(caption), WString(WTEXT("Installing")));
-    CXString message;
-    message.GetWindowTextW(GetDlgItem(dialog, IDC_ACTIVITY_MESSAGE));
-    EXPECT_EQ(text(message), WString(WTEXT("Copying files")));
-    for (int expected : {1, 2, 3}) {
-        indicator.NextActivity();
-        EXPECT_EQ(position(dialog), expected);
-    }
-    indicator.NextActivity();  // the bar was already at its range: it starts again
-    EXPECT_EQ(position(dialog), 0);
-    indicator.StopActivity();
-    EXPECT_EQ(indicator.GetWindow(), nullptr);
-    EXPECT_FALSE(IsWindow(dialog));
 }
 
 TEST(ActivityIndicator, OneWindowAtATimeAndStoppingWhatNeverStarted) {

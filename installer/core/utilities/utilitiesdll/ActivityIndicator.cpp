@@ -101,7 +101,6 @@ void CActivityIndicator::step() {
 INT_PTR CActivityIndicator::WndProcHandler(HWND dialog, UINT message, WPARAM, LPARAM) {
     switch (message) {
         case WM_INITDIALOG: {
-            m_dialog = dialog;
             RECT own, over;
             (void)GetWindowRect(dialog, &own);
             if (m_parent == nullptr || !GetWindowRect(m_parent, &over)) {
@@ -119,6 +118,8 @@ INT_PTR CActivityIndicator::WndProcHandler(HWND dialog, UINT message, WPARAM, LP
             if (m_interval != 0) (void)SetTimer(dialog, kTimerId, m_interval, nullptr);
             m_title.SetWindowTextW(dialog);
             if (!m_message.IsEmpty()) m_message.SetWindowTextW(GetDlgItem(dialog, IDC_ACTIVITY_MESSAGE));
+            // Published only now: the caller's thread may drive a window that is ready.
+            m_dialog = dialog;
             (void)SetEvent(m_shown);
             return TRUE;
         }

@@ -25,7 +25,8 @@ CActivityIndicator::CActivityIndicator(HWND parent)
     : m_stepCount(0),
       m_lastPosition(0),
       m_thread(nullptr),
-      m_cursor(LoadCursorW(nullptr, IDC_WAIT)),
+      // IDC_WAIT is a resource number in either text width's spelling.
+      m_cursor(LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_WAIT))),
       m_shown(CreateEventW(nullptr, FALSE, FALSE, nullptr)),
       m_dialog(nullptr),
       m_interval(0),

@@ -1,4 +1,4 @@
-// SimpleFile: whole-file reads with the Part's share rules and whole-or-nothing writes.
+// SimpleFile: whole-file reads that other writers keep out, and whole-or-nothing writes.
 #include "SimpleFile.h"
 
 #include "ZantoException.h"

@@ -24,6 +24,9 @@
 #if __has_include("win/sync.h")
 #include "win/sync.h"
 #endif
+#if __has_include("win/process.h")
+#include "win/process.h"
+#endif
 #if __has_include("win/clock.h")
 #include "win/clock.h"
 #endif
@@ -35,6 +38,9 @@
 #endif
 #if __has_include("win/resource.h")
 #include "win/resource.h"
+#endif
+#if __has_include("win/message.h")
+#include "win/message.h"
 #endif
 #if __has_include("win/locale.h")
 #include "win/locale.h"

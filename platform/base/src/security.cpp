@@ -85,6 +85,25 @@ DWORD rightBits(std::u16string_view r) {
     return 0;
 }
 
+// A numeric access mask ("0x00100001") as host access bits: the generic rights, and the
+// standard and specific bits that read (synchronise, read data), write (write or append data,
+// modify a sync object's state) or run.
+bool hexRightBits(std::u16string_view digits, DWORD* bits) {
+    if (digits.empty() || digits.size() > 8) return false;
+    DWORD mask = 0;
+    for (char16_t c : digits) {
+        const int v = c >= u'0' && c <= u'9' ? c - u'0' : c >= u'a' && c <= u'f' ? c - u'a' + 10
+                    : c >= u'A' && c <= u'F' ? c - u'A' + 10 : -1;
+        if (v < 0) return false;
+        mask = (mask << 4) | DWORD(v);
+    }
+    if (mask & 0x10000000u) *bits |= 6;
+    if (mask & (0x80000000u | 0x00100000u | 0x00000001u)) *bits |= 4;
+    if (mask & (0x40000000u | 0x00000002u | 0x00000004u)) *bits |= 2;
+    if (mask & (0x20000000u | 0x00000020u)) *bits |= 1;
+    return mask != 0;
+}
+
 // "D:[P](A;;rights;;;trustee)..." into the two sets of access bits; false for anything else.
 bool parse(std::u16string_view text, Descriptor* out) {
     if (!text.starts_with(u"D:")) return false;
@@ -109,11 +128,15 @@ bool parse(std::u16string_view text, Descriptor* out) {
             return false;
         DWORD bits = 0;
         std::u16string_view rights = fields[2];
-        if (rights.empty() || rights.size() % 2) return false;
-        for (size_t i = 0; i < rights.size(); i += 2) {
-            DWORD b = rightBits(rights.substr(i, 2));
-            if (!b) return false;
-            bits |= b;
+        if (rights.starts_with(u"0x") || rights.starts_with(u"0X")) {
+            if (!hexRightBits(rights.substr(2), &bits)) return false;
+        } else {
+            if (rights.empty() || rights.size() % 2) return false;
+            for (size_t i = 0; i < rights.size(); i += 2) {
+                DWORD b = rightBits(rights.substr(i, 2));
+                if (!b) return false;
+                bits |= b;
+            }
         }
         std::u16string_view trustee = fields[5];
         if (trustee == u"OW" || trustee == u"CO") out->ownerBits |= bits;
@@ -262,3 +285,22 @@ WINBASEAPI BOOL WINAPI ConvertStringSecurityDescriptorToSecurityDescriptorW(LPCW
 }
 
 }  // extern "C"
+
+extern "C" BOOL WINAPI CheckTokenMembership(HANDLE, PSID SidToCheck, PBOOL IsMember) {
+    using namespace plat::security;
+    if (SidToCheck == nullptr || IsMember == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    const auto* sid = static_cast<const SID*>(SidToCheck);
+    *IsMember = FALSE;
+    for (const Group& g : tokenGroups()) {
+        if (!(g.attributes & SE_GROUP_ENABLED) || sid->IdentifierAuthority.Value[5] != g.authority ||
+            sid->SubAuthorityCount != g.rids.size())
+            continue;
+        bool same = true;
+        for (size_t i = 0; i < g.rids.size(); ++i) same = same && sid->SubAuthority[i] == g.rids[i];
+        if (same) *IsMember = TRUE;
+    }
+    return TRUE;
+}

@@ -295,6 +295,10 @@ BOOL WINAPI PulseEvent(HANDLE hEvent) {
     });
 }
 
+HANDLE WINAPI CreateMutexExW(LPSECURITY_ATTRIBUTES lpMutexAttributes, LPCWSTR lpName, DWORD dwFlags, DWORD) {
+    return CreateMutexW(lpMutexAttributes, (dwFlags & CREATE_MUTEX_INITIAL_OWNER) ? TRUE : FALSE, lpName);
+}
+
 HANDLE WINAPI CreateMutexW(LPSECURITY_ATTRIBUTES, BOOL bInitialOwner, LPCWSTR lpName) {
     return makeObject(Kind::Mutex, lpName, ObjState{}, true, bInitialOwner != 0);
 }

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "win/errors.h"
 #include "win/version.h"
@@ -10,6 +11,8 @@ namespace {
 
 struct HostVersion {
     DWORD major = 6, minor = 0, build = 6000, platform = VER_PLATFORM_WIN32_NT;
+    BYTE productType = VER_NT_WORKSTATION;
+    bool is32Bit = false;
 };
 
 // Read on every call so a test can change the setting between questions.
@@ -31,8 +34,20 @@ HostVersion hostVersion() {
         build = major >= 6 ? 6000 : (major == 5 ? 2600 : 1381);
     }
     v.build = build;
-    while (*rest == ' ') ++rest;
-    if (std::strcmp(rest, "9x") == 0) v.platform = VER_PLATFORM_WIN32_WINDOWS;
+    // The words after the version, in any order; an unknown one is ignored.
+    for (;;) {
+        while (*rest == ' ') ++rest;
+        if (*rest == 0) break;
+        const char* end = rest;
+        while (*end != 0 && *end != ' ') ++end;
+        const std::string word(rest, end);
+        if (word == "9x") v.platform = VER_PLATFORM_WIN32_WINDOWS;
+        else if (word == "server") v.productType = VER_NT_SERVER;
+        else if (word == "dc") v.productType = VER_NT_DOMAIN_CONTROLLER;
+        else if (word == "x86") v.is32Bit = true;
+        else if (word == "x64") v.is32Bit = false;
+        rest = end;
+    }
     return v;
 }
 
@@ -81,7 +96,7 @@ extern "C" WINBASEAPI BOOL WINAPI GetVersionExW(LPOSVERSIONINFOW info) {
         ex->wServicePackMajor = 0;
         ex->wServicePackMinor = 0;
         ex->wSuiteMask = 0;
-        ex->wProductType = VER_NT_WORKSTATION;
+        ex->wProductType = v.productType;
         ex->wReserved = 0;
     }
     return TRUE;
@@ -94,7 +109,7 @@ extern "C" WINBASEAPI NTSTATUS WINAPI RtlGetVersion(PRTL_OSVERSIONINFOW info) {
     if (info->dwOSVersionInfoSize == sizeof(OSVERSIONINFOEXW)) {
         auto* ex = reinterpret_cast<OSVERSIONINFOEXW*>(info);
         ex->wServicePackMajor = ex->wServicePackMinor = ex->wSuiteMask = 0;
-        ex->wProductType = VER_NT_WORKSTATION;
+        ex->wProductType = v.productType;
         ex->wReserved = 0;
     }
     return 0;
@@ -145,9 +160,31 @@ extern "C" WINBASEAPI BOOL WINAPI VerifyVersionInfoW(LPOSVERSIONINFOEXW want, DW
         return FALSE;
     }
     if ((typeMask & VER_PRODUCT_TYPE) &&
-        !holds(compare(VER_NT_WORKSTATION, want->wProductType), condOf(VER_PRODUCT_TYPE))) {
+        !holds(compare(v.productType, want->wProductType), condOf(VER_PRODUCT_TYPE))) {
         SetLastError(ERROR_OLD_WIN_VERSION);
         return FALSE;
     }
     return TRUE;
 }
+
+namespace {
+
+void fillSystemInfo(LPSYSTEM_INFO info) {
+    if (info == nullptr) return;
+    std::memset(info, 0, sizeof *info);
+    const bool is32Bit = hostVersion().is32Bit;
+    info->wProcessorArchitecture = is32Bit ? PROCESSOR_ARCHITECTURE_INTEL : PROCESSOR_ARCHITECTURE_AMD64;
+    info->dwPageSize = 4096;
+    info->lpMinimumApplicationAddress = reinterpret_cast<LPVOID>(0x10000);
+    info->lpMaximumApplicationAddress = reinterpret_cast<LPVOID>(is32Bit ? 0x7FFEFFFFull : 0x7FFFFFFEFFFFull);
+    info->dwActiveProcessorMask = 1;
+    info->dwNumberOfProcessors = 1;
+    info->dwProcessorType = is32Bit ? 586 : 8664;
+    info->dwAllocationGranularity = 65536;
+    info->wProcessorLevel = 6;
+}
+
+}  // namespace
+
+extern "C" WINBASEAPI void WINAPI GetSystemInfo(LPSYSTEM_INFO info) { fillSystemInfo(info); }
+extern "C" WINBASEAPI void WINAPI GetNativeSystemInfo(LPSYSTEM_INFO info) { fillSystemInfo(info); }

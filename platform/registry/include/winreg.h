@@ -128,6 +128,15 @@
 
 typedef LONG LSTATUS;
 
+// One value of a multiple-value query: the caller sets the name; the query fills the rest, the
+// data pointer pointing into the caller's buffer.
+typedef struct value_entW {
+    LPWSTR ve_valuename;
+    DWORD ve_valuelen;
+    DWORD_PTR ve_valueptr;
+    DWORD ve_type;
+} VALENTW, *PVALENTW;
+
 extern "C" {
 
 // Keys. Every call returns ERROR_SUCCESS or a Windows error code (the last error is untouched).
@@ -186,6 +195,11 @@ WINBASEAPI LSTATUS WINAPI RegEnumValueW(HKEY hKey, DWORD dwIndex, LPWSTR lpValue
                                         LPDWORD lpReserved, LPDWORD lpType, LPBYTE lpData, LPDWORD lpcbData);
 WINBASEAPI LSTATUS WINAPI RegEnumValueA(HKEY hKey, DWORD dwIndex, LPSTR lpValueName, LPDWORD lpcchValueName,
                                         LPDWORD lpReserved, LPDWORD lpType, LPBYTE lpData, LPDWORD lpcbData);
+// Reads every listed value into lpValueBuf, one after another. ERROR_MORE_DATA with the total
+// size needed in *ldwTotsize when the buffer is short (nothing is filled in then),
+// ERROR_CANTREAD when a value is missing or unreadable.
+WINBASEAPI LSTATUS WINAPI RegQueryMultipleValuesW(HKEY hKey, PVALENTW val_list, DWORD num_vals, LPWSTR lpValueBuf,
+                                                  LPDWORD ldwTotsize);
 // The default (unnamed) value of a subkey, as REG_SZ.
 WINBASEAPI LSTATUS WINAPI RegQueryValueW(HKEY hKey, LPCWSTR lpSubKey, LPWSTR lpData, PLONG lpcbData);
 WINBASEAPI LSTATUS WINAPI RegSetValueW(HKEY hKey, LPCWSTR lpSubKey, DWORD dwType, LPCWSTR lpData, DWORD cbData);

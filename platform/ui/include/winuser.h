@@ -1133,6 +1133,9 @@ WINBASEAPI void WINAPI PostQuitMessage(int nExitCode);
 // the filters, then WM_QUIT, then a due timer's WM_TIMER; waits (on the platform clock for
 // timers) until one comes. 0 for WM_QUIT, -1 for a filter window that is not alive.
 WINBASEAPI BOOL WINAPI GetMessageW(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax);
+// Every process here is idle for input as soon as it runs (programs started here have no
+// windows of this machine's): 0 at once for a process handle, WAIT_FAILED for anything else.
+WINBASEAPI DWORD WINAPI WaitForInputIdle(HANDLE hProcess, DWORD dwMilliseconds);
 WINBASEAPI BOOL WINAPI PeekMessageW(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax, UINT wRemoveMsg);
 // Key messages give the character of an unshifted key (WM_CHAR, posted); nonzero for a key message.
 WINBASEAPI BOOL WINAPI TranslateMessage(const MSG* lpMsg);

@@ -59,6 +59,9 @@ extern "C" {
 #endif
 
 WINBASEAPI BOOL WINAPI OpenProcessToken(HANDLE ProcessHandle, DWORD DesiredAccess, PHANDLE TokenHandle);
+// Whether the group is enabled in the token (null: the calling thread's, which is the
+// process's here): a group that serves for deny only is no membership.
+WINBASEAPI BOOL WINAPI CheckTokenMembership(HANDLE TokenHandle, PSID SidToCheck, PBOOL IsMember);
 // TokenGroups only: the SIDs follow the list in the caller's buffer.
 WINBASEAPI BOOL WINAPI GetTokenInformation(HANDLE TokenHandle, TOKEN_INFORMATION_CLASS TokenInformationClass,
                                            LPVOID TokenInformation, DWORD TokenInformationLength,
@@ -73,7 +76,7 @@ WINBASEAPI BOOL WINAPI EqualSid(PSID pSid1, PSID pSid2);
 WINBASEAPI DWORD WINAPI GetLengthSid(PSID pSid);
 WINBASEAPI BOOL WINAPI IsValidSid(PSID pSid);
 // A discretionary access list "D:[P](A;;rights;;;trustee)..." with rights GA, GR, GW, FA, FR,
-// FW and trustees OW (the owner), CO, WD (everyone), BA, SY; the descriptor comes from
+// FW or a numeric mask ("0x00100001") and trustees OW (the owner), CO, WD (everyone), BA, SY; the descriptor comes from
 // LocalAlloc.
 WINBASEAPI BOOL WINAPI ConvertStringSecurityDescriptorToSecurityDescriptorW(
     LPCWSTR StringSecurityDescriptor, DWORD StringSDRevision, PSECURITY_DESCRIPTOR* SecurityDescriptor,

@@ -1,6 +1,8 @@
 // The operating system's version answer. The version this machine plays comes from the host
-// setting M714E_WINVER ("major.minor[.build]" with an optional " 9x" for the consumer platform),
-// default 6.0 on the NT platform, so tests can make the suite see an older system.
+// setting M714E_WINVER ("major.minor[.build]", then optional words: "9x" for the consumer
+// platform, "server" or "dc" for a server or domain controller product, "x86" for a 32-bit
+// system), default 6.0 on the NT platform, a 64-bit workstation, so tests can make the suite see
+// another system.
 #pragma once
 
 #include "win/types.h"
@@ -27,6 +29,33 @@
 #define VER_OR 7
 
 #define VER_NT_WORKSTATION 0x0000001
+#define VER_NT_DOMAIN_CONTROLLER 0x0000002
+#define VER_NT_SERVER 0x0000003
+
+#define PROCESSOR_ARCHITECTURE_INTEL 0
+#define PROCESSOR_ARCHITECTURE_IA64 6
+#define PROCESSOR_ARCHITECTURE_AMD64 9
+#define PROCESSOR_ARCHITECTURE_UNKNOWN 0xFFFF
+
+typedef struct _SYSTEM_INFO {
+    union {
+        DWORD dwOemId;
+        struct {
+            WORD wProcessorArchitecture;
+            WORD wReserved;
+        };
+    };
+    DWORD dwPageSize;
+    LPVOID lpMinimumApplicationAddress;
+    LPVOID lpMaximumApplicationAddress;
+    DWORD_PTR dwActiveProcessorMask;
+    DWORD dwNumberOfProcessors;
+    DWORD dwProcessorType;
+    DWORD dwAllocationGranularity;
+    WORD wProcessorLevel;
+    WORD wProcessorRevision;
+} SYSTEM_INFO, *LPSYSTEM_INFO;
+static_assert(sizeof(SYSTEM_INFO) == 48);
 
 typedef struct _OSVERSIONINFOW {
     DWORD dwOSVersionInfoSize;
@@ -64,6 +93,10 @@ WINBASEAPI BOOL WINAPI VerifyVersionInfoW(LPOSVERSIONINFOEXW lpVersionInformatio
                                           DWORDLONG dwlConditionMask);
 WINBASEAPI ULONGLONG WINAPI VerSetConditionMask(ULONGLONG ConditionMask, DWORD TypeMask, BYTE Condition);
 WINBASEAPI NTSTATUS WINAPI RtlGetVersion(PRTL_OSVERSIONINFOW lpVersionInformation);
+// The system's processor architecture as the setting gives it (AMD64 unless "x86"), for the
+// process and natively alike: every process of this machine is built for it.
+WINBASEAPI void WINAPI GetSystemInfo(LPSYSTEM_INFO lpSystemInfo);
+WINBASEAPI void WINAPI GetNativeSystemInfo(LPSYSTEM_INFO lpSystemInfo);
 #ifdef __cplusplus
 }
 #endif

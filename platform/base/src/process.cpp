@@ -1,0 +1,239 @@
+// Processes: CreateProcessW starts the program with posix_spawn, and a reaper thread per child
+// signals its handle and keeps its exit code when it ends.
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <windows.h>
+
+#include "sync_internal.h"
+
+extern char** environ;
+
+namespace plat::sync {
+namespace {
+
+// A process's handle object: waitable as a thread is, its fields guarded by the dispatch lock.
+class ProcessObject final : public SyncObject {
+public:
+    ProcessObject() : SyncObject(Kind::Thread) {}
+    pid_t pid = 0;
+    DWORD exitCode = STILL_ACTIVE;
+};
+
+std::string utf8(std::u16string_view s) {
+    std::string out;
+    const int n = WideCharToMultiByte(CP_UTF8, 0, s.data(), int(s.size()), nullptr, 0, nullptr, nullptr);
+    out.resize(size_t(n > 0 ? n : 0));
+    if (n > 0) (void)WideCharToMultiByte(CP_UTF8, 0, s.data(), int(s.size()), out.data(), n, nullptr, nullptr);
+    return out;
+}
+
+// The program and its arguments by the system's rules: the program ends at the closing quote
+// or the first blank; in arguments 2n backslashes before a quote give n and the quote toggles
+// quoting, 2n+1 give n and a literal quote, other backslashes are literal.
+std::vector<std::u16string> splitCommandLine(std::u16string_view line) {
+    std::vector<std::u16string> out;
+    size_t i = 0;
+    std::u16string program;
+    if (i < line.size() && line[i] == u'"') {
+        const size_t end = line.find(u'"', i + 1);
+        program = std::u16string(line.substr(i + 1, end == std::u16string_view::npos ? std::u16string_view::npos : end - i - 1));
+        i = end == std::u16string_view::npos ? line.size() : end + 1;
+    } else {
+        while (i < line.size() && line[i] != u' ' && line[i] != u'\t') program.push_back(line[i++]);
+    }
+    out.push_back(program);
+    for (;;) {
+        while (i < line.size() && (line[i] == u' ' || line[i] == u'\t')) ++i;
+        if (i >= line.size()) break;
+        std::u16string arg;
+        bool quoted = false;
+        while (i < line.size() && (quoted || (line[i] != u' ' && line[i] != u'\t'))) {
+            size_t slashes = 0;
+            while (i < line.size() && line[i] == u'\\') {
+                ++slashes;
+                ++i;
+            }
+            if (i < line.size() && line[i] == u'"') {
+                arg.append(slashes / 2, u'\\');
+                if (slashes % 2) {
+                    arg.push_back(u'"');
+                } else if (quoted && i + 1 < line.size() && line[i + 1] == u'"') {
+                    arg.push_back(u'"');  // a doubled quote inside quotes is one quote
+                    ++i;
+                } else {
+                    quoted = !quoted;
+                }
+                ++i;
+            } else {
+                arg.append(slashes, u'\\');
+                if (i < line.size() && (quoted || (line[i] != u' ' && line[i] != u'\t'))) arg.push_back(line[i++]);
+            }
+        }
+        out.push_back(arg);
+    }
+    return out;
+}
+
+bool runnable(const std::filesystem::path& p) {
+    struct stat st;
+    return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// The host file of a program name, tried as written, with ".exe" and without it.
+std::filesystem::path findProgram(const std::u16string& name) {
+    std::vector<std::u16string> spellings{name};
+    if (name.size() > 4 && _wcsicmp(name.c_str() + name.size() - 4, u".exe") == 0)
+        spellings.push_back(name.substr(0, name.size() - 4));
+    else
+        spellings.push_back(name + u".exe");
+    std::vector<std::u16string> folders;
+    if (name.find(u'\\') == std::u16string::npos && name.find(u'/') == std::u16string::npos) {
+        char16_t buffer[MAX_PATH];
+        std::u16string self(buffer, GetModuleFileNameW(nullptr, buffer, MAX_PATH));
+        folders.push_back(self.substr(0, self.rfind(u'\\') + 1));
+        const DWORD n = GetCurrentDirectoryW(MAX_PATH, buffer);
+        folders.push_back(std::u16string(buffer, n) + u"\\");
+        const UINT m = GetSystemDirectoryW(buffer, MAX_PATH);
+        folders.push_back(std::u16string(buffer, m) + u"\\");
+    } else {
+        folders.push_back(u"");
+    }
+    for (const std::u16string& folder : folders)
+        for (const std::u16string& spelling : spellings) {
+            char16_t full[MAX_PATH * 2];
+            const DWORD n = GetFullPathNameW((folder + spelling).c_str(), MAX_PATH * 2, full, nullptr);
+            if (n == 0 || n >= MAX_PATH * 2) continue;
+            const std::filesystem::path host = plat::hostPath(std::u16string_view(full, n));
+            if (runnable(host)) return host;
+        }
+    return {};
+}
+
+// The child's environment from a block of NAME=value strings, wide or ANSI.
+std::vector<std::string> environmentFrom(const void* block, bool wide) {
+    std::vector<std::string> out;
+    if (wide) {
+        for (auto* p = static_cast<const char16_t*>(block); *p != 0;) {
+            std::u16string_view entry(p);
+            out.push_back(utf8(entry));
+            p += entry.size() + 1;
+        }
+    } else {
+        for (auto* p = static_cast<const char*>(block); *p != 0;) {
+            std::string entry(p);
+            out.push_back(entry);
+            p += entry.size() + 1;
+        }
+    }
+    return out;
+}
+
+std::shared_ptr<ProcessObject> processFor(HANDLE h) {
+    auto p = plat::lookupHandleAs<ProcessObject>(h);
+    if (!p) SetLastError(ERROR_INVALID_HANDLE);
+    return p;
+}
+
+}  // namespace
+}  // namespace plat::sync
+
+using namespace plat::sync;
+
+extern "C" BOOL WINAPI CreateProcessW(LPCWSTR lpApplicationName, LPWSTR lpCommandLine, LPSECURITY_ATTRIBUTES,
+                                      LPSECURITY_ATTRIBUTES, BOOL, DWORD dwCreationFlags, LPVOID lpEnvironment,
+                                      LPCWSTR lpCurrentDirectory, LPSTARTUPINFOW lpStartupInfo,
+                                      LPPROCESS_INFORMATION lpProcessInformation) {
+    if (lpProcessInformation == nullptr || lpStartupInfo == nullptr ||
+        (lpApplicationName == nullptr && lpCommandLine == nullptr)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    std::vector<std::u16string> words = splitCommandLine(lpCommandLine != nullptr ? lpCommandLine : lpApplicationName);
+    const std::u16string programName = lpApplicationName != nullptr ? std::u16string(lpApplicationName) : words[0];
+    const std::filesystem::path program = findProgram(programName);
+    if (program.empty()) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return FALSE;
+    }
+    if (::access(program.c_str(), X_OK) != 0) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    std::vector<std::string> args{program.string()};
+    for (size_t i = 1; i < words.size(); ++i) args.push_back(utf8(words[i]));
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> env;
+    std::vector<char*> envp;
+    char** childEnv = environ;
+    if (lpEnvironment != nullptr) {
+        env = environmentFrom(lpEnvironment, dwCreationFlags & CREATE_UNICODE_ENVIRONMENT);
+        for (std::string& e : env) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        childEnv = envp.data();
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    char16_t folder[MAX_PATH];
+    const DWORD n = lpCurrentDirectory != nullptr ? 0 : GetCurrentDirectoryW(MAX_PATH, folder);
+    const std::filesystem::path cwd =
+        plat::hostPath(lpCurrentDirectory != nullptr ? std::u16string_view(lpCurrentDirectory) : std::u16string_view(folder, n));
+    std::error_code ec;
+    if (std::filesystem::is_directory(cwd, ec)) posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+    pid_t pid = 0;
+    const int failed = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), childEnv);
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed != 0) {
+        SetLastError(failed == ENOENT ? ERROR_FILE_NOT_FOUND : ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    auto object = std::make_shared<ProcessObject>();
+    object->pid = pid;
+    // The reaper holds the object, so it is signalled even after every handle has gone.
+    std::thread([object] {
+        int status = 0;
+        while (::waitpid(object->pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        std::lock_guard g(dispatchMutex());
+        object->exitCode = WIFEXITED(status) ? DWORD(WEXITSTATUS(status))
+                                             : WIFSIGNALED(status) ? DWORD(128 + WTERMSIG(status)) : DWORD(1);
+        object->state().signalled = 1;
+        dispatchCond().notify_all();
+    }).detach();
+    lpProcessInformation->hProcess = plat::registerHandle(object);
+    lpProcessInformation->hThread = plat::registerHandle(object);
+    lpProcessInformation->dwProcessId = DWORD(pid);
+    lpProcessInformation->dwThreadId = DWORD(pid);
+    return TRUE;
+}
+
+extern "C" BOOL WINAPI GetExitCodeProcess(HANDLE hProcess, LPDWORD lpExitCode) {
+    if (lpExitCode == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (hProcess == GetCurrentProcess()) {
+        *lpExitCode = STILL_ACTIVE;
+        return TRUE;
+    }
+    auto p = processFor(hProcess);
+    if (!p) return FALSE;
+    std::lock_guard g(dispatchMutex());
+    *lpExitCode = p->exitCode;
+    return TRUE;
+}
+
+extern "C" DWORD WINAPI GetProcessId(HANDLE Process) {
+    if (Process == GetCurrentProcess()) return GetCurrentProcessId();
+    auto p = processFor(Process);
+    return p ? DWORD(p->pid) : 0;
+}

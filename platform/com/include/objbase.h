@@ -1,0 +1,52 @@
+// COM on a thread (apartments), creating in-process objects by class, and memory streams.
+//
+// A class is served by an in-process module of the platform, which is loaded by name (as
+// LoadLibraryW loads it) and asked through its DllGetClassObject; the table of classes and
+// modules is in com.cpp.
+#pragma once
+
+#include "objidl.h"
+#include "oleauto.h"
+
+typedef enum tagCOINIT {
+    COINIT_APARTMENTTHREADED = 0x2,
+    COINIT_MULTITHREADED = 0x0,
+    COINIT_DISABLE_OLE1DDE = 0x4,
+    COINIT_SPEED_OVER_MEMORY = 0x8,
+} COINIT;
+
+#define CLSCTX_INPROC_SERVER 0x1
+#define CLSCTX_INPROC_HANDLER 0x2
+#define CLSCTX_LOCAL_SERVER 0x4
+#define CLSCTX_REMOTE_SERVER 0x10
+#define CLSCTX_INPROC (CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER)
+#define CLSCTX_SERVER (CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER | CLSCTX_REMOTE_SERVER)
+#define CLSCTX_ALL (CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER | CLSCTX_LOCAL_SERVER | CLSCTX_REMOTE_SERVER)
+
+#define RPC_E_CHANGED_MODE ((HRESULT)0x80010106L)
+#define CO_E_NOTINITIALIZED ((HRESULT)0x800401F0L)
+#define REGDB_E_CLASSNOTREG ((HRESULT)0x80040154L)
+#define CLASS_E_CLASSNOTAVAILABLE ((HRESULT)0x80040111L)
+#define CLASS_E_NOAGGREGATION ((HRESULT)0x80040110L)
+#define CO_E_DLLNOTFOUND ((HRESULT)0x800401F8L)
+#define CO_E_ERRORINDLL ((HRESULT)0x800401F9L)
+
+typedef HRESULT(STDMETHODCALLTYPE* LPFNGETCLASSOBJECT)(REFCLSID, REFIID, LPVOID*);
+
+extern "C" {
+// S_OK on a thread's first call, S_FALSE on further calls of the same model (each is matched
+// by one CoUninitialize), RPC_E_CHANGED_MODE for the other model.
+WINBASEAPI HRESULT WINAPI CoInitializeEx(LPVOID pvReserved, DWORD dwCoInit);
+WINBASEAPI HRESULT WINAPI CoInitialize(LPVOID pvReserved);
+WINBASEAPI void WINAPI CoUninitialize(void);
+// CO_E_NOTINITIALIZED on a thread without COM, REGDB_E_CLASSNOTREG for an unknown class,
+// CLASS_E_NOAGGREGATION with an outer object; in-process servers only.
+WINBASEAPI HRESULT WINAPI CoCreateInstance(REFCLSID rclsid, LPUNKNOWN pUnkOuter, DWORD dwClsContext, REFIID riid,
+                                           LPVOID* ppv);
+// A growable stream over a global memory block (a new one when hGlobal is null); the block is
+// freed with the stream's last reference when fDeleteOnRelease.
+WINBASEAPI HRESULT WINAPI CreateStreamOnHGlobal(HGLOBAL hGlobal, BOOL fDeleteOnRelease, LPSTREAM* ppstm);
+WINBASEAPI HRESULT WINAPI GetHGlobalFromStream(LPSTREAM pstm, HGLOBAL* phglobal);
+WINBASEAPI LPVOID WINAPI CoTaskMemAlloc(SIZE_T cb);
+WINBASEAPI void WINAPI CoTaskMemFree(LPVOID pv);
+}

@@ -1,0 +1,136 @@
+// BSTR and VARIANT: the automation strings and values, and the thread's error information.
+#include <objbase.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+thread_local IErrorInfo* t_errorInfo = nullptr;
+
+}  // namespace
+
+extern "C" BSTR WINAPI SysAllocStringLen(const OLECHAR* strIn, UINT ui) {
+    // The byte count sits just before the characters, which are always terminated.
+    auto* block = static_cast<uint32_t*>(std::malloc(sizeof(uint32_t) + (size_t(ui) + 1) * sizeof(OLECHAR)));
+    if (block == nullptr) return nullptr;
+    block[0] = ui * sizeof(OLECHAR);
+    auto* text = reinterpret_cast<OLECHAR*>(block + 1);
+    if (strIn != nullptr)
+        std::memcpy(text, strIn, size_t(ui) * sizeof(OLECHAR));
+    else
+        std::memset(text, 0, size_t(ui) * sizeof(OLECHAR));
+    text[ui] = 0;
+    return text;
+}
+
+extern "C" BSTR WINAPI SysAllocString(const OLECHAR* psz) {
+    if (psz == nullptr) return nullptr;
+    UINT n = 0;
+    while (psz[n] != 0) ++n;
+    return SysAllocStringLen(psz, n);
+}
+
+extern "C" void WINAPI SysFreeString(BSTR bstrString) {
+    if (bstrString != nullptr) std::free(reinterpret_cast<uint32_t*>(bstrString) - 1);
+}
+
+extern "C" UINT WINAPI SysStringLen(BSTR pbstr) {
+    return pbstr == nullptr ? 0 : reinterpret_cast<uint32_t*>(pbstr)[-1] / sizeof(OLECHAR);
+}
+
+extern "C" void WINAPI VariantInit(VARIANTARG* pvarg) {
+    std::memset(pvarg, 0, sizeof *pvarg);
+    pvarg->vt = VT_EMPTY;
+}
+
+extern "C" HRESULT WINAPI VariantClear(VARIANTARG* pvarg) {
+    if (pvarg == nullptr) return E_INVALIDARG;
+    if (pvarg->vt == VT_BSTR) SysFreeString(pvarg->bstrVal);
+    if ((pvarg->vt == VT_UNKNOWN || pvarg->vt == VT_DISPATCH) && pvarg->punkVal != nullptr)
+        pvarg->punkVal->Release();
+    VariantInit(pvarg);
+    return S_OK;
+}
+
+extern "C" HRESULT WINAPI VariantCopy(VARIANTARG* pvargDest, const VARIANTARG* pvargSrc) {
+    if (pvargDest == nullptr || pvargSrc == nullptr) return E_INVALIDARG;
+    VARIANT copy = *pvargSrc;
+    if (copy.vt == VT_BSTR) {
+        copy.bstrVal = SysAllocStringLen(pvargSrc->bstrVal, SysStringLen(pvargSrc->bstrVal));
+        if (copy.bstrVal == nullptr && pvargSrc->bstrVal != nullptr) return E_OUTOFMEMORY;
+    }
+    if ((copy.vt == VT_UNKNOWN || copy.vt == VT_DISPATCH) && copy.punkVal != nullptr) copy.punkVal->AddRef();
+    (void)VariantClear(pvargDest);
+    *pvargDest = copy;
+    return S_OK;
+}
+
+namespace {
+
+bool asInteger(const VARIANT& v, long long& out) {
+    switch (v.vt) {
+        case VT_I2: out = v.iVal; return true;
+        case VT_I4: out = v.lVal; return true;
+        case VT_INT: out = v.intVal; return true;
+        case VT_UI1: out = v.bVal; return true;
+        case VT_UI4: out = v.ulVal; return true;
+        case VT_UINT: out = v.uintVal; return true;
+        case VT_BOOL: out = v.boolVal ? -1 : 0; return true;
+        default: return false;
+    }
+}
+
+}  // namespace
+
+extern "C" HRESULT WINAPI VariantChangeType(VARIANTARG* pvargDest, const VARIANTARG* pvarSrc, USHORT, VARTYPE vt) {
+    if (pvargDest == nullptr || pvarSrc == nullptr) return E_INVALIDARG;
+    if (pvarSrc->vt == vt) return VariantCopy(pvargDest, pvarSrc);
+    VARIANT result;
+    VariantInit(&result);
+    long long n = 0;
+    if (vt == VT_BSTR) {
+        std::u16string text;
+        if (pvarSrc->vt == VT_BOOL) {
+            text = pvarSrc->boolVal ? u"True" : u"False";
+        } else if (asInteger(*pvarSrc, n)) {
+            for (char c : std::to_string(n)) text.push_back(char16_t(c));
+        } else if (pvarSrc->vt == VT_EMPTY) {
+        } else {
+            return DISP_E_TYPEMISMATCH;
+        }
+        result.vt = VT_BSTR;
+        result.bstrVal = SysAllocStringLen(text.data(), UINT(text.size()));
+    } else if (asInteger(*pvarSrc, n) || pvarSrc->vt == VT_EMPTY) {
+        result.vt = vt;
+        switch (vt) {
+            case VT_I4: result.lVal = LONG(n); break;
+            case VT_I2: result.iVal = SHORT(n); break;
+            case VT_BOOL: result.boolVal = n ? VARIANT_TRUE : VARIANT_FALSE; break;
+            case VT_UI4: result.ulVal = ULONG(n); break;
+            case VT_INT: result.intVal = INT(n); break;
+            default: return DISP_E_TYPEMISMATCH;
+        }
+    } else {
+        return DISP_E_TYPEMISMATCH;
+    }
+    (void)VariantClear(pvargDest);
+    *pvargDest = result;
+    return S_OK;
+}
+
+extern "C" HRESULT WINAPI GetErrorInfo(ULONG, IErrorInfo** pperrinfo) {
+    if (pperrinfo == nullptr) return E_INVALIDARG;
+    *pperrinfo = t_errorInfo;
+    t_errorInfo = nullptr;
+    return *pperrinfo != nullptr ? S_OK : S_FALSE;
+}
+
+extern "C" HRESULT WINAPI SetErrorInfo(ULONG, IErrorInfo* perrinfo) {
+    if (perrinfo != nullptr) perrinfo->AddRef();
+    if (t_errorInfo != nullptr) t_errorInfo->Release();
+    t_errorInfo = perrinfo;
+    return S_OK;
+}

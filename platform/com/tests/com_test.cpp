@@ -1,0 +1,102 @@
+// COM on a thread, class creation, automation strings and values, and global-memory streams.
+#include <gtest/gtest.h>
+
+#include <objbase.h>
+
+#include <cstring>
+#include <thread>
+
+namespace {
+
+TEST(ComApartments, InitialisationCountsAndModels) {
+    EXPECT_EQ(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED), S_OK);
+    EXPECT_EQ(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED), S_FALSE);
+    EXPECT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), RPC_E_CHANGED_MODE);
+    std::thread([] {
+        // Another thread starts without COM.
+        void* object = nullptr;
+        EXPECT_EQ(CoCreateInstance(GUID_NULL, nullptr, CLSCTX_ALL, IID_IUnknown, &object), CO_E_NOTINITIALIZED);
+        EXPECT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_OK);
+        CoUninitialize();
+    }).join();
+    CoUninitialize();
+    CoUninitialize();
+    EXPECT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_OK);  // all undone: a new model is fine
+    void* object = nullptr;
+    EXPECT_EQ(CoCreateInstance(GUID_NULL, nullptr, CLSCTX_ALL, IID_IUnknown, &object), REGDB_E_CLASSNOTREG);
+    EXPECT_EQ(object, nullptr);
+    CoUninitialize();
+}
+
+TEST(ComAutomation, StringsAndValues) {
+    BSTR b = SysAllocString(u"text");
+    EXPECT_EQ(SysStringLen(b), 4u);
+    EXPECT_EQ(reinterpret_cast<const uint32_t*>(b)[-1], 8u);
+    BSTR withZero = SysAllocStringLen(u"a\0b", 3);
+    EXPECT_EQ(SysStringLen(withZero), 3u);
+    EXPECT_EQ(SysStringLen(nullptr), 0u);
+    SysFreeString(withZero);
+
+    struct Case {
+        VARIANT from;
+        const char16_t* text;
+    };
+    VARIANT i4, boolean, str;
+    VariantInit(&i4);
+    i4.vt = VT_I4;
+    i4.lVal = -42;
+    VariantInit(&boolean);
+    boolean.vt = VT_BOOL;
+    boolean.boolVal = VARIANT_TRUE;
+    VariantInit(&str);
+    str.vt = VT_BSTR;
+    str.bstrVal = b;
+    const Case cases[] = {{i4, u"-42"}, {boolean, u"True"}, {str, u"text"}};
+    for (const Case& c : cases) {
+        VARIANT out;
+        VariantInit(&out);
+        ASSERT_EQ(VariantChangeType(&out, &c.from, 0, VT_BSTR), S_OK);
+        EXPECT_EQ(std::u16string(out.bstrVal, SysStringLen(out.bstrVal)), c.text);
+        EXPECT_EQ(VariantClear(&out), S_OK);
+        EXPECT_EQ(out.vt, VT_EMPTY);
+    }
+    VARIANT unknown;
+    VariantInit(&unknown);
+    unknown.vt = VT_UNKNOWN;
+    VARIANT out;
+    VariantInit(&out);
+    EXPECT_EQ(VariantChangeType(&out, &unknown, 0, VT_I4), DISP_E_TYPEMISMATCH);
+    EXPECT_EQ(VariantClear(&str), S_OK);  // frees b
+}
+
+TEST(ComStreams, GlobalMemoryStreamsGrowAndHandTheirBlockOver) {
+    IStream* stream = nullptr;
+    ASSERT_EQ(CreateStreamOnHGlobal(nullptr, FALSE, &stream), S_OK);
+    ULONG written = 0;
+    ASSERT_EQ(stream->Write("hello, stream", 13, &written), S_OK);
+    EXPECT_EQ(written, 13u);
+    HGLOBAL block = nullptr;
+    ASSERT_EQ(GetHGlobalFromStream(stream, &block), S_OK);
+    EXPECT_EQ(GlobalSize(block), 13u);
+    LARGE_INTEGER start;
+    start.QuadPart = 7;
+    ASSERT_EQ(stream->Seek(start, STREAM_SEEK_SET, nullptr), S_OK);
+    char back[16] = {0};
+    ULONG read = 0;
+    ASSERT_EQ(stream->Read(back, sizeof back, &read), S_OK);
+    EXPECT_EQ(std::string(back, read), "stream");
+    stream->Release();
+    // Not deleted with the stream: the block is the caller's.
+    EXPECT_EQ(std::memcmp(GlobalLock(block), "hello", 5), 0);
+    (void)GlobalUnlock(block);
+    EXPECT_EQ(GlobalFree(block), nullptr);
+
+    HGLOBAL given = GlobalAlloc(GMEM_FIXED, 3);
+    std::memcpy(given, "abc", 3);
+    ASSERT_EQ(CreateStreamOnHGlobal(given, TRUE, &stream), S_OK);
+    ASSERT_EQ(stream->Read(back, sizeof back, &read), S_OK);
+    EXPECT_EQ(std::string(back, read), "abc");
+    stream->Release();  // frees given
+}
+
+}  // namespace

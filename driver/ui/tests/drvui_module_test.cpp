@@ -374,4 +374,11 @@ TEST_F(DrvUi, PrinterPropertiesRunsTheDeviceSheet) {
     unsetenv("M714E_ADMIN");
 }
 
+// The spooler's entries of the advanced sheet and of printer properties reach drvui.
+TEST_F(DrvUi, SheetEntriesThroughTheSpooler) {
+    std::u16string name(m714e::hosts::kPrinterName);
+    EXPECT_EQ(AdvancedDocumentPropertiesW(nullptr, printer, name.data(), nullptr, nullptr), 1);
+    EXPECT_TRUE(PrinterProperties(nullptr, printer));
+}
+
 }  // namespace

@@ -292,6 +292,12 @@ WINBASEAPI DWORD WINAPI SetPrinterDataExW(HANDLE hPrinter, LPCWSTR pKeyName, LPC
 // the size, IDOK, or -1 with the last error set. hPrinter null: the printer named pDeviceName.
 WINBASEAPI LONG WINAPI DocumentPropertiesW(HWND hWnd, HANDLE hPrinter, LPWSTR pDeviceName, PDEVMODEW pDevModeOutput,
                                            PDEVMODEW pDevModeInput, DWORD fMode);
+// Advanced document properties and printer properties are the module's
+// DrvAdvancedDocumentProperties and PrinterProperties: 0/FALSE when the module or its export
+// is missing.
+WINBASEAPI LONG WINAPI AdvancedDocumentPropertiesW(HWND hWnd, HANDLE hPrinter, LPWSTR pDeviceName,
+                                                   PDEVMODEW pDevModeOutput, PDEVMODEW pDevModeInput);
+WINBASEAPI BOOL WINAPI PrinterProperties(HWND hWnd, HANDLE hPrinter);
 // The printer's answer for a capability index, from its configuration module's
 // DrvDeviceCapabilities; -1 when the printer, the module or the export is missing.
 WINBASEAPI int WINAPI DeviceCapabilitiesW(LPCWSTR pDevice, LPCWSTR pPort, WORD fwCapability, LPWSTR pOutput,

@@ -77,7 +77,8 @@ HANDLE reopen(HANDLE printer, bool fullAccess) {
 LONG CompStui_Run(HWND window, SheetFunction function, LPARAM init, DWORD* result) {
     HMODULE library = LoadLibraryW(WTEXT("compstui.dll"));
     if (!library) return -1;
-    auto entry = reinterpret_cast<CommonSheetEntry>(GetProcAddress(library, "CommonPropertySheetUIW"));
+    auto entry =
+        reinterpret_cast<CommonSheetEntry>(reinterpret_cast<void*>(GetProcAddress(library, "CommonPropertySheetUIW")));
     const LONG answer = entry ? entry(window, function, init, result) : -1;
     FreeLibrary(library);
     return answer;

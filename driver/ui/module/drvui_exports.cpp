@@ -16,6 +16,7 @@
 #include "drvdevmode.h"
 #include "drvmem.h"
 #include "drvtrace.h"
+#include "export_trace.h"
 #include "printer_store.h"
 #include "sheet_session.h"
 #include "job_check.h"
@@ -36,15 +37,6 @@ void traceFailed(LPCWSTR step) { DrvTrace_Printf(WTEXT("DrvPrinterEvent: %s fail
 bool holds(const DEVMODEW* devmode, size_t fieldEnd) {
     const auto* pub = reinterpret_cast<const DrvPublicMode*>(devmode);
     return pub->dmSize >= fieldEnd;
-}
-
-// The result line of an export; the caller's last error is the export's, not the trace file's.
-template <class T>
-T traceResult(LPCWSTR format, T value) {
-    const DWORD error = GetLastError();
-    (void)Trace_Leave(format, value);
-    SetLastError(error);
-    return value;
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "paper_list.h"
 #include "priv_blocks.h"
 #include "res_strings.h"
+#include "sheet_headers.h"
 #include "setting_ids.h"
 #include "setting_names.h"
 #include "sheet_state.h"
@@ -32,27 +33,6 @@
 
 namespace {
 
-// The sheets' headers as the spooler lays them out (their documented layouts, which not every
-// SDK's winddiui.h spells), and the device sheet's read-only flag.
-struct DeviceSheetHeader {
-    WORD cbSize;
-    WORD Flags;
-    HANDLE hPrinter;
-    LPWSTR pszPrinterName;
-};
-static_assert(sizeof(DeviceSheetHeader) == 3 * sizeof(void*) && offsetof(DeviceSheetHeader, pszPrinterName) == 2 * sizeof(void*));
-struct DocumentSheetHeader {
-    WORD cbSize;
-    WORD Reserved;
-    HANDLE hPrinter;
-    LPWSTR pszPrinterName;
-    DEVMODEW* pdmIn;
-    DEVMODEW* pdmOut;
-    DWORD cbOut;
-    DWORD fMode;
-};
-static_assert(offsetof(DocumentSheetHeader, pdmIn) == 3 * sizeof(void*) && offsetof(DocumentSheetHeader, fMode) == 5 * sizeof(void*) + 4);
-constexpr WORD kDeviceSheetNoPermission = 0x0001;
 
 constexpr WORD kFidHandlerFlag = 8201;   // read through its description handler
 constexpr WORD kFidSlotWidth = 5889, kFidSlotLength = 5909;  // + the user paper's slot

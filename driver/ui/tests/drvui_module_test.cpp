@@ -24,6 +24,12 @@
 #include "test_files.h"
 #include "win/plat.h"
 #include "win/plat_actctx.h"
+#include <winuser.h>
+#include <prsht.h>
+#include "plat_ui.h"
+#include <compstui.h>
+#include <winddiui.h>
+#include "plat_ui_testing.h"
 
 namespace fs = std::filesystem;
 
@@ -82,8 +88,10 @@ TEST_F(DrvUi, ExportsExactlyWhatItsDefinitionFileLists) {
     // because this platform's loader finds them by name.
     EXPECT_EQ(names.erase("m714e_entry_point"), 1u);
     EXPECT_EQ(names.erase("m714e_resources"), 1u);
-    EXPECT_EQ(names, (std::set<std::string>{"DevQueryPrintEx", "DllInitialize", "DrvConvertDevMode", "DrvDeviceCapabilities",
-                                            "DrvPrinterEvent", "DrvQueryColorProfile", "GetUpgradedPrinterData"}));
+    EXPECT_EQ(names, (std::set<std::string>{"DevQueryPrintEx", "DllInitialize", "DrvAdvancedDocumentProperties",
+                                            "DrvConvertDevMode", "DrvDeviceCapabilities", "DrvDevicePropertySheets",
+                                            "DrvDocumentProperties", "DrvDocumentPropertySheets", "DrvPrinterEvent",
+                                            "DrvQueryColorProfile", "GetUpgradedPrinterData", "PrinterProperties"}));
     EXPECT_EQ(defExports(M714E_DRVUI_DEF), names);
 }
 
@@ -292,6 +300,85 @@ TEST_F(DrvUi, UpgradedPrinterDataBySizeThenBlock) {
     DmaLib_Release();
     Module_ReleaseAll();
     EXPECT_EQ(std::memcmp(block.data(), own.get(), kPrinterDataSize), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Document properties of an application: the size first, the merge's OK, and the sheet, which
+// the common sheet cannot show while it has no pages: the user's answer is then Cancel.
+TEST_F(DrvUi, DocumentPropertiesAnswerSizeOkAndCancel) {
+    using DocPropsFn = LONG(WINAPI*)(HWND, HANDLE, LPWSTR, DEVMODEW*, DEVMODEW*, DWORD);
+    using AdvancedFn = BOOL(WINAPI*)(HWND, HANDLE, LPWSTR, DEVMODEW*, DEVMODEW*);
+    auto docProps = reinterpret_cast<DocPropsFn>(reinterpret_cast<void*>(GetProcAddress(module, "DrvDocumentProperties")));
+    auto advanced =
+        reinterpret_cast<AdvancedFn>(reinterpret_cast<void*>(GetProcAddress(module, "DrvAdvancedDocumentProperties")));
+    ASSERT_NE(docProps, nullptr);
+    ASSERT_NE(advanced, nullptr);
+    std::u16string name(m714e::hosts::kPrinterName);
+    std::vector<BYTE> out(1548, 0xA5);
+    auto* pdmOut = reinterpret_cast<DEVMODEW*>(out.data());
+    EXPECT_EQ(docProps(nullptr, printer, name.data(), pdmOut, nullptr, 0), 1548);
+    EXPECT_EQ(out[0], 0xA5) << "the size only";
+    EXPECT_TRUE(advanced(nullptr, printer, name.data(), nullptr, nullptr));
+    EXPECT_EQ(docProps(nullptr, printer, name.data(), pdmOut, nullptr, DM_OUT_BUFFER), IDOK);
+    EXPECT_EQ(pdmOut->dmSize + pdmOut->dmDriverExtra, 1548);
+    bool shown = false;
+    plat::ui::ScriptedModalSteps steps({[&](HWND) { shown = true; }});
+    EXPECT_EQ(docProps(nullptr, printer, name.data(), pdmOut, nullptr, DM_IN_PROMPT | DM_OUT_BUFFER), IDCANCEL);
+    EXPECT_FALSE(shown);
+}
+
+// The preferences sheet's reasons as the common sheet gives them: the user's result comes back
+// in the info record, and only OK writes the caller's device mode.
+TEST_F(DrvUi, PreferencesResultReachesTheCaller) {
+    using SheetFn = LONG(WINAPI*)(PROPSHEETUI_INFO*, LPARAM);
+    auto sheets = reinterpret_cast<SheetFn>(reinterpret_cast<void*>(GetProcAddress(module, "DrvDocumentPropertySheets")));
+    ASSERT_NE(sheets, nullptr);
+    std::u16string name(m714e::hosts::kPrinterName);
+    for (LRESULT user : {LRESULT(2), LRESULT(1)}) {  // Cancel, OK
+        std::vector<BYTE> out(1548, 0xA5);
+        DOCUMENTPROPERTYHEADER header{48, 0, printer, name.data(), nullptr, reinterpret_cast<DEVMODEW*>(out.data()), 0,
+                                      DM_OUT_BUFFER};
+        PROPSHEETUI_INFO info{};
+        info.cbSize = sizeof info;
+        info.lParamInit = LPARAM(&header);
+        info.Reason = PROPSHEETUI_REASON_INIT;
+        ASSERT_EQ(sheets(&info, 0), 1);
+        SETRESULT_INFO set{sizeof(SETRESULT_INFO), 0, nullptr, user};
+        info.Reason = PROPSHEETUI_REASON_SET_RESULT;
+        EXPECT_EQ(sheets(&info, LPARAM(&set)), 1);
+        EXPECT_EQ(info.Result, user);
+        const auto* written = reinterpret_cast<const DEVMODEW*>(out.data());
+        EXPECT_EQ(user == 1 ? written->dmSize + written->dmDriverExtra : out[0], user == 1 ? 1548 : 0xA5) << user;
+        info.Reason = PROPSHEETUI_REASON_DESTROY;
+        EXPECT_EQ(sheets(&info, 1), 1);
+    }
+    EXPECT_EQ(sheets(nullptr, 0), -1);
+}
+
+TEST_F(DrvUi, PrinterPropertiesRunsTheDeviceSheet) {
+    using PropertiesFn = BOOL(WINAPI*)(HWND, HANDLE);
+    auto properties = reinterpret_cast<PropertiesFn>(reinterpret_cast<void*>(GetProcAddress(module, "PrinterProperties")));
+    ASSERT_NE(properties, nullptr);
+    for (const char* admin : {"1", "0"}) {
+        setenv("M714E_ADMIN", admin, 1);
+        HANDLE h = nullptr;
+        std::u16string name(m714e::hosts::kPrinterName);
+        ASSERT_TRUE(OpenPrinterW(name.data(), &h, nullptr));
+        // The sheet's answer is not 0 even when it cannot be shown.
+        EXPECT_TRUE(properties(nullptr, h)) << admin;
+        ClosePrinter(h);
+    }
+    unsetenv("M714E_ADMIN");
+}
+
+// The spooler's entries of the advanced sheet and of printer properties reach drvui.
+TEST_F(DrvUi, SheetEntriesThroughTheSpooler) {
+    std::u16string name(m714e::hosts::kPrinterName);
+    EXPECT_EQ(AdvancedDocumentPropertiesW(nullptr, printer, name.data(), nullptr, nullptr), 1);
+    EXPECT_TRUE(PrinterProperties(nullptr, printer));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "constraint_fixture.h"
 #include "drvmem.h"
 #include "paper_notices.h"
+#include "constraint_ids.h"
 #include "setting_names.h"
 
 using namespace constraint_fixture;
@@ -142,6 +143,38 @@ TEST_F(Margins, AUserPaperTooSmallForItsMarginsIsResetWithANotice) {
     EXPECT_EQ(TextPair_Get(pair, 1, &status), nullptr);  // the second notice is the paper check's
     EXPECT_EQ(TextPair_Free(&pair), 1);
     EXPECT_EQ(get(kMarginStore), 1);
+}
+
+TEST_F(Margins, ConflictAndMarginResetShareTheFirstNoticeThePaperCheckTheSecond) {
+    set(kCidCustomWidth, 2100);
+    set(kCidCustomLength, 2970);
+    setText(WORD(5929), u"Label");
+    set(WORD(5889), 80);  // the first user paper too narrow for its margins
+    set(WORD(5909), 1480);
+    set(kFidOrientation, 1);
+    set(kMarginStore, 1);
+    set(kCidPublicPaper, 70);  // a paper the printer does not have: a conflict
+    set(kCidLayout, 0);        // and a layout the paper check notices
+    set(kCidLayoutKind, 1);
+    set(kCidTrayBit, 1);
+    set(kCidPoster, 0x0202);
+    const DWORD units[2] = {0, 0};
+    TextPair* pair = nullptr;
+    ASSERT_EQ(Settings_CollectNotices(resources, printer, description, dm.get(), nullptr, pd.get(), nullptr,
+                                      kNoticeConstraints | kNoticePaperCheck, 1, 712, units, nullptr, &pair), 1);
+    ASSERT_NE(pair, nullptr);
+    SHORT status = 0;
+    const WCHAR* first = TextPair_Get(pair, 0, &status);
+    const WCHAR* second = TextPair_Get(pair, 1, &status);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    const std::u16string conflictAndMargins = first, paper = second;
+    const size_t margins = conflictAndMargins.find(u"Label (8 x 148mm) (margins reset): 4.6 mm");
+    ASSERT_NE(margins, std::u16string::npos) << std::string(conflictAndMargins.begin(), conflictAndMargins.end());
+    EXPECT_GT(margins, 0u) << "the conflict's text comes first";
+    EXPECT_NE(paper.find(u"Poster: 2 x 2"), std::u16string::npos) << std::string(paper.begin(), paper.end());
+    EXPECT_EQ(paper.find(u"margins reset"), std::u16string::npos);
+    EXPECT_EQ(TextPair_Free(&pair), 1);
 }
 
 }  // namespace

@@ -265,6 +265,11 @@ WINBASEAPI DWORD WINAPI GetPrinterDataW(HANDLE hPrinter, LPWSTR pValueName, LPDW
 // Setting and deleting need administer access (ERROR_ACCESS_DENIED otherwise).
 WINBASEAPI DWORD WINAPI SetPrinterDataW(HANDLE hPrinter, LPWSTR pValueName, DWORD Type, LPBYTE pData, DWORD cbData);
 WINBASEAPI DWORD WINAPI DeletePrinterDataW(HANDLE hPrinter, LPWSTR pValueName);
+// The same in a named key of the printer (such as "DsDriver"), beside its driver data.
+WINBASEAPI DWORD WINAPI GetPrinterDataExW(HANDLE hPrinter, LPCWSTR pKeyName, LPCWSTR pValueName, LPDWORD pType,
+                                          LPBYTE pData, DWORD nSize, LPDWORD pcbNeeded);
+WINBASEAPI DWORD WINAPI SetPrinterDataExW(HANDLE hPrinter, LPCWSTR pKeyName, LPCWSTR pValueName, DWORD Type, LPBYTE pData,
+                                          DWORD cbData);
 
 // --- document properties ---
 #define DM_UPDATE 1
@@ -287,6 +292,12 @@ WINBASEAPI DWORD WINAPI DeletePrinterDataW(HANDLE hPrinter, LPWSTR pValueName);
 // the size, IDOK, or -1 with the last error set. hPrinter null: the printer named pDeviceName.
 WINBASEAPI LONG WINAPI DocumentPropertiesW(HWND hWnd, HANDLE hPrinter, LPWSTR pDeviceName, PDEVMODEW pDevModeOutput,
                                            PDEVMODEW pDevModeInput, DWORD fMode);
+// Advanced document properties and printer properties are the module's
+// DrvAdvancedDocumentProperties and PrinterProperties: 0/FALSE when the module or its export
+// is missing.
+WINBASEAPI LONG WINAPI AdvancedDocumentPropertiesW(HWND hWnd, HANDLE hPrinter, LPWSTR pDeviceName,
+                                                   PDEVMODEW pDevModeOutput, PDEVMODEW pDevModeInput);
+WINBASEAPI BOOL WINAPI PrinterProperties(HWND hWnd, HANDLE hPrinter);
 // The printer's answer for a capability index, from its configuration module's
 // DrvDeviceCapabilities; -1 when the printer, the module or the export is missing.
 WINBASEAPI int WINAPI DeviceCapabilitiesW(LPCWSTR pDevice, LPCWSTR pPort, WORD fwCapability, LPWSTR pOutput,

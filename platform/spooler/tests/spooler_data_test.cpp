@@ -135,6 +135,34 @@ TEST_F(InstalledPrinter, PrinterDataRefusals) {
               DWORD(ERROR_INVALID_HANDLE));
 }
 
+TEST_F(InstalledPrinter, KeyedPrinterDataStaysInItsKey) {
+    BYTE one = 1, read = 0;
+    DWORD type = 0, needed = 0;
+    ASSERT_EQ(SetPrinterDataExW(added, u"DsDriver", u"printDuplexSupported", REG_BINARY, &one, 1), DWORD(ERROR_SUCCESS));
+    EXPECT_EQ(GetPrinterDataExW(added, u"DsDriver", u"printDuplexSupported", &type, &read, 1, &needed), DWORD(ERROR_SUCCESS));
+    EXPECT_EQ(type, DWORD(REG_BINARY));
+    EXPECT_EQ(needed, 1u);
+    EXPECT_EQ(read, 1);
+    // Not a value of the driver's own data, nor of another key.
+    EXPECT_EQ(GetPrinterDataW(added, const_cast<LPWSTR>(u"printDuplexSupported"), &type, nullptr, 0, &needed),
+              DWORD(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(GetPrinterDataExW(added, u"DsSpooler", u"printDuplexSupported", &type, &read, 1, &needed),
+              DWORD(ERROR_FILE_NOT_FOUND));
+    struct Refusal {
+        HANDLE printer;
+        const char16_t* key;
+        const char16_t* value;
+        DWORD error;
+    };
+    HANDLE user = open(PRINTER_ACCESS_USE);
+    for (const Refusal& r : {Refusal{user, u"DsDriver", u"x", ERROR_ACCESS_DENIED},
+                             Refusal{added, u"", u"x", ERROR_INVALID_PARAMETER},
+                             Refusal{added, nullptr, u"x", ERROR_INVALID_PARAMETER},
+                             Refusal{added, u"DsDriver", nullptr, ERROR_INVALID_PARAMETER}})
+        EXPECT_EQ(SetPrinterDataExW(r.printer, r.key, r.value, REG_BINARY, &one, 1), r.error);
+    ClosePrinter(user);
+}
+
 TEST_F(InstalledPrinter, UserWhoDoesNotAdministerGetsOnlyUseHandles) {
     setenv("M714E_ADMIN", "0", 1);
     HANDLE h = nullptr;

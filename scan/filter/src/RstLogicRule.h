@@ -7,6 +7,9 @@
 class RstRunCursor;
 class RstRunOut;
 
+// Whether bytes first to last (inclusive) of a packed line all equal neutral.
+bool rst_logic_neutral(const unsigned char* line, int32_t first, int32_t last, unsigned char neutral);
+
 struct RstLogicOr {
     static constexpr bool kEmpty = false;  // what a window without pixels gives
     static unsigned char combine(unsigned char a, unsigned char b) { return a | b; }

@@ -2,6 +2,7 @@
 #include "RstScaleOR.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <new>
 
@@ -22,6 +23,18 @@ bool one_bit_raw(const RstHeader& h) {
 // The bits of byte x / 8 from pixel x on, and those up to pixel x included.
 unsigned char from_bit(int32_t x) { return static_cast<unsigned char>(0xFF >> (x & 7)); }
 unsigned char upto_bit(int32_t x) { return static_cast<unsigned char>(0xFF00 >> ((x & 7) + 1)); }
+
+// Four output bits of a source byte's four pixel pairs, first pair highest.
+template <class Rule>
+std::array<unsigned char, 256> pair_table() {
+    std::array<unsigned char, 256> t{};
+    for (int b = 0; b < 256; ++b)
+        for (int pair = 0; pair < 4; ++pair) {
+            const unsigned char both = Rule::combine((b >> (7 - 2 * pair)) & 1, (b >> (6 - 2 * pair)) & 1);
+            if (both) t[size_t(b)] |= static_cast<unsigned char>(8 >> pair);
+        }
+    return t;
+}
 
 }  // namespace
 
@@ -47,6 +60,12 @@ bool RstLogicAnd::window(const unsigned char* line, int32_t from, int32_t to) {
     for (++first; first < last; ++first)
         if (line[first] != 0xFF) return false;
     return (line[last] & upto_bit(to - 1)) == upto_bit(to - 1);
+}
+
+bool rst_logic_neutral(const unsigned char* line, int32_t first, int32_t last, unsigned char neutral) {
+    for (int32_t b = first; b <= last; ++b)
+        if (line[b] != neutral) return false;
+    return true;
 }
 
 template <class Rule>
@@ -109,19 +128,47 @@ RstScaleWidthLogic<Rule>::RstScaleWidthLogic(RstRead* source, int32_t width)
     const int32_t e = int32_t((int64_t(source_width_) * 4096) / width);
     int32_t f = 2048 + (width <= 0 ? int32_t(source_width_) * 4096 : 0);
     for (uint32_t i = 0; i <= n; ++i, f += e) table_[i] = f >> 12;
+    halving_ = width > 0 && uint64_t(source_width_) == 2 * uint64_t(n);
 }
 
 template <class Rule>
 int RstScaleWidthLogic<Rule>::read(unsigned char* line) {
     if (first_input()->read(line_.get()) != source_line_bytes_) return 0;
     const int32_t* t = table_.get();
+    const unsigned char* in = line_.get();
+    if (halving_) {
+        // Every window a pair of pixels: a source byte gives four output bits.
+        static const std::array<unsigned char, 256> pairs = pair_table<Rule>();
+        const uint32_t whole = output_width_ / 8;
+        for (uint32_t k = 0; k < whole; ++k)
+            line[k] = static_cast<unsigned char>(pairs[in[2 * k]] << 4 | pairs[in[2 * k + 1]]);
+        if (output_width_ % 8) {
+            const uint32_t rest = output_width_ % 8;  // 2 x rest source pixels, in one or two bytes
+            unsigned char out = static_cast<unsigned char>(pairs[in[2 * whole]] << 4);
+            if (rest > 4) out |= pairs[in[2 * whole + 1]];
+            line[whole] = static_cast<unsigned char>(out & (0xFF00 >> rest));
+        }
+        return output_line_bytes_;
+    }
     const bool mirrored = width_ <= 0;
-    std::memset(line, 0, size_t(output_line_bytes_));
-    for (uint32_t i = 0; i < output_width_; ++i) {
-        const int32_t from = mirrored ? t[i + 1] : t[i];
-        const int32_t to = mirrored ? t[i] : t[i + 1];
-        const bool set = from < to ? Rule::window(line_.get(), from, to) : Rule::kEmpty;
-        if (set) line[i >> 3] |= static_cast<unsigned char>(0x80 >> (i & 7));
+    const unsigned char settled = Rule::kEmpty ? 0xFF : 0x00;  // the byte that decides nothing
+    for (uint32_t first = 0; first < output_width_; first += 8) {
+        const uint32_t last = std::min(first + 8, output_width_);
+        // Pages are mostly paper: when every source byte under eight output pixels is the
+        // neutral byte, so are the eight.
+        const int32_t lo = mirrored ? t[last] : t[first], hi = mirrored ? t[first] : t[last];
+        if (lo < hi && rst_logic_neutral(in, lo >> 3, (hi - 1) >> 3, settled)) {
+            line[first >> 3] = static_cast<unsigned char>(settled & (0xFF00 >> (last - first)));
+            continue;
+        }
+        unsigned char out = 0;
+        for (uint32_t i = first; i < last; ++i) {
+            const int32_t from = mirrored ? t[i + 1] : t[i];
+            const int32_t to = mirrored ? t[i] : t[i + 1];
+            const bool set = from < to ? Rule::window(in, from, to) : Rule::kEmpty;
+            if (set) out |= static_cast<unsigned char>(0x80 >> (i & 7));
+        }
+        line[first >> 3] = out;
     }
     return output_line_bytes_;
 }

@@ -38,6 +38,7 @@ private:
     std::unique_ptr<int32_t[]> table_;
     std::unique_ptr<unsigned char[]> line_;
     int32_t width_;
+    bool halving_ = false;  // windows of two pixels each, read a byte at a time
 };
 
 template <class Rule>

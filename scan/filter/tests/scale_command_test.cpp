@@ -41,7 +41,9 @@ TEST(ScaleCommands, NumbersPastTheTableScaleByNearestNeighbour) {
     const std::vector<Bytes> want = through(h, lines, [](RstRead* s) { return RstScaleNN::create(s, 4, 11); });
     for (int32_t method : {6, 15, 99, -1, INT32_MIN}) {
         EXPECT_EQ(through(h, lines, by_method(method, 4, 11)), want) << method;
-        EXPECT_EQ(typeid(*RstScale::command(method)), typeid(RstScale::NearestNeighbor)) << method;
+        const std::unique_ptr<RstScale::ScaleCommand> command = RstScale::command(method);
+        const RstScale::ScaleCommand& picked = *command;
+        EXPECT_EQ(typeid(picked), typeid(RstScale::NearestNeighbor)) << method;
     }
 }
 
@@ -107,7 +109,9 @@ TEST(ScaleCommands, CloneMakesItsOwnClass) {
     for (int32_t method = 0; method <= 14; ++method) {
         std::unique_ptr<RstScale::ScaleCommand> c = RstScale::command(method);
         std::unique_ptr<RstScale::ScaleCommand> copy(c->clone());
-        EXPECT_EQ(typeid(*copy), typeid(*c)) << method;
+        const RstScale::ScaleCommand& original = *c;
+        const RstScale::ScaleCommand& cloned = *copy;
+        EXPECT_EQ(typeid(cloned), typeid(original)) << method;
     }
 }
 

@@ -214,12 +214,12 @@ template <class Rule>
 int RstScaleHeightLogic<Rule>::read(unsigned char* line) {
     if (++produced_ > output_height_) return 0;
     RstRead* source = first_input();
-    if (source->read(line) != line_bytes_) return 0;
+    if (source->read(line) != line_bytes_) return end_image();
     ++consumed_;
     const uint32_t end = uint32_t((int64_t(position_) + step_ + 2048) >> 12);
     unsigned char* other = line_.get();
     while (consumed_ < end) {
-        if (source->read(other) != line_bytes_) return 0;
+        if (source->read(other) != line_bytes_) return end_image();
         ++consumed_;
         for (int32_t k = 0; k < line_bytes_; ++k) line[k] = Rule::combine(line[k], other[k]);
     }

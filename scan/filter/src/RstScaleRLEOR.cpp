@@ -211,13 +211,13 @@ int RstScaleHeightRLELogic<Rule>::read(unsigned char* line) {
         length = 0;
         while (rounded(position) >= int64_t(consumed_)) {
             length = source->read(line);
-            if (length < kEmptyLine) return 0;
+            if (length < kEmptyLine) return end_image();
             ++consumed_;
         }
         const int64_t end = rounded(position + step);
         while (int64_t(consumed_) < end) {
             const int got = source->read(held_.get());
-            if (got < kEmptyLine) return 0;
+            if (got < kEmptyLine) return end_image();
             ++consumed_;
             std::memcpy(second_.get(), line, size_t(length));
             RstRunCursor upper(second_.get(), length);

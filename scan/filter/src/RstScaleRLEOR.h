@@ -47,6 +47,11 @@ public:
 private:
     RstScaleHeightRLELogic(RstRead* source, uint32_t height);
     void init_step() override;
+    // A window that cannot be read whole ends the image until a reset.
+    int end_image() {
+        produced_ = output_height_;
+        return 0;
+    }
 
     std::unique_ptr<unsigned char[]> held_;
     std::unique_ptr<unsigned char[]> second_;  // a reduction's copy of the line being merged

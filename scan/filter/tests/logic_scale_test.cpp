@@ -168,6 +168,10 @@ TEST(LogicScale, HeightResetsAndShortSourcesEnd) {
     // A window whose second line is missing ends the image.
     EXPECT_EQ(through(h, {lines[0], lines[1], lines[2]}, [](RstRead* s) { return RstScaleHeightOR::create(s, 2); }),
               std::vector<Bytes>{{0xC0}});
+    // And a short line inside a window ends it for good: nothing of the windows after it.
+    EXPECT_TRUE(through(image_header(8, 6, 1, 1), {{0x80}, {}, {0x20}, {0x10}, {0x08}, {0x04}},
+                        [](RstRead* s) { return RstScaleHeightOR::create(s, 3); })
+                    .empty());
 }
 
 TEST(LogicScale, CreatesPickTheirStages) {
@@ -330,6 +334,10 @@ TEST(LogicScaleRuns, WindowsDownMergeTheirLists) {
     // A window whose second line is missing ends the image.
     const RstHeader h = image_header(8, 4, 1, 1, RST_ENCODE_RUN_LIST);
     EXPECT_TRUE(through(h, {run_line({{0, 1}})}, [](RstRead* s) { return RstScaleHeightRLEOR::create(s, 2); }).empty());
+    // So does one shorter than its terminator.
+    EXPECT_TRUE(through(h, {run_line({{0, 1}}), Bytes(4, 0xFF), run_line({}), run_line({})},
+                        [](RstRead* s) { return RstScaleHeightRLEAND::create(s, 2); })
+                    .empty());
 }
 
 // Packed lines to run lists and back around a stage.

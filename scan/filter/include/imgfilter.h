@@ -89,6 +89,11 @@ extern "C" {
 __declspec(dllexport) int WINAPI fgf_Create(void* text);
 // What a band needs after scanning, in place: 1 done, 0 refused or failed.
 __declspec(dllexport) int WINAPI fgf_Run(FgfParams* params);
+// The band rescaled from width x lines to destWidth x destLines by cubic convolution into
+// destination (modes 0 and 4: 1 bit, or 8 bits with preview; 1 gray; 2 colour), a bilevel band
+// back to bits; deleteBackground applies the auto-exposure table. Equal sizes without it copy
+// the band. 1 done, 0 for another mode or a failure.
+__declspec(dllexport) int WINAPI fgf_ZoomAndDelBack(FgfParams* params);
 // A gray scan's 24-bit band turned gray, written back as 24-bit pixels of three equal channels;
 // 1 done, 0 unless mode 1 with a source, or failed.
 __declspec(dllexport) int WINAPI fgf_FullToGray(FgfParams* params);
@@ -102,6 +107,7 @@ __declspec(dllexport) int WINAPI MonocromeNoiseReduction(const BYTE* source, BYT
 
 typedef int(WINAPI* PFN_fgf_Create)(void*);
 typedef int(WINAPI* PFN_fgf_Run)(FgfParams*);
+typedef int(WINAPI* PFN_fgf_ZoomAndDelBack)(FgfParams*);
 typedef int(WINAPI* PFN_fgf_FullToGray)(FgfParams*);
 typedef int(WINAPI* PFN_fgf_Release)(void);
 typedef int(WINAPI* PFN_MonocromeNoiseReduction)(const BYTE*, BYTE*, DWORD, DWORD);

@@ -15,6 +15,7 @@
 #include "RstHeader.h"
 #include "RstKernel.h"
 #include "RstReadRaw.h"
+#include "RstScale.h"
 #include "RstSmoothLUT.h"
 #include "RstStatus.h"
 #include "RstTransformColorLUT.h"
@@ -128,6 +129,16 @@ int RSTWrapper::thresholdToBilevel(int threshold) {
     const int bits = add([threshold](RstRead* s) { return RstConvertBits8To1Threshold::create(s, uint32_t(threshold - 1)); });
     if (bits != kDone) return bits;
     return add([](RstRead* s) { return RstConvertBits1To8::create(s, kClear, kSet); });
+}
+
+int RSTWrapper::scale(int32_t width, uint32_t lines, int32_t method) {
+    std::unique_ptr<RstScale::ScaleCommand> command = RstScale::command(method);
+    if (!command) return RST_ERROR_MEMORY;
+    return add([&](RstRead* s) { return RstScale::create(s, width, lines, *command); });
+}
+
+int RSTWrapper::toBits(uint32_t threshold) {
+    return add([threshold](RstRead* s) { return RstConvertBits8To1Threshold::create(s, threshold); });
 }
 
 int RSTWrapper::convolve(const double* kernel, int n) {

@@ -32,6 +32,11 @@ public:
     // 8-bit samples to 0 below threshold and 255 from it, through the 8-to-1 threshold; a
     // threshold of 0 or less passes every sample as 255 and one of 255 or more as 0.
     [[nodiscard]] int thresholdToBilevel(int threshold);
+    // To width x lines by the scaling method of that number (RstScale's table): a command that
+    // does not take the band, or a size of 0, fails with its status.
+    [[nodiscard]] int scale(int32_t width, uint32_t lines, int32_t method);
+    // 8-bit samples to packed bits, set above threshold, kept as 1 bit.
+    [[nodiscard]] int toBits(uint32_t threshold);
     // An n x n kernel of doubles (weights truncated to 1/4096), centred, edges repeating the
     // outermost pixels.
     [[nodiscard]] int convolve(const double* kernel, int n);

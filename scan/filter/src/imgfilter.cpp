@@ -4,6 +4,7 @@
 
 #include "RstStatus.h"
 #include "fgf_run.h"
+#include "fgf_zoom.h"
 
 namespace {
 
@@ -22,6 +23,15 @@ int WINAPI fgf_Run(FgfParams* params) {
     if (!params) return kFailed;
     try {
         return fgf_run(*params);
+    } catch (...) {
+        return kFailed;
+    }
+}
+
+int WINAPI fgf_ZoomAndDelBack(FgfParams* params) {
+    if (!params) return kFailed;
+    try {
+        return fgf_zoom_and_delete_back(*params);
     } catch (...) {
         return kFailed;
     }

@@ -1,4 +1,5 @@
-// imgfilter's five exports bound by name and by ordinal, and nothing else of its own exported;
+// imgfilter's six exports bound by name and by ordinal, and nothing else of its own exported;
+// the names the TWAIN data source binds; fgf_ZoomAndDelBack's copy and 1-bit sizes;
 // fgf_Create and fgf_Release; the modes fgf_Run refuses or passes untouched; the bilevel
 // previews at the ends of the threshold; fgf_FullToGray's refusal; the noise-reduction export
 // on a 1-bit band.
@@ -22,20 +23,58 @@ TEST_F(Filter, ExportsBindByNameAndOrdinal) {
     const struct {
         WORD ordinal;
         const char* name;
-    } exports[] = {{1, "fgf_Create"}, {2, "fgf_Run"}, {4, "fgf_FullToGray"}, {5, "fgf_Release"},
-                   {10, "MonocromeNoiseReduction"}};
+    } exports[] = {{1, "fgf_Create"}, {2, "fgf_Run"}, {3, "fgf_ZoomAndDelBack"}, {4, "fgf_FullToGray"},
+                   {5, "fgf_Release"}, {10, "MonocromeNoiseReduction"}};
     for (const auto& e : exports) {
         FARPROC byName = GetProcAddress(module, e.name);
         ASSERT_NE(byName, nullptr) << e.name;
         EXPECT_EQ(GetProcAddress(module, MAKEINTRESOURCEA(e.ordinal)), byName) << e.ordinal;
     }
-    // The scaling and enhancement exports are not part of this build, nor is anything internal.
-    for (WORD unassigned : {3, 6, 7, 8, 9, 11}) EXPECT_EQ(GetProcAddress(module, MAKEINTRESOURCEA(unassigned)), nullptr);
+    // The enhancement export is not part of this build, nor is anything internal.
+    for (WORD unassigned : {6, 7, 8, 9, 11}) EXPECT_EQ(GetProcAddress(module, MAKEINTRESOURCEA(unassigned)), nullptr);
     EXPECT_EQ(GetProcAddress(module, "fgf_run"), nullptr);
     EXPECT_EQ(create(nullptr), 1);
     char text[16] = "not read";
     EXPECT_EQ(create(text), 1);
     EXPECT_EQ(releaseAll(), 1);
+}
+
+// The data source takes seven names and needs all but ProcessClarix.
+TEST_F(Filter, BindsTheWayTheDataSourceDoes) {
+    for (const char* name : {"fgf_Create", "fgf_Run", "fgf_Release", "fgf_ZoomAndDelBack", "MonocromeNoiseReduction",
+                             "fgf_FullToGray"})
+        EXPECT_NE(GetProcAddress(module, name), nullptr) << name;
+    EXPECT_EQ(GetProcAddress(module, "ProcessClarix"), nullptr);
+}
+
+TEST_F(Filter, ZoomCopiesOrScalesIntoTheBandsSize) {
+    PFN_fgf_ZoomAndDelBack zoom = nullptr;
+    ASSERT_NO_FATAL_FAILURE(bind(zoom, "fgf_ZoomAndDelBack"));
+    EXPECT_EQ(zoom(nullptr), 0);
+    const struct {
+        DWORD mode, width, lines, destWidth, destLines;
+        size_t written;
+    } cases[] = {
+        {kFgfBilevelThreshold, 21, 5, 21, 5, 3 * 5},  // equal sizes: a copy of the band
+        {kFgfGray, 21, 5, 21, 5, 21 * 5},
+        {kFgfColor, 21, 5, 21, 5, 63 * 5},
+        {kFgfBilevelThreshold, 21, 5, 42, 10, 6 * 10},  // a new size of a bilevel band stays bits
+        {kFgfGray, 21, 5, 10, 3, 10 * 3},
+    };
+    for (const auto& c : cases) {
+        std::vector<BYTE> band = random_bytes(size_t(c.width) * 3 * c.lines, c.width + c.mode);
+        std::vector<BYTE> out(size_t(c.destWidth) * 3 * c.destLines + 64, 0xA5);
+        FgfParams p = band_params(band, c.mode, c.width, c.lines);
+        p.destination = out.data();
+        p.destWidth = c.destWidth;
+        p.destLines = c.destLines;
+        ASSERT_EQ(zoom(&p), 1) << c.mode;
+        size_t last = out.size();
+        while (last > 0 && out[last - 1] == 0xA5) --last;
+        EXPECT_LE(last, c.written) << c.mode << " " << c.destWidth;
+        for (size_t i = c.written; i < out.size(); ++i) ASSERT_EQ(out[i], 0xA5) << c.mode << " " << i;
+        if (c.width == c.destWidth) EXPECT_TRUE(std::equal(out.begin(), out.begin() + c.written, band.begin()));
+    }
 }
 
 TEST_F(Filter, ExportsNothingButItsInterface) {
@@ -46,8 +85,8 @@ TEST_F(Filter, ExportsNothingButItsInterface) {
     // loader finds them by name.
     EXPECT_EQ(names.erase("DllMain"), 1u);
     EXPECT_EQ(names.erase("m714e_module_ordinals"), 1u);
-    EXPECT_EQ(names, (std::set<std::string>{"fgf_Create", "fgf_Run", "fgf_FullToGray", "fgf_Release",
-                                            "MonocromeNoiseReduction"}));
+    EXPECT_EQ(names, (std::set<std::string>{"fgf_Create", "fgf_Run", "fgf_ZoomAndDelBack", "fgf_FullToGray",
+                                            "fgf_Release", "MonocromeNoiseReduction"}));
 }
 
 TEST_F(Filter, BilevelBandsWithoutPreviewComeBackUntouched) {

@@ -1,0 +1,139 @@
+// fgf_ZoomAndDelBack on 64-line bands of the generated A4 photo page, gray (its luma) and RGB,
+// from 300 to 600 dpi (twice the width and lines), beside PIL resize(BICUBIC) and libvips'
+// cubic resize on the same bands, timed by zoom_peers.py, which the first peer row of each job
+// starts so that peers and ours alternate in this one run; and the OR reduction of the 1-bit
+// A4 text page from 600 to 300 dpi beside a memcpy of the page's bytes, the floor of any pass
+// over it. MPixel/s counts output pixels (the page's bytes as pixels for the floor).
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "RstColorType.h"
+#include "RstReadRaw.h"
+#include "RstScaleOR.h"
+#include "bench_pages.h"
+#include "bench_ratio.h"
+#include "bench_stage.h"
+#include "fgf_zoom.h"
+
+#ifndef ZOOM_PEERS_SCRIPT
+#error "ZOOM_PEERS_SCRIPT names the peer runner"
+#endif
+
+namespace {
+
+constexpr uint32_t kBandWidth = 2480, kBandLines = 64;
+
+const std::vector<unsigned char>& band(bool rgb) {
+    static std::map<bool, std::vector<unsigned char>> bands;
+    std::vector<unsigned char>& b = bands[rgb];
+    if (b.empty()) {
+        const bench_pages::Page& page = bench_pages::page("photo_300");
+        const uint8_t* px = page.data.data();
+        const size_t pixels = size_t(kBandWidth) * kBandLines;
+        if (rgb) return b.assign(px, px + 3 * pixels), b;
+        b.resize(pixels);
+        for (size_t i = 0; i < pixels; ++i)
+            b[i] = static_cast<unsigned char>((77 * px[3 * i] + 150 * px[3 * i + 1] + 29 * px[3 * i + 2]) >> 8);
+    }
+    return b;
+}
+
+double zoom_mpixels() { return double(kBandWidth) * 2 * kBandLines * 2 * 1e-6; }
+
+void BM_Zoom(benchmark::State& state, bool rgb) {
+    std::vector<unsigned char> source = band(rgb);
+    std::vector<unsigned char> destination(source.size() * 4);
+    FgfParams p;
+    std::memset(&p, 0, sizeof p);
+    p.source = source.data();
+    p.destination = destination.data();
+    p.mode = rgb ? kFgfColor : kFgfGray;
+    p.width = kBandWidth;
+    p.lines = kBandLines;
+    p.destWidth = kBandWidth * 2;
+    p.destLines = kBandLines * 2;
+    for (auto _ : state) {
+        if (fgf_zoom_and_delete_back(p) != 1) state.SkipWithError("fgf_ZoomAndDelBack failed");
+        benchmark::DoNotOptimize(destination.data());
+    }
+    state.counters["MPixel/s"] = benchmark::Counter(zoom_mpixels(), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+const std::map<std::string, double>& peer_times(bool rgb) {
+    static std::map<bool, std::map<std::string, double>> jobs;
+    auto it = jobs.find(rgb);
+    if (it != jobs.end()) return it->second;
+    return jobs[rgb] = bench_stage::read_peer_times(std::string("/usr/bin/python3 ") + ZOOM_PEERS_SCRIPT + " '" +
+                                                    bench_pages::folder() + "' " + (rgb ? "rgb" : "gray"));
+}
+
+void BM_Peer(benchmark::State& state, bool rgb, std::string peer) {
+    const auto& times = peer_times(rgb);
+    const auto it = times.find(peer);
+    if (it == times.end()) {
+        state.SkipWithError(("the peer runner gave no time for " + peer).c_str());
+        return;
+    }
+    for (auto _ : state) state.SetIterationTime(it->second);
+    state.counters["MPixel/s"] = benchmark::Counter(zoom_mpixels(), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_ReduceOR(benchmark::State& state) {
+    const bench_pages::Page& page = bench_pages::page("text_600");
+    RstHeader h;
+    h.width = page.width;
+    h.height = page.height;
+    h.bits_per_sample = 1;
+    h.samples_per_pixel = 1;
+    h.color_type = RstColorType::gray_reverse();
+    for (auto _ : state) {
+        RstRead* src = RstReadRawFromByteArray::create(page.data.data(), h, int(page.stride), false, false);
+        bench_stage::drain(RstScaleOR::create(src, int32_t(page.width / 2), page.height / 2));
+    }
+    state.counters["MPixel/s"] =
+        benchmark::Counter(double(page.width / 2) * (page.height / 2) * 1e-6, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_Floor(benchmark::State& state) {
+    const bench_pages::Page& page = bench_pages::page("text_600");
+    std::vector<uint8_t> copy(page.data.size());
+    for (auto _ : state) {
+        std::memcpy(copy.data(), page.data.data(), copy.size());
+        benchmark::DoNotOptimize(copy.data());
+        benchmark::ClobberMemory();
+    }
+    state.counters["MPixel/s"] =
+        benchmark::Counter(double(page.width / 2) * (page.height / 2) * 1e-6, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+const std::pair<const char*, const char*> kPeers[] = {{"pil", "PIL resize(BICUBIC)"}, {"vips", "vips resize cubic"}};
+
+// Registration order is run order: each job's peers right after our row of it.
+std::vector<bench_ratio::Pair> register_rows() {
+    std::vector<bench_ratio::Pair> pairs;
+    for (bool rgb : {false, true}) {
+        const std::string job = rgb ? "rgb_300_600" : "gray_300_600";
+        benchmark::RegisterBenchmark(("BM_Zoom/" + job).c_str(), BM_Zoom, rgb)->Unit(benchmark::kMillisecond);
+        for (const auto& p : kPeers) {
+            benchmark::RegisterBenchmark(("BM_Peer/" + std::string(p.first) + "/" + job).c_str(), BM_Peer, rgb,
+                                         std::string(p.first))
+                ->UseManualTime()
+                ->Iterations(1)
+                ->Unit(benchmark::kMillisecond);
+            pairs.push_back({"zoom " + job + " / " + p.second, "BM_Zoom/" + job,
+                             "BM_Peer/" + std::string(p.first) + "/" + job + "/iterations:1/manual_time"});
+        }
+    }
+    benchmark::RegisterBenchmark("BM_ReduceOR/text_600_300", BM_ReduceOR)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_Floor/memcpy_text_600", BM_Floor)->Unit(benchmark::kMillisecond);
+    pairs.push_back({"OR 600 to 300 / memcpy of the page", "BM_ReduceOR/text_600_300", "BM_Floor/memcpy_text_600"});
+    return pairs;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { return bench_ratio::main(argc, argv, register_rows()); }

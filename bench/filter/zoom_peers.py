@@ -1,0 +1,50 @@
+# Times the peers of filter_zoom_bench on the same band and prints one "name seconds-per-run"
+# line each. Started by filter_zoom_bench for one job at a time, between its own rows:
+#   /usr/bin/python3 zoom_peers.py <page folder> <gray|rgb>
+# The band is the first 64 lines of the A4 photo page at 300 dpi (its luma for gray,
+# (77 r + 150 g + 29 b) >> 8), enlarged to twice its width and lines: PIL resize(BICUBIC) and
+# libvips' resize with the cubic kernel in this process (vips_peer.py: one thread, no cache,
+# the result written whole into memory). Timed by peer_timing.py's rule.
+import ctypes
+import os
+import sys
+
+import numpy as np
+from PIL import Image
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "raster"))
+from peer_timing import best  # noqa: E402
+import vips_peer  # noqa: E402
+
+LINES = 64
+VIPS_KERNEL_CUBIC = 2
+
+
+def read_ppm(path):
+    with open(path, "rb") as f:
+        data = f.read()
+    parts = data.split(maxsplit=4)
+    w, h = int(parts[1]), int(parts[2])
+    return np.frombuffer(parts[4][: w * h * 3], np.uint8).reshape(h, w, 3)
+
+
+def band(folder, kind):
+    rgb = read_ppm(os.path.join(folder, "photo_300.ppm"))[:LINES]
+    if kind == "rgb":
+        return np.ascontiguousarray(rgb)
+    wide = rgb.astype(np.uint32)
+    return np.ascontiguousarray(((77 * wide[:, :, 0] + 150 * wide[:, :, 1] + 29 * wide[:, :, 2]) >> 8).astype(np.uint8))
+
+
+def main(folder, kind):
+    img = band(folder, kind)
+    h, w = img.shape[:2]
+    pil = Image.fromarray(img, "L" if kind == "gray" else "RGB")
+    print("pil", best(lambda: pil.resize((2 * w, 2 * h), Image.BICUBIC), 5))
+    v = vips_peer.Image(img)
+    print("vips", best(lambda: v.run("resize", ctypes.c_double(2.0), b"kernel", ctypes.c_int(VIPS_KERNEL_CUBIC)), 5))
+
+
+if __name__ == "__main__":
+    main(sys.argv[1], sys.argv[2])
+    sys.stdout.flush()

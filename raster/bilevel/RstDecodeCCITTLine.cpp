@@ -260,7 +260,8 @@ RstCCITTResult RstDecodeCCITT2DLine::decode_line(RstBitsGettableCodeBuffer& in, 
     RstElementWriter coded = coded_out;
     LineReader mode(mode_), black(black_), white(white_);
     int32_t a0 = -1;
-    int32_t colour = 0;  // of a0: 0 white, 1 black; the parity of the elements
+    // The index of b1, whose parity is a0's colour (0 white, 1 black): the colour is not kept
+    // apart, so that the loop's chain through b1 stays in registers.
     int32_t ri = 0;
     bool no_bits = false;
     RstCCITTResult result{RST_CCITT_OK, 0};
@@ -282,14 +283,12 @@ RstCCITTResult RstDecodeCCITT2DLine::decode_line(RstBitsGettableCodeBuffer& in, 
         }
         // b1 is the first element right of a0 that changes to the other colour: the first one
         // right of a0 whose index has a0's colour as parity (elements never decrease, and may
-        // be equal where the reference coded runs of 0). The search steps over pairs, from the
-        // index of that parity next below the last b1, back while the element before is still
-        // right of a0.
-        ri -= (ri ^ colour) & 1;
-        if (ri < 0) ri = 1;
-        while (ri >= 2 && ref[ri - 2] > a0) ri -= 2;
+        // be equal where the reference coded runs of 0). a0 never moves left either, so the
+        // element two before the last b1 is not right of a0 and the search only steps forward
+        // over pairs, from the last b1 or, where the colour turned, the element before it.
         while (ref[ri] <= a0) ri += 2;
         if (v == kRstModeHorizontal) {
+            const int32_t colour = ri & 1;
             if (a0 < 0) a0 = 0;
             LineReader& first = colour ? black : white;
             LineReader& second = colour ? white : black;
@@ -350,7 +349,9 @@ RstCCITTResult RstDecodeCCITT2DLine::decode_line(RstBitsGettableCodeBuffer& in, 
                 fail(RST_CCITT_BAD_CODE, mode, mode_);
                 break;
             }
-            colour ^= vertical ? 1 : 0;
+            // The colour turns: b1's index to the other parity, the element before it (or the
+            // first black one when b1 was the line's first element).
+            if (vertical) ri = ri == 0 ? 1 : ri - 1;
             a0 = a1;
         }
     }

@@ -274,9 +274,9 @@ RstCCITTResult RstDecodeCCITT2DLine::decode_line(RstBitsGettableCodeBuffer& in, 
         result = {status, a0};
     };
     while (a0 < W) {
-        kept = coded.count();
         int32_t v = mode.read(bits, no_bits);
         if (v < -3) {
+            kept = coded.count();
             mode.give_back(mode_);
             fail(classify(mode_, v, no_bits, true, recorded), mode, mode_);
             break;
@@ -289,6 +289,7 @@ RstCCITTResult RstDecodeCCITT2DLine::decode_line(RstBitsGettableCodeBuffer& in, 
         while (ref[ri] <= a0) ri += 2;
         if (v == kRstModeHorizontal) {
             const int32_t colour = ri & 1;
+            kept = coded.count();
             if (a0 < 0) a0 = 0;
             LineReader& first = colour ? black : white;
             LineReader& second = colour ? white : black;
@@ -343,9 +344,13 @@ RstCCITTResult RstDecodeCCITT2DLine::decode_line(RstBitsGettableCodeBuffer& in, 
             // element, the colour turns) without a branch between them.
             const bool vertical = v != kRstModePass;
             const int32_t a1 = vertical ? ref[ri] + v : ref[ri + 1];
-            // The checks of the mode as one test: only damaged data fails them.
-            const bool outside = ((v > 0) & (a1 > W)) | ((v < 0) & (a1 < a0)) | (a1 < 0);
+            // The checks of the mode as one test: only damaged data fails them. Every a1 but
+            // VL's lies right of a0 and b1 never leaves the line, so the test is a1 within the
+            // line from a0 on.
+            const int32_t from = a0 < 0 ? 0 : a0;
+            const bool outside = static_cast<uint32_t>(a1 - from) > static_cast<uint32_t>(W - from);
             if (__builtin_expect(outside, 0) || !coded.add_if(a1, vertical)) {
+                kept = coded.count();
                 fail(RST_CCITT_BAD_CODE, mode, mode_);
                 break;
             }

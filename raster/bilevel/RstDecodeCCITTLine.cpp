@@ -354,9 +354,11 @@ RstCCITTResult RstDecodeCCITT2DLine::decode_line(RstBitsGettableCodeBuffer& in, 
                 fail(RST_CCITT_BAD_CODE, mode, mode_);
                 break;
             }
-            // The colour turns: b1's index to the other parity, the element before it (or the
-            // first black one when b1 was the line's first element).
-            if (vertical) ri = ri == 0 ? 1 : ri - 1;
+            // Where the next b1's search starts. Vertical modes turn the colour: the index goes
+            // to the other parity, the element before b1 after VL (or the first black one when
+            // b1 was the line's first element), the one after b1 otherwise, as a1 is not left
+            // of b1 then. Pass keeps the colour, and b1 is not right of a1 = b2.
+            ri += vertical ? (v < 0 && ri > 0 ? -1 : 1) : 2;
             a0 = a1;
         }
     }

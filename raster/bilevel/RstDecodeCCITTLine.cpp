@@ -260,7 +260,8 @@ RstCCITTResult RstDecodeCCITT2DLine::decode_line(RstBitsGettableCodeBuffer& in, 
     RstElementWriter coded = coded_out;
     LineReader mode(mode_), black(black_), white(white_);
     int32_t a0 = -1;
-    int32_t colour = 0;  // of a0: 0 white, 1 black; the parity of the elements
+    // The index of b1, whose parity is a0's colour (0 white, 1 black): the colour is not kept
+    // apart, so that the loop's chain through b1 stays in registers.
     int32_t ri = 0;
     bool no_bits = false;
     RstCCITTResult result{RST_CCITT_OK, 0};
@@ -273,23 +274,22 @@ RstCCITTResult RstDecodeCCITT2DLine::decode_line(RstBitsGettableCodeBuffer& in, 
         result = {status, a0};
     };
     while (a0 < W) {
-        kept = coded.count();
         int32_t v = mode.read(bits, no_bits);
         if (v < -3) {
+            kept = coded.count();
             mode.give_back(mode_);
             fail(classify(mode_, v, no_bits, true, recorded), mode, mode_);
             break;
         }
         // b1 is the first element right of a0 that changes to the other colour: the first one
         // right of a0 whose index has a0's colour as parity (elements never decrease, and may
-        // be equal where the reference coded runs of 0). The search steps over pairs, from the
-        // index of that parity next below the last b1, back while the element before is still
-        // right of a0.
-        ri -= (ri ^ colour) & 1;
-        if (ri < 0) ri = 1;
-        while (ri >= 2 && ref[ri - 2] > a0) ri -= 2;
+        // be equal where the reference coded runs of 0). a0 never moves left either, so the
+        // element two before the last b1 is not right of a0 and the search only steps forward
+        // over pairs, from the last b1 or, where the colour turned, the element before it.
         while (ref[ri] <= a0) ri += 2;
         if (v == kRstModeHorizontal) {
+            const int32_t colour = ri & 1;
+            kept = coded.count();
             if (a0 < 0) a0 = 0;
             LineReader& first = colour ? black : white;
             LineReader& second = colour ? white : black;
@@ -344,13 +344,21 @@ RstCCITTResult RstDecodeCCITT2DLine::decode_line(RstBitsGettableCodeBuffer& in, 
             // element, the colour turns) without a branch between them.
             const bool vertical = v != kRstModePass;
             const int32_t a1 = vertical ? ref[ri] + v : ref[ri + 1];
-            // The checks of the mode as one test: only damaged data fails them.
-            const bool outside = ((v > 0) & (a1 > W)) | ((v < 0) & (a1 < a0)) | (a1 < 0);
+            // The checks of the mode as one test: only damaged data fails them. Every a1 but
+            // VL's lies right of a0 and b1 never leaves the line, so the test is a1 within the
+            // line from a0 on.
+            const int32_t from = a0 < 0 ? 0 : a0;
+            const bool outside = static_cast<uint32_t>(a1 - from) > static_cast<uint32_t>(W - from);
             if (__builtin_expect(outside, 0) || !coded.add_if(a1, vertical)) {
+                kept = coded.count();
                 fail(RST_CCITT_BAD_CODE, mode, mode_);
                 break;
             }
-            colour ^= vertical ? 1 : 0;
+            // Where the next b1's search starts. Vertical modes turn the colour: the index goes
+            // to the other parity, the element before b1 after VL (or the first black one when
+            // b1 was the line's first element), the one after b1 otherwise, as a1 is not left
+            // of b1 then. Pass keeps the colour, and b1 is not right of a1 = b2.
+            ri += vertical ? (v < 0 && ri > 0 ? -1 : 1) : 2;
             a0 = a1;
         }
     }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "sync_internal.h"
+#include "win/module.h"
 #include "win/plat.h"
 
 using namespace plat::sync;
@@ -26,6 +27,7 @@ public:
     DWORD suspendCount = 0;
     DWORD result = 0;
     DWORD exitCode = STILL_ACTIVE;
+    HMODULE freeAtEnd = nullptr;  // FreeLibraryAndExitThread's module, freed once the routine is left
 };
 
 thread_local ThreadObject* t_self = nullptr;
@@ -53,6 +55,9 @@ struct ThreadEnd {
             hooks = endHooks().hooks;
         }
         for (auto hook : hooks) hook();
+        // Every frame of the thread's routine has been unwound by now: the module's code is no
+        // longer on this stack, so unloading it here cannot return into unmapped code.
+        if (t->freeAtEnd) FreeLibrary(t->freeAtEnd);
         abandonOwnedByThisThread();
         std::lock_guard g(dispatchMutex());
         t->exitCode = t->result;
@@ -169,6 +174,16 @@ void WINAPI ExitThread(DWORD dwExitCode) {
     if (t_self) t_self->result = dwExitCode;
     // Unwinds the stack (running destructors and ThreadEnd) like a return from the routine.
     pthread_exit(nullptr);
+}
+
+void WINAPI FreeLibraryAndExitThread(HMODULE hLibModule, DWORD dwExitCode) {
+    // A thread this layer did not start has no end hook: free at once, as before its exit.
+    if (!t_self) {
+        FreeLibrary(hLibModule);
+        ExitThread(dwExitCode);
+    }
+    t_self->freeAtEnd = hLibModule;
+    ExitThread(dwExitCode);
 }
 
 BOOL WINAPI GetExitCodeThread(HANDLE hThread, LPDWORD lpExitCode) {

@@ -127,6 +127,9 @@ WINBASEAPI HANDLE WINAPI CreateThread(LPSECURITY_ATTRIBUTES lpThreadAttributes, 
 // The previous suspend count, or (DWORD)-1 on failure.
 WINBASEAPI DWORD WINAPI ResumeThread(HANDLE hThread);
 [[noreturn]] WINBASEAPI void WINAPI ExitThread(DWORD dwExitCode);
+// Ends the calling thread and then drops one reference to the module: the module is unloaded
+// only once the thread has left its code, so a thread may free the module it runs in.
+[[noreturn]] WINBASEAPI void WINAPI FreeLibraryAndExitThread(HMODULE hLibModule, DWORD dwExitCode);
 // STILL_ACTIVE while the thread runs.
 WINBASEAPI BOOL WINAPI GetExitCodeThread(HANDLE hThread, LPDWORD lpExitCode);
 WINBASEAPI DWORD WINAPI GetThreadId(HANDLE Thread);

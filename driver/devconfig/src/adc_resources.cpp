@@ -1,6 +1,7 @@
 // devconfig's resources in the device's language.
 #include "adc_resources.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace adc {
@@ -61,8 +62,7 @@ void AdcResources::box(HWND owner, UINT id, UINT caption, UINT icon, const char*
         const char* mark = std::strstr(text, "%s");
         if (mark) {
             const size_t head = size_t(mark - text);
-            _snprintf(formatted, sizeof formatted - 1, "%.*s%.255s%s", int(head), text, argument, mark + 2);
-            formatted[sizeof formatted - 1] = '\0';
+            std::snprintf(formatted, sizeof formatted, "%.*s%.255s%s", int(head), text, argument, mark + 2);
             MessageBoxA(owner, formatted, title, icon | MB_SETFOREGROUND);
             return;
         }

@@ -6,6 +6,8 @@
 #include <winuser.h>
 
 #include "plat_ui.h"
+#include "plat_ui_testing.h"
+#include "win/plat_clock.h"
 #include "portresolver_testing.h"
 #include "scripted_devoptions.h"
 #include "win/plat.h"
@@ -266,6 +268,151 @@ TEST_F(Devconfig, ClosingOutlivesTheCallersReference) {
     EXPECT_TRUE(eventually([] { return GetModuleHandleA("devconfig.dll") == nullptr; }))
         << "unloaded once the thread has ended";
     FreeLibrary(resolver);
+}
+
+// --- the silent selection, each read under its progress dialog ---
+
+namespace uit = plat::ui::testing;
+
+// The progress dialogs a case sees: each one's caption, and a step that lets it run until its
+// worker reports (bounded real time: the worker is a real thread).
+struct Progress {
+    std::vector<std::u16string> captions;
+    plat::ui::ModalStep untilDone() {
+        return [this](HWND dlg) {
+            captions.push_back(uit::textOf(dlg));
+            EXPECT_TRUE(eventually([&] {
+                (void)uit::pump(dlg);
+                return !IsWindowVisible(dlg);
+            }));
+        };
+    }
+};
+
+class Silent : public Devconfig {
+protected:
+    void SetUp() override {
+        Devconfig::SetUp();
+        openScripted();
+    }
+    void TearDown() override {
+        if (script) script->holdInitDevice = 0;
+        Devconfig::TearDown();
+    }
+    LONG selectOn(const char* port) { return select(device, nullptr, port, "Corvane M714e", "1.3.6.1.4.1.32473.1.714"); }
+    LONG trays() {
+        LONG v = -1;
+        return getInteger(device, "NumberOfInputTray", 0, &v) == 0 ? v : -1;
+    }
+    std::string address() {
+        char text[256] = {};
+        return getString(device, "_TZZADC_NetworkAddress", 0, text) == 0 ? text : "(none)";
+    }
+    Progress progress;
+};
+
+TEST_F(Silent, APortTheResolverKnowsIsReadUnderTheReadDialogOnly) {
+    script->integer = 3;
+    plat::ui::ScriptedModalSteps steps({progress.untilDone()});
+    plat::ui::ScriptedMessageBoxes boxes({}, 0);
+    EXPECT_EQ(selectOn("IP_192.0.2.10"), 0);
+    EXPECT_EQ(progress.captions, std::vector<std::u16string>{u"Get Printer Information"});
+    EXPECT_TRUE(plat::ui::messageBoxCalls().empty());
+    EXPECT_EQ(address(), "192.0.2.10");
+    EXPECT_STREQ(script->lastAddress, "192.0.2.10");
+    EXPECT_EQ(script->lastProtocol, 1);
+    EXPECT_EQ(trays(), 3);
+    EXPECT_STREQ(script->lastCommand, "") << "no community set, none sent";
+}
+
+// An empty community still sets the flag: the read then sends the default community.
+TEST_F(Silent, AnEmptyCommunitySendsTheDefaultOne) {
+    ASSERT_EQ(set(device, "_TZZADC_CommunityName", ""), 0);
+    plat::ui::ScriptedModalSteps steps({progress.untilDone()});
+    EXPECT_EQ(selectOn("IP_192.0.2.10"), 0);
+    EXPECT_STREQ(script->lastCommand, "CmdSetCommunityGetOption");
+    EXPECT_STREQ(script->lastCommandText, "public");
+    char text[256] = "x";
+    EXPECT_EQ(getString(device, "_TZZADC_CommunityName", 0, text), 0);
+    EXPECT_STREQ(text, "");
+}
+
+// Mode 2: the try address is read with TCP/IP when the resolver has no address, but only when
+// it has exactly three dots.
+TEST_F(Silent, TheTryAddressOfModeTwo) {
+    const WORD mode = 2;
+    ASSERT_EQ(set(device, "_TZZADC_Mode", &mode), 0);
+    struct Case {
+        const char* tryAddress;
+        size_t dialogs;
+        const char* address;
+    } cases[] = {{"192.0.2", 0, "(none)"}, {"192.0.2.10", 1, "192.0.2.10"}};
+    for (const Case& c : cases) {
+        progress.captions.clear();
+        ASSERT_EQ(set(device, "_TZZADC_EWSTryAddress", c.tryAddress), 0);
+        plat::ui::ScriptedModalSteps steps({progress.untilDone()});
+        (void)selectOn("USB001");
+        EXPECT_EQ(progress.captions.size(), c.dialogs) << c.tryAddress;
+        EXPECT_EQ(address(), c.address) << c.tryAddress;
+        if (c.dialogs) {
+            EXPECT_EQ(script->lastProtocol, 1);
+        }
+    }
+}
+
+TEST_F(Silent, APrinterOfAnotherModelIsNotSelected) {
+    script->supported = 0;
+    plat::ui::ScriptedModalSteps steps({progress.untilDone()});
+    (void)selectOn("IP_192.0.2.10");
+    EXPECT_EQ(progress.captions.size(), 1u);
+    EXPECT_EQ(address(), "(none)");
+    EXPECT_EQ(script->handles, 0) << "the refused printer's handle is released";
+}
+
+// The dialog ends at the UI time-out by the platform clock, not a millisecond before; the
+// worker that succeeds afterwards releases its own handle and the device stays unselected.
+TEST_F(Silent, TheTimeOutEndsTheDialogAndALateSuccessSelectsNothing) {
+    auto clock = std::make_shared<plat::ManualClock>();
+    plat::setClock(clock);
+    const LONG five = 5;
+    ASSERT_EQ(set(device, "_TZZADC_UiTimeout", &five), 0);
+    script->holdInitDevice = 1;
+    bool aliveAt4999 = false;
+    plat::ui::ScriptedModalSteps steps({[&](HWND dlg) {
+        ASSERT_TRUE(eventually([&] { return script->insideInitDevice != 0; }));
+        clock->advance(4999);
+        (void)uit::pump(dlg);
+        aliveAt4999 = IsWindowVisible(dlg);
+        clock->advance(1);
+        (void)uit::pump(dlg);
+    }});
+    (void)selectOn("IP_192.0.2.10");
+    EXPECT_TRUE(aliveAt4999);
+    EXPECT_EQ(address(), "(none)");
+    script->holdInitDevice = 0;
+    EXPECT_TRUE(eventually([&] { return script->insideInitDevice == 0 && script->handles == 0; }))
+        << "the late worker released its handle";
+    EXPECT_EQ(address(), "(none)") << "however late it succeeded";
+    EXPECT_EQ(trays(), -1);
+    plat::setClock(nullptr);
+}
+
+// Cancel during a read ends the dialog at once; the earlier selection is gone.
+TEST_F(Silent, CancelDuringAReadLeavesNoSelection) {
+    {
+        plat::ui::ScriptedModalSteps steps({progress.untilDone()});
+        ASSERT_EQ(selectOn("IP_192.0.2.10"), 0);
+    }
+    ASSERT_EQ(address(), "192.0.2.10");
+    script->holdInitDevice = 1;
+    plat::ui::ScriptedModalSteps steps({[&](HWND dlg) {
+        ASSERT_TRUE(eventually([&] { return script->insideInitDevice != 0; }));
+        ASSERT_TRUE(uit::click(uit::findById(dlg, IDCANCEL)));
+    }});
+    (void)selectOn("IP_192.0.2.11");
+    EXPECT_EQ(address(), "(none)");
+    script->holdInitDevice = 0;
+    EXPECT_TRUE(eventually([&] { return script->handles == 0; }));
 }
 
 }  // namespace

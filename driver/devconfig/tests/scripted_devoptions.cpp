@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include <unistd.h>
+
 #define SCRIPTED extern "C" __attribute__((visibility("default")))
 
 namespace {
@@ -27,7 +29,11 @@ SCRIPTED void PSWUnInit(void* handle) {
     delete static_cast<Handle*>(handle);
     --g_script.handles;
 }
-SCRIPTED LONG PSWCommandString(void*, const char*, const char*) { return g_script.result; }
+SCRIPTED LONG PSWCommandString(void*, const char* command, const char* text) {
+    std::strncpy(g_script.lastCommand, command ? command : "", sizeof g_script.lastCommand - 1);
+    std::strncpy(g_script.lastCommandText, text ? text : "", sizeof g_script.lastCommandText - 1);
+    return g_script.result;
+}
 SCRIPTED LONG PSWFindDeviceSNMP(void*, const char*, LONG, DWORD, DWORD, LONG* count) {
     *count = 0;
     return g_script.result;
@@ -35,7 +41,15 @@ SCRIPTED LONG PSWFindDeviceSNMP(void*, const char*, LONG, DWORD, DWORD, LONG* co
 SCRIPTED LONG PSWFindAddFilter(void*, const char*) { return g_script.result; }
 SCRIPTED LONG PSWFindClearFilter(void*) { return 0; }
 SCRIPTED SHORT PSWGetDeviceNext(void*, char*, char*, BYTE*, char*) { return 0; }
-SCRIPTED LONG PSWInitDevice(void*, const char*, LONG, DWORD, DWORD) { return g_script.result; }
+SCRIPTED LONG PSWInitDevice(void*, const char* address, LONG protocol, DWORD, DWORD) {
+    std::strncpy(g_script.lastAddress, address ? address : "", sizeof g_script.lastAddress - 1);
+    g_script.lastProtocol = protocol;
+    __atomic_store_n(&g_script.insideInitDevice, 1, __ATOMIC_SEQ_CST);
+    // A device that answers late: real time, since the test holds it while moving the clock.
+    while (__atomic_load_n(&g_script.holdInitDevice, __ATOMIC_SEQ_CST)) usleep(1000);
+    __atomic_store_n(&g_script.insideInitDevice, 0, __ATOMIC_SEQ_CST);
+    return g_script.result;
+}
 #ifndef SCRIPTED_WITHOUT_CHECK
 SCRIPTED SHORT PSWIsSupportedOID(void*, const char*) { return g_script.supported; }
 #endif

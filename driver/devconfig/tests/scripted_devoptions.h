@@ -12,6 +12,12 @@ struct ScriptedDevoptions {
     LONG integer = 0;              // what the integer getter writes on success
     char lastName[64] = {};        // the option name last asked for
     LONG handles = 0;              // handles made and not released
+    volatile LONG holdInitDevice = 0;  // while set, PSWInitDevice does not return
+    volatile LONG insideInitDevice = 0;
+    char lastAddress[64] = {};     // of the last PSWInitDevice
+    LONG lastProtocol = 0;
+    char lastCommand[64] = {};     // the last PSWCommandString's command and text
+    char lastCommandText[64] = {};
 };
 
 extern "C" {

@@ -27,6 +27,7 @@ public:
     DWORD suspendCount = 0;
     DWORD result = 0;
     DWORD exitCode = STILL_ACTIVE;
+    int priority = 0;
     HMODULE freeAtEnd = nullptr;  // FreeLibraryAndExitThread's module, freed once the routine is left
 };
 
@@ -184,6 +185,30 @@ void WINAPI FreeLibraryAndExitThread(HMODULE hLibModule, DWORD dwExitCode) {
     }
     t_self->freeAtEnd = hLibModule;
     ExitThread(dwExitCode);
+}
+
+BOOL WINAPI SetThreadPriority(HANDLE hThread, int nPriority) {
+    if (nPriority < -2 || nPriority > 2) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (hThread == kCurrentThread) {
+        if (t_self) t_self->priority = nPriority;
+        return TRUE;
+    }
+    auto t = threadFor(hThread);
+    if (!t) return FALSE;
+    std::lock_guard g(dispatchMutex());
+    t->priority = nPriority;
+    return TRUE;
+}
+
+int WINAPI GetThreadPriority(HANDLE hThread) {
+    if (hThread == kCurrentThread) return t_self ? t_self->priority : 0;
+    auto t = threadFor(hThread);
+    if (!t) return 0x7FFFFFFF;  // THREAD_PRIORITY_ERROR_RETURN
+    std::lock_guard g(dispatchMutex());
+    return t->priority;
 }
 
 BOOL WINAPI GetExitCodeThread(HANDLE hThread, LPDWORD lpExitCode) {

@@ -2,7 +2,7 @@
 #include "adc_worker.h"
 
 #include "adc_select.h"
-#include "device_model.h"
+#include "adc_settings.h"
 
 #include <cstring>
 
@@ -27,6 +27,7 @@ AdcWorker::AdcWorker(AdcDevice& device, const char* address, LONG protocol, LONG
     copyText(address_, address, kMaxAddress);
     copyText(modelOid_, device.modelOid, kMaxText);
     copyText(community_, device.community, kMaxCommunity);
+    if (!community_[0]) defaultCommunity(community_);
     communitySet_ = device.communitySet;
     mode_ = device.mode;
     timeoutMs_ = device.readTimeoutMs;
@@ -133,8 +134,9 @@ PswHandle AdcWorker::takeResult(bool dialogSucceeded) {
 
 LONG AdcWorker::setCommunity(PswHandle h, const char* command) {
     if (!communitySet_) return 0;
+    // Passed in a buffer of its field's size whatever its length.
     char community[kMaxCommunity + 1] = {};
-    copyText(community, community_[0] ? community_ : m714e::model::kDefaultCommunity, kMaxCommunity);
+    copyText(community, community_, kMaxCommunity);
     return device_.options().commandString(h, command, community);
 }
 

@@ -8,6 +8,7 @@
 #include "plat_ui.h"
 #include "plat_ui_testing.h"
 #include "win/plat_clock.h"
+#include "winreg.h"
 #include "portresolver_testing.h"
 #include "scripted_devoptions.h"
 #include "win/plat.h"
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <set>
@@ -325,16 +327,34 @@ TEST_F(Silent, APortTheResolverKnowsIsReadUnderTheReadDialogOnly) {
     EXPECT_STREQ(script->lastCommand, "") << "no community set, none sent";
 }
 
-// An empty community still sets the flag: the read then sends the default community.
+// An empty community still sets the flag: the read then sends the default community, the
+// machine setting when it holds one that fits, else the model's.
 TEST_F(Silent, AnEmptyCommunitySendsTheDefaultOne) {
     ASSERT_EQ(set(device, "_TZZADC_CommunityName", ""), 0);
-    plat::ui::ScriptedModalSteps steps({progress.untilDone()});
-    EXPECT_EQ(selectOn("IP_192.0.2.10"), 0);
-    EXPECT_STREQ(script->lastCommand, "CmdSetCommunityGetOption");
-    EXPECT_STREQ(script->lastCommandText, "public");
+    const std::string tooLong(33, 'k');
+    const struct {
+        const char* setting;  // null: none
+        const char* sent;
+    } cases[] = {{nullptr, "public"}, {"private-9", "private-9"}, {tooLong.c_str(), "public"}};
+    for (auto c : cases) {
+        if (c.setting) {
+            HKEY key = nullptr;
+            ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Corvane\\M714e\\devconfig", 0, nullptr, 0,
+                                      KEY_WRITE, nullptr, &key, nullptr),
+                      ERROR_SUCCESS);
+            ASSERT_EQ(RegSetValueExA(key, "DefaultCommunity", 0, REG_SZ, reinterpret_cast<const BYTE*>(c.setting),
+                                     DWORD(std::strlen(c.setting) + 1)),
+                      ERROR_SUCCESS);
+            RegCloseKey(key);
+        }
+        plat::ui::ScriptedModalSteps steps({progress.untilDone()});
+        EXPECT_EQ(selectOn("IP_192.0.2.10"), 0);
+        EXPECT_STREQ(script->lastCommand, "CmdSetCommunityGetOption");
+        EXPECT_STREQ(script->lastCommandText, c.sent);
+    }
     char text[256] = "x";
     EXPECT_EQ(getString(device, "_TZZADC_CommunityName", 0, text), 0);
-    EXPECT_STREQ(text, "");
+    EXPECT_STREQ(text, "") << "the community in effect stays the caller's";
 }
 
 // Mode 2: the try address is read with TCP/IP when the resolver has no address, but only when

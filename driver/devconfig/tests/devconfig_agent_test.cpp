@@ -33,6 +33,10 @@ Agents* g_agents = nullptr;
 class AgentsEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
+        // net-snmp's process-wide state, set up once by the device-probe library, is never shut
+        // down: a program that loads devoptions keeps it loaded, as the driver's host does, so
+        // that each device's unload does not drop that state unreleased.
+        ASSERT_NE(LoadLibraryA("devoptions.dll"), nullptr);
         g_agents = new Agents;
         g_agents->printer.startWithAgent(plat::hostRoot() / "device" / kPrinter, AgentState::standard());
     }

@@ -111,7 +111,9 @@ TEST_F(Devconfig, ExportsExactlyTheEightFunctionsAtTheirOrdinals) {
         std::istringstream in(line);
         std::string address, type, name;
         in >> address >> type >> name;
-        if (!name.empty()) names.insert(name);
+        // The sanitizer build's function-type checks export the type information of the
+        // function types they check (_ZTIF..., _ZTSF...): no entry point of the library.
+        if (!name.empty() && name.rfind("_ZTIF", 0) != 0 && name.rfind("_ZTSF", 0) != 0) names.insert(name);
     }
     ASSERT_EQ(pclose(nm), 0);
     // Dynamic symbols only because this platform's loader finds them by name.

@@ -1,6 +1,8 @@
 // A devoptions module whose answers the test scripts (scripted_devoptions.h).
 #include "scripted_devoptions.h"
 
+#include "devoptions.h"
+
 #include <cstring>
 
 #include <unistd.h>
@@ -9,39 +11,41 @@
 
 namespace {
 ScriptedDevoptions g_script;
-struct Handle {
-    int unused;
-};
 void remember(const char* name) {
     std::strncpy(g_script.lastName, name ? name : "", sizeof g_script.lastName - 1);
 }
 }  // namespace
 
+// The handle is the fake's own record.
+struct PswHandleData {
+    int unused;
+};
+
 SCRIPTED ScriptedDevoptions* scripted_devoptions_script() { return &g_script; }
 
-SCRIPTED LONG PSWInit(void** handle) {
-    *handle = new Handle{};
+PSWAPI LONG PSWInit(PswHandle* handle) {
+    *handle = new PswHandleData{};
     ++g_script.handles;
     return 0;
 }
-SCRIPTED void PSWUnInit(void* handle) {
+PSWAPI void PSWUnInit(PswHandle handle) {
     if (!handle) return;
-    delete static_cast<Handle*>(handle);
+    delete handle;
     --g_script.handles;
 }
-SCRIPTED LONG PSWCommandString(void*, const char* command, const char* text) {
+PSWAPI LONG PSWCommandString(PswHandle, const char* command, const char* text) {
     std::strncpy(g_script.lastCommand, command ? command : "", sizeof g_script.lastCommand - 1);
     std::strncpy(g_script.lastCommandText, text ? text : "", sizeof g_script.lastCommandText - 1);
     return g_script.result;
 }
-SCRIPTED LONG PSWFindDeviceSNMP(void*, const char*, LONG, DWORD, DWORD, LONG* count) {
+PSWAPI LONG PSWFindDeviceSNMP(PswHandle, const char*, LONG, DWORD, DWORD, LONG* count) {
     *count = 0;
     return g_script.result;
 }
-SCRIPTED LONG PSWFindAddFilter(void*, const char*) { return g_script.result; }
-SCRIPTED LONG PSWFindClearFilter(void*) { return 0; }
-SCRIPTED SHORT PSWGetDeviceNext(void*, char*, char*, BYTE*, char*) { return 0; }
-SCRIPTED LONG PSWInitDevice(void*, const char* address, LONG protocol, DWORD, DWORD) {
+PSWAPI LONG PSWFindAddFilter(PswHandle, const char*) { return g_script.result; }
+PSWAPI LONG PSWFindClearFilter(PswHandle) { return 0; }
+PSWAPI SHORT PSWGetDeviceNext(PswHandle, char*, char*, BYTE*, char*) { return 0; }
+PSWAPI LONG PSWInitDevice(PswHandle, const char* address, LONG protocol, DWORD, DWORD) {
     std::strncpy(g_script.lastAddress, address ? address : "", sizeof g_script.lastAddress - 1);
     g_script.lastProtocol = protocol;
     __atomic_store_n(&g_script.insideInitDevice, 1, __ATOMIC_SEQ_CST);
@@ -51,29 +55,29 @@ SCRIPTED LONG PSWInitDevice(void*, const char* address, LONG protocol, DWORD, DW
     return g_script.result;
 }
 #ifndef SCRIPTED_WITHOUT_CHECK
-SCRIPTED SHORT PSWIsSupportedOID(void*, const char*) { return g_script.supported; }
+PSWAPI SHORT PSWIsSupportedOID(PswHandle, const char*) { return g_script.supported; }
 #endif
-SCRIPTED LONG PSWRefreshOptions(void*) { return g_script.result; }
-SCRIPTED LONG PSWGetOptionValueBoolean(void*, const char* name, SHORT, SHORT* value) {
+PSWAPI LONG PSWRefreshOptions(PswHandle) { return g_script.result; }
+PSWAPI LONG PSWGetOptionValueBoolean(PswHandle, const char* name, SHORT, SHORT* value) {
     remember(name);
     if (g_script.result == 0) *value = 1;
     return g_script.result;
 }
-SCRIPTED LONG PSWGetOptionValueInteger(void*, const char* name, SHORT, LONG* value) {
+PSWAPI LONG PSWGetOptionValueInteger(PswHandle, const char* name, SHORT, LONG* value) {
     remember(name);
     if (g_script.result == 0) *value = g_script.integer;
     return g_script.result;
 }
-SCRIPTED LONG PSWGetOptionValueUInteger(void*, const char* name, SHORT, DWORD* value) {
+PSWAPI LONG PSWGetOptionValueUInteger(PswHandle, const char* name, SHORT, DWORD* value) {
     remember(name);
     if (g_script.result == 0) *value = DWORD(g_script.integer);
     return g_script.result;
 }
-SCRIPTED LONG PSWGetOptionValueString(void*, const char* name, SHORT, char* text) {
+PSWAPI LONG PSWGetOptionValueString(PswHandle, const char* name, SHORT, char* text) {
     remember(name);
     if (g_script.result == 0) std::strcpy(text, "scripted");
     return g_script.result;
 }
-SCRIPTED SHORT PSWTransportAvailable(LONG protocol) {
+PSWAPI SHORT PSWTransportAvailable(LONG protocol) {
     return SHORT((protocol == 1 && (g_script.transports & 1)) || (protocol == 2 && (g_script.transports & 2)));
 }

@@ -293,6 +293,12 @@ struct Progress {
     }
 };
 
+// The case's manual clock, the real one again however the case ends.
+struct ManualTime {
+    explicit ManualTime(std::shared_ptr<plat::Clock> clock) { plat::setClock(std::move(clock)); }
+    ~ManualTime() { plat::setClock(nullptr); }
+};
+
 class Silent : public Devconfig {
 protected:
     void SetUp() override {
@@ -395,7 +401,7 @@ TEST_F(Silent, APrinterOfAnotherModelIsNotSelected) {
 // worker that succeeds afterwards releases its own handle and the device stays unselected.
 TEST_F(Silent, TheTimeOutEndsTheDialogAndALateSuccessSelectsNothing) {
     auto clock = std::make_shared<plat::ManualClock>();
-    plat::setClock(clock);
+    ManualTime manual(clock);
     const LONG five = 5;
     ASSERT_EQ(set(device, "_TZZADC_UiTimeout", &five), 0);
     script->holdInitDevice = 1;
@@ -416,7 +422,41 @@ TEST_F(Silent, TheTimeOutEndsTheDialogAndALateSuccessSelectsNothing) {
         << "the late worker released its handle";
     EXPECT_EQ(address(), "(none)") << "however late it succeeded";
     EXPECT_EQ(trays(), -1);
-    plat::setClock(nullptr);
+}
+
+// A UI time-out of 0 sets no limit: the dialog waits for its worker however long it takes.
+TEST_F(Silent, NoTimeOutWaitsForTheWorker) {
+    auto clock = std::make_shared<plat::ManualClock>();
+    ManualTime manual(clock);
+    const LONG zero = 0;
+    ASSERT_EQ(set(device, "_TZZADC_UiTimeout", &zero), 0);
+    script->holdInitDevice = 1;
+    bool aliveAnHourLater = false;
+    plat::ui::ScriptedModalSteps steps({[&](HWND dlg) {
+        ASSERT_TRUE(eventually([&] { return script->insideInitDevice != 0; }));
+        clock->advance(3600 * 1000);
+        (void)uit::pump(dlg);
+        aliveAnHourLater = IsWindowVisible(dlg);
+        script->holdInitDevice = 0;
+        EXPECT_TRUE(eventually([&] {
+            (void)uit::pump(dlg);
+            return !IsWindowVisible(dlg);
+        }));
+    }});
+    EXPECT_EQ(selectOn("IP_192.0.2.10"), 0);
+    EXPECT_TRUE(aliveAnHourLater);
+    EXPECT_EQ(address(), "192.0.2.10");
+}
+
+// Without a resolver no address is known: no read is tried (the wizard's turn).
+TEST_F(Silent, WithoutAResolverNothingIsReadSilently) {
+    ASSERT_EQ(close(device), 0);
+    device = open("no-such-resolver.dll", "scripted_devoptions.dll");
+    ASSERT_NE(device, nullptr);
+    plat::ui::ScriptedModalSteps steps({progress.untilDone()});
+    (void)selectOn("IP_192.0.2.10");
+    EXPECT_TRUE(progress.captions.empty());
+    EXPECT_EQ(address(), "(none)");
 }
 
 // Cancel during a read ends the dialog at once; the earlier selection is gone.

@@ -68,7 +68,7 @@ INT_PTR CALLBACK AdcWorker::dialogProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp)
     return self ? self->onMessage(dlg, msg, wp, lp) : FALSE;
 }
 
-INT_PTR AdcWorker::onMessage(HWND dlg, UINT msg, WPARAM wp, LPARAM) {
+INT_PTR AdcWorker::onMessage(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
     case WM_INITDIALOG:
         EnterCriticalSection(&lock_);
@@ -95,7 +95,9 @@ INT_PTR AdcWorker::onMessage(HWND dlg, UINT msg, WPARAM wp, LPARAM) {
         if (wp == kTimeoutTimer) EndDialog(dlg, kStepTimedOut);
         return TRUE;
     case kWmStepDone:
-        EndDialog(dlg, INT_PTR(LONG(wp)));
+        // Only this dialog's own worker ends it: a window handle, once destroyed, can come back
+        // as a later dialog's while an earlier worker is about to report.
+        if (lp == reinterpret_cast<LPARAM>(this)) EndDialog(dlg, INT_PTR(LONG(wp)));
         return TRUE;
     case WM_DESTROY:
         if (timer_) KillTimer(dlg, timer_);
@@ -115,7 +117,7 @@ DWORD WINAPI AdcWorker::threadMain(LPVOID p) {
     EnterCriticalSection(&self->lock_);
     HWND window = self->window_;
     LeaveCriticalSection(&self->lock_);
-    if (window) SendMessageW(window, kWmStepDone, WPARAM(DWORD(result)), 0);
+    if (window) SendMessageW(window, kWmStepDone, WPARAM(DWORD(result)), reinterpret_cast<LPARAM>(self));
     return 0;
 }
 

@@ -5,6 +5,9 @@
 #include <memory>
 #include <mutex>
 #include <unordered_map>
+#include <vector>
+
+#include "win/plat.h"
 
 #include "memory_internal.h"
 #include "win/errors.h"
@@ -27,6 +30,7 @@ struct Heap {
 struct Heaps {
     std::mutex lock;
     std::unordered_map<HANDLE, std::shared_ptr<Heap>> live;
+    std::vector<HANDLE> order;  // the created ones, oldest first
     HANDLE process = nullptr;
 };
 
@@ -68,6 +72,29 @@ void* allocate(size_t bytes, bool zero) {
 
 }  // namespace plat::memory
 
+namespace plat {
+
+std::vector<HANDLE> liveCreatedHeaps() {
+    Heaps& all = heaps();
+    std::lock_guard g(all.lock);
+    return all.order;
+}
+
+size_t heapBlockCount(HANDLE h) {
+    std::shared_ptr<Heap> heap;
+    {
+        Heaps& all = heaps();
+        std::lock_guard g(all.lock);
+        auto it = all.live.find(h);
+        if (it == all.live.end()) return 0;
+        heap = it->second;
+    }
+    std::lock_guard g(heap->lock);
+    return heap->blocks.size();
+}
+
+}  // namespace plat
+
 extern "C" {
 
 HANDLE WINAPI HeapCreate(DWORD, SIZE_T, SIZE_T dwMaximumSize) {
@@ -77,6 +104,7 @@ HANDLE WINAPI HeapCreate(DWORD, SIZE_T, SIZE_T dwMaximumSize) {
     Heaps& all = heaps();
     std::lock_guard g(all.lock);
     all.live.emplace(h, std::move(heap));
+    all.order.push_back(h);
     return h;
 }
 
@@ -92,6 +120,7 @@ BOOL WINAPI HeapDestroy(HANDLE hHeap) {
         }
         heap = std::move(it->second);
         all.live.erase(it);
+        std::erase(all.order, hHeap);
     }
     std::lock_guard g(heap->lock);
     for (auto& [p, b] : heap->blocks) std::free(p);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "sync_internal.h"
+#include "win/module.h"
 #include "win/plat.h"
 
 using namespace plat::sync;
@@ -26,6 +27,8 @@ public:
     DWORD suspendCount = 0;
     DWORD result = 0;
     DWORD exitCode = STILL_ACTIVE;
+    int priority = 0;
+    HMODULE freeAtEnd = nullptr;  // FreeLibraryAndExitThread's module, freed once the routine is left
 };
 
 thread_local ThreadObject* t_self = nullptr;
@@ -53,6 +56,9 @@ struct ThreadEnd {
             hooks = endHooks().hooks;
         }
         for (auto hook : hooks) hook();
+        // Every frame of the thread's routine has been unwound by now: the module's code is no
+        // longer on this stack, so unloading it here cannot return into unmapped code.
+        if (t->freeAtEnd) FreeLibrary(t->freeAtEnd);
         abandonOwnedByThisThread();
         std::lock_guard g(dispatchMutex());
         t->exitCode = t->result;
@@ -169,6 +175,40 @@ void WINAPI ExitThread(DWORD dwExitCode) {
     if (t_self) t_self->result = dwExitCode;
     // Unwinds the stack (running destructors and ThreadEnd) like a return from the routine.
     pthread_exit(nullptr);
+}
+
+void WINAPI FreeLibraryAndExitThread(HMODULE hLibModule, DWORD dwExitCode) {
+    // A thread this layer did not start has no end hook: free at once, as before its exit.
+    if (!t_self) {
+        FreeLibrary(hLibModule);
+        ExitThread(dwExitCode);
+    }
+    t_self->freeAtEnd = hLibModule;
+    ExitThread(dwExitCode);
+}
+
+BOOL WINAPI SetThreadPriority(HANDLE hThread, int nPriority) {
+    if (nPriority < -2 || nPriority > 2) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (hThread == kCurrentThread) {
+        if (t_self) t_self->priority = nPriority;
+        return TRUE;
+    }
+    auto t = threadFor(hThread);
+    if (!t) return FALSE;
+    std::lock_guard g(dispatchMutex());
+    t->priority = nPriority;
+    return TRUE;
+}
+
+int WINAPI GetThreadPriority(HANDLE hThread) {
+    if (hThread == kCurrentThread) return t_self ? t_self->priority : 0;
+    auto t = threadFor(hThread);
+    if (!t) return 0x7FFFFFFF;  // THREAD_PRIORITY_ERROR_RETURN
+    std::lock_guard g(dispatchMutex());
+    return t->priority;
 }
 
 BOOL WINAPI GetExitCodeThread(HANDLE hThread, LPDWORD lpExitCode) {

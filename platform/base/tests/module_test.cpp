@@ -151,6 +151,30 @@ TEST(Unload, DetachRunsOnceAtTheLastReference) {
     EXPECT_EQ(modcount_detach, detach + 2);
 }
 
+// A thread that frees the module it runs in keeps it mapped until it has left the module's
+// code: the caller's own reference may go first, and the module is gone once the thread ends.
+TEST(Unload, FreeLibraryAndExitThreadUnloadsAfterTheThreadLeaves) {
+    const LONG detach = modcount_detach;
+    HMODULE h = LoadLibraryW(u"modtest.dll");
+    ASSERT_NE(h, nullptr);
+    auto start = reinterpret_cast<HANDLE (*)(HANDLE)>(GetProcAddress(h, "modtest_free_on_thread"));
+    ASSERT_NE(start, nullptr);
+    HANDLE gate = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE thread = start(gate);
+    ASSERT_NE(thread, nullptr);
+    EXPECT_TRUE(FreeLibrary(h));
+    EXPECT_EQ(GetModuleHandleW(u"modtest.dll"), h) << "the thread's reference keeps it";
+    SetEvent(gate);
+    ASSERT_EQ(WaitForSingleObject(thread, INFINITE), WAIT_OBJECT_0);
+    DWORD code = 0;
+    EXPECT_TRUE(GetExitCodeThread(thread, &code));
+    EXPECT_EQ(code, 9u);
+    EXPECT_EQ(GetModuleHandleW(u"modtest.dll"), nullptr);
+    EXPECT_EQ(modcount_detach, detach + 1);
+    CloseHandle(thread);
+    CloseHandle(gate);
+}
+
 TEST(Unload, RejectsWhatIsNoModule) {
     EXPECT_FALSE(FreeLibrary(nullptr));
     EXPECT_FALSE(FreeLibrary(reinterpret_cast<HMODULE>(static_cast<uintptr_t>(0x10000))));

@@ -374,6 +374,25 @@ DWORD WINAPI exitsWithParam(LPVOID p) { ExitThread(static_cast<DWORD>(reinterpre
 unsigned __stdcall crtReturns(void* p) { return static_cast<unsigned>(reinterpret_cast<uintptr_t>(p)); }
 unsigned __stdcall crtEnds(void* p) { _endthreadex(static_cast<unsigned>(reinterpret_cast<uintptr_t>(p))); }
 
+// The level is kept for the thread (the host runs every thread at one priority); a level
+// outside the Windows range and a handle that is no thread are refused.
+TEST(Threads, PriorityIsKeptAndCheckedPerThread) {
+    HANDLE t = CreateThread(nullptr, 0, returnsParam, nullptr, CREATE_SUSPENDED, nullptr);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(GetThreadPriority(t), THREAD_PRIORITY_NORMAL);
+    EXPECT_TRUE(SetThreadPriority(t, THREAD_PRIORITY_ABOVE_NORMAL));
+    EXPECT_EQ(GetThreadPriority(t), THREAD_PRIORITY_ABOVE_NORMAL);
+    EXPECT_FALSE(SetThreadPriority(t, 7));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    EXPECT_EQ(GetThreadPriority(t), THREAD_PRIORITY_ABOVE_NORMAL);
+    EXPECT_EQ(ResumeThread(t), 1u);
+    EXPECT_EQ(WaitForSingleObject(t, INFINITE), WAIT_OBJECT_0);
+    CloseHandle(t);
+    HANDLE event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    EXPECT_FALSE(SetThreadPriority(event, THREAD_PRIORITY_NORMAL));
+    CloseHandle(event);
+}
+
 TEST(Threads, ExitCodesHowEverTheyEnd) {
     struct Case {
         const char* how;

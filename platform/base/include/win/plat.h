@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "win/types.h"
 
@@ -66,6 +67,13 @@ WINBASEAPI std::filesystem::path modulePath(HMODULE module);
 // A symbol defined by that module itself (never one found in a module it depends on), or nullptr.
 // nullptr module means the executable; a data-file handle's tag bits are ignored.
 WINBASEAPI void* moduleSymbol(HMODULE module, const char* name);
+
+// --- Heaps ---
+// The heaps HeapCreate made that are not destroyed yet, oldest first, and the number of blocks
+// allocated in one of them (0 for a handle that is no live heap): how a test sees that a
+// module's private heap is empty again.
+WINBASEAPI std::vector<HANDLE> liveCreatedHeaps();
+WINBASEAPI size_t heapBlockCount(HANDLE heap);
 
 // --- Kernel objects behind HANDLE values ---
 // Everything CloseHandle can close derives from this; the table keeps one reference per

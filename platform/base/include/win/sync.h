@@ -132,6 +132,16 @@ WINBASEAPI HANDLE WINAPI CreateThread(LPSECURITY_ATTRIBUTES lpThreadAttributes, 
 // The previous suspend count, or (DWORD)-1 on failure.
 WINBASEAPI DWORD WINAPI ResumeThread(HANDLE hThread);
 [[noreturn]] WINBASEAPI void WINAPI ExitThread(DWORD dwExitCode);
+// Ends the calling thread and then drops one reference to the module: the module is unloaded
+// only once the thread has left its code, so a thread may free the module it runs in.
+[[noreturn]] WINBASEAPI void WINAPI FreeLibraryAndExitThread(HMODULE hLibModule, DWORD dwExitCode);
+#define THREAD_PRIORITY_NORMAL 0
+#define THREAD_PRIORITY_ABOVE_NORMAL 1
+#define THREAD_PRIORITY_HIGHEST 2
+#define THREAD_PRIORITY_BELOW_NORMAL (-1)
+// Host threads of this layer all run at one priority: the level is checked and kept, not applied.
+WINBASEAPI BOOL WINAPI SetThreadPriority(HANDLE hThread, int nPriority);
+WINBASEAPI int WINAPI GetThreadPriority(HANDLE hThread);
 // STILL_ACTIVE while the thread runs.
 WINBASEAPI BOOL WINAPI GetExitCodeThread(HANDLE hThread, LPDWORD lpExitCode);
 WINBASEAPI DWORD WINAPI GetThreadId(HANDLE Thread);

@@ -8,6 +8,17 @@ extern "C" {
 __declspec(dllexport) int modtest_add(int a, int b) { return a + b; }
 __declspec(dllexport) int modtest_version(void) { return 7; }
 
+// Takes a reference to this module for a thread that waits for `gate` and then frees the module
+// from inside its own code; returns the thread's handle.
+static DWORD WINAPI freesItselfOnThread(LPVOID gate) {
+    WaitForSingleObject(static_cast<HANDLE>(gate), INFINITE);
+    FreeLibraryAndExitThread(modcount_instance, 9);
+}
+__declspec(dllexport) HANDLE modtest_free_on_thread(HANDLE gate) {
+    if (!LoadLibraryW(u"modtest.dll")) return nullptr;
+    return CreateThread(nullptr, 0, freesItselfOnThread, gate, 0, nullptr);
+}
+
 __declspec(dllexport) BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
     if (reason == DLL_PROCESS_ATTACH) {
         ++modcount_attach;

@@ -1,0 +1,133 @@
+// devconfig with the real devoptions against simulated devices' agents on loopback: the silent
+// selection of the printer on a port, its options read, and the community sent when the
+// caller's is empty. The agents start once for the program; each case registers the
+// addresses it uses in its own host root.
+#include "devconfig.h"
+
+#include "device_model.h"
+#include "net/simulated_agents.h"
+#include "plat_ui.h"
+#include "plat_ui_testing.h"
+#include "sim_device.h"
+
+#include <winuser.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace {
+
+using m714e::device::AgentState;
+
+const char* const kPrinter = "192.0.2.10";  // answers the default community only
+
+struct Agents {
+    m714e::test::SimDevice printer;
+};
+Agents* g_agents = nullptr;
+
+class AgentsEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        // net-snmp's process-wide state, set up once by the device-probe library, is never shut
+        // down: a program that loads devoptions keeps it loaded, as the driver's host does, so
+        // that each device's unload does not drop that state unreleased.
+        ASSERT_NE(LoadLibraryA("devoptions.dll"), nullptr);
+        g_agents = new Agents;
+        g_agents->printer.startWithAgent(plat::hostRoot() / "device" / kPrinter, AgentState::standard());
+    }
+    void TearDown() override { delete g_agents; }
+};
+const auto* const g_env = ::testing::AddGlobalTestEnvironment(new AgentsEnvironment);
+
+// devconfig loaded as its callers load it (its entry makes its heap), its exports by name.
+struct Devconfig {
+    HMODULE module = LoadLibraryA("devconfig.dll");
+    template <class F> F bind(const char* name) { return reinterpret_cast<F>(GetProcAddress(module, name)); }
+    decltype(&TZZADC_OpenDevice) open = bind<decltype(&TZZADC_OpenDevice)>("TZZADC_OpenDevice");
+    decltype(&TZZADC_CloseDevice) close = bind<decltype(&TZZADC_CloseDevice)>("TZZADC_CloseDevice");
+    decltype(&TZZADC_SelectDevice) select = bind<decltype(&TZZADC_SelectDevice)>("TZZADC_SelectDevice");
+    decltype(&TZZADC_SetAttribute) set = bind<decltype(&TZZADC_SetAttribute)>("TZZADC_SetAttribute");
+    decltype(&TZZADC_GetValueInteger) getInteger = bind<decltype(&TZZADC_GetValueInteger)>("TZZADC_GetValueInteger");
+    decltype(&TZZADC_GetValueUInteger) getUInteger =
+        bind<decltype(&TZZADC_GetValueUInteger)>("TZZADC_GetValueUInteger");
+    decltype(&TZZADC_GetValueString) getString = bind<decltype(&TZZADC_GetValueString)>("TZZADC_GetValueString");
+    ~Devconfig() { FreeLibrary(module); }
+};
+
+template <class F> bool eventually(F done) {
+    for (int i = 0; i < 5000; ++i) {
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return done();
+}
+
+// The progress dialog runs until its worker reports.
+plat::ui::ModalStep untilDone() {
+    return [](HWND dlg) {
+        EXPECT_TRUE(eventually([&] {
+            (void)plat::ui::testing::pump(dlg);
+            return !IsWindowVisible(dlg);
+        }));
+    };
+}
+
+class WithAgents : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dc.open && dc.close && dc.select && dc.set && dc.getInteger && dc.getUInteger && dc.getString);
+        ASSERT_TRUE(plat::net::registerSimulatedAgent(kPrinter, g_agents->printer.agentPort()));
+        device = dc.open("portresolver.dll", "devoptions.dll");
+        ASSERT_NE(device, nullptr);
+        const LONG one = 1;
+        ASSERT_EQ(dc.set(device, "_TZZADC_RetrTimeout", &one), 0);
+    }
+    void TearDown() override {
+        if (device) {
+            EXPECT_EQ(dc.close(device), 0);
+        }
+    }
+    LONG selectOn(const char* port) {
+        return dc.select(device, nullptr, port, m714e::model::kSupportedModelName,
+                                   m714e::model::kSupportedModelOid);
+    }
+    Devconfig dc;
+    TZZADC_HANDLE device = nullptr;
+};
+
+TEST_F(WithAgents, ThePrinterOnAPortIsSelectedAndItsOptionsRead) {
+    plat::ui::ScriptedModalSteps steps({untilDone()});
+    plat::ui::ScriptedMessageBoxes boxes({}, 0);
+    ASSERT_EQ(selectOn("IP_192.0.2.10"), 0);
+    EXPECT_TRUE(plat::ui::messageBoxCalls().empty());
+    char text[256] = {};
+    ASSERT_EQ(dc.getString(device, "_TZZADC_NetworkAddress", 0, text), 0);
+    EXPECT_STREQ(text, "192.0.2.10");
+    LONG trays = 0;
+    EXPECT_EQ(dc.getInteger(device, "NumberOfInputTray", 0, &trays), 0);
+    EXPECT_EQ(trays, 3);
+    DWORD memory = 0;
+    EXPECT_EQ(dc.getUInteger(device, "MemorySizeInMByte", 0, &memory), 3) << "no unsigned options";
+    EXPECT_EQ(dc.getInteger(device, "NoSuchOption", 0, &trays), 3);
+    ASSERT_EQ(dc.getString(device, "_TZZADC_HostName", 0, text), 0);
+    EXPECT_STREQ(text, AgentState::standard().sysName.c_str());
+}
+
+// An empty community name sets the flag, and the read then sends the default community: the
+// printer's agent, configured with that community only, answers it.
+TEST_F(WithAgents, AnEmptyCommunitySendsTheDefault) {
+    ASSERT_EQ(g_agents->printer.agentState().community, m714e::model::kDefaultCommunity);
+    ASSERT_EQ(dc.set(device, "_TZZADC_CommunityName", ""), 0);
+    plat::ui::ScriptedModalSteps steps({untilDone()});
+    ASSERT_EQ(selectOn("IP_192.0.2.10"), 0);
+    LONG trays = 0;
+    EXPECT_EQ(dc.getInteger(device, "NumberOfInputTray", 0, &trays), 0);
+    EXPECT_EQ(trays, 3);
+}
+
+}  // namespace

@@ -103,7 +103,7 @@ struct JpegDecoderState {
     uint32_t damage_first, damage_last;
     // The decoder's words on its last warning, or on a feature it refused.
     char message[128];
-    // Coefficients: one block (single sequential scan) or the whole frame.
+    // Coefficients: two blocks (single sequential scan) or the whole frame.
     int16_t* coefs[4];
     // Where the last sequential block decoded put its coefficients: a single scan's block
     // is cleared after its transform at those places only, not whole before each decode.
@@ -1037,11 +1037,33 @@ int decode_scan_rows_with(JpegCodecContext* c, uint32_t first, uint32_t last, ui
                 const int ci = d.scan[i];
                 Component& k = d.comp[ci];
                 int16_t* grid = d.coefs[ci];
+                // Full-size blocks side by side in the MCU are decoded both, then transformed as a
+                // pair, into the two blocks of store a single scan keeps.
+                const bool pairs = decode == decode_sequential && !d.whole_frame && k.factor == 1 &&
+                                   !(d.luma_only && ci > 0);
                 for (int v = 0; v < k.v; ++v)
                     for (int h = 0; h < k.h; ++h) {
                         const size_t by = size_t(my - grid_row0) * k.v + v;
                         const size_t bx = size_t(mx) * k.h + h;
                         int16_t* block = d.whole_frame ? grid + (by * k.bw + bx) * 64 : grid;
+                        if (pairs && h + 1 < k.h) {
+                            const int first_status = decode_block(d, c, decode, k, block);
+                            if (first_status == kBlockMarker) {
+                                reconstruct_block(d, ci, block, uint32_t(bx), uint32_t(v));
+                                clear_written(d, block);
+                                return kJpegMalformed;
+                            }
+                            status = worse(status, first_status);
+                            const int st = decode_block(d, c, decode, k, block + 64);
+                            d.kernels->idct_fast_pair(block, k.idct, k.plane + size_t(v) * 8 * k.stride + bx * 8, k.stride);
+                            d.kernels->clear_block(block);
+                            d.kernels->clear_block(block + 64);
+                            d.written_count = 0;
+                            if (st == kBlockMarker) return kJpegMalformed;
+                            status = worse(status, st);
+                            ++h;
+                            continue;
+                        }
                         const int st = decode_block(d, c, decode, k, block);
                         if (!d.whole_frame) {
                             reconstruct_block(d, ci, block, uint32_t(bx), uint32_t(v), d.written_count <= 1);
@@ -1292,7 +1314,7 @@ int setup_frame(JpegCodecContext* c) {
     for (int i = 0; i < d.nf; ++i) {
         Component& k = d.comp[i];
         d.coefs[i] = static_cast<int16_t*>(
-            JpegCodec_Calloc(c, d.whole_frame ? size_t(k.bw) * k.bh : 1, 64 * sizeof(int16_t)));
+            JpegCodec_Calloc(c, d.whole_frame ? size_t(k.bw) * k.bh : 2, 64 * sizeof(int16_t)));
         if (!d.coefs[i]) return kJpegMemory;
         if (!d.quant_present[k.tq] && !d.progressive) return kJpegMalformed;
         // Reduction: a subsampled component keeps up to twice the luminance's block size where

@@ -1205,9 +1205,18 @@ inline void reconstruct_block(D& d, int ci, const int16_t* block, uint32_t bx, u
 void reconstruct_row(D& d, uint32_t grid_row) {
     for (int ci = 0; ci < d.nf; ++ci) {
         const Component& k = d.comp[ci];
+        // A row's full-size blocks follow each other in the grid and in the plane: two at a time.
+        const bool pairs = k.factor == 1 && !(d.luma_only && ci > 0);
         for (uint32_t v = 0; v < uint32_t(k.v); ++v)
-            for (uint32_t bx = 0; bx < k.bw; ++bx)
-                reconstruct_block(d, ci, d.coefs[ci] + ((size_t(grid_row) * k.v + v) * k.bw + bx) * 64, bx, v);
+            for (uint32_t bx = 0; bx < k.bw; ++bx) {
+                const int16_t* block = d.coefs[ci] + ((size_t(grid_row) * k.v + v) * k.bw + bx) * 64;
+                if (pairs && bx + 1 < k.bw) {
+                    d.kernels->idct_fast_pair(block, k.idct, k.plane + size_t(v) * 8 * k.stride + size_t(bx) * 8, k.stride);
+                    ++bx;
+                    continue;
+                }
+                reconstruct_block(d, ci, block, bx, v);
+            }
     }
 }
 

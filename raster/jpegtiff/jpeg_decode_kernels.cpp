@@ -12,7 +12,8 @@
 
 namespace {
 
-const JpegDecodeKernels kPortable = {jpeg_decode_portable::idct_fast, jpeg_decode_portable::ycc_to_rgb,
+const JpegDecodeKernels kPortable = {jpeg_decode_portable::idct_fast, jpeg_decode_portable::idct_fast_pair,
+                                     jpeg_decode_portable::ycc_to_rgb,
                                      jpeg_decode_portable::ycc_to_rgb_half,
                                      jpeg_decode_portable::double_samples, jpeg_decode_portable::clear_block,
                                      "portable"};

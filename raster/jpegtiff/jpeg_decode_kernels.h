@@ -24,6 +24,9 @@ struct JpegDecodeKernels {
     // 8-bit samples can give), so no stream can push the fixed-point products past 32 bits.
     // Every build gives the same samples for every input.
     void (*idct_fast)(const int16_t* coefficients, const JpegIdctTable& table, uint8_t* out, size_t stride);
+    // Two blocks side by side: 128 coefficients, the second block's 64 after the first's, into
+    // eight rows of sixteen samples, each block's eight as idct_fast gives them.
+    void (*idct_fast_pair)(const int16_t* coefficients, const JpegIdctTable& table, uint8_t* out, size_t stride);
     // width pixels of Y, Cb, Cr into interleaved RGB with the JFIF equations in 16-bit fixed
     // point.
     void (*ycc_to_rgb)(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint8_t* rgb, size_t width);

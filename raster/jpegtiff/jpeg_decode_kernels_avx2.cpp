@@ -105,6 +105,113 @@ void ycc_rows_half(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint8
     jpeg_decode_avx2::ycc_to_rgb_half(y + x, cb + x / 2, cr + x / 2, rgb + 3 * x, width - x);
 }
 
+// The 16-bit transform of jpeg_decode_kernels_vector.inc on two blocks at once, the first in
+// the low 128-bit lanes and the second in the high ones; a pair either of whose blocks the
+// 16-bit lanes cannot take, or that holds a DC-only block, goes one block at a time.
+template <int Whole, int Part>
+inline __m256i mul16(__m256i v) {
+    const __m256i frac = _mm256_mulhi_epi16(v, _mm256_set1_epi16(int16_t(Part * 256)));
+    if constexpr (Whole == 1) return _mm256_add_epi16(v, frac);
+    if constexpr (Whole == 2) return _mm256_add_epi16(_mm256_add_epi16(v, v), frac);
+    if constexpr (Whole == -3) return _mm256_sub_epi16(frac, _mm256_add_epi16(_mm256_add_epi16(v, v), v));
+}
+
+inline void idct_pass_pair(__m256i* x) {
+    const __m256i t10 = _mm256_add_epi16(x[0], x[4]), t11 = _mm256_sub_epi16(x[0], x[4]);
+    const __m256i t13 = _mm256_add_epi16(x[2], x[6]);
+    const __m256i t12 = _mm256_sub_epi16(mul16<1, 106>(_mm256_sub_epi16(x[2], x[6])), t13);
+    const __m256i e0 = _mm256_add_epi16(t10, t13), e3 = _mm256_sub_epi16(t10, t13);
+    const __m256i e1 = _mm256_add_epi16(t11, t12), e2 = _mm256_sub_epi16(t11, t12);
+    const __m256i z13 = _mm256_add_epi16(x[5], x[3]), z10 = _mm256_sub_epi16(x[5], x[3]);
+    const __m256i z11 = _mm256_add_epi16(x[1], x[7]), z12 = _mm256_sub_epi16(x[1], x[7]);
+    const __m256i o7 = _mm256_add_epi16(z11, z13);
+    const __m256i o11 = mul16<1, 106>(_mm256_sub_epi16(z11, z13));
+    const __m256i z5 = mul16<2, -39>(_mm256_add_epi16(z10, z12));
+    const __m256i o10 = _mm256_sub_epi16(mul16<1, 21>(z12), z5);
+    const __m256i o12 = _mm256_add_epi16(mul16<-3, 99>(z10), z5);
+    const __m256i o6 = _mm256_sub_epi16(o12, o7), o5 = _mm256_sub_epi16(o11, o6), o4 = _mm256_add_epi16(o10, o5);
+    x[0] = _mm256_add_epi16(e0, o7);
+    x[7] = _mm256_sub_epi16(e0, o7);
+    x[1] = _mm256_add_epi16(e1, o6);
+    x[6] = _mm256_sub_epi16(e1, o6);
+    x[2] = _mm256_add_epi16(e2, o5);
+    x[5] = _mm256_sub_epi16(e2, o5);
+    x[4] = _mm256_add_epi16(e3, o4);
+    x[3] = _mm256_sub_epi16(e3, o4);
+}
+
+// Each 128-bit lane's 8 × 8 transposed on its own.
+inline void transpose_pair(__m256i* r) {
+    const __m256i a0 = _mm256_unpacklo_epi16(r[0], r[1]), a1 = _mm256_unpackhi_epi16(r[0], r[1]);
+    const __m256i a2 = _mm256_unpacklo_epi16(r[2], r[3]), a3 = _mm256_unpackhi_epi16(r[2], r[3]);
+    const __m256i a4 = _mm256_unpacklo_epi16(r[4], r[5]), a5 = _mm256_unpackhi_epi16(r[4], r[5]);
+    const __m256i a6 = _mm256_unpacklo_epi16(r[6], r[7]), a7 = _mm256_unpackhi_epi16(r[6], r[7]);
+    const __m256i b0 = _mm256_unpacklo_epi32(a0, a2), b1 = _mm256_unpackhi_epi32(a0, a2);
+    const __m256i b2 = _mm256_unpacklo_epi32(a1, a3), b3 = _mm256_unpackhi_epi32(a1, a3);
+    const __m256i b4 = _mm256_unpacklo_epi32(a4, a6), b5 = _mm256_unpackhi_epi32(a4, a6);
+    const __m256i b6 = _mm256_unpacklo_epi32(a5, a7), b7 = _mm256_unpackhi_epi32(a5, a7);
+    r[0] = _mm256_unpacklo_epi64(b0, b4);
+    r[1] = _mm256_unpackhi_epi64(b0, b4);
+    r[2] = _mm256_unpacklo_epi64(b1, b5);
+    r[3] = _mm256_unpackhi_epi64(b1, b5);
+    r[4] = _mm256_unpacklo_epi64(b2, b6);
+    r[5] = _mm256_unpackhi_epi64(b2, b6);
+    r[6] = _mm256_unpacklo_epi64(b3, b7);
+    r[7] = _mm256_unpackhi_epi64(b3, b7);
+}
+
+inline __m256i load_pair(const int16_t* a, const int16_t* b) {
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a))),
+                                   _mm_loadu_si128(reinterpret_cast<const __m128i*>(b)), 1);
+}
+
+// Eight int16 into both lanes.
+inline __m256i splat(const int16_t* a) {
+    return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a)));
+}
+
+void idct_pair(const int16_t* in, const JpegIdctTable& table, uint8_t* out, size_t stride) {
+    __m256i x[8];
+    __m256i outside = _mm256_setzero_si256(), ac = _mm256_setzero_si256();
+    const __m256i not_dc = _mm256_setr_epi16(0, -1, -1, -1, -1, -1, -1, -1, 0, -1, -1, -1, -1, -1, -1, -1);
+    for (int r = 0; r < 8; ++r) {
+        x[r] = load_pair(in + 8 * r, in + 64 + 8 * r);
+        const __m256i magnitude = _mm256_max_epi16(x[r], _mm256_sub_epi16(_mm256_setzero_si256(), x[r]));
+        outside = _mm256_or_si256(outside, _mm256_subs_epu16(magnitude, splat(table.limit + 8 * r)));
+        ac = _mm256_or_si256(ac, r ? x[r] : _mm256_and_si256(not_dc, x[r]));
+    }
+    // Per block: any coefficient past its limit, and any AC coefficient.
+    const uint32_t past = uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(outside, _mm256_setzero_si256())));
+    const uint32_t flat = uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(ac, _mm256_setzero_si256())));
+    if (past != 0xFFFFFFFFu || (flat & 0xFFFF) == 0xFFFF || (flat >> 16) == 0xFFFF)
+        return jpeg_decode_avx2::idct_fast_pair_vector(in, table, out, stride);
+    __m256i weighted = _mm256_setzero_si256();
+    for (int r = 0; r < 8; ++r) {
+        x[r] = _mm256_mullo_epi16(x[r], splat(table.mult16 + 8 * r));
+        const __m256i magnitude = _mm256_max_epi16(x[r], _mm256_sub_epi16(_mm256_setzero_si256(), x[r]));
+        weighted = _mm256_add_epi32(weighted, _mm256_madd_epi16(magnitude, splat(jpeg_decode_avx2::kIdctGain + 8 * r)));
+    }
+    weighted = _mm256_add_epi32(weighted, _mm256_shuffle_epi32(weighted, 0x4E));
+    weighted = _mm256_add_epi32(weighted, _mm256_shuffle_epi32(weighted, 0xB1));
+    const int32_t bound = 32767 - jpeg_decode_avx2::kIdctTruncationSlack;
+    if (_mm256_extract_epi32(weighted, 0) > bound || _mm256_extract_epi32(weighted, 4) > bound)
+        return jpeg_decode_avx2::idct_fast_pair_vector(in, table, out, stride);
+
+    idct_pass_pair(x);
+    transpose_pair(x);
+    idct_pass_pair(x);
+    transpose_pair(x);
+    const __m256i centre = _mm256_set1_epi16(128);
+    for (int r = 0; r < 8; r += 2) {
+        const __m256i lo = _mm256_add_epi16(_mm256_srai_epi16(x[r], 5), centre);
+        const __m256i hi = _mm256_add_epi16(_mm256_srai_epi16(x[r + 1], 5), centre);
+        // Low lane: the first block's rows r and r + 1; high lane: the second's.
+        const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(lo, hi), 0xD8);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + size_t(r) * stride), _mm256_castsi256_si128(bytes));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + size_t(r + 1) * stride), _mm256_extracti128_si256(bytes, 1));
+    }
+}
+
 }  // namespace
 #if defined(__clang__)
 #pragma clang attribute pop
@@ -114,7 +221,7 @@ void ycc_rows_half(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint8
 
 namespace {
 
-const JpegDecodeKernels kAvx2 = {jpeg_decode_avx2::idct_fast_vector, ycc_rows, ycc_rows_half, jpeg_decode_avx2::double_samples_vector,
+const JpegDecodeKernels kAvx2 = {jpeg_decode_avx2::idct_fast_vector, idct_pair, ycc_rows, ycc_rows_half, jpeg_decode_avx2::double_samples_vector,
                                  jpeg_decode_avx2::clear_block_vector,
                                  "avx2"};
 

@@ -22,7 +22,8 @@
 
 namespace {
 
-const JpegDecodeKernels kSse2 = {jpeg_decode_sse2::idct_fast_vector, jpeg_decode_sse2::ycc_to_rgb,
+const JpegDecodeKernels kSse2 = {jpeg_decode_sse2::idct_fast_vector, jpeg_decode_sse2::idct_fast_pair_vector,
+                                 jpeg_decode_sse2::ycc_to_rgb,
                                  jpeg_decode_sse2::ycc_to_rgb_half,
                                  jpeg_decode_sse2::double_samples_vector,
                                  jpeg_decode_sse2::clear_block_vector, "sse2"};

@@ -6,6 +6,7 @@
 #include "jpeg_decoder.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -54,6 +55,7 @@ struct Component {
     uint8_t* plane;  // one MCU row at the reduced size
     size_t stride;
     uint32_t* xmap;  // per output column the plane column, where no shift does
+    bool dc_only;    // a single scan's block whose transform reads its DC alone
     JpegIdctTable idct;
 };
 
@@ -101,7 +103,7 @@ struct JpegDecoderState {
     uint32_t damage_first, damage_last;
     // The decoder's words on its last warning, or on a feature it refused.
     char message[128];
-    // Coefficients: one block (single sequential scan) or the whole frame.
+    // Coefficients: two blocks (single sequential scan) or the whole frame.
     int16_t* coefs[4];
     // Where the last sequential block decoded put its coefficients: a single scan's block
     // is cleared after its transform at those places only, not whole before each decode.
@@ -178,8 +180,9 @@ inline int next_byte(JpegCodecContext* c) {
 // The eight-byte step of fill_bits on a copy of the bit buffer: false where it does not apply.
 inline bool fill_word(D& d, uint64_t& acc, int& nbits) {
     if (d.marker != 0 || d.fill - d.pos < 8 || nbits > 56) return false;
-    uint64_t word = 0;
-    for (int i = 0; i < 8; ++i) word = word << 8 | d.buffer[d.pos + i];
+    uint64_t word;
+    std::memcpy(&word, d.buffer + d.pos, sizeof word);
+    if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
     const int take = (64 - nbits) >> 3;
     // A byte of ones among the first take bytes: those bytes of ~word are zero.
     const uint64_t inverted = ~word;
@@ -788,8 +791,11 @@ int restart(JpegCodecContext* c) {
 // Block decoders into int16 coefficients in natural order.
 //
 // Sequential: a code and its value take at most 31 bits, so one fill before each pair serves
-// both.
-int decode_sequential(D& d, JpegCodecContext* c, Component& k, int16_t* block) {
+// both. Where the block's transform reads only its DC (an eighth-size component, or chroma of a
+// luminance-only output), the AC codes are decoded only to be passed over, with the same checks
+// and statuses, and nothing but the DC is stored.
+template <bool kKeepAc>
+int decode_sequential_as(D& d, JpegCodecContext* c, Component& k, int16_t* block) {
     BitCopy b(d, c);
     int written = 0;
     auto done = [&](int status) {
@@ -812,8 +818,10 @@ int decode_sequential(D& d, JpegCodecContext* c, Component& k, int16_t* block) {
             if (fast & kFastEnd) break;
             i += (fast >> 8) & 15;
             if (i > 63) return done(kJpegMalformed);
-            block[kJpegZigzag[i]] = int16_t(fast >> 16);
-            d.written[written++] = kJpegZigzag[i];
+            if constexpr (kKeepAc) {
+                block[kJpegZigzag[i]] = int16_t(fast >> 16);
+                d.written[written++] = kJpegZigzag[i];
+            }
             continue;
         }
         const int rs = decode_filled(b, ac);
@@ -826,10 +834,18 @@ int decode_sequential(D& d, JpegCodecContext* c, Component& k, int16_t* block) {
         }
         i += r;
         if (i > 63) return done(kJpegMalformed);
-        block[kJpegZigzag[i]] = int16_t(take_value(b, sz));
-        d.written[written++] = kJpegZigzag[i];
+        if constexpr (kKeepAc) {
+            block[kJpegZigzag[i]] = int16_t(take_value(b, sz));
+            d.written[written++] = kJpegZigzag[i];
+        } else {
+            b.nbits -= sz;
+        }
     }
     return done(block_status(b.nbits, d));
+}
+
+int decode_sequential(D& d, JpegCodecContext* c, Component& k, int16_t* block) {
+    return decode_sequential_as<true>(d, c, k, block);
 }
 
 int decode_dc_first(D& d, JpegCodecContext* c, Component& k, int16_t* block) {
@@ -950,7 +966,8 @@ inline int worse(int a, int b) { return a < b ? a : b; }
 // unless the data has ended; elsewhere the failure is the scan's.
 inline int decode_block(D& d, JpegCodecContext* c, BlockDecoder decode, Component& k, int16_t* block) {
     if (!d.lost) {
-        const int st = decode(d, c, k, block);
+        const int st = decode == decode_sequential && k.dc_only ? decode_sequential_as<false>(d, c, k, block)
+                                                                 : decode(d, c, k, block);
         if (st == kJpegOk) return st;
         if (!d.restart_interval || d.marker < 0) return st;
         d.lost = true;
@@ -973,7 +990,7 @@ int next_unit(JpegCodecContext* c) {
     return kJpegOk;
 }
 
-void reconstruct_block(D& d, int ci, const int16_t* block, uint32_t bx, uint32_t v);
+void reconstruct_block(D& d, int ci, const int16_t* block, uint32_t bx, uint32_t v, bool dc_alone = false);
 
 // A single scan's block back to zeros once transformed: a block passed over as lost was zeroed
 // whole, any other holds coefficients only where its decoding wrote them.
@@ -1004,7 +1021,7 @@ int decode_scan_rows_with(JpegCodecContext* c, uint32_t first, uint32_t last, ui
                 int16_t* block = d.whole_frame ? grid + (size_t(by - grid_row0 * k.v) * k.bw + bx) * 64 : grid;
                 const int st = decode_block(d, c, decode, k, block);
                 if (!d.whole_frame) {
-                    reconstruct_block(d, ci, block, bx, by - first * uint32_t(k.v));
+                    reconstruct_block(d, ci, block, bx, by - first * uint32_t(k.v), d.written_count <= 1);
                     clear_written(d, block);
                 }
                 if (st == kBlockMarker) return kJpegMalformed;
@@ -1020,14 +1037,36 @@ int decode_scan_rows_with(JpegCodecContext* c, uint32_t first, uint32_t last, ui
                 const int ci = d.scan[i];
                 Component& k = d.comp[ci];
                 int16_t* grid = d.coefs[ci];
+                // Full-size blocks side by side in the MCU are decoded both, then transformed as a
+                // pair, into the two blocks of store a single scan keeps.
+                const bool pairs = decode == decode_sequential && !d.whole_frame && k.factor == 1 &&
+                                   !(d.luma_only && ci > 0);
                 for (int v = 0; v < k.v; ++v)
                     for (int h = 0; h < k.h; ++h) {
                         const size_t by = size_t(my - grid_row0) * k.v + v;
                         const size_t bx = size_t(mx) * k.h + h;
                         int16_t* block = d.whole_frame ? grid + (by * k.bw + bx) * 64 : grid;
+                        if (pairs && h + 1 < k.h) {
+                            const int first_status = decode_block(d, c, decode, k, block);
+                            if (first_status == kBlockMarker) {
+                                reconstruct_block(d, ci, block, uint32_t(bx), uint32_t(v));
+                                clear_written(d, block);
+                                return kJpegMalformed;
+                            }
+                            status = worse(status, first_status);
+                            const int st = decode_block(d, c, decode, k, block + 64);
+                            d.kernels->idct_fast_pair(block, k.idct, k.plane + size_t(v) * 8 * k.stride + bx * 8, k.stride);
+                            d.kernels->clear_block(block);
+                            d.kernels->clear_block(block + 64);
+                            d.written_count = 0;
+                            if (st == kBlockMarker) return kJpegMalformed;
+                            status = worse(status, st);
+                            ++h;
+                            continue;
+                        }
                         const int st = decode_block(d, c, decode, k, block);
                         if (!d.whole_frame) {
-                            reconstruct_block(d, ci, block, uint32_t(bx), uint32_t(v));
+                            reconstruct_block(d, ci, block, uint32_t(bx), uint32_t(v), d.written_count <= 1);
                             clear_written(d, block);
                         }
                         if (st == kBlockMarker) return kJpegMalformed;
@@ -1143,25 +1182,41 @@ constexpr int32_t kAan[64] = {
     16384, 22725, 21407, 19266, 16384, 12873, 8867,  4520,  12873, 17855, 16819, 15137, 12873, 10114, 6967,  3552,
     8867,  12299, 11585, 10426, 8867,  6967,  4799,  2446,  4520,  6270,  5906,  5315,  4520,  3552,  2446,  1247};
 
-// Block bx of block row v (inside the MCU row) of component ci into its plane.
-void reconstruct_block(D& d, int ci, const int16_t* block, uint32_t bx, uint32_t v) {
+// Block bx of block row v (inside the MCU row) of component ci into its plane. dc_alone says
+// the block holds no AC coefficient (a single scan's decoding wrote none): a reduced transform
+// of it is the flat value each of them gives for its DC alone.
+inline void reconstruct_block(D& d, int ci, const int16_t* block, uint32_t bx, uint32_t v, bool dc_alone) {
     if (d.luma_only && ci > 0) return;
     Component& k = d.comp[ci];
     const int n = 8 / k.factor;
     uint8_t* out = k.plane + size_t(v) * n * k.stride + size_t(bx) * n;
-    if (k.factor == 1)
+    if (k.factor == 1) {
         d.kernels->idct_fast(block, k.idct, out, k.stride);
-    else
+    } else if (dc_alone || k.factor == 8) {
+        idct_reduced(block, d.quant[k.tq], 8, out, k.stride);
+        for (int r = 0; r < n; ++r)
+            for (int i = r == 0; i < n; ++i) out[size_t(r) * k.stride + i] = out[0];
+    } else {
         idct_reduced(block, d.quant[k.tq], k.factor, out, k.stride);
+    }
 }
 
 // The MCU row in the whole frame's grid into the planes.
 void reconstruct_row(D& d, uint32_t grid_row) {
     for (int ci = 0; ci < d.nf; ++ci) {
         const Component& k = d.comp[ci];
+        // A row's full-size blocks follow each other in the grid and in the plane: two at a time.
+        const bool pairs = k.factor == 1 && !(d.luma_only && ci > 0);
         for (uint32_t v = 0; v < uint32_t(k.v); ++v)
-            for (uint32_t bx = 0; bx < k.bw; ++bx)
-                reconstruct_block(d, ci, d.coefs[ci] + ((size_t(grid_row) * k.v + v) * k.bw + bx) * 64, bx, v);
+            for (uint32_t bx = 0; bx < k.bw; ++bx) {
+                const int16_t* block = d.coefs[ci] + ((size_t(grid_row) * k.v + v) * k.bw + bx) * 64;
+                if (pairs && bx + 1 < k.bw) {
+                    d.kernels->idct_fast_pair(block, k.idct, k.plane + size_t(v) * 8 * k.stride + size_t(bx) * 8, k.stride);
+                    ++bx;
+                    continue;
+                }
+                reconstruct_block(d, ci, block, bx, v);
+            }
     }
 }
 
@@ -1268,7 +1323,7 @@ int setup_frame(JpegCodecContext* c) {
     for (int i = 0; i < d.nf; ++i) {
         Component& k = d.comp[i];
         d.coefs[i] = static_cast<int16_t*>(
-            JpegCodec_Calloc(c, d.whole_frame ? size_t(k.bw) * k.bh : 1, 64 * sizeof(int16_t)));
+            JpegCodec_Calloc(c, d.whole_frame ? size_t(k.bw) * k.bh : 2, 64 * sizeof(int16_t)));
         if (!d.coefs[i]) return kJpegMemory;
         if (!d.quant_present[k.tq] && !d.progressive) return kJpegMalformed;
         // Reduction: a subsampled component keeps up to twice the luminance's block size where
@@ -1277,6 +1332,7 @@ int setup_frame(JpegCodecContext* c) {
         while ((8 / d.scale) * grow <= 4 && d.hmax % (k.h * grow * 2) == 0 && d.vmax % (k.v * grow * 2) == 0) grow *= 2;
         const int f = d.scale / grow;
         k.factor = f;
+        k.dc_only = !d.whole_frame && (f == 8 || (d.luma_only && i > 0));
         const int n = 8 / f;
         k.stride = size_t(k.bw) * n + 8;
         k.plane = static_cast<uint8_t*>(JpegCodec_Calloc(c, k.stride, size_t(k.v) * n));

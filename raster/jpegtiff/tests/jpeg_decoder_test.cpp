@@ -1253,6 +1253,7 @@ TEST(JpegDecoder, VectorKernelsEqualPortable) {
     static const uint8_t kQ75[64] = {8,  6,  5,  8,  12, 20, 26, 31, 6,  6,  7,  10, 13, 29, 30, 28, 7,  7,  8,  12, 20, 29, 35, 28, 7,  9,  11, 15, 26, 44, 40, 31,
                                      9,  11, 19, 28, 34, 55, 52, 39, 12, 18, 28, 32, 41, 52, 57, 46, 25, 32, 39, 44, 52, 61, 60, 51, 36, 46, 48, 49, 56, 50, 52, 50};
     enum Shape { kOneCoefficient, kOneMagnitude, kHighFrequencies, kPixelSigns, kSparse, kHostile, kShapes };
+    int16_t last[64] = {};  // the trial before's block, for the pair transform
     for (int trial = 0; trial < 12000; ++trial) {
         JpegIdctTable table{};
         const bool q75 = trial % 2 == 0;
@@ -1290,6 +1291,30 @@ TEST(JpegDecoder, VectorKernelsEqualPortable) {
             ASSERT_EQ(0, std::memcmp(want, got, 64)) << k->name << " trial " << trial << " shape " << shape
                                                      << " magnitude " << magnitude;
         }
+        // The pair transform over this block beside the last one (the same table), in both
+        // orders, so every shape meets every other and a DC-only or clamped block sits on
+        // either side; every build, the portable one too, against two single transforms.
+        int16_t pair[128];
+        uint8_t last_want[64];
+        portable.idct_fast(last, table, last_want, 8);
+        for (int order = 0; order < 2; ++order) {
+            std::memcpy(pair + 64 * order, block, sizeof block);
+            std::memcpy(pair + 64 * (1 - order), last, sizeof last);
+            const uint8_t* left = order ? last_want : want;
+            const uint8_t* right = order ? want : last_want;
+            std::vector<const JpegDecodeKernels*> all = builds;
+            all.push_back(&portable);
+            for (const JpegDecodeKernels* k : all) {
+                uint8_t two[8 * 16];
+                std::memset(two, 0xA5, sizeof two);
+                k->idct_fast_pair(pair, table, two, 16);
+                for (int r = 0; r < 8; ++r) {
+                    ASSERT_EQ(0, std::memcmp(two + 16 * r, left + 8 * r, 8)) << k->name << " pair, trial " << trial << " row " << r;
+                    ASSERT_EQ(0, std::memcmp(two + 16 * r + 8, right + 8 * r, 8)) << k->name << " pair, trial " << trial << " row " << r;
+                }
+            }
+        }
+        std::memcpy(last, block, sizeof block);
     }
     // Every (Y, Cb, Cr): a row a luma value over all chroma pairs, with a part-vector tail; at
     // full and at half chroma width (luma alternating there, so both pixels of a pair count).

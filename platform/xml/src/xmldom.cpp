@@ -381,25 +381,40 @@ public:
     }
 };
 
-class NodeList final : public IXMLDOMNodeList {
+// The IUnknown of an object that answers one interface besides IUnknown: one reference count,
+// the last Release deleting it.
+template <class Interface>
+class SingleInterface : public Interface {
 public:
-    NodeList(Tree* tree, std::vector<xmlNodePtr> nodes) : m_tree(tree), m_nodes(std::move(nodes)) { tree->addRef(); }
     STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
         if (ppv == nullptr) return E_POINTER;
         *ppv = nullptr;
-        if (riid != IID_IUnknown && riid != IID_IXMLDOMNodeList) return E_NOINTERFACE;
-        *ppv = static_cast<IXMLDOMNodeList*>(this);
+        if (riid != IID_IUnknown && riid != m_iid) return E_NOINTERFACE;
+        *ppv = static_cast<Interface*>(this);
         AddRef();
         return S_OK;
     }
     STDMETHODIMP_(ULONG) AddRef() override { return ++m_refs; }
     STDMETHODIMP_(ULONG) Release() override {
         const ULONG left = --m_refs;
-        if (left == 0) {
-            m_tree->release();
-            delete this;
-        }
+        if (left == 0) delete this;
         return left;
+    }
+
+protected:
+    explicit SingleInterface(const IID& iid) : m_iid(iid) {}
+    virtual ~SingleInterface() = default;
+
+private:
+    std::atomic<ULONG> m_refs{1};
+    const IID& m_iid;
+};
+
+class NodeList final : public SingleInterface<IXMLDOMNodeList> {
+public:
+    NodeList(Tree* tree, std::vector<xmlNodePtr> nodes)
+        : SingleInterface(IID_IXMLDOMNodeList), m_tree(tree), m_nodes(std::move(nodes)) {
+        tree->addRef();
     }
     STDMETHODIMP get_item(LONG index, IXMLDOMNode** item) override {
         if (item == nullptr) return E_POINTER;
@@ -414,31 +429,16 @@ public:
     }
 
 private:
-    ~NodeList() = default;
-    std::atomic<ULONG> m_refs{1};
+    ~NodeList() override { m_tree->release(); }
     Tree* m_tree;
     std::vector<xmlNodePtr> m_nodes;
 };
 
-class AttributeMap final : public IXMLDOMNamedNodeMap {
+class AttributeMap final : public SingleInterface<IXMLDOMNamedNodeMap> {
 public:
-    AttributeMap(Tree* tree, xmlNodePtr element) : m_tree(tree), m_element(element) { tree->addRef(); }
-    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
-        if (ppv == nullptr) return E_POINTER;
-        *ppv = nullptr;
-        if (riid != IID_IUnknown && riid != IID_IXMLDOMNamedNodeMap) return E_NOINTERFACE;
-        *ppv = static_cast<IXMLDOMNamedNodeMap*>(this);
-        AddRef();
-        return S_OK;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return ++m_refs; }
-    STDMETHODIMP_(ULONG) Release() override {
-        const ULONG left = --m_refs;
-        if (left == 0) {
-            m_tree->release();
-            delete this;
-        }
-        return left;
+    AttributeMap(Tree* tree, xmlNodePtr element)
+        : SingleInterface(IID_IXMLDOMNamedNodeMap), m_tree(tree), m_element(element) {
+        tree->addRef();
     }
     STDMETHODIMP getNamedItem(BSTR name, IXMLDOMNode** item) override {
         if (item == nullptr) return E_POINTER;
@@ -465,8 +465,7 @@ public:
     }
 
 private:
-    ~AttributeMap() = default;
-    std::atomic<ULONG> m_refs{1};
+    ~AttributeMap() override { m_tree->release(); }
     Tree* m_tree;
     xmlNodePtr m_element;
 };
@@ -491,25 +490,12 @@ STDMETHODIMP NodeObject<Interface>::get_attributes(IXMLDOMNamedNodeMap** attribu
 
 // --- parse errors ---
 
-class ParseError final : public IXMLDOMParseError {
+class ParseError final : public SingleInterface<IXMLDOMParseError> {
 public:
     LONG code = 0, line = 0, linepos = 0, filepos = 0;
     Text url, reason, srcText;
 
-    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
-        if (ppv == nullptr) return E_POINTER;
-        *ppv = nullptr;
-        if (riid != IID_IUnknown && riid != IID_IXMLDOMParseError) return E_NOINTERFACE;
-        *ppv = static_cast<IXMLDOMParseError*>(this);
-        AddRef();
-        return S_OK;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return ++m_refs; }
-    STDMETHODIMP_(ULONG) Release() override {
-        const ULONG left = --m_refs;
-        if (left == 0) delete this;
-        return left;
-    }
+    ParseError() : SingleInterface(IID_IXMLDOMParseError) {}
     STDMETHODIMP get_errorCode(LONG* v) override { return put(code, v); }
     STDMETHODIMP get_url(BSTR* v) override { return putText(url, v); }
     STDMETHODIMP get_reason(BSTR* v) override { return putText(reason, v); }
@@ -519,13 +505,12 @@ public:
     STDMETHODIMP get_filepos(LONG* v) override { return put(filepos, v); }
 
 private:
-    ~ParseError() = default;
+    ~ParseError() override = default;
     static HRESULT put(LONG value, LONG* out) {
         if (out == nullptr) return E_POINTER;
         *out = value;
         return S_OK;
     }
-    std::atomic<ULONG> m_refs{1};
 };
 
 // Parse errors carry an HRESULT-form code of the XML facility: never 0, stable per libxml2 error.

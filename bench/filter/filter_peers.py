@@ -14,7 +14,7 @@ import numpy as np
 from PIL import Image, ImageFilter
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "raster"))
-from peer_timing import best  # noqa: E402
+from peer_timing import best, read_ppm  # noqa: E402
 
 import cv2  # noqa: E402
 
@@ -26,14 +26,6 @@ CORNERS = {
 PREVIEW_TOP = [197, 198, 199, 200, 201, 203, 204, 205, 206, 208, 209, 210, 212, 213, 215, 216, 217, 219, 220,
                222, 223, 225, 226, 228, 229, 231, 232, 234, 236, 237, 239, 241]
 SCAN_TOP = PREVIEW_TOP + [242, 244, 246, 248, 250, 251, 253]
-
-
-def read_ppm(path):
-    with open(path, "rb") as f:
-        data = f.read()
-    parts = data.split(maxsplit=4)
-    w, h = int(parts[1]), int(parts[2])
-    return np.frombuffer(parts[4][: w * h * 3], np.uint8).reshape(h, w, 3)
 
 
 def kernel(dpi):

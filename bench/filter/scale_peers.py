@@ -16,20 +16,12 @@ import numpy as np
 from PIL import Image
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "raster"))
-from peer_timing import best  # noqa: E402
+from peer_timing import best, read_ppm  # noqa: E402
 
 import cv2  # noqa: E402
 
 A4 = {300: (2480, 3508), 600: (4960, 7016)}
 ONE_THREAD = dict(os.environ, MAGICK_THREAD_LIMIT="1", OMP_NUM_THREADS="1", VIPS_CONCURRENCY="1")
-
-
-def read_ppm(path):
-    with open(path, "rb") as f:
-        data = f.read()
-    parts = data.split(maxsplit=4)
-    w, h = int(parts[1]), int(parts[2])
-    return np.frombuffer(parts[4][: w * h * 3], np.uint8).reshape(h, w, 3)
 
 
 def page(folder, kind, dpi):

@@ -13,19 +13,11 @@ import numpy as np
 from PIL import Image
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "raster"))
-from peer_timing import best  # noqa: E402
+from peer_timing import best, read_ppm  # noqa: E402
 import vips_peer  # noqa: E402
 
 LINES = 64
 VIPS_KERNEL_CUBIC = 2
-
-
-def read_ppm(path):
-    with open(path, "rb") as f:
-        data = f.read()
-    parts = data.split(maxsplit=4)
-    w, h = int(parts[1]), int(parts[2])
-    return np.frombuffer(parts[4][: w * h * 3], np.uint8).reshape(h, w, 3)
 
 
 def band(folder, kind):

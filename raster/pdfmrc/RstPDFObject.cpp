@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <string>
 
 #include "OutputStorage.h"
 #include "RstColorType.h"
@@ -172,7 +173,7 @@ bool RstPDFObject::output_object(const RstHeader& h, int32_t length_number) {
         if (h.encode_type == RST_ENCODE_MH) ok = write_storage("/K 0", true);
         else if (h.encode_type == RST_ENCODE_MR) ok = write_storage(resolution <= 200 ? "/K 2 " : "/K 4 ", false);
         else ok = write_storage("/K -1 ", false);
-        return ok && write_storage(format("/Columns %u", h.width), false) && close_dict(true);
+        return ok && write_storage("/Columns " + std::to_string(static_cast<unsigned>(h.width)), false) && close_dict(true);
     case RST_ENCODE_JPEG: return write_storage("/Filter ", false) && write_storage("/DCTDecode", true);
     case RST_ENCODE_PNG: return write_storage("/Filter ", false) && write_storage("/FlateDecode", true);
     case RST_ENCODE_GIF_LZW: return write_storage("/Filter ", false) && write_storage("/LZWDecode", true);

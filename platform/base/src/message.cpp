@@ -81,21 +81,21 @@ Text formatInsert(const Text& form, bool arrayArgs, const DWORD_PTR* array, va_l
         while (int(taken.size()) < number) taken.push_back(va_arg(*args, DWORD_PTR));
         value = taken[size_t(number - 1)];
     }
-    const Text spec = u"%" + (form.empty() ? Text(u"s") : form);
-    const char16_t conversion = spec.back();
+    const Text pattern = u"%" + (form.empty() ? Text(u"s") : form);
+    const char16_t conversion = pattern.back();
     const bool wide64 = form.find(u"I64") != Text::npos || form.find(u"ll") != Text::npos;
     std::vector<char16_t> out(64);
     for (;;) {
         int n;
         if (conversion == u's' || conversion == u'S' || conversion == u'p')
-            n = _snwprintf(out.data(), out.size(), spec.c_str(), reinterpret_cast<const void*>(value));
+            n = _snwprintf(out.data(), out.size(), pattern.c_str(), reinterpret_cast<const void*>(value));
         else if (wide64)
-            n = _snwprintf(out.data(), out.size(), spec.c_str(), static_cast<unsigned long long>(value));
+            n = _snwprintf(out.data(), out.size(), pattern.c_str(), static_cast<unsigned long long>(value));
         else
-            n = _snwprintf(out.data(), out.size(), spec.c_str(), static_cast<unsigned>(value));
+            n = _snwprintf(out.data(), out.size(), pattern.c_str(), static_cast<unsigned>(value));
         if (n >= 0 && size_t(n) < out.size()) return Text(out.data(), size_t(n));
         // A form the runtime refuses fails at any size: it is copied as written.
-        if (out.size() >= (size_t(1) << 20)) return spec;
+        if (out.size() >= (size_t(1) << 20)) return pattern;
         out.resize(out.size() * 2);
     }
 }

@@ -1,5 +1,6 @@
 // A fuzz body over its seed folder in every build (m714e_add_fuzz_target): each seed and each
 // crasher kept there runs once, in the sanitizers of the build, in the order of their names.
+// Compiled once for every fuzz target; each target's generated source names its seed folder.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,9 +12,10 @@
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+extern const char m714e_fuzz_seeds[];
 
 TEST(FuzzReplay, EveryKeptInputRunsClean) {
-    const std::filesystem::path folder(M714E_FUZZ_SEEDS);
+    const std::filesystem::path folder(m714e_fuzz_seeds);
     ASSERT_TRUE(std::filesystem::is_directory(folder)) << folder;
     std::vector<std::filesystem::path> inputs;
     for (const auto& entry : std::filesystem::directory_iterator(folder))

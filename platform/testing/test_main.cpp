@@ -15,6 +15,8 @@
 
 #include <unistd.h>
 
+#include "test_python.h"
+
 extern char** environ;
 
 // Defined by the platform layer's base library; absent from programs that do not link it.
@@ -79,8 +81,8 @@ int main(int argc, char** argv) {
     // The paths a test program is built with (its scripts, fixtures, the programs beside it) are
     // relative to the source root, so that every clone compiles the same command line and shares
     // one compiler cache; the program runs from there, wherever it was started.
-    if (chdir(M714E_SOURCE_ROOT) != 0) {
-        std::fprintf(stderr, "cannot enter the source root %s\n", M714E_SOURCE_ROOT);
+    if (chdir(m714e_source_root) != 0) {
+        std::fprintf(stderr, "cannot enter the source root %s\n", m714e_source_root);
         return 2;
     }
     ::testing::InitGoogleTest(&argc, argv);

@@ -148,6 +148,8 @@ public:
 
 private:
     bool start() {
+        // Made before the fork: the child of a threaded program may only exec.
+        const std::string script = std::string(m714e_source_root) + "/platform/testing/python_server.py";
         int sv[2];
         if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) return !(broken_ = true);
         const pid_t pid = fork();
@@ -157,8 +159,7 @@ private:
         }
         if (pid == 0) {
             dup2(sv[1], 0), dup2(sv[1], 1);
-            execl("/usr/bin/python3", "python3", M714E_SOURCE_ROOT "/platform/testing/python_server.py",
-                  static_cast<char*>(nullptr));
+            execl("/usr/bin/python3", "python3", script.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
         close(sv[1]);

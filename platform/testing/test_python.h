@@ -5,6 +5,9 @@
 
 #include <string>
 
+// The source tree's folder, absolute (generated at configure time).
+extern const char m714e_source_root[];
+
 namespace m714e::test {
 
 // Runs `command` as std::system would and returns its wait status. A command that starts

@@ -16,6 +16,7 @@ function(m714e_add_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} m714e_test_main GTest::gtest GTest::gmock)
+  target_precompile_headers(${name} REUSE_FROM m714e_test_pch)
   # NO_PRETTY_VALUES: names come from the cases' own name generators, not from parameter bytes.
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
                        PROPERTIES TIMEOUT 300)

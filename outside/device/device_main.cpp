@@ -40,10 +40,11 @@ int countLogLines(const std::filesystem::path& log, const std::string& text) {
     return n;
 }
 
-// False after five seconds, or at once when the agent has ended (its port was taken...).
-// An agent found ended is reaped and its pid cleared.
+// False after thirty seconds, or at once when the agent has ended (its port was taken...).
+// An agent found ended is reaped and its pid cleared. The bound is for a hung agent only: on a
+// machine busy with builds, snmpd has taken over five seconds to reread its configuration.
 bool waitForLogLines(const std::filesystem::path& log, const std::string& text, int count, pid_t& agent) {
-    for (int i = 0; i < 500; ++i) {
+    for (int i = 0; i < 3000; ++i) {
         if (countLogLines(log, text) >= count) return true;
         int status = 0;
         if (agent <= 0 || ::waitpid(agent, &status, WNOHANG) == agent) return agent = -1, false;

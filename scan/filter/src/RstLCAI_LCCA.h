@@ -23,6 +23,7 @@ public:
     int read(unsigned char* line) override;
     void reset() override;
     int read_size() override { return int(width_); }
+    float strength() const { return strength_; }
 
 private:
     RstLCAI_LCCA(RstRead* source, float strength);

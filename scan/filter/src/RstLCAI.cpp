@@ -31,6 +31,39 @@ constexpr float kPassStep = 0.1f;
 constexpr LcaiOptions kReduction = {0, 0, 0.5f};
 constexpr LcaiOptions kLaterDoubling = {0, 1, 0.5f};
 
+// The stages a create has built so far over its source. Releasing the source after a failure
+// does not free a margin join, which holds its constant rasters besides the source, so a create
+// that fails (by a thrown status or a none) releases what it built from the top down.
+class Built {
+public:
+    explicit Built(RstRead* source) : source_(source), top_(source) {}
+    ~Built() {
+        if (top_ != source_) top_->release();
+    }
+    Built(const Built&) = delete;
+    Built& operator=(const Built&) = delete;
+
+    RstRead* top() const { return top_; }
+    // Puts make(top) on top; false (the chain kept for the release) when it gives none.
+    template <class Make>
+    bool add(Make make) {
+        RstRead* next = make(top_);
+        if (!next) return false;
+        top_ = next;
+        return true;
+    }
+    // The chain's end through the create protocol; from then on it is the caller's.
+    RstRead* finish(RstCreateGuard& guard) {
+        RstRead* last = rst_create_end(top_, guard);
+        if (last) top_ = source_;
+        return last;
+    }
+
+private:
+    RstRead* source_;
+    RstRead* top_;
+};
+
 }  // namespace
 
 RstRead* RstLCAI::append_margins(RstRead* source, uint32_t top, uint32_t bottom, uint32_t left, uint32_t right,
@@ -51,26 +84,25 @@ RstRead* RstLCAI::create(RstRead* source, const LcaiOptions* options) {
         rst_report(RST_ERROR_UNSUITABLE, kText);
         return nullptr;
     }
-    RstRead* image = source;
-    if (options->repair_mode != 0 && !(image = RstLCAI_Repair0::create(image, options->repair_mode))) return nullptr;
+    Built chain(source);
+    if (options->repair_mode != 0 && !chain.add([&](RstRead* s) { return RstLCAI_Repair0::create(s, options->repair_mode); }))
+        return nullptr;
     // The repair needs 32 x 32: smaller images get white margins, cut away again after it.
     const uint32_t mw = h.width < kRepairSmallest ? ((kRepairSmallest - h.width) >> 1) + 1 : 0;
     const uint32_t mh = h.height < kRepairSmallest ? ((kRepairSmallest - h.height) >> 1) + 1 : 0;
-    if (mw == 0 && mh == 0) {
-        image = RstLCAI_Repair::create(image);
-    } else {
-        static const unsigned char kWhite = 255;
-        image = append_margins(image, mh, mh, mw, mw, &kWhite);
-        image = image ? RstLCAI_Repair::create(image) : nullptr;
-        image = image ? RstClip::create(image, 2 * mw, 2 * mh, 2 * h.width, 2 * h.height) : nullptr;
+    static const unsigned char kWhite = 255;
+    const bool margins = mw != 0 || mh != 0;
+    if (margins && !chain.add([&](RstRead* s) { return append_margins(s, mh, mh, mw, mw, &kWhite); })) return nullptr;
+    if (!chain.add([](RstRead* s) { return RstLCAI_Repair::create(s); })) return nullptr;
+    if (margins && !chain.add([&](RstRead* s) { return RstClip::create(s, 2 * mw, 2 * mh, 2 * h.width, 2 * h.height); }))
+        return nullptr;
+    float strength = options->strength;
+    for (int32_t i = 0; i < options->passes; ++i) {
+        if (!chain.add([&](RstRead* s) { return RstLCAI_LCCA::create(s, strength); })) return nullptr;
+        strength = strength - kPassStep;
+        if (strength < 0) strength = 0;
     }
-    float s = options->strength;
-    for (int32_t i = 0; image && i < options->passes; ++i) {
-        image = RstLCAI_LCCA::create(image, s);
-        s = s - kPassStep;
-        if (s < 0) s = 0;
-    }
-    return image ? rst_create_end(image, guard) : nullptr;
+    return chain.finish(guard);
 }
 
 RstRead* RstScaleRIELCAI::create(RstRead* source, int32_t width, uint32_t height, const LcaiOptions* options) {
@@ -102,20 +134,21 @@ RstRead* RstScaleRIELCAI::create(RstRead* source, int32_t width, uint32_t height
         rst_report(RST_ERROR_ARGUMENT, kText);
         return nullptr;
     }
-    RstRead* image = source;
+    Built chain(source);
     // Reversing the polarity only matters for the smoothing passes, which treat white and black
     // differently; no present caller asks for them.
     const bool invert = options->passes != 0 && h.color_type == RstColorType::gray();
-    if (invert && !(image = RstPixelNot::create(image))) return nullptr;
-    if (width < 0 && !(image = RstMirrorX::create(image))) return nullptr;
-    image = RstConvertBits1To8::create(image, 0, 255);
-    if (image) image = RstLCAI::create(image, mf <= 0 ? &kReduction : options);
-    for (int32_t i = 1; image && mf > 0 && i < doublings; ++i) {
-        image = RstReduceTone256To2Threshold::create(image, kRebinarise, 0, 255);
-        image = image ? RstLCAI::create(image, &kLaterDoubling) : nullptr;
+    auto inverted = [](RstRead* s) -> RstRead* { return RstPixelNot::create(s); };
+    if (invert && !chain.add(inverted)) return nullptr;
+    if (width < 0 && !chain.add([](RstRead* s) { return RstMirrorX::create(s); })) return nullptr;
+    if (!chain.add([](RstRead* s) { return RstConvertBits1To8::create(s, 0, 255); })) return nullptr;
+    if (!chain.add([&](RstRead* s) { return RstLCAI::create(s, mf <= 0 ? &kReduction : options); })) return nullptr;
+    for (int32_t i = 1; mf > 0 && i < doublings; ++i) {
+        if (!chain.add([](RstRead* s) { return RstReduceTone256To2Threshold::create(s, kRebinarise, 0, 255); })) return nullptr;
+        if (!chain.add([](RstRead* s) { return RstLCAI::create(s, &kLaterDoubling); })) return nullptr;
     }
-    if (image) image = RstScaleLI::create(image, int32_t(columns), height);
-    if (image) image = RstConvertBits8To1Threshold::create(image, kRebinarise);
-    if (image && invert) image = RstPixelNot::create(image);
-    return image ? rst_create_end(image, guard) : nullptr;
+    if (!chain.add([&](RstRead* s) { return RstScaleLI::create(s, int32_t(columns), height); })) return nullptr;
+    if (!chain.add([](RstRead* s) { return RstConvertBits8To1Threshold::create(s, kRebinarise); })) return nullptr;
+    if (invert && !chain.add(inverted)) return nullptr;
+    return chain.finish(guard);
 }

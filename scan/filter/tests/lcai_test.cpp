@@ -14,6 +14,7 @@
 #include "RstLCAI_Repair.h"
 #include "RstLCAI_Repair0.h"
 #include "RstMirrorX.h"
+#include "RstPixelNot.h"
 #include "RstReduceTone256To2Threshold.h"
 #include "RstScale.h"
 #include "RstScaleLI.h"
@@ -39,6 +40,13 @@ std::vector<T*> stages(RstRoot* stage) {
 }
 
 RstHeader bits(uint32_t w, uint32_t h) { return image_header(w, h, 1, 1); }
+
+// Bits where a set bit is white.
+RstHeader gray_bits(uint32_t w, uint32_t h) {
+    RstHeader g = bits(w, h);
+    g.color_type = RstColorType::gray();
+    return g;
+}
 
 // A page of bilevel blobs.
 std::vector<Bytes> page(const RstHeader& h, uint32_t seed) {
@@ -104,6 +112,22 @@ TEST(BilevelEnlargement, DoublingsFollowTheLargerRatio) {
         EXPECT_EQ(out.width, uint32_t(std::abs(c.tw)));
         EXPECT_EQ(out.height, c.th);
         EXPECT_EQ(out.bits_per_sample, 1);
+        r->release();
+    }
+}
+
+TEST(BilevelEnlargement, PolarityTurnsForSmoothedGrayOnly) {
+    const struct {
+        RstHeader h;
+        int32_t passes;
+        size_t inversions;
+    } cases[] = {{gray_bits(12, 10), 1, 2}, {gray_bits(12, 10), 0, 0}, {bits(12, 10), 1, 0}};
+    for (const auto& c : cases) {
+        const LcaiOptions options = {c.passes, 0, 0.5f};
+        RstRead* r = RstScaleRIELCAI::create(LineSource::create(c.h, page(c.h, 6)), 30, 25, &options);
+        EXPECT_EQ(stages<RstPixelNot>(r).size(), c.inversions) << c.passes;
+        EXPECT_EQ(stages<RstLCAI_LCCA>(r).size(), size_t(c.passes)) << c.passes;
+        EXPECT_EQ(drain(r).size(), 25u);
         r->release();
     }
 }
@@ -179,6 +203,15 @@ TEST(BilevelEnlargement, Refusals) {
          [](RstRead* s) {
              const LcaiOptions o = {1, 0, 2.5f};
              return RstLCAI::create(s, &o);
+         },
+         RST_ERROR_ARGUMENT, "RstLCAI_LCCA::create()"},
+        // The same refusal deep in the front-end's chain, after the inversion of a gray source and
+        // the margins of a small one: what was built is released (the address sanitizer's leak
+        // check sees it).
+        {"smoothing stronger than 2, front-end", gray_bits(8, 8),
+         [](RstRead* s) {
+             const LcaiOptions o = {1, 0, 2.5f};
+             return RstScaleRIELCAI::create(s, 16, 16, &o);
          },
          RST_ERROR_ARGUMENT, "RstLCAI_LCCA::create()"},
     };

@@ -128,37 +128,59 @@ TEST(EdgeRepair, VerticalTracerLeavesTheSingleStepToItsCheckPixel) {
     EXPECT_EQ(t.out[2 * y + 1][2 * x + 2], 127);
 }
 
-// A staircase of black below white whose edge moves right by step pixels a line: every step is
-// a b-corner with upper and lower segments of step pixels.
-Image staircase(uint32_t w, uint32_t h, uint32_t step, uint32_t x0, uint32_t y0) {
-    Image im = filled(w, h, 255);
+// A staircase with `left` up to a boundary column that moves by `step` columns a line (or, steep,
+// by one column every four lines, the move coming after line y0), `right` past it.
+Image stairs(uint32_t w, uint32_t h, int step, bool steep, uint32_t x0, uint32_t y0, unsigned char left, unsigned char right) {
+    Image im = filled(w, h, right);
     for (uint32_t y = 0; y < h; ++y) {
-        const int64_t edge = int64_t(x0) + (int64_t(y) - int64_t(y0)) * step;  // last black column
-        for (int64_t x = 0; x <= edge && x < w; ++x) im[y][size_t(x)] = 0;
+        const int64_t dy = int64_t(y) - int64_t(y0);
+        const int64_t moves = steep ? (dy + 3 >= 0 ? (dy + 3) / 4 : -((-(dy + 3) + 3) / 4)) : dy;
+        const int64_t edge = int64_t(x0) + moves * step;
+        for (int64_t x = 0; x <= edge && x < w; ++x) im[y][size_t(x)] = left;
     }
     return im;
 }
 
 TEST(EdgeRepair, StraightStepsGetLinearRamps) {
+    // Segments of four pixels on both sides of every step (p = q = 5), seen by each tracer; the
+    // two ramps run from the step outward along their segments, 204 to 51 or 51 to 204.
+    struct Ramp {
+        int row, column, drow, dcolumn;  // first output pixel (relative to 2y, 2x) and direction
+        std::vector<int> values;
+    };
+    const std::vector<int> falling = {204, 153, 102, 51}, rising = {51, 102, 153, 204};
+    const struct {
+        const char* tracer;
+        int step;
+        bool steep;
+        unsigned char left, right;
+        Ramp upper, lower;
+    } cases[] = {
+        {"HR", 4, false, 0, 255, {0, 1, 0, -1, falling}, {1, 2, 0, 1, rising}},
+        {"HL", -4, false, 255, 0, {0, 2, 0, 1, falling}, {1, 1, 0, -1, rising}},
+        {"VR", 1, true, 0, 255, {1, 2, -1, 0, rising}, {2, 3, 1, 0, falling}},
+        {"VL", -1, true, 255, 0, {1, 1, -1, 0, rising}, {2, 0, 1, 0, falling}},
+    };
     const uint32_t x = 30, y = 20;
-    const Image im = staircase(64, 40, 4, x, y);
-    const Image got = repaired(im);
-    const uint32_t c0 = 2 * x;
-    EXPECT_EQ((std::vector<int>{got[2 * y][c0 + 1], got[2 * y][c0], got[2 * y][c0 - 1], got[2 * y][c0 - 2]}),
-              (std::vector<int>{204, 153, 102, 51}));
-    EXPECT_EQ((std::vector<int>{got[2 * y + 1][c0 + 2], got[2 * y + 1][c0 + 3], got[2 * y + 1][c0 + 4], got[2 * y + 1][c0 + 5]}),
-              (std::vector<int>{51, 102, 153, 204}));
-    // Past each ramp the doubling stands.
-    const Image plain = doubled(im);
-    EXPECT_EQ(got[2 * y][c0 - 3], plain[2 * y][c0 - 3]);
-    EXPECT_EQ(got[2 * y + 1][c0 + 6], plain[2 * y + 1][c0 + 6]);
+    for (const auto& c : cases) {
+        const Image im = stairs(64, 44, c.step, c.steep, x, y, c.left, c.right);
+        const Image got = repaired(im), plain = doubled(im);
+        for (const Ramp* r : {&c.upper, &c.lower}) {
+            std::vector<int> seen;
+            int row = int(2 * y) + r->row, column = int(2 * x) + r->column;
+            for (size_t i = 0; i < r->values.size(); ++i, row += r->drow, column += r->dcolumn) seen.push_back(got[row][column]);
+            EXPECT_EQ(seen, r->values) << c.tracer << (r == &c.upper ? " upper" : " lower");
+            // Past each ramp the doubling stands.
+            EXPECT_EQ(got[row][column], plain[row][column]) << c.tracer << (r == &c.upper ? " upper" : " lower");
+        }
+    }
 }
 
 TEST(EdgeRepair, ShallowEdgesStopAtRunFifteen) {
     const RstLcaiRampTables& t = rst_lcai_ramp_tables();
     for (uint32_t step : {14u, 20u}) {
         const uint32_t x = 60, y = 18;
-        const Image im = staircase(128, 36, step, x, y);
+        const Image im = stairs(128, 36, int(step), false, x, y, 0, 255);
         const Image got = repaired(im), plain = doubled(im);
         const uint32_t c0 = 2 * x;
         // Upper segment: 14 ramp pixels of row 15 leftward from c0 + 1 (a = 0: toward a falls).

@@ -24,6 +24,7 @@ using Make = std::function<RstRead*(RstRead*)>;
 
 // The thresholds the scaling front-ends pass.
 constexpr LccaParams kFrontEnd = {500, 54000, 500, 25, 2.0f};
+constexpr int32_t kBlend = -1;
 
 struct Image {
     uint32_t w, h;
@@ -235,6 +236,22 @@ Image shapes(uint32_t w, uint32_t h, int samples, uint32_t seed, int softest) {
     return im;
 }
 
+// One hard disc in all three channels: red and green two-level, blue full range with sparse
+// noise, so that blue decides, turns a few times, and the two-level channels are blended back.
+Image blended_disc(uint32_t w, uint32_t h, uint32_t seed) {
+    std::mt19937 rng(seed);
+    Image im = blank(w, h, 3, 0);
+    for (uint32_t y = 0; y < h; ++y)
+        for (uint32_t x = 0; x < w; ++x) {
+            const bool in = std::hypot(double(x) - w / 2.0, double(y) - h / 2.0) < 6.0;
+            im.at(x, y, 0) = in ? 215 : 40;
+            im.at(x, y, 1) = in ? 200 : 60;
+            const int noise = rng() % 4 == 0 ? int(rng() % 13) : 0;
+            im.at(x, y, 2) = static_cast<unsigned char>(in ? 255 - noise : noise);
+        }
+    return im;
+}
+
 TEST(BlockFits, MatchTheFloatModelWithinOneLevel) {
     struct Case {
         int block;
@@ -248,6 +265,8 @@ TEST(BlockFits, MatchTheFloatModelWithinOneLevel) {
         cases.push_back({3, 5, 7, samples, kFrontEnd});
         cases.push_back({3, 17, 9, samples, {0, 20000, 100, 10, 0.7f}});
     }
+    // The reserved field (which the stages do not read) marks the blended disc.
+    cases.push_back({3, 23, 19, 3, {kBlend, 54000, 500, 25, 2.0f}});
     for (float s : {0.0f, 0.5f, 2.0f}) cases.push_back({2, 21, 17, 1, {0, 0, 0, 0, s}});
     cases.push_back({2, 4, 6, 1, {0, 0, 0, 0, 1.0f}});
     ModelBatch model("blockfit");
@@ -255,7 +274,8 @@ TEST(BlockFits, MatchTheFloatModelWithinOneLevel) {
     for (size_t i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];
         // The 2 x 2 blocks act only on steps above 50 levels.
-        inputs.push_back(shapes(c.w, c.h, c.samples, uint32_t(40 + i), c.block == 3 ? 2 : 0));
+        inputs.push_back(c.p.reserved == kBlend ? blended_disc(c.w, c.h, uint32_t(40 + i))
+                                                : shapes(c.w, c.h, c.samples, uint32_t(40 + i), c.block == 3 ? 2 : 0));
         got.push_back(through(inputs.back(), c.block == 3 ? lcca(c.p) : lcai(c.p.strength)));
         model.add("b" + std::to_string(i), "blockfit",
                   std::to_string(c.block) + " " + std::to_string(c.w) + " " + std::to_string(c.h) + " " + std::to_string(c.samples) +

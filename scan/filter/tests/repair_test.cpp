@@ -176,6 +176,37 @@ TEST(EdgeRepair, StraightStepsGetLinearRamps) {
     }
 }
 
+TEST(EdgeRepair, DiagonalsAboveAStepGetQuadraticRamps) {
+    // Black left of a boundary that runs 45 degrees up-left from the block (x, y) for `length`
+    // lines, straight down two columns right of it below. HR sees p = 2, q = 3 and hands over to
+    // its up-left diagonal. Where the diagonal ends in white the case writes two quadratic pixels
+    // a line for d = length + 1 lines; where it turns into a straight edge the case declines and
+    // HR's balanced linear ramps follow.
+    const RstLcaiRampTables& t = rst_lcai_ramp_tables();
+    const uint32_t x = 30, y = 20;
+    for (const bool ends_in_white : {true, false}) {
+        const int length = ends_in_white ? 8 : 5;
+        Image im = filled(64, 40, 255);
+        for (uint32_t r = 0; r < im.size(); ++r) {
+            const int up = int(y) - int(r);
+            const int edge = up < 0 ? int(x) + 2 : up <= length ? int(x) - up : ends_in_white ? -1 : int(x) - length;
+            for (int c = 0; c <= edge; ++c) im[r][size_t(c)] = 0;
+        }
+        const Image got = repaired(im);
+        const int r1 = int(2 * y + 1), c0 = int(2 * x);
+        if (ends_in_white) {
+            const int d = length + 1;
+            for (int m = 0; m < d; ++m) {
+                EXPECT_EQ(got[r1 - m][c0 + 2 - m], t.quad_up[d][d - 1 - m]) << m;
+                EXPECT_EQ(got[r1 - m][c0 + 3 - m], t.quad_down[d][m]) << m;
+            }
+        } else {
+            EXPECT_EQ((std::vector<int>{got[r1 - 1][c0 + 2], got[r1 - 1][c0 + 1]}), (std::vector<int>{170, 85}));
+            EXPECT_EQ((std::vector<int>{got[r1][c0 + 2], got[r1][c0 + 3], got[r1][c0 + 4]}), (std::vector<int>{63, 127, 191}));
+        }
+    }
+}
+
 TEST(EdgeRepair, ShallowEdgesStopAtRunFifteen) {
     const RstLcaiRampTables& t = rst_lcai_ramp_tables();
     for (uint32_t step : {14u, 20u}) {

@@ -252,6 +252,16 @@ TEST(BilevelEnlargement, MethodFourteenGivesBitsOfTheSizeAsked) {
         }
         r->release();
     }
+    // Every small size, each through the margins the repair needs, at 2.5 times.
+    for (uint32_t w : {1u, 2u, 3u, 4u, 5u, 7u, 31u, 32u, 33u})
+        for (uint32_t hgt : {1u, 3u, 4u, 16u, 31u, 33u}) {
+            const RstHeader h = bits(w, hgt);
+            const int32_t tw = int32_t(w * 5 / 2 + 1);
+            const uint32_t th = hgt * 5 / 2 + 1;
+            RstRead* r = RstScale::create(LineSource::create(h, page(h, w * 100 + hgt)), tw, th, *RstScale::command(RstScale::kRieLCAI));
+            EXPECT_EQ(drain(r).size(), size_t(th)) << w << "x" << hgt;
+            r->release();
+        }
     // The LC front-ends' options on a one-pixel-wide band: cleaning returns the band as it is.
     const LcaiOptions front = {0, 1, 0.0f};
     RstRead* r = RstScaleRIELCAI::create(LineSource::create(bits(1, 5), page(bits(1, 5), 4)), 4, 20, &front);

@@ -315,6 +315,24 @@ TEST(EdgeRepair, ChangesStayWithinTwoPixelsOfAnEdge) {
     }
 }
 
+TEST(EdgeRepair, NoisyImagesStayInsideTheWindows) {
+    // Pixel noise makes corners, crossings and diagonals everywhere, up to every border; the
+    // repair's writes are checked against its window in the debug builds.
+    std::mt19937 rng(12);
+    const struct {
+        uint32_t w, h;
+        int levels;
+    } cases[] = {{32, 32, 2}, {33, 47, 2}, {70, 35, 2}, {40, 40, 3}};
+    for (const auto& c : cases) {
+        Image im = filled(c.w, c.h, 0);
+        for (Bytes& l : im)
+            for (unsigned char& v : l) v = static_cast<unsigned char>(255 * (rng() % c.levels) / (c.levels - 1));
+        const Image got = repaired(im);
+        ASSERT_EQ(got.size(), size_t(2 * c.h));
+        EXPECT_EQ(got[0].size(), size_t(2 * c.w));
+    }
+}
+
 TEST(EdgeRepair, ShortSourceEndsTheImage) {
     const Image im = blobs(40, 40, 9);
     for (int given : {10, 35}) {

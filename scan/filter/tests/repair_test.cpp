@@ -315,6 +315,23 @@ TEST(EdgeRepair, ChangesStayWithinTwoPixelsOfAnEdge) {
     }
 }
 
+TEST(EdgeRepair, TheLastLineHasNoLineBelow) {
+    // Line H-1 black up to column 10 under white: with a line below it that is black up to
+    // column 12 (as line H-32, which the window's ring brings round, is here) its step would be a
+    // corner. Past the image nothing is below, so its two output lines stay the plain doubling.
+    const uint32_t h = 40;
+    Image im = filled(48, h, 255);
+    for (uint32_t c = 0; c <= 12; ++c) im[h - 32][c] = 0;
+    for (uint32_t c = 0; c <= 10; ++c) im[h - 1][c] = 0;
+    const Image got = repaired(im), plain = doubled(im);
+    EXPECT_EQ(got[2 * h - 2], plain[2 * h - 2]);
+    EXPECT_EQ(got[2 * h - 1], plain[2 * h - 1]);
+    // The same step with a real line below it is repaired.
+    Image taller = im;
+    taller.push_back(im[h - 32]);
+    EXPECT_NE(repaired(taller)[2 * h - 2], doubled(taller)[2 * h - 2]);
+}
+
 TEST(EdgeRepair, NoisyImagesStayInsideTheWindows) {
     // Pixel noise makes corners, crossings and diagonals everywhere, up to every border; the
     // repair's writes are checked against its window in the debug builds.

@@ -3,6 +3,7 @@
 // method 14 of the command table delivering one bit at exactly the size asked.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <random>
 
@@ -11,6 +12,7 @@
 #include "RstConvertBits8To1Threshold.h"
 #include "RstLCAI.h"
 #include "RstLCAI_LCCA.h"
+#include "RstLCCA.h"
 #include "RstLCAI_Repair.h"
 #include "RstLCAI_Repair0.h"
 #include "RstMirrorX.h"
@@ -267,6 +269,50 @@ TEST(BilevelEnlargement, MethodFourteenGivesBitsOfTheSizeAsked) {
     RstRead* r = RstScaleRIELCAI::create(LineSource::create(bits(1, 5), page(bits(1, 5), 4)), 4, 20, &front);
     EXPECT_EQ(drain(r).size(), 20u);
     r->release();
+}
+
+// A source that asks for 13 bytes past its line and writes them on every read.
+class WideWriter final : public RstReadDecorator {
+public:
+    static RstRead* create(RstRead* source) {
+        RstCreateGuard guard(source);
+        return rst_create_end(new WideWriter(source), guard);
+    }
+    int read_size() override { return RstReadDecorator::read_size() + kExtra; }
+    int read(unsigned char* buffer) override {
+        const int n = RstReadDecorator::read(buffer);
+        if (n > 0) std::memset(buffer + n, 0xEE, kExtra);
+        return n;
+    }
+
+private:
+    static constexpr int kExtra = 13;
+    explicit WideWriter(RstRead* source) : RstReadDecorator(source) {}
+};
+
+TEST(BilevelEnlargement, StagesTakeSourcesThatWriteMoreThanALine) {
+    // A source may ask for a buffer larger than its line; each stage reads into one that size.
+    const LccaParams params = {500, 54000, 500, 25, 2.0f};
+    const struct {
+        const char* what;
+        int samples;
+        std::function<RstRead*(RstRead*)> make;
+    } cases[] = {
+        {"3 x 3 fits", 1, [&](RstRead* s) { return RstLCCA::create(s, &params); }},
+        {"3 x 3 RGB fits", 3, [&](RstRead* s) { return RstLCCA::create(s, &params); }},
+        {"2 x 2 fits", 1, [](RstRead* s) { return RstLCAI_LCCA::create(s, 1.0f); }},
+        {"cleaning", 1, [](RstRead* s) { return RstLCAI_Repair0::create(s, 3); }},
+        {"repair", 1, [](RstRead* s) { return RstLCAI_Repair::create(s); }},
+    };
+    for (const auto& c : cases) {
+        const RstHeader h = image_header(35, 34, 8, c.samples);
+        std::vector<Bytes> lines = random_lines(h, 5);
+        for (Bytes& l : lines)
+            for (unsigned char& v : l) v = v & 1 ? 255 : 0;
+        RstRead* r = c.make(WideWriter::create(LineSource::create(h, lines)));
+        EXPECT_EQ(drain(r).size(), size_t(RstHeader(r).height)) << c.what;
+        r->release();
+    }
 }
 
 TEST(BilevelEnlargement, EdgesComeOutSmootherThanReplication) {

@@ -135,8 +135,8 @@ RstRead* RstScaleRIELCAI::create(RstRead* source, int32_t width, uint32_t height
         return nullptr;
     }
     Built chain(source);
-    // Reversing the polarity only matters for the smoothing passes, which treat white and black
-    // differently; no present caller asks for them.
+    // With smoothing passes the chain wants ink at 255, as reversed-gray bits give it: a gray
+    // source (set bits white) is turned over first and back at the end. No present caller smooths.
     const bool invert = options->passes != 0 && h.color_type == RstColorType::gray();
     auto inverted = [](RstRead* s) -> RstRead* { return RstPixelNot::create(s); };
     if (invert && !chain.add(inverted)) return nullptr;

@@ -44,7 +44,7 @@ RstRead* RstLCAI_Repair0::create(RstRead* source, int32_t mode) {
 bool RstLCAI_Repair0::initiate() {
     in_bytes_ = std::max<size_t>(width_, size_t(std::max(first_input()->read_size(), 0)));
     try {
-        store_.assign(4 * in_bytes_ + 2 * size_t(width_), 0);
+        store_.assign(4 * in_bytes_ + 3 * size_t(width_), 0);
     } catch (const std::bad_alloc&) {
         rst_report(RST_ERROR_MEMORY, "RstLCAI_Repair0::initiate()");
         return false;
@@ -57,6 +57,7 @@ void RstLCAI_Repair0::lay_rings() {
     for (int k = 0; k < 4; ++k) window_[k] = store_.data() + k * in_bytes_;
     out_[0] = store_.data() + 4 * in_bytes_;
     out_[1] = out_[0] + width_;
+    above_as_read_ = out_[1] + width_;
 }
 
 void RstLCAI_Repair0::reset() {
@@ -68,6 +69,7 @@ void RstLCAI_Repair0::reset() {
 
 void RstLCAI_Repair0::process() {
     const unsigned char *l0 = window_[0], *l1 = window_[1], *l2 = window_[2], *l3 = window_[3];
+    const unsigned char* r1 = above_as_read_;
     unsigned char *o1 = out_[0], *o2 = out_[1];
     const int w = int(width_);
     const bool jags = mode_ == 1 || mode_ == 3, isolated = mode_ == 2 || mode_ == 3, ends = mode_ == 4;
@@ -110,7 +112,7 @@ void RstLCAI_Repair0::process() {
             q != l3[i] && q != l3[i + 1])
             o2[i] = l1[i];
         if (ends) {
-            if (q != l2[i - 1] && q != l2[i + 1] && (l1[i] == l2[i + 1] || l3[i] == l2[i + 1]))
+            if (q != l2[i - 1] && q != l2[i + 1] && (r1[i] == l2[i + 1] || l3[i] == l2[i + 1]))
                 o2[i] = l2[i + 1];
             else if (q != l1[i] && q != l3[i] && (l2[i - 1] == l3[i] || l2[i + 1] == l3[i]))
                 o2[i] = l3[i];
@@ -128,10 +130,12 @@ int RstLCAI_Repair0::read(unsigned char* line) {
         std::memset(out_[1], kUndecided, w);
         std::memcpy(out_[0], window_[0], w);
     } else if (c == 1) {
+        std::memcpy(above_as_read_, window_[1], w);
         process();
     } else if (c + 2 < height_) {
         std::rotate(window_, window_ + 1, window_ + 4);
         if (!fetch(window_[3])) return failed_ = true, 0;
+        std::memcpy(above_as_read_, window_[1], w);
         for (uint32_t i = 0; i < w; ++i)
             if (out_[0][i] != kUndecided) window_[1][i] = out_[0][i];
         process();

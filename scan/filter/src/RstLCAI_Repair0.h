@@ -40,4 +40,7 @@ private:
     std::vector<unsigned char> store_;
     unsigned char* window_[4] = {};
     unsigned char* out_[2] = {};  // the line being output, the next
+    // The line above as read, before the step before wrote its decisions into it: the thin-end
+    // rule looks at it, so that trimming a vertical line's end does not walk down the line.
+    unsigned char* above_as_read_ = nullptr;
 };

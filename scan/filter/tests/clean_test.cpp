@@ -49,11 +49,17 @@ TEST(PatternCleaning, ThinEndsTrimmed) {
     Image isolated = filled(w, h, 0);
     isolated[4][6] = 255;
     EXPECT_EQ(cleaned(isolated, 4), filled(w, h, 0));
-    Image thin = filled(w, h, 0), thick = filled(w, h, 0), low = filled(w, h, 0);
+    Image thin = filled(w, h, 0), thick = filled(w, h, 0), low = filled(w, h, 0), upright = filled(w, h, 0);
     for (uint32_t x = 3; x <= 8; ++x) thin[5][x] = thick[5][x] = thick[6][x] = low[h - 2][x] = 255;
     Image want = thin;
     want[5][3] = want[5][8] = 0;
     EXPECT_EQ(cleaned(thin, 4), want);
+    // The same for a vertical line: only its ends go, the trim of the top end does not make the
+    // pixel below it an end.
+    for (uint32_t y = 2; y <= 6; ++y) upright[y][5] = 255;
+    Image upright_want = upright;
+    upright_want[2][5] = upright_want[6][5] = 0;
+    EXPECT_EQ(cleaned(upright, 4), upright_want);
     EXPECT_EQ(cleaned(thick, 4), thick);
     EXPECT_EQ(cleaned(low, 4), low);
 }

@@ -8,6 +8,7 @@
 #include "RstContext.h"
 #include "RstCreateGuard.h"
 #include "RstHeader.h"
+#include "RstLCAI.h"
 #include "RstScale2D.h"
 #include "RstScaleBS.h"
 #include "RstScaleCC.h"
@@ -142,11 +143,16 @@ RstRead* RstScale::BSpline::scale(RstRead* s, int32_t w, uint32_t h) {
     });
 }
 
-// The enlargement families' stages are not in this build yet: their commands take no source.
+// The other enlargement families' stages are not in this build yet: their commands take no source.
 RstRead* RstScale::RieMEP::scale(RstRead*, int32_t, uint32_t) { return refuse(); }
 RstRead* RstScale::RieLC::scale(RstRead*, int32_t, uint32_t) { return refuse(); }
 RstRead* RstScale::RieLCI::scale(RstRead*, int32_t, uint32_t) { return refuse(); }
-RstRead* RstScale::RieLCAI::scale(RstRead*, int32_t, uint32_t) { return refuse(); }
+
+RstRead* RstScale::RieLCAI::scale(RstRead* s, int32_t w, uint32_t h) {
+    static constexpr LcaiOptions kOptions = {0, 0, 0.5f};
+    if (!bilevel(s)) return refuse();
+    return RstScaleRIELCAI::create(s, w, h, &kOptions);
+}
 
 RstRead* RstScale::ScaleCommand::convert_to_rie(RstRead* source) {
     static const char kText[] = "RstScale::ScaleCommand::convert_to_rie()";

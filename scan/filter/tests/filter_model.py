@@ -14,6 +14,9 @@
 #                                             area means, diffusion back to bits
 #   scale M W H C TW TH                       kernel scaling (M: cc, bs or 2d) of W x H pixels of
 #                                             C bytes to |TW| x TH, TW < 0 mirrored
+#   blockfit B W H C EM SMIN SMAX S           overlapping block fits of 8-bit lines: B 3 (3 x 3
+#                                             blocks, C 1 or 3, the thresholds EM, SMIN, SMAX)
+#                                             or 2 (2 x 2 blocks, one channel, strength S)
 import os
 import sys
 
@@ -300,6 +303,154 @@ def rescon(data, w, h, bits, tw, th):
     return img.astype(np.uint8).tobytes()
 
 
+F32 = np.float32
+OUTWARD = [[3, 2, 0, 0, 0], [0, 1, 3, 1, 0], [0, 0, 0, 2, 3]]
+SHARE = {1: F32(1.0), 2: F32(0.5), 3: F32(0.33333334), 4: F32(0.25), 6: F32(0.16666667), 9: F32(0.11111111)}
+
+
+def contrast(f, s):
+    f = np.asarray(f, dtype=F32)
+    lo, hi = f.min(), f.max()
+    if hi - lo == 0:
+        return f
+    mid = F32((lo + hi) / F32(2))
+    q = F32((hi - lo) * (hi - lo) * F32(0.25))
+    g = F32(F32(s) / q)
+    d = (f - mid).astype(F32)
+    return (f + g * d * (q - d * d)).astype(F32)
+
+
+def line_fit(x, y, wide):
+    n = len(x)
+    x = [int(v) for v in x]
+    y = [int(v) for v in y]
+    sx, sy = sum(x), sum(y)
+    vx = n * sum(v * v for v in x) - sx * sx
+    cross = n * sum(a * b for a, b in zip(x, y)) - sx * sy
+    share = F32(0.11111111) if n == 9 else F32(0.25)
+    if wide:
+        b = cross / vx if vx > 0 else 0.0
+        a = F32((sy - b * sx) * float(share))
+        return np.array([F32(float(a) + b * v) for v in x], dtype=F32)
+    b = F32(cross / vx) if vx > 0 else F32(0)
+    a = F32((F32(sy) - b * F32(sx)) * share)
+    return np.array([a + b * F32(v) for v in x], dtype=F32)
+
+
+def spread(v):
+    v = [int(a) for a in v]
+    return len(v) * sum(a * a for a in v) - sum(v) ** 2
+
+
+def busy(p, y):
+    """(texture, turning points) of a 5 x 5 neighbourhood and its block."""
+    diag = [((0, 1), (1, 2), (2, 3)), ((1, 2), (2, 3), (3, 4)), ((0, 3), (1, 2), (2, 1)), ((1, 2), (2, 1), (3, 0)),
+            ((1, 0), (2, 1), (3, 2)), ((2, 1), (3, 2), (4, 3)), ((1, 4), (2, 3), (3, 2)), ((2, 3), (3, 2), (4, 1))]
+    bend = lambda a, m, b: (int(a) - int(m)) * (int(m) - int(b))
+    peaks = sum(bend(p[a], p[m], p[b]) < -3000 for a, m, b in diag)
+    if peaks == 1:
+        ring = [(0, c) for c in range(5)] + [(r, 4) for r in range(1, 5)] + [(4, c) for c in range(3, -1, -1)] + \
+               [(r, 0) for r in range(3, -1, -1)]
+        if sum(abs(int(p[ring[i]]) - int(p[ring[i + 1]])) for i in range(16)) < 1000:
+            return True, 0
+    t = 0
+    for a in range(5):
+        for i in range(3):
+            t += bend(p[a, i], p[a, i + 1], p[a, i + 2]) < 0
+            t += bend(p[i, a], p[i + 1, a], p[i + 2, a]) < 0
+    if t > 13:
+        return True, t
+    return t >= 2 and len(set(y.ravel().tolist())) <= 7, t
+
+
+def fit3(p, wide):
+    wt = np.array(OUTWARD, dtype=np.int64)
+    x = (wt @ p.astype(np.int64) @ wt.T).ravel()
+    return line_fit(x, p[1:4, 1:4].ravel(), wide)
+
+
+def block3(hoods, em, smin, smax, strength):
+    """Proposals for one block position: hoods is a list of 5 x 5 channel neighbourhoods."""
+    ys = [h[1:4, 1:4].ravel().astype(F32) for h in hoods]
+    v = [spread(h[1:4, 1:4].ravel()) for h in hoods]
+    d = max(i for i in range(len(v)) if v[i] == max(v))
+    if smin <= v[d] <= smax:
+        return [ys[c] if v[c] < smin else fit3(hoods[c], True) for c in range(len(hoods))]
+    tex, t = (True, 0) if v[d] < em else busy(hoods[d], hoods[d][1:4, 1:4])
+    if tex:
+        return ys
+    out = []
+    for c, h in enumerate(hoods):
+        if v[c] < em:
+            out.append(ys[c])
+            continue
+        f = fit3(h, False)
+        s = strength
+        n = len(set(h[1:4, 1:4].ravel().tolist()))
+        if len(hoods) == 3 and n <= 4 and t >= 3:
+            g, s = {4: (F32(0.8), 1.6), 3: (F32(0.4), 0.8)}.get(n, (F32(0.2), 0.0))
+            f = (g * f + (F32(1) - g) * ys[c]).astype(F32)
+        out.append(contrast(f, s))
+    return out
+
+
+def blockfit3(data, w, h, ch, em, smin, smax, strength):
+    img = np.frombuffer(data, dtype=np.uint8).reshape(h, w, ch).astype(np.int64)
+    if w < 5 or h < 5:
+        return data
+    acc = np.zeros((h, w, ch), dtype=np.float64)
+    for y in range(h - 2):
+        for x in range(w - 2):
+            if 1 <= y <= h - 4 and 1 <= x <= w - 4:
+                props = block3([img[y - 1:y + 4, x - 1:x + 4, c] for c in range(ch)], em, smin, smax * 1080, strength)
+                for c in range(ch):
+                    acc[y:y + 3, x:x + 3, c] += np.asarray(props[c], dtype=np.float64).reshape(3, 3)
+            else:
+                acc[y:y + 3, x:x + 3, :] += img[y:y + 3, x:x + 3, :]
+    count = lambda n, i: 1 if i in (0, n - 1) else 2 if i in (1, n - 2) else 3
+    out = np.zeros((h, w, ch), dtype=np.uint8)
+    for y in range(h):
+        for x in range(w):
+            cov = count(h, y) * count(w, x)
+            for c in range(ch):
+                v = F32(acc[y, x, c])
+                out[y, x, c] = 0 if v <= 0 else 255 if v >= 255 * cov else int(v * SHARE[cov])
+    return out.tobytes()
+
+
+def blockfit2(data, w, h, strength):
+    img = np.frombuffer(data, dtype=np.uint8).reshape(h, w).astype(np.int64)
+    if w < 4 or h < 4:
+        return data
+    acc = np.zeros((h, w), dtype=np.float64)
+    for y in range(h - 1):
+        for x in range(w - 1):
+            blk = img[y:y + 2, x:x + 2]
+            if y in (0, h - 2) or x in (0, w - 2):
+                # Border blocks pass, their border line and column counted twice.
+                wy = np.array([2 if y == 0 else 1, 2 if y == h - 2 else 1])[:, None]
+                wx = np.array([2 if x == 0 else 1, 2 if x == w - 2 else 1])[None, :]
+                acc[y:y + 2, x:x + 2] += blk * wy * wx
+                continue
+            yv = blk.ravel()
+            s = int(yv.sum())
+            if s == 0:
+                continue
+            if s == 1020 or spread(yv) <= 10000:
+                acc[y:y + 2, x:x + 2] += blk
+                continue
+            n = img[y - 1:y + 3, x - 1:x + 3]
+            xv = [n[0:2, 0:2].sum(), n[0:2, 2:4].sum(), n[2:4, 0:2].sum(), n[2:4, 2:4].sum()]
+            f = contrast(line_fit(xv, yv, False), strength)
+            acc[y:y + 2, x:x + 2] += np.asarray(f, dtype=np.float64).reshape(2, 2)
+    out = np.zeros((h, w), dtype=np.uint8)
+    for y in range(h):
+        for x in range(w):
+            v = F32(acc[y, x])
+            out[y, x] = 0 if v <= 0 else 255 if v >= 1020 else int(v * F32(0.25) + F32(0.5))
+    return out.tobytes()
+
+
 def main(folder):
     with open(os.path.join(folder, "cases.txt")) as f:
         cases = [line.split() for line in f if line.strip()]
@@ -325,6 +476,9 @@ def main(folder):
         elif kind == "scale":
             w, h, c, tw, th = (int(a) for a in args[1:])
             out = kernel_scale(data, args[0], w, h, c, tw, th)
+        elif kind == "blockfit":
+            b, w, h, c, em, smin, smax = (int(a) for a in args[:7])
+            out = blockfit3(data, w, h, c, em, smin, smax, float(args[7])) if b == 3 else blockfit2(data, w, h, float(args[7]))
         else:
             raise SystemExit("unknown case kind " + kind)
         with open(os.path.join(folder, name + ".out"), "wb") as f:

@@ -87,11 +87,11 @@ TEST(ScaleCommands, RefusalsReleaseTheWrappersPipeline) {
         {RstScale::kBinaryOr, 8, 4, 2, RST_ERROR_UNSUITABLE},
         {RstScale::kCubicConvolution, 8, 0, 2, RST_ERROR_ARGUMENT},
         {RstScale::kNearestNeighbor, 8, 4, 0, RST_ERROR_ARGUMENT},
-        // The enlargement families are rows without stages yet.
+        // The other enlargement families are rows without stages yet; the bilevel one takes bits only.
         {RstScale::kRieMEP, 8, 16, 8, RST_ERROR_UNSUITABLE},
         {RstScale::kRieLC, 8, 16, 8, RST_ERROR_UNSUITABLE},
         {RstScale::kRieLCI, 8, 16, 8, RST_ERROR_UNSUITABLE},
-        {RstScale::kRieLCAI, 1, 16, 8, RST_ERROR_UNSUITABLE},
+        {RstScale::kRieLCAI, 8, 16, 8, RST_ERROR_UNSUITABLE},
     };
     for (const auto& c : cases) {
         RSTWrapper wrapper(band.data(), 4, c.bits == 8 ? 8 : 64, c.bits, 1);

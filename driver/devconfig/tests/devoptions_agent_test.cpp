@@ -25,7 +25,12 @@ using m714e::device::AgentState;
 using m714e::model::kMakerMibRoot;
 using m714e::model::kSupportedModelOid;
 
-constexpr DWORD kTimeoutMs = 300;
+// A directed request is answered (or refused before it is sent) long before its bound, which is
+// for a machine busy with builds; a search waits its whole bound for every answer; a request
+// meant to go unanswered waits its bound out.
+constexpr DWORD kTimeoutMs = 5000;
+constexpr DWORD kSearchMs = 1000;
+constexpr DWORD kSilentMs = 300;
 
 // The agents, by the address each case registers them under.
 struct Agents {
@@ -148,36 +153,36 @@ TEST_F(Devoptions, AddressesAreExactlyFourDecimalNumbersOrAnIpxNetworkAndNode) {
         EXPECT_EQ(PSWInitDevice(handle, c.address, c.protocol, kTimeoutMs, 0), c.result) << "'" << c.address << "'";
         LONG count = -1;
         if (c.result == PSW_BAD_ARGUMENT) {
-            EXPECT_EQ(PSWFindDeviceSNMP(handle, c.address, c.protocol, kTimeoutMs, 0, &count), PSW_BAD_ARGUMENT);
+            EXPECT_EQ(PSWFindDeviceSNMP(handle, c.address, c.protocol, kSearchMs, 0, &count), PSW_BAD_ARGUMENT);
         }
     }
     // Accepted as IPX: the request reaches the device-probe library, which has no IPX here.
     EXPECT_EQ(PSWInitDevice(handle, "0000000A:00AA00BBCCDD", PSW_PROTOCOL_IPX, kTimeoutMs, 0),
               NSondResult::eUnsupportedProtocol);
     LONG count = -1;
-    EXPECT_EQ(PSWFindDeviceSNMP(handle, kA, 3, kTimeoutMs, 0, &count), PSW_UNRECOGNISED);
+    EXPECT_EQ(PSWFindDeviceSNMP(handle, kA, 3, kSearchMs, 0, &count), PSW_UNRECOGNISED);
 }
 
 TEST_F(Devoptions, ASearchListsTheNewestAnswerFirst) {
     registerAgents({kA, kB});
     LONG count = 0;
     // No address: a TCP/IP broadcast whatever protocol was asked.
-    ASSERT_EQ(PSWFindDeviceSNMP(handle, nullptr, PSW_PROTOCOL_IPX, kTimeoutMs, 0, &count), PSW_OK);
+    ASSERT_EQ(PSWFindDeviceSNMP(handle, nullptr, PSW_PROTOCOL_IPX, kSearchMs, 0, &count), PSW_OK);
     EXPECT_EQ(count, 2);
     EXPECT_EQ(foundAddresses(), (std::vector<std::string>{kB, kA}));
     EXPECT_EQ(foundAddresses(), std::vector<std::string>{});
     ASSERT_EQ(PSWFindResetPosition(handle), PSW_OK);
     EXPECT_EQ(foundAddresses(), (std::vector<std::string>{kB, kA}));
-    ASSERT_EQ(PSWFindDeviceSNMP(handle, "192.0.2.255", PSW_PROTOCOL_TCPIP, kTimeoutMs, 0, &count), PSW_OK);
+    ASSERT_EQ(PSWFindDeviceSNMP(handle, "192.0.2.255", PSW_PROTOCOL_TCPIP, kSearchMs, 0, &count), PSW_OK);
     EXPECT_EQ(count, 2);
-    ASSERT_EQ(PSWFindDeviceSNMP(handle, kA, PSW_PROTOCOL_TCPIP, kTimeoutMs, 0, &count), PSW_OK);
+    ASSERT_EQ(PSWFindDeviceSNMP(handle, kA, PSW_PROTOCOL_TCPIP, kSearchMs, 0, &count), PSW_OK);
     EXPECT_EQ(foundAddresses(), std::vector<std::string>{kA});
 }
 
 TEST_F(Devoptions, OnlyTheModelOrAnIdentifierBelowItIsFound) {
     registerAgents({kA, kOther, kDot7, kDigit7});
     LONG count = 0;
-    ASSERT_EQ(PSWFindDeviceSNMP(handle, nullptr, PSW_PROTOCOL_TCPIP, kTimeoutMs, 0, &count), PSW_OK);
+    ASSERT_EQ(PSWFindDeviceSNMP(handle, nullptr, PSW_PROTOCOL_TCPIP, kSearchMs, 0, &count), PSW_OK);
     ASSERT_EQ(count, 2);
     char a[32], m[64], o[64];
     BYTE f = 7;
@@ -208,7 +213,7 @@ TEST_F(Devoptions, FiltersListOnlyMatchingDevices) {
         ASSERT_EQ(PSWFindClearFilter(handle), PSW_OK);
         for (const auto& f : c.filters) ASSERT_EQ(PSWFindAddFilter(handle, f.c_str()), PSW_OK);
         LONG count = -1;
-        ASSERT_EQ(PSWFindDeviceSNMP(handle, nullptr, PSW_PROTOCOL_TCPIP, kTimeoutMs, 0, &count), PSW_OK);
+        ASSERT_EQ(PSWFindDeviceSNMP(handle, nullptr, PSW_PROTOCOL_TCPIP, kSearchMs, 0, &count), PSW_OK);
         EXPECT_EQ(count, c.count) << (c.filters.empty() ? "" : c.filters[0]);
     }
 }
@@ -221,8 +226,8 @@ TEST_F(Devoptions, AStoppedAgentIsNotFound) {
     (*g_agents)[kB].pauseAgent(true);
     LONG count = 0;
     const auto t0 = std::chrono::steady_clock::now();
-    ASSERT_EQ(PSWFindDeviceSNMP(handle, nullptr, PSW_PROTOCOL_TCPIP, kTimeoutMs, 0, &count), PSW_OK);
-    EXPECT_GE(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(kTimeoutMs));
+    ASSERT_EQ(PSWFindDeviceSNMP(handle, nullptr, PSW_PROTOCOL_TCPIP, kSearchMs, 0, &count), PSW_OK);
+    EXPECT_GE(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(kSearchMs));
     EXPECT_EQ(foundAddresses(), std::vector<std::string>{kA});
 }
 
@@ -321,7 +326,7 @@ TEST_F(Devoptions, ADeviceOfAnotherModelIsRefusedButKeepsItsIdentifier) {
 
 TEST_F(Devoptions, TheOptionCommunityReachesAnAgentThatAcceptsOnlyIt) {
     registerAgents({kPrivate});
-    EXPECT_EQ(PSWInitDevice(handle, kPrivate, PSW_PROTOCOL_TCPIP, kTimeoutMs, 0), NSondResult::eTimeout);
+    EXPECT_EQ(PSWInitDevice(handle, kPrivate, PSW_PROTOCOL_TCPIP, kSilentMs, 0), NSondResult::eTimeout);
     const auto log = devprobe::logLines();
     ASSERT_FALSE(log.empty());
     EXPECT_EQ(log.back(), (devprobe::LogLine{"PSW", 1, "pGetData->get_data()", NSondResult::eTimeout}));
@@ -333,10 +338,10 @@ TEST_F(Devoptions, TheOptionCommunityReachesAnAgentThatAcceptsOnlyIt) {
     EXPECT_EQ(PSWGetNumberOfDeviceInfo(handle, &count), PSW_OK);
     EXPECT_EQ(count, 8);
     // The search has a community of its own.
-    ASSERT_EQ(PSWFindDeviceSNMP(handle, nullptr, PSW_PROTOCOL_TCPIP, kTimeoutMs, 0, &count), PSW_OK);
+    ASSERT_EQ(PSWFindDeviceSNMP(handle, nullptr, PSW_PROTOCOL_TCPIP, kSearchMs, 0, &count), PSW_OK);
     EXPECT_EQ(count, 0);
     ASSERT_EQ(PSWCommandString(handle, "CmdSetCommunityFind", "private-7"), PSW_OK);
-    ASSERT_EQ(PSWFindDeviceSNMP(handle, nullptr, PSW_PROTOCOL_TCPIP, kTimeoutMs, 0, &count), PSW_OK);
+    ASSERT_EQ(PSWFindDeviceSNMP(handle, nullptr, PSW_PROTOCOL_TCPIP, kSearchMs, 0, &count), PSW_OK);
     EXPECT_EQ(foundAddresses(), std::vector<std::string>{kPrivate});
 }
 

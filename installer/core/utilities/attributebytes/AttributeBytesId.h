@@ -1,0 +1,240 @@
+// AttributeBytesId: the identifier half of a setting in the attribute-bytes model, encoded as a
+// type byte and a body; the classes of the nine codes and the factory that makes one by code.
+#pragma once
+
+#include <memory>
+
+#include "ByteBuffer.h"
+
+class SETUPCORE_API AttributeBytesId {
+public:
+    enum AttributeBytesIdEnum : LONG {
+        ABIDE_UNSPECIFIED = 1,
+        ABIDE_FEATURE = 2,
+        ABIDE_NEWFEATURE = 3,
+        ABIDE_VALUE = 4,
+        ABIDE_NEWVALUE = 5,
+        ABIDE_LISTOFVALUESITEM = 6,
+        ABIDE_CAPABILITY = 7,
+        ABIDE_NEWCAPABILITY = 8,
+        ABIDE_NAMESPACE = 9,
+    };
+
+    virtual ~AttributeBytesId();
+    virtual AttributeBytesIdEnum GetAttributeBytesIdType() const = 0;
+    virtual std::unique_ptr<AttributeBytesId> Clone() const = 0;
+    // False for another type code, else the class's own equality.
+    virtual bool IsEqual(const AttributeBytesId& other) const;
+    // The smaller type code first, else the class's own order.
+    virtual bool LessThan(const AttributeBytesId& other) const;
+    virtual CXString GetDumpDisplayString(bool verbose) const;
+    virtual void Dump(bool verbose) const;
+
+    // "UNKNOWN!" outside 1-9.
+    static CXString GetDebugDisplayString(AttributeBytesIdEnum type);
+    CXString GetTypeDebugDisplayString() const;
+    ByteBuffer GetTypeAndIdentifierState() const;
+    void GetTypeAndIdentifierState(ByteBuffer& out) const;
+    // Copies the encoded identifier into dest and returns its length; throws
+    // ExceptionNotEnoughBytesForDesiredDataType, writing nothing, when capacity is smaller.
+    unsigned GetTypeAndIdentifierState(unsigned char* dest, unsigned capacity) const;
+    // Decodes one identifier and moves past it. ExceptionNotEnoughBytesForDesiredDataType when
+    // the bytes run out, ExceptionUnhandledSyntax for a type code other than 2-9.
+    static std::unique_ptr<AttributeBytesId> WalkBufferToGetTypeAndCreateIdentifier(const unsigned char*& cursor,
+                                                                                   DWORD& remaining);
+
+protected:
+    AttributeBytesId();
+    AttributeBytesId(const AttributeBytesId& other);
+    AttributeBytesId& operator=(const AttributeBytesId& other);
+    bool operator==(const AttributeBytesId& other) const;
+    bool operator<(const AttributeBytesId& other) const;
+    virtual ByteBuffer GetIdentifierState() const = 0;
+    virtual void WalkBufferToSetIdentifier(const unsigned char*& cursor, DWORD& remaining) = 0;
+    // The order of two identifiers of one type code; the caller has compared the codes.
+    virtual bool LessThanSameType(const AttributeBytesId& other) const = 0;
+    virtual bool EqualsSameType(const AttributeBytesId& other) const = 0;
+};
+
+// The four identifiers that are one signed 32-bit number, ordered by it.
+class SETUPCORE_API AttributeBytesNumberId : public AttributeBytesId {
+public:
+    bool operator==(const AttributeBytesNumberId& other) const;
+    bool operator<(const AttributeBytesNumberId& other) const;
+
+protected:
+    explicit AttributeBytesNumberId(const LONG& number);
+    AttributeBytesNumberId(const AttributeBytesNumberId& other);
+    AttributeBytesNumberId& operator=(const AttributeBytesNumberId& other);
+    ByteBuffer GetIdentifierState() const override;
+    void WalkBufferToSetIdentifier(const unsigned char*& cursor, DWORD& remaining) override;
+    bool LessThanSameType(const AttributeBytesId& other) const override;
+    bool EqualsSameType(const AttributeBytesId& other) const override;
+    // The root text filled into format with the number (given twice for "%ld (0x%lx)").
+    CXString FormatDumpDisplayString(const WCHAR* format, bool verbose) const;
+
+    LONG m_number;
+};
+
+class SETUPCORE_API AttributeBytesFeatureId : public AttributeBytesNumberId {
+public:
+    AttributeBytesFeatureId();
+    explicit AttributeBytesFeatureId(const LONG& featureId);
+    AttributeBytesFeatureId(const AttributeBytesFeatureId& other);
+    AttributeBytesFeatureId& operator=(const AttributeBytesFeatureId& other);
+    AttributeBytesIdEnum GetAttributeBytesIdType() const override;
+    std::unique_ptr<AttributeBytesId> Clone() const override;
+    CXString GetDumpDisplayString(bool verbose) const override;
+    LONG GetFeatureId() const;
+    void SetFeatureId(const LONG& featureId);
+};
+
+class SETUPCORE_API AttributeBytesValueId : public AttributeBytesNumberId {
+public:
+    AttributeBytesValueId();
+    explicit AttributeBytesValueId(const LONG& valueId);
+    AttributeBytesValueId(const AttributeBytesValueId& other);
+    AttributeBytesValueId& operator=(const AttributeBytesValueId& other);
+    AttributeBytesIdEnum GetAttributeBytesIdType() const override;
+    std::unique_ptr<AttributeBytesId> Clone() const override;
+    CXString GetDumpDisplayString(bool verbose) const override;
+    LONG GetValueId() const;
+    void SetValueId(const LONG& valueId);
+};
+
+// Names the n-th item of a collection.
+class SETUPCORE_API AttributeBytesListOfValuesItemId : public AttributeBytesNumberId {
+public:
+    AttributeBytesListOfValuesItemId();
+    explicit AttributeBytesListOfValuesItemId(const LONG& index);
+    AttributeBytesListOfValuesItemId(const AttributeBytesListOfValuesItemId& other);
+    AttributeBytesListOfValuesItemId& operator=(const AttributeBytesListOfValuesItemId& other);
+    AttributeBytesIdEnum GetAttributeBytesIdType() const override;
+    std::unique_ptr<AttributeBytesId> Clone() const override;
+    CXString GetDumpDisplayString(bool verbose) const override;
+    LONG GetIndexValue() const;
+    void SetIndexValue(const LONG& index);
+};
+
+class SETUPCORE_API AttributeBytesNameSpacesId : public AttributeBytesNumberId {
+public:
+    AttributeBytesNameSpacesId();
+    explicit AttributeBytesNameSpacesId(const LONG& nameSpaceId);
+    AttributeBytesNameSpacesId(const AttributeBytesNameSpacesId& other);
+    AttributeBytesNameSpacesId& operator=(const AttributeBytesNameSpacesId& other);
+    AttributeBytesIdEnum GetAttributeBytesIdType() const override;
+    std::unique_ptr<AttributeBytesId> Clone() const override;
+    CXString GetDumpDisplayString(bool verbose) const override;
+    LONG GetNameSpaceId() const;
+    void SetNameSpaceId(const LONG& nameSpaceId);
+};
+
+// The two identifiers that are one name, ordered case-sensitively.
+class SETUPCORE_API AttributeBytesNameId : public AttributeBytesId {
+public:
+    bool operator==(const AttributeBytesNameId& other) const;
+    bool operator<(const AttributeBytesNameId& other) const;
+    CXString GetDumpDisplayString(bool verbose) const override;
+
+protected:
+    explicit AttributeBytesNameId(const CXString& name);
+    AttributeBytesNameId(const AttributeBytesNameId& other);
+    AttributeBytesNameId& operator=(const AttributeBytesNameId& other);
+    ByteBuffer GetIdentifierState() const override;
+    void WalkBufferToSetIdentifier(const unsigned char*& cursor, DWORD& remaining) override;
+    bool LessThanSameType(const AttributeBytesId& other) const override;
+    bool EqualsSameType(const AttributeBytesId& other) const override;
+
+    CXString m_name;
+};
+
+// A feature that has no number.
+class SETUPCORE_API AttributeBytesNewFeatureId : public AttributeBytesNameId {
+public:
+    AttributeBytesNewFeatureId();
+    explicit AttributeBytesNewFeatureId(const CXString& featureName);
+    AttributeBytesNewFeatureId(const AttributeBytesNewFeatureId& other);
+    AttributeBytesNewFeatureId& operator=(const AttributeBytesNewFeatureId& other);
+    AttributeBytesIdEnum GetAttributeBytesIdType() const override;
+    std::unique_ptr<AttributeBytesId> Clone() const override;
+    CXString GetNewFeatureId() const;
+    void SetNewFeatureId(const CXString& featureName);
+};
+
+// A value that has no number.
+class SETUPCORE_API AttributeBytesNewValueId : public AttributeBytesNameId {
+public:
+    AttributeBytesNewValueId();
+    explicit AttributeBytesNewValueId(const CXString& valueName);
+    AttributeBytesNewValueId(const AttributeBytesNewValueId& other);
+    AttributeBytesNewValueId& operator=(const AttributeBytesNewValueId& other);
+    AttributeBytesIdEnum GetAttributeBytesIdType() const override;
+    std::unique_ptr<AttributeBytesId> Clone() const override;
+    CXString GetNewValueId() const;
+    void SetNewValueId(const CXString& valueName);
+};
+
+// A capability of a numbered feature: the feature first, then the capability type.
+class SETUPCORE_API AttributeBytesCapabilityId : public AttributeBytesId {
+public:
+    AttributeBytesCapabilityId();
+    AttributeBytesCapabilityId(const LONG& featureId, const short& capabilityType);
+    AttributeBytesCapabilityId(const AttributeBytesCapabilityId& other);
+    AttributeBytesCapabilityId& operator=(const AttributeBytesCapabilityId& other);
+    bool operator==(const AttributeBytesCapabilityId& other) const;
+    bool operator<(const AttributeBytesCapabilityId& other) const;
+    AttributeBytesIdEnum GetAttributeBytesIdType() const override;
+    std::unique_ptr<AttributeBytesId> Clone() const override;
+    CXString GetDumpDisplayString(bool verbose) const override;
+    LONG GetFeatureId() const;
+    void SetFeatureId(const LONG& featureId);
+    short GetCapabilityTypeEnum() const;
+    void SetCapabilityTypeEnum(const short& capabilityType);
+
+protected:
+    ByteBuffer GetIdentifierState() const override;
+    void WalkBufferToSetIdentifier(const unsigned char*& cursor, DWORD& remaining) override;
+    bool LessThanSameType(const AttributeBytesId& other) const override;
+    bool EqualsSameType(const AttributeBytesId& other) const override;
+
+private:
+    LONG m_featureId;
+    short m_capabilityType;
+};
+
+// A capability of a named feature: the name first, then the capability type.
+class SETUPCORE_API AttributeBytesNewCapabilityId : public AttributeBytesId {
+public:
+    AttributeBytesNewCapabilityId();
+    AttributeBytesNewCapabilityId(const CXString& featureName, const short& capabilityType);
+    AttributeBytesNewCapabilityId(const AttributeBytesNewCapabilityId& other);
+    AttributeBytesNewCapabilityId& operator=(const AttributeBytesNewCapabilityId& other);
+    bool operator==(const AttributeBytesNewCapabilityId& other) const;
+    bool operator<(const AttributeBytesNewCapabilityId& other) const;
+    AttributeBytesIdEnum GetAttributeBytesIdType() const override;
+    std::unique_ptr<AttributeBytesId> Clone() const override;
+    CXString GetDumpDisplayString(bool verbose) const override;
+    CXString GetNewFeatureId() const;
+    void SetNewFeatureId(const CXString& featureName);
+    short GetCapabilityTypeEnum() const;
+    void SetCapabilityTypeEnum(const short& capabilityType);
+
+protected:
+    ByteBuffer GetIdentifierState() const override;
+    void WalkBufferToSetIdentifier(const unsigned char*& cursor, DWORD& remaining) override;
+    bool LessThanSameType(const AttributeBytesId& other) const override;
+    bool EqualsSameType(const AttributeBytesId& other) const override;
+
+private:
+    CXString m_featureName;
+    short m_capabilityType;
+};
+
+class SETUPCORE_API AttributeBytesIdFactory {
+public:
+    AttributeBytesIdFactory();
+    ~AttributeBytesIdFactory();
+    // A default identifier of the class the code names; ExceptionUnhandledSyntax for a code
+    // other than 2-9.
+    std::unique_ptr<AttributeBytesId> CreateAttributeBytesId(AttributeBytesId::AttributeBytesIdEnum type) const;
+};

@@ -76,58 +76,28 @@ protected:
     LONG m_number;
 };
 
-class SETUPCORE_API AttributeBytesFeatureId : public AttributeBytesNumberId {
-public:
-    AttributeBytesFeatureId();
-    explicit AttributeBytesFeatureId(const LONG& featureId);
-    AttributeBytesFeatureId(const AttributeBytesFeatureId& other);
-    AttributeBytesFeatureId& operator=(const AttributeBytesFeatureId& other);
-    AttributeBytesIdEnum GetAttributeBytesIdType() const override;
-    std::unique_ptr<AttributeBytesId> Clone() const override;
-    CXString GetDumpDisplayString(bool verbose) const override;
-    LONG GetFeatureId() const;
-    void SetFeatureId(const LONG& featureId);
-};
+// Declares a numbered identifier class: its constructors, type, clone, debug text and the
+// accessors of its number under the class's own names.
+#define ATTRIBUTE_BYTES_NUMBER_ID_CLASS(Class, Getter, Setter)                  \
+    class SETUPCORE_API Class : public AttributeBytesNumberId {                  \
+    public:                                                                     \
+        Class();                                                                \
+        explicit Class(const LONG& number);                                     \
+        Class(const Class& other);                                              \
+        Class& operator=(const Class& other);                                   \
+        AttributeBytesIdEnum GetAttributeBytesIdType() const override;          \
+        std::unique_ptr<AttributeBytesId> Clone() const override;               \
+        CXString GetDumpDisplayString(bool verbose) const override;             \
+        LONG Getter() const;                                                    \
+        void Setter(const LONG& number);                                        \
+    };
 
-class SETUPCORE_API AttributeBytesValueId : public AttributeBytesNumberId {
-public:
-    AttributeBytesValueId();
-    explicit AttributeBytesValueId(const LONG& valueId);
-    AttributeBytesValueId(const AttributeBytesValueId& other);
-    AttributeBytesValueId& operator=(const AttributeBytesValueId& other);
-    AttributeBytesIdEnum GetAttributeBytesIdType() const override;
-    std::unique_ptr<AttributeBytesId> Clone() const override;
-    CXString GetDumpDisplayString(bool verbose) const override;
-    LONG GetValueId() const;
-    void SetValueId(const LONG& valueId);
-};
-
+ATTRIBUTE_BYTES_NUMBER_ID_CLASS(AttributeBytesFeatureId, GetFeatureId, SetFeatureId)
+ATTRIBUTE_BYTES_NUMBER_ID_CLASS(AttributeBytesValueId, GetValueId, SetValueId)
 // Names the n-th item of a collection.
-class SETUPCORE_API AttributeBytesListOfValuesItemId : public AttributeBytesNumberId {
-public:
-    AttributeBytesListOfValuesItemId();
-    explicit AttributeBytesListOfValuesItemId(const LONG& index);
-    AttributeBytesListOfValuesItemId(const AttributeBytesListOfValuesItemId& other);
-    AttributeBytesListOfValuesItemId& operator=(const AttributeBytesListOfValuesItemId& other);
-    AttributeBytesIdEnum GetAttributeBytesIdType() const override;
-    std::unique_ptr<AttributeBytesId> Clone() const override;
-    CXString GetDumpDisplayString(bool verbose) const override;
-    LONG GetIndexValue() const;
-    void SetIndexValue(const LONG& index);
-};
-
-class SETUPCORE_API AttributeBytesNameSpacesId : public AttributeBytesNumberId {
-public:
-    AttributeBytesNameSpacesId();
-    explicit AttributeBytesNameSpacesId(const LONG& nameSpaceId);
-    AttributeBytesNameSpacesId(const AttributeBytesNameSpacesId& other);
-    AttributeBytesNameSpacesId& operator=(const AttributeBytesNameSpacesId& other);
-    AttributeBytesIdEnum GetAttributeBytesIdType() const override;
-    std::unique_ptr<AttributeBytesId> Clone() const override;
-    CXString GetDumpDisplayString(bool verbose) const override;
-    LONG GetNameSpaceId() const;
-    void SetNameSpaceId(const LONG& nameSpaceId);
-};
+ATTRIBUTE_BYTES_NUMBER_ID_CLASS(AttributeBytesListOfValuesItemId, GetIndexValue, SetIndexValue)
+ATTRIBUTE_BYTES_NUMBER_ID_CLASS(AttributeBytesNameSpacesId, GetNameSpaceId, SetNameSpaceId)
+#undef ATTRIBUTE_BYTES_NUMBER_ID_CLASS
 
 // The two identifiers that are one name, ordered case-sensitively.
 class SETUPCORE_API AttributeBytesNameId : public AttributeBytesId {
@@ -148,31 +118,25 @@ protected:
     CXString m_name;
 };
 
-// A feature that has no number.
-class SETUPCORE_API AttributeBytesNewFeatureId : public AttributeBytesNameId {
-public:
-    AttributeBytesNewFeatureId();
-    explicit AttributeBytesNewFeatureId(const CXString& featureName);
-    AttributeBytesNewFeatureId(const AttributeBytesNewFeatureId& other);
-    AttributeBytesNewFeatureId& operator=(const AttributeBytesNewFeatureId& other);
-    AttributeBytesIdEnum GetAttributeBytesIdType() const override;
-    std::unique_ptr<AttributeBytesId> Clone() const override;
-    CXString GetNewFeatureId() const;
-    void SetNewFeatureId(const CXString& featureName);
-};
+// Declares a named identifier class with the accessors of its name under the class's own names.
+#define ATTRIBUTE_BYTES_NAME_ID_CLASS(Class, Getter, Setter)                    \
+    class SETUPCORE_API Class : public AttributeBytesNameId {                   \
+    public:                                                                     \
+        Class();                                                                \
+        explicit Class(const CXString& name);                                   \
+        Class(const Class& other);                                              \
+        Class& operator=(const Class& other);                                   \
+        AttributeBytesIdEnum GetAttributeBytesIdType() const override;          \
+        std::unique_ptr<AttributeBytesId> Clone() const override;               \
+        CXString Getter() const;                                                \
+        void Setter(const CXString& name);                                      \
+    };
 
+// A feature that has no number.
+ATTRIBUTE_BYTES_NAME_ID_CLASS(AttributeBytesNewFeatureId, GetNewFeatureId, SetNewFeatureId)
 // A value that has no number.
-class SETUPCORE_API AttributeBytesNewValueId : public AttributeBytesNameId {
-public:
-    AttributeBytesNewValueId();
-    explicit AttributeBytesNewValueId(const CXString& valueName);
-    AttributeBytesNewValueId(const AttributeBytesNewValueId& other);
-    AttributeBytesNewValueId& operator=(const AttributeBytesNewValueId& other);
-    AttributeBytesIdEnum GetAttributeBytesIdType() const override;
-    std::unique_ptr<AttributeBytesId> Clone() const override;
-    CXString GetNewValueId() const;
-    void SetNewValueId(const CXString& valueName);
-};
+ATTRIBUTE_BYTES_NAME_ID_CLASS(AttributeBytesNewValueId, GetNewValueId, SetNewValueId)
+#undef ATTRIBUTE_BYTES_NAME_ID_CLASS
 
 // A capability of a numbered feature: the feature first, then the capability type.
 class SETUPCORE_API AttributeBytesCapabilityId : public AttributeBytesId {

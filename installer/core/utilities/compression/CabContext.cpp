@@ -299,6 +299,17 @@ LONG CabCompressionContext::DoFciGetStatus(UINT type, ULONG, ULONG cb2) {
 // Decompression: the library's callbacks carry no context, so each finds its file through a
 // view of the shared table.
 
+// One of a memory file's operations, on the file that has the handle open.
+template <class R, class F>
+R onHandle(R failure, INT_PTR handle, F&& operation) {
+    return guarded(failure, [&] {
+        CabFileObjectManager view;
+        int err = 0;
+        CabFileAgent agent = view.GetCabAbstractFile(handle, nullptr);
+        return operation(*agent, err);
+    });
+}
+
 struct FdiCallbacks {
     static INT_PTR DIAMONDAPI open(char* file, int flags, int mode) {
         return guarded(INT_PTR(-1), [&] {
@@ -309,32 +320,16 @@ struct FdiCallbacks {
         });
     }
     static UINT DIAMONDAPI read(INT_PTR handle, void* buffer, UINT count) {
-        return guarded(UINT(-1), [&] {
-            CabFileObjectManager view;
-            int err = 0;
-            return view.GetCabAbstractFile(handle, nullptr)->ReadCabFile(handle, buffer, count, err);
-        });
+        return onHandle(UINT(-1), handle, [&](CabAbstractFile& f, int& err) { return f.ReadCabFile(handle, buffer, count, err); });
     }
     static UINT DIAMONDAPI write(INT_PTR handle, void* buffer, UINT count) {
-        return guarded(UINT(-1), [&] {
-            CabFileObjectManager view;
-            int err = 0;
-            return view.GetCabAbstractFile(handle, nullptr)->WriteCabFile(handle, buffer, count, err);
-        });
+        return onHandle(UINT(-1), handle, [&](CabAbstractFile& f, int& err) { return f.WriteCabFile(handle, buffer, count, err); });
     }
     static int DIAMONDAPI close(INT_PTR handle) {
-        return guarded(-1, [&] {
-            CabFileObjectManager view;
-            int err = 0;
-            return view.GetCabAbstractFile(handle, nullptr)->CloseCabFile(handle, err);
-        });
+        return onHandle(-1, handle, [&](CabAbstractFile& f, int& err) { return f.CloseCabFile(handle, err); });
     }
     static LONG DIAMONDAPI seek(INT_PTR handle, LONG offset, int origin) {
-        return guarded(LONG(-1), [&] {
-            CabFileObjectManager view;
-            int err = 0;
-            return view.GetCabAbstractFile(handle, nullptr)->SeekCabFile(handle, offset, origin, err);
-        });
+        return onHandle(LONG(-1), handle, [&](CabAbstractFile& f, int& err) { return f.SeekCabFile(handle, offset, origin, err); });
     }
     static INT_PTR DIAMONDAPI notify(FDINOTIFICATIONTYPE type, PFDINOTIFICATION notification) {
         return guarded(INT_PTR(-1), [&] {

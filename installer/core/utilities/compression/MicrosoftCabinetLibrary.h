@@ -2,6 +2,9 @@
 // operation, with its nine compression and decompression functions bound by export name.
 #pragma once
 
+// The cabinet interfaces' headers need the Windows types first.
+#include <windows.h>
+
 #include <fci.h>
 #include <fdi.h>
 

@@ -136,8 +136,12 @@ TEST(CabCompressedBuffer, ImagesAreReadByGcabAndCabextract) {
     for (size_t i = 0; i < all.size(); ++i) {
         ByteBuffer image;
         CabCompressedBuffer::CompressBuffer(all[i].input.data(), all[i].input.size(), image, -1);
-        // The one folder's compression type, as the cabinet format places it: 1 is MSZIP.
+        // As the cabinet format places them: the set ID, no reserved areas or other cabinets
+        // (flags 0), one folder, and the folder's compression type, 1 for MSZIP.
         ASSERT_GT(image.size(), 44u);
+        EXPECT_EQ(image[32] | image[33] << 8, 12345) << all[i].name;
+        EXPECT_EQ(image[30] | image[31] << 8, 0) << all[i].name;
+        EXPECT_EQ(image[26] | image[27] << 8, 1) << all[i].name;
         EXPECT_EQ(image[42] | image[43] << 8, 1) << all[i].name;
         const fs::path cab = folder / (std::to_string(i) + ".cab");
         m714e::test::put(cab, toString(image));

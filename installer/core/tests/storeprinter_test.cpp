@@ -24,7 +24,7 @@ HANDLE openPrinter(DWORD access) {
     return h;
 }
 
-TEST(StoreInPrinterData, ChildReadsTheStoredSettings) {
+TEST(StoreInPrinterDataChild, ReadsTheStoredSettings) {
     if (!m714e::test::isChild()) GTEST_SKIP() << "the reading side of StoreInPrinterData.WrittenInOneProcess";
     HANDLE h = openPrinter(PRINTER_ACCESS_USE);
     ASSERT_NE(h, nullptr);
@@ -68,7 +68,7 @@ TEST(StoreInPrinterData, WrittenInOneProcess) {
                               DWORD(state.size())),
               DWORD(ERROR_SUCCESS));
 
-    const pid_t child = m714e::test::spawnChild("StoreInPrinterData.ChildReadsTheStoredSettings");
+    const pid_t child = m714e::test::spawnChild("StoreInPrinterDataChild.ReadsTheStoredSettings");
     ASSERT_GT(child, 0);
     EXPECT_EQ(m714e::test::waitChild(child), 0);
     DeletePrinter(added);

@@ -151,6 +151,8 @@ __attribute__((visibility("default"))) BOOL DIAMONDAPI FCIAddFile(HFCI hfci, LPS
     if (c->close(hf, &err, c->pv) != 0) return fail(c, FCIERR_READ_SRC, err);
 
     if (!c->folderOpen || c->folders.back().compression != type) {
+        // libgcab writes one folder a cabinet.
+        if (!c->folders.empty()) return fail(c, FCIERR_CAB_FORMAT_LIMIT);
         c->folders.push_back(Folder{type, {}, {}});
         c->folderOpen = true;
     }

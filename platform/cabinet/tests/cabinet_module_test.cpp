@@ -143,6 +143,14 @@ protected:
         return ok;
     }
 
+    HFDI decompressor(ERF& erf) {
+        return fdiCreate(memAlloc, memFree, fdiOpen, fdiRead, fdiWrite, fdiClose, fdiSeek, cpu80386, &erf);
+    }
+    // FDICopy of "set.cab" or another cabinet of the memory files.
+    BOOL copy(HFDI d, const char* cabinet, Copying& copying) {
+        return fdiCopy(d, const_cast<char*>(cabinet), const_cast<char*>(""), 0, notify, nullptr, &copying);
+    }
+
     MemoryFiles files;
     decltype(&FCICreate) fciCreate = nullptr;
     decltype(&FCIAddFile) fciAddFile = nullptr;
@@ -170,7 +178,7 @@ TEST_F(CabinetModule, EntriesComeBackWithTheirNamesAndDates) {
     EXPECT_EQ(uint8_t(image[34]) | uint8_t(image[35]) << 8, 0) << "the first cabinet of its set";
 
     ERF derf{};
-    HFDI d = fdiCreate(memAlloc, memFree, fdiOpen, fdiRead, fdiWrite, fdiClose, fdiSeek, cpu80386, &derf);
+    HFDI d = decompressor(derf);
     ASSERT_NE(d, nullptr);
     const INT_PTR h = openFile("set.cab", false);
     FDICABINETINFO info{};
@@ -183,7 +191,7 @@ TEST_F(CabinetModule, EntriesComeBackWithTheirNamesAndDates) {
     EXPECT_FALSE(info.hasnext);
 
     Copying copying;
-    EXPECT_TRUE(fdiCopy(d, const_cast<char*>("set.cab"), const_cast<char*>(""), 0, notify, nullptr, &copying));
+    EXPECT_TRUE(copy(d, "set.cab", copying));
     EXPECT_EQ(copying.seen, "//a//first;b/second;third;");
     EXPECT_EQ(copying.date, 0x226C);
     EXPECT_EQ(copying.time, 0x59BA);
@@ -201,10 +209,10 @@ TEST_F(CabinetModule, StoredEntriesComeBackToo) {
     const std::string& image = files.files.at("set.cab");
     EXPECT_EQ(uint8_t(image[42]) | uint8_t(image[43]) << 8, 0) << "the folder is stored";
     ERF derf{};
-    HFDI d = fdiCreate(memAlloc, memFree, fdiOpen, fdiRead, fdiWrite, fdiClose, fdiSeek, cpu80386, &derf);
+    HFDI d = decompressor(derf);
     ASSERT_NE(d, nullptr);
     Copying copying;
-    EXPECT_TRUE(fdiCopy(d, const_cast<char*>("set.cab"), const_cast<char*>(""), 0, notify, nullptr, &copying));
+    EXPECT_TRUE(copy(d, "set.cab", copying));
     EXPECT_EQ(files.files["out:plain"], "stored as it is");
     fdiDestroy(d);
 }
@@ -215,18 +223,18 @@ TEST_F(CabinetModule, NotificationsSkipAndAbort) {
     ERF erf{};
     ASSERT_TRUE(makeCabinet({{"one", tcompTYPE_MSZIP}, {"two", tcompTYPE_MSZIP}}, "", erf));
     ERF derf{};
-    HFDI d = fdiCreate(memAlloc, memFree, fdiOpen, fdiRead, fdiWrite, fdiClose, fdiSeek, cpu80386, &derf);
+    HFDI d = decompressor(derf);
     ASSERT_NE(d, nullptr);
     Copying skipping;
     skipping.skip = "one";
-    EXPECT_TRUE(fdiCopy(d, const_cast<char*>("set.cab"), const_cast<char*>(""), 0, notify, nullptr, &skipping));
+    EXPECT_TRUE(copy(d, "set.cab", skipping));
     EXPECT_EQ(files.files.count("out:one"), 0u);
     EXPECT_EQ(files.files["out:two"], "2");
 
     Copying aborting;
     aborting.abortAt = "one";
     files.files.erase("out:two");
-    EXPECT_FALSE(fdiCopy(d, const_cast<char*>("set.cab"), const_cast<char*>(""), 0, notify, nullptr, &aborting));
+    EXPECT_FALSE(copy(d, "set.cab", aborting));
     EXPECT_TRUE(derf.fError);
     EXPECT_EQ(derf.erfOper, FDIERROR_USER_ABORT);
     EXPECT_EQ(files.files.count("out:two"), 0u);
@@ -237,16 +245,16 @@ TEST_F(CabinetModule, NotificationsSkipAndAbort) {
 TEST_F(CabinetModule, Refusals) {
     files.files["plain"] = "not a cabinet at all, only some text";
     ERF derf{};
-    HFDI d = fdiCreate(memAlloc, memFree, fdiOpen, fdiRead, fdiWrite, fdiClose, fdiSeek, cpu80386, &derf);
+    HFDI d = decompressor(derf);
     ASSERT_NE(d, nullptr);
     const INT_PTR h = openFile("plain", false);
     FDICABINETINFO info{};
     EXPECT_FALSE(fdiIsCabinet(d, h, &info));
     closeFile(h);
     Copying copying;
-    EXPECT_FALSE(fdiCopy(d, const_cast<char*>("plain"), const_cast<char*>(""), 0, notify, nullptr, &copying));
+    EXPECT_FALSE(copy(d, "plain", copying));
     EXPECT_EQ(derf.erfOper, FDIERROR_NOT_A_CABINET);
-    EXPECT_FALSE(fdiCopy(d, const_cast<char*>("missing"), const_cast<char*>(""), 0, notify, nullptr, &copying));
+    EXPECT_FALSE(copy(d, "missing", copying));
     EXPECT_EQ(derf.erfOper, FDIERROR_CABINET_NOT_FOUND);
     EXPECT_TRUE(copying.seen.empty());
     EXPECT_TRUE(files.open.empty());

@@ -158,94 +158,71 @@ NAME_ID_CLASS(AttributeBytesNewFeatureId, ABIDE_NEWFEATURE, GetNewFeatureId, Set
 NAME_ID_CLASS(AttributeBytesNewValueId, ABIDE_NEWVALUE, GetNewValueId, SetNewValueId)
 #undef NAME_ID_CLASS
 
-// Capabilities.
+// Capabilities: the feature's own comparison, encoding and debug text, the rest alike.
 
-AttributeBytesCapabilityId::AttributeBytesCapabilityId() : m_featureId(0), m_capabilityType(0) {}
-AttributeBytesCapabilityId::AttributeBytesCapabilityId(const LONG& featureId, const short& capabilityType)
-    : m_featureId(featureId), m_capabilityType(capabilityType) {}
-AttributeBytesCapabilityId::AttributeBytesCapabilityId(const AttributeBytesCapabilityId&) = default;
-AttributeBytesCapabilityId& AttributeBytesCapabilityId::operator=(const AttributeBytesCapabilityId&) = default;
-bool AttributeBytesCapabilityId::operator==(const AttributeBytesCapabilityId& other) const {
-    return m_featureId == other.m_featureId && m_capabilityType == other.m_capabilityType;
+namespace {
+
+int compareFeature(const LONG& a, const LONG& b) { return a < b ? -1 : a > b ? 1 : 0; }
+int compareFeature(const CXString& a, const CXString& b) { return a.Compare(b); }
+ByteBuffer featureState(const LONG& feature) { return ByteBuffer::createFromLongValue(feature); }
+ByteBuffer featureState(const CXString& feature) { return ByteBuffer::createCountedStringFormatFromString(feature); }
+void walkFeature(LONG& feature, const unsigned char*& cursor, DWORD& remaining) {
+    feature = ByteBuffer::WalkBufferToGetLong(cursor, remaining);
 }
-bool AttributeBytesCapabilityId::operator<(const AttributeBytesCapabilityId& other) const {
-    if (m_featureId != other.m_featureId) return m_featureId < other.m_featureId;
-    return m_capabilityType < other.m_capabilityType;
+void walkFeature(CXString& feature, const unsigned char*& cursor, DWORD& remaining) {
+    feature = ByteBuffer::WalkBufferToGetCountedString(cursor, remaining);
 }
-AttributeBytesId::AttributeBytesIdEnum AttributeBytesCapabilityId::GetAttributeBytesIdType() const {
-    return ABIDE_CAPABILITY;
+CXString featureText(const CXString& root, const LONG& feature, short type) {
+    return format(WTEXT("%s: feature %ld (0x%x), type %d (0x%x)"), chars(root), feature, unsigned(feature), int(type),
+                  unsigned(type));
 }
-std::unique_ptr<AttributeBytesId> AttributeBytesCapabilityId::Clone() const {
-    return std::make_unique<AttributeBytesCapabilityId>(*this);
-}
-CXString AttributeBytesCapabilityId::GetDumpDisplayString(bool verbose) const {
-    return format(WTEXT("%s: feature %ld (0x%x), type %d (0x%x)"), chars(AttributeBytesId::GetDumpDisplayString(verbose)),
-                  m_featureId, unsigned(m_featureId), int(m_capabilityType), unsigned(m_capabilityType));
-}
-LONG AttributeBytesCapabilityId::GetFeatureId() const { return m_featureId; }
-void AttributeBytesCapabilityId::SetFeatureId(const LONG& featureId) { m_featureId = featureId; }
-short AttributeBytesCapabilityId::GetCapabilityTypeEnum() const { return m_capabilityType; }
-void AttributeBytesCapabilityId::SetCapabilityTypeEnum(const short& capabilityType) { m_capabilityType = capabilityType; }
-ByteBuffer AttributeBytesCapabilityId::GetIdentifierState() const {
-    ByteBuffer state = ByteBuffer::createFromShortValue(m_capabilityType);
-    state.append(ByteBuffer::createFromLongValue(m_featureId));
-    return state;
-}
-void AttributeBytesCapabilityId::WalkBufferToSetIdentifier(const unsigned char*& cursor, DWORD& remaining) {
-    m_capabilityType = ByteBuffer::WalkBufferToGetShort(cursor, remaining);
-    m_featureId = ByteBuffer::WalkBufferToGetLong(cursor, remaining);
-}
-bool AttributeBytesCapabilityId::LessThanSameType(const AttributeBytesId& other) const {
-    return *this < static_cast<const AttributeBytesCapabilityId&>(other);
-}
-bool AttributeBytesCapabilityId::EqualsSameType(const AttributeBytesId& other) const {
-    return *this == static_cast<const AttributeBytesCapabilityId&>(other);
+CXString featureText(const CXString& root, const CXString& feature, short type) {
+    return format(WTEXT("%s: feature %s, type %d (0x%x)"), chars(root), chars(feature), int(type), unsigned(type));
 }
 
-AttributeBytesNewCapabilityId::AttributeBytesNewCapabilityId() : m_capabilityType(0) {}
-AttributeBytesNewCapabilityId::AttributeBytesNewCapabilityId(const CXString& featureName, const short& capabilityType)
-    : m_featureName(featureName), m_capabilityType(capabilityType) {}
-AttributeBytesNewCapabilityId::AttributeBytesNewCapabilityId(const AttributeBytesNewCapabilityId&) = default;
-AttributeBytesNewCapabilityId& AttributeBytesNewCapabilityId::operator=(const AttributeBytesNewCapabilityId&) = default;
-bool AttributeBytesNewCapabilityId::operator==(const AttributeBytesNewCapabilityId& other) const {
-    return m_featureName.Compare(other.m_featureName) == 0 && m_capabilityType == other.m_capabilityType;
-}
-bool AttributeBytesNewCapabilityId::operator<(const AttributeBytesNewCapabilityId& other) const {
-    const int order = m_featureName.Compare(other.m_featureName);
-    if (order != 0) return order < 0;
-    return m_capabilityType < other.m_capabilityType;
-}
-AttributeBytesId::AttributeBytesIdEnum AttributeBytesNewCapabilityId::GetAttributeBytesIdType() const {
-    return ABIDE_NEWCAPABILITY;
-}
-std::unique_ptr<AttributeBytesId> AttributeBytesNewCapabilityId::Clone() const {
-    return std::make_unique<AttributeBytesNewCapabilityId>(*this);
-}
-CXString AttributeBytesNewCapabilityId::GetDumpDisplayString(bool verbose) const {
-    return format(WTEXT("%s: feature %s, type %d (0x%x)"), chars(AttributeBytesId::GetDumpDisplayString(verbose)),
-                  chars(m_featureName), int(m_capabilityType), unsigned(m_capabilityType));
-}
-CXString AttributeBytesNewCapabilityId::GetNewFeatureId() const { return m_featureName; }
-void AttributeBytesNewCapabilityId::SetNewFeatureId(const CXString& featureName) { m_featureName = featureName; }
-short AttributeBytesNewCapabilityId::GetCapabilityTypeEnum() const { return m_capabilityType; }
-void AttributeBytesNewCapabilityId::SetCapabilityTypeEnum(const short& capabilityType) {
-    m_capabilityType = capabilityType;
-}
-ByteBuffer AttributeBytesNewCapabilityId::GetIdentifierState() const {
-    ByteBuffer state = ByteBuffer::createFromShortValue(m_capabilityType);
-    state.append(ByteBuffer::createCountedStringFormatFromString(m_featureName));
-    return state;
-}
-void AttributeBytesNewCapabilityId::WalkBufferToSetIdentifier(const unsigned char*& cursor, DWORD& remaining) {
-    m_capabilityType = ByteBuffer::WalkBufferToGetShort(cursor, remaining);
-    m_featureName = ByteBuffer::WalkBufferToGetCountedString(cursor, remaining);
-}
-bool AttributeBytesNewCapabilityId::LessThanSameType(const AttributeBytesId& other) const {
-    return *this < static_cast<const AttributeBytesNewCapabilityId&>(other);
-}
-bool AttributeBytesNewCapabilityId::EqualsSameType(const AttributeBytesId& other) const {
-    return *this == static_cast<const AttributeBytesNewCapabilityId&>(other);
-}
+}  // namespace
+
+#define CAPABILITY_ID_CLASS(Class, FeatureType, Type, Getter, Setter)                                          \
+    Class::Class() : m_feature(), m_capabilityType(0) {}                                                       \
+    Class::Class(const FeatureType& feature, const short& capabilityType)                                      \
+        : m_feature(feature), m_capabilityType(capabilityType) {}                                              \
+    Class::Class(const Class&) = default;                                                                      \
+    Class& Class::operator=(const Class&) = default;                                                           \
+    bool Class::operator==(const Class& other) const {                                                         \
+        return compareFeature(m_feature, other.m_feature) == 0 && m_capabilityType == other.m_capabilityType;  \
+    }                                                                                                          \
+    bool Class::operator<(const Class& other) const {                                                          \
+        const int order = compareFeature(m_feature, other.m_feature);                                          \
+        return order != 0 ? order < 0 : m_capabilityType < other.m_capabilityType;                             \
+    }                                                                                                          \
+    AttributeBytesId::AttributeBytesIdEnum Class::GetAttributeBytesIdType() const { return Type; }             \
+    std::unique_ptr<AttributeBytesId> Class::Clone() const { return std::make_unique<Class>(*this); }          \
+    CXString Class::GetDumpDisplayString(bool verbose) const {                                                 \
+        return featureText(AttributeBytesId::GetDumpDisplayString(verbose), m_feature, m_capabilityType);      \
+    }                                                                                                          \
+    FeatureType Class::Getter() const { return m_feature; }                                                    \
+    void Class::Setter(const FeatureType& feature) { m_feature = feature; }                                    \
+    short Class::GetCapabilityTypeEnum() const { return m_capabilityType; }                                    \
+    void Class::SetCapabilityTypeEnum(const short& capabilityType) { m_capabilityType = capabilityType; }      \
+    ByteBuffer Class::GetIdentifierState() const {                                                             \
+        ByteBuffer state = ByteBuffer::createFromShortValue(m_capabilityType);                                 \
+        state.append(featureState(m_feature));                                                                 \
+        return state;                                                                                          \
+    }                                                                                                          \
+    void Class::WalkBufferToSetIdentifier(const unsigned char*& cursor, DWORD& remaining) {                    \
+        m_capabilityType = ByteBuffer::WalkBufferToGetShort(cursor, remaining);                                \
+        walkFeature(m_feature, cursor, remaining);                                                             \
+    }                                                                                                          \
+    bool Class::LessThanSameType(const AttributeBytesId& other) const {                                        \
+        return *this < static_cast<const Class&>(other);                                                       \
+    }                                                                                                          \
+    bool Class::EqualsSameType(const AttributeBytesId& other) const {                                          \
+        return *this == static_cast<const Class&>(other);                                                      \
+    }
+
+CAPABILITY_ID_CLASS(AttributeBytesCapabilityId, LONG, ABIDE_CAPABILITY, GetFeatureId, SetFeatureId)
+CAPABILITY_ID_CLASS(AttributeBytesNewCapabilityId, CXString, ABIDE_NEWCAPABILITY, GetNewFeatureId, SetNewFeatureId)
+#undef CAPABILITY_ID_CLASS
 
 // Factory.
 

@@ -138,61 +138,41 @@ ATTRIBUTE_BYTES_NAME_ID_CLASS(AttributeBytesNewFeatureId, GetNewFeatureId, SetNe
 ATTRIBUTE_BYTES_NAME_ID_CLASS(AttributeBytesNewValueId, GetNewValueId, SetNewValueId)
 #undef ATTRIBUTE_BYTES_NAME_ID_CLASS
 
-// A capability of a numbered feature: the feature first, then the capability type.
-class SETUPCORE_API AttributeBytesCapabilityId : public AttributeBytesId {
-public:
-    AttributeBytesCapabilityId();
-    AttributeBytesCapabilityId(const LONG& featureId, const short& capabilityType);
-    AttributeBytesCapabilityId(const AttributeBytesCapabilityId& other);
-    AttributeBytesCapabilityId& operator=(const AttributeBytesCapabilityId& other);
-    bool operator==(const AttributeBytesCapabilityId& other) const;
-    bool operator<(const AttributeBytesCapabilityId& other) const;
-    AttributeBytesIdEnum GetAttributeBytesIdType() const override;
-    std::unique_ptr<AttributeBytesId> Clone() const override;
-    CXString GetDumpDisplayString(bool verbose) const override;
-    LONG GetFeatureId() const;
-    void SetFeatureId(const LONG& featureId);
-    short GetCapabilityTypeEnum() const;
-    void SetCapabilityTypeEnum(const short& capabilityType);
+// Declares a capability identifier class: a feature (a number or a name) first, then the
+// capability type, ordered in that order.
+#define ATTRIBUTE_BYTES_CAPABILITY_ID_CLASS(Class, FeatureType, Getter, Setter)                  \
+    class SETUPCORE_API Class : public AttributeBytesId {                                        \
+    public:                                                                                      \
+        Class();                                                                                 \
+        Class(const FeatureType& feature, const short& capabilityType);                          \
+        Class(const Class& other);                                                               \
+        Class& operator=(const Class& other);                                                    \
+        bool operator==(const Class& other) const;                                               \
+        bool operator<(const Class& other) const;                                                \
+        AttributeBytesIdEnum GetAttributeBytesIdType() const override;                           \
+        std::unique_ptr<AttributeBytesId> Clone() const override;                                \
+        CXString GetDumpDisplayString(bool verbose) const override;                              \
+        FeatureType Getter() const;                                                              \
+        void Setter(const FeatureType& feature);                                                 \
+        short GetCapabilityTypeEnum() const;                                                     \
+        void SetCapabilityTypeEnum(const short& capabilityType);                                 \
+                                                                                                 \
+    protected:                                                                                   \
+        ByteBuffer GetIdentifierState() const override;                                          \
+        void WalkBufferToSetIdentifier(const unsigned char*& cursor, DWORD& remaining) override; \
+        bool LessThanSameType(const AttributeBytesId& other) const override;                     \
+        bool EqualsSameType(const AttributeBytesId& other) const override;                       \
+                                                                                                 \
+    private:                                                                                     \
+        FeatureType m_feature;                                                                   \
+        short m_capabilityType;                                                                  \
+    };
 
-protected:
-    ByteBuffer GetIdentifierState() const override;
-    void WalkBufferToSetIdentifier(const unsigned char*& cursor, DWORD& remaining) override;
-    bool LessThanSameType(const AttributeBytesId& other) const override;
-    bool EqualsSameType(const AttributeBytesId& other) const override;
-
-private:
-    LONG m_featureId;
-    short m_capabilityType;
-};
-
-// A capability of a named feature: the name first, then the capability type.
-class SETUPCORE_API AttributeBytesNewCapabilityId : public AttributeBytesId {
-public:
-    AttributeBytesNewCapabilityId();
-    AttributeBytesNewCapabilityId(const CXString& featureName, const short& capabilityType);
-    AttributeBytesNewCapabilityId(const AttributeBytesNewCapabilityId& other);
-    AttributeBytesNewCapabilityId& operator=(const AttributeBytesNewCapabilityId& other);
-    bool operator==(const AttributeBytesNewCapabilityId& other) const;
-    bool operator<(const AttributeBytesNewCapabilityId& other) const;
-    AttributeBytesIdEnum GetAttributeBytesIdType() const override;
-    std::unique_ptr<AttributeBytesId> Clone() const override;
-    CXString GetDumpDisplayString(bool verbose) const override;
-    CXString GetNewFeatureId() const;
-    void SetNewFeatureId(const CXString& featureName);
-    short GetCapabilityTypeEnum() const;
-    void SetCapabilityTypeEnum(const short& capabilityType);
-
-protected:
-    ByteBuffer GetIdentifierState() const override;
-    void WalkBufferToSetIdentifier(const unsigned char*& cursor, DWORD& remaining) override;
-    bool LessThanSameType(const AttributeBytesId& other) const override;
-    bool EqualsSameType(const AttributeBytesId& other) const override;
-
-private:
-    CXString m_featureName;
-    short m_capabilityType;
-};
+// A capability of a numbered feature.
+ATTRIBUTE_BYTES_CAPABILITY_ID_CLASS(AttributeBytesCapabilityId, LONG, GetFeatureId, SetFeatureId)
+// A capability of a named feature.
+ATTRIBUTE_BYTES_CAPABILITY_ID_CLASS(AttributeBytesNewCapabilityId, CXString, GetNewFeatureId, SetNewFeatureId)
+#undef ATTRIBUTE_BYTES_CAPABILITY_ID_CLASS
 
 class SETUPCORE_API AttributeBytesIdFactory {
 public:

@@ -5,8 +5,10 @@
 #include <windows.h>
 #include <winspool.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -22,6 +24,7 @@
 #include "module_paths.h"
 #include "test_exports.h"
 #include "test_files.h"
+#include "test_python.h"
 #include "win/plat.h"
 #include "win/plat_actctx.h"
 #include <winuser.h>
@@ -450,6 +453,58 @@ TEST_F(DrvUi, PrinterPropertiesRunsTheDeviceSheet) {
         ClosePrinter(h);
     }
     unsetenv("M714E_ADMIN");
+}
+
+// Printing preferences opened by an application with a prompt and printer properties, drawn as
+// PNG while they run: the picture check of check_window_png.py passes them (a caption with the
+// session's title, each control's ink inside it, nothing clipped); their pages come later.
+TEST_F(DrvUi, SheetsDrawnAsPicturesPassThePictureCheck) {
+    const fs::path root = std::getenv("M714E_HOST_ROOT");
+    const fs::path fonts = root / "drive_c/Windows/Fonts", out = root / "sheet_pictures";
+    fs::create_directories(fonts);
+    fs::create_directories(out);
+    fs::copy_file(plat::ui::installedFontFile(u"DejaVu Sans", 400, false), fonts / "DejaVuSans.ttf",
+                  fs::copy_options::overwrite_existing);
+    std::u16string name(m714e::hosts::kPrinterName);
+    // The session's title: the resource module's sheet title, then the printer's name where the
+    // sheet's header carries one (printer properties' header has none).
+    HMODULE resources = LoadLibraryW((std::u16string(kVersionFolder) + u"pelmorir.dll").c_str());
+    ASSERT_NE(resources, nullptr) << GetLastError();
+    WCHAR prefix[128] = {};
+    constexpr UINT kStrSheetTitle = 5098;
+    ASSERT_GT(LoadStringW(resources, kStrSheetTitle, prefix, 128), 0);
+    FreeLibrary(resources);
+    const struct {
+        const char* what;
+        std::u16string title;
+        std::function<void()> open;
+    } sheets[] = {
+        {"preferences", std::u16string(prefix) + name, [&] {
+             std::vector<BYTE> dm(1548, 0);
+             EXPECT_EQ(DocumentPropertiesW(nullptr, printer, nullptr, reinterpret_cast<DEVMODEW*>(dm.data()), nullptr,
+                                           DM_IN_PROMPT | DM_OUT_BUFFER),
+                       IDCANCEL);
+         }},
+        {"printer_properties", prefix, [&] { EXPECT_TRUE(PrinterProperties(nullptr, printer)); }},
+    };
+    for (const auto& sheet : sheets) {
+        SCOPED_TRACE(sheet.what);
+        std::u16string title;
+        m714e::test::Captured said;
+        const std::string image = (out / (std::string(sheet.what) + ".png")).string();
+        const std::string manifest = (out / (std::string(sheet.what) + ".json")).string();
+        plat::ui::ScriptedModalSteps steps({[&](HWND window) {
+            title = plat::ui::testing::textOf(window);
+            ASSERT_TRUE(plat::ui::testing::writePictureManifest(window, image, manifest));
+            said = m714e::test::capture(std::string("/usr/bin/python3 ") + M714E_PNG_CHECK + " " + manifest + " 2>&1");
+            EXPECT_TRUE(plat::ui::testing::click(plat::ui::testing::sheetButton(window, PSBTN_CANCEL)));
+        }});
+        sheet.open();
+        EXPECT_EQ(plat::ui::pendingModalSteps(), 0u);
+        EXPECT_EQ(title.rfind(sheet.title, 0), 0u) << plat::toUtf8(title);
+        EXPECT_EQ(said.out, "ok\n");
+        EXPECT_EQ(said.status, 0);
+    }
 }
 
 // The spooler's entries of the advanced sheet and of printer properties reach drvui.

@@ -11,6 +11,10 @@
 #include "spool_handles.h"
 #include "spool_store.h"
 
+// The common property sheet's record of a sheet function (compstui.h), which the spooler only
+// passes on.
+struct _PROPSHEETUI_INFO;
+
 namespace {
 
 // The printer's configuration module loaded, or null with the last error.
@@ -57,7 +61,7 @@ struct NamedPrinter {
 };
 
 // The sheet function of a configuration module, as the common property sheet calls it.
-using SheetFunction = LONG(CALLBACK*)(void* info, LPARAM lParam);
+using SheetFunction = LONG(CALLBACK*)(_PROPSHEETUI_INFO* info, LPARAM lParam);
 using CommonSheetEntry = LONG(WINAPI*)(HWND owner, SheetFunction function, LPARAM lParam, LPDWORD result);
 
 // The document sheet shown by the common property sheet of "compstui.dll", which Windows' spooler

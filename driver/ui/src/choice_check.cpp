@@ -47,7 +47,7 @@ constexpr WORD kAlwaysEvaluated[] = {263, 266};
 constexpr WORD kIdOrientation = 7, kIdPositionSide = 295, kIdPositionCode = 325, kIdPositionTable = 267;
 constexpr WORD kIdFirstCode = 326, kIdFirstTable = 320, kIdSecondCode = 344, kIdSecondTable = 341;
 constexpr int kStrCaption = 265, kStrNotPossible = 427;
-constexpr WORD kTypeText = 6, kTypeWord = 3;
+constexpr WORD kTypeWord = 3;
 
 // A counted list of changed IDs: in `room` until it grows past it.
 struct ChangedIds {

@@ -36,3 +36,7 @@ void CtlControl_ApplyUiState(HWND control, const CtlItem* item, DWORD permission
 // it has, -1 failure.
 [[nodiscard]] int CtlItem_TryValue(CtlEvent* event, const CtlItem* item, CtlValue* value, WORD type,
                                    const void* newValue, WORD** idList);
+// Message 2532 for one item: its switch or list steps to the next entry the rules allow (states
+// 0, 4 and 9), wrapping after the last; 1 with the change recorded in the event, 1 and nothing
+// changed when no other entry is allowed, 0 when the item does not step or the try fails.
+[[nodiscard]] int CtlItem_CycleChoice(CtlEvent* event, UINT message, WPARAM wParam, LPARAM lParam, const CtlItem* item);

@@ -20,6 +20,14 @@ namespace {
 constexpr WORD kListSwitch = 1, kListChoices = 2, kListSingle = 3, kListRange = 4, kListText = 6;
 constexpr WORD kHostPage = 1;
 constexpr WORD kCheckWhole = 1, kCheckEntry = 2;
+// The record states of list entries a step may land on: no rule, a notice, fine.
+constexpr WORD kSteppable[] = {0, 4, 9};
+
+bool steppable(WORD state) {
+    for (WORD s : kSteppable)
+        if (s == state) return true;
+    return false;
+}
 
 bool keepsSelection(WORD state) {
     return state == kUiStateNormal || state == kUiStateReadOnly || state == kUiStateShownDisabled;
@@ -255,4 +263,35 @@ int CtlItem_TryValue(CtlEvent* event, const CtlItem*, CtlValue* value, WORD type
         return defaults ? 1 : -1;
     }
     return r == kChoiceFailed ? -1 : 2;
+}
+
+int CtlItem_CycleChoice(CtlEvent* event, UINT, WPARAM, LPARAM, const CtlItem* item) {
+    HWND dialog = CtlEvent_GetDialog(event);
+    OptionItemList* list = CtlItem_GetSelectedList(dialog, item);
+    CtlValue* value = CtlItem_GetSelectedEntry(dialog, item);
+    if (!event || !list || !value || (list->controlKind != kListSwitch && list->controlKind != kListChoices)) return 0;
+    WORD ui = kUiStateNormal, word = 0;
+    if (ProfileItem_GetUiState(dialog, list->id, &ui, &word) && ui != kUiStateNormal) return 0;
+    const INT32 current = CtlItem_GetSelectedChoice(dialog, item);
+    const INT32 count = ItemList_GetCount(list);
+    if (current < 0) return 0;
+    if (count <= 0) return 1;
+    INT32 next = current;
+    bool found = false;
+    for (INT32 step = 0; step < count && !found; ++step) {
+        next = (next + 1) % count;
+        if (next == current) break;
+        WORD state = 0;
+        found = OptionSlot_GetItemValue(dialog, list->id, next, &state, &word) && steppable(state);
+    }
+    if (!found) return 1;  // no other entry the rules allow: the selection stays
+    OptionItem* entry = ItemList_GetItem(list, next);
+    if (!entry) return 0;
+    WORD* changed = nullptr;
+    if (CtlItem_TryValue(event, item, value, list->valueType, &entry->value, &changed) != 1) {
+        Mem_Free(changed);
+        return 0;
+    }
+    (void)CtlEvent_SetChange(event, 1, changed, const_cast<CtlItem*>(item));
+    return 1;
 }

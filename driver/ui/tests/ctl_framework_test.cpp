@@ -586,4 +586,42 @@ TEST_F(Steps, TryingAValue) {
     EXPECT_EQ(PageItems_Release(&event, kPaperPage, 1), 1);
 }
 
+TEST_F(Steps, SteppingToTheNextChoiceSkipsRefusedEntriesAndWraps) {
+    constexpr WORD kRefused = 1, kFine = 9;
+    ASSERT_EQ(PageItems_Attach(dialog, &event, session, kPaperPage, 1), 1);
+    OptionItemList* list = CtlItem_GetChoiceList(dialog, &kPaperPage[0], 0);
+    ASSERT_NE(list, nullptr);
+    const INT32 n = ItemList_GetCount(list);
+    ASSERT_GE(n, 3);
+    const struct {
+        const char* what;
+        INT32 from;     // the entry the paper is on
+        INT32 allowed;  // the one other entry the rules allow; -1 none
+        INT32 lands;    // where the step lands
+    } cases[] = {
+        {"over a refused entry", 0, 2, 2},
+        {"after the last entry, the first", n - 1, 0, 0},
+        {"every other entry refused", 1, -1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        plat::ui::ScriptedMessageBoxes boxes({IDOK, IDOK, IDOK, IDOK});
+        const SHORT from = SHORT(ItemList_GetItem(list, c.from)->value);
+        ASSERT_EQ(DrvDmaSetValue(kPaperId, session->working.devmode, session->working.printerSettings, 2, 2, &from), 0);
+        ASSERT_EQ(CtlItems_LoadValues(&event, kPaperPage, 1), 1);
+        ASSERT_EQ(CtlItem_SetSelection(dialog, &kPaperPage[0], 0), 1);
+        ASSERT_EQ(CtlItems_Refresh(&event, kPaperPage, 1), 1);
+        ASSERT_EQ(CtlItem_GetSelectedChoice(dialog, &kPaperPage[0]), c.from);
+        for (INT32 k = 0; k < n; ++k)
+            ASSERT_EQ(OptionSlot_SetItemValue(dialog, kPaperId, k, k == c.allowed || k == c.from ? kFine : kRefused), 1);
+        event.changeCode = 0;
+        EXPECT_EQ(CtlItem_CycleChoice(&event, kMsgNextChoice, kPaperPage[0].controlId, 0, &kPaperPage[0]), 1);
+        EXPECT_EQ(working(session, kPaperId), INT64(SHORT(ItemList_GetItem(list, c.lands)->value)));
+        EXPECT_EQ(event.changeCode, c.allowed < 0 ? 0u : 1u);
+        EXPECT_EQ(event.idList != nullptr, c.allowed >= 0);
+        (void)CtlEvent_SetChange(&event, 0, nullptr, nullptr);
+    }
+    EXPECT_EQ(PageItems_Release(&event, kPaperPage, 1), 1);
+}
+
 }  // namespace

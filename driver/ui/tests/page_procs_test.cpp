@@ -3,10 +3,13 @@
 // of the UI layer with two test pages over the M714e printer, applied and cancelled.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 #include "constraint_fixture.h"
+#include "ctl_steps.h"
 #include "ctl_walk.h"
 #include "option_cache.h"
 #include "page_procs.h"
@@ -15,6 +18,7 @@
 #include "printer_store.h"
 #include "prsht.h"
 #include "sheet_state.h"
+#include "test_python.h"
 #include "ui_session.h"
 #include "winreg.h"
 #include "winuser.h"
@@ -22,6 +26,7 @@
 #include <compstui.h>
 
 using namespace constraint_fixture;
+namespace fs = std::filesystem;
 namespace ui = plat::ui::testing;
 
 namespace {
@@ -249,6 +254,34 @@ TEST_F(PageProcs, AnOwnDialogIsInitialisedAndActivatedAtOnce) {
     EXPECT_EQ(PageItems_Release(&event, first, 2), 1);
     EXPECT_EQ(UiList_Count(session->optionStores->itemStates), 0);
     EXPECT_TRUE(DestroyWindow(dialog));
+}
+
+TEST_F(PageProcs, TheSheetOfTwoPagesPassesThePictureCheckBeforeAndAfterTheReapply) {
+    const fs::path root = std::getenv("M714E_HOST_ROOT");
+    const fs::path fonts = root / "drive_c/Windows/Fonts", out = root / "page_pictures";
+    fs::create_directories(fonts);
+    fs::create_directories(out);
+    fs::copy_file(plat::ui::installedFontFile(u"DejaVu Sans", 400, false), fonts / "DejaVuSans.ttf",
+                  fs::copy_options::overwrite_existing);
+    std::vector<std::string> verdicts;
+    auto picture = [&](HWND sheet, const char* name) {
+        const std::string image = (out / (std::string(name) + ".png")).string();
+        const std::string manifest = (out / (std::string(name) + ".json")).string();
+        ASSERT_TRUE(ui::writePictureManifest(sheet, image, manifest));
+        verdicts.push_back(
+            m714e::test::capture(std::string("/usr/bin/python3 ") + M714E_PNG_CHECK + " " + manifest + " 2>&1").out);
+    };
+    const INT_PTR result = runSheet({[&](HWND sheet) {
+        picture(sheet, "before");
+        HWND page = PropSheet_GetCurrentPageHwnd(sheet);
+        CtlEvent event{};
+        (void)CtlEvent_Init(&event, page, sheet, 5, kMsgRefresh, kHostPage);
+        EXPECT_EQ(CtlEvent_ApplyPage(&event, nullptr), 1);
+        picture(sheet, "after");
+        EXPECT_TRUE(ui::click(ui::sheetButton(sheet, PSBTN_CANCEL)));
+    }});
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(verdicts, (std::vector<std::string>{"ok\n", "ok\n"}));
 }
 
 }  // namespace

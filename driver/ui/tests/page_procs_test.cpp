@@ -19,6 +19,8 @@
 #include "prsht.h"
 #include "sheet_state.h"
 #include "test_python.h"
+#include "text_pair.h"
+#include "drvmem.h"
 #include "ui_session.h"
 #include "winreg.h"
 #include "winuser.h"
@@ -282,6 +284,27 @@ TEST_F(PageProcs, TheSheetOfTwoPagesPassesThePictureCheckBeforeAndAfterTheReappl
     }});
     EXPECT_EQ(result, 0);
     EXPECT_EQ(verdicts, (std::vector<std::string>{"ok\n", "ok\n"}));
+}
+
+TEST_F(PageProcs, TheSheetsNoticesAreShownOnceEach) {
+    auto* pair = static_cast<TextPair*>(Mem_Alloc(sizeof(TextPair)));
+    ASSERT_NE(pair, nullptr);
+    pair->text[0] = Mem_DupText(u"The paper was changed.");
+    pair->text[1] = Mem_DupText(u"The margins were reset.");
+    state.notices = pair;
+    state.noticesDone = 1;  // collected already: the pages do not collect them again
+    std::vector<std::u16string> shown;
+    const INT_PTR result = runSheet({[&](HWND sheet) {
+        plat::ui::ScriptedMessageBoxes boxes({IDOK, IDOK, IDOK});
+        HWND page = PropSheet_GetCurrentPageHwnd(sheet);
+        (void)SendMessageW(page, kMsgShowNotices, 0, 0);
+        (void)SendMessageW(page, kMsgShowNotices, 0, 0);  // freed with the first: nothing more
+        for (const auto& call : plat::ui::messageBoxCalls()) shown.push_back(call.text);
+        EXPECT_TRUE(ui::click(ui::sheetButton(sheet, PSBTN_CANCEL)));
+    }});
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(shown, (std::vector<std::u16string>{u"The paper was changed.", u"The margins were reset."}));
+    EXPECT_EQ(state.notices, nullptr);
 }
 
 }  // namespace

@@ -167,23 +167,33 @@ TEST_F(ChoiceCheck, AChangeThatCannotBeIsToldWithItsWarning) {
     EXPECT_EQ(plat::ui::messageBoxCalls().size(), 1u);
 }
 
-TEST_F(ChoiceCheck, TheOrientationChangedRemakesThePositionTables) {
-    ScriptedMessageBoxes script({});
-    // Feed class A (295 = 1), the first position mode (325) and the first staple and punch keys
-    // (326, 344): on the long side the tables give 5, 5 and 3 (the position tables' rows).
-    set(kIdOrientation, 1);
-    set(kIdFeedClass, 1);
-    set(kIdPositionMode, 1);
-    set(kIdStapleCode, 0x101);
-    set(kIdPunchCode, 0x101);
-    std::vector<WORD> changed;
-    const WORD landscape = 2;
-    ASSERT_EQ(check(kIdOrientation, landscape, &changed), kChoiceApplied);
-    EXPECT_EQ(get(kIdOrientation), landscape);
-    EXPECT_NE(std::find(changed.begin(), changed.end(), kIdOrientation), changed.end());
-    EXPECT_EQ(get(kIdPositionTable), 5);
-    EXPECT_EQ(get(kIdFirstTable), 5);
-    EXPECT_EQ(get(kIdSecondTable), 3);
+TEST_F(ChoiceCheck, TheOrientationOrFeedClassChangedRemakesThePositionTables) {
+    // From portrait, feed class A (295 = 1), the first position mode (325) and the first staple
+    // and punch keys (326, 344), by the position tables' rows.
+    const struct {
+        const char* what;
+        WORD id, value;
+        INT64 table, staple, punch;  // 267, 320, 341 after the change
+    } cases[] = {
+        {"landscape", kIdOrientation, 2, 5, 5, 3},
+        {"feed class B", kIdFeedClass, 2, 5, 5, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedMessageBoxes script({});
+        set(kIdOrientation, 1);
+        set(kIdFeedClass, 1);
+        set(kIdPositionMode, 1);
+        set(kIdStapleCode, 0x101);
+        set(kIdPunchCode, 0x101);
+        std::vector<WORD> changed;
+        ASSERT_EQ(check(c.id, c.value, &changed), kChoiceApplied);
+        EXPECT_EQ(get(c.id), c.value);
+        EXPECT_NE(std::find(changed.begin(), changed.end(), c.id), changed.end());
+        EXPECT_EQ(get(kIdPositionTable), c.table);
+        EXPECT_EQ(get(kIdFirstTable), c.staple);
+        EXPECT_EQ(get(kIdSecondTable), c.punch);
+    }
 }
 
 }  // namespace

@@ -114,6 +114,12 @@ PRINTER_INFO_2W* Devmode_ForPrinter(HANDLE printer, DddHandle* description, DrvD
             Mem_Free(info);
             return nullptr;
         }
+        // The defaults take the paper size of the user's country but the form name of the
+        // description: the name is made the paper's again, as the default conversion does, or
+        // the job would print on the form while the application is told the paper.
+        auto settings = std::make_unique<PrinterDataBlock>();
+        if (PrinterData_GetUpgraded(printer, settings.get(), description) == 1)
+            (void)Paper_Normalize(description, printer, fresh.get(), settings.get());  // failing: as built
         source = reinterpret_cast<const BYTE*>(fresh.get());
         sourceBytes = kDrvWorkingSize;
     }

@@ -494,14 +494,21 @@ TEST_F(Upgrades, DamagedDeviceModesThroughEveryReader) {
         EXPECT_EQ(out->pub.dmCopies, defaultCopies);
         Mem_Free(own);
 
-        // Stored as the user's device mode too: DocumentPropertiesW answers with a public part
-        // of its own, the length it reports.
+        // Stored as the user's device mode too: level 2, which answers the user's own first,
+        // and level 9 hand out none, and the driver's reader builds the defaults again.
         storeUsersDevmode(image);
-        const LONG length = DocumentPropertiesW(nullptr, printer, nullptr, nullptr, nullptr, 0);
-        EXPECT_EQ(length, 220);
-        std::vector<BYTE> answer(size_t(std::max<LONG>(length, 0)));
-        EXPECT_EQ(DocumentPropertiesW(nullptr, printer, nullptr, reinterpret_cast<PDEVMODEW>(answer.data()), nullptr,
-                                      DM_OUT_BUFFER),
-                  IDOK);
+        for (DWORD level : {2u, 9u}) {
+            GetPrinterW(printer, level, nullptr, 0, &needed);
+            std::vector<BYTE> users(needed);
+            ASSERT_TRUE(GetPrinterW(printer, level, users.data(), needed, &needed)) << level;
+            EXPECT_EQ(level == 2 ? reinterpret_cast<PRINTER_INFO_2W*>(users.data())->pDevMode
+                                 : reinterpret_cast<PRINTER_INFO_9W*>(users.data())->pDevMode,
+                      nullptr)
+                << level;
+        }
+        own = Devmode_ForPrinter(printer, description, out.get(), &sizeWord, &ok);
+        ASSERT_NE(own, nullptr);
+        EXPECT_EQ(out->pub.dmCopies, defaultCopies);
+        Mem_Free(own);
     }
 }

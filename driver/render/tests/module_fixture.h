@@ -25,6 +25,7 @@
 #include "rd_settings.h"
 #include "test_files.h"
 #include "win/plat.h"
+#include "wtext.h"
 
 namespace rendertest {
 
@@ -82,6 +83,11 @@ protected:
         ASSERT_TRUE(info && ok);
         Mem_Free(info);
         spooled.dm = *dm;
+        // The pages are A4 whatever paper the machine's country makes the printer's default.
+        static constexpr WCHAR kA4[] = WTEXT("A4");
+        spooled.dm.pub.dmPaperSize = 9;
+        std::memset(spooled.dm.pub.dmFormName, 0, sizeof spooled.dm.pub.dmFormName);
+        std::memcpy(spooled.dm.pub.dmFormName, kA4, sizeof kA4);
         spooled.dm.pub.dmDriverExtra = WORD(kDrvSpooledSize - kDrvPublicSize);
         spooled.tailLength = 24;
         // The resolution the user picks on the driver's page; the printer's default leaves it 0.

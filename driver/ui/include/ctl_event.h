@@ -41,3 +41,6 @@ inline constexpr INT32 kNoPage = -4;
 [[nodiscard]] INT32 CtlEvent_GetPageIndex(const CtlEvent* event);
 // The event's dialog, or null.
 HWND CtlEvent_GetDialog(const CtlEvent* event);
+// Records a handler's change: the code, the ID list (the event's own; an earlier, other list is
+// freed) and the item. 0 for a null event.
+int CtlEvent_SetChange(CtlEvent* event, DWORD code, WORD* idList, CtlItem* item);

@@ -10,6 +10,12 @@
 #include "cfg_profile.h"
 #include "constraint_fixture.h"
 #include "ctl_items.h"
+#include "ctl_steps.h"
+#include "ctl_walk.h"
+#include "drvdma.h"
+#include "drvmem.h"
+#include "plat_ui.h"
+#include "prsht.h"
 #include "option_cache.h"
 #include "sheet_state.h"
 #include "ui_session.h"
@@ -345,6 +351,277 @@ TEST(OptionSlots, AllocFillsOnlyAnEmptySlot) {
     EXPECT_EQ(slot.count, 0);
     EXPECT_EQ(slot.records, nullptr);
     EXPECT_EQ(OptionSlot_Alloc(nullptr, 2), 0);
+}
+
+// --- the page steps ---
+
+// Shown by its own style, whatever its parents.
+bool shown(HWND w) { return (GetWindowLongW(w, GWL_STYLE) & WS_VISIBLE) != 0; }
+
+// A setting's number in the session's working settings.
+INT64 working(UiSession* session, WORD id) {
+    WORD kind = 0;
+    INT32 size = 0;
+    UINT64 v = 0;
+    EXPECT_EQ(DrvDmaGetValue(id, session->working.devmode, session->working.printerSettings, &kind, &size, &v), 0);
+    return kind == 2 ? INT64(SHORT(WORD(v))) : INT64(v);
+}
+
+class Steps : public Framework {
+protected:
+    void SetUp() override {
+        Framework::SetUp();
+        if (HasFatalFailure()) return;
+        event.devmode = session->working.devmode;
+        event.printerSettings = session->working.printerSettings;
+        event.permission = 1;
+    }
+};
+
+TEST_F(Steps, LoadingReadsTheSettingsButNotTheInterfacesOwnValues) {
+    constexpr WORD kInterfaceOnly = kFirstInterfaceId + 1;
+    const CtlChoice mixed[] = {{kPaperId, 3}, {kInterfaceOnly, 3}};
+    const CtlItem item{3001, 2, mixed, kKindList, nullptr, nullptr, kNoControl, kNoControl, nullptr};
+    ASSERT_EQ(ItemState_Create(dialog, &item, session->optionStores->itemStates), 0);
+    CtlValue* own = CtlEvent_GetItemValue(&event, &item, 1);
+    ASSERT_NE(own, nullptr);
+    own->value = 77;
+    own->type = 3;
+    ASSERT_EQ(CtlItems_LoadValues(&event, &item, 1), 1);
+    EXPECT_EQ(INT64(CtlEvent_GetItemValue(&event, &item, 0)->value), working(session, kPaperId));
+    EXPECT_EQ(own->value, 77u);
+    EXPECT_EQ(own->type, 3);
+    // An item without a choice count, or an event without settings, fails the step.
+    const CtlItem uncounted{3002, -1, nullptr, kKindList, nullptr, nullptr, kNoControl, kNoControl, nullptr};
+    EXPECT_EQ(CtlItems_LoadValues(&event, &uncounted, 1), 0);
+    CtlEvent bare = event;
+    bare.devmode = nullptr;
+    bare.printerSettings = nullptr;
+    EXPECT_EQ(CtlItems_LoadValues(&bare, &item, 1), 0);
+    EXPECT_EQ(ItemState_Remove(dialog, 3001, session->optionStores->itemStates), 1);
+}
+
+TEST_F(Steps, ASelectionStaysOnlyWithTheStatesThatShowIt) {
+    ASSERT_EQ(PageItems_Attach(dialog, &event, session, kOtherPage, 1), 1);
+    const struct {
+        WORD state;
+        INT32 selection;  // after the refresh, from the second choice
+    } cases[] = {{kUiStateNormal, 1}, {kUiStateReadOnly, 1}, {kUiStateShownDisabled, 1},
+                 {kUiStateDisabled, 0}, {kUiStateHidden, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.state);
+        ASSERT_EQ(CtlItem_SetSelection(dialog, &kOtherPage[0], 1), 1);
+        ASSERT_EQ(OptionSlot_SetSelection(dialog, kCidPublicSource, c.state), 1);
+        ASSERT_EQ(OptionSlot_SetSelection(dialog, kPaperId, kUiStateNormal), 1);
+        ASSERT_EQ(CtlItems_LoadValues(&event, kOtherPage, 1), 1);
+        ASSERT_EQ(CtlItems_Refresh(&event, kOtherPage, 1), 1);
+        EXPECT_EQ(CtlItem_GetSelection(dialog, &kOtherPage[0]), c.selection);
+    }
+    // The list index follows the value.
+    ItemState* state = ItemState_Find(dialog, &kOtherPage[0]);
+    ASSERT_NE(state, nullptr);
+    OptionItemList* list = CtlItem_GetChoiceList(dialog, &kOtherPage[0], 0);
+    ASSERT_NE(list, nullptr);
+    const UINT64 paper = UINT64(working(session, kPaperId));
+    EXPECT_EQ(state->slots[0].listIndex, ItemList_FindValue(list, &paper, state->slots[0].value.type));
+    EXPECT_EQ(PageItems_Release(&event, kOtherPage, 1), 1);
+}
+
+// What the page's item saw of the re-apply when message 2524 reached it.
+struct ReapplySeen {
+    bool sheetChanged = false;
+    int calls = 0;
+    INT64 loaded = -1;
+    bool labelVisible = true;
+    const WORD* list = nullptr;
+};
+ReapplySeen g_seen;
+HWND g_label = nullptr;
+
+LRESULT CALLBACK sheetProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == PSM_CHANGED) g_seen.sheetChanged = true;
+    return DefWindowProcW(h, msg, wParam, lParam);
+}
+
+int reapplyHandler(CtlEvent* event, UINT message, WPARAM, LPARAM lParam, CtlItem* item, void*) {
+    if (message != kMsgRefresh) return 0;
+    ++g_seen.calls;
+    g_seen.loaded = INT64(CtlEvent_GetItemValue(event, item, 0)->value);
+    g_seen.labelVisible = IsWindowVisible(g_label) != 0;
+    g_seen.list = reinterpret_cast<const WORD*>(lParam);
+    return 0;
+}
+
+TEST_F(Steps, TheReapplyTellsTheSheetThenLoadsChecksAndRefreshesBeforeTheItemsAndLabels) {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = sheetProc;
+    wc.lpszClassName = u"StepsSheet";
+    ASSERT_TRUE(RegisterClassExW(&wc));
+    HWND sheet = CreateWindowExW(0, u"StepsSheet", u"", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr, nullptr,
+                                 nullptr);
+    ASSERT_NE(sheet, nullptr);
+    HWND page = CreateWindowExW(0, WC_DIALOG, u"", WS_CHILD | WS_VISIBLE, 0, 0, 200, 100, sheet, nullptr, nullptr, nullptr);
+    ASSERT_NE(page, nullptr);
+    (void)SetWindowLongPtrW(page, DWLP_USER, reinterpret_cast<LONG_PTR>(session));
+    g_label = CreateWindowExW(0, u"STATIC", u"", WS_CHILD, 0, 0, 50, 10, page, HMENU(INT_PTR(4101)), nullptr, nullptr);
+    ASSERT_NE(g_label, nullptr);
+    const CtlItem items[] = {{4001, 2, kTwoChoices, kKindList, reapplyHandler, nullptr, 4101, kNoControl, nullptr}};
+    const PageDesc pages[] = {{100, nullptr, 7, {items, 1, 0, nullptr, nullptr, 0}}};
+    ASSERT_EQ(PageTable_Destroy(state.pageTable), 1);
+    state.pageTable = PageTable_Create(pages, 1);
+    ASSERT_NE(state.pageTable, nullptr);
+    CtlEvent e = event;
+    e.dialog = page;
+    e.hostKind = 1;
+    ASSERT_EQ(PageItems_Attach(page, &e, session, items, 1), 1);
+    // The working paper changes behind the page; the re-apply loads it before the items hear.
+    const INT64 before = working(session, kPaperId);
+    const SHORT other = before == 9 ? 1 : 9;
+    ASSERT_EQ(DrvDmaSetValue(kPaperId, session->working.devmode, session->working.printerSettings, 2, 2, &other), 0);
+    g_seen = ReapplySeen{};
+    const WORD changed[] = {kPaperId, 0};
+    EXPECT_EQ(CtlEvent_ApplyPage(&e, changed), 1);
+    EXPECT_EQ(e.message, kMsgRefresh);
+    EXPECT_EQ(g_seen.calls, 1);
+    EXPECT_TRUE(g_seen.sheetChanged) << "PSM_CHANGED reached the sheet first";
+    EXPECT_EQ(g_seen.loaded, other);
+    EXPECT_EQ(g_seen.list, changed);
+    EXPECT_FALSE(g_seen.labelVisible) << "the labels come after the items";
+    EXPECT_TRUE(IsWindowVisible(g_label)) << "a label of several choices is always shown again";
+    EXPECT_EQ(PageItems_Release(&e, items, 1), 1);
+    EXPECT_TRUE(DestroyWindow(sheet));
+    EXPECT_TRUE(UnregisterClassW(u"StepsSheet", nullptr));
+    g_label = nullptr;
+}
+
+TEST_F(Steps, AfterAChangeAOneChoiceLabelFollowsOnlyItsOwnSetting) {
+    HWND label = CreateWindowExW(0, u"STATIC", u"", WS_CHILD, 0, 0, 50, 10, dialog, HMENU(INT_PTR(4201)), nullptr, nullptr);
+    ASSERT_NE(label, nullptr);
+    const CtlItem item{4002, 1, kPaperChoice, kKindList, nullptr, nullptr, 4201, kNoControl, nullptr};
+    ASSERT_EQ(PageItems_Attach(dialog, &event, session, &item, 1), 1);
+    ASSERT_EQ(CtlItem_SetSelection(dialog, &item, 0), 1);
+    const WORD other[] = {kCidPublicSource, 0}, own[] = {kCidPublicSource, kPaperId, 0};
+    event.idList = const_cast<WORD*>(other);
+    ASSERT_EQ(CtlItems_UpdateLabels(&event, &item, 1, 1), 1);
+    EXPECT_FALSE(shown(label));
+    event.idList = const_cast<WORD*>(own);
+    ASSERT_EQ(CtlItems_UpdateLabels(&event, &item, 1, 1), 1);
+    EXPECT_TRUE(shown(label));
+    event.idList = nullptr;
+    EXPECT_EQ(PageItems_Release(&event, &item, 1), 1);
+}
+
+TEST(ControlState, AReadOnlySheetShowsControlsDisabledButThoseItKeepsUsable) {
+    HWND dialog = CreateWindowExW(0, WC_DIALOG, u"", WS_POPUP, 0, 0, 200, 100, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(dialog, nullptr);
+    HWND control = CreateWindowExW(0, u"BUTTON", u"x", WS_CHILD, 0, 0, 50, 10, dialog, HMENU(INT_PTR(501)), nullptr, nullptr);
+    ASSERT_NE(control, nullptr);
+    const BYTE usable = kItemEnabledReadOnly;
+    const CtlItem plain{501, 1, nullptr, 1, nullptr, nullptr, kNoControl, 0, nullptr};
+    const CtlItem kept{501, 1, nullptr, 1, nullptr, nullptr, kNoControl, 0, &usable};
+    const struct {
+        const char* what;
+        DWORD permission;
+        const CtlItem* item;
+        WORD state;
+        bool visible, enabled;
+    } cases[] = {
+        {"may change, normal", 1, &plain, kUiStateNormal, true, true},
+        {"may change, disabled", 1, &plain, kUiStateDisabled, true, false},
+        {"may change, shown disabled", 1, &plain, kUiStateShownDisabled, true, false},
+        {"may change, hidden", 1, &plain, kUiStateHidden, false, false},
+        {"read-only", 0, &plain, kUiStateNormal, true, false},
+        {"read-only, hidden", 0, &plain, kUiStateHidden, false, false},
+        {"read-only, kept usable", 0, &kept, kUiStateNormal, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        (void)ShowWindow(control, SW_SHOW);
+        (void)EnableWindow(control, TRUE);
+        CtlControl_ApplyUiState(control, c.item, c.permission, c.state);
+        EXPECT_EQ(shown(control), c.visible);
+        EXPECT_EQ(IsWindowEnabled(control) != 0, c.enabled);
+    }
+    EXPECT_TRUE(DestroyWindow(dialog));
+}
+
+TEST_F(Steps, TryingAValue) {
+    ASSERT_EQ(PageItems_Attach(dialog, &event, session, kPaperPage, 1), 1);
+    ASSERT_EQ(CtlItems_LoadValues(&event, kPaperPage, 1), 1);
+    CtlValue* value = CtlEvent_GetItemValue(&event, &kPaperPage[0], 0);
+    ASSERT_NE(value, nullptr);
+    OptionItemList* list = CtlItem_GetChoiceList(dialog, &kPaperPage[0], 0);
+    ASSERT_NE(list, nullptr);
+    ASSERT_GE(ItemList_GetCount(list), 2);
+    const UINT64 current = value->value;
+    UINT64 other = ItemList_GetItem(list, 0)->value == current ? ItemList_GetItem(list, 1)->value : ItemList_GetItem(list, 0)->value;
+    WORD* changed = nullptr;
+    // The value it has: nothing to do, nothing written.
+    EXPECT_EQ(CtlItem_TryValue(&event, &kPaperPage[0], value, value->type, &current, &changed), 3);
+    EXPECT_EQ(changed, nullptr);
+    // From inside another try.
+    state.busy = 1;
+    EXPECT_EQ(CtlItem_TryValue(&event, &kPaperPage[0], value, value->type, &other, &changed), 2);
+    state.busy = 0;
+    // A setting the profile fixes.
+    CfgItem fixed{kPaperId, 0, 0};
+    fixed.flags = kCfgEnforced;
+    CfgProfile profile{1, 0, &fixed, nullptr};
+    CfgProfile* kept = description->cfgProfile;
+    description->cfgProfile = &profile;
+    EXPECT_EQ(CtlItem_TryValue(&event, &kPaperPage[0], value, value->type, &other, &changed), 2);
+    description->cfgProfile = kept;
+    EXPECT_EQ(UINT64(working(session, kPaperId)), current);
+    // Accepted: written, with the changed IDs the caller owns; the guard is free again.
+    plat::ui::ScriptedMessageBoxes boxes({IDOK, IDOK, IDOK});
+    EXPECT_EQ(CtlItem_TryValue(&event, &kPaperPage[0], value, value->type, &other, &changed), 1);
+    EXPECT_EQ(UINT64(working(session, kPaperId)), other);
+    ASSERT_NE(changed, nullptr);
+    bool named = false;
+    for (const WORD* p = changed; *p; ++p) named = named || *p == kPaperId;
+    EXPECT_TRUE(named);
+    Mem_Free(changed);
+    EXPECT_EQ(state.busy, 0u);
+    EXPECT_EQ(PageItems_Release(&event, kPaperPage, 1), 1);
+}
+
+TEST_F(Steps, SteppingToTheNextChoiceSkipsRefusedEntriesAndWraps) {
+    constexpr WORD kRefused = 1, kFine = 9;
+    ASSERT_EQ(PageItems_Attach(dialog, &event, session, kPaperPage, 1), 1);
+    OptionItemList* list = CtlItem_GetChoiceList(dialog, &kPaperPage[0], 0);
+    ASSERT_NE(list, nullptr);
+    const INT32 n = ItemList_GetCount(list);
+    ASSERT_GE(n, 3);
+    const struct {
+        const char* what;
+        INT32 from;     // the entry the paper is on
+        INT32 allowed;  // the one other entry the rules allow; -1 none
+        INT32 lands;    // where the step lands
+    } cases[] = {
+        {"over a refused entry", 0, 2, 2},
+        {"after the last entry, the first", n - 1, 0, 0},
+        {"every other entry refused", 1, -1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        plat::ui::ScriptedMessageBoxes boxes({IDOK, IDOK, IDOK, IDOK});
+        const SHORT from = SHORT(ItemList_GetItem(list, c.from)->value);
+        ASSERT_EQ(DrvDmaSetValue(kPaperId, session->working.devmode, session->working.printerSettings, 2, 2, &from), 0);
+        ASSERT_EQ(CtlItems_LoadValues(&event, kPaperPage, 1), 1);
+        ASSERT_EQ(CtlItem_SetSelection(dialog, &kPaperPage[0], 0), 1);
+        ASSERT_EQ(CtlItems_Refresh(&event, kPaperPage, 1), 1);
+        ASSERT_EQ(CtlItem_GetSelectedChoice(dialog, &kPaperPage[0]), c.from);
+        for (INT32 k = 0; k < n; ++k)
+            ASSERT_EQ(OptionSlot_SetItemValue(dialog, kPaperId, k, k == c.allowed || k == c.from ? kFine : kRefused), 1);
+        event.changeCode = 0;
+        EXPECT_EQ(CtlItem_CycleChoice(&event, kMsgNextChoice, kPaperPage[0].controlId, 0, &kPaperPage[0]), 1);
+        EXPECT_EQ(working(session, kPaperId), INT64(SHORT(ItemList_GetItem(list, c.lands)->value)));
+        EXPECT_EQ(event.changeCode, c.allowed < 0 ? 0u : 1u);
+        EXPECT_EQ(event.idList != nullptr, c.allowed >= 0);
+        (void)CtlEvent_SetChange(&event, 0, nullptr, nullptr);
+    }
+    EXPECT_EQ(PageItems_Release(&event, kPaperPage, 1), 1);
 }
 
 }  // namespace

@@ -5,8 +5,10 @@
 #include <windows.h>
 #include <winspool.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -22,6 +24,7 @@
 #include "module_paths.h"
 #include "test_exports.h"
 #include "test_files.h"
+#include "test_python.h"
 #include "win/plat.h"
 #include "win/plat_actctx.h"
 #include <winuser.h>
@@ -307,7 +310,7 @@ TEST_F(DrvUi, UpgradedPrinterDataBySizeThenBlock) {
 namespace {
 
 // Document properties of an application: the size first, the merge's OK, and the sheet, which
-// the common sheet cannot show while it has no pages: the user's answer is then Cancel.
+// opens with the pages it has (none yet) and answers the user's OK or Cancel.
 TEST_F(DrvUi, DocumentPropertiesAnswerSizeOkAndCancel) {
     using DocPropsFn = LONG(WINAPI*)(HWND, HANDLE, LPWSTR, DEVMODEW*, DEVMODEW*, DWORD);
     using AdvancedFn = BOOL(WINAPI*)(HWND, HANDLE, LPWSTR, DEVMODEW*, DEVMODEW*);
@@ -324,10 +327,88 @@ TEST_F(DrvUi, DocumentPropertiesAnswerSizeOkAndCancel) {
     EXPECT_TRUE(advanced(nullptr, printer, name.data(), nullptr, nullptr));
     EXPECT_EQ(docProps(nullptr, printer, name.data(), pdmOut, nullptr, DM_OUT_BUFFER), IDOK);
     EXPECT_EQ(pdmOut->dmSize + pdmOut->dmDriverExtra, 1548);
-    bool shown = false;
-    plat::ui::ScriptedModalSteps steps({[&](HWND) { shown = true; }});
-    EXPECT_EQ(docProps(nullptr, printer, name.data(), pdmOut, nullptr, DM_IN_PROMPT | DM_OUT_BUFFER), IDCANCEL);
-    EXPECT_FALSE(shown);
+    for (int button : {PSBTN_CANCEL, PSBTN_OK}) {
+        SCOPED_TRACE(button);
+        std::fill(out.begin(), out.end(), BYTE(0xA5));
+        plat::ui::ScriptedModalSteps steps(
+            {[&](HWND sheet) { EXPECT_TRUE(plat::ui::testing::click(plat::ui::testing::sheetButton(sheet, button))); }});
+        EXPECT_EQ(docProps(nullptr, printer, name.data(), pdmOut, nullptr, DM_IN_PROMPT | DM_OUT_BUFFER),
+                  button == PSBTN_OK ? IDOK : IDCANCEL);
+        EXPECT_EQ(plat::ui::pendingModalSteps(), 0u);
+        EXPECT_EQ(button == PSBTN_OK ? pdmOut->dmSize + pdmOut->dmDriverExtra : out[0], button == PSBTN_OK ? 1548 : 0xA5);
+    }
+}
+
+// An application's DocumentPropertiesW reaches drvui through the spooler: the size and the device
+// mode of 1548 bytes, its input merged, and the sheet of a prompt answering the user's button.
+TEST_F(DrvUi, DocumentPropertiesThroughTheSpooler) {
+    std::u16string name(m714e::hosts::kPrinterName);
+    EXPECT_EQ(DocumentPropertiesW(nullptr, printer, nullptr, nullptr, nullptr, 0), 1548);
+    EXPECT_EQ(DocumentPropertiesW(nullptr, nullptr, name.data(), nullptr, nullptr, 0), 1548);
+    std::vector<BYTE> out(1548, 0xA5);
+    auto* pdmOut = reinterpret_cast<DEVMODEW*>(out.data());
+    ASSERT_EQ(DocumentPropertiesW(nullptr, printer, nullptr, pdmOut, nullptr, DM_OUT_BUFFER), IDOK);
+    EXPECT_EQ(pdmOut->dmSize + pdmOut->dmDriverExtra, 1548);
+    pdmOut->dmCopies = 3;
+    pdmOut->dmFields |= 0x100;  // the copies field
+    std::vector<BYTE> merged(1548, 0);
+    ASSERT_EQ(DocumentPropertiesW(nullptr, printer, nullptr, reinterpret_cast<DEVMODEW*>(merged.data()), pdmOut,
+                                  DM_IN_BUFFER | DM_OUT_BUFFER),
+              IDOK);
+    EXPECT_EQ(reinterpret_cast<DEVMODEW*>(merged.data())->dmCopies, 3);
+    for (int button : {PSBTN_CANCEL, PSBTN_OK}) {
+        SCOPED_TRACE(button);
+        std::u16string caption;
+        plat::ui::ScriptedModalSteps steps({[&](HWND sheet) {
+            WCHAR text[128] = {};
+            GetWindowTextW(sheet, text, 128);
+            caption = text;
+            EXPECT_TRUE(plat::ui::testing::click(plat::ui::testing::sheetButton(sheet, button)));
+        }});
+        EXPECT_EQ(DocumentPropertiesW(nullptr, printer, nullptr, pdmOut, nullptr, DM_IN_PROMPT | DM_OUT_BUFFER),
+                  button == PSBTN_OK ? IDOK : IDCANCEL);
+        EXPECT_EQ(plat::ui::pendingModalSteps(), 0u);
+        EXPECT_NE(caption.find(name), std::u16string::npos);
+    }
+}
+
+// The printer's default device mode is made by drvui's default conversion when the printer is
+// added, and its public paper size and form name name the same paper (the driver's own list of
+// paper names says which), also when the printer has lost its default.
+TEST_F(DrvUi, DefaultDeviceModeNamesItsOwnPaper) {
+    std::u16string name(m714e::hosts::kPrinterName);
+    const int count = DeviceCapabilitiesW(name.c_str(), nullptr, kCapPapers, nullptr, nullptr);
+    ASSERT_GT(count, 0);
+    std::vector<WORD> papers(static_cast<size_t>(count));
+    std::vector<WCHAR> names(size_t(count) * 64);
+    ASSERT_EQ(DeviceCapabilitiesW(name.c_str(), nullptr, kCapPapers, reinterpret_cast<LPWSTR>(papers.data()), nullptr), count);
+    ASSERT_EQ(DeviceCapabilitiesW(name.c_str(), nullptr, kCapPaperNames, names.data(), nullptr), count);
+    auto nameOf = [&](SHORT paper) {
+        for (int i = 0; i < count; ++i)
+            if (papers[size_t(i)] == WORD(paper)) return std::u16string(&names[size_t(i) * 64]);
+        return std::u16string(u"(not a paper of the driver)");
+    };
+    for (const char* when : {"as added", "after the default is cleared"}) {
+        SCOPED_TRACE(when);
+        if (std::string(when) != "as added") {
+            PRINTER_INFO_8W none{nullptr};
+            ASSERT_TRUE(SetPrinterW(printer, 8, reinterpret_cast<LPBYTE>(&none), 0));
+        }
+        DWORD needed = 0;
+        GetPrinterW(printer, 8, nullptr, 0, &needed);
+        std::vector<BYTE> global(needed);
+        ASSERT_TRUE(GetPrinterW(printer, 8, global.data(), needed, &needed));
+        const DEVMODEW* stored = reinterpret_cast<PRINTER_INFO_8W*>(global.data())->pDevMode;
+        if (std::string(when) == "as added") {
+            ASSERT_NE(stored, nullptr);
+            EXPECT_EQ(stored->dmSize + stored->dmDriverExtra, 1548);
+            EXPECT_EQ(std::u16string(stored->dmFormName), nameOf(stored->dmPaperSize));
+        }
+        std::vector<BYTE> out(1548, 0);
+        auto* dm = reinterpret_cast<DEVMODEW*>(out.data());
+        ASSERT_EQ(DocumentPropertiesW(nullptr, printer, nullptr, dm, nullptr, DM_OUT_BUFFER), IDOK);
+        EXPECT_EQ(std::u16string(dm->dmFormName), nameOf(dm->dmPaperSize)) << dm->dmPaperSize;
+    }
 }
 
 // The preferences sheet's reasons as the common sheet gives them: the user's result comes back
@@ -372,6 +453,58 @@ TEST_F(DrvUi, PrinterPropertiesRunsTheDeviceSheet) {
         ClosePrinter(h);
     }
     unsetenv("M714E_ADMIN");
+}
+
+// Printing preferences opened by an application with a prompt and printer properties, drawn as
+// PNG while they run: the picture check of check_window_png.py passes them (a caption with the
+// session's title, each control's ink inside it, nothing clipped); their pages come later.
+TEST_F(DrvUi, SheetsDrawnAsPicturesPassThePictureCheck) {
+    const fs::path root = std::getenv("M714E_HOST_ROOT");
+    const fs::path fonts = root / "drive_c/Windows/Fonts", out = root / "sheet_pictures";
+    fs::create_directories(fonts);
+    fs::create_directories(out);
+    fs::copy_file(plat::ui::installedFontFile(u"DejaVu Sans", 400, false), fonts / "DejaVuSans.ttf",
+                  fs::copy_options::overwrite_existing);
+    std::u16string name(m714e::hosts::kPrinterName);
+    // The session's title: the resource module's sheet title, then the printer's name where the
+    // sheet's header carries one (printer properties' header has none).
+    HMODULE resources = LoadLibraryW((std::u16string(kVersionFolder) + u"pelmorir.dll").c_str());
+    ASSERT_NE(resources, nullptr) << GetLastError();
+    WCHAR prefix[128] = {};
+    constexpr UINT kStrSheetTitle = 5098;
+    ASSERT_GT(LoadStringW(resources, kStrSheetTitle, prefix, 128), 0);
+    FreeLibrary(resources);
+    const struct {
+        const char* what;
+        std::u16string title;
+        std::function<void()> open;
+    } sheets[] = {
+        {"preferences", std::u16string(prefix) + name, [&] {
+             std::vector<BYTE> dm(1548, 0);
+             EXPECT_EQ(DocumentPropertiesW(nullptr, printer, nullptr, reinterpret_cast<DEVMODEW*>(dm.data()), nullptr,
+                                           DM_IN_PROMPT | DM_OUT_BUFFER),
+                       IDCANCEL);
+         }},
+        {"printer_properties", prefix, [&] { EXPECT_TRUE(PrinterProperties(nullptr, printer)); }},
+    };
+    for (const auto& sheet : sheets) {
+        SCOPED_TRACE(sheet.what);
+        std::u16string title;
+        m714e::test::Captured said;
+        const std::string image = (out / (std::string(sheet.what) + ".png")).string();
+        const std::string manifest = (out / (std::string(sheet.what) + ".json")).string();
+        plat::ui::ScriptedModalSteps steps({[&](HWND window) {
+            title = plat::ui::testing::textOf(window);
+            ASSERT_TRUE(plat::ui::testing::writePictureManifest(window, image, manifest));
+            said = m714e::test::capture(std::string("/usr/bin/python3 ") + M714E_PNG_CHECK + " " + manifest + " 2>&1");
+            EXPECT_TRUE(plat::ui::testing::click(plat::ui::testing::sheetButton(window, PSBTN_CANCEL)));
+        }});
+        sheet.open();
+        EXPECT_EQ(plat::ui::pendingModalSteps(), 0u);
+        EXPECT_EQ(title.rfind(sheet.title, 0), 0u) << plat::toUtf8(title);
+        EXPECT_EQ(said.out, "ok\n");
+        EXPECT_EQ(said.status, 0);
+    }
 }
 
 // The spooler's entries of the advanced sheet and of printer properties reach drvui.

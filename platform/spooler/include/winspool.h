@@ -283,13 +283,17 @@ WINBASEAPI DWORD WINAPI SetPrinterDataExW(HANDLE hPrinter, LPCWSTR pKeyName, LPC
 #ifndef IDOK
 #define IDOK 1
 #endif
+#ifndef IDCANCEL
+#define IDCANCEL 2
+#endif
 
-// The printer's device mode for the calling user: the user's own default (kept per user and
-// printer), else the printer's default, else a bare public part naming the printer. fMode 0:
-// the size in bytes. DM_IN_BUFFER lays the input over it (a device mode of the same layout
-// whole, another only in the public fields its dmFields names), DM_OUT_BUFFER copies the
-// result out, DM_OUT_DEFAULT keeps it as the user's default. No dialog is shown here. Returns
-// the size, IDOK, or -1 with the last error set. hPrinter null: the printer named pDeviceName.
+// The printer's configuration module's device mode, through its DrvDocumentPropertySheets as
+// Windows' spooler calls it: fMode 0 answers the size in bytes; DM_IN_BUFFER hands the input
+// in, DM_OUT_BUFFER takes the result out; DM_IN_PROMPT shows the module's document sheet through
+// the common property sheet of "compstui.dll" and answers IDOK or IDCANCEL; DM_OUT_DEFAULT keeps
+// the result as the calling user's own (GetPrinterW level 9). Otherwise IDOK, or -1 with the
+// last error set (a module or export missing among them). hPrinter null: the printer named
+// pDeviceName.
 WINBASEAPI LONG WINAPI DocumentPropertiesW(HWND hWnd, HANDLE hPrinter, LPWSTR pDeviceName, PDEVMODEW pDevModeOutput,
                                            PDEVMODEW pDevModeInput, DWORD fMode);
 // Advanced document properties and printer properties are the module's

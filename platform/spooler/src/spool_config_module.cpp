@@ -1,9 +1,19 @@
 // The calls the spooler passes to a printer's configuration module, found by export name in the
 // module its driver names as configuration file, as Windows' spooler does.
 #include <windows.h>
+#include <winddiui.h>
+#include <winreg.h>
 #include <winspool.h>
 
+#include <cstring>
 #include <vector>
+
+#include "spool_handles.h"
+#include "spool_store.h"
+
+// The common property sheet's record of a sheet function (compstui.h), which the spooler only
+// passes on.
+struct _PROPSHEETUI_INFO;
 
 namespace {
 
@@ -50,9 +60,130 @@ struct NamedPrinter {
     HANDLE handle = nullptr;
 };
 
+// The sheet function of a configuration module, as the common property sheet calls it.
+using SheetFunction = LONG(CALLBACK*)(_PROPSHEETUI_INFO* info, LPARAM lParam);
+using CommonSheetEntry = LONG(WINAPI*)(HWND owner, SheetFunction function, LPARAM lParam, LPDWORD result);
+
+// The document sheet shown by the common property sheet of "compstui.dll", which Windows' spooler
+// also loads only for a prompt: IDOK or IDCANCEL, or -1 with the last error.
+LONG promptDocumentSheet(HWND owner, SheetFunction sheets, DOCUMENTPROPERTYHEADER* header) {
+    HMODULE library = LoadLibraryW(u"compstui.dll");
+    if (!library) return -1;
+    auto entry =
+        reinterpret_cast<CommonSheetEntry>(reinterpret_cast<void*>(GetProcAddress(library, "CommonPropertySheetUIW")));
+    DWORD result = 0;
+    const LONG answer = entry ? entry(owner, sheets, LPARAM(header), &result) : -1;
+    FreeLibrary(library);
+    if (answer < 0) return -1;
+    return result == IDOK ? IDOK : IDCANCEL;
+}
+
+// The device mode a DM_OUT_DEFAULT keeps: the calling user's own for the printer, which
+// GetPrinterW level 9 answers.
+LONG keepForUser(LPCWSTR printer, const BYTE* devmode) {
+    if (!plat::spool::plausibleDmSize(devmode)) {
+        SetLastError(ERROR_INVALID_DATA);
+        return -1;
+    }
+    HKEY user = nullptr;
+    LSTATUS rc = RegCreateKeyExW(HKEY_CURRENT_USER, plat::spool::kPerUserDevmodeKey, 0, nullptr, 0, KEY_ALL_ACCESS,
+                                 nullptr, &user, nullptr);
+    if (rc == ERROR_SUCCESS) {
+        rc = RegSetValueExW(user, printer, 0, REG_BINARY, devmode, plat::spool::devmodeBytes(devmode));
+        RegCloseKey(user);
+    }
+    if (rc != ERROR_SUCCESS) {
+        SetLastError(DWORD(rc));
+        return -1;
+    }
+    return IDOK;
+}
+
+// The printer's name as it was opened, for the header the module gets.
+std::u16string printerName(HANDLE printer) {
+    DWORD needed = 0;
+    (void)GetPrinterW(printer, 5, nullptr, 0, &needed);
+    if (!needed) return {};
+    std::vector<BYTE> buffer(needed);
+    if (!GetPrinterW(printer, 5, buffer.data(), needed, &needed)) return {};
+    const auto* info = reinterpret_cast<const PRINTER_INFO_5W*>(buffer.data());
+    return info->pPrinterName ? std::u16string(info->pPrinterName) : std::u16string();
+}
+
 }  // namespace
 
+void plat::spool::storeDriverDefault(HANDLE printer) {
+    using ConvertFn = BOOL(WINAPI*)(LPWSTR, PDEVMODEW, PDEVMODEW, LONG*, DWORD);
+    constexpr DWORD kDriverDefault = 4;  // CDM_DRIVER_DEFAULT
+    std::u16string name = printerName(printer);
+    ConfigModule module(printer);
+    auto convert = module.find<ConvertFn>("DrvConvertDevMode");
+    if (name.empty() || !convert) return;
+    // The size first, then the default itself.
+    LONG size = 0;
+    if (convert(name.data(), nullptr, nullptr, &size, kDriverDefault) || size <= 0) return;
+    std::vector<BYTE> devmode(size_t(size), 0);
+    if (!convert(name.data(), nullptr, reinterpret_cast<PDEVMODEW>(devmode.data()), &size, kDriverDefault) ||
+        !plausibleDmSize(devmode.data()) || devmodeBytes(devmode.data()) > devmode.size())
+        return;
+    auto object = printerFromHandle(printer);
+    HKEY key = object ? openPrinterKey(*object) : nullptr;
+    if (!key) return;
+    (void)RegSetValueExW(key, u"Default DevMode", 0, REG_BINARY, devmode.data(), devmodeBytes(devmode.data()));
+    RegCloseKey(key);
+}
+
 extern "C" {
+
+WINBASEAPI LONG WINAPI DocumentPropertiesW(HWND hWnd, HANDLE hPrinter, LPWSTR pDeviceName, PDEVMODEW pDevModeOutput,
+                                           PDEVMODEW pDevModeInput, DWORD fMode) {
+    NamedPrinter named(hPrinter ? nullptr : pDeviceName);
+    HANDLE printer = hPrinter ? hPrinter : named.handle;
+    if (!printer) {
+        if (!hPrinter && GetLastError() == ERROR_SUCCESS) SetLastError(ERROR_INVALID_PRINTER_NAME);
+        return -1;
+    }
+    std::u16string name = printerName(printer);
+    if (name.empty()) return -1;
+    if ((fMode & DM_IN_BUFFER) && (!pDevModeInput || !plat::spool::plausibleDmSize(reinterpret_cast<BYTE*>(pDevModeInput)))) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return -1;
+    }
+    if ((fMode & DM_OUT_BUFFER) && !pDevModeOutput) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return -1;
+    }
+    ConfigModule module(printer);
+    auto sheets = module.find<SheetFunction>("DrvDocumentPropertySheets");
+    if (!sheets) {
+        if (module.module) SetLastError(ERROR_PROC_NOT_FOUND);
+        return -1;
+    }
+    // The module answers its device mode's size to a header without an output.
+    DOCUMENTPROPERTYHEADER header{sizeof(DOCUMENTPROPERTYHEADER), 0, printer, name.data(), nullptr, nullptr, 0, 0};
+    const LONG size = sheets(nullptr, LPARAM(&header));
+    if (size <= 0) return -1;
+    if (fMode == 0) {
+        SetLastError(ERROR_SUCCESS);
+        return size;
+    }
+    // A DM_OUT_DEFAULT without an output buffer still needs one to keep.
+    std::vector<BYTE> own;
+    PDEVMODEW out = pDevModeOutput;
+    if (!(fMode & DM_OUT_BUFFER)) {
+        own.assign(size_t(size), 0);
+        out = reinterpret_cast<PDEVMODEW>(own.data());
+    }
+    header.pdmIn = (fMode & DM_IN_BUFFER) ? pDevModeInput : nullptr;
+    header.pdmOut = out;
+    header.cbOut = DWORD(size);
+    header.fMode = fMode | DM_OUT_BUFFER;
+    LONG answer = (fMode & DM_IN_PROMPT) ? promptDocumentSheet(hWnd, sheets, &header)
+                                         : (sheets(nullptr, LPARAM(&header)) > 0 ? IDOK : -1);
+    if (answer == IDOK && (fMode & DM_OUT_DEFAULT)) answer = keepForUser(name.c_str(), reinterpret_cast<BYTE*>(out));
+    if (answer > 0) SetLastError(ERROR_SUCCESS);
+    return answer;
+}
 
 WINBASEAPI LONG WINAPI AdvancedDocumentPropertiesW(HWND hWnd, HANDLE hPrinter, LPWSTR pDeviceName,
                                                    PDEVMODEW pDevModeOutput, PDEVMODEW pDevModeInput) {

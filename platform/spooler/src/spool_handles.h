@@ -39,6 +39,10 @@ bool completeOpenJob(PrinterObject& printer);
 
 // The printer behind a handle, or null with ERROR_INVALID_HANDLE set.
 std::shared_ptr<PrinterObject> printerFromHandle(HANDLE printer);
+// Stores as the printer's default device mode what its configuration module's DrvConvertDevMode
+// answers for CDM_DRIVER_DEFAULT; a printer whose module or export is missing keeps none.
+void storeDriverDefault(HANDLE printer);
+
 // The printer's key (below HKLM); null with ERROR_INVALID_PRINTER_NAME set once it is deleted.
 HKEY openPrinterKey(const PrinterObject& printer);
 

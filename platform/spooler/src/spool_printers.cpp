@@ -130,9 +130,10 @@ std::atomic<unsigned long> g_getPrinterCalls{0};
 
 WINBASEAPI unsigned long plat::spooler::getPrinterCalls() { return g_getPrinterCalls.load(); }
 
-extern "C" {
+namespace {
 
-WINBASEAPI HANDLE WINAPI AddPrinterW(LPWSTR pName, DWORD Level, LPBYTE pPrinter) {
+// AddPrinterW's own work, in the machine's turn of adding printers.
+HANDLE addPrinterInTurn(LPWSTR pName, DWORD Level, LPBYTE pPrinter) {
     if (!localServer(pName)) {
         SetLastError(ERROR_INVALID_NAME);
         return nullptr;
@@ -181,9 +182,19 @@ WINBASEAPI HANDLE WINAPI AddPrinterW(LPWSTR pName, DWORD Level, LPBYTE pPrinter)
         SetLastError(DWORD(rc));
         return nullptr;
     }
+    const BYTE* devmode = reinterpret_cast<const BYTE*>(info->pDevMode);
+    if (devmode && !plausibleDmSize(devmode)) {
+        RegCloseKey(key);
+        (void)deleteTree(path);
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
     // The printer's name is written last: a printer exists once it has one, so a process
     // killed before that leaves no half-made printer that anyone opens.
-    bool ok = writeSettings(key, *info) && writeDword(key, u"Status", 0) && writeString(key, u"Name", info->pPrinterName);
+    bool ok = writeSettings(key, *info) && writeDword(key, u"Status", 0) &&
+              (!devmode ||
+               RegSetValueExW(key, u"Default DevMode", 0, REG_BINARY, devmode, devmodeBytes(devmode)) == ERROR_SUCCESS) &&
+              writeString(key, u"Name", info->pPrinterName);
     RegCloseKey(key);
     if (!ok) {
         // A printer is added whole or not at all: without its name the rest is never opened.
@@ -193,6 +204,22 @@ WINBASEAPI HANDLE WINAPI AddPrinterW(LPWSTR pName, DWORD Level, LPBYTE pPrinter)
     }
     HANDLE h = plat::registerHandle(std::make_shared<PrinterObject>(info->pPrinterName, DWORD(PRINTER_ALL_ACCESS)));
     SetLastError(ERROR_SUCCESS);
+    return h;
+}
+
+}  // namespace
+
+extern "C" {
+
+WINBASEAPI HANDLE WINAPI AddPrinterW(LPWSTR pName, DWORD Level, LPBYTE pPrinter) {
+    HANDLE h = addPrinterInTurn(pName, Level, pPrinter);
+    // Without a device mode of the installer's, the printer's default is its driver's, asked
+    // once the printer exists and the turn is over: the module opens the printer to make it.
+    const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(pPrinter);
+    if (h && !info->pDevMode) {
+        storeDriverDefault(h);
+        SetLastError(ERROR_SUCCESS);
+    }
     return h;
 }
 
@@ -280,8 +307,12 @@ WINBASEAPI BOOL WINAPI GetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter
                          processor = text(u"Print Processor"), datatype = text(u"Datatype"),
                          parameters = text(u"Parameters");
     const std::u16string description = name + u"," + driver + u"," + location;
-    std::vector<BYTE> devmode = Level == 2 ? readBinary(key, u"Default DevMode") : std::vector<BYTE>();
-    // A stored device mode whose sizes disagree with its bytes would send its readers past them.
+    // Level 2's device mode is the calling user's own where they keep one, as Windows answers
+    // it, else the printer's. One whose sizes disagree with its bytes would send its readers
+    // past them.
+    std::vector<BYTE> devmode = Level == 2 ? readUserDevmode(*printer) : std::vector<BYTE>();
+    if (!devmode.empty() && !devmodeFits(devmode.data(), devmode.size())) devmode.clear();
+    if (Level == 2 && devmode.empty()) devmode = readBinary(key, u"Default DevMode");
     if (!devmode.empty() && !devmodeFits(devmode.data(), devmode.size())) devmode.clear();
     DWORD attributes = readDword(key, u"Attributes"), priority = readDword(key, u"Priority"),
           defaultPriority = readDword(key, u"Default Priority"), start = readDword(key, u"StartTime"),

@@ -5,7 +5,10 @@
 #include <windows.h>
 #include <winspool.h>
 
+#include <filesystem>
 #include <string>
+
+#include "win/plat.h"
 
 namespace spooltest {
 
@@ -41,9 +44,21 @@ inline HANDLE addPrinter(const char16_t* name = kPrinter, const char16_t* driver
     return AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
 }
 
+// The tests' configuration module in the driver's folder under the name the driver gives
+// (drvui.dll), where the spooler loads it.
+inline void stageConfigModule() {
+    namespace fs = std::filesystem;
+    const fs::path folder = plat::hostPath(u"C:\\Windows\\System32\\spool\\drivers\\x64\\3");
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    const fs::path built = fs::read_symlink("/proc/self/exe").parent_path() / "spool_test_config.so";
+    if (!fs::exists(folder / "drvui.so")) fs::create_symlink(built, folder / "drvui.so", ec);
+}
+
 class InstalledPrinter : public ::testing::Test {
 protected:
     void SetUp() override {
+        stageConfigModule();
         ASSERT_TRUE(addDriver());
         added = addPrinter();
         ASSERT_NE(added, nullptr) << GetLastError();

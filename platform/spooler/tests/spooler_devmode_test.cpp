@@ -1,11 +1,18 @@
-// Document properties: the device mode a user prints with, from the printer's default to the
-// user's own, merged from an application's, and kept for the user's other processes.
+// Document properties through the printer's configuration module: the device mode a user prints
+// with, from the printer's default to the user's own, merged from an application's, and kept for
+// the user's other processes.
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include <compstui.h>
+#include <functional>
+
+#include "plat_ui.h"
+#include "plat_ui_testing.h"
 #include "spool_test_util.h"
+#include "test_config_module.h"
 #include "test_child.h"
 #include "win/plat.h"
 
@@ -83,13 +90,19 @@ TEST_F(InstalledPrinter, FromThePrinterToTheUsersOwn) {
                                   DM_IN_BUFFER | DM_OUT_DEFAULT),
               IDOK);
     EXPECT_EQ(current(added), mine);
-    // The printer's default is the printer's, not changed by a user's choice.
-    DWORD needed = 0;
-    GetPrinterW(added, 2, nullptr, 0, &needed);
-    std::vector<BYTE> buf(needed);
-    ASSERT_TRUE(GetPrinterW(added, 2, buf.data(), needed, &needed));
-    auto* info = reinterpret_cast<PRINTER_INFO_2W*>(buf.data());
-    EXPECT_EQ(std::memcmp(info->pDevMode, printerDefault.data(), printerDefault.size()), 0);
+    // The printer's default (level 8) is the printer's, not changed by a user's choice; level 2
+    // answers the user's own, as Windows does.
+    for (DWORD level : {8u, 2u}) {
+        DWORD needed = 0;
+        GetPrinterW(added, level, nullptr, 0, &needed);
+        std::vector<BYTE> buf(needed);
+        ASSERT_TRUE(GetPrinterW(added, level, buf.data(), needed, &needed));
+        const auto* dm = level == 8 ? reinterpret_cast<PRINTER_INFO_8W*>(buf.data())->pDevMode
+                                    : reinterpret_cast<PRINTER_INFO_2W*>(buf.data())->pDevMode;
+        const std::vector<BYTE>& expected = level == 8 ? printerDefault : mine;
+        ASSERT_NE(dm, nullptr) << level;
+        EXPECT_EQ(std::memcmp(dm, expected.data(), expected.size()), 0) << level;
+    }
 
     // Refused: no output buffer, no input, an unknown printer.
     EXPECT_EQ(DocumentPropertiesW(nullptr, added, nullptr, nullptr, nullptr, DM_OUT_BUFFER), -1);
@@ -130,4 +143,72 @@ TEST_F(InstalledPrinter, TheUsersDeviceModeReachesTheirOtherProcesses) {
         ASSERT_GT(child, 0);
         EXPECT_EQ(m714e::test::waitChild(child), 0);
     }
+}
+
+// What the spooler hands the printer's configuration module: a header without an output for the
+// size, then the caller's input and output with the size as room; a prompt shows the module's
+// document sheet through the common property sheet, whose OK or Cancel the caller gets.
+TEST_F(InstalledPrinter, DocumentPropertiesGoThroughTheModulesSheets) {
+    HMODULE module = LoadLibraryW(inDir(u"drvui.dll").c_str());
+    ASSERT_NE(module, nullptr) << GetLastError();
+    auto recordOf = reinterpret_cast<TestConfigRecordFn>(reinterpret_cast<void*>(GetProcAddress(module, "TestConfig_Record")));
+    ASSERT_NE(recordOf, nullptr);
+    // The printer was added without a device mode: the spooler asked the module for its
+    // default, which gave none, and keeps none.
+    DWORD needed = 0;
+    GetPrinterW(added, 8, nullptr, 0, &needed);
+    std::vector<BYTE> global(needed);
+    ASSERT_TRUE(GetPrinterW(added, 8, global.data(), needed, &needed));
+    EXPECT_EQ(reinterpret_cast<PRINTER_INFO_8W*>(global.data())->pDevMode, nullptr);
+
+    std::vector<BYTE> application = devmode(0, 0, 4);
+    struct Case {
+        const char* what;
+        DWORD mode;
+        int button;  // pressed on the sheet; 0: no sheet
+        LONG answer;
+        bool written;
+    } const cases[] = {
+        {"size", 0, 0, 220, false},
+        {"out", DM_OUT_BUFFER, 0, IDOK, true},
+        {"in and out", DM_IN_BUFFER | DM_OUT_BUFFER, 0, IDOK, true},
+        {"prompt, OK", DM_IN_PROMPT | DM_IN_BUFFER | DM_OUT_BUFFER, PSBTN_OK, IDOK, true},
+        {"prompt, Cancel", DM_IN_PROMPT | DM_IN_BUFFER | DM_OUT_BUFFER, PSBTN_CANCEL, IDCANCEL, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestConfigRecord* record = recordOf(TRUE);
+        std::u16string caption;
+        std::vector<std::function<void(HWND)>> steps;
+        if (c.button)
+            steps.push_back([&](HWND sheet) {
+                WCHAR text[128] = {};
+                GetWindowTextW(sheet, text, 128);
+                caption = text;
+                EXPECT_TRUE(plat::ui::testing::click(plat::ui::testing::sheetButton(sheet, c.button)));
+            });
+        plat::ui::ScriptedModalSteps scripted(steps);
+        std::vector<BYTE> out(220, 0xA5);
+        const LONG answer = DocumentPropertiesW(nullptr, added, nullptr, c.mode ? reinterpret_cast<PDEVMODEW>(out.data()) : nullptr,
+                                                (c.mode & DM_IN_BUFFER) ? reinterpret_cast<PDEVMODEW>(application.data()) : nullptr,
+                                                c.mode);
+        EXPECT_EQ(answer, c.answer);
+        EXPECT_EQ(plat::ui::pendingModalSteps(), 0u);
+        EXPECT_EQ(copiesOf(out) == 4, c.written && (c.mode & DM_IN_BUFFER)) << copiesOf(out);
+        EXPECT_EQ(out[0] != 0xA5, c.written);
+        if (c.button) {
+            EXPECT_EQ(record->reasons, (std::vector<WORD>{PROPSHEETUI_REASON_INIT, PROPSHEETUI_REASON_GET_INFO_HEADER,
+                                                          PROPSHEETUI_REASON_SET_RESULT, PROPSHEETUI_REASON_DESTROY}));
+            EXPECT_NE(caption.find(kPrinter), std::u16string::npos);
+        } else {
+            EXPECT_TRUE(record->reasons.empty());
+        }
+        // The header of the last call: the caller's buffers, the size as room and the mode.
+        EXPECT_EQ(record->header.hPrinter, added);
+        EXPECT_EQ(record->header.fMode, c.mode ? c.mode | DM_OUT_BUFFER : 0);
+        EXPECT_EQ(record->header.pdmIn, (c.mode & DM_IN_BUFFER) ? reinterpret_cast<PDEVMODEW>(application.data()) : nullptr);
+        EXPECT_EQ(record->header.pdmOut, c.mode ? reinterpret_cast<PDEVMODEW>(out.data()) : nullptr);
+        EXPECT_EQ(record->header.cbOut, c.mode ? 220u : 0u);
+    }
+    FreeLibrary(module);
 }

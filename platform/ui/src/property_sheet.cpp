@@ -487,6 +487,7 @@ void init(Sheet& s, HWND h) {
     if ((s.flags & PSH_USECALLBACK) && s.callback) (void)s.callback(h, PSCB_INITIALIZED, 0);  // unused answer
     // The start page, or when it cannot be made the first one after it that can.
     const int count = int(s.pages.size());
+    if (count == 0) return;  // nothing to show but the frame and its buttons
     for (int k = 0; k < count; ++k)
         if (activate(s, (s.start + k) % count, 1)) return;
     report(u"PropertySheetW: no page of the sheet could be made; it ends with -1");
@@ -636,8 +637,8 @@ HWND sheetButtonOf(HWND sheet, int psbtn) {
 
 }  // namespace plat::ui::detail
 extern "C" INT_PTR WINAPI PropertySheetW(LPCPROPSHEETHEADERW lppsph) {
-    if (!lppsph || lppsph->dwSize < PROPSHEETHEADERW_V1_SIZE || lppsph->nPages == 0 ||
-        lppsph->nPages > MAXPROPPAGES) {
+    // A sheet opens with the pages it is given, none among them: its buttons still answer.
+    if (!lppsph || lppsph->dwSize < PROPSHEETHEADERW_V1_SIZE || lppsph->nPages > MAXPROPPAGES) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return -1;
     }

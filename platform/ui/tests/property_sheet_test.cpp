@@ -539,15 +539,13 @@ TEST_F(PropertySheetTest, RefusedHeadersAndPages) {
     EXPECT_FALSE(DestroyPropertySheetPage(lone));
     EXPECT_EQ(g_callbacks, (std::vector<std::pair<int, UINT>>{{0, PSPCB_ADDREF}, {0, PSPCB_RELEASE}}));
 
-    // Headers: none, too short, no pages, a page that cannot be made, a stale handle, modeless.
+    // Headers: none, too short, a page that cannot be made, a stale handle, modeless.
     plat::ui::ScriptedModalSteps none({});
     EXPECT_EQ(PropertySheetW(nullptr), -1);
     PROPSHEETHEADERW h{};
     h.dwSize = sizeof(h);
     h.dwFlags = PSH_PROPSHEETPAGE;
     h.ppsp = &good;
-    h.nPages = 0;
-    EXPECT_EQ(PropertySheetW(&h), -1);
     h.nPages = 1;
     h.dwSize = PROPSHEETHEADERW_V1_SIZE - 8;
     EXPECT_EQ(PropertySheetW(&h), -1);
@@ -567,6 +565,29 @@ TEST_F(PropertySheetTest, RefusedHeadersAndPages) {
     EXPECT_EQ(PropertySheetW(&h), -1);
     EXPECT_EQ(debug.countContaining(u"PSH_MODELESS"), 1u);
     EXPECT_EQ(g_pages[0].inits, 0) << "no sheet was made";
+}
+
+// A sheet given no pages opens all the same, captioned, and its buttons answer as with pages.
+TEST_F(PropertySheetTest, ASheetOfNoPagesOpensAndItsButtonsAnswer) {
+    for (int button : {PSBTN_OK, PSBTN_CANCEL}) {
+        SCOPED_TRACE(button);
+        PROPSHEETHEADERW h{};
+        h.dwSize = sizeof(h);
+        h.pszCaption = u"Empty";
+        h.nPages = 0;
+        std::u16string caption;
+        plat::ui::ScriptedModalSteps steps({[&](HWND sheet) {
+            WCHAR text[64] = {};
+            GetWindowTextW(sheet, text, 64);
+            caption = text;
+            EXPECT_TRUE(ui::click(ui::sheetButton(sheet, button)));
+        }});
+        const INT_PTR answer = PropertySheetW(&h);
+        EXPECT_EQ(answer > 0, button == PSBTN_OK) << answer;
+        EXPECT_GE(answer, 0);
+        EXPECT_EQ(caption, u"Empty");
+        EXPECT_EQ(plat::ui::pendingModalSteps(), 0u);
+    }
 }
 
 TEST_F(PropertySheetTest, AnIndirectPageKeepsTheCallersDataAfterTheRecord) {

@@ -117,10 +117,24 @@ TEST(MainJob, EveryStepPassesAndTheSpooledJobReadsBack) {
         auto starting = [&](const std::string& prefix) {
             return std::count_if(ops.begin(), ops.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
         };
-        EXPECT_EQ(starting("BeginPage Orientation=ubyte:0 MediaSource=ubyte:1 MediaSize=ubyte:2"), 2) << document.out;
+        // The pages are on the paper the application was told of: the printer's default form,
+        // which its device mode names alike in its public part and in the driver's.
+        const struct {
+            const char* reported;
+            const char* mediaSize;
+            const char* size;
+        } papers[] = {{"paper size 1, ", "MediaSize=ubyte:0", "SIZE[215.9X279.4]"},
+                      {"paper size 9, ", "MediaSize=ubyte:2", "SIZE[210.0X297.0]"}};
+        const auto paper = std::find_if(std::begin(papers), std::end(papers), [&](const auto& p) {
+            return job.out.find(std::string("device mode through DocumentPropertiesW: 1548 bytes, 2 copies, ") +
+                                p.reported) != std::string::npos;
+        });
+        ASSERT_NE(paper, std::end(papers)) << job.out;
+        EXPECT_EQ(starting(std::string("BeginPage Orientation=ubyte:0 MediaSource=ubyte:1 ") + paper->mediaSize), 2)
+            << document.out;
         EXPECT_EQ(starting("EndPage"), 2);
         EXPECT_EQ(starting("@PJL SET DUPLEX=ON"), 1);
-        EXPECT_EQ(starting("@PJL COMMENT TZJOBINFO PAGEINFO=SIZE[210.0X297.0]"), 2) << document.out;
+        EXPECT_EQ(starting(std::string("@PJL COMMENT TZJOBINFO PAGEINFO=") + paper->size), 2) << document.out;
         EXPECT_EQ(starting("@PJL COMMENT TZJOBINFO DUPLEXTYPE=DUPLEX"), 1);
     }
 

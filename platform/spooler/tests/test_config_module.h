@@ -1,0 +1,18 @@
+// What the spooler's tests' configuration module saw: the last document header, how often it
+// answered without a sheet and gave its default, and the sheet reasons in order.
+#pragma once
+
+#include <windows.h>
+#include <winddiui.h>
+
+#include <vector>
+
+struct TestConfigRecord {
+    DOCUMENTPROPERTYHEADER header{};
+    int calls = 0;
+    int defaults = 0;
+    std::vector<WORD> reasons;
+};
+
+// The module's record, emptied first when reset is TRUE.
+extern "C" typedef TestConfigRecord* (*TestConfigRecordFn)(BOOL reset);

@@ -169,10 +169,17 @@ TEST(RemoveBackground, OtherModesFail) {
 }
 
 TEST(RemoveBackground, Refusals) {
-    const Mask m = blank(16, 8);
-    auto gray = [](uint32_t w, uint32_t h) {
-        return LineSource::create(image_header(w, h, 8, 1), std::vector<Bytes>(h, Bytes(w, 0)));
+    // A refused create leaves its inputs to the caller, who lets them go after each case.
+    std::vector<RstRead*> given;
+    auto keep = [&given](RstRead* s) {
+        given.push_back(s);
+        return s;
     };
+    auto gray = [&](uint32_t w, uint32_t h) {
+        return keep(LineSource::create(image_header(w, h, 8, 1), std::vector<Bytes>(h, Bytes(w, 0))));
+    };
+    auto packed_source = [&](const Mask& m) { return keep(::packed_source(m)); };
+    const Mask m = blank(16, 8);
     const struct {
         const char* name;
         int status;
@@ -192,6 +199,8 @@ TEST(RemoveBackground, Refusals) {
         EXPECT_EQ(thrown_status([&] { made = c.make(); }), c.status) << c.name;
         EXPECT_EQ(made, nullptr);
         EXPECT_EQ(messages.lines().back(), "RstRemoveBackground::create()") << c.name;
+        for (RstRead* s : given) s->release();
+        given.clear();
     }
 }
 

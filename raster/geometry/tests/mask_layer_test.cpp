@@ -489,7 +489,13 @@ TEST(MaskStages, CreateRefusals) {
     const RstHeader lab = colour_header(8, 8, itu());
     const RstHeader g = gray_header(8, 8);
     const RstHeader bits1 = image_header(8, 8, 1, 1);
-    auto src = [](const RstHeader& h) { return LineSource::create(h, std::vector<Bytes>(h.height, Bytes(size_t(h.line_size())))); };
+    // A refused create leaves its sources to the caller, who lets them go after each case.
+    std::vector<RstRead*> given;
+    auto src = [&given](const RstHeader& h) {
+        RstRead* s = LineSource::create(h, std::vector<Bytes>(h.height, Bytes(size_t(h.line_size()))));
+        given.push_back(s);
+        return s;
+    };
     const struct {
         const char* text;
         int status;
@@ -520,6 +526,8 @@ TEST(MaskStages, CreateRefusals) {
         EXPECT_EQ(made, nullptr);
         ASSERT_FALSE(messages.lines().empty());
         EXPECT_EQ(messages.lines().back(), c.text);
+        for (RstRead* s : given) s->release();
+        given.clear();
     }
 }
 

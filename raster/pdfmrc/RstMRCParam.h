@@ -23,3 +23,14 @@ public:
     static constexpr int32_t kBackParam = 1;
     explicit RstMRCParamWhiteBG(int32_t stripe_height) : RstMRCParam(stripe_height, kForeParam, kBackParam) {}
 };
+
+// A page on a coloured background: the segmentation then works from the page's local means at
+// the scan resolution, in strips sharing `overlap` lines.
+class RstMRCParamColorBG : public RstMRCParam {
+public:
+    RstMRCParamColorBG(int32_t stripe_height, int32_t fore_param, int32_t back_param, uint32_t resolution,
+                       uint32_t overlap)
+        : RstMRCParam(stripe_height, fore_param, back_param), resolution(resolution), overlap(overlap) {}
+    uint32_t resolution;
+    uint32_t overlap;
+};

@@ -11,6 +11,7 @@
 #include "RstConvolutionFilter.h"
 #include "RstCreateGuard.h"
 #include "RstDivide.h"
+#include "RstDivideBranches.h"
 #include "RstEncodeRLE.h"
 #include "RstExtractLine.h"
 #include "RstHeader.h"
@@ -41,25 +42,6 @@ RstRead* combine(RstRead* (*op)(std::vector<RstRead*>*, uint32_t, uint32_t), Rst
     if (!a || !b) return nullptr;
     std::vector<RstRead*> s = {a, b};
     return op(&s, 0, 0);
-}
-
-// `count` branches of a new divider over source, the divider let go (its branches keep it);
-// empty when it cannot be made.
-std::vector<RstRead*> branches(RstRead* source, int policy, uint32_t lines, size_t count) {
-    RstDivide* d = source ? dynamic_cast<RstDivide*>(RstDivide::create(source, policy, lines)) : nullptr;
-    if (!d) return {};
-    std::vector<RstRead*> out;
-    for (size_t i = 0; i < count; ++i) {
-        RstRead* b = d->new_reader();
-        if (!b) break;
-        out.push_back(b);
-    }
-    d->release();
-    if (out.size() != count) {
-        for (RstRead* b : out) b->release();
-        return {};
-    }
-    return out;
 }
 
 bool plain_8bit(const RstHeader& h) {
@@ -96,15 +78,15 @@ std::vector<RstRead*> RstNimbraCore::create(RstRead* source, const RstNimbraPara
     }
     const bool strips = extra_strips > 0;
     // With strips the consumers lag each other by at most a window and a strip.
-    std::vector<RstRead*> d1 = strips ? branches(gray, RstDivide::kNBuffer, p.window + p.strip_height - 1, 5)
-                                      : branches(gray, RstDivide::kPageBuffer, 8, 5);
+    std::vector<RstRead*> d1 = strips ? rst_divide_branches(gray, RstDivide::kNBuffer, p.window + p.strip_height - 1, 5)
+                                      : rst_divide_branches(gray, RstDivide::kPageBuffer, 8, 5);
     if (d1.empty()) return {};
     RstRead* hold = d1[0];  // keeps the divider while the graph is built
     const RstFilterWindow window = {p.window, p.window, p.window >> 1, p.window >> 1};
     RstRead* mean = RstAverageFilterForNimbra::create(d1[1], window);
     std::vector<RstRead*> d2 = !mean ? std::vector<RstRead*>{}
-                               : strips ? branches(mean, RstDivide::kNBuffer, p.strip_height, 2)
-                                        : branches(mean, RstDivide::kPageBuffer, 8, 2);
+                               : strips ? rst_divide_branches(mean, RstDivide::kNBuffer, p.strip_height, 2)
+                                        : rst_divide_branches(mean, RstDivide::kPageBuffer, 8, 2);
     if (d2.empty()) return {};
     RstRead* bright = RstConvertBits8To1Threshold::create(sub(d1[2], d2[0]), p.bright_threshold & 0xFF);
     RstRead* dark = RstConvertBits8To1Threshold::create(sub(d2[1], d1[3]), p.dark_threshold & 0xFF);
@@ -154,7 +136,7 @@ RstRead* RstNimbraStrip::create(RstRead* gray, RstRead* bright, RstRead* dark, c
         rst_report(RST_ERROR_UNSUITABLE, kText);
         return nullptr;
     }
-    std::vector<RstRead*> d = branches(gray, RstDivide::kNoBuffer, 8, 4);
+    std::vector<RstRead*> d = rst_divide_branches(gray, RstDivide::kNoBuffer, 8, 4);
     if (d.empty()) return nullptr;
     RstSegmentationOptions options(p.resolution);
     options.contour_range = p.flat_band;
@@ -201,7 +183,7 @@ std::vector<RstRead*> RstNimbraForVORNT::create(RstRead* source, uint32_t strip_
     }
     const uint32_t height = h.height;
     const uint32_t s = strip_height == 0 || strip_height > height ? height : strip_height;
-    std::vector<RstRead*> d1 = branches(source, RstDivide::kNBuffer, kVORNTWindow, 5);
+    std::vector<RstRead*> d1 = rst_divide_branches(source, RstDivide::kNBuffer, kVORNTWindow, 5);
     if (d1.empty()) {
         rst_report(RST_ERROR_MEMORY, kText);
         return {};
@@ -221,7 +203,7 @@ std::vector<RstRead*> RstNimbraForVORNT::create(RstRead* source, uint32_t strip_
     const struct {
         uint32_t scale, kind;
     } extractions[] = {{2, 1}, {2, 2}, {4, 2}, {6, 2}, {8, 2}, {10, 2}, {12, 2}};
-    std::vector<RstRead*> d2 = branches(line_source, RstDivide::kNBuffer, kLineLag, std::size(extractions));
+    std::vector<RstRead*> d2 = rst_divide_branches(line_source, RstDivide::kNBuffer, kLineLag, std::size(extractions));
     if (d2.empty()) {
         rst_report(RST_ERROR_MEMORY, kText);
         return {};

@@ -11,6 +11,7 @@
 #include "RstConvertBits32To1ThresholdRLE.h"
 #include "RstCreateGuard.h"
 #include "RstDivide.h"
+#include "RstDivideBranches.h"
 #include "RstEncodeRLE.h"
 #include "RstExpansionFilter.h"
 #include "RstHeader.h"
@@ -43,10 +44,6 @@ RstRead* either(RstRead* a, RstRead* b) {
     if (!a || !b) return nullptr;
     std::vector<RstRead*> sources = {a, b};
     return RstPixelOr::create(&sources, 0, 0);
-}
-
-RstDivide* divide(RstRead* source, int policy) {
-    return source ? dynamic_cast<RstDivide*>(RstDivide::create(source, policy, 8)) : nullptr;
 }
 
 // A mask whose background parts are gone: the labels limited to it, without the labels
@@ -84,21 +81,12 @@ RstRead* RstRemoveBackground::create(RstRead* gray, RstRead* bright, RstRead* da
     auto policy = [](const RstHeader& h) {
         return h.encode_type == RST_ENCODE_RUN_LIST ? RstDivide::kFullBuffer : RstDivide::kPageBuffer;
     };
-    // Every branch a divider gives is taken at once and the divider let go: it lives as long
-    // as its branches do.
-    RstDivide* db = divide(bright, policy(hb));
-    if (!db) return nullptr;
-    RstRead* b0 = db->new_reader();
-    RstRead* b_merge = db->new_reader();
-    RstRead* b_limit = db->new_reader();
-    db->release();
-    RstDivide* dd = divide(dark, policy(hd));
-    if (!dd) return nullptr;
-    RstRead* d0 = dd->new_reader();
-    RstRead* d_merge = dd->new_reader();
-    RstRead* d_limit = dd->new_reader();
-    dd->release();
-    if (!b0 || !b_merge || !b_limit || !d0 || !d_merge || !d_limit) return nullptr;
+    const std::vector<RstRead*> db = rst_divide_branches(bright, policy(hb), 8, 3);
+    if (db.empty()) return nullptr;
+    const std::vector<RstRead*> dd = rst_divide_branches(dark, policy(hd), 8, 3);
+    if (dd.empty()) return nullptr;
+    RstRead *b0 = db[0], *b_merge = db[1], *b_limit = db[2];
+    RstRead *d0 = dd[0], *d_merge = dd[1], *d_limit = dd[2];
 
     RstRead* merged = either(as_runs(b_merge), as_runs(d_merge));
     RstRead* closed = merged ? RstShrinkFilter1::create(RstExpansionFilter1::create(merged, closing_size), closing_size)
@@ -131,32 +119,22 @@ RstRead* RstRemoveBackground::create(RstRead* gray, RstRead* bright, RstRead* da
         return rst_create_end(chosen, guard);
     }
 
-    RstDivide* du = divide(labels, RstDivide::kNoBuffer);
-    if (!du) return nullptr;
-    RstRead* u0 = du->new_reader();
-    RstRead* u_bright = du->new_reader();
-    RstRead* u_dark = du->new_reader();
-    du->release();
-    if (!u0 || !u_bright || !u_dark) return nullptr;
+    const std::vector<RstRead*> du = rst_divide_branches(labels, RstDivide::kNoBuffer, 8, 3);
+    if (du.empty()) return nullptr;
+    RstRead *u0 = du[0], *u_bright = du[1], *u_dark = du[2];
     std::vector<RstRead*> bright_pair = {u_bright, as_runs(b_limit)};
     RstRead* lb = bright_pair[1] ? RstPixelAndSameSizeRLEN32_RLE1::create(&bright_pair) : nullptr;
-    RstDivide* dlb = divide(lb, RstDivide::kNoBuffer);
-    if (!dlb) return nullptr;
-    RstRead* o = dlb->new_reader();
-    RstRead* lb_count = dlb->new_reader();
-    dlb->release();
-    if (!o || !lb_count) return nullptr;
+    const std::vector<RstRead*> dlb = rst_divide_branches(lb, RstDivide::kNoBuffer, 8, 2);
+    if (dlb.empty()) return nullptr;
+    RstRead *o = dlb[0], *lb_count = dlb[1];
     std::vector<RstHistogramSet> hist_bright, hist_dark;
     RstRead* gray1 = RstLabelHistogramForAllLabelRLE::create(gray, lb_count, &hist_bright, count);
     if (!gray1) return nullptr;
     std::vector<RstRead*> dark_pair = {u_dark, as_runs(d_limit)};
     RstRead* ld = dark_pair[1] ? RstPixelAndSameSizeRLEN32_RLE1::create(&dark_pair) : nullptr;
-    RstDivide* dld = divide(ld, RstDivide::kNoBuffer);
-    if (!dld) return nullptr;
-    RstRead* z = dld->new_reader();
-    RstRead* ld_count = dld->new_reader();
-    dld->release();
-    if (!z || !ld_count) return nullptr;
+    const std::vector<RstRead*> dld = rst_divide_branches(ld, RstDivide::kNoBuffer, 8, 2);
+    if (dld.empty()) return nullptr;
+    RstRead *z = dld[0], *ld_count = dld[1];
     RstRead* gray2 = RstLabelHistogramForAllLabelRLE::create(gray1, ld_count, &hist_dark, count);
     if (!gray2 || hist_bright.empty() || hist_dark.empty()) return nullptr;
 

@@ -10,6 +10,7 @@
 #include "RstCreateGuard.h"
 #include "RstDecodeRLE.h"
 #include "RstDivide.h"
+#include "RstDivideBranches.h"
 #include "RstExpandMask.h"
 #include "RstExpansionFilter.h"
 #include "RstGenerateBackFromMask.h"
@@ -28,20 +29,6 @@ constexpr uint32_t kBackBlock = 16;
 constexpr unsigned char kOn = 255;
 
 bool plain(const RstHeader& h) { return h.component_kind == RST_COMPONENT_UINT && !h.colormap; }
-
-std::vector<RstRead*> branches(RstRead* source, int policy, uint32_t lines, size_t count) {
-    RstDivide* d = source ? dynamic_cast<RstDivide*>(RstDivide::create(source, policy, lines)) : nullptr;
-    if (!d) return {};
-    std::vector<RstRead*> out;
-    for (size_t i = 0; i < count; ++i)
-        if (RstRead* b = d->new_reader()) out.push_back(b);
-    d->release();
-    if (out.size() != count) {
-        for (RstRead* b : out) b->release();
-        return {};
-    }
-    return out;
-}
 
 RstRead* widen(RstRead* mask) { return mask ? RstConvertBits1To8::create(mask, 0, kOn) : nullptr; }
 
@@ -67,7 +54,7 @@ RstRead* RstMakeFore::create(RstRead* image, RstRead* mask, int32_t fore_mode) {
         rst_report(RST_ERROR_UNSUITABLE, kText);
         return nullptr;
     }
-    std::vector<RstRead*> masks = branches(widen(mask), RstDivide::kNBuffer, kForeMaskLines, 2);
+    std::vector<RstRead*> masks = rst_divide_branches(widen(mask), RstDivide::kNBuffer, kForeMaskLines, 2);
     if (masks.empty()) return nullptr;
     std::vector<RstRead*> sources;
     try {
@@ -122,7 +109,7 @@ RstRead* RstMakeBack::create(RstRead* image, RstRead* mask, int32_t back_mode) {
             rst_report(RST_ERROR_UNSUITABLE, kText);
             return nullptr;
         }
-        std::vector<RstRead*> masks = branches(widen(lines), RstDivide::kNBuffer, kBackMaskLines, 2);
+        std::vector<RstRead*> masks = rst_divide_branches(widen(lines), RstDivide::kNBuffer, kBackMaskLines, 2);
         if (masks.empty()) return nullptr;
         RstRead* widened = RstExpandMask::create(masks[0]);
         if (!widened) return nullptr;

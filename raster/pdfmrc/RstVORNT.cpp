@@ -13,6 +13,7 @@
 #include "RstCreateGuard.h"
 #include "RstDecodeRLE.h"
 #include "RstDivide.h"
+#include "RstDivideBranches.h"
 #include "RstExpansionFilter.h"
 #include "RstGenerateConstantColorRaster.h"
 #include "RstHeader.h"
@@ -40,20 +41,6 @@ constexpr double kSolidLimits[3] = {80.0, 100.0, 100.0};
 bool plain(const RstHeader& h, int bits, int samples) {
     return h.bits_per_sample == bits && h.samples_per_pixel == samples && h.component_kind == RST_COMPONENT_UINT &&
            h.encode_type == RST_ENCODE_RAW && !h.colormap;
-}
-
-std::vector<RstRead*> branches(RstRead* source, int policy, uint32_t lines, size_t count) {
-    RstDivide* d = source ? dynamic_cast<RstDivide*>(RstDivide::create(source, policy, lines)) : nullptr;
-    if (!d) return {};
-    std::vector<RstRead*> out;
-    for (size_t i = 0; i < count; ++i)
-        if (RstRead* b = d->new_reader()) out.push_back(b);
-    d->release();
-    if (out.size() != count) {
-        for (RstRead* b : out) b->release();
-        return {};
-    }
-    return out;
 }
 
 RstRead* pair_op(RstRead* (*op)(std::vector<RstRead*>*, uint32_t, uint32_t), RstRead* a, RstRead* b, uint32_t x = 0,
@@ -131,10 +118,10 @@ RstRead* RstVORNTStrip::create(RstRead* lab, RstRead* lightness, RstRead* two_to
         lightness->release();
         result = text_mask;
     } else {
-        std::vector<RstRead*> a = branches(labels_a, RstDivide::kPageBuffer, 8, 2);
+        std::vector<RstRead*> a = rst_divide_branches(labels_a, RstDivide::kPageBuffer, 8, 2);
         if (a.empty()) return nullptr;
         RstRead* regions = set_where_labelled(a[1]);
-        std::vector<RstRead*> l = branches(lightness, RstDivide::kNBuffer, 3, 2);
+        std::vector<RstRead*> l = rst_divide_branches(lightness, RstDivide::kNBuffer, 3, 2);
         if (!regions || l.empty()) return nullptr;
         RstRead* across = RstConvertBits8To1Threshold::create(RstSobelFilter3x3::create(l[0], 1), kEdgeThreshold);
         RstRead* down = across ? RstConvertBits8To1Threshold::create(RstSobelFilter3x3::create(l[1], 0), kEdgeThreshold)
@@ -144,7 +131,7 @@ RstRead* RstVORNTStrip::create(RstRead* lab, RstRead* lightness, RstRead* two_to
         RstHeader eh(edges);
         eh.color_type = RstColorType::gray_reverse();
         edges = RstReinterpret::create(edges, eh);
-        std::vector<RstRead*> t = branches(text_mask, RstDivide::kPageBuffer, 8, 2);
+        std::vector<RstRead*> t = rst_divide_branches(text_mask, RstDivide::kPageBuffer, 8, 2);
         if (!edges || t.empty()) return nullptr;
         RstRead* covered = pair_op(&RstPixelOr::create, t[1], edges);
         RstRead* grown = covered ? RstExpansionFilter1::create(covered, 2) : nullptr;
@@ -249,7 +236,7 @@ RstRead* RstVORNT::create(RstRead* image, const RstMRCParam* param, uint32_t mod
     RstRead* nimbra_source = nullptr;
     RstRead* page = image;
     if (colour) {
-        std::vector<RstRead*> d = branches(image, RstDivide::kNoBuffer, 8, 2);
+        std::vector<RstRead*> d = rst_divide_branches(image, RstDivide::kNoBuffer, 8, 2);
         if (d.empty()) {
             rst_report(RST_ERROR_MEMORY, kText);
             return nullptr;
@@ -257,13 +244,13 @@ RstRead* RstVORNT::create(RstRead* image, const RstMRCParam* param, uint32_t mod
         page = d[0];
         nimbra_source = d[1];
     }
-    std::vector<RstRead*> lab = branches(RstConvertLabToiLab::create(page), RstDivide::kNoBuffer, 8, 2);
+    std::vector<RstRead*> lab = rst_divide_branches(RstConvertLabToiLab::create(page), RstDivide::kNoBuffer, 8, 2);
     if (lab.empty()) {
         rst_report(RST_ERROR_MEMORY, kText);
         return nullptr;
     }
     std::vector<RstRead*> light =
-        branches(RstSelectChannel::create(lab[0], 0, RstColorType::lstar()), RstDivide::kNoBuffer, 8, 3);
+        rst_divide_branches(RstSelectChannel::create(lab[0], 0, RstColorType::lstar()), RstDivide::kNoBuffer, 8, 3);
     if (light.empty()) {
         rst_report(RST_ERROR_MEMORY, kText);
         return nullptr;

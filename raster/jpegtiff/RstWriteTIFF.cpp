@@ -167,6 +167,20 @@ bool RstWriteTIFF::valid_option(RstWriteTIFFOption& o, int& status, std::string*
 
 // --- Choice of stage ---
 
+namespace {
+
+RstWriteTIFF::MRCPageWriter& mrc_page_writer() {
+    static RstWriteTIFF::MRCPageWriter writer = nullptr;
+    return writer;
+}
+
+}  // namespace
+
+bool RstWriteTIFF::set_mrc_page_writer(MRCPageWriter writer) {
+    mrc_page_writer() = writer;
+    return true;
+}
+
 RstWrite* RstWriteTIFF::create(RstRead* source, RstWriteTIFFMultiPageManager* manager, const RstWriteTIFFOption* option) {
     RstCreateGuard guard(source);
     if (!source || !manager || !manager->storage || manager->storage->is_closed()) {
@@ -174,8 +188,12 @@ RstWrite* RstWriteTIFF::create(RstRead* source, RstWriteTIFFMultiPageManager* ma
         return nullptr;
     }
     if (option && (option->new_subfile_type & 16) && option->image_layer.size() >= 2 && option->image_layer[0] == 2) {
-        rst_report(RST_ERROR_COMBINATION, "RstWriteTIFF::create() - TIFF-MRC pages are not written here.");
-        return nullptr;
+        if (!mrc_page_writer()) {
+            rst_report(RST_ERROR_COMBINATION, "RstWriteTIFF::create() - TIFF-MRC pages are not written here.");
+            return nullptr;
+        }
+        guard.disarm();
+        return mrc_page_writer()(source, manager, option);
     }
     const int e = RstHeader(source).encode_type;
     guard.disarm();

@@ -52,7 +52,14 @@ public:
 struct RstWriteTIFF {
     // The page's writer stage, or none after a report: -2 "RstWriteTIFF::create()" without a
     // source, manager or open storage; -3 for run lists under a compression other than CCITT.
+    // A page whose option marks it as TIFF-MRC goes to the mixed-raster page writer (-50 when
+    // none is linked in).
     static RstWrite* create(RstRead* source, RstWriteTIFFMultiPageManager* manager, const RstWriteTIFFOption* option);
+    // The mixed-raster page writer lives above this library, with the layer makers it needs;
+    // it makes itself known here when it is linked in.
+    using MRCPageWriter = RstWrite* (*)(RstRead* source, RstWriteTIFFMultiPageManager* manager,
+                                        const RstWriteTIFFOption* option);
+    static bool set_mrc_page_writer(MRCPageWriter writer);
     // 1 when the option can be written, else the negative status; message (when asked for) is
     // "RstWriteTIFF::valid_option() - " and the reason.
     static bool valid_option(RstWriteTIFFOption& option, int& status, std::string* message);

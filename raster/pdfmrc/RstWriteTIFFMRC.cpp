@@ -49,6 +49,20 @@ RstWrite* RstWriteTIFFMRC::create(RstRead* source, RstWriteTIFFMultiPageManager*
     return writer;
 }
 
+RstWrite* RstWriteTIFFMRC::create_marked(RstRead* source, RstWriteTIFFMultiPageManager* manager,
+                                         const RstWriteTIFFOption* option) {
+    if (const auto* full = dynamic_cast<const RstWriteTIFFMRCOption*>(option)) return create(source, manager, full);
+    const RstWriteTIFFMRCOption marked(*option);
+    return create(source, manager, &marked);
+}
+
+namespace {
+
+// The TIFF writer hands marked pages here once this writer is part of the program.
+[[maybe_unused]] const bool kMarkedPagesHandled = RstWriteTIFF::set_mrc_page_writer(&RstWriteTIFFMRC::create_marked);
+
+}  // namespace
+
 void RstWriteTIFFMRC::create_children_vector(std::vector<RstTIFFMRCChild>& out, const std::vector<RstRead*>& stripes,
                                              double s, const RstWriteTIFFMRCOption& option,
                                              const RstCodingOption* coding, uint32_t layer) {

@@ -27,6 +27,10 @@ struct RstWriteTIFFMRC {
     // option; -3 "RstWriteTIFFMRC::create()." for another source. Without option the default:
     // mask and foreground at 200 dpi, one strip, nothing coded or reduced.
     static RstWrite* create(RstRead* source, RstWriteTIFFMultiPageManager* manager, const RstWriteTIFFMRCOption* option);
+    // A page RstWriteTIFF::create was given with an option marking it as TIFF-MRC: its TIFF
+    // members, the mask and foreground, nothing reduced.
+    static RstWrite* create_marked(RstRead* source, RstWriteTIFFMultiPageManager* manager,
+                                   const RstWriteTIFFOption* option);
     // One child per stripe, scaled by `scale` (warning 202 when a scaled stripe's height does
     // not come back to its own), placed at its top row, layer `layer`; -1
     // "RstWriteTIFFMRC::create_children_vector()" when the list comes out short.

@@ -274,6 +274,29 @@ TEST(WriteTIFFMRC, TwoLayerModes) {
     }
 }
 
+TEST(WriteTIFFMRC, TheTIFFWriterHandsMarkedPagesOn) {
+    // A plain page option marked as TIFF-MRC: mask and foreground, as the full option's mode 1.
+    const RstWriteTIFFOption plain(200, 200, RST_ENCODE_MMR, 64, nullptr);
+    const RstWriteTIFFMRCOption marked(plain);
+    MemoryOutputStorage storage(8192);
+    RstWriteTIFFMultiPageManager* m = RstWriteTIFFMultiPageManager::create(&storage, 1, RstWriteTIFFMultiPageManager::kLittleEndian);
+    RstWrite* w = RstWriteTIFF::create(rgb_page(200, 128), m, &marked);
+    ASSERT_TRUE(w);
+    while (w->write() != 0) {
+    }
+    w->release();
+    m->dispose();
+    const Bytes bytes = stored(storage);
+    const std::string path = fixture_path("marked.tif");
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    const Ifd mask = dump(path, 8);
+    EXPECT_EQ(mask.at(kSubfileType), vals({18}));
+    EXPECT_EQ(mask.at(259), vals({4})) << "the page's own G4 mask";
+    ASSERT_EQ(mask.at(kSubIFDs).size(), 1u);
+    EXPECT_EQ(dump(path, uint64_t(mask.at(kSubIFDs)[0])).at(kImageLayer), vals({3, 1}));
+    EXPECT_EQ(run("tiffinfo -D '" + path + "'").code, 0);
+}
+
 TEST(WriteTIFFMRC, Refusals) {
     MessageCapture messages;
     MemoryOutputStorage storage(8192);

@@ -223,16 +223,53 @@ TEST(WriteTIFFMRC, TheMaskAsLibtiffAndPILReadIt) {
     EXPECT_EQ(view.pixels, expected);
 }
 
-TEST(WriteTIFFMRC, JPEGCodedLayersDecodeCleanly) {
-    const RstEncodeJPEGOption jpeg(80, RstJPEGTypes::kSampling444);
-    const RstWriteTIFFMRCOption option(0, 300, 300, 400, nullptr, &jpeg, &jpeg, 2, 1);
+// A JPEG strip of the file as python3-pil decodes it, its components as they were coded (the
+// layers are ITU L*a*b*, which the decoder must not take for YCbCr and convert).
+Bytes pil_jpeg_components(const std::string& path, size_t at, size_t n) {
+    std::ostringstream p;
+    p << "import sys, io\nfrom PIL import Image\n"
+      << "d = open(sys.argv[1], 'rb').read()[" << at << ":" << at + n << "]\n"
+      << "im = Image.open(io.BytesIO(d))\nim.draft('YCbCr', im.size)\nim.load()\n"
+      << "sys.stdout.write(im.mode + ' ' + im.tobytes().hex())\n";
+    const std::string out = run_python(p.str(), path);
+    Bytes b;
+    const size_t space = out.find(' ');
+    if (space == std::string::npos) return b;
+    for (size_t i = space + 1; i + 1 < out.size(); i += 2) b.push_back(uint8_t(std::stoi(out.substr(i, 2), nullptr, 16)));
+    return b;
+}
+
+TEST(WriteTIFFMRC, JPEGCodedLayersAreTheMakersWithinTheJPEGLoss) {
+    const RstEncodeJPEGOption jpeg(90, RstJPEGTypes::kSampling444);
+    const RstWriteTIFFMRCOption option(0, 300, 300, 400, nullptr, &jpeg, &jpeg, 1, 1);
     const std::string path = write_mrc("jpeg.tif", 600, 800, option);
     const ToolResult info = run("tiffinfo -D '" + path + "'");
     EXPECT_EQ(info.code, 0) << info.out;
     EXPECT_EQ(info.out.find("rror"), std::string::npos) << info.out;
+    const std::vector<std::vector<Line>> layers = made_layers(600, 800, 400);
     const Ifd mask = dump(path, 8);
-    const Ifd b1 = dump(path, uint64_t(mask.at(kSubIFDs).at(0)));
-    EXPECT_EQ(b1.at(259), vals({7})) << "new-style JPEG";
+    for (size_t l = 0; l < 2; ++l) {
+        Ifd ifd = dump(path, uint64_t(mask.at(kSubIFDs).at(l)));
+        for (size_t strip = 0; strip < 2; ++strip) {
+            EXPECT_EQ(ifd.at(259), vals({7})) << "new-style JPEG";
+            const Bytes decoded = pil_jpeg_components(path, size_t(ifd.at(kStripOffsets).at(0)),
+                                                      size_t(ifd.at(kStripByteCounts).at(0)));
+            const Bytes made = joined(layers[1 + l], strip * 400, 400);
+            ASSERT_EQ(decoded.size(), made.size()) << "layer " << l << " strip " << strip;
+            // Quality 90 without subsampling: the mean error stays within 2 levels; the
+            // largest at the sharp edges of the flat foreground blocks within 40.
+            uint64_t total = 0;
+            int worst = 0;
+            for (size_t i = 0; i < made.size(); ++i) {
+                const int d = std::abs(int(decoded[i]) - int(made[i]));
+                total += uint64_t(d);
+                worst = std::max(worst, d);
+            }
+            EXPECT_LE(double(total) / double(made.size()), 2.0) << "layer " << l << " strip " << strip;
+            EXPECT_LE(worst, 40) << "layer " << l << " strip " << strip;
+            if (ifd.next) ifd = dump(path, ifd.next);
+        }
+    }
 }
 
 TEST(WriteTIFFMRC, ReducedBackgroundAndTheScalingWarning) {

@@ -28,6 +28,25 @@ long double RstHistogramData::mean() const {
     return static_cast<long double>(sum) / total_;
 }
 
+long double RstHistogramData::sum() const {
+    long double s = 0;
+    for (uint32_t v = 0; v < bin_count_; ++v) s += static_cast<long double>(uint64_t(v) * bins_[v]);
+    return s;
+}
+
+long double RstHistogramData::square_sum() const {
+    long double s = 0;
+    // v² × count may need all 64 bits; the extended mantissa holds them exactly.
+    for (uint32_t v = 0; v < bin_count_; ++v) s += static_cast<long double>(uint64_t(v) * v) * bins_[v];
+    return s;
+}
+
+long double RstHistogramData::variance() const {
+    if (total_ == 0) return 0;
+    const double m = static_cast<double>(mean());
+    return square_sum() / total_ - static_cast<long double>(m) * m;
+}
+
 RstHistogramCore::RstHistogramCore(RstRead* source, std::vector<RstHistogramData>* histograms)
     : RstProcess(source), histograms_(histograms) {
     const RstHeader h(source);

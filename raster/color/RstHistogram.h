@@ -31,6 +31,12 @@ public:
     // Σ v × bin[v] / total; 0 for an empty histogram. The sum is kept in 64 bits, which holds
     // 2^16 bins of up to 2^32 - 1 counts each, and divided in extended precision.
     long double mean() const;
+    // Σ v × bin[v] and Σ v² × bin[v], each term exact and summed in extended precision; 0 without
+    // bins.
+    long double sum() const;
+    long double square_sum() const;
+    // square_sum / total − mean², the mean rounded to double first; 0 for an empty histogram.
+    long double variance() const;
 
 private:
     uint32_t bin_count_ = 0;

@@ -167,6 +167,20 @@ bool RstWriteTIFF::valid_option(RstWriteTIFFOption& o, int& status, std::string*
 
 // --- Choice of stage ---
 
+namespace {
+
+RstWriteTIFF::MRCPageWriter& mrc_page_writer() {
+    static RstWriteTIFF::MRCPageWriter writer = nullptr;
+    return writer;
+}
+
+}  // namespace
+
+bool RstWriteTIFF::set_mrc_page_writer(MRCPageWriter writer) {
+    mrc_page_writer() = writer;
+    return true;
+}
+
 RstWrite* RstWriteTIFF::create(RstRead* source, RstWriteTIFFMultiPageManager* manager, const RstWriteTIFFOption* option) {
     RstCreateGuard guard(source);
     if (!source || !manager || !manager->storage || manager->storage->is_closed()) {
@@ -174,8 +188,12 @@ RstWrite* RstWriteTIFF::create(RstRead* source, RstWriteTIFFMultiPageManager* ma
         return nullptr;
     }
     if (option && (option->new_subfile_type & 16) && option->image_layer.size() >= 2 && option->image_layer[0] == 2) {
-        rst_report(RST_ERROR_COMBINATION, "RstWriteTIFF::create() - TIFF-MRC pages are not written here.");
-        return nullptr;
+        if (!mrc_page_writer()) {
+            rst_report(RST_ERROR_COMBINATION, "RstWriteTIFF::create() - TIFF-MRC pages are not written here.");
+            return nullptr;
+        }
+        guard.disarm();
+        return mrc_page_writer()(source, manager, option);
     }
     const int e = RstHeader(source).encode_type;
     guard.disarm();
@@ -198,26 +216,11 @@ RstWrite* RstWriteTIFF::create(RstRead* source, RstWriteTIFFMultiPageManager* ma
 template <class Stage>
 RstWrite* RstWriteTIFFBridge::make(RstRead* source, RstWriteTIFFMultiPageManager* manager,
                                    const RstWriteTIFFOption& option, const RstHeader& raster) {
-    RstWriteTIFFHeader probe(option, raster, manager->byte_order);
-    RstCountedPtr<RstStripLayoutArray> strips = probe.strip_layouts();
-    if (!strips || strips->size() == 0) {
-        RstCreateGuard guard(source);
-        rst_report(RST_ERROR_ARGUMENT, "RstWriteTIFF::create() - no strips.");
-        return nullptr;
-    }
-    const bool raw = raster.encode_type == RST_ENCODE_RAW || raster.encode_type == RST_ENCODE_RUN_LIST;
-    const RstStripLayout& first = (*strips)[0];
-    RstNestedProcess* nested;
-    if (raw)
-        nested = RstNestedProcessRaw::create(source, first.rows > INT_MAX ? INT_MAX : static_cast<int>(first.rows));
-    else
-        nested = RstNestedProcessCode::create(source, first.byte_count == 0 || first.byte_count > INT_MAX
-                                                          ? INT_MAX
-                                                          : static_cast<int>(first.byte_count));
-    if (!nested) return nullptr;
-    RstCreateGuard guard(nested);
-    return rst_create_end(new (std::nothrow) Stage(nested, manager, option, raster, raw), guard);
+    return make_with(source, manager, option, raster, [&](RstNestedProcess* nested, bool raw) {
+        return new (std::nothrow) Stage(nested, manager, option, raster, raw);
+    });
 }
+
 
 RstWrite* RstWriteTIFFCode::create(RstRead* source, RstWriteTIFFMultiPageManager* manager,
                                    const RstWriteTIFFOption* option) {
@@ -355,11 +358,14 @@ bool RstWriteTIFFBridge::next_strip() {
     } else if (!page_.end_strip(storage_)) {
         rst_report(RST_ERROR_IO, "RstWriteTIFF::write() - can't complete the strip.", this);
         return false;
+    } else if (!strip_ended()) {
+        return false;
     }
     if (next_strip_ >= strips_->size()) {
         finish_page();
         return false;
     }
+    if (!strip_starting()) return false;
     if (!page_.begin_strip(storage_)) {
         rst_report(RST_ERROR_IO, "RstWriteTIFF::write() - can't start the strip.", this);
         return false;

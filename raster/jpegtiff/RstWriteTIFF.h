@@ -6,14 +6,18 @@
 // counts as each strip ends.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <memory>
 #include <string>
 
 #include "RstCCITTOption.h"
 #include "RstCodingOption.h"
+#include "RstContext.h"
 #include "RstCountedPtr.h"
+#include "RstCreateGuard.h"
 #include "RstNestedProcess.h"
+#include "RstStatus.h"
 #include "RstWrite.h"
 #include "RstWriteTIFFHeader.h"
 #include "RstWriteTIFFMultiPageManager.h"
@@ -48,7 +52,14 @@ public:
 struct RstWriteTIFF {
     // The page's writer stage, or none after a report: -2 "RstWriteTIFF::create()" without a
     // source, manager or open storage; -3 for run lists under a compression other than CCITT.
+    // A page whose option marks it as TIFF-MRC goes to the mixed-raster page writer (-50 when
+    // none is linked in).
     static RstWrite* create(RstRead* source, RstWriteTIFFMultiPageManager* manager, const RstWriteTIFFOption* option);
+    // The mixed-raster page writer lives above this library, with the layer makers it needs;
+    // it makes itself known here when it is linked in.
+    using MRCPageWriter = RstWrite* (*)(RstRead* source, RstWriteTIFFMultiPageManager* manager,
+                                        const RstWriteTIFFOption* option);
+    static bool set_mrc_page_writer(MRCPageWriter writer);
     // 1 when the option can be written, else the negative status; message (when asked for) is
     // "RstWriteTIFF::valid_option() - " and the reason.
     static bool valid_option(RstWriteTIFFOption& option, int& status, std::string* message);
@@ -76,6 +87,18 @@ protected:
     template <class Stage>
     static RstWrite* make(RstRead* source, RstWriteTIFFMultiPageManager* manager, const RstWriteTIFFOption& option,
                           const RstHeader& raster);
+    // The same with the stage made by build(nested, raw sections), for stages that take more
+    // than the bridge does.
+    template <class Build>
+    static RstWrite* make_with(RstRead* source, RstWriteTIFFMultiPageManager* manager,
+                               const RstWriteTIFFOption& option, const RstHeader& raster, Build build);
+    // Called once a strip's byte count is in the IFD (not before the first strip), and before
+    // the next strip's offset is; false ends the page (after the hook's report). A stage that
+    // writes more data per strip (the layers of a mixed-raster page) puts it here.
+    virtual bool strip_ended() { return true; }
+    virtual bool strip_starting() { return true; }
+    OutputStorage* storage() const { return storage_; }
+    RstWriteTIFFMultiPageManager* manager() const { return manager_; }
 
     RstWriteTIFFHeader page_;
     RstCountedPtr<RstCodingOption> coding_;
@@ -130,3 +153,27 @@ protected:
 private:
     std::unique_ptr<RstCCITTBWOption> ccitt_;
 };
+
+template <class Build>
+inline RstWrite* RstWriteTIFFBridge::make_with(RstRead* source, RstWriteTIFFMultiPageManager* manager,
+                                        const RstWriteTIFFOption& option, const RstHeader& raster, Build build) {
+    RstWriteTIFFHeader probe(option, raster, manager->byte_order);
+    RstCountedPtr<RstStripLayoutArray> strips = probe.strip_layouts();
+    if (!strips || strips->size() == 0) {
+        RstCreateGuard guard(source);
+        rst_report(RST_ERROR_ARGUMENT, "RstWriteTIFF::create() - no strips.");
+        return nullptr;
+    }
+    const bool raw = raster.encode_type == RST_ENCODE_RAW || raster.encode_type == RST_ENCODE_RUN_LIST;
+    const RstStripLayout& first = (*strips)[0];
+    RstNestedProcess* nested;
+    if (raw)
+        nested = RstNestedProcessRaw::create(source, first.rows > INT_MAX ? INT_MAX : static_cast<int>(first.rows));
+    else
+        nested = RstNestedProcessCode::create(source, first.byte_count == 0 || first.byte_count > INT_MAX
+                                                          ? INT_MAX
+                                                          : static_cast<int>(first.byte_count));
+    if (!nested) return nullptr;
+    RstCreateGuard guard(nested);
+    return rst_create_end(static_cast<RstWrite*>(build(nested, raw)), guard);
+}

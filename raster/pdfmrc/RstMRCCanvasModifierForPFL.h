@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "RstIMSObject.h"
 #include "RstMRCCanvas.h"
 #include "RstPixelColorUInt.h"
 
@@ -14,7 +15,7 @@ class RstHeader;
 class RstMRCCanvasModifierForPFL : public RstMRCCanvas::ObjectVisitor {
 public:
     // The encode type of a page coded as an IMS stream.
-    static constexpr int32_t kEncodeIMS = 22;
+    static constexpr int32_t kEncodeIMS = kRstEncodeIMS;
 
     explicit RstMRCCanvasModifierForPFL(int quality);
 

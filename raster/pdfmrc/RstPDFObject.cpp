@@ -9,13 +9,12 @@
 
 #include "OutputStorage.h"
 #include "RstColorType.h"
+#include "RstConvertColorValue.h"
 #include "RstContext.h"
 #include "RstHeader.h"
 #include "RstOwnerPtr.h"
-#include "RstReadRaw.h"
 #include "RstStatus.h"
 #include "RstTransformColor.h"
-#include "RstTransformColorTo.h"
 #include "RstWriteCode.h"
 #include "RstWriteRaw.h"
 
@@ -36,24 +35,10 @@ long lab_bound(const RstLabChannelRange& c, bool maximum) {
     return std::lround(v);  // half away from zero
 }
 
-// The colour converted to 8-bit samples of target, through a one-pixel raster.
+// The colour converted to 8-bit samples of target.
 bool convert_color(const RstMRCCanvas::ConstantColor& color, const RstColorType* target, unsigned char* out,
                    int channels) {
-    RstHeader h;
-    h.width = 1;
-    h.height = 1;
-    h.bits_per_sample = 8;
-    h.samples_per_pixel = color.color_type->channels();
-    h.color_type = color.color_type;
-    RstRead* pixel = RstReadRawFromByteArray::create(color.values.data(), h, h.line_size(), false, false);
-    if (!pixel) return false;
-    RstRead* converted = RstTransformColorTo::create(pixel, target);
-    if (!converted) return false;
-    RstOwnerPtr<RstRead> owner(converted);
-    std::vector<unsigned char> line(static_cast<size_t>(std::max(converted->read_size(), channels)));
-    if (converted->read(line.data()) < channels) return false;
-    for (int i = 0; i < channels; ++i) out[i] = line[static_cast<size_t>(i)];
-    return true;
+    return rst_convert_color_value(color.values.data(), color.color_type, target, out, channels);
 }
 
 }  // namespace

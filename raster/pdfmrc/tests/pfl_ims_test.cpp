@@ -1,8 +1,9 @@
 // The canvas modifier that brings a page into the form an IMS page takes, and the filter that
-// keeps of an IMS stream what a Pagefolio page stores. The streams are built here, word by
-// word, after the IMS layout (a test-only writer; the library's writer comes separately).
+// keeps of an IMS stream what a Pagefolio page stores, fed the streams the library's IMS writer
+// makes of test canvases.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -11,13 +12,20 @@
 #include <string>
 #include <vector>
 
+#include "MemoryInputStorage.h"
+#include "MemoryOutputStorage.h"
 #include "PflDisk.h"
 #include "PflImsParse.h"
 #include "RstColorType.h"
+#include "RstEncodeCCITT.h"
+#include "RstEncodeJPEG.h"
 #include "RstHeader.h"
+#include "RstIMSObject.h"
+#include "RstJPEGOption.h"
 #include "RstMRCCanvas.h"
 #include "RstMRCCanvasModifierForPFL.h"
 #include "RstStatus.h"
+#include "RstWriteIMS.h"
 #include "line_sources.h"
 #include "pdf_fixtures.h"
 #include "pfl_pages.h"
@@ -26,99 +34,140 @@ namespace {
 
 using Canvas = RstMRCCanvas;
 
-// --- a test-only IMS writer ---
+// --- streams of the library's IMS writer ---
 
-struct ImsObject {
-    uint32_t type = 1;
-    int32_t x = 0, y = 0, xe = 0, ye = 0, w = 0, h = 0, line_bytes = 0;
-    uint32_t compression = 32, colour_space = 18;
-    uint32_t white[3] = {255, 255, 255}, sep[3] = {0, 0, 0};
-    Bytes data;
+Canvas::ConstantColor white() { return Canvas::ConstantColor({255}, RstColorType::gray(), 8); }
+
+RstRead* raw(uint32_t w, uint32_t h, int bits, int samples, const RstColorType* type) {
+    return page_source(make_page(w, h, bits, samples, type));
+}
+
+const RstColorType* type_of(uint32_t colour_space) {
+    switch (colour_space) {
+    case RstIMS::kGray8: return RstColorType::gray();
+    case RstIMS::kYCbCr: return RstColorType::ycbcr();
+    case RstIMS::kITULab: return RstLABColorType::itu_instance();
+    default: return RstColorType::rgb();
+    }
+}
+
+RstRead* jpeg(uint32_t w, uint32_t h, uint32_t colour_space) {
+    const RstColorType* type = type_of(colour_space);
+    const RstEncodeJPEGOption option(75, RstJPEGTypes::kSampling422);
+    return RstEncodeJPEG::create(raw(w, h, 8, type->channels(), type), &option);
+}
+
+// Coded bytes served in chunks under a header of the caller's: JPEG data labelled as a
+// bilevel mask, which the writer carries and the page filter must refuse.
+class LabelledCode : public RstRead {
+public:
+    static LabelledCode* create(const RstHeader& h, Bytes code) {
+        RstOwnerPtr<LabelledCode> s(new LabelledCode(h, std::move(code)));
+        return rst_create_end(s);
+    }
+    void header(RstHeader& out) override { out = header_; }
+    int read(unsigned char* buffer) override {
+        const size_t n = std::min<size_t>(1024, code_.size() - at_);
+        std::memcpy(buffer, code_.data() + at_, n);
+        at_ += n;
+        return static_cast<int>(n);
+    }
+    void reset() override { at_ = 0; }
+    int read_size() override { return 1024; }
+
+private:
+    LabelledCode(const RstHeader& h, Bytes code) : header_(h), code_(std::move(code)) {}
+    RstHeader header_;
+    Bytes code_;
+    size_t at_ = 0;
 };
 
-void word(Bytes& out, uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<unsigned char>(v >> (8 * i)));
+// A layer object of a test page, made afresh for every stream: a canvas belongs to its writer.
+using MakeObject = std::function<Canvas::MRCObject*()>;
+
+MakeObject image(uint32_t colour_space, uint32_t w = 40, uint32_t h = 30) {
+    return [=] { return Canvas::UnmaskedImage::create(jpeg(w, h, colour_space), 0, int32_t(w) - 1, 0, int32_t(h) - 1); };
 }
 
-void record(Bytes& out, const ImsObject& o) {
-    for (uint32_t v : {o.type, static_cast<uint32_t>(o.x), static_cast<uint32_t>(o.y), static_cast<uint32_t>(o.xe),
-                       static_cast<uint32_t>(o.ye), static_cast<uint32_t>(o.w), static_cast<uint32_t>(o.h),
-                       static_cast<uint32_t>(o.line_bytes), o.compression, o.colour_space, o.white[0], o.white[1],
-                       o.white[2], o.sep[0], o.sep[1], o.sep[2], static_cast<uint32_t>(o.data.size())})
-        word(out, v);
-    out.insert(out.end(), o.data.begin(), o.data.end());
-    while (out.size() % 4) out.push_back(0);
+MakeObject colour_mask(uint32_t compression, uint32_t colour_space) {
+    return [=]() -> Canvas::MRCObject* {
+        const RstColorType* type = type_of(colour_space);
+        const Canvas::ConstantColor colour(std::vector<unsigned char>(size_t(type->channels()), 200), type, 1);
+        RstRead* mask = nullptr;
+        if (compression == RstIMS::kMMR) {
+            mask = RstEncodeMMR::create(raw(64, 8, 1, 1, RstColorType::gray_reverse()), nullptr);
+        } else {
+            RstHeader h = make_header(64, 8, 1, 1, RST_ENCODE_JPEG);
+            h.color_type = RstColorType::gray_reverse();
+            mask = LabelledCode::create(h, drain_stage(jpeg(64, 8, RstIMS::kGray8)));
+        }
+        return Canvas::MaskedColor::create(colour, mask, 10, 73, 20, 27);
+    };
 }
 
-Bytes ims(int32_t xdim, int32_t ydim, int32_t xres, int32_t yres, const std::vector<ImsObject>& objects,
-          uint32_t magic = 0x736D692E, uint32_t version = 0x00010000, int32_t num_objects = -1) {
-    Bytes out;
-    for (uint32_t v : {magic, version, static_cast<uint32_t>(xdim), static_cast<uint32_t>(ydim), static_cast<uint32_t>(xres),
-                       static_cast<uint32_t>(yres), 2u})
-        word(out, v);
-    for (const ImsObject& o : objects) record(out, o);
-    word(out, 0xDEADFEED);
-    word(out, static_cast<uint32_t>(num_objects >= 0 ? num_objects : static_cast<int32_t>(objects.size()) + 1));
-    // Every stream made here is a seed of the filter's fuzz target, kept when
-    // M714E_IMS_SEEDS_OUT names a folder (scripts/fuzz-pagefolio.sh); its first byte feeds it
-    // in 7-byte chunks.
-    if (const char* dir = std::getenv("M714E_IMS_SEEDS_OUT")) {
-        static int count = 0;
-        std::ofstream seed(std::string(dir) + "/stream_" + std::to_string(count++), std::ios::binary | std::ios::trunc);
-        seed.put(6);
-        seed.write(reinterpret_cast<const char*>(out.data()), std::streamsize(out.size()));
+MakeObject masked_image() {
+    return [] {
+        return Canvas::MaskedImage::create(jpeg(40, 30, RstIMS::kGray8), raw(40, 30, 1, 1, RstColorType::gray_reverse()),
+                                           0, 39, 0, 29);
+    };
+}
+
+MakeObject bilevel_image() {
+    return [] { return Canvas::UnmaskedImage::create(raw(40, 30, 1, 1, RstColorType::gray_reverse()), 0, 39, 0, 29); };
+}
+
+MakeObject raw_image() {
+    return [] { return Canvas::UnmaskedImage::create(raw(40, 30, 8, 1, RstColorType::gray()), 0, 39, 0, 29); };
+}
+
+struct Thumbnail {
+    int32_t w = 0, h = 0;
+    uint32_t colour_space = RstIMS::kRGB, compression = RstIMS::kUncompressed;
+    RstRead* make() const {
+        const RstColorType* type = type_of(colour_space);
+        if (compression == RstIMS::kJPEG) return jpeg(uint32_t(w), uint32_t(h), colour_space);
+        return raw(uint32_t(w), uint32_t(h), 8, type->channels(), type);
     }
+    // The rows as the stream carries them: packed, padded to a whole word.
+    Bytes data() const {
+        const RstColorType* type = type_of(colour_space);
+        Bytes b;
+        for (const Line& l : make_page(uint32_t(w), uint32_t(h), 8, type->channels(), type).rows) b.insert(b.end(), l.begin(), l.end());
+        while (b.size() % 4) b.push_back(0);
+        return b;
+    }
+};
+
+void put_word(Bytes& s, size_t at, uint32_t v) { std::memcpy(s.data() + at, &v, 4); }
+
+// The stream RstWriteIMS makes of a page of these objects (and thumbnail, when it has a size).
+Bytes ims(int32_t xdim, int32_t ydim, uint32_t xres, uint32_t yres, const std::vector<MakeObject>& objects,
+          const Thumbnail& thumbnail = {}) {
+    Canvas* page = Canvas::create(xdim, ydim, white());
+    for (const MakeObject& make : objects) page->append(make());
+    MemoryOutputStorage storage(8192);
+    RstWriteIMS* writer = RstWriteIMS::create(page, &storage, thumbnail.w ? thumbnail.make() : nullptr, xres, yres);
+    EXPECT_NE(writer, nullptr);
+    if (!writer) return {};
+    EXPECT_GT(writer->write(), 0);
+    writer->release();
+    Bytes out(static_cast<size_t>(storage.size()));
+    MemoryInputStorage in(storage);
+    EXPECT_EQ(in.read(out.data(), static_cast<int>(out.size())), static_cast<int>(out.size()));
     return out;
 }
 
-Bytes pattern(size_t n, unsigned seed) {
-    Bytes b(n);
-    for (size_t i = 0; i < n; ++i) b[i] = static_cast<unsigned char>(i * 7 + seed);
-    return b;
-}
-
-ImsObject image(uint32_t colour_space, size_t bytes) {
-    ImsObject o;
-    o.type = 1;
-    o.w = o.xe = 40;
-    o.h = o.ye = 30;
-    o.compression = 32;
-    o.colour_space = colour_space;
-    o.data = pattern(bytes, 1);
-    return o;
-}
-
-ImsObject colour_mask(uint32_t compression, uint32_t colour_space) {
-    ImsObject o;
-    o.type = 3;
-    o.x = 10;
-    o.y = 20;
-    o.w = o.xe = 64;
-    o.h = o.ye = 8;
-    o.compression = compression;
-    o.colour_space = colour_space;
-    o.sep[0] = 200;
-    o.data = pattern(37, 3);
-    return o;
-}
-
-ImsObject thumbnail(int32_t w, int32_t h, uint32_t colour_space = 33, uint32_t compression = 1) {
-    ImsObject o;
-    o.type = 6;
-    o.w = o.xe = w;
-    o.h = o.ye = h;
-    const int channels = colour_space == 18 ? 1 : 3;
-    o.line_bytes = w * channels;
-    o.compression = compression;
-    o.colour_space = colour_space;
-    o.data = pattern(static_cast<size_t>(o.line_bytes * h), 5);
-    return o;
-}
-
-// An object's data as the stream carries it: padded to a whole word.
-Bytes padded(Bytes b) {
-    while (b.size() % 4) b.push_back(0);
-    return b;
+// Every stream a case feeds the filter is a seed of the filter's fuzz target, kept when
+// M714E_IMS_SEEDS_OUT names a folder (scripts/fuzz-pagefolio.sh); its first byte feeds it in
+// 7-byte chunks.
+const Bytes& seed(const Bytes& stream) {
+    if (const char* dir = std::getenv("M714E_IMS_SEEDS_OUT")) {
+        static int count = 0;
+        std::ofstream out(std::string(dir) + "/stream_" + std::to_string(count++), std::ios::binary | std::ios::trunc);
+        out.put(6);
+        out.write(reinterpret_cast<const char*>(stream.data()), std::streamsize(stream.size()));
+    }
+    return stream;
 }
 
 Bytes contents(PflDisk& disk) {
@@ -152,16 +201,18 @@ int feed(PflImsParse& p, const Bytes& s, size_t piece) {
 
 TEST(PflImsParse, KeepsImagesMasksAndTheThumbnailAtAnyChunkSize) {
     // A 4960 x 7016 page at 600 ppi: its 12.5-ppi thumbnail is 103 x 146.
-    const std::vector<ImsObject> objects = {image(39, 101), colour_mask(17, 33), image(18, 64), thumbnail(103, 146)};
-    const Bytes stream = ims(4960, 7016, 600, 600, objects);
+    const std::vector<MakeObject> objects = {image(RstIMS::kYCbCr), colour_mask(RstIMS::kMMR, RstIMS::kRGB),
+                                             image(RstIMS::kGray8, 64, 16)};
+    const Thumbnail thumbnail{103, 146};
+    const Bytes stream = seed(ims(4960, 7016, 600, 600, objects, thumbnail));
     // What stays: the same stream without the thumbnail, its count one lower.
-    const Bytes kept = ims(4960, 7016, 600, 600, {objects[0], objects[1], objects[2]});
+    const Bytes kept = ims(4960, 7016, 600, 600, objects);
     for (size_t piece : {stream.size(), size_t{1}, size_t{3}, size_t{4}, size_t{7}, size_t{4096}}) {
         Outputs o;
         EXPECT_EQ(feed(o.parse, stream, piece), static_cast<int>(stream.size())) << piece;
         EXPECT_TRUE(o.parse.finished());
         EXPECT_EQ(contents(o.page), kept) << piece;
-        EXPECT_EQ(contents(o.thumb), padded(objects[3].data)) << piece;
+        EXPECT_EQ(contents(o.thumb), thumbnail.data()) << piece;
         EXPECT_EQ(o.parse.x_dim(), 4960);
         EXPECT_EQ(o.parse.y_res(), 600);
         EXPECT_TRUE(o.parse.colour());
@@ -186,12 +237,13 @@ TEST(PflImsParse, ThumbnailsOffTheExpectedSizeAreDroppedWithTheirData) {
         {103, 149, 33, 1, false}, {100, 146, 33, 1, false}, {103, 146, 35, 1, false}, {103, 146, 33, 32, false},
     };
     for (const Case& c : cases) {
-        const std::vector<ImsObject> objects = {image(18, 20), thumbnail(c.w, c.h, c.colour_space, c.compression)};
+        const std::vector<MakeObject> objects = {image(RstIMS::kGray8)};
+        const Thumbnail thumbnail{c.w, c.h, c.colour_space, c.compression};
         Outputs o;
-        const Bytes stream = ims(4960, 7016, 600, 600, objects);
+        const Bytes stream = seed(ims(4960, 7016, 600, 600, objects, thumbnail));
         ASSERT_EQ(o.parse.parse(stream.data(), static_cast<int>(stream.size())), static_cast<int>(stream.size()));
-        EXPECT_EQ(contents(o.page), ims(4960, 7016, 600, 600, {objects[0]})) << c.w << " x " << c.h;
-        EXPECT_EQ(contents(o.thumb), c.kept ? padded(objects[1].data) : Bytes{}) << c.w << " x " << c.h;
+        EXPECT_EQ(contents(o.page), ims(4960, 7016, 600, 600, objects)) << c.w << " x " << c.h;
+        EXPECT_EQ(contents(o.thumb), c.kept ? thumbnail.data() : Bytes{}) << c.w << " x " << c.h;
         EXPECT_EQ(o.parse.thumbnail_count(), 1);
     }
 }
@@ -201,17 +253,19 @@ TEST(PflImsParse, StreamsItCannotTake) {
         const char* what;
         Bytes stream;
     } cases[] = {
-        {"magic .imt", ims(100, 100, 200, 200, {image(18, 8)}, 0x746D692E)},
-        {"version 1.1", ims(100, 100, 200, 200, {image(18, 8)}, 0x736D692E, 0x00010001)},
-        {"mask of a masked image", [] { ImsObject m = image(18, 8); m.type = 2; return ims(100, 100, 200, 200, {m}); }()},
-        {"bilevel image", [] { ImsObject m = image(18, 8); m.type = 7; return ims(100, 100, 200, 200, {m}); }()},
-        {"raw image", [] { ImsObject m = image(18, 8); m.compression = 1; return ims(100, 100, 200, 200, {m}); }()},
-        {"RGB image", ims(100, 100, 200, 200, {image(33, 8)})},
-        {"JPEG colour mask", ims(100, 100, 200, 200, {colour_mask(32, 18)})},
-        {"YCbCr colour mask", ims(100, 100, 200, 200, {colour_mask(17, 39)})},
-        {"only a thumbnail", ims(1600, 1600, 200, 200, {thumbnail(100, 100)})},
+        // The writer makes only ".ims" streams of version 1.0: these two are its stream, changed.
+        {"magic .imt", [] { Bytes s = ims(100, 100, 200, 200, {image(RstIMS::kGray8)}); put_word(s, 0, RstIMS::kMagicIMT); return s; }()},
+        {"version 1.1", [] { Bytes s = ims(100, 100, 200, 200, {image(RstIMS::kGray8)}); put_word(s, 4, 0x00010001); return s; }()},
+        {"mask of a masked image", ims(100, 100, 200, 200, {masked_image()})},
+        {"bilevel image", ims(100, 100, 200, 200, {bilevel_image()})},
+        {"raw image", ims(100, 100, 200, 200, {raw_image()})},
+        {"RGB image", ims(100, 100, 200, 200, {image(RstIMS::kRGB)})},
+        {"JPEG colour mask", ims(100, 100, 200, 200, {colour_mask(RstIMS::kJPEG, RstIMS::kGray8)})},
+        {"YCbCr colour mask", ims(100, 100, 200, 200, {colour_mask(RstIMS::kMMR, RstIMS::kYCbCr)})},
+        {"only a thumbnail", ims(1600, 1600, 200, 200, {}, Thumbnail{100, 100})},
     };
     for (const Case& c : cases) {
+        seed(c.stream);
         for (size_t piece : {c.stream.size(), size_t{1}}) {
             Outputs o;
             EXPECT_EQ(feed(o.parse, c.stream, piece), -1) << c.what;
@@ -230,7 +284,7 @@ TEST(PflImsParse, StreamsItCannotTake) {
 }
 
 TEST(PflImsParse, StopsAtTheEndOfTheStreamAndEndKeepsAFinishedPage) {
-    const Bytes stream = ims(100, 100, 200, 200, {image(18, 8)});
+    const Bytes stream = seed(ims(100, 100, 200, 200, {image(RstIMS::kGray8)}));
     Bytes more = stream;
     more.insert(more.end(), {1, 2, 3, 4, 5});
     Outputs o;
@@ -242,11 +296,6 @@ TEST(PflImsParse, StopsAtTheEndOfTheStreamAndEndKeepsAFinishedPage) {
 
 // --- the canvas modifier ---
 
-Canvas::ConstantColor white() { return Canvas::ConstantColor({255}, RstColorType::gray(), 8); }
-
-RstRead* raw(uint32_t w, uint32_t h, int bits, int samples, const RstColorType* type) {
-    return page_source(make_page(w, h, bits, samples, type));
-}
 
 // The sampling byte (H << 4 | V) of each component of the JPEG frame header.
 std::vector<int> sampling(const Bytes& jpeg) {

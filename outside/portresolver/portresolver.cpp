@@ -28,6 +28,18 @@ struct Threads {
     std::thread worker;
     bool stop = false;
     bool hold = false;
+    // A process may end with the watch running (a call came after the last wait, or nobody
+    // waited): the thread ends with it, as a Windows process's threads end at its exit, instead
+    // of a running std::thread ending the process with std::terminate.
+    ~Threads() {
+        {
+            std::lock_guard lk(lock);
+            stop = true;
+            hold = false;
+        }
+        changed.notify_all();
+        if (worker.joinable()) worker.join();
+    }
 } g_threads;
 
 // Stands for the resolver's watch on port changes: it only waits to be told to end.

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -234,6 +235,20 @@ TEST(Resolver, TwoDevicesShareOneLockAndTheResolverSeesNoOverlap) {
     EXPECT_STREQ(address, "192.0.2.11");
     delete second;
     EXPECT_EQ(resolverLockUsers(), before);
+}
+
+// Nobody need wait for the resolver's threads before the process ends.
+TEST(Resolver, AProcessMayEndWhileTheResolverWatches) {
+    EXPECT_EXIT(
+        {
+            using AddressFn = int (*)(const char*, char*);
+            HMODULE module = LoadLibraryA("portresolver.dll");
+            auto ask = module ? reinterpret_cast<AddressFn>(GetProcAddress(module, "GetAddressFromPort")) : nullptr;
+            char address[48];
+            if (!ask || ask("IP_192.0.2.10", address) != 0) std::_Exit(3);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(Resolver, ALibraryThatCannotBeLoadedGivesNoAddress) {

@@ -6,7 +6,7 @@
 
 #include <cstring>
 #include <mutex>
-#include <set>
+#include <map>
 #include <string>
 
 #include "crypt_objects.h"
@@ -32,21 +32,39 @@ struct HashObj {
     DWORD length = 0;
 };
 
+// Handles are numbers never given out twice, so a released handle stays invalid even when its
+// object's memory is reused.
 std::mutex g_lock;
-std::set<ProvObj*> g_providers;
-std::set<HashObj*> g_hashes;
+ULONG_PTR g_lastHandle = 0;
+std::map<ULONG_PTR, ProvObj*> g_providers;
+std::map<ULONG_PTR, HashObj*> g_hashes;
 
-ProvObj* provider(HCRYPTPROV h) {
-    auto* p = reinterpret_cast<ProvObj*>(h);
+template <class T>
+T* find(std::map<ULONG_PTR, T*>& table, ULONG_PTR h) {
     std::lock_guard<std::mutex> hold(g_lock);
-    return g_providers.count(p) ? p : nullptr;
+    auto it = table.find(h);
+    return it != table.end() ? it->second : nullptr;
 }
 
-HashObj* hash(HCRYPTHASH h) {
-    auto* p = reinterpret_cast<HashObj*>(h);
+template <class T>
+ULONG_PTR enter(std::map<ULONG_PTR, T*>& table, T* object) {
     std::lock_guard<std::mutex> hold(g_lock);
-    return g_hashes.count(p) ? p : nullptr;
+    table[++g_lastHandle] = object;
+    return g_lastHandle;
 }
+
+template <class T>
+T* take(std::map<ULONG_PTR, T*>& table, ULONG_PTR h) {
+    std::lock_guard<std::mutex> hold(g_lock);
+    auto it = table.find(h);
+    if (it == table.end()) return nullptr;
+    T* object = it->second;
+    table.erase(it);
+    return object;
+}
+
+ProvObj* provider(HCRYPTPROV h) { return find(g_providers, h); }
+HashObj* hash(HCRYPTHASH h) { return find(g_hashes, h); }
 
 BOOL fail(HRESULT code) {
     SetLastError(DWORD(code));
@@ -105,20 +123,15 @@ extern "C" BOOL WINAPI CryptAcquireContextA(HCRYPTPROV* out, LPCSTR container, L
             return fail(NTE_BAD_KEYSET);
         }
     }
-    std::lock_guard<std::mutex> hold(g_lock);
-    g_providers.insert(p);
-    *out = reinterpret_cast<HCRYPTPROV>(p);
+    *out = enter(g_providers, p);
     return TRUE;
 }
 
 extern "C" BOOL WINAPI CryptReleaseContext(HCRYPTPROV h, DWORD flags) {
-    auto* p = reinterpret_cast<ProvObj*>(h);
-    {
-        std::lock_guard<std::mutex> hold(g_lock);
-        if (!g_providers.count(p)) return fail(NTE_BAD_UID);
-        if (flags != 0) return fail(NTE_BAD_FLAGS);
-        g_providers.erase(p);
-    }
+    if (provider(h) == nullptr) return fail(NTE_BAD_UID);
+    if (flags != 0) return fail(NTE_BAD_FLAGS);
+    ProvObj* p = take(g_providers, h);
+    if (p == nullptr) return fail(NTE_BAD_UID);
     EVP_PKEY_free(p->key);  // frees and cleanses the key's numbers
     delete p;
     return TRUE;
@@ -166,9 +179,7 @@ extern "C" BOOL WINAPI CryptCreateHash(HCRYPTPROV h, ALG_ID alg, HCRYPTKEY key, 
             return fail(NTE_BAD_ALGID);
         }
     }
-    std::lock_guard<std::mutex> hold(g_lock);
-    g_hashes.insert(hObj);
-    *out = reinterpret_cast<HCRYPTHASH>(hObj);
+    *out = enter(g_hashes, hObj);
     return TRUE;
 }
 
@@ -230,12 +241,8 @@ extern "C" BOOL WINAPI CryptGetHashParam(HCRYPTHASH h, DWORD param, BYTE* data, 
 }
 
 extern "C" BOOL WINAPI CryptDestroyHash(HCRYPTHASH h) {
-    auto* hObj = reinterpret_cast<HashObj*>(h);
-    {
-        std::lock_guard<std::mutex> hold(g_lock);
-        if (!g_hashes.count(hObj)) return fail(NTE_BAD_HASH);
-        g_hashes.erase(hObj);
-    }
+    HashObj* hObj = take(g_hashes, h);
+    if (hObj == nullptr) return fail(NTE_BAD_HASH);
     EVP_MD_CTX_free(hObj->md);
     delete hObj;
     return TRUE;

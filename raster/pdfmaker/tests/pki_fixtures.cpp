@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <winreg.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -90,6 +91,18 @@ void trustTestCAs() {
     addToStore("CA", "inter.der");
     addToStore("CA", "inter.crl");
     addToStore("CA", "root.crl");
+}
+
+void registerRevocationProviders(const std::string& value) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE,
+                              "SOFTWARE\\Microsoft\\Cryptography\\OID\\EncodingType 1\\CertDllVerifyRevocation\\DEFAULT",
+                              0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueExA(key, "Dll", 0, REG_MULTI_SZ, reinterpret_cast<const BYTE*>(value.data()),
+                             DWORD(value.size())),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
 }
 
 std::string inCodePage(const std::string& utf8, UINT codePage) {

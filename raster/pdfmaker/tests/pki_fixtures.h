@@ -31,6 +31,10 @@ void importWithKey(const std::string& leaf, const char* provider = MS_DEF_PROV_A
 // The usual trust: the root in "ROOT", the intermediate and both CAs' CRLs in "CA".
 void trustTestCAs();
 
+// The revocation providers the machine registers (the "Dll" value), as its raw bytes: names,
+// each ended by a zero byte, and a final zero byte.
+void registerRevocationProviders(const std::string& value);
+
 // Text from UTF-8 in a code page (the ANSI page of the case by default).
 std::string inCodePage(const std::string& utf8, UINT codePage = CP_ACP);
 

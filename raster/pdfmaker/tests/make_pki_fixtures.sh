@@ -154,6 +154,9 @@ named name-utf8 req-utf8.cnf "/C=DE/O=Grüße Änderung/CN=Jürgen Müller" 0x01
 named name-t61 req.cnf "/C=FR/O=Société Générale/CN=Hélène Ñandú" 0x0A1B2C
 named name-multi req.cnf "/C=JP/O=Corvane Test/CN=Multi Value+OU=Second Part" 0x7F01 multi
 named name-japanese req-utf8.cnf "/C=JP/O=テスト株式会社/CN=山田 太郎" 0x3C
+# A self-signed signer with its key.
+openssl pkcs12 -export -in name-plain.pem -inkey name.key "${passin[@]}" "${pass[@]}" -out name-plain.p12 \
+  -certpbe AES-256-CBC -keypbe AES-256-CBC -macalg sha256
 
 # The older basic-constraints extension: an empty subject-type bit string, and the CA bit set.
 key oldbc

@@ -88,6 +88,7 @@ openssl x509 -req -in inter.csr -CA root.pem -CAkey root.key "${passin[@]}" -sha
   -extfile req.cnf -extensions ca_ext -out inter.pem 2>/dev/null
 der inter
 ca_cnf interca
+cat root.pem inter.pem >root-and-inter.pem
 
 # Leaves under the intermediate, issued by its CA database so they can be revoked.
 # The leaves share one key (as the named certificates do): what is under test is their

@@ -135,9 +135,11 @@ TEST(PkiP7Signed, EmptyChainCarriesOnlyTheSigner) {
     const int32_t length = 20, flags = 0, final = 1;
     b.getSignedDataSize(&out, length, flags);
     b.encodeSignedData(kDigest, length, final);
-    const Reading r = readBack(bytesOf(out));
+    // The intermediate comes from outside the message: openssl is given it beside the root.
+    const Reading r = readBack(bytesOf(out), "root-and-inter.pem");
     EXPECT_EQ(r.subjects, (std::vector<std::string>{"Test Signer"}));
-    EXPECT_NE(r.verify, 0) << "without the intermediate, the root alone does not verify the signer";
+    EXPECT_EQ(r.verify, 0);
+    EXPECT_EQ(r.content, std::string(reinterpret_cast<const char*>(kDigest), 20));
 }
 
 TEST(PkiP7Signed, EmptyChainMemberKeepsTheOldList) {

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <new>
 #include <sstream>
 
 #include "PkiByteArray.h"
@@ -310,4 +311,30 @@ TEST(PkiCertificate, IssuerBytesAreTheEncodedIssuerField) {
     // What openssl gives as the DER of the issuer name.
     const std::string der = pki_test::openssl("x509 -inform DER -in signer.der -noout -issuer -nameopt RFC2253");
     EXPECT_NE(der.find("CN=Test Intermediate CA,O=Corvane Test,C=JP"), std::string::npos) << der;
+}
+
+namespace {
+void otherHandler() { throw std::bad_alloc(); }
+}  // namespace
+
+TEST(PkiError, AllocationHandlerStandsWhileTheLayerWorksAndGoesAfterTheLast) {
+    const std::new_handler before = std::set_new_handler(otherHandler);
+    {
+        AllocationFailureHandler outer;
+        const std::new_handler layers = std::get_new_handler();
+        EXPECT_NE(layers, otherHandler);
+        {
+            AllocationFailureHandler inner;
+            EXPECT_EQ(std::get_new_handler(), layers);
+        }
+        EXPECT_EQ(std::get_new_handler(), layers) << "the outer user still works";
+        EXPECT_THROW(layers(), pki::bad_alloc);
+    }
+    EXPECT_EQ(std::get_new_handler(), otherHandler) << "the process's own handler is back";
+    // A getter installs it for its allocation only.
+    const pki_test::Bytes der = fixture("signer.der");
+    const Certificate signer(der.data(), int32_t(der.size()));
+    EXPECT_EQ(signer.getSubjectCN(), "Test Signer");
+    EXPECT_EQ(std::get_new_handler(), otherHandler);
+    std::set_new_handler(before);
 }

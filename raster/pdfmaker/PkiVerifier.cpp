@@ -18,6 +18,10 @@ enum : int32_t {
     kCodeCaughtStore = 4,
 };
 
+// The entry every revocation provider exports, with CertVerifyRevocation's arguments.
+typedef BOOL(WINAPI* VerifyRevocationEntry)(DWORD, DWORD, DWORD, PVOID*, DWORD, PCERT_REVOCATION_PARA,
+                                            PCERT_REVOCATION_STATUS);
+
 const char kProvidersKey[] = "SOFTWARE\\Microsoft\\Cryptography\\OID\\EncodingType 1\\CertDllVerifyRevocation\\DEFAULT";
 
 int32_t revocationResult(DWORD error) {
@@ -213,7 +217,7 @@ int32_t Verifier::verifyRevocationByProvider(const std::string& name, DWORD coun
     if (name.empty() || name.find_first_of("/\\:") != std::string::npos) return kVerifyNoProvider;
     HMODULE module = LoadLibraryA(name.c_str());
     if (module == nullptr) return kVerifyNoProvider;
-    auto verify = reinterpret_cast<PFN_CERT_DLL_VERIFY_REVOCATION>(
+    auto verify = reinterpret_cast<VerifyRevocationEntry>(
         reinterpret_cast<void*>(GetProcAddress(module, "CertDllVerifyRevocation")));
     if (verify == nullptr) {
         FreeLibrary(module);

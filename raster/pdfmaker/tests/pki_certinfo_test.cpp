@@ -1,13 +1,14 @@
 // The chain verifier's key-usage and tolerance rules and the certificate information the PDF
 // writer asks before it signs, over openssl-made chains in the case's stores.
 #include <gtest/gtest.h>
-#include <winreg.h>
 
 #include <string>
 
 #include "PkiCertificateInfo.h"
 #include "PkiChainVerifier.h"
 #include "pki_fixtures.h"
+
+#include <winreg.h>
 
 using namespace pki;
 
@@ -100,7 +101,9 @@ TEST_P(PkiChainTolerance, WithLocal) {
     DWORD index = 99;
     ASSERT_EQ(v.verifyChainWithLocal(chain, nullptr, kUsageSigning, result, index), 1);
     EXPECT_EQ(result, c.result);
-    if (c.result == 4) EXPECT_EQ(index, c.index);
+    if (c.result == 4) {
+        EXPECT_EQ(index, c.index);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -223,8 +226,7 @@ TEST_P(PkiCertInfoSign, StatusAndTexts) {
     // The texts are set by every verify, the usable ones too.
     EXPECT_EQ(r.method_text(), cp932(c.mode == 0 ? "証明書の失効確認なし " : "証明書の失効確認あり(オフライン)"));
     EXPECT_EQ(r.usability_text(), cp932(c.usability == 1 ? "この証明書は使用できません。" : "この証明書は使用できます。"));
-    if (c.usability == 0) EXPECT_EQ(r.reason_text(), "");
-    if (c.usability != 0) EXPECT_FALSE(r.reason_text().empty());
+    EXPECT_EQ(r.reason_text().empty(), c.usability == 0);
     EXPECT_EQ(r.valid_from(), "");
     // The engine finds the signer by these two texts.
     const std::string serial = pki_test::openssl(std::string("x509 -inform DER -noout -serial -in ") + c.signer);

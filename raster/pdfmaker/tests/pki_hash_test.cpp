@@ -1,13 +1,14 @@
 // The hash object over MD2, MD5 and SHA-1 against the RFCs' test suites and openssl, and the
 // signer key's look-up and acquisition through the personal store.
 #include <gtest/gtest.h>
-#include <winreg.h>
 
 #include <functional>
 #include <string>
 
 #include "PkiHash.h"
 #include "pki_fixtures.h"
+
+#include <winreg.h>
 
 using namespace pki;
 

@@ -199,6 +199,9 @@ TEST(PkiVerifier, UndeterminedAtTheStartOrAtTheEndIsNotAskedAgain) {
     } cases[] = {
         {"80092012 0\n", 4, 2, 0, "4 Test Signer\n"},
         {"80092012 1\n", 1, 2, 1, "1 Test Signer\n"},
+        // An index past the array is the provider's fault: nothing behind the array is handed on.
+        {"80092012 4\n", 4, 2, 4, "4 Test Signer\n"},
+        {"80092012 9\n", 4, 2, 9, "4 Test Signer\n"},
         {"80092013 2\n", 4, 6, 2, "4 Test Signer\n"},
         {"0 0\n", 4, 0, 0, "4 Test Signer\n"},
         {"80090006 1\n", 4, 5, 1, "4 Test Signer\n"},

@@ -135,8 +135,10 @@ TEST(PkiCertificate, EmptyWrappersCopyAssignAndCompare) {
     EXPECT_TRUE(copy == signer);
     target = signer;
     EXPECT_NE(target.getContext(), signer.getContext());
-    target = target;
-    EXPECT_FALSE(target.isEmpty());
+    const Certificate& same = target;  // through a reference, as a container assigns
+    PCCERT_CONTEXT held = target.getContext();
+    target = same;
+    EXPECT_EQ(target.getContext(), held) << "assignment to itself keeps its context";
 }
 
 TEST(PkiCertificate, ConstructionFromContextAndBadBytes) {

@@ -2,6 +2,7 @@
 // freeing, issuer-and-serial comparison, properties, subject-against-issuer verification, CRL
 // time validity and revocation, and the decoding of the key-usage and basic-constraints values.
 #include <openssl/asn1.h>
+#include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/x509v3.h>
 
@@ -119,6 +120,7 @@ CertObj* newCert(const BYTE* der, DWORD n) {
     X509* x = d2i_X509(nullptr, &p, long(n));
     if (x == nullptr || p != der + n) {
         X509_free(x);
+        ERR_clear_error();  // the parser's complaints would stand in a later caller's way
         SetLastError(DWORD(CRYPT_E_ASN1_BADTAG));
         return nullptr;
     }
@@ -165,6 +167,7 @@ CrlObj* newCrl(const BYTE* der, DWORD n) {
     X509_CRL* x = d2i_X509_CRL(nullptr, &p, long(n));
     if (x == nullptr || p != der + n) {
         X509_CRL_free(x);
+        ERR_clear_error();
         SetLastError(DWORD(CRYPT_E_ASN1_BADTAG));
         return nullptr;
     }

@@ -2,6 +2,7 @@
 // relative names in stored order (or reversed), multi-valued ones joined by " + ", values that
 // hold separators quoted. Texts are in the ANSI code page.
 #include <openssl/asn1.h>
+#include <openssl/err.h>
 #include <openssl/objects.h>
 #include <openssl/x509.h>
 
@@ -137,8 +138,9 @@ X509_NAME* parseName(const CERT_NAME_BLOB* blob) {
     X509_NAME* name = d2i_X509_NAME(nullptr, &p, long(blob->cbData));
     if (name != nullptr && p != blob->pbData + blob->cbData) {
         X509_NAME_free(name);
-        return nullptr;
+        name = nullptr;
     }
+    if (name == nullptr) ERR_clear_error();
     return name;
 }
 

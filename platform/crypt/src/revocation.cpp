@@ -3,12 +3,12 @@
 // name from the platform's own module folder (a value naming a path is not followed). A
 // provider that cannot check a certificate hands the rest of the chain, from that one on, to
 // the next provider, as Windows does; nothing here reaches the network.
-#include <winreg.h>
-
 #include <string>
 #include <vector>
 
 #include "crypt_objects.h"
+
+#include <winreg.h>
 
 namespace {
 

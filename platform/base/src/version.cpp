@@ -5,6 +5,7 @@
 #include <string>
 
 #include "win/errors.h"
+#include "win/text.h"
 #include "win/version.h"
 
 namespace {
@@ -99,6 +100,28 @@ extern "C" WINBASEAPI BOOL WINAPI GetVersionExW(LPOSVERSIONINFOW info) {
         ex->wProductType = v.productType;
         ex->wReserved = 0;
     }
+    return TRUE;
+}
+
+extern "C" WINBASEAPI BOOL WINAPI GetVersionExA(LPOSVERSIONINFOA info) {
+    if (!info) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (info->dwOSVersionInfoSize != sizeof(OSVERSIONINFOA)) {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return FALSE;
+    }
+    OSVERSIONINFOW wide{};
+    wide.dwOSVersionInfoSize = sizeof wide;
+    fill(&wide, hostVersion());
+    info->dwMajorVersion = wide.dwMajorVersion;
+    info->dwMinorVersion = wide.dwMinorVersion;
+    info->dwBuildNumber = wide.dwBuildNumber;
+    info->dwPlatformId = wide.dwPlatformId;
+    const int n = WideCharToMultiByte(CP_ACP, 0, wide.szCSDVersion, -1, info->szCSDVersion,
+                                      int(sizeof info->szCSDVersion), nullptr, nullptr);
+    if (n <= 0) info->szCSDVersion[0] = '\0';
     return TRUE;
 }
 

@@ -6,12 +6,7 @@
 // anywhere makes it fail.
 #pragma once
 
-#include <windows.h>
-
-typedef struct _CRYPTOAPI_BLOB {
-    DWORD cbData;
-    BYTE* pbData;
-} DATA_BLOB, *PDATA_BLOB, CRYPT_INTEGER_BLOB;
+#include <wincrypt.h>
 
 typedef struct _CRYPTPROTECT_PROMPTSTRUCT {
     DWORD cbSize;
@@ -24,9 +19,6 @@ typedef struct _CRYPTPROTECT_PROMPTSTRUCT {
 #define CRYPTPROTECT_LOCAL_MACHINE 0x4
 #define CRYPTPROTECT_AUDIT 0x10
 
-#ifndef NTE_BAD_DATA
-#define NTE_BAD_DATA ((HRESULT)0x80090005L)
-#endif
 
 extern "C" {
 // pDataOut->pbData comes from LocalAlloc. FALSE with ERROR_INVALID_PARAMETER for missing

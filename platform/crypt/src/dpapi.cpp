@@ -18,15 +18,15 @@
 #include <string>
 #include <vector>
 
+#include "crypt_objects.h"
 #include "win/plat.h"
 
 namespace {
 
-using Bytes = std::vector<unsigned char>;
+using platcrypt::Bytes;
 
 const unsigned char kMagic[4] = {'M', '7', 'D', 'P'};
 const unsigned char kVersion = 1;
-const size_t kKeyBytes = 32;
 const size_t kNonceBytes = 12;
 const size_t kTagBytes = 16;
 const size_t kHeadBytes = sizeof kMagic + 1 + kNonceBytes + 4;
@@ -45,45 +45,10 @@ std::filesystem::path keyFile() {
     return profile.empty() ? profile : profile / "AppData" / "Local" / "DataProtection" / "user.key";
 }
 
-bool readKey(const std::filesystem::path& file, Bytes& key) {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    key.assign(kKeyBytes, 0);
-    const ssize_t n = ::read(fd, key.data(), kKeyBytes);
-    ::close(fd);
-    return n == ssize_t(kKeyBytes);
-}
-
-// The user's key; made on first use when create is set. A new key file is written whole,
-// owner-only, and appears under its name only complete (two processes making one at once end up
-// with the same key: the second takes the first's).
+// The user's key; made on first use when create is set.
 bool userKey(bool create, Bytes& key) {
     const std::filesystem::path file = keyFile();
-    if (file.empty()) return false;
-    if (readKey(file, key)) return true;
-    if (!create) return false;
-    std::error_code ec;
-    std::filesystem::create_directories(file.parent_path(), ec);
-    // Every folder from the profile down is the user's alone, whatever the umask made.
-    for (std::filesystem::path p = file.parent_path(); !ec; p = p.parent_path()) {
-        ::chmod(p.c_str(), 0700);
-        if (p == profileFolder() || p == p.parent_path()) break;
-    }
-    Bytes fresh(kKeyBytes);
-    if (RAND_bytes(fresh.data(), int(fresh.size())) != 1) return false;
-    std::string temp = (file.parent_path() / "user.key.XXXXXX").string();
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) return false;
-    ::fchmod(fd, 0600);
-    const bool written = ::write(fd, fresh.data(), fresh.size()) == ssize_t(fresh.size()) && ::fsync(fd) == 0;
-    ::close(fd);
-    const bool linked = written && ::link(temp.c_str(), file.c_str()) == 0;
-    ::unlink(temp.c_str());
-    if (linked) {
-        key = fresh;
-        return true;
-    }
-    return readKey(file, key);
+    return !file.empty() && platcrypt::ownerKey(file, profileFolder(), create, key);
 }
 
 // The data key: the user's key bound to the caller's entropy.

@@ -88,6 +88,19 @@ private:
             typedResource(start, ResourceName::fromId(static_cast<uint16_t>(name)));
             return;
         }
+        if (in_.peek().kind == Token::Name && !in_.startsExpression()) {
+            // name TYPENAME "file" or name TYPENAME BEGIN data END: a type of the module's own.
+            if (name == 0 || name > 0xFFFF) throw Error(start.where, "resource id " + std::to_string(name) + " out of range");
+            const Token& typeName = in_.next();
+            Resource r;
+            r.type = ResourceName::fromName(std::u16string(typeName.text.begin(), typeName.text.end()));
+            r.name = ResourceName::fromId(static_cast<uint16_t>(name));
+            r.language = language_;
+            in_.skipMemoryOptions();
+            r.data = in_.peek().kind == Token::String ? files_.load(in_.next()) : parseInlineData(in_, start);
+            out_.add(std::move(r), start.where);
+            return;
+        }
         if (!in_.startsExpression()) throw Error(start.where, "expected a resource statement but found " + Cursor::show(in_.peek()));
         const uint32_t type = in_.expression();
         if (name == 0 || name > 0xFFFF) throw Error(start.where, "resource id " + std::to_string(name) + " out of range");

@@ -434,6 +434,10 @@ handcursor CURSOR DISCARDABLE "hand.cur"
 datafile RCDATA "blob.bin"
 7 RCDATA DISCARDABLE { "x" "y" }
 )"},
+        {"a type named by the module", R"(
+104 LOCALE_TEXT "blob.bin"
+105 LOCALE_TEXT BEGIN "[Resource]", 0 END
+)"},
         {"STRINGTABLE", R"(
 STRINGTABLE
 BEGIN

@@ -147,6 +147,10 @@ TW_UINT16 openSource(Manager& m, Application& app, pTW_IDENTITY wanted) {
 }
 
 TW_UINT16 closeSource(Manager& m, Application& app, pTW_IDENTITY source) {
+    const bool holdsOne = std::any_of(m.sources.begin(), m.sources.end(),
+                                      [&](const auto& s) { return s.second.owner == app.identity.Id; });
+    // State 3 has no source to close.
+    if (!holdsOne) return fail(app.conditionCode, TWCC_SEQERROR);
     auto it = source ? m.sources.find(source->Id) : m.sources.end();
     if (it == m.sources.end() || it->second.owner != app.identity.Id) return fail(app.conditionCode, TWCC_BADDEST);
     const TW_UINT16 rc = it->second.entry(&app.identity, DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, source);

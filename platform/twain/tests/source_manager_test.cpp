@@ -82,9 +82,14 @@ TEST(SourceManager, ListsTheSourcesOfTheMachineAndOpensOneByName) {
     EXPECT_EQ(app.dsm(DG_CONTROL, DAT_PARENT, MSG_CLOSEDSM, &app.window), TWRC_FAILURE)
         << "a source is still open";
     EXPECT_EQ(app.condition(), TWCC_SEQERROR);
+    TW_IDENTITY opened = app.source;
+    app.source.Id += 100;
+    EXPECT_EQ(app.closeSource(), TWRC_FAILURE);
+    EXPECT_EQ(app.condition(), TWCC_BADDEST) << "not a source it opened";
+    app.source = opened;
     EXPECT_EQ(app.closeSource(), TWRC_SUCCESS);
     EXPECT_EQ(app.closeSource(), TWRC_FAILURE);
-    EXPECT_EQ(app.condition(), TWCC_BADDEST);
+    EXPECT_EQ(app.condition(), TWCC_SEQERROR) << "state 3: nothing to close";
 }
 
 TEST(SourceManager, ANotificationReachesTheApplicationsNextProcessEvent) {

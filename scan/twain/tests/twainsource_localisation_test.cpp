@@ -1,0 +1,219 @@
+// The source's texts in the user's language and its display helpers: the language table, the
+// language library's texts as the source's identity shows them, the temporary language file,
+// fixed-point number text and the dialogs' number fields.
+#include <twain.h>
+#include <windows.h>
+#include <winuser.h>
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "display_helpers.h"
+#include "localisation.h"
+#include "twain_fixture.h"
+
+namespace m714e::test {
+namespace {
+
+using namespace twainsource;
+
+TEST(Localisation, TheLanguageTableChoosesByTheStartOfTheAbbreviatedName) {
+    struct Case {
+        const char* name;
+        int resource;
+        const char* code;
+    };
+    for (const Case& c : {Case{"PTB", 128, "PT*"}, Case{"JPN", 104, "EN*"}, Case{"DEU", 103, "DE*"},
+                          Case{"ENU", 104, "EN*"}, Case{"SVE", 101, "SV*"}, Case{"TRK", 132, "TR*"},
+                          Case{"", 104, "EN*"}, Case{nullptr, 104, "EN*"}}) {
+        const LanguageChoice got = ChooseLanguage(c.name);
+        EXPECT_EQ(got.resource, c.resource) << (c.name ? c.name : "(none)");
+        EXPECT_STREQ(got.code, c.code) << (c.name ? c.name : "(none)");
+    }
+}
+
+// The scanner's identity as the source manager lists it.
+TW_IDENTITY listedScanner() {
+    TwainApp app;
+    EXPECT_EQ(app.openManager(), TWRC_SUCCESS);
+    TW_IDENTITY id{};
+    EXPECT_EQ(app.dsm(DG_CONTROL, DAT_IDENTITY, MSG_GETFIRST, &id), TWRC_SUCCESS);
+    return id;
+}
+
+class SourceTexts : public TwainSourceTest {
+protected:
+    void TearDown() override { unsetenv("M714E_LOCALE"); }
+};
+
+TEST_F(SourceTexts, TheUsersLanguageChoosesTheIdentityStrings) {
+    struct Case {
+        const char* locale;
+        bool library;
+        const char* family;
+    };
+    for (const Case& c : {Case{"0407", true, "Corvane M714e Multifunktion"}, Case{"0409", true, "Corvane M714e"},
+                          Case{"0411", true, "Corvane M714e"}, Case{"0407", false, "Corvane M714e"}}) {
+        SCOPED_TRACE(std::string(c.locale) + (c.library ? " with" : " without") + " the language library");
+        ASSERT_TRUE(m714e::hosts::stageScanner());
+        if (!c.library) std::filesystem::remove(scannerFolder() / "twainsource.so");
+        setenv("M714E_LOCALE", c.locale, 1);
+        const TW_IDENTITY id = listedScanner();
+        EXPECT_STREQ(id.ProductFamily, c.family);
+        EXPECT_STREQ(id.ProductName, kSourceName) << "the name it is found by";
+        EXPECT_STREQ(id.Manufacturer, "Corvane International, Inc.");
+    }
+}
+
+TEST_F(SourceTexts, ABackslashAndNInALanguageTextIsALineBreak) {
+    installModuleCopy("twain_test_texts.so", scannerFolder() / "twainsource.so");
+    const TW_IDENTITY id = listedScanner();
+    EXPECT_STREQ(id.Manufacturer, "A\r\nB");
+    EXPECT_STREQ(id.ProductFamily, "Test Family");
+    EXPECT_STREQ(id.ProductName, kSourceName) << "a string the text lacks comes from the string table";
+}
+
+// The language files in the temporary folder, with their modes.
+std::vector<std::pair<std::string, unsigned>> languageFiles() {
+    char folder[MAX_PATH] = {};
+    EXPECT_GT(GetTempPathA(MAX_PATH, folder), 0u);
+    std::vector<std::pair<std::string, unsigned>> out;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(plat::hostPath(plat::fromUtf8(folder)), ec)) {
+        const std::string name = e.path().filename().string();
+        struct stat st {};
+        if (name.rfind("AIO", 0) == 0 && ::stat(e.path().c_str(), &st) == 0)
+            out.emplace_back(name, unsigned(st.st_mode & 0777));
+    }
+    return out;
+}
+
+TEST_F(SourceTexts, TheLanguageFileIsOwnerOnlyAndLivesAsLongAsTheSource) {
+    device.start();
+    auto app = openApplication();
+    EXPECT_TRUE(languageFiles().empty()) << "listing loaded the source and let it go again";
+    ASSERT_EQ(app->openSource(kSourceName), TWRC_SUCCESS);
+    const auto files = languageFiles();
+    ASSERT_EQ(files.size(), 1u) << "the open selected the language again and closed the earlier file";
+    EXPECT_EQ(files[0].second, 0600u);
+    ASSERT_EQ(app->closeSource(), TWRC_SUCCESS);
+    EXPECT_TRUE(languageFiles().empty()) << "gone with the source's unload";
+}
+
+TEST(DisplayHelpers, FixedPointTextBothWays) {
+    struct Format {
+        LONG value;
+        int decimals;
+        const char* text;
+    };
+    for (const Format& c : {Format{-1234, 2, "-12.34"}, Format{5, 2, "0.05"}, Format{-5, 2, "-0.05"},
+                            Format{1234, 0, "1234"}, Format{120, 1, "12.0"}, Format{-7, 0, "-7"}})
+        EXPECT_EQ(FormatFixed(c.value, c.decimals), c.text) << c.value;
+    struct Parse {
+        const char* text;
+        int decimals;
+        LONG value;
+    };
+    for (const Parse& c : {Parse{" +1.239", 2, 123}, Parse{"\t-12.3", 2, -1230}, Parse{"7", 2, 700},
+                           Parse{"1.2.3", 2, 120}, Parse{"12x5", 1, 120}, Parse{"", 2, 0}, Parse{".5", 1, 5}})
+        EXPECT_EQ(ParseFixed(c.text, c.decimals), c.value) << c.text;
+    EXPECT_EQ(FormatDouble(2.345, 1), "2.3");
+    EXPECT_EQ(FormatDouble(0.25, 3), "0.250");
+    EXPECT_EQ(FormatDouble(12.0, 0), "12");
+}
+
+TEST(DisplayHelpers, BedLengthsInEachUnit) {
+    EXPECT_DOUBLE_EQ(BedToUnits(1200, kUnitInches, 300), 1);
+    EXPECT_DOUBLE_EQ(BedToUnits(1200, kUnitCentimetres, 300), 2.54);
+    EXPECT_DOUBLE_EQ(BedToUnits(1200, kUnitMillimetres, 300), 25.4);
+    EXPECT_DOUBLE_EQ(BedToUnits(1200, kUnitPixels, 300), 300);
+    EXPECT_DOUBLE_EQ(BedToUnits(1200, kUnitPicas, 300), 6);
+    EXPECT_DOUBLE_EQ(BedToUnits(1200, kUnitPoints, 300), 72);
+}
+
+const LookupEntry kTable[] = {{4, {40, 41, 42}}, {7, {70, 71, 72}}, {-1, {}}};
+
+TEST(DisplayHelpers, LookupByIdFallsBackToTheFirstEntry) {
+    EXPECT_EQ(LookupById(kTable, 7)->values[0], 70);
+    EXPECT_EQ(LookupById(kTable, 4)->values[2], 42);
+    EXPECT_EQ(LookupById(kTable, 9), &kTable[0]);
+    EXPECT_EQ(LookupById(kTable, -1), &kTable[0]);
+}
+
+LRESULT CALLBACK fieldsProc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProcW(h, m, w, l); }
+
+class NumberFields : public ::testing::Test {
+protected:
+    static constexpr int kField = 100;
+    void SetUp() override {
+        WNDCLASSEXW wc{};
+        wc.cbSize = sizeof wc;
+        wc.lpfnWndProc = fieldsProc;
+        wc.lpszClassName = u"M714eTwainFieldsTest";
+        RegisterClassExW(&wc);
+        dialog = CreateWindowExW(0, wc.lpszClassName, u"", WS_POPUP, 0, 0, 200, 100, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_NE(CreateWindowExW(0, u"Edit", u"", WS_CHILD | ES_AUTOHSCROLL, 0, 0, 80, 12, dialog,
+                                  reinterpret_cast<HMENU>(INT_PTR(kField)), nullptr, nullptr),
+                  nullptr);
+    }
+    void TearDown() override { DestroyWindow(dialog); }
+    std::string text() {
+        char buffer[64] = {};
+        GetDlgItemTextA(dialog, kField, buffer, sizeof buffer);
+        return buffer;
+    }
+    void type(const char* t) { ASSERT_TRUE(SetDlgItemTextA(dialog, kField, t)); }
+    HWND dialog = nullptr;
+};
+
+TEST_F(NumberFields, AnIntegerOutsideItsRangeIsRewrittenWithThePreviousValue) {
+    struct Case {
+        const char* typed;
+        LONG got;
+        const char* after;
+    };
+    for (const Case& c : {Case{"20", 300, "300"}, Case{"600", 600, "600"}, Case{"", 300, ""}, Case{"-60", 300, "300"},
+                          Case{"12a", 300, "300"}, Case{"9601", 300, "300"}, Case{"9600", 9600, "9600"}}) {
+        type(c.typed);
+        EXPECT_EQ(GetFieldInt(dialog, kField, 300, 50, 9600), c.got) << c.typed;
+        EXPECT_EQ(text(), c.after) << c.typed;
+    }
+    type("20");
+    (void)GetFieldInt(dialog, kField, 300, 50, 9600);
+    const LRESULT sel = SendDlgItemMessageW(dialog, kField, EM_GETSEL, 0, 0);
+    EXPECT_EQ(LOWORD(sel), 0);
+    EXPECT_EQ(HIWORD(sel), 3) << "the rewritten text selected whole";
+}
+
+TEST_F(NumberFields, FixedAndSignedFields) {
+    type("1.25");
+    EXPECT_EQ(GetFieldFixed(dialog, kField, 100, 0, 500, 2), 125);
+    type("9.99");
+    EXPECT_EQ(GetFieldFixed(dialog, kField, 100, 0, 500, 2), 100);
+    EXPECT_EQ(text(), "1.00");
+    type(" 3");
+    EXPECT_EQ(GetFieldFixed(dialog, kField, 250, 0, 500, 2), 250);
+    EXPECT_EQ(text(), "2.50");
+    type("2.5");
+    ReformatFieldFixed(dialog, kField, 0, 2);
+    EXPECT_EQ(text(), "2.50");
+    type("-42");
+    EXPECT_EQ(GetFieldSigned(dialog, kField, 7), -42);
+    EXPECT_TRUE(FieldHasNumber(dialog, kField));
+    type("x");
+    EXPECT_EQ(GetFieldSigned(dialog, kField, 7), 7);
+    EXPECT_FALSE(FieldHasNumber(dialog, kField));
+    SetFieldNumber(dialog, kField, -1234, 2, true);
+    EXPECT_EQ(text(), "-12.34");
+    SetFieldNumber(dialog, kField, -5, 0, true);
+    EXPECT_EQ(text(), "-5");
+}
+
+}  // namespace
+}  // namespace m714e::test

@@ -7,6 +7,7 @@
 #include "rc_cursor.h"
 #include "rc_dialog.h"
 #include "rc_menu.h"
+#include "rc_version.h"
 
 namespace rc {
 
@@ -16,9 +17,10 @@ constexpr uint16_t kRtBitmap = 2;
 constexpr uint16_t kRtMenu = 4;
 constexpr uint16_t kRtDialog = 5;
 constexpr uint16_t kRtRcData = 10;
+constexpr uint16_t kRtVersion = 16;
 
 // The resource types written as a keyword after the resource's name.
-constexpr const char* kTypeKeywords[] = {"DIALOGEX", "MENU", "MENUEX", "BITMAP", "ICON", "CURSOR", "RCDATA"};
+constexpr const char* kTypeKeywords[] = {"DIALOGEX", "MENU", "MENUEX", "BITMAP", "ICON", "CURSOR", "RCDATA", "VERSIONINFO"};
 
 class Parser {
 public:
@@ -127,6 +129,9 @@ private:
         } else if (word == "MENU" || word == "MENUEX") {
             r.type = ResourceName::fromId(kRtMenu);
             r.data = parseMenu(in_, keyword, word == "MENUEX", r.language);
+        } else if (word == "VERSIONINFO") {
+            r.type = ResourceName::fromId(kRtVersion);
+            r.data = parseVersionInfo(in_, keyword);
         } else if (word == "RCDATA") {
             r.type = ResourceName::fromId(kRtRcData);
             in_.skipMemoryOptions();

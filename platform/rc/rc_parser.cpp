@@ -90,7 +90,9 @@ private:
             typedResource(start, ResourceName::fromId(static_cast<uint16_t>(name)));
             return;
         }
-        if (in_.peek().kind == Token::Name && !in_.startsExpression()) {
+        // A keyword of a statement rcc does not take (DIALOG...) is followed by other things.
+        if (in_.peek().kind == Token::Name && !in_.startsExpression() &&
+            (in_.peek(1).kind == Token::String || in_.isKeyword("BEGIN", 1) || in_.isPunct('{', 1))) {
             // name TYPENAME "file" or name TYPENAME BEGIN data END: a type of the module's own.
             if (name == 0 || name > 0xFFFF) throw Error(start.where, "resource id " + std::to_string(name) + " out of range");
             const Token& typeName = in_.next();

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "localisation.h"
 #include "source_session.h"
@@ -169,6 +170,29 @@ const LookupEntry* LookupById(const LookupEntry* table, LONG id) {
     for (const LookupEntry* e = table; e && e->id >= 0; ++e)
         if (e->id == id) return e;
     return table;
+}
+
+ModuleVersion GetModuleVersion(HMODULE module) {
+    ModuleVersion v{};
+    char path[MAX_PATH] = {};
+    const DWORD n = GetModuleFileNameA(module, path, MAX_PATH);
+    if (n == 0 || n >= MAX_PATH) return v;
+    DWORD handle = 0;
+    const DWORD size = GetFileVersionInfoSizeA(path, &handle);
+    if (size == 0) return v;
+    std::vector<BYTE> block(size);
+    void* fixed = nullptr;
+    UINT length = 0;
+    if (!GetFileVersionInfoA(path, handle, size, block.data()) || !VerQueryValueA(block.data(), "\\", &fixed, &length) ||
+        length < sizeof(VS_FIXEDFILEINFO))
+        return v;
+    VS_FIXEDFILEINFO info;
+    std::memcpy(&info, fixed, sizeof info);
+    v.parts[0] = HIWORD(info.dwFileVersionMS);
+    v.parts[1] = LOWORD(info.dwFileVersionMS);
+    v.parts[2] = HIWORD(info.dwFileVersionLS);
+    v.parts[3] = LOWORD(info.dwFileVersionLS);
+    return v;
 }
 
 int ShowWarning(HWND owner, UINT textId) {

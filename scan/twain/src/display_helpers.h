@@ -45,6 +45,13 @@ struct LookupEntry {
 // The entry with that id, or the first entry.
 const LookupEntry* LookupById(const LookupEntry* table, LONG id);
 
+// The file version of the module's version resource: major and minor of its high DWORD, then of
+// its low one; all 0 when it has none.
+struct ModuleVersion {
+    WORD parts[4];
+};
+ModuleVersion GetModuleVersion(HMODULE module);
+
 // A system-modal warning box with the caption "Warning" (string 1041) and the text of `textId`.
 int ShowWarning(HWND owner, UINT textId);
 

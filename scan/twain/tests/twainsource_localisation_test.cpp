@@ -145,6 +145,20 @@ TEST(DisplayHelpers, LookupByIdFallsBackToTheFirstEntry) {
     EXPECT_EQ(LookupById(kTable, -1), &kTable[0]);
 }
 
+TEST_F(TwainSourceTest, TheModuleVersionComesFromItsVersionResource) {
+    const std::u16string path = plat::windowsPath(scannerFolder() / "twainsource.ds");
+    HMODULE source = LoadLibraryW(path.c_str());
+    ASSERT_NE(source, nullptr);
+    const ModuleVersion v = GetModuleVersion(source);
+    FreeLibrary(source);
+    EXPECT_EQ(v.parts[0], 1);
+    EXPECT_EQ(v.parts[1], 0);
+    EXPECT_EQ(v.parts[2], 0);
+    EXPECT_EQ(v.parts[3], 3);
+    const ModuleVersion none = GetModuleVersion(GetModuleHandleW(nullptr));
+    EXPECT_EQ(none.parts[0] | none.parts[1] | none.parts[2] | none.parts[3], 0) << "a module without one";
+}
+
 LRESULT CALLBACK fieldsProc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProcW(h, m, w, l); }
 
 class NumberFields : public ::testing::Test {

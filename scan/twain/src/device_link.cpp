@@ -68,7 +68,7 @@ bool OpenDevice() {
         return false;
     d.library = LoadLibraryA(path);
     if (!d.library) return false;
-    d.stiCommand = reinterpret_cast<PFN_StiCommand>(GetProcAddress(d.library, "StiCommand"));
+    d.stiCommand = BindExport<PFN_StiCommand>(d.library, "StiCommand");
     if (!d.stiCommand) {
         FreeLibrary(d.library);
         d.library = nullptr;

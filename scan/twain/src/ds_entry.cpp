@@ -12,6 +12,7 @@
 #include "device_link.h"
 #include "image_filter_binding.h"
 #include "localisation.h"
+#include "module_paths.h"
 #include "source_session.h"
 #include "transfer_settings.h"
 
@@ -44,7 +45,7 @@ TW_UINT16 sequenceError(SourceSession& s) { return fail(s, TWCC_SEQERROR); }
 void notifyApplication(SourceSession& s, TW_UINT16 msg) {
     HMODULE manager = LoadLibraryA("TWAIN_32.DLL");
     if (!manager) return;
-    if (auto entry = reinterpret_cast<DSMENTRYPROC>(GetProcAddress(manager, "DSM_Entry")))
+    if (auto entry = BindExport<DSMENTRYPROC>(manager, "DSM_Entry"))
         (void)entry(&s.sourceIdentity, &s.appIdentity, DG_CONTROL, DAT_NULL, msg, nullptr);  // a lost one has no remedy here
     FreeLibrary(manager);
 }

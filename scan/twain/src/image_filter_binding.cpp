@@ -19,7 +19,7 @@ template <class F>
 F bindNamed(HMODULE library, HMODULE module, UINT nameId) {
     char name[64] = {};
     if (LoadLocalizedString(module, nameId, name, sizeof name) <= 0) return nullptr;
-    return reinterpret_cast<F>(GetProcAddress(library, name));
+    return BindExport<F>(library, name);
 }
 
 }  // namespace
@@ -42,7 +42,7 @@ bool BindImageFilter(HMODULE module) {
     bound.release = bindNamed<PFN_fgf_Release>(library, module, IDS_FGF_RELEASE);
     bound.zoomAndDelBack = bindNamed<PFN_fgf_ZoomAndDelBack>(library, module, IDS_FGF_ZOOM);
     bound.fullToGray = bindNamed<PFN_fgf_FullToGray>(library, module, IDS_FGF_FULLTOGRAY);
-    bound.noiseReduction = reinterpret_cast<PFN_MonocromeNoiseReduction>(GetProcAddress(library, "MonocromeNoiseReduction"));
+    bound.noiseReduction = BindExport<PFN_MonocromeNoiseReduction>(library, "MonocromeNoiseReduction");
     bound.processClarix = GetProcAddress(library, "ProcessClarix");
     char text[256] = {};
     if (!bound.create || !bound.run || !bound.release || !bound.zoomAndDelBack || !bound.fullToGray ||

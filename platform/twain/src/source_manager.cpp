@@ -46,6 +46,9 @@ struct Manager {
     TW_UINT16 unknownCallerCondition = TWCC_SUCCESS;  // for DAT_STATUS of a caller never opened
 };
 
+// An identity's Id by value: the records are packed, and a map takes its key by reference.
+TW_UINT32 idOf(const TW_IDENTITY* identity) { return identity->Id; }
+
 Manager& manager() {
     static Manager m;
     return m;
@@ -131,7 +134,7 @@ TW_UINT16 openSource(Manager& m, Application& app, pTW_IDENTITY wanted) {
     *wanted = it->second;
     wanted->Id = m.nextId++;
     OpenSource open{*wanted, module, entry, app.identity.Id};
-    m.sources[wanted->Id] = open;
+    m.sources[idOf(wanted)] = open;
     const TW_UINT16 rc = entry(&app.identity, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, wanted);
     if (rc != TWRC_SUCCESS) {
         // The reason is the source's; asked before it goes, so the application's status has it.
@@ -139,7 +142,7 @@ TW_UINT16 openSource(Manager& m, Application& app, pTW_IDENTITY wanted) {
         app.conditionCode = entry(&app.identity, DG_CONTROL, DAT_STATUS, MSG_GET, &status) == TWRC_SUCCESS
                                 ? status.ConditionCode
                                 : TWCC_BUMMER;
-        m.sources.erase(wanted->Id);
+        m.sources.erase(idOf(wanted));
         FreeLibrary(module);
         return rc;
     }
@@ -151,7 +154,7 @@ TW_UINT16 closeSource(Manager& m, Application& app, pTW_IDENTITY source) {
                                       [&](const auto& s) { return s.second.owner == app.identity.Id; });
     // State 3 has no source to close.
     if (!holdsOne) return fail(app.conditionCode, TWCC_SEQERROR);
-    auto it = source ? m.sources.find(source->Id) : m.sources.end();
+    auto it = source ? m.sources.find(idOf(source)) : m.sources.end();
     if (it == m.sources.end() || it->second.owner != app.identity.Id) return fail(app.conditionCode, TWCC_BADDEST);
     const TW_UINT16 rc = it->second.entry(&app.identity, DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, source);
     if (rc != TWRC_SUCCESS) return rc;
@@ -192,8 +195,8 @@ TW_UINT16 identity(Manager& m, Application& app, TW_UINT16 msg, pTW_IDENTITY dat
 // A source's notification for its application: posted to the application's window.
 TW_UINT16 notify(Manager& m, pTW_IDENTITY source, pTW_IDENTITY destination, TW_UINT16 msg) {
     if (!source || !destination || (msg != MSG_XFERREADY && msg != MSG_CLOSEDSREQ)) return TWRC_FAILURE;
-    auto app = m.applications.find(destination->Id);
-    auto open = m.sources.find(source->Id);
+    auto app = m.applications.find(idOf(destination));
+    auto open = m.sources.find(idOf(source));
     if (app == m.applications.end() || open == m.sources.end() || open->second.owner != destination->Id)
         return TWRC_FAILURE;
     return PostMessageW(app->second.window, kNotificationMessage, msg, LPARAM(source->Id)) ? TWRC_SUCCESS
@@ -219,7 +222,7 @@ TW_UINT16 entry(pTW_IDENTITY origin, pTW_IDENTITY destination, TW_UINT32 dg, TW_
     if (!origin) return TWRC_FAILURE;
     if (dg == DG_CONTROL && dat == DAT_NULL) return notify(m, origin, destination, msg);
 
-    auto found = m.applications.find(origin->Id);
+    auto found = m.applications.find(idOf(origin));
     if (dg == DG_CONTROL && dat == DAT_PARENT && msg == MSG_OPENDSM) {
         if (found != m.applications.end()) return fail(found->second.conditionCode, TWCC_SEQERROR);
         if (!data || !*static_cast<HWND*>(data)) return fail(m.unknownCallerCondition, TWCC_BADVALUE);
@@ -227,7 +230,7 @@ TW_UINT16 entry(pTW_IDENTITY origin, pTW_IDENTITY destination, TW_UINT32 dg, TW_
         Application app;
         app.identity = *origin;
         app.window = *static_cast<HWND*>(data);
-        m.applications[origin->Id] = app;
+        m.applications[idOf(origin)] = app;
         return TWRC_SUCCESS;
     }
     if (found == m.applications.end()) {
@@ -260,7 +263,7 @@ TW_UINT16 entry(pTW_IDENTITY origin, pTW_IDENTITY destination, TW_UINT32 dg, TW_
     }
     if (dg == DG_CONTROL && dat == DAT_IDENTITY && (msg == MSG_OPENDS || msg == MSG_CLOSEDS))
         return identity(m, app, msg, destination);
-    auto source = m.sources.find(destination->Id);
+    auto source = m.sources.find(idOf(destination));
     if (source == m.sources.end()) return fail(app.conditionCode, TWCC_BADDEST);
     if (msg == MSG_PROCESSEVENT) return processEvent(app, source->second, static_cast<pTW_EVENT>(data));
     return source->second.entry(&app.identity, dg, dat, msg, data);

@@ -231,7 +231,8 @@ TEST_F(TwainSourceTest, ListsTheScannerBesideAnotherSourceOnlyOnceTheManagerIsOp
             EXPECT_EQ(id.Version.Country, 81);
             EXPECT_EQ(id.ProtocolMajor, 1);
             EXPECT_EQ(id.ProtocolMinor, 8);
-            EXPECT_EQ(id.SupportedGroups, DG_CONTROL | DG_IMAGE);
+            const TW_UINT32 groups = id.SupportedGroups;  // by value: the record is packed
+            EXPECT_EQ(groups, DG_CONTROL | DG_IMAGE);
         }
     }
     EXPECT_EQ(names, (std::vector<std::string>{kSourceName, kTestSourceName}));

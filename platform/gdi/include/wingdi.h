@@ -424,6 +424,10 @@ WINBASEAPI int WINAPI IntersectClipRect(HDC hdc, int left, int top, int right, i
 WINBASEAPI COLORREF WINAPI SetTextColor(HDC hdc, COLORREF color);
 WINBASEAPI COLORREF WINAPI SetBkColor(HDC hdc, COLORREF color);
 WINBASEAPI COLORREF WINAPI GetTextColor(HDC hdc);
+// The character set of the font selected into the context (ANSI_CHARSET for the stock font);
+// DEFAULT_CHARSET_ERROR for a handle that is no context.
+#define DEFAULT_CHARSET_ERROR (-1)
+WINBASEAPI int WINAPI GetTextCharset(HDC hdc);
 WINBASEAPI COLORREF WINAPI GetBkColor(HDC hdc);
 WINBASEAPI int WINAPI SetBkMode(HDC hdc, int mode);
 WINBASEAPI int WINAPI SetPolyFillMode(HDC hdc, int mode);

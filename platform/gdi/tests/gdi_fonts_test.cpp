@@ -127,6 +127,24 @@ TEST_F(Fonts, NothingToEnumerate) {
 
 namespace {
 
+TEST(CharsetInfo, TheContextsCharacterSetIsItsSelectedFonts) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    ASSERT_NE(dc, nullptr);
+    EXPECT_EQ(GetTextCharset(dc), ANSI_CHARSET) << "the stock font";
+    for (BYTE charset : {BYTE(SHIFTJIS_CHARSET), BYTE(ANSI_CHARSET), BYTE(RUSSIAN_CHARSET)}) {
+        LOGFONTW lf{};
+        lf.lfHeight = -12;
+        lf.lfCharSet = charset;
+        HFONT font = CreateFontIndirectW(&lf);
+        HGDIOBJ old = SelectObject(dc, font);
+        EXPECT_EQ(GetTextCharset(dc), charset);
+        SelectObject(dc, old);
+        DeleteObject(font);
+    }
+    DeleteDC(dc);
+    EXPECT_EQ(GetTextCharset(reinterpret_cast<HDC>(0x1234)), DEFAULT_CHARSET_ERROR);
+}
+
 TEST(CharsetInfo, ByCharacterSetCodePageAndSignature) {
     const struct {
         UINT charset, codePage;

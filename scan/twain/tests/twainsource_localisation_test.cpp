@@ -3,6 +3,7 @@
 // fixed-point number text and the dialogs' number fields.
 #include <twain.h>
 #include <windows.h>
+#include <wingdi.h>
 #include <winuser.h>
 
 #include <gtest/gtest.h>
@@ -13,7 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "about_box.h"
 #include "display_helpers.h"
+#include "plat_ui.h"
+#include "plat_ui_testing.h"
+#include "source_session.h"
+#include "test_python.h"
 #include "localisation.h"
 #include "twain_fixture.h"
 
@@ -157,6 +163,70 @@ TEST_F(TwainSourceTest, TheModuleVersionComesFromItsVersionResource) {
     EXPECT_EQ(v.parts[3], 3);
     const ModuleVersion none = GetModuleVersion(GetModuleHandleW(nullptr));
     EXPECT_EQ(none.parts[0] | none.parts[1] | none.parts[2] | none.parts[3], 0) << "a module without one";
+}
+
+TEST(AboutBox, TheShiftJisOwnerGetsTheTwinTemplate) {
+    EXPECT_EQ(AboutTemplateFor(SHIFTJIS_CHARSET), 1022);
+    EXPECT_EQ(AboutTemplateFor(ANSI_CHARSET), 238);
+    EXPECT_EQ(AboutTemplateFor(DEFAULT_CHARSET), 238);
+}
+
+std::string pictureCheck(const std::string& png, const RECT& size, const std::vector<std::string>& claims) {
+    std::string command = std::string("/usr/bin/python3 ") + M714E_PICTURE_CHECK + " " + png + " " +
+                          std::to_string(size.right) + " " + std::to_string(size.bottom);
+    for (const std::string& c : claims) command += " " + c;
+    return m714e::test::capture(command + " 2>&1").out;
+}
+
+std::string rectText(const RECT& r) {
+    return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+           std::to_string(r.bottom);
+}
+
+TEST_F(TwainSourceTest, TheAboutBoxShowsTheVersionOfTheModulesVersionResource) {
+    const std::u16string path = plat::windowsPath(scannerFolder() / "twainsource.ds");
+    HMODULE source = LoadLibraryW(path.c_str());
+    ASSERT_NE(source, nullptr);
+    // The helpers read the module's own resources, as inside the source.
+    Session().instance = source;
+    const std::string png = (plat::hostRoot() / "about.png").string();
+    // The engine draws text in the fonts of the machine's font folder: the dialogs' face.
+    const std::filesystem::path fonts = plat::hostPath(u"C:\\Windows\\Fonts");
+    std::filesystem::create_directories(fonts);
+    for (int weight : {400, 700})
+        std::filesystem::copy_file(plat::ui::installedFontFile(u"DejaVu Sans", weight, false),
+                                   fonts / (weight == 400 ? "DejaVuSans.ttf" : "DejaVuSans-Bold.ttf"),
+                                   std::filesystem::copy_options::overwrite_existing);
+    RECT client{0, 0, 240, 100}, version{54, 26, 54 + 179, 26 + 10}, empty{7, 7, 47, 90};
+    std::u16string title, versionText, product;
+    plat::ui::ScriptedModalSteps steps({[&](HWND dialog) {
+        title = plat::ui::testing::textOf(dialog);
+        versionText = plat::ui::testing::textOf(GetDlgItem(dialog, 1223));
+        product = plat::ui::testing::textOf(GetDlgItem(dialog, 1221));
+        MapDialogRect(dialog, &client);
+        MapDialogRect(dialog, &version);
+        MapDialogRect(dialog, &empty);
+        // The picture is of the whole window: the client area lies inside its frame and caption.
+        RECT window{};
+        GetWindowRect(dialog, &window);
+        POINT origin{0, 0};
+        ClientToScreen(dialog, &origin);
+        const int dx = origin.x - window.left, dy = origin.y - window.top;
+        for (RECT* r : {&version, &empty}) *r = RECT{r->left + dx, r->top + dy, r->right + dx, r->bottom + dy};
+        client = RECT{0, 0, window.right - window.left, window.bottom - window.top};
+        EXPECT_TRUE(plat::ui::renderWindowPng(dialog, png));
+        SendMessageW(dialog, WM_COMMAND, IDOK, 0);
+    }});
+    ShowAbout(nullptr);
+    Session().instance = nullptr;
+    FreeLibrary(source);
+    EXPECT_EQ(title, u"Corvane M714e Scan Driver");
+    EXPECT_EQ(versionText, u"Version 1. 0. 0. 3");
+    EXPECT_EQ(product, u"Corvane M714e TWAIN Driver");
+    // The picture as an outside reader sees it: the dialog's size, the version's ink inside the
+    // rectangle the template gives it, none where the template puts nothing.
+    EXPECT_EQ(pictureCheck(png, client, {"0,0,0@" + rectText(version) + "=some", "0,0,0@" + rectText(empty) + "=none"}),
+              "ok\n");
 }
 
 LRESULT CALLBACK fieldsProc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProcW(h, m, w, l); }

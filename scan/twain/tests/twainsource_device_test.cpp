@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "device_link.h"
 #include "plat_ui.h"
+#include "source_session.h"
 #include "twain_fixture.h"
 
 namespace m714e::test {
@@ -95,6 +97,72 @@ TEST_F(TwainSourceTest, WithoutTheDeviceLibraryOpeningFails) {
     auto app = openApplication();
     EXPECT_EQ(app->openSource(kSourceName), TWRC_FAILURE);
     EXPECT_EQ(app->condition(), TWCC_NODS);
+}
+
+TEST_F(TwainSourceTest, EachDeviceReportShowsItsMessageWithItsButtonsAndAnswers) {
+    const std::u16string path = plat::windowsPath(scannerFolder() / "twainsource.ds");
+    HMODULE source = LoadLibraryW(path.c_str());
+    ASSERT_NE(source, nullptr);
+    twainsource::Session().instance = source;  // the messages are the module's strings
+    const BYTE good[2] = {0, 0}, busy[2] = {8, 0};
+    struct Case {
+        const char* what;
+        const BYTE* status;
+        LONG code;
+        int answer;
+        const char16_t* text;  // the start of the message, null: none shown
+        UINT buttons;
+        int result;
+    };
+    const Case cases[] = {
+        {"power off", nullptr, -1, IDOK, u"The power is off", MB_OK, -1},
+        {"in use, retried", nullptr, -2, IDRETRY, u"The scanner is currently in use.", MB_RETRYCANCEL, 1},
+        {"in use, cancelled", nullptr, -2, IDCANCEL, u"The scanner is currently in use.", MB_RETRYCANCEL, -1},
+        {"cancelled at the panel", nullptr, 0x060000, IDOK, nullptr, 0, -1},
+        {"good status", good, 0x023A00, IDOK, nullptr, 0, 0},
+        {"busy status", busy, 0, IDOK, u"The scanner is currently in use.", MB_OK, -1},
+        {"feeder cover open, resumed", nullptr, 0x018001, IDOK, u"The Document Feeder Cover is open.", MB_OKCANCEL, 1},
+        {"feeder cover open, cancelled", nullptr, 0x018002, IDCANCEL, u"The Document Feeder Cover is open.",
+         MB_OKCANCEL, -1},
+        {"no original, resumed", nullptr, 0x023A00, IDOK, u"No original in the Document Feeder.", MB_OKCANCEL, 1},
+        {"document jam", nullptr, 0x025300, IDOK, u"A document jam has occurred.", MB_OK, -1},
+        {"any other error", nullptr, 0x044400, IDOK, u"The power is off", MB_OK, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        plat::ui::ScriptedMessageBoxes boxes({c.answer});
+        twainsource::Device().cancelledAtDevice = false;
+        EXPECT_EQ(twainsource::ReportDeviceError(c.status, c.code), c.result);
+        const auto shown = plat::ui::messageBoxCalls();
+        if (!c.text) {
+            EXPECT_TRUE(shown.empty());
+            continue;
+        }
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].text.rfind(c.text, 0), 0u);
+        EXPECT_EQ(shown[0].caption, u"Corvane M714e TWAIN Driver");
+        EXPECT_EQ(shown[0].type & 0x0Fu, c.buttons);
+        EXPECT_EQ(shown[0].type & (MB_ICONWARNING | MB_TASKMODAL | MB_TOPMOST),
+                  UINT(MB_ICONWARNING | MB_TASKMODAL | MB_TOPMOST));
+    }
+    EXPECT_TRUE(twainsource::Device().cancelledAtDevice == false);
+    EXPECT_EQ(twainsource::ReportDeviceError(nullptr, 0x060000), -1);
+    EXPECT_TRUE(twainsource::Device().cancelledAtDevice) << "the panel's cancel is remembered";
+    twainsource::Device().cancelledAtDevice = false;
+    twainsource::Session().instance = nullptr;
+    FreeLibrary(source);
+}
+
+TEST_F(TwainSourceTest, ExportsItsEntryAndTheTimerCallbackByOrdinal) {
+    const std::u16string path = plat::windowsPath(scannerFolder() / "twainsource.ds");
+    HMODULE source = LoadLibraryW(path.c_str());
+    ASSERT_NE(source, nullptr);
+    EXPECT_NE(GetProcAddress(source, "DS_Entry"), nullptr);
+    EXPECT_EQ(GetProcAddress(source, MAKEINTRESOURCEA(1)), GetProcAddress(source, "DS_Entry"));
+    EXPECT_NE(GetProcAddress(source, "MovieDashedLineTimer"), nullptr);
+    EXPECT_EQ(GetProcAddress(source, MAKEINTRESOURCEA(2)), GetProcAddress(source, "MovieDashedLineTimer"));
+    EXPECT_EQ(GetProcAddress(source, "OpenDevice"), nullptr) << "nothing else is exported";
+    FreeLibrary(source);
 }
 
 }  // namespace

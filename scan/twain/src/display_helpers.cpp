@@ -172,6 +172,29 @@ const LookupEntry* LookupById(const LookupEntry* table, LONG id) {
     return table;
 }
 
+bool MapPoint(HDC dc, POINT& point, const RECT& from, const RECT& to, bool mirrorX, bool mirrorY, bool toDevice) {
+    const int saved = SaveDC(dc);
+    if (!saved) return false;
+    const int width = to.right - to.left, height = to.bottom - to.top;
+    const bool ok = SetMapMode(dc, MM_ANISOTROPIC) && SetWindowOrgEx(dc, from.left, from.top, nullptr) &&
+                    SetWindowExtEx(dc, from.right - from.left, from.bottom - from.top, nullptr) &&
+                    SetViewportOrgEx(dc, mirrorX ? to.right : to.left, mirrorY ? to.bottom : to.top, nullptr) &&
+                    SetViewportExtEx(dc, mirrorX ? -width : width, mirrorY ? -height : height, nullptr) &&
+                    (toDevice ? LPtoDP(dc, &point, 1) : DPtoLP(dc, &point, 1));
+    RestoreDC(dc, saved);
+    return ok;
+}
+
+bool MapPointToClient(HWND window, POINT& point, const RECT& from, bool mirrorX, bool mirrorY, bool toDevice) {
+    RECT client{};
+    if (!GetClientRect(window, &client)) return false;
+    HDC dc = GetDC(window);
+    if (!dc) return false;
+    const bool ok = MapPoint(dc, point, from, client, mirrorX, mirrorY, toDevice);
+    ReleaseDC(window, dc);
+    return ok;
+}
+
 ModuleVersion GetModuleVersion(HMODULE module) {
     ModuleVersion v{};
     char path[MAX_PATH] = {};

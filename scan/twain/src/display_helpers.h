@@ -3,6 +3,7 @@
 #pragma once
 
 #include <windows.h>
+#include <wingdi.h>
 
 #include <string>
 
@@ -44,6 +45,14 @@ struct LookupEntry {
 };
 // The entry with that id, or the first entry.
 const LookupEntry* LookupById(const LookupEntry* table, LONG id);
+
+// Maps one point from the rectangle `from` to `to` (toDevice) or back, through an anisotropic
+// mapping set on the context (window = `from`, viewport = `to`) and restored afterwards;
+// mirrorX and mirrorY put the viewport's origin at its right or bottom edge with a negative
+// extent. False when the context refuses the mapping.
+bool MapPoint(HDC dc, POINT& point, const RECT& from, const RECT& to, bool mirrorX, bool mirrorY, bool toDevice);
+// The same onto the window's client area, through the window's own context.
+bool MapPointToClient(HWND window, POINT& point, const RECT& from, bool mirrorX, bool mirrorY, bool toDevice);
 
 // The file version of the module's version resource: major and minor of its high DWORD, then of
 // its low one; all 0 when it has none.

@@ -142,6 +142,31 @@ TEST(DisplayHelpers, BedLengthsInEachUnit) {
     EXPECT_DOUBLE_EQ(BedToUnits(1200, kUnitPoints, 300), 72);
 }
 
+TEST(DisplayHelpers, MapsPointsBetweenRectanglesBothWaysAndMirrored) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    ASSERT_NE(dc, nullptr);
+    const RECT bed{0, 0, 1000, 2000}, view{10, 20, 110, 220};
+    struct Case {
+        bool mirrorX, mirrorY;
+        POINT logical, device;
+    };
+    for (const Case& c : {Case{false, false, {500, 1000}, {60, 120}}, Case{false, false, {0, 0}, {10, 20}},
+                          Case{true, false, {100, 200}, {100, 40}}, Case{false, true, {100, 200}, {20, 200}},
+                          Case{true, true, {1000, 2000}, {10, 20}}}) {
+        POINT p = c.logical;
+        ASSERT_TRUE(MapPoint(dc, p, bed, view, c.mirrorX, c.mirrorY, true));
+        EXPECT_EQ(p.x, c.device.x);
+        EXPECT_EQ(p.y, c.device.y);
+        ASSERT_TRUE(MapPoint(dc, p, bed, view, c.mirrorX, c.mirrorY, false));
+        EXPECT_EQ(p.x, c.logical.x) << "and back";
+        EXPECT_EQ(p.y, c.logical.y);
+    }
+    POINT origin{0, 0};
+    EXPECT_TRUE(LPtoDP(dc, &origin, 1));
+    EXPECT_EQ(origin.x, 0) << "the context's own mapping restored";
+    DeleteDC(dc);
+}
+
 const LookupEntry kTable[] = {{4, {40, 41, 42}}, {7, {70, 71, 72}}, {-1, {}}};
 
 TEST(DisplayHelpers, LookupByIdFallsBackToTheFirstEntry) {

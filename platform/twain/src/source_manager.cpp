@@ -111,20 +111,17 @@ bool sameName(const TW_STR32 a, const TW_STR32 b) { return std::strncmp(a, b, si
 
 TW_UINT16 openSource(Manager& m, Application& app, pTW_IDENTITY wanted) {
     if (!wanted) return fail(app.conditionCode, TWCC_BADVALUE);
-    // One application at a time: the source another one holds is refused here, before it is
-    // asked, so that the application learns why from its own status.
-    for (auto& [id, open] : m.sources)
-        if ((wanted->ProductName[0] == 0 || sameName(open.identity.ProductName, wanted->ProductName)) &&
-            open.owner != app.identity.Id)
-            return fail(app.conditionCode, TWCC_MAXCONNECTIONS);
-    for (auto& [id, open] : m.sources)
-        if (open.owner == app.identity.Id && sameName(open.identity.ProductName, wanted->ProductName))
-            return fail(app.conditionCode, TWCC_SEQERROR);
     auto sources = listSources(m, app.identity);
+    // An empty name asks for the default source: the first.
     auto it = std::find_if(sources.begin(), sources.end(), [&](const auto& s) {
         return wanted->ProductName[0] == 0 || sameName(s.second.ProductName, wanted->ProductName);
     });
     if (it == sources.end()) return fail(app.conditionCode, TWCC_NODS);
+    // One application at a time: the source another one holds is refused here, before it is
+    // asked, so that the application learns why from its own status.
+    for (auto& [id, open] : m.sources)
+        if (sameName(open.identity.ProductName, it->second.ProductName))
+            return fail(app.conditionCode, open.owner == app.identity.Id ? TWCC_SEQERROR : TWCC_MAXCONNECTIONS);
     HMODULE module = loadSource(it->first);
     DSENTRYPROC entry = module ? entryOf(module) : nullptr;
     if (!entry) {

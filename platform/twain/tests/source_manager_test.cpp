@@ -76,6 +76,9 @@ TEST(SourceManager, ListsTheSourcesOfTheMachineAndOpensOneByName) {
 
     EXPECT_EQ(app.openSource("No Such Source"), TWRC_FAILURE);
     EXPECT_EQ(app.condition(), TWCC_NODS);
+    ASSERT_EQ(app.openSource(""), TWRC_SUCCESS) << "an empty name opens the default source";
+    EXPECT_STREQ(app.source.ProductName, kTestSourceName);
+    ASSERT_EQ(app.closeSource(), TWRC_SUCCESS);
     ASSERT_EQ(app.openSource(kTestSourceName), TWRC_SUCCESS);
     EXPECT_NE(app.source.Id, 0u);
     EXPECT_NE(app.source.Id, app.identity.Id);
@@ -123,6 +126,8 @@ TEST(SourceManager, ASourceHeldByOneApplicationIsRefusedToAnother) {
     ASSERT_EQ(other.openManager(), TWRC_SUCCESS);
     ASSERT_EQ(app.openSource(kTestSourceName), TWRC_SUCCESS);
     EXPECT_EQ(other.openSource(kTestSourceName), TWRC_FAILURE);
+    EXPECT_EQ(other.condition(), TWCC_MAXCONNECTIONS);
+    EXPECT_EQ(other.openSource(""), TWRC_FAILURE) << "the default source is the one held";
     EXPECT_EQ(other.condition(), TWCC_MAXCONNECTIONS);
     ASSERT_EQ(app.closeSource(), TWRC_SUCCESS);
     EXPECT_EQ(other.openSource(kTestSourceName), TWRC_SUCCESS) << "free again once closed";

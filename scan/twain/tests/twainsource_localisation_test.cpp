@@ -190,6 +190,26 @@ TEST_F(TwainSourceTest, TheModuleVersionComesFromItsVersionResource) {
     EXPECT_EQ(none.parts[0] | none.parts[1] | none.parts[2] | none.parts[3], 0) << "a module without one";
 }
 
+TEST_F(SourceTexts, AWarningIsSystemModalInTheUsersLanguage) {
+    setenv("M714E_LOCALE", "0407", 1);
+    const std::u16string path = plat::windowsPath(scannerFolder() / "twainsource.ds");
+    HMODULE source = LoadLibraryW(path.c_str());
+    ASSERT_NE(source, nullptr);
+    Session().instance = source;
+    ASSERT_TRUE(SelectLocale(source));
+    EXPECT_STREQ(GetLanguageCode(), "DE*");
+    plat::ui::ScriptedMessageBoxes boxes({IDOK});
+    EXPECT_EQ(ShowWarning(nullptr, 1061), IDOK);
+    CloseLocale();
+    Session().instance = nullptr;
+    FreeLibrary(source);
+    const auto shown = plat::ui::messageBoxCalls();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].caption, u"Warnung");
+    EXPECT_EQ(shown[0].text, u"Das Ger\u00e4t ist ausgeschaltet oder nicht angeschlossen.") << "read in the ANSI code page";
+    EXPECT_EQ(shown[0].type, UINT(MB_OK | MB_ICONWARNING | MB_SYSTEMMODAL));
+}
+
 TEST(AboutBox, TheShiftJisOwnerGetsTheTwinTemplate) {
     EXPECT_EQ(AboutTemplateFor(SHIFTJIS_CHARSET), 1022);
     EXPECT_EQ(AboutTemplateFor(ANSI_CHARSET), 238);

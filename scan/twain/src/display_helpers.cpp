@@ -172,6 +172,39 @@ const LookupEntry* LookupById(const LookupEntry* table, LONG id) {
     return table;
 }
 
+HFONT FitFont(HDC dc, RECT& rect, const char* text) {
+    TEXTMETRICW tm{};
+    if (!text || !GetTextMetricsW(dc, &tm)) return nullptr;
+    LOGFONTW lf{};
+    lf.lfWeight = tm.tmWeight;
+    lf.lfItalic = tm.tmItalic;
+    lf.lfUnderline = tm.tmUnderlined;
+    lf.lfStrikeOut = tm.tmStruckOut;
+    lf.lfCharSet = tm.tmCharSet;
+    lf.lfPitchAndFamily = tm.tmPitchAndFamily;
+    char face[LF_FACESIZE] = {};
+    LoadLocalizedString(Session().instance, IDS_DIALOG_FACE, face, sizeof face);
+    MultiByteToWideChar(CP_ACP, 0, face, -1, lf.lfFaceName, LF_FACESIZE);
+    const LONG width = rect.right - rect.left, height = rect.bottom - rect.top;
+    for (LONG h = tm.tmHeight; h > 0; --h) {
+        lf.lfHeight = h;
+        HFONT font = CreateFontIndirectW(&lf);
+        if (!font) return nullptr;
+        HGDIOBJ old = SelectObject(dc, font);
+        RECT measured{0, 0, 0, 0};
+        DrawTextA(dc, text, -1, &measured, DT_CALCRECT);
+        SelectObject(dc, old);
+        const LONG w = measured.right - measured.left, tall = measured.bottom - measured.top;
+        if (w < width && tall < height) {
+            rect.right = rect.left + w;
+            rect.bottom = rect.top + tall;
+            return font;
+        }
+        DeleteObject(font);
+    }
+    return nullptr;
+}
+
 bool MapPoint(HDC dc, POINT& point, const RECT& from, const RECT& to, bool mirrorX, bool mirrorY, bool toDevice) {
     const int saved = SaveDC(dc);
     if (!saved) return false;

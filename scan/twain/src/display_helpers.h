@@ -46,6 +46,12 @@ struct LookupEntry {
 // The entry with that id, or the first entry.
 const LookupEntry* LookupById(const LookupEntry* table, LONG id);
 
+// The largest font like the context's (the weight, italic, underline, strike-out, character set,
+// pitch and family of its metrics, in the dialogs' face) in which `text` fits inside `rect`,
+// trying one unit of height less at a time from the context's text height; `rect` receives the
+// text's measured size. Null when none fits; the caller deletes the font.
+HFONT FitFont(HDC dc, RECT& rect, const char* text);
+
 // Maps one point from the rectangle `from` to `to` (toDevice) or back, through an anisotropic
 // mapping set on the context (window = `from`, viewport = `to`) and restored afterwards;
 // mirrorX and mirrorY put the viewport's origin at its right or bottom edge with a negative

@@ -167,6 +167,51 @@ TEST(DisplayHelpers, MapsPointsBetweenRectanglesBothWaysAndMirrored) {
     DeleteDC(dc);
 }
 
+TEST(DisplayHelpers, FitFontTakesTheLargestHeightInWhichTheTextFits) {
+    // The engine measures in the fonts of the machine's font folder: the dialogs' face.
+    const std::filesystem::path fonts = plat::hostPath(u"C:\\Windows\\Fonts");
+    std::filesystem::create_directories(fonts);
+    std::filesystem::copy_file(plat::ui::installedFontFile(u"DejaVu Sans", 400, false), fonts / "DejaVuSans.ttf",
+                               std::filesystem::copy_options::overwrite_existing);
+    HDC dc = CreateCompatibleDC(nullptr);
+    LOGFONTW lf{};
+    lf.lfHeight = 40;
+    std::u16string face = u"DejaVu Sans";
+    std::copy(face.begin(), face.end(), lf.lfFaceName);
+    HFONT start = CreateFontIndirectW(&lf);
+    HGDIOBJ old = SelectObject(dc, start);
+    for (const RECT given : {RECT{5, 5, 85, 25}, RECT{0, 0, 400, 100}, RECT{0, 0, 30, 12}}) {
+        RECT r = given;
+        HFONT fitted = FitFont(dc, r, "Scanner");
+        ASSERT_NE(fitted, nullptr);
+        EXPECT_LT(r.right - r.left, given.right - given.left);
+        EXPECT_LT(r.bottom - r.top, given.bottom - given.top);
+        EXPECT_EQ(r.left, given.left);
+        // One unit taller no longer fits (or is the context's own height).
+        HGDIOBJ before = SelectObject(dc, fitted);
+        TEXTMETRICW tm{};
+        ASSERT_TRUE(GetTextMetricsW(dc, &tm));
+        SelectObject(dc, before);
+        LOGFONTW taller = lf;
+        taller.lfHeight = tm.tmHeight + 1;
+        if (taller.lfHeight <= 40) {
+            HFONT next = CreateFontIndirectW(&taller);
+            HGDIOBJ prev = SelectObject(dc, next);
+            RECT m{0, 0, 0, 0};
+            DrawTextA(dc, "Scanner", -1, &m, DT_CALCRECT);
+            SelectObject(dc, prev);
+            DeleteObject(next);
+            EXPECT_TRUE(m.right >= given.right - given.left || m.bottom >= given.bottom - given.top);
+        }
+        DeleteObject(fitted);
+    }
+    RECT none{0, 0, 1, 1};
+    EXPECT_EQ(FitFont(dc, none, "Scanner"), nullptr);
+    SelectObject(dc, old);
+    DeleteObject(start);
+    DeleteDC(dc);
+}
+
 const LookupEntry kTable[] = {{4, {40, 41, 42}}, {7, {70, 71, 72}}, {-1, {}}};
 
 TEST(DisplayHelpers, LookupByIdFallsBackToTheFirstEntry) {

@@ -39,6 +39,11 @@ public:
         }
     }
     size_t size() const { return data_.size(); }
+    // Overwrites the WORD at `at`, for a length known only once what it covers is written.
+    void patchWord(size_t at, uint32_t v) {
+        data_[at] = static_cast<uint8_t>(v);
+        data_[at + 1] = static_cast<uint8_t>(v >> 8);
+    }
     std::vector<uint8_t>& data() { return data_; }
 
 private:

@@ -7,6 +7,7 @@
 #include "rc_cursor.h"
 #include "rc_dialog.h"
 #include "rc_menu.h"
+#include "rc_version.h"
 
 namespace rc {
 
@@ -16,9 +17,10 @@ constexpr uint16_t kRtBitmap = 2;
 constexpr uint16_t kRtMenu = 4;
 constexpr uint16_t kRtDialog = 5;
 constexpr uint16_t kRtRcData = 10;
+constexpr uint16_t kRtVersion = 16;
 
 // The resource types written as a keyword after the resource's name.
-constexpr const char* kTypeKeywords[] = {"DIALOGEX", "MENU", "MENUEX", "BITMAP", "ICON", "CURSOR", "RCDATA"};
+constexpr const char* kTypeKeywords[] = {"DIALOGEX", "MENU", "MENUEX", "BITMAP", "ICON", "CURSOR", "RCDATA", "VERSIONINFO"};
 
 class Parser {
 public:
@@ -88,6 +90,21 @@ private:
             typedResource(start, ResourceName::fromId(static_cast<uint16_t>(name)));
             return;
         }
+        // A keyword of a statement rcc does not take (DIALOG...) is followed by other things.
+        if (in_.peek().kind == Token::Name && !in_.startsExpression() &&
+            (in_.peek(1).kind == Token::String || in_.isKeyword("BEGIN", 1) || in_.isPunct('{', 1))) {
+            // name TYPENAME "file" or name TYPENAME BEGIN data END: a type of the module's own.
+            if (name == 0 || name > 0xFFFF) throw Error(start.where, "resource id " + std::to_string(name) + " out of range");
+            const Token& typeName = in_.next();
+            Resource r;
+            r.type = ResourceName::fromName(std::u16string(typeName.text.begin(), typeName.text.end()));
+            r.name = ResourceName::fromId(static_cast<uint16_t>(name));
+            r.language = language_;
+            in_.skipMemoryOptions();
+            r.data = in_.peek().kind == Token::String ? files_.load(in_.next()) : parseInlineData(in_, start);
+            out_.add(std::move(r), start.where);
+            return;
+        }
         if (!in_.startsExpression()) throw Error(start.where, "expected a resource statement but found " + Cursor::show(in_.peek()));
         const uint32_t type = in_.expression();
         if (name == 0 || name > 0xFFFF) throw Error(start.where, "resource id " + std::to_string(name) + " out of range");
@@ -114,6 +131,9 @@ private:
         } else if (word == "MENU" || word == "MENUEX") {
             r.type = ResourceName::fromId(kRtMenu);
             r.data = parseMenu(in_, keyword, word == "MENUEX", r.language);
+        } else if (word == "VERSIONINFO") {
+            r.type = ResourceName::fromId(kRtVersion);
+            r.data = parseVersionInfo(in_, keyword);
         } else if (word == "RCDATA") {
             r.type = ResourceName::fromId(kRtRcData);
             in_.skipMemoryOptions();

@@ -48,6 +48,9 @@
 #if __has_include("win/version.h")
 #include "win/version.h"
 #endif
+#if __has_include("win/fileversion.h")
+#include "win/fileversion.h"
+#endif
 #if __has_include("win/filemap.h")
 #include "win/filemap.h"
 #endif

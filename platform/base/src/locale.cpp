@@ -26,6 +26,31 @@ constexpr LocaleFacts kLocales[] = {
     {0x0405, 420}, {0x100C, 41},  {0x080C, 32},  {0x0C0C, 2},   {0x0403, 34},  {0x440A, 503}, {0x480A, 504},
 };
 
+// The abbreviated language names (LOCALE_SABBREVLANGNAME) of the locales above: the language's
+// two letters and a third for the country's form of it.
+struct AbbreviatedName {
+    LCID lcid;
+    const char* name;
+};
+constexpr AbbreviatedName kAbbreviatedNames[] = {
+    {0x0409, "ENU"}, {0x1009, "ENC"}, {0x0809, "ENG"}, {0x0407, "DEU"}, {0x040C, "FRA"}, {0x0410, "ITA"},
+    {0x0C0A, "ESN"}, {0x0413, "NLD"}, {0x0813, "NLB"}, {0x0416, "PTB"}, {0x0816, "PTG"}, {0x080A, "ESM"},
+    {0x2C0A, "ESS"}, {0x340A, "ESL"}, {0x240A, "ESO"}, {0x200A, "ESV"}, {0x280A, "ESR"}, {0x300A, "ESF"},
+    {0x0411, "JPN"}, {0x0412, "KOR"}, {0x0804, "CHS"}, {0x0C04, "ZHH"}, {0x0404, "CHT"}, {0x043E, "MSL"},
+    {0x0421, "IND"}, {0x3409, "ENP"}, {0x1004, "ZHI"}, {0x041E, "THA"}, {0x042A, "VIT"}, {0x0419, "RUS"},
+    {0x0C01, "ARE"}, {0x0436, "AFK"}, {0x0408, "ELL"}, {0x040E, "HUN"}, {0x0418, "ROM"}, {0x0807, "DES"},
+    {0x0C07, "DEA"}, {0x0406, "DAN"}, {0x041D, "SVE"}, {0x0414, "NOR"}, {0x0415, "PLK"}, {0x0C09, "ENA"},
+    {0x1409, "ENZ"}, {0x041F, "TRK"}, {0x0439, "HIN"}, {0x1801, "ARM"}, {0x1809, "ENI"}, {0x040B, "FIN"},
+    {0x0402, "BGR"}, {0x0405, "CSY"}, {0x100C, "FRS"}, {0x080C, "FRB"}, {0x0C0C, "FRC"}, {0x0403, "CAT"},
+    {0x440A, "ESE"}, {0x480A, "ESH"},
+};
+
+const char* abbreviatedName(LCID lcid) {
+    for (const AbbreviatedName& a : kAbbreviatedNames)
+        if (a.lcid == lcid) return a.name;
+    return nullptr;
+}
+
 constexpr LCID kUnitedStates = 0x0409;
 constexpr LCID kDefaultLcid = kUnitedStates;
 
@@ -65,6 +90,21 @@ WINBASEAPI int WINAPI GetLocaleInfoW(LCID Locale, LCTYPE LCType, LPWSTR lpLCData
         return 0;
     }
     const bool number = (LCType & LOCALE_RETURN_NUMBER) != 0;
+    if ((LCType & ~DWORD(LOCALE_NOUSEROVERRIDE)) == LOCALE_SABBREVLANGNAME) {
+        const char* name = abbreviatedName(facts->lcid);
+        if (!name) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return 0;
+        }
+        const int units = int(std::strlen(name) + 1);
+        if (cchData == 0) return units;
+        if (cchData < units) {
+            SetLastError(ERROR_INSUFFICIENT_BUFFER);
+            return 0;
+        }
+        for (int i = 0; i < units; ++i) lpLCData[i] = WCHAR(name[i]);
+        return units;
+    }
     int value = 0;
     switch (LCType & ~DWORD(LOCALE_RETURN_NUMBER | LOCALE_NOUSEROVERRIDE)) {
     case LOCALE_ICOUNTRY:
@@ -98,6 +138,29 @@ WINBASEAPI int WINAPI GetLocaleInfoW(LCID Locale, LCTYPE LCType, LPWSTR lpLCData
     }
     std::memcpy(lpLCData, text.c_str(), size_t(units) * sizeof(WCHAR));
     return units;
+}
+
+WINBASEAPI int WINAPI GetLocaleInfoA(LCID Locale, LCTYPE LCType, LPSTR lpLCData, int cchData) {
+    if (cchData < 0 || (cchData > 0 && !lpLCData)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    // Every fact known is ASCII text or a number: the A form is the W form's units narrowed.
+    WCHAR wide[64];
+    const int units = GetLocaleInfoW(Locale, LCType, wide, int(sizeof wide / sizeof wide[0]));
+    if (units == 0) return 0;
+    const bool number = (LCType & LOCALE_RETURN_NUMBER) != 0;
+    const int bytes = number ? int(sizeof(DWORD)) : units;
+    if (cchData == 0) return bytes;
+    if (cchData < bytes) {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return 0;
+    }
+    if (number)
+        std::memcpy(lpLCData, wide, sizeof(DWORD));
+    else
+        for (int i = 0; i < units; ++i) lpLCData[i] = char(wide[i]);
+    return bytes;
 }
 
 }  // extern "C"

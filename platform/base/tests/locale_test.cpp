@@ -74,3 +74,33 @@ TEST(HostLocale, MeasurementSystem) {
         EXPECT_EQ(text[0], WCHAR(u'0' + c.measure));
     }
 }
+
+TEST(HostLocale, AbbreviatedLanguageNameInBothForms) {
+    struct Case {
+        const char* setting;
+        const char* name;
+    };
+    for (const Case& c : {Case{"0407", "DEU"}, Case{"0416", "PTB"}, Case{"0411", "JPN"}, Case{nullptr, "ENU"},
+                          Case{"0816", "PTG"}, Case{"041D", "SVE"}}) {
+        if (c.setting)
+            setenv("M714E_LOCALE", c.setting, 1);
+        else
+            unsetenv("M714E_LOCALE");
+        char ansi[8] = {};
+        EXPECT_EQ(GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SABBREVLANGNAME, ansi, sizeof ansi), 4);
+        EXPECT_STREQ(ansi, c.name);
+        WCHAR wide[8] = {};
+        ASSERT_EQ(GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SABBREVLANGNAME, wide, 8), 4);
+        EXPECT_EQ(std::u16string(wide), std::u16string(c.name, c.name + 3));
+    }
+    unsetenv("M714E_LOCALE");
+    char small[3];
+    EXPECT_EQ(GetLocaleInfoA(0x0407, LOCALE_SABBREVLANGNAME, nullptr, 0), 4) << "the size, NUL included";
+    EXPECT_EQ(GetLocaleInfoA(0x0407, LOCALE_SABBREVLANGNAME, small, 3), 0);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INSUFFICIENT_BUFFER));
+    DWORD value = 0;
+    EXPECT_EQ(GetLocaleInfoA(0x0407, LOCALE_ICOUNTRY | LOCALE_RETURN_NUMBER, reinterpret_cast<LPSTR>(&value), 4), 4);
+    EXPECT_EQ(value, 49u);
+    EXPECT_EQ(GetLocaleInfoA(0x7777, LOCALE_SABBREVLANGNAME, small, 3), 0);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
+}

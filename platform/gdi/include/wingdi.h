@@ -424,6 +424,10 @@ WINBASEAPI int WINAPI IntersectClipRect(HDC hdc, int left, int top, int right, i
 WINBASEAPI COLORREF WINAPI SetTextColor(HDC hdc, COLORREF color);
 WINBASEAPI COLORREF WINAPI SetBkColor(HDC hdc, COLORREF color);
 WINBASEAPI COLORREF WINAPI GetTextColor(HDC hdc);
+// The character set of the font selected into the context (ANSI_CHARSET for the stock font);
+// DEFAULT_CHARSET_ERROR for a handle that is no context.
+#define DEFAULT_CHARSET_ERROR (-1)
+WINBASEAPI int WINAPI GetTextCharset(HDC hdc);
 WINBASEAPI COLORREF WINAPI GetBkColor(HDC hdc);
 WINBASEAPI int WINAPI SetBkMode(HDC hdc, int mode);
 WINBASEAPI int WINAPI SetPolyFillMode(HDC hdc, int mode);
@@ -522,6 +526,9 @@ WINBASEAPI BOOL WINAPI StretchBlt(HDC hdcDest, int xDest, int yDest, int wDest, 
                                   int ySrc, int wSrc, int hSrc, DWORD rop);
 // The width and height of the text in the DC's font.
 WINBASEAPI BOOL WINAPI GetTextExtentPoint32W(HDC hdc, LPCWSTR lpString, int c, LPSIZE psizl);
+// The selected font's measures (in logical units) and its LOGFONT's weight, style, pitch and
+// character set; FALSE as GetTextExtentPoint32W fails.
+WINBASEAPI BOOL WINAPI GetTextMetricsW(HDC hdc, LPTEXTMETRICW lptm);
 // An empty face name visits one font of each family; a face name visits that family's fonts.
 // The character set is not a filter: every font here is a Unicode font. The result is the
 // callback's last answer (0 stops the enumeration), 1 when it was never called.

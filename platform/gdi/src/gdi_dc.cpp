@@ -729,6 +729,14 @@ WINBASEAPI COLORREF WINAPI SetBkColor(HDC hdc, COLORREF color) {
     return color;
 }
 
+WINBASEAPI int WINAPI GetTextCharset(HDC hdc) {
+    auto dc = dcOf(hdc);
+    if (!dc) return SetLastError(ERROR_INVALID_HANDLE), DEFAULT_CHARSET_ERROR;
+    // A context starts with the stock font, whose character set is the ANSI one.
+    auto font = objectOf<FontObject>(dc->fontHandle);
+    return font ? font->lf.lfCharSet : ANSI_CHARSET;
+}
+
 WINBASEAPI COLORREF WINAPI GetTextColor(HDC hdc) {
     auto dc = dcOf(hdc);
     return dc ? dc->textColor : CLR_INVALID;

@@ -8,6 +8,7 @@
 #include "gdi_dc.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <cmath>
 #include <cstring>
 
@@ -502,6 +503,45 @@ WINBASEAPI BOOL WINAPI GetTextExtentPoint32W(HDC hdc, LPCWSTR lpString, int c, L
         // In logical units.
         psizl->cx = LONG(std::lround(psizl->cx / std::fabs(scaleX(*dc))));
         psizl->cy = LONG(std::lround(psizl->cy / std::fabs(scaleY(*dc))));
+    }
+    return TRUE;
+}
+
+WINBASEAPI BOOL WINAPI GetTextMetricsW(HDC hdc, LPTEXTMETRICW lptm) {
+    auto dc = dcOf(hdc);
+    if (!dc) return SetLastError(ERROR_INVALID_HANDLE), FALSE;
+    if (!lptm) return SetLastError(ERROR_INVALID_PARAMETER), FALSE;
+    Font* font = dcFont(*dc);
+    if (!font) return SetLastError(ERROR_FILE_NOT_FOUND), FALSE;
+    const LOGFONTW& lf = dc->font->lf;
+    *lptm = TEXTMETRICW{};
+    lptm->tmAscent = font->ascentPixels;
+    lptm->tmDescent = font->descentPixels;
+    lptm->tmHeight = font->ascentPixels + font->descentPixels;
+    lptm->tmInternalLeading = std::max<LONG>(0, lptm->tmHeight - font->emPixels);
+    // The average width is the lower-case x's advance, as Windows takes it for a TrueType face.
+    Str str;
+    const WCHAR x = u'x';
+    layoutString(str, font, 0, 0, &x, 1, nullptr);
+    lptm->tmAveCharWidth = str.rclBkGround.right - str.rclBkGround.left;
+    lptm->tmMaxCharWidth = font->emPixels;
+    lptm->tmWeight = lf.lfWeight ? lf.lfWeight : FW_NORMAL;
+    lptm->tmDigitizedAspectX = lptm->tmDigitizedAspectY = 96;
+    lptm->tmFirstChar = 0x20;
+    lptm->tmLastChar = 0xFFFC;
+    lptm->tmDefaultChar = 0x1F;
+    lptm->tmBreakChar = 0x20;
+    lptm->tmItalic = lf.lfItalic;
+    lptm->tmUnderlined = lf.lfUnderline;
+    lptm->tmStruckOut = lf.lfStrikeOut;
+    lptm->tmPitchAndFamily = lf.lfPitchAndFamily;
+    lptm->tmCharSet = lf.lfCharSet;
+    if (!identityScale(*dc)) {
+        // In logical units.
+        for (LONG* v : {&lptm->tmHeight, &lptm->tmAscent, &lptm->tmDescent, &lptm->tmInternalLeading})
+            *v = LONG(std::lround(*v / std::fabs(scaleY(*dc))));
+        for (LONG* v : {&lptm->tmAveCharWidth, &lptm->tmMaxCharWidth})
+            *v = LONG(std::lround(*v / std::fabs(scaleX(*dc))));
     }
     return TRUE;
 }

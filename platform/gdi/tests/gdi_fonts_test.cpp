@@ -107,6 +107,50 @@ TEST_F(Fonts, ScreenContextOnlyForTheWholeScreen) {
     EXPECT_EQ(ReleaseDC(nullptr, b), 1);
 }
 
+TEST_F(Fonts, TextMetricsOfTheSelectedFontMatchItsExtentsAndItsLogFont) {
+    install({"DejaVuSans.ttf", "DejaVuSans-Bold.ttf"});
+    struct Case {
+        LONG height;
+        LONG weight;
+        BYTE italic, underline, charset;
+    };
+    for (const Case& c : {Case{-20, 400, 0, 0, ANSI_CHARSET}, Case{30, 700, 1, 1, SHIFTJIS_CHARSET}}) {
+        LOGFONTW lf{};
+        lf.lfHeight = c.height;
+        lf.lfWeight = c.weight;
+        lf.lfItalic = c.italic;
+        lf.lfUnderline = c.underline;
+        lf.lfCharSet = c.charset;
+        lf.lfPitchAndFamily = VARIABLE_PITCH | FF_SWISS;
+        std::u16string face = u"DejaVu Sans";
+        std::copy(face.begin(), face.end(), lf.lfFaceName);
+        HFONT font = CreateFontIndirectW(&lf);
+        HGDIOBJ old = SelectObject(dc, font);
+        TEXTMETRICW tm{};
+        ASSERT_TRUE(GetTextMetricsW(dc, &tm));
+        SIZE x{}, line{};
+        ASSERT_TRUE(GetTextExtentPoint32W(dc, u"x", 1, &x));
+        ASSERT_TRUE(GetTextExtentPoint32W(dc, u"Ag", 2, &line));
+        EXPECT_EQ(tm.tmHeight, line.cy);
+        EXPECT_EQ(tm.tmAscent + tm.tmDescent, tm.tmHeight);
+        EXPECT_EQ(tm.tmAveCharWidth, x.cx);
+        if (c.height > 0) {
+            EXPECT_EQ(tm.tmHeight, c.height) << "a positive height is the cell's";
+        } else {
+            EXPECT_EQ(tm.tmHeight - tm.tmInternalLeading, -c.height) << "a negative one the em's";
+        }
+        EXPECT_EQ(tm.tmWeight, c.weight);
+        EXPECT_EQ(tm.tmItalic, c.italic);
+        EXPECT_EQ(tm.tmUnderlined, c.underline);
+        EXPECT_EQ(tm.tmCharSet, c.charset);
+        EXPECT_EQ(tm.tmPitchAndFamily, BYTE(VARIABLE_PITCH | FF_SWISS));
+        SelectObject(dc, old);
+        DeleteObject(font);
+    }
+    TEXTMETRICW tm{};
+    EXPECT_FALSE(GetTextMetricsW(reinterpret_cast<HDC>(0x1234), &tm));
+}
+
 TEST_F(Fonts, NothingToEnumerate) {
     Seen seen;
     EXPECT_EQ(enumerate(u"", seen), 1);  // the host's own fonts are not the machine's
@@ -126,6 +170,24 @@ TEST_F(Fonts, NothingToEnumerate) {
 }  // namespace
 
 namespace {
+
+TEST(CharsetInfo, TheContextsCharacterSetIsItsSelectedFonts) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    ASSERT_NE(dc, nullptr);
+    EXPECT_EQ(GetTextCharset(dc), ANSI_CHARSET) << "the stock font";
+    for (BYTE charset : {BYTE(SHIFTJIS_CHARSET), BYTE(ANSI_CHARSET), BYTE(RUSSIAN_CHARSET)}) {
+        LOGFONTW lf{};
+        lf.lfHeight = -12;
+        lf.lfCharSet = charset;
+        HFONT font = CreateFontIndirectW(&lf);
+        HGDIOBJ old = SelectObject(dc, font);
+        EXPECT_EQ(GetTextCharset(dc), charset);
+        SelectObject(dc, old);
+        DeleteObject(font);
+    }
+    DeleteDC(dc);
+    EXPECT_EQ(GetTextCharset(reinterpret_cast<HDC>(0x1234)), DEFAULT_CHARSET_ERROR);
+}
 
 TEST(CharsetInfo, ByCharacterSetCodePageAndSignature) {
     const struct {

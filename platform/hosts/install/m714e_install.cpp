@@ -68,6 +68,30 @@ bool stageDriverModules() {
     return true;
 }
 
+bool stageScanner() {
+    WCHAR windows[MAX_PATH] = {};
+    const UINT n = GetWindowsDirectoryW(windows, MAX_PATH);
+    if (n == 0 || n >= MAX_PATH) return false;
+    const std::u16string tree = std::u16string(windows) + u"\\twain_32", folder = tree + u"\\Corvane M714e";
+    CreateDirectoryW(tree.c_str(), nullptr);
+    CreateDirectoryW(folder.c_str(), nullptr);
+    // The language library is named after the source, which derives its name from its own.
+    const struct {
+        const char16_t* built;
+        const char16_t* installed;
+    } files[] = {
+        {u"twainsource.so", u"twainsource.ds"}, {u"imgfilter.so", u"imgfilter.so"},
+        {u"imgenhance.so", u"tonefix.so"},       {u"devtunnel.so", u"devtunnel.so"},
+        {u"twainsource_texts.so", u"twainsource.so"},
+    };
+    const std::u16string from = programFolder(), to = folder + u"\\";
+    for (const auto& f : files)
+        if (!alreadyStaged(from + f.built, to + f.installed) &&
+            !CopyFileW((from + f.built).c_str(), (to + f.installed).c_str(), FALSE))
+            return false;
+    return true;
+}
+
 bool addDriver() {
     DRIVER_INFO_3W driver{};
     driver.cVersion = 3;

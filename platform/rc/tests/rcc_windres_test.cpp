@@ -434,6 +434,35 @@ handcursor CURSOR DISCARDABLE "hand.cur"
 datafile RCDATA "blob.bin"
 7 RCDATA DISCARDABLE { "x" "y" }
 )"},
+        {"VERSIONINFO", R"(
+1 VERSIONINFO
+ FILEVERSION 1,2,3,4
+ PRODUCTVERSION 5,6,7,8
+ FILEFLAGSMASK 0x3fL
+ FILEFLAGS 0x0L
+ FILEOS 0x40004L
+ FILETYPE 0x2L
+ FILESUBTYPE 0x0L
+BEGIN
+    BLOCK "StringFileInfo"
+    BEGIN
+        BLOCK "040904b0"
+        BEGIN
+            VALUE "CompanyName", "Corvane International, Inc."
+            VALUE "FileVersion", "1.2.3.4"
+            VALUE "OddLength", "abc"
+        END
+    END
+    BLOCK "VarFileInfo"
+    BEGIN
+        VALUE "Translation", 0x409, 1200
+    END
+END
+)"},
+        {"a type named by the module", R"(
+104 LOCALE_TEXT "blob.bin"
+105 LOCALE_TEXT BEGIN "[Resource]", 0 END
+)"},
         {"STRINGTABLE", R"(
 STRINGTABLE
 BEGIN

@@ -51,4 +51,30 @@ WINBASEAPI BOOL WINAPI IsDialogMessageA(HWND hDlg, LPMSG lpMsg) {
     return IsDialogMessageW(hDlg, &m);
 }
 
+WINBASEAPI BOOL WINAPI SetDlgItemTextA(HWND hDlg, int nIDDlgItem, LPCSTR lpString) {
+    const auto text = wide(lpString);
+    return SetDlgItemTextW(hDlg, nIDDlgItem, pointer(text));
+}
+
+WINBASEAPI UINT WINAPI GetDlgItemTextA(HWND hDlg, int nIDDlgItem, LPSTR lpString, int cchMax) {
+    if (!lpString || cchMax <= 0) return 0;
+    lpString[0] = 0;
+    HWND item = GetDlgItem(hDlg, nIDDlgItem);
+    if (!item) return 0;
+    std::u16string text(size_t(GetWindowTextLengthW(item)) + 1, u'\0');
+    text.resize(size_t(GetWindowTextW(item, text.data(), int(text.size()))));
+    // Cut to whole characters of the code page that fit before the terminator.
+    int bytes = 0;
+    for (size_t units = text.size(); units > 0; --units) {
+        bytes = WideCharToMultiByte(CP_ACP, 0, text.data(), int(units), nullptr, 0, nullptr, nullptr);
+        if (bytes < cchMax) {
+            (void)WideCharToMultiByte(CP_ACP, 0, text.data(), int(units), lpString, bytes, nullptr, nullptr);  // sized just before
+            break;
+        }
+        bytes = 0;
+    }
+    lpString[bytes] = 0;
+    return UINT(bytes);
+}
+
 }  // extern "C"

@@ -6,6 +6,7 @@
 #include <winuser.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -134,6 +135,34 @@ TEST_F(AnsiDialog, IsDialogMessageATakesCharactersOfTheCodePageAndKeysAsTheWideC
     // A message of another window is not the dialog's.
     MSG other{nullptr, WM_CHAR, 'x', 1, 0, {}};
     EXPECT_FALSE(IsDialogMessageA(dlg, &other));
+}
+
+TEST_F(AnsiDialog, DialogItemTextsInTheCodePageAreCutToWholeCharacters) {
+    const struct {
+        const char* page;
+        const char* text;
+        std::u16string wideText;
+        int room;            // bytes of the caller's buffer
+        const char* got;     // what fits, terminated
+    } cases[] = {
+        {"1252", "caf\xe9", u"café", 16, "caf\xe9"},
+        {"1252", "caf\xe9", u"café", 4, "caf"},
+        {"932", "\x97\x70\x97\x70", u"用用", 4, "\x97\x70"},  // never half of a double-byte character
+        {"932", "", u"", 4, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.page + std::string(" ") + c.got);
+        useCodePage(c.page);
+        ASSERT_TRUE(SetDlgItemTextA(dlg, kEdit, c.text));
+        EXPECT_EQ(plat::ui::testing::textOf(item(kEdit)), c.wideText);
+        char buffer[16];
+        std::memset(buffer, 'x', sizeof buffer);
+        EXPECT_EQ(GetDlgItemTextA(dlg, kEdit, buffer, c.room), std::strlen(c.got));
+        EXPECT_STREQ(buffer, c.got);
+    }
+    char buffer[4] = "abc";
+    EXPECT_EQ(GetDlgItemTextA(dlg, 999, buffer, 4), 0u) << "no such item";
+    EXPECT_STREQ(buffer, "");
 }
 
 TEST(AnsiForms, MessageBeepRecordsEachSoundInTurn) {

@@ -14,6 +14,7 @@
 typedef DWORD LCTYPE;
 #define LOCALE_ICOUNTRY 0x00000005  // the telephone country code
 #define LOCALE_IMEASURE 0x0000000D  // 0 metric, 1 U.S. measures
+#define LOCALE_SABBREVLANGNAME 0x00000003  // the language's two letters and one of its country ("DEU")
 
 #ifdef __cplusplus
 extern "C" {
@@ -25,6 +26,8 @@ WINBASEAPI LCID WINAPI GetSystemDefaultLCID(void);
 // counts WCHARs, so 2). cchData 0 asks for the size. 0 on failure: ERROR_INVALID_PARAMETER
 // (unknown locale, bad buffer), ERROR_INVALID_FLAGS (unknown LCTYPE), ERROR_INSUFFICIENT_BUFFER.
 WINBASEAPI int WINAPI GetLocaleInfoW(LCID Locale, LCTYPE LCType, LPWSTR lpLCData, int cchData);
+// The same fact as ANSI text (cchData counts bytes; a number still takes a DWORD).
+WINBASEAPI int WINAPI GetLocaleInfoA(LCID Locale, LCTYPE LCType, LPSTR lpLCData, int cchData);
 
 #ifdef __cplusplus
 }

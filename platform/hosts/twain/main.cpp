@@ -1,0 +1,368 @@
+// m714e-twain: a plain application of the image acquisition protocol (version 1.8) that drives
+// the machine's sources as a person's program would: TWAIN_32 loaded by name, a hidden window of
+// its own whose message loop passes every message through MSG_PROCESSEVENT while a source is
+// enabled, and the protocol's states walked up and back down.
+//   m714e-twain list               the sources' identities
+//   m714e-twain caps [source]      every capability the source supports: container, current and
+//                                  default values
+//   m714e-twain states [source]    states 1 to 5 without the source's dialog and back, each
+//                                  triplet with its return and condition codes
+// Exit status: 0 done, 1 a protocol failure (the triplet and its condition code on standard
+// error), 2 a command line it does not know. The scanner's source is laid out on the host root
+// ($M714E_HOST_ROOT) first, as its installer would.
+#include <twain.h>
+#include <windows.h>
+#include <winuser.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "m714e_install.h"
+
+namespace {
+
+constexpr const char kDefaultSource[] = "Corvane M714e Scanner";
+
+constexpr const char kUsage[] =
+    "usage: m714e-twain list\n"
+    "       m714e-twain caps [source]\n"
+    "       m714e-twain states [source]\n"
+    "       m714e-twain --help\n";
+
+struct Name {
+    unsigned code;
+    const char* text;
+};
+
+const Name kDats[] = {{DAT_NULL, "DAT_NULL"},         {DAT_CAPABILITY, "DAT_CAPABILITY"}, {DAT_EVENT, "DAT_EVENT"},
+                      {DAT_IDENTITY, "DAT_IDENTITY"}, {DAT_PARENT, "DAT_PARENT"},
+                      {DAT_PENDINGXFERS, "DAT_PENDINGXFERS"}, {DAT_STATUS, "DAT_STATUS"},
+                      {DAT_USERINTERFACE, "DAT_USERINTERFACE"}};
+const Name kMsgs[] = {{MSG_GET, "MSG_GET"},           {MSG_GETCURRENT, "MSG_GETCURRENT"},
+                      {MSG_GETDEFAULT, "MSG_GETDEFAULT"}, {MSG_GETFIRST, "MSG_GETFIRST"},
+                      {MSG_GETNEXT, "MSG_GETNEXT"},   {MSG_RESET, "MSG_RESET"},
+                      {MSG_OPENDSM, "MSG_OPENDSM"},   {MSG_CLOSEDSM, "MSG_CLOSEDSM"},
+                      {MSG_OPENDS, "MSG_OPENDS"},     {MSG_CLOSEDS, "MSG_CLOSEDS"},
+                      {MSG_ENABLEDS, "MSG_ENABLEDS"}, {MSG_DISABLEDS, "MSG_DISABLEDS"},
+                      {MSG_PROCESSEVENT, "MSG_PROCESSEVENT"}, {MSG_XFERREADY, "MSG_XFERREADY"},
+                      {MSG_CLOSEDSREQ, "MSG_CLOSEDSREQ"}, {MSG_ENDXFER, "MSG_ENDXFER"}};
+const Name kReturns[] = {{TWRC_SUCCESS, "TWRC_SUCCESS"},     {TWRC_FAILURE, "TWRC_FAILURE"},
+                         {TWRC_CHECKSTATUS, "TWRC_CHECKSTATUS"}, {TWRC_CANCEL, "TWRC_CANCEL"},
+                         {TWRC_DSEVENT, "TWRC_DSEVENT"},     {TWRC_NOTDSEVENT, "TWRC_NOTDSEVENT"},
+                         {TWRC_XFERDONE, "TWRC_XFERDONE"},   {TWRC_ENDOFLIST, "TWRC_ENDOFLIST"}};
+const Name kConditions[] = {
+    {TWCC_SUCCESS, "TWCC_SUCCESS"},       {TWCC_BUMMER, "TWCC_BUMMER"},
+    {TWCC_LOWMEMORY, "TWCC_LOWMEMORY"},   {TWCC_NODS, "TWCC_NODS"},
+    {TWCC_MAXCONNECTIONS, "TWCC_MAXCONNECTIONS"}, {TWCC_OPERATIONERROR, "TWCC_OPERATIONERROR"},
+    {TWCC_BADCAP, "TWCC_BADCAP"},         {TWCC_BADPROTOCOL, "TWCC_BADPROTOCOL"},
+    {TWCC_BADVALUE, "TWCC_BADVALUE"},     {TWCC_SEQERROR, "TWCC_SEQERROR"},
+    {TWCC_BADDEST, "TWCC_BADDEST"},       {TWCC_CAPUNSUPPORTED, "TWCC_CAPUNSUPPORTED"},
+    {TWCC_CAPBADOPERATION, "TWCC_CAPBADOPERATION"}, {TWCC_CAPSEQERROR, "TWCC_CAPSEQERROR"}};
+const Name kCaps[] = {
+    {CAP_XFERCOUNT, "CAP_XFERCOUNT"},           {ICAP_COMPRESSION, "ICAP_COMPRESSION"},
+    {ICAP_PIXELTYPE, "ICAP_PIXELTYPE"},         {ICAP_UNITS, "ICAP_UNITS"},
+    {ICAP_XFERMECH, "ICAP_XFERMECH"},           {CAP_FEEDERENABLED, "CAP_FEEDERENABLED"},
+    {CAP_FEEDERLOADED, "CAP_FEEDERLOADED"},     {CAP_SUPPORTEDCAPS, "CAP_SUPPORTEDCAPS"},
+    {CAP_INDICATORS, "CAP_INDICATORS"},         {CAP_PAPERDETECTABLE, "CAP_PAPERDETECTABLE"},
+    {CAP_UICONTROLLABLE, "CAP_UICONTROLLABLE"}, {CAP_DEVICEONLINE, "CAP_DEVICEONLINE"},
+    {ICAP_IMAGEFILEFORMAT, "ICAP_IMAGEFILEFORMAT"}, {ICAP_PHYSICALWIDTH, "ICAP_PHYSICALWIDTH"},
+    {ICAP_PHYSICALHEIGHT, "ICAP_PHYSICALHEIGHT"}, {ICAP_XNATIVERESOLUTION, "ICAP_XNATIVERESOLUTION"},
+    {ICAP_YNATIVERESOLUTION, "ICAP_YNATIVERESOLUTION"}, {ICAP_XRESOLUTION, "ICAP_XRESOLUTION"},
+    {ICAP_YRESOLUTION, "ICAP_YRESOLUTION"},     {ICAP_BITORDER, "ICAP_BITORDER"},
+    {ICAP_PIXELFLAVOR, "ICAP_PIXELFLAVOR"},     {ICAP_PLANARCHUNKY, "ICAP_PLANARCHUNKY"},
+    {ICAP_SUPPORTEDSIZES, "ICAP_SUPPORTEDSIZES"}, {ICAP_BITDEPTH, "ICAP_BITDEPTH"},
+    {ICAP_BITDEPTHREDUCTION, "ICAP_BITDEPTHREDUCTION"}};
+const Name kItemTypes[] = {{TWTY_INT8, "INT8"},   {TWTY_INT16, "INT16"}, {TWTY_INT32, "INT32"},
+                           {TWTY_UINT8, "UINT8"}, {TWTY_UINT16, "UINT16"}, {TWTY_UINT32, "UINT32"},
+                           {TWTY_BOOL, "BOOL"},   {TWTY_FIX32, "FIX32"}};
+const Name kNoNames[] = {{0xFFFFFFFF, ""}};
+const Name kContainers[] = {{TWON_ARRAY, "array"}, {TWON_ENUMERATION, "enumeration"},
+                            {TWON_ONEVALUE, "one value"}, {TWON_RANGE, "range"}};
+
+template <size_t N>
+std::string nameOf(const Name (&table)[N], unsigned code) {
+    for (const Name& n : table)
+        if (n.code == code) return n.text;
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%04X", code);
+    return text;
+}
+
+LRESULT CALLBACK windowProc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProcW(h, m, w, l); }
+
+// One application of the protocol: its window, the source manager and at most one source.
+class Application {
+public:
+    Application() {
+        WNDCLASSEXW wc{};
+        wc.cbSize = sizeof wc;
+        wc.lpfnWndProc = windowProc;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = u"M714eTwainApplication";
+        RegisterClassExW(&wc);
+        window = CreateWindowExW(0, wc.lpszClassName, u"m714e-twain", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
+                                 wc.hInstance, nullptr);
+        identity.Version.MajorNum = 1;
+        std::strcpy(identity.Version.Info, "1.0");
+        identity.ProtocolMajor = 1;
+        identity.ProtocolMinor = 8;
+        identity.SupportedGroups = DG_CONTROL | DG_IMAGE;
+        std::strcpy(identity.Manufacturer, "M714e suite");
+        std::strcpy(identity.ProductFamily, "M714e hosts");
+        std::strcpy(identity.ProductName, "m714e-twain");
+    }
+    ~Application() {
+        if (manager) FreeLibrary(manager);
+        if (window) DestroyWindow(window);
+    }
+
+    bool load() {
+        manager = LoadLibraryA("TWAIN_32.DLL");
+        entry = manager ? reinterpret_cast<DSMENTRYPROC>(GetProcAddress(manager, "DSM_Entry")) : nullptr;
+        return entry != nullptr;
+    }
+    void unload() {
+        FreeLibrary(manager);
+        manager = nullptr;
+        entry = nullptr;
+    }
+    TW_UINT16 call(bool toSource, TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, void* data) {
+        return entry(&identity, toSource ? &source : nullptr, dg, dat, msg, data);
+    }
+    // The condition code of the last refusal, from the source or the source manager.
+    TW_UINT16 condition(bool ofSource) {
+        TW_STATUS status{};
+        return call(ofSource, DG_CONTROL, DAT_STATUS, MSG_GET, &status) == TWRC_SUCCESS ? status.ConditionCode
+                                                                                       : TW_UINT16(TWCC_BUMMER);
+    }
+    // A triplet that must succeed; its line after `states` (when given), or the failure's on
+    // standard error.
+    bool step(bool toSource, TW_UINT16 dat, TW_UINT16 msg, void* data, const char* states = nullptr) {
+        const TW_UINT16 rc = call(toSource, DG_CONTROL, dat, msg, data);
+        // The source keeps the condition of the triplets sent to it, the source manager its own.
+        const TW_UINT16 cc = condition(toSource);
+        const std::string line = "DG_CONTROL/" + nameOf(kDats, dat) + "/" + nameOf(kMsgs, msg) + " " +
+                                 nameOf(kReturns, rc) + " " + nameOf(kConditions, cc);
+        if (rc != TWRC_SUCCESS) {
+            std::fprintf(stderr, "m714e-twain: %s\n", line.c_str());
+            return false;
+        }
+        if (states) std::printf("%s %s\n", states, line.c_str());
+        return true;
+    }
+    bool open(const char* sourceName, const char* states = nullptr) {
+        if (!step(false, DAT_PARENT, MSG_OPENDSM, &window, states ? "2 -> 3" : nullptr)) return false;
+        managerOpen = true;
+        source = TW_IDENTITY{};
+        std::strncpy(source.ProductName, sourceName, sizeof source.ProductName - 1);
+        if (!step(false, DAT_IDENTITY, MSG_OPENDS, &source, states ? "3 -> 4" : nullptr)) return false;
+        sourceOpen = true;
+        return true;
+    }
+    bool close(bool trace) {
+        bool ok = true;
+        if (sourceOpen) ok = step(false, DAT_IDENTITY, MSG_CLOSEDS, &source, trace ? "4 -> 3" : nullptr) && ok;
+        sourceOpen = false;
+        if (managerOpen) ok = step(false, DAT_PARENT, MSG_CLOSEDSM, &window, trace ? "3 -> 2" : nullptr) && ok;
+        managerOpen = false;
+        return ok;
+    }
+    // The message loop while the source is enabled: every message offered to it first; the
+    // notification it reports, or MSG_NULL when the queue ran dry without one.
+    TW_UINT16 waitForNotification() {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TW_EVENT event{&msg, MSG_NULL};
+            if (call(true, DG_CONTROL, DAT_EVENT, MSG_PROCESSEVENT, &event) == TWRC_DSEVENT) {
+                if (event.TWMessage != MSG_NULL) return event.TWMessage;
+                continue;
+            }
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        return MSG_NULL;
+    }
+
+    HWND window = nullptr;
+    HMODULE manager = nullptr;
+    DSMENTRYPROC entry = nullptr;
+    TW_IDENTITY identity{};
+    TW_IDENTITY source{};
+    bool managerOpen = false;
+    bool sourceOpen = false;
+};
+
+int usage(bool asked) {
+    std::fputs(kUsage, asked ? stdout : stderr);
+    return asked ? 0 : 2;
+}
+
+int failed(const char* what) {
+    std::fprintf(stderr, "m714e-twain: %s\n", what);
+    return 1;
+}
+
+int list(Application& app) {
+    if (!app.step(false, DAT_PARENT, MSG_OPENDSM, &app.window)) return 1;
+    app.managerOpen = true;
+    TW_IDENTITY id{};
+    TW_UINT16 rc = app.call(false, DG_CONTROL, DAT_IDENTITY, MSG_GETFIRST, &id);
+    for (; rc == TWRC_SUCCESS; rc = app.call(false, DG_CONTROL, DAT_IDENTITY, MSG_GETNEXT, &id))
+        std::printf("%s\n  manufacturer %s\n  family %s\n  version %u.%u %s\n  protocol %u.%u\n", id.ProductName,
+                    id.Manufacturer, id.ProductFamily, id.Version.MajorNum, id.Version.MinorNum, id.Version.Info,
+                    id.ProtocolMajor, id.ProtocolMinor);
+    if (rc != TWRC_ENDOFLIST) {
+        std::fprintf(stderr, "m714e-twain: DG_CONTROL/DAT_IDENTITY/MSG_GETNEXT %s %s\n", nameOf(kReturns, rc).c_str(),
+                     nameOf(kConditions, app.condition(false)).c_str());
+        return 1;
+    }
+    return app.close(false) ? 0 : 1;
+}
+
+// One item of a container as text.
+std::string item(TW_UINT16 type, const BYTE* p) {
+    char text[32];
+    switch (type) {
+    case TWTY_INT16: {
+        short v;
+        std::memcpy(&v, p, 2);
+        std::snprintf(text, sizeof text, "%d", v);
+        break;
+    }
+    case TWTY_UINT16:
+    case TWTY_BOOL: {
+        unsigned short v;
+        std::memcpy(&v, p, 2);
+        std::snprintf(text, sizeof text, "%u", v);
+        break;
+    }
+    case TWTY_UINT32:
+    case TWTY_INT32: {
+        unsigned v;
+        std::memcpy(&v, p, 4);
+        std::snprintf(text, sizeof text, type == TWTY_INT32 ? "%d" : "%u", v);
+        break;
+    }
+    case TWTY_FIX32: {
+        TW_FIX32 f;
+        std::memcpy(&f, p, 4);
+        std::snprintf(text, sizeof text, "%.4f", f.Whole + f.Frac / 65536.0);
+        break;
+    }
+    default: std::snprintf(text, sizeof text, "(type %u)", type);
+    }
+    return text;
+}
+
+// The value a one value carries, read through MSG_GETCURRENT or MSG_GETDEFAULT.
+std::string oneValue(Application& app, TW_UINT16 id, TW_UINT16 msg) {
+    TW_CAPABILITY cap{id, TWON_DONTCARE16, nullptr};
+    if (app.call(true, DG_CONTROL, DAT_CAPABILITY, msg, &cap) != TWRC_SUCCESS) return "-";
+    std::string text = "-";
+    if (cap.ConType == TWON_ONEVALUE) {
+        auto* p = static_cast<const BYTE*>(GlobalLock(cap.hContainer));
+        TW_UINT16 type;
+        std::memcpy(&type, p, 2);
+        text = item(type, p + 2);
+        GlobalUnlock(cap.hContainer);
+    }
+    GlobalFree(cap.hContainer);
+    return text;
+}
+
+int caps(Application& app, const char* sourceName) {
+    if (!app.open(sourceName)) return 1;
+    TW_CAPABILITY supported{CAP_SUPPORTEDCAPS, TWON_DONTCARE16, nullptr};
+    if (app.call(true, DG_CONTROL, DAT_CAPABILITY, MSG_GET, &supported) != TWRC_SUCCESS ||
+        supported.ConType != TWON_ARRAY) {
+        std::fprintf(stderr, "m714e-twain: DG_CONTROL/DAT_CAPABILITY/MSG_GET CAP_SUPPORTEDCAPS %s\n",
+                     nameOf(kConditions, app.condition(true)).c_str());
+        app.close(false);
+        return 1;
+    }
+    std::vector<TW_UINT16> ids;
+    {
+        auto* p = static_cast<const BYTE*>(GlobalLock(supported.hContainer));
+        TW_UINT32 n;
+        std::memcpy(&n, p + 2, 4);
+        for (TW_UINT32 i = 0; i < n; ++i) {
+            TW_UINT16 v;
+            std::memcpy(&v, p + 6 + 2 * i, 2);
+            ids.push_back(v);
+        }
+        GlobalUnlock(supported.hContainer);
+        GlobalFree(supported.hContainer);
+    }
+    for (TW_UINT16 id : ids) {
+        TW_CAPABILITY cap{id, TWON_DONTCARE16, nullptr};
+        std::string line = nameOf(kCaps, id);
+        if (app.call(true, DG_CONTROL, DAT_CAPABILITY, MSG_GET, &cap) != TWRC_SUCCESS) {
+            std::printf("%s not answered: %s\n", line.c_str(), nameOf(kConditions, app.condition(true)).c_str());
+            continue;
+        }
+        auto* p = static_cast<const BYTE*>(GlobalLock(cap.hContainer));
+        TW_UINT16 type;
+        std::memcpy(&type, p, 2);
+        line += " " + nameOf(kItemTypes, type) + " " + nameOf(kContainers, cap.ConType);
+        if (cap.ConType == TWON_ENUMERATION || cap.ConType == TWON_ARRAY) {
+            TW_UINT32 n;
+            std::memcpy(&n, p + 2, 4);
+            const size_t at = cap.ConType == TWON_ARRAY ? 6 : 14;
+            line += " [";
+            for (TW_UINT32 i = 0; i < n; ++i) {
+                TW_UINT16 v;
+                std::memcpy(&v, p + at + 2 * i, 2);
+                // Capability ids read as the standard writes them.
+                line += (i ? " " : "") + (id == CAP_SUPPORTEDCAPS ? nameOf(kNoNames, v) : item(type, p + at + 2 * i));
+            }
+            line += "]";
+        } else if (cap.ConType == TWON_RANGE) {
+            line += " " + item(type, p + 2) + ".." + item(type, p + 6) + " step " + item(type, p + 10);
+        }
+        GlobalUnlock(cap.hContainer);
+        GlobalFree(cap.hContainer);
+        if (id != CAP_SUPPORTEDCAPS)
+            line += " current " + oneValue(app, id, MSG_GETCURRENT) + " default " + oneValue(app, id, MSG_GETDEFAULT);
+        std::printf("%s\n", line.c_str());
+    }
+    return app.close(false) ? 0 : 1;
+}
+
+int states(Application& app, const char* sourceName) {
+    std::printf("1 -> 2 LoadLibrary TWAIN_32.DLL\n");
+    if (!app.open(sourceName, "trace")) return app.close(false), 1;
+    TW_USERINTERFACE ui{FALSE, FALSE, app.window};
+    if (!app.step(true, DAT_USERINTERFACE, MSG_ENABLEDS, &ui, "4 -> 5")) return app.close(false), 1;
+    const TW_UINT16 note = app.waitForNotification();
+    if (note != MSG_XFERREADY) {
+        std::fprintf(stderr, "m714e-twain: no MSG_XFERREADY from the source (got %s)\n", nameOf(kMsgs, note).c_str());
+        app.close(false);
+        return 1;
+    }
+    std::printf("5 -> 6 DG_CONTROL/DAT_EVENT/MSG_PROCESSEVENT TWRC_DSEVENT MSG_XFERREADY\n");
+    TW_PENDINGXFERS pending{};
+    if (!app.step(true, DAT_PENDINGXFERS, MSG_RESET, &pending, "6 -> 5")) return app.close(false), 1;
+    if (!app.step(true, DAT_USERINTERFACE, MSG_DISABLEDS, &ui, "5 -> 4")) return app.close(false), 1;
+    if (!app.close(true)) return 1;
+    app.unload();
+    std::printf("2 -> 1 FreeLibrary TWAIN_32.DLL\n");
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string command = argc > 1 ? argv[1] : "";
+    if (command == "--help" || command == "-h") return usage(true);
+    const bool known = (command == "list" && argc == 2) || ((command == "caps" || command == "states") && argc <= 3);
+    if (!known) return usage(false);
+    if (!m714e::hosts::stageScanner()) return failed("the scanner's source could not be laid out");
+    Application app;
+    if (!app.load()) return failed("TWAIN_32.DLL could not be loaded");
+    const char* source = argc > 2 ? argv[2] : kDefaultSource;
+    if (command == "list") return list(app);
+    if (command == "caps") return caps(app, source);
+    return states(app, source);
+}

@@ -1,0 +1,102 @@
+// The TWAIN host application as a person runs it, from the command line on the case's fresh host
+// root: the sources it lists, the capabilities of the scanner's source, the walk through the
+// states, and its exit status when the device is not there or the command line is wrong.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "sim_device.h"
+#include "test_command.h"
+
+namespace {
+
+using m714e::test::Outcome;
+
+Outcome run(const std::string& args) { return m714e::test::runCommand(std::string(M714E_TWAIN_EXE) + " " + args); }
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    return out;
+}
+
+TEST(TwainCommand, ListsTheScannersSourceWithItsIdentity) {
+    const Outcome listed = run("list");
+    ASSERT_EQ(listed.status, 0) << listed.err;
+    EXPECT_EQ(listed.out,
+              "Corvane M714e Scanner\n"
+              "  manufacturer Corvane International, Inc.\n"
+              "  family Corvane M714e\n"
+              "  version 1.0 1.00\n"
+              "  protocol 1.8\n");
+}
+
+TEST(TwainCommand, PrintsEachOfTheTwentyFiveCapabilities) {
+    m714e::test::SimDevice device;
+    device.start();
+    const Outcome caps = run("caps");
+    ASSERT_EQ(caps.status, 0) << caps.err;
+    const auto got = lines(caps.out);
+    ASSERT_EQ(got.size(), 25u) << caps.out;
+    EXPECT_EQ(got[0].rfind("CAP_SUPPORTEDCAPS UINT16 array [0x1005 0x0103 ", 0), 0u) << got[0];
+    const std::vector<std::string> expected = {
+        "ICAP_XFERMECH UINT16 enumeration [0 1 2] current 0 default 0",
+        "ICAP_PIXELTYPE UINT16 enumeration [0 1 2] current 2 default 2",
+        "ICAP_XRESOLUTION FIX32 range 50.0000..9600.0000 step 1.0000 current 300.0000 default 300.0000",
+        "ICAP_PHYSICALWIDTH FIX32 one value current 8.4992 default 8.4992",
+        "CAP_XFERCOUNT INT16 one value current -1 default -1",
+        "CAP_FEEDERLOADED BOOL one value current 1 default 1",
+        "CAP_DEVICEONLINE BOOL one value current 1 default 1",
+        "ICAP_SUPPORTEDSIZES UINT16 enumeration [0 1 3 5 2 7 10 4] current 0 default 0",
+        "ICAP_BITDEPTH UINT16 enumeration [24 48] current 24 default 24",
+    };
+    for (const std::string& line : expected)
+        EXPECT_NE(std::find(got.begin(), got.end(), line), got.end()) << line << "\n" << caps.out;
+}
+
+TEST(TwainCommand, WalksTheStatesUpToFiveAndBack) {
+    m714e::test::SimDevice device;
+    device.start();
+    const Outcome walked = run("states");
+    ASSERT_EQ(walked.status, 0) << walked.err;
+    EXPECT_EQ(walked.out,
+              "1 -> 2 LoadLibrary TWAIN_32.DLL\n"
+              "2 -> 3 DG_CONTROL/DAT_PARENT/MSG_OPENDSM TWRC_SUCCESS TWCC_SUCCESS\n"
+              "3 -> 4 DG_CONTROL/DAT_IDENTITY/MSG_OPENDS TWRC_SUCCESS TWCC_SUCCESS\n"
+              "4 -> 5 DG_CONTROL/DAT_USERINTERFACE/MSG_ENABLEDS TWRC_SUCCESS TWCC_SUCCESS\n"
+              "5 -> 6 DG_CONTROL/DAT_EVENT/MSG_PROCESSEVENT TWRC_DSEVENT MSG_XFERREADY\n"
+              "6 -> 5 DG_CONTROL/DAT_PENDINGXFERS/MSG_RESET TWRC_SUCCESS TWCC_SUCCESS\n"
+              "5 -> 4 DG_CONTROL/DAT_USERINTERFACE/MSG_DISABLEDS TWRC_SUCCESS TWCC_SUCCESS\n"
+              "4 -> 3 DG_CONTROL/DAT_IDENTITY/MSG_CLOSEDS TWRC_SUCCESS TWCC_SUCCESS\n"
+              "3 -> 2 DG_CONTROL/DAT_PARENT/MSG_CLOSEDSM TWRC_SUCCESS TWCC_SUCCESS\n"
+              "2 -> 1 FreeLibrary TWAIN_32.DLL\n");
+}
+
+TEST(TwainCommand, AProtocolFailureNamesTheTripletAndItsCondition) {
+    for (const char* command : {"states", "caps"}) {
+        const Outcome refused = run(command);
+        EXPECT_EQ(refused.status, 1) << command;
+        EXPECT_EQ(refused.err, "m714e-twain: DG_CONTROL/DAT_IDENTITY/MSG_OPENDS TWRC_FAILURE TWCC_NODS\n") << command;
+    }
+    const Outcome unknown = run("states 'No Such Source'");
+    EXPECT_EQ(unknown.status, 1);
+    EXPECT_EQ(unknown.err, "m714e-twain: DG_CONTROL/DAT_IDENTITY/MSG_OPENDS TWRC_FAILURE TWCC_NODS\n");
+}
+
+TEST(TwainCommand, UsageOnRequestAndForACommandLineItDoesNotKnow) {
+    const Outcome help = run("--help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("usage: m714e-twain list"), std::string::npos);
+    for (const char* args : {"", "scan", "list extra", "caps a b"}) {
+        const Outcome wrong = run(args);
+        EXPECT_EQ(wrong.status, 2) << args;
+        EXPECT_NE(wrong.err.find("usage:"), std::string::npos) << args;
+        EXPECT_TRUE(wrong.out.empty()) << args;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,43 @@
+// The source's side of the device command library: it is loaded from the source's folder only
+// while the source needs the device, and every device refusal is shown to the user here.
+#pragma once
+
+#include <windows.h>
+
+#include "sti_command.h"
+
+namespace twainsource {
+
+constexpr BYTE kDeviceOpened = 0x01;
+constexpr BYTE kScanLockHeld = 0x04;
+
+typedef DWORD(WINAPI* PFN_StiCommand)(DWORD op, void* arg);
+
+struct DeviceLink {
+    HMODULE library = nullptr;
+    PFN_StiCommand stiCommand = nullptr;
+    BYTE flags = 0;
+    DWORD readBufferSize = 0;
+    bool cancelledAtDevice = false;
+};
+
+DeviceLink& Device();
+
+// Loads the library and opens the device; true when it is open (or was already).
+bool OpenDevice();
+// Releases a held scan lock, closes the device and frees the library; always succeeds.
+void CloseDevice();
+// Whether the document feeder holds originals; with `prompt` the user is asked to load them
+// (and to retry after a device error) until they are there or the user cancels.
+bool CheckOriginalsLoaded(bool prompt);
+// The feeder poll of CAP_FEEDERLOADED: the device opened, asked under its short lock and closed.
+bool QueryFeederLoaded();
+
+// Codes of ReportDeviceError besides a device error number.
+constexpr LONG kReportPowerOff = -1;
+constexpr LONG kReportInUse = -2;
+// Tells the user what the device reported: 1 retry, 0 ignore, -1 stop. `status` is the block's
+// status and flags bytes, or null.
+int ReportDeviceError(const BYTE* status, LONG code);
+
+}  // namespace twainsource

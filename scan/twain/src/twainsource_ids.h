@@ -1,0 +1,58 @@
+// The string, dialog, control and bitmap ids of twainsource's resources, shared by its code
+// and its resource script (and the language library's texts, which use the same string ids).
+#pragma once
+
+// Identity strings.
+#define IDS_MANUFACTURER 0
+#define IDS_PRODUCT_FAMILY 1
+#define IDS_PRODUCT_NAME 2
+#define IDS_VERSION_INFO 3
+
+// Device messages, captions and companion libraries.
+#define IDS_TITLE_ABOUT 3013
+#define IDS_UNIT_INCHES 1034
+#define IDS_UNIT_CENTIMETRES 1035
+#define IDS_UNIT_MILLIMETRES 1036
+#define IDS_UNIT_PIXELS 1037
+#define IDS_UNIT_PICAS 1038
+#define IDS_UNIT_POINTS 1039
+#define IDS_WARNING 1041
+#define IDS_UNIT_SHORT_INCHES 1046
+#define IDS_UNIT_SHORT_CENTIMETRES 1047
+#define IDS_UNIT_SHORT_MILLIMETRES 1049
+#define IDS_UNIT_SHORT_PIXELS 1050
+#define IDS_UNIT_SHORT_PICAS 1051
+#define IDS_UNIT_SHORT_POINTS 1052
+#define IDS_HOME_PAGE 1060
+#define IDS_POWER_OFF 1061
+#define IDS_DRIVER_CAPTION 1062
+#define IDS_TONEFIX_LIBRARY 1064
+#define IDS_ABOUT_VERSION 1076
+#define IDS_DIALOG_FACE 1077
+#define IDS_NO_ORIGINAL 1090
+#define IDS_FILTER_LIBRARY 1103
+#define IDS_FGF_CREATE 1104
+#define IDS_FGF_RUN 1105
+#define IDS_FGF_RELEASE 1106
+#define IDS_FGF_ZOOM 1107
+#define IDS_FGF_FULLTOGRAY 1108
+#define IDS_DOCUMENT_JAM 1110
+#define IDS_SCANNER_IN_USE 1111
+#define IDS_FEEDER_COVER_OPEN 1112
+#define IDS_SCANNER_PROFILE 3001
+#define IDS_DEVICE_NAME 3003
+#define IDS_DEVICE_LIBRARY 3004
+#define IDS_READ_SIZE 3092
+#define IDS_ABOUT_PRODUCT 3098
+#define IDS_ABOUT_COPYRIGHT 3099
+#define IDS_SRGB_PROFILE 5000
+
+// The About box (the second template for a Shift-JIS owner) and its controls.
+#define IDD_ABOUT 238
+#define IDD_ABOUT_SJIS 1022
+#define IDC_ABOUT_HOME_PAGE 1062
+#define IDC_ABOUT_LOGO 1175
+#define IDC_ABOUT_PRODUCT 1221
+#define IDC_ABOUT_COPYRIGHT 1222
+#define IDC_ABOUT_VERSION 1223
+#define IDB_ABOUT_LOGO 110

@@ -2,31 +2,28 @@
 // and threads share it, and unloading it under them would leave their calls dangling.
 #include "WinsockApi.h"
 
-namespace {
+#include "SystemModule.h"
 
-template <class F> bool bindCall(HMODULE module, const char* name, F& out) {
-    out = reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module, name)));
-    return out != nullptr;
-}
+namespace {
 
 WinsockApi load() {
     WinsockApi api;
-    HMODULE module = LoadLibraryW(WTEXT("Ws2_32.dll"));
+    HMODULE module = LoadSystemModule(WTEXT("Ws2_32.dll"));
     if (!module) return api;
-    bool ok = bindCall(module, "WSAStartup", api.startup) && bindCall(module, "WSACleanup", api.cleanup) &&
-              bindCall(module, "WSAGetLastError", api.lastError) && bindCall(module, "socket", api.socket) &&
-              bindCall(module, "closesocket", api.closesocket) && bindCall(module, "bind", api.bind) &&
-              bindCall(module, "connect", api.connect) && bindCall(module, "listen", api.listen) &&
-              bindCall(module, "send", api.send) && bindCall(module, "recv", api.recv) &&
-              bindCall(module, "sendto", api.sendto) && bindCall(module, "recvfrom", api.recvfrom) &&
-              bindCall(module, "select", api.select) && bindCall(module, "setsockopt", api.setsockopt) &&
-              bindCall(module, "ioctlsocket", api.ioctlsocket) && bindCall(module, "inet_addr", api.inet_addr) &&
-              bindCall(module, "gethostbyname", api.gethostbyname) &&
-              bindCall(module, "gethostbyaddr", api.gethostbyaddr);
+    bool ok = BindEntry(module, "WSAStartup", api.startup) && BindEntry(module, "WSACleanup", api.cleanup) &&
+              BindEntry(module, "WSAGetLastError", api.lastError) && BindEntry(module, "socket", api.socket) &&
+              BindEntry(module, "closesocket", api.closesocket) && BindEntry(module, "bind", api.bind) &&
+              BindEntry(module, "connect", api.connect) && BindEntry(module, "listen", api.listen) &&
+              BindEntry(module, "send", api.send) && BindEntry(module, "recv", api.recv) &&
+              BindEntry(module, "sendto", api.sendto) && BindEntry(module, "recvfrom", api.recvfrom) &&
+              BindEntry(module, "select", api.select) && BindEntry(module, "setsockopt", api.setsockopt) &&
+              BindEntry(module, "ioctlsocket", api.ioctlsocket) && BindEntry(module, "inet_addr", api.inet_addr) &&
+              BindEntry(module, "gethostbyname", api.gethostbyname) &&
+              BindEntry(module, "gethostbyaddr", api.gethostbyaddr);
     // The address-information calls are optional: older stacks lack them.
-    bindCall(module, "GetAddrInfoW", api.GetAddrInfoW);
-    bindCall(module, "FreeAddrInfoW", api.FreeAddrInfoW);
-    bindCall(module, "GetNameInfoW", api.GetNameInfoW);
+    BindEntry(module, "GetAddrInfoW", api.GetAddrInfoW);
+    BindEntry(module, "FreeAddrInfoW", api.FreeAddrInfoW);
+    BindEntry(module, "GetNameInfoW", api.GetNameInfoW);
     api.loaded = ok;
     return api;
 }

@@ -3,6 +3,9 @@
 #pragma once
 
 #include <winsock2.h>
+#if defined(_WIN32)
+#include <ws2tcpip.h>
+#endif
 #include <windows.h>
 
 #include <cstdint>

@@ -243,6 +243,8 @@ int bind(Handle h, const Endpoint& at, int& err) {
         err = eAddrNotAvail;
         return -1;
     }
+    // The raw stand-in for an ICMP socket is bound to loopback from the start.
+    if (s->rawIcmp) return 0;
     sockaddr_in a = any ? loopback(1, at.port) : toLinux(at);
     if (::bind(s->fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
         err = fromErrno(errno);

@@ -1,0 +1,479 @@
+// The encoder builds each element front to back into a growing byte string (lengths are known
+// because the content is built first); the decoder walks the message with every element held
+// inside its enclosing one, so that no read leaves the datagram.
+#include "SNMPWrapper.h"
+
+#include <cstring>
+
+namespace snmp {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+void PutLength(Bytes& out, size_t n) {
+    if (n < 0x80) {
+        out.push_back(uint8_t(n));
+        return;
+    }
+    uint8_t digits[sizeof(size_t)];
+    int count = 0;
+    while (n) digits[count++] = uint8_t(n & 0xFF), n >>= 8;
+    out.push_back(uint8_t(0x80 + count));
+    while (count) out.push_back(digits[--count]);
+}
+
+void PutElement(Bytes& out, uint8_t tag, const Bytes& content) {
+    out.push_back(tag);
+    PutLength(out, content.size());
+    out.insert(out.end(), content.begin(), content.end());
+}
+
+Bytes IntegerContent(int32_t v) {
+    Bytes out;
+    // The shortest two's-complement form: drop leading bytes that only repeat the sign.
+    int bytes = 4;
+    while (bytes > 1) {
+        const int top = (v >> ((bytes - 1) * 8)) & 0xFF;
+        const int next = (v >> ((bytes - 2) * 8)) & 0x80;
+        if ((top == 0x00 && !next) || (top == 0xFF && next)) --bytes;
+        else break;
+    }
+    for (int i = bytes - 1; i >= 0; --i) out.push_back(uint8_t(v >> (i * 8)));
+    return out;
+}
+
+void PutInteger(Bytes& out, int32_t v) { PutElement(out, kInteger, IntegerContent(v)); }
+
+// A read cursor over [p, end).
+struct Reader {
+    const uint8_t* p;
+    const uint8_t* end;
+
+    // One element: its tag (the last byte of a high tag number is returned in its low form) and
+    // its content, which lies wholly inside this reader's range.
+    bool Element(uint32_t& tag, Reader& content) {
+        if (p >= end) return false;
+        tag = *p++;
+        if ((tag & 0x1F) == 0x1F) {
+            uint32_t number = 0;
+            for (int i = 0;; ++i) {
+                if (p >= end || i >= 4) return false;
+                const uint8_t b = *p++;
+                number = number << 7 | (b & 0x7F);
+                if (!(b & 0x80)) break;
+            }
+            tag = (tag << 24) | number;
+        }
+        if (p >= end) return false;
+        size_t length = *p++;
+        if (length == 0x80) return false;  // indefinite form
+        if (length > 0x80) {
+            const size_t count = length - 0x80;
+            if (count > 4 || size_t(end - p) < count) return false;
+            length = 0;
+            for (size_t i = 0; i < count; ++i) length = length << 8 | *p++;
+        }
+        if (size_t(end - p) < length) return false;
+        content = {p, p + length};
+        p += length;
+        return true;
+    }
+    bool Expect(uint32_t wanted, Reader& content) {
+        uint32_t tag = 0;
+        return Element(tag, content) && tag == wanted;
+    }
+    bool Empty() const { return p >= end; }
+};
+
+bool Integer(const Reader& content, int32_t& out) {
+    const size_t n = size_t(content.end - content.p);
+    if (n == 0 || n > 4) return false;
+    return CSNMPWrapper::ParseBase256(content.p, int(n), &out) == int(n);
+}
+
+// Counter32, Gauge32 and TimeTicks: up to 32 bits, with one leading zero byte allowed.
+bool Unsigned(const Reader& content, int32_t& out) {
+    size_t n = size_t(content.end - content.p);
+    const uint8_t* p = content.p;
+    if (n == 5 && p[0] == 0) ++p, --n;
+    if (n == 0 || n > 4) return false;
+    uint32_t v = (p[0] & 0x80) ? 0xFFFFFFFFu : 0;
+    for (size_t i = 0; i < n; ++i) v = v << 8 | p[i];
+    out = int32_t(v);
+    return true;
+}
+
+bool IsIntegerTag(uint32_t tag) { return tag == kInteger || tag == kCounter32 || tag == kGauge32 || tag == kTimeTicks; }
+
+// The header of a GetResponse up to its variable list.
+bool OpenResponse(const uint8_t* message, size_t length, int32_t& requestId, Reader& list) {
+    if (!message) return false;
+    Reader whole{message, message + length}, msg, version, community, pdu, id, status, index;
+    uint32_t tag = 0;
+    int32_t v = 0;
+    if (!whole.Expect(kSequence, msg)) return false;
+    if (!msg.Expect(kInteger, version) || !Integer(version, v) || v != 0) return false;
+    if (!msg.Element(tag, community)) return false;  // skipped whatever its tag
+    if (!msg.Expect(kGetResponse, pdu)) return false;
+    if (!pdu.Expect(kInteger, id) || !Integer(id, requestId)) return false;
+    if (!pdu.Expect(kInteger, status) || !Integer(status, v) || v != 0) return false;
+    if (!pdu.Expect(kInteger, index) || !Integer(index, v) || v != 0) return false;
+    return pdu.Expect(kSequence, list);
+}
+
+// Variable `index` of the list: its name and value element; `ended` when the list ends just
+// before it.
+bool VariableAt(Reader list, int index, std::string& name, uint32_t& tag, Reader& value, bool& ended) {
+    ended = false;
+    for (int i = 0;; ++i) {
+        if (list.Empty()) {
+            ended = i == index;
+            return false;
+        }
+        Reader binding, oid;
+        if (!list.Expect(kSequence, binding)) return false;
+        if (i < index) continue;
+        if (!binding.Expect(kObjectId, oid) || !binding.Element(tag, value)) return false;
+        return DecodeOid(oid.p, size_t(oid.end - oid.p), name);
+    }
+}
+
+bool ReadValue(uint32_t tag, const Reader& value, Variable& out) {
+    out.tag = uint8_t(tag);
+    if (tag == kInteger) return Integer(value, out.integer);
+    if (IsIntegerTag(tag)) return Unsigned(value, out.integer);
+    if (tag == kOctetString) {
+        out.bytes.assign(value.p, value.end);
+        return true;
+    }
+    if (tag == kObjectId) {
+        std::string text;
+        if (!DecodeOid(value.p, size_t(value.end - value.p), text)) return false;
+        out.bytes.assign(text.begin(), text.end());
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool EncodeOid(const char* dotted, std::vector<uint8_t>& content) {
+    content.clear();
+    if (!dotted) return false;
+    if (*dotted == '.') ++dotted;
+    std::vector<uint32_t> arcs;
+    const char* p = dotted;
+    while (*p) {
+        if (*p < '0' || *p > '9') return false;
+        uint64_t v = 0;
+        while (*p >= '0' && *p <= '9') {
+            v = v * 10 + uint64_t(*p++ - '0');
+            if (v > 0xFFFFFFFFull) return false;
+        }
+        arcs.push_back(uint32_t(v));
+        if (*p == '.') {
+            ++p;
+            if (!*p) return false;
+        } else if (*p) {
+            return false;
+        }
+    }
+    if (arcs.size() < 2 || arcs[0] > 2 || (arcs[0] < 2 && arcs[1] >= 40)) return false;
+    const uint64_t first = uint64_t(arcs[0]) * 40 + arcs[1];
+    if (first > 0xFFFFFFFFull) return false;
+    arcs.erase(arcs.begin());
+    arcs[0] = uint32_t(first);
+    for (uint32_t arc : arcs) {
+        uint8_t groups[5];
+        int n = 0;
+        do groups[n++] = uint8_t(arc & 0x7F), arc >>= 7;
+        while (arc);
+        while (n > 1) content.push_back(uint8_t(groups[--n] | 0x80));
+        content.push_back(groups[0]);
+    }
+    return true;
+}
+
+bool DecodeOid(const uint8_t* content, size_t length, std::string& dotted) {
+    dotted.clear();
+    if (!content || length == 0) return false;
+    bool first = true;
+    size_t i = 0;
+    while (i < length) {
+        uint64_t v = 0;
+        for (;;) {
+            if (i >= length) return false;  // a sub-identifier cut off
+            const uint8_t b = content[i++];
+            v = v << 7 | (b & 0x7F);
+            if (v > 0xFFFFFFFFull) return false;
+            if (!(b & 0x80)) break;
+        }
+        if (first) {
+            // The first content byte holds the first two arcs.
+            const uint64_t a = v < 80 ? v / 40 : 2;
+            dotted = std::to_string(a) + "." + std::to_string(v - a * 40);
+            first = false;
+        } else {
+            dotted += "." + std::to_string(v);
+        }
+    }
+    return true;
+}
+
+bool DecodeResponse(const uint8_t* message, size_t length, Response& out) {
+    out = Response();
+    Reader list;
+    if (!OpenResponse(message, length, out.requestId, list)) return false;
+    while (!list.Empty()) {
+        Reader binding, oid, value;
+        uint32_t tag = 0;
+        Variable v;
+        if (!list.Expect(kSequence, binding) || !binding.Expect(kObjectId, oid) || !binding.Element(tag, value))
+            return false;
+        if (!DecodeOid(oid.p, size_t(oid.end - oid.p), v.name)) return false;
+        // Values this codec does not read keep their tag and no content.
+        if (!ReadValue(tag, value, v) && (tag == kInteger || IsIntegerTag(tag) || tag == kObjectId)) return false;
+        v.tag = uint8_t(tag);
+        out.variables.push_back(std::move(v));
+    }
+    return true;
+}
+
+}  // namespace snmp
+
+using namespace snmp;
+
+void WipeSecret(void* memory, size_t bytes) {
+    volatile uint8_t* p = static_cast<volatile uint8_t*>(memory);
+    while (bytes--) *p++ = 0;
+}
+
+CSNMPAttributes::CSNMPAttributes(uint8_t type, const void* value, int length, const char* oid)
+    : m_type(type), m_value(value), m_length(length), m_oid{}, m_copy(nullptr) {
+    if (oid) std::strncpy(m_oid, oid, sizeof m_oid - 1);
+    if (type == kOctetString) {
+        if (length < 0) m_length = value ? int(std::strlen(static_cast<const char*>(value))) : 0;
+        m_copy = new uint8_t[size_t(m_length) + 1]();
+        if (value && m_length) std::memcpy(m_copy, value, size_t(m_length));
+        m_value = m_copy;
+    }
+}
+
+CSNMPAttributes::~CSNMPAttributes() { delete[] m_copy; }
+
+CSNMPAttributesArray::CSNMPAttributesArray(int count) : m_count(count < 0 ? 0 : count) {
+    m_types = new uint8_t[size_t(m_count) + 1]();
+    m_values = new const void*[size_t(m_count) + 1]();
+    m_lengths = new int[size_t(m_count) + 1]();
+    m_oids = new char*[size_t(m_count) + 1]();
+}
+
+CSNMPAttributesArray::~CSNMPAttributesArray() {
+    for (int i = 0; i < m_count; ++i) delete[] m_oids[i];
+    delete[] m_types;
+    delete[] m_values;
+    delete[] m_lengths;
+    delete[] m_oids;
+}
+
+bool CSNMPAttributesArray::Set(int i, uint8_t type, const void* value, int length, const char* oid) {
+    if (i < 0 || i >= m_count || !oid) return false;
+    const size_t n = std::strlen(oid);
+    delete[] m_oids[i];
+    m_oids[i] = new char[n + 1];
+    std::memcpy(m_oids[i], oid, n + 1);
+    m_types[i] = type;
+    m_values[i] = value;
+    m_lengths[i] = length;
+    return true;
+}
+
+CSNMPWrapper::CSNMPWrapper() : m_read{}, m_write{}, m_namesSet(false) {}
+
+CSNMPWrapper::CSNMPWrapper(const char* readCommunity, const char* writeCommunity) : CSNMPWrapper() {
+    setCommunityNames(readCommunity, writeCommunity);
+}
+
+CSNMPWrapper::CSNMPWrapper(const CSNMPWrapper& other) : CSNMPWrapper() { *this = other; }
+
+CSNMPWrapper& CSNMPWrapper::operator=(const CSNMPWrapper& other) {
+    if (&other != this) {
+        std::memcpy(m_read, other.m_read, sizeof m_read);
+        std::memcpy(m_write, other.m_write, sizeof m_write);
+        m_namesSet = other.m_namesSet;
+    }
+    return *this;
+}
+
+CSNMPWrapper::~CSNMPWrapper() {
+    WipeSecret(m_read, sizeof m_read);
+    WipeSecret(m_write, sizeof m_write);
+}
+
+namespace {
+void CopyName(char* out, const char* name) {
+    WipeSecret(out, kCommunityBytes);
+    if (name) std::strncpy(out, name, kCommunityBytes - 1);
+}
+}  // namespace
+
+void CSNMPWrapper::setPublicCommunityName(const char* name) {
+    CopyName(m_read, name);
+    m_namesSet = true;
+}
+
+void CSNMPWrapper::setPrivateCommunityName(const char* name) {
+    CopyName(m_write, name);
+    m_namesSet = true;
+}
+
+void CSNMPWrapper::setCommunityNames(const char* readName, const char* writeName) {
+    CopyName(m_read, readName);
+    CopyName(m_write, writeName);
+    m_namesSet = true;
+}
+
+int CSNMPWrapper::Build(uint8_t* buffer, size_t size, const char* community, uint8_t pdu, const char* const* oids,
+                        const uint8_t* types, const void* const* values, const int* lengths, int32_t requestId) {
+    if (!buffer || !oids) return -1;
+    Bytes list;
+    for (size_t i = 0; oids[i]; ++i) {
+        Bytes binding, oid, value;
+        if (!EncodeOid(oids[i], oid)) return -1;
+        PutElement(binding, kObjectId, oid);
+        const uint8_t type = types ? types[i] : uint8_t(kNull);
+        const void* v = values ? values[i] : nullptr;
+        int length = lengths ? lengths[i] : 0;
+        switch (type) {
+        case kInteger: PutInteger(binding, int32_t(reinterpret_cast<intptr_t>(v))); break;
+        case kOctetString: {
+            if (length < 0) length = v ? int(std::strlen(static_cast<const char*>(v))) : 0;
+            const auto* bytes = static_cast<const uint8_t*>(v);
+            PutElement(binding, kOctetString, bytes && length > 0 ? Bytes(bytes, bytes + length) : Bytes());
+            break;
+        }
+        case kNull: PutElement(binding, kNull, {}); break;
+        case kObjectId:
+            if (!EncodeOid(static_cast<const char*>(v), value)) return -1;
+            PutElement(binding, kObjectId, value);
+            break;
+        default: return -1;
+        }
+        PutElement(list, kSequence, binding);
+    }
+    Bytes body;
+    PutInteger(body, 0);
+    const size_t communityLength = community ? std::strlen(community) : 0;
+    PutElement(body, kOctetString,
+               Bytes(reinterpret_cast<const uint8_t*>(community), reinterpret_cast<const uint8_t*>(community) + communityLength));
+    Bytes pduContent;
+    PutInteger(pduContent, requestId);
+    PutInteger(pduContent, 0);
+    PutInteger(pduContent, 0);
+    PutElement(pduContent, kSequence, list);
+    PutElement(body, pdu, pduContent);
+    Bytes message;
+    PutElement(message, kSequence, body);
+    WipeSecret(body.data(), body.size());
+    if (message.size() > size || message.size() > 0x7FFFFFFF) {
+        WipeSecret(message.data(), message.size());
+        return -1;
+    }
+    std::memcpy(buffer, message.data(), message.size());
+    WipeSecret(message.data(), message.size());
+    return int(message.size());
+}
+
+int CSNMPWrapper::BuildGetRequest(uint8_t* buffer, size_t size, const char* community, const char* oid,
+                                  int32_t requestId) {
+    const char* oids[] = {oid, nullptr};
+    return oid ? Build(buffer, size, community, kGetRequest, oids, nullptr, nullptr, nullptr, requestId) : -1;
+}
+
+int CSNMPWrapper::BuildGetRequestMulti(uint8_t* buffer, size_t size, const char* community, const char* const* oids,
+                                       int32_t requestId) {
+    return Build(buffer, size, community, kGetRequest, oids, nullptr, nullptr, nullptr, requestId);
+}
+
+int CSNMPWrapper::BuildGetNextRequest(uint8_t* buffer, size_t size, const char* community, const char* oid,
+                                      int32_t requestId) {
+    const char* oids[] = {oid, nullptr};
+    return oid ? Build(buffer, size, community, kGetNextRequest, oids, nullptr, nullptr, nullptr, requestId) : -1;
+}
+
+int CSNMPWrapper::BuildGetNextRequestMulti(uint8_t* buffer, size_t size, const char* community,
+                                           const char* const* oids, int32_t requestId) {
+    return Build(buffer, size, community, kGetNextRequest, oids, nullptr, nullptr, nullptr, requestId);
+}
+
+int CSNMPWrapper::BuildSetRequest(uint8_t* buffer, size_t size, const char* community, const char* oid, uint8_t type,
+                                  const void* value, int length, int32_t requestId) {
+    const char* oids[] = {oid, nullptr};
+    const void* values[] = {value};
+    return oid ? Build(buffer, size, community, kSetRequest, oids, &type, values, &length, requestId) : -1;
+}
+
+int CSNMPWrapper::BuildSetRequestMulti(uint8_t* buffer, size_t size, const char* community, const char* const* oids,
+                                       const uint8_t* types, const void* const* values, const int* lengths,
+                                       int32_t requestId) {
+    if (!types || !values || !lengths) return -1;
+    return Build(buffer, size, community, kSetRequest, oids, types, values, lengths, requestId);
+}
+
+int CSNMPWrapper::BuildSetRequestMulti(uint8_t* buffer, size_t size, const char* community,
+                                       const CSNMPAttributesArray* array, int32_t requestId) {
+    if (!array) return -1;
+    return BuildSetRequestMulti(buffer, size, community, array->m_oids, array->m_types, array->m_values,
+                                array->m_lengths, requestId);
+}
+
+int CSNMPWrapper::ResponseType(const uint8_t* message, size_t length, int index, int32_t* requestId, char* name,
+                               size_t nameSize) {
+    int32_t id = 0;
+    Reader list;
+    if (index < 0 || !OpenResponse(message, length, id, list)) return -1;
+    std::string oid;
+    uint32_t tag = 0;
+    Reader value;
+    bool ended = false;
+    if (!VariableAt(list, index, oid, tag, value, ended)) {
+        if (!ended) return -1;
+        if (requestId) *requestId = id;
+        return 0;
+    }
+    if (name) {
+        if (oid.size() + 1 > nameSize || oid.size() + 1 > kOidTextBytes) return -1;
+        std::memcpy(name, oid.c_str(), oid.size() + 1);
+    }
+    if (requestId) *requestId = id;
+    return tag > 0xFF ? -1 : int(tag);
+}
+
+int CSNMPWrapper::ResponseData(const uint8_t* message, size_t length, int index, void* out, size_t outSize) {
+    int32_t id = 0;
+    Reader list;
+    if (index < 0 || !out || !OpenResponse(message, length, id, list)) return -1;
+    std::string oid;
+    uint32_t tag = 0;
+    Reader value;
+    bool ended = false;
+    Variable v;
+    if (!VariableAt(list, index, oid, tag, value, ended) || !ReadValue(tag, value, v)) return -1;
+    if (tag == kInteger || IsIntegerTag(tag)) {
+        if (outSize < sizeof(int32_t)) return -1;
+        std::memcpy(out, &v.integer, sizeof v.integer);
+        return v.integer;
+    }
+    if (v.bytes.size() + 1 > outSize || v.bytes.size() > 0x7FFFFFFF) return -1;
+    if (!v.bytes.empty()) std::memcpy(out, v.bytes.data(), v.bytes.size());
+    static_cast<uint8_t*>(out)[v.bytes.size()] = 0;
+    return int(v.bytes.size());
+}
+
+int CSNMPWrapper::ParseBase256(const uint8_t* bytes, int length, int32_t* out) {
+    if (!bytes || !out || length < 1 || length > 4) return -1;
+    uint32_t v = (bytes[0] & 0x80) ? 0xFFFFFFFFu : 0;
+    for (int i = 0; i < length; ++i) v = v << 8 | bytes[i];
+    *out = int32_t(v);
+    return length;
+}

@@ -239,6 +239,55 @@ bool DecodeResponse(const uint8_t* message, size_t length, Response& out) {
     return true;
 }
 
+std::vector<uint8_t> BuildV3Discovery(int32_t messageId, int32_t requestId) {
+    Bytes header, security, usm, scoped, pdu, message, body;
+    PutInteger(header, messageId);
+    PutInteger(header, 65507);                    // msgMaxSize
+    PutElement(header, kOctetString, {0x04});     // msgFlags: reportable, no authentication
+    PutInteger(header, 3);                        // the user-based security model
+    PutElement(usm, kOctetString, {});            // authoritative engine id
+    PutInteger(usm, 0);                           // boots
+    PutInteger(usm, 0);                           // time
+    PutElement(usm, kOctetString, {});            // user name
+    PutElement(usm, kOctetString, {});            // authentication parameters
+    PutElement(usm, kOctetString, {});            // privacy parameters
+    PutElement(security, kSequence, usm);
+    PutInteger(pdu, requestId);
+    PutInteger(pdu, 0);
+    PutInteger(pdu, 0);
+    PutElement(pdu, kSequence, {});
+    PutElement(scoped, kOctetString, {});         // context engine id
+    PutElement(scoped, kOctetString, {});         // context name
+    PutElement(scoped, kGetRequest, pdu);
+    PutInteger(body, 3);
+    PutElement(body, kSequence, header);
+    PutElement(body, kOctetString, security);
+    PutElement(body, kSequence, scoped);
+    PutElement(message, kSequence, body);
+    return message;
+}
+
+bool ReadV3Engine(const uint8_t* message, size_t length, V3Engine& out) {
+    out = V3Engine();
+    if (!message) return false;
+    Reader whole{message, message + length}, msg, version, header, id, security;
+    int32_t v = 0;
+    if (!whole.Expect(kSequence, msg) || !msg.Expect(kInteger, version) || !Integer(version, v) || v != 3) return false;
+    if (!msg.Expect(kSequence, header) || !header.Expect(kInteger, id) || !Integer(id, out.messageId)) return false;
+    if (!msg.Expect(kOctetString, security)) return false;
+    Reader usm, engine, boots, time;
+    if (!security.Expect(kSequence, usm) || !usm.Expect(kOctetString, engine)) return false;
+    int32_t b = 0, t = 0;
+    if (!usm.Expect(kInteger, boots) || !Integer(boots, b) || b < 0) return false;
+    if (!usm.Expect(kInteger, time) || !Integer(time, t) || t < 0) return false;
+    const size_t n = size_t(engine.end - engine.p);
+    if (n < 5 || n > 32) return false;  // RFC 3411: an engine id of 5 to 32 octets
+    out.id.assign(engine.p, engine.end);
+    out.boots = uint32_t(b);
+    out.time = uint32_t(t);
+    return true;
+}
+
 }  // namespace snmp
 
 using namespace snmp;

@@ -56,6 +56,17 @@ NETCOMM_API bool EncodeOid(const char* dotted, std::vector<uint8_t>& content);
 // BER OID content as dotted text; false for malformed content or an arc above 2^32-1.
 NETCOMM_API bool DecodeOid(const uint8_t* content, size_t length, std::string& dotted);
 
+// SNMPv3 engine discovery (RFC 3414 4): an unauthenticated, reportable GetRequest with no
+// variables and an empty engine identifier, and the engine identifier, boots and time that the
+// agent's report carries. The read is false for anything but a well-formed v3 message.
+NETCOMM_API std::vector<uint8_t> BuildV3Discovery(int32_t messageId, int32_t requestId);
+struct V3Engine {
+    std::vector<uint8_t> id;
+    uint32_t boots = 0, time = 0;
+    int32_t messageId = 0;
+};
+NETCOMM_API bool ReadV3Engine(const uint8_t* message, size_t length, V3Engine& out);
+
 }  // namespace snmp
 
 class NETCOMM_API CSNMPAttributes {

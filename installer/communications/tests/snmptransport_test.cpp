@@ -31,7 +31,6 @@ public:
 };
 const auto* const g_agent = ::testing::AddGlobalTestEnvironment(new AgentEnvironment);
 
-std::u16string text(const WCHAR* w) { return std::u16string(reinterpret_cast<const char16_t*>(w)); }
 std::string narrow(const WCHAR* w) {
     std::string out;
     for (size_t i = 0; w[i]; ++i) out += char(w[i]);

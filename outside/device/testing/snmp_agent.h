@@ -54,12 +54,13 @@ public:
                 const std::string conf = (folder_ / "snmpd.conf").string(), log = (folder_ / "snmpd.log").string();
                 const std::string life = std::to_string(config.lifetimeSeconds);
                 const std::string at = "udp:127.0.0.1:" + std::to_string(port_);
+                const std::string pidFile = (folder_ / "snmpd.pid").string();
                 ::setenv("MIBS", "", 1);
                 ::setenv("SNMPCONFPATH", folder_.string().c_str(), 1);
                 std::freopen(log.c_str(), "w", stdout);
                 std::freopen(log.c_str(), "a", stderr);
                 // The host's own modules stay out, so that the overrides own their objects.
-                ::execlp("timeout", "timeout", life.c_str(), "snmpd", "-f", "-Lo", "-C", "-c", conf.c_str(), "-I",
+                ::execlp("timeout", "timeout", life.c_str(), "snmpd", "-f", "-Lo", "-C", "-c", conf.c_str(), "-p", pidFile.c_str(), "-I",
                          "-system_mib,sysORTable,interfaces,ifTable,ifXTable,hr_system,hr_storage,hr_device,hr_other,"
                          "hr_proc,hr_network,hr_print,hr_disk,hr_partition,hr_filesys,hr_swrun,hr_swinst",
                          at.c_str(), static_cast<char*>(nullptr));
@@ -122,7 +123,6 @@ private:
     bool writeConfig(const AgentConfig& c) {
         community_ = c.readCommunity;
         std::string conf = "[snmp] persistentDir " + (folder_ / "persist").string() + "\n";
-        conf += "pidFile " + (folder_ / "snmpd.pid").string() + "\n";
         conf += "rocommunity " + c.readCommunity + " 127.0.0.1\n";
         conf += "rwcommunity " + c.writeCommunity + " 127.0.0.1\n";
         for (const auto& u : c.users) {

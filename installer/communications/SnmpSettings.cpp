@@ -24,5 +24,9 @@ std::string Read(const WCHAR* name, const char* fallback) {
 std::string SecurityName() { return Read(WTEXT("SecurityName"), kDefaultSecurityName); }
 std::string AuthPassphrase() { return Read(WTEXT("AuthPassphrase"), kDefaultAuthPassphrase); }
 std::string PrivPassphrase() { return Read(WTEXT("PrivPassphrase"), kDefaultPrivPassphrase); }
+std::string MakerPrefix() { return Read(WTEXT("MakerPrefix"), m714e::model::kMakerMibRoot); }
+std::string OlderLinePrefix() {
+    return Read(WTEXT("OlderLinePrefix"), (std::string(m714e::model::kMakerMibRoot) + ".2").c_str());
+}
 
 }  // namespace snmpsettings

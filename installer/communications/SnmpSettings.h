@@ -7,10 +7,11 @@
 #include <string>
 
 #include "NetCommApi.h"
+#include "device_model.h"
 
 namespace snmpsettings {
 
-inline constexpr char kDefaultReadCommunity[] = "public";
+inline constexpr const char* kDefaultReadCommunity = m714e::model::kDefaultCommunity;
 inline constexpr char kDefaultWriteCommunity[] = "private";
 inline constexpr char kDefaultSecurityName[] = "ztoinstall";
 inline constexpr char kDefaultAuthPassphrase[] = "q8VelorKwibatu5Fe2xo";
@@ -24,5 +25,10 @@ inline constexpr WCHAR kSettingsKey[] = WTEXT("Software\\Zanto\\utility\\snmpv3"
 NETCOMM_API std::string SecurityName();
 NETCOMM_API std::string AuthPassphrase();
 NETCOMM_API std::string PrivPassphrase();
+
+// The enterprise prefixes of the devices' private objects: the maker's (value "MakerPrefix") and
+// that of the older printer line (value "OlderLinePrefix", by default the maker's arc 2).
+NETCOMM_API std::string MakerPrefix();
+NETCOMM_API std::string OlderLinePrefix();
 
 }  // namespace snmpsettings

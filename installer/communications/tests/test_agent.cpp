@@ -29,7 +29,10 @@ bool StartAgent(const std::vector<ExtraObject>& extra, const std::string& sysObj
     if (!sysObjectID.empty()) state.sysObjectID = sysObjectID;
     std::map<std::string, m714e::device::AgentObject> objects;
     for (const auto& o : state.objects()) objects[o.oid] = o;
-    for (const auto& e : extra) objects[e.oid] = {e.oid, e.type, e.value};
+    for (const auto& e : extra) {
+        const std::string oid = e.oid.empty() || e.oid[0] == '.' ? e.oid : "." + e.oid;
+        objects[oid] = {oid, e.type, e.type == "objectid" && !e.value.empty() && e.value[0] != '.' ? "." + e.value : e.value};
+    }
     m714e::test::AgentConfig config;
     for (const auto& [oid, o] : objects) config.objects.push_back(o);
     config.readCommunity = snmpsettings::kDefaultReadCommunity;

@@ -16,6 +16,7 @@
 #include "SNMPWrapper.h"
 #include "SnmpSettings.h"
 #include "V3Datagrams.h"
+#include "ZtoSNMPV3Convert.h"
 
 struct ZtoV3Session {
     netsnmp_session session;
@@ -186,8 +187,10 @@ void Narrow(const WCHAR* text, std::string& out, size_t max) {
     for (size_t i = 0; text[i] && i < max; ++i) out += text[i] < 0x100 ? char(text[i]) : '?';
 }
 
-// A returned variable into its record; false when it does not fit.
-bool Store(const netsnmp_variable_list* v, SimpleOID& item) {
+}  // namespace
+
+bool StoreV3Variable(const netsnmp_variable_list* v, SimpleOID& item) {
+    if (!v || !v->name) return false;
     const std::string name = Dotted(v->name, v->name_length);
     if (name.size() + 1 > kOidTextUnits) return false;
     CopyFieldA(item.OID, name.c_str());
@@ -196,7 +199,7 @@ bool Store(const netsnmp_variable_list* v, SimpleOID& item) {
     switch (v->type) {
     case ASN_OCTET_STR:
     case ASN_BIT_STR: {
-        if (v->val_len > kMaxValueBytes) return false;
+        if (v->val_len > kMaxValueBytes || (!v->val.string && v->val_len)) return false;
         item.Type = snmp::kOctetString;
         if (name == kHardwareAddressOid) {
             for (size_t i = 0; i < v->val_len; ++i) item.Value[i] = WCHAR(v->val.string[i]);
@@ -215,6 +218,7 @@ bool Store(const netsnmp_variable_list* v, SimpleOID& item) {
     case SNMP_NOSUCHINSTANCE:
     case SNMP_ENDOFMIBVIEW: item.Type = snmp::kNull; return true;
     case ASN_OBJECT_ID: {
+        if (!v->val.objid && v->val_len) return false;
         const std::string text = Dotted(v->val.objid, v->val_len / sizeof(oid));
         if (text.size() > kMaxValueBytes) return false;
         item.Type = snmp::kObjectId;
@@ -224,11 +228,13 @@ bool Store(const netsnmp_variable_list* v, SimpleOID& item) {
     }
     default:
         item.Type = snmp::kInteger;
-        if (v->val.integer && v->val_len >= sizeof(uint32_t)) item.IntegerValue = uint32_t(*v->val.integer);
+        if (v->val.string && v->val_len >= sizeof(uint32_t)) std::memcpy(&item.IntegerValue, v->val.string, sizeof(uint32_t));
         item.ValueLength = item.IntegerValue;
         return true;
     }
 }
+
+namespace {
 
 void FreeArgument(char*& argument) {
     if (!argument) return;
@@ -380,7 +386,7 @@ bool CZtoSNMPV3::Request(int command, const char* address, SimpleOID* const* ite
         if (command != SNMP_MSG_SET) {
             int i = 0;
             for (netsnmp_variable_list* v = response->variables; v && i < count; v = v->next_variable, ++i)
-                result = Store(v, *items[i]) && result;
+                result = StoreV3Variable(v, *items[i]) && result;
         }
         m_status = result ? netSnmpSuccess : netSnmpError;
     } else {

@@ -21,15 +21,24 @@ const UINT kAtEntry[] = {1, 3, 6, 1, 2, 1, 3, 1, 1};
 constexpr UINT kEntryLength = 9;
 constexpr uint32_t kIfTypeEthernet = 6, kIfTypeTokenRing = 9;
 
+// The entry points as the extension agent and the utility library export them.
+typedef BOOL(WINAPI* ExtensionInit)(DWORD, HANDLE*, AsnObjectIdentifier*);
+typedef BOOL(WINAPI* ExtensionInitEx)(AsnObjectIdentifier*);
+typedef BOOL(WINAPI* ExtensionQuery)(BYTE, SnmpVarBindList*, AsnInteger32*, AsnInteger32*);
+typedef BOOL(WINAPI* ExtensionTrap)(AsnObjectIdentifier*, AsnInteger32*, AsnInteger32*, AsnTimeticks*, SnmpVarBindList*);
+typedef VOID(WINAPI* VarBindFree)(SnmpVarBind*);
+typedef LPVOID(WINAPI* MemAlloc)(UINT);
+typedef VOID(WINAPI* MemFree)(LPVOID);
+
 struct MibExtension {
     HMODULE module = nullptr;
-    PFNSNMPEXTENSIONINIT init = nullptr;
-    PFNSNMPEXTENSIONINITEX initEx = nullptr;
-    PFNSNMPEXTENSIONQUERY query = nullptr;
-    PFNSNMPEXTENSIONTRAP trap = nullptr;
-    PFNSNMPUTILVARBINDFREE varBindFree = nullptr;
-    PFNSNMPUTILMEMALLOC memAlloc = nullptr;
-    PFNSNMPUTILMEMFREE memFree = nullptr;
+    ExtensionInit init = nullptr;
+    ExtensionInitEx initEx = nullptr;
+    ExtensionQuery query = nullptr;
+    ExtensionTrap trap = nullptr;
+    VarBindFree varBindFree = nullptr;
+    MemAlloc memAlloc = nullptr;
+    MemFree memFree = nullptr;
     HMODULE utilities = nullptr;
     int users = 0;
 };

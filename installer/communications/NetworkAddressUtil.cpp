@@ -15,6 +15,9 @@
 namespace {
 
 constexpr uint64_t kCapabilityNT4 = 0x1;
+// The IP helper's list calls as it exports them.
+typedef DWORD(WINAPI* GetNetworkParamsFn)(PFIXED_INFO, PULONG);
+typedef DWORD(WINAPI* GetAdaptersInfoFn)(PIP_ADAPTER_INFO, PULONG);
 constexpr DWORD kIcmpSendTimeoutMs = 250;
 constexpr DWORD kIcmpReceiveTimeoutMs = 500;
 constexpr BYTE kEchoRequest = 8;
@@ -158,7 +161,7 @@ std::string CNetworkAddressUtil::FirstDnsServer() {
         for (size_t i = 0; servers[i] && servers[i] != ' '; ++i) first += char(servers[i]);
         return first;
     }
-    PFN_GetNetworkParams getParams = nullptr;
+    GetNetworkParamsFn getParams = nullptr;
     if (!LoadIpHelper() || !BindEntry(m_ipHelper, "GetNetworkParams", getParams)) return {};
     ULONG size = 0;
     if (getParams(nullptr, &size) != ERROR_BUFFER_OVERFLOW || size < sizeof(FIXED_INFO)) return {};
@@ -171,7 +174,7 @@ std::string CNetworkAddressUtil::FirstDnsServer() {
 
 std::vector<std::string> CNetworkAddressUtil::GetNetworkAdapters(bool dhcpServers) {
     std::vector<std::string> out;
-    PFN_GetAdaptersInfo getAdapters = nullptr;
+    GetAdaptersInfoFn getAdapters = nullptr;
     if (!LoadIpHelper() || !BindEntry(m_ipHelper, "GetAdaptersInfo", getAdapters)) return out;
     ULONG size = 0;
     if (getAdapters(nullptr, &size) != ERROR_BUFFER_OVERFLOW || size < sizeof(IP_ADAPTER_INFO)) return out;

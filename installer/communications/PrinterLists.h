@@ -68,7 +68,8 @@ private:
     PrinterToInstall* Match(const WCHAR* sysObjectId, const WCHAR* model) const;
 };
 
-enum KEY_TYPE { KEY_PORT = 0, KEY_NAME = 1, KEY_SHARENAME = 2 };
+// A fixed underlying type: callers may pass any number, which keys by Name.
+enum KEY_TYPE : int { KEY_PORT = 0, KEY_NAME = 1, KEY_SHARENAME = 2 };
 
 class NETCOMM_API CEnumListOfPrinters : public CZantoMap<const WCHAR*, Printer, CompareTCHAR> {
 public:

@@ -215,8 +215,9 @@ TEST(PrinterLists, ListOfPrintersToInstallFindsBySysObjectIdOrModel) {
     EXPECT_EQ(copy.GetSize(), 2);
     copy = *list;
     EXPECT_EQ(copy.GetSize(), 4) << "assignment appends";
-    copy = copy;
-    EXPECT_EQ(copy.GetSize(), 4);
+    CListOfPrintersToInstall& same = copy;
+    copy = same;
+    EXPECT_EQ(copy.GetSize(), 4) << "self-assignment changes nothing";
     delete list;
     EXPECT_EQ(text(copy.GetItem(0)->Model), u"M714e");
 }

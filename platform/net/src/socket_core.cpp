@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cstring>
 #include <map>
+#include <set>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -78,6 +79,9 @@ struct Socket {
 
 std::mutex g_lock;
 std::map<Handle, std::shared_ptr<Socket>> g_sockets;
+// The echo identifiers this process's ICMP sockets sent: a raw socket of the machine sees every
+// echo answer on loopback, and hands on only those to this process's requests.
+std::set<uint16_t> g_echoIds;
 Handle g_next = 0x100;
 
 std::shared_ptr<Socket> find(Handle s, int& err) {
@@ -324,6 +328,11 @@ int sendTo(Handle h, const void* data, int length, int flags, const Endpoint* to
         }
         return int(n);
     }
+    if (s->icmp && length >= 8) {
+        const auto* bytes = static_cast<const uint8_t*>(data);
+        std::lock_guard hold(g_lock);
+        g_echoIds.insert(uint16_t(bytes[4] << 8 | bytes[5]));
+    }
     if (isBroadcast(*to) && !isLoopback(*to) && !s->broadcast) {
         err = eAccess;
         return -1;
@@ -360,8 +369,20 @@ int recvFrom(Handle h, void* data, int length, int flags, Endpoint* from, int& e
     std::vector<uint8_t> buffer(size_t(std::max(length - header, 0)) + 1);
     sockaddr_in a{};
     ssize_t got = -1;
+    // One deadline for the whole read: a datagram dropped below does not start the wait again.
+    Clock& clock = currentClock();
+    const uint64_t start = clock.monotonicNs();
     for (;;) {
-        if (!waitFor(*s, POLLIN, s->receiveTimeoutMs, err)) return -1;
+        uint32_t remaining = s->receiveTimeoutMs;
+        if (remaining) {
+            const uint64_t elapsed = (clock.monotonicNs() - start) / 1000000;
+            if (elapsed >= remaining) {
+                err = eTimedOut;
+                return -1;
+            }
+            remaining -= uint32_t(elapsed);
+        }
+        if (!waitFor(*s, POLLIN, remaining, err)) return -1;
         socklen_t n = sizeof a;
         const int linuxFlags = MSG_TRUNC | MSG_DONTWAIT | ((flags & kMsgPeek) ? MSG_PEEK : 0);
         got = ::recvfrom(s->fd, buffer.data(), buffer.size() - 1, linuxFlags, reinterpret_cast<sockaddr*>(&a), &n);
@@ -370,10 +391,17 @@ int recvFrom(Handle h, void* data, int length, int flags, Endpoint* from, int& e
             err = fromErrno(errno);
             return -1;
         }
-        // A raw socket also sees the echo requests sent on loopback; only answers count.
-        if (s->rawIcmp && buffer.size() > 21 && got > 20) {
+        // A raw socket also sees the echo requests sent on loopback and the answers to other
+        // processes' requests; only answers to this process's requests count.
+        if (s->rawIcmp) {
             const size_t ihl = size_t(buffer[0] & 0x0F) * 4;
-            if (ihl < size_t(got) && ihl < buffer.size() - 1 && buffer[ihl] == 8) {
+            bool ours = false;
+            if (got > 0 && ihl + 8 <= size_t(got) && ihl + 8 <= buffer.size() - 1 && buffer[ihl] == 0) {
+                const uint16_t id = uint16_t(buffer[ihl + 4] << 8 | buffer[ihl + 5]);
+                std::lock_guard hold(g_lock);
+                ours = g_echoIds.count(id) != 0;
+            }
+            if (!ours) {
                 if (flags & kMsgPeek) ::recv(s->fd, buffer.data(), 1, MSG_DONTWAIT);
                 continue;
             }
@@ -391,7 +419,8 @@ int recvFrom(Handle h, void* data, int length, int flags, Endpoint* from, int& e
         std::memcpy(&datagram[12], sender.address, 4);
         std::memcpy(&datagram[16], sender.address, 4);
     }
-    std::memcpy(datagram.data() + header, buffer.data(), std::min(size_t(got), buffer.size() - 1));
+    const size_t payload = std::min(size_t(got), buffer.size() - 1);
+    if (payload) std::memcpy(datagram.data() + header, buffer.data(), payload);
     const size_t kept = std::min(whole, size_t(length));
     if (kept) std::memcpy(data, datagram.data(), kept);
     if (whole > size_t(length)) {

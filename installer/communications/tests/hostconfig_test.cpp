@@ -95,6 +95,18 @@ TEST(HostInterfaces, NameServersComeFromTheTcpipParameters) {
     EXPECT_EQ(text(search), u"example.internal");
 }
 
+TEST(HostInterfaces, TheSystemFolderHoldsOnlyWindowsOwnModules) {
+    for (const char16_t* name : {u"C:\\Windows\\System32\\inetmib1.dll", u"C:\\Windows\\System32\\snmpapi.dll",
+                                 u"C:\\Windows\\System32\\iphlpapi.dll", u"C:\\Windows\\System32\\Ws2_32.dll"}) {
+        HMODULE m = LoadLibraryW(reinterpret_cast<const WCHAR*>(name));
+        EXPECT_NE(m, nullptr);
+        if (m) FreeLibrary(m);
+    }
+    // A suite module beside them is not reached through the system folder.
+    EXPECT_EQ(LoadLibraryW(WTEXT("C:\\Windows\\System32\\netcomm.dll")), nullptr);
+    EXPECT_EQ(LoadLibraryW(WTEXT("C:\\Windows\\System32\\setupcore.dll")), nullptr);
+}
+
 TEST(AddressFormats, CIPFormatConvertsBothWays) {
     CIPFormat fromBytes;
     const BYTE reply[] = {0x99, 0xC0, 0xA8, 0x00, 0x01};

@@ -3,7 +3,11 @@
 // SNMPv3.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cstdlib>
 #include <thread>
 
 #include "SNMPTransaction.h"
@@ -11,6 +15,7 @@
 #include "XProcess.h"
 #include "loopback_peer.h"
 #include "test_agent.h"
+#include "test_child.h"
 
 namespace {
 
@@ -19,7 +24,10 @@ const std::string kMaker = "1.3.6.1.4.1.32473";
 
 class AgentEnvironment : public ::testing::Environment {
 public:
-    void SetUp() override { ASSERT_TRUE(StartAgent({{kMaker + ".9.7.0", "integer", "1"}})); }
+    void SetUp() override {
+        if (m714e::test::isChild()) return;  // the mutex holder needs no agent of its own
+        ASSERT_TRUE(StartAgent({{kMaker + ".9.7.0", "integer", "1"}}));
+    }
     void TearDown() override { StopAgent(); }
 };
 const auto* const g_agent = ::testing::AddGlobalTestEnvironment(new AgentEnvironment);
@@ -89,6 +97,43 @@ public:
 private:
     std::atomic<bool> held_{false}, release_{false};
     std::thread thread_;
+};
+
+TEST(V3MutexChild, HoldsTheMutex) {
+    if (!m714e::test::isChild()) GTEST_SKIP() << "run by the transaction's mutex case";
+    XMutex mutex{CXString(WTEXT("X_SNMPV3_MUTEX"))};
+    ASSERT_EQ(mutex.Wait(INFINITE), DWORD(WAIT_OBJECT_0));
+    const char ready = 1;
+    ASSERT_EQ(::write(std::atoi(std::getenv("M714E_READY_FD")), &ready, 1), 1);
+    char done = 0;
+    if (::read(std::atoi(std::getenv("M714E_DONE_FD")), &done, 1) < 0) done = 0;  // end of file ends the hold
+}
+
+// Another process of the logon holding the SNMPv3 mutex until destroyed.
+class HeldByProcess {
+public:
+    HeldByProcess() {
+        if (::pipe2(ready_, O_CLOEXEC) != 0 || ::pipe2(done_, O_CLOEXEC) != 0) return;
+        ::fcntl(ready_[1], F_SETFD, 0);
+        ::fcntl(done_[0], F_SETFD, 0);
+        pid_ = m714e::test::spawnChild("V3MutexChild.HoldsTheMutex", {"M714E_READY_FD=" + std::to_string(ready_[1]),
+                                                                       "M714E_DONE_FD=" + std::to_string(done_[0])});
+        ::close(ready_[1]);
+        ::close(done_[0]);
+        char byte = 0;
+        held_ = pid_ > 0 && ::read(ready_[0], &byte, 1) == 1;
+    }
+    ~HeldByProcess() {
+        ::close(ready_[0]);
+        ::close(done_[1]);
+        if (pid_ > 0) m714e::test::waitChild(pid_);
+    }
+    bool held() const { return held_; }
+
+private:
+    int ready_[2] = {-1, -1}, done_[2] = {-1, -1};
+    pid_t pid_ = -1;
+    bool held_ = false;
 };
 
 struct TransactionTest : ::testing::Test {
@@ -177,10 +222,11 @@ TEST_F(TransactionTest, TheAuthenticationDefaultOrdersTheV3Attempts) {
     EXPECT_EQ(CSNMPTransaction::RecordedVersion(kDeviceAddress), SNMP_V3_MD5);
 }
 
-TEST_F(TransactionTest, AMutexHeldElsewhereGivesUpV3AndTriesTheNextVersion) {
+TEST_F(TransactionTest, AMutexHeldByAnotherProcessGivesUpV3AndTriesTheNextVersion) {
     RunningManualClock clock(50);
     RecordVersion(kDeviceAddress, SNMP_V3_SHA);
-    HeldMutex held;
+    HeldByProcess held;
+    ASSERT_TRUE(held.held());
     CSNMPTransaction transaction;
     SimpleOID item = sysName();
     const DWORD start = GetTickCount();

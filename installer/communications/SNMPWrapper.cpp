@@ -157,39 +157,60 @@ bool ReadValue(uint32_t tag, const Reader& value, Variable& out) {
 
 }  // namespace
 
+namespace {
+
+void PutArc(std::vector<uint8_t>& content, uint32_t arc) {
+    uint8_t groups[5];
+    int n = 0;
+    do groups[n++] = uint8_t(arc & 0x7F), arc >>= 7;
+    while (arc);
+    while (n > 1) content.push_back(uint8_t(groups[--n] | 0x80));
+    content.push_back(groups[0]);
+}
+
+// The next arc of a dotted text at p; false for anything but digits ending at a dot or the end,
+// or a value above 32 bits.
+bool NextArc(const char*& p, uint32_t& arc) {
+    if (*p < '0' || *p > '9') return false;
+    uint64_t v = 0;
+    while (*p >= '0' && *p <= '9') {
+        v = v * 10 + uint64_t(*p++ - '0');
+        if (v > 0xFFFFFFFFull) return false;
+    }
+    if (*p == '.') {
+        if (!*++p) return false;
+    } else if (*p) {
+        return false;
+    }
+    arc = uint32_t(v);
+    return true;
+}
+
+void AppendDecimal(std::string& out, uint64_t v) {
+    char digits[24];
+    int n = 0;
+    do digits[n++] = char('0' + v % 10), v /= 10;
+    while (v);
+    while (n) out.push_back(digits[--n]);
+}
+
+}  // namespace
+
 bool EncodeOid(const char* dotted, std::vector<uint8_t>& content) {
     content.clear();
     if (!dotted) return false;
     if (*dotted == '.') ++dotted;
-    std::vector<uint32_t> arcs;
     const char* p = dotted;
+    uint32_t first = 0, second = 0;
+    if (!NextArc(p, first) || !*p || !NextArc(p, second)) return false;
+    if (first > 2 || (first < 2 && second >= 40)) return false;
+    const uint64_t combined = uint64_t(first) * 40 + second;
+    if (combined > 0xFFFFFFFFull) return false;
+    PutArc(content, uint32_t(combined));
     while (*p) {
-        if (*p < '0' || *p > '9') return false;
-        uint64_t v = 0;
-        while (*p >= '0' && *p <= '9') {
-            v = v * 10 + uint64_t(*p++ - '0');
-            if (v > 0xFFFFFFFFull) return false;
-        }
-        arcs.push_back(uint32_t(v));
-        if (*p == '.') {
-            ++p;
-            if (!*p) return false;
-        } else if (*p) {
-            return false;
-        }
-    }
-    if (arcs.size() < 2 || arcs[0] > 2 || (arcs[0] < 2 && arcs[1] >= 40)) return false;
-    const uint64_t first = uint64_t(arcs[0]) * 40 + arcs[1];
-    if (first > 0xFFFFFFFFull) return false;
-    arcs.erase(arcs.begin());
-    arcs[0] = uint32_t(first);
-    for (uint32_t arc : arcs) {
-        uint8_t groups[5];
-        int n = 0;
-        do groups[n++] = uint8_t(arc & 0x7F), arc >>= 7;
-        while (arc);
-        while (n > 1) content.push_back(uint8_t(groups[--n] | 0x80));
-        content.push_back(groups[0]);
+        uint32_t arc = 0;
+        if (!NextArc(p, arc)) return false;
+        PutArc(content, arc);
     }
     return true;
 }
@@ -209,12 +230,15 @@ bool DecodeOid(const uint8_t* content, size_t length, std::string& dotted) {
             if (!(b & 0x80)) break;
         }
         if (first) {
-            // The first content byte holds the first two arcs.
+            // The first sub-identifier holds the first two arcs.
             const uint64_t a = v < 80 ? v / 40 : 2;
-            dotted = std::to_string(a) + "." + std::to_string(v - a * 40);
+            AppendDecimal(dotted, a);
+            dotted.push_back('.');
+            AppendDecimal(dotted, v - a * 40);
             first = false;
         } else {
-            dotted += "." + std::to_string(v);
+            dotted.push_back('.');
+            AppendDecimal(dotted, v);
         }
     }
     return true;
@@ -382,55 +406,113 @@ void CSNMPWrapper::setCommunityNames(const char* readName, const char* writeName
     m_namesSet = true;
 }
 
+namespace {
+
+// Writes a message back to front into the caller's buffer, each element's content before its
+// length before its tag, so that every length is known when it is written; `ok` turns false
+// when the buffer runs out.
+struct BackWriter {
+    uint8_t* base;
+    size_t pos;
+    bool ok = true;
+
+    void Byte(uint8_t b) {
+        if (pos == 0) {
+            ok = false;
+            return;
+        }
+        base[--pos] = b;
+    }
+    void Bytes(const uint8_t* p, size_t n) {
+        if (n > pos) {
+            ok = false;
+            pos = 0;
+            return;
+        }
+        pos -= n;
+        if (n) std::memcpy(base + pos, p, n);
+    }
+    void Length(size_t n) {
+        if (n < 0x80) return Byte(uint8_t(n));
+        int count = 0;
+        while (n) Byte(uint8_t(n & 0xFF)), n >>= 8, ++count;
+        Byte(uint8_t(0x80 + count));
+    }
+    // Closes an element whose content was written since `end` (the position before it).
+    void Close(uint8_t tag, size_t end) {
+        if (!ok) return;
+        Length(end - pos);
+        Byte(tag);
+    }
+    void Integer(int32_t v) {
+        const size_t end = pos;
+        int bytes = 4;
+        while (bytes > 1) {
+            const int top = (v >> ((bytes - 1) * 8)) & 0xFF;
+            const int next = (v >> ((bytes - 2) * 8)) & 0x80;
+            if ((top == 0x00 && !next) || (top == 0xFF && next)) --bytes;
+            else break;
+        }
+        for (int i = 0; i < bytes; ++i) Byte(uint8_t(v >> (i * 8)));
+        Close(kInteger, end);
+    }
+    void Octets(uint8_t tag, const uint8_t* p, size_t n) {
+        const size_t end = pos;
+        Bytes(p, n);
+        Close(tag, end);
+    }
+};
+
+}  // namespace
+
 int CSNMPWrapper::Build(uint8_t* buffer, size_t size, const char* community, uint8_t pdu, const char* const* oids,
                         const uint8_t* types, const void* const* values, const int* lengths, int32_t requestId) {
     if (!buffer || !oids) return -1;
-    Bytes list;
-    for (size_t i = 0; oids[i]; ++i) {
-        Bytes binding, oid, value;
-        if (!EncodeOid(oids[i], oid)) return -1;
-        PutElement(binding, kObjectId, oid);
-        const uint8_t type = types ? types[i] : uint8_t(kNull);
-        const void* v = values ? values[i] : nullptr;
-        int length = lengths ? lengths[i] : 0;
+    size_t count = 0;
+    while (oids[count]) ++count;
+    BackWriter w{buffer, size};
+    std::vector<uint8_t> oid;
+    const size_t messageEnd = w.pos;
+    const size_t listEnd = w.pos;
+    // Variables last to first.
+    for (size_t k = count; k-- > 0 && w.ok;) {
+        const size_t bindingEnd = w.pos;
+        const uint8_t type = types ? types[k] : uint8_t(kNull);
+        const void* v = values ? values[k] : nullptr;
+        int length = lengths ? lengths[k] : 0;
         switch (type) {
-        case kInteger: PutInteger(binding, int32_t(reinterpret_cast<intptr_t>(v))); break;
-        case kOctetString: {
+        case kInteger: w.Integer(int32_t(reinterpret_cast<intptr_t>(v))); break;
+        case kOctetString:
             if (length < 0) length = v ? int(std::strlen(static_cast<const char*>(v))) : 0;
-            const auto* bytes = static_cast<const uint8_t*>(v);
-            PutElement(binding, kOctetString, bytes && length > 0 ? Bytes(bytes, bytes + length) : Bytes());
+            w.Octets(kOctetString, static_cast<const uint8_t*>(v), v && length > 0 ? size_t(length) : 0);
             break;
-        }
-        case kNull: PutElement(binding, kNull, {}); break;
+        case kNull: w.Octets(kNull, nullptr, 0); break;
         case kObjectId:
-            if (!EncodeOid(static_cast<const char*>(v), value)) return -1;
-            PutElement(binding, kObjectId, value);
+            if (!EncodeOid(static_cast<const char*>(v), oid)) return -1;
+            w.Octets(kObjectId, oid.data(), oid.size());
             break;
         default: return -1;
         }
-        PutElement(list, kSequence, binding);
+        if (!EncodeOid(oids[k], oid)) return -1;
+        w.Octets(kObjectId, oid.data(), oid.size());
+        w.Close(kSequence, bindingEnd);
     }
-    Bytes body;
-    PutInteger(body, 0);
+    w.Close(kSequence, listEnd);
+    w.Integer(0);  // error index
+    w.Integer(0);  // error status
+    w.Integer(requestId);
+    w.Close(pdu, listEnd);
     const size_t communityLength = community ? std::strlen(community) : 0;
-    PutElement(body, kOctetString,
-               Bytes(reinterpret_cast<const uint8_t*>(community), reinterpret_cast<const uint8_t*>(community) + communityLength));
-    Bytes pduContent;
-    PutInteger(pduContent, requestId);
-    PutInteger(pduContent, 0);
-    PutInteger(pduContent, 0);
-    PutElement(pduContent, kSequence, list);
-    PutElement(body, pdu, pduContent);
-    Bytes message;
-    PutElement(message, kSequence, body);
-    WipeSecret(body.data(), body.size());
-    if (message.size() > size || message.size() > 0x7FFFFFFF) {
-        WipeSecret(message.data(), message.size());
+    w.Octets(kOctetString, reinterpret_cast<const uint8_t*>(community), communityLength);
+    w.Integer(0);  // version 1
+    w.Close(kSequence, messageEnd);
+    if (!w.ok || size - w.pos > 0x7FFFFFFF) {
+        WipeSecret(buffer, size);
         return -1;
     }
-    std::memcpy(buffer, message.data(), message.size());
-    WipeSecret(message.data(), message.size());
-    return int(message.size());
+    const size_t n = size - w.pos;
+    std::memmove(buffer, buffer + w.pos, n);
+    return int(n);
 }
 
 int CSNMPWrapper::BuildGetRequest(uint8_t* buffer, size_t size, const char* community, const char* oid,

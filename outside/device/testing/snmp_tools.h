@@ -9,15 +9,16 @@
 
 namespace m714e::test {
 
-// "identifier value" lines of snmpwalk or snmpget -v2c on 127.0.0.1:port, numeric identifiers
-// with their leading dot, texts without their quotes; octets as hex pairs with `hex`. `quick`
-// waits 300 ms once, for a question that is meant to go unanswered.
+// "identifier value" lines of snmpwalk or snmpget -v2c (or the `version` given) on
+// 127.0.0.1:port, numeric identifiers with their leading dot, texts without their quotes; octets
+// as hex pairs with `hex`. `quick` waits 300 ms once, for a question that is meant to go
+// unanswered.
 inline std::vector<std::pair<std::string, std::string>> snmpTool(const char* tool, unsigned port,
                                                                  const std::string& community,
                                                                  const std::string& oid, bool hex = false,
-                                                                 bool quick = false) {
-    const std::string command = std::string("env MIBS= timeout 20 ") + tool +
-                                (quick ? " -v2c -t 0.3 -r 0 -Oqn -Ot" : " -v2c -t 2 -r 1 -Oqn -Ot") +
+                                                                 bool quick = false, const char* version = "-v2c") {
+    const std::string command = std::string("env MIBS= timeout 20 ") + tool + " " + version +
+                                (quick ? " -t 0.3 -r 0 -Oqn -Ot" : " -t 2 -r 1 -Oqn -Ot") +
                                 (hex ? " -Ox" : "") + " -c '" + community + "' 127.0.0.1:" + std::to_string(port) +
                                 " " + oid + " 2>/dev/null";
     std::vector<std::pair<std::string, std::string>> out;

@@ -47,6 +47,26 @@ std::filesystem::path folderOfModuleAt(const void* address) {
     return module ? plat::modulePath(module).parent_path() : std::filesystem::path();
 }
 
+// The modules this platform itself provides as Windows' own, found in the system folder: their
+// .so files sit beside the platform's base library. Only these names: a suite module of the
+// same folder is never reached through the system folder.
+const char16_t* const kSystemModules[] = {u"ws2_32.dll", u"inetmib1.dll", u"snmpapi.dll", u"iphlpapi.dll"};
+
+std::optional<std::filesystem::path> platformSystemModule(std::u16string_view name) {
+    const size_t start = lastComponentStart(name);
+    const std::u16string folder = foldName(name.substr(0, start > 0 ? start - 1 : 0));
+    if (folder != foldName(u"C:\\Windows\\System32") && folder != foldName(u"C:/Windows/System32")) return std::nullopt;
+    const std::u16string file = foldName(name.substr(start));
+    for (const char16_t* known : kSystemModules) {
+        if (file != known) continue;
+        static const int anchor = 0;
+        const std::filesystem::path own = folderOfModuleAt(&anchor);
+        if (own.empty()) return std::nullopt;
+        return findInFolder(own, withSo(file));
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::u16string foldName(std::u16string_view name) {
@@ -80,7 +100,7 @@ std::optional<std::filesystem::path> findModuleFile(std::u16string_view name, co
             file = plat::hostPath(withSo(name));
             if (!file.empty() && std::filesystem::is_regular_file(file, ec)) return file;
         }
-        return std::nullopt;
+        return platformSystemModule(name);
     }
     std::error_code ec;
     const std::filesystem::path folders[2] = {folderOfModuleAt(caller),

@@ -22,6 +22,8 @@ constexpr unsigned kPollSliceMs = 2;
 }  // namespace
 
 size_t blockedTimedWaits() { return g_blockedTimed.load(); }
+BlockedTimedWait::BlockedTimedWait() { ++g_blockedTimed; }
+BlockedTimedWait::~BlockedTimedWait() { --g_blockedTimed; }
 
 bool waitForBlockedTimedWaits(size_t n, unsigned realMs) {
     auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(realMs);

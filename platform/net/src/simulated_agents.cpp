@@ -9,6 +9,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -17,6 +18,37 @@ namespace plat::net {
 namespace {
 
 std::filesystem::path listPath() { return plat::hostRoot() / "net" / "snmp-agents"; }
+std::filesystem::path namesPath() { return plat::hostRoot() / "net" / "host-names"; }
+
+struct NameEntry {
+    std::string name, address;
+};
+
+std::vector<NameEntry> readNames() {
+    std::vector<NameEntry> out;
+    std::ifstream in(namesPath());
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        NameEntry e;
+        if (fields >> e.name >> e.address) out.push_back(e);
+    }
+    return out;
+}
+
+bool writeNames(const std::vector<NameEntry>& list) {
+    std::string text;
+    for (const auto& e : list) text += e.name + " " + e.address + "\n";
+    return plat::writeOwnerFileWhole(namesPath(), text);
+}
+
+bool sameName(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
 
 std::vector<SimulatedAgent> readList() {
     std::vector<SimulatedAgent> out;
@@ -86,6 +118,41 @@ std::vector<SimulatedAgent> simulatedAgentsFor(const std::string& address) {
     if (isBroadcast(address)) return list;
     std::erase_if(list, [&](const SimulatedAgent& a) { return a.address != address; });
     return list;
+}
+
+std::string simulatedAgentAt(uint16_t port) {
+    for (const auto& a : readList())
+        if (a.port == port) return a.address;
+    return {};
+}
+
+bool registerSimulatedName(const std::string& name, const std::string& address) {
+    auto plain = [](const std::string& s) { return !s.empty() && s.find_first_of(" \t\r\n") == std::string::npos; };
+    if (!plain(name) || !plain(address)) return false;
+    ListLock lock;
+    auto list = readNames();
+    std::erase_if(list, [&](const NameEntry& e) { return sameName(e.name, name); });
+    list.push_back({name, address});
+    return writeNames(list);
+}
+
+bool unregisterSimulatedName(const std::string& name) {
+    ListLock lock;
+    auto list = readNames();
+    std::erase_if(list, [&](const NameEntry& e) { return sameName(e.name, name); });
+    return writeNames(list);
+}
+
+std::string simulatedAddressOf(const std::string& name) {
+    for (const auto& e : readNames())
+        if (sameName(e.name, name)) return e.address;
+    return {};
+}
+
+std::string simulatedNameOf(const std::string& address) {
+    for (const auto& e : readNames())
+        if (e.address == address) return e.name;
+    return {};
 }
 
 }  // namespace plat::net

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "net/simulated_agents.h"
 #include "win/plat.h"
 
 namespace {
@@ -65,6 +66,11 @@ bool sameName(const std::string& a, const std::string& b) {
 }
 
 }  // namespace
+
+namespace plat::net {
+bool stackStarted() { return g_started.load() > 0; }
+bool parseDottedAddress(const std::string& text, in_addr* out) { return parseDotted(text, out); }
+}  // namespace plat::net
 
 // The exports under their Winsock names; asm labels keep them apart from the C library's
 // functions of the same names, which this module's own code never calls.
@@ -135,6 +141,8 @@ WINBASEAPI hostent* WINAPI Ws_GetHostByName(const char* name) {
         a.addresses.push_back(one);
     } else if (sameName(asked, "localhost")) {
         a.addresses.push_back(in_addr{{{127, 0, 0, 1}}});
+    } else if (const std::string known = plat::net::simulatedAddressOf(asked); !known.empty() && parseDotted(known, &one)) {
+        a.addresses.push_back(one);
     } else if (sameName(asked, hostName())) {
         a.addresses = configuredAddresses();
         if (a.addresses.empty()) {

@@ -55,4 +55,25 @@ TEST(SimulatedAgents, MalformedEntriesAreRefused) {
     EXPECT_TRUE(portsFor("255.255.255.255").empty());
 }
 
+TEST(SimulatedAgents, AnAgentPortNamesItsDevice) {
+    ASSERT_TRUE(plat::net::registerSimulatedAgent("192.0.2.10", 40001));
+    EXPECT_EQ(plat::net::simulatedAgentAt(40001), "192.0.2.10");
+    EXPECT_EQ(plat::net::simulatedAgentAt(40009), "");
+}
+
+TEST(SimulatedNames, NamesAnswerBothWaysAndMove) {
+    ASSERT_TRUE(plat::net::registerSimulatedName("printer.example", "192.0.2.10"));
+    ASSERT_TRUE(plat::net::registerSimulatedName("other.example", "192.0.2.11"));
+    EXPECT_EQ(plat::net::simulatedAddressOf("Printer.Example"), "192.0.2.10");
+    EXPECT_EQ(plat::net::simulatedNameOf("192.0.2.11"), "other.example");
+    EXPECT_EQ(plat::net::simulatedNameOf("192.0.2.12"), "");
+    ASSERT_TRUE(plat::net::registerSimulatedName("PRINTER.example", "192.0.2.12"));
+    EXPECT_EQ(plat::net::simulatedNameOf("192.0.2.10"), "");
+    EXPECT_EQ(plat::net::simulatedNameOf("192.0.2.12"), "PRINTER.example");
+    ASSERT_TRUE(plat::net::unregisterSimulatedName("printer.example"));
+    EXPECT_EQ(plat::net::simulatedAddressOf("printer.example"), "");
+    EXPECT_FALSE(plat::net::registerSimulatedName("two words", "192.0.2.10"));
+    EXPECT_FALSE(plat::net::registerSimulatedName("name", ""));
+}
+
 }  // namespace

@@ -63,5 +63,14 @@ WINBASEAPI Clock& currentClock();
 WINBASEAPI size_t blockedTimedWaits();
 // Waits up to realMs of real time until at least n timed waits are blocked; false otherwise.
 WINBASEAPI bool waitForBlockedTimedWaits(size_t n, unsigned realMs = 5000);
+// Counts a platform wait that is not a WaitFor* (a socket's time-out) among the blocked timed
+// waits for as long as it lives.
+class WINBASEAPI BlockedTimedWait {
+public:
+    BlockedTimedWait();
+    ~BlockedTimedWait();
+    BlockedTimedWait(const BlockedTimedWait&) = delete;
+    BlockedTimedWait& operator=(const BlockedTimedWait&) = delete;
+};
 
 }  // namespace plat

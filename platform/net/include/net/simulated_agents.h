@@ -21,5 +21,16 @@ bool unregisterSimulatedAgent(const std::string& address);
 // ending in .255) reaches every registered agent in registration order, another address its own
 // agent; an unregistered address reaches none.
 std::vector<SimulatedAgent> simulatedAgentsFor(const std::string& address);
+// The registered address whose agent listens on this loopback port, or "" when none.
+std::string simulatedAgentAt(uint16_t port);
+
+// The names the host settings give addresses (a simulated DNS): a name resolves to its address,
+// an address back to its name. Registering a name again moves it; a name holds no blanks.
+bool registerSimulatedName(const std::string& name, const std::string& address);
+bool unregisterSimulatedName(const std::string& name);
+// The address of a name (case-insensitive), or "" when it has none.
+std::string simulatedAddressOf(const std::string& name);
+// The first name registered for an address, or "" when it has none.
+std::string simulatedNameOf(const std::string& address);
 
 }  // namespace plat::net

@@ -1,0 +1,12 @@
+// A variable that net-snmp returned, as a SimpleOID record: the OID as dotted text, text values
+// widened (the hardware address byte for byte, others from the ANSI code page), NULL and the
+// exception values as NULL, every other type as a 32-bit integer. False when it does not fit
+// the record (a cut would change what it says).
+#pragma once
+
+#include <net-snmp/net-snmp-config.h>
+#include <net-snmp/net-snmp-includes.h>
+
+#include "CommRecords.h"
+
+NETCOMM_API bool StoreV3Variable(const netsnmp_variable_list* variable, SimpleOID& item);

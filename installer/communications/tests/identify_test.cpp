@@ -1,0 +1,162 @@
+// Printer identification and the beacon destination against snmpd playing one device family
+// (chosen by NETCOMM_IDENTIFY_GROUP: the simulated M714e of group D, or a device of group A or
+// C), read back with net-snmp's own tools.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "PrinterInfo.h"
+#include "loopback_peer.h"
+#include "test_agent.h"
+
+namespace {
+
+using namespace netcomm::test;
+const std::string M = "1.3.6.1.4.1.32473";
+const std::string T = M + ".2";
+const std::string kNovell = "1.3.6.1.4.1.23.2.32.3.2.1.10.36.";
+
+std::string text(const WCHAR* w) {
+    std::string out;
+    for (size_t i = 0; w[i]; ++i) out += char(w[i]);
+    return out;
+}
+
+ExtraObject octets(const std::string& oid, const std::string& bytes) { return {oid, "octet", Hex(bytes)}; }
+
+class AgentEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        std::vector<ExtraObject> extra = {octets("1.3.6.1.2.1.2.2.1.6.1", std::string("\x00\x11\x22\x00\x44\x55", 6))};
+        std::string id;
+#if NETCOMM_IDENTIFY_GROUP == 'A'
+        id = M + ".8.62.1.19.4.1.7";
+        extra.push_back(octets(T + ".2.1.3.1.2.0", "M714a; older line"));
+        extra.push_back(octets(kNovell + "18", std::string("\xFF\xFF\xFF\x00", 4)));
+        extra.push_back(octets(kNovell + "1", "older-host"));
+        extra.push_back(octets(kNovell + "21", std::string("\xC0\xA8\x01\x80", 4)));
+        extra.push_back(octets(kNovell + "49", std::string(4, '\0')));
+        extra.push_back({"1.3.6.1.2.1.25.3.2.1.1.6", "integer", "6"});
+        extra.push_back({"1.3.6.1.2.1.25.3.2.1.2.6", "objectid", "1.3.6.1.2.1.25.3.1.6"});
+#elif NETCOMM_IDENTIFY_GROUP == 'C'
+        id = M + ".8.62.1.19.9.9";
+        extra.push_back(octets("1.3.6.1.2.1.25.3.2.1.3.1", "M714c"));
+        extra.push_back(octets(M + ".8.64.4.2.1.7.2.22440000", "255.255.0.0"));
+        extra.push_back(octets(M + ".8.64.4.2.1.7.2.24590000", "c-host"));
+        extra.push_back(octets(M + ".8.64.4.2.1.7.2.22420000", "10.0.0.1"));
+        for (const char* column : {"2", "4"}) extra.push_back({M + ".8.51.10.2.1." + column + ".2.100", "integer", "0"});
+        extra.push_back({M + ".8.51.10.2.1.3.2.100", "objectid", "0.0"});
+        extra.push_back(octets(M + ".8.51.10.2.1.7.2.100", ""));
+        extra.push_back({M + ".8.51.9.2.1.3.2.1", "integer", "0"});
+        extra.push_back({M + ".8.51.9.2.1.4.2.1", "integer", "0"});
+#else
+        extra.push_back(octets("1.3.6.1.2.1.25.3.2.1.3.1", "M714e, PCL; x"));
+        extra.push_back(octets(M + ".8.64.4.2.1.7.2.18", "255.255.255.0"));
+        extra.push_back(octets(M + ".8.64.4.2.1.7.2.29", "m714e-host"));
+        extra.push_back(octets(M + ".8.64.4.2.1.7.2.19", "192.168.1.1"));
+#endif
+        ASSERT_TRUE(StartAgent(extra, id));
+    }
+    void TearDown() override { StopAgent(); }
+};
+const auto* const g_agent = ::testing::AddGlobalTestEnvironment(new AgentEnvironment);
+
+struct IdentifyTest : ::testing::Test {
+    void SetUp() override { ASSERT_TRUE(RegisterAgent()); }
+};
+
+TEST(PrinterGroups, TheSysObjectIdChoosesTheFamily) {
+    const struct {
+        std::string id;
+        PrinterGroup group;
+    } cases[] = {{T + ".2.1.4.3", kGroupA},          {M + ".8.62.1.19.4.1.7", kGroupA}, {M + ".8.62.1.19.5.1.2", kGroupA},
+                 {M + ".8.62.1.19.2.1.9", kGroupA},  {M + ".8.62.1.19.4.3.1", kGroupB}, {M + ".8.62.1.19.6.1.4", kGroupB},
+                 {M + ".8.62.1.19.5.3.8", kGroupB},  {M + ".8.62.1.19.9.9", kGroupC},   {M + ".8.62.1.19.4.8.1", kGroupC},
+                 {M + ".1.714", kGroupD},            {"1.3.6.1.4.1.9.1.1", kGroupD},      {"", kGroupD}};
+    for (const auto& c : cases) EXPECT_EQ(CQuerySNMPPrinterInfo::GroupOf(c.id), c.group) << c.id;
+    const struct {
+        const char* model;
+        const char* cut;
+    } models[] = {{"M714e, PCL; x", "M714e"}, {"M714e; PCL, x", "M714e"}, {"M714e", "M714e"}, {",x", ""}, {"", ""}};
+    for (const auto& c : models) EXPECT_EQ(CQuerySNMPPrinterInfo::CutModel(c.model), c.cut) << c.model;
+}
+
+#if NETCOMM_IDENTIFY_GROUP == 'A'
+TEST_F(IdentifyTest, GroupANetworkBytesBecomeDottedText) {
+    CQuerySNMPPrinterInfo query;
+    CommunicationsLibrary::Printer p;
+    ASSERT_TRUE(query.GetIdentification(kDeviceAddress, &p));
+    EXPECT_EQ(text(p.SysObjectID), M + ".8.62.1.19.4.1.7");
+    EXPECT_EQ(text(p.Model), "M714a");
+    EXPECT_EQ(text(p.SubnetMask), "255.255.255.0");
+    EXPECT_EQ(text(p.DefaultGateway), "192.168.1.128");
+    EXPECT_EQ(text(p.DNSName), "older-host");
+    EXPECT_TRUE(query.HasHardDrive(kDeviceAddress, &p));
+    EXPECT_EQ(p.HasHardDrive, 1u);
+}
+
+TEST_F(IdentifyTest, GroupABeaconDestinationIsTheFourAddressBytes) {
+    CSetSNMPPrinterInfo set;
+    const BYTE broadcast[4] = {192, 168, 1, 255};
+    uint32_t network;
+    std::memcpy(&network, broadcast, 4);
+    EXPECT_EQ(set.UpdateBroadcastTable(kDeviceAddress, (M + ".8.62.1.19.2.1.1").c_str(), network), 1);
+    EXPECT_EQ(ToolGet("public", kNovell + "49", true), "C0 A8 01 FF");
+}
+#elif NETCOMM_IDENTIFY_GROUP == 'C'
+TEST_F(IdentifyTest, GroupCReadsItsTextNetworkObjects) {
+    CQuerySNMPPrinterInfo query;
+    CommunicationsLibrary::Printer p;
+    ASSERT_TRUE(query.GetIdentification(kDeviceAddress, &p));
+    EXPECT_EQ(text(p.Model), "M714c");
+    EXPECT_EQ(text(p.SubnetMask), "255.255.0.0");
+    EXPECT_EQ(text(p.DNSName), "c-host");
+    EXPECT_EQ(text(p.DefaultGateway), "10.0.0.1");
+}
+
+TEST_F(IdentifyTest, GroupCWritesBeaconRow100) {
+    CSetSNMPPrinterInfo set;
+    const BYTE broadcast[4] = {192, 168, 1, 255};
+    uint32_t network;
+    std::memcpy(&network, broadcast, 4);
+    ASSERT_EQ(set.UpdateBroadcastTable(kDeviceAddress, (M + ".8.62.1.19.9.9").c_str(), network), 1);
+    const auto row = ToolWalk("public", M + ".8.51.10.2.1.7.2");
+    ASSERT_EQ(row.size(), 1u);
+    EXPECT_EQ(row[0].first, "." + M + ".8.51.10.2.1.7.2.100");
+    EXPECT_EQ(row[0].second, "192.168.1.255");
+    EXPECT_EQ(ToolGet("public", M + ".8.51.10.2.1.2.2.100"), "4");
+    EXPECT_EQ(ToolGet("public", M + ".8.51.10.2.1.3.2.100"), "." + M + ".8.63.14.1301.61.2");
+    EXPECT_EQ(ToolGet("public", M + ".8.51.10.2.1.4.2.100"), "13");
+    EXPECT_EQ(ToolGet("public", M + ".8.51.9.2.1.3.2.1"), "100");
+    EXPECT_EQ(ToolGet("public", M + ".8.51.9.2.1.4.2.1"), "6");
+}
+#else
+TEST_F(IdentifyTest, TheSimulatedM714eIsIdentified) {
+    CQuerySNMPPrinterInfo query;
+    CommunicationsLibrary::Printer p;
+    ASSERT_TRUE(query.GetIdentification(kDeviceAddress, &p));
+    EXPECT_EQ(text(p.SysObjectID), ToolGet("public", "1.3.6.1.2.1.1.2.0").substr(1));
+    EXPECT_EQ(text(p.Name), ToolGet("public", "1.3.6.1.2.1.1.5.0"));
+    EXPECT_EQ(text(p.Model), "M714e");
+    EXPECT_EQ(text(p.MACAddress), "00:11:22:00:44:55");
+    EXPECT_EQ(text(p.SubnetMask), "255.255.255.0");
+    EXPECT_EQ(text(p.DNSName), "m714e-host");
+    EXPECT_EQ(text(p.DefaultGateway), "192.168.1.1");
+    EXPECT_FALSE(query.HasHardDrive(kDeviceAddress, &p)) << "no sixth host-resources device";
+    EXPECT_EQ(p.HasHardDrive, 0u);
+}
+
+TEST_F(IdentifyTest, AnUnansweringAddressLeavesTheRecordAlone) {
+    RunningManualClock clock(100);
+    CQuerySNMPPrinterInfo query;
+    CommunicationsLibrary::Printer p;
+    CopyFieldA(p.Name, "kept");
+    EXPECT_FALSE(query.GetIdentification("192.0.2.99", &p));
+    EXPECT_EQ(text(p.Name), "kept");
+    EXPECT_EQ(query.initialize(), 0);
+    query.setCommunityNames("public", "private");
+    EXPECT_EQ(query.initialize(), 1);
+}
+#endif
+
+}  // namespace

@@ -1,0 +1,46 @@
+// The simulated PC's own network settings: its IPv4 interfaces (address, mask, interface type,
+// hardware address, DHCP server), default gateway, DNS servers and ARP entries, kept owner-only
+// under the host root. The SNMP extension agent and the IP helper answer from them. Without a
+// settings file the interfaces are the host addresses ($M714E_HOST_ADDRESSES), Ethernet, /24.
+// The software loopback interface (127.0.0.1/8) is always there, first.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace plat::net {
+
+// Interface types of the MIB-II ifTable.
+inline constexpr uint32_t kIfTypeEthernet = 6;
+inline constexpr uint32_t kIfTypeTokenRing = 9;
+inline constexpr uint32_t kIfTypePpp = 23;
+inline constexpr uint32_t kIfTypeLoopback = 24;
+
+struct HostInterface {
+    std::string address, mask;
+    uint32_t type = kIfTypeEthernet;
+    std::vector<uint8_t> physical;  // empty for none
+    std::string dhcpServer;         // empty for none
+};
+
+struct ArpEntry {
+    std::string address;
+    std::vector<uint8_t> physical;
+};
+
+struct HostNetwork {
+    std::vector<HostInterface> interfaces;  // without the loopback interface
+    std::string gateway;
+    std::vector<std::string> dnsServers;
+    std::vector<ArpEntry> arp;
+};
+
+HostNetwork hostNetwork();
+// Written whole; false when a field holds blanks or the file cannot be written.
+bool setHostNetwork(const HostNetwork& settings);
+// The loopback interface followed by the configured ones, as the interface table numbers them
+// (the n-th has ifIndex n + 1).
+std::vector<HostInterface> hostInterfacesWithLoopback();
+
+}  // namespace plat::net

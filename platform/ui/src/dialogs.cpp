@@ -306,6 +306,9 @@ HWND createDialogFromShape(HINSTANCE instance, const DialogShape& shape, HWND pa
     return dlg;
 }
 
+// How long a modal dialog on a worker thread waits, idle, for a message before it ends.
+constexpr DWORD kWorkerDialogIdleMs = 30000;
+
 INT_PTR runModalLoop(HWND dlg, HWND owner, std::optional<ModalStep> first) {
     const bool disableOwner = owner && IsWindow(owner) && IsWindowEnabled(owner);
     if (disableOwner) (void)EnableWindow(owner, FALSE);  // was enabled: the answer says so
@@ -338,6 +341,12 @@ INT_PTR runModalLoop(HWND dlg, HWND owner, std::optional<ModalStep> first) {
             (*step)(dlg);
             continue;
         }
+        // A dialog whose thread has a timer running is waiting for it (a busy window stepping its
+        // bar while other work goes on): it is not idle, its loop waits as Windows' would.
+        if (waitForThreadTimer()) continue;
+        // On a thread of its own a dialog is shown while the thread that made it works, and that
+        // thread ends it (a busy window): it waits for the message that will, within a bound.
+        if (GetCurrentThreadId() != GetCurrentProcessId() && waitForThreadMessage(kWorkerDialogIdleMs)) continue;
         report(u"DialogBoxIndirectParamW: the modal loop is idle and no step is scripted; the dialog ends with -1");
         (void)EndDialog(dlg, -1);  // the dialog is alive: it ends
     }

@@ -199,6 +199,32 @@ std::shared_ptr<ThreadQueue> currentQueue(UiState& s) {
     return t_holder.queue;
 }
 
+bool waitForThreadMessage(DWORD ms) {
+    UiState& s = state();
+    std::shared_ptr<ThreadQueue> q;
+    {
+        std::lock_guard<std::mutex> hold(s.lock);
+        q = currentQueue(s);
+    }
+    return WaitForSingleObject(q->wake, ms) == WAIT_OBJECT_0;
+}
+
+bool waitForThreadTimer() {
+    UiState& s = state();
+    std::shared_ptr<ThreadQueue> q;
+    DWORD wait = 0;
+    {
+        std::lock_guard<std::mutex> hold(s.lock);
+        q = currentQueue(s);
+        const uint64_t due = nextTimerDue(*q, nullptr, 0, 0);
+        if (due == UINT64_MAX) return false;
+        const uint64_t now = nowMs();
+        wait = due <= now ? 0 : DWORD(std::min<uint64_t>(due - now, 0x7FFFFFFF));
+    }
+    (void)WaitForSingleObject(q->wake, wait);  // timing out is how the timer comes due
+    return true;
+}
+
 std::shared_ptr<ThreadQueue> queueOf(UiState& s, DWORD thread) {
     auto it = s.queues.find(thread);
     return it == s.queues.end() ? nullptr : it->second;

@@ -143,6 +143,11 @@ inline HWND handleOf(uintptr_t k) { return reinterpret_cast<HWND>(k); }
 Window* findWindow(UiState& s, HWND h);
 // Under the lock: the calling thread's queue, made on first use.
 std::shared_ptr<ThreadQueue> currentQueue(UiState& s);
+// Not under the lock: when the calling thread has a timer, waits until it is due or a message
+// comes, and answers true; false at once when it has none.
+bool waitForThreadTimer();
+// Not under the lock: waits up to `ms` for a message to come to the calling thread.
+bool waitForThreadMessage(DWORD ms);
 // Under the lock: a live thread's queue, or null.
 std::shared_ptr<ThreadQueue> queueOf(UiState& s, DWORD thread);
 

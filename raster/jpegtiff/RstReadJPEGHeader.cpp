@@ -128,8 +128,7 @@ bool RstReadJPEGMarkerApplicationArray::read(RstJPEGDataInput& in, int marker_co
     segment.marker = marker_code;
     if (!read_u16(in, segment.length) || segment.length < 2) return false;
     if (!read_bytes(in, segment.payload, segment.length - 2, kText)) return false;
-    if (!append(segments, segment, kText)) return false;
-    return true;
+    return append(segments, segment, kText);
 }
 
 bool RstReadJPEGMarkerRestartInterval::read(RstJPEGDataInput& in) { return read_u16(in, lr) && read_u16(in, ri); }
@@ -177,8 +176,7 @@ bool RstReadJPEGMarkerQuantizationTableArray::read(RstJPEGDataInput& in) {
         if (!append(segment.tables, table, "RstReadJPEGMarkerQuantizationTable::read()")) return false;
         left -= taken;
     }
-    if (!append(segments, segment, kText)) return false;
-    return true;
+    return append(segments, segment, kText);
 }
 
 RstCountedPtr<RstJPEGQTableArray> RstReadJPEGMarkerQuantizationTableArray::tables() {
@@ -244,8 +242,7 @@ bool RstReadJPEGMarkerHuffmanTableArray::read(RstJPEGDataInput& in) {
         if (!append(segment.tables, table, kText)) return false;
         left -= taken;
     }
-    if (!append(segments, segment, kText)) return false;
-    return true;
+    return append(segments, segment, kText);
 }
 
 void RstReadJPEGMarkerHuffmanTableArray::make_huffman_tables() {

@@ -81,6 +81,46 @@ bool RstDecodeCCITTBWToRLE::begin_line(unsigned char* line, int& bytes) {
     return true;
 }
 
+bool RstDecodeCCITTBWToRLE::read_eol(RstDecodeCCITT1DLine& line) {
+    RstCCITTResult r = line.get_eol(bits_);
+    if (r.status <= 0) {
+        report(RST_CCITT_END_OF_DATA, r.position);
+        end_of_page();
+        return false;
+    }
+    state_ = r.status;
+    return true;
+}
+
+bool RstDecodeCCITTBWToRLE::data_ended() {
+    if (state_ != RST_CCITT_END_OF_DATA) return false;
+    report(state_, position_);
+    end_of_page();
+    return true;
+}
+
+bool RstDecodeCCITTBWToRLE::resync_at_eol(RstDecodeCCITT1DLine& line) {
+    RstCCITTResult s = line.search_eol(bits_);
+    if (s.status <= 0) {
+        report(-state_, position_);
+        report(RST_CCITT_END_OF_DATA, s.position);
+        end_of_page();
+        return false;
+    }
+    state_ = -state_;
+    return true;
+}
+
+int RstDecodeCCITTBWToRLE::end_line(int bytes) {
+    if (state_ == RST_CCITT_OK) {
+        ++good_lines_;
+        return bytes;
+    }
+    report(state_, position_);
+    if (state_ == RST_CCITT_END_OF_PAGE || state_ == RST_CCITT_END_OF_DATA) end_of_page();
+    return bytes;
+}
+
 bool RstDecodeCCITT2D::initiate() {
     reference_.reset(new (std::nothrow) int32_t[RstElementWriter::capacity(width_)]);
     coded_.reset(new (std::nothrow) int32_t[RstElementWriter::capacity(width_)]);
@@ -102,8 +142,10 @@ void RstDecodeCCITT2D::keep_reference(const unsigned char* runs, int bytes) {
 }
 
 namespace {
-template <class Stage, class Option>
-Stage* create_decoder(RstRead* source, const Option& option, int encode, const char* text) {
+// The creation every decoder shares: a source coded as encode, then the stage make gives
+// (a lambda of the stage's own create, which may build it).
+template <class Make>
+auto create_decoder(RstRead* source, int encode, const char* text, Make make) -> decltype(make()) {
     RstCreateGuard guard(source);
     if (!source) {
         rst_report(RST_ERROR_ARGUMENT, text);
@@ -114,7 +156,7 @@ Stage* create_decoder(RstRead* source, const Option& option, int encode, const c
         rst_report(RST_ERROR_UNSUITABLE, text);
         return nullptr;
     }
-    return rst_create_end(new (std::nothrow) Stage(source, option), guard);
+    return rst_create_end(make(), guard);
 }
 }  // namespace
 
@@ -124,16 +166,8 @@ RstDecodeMH::RstDecodeMH(RstRead* source, const RstMHOption& option)
 RstDecodeMH* RstDecodeMH::create(RstRead* source, const RstMHOption* option) {
     RstMHOption o(true, false, true, false, false);
     if (option) o = *option;
-    RstCreateGuard guard(source);
-    if (!source) {
-        rst_report(RST_ERROR_ARGUMENT, "RstDecodeMH::create()");
-        return nullptr;
-    }
-    if (RstHeader(source).encode_type != RST_ENCODE_MH) {
-        rst_report(RST_ERROR_UNSUITABLE, "RstDecodeMH::create()");
-        return nullptr;
-    }
-    return rst_create_end(new (std::nothrow) RstDecodeMH(source, o), guard);
+    return create_decoder(source, RST_ENCODE_MH, "RstDecodeMH::create()",
+                          [&] { return new (std::nothrow) RstDecodeMH(source, o); });
 }
 
 int RstDecodeMH::decode_next(unsigned char* line) {
@@ -141,15 +175,7 @@ int RstDecodeMH::decode_next(unsigned char* line) {
     if (!begin_line(line, bytes)) return bytes;
     RstRunWriter out(line, static_cast<int32_t>(width_));
     if (option_.eol) {
-        if (state_ <= 1) {
-            RstCCITTResult r = line_.get_eol(bits_);
-            if (r.status <= 0) {
-                report(RST_CCITT_END_OF_DATA, r.position);
-                end_of_page();
-                return out.finish();
-            }
-            state_ = r.status;
-        }
+        if (state_ <= 1 && !read_eol(line_)) return out.finish();
     } else if (option_.fill) {
         bits_.align();
     }
@@ -157,35 +183,17 @@ int RstDecodeMH::decode_next(unsigned char* line) {
     state_ = r.status;
     position_ = r.position;
     if (state_ <= 0) {
-        if (state_ == RST_CCITT_END_OF_DATA) {
-            report(state_, position_);
-            end_of_page();
-            return out.bytes();
-        }
-        if (option_.eol) {
-            RstCCITTResult s = line_.search_eol(bits_);
-            if (s.status <= 0) {
-                report(-state_, position_);
-                report(RST_CCITT_END_OF_DATA, s.position);
-                end_of_page();
-                return out.bytes();
-            }
-            state_ = -state_;
-        }
+        if (data_ended()) return out.bytes();
+        if (option_.eol && !resync_at_eol(line_)) return out.bytes();
         if (option_.end_marker && RstDecodeCCITT1DLineMH::read_eols(bits_, 2)) {
             state_ = RST_CCITT_END_OF_PAGE;
             position_ = 0;
         }
     }
-    if (state_ == RST_CCITT_OK) {
-        ++good_lines_;
-        return out.bytes();
-    }
-    report(state_, position_);
-    if (state_ == RST_CCITT_END_OF_PAGE) end_of_page();
+    bytes = end_line(out.bytes());
     // Without EOLs nothing resynchronises: the next line starts where this one stopped.
     if (state_ < 0) state_ = 1;
-    return out.bytes();
+    return bytes;
 }
 
 RstDecodeMR::RstDecodeMR(RstRead* source, const RstMROption& option)
@@ -194,22 +202,15 @@ RstDecodeMR::RstDecodeMR(RstRead* source, const RstMROption& option)
 RstDecodeMR* RstDecodeMR::create(RstRead* source, const RstMROption* option) {
     RstMROption o(true, false, false, false, 0);
     if (option) o = *option;
-    return create_decoder<RstDecodeMR>(source, o, RST_ENCODE_MR, "RstDecodeMR::create()");
+    return create_decoder(source, RST_ENCODE_MR, "RstDecodeMR::create()",
+                          [&] { return new (std::nothrow) RstDecodeMR(source, o); });
 }
 
 int RstDecodeMR::decode_next(unsigned char* line) {
     int bytes;
     if (!begin_line(line, bytes)) return bytes;
     RstRunWriter out(line, static_cast<int32_t>(width_));
-    if (state_ <= 1) {
-        RstCCITTResult r = line1d_.get_eol(bits_);
-        if (r.status <= 0) {
-            report(RST_CCITT_END_OF_DATA, r.position);
-            end_of_page();
-            return out.finish();
-        }
-        state_ = r.status;
-    }
+    if (state_ <= 1 && !read_eol(line1d_)) return out.finish();
     const bool one_d = bits_.get_bit() == 1;
     RstElementWriter coded = coded_writer();
     RstCCITTResult r = one_d ? line1d_.decode_line(bits_, out, &coded)
@@ -217,20 +218,9 @@ int RstDecodeMR::decode_next(unsigned char* line) {
     state_ = r.status;
     position_ = r.position;
     if (state_ <= 0) {
-        if (state_ == RST_CCITT_END_OF_DATA) {
-            report(state_, position_);
-            end_of_page();
-            return out.bytes();
-        }
+        if (data_ended()) return out.bytes();
         if (!one_d) line1d_.recorded = line2d_.recorded;
-        RstCCITTResult s = line1d_.search_eol(bits_);
-        if (s.status <= 0) {
-            report(-state_, position_);
-            report(RST_CCITT_END_OF_DATA, s.position);
-            end_of_page();
-            return out.bytes();
-        }
-        state_ = -state_;
+        if (!resync_at_eol(line1d_)) return out.bytes();
         if (option_.end_marker) {
             // The search left the tag bit 1 unread: an RTC shows as two more EOL + 1 after it.
             int held;
@@ -242,15 +232,11 @@ int RstDecodeMR::decode_next(unsigned char* line) {
             }
         }
     }
-    if (state_ == RST_CCITT_OK) {
+    if (state_ == RST_CCITT_OK)
         take_coded();
-        ++good_lines_;
-        return out.bytes();
-    }
-    if (state_ > 0 && state_ != RST_CCITT_END_OF_PAGE) keep_reference(line, out.bytes());
-    report(state_, position_);
-    if (state_ == RST_CCITT_END_OF_PAGE) end_of_page();
-    return out.bytes();
+    else if (state_ > 0 && state_ != RST_CCITT_END_OF_PAGE)
+        keep_reference(line, out.bytes());
+    return end_line(out.bytes());
 }
 
 RstDecodeMMR::RstDecodeMMR(RstRead* source, const RstMMROption& option)
@@ -259,7 +245,8 @@ RstDecodeMMR::RstDecodeMMR(RstRead* source, const RstMMROption& option)
 RstDecodeMMR* RstDecodeMMR::create(RstRead* source, const RstMMROption* option) {
     RstMMROption o(true, false, false);
     if (option) o = *option;
-    return create_decoder<RstDecodeMMR>(source, o, RST_ENCODE_MMR, "RstDecodeMMR::create()");
+    return create_decoder(source, RST_ENCODE_MMR, "RstDecodeMMR::create()",
+                          [&] { return new (std::nothrow) RstDecodeMMR(source, o); });
 }
 
 int RstDecodeMMR::decode_next(unsigned char* line) {
@@ -275,13 +262,7 @@ int RstDecodeMMR::decode_next(unsigned char* line) {
         state_ = RST_CCITT_END_OF_PAGE;
         position_ = 0;
     }
-    if (state_ == RST_CCITT_OK) {
-        take_coded();
-        ++good_lines_;
-        return out.bytes();
-    }
-    report(state_, position_);
-    if (state_ == RST_CCITT_END_OF_PAGE || state_ == RST_CCITT_END_OF_DATA) end_of_page();
+    if (state_ == RST_CCITT_OK) take_coded();
     // No EOLs to resynchronise at: the next line goes on from here against the last good one.
-    return out.bytes();
+    return end_line(out.bytes());
 }

@@ -31,6 +31,18 @@ protected:
     void end_of_page();
     // Starts a read: false when the height is reached; an empty line after the end.
     bool begin_line(unsigned char* line, int& bytes);
+    // The EOL before a line: false at the end of the data (reported, the page ended), else
+    // true with the EOL's status the state.
+    bool read_eol(RstDecodeCCITT1DLine& line);
+    // After a line that failed: true when the failure is the end of the data (reported, the
+    // page ended).
+    bool data_ended();
+    // After a line that failed: the next EOL found, the failure then a warning to resume at it;
+    // false when the data ends first (both reported, the page ended).
+    bool resync_at_eol(RstDecodeCCITT1DLine& line);
+    // The end of a read: a clean line counts as good; any other is reported, and an end of
+    // page or of the data ends the page. Returns bytes.
+    int end_line(int bytes);
 
     uint32_t lines_read_ = 0;
     uint32_t height_ = 0;

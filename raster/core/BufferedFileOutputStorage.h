@@ -4,24 +4,13 @@
 #pragma once
 
 #include "Bufferable.h"
-#include "OutputStorage.h"
 #include "PosixFile.h"
+#include "PosixStorage.h"
 
-class BufferedFileOutputStorage : public OutputStorage, public Bufferable, public PosixStorage<PosixFile>, public Namable {
+class BufferedFileOutputStorage : public PosixOutputStorage<PosixFile>, public Bufferable, public Namable {
 public:
     explicit BufferedFileOutputStorage(FILE* file);
 
-    bool is_closed() override { return !part_.is_open(); }
-    void close() override { part_.close(); }
-    int put(int byte) override { return part_.put(byte); }
-    int write(const void* buffer, int length) override { return part_.write(buffer, length); }
-    // Past the end the file grows by zero bytes; existing bytes are never overwritten.
-    int skip(int count) override { return part_.skip(count); }
-    int tell() override { return part_.tell(); }
-    int size() override { return part_.size(); }
-    bool rewind() override { return part_.rewind(); }
-    bool seek_end() override { return part_.seek_end(); }
-    int move(int delta) override { return part_.move(delta); }
     // A BufferedFileInputStorage opened on the name; made over a caller's stream there is no
     // name, and it stays closed.
     InputStorage* input_storage() override;

@@ -1,6 +1,6 @@
 // PosixFile and PosixLowLevelFile: the handle parts of the file storages (a C runtime stream,
 // or an unbuffered file handle), with the read loops and positioning rules both storages of a
-// kind share; PosixStorage<Part> owns one part and closes it on destruction.
+// kind share; PosixStorage.h forwards a storage's calls to the part it owns.
 #pragma once
 
 #include <cstdio>
@@ -98,10 +98,4 @@ private:
 // "PosixLowLevelIO::read()" naming the handle part.
 struct PosixLowLevelIO {
     static int read(PosixLowLevelFile& file, void* buffer, int length);
-};
-
-template <class Part>
-class PosixStorage {
-protected:
-    Part part_;
 };

@@ -6,9 +6,11 @@
 
 #include <cstdint>
 
+#include "RstContext.h"
 #include "RstCreateGuard.h"
 #include "RstHeader.h"
 #include "RstRead.h"
+#include "RstStatus.h"
 
 class RstScaleWidth : public RstProcess {
 public:
@@ -66,6 +68,44 @@ protected:
 inline bool rst_scale_raw8(const RstHeader& h, int32_t samples, bool refuse_map) {
     return h.encode_type == RST_ENCODE_RAW && h.bits_per_sample == 8 && (samples == 0 || h.samples_per_pixel == samples) &&
            h.samples_per_pixel > 0 && !(refuse_map && h.colormap);
+}
+
+// 0 for raw lines of 8-bit samples as rst_scale_raw8 takes them, else -3.
+inline int rst_scale_raw8_status(const RstHeader& h, int32_t samples, bool refuse_map) {
+    return rst_scale_raw8(h, samples, refuse_map) ? 0 : RST_ERROR_UNSUITABLE;
+}
+
+// The request that needs no stage: the source's width or height already, a factor of 1, or
+// none (a create whose leaf stages take the short-cut).
+enum class RstScaleSame { kWidth, kHeight, kUnit, kNone };
+
+// The opening every scaling stage's create shares, in this order: no source or a request of 0
+// is -2; a request that needs no stage (same) hands the source back with the guard disarmed;
+// then refuse(header) gives 0 for a source the stage takes, or the status it is refused with.
+// Failures are reported with text. True when the create goes on to build its stage; false
+// when it ends with done (the source, or none).
+template <class Refuse>
+bool rst_scale_open(RstRead* source, int64_t request, RstScaleSame same, Refuse&& refuse, const char* text,
+                    RstCreateGuard& guard, RstRead*& done) {
+    done = nullptr;
+    if (!source || request == 0) {
+        rst_report(RST_ERROR_ARGUMENT, text);
+        return false;
+    }
+    const RstHeader h(source);
+    const bool needless = same == RstScaleSame::kWidth    ? request == int64_t(h.width)
+                          : same == RstScaleSame::kHeight ? request == int64_t(h.height)
+                                                          : same == RstScaleSame::kUnit && request == 1;
+    if (needless) {
+        guard.disarm();
+        done = source;
+        return false;
+    }
+    if (const int status = refuse(h)) {
+        rst_report(status, text);
+        return false;
+    }
+    return true;
 }
 
 // The magnitude of a signed request, in 64 bits so that INT32_MIN has one.

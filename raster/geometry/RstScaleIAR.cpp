@@ -13,24 +13,16 @@
 
 namespace {
 
-// The checks every area-reduction create makes before its layout: -2 for no source or factor
-// 0, the source itself for factor 1 (reported through `same`), -2 for a factor above extent.
-bool factor_suits(RstRead* source, int32_t factor, bool width, const char* text, bool& same) {
-    same = false;
-    if (!source || factor == 0) {
-        rst_report(RST_ERROR_ARGUMENT, text);
-        return false;
-    }
-    if (factor == 1) {
-        same = true;
-        return true;
-    }
-    const RstHeader h(source);
-    if (uint32_t(factor) > (width ? h.width : h.height)) {
-        rst_report(RST_ERROR_ARGUMENT, text);
-        return false;
-    }
-    return true;
+// The opening of every area-reduction create (rst_scale_open): a factor of 1 is the source
+// itself, a factor above the extent -2, a source other than raw 8-bit samples as
+// rst_scale_raw8(samples, refuse_map) takes them -3.
+bool open_factor(RstRead* source, int32_t factor, bool width, int32_t samples, bool refuse_map, const char* text,
+                 RstCreateGuard& guard, RstRead*& done) {
+    auto refuse = [&](const RstHeader& h) {
+        if (uint32_t(factor) > (width ? h.width : h.height)) return int(RST_ERROR_ARGUMENT);
+        return rst_scale_raw8_status(h, samples, refuse_map);
+    };
+    return rst_scale_open(source, factor, RstScaleSame::kUnit, refuse, text, guard, done);
 }
 
 }  // namespace
@@ -150,17 +142,9 @@ RstScaleWidthIAR::RstScaleWidthIAR(RstRead* source, uint32_t factor)
 RstRead* RstScaleWidthIAR::create(RstRead* source, int32_t factor) {
     static const char kText[] = "RstScaleWidthIAR::create()";
     RstCreateGuard guard(source);
-    bool same;
-    if (!factor_suits(source, factor, true, kText, same)) return nullptr;
-    if (same) {
-        guard.disarm();
-        return source;
-    }
+    RstRead* done;
+    if (!open_factor(source, factor, true, 0, true, kText, guard, done)) return done;
     const RstHeader h(source);
-    if (!rst_scale_raw8(h, 0, true)) {
-        rst_report(RST_ERROR_UNSUITABLE, kText);
-        return nullptr;
-    }
     RstRead* leaf = nullptr;
     switch (h.samples_per_pixel) {
     case 1: leaf = RstScaleWidthIAR8::create(source, factor); break;
@@ -175,16 +159,8 @@ template <int Bytes>
 RstRead* RstScaleWidthIARLeaf<Bytes>::create(RstRead* source, int32_t factor) {
     static const std::string text = "RstScaleWidthIAR" + std::to_string(Bytes * 8) + "::create()";
     RstCreateGuard guard(source);
-    bool same;
-    if (!factor_suits(source, factor, true, text.c_str(), same)) return nullptr;
-    if (same) {
-        guard.disarm();
-        return source;
-    }
-    if (!rst_scale_raw8(RstHeader(source), Bytes, Bytes == 1)) {
-        rst_report(RST_ERROR_UNSUITABLE, text.c_str());
-        return nullptr;
-    }
+    RstRead* done;
+    if (!open_factor(source, factor, true, Bytes, Bytes == 1, text.c_str(), guard, done)) return done;
     return rst_create_end(new (std::nothrow) RstScaleWidthIARLeaf(source, uint32_t(factor)), guard);
 }
 
@@ -225,16 +201,8 @@ RstScaleHeightIAR::RstScaleHeightIAR(RstRead* source, uint32_t factor)
 RstRead* RstScaleHeightIAR::create(RstRead* source, int32_t factor) {
     static const char kText[] = "RstScaleHeightIAR::create()";
     RstCreateGuard guard(source);
-    bool same;
-    if (!factor_suits(source, factor, false, kText, same)) return nullptr;
-    if (same) {
-        guard.disarm();
-        return source;
-    }
-    if (!rst_scale_raw8(RstHeader(source), 0, true)) {
-        rst_report(RST_ERROR_UNSUITABLE, kText);
-        return nullptr;
-    }
+    RstRead* done;
+    if (!open_factor(source, factor, false, 0, true, kText, guard, done)) return done;
     return rst_create_end(new (std::nothrow) RstScaleHeightIAR(source, uint32_t(factor)), guard);
 }
 

@@ -60,15 +60,10 @@ bool RstScaleWidthLI::fetch() {
 RstRead* RstScaleWidthLI::create(RstRead* source, int32_t width) {
     static const char kText[] = "RstScaleWidthLI::create()";
     RstCreateGuard guard(source);
-    if (!source || width == 0) {
-        rst_report(RST_ERROR_ARGUMENT, kText);
-        return nullptr;
-    }
+    RstRead* done;
+    auto raw8 = [](const RstHeader& h) { return rst_scale_raw8_status(h, 0, true); };
+    if (!rst_scale_open(source, width, RstScaleSame::kNone, raw8, kText, guard, done)) return done;
     const RstHeader h(source);
-    if (!rst_scale_raw8(h, 0, true)) {
-        rst_report(RST_ERROR_UNSUITABLE, kText);
-        return nullptr;
-    }
     RstRead* leaf = nullptr;
     switch (h.samples_per_pixel) {
     case 1: leaf = RstScaleWidthLI8::create(source, width); break;
@@ -87,19 +82,10 @@ template <int Bytes>
 RstRead* RstScaleWidthLILeaf<Bytes>::create(RstRead* source, int32_t width) {
     static const std::string text = "RstScaleWidthLI" + std::to_string(Bytes * 8) + "::create()";
     RstCreateGuard guard(source);
-    if (!source || width == 0) {
-        rst_report(RST_ERROR_ARGUMENT, text.c_str());
-        return nullptr;
-    }
+    RstRead* done;
+    auto raw8 = [](const RstHeader& h) { return rst_scale_raw8_status(h, Bytes, Bytes == 1); };
+    if (!rst_scale_open(source, width, RstScaleSame::kWidth, raw8, text.c_str(), guard, done)) return done;
     const RstHeader h(source);
-    if (int64_t(width) == int64_t(h.width)) {
-        guard.disarm();
-        return source;
-    }
-    if (!rst_scale_raw8(h, Bytes, Bytes == 1)) {
-        rst_report(RST_ERROR_UNSUITABLE, text.c_str());
-        return nullptr;
-    }
     if (!rst_scale_extents_fit(h.width, rst_scale_magnitude(width), text.c_str())) return nullptr;
     return rst_create_end(new (std::nothrow) RstScaleWidthLILeaf(source, width), guard);
 }
@@ -149,19 +135,10 @@ void RstScaleHeightLI::init_step() {
 RstRead* RstScaleHeightLI::create(RstRead* source, uint32_t height) {
     static const char kText[] = "RstScaleHeightLI::create()";
     RstCreateGuard guard(source);
-    if (!source || height == 0) {
-        rst_report(RST_ERROR_ARGUMENT, kText);
-        return nullptr;
-    }
+    RstRead* done;
+    auto raw8 = [](const RstHeader& h) { return rst_scale_raw8_status(h, 0, true); };
+    if (!rst_scale_open(source, height, RstScaleSame::kHeight, raw8, kText, guard, done)) return done;
     const RstHeader h(source);
-    if (height == h.height) {
-        guard.disarm();
-        return source;
-    }
-    if (!rst_scale_raw8(h, 0, true)) {
-        rst_report(RST_ERROR_UNSUITABLE, kText);
-        return nullptr;
-    }
     if (!rst_scale_extents_fit(h.height, height, kText)) return nullptr;
     return rst_create_end(new (std::nothrow) RstScaleHeightLI(source, height), guard);
 }

@@ -84,10 +84,10 @@ bool RstScaleWidthNN::fetch() { return first_input()->read(line_.get()) == sourc
 RstRead* RstScaleWidthNN::create(RstRead* source, int32_t width) {
     static const char kText[] = "RstScaleWidthNN::create()";
     RstCreateGuard guard(source);
-    if (!source || width == 0) {
-        rst_report(RST_ERROR_ARGUMENT, kText);
-        return nullptr;
-    }
+    RstRead* done;
+    // Each format's leaf is chosen below, the rest refused there.
+    auto any = [](const RstHeader&) { return 0; };
+    if (!rst_scale_open(source, width, RstScaleSame::kNone, any, kText, guard, done)) return done;
     const RstHeader h(source);
     RstRead* result = nullptr;
     if (h.encode_type == RST_ENCODE_RAW && h.bits_per_sample == 1 && h.samples_per_pixel == 1)
@@ -109,22 +109,14 @@ template <int PixelBits>
 RstRead* RstScaleWidthNNLeaf<PixelBits>::create(RstRead* source, int32_t width) {
     static const std::string text = "RstScaleWidthNN" + std::to_string(PixelBits) + "::create()";
     RstCreateGuard guard(source);
-    if (!source || width == 0) {
-        rst_report(RST_ERROR_ARGUMENT, text.c_str());
-        return nullptr;
-    }
-    const RstHeader h(source);
-    if (int64_t(width) == int64_t(h.width)) {
-        guard.disarm();
-        return source;
-    }
-    if (h.encode_type != RST_ENCODE_RAW || h.bits_per_sample != (PixelBits == 1 ? 1 : 8) ||
-        h.samples_per_pixel != (PixelBits == 1 ? 1 : PixelBits / 8)) {
-        rst_report(RST_ERROR_UNSUITABLE, text.c_str());
-        return nullptr;
-    }
-    const uint64_t n = width < 0 ? uint64_t(-int64_t(width)) : uint64_t(width);
-    if (!rst_scale_extents_fit(h.width, n, text.c_str())) return nullptr;
+    RstRead* done;
+    auto pixels = [](const RstHeader& h) {
+        const bool fits = h.encode_type == RST_ENCODE_RAW && h.bits_per_sample == (PixelBits == 1 ? 1 : 8) &&
+                          h.samples_per_pixel == (PixelBits == 1 ? 1 : PixelBits / 8);
+        return fits ? 0 : int(RST_ERROR_UNSUITABLE);
+    };
+    if (!rst_scale_open(source, width, RstScaleSame::kWidth, pixels, text.c_str(), guard, done)) return done;
+    if (!rst_scale_extents_fit(RstHeader(source).width, rst_scale_magnitude(width), text.c_str())) return nullptr;
     return rst_create_end(new (std::nothrow) RstScaleWidthNNLeaf(source, width), guard);
 }
 

@@ -16,8 +16,10 @@
 
 namespace {
 
-bool one_bit_runs(const RstHeader& h) {
-    return h.bits_per_sample == 1 && h.samples_per_pixel == 1 && h.encode_type == RST_ENCODE_RUN_LIST;
+// 0 for one-bit run lists, else -3.
+int one_bit_runs_status(const RstHeader& h) {
+    const bool runs = h.bits_per_sample == 1 && h.samples_per_pixel == 1 && h.encode_type == RST_ENCODE_RUN_LIST;
+    return runs ? 0 : RST_ERROR_UNSUITABLE;
 }
 
 }  // namespace
@@ -49,19 +51,9 @@ void RstScaleWidthRLE::header(RstHeader& out) {
 RstRead* RstScaleWidthRLENN::create(RstRead* source, int32_t width) {
     static const char kText[] = "RstScaleWidthRLENN::create()";
     RstCreateGuard guard(source);
-    if (!source || width == 0) {
-        rst_report(RST_ERROR_ARGUMENT, kText);
-        return nullptr;
-    }
+    RstRead* done;
+    if (!rst_scale_open(source, width, RstScaleSame::kWidth, one_bit_runs_status, kText, guard, done)) return done;
     const RstHeader h(source);
-    if (int64_t(width) == int64_t(h.width)) {
-        guard.disarm();
-        return source;
-    }
-    if (!one_bit_runs(h)) {
-        rst_report(RST_ERROR_UNSUITABLE, kText);
-        return nullptr;
-    }
     const uint64_t n = rst_scale_magnitude(width);
     if (!rst_scale_extents_fit(h.width, n, kText)) return nullptr;
     RstRead* from = source;
@@ -123,18 +115,7 @@ int RstScaleWidthRLENN::read(unsigned char* line) {
 RstRead* RstScaleHeightRLENN::create(RstRead* source, uint32_t height) {
     static const char kText[] = "RstScaleHeightRLENN::create()";
     RstCreateGuard guard(source);
-    if (!source || height == 0) {
-        rst_report(RST_ERROR_ARGUMENT, kText);
-        return nullptr;
-    }
-    const RstHeader h(source);
-    if (height == h.height) {
-        guard.disarm();
-        return source;
-    }
-    if (!one_bit_runs(h)) {
-        rst_report(RST_ERROR_UNSUITABLE, kText);
-        return nullptr;
-    }
+    RstRead* done;
+    if (!rst_scale_open(source, height, RstScaleSame::kHeight, one_bit_runs_status, kText, guard, done)) return done;
     return rst_scale_finish(RstScaleHeight0D::create(source, height, 0), guard);
 }

@@ -18,14 +18,28 @@ bool read_u16(RstJPEGDataInput& in, uint16_t& v) { return in.read_value(&v, 2); 
 
 bool is_marker(int byte) { return byte >= 0xC0 && byte <= 0xFE; }
 
-// n payload bytes into bytes; false when fewer came or the list cannot be had.
-bool read_bytes(RstJPEGDataInput& in, std::vector<uint8_t>& bytes, int n, const char* text) {
+// Runs step, which allocates: false, with the memory failure reported under text, when its
+// memory cannot be had.
+template <class Step>
+bool allocated(const char* text, Step&& step) {
     try {
-        bytes.assign(size_t(n), 0);
+        step();
+        return true;
     } catch (const std::bad_alloc&) {
         rst_report(RST_ERROR_MEMORY, text);
         return false;
     }
+}
+
+// Appends item to list (a segment to its array, a table to its segment), as allocated.
+template <class List, class Item>
+bool append(List& list, Item& item, const char* text) {
+    return allocated(text, [&] { list.push_back(std::move(item)); });
+}
+
+// n payload bytes into bytes; false when fewer came or the list cannot be had.
+bool read_bytes(RstJPEGDataInput& in, std::vector<uint8_t>& bytes, int n, const char* text) {
+    if (!allocated(text, [&] { bytes.assign(size_t(n), 0); })) return false;
     return n == 0 || in.read(bytes.data(), n) == n;
 }
 
@@ -83,12 +97,8 @@ bool RstReadJPEGMarkerFrameHeader::read(RstJPEGDataInput& in, int marker_code) {
     precision = p;
     nf = n;
     if ((p != 8 && p != 12) || n < 1 || n > 4) return false;
-    try {
-        components.assign(n, FrameComponent());
-    } catch (const std::bad_alloc&) {
-        rst_report(RST_ERROR_MEMORY, "RstReadJPEGMarkerFrameHeader::read()");
+    if (!allocated("RstReadJPEGMarkerFrameHeader::read()", [&] { components.assign(n, FrameComponent()); }))
         return false;
-    }
     for (FrameComponent& c : components)
         if (!read_u8(in, c.id) || !read_u8(in, c.sampling) || !read_u8(in, c.quant_selector)) return false;
     return true;
@@ -97,12 +107,8 @@ bool RstReadJPEGMarkerFrameHeader::read(RstJPEGDataInput& in, int marker_code) {
 bool RstReadJPEGMarkerScanHeader::read(RstJPEGDataInput& in) {
     if (!read_u16(in, ls) || !read_u8(in, ns)) return false;
     if (ns > 4) return false;
-    try {
-        components.assign(ns, ScanComponent());
-    } catch (const std::bad_alloc&) {
-        rst_report(RST_ERROR_MEMORY, "RstReadJPEGMarkerScanHeader::read()");
+    if (!allocated("RstReadJPEGMarkerScanHeader::read()", [&] { components.assign(ns, ScanComponent()); }))
         return false;
-    }
     for (ScanComponent& c : components) {
         if (!read_u8(in, c.selector) || !read_u8(in, c.table)) return false;
         if ((c.table >> 4) >= kSlots || (c.table & 15) >= kSlots) return false;
@@ -122,13 +128,7 @@ bool RstReadJPEGMarkerApplicationArray::read(RstJPEGDataInput& in, int marker_co
     segment.marker = marker_code;
     if (!read_u16(in, segment.length) || segment.length < 2) return false;
     if (!read_bytes(in, segment.payload, segment.length - 2, kText)) return false;
-    try {
-        segments.push_back(std::move(segment));
-    } catch (const std::bad_alloc&) {
-        rst_report(RST_ERROR_MEMORY, kText);
-        return false;
-    }
-    return true;
+    return append(segments, segment, kText);
 }
 
 bool RstReadJPEGMarkerRestartInterval::read(RstJPEGDataInput& in) { return read_u16(in, lr) && read_u16(in, ri); }
@@ -142,17 +142,15 @@ int RstReadJPEGMarkerQuantizationTable::ReadQTableData::read(RstJPEGDataInput& i
     if (!read_u8(in, precision_id)) return fail();
     const int pq = precision_id >> 4;
     if (pq > 1) return fail();
-    try {
-        values8.clear();
-        values16.clear();
-        if (pq == 0)
-            values8.assign(64, 0);
-        else
-            values16.assign(64, 0);
-    } catch (const std::bad_alloc&) {
-        rst_report(RST_ERROR_MEMORY, "RstReadJPEGMarkerQuantizationTable::ReadQTableData::read()");
+    if (!allocated("RstReadJPEGMarkerQuantizationTable::ReadQTableData::read()", [&] {
+            values8.clear();
+            values16.clear();
+            if (pq == 0)
+                values8.assign(64, 0);
+            else
+                values16.assign(64, 0);
+        }))
         return fail();
-    }
     for (int i = 0; i < 64; ++i) {
         const bool ok = pq == 0 ? read_u8(in, values8[size_t(i)]) : read_u16(in, values16[size_t(i)]);
         if (!ok) return fail();
@@ -175,33 +173,18 @@ bool RstReadJPEGMarkerQuantizationTableArray::read(RstJPEGDataInput& in) {
         RstReadJPEGMarkerQuantizationTable::ReadQTableData table;
         const int taken = table.read(in);
         if (taken == 0) return false;
-        try {
-            segment.tables.push_back(std::move(table));
-        } catch (const std::bad_alloc&) {
-            rst_report(RST_ERROR_MEMORY, "RstReadJPEGMarkerQuantizationTable::read()");
-            return false;
-        }
+        if (!append(segment.tables, table, "RstReadJPEGMarkerQuantizationTable::read()")) return false;
         left -= taken;
     }
-    try {
-        segments.push_back(std::move(segment));
-    } catch (const std::bad_alloc&) {
-        rst_report(RST_ERROR_MEMORY, kText);
-        return false;
-    }
-    return true;
+    return append(segments, segment, kText);
 }
 
 RstCountedPtr<RstJPEGQTableArray> RstReadJPEGMarkerQuantizationTableArray::tables() {
     static const char kText[] = "RstReadJPEGMarkerQuantizationTableArray::tables()";
     if (built_ || segments.empty()) return tables_;
     built_ = true;
-    try {
-        tables_ = RstCountedPtr<RstJPEGQTableArray>(new RstJPEGQTableArray(kSlots));
-    } catch (const std::bad_alloc&) {
-        rst_report(RST_ERROR_MEMORY, kText);
+    if (!allocated(kText, [&] { tables_ = RstCountedPtr<RstJPEGQTableArray>(new RstJPEGQTableArray(kSlots)); }))
         return tables_;
-    }
     for (const auto& segment : segments) {
         for (const auto& table : segment.tables) {
             const int tq = table.precision_id & 15;
@@ -223,13 +206,11 @@ int RstReadJPEGMarkerHuffmanTable::read(RstJPEGDataInput& in, HuffmanTableData& 
         in.seek(start);
         return 0;
     };
-    try {
-        table.counts.assign(16, 0);
-        table.values.assign(16, {});
-    } catch (const std::bad_alloc&) {
-        rst_report(RST_ERROR_MEMORY, "RstReadJPEGMarkerHuffmanTable::read()");
+    if (!allocated("RstReadJPEGMarkerHuffmanTable::read()", [&] {
+            table.counts.assign(16, 0);
+            table.values.assign(16, {});
+        }))
         return fail();
-    }
     if (!read_u8(in, table.class_id) || in.read(table.counts.data(), 16) != 16) return fail();
     int total = 0;
     for (int i = 0; i < 16; ++i) {
@@ -258,33 +239,21 @@ bool RstReadJPEGMarkerHuffmanTableArray::read(RstJPEGDataInput& in) {
         RstJPEGMarkerHuffmanTable::HuffmanTableData table;
         const int taken = RstReadJPEGMarkerHuffmanTable::read(in, table);
         if (taken == 0) return false;
-        try {
-            segment.tables.push_back(std::move(table));
-        } catch (const std::bad_alloc&) {
-            rst_report(RST_ERROR_MEMORY, kText);
-            return false;
-        }
+        if (!append(segment.tables, table, kText)) return false;
         left -= taken;
     }
-    try {
-        segments.push_back(std::move(segment));
-    } catch (const std::bad_alloc&) {
-        rst_report(RST_ERROR_MEMORY, kText);
-        return false;
-    }
-    return true;
+    return append(segments, segment, kText);
 }
 
 void RstReadJPEGMarkerHuffmanTableArray::make_huffman_tables() {
     if (built_ || segments.empty()) return;
     built_ = true;
-    try {
-        dc = RstCountedPtr<RstHuffmanTableArray>(new RstHuffmanTableArray(kSlots));
-        ac = RstCountedPtr<RstHuffmanTableArray>(new RstHuffmanTableArray(kSlots));
-    } catch (const std::bad_alloc&) {
+    if (!allocated("RstReadJPEGMarkerHuffmanTableArray::make_huffman_tables()", [&] {
+            dc = RstCountedPtr<RstHuffmanTableArray>(new RstHuffmanTableArray(kSlots));
+            ac = RstCountedPtr<RstHuffmanTableArray>(new RstHuffmanTableArray(kSlots));
+        })) {
         dc.release();
         ac.release();
-        rst_report(RST_ERROR_MEMORY, "RstReadJPEGMarkerHuffmanTableArray::make_huffman_tables()");
         return;
     }
     for (const auto& segment : segments) {
@@ -396,16 +365,15 @@ RstJPEGOption* RstReadJPEGHeader::create_option(const RstJPEGOption* fallback) {
     const RstCountedPtr<RstJPEGQTableArray> q = quantization_tables();
     const RstCountedPtr<RstHuffmanTableArray> dc = huffman_tables();
     const RstCountedPtr<RstHuffmanTableArray> ac = ac_huffman_tables();
-    try {
-        RstJPEGTableSet set(q ? *q : other ? other->quantization_tables : RstJPEGQTableArray(),
-                            ac ? *ac : other ? other->ac_huffman_tables : RstHuffmanTableArray(),
-                            dc ? *dc : other ? other->dc_huffman_tables : RstHuffmanTableArray());
-        const RstColorType* type = color_type();
-        if (!type && fallback) type = fallback->color_type;
-        auto* option = new RstJPEGOption(&set, type, 0);
-        return option;
-    } catch (const std::bad_alloc&) {
-        rst_report(RST_ERROR_MEMORY, kText);
+    RstJPEGOption* option = nullptr;
+    if (!allocated(kText, [&] {
+            RstJPEGTableSet set(q ? *q : other ? other->quantization_tables : RstJPEGQTableArray(),
+                                ac ? *ac : other ? other->ac_huffman_tables : RstHuffmanTableArray(),
+                                dc ? *dc : other ? other->dc_huffman_tables : RstHuffmanTableArray());
+            const RstColorType* type = color_type();
+            if (!type && fallback) type = fallback->color_type;
+            option = new RstJPEGOption(&set, type, 0);
+        }))
         return nullptr;
-    }
+    return option;
 }

@@ -22,7 +22,7 @@ inline constexpr UINT kMsgKindTenEleven = 708;
 inline constexpr UINT kMsgKindTwelveThirteen = 4733;
 inline constexpr UINT kMsgRequirement = 709;
 inline constexpr UINT kMsgWarning = 710;
-inline constexpr UINT kMsgKindNine = 711;
+inline constexpr UINT kMsgNotifyRule = 711;
 inline constexpr UINT kMsgChanged = 712;
 inline constexpr UINT kMsgLayoutNotice3 = 713;
 inline constexpr UINT kMsgLayoutNotice2 = 714;
@@ -43,6 +43,8 @@ inline constexpr UINT kMsgEmptyUserText = 306;
 inline constexpr int kDisplayUnits = 128;
 // Text_NoticeFromList with this id hands out the lines themselves.
 inline constexpr int kNoticeLinesOnly = -3;
+// The room of a lines-only notice's text, in WCHARs with its terminator: longer lines are cut.
+inline constexpr size_t kNoticeLinesUnits = 1024;
 
 // --- numbers ---
 // A typed value divided by `divisor` (1, 10, 100 ...) into `out`: the fraction with as many
@@ -98,7 +100,7 @@ void Text_AppendId(WORD value, WORD* list, int capacity);
                                           const DWORD* units);
 [[nodiscard]] int Text_WarningMessage(WCHAR** text, HMODULE module, const SettingContext* ctx,
                                       const SettingChange* change, const ConflictText* record, const DWORD* units);
-[[nodiscard]] int Text_KindNineNotice(WCHAR** text, HMODULE module, const SettingContext* ctx,
+[[nodiscard]] int Text_NotifyRuleNotice(WCHAR** text, HMODULE module, const SettingContext* ctx,
                                       const ConflictText* record, const DWORD* units);
 // 1 with a text, or with none when every setting is left out; 0 when it cannot be made.
 [[nodiscard]] int Text_ChangedNotice(WCHAR** text, HMODULE module, const SettingContext* ctx, const WORD* ids,
@@ -118,7 +120,7 @@ int Msg_Conflict(HWND window, const SettingContext* ctx, const SettingChange* ch
                  const ConflictText* record);
 int Msg_ConflictConfirm(HWND window, const SettingContext* ctx, const SettingChange* change, const WCHAR* oldText,
                         const WCHAR* newText, const ConflictText* record);
-int Msg_KindTenToThirteen(HWND window, const SettingContext* ctx, const SettingChange* change,
+int Msg_Refused(HWND window, const SettingContext* ctx, const SettingChange* change,
                           const ConflictText* record);
 int Msg_Requirement(HWND window, const SettingContext* ctx, const SettingChange* change, const ConflictText* record);
 int Msg_Warning(HWND window, const SettingContext* ctx, const SettingChange* change, const ConflictText* record);
@@ -126,4 +128,4 @@ int Msg_Warning(HWND window, const SettingContext* ctx, const SettingChange* cha
 int Msg_ChangedNotice(HWND window, const SettingContext* ctx, const WORD* ids);
 int Msg_Layout(HWND window, WORD messageKind, const SettingContext* ctx, const SettingChange* change,
                const WORD* ids);
-int Msg_KindNine(HWND window, const SettingContext* ctx, const ConflictText* record);
+int Msg_NotifyRule(HWND window, const SettingContext* ctx, const ConflictText* record);

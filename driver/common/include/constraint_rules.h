@@ -37,6 +37,8 @@ struct ConflictText {
 
 // Rule flags: bits 0-7 the rule type, the paper group, and the mode filters.
 inline constexpr WORD kRuleTypeMask = 0x00FF;
+// The rule type whose actions are only told the user, as a notice: nothing is decided on it.
+inline constexpr WORD kRuleNotify = 9;
 inline constexpr WORD kRuleSkipMode2 = 0x0100;
 inline constexpr WORD kRuleSkipMode1 = 0x0200;
 inline constexpr WORD kRuleGroupMask = 0x3C00;

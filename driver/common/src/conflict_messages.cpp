@@ -715,16 +715,16 @@ int Text_WarningMessage(WCHAR** text, HMODULE module, const SettingContext* ctx,
     return loadFormat(module, text, kMsgWarning, name, a.c_str());
 }
 
-int Text_KindNineNotice(WCHAR** text, HMODULE module, const SettingContext* ctx, const ConflictText* record,
+int Text_NotifyRuleNotice(WCHAR** text, HMODULE module, const SettingContext* ctx, const ConflictText* record,
                         const DWORD* units) {
     if (!text) return 0;
     *text = nullptr;
     if (!ctx || !record) return 0;
     std::vector<WString> changes;
     bool any = false;
-    if (!actionLines(module, ctx, record, 9, units, &changes, &any) || !any) return 0;
+    if (!actionLines(module, ctx, record, kRuleNotify, units, &changes, &any) || !any) return 0;
     const WString b = joined(changes);
-    return loadFormat(module, text, kMsgKindNine, b.c_str());
+    return loadFormat(module, text, kMsgNotifyRule, b.c_str());
 }
 
 int Text_ChangedNotice(WCHAR** text, HMODULE module, const SettingContext* ctx, const WORD* ids, const DWORD* units) {
@@ -746,9 +746,9 @@ int Text_NoticeFromList(WCHAR** text, HMODULE module, const SettingContext* ctx,
     const WString a = joined(lines);
     if (a.empty()) return 1;
     if (stringId == kNoticeLinesOnly) {
-        auto* out = static_cast<WCHAR*>(Mem_Alloc(2048));
+        auto* out = static_cast<WCHAR*>(Mem_Alloc(kNoticeLinesUnits * sizeof(WCHAR)));
         if (!out) return 0;
-        const size_t n = a.size() < 1023 ? a.size() : 1023;
+        const size_t n = a.size() < kNoticeLinesUnits - 1 ? a.size() : kNoticeLinesUnits - 1;
         std::memcpy(out, a.c_str(), n * sizeof(WCHAR));
         *text = out;
         return 1;
@@ -809,7 +809,7 @@ int Msg_ConflictConfirm(HWND window, const SettingContext* ctx, const SettingCha
     return confirmBox(window, text);
 }
 
-int Msg_KindTenToThirteen(HWND window, const SettingContext* ctx, const SettingChange* change,
+int Msg_Refused(HWND window, const SettingContext* ctx, const SettingChange* change,
                           const ConflictText* record) {
     DWORD units[2];
     WCHAR* text = nullptr;
@@ -851,9 +851,9 @@ int Msg_Layout(HWND window, WORD messageKind, const SettingContext* ctx, const S
     return (messageKind & 0x10) ? warningBox(window, text) : confirmBox(window, text);
 }
 
-int Msg_KindNine(HWND window, const SettingContext* ctx, const ConflictText* record) {
+int Msg_NotifyRule(HWND window, const SettingContext* ctx, const ConflictText* record) {
     DWORD units[2];
     WCHAR* text = nullptr;
-    if (!unitsOf(window, units) || !Text_KindNineNotice(&text, nullptr, ctx, record, units)) return 1;
+    if (!unitsOf(window, units) || !Text_NotifyRuleNotice(&text, nullptr, ctx, record, units)) return 1;
     return warningBox(window, text);
 }

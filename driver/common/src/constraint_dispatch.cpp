@@ -187,7 +187,7 @@ WORD Constraint_Dispatch(HWND window, const SettingContext* ctx, const SettingCh
         case 8:
             return confirm(window, ctx, change, oldText, newText, record) == 0 ? kAnswerGoAhead : kAnswerWarned;
         case 10: case 11: case 12: case 13:
-            (void)Msg_KindTenToThirteen(window, ctx, change, record);  // refused either way
+            (void)Msg_Refused(window, ctx, change, record);  // refused either way
             return kAnswerRefused;
         default:
             return kAnswerError;
@@ -195,7 +195,7 @@ WORD Constraint_Dispatch(HWND window, const SettingContext* ctx, const SettingCh
 }
 
 WORD Constraint_Notify(HWND window, const SettingContext* ctx, const ConflictText* record) {
-    if (ctx && record) (void)Msg_KindNine(window, ctx, record);  // a notice only; nothing to decide
+    if (ctx && record) (void)Msg_NotifyRule(window, ctx, record);  // a notice only; nothing to decide
     return 4;
 }
 

@@ -8,12 +8,12 @@
 #include "drv_platform.h"
 #include "drvhelpers.h"
 #include "res_strings.h"
+#include "setting_names.h"
 #include "drvmem.h"
 
 namespace {
 
 constexpr WORD kEntryMaxCopies = 4, kEntryHiddenSettings = 12;
-constexpr WORD kIdModel = 1, kIdModel2 = 259;
 constexpr int kNoLocale = 254;
 
 bool isSettingKind(WORD kind) { return kind == kDddKindSetting || kind == kDddKindRangeSetting; }
@@ -110,7 +110,7 @@ const DddPaper* asPaper(const DddValue* v) {
 void* DddTypedValue_CopyOut(const DddTypedValue* value) { return value ? copyValue(*value) : nullptr; }
 
 SettingRecordRef SettingId_Classify(WORD id, WORD value) {
-    if (id == kIdModel || id == kIdModel2) return {1, id};
+    if (id == kFidDeviceName || id == kFidModelName) return {1, id};
     if (id >= 274 && id <= 277) return {4, 274};
     if (id >= 278 && id <= 281) return {4, 278};
     if (id >= 282 && id <= 285) return {4, 282};

@@ -15,25 +15,12 @@
 #include "module_paths.h"
 #include "paper_list.h"
 #include "setting_ids.h"
+#include "setting_names.h"
 #include "text_format_args.h"
 #include "wtext.h"
 
 namespace {
 
-constexpr WORD kIdSpecVersion = 2;
-constexpr WORD kIdPublicSize = 4;
-constexpr WORD kIdPrivateSize = 5;
-constexpr WORD kIdPaperSize = 8;
-constexpr WORD kIdPaperLength = 9;
-constexpr WORD kIdPaperWidth = 10;
-constexpr WORD kIdDefaultSource = 13;
-constexpr WORD kIdResolution = 14;
-constexpr WORD kIdDriverVersion = 0x102;
-constexpr WORD kIdPrivateSource = 0x109;
-constexpr WORD kIdStapleUnit = 4101;
-constexpr WORD kIdDuplexUnit = 4103;
-constexpr WORD kIdStapleMode = 5134;
-constexpr WORD kIdUserPaperName = 0x1729;
 constexpr WORD kUserPaperSlots = 20;
 constexpr WORD kPaperUserDefined = 256;
 constexpr WORD kCustomRangeRecord = 262;
@@ -123,7 +110,7 @@ bool paperEntry(HANDLE printer, DrvDevmode* dm, PrinterDataBlock* pd, DddHandle*
     *e = CapsPaper{};
     const WORD slot = Setting_PaperIdIndex(code);
     if (slot != 0xFFFF && slot < kUserPaperSlots) {
-        const WCHAR* slotName = readText(WORD(kIdUserPaperName + slot), dm, pd);
+        const WCHAR* slotName = readText(WORD(kFidUserPaperName + slot), dm, pd);
         const WORD form = forms.find(slotName);
         if (form) {
             e->code = form;
@@ -144,7 +131,7 @@ bool paperEntry(HANDLE printer, DrvDevmode* dm, PrinterDataBlock* pd, DddHandle*
     }
     DddValue* option = nullptr;
     DddValue* linked = nullptr;
-    WORD r = Ddd_QuerySettingOption(0, handle->main, handle->secondary, kIdPaperSize, n, nullptr, &option);
+    WORD r = Ddd_QuerySettingOption(0, handle->main, handle->secondary, kFidPaperSize, n, nullptr, &option);
     if (!r) r = Ddd_GetLinkedRecord(0, handle->main, handle->secondary, option, nullptr, &linked);
     freeRecord(option);
     const DddPaper* paper = (!r && linked && linked->kind == 10) ? reinterpret_cast<const DddPaper*>(linked) : nullptr;
@@ -155,7 +142,7 @@ bool paperEntry(HANDLE printer, DrvDevmode* dm, PrinterDataBlock* pd, DddHandle*
     if (code == kPaperUserDefined) {
         LONG w = 0, h = 0;
         int err = 0;
-        if (Feature_GetDefaultPaperSize(handle, kIdPaperSize, &w, &h, &err) == 1) e->width = w, e->height = h;
+        if (Feature_GetDefaultPaperSize(handle, kFidPaperSize, &w, &h, &err) == 1) e->width = w, e->height = h;
     }
     copyName(e->name, kCapsPaperNameUnits, displayName);
     if (code == kPaperUserDefined || FormList_IsEnabled(printer, code) == 1) e->code = code;
@@ -225,9 +212,9 @@ LONG papersAnswer(HANDLE printer, WORD index, void* out, DWORD flags, DrvDevmode
     if (papers && out) {
         LONG minW = 0, minH = 0, maxW = 0, maxH = 0;
         LONG paper = 0, width = 0, length = 0;
-        const bool customNow = index == kCapPaperSize && readNumber(kIdPaperSize, dm, pd, &paper) &&
-                               paper == kPaperUserDefined && readNumber(kIdPaperWidth, dm, pd, &width) &&
-                               readNumber(kIdPaperLength, dm, pd, &length) &&
+        const bool customNow = index == kCapPaperSize && readNumber(kFidPaperSize, dm, pd, &paper) &&
+                               paper == kPaperUserDefined && readNumber(kFidPaperWidth, dm, pd, &width) &&
+                               readNumber(kFidPaperLength, dm, pd, &length) &&
                                Paper_GetCustomRange(handle, kCustomRangeRecord, &minW, &minH, &maxW, &maxH) == 1 &&
                                width >= minW && width <= maxW && length >= minH && length <= maxH;
         for (WORD i = 0; i < count; ++i) {
@@ -316,16 +303,16 @@ LONG devmodeNumber(WORD id, DWORD flags, DrvDevmode* dm, PrinterDataBlock* pd, L
 
 LONG trueTypeAnswer(HANDLE, WORD, void*, DWORD, DrvDevmode*, PrinterDataBlock*, DddHandle*) { return 6; }
 LONG versionAnswer(HANDLE, WORD, void*, DWORD flags, DrvDevmode* dm, PrinterDataBlock* pd, DddHandle*) {
-    return devmodeNumber(kIdSpecVersion, flags, dm, pd, 1280);
+    return devmodeNumber(kFidSpecVersion, flags, dm, pd, 1280);
 }
 LONG driverAnswer(HANDLE, WORD, void*, DWORD flags, DrvDevmode* dm, PrinterDataBlock* pd, DddHandle*) {
-    return devmodeNumber(kIdDriverVersion, flags, dm, pd, 4098);
+    return devmodeNumber(kFidDevmodeRevision, flags, dm, pd, 4098);
 }
 LONG sizeAnswer(HANDLE, WORD, void*, DWORD flags, DrvDevmode* dm, PrinterDataBlock* pd, DddHandle*) {
-    return devmodeNumber(kIdPublicSize, flags, dm, pd, 220);
+    return devmodeNumber(kFidPublicSize, flags, dm, pd, 220);
 }
 LONG extraAnswer(HANDLE, WORD, void*, DWORD flags, DrvDevmode* dm, PrinterDataBlock* pd, DddHandle*) {
-    return devmodeNumber(kIdPrivateSize, flags, dm, pd, 1328);
+    return devmodeNumber(kFidPrivateSize, flags, dm, pd, 1328);
 }
 LONG fieldsAnswer(HANDLE, WORD, void*, DWORD flags, DrvDevmode* dm, PrinterDataBlock*, DddHandle* handle) {
     if (has(flags, kCapsHaveDevmode)) return LONG(dm->pub.dmFields);
@@ -338,7 +325,7 @@ LONG copiesAnswer(HANDLE, WORD, void*, DWORD flags, DrvDevmode*, PrinterDataBloc
 }
 LONG duplexAnswer(HANDLE, WORD, void*, DWORD flags, DrvDevmode* dm, PrinterDataBlock* pd, DddHandle*) {
     LONG v = 0;
-    if (!has(flags, kCapsHaveDevmode | kCapsHavePrinterData) || !readNumber(kIdDuplexUnit, dm, pd, &v)) return kFail;
+    if (!has(flags, kCapsHaveDevmode | kCapsHavePrinterData) || !readNumber(kFidOptionDuplex, dm, pd, &v)) return kFail;
     return v ? 1 : 0;
 }
 LONG orientationAnswer(HANDLE, WORD, void*, DWORD, DrvDevmode*, PrinterDataBlock*, DddHandle*) { return 90; }
@@ -357,13 +344,13 @@ LONG mediaReadyAnswer(HANDLE, WORD, void* out, DWORD flags, DrvDevmode*, Printer
     WORD count = 0;
     DddValue* record = nullptr;
     int err = 0;
-    if (Feature_GetDescriptor(handle, kIdPaperSize, &control, &count, nullptr, &record, &err) != 1) return kFail;
+    if (Feature_GetDescriptor(handle, kFidPaperSize, &control, &count, nullptr, &record, &err) != 1) return kFail;
     Feature_ReleaseDescriptor(record);
     for (WORD n = 1; out && n <= count; ++n) {
         WCHAR* name = nullptr;
         void* value = nullptr;
         BYTE type = 0;
-        if (Ddd_GetOptionValue(handle->main, handle->secondary, kIdPaperSize, n, &name, &value, &type) != kDddOk)
+        if (Ddd_GetOptionValue(handle->main, handle->secondary, kFidPaperSize, n, &name, &value, &type) != kDddOk)
             return kFail;
         copyName(static_cast<WCHAR*>(out) + (n - 1) * kCapsPaperNameUnits, kCapsPaperNameUnits, name);
         Mem_Free(name);
@@ -377,8 +364,8 @@ LONG printRateAnswer(HANDLE, WORD index, void*, DWORD flags, DrvDevmode*, Printe
 }
 LONG stapleAnswer(HANDLE, WORD, void*, DWORD flags, DrvDevmode* dm, PrinterDataBlock* pd, DddHandle*) {
     LONG unit = 0, mode = 0;
-    if (!has(flags, kCapsHaveDescription | kCapsHavePrinterData) || !readNumber(kIdStapleUnit, dm, pd, &unit) ||
-        !readNumber(kIdStapleMode, dm, pd, &mode))
+    if (!has(flags, kCapsHaveDescription | kCapsHavePrinterData) || !readNumber(kFidOptionFinisherOld, dm, pd, &unit) ||
+        !readNumber(kFidStapleMode, dm, pd, &mode))
         return kFail;
     return unit == 1 && WORD(mode) == 1 ? 1 : 0;
 }
@@ -439,7 +426,7 @@ WORD Paper_EnumForCaps(HANDLE printer, DrvDevmode* devmode, PrinterDataBlock* pr
     WORD options = 0;
     DddValue* record = nullptr;
     int err = 0;
-    if (Feature_GetDescriptor(handle, kIdPaperSize, &control, &options, nullptr, &record, &err) != 1) return 0;
+    if (Feature_GetDescriptor(handle, kFidPaperSize, &control, &options, nullptr, &record, &err) != 1) return 0;
     Feature_ReleaseDescriptor(record);
     Forms forms(entries ? printer : nullptr);
     WORD count = 0;
@@ -447,7 +434,7 @@ WORD Paper_EnumForCaps(HANDLE printer, DrvDevmode* devmode, PrinterDataBlock* pr
         WCHAR* name = nullptr;
         void* value = nullptr;
         BYTE type = 0;
-        if (Ddd_GetOptionValue(handle->main, handle->secondary, kIdPaperSize, n, &name, &value, &type) != kDddOk)
+        if (Ddd_GetOptionValue(handle->main, handle->secondary, kFidPaperSize, n, &name, &value, &type) != kDddOk)
             return 0;
         const WORD code = WORD(typedNumber(type, value));
         Mem_Free(value);
@@ -468,13 +455,13 @@ WORD Resolutions_Enum(DddHandle* handle, WORD (*entries)[2]) {
     WORD options = 0;
     DddValue* record = nullptr;
     int err = 0;
-    if (Feature_GetDescriptor(handle, kIdResolution, &control, &options, nullptr, &record, &err) != 1) return 0;
+    if (Feature_GetDescriptor(handle, kFidResolution, &control, &options, nullptr, &record, &err) != 1) return 0;
     Feature_ReleaseDescriptor(record);
     for (WORD n = 1; entries && n <= options; ++n) {
         WCHAR* name = nullptr;
         void* value = nullptr;
         BYTE type = 0;
-        if (Ddd_GetOptionValue(handle->main, handle->secondary, kIdResolution, n, &name, &value, &type) != kDddOk)
+        if (Ddd_GetOptionValue(handle->main, handle->secondary, kFidResolution, n, &name, &value, &type) != kDddOk)
             return 0;
         const DWORD v = DWORD(typedNumber(type, value));
         entries[n - 1][0] = WORD(v & 0xFFFF);
@@ -486,7 +473,7 @@ WORD Resolutions_Enum(DddHandle* handle, WORD (*entries)[2]) {
 }
 
 int Bins_ReadOptions(DddHandle* handle, WORD id, WORD* count, CapsBinOption** entries) {
-    if (!handle || !count || !entries || (id != kIdDefaultSource && id != kIdPrivateSource)) return 0;
+    if (!handle || !count || !entries || (id != kFidDefaultSource && id != kFidSourcePrivate)) return 0;
     *count = 0;
     *entries = nullptr;
     BYTE control = 0;
@@ -528,8 +515,8 @@ int Bins_Enum(HANDLE printer, DddHandle* handle, DrvDevmode* devmode, PrinterDat
     WORD publicCount = 0, privateCount = 0;
     CapsBinOption* publicBins = nullptr;
     CapsBinOption* privateBins = nullptr;
-    if (Bins_ReadOptions(handle, kIdDefaultSource, &publicCount, &publicBins) != 1) return 0;
-    if (Bins_ReadOptions(handle, kIdPrivateSource, &privateCount, &privateBins) != 1) {
+    if (Bins_ReadOptions(handle, kFidDefaultSource, &publicCount, &publicBins) != 1) return 0;
+    if (Bins_ReadOptions(handle, kFidSourcePrivate, &privateCount, &privateBins) != 1) {
         BinEntries_Free(publicCount, publicBins);
         return 0;
     }
@@ -544,9 +531,9 @@ int Bins_Enum(HANDLE printer, DddHandle* handle, DrvDevmode* devmode, PrinterDat
         const WORD value = publicBins[i].value;
         const SHORT signedValue = SHORT(value);
         const WORD r = marked ? Constraint_Resolve(kWalkAll, printer, handle, devmode, printerData, nullptr,
-                                                   kIdPrivateSource, 3, &value, record, nullptr, 0)
+                                                   kFidSourcePrivate, 3, &value, record, nullptr, 0)
                               : Constraint_Resolve(kWalkAll, printer, handle, devmode, printerData, nullptr,
-                                                   kIdDefaultSource, 2, &signedValue, record, nullptr, 0);
+                                                   kFidDefaultSource, 2, &signedValue, record, nullptr, 0);
         if (r) {
             ok = 0;
             break;

@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr WORD kIdCustomWidth = 1863, kIdCustomLength = 1864;
-constexpr WORD kIdPaperLength = 9, kIdPaperWidth = 10, kIdPrintQuality = 20, kIdYResolution = 21;
 constexpr WORD kIdCompareText = 297;
 
 // IDs the comparison leaves out: public fields that follow from others, revision data and
@@ -38,17 +36,17 @@ int Setting_GetSizePair(DrvDevmode* devmode, PrinterDataBlock* printerData, void
     if (!devmode || !printerData || !outWidth || !outLength) return 0;
     WORD kind;
     INT32 size;
-    if (DrvDmaGetValue(kIdCustomLength, devmode, printerData, &kind, &size, outLength) != kDmaOk) return 0;
-    return DrvDmaGetValue(kIdCustomWidth, devmode, printerData, &kind, &size, outWidth) == kDmaOk ? 1 : 0;
+    if (DrvDmaGetValue(kFidCustomLength, devmode, printerData, &kind, &size, outLength) != kDmaOk) return 0;
+    return DrvDmaGetValue(kFidCustomWidth, devmode, printerData, &kind, &size, outWidth) == kDmaOk ? 1 : 0;
 }
 
 int Devmode_SyncCustomSize(int direction, DrvDevmode* devmode, PrinterDataBlock* printerData) {
     if (direction == 0)
-        return copySetting(kIdCustomLength, kIdPaperLength, devmode, printerData) &&
-               copySetting(kIdCustomWidth, kIdPaperWidth, devmode, printerData);
+        return copySetting(kFidCustomLength, kFidPaperLength, devmode, printerData) &&
+               copySetting(kFidCustomWidth, kFidPaperWidth, devmode, printerData);
     if (direction == 1)
-        return copySetting(kIdPaperLength, kIdCustomLength, devmode, printerData) &&
-               copySetting(kIdPaperWidth, kIdCustomWidth, devmode, printerData);
+        return copySetting(kFidPaperLength, kFidCustomLength, devmode, printerData) &&
+               copySetting(kFidPaperWidth, kFidCustomWidth, devmode, printerData);
     return 0;
 }
 
@@ -119,15 +117,15 @@ int Devmode_ClampResolution(DrvDevmode* devmode) {
     UINT64 width = 0, length = 0, quality = 0;
     WORD kind;
     INT32 size;
-    if (DrvDmaGetValue(kIdPaperWidth, devmode, nullptr, &kind, &size, &width) != kDmaOk ||
-        DrvDmaGetValue(kIdPaperLength, devmode, nullptr, &kind, &size, &length) != kDmaOk)
+    if (DrvDmaGetValue(kFidPaperWidth, devmode, nullptr, &kind, &size, &width) != kDmaOk ||
+        DrvDmaGetValue(kFidPaperLength, devmode, nullptr, &kind, &size, &length) != kDmaOk)
         return 0;
     LONG w = SHORT(WORD(width)), l = SHORT(WORD(length));
     LONG longest = w > l ? w : l;
     if (longest <= 0) return 0;
     LONG limit = 7112000 / longest;
     if (limit == 0) return 0;
-    if (DrvDmaGetValue(kIdPrintQuality, devmode, nullptr, &kind, &size, &quality) != kDmaOk) return 0;
+    if (DrvDmaGetValue(kFidPrintQuality, devmode, nullptr, &kind, &size, &quality) != kDmaOk) return 0;
     if (limit >= SHORT(WORD(quality))) return 1;
     SHORT lowered;
     if (limit > 600)
@@ -138,8 +136,8 @@ int Devmode_ClampResolution(DrvDevmode* devmode) {
         lowered = 200;
     else
         return 0;
-    return DrvDmaSetValue(kIdPrintQuality, devmode, nullptr, kDmaKindShort, 2, &lowered) == kDmaOk &&
-                   DrvDmaSetValue(kIdYResolution, devmode, nullptr, kDmaKindShort, 2, &lowered) == kDmaOk
+    return DrvDmaSetValue(kFidPrintQuality, devmode, nullptr, kDmaKindShort, 2, &lowered) == kDmaOk &&
+                   DrvDmaSetValue(kFidYResolution, devmode, nullptr, kDmaKindShort, 2, &lowered) == kDmaOk
                ? 1
                : 0;
 }

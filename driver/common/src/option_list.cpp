@@ -15,19 +15,15 @@
 #include "drvmem.h"
 #include "icon_dib.h"
 #include "paper_list.h"
+#include "setting_names.h"
 #include "stamps.h"
 #include "text_format_args.h"
 #include "wtext.h"
 
 namespace {
 
-constexpr WORD kIdPaperSize = 8;
-constexpr WORD kIdStampName = 0x12A;
 constexpr WORD kIdTrayPaper = 1824;
 constexpr WORD kIdUserPaper = 262;
-constexpr WORD kIdCustomWidth = 0x747;
-constexpr WORD kIdCustomHeight = 0x748;
-constexpr WORD kIdUserWidth = 0x1701, kIdUserHeight = 0x1715, kIdUserName = 0x1729;
 constexpr WORD kUserSlots = 20;
 constexpr UINT64 kPaperUserDefined = 256;
 constexpr UINT64 kPaperTrayCustom = 275;
@@ -72,7 +68,7 @@ bool trayCustomIds(WORD id, WORD* width, WORD* height) {
 }
 
 bool labelledId(WORD id, DddHandle* handle) {
-    if (id == kIdPaperSize) return !PaperList_Has(handle);
+    if (id == kFidPaperSize) return !PaperList_Has(handle);
     return id == kIdTrayPaper || id == kIdUserPaper || (id >= 0x1801 && id <= 0x180F) || (id >= 0x184C && id <= 0x185A);
 }
 // check-driver-numbers: table end
@@ -91,12 +87,12 @@ int addPaperLabels(OptionItemList* list, HMODULE res, DrvDevmode* dm, PrinterDat
                    const LabelUnits* units) {
     const WORD id = list->id;
     if (!labelledId(id, handle)) return 1;
-    if (id == kIdPaperSize || id == kIdTrayPaper) {
+    if (id == kFidPaperSize || id == kIdTrayPaper) {
         for (INT32 i = 0; i < list->count; ++i) {
             if (list->items[i].value != kPaperUserDefined) continue;
             WORD kind = 0;
             UINT64 w = 0, h = 0;
-            if (!readSetting(kIdCustomWidth, dm, pd, &kind, &w) || !readSetting(kIdCustomHeight, dm, pd, &kind, &h))
+            if (!readSetting(kFidCustomWidth, dm, pd, &kind, &w) || !readSetting(kFidCustomLength, dm, pd, &kind, &h))
                 return 0;
             const PaperLabelInput paper{LONG(DWORD(w)), LONG(DWORD(h)), list->items[i].text};
             // A missing label string leaves the option's own text.
@@ -168,7 +164,7 @@ OptionItemList* OptionList_Create(HANDLE printer, DddHandle* handle, WORD id, HM
     if (!found) return nullptr;
     WCHAR* names = nullptr;
     DWORD stamps = 0;
-    if (id == kIdStampName) {
+    if (id == kFidStampName) {
         DWORD size = 0;
         if (Stamps_Names(printer, nullptr, &stamps, &size, handle) != 1 || !size) return nullptr;
         names = static_cast<WCHAR*>(Mem_Alloc(size));
@@ -348,9 +344,9 @@ int UserPaper_SlotIds(UINT64 value, WORD type, WORD* widthId, WORD* heightId, WO
     const UINT64 code = type == 2 ? UINT64(WORD(SHORT(value))) : type == 8 ? (value & 0xFF) : (value & 0xFFFFFFFF);
     const WORD slot = slotOfCode(type == 2 || type == 3 ? (code & 0xFFFF) : code);
     if (slot == kUserSlots) return 0;
-    if (widthId) *widthId = WORD(kIdUserWidth + slot);
-    if (heightId) *heightId = WORD(kIdUserHeight + slot);
-    if (nameId) *nameId = WORD(kIdUserName + slot);
+    if (widthId) *widthId = WORD(kFidUserPaperWidth + slot);
+    if (heightId) *heightId = WORD(kFidUserPaperHeight + slot);
+    if (nameId) *nameId = WORD(kFidUserPaperName + slot);
     return 1;
 }
 

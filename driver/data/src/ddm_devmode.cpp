@@ -11,10 +11,10 @@
 #include "ddmstore.h"
 #include "dma_docprop.h"
 #include "drvmem.h"
+#include "setting_names.h"
 
 namespace {
 
-constexpr WORD kIdDocPropFile = 0x176;  // setting 374: the document-property file's name
 constexpr DWORD kOptionAnsi = 1, kOptionBlocksInFile = 2;
 
 // The public fields of the wide form after the device name and after the form name; the ANSI
@@ -73,9 +73,10 @@ void fromAnsi(const DdmContext* context, const BYTE* ansi, BYTE* wide) {
 // The text of setting 374, to be put back after the extraction.
 bool readFileSetting(DdmContext* context, std::vector<char>* text) {
     DWORD size = 0;
-    if (context->dma.getStringData(context, kIdDocPropFile, nullptr, &size) != kDdmBufferTooSmall || !size) return false;
+    if (context->dma.getStringData(context, kFidDocPropFile, nullptr, &size) != kDdmBufferTooSmall || !size)
+        return false;
     text->assign(size, 0);
-    return context->dma.getStringData(context, kIdDocPropFile, text->data(), &size) == kDdmOk;
+    return context->dma.getStringData(context, kFidDocPropFile, text->data(), &size) == kDdmOk;
 }
 
 bool makeTempFile(DdmContext* context, DWORD room) {
@@ -141,7 +142,7 @@ int extract(DdmContext* context, DWORD* size, void* output, DWORD options, bool 
     const bool toFile = (options & kOptionBlocksInFile) != 0;
     if (toFile) {
         if (!readFileSetting(context, &previous) || !makeTempFile(context, DWORD(previous.size())) ||
-            context->dma.setStringData(context, kIdDocPropFile, context->tempFile,
+            context->dma.setStringData(context, kFidDocPropFile, context->tempFile,
                                        DWORD(std::strlen(context->tempFile) + 1)) != kDdmOk)
             return kDdmFailed;
     }
@@ -151,7 +152,7 @@ int extract(DdmContext* context, DWORD* size, void* output, DWORD options, bool 
     *size = n;
     if (!toFile) return kDdmOk;
     int r = extractBlocks(context);
-    if (context->dma.setStringData(context, kIdDocPropFile, previous.data(), DWORD(std::strlen(previous.data()) + 1)) !=
+    if (context->dma.setStringData(context, kFidDocPropFile, previous.data(), DWORD(std::strlen(previous.data()) + 1)) !=
         kDdmOk)
         r = kDdmFailed;
     return r;

@@ -4,12 +4,11 @@
 
 #include "dmatable.h"
 #include "modeaccess.h"
+#include "setting_names.h"
 
 namespace {
 
 // IDs with rules of their own.
-constexpr WORD kIdPrintQualityPair = 14;
-constexpr WORD kIdOrientation = 7;
 constexpr WORD kIdPaperSourceSel = 267;
 constexpr WORD kIdPaperSourceSelPair = 325;
 constexpr WORD kIdFeedClass = 295;
@@ -125,7 +124,7 @@ WORD followUpPosition(WORD id, DrvDevmode* dm, PrinterDataBlock* pd, unsigned co
     UINT64 feed = 0, orientation = 0;
     if (dma_GetValue(kIdFeedClass, dm, pd, &kind, &size, &feed, &area) != kDmaOk)
         return kDmaFailed;
-    WORD r = dma_GetValue(kIdOrientation, dm, pd, &kind, &size, &orientation, &area);
+    WORD r = dma_GetValue(kFidOrientation, dm, pd, &kind, &size, &orientation, &area);
     if (r != kDmaOk) return r;
     WORD out = 0;
     if (!positionCode(id == 320, code, static_cast<SHORT>(orientation), unsigned(feed), &out))
@@ -150,7 +149,7 @@ extern "C" __declspec(dllexport) WORD dma_GetValue(WORD functionId, DrvDevmode* 
 
     int width = Dma_KindWidth(e.kind);
     BYTE stored[8] = {};
-    if (functionId == kIdPrintQualityPair) {
+    if (functionId == kFidResolution) {
         SHORT quality, yres;
         std::memcpy(&quality, hit.field, 2);
         std::memcpy(&yres, reinterpret_cast<BYTE*>(devmode) + kOffYResolution, 2);
@@ -224,7 +223,7 @@ extern "C" __declspec(dllexport) WORD dma_SetValue(WORD functionId, DrvDevmode* 
     }
 
     BYTE* dmBytes = reinterpret_cast<BYTE*>(devmode);
-    if (functionId == kIdPrintQualityPair) {
+    if (functionId == kFidResolution) {
         DWORD v = load32(source);
         WORD high = WORD(v >> 16), low = WORD(v);
         std::memcpy(hit.field, &high, 2);

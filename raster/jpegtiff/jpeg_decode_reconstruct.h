@@ -1,0 +1,54 @@
+// The JPEG decoder's reconstruction: dequantisation and the inverse DCT of each block into its
+// component's plane, at full size through the decode kernels or reduced for scaled output.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+
+#include "jpeg_decode_state.h"
+
+namespace jpeg_decode {
+
+inline uint8_t clamp255(int32_t v) { return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v); }
+
+// x / 2^n rounded. The reduced transforms sum in 64 bits: a hostile coefficient times its
+// quantiser and the transform's gain does not fit 32 bits.
+inline int64_t descale(int64_t x, int n) { return (x + (int64_t(1) << (n - 1))) >> n; }
+
+// The one sample of a block reduced to a single one: its DC dequantised, level-shifted and
+// limited. Inline, as the eighth-size and DC-alone blocks of a scan take it block by block.
+inline uint8_t idct_dc(const int16_t* in, const uint16_t* quant) {
+    const int64_t dc = int64_t(in[0]) * quant[0];
+    return clamp255(int32_t(std::clamp<int64_t>(descale(dc, 3), -1024, 1024)) + 128);
+}
+
+// A block reduced by factor (2, 4 or 8) into 8 / factor rows of as many samples.
+void idct_reduced(const int16_t* in, const uint16_t* quant, int factor, uint8_t* out, size_t stride);
+
+// Block bx of block row v (inside the MCU row) of component ci into its plane. dc_alone says
+// the block holds no AC coefficient (a single scan's decoding wrote none): a reduced transform
+// of it is the flat value each of them gives for its DC alone.
+inline void reconstruct_block(D& d, int ci, const int16_t* block, uint32_t bx, uint32_t v, bool dc_alone = false) {
+    if (d.luma_only && ci > 0) return;
+    Component& k = d.comp[ci];
+    const int n = 8 / k.factor;
+    uint8_t* out = k.plane + size_t(v) * n * k.stride + size_t(bx) * n;
+    if (k.factor == 1) {
+        d.kernels->idct_fast(block, k.idct, out, k.stride);
+    } else if (dc_alone || k.factor == 8) {
+        out[0] = idct_dc(block, d.quant[k.tq]);
+        for (int r = 0; r < n; ++r)
+            for (int i = r == 0; i < n; ++i) out[size_t(r) * k.stride + i] = out[0];
+    } else {
+        idct_reduced(block, d.quant[k.tq], k.factor, out, k.stride);
+    }
+}
+
+// The MCU row in the whole frame's grid into the planes.
+void reconstruct_row(D& d, uint32_t grid_row);
+
+// Each component's multipliers for the fast transform, from its quantisation table.
+void prepare_multipliers(D& d);
+
+}  // namespace jpeg_decode

@@ -3,6 +3,7 @@
 // registry parameters; and the conversions between IPv4 numbers and text.
 #pragma once
 
+#include <winsock2.h>  // before snmp.h, which brings windows.h
 #include <snmp.h>
 
 #include <vector>

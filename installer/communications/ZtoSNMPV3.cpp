@@ -320,7 +320,8 @@ bool CZtoSNMPV3::Request(int command, const char* address, SimpleOID* const* ite
     const long timeoutUs = templ.timeout > 0 ? templ.timeout : kDefaultTimeoutUs;
     const int retries = templ.retries >= 0 ? templ.retries : kDefaultRetries;
     // net-snmp itself never times out: the loop below counts the tries on the platform clock.
-    templ.timeout = 3600L * 1000000L;
+    // (2000 s in microseconds: the most that fits the 32-bit long of Windows' net-snmp.)
+    templ.timeout = 2000L * 1000000L;
     templ.retries = 0;
     netsnmp_transport* transport = MakeTransport(road);
     void* sessp = transport ? snmp_sess_add(&templ, transport, nullptr, nullptr) : nullptr;

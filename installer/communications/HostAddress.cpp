@@ -1,6 +1,7 @@
 // Resolution goes through GetAddrInfoW when the stack has it (with an IPv4 result kept as an
 // IPv4-mapped IPv6 address on IPv6 systems), else through the classic host look-up.
 #include "HostAddress.h"
+#include "DottedText.h"
 
 #include <cstdio>
 #include <cstring>
@@ -117,7 +118,7 @@ const char* CHostAddress::GetNumericText() {
     }
     const WinsockApi& ws = WinsockApi::Get();
     if (plain) {
-        std::snprintf(m_numeric, sizeof m_numeric, "%u.%u.%u.%u", v4 >> 24, (v4 >> 16) & 255, (v4 >> 8) & 255, v4 & 255);
+        DottedIPv4(v4, m_numeric);
     } else if (ws.GetNameInfoW) {
         WCHAR text[NI_MAXHOST];
         if (ws.GetNameInfoW(reinterpret_cast<const sockaddr*>(&m_address.v6), sizeof m_address.v6, text, NI_MAXHOST,
@@ -151,6 +152,6 @@ std::string CHostAddress::BroadcastFromText(const char* address, const char* mas
     if (!addressIsV4 || !maskIsV4) return {};
     const uint32_t b = HostOrderAddress(a) | ~HostOrderAddress(m);
     char text[16];
-    std::snprintf(text, sizeof text, "%u.%u.%u.%u", b >> 24, (b >> 16) & 255, (b >> 8) & 255, b & 255);
+    DottedIPv4(b, text);
     return text;
 }

@@ -2,6 +2,7 @@
 // appended, answered in place by the extension agent. The agent and the SNMP utility library
 // are loaded once per process and kept while any CIPConfig exists.
 #include "IPConfig.h"
+#include "DottedText.h"
 
 #include <cstdio>
 #include <cstring>
@@ -123,9 +124,7 @@ uint32_t AddressOf(const Row& row, UINT column) {
 }
 LONG NumberOf(const Row& row, UINT column) { return row.values[column - 1].asnValue.number; }
 
-void Dotted(uint32_t a, char out[16]) {
-    std::snprintf(out, 16, "%u.%u.%u.%u", a >> 24, (a >> 16) & 255, (a >> 8) & 255, a & 255);
-}
+void Dotted(uint32_t a, char out[16]) { DottedIPv4(a, out); }
 
 // A registry text value cut to the caller's buffer; the value is read as at most 256 bytes.
 void ReadValue(HKEY key, const WCHAR* name, WCHAR* out, size_t units) {

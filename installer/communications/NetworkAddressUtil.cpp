@@ -1,6 +1,7 @@
 // Look-ups go through the stack's host calls; the server lists through the IP helper, whose
 // calls are asked twice: once for the size (which must report a buffer overflow), then filled.
 #include "NetworkAddressUtil.h"
+#include "DottedText.h"
 
 #include <iphlpapi.h>
 
@@ -25,7 +26,7 @@ constexpr BYTE kEchoFill = 'E';
 
 std::string DottedOf(const BYTE* a) {
     char text[16];
-    std::snprintf(text, sizeof text, "%u.%u.%u.%u", a[0], a[1], a[2], a[3]);
+    DottedIPv4(IPv4FromBytes(a[0], a[1], a[2], a[3]), text);
     return text;
 }
 

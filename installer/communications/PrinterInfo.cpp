@@ -1,6 +1,7 @@
 // The family tables: which OIDs carry the model and the network values on each device family,
 // and which rows of the beacon table a family keeps its destination in.
 #include "PrinterInfo.h"
+#include "DottedText.h"
 
 #include <cstdio>
 #include <cstring>
@@ -46,8 +47,7 @@ std::string DottedFromValue(const SimpleOID& v) {
         for (int i = 0; i < 4; ++i) bytes[i] = char(v.Value[i]);
     }
     char text[16];
-    std::snprintf(text, sizeof text, "%u.%u.%u.%u", unsigned(uint8_t(bytes[0])), unsigned(uint8_t(bytes[1])),
-                  unsigned(uint8_t(bytes[2])), unsigned(uint8_t(bytes[3])));
+    DottedIPv4(IPv4FromBytes(uint8_t(bytes[0]), uint8_t(bytes[1]), uint8_t(bytes[2]), uint8_t(bytes[3])), text);
     return text;
 }
 
@@ -183,7 +183,7 @@ int CSetSNMPPrinterInfo::UpdateBroadcastTable(const char* address, const char* s
     BYTE bytes[4];
     std::memcpy(bytes, &broadcast, 4);
     char dotted[16];
-    std::snprintf(dotted, sizeof dotted, "%u.%u.%u.%u", bytes[0], bytes[1], bytes[2], bytes[3]);
+    DottedIPv4(IPv4FromBytes(bytes[0], bytes[1], bytes[2], bytes[3]), dotted);
     auto add = [&](const std::string& oid, uint8_t type, int32_t number, const std::string& text) {
         SimpleOID* v = list.AddOID(oid.c_str());
         v->Type = type;

@@ -16,7 +16,12 @@ function(m714e_add_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} m714e_test_main GTest::gtest GTest::gmock)
-  target_precompile_headers(${name} REUSE_FROM m714e_test_pch)
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    target_compile_options(${name} PRIVATE -Winvalid-pch "SHELL:-include-pch $<TARGET_OBJECTS:m714e_test_pch>")
+    add_dependencies(${name} m714e_test_pch_ready)
+  else()
+    target_precompile_headers(${name} REUSE_FROM m714e_test_pch)
+  endif()
   # NO_PRETTY_VALUES: names come from the cases' own name generators, not from parameter bytes.
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
                        PROPERTIES TIMEOUT 300)

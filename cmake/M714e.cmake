@@ -7,6 +7,10 @@ file(RELATIVE_PATH M714E_TEST_BIN_DIR ${CMAKE_SOURCE_DIR} ${CMAKE_RUNTIME_OUTPUT
 macro(m714e_test_here var)
   file(RELATIVE_PATH ${var} ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
 endmacro()
+# m714e_test_path(<var> <path>): a path of the tree or the build folder, for a test.
+macro(m714e_test_path var path)
+  file(RELATIVE_PATH ${var} ${CMAKE_SOURCE_DIR} ${path})
+endmacro()
 
 # m714e_add_test(<name> SOURCES <files...> [LIBS <targets...>])
 # One test program per unit, in bin/ beside the modules it loads. Each test case runs in its

@@ -1,9 +1,10 @@
 // Memory device contexts and font enumeration over fontconfig. Each enumeration reads the
-// machine's font folder with a configuration of its own, so no font of the host shows.
+// machine's font folder itself, so no font of the host shows.
 #include <fontconfig/fontconfig.h>
 #include <windows.h>
 #include <wingdi.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
@@ -29,26 +30,26 @@ std::u16string text(FcPattern* p, const char* object) {
     return plat::fromUtf8(reinterpret_cast<const char*>(value));
 }
 
-// The fonts of C:\Windows\Fonts in file order of fontconfig's listing.
+// The fonts of C:\Windows\Fonts, files in name order. Each file is read as it is, without a
+// configuration: one would scan the folder into a cache of fontconfig's, and with no cache folder
+// that is written nowhere but a warning on standard error for every enumeration.
 std::vector<Face> machineFonts() {
     std::vector<Face> faces;
-    const std::string dir = plat::hostPath(u"C:\\Windows\\Fonts").string();
-    FcConfig* config = FcConfigCreate();
-    if (!config) return faces;
-    if (FcConfigAppFontAddDir(config, reinterpret_cast<const FcChar8*>(dir.c_str()))) {
-        FcPattern* all = FcPatternCreate();
-        FcObjectSet* objects =
-            FcObjectSetBuild(FC_FAMILY, FC_STYLE, FC_FULLNAME, FC_FONTFORMAT, FC_WEIGHT, FC_SLANT, FC_FILE, nullptr);
-        FcFontSet* set = all && objects ? FcFontList(config, all, objects) : nullptr;
-        for (int i = 0; set && i < set->nfont; ++i) {
-            FcPattern* p = set->fonts[i];
+    std::vector<std::string> files;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(plat::hostPath(u"C:\\Windows\\Fonts"), ec))
+        if (entry.is_regular_file(ec)) files.push_back(entry.path().string());
+    std::sort(files.begin(), files.end());
+    for (const std::string& file : files) {
+        int count = 1;
+        for (int id = 0; id < count; ++id) {
+            FcPattern* p = FcFreeTypeQuery(reinterpret_cast<const FcChar8*>(file.c_str()), unsigned(id), nullptr, &count);
+            if (!p) break;
             Face f;
             f.family = text(p, FC_FAMILY);
             f.style = text(p, FC_STYLE);
             f.fullName = text(p, FC_FULLNAME);
-            FcChar8* file = nullptr;
-            if (FcPatternGetString(p, FC_FILE, 0, &file) == FcResultMatch && file)
-                f.file = reinterpret_cast<const char*>(file);
+            f.file = file;
             if (f.fullName.empty()) f.fullName = f.style.empty() ? f.family : f.family + u" " + f.style;
             const std::u16string format = text(p, FC_FONTFORMAT);
             f.trueType = format == u"TrueType" || format == u"CFF";
@@ -57,13 +58,10 @@ std::vector<Face> machineFonts() {
             FcPatternGetInteger(p, FC_SLANT, 0, &slant);
             f.weight = FcWeightToOpenType(weight);
             f.italic = slant != FC_SLANT_ROMAN;
+            FcPatternDestroy(p);
             if (!f.family.empty()) faces.push_back(std::move(f));
         }
-        if (set) FcFontSetDestroy(set);
-        if (objects) FcObjectSetDestroy(objects);
-        if (all) FcPatternDestroy(all);
     }
-    FcConfigDestroy(config);
     return faces;
 }
 

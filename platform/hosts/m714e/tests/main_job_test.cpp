@@ -85,8 +85,11 @@ std::vector<std::string> lines(const std::string& text) {
 
 TEST(MainJob, EveryStepPassesAndTheSpooledJobReadsBack) {
     const fs::path root = freshRoot();
-    const Outcome job = run(mainJob(root));
+    const Split job = runSplit(mainJob(root));
     ASSERT_EQ(job.status, 0) << job.out;
+    // Nothing goes to standard error when every step succeeds (the font enumeration's
+    // configuration once warned there five times a run).
+    EXPECT_EQ(job.err, "");
     EXPECT_EQ(job.out.find("FAIL"), std::string::npos) << job.out;
     EXPECT_NE(job.out.find("main job: every step done"), std::string::npos) << job.out;
     // Another driver's A4, two copies and long-edge duplex survive the merge and the conversion.

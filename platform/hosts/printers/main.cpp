@@ -36,7 +36,10 @@ constexpr const char kUsage[] =
     "       m714e-printers list\n"
     "       m714e-printers data <printer>\n"
     "       m714e-printers jobs <printer>\n"
-    "       m714e-printers --help\n";
+    "       m714e-printers --help\n"
+    "Adds the M714e printer to the simulated machine at $M714E_HOST_ROOT (by default\n"
+    "~/.m714e/host) and lists its printers, a printer's data and its jobs, as the\n"
+    "spooler keeps them there.\n";
 
 // Asked for: on standard output, success. Given a command line it does not know: on standard
 // error, status 2.

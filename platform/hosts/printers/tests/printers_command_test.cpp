@@ -110,6 +110,7 @@ TEST(PrintersCommand, HelpAndCommandLinesItDoesNotKnow) {
         const std::string& other = c.usageOnStdout ? r.err : r.out;
         EXPECT_EQ(usage.rfind("usage: m714e-printers add [printer name]\n", 0), 0u) << c.args << ": " << usage;
         EXPECT_NE(usage.find("m714e-printers --help\n"), std::string::npos) << c.args;
+        EXPECT_NE(usage.find("simulated machine at $M714E_HOST_ROOT"), std::string::npos) << c.args;
         EXPECT_EQ(other, "") << c.args;
     }
 }

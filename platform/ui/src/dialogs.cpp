@@ -341,6 +341,8 @@ INT_PTR runModalLoop(HWND dlg, HWND owner, std::optional<ModalStep> first) {
             (*step)(dlg);
             continue;
         }
+        // Answering a message another thread sent may have ended the dialog: it is not idle then.
+        if (!IsWindow(dlg) || !(st = dialogStateOf(dlg)) || st->ended) continue;
         // A dialog whose thread has a timer running is waiting for it (a busy window stepping its
         // bar while other work goes on): it is not idle, its loop waits as Windows' would.
         if (waitForThreadTimer()) continue;

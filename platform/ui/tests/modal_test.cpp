@@ -5,8 +5,11 @@
 #include <windows.h>
 #include <winuser.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "dialog_template.h"
@@ -113,6 +116,46 @@ TEST_F(ModalTest, AnIdleLoopWithoutStepsEndsWithMinusOne) {
     // Without a template there is no dialog.
     EXPECT_EQ(DialogBoxIndirectParamW(nullptr, nullptr, nullptr, modalProc, 0), -1);
     EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
+}
+
+// A message another thread sends can end the dialog while its loop looks for work: the loop
+// sees it ended, answers its result and waits for nothing more.
+TEST_F(ModalTest, AMessageSentFromAnotherThreadEndsTheDialogWithItsResult) {
+    // On the main thread: the loop would otherwise take itself for idle and end with -1.
+    std::thread sender;
+    plat::ui::ScriptedModalSteps steps({[&](HWND dlg) {
+        sender = std::thread([dlg] { (void)SendMessageW(dlg, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0); });
+        while (!(GetQueueStatus(QS_SENDMESSAGE) & QS_SENDMESSAGE)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }});
+    EXPECT_EQ(DialogBoxIndirectParamW(nullptr, tpl.get(), nullptr, modalProc, 0), IDOK);
+    sender.join();
+
+    // On a thread of its own, under a clock that does not move: the loop would otherwise wait
+    // for a message that never comes.
+    auto clock = std::make_shared<plat::ManualClock>();
+    plat::setClock(clock);
+    std::atomic<HWND> shown{nullptr};
+    std::atomic<INT_PTR> result{0};
+    std::atomic<bool> ended{false};
+    static std::atomic<HWND>* s_shown;
+    s_shown = &shown;
+    const DLGPROC publish = [](HWND dlg, UINT msg, WPARAM w, LPARAM l) -> INT_PTR {
+        if (msg == WM_INITDIALOG) s_shown->store(dlg);
+        return modalProc(dlg, msg, w, l);
+    };
+    std::thread worker([&] {
+        result = DialogBoxIndirectParamW(nullptr, tpl.get(), nullptr, publish, 0);
+        ended = true;
+    });
+    while (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // its loop is waiting by now
+    (void)SendMessageW(shown, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    for (int i = 0; i < 10000 && !ended; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(ended);
+    if (!ended) clock->advance(60000);  // lets the stuck loop go before the case ends
+    worker.join();
+    EXPECT_EQ(result, IDCANCEL);
+    plat::setClock(nullptr);
 }
 
 TEST_F(ModalTest, AMessageBoxInsideADialogTakesTheNextStep) {

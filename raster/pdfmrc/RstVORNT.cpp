@@ -59,6 +59,59 @@ RstRead* set_where_labelled(RstRead* labels) {
 
 void empty(RstLabelRect& r) { r = RstLabelRect{0, 0, 0, 0, 0}; }
 
+// The components of `inside` (the text mask within picture regions) whose colour in `lab` is not
+// solid by the limits the picture regions are judged by: a text stroke laid over a photograph is
+// of one ink, while what the text detection picked out of the picture itself takes the
+// picture's shades. The varied components as a 1-bit mask; none with `failed` false (both inputs
+// released) when no component varies, none with `failed` true after a report.
+RstRead* varied_components(RstRead* inside, RstRead* lab, bool& failed) {
+    failed = true;
+    RstCreateGuard guard(inside, lab);
+    if (!inside || !lab) return nullptr;
+    uint32_t count = 0;
+    RstLabelRectList rects;
+    RstRead* labels = RstGetLabelRectInfo::create(inside, kOn, &count, &rects);
+    if (!labels) return nullptr;
+    if (count == 0) {
+        guard.disarm();
+        labels->release();
+        lab->release();
+        failed = false;
+        return nullptr;
+    }
+    std::vector<RstRead*> c = rst_divide_branches(labels, RstDivide::kPageBuffer, 8, 2);
+    if (c.empty()) return nullptr;
+    RstVORNTStrip::Histograms histograms;
+    RstRead* colours = RstLabelHistogramForAllLabel::create(lab, c[0], &histograms, count);
+    if (!colours) return nullptr;
+    std::vector<uint8_t> varied;
+    const bool judged = RstVORNTStrip::judge_solid_clabel(histograms, varied, kSolidLimits);
+    colours->release();
+    if (!judged) {
+        rst_report(RST_ERROR_UNSUITABLE, "RstVORNTStrip::create()");
+        return nullptr;
+    }
+    bool any = false;
+    for (size_t j = 1; j < rects.size(); ++j) {
+        if (!rects[j]) continue;
+        if (j < varied.size() && varied[j] == 1)
+            any = true;
+        else
+            empty(*rects[j]);
+    }
+    if (!any) {
+        guard.disarm();
+        c[1]->release();
+        failed = false;
+        return nullptr;
+    }
+    RstRead* mask = set_where_labelled(RstRemoveArea::create(c[1], &rects, false, nullptr));
+    if (!mask) return nullptr;
+    guard.disarm();
+    failed = false;
+    return mask;
+}
+
 }  // namespace
 
 bool RstVORNTStrip::judge_solid_clabel(const Histograms& histograms, std::vector<uint8_t>& flags, const double limits[3]) {
@@ -131,7 +184,7 @@ RstRead* RstVORNTStrip::create(RstRead* lab, RstRead* lightness, RstRead* two_to
         RstHeader eh(edges);
         eh.color_type = RstColorType::gray_reverse();
         edges = RstReinterpret::create(edges, eh);
-        std::vector<RstRead*> t = rst_divide_branches(text_mask, RstDivide::kPageBuffer, 8, 2);
+        std::vector<RstRead*> t = rst_divide_branches(text_mask, RstDivide::kPageBuffer, 8, 3);
         if (!edges || t.empty()) return nullptr;
         RstRead* covered = pair_op(&RstPixelOr::create, t[1], edges);
         RstRead* grown = covered ? RstExpansionFilter1::create(covered, 2) : nullptr;
@@ -152,11 +205,14 @@ RstRead* RstVORNTStrip::create(RstRead* lab, RstRead* lightness, RstRead* two_to
         if (rects_b.size() <= 1) {
             labels_b->release();
             a[0]->release();
+            t[2]->release();
             lab->release();
             result = t[0];
         } else {
+            std::vector<RstRead*> labs = rst_divide_branches(lab, RstDivide::kNoBuffer, 8, 2);
+            if (labs.empty()) return nullptr;
             const RstFilterWindow smoothing = {3, 3, 1, 1};
-            RstRead* smooth = RstAverageFilter::create(lab, smoothing, nullptr);
+            RstRead* smooth = RstAverageFilter::create(labs[0], smoothing, nullptr);
             RstVORNTStrip::Histograms histograms;
             RstRead* stats = smooth ? RstLabelHistogramForAllLabel::create(smooth, labels_b, &histograms, regions_b)
                                     : nullptr;
@@ -182,7 +238,10 @@ RstRead* RstVORNTStrip::create(RstRead* lab, RstRead* lightness, RstRead* two_to
                 if (!picture) empty(*ra);
             }
             RstRead* pictures = set_where_labelled(RstRemoveArea::create(a[0], &rects_a, false, nullptr));
-            result = pair_op(&RstPixelSub::create, t[0], pictures);
+            bool failed = false;
+            RstRead* picture_text = varied_components(pair_op(&RstPixelAnd::create, t[2], pictures), labs[1], failed);
+            if (failed) return nullptr;
+            result = picture_text ? pair_op(&RstPixelSub::create, t[0], picture_text) : t[0];
             if (!result) return nullptr;
         }
     }

@@ -1,6 +1,8 @@
 // The three-layer and two-layer splits of an ITU L*a*b* page.
 #include "RstMakeMRCLayers.h"
 
+#include <algorithm>
+
 #include "RstColorType.h"
 #include "RstContext.h"
 #include "RstConvertBits24To8.h"
@@ -16,6 +18,10 @@
 #include "RstVORNT.h"
 
 namespace {
+
+// Lines a layer stage reads beyond the row it delivers: the largest foreground block and the
+// background's block row with its mask's widening, with room to spare.
+constexpr uint32_t kLayerLookahead = 64;
 
 // Releases the list's stages unless the make finished.
 class LayerList {
@@ -64,7 +70,13 @@ std::vector<RstRead*>& RstMakeMRC3Layers::create(std::vector<RstRead*>& out, Rst
     static const char kText[] = "RstMakeMRC3Layers::create()";
     RstCreateGuard guard(source);
     if (!source_fits(source, kText)) return out;
-    RstDivide* page = divide(source, RstDivide::kPageBuffer, 8, kText);
+    // The mask is the only page-sized buffer (1 bit a pixel): the background and foreground
+    // take their stripes one after the other, each a block row ahead at most, so the lines of
+    // one stripe and that margin serve both without the page, and a reader further behind has
+    // the source read again.
+    const RstHeader h(source);
+    const uint32_t stripe = param.stripe_height > 0 ? std::min(uint32_t(param.stripe_height), h.height) : 0;
+    RstDivide* page = divide(source, RstDivide::kNBuffer, stripe + kLayerLookahead, kText);
     if (!page) return out;
     RstRead* hold = page->new_reader();
     RstRead* for_mask = page->new_reader();

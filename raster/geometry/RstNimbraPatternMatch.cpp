@@ -42,6 +42,11 @@ RstNimbraPatternMatch::RstNimbraPatternMatch(RstRead* source, const RstKernel& k
     for (uint32_t i = 0; i < k_; ++i)
         for (uint32_t j = 0; j < k_; ++j)
             if (const int32_t c = kernel.weight(i, j)) cells_.push_back({i, j, c});
+    // The centre alone rejects most pixels (paper, flat areas), so it is looked at first; the
+    // count of centre cells at the window minimum does not depend on the order of the cells.
+    centre_cells_ = size_t(std::stable_partition(cells_.begin(), cells_.end(),
+                                                 [](const Cell& e) { return e.code == kCentre; }) -
+                           cells_.begin());
 }
 
 RstNimbraPatternMatch* RstNimbraPatternMatch::create(RstRead* source, const RstKernel* kernel,
@@ -110,21 +115,30 @@ bool RstNimbraPatternMatch::step() {
     for (uint32_t x = 0; x < width_; ++x) {
         auto cell = [&](uint32_t i, uint32_t j) { return int(lines[i][x + j]); };
         int minimum = 256, centre_minima = 0, sc = 0, cc = 0, max_c = 0;
-        int sp[5] = {}, cp[5] = {}, sm[5] = {}, cm[5] = {};
-        for (const Cell& e : cells_) {
-            const int v = cell(e.row, e.column);
-            const bool centre = e.code == kCentre;
+        size_t i = 0;
+        for (; i < centre_cells_; ++i) {
+            const int v = cell(cells_[i].row, cells_[i].column);
             if (v < minimum) {
                 minimum = v;
-                centre_minima = centre ? 1 : 0;
-            } else if (v == minimum && centre) {
+                centre_minima = 1;
+            } else if (v == minimum) {
                 ++centre_minima;
             }
-            if (centre) {
-                sc += v;
-                ++cc;
-                max_c = std::max(max_c, v);
-            } else if (e.code > 0) {
+            sc += v;
+            ++cc;
+            max_c = std::max(max_c, v);
+        }
+        const int mean_c = sc / cc;
+        if (max_c - mean_c > param_.max_centre_spread || mean_c <= contrast) continue;
+        int sp[5] = {}, cp[5] = {}, sm[5] = {}, cm[5] = {};
+        for (; i < cells_.size(); ++i) {
+            const Cell& e = cells_[i];
+            const int v = cell(e.row, e.column);
+            if (v < minimum) {
+                minimum = v;
+                centre_minima = 0;
+            }
+            if (e.code > 0) {
                 sp[e.code] += v;
                 ++cp[e.code];
             } else {
@@ -132,10 +146,7 @@ bool RstNimbraPatternMatch::step() {
                 ++cm[-e.code];
             }
         }
-        const int mean_c = sc / cc;
-        if (centre_minima >= param_.max_centre_minima || max_c - mean_c > param_.max_centre_spread ||
-            mean_c <= contrast || minimum >= 255 - contrast)
-            continue;
+        if (centre_minima >= param_.max_centre_minima || minimum >= 255 - contrast) continue;
         int m[5] = {0, sp[1] / cp[1], sp[2] / cp[2], sp[3] / cp[3], sp[4] / cp[4]};
         int i0 = 1;
         for (int i = 2; i <= 4; ++i)

@@ -53,7 +53,8 @@ private:
         uint32_t row, column;
         int32_t code;
     };
-    std::vector<Cell> cells_;
+    std::vector<Cell> cells_;  // the centre cells first
+    size_t centre_cells_ = 0;
     uint32_t k_;
     RstNimbraPatternParam param_;
     uint32_t b_ = 0;

@@ -19,9 +19,11 @@
 
 namespace {
 
-// Lines a layer stage reads beyond the row it delivers: the largest foreground block and the
-// background's block row with its mask's widening, with room to spare.
-constexpr uint32_t kLayerLookahead = 64;
+// Lines kept beyond one stripe: what the layer stages read ahead (a foreground block, the
+// background's block row and its mask's widening) and what the text detection reads past the
+// stripe it analyses (half its 121-line window, its line scales), so that the mask's passes
+// over a stripe find it here instead of converting the page again.
+constexpr uint32_t kStripeMargin = 128;
 
 // Releases the list's stages unless the make finished.
 class LayerList {
@@ -71,12 +73,11 @@ std::vector<RstRead*>& RstMakeMRC3Layers::create(std::vector<RstRead*>& out, Rst
     RstCreateGuard guard(source);
     if (!source_fits(source, kText)) return out;
     // The mask is the only page-sized buffer (1 bit a pixel): the background and foreground
-    // take their stripes one after the other, each a block row ahead at most, so the lines of
-    // one stripe and that margin serve both without the page, and a reader further behind has
-    // the source read again.
+    // take their stripes one after the other, so one stripe and a margin serve both without the
+    // page, and a reader further behind has the source read again.
     const RstHeader h(source);
     const uint32_t stripe = param.stripe_height > 0 ? std::min(uint32_t(param.stripe_height), h.height) : 0;
-    RstDivide* page = divide(source, RstDivide::kNBuffer, stripe + kLayerLookahead, kText);
+    RstDivide* page = divide(source, RstDivide::kNBuffer, stripe + kStripeMargin, kText);
     if (!page) return out;
     RstRead* hold = page->new_reader();
     RstRead* for_mask = page->new_reader();

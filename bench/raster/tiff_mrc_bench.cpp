@@ -163,6 +163,29 @@ double peak_mib() {
     return double(u.ru_maxrss) / 1024.0;
 }
 
+// The RGB page as one TIFF directory of 512-row strips, closed after it; false without a file.
+bool write_page(TIFF* t, uint16_t compression, std::vector<uint8_t>& row) {
+    if (!t) return false;
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, kWidth);
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, kHeight);
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(t, TIFFTAG_COMPRESSION, compression);
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, kRowsPerStrip);
+    TIFFSetField(t, TIFFTAG_XRESOLUTION, 300.0);
+    TIFFSetField(t, TIFFTAG_YRESOLUTION, 300.0);
+    TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+    if (compression == COMPRESSION_JPEG) TIFFSetField(t, TIFFTAG_JPEGQUALITY, 75);
+    for (uint32_t y = 0; y < kHeight; ++y) {
+        std::memcpy(row.data(), page().data() + row.size() * y, row.size());
+        TIFFWriteScanline(t, row.data(), y, 0);
+    }
+    TIFFWriteDirectory(t);
+    TIFFClose(t);
+    return true;
+}
+
 void BM_OursTIFFMRC(benchmark::State& state) {
     (void)page();
     const RstEncodeJPEGOption jpeg(75, RstJPEGTypes::kSampling444);
@@ -199,24 +222,7 @@ void BM_LibtiffJPEG(benchmark::State& state) {
     double held = 0;
     for (auto _ : state) {
         const heap::Mark mark;
-        TIFF* t = bench_tiff::mem_open(f, "w");
-        TIFFSetField(t, TIFFTAG_IMAGEWIDTH, kWidth);
-        TIFFSetField(t, TIFFTAG_IMAGELENGTH, kHeight);
-        TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
-        TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 3);
-        TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_JPEG);
-        TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-        TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, kRowsPerStrip);
-        TIFFSetField(t, TIFFTAG_XRESOLUTION, 300.0);
-        TIFFSetField(t, TIFFTAG_YRESOLUTION, 300.0);
-        TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
-        TIFFSetField(t, TIFFTAG_JPEGQUALITY, 75);
-        for (uint32_t y = 0; y < kHeight; ++y) {
-            std::memcpy(row.data(), p.data() + row.size() * y, row.size());
-            TIFFWriteScanline(t, row.data(), y, 0);
-        }
-        TIFFWriteDirectory(t);
-        TIFFClose(t);
+        write_page(bench_tiff::mem_open(f, "w"), COMPRESSION_JPEG, row);
         bytes = f.data.size();
         held = std::max(held, mark.mib());
     }
@@ -233,24 +239,10 @@ void BM_TiffcpJPEG(benchmark::State& state) {
     const char* tmp = std::getenv("TMPDIR");
     const std::string dir = tmp && *tmp ? tmp : "/tmp";
     const std::string in = dir + "/m714e-tiff-mrc-bench-page.tif", out = dir + "/m714e-tiff-mrc-bench-jpeg.tif";
-    {
-        TIFF* t = TIFFOpen(in.c_str(), "w");
-        if (!t) {
-            state.SkipWithError("the page cannot be written");
-            return;
-        }
-        TIFFSetField(t, TIFFTAG_IMAGEWIDTH, kWidth);
-        TIFFSetField(t, TIFFTAG_IMAGELENGTH, kHeight);
-        TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
-        TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 3);
-        TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-        TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, kRowsPerStrip);
-        std::vector<uint8_t> row(size_t(kWidth) * 3);
-        for (uint32_t y = 0; y < kHeight; ++y) {
-            std::memcpy(row.data(), page().data() + row.size() * y, row.size());
-            TIFFWriteScanline(t, row.data(), y, 0);
-        }
-        TIFFClose(t);
+    std::vector<uint8_t> row(size_t(kWidth) * 3);
+    if (!write_page(TIFFOpen(in.c_str(), "w"), COMPRESSION_NONE, row)) {
+        state.SkipWithError("the page cannot be written");
+        return;
     }
     const std::string rows = std::to_string(kRowsPerStrip);
     std::vector<std::string> args = {"tiffcp", "-c", "jpeg:75", "-r", rows, in, out};

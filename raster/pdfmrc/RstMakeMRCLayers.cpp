@@ -1,8 +1,6 @@
 // The three-layer and two-layer splits of an ITU L*a*b* page.
 #include "RstMakeMRCLayers.h"
 
-#include <algorithm>
-
 #include "RstColorType.h"
 #include "RstContext.h"
 #include "RstConvertBits24To8.h"
@@ -76,7 +74,9 @@ std::vector<RstRead*>& RstMakeMRC3Layers::create(std::vector<RstRead*>& out, Rst
     // take their stripes one after the other, so one stripe and a margin serve both without the
     // page, and a reader further behind has the source read again.
     const RstHeader h(source);
-    const uint32_t stripe = param.stripe_height > 0 ? std::min(uint32_t(param.stripe_height), h.height) : 0;
+    // The stripe the segmentation works in: the page when none is asked or it is higher.
+    const uint32_t asked = uint32_t(param.stripe_height);
+    const uint32_t stripe = asked == 0 || asked > h.height ? h.height : asked;
     RstDivide* page = divide(source, RstDivide::kNBuffer, stripe + kStripeMargin, kText);
     if (!page) return out;
     RstRead* hold = page->new_reader();

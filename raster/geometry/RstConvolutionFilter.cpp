@@ -251,10 +251,19 @@ int RstAverageFilterN<N>::read(unsigned char* line) {
             line[i] = static_cast<unsigned char>(reciprocal_ ? (total * reciprocal_) >> 40 : total / cells);
         }
     } else {
-        for (size_t i = 0; i < n; ++i) {
-            uint64_t total = half;
-            for (uint32_t j = 0; j < window_.width; ++j) total += sums[i + size_t(j) * N];
-            line[i] = static_cast<unsigned char>(reciprocal_ ? (total * reciprocal_) >> 40 : total / cells);
+        // A running sum along the line: one column sum in and one out a pixel, whatever the
+        // window's width.
+        const size_t span = size_t(window_.width) * N;
+        for (size_t c = 0; c < size_t(N) && c < n; ++c) {
+            uint64_t run = 0;
+            for (size_t j = c; j < c + span; j += N) run += sums[j];
+            for (size_t i = c;; i += N) {
+                const uint64_t total = run + half;
+                line[i] = static_cast<unsigned char>(reciprocal_ ? (total * reciprocal_) >> 40 : total / cells);
+                if (i + N >= n) break;
+                run += sums[i + span];
+                run -= sums[i];
+            }
         }
     }
     ++this->delivered_;

@@ -42,6 +42,18 @@ RstNimbraPatternMatch::RstNimbraPatternMatch(RstRead* source, const RstKernel& k
     for (uint32_t i = 0; i < k_; ++i)
         for (uint32_t j = 0; j < k_; ++j)
             if (const int32_t c = kernel.weight(i, j)) cells_.push_back({i, j, c});
+    // Every test a pixel must pass only rules it out, so they can come in any order: the
+    // centre alone rejects paper and flat areas, the near sides most of the rest (smooth
+    // pictures), and the far cells are read only for what is left. The count of centre cells
+    // at the window minimum does not depend on the order of the cells either.
+    const auto near_first = std::stable_partition(cells_.begin(), cells_.end(),
+                                                  [](const Cell& e) { return e.code == kCentre; });
+    centre_end_ = size_t(near_first - cells_.begin());
+    near_end_ = size_t(std::stable_partition(near_first, cells_.end(), [](const Cell& e) { return e.code > 0; }) -
+                       cells_.begin());
+    for (const Cell& e : cells_)
+        if (e.code != kCentre) ++(e.code > 0 ? near_count_[e.code] : far_count_[-e.code]);
+    at_.resize(cells_.size());
 }
 
 RstNimbraPatternMatch* RstNimbraPatternMatch::create(RstRead* source, const RstKernel* kernel,
@@ -107,41 +119,52 @@ bool RstNimbraPatternMatch::step() {
     const int contrast = param_.min_contrast, side = param_.max_side_difference;
     const uint32_t k = k_;
     unsigned char* const* lines = ring_->lines();
+    for (size_t i = 0; i < cells_.size(); ++i) at_[i] = lines[cells_[i].row] + cells_[i].column;
+    const unsigned char* const* at = at_.data();
+    const int cc = int(centre_end_);
+    const int* const cp = near_count_;
+    const int* const cm = far_count_;
     for (uint32_t x = 0; x < width_; ++x) {
         auto cell = [&](uint32_t i, uint32_t j) { return int(lines[i][x + j]); };
-        int minimum = 256, centre_minima = 0, sc = 0, cc = 0, max_c = 0;
-        int sp[5] = {}, cp[5] = {}, sm[5] = {}, cm[5] = {};
-        for (const Cell& e : cells_) {
-            const int v = cell(e.row, e.column);
-            const bool centre = e.code == kCentre;
+        int minimum = 256, centre_minima = 0, sc = 0, max_c = 0;
+        size_t i = 0;
+        for (; i < centre_end_; ++i) {
+            const int v = at[i][x];
             if (v < minimum) {
                 minimum = v;
-                centre_minima = centre ? 1 : 0;
-            } else if (v == minimum && centre) {
+                centre_minima = 1;
+            } else if (v == minimum) {
                 ++centre_minima;
             }
-            if (centre) {
-                sc += v;
-                ++cc;
-                max_c = std::max(max_c, v);
-            } else if (e.code > 0) {
-                sp[e.code] += v;
-                ++cp[e.code];
-            } else {
-                sm[-e.code] += v;
-                ++cm[-e.code];
-            }
+            sc += v;
+            max_c = std::max(max_c, v);
         }
         const int mean_c = sc / cc;
-        if (centre_minima >= param_.max_centre_minima || max_c - mean_c > param_.max_centre_spread ||
-            mean_c <= contrast || minimum >= 255 - contrast)
-            continue;
+        if (max_c - mean_c > param_.max_centre_spread || mean_c <= contrast) continue;
+        int sp[5] = {}, sm[5] = {};
+        for (; i < near_end_; ++i) {
+            const int v = at[i][x];
+            if (v < minimum) {
+                minimum = v;
+                centre_minima = 0;
+            }
+            sp[cells_[i].code] += v;
+        }
         int m[5] = {0, sp[1] / cp[1], sp[2] / cp[2], sp[3] / cp[3], sp[4] / cp[4]};
         int i0 = 1;
-        for (int i = 2; i <= 4; ++i)
-            if (m[i] < m[i0]) i0 = i;
+        for (int q = 2; q <= 4; ++q)
+            if (m[q] < m[i0]) i0 = q;
         const int r = m[i0];
         if (r >= 255 - contrast || mean_c <= r + contrast) continue;
+        for (; i < cells_.size(); ++i) {
+            const int v = at[i][x];
+            if (v < minimum) {
+                minimum = v;
+                centre_minima = 0;
+            }
+            sm[-cells_[i].code] += v;
+        }
+        if (centre_minima >= param_.max_centre_minima || minimum >= 255 - contrast) continue;
         int direction;
         if (i0 == 4 || r == 0)
             direction = i0;

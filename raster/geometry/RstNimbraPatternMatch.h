@@ -53,7 +53,10 @@ private:
         uint32_t row, column;
         int32_t code;
     };
-    std::vector<Cell> cells_;
+    std::vector<Cell> cells_;  // the centre cells, then the near ones, then the far ones
+    size_t centre_end_ = 0, near_end_ = 0;
+    int near_count_[5] = {}, far_count_[5] = {};  // cells of each code, by its magnitude
+    std::vector<const unsigned char*> at_;         // each cell's place in the window, a step's
     uint32_t k_;
     RstNimbraPatternParam param_;
     uint32_t b_ = 0;

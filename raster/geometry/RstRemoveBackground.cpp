@@ -47,10 +47,12 @@ RstRead* either(RstRead* a, RstRead* b) {
 }
 
 // A mask whose background parts are gone: the labels limited to it, without the labels
-// cleared in `records`, set wherever a label remains.
-RstRead* without_labels(RstRead* limited, std::vector<RstLabelRect>* records) {
+// cleared in `records`, set wherever a label remains. It keeps the colour type of the mask it
+// comes from, as the mask left whole does, so that the two can be OR-ed whatever type the
+// candidate masks came in.
+RstRead* without_labels(RstRead* limited, std::vector<RstLabelRect>* records, const RstColorType* type) {
     RstRead* kept = RstRemoveLabelRLE::create(limited, records, false);
-    return kept ? RstConvertBits32To1ThresholdRLE::create(kept, 0, RstColorType::gray_reverse()) : nullptr;
+    return kept ? RstConvertBits32To1ThresholdRLE::create(kept, 0, type) : nullptr;
 }
 
 void clear(RstLabelRect& r) { r = RstLabelRect{0, 0, 0, 0, 0}; }
@@ -185,8 +187,9 @@ RstRead* RstRemoveBackground::create(RstRead* gray, RstRead* bright, RstRead* da
     auto result_of = [](RstRead*& whole, RstRead*& limited, std::vector<RstLabelRect>* kept, uint32_t removed) {
         RstRead* r = nullptr;
         if (removed > 0) {
+            const RstColorType* type = RstHeader(whole).color_type;
             whole->release();
-            r = without_labels(limited, kept);
+            r = without_labels(limited, kept, type);
         } else {
             limited->release();
             r = as_runs(whole);

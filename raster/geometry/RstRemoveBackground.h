@@ -14,10 +14,12 @@ struct RstRemoveBackground {
     enum Mode : int32_t { kDark = 0, kBright = 1, kBoth = 2 };
 
     // gray: 8-bit one-sample raw lines without colour map; bright and dark: one-bit masks (raw
-    // or run lists) of its size. The resulting mask as one-bit run lists: the dark mask, the
-    // bright mask or their OR by mode, each without its background parts. The gray page is let
-    // go on success. -2 for a missing input, closing_size 0 or another mode; -3 for inputs of
-    // other kinds or sizes; -1 for the region tables; all "RstRemoveBackground::create()".
+    // or run lists) of its size, both of one colour type. The resulting mask as one-bit run
+    // lists of that type: the dark mask, the bright mask or their OR by mode, each without its
+    // background parts. Only masks of the gray type are closed with the outside of the strip
+    // set, so only they let a region fill the strip and go without a contour. The gray page is
+    // let go on success. -2 for a missing input, closing_size 0 or another mode; -3 for inputs
+    // of other kinds or sizes; -1 for the region tables; all "RstRemoveBackground::create()".
     static RstRead* create(RstRead* gray, RstRead* bright, RstRead* dark, uint32_t closing_size, int32_t mode);
 
     // The decision on one mixed region: true when its bright part is the background. With

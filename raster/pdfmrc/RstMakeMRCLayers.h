@@ -14,6 +14,9 @@ class RstMRCParam;
 struct RstMakeMRC3Layers {
     // mask (1 bit), background, foreground. -1 without source or for a divider, -3 unless
     // 8-bit three-sample raw ITU L*a*b* without colour map; "RstMakeMRC3Layers::create()".
+    // The mask is decided over the whole page before the layers start, so the source is read
+    // again from its first line and must reset. The layers share one stripe of it: read stripe
+    // by stripe, as the TIFF-MRC writer reads them, only the 1-bit mask is held for the page.
     static std::vector<RstRead*>& create(std::vector<RstRead*>& out, RstRead* source, const RstMRCParam& param);
 };
 

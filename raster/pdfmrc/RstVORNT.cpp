@@ -1,6 +1,8 @@
 // The VORNT segmentation graphs: the page's strips, the picture regions of a strip, the merge.
 #include "RstVORNT.h"
 
+#include <algorithm>
+#include <cassert>
 #include <new>
 
 #include "RstApplyColormap.h"
@@ -58,6 +60,55 @@ RstRead* set_where_labelled(RstRead* labels) {
 }
 
 void empty(RstLabelRect& r) { r = RstLabelRect{0, 0, 0, 0, 0}; }
+
+// The components of `inside` (the text mask within picture regions) whose colour in `lab` is not
+// solid by the limits the picture regions are judged by: a text stroke laid over a photograph is
+// of one ink, while what the text detection picked out of the picture itself takes the
+// picture's shades. The varied components as a 1-bit mask; none with `failed` false (both inputs
+// released) when no component varies, none with `failed` true after a report.
+RstRead* varied_components(RstRead* inside, RstRead* lab, bool& failed) {
+    failed = true;
+    RstCreateGuard guard(inside, lab);
+    if (!inside || !lab) return nullptr;
+    // The 1-bit mask is kept and labelled twice rather than its labels kept: a label image of
+    // the strip at 32 bits a pixel would be the largest buffer of the whole split.
+    std::vector<RstRead*> m = rst_divide_branches(inside, RstDivide::kPageBuffer, 8, 2);
+    if (m.empty()) return nullptr;
+    uint32_t count = 0;
+    RstLabelRectList rects;
+    RstRead* labels = RstGetLabelRectInfo::create(m[0], kOn, &count, &rects);
+    if (!labels) return nullptr;
+    std::vector<uint8_t> varied;
+    if (count > 0) {
+        RstVORNTStrip::Histograms histograms;
+        RstRead* colours = RstLabelHistogramForAllLabel::create(lab, labels, &histograms, count);
+        if (!colours) return nullptr;
+        const bool judged = RstVORNTStrip::judge_solid_clabel(histograms, varied, kSolidLimits);
+        colours->release();
+        if (!judged) {
+            rst_report(RST_ERROR_UNSUITABLE, "RstVORNTStrip::create()");
+            return nullptr;
+        }
+    } else {
+        labels->release();
+        lab->release();
+    }
+    if (std::find(varied.begin(), varied.end(), 1) == varied.end()) {
+        guard.disarm();
+        m[1]->release();
+        failed = false;
+        return nullptr;
+    }
+    RstRead* again = RstGetLabelRectInfo::create(m[1], kOn, &count, &rects);
+    if (!again) return nullptr;
+    for (size_t j = 1; j < rects.size(); ++j)
+        if (rects[j] && !(j < varied.size() && varied[j] == 1)) empty(*rects[j]);
+    RstRead* mask = set_where_labelled(RstRemoveArea::create(again, &rects, false, nullptr));
+    if (!mask) return nullptr;
+    guard.disarm();
+    failed = false;
+    return mask;
+}
 
 }  // namespace
 
@@ -118,9 +169,12 @@ RstRead* RstVORNTStrip::create(RstRead* lab, RstRead* lightness, RstRead* two_to
         lightness->release();
         result = text_mask;
     } else {
-        std::vector<RstRead*> a = rst_divide_branches(labels_a, RstDivide::kPageBuffer, 8, 2);
+        // The cleaned regions are kept as their 1-bit mask and labelled again for the picture
+        // mask: the surviving components labelled alone take the numbers the renumbering gave
+        // them, and the strip's label image at 32 bits a pixel would be the split's largest buffer.
+        std::vector<RstRead*> a = rst_divide_branches(set_where_labelled(labels_a), RstDivide::kPageBuffer, 8, 2);
         if (a.empty()) return nullptr;
-        RstRead* regions = set_where_labelled(a[1]);
+        RstRead* regions = a[1];
         std::vector<RstRead*> l = rst_divide_branches(lightness, RstDivide::kNBuffer, 3, 2);
         if (!regions || l.empty()) return nullptr;
         RstRead* across = RstConvertBits8To1Threshold::create(RstSobelFilter3x3::create(l[0], 1), kEdgeThreshold);
@@ -131,7 +185,7 @@ RstRead* RstVORNTStrip::create(RstRead* lab, RstRead* lightness, RstRead* two_to
         RstHeader eh(edges);
         eh.color_type = RstColorType::gray_reverse();
         edges = RstReinterpret::create(edges, eh);
-        std::vector<RstRead*> t = rst_divide_branches(text_mask, RstDivide::kPageBuffer, 8, 2);
+        std::vector<RstRead*> t = rst_divide_branches(text_mask, RstDivide::kPageBuffer, 8, 3);
         if (!edges || t.empty()) return nullptr;
         RstRead* covered = pair_op(&RstPixelOr::create, t[1], edges);
         RstRead* grown = covered ? RstExpansionFilter1::create(covered, 2) : nullptr;
@@ -152,11 +206,14 @@ RstRead* RstVORNTStrip::create(RstRead* lab, RstRead* lightness, RstRead* two_to
         if (rects_b.size() <= 1) {
             labels_b->release();
             a[0]->release();
+            t[2]->release();
             lab->release();
             result = t[0];
         } else {
+            std::vector<RstRead*> labs = rst_divide_branches(lab, RstDivide::kNoBuffer, 8, 2);
+            if (labs.empty()) return nullptr;
             const RstFilterWindow smoothing = {3, 3, 1, 1};
-            RstRead* smooth = RstAverageFilter::create(lab, smoothing, nullptr);
+            RstRead* smooth = RstAverageFilter::create(labs[0], smoothing, nullptr);
             RstVORNTStrip::Histograms histograms;
             RstRead* stats = smooth ? RstLabelHistogramForAllLabel::create(smooth, labels_b, &histograms, regions_b)
                                     : nullptr;
@@ -181,8 +238,16 @@ RstRead* RstVORNTStrip::create(RstRead* lab, RstRead* lightness, RstRead* two_to
                 }
                 if (!picture) empty(*ra);
             }
-            RstRead* pictures = set_where_labelled(RstRemoveArea::create(a[0], &rects_a, false, nullptr));
-            result = pair_op(&RstPixelSub::create, t[0], pictures);
+            uint32_t count_again = 0;
+            RstLabelRectList rects_again;
+            RstRead* labels_again = RstGetLabelRectInfo::create(a[0], kOn, &count_again, &rects_again);
+            if (!labels_again) return nullptr;
+            assert(count_again + 1 == rects_a.size() && "the regions labelled again are the renumbered ones");
+            RstRead* pictures = set_where_labelled(RstRemoveArea::create(labels_again, &rects_a, false, nullptr));
+            bool failed = false;
+            RstRead* picture_text = varied_components(pair_op(&RstPixelAnd::create, t[2], pictures), labs[1], failed);
+            if (failed) return nullptr;
+            result = picture_text ? pair_op(&RstPixelSub::create, t[0], picture_text) : t[0];
             if (!result) return nullptr;
         }
     }

@@ -147,8 +147,8 @@ bool RstEncodeAndWriteTIFFMRC::create_option_and_layers(RstRead* source, RstWrit
     }
     mask = layers[0];
     std::vector<RstRead*> back_stripes, fore_stripes;
-    if (back_layer) RstStripe::create(back_stripes, back_layer, heights, RstDivide::kFullBuffer, 8);
-    if (fore_layer) RstStripe::create(fore_stripes, fore_layer, heights, RstDivide::kFullBuffer, 8);
+    if (back_layer) RstStripe::create(back_stripes, back_layer, heights, RstDivide::kNoBuffer, 8);
+    if (fore_layer) RstStripe::create(fore_stripes, fore_layer, heights, RstDivide::kNoBuffer, 8);
     if ((back_layer && back_stripes.empty()) || (fore_layer && fore_stripes.empty())) return false;
     if (!back_stripes.empty()) {
         RstWriteTIFFMRC::create_children_vector(background, back_stripes, 1.0 / option.background_reduction, option,

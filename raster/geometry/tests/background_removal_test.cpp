@@ -147,6 +147,40 @@ TEST(RemoveBackground, ARegionOnOneGrayLosesItsDarkPart) {
     }
 }
 
+TEST(RemoveBackground, ARegionFillingTheStripLosesItsSmallerPartTheDarkAtEqualCounts) {
+    // Masks of the gray type are closed with the outside of the strip counted as set, so a
+    // region can cover the whole strip and have no contour: the pixel counts decide. (Masks of
+    // the reversed-gray type, as the text detection hands over, keep a border and a contour.)
+    // The bright part lies along the edges, where a contour would have found its gray.
+    enum Left { kBrightMask, kDarkMask, kNothing };
+    struct Case {
+        const char* name;
+        uint32_t dark_rows;  // the middle rows of the 8, the others bright
+        int32_t mode;
+        Left left;
+    } cases[] = {
+        {"equal counts: the dark part goes", 4, RstRemoveBackground::kBoth, kBrightMask},
+        {"equal counts, bright mask: it stays", 4, RstRemoveBackground::kBright, kBrightMask},
+        {"equal counts, dark mask: it goes", 4, RstRemoveBackground::kDark, kNothing},
+        {"fewer dark pixels: the dark part goes", 2, RstRemoveBackground::kBoth, kBrightMask},
+        {"fewer bright pixels: the bright part goes", 6, RstRemoveBackground::kBoth, kDarkMask},
+    };
+    for (const Case& c : cases) {
+        Strip s = page(8, 8, 0);
+        const uint32_t top = 4 - c.dark_rows / 2, bottom = top + c.dark_rows - 1;
+        put(s, s.dark, 0, 7, top, bottom, 50);
+        for (uint32_t y = 0; y < 8; ++y)
+            if (y < top || y > bottom) put(s, s.bright, 0, 7, y, y, 200);
+        Stage r(RstRemoveBackground::create(LineSource::create(image_header(8, 8, 8, 1), s.gray),
+                                            run_source(s.bright, RstColorType::gray()),
+                                            run_source(s.dark, RstColorType::gray()), 1, c.mode));
+        ASSERT_TRUE(r) << c.name;
+        EXPECT_EQ(RstHeader(r.get()).color_type, RstColorType::gray()) << c.name;
+        EXPECT_EQ(unrun(drain(r.get()), 8), c.left == kBrightMask ? s.bright : c.left == kDarkMask ? s.dark : blank(8, 8))
+            << c.name;
+    }
+}
+
 TEST(RemoveBackground, OtherModesFail) {
     for (bool regions : {false, true}) {
         Strip s = page(20, 10, 200);

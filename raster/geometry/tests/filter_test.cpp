@@ -392,7 +392,9 @@ TEST(RstFilters, RandomImagesAgainstScipy) {
         uint32_t w, h, ww, wh, ox, oy;
         int samples;
         int fill;  // -1: outline copy
-    } avgs[] = {{23, 19, 3, 3, 1, 1, 1, -1}, {15, 12, 5, 2, 4, 0, 3, 77}, {10, 11, 4, 6, 1, 2, 4, -1}, {30, 8, 3, 3, 1, 1, 1, 0}};
+    } avgs[] = {{23, 19, 3, 3, 1, 1, 1, -1}, {15, 12, 5, 2, 4, 0, 3, 77}, {10, 11, 4, 6, 1, 2, 4, -1}, {30, 8, 3, 3, 1, 1, 1, 0},
+                // Windows as wide as the text detection's, and wider than the image.
+                {70, 40, 31, 31, 15, 15, 1, 0}, {12, 9, 25, 7, 12, 3, 3, -1}};
     for (const Avg& c : avgs) {
         SCOPED_TRACE("average " + std::to_string(c.ww) + "x" + std::to_string(c.wh) + " fill " + std::to_string(c.fill));
         const RstHeader h = image_header(c.w, c.h, 8, c.samples);

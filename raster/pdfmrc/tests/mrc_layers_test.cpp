@@ -1,7 +1,8 @@
 // The layer makers of a mixed-raster page and the VORNT segmentation: the makers' refusals and
 // fixed thresholds, the foreground's block sizes, the background modes and their masks, the
 // segmentation's strips (every one of them merged, the short last one included), its picture
-// regions, and the three layers of a text-on-photo page put back together.
+// regions and what of the text mask they take, and the three layers of a text-on-photo page
+// put back together.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -273,6 +274,34 @@ TEST(VORNT, ColourBackgroundPath) {
     source->release();
 }
 
+TEST(VORNT, InAPictureOneInkStaysAndThePicturesOwnShadesGo) {
+    // Two dark rules across a photograph: one of a single ink, as text laid over a picture is,
+    // and one whose colour runs through shades, as a line of the picture itself does.
+    LabPage page(400, 300, {250, 128, 96});
+    std::vector<Bytes> ink(300, Bytes(400, 0)), shaded(300, Bytes(400, 0));
+    for (uint32_t y = 40; y < 260; ++y)
+        for (uint32_t x = 40; x < 360; ++x) {
+            const double u = (x - 40) / 320.0, v = (y - 40) / 220.0;
+            page.set(x, y, {uint8_t(150 + 40 * std::sin(3 * u + v)), uint8_t(128 + 30 * std::cos(2 * v)),
+                            uint8_t(96 + 30 * std::sin(4 * u))});
+        }
+    for (uint32_t y = 100; y < 102; ++y)
+        for (uint32_t x = 60; x < 340; ++x) {
+            page.set(x, y, {10, 128, 96});
+            ink[y][x] = 1;
+        }
+    for (uint32_t y = 200; y < 202; ++y)
+        for (uint32_t x = 60; x < 340; ++x) {
+            const uint32_t shade = (x - 60) * 100 / 280;
+            page.set(x, y, {uint8_t(shade), uint8_t(128 + shade / 3), uint8_t(96 - shade / 4)});
+            shaded[y][x] = 1;
+        }
+    const std::vector<Bytes> mask = vornt_mask(page, RstMRCParamWhiteBG(0));
+    ASSERT_EQ(mask.size(), 300u);
+    EXPECT_GE(covered(mask, ink), 0.95);
+    EXPECT_LE(covered(mask, shaded), 0.05);
+}
+
 TEST(VORNT, JudgeSolidRegions) {
     RstVORNTStrip::Histograms h;
     h.push_back(nullptr);
@@ -328,8 +357,8 @@ struct TextOnPhoto {
 };
 
 TEST(MRC3Layers, TextOnPhotoSplitsAndComesBackTogether) {
-    // An A4 page at 300 dpi would take the same path; a quarter of it keeps the test short.
-    const TextOnPhoto t(1240, 1754);
+    // The A4 page at 300 dpi in the stripes the TIFF-MRC writer asks for.
+    const TextOnPhoto t(2480, 3508);
     std::vector<RstRead*> layers;
     rst_make_mrc3_layers_white(layers, t.page.source(), 512);
     ASSERT_EQ(layers.size(), 3u);
@@ -342,7 +371,8 @@ TEST(MRC3Layers, TextOnPhotoSplitsAndComesBackTogether) {
     ASSERT_EQ(fore.size(), t.page.h);
     std::vector<Bytes> on_flat = t.text, on_photo = t.text;
     for (uint32_t y = 0; y < t.page.h; ++y) (y < t.page.h / 2 ? on_flat : on_photo)[y].assign(t.page.w, 0);
-    EXPECT_GE(covered(mask, on_flat), 0.95) << "text over flat colour on the mask";
+    EXPECT_GE(covered(mask, t.text), 0.95) << "text on the mask";
+    EXPECT_GE(covered(mask, on_photo), 0.95) << "text over the photograph on the mask";
     EXPECT_LE(covered(mask, t.photo), 0.02) << "photograph pixels on the mask";
     // The composite: mask ? foreground : background, against the page.
     double squared = 0;

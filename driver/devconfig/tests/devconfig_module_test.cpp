@@ -2,6 +2,7 @@
 // and close, handles checked against the live devices, the checks of a selection and its
 // messages in the device's language, and a close that outlives the caller's reference.
 #include "devconfig.h"
+#include "devconfig_fixture.h"
 
 #include <winuser.h>
 
@@ -27,80 +28,12 @@
 
 namespace {
 
+using namespace m714e::test;
+namespace uit = plat::ui::testing;
+
 const char* const kExports[] = {"TZZADC_OpenDevice",      "TZZADC_CloseDevice",      "TZZADC_SelectDevice",
                                 "TZZADC_SetAttribute",    "TZZADC_GetValueBoolean",  "TZZADC_GetValueInteger",
                                 "TZZADC_GetValueUInteger", "TZZADC_GetValueString"};
-
-std::string binFile(const char* name) {
-    return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / name).string();
-}
-
-// Waits (bounded) for a condition that another thread of the process makes true.
-template <class F> bool eventually(F done) {
-    for (int i = 0; i < 2000; ++i) {
-        if (done()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return done();
-}
-
-// Each case loads devconfig as a caller does and frees it at the end; it binds by ordinal.
-class Devconfig : public ::testing::Test {
-protected:
-    void SetUp() override {
-        const auto before = plat::liveCreatedHeaps();
-        module = LoadLibraryA("devconfig.dll");
-        ASSERT_NE(module, nullptr);
-        for (HANDLE h : plat::liveCreatedHeaps())
-            if (std::find(before.begin(), before.end(), h) == before.end()) heap = h;
-        open = reinterpret_cast<decltype(open)>(GetProcAddress(module, MAKEINTRESOURCEA(1)));
-        close = reinterpret_cast<decltype(close)>(GetProcAddress(module, MAKEINTRESOURCEA(2)));
-        select = reinterpret_cast<decltype(select)>(GetProcAddress(module, MAKEINTRESOURCEA(3)));
-        set = reinterpret_cast<decltype(set)>(GetProcAddress(module, MAKEINTRESOURCEA(4)));
-        getBoolean = reinterpret_cast<decltype(getBoolean)>(GetProcAddress(module, MAKEINTRESOURCEA(5)));
-        getInteger = reinterpret_cast<decltype(getInteger)>(GetProcAddress(module, MAKEINTRESOURCEA(6)));
-        getUInteger = reinterpret_cast<decltype(getUInteger)>(GetProcAddress(module, MAKEINTRESOURCEA(7)));
-        getString = reinterpret_cast<decltype(getString)>(GetProcAddress(module, MAKEINTRESOURCEA(8)));
-        ASSERT_TRUE(open && close && select && set && getBoolean && getInteger && getUInteger && getString);
-    }
-    void TearDown() override {
-        if (device) {
-            EXPECT_EQ(close(device), 0);
-        }
-        device = nullptr;
-        // The closing thread drops the device's reference once the device is gone.
-        EXPECT_TRUE(eventually([&] { return plat::heapBlockCount(heap) == 0; })) << "objects left in the heap";
-        if (module) FreeLibrary(module);
-        if (scripted) {
-            *script = ScriptedDevoptions{};
-            FreeLibrary(scripted);
-        }
-        EXPECT_TRUE(eventually([] { return GetModuleHandleA("devconfig.dll") == nullptr; }));
-    }
-    void openScripted() {
-        device = open("portresolver.dll", "scripted_devoptions.dll");
-        ASSERT_NE(device, nullptr);
-        // devoptions loads on first use: the case's own reference keeps the script's module.
-        scripted = LoadLibraryA("scripted_devoptions.dll");
-        ASSERT_NE(scripted, nullptr);
-        script = reinterpret_cast<ScriptedDevoptionsFn>(GetProcAddress(scripted, kScriptedDevoptionsScript))();
-        *script = ScriptedDevoptions{};
-    }
-
-    HMODULE module = nullptr;
-    HANDLE heap = nullptr;
-    TZZADC_HANDLE device = nullptr;
-    HMODULE scripted = nullptr;
-    ScriptedDevoptions* script = nullptr;
-    decltype(&TZZADC_OpenDevice) open = nullptr;
-    decltype(&TZZADC_CloseDevice) close = nullptr;
-    decltype(&TZZADC_SelectDevice) select = nullptr;
-    decltype(&TZZADC_SetAttribute) set = nullptr;
-    decltype(&TZZADC_GetValueBoolean) getBoolean = nullptr;
-    decltype(&TZZADC_GetValueInteger) getInteger = nullptr;
-    decltype(&TZZADC_GetValueUInteger) getUInteger = nullptr;
-    decltype(&TZZADC_GetValueString) getString = nullptr;
-};
 
 TEST_F(Devconfig, ExportsExactlyTheEightFunctionsAtTheirOrdinals) {
     FILE* nm = popen(("nm -D --defined-only " + binFile("devconfig.so")).c_str(), "r");
@@ -276,29 +209,6 @@ TEST_F(Devconfig, ClosingOutlivesTheCallersReference) {
 
 // --- the silent selection, each read under its progress dialog ---
 
-namespace uit = plat::ui::testing;
-
-// The progress dialogs a case sees: each one's caption, and a step that lets it run until its
-// worker reports (bounded real time: the worker is a real thread).
-struct Progress {
-    std::vector<std::u16string> captions;
-    plat::ui::ModalStep untilDone() {
-        return [this](HWND dlg) {
-            captions.push_back(uit::textOf(dlg));
-            EXPECT_TRUE(eventually([&] {
-                (void)uit::pump(dlg);
-                return !IsWindowVisible(dlg);
-            }));
-        };
-    }
-};
-
-// The case's manual clock, the real one again however the case ends.
-struct ManualTime {
-    explicit ManualTime(std::shared_ptr<plat::Clock> clock) { plat::setClock(std::move(clock)); }
-    ~ManualTime() { plat::setClock(nullptr); }
-};
-
 class Silent : public Devconfig {
 protected:
     void SetUp() override {
@@ -373,14 +283,17 @@ TEST_F(Silent, TheTryAddressOfModeTwo) {
     struct Case {
         const char* tryAddress;
         size_t dialogs;
+        int wizards;
         const char* address;
-    } cases[] = {{"192.0.2", 0, "(none)"}, {"192.0.2.10", 1, "192.0.2.10"}};
+    } cases[] = {{"192.0.2", 0, 1, "(none)"}, {"192.0.2.10", 1, 0, "192.0.2.10"}};
     for (const Case& c : cases) {
         progress.captions.clear();
+        progress.wizards = 0;
         ASSERT_EQ(set(device, "_TZZADC_EWSTryAddress", c.tryAddress), 0);
         plat::ui::ScriptedModalSteps steps({progress.untilDone()});
         (void)selectOn("USB001");
         EXPECT_EQ(progress.captions.size(), c.dialogs) << c.tryAddress;
+        EXPECT_EQ(progress.wizards, c.wizards) << c.tryAddress;
         EXPECT_EQ(address(), c.address) << c.tryAddress;
         if (c.dialogs) {
             EXPECT_EQ(script->lastProtocol, 1);
@@ -448,14 +361,15 @@ TEST_F(Silent, NoTimeOutWaitsForTheWorker) {
     EXPECT_EQ(address(), "192.0.2.10");
 }
 
-// Without a resolver no address is known: no read is tried (the wizard's turn).
+// Without a resolver no address is known: no read is tried, the wizard comes at once.
 TEST_F(Silent, WithoutAResolverNothingIsReadSilently) {
     ASSERT_EQ(close(device), 0);
     device = open("no-such-resolver.dll", "scripted_devoptions.dll");
     ASSERT_NE(device, nullptr);
     plat::ui::ScriptedModalSteps steps({progress.untilDone()});
-    (void)selectOn("IP_192.0.2.10");
+    EXPECT_EQ(selectOn("IP_192.0.2.10"), 0);
     EXPECT_TRUE(progress.captions.empty());
+    EXPECT_EQ(progress.wizards, 1);
     EXPECT_EQ(address(), "(none)");
 }
 

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <cstdio>
 #include <filesystem>
@@ -156,23 +157,33 @@ TEST_F(Devconfig, ADevoptionsThatCannotBeLoadedFailsTheSelection) {
     EXPECT_EQ(plat::ui::messageBoxCalls()[0].text, u"An internal error has occurred.");
 }
 
-// German for 1031 and for 2055 (by the primary language's block); 1041, which the library
-// carries no block of here, takes the platform's choice.
+// German for 1031 and for 2055 (by the primary language's block), Spanish for 3082 and 2058 (the
+// block kept under Spanish's default sub-language), Japanese for 1041 under Japanese Windows' code
+// page (the boxes are ANSI); 1042, which the library carries no block of, takes the platform's
+// choice.
 TEST_F(Devconfig, MessagesFollowTheDevicesLanguage) {
     openScripted();
     plat::ui::ScriptedMessageBoxes boxes({}, IDOK);
     const WORD mode = 3;
     ASSERT_EQ(set(device, "_TZZADC_Mode", &mode), 0);
+    const char* acp = std::getenv("M714E_ACP");
+    const std::string keptAcp = acp ? acp : "";
     const struct {
         WORD lang;
+        const char* codePage;
         const char16_t* text;
         const char16_t* caption;
-    } cases[] = {{1031, u"Ein interner Fehler ist aufgetreten.", u"Fehler"},
-                 {2055, u"Ein interner Fehler ist aufgetreten.", u"Fehler"},
-                 {1033, u"An internal error has occurred.", u"Error"},
-                 {1041, u"An internal error has occurred.", u"Error"}};
+    } cases[] = {{1031, "1252", u"Ein interner Fehler ist aufgetreten.", u"Fehler"},
+                 {2055, "1252", u"Ein interner Fehler ist aufgetreten.", u"Fehler"},
+                 {3082, "1252", u"Se ha producido un error interno.", u"Error"},
+                 {2058, "1252", u"Se ha producido un error interno.", u"Error"},
+                 {1041, "932", u"\u5185\u90e8\u30a8\u30e9\u30fc\u304c\u767a\u751f\u3057\u307e\u3057\u305f\u3002",
+                  u"\u30a8\u30e9\u30fc"},
+                 {1033, "1252", u"An internal error has occurred.", u"Error"},
+                 {1042, "1252", u"An internal error has occurred.", u"Error"}};
     for (auto c : cases) {
         plat::ui::clearMessageBoxCalls();
+        setenv("M714E_ACP", c.codePage, 1);
         ASSERT_EQ(set(device, "_TZZADC_LangId", &c.lang), 0);
         EXPECT_EQ(select(device, nullptr, nullptr, "M", "1.3"), 1);
         const auto calls = plat::ui::messageBoxCalls();
@@ -180,7 +191,37 @@ TEST_F(Devconfig, MessagesFollowTheDevicesLanguage) {
         EXPECT_EQ(calls[0].text, c.text) << c.lang;
         EXPECT_EQ(calls[0].caption, c.caption) << c.lang;
     }
+    if (acp) setenv("M714E_ACP", keptAcp.c_str(), 1);
+    else unsetenv("M714E_ACP");
     EXPECT_EQ(set(device, "_tzzadc_langid", &mode), 3);
+}
+
+// Each of the sixteen languages carries every dialog and every message in a block of its own
+// (stored under the language's default sub-language), its texts its own.
+TEST_F(Devconfig, EveryLanguageCarriesEveryDialogAndMessage) {
+    const WORD languages[] = {1029, 1030, 1031, 1033, 1036, 1037, 1038, 1040,
+                              1041, 1043, 1045, 1046, 1049, 1053, 1055, 0x040A};
+    const UINT dialogs[] = {3002, 3003, 3004, 3101, 3102, 3103};
+    std::set<std::u16string> errors;
+    for (WORD lang : languages) {
+        for (UINT d : dialogs)
+            EXPECT_NE(FindResourceExA(module, MAKEINTRESOURCEA(5), MAKEINTRESOURCEA(d), lang), nullptr)
+                << lang << " " << d;
+        // The messages 4001-4006 and 4101-4106 are string blocks 251 and 257.
+        for (UINT block : {251u, 257u}) {
+            HRSRC r = FindResourceExA(module, MAKEINTRESOURCEA(6), MAKEINTRESOURCEA(block), lang);
+            ASSERT_NE(r, nullptr) << lang << " " << block;
+            const auto* p = static_cast<const WORD*>(LockResource(LoadResource(module, r)));
+            const WORD* end = p + SizeofResource(module, r) / 2;
+            const UINT first = (block - 1) * 16;
+            for (UINT id = first; id < first + 16 && p < end; ++id, p += 1 + *p) {
+                const bool wanted = (id >= 4001 && id <= 4006) || (id >= 4101 && id <= 4106);
+                EXPECT_EQ(*p != 0, wanted) << lang << " " << id;
+                if (id == 4003) errors.insert(std::u16string(reinterpret_cast<const char16_t*>(p + 1), *p));
+            }
+        }
+    }
+    EXPECT_EQ(errors.size(), std::size(languages)) << "each language's own text";
 }
 
 // The close returns at once; the caller frees its reference, and the library stays until the

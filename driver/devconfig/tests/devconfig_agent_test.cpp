@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -39,10 +40,6 @@ Agents* g_agents = nullptr;
 class AgentsEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
-        // net-snmp's process-wide state, set up once by the device-probe library, is never shut
-        // down: a program that loads devoptions keeps it loaded, as the driver's host does, so
-        // that each device's unload does not drop that state unreleased.
-        ASSERT_NE(LoadLibraryA("devoptions.dll"), nullptr);
         g_agents = new Agents;
         g_agents->printer.startWithAgent(plat::hostRoot() / "device" / kPrinter, AgentState::standard());
         AgentState second = AgentState::standard();
@@ -138,6 +135,34 @@ TEST_F(WithAgents, AnEmptyCommunitySendsTheDefault) {
     LONG trays = 0;
     EXPECT_EQ(dc.getInteger(device, "NumberOfInputTray", 0, &trays), 0);
     EXPECT_EQ(trays, 3);
+}
+
+// Whether a module whose file name begins with `file` is mapped into the process now.
+bool mapped(const std::string& file) {
+    std::ifstream maps("/proc/self/maps");
+    for (std::string line; std::getline(maps, line);)
+        if (line.find("/" + file) != std::string::npos) return true;
+    return false;
+}
+
+// net-snmp cannot hand back all it sets up, so the device-probe library keeps itself and net-snmp
+// for the process: devoptions goes with each device, the two stay, and the next device reads
+// through them as they are (the sanitizer build finds nothing lost over the rounds).
+TEST_F(WithAgents, NetSnmpStaysForTheProcessWhileDevoptionsComesAndGoes) {
+    for (int round = 0; round < 3; ++round) {
+        if (!device) device = dc.open("portresolver.dll", "devoptions.dll");
+        ASSERT_NE(device, nullptr);
+        {
+            plat::ui::ScriptedModalSteps steps({untilDone()});
+            ASSERT_EQ(selectOn("IP_192.0.2.10"), 0) << round;
+        }
+        EXPECT_TRUE(mapped("devoptions.so"));
+        EXPECT_EQ(dc.close(device), 0);
+        device = nullptr;
+        EXPECT_TRUE(eventually([] { return !mapped("devoptions.so"); })) << "devoptions goes with its device";
+        EXPECT_TRUE(mapped("devprobe.so")) << round;
+        EXPECT_TRUE(mapped("libnetsnmp.so")) << round;
+    }
 }
 
 // The wizard's broadcast search lists both agents' printers as "address<TAB>host name" with

@@ -14,11 +14,6 @@ constexpr int kIpxNetworkDigits = 8;
 constexpr int kIpxNodeDigits = 12;
 constexpr WCHAR kMask = '*';
 
-void copyText(char* to, const char* from, size_t size) {
-    const size_t n = strnlen(from, size - 1);
-    std::memcpy(to, from, n);
-    to[n] = '\0';
-}
 
 bool isDecimal(int c) { return c >= '0' && c <= '9'; }
 bool isHex(int c) { return isDecimal(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
@@ -39,7 +34,7 @@ void examine(HWND dialog, int id, char* accepted, size_t size, bool (*ok)(const 
     char text[32] = {};
     GetDlgItemTextA(dialog, id, text, int(sizeof text));
     if (ok(text)) {
-        copyText(accepted, text, size);
+        copyText(accepted, text, size - 1);
         return;
     }
     HWND edit = GetDlgItem(dialog, id);
@@ -97,7 +92,7 @@ void IpAddressFields::write(const char* text) {
         char field[8] = {};
         if (n <= size_t(kIpFieldDigits)) std::memcpy(field, p, n);
         if (!ipFieldAccepted(field)) field[0] = '\0';
-        copyText(accepted_[i], field, sizeof accepted_[i]);
+        copyText(accepted_[i], field, sizeof accepted_[i] - 1);
         restoring_ = true;
         SetDlgItemTextA(dialog_, kIdIpFirst + i, field);
         restoring_ = false;
@@ -138,12 +133,12 @@ void IpxAddressFields::write(const char* text) {
     char network[16] = {}, node[16] = {};
     if (colon && size_t(colon - text) <= size_t(kIpxNetworkDigits)) {
         std::memcpy(network, text, size_t(colon - text));
-        copyText(node, colon + 1, size_t(kIpxNodeDigits) + 1);
+        copyText(node, colon + 1, size_t(kIpxNodeDigits));
     }
     const char* parts[] = {network, node};
     for (int i = 0; i < 2; ++i) {
         const char* shown = allOf(parts[i], isHex) ? parts[i] : "";
-        copyText(accepted_[i], shown, sizeof accepted_[i]);
+        copyText(accepted_[i], shown, sizeof accepted_[i] - 1);
         restoring_ = true;
         SetDlgItemTextA(dialog_, kIdIpxNetwork + i, shown);
         restoring_ = false;
@@ -182,7 +177,7 @@ bool CommunityField::read(char* text, size_t size) const {
         if (IsDBCSLeadByte(c) || !(printable || katakana)) return false;
     }
     typed[kMaxCommunity] = '\0';
-    copyText(text, typed, size);
+    copyText(text, typed, size - 1);
     return true;
 }
 
@@ -194,7 +189,7 @@ void CommunityField::write(const char* text) {
 
 void CommunityField::initialise(HWND dialog, const char* text) {
     setWindow(dialog);
-    copyText(opening_, text, sizeof opening_);
+    copyText(opening_, text, sizeof opening_ - 1);
     SendMessageW(GetDlgItem(dialog, kIdCommunity), EM_LIMITTEXT, WPARAM(kMaxCommunity), 0);
     write(opening_);
 }

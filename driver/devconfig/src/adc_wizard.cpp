@@ -32,11 +32,6 @@ const char kEveryHost[] = "255.255.255.255";
 const char kEveryIpxNode[] = "00000000:FFFFFFFFFFFF";
 constexpr size_t kMaxBroadcast = 30;
 
-void copyText(char* to, const char* from, size_t size) {
-    const size_t n = strnlen(from, size - 1);
-    std::memcpy(to, from, n);
-    to[n] = '\0';
-}
 
 INT_PTR answer(HWND dlg, LRESULT value) {
     SetWindowLongPtrW(dlg, DWLP_MSGRESULT, value);
@@ -85,7 +80,7 @@ public:
     explicit SearchMethodPage(AdcWizard& wizard)
         : AdcWizardPage(wizard, kMethodPage, PageKind::First, 0, kFoundPage),
           protocol(wizard.tcpIp ? kProtocolTcpIp : kProtocolIpx), communitySet_(wizard.device.communitySet) {
-        copyText(broadcast, kEveryHost, sizeof broadcast);
+        copyText(broadcast, kEveryHost, kMaxBroadcast);
     }
 
     LONG protocol;
@@ -126,7 +121,7 @@ protected:
                 SetFocus(GetDlgItem(window_, kIdCommunity));
                 return -1;
             }
-            copyText(wizard_.device.community, text, sizeof wizard_.device.community);
+            copyText(wizard_.device.community, text, kMaxCommunity);
         }
         return AdcWizardPage::onNext();
     }
@@ -165,7 +160,7 @@ void SearchDetailsDialog::onCommand(int id, HWND, UINT code) {
     case IDOK: {
         page_.protocol = checked(window_, kIdTcpIpRadio) ? kProtocolTcpIp : kProtocolIpx;
         char address[16];
-        if (page_.broadcastFields.read(address, sizeof address)) copyText(page_.broadcast, address, sizeof page_.broadcast);
+        if (page_.broadcastFields.read(address, sizeof address)) copyText(page_.broadcast, address, kMaxBroadcast);
         page_.useBroadcast = checked(window_, kIdBroadcastCheck);
         EndDialog(window_, IDOK);
         return;
@@ -273,32 +268,6 @@ private:
 };
 
 }  // namespace
-
-// --- AdcDialog ---
-
-INT_PTR AdcDialog::run(const AdcResources& resources, UINT id, HWND owner) {
-    return resources.runDialog(id, owner, dialogProc, reinterpret_cast<LPARAM>(this));
-}
-
-INT_PTR CALLBACK AdcDialog::dialogProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
-    if (msg == WM_INITDIALOG) SetWindowLongPtrW(dlg, DWLP_USER, lp);
-    auto* self = reinterpret_cast<AdcDialog*>(GetWindowLongPtrW(dlg, DWLP_USER));
-    return self ? self->onMessage(dlg, msg, wp, lp) : FALSE;
-}
-
-INT_PTR AdcDialog::onMessage(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
-    switch (msg) {
-    case WM_INITDIALOG: window_ = dlg; return onInitDialog();
-    case WM_DESTROY: onDestroy(); return FALSE;
-    case WM_COMMAND: onCommand(LOWORD(wp), reinterpret_cast<HWND>(lp), HIWORD(wp)); return TRUE;
-    case WM_NOTIFY: return onNotify(reinterpret_cast<const NMHDR*>(lp));
-    default: return FALSE;
-    }
-}
-
-void AdcDialog::onCommand(int id, HWND, UINT) {
-    if (id == IDOK || id == IDCANCEL) EndDialog(window_, id);
-}
 
 // --- AdcWizardPage ---
 

@@ -5,6 +5,7 @@
 // and only a read that selects it ends the wizard.
 #pragma once
 
+#include "adc_dialog.h"
 #include "adc_fields.h"
 
 #include <prsht.h>
@@ -12,23 +13,6 @@
 namespace adc {
 
 class AdcWizard;
-
-// Base of the dialogs and pages: the dialog procedure hands each message to the object.
-class AdcDialog {
-public:
-    virtual ~AdcDialog() = default;
-    // Runs dialog `id` modally from the device's template.
-    INT_PTR run(const AdcResources& resources, UINT id, HWND owner);
-    static INT_PTR CALLBACK dialogProc(HWND, UINT, WPARAM, LPARAM);
-
-protected:
-    virtual INT_PTR onMessage(HWND dlg, UINT msg, WPARAM wp, LPARAM lp);
-    virtual BOOL onInitDialog() { return TRUE; }
-    virtual void onDestroy() {}
-    virtual void onCommand(int id, HWND control, UINT code);
-    virtual INT_PTR onNotify(const NMHDR*) { return FALSE; }
-    HWND window_ = nullptr;
-};
 
 enum class PageKind { First, Middle, Last };
 

@@ -18,11 +18,6 @@ const char kCommunityFind[] = "CmdSetCommunityFind";
 constexpr size_t kFoundAddressBytes = 40;
 constexpr size_t kFoundTextBytes = 256;
 
-void copyText(char* to, const char* from, size_t limit) {
-    const size_t n = from ? strnlen(from, limit) : 0;
-    std::memcpy(to, from ? from : "", n);
-    to[n] = '\0';
-}
 
 }  // namespace
 
@@ -61,21 +56,13 @@ bool AdcWorker::cancelled() {
     return c;
 }
 
-LONG AdcWorker::runDialog(HWND parent) {
-    return LONG(device_.resources().runDialog(dialogId_, parent, dialogProc, reinterpret_cast<LPARAM>(this)));
-}
-
-INT_PTR CALLBACK AdcWorker::dialogProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
-    if (msg == WM_INITDIALOG) SetWindowLongPtrW(dlg, DWLP_USER, lp);
-    auto* self = reinterpret_cast<AdcWorker*>(GetWindowLongPtrW(dlg, DWLP_USER));
-    return self ? self->onMessage(dlg, msg, wp, lp) : FALSE;
-}
+LONG AdcWorker::runDialog(HWND parent) { return LONG(run(device_.resources(), dialogId_, parent)); }
 
 INT_PTR AdcWorker::onMessage(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
     case WM_INITDIALOG:
         EnterCriticalSection(&lock_);
-        window_ = dlg;
+        reportTo_ = dlg;
         LeaveCriticalSection(&lock_);
         if (uiTimeoutMs_ > 0) timer_ = SetTimer(dlg, kTimeoutTimer, UINT(uiTimeoutMs_), nullptr);
         thread_ = CreateThread(nullptr, 0, threadMain, this, CREATE_SUSPENDED, &threadId_);
@@ -106,7 +93,7 @@ INT_PTR AdcWorker::onMessage(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
         if (timer_) KillTimer(dlg, timer_);
         timer_ = 0;
         EnterCriticalSection(&lock_);
-        window_ = nullptr;
+        reportTo_ = nullptr;
         LeaveCriticalSection(&lock_);
         return TRUE;
     default:
@@ -118,7 +105,7 @@ DWORD WINAPI AdcWorker::threadMain(LPVOID p) {
     auto* self = static_cast<AdcWorker*>(p);
     const LONG result = self->dialogId_ == kSearchDialog ? self->searchStep() : self->readStep();
     EnterCriticalSection(&self->lock_);
-    HWND window = self->window_;
+    HWND window = self->reportTo_;
     LeaveCriticalSection(&self->lock_);
     if (window) SendMessageW(window, kWmStepDone, WPARAM(DWORD(result)), reinterpret_cast<LPARAM>(self));
     return 0;
@@ -205,7 +192,7 @@ void AdcWorker::listFound(const char* address, const char* name) {
     EnterCriticalSection(&lock_);
     // The list belongs to a page that may be gone once the dialog is over. The lock is not held
     // over the send, which the dialog's own thread answers.
-    const bool over = abandoned_ || !window_;
+    const bool over = abandoned_ || !reportTo_;
     LeaveCriticalSection(&lock_);
     if (over) return;
     const LRESULT at = SendMessageW(list_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "adc_device.h"
+#include "adc_dialog.h"
 
 namespace adc {
 
@@ -29,12 +30,12 @@ constexpr UINT kWmStepDone = WM_USER + 1;
 
 // A search (dialog 3102) lists the printers it finds in a list box of the caller's; a read
 // (dialog 3103) makes the printer at one address the selection.
-class AdcWorker {
+class AdcWorker final : public AdcDialog {
 public:
     AdcWorker(AdcDevice& device, UINT dialogId, const char* address, LONG protocol, LONG failureMessage,
               HWND list = nullptr);
     // Destroys the worker kept after it, then waits without limit for its own thread.
-    ~AdcWorker();
+    ~AdcWorker() override;
     AdcWorker(const AdcWorker&) = delete;
     AdcWorker& operator=(const AdcWorker&) = delete;
 
@@ -47,10 +48,11 @@ public:
 
     AdcWorker* next = nullptr;
 
+protected:
+    INT_PTR onMessage(HWND, UINT, WPARAM, LPARAM) override;
+
 private:
-    static INT_PTR CALLBACK dialogProc(HWND, UINT, WPARAM, LPARAM);
     static DWORD WINAPI threadMain(LPVOID);
-    INT_PTR onMessage(HWND, UINT, WPARAM, LPARAM);
     LONG readStep();
     LONG searchStep();
     // The found printer's host name (SysName, or NetWareSAPUnitName for IPX) read on a handle of
@@ -68,7 +70,7 @@ private:
     CRITICAL_SECTION lock_;
     HANDLE thread_ = nullptr;
     DWORD threadId_ = 0;
-    HWND window_ = nullptr;     // under lock_: cleared when the dialog is destroyed
+    HWND reportTo_ = nullptr;   // under lock_: the dialog, cleared when it is destroyed
     BYTE cancel_ = 0;           // under lock_
     bool abandoned_ = false;    // under lock_: the dialog is over and did not take the result
     PswHandle ready_ = nullptr; // under lock_: a successful read's handle, not yet taken

@@ -98,19 +98,8 @@ TEST_F(Devconfig, EveryExportRefusesAHandleThatIsNoLiveDevice) {
 
 TEST_F(Devconfig, ValuesBeforeASelectionGiveSevenAndLeaveTheOutput) {
     openScripted();
-    SHORT b = 9;
+    expectNoValues();
     LONG i = 9;
-    DWORD u = 9;
-    char text[256] = "untouched";
-    EXPECT_EQ(getBoolean(device, "DuplexModule", 0, &b), 7);
-    EXPECT_EQ(getInteger(device, "NumberOfInputTray", 0, &i), 7);
-    EXPECT_EQ(getUInteger(device, "MemorySizeInMByte", 0, &u), 7);
-    for (const char* name : {"_TZZADC_NetworkAddress", "_TZZADC_HostName", "_TZZADC_CommunityName", "SysName"})
-        EXPECT_EQ(getString(device, name, 0, text), 7) << name;
-    EXPECT_EQ(b, 9);
-    EXPECT_EQ(i, 9);
-    EXPECT_EQ(u, 9u);
-    EXPECT_STREQ(text, "untouched");
     EXPECT_EQ(getInteger(device, nullptr, 0, &i), 2);
     EXPECT_EQ(getInteger(device, "NumberOfInputTray", 0, nullptr), 2);
 }

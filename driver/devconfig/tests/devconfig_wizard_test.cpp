@@ -317,15 +317,7 @@ TEST_F(Wizard, CancellingAReadKeepsThePageAndDropsTheEarlierSelection) {
 TEST_F(Wizard, ACancelledWizardGivesZeroAndNoValues) {
     plat::ui::ScriptedModalSteps steps({[](HWND sheet) { press(sheet, PSBTN_CANCEL); }});
     EXPECT_EQ(selectOn(), 0);
-    SHORT b = 9;
-    LONG i = 9;
-    DWORD u = 9;
-    char text[256] = "x";
-    EXPECT_EQ(getBoolean(device, "DuplexModule", 0, &b), 7);
-    EXPECT_EQ(getInteger(device, "NumberOfInputTray", 0, &i), 7);
-    EXPECT_EQ(getUInteger(device, "MemorySizeInMByte", 0, &u), 7);
-    for (const char* name : {"_TZZADC_NetworkAddress", "_TZZADC_HostName", "_TZZADC_CommunityName", "SysName"})
-        EXPECT_EQ(getString(device, name, 0, text), 7) << name;
+    expectNoValues();
 }
 
 // --- pictures ---

@@ -6,6 +6,7 @@
 #include "devconfig_fixture.h"
 
 #include <winuser.h>
+#include <wingdi.h>
 #include <prsht.h>
 
 #include "control_picture.h"
@@ -139,16 +140,19 @@ TEST_F(Wizard, NothingFoundGoesBackAndNothingChosenIsRefused) {
         findPrinters(c.found);
         int page = 0, pageAfterFinish = 0;
         std::vector<std::u16string> afterNext, afterFinish;
+        std::vector<plat::ui::MessageBoxCall> warnings;
         plat::ui::ScriptedMessageBoxes boxes({}, IDOK);
         plat::ui::ScriptedModalSteps steps({[&](HWND sheet) {
                                                 press(sheet, PSBTN_NEXT);
                                                 page = pageShown(sheet);
                                                 afterNext = boxTexts();
+                                                warnings = plat::ui::messageBoxCalls();
                                                 plat::ui::clearMessageBoxCalls();
                                                 if (page == 3003) {
                                                     press(sheet, PSBTN_FINISH);
                                                     pageAfterFinish = pageShown(sheet);
                                                     afterFinish = boxTexts();
+                                                    for (const auto& w : plat::ui::messageBoxCalls()) warnings.push_back(w);
                                                 }
                                                 press(sheet, PSBTN_CANCEL);
                                             },
@@ -156,6 +160,10 @@ TEST_F(Wizard, NothingFoundGoesBackAndNothingChosenIsRefused) {
         EXPECT_EQ(selectOn(), 0);
         EXPECT_EQ(page, c.pageAfterNext);
         EXPECT_EQ(afterNext, c.nextMessage ? std::vector<std::u16string>{c.nextMessage} : std::vector<std::u16string>{});
+        for (const auto& call : warnings) {
+            EXPECT_EQ(call.caption, u"Warning");
+            EXPECT_EQ(call.type, UINT(MB_ICONWARNING | MB_SETFOREGROUND));
+        }
         if (c.finishMessage) {
             EXPECT_EQ(afterFinish, std::vector<std::u16string>{c.finishMessage});
             EXPECT_EQ(pageAfterFinish, 3003);
@@ -248,15 +256,46 @@ TEST_F(Wizard, ACommunityWithADoubleByteCharacterIsRefused) {
     ASSERT_EQ(getString(device, "_TZZADC_CommunityName", 0, text), 7) << "no selection";
 }
 
-// Without the community set, its field and texts are not shown.
-TEST_F(Wizard, TheCommunityFieldShowsOnlyWhenTheCommunityIsSet) {
+// Without the community set, its field and texts are not shown. Each page's title is bold at 9
+// points, and the sheet's caption is the pages' own.
+TEST_F(Wizard, ThePagesTitlesAndTheCommunityFieldShownOnlyWhenSet) {
     bool shown = true;
+    std::u16string caption;
+    // The title's font as a DC measures it (in the machine's fonts), beside the page's own: bold,
+    // and taller.
+    uitest::giveTheEngineItsFont();
+    std::vector<std::pair<TEXTMETRICW, TEXTMETRICW>> titles;
     plat::ui::ScriptedModalSteps steps({[&](HWND sheet) {
         shown = IsWindowVisible(uit::findById(currentPage(sheet), kCommunity));
+        caption = uit::textOf(sheet);
+        auto title = [&] {
+            auto metrics = [](HWND control) {
+                TEXTMETRICW m{};
+                HDC dc = CreateCompatibleDC(nullptr);
+                HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
+                EXPECT_TRUE(GetTextMetricsW(dc, &m));
+                SelectObject(dc, old);
+                DeleteDC(dc);
+                return m;
+            };
+            HWND page = currentPage(sheet);
+            titles.push_back({metrics(uit::findById(page, 2103)), metrics(uit::findById(page, 2104))});
+        };
+        title();
+        toAddressPage(sheet);
+        title();
         press(sheet, PSBTN_CANCEL);
     }});
     EXPECT_EQ(selectOn(), 0);
     EXPECT_FALSE(shown);
+    EXPECT_EQ(caption, u"Search Printer");
+    ASSERT_EQ(titles.size(), 2u);
+    for (const auto& [title, text] : titles) {
+        EXPECT_EQ(title.tmWeight, FW_BOLD);
+        EXPECT_EQ(text.tmWeight, FW_NORMAL);
+        EXPECT_EQ(title.tmHeight - title.tmInternalLeading, 12) << "9 points at 96 dots an inch";
+        EXPECT_EQ(text.tmHeight - text.tmInternalLeading, 11) << "the page's 8 points";
+    }
 }
 
 // Mode 2 offers no IPX, on page 3004 and in the search details, whatever devoptions offers.

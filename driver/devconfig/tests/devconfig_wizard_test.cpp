@@ -231,10 +231,15 @@ TEST_F(Wizard, ACommunityWithADoubleByteCharacterIsRefused) {
     plat::ui::ScriptedModalSteps steps({[&](HWND sheet) {
                                             HWND field = uit::findById(currentPage(sheet), kCommunity);
                                             ASSERT_TRUE(IsWindowVisible(field));
+                                            EXPECT_EQ(SendMessageW(field, EM_GETPASSWORDCHAR, 0, 0), u'*');
                                             SetWindowTextW(field, u"");
+                                            EXPECT_EQ(SendMessageW(field, EM_GETPASSWORDCHAR, 0, 0), 0)
+                                                << "emptied, the field shows what is typed anew";
                                             typeInto(currentPage(sheet), kCommunity, u"ab\u3042");
                                             press(sheet, PSBTN_NEXT);
                                             restored = uit::textOf(field);
+                                            EXPECT_EQ(SendMessageW(field, EM_GETPASSWORDCHAR, 0, 0), u'*')
+                                                << "masked again";
                                             messages = boxTexts();
                                             pageAfterRefusal = pageShown(sheet);
                                             SetWindowTextW(field, u"");

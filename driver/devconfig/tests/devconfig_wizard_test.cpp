@@ -173,7 +173,8 @@ TEST_F(Wizard, NothingFoundGoesBackAndNothingChosenIsRefused) {
 }
 
 // A keystroke that makes an IP field 256 is refused: the text before it comes back, with a beep.
-// Finish with a field left empty, or with an IPX node one digit short, gives 4104 and stays.
+// Finish with a field left empty, or with an IPX node one digit short, gives 4104 and stays, with
+// a Tab posted to the sheet.
 TEST_F(Wizard, TheAddressFieldsRefuseWhatMakesNoAddress) {
     script->transports = 3;
     std::u16string afterTyping;
@@ -194,7 +195,14 @@ TEST_F(Wizard, TheAddressFieldsRefuseWhatMakesNoAddress) {
         typeInto(page, kIpFirst + 2, u"2");
         auto finish = [&] {
             plat::ui::clearMessageBoxCalls();
-            press(sheet, PSBTN_FINISH);
+            ASSERT_TRUE(uit::click(uit::sheetButton(sheet, PSBTN_FINISH)));
+            // The user goes on from the sheet's next control: a Tab pressed and let go, posted.
+            MSG down{}, up{};
+            EXPECT_TRUE(PeekMessageW(&down, sheet, WM_KEYDOWN, WM_KEYDOWN, PM_NOREMOVE));
+            EXPECT_TRUE(PeekMessageW(&up, sheet, WM_KEYUP, WM_KEYUP, PM_NOREMOVE));
+            EXPECT_EQ(down.wParam, WPARAM(VK_TAB));
+            EXPECT_EQ(up.wParam, WPARAM(VK_TAB));
+            (void)uit::pump(sheet);
             finishMessages.push_back(boxTexts());
             pagesAfterFinish.push_back(pageShown(sheet));
         };

@@ -114,6 +114,20 @@ protected:
     decltype(&TZZADC_GetValueString) getString = nullptr;
 };
 
+// A device of the scripted devoptions for every case, whose held answers are let go however the
+// case ends.
+class ScriptedDevconfig : public Devconfig {
+protected:
+    void SetUp() override {
+        Devconfig::SetUp();
+        openScripted();
+    }
+    void TearDown() override {
+        if (script) script->holdInitDevice = 0;
+        Devconfig::TearDown();
+    }
+};
+
 // The progress dialogs a case sees: each one's caption, and a step that lets it run until its
 // worker reports (bounded real time: the worker is a real thread). The search wizard, when the
 // step finds it instead, is counted and cancelled.

@@ -239,16 +239,8 @@ TEST_F(Devconfig, ClosingOutlivesTheCallersReference) {
 
 // --- the silent selection, each read under its progress dialog ---
 
-class Silent : public Devconfig {
+class Silent : public ScriptedDevconfig {
 protected:
-    void SetUp() override {
-        Devconfig::SetUp();
-        openScripted();
-    }
-    void TearDown() override {
-        if (script) script->holdInitDevice = 0;
-        Devconfig::TearDown();
-    }
     LONG selectOn(const char* port) { return select(device, nullptr, port, "Corvane M714e", "1.3.6.1.4.1.32473.1.714"); }
     LONG trays() {
         LONG v = -1;

@@ -50,16 +50,8 @@ void press(HWND sheet, int psbtn) {
 
 void typeInto(HWND page, int id, const std::u16string& text) { ASSERT_TRUE(uit::type(uit::findById(page, id), text)); }
 
-class Wizard : public Devconfig {
+class Wizard : public ScriptedDevconfig {
 protected:
-    void SetUp() override {
-        Devconfig::SetUp();
-        openScripted();
-    }
-    void TearDown() override {
-        if (script) script->holdInitDevice = 0;
-        Devconfig::TearDown();
-    }
     // A port the resolver does not know: the wizard's turn.
     LONG selectOn(const char* port = "USB001") { return select(device, nullptr, port, kModelName, "1.3.6.1.4.1.32473.1.714"); }
     std::string address() {

@@ -22,13 +22,6 @@ const char kCommunityName[] = "_TZZADC_CommunityName";
 const char kNetworkAddress[] = "_TZZADC_NetworkAddress";
 const char kHostName[] = "_TZZADC_HostName";
 
-// Copies at most `limit` bytes of `from` and the terminator.
-void copyText(char* to, const char* from, size_t limit) {
-    size_t n = from ? strnlen(from, limit) : 0;
-    std::memcpy(to, from ? from : "", n);
-    to[n] = '\0';
-}
-
 LONG seconds(const void* value) {
     // Kept in milliseconds; wraps as the 32-bit product does rather than overflow.
     return LONG(DWORD(*static_cast<const LONG*>(value)) * 1000u);

@@ -30,7 +30,8 @@ public:
 protected:
     // The function by name, cached in `slot`; null when the library or the name is missing.
     template <class F> F bind(F& slot, const char* name) {
-        if (!slot && module_) slot = reinterpret_cast<F>(GetProcAddress(module_, name));
+        // Through void (*)(), the type a function pointer is cast by to become another's.
+        if (!slot && module_) slot = reinterpret_cast<F>(reinterpret_cast<void (*)()>(GetProcAddress(module_, name)));
         return slot;
     }
     HMODULE module_ = nullptr;

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <cstring>
 #include <new>
 #include <utility>
 
@@ -23,6 +24,13 @@ AdcModule& module();
 // be read or the heap cannot be made.
 [[nodiscard]] bool attachModule(HMODULE instance);
 void detachModule();
+
+// Copies at most `limit` bytes of `from` (null: none) and the terminator.
+inline void copyText(char* to, const char* from, size_t limit) {
+    const size_t n = from ? strnlen(from, limit) : 0;
+    std::memcpy(to, from ? from : "", n);
+    to[n] = '\0';
+}
 
 // Objects of the library live in its heap; null when it is exhausted (constructors do not throw).
 template <class T, class... A> T* heapNew(A&&... args) {

@@ -17,6 +17,18 @@ HRSRC AdcResources::find(LPCSTR type, LPCSTR name) const {
     return FindResourceA(module_, name, type);
 }
 
+LPCDLGTEMPLATEW AdcResources::dialogTemplate(UINT id, DWORD* size) const {
+    HRSRC r = find(MAKEINTRESOURCEA(5), MAKEINTRESOURCEA(id));  // RT_DIALOG
+    const void* bytes = r ? LockResource(LoadResource(module_, r)) : nullptr;
+    if (size) *size = bytes ? SizeofResource(module_, r) : 0;
+    return static_cast<LPCDLGTEMPLATEW>(bytes);
+}
+
+INT_PTR AdcResources::runDialog(UINT id, HWND owner, DLGPROC proc, LPARAM param) const {
+    LPCDLGTEMPLATEW t = dialogTemplate(id);
+    return t ? DialogBoxIndirectParamW(module_, t, owner, proc, param) : -1;
+}
+
 int AdcResources::loadString(UINT id, char* text, int size) const {
     if (size <= 0) return 0;
     text[0] = '\0';

@@ -16,7 +16,12 @@ enum AdcMessage : UINT {
     kMsgNoMemory = 4004,
     kMsgNoNetwork = 4005,
     kMsgNoNetworkStatus = 4006,
+    kMsgReadSelectedFailed = 4101,
+    kMsgReadAddressFailed = 4102,
     kMsgNotFound = 4103,
+    kMsgBadAddress = 4104,
+    kMsgNoPrinterChosen = 4105,
+    kMsgBadCommunity = 4106,
 };
 
 class AdcResources {
@@ -28,6 +33,10 @@ public:
 
     // The resource by the three-step lookup, or null.
     HRSRC find(LPCSTR type, LPCSTR name) const;
+    // Dialog template `id` by that lookup and its size in bytes; null when it is missing.
+    LPCDLGTEMPLATEW dialogTemplate(UINT id, DWORD* size = nullptr) const;
+    // Dialog `id` run modally over `owner` with `proc` and `param`; -1 when its template is missing.
+    INT_PTR runDialog(UINT id, HWND owner, DLGPROC proc, LPARAM param) const;
     // String `id` in the process code page into `text` (at most `size` - 1 bytes, cut at a whole
     // character); empty when it is missing. Returns the length.
     int loadString(UINT id, char* text, int size) const;

@@ -2,6 +2,7 @@
 // from the try address), each read under its progress dialog.
 #include "adc_select.h"
 
+#include "adc_wizard.h"
 #include "adc_worker.h"
 
 #include <cstring>
@@ -63,9 +64,15 @@ LONG runSelection(AdcDevice& device, HWND parent) {
         device.mode == 1 ? selectForOptions(device, parent, result) : selectForAddress(device, parent, result);
     if (silent == Silent::Selected) return kAdcOk;
     if (silent == Silent::Final) return result;
-    // The search wizard is not part of this library yet: it cannot be shown, and the result is
-    // the last error recorded.
-    return device.lastError;
+    // Finished or cancelled, the wizard's end is no selection: the value readers tell that.
+    AdcWizard* wizard = heapNew<AdcWizard>(device, parent);
+    if (!wizard) {
+        device.error(parent, kMsgNoMemory);
+        return device.lastError;
+    }
+    const bool ran = wizard->run();
+    heapDelete(wizard);
+    return ran ? kAdcOk : device.lastError;
 }
 
 }  // namespace adc

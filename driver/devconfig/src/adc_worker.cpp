@@ -4,6 +4,7 @@
 #include "adc_select.h"
 #include "adc_settings.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace adc {
@@ -12,17 +13,16 @@ namespace {
 
 constexpr UINT_PTR kTimeoutTimer = 1;
 const char kCommunityGetOption[] = "CmdSetCommunityGetOption";
+const char kCommunityFind[] = "CmdSetCommunityFind";
+// PSWGetDeviceNext's buffers.
+constexpr size_t kFoundAddressBytes = 40;
+constexpr size_t kFoundTextBytes = 256;
 
-void copyText(char* to, const char* from, size_t limit) {
-    const size_t n = from ? strnlen(from, limit) : 0;
-    std::memcpy(to, from ? from : "", n);
-    to[n] = '\0';
-}
 
 }  // namespace
 
-AdcWorker::AdcWorker(AdcDevice& device, const char* address, LONG protocol, LONG failure)
-    : device_(device), protocol_(protocol), failureMessage(failure) {
+AdcWorker::AdcWorker(AdcDevice& device, UINT dialogId, const char* address, LONG protocol, LONG failure, HWND list)
+    : device_(device), dialogId_(dialogId), list_(list), protocol_(protocol), failureMessage(failure) {
     InitializeCriticalSection(&lock_);
     copyText(address_, address, kMaxAddress);
     copyText(modelOid_, device.modelOid, kMaxText);
@@ -33,6 +33,8 @@ AdcWorker::AdcWorker(AdcDevice& device, const char* address, LONG protocol, LONG
     timeoutMs_ = device.readTimeoutMs;
     retries_ = device.readRetries;
     uiTimeoutMs_ = device.uiTimeoutMs;
+    findTimeoutMs_ = device.findTimeoutMs;
+    findRetries_ = device.findRetries;
 }
 
 AdcWorker::~AdcWorker() {
@@ -54,25 +56,13 @@ bool AdcWorker::cancelled() {
     return c;
 }
 
-LONG AdcWorker::runDialog(HWND parent) {
-    HRSRC r = device_.resources().find(MAKEINTRESOURCEA(5), MAKEINTRESOURCEA(kReadDialog));
-    const void* tmpl = r ? LockResource(LoadResource(device_.resources().module(), r)) : nullptr;
-    if (!tmpl) return kStepFailedStart;
-    return LONG(DialogBoxIndirectParamW(device_.resources().module(), static_cast<LPCDLGTEMPLATEW>(tmpl), parent,
-                                        dialogProc, reinterpret_cast<LPARAM>(this)));
-}
-
-INT_PTR CALLBACK AdcWorker::dialogProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
-    if (msg == WM_INITDIALOG) SetWindowLongPtrW(dlg, DWLP_USER, lp);
-    auto* self = reinterpret_cast<AdcWorker*>(GetWindowLongPtrW(dlg, DWLP_USER));
-    return self ? self->onMessage(dlg, msg, wp, lp) : FALSE;
-}
+LONG AdcWorker::runDialog(HWND parent) { return LONG(run(device_.resources(), dialogId_, parent)); }
 
 INT_PTR AdcWorker::onMessage(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
     case WM_INITDIALOG:
         EnterCriticalSection(&lock_);
-        window_ = dlg;
+        reportTo_ = dlg;
         LeaveCriticalSection(&lock_);
         if (uiTimeoutMs_ > 0) timer_ = SetTimer(dlg, kTimeoutTimer, UINT(uiTimeoutMs_), nullptr);
         thread_ = CreateThread(nullptr, 0, threadMain, this, CREATE_SUSPENDED, &threadId_);
@@ -103,7 +93,7 @@ INT_PTR AdcWorker::onMessage(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
         if (timer_) KillTimer(dlg, timer_);
         timer_ = 0;
         EnterCriticalSection(&lock_);
-        window_ = nullptr;
+        reportTo_ = nullptr;
         LeaveCriticalSection(&lock_);
         return TRUE;
     default:
@@ -113,9 +103,9 @@ INT_PTR AdcWorker::onMessage(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
 
 DWORD WINAPI AdcWorker::threadMain(LPVOID p) {
     auto* self = static_cast<AdcWorker*>(p);
-    const LONG result = self->readStep();
+    const LONG result = self->dialogId_ == kSearchDialog ? self->searchStep() : self->readStep();
     EnterCriticalSection(&self->lock_);
-    HWND window = self->window_;
+    HWND window = self->reportTo_;
     LeaveCriticalSection(&self->lock_);
     if (window) SendMessageW(window, kWmStepDone, WPARAM(DWORD(result)), reinterpret_cast<LPARAM>(self));
     return 0;
@@ -177,14 +167,76 @@ LONG AdcWorker::readStep() {
     return kStepOk;
 }
 
-bool readUnderDialog(AdcDevice& device, HWND parent, const char* address, LONG protocol, LONG failureMessage) {
-    AdcWorker* worker = heapNew<AdcWorker>(device, address, protocol, failureMessage);
-    if (!worker) {
-        device.error(parent, kMsgNoMemory);
-        return false;
+bool AdcWorker::readHostName(const char* address, char (&name)[kMaxText + 1]) {
+    OptionLibrary& options = device_.options();
+    PswHandle h = nullptr;
+    if (options.init(&h) != 0 || !h) return false;
+    bool read = setCommunity(h, kCommunityGetOption) == 0 &&
+                options.initDevice(h, address, protocol_, DWORD(timeoutMs_), DWORD(retries_)) == 0 &&
+                options.refreshOptions(h) == 0;
+    if (read) {
+        // devoptions writes up to 256 bytes.
+        char text[kFoundTextBytes] = {};
+        read = options.getString(h, protocol_ == kProtocolTcpIp ? "SysName" : "NetWareSAPUnitName", 0, text) == 0;
+        copyText(name, text, kMaxText);
     }
+    options.unInit(h);
+    return read;
+}
+
+void AdcWorker::listFound(const char* address, const char* name) {
+    char entry[kFoundAddressBytes + 1 + kMaxText + 1];
+    std::snprintf(entry, sizeof entry, "%s\t%s", address, name);
+    WCHAR text[sizeof entry];
+    if (MultiByteToWideChar(CP_ACP, 0, entry, -1, text, int(sizeof entry)) <= 0) return;
+    EnterCriticalSection(&lock_);
+    // The list belongs to a page that may be gone once the dialog is over. The lock is not held
+    // over the send, which the dialog's own thread answers.
+    const bool over = abandoned_ || !reportTo_;
+    LeaveCriticalSection(&lock_);
+    if (over) return;
+    const LRESULT at = SendMessageW(list_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+    if (at >= 0) (void)SendMessageW(list_, LB_SETITEMDATA, WPARAM(at), LPARAM(protocol_));
+}
+
+LONG AdcWorker::searchStep() {
+    OptionLibrary& options = device_.options();
+    PswHandle h = nullptr;
+    if (options.init(&h) != 0 || !h) return kStepFailedStart;
+    options.findClearFilter(h);
+    (void)options.findAddFilter(h, modelOid_);  // a filter that is not taken lists every model's printer
+    if (setCommunity(h, kCommunityFind) != 0) {
+        options.unInit(h);
+        return kStepFailed;
+    }
+    LONG count = 0;
+    const LONG found =
+        options.findDeviceSNMP(h, address_, protocol_, DWORD(findTimeoutMs_), DWORD(findRetries_), &count);
+    if (found == 0 && !cancelled() && count > 0) {
+        char address[kFoundAddressBytes] = {}, model[kFoundTextBytes] = {}, oid[kFoundTextBytes] = {};
+        BYTE flag[kFoundTextBytes] = {};
+        while (options.getDeviceNext(h, address, model, flag, oid)) {
+            address[sizeof address - 1] = '\0';
+            char name[kMaxText + 1];
+            if (readHostName(address, name)) listFound(address, name);
+            if (cancelled()) break;
+        }
+        options.unInit(h);
+        return cancelled() ? kStepCancelled : kStepOk;
+    }
+    options.unInit(h);
+    if (cancelled()) return kStepCancelled;
+    return count > 0 ? kStepFailedStart : kStepNothingFound;
+}
+
+namespace {
+
+// Runs the worker's dialog, shows what its end calls for and keeps or destroys the worker: the
+// end value, and the read's handle that is now the caller's (null otherwise).
+LONG runWorker(AdcDevice& device, AdcWorker* worker, HWND parent, PswHandle& selected) {
     const LONG end = worker->runDialog(parent);
-    PswHandle selected = worker->takeResult(end == kStepOk);
+    selected = worker->takeResult(end == kStepOk);
+    const LONG failureMessage = worker->failureMessage;
     switch (end) {
     case kStepOk: device.lastError = 0; break;
     case kStepCancelled: device.lastError = kAdcCancelled; break;
@@ -200,7 +252,6 @@ bool readUnderDialog(AdcDevice& device, HWND parent, const char* address, LONG p
         break;
     default: device.error(parent, kMsgInternal); break;
     }
-    if (selected) device.storeSelection(selected, protocol, address);
     if (worker->threadRunning()) {
         worker->next = device.kept;
         device.kept = worker;
@@ -208,7 +259,31 @@ bool readUnderDialog(AdcDevice& device, HWND parent, const char* address, LONG p
     } else {
         heapDelete(worker);
     }
+    return end;
+}
+
+}  // namespace
+
+bool readUnderDialog(AdcDevice& device, HWND parent, const char* address, LONG protocol, LONG failureMessage) {
+    AdcWorker* worker = heapNew<AdcWorker>(device, kReadDialog, address, protocol, failureMessage);
+    if (!worker) {
+        device.error(parent, kMsgNoMemory);
+        return false;
+    }
+    PswHandle selected = nullptr;
+    const LONG end = runWorker(device, worker, parent, selected);
+    if (selected) device.storeSelection(selected, protocol, address);
     return end == kStepOk && selected;
+}
+
+bool searchUnderDialog(AdcDevice& device, HWND parent, HWND list, const char* address, LONG protocol) {
+    AdcWorker* worker = heapNew<AdcWorker>(device, kSearchDialog, address, protocol, kModelNotFoundMessage, list);
+    if (!worker) {
+        device.error(parent, kMsgNoMemory);
+        return false;
+    }
+    PswHandle none = nullptr;
+    return runWorker(device, worker, parent, none) == kStepOk;
 }
 
 void destroyKeptWorkers(AdcDevice& device) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "adc_device.h"
+#include "adc_dialog.h"
 
 namespace adc {
 
@@ -23,14 +24,18 @@ enum AdcStepEnd : LONG {
 constexpr LONG kNoFailureMessage = -1;
 constexpr LONG kModelNotFoundMessage = 0;
 
+constexpr UINT kSearchDialog = 3102;
 constexpr UINT kReadDialog = 3103;
 constexpr UINT kWmStepDone = WM_USER + 1;
 
-class AdcWorker {
+// A search (dialog 3102) lists the printers it finds in a list box of the caller's; a read
+// (dialog 3103) makes the printer at one address the selection.
+class AdcWorker final : public AdcDialog {
 public:
-    AdcWorker(AdcDevice& device, const char* address, LONG protocol, LONG failureMessage);
+    AdcWorker(AdcDevice& device, UINT dialogId, const char* address, LONG protocol, LONG failureMessage,
+              HWND list = nullptr);
     // Destroys the worker kept after it, then waits without limit for its own thread.
-    ~AdcWorker();
+    ~AdcWorker() override;
     AdcWorker(const AdcWorker&) = delete;
     AdcWorker& operator=(const AdcWorker&) = delete;
 
@@ -43,19 +48,29 @@ public:
 
     AdcWorker* next = nullptr;
 
+protected:
+    INT_PTR onMessage(HWND, UINT, WPARAM, LPARAM) override;
+
 private:
-    static INT_PTR CALLBACK dialogProc(HWND, UINT, WPARAM, LPARAM);
     static DWORD WINAPI threadMain(LPVOID);
-    INT_PTR onMessage(HWND, UINT, WPARAM, LPARAM);
     LONG readStep();
+    LONG searchStep();
+    // The found printer's host name (SysName, or NetWareSAPUnitName for IPX) read on a handle of
+    // its own; false when it cannot be read.
+    bool readHostName(const char* address, char (&name)[kMaxText + 1]);
+    // Adds "address<TAB>host name" with the protocol as its data to the caller's list, unless
+    // the dialog is over.
+    void listFound(const char* address, const char* name);
     bool cancelled();
     LONG setCommunity(PswHandle h, const char* command);
 
     AdcDevice& device_;
+    const UINT dialogId_;
+    const HWND list_;
     CRITICAL_SECTION lock_;
     HANDLE thread_ = nullptr;
     DWORD threadId_ = 0;
-    HWND window_ = nullptr;     // under lock_: cleared when the dialog is destroyed
+    HWND reportTo_ = nullptr;   // under lock_: the dialog, cleared when it is destroyed
     BYTE cancel_ = 0;           // under lock_
     bool abandoned_ = false;    // under lock_: the dialog is over and did not take the result
     PswHandle ready_ = nullptr; // under lock_: a successful read's handle, not yet taken
@@ -68,7 +83,7 @@ private:
     char community_[kMaxCommunity + 1] = {};
     BYTE communitySet_ = 0;
     WORD mode_ = 1;
-    LONG timeoutMs_ = 0, retries_ = 0, uiTimeoutMs_ = 0;
+    LONG timeoutMs_ = 0, retries_ = 0, uiTimeoutMs_ = 0, findTimeoutMs_ = 0, findRetries_ = 0;
 
 public:
     const LONG failureMessage;
@@ -79,5 +94,9 @@ public:
 // cannot be made shows 4004.
 [[nodiscard]] bool readUnderDialog(AdcDevice& device, HWND parent, const char* address, LONG protocol,
                                    LONG failureMessage);
+// A broadcast search of `address` with `protocol` under progress dialog 3102 over `parent`,
+// listing the printers it finds in `list`: whether it succeeded. A failure shows 4103 naming
+// the model.
+[[nodiscard]] bool searchUnderDialog(AdcDevice& device, HWND parent, HWND list, const char* address, LONG protocol);
 
 }  // namespace adc

@@ -2,6 +2,7 @@
 // and close, handles checked against the live devices, the checks of a selection and its
 // messages in the device's language, and a close that outlives the caller's reference.
 #include "devconfig.h"
+#include "devconfig_fixture.h"
 
 #include <winuser.h>
 
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <cstdio>
 #include <filesystem>
@@ -27,80 +29,12 @@
 
 namespace {
 
+using namespace m714e::test;
+namespace uit = plat::ui::testing;
+
 const char* const kExports[] = {"TZZADC_OpenDevice",      "TZZADC_CloseDevice",      "TZZADC_SelectDevice",
                                 "TZZADC_SetAttribute",    "TZZADC_GetValueBoolean",  "TZZADC_GetValueInteger",
                                 "TZZADC_GetValueUInteger", "TZZADC_GetValueString"};
-
-std::string binFile(const char* name) {
-    return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / name).string();
-}
-
-// Waits (bounded) for a condition that another thread of the process makes true.
-template <class F> bool eventually(F done) {
-    for (int i = 0; i < 2000; ++i) {
-        if (done()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return done();
-}
-
-// Each case loads devconfig as a caller does and frees it at the end; it binds by ordinal.
-class Devconfig : public ::testing::Test {
-protected:
-    void SetUp() override {
-        const auto before = plat::liveCreatedHeaps();
-        module = LoadLibraryA("devconfig.dll");
-        ASSERT_NE(module, nullptr);
-        for (HANDLE h : plat::liveCreatedHeaps())
-            if (std::find(before.begin(), before.end(), h) == before.end()) heap = h;
-        open = reinterpret_cast<decltype(open)>(GetProcAddress(module, MAKEINTRESOURCEA(1)));
-        close = reinterpret_cast<decltype(close)>(GetProcAddress(module, MAKEINTRESOURCEA(2)));
-        select = reinterpret_cast<decltype(select)>(GetProcAddress(module, MAKEINTRESOURCEA(3)));
-        set = reinterpret_cast<decltype(set)>(GetProcAddress(module, MAKEINTRESOURCEA(4)));
-        getBoolean = reinterpret_cast<decltype(getBoolean)>(GetProcAddress(module, MAKEINTRESOURCEA(5)));
-        getInteger = reinterpret_cast<decltype(getInteger)>(GetProcAddress(module, MAKEINTRESOURCEA(6)));
-        getUInteger = reinterpret_cast<decltype(getUInteger)>(GetProcAddress(module, MAKEINTRESOURCEA(7)));
-        getString = reinterpret_cast<decltype(getString)>(GetProcAddress(module, MAKEINTRESOURCEA(8)));
-        ASSERT_TRUE(open && close && select && set && getBoolean && getInteger && getUInteger && getString);
-    }
-    void TearDown() override {
-        if (device) {
-            EXPECT_EQ(close(device), 0);
-        }
-        device = nullptr;
-        // The closing thread drops the device's reference once the device is gone.
-        EXPECT_TRUE(eventually([&] { return plat::heapBlockCount(heap) == 0; })) << "objects left in the heap";
-        if (module) FreeLibrary(module);
-        if (scripted) {
-            *script = ScriptedDevoptions{};
-            FreeLibrary(scripted);
-        }
-        EXPECT_TRUE(eventually([] { return GetModuleHandleA("devconfig.dll") == nullptr; }));
-    }
-    void openScripted() {
-        device = open("portresolver.dll", "scripted_devoptions.dll");
-        ASSERT_NE(device, nullptr);
-        // devoptions loads on first use: the case's own reference keeps the script's module.
-        scripted = LoadLibraryA("scripted_devoptions.dll");
-        ASSERT_NE(scripted, nullptr);
-        script = reinterpret_cast<ScriptedDevoptionsFn>(GetProcAddress(scripted, kScriptedDevoptionsScript))();
-        *script = ScriptedDevoptions{};
-    }
-
-    HMODULE module = nullptr;
-    HANDLE heap = nullptr;
-    TZZADC_HANDLE device = nullptr;
-    HMODULE scripted = nullptr;
-    ScriptedDevoptions* script = nullptr;
-    decltype(&TZZADC_OpenDevice) open = nullptr;
-    decltype(&TZZADC_CloseDevice) close = nullptr;
-    decltype(&TZZADC_SelectDevice) select = nullptr;
-    decltype(&TZZADC_SetAttribute) set = nullptr;
-    decltype(&TZZADC_GetValueBoolean) getBoolean = nullptr;
-    decltype(&TZZADC_GetValueInteger) getInteger = nullptr;
-    decltype(&TZZADC_GetValueUInteger) getUInteger = nullptr;
-    decltype(&TZZADC_GetValueString) getString = nullptr;
-};
 
 TEST_F(Devconfig, ExportsExactlyTheEightFunctionsAtTheirOrdinals) {
     FILE* nm = popen(("nm -D --defined-only " + binFile("devconfig.so")).c_str(), "r");
@@ -164,19 +98,8 @@ TEST_F(Devconfig, EveryExportRefusesAHandleThatIsNoLiveDevice) {
 
 TEST_F(Devconfig, ValuesBeforeASelectionGiveSevenAndLeaveTheOutput) {
     openScripted();
-    SHORT b = 9;
+    expectNoValues();
     LONG i = 9;
-    DWORD u = 9;
-    char text[256] = "untouched";
-    EXPECT_EQ(getBoolean(device, "DuplexModule", 0, &b), 7);
-    EXPECT_EQ(getInteger(device, "NumberOfInputTray", 0, &i), 7);
-    EXPECT_EQ(getUInteger(device, "MemorySizeInMByte", 0, &u), 7);
-    for (const char* name : {"_TZZADC_NetworkAddress", "_TZZADC_HostName", "_TZZADC_CommunityName", "SysName"})
-        EXPECT_EQ(getString(device, name, 0, text), 7) << name;
-    EXPECT_EQ(b, 9);
-    EXPECT_EQ(i, 9);
-    EXPECT_EQ(u, 9u);
-    EXPECT_STREQ(text, "untouched");
     EXPECT_EQ(getInteger(device, nullptr, 0, &i), 2);
     EXPECT_EQ(getInteger(device, "NumberOfInputTray", 0, nullptr), 2);
 }
@@ -223,23 +146,33 @@ TEST_F(Devconfig, ADevoptionsThatCannotBeLoadedFailsTheSelection) {
     EXPECT_EQ(plat::ui::messageBoxCalls()[0].text, u"An internal error has occurred.");
 }
 
-// German for 1031 and for 2055 (by the primary language's block); 1041, which the library
-// carries no block of here, takes the platform's choice.
+// German for 1031 and for 2055 (by the primary language's block), Spanish for 3082 and 2058 (the
+// block kept under Spanish's default sub-language), Japanese for 1041 under Japanese Windows' code
+// page (the boxes are ANSI); 1042, which the library carries no block of, takes the platform's
+// choice.
 TEST_F(Devconfig, MessagesFollowTheDevicesLanguage) {
     openScripted();
     plat::ui::ScriptedMessageBoxes boxes({}, IDOK);
     const WORD mode = 3;
     ASSERT_EQ(set(device, "_TZZADC_Mode", &mode), 0);
+    const char* acp = std::getenv("M714E_ACP");
+    const std::string keptAcp = acp ? acp : "";
     const struct {
         WORD lang;
+        const char* codePage;
         const char16_t* text;
         const char16_t* caption;
-    } cases[] = {{1031, u"Ein interner Fehler ist aufgetreten.", u"Fehler"},
-                 {2055, u"Ein interner Fehler ist aufgetreten.", u"Fehler"},
-                 {1033, u"An internal error has occurred.", u"Error"},
-                 {1041, u"An internal error has occurred.", u"Error"}};
+    } cases[] = {{1031, "1252", u"Ein interner Fehler ist aufgetreten.", u"Fehler"},
+                 {2055, "1252", u"Ein interner Fehler ist aufgetreten.", u"Fehler"},
+                 {3082, "1252", u"Se ha producido un error interno.", u"Error"},
+                 {2058, "1252", u"Se ha producido un error interno.", u"Error"},
+                 {1041, "932", u"\u5185\u90e8\u30a8\u30e9\u30fc\u304c\u767a\u751f\u3057\u307e\u3057\u305f\u3002",
+                  u"\u30a8\u30e9\u30fc"},
+                 {1033, "1252", u"An internal error has occurred.", u"Error"},
+                 {1042, "1252", u"An internal error has occurred.", u"Error"}};
     for (auto c : cases) {
         plat::ui::clearMessageBoxCalls();
+        setenv("M714E_ACP", c.codePage, 1);
         ASSERT_EQ(set(device, "_TZZADC_LangId", &c.lang), 0);
         EXPECT_EQ(select(device, nullptr, nullptr, "M", "1.3"), 1);
         const auto calls = plat::ui::messageBoxCalls();
@@ -247,7 +180,37 @@ TEST_F(Devconfig, MessagesFollowTheDevicesLanguage) {
         EXPECT_EQ(calls[0].text, c.text) << c.lang;
         EXPECT_EQ(calls[0].caption, c.caption) << c.lang;
     }
+    if (acp) setenv("M714E_ACP", keptAcp.c_str(), 1);
+    else unsetenv("M714E_ACP");
     EXPECT_EQ(set(device, "_tzzadc_langid", &mode), 3);
+}
+
+// Each of the sixteen languages carries every dialog and every message in a block of its own
+// (stored under the language's default sub-language), its texts its own.
+TEST_F(Devconfig, EveryLanguageCarriesEveryDialogAndMessage) {
+    const WORD languages[] = {1029, 1030, 1031, 1033, 1036, 1037, 1038, 1040,
+                              1041, 1043, 1045, 1046, 1049, 1053, 1055, 0x040A};
+    const UINT dialogs[] = {3002, 3003, 3004, 3101, 3102, 3103};
+    std::set<std::u16string> errors;
+    for (WORD lang : languages) {
+        for (UINT d : dialogs)
+            EXPECT_NE(FindResourceExA(module, MAKEINTRESOURCEA(5), MAKEINTRESOURCEA(d), lang), nullptr)
+                << lang << " " << d;
+        // The messages 4001-4006 and 4101-4106 are string blocks 251 and 257.
+        for (UINT block : {251u, 257u}) {
+            HRSRC r = FindResourceExA(module, MAKEINTRESOURCEA(6), MAKEINTRESOURCEA(block), lang);
+            ASSERT_NE(r, nullptr) << lang << " " << block;
+            const auto* p = static_cast<const WORD*>(LockResource(LoadResource(module, r)));
+            const WORD* end = p + SizeofResource(module, r) / 2;
+            const UINT first = (block - 1) * 16;
+            for (UINT id = first; id < first + 16 && p < end; ++id, p += 1 + *p) {
+                const bool wanted = (id >= 4001 && id <= 4006) || (id >= 4101 && id <= 4106);
+                EXPECT_EQ(*p != 0, wanted) << lang << " " << id;
+                if (id == 4003) errors.insert(std::u16string(reinterpret_cast<const char16_t*>(p + 1), *p));
+            }
+        }
+    }
+    EXPECT_EQ(errors.size(), std::size(languages)) << "each language's own text";
 }
 
 // The close returns at once; the caller frees its reference, and the library stays until the
@@ -276,39 +239,8 @@ TEST_F(Devconfig, ClosingOutlivesTheCallersReference) {
 
 // --- the silent selection, each read under its progress dialog ---
 
-namespace uit = plat::ui::testing;
-
-// The progress dialogs a case sees: each one's caption, and a step that lets it run until its
-// worker reports (bounded real time: the worker is a real thread).
-struct Progress {
-    std::vector<std::u16string> captions;
-    plat::ui::ModalStep untilDone() {
-        return [this](HWND dlg) {
-            captions.push_back(uit::textOf(dlg));
-            EXPECT_TRUE(eventually([&] {
-                (void)uit::pump(dlg);
-                return !IsWindowVisible(dlg);
-            }));
-        };
-    }
-};
-
-// The case's manual clock, the real one again however the case ends.
-struct ManualTime {
-    explicit ManualTime(std::shared_ptr<plat::Clock> clock) { plat::setClock(std::move(clock)); }
-    ~ManualTime() { plat::setClock(nullptr); }
-};
-
-class Silent : public Devconfig {
+class Silent : public ScriptedDevconfig {
 protected:
-    void SetUp() override {
-        Devconfig::SetUp();
-        openScripted();
-    }
-    void TearDown() override {
-        if (script) script->holdInitDevice = 0;
-        Devconfig::TearDown();
-    }
     LONG selectOn(const char* port) { return select(device, nullptr, port, "Corvane M714e", "1.3.6.1.4.1.32473.1.714"); }
     LONG trays() {
         LONG v = -1;
@@ -373,14 +305,17 @@ TEST_F(Silent, TheTryAddressOfModeTwo) {
     struct Case {
         const char* tryAddress;
         size_t dialogs;
+        int wizards;
         const char* address;
-    } cases[] = {{"192.0.2", 0, "(none)"}, {"192.0.2.10", 1, "192.0.2.10"}};
+    } cases[] = {{"192.0.2", 0, 1, "(none)"}, {"192.0.2.10", 1, 0, "192.0.2.10"}};
     for (const Case& c : cases) {
         progress.captions.clear();
+        progress.wizards = 0;
         ASSERT_EQ(set(device, "_TZZADC_EWSTryAddress", c.tryAddress), 0);
         plat::ui::ScriptedModalSteps steps({progress.untilDone()});
         (void)selectOn("USB001");
         EXPECT_EQ(progress.captions.size(), c.dialogs) << c.tryAddress;
+        EXPECT_EQ(progress.wizards, c.wizards) << c.tryAddress;
         EXPECT_EQ(address(), c.address) << c.tryAddress;
         if (c.dialogs) {
             EXPECT_EQ(script->lastProtocol, 1);
@@ -448,14 +383,15 @@ TEST_F(Silent, NoTimeOutWaitsForTheWorker) {
     EXPECT_EQ(address(), "192.0.2.10");
 }
 
-// Without a resolver no address is known: no read is tried (the wizard's turn).
+// Without a resolver no address is known: no read is tried, the wizard comes at once.
 TEST_F(Silent, WithoutAResolverNothingIsReadSilently) {
     ASSERT_EQ(close(device), 0);
     device = open("no-such-resolver.dll", "scripted_devoptions.dll");
     ASSERT_NE(device, nullptr);
     plat::ui::ScriptedModalSteps steps({progress.untilDone()});
-    (void)selectOn("IP_192.0.2.10");
+    EXPECT_EQ(selectOn("IP_192.0.2.10"), 0);
     EXPECT_TRUE(progress.captions.empty());
+    EXPECT_EQ(progress.wizards, 1);
     EXPECT_EQ(address(), "(none)");
 }
 

@@ -11,6 +11,7 @@
 
 namespace {
 ScriptedDevoptions g_script;
+LONG g_next = 0;  // the found printer PSWGetDeviceNext hands out next
 void remember(const char* name) {
     std::strncpy(g_script.lastName, name ? name : "", sizeof g_script.lastName - 1);
 }
@@ -39,12 +40,17 @@ PSWAPI LONG PSWCommandString(PswHandle, const char* command, const char* text) {
     return g_script.result;
 }
 PSWAPI LONG PSWFindDeviceSNMP(PswHandle, const char*, LONG, DWORD, DWORD, LONG* count) {
-    *count = 0;
+    *count = g_script.foundCount;
+    g_next = 0;
     return g_script.result;
 }
 PSWAPI LONG PSWFindAddFilter(PswHandle, const char*) { return g_script.result; }
 PSWAPI LONG PSWFindClearFilter(PswHandle) { return 0; }
-PSWAPI SHORT PSWGetDeviceNext(PswHandle, char*, char*, BYTE*, char*) { return 0; }
+PSWAPI SHORT PSWGetDeviceNext(PswHandle, char* address, char*, BYTE*, char*) {
+    if (g_next >= g_script.foundCount || g_next >= 4) return 0;
+    std::strcpy(address, g_script.found[g_next++]);
+    return 1;
+}
 PSWAPI LONG PSWInitDevice(PswHandle, const char* address, LONG protocol, DWORD, DWORD) {
     std::strncpy(g_script.lastAddress, address ? address : "", sizeof g_script.lastAddress - 1);
     g_script.lastProtocol = protocol;
@@ -52,6 +58,7 @@ PSWAPI LONG PSWInitDevice(PswHandle, const char* address, LONG protocol, DWORD, 
     // A device that answers late: real time, since the test holds it while moving the clock.
     while (__atomic_load_n(&g_script.holdInitDevice, __ATOMIC_SEQ_CST)) usleep(1000);
     __atomic_store_n(&g_script.insideInitDevice, 0, __ATOMIC_SEQ_CST);
+    if (g_script.unanswered[0] && address && !std::strcmp(address, g_script.unanswered)) return -1;
     return g_script.result;
 }
 #ifndef SCRIPTED_WITHOUT_CHECK

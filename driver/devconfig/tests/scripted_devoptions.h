@@ -18,6 +18,9 @@ struct ScriptedDevoptions {
     LONG lastProtocol = 0;
     char lastCommand[64] = {};     // the last PSWCommandString's command and text
     char lastCommandText[64] = {};
+    char found[4][40] = {};        // what a search finds, in order
+    LONG foundCount = 0;
+    char unanswered[40] = {};      // an address whose PSWInitDevice fails
 };
 
 extern "C" {

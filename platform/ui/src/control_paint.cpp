@@ -224,7 +224,7 @@ void paintStatic(HWND h, HDC dc, DWORD style, const std::u16string& caption, HFO
 }
 
 void paintList(HWND h, HDC dc, const std::vector<std::u16string>& texts, const std::vector<bool>& selected, int top,
-               int itemHeight, HFONT font) {
+               int itemHeight, HFONT font, const std::vector<int>& tabs) {
     const RECT r = clientOf(h);
     Pen pen(dc, font);
     HBRUSH background = askColours(h, dc, WM_CTLCOLORLISTBOX);
@@ -240,7 +240,23 @@ void paintList(HWND h, HDC dc, const std::vector<std::u16string>& texts, const s
             fill(dc, line, kBlack);
             (void)SetTextColor(dc, kWhite);
         }
-        text(dc, line.left + 1, line, texts[i], font);
+        if (tabs.empty()) {
+            text(dc, line.left + 1, line, texts[i], font);
+        } else {
+            // Each piece after a tab starts at the next stop.
+            size_t from = 0;
+            for (size_t piece = 0; from <= texts[i].size(); ++piece) {
+                const size_t tab = std::min(texts[i].find(u'\t', from), texts[i].size());
+                int stop = 0;
+                if (piece > 0) {
+                    const size_t k = std::min(piece, tabs.size());
+                    const int last = tabs[k - 1], step = std::max(1, k > 1 ? last - tabs[k - 2] : last);
+                    stop = piece <= tabs.size() ? tabs[piece - 1] : last + int(piece - tabs.size()) * step;
+                }
+                text(dc, line.left + 1 + stop, line, texts[i].substr(from, tab - from), font);
+                from = tab + 1;
+            }
+        }
         (void)SetTextColor(dc, ink);
     }
 }

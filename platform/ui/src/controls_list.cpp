@@ -164,6 +164,7 @@ struct ListBoxState : WindowState {
     int top = 0;
     int itemHeight = 0;
     HFONT font = nullptr;
+    std::vector<int> tabUnits{32};  // in dialog units of the list's font
 };
 
 ListBoxState* listState(HWND h) {
@@ -290,6 +291,14 @@ LRESULT CALLBACK listBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (multiSelect(h)) st->current = int(index);
         return 0;
     case LB_GETCARETINDEX: return st->current < 0 ? 0 : st->current;
+    case LB_SETTABSTOPS: {
+        if (!(styleOf(h) & LBS_USETABSTOPS)) return FALSE;
+        const auto* stops = reinterpret_cast<const INT*>(lParam);
+        if (wParam && !stops) return FALSE;
+        st->tabUnits.assign(stops, stops + wParam);
+        if (st->tabUnits.empty()) st->tabUnits.push_back(32);
+        return TRUE;
+    }
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
@@ -350,7 +359,12 @@ LRESULT CALLBACK listBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
                 texts.push_back(st->list.items[i].text);
                 selected.push_back(multiSelect(h) ? st->list.items[i].selected : int(i) == st->current);
             }
-            paintList(h, dc, texts, selected, st->top, st->itemHeight, st->font);
+            std::vector<int> tabs;
+            if (styleOf(h) & LBS_USETABSTOPS) {
+                const BaseUnits units = baseUnitsOfFont(st->font);
+                for (int u : st->tabUnits) tabs.push_back(MulDiv(u, units.cx, 4));
+            }
+            paintList(h, dc, texts, selected, st->top, st->itemHeight, st->font, tabs);
         }
         return 0;
     }

@@ -353,9 +353,16 @@ bool ensurePageWindow(Sheet& s, HPROPSHEETPAGE page) {
     return true;
 }
 
+// A wizard page's answer names the page to go to as its template: the resource id, or for a
+// page made from a template in memory (PSP_DLGINDIRECT) that template's address, as Windows
+// compares the record's template field.
 int indexOfTemplate(const Sheet& s, LRESULT id) {
-    for (size_t i = 0; i < s.pages.size(); ++i)
+    for (size_t i = 0; i < s.pages.size(); ++i) {
         if (s.pages[i]->templateId && LRESULT(s.pages[i]->templateId) == id) return int(i);
+        const PROPSHEETPAGEW* rec = s.pages[i]->psp();
+        if ((rec->dwFlags & PSP_DLGINDIRECT) && rec->pResource && reinterpret_cast<LRESULT>(rec->pResource) == id)
+            return int(i);
+    }
     return -1;
 }
 

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -980,6 +981,50 @@ TEST_F(DialogPicture, OwnerDrawnListItemsAreDrawnByTheOwnerInTheirPlaces) {
     EXPECT_GT(count(p, colours[1], combo), 0);
     EXPECT_EQ(count(p, colours[0], combo) + count(p, colours[2], combo), 0);
     EXPECT_TRUE(DestroyWindow(lists));
+}
+
+// With LBS_USETABSTOPS an item's text after its tab starts at the stop LB_SETTABSTOPS gives, in
+// dialog units of the list's font; without the style the message is refused.
+TEST_F(DialogPicture, AListWithTabStopsDrawsWhatFollowsATabAtTheStop) {
+    constexpr int kTabbed = 1, kPlain = 2;
+    uitest::DialogTemplate t(WS_POPUP, 200, 60, u"Tabs");
+    t.item(plat::ui::kListBoxOrdinal, u"", kTabbed, LBS_USETABSTOPS | WS_VISIBLE, 4, 4, 190, 20)
+        .item(plat::ui::kListBoxOrdinal, u"", kPlain, WS_VISIBLE, 4, 30, 190, 20);
+    HWND dlg = CreateDialogIndirectParamW(uitest::testModule(), t.get(), nullptr, pictureDialogProc, 0);
+    ASSERT_NE(dlg, nullptr);
+    INT stop = 100;
+    EXPECT_EQ(SendDlgItemMessageW(dlg, kPlain, LB_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(&stop)), FALSE);
+    // The ink's columns of the item's line: where the text before the tab ends, where the rest starts.
+    auto inkColumns = [&](int id) {
+        const RECT r = placeIn(dlg, GetDlgItem(dlg, id));
+        const plat::ui::WindowPicture p = plat::ui::renderWindow(dlg);
+        std::vector<int> columns;
+        for (int x = r.left + 2; x < r.right - 2; ++x)
+            for (int y = r.top + 2; y < r.bottom - 2; ++y)
+                if (pixel(p, x, y) == RGB(0, 0, 0)) {
+                    columns.push_back(x - r.left);
+                    break;
+                }
+        return columns;
+    };
+    (void)SendDlgItemMessageW(dlg, kTabbed, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"ab\tcd"));
+    // Where the text after the tab starts, for each stop: at the stop, in the list's (the
+    // dialog's) base units, after what went before the tab.
+    RECT units{0, 0, 4, 8};
+    ASSERT_TRUE(MapDialogRect(dlg, &units));
+    std::vector<int> starts;
+    for (INT at : {60, 100}) {
+        ASSERT_EQ(SendDlgItemMessageW(dlg, kTabbed, LB_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(&at)), TRUE);
+        const std::vector<int> columns = inkColumns(kTabbed);
+        const auto gap = std::adjacent_find(columns.begin(), columns.end(), [](int a, int b) { return b - a > 20; });
+        ASSERT_NE(gap, columns.end()) << "the tab leaves room at " << at;
+        EXPECT_LT(*gap, MulDiv(at, units.right, 4)) << at;
+        starts.push_back(*(gap + 1));
+    }
+    EXPECT_EQ(starts[1] - starts[0], MulDiv(100, units.right, 4) - MulDiv(60, units.right, 4));
+    EXPECT_GE(starts[0], MulDiv(60, units.right, 4));
+    EXPECT_LE(starts[0], MulDiv(60, units.right, 4) + 4);
+    EXPECT_TRUE(DestroyWindow(dlg));
 }
 
 TEST_F(DialogPicture, ArrowButtonsOfScrollBarsAndCombosShowTheirGlyphs) {

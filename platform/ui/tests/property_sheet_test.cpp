@@ -421,6 +421,42 @@ TEST_F(PropertySheetTest, AWizardPageAnsweringSetActiveWithMinusOneIsPassedOver)
     EXPECT_EQ(codesTo(1), (std::vector<UINT>{PSN_SETACTIVE, PSN_SETACTIVE, PSN_RESET}));
 }
 
+// Pages made from templates in memory are named by their template's address: a page answering
+// PSN_WIZNEXT, PSN_WIZBACK or PSN_SETACTIVE with it goes to that page.
+TEST_F(PropertySheetTest, AWizardOfPagesFromMemoryJumpsToThePageWhoseTemplateItNames) {
+    uitest::DialogTemplate first(WS_CHILD | WS_CAPTION, 120, 60, u"First"), second(WS_CHILD | WS_CAPTION, 120, 60, u"Second"),
+        third(WS_CHILD | WS_CAPTION, 120, 60, u"Third");
+    const uitest::DialogTemplate* templates[] = {&first, &second, &third};
+    std::vector<PROPSHEETPAGEW> pages;
+    for (int i = 0; i < 3; ++i) {
+        PROPSHEETPAGEW p{};
+        p.dwSize = sizeof p;
+        p.dwFlags = PSP_DLGINDIRECT;
+        p.pResource = templates[i]->get();
+        p.pfnDlgProc = pageProc;
+        p.lParam = i;
+        pages.push_back(p);
+    }
+    auto named = [&](int i) { return reinterpret_cast<LRESULT>(templates[i]->get()); };
+    for (Page& p : g_pages) p.wizButtons = PSWIZB_BACK | PSWIZB_NEXT;
+    g_pages[0].wizNext = named(2);
+    const INT_PTR result = run(pages, PSH_WIZARD, {[&](HWND sheet) {
+        EXPECT_TRUE(ui::click(ui::sheetButton(sheet, PSBTN_NEXT)));
+        (void)ui::pump(sheet);  // the page posted its buttons
+        EXPECT_EQ(PropSheet_GetCurrentPageHwnd(sheet), g_pages[2].window) << "over the second page";
+        EXPECT_EQ(g_pages[1].inits, 0);
+        // A page coming up may send the user on to another one.
+        g_pages[0].wizNext = 0;
+        g_pages[1].setActive = named(0);
+        EXPECT_TRUE(ui::click(ui::sheetButton(sheet, PSBTN_BACK)));
+        EXPECT_EQ(PropSheet_GetCurrentPageHwnd(sheet), g_pages[0].window) << "on from the page before";
+        EXPECT_EQ(g_pages[1].inits, 1);
+        g_pages[1].setActive = 0;
+        EXPECT_TRUE(ui::click(ui::sheetButton(sheet, PSBTN_CANCEL)));
+    }});
+    EXPECT_EQ(result, 0);
+}
+
 TEST_F(PropertySheetTest, PageCallbacksComeAtCreationFirstShowAndRelease) {
     std::vector<PROPSHEETPAGEW> pages = twoPages(PSP_USECALLBACK);
     for (auto& p : pages) p.pfnCallback = pageCallback;

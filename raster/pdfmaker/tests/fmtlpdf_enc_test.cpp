@@ -16,6 +16,9 @@
 #include <string>
 #include <vector>
 
+#include <openssl/evp.h>
+#include <sys/wait.h>
+
 #include "FmtLibPdfEnc.h"
 #include "FmtLibPdfSecLib.h"
 #include "openssl_seclib.h"
@@ -410,6 +413,171 @@ TEST_F(Encryption, FileIdentifiersDiffer) {
     ASSERT_EQ(FmtLibPdfEncSetFileID(b), 0);
     EXPECT_NE(hex(a, 16), hex(b, 16));
     EXPECT_EQ(FmtLibPdfEncSetFileID(nullptr), -3);
+}
+
+// --- Files around the layer's output, opened by qpdf and poppler ---
+
+const char kContent[] = "q 72 0 0 72 0 0 cm /Im0 Do Q\n";
+constexpr int kSide = 8;
+
+Bytes grayImage() {
+    Bytes image(kSide * kSide);
+    for (size_t i = 0; i < image.size(); ++i) image[i] = uint8_t(i * 37 + 11);
+    return image;
+}
+
+std::string text(const Bytes& b) { return std::string(b.begin(), b.end()); }
+
+std::string slurp(const fs::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+// What a command prints and its exit status.
+struct Ran {
+    int status;
+    std::string out;
+};
+Ran run(const std::string& command) {
+    const auto r = m714e::test::capture(command + " 2>&1");
+    return {WIFEXITED(r.status) ? WEXITSTATUS(r.status) : -1, r.out};
+}
+
+class EncryptedFile : public Encryption {
+protected:
+    // A one-page file of an 8 x 8 gray image and a title, every string and stream encrypted
+    // under the handle's parameters, the dictionary as the layer gives it.
+    fs::path write(const std::string& name, int minor, const std::string& title) {
+        const std::string dic = dictionary(100);
+        std::string pdf = "%PDF-1." + std::to_string(minor) + "\n%\xE2\xE3\xCF\xD3\n";
+        std::vector<size_t> offsets;
+        auto object = [&](const std::string& body) {
+            offsets.push_back(pdf.size());
+            pdf += std::to_string(offsets.size()) + " 0 obj\n" + body + "\nendobj\n";
+        };
+        auto stream = [&](const std::string& dict, const Bytes& data) {
+            const Bytes enc = encrypt(int(offsets.size()) + 1, FMTL_PDF_ENC_STREAM, data);
+            object("<< " + dict + " /Length " + std::to_string(enc.size()) + " >>\nstream\n" + text(enc) +
+                   "\nendstream");
+        };
+        object("<< /Type /Catalog /Pages 2 0 R >>");
+        object("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+        object("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 72 72] /Resources << /XObject << /Im0 5 0 R >> >> "
+               "/Contents 4 0 R >>");
+        stream("", Bytes(kContent, kContent + std::strlen(kContent)));
+        stream("/Type /XObject /Subtype /Image /Width 8 /Height 8 /ColorSpace /DeviceGray /BitsPerComponent 8",
+               grayImage());
+        const Bytes t = encrypt(6, FMTL_PDF_ENC_STRING, Bytes(title.begin(), title.end()));
+        object("<< /Title (" + text(t) + ") >>");
+        object("<<\n" + dic + ">>");
+        const size_t xref = pdf.size();
+        pdf += "xref\n0 " + std::to_string(offsets.size() + 1) + "\n0000000000 65535 f \n";
+        for (size_t o : offsets) {
+            char line[24];
+            std::snprintf(line, sizeof line, "%010zu 00000 n \n", o);
+            pdf += line;
+        }
+        pdf += "trailer\n<< /Size " + std::to_string(offsets.size() + 1) + " /Root 1 0 R /Info 6 0 R /Encrypt 7 0 R /ID [<" +
+               hex(kId, 16) + "><" + hex(kId, 16) + ">] >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+        const fs::path path = fs::path(std::getenv("M714E_HOST_ROOT")) / name;
+        std::ofstream(path, std::ios::binary) << pdf;
+        return path;
+    }
+};
+
+TEST_F(EncryptedFile, OpenedByQpdfAndPoppler) {
+    const struct {
+        const char* name;
+        int minor;
+        int32_t encrypt;
+        const char* user;
+        const char* owner;
+        const char* algorithm;
+    } cases[] = {
+        {"r2", 3, 1, "user2", "owner2", "RC4"},  {"r3-owner", 4, 2, "", "owner3", "RC4"},
+        {"r4-user", 5, 2, "user4", "", "RC4"},   {"r4-aes", 6, 3, "user5", "owner5", "AES"},
+        {"r4-aes-owner", 6, 3, "", "owner6", "AES"},
+    };
+    const Bytes image = grayImage();
+    // pdfimages writes gray images as PPM: each sample three times.
+    std::string ppm = "P6\n8 8\n255\n";
+    for (uint8_t v : image) ppm += std::string(3, char(v));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Security s = Security::password(c.encrypt, c.user, c.owner);
+        std::memset(s.parray, 0, sizeof s.parray);
+        s.parray[2] = s.parray[4] = 1;  // print and copy; no changes, no notes
+        ASSERT_EQ(init(s, 1, c.minor), 0);
+        const fs::path file = write(std::string(c.name) + ".pdf", c.minor, "Scan (1)\\");
+        const std::string opening = *c.user ? c.user : c.owner;
+        const fs::path plain = file.string() + ".plain.pdf";
+        const Ran decrypted = run("qpdf --password=" + opening + " --decrypt " + file.string() + " " + plain.string());
+        EXPECT_EQ(decrypted.status, 0) << decrypted.out;
+        const Ran check = run("qpdf --check " + plain.string());
+        EXPECT_EQ(check.status, 0) << check.out;
+        EXPECT_EQ(check.out.find("WARNING"), std::string::npos) << check.out;
+        if (*c.user) {
+            const Ran wrong = run("qpdf --password=wrong --decrypt " + file.string() + " " + plain.string() + ".x");
+            EXPECT_NE(wrong.status, 0) << wrong.out;
+            EXPECT_NE(wrong.out.find("invalid password"), std::string::npos) << wrong.out;
+        }
+        // P as the array gives it with an owner password; everything without one.
+        const std::string permissions = *c.owner ? "print:yes copy:yes change:no addNotes:no"
+                                                 : "print:yes copy:yes change:yes addNotes:yes";
+        for (const std::string& option : {*c.user ? "-upw " + std::string(c.user) : std::string(),
+                                          "-opw " + std::string(*c.owner ? c.owner : c.user)}) {
+            const Ran info = run("pdfinfo " + option + " " + file.string());
+            EXPECT_EQ(info.status, 0) << info.out;
+            EXPECT_NE(info.out.find("Title:           Scan (1)\\"), std::string::npos) << info.out;
+            EXPECT_NE(info.out.find(permissions + " algorithm:" + c.algorithm), std::string::npos)
+                << option << "\n" << info.out;
+        }
+        if (*c.user) {
+            const Ran refused = run("pdfinfo -upw wrong " + file.string());
+            EXPECT_NE(refused.status, 0) << refused.out;
+        }
+        const fs::path images = fs::path(std::getenv("M714E_HOST_ROOT")) / c.name;
+        const Ran extracted = run("pdfimages -opw " + std::string(*c.owner ? c.owner : c.user) + " " + file.string() +
+                                  " " + images.string());
+        EXPECT_EQ(extracted.status, 0) << extracted.out;
+        EXPECT_EQ(slurp(images.string() + "-000.ppm"), ppm);
+        ASSERT_EQ(FmtLibPdfEncCancel(hdl), 0);
+    }
+}
+
+TEST_F(Encryption, PublicKeyEnvelopeOpensWithTheRecipientsKey) {
+    const int32_t* ref = pdfenc_test::certificateReference(pki_test::fixture("signer.der"));
+    ASSERT_EQ(init(Security::certificate(3, 1, ref), 1, 6), 0);
+    const std::string dic = dictionary(50);
+    EXPECT_EQ(dic.rfind("/Filter /Adobe.PubSec\n/SubFilter /adbe.pkcs7.s5\n/V 4\n/Length 128\n"
+                        "/CF<</DefaultCryptFilter<</CFM /AESV2\n/Recipients [\n(",
+                        0),
+              0u)
+        << dic;
+    EXPECT_NE(dic.find(")\n]\n>>\n>>\n/StrF /DefaultCryptFilter\n/StmF /DefaultCryptFilter\n"), std::string::npos);
+    const Bytes envelope = unescape(entry(dic, "/Recipients [\n("));
+    const fs::path root = std::getenv("M714E_HOST_ROOT");
+    std::ofstream(root / "envelope.der", std::ios::binary) << text(envelope);
+    int status = -1;
+    pki_test::openssl("cms -decrypt -inform DER -binary -in " + (root / "envelope.der").string() +
+                          " -recip signer.pem -inkey leaf.key -passin env:PKI_FIXTURE_PASS -out " +
+                          (root / "content.bin").string(),
+                      &status);
+    ASSERT_EQ(status, 0);
+    const std::string content = slurp(root / "content.bin");
+    ASSERT_EQ(content.size(), 24u);
+    EXPECT_EQ(content.substr(20), std::string(4, '\xFF')) << "every permission";
+    // The key: SHA-1 over the seed and the enveloped data, its first 16 bytes.
+    std::string keyed = content.substr(0, 20) + text(envelope);
+    uint8_t sha[20];
+    unsigned int shaLength = 0;
+    ASSERT_EQ(EVP_Digest(keyed.data(), keyed.size(), sha, &shaLength, EVP_sha1(), nullptr), 1);
+    EXPECT_EQ(hex(hdl->baseKey, 16), hex(sha, 16));
+    const Bytes page = grayImage();
+    const auto answer = model({decryptRequest(sha, 16, 5, true, encrypt(5, FMTL_PDF_ENC_STREAM, page))});
+    EXPECT_EQ(answer[0], hex(page));
+    fs::remove(root / "envelope.der");
+    fs::remove(root / "content.bin");
 }
 
 TEST(EncryptionStubs, RefusedAtTheFileIdentifier) {

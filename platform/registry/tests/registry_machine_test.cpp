@@ -107,7 +107,6 @@ TEST_F(MachineKeys, AServiceWritesThemAsTheSystem) {
 // --- The machine values a new store starts with ---
 
 const char16_t kInternetExplorer[] = u"SOFTWARE\\Microsoft\\Internet Explorer";
-const char16_t kProviders[] = u"SOFTWARE\\Microsoft\\Cryptography\\Defaults\\Provider";
 const char16_t kStrongProvider[] =
     u"SOFTWARE\\Microsoft\\Cryptography\\Defaults\\Provider\\Microsoft Strong Cryptographic Provider";
 

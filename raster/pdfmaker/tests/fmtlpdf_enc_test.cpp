@@ -401,10 +401,13 @@ TEST_F(Encryption, OutputRoomAndOneSessionAtATime) {
     const FmtLibPdfObjRef negative{-1, 0};
     EXPECT_EQ(FmtLibPdfEncEncryptStart(hdl, &negative, FMTL_PDF_ENC_STREAM), -3);
     EXPECT_EQ(FmtLibPdfEncEncryptStart(hdl, &ref, 4), -3);
-    // A session left open is closed by the next clearing.
+    // A session left open is closed by the next clearing, and no key outlives it.
     ASSERT_EQ(FmtLibPdfEncEncryptStart(hdl, &ref, FMTL_PDF_ENC_STRING), 0);
     EXPECT_EQ(FmtLibPdfEncCancel(hdl), 0);
     EXPECT_EQ(hdl->session, -1);
+    EXPECT_EQ(hex(hdl->baseKey, 16), std::string(32, '0'));
+    EXPECT_EQ(hex(hdl->iv, 16), std::string(32, '0'));
+    EXPECT_EQ(hdl->dicLength, 0);
 }
 
 TEST_F(Encryption, FileIdentifiersDiffer) {

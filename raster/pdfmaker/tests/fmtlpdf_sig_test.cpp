@@ -266,6 +266,13 @@ TEST_F(Signature, SignedRangesVerifyInOpenssl) {
         // The value in bytes; what follows it up to the reservation is "00".
         std::string der;
         for (size_t i = 0; i + 1 < hexValue.size(); i += 2) der += char(std::stoi(hexValue.substr(i, 2), nullptr, 16));
+        // The value ends where its DER length says; the rest of the reservation is zero bytes.
+        ASSERT_GE(der.size(), 4u);
+        ASSERT_EQ(uint8_t(der[0]), 0x30);
+        ASSERT_EQ(uint8_t(der[1]), 0x82);
+        const size_t used = 4 + (size_t(uint8_t(der[2])) << 8 | uint8_t(der[3]));
+        ASSERT_LE(used, der.size());
+        EXPECT_EQ(hexValue.substr(2 * used), std::string(hexValue.size() - 2 * used, '0'));
         std::ofstream(root / "contents.der", std::ios::binary) << der;
         int status = -1;
         pki_test::openssl("cms -verify -inform DER -binary -CAfile root.pem -in " + (root / "contents.der").string() +

@@ -585,10 +585,6 @@ int32_t FmtLibPdfSigReadSigDic(FMTLIBPdfSignerParam_t* hdl, FmtLibPdfSigBuf* buf
     if (spilled(hdl->sigFile)) return nextPiece(hdl, buf, out_size, hdl->sigFile, FMTL_PDF_SIG_DIC_DONE, who);
     if (restPath == nullptr) return FmtLibPdfDiag("%s Data error(filePath).\n", who), FMTL_PDF_SIG_ERR_ARG;
     if (enc != nullptr && !validRef(obj)) return FmtLibPdfDiag("%s Data error(ObjInfo).\n", who), FMTL_PDF_SIG_ERR_ARG;
-    if (hdl->reservedHex == 0) {
-        uint32_t ignored = 0;
-        if (int32_t rc = FmtLibPdfSigGetSigDicSize(hdl, &ignored, enc, obj)) return rc;
-    }
     const Sink sink{buf, hdl->sigFile, out_size};
     const uint32_t spilledBefore = *out_size;
     if (anteriorHalf(hdl, sink, false, enc, obj) != 0) {

@@ -16,10 +16,10 @@
 namespace {
 
 // Every operation succeeds with bytes of no meaning: the layer's own steps are what is fuzzed.
-int32_t okHash(int32_t) { return 1; }
+int32_t okHash(int32_t algorithm) { return algorithm; }  // the session tells the digest's length
 int32_t okHashData(int32_t, const uint8_t*, int32_t) { return 0; }
-int32_t okHashEnd(int32_t, uint8_t* out) {
-    std::memset(out, 0x5A, 20);
+int32_t okHashEnd(int32_t session, uint8_t* out) {
+    std::memset(out, 0x5A, session == FMTL_PDF_SEC_HASH_MD5 ? 16 : 20);
     return 0;
 }
 int32_t okCipher(int32_t, const uint8_t*, int32_t, const uint8_t*) { return 1; }

@@ -107,7 +107,7 @@ void signature(Reader& r) {
     t.time = r.word();
     t.timezone = r.word();
     if (FmtLibPdfSigInitInfo(hdl, &p, r.word(), r.byte() & 1 ? &t : nullptr) == 0) {
-        uint8_t out[64];
+        uint8_t out[256];
         FmtLibPdfSigBuf buf{uint32_t(r.byte()) + 1, out};
         uint32_t got = 0;
         const FmtLibPdfObjRef ref{r.word(), r.word()};

@@ -79,6 +79,26 @@ extern "C" FILE* __cdecl _wfopen(const WCHAR* filename, const WCHAR* mode) {
         errno = ENOENT;
         return nullptr;
     }
+    if (m.find('x') != std::string::npos) {
+        // Exclusive: the stream's own open makes the file, owner-only, or fails on any name
+        // already there (a link included).
+        const bool plus = m.find('+') != std::string::npos;
+        int flags = (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW;
+        if (m[0] == 'a') flags |= O_APPEND;
+        const int fd = ::open(host.c_str(), flags, 0600);
+        if (fd < 0) return nullptr;
+        ::fchmod(fd, 0600);
+        std::string plain;
+        for (char c : m)
+            if (c != 'x' && c != 'e') plain += c;
+        FILE* f = ::fdopen(fd, plain.c_str());
+        if (f == nullptr) {
+            const int err = errno;
+            ::close(fd);
+            errno = err;
+        }
+        return f;
+    }
     struct stat st;
     if (::stat(host.c_str(), &st) == 0) {
         const bool writes = m[0] != 'r' || m.find('+') != std::string::npos;

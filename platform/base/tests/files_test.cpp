@@ -632,6 +632,21 @@ TEST_F(FilesTest, RuntimeWideNameCalls) {
     EXPECT_EQ(_wfopen_s(&f, u"C:\\Work\\none.txt", u"rb"), ENOENT);
     EXPECT_EQ(f, nullptr);
 
+    // Exclusive: a new file, owner-only; any name already there, a link too, refused.
+    EXPECT_EQ(_wfopen(u"C:\\Work\\crt.txt", u"wx"), nullptr);
+    EXPECT_EQ(errno, EEXIST);
+    std::filesystem::create_symlink(dir / "crt.txt", dir / "link.txt");
+    EXPECT_EQ(_wfopen(u"C:\\Work\\link.txt", u"wbx"), nullptr);
+    EXPECT_EQ(slurp(dir / "crt.txt"), "line\nmore");
+    std::filesystem::remove(dir / "link.txt");
+    f = _wfopen(u"C:\\Work\\fresh.bin", u"wbx");
+    ASSERT_NE(f, nullptr);
+    std::fputs("x", f);
+    std::fclose(f);
+    EXPECT_EQ(std::filesystem::status(dir / "fresh.bin").permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    std::filesystem::remove(dir / "fresh.bin");
+
     put(dir / "other.txt", "o");
     EXPECT_EQ(_wrename(u"C:\\Work\\crt.txt", u"C:\\Work\\other.txt"), -1);
     EXPECT_EQ(errno, EACCES);

@@ -265,6 +265,7 @@ typedef struct _CMSG_STREAM_INFO CMSG_STREAM_INFO, *PCMSG_STREAM_INFO;
 #define NTE_BAD_KEYSET ((HRESULT)0x80090016L)
 #define NTE_PROV_TYPE_NOT_DEF ((HRESULT)0x80090017L)
 #define NTE_KEYSET_NOT_DEF ((HRESULT)0x80090019L)
+#define NTE_FAIL ((HRESULT)0x80090020L)
 #define NTE_BAD_KEYSET_PARAM ((HRESULT)0x8009001FL)
 #define NTE_NO_KEY ((HRESULT)0x8009000DL)
 #define CRYPT_E_MSG_ERROR ((HRESULT)0x80091001L)
@@ -354,6 +355,7 @@ typedef BOOL(WINAPI* PFN_CERT_DLL_VERIFY_REVOCATION)(DWORD dwEncodingType, DWORD
 WINBASEAPI BOOL WINAPI CryptAcquireContextA(HCRYPTPROV* phProv, LPCSTR szContainer, LPCSTR szProvider,
                                             DWORD dwProvType, DWORD dwFlags);
 WINBASEAPI BOOL WINAPI CryptReleaseContext(HCRYPTPROV hProv, DWORD dwFlags);
+WINBASEAPI BOOL WINAPI CryptGenRandom(HCRYPTPROV hProv, DWORD dwLen, BYTE* pbBuffer);
 WINBASEAPI BOOL WINAPI CryptGetProvParam(HCRYPTPROV hProv, DWORD dwParam, BYTE* pbData, DWORD* pdwDataLen,
                                          DWORD dwFlags);
 

@@ -3,6 +3,7 @@
 // made-up handle fails instead of being used.
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
+#include <openssl/rand.h>
 
 #include <cstring>
 #include <mutex>
@@ -134,6 +135,15 @@ extern "C" BOOL WINAPI CryptReleaseContext(HCRYPTPROV h, DWORD flags) {
     if (p == nullptr) return fail(NTE_BAD_UID);
     EVP_PKEY_free(p->key);  // frees and cleanses the key's numbers
     delete p;
+    return TRUE;
+}
+
+// The operating system's generator through OpenSSL's, as the providers draw on the system's.
+extern "C" BOOL WINAPI CryptGenRandom(HCRYPTPROV h, DWORD length, BYTE* buffer) {
+    if (provider(h) == nullptr) return fail(NTE_BAD_UID);
+    if (length == 0) return TRUE;
+    if (buffer == nullptr || length > DWORD(INT32_MAX)) return fail(E_INVALIDARG);
+    if (RAND_bytes(buffer, int(length)) != 1) return fail(NTE_FAIL);
     return TRUE;
 }
 

@@ -92,6 +92,13 @@ extern "C" LSTATUS WINAPI RegDeleteKeyA(HKEY hKey, LPCSTR lpSubKey) {
     });
 }
 
+extern "C" LSTATUS WINAPI RegDeleteTreeA(HKEY hKey, LPCSTR lpSubKey) {
+    return guarded([&] {
+        auto sub = wide(lpSubKey);
+        return RegDeleteTreeW(hKey, ptr(sub));
+    });
+}
+
 extern "C" LSTATUS WINAPI RegDeleteValueA(HKEY hKey, LPCSTR lpValueName) {
     return guarded([&] {
         auto name = wide(lpValueName);

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <map>
 
+#include "regmachine.h"
 #include "win/crt.h"
 #include "win/plat.h"
 #include "win/plat_clock.h"
@@ -184,6 +185,8 @@ void ownerOnly(const std::string& dbPath) {
 // machine. Below the threshold a passive checkpoint now and then, as SQLite's automatic one,
 // when no other process is at one.
 constexpr int kBusyMs = 60000;
+// The store's user_version once the machine's values are in it.
+constexpr int64_t kSeededStore = 1;
 constexpr int kPassivePages = 1000;
 constexpr int kTruncatePages = 4000;
 
@@ -292,6 +295,17 @@ Db::Db(const std::string& path) : path_(path) {
              " type INTEGER NOT NULL,"
              " data BLOB NOT NULL,"
              " UNIQUE(key, folded))");
+        // The machine's own values go in with the tables, so that no process ever sees the
+        // store without them, and only once: what is deleted or changed later stays so.
+        int64_t seeded = 0;
+        {
+            Stmt version(*this, "PRAGMA user_version");
+            if (version.step()) seeded = version.i64(0);
+        }
+        if (seeded < kSeededStore) {
+            seedMachineValues(*this);
+            exec(("PRAGMA user_version = " + std::to_string(kSeededStore)).c_str());
+        }
         exec("COMMIT");
     } catch (...) {
         sqlite3_close(db_);

@@ -90,6 +90,12 @@ TEST_F(RegAnsi, KeyCallsConvertNames) {
     ASSERT_EQ(RegDeleteKeyA(key, "Sch\xFCssel\\Unter"), ERROR_SUCCESS);
     ASSERT_EQ(RegDeleteKeyA(key, "SCH\xDCSSEL"), ERROR_SUCCESS);
     EXPECT_FALSE(exists(key, u"Schüssel"));
+    // The tree goes whole by its converted name.
+    ASSERT_EQ(RegCreateKeyExA(key, "Sch\xFCssel\\Unter", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h, nullptr),
+              ERROR_SUCCESS);
+    RegCloseKey(h);
+    ASSERT_EQ(RegDeleteTreeA(key, "SCH\xDCSSEL"), ERROR_SUCCESS);
+    EXPECT_FALSE(exists(key, u"Schüssel"));
 
     ASSERT_EQ(RegSetValueExA(key, "V\xE4lue", 0, REG_DWORD, dwordBytes(3).data(), 4), ERROR_SUCCESS);
     ASSERT_EQ(RegDeleteValueA(key, "V\xC4LUE"), ERROR_SUCCESS);

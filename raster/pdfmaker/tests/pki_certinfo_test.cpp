@@ -167,9 +167,8 @@ TEST(PkiCertInfo, EnvironmentCheck) {
         if (c.windows != nullptr) setenv("M714E_WINVER", c.windows, 1); else unsetenv("M714E_WINVER");
         RegDeleteKeyA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Internet Explorer");
         if (c.version != nullptr) setInternetExplorer(c.version, c.bytes);
-        RegDeleteKeyA(HKEY_LOCAL_MACHINE,
-                      "SOFTWARE\\Microsoft\\Cryptography\\Defaults\\Provider\\Microsoft Base Cryptographic Provider v1.0");
-        RegDeleteKeyA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Cryptography\\Defaults\\Provider");
+        // No provider list: the software RSA providers; the Base provider alone when listed so.
+        RegDeleteTreeA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Cryptography\\Defaults\\Provider");
         if (!c.enhanced) {
             HKEY key = nullptr;
             ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE,
@@ -186,6 +185,15 @@ TEST(PkiCertInfo, EnvironmentCheck) {
         PkiCertInfo::destroy(handle);
     }
     unsetenv("M714E_WINVER");
+}
+
+TEST(PkiCertInfo, AFreshMachinePassesTheEnvironmentCheck) {
+    // Nothing written: the browser version and the providers are the machine's own.
+    int32_t status = -1;
+    PkiCertInfo* handle = PkiCertInfo::create(pki_test::fixture("signer.der"), &status);
+    EXPECT_NE(handle, nullptr);
+    EXPECT_EQ(status, 1);
+    PkiCertInfo::destroy(handle);
 }
 
 TEST(PkiCertInfo, BytesThatAreNoCertificate) {

@@ -53,7 +53,7 @@ std::string providerName(HCRYPTPROV handle) {
     return name;
 }
 
-// A provider the machine lists as installed; once the list exists, the others are not.
+// A provider the machine lists as installed; the providers the list does not name are not.
 void installProvider(const char* name) {
     HKEY key = nullptr;
     const std::string path = std::string("SOFTWARE\\Microsoft\\Cryptography\\Defaults\\Provider\\") + name;
@@ -191,7 +191,7 @@ TEST(PkiPrivateKey, EmptyAbsentAndKeylessCertificatesAreRefused) {
 struct ProviderCase {
     const char* name;
     const char* registered;
-    std::vector<const char*> installed;  // empty: the machine's default set
+    std::vector<const char*> installed;  // replaces the machine's list; empty: the machine's own
     const char* acquired;                // null: refused with id
     const char* id;
 };
@@ -201,6 +201,9 @@ class PkiKeyProvider : public ::testing::TestWithParam<ProviderCase> {};
 TEST_P(PkiKeyProvider, ChosenForTheRegisteredOne) {
     const ProviderCase& c = GetParam();
     pki_test::importWithKey("signer", c.registered);
+    if (!c.installed.empty())
+        ASSERT_EQ(RegDeleteTreeA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Cryptography\\Defaults\\Provider"),
+                  ERROR_SUCCESS);
     for (const char* name : c.installed) installProvider(name);
     try {
         PrivateKey key;

@@ -1,6 +1,9 @@
 // One request: a session over our own transport, engine discovery when the engine is not yet
 // known, then the request itself, each sent and waited for by this file's loop on the platform
 // clock with net-snmp's default time-out and retries. net-snmp keeps the security state.
+
+// net-snmp's headers, and with them the socket headers, come before the records' windows.h.
+#include "ZtoSNMPV3Convert.h"
 #include "ZtoSNMPV3.h"
 
 #include <net-snmp/net-snmp-config.h>
@@ -16,7 +19,6 @@
 #include "SNMPWrapper.h"
 #include "SnmpSettings.h"
 #include "V3Datagrams.h"
-#include "ZtoSNMPV3Convert.h"
 
 struct ZtoV3Session {
     netsnmp_session session;

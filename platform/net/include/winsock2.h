@@ -13,7 +13,10 @@
 // address (port 161); a broadcast (255.255.255.255 or an address ending in .255, sent on a
 // socket with SO_BROADCAST) reaches every registered device; a datagram to any other address
 // that is not loopback is dropped, as a silent network would. Binding to any address binds
-// 127.0.0.1. Time-outs (SO_RCVTIMEO, SO_SNDTIMEO, select) run on the platform clock. A raw ICMP
+// 127.0.0.1; binding to one of the PC's configured interface addresses (net/host_network.h)
+// binds that interface's own loopback address, which datagrams and connections to the interface
+// address reach, and whose sockets are reported (as senders and by getsockname) under the
+// interface address. Time-outs (SO_RCVTIMEO, SO_SNDTIMEO, select) run on the platform clock. A raw ICMP
 // socket sends echo requests through a Linux ICMP datagram socket to loopback (a registered
 // address's loopback) and receives the answers with an IPv4 header in front, as Windows does.
 #pragma once

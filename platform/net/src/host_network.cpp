@@ -15,6 +15,10 @@ namespace {
 
 std::filesystem::path settingsPath() { return plat::hostRoot() / "net" / "host-network"; }
 
+// 127.1.0.0/24 is used by nothing else here: the simulated devices' agents listen on 127.0.0.1.
+constexpr char kInterfaceLoopbackPrefix[] = "127.1.0.";
+constexpr size_t kMaxServedInterfaces = 254;
+
 std::string hex(const std::vector<uint8_t>& bytes) {
     if (bytes.empty()) return "-";
     std::string out;
@@ -106,6 +110,27 @@ std::vector<HostInterface> hostInterfacesWithLoopback() {
     std::vector<HostInterface> out{{"127.0.0.1", "255.0.0.0", kIfTypeLoopback, {}, {}}};
     for (const auto& i : hostNetwork().interfaces) out.push_back(i);
     return out;
+}
+
+std::string interfaceLoopback(const std::string& address) {
+    if (address.empty() || address.rfind("127.", 0) == 0) return {};
+    const auto interfaces = hostNetwork().interfaces;
+    for (size_t n = 0; n < interfaces.size() && n < kMaxServedInterfaces; ++n)
+        if (interfaces[n].address == address) return kInterfaceLoopbackPrefix + std::to_string(n + 1);
+    return {};
+}
+
+std::string interfaceOfLoopback(const std::string& loopback) {
+    const std::string prefix = kInterfaceLoopbackPrefix;
+    if (loopback.size() <= prefix.size() || loopback.compare(0, prefix.size(), prefix) != 0) return {};
+    const std::string last = loopback.substr(prefix.size());
+    if (last.find_first_not_of("0123456789") != std::string::npos || last.size() > 3) return {};
+    const size_t n = std::strtoul(last.c_str(), nullptr, 10);
+    const auto interfaces = hostNetwork().interfaces;
+    if (n == 0 || n > interfaces.size() || n > kMaxServedInterfaces) return {};
+    const std::string& address = interfaces[n - 1].address;
+    // Only the first interface of an address is served; a loopback address is served as it is.
+    return interfaceLoopback(address) == loopback ? address : std::string();
 }
 
 }  // namespace plat::net

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <set>
@@ -20,6 +21,7 @@
 #include <mutex>
 #include <string>
 
+#include "net/host_network.h"
 #include "net/simulated_agents.h"
 #include "win/plat_clock.h"
 
@@ -114,32 +116,63 @@ sockaddr_in toLinux(const Endpoint& e) {
     return a;
 }
 
+bool fromDotted(const std::string& text, uint8_t out[4]) {
+    unsigned a, b, c, d;
+    char end;
+    if (std::sscanf(text.c_str(), "%u.%u.%u.%u%c", &a, &b, &c, &d, &end) != 4 || a > 255 || b > 255 || c > 255 || d > 255)
+        return false;
+    out[0] = uint8_t(a), out[1] = uint8_t(b), out[2] = uint8_t(c), out[3] = uint8_t(d);
+    return true;
+}
+
+// The loopback address a configured interface of the PC is served on; false for any other.
+bool interfaceServedAt(const Endpoint& e, sockaddr_in& at) {
+    Endpoint mapped;
+    if (!fromDotted(interfaceLoopback(dotted(e.address)), mapped.address)) return false;
+    mapped.port = e.port;
+    at = toLinux(mapped);
+    return true;
+}
+
+// A loopback endpoint as the caller sees it: an interface's loopback address stands for the
+// interface address.
+void reportInterface(Endpoint& e) {
+    if (e.address[0] != 127) return;
+    uint8_t address[4];
+    if (fromDotted(interfaceOfLoopback(dotted(e.address)), address)) std::memcpy(e.address, address, 4);
+}
+
 bool isLoopback(const Endpoint& e) { return e.address[0] == 127; }
 bool isBroadcast(const Endpoint& e) { return e.address[3] == 255; }
 
 // Where a datagram to `to` goes on this machine: loopback as it is, a registered device's
-// address to its agent, a broadcast to every registered agent, anything else nowhere.
+// address to its agent, a broadcast to every registered agent, one of the PC's configured
+// interfaces to its own loopback address, anything else nowhere.
 std::vector<sockaddr_in> destinations(const Endpoint& to, bool icmp) {
     if (isLoopback(to)) return {toLinux(to)};
     std::vector<sockaddr_in> out;
     for (const SimulatedAgent& a : simulatedAgentsFor(dotted(to.address)))
         out.push_back(icmp ? loopback(1, 0) : loopback(1, a.port));
+    sockaddr_in own;
+    if (out.empty() && !isBroadcast(to) && interfaceServedAt(to, own)) {
+        if (icmp) own.sin_port = 0;
+        out.push_back(own);
+    }
     return out;
 }
 
-// The sender as the caller sees it: an agent's loopback port stands for its device's address.
+// The sender as the caller sees it: an agent's loopback port stands for its device's address
+// (the agents listen on 127.0.0.1), an interface's loopback address for the interface.
 Endpoint reported(const sockaddr_in& from) {
     Endpoint e;
     std::memcpy(e.address, &from.sin_addr.s_addr, 4);
     e.port = ntohs(from.sin_port);
-    if (e.address[0] == 127 && e.port != 0) {
-        const std::string device = simulatedAgentAt(e.port);
-        unsigned a, b, c, d;
-        if (!device.empty() && std::sscanf(device.c_str(), "%u.%u.%u.%u", &a, &b, &c, &d) == 4) {
-            e.address[0] = uint8_t(a), e.address[1] = uint8_t(b), e.address[2] = uint8_t(c), e.address[3] = uint8_t(d);
-            e.port = kSnmpPort;
-        }
+    const uint8_t agents[4] = {127, 0, 0, 1};
+    if (std::memcmp(e.address, agents, 4) == 0 && e.port != 0) {
+        if (fromDotted(simulatedAgentAt(e.port), e.address)) e.port = kSnmpPort;
+        return e;
     }
+    reportInterface(e);
     return e;
 }
 
@@ -243,13 +276,13 @@ int bind(Handle h, const Endpoint& at, int& err) {
     auto s = find(h, err);
     if (!s) return -1;
     const bool any = !at.address[0] && !at.address[1] && !at.address[2] && !at.address[3];
-    if (!any && !isLoopback(at)) {
+    sockaddr_in a = any ? loopback(1, at.port) : toLinux(at);
+    if (!any && !isLoopback(at) && !interfaceServedAt(at, a)) {
         err = eAddrNotAvail;
         return -1;
     }
     // The raw stand-in for an ICMP socket is bound to loopback from the start.
     if (s->rawIcmp) return 0;
-    sockaddr_in a = any ? loopback(1, at.port) : toLinux(at);
     if (::bind(s->fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
         err = fromErrno(errno);
         return -1;
@@ -525,6 +558,7 @@ int localName(Handle h, Endpoint& at, int& err) {
     }
     std::memcpy(at.address, &a.sin_addr.s_addr, 4);
     at.port = ntohs(a.sin_port);
+    reportInterface(at);
     return 0;
 }
 

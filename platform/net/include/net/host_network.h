@@ -43,4 +43,12 @@ bool setHostNetwork(const HostNetwork& settings);
 // (the n-th has ifIndex n + 1).
 std::vector<HostInterface> hostInterfacesWithLoopback();
 
+// Where a configured interface of the PC is served on this machine: the n-th configured
+// interface (n from 1, at most 254) on its own loopback address 127.1.0.n, so that a socket
+// bound to one interface's address receives what is sent to that address and nothing else.
+// "" for an address that is no configured interface (or a loopback one, served as it is).
+std::string interfaceLoopback(const std::string& address);
+// The configured interface address served on this loopback address, or "".
+std::string interfaceOfLoopback(const std::string& loopback);
+
 }  // namespace plat::net

@@ -151,8 +151,12 @@ bool isBroadcast(const Endpoint& e) { return e.address[3] == 255; }
 std::vector<sockaddr_in> destinations(const Endpoint& to, bool icmp) {
     if (isLoopback(to)) return {toLinux(to)};
     std::vector<sockaddr_in> out;
-    for (const SimulatedAgent& a : simulatedAgentsFor(dotted(to.address)))
-        out.push_back(icmp ? loopback(1, 0) : loopback(1, a.port));
+    if (icmp) {
+        out.assign(simulatedAgentsFor(dotted(to.address)).size(), loopback(1, 0));
+    } else {
+        for (const SimulatedAgent& a : simulatedDestinationsFor(dotted(to.address), to.port))
+            out.push_back(loopback(1, a.port));
+    }
     sockaddr_in own;
     if (out.empty() && !isBroadcast(to) && interfaceServedAt(to, own)) {
         if (icmp) own.sin_port = 0;
@@ -161,15 +165,18 @@ std::vector<sockaddr_in> destinations(const Endpoint& to, bool icmp) {
     return out;
 }
 
-// The sender as the caller sees it: an agent's loopback port stands for its device's address
-// (the agents listen on 127.0.0.1), an interface's loopback address for the interface.
+// The sender as the caller sees it: a device's loopback port stands for its address and the
+// port it stands for (the devices listen on 127.0.0.1), an interface's loopback address for the
+// interface.
 Endpoint reported(const sockaddr_in& from) {
     Endpoint e;
     std::memcpy(e.address, &from.sin_addr.s_addr, 4);
     e.port = ntohs(from.sin_port);
-    const uint8_t agents[4] = {127, 0, 0, 1};
-    if (std::memcmp(e.address, agents, 4) == 0 && e.port != 0) {
-        if (fromDotted(simulatedAgentAt(e.port), e.address)) e.port = kSnmpPort;
+    const uint8_t devices[4] = {127, 0, 0, 1};
+    if (std::memcmp(e.address, devices, 4) == 0 && e.port != 0) {
+        SimulatedAgent entry;
+        if (simulatedEntryAt(e.port, entry) && fromDotted(entry.address, e.address))
+            e.port = entry.service ? entry.service : kSnmpPort;
         return e;
     }
     reportInterface(e);

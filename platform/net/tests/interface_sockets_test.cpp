@@ -1,6 +1,7 @@
 // Sockets bound to the PC's configured interface addresses: each is served on a loopback
 // address of its own, so a datagram reaches the socket of the address it was sent to and no
-// other, and senders and local names come back as the interface addresses.
+// other, and senders and local names come back as the interface addresses; and a simulated
+// device's service, reached at its address and port and answering from them.
 #include <gtest/gtest.h>
 #include <winsock2.h>
 
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "net/host_network.h"
+#include "net/simulated_agents.h"
 #include "test_modules.h"
 
 namespace {
@@ -142,6 +144,24 @@ TEST_F(InterfaceSockets, EachInterfaceHearsOnlyWhatIsSentToItsAddress) {
     send(first, from.substr(0, from.find(':')), port, "answer");
     EXPECT_EQ(take(second), "answer");
     EXPECT_EQ(take(any), "");
+}
+
+TEST_F(InterfaceSockets, ADeviceServiceIsReachedAtItsAddressAndAnswersFromIt) {
+    uint16_t devicePort = 0, pcPort = 0;
+    const SOCKET device = bound("127.0.0.1", devicePort);
+    ASSERT_NE(device, INVALID_SOCKET);
+    ASSERT_TRUE(plat::net::registerSimulatedService("192.0.2.10", 1200, devicePort));
+    const SOCKET pc = bound(kFirst, pcPort);
+    ASSERT_NE(pc, INVALID_SOCKET);
+    send(pc, "192.0.2.10", 1200, "request");
+    std::string from;
+    EXPECT_EQ(take(device, &from), "request");
+    EXPECT_EQ(from, std::string(kFirst) + ":" + std::to_string(pcPort));
+    send(device, kFirst, pcPort, "reply");
+    EXPECT_EQ(take(pc, &from), "reply");
+    EXPECT_EQ(from, "192.0.2.10:1200");
+    send(pc, "192.0.2.10", 1201, "no service there");
+    EXPECT_EQ(take(device), "");
 }
 
 TEST_F(InterfaceSockets, AnAddressThatIsNoInterfaceCannotBeBound) {

@@ -5,8 +5,11 @@
 
 #include <string>
 
+#include "NetworkDiscovery.h"
 #include "PrinterInfo.h"
 #include "loopback_peer.h"
+#include "net/host_network.h"
+#include "net/simulated_agents.h"
 #include "test_agent.h"
 
 namespace {
@@ -129,6 +132,67 @@ TEST_F(IdentifyTest, GroupCWritesBeaconRow100) {
     EXPECT_EQ(ToolGet("public", M + ".8.51.10.2.1.4.2.100"), "13");
     EXPECT_EQ(ToolGet("public", M + ".8.51.9.2.1.3.2.1"), "100");
     EXPECT_EQ(ToolGet("public", M + ".8.51.9.2.1.4.2.1"), "6");
+}
+
+// The SNMP broadcast of a discovery finds the agent on the PC's subnet; identification writes
+// the PC's broadcast address into its beacon table only when the printer's own gateway and
+// mask (10.0.0.1/16) put it in another subnet, and drops it when its model is not supported.
+TEST(DiscoveryIdentification, TheBeaconTableIsWrittenForAnotherSubnetOnly) {
+    const struct {
+        const char *pc, *mask, *device, *pcBroadcast;
+        bool written;
+    } cases[] = {{"192.168.1.20", "255.255.255.0", "192.168.1.40", "192.168.1.255", true},
+                 {"10.0.5.20", "255.255.0.0", "10.0.7.40", "10.0.255.255", false}};
+    for (const auto& c : cases) {
+        plat::net::HostNetwork settings;
+        settings.interfaces = {{c.pc, c.mask, plat::net::kIfTypeEthernet, {2, 0, 0, 0, 0, 1}, {}}};
+        ASSERT_TRUE(plat::net::setHostNetwork(settings));
+        ASSERT_TRUE(RegisterAgent(c.device));
+        RunningManualClock clock(5);
+        CNetworkDiscovery search;
+        search.setSearchMethod(CNetworkDiscovery::kSnmpBroadcast);
+        ASSERT_TRUE(search.Initialize(nullptr));
+        ASSERT_TRUE(search.LoadHostInterfaces());
+        SearchInterface* at = search.Interfaces().GetItem(0);
+        CopyField(at->TargetAddress, at->Address);
+        CopyField(at->TargetMask, at->Mask);
+        search.RunSearch();
+        ASSERT_EQ(search.Replies().GetSize(), 1u) << c.pc;
+        EXPECT_EQ(text(search.Replies().GetItem(size_t(0))->printer->SysObjectID), M + ".8.62.1.19.9.9");
+        EXPECT_EQ(search.IdentifyReplies(), 1) << c.pc;
+        const CommunicationsLibrary::Printer* p = search.Replies().GetItem(size_t(0))->printer;
+        EXPECT_EQ(text(p->IPAddress), c.device);
+        EXPECT_EQ(text(p->Model), "M714c");
+        EXPECT_EQ(text(p->ConnectionType), "IP");
+        const std::string row = ToolGet("public", M + ".8.51.10.2.1.7.2.100");
+        if (c.written) EXPECT_EQ(row, c.pcBroadcast) << c.pc;
+        else EXPECT_NE(row, c.pcBroadcast) << c.pc;
+        // The agent answers under one address at a time.
+        ASSERT_TRUE(plat::net::unregisterSimulatedAgent(c.device));
+    }
+}
+
+TEST(DiscoveryIdentification, AnUnsupportedModelIsDropped) {
+    plat::net::HostNetwork settings;
+    settings.interfaces = {{"192.168.1.20", "255.255.255.0", plat::net::kIfTypeEthernet, {2, 0, 0, 0, 0, 1}, {}}};
+    ASSERT_TRUE(plat::net::setHostNetwork(settings));
+    ASSERT_TRUE(RegisterAgent("192.168.1.40"));
+    RunningManualClock clock(5);
+    CListOfPrintersToInstall supported;
+    PrinterToInstall other;
+    CopyFieldA(other.SysObjectID, (M + ".1.714").c_str());
+    CopyFieldA(other.Model, "M714e");
+    supported.InsertItem(&other);
+    CNetworkDiscovery search;
+    search.setSearchMethod(CNetworkDiscovery::kSnmpBroadcast);
+    ASSERT_TRUE(search.Initialize(&supported));
+    ASSERT_TRUE(search.LoadHostInterfaces());
+    SearchInterface* at = search.Interfaces().GetItem(0);
+    CopyField(at->TargetAddress, at->Address);
+    CopyField(at->TargetMask, at->Mask);
+    search.RunSearch();
+    ASSERT_EQ(search.Replies().GetSize(), 1u);
+    EXPECT_EQ(search.IdentifyReplies(), 0);
 }
 #else
 TEST_F(IdentifyTest, TheSimulatedM714eIsIdentified) {

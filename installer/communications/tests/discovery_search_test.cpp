@@ -3,21 +3,21 @@
 // the search collects one entry per device in key order, with BOOTP requests apart.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <memory>
-#include <mutex>
+#include <cstring>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "DiscoveryDatagrams.h"
 #include "NetworkDiscovery.h"
+#include "discovery_peer.h"
 #include "loopback_peer.h"
 #include "net/host_network.h"
 #include "net/simulated_agents.h"
 
 namespace {
 
+using netcomm::test::DiscoveryReply;
+using netcomm::test::FakeDiscoveryDevice;
 using netcomm::test::LoopbackPeer;
 using netcomm::test::RunningManualClock;
 
@@ -28,56 +28,6 @@ std::string narrow(const WCHAR* w) {
     std::string out;
     for (size_t i = 0; w[i]; ++i) out += char(w[i]);
     return out;
-}
-
-std::string withLength(const std::string& text) { return std::string(1, char(text.size())) + text; }
-
-// A printer's discovery face: answers every request that does not list its address, with the
-// reply given; keeps every request it got. `alsoFrom` sends one more datagram to the PC from
-// another peer when the first request comes (an unconfigured device's BOOTP request).
-class FakeDevice {
-public:
-    FakeDevice(std::string address, std::string reply, LoopbackPeer* alsoFrom = nullptr)
-        : address_(std::move(address)), reply_(std::move(reply)), alsoFrom_(alsoFrom) {
-        EXPECT_TRUE(plat::net::registerSimulatedService(address_, discovery::kDiscoveryPort, peer_.port()));
-        thread_ = std::thread([this] { serve(); });
-    }
-    ~FakeDevice() {
-        stop_ = true;
-        thread_.join();
-    }
-    std::vector<std::string> requests() {
-        std::lock_guard hold(lock_);
-        return requests_;
-    }
-
-private:
-    void serve() {
-        const std::string pc = plat::net::interfaceLoopback(kPcAddress);
-        while (!stop_) {
-            std::string request;
-            uint16_t from = 0;
-            if (!peer_.receive(request, &from, 20)) continue;
-            {
-                std::lock_guard hold(lock_);
-                requests_.push_back(request);
-            }
-            if (alsoFrom_ && requests().size() == 1) alsoFrom_->sendTo(pc, from, "bootp request");
-            if (request.find(withLength(address_), 15) == std::string::npos) peer_.sendTo(pc, from, reply_);
-        }
-    }
-
-    LoopbackPeer peer_;
-    std::string address_, reply_;
-    LoopbackPeer* alsoFrom_;
-    std::atomic<bool> stop_{false};
-    std::mutex lock_;
-    std::vector<std::string> requests_;
-    std::thread thread_;
-};
-
-std::string reply(const std::string& model, const std::string& address, const std::string& mac) {
-    return std::string("vun\x01\0\0\0\0", 8) + withLength(model) + withLength(address) + withLength(mac);
 }
 
 void configurePc(bool withInterface) {
@@ -97,7 +47,7 @@ void targetLocalSubnets(CNetworkDiscovery& search) {
 
 TEST(DiscoverySearch, APcWithoutInterfacesSendsNothing) {
     configurePc(false);
-    FakeDevice device("192.168.1.40", reply("M714e", "192.168.1.40", "00:11:22:33:44:55"));
+    FakeDiscoveryDevice device("192.168.1.40", DiscoveryReply("M714e", "192.168.1.40", "00:11:22:33:44:55"), kPcAddress);
     CNetworkDiscovery search;
     ASSERT_TRUE(search.Initialize(nullptr));
     EXPECT_FALSE(search.LoadHostInterfaces());
@@ -111,9 +61,10 @@ TEST(DiscoverySearch, RepliersAreListedInLaterTriesAndKeptInKeyOrder) {
     RunningManualClock clock(5);
     LoopbackPeer unconfigured;
     ASSERT_TRUE(plat::net::registerSimulatedService("0.0.0.0", 68, unconfigured.port()));
-    FakeDevice far("192.168.1.40", reply("M714e", "192.168.1.40", "00:11:22:33:44:55"), &unconfigured);
+    FakeDiscoveryDevice far("192.168.1.40", DiscoveryReply("M714e", "192.168.1.40", "00:11:22:33:44:55"), kPcAddress,
+                            &unconfigured);
     // Its own address field is too short to be one: the sender's is taken.
-    FakeDevice near("192.168.1.9", reply("M714e", "1.2.3.", "00:11:22:00:00:09"));
+    FakeDiscoveryDevice near("192.168.1.9", DiscoveryReply("M714e", "1.2.3.", "00:11:22:00:00:09"), kPcAddress);
     CNetworkDiscovery search;
     ASSERT_TRUE(search.Initialize(nullptr));
     ASSERT_TRUE(search.LoadHostInterfaces());
@@ -133,7 +84,7 @@ TEST(DiscoverySearch, RepliersAreListedInLaterTriesAndKeptInKeyOrder) {
     // Try 0 lists nobody; tries 1 and 2 list both (in key order), and both stay silent.
     const std::vector<uint8_t> none = discovery::BuildRequest(0xC0A801FF, {});
     const std::vector<uint8_t> both = discovery::BuildRequest(0xC0A801FF, {0xC0A80109, 0xC0A80128});
-    for (FakeDevice* device : {&far, &near}) {
+    for (FakeDiscoveryDevice* device : {&far, &near}) {
         const auto got = device->requests();
         ASSERT_EQ(got.size(), 3u);
         EXPECT_EQ(got[0], std::string(none.begin(), none.end()));
@@ -145,6 +96,26 @@ TEST(DiscoverySearch, RepliersAreListedInLaterTriesAndKeptInKeyOrder) {
     NetworkPrinterInfo* bootp = search.BootpRequests().GetItem(0);
     EXPECT_EQ(std::string(bootp->reply->Data, size_t(bootp->reply->Length)), "bootp request");
     EXPECT_EQ(bootp->reply->Broadcast, NetOrderAddress(0xC0A801FF));
+}
+
+TEST(DiscoverySearch, ASenderKeepsItsFirstEntry) {
+    CNetworkDiscovery search;
+    auto entry = [](const char* data, ULONG address, unsigned short port) {
+        auto* e = new NetworkPrinterInfo;
+        e->reply = new BroadCastReply(data, int(std::strlen(data)), 0);
+        e->sender.sin_family = AF_INET;
+        e->sender.sin_addr.s_addr = address;
+        e->sender.sin_port = NetOrder16(port);
+        return e;
+    };
+    search.Record(entry("first", NetOrderAddress(0xC0A80128), 1200));
+    search.Record(entry("second", NetOrderAddress(0xC0A80128), 161));
+    search.Record(entry("nowhere", 0, 67));
+    search.Record(entry("unconfigured", 0, 68));
+    ASSERT_EQ(search.Replies().GetSize(), 1u);
+    EXPECT_STREQ(search.Replies().GetItem(CNetworkDiscovery::KeyOf(NetOrderAddress(0xC0A80128)))->reply->Data, "first");
+    ASSERT_EQ(search.BootpRequests().GetSize(), 1u) << "0.0.0.0 from another port than 68 is dropped";
+    EXPECT_STREQ(search.BootpRequests().GetItem(0)->reply->Data, "unconfigured");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "NetworkDiscovery.h"
 #include "PrinterInfo.h"
+#include "discovery_peer.h"
 #include "loopback_peer.h"
 #include "net/host_network.h"
 #include "net/simulated_agents.h"
@@ -170,6 +171,34 @@ TEST(DiscoveryIdentification, TheBeaconTableIsWrittenForAnotherSubnetOnly) {
         // The agent answers under one address at a time.
         ASSERT_TRUE(plat::net::unregisterSimulatedAgent(c.device));
     }
+}
+
+// Both workers of method 2 fill the one map: the discovery face of one device and the agent
+// of another, each of the PC's subnet; a cancel before identification stops at the first entry.
+TEST(DiscoveryIdentification, BothWorkersFillOneMapAndACancelStopsTheIdentification) {
+    plat::net::HostNetwork settings;
+    settings.interfaces = {{"192.168.1.20", "255.255.255.0", plat::net::kIfTypeEthernet, {2, 0, 0, 0, 0, 1}, {}}};
+    ASSERT_TRUE(plat::net::setHostNetwork(settings));
+    ASSERT_TRUE(RegisterAgent("192.168.1.40"));
+    RunningManualClock clock(5);
+    FakeDiscoveryDevice face("192.168.1.9", DiscoveryReply("M714e", "192.168.1.9", "00:11:22:00:00:09"),
+                             "192.168.1.20");
+    CNetworkDiscovery search;
+    search.setSearchMethod(CNetworkDiscovery::kBoth);
+    ASSERT_TRUE(search.Initialize(nullptr));
+    ASSERT_TRUE(search.LoadHostInterfaces());
+    SearchInterface* at = search.Interfaces().GetItem(0);
+    CopyField(at->TargetAddress, at->Address);
+    CopyField(at->TargetMask, at->Mask);
+    search.RunSearch();
+    ASSERT_EQ(search.Replies().GetSize(), 2u);
+    const CommunicationsLibrary::Printer* byDatagram = search.Replies().GetItem(size_t(0))->printer;
+    const CommunicationsLibrary::Printer* bySnmp = search.Replies().GetItem(size_t(1))->printer;
+    EXPECT_EQ(text(byDatagram->Model), "M714e");
+    EXPECT_EQ(text(bySnmp->SysObjectID), M + ".8.62.1.19.9.9");
+    search.Cancel();
+    EXPECT_EQ(search.IdentifyReplies(), 2);
+    EXPECT_EQ(text(search.Replies().GetItem(size_t(1))->printer->ConnectionType), "") << "not identified";
 }
 
 TEST(DiscoveryIdentification, AnUnsupportedModelIsDropped) {

@@ -112,6 +112,15 @@ std::vector<HostInterface> hostInterfacesWithLoopback() {
     return out;
 }
 
+bool parseDottedIPv4(const std::string& text, uint8_t out[4]) {
+    unsigned a, b, c, d;
+    char tail;
+    if (std::sscanf(text.c_str(), "%u.%u.%u.%u%c", &a, &b, &c, &d, &tail) != 4 || a > 255 || b > 255 || c > 255 || d > 255)
+        return false;
+    out[0] = uint8_t(a), out[1] = uint8_t(b), out[2] = uint8_t(c), out[3] = uint8_t(d);
+    return true;
+}
+
 std::string interfaceLoopback(const std::string& address) {
     if (address.empty() || address.rfind("127.", 0) == 0) return {};
     const auto interfaces = hostNetwork().interfaces;

@@ -101,11 +101,9 @@ bool isBroadcast(const std::string& address) {
 
 // An address as a number, first octet most significant; false for anything but dotted IPv4.
 bool numeric(const std::string& text, uint32_t& out) {
-    unsigned a, b, c, d;
-    char end;
-    if (std::sscanf(text.c_str(), "%u.%u.%u.%u%c", &a, &b, &c, &d, &end) != 4 || a > 255 || b > 255 || c > 255 || d > 255)
-        return false;
-    out = a << 24 | b << 16 | c << 8 | d;
+    uint8_t b[4];
+    if (!parseDottedIPv4(text, b)) return false;
+    out = uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3];
     return true;
 }
 

@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <map>
 #include <set>
@@ -116,19 +115,10 @@ sockaddr_in toLinux(const Endpoint& e) {
     return a;
 }
 
-bool fromDotted(const std::string& text, uint8_t out[4]) {
-    unsigned a, b, c, d;
-    char end;
-    if (std::sscanf(text.c_str(), "%u.%u.%u.%u%c", &a, &b, &c, &d, &end) != 4 || a > 255 || b > 255 || c > 255 || d > 255)
-        return false;
-    out[0] = uint8_t(a), out[1] = uint8_t(b), out[2] = uint8_t(c), out[3] = uint8_t(d);
-    return true;
-}
-
 // The loopback address a configured interface of the PC is served on; false for any other.
 bool interfaceServedAt(const Endpoint& e, sockaddr_in& at) {
     Endpoint mapped;
-    if (!fromDotted(interfaceLoopback(dotted(e.address)), mapped.address)) return false;
+    if (!parseDottedIPv4(interfaceLoopback(dotted(e.address)), mapped.address)) return false;
     mapped.port = e.port;
     at = toLinux(mapped);
     return true;
@@ -139,7 +129,7 @@ bool interfaceServedAt(const Endpoint& e, sockaddr_in& at) {
 void reportInterface(Endpoint& e) {
     if (e.address[0] != 127) return;
     uint8_t address[4];
-    if (fromDotted(interfaceOfLoopback(dotted(e.address)), address)) std::memcpy(e.address, address, 4);
+    if (parseDottedIPv4(interfaceOfLoopback(dotted(e.address)), address)) std::memcpy(e.address, address, 4);
 }
 
 bool isLoopback(const Endpoint& e) { return e.address[0] == 127; }
@@ -175,7 +165,7 @@ Endpoint reported(const sockaddr_in& from) {
     const uint8_t devices[4] = {127, 0, 0, 1};
     if (std::memcmp(e.address, devices, 4) == 0 && e.port != 0) {
         SimulatedAgent entry;
-        if (simulatedEntryAt(e.port, entry) && fromDotted(entry.address, e.address))
+        if (simulatedEntryAt(e.port, entry) && parseDottedIPv4(entry.address, e.address))
             e.port = entry.service ? entry.service : kSnmpPort;
         return e;
     }

@@ -43,6 +43,10 @@ bool setHostNetwork(const HostNetwork& settings);
 // (the n-th has ifIndex n + 1).
 std::vector<HostInterface> hostInterfacesWithLoopback();
 
+// A dotted IPv4 address ("192.168.1.20", nothing after it) as its four bytes, first octet first;
+// false for any other text.
+bool parseDottedIPv4(const std::string& text, uint8_t out[4]);
+
 // Where a configured interface of the PC is served on this machine: the n-th configured
 // interface (n from 1, at most 254) on its own loopback address 127.1.0.n, so that a socket
 // bound to one interface's address receives what is sent to that address and nothing else.

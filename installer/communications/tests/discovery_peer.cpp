@@ -4,6 +4,7 @@
 
 #include "net/host_network.h"
 #include "net/simulated_agents.h"
+#include "sim_device.h"
 
 namespace netcomm::test {
 namespace {
@@ -19,6 +20,17 @@ std::string withLength(const std::string& text) { return std::string(1, char(tex
 std::string DiscoveryReply(const std::string& model, const std::string& address, const std::string& mac) {
     return std::string("vun\x01\0\0\0\0", 8) + withLength(model) + withLength(address) + withLength(mac);
 }
+
+struct SimulatedPrinter::Program {
+    m714e::test::SimDevice device;
+};
+
+SimulatedPrinter::SimulatedPrinter(const std::string& address, const std::string& mac) : program_(new Program) {
+    program_->device.start({"--folder", (plat::hostRoot() / ("device-" + address)).string(), "--address", address,
+                            "--mac", mac});
+}
+
+SimulatedPrinter::~SimulatedPrinter() = default;
 
 FakeDiscoveryDevice::FakeDiscoveryDevice(std::string address, std::string reply, std::string pc, LoopbackPeer* alsoFrom)
     : address_(std::move(address)), reply_(std::move(reply)), pc_(std::move(pc)), alsoFrom_(alsoFrom) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -15,6 +16,20 @@ namespace netcomm::test {
 
 // A reply or beacon: the magic, four unread bytes and the three length-prefixed texts.
 std::string DiscoveryReply(const std::string& model, const std::string& address, const std::string& mac);
+
+// The device program (the simulated M714e) answering the discovery datagram under `address`,
+// in a folder of the case's host root; stopped when destroyed.
+class SimulatedPrinter {
+public:
+    SimulatedPrinter(const std::string& address, const std::string& mac);
+    ~SimulatedPrinter();
+    SimulatedPrinter(const SimulatedPrinter&) = delete;
+    SimulatedPrinter& operator=(const SimulatedPrinter&) = delete;
+
+private:
+    struct Program;
+    std::unique_ptr<Program> program_;
+};
 
 class FakeDiscoveryDevice {
 public:

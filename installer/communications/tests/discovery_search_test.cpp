@@ -98,6 +98,22 @@ TEST(DiscoverySearch, RepliersAreListedInLaterTriesAndKeptInKeyOrder) {
     EXPECT_EQ(bootp->reply->Broadcast, NetOrderAddress(0xC0A801FF));
 }
 
+TEST(DiscoverySearch, TheSimulatedM714eIsFound) {
+    configurePc(true);
+    netcomm::test::SimulatedPrinter device("192.168.1.40", "00:11:22:00:44:55");
+    RunningManualClock clock(5);
+    CNetworkDiscovery search;
+    ASSERT_TRUE(search.Initialize(nullptr));
+    ASSERT_TRUE(search.LoadHostInterfaces());
+    targetLocalSubnets(search);
+    EXPECT_EQ(search.RunSearch(), 1);
+    ASSERT_EQ(search.Replies().GetSize(), 1u);
+    const CommunicationsLibrary::Printer* p = search.Replies().GetItem(size_t(0))->printer;
+    EXPECT_EQ(narrow(p->Model), "M714e");
+    EXPECT_EQ(narrow(p->IPAddress), "192.168.1.40");
+    EXPECT_EQ(narrow(p->MACAddress), "00:11:22:00:44:55");
+}
+
 TEST(DiscoverySearch, ASenderKeepsItsFirstEntry) {
     CNetworkDiscovery search;
     auto entry = [](const char* data, ULONG address, unsigned short port) {

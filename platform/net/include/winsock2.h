@@ -18,10 +18,12 @@
 // a silent network would. Binding to any address binds 127.0.0.1; binding to one of the PC's
 // configured interface addresses (net/host_network.h) binds that interface's own loopback
 // address, which datagrams and connections to the interface address reach, and whose sockets are
-// reported (as senders and by getsockname) under the interface address. Time-outs (SO_RCVTIMEO,
-// SO_SNDTIMEO, select) run on the platform clock. A raw ICMP socket sends echo requests through a
-// Linux ICMP datagram socket to loopback (a registered address's loopback) and receives the
-// answers with an IPv4 header in front, as Windows does.
+// reported (as senders and by getsockname) under the interface address; a privileged port
+// (below 1024) or one taken on that loopback address is served on another of its ports and
+// still reached and reported under its own number. Time-outs (SO_RCVTIMEO, SO_SNDTIMEO, select)
+// run on the platform clock. A raw ICMP socket sends echo requests through a Linux ICMP datagram
+// socket to loopback (a registered address's loopback) and receives the answers with an IPv4
+// header in front, as Windows does.
 #pragma once
 
 #include <windows.h>

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 
 #include "win/plat.h"
@@ -140,6 +141,55 @@ std::string interfaceOfLoopback(const std::string& loopback) {
     const std::string& address = interfaces[n - 1].address;
     // Only the first interface of an address is served; a loopback address is served as it is.
     return interfaceLoopback(address) == loopback ? address : std::string();
+}
+
+namespace {
+
+std::filesystem::path portsPath() { return plat::hostRoot() / "net" / "interface-ports"; }
+std::mutex g_portsLock;
+
+struct PortEntry {
+    std::string address;
+    unsigned port = 0, actual = 0;
+};
+
+std::vector<PortEntry> readPorts() {
+    std::vector<PortEntry> out;
+    std::ifstream in(portsPath());
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream f(line);
+        PortEntry e;
+        if (f >> e.address >> e.port >> e.actual && e.port < 65536 && e.actual > 0 && e.actual < 65536) out.push_back(e);
+    }
+    return out;
+}
+
+}  // namespace
+
+bool setInterfacePort(const std::string& address, uint16_t port, uint16_t actual) {
+    if (!plain(address) || address.empty()) return false;
+    std::lock_guard hold(g_portsLock);
+    auto list = readPorts();
+    std::erase_if(list, [&](const PortEntry& e) { return e.address == address && e.port == port; });
+    if (actual) list.push_back({address, port, actual});
+    std::string text;
+    for (const auto& e : list) text += e.address + " " + std::to_string(e.port) + " " + std::to_string(e.actual) + "\n";
+    std::error_code ec;
+    plat::createOwnerDirectories(portsPath().parent_path(), ec);
+    return plat::writeOwnerFileWhole(portsPath(), text);
+}
+
+uint16_t interfacePortServing(const std::string& address, uint16_t port) {
+    for (const auto& e : readPorts())
+        if (e.address == address && e.port == port) return uint16_t(e.actual);
+    return port;
+}
+
+uint16_t interfacePortServed(const std::string& address, uint16_t actual) {
+    for (const auto& e : readPorts())
+        if (e.address == address && e.actual == actual) return uint16_t(e.port);
+    return actual;
 }
 
 }  // namespace plat::net

@@ -35,6 +35,7 @@ constexpr int kReuseAddr = 0x0004, kBroadcast = 0x0020, kSndTimeo = 0x1005, kRcv
 constexpr uint32_t kFionread = 0x4004667F, kFionbio = 0x8004667E;
 constexpr int kMsgPeek = 0x2;
 constexpr int kSnmpPort = 161;
+constexpr uint16_t kFirstUnprivilegedPort = 1024;
 constexpr int kIpv4HeaderBytes = 20;
 enum : int {
     eAccess = 10013, eFault = 10014, eInval = 10022, eWouldBlock = 10035, eNotSock = 10038, eMsgSize = 10040,
@@ -76,6 +77,9 @@ struct Socket {
     bool connected = false;
     bool connectedSilent = false;  // connected to an address that nothing answers
     sockaddr_in peer{};
+    // Bound to an interface address whose port is served on another loopback port.
+    std::string servedAddress;
+    uint16_t servedPort = 0, actualPort = 0;
 };
 
 std::mutex g_lock;
@@ -129,7 +133,10 @@ bool interfaceServedAt(const Endpoint& e, sockaddr_in& at) {
 void reportInterface(Endpoint& e) {
     if (e.address[0] != 127) return;
     uint8_t address[4];
-    if (parseDottedIPv4(interfaceOfLoopback(dotted(e.address)), address)) std::memcpy(e.address, address, 4);
+    const std::string served = interfaceOfLoopback(dotted(e.address));
+    if (!parseDottedIPv4(served, address)) return;
+    std::memcpy(e.address, address, 4);
+    e.port = interfacePortServed(served, e.port);
 }
 
 bool isLoopback(const Endpoint& e) { return e.address[0] == 127; }
@@ -149,7 +156,7 @@ std::vector<sockaddr_in> destinations(const Endpoint& to, bool icmp) {
     }
     sockaddr_in own;
     if (out.empty() && !isBroadcast(to) && interfaceServedAt(to, own)) {
-        if (icmp) own.sin_port = 0;
+        own.sin_port = icmp ? 0 : htons(interfacePortServing(dotted(to.address), to.port));
         out.push_back(own);
     }
     return out;
@@ -266,6 +273,8 @@ int close(Handle h, int& err) {
         g_sockets.erase(it);
     }
     ::close(s->fd);
+    if (s->servedPort && interfacePortServing(s->servedAddress, s->servedPort) == s->actualPort)
+        setInterfacePort(s->servedAddress, s->servedPort, 0);
     return 0;
 }
 
@@ -280,9 +289,28 @@ int bind(Handle h, const Endpoint& at, int& err) {
     }
     // The raw stand-in for an ICMP socket is bound to loopback from the start.
     if (s->rawIcmp) return 0;
-    if (::bind(s->fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+    const bool served = !any && !isLoopback(at);
+    // An interface's privileged or taken port is served on another port of its loopback address.
+    const bool privileged = served && at.port != 0 && at.port < kFirstUnprivilegedPort;
+    if (privileged) a.sin_port = 0;
+    int result = ::bind(s->fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    bool remapped = privileged;
+    if (result != 0 && errno == EADDRINUSE && served && at.port != 0) {
+        a.sin_port = 0;
+        result = ::bind(s->fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        remapped = true;
+    }
+    if (result != 0) {
         err = fromErrno(errno);
         return -1;
+    }
+    if (remapped) {
+        socklen_t n = sizeof a;
+        ::getsockname(s->fd, reinterpret_cast<sockaddr*>(&a), &n);
+        s->servedAddress = dotted(at.address);
+        s->servedPort = at.port;
+        s->actualPort = ntohs(a.sin_port);
+        setInterfacePort(s->servedAddress, s->servedPort, s->actualPort);
     }
     return 0;
 }

@@ -164,6 +164,31 @@ TEST_F(InterfaceSockets, ADeviceServiceIsReachedAtItsAddressAndAnswersFromIt) {
     EXPECT_EQ(take(device), "");
 }
 
+// Another test program with the same interfaces may hold the port on the interface's loopback
+// address, and a privileged port is never asked of the system: both are served elsewhere.
+TEST_F(InterfaceSockets, APrivilegedOrTakenPortIsServedElsewhereUnderItsOwnNumber) {
+    const std::string loopback = plat::net::interfaceLoopback(kFirst);
+    ASSERT_FALSE(loopback.empty());
+    uint16_t taken = 0;
+    const SOCKET squatter = bound(loopback, taken);
+    ASSERT_NE(squatter, INVALID_SOCKET);
+    for (uint16_t wellKnown : {uint16_t(67), taken}) {
+        uint16_t port = wellKnown, senderPort = 0;
+        const SOCKET server = bound(kFirst, port);
+        ASSERT_NE(server, INVALID_SOCKET) << wellKnown;
+        EXPECT_EQ(port, wellKnown) << "reported under its own number";
+        const SOCKET sender = bound(kSecond, senderPort);
+        send(sender, kFirst, wellKnown, "to the well-known port");
+        std::string from;
+        EXPECT_EQ(take(server, &from), "to the well-known port") << wellKnown;
+        EXPECT_EQ(from, std::string(kSecond) + ":" + std::to_string(senderPort));
+        send(server, kSecond, senderPort, "answer");
+        EXPECT_EQ(take(sender, &from), "answer");
+        EXPECT_EQ(from, std::string(kFirst) + ":" + std::to_string(wellKnown)) << "the answer's sender";
+        EXPECT_EQ(take(squatter), "") << wellKnown;
+    }
+}
+
 TEST_F(InterfaceSockets, AnAddressThatIsNoInterfaceCannotBeBound) {
     for (const char* address : {"192.168.1.21", "10.0.5.255", "192.0.2.10"}) {
         uint16_t port = 0;

@@ -55,4 +55,14 @@ std::string interfaceLoopback(const std::string& address);
 // The configured interface address served on this loopback address, or "".
 std::string interfaceOfLoopback(const std::string& loopback);
 
+// A socket of an interface address whose port is privileged (below 1024) or taken on its
+// loopback address (by another test program with the same interfaces) is served on another
+// port of it; the host root keeps which, so that what is sent to the interface's port reaches
+// it and it is reported under that port. `actual` 0 forgets the entry.
+bool setInterfacePort(const std::string& address, uint16_t port, uint16_t actual);
+// The loopback port that serves `port` of the interface address (`port` itself when none).
+uint16_t interfacePortServing(const std::string& address, uint16_t port);
+// The interface's port that this loopback port serves (`actual` itself when none).
+uint16_t interfacePortServed(const std::string& address, uint16_t actual);
+
 }  // namespace plat::net

@@ -126,6 +126,8 @@ std::vector<SimulatedAgent> reached(std::vector<SimulatedAgent> list, const std:
         const uint32_t mask = broadcastMask(broadcast);
         std::erase_if(list, [&](const SimulatedAgent& a) {
             uint32_t device = 0;
+            // An unconfigured device (0.0.0.0) hears every broadcast.
+            if (numeric(a.address, device) && device == 0) return false;
             return !numeric(a.address, device) || (device & mask) != (broadcast & mask) || device == broadcast;
         });
         return list;

@@ -36,6 +36,8 @@ constexpr uint32_t kFionread = 0x4004667F, kFionbio = 0x8004667E;
 constexpr int kMsgPeek = 0x2;
 constexpr int kSnmpPort = 161;
 constexpr uint16_t kFirstUnprivilegedPort = 1024;
+// Windows' connect gives up after its SYN retransmissions: 3 + 6 + 12 seconds.
+constexpr int64_t kConnectTimeoutMs = 21000;
 constexpr int kIpv4HeaderBytes = 20;
 enum : int {
     eAccess = 10013, eFault = 10014, eInval = 10022, eWouldBlock = 10035, eNotSock = 10038, eMsgSize = 10040,
@@ -333,6 +335,15 @@ int connect(Handle h, const Endpoint& to, int& err) {
         return 0;
     }
     if (where.size() != 1) {
+        // Nothing answers the handshake: the connect times out as Windows' does, on the
+        // platform clock; a non-blocking one stays pending and never becomes writable.
+        s->connectedSilent = true;
+        if (s->nonBlocking) {
+            err = eWouldBlock;
+            return -1;
+        }
+        std::vector<pollfd> none;
+        waitReady(none, kConnectTimeoutMs);
         err = eTimedOut;
         return -1;
     }
@@ -602,8 +613,10 @@ int select(std::vector<Handle>& read, std::vector<Handle>& write, std::vector<Ha
         for (Handle h : *handles) {
             auto s = find(h, err);
             if (!s) return -1;
-            // A connected socket that nothing answers never becomes readable.
-            fds.push_back({s->connectedSilent && list == 0 ? -1 : s->fd, events, 0});
+            // A socket connected to what nothing answers never becomes readable (nor, for a stream
+            // whose handshake is unanswered, writable).
+            const bool never = s->connectedSilent && (list == 0 || s->type == kStream);
+            fds.push_back({never ? -1 : s->fd, events, 0});
             entries.push_back({h, list});
             held.push_back(s);
         }

@@ -5,14 +5,18 @@
 #include <gtest/gtest.h>
 #include <winsock2.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "net/host_network.h"
 #include "net/simulated_agents.h"
 #include "test_modules.h"
+#include "win/plat_clock.h"
 
 namespace {
 
@@ -107,6 +111,7 @@ protected:
     PFN_recvfrom recvfrom = nullptr;
     PFN_ioctlsocket ioctlsocket = nullptr;
     PFN_getsockname getsockname = nullptr;
+    PFN_connect connectTo = nullptr;
     std::vector<SOCKET> open_;
 };
 
@@ -187,6 +192,44 @@ TEST_F(InterfaceSockets, APrivilegedOrTakenPortIsServedElsewhereUnderItsOwnNumbe
         EXPECT_EQ(from, std::string(kFirst) + ":" + std::to_string(wellKnown)) << "the answer's sender";
         EXPECT_EQ(take(squatter), "") << wellKnown;
     }
+}
+
+// A connect to an address nothing is registered for times out as Windows' does, on the platform
+// clock; to a registered device's port without a listener it is refused at once.
+TEST_F(InterfaceSockets, AStreamConnectTimesOutOnThePlatformClockOrIsRefused) {
+    bind(connectTo, "connect");
+    auto clock = std::make_shared<plat::ManualClock>();
+    plat::setClock(clock);
+    std::atomic<bool> stop{false};
+    std::thread ticker([&] {
+        while (!stop) {
+            clock->advance(100);
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    });
+    uint16_t unused = 0;
+    ASSERT_NE(bound("127.0.0.1", unused), INVALID_SOCKET);  // a port no stream listens on
+    ASSERT_TRUE(plat::net::registerSimulatedAgent("192.0.2.10", unused));
+    const struct {
+        const char* address;
+        int error;
+        bool waits;
+    } cases[] = {{"192.0.2.99", WSAETIMEDOUT, true}, {"192.0.2.10", WSAECONNREFUSED, false}};
+    for (const auto& c : cases) {
+        const SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+        ASSERT_NE(s, INVALID_SOCKET);
+        open_.push_back(s);
+        const sockaddr_in to = endpoint(c.address, 80);
+        const DWORD start = GetTickCount();
+        EXPECT_EQ(connectTo(s, reinterpret_cast<const sockaddr*>(&to), sizeof to), SOCKET_ERROR) << c.address;
+        EXPECT_EQ(WSAGetLastError(), c.error) << c.address;
+        if (c.waits) {
+            EXPECT_GE(GetTickCount() - start, 21000u) << c.address;
+        }
+    }
+    stop = true;
+    ticker.join();
+    plat::setClock(nullptr);
 }
 
 TEST_F(InterfaceSockets, AnAddressThatIsNoInterfaceCannotBeBound) {

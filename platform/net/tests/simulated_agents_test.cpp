@@ -109,6 +109,10 @@ TEST(SimulatedAgents, AServiceTakesItsPortAndTheAgentTheRest) {
         {"192.0.2.12", 1200, {}},
     };
     for (const auto& c : cases) EXPECT_EQ(ports(simulatedDestinationsFor(c.address, c.service)), c.ports) << c.address << ":" << c.service;
+    // An unconfigured device hears the BOOTP replies broadcast on any subnet.
+    ASSERT_TRUE(plat::net::registerSimulatedService("0.0.0.0", 68, 40010));
+    EXPECT_EQ(ports(simulatedDestinationsFor("198.51.100.255", 68)), std::vector<uint16_t>{40010});
+    EXPECT_EQ(ports(simulatedDestinationsFor("192.0.2.255", 68)), (std::vector<uint16_t>{40001, 40002, 40010}));
     EXPECT_EQ(portsFor("192.0.2.10"), std::vector<uint16_t>{40001}) << "the agents alone";
 
     plat::net::SimulatedAgent entry;

@@ -22,7 +22,8 @@ bool unregisterSimulatedAgent(const std::string& address);
 // in registration order, a subnet's broadcast address (one ending in .255) those of the devices
 // in that subnet, another address its own agent; an unregistered address reaches none. The
 // subnet of a broadcast address is that of the PC's configured interface with this broadcast
-// address (net/host_network.h), else the one its trailing 255 octets leave (/24, /16, /8).
+// address (net/host_network.h), else the one its trailing 255 octets leave (/24, /16, /8). An
+// unconfigured device, registered as 0.0.0.0, is reached by every broadcast.
 std::vector<SimulatedAgent> simulatedAgentsFor(const std::string& address);
 // The registered address whose agent listens on this loopback port, or "" when none.
 std::string simulatedAgentAt(uint16_t port);

@@ -125,6 +125,7 @@ public:
     CZantoVector<SearchInterface>& Interfaces() { return m_interfaces; }
     CReplyMap& Replies() { return m_replies; }
     CZantoVector<NetworkPrinterInfo>& BootpRequests() { return m_bootp; }
+    CListOfPrintersToInstall* Supported() const { return m_supported; }
 
     // Takes a received datagram: a BOOTP request (from 0.0.0.0:68), a new replier's entry, or
     // nothing (a replier already in the map keeps its first entry). Under the map's lock.

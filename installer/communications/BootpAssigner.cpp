@@ -23,7 +23,9 @@ constexpr DWORD kNothingYetMs = 50;
 constexpr size_t kFormatLockBytes = 1280;
 constexpr size_t kDomainUnits = 128, kServerUnits = 128, kSearchUnits = 256;
 const char kWriteCommunity[] = "private";
-const char* const kFormatLockOids[] = {"1.3.6.1.4.1.23.2.32.3.2.1.9.36.24", "1.3.6.1.4.1.23.2.32.3.2.1.9.36.40"};
+// The codec reads the list up to its null.
+const char* const kFormatLockOids[] = {"1.3.6.1.4.1.23.2.32.3.2.1.9.36.24", "1.3.6.1.4.1.23.2.32.3.2.1.9.36.40",
+                                       nullptr};
 
 std::string Narrow(const WCHAR* text) {
     std::string out;

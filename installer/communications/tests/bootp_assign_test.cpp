@@ -15,6 +15,7 @@
 #include "net/simulated_agents.h"
 #include "snmp_tools.h"
 #include "test_agent.h"
+#include "wide_text.h"
 
 namespace {
 
@@ -31,12 +32,6 @@ public:
     void TearDown() override { StopAgent(); }
 };
 const auto* const g_agent = ::testing::AddGlobalTestEnvironment(new AgentEnvironment);
-
-std::string narrow(const WCHAR* w) {
-    std::string out;
-    for (size_t i = 0; w[i]; ++i) out += char(w[i]);
-    return out;
-}
 
 void setTcpipParameters() {
     HKEY key = nullptr;
@@ -157,10 +152,10 @@ TEST(BootpAssigner, AnUnconfiguredPrinterTakesTheFirstFreeAddress) {
 
     ASSERT_EQ(search->Replies().GetSize(), 1u);
     const CommunicationsLibrary::Printer* p = search->Replies().GetItem(size_t(0))->printer;
-    EXPECT_EQ(narrow(p->IPAddress), "192.168.1.218");
-    EXPECT_EQ(narrow(p->Port), "192.168.1.218");
-    EXPECT_EQ(narrow(p->Model), "M714e");
-    EXPECT_EQ(narrow(p->Name), "fresh-printer");
+    EXPECT_EQ(Narrow(p->IPAddress), "192.168.1.218");
+    EXPECT_EQ(Narrow(p->Port), "192.168.1.218");
+    EXPECT_EQ(Narrow(p->Model), "M714e");
+    EXPECT_EQ(Narrow(p->Name), "fresh-printer");
     EXPECT_EQ(ToolGet("public", kLock[0]), "0") << "the format-lock set arrived";
     EXPECT_EQ(ToolGet("public", kLock[1]), "0");
 }
@@ -183,8 +178,8 @@ TEST(BootpAssigner, KnownUnsupportedAndUnplaceablePrintersGetNoAddress) {
         EXPECT_EQ(CBootpAssigner(*search).Run(), 1);
         EXPECT_EQ(printer.reply(), "");
         ASSERT_EQ(search->Replies().GetSize(), 1u);
-        EXPECT_EQ(narrow(search->Replies().GetItem(size_t(0))->printer->IPAddress), "192.168.1.40");
-        EXPECT_EQ(narrow(search->Replies().GetItem(size_t(0))->printer->Name), "fresh-printer");
+        EXPECT_EQ(Narrow(search->Replies().GetItem(size_t(0))->printer->IPAddress), "192.168.1.40");
+        EXPECT_EQ(Narrow(search->Replies().GetItem(size_t(0))->printer->Name), "fresh-printer");
     }
     {
         // A model outside the supported list.

@@ -7,16 +7,13 @@
 #include <vector>
 
 #include "BootpMessages.h"
+#include "wide_text.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-std::string narrow(const WCHAR* w) {
-    std::string out;
-    for (size_t i = 0; w[i]; ++i) out += char(w[i]);
-    return out;
-}
+using netcomm::test::Narrow;
 
 Bytes option(uint8_t code, const std::string& data) {
     Bytes out = {code, uint8_t(data.size())};
@@ -87,9 +84,9 @@ TEST(BootpRequest, FieldsOptionsAndVendorTextsAreReadWithinTheDatagram) {
         if (!c.read) continue;
         EXPECT_EQ(r.vendor, c.vendor) << c.what;
         EXPECT_EQ(r.identified, c.identified) << c.what;
-        EXPECT_EQ(narrow(r.name), c.name) << c.what;
-        EXPECT_EQ(narrow(r.model), c.model) << c.what;
-        EXPECT_EQ(narrow(r.hardwareAddress), c.mac) << c.what;
+        EXPECT_EQ(Narrow(r.name), c.name) << c.what;
+        EXPECT_EQ(Narrow(r.model), c.model) << c.what;
+        EXPECT_EQ(Narrow(r.hardwareAddress), c.mac) << c.what;
         EXPECT_EQ(r.fixed.xid, 0x12345678u) << c.what;
         EXPECT_EQ(r.fixed.secs, 5u) << c.what;
         EXPECT_EQ(r.fixed.flags, 0x8000u) << c.what;

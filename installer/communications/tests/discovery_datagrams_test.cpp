@@ -6,16 +6,13 @@
 #include <vector>
 
 #include "DiscoveryDatagrams.h"
+#include "wide_text.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-std::string narrow(const WCHAR* w) {
-    std::string out;
-    for (size_t i = 0; w[i]; ++i) out += char(w[i]);
-    return out;
-}
+using netcomm::test::Narrow;
 
 // A reply as a device writes it: magic, four unread bytes, then each text with its length byte
 // (the stated length may differ from the text's, as a faulty device's would).
@@ -80,13 +77,13 @@ TEST(DiscoveryReply, FieldsAreReadWithinTheDatagramAndTheirFields) {
         const int got = discovery::ParseReply(c.datagram.data(), c.datagram.size(), kSender, printer);
         EXPECT_EQ(got, c.result) << c.what;
         if (got == 0) {
-            EXPECT_EQ(narrow(printer.Model), "untouched") << c.what;
+            EXPECT_EQ(Narrow(printer.Model), "untouched") << c.what;
             continue;
         }
-        EXPECT_EQ(narrow(printer.Model), c.model) << c.what;
-        EXPECT_EQ(narrow(printer.IPAddress), c.address) << c.what;
-        EXPECT_EQ(narrow(printer.Port), c.address) << c.what;
-        EXPECT_EQ(narrow(printer.MACAddress), c.mac) << c.what;
+        EXPECT_EQ(Narrow(printer.Model), c.model) << c.what;
+        EXPECT_EQ(Narrow(printer.IPAddress), c.address) << c.what;
+        EXPECT_EQ(Narrow(printer.Port), c.address) << c.what;
+        EXPECT_EQ(Narrow(printer.MACAddress), c.mac) << c.what;
     }
 }
 

@@ -13,6 +13,7 @@
 #include "loopback_peer.h"
 #include "net/host_network.h"
 #include "net/simulated_agents.h"
+#include "wide_text.h"
 
 namespace {
 
@@ -24,11 +25,7 @@ using netcomm::test::RunningManualClock;
 constexpr char kPcAddress[] = "192.168.1.20";
 constexpr char kPcMask[] = "255.255.255.0";
 
-std::string narrow(const WCHAR* w) {
-    std::string out;
-    for (size_t i = 0; w[i]; ++i) out += char(w[i]);
-    return out;
-}
+using netcomm::test::Narrow;
 
 void configurePc(bool withInterface) {
     plat::net::HostNetwork settings;
@@ -74,11 +71,11 @@ TEST(DiscoverySearch, RepliersAreListedInLaterTriesAndKeptInKeyOrder) {
     CReplyMap& replies = search.Replies();
     ASSERT_EQ(replies.GetSize(), 2u);
     // The key reads the address bytes as a little-endian number: .9 before .40.
-    EXPECT_EQ(narrow(replies.GetItem(size_t(0))->printer->IPAddress), "192.168.1.9");
-    EXPECT_EQ(narrow(replies.GetItem(size_t(0))->printer->Port), "192.168.1.9");
-    EXPECT_EQ(narrow(replies.GetItem(size_t(1))->printer->IPAddress), "192.168.1.40");
-    EXPECT_EQ(narrow(replies.GetItem(size_t(1))->printer->Model), "M714e");
-    EXPECT_EQ(narrow(replies.GetItem(size_t(1))->printer->MACAddress), "00:11:22:33:44:55");
+    EXPECT_EQ(Narrow(replies.GetItem(size_t(0))->printer->IPAddress), "192.168.1.9");
+    EXPECT_EQ(Narrow(replies.GetItem(size_t(0))->printer->Port), "192.168.1.9");
+    EXPECT_EQ(Narrow(replies.GetItem(size_t(1))->printer->IPAddress), "192.168.1.40");
+    EXPECT_EQ(Narrow(replies.GetItem(size_t(1))->printer->Model), "M714e");
+    EXPECT_EQ(Narrow(replies.GetItem(size_t(1))->printer->MACAddress), "00:11:22:33:44:55");
     EXPECT_EQ(search.Interfaces().GetItem(0)->Broadcast, NetOrderAddress(0xC0A801FF));
 
     // Try 0 lists nobody; tries 1 and 2 list both (in key order), and both stay silent.
@@ -109,9 +106,9 @@ TEST(DiscoverySearch, TheSimulatedM714eIsFound) {
     EXPECT_EQ(search.RunSearch(), 1);
     ASSERT_EQ(search.Replies().GetSize(), 1u);
     const CommunicationsLibrary::Printer* p = search.Replies().GetItem(size_t(0))->printer;
-    EXPECT_EQ(narrow(p->Model), "M714e");
-    EXPECT_EQ(narrow(p->IPAddress), "192.168.1.40");
-    EXPECT_EQ(narrow(p->MACAddress), "00:11:22:00:44:55");
+    EXPECT_EQ(Narrow(p->Model), "M714e");
+    EXPECT_EQ(Narrow(p->IPAddress), "192.168.1.40");
+    EXPECT_EQ(Narrow(p->MACAddress), "00:11:22:00:44:55");
 }
 
 TEST(DiscoverySearch, ASenderKeepsItsFirstEntry) {

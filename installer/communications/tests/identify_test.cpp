@@ -135,6 +135,25 @@ TEST_F(IdentifyTest, GroupCWritesBeaconRow100) {
     EXPECT_EQ(ToolGet("public", M + ".8.51.9.2.1.4.2.1"), "6");
 }
 
+// The PC with one interface and the agent registered under a device address of its subnet.
+void placePcAndAgent(const char* pc, const char* mask, const char* device) {
+    plat::net::HostNetwork settings;
+    settings.interfaces = {{pc, mask, plat::net::kIfTypeEthernet, {2, 0, 0, 0, 0, 1}, {}}};
+    ASSERT_TRUE(plat::net::setHostNetwork(settings));
+    ASSERT_TRUE(RegisterAgent(device));
+}
+
+// A search of the PC interface's own subnet with `method`, run.
+void runLocalSearch(CNetworkDiscovery& search, int method, CListOfPrintersToInstall* supported = nullptr) {
+    search.setSearchMethod(method);
+    ASSERT_TRUE(search.Initialize(supported));
+    ASSERT_TRUE(search.LoadHostInterfaces());
+    SearchInterface* at = search.Interfaces().GetItem(0);
+    CopyField(at->TargetAddress, at->Address);
+    CopyField(at->TargetMask, at->Mask);
+    search.RunSearch();
+}
+
 // The SNMP broadcast of a discovery finds the agent on the PC's subnet; identification writes
 // the PC's broadcast address into its beacon table only when the printer's own gateway and
 // mask (10.0.0.1/16) put it in another subnet, and drops it when its model is not supported.
@@ -145,19 +164,10 @@ TEST(DiscoveryIdentification, TheBeaconTableIsWrittenForAnotherSubnetOnly) {
     } cases[] = {{"192.168.1.20", "255.255.255.0", "192.168.1.40", "192.168.1.255", true},
                  {"10.0.5.20", "255.255.0.0", "10.0.7.40", "10.0.255.255", false}};
     for (const auto& c : cases) {
-        plat::net::HostNetwork settings;
-        settings.interfaces = {{c.pc, c.mask, plat::net::kIfTypeEthernet, {2, 0, 0, 0, 0, 1}, {}}};
-        ASSERT_TRUE(plat::net::setHostNetwork(settings));
-        ASSERT_TRUE(RegisterAgent(c.device));
+        placePcAndAgent(c.pc, c.mask, c.device);
         RunningManualClock clock(5);
         CNetworkDiscovery search;
-        search.setSearchMethod(CNetworkDiscovery::kSnmpBroadcast);
-        ASSERT_TRUE(search.Initialize(nullptr));
-        ASSERT_TRUE(search.LoadHostInterfaces());
-        SearchInterface* at = search.Interfaces().GetItem(0);
-        CopyField(at->TargetAddress, at->Address);
-        CopyField(at->TargetMask, at->Mask);
-        search.RunSearch();
+        runLocalSearch(search, CNetworkDiscovery::kSnmpBroadcast);
         ASSERT_EQ(search.Replies().GetSize(), 1u) << c.pc;
         EXPECT_EQ(text(search.Replies().GetItem(size_t(0))->printer->SysObjectID), M + ".8.62.1.19.9.9");
         EXPECT_EQ(search.IdentifyReplies(), 1) << c.pc;
@@ -176,21 +186,12 @@ TEST(DiscoveryIdentification, TheBeaconTableIsWrittenForAnotherSubnetOnly) {
 // Both workers of method 2 fill the one map: the discovery face of one device and the agent
 // of another, each of the PC's subnet; a cancel before identification stops at the first entry.
 TEST(DiscoveryIdentification, BothWorkersFillOneMapAndACancelStopsTheIdentification) {
-    plat::net::HostNetwork settings;
-    settings.interfaces = {{"192.168.1.20", "255.255.255.0", plat::net::kIfTypeEthernet, {2, 0, 0, 0, 0, 1}, {}}};
-    ASSERT_TRUE(plat::net::setHostNetwork(settings));
-    ASSERT_TRUE(RegisterAgent("192.168.1.40"));
+    placePcAndAgent("192.168.1.20", "255.255.255.0", "192.168.1.40");
     RunningManualClock clock(5);
     FakeDiscoveryDevice face("192.168.1.9", DiscoveryReply("M714e", "192.168.1.9", "00:11:22:00:00:09"),
                              "192.168.1.20");
     CNetworkDiscovery search;
-    search.setSearchMethod(CNetworkDiscovery::kBoth);
-    ASSERT_TRUE(search.Initialize(nullptr));
-    ASSERT_TRUE(search.LoadHostInterfaces());
-    SearchInterface* at = search.Interfaces().GetItem(0);
-    CopyField(at->TargetAddress, at->Address);
-    CopyField(at->TargetMask, at->Mask);
-    search.RunSearch();
+    runLocalSearch(search, CNetworkDiscovery::kBoth);
     ASSERT_EQ(search.Replies().GetSize(), 2u);
     const CommunicationsLibrary::Printer* byDatagram = search.Replies().GetItem(size_t(0))->printer;
     const CommunicationsLibrary::Printer* bySnmp = search.Replies().GetItem(size_t(1))->printer;
@@ -202,10 +203,7 @@ TEST(DiscoveryIdentification, BothWorkersFillOneMapAndACancelStopsTheIdentificat
 }
 
 TEST(DiscoveryIdentification, AnUnsupportedModelIsDropped) {
-    plat::net::HostNetwork settings;
-    settings.interfaces = {{"192.168.1.20", "255.255.255.0", plat::net::kIfTypeEthernet, {2, 0, 0, 0, 0, 1}, {}}};
-    ASSERT_TRUE(plat::net::setHostNetwork(settings));
-    ASSERT_TRUE(RegisterAgent("192.168.1.40"));
+    placePcAndAgent("192.168.1.20", "255.255.255.0", "192.168.1.40");
     RunningManualClock clock(5);
     CListOfPrintersToInstall supported;
     PrinterToInstall other;
@@ -213,13 +211,7 @@ TEST(DiscoveryIdentification, AnUnsupportedModelIsDropped) {
     CopyFieldA(other.Model, "M714e");
     supported.InsertItem(&other);
     CNetworkDiscovery search;
-    search.setSearchMethod(CNetworkDiscovery::kSnmpBroadcast);
-    ASSERT_TRUE(search.Initialize(&supported));
-    ASSERT_TRUE(search.LoadHostInterfaces());
-    SearchInterface* at = search.Interfaces().GetItem(0);
-    CopyField(at->TargetAddress, at->Address);
-    CopyField(at->TargetMask, at->Mask);
-    search.RunSearch();
+    runLocalSearch(search, CNetworkDiscovery::kSnmpBroadcast, &supported);
     ASSERT_EQ(search.Replies().GetSize(), 1u);
     EXPECT_EQ(search.IdentifyReplies(), 0);
 }

@@ -3,8 +3,10 @@
 // C), read back with net-snmp's own tools.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
+#include "AutoDiscovery.h"
 #include "NetworkDiscovery.h"
 #include "PrinterInfo.h"
 #include "discovery_peer.h"
@@ -214,6 +216,42 @@ TEST(DiscoveryIdentification, AnUnsupportedModelIsDropped) {
     runLocalSearch(search, CNetworkDiscovery::kSnmpBroadcast, &supported);
     ASSERT_EQ(search.Replies().GetSize(), 1u);
     EXPECT_EQ(search.IdentifyReplies(), 0);
+}
+// The front end's queries: one address (kept only for a supported model), a subnet, and a PC
+// whose interfaces cannot be loaded.
+TEST(AutoDiscovery, OneAddressASubnetAndNoInterfaces) {
+    placePcAndAgent("192.168.1.20", "255.255.255.0", "192.168.1.40");
+    RunningManualClock clock(5);
+    CListOfPrintersToInstall supported, others;
+    PrinterToInstall ours, other;
+    CopyFieldA(ours.SysObjectID, (M + ".8.62.1.19.9.9").c_str());
+    CopyFieldA(other.SysObjectID, (M + ".1.900").c_str());
+    CopyFieldA(other.Model, "M900x");
+    supported.InsertItem(&ours);
+    others.InsertItem(&other);
+
+    CAutoDiscovery owner(&supported, nullptr);
+    CPrinterCollection* found = nullptr;
+    ASSERT_EQ(owner.QueryIP("192.168.1.40", found), 1);
+    ASSERT_NE(found, nullptr);
+    std::unique_ptr<CPrinterCollection> one(found);
+    EXPECT_EQ(text(one->GetItem(0)->Model), "M714c");
+    EXPECT_EQ(text(one->GetItem(0)->IPAddress), "192.168.1.40");
+    EXPECT_EQ(text(one->GetItem(0)->ConnectionType), "IP");
+
+    CAutoDiscovery strict(&others, nullptr);
+    EXPECT_EQ(strict.QueryIP("192.168.1.40", found), 0) << "an unsupported model";
+    EXPECT_EQ(found, nullptr);
+
+    owner.setSearchMethod(CNetworkDiscovery::kSnmpBroadcast);
+    ASSERT_EQ(owner.QuerySubnet(nullptr, nullptr, found), 1);
+    std::unique_ptr<CPrinterCollection> subnet(found);
+    EXPECT_EQ(text(subnet->GetItem(0)->IPAddress), "192.168.1.40");
+
+    ASSERT_TRUE(plat::net::setHostNetwork({}));
+    EXPECT_EQ(owner.QuerySubnet(nullptr, nullptr, found), 0);
+    EXPECT_EQ(found, nullptr);
+    EXPECT_EQ(owner.QueryIP("192.168.1.40", found), 0);
 }
 #else
 TEST_F(IdentifyTest, TheSimulatedM714eIsIdentified) {

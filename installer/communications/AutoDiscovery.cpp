@@ -3,6 +3,7 @@
 // that runs.
 #include "AutoDiscovery.h"
 #include "DottedText.h"
+#include "FieldText.h"
 
 #include <cstring>
 #include <string>
@@ -16,17 +17,6 @@ namespace {
 
 constexpr unsigned short kSnmpAgentPort = 161;
 const WCHAR kConnectionIP[] = WTEXT("IP");
-
-std::string Narrow(const WCHAR* text) {
-    std::string out;
-    for (size_t i = 0; text && text[i]; ++i) out += text[i] < 0x80 ? char(text[i]) : '?';
-    return out;
-}
-
-ULONG NetAddress(const WCHAR* text) {
-    CHostAddress resolver;
-    return resolver.IPv4FromText(Narrow(text).c_str());
-}
 
 }  // namespace
 
@@ -67,7 +57,7 @@ std::unique_ptr<CNetworkDiscovery> CAutoDiscovery::Prepare() {
 
 bool CAutoDiscovery::Identify(const SearchInterface& at, const char* address, CommunicationsLibrary::Printer& printer) {
     CSNMPMediator transport;
-    if (transport.Initialize(Narrow(at.Address).c_str(), kSnmpAgentPort) != 1) return false;
+    if (transport.Initialize(NarrowField(at.Address).c_str(), kSnmpAgentPort) != 1) return false;
     CQuerySNMPPrinterInfo query(&transport);
     CSetSNMPPrinterInfo set(&transport);
     if (m_namesSet) {
@@ -77,8 +67,8 @@ bool CAutoDiscovery::Identify(const SearchInterface& at, const char* address, Co
     }
     if (!query.GetIdentification(address, &printer)) return false;
     query.HasHardDrive(address, &printer);
-    const uint32_t broadcast = HostOrderAddress(NetAddress(at.Address)) | ~HostOrderAddress(NetAddress(at.Mask));
-    set.UpdateBroadcastTable(address, Narrow(printer.SysObjectID).c_str(), NetOrderAddress(broadcast));
+    const uint32_t broadcast = HostOrderAddress(NetAddressOfField(at.Address)) | ~HostOrderAddress(NetAddressOfField(at.Mask));
+    set.UpdateBroadcastTable(address, NarrowField(printer.SysObjectID).c_str(), NetOrderAddress(broadcast));
     CopyFieldA(printer.IPAddress, address);
     CopyFieldA(printer.Port, address);
     CopyField(printer.ConnectionType, kConnectionIP);
@@ -133,7 +123,7 @@ int CAutoDiscovery::QueryIP(CPrinterList* list) {
         for (size_t i = 0; i < list->GetSize(); ++i) {
             CommunicationsLibrary::Printer* record = list->GetItem(i);
             CommunicationsLibrary::Printer printer = *record;
-            if (!Identify(*discovery->Interfaces().GetItem(n), Narrow(record->IPAddress).c_str(), printer)) continue;
+            if (!Identify(*discovery->Interfaces().GetItem(n), NarrowField(record->IPAddress).c_str(), printer)) continue;
             ResolveName(printer, nameFailed);
             *record = printer;
             ++identified;

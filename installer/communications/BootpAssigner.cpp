@@ -4,6 +4,7 @@
 // A printer counts as configured only when it answered the format-lock set at its new address.
 #include "BootpAssigner.h"
 #include "DottedText.h"
+#include "FieldText.h"
 
 #include <cstring>
 #include <memory>
@@ -26,12 +27,6 @@ const char kWriteCommunity[] = "private";
 // The codec reads the list up to its null.
 const char* const kFormatLockOids[] = {"1.3.6.1.4.1.23.2.32.3.2.1.9.36.24", "1.3.6.1.4.1.23.2.32.3.2.1.9.36.40",
                                        nullptr};
-
-std::string Narrow(const WCHAR* text) {
-    std::string out;
-    for (size_t i = 0; text && text[i]; ++i) out += text[i] < 0x100 ? char(text[i]) : '?';
-    return out;
-}
 
 // inet(text) in host order; 0 for an empty or unreadable text.
 uint32_t HostAddressOf(const std::string& text) {
@@ -85,8 +80,8 @@ int CBootpAssigner::Run() {
     if (m_discovery.Interfaces().GetSize() == 0) return 0;
     const SearchInterface* at = m_discovery.Interfaces().GetItem(0);
     CopyField(m_interfaceText, at->Address);
-    m_interface = HostAddressOf(Narrow(at->Address));
-    m_mask = HostAddressOf(Narrow(at->Mask));
+    m_interface = HostAddressOf(NarrowField(at->Address));
+    m_mask = HostAddressOf(NarrowField(at->Mask));
     m_broadcast = ~m_mask | m_interface;
 
     CIPConfig config;
@@ -101,11 +96,14 @@ int CBootpAssigner::Run() {
 
     m_options[bootp::kSubnetMask] = Bytes4(m_mask);
     m_options[bootp::kRouter] = Bytes4(gateway);
-    std::string server = Narrow(servers);
+    std::string server = NarrowField(servers);
     server = server.substr(0, server.find_first_of(" ,"));
     if (!server.empty()) m_options[bootp::kNameServer] = Bytes4(HostAddressOf(server));
-    const std::string domainText = Narrow(domain);
-    m_options[bootp::kDomainName] = std::vector<uint8_t>(domainText.begin(), domainText.end());
+    // The domain goes out as single-byte text of the ANSI code page.
+    char domainText[kDomainUnits * 2] = {};
+    const int domainBytes = WideCharToMultiByte(CP_ACP, 0, domain, -1, domainText, int(sizeof domainText), nullptr, nullptr);
+    m_options[bootp::kDomainName] =
+        std::vector<uint8_t>(domainText, domainText + (domainBytes > 1 ? size_t(domainBytes - 1) : 0));
     m_options[bootp::kBroadcastAddress] = Bytes4(m_broadcast);
 
     std::vector<Pending> pending;
@@ -136,7 +134,7 @@ int CBootpAssigner::Run() {
         for (size_t i = 0; i < results.GetSize(); ++i) {
             CommunicationsLibrary::Printer* found = results.GetItem(i)->printer;
             if (!found || !SameText(found->MACAddress, p.printer->MACAddress)) continue;
-            const uint32_t address = HostAddressOf(Narrow(found->IPAddress));
+            const uint32_t address = HostAddressOf(NarrowField(found->IPAddress));
             if ((~m_mask | address) == m_broadcast) {
                 CopyField(p.printer->IPAddress, found->IPAddress);
                 p.sender = Endpoint(address, kSnmpAgentPort);
@@ -195,7 +193,7 @@ bool CBootpAssigner::SendReply(const bootp::Fixed& request, uint32_t address) {
     if (!socket.Initialize(AF_INET, SOCK_DGRAM, IPPROTO_UDP)) return false;
     const BOOL on = TRUE;
     socket.Setsockopt(SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*>(&on), sizeof on);
-    if (socket.Bind(Narrow(m_interfaceText).c_str(), bootp::kServerPort) != 0) return false;
+    if (socket.Bind(NarrowField(m_interfaceText).c_str(), bootp::kServerPort) != 0) return false;
     socket.Setsockopt(SOL_SOCKET, SO_BROADCAST, reinterpret_cast<const char*>(&on), sizeof on);
     const std::vector<uint8_t> reply = bootp::BuildReply(request, address, m_interface, m_options);
     const sockaddr_in to = Endpoint(m_broadcast, bootp::kClientPort);

@@ -5,6 +5,7 @@
 #include "NetworkDiscovery.h"
 #include "DiscoveryDatagrams.h"
 #include "DottedText.h"
+#include "FieldText.h"
 
 #include <cstring>
 #include <string>
@@ -25,21 +26,9 @@ const char kSysObjectIdOid[] = "1.3.6.1.2.1.1.2.0";
 const char kPublicCommunity[] = "public";
 const WCHAR kConnectionIP[] = WTEXT("IP");
 
-std::string Narrow(const WCHAR* text) {
-    std::string out;
-    for (size_t i = 0; text && text[i]; ++i) out += text[i] < 0x80 ? char(text[i]) : '?';
-    return out;
-}
-
-// inet(text) in network order; 0 for an empty or unreadable text.
-ULONG NetAddress(const WCHAR* text) {
-    CHostAddress resolver;
-    return resolver.IPv4FromText(Narrow(text).c_str());
-}
-
 // address OR NOT mask, in network order.
 uint32_t BroadcastOf(const WCHAR* address, const WCHAR* mask) {
-    return NetOrderAddress(HostOrderAddress(NetAddress(address)) | ~HostOrderAddress(NetAddress(mask)));
+    return NetOrderAddress(HostOrderAddress(NetAddressOfField(address)) | ~HostOrderAddress(NetAddressOfField(mask)));
 }
 
 sockaddr_in Endpoint(uint32_t networkOrder, unsigned short port) {
@@ -80,7 +69,7 @@ int CUDP::Open(const WCHAR* address, unsigned short port) {
     m_stop = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     if (!m_stop) return int(GetLastError());
     if (!m_socket.Initialize(AF_INET, SOCK_DGRAM, IPPROTO_UDP)) return m_socket.LastSocketError() ? m_socket.LastSocketError() : -1;
-    if (m_socket.Bind(Narrow(address).c_str(), port) != 0) return m_socket.LastSocketError();
+    if (m_socket.Bind(NarrowField(address).c_str(), port) != 0) return m_socket.LastSocketError();
     const BOOL on = TRUE;
     if (m_socket.Setsockopt(SOL_SOCKET, SO_BROADCAST, reinterpret_cast<const char*>(&on), sizeof on) != 0)
         return m_socket.LastSocketError();
@@ -334,7 +323,7 @@ int CNetworkDiscovery::IdentifyReplies() {
     for (size_t n = 0; n < m_interfaces.GetSize(); ++n) {
         const SearchInterface* at = m_interfaces.GetItem(n);
         CSNMPMediator transport;
-        if (transport.Initialize(Narrow(at->Address).c_str(), kSnmpAgentPort) != 1) continue;
+        if (transport.Initialize(NarrowField(at->Address).c_str(), kSnmpAgentPort) != 1) continue;
         CQuerySNMPPrinterInfo query(&transport);
         CSetSNMPPrinterInfo set(&transport);
         if (m_namesSet) {
@@ -347,7 +336,7 @@ int CNetworkDiscovery::IdentifyReplies() {
             if (Cancelled()) return int(m_replies.GetSize());
             NetworkPrinterInfo* entry = m_replies.GetItem(i);
             CommunicationsLibrary::Printer* printer = entry->printer;
-            std::string address = Narrow(printer->IPAddress);
+            std::string address = NarrowField(printer->IPAddress);
             if (address.empty()) {
                 char dotted[16];
                 DottedIPv4(HostOrderAddress(entry->sender.sin_addr.s_addr), dotted);
@@ -365,7 +354,7 @@ int CNetworkDiscovery::IdentifyReplies() {
             CopyField(printer->ConnectionType, kConnectionIP);
             const uint32_t theirs = BroadcastOf(printer->DefaultGateway, printer->SubnetMask);
             if (theirs != ours)
-                set.UpdateBroadcastTable(address.c_str(), Narrow(printer->SysObjectID).c_str(), ours);
+                set.UpdateBroadcastTable(address.c_str(), NarrowField(printer->SysObjectID).c_str(), ours);
             ++i;
         }
     }

@@ -1,7 +1,8 @@
 // The address setting against an unconfigured printer on loopback: a listener registered as
 // 0.0.0.0:68 captures the BOOTP reply, and snmpd answers SNMP (only) at the address it gives,
 // which must take the format-lock set; a printer that already answered keeps its address, an
-// unsupported model gets no reply, and a subnet without a free address leaves it unconfigured.
+// unsupported model gets no reply, one that never takes the set is not listed, and a subnet
+// without a free address leaves it unconfigured.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -160,7 +161,7 @@ TEST(BootpAssigner, AnUnconfiguredPrinterTakesTheFirstFreeAddress) {
     EXPECT_EQ(ToolGet("public", kLock[1]), "0");
 }
 
-TEST(BootpAssigner, KnownUnsupportedAndUnplaceablePrintersGetNoAddress) {
+TEST(BootpAssigner, KnownUnsupportedSilentAndUnplaceablePrintersGetNoNewAddress) {
     RunningManualClock clock(50);
     {
         // It already answered the search at .40: listed once, with that address, and no reply.
@@ -193,6 +194,17 @@ TEST(BootpAssigner, KnownUnsupportedAndUnplaceablePrintersGetNoAddress) {
         addRequest(*search, request("M714e", "00:11:22:33:44:88"));
         EXPECT_EQ(CBootpAssigner(*search).Run(), 0);
         EXPECT_EQ(printer.reply(), "");
+        EXPECT_EQ(search->Replies().GetSize(), 0u);
+    }
+    {
+        // It is answered at the free candidate but never takes the format-lock set there: it is
+        // not listed at an address it does not answer.
+        configurePc("192.168.1.20", "255.255.255.0");
+        UnconfiguredPrinter printer;
+        std::unique_ptr<CNetworkDiscovery> search(newSearch());
+        addRequest(*search, request("M714e", "00:11:22:33:44:aa"));
+        EXPECT_EQ(CBootpAssigner(*search).Run(), 1);
+        EXPECT_NE(printer.reply(), "");
         EXPECT_EQ(search->Replies().GetSize(), 0u);
     }
     {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "XSocket.h"  // Winsock 2 before the records' windows.h
 #include "CommRecords.h"
-#include "XSocket.h"
 
 // The echo request sent to a server (RFC 792), 32 bytes with its checksum in place.
 inline constexpr int kEchoRequestBytes = 32;

@@ -2,9 +2,9 @@
 // buffer and reads the one answer it accepts, the one that carries its own request identifier.
 #pragma once
 
+#include "XSocket.h"  // Winsock 2 before the records' windows.h
 #include "SNMPWrapper.h"
 #include "SimpleOIDList.h"
-#include "XSocket.h"
 
 class NETCOMM_API CUtilBase {
 public:

@@ -4,8 +4,8 @@
 
 #include <deque>
 
+#include "XSocket.h"  // Winsock 2 before the records' windows.h
 #include "PrinterLists.h"
-#include "XSocket.h"
 #include "ZantoSync.h"
 
 class CUDPServerSet;

@@ -1,16 +1,15 @@
 // The datagram road of the SNMPv3 client: one UDP socket of the platform's stack towards one
 // device, so that SNMPv3 goes the same mapped, loopback-only way as SNMPv1. Only datagrams from
-// that device's address and port are handed on. In types of its own, so that the net-snmp side
-// never sees the Winsock headers.
+// that device's address and port are handed on. In types of its own and with no Windows header,
+// so that the net-snmp side never sees the Winsock headers and its own source takes them before
+// windows.h. Used inside netcomm only.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
-#include "NetCommApi.h"
-
-class NETCOMM_API V3Datagrams {
+class V3Datagrams {
 public:
     V3Datagrams();
     ~V3Datagrams();

@@ -1,6 +1,9 @@
 // One request: a session over our own transport, engine discovery when the engine is not yet
 // known, then the request itself, each sent and waited for by this file's loop on the platform
 // clock with net-snmp's default time-out and retries. net-snmp keeps the security state.
+
+// net-snmp's headers, and with them the socket headers, come before the records' windows.h.
+#include "ZtoSNMPV3Convert.h"
 #include "ZtoSNMPV3.h"
 
 #include <net-snmp/net-snmp-config.h>
@@ -16,7 +19,6 @@
 #include "SNMPWrapper.h"
 #include "SnmpSettings.h"
 #include "V3Datagrams.h"
-#include "ZtoSNMPV3Convert.h"
 
 struct ZtoV3Session {
     netsnmp_session session;
@@ -332,11 +334,13 @@ bool CZtoSNMPV3::Request(int command, const char* address, SimpleOID* const* ite
     netsnmp_session* live = snmp_sess_session(sessp);
     bool timedOut = false;
     bool ok = true;
+    bool engineAnswered = false;
     if (live->securityEngineIDLen == 0) {
         // Engine discovery on our own road before net-snmp sends anything, so that net-snmp
         // never runs a discovery of its own (which would wait in a select of its own).
         snmp::V3Engine engine;
         ok = Discover(road, timeoutUs, retries, engine, timedOut);
+        engineAnswered = ok;
         if (ok) {
             live->securityEngineID = static_cast<u_char*>(malloc(engine.id.size()));
             std::memcpy(live->securityEngineID, engine.id.data(), engine.id.size());
@@ -391,7 +395,9 @@ bool CZtoSNMPV3::Request(int command, const char* address, SimpleOID* const* ite
         }
         m_status = result ? netSnmpSuccess : netSnmpError;
     } else {
-        m_status = !response && timedOut ? netSnmpTimeout : netSnmpError;
+        // An agent that has just answered the discovery is running: its silence to the secured
+        // request is a refusal (a message it cannot decrypt gets no report), not a time-out.
+        m_status = !response && timedOut && !engineAnswered ? netSnmpTimeout : netSnmpError;
         if (command == SNMP_MSG_GET && count > 1 && m_status == netSnmpError)
             snmp_log(LOG_ERR, "%s: %s\n", "snmpget", snmp_api_errstring(snmp_errno));
     }

@@ -4,6 +4,11 @@
 // the record (a cut would change what it says).
 #pragma once
 
+// net-snmp's records take their socket types from Winsock 2 on Windows, which must come before
+// windows.h; its POSIX build brings its own socket headers.
+#if defined(_WIN32)
+#include <winsock2.h>
+#endif
 #include <net-snmp/net-snmp-config.h>
 #include <net-snmp/net-snmp-includes.h>
 

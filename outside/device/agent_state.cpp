@@ -344,8 +344,9 @@ bool writeAgentConfig(const AgentState& state, const std::filesystem::path& fold
     std::string values;
     for (const auto& o : state.objects()) values += o.oid + '\t' + o.type + '\t' + o.value + '\n';
     if (!plat::writeOwnerFileWhole(dir / "values", values)) return false;
-    // Requests come from loopback only; every object of the device is the handler's.
-    const std::string conf = "rocommunity " + state.community + " 127.0.0.1\n" + "pass_persist .1.3.6.1 " +
+    // Requests come from loopback only (the PC's interfaces have loopback addresses of their own,
+    // 127.1.0.n); every object of the device is the handler's.
+    const std::string conf = "rocommunity " + state.community + " 127.0.0.0/8\n" + "pass_persist .1.3.6.1 " +
                              server.string() + " --agent-values " + (dir / "values").string() + "\n";
     return plat::writeOwnerFileWhole(dir / "snmpd.conf", conf);
 }

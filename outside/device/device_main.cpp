@@ -4,6 +4,7 @@
 // from the agent state in its folder; a SIGHUP rereads that state and has the agent reread it.
 #include "agent_state.h"
 #include "device_engine.h"
+#include "discovery_face.h"
 #include "win/plat.h"
 
 #include <poll.h>
@@ -122,8 +123,12 @@ private:
 
 // Options a test starts the device with: answers to give first, passcodes to require, where its
 // folder is and its agent's port.
+struct FaceOptions {
+    std::string address, model = "M714e", mac = "00:11:22:33:44:55";
+};
+
 bool parseOptions(int argc, char** argv, m714e::device::Engine& engine, std::string& snmpPort,
-                  std::string& lifetime) {
+                  std::string& lifetime, FaceOptions& face) {
     using m714e::device::Fault;
     static const std::map<std::string, Fault> names{
         {"busy", Fault::Busy}, {"busy-wait", Fault::BusyWait}, {"reserved", Fault::Reserved},
@@ -145,6 +150,12 @@ bool parseOptions(int argc, char** argv, m714e::device::Engine& engine, std::str
             snmpPort = value;
         } else if (opt == "--agent-lifetime") {
             lifetime = value;
+        } else if (opt == "--address") {
+            face.address = value;
+        } else if (opt == "--model") {
+            face.model = value;
+        } else if (opt == "--mac") {
+            face.mac = value;
         } else if (opt == "--folder") {
         } else {
             return false;
@@ -191,9 +202,17 @@ int main(int argc, char** argv) {
 
     Engine engine(folder);
     std::string snmpPort, lifetime = "600";
-    if (!parseOptions(argc, argv, engine, snmpPort, lifetime)) {
+    FaceOptions faceOptions;
+    if (!parseOptions(argc, argv, engine, snmpPort, lifetime, faceOptions)) {
         std::fprintf(stderr, "usage: m714e-device [--fault NAME[xN]] [--panel-passcode N] [--scanfax-passcode N]"
-                             " [--folder DIR] [--snmp-port N [--agent-lifetime SECONDS]]\n");
+                             " [--folder DIR] [--snmp-port N [--agent-lifetime SECONDS]]"
+                             " [--address A [--model M] [--mac TEXT]]\n");
+        return 2;
+    }
+    // With an address the device answers the discovery datagram under it.
+    DiscoveryFace face;
+    if (!faceOptions.address.empty() && !face.start(faceOptions.address, faceOptions.model, faceOptions.mac)) {
+        std::fprintf(stderr, "m714e-device: the discovery face did not start for %s\n", faceOptions.address.c_str());
         return 2;
     }
     Agent agent;
@@ -213,14 +232,15 @@ int main(int argc, char** argv) {
             std::printf(agent.reload() ? "reloaded\n" : "reload failed\n");
             std::fflush(stdout);
         }
-        std::vector<pollfd> fds{{listener, POLLIN, 0}};
+        std::vector<pollfd> fds{{listener, POLLIN, 0}, {face.fd(), POLLIN, 0}};
         for (auto& [fd, _] : clients) fds.push_back({fd, POLLIN, 0});
         if (::poll(fds.data(), fds.size(), 200) <= 0) continue;
+        if (fds[1].revents & POLLIN) face.serve();
         if (fds[0].revents & POLLIN) {
             const int c = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
             if (c >= 0) clients[c];
         }
-        for (size_t i = 1; i < fds.size(); ++i) {
+        for (size_t i = 2; i < fds.size(); ++i) {
             if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
             BYTE buf[65536];
             const ssize_t n = ::read(fds[i].fd, buf, sizeof buf);

@@ -3,10 +3,16 @@
 // C), read back with net-snmp's own tools.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
+#include "AutoDiscovery.h"
+#include "NetworkDiscovery.h"
 #include "PrinterInfo.h"
+#include "discovery_peer.h"
 #include "loopback_peer.h"
+#include "net/host_network.h"
+#include "net/simulated_agents.h"
 #include "test_agent.h"
 
 namespace {
@@ -129,6 +135,123 @@ TEST_F(IdentifyTest, GroupCWritesBeaconRow100) {
     EXPECT_EQ(ToolGet("public", M + ".8.51.10.2.1.4.2.100"), "13");
     EXPECT_EQ(ToolGet("public", M + ".8.51.9.2.1.3.2.1"), "100");
     EXPECT_EQ(ToolGet("public", M + ".8.51.9.2.1.4.2.1"), "6");
+}
+
+// The PC with one interface and the agent registered under a device address of its subnet.
+void placePcAndAgent(const char* pc, const char* mask, const char* device) {
+    plat::net::HostNetwork settings;
+    settings.interfaces = {{pc, mask, plat::net::kIfTypeEthernet, {2, 0, 0, 0, 0, 1}, {}}};
+    ASSERT_TRUE(plat::net::setHostNetwork(settings));
+    ASSERT_TRUE(RegisterAgent(device));
+}
+
+// A search of the PC interface's own subnet with `method`, run.
+void runLocalSearch(CNetworkDiscovery& search, int method, CListOfPrintersToInstall* supported = nullptr) {
+    search.setSearchMethod(method);
+    ASSERT_TRUE(search.Initialize(supported));
+    ASSERT_TRUE(search.LoadHostInterfaces());
+    SearchInterface* at = search.Interfaces().GetItem(0);
+    CopyField(at->TargetAddress, at->Address);
+    CopyField(at->TargetMask, at->Mask);
+    search.RunSearch();
+}
+
+// The SNMP broadcast of a discovery finds the agent on the PC's subnet; identification writes
+// the PC's broadcast address into its beacon table only when the printer's own gateway and
+// mask (10.0.0.1/16) put it in another subnet, and drops it when its model is not supported.
+TEST(DiscoveryIdentification, TheBeaconTableIsWrittenForAnotherSubnetOnly) {
+    const struct {
+        const char *pc, *mask, *device, *pcBroadcast;
+        bool written;
+    } cases[] = {{"192.168.1.20", "255.255.255.0", "192.168.1.40", "192.168.1.255", true},
+                 {"10.0.5.20", "255.255.0.0", "10.0.7.40", "10.0.255.255", false}};
+    for (const auto& c : cases) {
+        placePcAndAgent(c.pc, c.mask, c.device);
+        RunningManualClock clock(5);
+        CNetworkDiscovery search;
+        runLocalSearch(search, CNetworkDiscovery::kSnmpBroadcast);
+        ASSERT_EQ(search.Replies().GetSize(), 1u) << c.pc;
+        EXPECT_EQ(text(search.Replies().GetItem(size_t(0))->printer->SysObjectID), M + ".8.62.1.19.9.9");
+        EXPECT_EQ(search.IdentifyReplies(), 1) << c.pc;
+        const CommunicationsLibrary::Printer* p = search.Replies().GetItem(size_t(0))->printer;
+        EXPECT_EQ(text(p->IPAddress), c.device);
+        EXPECT_EQ(text(p->Model), "M714c");
+        EXPECT_EQ(text(p->ConnectionType), "IP");
+        const std::string row = ToolGet("public", M + ".8.51.10.2.1.7.2.100");
+        if (c.written) EXPECT_EQ(row, c.pcBroadcast) << c.pc;
+        else EXPECT_NE(row, c.pcBroadcast) << c.pc;
+        // The agent answers under one address at a time.
+        ASSERT_TRUE(plat::net::unregisterSimulatedAgent(c.device));
+    }
+}
+
+// Both workers of method 2 fill the one map: the discovery face of one device and the agent
+// of another, each of the PC's subnet; a cancel before identification stops at the first entry.
+TEST(DiscoveryIdentification, BothWorkersFillOneMapAndACancelStopsTheIdentification) {
+    placePcAndAgent("192.168.1.20", "255.255.255.0", "192.168.1.40");
+    RunningManualClock clock(5);
+    FakeDiscoveryDevice face("192.168.1.9", DiscoveryReply("M714e", "192.168.1.9", "00:11:22:00:00:09"),
+                             "192.168.1.20");
+    CNetworkDiscovery search;
+    runLocalSearch(search, CNetworkDiscovery::kBoth);
+    ASSERT_EQ(search.Replies().GetSize(), 2u);
+    const CommunicationsLibrary::Printer* byDatagram = search.Replies().GetItem(size_t(0))->printer;
+    const CommunicationsLibrary::Printer* bySnmp = search.Replies().GetItem(size_t(1))->printer;
+    EXPECT_EQ(text(byDatagram->Model), "M714e");
+    EXPECT_EQ(text(bySnmp->SysObjectID), M + ".8.62.1.19.9.9");
+    search.Cancel();
+    EXPECT_EQ(search.IdentifyReplies(), 2);
+    EXPECT_EQ(text(search.Replies().GetItem(size_t(1))->printer->ConnectionType), "") << "not identified";
+}
+
+TEST(DiscoveryIdentification, AnUnsupportedModelIsDropped) {
+    placePcAndAgent("192.168.1.20", "255.255.255.0", "192.168.1.40");
+    RunningManualClock clock(5);
+    CListOfPrintersToInstall supported;
+    PrinterToInstall other;
+    CopyFieldA(other.SysObjectID, (M + ".1.714").c_str());
+    CopyFieldA(other.Model, "M714e");
+    supported.InsertItem(&other);
+    CNetworkDiscovery search;
+    runLocalSearch(search, CNetworkDiscovery::kSnmpBroadcast, &supported);
+    ASSERT_EQ(search.Replies().GetSize(), 1u);
+    EXPECT_EQ(search.IdentifyReplies(), 0);
+}
+// The front end's queries: one address (kept only for a supported model), a subnet, and a PC
+// whose interfaces cannot be loaded.
+TEST(AutoDiscovery, OneAddressASubnetAndNoInterfaces) {
+    placePcAndAgent("192.168.1.20", "255.255.255.0", "192.168.1.40");
+    RunningManualClock clock(5);
+    CListOfPrintersToInstall supported, others;
+    PrinterToInstall ours, other;
+    CopyFieldA(ours.SysObjectID, (M + ".8.62.1.19.9.9").c_str());
+    CopyFieldA(other.SysObjectID, (M + ".1.900").c_str());
+    CopyFieldA(other.Model, "M900x");
+    supported.InsertItem(&ours);
+    others.InsertItem(&other);
+
+    CAutoDiscovery owner(&supported, nullptr);
+    CPrinterCollection* found = nullptr;
+    ASSERT_EQ(owner.QueryIP("192.168.1.40", found), 1);
+    ASSERT_NE(found, nullptr);
+    std::unique_ptr<CPrinterCollection> one(found);
+    EXPECT_EQ(text(one->GetItem(0)->Model), "M714c");
+    EXPECT_EQ(text(one->GetItem(0)->IPAddress), "192.168.1.40");
+    EXPECT_EQ(text(one->GetItem(0)->ConnectionType), "IP");
+
+    CAutoDiscovery strict(&others, nullptr);
+    EXPECT_EQ(strict.QueryIP("192.168.1.40", found), 0) << "an unsupported model";
+    EXPECT_EQ(found, nullptr);
+
+    owner.setSearchMethod(CNetworkDiscovery::kSnmpBroadcast);
+    ASSERT_EQ(owner.QuerySubnet(nullptr, nullptr, found), 1);
+    std::unique_ptr<CPrinterCollection> subnet(found);
+    EXPECT_EQ(text(subnet->GetItem(0)->IPAddress), "192.168.1.40");
+
+    ASSERT_TRUE(plat::net::setHostNetwork({}));
+    EXPECT_EQ(owner.QuerySubnet(nullptr, nullptr, found), 0);
+    EXPECT_EQ(found, nullptr);
+    EXPECT_EQ(owner.QueryIP("192.168.1.40", found), 0);
 }
 #else
 TEST_F(IdentifyTest, TheSimulatedM714eIsIdentified) {

@@ -128,7 +128,7 @@ TEST_F(V3Test, GetGetNextAndSetEqualSnmpgetWithBothProtocols) {
 TEST_F(V3Test, WrongSecretsAndUnknownUsersAreRefusedAndNeverLogged) {
     const std::string wrongAuth = "WrongAuthPhrase123", wrongPriv = "WrongPrivPhrase456";
     // snmpd answers a wrong authentication key and an unknown user with a report, and stays
-    // silent on a message it cannot decrypt, as net-snmp's own snmpget sees it too.
+    // silent on a message it cannot decrypt; having answered the discovery, it has refused it.
     const struct {
         const char* what;
         std::string user, auth, priv;
@@ -137,7 +137,7 @@ TEST_F(V3Test, WrongSecretsAndUnknownUsersAreRefusedAndNeverLogged) {
         {"authentication", snmpsettings::kDefaultSecurityName, wrongAuth, snmpsettings::kDefaultPrivPassphrase,
          netSnmpError},
         {"privacy", snmpsettings::kDefaultSecurityName, snmpsettings::kDefaultAuthPassphrase, wrongPriv,
-         netSnmpTimeout},
+         netSnmpError},
         {"user", "nobody-here", snmpsettings::kDefaultAuthPassphrase, snmpsettings::kDefaultPrivPassphrase,
          netSnmpError},
     };

@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // An OID value is whole sub-identifiers, as net-snmp hands them out.
         std::vector<oid> objid(value.size() / sizeof(oid) + 1);
         if (type == ASN_OBJECT_ID) {
-            std::memcpy(objid.data(), value.data(), value.size() / sizeof(oid) * sizeof(oid));
+            if (value.size() >= sizeof(oid)) std::memcpy(objid.data(), value.data(), value.size() / sizeof(oid) * sizeof(oid));
             v.val.objid = objid.data();
             v.val_len = value.size() / sizeof(oid) * sizeof(oid);
         } else {

@@ -175,7 +175,9 @@ TEST_F(TransactionTest, ARecordedV3ThatNoLongerAnswersGoesBackToV1) {
 }
 
 TEST_F(TransactionTest, NoSuchNameOverV1EndsWithoutV3AndASetIsSentOnce) {
-    RunningManualClock clock(50);
+    // Slow enough that the SNMPv1 exchanges, however long they take in real time, stay well
+    // below the 10 s an SNMPv3 attempt would wait for the held mutex.
+    RunningManualClock clock(10);
     HeldMutex held;  // an SNMPv3 attempt would wait its 10 s for it
     CSNMPTransaction transaction;
     SimpleOID missing;

@@ -9,6 +9,7 @@
 
 #include "UDPServer.h"
 #include "loopback_peer.h"
+#include "net/host_network.h"
 
 namespace {
 
@@ -100,6 +101,33 @@ TEST(UDPServerSet, ADatagramQueuedWhileNobodyWaitsStaysUntilDequeued) {
     EXPECT_EQ(set.Wait(60000), 0);
     EXPECT_EQ(set.ServerCount(), 0u) << "a cancel stops the servers";
     EXPECT_EQ(set.Wait(60000), 0) << "no servers: at once";
+}
+
+TEST(UDPServerSet, ServersOnConfiguredAddressesHearWhatIsSentToTheirOwn) {
+    RunningManualClock clock;
+    const uint16_t port = netcomm::test::freeUdpPort();
+    plat::net::HostNetwork settings;
+    settings.interfaces = {{"192.168.1.20", "255.255.255.0", plat::net::kIfTypeEthernet, {}, {}},
+                           {"192.168.2.20", "255.255.255.0", plat::net::kIfTypeEthernet, {}, {}}};
+    ASSERT_TRUE(plat::net::setHostNetwork(settings));
+    CHostAttributesList interfaces;
+    addInterface(interfaces, "192.168.1.20");
+    addInterface(interfaces, "192.168.2.20");
+    CUDPServerSet set;
+    ASSERT_EQ(set.Start(interfaces, port), 1);
+    ASSERT_EQ(set.ServerCount(), 2u);
+    // A device on the second subnet sends to the second address only.
+    const std::string second = plat::net::interfaceLoopback("192.168.2.20");
+    ASSERT_FALSE(second.empty());
+    LoopbackPeer peer;
+    ASSERT_TRUE(peer.sendTo(second, port, "beacon"));
+    RecvFromInfo* d = nextQueued(set);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(std::string(d->Data(), size_t(d->GetDataLength())), "beacon");
+    delete d;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(set.Dequeue(), nullptr) << "heard once, by its own server";
+    set.StopAll();
 }
 
 TEST(UDPServerSet, NoInterfaceStartsNothing) {

@@ -123,8 +123,9 @@ private:
     bool writeConfig(const AgentConfig& c) {
         community_ = c.readCommunity;
         std::string conf = "[snmp] persistentDir " + (folder_ / "persist").string() + "\n";
-        conf += "rocommunity " + c.readCommunity + " 127.0.0.1\n";
-        conf += "rwcommunity " + c.writeCommunity + " 127.0.0.1\n";
+        // The PC's interfaces send from loopback addresses of their own (127.1.0.n).
+        conf += "rocommunity " + c.readCommunity + " 127.0.0.0/8\n";
+        conf += "rwcommunity " + c.writeCommunity + " 127.0.0.0/8\n";
         for (const auto& u : c.users) {
             conf += "createUser " + u.name + " " + u.auth + " \"" + u.authPassphrase + "\" DES \"" + u.privPassphrase +
                     "\"\n";

@@ -9,13 +9,21 @@
 // settings give addresses (net/simulated_agents.h), which also answer reverse look-ups.
 //
 // Sockets reach loopback only. A datagram to a simulated device's registered address goes to its
-// agent's port on 127.0.0.1, and the agent's answer is reported as coming from the registered
-// address (port 161); a broadcast (255.255.255.255 or an address ending in .255, sent on a
-// socket with SO_BROADCAST) reaches every registered device; a datagram to any other address
-// that is not loopback is dropped, as a silent network would. Binding to any address binds
-// 127.0.0.1. Time-outs (SO_RCVTIMEO, SO_SNDTIMEO, select) run on the platform clock. A raw ICMP
-// socket sends echo requests through a Linux ICMP datagram socket to loopback (a registered
-// address's loopback) and receives the answers with an IPv4 header in front, as Windows does.
+// agent's port on 127.0.0.1, or, for a port the device registered a service for (its discovery
+// face, say), to that service's port, and what comes back is reported as coming from the
+// registered address and the port it was sent to (161 for the agent); a broadcast (sent on a
+// socket with SO_BROADCAST) to 255.255.255.255 reaches every registered device, one to a
+// subnet's address ending in .255 the devices of that subnet, in registration order
+// (net/simulated_agents.h); a datagram to any other address that is not loopback is dropped, as
+// a silent network would. Binding to any address binds 127.0.0.1; binding to one of the PC's
+// configured interface addresses (net/host_network.h) binds that interface's own loopback
+// address, which datagrams and connections to the interface address reach, and whose sockets are
+// reported (as senders and by getsockname) under the interface address; a privileged port
+// (below 1024) or one taken on that loopback address is served on another of its ports and
+// still reached and reported under its own number. Time-outs (SO_RCVTIMEO, SO_SNDTIMEO, select)
+// run on the platform clock. A raw ICMP socket sends echo requests through a Linux ICMP datagram
+// socket to loopback (a registered address's loopback) and receives the answers with an IPv4
+// header in front, as Windows does.
 #pragma once
 
 #include <windows.h>

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 
 #include "win/plat.h"
@@ -14,6 +15,10 @@ namespace plat::net {
 namespace {
 
 std::filesystem::path settingsPath() { return plat::hostRoot() / "net" / "host-network"; }
+
+// 127.1.0.0/24 is used by nothing else here: the simulated devices' agents listen on 127.0.0.1.
+constexpr char kInterfaceLoopbackPrefix[] = "127.1.0.";
+constexpr size_t kMaxServedInterfaces = 254;
 
 std::string hex(const std::vector<uint8_t>& bytes) {
     if (bytes.empty()) return "-";
@@ -106,6 +111,85 @@ std::vector<HostInterface> hostInterfacesWithLoopback() {
     std::vector<HostInterface> out{{"127.0.0.1", "255.0.0.0", kIfTypeLoopback, {}, {}}};
     for (const auto& i : hostNetwork().interfaces) out.push_back(i);
     return out;
+}
+
+bool parseDottedIPv4(const std::string& text, uint8_t out[4]) {
+    unsigned a, b, c, d;
+    char tail;
+    if (std::sscanf(text.c_str(), "%u.%u.%u.%u%c", &a, &b, &c, &d, &tail) != 4 || a > 255 || b > 255 || c > 255 || d > 255)
+        return false;
+    out[0] = uint8_t(a), out[1] = uint8_t(b), out[2] = uint8_t(c), out[3] = uint8_t(d);
+    return true;
+}
+
+std::string interfaceLoopback(const std::string& address) {
+    if (address.empty() || address.rfind("127.", 0) == 0) return {};
+    const auto interfaces = hostNetwork().interfaces;
+    for (size_t n = 0; n < interfaces.size() && n < kMaxServedInterfaces; ++n)
+        if (interfaces[n].address == address) return kInterfaceLoopbackPrefix + std::to_string(n + 1);
+    return {};
+}
+
+std::string interfaceOfLoopback(const std::string& loopback) {
+    const std::string prefix = kInterfaceLoopbackPrefix;
+    if (loopback.size() <= prefix.size() || loopback.compare(0, prefix.size(), prefix) != 0) return {};
+    const std::string last = loopback.substr(prefix.size());
+    if (last.find_first_not_of("0123456789") != std::string::npos || last.size() > 3) return {};
+    const size_t n = std::strtoul(last.c_str(), nullptr, 10);
+    const auto interfaces = hostNetwork().interfaces;
+    if (n == 0 || n > interfaces.size() || n > kMaxServedInterfaces) return {};
+    const std::string& address = interfaces[n - 1].address;
+    // Only the first interface of an address is served; a loopback address is served as it is.
+    return interfaceLoopback(address) == loopback ? address : std::string();
+}
+
+namespace {
+
+std::filesystem::path portsPath() { return plat::hostRoot() / "net" / "interface-ports"; }
+std::mutex g_portsLock;
+
+struct PortEntry {
+    std::string address;
+    unsigned port = 0, actual = 0;
+};
+
+std::vector<PortEntry> readPorts() {
+    std::vector<PortEntry> out;
+    std::ifstream in(portsPath());
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream f(line);
+        PortEntry e;
+        if (f >> e.address >> e.port >> e.actual && e.port < 65536 && e.actual > 0 && e.actual < 65536) out.push_back(e);
+    }
+    return out;
+}
+
+}  // namespace
+
+bool setInterfacePort(const std::string& address, uint16_t port, uint16_t actual) {
+    if (!plain(address) || address.empty()) return false;
+    std::lock_guard hold(g_portsLock);
+    auto list = readPorts();
+    std::erase_if(list, [&](const PortEntry& e) { return e.address == address && e.port == port; });
+    if (actual) list.push_back({address, port, actual});
+    std::string text;
+    for (const auto& e : list) text += e.address + " " + std::to_string(e.port) + " " + std::to_string(e.actual) + "\n";
+    std::error_code ec;
+    plat::createOwnerDirectories(portsPath().parent_path(), ec);
+    return plat::writeOwnerFileWhole(portsPath(), text);
+}
+
+uint16_t interfacePortServing(const std::string& address, uint16_t port) {
+    for (const auto& e : readPorts())
+        if (e.address == address && e.port == port) return uint16_t(e.actual);
+    return port;
+}
+
+uint16_t interfacePortServed(const std::string& address, uint16_t actual) {
+    for (const auto& e : readPorts())
+        if (e.address == address && e.actual == actual) return uint16_t(e.port);
+    return actual;
 }
 
 }  // namespace plat::net

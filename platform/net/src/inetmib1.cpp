@@ -26,15 +26,6 @@ struct Object {
     Value value;
 };
 
-bool parseAddress(const std::string& text, BYTE out[4]) {
-    unsigned a, b, c, d;
-    char tail;
-    if (std::sscanf(text.c_str(), "%u.%u.%u.%u%c", &a, &b, &c, &d, &tail) != 4 || a > 255 || b > 255 || c > 255 || d > 255)
-        return false;
-    out[0] = BYTE(a), out[1] = BYTE(b), out[2] = BYTE(c), out[3] = BYTE(d);
-    return true;
-}
-
 Value integer(LONG v) { return {ASN_INTEGER, v, {}}; }
 Value gauge(ULONG v) { return {ASN_GAUGE32, LONG(v), {}}; }
 Value octets(std::vector<BYTE> b) { return {ASN_OCTETSTRING, 0, std::move(b)}; }
@@ -67,7 +58,7 @@ std::vector<Object> objects() {
         out.push_back({column(ifEntry, 7, {index}), integer(1)});
         out.push_back({column(ifEntry, 8, {index}), integer(1)});
         BYTE a[4], m[4];
-        if (!parseAddress(f.address, a) || !parseAddress(f.mask, m)) continue;
+        if (!plat::net::parseDottedIPv4(f.address, a) || !plat::net::parseDottedIPv4(f.mask, m)) continue;
         const std::vector<UINT> byAddress{a[0], a[1], a[2], a[3]};
         out.push_back({column(ipAddrEntry, 1, byAddress), address(a)});
         out.push_back({column(ipAddrEntry, 2, byAddress), integer(LONG(index))});
@@ -76,7 +67,7 @@ std::vector<Object> objects() {
         out.push_back({column(ipAddrEntry, 5, byAddress), integer(65535)});
     }
     BYTE gateway[4];
-    if (parseAddress(settings.gateway, gateway) && interfaces.size() > 1) {
+    if (plat::net::parseDottedIPv4(settings.gateway, gateway) && interfaces.size() > 1) {
         const BYTE zero[4] = {0, 0, 0, 0};
         const std::vector<UINT> route{0, 0, 0, 0};
         out.push_back({column(ipRouteEntry, 1, route), address(zero)});
@@ -92,7 +83,7 @@ std::vector<Object> objects() {
     }
     for (const auto& e : settings.arp) {
         BYTE a[4];
-        if (!parseAddress(e.address, a) || interfaces.size() < 2) continue;
+        if (!plat::net::parseDottedIPv4(e.address, a) || interfaces.size() < 2) continue;
         const std::vector<UINT> index{2, 1, a[0], a[1], a[2], a[3]};
         out.push_back({column(atEntry, 1, index), integer(2)});
         out.push_back({column(atEntry, 2, index), octets({e.physical.begin(), e.physical.end()})});

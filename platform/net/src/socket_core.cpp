@@ -20,6 +20,7 @@
 #include <mutex>
 #include <string>
 
+#include "net/host_network.h"
 #include "net/simulated_agents.h"
 #include "win/plat_clock.h"
 
@@ -34,6 +35,9 @@ constexpr int kReuseAddr = 0x0004, kBroadcast = 0x0020, kSndTimeo = 0x1005, kRcv
 constexpr uint32_t kFionread = 0x4004667F, kFionbio = 0x8004667E;
 constexpr int kMsgPeek = 0x2;
 constexpr int kSnmpPort = 161;
+constexpr uint16_t kFirstUnprivilegedPort = 1024;
+// Windows' connect gives up after its SYN retransmissions: 3 + 6 + 12 seconds.
+constexpr int64_t kConnectTimeoutMs = 21000;
 constexpr int kIpv4HeaderBytes = 20;
 enum : int {
     eAccess = 10013, eFault = 10014, eInval = 10022, eWouldBlock = 10035, eNotSock = 10038, eMsgSize = 10040,
@@ -75,6 +79,9 @@ struct Socket {
     bool connected = false;
     bool connectedSilent = false;  // connected to an address that nothing answers
     sockaddr_in peer{};
+    // Bound to an interface address whose port is served on another loopback port.
+    std::string servedAddress;
+    uint16_t servedPort = 0, actualPort = 0;
 };
 
 std::mutex g_lock;
@@ -114,32 +121,64 @@ sockaddr_in toLinux(const Endpoint& e) {
     return a;
 }
 
+// The loopback address a configured interface of the PC is served on; false for any other.
+bool interfaceServedAt(const Endpoint& e, sockaddr_in& at) {
+    Endpoint mapped;
+    if (!parseDottedIPv4(interfaceLoopback(dotted(e.address)), mapped.address)) return false;
+    mapped.port = e.port;
+    at = toLinux(mapped);
+    return true;
+}
+
+// A loopback endpoint as the caller sees it: an interface's loopback address stands for the
+// interface address.
+void reportInterface(Endpoint& e) {
+    if (e.address[0] != 127) return;
+    uint8_t address[4];
+    const std::string served = interfaceOfLoopback(dotted(e.address));
+    if (!parseDottedIPv4(served, address)) return;
+    std::memcpy(e.address, address, 4);
+    e.port = interfacePortServed(served, e.port);
+}
+
 bool isLoopback(const Endpoint& e) { return e.address[0] == 127; }
 bool isBroadcast(const Endpoint& e) { return e.address[3] == 255; }
 
 // Where a datagram to `to` goes on this machine: loopback as it is, a registered device's
-// address to its agent, a broadcast to every registered agent, anything else nowhere.
+// address to its agent, a broadcast to every registered agent, one of the PC's configured
+// interfaces to its own loopback address, anything else nowhere.
 std::vector<sockaddr_in> destinations(const Endpoint& to, bool icmp) {
     if (isLoopback(to)) return {toLinux(to)};
     std::vector<sockaddr_in> out;
-    for (const SimulatedAgent& a : simulatedAgentsFor(dotted(to.address)))
-        out.push_back(icmp ? loopback(1, 0) : loopback(1, a.port));
+    if (icmp) {
+        out.assign(simulatedAgentsFor(dotted(to.address)).size(), loopback(1, 0));
+    } else {
+        for (const SimulatedAgent& a : simulatedDestinationsFor(dotted(to.address), to.port))
+            out.push_back(loopback(1, a.port));
+    }
+    sockaddr_in own;
+    if (out.empty() && !isBroadcast(to) && interfaceServedAt(to, own)) {
+        own.sin_port = icmp ? 0 : htons(interfacePortServing(dotted(to.address), to.port));
+        out.push_back(own);
+    }
     return out;
 }
 
-// The sender as the caller sees it: an agent's loopback port stands for its device's address.
+// The sender as the caller sees it: a device's loopback port stands for its address and the
+// port it stands for (the devices listen on 127.0.0.1), an interface's loopback address for the
+// interface.
 Endpoint reported(const sockaddr_in& from) {
     Endpoint e;
     std::memcpy(e.address, &from.sin_addr.s_addr, 4);
     e.port = ntohs(from.sin_port);
-    if (e.address[0] == 127 && e.port != 0) {
-        const std::string device = simulatedAgentAt(e.port);
-        unsigned a, b, c, d;
-        if (!device.empty() && std::sscanf(device.c_str(), "%u.%u.%u.%u", &a, &b, &c, &d) == 4) {
-            e.address[0] = uint8_t(a), e.address[1] = uint8_t(b), e.address[2] = uint8_t(c), e.address[3] = uint8_t(d);
-            e.port = kSnmpPort;
-        }
+    const uint8_t devices[4] = {127, 0, 0, 1};
+    if (std::memcmp(e.address, devices, 4) == 0 && e.port != 0) {
+        SimulatedAgent entry;
+        if (simulatedEntryAt(e.port, entry) && parseDottedIPv4(entry.address, e.address))
+            e.port = entry.service ? entry.service : kSnmpPort;
+        return e;
     }
+    reportInterface(e);
     return e;
 }
 
@@ -236,6 +275,8 @@ int close(Handle h, int& err) {
         g_sockets.erase(it);
     }
     ::close(s->fd);
+    if (s->servedPort && interfacePortServing(s->servedAddress, s->servedPort) == s->actualPort)
+        setInterfacePort(s->servedAddress, s->servedPort, 0);
     return 0;
 }
 
@@ -243,16 +284,35 @@ int bind(Handle h, const Endpoint& at, int& err) {
     auto s = find(h, err);
     if (!s) return -1;
     const bool any = !at.address[0] && !at.address[1] && !at.address[2] && !at.address[3];
-    if (!any && !isLoopback(at)) {
+    sockaddr_in a = any ? loopback(1, at.port) : toLinux(at);
+    if (!any && !isLoopback(at) && !interfaceServedAt(at, a)) {
         err = eAddrNotAvail;
         return -1;
     }
     // The raw stand-in for an ICMP socket is bound to loopback from the start.
     if (s->rawIcmp) return 0;
-    sockaddr_in a = any ? loopback(1, at.port) : toLinux(at);
-    if (::bind(s->fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+    const bool served = !any && !isLoopback(at);
+    // An interface's privileged or taken port is served on another port of its loopback address.
+    const bool privileged = served && at.port != 0 && at.port < kFirstUnprivilegedPort;
+    if (privileged) a.sin_port = 0;
+    int result = ::bind(s->fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    bool remapped = privileged;
+    if (result != 0 && errno == EADDRINUSE && served && at.port != 0) {
+        a.sin_port = 0;
+        result = ::bind(s->fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        remapped = true;
+    }
+    if (result != 0) {
         err = fromErrno(errno);
         return -1;
+    }
+    if (remapped) {
+        socklen_t n = sizeof a;
+        ::getsockname(s->fd, reinterpret_cast<sockaddr*>(&a), &n);
+        s->servedAddress = dotted(at.address);
+        s->servedPort = at.port;
+        s->actualPort = ntohs(a.sin_port);
+        setInterfacePort(s->servedAddress, s->servedPort, s->actualPort);
     }
     return 0;
 }
@@ -275,6 +335,15 @@ int connect(Handle h, const Endpoint& to, int& err) {
         return 0;
     }
     if (where.size() != 1) {
+        // Nothing answers the handshake: the connect times out as Windows' does, on the
+        // platform clock; a non-blocking one stays pending and never becomes writable.
+        s->connectedSilent = true;
+        if (s->nonBlocking) {
+            err = eWouldBlock;
+            return -1;
+        }
+        std::vector<pollfd> none;
+        waitReady(none, kConnectTimeoutMs);
         err = eTimedOut;
         return -1;
     }
@@ -525,6 +594,7 @@ int localName(Handle h, Endpoint& at, int& err) {
     }
     std::memcpy(at.address, &a.sin_addr.s_addr, 4);
     at.port = ntohs(a.sin_port);
+    reportInterface(at);
     return 0;
 }
 
@@ -543,8 +613,10 @@ int select(std::vector<Handle>& read, std::vector<Handle>& write, std::vector<Ha
         for (Handle h : *handles) {
             auto s = find(h, err);
             if (!s) return -1;
-            // A connected socket that nothing answers never becomes readable.
-            fds.push_back({s->connectedSilent && list == 0 ? -1 : s->fd, events, 0});
+            // A socket connected to what nothing answers never becomes readable (nor, for a stream
+            // whose handshake is unanswered, writable).
+            const bool never = s->connectedSilent && (list == 0 || s->type == kStream);
+            fds.push_back({never ? -1 : s->fd, events, 0});
             entries.push_back({h, list});
             held.push_back(s);
         }

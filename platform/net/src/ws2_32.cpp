@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "net/host_network.h"
 #include "net/simulated_agents.h"
 #include "win/plat.h"
 
@@ -29,11 +30,9 @@ struct Answer {
 thread_local Answer t_answer;
 
 bool parseDotted(const std::string& text, in_addr* out) {
-    unsigned a, b, c, d;
-    char tail;
-    if (std::sscanf(text.c_str(), "%u.%u.%u.%u%c", &a, &b, &c, &d, &tail) != 4) return false;
-    if (a > 255 || b > 255 || c > 255 || d > 255) return false;
-    out->S_un.S_un_b = {BYTE(a), BYTE(b), BYTE(c), BYTE(d)};
+    uint8_t b[4];
+    if (!plat::net::parseDottedIPv4(text, b)) return false;
+    out->S_un.S_un_b = {b[0], b[1], b[2], b[3]};
     return true;
 }
 

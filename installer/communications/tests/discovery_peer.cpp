@@ -1,0 +1,68 @@
+#include "discovery_peer.h"
+
+#include <gtest/gtest.h>
+
+#include "net/host_network.h"
+#include "net/simulated_agents.h"
+#include "sim_device.h"
+
+namespace netcomm::test {
+namespace {
+
+constexpr uint16_t kDiscoveryPort = 1200;
+// The request's fixed part; the repliers' addresses follow it.
+constexpr size_t kRequestHeader = 15;
+
+std::string withLength(const std::string& text) { return std::string(1, char(text.size())) + text; }
+
+}  // namespace
+
+std::string DiscoveryReply(const std::string& model, const std::string& address, const std::string& mac) {
+    return std::string("vun\x01\0\0\0\0", 8) + withLength(model) + withLength(address) + withLength(mac);
+}
+
+struct SimulatedPrinter::Program {
+    m714e::test::SimDevice device;
+};
+
+SimulatedPrinter::SimulatedPrinter(const std::string& address, const std::string& mac) : program_(new Program) {
+    program_->device.start({"--folder", (plat::hostRoot() / ("device-" + address)).string(), "--address", address,
+                            "--mac", mac});
+}
+
+SimulatedPrinter::~SimulatedPrinter() = default;
+
+FakeDiscoveryDevice::FakeDiscoveryDevice(std::string address, std::string reply, std::string pc, LoopbackPeer* alsoFrom)
+    : address_(std::move(address)), reply_(std::move(reply)), pc_(std::move(pc)), alsoFrom_(alsoFrom) {
+    EXPECT_TRUE(plat::net::registerSimulatedService(address_, kDiscoveryPort, peer_.port()));
+    thread_ = std::thread([this] { serve(); });
+}
+
+FakeDiscoveryDevice::~FakeDiscoveryDevice() {
+    stop_ = true;
+    thread_.join();
+}
+
+std::vector<std::string> FakeDiscoveryDevice::requests() {
+    std::lock_guard hold(lock_);
+    return requests_;
+}
+
+void FakeDiscoveryDevice::serve() {
+    const std::string pc = plat::net::interfaceLoopback(pc_);
+    while (!stop_) {
+        std::string request;
+        uint16_t from = 0;
+        if (!peer_.receive(request, &from, 20)) continue;
+        size_t count = 0;
+        {
+            std::lock_guard hold(lock_);
+            requests_.push_back(request);
+            count = requests_.size();
+        }
+        if (alsoFrom_ && count == 1) alsoFrom_->sendTo(pc, from, "bootp request");
+        if (request.find(withLength(address_), kRequestHeader) == std::string::npos) peer_.sendTo(pc, from, reply_);
+    }
+}
+
+}  // namespace netcomm::test

@@ -1,0 +1,78 @@
+// The face reads what the PC sends on loopback as plain bytes; a datagram that is no request
+// (wrong magic, too short) gets no answer, as the device's firmware would give none.
+#include "discovery_face.h"
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "net/simulated_agents.h"
+
+namespace m714e::device {
+namespace {
+
+constexpr uint16_t kDiscoveryPort = 1200;
+constexpr size_t kRequestHeader = 15;
+constexpr uint8_t kMagic[4] = {'v', 'u', 'n', 0x01};
+constexpr size_t kMaxDatagram = 1472;
+
+void appendText(std::vector<uint8_t>& out, const std::string& text) {
+    out.push_back(uint8_t(text.size()));
+    out.insert(out.end(), text.begin(), text.end());
+}
+
+}  // namespace
+
+std::vector<uint8_t> discoveryReply(const std::string& model, const std::string& address, const std::string& mac) {
+    std::vector<uint8_t> out(kMagic, kMagic + 4);
+    out.resize(8);
+    appendText(out, model);
+    appendText(out, address);
+    appendText(out, mac);
+    const uint32_t n = uint32_t(out.size());
+    for (int i = 0; i < 4; ++i) out[4 + size_t(i)] = uint8_t(n >> (24 - 8 * i));
+    return out;
+}
+
+bool requestLists(const uint8_t* data, size_t length, const std::string& address) {
+    if (!data || length < kRequestHeader) return false;
+    for (size_t at = kRequestHeader; at < length;) {
+        const size_t n = data[at];
+        if (at + 1 + n > length) return false;
+        if (std::string(reinterpret_cast<const char*>(data) + at + 1, n) == address) return true;
+        at += 1 + n;
+    }
+    return false;
+}
+
+DiscoveryFace::~DiscoveryFace() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+bool DiscoveryFace::start(const std::string& address, const std::string& model, const std::string& mac) {
+    address_ = address, model_ = model, mac_ = mac;
+    fd_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof at;
+    if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0 ||
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&at), &size) != 0)
+        return false;
+    return plat::net::registerSimulatedService(address_, kDiscoveryPort, ntohs(at.sin_port));
+}
+
+void DiscoveryFace::serve() {
+    uint8_t buffer[kMaxDatagram];
+    sockaddr_in from{};
+    socklen_t size = sizeof from;
+    const ssize_t n = ::recvfrom(fd_, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &size);
+    if (n < ssize_t(kRequestHeader) || std::memcmp(buffer, kMagic, sizeof kMagic) != 0) return;
+    if (requestLists(buffer, size_t(n), address_)) return;
+    const std::vector<uint8_t> reply = discoveryReply(model_, address_, mac_);
+    ::sendto(fd_, reply.data(), reply.size(), 0, reinterpret_cast<sockaddr*>(&from), size);
+}
+
+}  // namespace m714e::device

@@ -225,7 +225,9 @@ TEST_F(TransactionTest, TheAuthenticationDefaultOrdersTheV3Attempts) {
 }
 
 TEST_F(TransactionTest, AMutexHeldByAnotherProcessGivesUpV3AndTriesTheNextVersion) {
-    RunningManualClock clock(50);
+    // Slow enough that the SNMPv1 exchange after the 10 s wait for the mutex gets its answer
+    // within its time-out however loaded the machine (the clock's 10 s take about a second).
+    RunningManualClock clock(2);
     RecordVersion(kDeviceAddress, SNMP_V3_SHA);
     HeldByProcess held;
     ASSERT_TRUE(held.held());

@@ -10,6 +10,9 @@
 
 // Function IDs from here up are the interface's own values, which no device mode holds.
 inline constexpr WORD kFirstInterfaceId = 0x9000;
+// The constraint engine's whole-setting flag: the setting's own rules, or those of the list entry
+// that holds the value judged.
+inline constexpr WORD kJudgeSetting = 1, kJudgeEntry = 0;
 // UI states a selection stays with: normal, read-only and shown disabled.
 inline constexpr WORD kUiStateReadOnly = 14, kUiStateShownDisabled = 15;
 

@@ -19,7 +19,6 @@ namespace {
 
 constexpr WORD kListSwitch = 1, kListChoices = 2, kListSingle = 3, kListRange = 4, kListText = 6;
 constexpr WORD kHostPage = 1;
-constexpr WORD kCheckWhole = 1, kCheckEntry = 2;
 // The record states of list entries a step may land on: no rule, a notice, fine.
 constexpr WORD kSteppable[] = {0, 4, 9};
 
@@ -51,7 +50,7 @@ bool checkChoice(CtlEvent* event, HWND dialog, const CtlItem*, WORD id, WORD typ
     if (!event->description || !Dlg_GetSheetState(dialog) || !slot || !summary) return false;
     const HANDLE printer = printerOf(dialog);
     if (Constraint_Resolve(0, printer, event->description, event->devmode, event->printerSettings, idList, id, type,
-                           nullptr, summary, nullptr, kCheckWhole) != 0)
+                           nullptr, summary, nullptr, kJudgeSetting) != 0)
         return false;
     if (list->controlKind == 0) return false;
     if (!enumerated(list->controlKind)) return true;
@@ -67,7 +66,7 @@ bool checkChoice(CtlEvent* event, HWND dialog, const CtlItem*, WORD id, WORD typ
         ConflictText* record = OptionSlot_GetItemRecord(slot, k);
         if (!entry || !record) return false;
         if (Constraint_Resolve(0, printer, event->description, event->devmode, event->printerSettings, idList, id, type,
-                               &entry->value, record, nullptr, kCheckEntry) != 0)
+                               &entry->value, record, nullptr, kJudgeEntry) != 0)
             return false;
     }
     return true;
@@ -241,14 +240,14 @@ int CtlItem_TryValue(CtlEvent* event, const CtlItem*, CtlValue* value, WORD type
     OptionSlot* slot = OptionSlot_Lookup(dialog, id);
     if (!list || !slot || list->controlKind == 0) return -1;
     ConflictText* record = nullptr;
-    WORD checkMode = kCheckWhole;
+    WORD checkMode = kJudgeSetting;
     if (list->controlKind == kListRange || list->controlKind == kListText) {
         record = OptionSlot_GetSummary(slot);
     } else {
         const INT32 k = ItemList_FindValue(list, newValue, type);
         if (k < 0) return -1;
         record = OptionSlot_GetItemRecord(slot, k);
-        checkMode = kCheckEntry;
+        checkMode = kJudgeEntry;
     }
     if (!record) return -1;
     const HANDLE printer = sheet->printer;

@@ -1,0 +1,46 @@
+#!/usr/bin/python3
+"""The M714e description with two rules the item kinds' tests need and the model lacks: one
+that takes landscape away (type 6, hidden) and one that asks to confirm (type 3) when Legal
+paper is chosen at 1200 dpi, setting 600 dpi. Usage: kinds_model.py <m714e.toml> <out.toml>"""
+import sys
+
+RULES = '''[[rule7]]
+id = 22                        # hides the option that lists it
+trigger = [0, 0, 7, {}]
+flags = 0x0006
+text = "Landscape is not available"
+conditions = []
+actions = []
+[[rule7]]
+id = 23
+trigger = [0, 0, 8, {kind = 2, value = 5}]
+flags = 0x0003
+text = "Legal paper is printed at 600 dpi"
+conditions = [[0, 0, 20, {kind = 2, value = 1200}, 4]]
+actions = [[0, 0, 20, {kind = 2, value = 600}]]
+'''
+
+EDITS = [
+    ('{name = "Landscape", value = {kind = 2, value = 2}, icon = 3}',
+     '{name = "Landscape", value = {kind = 2, value = 2}, icon = 3, rules7 = [22]}'),
+    ('name = "Paper Size"\ncontrol = 2\ndefault = 1\nrules7 = [1]\n',
+     'name = "Paper Size"\ncontrol = 2\ndefault = 1\nrules7 = [1, 23]\n'),
+    ('{name = "Legal", value = {kind = 2, value = 5}, link = [10, 5]}',
+     '{name = "Legal", value = {kind = 2, value = 5}, link = [10, 5], rules7 = [23]}'),
+    ('[[rule8]]\nid = 1\n', RULES + '[[rule8]]\nid = 1\n'),
+]
+
+
+def main(source, target):
+    with open(source, encoding="utf-8") as f:
+        text = f.read()
+    for old, new in EDITS:
+        if text.count(old) != 1:
+            sys.exit(f"kinds_model.py: the model no longer holds {old!r} once")
+        text = text.replace(old, new)
+    with open(target, "w", encoding="utf-8") as f:
+        f.write(text)
+
+
+if __name__ == "__main__":
+    main(sys.argv[1], sys.argv[2])

@@ -17,6 +17,13 @@ inline constexpr WORD kChoiceFailed = 1, kChoiceNothing = 3, kChoiceApplied = 4,
 inline constexpr WORD kCheckEditItem = 0x08, kCheckCollect = 0x20, kCheckPositions = 0x80;
 [[nodiscard]] WORD ChoiceFlags_For(WORD id, bool hasValue);
 
+// The first edit item of the sheet's active page that shows the setting (mode 0: as its selected
+// choice, else among its choices): its control id, and the range flags its descriptor asks of
+// the engine (the display unit's conversions, the scaled values) with its decimals. 1 found; 0
+// with the flags kRangeFlagNoRecord.
+[[nodiscard]] int TabItem_FindForSetting(HWND dialog, WORD mode, WORD id, INT32* controlId, WORD* flags,
+                                         SHORT* decimals);
+
 // Mode 0 from trying a value, 1 from re-checking a changed setting. `record` is the judged
 // ConflictText of this value (Constraint_Resolve). On 4 *idList is a new zero-ended list of the
 // changed function IDs (Mem_Free, the caller's); otherwise null.

@@ -39,8 +39,13 @@ HANDLE printerOf(HWND dialog) {
     return state ? state->printer : nullptr;
 }
 
-// The value of a choice as its list compares it: the text itself for a text, else the number.
-const void* valueOf(const CtlValue* v) { return &v->value; }
+constexpr WORD kTypeText = 6;
+
+// The value of a choice as the rules and lists compare it: the text itself for a text (the
+// value holds its address), else the number.
+const void* valueOf(const CtlValue* v) {
+    return v->type == kTypeText ? reinterpret_cast<const void*>(static_cast<UINT_PTR>(v->value)) : &v->value;
+}
 
 // One choice judged: the setting as a whole, then its list's entries by the mask.
 bool checkChoice(CtlEvent* event, HWND dialog, const CtlItem*, WORD id, WORD type, OptionItemList* list,

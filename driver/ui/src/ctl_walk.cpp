@@ -1,6 +1,7 @@
 // The walk of one message over a page's items and the lookup of the item a control names.
 #include "ctl_walk.h"
 
+#include "ctl_edit.h"
 #include "ctl_radio.h"
 
 namespace {
@@ -12,6 +13,7 @@ struct KindRow {
     ItemKindHandler handler;
 };
 constexpr KindRow kKindTable[] = {
+    {4, CtlEditText_Handler},
     {5, CtlRadio_Handler},
     {0, nullptr},
 };

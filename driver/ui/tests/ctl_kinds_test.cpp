@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "constraint_fixture.h"
+#include "kinds_page.h"
 #include "ctl_radio.h"
 #include "ctl_state.h"
 #include "ctl_steps.h"
@@ -25,16 +25,10 @@
 #include "winuser.h"
 
 using namespace constraint_fixture;
+using namespace kinds_page;
 namespace ui = plat::ui::testing;
 
 namespace {
-
-constexpr INT32 kTestPage = 5;
-constexpr INT32 kDialogId = 100;
-constexpr INT32 kPaperCombo = 1101, kSourceList = 1102, kCopiesEdit = 1103, kPortrait = 1104, kLandscape = 1105,
-                kLabel = 1106;
-constexpr WORD kIdOrientation = 7, kIdCopies = 12;
-constexpr WORD kKindCombo = 1, kKindList = 2, kKindEdit = 4, kKindRadio = 5;
 
 const CtlChoice kOrientation[] = {{kIdOrientation, kCheckOnActivate | kCheckOnApply}};
 const INT32 kOrientationButtons[] = {kPortrait, kLandscape};
@@ -72,67 +66,24 @@ int changing(CtlEvent* event, UINT message, WPARAM wParam, LPARAM lParam, CtlIte
     return r;
 }
 
-class KindsPage : public ModelSettings {
+// The page with the recording handlers' records cleared around each case.
+class KindsContract : public KindsPage {
 protected:
     void SetUp() override {
-        ModelSettings::SetUp();
-        if (HasFatalFailure()) return;
+        KindsPage::SetUp();
         g_seen.clear();
         g_answer[0] = g_answer[1] = 0;
         g_recorded = nullptr;
-        ASSERT_EQ(SettingsSet_Create(&source), 1);
-        std::memcpy(source.devmode, dm.get(), sizeof(DrvDevmode));
-        std::memcpy(source.printerSettings, pd.get(), sizeof(PrinterDataBlock));
-        state.printer = printer;
-        state.description = description;
-        state.permission = 1;
     }
     void TearDown() override {
-        if (dialog) DestroyWindow(dialog);
-        if (state.pageTable) {
-            EXPECT_EQ(PageTable_Destroy(state.pageTable), 1);
-        }
-        if (session) {
-            EXPECT_EQ(UiSession_Free(&session), 1);
-        }
-        (void)SettingsSet_Free(&source);
         g_seen.clear();
-        ModelSettings::TearDown();
-    }
-    static INT_PTR CALLBACK pageProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
-        return PageDialog_Dispatch(h, message, wParam, lParam, kTestPage, kHostOwnDialog, nullptr, 0);
-    }
-    // The test page with these items, initialised and activated as a dialog of its own is.
-    void open(const CtlItem* items, WORD count) {
-        const PageDesc pages[] = {{kDialogId, nullptr, kTestPage, {items, count, 0, nullptr, nullptr, 0}}};
-        state.pageTable = PageTable_Create(pages, 1);
-        ASSERT_NE(state.pageTable, nullptr);
-        session = UiSession_Alloc(nullptr, &state, &source, nullptr);
-        ASSERT_NE(session, nullptr);
-        dialog = CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kDialogId), nullptr, pageProc,
-                                    LPARAM(session));
-        ASSERT_NE(dialog, nullptr);
-        (void)ShowWindow(dialog, SW_SHOW);
-        (void)CtlEvent_Init(&event, dialog, nullptr, kTestPage, 0, kHostOwnDialog);
+        KindsPage::TearDown();
     }
     size_t seen(INT32 id, UINT code) const {
         size_t n = 0;
         for (const Seen& s : g_seen) n += s.controlId == id && s.message == code;
         return n;
     }
-    INT64 working(WORD id) {
-        WORD kind = 0;
-        INT32 size = 0;
-        UINT64 v = 0;
-        EXPECT_EQ(DrvDmaGetValue(id, session->working.devmode, session->working.printerSettings, &kind, &size, &v), 0);
-        return kind == 2 ? INT64(SHORT(WORD(v))) : INT64(v);
-    }
-    HWND control(INT32 id) const { return GetDlgItem(dialog, id); }
-    SettingsSet source{};
-    SheetState state{};
-    UiSession* session = nullptr;
-    HWND dialog = nullptr;
-    CtlEvent event{};
 };
 
 // --- the table and the contract ---
@@ -147,7 +98,7 @@ TEST(KindTable, KindsWithoutARowHaveNoHandler) {
     for (const auto& c : cases) EXPECT_EQ(ItemKind_GetHandler(c.kind), c.handler) << c.kind;
 }
 
-TEST_F(KindsPage, TheHandlersOfAPageAnswerByTheContract) {
+TEST_F(KindsContract, TheHandlersOfAPageAnswerByTheContract) {
     const CtlItem items[] = {
         {kLabel, 0, nullptr, 0, recording, nullptr, kNoControl, 0, nullptr},
         {kPortrait, 1, kOrientation, kKindRadio, nullptr, extraOf(&kOrientationGroup), kNoControl, 0, nullptr},
@@ -180,7 +131,7 @@ TEST_F(KindsPage, TheHandlersOfAPageAnswerByTheContract) {
     }
 }
 
-TEST_F(KindsPage, TheHelpButtonIsFoundOnAPageThatListsItNot) {
+TEST_F(KindsContract, TheHelpButtonIsFoundOnAPageThatListsItNot) {
     const CtlItem items[] = {{kLabel, 0, nullptr, 0, recording, nullptr, kNoControl, 0, nullptr}};
     ASSERT_NO_FATAL_FAILURE(open(items, 1));
     const CtlItem* found = nullptr;
@@ -193,7 +144,7 @@ TEST_F(KindsPage, TheHelpButtonIsFoundOnAPageThatListsItNot) {
     EXPECT_TRUE(g_seen.empty()) << "the command goes to the help button, not to the page's items";
 }
 
-TEST_F(KindsPage, AChangeRecordedOnACommandRefreshesThePageOnceAndFreesItsList) {
+TEST_F(KindsContract, AChangeRecordedOnACommandRefreshesThePageOnceAndFreesItsList) {
     const CtlItem items[] = {
         {kCopiesEdit, 1, nullptr, 0, changing, nullptr, kNoControl, 0, nullptr},
         {kLabel, 0, nullptr, 0, recording, nullptr, kNoControl, 0, nullptr},
@@ -348,7 +299,6 @@ protected:
 
 TEST_F(RadioGroup, TheCurrentValueChecksItsButtonOnlyAndARuleHidesAnother) {
     set(kIdOrientation, 2);  // landscape, the second entry: the rule of the description hides it
-    std::memcpy(source.devmode, dm.get(), sizeof(DrvDevmode));
     ASSERT_NO_FATAL_FAILURE(openGroup());
     EXPECT_EQ(checked(kPortrait), UINT(BST_UNCHECKED));
     EXPECT_EQ(checked(kLandscape), UINT(BST_CHECKED));
@@ -394,7 +344,6 @@ TEST_F(RadioGroup, AClickChangesTheSettingAndARefusedOneShowsTheGroupAgain) {
 TEST_F(RadioGroup, AClickOnAButtonTheRulesAllowWritesTheValue) {
     // From landscape, which the rule hides, back to portrait.
     set(kIdOrientation, 2);
-    std::memcpy(source.devmode, dm.get(), sizeof(DrvDevmode));
     ASSERT_NO_FATAL_FAILURE(openGroup());
     ASSERT_EQ(checked(kLandscape), UINT(BST_CHECKED));
     ASSERT_TRUE(ui::click(control(kPortrait)));

@@ -1,7 +1,9 @@
 #!/usr/bin/python3
-"""The M714e description with two rules the item kinds' tests need and the model lacks: one
-that takes landscape away (type 6, hidden) and one that asks to confirm (type 3) when Legal
-paper is chosen at 1200 dpi, setting 600 dpi. Usage: kinds_model.py <m714e.toml> <out.toml>"""
+"""The M714e description with what the item kinds' tests need and the model lacks: a rule that
+takes landscape away (type 6, hidden) and one that asks to confirm (type 3) when Legal paper is
+chosen at 1200 dpi, setting 600 dpi; the copies as a range of 1 to 999; a margin length (1825)
+of 0 to 2000 tenths of a millimetre and an owner PIN (0x1427) kept as text.
+Usage: kinds_model.py <m714e.toml> <out.toml>"""
 import sys
 
 RULES = '''[[rule7]]
@@ -20,7 +22,24 @@ conditions = [[0, 0, 20, {kind = 2, value = 1200}, 4]]
 actions = [[0, 0, 20, {kind = 2, value = 600}]]
 '''
 
+SETTINGS = '''[[setting]]
+id = 1825
+name = "Top Margin"
+control = 4
+default = 1
+options = [{name = "Least", value = {kind = 4, value = 0}}, {name = "Most", value = {kind = 4, value = 2000}}]
+[[setting]]
+id = 0x1427
+name = "Owner PIN"
+control = 6
+default = 1
+options = [{name = "Owner PIN", value = {kind = 6, value = ""}}]
+'''
+
 EDITS = [
+    ('options = [{name = "Copies", value = {kind = 2, value = 1}}]',
+     'options = [{name = "Fewest", value = {kind = 2, value = 1}}, {name = "Most", value = {kind = 2, value = 999}}]'),
+    ('# ---- size ranges (kind 17)', SETTINGS + '# ---- size ranges (kind 17)'),
     ('{name = "Landscape", value = {kind = 2, value = 2}, icon = 3}',
      '{name = "Landscape", value = {kind = 2, value = 2}, icon = 3, rules7 = [22]}'),
     ('name = "Paper Size"\ncontrol = 2\ndefault = 1\nrules7 = [1]\n',

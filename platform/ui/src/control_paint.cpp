@@ -224,7 +224,7 @@ void paintStatic(HWND h, HDC dc, DWORD style, const std::u16string& caption, HFO
 }
 
 void paintList(HWND h, HDC dc, const std::vector<std::u16string>& texts, const std::vector<bool>& selected, int top,
-               int itemHeight, HFONT font) {
+               int itemHeight, HFONT font, const std::vector<int>* tabStops) {
     const RECT r = clientOf(h);
     Pen pen(dc, font);
     HBRUSH background = askColours(h, dc, WM_CTLCOLORLISTBOX);
@@ -240,7 +240,13 @@ void paintList(HWND h, HDC dc, const std::vector<std::u16string>& texts, const s
             fill(dc, line, kBlack);
             (void)SetTextColor(dc, kWhite);
         }
-        text(dc, line.left + 1, line, texts[i], font);
+        if (tabStops && !tabStops->empty()) {
+            const int y = line.top + std::max(0, (int(line.bottom - line.top) - lineHeightOfFont(font)) / 2);
+            (void)TabbedTextOutW(dc, line.left + 1, y, texts[i].c_str(), int(texts[i].size()), int(tabStops->size()),
+                                 tabStops->data(), line.left + 1);  // best effort drawing
+        } else {
+            text(dc, line.left + 1, line, texts[i], font);
+        }
         (void)SetTextColor(dc, ink);
     }
 }

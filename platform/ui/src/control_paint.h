@@ -82,8 +82,9 @@ LRESULT otherControlMessage(const char16_t* className, HWND h, UINT msg, WPARAM 
 void paintButton(HWND h, HDC dc, DWORD type, UINT state, HFONT font);
 void paintEdit(HWND h, HDC dc, const std::u16string& shown, HFONT font);
 void paintStatic(HWND h, HDC dc, DWORD style, const std::u16string& text, HFONT font);
+// Tabs in the texts go to the stops (pixels) when stops are given, as LBS_USETABSTOPS asks.
 void paintList(HWND h, HDC dc, const std::vector<std::u16string>& texts, const std::vector<bool>& selected, int top,
-               int itemHeight, HFONT font);
+               int itemHeight, HFONT font, const std::vector<int>* tabStops = nullptr);
 void paintCombo(HWND h, HDC dc, const std::u16string& text, HFONT font);
 // An owner-drawn list box's items from `top`, or an owner-drawn combo box's field (`combo`: item
 // `top` alone, the selected one; none when it is -1), each drawn by the parent through

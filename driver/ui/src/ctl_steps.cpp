@@ -47,8 +47,10 @@ const void* valueOf(const CtlValue* v) {
     return v->type == kTypeText ? reinterpret_cast<const void*>(static_cast<UINT_PTR>(v->value)) : &v->value;
 }
 
+}  // namespace
+
 // One choice judged: the setting as a whole, then its list's entries by the mask.
-bool checkChoice(CtlEvent* event, HWND dialog, const CtlItem*, WORD id, WORD type, OptionItemList* list,
+bool CtlChoice_Judge(CtlEvent* event, HWND dialog, const CtlItem*, WORD id, WORD type, OptionItemList* list,
                  INT32 listIndex, WORD mask, const WORD* idList) {
     OptionSlot* slot = OptionSlot_Lookup(dialog, id);
     ConflictText* summary = OptionSlot_GetSummary(slot);
@@ -76,6 +78,8 @@ bool checkChoice(CtlEvent* event, HWND dialog, const CtlItem*, WORD id, WORD typ
     }
     return true;
 }
+
+namespace {
 
 // The sheet's guard of one try at a time, released on every way out.
 struct TryGuard {
@@ -157,7 +161,7 @@ int CtlItems_CheckChoices(CtlEvent* event, const CtlItem* items, INT32 count, WO
             OptionItemList* list = CtlItem_GetChoiceList(dialog, &items[i], j);
             const CtlChoice* choice = CtlItem_GetChoiceEntry(&items[i], j);
             if (!v || !list || !choice || !(choice->checkMask & mask)) continue;
-            if (!checkChoice(event, dialog, &items[i], v->id, v->type, list, state->slots[j].listIndex, mask, idList))
+            if (!CtlChoice_Judge(event, dialog, &items[i], v->id, v->type, list, state->slots[j].listIndex, mask, idList))
                 return 0;
         }
     }

@@ -2,6 +2,7 @@
 #include "ctl_walk.h"
 
 #include "ctl_edit.h"
+#include "ctl_list.h"
 #include "ctl_radio.h"
 
 namespace {
@@ -13,6 +14,8 @@ struct KindRow {
     ItemKindHandler handler;
 };
 constexpr KindRow kKindTable[] = {
+    {1, CtlCombo_Handler},
+    {2, CtlListBox_Handler},
     {4, CtlEditText_Handler},
     {5, CtlRadio_Handler},
     {0, nullptr},

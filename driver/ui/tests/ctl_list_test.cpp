@@ -1,0 +1,215 @@
+// The list-box and combo-box kinds on the test page: the entries a setting's states leave, the
+// current value selected in sorted and unsorted combo boxes, keys and double clicks, on/off
+// settings toggled with their marks, a refused change put back, the two-column form, the
+// drop-down's entries and a long entry drawn whole.
+#include <gtest/gtest.h>
+
+#include <commctrl.h>
+#include <wingdi.h>
+
+#include <string>
+#include <vector>
+
+#include "ctl_list.h"
+#include "ctl_state.h"
+#include "ctl_steps.h"
+#include "ctl_walk.h"
+#include "drvmem.h"
+#include "drvservices.h"
+#include "kinds_page.h"
+#include "module_paths.h"
+#include "option_cache.h"
+#include "plat_ui.h"
+#include "plat_ui_testing.h"
+#include "prsht.h"
+
+using namespace constraint_fixture;
+using namespace kinds_page;
+namespace ui = plat::ui::testing;
+
+namespace {
+
+constexpr INT32 kOwnerList = 1108, kSortedCombo = 1109, kTwoColumns = 1110;
+constexpr WORD kIdPaper = 8, kIdSource = 13, kIdZoom = 1281, kIdCover = 1804;
+constexpr WORD kBoth = kCheckOnActivate | kCheckOnApply;
+
+const CtlChoice kPaper[] = {{kIdPaper, kBoth}};
+const CtlChoice kSource[] = {{kIdSource, kBoth}};
+const CtlChoice kSwitches[] = {{kIdZoom, kBoth}, {kIdCover, kBoth}};
+const CtlChoice kLabelled[] = {{kIdOrientation, kBoth}, {kIdZoom, kBoth}};
+
+std::u16string loaded(UINT id) {
+    WCHAR text[256] = {};
+    return LoadStringW(ResModule_Get(), id, text, 256) > 0 ? std::u16string(text) : std::u16string();
+}
+
+class ListKind : public KindsPage {
+protected:
+    void openList(INT32 id, WORD kind, const CtlChoice* choices, INT32 count, const ListDescriptor& descriptor) {
+        list = descriptor;
+        item = CtlItem{id, count, choices, kind, nullptr, &list, kNoControl, 0, nullptr};
+        ASSERT_NO_FATAL_FAILURE(open(&item, 1));
+    }
+    int combo() const { return item.kind == kKindCombo ? 1 : 0; }
+    std::vector<std::u16string> entries() {
+        std::vector<std::u16string> out;
+        const UINT count = combo() ? CB_GETCOUNT : LB_GETCOUNT, text = combo() ? CB_GETLBTEXT : LB_GETTEXT;
+        const UINT length = combo() ? CB_GETLBTEXTLEN : LB_GETTEXTLEN;
+        const LRESULT n = SendMessageW(control(item.controlId), count, 0, 0);
+        for (LRESULT i = 0; i < n; ++i) {
+            std::u16string s(size_t(SendMessageW(control(item.controlId), length, WPARAM(i), 0)), u'\0');
+            (void)SendMessageW(control(item.controlId), text, WPARAM(i), LPARAM(s.data()));
+            out.push_back(s);
+        }
+        return out;
+    }
+    int selected() { return ui::selectionOf(control(item.controlId)); }
+    LRESULT key(WORD vk) {
+        const LRESULT caret = SendMessageW(control(item.controlId), LB_GETCURSEL, 0, 0);
+        return SendMessageW(dialog, WM_VKEYTOITEM, MAKEWPARAM(vk, WORD(caret)), LPARAM(control(item.controlId)));
+    }
+    int refill() { return CtlList_Refill(&event, &item, &list, combo(), 1, 1); }
+    ListDescriptor list{};
+    CtlItem item{};
+};
+
+TEST_F(ListKind, EveryOptionUnavailableLeavesNoEntryOrTheNoticeOfNone) {
+    ASSERT_NO_FATAL_FAILURE(openList(kSourceList, kKindList, kSource, 1, ListDescriptor{.mode = kListModeValues}));
+    ASSERT_EQ(entries().size(), 4u);
+    for (INT32 k = 0; k < 4; ++k) ASSERT_EQ(OptionSlot_SetItemValue(dialog, kIdSource, k, kUiStateDisabled), 1);
+    EXPECT_EQ(refill(), 1);
+    EXPECT_TRUE(entries().empty());
+
+    DestroyWindow(dialog);
+    dialog = nullptr;
+    ASSERT_EQ(PageTable_Destroy(state.pageTable), 1);
+    state.pageTable = nullptr;
+    ASSERT_EQ(UiSession_Free(&session), 1);
+    ASSERT_NO_FATAL_FAILURE(openList(kTwoColumns, kKindList, kLabelled, 2,
+                                     ListDescriptor{.mode = kListModeSettings, .columns = kListLabelText | kListValueText, .tabStop = 60}));
+    ASSERT_EQ(entries().size(), 2u);
+    for (WORD id : {kIdOrientation, kIdZoom}) ASSERT_EQ(OptionSlot_SetSelection(dialog, id, kUiStateDisabled), 1);
+    EXPECT_EQ(refill(), 1);
+    EXPECT_EQ(entries(), (std::vector<std::u16string>{loaded(391)}));
+}
+
+TEST_F(ListKind, TheCurrentValueIsSelectedByTextWhenSortedAndByPlaceOtherwise) {
+    set(kCidPublicPaper, 1);  // Letter
+    for (INT32 id : {kPaperCombo, kSortedCombo}) {
+        SCOPED_TRACE(id);
+        ASSERT_NO_FATAL_FAILURE(openList(id, kKindCombo, kPaper, 1, ListDescriptor{.mode = kListModeValues}));
+        const std::vector<std::u16string> shown = entries();
+        ASSERT_GE(selected(), 0);
+        EXPECT_EQ(shown[size_t(selected())], u"Letter");
+        EXPECT_EQ(selected(), id == kSortedCombo ? 8 : 1) << "the sorted list's place is not the option's";
+        // The drop-down shows seven entries at least where the common controls let it be told.
+        if (Env_GetCachedFlag()) {
+            EXPECT_EQ(SendMessageW(control(id), CB_GETMINVISIBLE, 0, 0), 7);
+        }
+        DestroyWindow(dialog);
+        dialog = nullptr;
+        ASSERT_EQ(PageTable_Destroy(state.pageTable), 1);
+        state.pageTable = nullptr;
+        ASSERT_EQ(UiSession_Free(&session), 1);
+    }
+}
+
+TEST_F(ListKind, KeysMoveWithinTheListOnly) {
+    set(kIdSource, 4);  // the multipurpose tray, the last entry
+    ASSERT_NO_FATAL_FAILURE(openList(kSourceList, kKindList, kSource, 1, ListDescriptor{.mode = kListModeValues}));
+    ASSERT_EQ(selected(), 3);
+    EXPECT_EQ(key(VK_DOWN), -2);
+    EXPECT_EQ(working(kIdSource), 4) << "nothing below the last entry";
+    EXPECT_EQ(selected(), 3);
+    EXPECT_EQ(key(VK_HOME), -2);
+    EXPECT_EQ(working(kIdSource), 7) << "automatically select, the first";
+    EXPECT_EQ(key(VK_END), -2);
+    EXPECT_EQ(working(kIdSource), 4);
+    EXPECT_EQ(selected(), 3);
+    EXPECT_EQ(key(VK_RETURN), -1) << "keys outside space to down are the list's own";
+    EXPECT_EQ(CtlList_OnKey(&event, MAKEWPARAM(VK_DOWN, 0), &item, &list, 1), -2) << "a combo box's";
+}
+
+TEST_F(ListKind, ADoubleClickWithNoOtherValueAvailableChangesNothing) {
+    // Orientation's landscape is hidden by the test's rule: the step finds no other value.
+    set(kIdZoom, 0);
+    ASSERT_NO_FATAL_FAILURE(openList(kTwoColumns, kKindList, kLabelled, 2,
+                                     ListDescriptor{.mode = kListModeSettings, .columns = kListLabelText | kListValueText,
+                                                    .tabStop = 60, .flags = kListStepOnDouble}));
+    ASSERT_EQ(SendMessageW(control(kTwoColumns), LB_SETCURSEL, 0, 0), 0);
+    (void)SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(kTwoColumns, LBN_DBLCLK), LPARAM(control(kTwoColumns)));
+    EXPECT_EQ(working(kIdOrientation), 1);
+    // The zoom's other value is free: a double click steps to it.
+    ASSERT_EQ(SendMessageW(control(kTwoColumns), LB_SETCURSEL, 1, 0), 1);
+    (void)SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(kTwoColumns, LBN_DBLCLK), LPARAM(control(kTwoColumns)));
+    EXPECT_EQ(working(kIdZoom), 1);
+}
+
+TEST_F(ListKind, OnOffSettingsToggleOnSpaceAndShowTheirMarks) {
+    ASSERT_NO_FATAL_FAILURE(openList(kOwnerList, kKindList, kSwitches, 2,
+                                     ListDescriptor{.mode = kListModeSettings, .columns = kListLabelText, .flags = kListOnOff}));
+    ASSERT_EQ(working(kIdZoom), 0);
+    HICON off = DlgImages_GetIcon(&event, kMarkOff), on = DlgImages_GetIcon(&event, kMarkOn);
+    ASSERT_NE(off, nullptr);
+    ASSERT_NE(on, nullptr);
+    EXPECT_EQ(HICON(SendMessageW(control(kOwnerList), LB_GETITEMDATA, 0, 0)), off);
+    ASSERT_EQ(SendMessageW(control(kOwnerList), LB_SETCURSEL, 0, 0), 0);
+    EXPECT_EQ(key(VK_SPACE), -2);
+    EXPECT_EQ(working(kIdZoom), 1);
+    EXPECT_EQ(HICON(SendMessageW(control(kOwnerList), LB_GETITEMDATA, 0, 0)), on) << "refilled with its new mark";
+    EXPECT_EQ(key(VK_SPACE), -2);
+    EXPECT_EQ(working(kIdZoom), 0);
+}
+
+TEST_F(ListKind, ARefusedChangePutsThePreviousSelectionBack) {
+    ASSERT_NO_FATAL_FAILURE(openList(kPaperCombo, kKindCombo, kPaper, 1, ListDescriptor{.mode = kListModeValues}));
+    ASSERT_EQ(entries()[size_t(selected())], u"A4");
+    state.busy = 1;  // another change under way: this one is not taken
+    ASSERT_TRUE(ui::choose(control(kPaperCombo), 2));
+    state.busy = 0;
+    EXPECT_EQ(working(kCidPublicPaper), 9);
+    EXPECT_EQ(entries()[size_t(selected())], u"A4");
+    ASSERT_TRUE(ui::choose(control(kPaperCombo), 1));
+    EXPECT_EQ(working(kCidPublicPaper), 1) << "Letter, taken";
+}
+
+TEST_F(ListKind, TwoColumnsShowLabelAndValueAtTheTabStop) {
+    set(kIdZoom, 0);
+    ASSERT_NO_FATAL_FAILURE(openList(kTwoColumns, kKindList, kLabelled, 2,
+                                     ListDescriptor{.mode = kListModeSettings, .columns = kListLabelText | kListValueText, .tabStop = 60}));
+    EXPECT_EQ(entries(), (std::vector<std::u16string>{u"Orientation\tPortrait", u"Zoom\tOff"}));
+    ASSERT_EQ(OptionSlot_SetSelection(dialog, kIdZoom, kUiStateShownDisabled), 1);
+    EXPECT_EQ(refill(), 1);
+    EXPECT_EQ(entries(), (std::vector<std::u16string>{u"Orientation\tPortrait", u"Zoom\t" + loaded(5157)}));
+}
+
+std::u16string g_drawn;
+int recordDrawn(HDC, const RECT*, const WCHAR* text, const ListDescriptor*) {
+    g_drawn = text;
+    return 1;
+}
+
+TEST_F(ListKind, ALongEntryIsDrawnWhole) {
+    ASSERT_NO_FATAL_FAILURE(openList(kOwnerList, kKindList, kSwitches, 2,
+                                     ListDescriptor{.mode = kListModeSettings, .columns = kListLabelText, .flags = kListOnOff}));
+    const std::u16string longText(200, u'x');
+    const LRESULT at = SendMessageW(control(kOwnerList), LB_ADDSTRING, 0, LPARAM(longText.c_str()));
+    ASSERT_GE(at, 0);
+    HDC dc = CreateCompatibleDC(nullptr);
+    DRAWITEMSTRUCT draw{};
+    draw.CtlType = ODT_LISTBOX;
+    draw.CtlID = kOwnerList;
+    draw.itemID = UINT(at);
+    draw.itemAction = ODA_DRAWENTIRE;
+    draw.hwndItem = control(kOwnerList);
+    draw.hDC = dc;
+    draw.rcItem = RECT{0, 0, 100, 16};
+    g_drawn.clear();
+    EXPECT_EQ(CtlList_DrawEntry(&event, &draw, &item, &list, 0, recordDrawn), 1);
+    EXPECT_EQ(g_drawn, longText);
+    draw.itemID = UINT(-1);
+    EXPECT_EQ(CtlList_DrawEntry(&event, &draw, &item, &list, 0, recordDrawn), 0) << "no entry to draw";
+    (void)DeleteDC(dc);
+}
+
+}  // namespace

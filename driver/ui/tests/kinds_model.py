@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """The M714e description with what the item kinds' tests need and the model lacks: a rule that
-takes landscape away (type 6, hidden) and one that asks to confirm (type 3) when Legal paper is
-chosen at 1200 dpi, setting 600 dpi; the copies as a range of 1 to 999; a margin length (1825)
+takes landscape away (type 6, hidden) and one that asks to confirm (type 3) when Letter is chosen
+as the paper printed on with Tray 1 as the source, taking the multipurpose tray; the copies as a range of 1 to 999; a margin length (1825)
 of 0 to 2000 tenths of a millimetre and an owner PIN (0x1427) kept as text.
 Usage: kinds_model.py <m714e.toml> <out.toml>"""
 import sys
@@ -15,11 +15,11 @@ conditions = []
 actions = []
 [[rule7]]
 id = 23
-trigger = [0, 0, 8, {kind = 2, value = 5}]
+trigger = [0, 0, 262, {kind = 3, value = 1}]
 flags = 0x0003
-text = "Legal paper is printed at 600 dpi"
-conditions = [[0, 0, 20, {kind = 2, value = 1200}, 4]]
-actions = [[0, 0, 20, {kind = 2, value = 600}]]
+text = "Letter paper is fed from the multipurpose tray"
+conditions = [[0, 0, 13, {kind = 2, value = 1}, 4]]
+actions = [[0, 0, 13, {kind = 2, value = 4}]]
 '''
 
 SETTINGS = '''[[setting]]
@@ -42,10 +42,10 @@ EDITS = [
     ('# ---- size ranges (kind 17)', SETTINGS + '# ---- size ranges (kind 17)'),
     ('{name = "Landscape", value = {kind = 2, value = 2}, icon = 3}',
      '{name = "Landscape", value = {kind = 2, value = 2}, icon = 3, rules7 = [22]}'),
-    ('name = "Paper Size"\ncontrol = 2\ndefault = 1\nrules7 = [1]\n',
-     'name = "Paper Size"\ncontrol = 2\ndefault = 1\nrules7 = [1, 23]\n'),
-    ('{name = "Legal", value = {kind = 2, value = 5}, link = [10, 5]}',
-     '{name = "Legal", value = {kind = 2, value = 5}, link = [10, 5], rules7 = [23]}'),
+    ('name = "Paper"\ncontrol = 2\ndefault = 1\nrules7 = [11, 18]\n',
+     'name = "Paper"\ncontrol = 2\ndefault = 1\nrules7 = [11, 18, 23]\n'),
+    ('{name = "Letter", value = {kind = 3, value = 1}, link = [10, 1], rules7 = [11, 12, 18]}',
+     '{name = "Letter", value = {kind = 3, value = 1}, link = [10, 1], rules7 = [11, 12, 18, 23]}'),
     ('[[rule8]]\nid = 1\n', RULES + '[[rule8]]\nid = 1\n'),
 ]
 

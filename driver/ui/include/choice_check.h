@@ -34,6 +34,9 @@ inline constexpr WORD kCheckEditItem = 0x08, kCheckCollect = 0x20, kCheckPositio
 [[nodiscard]] WORD Setting_ApplyChoice(HWND dialog, HANDLE printer, WORD mode, DddHandle* description,
                                        DrvDevmode* devmode, PrinterDataBlock* settings, WORD id, WORD type,
                                        const void* value, WORD** idList, ConflictText* record);
+// The answer handed back for the engine's last result: its 2 (a step that could not be done) is
+// a refusal like any other, 1; every other result as it is.
+[[nodiscard]] WORD ChoiceResult_Final(WORD result);
 // Asks or tells the user by the engine's prompt kind: 1 the dispatch's answer, 2 the range
 // message (3), 3 the warning of string 427 (10), 4 the dispatch and then the layout check,
 // anything else 3; 1 without the sheet's state.

@@ -232,8 +232,10 @@ WORD Setting_ApplyChoice(HWND dialog, HANDLE printer, WORD, DddHandle* descripti
         *idList = changed.handOver();
         if (!*idList) return kChoiceFailed;
     }
-    return result == 2 ? kChoiceFailed : result;
+    return ChoiceResult_Final(result);
 }
+
+WORD ChoiceResult_Final(WORD result) { return result == 2 ? kChoiceFailed : result; }
 
 WORD Setting_CheckChoice(HWND dialog, HANDLE printer, WORD mode, DddHandle* description, DrvDevmode* devmode,
                          PrinterDataBlock* settings, WORD id, WORD type, const void* value, WORD** idList,

@@ -44,7 +44,7 @@ constexpr INT32 kMarks[] = {kMarkConflict, kMarkNotice, kMarkOff, kMarkOn, -1};
 constexpr INT32 kNoImages[] = {-1};
 constexpr INT32 kKillActiveMarker = -201;
 constexpr int kStrNoEntries = 391, kStrShownOnly = 5157;
-constexpr WORD kListSwitch = 1, kListSingle = 6;
+constexpr WORD kListSingle = 6;
 constexpr WORD kFidColour = 300, kFidCustomColour = 1855;
 constexpr int kCustomColourCode = 8;
 constexpr UINT kMinVisible = 7;

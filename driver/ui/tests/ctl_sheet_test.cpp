@@ -14,6 +14,7 @@
 #include "ctl_list.h"
 #include "ctl_radio.h"
 #include "kinds_page.h"
+#include "module_paths.h"
 #include "plat_shell.h"
 #include "plat_ui.h"
 #include "plat_ui_testing.h"
@@ -25,7 +26,7 @@ namespace ui = plat::ui::testing;
 
 namespace {
 
-constexpr INT32 kPaperPage = 101;
+constexpr INT32 kPaperPage = 101, kOtherPage = 102;
 constexpr WORD kIdPaper = 262, kIdSource = 13;  // the paper printed on, the public source
 constexpr WORD kLetter = 1, kMultipurpose = 4;
 constexpr WORD kBoth = kCheckOnActivate | kCheckOnApply;
@@ -48,29 +49,36 @@ const CtlItem kItems[] = {
 
 class PaperSheet : public KindsPage {
 protected:
+    template <INT32 Page>
     static INT_PTR CALLBACK sheetPage(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
-        return PageDialog_Dispatch(h, message, wParam, lParam, kTestPage, kHostPage, nullptr, 0);
+        return PageDialog_Dispatch(h, message, wParam, lParam, Page, kHostPage, nullptr, 0);
     }
-    INT_PTR runSheet(std::vector<plat::ui::ModalStep> steps) {
+    // The paper page, and with `pages` 2 a second page of nothing of its own.
+    INT_PTR runSheet(std::vector<plat::ui::ModalStep> steps, UINT pages = 1) {
         std::memcpy(source.devmode, dm.get(), sizeof(DrvDevmode));
         std::memcpy(source.printerSettings, pd.get(), sizeof(PrinterDataBlock));
-        const PageDesc pages[] = {{kPaperPage, nullptr, kTestPage, {kItems, 4, 0, nullptr, nullptr, 0}}};
-        state.pageTable = PageTable_Create(pages, 1);
+        const PageDesc descs[] = {{kPaperPage, nullptr, kTestPage, {kItems, 4, 0, nullptr, nullptr, 0}},
+                                  {kOtherPage, nullptr, kTestPage + 1, {nullptr, 0, 0, nullptr, nullptr, 0}}};
+        state.pageTable = PageTable_Create(descs, 2);
         EXPECT_NE(state.pageTable, nullptr);
         session = UiSession_Alloc(nullptr, &state, &source, nullptr);
         EXPECT_NE(session, nullptr);
-        PROPSHEETPAGEW page{};
-        page.dwSize = sizeof page;
-        page.hInstance = GetModuleHandleW(nullptr);
-        page.pszTemplate = MAKEINTRESOURCEW(kPaperPage);
-        page.pfnDlgProc = sheetPage;
-        page.lParam = LPARAM(session);
+        PROPSHEETPAGEW page[2] = {};
+        const INT32 templates[] = {kPaperPage, kOtherPage};
+        const DLGPROC procedures[] = {sheetPage<kTestPage>, sheetPage<kTestPage + 1>};
+        for (int i = 0; i < 2; ++i) {
+            page[i].dwSize = sizeof page[i];
+            page[i].hInstance = GetModuleHandleW(nullptr);
+            page[i].pszTemplate = MAKEINTRESOURCEW(templates[i]);
+            page[i].pfnDlgProc = procedures[i];
+            page[i].lParam = LPARAM(session);
+        }
         PROPSHEETHEADERW h{};
         h.dwSize = sizeof h;
         h.dwFlags = PSH_PROPSHEETPAGE;
         h.pszCaption = u"Preferences";
-        h.nPages = 1;
-        h.ppsp = &page;
+        h.nPages = pages;
+        h.ppsp = page;
         plat::ui::ScriptedModalSteps scripted(std::move(steps));
         return PropertySheetW(&h);
     }
@@ -137,6 +145,41 @@ TEST_F(PaperSheet, TheWinHelpViewerIsToldToQuitWhenThePageIsDestroyed) {
     EXPECT_EQ(calls[0].file, file);
     EXPECT_EQ(calls[0].window, closed);
     plat::shell::clearHelpCalls();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PaperSheet, TheStartUpNoticesArePostedOnceAndShownOncePerSheet) {
+    set(kCidPublicPaper, 70);  // a paper the printer does not have: the start shows a conflict
+    state.noticesDone = 0;
+    size_t shownFirst = 0, shownAfter = 0;
+    std::vector<plat::ui::MessageBoxCall> calls;
+    plat::ui::ScriptedMessageBoxes boxes({IDOK, IDOK, IDOK, IDOK});
+    const INT_PTR result = runSheet({[&](HWND sheet) {
+        // The first page's start posted message 2528; the loop has shown its notices.
+        calls = plat::ui::messageBoxCalls();
+        shownFirst = calls.size();
+        EXPECT_EQ(state.noticesDone, 1u);
+        EXPECT_EQ(state.notices, nullptr) << "dropped once shown";
+        EXPECT_TRUE(ui::chooseSheetPage(sheet, 1));
+    }, [&](HWND sheet) {
+        // Whatever the second page's start posted has been delivered by now.
+        shownAfter = plat::ui::messageBoxCalls().size();
+        EXPECT_TRUE(ui::click(ui::sheetButton(sheet, PSBTN_CANCEL)));
+    }}, 2);
+    EXPECT_EQ(result, 0);
+    ASSERT_GE(shownFirst, 1u);
+    EXPECT_LE(shownFirst, 2u);
+    EXPECT_EQ(shownAfter, shownFirst) << "the second page shows them not again";
+    WCHAR caption[128] = {};
+    ASSERT_GT(LoadStringW(ResModule_Get(), 265, caption, 128), 0);
+    for (const auto& call : calls) {
+        EXPECT_EQ(call.caption, std::u16string(caption));
+        EXPECT_EQ(call.type, UINT(MB_OK | MB_ICONWARNING));
+        EXPECT_FALSE(call.text.empty());
+    }
 }
 
 }  // namespace

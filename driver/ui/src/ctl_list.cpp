@@ -402,6 +402,30 @@ INT32 CtlList_FindEntry(CtlEvent* event, const CtlItem* item, const WCHAR* text,
     return -1;
 }
 
+namespace {
+
+// The entry `text` at `position` taken: in a list of settings its setting is selected and, with
+// `write`, its value written (its opposite with `toggle`), else an empty change recorded so the
+// page shows it; in a list of values its option is written (its opposite with `toggle`). The
+// try's result, 0 when nothing was tried.
+int takeEntry(CtlEvent* event, const CtlItem* item, const ListDescriptor* d, const WCHAR* text, INT32 position,
+              bool write, bool toggle, WORD** changed) {
+    HWND dialog = CtlEvent_GetDialog(event);
+    if (d->mode == kListModeSettings) {
+        const INT32 choice = CtlList_FindChoiceByText(dialog, event, item, d, text);
+        if (choice < 0 || !CtlItem_SetSelection(dialog, item, choice)) return 0;
+        if (write) return tryOption(event, item, choice, CtlItem_GetChoiceAt(dialog, item, choice), toggle, changed);
+        (void)CtlEvent_SetChange(event, 1, nullptr, const_cast<CtlItem*>(item));
+        return 0;
+    }
+    // The entries of a sorted list stand in another order than the options.
+    const INT32 option = CtlList_FindEntry(event, item, text, position);
+    const INT32 choice = CtlItem_GetSelection(dialog, item);
+    return option >= 0 ? tryOption(event, item, choice < 0 ? 0 : choice, option, toggle, changed) : 0;
+}
+
+}  // namespace
+
 void CtlList_OnSelect(CtlEvent* event, const CtlItem* item, const ListDescriptor* d, int combo) {
     HWND dialog = CtlEvent_GetDialog(event);
     HWND control = controlOf(event, item);
@@ -412,21 +436,8 @@ void CtlList_OnSelect(CtlEvent* event, const CtlItem* item, const ListDescriptor
     if (!text) return;
     const INT32 previous = CtlItem_GetSelection(dialog, item);
     WORD* changed = nullptr;
-    int tried = 0;
-    if (d->mode == kListModeSettings) {
-        const INT32 choice = CtlList_FindChoiceByText(dialog, event, item, d, text);
-        if (choice >= 0 && CtlItem_SetSelection(dialog, item, choice)) {
-            if (d->flags & kListOnOff)
-                tried = tryOption(event, item, choice, CtlItem_GetChoiceAt(dialog, item, choice), true, &changed);
-            else
-                (void)CtlEvent_SetChange(event, 1, nullptr, const_cast<CtlItem*>(item));
-        }
-    } else {
-        // The entries of a sorted list stand in another order than the options.
-        const INT32 option = CtlList_FindEntry(event, item, text, INT32(selected));
-        const INT32 choice = CtlItem_GetSelection(dialog, item);
-        if (option >= 0) tried = tryOption(event, item, choice < 0 ? 0 : choice, option, false, &changed);
-    }
+    const bool onOff = (d->flags & kListOnOff) != 0;
+    const int tried = takeEntry(event, item, d, text, INT32(selected), onOff, d->mode == kListModeSettings && onOff, &changed);
     Mem_Free(text);
     if (tried) settle(event, item, d, combo, tried, changed, previous);
 }
@@ -457,23 +468,9 @@ int CtlList_OnKey(CtlEvent* event, WPARAM wParam, const CtlItem* item, const Lis
     if (!text) return -2;
     const INT32 previous = CtlItem_GetSelection(dialog, item);
     WORD* changed = nullptr;
-    int tried = 0;
-    if (d->mode == kListModeSettings) {
-        const INT32 choice = CtlList_FindChoiceByText(dialog, event, item, d, text);
-        if (choice >= 0 && CtlItem_SetSelection(dialog, item, choice)) {
-            if (key != VK_SPACE)
-                (void)CtlEvent_SetChange(event, 1, nullptr, const_cast<CtlItem*>(item));
-            else
-                tried = tryOption(event, item, choice, CtlItem_GetChoiceAt(dialog, item, choice),
-                                  (d->flags & kListOnOff) != 0, &changed);
-        }
-    } else {
-        const INT32 option = CtlList_FindEntry(event, item, text, target);
-        const INT32 choice = CtlItem_GetSelection(dialog, item);
-        if (option >= 0)
-            tried = tryOption(event, item, choice < 0 ? 0 : choice, option,
-                              key == VK_SPACE && (d->flags & kListOnOff), &changed);
-    }
+    // Space writes the entry's value, toggled on an on/off list; the other keys only move.
+    const bool space = key == VK_SPACE, toggle = space && (d->flags & kListOnOff);
+    const int tried = takeEntry(event, item, d, text, target, space, toggle, &changed);
     Mem_Free(text);
     if (tried == 1) (void)SendMessageW(control, LB_SETCURSEL, WPARAM(target), 0);
     if (tried) settle(event, item, d, 0, tried, changed, previous);

@@ -1,16 +1,21 @@
 // The list-box and combo-box kinds on the test page: the entries a setting's states leave, the
 // current value selected in sorted and unsorted combo boxes, keys and double clicks, on/off
 // settings toggled with their marks, a refused change put back, the two-column form, the
-// drop-down's entries and a long entry drawn whole.
+// drop-down's entries, a long entry drawn whole, and the page of every kind in every state
+// through the picture check.
 #include <gtest/gtest.h>
 
 #include <commctrl.h>
 #include <wingdi.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "ctl_edit.h"
 #include "ctl_list.h"
+#include "ctl_radio.h"
 #include "ctl_state.h"
 #include "ctl_steps.h"
 #include "ctl_walk.h"
@@ -22,10 +27,12 @@
 #include "plat_ui.h"
 #include "plat_ui_testing.h"
 #include "prsht.h"
+#include "test_python.h"
 
 using namespace constraint_fixture;
 using namespace kinds_page;
 namespace ui = plat::ui::testing;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -210,6 +217,52 @@ TEST_F(ListKind, ALongEntryIsDrawnWhole) {
     draw.itemID = UINT(-1);
     EXPECT_EQ(CtlList_DrawEntry(&event, &draw, &item, &list, 0, recordDrawn), 0) << "no entry to draw";
     (void)DeleteDC(dc);
+}
+
+}  // namespace
+
+namespace {
+
+// The test page of every kind, each control in one state, drawn through the test API and judged
+// by the picture check of the UI layer.
+TEST_F(ListKind, TheTestPagePassesThePictureCheckInEveryState) {
+    const fs::path root = std::getenv("M714E_HOST_ROOT");
+    const fs::path fonts = root / "drive_c/Windows/Fonts", out = root / "kind_pictures";
+    fs::create_directories(fonts);
+    fs::create_directories(out);
+    fs::copy_file(plat::ui::installedFontFile(u"DejaVu Sans", 400, false), fonts / "DejaVuSans.ttf",
+                  fs::copy_options::overwrite_existing);
+    static const ListDescriptor values{.mode = kListModeValues};
+    static const EditDescriptor copies{kEditNumber, 3, nullptr, nullptr, 0, nullptr};
+    static const EditItemExtra copiesExtra{&copies};
+    static const INT32 buttons[] = {kPortrait, kLandscape};
+    static const RadioGroupDesc group{2, buttons};
+    static const CtlChoice copiesChoice[] = {{kIdCopies, kBoth}};
+    static const CtlChoice orientation[] = {{kIdOrientation, kBoth}};
+    const CtlItem items[] = {
+        {kPaperCombo, 1, kPaper, kKindCombo, nullptr, const_cast<ListDescriptor*>(&values), kNoControl, 0, nullptr},
+        {kSourceList, 1, kSource, kKindList, nullptr, const_cast<ListDescriptor*>(&values), kNoControl, 0, nullptr},
+        {kCopiesEdit, 1, copiesChoice, kKindEdit, nullptr, const_cast<EditItemExtra*>(&copiesExtra), kNoControl, 0,
+         nullptr},
+        {kPortrait, 1, orientation, kKindRadio, nullptr, const_cast<RadioGroupDesc*>(&group), kNoControl, 0, nullptr},
+        {kLandscape, 1, orientation, kKindRadio, nullptr, const_cast<RadioGroupDesc*>(&group), kNoControl, 0, nullptr},
+    };
+    ASSERT_NO_FATAL_FAILURE(open(items, 5));
+    for (WORD shown : {0, 1, 6, 14, 15}) {
+        SCOPED_TRACE(shown);
+        for (WORD id : {kIdPaper, kIdSource, kIdCopies, kIdOrientation})
+            ASSERT_EQ(OptionSlot_SetSelection(dialog, id, shown), 1);
+        (void)CtlEvent_CallItemHandlers(&event, kMsgRestore, 0, 0, items, 5, 0);
+        const bool hidden = shown == kUiStateHidden;
+        EXPECT_EQ(IsWindowVisible(control(kCopiesEdit)) != 0, !hidden);
+        EXPECT_EQ(IsWindowEnabled(control(kPaperCombo)) != 0, shown == 0);
+        EXPECT_EQ((GetWindowLongW(control(kCopiesEdit), GWL_STYLE) & ES_READONLY) != 0, shown == kUiStateReadOnly);
+        const std::string name = "state" + std::to_string(shown);
+        const std::string image = (out / (name + ".png")).string(), manifest = (out / (name + ".json")).string();
+        ASSERT_TRUE(ui::writePictureManifest(dialog, image, manifest));
+        EXPECT_EQ(m714e::test::capture(std::string("/usr/bin/python3 ") + M714E_PNG_CHECK + " " + manifest + " 2>&1").out,
+                  "ok\n");
+    }
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -262,6 +264,14 @@ TEST_F(ListKind, TheTestPagePassesThePictureCheckInEveryState) {
         ASSERT_TRUE(ui::writePictureManifest(dialog, image, manifest));
         EXPECT_EQ(m714e::test::capture(std::string("/usr/bin/python3 ") + M714E_PNG_CHECK + " " + manifest + " 2>&1").out,
                   "ok\n");
+        // The picture shows a hidden control nowhere, and every other one.
+        std::ifstream in(manifest);
+        const std::string listed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        for (INT32 id : {kPaperCombo, kSourceList, kCopiesEdit, kPortrait, kLandscape}) {
+            const bool shownInPicture = listed.find("\"id\": " + std::to_string(id) + ",") != std::string::npos;
+            // Landscape is hidden by the test's own rule whatever the setting's state.
+            EXPECT_EQ(shownInPicture, !hidden && id != kLandscape) << id;
+        }
     }
 }
 

@@ -23,6 +23,7 @@
 #include "ctl_walk.h"
 #include "drvmem.h"
 #include "drvservices.h"
+#include "feature_defaults.h"
 #include "kinds_page.h"
 #include "module_paths.h"
 #include "option_cache.h"
@@ -190,6 +191,26 @@ TEST_F(ListKind, TwoColumnsShowLabelAndValueAtTheTabStop) {
     ASSERT_EQ(OptionSlot_SetSelection(dialog, kIdZoom, kUiStateShownDisabled), 1);
     EXPECT_EQ(refill(), 1);
     EXPECT_EQ(entries(), (std::vector<std::u16string>{u"Orientation\tPortrait", u"Zoom\t" + loaded(5157)}));
+}
+
+TEST_F(ListKind, ColourSquaresTakeTheColourOfTheirCode) {
+    constexpr WORD kIdTextColour = 300, kIdCustomColour = 1855;
+    const COLORREF custom = RGB(0x12, 0x34, 0x56);
+    set(kIdCustomColour, INT64(custom));
+    static const CtlChoice colour[] = {{kIdTextColour, kBoth}};
+    ASSERT_NO_FATAL_FAILURE(openList(kOwnerList, kKindList, colour, 1,
+                                     ListDescriptor{.mode = kListModeValues, .flags = kListColour}));
+    ASSERT_EQ(entries(), (std::vector<std::u16string>{u"Blue", u"Green", u"Custom"}));
+    const struct {
+        int code;
+        int entry;
+    } cases[] = {{1, 0}, {4, 1}};
+    for (const auto& c : cases) {
+        DWORD rgb = 0;
+        ASSERT_EQ(ColorCode_ToRgb(c.code, &rgb, -1), 1);
+        EXPECT_EQ(COLORREF(SendMessageW(control(kOwnerList), LB_GETITEMDATA, WPARAM(c.entry), 0)), COLORREF(rgb)) << c.code;
+    }
+    EXPECT_EQ(COLORREF(SendMessageW(control(kOwnerList), LB_GETITEMDATA, 2, 0)), custom) << "code 8: the custom colour";
 }
 
 std::u16string g_drawn;

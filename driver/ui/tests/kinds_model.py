@@ -2,7 +2,8 @@
 """The M714e description with what the item kinds' tests need and the model lacks: a rule that
 takes landscape away (type 6, hidden) and one that asks to confirm (type 3) when Letter is chosen
 as the paper printed on with Tray 1 as the source, taking the multipurpose tray; the copies as a range of 1 to 999; a margin length (1825)
-of 0 to 2000 tenths of a millimetre and an owner PIN (0x1427) kept as text.
+of 0 to 2000 tenths of a millimetre, an owner PIN (0x1427) kept as text, and a text colour (300)
+by colour codes, 8 the custom colour.
 Usage: kinds_model.py <m714e.toml> <out.toml>"""
 import sys
 
@@ -34,6 +35,16 @@ name = "Owner PIN"
 control = 6
 default = 1
 options = [{name = "Owner PIN", value = {kind = 6, value = ""}}]
+[[setting]]
+id = 300
+name = "Text Colour"
+control = 2
+default = 1
+options = [
+  {name = "Blue", value = {kind = 8, value = 1}},
+  {name = "Green", value = {kind = 8, value = 4}},
+  {name = "Custom", value = {kind = 8, value = 8}},
+]
 '''
 
 EDITS = [

@@ -213,6 +213,33 @@ TEST_F(ListKind, ColourSquaresTakeTheColourOfTheirCode) {
     EXPECT_EQ(COLORREF(SendMessageW(control(kOwnerList), LB_GETITEMDATA, 2, 0)), custom) << "code 8: the custom colour";
 }
 
+TEST_F(ListKind, InPlaceOnlyTheChangedSettingsEntriesAreReplaced) {
+    set(kIdZoom, 0);
+    ASSERT_NO_FATAL_FAILURE(openList(kTwoColumns, kKindList, kLabelled, 2,
+                                     ListDescriptor{.mode = kListModeSettings, .columns = kListLabelText | kListValueText,
+                                                    .tabStop = 60, .flags = kListInPlace}));
+    ASSERT_EQ(entries(), (std::vector<std::u16string>{u"Orientation\tPortrait", u"Zoom\tOff"}));
+    HWND h = control(kTwoColumns);
+    (void)SendMessageW(h, LB_SETITEMDATA, 0, 0x1111);
+    (void)SendMessageW(h, LB_SETITEMDATA, 1, 0x2222);
+    // The zoom changes behind the list, and the change names it.
+    WORD kind = 0;
+    INT32 size = 0;
+    UINT64 value = 0;
+    ASSERT_EQ(DrvDmaGetValue(kIdZoom, session->working.devmode, session->working.printerSettings, &kind, &size, &value), 0);
+    value = 1;
+    ASSERT_EQ(DrvDmaSetValue(kIdZoom, session->working.devmode, session->working.printerSettings, kind, size, &value), 0);
+    ASSERT_EQ(CtlItems_LoadValues(&event, &item, 1), 1);
+    ASSERT_EQ(CtlItems_Refresh(&event, &item, 1), 1);
+    WORD changed[] = {kIdZoom, 0};
+    event.idList = changed;
+    EXPECT_EQ(CtlList_FillMulti(&event, &item, &list, 0, -1, 0), 1);
+    event.idList = nullptr;
+    EXPECT_EQ(entries(), (std::vector<std::u16string>{u"Orientation\tPortrait", u"Zoom\tOn"}));
+    EXPECT_EQ(SendMessageW(h, LB_GETITEMDATA, 0, 0), 0x1111) << "the orientation's entry stays as it was";
+    EXPECT_NE(SendMessageW(h, LB_GETITEMDATA, 1, 0), 0x2222) << "the zoom's entry is made again";
+}
+
 std::u16string g_drawn;
 int recordDrawn(HDC, const RECT*, const WCHAR* text, const ListDescriptor*) {
     g_drawn = text;

@@ -312,6 +312,18 @@ TEST_F(ListKind, TheTestPagePassesThePictureCheckInEveryState) {
         ASSERT_TRUE(ui::writePictureManifest(dialog, image, manifest));
         EXPECT_EQ(m714e::test::capture(std::string("/usr/bin/python3 ") + M714E_PNG_CHECK + " " + manifest + " 2>&1").out,
                   "ok\n");
+        const DWORD grey = GetSysColor(COLOR_GRAYTEXT);
+        const std::string colour = std::to_string(GetRValue(grey)) + "," + std::to_string(GetGValue(grey)) + "," +
+                                   std::to_string(GetBValue(grey));
+        auto judged = [&](WORD claimed) {
+            return m714e::test::capture("/usr/bin/python3 " + std::string(M714E_STATES_CHECK) + " " + manifest + " " +
+                                        std::to_string(claimed) + " " + colour + " " + std::to_string(kCopiesEdit) +
+                                        " " + std::to_string(kPortrait) + " 2>&1")
+                .out;
+        };
+        EXPECT_EQ(judged(shown), "ok\n");
+        // The reader tells the states apart: the picture is not that of another.
+        EXPECT_NE(judged(shown == kUiStateReadOnly ? kUiStateNormal : kUiStateReadOnly), "ok\n");
         // The picture shows a hidden control nowhere, and every other one.
         std::ifstream in(manifest);
         const std::string listed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

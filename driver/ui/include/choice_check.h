@@ -17,6 +17,13 @@ inline constexpr WORD kChoiceFailed = 1, kChoiceNothing = 3, kChoiceApplied = 4,
 inline constexpr WORD kCheckEditItem = 0x08, kCheckCollect = 0x20, kCheckPositions = 0x80;
 [[nodiscard]] WORD ChoiceFlags_For(WORD id, bool hasValue);
 
+// The first edit item of the sheet's active page that shows the setting (mode 0: as its selected
+// choice, else among its choices): its control id, and the range flags its descriptor asks of
+// the engine (the display unit's conversions, the scaled values) with its decimals. 1 found; 0
+// with the flags kRangeFlagNoRecord.
+[[nodiscard]] int TabItem_FindForSetting(HWND dialog, WORD mode, WORD id, INT32* controlId, WORD* flags,
+                                         SHORT* decimals);
+
 // Mode 0 from trying a value, 1 from re-checking a changed setting. `record` is the judged
 // ConflictText of this value (Constraint_Resolve). On 4 *idList is a new zero-ended list of the
 // changed function IDs (Mem_Free, the caller's); otherwise null.
@@ -27,6 +34,9 @@ inline constexpr WORD kCheckEditItem = 0x08, kCheckCollect = 0x20, kCheckPositio
 [[nodiscard]] WORD Setting_ApplyChoice(HWND dialog, HANDLE printer, WORD mode, DddHandle* description,
                                        DrvDevmode* devmode, PrinterDataBlock* settings, WORD id, WORD type,
                                        const void* value, WORD** idList, ConflictText* record);
+// The answer handed back for the engine's last result: its 2 (a step that could not be done) is
+// a refusal like any other, 1; every other result as it is.
+[[nodiscard]] WORD ChoiceResult_Final(WORD result);
 // Asks or tells the user by the engine's prompt kind: 1 the dispatch's answer, 2 the range
 // message (3), 3 the warning of string 427 (10), 4 the dispatch and then the layout check,
 // anything else 3; 1 without the sheet's state.

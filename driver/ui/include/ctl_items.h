@@ -86,6 +86,9 @@ struct ItemState {
     INT32 controlId;
     INT32 selection;  // kNoSelection when none
     ChoiceSlot* slots;  // one per choice of the item
+    // The dialog's own copy of a descriptor its handler changes (the tables are shared by every
+    // sheet of the process, on any thread), or null; freed with the state.
+    void* descriptorCopy;
 };
 
 // The framework's records live on the process heap, zero-filled, freed by whoever made them.

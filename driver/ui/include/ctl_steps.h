@@ -10,6 +10,9 @@
 
 // Function IDs from here up are the interface's own values, which no device mode holds.
 inline constexpr WORD kFirstInterfaceId = 0x9000;
+// The constraint engine's whole-setting flag: the setting's own rules, or those of the list entry
+// that holds the value judged.
+inline constexpr WORD kJudgeSetting = 1, kJudgeEntry = 0;
 // UI states a selection stays with: normal, read-only and shown disabled.
 inline constexpr WORD kUiStateReadOnly = 14, kUiStateShownDisabled = 15;
 
@@ -24,6 +27,10 @@ inline constexpr WORD kUiStateReadOnly = 14, kUiStateShownDisabled = 15;
 // entry, mask 2: the current one), the records in the option slots.
 [[nodiscard]] int CtlItems_CheckChoices(CtlEvent* event, const CtlItem* items, INT32 count, WORD mask,
                                         const WORD* idList);
+// One choice of an item judged by the rules: the setting as a whole, then by the mask every entry
+// of its list (1) or the one at listIndex (2), each record in the setting's option slot.
+[[nodiscard]] bool CtlChoice_Judge(CtlEvent* event, HWND dialog, const CtlItem* item, WORD id, WORD type,
+                                   OptionItemList* list, INT32 listIndex, WORD mask, const WORD* idList);
 // The labels' show state; after a change only labels of several choices or of a changed setting.
 [[nodiscard]] int CtlItems_UpdateLabels(CtlEvent* event, const CtlItem* items, INT32 count, int afterChange);
 // Shows and enables one control by its state and the sheet's permission (Windows calls only).

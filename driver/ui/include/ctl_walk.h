@@ -12,8 +12,8 @@ inline constexpr UINT kMsgRefresh = 2524, kMsgValidate = 2526, kMsgRestore = 252
                       kMsgPageQuery = 2529, kMsgItemQuery = 2530, kMsgItemCommand = 2531, kMsgNextChoice = 2532,
                       kMsgItemDeferred = 2533;
 
-// The handler of an item kind, or null for a kind without one (0, 3, above 15, and every kind
-// until the kinds' handlers are in the table).
+// The handler of an item kind, or null for a kind without one (0, 3, above 15, and the kinds
+// whose handlers are not in the table yet).
 ItemKindHandler ItemKind_GetHandler(WORD kind);
 
 // The buttons every dialog shares, known as items (kind 6) though a page's table lists them not:

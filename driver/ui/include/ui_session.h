@@ -28,7 +28,10 @@ struct OptionStores {
     UiList* optionSlots;
 };
 
-inline constexpr int kDlgStoreCount = 3;  // 0 edit texts, 1 list states, 2 replaced window procedures
+// 0 edit texts, 1 list states, 2 replaced window procedures, 3 bitmaps and 4 icons of the
+// resource module by id: the images have stores of their own, as their ids would meet control ids.
+inline constexpr int kDlgStoreEdits = 0, kDlgStoreBitmaps = 3, kDlgStoreIcons = 4;
+inline constexpr int kDlgStoreCount = 5;
 
 struct UiSession {
     SheetState* sheetState;  // first: what every page reaches the sheet by

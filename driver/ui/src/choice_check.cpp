@@ -8,6 +8,8 @@
 #include <utility>
 
 #include "conflict_messages.h"
+#include "ctl_edit.h"
+#include "ctl_items.h"
 #include "drvmem.h"
 #include "module_paths.h"
 #include "position_codes.h"
@@ -164,6 +166,31 @@ WORD Conflict_Prompt(HWND dialog, HANDLE, const SettingContext* ctx, const Setti
     }
 }
 
+int TabItem_FindForSetting(HWND dialog, WORD mode, WORD id, INT32* controlId, WORD* flags, SHORT* decimals) {
+    if (flags) *flags = kRangeFlagNoRecord;
+    SheetState* state = Dlg_GetSheetState(dialog);
+    const INT32 page = SheetState_GetActivePage(state);
+    const CtlItem* items = nullptr;
+    INT32 count = 0;
+    if (!flags || !state || !PageTable_GetPageItems(dialog, page, &items, &count)) return 0;
+    constexpr WORD kKindEdit = 4;
+    for (INT32 i = 0; i < count; ++i) {
+        const CtlItem& item = items[i];
+        if (item.kind != kKindEdit || !item.extra) continue;
+        INT32 at = -1;
+        const bool shows = mode ? CtlItem_FindChoice(&item, id, &at) != 0 : CtlItem_GetSelectedValue(dialog, &item) == id;
+        const EditDescriptor* edit = static_cast<const EditItemExtra*>(item.extra)->edit;
+        if (!shows || !edit) continue;
+        if (controlId) *controlId = item.controlId;
+        *flags = 0;
+        if (edit->flags & kEditDisplayUnit) *flags |= kRangeFlagMarginOffset;
+        if (edit->format && edit->format->unitScale) *flags |= kRangeFlagDisplayUnits;
+        if (decimals) *decimals = SHORT(edit->format ? edit->format->decimals : 0);
+        return 1;
+    }
+    return 0;
+}
+
 WORD Setting_ApplyChoice(HWND dialog, HANDLE printer, WORD, DddHandle* description, DrvDevmode* devmode,
                          PrinterDataBlock* settings, WORD id, WORD type, const void* value, WORD** idList,
                          ConflictText* record) {
@@ -174,11 +201,12 @@ WORD Setting_ApplyChoice(HWND dialog, HANDLE printer, WORD, DddHandle* descripti
     const WORD flags = ChoiceFlags_For(id, value != nullptr);
     RangeInfo range{};
     if (flags & kCheckEditItem) {
-        // The unit the sheet shows sizes in; no page's edit item names the setting yet.
+        // The unit the sheet shows sizes in, and how the active page's edit shows the setting.
         DWORD units[2] = {};
         if (SheetState* state = Dlg_GetSheetState(dialog); state && SheetState_GetUnitPrefs(state, units))
             range.unitKind = WORD(units[0]);
-        range.flags = kRangeFlagNoRecord;
+        INT32 control = kNoControl;
+        (void)TabItem_FindForSetting(dialog, 1, id, &control, &range.flags, &range.decimals);
     }
     WORD prompt = 0;
     WORD result = Constraint_Evaluate(printer, &ctx, &change, record, flags, &prompt, &range);
@@ -204,8 +232,10 @@ WORD Setting_ApplyChoice(HWND dialog, HANDLE printer, WORD, DddHandle* descripti
         *idList = changed.handOver();
         if (!*idList) return kChoiceFailed;
     }
-    return result == 2 ? kChoiceFailed : result;
+    return ChoiceResult_Final(result);
 }
+
+WORD ChoiceResult_Final(WORD result) { return result == 2 ? kChoiceFailed : result; }
 
 WORD Setting_CheckChoice(HWND dialog, HANDLE printer, WORD mode, DddHandle* description, DrvDevmode* devmode,
                          PrinterDataBlock* settings, WORD id, WORD type, const void* value, WORD** idList,

@@ -23,6 +23,7 @@ ItemState* findState(HWND dialog, INT32 controlId) {
 void freeState(ItemState* state) {
     if (!state) return;
     CtlHeap_Free(state->slots);
+    CtlHeap_Free(state->descriptorCopy);
     CtlHeap_Free(state);
 }
 

@@ -19,7 +19,6 @@ namespace {
 
 constexpr WORD kListSwitch = 1, kListChoices = 2, kListSingle = 3, kListRange = 4, kListText = 6;
 constexpr WORD kHostPage = 1;
-constexpr WORD kCheckWhole = 1, kCheckEntry = 2;
 // The record states of list entries a step may land on: no rule, a notice, fine.
 constexpr WORD kSteppable[] = {0, 4, 9};
 
@@ -40,18 +39,25 @@ HANDLE printerOf(HWND dialog) {
     return state ? state->printer : nullptr;
 }
 
-// The value of a choice as its list compares it: the text itself for a text, else the number.
-const void* valueOf(const CtlValue* v) { return &v->value; }
+constexpr WORD kTypeText = 6;
+
+// The value of a choice as the rules and lists compare it: the text itself for a text (the
+// value holds its address), else the number.
+const void* valueOf(const CtlValue* v) {
+    return v->type == kTypeText ? reinterpret_cast<const void*>(static_cast<UINT_PTR>(v->value)) : &v->value;
+}
+
+}  // namespace
 
 // One choice judged: the setting as a whole, then its list's entries by the mask.
-bool checkChoice(CtlEvent* event, HWND dialog, const CtlItem*, WORD id, WORD type, OptionItemList* list,
+bool CtlChoice_Judge(CtlEvent* event, HWND dialog, const CtlItem*, WORD id, WORD type, OptionItemList* list,
                  INT32 listIndex, WORD mask, const WORD* idList) {
     OptionSlot* slot = OptionSlot_Lookup(dialog, id);
     ConflictText* summary = OptionSlot_GetSummary(slot);
     if (!event->description || !Dlg_GetSheetState(dialog) || !slot || !summary) return false;
     const HANDLE printer = printerOf(dialog);
     if (Constraint_Resolve(0, printer, event->description, event->devmode, event->printerSettings, idList, id, type,
-                           nullptr, summary, nullptr, kCheckWhole) != 0)
+                           nullptr, summary, nullptr, kJudgeSetting) != 0)
         return false;
     if (list->controlKind == 0) return false;
     if (!enumerated(list->controlKind)) return true;
@@ -67,11 +73,13 @@ bool checkChoice(CtlEvent* event, HWND dialog, const CtlItem*, WORD id, WORD typ
         ConflictText* record = OptionSlot_GetItemRecord(slot, k);
         if (!entry || !record) return false;
         if (Constraint_Resolve(0, printer, event->description, event->devmode, event->printerSettings, idList, id, type,
-                               &entry->value, record, nullptr, kCheckEntry) != 0)
+                               &entry->value, record, nullptr, kJudgeEntry) != 0)
             return false;
     }
     return true;
 }
+
+namespace {
 
 // The sheet's guard of one try at a time, released on every way out.
 struct TryGuard {
@@ -153,7 +161,7 @@ int CtlItems_CheckChoices(CtlEvent* event, const CtlItem* items, INT32 count, WO
             OptionItemList* list = CtlItem_GetChoiceList(dialog, &items[i], j);
             const CtlChoice* choice = CtlItem_GetChoiceEntry(&items[i], j);
             if (!v || !list || !choice || !(choice->checkMask & mask)) continue;
-            if (!checkChoice(event, dialog, &items[i], v->id, v->type, list, state->slots[j].listIndex, mask, idList))
+            if (!CtlChoice_Judge(event, dialog, &items[i], v->id, v->type, list, state->slots[j].listIndex, mask, idList))
                 return 0;
         }
     }
@@ -241,14 +249,14 @@ int CtlItem_TryValue(CtlEvent* event, const CtlItem*, CtlValue* value, WORD type
     OptionSlot* slot = OptionSlot_Lookup(dialog, id);
     if (!list || !slot || list->controlKind == 0) return -1;
     ConflictText* record = nullptr;
-    WORD checkMode = kCheckWhole;
+    WORD checkMode = kJudgeSetting;
     if (list->controlKind == kListRange || list->controlKind == kListText) {
         record = OptionSlot_GetSummary(slot);
     } else {
         const INT32 k = ItemList_FindValue(list, newValue, type);
         if (k < 0) return -1;
         record = OptionSlot_GetItemRecord(slot, k);
-        checkMode = kCheckEntry;
+        checkMode = kJudgeEntry;
     }
     if (!record) return -1;
     const HANDLE printer = sheet->printer;

@@ -1,14 +1,25 @@
 // The walk of one message over a page's items and the lookup of the item a control names.
 #include "ctl_walk.h"
 
+#include "ctl_edit.h"
+#include "ctl_list.h"
+#include "ctl_radio.h"
+
 namespace {
 
-// The kinds' handlers come with their own code; until then no kind has one.
+// The default handler of each item kind; kinds 0 and 3 have none. The row with no handler ends
+// the table.
 struct KindRow {
     WORD kind;
     ItemKindHandler handler;
 };
-constexpr KindRow kKindTable[] = {{0, nullptr}};
+constexpr KindRow kKindTable[] = {
+    {1, CtlCombo_Handler},
+    {2, CtlListBox_Handler},
+    {4, CtlEditText_Handler},
+    {5, CtlRadio_Handler},
+    {0, nullptr},
+};
 
 constexpr SharedButton kOk{kActionOk}, kCancel{kActionCancel}, kDefaults{kActionDefaults}, kHelp{kActionHelp};
 constexpr WORD kKindButton = 6;

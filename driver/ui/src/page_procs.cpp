@@ -442,7 +442,10 @@ LRESULT PageProc_MeasureItem(HWND, UINT, WPARAM, LPARAM lParam, INT32, PageInvoc
 }
 
 LRESULT PageProc_Paint(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, INT32, PageInvocation* inv) {
-    if (!dialog || !inv || !inv->event || !inv->items) return 1;
+    if (!dialog || !inv || !inv->event) return 1;
+    // A page without items of its own leaves its painting to the dialog manager, which then
+    // validates what it painted.
+    if (!inv->items) return 0;
     return CtlEvent_CallItemHandlers(inv->event, message, wParam, lParam, inv->items, inv->count, 0);
 }
 

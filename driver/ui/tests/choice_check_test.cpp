@@ -96,6 +96,14 @@ TEST(ChoiceFlags, ByTheTableOrFourWithoutARow) {
     for (const auto& c : cases) EXPECT_EQ(ChoiceFlags_For(c.id, c.hasValue), c.flags) << c.id << " " << c.hasValue;
 }
 
+TEST(ChoiceResult, TwoComesBackAsOneAndEveryOtherResultAsItIs) {
+    const struct {
+        WORD engine, handed;
+    } cases[] = {{2, kChoiceFailed}, {kChoiceFailed, kChoiceFailed}, {kChoiceNothing, kChoiceNothing},
+                 {kChoiceApplied, kChoiceApplied}, {kChoiceWarned, kChoiceWarned}, {0, 0}};
+    for (const auto& c : cases) EXPECT_EQ(ChoiceResult_Final(c.engine), c.handed) << c.engine;
+}
+
 TEST_F(ChoiceCheck, TheValueAlreadySetIsNothingToDoButForTheSettingsEvaluatedAgain) {
     ScriptedMessageBoxes script({});
     const WORD paperType = WORD(get(kCidPaperType));

@@ -270,7 +270,7 @@ TEST_F(Framework, DialogStores) {
     EXPECT_EQ(DlgStore_Add(0, dialog, 1187, 0, &second), 2);
     EXPECT_EQ(DlgStore_Find(0, dialog, 1187, 0), &first);  // the old data stays
     EXPECT_EQ(DlgStore_Find(1, dialog, 1187, 0), nullptr);  // each store apart
-    EXPECT_EQ(DlgStore_Add(3, dialog, 1187, 0, &first), -1);
+    EXPECT_EQ(DlgStore_Add(kDlgStoreCount, dialog, 1187, 0, &first), -1);  // no such store
     EXPECT_EQ(DlgStore_Add(0, nullptr, 1187, 0, &first), -1);
     EXPECT_EQ(DlgStore_Remove(0, dialog, 1187, 0), 1);
     EXPECT_EQ(DlgStore_Remove(0, dialog, 1187, 0), 0);

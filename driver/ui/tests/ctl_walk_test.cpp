@@ -66,7 +66,7 @@ TEST_F(Walk, EveryItemIsCalledAndTheLastDifferingResultCounts) {
         g_calls.clear();
         EXPECT_EQ(CtlEvent_CallItemHandlers(&event, c.message, 0, 0, items, 5, c.expected), c.result);
         EXPECT_EQ(called(), c.calls);
-        EXPECT_EQ(event.kindHandler, nullptr) << "no kind has a handler of its own yet";
+        EXPECT_EQ(event.kindHandler, ItemKind_GetHandler(kKindList)) << "the last item's kind's handler";
     }
     EXPECT_EQ(CtlEvent_CallItemHandlers(&event, kMsgRefresh, 0, 0, nullptr, 5, 3), 3);
     EXPECT_EQ(CtlEvent_CallItemHandlers(nullptr, kMsgRefresh, 0, 0, items, 5, 3), 3);

@@ -388,6 +388,11 @@ static_assert(sizeof(TVHITTESTINFO) == 24 && offsetof(TVHITTESTINFO, hItem) == 1
 #define TCHT_ONITEMLABEL 0x0004
 #define TCHT_ONITEM (TCHT_ONITEMICON | TCHT_ONITEMLABEL)
 
+// The combo box's messages of the common controls
+#define CBM_FIRST 0x1700
+#define CB_SETMINVISIBLE (CBM_FIRST + 1)
+#define CB_GETMINVISIBLE (CBM_FIRST + 2)
+
 #define TCM_FIRST 0x1300
 #define TCM_GETIMAGELIST (TCM_FIRST + 2)
 #define TCM_SETIMAGELIST (TCM_FIRST + 3)

@@ -1355,6 +1355,10 @@ WINBASEAPI BOOL WINAPI DrawFocusRect(HDC hDC, const RECT* lprc);
 WINBASEAPI int WINAPI DrawTextW(HDC hdc, LPCWSTR lpchText, int cchText, LPRECT lprc, UINT format);
 // DrawTextW of the text read in the ANSI code page; cchText counts bytes (-1: up to the terminator).
 WINBASEAPI int WINAPI DrawTextA(HDC hdc, LPCSTR lpchText, int cchText, LPRECT lprc, UINT format);
+// The text at (x, y) with each tab taken to the next stop (pixels from nTabOrigin): none given,
+// every eight average characters; one, every that many. Its width and height as MAKELONG.
+WINBASEAPI LONG WINAPI TabbedTextOutW(HDC hdc, int x, int y, LPCWSTR lpString, int chCount, int nTabPositions,
+                                      const INT* lpnTabStopPositions, int nTabOrigin);
 // --- Message boxes and activation (message_box.cpp) ---
 // A modal dialog of the text and the type's buttons. The answer the box got, or 0 when it
 // could not be shown.
@@ -1377,6 +1381,7 @@ WINBASEAPI HWND WINAPI GetActiveWindow();
 #define GetProp GetPropW
 #define RemoveProp RemovePropW
 #define DrawText DrawTextW
+#define TabbedTextOut TabbedTextOutW
 #define CreateWindowEx CreateWindowExW
 #define GetWindowLongPtr GetWindowLongPtrW
 #define SetWindowLongPtr SetWindowLongPtrW

@@ -224,7 +224,7 @@ void paintStatic(HWND h, HDC dc, DWORD style, const std::u16string& caption, HFO
 }
 
 void paintList(HWND h, HDC dc, const std::vector<std::u16string>& texts, const std::vector<bool>& selected, int top,
-               int itemHeight, HFONT font, const std::vector<int>& tabs) {
+               int itemHeight, HFONT font, const std::vector<int>* tabStops) {
     const RECT r = clientOf(h);
     Pen pen(dc, font);
     HBRUSH background = askColours(h, dc, WM_CTLCOLORLISTBOX);
@@ -240,22 +240,12 @@ void paintList(HWND h, HDC dc, const std::vector<std::u16string>& texts, const s
             fill(dc, line, kBlack);
             (void)SetTextColor(dc, kWhite);
         }
-        if (tabs.empty()) {
-            text(dc, line.left + 1, line, texts[i], font);
+        if (tabStops && !tabStops->empty()) {
+            const int y = line.top + std::max(0, (int(line.bottom - line.top) - lineHeightOfFont(font)) / 2);
+            (void)TabbedTextOutW(dc, line.left + 1, y, texts[i].c_str(), int(texts[i].size()), int(tabStops->size()),
+                                 tabStops->data(), line.left + 1);  // best effort drawing
         } else {
-            // Each piece after a tab starts at the next stop.
-            size_t from = 0;
-            for (size_t piece = 0; from <= texts[i].size(); ++piece) {
-                const size_t tab = std::min(texts[i].find(u'\t', from), texts[i].size());
-                int stop = 0;
-                if (piece > 0) {
-                    const size_t k = std::min(piece, tabs.size());
-                    const int last = tabs[k - 1], step = std::max(1, k > 1 ? last - tabs[k - 2] : last);
-                    stop = piece <= tabs.size() ? tabs[piece - 1] : last + int(piece - tabs.size()) * step;
-                }
-                text(dc, line.left + 1 + stop, line, texts[i].substr(from, tab - from), font);
-                from = tab + 1;
-            }
+            text(dc, line.left + 1, line, texts[i], font);
         }
         (void)SetTextColor(dc, ink);
     }

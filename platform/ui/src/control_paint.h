@@ -82,10 +82,9 @@ LRESULT otherControlMessage(const char16_t* className, HWND h, UINT msg, WPARAM 
 void paintButton(HWND h, HDC dc, DWORD type, UINT state, HFONT font);
 void paintEdit(HWND h, HDC dc, const std::u16string& shown, HFONT font);
 void paintStatic(HWND h, HDC dc, DWORD style, const std::u16string& text, HFONT font);
-// `tabs`: with LBS_USETABSTOPS, where each tab of an item's text takes what follows it (pixels
-// from the item's left; past the last, every interval of the last); empty: tabs are not expanded.
+// Tabs in the texts go to the stops (pixels) when stops are given, as LBS_USETABSTOPS asks.
 void paintList(HWND h, HDC dc, const std::vector<std::u16string>& texts, const std::vector<bool>& selected, int top,
-               int itemHeight, HFONT font, const std::vector<int>& tabs = {});
+               int itemHeight, HFONT font, const std::vector<int>* tabStops = nullptr);
 void paintCombo(HWND h, HDC dc, const std::u16string& text, HFONT font);
 // An owner-drawn list box's items from `top`, or an owner-drawn combo box's field (`combo`: item
 // `top` alone, the selected one; none when it is -1), each drawn by the parent through

@@ -1,10 +1,12 @@
-// The LISTBOX and COMBOBOX classes over one list of items (text and item data, kept sorted with
-// LBS_SORT / CBS_SORT, compared without regard to case). A program's LB_SETCURSEL or
+// The LISTBOX and COMBOBOX classes over one list core, as Windows' combo box owns a list box: the
+// items (text and item data, kept sorted with LBS_SORT / CBS_SORT, compared without regard to
+// case), the selection, the font and the owner-drawn painting. A program's LB_SETCURSEL or
 // CB_SETCURSEL changes the selection quietly; only the user's clicks and keys send
 // LBN_SELCHANGE / CBN_SELCHANGE, as on Windows. A combo box here keeps its edit text itself
 // rather than in a child edit window, and its list is not a window of its own.
 #include <windows.h>
 #include <winuser.h>
+#include <commctrl.h>
 
 #include <algorithm>
 
@@ -98,6 +100,15 @@ LRESULT copyText(const Item& item, LPARAM lParam, bool hasStrings) {
 
 DWORD styleOf(HWND h) { return DWORD(GetWindowLongW(h, GWL_STYLE)); }
 
+// What a list box and the list a combo box owns (as Windows' combo box owns a list box) keep
+// alike: the entries, the selection, the entries' height and the font.
+struct ListCore {
+    ItemList list;
+    int current = -1;  // the selection of a single-selection list, the caret of a multiple one
+    int itemHeight = lineHeightOfFont(nullptr);
+    HFONT font = nullptr;
+};
+
 // The item messages a list box and a combo box answer alike, by each class's own names.
 struct ItemMessages {
     UINT add, insert, remove, count, text, textLength, data, setData, find, findExact, reserve;
@@ -105,10 +116,22 @@ struct ItemMessages {
 };
 static_assert(LB_ERR == CB_ERR);
 
-// Answers `msg` into `answer` when it is one of the item messages `names` lists; `current` is
-// the class's selected item, which follows the items' moves.
-bool itemMessage(const ItemMessages& names, HWND h, ItemList& list, int& current, bool strings, UINT msg,
-                 WPARAM wParam, LPARAM lParam, LRESULT& answer) {
+// Answers `msg` into `answer` when it is one of the item messages `names` lists, or the font;
+// the selection follows the items' moves.
+bool coreMessage(const ItemMessages& names, HWND h, ListCore& core, bool strings, UINT msg, WPARAM wParam,
+                 LPARAM lParam, LRESULT& answer) {
+    ItemList& list = core.list;
+    int& current = core.current;
+    if (msg == WM_SETFONT) {
+        core.font = reinterpret_cast<HFONT>(wParam);
+        core.itemHeight = lineHeightOfFont(core.font);
+        answer = 0;
+        return true;
+    }
+    if (msg == WM_GETFONT) {
+        answer = reinterpret_cast<LRESULT>(core.font);
+        return true;
+    }
     const INT_PTR index = INT_PTR(wParam);
     if (msg == names.add) {
         answer = list.add(itemFrom(strings, lParam), strings && (styleOf(h) & names.sortStyle));
@@ -156,23 +179,37 @@ bool itemMessage(const ItemMessages& names, HWND h, ItemList& list, int& current
     return true;
 }
 
+// The entries as the owner draws them, each selected where `selected` says.
+template <class Selected>
+void paintOwnerCore(HWND h, HDC dc, bool combo, const ListCore& core, int top, Selected selected) {
+    std::vector<OwnerItem> items;
+    for (size_t i = 0; i < core.list.items.size(); ++i) items.push_back({core.list.items[i].data, selected(i)});
+    paintOwnerItems(h, dc, combo, items, top, core.itemHeight, core.font);
+}
+
 // ---- LISTBOX ----
 
 struct ListBoxState : WindowState {
-    ItemList list;
-    int current = -1;  // the selection of a single-selection box, the caret of a multiple one
+    ListCore core;
     int top = 0;
-    int itemHeight = 0;
-    HFONT font = nullptr;
-    std::vector<int> tabUnits{32};  // in dialog units of the list's font
+    std::vector<int> tabUnits;  // in dialog units, for LBS_USETABSTOPS
 };
 
 ListBoxState* listState(HWND h) {
     if (auto* st = stateAs<ListBoxState>(h)) return st;
     auto fresh = std::make_unique<ListBoxState>();
-    fresh->itemHeight = lineHeightOfFont(nullptr);
     ListBoxState* raw = fresh.get();
     return setWindowState(h, std::move(fresh)) ? raw : nullptr;
+}
+
+// Tab stops in dialog units (a quarter of the list's font's average character width) as
+// pixels: none given, every 32 units; one, every that many.
+std::vector<int> tabStopsOf(const std::vector<int>& units, HFONT font) {
+    const int width = baseUnitsOfFont(font).cx;
+    std::vector<int> out;
+    if (units.empty()) out.push_back(MulDiv(32, width, 4));
+    for (int u : units) out.push_back(MulDiv(u, width, 4));
+    return out;
 }
 
 bool multiSelect(HWND h) { return (styleOf(h) & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0; }
@@ -187,16 +224,16 @@ void listNotify(HWND h, WORD code) {
 
 // The user chose item i (a click or a key): the selection moves and the parent hears of it.
 void userPick(HWND h, ListBoxState& st, int i, bool toggle) {
-    if (!st.list.valid(i) || (styleOf(h) & LBS_NOSEL)) return;
+    if (!st.core.list.valid(i) || (styleOf(h) & LBS_NOSEL)) return;
     if (multiSelect(h)) {
-        Item& item = st.list.items[size_t(i)];
+        Item& item = st.core.list.items[size_t(i)];
         item.selected = toggle ? !item.selected : true;
-        st.current = i;
+        st.core.current = i;
         listNotify(h, LBN_SELCHANGE);
         return;
     }
-    if (st.current == i) return;
-    st.current = i;
+    if (st.core.current == i) return;
+    st.core.current = i;
     listNotify(h, LBN_SELCHANGE);
 }
 
@@ -211,102 +248,99 @@ LRESULT CALLBACK listBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (!st) return DefWindowProcW(h, msg, wParam, lParam);
     const INT_PTR index = INT_PTR(wParam);
     const bool strings = listHasStrings(h);
-    if (LRESULT answer; itemMessage(kListBoxItems, h, st->list, st->current, strings, msg, wParam, lParam, answer))
+    if (LRESULT answer; coreMessage(kListBoxItems, h, st->core, strings, msg, wParam, lParam, answer))
         return answer;
     switch (msg) {
     case LB_RESETCONTENT:
-        st->list.items.clear();
-        st->current = -1;
+        st->core.list.items.clear();
+        st->core.current = -1;
         st->top = 0;
         return 0;
     case LB_SETCURSEL:
         if (multiSelect(h)) return LB_ERR;
-        if (!st->list.valid(index)) {
-            st->current = -1;
+        if (!st->core.list.valid(index)) {
+            st->core.current = -1;
             return LB_ERR;  // also for -1, which only clears the selection
         }
-        st->current = int(index);
+        st->core.current = int(index);
         return index;
-    case LB_GETCURSEL: return st->current;
+    case LB_GETCURSEL: return st->core.current;
     case LB_SETSEL: {
         if (!multiSelect(h)) return LB_ERR;
         const INT_PTR which = INT_PTR(lParam);
         if (which == -1) {
-            for (Item& item : st->list.items) item.selected = wParam != 0;
+            for (Item& item : st->core.list.items) item.selected = wParam != 0;
             return 0;
         }
-        if (!st->list.valid(which)) return LB_ERR;
-        st->list.items[size_t(which)].selected = wParam != 0;
-        st->current = int(which);
+        if (!st->core.list.valid(which)) return LB_ERR;
+        st->core.list.items[size_t(which)].selected = wParam != 0;
+        st->core.current = int(which);
         return 0;
     }
     case LB_GETSEL:
-        if (!st->list.valid(index)) return LB_ERR;
-        return multiSelect(h) ? (st->list.items[size_t(index)].selected ? 1 : 0) : (st->current == index ? 1 : 0);
+        if (!st->core.list.valid(index)) return LB_ERR;
+        return multiSelect(h) ? (st->core.list.items[size_t(index)].selected ? 1 : 0) : (st->core.current == index ? 1 : 0);
     case LB_GETSELCOUNT:
         if (!multiSelect(h)) return LB_ERR;
-        return LRESULT(std::count_if(st->list.items.begin(), st->list.items.end(),
+        return LRESULT(std::count_if(st->core.list.items.begin(), st->core.list.items.end(),
                                      [](const Item& i) { return i.selected; }));
     case LB_GETSELITEMS: {
         if (!multiSelect(h)) return LB_ERR;
         auto* out = reinterpret_cast<int*>(lParam);
         int n = 0;
-        for (size_t i = 0; i < st->list.items.size() && n < int(wParam); ++i)
-            if (st->list.items[i].selected) out[n++] = int(i);
+        for (size_t i = 0; i < st->core.list.items.size() && n < int(wParam); ++i)
+            if (st->core.list.items[i].selected) out[n++] = int(i);
         return n;
     }
     case LB_SELECTSTRING: {
         const auto* text = reinterpret_cast<LPCWSTR>(lParam);
-        const int found = st->list.find(index, text ? text : u"", false);
+        const int found = st->core.list.find(index, text ? text : u"", false);
         if (found < 0) return LB_ERR;
-        if (!multiSelect(h)) st->current = found;
+        if (!multiSelect(h)) st->core.current = found;
         return found;
     }
     case LB_GETTOPINDEX: return st->top;
     case LB_SETTOPINDEX:
-        if (!st->list.valid(index)) return LB_ERR;
+        if (!st->core.list.valid(index)) return LB_ERR;
         st->top = int(index);
         return 0;
-    case LB_GETITEMHEIGHT: return st->itemHeight;
+    case LB_SETTABSTOPS:
+        if (!(styleOf(h) & LBS_USETABSTOPS)) return FALSE;
+        if (wParam && !lParam) return FALSE;
+        st->tabUnits.assign(reinterpret_cast<const INT*>(lParam), reinterpret_cast<const INT*>(lParam) + wParam);
+        return TRUE;
+    case LB_GETITEMHEIGHT: return st->core.itemHeight;
     case LB_SETITEMHEIGHT:
         if (LOWORD(lParam) == 0 || LOWORD(lParam) > 255) return LB_ERR;
-        st->itemHeight = LOWORD(lParam);
+        st->core.itemHeight = LOWORD(lParam);
         return 0;
     case LB_GETITEMRECT: {
         auto* r = reinterpret_cast<RECT*>(lParam);
         RECT client;
-        if (!r || !st->list.valid(index) || !GetClientRect(h, &client)) return LB_ERR;
-        const int y = (int(index) - st->top) * st->itemHeight;
-        *r = RECT{0, y, client.right, y + st->itemHeight};
+        if (!r || !st->core.list.valid(index) || !GetClientRect(h, &client)) return LB_ERR;
+        const int y = (int(index) - st->top) * st->core.itemHeight;
+        *r = RECT{0, y, client.right, y + st->core.itemHeight};
         return 1;
     }
     case LB_ITEMFROMPOINT: {
         const int y = SHORT(HIWORD(lParam));
-        const int i = st->top + (st->itemHeight ? (y < 0 ? -1 : y / st->itemHeight) : 0);
-        if (!st->list.valid(i)) return MAKELRESULT(st->list.items.empty() ? 0 : st->list.items.size() - 1, 1);
+        const int i = st->top + (st->core.itemHeight ? (y < 0 ? -1 : y / st->core.itemHeight) : 0);
+        if (!st->core.list.valid(i)) return MAKELRESULT(st->core.list.items.empty() ? 0 : st->core.list.items.size() - 1, 1);
         return MAKELRESULT(i, 0);
     }
     case LB_SETCARETINDEX:
-        if (!st->list.valid(index)) return LB_ERR;
-        if (multiSelect(h)) st->current = int(index);
+        if (!st->core.list.valid(index)) return LB_ERR;
+        if (multiSelect(h)) st->core.current = int(index);
         return 0;
-    case LB_GETCARETINDEX: return st->current < 0 ? 0 : st->current;
-    case LB_SETTABSTOPS: {
-        if (!(styleOf(h) & LBS_USETABSTOPS)) return FALSE;
-        const auto* stops = reinterpret_cast<const INT*>(lParam);
-        if (wParam && !stops) return FALSE;
-        st->tabUnits.assign(stops, stops + wParam);
-        if (st->tabUnits.empty()) st->tabUnits.push_back(32);
-        return TRUE;
-    }
+    case LB_GETCARETINDEX: return st->core.current < 0 ? 0 : st->core.current;
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
         (void)SetFocus(h);  // the window that had it is no matter
         if (!(st = listState(h))) return 0;
         const int y = SHORT(HIWORD(lParam));
-        const int i = st->top + (st->itemHeight ? y / st->itemHeight : 0);
-        if (y < 0 || !st->list.valid(i)) return 0;
+        const int i = st->top + (st->core.itemHeight ? y / st->core.itemHeight : 0);
+        if (y < 0 || !st->core.list.valid(i)) return 0;
         if (msg == WM_LBUTTONDBLCLK) {
             listNotify(h, LBN_DBLCLK);
             return 0;
@@ -315,9 +349,9 @@ LRESULT CALLBACK listBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     case WM_KEYDOWN: {
-        const int n = int(st->list.items.size());
+        const int n = int(st->core.list.items.size());
         if (!n) return 0;
-        int i = st->current;
+        int i = st->core.current;
         switch (wParam) {
         case VK_UP: i = std::max(0, i - 1); break;
         case VK_DOWN: i = std::min(n - 1, i + 1); break;
@@ -332,39 +366,31 @@ LRESULT CALLBACK listBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_CHAR: {
         if (!strings || wParam < 0x20) return 0;
-        const int found = st->list.find(st->current, std::u16string(1, char16_t(wParam)), false);
+        const int found = st->core.list.find(st->core.current, std::u16string(1, char16_t(wParam)), false);
         if (found >= 0) userPick(h, *st, found, false);
         return 0;
     }
     case WM_SETFOCUS: notifyParent(h, LBN_SETFOCUS); return 0;
     case WM_KILLFOCUS: notifyParent(h, LBN_KILLFOCUS); return 0;
-    case WM_SETFONT:
-        st->font = reinterpret_cast<HFONT>(wParam);
-        st->itemHeight = lineHeightOfFont(st->font);
-        return 0;
-    case WM_GETFONT: return reinterpret_cast<LRESULT>(st->font);
     case WM_PRINTCLIENT:
     case WM_PAINT: {
         PaintTarget target(h, msg, wParam);
         if (HDC dc = target.dc(); dc && (GetWindowLongW(h, GWL_STYLE) & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE))) {
-            std::vector<OwnerItem> items;
-            for (size_t i = 0; i < st->list.items.size(); ++i)
-                items.push_back(
-                    {st->list.items[i].data, multiSelect(h) ? st->list.items[i].selected : int(i) == st->current});
-            paintOwnerItems(h, dc, false, items, st->top, st->itemHeight, st->font);
+            const bool multiple = multiSelect(h);
+            paintOwnerCore(h, dc, false, st->core, st->top, [&](size_t i) {
+                return multiple ? st->core.list.items[i].selected : int(i) == st->core.current;
+            });
         } else if (dc) {
             std::vector<std::u16string> texts;
             std::vector<bool> selected;
-            for (size_t i = 0; i < st->list.items.size(); ++i) {
-                texts.push_back(st->list.items[i].text);
-                selected.push_back(multiSelect(h) ? st->list.items[i].selected : int(i) == st->current);
+            for (size_t i = 0; i < st->core.list.items.size(); ++i) {
+                texts.push_back(st->core.list.items[i].text);
+                selected.push_back(multiSelect(h) ? st->core.list.items[i].selected : int(i) == st->core.current);
             }
-            std::vector<int> tabs;
-            if (styleOf(h) & LBS_USETABSTOPS) {
-                const BaseUnits units = baseUnitsOfFont(st->font);
-                for (int u : st->tabUnits) tabs.push_back(MulDiv(u, units.cx, 4));
-            }
-            paintList(h, dc, texts, selected, st->top, st->itemHeight, st->font, tabs);
+            // Until the program sets its own, the stops are every 32 dialog units.
+            const std::vector<int> stops = tabStopsOf(st->tabUnits, st->core.font);
+            const bool tabs = (styleOf(h) & LBS_USETABSTOPS) != 0;
+            paintList(h, dc, texts, selected, st->top, st->core.itemHeight, st->core.font, tabs ? &stops : nullptr);
         }
         return 0;
     }
@@ -378,20 +404,17 @@ namespace {
 // ---- COMBOBOX ----
 
 struct ComboState : WindowState {
-    ItemList list;
-    int current = -1;
+    ListCore core;
     bool dropped = false;
     std::u16string text;  // the edit text (the selected item's for a drop-down list)
     size_t limit = 0x7FFFFFFE;
     size_t selStart = 0, selEnd = 0;
-    int itemHeight = 0;
-    HFONT font = nullptr;
+    int minVisible = 30;  // the entries the dropped list shows at least
 };
 
 ComboState* comboState(HWND h) {
     if (auto* st = stateAs<ComboState>(h)) return st;
     auto fresh = std::make_unique<ComboState>();
-    fresh->itemHeight = lineHeightOfFont(nullptr);
     ComboState* raw = fresh.get();
     return setWindowState(h, std::move(fresh)) ? raw : nullptr;
 }
@@ -408,8 +431,8 @@ bool comboHasStrings(HWND h) {
 }
 
 void selectQuietly(HWND h, ComboState& st, int i) {
-    st.current = st.list.valid(i) ? i : -1;
-    st.text = st.current >= 0 ? st.list.items[size_t(st.current)].text : u"";
+    st.core.current = st.core.list.valid(i) ? i : -1;
+    st.text = st.core.current >= 0 ? st.core.list.items[size_t(st.core.current)].text : u"";
     st.selStart = 0;
     st.selEnd = st.text.size();
     (void)setStoredText(h, st.text.c_str());  // the window is alive: it is being told
@@ -431,11 +454,11 @@ void showDropDown(HWND h, ComboState& st, bool show) {
 // A user's choice in the dropped list: it opens, the item is taken, it closes.
 bool comboUserSelect(HWND h, int index) {
     ComboState* st = comboState(h);
-    if (!st || !st->list.valid(index) || !IsWindowEnabled(h)) return false;
+    if (!st || !st->core.list.valid(index) || !IsWindowEnabled(h)) return false;
     (void)SetFocus(h);  // the window that had it is no matter
     if ((st = comboState(h))) showDropDown(h, *st, true);
     if (!(st = comboState(h))) return false;
-    const bool changedSel = st->current != index;
+    const bool changedSel = st->core.current != index;
     selectQuietly(h, *st, index);
     notifyParent(h, CBN_SELENDOK);
     if ((st = comboState(h))) showDropDown(h, *st, false);
@@ -448,7 +471,7 @@ LRESULT CALLBACK comboBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (!st) return DefWindowProcW(h, msg, wParam, lParam);
     const INT_PTR index = INT_PTR(wParam);
     const bool strings = comboHasStrings(h);
-    if (LRESULT answer; itemMessage(kComboItems, h, st->list, st->current, strings, msg, wParam, lParam, answer))
+    if (LRESULT answer; coreMessage(kComboItems, h, st->core, strings, msg, wParam, lParam, answer))
         return answer;
     switch (msg) {
     case WM_NCCREATE: {
@@ -458,17 +481,17 @@ LRESULT CALLBACK comboBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         break;
     }
     case CB_RESETCONTENT:
-        st->list.items.clear();
-        st->current = -1;
+        st->core.list.items.clear();
+        st->core.current = -1;
         if (!editable(h)) st->text.clear();
         return CB_OKAY;
     case CB_SETCURSEL:
         selectQuietly(h, *st, int(index));
-        return st->current == index && index >= 0 ? index : CB_ERR;
-    case CB_GETCURSEL: return st->current;
+        return st->core.current == index && index >= 0 ? index : CB_ERR;
+    case CB_GETCURSEL: return st->core.current;
     case CB_SELECTSTRING: {
         const auto* text = reinterpret_cast<LPCWSTR>(lParam);
-        const int found = st->list.find(index, text ? text : u"", false);
+        const int found = st->core.list.find(index, text ? text : u"", false);
         if (found < 0) return CB_ERR;
         selectQuietly(h, *st, found);
         return found;
@@ -492,17 +515,22 @@ LRESULT CALLBACK comboBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (st->selStart > st->selEnd) std::swap(st->selStart, st->selEnd);
         return TRUE;
     }
-    case CB_GETITEMHEIGHT: return st->itemHeight;
+    case CB_SETMINVISIBLE:
+        if (INT_PTR(wParam) <= 0) return FALSE;
+        st->minVisible = int(wParam);
+        return TRUE;
+    case CB_GETMINVISIBLE: return st->minVisible;
+    case CB_GETITEMHEIGHT: return st->core.itemHeight;
     case CB_SETITEMHEIGHT:
         if (LOWORD(lParam) == 0) return CB_ERR;
-        st->itemHeight = LOWORD(lParam);
+        st->core.itemHeight = LOWORD(lParam);
         return 0;
     case WM_SETTEXT: {
         const auto* text = reinterpret_cast<LPCWSTR>(lParam);
         const std::u16string t = text ? text : u"";
         if (!editable(h)) {
             // A drop-down list shows only its items: the text selects one or is refused.
-            const int found = st->list.find(-1, t, true);
+            const int found = st->core.list.find(-1, t, true);
             if (found < 0) return CB_ERR;
             selectQuietly(h, *st, found);
             return TRUE;
@@ -531,14 +559,14 @@ LRESULT CALLBACK comboBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         return code;
     }
     case WM_KEYDOWN: {
-        const int n = int(st->list.items.size());
+        const int n = int(st->core.list.items.size());
         if (st->dropped && (wParam == VK_RETURN || wParam == VK_ESCAPE)) {
             if (wParam == VK_ESCAPE) notifyParent(h, CBN_SELENDCANCEL);
             if ((st = comboState(h))) showDropDown(h, *st, false);
             return 0;
         }
         if (!n) return 0;
-        int i = st->current;
+        int i = st->core.current;
         switch (wParam) {
         case VK_UP: i = std::max(0, i - 1); break;
         case VK_DOWN: i = std::min(n - 1, i + 1); break;
@@ -546,7 +574,7 @@ LRESULT CALLBACK comboBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         case VK_END: i = n - 1; break;
         default: return 0;
         }
-        if (i == st->current) return 0;
+        if (i == st->core.current) return 0;
         selectQuietly(h, *st, i);
         notifyParent(h, CBN_SELCHANGE);
         return 0;
@@ -554,8 +582,8 @@ LRESULT CALLBACK comboBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_CHAR: {
         if (!editable(h)) {
             if (wParam < 0x20) return 0;
-            const int found = st->list.find(st->current, std::u16string(1, char16_t(wParam)), false);
-            if (found >= 0 && found != st->current) {
+            const int found = st->core.list.find(st->core.current, std::u16string(1, char16_t(wParam)), false);
+            if (found >= 0 && found != st->core.current) {
                 selectQuietly(h, *st, found);
                 notifyParent(h, CBN_SELCHANGE);
             }
@@ -591,22 +619,15 @@ LRESULT CALLBACK comboBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         }
         notifyParent(h, CBN_KILLFOCUS);
         return 0;
-    case WM_SETFONT:
-        st->font = reinterpret_cast<HFONT>(wParam);
-        st->itemHeight = lineHeightOfFont(st->font);
-        return 0;
-    case WM_GETFONT: return reinterpret_cast<LRESULT>(st->font);
     case WM_PRINTCLIENT:
     case WM_PAINT: {
         PaintTarget target(h, msg, wParam);
         if (HDC dc = target.dc(); dc && (GetWindowLongW(h, GWL_STYLE) & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE))) {
             // The field is the selected item, drawn by the owner; nothing when none is chosen.
-            std::vector<OwnerItem> items;
-            for (size_t i = 0; i < st->list.items.size(); ++i)
-                items.push_back({st->list.items[i].data, int(i) == st->current});
-            paintOwnerItems(h, dc, true, items, st->current, st->itemHeight, st->font);
+            paintOwnerCore(h, dc, true, st->core, st->core.current,
+                           [&](size_t i) { return int(i) == st->core.current; });
         } else if (dc) {
-            paintCombo(h, dc, st->text, st->font);
+            paintCombo(h, dc, st->text, st->core.font);
         }
         return 0;
     }

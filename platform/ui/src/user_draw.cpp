@@ -197,4 +197,40 @@ int WINAPI DrawTextW(HDC hdc, LPCWSTR lpchText, int cchText, LPRECT lprc, UINT f
     return height;
 }
 
+LONG WINAPI TabbedTextOutW(HDC hdc, int x, int y, LPCWSTR lpString, int chCount, int nTabPositions,
+                           const INT* lpnTabStopPositions, int nTabOrigin) {
+    if (!lpString || chCount < 0) return 0;
+    SIZE cell{};
+    if (!GetTextExtentPoint32W(hdc, u" ", 1, &cell)) return 0;
+    // No stops: every eight average characters; one: every that many pixels.
+    const int every = nTabPositions <= 0 || !lpnTabStopPositions ? 8 * int(cell.cx)
+                      : nTabPositions == 1                       ? lpnTabStopPositions[0]
+                                                                 : 0;
+    int at = x;
+    int stop = 0;
+    const LPCWSTR end = lpString + chCount;
+    for (LPCWSTR run = lpString; run <= end;) {
+        LPCWSTR tab = run;
+        while (tab < end && *tab != u'\t') ++tab;
+        SIZE part{};
+        if (tab > run) {
+            if (!GetTextExtentPoint32W(hdc, run, int(tab - run), &part)) return 0;
+            (void)TextOutW(hdc, at, y, run, int(tab - run));  // best effort drawing
+            at += int(part.cx);
+        }
+        if (tab == end) break;
+        // The next stop right of where the text stands, counted from the origin.
+        int next = at + int(cell.cx);
+        if (every > 0) {
+            next = nTabOrigin + ((at - nTabOrigin) / every + 1) * every;
+        } else {
+            while (stop < nTabPositions && nTabOrigin + lpnTabStopPositions[stop] <= at) ++stop;
+            if (stop < nTabPositions) next = nTabOrigin + lpnTabStopPositions[stop];
+        }
+        at = next;
+        run = tab + 1;
+    }
+    return MAKELONG(WORD(at - x), WORD(cell.cy));
+}
+
 }  // extern "C"

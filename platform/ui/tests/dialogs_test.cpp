@@ -446,6 +446,17 @@ TEST_F(DialogTest, OnlyTheUsersListChoiceNotifies) {
     EXPECT_EQ(send(kCombo, CB_GETCURSEL), 0);
 }
 
+TEST(ListControls, AComboShowsAtLeastTheEntriesItIsToldTo) {
+    HWND h = CreateWindowExW(0, u"ComboBox", u"", WS_POPUP | CBS_DROPDOWNLIST, 0, 0, 80, 80, nullptr, nullptr, nullptr,
+                             nullptr);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(SendMessageW(h, CB_SETMINVISIBLE, 7, 0), TRUE);
+    EXPECT_EQ(SendMessageW(h, CB_GETMINVISIBLE, 0, 0), 7);
+    EXPECT_EQ(SendMessageW(h, CB_SETMINVISIBLE, 0, 0), FALSE);
+    EXPECT_EQ(SendMessageW(h, CB_GETMINVISIBLE, 0, 0), 7);
+    EXPECT_TRUE(DestroyWindow(h));
+}
+
 TEST(ListControls, SortedListsInsertInOrderWithoutRegardToCase) {
     for (const char16_t* cls : {u"ListBox", u"ComboBox"}) {
         SCOPED_TRACE(std::u16string(cls).size());

@@ -220,3 +220,25 @@ TEST_F(Paint, TreeTabsAndTipDrawTheirTexts) {
     EXPECT_EQ(texts, (std::vector<std::u16string>{u"Paper: A4", u"Tray 2"}));
     EXPECT_TRUE(DestroyWindow(dlg));  // with the tooltip's timers, before the clock goes
 }
+
+TEST_F(Paint, AListWithTabStopsDrawsEachColumnApart) {
+    uitest::DialogTemplate t(WS_POPUP, 200, 100, u"Paint");
+    t.item(plat::ui::kListBoxOrdinal, u"", 1, LBS_USETABSTOPS | WS_VISIBLE, 7, 7, 150, 40)
+        .item(plat::ui::kListBoxOrdinal, u"", 2, WS_VISIBLE, 7, 50, 150, 40);
+    HWND dlg = CreateDialogIndirectParamW(nullptr, t.get(), nullptr, nullptr, 0);
+    ASSERT_NE(dlg, nullptr);
+    const int stop = 60;
+    EXPECT_EQ(SendDlgItemMessageW(dlg, 1, LB_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(&stop)), TRUE);
+    EXPECT_EQ(SendDlgItemMessageW(dlg, 2, LB_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(&stop)), FALSE)
+        << "a list without LBS_USETABSTOPS takes none";
+    for (int id : {1, 2}) (void)SendDlgItemMessageW(dlg, id, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"A4\tLetter"));
+    draw(GetDlgItem(dlg, 1));
+    EXPECT_EQ(texts, (std::vector<std::u16string>{u"A4", u"Letter"}));
+    // TabbedTextOutW's width reaches the stop and the second column.
+    SIZE letter{};
+    ASSERT_TRUE(GetTextExtentPoint32W(dc, u"Letter", 6, &letter));
+    const INT stops[] = {100};
+    const LONG extent = TabbedTextOutW(dc, 10, 10, u"A4\tLetter", 9, 1, stops, 10);
+    EXPECT_EQ(LOWORD(extent), 100 + letter.cx);
+    EXPECT_TRUE(DestroyWindow(dlg));
+}

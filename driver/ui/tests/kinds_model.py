@@ -1,0 +1,76 @@
+#!/usr/bin/python3
+"""The M714e description with what the item kinds' tests need and the model lacks: a rule that
+takes landscape away (type 6, hidden) and one that asks to confirm (type 3) when Letter is chosen
+as the paper printed on with Tray 1 as the source, taking the multipurpose tray; the copies as a range of 1 to 999; a margin length (1825)
+of 0 to 2000 tenths of a millimetre, an owner PIN (0x1427) kept as text, and a text colour (300)
+by colour codes, 8 the custom colour.
+Usage: kinds_model.py <m714e.toml> <out.toml>"""
+import sys
+
+RULES = '''[[rule7]]
+id = 22                        # hides the option that lists it
+trigger = [0, 0, 7, {}]
+flags = 0x0006
+text = "Landscape is not available"
+conditions = []
+actions = []
+[[rule7]]
+id = 23
+trigger = [0, 0, 262, {kind = 3, value = 1}]
+flags = 0x0003
+text = "Letter paper is fed from the multipurpose tray"
+conditions = [[0, 0, 13, {kind = 2, value = 1}, 4]]
+actions = [[0, 0, 13, {kind = 2, value = 4}]]
+'''
+
+SETTINGS = '''[[setting]]
+id = 1825
+name = "Top Margin"
+control = 4
+default = 1
+options = [{name = "Least", value = {kind = 4, value = 0}}, {name = "Most", value = {kind = 4, value = 2000}}]
+[[setting]]
+id = 0x1427
+name = "Owner PIN"
+control = 6
+default = 1
+options = [{name = "Owner PIN", value = {kind = 6, value = ""}}]
+[[setting]]
+id = 300
+name = "Text Colour"
+control = 2
+default = 1
+options = [
+  {name = "Blue", value = {kind = 8, value = 1}},
+  {name = "Green", value = {kind = 8, value = 4}},
+  {name = "Custom", value = {kind = 8, value = 8}},
+]
+'''
+
+EDITS = [
+    ('options = [{name = "Copies", value = {kind = 2, value = 1}}]',
+     'options = [{name = "Fewest", value = {kind = 2, value = 1}}, {name = "Most", value = {kind = 2, value = 999}}]'),
+    ('# ---- size ranges (kind 17)', SETTINGS + '# ---- size ranges (kind 17)'),
+    ('{name = "Landscape", value = {kind = 2, value = 2}, icon = 3}',
+     '{name = "Landscape", value = {kind = 2, value = 2}, icon = 3, rules7 = [22]}'),
+    ('name = "Paper"\ncontrol = 2\ndefault = 1\nrules7 = [11, 18]\n',
+     'name = "Paper"\ncontrol = 2\ndefault = 1\nrules7 = [11, 18, 23]\n'),
+    ('{name = "Letter", value = {kind = 3, value = 1}, link = [10, 1], rules7 = [11, 12, 18]}',
+     '{name = "Letter", value = {kind = 3, value = 1}, link = [10, 1], rules7 = [11, 12, 18, 23]}'),
+    ('[[rule8]]\nid = 1\n', RULES + '[[rule8]]\nid = 1\n'),
+]
+
+
+def main(source, target):
+    with open(source, encoding="utf-8") as f:
+        text = f.read()
+    for old, new in EDITS:
+        if text.count(old) != 1:
+            sys.exit(f"kinds_model.py: the model no longer holds {old!r} once")
+        text = text.replace(old, new)
+    with open(target, "w", encoding="utf-8") as f:
+        f.write(text)
+
+
+if __name__ == "__main__":
+    main(sys.argv[1], sys.argv[2])

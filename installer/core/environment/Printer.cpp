@@ -274,10 +274,14 @@ bool Printer::GetPrinterPort(HANDLE printer, CXString& port) {
 
 bool Printer::GetPrinterPort(CXString& port) { return GetPrinterPort(m_hPrinter, port); }
 
-bool Printer::IsRemotePrinterConnection(HANDLE printer) {
+bool Printer::HasPlaceAttributes(HANDLE printer, DWORD set, DWORD clear) {
     const auto* four = reinterpret_cast<const PRINTER_INFO_4W*>(GetPrinterInfo(printer, 4));
     if (!four || GetPrinterInfoSize() < sizeof(PRINTER_INFO_4W)) return false;
-    return (four->Attributes & PRINTER_ATTRIBUTE_NETWORK) && !(four->Attributes & PRINTER_ATTRIBUTE_LOCAL);
+    return (four->Attributes & set) == set && (four->Attributes & clear) == 0;
+}
+
+bool Printer::IsRemotePrinterConnection(HANDLE printer) {
+    return HasPlaceAttributes(printer, PRINTER_ATTRIBUTE_NETWORK, PRINTER_ATTRIBUTE_LOCAL);
 }
 
 bool Printer::IsRemotePrinterConnection(const WCHAR* name) {
@@ -287,9 +291,7 @@ bool Printer::IsRemotePrinterConnection(const WCHAR* name) {
 bool Printer::IsRemotePrinterConnection() { return IsRemotePrinterConnection(m_hPrinter); }
 
 bool Printer::IsLocallyInstalledPrinter(HANDLE printer) {
-    const auto* four = reinterpret_cast<const PRINTER_INFO_4W*>(GetPrinterInfo(printer, 4));
-    if (!four || GetPrinterInfoSize() < sizeof(PRINTER_INFO_4W)) return false;
-    return !(four->Attributes & PRINTER_ATTRIBUTE_NETWORK) && (four->Attributes & PRINTER_ATTRIBUTE_LOCAL);
+    return HasPlaceAttributes(printer, PRINTER_ATTRIBUTE_LOCAL, PRINTER_ATTRIBUTE_NETWORK);
 }
 
 bool Printer::IsLocallyInstalledPrinter(const WCHAR* name) {

@@ -159,6 +159,8 @@ private:
     // Reads a driver fact into a zeroed buffer of bytes bytes; false when it is missing.
     bool ReadDriverFact(const WCHAR* value, DWORD bytes, CXString& text);
     static bool MayRepublish();
+    // Level 4's attributes have every bit of set and none of clear; false when unreadable.
+    bool HasPlaceAttributes(HANDLE printer, DWORD set, DWORD clear);
 
     HANDLE m_hPrinter;
     unsigned long long m_holdCount;

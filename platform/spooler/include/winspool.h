@@ -316,13 +316,6 @@ WINBASEAPI DWORD WINAPI EnumPrinterDataExW(HANDLE hPrinter, LPCWSTR pKeyName, LP
 WINBASEAPI DWORD WINAPI EnumPrinterKeyW(HANDLE hPrinter, LPCWSTR pKeyName, LPWSTR pSubkey, DWORD cbSubkey,
                                         LPDWORD pcbSubkey);
 
-// --- impersonation ---
-// Ends the spooler client's impersonation on the calling thread and answers its token, or null
-// (ERROR_NO_TOKEN) when the thread does not impersonate.
-WINBASEAPI HANDLE WINAPI RevertToPrinterSelf(void);
-// Puts the token back on the calling thread and closes it.
-WINBASEAPI BOOL WINAPI ImpersonatePrinterClient(HANDLE hToken);
-
 // --- print processors ---
 // Level 1: the print processors of this machine's environment; the spooler's own "winprint"
 // is the one here.

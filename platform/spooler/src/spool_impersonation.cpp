@@ -2,6 +2,7 @@
 // act as the spooler, and takes it back afterwards.
 #include <windows.h>
 #include <winspool.h>
+#include <winsplp.h>
 
 extern "C" {
 

@@ -467,12 +467,7 @@ WINBASEAPI BOOL WINAPI SetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter
         const bool moves = info->dwAction & (DSPRINT_PUBLISH | DSPRINT_UNPUBLISH);
         const bool ok = !moves || writeDword(key, kDsActionValue, info->dwAction & (DSPRINT_PUBLISH | DSPRINT_UNPUBLISH));
         RegCloseKey(key);
-        if (!ok) {
-            SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-            return FALSE;
-        }
-        SetLastError(ERROR_SUCCESS);
-        return TRUE;
+        return storedOrFail(ok);
     }
     auto* info = reinterpret_cast<PRINTER_INFO_2W*>(pPrinter);
     if (!info || Command != 0 || !info->pPortName || !info->pPortName[0]) {
@@ -500,12 +495,7 @@ WINBASEAPI BOOL WINAPI SetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter
               (!devmode || RegSetValueExW(key, u"Default DevMode", 0, REG_BINARY, devmode, devmodeBytes(devmode)) ==
                                ERROR_SUCCESS);
     RegCloseKey(key);
-    if (!ok) {
-        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-        return FALSE;
-    }
-    SetLastError(ERROR_SUCCESS);
-    return TRUE;
+    return storedOrFail(ok);
 }
 
 }  // extern "C"

@@ -24,18 +24,7 @@ WINBASEAPI BOOL WINAPI EnumPrintProcessorsW(LPWSTR pName, LPWSTR pEnvironment, D
         return FALSE;
     }
     *pcReturned = 0;
-    if (!localServer(pName)) {
-        SetLastError(ERROR_INVALID_NAME);
-        return FALSE;
-    }
-    if (!knownEnvironment(pEnvironment)) {
-        SetLastError(ERROR_INVALID_ENVIRONMENT);
-        return FALSE;
-    }
-    if (Level != 1) {
-        SetLastError(ERROR_INVALID_LEVEL);
-        return FALSE;
-    }
+    if (!machineLevelOneRequest(pName, pEnvironment, Level)) return FALSE;
     const std::u16string name = kOwnProcessor;
     Packer packer(sizeof(PRINTPROCESSOR_INFO_1W));
     packer.add(&name);

@@ -2,6 +2,7 @@
 #include "ImpersonationTokens.h"
 
 #include <winspool.h>
+#include <winsplp.h>
 
 #include "OperatingSystem.h"
 

@@ -193,14 +193,12 @@ WINBASEAPI DWORD WINAPI EnumPrinterDataExW(HANDLE hPrinter, LPCWSTR pKeyName, LP
     const bool read = readValues(key, values, &rc);
     RegCloseKey(key);
     if (!read) return done(DWORD(rc));
-    // The records, then each value's name and bytes; bytes start on a pointer boundary so that
-    // a caller may read a number in place.
+    // The records, then each value's name and bytes, each starting on a pointer boundary so that
+    // a caller may read a name or a number in place after bytes of any length.
+    auto aligned = [](size_t at) { return (at + sizeof(void*) - 1) & ~(sizeof(void*) - 1); };
     size_t needed = values.size() * sizeof(PRINTER_ENUM_VALUESW);
-    for (const NamedValue& v : values) {
-        needed += (v.name.size() + 1) * sizeof(WCHAR);
-        needed = (needed + sizeof(void*) - 1) & ~(sizeof(void*) - 1);
-        needed += v.data.size();
-    }
+    for (const NamedValue& v : values)
+        needed = aligned(aligned(needed) + (v.name.size() + 1) * sizeof(WCHAR)) + v.data.size();
     *pcbEnumValues = DWORD(needed);
     if (cbEnumValues < needed || (needed && !pEnumValues)) return done(ERROR_MORE_DATA);
     auto* records = reinterpret_cast<PRINTER_ENUM_VALUESW*>(pEnumValues);
@@ -209,9 +207,10 @@ WINBASEAPI DWORD WINAPI EnumPrinterDataExW(HANDLE hPrinter, LPCWSTR pKeyName, LP
         const NamedValue& v = values[i];
         PRINTER_ENUM_VALUESW record{};
         record.cbValueName = DWORD((v.name.size() + 1) * sizeof(WCHAR));
+        at = aligned(at);
         record.pValueName = reinterpret_cast<LPWSTR>(pEnumValues + at);
         std::memcpy(pEnumValues + at, v.name.c_str(), record.cbValueName);
-        at = (at + record.cbValueName + sizeof(void*) - 1) & ~(sizeof(void*) - 1);
+        at = aligned(at + record.cbValueName);
         record.dwType = v.type;
         record.cbData = DWORD(v.data.size());
         record.pData = pEnumValues + at;

@@ -192,6 +192,7 @@ TEST_F(InstalledPrinter, KeyedValuesAndSubkeysAreEnumeratedInTheCallersBuffer) {
         EXPECT_GE(reinterpret_cast<const BYTE*>(v.pValueName), buf.data() + count * sizeof(PRINTER_ENUM_VALUESW));
         EXPECT_LE(v.pData + v.cbData, end);
         EXPECT_EQ(reinterpret_cast<uintptr_t>(v.pData) % sizeof(void*), 0u) << "the bytes of " << names.size();
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(v.pValueName) % sizeof(void*), 0u) << "the name of " << names.size();
         if (name == u"a") {
             EXPECT_EQ(v.dwType, DWORD(REG_BINARY));
             EXPECT_EQ(std::vector<BYTE>(v.pData, v.pData + v.cbData), std::vector<BYTE>(odd, odd + 3));

@@ -2,8 +2,13 @@
 #include "OperatingSystem.h"
 
 #include <shlwapi.h>
+#include <winuser.h>
+
+#include <cstring>
+#include <memory>
 
 #include "EnglishPaperCountries.h"
+#include "RegistryKey.h"
 #include "ZantoException.h"
 #include "ZantoUtilities.h"
 
@@ -13,6 +18,9 @@ namespace {
 const DWORD kNotAsked = 0;
 const DWORD kNo = 1;
 const DWORD kYes = 2;
+
+const WCHAR* const kBrowserKey = WTEXT("Software\\Microsoft\\Internet Explorer\\");
+const WCHAR* const kNoFileVersion = WTEXT("??.??.??.??");
 
 LONG localeNumber(LCTYPE type, const WCHAR* fallback) {
     WCHAR text[7] = {0};
@@ -25,6 +33,11 @@ LONG localeNumber(LCTYPE type, const WCHAR* fallback) {
 OperatingSystem::OperatingSystem()
     : m_englishPaper(kNotAsked),
       m_metric(kNotAsked),
+      m_highContrast(kNotAsked),
+      m_theme(kNotAsked),
+      m_browserVersion{0, 0, 0, 0},
+      m_browserVersionRead(false),
+      m_browserVersionValid(false),
       m_capabilities(0),
       m_module(nullptr),
       m_moduleUses(0),
@@ -288,3 +301,132 @@ CXString DriverLoadedContext::GetContextNameForDebugSpew() {
         default: return CXString(WTEXT("UNKNOWN"));
     }
 }
+
+bool OperatingSystem::GetInternetExplorerVersion(unsigned short& major, unsigned short& minor, unsigned short& build,
+                                                 unsigned short& subBuild) {
+    if (!m_browserVersionRead) {
+        m_browserVersionRead = true;
+        try {
+            RegistryKey machine(HKEY_LOCAL_MACHINE, false);
+            std::unique_ptr<RegistryKey> key = RegistryKey::OpenRegistryKey(machine, kBrowserKey, KEY_READ);
+            if (key) {
+                const std::vector<CXString> parts = key->GetStringValue(WTEXT("Version"), CXString()).Tokenize(WCHAR('.'));
+                for (size_t i = 0; i < parts.size() && i < 4; ++i) m_browserVersion[i] = (unsigned short)_wtol(parts[i]);
+                m_browserVersionValid = parts.size() >= 4;
+            }
+        } catch (const ExceptionRegistryRequest&) {
+            // An unreadable key is no browser.
+        }
+    }
+    major = m_browserVersion[0];
+    minor = m_browserVersion[1];
+    build = m_browserVersion[2];
+    subBuild = m_browserVersion[3];
+    return m_browserVersionValid;
+}
+
+bool OperatingSystem::IsHighContrastAccessibilityEnabled() {
+    if (m_highContrast == kNotAsked) {
+        HIGHCONTRASTW contrast{sizeof(HIGHCONTRASTW), 0, nullptr};
+        const bool on = SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof contrast, &contrast, 0) &&
+                        (contrast.dwFlags & HCF_HIGHCONTRASTON);
+        m_highContrast = on ? kYes : kNo;
+    }
+    return m_highContrast == kYes;
+}
+
+bool OperatingSystem::IsUiThemeEnabled() {
+    if (m_theme != kNotAsked) return m_theme == kYes;
+    m_theme = kNo;
+    try {
+        const CXString path = ZantoUtilities::formatString(WTEXT("%s\\UxTheme.dll"),
+                                                            static_cast<const WCHAR*>(GetSystemDirectoryW()));
+        if (FileExists(path)) {
+            OperatingSystem loader;
+            HMODULE theme = loader.LoadModule(path, false);
+            using IsThemeActiveFunction = BOOL(WINAPI*)();
+            auto active = theme ? reinterpret_cast<IsThemeActiveFunction>(
+                                      reinterpret_cast<void*>(GetProcAddress(theme, "IsThemeActive")))
+                                : nullptr;
+            if (active && active()) m_theme = kYes;
+        }
+    } catch (...) {
+        // Whatever fails on the way, the answer is no.
+    }
+    return m_theme == kYes;
+}
+
+void OperatingSystem::SetForegroundWindowAcrossProcesses(HWND window, bool topmost) {
+    const UINT keep = SWP_NOMOVE | SWP_NOSIZE;
+    (void)SetWindowPos(window, topmost ? HWND_TOPMOST : HWND_TOP, 0, 0, 0, 0, keep);
+    const DWORD foregroundThread = GetWindowThreadProcessId(GetForegroundWindow(), nullptr);
+    const DWORD ownThread = GetCurrentThreadId();
+    // Windows gives the foreground only to the thread with the user's input: borrow it.
+    if (foregroundThread != 0 && foregroundThread != ownThread) {
+        const BOOL attached = AttachThreadInput(ownThread, foregroundThread, TRUE);
+        (void)SetForegroundWindow(window);
+        if (attached) (void)AttachThreadInput(ownThread, foregroundThread, FALSE);
+    } else {
+        (void)SetForegroundWindow(window);
+    }
+}
+
+const BYTE* OperatingSystem::GetFileVersionBlock(const CXString& path) {
+    m_versionBlock.clear();
+    DWORD handle = 0;
+    const DWORD size = GetFileVersionInfoSizeW(path, &handle);
+    if (size == 0) return nullptr;
+    m_versionBlock.assign(size, 0);
+    if (!GetFileVersionInfoW(path, handle, size, m_versionBlock.data())) {
+        m_versionBlock.clear();
+        return nullptr;
+    }
+    return m_versionBlock.data();
+}
+
+bool OperatingSystem::versionBlockFor(const CXString& path) {
+    return !m_versionBlock.empty() || GetFileVersionBlock(path) != nullptr;
+}
+
+bool OperatingSystem::GetFileVersion(const CXString& path, unsigned long long& version) {
+    version = 0;
+    if (!versionBlockFor(path)) return false;
+    void* value = nullptr;
+    UINT length = 0;
+    if (!VerQueryValueW(m_versionBlock.data(), WTEXT("\\"), &value, &length) || length < sizeof(VS_FIXEDFILEINFO))
+        return false;
+    VS_FIXEDFILEINFO fixed;
+    std::memcpy(&fixed, value, sizeof fixed);
+    version = (static_cast<unsigned long long>(fixed.dwFileVersionMS) << 32) | fixed.dwFileVersionLS;
+    return true;
+}
+
+bool OperatingSystem::GetFileVersion(HMODULE module, unsigned long long& version) {
+    return GetFileVersion(GetNameOfModule(module, true), version);
+}
+
+bool OperatingSystem::GetFileVersion(unsigned long long& version) { return GetFileVersion(HMODULE(nullptr), version); }
+
+CXString OperatingSystem::GetDisplayableFileVersion(const CXString& path) {
+    unsigned long long version = 0;
+    if (!GetFileVersion(path, version)) return CXString(kNoFileVersion);
+    return ZantoUtilities::GetDisplayableFileVersion(version);
+}
+
+CXString OperatingSystem::GetDisplayableFileVersion(HMODULE module) {
+    return GetDisplayableFileVersion(GetNameOfModule(module, true));
+}
+
+DWORD OperatingSystem::GetFileLanguage(const CXString& path) {
+    void* value = nullptr;
+    UINT length = 0;
+    if (!versionBlockFor(path) ||
+        !VerQueryValueW(m_versionBlock.data(), WTEXT("\\VarFileInfo\\Translation"), &value, &length) ||
+        length < sizeof(DWORD))
+        ZANTO_THROW(ExceptionOperatingSystemFailure, "OperatingSystem::GetFileLanguage", CXString());
+    DWORD language = 0;
+    std::memcpy(&language, value, sizeof language);
+    return language;
+}
+
+DWORD OperatingSystem::GetFileLanguage(HMODULE module) { return GetFileLanguage(GetNameOfModule(module, true)); }

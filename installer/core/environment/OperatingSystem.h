@@ -43,11 +43,36 @@ public:
     static bool IsServerOsVersion();
     static bool IsOsVersionGreaterThanOrEqual(DWORD major, DWORD minor);
     static CXString GetDisplayableOsVersion();
+    // The installed browser component's four version parts, read once per object; true only when
+    // all four were found.
+    bool GetInternetExplorerVersion(unsigned short& major, unsigned short& minor, unsigned short& build,
+                                    unsigned short& subBuild);
 
     bool UseEnglishPaperSizes();
     bool IsMetricCountry();
+    bool IsHighContrastAccessibilityEnabled();
+    // Whether the system's visual styles are on; never throws.
+    bool IsUiThemeEnabled();
+    // Brings the window to the front, or makes it topmost when topmost is set, even while another
+    // thread's window has the user's input.
+    static void SetForegroundWindowAcrossProcesses(HWND window, bool topmost);
     WORD GetLanguagePage() const;
     WORD GetCodePage() const;
+
+    // The version resource of the file, kept in the object; null when it has none.
+    const BYTE* GetFileVersionBlock(const CXString& path);
+    // The file version, major part in the high 32 bits. An object answers about the first file
+    // whose block it read, whatever path comes after: one object per file.
+    bool GetFileVersion(const CXString& path, unsigned long long& version);
+    bool GetFileVersion(HMODULE module, unsigned long long& version);
+    bool GetFileVersion(unsigned long long& version);
+    // "a.b.c.d", or "??.??.??.??" without a version.
+    CXString GetDisplayableFileVersion(const CXString& path);
+    CXString GetDisplayableFileVersion(HMODULE module);
+    // The first translation entry: language in the low word, code page in the high one;
+    // ExceptionOperatingSystemFailure when the file has none.
+    DWORD GetFileLanguage(const CXString& path);
+    DWORD GetFileLanguage(HMODULE module);
 
     bool FileExists(const CXString& path) const;
     // A missing file counts as in use.
@@ -70,8 +95,16 @@ public:
 private:
     static bool versionInfo(OSVERSIONINFOEXW& info);
 
+    bool versionBlockFor(const CXString& path);
+
     DWORD m_englishPaper;
     DWORD m_metric;
+    DWORD m_highContrast;
+    DWORD m_theme;
+    unsigned short m_browserVersion[4];
+    bool m_browserVersionRead;
+    bool m_browserVersionValid;
+    std::vector<BYTE> m_versionBlock;
     unsigned long long m_capabilities;
     HMODULE m_module;
     int m_moduleUses;

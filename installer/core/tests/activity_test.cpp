@@ -11,6 +11,7 @@
 
 #include "ActivityIndicator.h"
 #include "ActivityIndicatorIds.h"
+#include "MouseCursor.h"
 #include "test_command.h"
 
 namespace {
@@ -35,6 +36,48 @@ TEST(ActivityIndicator, OneWindowAtATimeAndStoppingWhatNeverStarted) {
     HWND second = shown(indicator);
     ASSERT_NE(second, nullptr);
     EXPECT_NE(GetDlgItem(second, IDC_ACTIVITY_MESSAGE), nullptr);
+}
+
+TEST(ActivityIndicator, TheCallersStepsWrapOnTheStepAfterTheRange) {
+    CActivityIndicator indicator(nullptr, WTEXT("Busy"), WTEXT(""), 0, 3);
+    HWND window = shown(indicator);
+    ASSERT_NE(window, nullptr);
+    HWND bar = GetDlgItem(window, IDC_ACTIVITY_BAR);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(SendMessageW(bar, PBM_GETPOS, 0, 0), 0);
+    // Interval 0: each step is one, the range is reached on the third and left on the fourth.
+    for (LRESULT expected : {1, 2, 3, 0, 1}) {
+        indicator.NextActivity();
+        EXPECT_EQ(SendMessageW(bar, PBM_GETPOS, 0, 0), expected);
+    }
+    indicator.StopActivity();
+    EXPECT_FALSE(IsWindow(window));
+}
+
+TEST(MouseCursor, ChangesTheCursorForAScopeOnly) {
+    const LPCWSTR wait = reinterpret_cast<LPCWSTR>(IDC_WAIT);
+    const HCURSOR arrow = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+    const HCURSOR busy = LoadCursorW(nullptr, wait);
+    ASSERT_NE(arrow, nullptr);
+    ASSERT_NE(busy, nullptr);
+    (void)SetCursor(nullptr);
+    {
+        MouseCursor scoped(wait, nullptr);
+        EXPECT_EQ(GetCursor(), nullptr) << "no cursor shown, none set";
+        (void)SetCursor(arrow);
+    }
+    EXPECT_EQ(GetCursor(), arrow) << "and none put back";
+    {
+        MouseCursor scoped(wait, nullptr);
+        EXPECT_EQ(GetCursor(), busy);
+    }
+    EXPECT_EQ(GetCursor(), arrow);
+    {
+        MouseCursor missing(WTEXT("NoSuchCursor"), nullptr);
+        EXPECT_EQ(GetCursor(), arrow);
+    }
+    EXPECT_EQ(GetCursor(), arrow);
+    (void)SetCursor(nullptr);
 }
 
 TEST(ActivityIndicator, BothDialogsDrawToPictures) {

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "CriticalResource.h"
+#include "ImpersonationTokens.h"
 
 namespace {
 
@@ -100,6 +101,63 @@ TEST(Locks, TheLibrarysNamedLocks) {
     EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(
                   static_cast<const WCHAR*>(OwnedCriticalResource::m_scOwnedCriticalResourceResource.getDebugDisplayName()))),
               u"OwnedCriticalResource");
+}
+
+}  // namespace
+
+namespace {
+
+// True while the calling thread impersonates.
+bool impersonating() {
+    HANDLE token = nullptr;
+    if (!OpenThreadToken(GetCurrentThread(), TOKEN_QUERY, TRUE, &token)) return false;
+    CloseHandle(token);
+    return true;
+}
+
+TEST(ThreadTokenManager, SavesTheImpersonationForAnyThread) {
+    {
+        ThreadTokenManager none;
+        EXPECT_FALSE(none.SetThreadToken());
+    }
+    ASSERT_TRUE(ImpersonateSelf(SecurityImpersonation));
+    ThreadTokenManager saved;
+    ASSERT_TRUE(RevertToSelf());
+    EXPECT_FALSE(impersonating());
+    bool taken = false;
+    std::thread other([&] { taken = saved.SetThreadToken() && impersonating(); });
+    other.join();
+    EXPECT_TRUE(taken);
+    EXPECT_FALSE(impersonating());
+    EXPECT_TRUE(saved.SetThreadToken());
+    EXPECT_TRUE(impersonating());
+    RevertToSelf();
+}
+
+TEST(RevertToPrinterSelfWrapper, ActsAsItselfForAScope) {
+    ASSERT_TRUE(ImpersonateSelf(SecurityImpersonation));
+    {
+        RevertToPrinterSelfWrapper wrapper;
+        // Outside the spooler the scope changes nothing.
+        EXPECT_FALSE(wrapper.RemoveImpersonationTokenOnlyIfInSpooler());
+        EXPECT_TRUE(impersonating());
+        EXPECT_FALSE(wrapper.RestoreImpersonationToken());
+        ASSERT_TRUE(wrapper.RemoveImpersonationToken());
+        EXPECT_FALSE(impersonating());
+        // A second removal keeps the first token.
+        EXPECT_FALSE(wrapper.RemoveImpersonationToken());
+    }
+    EXPECT_TRUE(impersonating());
+    {
+        RevertToPrinterSelfWrapper wrapper;
+        ASSERT_TRUE(wrapper.RemoveImpersonationToken());
+        EXPECT_TRUE(wrapper.RestoreImpersonationToken());
+        EXPECT_TRUE(impersonating());
+        EXPECT_FALSE(wrapper.RestoreImpersonationToken());
+    }
+    ASSERT_TRUE(RevertToSelf());
+    RevertToPrinterSelfWrapper idle;
+    EXPECT_FALSE(idle.RemoveImpersonationToken());
 }
 
 }  // namespace

@@ -7,9 +7,14 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <thread>
+
+#include <windows.h>
+#include <winuser.h>
 
 #include "EnglishPaperCountries.h"
 #include "OperatingSystem.h"
+#include "RegistryKey.h"
 #include "ZantoException.h"
 #include "test_child.h"
 #include "test_files.h"
@@ -149,6 +154,126 @@ TEST(OperatingSystemFiles, FileFacts) {
     EXPECT_TRUE(os.DeleteFileW(file));
     EXPECT_FALSE(os.FileExists(file));
     EXPECT_FALSE(os.GetTempFileNameW(WTEXT("zt"), 0).IsEmpty());
+}
+
+TEST(OperatingSystemFiles, AnObjectAnswersVersionsOfTheFirstFileItRead) {
+    const CXString a(WTEXT("setupcore_versioned_a.dll")), b(WTEXT("setupcore_versioned_b.dll"));
+    struct Case {
+        const CXString& path;
+        unsigned long long version;
+        const WCHAR* display;
+        DWORD language;
+    };
+    const Case cases[] = {
+        {a, 0x0001000200030004ull, WTEXT("1.2.3.4"), 0x04E40409},
+        {b, 0x0005000600070008ull, WTEXT("5.6.7.8"), 0x04B00407},
+    };
+    for (const Case& c : cases) {
+        OperatingSystem os;
+        unsigned long long version = 0;
+        ASSERT_TRUE(os.GetFileVersion(c.path, version));
+        EXPECT_EQ(version, c.version);
+        EXPECT_EQ(text(OperatingSystem().GetDisplayableFileVersion(c.path)), WString(c.display));
+        EXPECT_EQ(OperatingSystem().GetFileLanguage(c.path), c.language);
+        // The same object keeps its first block, whichever file comes next.
+        const CXString& other = &c.path == &a ? b : a;
+        ASSERT_TRUE(os.GetFileVersion(other, version));
+        EXPECT_EQ(version, c.version);
+        EXPECT_EQ(os.GetFileLanguage(other), c.language);
+    }
+    HMODULE loaded = LoadLibraryW(b);
+    ASSERT_NE(loaded, nullptr);
+    unsigned long long version = 0;
+    EXPECT_TRUE(OperatingSystem().GetFileVersion(loaded, version));
+    EXPECT_EQ(version, 0x0005000600070008ull);
+    EXPECT_EQ(text(OperatingSystem().GetDisplayableFileVersion(loaded)), WString(WTEXT("5.6.7.8")));
+    FreeLibrary(loaded);
+
+    // A module without a version resource, and no file at all.
+    for (const WCHAR* none : {WTEXT("xmldom.dll"), WTEXT("no-such-module.dll")}) {
+        OperatingSystem os;
+        EXPECT_EQ(os.GetFileVersionBlock(none), nullptr);
+        EXPECT_FALSE(os.GetFileVersion(none, version));
+        EXPECT_EQ(version, 0u);
+        EXPECT_EQ(text(os.GetDisplayableFileVersion(none)), WString(WTEXT("??.??.??.??")));
+        EXPECT_THROW((void)os.GetFileLanguage(none), ExceptionOperatingSystemFailure);
+    }
+}
+
+TEST(OperatingSystemDisplay, BrowserVersionIsReadOncePerObject) {
+    struct Case {
+        const WCHAR* stored;  // null: no key
+        bool valid;
+        unsigned short parts[4];
+    };
+    const Case cases[] = {
+        {nullptr, false, {0, 0, 0, 0}},
+        {WTEXT("11.0.9600.19036"), true, {11, 0, 9600, 19036}},
+        {WTEXT("9.10"), false, {9, 10, 0, 0}},
+        {WTEXT(""), false, {0, 0, 0, 0}},
+        {WTEXT("8.0.6001.18702.1"), true, {8, 0, 6001, 18702}},
+    };
+    for (const Case& c : cases) {
+        RegistryKey machine(HKEY_LOCAL_MACHINE, false);
+        (void)machine.DeleteKey(WTEXT("Software\\Microsoft\\Internet Explorer"));
+        if (c.stored) {
+            RegistryKey browser = RegistryKey::CreateRegistryKey(machine, WTEXT("Software\\Microsoft\\Internet Explorer"),
+                                                                 KEY_WRITE, false);
+            browser.SetStringValue(WTEXT("Version"), c.stored);
+        }
+        OperatingSystem os;
+        unsigned short v[4] = {1, 1, 1, 1};
+        EXPECT_EQ(os.GetInternetExplorerVersion(v[0], v[1], v[2], v[3]), c.valid);
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(v[i], c.parts[i]) << i;
+        RegistryKey browser = RegistryKey::CreateRegistryKey(machine, WTEXT("Software\\Microsoft\\Internet Explorer"),
+                                                             KEY_WRITE, false);
+        browser.SetStringValue(WTEXT("Version"), WTEXT("99.1.2.3"));
+        EXPECT_EQ(os.GetInternetExplorerVersion(v[0], v[1], v[2], v[3]), c.valid);
+        EXPECT_EQ(v[0], c.parts[0]);
+    }
+}
+
+TEST(OperatingSystemDisplay, HighContrastAndThemeAreAskedOncePerObject) {
+    unsetenv("M714E_HIGH_CONTRAST");
+    OperatingSystem before;
+    EXPECT_FALSE(before.IsHighContrastAccessibilityEnabled());
+    setenv("M714E_HIGH_CONTRAST", "1", 1);
+    EXPECT_FALSE(before.IsHighContrastAccessibilityEnabled());
+    OperatingSystem after;
+    EXPECT_TRUE(after.IsHighContrastAccessibilityEnabled());
+    // No visual-styles module is in this system's folder.
+    EXPECT_FALSE(after.IsUiThemeEnabled());
+    EXPECT_FALSE(after.IsUiThemeEnabled());
+}
+
+TEST(OperatingSystemDisplay, AWindowComesToTheFrontFromAnotherThreadsForeground) {
+    HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HWND others = nullptr;
+    std::thread other([&] {
+        others = CreateWindowExW(0, WTEXT("STATIC"), WTEXT("other"), WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, nullptr,
+                                 nullptr, nullptr, nullptr);
+        SetForegroundWindow(others);
+        SetEvent(ready);
+        WaitForSingleObject(done, INFINITE);
+        DestroyWindow(others);
+    });
+    ASSERT_EQ(WaitForSingleObject(ready, 10000), WAIT_OBJECT_0);
+    ASSERT_EQ(GetForegroundWindow(), others);
+    HWND mine = CreateWindowExW(0, WTEXT("STATIC"), WTEXT("mine"), WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, nullptr, nullptr,
+                                nullptr, nullptr);
+    ASSERT_NE(mine, nullptr);
+    OperatingSystem::SetForegroundWindowAcrossProcesses(mine, true);
+    EXPECT_EQ(GetForegroundWindow(), mine);
+    EXPECT_TRUE(GetWindowLongPtrW(mine, GWL_EXSTYLE) & WS_EX_TOPMOST);
+    SetForegroundWindow(others);
+    OperatingSystem::SetForegroundWindowAcrossProcesses(mine, false);
+    EXPECT_EQ(GetForegroundWindow(), mine);
+    SetEvent(done);
+    other.join();
+    DestroyWindow(mine);
+    CloseHandle(ready);
+    CloseHandle(done);
 }
 
 // Run by the test below from a copy of this program named as the spooler's executable.

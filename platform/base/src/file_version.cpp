@@ -65,26 +65,20 @@ bool sameKey(const std::u16string& a, const std::u16string& b) {
     return true;
 }
 
-}  // namespace
-
-extern "C" {
-
-WINBASEAPI DWORD WINAPI GetFileVersionInfoSizeA(LPCSTR lptstrFilename, LPDWORD lpdwHandle) {
-    if (lpdwHandle) *lpdwHandle = 0;
-    HMODULE module = LoadLibraryExA(lptstrFilename, nullptr, LOAD_LIBRARY_AS_DATAFILE);
+// The size GetFileVersionInfoSize* answers for a data-file load of the module, or 0.
+DWORD versionSize(HMODULE module) {
     if (!module) return 0;
-    HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(kRtVersion));
+    HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(kRtVersion));
     const DWORD size = found ? SizeofResource(module, found) : 0;
     FreeLibrary(module);
     if (!found) SetLastError(ERROR_RESOURCE_TYPE_NOT_FOUND);
     return size * 2;
 }
 
-WINBASEAPI BOOL WINAPI GetFileVersionInfoA(LPCSTR lptstrFilename, DWORD, DWORD dwLen, LPVOID lpData) {
-    if (!lpData) return SetLastError(ERROR_INVALID_PARAMETER), FALSE;
-    HMODULE module = LoadLibraryExA(lptstrFilename, nullptr, LOAD_LIBRARY_AS_DATAFILE);
+// Copies the block of a data-file load of the module into the caller's buffer.
+BOOL copyVersion(HMODULE module, DWORD dwLen, LPVOID lpData) {
     if (!module) return FALSE;
-    HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(kRtVersion));
+    HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(kRtVersion));
     HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
     const void* bytes = loaded ? LockResource(loaded) : nullptr;
     if (bytes) {
@@ -97,14 +91,14 @@ WINBASEAPI BOOL WINAPI GetFileVersionInfoA(LPCSTR lptstrFilename, DWORD, DWORD d
     return TRUE;
 }
 
-WINBASEAPI BOOL WINAPI VerQueryValueA(LPCVOID pBlock, LPCSTR lpSubBlock, LPVOID* lplpBuffer, PUINT puLen) {
-    if (!pBlock || !lpSubBlock || !lplpBuffer || !puLen) return SetLastError(ERROR_INVALID_PARAMETER), FALSE;
+// The value at a path inside a copied block; a text in its UTF-16 form where it lies, or in the
+// ANSI code page behind the block.
+BOOL queryValue(LPCVOID pBlock, const std::u16string& path, bool ansiText, LPVOID* lplpBuffer, PUINT puLen) {
     const auto* base = static_cast<const BYTE*>(pBlock);
     NodeView node;
     if (!readNode(base, base, base + word(base), node)) return SetLastError(ERROR_RESOURCE_TYPE_NOT_FOUND), FALSE;
     const BYTE* limit = node.end;
     // Each backslash-separated part names a child of the node before.
-    const std::u16string path = widen(lpSubBlock);
     size_t at = 0;
     while (at < path.size()) {
         while (at < path.size() && path[at] == u'\\') ++at;
@@ -125,7 +119,7 @@ WINBASEAPI BOOL WINAPI VerQueryValueA(LPCVOID pBlock, LPCSTR lpSubBlock, LPVOID*
         }
         if (!found) return SetLastError(ERROR_RESOURCE_TYPE_NOT_FOUND), FALSE;
     }
-    if (node.type != 1) {
+    if (node.type != 1 || !ansiText) {
         *lplpBuffer = const_cast<BYTE*>(node.value);
         *puLen = node.valueLength;
         return TRUE;
@@ -140,6 +134,40 @@ WINBASEAPI BOOL WINAPI VerQueryValueA(LPCVOID pBlock, LPCSTR lpSubBlock, LPVOID*
     *lplpBuffer = ansi;
     *puLen = UINT(bytes);
     return TRUE;
+}
+
+}  // namespace
+
+extern "C" {
+
+WINBASEAPI DWORD WINAPI GetFileVersionInfoSizeA(LPCSTR lptstrFilename, LPDWORD lpdwHandle) {
+    if (lpdwHandle) *lpdwHandle = 0;
+    return versionSize(LoadLibraryExA(lptstrFilename, nullptr, LOAD_LIBRARY_AS_DATAFILE));
+}
+
+WINBASEAPI DWORD WINAPI GetFileVersionInfoSizeW(LPCWSTR lptstrFilename, LPDWORD lpdwHandle) {
+    if (lpdwHandle) *lpdwHandle = 0;
+    return versionSize(LoadLibraryExW(lptstrFilename, nullptr, LOAD_LIBRARY_AS_DATAFILE));
+}
+
+WINBASEAPI BOOL WINAPI GetFileVersionInfoA(LPCSTR lptstrFilename, DWORD, DWORD dwLen, LPVOID lpData) {
+    if (!lpData) return SetLastError(ERROR_INVALID_PARAMETER), FALSE;
+    return copyVersion(LoadLibraryExA(lptstrFilename, nullptr, LOAD_LIBRARY_AS_DATAFILE), dwLen, lpData);
+}
+
+WINBASEAPI BOOL WINAPI GetFileVersionInfoW(LPCWSTR lptstrFilename, DWORD, DWORD dwLen, LPVOID lpData) {
+    if (!lpData) return SetLastError(ERROR_INVALID_PARAMETER), FALSE;
+    return copyVersion(LoadLibraryExW(lptstrFilename, nullptr, LOAD_LIBRARY_AS_DATAFILE), dwLen, lpData);
+}
+
+WINBASEAPI BOOL WINAPI VerQueryValueA(LPCVOID pBlock, LPCSTR lpSubBlock, LPVOID* lplpBuffer, PUINT puLen) {
+    if (!pBlock || !lpSubBlock || !lplpBuffer || !puLen) return SetLastError(ERROR_INVALID_PARAMETER), FALSE;
+    return queryValue(pBlock, widen(lpSubBlock), true, lplpBuffer, puLen);
+}
+
+WINBASEAPI BOOL WINAPI VerQueryValueW(LPCVOID pBlock, LPCWSTR lpSubBlock, LPVOID* lplpBuffer, PUINT puLen) {
+    if (!pBlock || !lpSubBlock || !lplpBuffer || !puLen) return SetLastError(ERROR_INVALID_PARAMETER), FALSE;
+    return queryValue(pBlock, lpSubBlock, false, lplpBuffer, puLen);
 }
 
 }  // extern "C"

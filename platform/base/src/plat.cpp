@@ -257,3 +257,22 @@ extern "C" BOOL WINAPI CloseHandle(HANDLE h) {
     }
     return TRUE;
 }
+
+extern "C" BOOL WINAPI DuplicateHandle(HANDLE hSourceProcessHandle, HANDLE hSourceHandle, HANDLE hTargetProcessHandle,
+                                       LPHANDLE lpTargetHandle, DWORD, BOOL, DWORD dwOptions) {
+    // Only this process's pseudo handle (-1): no other process's handles are reached.
+    auto own = [](HANDLE process) { return reinterpret_cast<LONG_PTR>(process) == -1; };
+    if (!own(hSourceProcessHandle) || !own(hTargetProcessHandle) || !lpTargetHandle) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    std::shared_ptr<plat::KernelObject> object = plat::lookupHandle(hSourceHandle);
+    if (!object) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    *lpTargetHandle = plat::registerHandle(std::move(object));
+    if (dwOptions & DUPLICATE_CLOSE_SOURCE) (void)plat::unregisterHandle(hSourceHandle);
+    SetLastError(ERROR_SUCCESS);
+    return TRUE;
+}

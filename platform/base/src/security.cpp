@@ -27,6 +27,9 @@ constexpr DWORD kMagic = 0x53444D37;  // "7MDS"
 
 class TokenObject : public plat::KernelObject {};
 
+// The calling thread's impersonation token, null while it acts as the process.
+thread_local std::shared_ptr<TokenObject> t_impersonation;
+
 enum class Admin { Yes, Filtered, No };
 
 // M714E_ADMIN, read on every call so a test can change it.
@@ -176,6 +179,57 @@ WINBASEAPI BOOL WINAPI OpenProcessToken(HANDLE ProcessHandle, DWORD, PHANDLE Tok
         return FALSE;
     }
     *TokenHandle = plat::registerHandle(std::make_shared<TokenObject>());
+    SetLastError(ERROR_SUCCESS);
+    return TRUE;
+}
+
+WINBASEAPI BOOL WINAPI ImpersonateSelf(SECURITY_IMPERSONATION_LEVEL) {
+    t_impersonation = std::make_shared<TokenObject>();
+    SetLastError(ERROR_SUCCESS);
+    return TRUE;
+}
+
+WINBASEAPI BOOL WINAPI RevertToSelf(void) {
+    t_impersonation.reset();
+    SetLastError(ERROR_SUCCESS);
+    return TRUE;
+}
+
+WINBASEAPI BOOL WINAPI OpenThreadToken(HANDLE ThreadHandle, DWORD, BOOL, PHANDLE TokenHandle) {
+    if (!TokenHandle) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    *TokenHandle = nullptr;
+    if (ThreadHandle != GetCurrentThread()) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    if (!t_impersonation) {
+        SetLastError(ERROR_NO_TOKEN);
+        return FALSE;
+    }
+    *TokenHandle = plat::registerHandle(t_impersonation);
+    SetLastError(ERROR_SUCCESS);
+    return TRUE;
+}
+
+WINBASEAPI BOOL WINAPI SetThreadToken(PHANDLE Thread, HANDLE Token) {
+    if (Thread && *Thread != GetCurrentThread()) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    if (!Token) {
+        t_impersonation.reset();
+        SetLastError(ERROR_SUCCESS);
+        return TRUE;
+    }
+    std::shared_ptr<TokenObject> token = plat::lookupHandleAs<TokenObject>(Token);
+    if (!token) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    t_impersonation = std::move(token);
     SetLastError(ERROR_SUCCESS);
     return TRUE;
 }

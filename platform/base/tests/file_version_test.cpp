@@ -45,6 +45,32 @@ TEST(FileVersion, ReadsTheFixedInformationTheTranslationAndTheTextsByPath) {
     EXPECT_FALSE(VerQueryValueA(block.data(), "\\NoSuchBlock", &value, &length));
 }
 
+TEST(FileVersion, TheWideCallsReadTheSameBlockAndAnswerTextsWhereTheyLie) {
+    const DWORD size = GetFileVersionInfoSizeW(u"modtest.dll", nullptr);
+    ASSERT_EQ(size, GetFileVersionInfoSizeA("modtest.dll", nullptr));
+    std::vector<BYTE> block(size);
+    ASSERT_TRUE(GetFileVersionInfoW(u"modtest.dll", 0, size, block.data()));
+    void* value = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE(VerQueryValueW(block.data(), u"\\", &value, &length));
+    ASSERT_EQ(length, sizeof(VS_FIXEDFILEINFO));
+    VS_FIXEDFILEINFO fixed;
+    std::memcpy(&fixed, value, sizeof fixed);
+    EXPECT_EQ(fixed.dwFileVersionLS, (4u << 16) | 15u);
+    ASSERT_TRUE(VerQueryValueW(block.data(), u"\\VarFileInfo\\Translation", &value, &length));
+    EXPECT_EQ(length, 4u);
+    ASSERT_TRUE(VerQueryValueW(block.data(), u"\\StringFileInfo\\040904e4\\CompanyName", &value, &length));
+    EXPECT_EQ(std::u16string(static_cast<const char16_t*>(value)), u"Caf\u00e9 Modules");
+    EXPECT_EQ(length, 13u) << "characters with the terminator";
+    const BYTE* at = static_cast<const BYTE*>(value);
+    EXPECT_TRUE(at > block.data() && at + length * 2 <= block.data() + size / 2) << "inside the block itself";
+    EXPECT_FALSE(VerQueryValueW(block.data(), u"\\NoSuchBlock", &value, &length));
+    EXPECT_EQ(GetFileVersionInfoSizeW(u"modfail.dll", nullptr), 0u);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_RESOURCE_TYPE_NOT_FOUND));
+    BYTE small[64];
+    EXPECT_FALSE(GetFileVersionInfoW(u"modfail.dll", 0, sizeof small, small));
+}
+
 TEST(FileVersion, AModuleWithoutAVersionResourceHasNone) {
     DWORD handle = 0;
     EXPECT_EQ(GetFileVersionInfoSizeA("modfail.dll", &handle), 0u);

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 #include <vector>
 
 #include "win/plat.h"
@@ -121,3 +122,37 @@ TEST(Descriptors, TextsThatAreNotUnderstood) {
 }
 
 }  // namespace
+
+TEST(ThreadTokens, AThreadImpersonatesUntilItReverts) {
+    HANDLE token = reinterpret_cast<HANDLE>(1);
+    EXPECT_FALSE(OpenThreadToken(GetCurrentThread(), TOKEN_QUERY, TRUE, &token));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_NO_TOKEN));
+    EXPECT_EQ(token, nullptr);
+    ASSERT_TRUE(ImpersonateSelf(SecurityImpersonation));
+    ASSERT_TRUE(OpenThreadToken(GetCurrentThread(), TOKEN_QUERY | TOKEN_DUPLICATE, TRUE, &token));
+    HANDLE copy = nullptr;
+    ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), token, GetCurrentProcess(), &copy, 0, FALSE, DUPLICATE_CLOSE_SOURCE));
+    EXPECT_NE(copy, token);
+    EXPECT_FALSE(CloseHandle(token)) << "closed with the duplication";
+    ASSERT_TRUE(RevertToSelf());
+    EXPECT_FALSE(OpenThreadToken(GetCurrentThread(), TOKEN_QUERY, TRUE, &token));
+    // Another thread takes the token on and is the only one impersonating.
+    bool otherHas = false;
+    std::thread other([&] {
+        otherHas = SetThreadToken(nullptr, copy) && OpenThreadToken(GetCurrentThread(), TOKEN_QUERY, TRUE, &token);
+        if (otherHas) CloseHandle(token);
+    });
+    other.join();
+    EXPECT_TRUE(otherHas);
+    EXPECT_FALSE(OpenThreadToken(GetCurrentThread(), TOKEN_QUERY, TRUE, &token));
+    ASSERT_TRUE(SetThreadToken(nullptr, copy));
+    ASSERT_TRUE(OpenThreadToken(GetCurrentThread(), TOKEN_QUERY, TRUE, &token));
+    CloseHandle(token);
+    EXPECT_TRUE(SetThreadToken(nullptr, nullptr));
+    EXPECT_FALSE(OpenThreadToken(GetCurrentThread(), TOKEN_QUERY, TRUE, &token));
+    EXPECT_TRUE(CloseHandle(copy));
+    EXPECT_FALSE(SetThreadToken(nullptr, copy));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_HANDLE));
+    HANDLE none = nullptr;
+    EXPECT_FALSE(DuplicateHandle(GetCurrentProcess(), copy, GetCurrentProcess(), &none, 0, FALSE, 0));
+}

@@ -8,5 +8,8 @@ namespace plat::spooler {
 
 // The GetPrinterW calls of this process so far, answered or not.
 WINBASEAPI unsigned long getPrinterCalls();
+// Makes this process's GetPrinterW answer a level as a spooler that lacks it does
+// (ERROR_INVALID_LEVEL, no size); 0 answers every level again.
+WINBASEAPI void refuseInfoLevel(DWORD level);
 
 }  // namespace plat::spooler

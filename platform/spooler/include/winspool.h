@@ -123,6 +123,13 @@ typedef struct _PRINTER_INFO_2A {
     DWORD AveragePPM;
 } PRINTER_INFO_2A, *PPRINTER_INFO_2A, *LPPRINTER_INFO_2A;
 
+// Level 4: what an enumeration of the machine's printers names; a local printer has no server.
+typedef struct _PRINTER_INFO_4W {
+    LPWSTR pPrinterName;
+    LPWSTR pServerName;
+    DWORD Attributes;
+} PRINTER_INFO_4W, *PPRINTER_INFO_4W, *LPPRINTER_INFO_4W;
+
 typedef struct _PRINTER_INFO_5W {
     LPWSTR pPrinterName;
     LPWSTR pPortName;
@@ -130,6 +137,19 @@ typedef struct _PRINTER_INFO_5W {
     DWORD DeviceNotSelectedTimeout;
     DWORD TransmissionRetryTimeout;
 } PRINTER_INFO_5W, *PPRINTER_INFO_5W, *LPPRINTER_INFO_5W;
+
+// Level 7: the printer's place in the directory service. No directory is reached here, so no
+// object GUID is ever answered; the action asked last is kept.
+#define DSPRINT_PUBLISH 0x00000001
+#define DSPRINT_UPDATE 0x00000002
+#define DSPRINT_UNPUBLISH 0x00000004
+#define DSPRINT_REPUBLISH 0x00000008
+#define DSPRINT_PENDING 0x80000000
+
+typedef struct _PRINTER_INFO_7W {
+    LPWSTR pszObjectGUID;
+    DWORD dwAction;
+} PRINTER_INFO_7W, *PPRINTER_INFO_7W, *LPPRINTER_INFO_7W;
 
 // The printer's global default device mode (level 8) and the calling user's own (level 9).
 typedef struct _PRINTER_INFO_8W {
@@ -139,6 +159,19 @@ typedef struct _PRINTER_INFO_8W {
 typedef struct _PRINTER_INFO_9W {
     LPDEVMODEW pDevMode;
 } PRINTER_INFO_9W, *PPRINTER_INFO_9W, *LPPRINTER_INFO_9W;
+
+// One printer-data value of an enumeration, its name and bytes in the caller's buffer.
+typedef struct _PRINTER_ENUM_VALUESW {
+    LPWSTR pValueName;
+    DWORD cbValueName;  // bytes, terminator included
+    DWORD dwType;
+    LPBYTE pData;
+    DWORD cbData;
+} PRINTER_ENUM_VALUESW, *PPRINTER_ENUM_VALUESW, *LPPRINTER_ENUM_VALUESW;
+
+typedef struct _PRINTPROCESSOR_INFO_1W {
+    LPWSTR pName;
+} PRINTPROCESSOR_INFO_1W, *PPRINTPROCESSOR_INFO_1W, *LPPRINTPROCESSOR_INFO_1W;
 
 typedef struct _DRIVER_INFO_2W {
     DWORD cVersion;
@@ -245,7 +278,7 @@ WINBASEAPI HANDLE WINAPI AddPrinterW(LPWSTR pName, DWORD Level, LPBYTE pPrinter)
 WINBASEAPI BOOL WINAPI OpenPrinterW(LPWSTR pPrinterName, LPHANDLE phPrinter, LPPRINTER_DEFAULTSW pDefault);
 WINBASEAPI BOOL WINAPI ClosePrinter(HANDLE hPrinter);
 WINBASEAPI BOOL WINAPI DeletePrinter(HANDLE hPrinter);
-// Levels 1, 2, 5, 8 and 9, laid out as GetPrinterDriverW does, a device mode after the strings.
+// Levels 1, 2, 4, 5, 7, 8 and 9, laid out as GetPrinterDriverW does, a device mode after the strings.
 // Level 2's and 8's pDevMode is the printer's default device mode, level 9's the calling user's
 // own (the one DocumentPropertiesW keeps); each is null when none was set.
 WINBASEAPI BOOL WINAPI GetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD cbBuf, LPDWORD pcbNeeded);
@@ -254,6 +287,8 @@ WINBASEAPI BOOL WINAPI GetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter
 // the printer's default one (dmSize + dmDriverExtra bytes are kept).
 // Level 8 sets the printer's default device mode (administer access), level 9 the calling
 // user's own (any access); a null pDevMode clears it.
+// Level 7 (administer access) keeps the directory action asked; without a directory it stays
+// what was asked.
 WINBASEAPI BOOL WINAPI SetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD Command);
 
 // --- printer data ---
@@ -270,6 +305,22 @@ WINBASEAPI DWORD WINAPI GetPrinterDataExW(HANDLE hPrinter, LPCWSTR pKeyName, LPC
                                           LPBYTE pData, DWORD nSize, LPDWORD pcbNeeded);
 WINBASEAPI DWORD WINAPI SetPrinterDataExW(HANDLE hPrinter, LPCWSTR pKeyName, LPCWSTR pValueName, DWORD Type, LPBYTE pData,
                                           DWORD cbData);
+WINBASEAPI DWORD WINAPI DeletePrinterDataExW(HANDLE hPrinter, LPCWSTR pKeyName, LPCWSTR pValueName);
+// Every value of a named key: the records first, then their names and bytes. ERROR_MORE_DATA
+// with the bytes needed in *pcbEnumValues when the buffer is short; ERROR_FILE_NOT_FOUND when
+// there is no such key.
+WINBASEAPI DWORD WINAPI EnumPrinterDataExW(HANDLE hPrinter, LPCWSTR pKeyName, LPBYTE pEnumValues, DWORD cbEnumValues,
+                                           LPDWORD pcbEnumValues, LPDWORD pnEnumValues);
+// The subkeys of a named key (an empty name: the printer's top-level keys) as a list of names,
+// each NUL-terminated, ended by an empty one; sizes as EnumPrinterDataExW.
+WINBASEAPI DWORD WINAPI EnumPrinterKeyW(HANDLE hPrinter, LPCWSTR pKeyName, LPWSTR pSubkey, DWORD cbSubkey,
+                                        LPDWORD pcbSubkey);
+
+// --- print processors ---
+// Level 1: the print processors of this machine's environment; the spooler's own "winprint"
+// is the one here.
+WINBASEAPI BOOL WINAPI EnumPrintProcessorsW(LPWSTR pName, LPWSTR pEnvironment, DWORD Level, LPBYTE pPrintProcessorInfo,
+                                            DWORD cbBuf, LPDWORD pcbNeeded, LPDWORD pcReturned);
 
 // --- document properties ---
 #define DM_UPDATE 1

@@ -138,12 +138,7 @@ WINBASEAPI BOOL WINAPI AddPrinterDriverExW(LPWSTR pName, DWORD Level, LPBYTE pDr
               writeString(key, u"Datatype", info->pDefaultDataType) &&
               writeMultiString(key, u"Dependent Files", dependents.c_str());
     RegCloseKey(key);
-    if (!ok) {
-        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-        return FALSE;
-    }
-    SetLastError(ERROR_SUCCESS);
-    return TRUE;
+    return storedOrFail(ok);
 }
 
 WINBASEAPI BOOL WINAPI AddPrinterDriverW(LPWSTR pName, DWORD Level, LPBYTE pDriverInfo) {
@@ -203,18 +198,7 @@ WINBASEAPI BOOL WINAPI GetPrinterDriverW(HANDLE hPrinter, LPWSTR pEnvironment, D
 
 WINBASEAPI BOOL WINAPI GetPrinterDriverDirectoryW(LPWSTR pName, LPWSTR pEnvironment, DWORD Level,
                                                   LPBYTE pDriverDirectory, DWORD cbBuf, LPDWORD pcbNeeded) {
-    if (!localServer(pName)) {
-        SetLastError(ERROR_INVALID_NAME);
-        return FALSE;
-    }
-    if (!knownEnvironment(pEnvironment)) {
-        SetLastError(ERROR_INVALID_ENVIRONMENT);
-        return FALSE;
-    }
-    if (Level != 1) {
-        SetLastError(ERROR_INVALID_LEVEL);
-        return FALSE;
-    }
+    if (!machineLevelOneRequest(pName, pEnvironment, Level)) return FALSE;
     if (!pcbNeeded) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;

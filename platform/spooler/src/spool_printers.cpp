@@ -125,10 +125,15 @@ using namespace plat::spool;
 namespace {
 
 std::atomic<unsigned long> g_getPrinterCalls{0};
+std::atomic<DWORD> g_refusedLevel{0};
+
+// Where SetPrinterW level 7 keeps the directory action asked.
+inline constexpr const char16_t* kDsActionValue = u"DsAction";
 
 }  // namespace
 
 WINBASEAPI unsigned long plat::spooler::getPrinterCalls() { return g_getPrinterCalls.load(); }
+WINBASEAPI void plat::spooler::refuseInfoLevel(DWORD level) { g_refusedLevel.store(level); }
 
 namespace {
 
@@ -289,12 +294,24 @@ WINBASEAPI BOOL WINAPI GetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    if (Level != 1 && Level != 2 && Level != 5 && Level != 8 && Level != 9) {
+    if ((Level < 1 || Level > 9 || Level == 3 || Level == 6) || Level == g_refusedLevel.load()) {
+        *pcbNeeded = 0;
         SetLastError(ERROR_INVALID_LEVEL);
         return FALSE;
     }
     HKEY key = openPrinterKey(*printer);
     if (!key) return FALSE;
+    if (Level == 7) {
+        // A printer never asked to publish or unpublish answers by its published attribute.
+        const DWORD published = readDword(key, u"Attributes") & PRINTER_ATTRIBUTE_PUBLISHED;
+        const DWORD action = readDword(key, kDsActionValue, published ? DSPRINT_PUBLISH : DSPRINT_UNPUBLISH);
+        RegCloseKey(key);
+        if (!fitsOrFail(DWORD(sizeof(PRINTER_INFO_7W)), pPrinter, cbBuf, pcbNeeded)) return FALSE;
+        const PRINTER_INFO_7W info{nullptr, action};
+        std::memcpy(pPrinter, &info, sizeof(info));
+        SetLastError(ERROR_SUCCESS);
+        return TRUE;
+    }
     if (Level == 8 || Level == 9) {
         std::vector<BYTE> devmode = Level == 8 ? readBinary(key, u"Default DevMode") : readUserDevmode(*printer);
         RegCloseKey(key);
@@ -326,7 +343,14 @@ WINBASEAPI BOOL WINAPI GetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter
     }
     RegCloseKey(key);
 
-    if (Level == 5) {
+    if (Level == 4) {
+        Packer packer(sizeof(PRINTER_INFO_4W));
+        packer.add(&name);
+        if (!fitsOrFail(packer.needed(), pPrinter, cbBuf, pcbNeeded)) return FALSE;
+        std::vector<LPWSTR> at = packer.write(pPrinter);
+        const PRINTER_INFO_4W info{at[0], nullptr, attributes};
+        std::memcpy(pPrinter, &info, sizeof(info));
+    } else if (Level == 5) {
         Packer packer(sizeof(PRINTER_INFO_5W));
         for (const std::u16string* s : {&name, &port}) packer.add(s);
         if (!fitsOrFail(packer.needed(), pPrinter, cbBuf, pcbNeeded)) return FALSE;
@@ -420,13 +444,30 @@ WINBASEAPI BOOL WINAPI SetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter
         RegCloseKey(user);
         return ok;
     }
-    if (Level != 2) {
+    if (Level != 2 && Level != 7) {
         SetLastError(ERROR_INVALID_LEVEL);
         return FALSE;
     }
     if (!(printer->access & PRINTER_ACCESS_ADMINISTER)) {
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
+    }
+    if (Level == 7) {
+        const auto* info = reinterpret_cast<const PRINTER_INFO_7W*>(pPrinter);
+        const DWORD known = DSPRINT_PUBLISH | DSPRINT_UPDATE | DSPRINT_UNPUBLISH | DSPRINT_REPUBLISH;
+        if (!info || Command != 0 || !info->dwAction || (info->dwAction & ~known) ||
+            ((info->dwAction & DSPRINT_PUBLISH) && (info->dwAction & DSPRINT_UNPUBLISH))) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return FALSE;
+        }
+        HKEY key = openPrinterKey(*printer);
+        if (!key) return FALSE;
+        // An update or a republish keeps the printer where it is: only publishing and
+        // unpublishing change what level 7 answers.
+        const bool moves = info->dwAction & (DSPRINT_PUBLISH | DSPRINT_UNPUBLISH);
+        const bool ok = !moves || writeDword(key, kDsActionValue, info->dwAction & (DSPRINT_PUBLISH | DSPRINT_UNPUBLISH));
+        RegCloseKey(key);
+        return storedOrFail(ok);
     }
     auto* info = reinterpret_cast<PRINTER_INFO_2W*>(pPrinter);
     if (!info || Command != 0 || !info->pPortName || !info->pPortName[0]) {
@@ -454,12 +495,7 @@ WINBASEAPI BOOL WINAPI SetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter
               (!devmode || RegSetValueExW(key, u"Default DevMode", 0, REG_BINARY, devmode, devmodeBytes(devmode)) ==
                                ERROR_SUCCESS);
     RegCloseKey(key);
-    if (!ok) {
-        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-        return FALSE;
-    }
-    SetLastError(ERROR_SUCCESS);
-    return TRUE;
+    return storedOrFail(ok);
 }
 
 }  // extern "C"

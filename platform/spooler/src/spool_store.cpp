@@ -29,6 +29,21 @@ bool knownEnvironment(LPCWSTR environment) {
     return !environment || !environment[0] || sameFolded(environment, kEnvironment);
 }
 
+bool machineLevelOneRequest(LPCWSTR server, LPCWSTR environment, DWORD level) {
+    const DWORD error = !localServer(server)              ? DWORD(ERROR_INVALID_NAME)
+                        : !knownEnvironment(environment) ? DWORD(ERROR_INVALID_ENVIRONMENT)
+                        : level != 1                     ? DWORD(ERROR_INVALID_LEVEL)
+                                                         : DWORD(ERROR_SUCCESS);
+    if (error == ERROR_SUCCESS) return true;
+    SetLastError(error);
+    return false;
+}
+
+BOOL storedOrFail(bool stored) {
+    SetLastError(stored ? DWORD(ERROR_SUCCESS) : DWORD(ERROR_NOT_ENOUGH_MEMORY));
+    return stored ? TRUE : FALSE;
+}
+
 HKEY openKey(const std::u16string& path, bool create, LSTATUS* error) {
     // The spooler keeps its store with the system's rights, whoever asks it.
     plat::reg::SystemScope asSystem;

@@ -33,6 +33,12 @@ bool validName(LPCWSTR name);
 bool localServer(LPCWSTR server);
 // Null, empty or "Windows x64".
 bool knownEnvironment(LPCWSTR environment);
+// A level-1 question about this machine's own environment: false, with the error set, for
+// another server, another environment or another level.
+bool machineLevelOneRequest(LPCWSTR server, LPCWSTR environment, DWORD level);
+// The end of a call that stored values: TRUE, or FALSE with ERROR_NOT_ENOUGH_MEMORY when a
+// value could not be stored.
+BOOL storedOrFail(bool stored);
 
 // A key below HKLM, opened (create false) or created; null on failure with the registry's code
 // in *error.

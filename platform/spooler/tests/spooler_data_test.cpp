@@ -2,6 +2,7 @@
 // protocol, the access they need, the default device mode kept by SetPrinterW, and two
 // processes writing printer data at once.
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -161,6 +162,77 @@ TEST_F(InstalledPrinter, KeyedPrinterDataStaysInItsKey) {
                              Refusal{added, u"DsDriver", nullptr, ERROR_INVALID_PARAMETER}})
         EXPECT_EQ(SetPrinterDataExW(r.printer, r.key, r.value, REG_BINARY, &one, 1), r.error);
     ClosePrinter(user);
+}
+
+TEST_F(InstalledPrinter, KeyedValuesAndSubkeysAreEnumeratedInTheCallersBuffer) {
+    const DWORD number = 0x01020304;
+    const char16_t text[] = u"M714e";
+    const BYTE odd[] = {9, 8, 7};
+    ASSERT_EQ(SetPrinterDataExW(added, u"DsDriver", u"a", REG_BINARY, const_cast<BYTE*>(odd), 3), DWORD(ERROR_SUCCESS));
+    ASSERT_EQ(SetPrinterDataExW(added, u"DsDriver", u"number", REG_DWORD, reinterpret_cast<LPBYTE>(const_cast<DWORD*>(&number)), 4),
+              DWORD(ERROR_SUCCESS));
+    ASSERT_EQ(SetPrinterDataExW(added, u"DsDriver", u"text", REG_SZ, reinterpret_cast<LPBYTE>(const_cast<char16_t*>(text)),
+                                sizeof(text)),
+              DWORD(ERROR_SUCCESS));
+    ASSERT_EQ(SetPrinterDataExW(added, u"DsDriver\\Inner", u"x", REG_BINARY, const_cast<BYTE*>(odd), 1), DWORD(ERROR_SUCCESS));
+    DWORD needed = 0, count = 9;
+    ASSERT_EQ(EnumPrinterDataExW(added, u"DsDriver", nullptr, 0, &needed, &count), DWORD(ERROR_MORE_DATA));
+    EXPECT_EQ(count, 0u);
+    std::vector<BYTE> buf(needed);
+    ASSERT_EQ(EnumPrinterDataExW(added, u"DsDriver", buf.data(), needed - 1, &needed, &count), DWORD(ERROR_MORE_DATA));
+    ASSERT_EQ(EnumPrinterDataExW(added, u"DsDriver", buf.data(), needed, &needed, &count), DWORD(ERROR_SUCCESS));
+    ASSERT_EQ(count, 3u);
+    const BYTE* end = buf.data() + buf.size();
+    std::vector<std::u16string> names;
+    for (DWORD i = 0; i < count; ++i) {
+        const auto& v = reinterpret_cast<const PRINTER_ENUM_VALUESW*>(buf.data())[i];
+        const std::u16string name(v.pValueName);
+        names.push_back(name);
+        EXPECT_EQ(v.cbValueName, (name.size() + 1) * sizeof(WCHAR));
+        EXPECT_GE(reinterpret_cast<const BYTE*>(v.pValueName), buf.data() + count * sizeof(PRINTER_ENUM_VALUESW));
+        EXPECT_LE(v.pData + v.cbData, end);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(v.pData) % sizeof(void*), 0u) << "the bytes of " << names.size();
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(v.pValueName) % sizeof(void*), 0u) << "the name of " << names.size();
+        if (name == u"a") {
+            EXPECT_EQ(v.dwType, DWORD(REG_BINARY));
+            EXPECT_EQ(std::vector<BYTE>(v.pData, v.pData + v.cbData), std::vector<BYTE>(odd, odd + 3));
+        } else if (name == u"number") {
+            EXPECT_EQ(v.dwType, DWORD(REG_DWORD));
+            EXPECT_EQ(*reinterpret_cast<const DWORD*>(v.pData), number);
+        } else {
+            EXPECT_EQ(v.dwType, DWORD(REG_SZ));
+            EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(v.pData)), text);
+        }
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::u16string>{u"a", u"number", u"text"}));
+    EXPECT_EQ(EnumPrinterDataExW(added, u"DsSpooler", buf.data(), needed, &needed, &count), DWORD(ERROR_FILE_NOT_FOUND));
+
+    auto subkeys = [&](const char16_t* key) {
+        DWORD bytes = 0;
+        EXPECT_EQ(EnumPrinterKeyW(added, key, nullptr, 0, &bytes), DWORD(ERROR_MORE_DATA));
+        std::u16string list(bytes / sizeof(WCHAR), u'\0');
+        EXPECT_EQ(EnumPrinterKeyW(added, key, list.data(), bytes, &bytes), DWORD(ERROR_SUCCESS));
+        return list;
+    };
+    EXPECT_EQ(subkeys(u"DsDriver"), std::u16string(u"Inner\0\0", 7));
+    EXPECT_EQ(subkeys(u"DsDriver\\Inner"), std::u16string(u"\0", 1));
+    // A printer's top-level keys are its data keys, not the spooler's record of its jobs.
+    DOC_INFO_1W doc{const_cast<LPWSTR>(u"listing"), nullptr, nullptr};
+    ASSERT_NE(StartDocPrinterW(added, 1, reinterpret_cast<LPBYTE>(&doc)), 0u) << GetLastError();
+    const std::u16string top = subkeys(u"");
+    EXPECT_NE(top.find(u"DsDriver"), std::u16string::npos);
+    EXPECT_EQ(top.find(u"Jobs"), std::u16string::npos);
+    EXPECT_TRUE(EndDocPrinter(added));
+
+    HANDLE user = open(PRINTER_ACCESS_USE);
+    EXPECT_EQ(DeletePrinterDataExW(user, u"DsDriver", u"a"), DWORD(ERROR_ACCESS_DENIED));
+    ClosePrinter(user);
+    EXPECT_EQ(DeletePrinterDataExW(added, u"DsDriver", u"a"), DWORD(ERROR_SUCCESS));
+    EXPECT_EQ(DeletePrinterDataExW(added, u"DsDriver", u"a"), DWORD(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(DeletePrinterDataExW(added, u"", u"a"), DWORD(ERROR_INVALID_PARAMETER));
+    ASSERT_EQ(EnumPrinterDataExW(added, u"DsDriver", buf.data(), DWORD(buf.size()), &needed, &count), DWORD(ERROR_SUCCESS));
+    EXPECT_EQ(count, 2u);
 }
 
 TEST_F(InstalledPrinter, UserWhoDoesNotAdministerGetsOnlyUseHandles) {

@@ -196,7 +196,7 @@ TEST_F(DefaultDevmodes, DefaultDeviceModeRequestsRefused) {
         {"dmSize short of dmFields", 8, devmode(0, 0x66, 60), false, 0, ERROR_INVALID_PARAMETER},
         {"no structure", 9, {}, true, 0, ERROR_INVALID_PARAMETER},
         {"a command", 9, devmode(0, 0x66), false, 1, ERROR_INVALID_PARAMETER},
-        {"an unknown level", 7, devmode(0, 0x66), false, 0, ERROR_INVALID_LEVEL},
+        {"an unknown level", 6, devmode(0, 0x66), false, 0, ERROR_INVALID_LEVEL},
     };
     for (Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "spool_test_util.h"
+#include "spool_testing.h"
 #include "test_child.h"
 
 using namespace spooltest;
@@ -62,9 +63,108 @@ TEST_F(InstalledPrinter, LevelFiveNamesThePort) {
     EXPECT_FALSE(GetPrinterW(added, 5, small.data(), DWORD(small.size()), &needed));
     EXPECT_EQ(GetLastError(), DWORD(ERROR_INSUFFICIENT_BUFFER));
     EXPECT_EQ(needed, buf.size());
-    for (DWORD level : {3u, 4u, 6u}) {
+    for (DWORD level : {3u, 6u, 10u}) {
         EXPECT_FALSE(GetPrinterW(added, level, buf.data(), DWORD(buf.size()), &needed)) << level;
         EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_LEVEL)) << level;
+    }
+}
+
+TEST_F(InstalledPrinter, LevelFourNamesALocalPrinter) {
+    std::vector<BYTE> buf = printerInfo(added, 4);
+    auto* info = reinterpret_cast<PRINTER_INFO_4W*>(buf.data());
+    EXPECT_EQ(std::u16string(info->pPrinterName), kPrinter);
+    EXPECT_EQ(info->pServerName, nullptr);
+    EXPECT_TRUE(info->Attributes & PRINTER_ATTRIBUTE_LOCAL);
+    EXPECT_FALSE(info->Attributes & PRINTER_ATTRIBUTE_NETWORK);
+    EXPECT_EQ(buf.size(), sizeof(PRINTER_INFO_4W) + (std::u16string(kPrinter).size() + 1) * sizeof(WCHAR));
+}
+
+TEST_F(InstalledPrinter, LevelSevenKeepsTheDirectoryActionAsked) {
+    auto action = [&] {
+        std::vector<BYTE> buf = printerInfo(added, 7);
+        auto* info = reinterpret_cast<PRINTER_INFO_7W*>(buf.data());
+        EXPECT_EQ(info->pszObjectGUID, nullptr);
+        return info->dwAction;
+    };
+    EXPECT_EQ(action(), DWORD(DSPRINT_UNPUBLISH));
+    struct Step {
+        DWORD asked;
+        BOOL accepted;
+        DWORD answered;
+    };
+    const Step steps[] = {
+        {DSPRINT_PUBLISH, TRUE, DSPRINT_PUBLISH},     {DSPRINT_UPDATE, TRUE, DSPRINT_PUBLISH},
+        {DSPRINT_REPUBLISH, TRUE, DSPRINT_PUBLISH},   {DSPRINT_UNPUBLISH, TRUE, DSPRINT_UNPUBLISH},
+        {0, FALSE, DSPRINT_UNPUBLISH},                {DSPRINT_PUBLISH | DSPRINT_UNPUBLISH, FALSE, DSPRINT_UNPUBLISH},
+        {0x100, FALSE, DSPRINT_UNPUBLISH},
+    };
+    for (const Step& step : steps) {
+        PRINTER_INFO_7W info{nullptr, step.asked};
+        EXPECT_EQ(SetPrinterW(added, 7, reinterpret_cast<LPBYTE>(&info), 0), step.accepted) << step.asked;
+        if (!step.accepted) {
+            EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER)) << step.asked;
+        }
+        EXPECT_EQ(action(), step.answered) << step.asked;
+    }
+    PRINTER_DEFAULTSW use{nullptr, nullptr, PRINTER_ACCESS_USE};
+    HANDLE h = nullptr;
+    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kPrinter), &h, &use));
+    PRINTER_INFO_7W publish{nullptr, DSPRINT_PUBLISH};
+    EXPECT_FALSE(SetPrinterW(h, 7, reinterpret_cast<LPBYTE>(&publish), 0));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_ACCESS_DENIED));
+    ClosePrinter(h);
+}
+
+TEST(PublishedPrinter, AnswersThePublishActionUntilAskedOtherwise) {
+    stageConfigModule();
+    ASSERT_TRUE(addDriver());
+    PRINTER_INFO_2W info{};
+    info.pPrinterName = const_cast<LPWSTR>(kPrinter);
+    info.pPortName = const_cast<LPWSTR>(u"LPT1:");
+    info.pDriverName = const_cast<LPWSTR>(kDriver);
+    info.Attributes = PRINTER_ATTRIBUTE_SHARED | PRINTER_ATTRIBUTE_PUBLISHED;
+    HANDLE added = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
+    ASSERT_NE(added, nullptr) << GetLastError();
+    std::vector<BYTE> buf = printerInfo(added, 7);
+    EXPECT_EQ(reinterpret_cast<PRINTER_INFO_7W*>(buf.data())->dwAction, DWORD(DSPRINT_PUBLISH));
+    DeletePrinter(added);
+    ClosePrinter(added);
+}
+
+TEST_F(InstalledPrinter, ARefusedLevelAnswersNoSize) {
+    plat::spooler::refuseInfoLevel(5);
+    DWORD needed = 99;
+    EXPECT_FALSE(GetPrinterW(added, 5, nullptr, 0, &needed));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_LEVEL));
+    EXPECT_EQ(needed, 0u);
+    plat::spooler::refuseInfoLevel(0);
+    EXPECT_FALSE(GetPrinterW(added, 5, nullptr, 0, &needed));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INSUFFICIENT_BUFFER));
+    EXPECT_GT(needed, 0u);
+}
+
+TEST(PrintProcessors, TheSpoolersOwnIsListed) {
+    DWORD needed = 0, count = 7;
+    EXPECT_FALSE(EnumPrintProcessorsW(nullptr, nullptr, 1, nullptr, 0, &needed, &count));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INSUFFICIENT_BUFFER));
+    EXPECT_EQ(count, 0u);
+    std::vector<BYTE> buf(needed);
+    ASSERT_TRUE(EnumPrintProcessorsW(nullptr, const_cast<LPWSTR>(u"Windows x64"), 1, buf.data(), needed, &needed,
+                                     &count));
+    ASSERT_EQ(count, 1u);
+    EXPECT_EQ(std::u16string(reinterpret_cast<PRINTPROCESSOR_INFO_1W*>(buf.data())->pName), u"winprint");
+    struct Refusal {
+        const char16_t* server;
+        const char16_t* environment;
+        DWORD level;
+        DWORD error;
+    };
+    for (const Refusal& r : {Refusal{u"\\\\other", nullptr, 1, ERROR_INVALID_NAME},
+                             Refusal{nullptr, u"Windows NT x86", 1, ERROR_INVALID_ENVIRONMENT},
+                             Refusal{nullptr, nullptr, 2, ERROR_INVALID_LEVEL}}) {
+        EXPECT_FALSE(EnumPrintProcessorsW(const_cast<LPWSTR>(r.server), const_cast<LPWSTR>(r.environment), r.level,
+                                          buf.data(), needed, &needed, &count));
+        EXPECT_EQ(GetLastError(), r.error);
     }
 }
 

@@ -39,6 +39,7 @@
 #define MB_SYSTEMMODAL 0x00001000L
 #define MB_TASKMODAL 0x00002000L
 #define MB_SETFOREGROUND 0x00010000L
+#define MB_SERVICE_NOTIFICATION 0x00200000L
 #define MB_TOPMOST 0x00040000L
 
 // Answers
@@ -357,6 +358,16 @@ typedef struct tagTRACKMOUSEEVENT {
 #define SM_CMONITORS 80
 #define SPI_GETNONCLIENTMETRICS 0x0029
 #define SPI_GETWORKAREA 0x0030
+#define SPI_GETHIGHCONTRAST 0x0042
+
+// SPI_GETHIGHCONTRAST's record; no colour scheme is named here.
+#define HCF_HIGHCONTRASTON 0x00000001
+#define HCF_AVAILABLE 0x00000002
+typedef struct tagHIGHCONTRASTW {
+    UINT cbSize;
+    DWORD dwFlags;
+    LPWSTR lpszDefaultScheme;
+} HIGHCONTRASTW, *LPHIGHCONTRASTW;
 
 #define SWP_NOSIZE 0x0001
 #define SWP_NOMOVE 0x0002
@@ -1086,6 +1097,28 @@ WINBASEAPI HWND WINAPI GetAncestor(HWND hwnd, UINT gaFlags);
 // The parent of a child window, the owner of a popup, null otherwise.
 WINBASEAPI HWND WINAPI GetParent(HWND hWnd);
 WINBASEAPI DWORD WINAPI GetWindowThreadProcessId(HWND hWnd, LPDWORD lpdwProcessId);
+// --- Window stations (winsta.cpp) ---
+// The process's window station: "WinSta0", which the user sees, or for a service (the host
+// setting M714E_SERVICE=1) one that no one sees. The handle is the system's, never closed.
+typedef HANDLE HWINSTA;
+#define UOI_FLAGS 1
+#define UOI_NAME 2
+#define WSF_VISIBLE 0x0001L
+typedef struct tagUSEROBJECTFLAGS {
+    BOOL fInherit;
+    BOOL fReserved;
+    DWORD dwFlags;
+} USEROBJECTFLAGS, *PUSEROBJECTFLAGS;
+WINBASEAPI HWINSTA WINAPI GetProcessWindowStation(void);
+// UOI_FLAGS (a USEROBJECTFLAGS) and UOI_NAME (the name with its terminator) of the window
+// station; *lpnLengthNeeded is set and ERROR_INSUFFICIENT_BUFFER answered when nLength is short.
+WINBASEAPI BOOL WINAPI GetUserObjectInformationW(HANDLE hObj, int nIndex, PVOID pvInfo, DWORD nLength,
+                                                 LPDWORD lpnLengthNeeded);
+
+// Joins (or parts) two threads' input state. The headless layer keeps one input state for the
+// process, so the join itself changes nothing; FALSE with ERROR_INVALID_PARAMETER for a thread
+// id of 0 or a thread joined to itself.
+WINBASEAPI BOOL WINAPI AttachThreadInput(DWORD idAttach, DWORD idAttachTo, BOOL fAttach);
 WINBASEAPI LONG_PTR WINAPI GetWindowLongPtrW(HWND hWnd, int nIndex);
 // The slot's previous value; 0 with ERROR_INVALID_WINDOW_HANDLE for a dead window and with
 // ERROR_INVALID_INDEX for an index outside the slots and the class's extra bytes.
@@ -1228,8 +1261,10 @@ WINBASEAPI BOOL WINAPI MoveWindow(HWND hWnd, int X, int Y, int nWidth, int nHeig
 // when it is absent or unreadable); there is no task bar, so the work area is the whole screen.
 // An index the table lacks answers 0.
 WINBASEAPI int WINAPI GetSystemMetrics(int nIndex);
-// SPI_GETWORKAREA (a RECT) and SPI_GETNONCLIENTMETRICS (a NONCLIENTMETRICSW whose cbSize is
-// set); any other action, or a record of another size, fails with ERROR_INVALID_PARAMETER.
+// SPI_GETWORKAREA (a RECT), SPI_GETNONCLIENTMETRICS (a NONCLIENTMETRICSW whose cbSize is set)
+// and SPI_GETHIGHCONTRAST (a HIGHCONTRASTW whose cbSize is set: on when the host setting
+// M714E_HIGH_CONTRAST is 1); any other action, or a record of another size, fails with
+// ERROR_INVALID_PARAMETER.
 WINBASEAPI BOOL WINAPI SystemParametersInfoW(UINT uiAction, UINT uiParam, PVOID pvParam, UINT fWinIni);
 
 // --- Places, z-order and coordinates (places.cpp) ---

@@ -129,6 +129,17 @@ extern "C" BOOL WINAPI SystemParametersInfoW(UINT uiAction, UINT, PVOID pvParam,
         *static_cast<RECT*>(pvParam) = RECT{0, 0, s.cx, s.cy};
         return TRUE;
     }
+    case SPI_GETHIGHCONTRAST: {
+        auto* h = static_cast<HIGHCONTRASTW*>(pvParam);
+        if (h->cbSize != sizeof(HIGHCONTRASTW)) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return FALSE;
+        }
+        const char* on = std::getenv("M714E_HIGH_CONTRAST");
+        h->dwFlags = HCF_AVAILABLE | (on && std::strcmp(on, "1") == 0 ? HCF_HIGHCONTRASTON : 0);
+        h->lpszDefaultScheme = nullptr;
+        return TRUE;
+    }
     case SPI_GETNONCLIENTMETRICS: {
         auto* m = static_cast<NONCLIENTMETRICSW*>(pvParam);
         const UINT size = m->cbSize;

@@ -337,6 +337,15 @@ extern "C" HWND WINAPI GetParent(HWND hWnd) {
     return (w->style & WS_POPUP) ? w->owner : nullptr;
 }
 
+extern "C" BOOL WINAPI AttachThreadInput(DWORD idAttach, DWORD idAttachTo, BOOL) {
+    if (idAttach == 0 || idAttachTo == 0 || idAttach == idAttachTo) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    SetLastError(ERROR_SUCCESS);
+    return TRUE;
+}
+
 extern "C" DWORD WINAPI GetWindowThreadProcessId(HWND hWnd, LPDWORD lpdwProcessId) {
     UiState& s = state();
     std::lock_guard<std::mutex> hold(s.lock);

@@ -98,3 +98,24 @@ TEST(Metrics, TheScreenIsTheHostSettingAndTheWorkAreaAllOfIt) {
         EXPECT_EQ(work.bottom, c.height);
     }
 }
+
+TEST(Metrics, HighContrastIsTheHostSetting) {
+    const struct {
+        const char* setting;
+        DWORD flags;
+    } cases[] = {{nullptr, HCF_AVAILABLE}, {"0", HCF_AVAILABLE}, {"1", HCF_AVAILABLE | HCF_HIGHCONTRASTON}, {"yes", HCF_AVAILABLE}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.setting ? c.setting : "none");
+        if (c.setting)
+            setenv("M714E_HIGH_CONTRAST", c.setting, 1);
+        else
+            unsetenv("M714E_HIGH_CONTRAST");
+        HIGHCONTRASTW h{sizeof(HIGHCONTRASTW), 0xFFFF, reinterpret_cast<LPWSTR>(&h)};
+        ASSERT_TRUE(SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof h, &h, 0));
+        EXPECT_EQ(h.dwFlags, c.flags);
+        EXPECT_EQ(h.lpszDefaultScheme, nullptr);
+    }
+    HIGHCONTRASTW wrong{sizeof(HIGHCONTRASTW) - 1, 0, nullptr};
+    EXPECT_FALSE(SystemParametersInfoW(SPI_GETHIGHCONTRAST, 0, &wrong, 0));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
+}

@@ -2,7 +2,7 @@
 // shared by every deliverable. Data protected with one set of them reads back only with the same.
 #pragma once
 
-#include "SetupCoreApi.h"
+#include "SetupSettings.h"
 
 namespace ProtectionConstants {
 
@@ -14,7 +14,7 @@ inline const unsigned char kEntropySecondByte = 0xC3;
 inline const WCHAR* const kEntropyThirdWord = WTEXT("Harbor");   // 6 characters
 // Where a site may set its own entropy (REG_BINARY under HKEY_LOCAL_MACHINE); the pieces above
 // are the default.
-inline const WCHAR* const kEntropySettingKey = WTEXT("SOFTWARE\\Zanto\\Setup");
+inline const WCHAR* const kEntropySettingKey = SetupSettings::kKey;
 inline const WCHAR* const kEntropySettingValue = WTEXT("DataProtectionEntropy");
 // The description protected data carries.
 inline const WCHAR* const kDescription = WTEXT("ZSC");

@@ -48,6 +48,9 @@ WINBASEAPI UINT hostAnsiCodePage();            // $M714E_ACP, default 1252
 // Whether the host's user acts as an administrator ($M714E_ADMIN: "1", the default, yes; "filtered"
 // (not elevated) and "0" no). The token's groups and the spooler's access checks follow it.
 WINBASEAPI bool hostUserIsAdministrator();
+// The host setting M714E_SERVICE=1: the process plays a service, in session 0 on a window
+// station no user sees.
+WINBASEAPI bool hostRunsAsService();
 
 // --- Windows paths on the host ---
 // The Linux path a Windows path names: C:\... (any drive x) under <root>/drive_x, Z:\ the Linux

@@ -62,6 +62,11 @@ WINBASEAPI BOOL WINAPI CreateProcessW(LPCWSTR lpApplicationName, LPWSTR lpComman
 // STILL_ACTIVE while the process runs; after a signal ended it, 128 plus the signal's number.
 WINBASEAPI BOOL WINAPI GetExitCodeProcess(HANDLE hProcess, LPDWORD lpExitCode);
 WINBASEAPI DWORD WINAPI GetProcessId(HANDLE Process);
+// The terminal session of a running process of this machine. Every process of the host shares
+// one: 0 for a service (the host setting M714E_SERVICE=1) and on systems before 6.0, where the
+// console user's programs run in session 0 too; 1 otherwise. FALSE with
+// ERROR_INVALID_PARAMETER for a process that does not run.
+WINBASEAPI BOOL WINAPI ProcessIdToSessionId(DWORD dwProcessId, DWORD* pSessionId);
 }
 
 #define CreateProcess CreateProcessW

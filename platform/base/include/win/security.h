@@ -50,7 +50,16 @@ typedef struct _TOKEN_GROUPS {
 
 typedef enum _TOKEN_INFORMATION_CLASS { TokenUser = 1, TokenGroups = 2 } TOKEN_INFORMATION_CLASS;
 
+#define TOKEN_DUPLICATE 0x0002
+#define TOKEN_IMPERSONATE 0x0004
 #define TOKEN_QUERY 0x0008
+
+typedef enum _SECURITY_IMPERSONATION_LEVEL {
+    SecurityAnonymous,
+    SecurityIdentification,
+    SecurityImpersonation,
+    SecurityDelegation
+} SECURITY_IMPERSONATION_LEVEL;
 
 #define SDDL_REVISION_1 1
 
@@ -59,6 +68,15 @@ extern "C" {
 #endif
 
 WINBASEAPI BOOL WINAPI OpenProcessToken(HANDLE ProcessHandle, DWORD DesiredAccess, PHANDLE TokenHandle);
+// Impersonation: a thread acts under a token of its own until it reverts. One user logs on to
+// this machine, so an impersonation token stands for the same account as the process's.
+WINBASEAPI BOOL WINAPI ImpersonateSelf(SECURITY_IMPERSONATION_LEVEL ImpersonationLevel);
+WINBASEAPI BOOL WINAPI RevertToSelf(void);
+// The calling thread's impersonation token (ThreadHandle: GetCurrentThread()); FALSE with
+// ERROR_NO_TOKEN when it does not impersonate.
+WINBASEAPI BOOL WINAPI OpenThreadToken(HANDLE ThreadHandle, DWORD DesiredAccess, BOOL OpenAsSelf, PHANDLE TokenHandle);
+// Thread: null for the calling thread, the only one here; a null token ends its impersonation.
+WINBASEAPI BOOL WINAPI SetThreadToken(PHANDLE Thread, HANDLE Token);
 // Whether the group is enabled in the token (null: the calling thread's, which is the
 // process's here): a group that serves for deny only is no membership.
 WINBASEAPI BOOL WINAPI CheckTokenMembership(HANDLE TokenHandle, PSID SidToCheck, PBOOL IsMember);

@@ -445,6 +445,59 @@ TEST_F(Job, ResetDuringAJobKeepsTheJobsSettingsAndTakesThePaper) {
     }
 }
 
+// The settings the pages read at each side and page are taken once a document: a value written
+// into the device mode behind the job's back reaches no later page, while the device mode the
+// interface's escape hands over and the one a reset brings are taken again.
+TEST_F(Job, PageSettingsAreTakenOnceADocumentAndAgainWithEachNewDeviceMode) {
+    auto write = [](DrvDevmode* dm, WORD id, INT32 value) {
+        for (WORD kind : {WORD(2), WORD(1), WORD(8), WORD(3), WORD(5)})
+            for (INT32 size : {2, 1, 4})
+                if (DrvDmaSetValue(id, dm, nullptr, kind, size, &value) == 0) return;
+        ADD_FAILURE() << "setting " << id << " refuses " << value;
+    };
+    set(kSetPaperSource, 1);
+    set(kSetFrames, 0);
+    spool();
+    DrvPdev* a = open();
+    ASSERT_NE(a, nullptr);
+    SURFOBJ* sa = surfaceOf(a);
+    ASSERT_TRUE(startDoc(sa, const_cast<LPWSTR>(u"d"), jobId));
+    ASSERT_TRUE(startPage(sa) && sendPage(sa));
+    EXPECT_EQ(a->pageSettings.paperSource, 1u);
+    EXPECT_EQ(a->pageSettings.frames, 0u);
+    EXPECT_TRUE(a->pageSettings.capabilitiesKnown);
+
+    write(&a->devmode, kSetPaperSource, 2);
+    write(&a->devmode, kSetFrames, 1);
+    ASSERT_TRUE(startPage(sa) && sendPage(sa));
+    EXPECT_EQ(a->pageSettings.paperSource, 1u) << "taken once a document";
+    EXPECT_EQ(a->pageSettings.frames, 0u);
+
+    DrvDevmode given = a->devmode;
+    write(&given, kSetPaperSource, 3);
+    ASSERT_EQ(esc(a, kEscWriteDevmode, sizeof given, &given, 0, nullptr), 1u);
+    EXPECT_EQ(a->pageSettings.paperSource, 3u) << "the escape's device mode";
+    EXPECT_EQ(a->pageSettings.frames, 1u);
+
+    set(kSetPaperSource, 4);
+    DrvPdev* b = open();
+    ASSERT_NE(b, nullptr);
+    ASSERT_TRUE(resetPdev(reinterpret_cast<DHPDEV>(a), reinterpret_cast<DHPDEV>(b)));
+    EXPECT_EQ(b->pageSettings.paperSource, 4u) << "the reset's device mode";
+    EXPECT_EQ(b->pageSettings.frames, 1u) << "a setting of the job's own, which the reset keeps";
+    disablePdev(reinterpret_cast<DHPDEV>(a));
+    pdevs.erase(std::find(pdevs.begin(), pdevs.end(), a));
+    SURFOBJ* sb = surfaceOf(b);
+    EXPECT_TRUE(startDoc(sb, const_cast<LPWSTR>(u"d"), jobId));
+    EXPECT_TRUE(startPage(sb) && sendPage(sb));
+    EXPECT_TRUE(endDoc(sb, 0));
+    const Decoded d = decodeStream(jobBytes());
+    ASSERT_EQ(d.status, 0) << d.error;
+    EXPECT_EQ(count(d, "BeginPage"), 3u);
+    disablePdev(reinterpret_cast<DHPDEV>(b));
+    pdevs.erase(std::find(pdevs.begin(), pdevs.end(), b));
+}
+
 // What the user interface announced for a job before its document started, and a document
 // started but not yet begun, go over to the reset PDEV: NdevData and the job's objects from the
 // old device mode, everything else from the new one.

@@ -1,0 +1,43 @@
+// The in-memory test stages.
+#include "RstTestSources.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "RstColorType.h"
+#include "RstCreateGuard.h"
+
+RstHeader rst_test_header(uint32_t width, uint32_t height, int bits, int samples, int encode) {
+    RstHeader h;
+    h.width = width;
+    h.height = height;
+    h.bits_per_sample = bits;
+    h.samples_per_pixel = samples;
+    h.encode_type = encode;
+    h.color_type = bits == 1 ? RstColorType::gray_reverse() : samples >= 3 ? RstColorType::rgb() : RstColorType::gray();
+    return h;
+}
+
+RstTestRowSource* RstTestRowSource::create(const RstHeader& header, const unsigned char* rows, size_t stride) {
+    RstOwnerPtr<RstTestRowSource> s(new RstTestRowSource(header, rows, stride));
+    return rst_create_end(s);
+}
+
+int RstTestRowSource::read(unsigned char* buffer) {
+    if (next_ >= header_.height) return 0;
+    std::memcpy(buffer, rows_ + stride_ * next_++, stride_);
+    return int(stride_);
+}
+
+RstTestChunkSource* RstTestChunkSource::create(const RstHeader& header, const unsigned char* bytes, size_t size,
+                                               int chunk) {
+    RstOwnerPtr<RstTestChunkSource> s(new RstTestChunkSource(header, bytes, size, chunk));
+    return rst_create_end(s);
+}
+
+int RstTestChunkSource::read(unsigned char* buffer) {
+    const size_t n = std::min(size_t(chunk_), size_ - position_);
+    if (n) std::memcpy(buffer, bytes_ + position_, n);
+    position_ += n;
+    return int(n);
+}

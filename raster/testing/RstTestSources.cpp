@@ -19,12 +19,21 @@ RstHeader rst_test_header(uint32_t width, uint32_t height, int bits, int samples
 }
 
 RstTestRowSource* RstTestRowSource::create(const RstHeader& header, const unsigned char* rows, size_t stride) {
-    RstOwnerPtr<RstTestRowSource> s(new RstTestRowSource(header, rows, stride));
+    RstOwnerPtr<RstTestRowSource> s(new RstTestRowSource(header, rows, stride, header.height));
+    return rst_create_end(s);
+}
+
+RstTestRowSource* RstTestRowSource::create(const RstHeader& header, std::vector<unsigned char> pixels) {
+    const size_t stride = size_t(header.line_size());
+    const size_t rows = stride ? std::min(size_t(header.height), pixels.size() / stride) : 0;
+    RstOwnerPtr<RstTestRowSource> s(new RstTestRowSource(header, nullptr, stride, uint32_t(rows)));
+    s->kept_ = std::move(pixels);
+    s->rows_ = s->kept_.data();
     return rst_create_end(s);
 }
 
 int RstTestRowSource::read(unsigned char* buffer) {
-    if (next_ >= header_.height) return 0;
+    if (next_ >= count_) return 0;
     std::memcpy(buffer, rows_ + stride_ * next_++, stride_);
     return int(stride_);
 }

@@ -1,10 +1,12 @@
 // In-memory stages for the raster tests and benchmarks: a source that hands on the rows of an
 // image held in memory, one row a read, and one that hands on coded bytes in chunks, as a
-// storage reader would. Neither owns the bytes: the caller keeps them while the stage lives.
+// storage reader would. Given a pointer, a stage does not own the bytes (the caller keeps them
+// while the stage lives); given a vector, it keeps it.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "RstHeader.h"
 #include "RstRead.h"
@@ -18,6 +20,9 @@ class RstTestRowSource : public RstRead {
 public:
     // The header's `height` rows of `stride` bytes each, the first at `rows`.
     static RstTestRowSource* create(const RstHeader& header, const unsigned char* rows, size_t stride);
+    // The rows of `pixels`, one packed line each: as many as the header's height and the pixels
+    // both hold (a header may announce more lines than there are).
+    static RstTestRowSource* create(const RstHeader& header, std::vector<unsigned char> pixels);
 
     void header(RstHeader& out) override { out = header_; }
     // A whole row of `stride` bytes; 0 after the last.
@@ -26,11 +31,13 @@ public:
     int read_size() override { return int(stride_); }
 
 private:
-    RstTestRowSource(const RstHeader& header, const unsigned char* rows, size_t stride)
-        : header_(header), rows_(rows), stride_(stride) {}
+    RstTestRowSource(const RstHeader& header, const unsigned char* rows, size_t stride, uint32_t count)
+        : header_(header), rows_(rows), stride_(stride), count_(count) {}
     RstHeader header_;
+    std::vector<unsigned char> kept_;
     const unsigned char* rows_;
     size_t stride_;
+    uint32_t count_;
     uint32_t next_ = 0;
 };
 

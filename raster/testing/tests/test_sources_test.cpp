@@ -50,6 +50,31 @@ TEST(TestSources, RowsComeWholeWithTheirPaddingAndStartAgainOnReset) {
     }
 }
 
+TEST(TestSources, KeptPixelsEndWithTheHeaderOrThePixelsWhicheverComesFirst) {
+    struct Case {
+        uint32_t height;
+        size_t rows_given;
+        int rows_read;
+    } cases[] = {{3, 3, 3}, {5, 3, 3}, {2, 3, 2}, {4, 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "height " << c.height << ", " << c.rows_given << " rows given");
+        const RstHeader h = rst_test_header(4, c.height, 8, 3);
+        const std::vector<unsigned char> pixels = counting(12 * c.rows_given);
+        RstTestRowSource* s = RstTestRowSource::create(h, pixels);
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->read_size(), 12);
+        std::vector<unsigned char> row(12), all;
+        int rows = 0;
+        for (int n; (n = s->read(row.data())) > 0; ++rows) {
+            EXPECT_EQ(n, 12);
+            all.insert(all.end(), row.begin(), row.end());
+        }
+        EXPECT_EQ(rows, c.rows_read);
+        EXPECT_EQ(all, std::vector<unsigned char>(pixels.begin(), pixels.begin() + long(12 * c.rows_read)));
+        s->release();
+    }
+}
+
 TEST(TestSources, CodedBytesComeInChunks) {
     const std::vector<unsigned char> code = counting(25);
     RstTestChunkSource* s =

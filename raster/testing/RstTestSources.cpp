@@ -38,6 +38,18 @@ int RstTestRowSource::read(unsigned char* buffer) {
     return int(stride_);
 }
 
+RstTestLineSource* RstTestLineSource::create(const RstHeader& header, std::vector<std::vector<unsigned char>> lines) {
+    RstOwnerPtr<RstTestLineSource> s(new RstTestLineSource(header, std::move(lines)));
+    return rst_create_end(s);
+}
+
+int RstTestLineSource::read(unsigned char* buffer) {
+    if (next_ >= lines_.size()) return 0;
+    const std::vector<unsigned char>& l = lines_[next_++];
+    if (!l.empty()) std::memcpy(buffer, l.data(), l.size());
+    return int(l.size());
+}
+
 RstTestChunkSource* RstTestChunkSource::create(const RstHeader& header, const unsigned char* bytes, size_t size,
                                                int chunk) {
     RstOwnerPtr<RstTestChunkSource> s(new RstTestChunkSource(header, bytes, size, chunk));

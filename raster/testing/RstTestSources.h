@@ -1,11 +1,12 @@
 // In-memory stages for the raster tests and benchmarks: a source that hands on the rows of an
-// image held in memory, one row a read, and one that hands on coded bytes in chunks, as a
-// storage reader would. Given a pointer, a stage does not own the bytes (the caller keeps them
+// image held in memory, one row a read, one that hands on lines each as long as it is given
+// (short ones too), and one that hands on coded bytes in chunks, as a storage reader would. Given a pointer, a stage does not own the bytes (the caller keeps them
 // while the stage lives); given a vector, it keeps it.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "RstHeader.h"
@@ -39,6 +40,24 @@ private:
     size_t stride_;
     uint32_t count_;
     uint32_t next_ = 0;
+};
+
+class RstTestLineSource : public RstRead {
+public:
+    // The lines in order, each read giving one whole and its own length, under `header`. A stage
+    // made here is not yet initiated: the stage it is given to initiates it.
+    RstTestLineSource(const RstHeader& header, std::vector<std::vector<unsigned char>> lines)
+        : header_(header), lines_(std::move(lines)) {}
+    static RstTestLineSource* create(const RstHeader& header, std::vector<std::vector<unsigned char>> lines);
+
+    void header(RstHeader& out) override { out = header_; }
+    int read(unsigned char* buffer) override;
+    void reset() override { next_ = 0; }
+
+private:
+    RstHeader header_;
+    std::vector<std::vector<unsigned char>> lines_;
+    size_t next_ = 0;
 };
 
 class RstTestChunkSource : public RstRead {

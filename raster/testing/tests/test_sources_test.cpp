@@ -1,6 +1,6 @@
 // The in-memory sources as the tests and benchmarks rely on them: rows whole and in order with
-// their padding, coded bytes in chunks with a short last one, nothing after the end, and a reset
-// that starts again.
+// their padding, lines at their own lengths, coded bytes in chunks with a short last one,
+// nothing after the end, and a reset that starts again.
 #include <gtest/gtest.h>
 
 #include <numeric>
@@ -73,6 +73,22 @@ TEST(TestSources, KeptPixelsEndWithTheHeaderOrThePixelsWhicheverComesFirst) {
         EXPECT_EQ(all, std::vector<unsigned char>(pixels.begin(), pixels.begin() + long(12 * c.rows_read)));
         s->release();
     }
+}
+
+TEST(TestSources, LinesComeAsLongAsTheyAreGiven) {
+    const std::vector<std::vector<unsigned char>> lines = {{1, 2, 3, 4, 5, 6}, {7, 8, 9}, {10, 11, 12, 13, 14, 15}};
+    RstTestLineSource* s = RstTestLineSource::create(rst_test_header(2, 3, 8, 3), lines);
+    ASSERT_NE(s, nullptr);
+    for (int pass = 0; pass < 2; ++pass) {
+        std::vector<unsigned char> line(6);
+        for (const auto& want : lines) {
+            ASSERT_EQ(s->read(line.data()), int(want.size()));
+            EXPECT_EQ(std::vector<unsigned char>(line.begin(), line.begin() + long(want.size())), want);
+        }
+        EXPECT_EQ(s->read(line.data()), 0);
+        s->reset();
+    }
+    s->release();
 }
 
 TEST(TestSources, CodedBytesComeInChunks) {

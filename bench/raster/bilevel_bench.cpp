@@ -15,6 +15,7 @@
 #include "RstEncodeCCITT.h"
 #include "RstHeader.h"
 #include "../memory_tiff.h"
+#include "RstTestSources.h"
 #include "bench_pages.h"
 #include "bench_ratio.h"
 
@@ -25,57 +26,6 @@ using bench_pages::Page;
 const char* const kPages[] = {"text_300", "fs_300", "cluster_300", "text_600", "fs_600", "cluster_600"};
 const char* const kCodecs[] = {"MH", "MR", "MMR"};
 constexpr int kCodes[] = {RST_ENCODE_MH, RST_ENCODE_MR, RST_ENCODE_MMR};
-
-class PageSource : public RstRead {
-public:
-    explicit PageSource(const Page& p) : p_(p) {}
-    void header(RstHeader& h) override {
-        h.width = p_.width;
-        h.height = p_.height;
-        h.bits_per_sample = 1;
-        h.samples_per_pixel = 1;
-        h.encode_type = RST_ENCODE_RAW;
-        h.color_type = RstColorType::gray_reverse();
-    }
-    int read(unsigned char* buf) override {
-        if (y_ >= p_.height) return 0;
-        std::memcpy(buf, p_.row(y_++), p_.stride);
-        return int(p_.stride);
-    }
-    void reset() override { y_ = 0; }
-    int read_size() override { return int(p_.stride); }
-
-private:
-    const Page& p_;
-    uint32_t y_ = 0;
-};
-
-class BytesSource : public RstRead {
-public:
-    BytesSource(const std::vector<uint8_t>& d, const Page& p, int encode) : d_(d), p_(p), encode_(encode) {}
-    void header(RstHeader& h) override {
-        h.width = p_.width;
-        h.height = p_.height;
-        h.bits_per_sample = 1;
-        h.samples_per_pixel = 1;
-        h.encode_type = encode_;
-        h.color_type = RstColorType::gray_reverse();
-    }
-    int read(unsigned char* buf) override {
-        size_t n = std::min<size_t>(8192, d_.size() - pos_);
-        if (n) std::memcpy(buf, d_.data() + pos_, n);
-        pos_ += n;
-        return int(n);
-    }
-    void reset() override { pos_ = 0; }
-    int read_size() override { return 8192; }
-
-private:
-    const std::vector<uint8_t>& d_;
-    const Page& p_;
-    int encode_;
-    size_t pos_ = 0;
-};
 
 RstRead* encoder(int codec, RstRead* src) {
     switch (codec) {
@@ -94,7 +44,8 @@ RstRead* decoder(int codec, RstRead* src) {
 }
 
 std::vector<uint8_t> ours_encode(int codec, const Page& p) {
-    RstRead* enc = encoder(codec, new PageSource(p));
+    RstRead* enc =
+        encoder(codec, RstTestRowSource::create(rst_test_header(p.width, p.height, 1, 1), p.row(0), p.stride));
     std::vector<uint8_t> out, buf(size_t(enc->read_size()));
     for (int n; (n = enc->read(buf.data())) > 0;) out.insert(out.end(), buf.begin(), buf.begin() + n);
     enc->release();
@@ -149,7 +100,8 @@ void BM_Decode_Ours(benchmark::State& state) {
     const std::vector<uint8_t> code = ours_encode(codec, p);
     std::vector<uint8_t> image(size_t(p.stride) * p.height);
     for (auto _ : state) {
-        RstRead* dec = RstDecodeRLE::create(decoder(codec, new BytesSource(code, p, kCodes[codec])));
+        const RstHeader coded = rst_test_header(p.width, p.height, 1, 1, kCodes[codec]);
+        RstRead* dec = RstDecodeRLE::create(decoder(codec, RstTestChunkSource::create(coded, code.data(), code.size())));
         for (uint32_t y = 0; y < p.height && dec->read(image.data() + size_t(y) * p.stride) > 0; ++y) {
         }
         benchmark::DoNotOptimize(image.data());

@@ -14,6 +14,7 @@
 #include "CtMDLUT.h"
 #include "RstColorType.h"
 #include "RstHeader.h"
+#include "RstTestSources.h"
 #include "RstTransformColorMDLUTLinear.h"
 
 #include "bench_pages.h"
@@ -48,30 +49,11 @@ void set_rate(benchmark::State& state) {
                                                     benchmark::Counter::kIsRate);
 }
 
-class PageSource : public RstRead {
-public:
-    void header(RstHeader& h) override {
-        h.width = page().width;
-        h.height = page().height;
-        h.bits_per_sample = 8;
-        h.samples_per_pixel = 3;
-        h.encode_type = RST_ENCODE_RAW;
-        h.color_type = RstColorType::rgb();
-    }
-    int read(unsigned char* buf) override {
-        if (y_ >= page().height) return 0;
-        std::memcpy(buf, page().row(y_++), page().stride);
-        return int(page().stride);
-    }
-    void reset() override { y_ = 0; }
-
-private:
-    uint32_t y_ = 0;
-};
-
 // The whole page through our stage, into one image.
 void ours(const std::vector<uint8_t>& table, std::vector<uint8_t>& image) {
-    RstRead* s = RstTransformColorMDLUTLinear::create(new PageSource, 3, kGrid, table.data(), RstColorType::rgb(), true);
+    RstRead* source =
+        RstTestRowSource::create(rst_test_header(page().width, page().height, 8, 3), page().row(0), page().stride);
+    RstRead* s = RstTransformColorMDLUTLinear::create(source, 3, kGrid, table.data(), RstColorType::rgb(), true);
     for (uint32_t y = 0; y < page().height && s->read(image.data() + size_t(y) * page().stride) > 0; ++y) {
     }
     s->release();

@@ -15,6 +15,7 @@
 #include "../memory_tiff.h"
 #include "RstHeader.h"
 #include "RstPackBits.h"
+#include "RstTestSources.h"
 #include "bench_pages.h"
 #include "bench_ratio.h"
 
@@ -63,60 +64,13 @@ Sheet sheet(int i) {
     return {&bench_pages::page(name), 1};
 }
 
-class SheetSource : public RstRead {
-public:
-    SheetSource(const Sheet& s, int encode) : s_(s), encode_(encode) {}
-    void header(RstHeader& h) override {
-        h.width = s_.page->width;
-        h.height = s_.page->height;
-        h.bits_per_sample = s_.bits;
-        h.samples_per_pixel = 1;
-        h.encode_type = encode_;
-        h.color_type = s_.bits == 1 ? RstColorType::gray_reverse() : RstColorType::gray();
-    }
-    int read(unsigned char* buf) override {
-        if (y_ >= s_.page->height) return 0;
-        std::memcpy(buf, s_.page->row(y_++), s_.page->stride);
-        return int(s_.page->stride);
-    }
-    void reset() override { y_ = 0; }
-    int read_size() override { return int(s_.page->stride); }
-
-private:
-    Sheet s_;
-    int encode_;
-    uint32_t y_ = 0;
-};
-
-// Coded bytes handed on in 8 KiB chunks, as a storage reader would.
-class BytesSource : public RstRead {
-public:
-    BytesSource(const std::vector<uint8_t>& d, const Sheet& s) : d_(d), s_(s) {}
-    void header(RstHeader& h) override {
-        h.width = s_.page->width;
-        h.height = s_.page->height;
-        h.bits_per_sample = s_.bits;
-        h.samples_per_pixel = 1;
-        h.encode_type = RST_ENCODE_PACKBITS;
-        h.color_type = s_.bits == 1 ? RstColorType::gray_reverse() : RstColorType::gray();
-    }
-    int read(unsigned char* buf) override {
-        const size_t n = std::min<size_t>(8192, d_.size() - pos_);
-        if (n) std::memcpy(buf, d_.data() + pos_, n);
-        pos_ += n;
-        return int(n);
-    }
-    void reset() override { pos_ = 0; }
-    int read_size() override { return 8192; }
-
-private:
-    const std::vector<uint8_t>& d_;
-    Sheet s_;
-    size_t pos_ = 0;
-};
+// A sheet's header; eight-bit sheets are gray.
+RstHeader header_of(const Sheet& s, int encode = RST_ENCODE_RAW) {
+    return rst_test_header(s.page->width, s.page->height, s.bits, 1, encode);
+}
 
 void ours_encode(const Sheet& s, std::vector<uint8_t>& out) {
-    RstRead* enc = RstPackBits::create(new SheetSource(s, RST_ENCODE_RAW));
+    RstRead* enc = RstPackBits::create(RstTestRowSource::create(header_of(s), s.page->row(0), s.page->stride));
     std::vector<uint8_t> row(size_t(enc->read_size()));
     out.clear();
     for (int n; (n = enc->read(row.data())) > 0;) out.insert(out.end(), row.begin(), row.begin() + n);
@@ -173,7 +127,8 @@ void BM_Decode_Ours(benchmark::State& state) {
     ours_encode(s, code);
     std::vector<uint8_t> image(s.page->data.size());
     for (auto _ : state) {
-        RstRead* dec = RstUnPackBits::create(new BytesSource(code, s));
+        RstRead* dec =
+            RstUnPackBits::create(RstTestChunkSource::create(header_of(s, RST_ENCODE_PACKBITS), code.data(), code.size()));
         for (uint32_t y = 0; y < s.page->height && dec->read(image.data() + size_t(y) * s.page->stride) > 0; ++y) {
         }
         benchmark::DoNotOptimize(image.data());

@@ -27,6 +27,7 @@
 #include "MemoryOutputStorage.h"
 #include "RstCreateGuard.h"
 #include "RstJPEGOption.h"
+#include "RstTestSources.h"
 #include "RstWriteTIFFMRC.h"
 #include "bench_ratio.h"
 #include "bilevel_page.h"
@@ -123,32 +124,6 @@ const std::vector<uint8_t>& page() {
     return p;
 }
 
-class PageSource : public RstRead {
-public:
-    static PageSource* create() {
-        RstOwnerPtr<PageSource> s(new PageSource);
-        return rst_create_end(s);
-    }
-    void header(RstHeader& out) override {
-        out.width = kWidth;
-        out.height = kHeight;
-        out.bits_per_sample = 8;
-        out.samples_per_pixel = 3;
-        out.encode_type = RST_ENCODE_RAW;
-        out.color_type = RstColorType::rgb();
-    }
-    int read(unsigned char* buffer) override {
-        if (y_ >= kHeight) return 0;
-        const size_t n = size_t(kWidth) * 3;
-        std::memcpy(buffer, page().data() + n * y_++, n);
-        return int(n);
-    }
-    void reset() override { y_ = 0; }
-
-private:
-    uint32_t y_ = 0;
-};
-
 // FNV-1a over the file, so that a change meant to keep the output shows that it did.
 uint32_t file_hash(const RstByteBuffer& b) {
     uint32_t h = 2166136261u;
@@ -197,7 +172,8 @@ void BM_OursTIFFMRC(benchmark::State& state) {
         const heap::Mark mark;
         MemoryOutputStorage storage(8192);
         RstWriteTIFFMultiPageManager* m = RstWriteTIFFMultiPageManager::create(&storage, 1, 0x4949);
-        RstWrite* w = RstWriteTIFFMRC::create(PageSource::create(), m, &option);
+        RstWrite* w = RstWriteTIFFMRC::create(
+            RstTestRowSource::create(rst_test_header(kWidth, kHeight, 8, 3), page().data(), size_t(kWidth) * 3), m, &option);
         while (w->write() != 0) {
         }
         w->release();

@@ -14,6 +14,7 @@
 #include "MemoryOutputStorage.h"
 #include "RstCreateGuard.h"
 #include "RstJPEGOption.h"
+#include "RstTestSources.h"
 #include "RstWriteTIFF.h"
 #include "bench_ratio.h"
 #include "bilevel_page.h"
@@ -61,36 +62,6 @@ const PageSet& pages(Coding c) {
     return sets.emplace(c, std::move(p)).first->second;
 }
 
-// Rows of a page set.
-class PageSource : public RstRead {
-public:
-    static PageSource* create(const PageSet& p) {
-        RstOwnerPtr<PageSource> s(new PageSource(p));
-        return rst_create_end(s);
-    }
-    void header(RstHeader& out) override {
-        out.width = kWidth;
-        out.height = kHeight;
-        out.bits_per_sample = page_.bits;
-        out.samples_per_pixel = page_.samples;
-        out.encode_type = RST_ENCODE_RAW;
-        out.color_type = page_.samples == 3 ? RstColorType::rgb()
-                                            : page_.bits == 1 ? RstColorType::gray_reverse() : RstColorType::gray();
-    }
-    int read(unsigned char* buffer) override {
-        if (y_ >= kHeight) return 0;
-        const size_t n = page_.row();
-        std::memcpy(buffer, page_.pixels.data() + n * y_++, n);
-        return static_cast<int>(n);
-    }
-    void reset() override { y_ = 0; }
-
-private:
-    explicit PageSource(const PageSet& p) : page_(p) {}
-    const PageSet& page_;
-    uint32_t y_ = 0;
-};
-
 int encode_type(Coding c) {
     switch (c) {
     case kG4: return RST_ENCODE_MMR;
@@ -110,7 +81,9 @@ void BM_Ours(benchmark::State& state) {
         MemoryOutputStorage storage(8192);
         RstWriteTIFFMultiPageManager* m = RstWriteTIFFMultiPageManager::create(&storage, kPages, 0x4949);
         for (uint32_t i = 0; i < kPages; ++i) {
-            RstWrite* w = RstWriteTIFF::create(PageSource::create(p), m, &option);
+            RstWrite* w = RstWriteTIFF::create(
+                RstTestRowSource::create(rst_test_header(kWidth, kHeight, p.bits, p.samples), p.pixels.data(), p.row()), m,
+                &option);
             while (w->write() != 0) {
             }
             w->release();

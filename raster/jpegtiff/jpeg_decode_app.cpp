@@ -205,16 +205,23 @@ int read_jfxx(JpegCodecContext* c, Segment& s, RstByteStream* source) {
     return finish_segment(s, kJpegOk);
 }
 
+// Opens an application segment and reads the first `n` bytes of its identifier into `id` (a
+// shorter segment leaves the rest 0).
+int begin_identified(JpegCodecContext* c, Segment& s, uint8_t* id, int n) {
+    const int st = begin_segment(c, s);
+    if (st != kJpegOk) return st;
+    for (int i = 0; i < n && s.left > 0; ++i) id[i] = uint8_t(s.byte());
+    return s.ok ? kJpegOk : kJpegIo;
+}
+
 }  // namespace
 
 int JpegCodec_ReadAPP0(JpegCodecContext* c, RstByteStream* source) {
     if (!c || !c->decoder) return kJpegArgument;
     Segment s;
-    const int st = begin_segment(c, s);
-    if (st != kJpegOk) return st;
     uint8_t id[5] = {};
-    for (int i = 0; i < 5 && s.left > 0; ++i) id[i] = uint8_t(s.byte());
-    if (!s.ok) return kJpegIo;
+    const int st = begin_identified(c, s, id, 5);
+    if (st != kJpegOk) return st;
     if (std::memcmp(id, "JFIF", 4) == 0) return read_jfif(c, s);
     if (std::memcmp(id, "JFXX", 4) == 0) return read_jfxx(c, s, source);
     return finish_segment(s, kJpegOk);
@@ -224,11 +231,9 @@ int JpegCodec_ReadAPP1(JpegCodecContext* c, RstByteStream*) {
     if (!c || !c->decoder) return kJpegArgument;
     D& d = *c->decoder;
     Segment s;
-    const int st = begin_segment(c, s);
-    if (st != kJpegOk) return st;
     uint8_t id[6] = {};
-    for (int i = 0; i < 6 && s.left > 0; ++i) id[i] = uint8_t(s.byte());
-    if (!s.ok) return kJpegIo;
+    const int st = begin_identified(c, s, id, 6);
+    if (st != kJpegOk) return st;
     // As the fax probe: only as the first application segment.
     if (d.app_count <= 1 && std::memcmp(id, "G3FAX", 5) == 0 && s.left >= 4) {
         const int version = s.word();

@@ -111,31 +111,41 @@ int finish_segment(Segment& s, int result) {
     return s.ok ? result : kJpegIo;
 }
 
-int read_dqt(JpegCodecContext* c) {
-    D& d = *c->decoder;
+namespace {
+
+// The tables of a DQT or DHT segment one after another, each opened by a byte of two halves (the
+// precision or class, and the table number), which `table` is handed to read the rest with:
+// its first failure ends the segment.
+template <class ReadTable>
+int read_tables(JpegCodecContext* c, ReadTable table) {
     Segment s;
     int st = begin_segment(c, s);
     if (st != kJpegOk) return st;
     while (s.left > 0) {
-        const int pq_tq = s.byte();
-        const int pq = pq_tq >> 4, tq = pq_tq & 15;
+        const int halves = s.byte();
+        st = table(s, halves >> 4, halves & 15);
+        if (st != kJpegOk) return st;
+    }
+    return s.ok ? kJpegOk : kJpegIo;
+}
+
+}  // namespace
+
+int read_dqt(JpegCodecContext* c) {
+    D& d = *c->decoder;
+    return read_tables(c, [&](Segment& s, int pq, int tq) -> int {
         if (pq == 1) return refuse(c, kJpegMalformed, "16-bit quantisation tables are not supported");
         if (pq != 0 || tq > 3) return kJpegMalformed;
         if (s.left < 64) return kJpegMalformed;
         for (int k = 0; k < 64; ++k) d.quant[tq][kJpegZigzag[k]] = uint16_t(s.byte());
         d.quant_present[tq] = true;
-    }
-    return s.ok ? kJpegOk : kJpegIo;
+        return kJpegOk;
+    });
 }
 
 int read_dht(JpegCodecContext* c) {
     D& d = *c->decoder;
-    Segment s;
-    int st = begin_segment(c, s);
-    if (st != kJpegOk) return st;
-    while (s.left > 0) {
-        const int tc_th = s.byte();
-        const int tc = tc_th >> 4, th = tc_th & 15;
+    return read_tables(c, [&](Segment& s, int tc, int th) -> int {
         if (tc > 1 || th > 3) return kJpegMalformed;
         uint8_t counts[16];
         int total = 0;
@@ -145,10 +155,8 @@ int read_dht(JpegCodecContext* c) {
         uint8_t values[256];
         for (int i = 0; i < total; ++i) values[i] = uint8_t(s.byte());
         if (!s.ok) return kJpegIo;
-        st = build_huffman(tc ? d.ac[th] : d.dc[th], counts, values, total, tc == 0);
-        if (st != kJpegOk) return st;
-    }
-    return s.ok ? kJpegOk : kJpegIo;
+        return build_huffman(tc ? d.ac[th] : d.dc[th], counts, values, total, tc == 0);
+    });
 }
 
 int read_dri(JpegCodecContext* c) {

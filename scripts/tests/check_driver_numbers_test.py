@@ -40,10 +40,10 @@ class LocalSettingIds(unittest.TestCase):
             ('the kFid name', 'common/src/d.cpp', 'WORD f() { return kFidOrientation; }\n', 0, ''),
             ('a number that is no function ID', 'common/src/e.cpp', 'constexpr WORD kIdNone = 0xFFFF;\n', 0, ''),
             ('a constant that is no ID by its name', 'common/src/g.cpp', 'constexpr WORD kRoomApplied = 5;\n', 0, ''),
-            ('a local still listed, in its own file', 'data/src/dma_access.cpp', 'constexpr WORD kIdFeedClass = 295;\n',
+            ('a local still listed, in its own file', 'common/src/devmode_ops.cpp', 'constexpr WORD kIdCompareText = 297;\n',
              0, ''),
-            ('the listed name in another file', 'data/src/other.cpp', 'constexpr WORD kIdFeedClass = 295;\n', 1,
-             f'data/src/other.cpp:1: local setting ID kIdFeedClass = 295: {use}'),
+            ('the listed name in another file', 'data/src/other.cpp', 'constexpr WORD kIdCompareText = 297;\n', 1,
+             f'data/src/other.cpp:1: local setting ID kIdCompareText = 297: {use}'),
         ]
         for name, rel, text, code, output in cases:
             with self.subTest(name):

@@ -112,6 +112,21 @@ void Text_AppendId(WORD value, WORD* list, int capacity);
                                      const SettingChange* change, const WCHAR* name, const WCHAR* value,
                                      const WORD* ids, const DWORD* units);
 
+// --- who shows the boxes ---
+// The user interface the boxes go through; the common library knows no sheet, so drvui gives it
+// its own. unitsOf: the unit preferences of the sheet `window` belongs to ([0] sizes in inches,
+// [1] inch sizes with one decimal), false for a window of no sheet. show: the box over `window`
+// with `text`, the resource module's string kMsgCaption as its caption and `style`: its answer,
+// or -1 when none was shown.
+struct ConflictPresenter {
+    bool (*unitsOf)(HWND window, DWORD units[2]);
+    int (*show)(HWND window, LPCWSTR text, UINT style);
+};
+// Process-wide; null takes it away again. Without one no window has a sheet and no box shows:
+// each message answers 1.
+void ConflictMessages_SetPresenter(const ConflictPresenter* presenter);
+const ConflictPresenter* ConflictMessages_GetPresenter();
+
 // --- message boxes: 0 shown and accepted; 1 no sheet state, no text or not accepted ---
 int Constraint_ShowWarning(HWND window, const SettingContext* ctx, LONG divisor, int wholeNumbers, WORD id,
                            const WCHAR* label, WORD type, const void* minimum, const void* maximum,

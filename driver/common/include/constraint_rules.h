@@ -16,7 +16,7 @@ inline constexpr WORD kRoomRulesB = 8;
 inline constexpr WORD kRoomInvolved = 20;
 inline constexpr WORD kRoomApplied = 5;  // the lists of written settings
 inline constexpr WORD kRoomTerms = 10;   // the lists of IDs that fired terms and built-in rules name
-inline constexpr WORD kIdListStep = 5;
+inline constexpr WORD kListGrowth = 5;  // what a list past its inline room grows by
 
 // The gathered result of one evaluation. Each list keeps its first entries in its inline room
 // and moves to a heap block once it outgrows it; the list pointer of an inline list points at

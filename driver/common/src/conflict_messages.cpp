@@ -2,6 +2,7 @@
 // the lines of a message, the framing strings and the message boxes.
 #include "conflict_messages.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <cstring>
 #include <string>
@@ -16,9 +17,7 @@
 #include "paper_checks.h"
 #include "paper_list.h"
 #include "setting_ids.h"
-#include "sheet_state.h"
 #include "text_format_args.h"
-#include "ui_units.h"
 #include "winuser.h"
 #include "wtext.h"
 
@@ -388,16 +387,20 @@ int loadFormat(HMODULE module, WCHAR** text, UINT id, ...) {
     return r;
 }
 
-// The sheet's unit preferences of a box's window; false without a sheet state.
+std::atomic<const ConflictPresenter*> g_presenter{nullptr};
+
+// The sheet's unit preferences of a box's window; false without a sheet.
 bool unitsOf(HWND window, DWORD units[2]) {
-    const SheetState* state = Dlg_GetSheetState(window);
-    return state && SheetState_GetUnitPrefs(state, units);
+    const ConflictPresenter* presenter = g_presenter.load();
+    return presenter && presenter->unitsOf && presenter->unitsOf(window, units);
 }
 
-// Shows a made text and frees it: the box's answer, or -1 when there was no text.
+// Shows a made text and frees it: the box's answer, or -1 when there was no text or nobody to
+// show it.
 int show(HWND window, WCHAR* text, UINT style) {
     if (!text) return -1;
-    const int answer = Res_MessageBox(window, int(kMsgCaption), nullptr, style, kResTextGiven, text);
+    const ConflictPresenter* presenter = g_presenter.load();
+    const int answer = presenter && presenter->show ? presenter->show(window, text, style) : -1;
     Mem_Free(text);
     return answer;
 }
@@ -408,6 +411,10 @@ int warningBox(HWND window, WCHAR* text) { return show(window, text, kStyleWarni
 int confirmBox(HWND window, WCHAR* text) { return show(window, text, kStyleConfirm) == IDOK ? 0 : 1; }
 
 }  // namespace
+
+void ConflictMessages_SetPresenter(const ConflictPresenter* presenter) { g_presenter.store(presenter); }
+
+const ConflictPresenter* ConflictMessages_GetPresenter() { return g_presenter.load(); }
 
 int Text_FormatNumber(WCHAR* out, int capacity, WORD type, const void* value, LONG divisor, int wholeNumbers) {
     return formatNumber(out, capacity, type, value, divisor, wholeNumbers, true);

@@ -13,8 +13,8 @@
 #include "drvservices.h"
 #include "module_paths.h"
 #include "profile_rules.h"
+#include "setting_units.h"
 #include "stamps.h"
-#include "ui_units.h"
 
 namespace {
 

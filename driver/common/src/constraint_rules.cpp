@@ -119,9 +119,9 @@ WORD IdList_Add(WORD value, WORD room, WORD** list, WORD* count) {
     if (!list || !*list || !count) return 1;
     if (IdList_Contains(*list, *count, value)) return 0;
     const WORD n = *count;
-    const bool full = n == room || (n > room && (n - room) % kIdListStep == 0);
+    const bool full = n == room || (n > room && (n - room) % kListGrowth == 0);
     if (full) {
-        auto* grown = static_cast<WORD*>(Mem_Alloc(sizeof(WORD) * (n + kIdListStep)));
+        auto* grown = static_cast<WORD*>(Mem_Alloc(sizeof(WORD) * (n + kListGrowth)));
         if (!grown) return 2;
         std::memcpy(grown, *list, sizeof(WORD) * n);
         if (n > room) Mem_Free(*list);
@@ -166,7 +166,7 @@ void releaseLists(ConflictText* r) {
 WORD copyList(const WORD* src, WORD count, WORD room, WORD** dst, WORD* inlineRoom) {
     if (count > room) {
         // Kept at a capacity the list can grow from in steps of five.
-        const WORD capacity = WORD(room + ((count - room + kIdListStep - 1) / kIdListStep) * kIdListStep);
+        const WORD capacity = WORD(room + ((count - room + kListGrowth - 1) / kListGrowth) * kListGrowth);
         auto* block = static_cast<WORD*>(Mem_Alloc(sizeof(WORD) * capacity));
         if (!block) return 2;
         *dst = block;

@@ -8,11 +8,10 @@
 
 #include "drv_platform.h"
 
-#include "ui_actctx.h"
-
 #include "ddd_facts.h"
-#include "res_strings.h"
 #include "drvmem.h"
+#include "module_actctx.h"
+#include "res_strings.h"
 #include "wtext.h"
 
 namespace {

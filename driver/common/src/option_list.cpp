@@ -22,8 +22,6 @@
 
 namespace {
 
-constexpr WORD kIdTrayPaper = 1824;
-constexpr WORD kIdUserPaper = 262;
 constexpr WORD kUserSlots = 20;
 constexpr UINT64 kPaperUserDefined = 256;
 constexpr UINT64 kPaperTrayCustom = 275;
@@ -69,7 +67,7 @@ bool trayCustomIds(WORD id, WORD* width, WORD* height) {
 
 bool labelledId(WORD id, DddHandle* handle) {
     if (id == kFidPaperSize) return !PaperList_Has(handle);
-    return id == kIdTrayPaper || id == kIdUserPaper || (id >= 0x1801 && id <= 0x180F) || (id >= 0x184C && id <= 0x185A);
+    return id == kFidMarginPaper || id == kFidOutputPaper || (id >= 0x1801 && id <= 0x180F) || (id >= 0x184C && id <= 0x185A);
 }
 // check-driver-numbers: table end
 
@@ -87,7 +85,7 @@ int addPaperLabels(OptionItemList* list, HMODULE res, DrvDevmode* dm, PrinterDat
                    const LabelUnits* units) {
     const WORD id = list->id;
     if (!labelledId(id, handle)) return 1;
-    if (id == kFidPaperSize || id == kIdTrayPaper) {
+    if (id == kFidPaperSize || id == kFidMarginPaper) {
         for (INT32 i = 0; i < list->count; ++i) {
             if (list->items[i].value != kPaperUserDefined) continue;
             WORD kind = 0;

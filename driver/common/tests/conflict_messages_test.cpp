@@ -2,13 +2,13 @@
 // values, user sizes in both units, the lines a message leaves out, the length limit of a
 // made text, and the message boxes through the scripted windowing layer.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "conflict_messages.h"
 #include "constraint_fixture.h"
 #include "drvmem.h"
 #include "plat_ui.h"
-#include "sheet_state.h"
 #include "winuser.h"
 
 using namespace constraint_fixture;
@@ -180,6 +180,77 @@ TEST_F(MessageTexts, RangeMessageUsesTheLabelOrTheName) {
     WORD a = 1, b = 99;
     ASSERT_EQ(Text_RangeMessage(&text, nullptr, &ctx, 1, 1, 0x00C, nullptr, 3, &a, &b), 1);
     EXPECT_EQ(take(text), u"Copies must lie between 1 and 99.");
+}
+
+// What a presenter of this file's cases is asked and answers.
+struct PresenterScript {
+    bool hasSheet = true;
+    int answer = IDOK;
+    std::vector<std::pair<std::u16string, UINT>> shown;
+    std::vector<HWND> unitsAsked;
+};
+PresenterScript* g_script = nullptr;
+
+class ThroughAPresenter : public MessageTexts {
+protected:
+    void SetUp() override {
+        MessageTexts::SetUp();
+        previous = ConflictMessages_GetPresenter();
+        g_script = &script;
+    }
+    void TearDown() override {
+        ConflictMessages_SetPresenter(previous);
+        g_script = nullptr;
+        MessageTexts::TearDown();
+    }
+    static bool units(HWND window, DWORD pair[2]) {
+        g_script->unitsAsked.push_back(window);
+        pair[0] = pair[1] = 0;
+        return g_script->hasSheet;
+    }
+    static int show(HWND, LPCWSTR text, UINT style) {
+        g_script->shown.emplace_back(text, style);
+        return g_script->answer;
+    }
+    static constexpr ConflictPresenter kPresenter{units, show};
+    const ConflictPresenter* previous = nullptr;
+    PresenterScript script;
+};
+
+TEST_F(ThroughAPresenter, BoxesShowOnlyThroughThePresenterAndItsSheet) {
+    HWND window = reinterpret_cast<HWND>(0x1234);
+    const WORD ids[] = {0x00C, 0};
+    const WORD a = 1, b = 99;
+    struct Case {
+        const char* name;
+        bool presenter, hasSheet;
+        int answer;
+        int warning, notice;  // Constraint_ShowWarning's and Msg_ChangedNotice's results
+        size_t boxes;
+    };
+    const Case cases[] = {
+        {"no presenter: nothing shows", false, true, IDOK, 1, 1, 0},
+        {"a window of no sheet: only the range warning, which needs no units", true, false, IDOK, 0, 1, 1},
+        {"OK to both", true, true, IDOK, 0, 0, 2},
+        {"Cancel: the warning was seen, the notice refused", true, true, IDCANCEL, 0, 8, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        script = PresenterScript{c.hasSheet, c.answer, {}, {}};
+        ConflictMessages_SetPresenter(c.presenter ? &kPresenter : nullptr);
+        EXPECT_EQ(Constraint_ShowWarning(window, &ctx, 1, 1, 0x00C, nullptr, 3, &a, &b, nullptr), c.warning);
+        EXPECT_EQ(Msg_ChangedNotice(window, &ctx, ids), c.notice);
+        ASSERT_EQ(script.shown.size(), c.boxes);
+        if (c.boxes) {
+            EXPECT_EQ(script.shown[0], std::make_pair(std::u16string(u"Copies must lie between 1 and 99."),
+                                                      UINT(MB_OK | MB_ICONWARNING)));
+        }
+        if (c.boxes == 2) {
+            EXPECT_EQ(script.shown[1].second, UINT(MB_OKCANCEL | MB_ICONINFORMATION));
+            EXPECT_NE(script.shown[1].first.find(u"Copies"), std::u16string::npos);
+        }
+        if (c.presenter) EXPECT_EQ(script.unitsAsked, std::vector<HWND>{window});
+    }
 }
 
 TEST_F(MessageTexts, ConflictMessageFramesByConfirmAndValue) {

@@ -14,6 +14,7 @@
 #include "ddd_facts.h"
 #include "drvmem.h"
 #include "plat_ui.h"
+#include "sheet_messages.h"
 #include "sheet_state.h"
 #include "ui_session.h"
 #include "winuser.h"
@@ -37,6 +38,7 @@ constexpr UINT kConfirm = MB_OKCANCEL | MB_ICONINFORMATION;
 
 class Dispatch : public ModelSettings {
 protected:
+    SheetMessagesInPlace sheetMessages;  // the boxes speak as the module's sheets do
     void SetUp() override {
         ModelSettings::SetUp();
         page = CreateWindowExW(0, WC_DIALOG, u"", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);

@@ -20,13 +20,14 @@
 #include "drvmem.h"
 #include "printer_store.h"
 #include "priv_blocks.h"
+#include "setting_names.h"
 #include "stamp_defaults.h"
 
 namespace {
 
+// A public ID of this interface's own, answered here and held in no device mode or printer
+// data: not a function ID of the run list.
 constexpr WORD kIdDdmVersion = 0xA003;
-constexpr WORD kIdPerUserBlocks = 439;
-constexpr WORD kIdMarginsPerUser = 4110;
 constexpr UINT kStrModeAccess = 32766;
 constexpr DWORD kDriverVersionOld = 1024;
 constexpr LPCWSTR kSenderKey = WTEXT("Software\\Tarn Zanto\\TZ Orvik Printer Driver\\DirectFax\\SenderInfo");
@@ -382,8 +383,10 @@ bool readStamps(DdmContext* context, HANDLE printer, DddHandle* description, DWO
 bool readLists(DdmContext* context, HANDLE printer, DddHandle* description, bool perUserBlocks) {
     if (!context->dma.queryStructSize) return true;
     const DWORD marginSize = DWORD(context->dma.queryStructSize(kDdmListMargins));
+    // The interposer option's setting decides where the margins live: 1, or a setting that cannot
+    // be read, keeps them per user.
     INT32 m = 1;
-    if (context->dma.getValue(context, kIdMarginsPerUser, &m) != kDdmOk) m = 1;
+    if (context->dma.getValue(context, kFidOptionInterposer, &m) != kDdmOk) m = 1;
     if (marginSize) {
         if (context->driverKind != 3 || m == 1) {
             WString path;
@@ -507,8 +510,8 @@ DdmContext* openContext(const char* printerName, DWORD mode, HANDLE printer) {
     bool perUserBlocks = false;
     if (ok && context->driverKind == 3) {
         INT32 stored = 0;
-        perUserBlocks = context->dma.getValue(context, kIdPerUserBlocks, &stored) == kDdmOk && stored == 1;
-        ok = part(context->dma.setValue(context, kIdPerUserBlocks, mode == 1 ? 1 : 0) == kDdmOk, ERROR_INVALID_DATA);
+        perUserBlocks = context->dma.getValue(context, kFidPerUserMode, &stored) == kDdmOk && stored == 1;
+        ok = part(context->dma.setValue(context, kFidPerUserMode, mode == 1 ? 1 : 0) == kDdmOk, ERROR_INVALID_DATA);
     }
     ok = ok && part(readNdev(context, printer, description, perUserBlocks), ERROR_INVALID_DATA);
     if (ok) {

@@ -8,13 +8,6 @@
 
 namespace {
 
-// IDs with rules of their own.
-constexpr WORD kIdPaperSourceSel = 267;
-constexpr WORD kIdPaperSourceSelPair = 325;
-constexpr WORD kIdFeedClass = 295;
-constexpr WORD kIdEscapement1 = 311;
-constexpr WORD kIdEscapement2 = 364;
-constexpr WORD kIdInvertedBit = 1284;
 constexpr size_t kOffYResolution = 96;
 constexpr size_t kOffFont1Orientation = 600;
 constexpr size_t kOffFont1Escapement = 596;
@@ -122,7 +115,7 @@ WORD followUpPosition(WORD id, DrvDevmode* dm, PrinterDataBlock* pd, unsigned co
     WORD kind = 0, area = 0;
     INT32 size = 0;
     UINT64 feed = 0, orientation = 0;
-    if (dma_GetValue(kIdFeedClass, dm, pd, &kind, &size, &feed, &area) != kDmaOk)
+    if (dma_GetValue(kFidPagesPerSheet, dm, pd, &kind, &size, &feed, &area) != kDmaOk)
         return kDmaFailed;
     WORD r = dma_GetValue(kFidOrientation, dm, pd, &kind, &size, &orientation, &area);
     if (r != kDmaOk) return r;
@@ -142,7 +135,7 @@ extern "C" __declspec(dllexport) WORD dma_GetValue(WORD functionId, DrvDevmode* 
     WORD r = lookup(functionId, devmode, printerData, area, &hit);
     if (r != kDmaOk) return r;
     const DmaIdEntry& e = *hit.entry;
-    if (functionId == kIdEscapement1 &&
+    if (functionId == kFidFont1Escapement &&
         load32(reinterpret_cast<BYTE*>(devmode) + kOffFont1Escapement) !=
             load32(reinterpret_cast<BYTE*>(devmode) + kOffFont1Orientation))
         return kDmaFailed;
@@ -161,7 +154,7 @@ extern "C" __declspec(dllexport) WORD dma_GetValue(WORD functionId, DrvDevmode* 
         DWORD mask = bitMask(functionId);
         if (!mask) return kDmaFailed;
         bool set = (load32(hit.field) & mask) != 0;
-        store32(stored, functionId == kIdInvertedBit ? !set : set);
+        store32(stored, functionId == kFidInvertedFlag ? !set : set);
         width = 4;
     } else if (e.kind == kDmaKindText || e.kind == kDmaKindFont) {
         std::memcpy(stored, &e.offset, 8);
@@ -234,7 +227,7 @@ extern "C" __declspec(dllexport) WORD dma_SetValue(WORD functionId, DrvDevmode* 
     } else if (bit) {
         DWORD mask = bitMask(functionId);
         if (!mask) return kDmaFailed;
-        bool on = functionId == kIdInvertedBit ? !(source[0] & 1) : source[0] != 0;
+        bool on = functionId == kFidInvertedFlag ? !(source[0] & 1) : source[0] != 0;
         DWORD word = load32(hit.field);
         store32(hit.field, on ? (word | mask) : (word & ~mask));
     } else {
@@ -242,13 +235,13 @@ extern "C" __declspec(dllexport) WORD dma_SetValue(WORD functionId, DrvDevmode* 
     }
 
     switch (functionId) {
-        case kIdEscapement1:
+        case kFidFont1Escapement:
             std::memcpy(dmBytes + kOffFont1Orientation, hit.field, 4);
             return kDmaOk;
-        case kIdEscapement2:
+        case kFidFont2Escapement:
             std::memcpy(dmBytes + kOffFont2Orientation, hit.field, 4);
             return kDmaOk;
-        case kIdPaperSourceSel: {
+        case kFidBindingEdge: {
             WORD pair;
             switch (hit.field[0]) {
                 case 0: pair = 0; break;
@@ -258,7 +251,7 @@ extern "C" __declspec(dllexport) WORD dma_SetValue(WORD functionId, DrvDevmode* 
                 case 5: case 6: pair = 1; break;
                 default: return kDmaFailed;
             }
-            return dma_SetValue(kIdPaperSourceSelPair, devmode, printerData, kDmaKindWord, 2,
+            return dma_SetValue(kFidBindingEdgeCode, devmode, printerData, kDmaKindWord, 2,
                                 &pair);
         }
         case 320:

@@ -132,6 +132,17 @@ struct PageCounters {
     WORD paperSheets, physicalPages, pageCount, pagesOnSide, sidesOnSheet;
 };
 
+// What the pages read at every side and page, taken once a document (page_settings.h).
+struct PageSettings {
+    BYTE traySelection;   // setting 457 as in effect
+    DWORD paperSource;    // setting 13
+    DWORD inputTray;      // setting 265
+    DWORD frames;         // setting 1337
+    DWORD feedSetting438;  // setting 438
+    DWORD capabilities[2];
+    BOOL capabilitiesKnown;  // FALSE: the description gave no capability words
+};
+
 // Page margins and form code of the page record escape.
 struct PageMargins {
     WORD left, right, top, bottom, formCode;
@@ -263,6 +274,7 @@ struct DrvPdev {
     PageCounters counters;
     DWORD sideStampFlag;
     DWORD capabilities[2];
+    PageSettings pageSettings;
     WORD resolutionX, resolutionY;
     WORD currentTray;
     WORD mediaTray;

@@ -74,6 +74,7 @@ inline constexpr WORD kSetCoverTrayAlt = 407;
 inline constexpr WORD kSetBackCoverTray = 408;
 inline constexpr WORD kSetInsertTray = 409;
 inline constexpr WORD kSetRotate180 = 437;
+inline constexpr WORD kSetFeedSetting438 = 438;  // which edge of the manual tray feeds first
 inline constexpr WORD kSetSlipCopy = 441;
 inline constexpr WORD kSetBookletMode = 446;
 inline constexpr WORD kSetTraySelection = 457;

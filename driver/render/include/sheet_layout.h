@@ -9,6 +9,7 @@
 [[nodiscard]] int SheetLayout_FromDocument(DrvPdev* pdev, DrvDevmode* devmode, SheetLayout* record, DWORD* landscape,
                                            int* hasPlainRecord);
 [[nodiscard]] int SheetLayout_FromOutput(DrvPdev* pdev, DrvDevmode* devmode, SheetLayout* record);
-[[nodiscard]] int SheetLayout_ChooseTray(DrvPdev* pdev, DrvDevmode* devmode, WORD* tray);
+// The tray of the next side, from the page settings the job took (page_settings.h).
+[[nodiscard]] int SheetLayout_ChooseTray(DrvPdev* pdev, WORD* tray);
 [[nodiscard]] int Sheet_Differs(const SheetLayout* a, const SheetLayout* b);
 [[nodiscard]] int Sheet_Same(const SheetLayout* a, const SheetLayout* b);

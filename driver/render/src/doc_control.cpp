@@ -20,6 +20,7 @@
 #include "jobinfo.h"
 #include "module_paths.h"
 #include "job_stream.h"
+#include "page_settings.h"
 #include "page_setup.h"
 #include "pdev_colour.h"
 #include "raster_codec.h"
@@ -324,7 +325,8 @@ int Doc_IsJobBegun(const DrvPdev* pdev) {
 int Doc_MarkSetupChanged(DrvPdev* pdev, const DrvPdev* old) {
     if (!pdev || !old || aborted(old) || aborted(pdev) || (pdev->jobFlags & kJobPageOpen)) return -1;
     pdev->jobFlags |= kJobSetupPending;
-    return 0;
+    // The pages after the reset read the new device mode's settings.
+    return PageSettings_Read(pdev);
 }
 
 int Job_FreeResources(DrvPdev* pdev) {

@@ -17,6 +17,7 @@
 #include "drvpdev.h"
 #include "drvservices.h"
 #include "page_forms.h"
+#include "page_settings.h"
 #include "page_transform.h"
 #include "priv_blocks.h"
 #include "rd_settings.h"
@@ -368,7 +369,10 @@ ULONG Drv_Escape(SURFOBJ* surface, ULONG escape, ULONG inSize, PVOID in, ULONG o
     case kEscOrigin: return origin(pdev, inSize, in);
     case kEscWriteDevmode:
         if (!in || inSize != sizeof(DrvDevmode)) return kFailed;
-        if (!locked(pdev)) std::memcpy(&pdev->devmode, in, sizeof(DrvDevmode));
+        if (!locked(pdev)) {
+            std::memcpy(&pdev->devmode, in, sizeof(DrvDevmode));
+            (void)PageSettings_Read(pdev);  // the next pages read the device mode given
+        }
         return 1;
     case kEscReadJobData: return readJobData(pdev, outSize, out);
     case kEscWriteJobData: return writeJobData(pdev, inSize, in);
@@ -384,7 +388,10 @@ ULONG Drv_Escape(SURFOBJ* surface, ULONG escape, ULONG inSize, PVOID in, ULONG o
         return 1;
     case kEscWritePrinterData:
         if (!in || inSize != sizeof(PrinterDataBlock)) return kFailed;
-        if (!locked(pdev) && pdev->printerData) std::memcpy(pdev->printerData, in, sizeof(PrinterDataBlock));
+        if (!locked(pdev) && pdev->printerData) {
+            std::memcpy(pdev->printerData, in, sizeof(PrinterDataBlock));
+            (void)PageSettings_Read(pdev);  // the tray selection in effect follows the printer's
+        }
         return 1;
     case kEscPageRecord: {
         if (!in || inSize != kPageRecordSize) return kFailed;

@@ -3,7 +3,6 @@
 
 #include <cstring>
 
-#include "caps.h"
 #include "ddd_access.h"
 #include "ddd_facts.h"
 #include "ddd_records.h"
@@ -11,6 +10,7 @@
 #include "doc_control.h"
 #include "job_layout.h"
 #include "job_stream.h"
+#include "page_settings.h"
 #include "pdev_colour.h"
 #include "rd_settings.h"
 #include "sheet_layout.h"
@@ -149,8 +149,9 @@ int JobSetup_Read(DrvPdev* pdev, DrvDevmode* dm, PrinterDataBlock* pd) {
     int plain = 0;
     rc |= SheetLayout_FromDocument(pdev, dm, &pdev->pageState.document, &pdev->pageState.landscape, &plain);
     rc |= SheetLayout_FromOutput(pdev, dm, &pdev->pageState.output);
+    rc |= PageSettings_Read(pdev);
     WORD tray = 0;
-    rc |= SheetLayout_ChooseTray(pdev, dm, &tray);
+    rc |= SheetLayout_ChooseTray(pdev, &tray);
     pdev->currentTray = tray;
     rc |= Layout_Read(&pdev->pageState, &pdev->jobLayout, dm, pd, pdev->capabilities);
     pdev->counters = PageCounters{};
@@ -189,7 +190,7 @@ int Page_CheckSheetChange(DrvPdev* pdev, int* changed, int* sameTray, int* unuse
     int rc = 0;
     if (l.sameSheet || l.coverMode == 1) {
         WORD tray = 7;
-        if (SheetLayout_ChooseTray(pdev, &pdev->devmode, &tray) != 0) tray = 7;
+        if (SheetLayout_ChooseTray(pdev, &tray) != 0) tray = 7;
         if (tray != pdev->currentTray) {
             pdev->currentTray = tray;
             *changed = 1;
@@ -199,8 +200,9 @@ int Page_CheckSheetChange(DrvPdev* pdev, int* changed, int* sameTray, int* unuse
         if (pdev->pageState.document.paperCode != 0) pdev->pageState.output = pdev->pageState.document;
         if (l.coverMode == 1 && l.duplex == 2 && pdev->counters.physicalPages == 0) {
             int wide = 0;
-            rc = Caps_Test(pdev, CapBit(kCapRowFromDefaultSource), &wide);
-            const WORD tray = wide ? Pdev_GetSetting16(pdev, kSetInputTray) : BYTE(Pdev_GetSetting(pdev, kSetInputTray));
+            rc = PageSettings_TestCapability(pdev, CapBit(kCapRowFromDefaultSource), &wide);
+            const DWORD input = pdev->pageSettings.inputTray;
+            const WORD tray = wide ? WORD(input) : BYTE(input);
             if (tray == 7) pdev->currentTray = tray;
         }
         *sameTray = pdev->currentTray == 7;

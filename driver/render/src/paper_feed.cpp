@@ -8,7 +8,7 @@
 
 namespace {
 
-inline constexpr WORD kSetFeedSetting438 = 438, kSetDuplexFlagged = 388, kSetMediaBin = 266;
+inline constexpr WORD kSetDuplexFlagged = 388, kSetMediaBin = 266;
 inline constexpr WORD kTrayAuto = 7, kTrayManual = 4;
 inline constexpr WORD kPaperFromDocument = 267;
 
@@ -120,7 +120,7 @@ int Page_NeedsTurn(DrvPdev* pdev) {
     q.landscape = ps.landscape;
     q.paperCode = ps.output.paperCode == kPaperFromDocument ? &ps.document.paperCode : &ps.output.paperCode;
     q.tray = pdev->currentTray;
-    q.setting438 = BYTE(JobSetting(&pdev->devmode, pdev->printerData, kSetFeedSetting438));
+    q.setting438 = BYTE(pdev->pageSettings.feedSetting438);
     q.source = 0;
     q.pagesPerSheet = pdev->jobLayout.booklet ? 2 : ps.pagesPerSheet;
     q.feedPair = pair;

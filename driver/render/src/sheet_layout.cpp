@@ -3,12 +3,12 @@
 
 #include <utility>
 
-#include "caps.h"
 #include "ddd_facts.h"
 #include "ddd_records.h"
 #include "drvservices.h"
 #include "job_settings.h"
 #include "page_forms.h"
+#include "page_settings.h"
 #include "paper_feed.h"
 #include "rd_settings.h"
 
@@ -84,24 +84,24 @@ int SheetLayout_FromOutput(DrvPdev* pdev, DrvDevmode* dm, SheetLayout* r) {
     return 0;
 }
 
-int SheetLayout_ChooseTray(DrvPdev* pdev, DrvDevmode* dm, WORD* out) {
+int SheetLayout_ChooseTray(DrvPdev* pdev, WORD* out) {
     if (!pdev || !out) return -1;
     JobLayout& l = pdev->jobLayout;
+    const PageSettings& settings = pdev->pageSettings;
     int capability = 1;
-    const int rc = Caps_Test(pdev, CapBit(kCapTrayBySource), &capability);
+    const int rc = PageSettings_TestCapability(pdev, CapBit(kCapTrayBySource), &capability);
     if (rc) capability = 1;
-    const BYTE selection = BYTE(Setting_GetEffective(dm, pdev->printerData, kSetTraySelection));
     WORD tray;
-    if (capability && selection != 2) {
-        tray = WORD(JobSetting(dm, pdev->printerData, kSetPaperSource));
+    if (capability && settings.traySelection != 2) {
+        tray = WORD(settings.paperSource);
         if (tray == kTrayFromInput)
-            tray = WORD(JobSetting(dm, pdev->printerData, kSetInputTray));
+            tray = WORD(settings.inputTray);
         else if (l.coverMode == 1)
             l.coverMode = 0;
     } else {
-        tray = WORD(JobSetting(dm, pdev->printerData, kSetInputTray));
+        tray = WORD(settings.inputTray);
         if (tray == kTrayFollowSource) {
-            tray = WORD(JobSetting(dm, pdev->printerData, kSetPaperSource));
+            tray = WORD(settings.paperSource);
             if (l.coverMode == 1) l.coverMode = 0;
         }
     }

@@ -221,7 +221,7 @@ int Sheet_End(DrvPdev* pdev) {
     if (!pdev || (pdev->jobFlags & kJobPageOpen)) return -1;
     const JobLayout& l = pdev->jobLayout;
     int rc = Poster_FinishSheet(pdev);
-    if (JobSetting(&pdev->devmode, pdev->printerData, kSetFrames) != 0) rc |= Sheet_DrawFrames(pdev);
+    if (pdev->pageSettings.frames != 0) rc |= Sheet_DrawFrames(pdev);
     if (!l.formCreate) rc |= Page_WriteEnd(pdev);
     rc |= Page_StoreSheetEnd(pdev);
     (void)Job_LogPageEvent(pdev, kEventEndPhysical);

@@ -104,6 +104,17 @@ protected:
         const char16_t* at = t.c_str();
         ASSERT_EQ(DrvDmaSetValue(id, &spooled.dm, nullptr, 6, INT32((t.size() + 1) * 2), &at), 0) << id;
     }
+    // After a reset from a to b: a goes, b prints one more page and ends the document. The job
+    // as the decoder reads it; b stays open.
+    Decoded onePageAfterReset(DrvPdev* a, DrvPdev* b) {
+        disablePdev(reinterpret_cast<DHPDEV>(a));
+        pdevs.erase(std::find(pdevs.begin(), pdevs.end(), a));
+        SURFOBJ* sb = surfaceOf(b);
+        EXPECT_TRUE(startDoc(sb, const_cast<LPWSTR>(u"d"), jobId));
+        EXPECT_TRUE(startPage(sb) && sendPage(sb));
+        EXPECT_TRUE(endDoc(sb, 0));
+        return decodeStream(jobBytes());
+    }
     ULONG esc(DrvPdev* p, ULONG code, ULONG inSize, const void* in, ULONG outSize, void* out) {
         return escape(surfaceOf(p), code, inSize, const_cast<void*>(in), outSize, out);
     }
@@ -426,13 +437,7 @@ TEST_F(Job, ResetDuringAJobKeepsTheJobsSettingsAndTakesThePaper) {
         EXPECT_EQ(b->ddiFlags, kDoc | kBegun | kDdiContinuedAfterReset);
         EXPECT_NE(b->jobFlags & kJobSetupPending, 0u) << "the next page reads its layout again";
         b->stampDrawing = b->jobDataDrawing = b->sideStampFlag = 0;
-        disablePdev(reinterpret_cast<DHPDEV>(a));
-        pdevs.erase(std::find(pdevs.begin(), pdevs.end(), a));
-        SURFOBJ* sb = surfaceOf(b);
-        EXPECT_TRUE(startDoc(sb, const_cast<LPWSTR>(u"d"), jobId));
-        EXPECT_TRUE(startPage(sb) && sendPage(sb));
-        EXPECT_TRUE(endDoc(sb, 0));
-        const Decoded d = decodeStream(jobBytes());
+        const Decoded d = onePageAfterReset(a, b);
         ASSERT_EQ(d.status, 0) << d.error;
         EXPECT_EQ(count(d, "BeginSession"), 1u);
         std::vector<std::string> pages;
@@ -443,6 +448,47 @@ TEST_F(Job, ResetDuringAJobKeepsTheJobsSettingsAndTakesThePaper) {
         disablePdev(reinterpret_cast<DHPDEV>(b));
         pdevs.erase(std::find(pdevs.begin(), pdevs.end(), b));
     }
+}
+
+// The settings the pages read at each side and page are taken once a document: a value written
+// into the device mode behind the job's back reaches no later page, while the device mode the
+// interface's escape hands over and the one a reset brings are taken again.
+TEST_F(Job, PageSettingsAreTakenOnceADocumentAndAgainWithEachNewDeviceMode) {
+    set(kSetPaperSource, 1);
+    set(kSetFrames, 0);
+    spool();
+    DrvPdev* a = open();
+    ASSERT_NE(a, nullptr);
+    SURFOBJ* sa = surfaceOf(a);
+    ASSERT_TRUE(startDoc(sa, const_cast<LPWSTR>(u"d"), jobId));
+    ASSERT_TRUE(startPage(sa) && sendPage(sa));
+    EXPECT_EQ(a->pageSettings.paperSource, 1u);
+    EXPECT_EQ(a->pageSettings.frames, 0u);
+    EXPECT_TRUE(a->pageSettings.capabilitiesKnown);
+
+    setIn(&a->devmode, kSetPaperSource, 2);
+    setIn(&a->devmode, kSetFrames, 1);
+    ASSERT_TRUE(startPage(sa) && sendPage(sa));
+    EXPECT_EQ(a->pageSettings.paperSource, 1u) << "taken once a document";
+    EXPECT_EQ(a->pageSettings.frames, 0u);
+
+    DrvDevmode given = a->devmode;
+    setIn(&given, kSetPaperSource, 3);
+    ASSERT_EQ(esc(a, kEscWriteDevmode, sizeof given, &given, 0, nullptr), 1u);
+    EXPECT_EQ(a->pageSettings.paperSource, 3u) << "the escape's device mode";
+    EXPECT_EQ(a->pageSettings.frames, 1u);
+
+    set(kSetPaperSource, 4);
+    DrvPdev* b = open();
+    ASSERT_NE(b, nullptr);
+    ASSERT_TRUE(resetPdev(reinterpret_cast<DHPDEV>(a), reinterpret_cast<DHPDEV>(b)));
+    EXPECT_EQ(b->pageSettings.paperSource, 4u) << "the reset's device mode";
+    EXPECT_EQ(b->pageSettings.frames, 1u) << "a setting of the job's own, which the reset keeps";
+    const Decoded d = onePageAfterReset(a, b);
+    ASSERT_EQ(d.status, 0) << d.error;
+    EXPECT_EQ(count(d, "BeginPage"), 3u);
+    disablePdev(reinterpret_cast<DHPDEV>(b));
+    pdevs.erase(std::find(pdevs.begin(), pdevs.end(), b));
 }
 
 // What the user interface announced for a job before its document started, and a document

@@ -115,10 +115,12 @@ protected:
         ASSERT_EQ(DrvDmaSetValue(id, &spooled.dm, nullptr, kind, 2, &value), 0) << id;
     }
     // A setting of the job's device mode at whatever width its table keeps it.
-    void set(WORD id, INT32 value) {
+    void set(WORD id, INT32 value) { setIn(&spooled.dm, id, value); }
+    // The same in any device mode.
+    static void setIn(DrvDevmode* dm, WORD id, INT32 value) {
         for (WORD kind : {WORD(2), WORD(1), WORD(8), WORD(3), WORD(5)})
             for (INT32 size : {2, 1, 4})
-                if (DrvDmaSetValue(id, &spooled.dm, nullptr, kind, size, &value) == 0) return;
+                if (DrvDmaSetValue(id, dm, nullptr, kind, size, &value) == 0) return;
         ADD_FAILURE() << "setting " << id << " refuses " << value;
     }
     // The device mode's byte of a one-byte setting: the one a valid value changes. Values no

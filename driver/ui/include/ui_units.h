@@ -1,12 +1,14 @@
-// Numbers as the property pages show and read them: stored and shown values by function ID,
-// millimetre tenths and inch hundredths, decimals, fixed-point texts and strict parsing of
-// typed numbers, lengths scaled to a device context, and texts from the resource module.
+// Numbers as the property pages show and read them (with the units by function ID): fixed-point
+// texts and strict parsing of typed numbers, lengths scaled to a device context, and texts from
+// the resource module.
 // Returned buffers are zero-filled global memory blocks the caller frees with GlobalFree.
 #pragma once
 
 #include <windows.h>
 
 #include <cstdarg>
+
+#include "setting_units.h"  // the units by function ID are the common library's, which both halves use
 
 // Number-text flags of the number routines and the input checks.
 enum : DWORD {
@@ -18,17 +20,6 @@ enum : DWORD {
     kNumAnyDecimals = 0x200,    // the number of typed decimals is not limited
 };
 
-// Direction 1 turns a shown value into the stored one, any other a stored value into the
-// shown one; the value is a signed 32-bit number for the power-of-two settings and the one
-// 32-bit length, a signed 16-bit number otherwise. 1 when the ID has a rule; 0 otherwise, with
-// the input handed on unchanged, and 0 for a null pointer.
-[[nodiscard]] int Unit_ScaleValue(int direction, int id, int type, const void* value, LONG* result);
-// Tenths of a millimetre as hundredths of an inch; the margin offsets clamp to -19..19.
-[[nodiscard]] LONG Unit_ClampMarginOffset(LONG value, int id);
-[[nodiscard]] LONG Unit_ToMmTenths(LONG value);
-// The decimals a length setting shows in the unit (0 millimetres, 1 inches); 1 for those
-// settings, 0 (and *result untouched) for any other.
-[[nodiscard]] int Unit_GetDecimals(int id, int unit, int* result);
 // A length given for 96 dots per inch on the device context; axis 88 is horizontal.
 [[nodiscard]] int Dpi_Scale(HDC dc, int length, int axis);
 

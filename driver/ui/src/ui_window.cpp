@@ -1,7 +1,7 @@
 // The driver's own windows, made inside the module's activation context.
 #include "ui_window.h"
 
-#include "ui_actctx.h"
+#include "module_actctx.h"
 #include "winuser.h"
 
 HWND Win_CreateWindowEx(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y, int width,

@@ -12,6 +12,7 @@
 #include "drvmem.h"
 #include "module_paths.h"
 #include "plat_ui.h"
+#include "sheet_messages.h"
 #include "sheet_state.h"
 #include "ui_session.h"
 #include "winuser.h"
@@ -33,6 +34,7 @@ std::vector<WORD> idsOf(const WORD* list) {
 
 class ChoiceCheck : public ModelSettings {
 protected:
+    SheetMessagesInPlace sheetMessages;  // the boxes speak as the module's sheets do
     void SetUp() override {
         ModelSettings::SetUp();
         if (HasFatalFailure()) return;

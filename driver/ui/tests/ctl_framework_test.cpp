@@ -17,6 +17,7 @@
 #include "plat_ui.h"
 #include "prsht.h"
 #include "option_cache.h"
+#include "sheet_messages.h"
 #include "sheet_state.h"
 #include "ui_session.h"
 #include "winuser.h"
@@ -45,6 +46,7 @@ const CtlItem kOtherPage[] = {
 
 class Framework : public ModelSettings {
 protected:
+    SheetMessagesInPlace sheetMessages;  // the boxes speak as the module's sheets do
     void SetUp() override {
         ModelSettings::SetUp();
         if (HasFatalFailure()) return;

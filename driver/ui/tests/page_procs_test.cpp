@@ -17,6 +17,7 @@
 #include "plat_ui_testing.h"
 #include "printer_store.h"
 #include "prsht.h"
+#include "sheet_messages.h"
 #include "sheet_state.h"
 #include "test_python.h"
 #include "text_pair.h"
@@ -86,6 +87,7 @@ TEST(PageTable, MessagesReachTheProceduresOfTheirRows) {
 
 class PageProcs : public ModelSettings {
 protected:
+    SheetMessagesInPlace sheetMessages;  // the boxes speak as the module's sheets do
     void SetUp() override {
         ModelSettings::SetUp();
         if (HasFatalFailure()) return;

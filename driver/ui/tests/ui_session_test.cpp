@@ -12,6 +12,7 @@
 #include "fax_info.h"
 #include "module_paths.h"
 #include "plat_ui.h"
+#include "sheet_messages.h"
 #include "sheet_state.h"
 #include "test_files.h"
 #include "ui_session.h"
@@ -342,6 +343,7 @@ TEST_F(PageWindow, DevmodePairsOfTheWorkingAndInitialSets) {
 // The driver's resource module, as the option code hands it to the warnings.
 class Warnings : public ::testing::Test {
 protected:
+    SheetMessagesInPlace sheetMessages;  // the boxes speak as the module's sheets do
     void SetUp() override {
         Module_InitPaths(GetModuleHandleW(nullptr), nullptr);
         resources = ResModule_Get();

@@ -1,16 +1,9 @@
-// Test-only source stage and helpers for the colour stages.
+// Test-only helpers for the colour stages.
 #include "color_fixtures.h"
 
 #include <cstring>
 
 #include "RstStatus.h"
-
-int LineSource::read(unsigned char* buffer) {
-    if (next_ >= lines_.size()) return 0;
-    const auto& l = lines_[next_++];
-    std::memcpy(buffer, l.data(), l.size());
-    return static_cast<int>(l.size());
-}
 
 RstHeader make_header(uint32_t width, int bits, int samples, const RstColorType* type, int kind, uint32_t height) {
     RstHeader h;

@@ -1,5 +1,5 @@
-// Test-only stages and helpers for the colour stages: a source that delivers given lines under
-// a given header, a pull of every line of a stage, and a check of a reported status.
+// Test-only helpers for the colour stages: the source that delivers given lines under a given
+// header (raster/testing's), a pull of every line of a stage, and a check of a reported status.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -8,21 +8,11 @@
 
 #include "RstHeader.h"
 #include "RstRead.h"
+#include "RstTestSources.h"
 #include "../../core/tests/thrown_status.h"
 
-class LineSource : public RstRead {
-public:
-    LineSource(const RstHeader& h, std::vector<std::vector<unsigned char>> lines)
-        : header_(h), lines_(std::move(lines)) {}
-    void header(RstHeader& out) override { out = header_; }
-    int read(unsigned char* buffer) override;
-    void reset() override { next_ = 0; }
-
-private:
-    RstHeader header_;
-    std::vector<std::vector<unsigned char>> lines_;
-    size_t next_ = 0;
-};
+// Delivers given lines under a given header.
+using LineSource = RstTestLineSource;
 
 // A raw header of one line.
 RstHeader make_header(uint32_t width, int bits, int samples, const RstColorType* type,

@@ -22,6 +22,7 @@
 #include "RstReadCode.h"
 #include "RstReadJPEG.h"
 #include "RstStatus.h"
+#include "RstTestSources.h"
 #include "RstWriteJPEG.h"
 #include "RstWriteJPEGKestrinHeader.h"
 #include "jpeg_codec.h"
@@ -41,30 +42,6 @@ RstHeader image_header(uint32_t width, uint32_t height, const RstColorType* type
     return h;
 }
 
-// Lines of given pixels; the header may announce more lines than there are.
-class PixelSource : public RstRead {
-public:
-    static PixelSource* create(const RstHeader& h, Bytes pixels) {
-        RstOwnerPtr<PixelSource> s(new PixelSource(h, std::move(pixels)));
-        return rst_create_end(s);
-    }
-    void header(RstHeader& out) override { out = header_; }
-    int read(unsigned char* line) override {
-        const size_t size = static_cast<size_t>(header_.line_size());
-        if ((next_ + 1) * size > pixels_.size()) return 0;
-        std::memcpy(line, pixels_.data() + next_ * size, size);
-        ++next_;
-        return static_cast<int>(size);
-    }
-    void reset() override { next_ = 0; }
-
-private:
-    PixelSource(const RstHeader& h, Bytes p) : header_(h), pixels_(std::move(p)) {}
-    RstHeader header_;
-    Bytes pixels_;
-    size_t next_ = 0;
-};
-
 // An output storage over a buffer large enough for every test page.
 struct Output {
     Bytes buffer = Bytes(8 << 20);
@@ -82,13 +59,13 @@ void run(RstWrite* writer) {
 
 Bytes write_jfif(const RstHeader& h, const Bytes& pixels, const RstWriteJPEGOption* option) {
     Output out;
-    run(RstWriteJFIF::create(PixelSource::create(h, pixels), &out.storage, option, 0));
+    run(RstWriteJFIF::create(RstTestRowSource::create(h, pixels), &out.storage, option, 0));
     return out.bytes();
 }
 
 Bytes write_jpeg(const RstHeader& h, const Bytes& pixels, const RstWriteJPEGOption* option) {
     Output out;
-    run(RstWriteJPEG::create(PixelSource::create(h, pixels), &out.storage, option, 0));
+    run(RstWriteJPEG::create(RstTestRowSource::create(h, pixels), &out.storage, option, 0));
     return out.bytes();
 }
 
@@ -321,7 +298,7 @@ TEST(JpegFile, UntransformedRgbShowsItsColoursInEveryReader) {
 
 TEST(JpegEncodeStage, CodedDataIsACompleteStreamWithoutApplicationSegment) {
     const Bytes image = test_image(1000, 20, 3);
-    RstRead* source = PixelSource::create(image_header(1000, 20, RstColorType::rgb(), 3), image);
+    RstRead* source = RstTestRowSource::create(image_header(1000, 20, RstColorType::rgb(), 3), image);
     RstEncodeJPEGOption option(80, RstJPEGTypes::kSampling420);
     RstEncodeJPEG* stage = RstEncodeJPEG::create(source, &option);
     ASSERT_NE(stage, nullptr);
@@ -337,7 +314,7 @@ TEST(JpegEncodeStage, CodedDataIsACompleteStreamWithoutApplicationSegment) {
     EXPECT_EQ(find_segment(header_segments(code), 0xC0)->body[7], 0x22);
 
     EXPECT_EQ(thrown_status([] { RstEncodeJPEG::create(nullptr, nullptr); }), -2);
-    RstRead* again = PixelSource::create(image_header(8, 8, RstColorType::rgb(), 3), test_image(8, 8, 3));
+    RstRead* again = RstTestRowSource::create(image_header(8, 8, RstColorType::rgb(), 3), test_image(8, 8, 3));
     RstEncodeJPEGOption too_good(101, RstJPEGTypes::kSampling444);
     EXPECT_EQ(thrown_status([&] { RstEncodeJPEG::create(again, &too_good); }), -2);
     again->release();
@@ -415,7 +392,7 @@ TEST(JpegFile, ColourConversionAndRefusals) {
 
     Output out;
     {
-        RstRead* source = PixelSource::create(image_header(16, 8, RstColorType::cmyk(), 4), cmyk);
+        RstRead* source = RstTestRowSource::create(image_header(16, 8, RstColorType::cmyk(), 4), cmyk);
         EXPECT_EQ(thrown_status([&] { RstWriteJPEG::create(source, &out.storage, nullptr, 0); }), -3);
         source->release();  // a refused creation leaves the source to its caller
     }

@@ -1,5 +1,5 @@
 // The module's activation context, made once from the module's own manifest resource.
-#include "ui_actctx.h"
+#include "module_actctx.h"
 
 namespace {
 

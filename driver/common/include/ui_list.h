@@ -1,6 +1,7 @@
-// The user-interface driver's one list kind: a singly linked list whose newest node is its
-// head. Nodes carry two 64-bit keys and a pointer to the caller's element, which the list
-// never owns. Positions count in insertion order: 0 is the oldest node.
+// The driver's one list kind, the property sheets' and the fax recipients the common library
+// saves with the private blocks: a singly linked list whose newest node is its head. Nodes
+// carry two 64-bit keys and a pointer to the caller's element, which the list never owns.
+// Positions count in insertion order: 0 is the oldest node.
 #pragma once
 
 #include <windows.h>

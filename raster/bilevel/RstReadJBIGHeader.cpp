@@ -27,17 +27,26 @@ int32_t open_failure(int channel_status) {
     return channel_status == JBIG_STATUS_LAYERS ? RST_ERROR_UNSUPPORTED_VARIANT : RST_ERROR_MEMORY;
 }
 
+// The decoder channel `open` makes at the storage's position, with what its header says in
+// `record`; null, with `status` the failure, when it does not open.
+CodecStream* open_described(CodecStream* (*open)(InputStorage*, int*), InputStorage* storage, int32_t& status,
+                            KestrinParams& record) {
+    int opened = 1;
+    CodecStream* channel = open(storage, &opened);
+    if (!channel) {
+        status = open_failure(opened);
+        return nullptr;
+    }
+    channel->describe(channel, &record);
+    return channel;
+}
+
 }  // namespace
 
 RstReadJBIGT85Header::RstReadJBIGT85Header(InputStorage* storage) {
-    int opened = 1;
-    channel_ = jbig_t85_open_decoder(storage, &opened);
-    if (!channel_) {
-        status = open_failure(opened);
-        return;
-    }
     KestrinParams record{};
-    channel_->describe(channel_, &record);
+    channel_ = open_described(jbig_t85_open_decoder, storage, status, record);
+    if (!channel_) return;
     fill_common(*this, record);
     header.bits_per_sample = 1;
     header.samples_per_pixel = 1;
@@ -55,14 +64,9 @@ CodecStream* RstReadJBIGT85Header::take_channel() {
 }
 
 RstReadJBIGT43Header::RstReadJBIGT43Header(InputStorage* storage) {
-    int opened = 1;
-    channel_ = jbig_t43_open_decoder(storage, &opened);
-    if (!channel_) {
-        status = open_failure(opened);
-        return;
-    }
     KestrinParams record{};
-    channel_->describe(channel_, &record);
+    channel_ = open_described(jbig_t43_open_decoder, storage, status, record);
+    if (!channel_) return;
     fill_common(*this, record);
     resolution = jbig_t43_resolution(channel_);
     struct Row {

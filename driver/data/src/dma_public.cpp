@@ -181,15 +181,22 @@ bool isNumberKind(WORD kind) {
            kind == kDmaKindLONG;
 }
 
+// A setting the number calls serve: a text or a font is for the text and font calls.
+int resolveNumber(DdmContext* context, WORD publicId, Setting* s) {
+    if (isFaxText(publicId)) return kPubIsText;
+    const int r = resolve(context, publicId, s);
+    if (r != kPubOk) return r;
+    if (s->entry->kind == kDmaKindText) return kPubIsText;
+    if (s->entry->kind == kDmaKindFont) return kPubIsFont;
+    return kPubOk;
+}
+
 }  // namespace
 
 extern "C" __declspec(dllexport) int DMA_GetValue(DdmContext* context, WORD publicId, INT32* value) {
-    if (isFaxText(publicId)) return kPubIsText;
     Setting s{};
-    int r = resolve(context, publicId, &s);
+    const int r = resolveNumber(context, publicId, &s);
     if (r != kPubOk) return r;
-    if (s.entry->kind == kDmaKindText) return kPubIsText;
-    if (s.entry->kind == kDmaKindFont) return kPubIsFont;
     if (!value) return kPubFailed;
     *value = 0;
     WORD kind = 0, area = 0;
@@ -203,12 +210,9 @@ extern "C" __declspec(dllexport) int DMA_GetValue(DdmContext* context, WORD publ
 }
 
 extern "C" __declspec(dllexport) int DMA_SetValue(DdmContext* context, WORD publicId, INT32 value) {
-    if (isFaxText(publicId)) return kPubIsText;
     Setting s{};
-    int r = resolve(context, publicId, &s);
+    const int r = resolveNumber(context, publicId, &s);
     if (r != kPubOk) return r;
-    if (s.entry->kind == kDmaKindText) return kPubIsText;
-    if (s.entry->kind == kDmaKindFont) return kPubIsFont;
     // Little-endian: a narrower setting takes the value's low bytes.
     WORD w = dma_SetValue(s.functionId, context->devmode, context->printerData, s.entry->kind,
                           Dma_KindWidth(s.entry->kind), &value);

@@ -12,6 +12,7 @@
 #include "ctl_items.h"
 #include "drvdma.h"
 #include "page_procs.h"
+#include "sheet_messages.h"
 #include "sheet_state.h"
 #include "ui_session.h"
 #include "winuser.h"
@@ -27,6 +28,7 @@ constexpr WORD kKindCombo = 1, kKindList = 2, kKindEdit = 4, kKindRadio = 5;
 
 class KindsPage : public constraint_fixture::ModelSettings {
 protected:
+    SheetMessagesInPlace sheetMessages;  // the boxes speak as the module's sheets do
     void SetUp() override {
         ModelSettings::SetUp();
         if (HasFatalFailure()) return;

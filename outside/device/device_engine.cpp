@@ -141,7 +141,37 @@ std::vector<BYTE> Engine::answer(const BYTE h[8], const std::vector<BYTE>& out) 
         return r;
     }
     if (cmd == kStiCmdReady) return header(0, cmd, 0, 0x40, 0);
+    if (cmd == kStiCmdWindow || cmd == kStiCmdStartScan || cmd == kStiCmdReadImage || cmd == kStiCmdStartAbort)
+        return scannerCommand(cmd, out);
     return header(0, cmd, 0, 0, 0);
+}
+
+// A check condition of class 5 (illegal request) with its code: the page commands out of turn.
+static std::vector<BYTE> refused(BYTE cmd, BYTE code) {
+    auto r = header(0, cmd, kStiStatusCheck, 0, 32);
+    std::vector<BYTE> sense(32, 0);
+    sense[4] = 5, sense[5] = code;
+    r.insert(r.end(), sense.begin(), sense.end());
+    return r;
+}
+
+std::vector<BYTE> Engine::scannerCommand(BYTE cmd, const std::vector<BYTE>& out) {
+    constexpr BYTE kInvalidField = 0x24, kSequenceError = 0x2C;
+    switch (cmd) {
+    case kStiCmdWindow: return face.setWindow(out) ? header(0, cmd, 0, 0, 0) : refused(cmd, kInvalidField);
+    case kStiCmdStartScan: return face.startPage() ? header(0, cmd, 0, 0, 0) : refused(cmd, kSequenceError);
+    case kStiCmdReadImage: {
+        if (out.size() < 4 || !face.pageRunning()) return refused(cmd, kSequenceError);
+        const DWORD asked = (DWORD(get16(&out[0])) << 16) | get16(&out[2]);
+        const std::vector<BYTE> data = face.read(asked);
+        auto r = header(0, cmd, 0, 0, DWORD(data.size()));
+        r.insert(r.end(), data.begin(), data.end());
+        return r;
+    }
+    default:
+        face.endPage();
+        return header(0, cmd, 0, 0, 0);
+    }
 }
 
 std::vector<BYTE> Engine::bookCommand(BYTE cmd, const std::vector<BYTE>& p, BYTE& status) {

@@ -12,6 +12,8 @@
 #include <mutex>
 #include <vector>
 
+#include "scanner_face.h"
+
 namespace m714e::device {
 
 // Answers a test may ask the device to give to its next commands, in order.
@@ -51,18 +53,21 @@ public:
 
     void injectFault(Fault f, int times = 1);
     BookState& book() { return state; }
+    ScannerFace& scanner() { return face; }
     // Commands completed (a busy answer counts).
     int commands() const { return commandCount; }
 
 private:
     std::vector<BYTE> answer(const BYTE header[8], const std::vector<BYTE>& out);
     std::vector<BYTE> bookCommand(BYTE command, const std::vector<BYTE>& packet, BYTE& status);
+    std::vector<BYTE> scannerCommand(BYTE command, const std::vector<BYTE>& out);
     void load();
     void save() const;
     static bool hasDataOut(BYTE command);
 
     std::filesystem::path dir;
     BookState state;
+    ScannerFace face;
     std::vector<BYTE> pending;
     std::deque<Fault> faults;
     int commandCount = 0;

@@ -59,9 +59,9 @@ DWORD deviceLineBytes(const ScanState& s) {
     return TightLineBytes(s.composition, align32(s.widthDevice));
 }
 
-// One device line into bitmap order: planes to (plane 2, plane 1, plane 0), 16-bit gray's
-// bytes exchanged, 1-bit bytes inverted while the switch says so.
-void convertLine(const ScanState& s, const BYTE* in, BYTE* out) {
+}  // namespace
+
+void ConvertDeviceLine(const ScanState& s, const BYTE* in, BYTE* out) {
     const DWORD plane = align32(s.widthDevice), w = s.widthDevice;
     switch (s.composition) {
     case kCompositionColour:
@@ -87,6 +87,8 @@ void convertLine(const ScanState& s, const BYTE* in, BYTE* out) {
         break;
     }
 }
+
+namespace {
 
 // Whether a reply to 'I' may be taken: good or busy, or a check whose reason is one the page
 // survives; any other reason aborts the scan first.
@@ -307,7 +309,7 @@ int ReadScanBand(BYTE* dst, DWORD dstBytesPerLine, DWORD lines) {
             return 1;
         }
         for (DWORD i = 0; i < n; ++i)
-            convertLine(s, s.readBuffer.data() + size_t(i) * L, s.lineBuffer.data() + size_t(done + i) * tight);
+            ConvertDeviceLine(s, s.readBuffer.data() + size_t(i) * L, s.lineBuffer.data() + size_t(done + i) * tight);
         done += n;
     }
     if (!ScaleLines(s.composition, s.lineBuffer.data(), s.widthDevice, devLines, dst, s.requestedWidth, lines))

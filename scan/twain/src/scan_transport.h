@@ -34,6 +34,9 @@ SHORT ChooseDeviceResolution(SHORT composition, SHORT requested, bool preview, b
 // The 48-byte 'E' window of the scan state and request.
 void BuildScanWindow(const ScanRequest& r, const ScanState& s, BYTE window[48]);
 
+// One device line into bitmap order: colour planes to (plane 2, plane 1, plane 0) a pixel, 16-bit
+// gray's bytes exchanged, 1-bit bytes inverted while MonoBitReverse says so.
+void ConvertDeviceLine(const ScanState& s, const BYTE* in, BYTE* out);
 // Sends one letter with the block's direction and data, asking the user on a refusal.
 [[nodiscard]] TW_UINT16 SendDeviceCommand(BYTE letter, StiCommandBlock& block);
 // Opens and locks the device for a transfer's pages and starts its session.

@@ -31,11 +31,15 @@ public:
         installModuleCopy("twain_devtunnel_recorder.so", scannerFolder() / "devtunnel.so");
         plat::setDebugSink([this](std::u16string_view text) {
             std::string line(text.begin(), text.end());
-            if (line.rfind("StiCommand ", 0) == 0) calls.push_back(line.substr(11));
+            if (line.rfind("StiCommand ", 0) == 0) {
+                calls.push_back(line.substr(11));
+                ticks.push_back(GetTickCount());
+            }
         });
     }
     ~DeviceCallRecord() { plat::setDebugSink({}); }
     std::vector<std::string> calls;
+    std::vector<DWORD> ticks;  // the platform clock at each call
 };
 
 class TwainSourceTest : public ::testing::Test {

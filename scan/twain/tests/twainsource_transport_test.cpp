@@ -1,0 +1,290 @@
+// The scan transport: the device resolution each composition scans at, the page window, device
+// lines turned into bitmap order, the command trace of a glass page against the simulated M714e,
+// and the colour transform prepared at the page's start.
+#include <icm.h>
+#include <twain.h>
+#include <windows.h>
+#include <wingdi.h>
+
+#include <gtest/gtest.h>
+#include <lcms2.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "colour_matching.h"
+#include "scan_transport.h"
+#include "source_session.h"
+#include "source_switches.h"
+#include "test_command.h"
+#include "twain_fixture.h"
+
+namespace m714e::test {
+namespace {
+
+using namespace twainsource;
+using Calls = std::vector<std::string>;
+
+TEST(DeviceResolution, EachCompositionScansAtTheResolutionItsDeviceGives) {
+    const struct {
+        const char* what;
+        SHORT composition, requested;
+        bool preview, hardwareGray;
+        SHORT device;
+    } cases[] = {
+        {"colour at 250 scans at 300", kCompositionColour, 250, false, true, 300},
+        {"colour at 150", kCompositionColour, 150, false, true, 150},
+        {"colour at 1200 scans at 600", kCompositionColour, 1200, false, true, 600},
+        {"gray at 250 with hardware gray scans at 300", kCompositionGray, 250, false, true, 300},
+        {"gray at 150 with hardware gray scans at 300", kCompositionGray, 150, false, true, 300},
+        {"gray at 150 scanned in colour scans at 150", kCompositionGray, 150, false, false, 150},
+        {"the preview at 75", kCompositionColour, 300, true, true, 75},
+        {"the gray preview at 75", kCompositionGray, 300, true, true, 75},
+        {"line art at its own resolution", kCompositionLineArt, 250, false, true, 250},
+        {"48-bit at 200 refused", kCompositionColour48, 200, false, true, 0},
+        {"48-bit at 300 accepted", kCompositionColour48, 300, false, true, 300},
+        {"16-bit gray at 600", kCompositionGray16, 600, false, true, 600},
+        {"composition 3 refused", 3, 300, false, true, 0},
+        {"composition 4 refused", 4, 300, false, true, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(ChooseDeviceResolution(c.composition, c.requested, c.preview, c.hardwareGray), c.device);
+    }
+}
+
+DWORD be32(const BYTE* p) { return stiGetBE32(p); }
+
+TEST(ScanWindow, CarriesTheFrameAtTheDeviceResolutionWithinTheRightEdge) {
+    const struct {
+        const char* what;
+        Frame frame;  // 1/1200 inch
+        DWORD left, width, height;
+    } cases[] = {
+        {"A4 at 300 dpi", {0, 0, 9924, 14030}, 0, 4992, 7014},
+        {"8.5 inch from 0.5 inch moves left", {600, 0, 600 + 10200, 13200}, 0, 5120, 6600},
+        {"2 inch from 4 inch stays", {4800, 1200, 7200, 2400}, 2400, 1216, 600},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScanRequest r;
+        r.composition = kCompositionColour;
+        r.frame = c.frame;
+        r.sharpness = 2;
+        r.threshold = 128;
+        ScanState s;
+        s.deviceResolution = 300;
+        s.widthDevice = DWORD(c.frame.right - c.frame.left) * 300 / 1200;
+        s.heightDevice = DWORD(c.frame.bottom - c.frame.top) * 300 / 1200;
+        BYTE w[48];
+        BuildScanWindow(r, s, w);
+        EXPECT_EQ(w[2] << 8 | w[3], 0x012C);
+        EXPECT_EQ(w[4] << 8 | w[5], 0x012C);
+        EXPECT_EQ(be32(w + 8), c.left);
+        EXPECT_EQ(be32(w + 12), DWORD(c.frame.top) / 2);
+        EXPECT_EQ(be32(w + 16), c.width);
+        EXPECT_EQ(be32(w + 20), c.height);
+        EXPECT_EQ(w[25], 0) << "no threshold for colour";
+        EXPECT_EQ(w[26], 5);
+        EXPECT_EQ(w[27], 8);
+        EXPECT_EQ(w[28], 0x40);
+        EXPECT_EQ(w[29], (2 << 6) | 0x32);
+        EXPECT_EQ(std::memcmp(w + 32, w + 8, 16), 0);
+    }
+}
+
+TEST(DeviceLines, TurnIntoBitmapOrder) {
+    ScanState s;
+    s.widthDevice = 2;  // each plane is 32 pixels wide
+    std::vector<BYTE> in(6 * 32, 0), out(12, 0);
+    // Colour: planes 0, 1, 2 hold 10+x, 20+x, 30+x.
+    s.composition = kCompositionColour;
+    for (int x = 0; x < 2; ++x) in[x] = BYTE(10 + x), in[32 + x] = BYTE(20 + x), in[64 + x] = BYTE(30 + x);
+    ConvertDeviceLine(s, in.data(), out.data());
+    EXPECT_EQ(std::vector<BYTE>(out.begin(), out.begin() + 6), (std::vector<BYTE>{30, 20, 10, 31, 21, 11}));
+    // 48-bit: three planes of two-byte samples, each sample's bytes as received.
+    s.composition = kCompositionColour48;
+    for (int x = 0; x < 2; ++x)
+        for (int p = 0; p < 3; ++p) in[2 * (p * 32 + x)] = BYTE(p), in[2 * (p * 32 + x) + 1] = BYTE(0x80 + x);
+    ConvertDeviceLine(s, in.data(), out.data());
+    EXPECT_EQ(out, (std::vector<BYTE>{2, 0x80, 1, 0x80, 0, 0x80, 2, 0x81, 1, 0x81, 0, 0x81}));
+    // 16-bit gray: each sample's two bytes exchanged.
+    s.composition = kCompositionGray16;
+    in[0] = 0x12, in[1] = 0x34, in[2] = 0x56, in[3] = 0x78;
+    ConvertDeviceLine(s, in.data(), out.data());
+    EXPECT_EQ(std::vector<BYTE>(out.begin(), out.begin() + 4), (std::vector<BYTE>{0x34, 0x12, 0x78, 0x56}));
+    // 1 bit: inverted while MonoBitReverse is on (its default), as received otherwise.
+    s.composition = kCompositionLineArt;
+    s.widthDevice = 12;
+    in[0] = 0xF0, in[1] = 0x0F;
+    ConvertDeviceLine(s, in.data(), out.data());
+    EXPECT_EQ(out[0], 0x0F);
+    EXPECT_EQ(out[1], 0xF0);
+    Switches().monoBitReverse = false;
+    ConvertDeviceLine(s, in.data(), out.data());
+    Switches().monoBitReverse = true;
+    EXPECT_EQ(out[0], 0xF0);
+    EXPECT_EQ(out[1], 0x0F);
+}
+
+TW_UINT16 setOne(TwainApp& app, TW_UINT16 cap, TW_UINT16 type, TW_UINT32 value) {
+    HGLOBAL h = GlobalAlloc(GHND, sizeof(TW_ONEVALUE));
+    auto* one = static_cast<pTW_ONEVALUE>(GlobalLock(h));
+    one->ItemType = type;
+    one->Item = value;
+    GlobalUnlock(h);
+    TW_CAPABILITY c{cap, TWON_ONEVALUE, h};
+    const TW_UINT16 rc = app.ds(DG_CONTROL, DAT_CAPABILITY, MSG_SET, &c);
+    GlobalFree(h);
+    return rc;
+}
+
+// One page by a native transfer without the progress window; the bitmap freed.
+TW_UINT16 scanPage(TwainApp& app) {
+    TW_USERINTERFACE ui{FALSE, FALSE, app.window};
+    EXPECT_EQ(app.ds(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui), TWRC_SUCCESS);
+    TW_HANDLE bitmap = nullptr;
+    const TW_UINT16 rc = app.ds(DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &bitmap);
+    if (bitmap) GlobalFree(bitmap);
+    return rc;
+}
+
+constexpr TW_UINT16 kSizeA4 = 1;  // 0, 0, 9924, 14030 on the glass
+
+const std::string kFeederArea = "202E40" + std::string(90, '0');
+const std::string kGlassArea = "202E00" + std::string(90, '0');
+
+TEST_F(TwainSourceTest, AGlassColourPageAt300DpiSendsItsCommandsInOrder) {
+    device.start();
+    auto app = openApplication();
+    ASSERT_EQ(app->openSource(kSourceName), TWRC_SUCCESS);
+    ASSERT_EQ(setOne(*app, CAP_INDICATORS, TWTY_BOOL, FALSE), TWRC_SUCCESS);
+    ASSERT_EQ(setOne(*app, ICAP_SUPPORTEDSIZES, TWTY_UINT16, kSizeA4), TWRC_SUCCESS);
+    DeviceCallRecord record;
+    ASSERT_EQ(scanPage(*app), TWRC_XFERDONE);
+    // The source reads the device's last error after each command; the rest in order.
+    Calls calls;
+    std::vector<DWORD> ticks;
+    for (size_t i = 0; i < record.calls.size(); ++i)
+        if (record.calls[i] != "7") calls.push_back(record.calls[i]), ticks.push_back(record.ticks[i]);
+    ASSERT_GE(calls.size(), 12u);
+    const Calls start(calls.begin(), calls.begin() + 10);
+    EXPECT_EQ(start, (Calls{"1", "4", "3", "6 O", "6 L 00000000", "6 D 0306010002580000", "6 D " + kGlassArea,
+                            "6 E", "6 H", "6 I 0003FFC0"}))
+        << "2496 pixels a plane, 7488 bytes a line, 35 lines a read";
+    EXPECT_GE(ticks[2] - ticks[1], 200u) << "the device settles after its lock";
+    const Calls end(calls.end() - 4, calls.end());
+    EXPECT_EQ(end, (Calls{"6 L 00000000", "5", "5", "2"}));
+    // 3507 lines of 7488 bytes: 100 reads of 35 lines and one of 7.
+    EXPECT_EQ(std::count_if(calls.begin(), calls.end(), [](const std::string& c) { return c.rfind("6 I", 0) == 0; }), 101);
+    EXPECT_EQ(calls[calls.size() - 5], "6 I 0000CCC0");
+}
+
+TEST_F(TwainSourceTest, WithTheFeederTheDeviceIsAskedForPaperBeforeTheSessionAndThePage) {
+    device.start();
+    auto app = openApplication();
+    ASSERT_EQ(app->openSource(kSourceName), TWRC_SUCCESS);
+    ASSERT_EQ(setOne(*app, CAP_INDICATORS, TWTY_BOOL, FALSE), TWRC_SUCCESS);
+    ASSERT_EQ(setOne(*app, ICAP_PIXELTYPE, TWTY_UINT16, TWPT_GRAY), TWRC_SUCCESS);
+    ASSERT_EQ(setOne(*app, CAP_FEEDERENABLED, TWTY_BOOL, TRUE), TWRC_SUCCESS);
+    ASSERT_EQ(setOne(*app, CAP_XFERCOUNT, TWTY_INT16, 1), TWRC_SUCCESS);
+    DeviceCallRecord record;
+    ASSERT_EQ(scanPage(*app), TWRC_XFERDONE);
+    Calls calls;
+    for (const std::string& c : record.calls)
+        if (c != "7") calls.push_back(c);
+    ASSERT_GE(calls.size(), 10u);
+    EXPECT_EQ(Calls(calls.begin(), calls.begin() + 10),
+              (Calls{"1", "4", "3", "6 B", "6 O", "6 B", "6 L 00000000", "6 D 0306010002580000", "6 D " + kFeederArea,
+                     "6 E"}));
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "6 G"), 0) << "no tone table but for halftone";
+}
+
+class ColourTransform : public TwainSourceTest {
+protected:
+    void SetUp() override {
+        TwainSourceTest::SetUp();
+        source = LoadLibraryW(plat::windowsPath(scannerFolder() / "twainsource.ds").c_str());
+        ASSERT_NE(source, nullptr);
+        // The helpers read the module's own strings, as inside the source.
+        Session().instance = source;
+    }
+    void TearDown() override {
+        ReleaseColorTransform();
+        Session().instance = nullptr;
+        if (source) FreeLibrary(source);
+    }
+    static std::filesystem::path colourFolder() {
+        return plat::hostPath(u"C:\\Windows\\System32\\spool\\drivers\\color");
+    }
+    HMODULE source = nullptr;
+};
+
+TEST_F(ColourTransform, MatchesLcms2ExactlyAndPilWithinOne) {
+    ASSERT_TRUE(PrepareColorTransform());
+    ASSERT_NE(PreparedColorTransform(), nullptr);
+    constexpr DWORD kWidth = 64, kLines = 16;
+    std::vector<BYTE> bgr(kWidth * kLines * 3), ours(bgr.size()), theirs(bgr.size());
+    std::mt19937 random(11);
+    for (BYTE& b : bgr) b = BYTE(random());
+    ASSERT_TRUE(TranslateBitmapBits(PreparedColorTransform(), bgr.data(), BM_RGBTRIPLETS, kWidth, kLines, kWidth * 3,
+                                    ours.data(), BM_RGBTRIPLETS, kWidth * 3, nullptr, 0));
+    const std::string scanner = (colourFolder() / "Corvane M714e.icm").string();
+    const std::string srgb = (colourFolder() / "sRGB Color Space Profile.icm").string();
+    cmsHPROFILE a = cmsOpenProfileFromFile(scanner.c_str(), "r"), b = cmsOpenProfileFromFile(srgb.c_str(), "r");
+    ASSERT_TRUE(a && b);
+    cmsHTRANSFORM x = cmsCreateTransform(a, TYPE_BGR_8, b, TYPE_BGR_8, INTENT_PERCEPTUAL, 0);
+    cmsDoTransform(x, bgr.data(), theirs.data(), kWidth * kLines);
+    cmsDeleteTransform(x);
+    cmsCloseProfile(a);
+    cmsCloseProfile(b);
+    EXPECT_EQ(ours, theirs);
+
+    // PIL's ImageCms over the same two files, pixels as red, green, blue.
+    const std::filesystem::path in = plat::hostRoot() / "pixels.rgb", out = plat::hostRoot() / "pil.rgb";
+    std::vector<BYTE> rgb(bgr.size());
+    for (size_t i = 0; i < bgr.size(); i += 3) rgb[i] = bgr[i + 2], rgb[i + 1] = bgr[i + 1], rgb[i + 2] = bgr[i];
+    std::ofstream(in, std::ios::binary).write(reinterpret_cast<const char*>(rgb.data()), std::streamsize(rgb.size()));
+    const Outcome pil = runCommand(
+        "/usr/bin/python3 -c \"import sys; from PIL import Image, ImageCms; "
+        "im = Image.frombytes('RGB', (" + std::to_string(kWidth) + ", " + std::to_string(kLines) +
+        "), open(sys.argv[1], 'rb').read()); "
+        "open(sys.argv[4], 'wb').write(ImageCms.profileToProfile(im, sys.argv[2], sys.argv[3], renderingIntent=0).tobytes())\" " +
+        in.string() + " '" + scanner + "' '" + srgb + "' " + out.string());
+    ASSERT_EQ(pil.status, 0) << pil.err;
+    std::ifstream f(out, std::ios::binary);
+    std::vector<BYTE> byPil((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(byPil.size(), rgb.size());
+    int worst = 0;
+    for (size_t i = 0; i < bgr.size(); i += 3)
+        for (int c = 0; c < 3; ++c) worst = std::max(worst, std::abs(int(ours[i + 2 - c]) - int(byPil[i + c])));
+    EXPECT_LE(worst, 1) << "PIL's own rounding of the same transform";
+}
+
+TEST_F(ColourTransform, WithoutTheSrgbProfileTheColourPageFailsAtItsStart) {
+    std::filesystem::remove(colourFolder() / "sRGB Color Space Profile.icm");
+    EXPECT_FALSE(PrepareColorTransform());
+    EXPECT_EQ(PreparedColorTransform(), nullptr);
+    Session().instance = nullptr;
+    device.start();
+    auto app = openApplication();
+    ASSERT_EQ(app->openSource(kSourceName), TWRC_SUCCESS);
+    ASSERT_EQ(setOne(*app, CAP_INDICATORS, TWTY_BOOL, FALSE), TWRC_SUCCESS);
+    EXPECT_EQ(scanPage(*app), TWRC_CANCEL);
+    EXPECT_EQ(app->condition(true), TWCC_OPERATIONERROR);
+    // A gray page needs no colour matching.
+    TW_PENDINGXFERS pending{};
+    ASSERT_EQ(app->ds(DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending), TWRC_SUCCESS);
+    TW_USERINTERFACE ui{FALSE, FALSE, app->window};
+    ASSERT_EQ(app->ds(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &ui), TWRC_SUCCESS);
+    ASSERT_EQ(setOne(*app, ICAP_PIXELTYPE, TWTY_UINT16, TWPT_GRAY), TWRC_SUCCESS);
+    EXPECT_EQ(scanPage(*app), TWRC_XFERDONE);
+}
+
+}  // namespace
+}  // namespace m714e::test

@@ -15,12 +15,16 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "colour_matching.h"
 #include "scan_transport.h"
 #include "source_session.h"
 #include "source_switches.h"
+#include "plat_ui.h"
+#include "sti_command.h"
+#include "test_child.h"
 #include "test_command.h"
 #include "twain_fixture.h"
 
@@ -203,6 +207,82 @@ TEST_F(TwainSourceTest, WithTheFeederTheDeviceIsAskedForPaperBeforeTheSessionAnd
               (Calls{"1", "4", "3", "6 B", "6 O", "6 B", "6 L 00000000", "6 D 0306010002580000", "6 D " + kFeederArea,
                      "6 E"}));
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "6 G"), 0) << "no tone table but for halftone";
+}
+
+std::filesystem::path marker(const char* name) { return plat::hostRoot() / name; }
+
+bool waitFor(const std::filesystem::path& p) {
+    for (int i = 0; i < 4000 && !std::filesystem::exists(p); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return std::filesystem::exists(p);
+}
+
+// Another program holds the machine's device mutex by its name until it is told to let go.
+TEST(DeviceMutexChild, HoldsTheMutexUntilReleased) {
+    if (!isChild()) GTEST_SKIP() << "run by the scan-lock cases";
+    // Taken by waiting: a mutex that exists already gives no initial ownership.
+    HANDLE mutex = CreateMutexW(nullptr, FALSE, kStiDeviceMutexName);
+    ASSERT_NE(mutex, nullptr);
+    ASSERT_EQ(WaitForSingleObject(mutex, 0), WAIT_OBJECT_0);
+    std::ofstream(marker("locked")).put('1');
+    ASSERT_TRUE(waitFor(marker("release")));
+    EXPECT_TRUE(ReleaseMutex(mutex));
+    CloseHandle(mutex);
+}
+
+class HeldDeviceMutex : public TwainSourceTest {
+protected:
+    void SetUp() override {
+        TwainSourceTest::SetUp();
+        std::filesystem::remove(marker("locked"));
+        std::filesystem::remove(marker("release"));
+        child = spawnChild("DeviceMutexChild.HoldsTheMutexUntilReleased");
+        ASSERT_GT(child, 0);
+        ASSERT_TRUE(waitFor(marker("locked")));
+    }
+    void TearDown() override {
+        release();
+    }
+    void release() {
+        if (child <= 0) return;
+        std::ofstream(marker("release")).put('1');
+        EXPECT_EQ(waitChild(child, 60000), 0);
+        child = -1;
+    }
+    pid_t child = -1;
+};
+
+TEST_F(HeldDeviceMutex, TheSourcesScanLockFailsAndTheUserMayRetryOnceItIsFree) {
+    device.start();
+    auto app = openApplication();
+    ASSERT_EQ(app->openSource(kSourceName), TWRC_SUCCESS);
+    ASSERT_EQ(setOne(*app, CAP_INDICATORS, TWTY_BOOL, FALSE), TWRC_SUCCESS);
+    ASSERT_EQ(setOne(*app, ICAP_PIXELTYPE, TWTY_UINT16, TWPT_GRAY), TWRC_SUCCESS);
+    {
+        // Cancel at the first question: the page ends at its start.
+        plat::ui::ScriptedMessageBoxes boxes({IDCANCEL});
+        DeviceCallRecord record;
+        EXPECT_EQ(scanPage(*app), TWRC_CANCEL);
+        EXPECT_EQ(app->condition(true), TWCC_OPERATIONERROR);
+        const auto shown = plat::ui::messageBoxCalls();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].text, u"The scanner is currently in use.\r\nConfirm that the scanner is available and try again.");
+        EXPECT_EQ(shown[0].type & 0xF, UINT(MB_RETRYCANCEL));
+        EXPECT_EQ(Calls(record.calls.begin(), record.calls.begin() + 2), (Calls{"1", "4"}));
+        EXPECT_EQ(record.calls.back(), "2") << "closed again";
+        TW_PENDINGXFERS pending{};
+        ASSERT_EQ(app->ds(DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending), TWRC_SUCCESS);
+        TW_USERINTERFACE ui{FALSE, FALSE, app->window};
+        ASSERT_EQ(app->ds(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &ui), TWRC_SUCCESS);
+    }
+    // Retry while it is held, and again until the other program lets go: then the page comes.
+    plat::ui::ScriptedMessageBoxes boxes({}, IDRETRY);
+    std::thread letGo([&] {
+        while (plat::ui::messageBoxCalls().empty()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        release();
+    });
+    EXPECT_EQ(scanPage(*app), TWRC_XFERDONE);
+    letGo.join();
+    for (const auto& b : plat::ui::messageBoxCalls()) EXPECT_EQ(b.type & 0xF, UINT(MB_RETRYCANCEL));
 }
 
 class ColourTransform : public TwainSourceTest {

@@ -39,6 +39,15 @@ size_t recordSize(BYTE type, const BYTE* p, size_t avail) {
 
 struct Invalid {};
 
+// A check condition with its sense class, code and qualifier.
+std::vector<BYTE> senseReply(BYTE cmd, BYTE key, BYTE code, BYTE qualifier) {
+    auto r = header(0, cmd, kStiStatusCheck, 0, 32);
+    std::vector<BYTE> sense(32, 0);
+    sense[4] = key, sense[5] = code, sense[6] = qualifier;
+    r.insert(r.end(), sense.begin(), sense.end());
+    return r;
+}
+
 }  // namespace
 
 std::filesystem::path deviceFolder() { return plat::hostRoot() / "device" / "M714e"; }
@@ -82,10 +91,15 @@ std::vector<BYTE> Engine::answer(const BYTE h[8], const std::vector<BYTE>& out) 
     ++commandCount;
     const BYTE cmd = h[1];
     const DWORD len = (DWORD(get16(h + 4)) << 16) | get16(h + 6);
-    if (!faults.empty()) {
+    const bool readFault = !faults.empty() && (faults.front() == Fault::Jam || faults.front() == Fault::CoverOpen ||
+                                               faults.front() == Fault::PanelCancel);
+    if (!faults.empty() && (!readFault || cmd == kStiCmdReadImage)) {
         const Fault f = faults.front();
         faults.pop_front();
         switch (f) {
+        case Fault::Jam: return senseReply(cmd, 0x02, 0x53, 0x00);
+        case Fault::CoverOpen: return senseReply(cmd, 0x01, 0x80, 0x00);
+        case Fault::PanelCancel: return senseReply(cmd, 0x06, 0x00, 0x00);
         case Fault::Busy: return header(0, cmd, kStiStatusBusy, 0, len);
         case Fault::BusyWait: return header(0, cmd, kStiStatusBusyWait, 0, 0x00FFFFFF);
         case Fault::Reserved: return header(0, cmd, kStiStatusReserved, 0, 0);

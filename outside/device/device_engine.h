@@ -28,6 +28,10 @@ enum class Fault {
     ShortSense,      // status 2 with 16 sense bytes
     Sense,           // status 2 with full sense data of class 4
     BookBusy,        // status 0x83
+    // The scanner's faults, given by the next page read ('I') whatever comes before it.
+    Jam,             // a document jam: sense 02 53 00
+    CoverOpen,       // the feeder's cover open: sense 01 80 00
+    PanelCancel,     // Cancel pressed at the panel: sense 06 00 00
 };
 
 struct BookState {

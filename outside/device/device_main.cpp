@@ -129,7 +129,8 @@ bool parseOptions(int argc, char** argv, m714e::device::Engine& engine, std::str
         {"busy", Fault::Busy}, {"busy-wait", Fault::BusyWait}, {"reserved", Fault::Reserved},
         {"wrong-echo", Fault::WrongEcho}, {"byte0", Fault::NonzeroByte0}, {"overlong", Fault::Overlong},
         {"empty", Fault::EmptyReply}, {"short-sense", Fault::ShortSense}, {"sense", Fault::Sense},
-        {"book-busy", Fault::BookBusy}};
+        {"book-busy", Fault::BookBusy}, {"jam", Fault::Jam}, {"cover-open", Fault::CoverOpen},
+        {"panel-cancel", Fault::PanelCancel}};
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string opt = argv[i], value = argv[i + 1];
         if (opt == "--fault") {

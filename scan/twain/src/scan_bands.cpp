@@ -72,6 +72,8 @@ TW_UINT16 BeginAcquire(const ScanRequest& r, SHORT rotation) {
     if (r.widthPixels > kMaxSide || r.lines > kMaxSide || r.widthPixels == 0 || r.lines == 0) return TWCC_BUMMER;
     Band& b = band();
     b = Band{};
+    // A cancel at the panel belongs to the page it ended, not to the ones after it.
+    Device().cancelledAtDevice = false;
     b.composition = r.composition;
     b.rotation = rotation;
     b.width = r.widthPixels;

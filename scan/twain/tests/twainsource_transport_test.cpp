@@ -209,6 +209,58 @@ TEST_F(TwainSourceTest, WithTheFeederTheDeviceIsAskedForPaperBeforeTheSessionAnd
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "6 G"), 0) << "no tone table but for halftone";
 }
 
+// What the source does with each of the device's faults during a glass page in gray.
+TEST_F(TwainSourceTest, EachDeviceFaultIsShownAsThePartSaysAndEndsOrResumesThePage) {
+    const std::u16string inUse = u"The scanner is currently in use.\r\nConfirm that the scanner is available and try again.";
+    const struct {
+        const char* fault;
+        std::vector<int> answers;
+        TW_UINT16 rc;
+        std::u16string box;  // empty: none
+        UINT buttons;
+        Calls tail;  // the last calls, op 7 left out
+        DWORD atLeastMs;
+    } cases[] = {
+        {"jam", {IDOK}, TWRC_FAILURE, u"A document jam has occurred. Open the Document Feeder Cover and remove the jammed original.",
+         MB_OK, {"6 I 0003FC00", "6 L 80000000", "5", "5", "2"}, 0},
+        {"cover-open", {IDOK}, TWRC_XFERDONE,
+         u"The Document Feeder Cover is open.\r\nClose the cover and reload your originals.\r\nPress OK to resume "
+         u"scanning.\r\nOr, press Cancel to cancel the scanning process.",
+         MB_OKCANCEL, {"6 L 00000000", "5", "5", "2"}, 0},
+        {"panel-cancel", {}, TWRC_CANCEL, u"", 0, {"6 I 0003FC00", "6 L 80000000", "5", "5", "2"}, 0},
+        {"busyx3", {}, TWRC_XFERDONE, u"", 0, {"6 L 00000000", "5", "5", "2"}, 3000},
+        {"reserved", {IDOK}, TWRC_CANCEL, inUse, MB_OK, {"3", "6 O", "6 L 80000000", "5", "5", "2"}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault);
+        SimDevice dev;
+        dev.start({"--fault", c.fault});
+        auto app = openApplication();
+        ASSERT_EQ(app->openSource(kSourceName), TWRC_SUCCESS);
+        ASSERT_EQ(setOne(*app, CAP_INDICATORS, TWTY_BOOL, FALSE), TWRC_SUCCESS);
+        ASSERT_EQ(setOne(*app, ICAP_PIXELTYPE, TWTY_UINT16, TWPT_GRAY), TWRC_SUCCESS);
+        plat::ui::ScriptedMessageBoxes boxes(c.answers);
+        DeviceCallRecord record;
+        const DWORD before = GetTickCount();
+        EXPECT_EQ(scanPage(*app), c.rc);
+        EXPECT_GE(GetTickCount() - before, c.atLeastMs);
+        const auto shown = plat::ui::messageBoxCalls();
+        if (c.box.empty()) {
+            EXPECT_TRUE(shown.empty());
+        } else {
+            ASSERT_EQ(shown.size(), 1u);
+            EXPECT_EQ(shown[0].text, c.box);
+            EXPECT_EQ(shown[0].type & 0xF, c.buttons);
+        }
+        Calls calls;
+        for (const std::string& call : record.calls)
+            if (call != "7") calls.push_back(call);
+        ASSERT_GE(calls.size(), c.tail.size());
+        EXPECT_EQ(Calls(calls.end() - ptrdiff_t(c.tail.size()), calls.end()), c.tail);
+        app.reset();
+    }
+}
+
 std::filesystem::path marker(const char* name) { return plat::hostRoot() / name; }
 
 bool waitFor(const std::filesystem::path& p) {

@@ -154,7 +154,15 @@ std::vector<BYTE> Engine::answer(const BYTE h[8], const std::vector<BYTE>& out) 
         r.insert(r.end(), data.begin(), data.end());
         return r;
     }
-    if (cmd == kStiCmdReady) return header(0, cmd, 0, 0x40, 0);
+    if (cmd == kStiCmdReady) {
+        // Sheets in the feeder: flag 0x40; none: not ready, no original (02 3A 00).
+        if (face.feederSheets() > 0) return header(0, cmd, 0, 0x40, 0);
+        return senseReply(cmd, 0x02, 0x3A, 0x00);
+    }
+    if (cmd == kStiCmdParameters && out.size() >= 3 && out[0] == 0x20 && out[1] == 0x2E) {
+        face.chooseFeeder((out[2] & 0x40) != 0);
+        return header(0, cmd, 0, 0, 0);
+    }
     if (cmd == kStiCmdWindow || cmd == kStiCmdStartScan || cmd == kStiCmdReadImage || cmd == kStiCmdStartAbort)
         return scannerCommand(cmd, out);
     return header(0, cmd, 0, 0, 0);
@@ -173,7 +181,9 @@ std::vector<BYTE> Engine::scannerCommand(BYTE cmd, const std::vector<BYTE>& out)
     constexpr BYTE kInvalidField = 0x24, kSequenceError = 0x2C;
     switch (cmd) {
     case kStiCmdWindow: return face.setWindow(out) ? header(0, cmd, 0, 0, 0) : refused(cmd, kInvalidField);
-    case kStiCmdStartScan: return face.startPage() ? header(0, cmd, 0, 0, 0) : refused(cmd, kSequenceError);
+    case kStiCmdStartScan:
+        if (face.startPage()) return header(0, cmd, 0, 0, 0);
+        return face.feederIsChosen() ? senseReply(cmd, 0x02, 0x3A, 0x00) : refused(cmd, kSequenceError);
     case kStiCmdReadImage: {
         if (out.size() < 4 || !face.pageRunning()) return refused(cmd, kSequenceError);
         const DWORD asked = (DWORD(get16(&out[0])) << 16) | get16(&out[2]);

@@ -138,6 +138,21 @@ bool parseOptions(int argc, char** argv, m714e::device::Engine& engine, std::str
             const auto it = names.find(value.substr(0, x));
             if (it == names.end()) return false;
             engine.injectFault(it->second, x == std::string::npos ? 1 : std::atoi(value.c_str() + x + 1));
+        } else if (opt == "--glass" || opt == "--feeder") {
+            // chart:NAME, with xN for several sheets of the feeder, or none.
+            std::vector<std::shared_ptr<const m714e::device::Paper>> sheets;
+            if (value != "none") {
+                const auto x = value.find('x', 6);
+                m714e::device::ChartSize size;
+                if (value.rfind("chart:", 0) != 0 || !m714e::device::ChartPaper::sizeOf(value.substr(6, x == std::string::npos ? x : x - 6), size))
+                    return false;
+                const int count = x == std::string::npos ? 1 : std::atoi(value.c_str() + x + 1);
+                if (count < 1 || (opt == "--glass" && count != 1)) return false;
+                auto chart = std::make_shared<m714e::device::ChartPaper>(size);
+                sheets.assign(size_t(count), chart);
+            }
+            if (opt == "--glass") engine.scanner().setGlass(sheets.empty() ? m714e::device::blankPaper() : sheets[0]);
+            else engine.scanner().loadFeeder(std::move(sheets));
         } else if (opt == "--panel-passcode") {
             engine.book().panelPasscode = WORD(std::atoi(value.c_str()));
         } else if (opt == "--scanfax-passcode") {
@@ -193,7 +208,8 @@ int main(int argc, char** argv) {
     Engine engine(folder);
     std::string snmpPort, lifetime = "600";
     if (!parseOptions(argc, argv, engine, snmpPort, lifetime)) {
-        std::fprintf(stderr, "usage: m714e-device [--fault NAME[xN]] [--panel-passcode N] [--scanfax-passcode N]"
+        std::fprintf(stderr, "usage: m714e-device [--fault NAME[xN]] [--glass chart:NAME|none] [--feeder chart:NAME[xN]|none]"
+                             " [--panel-passcode N] [--scanfax-passcode N]"
                              " [--folder DIR] [--snmp-port N [--agent-lifetime SECONDS]]\n");
         return 2;
     }

@@ -209,6 +209,59 @@ TEST_F(TwainSourceTest, WithTheFeederTheDeviceIsAskedForPaperBeforeTheSessionAnd
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "6 G"), 0) << "no tone table but for halftone";
 }
 
+TW_UINT16 feederLoaded(TwainApp& app) {
+    TW_CAPABILITY cap{CAP_FEEDERLOADED, TWON_DONTCARE16, nullptr};
+    if (app.ds(DG_CONTROL, DAT_CAPABILITY, MSG_GET, &cap) != TWRC_SUCCESS) return 0xFFFF;
+    const auto value = TW_UINT16(static_cast<pTW_ONEVALUE>(GlobalLock(cap.hContainer))->Item);
+    GlobalUnlock(cap.hContainer);
+    GlobalFree(cap.hContainer);
+    return value;
+}
+
+TEST_F(TwainSourceTest, AnEmptyFeederAsksForOriginalsUntilTheUserCancels) {
+    device.start({"--feeder", "none"});
+    auto app = openApplication();
+    ASSERT_EQ(app->openSource(kSourceName), TWRC_SUCCESS);
+    EXPECT_EQ(feederLoaded(*app), FALSE);
+    ASSERT_EQ(setOne(*app, CAP_INDICATORS, TWTY_BOOL, FALSE), TWRC_SUCCESS);
+    ASSERT_EQ(setOne(*app, ICAP_PIXELTYPE, TWTY_UINT16, TWPT_GRAY), TWRC_SUCCESS);
+    ASSERT_EQ(setOne(*app, CAP_FEEDERENABLED, TWTY_BOOL, TRUE), TWRC_SUCCESS);
+    plat::ui::ScriptedMessageBoxes boxes({IDOK, IDCANCEL});
+    EXPECT_EQ(scanPage(*app), TWRC_CANCEL);
+    EXPECT_EQ(app->condition(true), TWCC_OPERATIONERROR);
+    const auto shown = plat::ui::messageBoxCalls();
+    ASSERT_EQ(shown.size(), 2u) << "OK asks the device again";
+    for (const auto& b : shown) {
+        EXPECT_EQ(b.text, u"No original in the Document Feeder. Load your originals.\r\nPress OK to resume "
+                          u"scanning.\r\nOr, press Cancel to cancel the scanning process.");
+        EXPECT_EQ(b.type & 0xF, UINT(MB_OKCANCEL));
+    }
+}
+
+TEST_F(TwainSourceTest, TheFeedersThreeSheetsGiveThreePagesAndThenTheTransfersEnd) {
+    device.start({"--feeder", "chart:A4x3"});
+    auto app = openApplication();
+    ASSERT_EQ(app->openSource(kSourceName), TWRC_SUCCESS);
+    EXPECT_EQ(feederLoaded(*app), TRUE);
+    ASSERT_EQ(setOne(*app, CAP_INDICATORS, TWTY_BOOL, FALSE), TWRC_SUCCESS);
+    ASSERT_EQ(setOne(*app, ICAP_PIXELTYPE, TWTY_UINT16, TWPT_GRAY), TWRC_SUCCESS);
+    ASSERT_EQ(setOne(*app, CAP_FEEDERENABLED, TWTY_BOOL, TRUE), TWRC_SUCCESS);
+    plat::ui::ScriptedMessageBoxes boxes({});
+    TW_USERINTERFACE ui{FALSE, FALSE, app->window};
+    ASSERT_EQ(app->ds(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui), TWRC_SUCCESS);
+    for (int page = 1; page <= 3; ++page) {
+        SCOPED_TRACE(page);
+        TW_HANDLE bitmap = nullptr;
+        ASSERT_EQ(app->ds(DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &bitmap), TWRC_XFERDONE);
+        GlobalFree(bitmap);
+        TW_PENDINGXFERS pending{};
+        ASSERT_EQ(app->ds(DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending), TWRC_SUCCESS);
+        EXPECT_EQ(pending.Count, page < 3 ? TW_UINT16(-1) : 0) << "more while the feeder holds sheets";
+    }
+    EXPECT_TRUE(plat::ui::messageBoxCalls().empty());
+    EXPECT_EQ(feederLoaded(*app), FALSE);
+}
+
 // What the source does with each of the device's faults during a glass page in gray.
 TEST_F(TwainSourceTest, EachDeviceFaultIsShownAsThePartSaysAndEndsOrResumesThePage) {
     const std::u16string inUse = u"The scanner is currently in use.\r\nConfirm that the scanner is available and try again.";

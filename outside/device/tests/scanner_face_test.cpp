@@ -1,0 +1,128 @@
+// The simulated M714e's scanner on its own, through the engine's bytes: the feeder's sheets and
+// its 'B' answer, and the lines of a page sampled from the chart at the window's resolution.
+#include "device_engine.h"
+#include "scanner_face.h"
+#include "sti_command.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+using m714e::device::ChartPaper;
+using m714e::device::ChartSize;
+using m714e::device::Engine;
+
+std::vector<BYTE> command(Engine& e, BYTE letter, const std::vector<BYTE>& data = {}) {
+    std::vector<BYTE> block{0, letter, 0, 0};
+    const DWORD n = DWORD(data.size());
+    block.push_back(BYTE(n >> 24)), block.push_back(BYTE(n >> 16)), block.push_back(BYTE(n >> 8)), block.push_back(BYTE(n));
+    block.insert(block.end(), data.begin(), data.end());
+    return e.feed(block.data(), block.size());
+}
+
+DWORD lengthOf(const std::vector<BYTE>& reply) { return stiGetBE32(&reply[4]); }
+
+// The window of a page: the chart from its corner, at r dpi.
+std::vector<BYTE> window(WORD r, DWORD width600, DWORD height600, BYTE composition, BYTE bits) {
+    std::vector<BYTE> w(48, 0);
+    w[2] = w[4] = BYTE(r >> 8), w[3] = w[5] = BYTE(r);
+    stiPutBE32(&w[16], width600);
+    stiPutBE32(&w[20], height600);
+    w[25] = 128;
+    w[26] = composition;
+    w[27] = bits;
+    std::memcpy(&w[32], &w[8], 16);
+    return w;
+}
+
+TEST(Feeder, ThreeSheetsGiveThreePagesAndThenNoOriginal) {
+    Engine e;
+    auto ready = command(e, kStiCmdReady);
+    ASSERT_EQ(ready.size(), 8u);
+    EXPECT_EQ(ready[2], 0);
+    EXPECT_EQ(ready[3], 0x40) << "sheets present";
+    const std::vector<BYTE> feeder{0x20, 0x2E, 0x40, 0};
+    ASSERT_EQ(command(e, kStiCmdParameters, feeder)[2], 0);
+    ASSERT_EQ(command(e, kStiCmdWindow, window(75, 640, 64, 2, 8))[2], 0);
+    for (int page = 0; page < 3; ++page) {
+        SCOPED_TRACE(page);
+        EXPECT_EQ(command(e, kStiCmdStartScan)[2], 0);
+        EXPECT_EQ(command(e, kStiCmdStartAbort, {0, 0, 0, 0})[2], 0);
+    }
+    EXPECT_EQ(e.scanner().sheetsTaken(), 3);
+    ready = command(e, kStiCmdReady);
+    ASSERT_EQ(ready.size(), 8u + 32u);
+    EXPECT_EQ(ready[2], kStiStatusCheck);
+    EXPECT_EQ(ready[3] & 0x40, 0);
+    EXPECT_EQ(ready[8 + 4], 0x02);
+    EXPECT_EQ(ready[8 + 5], 0x3A);
+    EXPECT_EQ(ready[8 + 6], 0x00);
+    const auto none = command(e, kStiCmdStartScan);
+    EXPECT_EQ(none[2], kStiStatusCheck) << "no sheet for the page";
+    EXPECT_EQ(none[8 + 5], 0x3A);
+}
+
+// The test's own model of the sampling: pixel (i, j) of a line is the chart at
+// (i * 600 / r, j * 600 / r), colour as three planes, gray as one, 1 bit set where darker.
+TEST(Chart, LinesAreTheChartSampledAtTheWindowsResolution) {
+    const ChartPaper chart(ChartSize::A4);
+    const struct {
+        WORD r;
+        BYTE composition, bits;
+    } cases[] = {{75, 5, 8}, {150, 2, 8}, {300, 0, 1}, {600, 5, 8}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.r);
+        Engine e;
+        const DWORD width600 = 4960, height600 = 1400;  // the marks and both patch rows
+        ASSERT_EQ(command(e, kStiCmdWindow, window(c.r, width600, height600, c.composition, c.bits))[2], 0);
+        ASSERT_EQ(command(e, kStiCmdStartScan)[2], 0);
+        const DWORD pixels = (width600 * c.r / 600 + 31) / 32 * 32;
+        const DWORD lines = (height600 * c.r + 599) / 600;
+        const DWORD lineBytes = c.composition == 5 ? 3 * pixels : c.composition == 2 ? pixels : pixels / 8;
+        std::vector<BYTE> got;
+        while (got.size() < size_t(lineBytes) * lines) {
+            BYTE ask[4];
+            stiPutBE32(ask, 65536);
+            const auto reply = command(e, kStiCmdReadImage, std::vector<BYTE>(ask, ask + 4));
+            ASSERT_EQ(reply[2], 0);
+            ASSERT_GT(lengthOf(reply), 0u);
+            got.insert(got.end(), reply.begin() + 8, reply.end());
+        }
+        ASSERT_EQ(got.size(), size_t(lineBytes) * lines) << "the page ends with its last line";
+        int wrong = 0;
+        for (DWORD j = 0; j < lines; ++j)
+            for (DWORD i = 0; i < pixels; ++i) {
+                BYTE rgb[3];
+                chart.pixel(i * 600 / c.r, j * 600 / c.r, rgb);
+                const BYTE gray = BYTE((rgb[0] * 299 + rgb[1] * 587 + rgb[2] * 114 + 500) / 1000);
+                const BYTE* line = &got[size_t(j) * lineBytes];
+                if (c.composition == 5) {
+                    for (DWORD p = 0; p < 3; ++p) wrong += line[p * pixels + i] != rgb[p];
+                } else if (c.composition == 2) {
+                    wrong += line[i] != gray;
+                } else {
+                    wrong += bool(line[i / 8] & (0x80 >> (i % 8))) != (gray < 128);
+                }
+            }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
+TEST(Chart, ItsMarksAndPatchesLieWhereItsTableSays) {
+    const ChartPaper chart(ChartSize::A4);
+    EXPECT_EQ(chart.width(), 4960u);
+    EXPECT_EQ(chart.height(), 7016u);
+    for (const auto& p : chart.patches()) {
+        BYTE rgb[3];
+        chart.pixel(p.left + p.width / 2, p.top + p.height / 2, rgb);
+        EXPECT_EQ(std::vector<BYTE>(rgb, rgb + 3), std::vector<BYTE>(p.rgb, p.rgb + 3));
+    }
+    BYTE rgb[3];
+    chart.pixel(50, 50, rgb);
+    EXPECT_EQ(rgb[0] & rgb[1] & rgb[2], 255) << "white outside the marks";
+}
+
+}  // namespace

@@ -3,6 +3,7 @@
 // With --snmp-port it also runs its SNMP agent (snmpd under `timeout`) on 127.0.0.1, configured
 // from the agent state in its folder; a SIGHUP rereads that state and has the agent reread it.
 #include "agent_state.h"
+#include "chart_png.h"
 #include "device_engine.h"
 #include "win/plat.h"
 
@@ -173,6 +174,22 @@ int main(int argc, char** argv) {
     using namespace m714e::device;
     // The agent's handler: snmpd starts this program to answer from the values file.
     if (argc == 3 && std::strcmp(argv[1], "--agent-values") == 0) return serveAgentValues(argv[2]);
+    // chart NAME DPI OUT.png: a chart as the device sees it, for a person or a test.
+    if (argc >= 2 && std::strcmp(argv[1], "chart") == 0) {
+        ChartSize size;
+        char* end = nullptr;
+        const unsigned long dpi = argc == 5 ? std::strtoul(argv[3], &end, 10) : 0;
+        if (argc != 5 || !ChartPaper::sizeOf(argv[2], size) || !end || *end) {
+            std::fprintf(stderr, "usage: m714e-device chart A4|Letter|Legal DPI OUT.png\n");
+            return 2;
+        }
+        std::string error;
+        if (!writeChartPng(ChartPaper(size), DWORD(dpi), argv[4], error)) {
+            std::fprintf(stderr, "m714e-device: %s\n", error.c_str());
+            return 1;
+        }
+        return 0;
+    }
     std::filesystem::path folder = deviceFolder();
     for (int i = 1; i + 1 < argc; i += 2)
         if (std::strcmp(argv[i], "--folder") == 0) folder = argv[i + 1];

@@ -6,6 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "test_command.h"
+
 #include <cstring>
 #include <vector>
 
@@ -123,6 +129,30 @@ TEST(Chart, ItsMarksAndPatchesLieWhereItsTableSays) {
     BYTE rgb[3];
     chart.pixel(50, 50, rgb);
     EXPECT_EQ(rgb[0] & rgb[1] & rgb[2], 255) << "white outside the marks";
+}
+
+// The device's own picture of a chart, as python3-pil reads it: its size at the resolution and
+// each mark and patch at its place in the chart's table.
+TEST(Chart, TheDevicesPictureOfItIsReadByPilWithThePatchesWhereTheTableSays) {
+    const std::filesystem::path png = std::filesystem::path(std::getenv("M714E_HOST_ROOT")) / "a4.png";
+    const auto made = m714e::test::runCommand(std::string(M714E_DEVICE_EXE) + " chart A4 300 " + png.string());
+    ASSERT_EQ(made.status, 0) << made.err;
+    std::string points;
+    const ChartPaper chart(ChartSize::A4);
+    for (const auto& p : chart.patches())
+        points += " " + std::to_string((p.left + p.width / 2) / 2) + "," + std::to_string((p.top + p.height / 2) / 2) +
+                  "=" + std::to_string(p.rgb[0]) + "," + std::to_string(p.rgb[1]) + "," + std::to_string(p.rgb[2]);
+    const auto read = m714e::test::runCommand(
+        "/usr/bin/python3 -c \"import sys; from PIL import Image; im = Image.open(sys.argv[1]).convert('RGB'); "
+        "print(im.size[0], im.size[1]); "
+        "bad = [a for a in sys.argv[2:] if im.getpixel(tuple(map(int, a.split('=')[0].split(',')))) != "
+        "tuple(map(int, a.split('=')[1].split(',')))]; print('ok' if not bad else bad)\" " + png.string() + points);
+    ASSERT_EQ(read.status, 0) << read.err;
+    EXPECT_EQ(read.out, "2480 3508\nok\n");
+    EXPECT_EQ(std::filesystem::status(png).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    const auto refused = m714e::test::runCommand(std::string(M714E_DEVICE_EXE) + " chart A5 300 " + png.string());
+    EXPECT_EQ(refused.status, 2);
 }
 
 }  // namespace

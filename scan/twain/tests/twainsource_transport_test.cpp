@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "colour_matching.h"
+#include "image_filter_binding.h"
 #include "scan_transport.h"
 #include "source_session.h"
 #include "source_switches.h"
@@ -207,6 +208,44 @@ TEST_F(TwainSourceTest, WithTheFeederTheDeviceIsAskedForPaperBeforeTheSessionAnd
               (Calls{"1", "4", "3", "6 B", "6 O", "6 B", "6 L 00000000", "6 D 0306010002580000", "6 D " + kFeederArea,
                      "6 E"}));
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "6 G"), 0) << "no tone table but for halftone";
+}
+
+// The chart's corner marks through a colour page: the device's planes come out as bitmap pixels
+// (plane 2, plane 1, plane 0), the top of the glass at the bottom of the bottom-up bitmap.
+TEST_F(TwainSourceTest, AColourPagesPlanesBecomeBitmapPixelsInTheirPlaces) {
+    device.start();
+    auto app = openApplication();
+    ASSERT_EQ(app->openSource(kSourceName), TWRC_SUCCESS);
+    ASSERT_EQ(setOne(*app, CAP_INDICATORS, TWTY_BOOL, FALSE), TWRC_SUCCESS);
+    TW_CAPABILITY res{ICAP_XRESOLUTION, TWON_ONEVALUE, GlobalAlloc(GHND, sizeof(TW_ONEVALUE))};
+    auto* one = static_cast<pTW_ONEVALUE>(GlobalLock(res.hContainer));
+    one->ItemType = TWTY_FIX32;
+    one->Item = 150;  // TW_FIX32 150.0: its whole part first
+    GlobalUnlock(res.hContainer);
+    ASSERT_EQ(app->ds(DG_CONTROL, DAT_CAPABILITY, MSG_SET, &res), TWRC_SUCCESS);
+    GlobalFree(res.hContainer);
+    TW_USERINTERFACE ui{FALSE, FALSE, app->window};
+    ASSERT_EQ(app->ds(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui), TWRC_SUCCESS);
+    TW_HANDLE bitmap = nullptr;
+    ASSERT_EQ(app->ds(DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &bitmap), TWRC_XFERDONE);
+    const auto* bytes = static_cast<const BYTE*>(GlobalLock(bitmap));
+    BITMAPINFOHEADER h;
+    std::memcpy(&h, bytes, sizeof h);
+    ASSERT_EQ(h.biWidth, 1274);
+    ASSERT_EQ(h.biHeight, 1753);
+    const DWORD stride = (1274 * 3 + 3) / 4 * 4;
+    auto at = [&](int x, int y) {  // from the glass's top left
+        const BYTE* p = bytes + sizeof h + size_t(1753 - 1 - y) * stride + size_t(x) * 3;
+        return std::vector<BYTE>{p[0], p[1], p[2]};
+    };
+    // The marks (1/600 inch: 100 to 400 from each edge of the 4960 x 7016 chart) at 150 dpi.
+    EXPECT_EQ(at(60, 60), (std::vector<BYTE>{0, 0, 255})) << "red top left";
+    EXPECT_EQ(at(1175, 60), (std::vector<BYTE>{0, 255, 0})) << "green top right";
+    EXPECT_EQ(at(60, 1690), (std::vector<BYTE>{255, 0, 0})) << "blue bottom left";
+    EXPECT_EQ(at(1175, 1690), (std::vector<BYTE>{0, 0, 0})) << "black bottom right";
+    EXPECT_EQ(at(10, 10), (std::vector<BYTE>{255, 255, 255}));
+    GlobalUnlock(bitmap);
+    GlobalFree(bitmap);
 }
 
 TW_UINT16 feederLoaded(TwainApp& app) {
@@ -449,6 +488,45 @@ TEST_F(ColourTransform, MatchesLcms2ExactlyAndPilWithinOne) {
     for (size_t i = 0; i < bgr.size(); i += 3)
         for (int c = 0; c < 3; ++c) worst = std::max(worst, std::abs(int(ours[i + 2 - c]) - int(byPil[i + c])));
     EXPECT_LE(worst, 1) << "PIL's own rounding of the same transform";
+}
+
+// A band scanned at the device's resolution is scaled to the asked one by the image filter
+// library's zoom in the mode of its composition, and the 16-bit ones are never scaled.
+TEST_F(ColourTransform, ScaledLinesAreExactlyTheFilterLibrarysZoom) {
+    ASSERT_TRUE(BindImageFilter(source));
+    const struct {
+        const char* what;
+        SHORT composition;
+        DWORD mode;
+        DWORD srcWidth, srcLines, dstWidth, dstLines;
+    } cases[] = {
+        {"colour 300 to 250", kCompositionColour, kFgfColor, 300, 36, 250, 30},
+        {"gray 300 to 250", kCompositionGray, kFgfGray, 300, 36, 250, 30},
+        {"gray 600 to 400", kCompositionGray, kFgfGray, 96, 12, 64, 8},
+    };
+    std::mt19937 random(5);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<BYTE> src(TightLineBytes(c.composition, c.srcWidth) * c.srcLines);
+        for (BYTE& b : src) b = BYTE(random());
+        std::vector<BYTE> copy = src, ours(TightLineBytes(c.composition, c.dstWidth) * c.dstLines),
+                          theirs(ours.size());
+        ASSERT_TRUE(ScaleLines(c.composition, copy.data(), c.srcWidth, c.srcLines, ours.data(), c.dstWidth, c.dstLines));
+        FgfParams p{};
+        p.source = src.data();
+        p.destination = theirs.data();
+        p.mode = c.mode;
+        p.width = c.srcWidth;
+        p.lines = c.srcLines;
+        p.destWidth = c.dstWidth;
+        p.destLines = c.dstLines;
+        ASSERT_EQ(ImageFilter().zoomAndDelBack(&p), 1);
+        EXPECT_EQ(ours, theirs);
+    }
+    std::vector<BYTE> wide(6 * 64 * 4), out(6 * 32 * 2);
+    EXPECT_FALSE(ScaleLines(kCompositionColour48, wide.data(), 64, 4, out.data(), 32, 2)) << "16-bit never scaled";
+    EXPECT_TRUE(ScaleLines(kCompositionColour48, wide.data(), 32, 2, out.data(), 32, 2)) << "equal sizes copied";
+    UnbindImageFilter();
 }
 
 TEST_F(ColourTransform, WithoutTheSrgbProfileTheColourPageFailsAtItsStart) {

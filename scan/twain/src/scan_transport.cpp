@@ -4,6 +4,7 @@
 #include "scan_transport.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "colour_matching.h"
@@ -57,6 +58,70 @@ DWORD deviceLineBytes(const ScanState& s) {
     if (s.composition == kCompositionLineArt || s.composition == kCompositionHalftone)
         return align32(std::min(kWindowRightEdge, s.windowWidth) * DWORD(s.deviceResolution) / kDeviceUnitsPerInch) / 8;
     return TightLineBytes(s.composition, align32(s.widthDevice));
+}
+
+// The RAW copy's file in the user's temporary folder, made anew and only by us: an older copy is
+// removed first, and a name someone else took in between is left alone (no copy then).
+HANDLE createRawFile(const char* name) {
+    char path[MAX_PATH] = {};
+    const DWORD n = GetTempPathA(MAX_PATH, path);
+    if (n == 0 || n + std::strlen(name) >= MAX_PATH) return INVALID_HANDLE_VALUE;
+    std::strcat(path, name);
+    (void)DeleteFileA(path);  // a missing one is what we want
+    return CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+bool writeAll(HANDLE f, const void* data, DWORD length) {
+    DWORD written = 0;
+    return WriteFile(f, data, length, &written, nullptr) && written == length;
+}
+
+void closeRaw(ScanState& s) {
+    if (s.rawFile != INVALID_HANDLE_VALUE) CloseHandle(s.rawFile);
+    s.rawFile = INVALID_HANDLE_VALUE;
+}
+
+// The RAW copy of a chunk of device lines: at the first chunk of a page its file and header,
+// then the lines, colour planes turned into pixel triplets in plane order. A failed write ends
+// the copy, not the scan.
+void copyRaw(ScanState& s, const BYTE* chunk, DWORD lines, DWORD lineBytes) {
+    if (s.rawHeaderPending) {
+        s.rawHeaderPending = false;
+        closeRaw(s);
+        if (!Switches().rawDataSave || s.composition == kCompositionGray16) return;
+        const DWORD pageLines = DWORD(uint64_t(s.heightDevice) * kDeviceUnitsPerInch / DWORD(s.deviceResolution) *
+                                      DWORD(s.deviceResolution) / kDeviceUnitsPerInch);
+        char header[64];
+        const char* name;
+        if (s.composition == kCompositionLineArt || s.composition == kCompositionHalftone) {
+            name = "TWAIN_RAW.PBM";
+            std::snprintf(header, sizeof header, "P4\n%lu %lu\n", (unsigned long)(lineBytes * 8), (unsigned long)pageLines);
+        } else if (s.composition == kCompositionGray) {
+            name = "TWAIN_RAW.PGM";
+            std::snprintf(header, sizeof header, "P5\n%lu %lu\n%d\n", (unsigned long)lineBytes, (unsigned long)pageLines, 255);
+        } else {
+            name = "TWAIN_RAW.PPM";
+            const bool wide = s.composition == kCompositionColour48;
+            std::snprintf(header, sizeof header, "P6\n%lu %lu\n%d\n", (unsigned long)(lineBytes / (wide ? 6 : 3)),
+                          (unsigned long)pageLines, wide ? 65535 : 255);
+        }
+        s.rawFile = createRawFile(name);
+        if (s.rawFile != INVALID_HANDLE_VALUE && !writeAll(s.rawFile, header, DWORD(std::strlen(header)))) closeRaw(s);
+    }
+    if (s.rawFile == INVALID_HANDLE_VALUE) return;
+    const bool colour = s.composition == kCompositionColour || s.composition == kCompositionColour48;
+    if (!colour) {
+        if (!writeAll(s.rawFile, chunk, lines * lineBytes)) closeRaw(s);
+        return;
+    }
+    const DWORD sample = s.composition == kCompositionColour48 ? 2 : 1, plane = lineBytes / 3, pixels = plane / sample;
+    std::vector<BYTE> line(lineBytes);
+    for (DWORD j = 0; j < lines && s.rawFile != INVALID_HANDLE_VALUE; ++j) {
+        const BYTE* in = chunk + size_t(j) * lineBytes;
+        for (DWORD x = 0; x < pixels; ++x)
+            for (DWORD p = 0; p < 3; ++p) std::memcpy(&line[(x * 3 + p) * sample], in + p * plane + x * sample, sample);
+        if (!writeAll(s.rawFile, line.data(), lineBytes)) closeRaw(s);
+    }
 }
 
 }  // namespace
@@ -308,6 +373,7 @@ int ReadScanBand(BYTE* dst, DWORD dstBytesPerLine, DWORD lines) {
             ReportDeviceError(&b.Status, LONG(error));
             return 1;
         }
+        copyRaw(s, s.readBuffer.data(), n, L);
         for (DWORD i = 0; i < n; ++i)
             ConvertDeviceLine(s, s.readBuffer.data() + size_t(i) * L, s.lineBuffer.data() + size_t(done + i) * tight);
         done += n;
@@ -361,6 +427,7 @@ void AbortScan(bool abort) {
         d.flags &= BYTE(~kScanLockHeld);
     }
     CloseDevice();
+    closeRaw(Scan());
     Scan().rawHeaderPending = false;
 }
 

@@ -25,6 +25,7 @@ struct ScanState {
     DWORD devLinesLeft = 0, outLinesLeft = 0, outLinesDone = 0, devLinesDone = 0;
     double scale = 1.0;
     bool rawHeaderPending = false;
+    HANDLE rawFile = INVALID_HANDLE_VALUE;  // the RAW copy while RawDataSave writes one
 };
 
 ScanState& Scan();

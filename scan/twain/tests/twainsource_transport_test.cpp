@@ -21,6 +21,7 @@
 #include "colour_matching.h"
 #include "image_filter_binding.h"
 #include "scan_transport.h"
+#include "transfer_settings.h"
 #include "source_session.h"
 #include "source_switches.h"
 #include "plat_ui.h"
@@ -527,6 +528,48 @@ TEST_F(ColourTransform, ScaledLinesAreExactlyTheFilterLibrarysZoom) {
     EXPECT_FALSE(ScaleLines(kCompositionColour48, wide.data(), 64, 4, out.data(), 32, 2)) << "16-bit never scaled";
     EXPECT_TRUE(ScaleLines(kCompositionColour48, wide.data(), 32, 2, out.data(), 32, 2)) << "equal sizes copied";
     UnbindImageFilter();
+}
+
+// With RawDataSave on, a page's device data is copied to the user's temporary folder, owner-only:
+// a colour page as a P6 of its planes turned into triplets, as netpbm and PIL read it.
+TEST_F(ColourTransform, TheRawCopyOfAColourPageIsAPixmapInTheUsersTemporaryFolder) {
+    device.start();
+    ASSERT_TRUE(BindImageFilter(source));
+    Switches().rawDataSave = true;
+    ScanRequest r;
+    r.composition = kCompositionColour;
+    r.frame = Frame{0, 0, 1200, 600};  // an inch by half an inch from the corner
+    r.xResolution = r.yResolution = 150;
+    r.widthPixels = 150;
+    r.lines = 75;
+    r.bytesPerLine = AlignedLineBytes(150, 24);
+    BYTE identity[256];
+    for (int i = 0; i < 256; ++i) identity[i] = BYTE(i);
+    r.toneTable = identity;
+    plat::ui::ScriptedMessageBoxes boxes({});
+    ASSERT_EQ(BeginScanSession(false), TWCC_SUCCESS);
+    ASSERT_EQ(StartScan(r), TWCC_SUCCESS);
+    std::vector<BYTE> band(size_t(r.bytesPerLine) * r.lines);
+    EXPECT_EQ(ReadScanBand(band.data(), r.bytesPerLine, r.lines), 0);
+    AbortScan(false);
+    Switches().rawDataSave = false;
+    UnbindImageFilter();
+    EXPECT_EQ(band[size_t(r.bytesPerLine) * 50 + 50 * 3 + 2], 255) << "red in the band, in bitmap order";
+
+    char temp[MAX_PATH] = {};
+    ASSERT_GT(GetTempPathA(MAX_PATH, temp), 0u);
+    const std::filesystem::path raw = plat::hostPath(plat::fromUtf8(temp)) / "TWAIN_RAW.PPM";
+    ASSERT_TRUE(std::filesystem::exists(raw));
+    EXPECT_FALSE(std::filesystem::exists(scannerFolder() / "TWAIN_RAW.PPM")) << "never in the source's folder";
+    EXPECT_EQ(std::filesystem::status(raw).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    // 160 pixels a plane (150 rounded up to 32), 480 bytes a line, 75 lines.
+    const Outcome pam = runCommand("pamfile " + raw.string());
+    EXPECT_NE(pam.out.find("PPM raw, 160 by 75  maxval 255"), std::string::npos) << pam.out << pam.err;
+    const Outcome pil = runCommand("/usr/bin/python3 -c \"import sys; from PIL import Image; im = Image.open(sys.argv[1]); "
+                                   "print(im.format, im.size, im.getpixel((50, 50)), im.getpixel((120, 50)))\" " +
+                                   raw.string());
+    EXPECT_EQ(pil.out, "PPM (160, 75) (255, 0, 0) (255, 255, 255)\n") << pil.err;
 }
 
 TEST_F(ColourTransform, WithoutTheSrgbProfileTheColourPageFailsAtItsStart) {

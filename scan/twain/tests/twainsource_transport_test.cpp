@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "colour_matching.h"
+#include "device_link.h"
 #include "image_filter_binding.h"
 #include "scan_transport.h"
 #include "transfer_settings.h"
@@ -136,6 +137,69 @@ TEST(DeviceLines, TurnIntoBitmapOrder) {
     Switches().monoBitReverse = true;
     EXPECT_EQ(out[0], 0xF0);
     EXPECT_EQ(out[1], 0x0F);
+}
+
+// A device command library that takes every block and keeps its letter and data out.
+struct SentBlock {
+    BYTE letter;
+    std::vector<BYTE> data;
+};
+std::vector<SentBlock> sentBlocks;
+
+DWORD WINAPI takingStiCommand(DWORD op, void* arg) {
+    if (op == StiOpExecute && arg) {
+        const auto* b = static_cast<const StiCommandBlock*>(arg);
+        const auto* data = static_cast<const BYTE*>(stiGetAddress(b->DataOut));
+        const DWORD n = stiGetBE32(b->DataLength);
+        sentBlocks.push_back({b->Command, data ? std::vector<BYTE>(data, data + n) : std::vector<BYTE>()});
+    }
+    return 0;
+}
+
+// The tone table goes to the device only for halftone, and only when it changes something; a
+// halftone page without one does not start.
+TEST(StartScan, SendsTheToneTableOnlyForHalftoneWithATableThatIsNotTheIdentity) {
+    BYTE identity[256], curve[256];
+    for (int i = 0; i < 256; ++i) identity[i] = BYTE(i), curve[i] = BYTE(255 - i);
+    const struct {
+        const char* what;
+        SHORT composition;
+        const BYTE* table;
+        TW_UINT16 result;
+        std::string letters;
+    } cases[] = {
+        {"halftone with a curve", kCompositionHalftone, curve, TWCC_SUCCESS, "LDDGEH"},
+        {"halftone with the identity", kCompositionHalftone, identity, TWCC_SUCCESS, "LDDEH"},
+        {"halftone without a table", kCompositionHalftone, nullptr, TWCC_OPERATIONERROR, "LDD"},
+        {"line art with a curve", kCompositionLineArt, curve, TWCC_SUCCESS, "LDDEH"},
+        {"gray with a curve", kCompositionGray, curve, TWCC_SUCCESS, "LDDEH"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DeviceLink& d = Device();
+        d.library = nullptr;
+        d.stiCommand = takingStiCommand;
+        d.flags = kDeviceOpened | kScanLockHeld;
+        d.readBufferSize = 262144;
+        sentBlocks.clear();
+        ScanRequest r;
+        r.composition = c.composition;
+        r.frame = Frame{0, 0, 1200, 1200};
+        r.xResolution = r.yResolution = 300;
+        r.widthPixels = r.lines = 300;
+        r.toneTable = c.table;
+        EXPECT_EQ(StartScan(r), c.result);
+        std::string letters;
+        for (const auto& b : sentBlocks) letters += char(b.letter);
+        EXPECT_EQ(letters, c.letters);
+        for (const auto& b : sentBlocks)
+            if (b.letter == kStiCmdToneTable) {
+                ASSERT_EQ(b.data.size(), 768u);
+                for (int k = 0; k < 3; ++k) EXPECT_EQ(std::memcmp(b.data.data() + 256 * k, curve, 256), 0);
+            }
+        d = DeviceLink{};
+        Scan() = ScanState{};
+    }
 }
 
 TW_UINT16 setOne(TwainApp& app, TW_UINT16 cap, TW_UINT16 type, TW_UINT32 value) {

@@ -558,6 +558,9 @@ TEST_F(ColourTransform, MatchesLcms2ExactlyAndPilWithinOne) {
 // A band scanned at the device's resolution is scaled to the asked one by the image filter
 // library's zoom in the mode of its composition, and the 16-bit ones are never scaled.
 TEST_F(ColourTransform, ScaledLinesAreExactlyTheFilterLibrarysZoom) {
+    // The library's zoom builds statics it keeps for the process: the library stays loaded.
+    static HMODULE kept = LoadLibraryW(plat::windowsPath(scannerFolder() / "imgfilter.so").c_str());
+    ASSERT_NE(kept, nullptr);
     ASSERT_TRUE(BindImageFilter(source));
     const struct {
         const char* what;

@@ -58,6 +58,8 @@ public:
     void injectFault(Fault f, int times = 1);
     BookState& book() { return state; }
     ScannerFace& scanner() { return face; }
+    // The panel's buttons pressed and not yet delivered, oldest first (1-20).
+    std::deque<BYTE>& pressedButtons() { return buttons; }
     // Commands completed (a busy answer counts).
     int commands() const { return commandCount; }
 
@@ -72,6 +74,7 @@ private:
     std::filesystem::path dir;
     BookState state;
     ScannerFace face;
+    std::deque<BYTE> buttons;
     std::vector<BYTE> pending;
     std::deque<Fault> faults;
     int commandCount = 0;
@@ -84,5 +87,7 @@ namespace m714e::device {
 // Where the device program keeps its state and listens, under the host root.
 std::filesystem::path deviceFolder();
 std::filesystem::path socketPath();
+// The control socket beside it, where a test or a person loads paper and presses buttons.
+std::filesystem::path controlSocketPath();
 
 }  // namespace m714e::device

@@ -121,10 +121,8 @@ private:
 
 }  // namespace
 
-// Options a test starts the device with: answers to give first, passcodes to require, where its
-// folder is and its agent's port.
-bool parseOptions(int argc, char** argv, m714e::device::Engine& engine, std::string& snmpPort,
-                  std::string& lifetime) {
+// The faults a test or a person may ask for by name, with xN for several in a row.
+bool injectNamedFault(m714e::device::Engine& engine, const std::string& value) {
     using m714e::device::Fault;
     static const std::map<std::string, Fault> names{
         {"busy", Fault::Busy}, {"busy-wait", Fault::BusyWait}, {"reserved", Fault::Reserved},
@@ -132,28 +130,96 @@ bool parseOptions(int argc, char** argv, m714e::device::Engine& engine, std::str
         {"empty", Fault::EmptyReply}, {"short-sense", Fault::ShortSense}, {"sense", Fault::Sense},
         {"book-busy", Fault::BookBusy}, {"jam", Fault::Jam}, {"cover-open", Fault::CoverOpen},
         {"panel-cancel", Fault::PanelCancel}};
+    const auto x = value.find('x');
+    const auto it = names.find(value.substr(0, x));
+    if (it == names.end()) return false;
+    const int times = x == std::string::npos ? 1 : std::atoi(value.c_str() + x + 1);
+    if (times < 1) return false;
+    engine.injectFault(it->second, times);
+    return true;
+}
+
+// Paper for the glass or the feeder: chart:NAME, with xN for several feeder sheets, or none. A
+// refused one leaves the paper as it was.
+bool loadPaper(m714e::device::Engine& engine, bool glass, const std::string& value) {
+    std::vector<std::shared_ptr<const m714e::device::Paper>> sheets;
+    if (value != "none") {
+        const auto x = value.find('x', 6);
+        m714e::device::ChartSize size;
+        if (value.rfind("chart:", 0) != 0 ||
+            !m714e::device::ChartPaper::sizeOf(value.substr(6, x == std::string::npos ? x : x - 6), size))
+            return false;
+        const int count = x == std::string::npos ? 1 : std::atoi(value.c_str() + x + 1);
+        if (count < 1 || (glass && count != 1)) return false;
+        sheets.assign(size_t(count), std::make_shared<m714e::device::ChartPaper>(size));
+    }
+    if (glass) engine.scanner().setGlass(sheets.empty() ? m714e::device::blankPaper() : sheets[0]);
+    else engine.scanner().loadFeeder(std::move(sheets));
+    return true;
+}
+
+// One control line: glass SPEC, feeder SPEC, press N, fault NAME[xN] or status; the answer line.
+std::string control(m714e::device::Engine& engine, const std::string& line) {
+    const auto space = line.find(' ');
+    const std::string verb = line.substr(0, space), arg = space == std::string::npos ? "" : line.substr(space + 1);
+    if ((verb == "glass" || verb == "feeder") && !arg.empty())
+        return loadPaper(engine, verb == "glass", arg) ? "ok" : "refused: " + arg + " is no paper; the paper is as it was";
+    if (verb == "press") {
+        const int n = std::atoi(arg.c_str());
+        if (n < 1 || n > 20 || arg != std::to_string(n)) return "refused: buttons are 1 to 20";
+        engine.pressedButtons().push_back(BYTE(n));
+        return "ok";
+    }
+    if (verb == "fault") return injectNamedFault(engine, arg) ? "ok" : "refused: no fault " + arg;
+    if (verb == "status" && arg.empty()) {
+        std::string buttons;
+        for (BYTE b : engine.pressedButtons()) buttons += (buttons.empty() ? "" : ",") + std::to_string(b);
+        return "ok feeder " + std::to_string(engine.scanner().feederSheets()) + " taken " +
+               std::to_string(engine.scanner().sheetsTaken()) + " buttons " + (buttons.empty() ? "none" : buttons);
+    }
+    return "refused: unknown control " + line;
+}
+
+// m714e-device ctl WORDS: sends one control line to the running device and prints its answer.
+int runControl(int argc, char** argv) {
+    std::string line;
+    for (int i = 2; i < argc; ++i) line += (i > 2 ? " " : "") + std::string(argv[i]);
+    if (line.empty()) {
+        std::fprintf(stderr, "usage: m714e-device ctl glass|feeder SPEC | press N | fault NAME[xN] | status\n");
+        return 2;
+    }
+    const auto path = m714e::device::controlSocketPath();
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (path.string().size() >= sizeof addr.sun_path || fd < 0) return 1;
+    std::strcpy(addr.sun_path, path.c_str());
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        std::fprintf(stderr, "m714e-device: no device is running at %s\n", path.c_str());
+        ::close(fd);
+        return 1;
+    }
+    line += "\n";
+    if (::write(fd, line.data(), line.size()) != ssize_t(line.size())) return 1;
+    ::shutdown(fd, SHUT_WR);
+    std::string answer;
+    char buf[512];
+    for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) answer.append(buf, size_t(n));
+    ::close(fd);
+    std::fputs(answer.c_str(), stdout);
+    return answer.rfind("ok", 0) == 0 ? 0 : 1;
+}
+
+// Options a test starts the device with: answers to give first, paper, passcodes to require,
+// where its folder is and its agent's port.
+bool parseOptions(int argc, char** argv, m714e::device::Engine& engine, std::string& snmpPort,
+                  std::string& lifetime) {
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string opt = argv[i], value = argv[i + 1];
         if (opt == "--fault") {
-            const auto x = value.find('x');
-            const auto it = names.find(value.substr(0, x));
-            if (it == names.end()) return false;
-            engine.injectFault(it->second, x == std::string::npos ? 1 : std::atoi(value.c_str() + x + 1));
+            if (!injectNamedFault(engine, value)) return false;
         } else if (opt == "--glass" || opt == "--feeder") {
-            // chart:NAME, with xN for several sheets of the feeder, or none.
-            std::vector<std::shared_ptr<const m714e::device::Paper>> sheets;
-            if (value != "none") {
-                const auto x = value.find('x', 6);
-                m714e::device::ChartSize size;
-                if (value.rfind("chart:", 0) != 0 || !m714e::device::ChartPaper::sizeOf(value.substr(6, x == std::string::npos ? x : x - 6), size))
-                    return false;
-                const int count = x == std::string::npos ? 1 : std::atoi(value.c_str() + x + 1);
-                if (count < 1 || (opt == "--glass" && count != 1)) return false;
-                auto chart = std::make_shared<m714e::device::ChartPaper>(size);
-                sheets.assign(size_t(count), chart);
-            }
-            if (opt == "--glass") engine.scanner().setGlass(sheets.empty() ? m714e::device::blankPaper() : sheets[0]);
-            else engine.scanner().loadFeeder(std::move(sheets));
+            if (!loadPaper(engine, opt == "--glass", value)) return false;
         } else if (opt == "--panel-passcode") {
             engine.book().panelPasscode = WORD(std::atoi(value.c_str()));
         } else if (opt == "--scanfax-passcode") {
@@ -174,6 +240,7 @@ int main(int argc, char** argv) {
     using namespace m714e::device;
     // The agent's handler: snmpd starts this program to answer from the values file.
     if (argc == 3 && std::strcmp(argv[1], "--agent-values") == 0) return serveAgentValues(argv[2]);
+    if (argc >= 2 && std::strcmp(argv[1], "ctl") == 0) return runControl(argc, argv);
     // chart NAME DPI OUT.png: a chart as the device sees it, for a person or a test.
     if (argc >= 2 && std::strcmp(argv[1], "chart") == 0) {
         ChartSize size;
@@ -221,13 +288,28 @@ int main(int argc, char** argv) {
         return 2;
     }
     ::chmod(path.c_str(), 0600);
+    const auto controlPath = folder / controlSocketPath().filename();
+    sockaddr_un controlAddr{};
+    controlAddr.sun_family = AF_UNIX;
+    const int controlListener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ::unlink(controlPath.c_str());
+    if (controlPath.string().size() >= sizeof controlAddr.sun_path || controlListener < 0 ||
+        (std::strcpy(controlAddr.sun_path, controlPath.c_str()),
+         ::bind(controlListener, reinterpret_cast<sockaddr*>(&controlAddr), sizeof controlAddr) != 0) ||
+        ::listen(controlListener, 4) != 0) {
+        std::perror("m714e-device: control socket");
+        return 2;
+    }
+    ::chmod(controlPath.c_str(), 0600);
 
     Engine engine(folder);
     std::string snmpPort, lifetime = "600";
     if (!parseOptions(argc, argv, engine, snmpPort, lifetime)) {
         std::fprintf(stderr, "usage: m714e-device [--fault NAME[xN]] [--glass chart:NAME|none] [--feeder chart:NAME[xN]|none]"
                              " [--panel-passcode N] [--scanfax-passcode N]"
-                             " [--folder DIR] [--snmp-port N [--agent-lifetime SECONDS]]\n");
+                             " [--folder DIR] [--snmp-port N [--agent-lifetime SECONDS]]\n"
+                             "       m714e-device ctl glass|feeder SPEC | press N | fault NAME[xN] | status\n"
+                             "       m714e-device chart A4|Letter|Legal DPI OUT.png\n");
         return 2;
     }
     Agent agent;
@@ -247,14 +329,27 @@ int main(int argc, char** argv) {
             std::printf(agent.reload() ? "reloaded\n" : "reload failed\n");
             std::fflush(stdout);
         }
-        std::vector<pollfd> fds{{listener, POLLIN, 0}};
+        std::vector<pollfd> fds{{listener, POLLIN, 0}, {controlListener, POLLIN, 0}};
         for (auto& [fd, _] : clients) fds.push_back({fd, POLLIN, 0});
         if (::poll(fds.data(), fds.size(), 200) <= 0) continue;
+        if (fds[1].revents & POLLIN) {
+            // One line in, one answer out; a caller that says nothing within a second gets none.
+            const int c = ::accept4(controlListener, nullptr, nullptr, SOCK_CLOEXEC);
+            if (c >= 0) {
+                std::string line;
+                char ch;
+                pollfd p{c, POLLIN, 0};
+                while (line.size() < 256 && ::poll(&p, 1, 1000) > 0 && ::read(c, &ch, 1) == 1 && ch != '\n') line += ch;
+                const std::string answer = control(engine, line) + "\n";
+                (void)!::write(c, answer.data(), answer.size());
+                ::close(c);
+            }
+        }
         if (fds[0].revents & POLLIN) {
             const int c = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
             if (c >= 0) clients[c];
         }
-        for (size_t i = 1; i < fds.size(); ++i) {
+        for (size_t i = 2; i < fds.size(); ++i) {
             if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
             BYTE buf[65536];
             const ssize_t n = ::read(fds[i].fd, buf, sizeof buf);
@@ -274,6 +369,8 @@ int main(int argc, char** argv) {
     agent.stop();
     for (auto& [fd, _] : clients) ::close(fd);
     ::close(listener);
+    ::close(controlListener);
     ::unlink(path.c_str());
+    ::unlink(controlPath.c_str());
     return 0;
 }

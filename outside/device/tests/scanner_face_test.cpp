@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "sim_device.h"
 #include "test_command.h"
 
 #include <cstring>
@@ -153,6 +154,28 @@ TEST(Chart, TheDevicesPictureOfItIsReadByPilWithThePatchesWhereTheTableSays) {
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     const auto refused = m714e::test::runCommand(std::string(M714E_DEVICE_EXE) + " chart A5 300 " + png.string());
     EXPECT_EQ(refused.status, 2);
+}
+
+// The running device's control socket: buttons queue in order, paper loads, and a refused
+// paper leaves what was there.
+TEST(Control, QueuesButtonsAndLoadsPaperWhileTheDeviceRuns) {
+    m714e::test::SimDevice dev;
+    dev.start();
+    auto ctl = [](const std::string& words) { return m714e::test::runCommand(std::string(M714E_DEVICE_EXE) + " ctl " + words); };
+    EXPECT_EQ(ctl("status").out, "ok feeder 3 taken 0 buttons none\n");
+    EXPECT_EQ(ctl("press 3").status, 0);
+    EXPECT_EQ(ctl("press 12").status, 0);
+    const auto refused = ctl("feeder chart:A5");
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.out.find("the paper is as it was"), std::string::npos) << refused.out;
+    EXPECT_EQ(ctl("press 21").status, 1);
+    EXPECT_EQ(ctl("status").out, "ok feeder 3 taken 0 buttons 3,12\n");
+    EXPECT_EQ(ctl("feeder chart:Letterx5").status, 0);
+    EXPECT_EQ(ctl("status").out, "ok feeder 5 taken 0 buttons 3,12\n");
+    EXPECT_EQ(std::filesystem::status(m714e::device::controlSocketPath()).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    dev.stop();
+    EXPECT_EQ(ctl("status").status, 1) << "no device to ask";
 }
 
 }  // namespace

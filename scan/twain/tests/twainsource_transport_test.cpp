@@ -342,6 +342,25 @@ TEST_F(TwainSourceTest, AnEmptyFeederAsksForOriginalsUntilTheUserCancels) {
     }
 }
 
+// OK at the question asks the device again, and once a person loads sheets the page comes.
+TEST_F(TwainSourceTest, AnEmptyFeederGoesOnOnceSheetsAreLoaded) {
+    device.start({"--feeder", "none"});
+    auto app = openApplication();
+    ASSERT_EQ(app->openSource(kSourceName), TWRC_SUCCESS);
+    ASSERT_EQ(setOne(*app, CAP_INDICATORS, TWTY_BOOL, FALSE), TWRC_SUCCESS);
+    ASSERT_EQ(setOne(*app, ICAP_PIXELTYPE, TWTY_UINT16, TWPT_GRAY), TWRC_SUCCESS);
+    ASSERT_EQ(setOne(*app, CAP_FEEDERENABLED, TWTY_BOOL, TRUE), TWRC_SUCCESS);
+    plat::ui::ScriptedMessageBoxes boxes({}, IDOK);
+    std::thread load([] {
+        while (plat::ui::messageBoxCalls().empty()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_EQ(runCommand(std::string(M714E_DEVICE_EXE) + " ctl feeder chart:A4").status, 0);
+    });
+    EXPECT_EQ(scanPage(*app), TWRC_XFERDONE);
+    load.join();
+    EXPECT_GE(plat::ui::messageBoxCalls().size(), 1u);
+    EXPECT_EQ(feederLoaded(*app), FALSE) << "its one sheet taken";
+}
+
 TEST_F(TwainSourceTest, TheFeedersThreeSheetsGiveThreePagesAndThenTheTransfersEnd) {
     device.start({"--feeder", "chart:A4x3"});
     auto app = openApplication();

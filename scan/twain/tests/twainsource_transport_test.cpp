@@ -202,18 +202,6 @@ TEST(StartScan, SendsTheToneTableOnlyForHalftoneWithATableThatIsNotTheIdentity) 
     }
 }
 
-TW_UINT16 setOne(TwainApp& app, TW_UINT16 cap, TW_UINT16 type, TW_UINT32 value) {
-    HGLOBAL h = GlobalAlloc(GHND, sizeof(TW_ONEVALUE));
-    auto* one = static_cast<pTW_ONEVALUE>(GlobalLock(h));
-    one->ItemType = type;
-    one->Item = value;
-    GlobalUnlock(h);
-    TW_CAPABILITY c{cap, TWON_ONEVALUE, h};
-    const TW_UINT16 rc = app.ds(DG_CONTROL, DAT_CAPABILITY, MSG_SET, &c);
-    GlobalFree(h);
-    return rc;
-}
-
 // One page by a native transfer without the progress window; the bitmap freed.
 TW_UINT16 scanPage(TwainApp& app) {
     TW_USERINTERFACE ui{FALSE, FALSE, app.window};
@@ -233,8 +221,8 @@ TEST_F(TwainSourceTest, AGlassColourPageAt300DpiSendsItsCommandsInOrder) {
     device.start();
     auto app = openApplication();
     ASSERT_EQ(app->openSource(kSourceName), TWRC_SUCCESS);
-    ASSERT_EQ(setOne(*app, CAP_INDICATORS, TWTY_BOOL, FALSE), TWRC_SUCCESS);
-    ASSERT_EQ(setOne(*app, ICAP_SUPPORTEDSIZES, TWTY_UINT16, kSizeA4), TWRC_SUCCESS);
+    ASSERT_EQ(setOneValue(*app, CAP_INDICATORS, TWTY_BOOL, FALSE), TWRC_SUCCESS);
+    ASSERT_EQ(setOneValue(*app, ICAP_SUPPORTEDSIZES, TWTY_UINT16, kSizeA4), TWRC_SUCCESS);
     DeviceCallRecord record;
     ASSERT_EQ(scanPage(*app), TWRC_XFERDONE);
     // The source reads the device's last error after each command; the rest in order.
@@ -259,10 +247,10 @@ TEST_F(TwainSourceTest, WithTheFeederTheDeviceIsAskedForPaperBeforeTheSessionAnd
     device.start();
     auto app = openApplication();
     ASSERT_EQ(app->openSource(kSourceName), TWRC_SUCCESS);
-    ASSERT_EQ(setOne(*app, CAP_INDICATORS, TWTY_BOOL, FALSE), TWRC_SUCCESS);
-    ASSERT_EQ(setOne(*app, ICAP_PIXELTYPE, TWTY_UINT16, TWPT_GRAY), TWRC_SUCCESS);
-    ASSERT_EQ(setOne(*app, CAP_FEEDERENABLED, TWTY_BOOL, TRUE), TWRC_SUCCESS);
-    ASSERT_EQ(setOne(*app, CAP_XFERCOUNT, TWTY_INT16, 1), TWRC_SUCCESS);
+    ASSERT_EQ(setOneValue(*app, CAP_INDICATORS, TWTY_BOOL, FALSE), TWRC_SUCCESS);
+    ASSERT_EQ(setOneValue(*app, ICAP_PIXELTYPE, TWTY_UINT16, TWPT_GRAY), TWRC_SUCCESS);
+    ASSERT_EQ(setOneValue(*app, CAP_FEEDERENABLED, TWTY_BOOL, TRUE), TWRC_SUCCESS);
+    ASSERT_EQ(setOneValue(*app, CAP_XFERCOUNT, TWTY_INT16, 1), TWRC_SUCCESS);
     DeviceCallRecord record;
     ASSERT_EQ(scanPage(*app), TWRC_XFERDONE);
     Calls calls;
@@ -281,7 +269,7 @@ TEST_F(TwainSourceTest, AColourPagesPlanesBecomeBitmapPixelsInTheirPlaces) {
     device.start();
     auto app = openApplication();
     ASSERT_EQ(app->openSource(kSourceName), TWRC_SUCCESS);
-    ASSERT_EQ(setOne(*app, CAP_INDICATORS, TWTY_BOOL, FALSE), TWRC_SUCCESS);
+    ASSERT_EQ(setOneValue(*app, CAP_INDICATORS, TWTY_BOOL, FALSE), TWRC_SUCCESS);
     TW_CAPABILITY res{ICAP_XRESOLUTION, TWON_ONEVALUE, GlobalAlloc(GHND, sizeof(TW_ONEVALUE))};
     auto* one = static_cast<pTW_ONEVALUE>(GlobalLock(res.hContainer));
     one->ItemType = TWTY_FIX32;
@@ -313,12 +301,10 @@ TEST_F(TwainSourceTest, AColourPagesPlanesBecomeBitmapPixelsInTheirPlaces) {
     GlobalFree(bitmap);
 }
 
+// The feeder's state as CAP_FEEDERLOADED reports it.
 TW_UINT16 feederLoaded(TwainApp& app) {
-    TW_CAPABILITY cap{CAP_FEEDERLOADED, TWON_DONTCARE16, nullptr};
-    if (app.ds(DG_CONTROL, DAT_CAPABILITY, MSG_GET, &cap) != TWRC_SUCCESS) return 0xFFFF;
-    const auto value = TW_UINT16(static_cast<pTW_ONEVALUE>(GlobalLock(cap.hContainer))->Item);
-    GlobalUnlock(cap.hContainer);
-    GlobalFree(cap.hContainer);
+    TW_UINT16 value = 0xFFFF;
+    EXPECT_EQ(feederLoaded(app, value), TWRC_SUCCESS);
     return value;
 }
 
@@ -327,9 +313,9 @@ TEST_F(TwainSourceTest, AnEmptyFeederAsksForOriginalsUntilTheUserCancels) {
     auto app = openApplication();
     ASSERT_EQ(app->openSource(kSourceName), TWRC_SUCCESS);
     EXPECT_EQ(feederLoaded(*app), FALSE);
-    ASSERT_EQ(setOne(*app, CAP_INDICATORS, TWTY_BOOL, FALSE), TWRC_SUCCESS);
-    ASSERT_EQ(setOne(*app, ICAP_PIXELTYPE, TWTY_UINT16, TWPT_GRAY), TWRC_SUCCESS);
-    ASSERT_EQ(setOne(*app, CAP_FEEDERENABLED, TWTY_BOOL, TRUE), TWRC_SUCCESS);
+    ASSERT_EQ(setOneValue(*app, CAP_INDICATORS, TWTY_BOOL, FALSE), TWRC_SUCCESS);
+    ASSERT_EQ(setOneValue(*app, ICAP_PIXELTYPE, TWTY_UINT16, TWPT_GRAY), TWRC_SUCCESS);
+    ASSERT_EQ(setOneValue(*app, CAP_FEEDERENABLED, TWTY_BOOL, TRUE), TWRC_SUCCESS);
     plat::ui::ScriptedMessageBoxes boxes({IDOK, IDCANCEL});
     EXPECT_EQ(scanPage(*app), TWRC_CANCEL);
     EXPECT_EQ(app->condition(true), TWCC_OPERATIONERROR);
@@ -347,9 +333,9 @@ TEST_F(TwainSourceTest, AnEmptyFeederGoesOnOnceSheetsAreLoaded) {
     device.start({"--feeder", "none"});
     auto app = openApplication();
     ASSERT_EQ(app->openSource(kSourceName), TWRC_SUCCESS);
-    ASSERT_EQ(setOne(*app, CAP_INDICATORS, TWTY_BOOL, FALSE), TWRC_SUCCESS);
-    ASSERT_EQ(setOne(*app, ICAP_PIXELTYPE, TWTY_UINT16, TWPT_GRAY), TWRC_SUCCESS);
-    ASSERT_EQ(setOne(*app, CAP_FEEDERENABLED, TWTY_BOOL, TRUE), TWRC_SUCCESS);
+    ASSERT_EQ(setOneValue(*app, CAP_INDICATORS, TWTY_BOOL, FALSE), TWRC_SUCCESS);
+    ASSERT_EQ(setOneValue(*app, ICAP_PIXELTYPE, TWTY_UINT16, TWPT_GRAY), TWRC_SUCCESS);
+    ASSERT_EQ(setOneValue(*app, CAP_FEEDERENABLED, TWTY_BOOL, TRUE), TWRC_SUCCESS);
     plat::ui::ScriptedMessageBoxes boxes({}, IDOK);
     std::thread load([] {
         while (plat::ui::messageBoxCalls().empty()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -366,9 +352,9 @@ TEST_F(TwainSourceTest, TheFeedersThreeSheetsGiveThreePagesAndThenTheTransfersEn
     auto app = openApplication();
     ASSERT_EQ(app->openSource(kSourceName), TWRC_SUCCESS);
     EXPECT_EQ(feederLoaded(*app), TRUE);
-    ASSERT_EQ(setOne(*app, CAP_INDICATORS, TWTY_BOOL, FALSE), TWRC_SUCCESS);
-    ASSERT_EQ(setOne(*app, ICAP_PIXELTYPE, TWTY_UINT16, TWPT_GRAY), TWRC_SUCCESS);
-    ASSERT_EQ(setOne(*app, CAP_FEEDERENABLED, TWTY_BOOL, TRUE), TWRC_SUCCESS);
+    ASSERT_EQ(setOneValue(*app, CAP_INDICATORS, TWTY_BOOL, FALSE), TWRC_SUCCESS);
+    ASSERT_EQ(setOneValue(*app, ICAP_PIXELTYPE, TWTY_UINT16, TWPT_GRAY), TWRC_SUCCESS);
+    ASSERT_EQ(setOneValue(*app, CAP_FEEDERENABLED, TWTY_BOOL, TRUE), TWRC_SUCCESS);
     plat::ui::ScriptedMessageBoxes boxes({});
     TW_USERINTERFACE ui{FALSE, FALSE, app->window};
     ASSERT_EQ(app->ds(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui), TWRC_SUCCESS);
@@ -413,8 +399,8 @@ TEST_F(TwainSourceTest, EachDeviceFaultIsShownAsThePartSaysAndEndsOrResumesThePa
         dev.start({"--fault", c.fault});
         auto app = openApplication();
         ASSERT_EQ(app->openSource(kSourceName), TWRC_SUCCESS);
-        ASSERT_EQ(setOne(*app, CAP_INDICATORS, TWTY_BOOL, FALSE), TWRC_SUCCESS);
-        ASSERT_EQ(setOne(*app, ICAP_PIXELTYPE, TWTY_UINT16, TWPT_GRAY), TWRC_SUCCESS);
+        ASSERT_EQ(setOneValue(*app, CAP_INDICATORS, TWTY_BOOL, FALSE), TWRC_SUCCESS);
+        ASSERT_EQ(setOneValue(*app, ICAP_PIXELTYPE, TWTY_UINT16, TWPT_GRAY), TWRC_SUCCESS);
         plat::ui::ScriptedMessageBoxes boxes(c.answers);
         DeviceCallRecord record;
         const DWORD before = GetTickCount();
@@ -483,8 +469,8 @@ TEST_F(HeldDeviceMutex, TheSourcesScanLockFailsAndTheUserMayRetryOnceItIsFree) {
     device.start();
     auto app = openApplication();
     ASSERT_EQ(app->openSource(kSourceName), TWRC_SUCCESS);
-    ASSERT_EQ(setOne(*app, CAP_INDICATORS, TWTY_BOOL, FALSE), TWRC_SUCCESS);
-    ASSERT_EQ(setOne(*app, ICAP_PIXELTYPE, TWTY_UINT16, TWPT_GRAY), TWRC_SUCCESS);
+    ASSERT_EQ(setOneValue(*app, CAP_INDICATORS, TWTY_BOOL, FALSE), TWRC_SUCCESS);
+    ASSERT_EQ(setOneValue(*app, ICAP_PIXELTYPE, TWTY_UINT16, TWPT_GRAY), TWRC_SUCCESS);
     {
         // Cancel at the first question: the page ends at its start.
         plat::ui::ScriptedMessageBoxes boxes({IDCANCEL});
@@ -666,7 +652,7 @@ TEST_F(ColourTransform, WithoutTheSrgbProfileTheColourPageFailsAtItsStart) {
     device.start();
     auto app = openApplication();
     ASSERT_EQ(app->openSource(kSourceName), TWRC_SUCCESS);
-    ASSERT_EQ(setOne(*app, CAP_INDICATORS, TWTY_BOOL, FALSE), TWRC_SUCCESS);
+    ASSERT_EQ(setOneValue(*app, CAP_INDICATORS, TWTY_BOOL, FALSE), TWRC_SUCCESS);
     EXPECT_EQ(scanPage(*app), TWRC_CANCEL);
     EXPECT_EQ(app->condition(true), TWCC_OPERATIONERROR);
     // A gray page needs no colour matching.
@@ -674,7 +660,7 @@ TEST_F(ColourTransform, WithoutTheSrgbProfileTheColourPageFailsAtItsStart) {
     ASSERT_EQ(app->ds(DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending), TWRC_SUCCESS);
     TW_USERINTERFACE ui{FALSE, FALSE, app->window};
     ASSERT_EQ(app->ds(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &ui), TWRC_SUCCESS);
-    ASSERT_EQ(setOne(*app, ICAP_PIXELTYPE, TWTY_UINT16, TWPT_GRAY), TWRC_SUCCESS);
+    ASSERT_EQ(setOneValue(*app, ICAP_PIXELTYPE, TWTY_UINT16, TWPT_GRAY), TWRC_SUCCESS);
     EXPECT_EQ(scanPage(*app), TWRC_XFERDONE);
 }
 

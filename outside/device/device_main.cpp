@@ -4,6 +4,7 @@
 // from the agent state in its folder; a SIGHUP rereads that state and has the agent reread it.
 #include "agent_state.h"
 #include "chart_png.h"
+#include "image_paper.h"
 #include "device_engine.h"
 #include "win/plat.h"
 
@@ -139,11 +140,22 @@ bool injectNamedFault(m714e::device::Engine& engine, const std::string& value) {
     return true;
 }
 
-// Paper for the glass or the feeder: chart:NAME, with xN for several feeder sheets, or none. A
-// refused one leaves the paper as it was.
-bool loadPaper(m714e::device::Engine& engine, bool glass, const std::string& value) {
+// Paper for the glass or the feeder: chart:NAME or image files (comma-separated for the feeder),
+// with xN for several feeder sheets of a chart, or none. A refused one leaves the paper as it was,
+// with `error` saying why.
+bool loadPaper(m714e::device::Engine& engine, bool glass, const std::string& value, std::string& error) {
     std::vector<std::shared_ptr<const m714e::device::Paper>> sheets;
-    if (value != "none") {
+    error = value + " is no paper";
+    if (value != "none" && value.rfind("chart:", 0) != 0) {
+        for (std::string list = value; !list.empty();) {
+            const size_t comma = list.find(',');
+            auto sheet = m714e::device::ImagePaper::fromFile(list.substr(0, comma), error);
+            if (!sheet) return false;
+            sheets.push_back(std::move(sheet));
+            list = comma == std::string::npos ? std::string() : list.substr(comma + 1);
+        }
+        if (glass && sheets.size() != 1) return error = "the glass takes one sheet", false;
+    } else if (value != "none") {
         const auto x = value.find('x', 6);
         m714e::device::ChartSize size;
         if (value.rfind("chart:", 0) != 0 ||
@@ -162,8 +174,10 @@ bool loadPaper(m714e::device::Engine& engine, bool glass, const std::string& val
 std::string control(m714e::device::Engine& engine, const std::string& line) {
     const auto space = line.find(' ');
     const std::string verb = line.substr(0, space), arg = space == std::string::npos ? "" : line.substr(space + 1);
-    if ((verb == "glass" || verb == "feeder") && !arg.empty())
-        return loadPaper(engine, verb == "glass", arg) ? "ok" : "refused: " + arg + " is no paper; the paper is as it was";
+    if ((verb == "glass" || verb == "feeder") && !arg.empty()) {
+        std::string error;
+        return loadPaper(engine, verb == "glass", arg, error) ? "ok" : "refused: " + error + "; the paper is as it was";
+    }
     if (verb == "press") {
         const int n = std::atoi(arg.c_str());
         if (n < 1 || n > 20 || arg != std::to_string(n)) return "refused: buttons are 1 to 20";
@@ -219,7 +233,11 @@ bool parseOptions(int argc, char** argv, m714e::device::Engine& engine, std::str
         if (opt == "--fault") {
             if (!injectNamedFault(engine, value)) return false;
         } else if (opt == "--glass" || opt == "--feeder") {
-            if (!loadPaper(engine, opt == "--glass", value)) return false;
+            std::string error;
+            if (!loadPaper(engine, opt == "--glass", value, error)) {
+                std::fprintf(stderr, "m714e-device: %s\n", error.c_str());
+                return false;
+            }
         } else if (opt == "--panel-passcode") {
             engine.book().panelPasscode = WORD(std::atoi(value.c_str()));
         } else if (opt == "--scanfax-passcode") {
@@ -305,7 +323,7 @@ int main(int argc, char** argv) {
     Engine engine(folder);
     std::string snmpPort, lifetime = "600";
     if (!parseOptions(argc, argv, engine, snmpPort, lifetime)) {
-        std::fprintf(stderr, "usage: m714e-device [--fault NAME[xN]] [--glass chart:NAME|none] [--feeder chart:NAME[xN]|none]"
+        std::fprintf(stderr, "usage: m714e-device [--fault NAME[xN]] [--glass FILE|chart:NAME|none] [--feeder FILE,...|chart:NAME[xN]|none]"
                              " [--panel-passcode N] [--scanfax-passcode N]"
                              " [--folder DIR] [--snmp-port N [--agent-lifetime SECONDS]]\n"
                              "       m714e-device ctl glass|feeder SPEC | press N | fault NAME[xN] | status\n"

@@ -1,6 +1,7 @@
 // The simulated M714e's scanner on its own, through the engine's bytes: the feeder's sheets and
 // its 'B' answer, and the lines of a page sampled from the chart at the window's resolution.
 #include "device_engine.h"
+#include "image_paper.h"
 #include "scanner_face.h"
 #include "sti_command.h"
 
@@ -14,6 +15,7 @@
 #include "test_command.h"
 
 #include <cstring>
+#include <fstream>
 #include <vector>
 
 namespace {
@@ -176,6 +178,95 @@ TEST(Control, QueuesButtonsAndLoadsPaperWhileTheDeviceRuns) {
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     dev.stop();
     EXPECT_EQ(ctl("status").status, 1) << "no device to ask";
+}
+
+// A page PIL makes at 600 dpi, given as a file: the device's lines at each resolution are the
+// test's numpy model of the sampling, in colour, gray and 1 bit.
+TEST(ImageSheets, APilPageIsSampledAsTheNumpyModelSays) {
+    const std::filesystem::path root(std::getenv("M714E_HOST_ROOT"));
+    const std::filesystem::path page = root / "page.png";
+    const auto made = m714e::test::runCommand(
+        "/usr/bin/python3 -c \"import sys, numpy; from PIL import Image; r = numpy.random.default_rng(3); "
+        "a = r.integers(0, 256, (300, 500, 3), dtype=numpy.uint8); Image.fromarray(a).save(sys.argv[1], dpi=(600, 600))\" " +
+        page.string());
+    ASSERT_EQ(made.status, 0) << made.err;
+    std::string error;
+    auto sheet = m714e::device::ImagePaper::fromFile(page, error);
+    ASSERT_TRUE(sheet) << error;
+    for (const WORD r : {75, 150, 300, 600})
+        for (const auto& [composition, bits] : {std::pair<BYTE, BYTE>{5, 8}, {2, 8}, {0, 1}}) {
+            SCOPED_TRACE(std::to_string(r) + " dpi, composition " + std::to_string(composition));
+            Engine e;
+            e.scanner().setGlass(sheet);
+            ASSERT_EQ(command(e, kStiCmdWindow, window(r, 500, 300, composition, bits))[2], 0);
+            ASSERT_EQ(command(e, kStiCmdStartScan)[2], 0);
+            std::vector<BYTE> got;
+            for (;;) {
+                BYTE ask[4];
+                stiPutBE32(ask, 1 << 20);
+                const auto reply = command(e, kStiCmdReadImage, std::vector<BYTE>(ask, ask + 4));
+                if (lengthOf(reply) == 0) break;
+                got.insert(got.end(), reply.begin() + 8, reply.end());
+            }
+            const std::filesystem::path lines = root / "lines.bin";
+            std::ofstream(lines, std::ios::binary).write(reinterpret_cast<const char*>(got.data()), std::streamsize(got.size()));
+            // The model: pixel (i, j) is the page at (i * 600 // r, j * 600 // r), white past its
+            // edge; 3 planes, one plane of (299 R + 587 G + 114 B + 500) // 1000, or bits set where
+            // that is under the threshold 128, the first pixel in the high bit.
+            const auto model = m714e::test::runCommand(
+                "/usr/bin/python3 -c \"import sys, numpy; from PIL import Image; "
+                "a = numpy.asarray(Image.open(sys.argv[1]).convert('RGB')).astype(numpy.int64); r, comp = int(sys.argv[3]), int(sys.argv[4]); "
+                "n = (500 * r // 600 + 31) // 32 * 32; m = (300 * r + 599) // 600; "
+                "xs = numpy.arange(n) * 600 // r; ys = numpy.arange(m) * 600 // r; "
+                "pad = numpy.full((max(ys.max() + 1, 300), max(xs.max() + 1, 500), 3), 255, numpy.int64); pad[:300, :500] = a; "
+                "s = pad[ys][:, xs]; g = (s[..., 0] * 299 + s[..., 1] * 587 + s[..., 2] * 114 + 500) // 1000; "
+                "out = numpy.concatenate([s[..., 0], s[..., 1], s[..., 2]], axis=1) if comp == 5 else g if comp == 2 else numpy.packbits(g < 128, axis=1); "
+                "got = numpy.fromfile(sys.argv[2], numpy.uint8); "
+                "print('ok' if got.size == out.size and (got == out.astype(numpy.uint8).ravel()).all() else 'differs %d %d' % (got.size, out.size))\" " +
+                page.string() + " " + lines.string() + " " + std::to_string(r) + " " + std::to_string(composition));
+            EXPECT_EQ(model.out, "ok\n") << model.err;
+        }
+}
+
+// Outside input: a bad, truncated, oversized or other-resolution file is refused with a reason,
+// and the running device keeps the paper it had.
+TEST(ImageSheets, ARefusedFileIsNamedAndLeavesThePaperAsItWas) {
+    const std::filesystem::path root(std::getenv("M714E_HOST_ROOT"));
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* says;
+    } cases[] = {
+        {"junk.pnm", "hello", "not a PNM"},
+        {"short.ppm", "P6\n4 4\n255\n" + std::string(10, 'x'), "ends early"},
+        {"huge.pgm", "P5\n6000 10\n255\n", "larger than the feeder"},
+        {"wide.pgm", "P5\n10 10\n65535\n", "8-bit"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(root / c.name, std::ios::binary) << c.bytes;
+        std::string error;
+        EXPECT_FALSE(m714e::device::ImagePaper::fromFile(root / c.name, error));
+        EXPECT_NE(error.find(c.says), std::string::npos) << error;
+    }
+    const auto at300 = m714e::test::runCommand(
+        "/usr/bin/python3 -c \"import sys; from PIL import Image; Image.new('RGB', (20, 20)).save(sys.argv[1], dpi=(300, 300))\" " +
+        (root / "at300.png").string());
+    ASSERT_EQ(at300.status, 0);
+    std::string error;
+    EXPECT_FALSE(m714e::device::ImagePaper::fromFile(root / "at300.png", error));
+    EXPECT_NE(error.find("300 dpi, not 600"), std::string::npos) << error;
+
+    m714e::test::SimDevice dev;
+    dev.start();
+    auto ctl = [](const std::string& words) { return m714e::test::runCommand(std::string(M714E_DEVICE_EXE) + " ctl " + words); };
+    const auto refused = ctl("feeder " + (root / "short.ppm").string());
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.out.find("ends early; the paper is as it was"), std::string::npos) << refused.out;
+    EXPECT_EQ(ctl("status").out, "ok feeder 3 taken 0 buttons none\n");
+    std::ofstream(root / "good.pgm", std::ios::binary) << "P5\n2 2\n255\n" << std::string(4, '\x80');
+    EXPECT_EQ(ctl("feeder " + (root / "good.pgm").string() + "," + (root / "good.pgm").string()).status, 0);
+    EXPECT_EQ(ctl("status").out, "ok feeder 2 taken 0 buttons none\n");
 }
 
 }  // namespace

@@ -208,7 +208,8 @@ TEST_F(TwainSourceTest, EachStateAcceptsItsOperationsAndRefusesTheRestWithExactC
             EXPECT_EQ(data.group_, DG_IMAGE);
         }
         if (step.data == Data::NativeXfer && rc == TWRC_XFERDONE) {
-            // The whole glass at 300 dpi in gray, white as the simulator's empty glass.
+            // The whole glass at 300 dpi in gray: white in the corners, where the chart on the glass has
+            // no mark (its marks lie 100/600 inch in) and beyond its right edge.
             ASSERT_NE(data.bitmap_, nullptr);
             const auto* bytes = static_cast<const BYTE*>(GlobalLock(data.bitmap_));
             BITMAPINFOHEADER h;

@@ -39,10 +39,20 @@ size_t recordSize(BYTE type, const BYTE* p, size_t avail) {
 
 struct Invalid {};
 
+// A check condition with its sense class, code and qualifier.
+std::vector<BYTE> senseReply(BYTE cmd, BYTE key, BYTE code, BYTE qualifier) {
+    auto r = header(0, cmd, kStiStatusCheck, 0, 32);
+    std::vector<BYTE> sense(32, 0);
+    sense[4] = key, sense[5] = code, sense[6] = qualifier;
+    r.insert(r.end(), sense.begin(), sense.end());
+    return r;
+}
+
 }  // namespace
 
 std::filesystem::path deviceFolder() { return plat::hostRoot() / "device" / "M714e"; }
 std::filesystem::path socketPath() { return deviceFolder() / "device.sock"; }
+std::filesystem::path controlSocketPath() { return deviceFolder() / "control.sock"; }
 
 Engine::Engine(std::filesystem::path stateDir) : dir(std::move(stateDir)) { load(); }
 
@@ -82,10 +92,15 @@ std::vector<BYTE> Engine::answer(const BYTE h[8], const std::vector<BYTE>& out) 
     ++commandCount;
     const BYTE cmd = h[1];
     const DWORD len = (DWORD(get16(h + 4)) << 16) | get16(h + 6);
-    if (!faults.empty()) {
+    const bool readFault = !faults.empty() && (faults.front() == Fault::Jam || faults.front() == Fault::CoverOpen ||
+                                               faults.front() == Fault::PanelCancel);
+    if (!faults.empty() && (!readFault || cmd == kStiCmdReadImage)) {
         const Fault f = faults.front();
         faults.pop_front();
         switch (f) {
+        case Fault::Jam: return senseReply(cmd, 0x02, 0x53, 0x00);
+        case Fault::CoverOpen: return senseReply(cmd, 0x01, 0x80, 0x00);
+        case Fault::PanelCancel: return senseReply(cmd, 0x06, 0x00, 0x00);
         case Fault::Busy: return header(0, cmd, kStiStatusBusy, 0, len);
         case Fault::BusyWait: return header(0, cmd, kStiStatusBusyWait, 0, 0x00FFFFFF);
         case Fault::Reserved: return header(0, cmd, kStiStatusReserved, 0, 0);
@@ -140,8 +155,48 @@ std::vector<BYTE> Engine::answer(const BYTE h[8], const std::vector<BYTE>& out) 
         r.insert(r.end(), data.begin(), data.end());
         return r;
     }
-    if (cmd == kStiCmdReady) return header(0, cmd, 0, 0x40, 0);
+    if (cmd == kStiCmdReady) {
+        // Sheets in the feeder: flag 0x40; none: not ready, no original (02 3A 00).
+        if (face.feederSheets() > 0) return header(0, cmd, 0, 0x40, 0);
+        return senseReply(cmd, 0x02, 0x3A, 0x00);
+    }
+    if (cmd == kStiCmdParameters && out.size() >= 3 && out[0] == 0x20 && out[1] == 0x2E) {
+        face.chooseFeeder((out[2] & 0x40) != 0);
+        return header(0, cmd, 0, 0, 0);
+    }
+    if (cmd == kStiCmdWindow || cmd == kStiCmdStartScan || cmd == kStiCmdReadImage || cmd == kStiCmdStartAbort)
+        return scannerCommand(cmd, out);
     return header(0, cmd, 0, 0, 0);
+}
+
+// A check condition of class 5 (illegal request) with its code: the page commands out of turn.
+static std::vector<BYTE> refused(BYTE cmd, BYTE code) {
+    auto r = header(0, cmd, kStiStatusCheck, 0, 32);
+    std::vector<BYTE> sense(32, 0);
+    sense[4] = 5, sense[5] = code;
+    r.insert(r.end(), sense.begin(), sense.end());
+    return r;
+}
+
+std::vector<BYTE> Engine::scannerCommand(BYTE cmd, const std::vector<BYTE>& out) {
+    constexpr BYTE kInvalidField = 0x24, kSequenceError = 0x2C;
+    switch (cmd) {
+    case kStiCmdWindow: return face.setWindow(out) ? header(0, cmd, 0, 0, 0) : refused(cmd, kInvalidField);
+    case kStiCmdStartScan:
+        if (face.startPage()) return header(0, cmd, 0, 0, 0);
+        return face.feederIsChosen() ? senseReply(cmd, 0x02, 0x3A, 0x00) : refused(cmd, kSequenceError);
+    case kStiCmdReadImage: {
+        if (out.size() < 4 || !face.pageRunning()) return refused(cmd, kSequenceError);
+        const DWORD asked = (DWORD(get16(&out[0])) << 16) | get16(&out[2]);
+        const std::vector<BYTE> data = face.read(asked);
+        auto r = header(0, cmd, 0, 0, DWORD(data.size()));
+        r.insert(r.end(), data.begin(), data.end());
+        return r;
+    }
+    default:
+        face.endPage();
+        return header(0, cmd, 0, 0, 0);
+    }
 }
 
 std::vector<BYTE> Engine::bookCommand(BYTE cmd, const std::vector<BYTE>& p, BYTE& status) {

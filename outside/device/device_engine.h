@@ -12,6 +12,8 @@
 #include <mutex>
 #include <vector>
 
+#include "scanner_face.h"
+
 namespace m714e::device {
 
 // Answers a test may ask the device to give to its next commands, in order.
@@ -26,6 +28,10 @@ enum class Fault {
     ShortSense,      // status 2 with 16 sense bytes
     Sense,           // status 2 with full sense data of class 4
     BookBusy,        // status 0x83
+    // The scanner's faults, given by the next page read ('I') whatever comes before it.
+    Jam,             // a document jam: sense 02 53 00
+    CoverOpen,       // the feeder's cover open: sense 01 80 00
+    PanelCancel,     // Cancel pressed at the panel: sense 06 00 00
 };
 
 struct BookState {
@@ -51,18 +57,24 @@ public:
 
     void injectFault(Fault f, int times = 1);
     BookState& book() { return state; }
+    ScannerFace& scanner() { return face; }
+    // The panel's buttons pressed and not yet delivered, oldest first (1-20).
+    std::deque<BYTE>& pressedButtons() { return buttons; }
     // Commands completed (a busy answer counts).
     int commands() const { return commandCount; }
 
 private:
     std::vector<BYTE> answer(const BYTE header[8], const std::vector<BYTE>& out);
     std::vector<BYTE> bookCommand(BYTE command, const std::vector<BYTE>& packet, BYTE& status);
+    std::vector<BYTE> scannerCommand(BYTE command, const std::vector<BYTE>& out);
     void load();
     void save() const;
     static bool hasDataOut(BYTE command);
 
     std::filesystem::path dir;
     BookState state;
+    ScannerFace face;
+    std::deque<BYTE> buttons;
     std::vector<BYTE> pending;
     std::deque<Fault> faults;
     int commandCount = 0;
@@ -75,5 +87,7 @@ namespace m714e::device {
 // Where the device program keeps its state and listens, under the host root.
 std::filesystem::path deviceFolder();
 std::filesystem::path socketPath();
+// The control socket beside it, where a test or a person loads paper and presses buttons.
+std::filesystem::path controlSocketPath();
 
 }  // namespace m714e::device

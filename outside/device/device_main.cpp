@@ -3,6 +3,8 @@
 // With --snmp-port it also runs its SNMP agent (snmpd under `timeout`) on 127.0.0.1, configured
 // from the agent state in its folder; a SIGHUP rereads that state and has the agent reread it.
 #include "agent_state.h"
+#include "chart_png.h"
+#include "image_paper.h"
 #include "device_engine.h"
 #include "discovery_face.h"
 #include "win/plat.h"
@@ -121,27 +123,127 @@ private:
 
 }  // namespace
 
-// Options a test starts the device with: answers to give first, passcodes to require, where its
-// folder is and its agent's port.
-struct FaceOptions {
-    std::string address, model = "M714e", mac = "00:11:22:33:44:55";
-};
-
-bool parseOptions(int argc, char** argv, m714e::device::Engine& engine, std::string& snmpPort,
-                  std::string& lifetime, FaceOptions& face) {
+// The faults a test or a person may ask for by name, with xN for several in a row.
+bool injectNamedFault(m714e::device::Engine& engine, const std::string& value) {
     using m714e::device::Fault;
     static const std::map<std::string, Fault> names{
         {"busy", Fault::Busy}, {"busy-wait", Fault::BusyWait}, {"reserved", Fault::Reserved},
         {"wrong-echo", Fault::WrongEcho}, {"byte0", Fault::NonzeroByte0}, {"overlong", Fault::Overlong},
         {"empty", Fault::EmptyReply}, {"short-sense", Fault::ShortSense}, {"sense", Fault::Sense},
-        {"book-busy", Fault::BookBusy}};
+        {"book-busy", Fault::BookBusy}, {"jam", Fault::Jam}, {"cover-open", Fault::CoverOpen},
+        {"panel-cancel", Fault::PanelCancel}};
+    const auto x = value.find('x');
+    const auto it = names.find(value.substr(0, x));
+    if (it == names.end()) return false;
+    const int times = x == std::string::npos ? 1 : std::atoi(value.c_str() + x + 1);
+    if (times < 1) return false;
+    engine.injectFault(it->second, times);
+    return true;
+}
+
+// Paper for the glass or the feeder: chart:NAME or image files (comma-separated for the feeder),
+// with xN for several feeder sheets of a chart, or none. A refused one leaves the paper as it was,
+// with `error` saying why.
+bool loadPaper(m714e::device::Engine& engine, bool glass, const std::string& value, std::string& error) {
+    std::vector<std::shared_ptr<const m714e::device::Paper>> sheets;
+    error = value + " is no paper";
+    if (value != "none" && value.rfind("chart:", 0) != 0) {
+        for (std::string list = value; !list.empty();) {
+            const size_t comma = list.find(',');
+            auto sheet = m714e::device::ImagePaper::fromFile(list.substr(0, comma), error);
+            if (!sheet) return false;
+            sheets.push_back(std::move(sheet));
+            list = comma == std::string::npos ? std::string() : list.substr(comma + 1);
+        }
+        if (glass && sheets.size() != 1) return error = "the glass takes one sheet", false;
+    } else if (value != "none") {
+        const auto x = value.find('x', 6);
+        m714e::device::ChartSize size;
+        if (value.rfind("chart:", 0) != 0 ||
+            !m714e::device::ChartPaper::sizeOf(value.substr(6, x == std::string::npos ? x : x - 6), size))
+            return false;
+        const int count = x == std::string::npos ? 1 : std::atoi(value.c_str() + x + 1);
+        if (count < 1 || (glass && count != 1)) return false;
+        sheets.assign(size_t(count), std::make_shared<m714e::device::ChartPaper>(size));
+    }
+    if (glass) engine.scanner().setGlass(sheets.empty() ? m714e::device::blankPaper() : sheets[0]);
+    else engine.scanner().loadFeeder(std::move(sheets));
+    return true;
+}
+
+// One control line: glass SPEC, feeder SPEC, press N, fault NAME[xN] or status; the answer line.
+std::string control(m714e::device::Engine& engine, const std::string& line) {
+    const auto space = line.find(' ');
+    const std::string verb = line.substr(0, space), arg = space == std::string::npos ? "" : line.substr(space + 1);
+    if ((verb == "glass" || verb == "feeder") && !arg.empty()) {
+        std::string error;
+        return loadPaper(engine, verb == "glass", arg, error) ? "ok" : "refused: " + error + "; the paper is as it was";
+    }
+    if (verb == "press") {
+        const int n = std::atoi(arg.c_str());
+        if (n < 1 || n > 20 || arg != std::to_string(n)) return "refused: buttons are 1 to 20";
+        engine.pressedButtons().push_back(BYTE(n));
+        return "ok";
+    }
+    if (verb == "fault") return injectNamedFault(engine, arg) ? "ok" : "refused: no fault " + arg;
+    if (verb == "status" && arg.empty()) {
+        std::string buttons;
+        for (BYTE b : engine.pressedButtons()) buttons += (buttons.empty() ? "" : ",") + std::to_string(b);
+        return "ok feeder " + std::to_string(engine.scanner().feederSheets()) + " taken " +
+               std::to_string(engine.scanner().sheetsTaken()) + " buttons " + (buttons.empty() ? "none" : buttons);
+    }
+    return "refused: unknown control " + line;
+}
+
+// m714e-device ctl WORDS: sends one control line to the running device and prints its answer.
+int runControl(int argc, char** argv) {
+    std::string line;
+    for (int i = 2; i < argc; ++i) line += (i > 2 ? " " : "") + std::string(argv[i]);
+    if (line.empty()) {
+        std::fprintf(stderr, "usage: m714e-device ctl glass|feeder SPEC | press N | fault NAME[xN] | status\n");
+        return 2;
+    }
+    const auto path = m714e::device::controlSocketPath();
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (path.string().size() >= sizeof addr.sun_path || fd < 0) return 1;
+    std::strcpy(addr.sun_path, path.c_str());
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        std::fprintf(stderr, "m714e-device: no device is running at %s\n", path.c_str());
+        ::close(fd);
+        return 1;
+    }
+    line += "\n";
+    if (::write(fd, line.data(), line.size()) != ssize_t(line.size())) return 1;
+    ::shutdown(fd, SHUT_WR);
+    std::string answer;
+    char buf[512];
+    for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) answer.append(buf, size_t(n));
+    ::close(fd);
+    std::fputs(answer.c_str(), stdout);
+    return answer.rfind("ok", 0) == 0 ? 0 : 1;
+}
+
+// The discovery face's identity: the address it answers under, its model and MAC.
+struct FaceOptions {
+    std::string address, model = "M714e", mac = "00:11:22:33:44:55";
+};
+
+// Options a test starts the device with: answers to give first, paper, passcodes to require,
+// where its folder is, its agent's port and its discovery face.
+bool parseOptions(int argc, char** argv, m714e::device::Engine& engine, std::string& snmpPort,
+                  std::string& lifetime, FaceOptions& face) {
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string opt = argv[i], value = argv[i + 1];
         if (opt == "--fault") {
-            const auto x = value.find('x');
-            const auto it = names.find(value.substr(0, x));
-            if (it == names.end()) return false;
-            engine.injectFault(it->second, x == std::string::npos ? 1 : std::atoi(value.c_str() + x + 1));
+            if (!injectNamedFault(engine, value)) return false;
+        } else if (opt == "--glass" || opt == "--feeder") {
+            std::string error;
+            if (!loadPaper(engine, opt == "--glass", value, error)) {
+                std::fprintf(stderr, "m714e-device: %s\n", error.c_str());
+                return false;
+            }
         } else if (opt == "--panel-passcode") {
             engine.book().panelPasscode = WORD(std::atoi(value.c_str()));
         } else if (opt == "--scanfax-passcode") {
@@ -168,6 +270,23 @@ int main(int argc, char** argv) {
     using namespace m714e::device;
     // The agent's handler: snmpd starts this program to answer from the values file.
     if (argc == 3 && std::strcmp(argv[1], "--agent-values") == 0) return serveAgentValues(argv[2]);
+    if (argc >= 2 && std::strcmp(argv[1], "ctl") == 0) return runControl(argc, argv);
+    // chart NAME DPI OUT.png: a chart as the device sees it, for a person or a test.
+    if (argc >= 2 && std::strcmp(argv[1], "chart") == 0) {
+        ChartSize size;
+        char* end = nullptr;
+        const unsigned long dpi = argc == 5 ? std::strtoul(argv[3], &end, 10) : 0;
+        if (argc != 5 || !ChartPaper::sizeOf(argv[2], size) || !end || *end) {
+            std::fprintf(stderr, "usage: m714e-device chart A4|Letter|Legal DPI OUT.png\n");
+            return 2;
+        }
+        std::string error;
+        if (!writeChartPng(ChartPaper(size), DWORD(dpi), argv[4], error)) {
+            std::fprintf(stderr, "m714e-device: %s\n", error.c_str());
+            return 1;
+        }
+        return 0;
+    }
     std::filesystem::path folder = deviceFolder();
     for (int i = 1; i + 1 < argc; i += 2)
         if (std::strcmp(argv[i], "--folder") == 0) folder = argv[i + 1];
@@ -199,14 +318,30 @@ int main(int argc, char** argv) {
         return 2;
     }
     ::chmod(path.c_str(), 0600);
+    const auto controlPath = folder / controlSocketPath().filename();
+    sockaddr_un controlAddr{};
+    controlAddr.sun_family = AF_UNIX;
+    const int controlListener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ::unlink(controlPath.c_str());
+    if (controlPath.string().size() >= sizeof controlAddr.sun_path || controlListener < 0 ||
+        (std::strcpy(controlAddr.sun_path, controlPath.c_str()),
+         ::bind(controlListener, reinterpret_cast<sockaddr*>(&controlAddr), sizeof controlAddr) != 0) ||
+        ::listen(controlListener, 4) != 0) {
+        std::perror("m714e-device: control socket");
+        return 2;
+    }
+    ::chmod(controlPath.c_str(), 0600);
 
     Engine engine(folder);
     std::string snmpPort, lifetime = "600";
     FaceOptions faceOptions;
     if (!parseOptions(argc, argv, engine, snmpPort, lifetime, faceOptions)) {
-        std::fprintf(stderr, "usage: m714e-device [--fault NAME[xN]] [--panel-passcode N] [--scanfax-passcode N]"
+        std::fprintf(stderr, "usage: m714e-device [--fault NAME[xN]] [--glass FILE|chart:NAME|none] [--feeder FILE,...|chart:NAME[xN]|none]"
+                             " [--panel-passcode N] [--scanfax-passcode N]"
                              " [--folder DIR] [--snmp-port N [--agent-lifetime SECONDS]]"
-                             " [--address A [--model M] [--mac TEXT]]\n");
+                             " [--address A [--model M] [--mac TEXT]]\n"
+                             "       m714e-device ctl glass|feeder SPEC | press N | fault NAME[xN] | status\n"
+                             "       m714e-device chart A4|Letter|Legal DPI OUT.png\n");
         return 2;
     }
     // With an address the device answers the discovery datagram under it.
@@ -232,15 +367,28 @@ int main(int argc, char** argv) {
             std::printf(agent.reload() ? "reloaded\n" : "reload failed\n");
             std::fflush(stdout);
         }
-        std::vector<pollfd> fds{{listener, POLLIN, 0}, {face.fd(), POLLIN, 0}};
+        std::vector<pollfd> fds{{listener, POLLIN, 0}, {controlListener, POLLIN, 0}, {face.fd(), POLLIN, 0}};
         for (auto& [fd, _] : clients) fds.push_back({fd, POLLIN, 0});
         if (::poll(fds.data(), fds.size(), 200) <= 0) continue;
-        if (fds[1].revents & POLLIN) face.serve();
+        if (fds[1].revents & POLLIN) {
+            // One line in, one answer out; a caller that says nothing within a second gets none.
+            const int c = ::accept4(controlListener, nullptr, nullptr, SOCK_CLOEXEC);
+            if (c >= 0) {
+                std::string line;
+                char ch;
+                pollfd p{c, POLLIN, 0};
+                while (line.size() < 256 && ::poll(&p, 1, 1000) > 0 && ::read(c, &ch, 1) == 1 && ch != '\n') line += ch;
+                const std::string answer = control(engine, line) + "\n";
+                (void)!::write(c, answer.data(), answer.size());
+                ::close(c);
+            }
+        }
+        if (fds[2].revents & POLLIN) face.serve();
         if (fds[0].revents & POLLIN) {
             const int c = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
             if (c >= 0) clients[c];
         }
-        for (size_t i = 2; i < fds.size(); ++i) {
+        for (size_t i = 3; i < fds.size(); ++i) {
             if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
             BYTE buf[65536];
             const ssize_t n = ::read(fds[i].fd, buf, sizeof buf);
@@ -260,6 +408,8 @@ int main(int argc, char** argv) {
     agent.stop();
     for (auto& [fd, _] : clients) ::close(fd);
     ::close(listener);
+    ::close(controlListener);
     ::unlink(path.c_str());
+    ::unlink(controlPath.c_str());
     return 0;
 }

@@ -21,9 +21,6 @@ namespace {
 constexpr char kDeviceName[] = "Corvane M714e Scanner";
 constexpr DWORD kNotFound = 0x80070002;
 constexpr DWORD kNotOpen = 0x80070006;  // invalid handle
-// Taken by the short-access lock and the scan lock alike: a scan and an address book session
-// never share the device.
-const WCHAR kLockName[] = WTEXT("Global\\M714e-DeviceAccess-{5C1B6E0A-9D43-4F2E-8B71-3A0E2D7C4B19}");
 
 // Connects to the device program's socket; -1 when it is not there.
 int connectDevice() {
@@ -96,7 +93,7 @@ DWORD openDevice(Session& s, const char* name) {
 }
 
 DWORD takeLock(Session& s) {
-    if (!s.lock) s.lock = CreateMutexW(nullptr, FALSE, kLockName);
+    if (!s.lock) s.lock = CreateMutexW(nullptr, FALSE, kStiDeviceMutexName);
     if (!s.lock) return kStiFailure;
     const DWORD w = WaitForSingleObject(s.lock, 0);
     if (w != WAIT_OBJECT_0 && w != WAIT_ABANDONED) return kStiSharingViolation;
@@ -129,8 +126,11 @@ extern "C" __declspec(dllexport) DWORD WINAPI StiCommand(DWORD op, void* arg) {
     switch (op) {
     case StiOpOpen: return openDevice(s, static_cast<const char*>(arg));
     case StiOpClose:
-        // The locks go with the session even when its connection was lost before.
+        // The locks go with the session even when its connection was lost before, and so does
+        // the mutex's handle: the next session opens it again on the machine it then runs on.
         while (s.lockDepth > 0) dropLock(s);
+        if (s.lock) CloseHandle(s.lock);
+        s.lock = nullptr;
         if (s.fd < 0) return kNotOpen;
         ::close(s.fd);
         s.fd = -1;

@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "wtext.h"
+
 #pragma pack(push, 1)
 struct StiCommandBlock {
     BYTE Reserved;        // 0; the reply header must carry 0 here
@@ -82,6 +84,11 @@ constexpr BYTE kStiStatusBusyWait = 9;
 constexpr BYTE kStiStatusReserved = 24;
 constexpr BYTE kStiStatusPasscode = 0x81;
 constexpr BYTE kStiStatusBookBusy = 0x83;
+
+// The machine's one device mutex: the WIA driver creates it, the device command library's short
+// and scan locks take it, so that a TWAIN scan, a WIA scan and an address book session exclude
+// each other.
+constexpr WCHAR kStiDeviceMutexName[] = WTEXT("Global\\{59BD95E4-3980-4eda-A822-2843AC6A4E2A}");
 
 // Results of StiCommand the callers tell apart.
 constexpr DWORD kStiNotReady = 0x80070015;

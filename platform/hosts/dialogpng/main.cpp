@@ -1,5 +1,6 @@
 // m714e-dialog-png: a dialog of any module as a PNG picture, for a person who wants to see it.
-//   m714e-dialog-png <module> <dialog> <out.png> [language] [--manifest <file.json>]
+//   m714e-dialog-png <module> <dialog> <out.png> [language] [--procedure <export>]
+//                    [--manifest <file.json>]
 //   m714e-dialog-png <module> --list         the module's dialogs: id or name, language, caption
 //   m714e-dialog-png <module> --sheet <dialog>,<dialog>,... <out.png> [language]
 //                                            a property sheet of those dialogs as its pages
@@ -8,10 +9,13 @@
 //     <dialog>    the template's number (101, #101) or name (IDD_PAGE)
 //     [language]  the template's language, a number (1041, 0x0411); without it the module's
 //                 template as FindResource finds it
+//     --procedure the dialog procedure the module exports under that name (or #ordinal): the
+//                 dialog is drawn as the module's own procedure fills it when it opens
 //     --manifest  also writes the dialog picture check's manifest (check_window_png.py reads
 //                 it) and, beside out.png, a picture without each control's text
-// The dialog is made modeless from its template with a procedure that does nothing of its own,
-// so it shows what the template and the controls give; owner-drawn items stay empty. The host
+// Without --procedure the dialog is made modeless from its template with a procedure that does
+// nothing of its own, so it shows what the template and the controls give; owner-drawn items
+// stay empty. The host
 // root is $M714E_HOST_ROOT as for every program of the suite.
 #include <windows.h>
 #include <wingdi.h>
@@ -35,7 +39,8 @@
 namespace {
 
 constexpr const char kUsage[] =
-    "usage: m714e-dialog-png <module> <dialog id or name> <out.png> [language] [--manifest <file.json>]\n"
+    "usage: m714e-dialog-png <module> <dialog id or name> <out.png> [language] [--procedure <export>]\n"
+    "                        [--manifest <file.json>]\n"
     "       m714e-dialog-png <module> --list\n"
     "       m714e-dialog-png <module> --sheet <dialog>,<dialog>,... <out.png> [language]\n"
     "       m714e-dialog-png --help\n";
@@ -140,10 +145,13 @@ int main(int argc, char** argv) {
     if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) return usage(true);
     if (argc == 3 && std::string(argv[2]) == "--list") return listModule(argv[1]);
     if (argc >= 3 && std::string(argv[2]) == "--sheet") return argc == 5 || argc == 6 ? drawSheet(argc, argv) : usage(false);
-    std::string manifest;
-    if (argc >= 6 && std::string(argv[argc - 2]) == "--manifest") {
-        manifest = argv[argc - 1];
-        argc -= 2;
+    std::string manifest, procedureName;
+    // The options after the positional arguments, in either order.
+    for (bool more = true; more && argc >= 6;) {
+        const std::string option = argv[argc - 2];
+        more = false;
+        if (option == "--manifest" && manifest.empty()) manifest = argv[argc - 1], argc -= 2, more = true;
+        else if (option == "--procedure" && procedureName.empty()) procedureName = argv[argc - 1], argc -= 2, more = true;
     }
     if (argc != 4 && argc != 5) return usage(false);
     const std::u16string moduleName = plat::fromUtf8(argv[1]);
@@ -162,9 +170,23 @@ int main(int argc, char** argv) {
     LPCWSTR resource = byNumber ? MAKEINTRESOURCEW(WORD(id)) : name.c_str();
 
     HMODULE module = LoadLibraryW(moduleName.c_str());
-    // A resource-only module (or one whose code cannot run here) still gives its templates.
-    if (!module) module = LoadLibraryExW(moduleName.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    // A resource-only module (or one whose code cannot run here) still gives its templates, but
+    // no procedure.
+    if (!module && procedureName.empty()) module = LoadLibraryExW(moduleName.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
     if (!module) return failed("the module " + std::string(argv[1]) + " could not be loaded", GetLastError());
+    DLGPROC procedure = plainDialog;
+    if (!procedureName.empty()) {
+        unsigned long ordinal = 0;
+        const bool byOrdinal = procedureName.size() > 1 && procedureName[0] == '#' &&
+                               number(procedureName.substr(1), 0xFFFF, ordinal) && ordinal != 0;
+        const FARPROC entry = GetProcAddress(module, byOrdinal ? reinterpret_cast<LPCSTR>(ordinal) : procedureName.c_str());
+        if (!entry) {
+            const DWORD e = GetLastError();
+            FreeLibrary(module);
+            return failed("the module exports no " + procedureName, e ? e : ERROR_PROC_NOT_FOUND);
+        }
+        procedure = reinterpret_cast<DLGPROC>(reinterpret_cast<void (*)()>(entry));
+    }
     HRSRC found = argc == 5 ? FindResourceExW(module, RT_DIALOG, resource, WORD(language))
                             : FindResourceW(module, resource, RT_DIALOG);
     HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
@@ -179,7 +201,7 @@ int main(int argc, char** argv) {
     // A child dialog (a property sheet's page) needs a parent: a plain hidden window holds it.
     HWND holder = nullptr;
     if (styleOf(tpl) & WS_CHILD) holder = CreateWindowExW(0, u"#32770", u"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
-    HWND dlg = CreateDialogIndirectParamW(module, tpl, holder, plainDialog, 0);
+    HWND dlg = CreateDialogIndirectParamW(module, tpl, holder, procedure, 0);
     if (!dlg) {
         const DWORD e = GetLastError();
         if (holder) (void)DestroyWindow(holder);  // ours, empty

@@ -1,9 +1,16 @@
 // The M714e's driver and printer on the simulated machine.
 #include "m714e_install.h"
 
+#include <icm.h>
 #include <winspool.h>
 
+#include <lcms2.h>
+
+#include <filesystem>
+#include <fstream>
 #include <string>
+
+#include "win/plat.h"
 
 namespace m714e::hosts {
 
@@ -68,6 +75,42 @@ bool stageDriverModules() {
     return true;
 }
 
+// The colour directory's sRGB profile and the scanner's, both made by lcms2, each written whole
+// and owner-only; a profile already there stays.
+bool stageColourProfiles() {
+    WCHAR directory[MAX_PATH] = {};
+    DWORD size = sizeof directory;
+    if (!GetColorDirectoryW(nullptr, directory, &size)) return false;
+    const std::filesystem::path folder = plat::hostPath(directory);
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec) return false;
+    for (const char* name : {"sRGB Color Space Profile.icm", "Corvane M714e.icm"}) {
+        const std::filesystem::path file = folder / name;
+        if (std::filesystem::exists(file)) continue;
+        cmsHPROFILE profile = cmsCreate_sRGBProfile();
+        cmsUInt32Number n = 0;
+        std::string bytes;
+        if (profile && cmsSaveProfileToMem(profile, nullptr, &n) && n) {
+            bytes.resize(n);
+            if (!cmsSaveProfileToMem(profile, bytes.data(), &n)) bytes.clear();
+        }
+        if (profile) cmsCloseProfile(profile);
+        if (bytes.empty()) return false;
+        const std::filesystem::path part = file.string() + ".part";
+        {
+            std::ofstream out(part, std::ios::binary | std::ios::trunc);
+            std::filesystem::permissions(part, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                                         ec);
+            out.write(bytes.data(), std::streamsize(bytes.size()));
+            if (!out.flush()) return false;
+        }
+        std::filesystem::rename(part, file, ec);
+        if (ec) return false;
+    }
+    return true;
+}
+
 bool stageScanner() {
     WCHAR windows[MAX_PATH] = {};
     const UINT n = GetWindowsDirectoryW(windows, MAX_PATH);
@@ -89,7 +132,7 @@ bool stageScanner() {
         if (!alreadyStaged(from + f.built, to + f.installed) &&
             !CopyFileW((from + f.built).c_str(), (to + f.installed).c_str(), FALSE))
             return false;
-    return true;
+    return stageColourProfiles();
 }
 
 bool addDriver() {

@@ -23,7 +23,8 @@ bool stageDriverModules();
 // Lays out the scanner's TWAIN source where the source manager finds it and the source finds its
 // companions: <Windows>\twain_32\Corvane M714e\ with twainsource.ds, imgfilter, tonefix (the
 // image enhancement library), devtunnel and the language library (twainsource.dll), copied from
-// beside the program. False, with the last error set, when a file could not be copied.
+// beside the program, and the machine's colour directory with the sRGB profile and the scanner's.
+// False, with the last error set, when a file could not be copied or made.
 bool stageScanner();
 
 // Adds the M714e driver to the spooler; adding it again is harmless. False with the last error.

@@ -333,6 +333,7 @@ static_assert(sizeof(TW_PALETTE8) == 1028);
 #define TWPC_CHUNKY 0
 #define TWCP_NONE 0
 #define TWBR_THRESHOLD 0
+#define TWBR_DIFFUSION 3
 #define TWSS_NONE 0
 
 // The entries of the source manager and of a data source.

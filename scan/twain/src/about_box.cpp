@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <string>
 
+#include "dialog_bitmaps.h"
 #include "display_helpers.h"
 #include "localisation.h"
 #include "source_session.h"
@@ -40,7 +41,9 @@ void setString(HWND dialog, int control, UINT id) {
     setText(GetDlgItem(dialog, control), text);
 }
 
-INT_PTR CALLBACK aboutProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
+}  // namespace
+
+INT_PTR CALLBACK AboutDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
     static HFONT productFont = nullptr;
     HMODULE module = Session().instance;
     switch (msg) {
@@ -65,6 +68,12 @@ INT_PTR CALLBACK aboutProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
         if (productFont) SendDlgItemMessageW(dialog, IDC_ABOUT_PRODUCT, WM_SETFONT, WPARAM(productFont), FALSE);
         return TRUE;
     }
+    case WM_DRAWITEM: {
+        const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+        if (wParam != IDC_ABOUT_LOGO || !item) return FALSE;
+        (void)DrawBitmap(item->hDC, item->rcItem.left, item->rcItem.top, module, IDB_ABOUT_LOGO);  // without it the place stays empty
+        return TRUE;
+    }
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
         case IDC_ABOUT_HOME_PAGE: {
@@ -85,15 +94,13 @@ INT_PTR CALLBACK aboutProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
     }
 }
 
-}  // namespace
-
 int AboutTemplateFor(int charset) { return charset == SHIFTJIS_CHARSET ? IDD_ABOUT_SJIS : IDD_ABOUT; }
 
 void ShowAbout(HWND owner) {
     HDC dc = GetDC(owner);
     const int charset = dc ? GetTextCharset(dc) : ANSI_CHARSET;
     if (dc) ReleaseDC(owner, dc);
-    (void)DialogBoxParamW(Session().instance, MAKEINTRESOURCEW(AboutTemplateFor(charset)), owner, aboutProc, 0);  // OK and Cancel alike close it
+    (void)DialogBoxParamW(Session().instance, MAKEINTRESOURCEW(AboutTemplateFor(charset)), owner, AboutDialogProc, 0);  // OK and Cancel alike close it
 }
 
 }  // namespace twainsource

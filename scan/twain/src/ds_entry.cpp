@@ -13,6 +13,9 @@
 #include "image_filter_binding.h"
 #include "localisation.h"
 #include "module_paths.h"
+#include "native_transfer.h"
+#include "colour_matching.h"
+#include "scan_transport.h"
 #include "source_session.h"
 #include "transfer_settings.h"
 
@@ -50,12 +53,10 @@ void notifyApplication(SourceSession& s, TW_UINT16 msg) {
     FreeLibrary(manager);
 }
 
-bool showProgress = true;
-
 // The transfer is ready: state 600 and MSG_XFERREADY. The dialog's settings and preview come
 // with the scan dialog; without it there are none.
 void PostXferReady(SourceSession& s, bool progress) {
-    showProgress = progress;
+    s.showProgress = progress;
     if (s.settings.pendingXfers == 0) s.settings.pendingXfers = -1;
     s.state = kStateReady;
     notifyApplication(s, MSG_XFERREADY);
@@ -216,8 +217,8 @@ TW_UINT16 OnXferGroup(SourceSession& s, const TwainTriplet& t) {
     }
 }
 
-// The set-up and transfer operations whose work comes with the transfers: their states are
-// checked here, and in their states they are not offered yet.
+// The set-up and transfer operations: their states are checked here; in their states the native
+// transfer runs, and the others, whose work comes later, are not offered yet.
 struct TransferOperation {
     TW_UINT16 dat;
     TW_UINT16 messages[4];
@@ -244,6 +245,7 @@ TW_UINT16 OnTransferOperation(SourceSession& s, const TwainTriplet& t) {
         for (TW_UINT16 m : op.messages) listed = listed || (m != 0 && m == t.msg);
         if (!listed) return fail(s, TWCC_BADPROTOCOL);
         if (!inStates(s, op.low, op.high)) return fail(s, op.outsideCode);
+        if (t.dat == DAT_IMAGENATIVEXFER) return NativeTransfer(s, t.data);
         return fail(s, TWCC_BUMMER);
     }
     return fail(s, TWCC_BADPROTOCOL);
@@ -315,6 +317,9 @@ bool AttachLibrary(HMODULE module) {
 
 void DetachLibrary() {
     UnbindImageFilter();
+    Scan().readBuffer = {};
+    Scan().lineBuffer = {};
+    ReleaseColorTransform();
     CloseLocale();
 }
 

@@ -26,6 +26,7 @@ struct SourceSession {
     HWND scanDialog = nullptr;
     HWND progressDialog = nullptr;
     TransferSettings settings{};
+    bool showProgress = true;  // the progress window during the transfer, as MSG_ENABLEDS or Scan asked
 };
 
 SourceSession& Session();

@@ -31,12 +31,43 @@ public:
         installModuleCopy("twain_devtunnel_recorder.so", scannerFolder() / "devtunnel.so");
         plat::setDebugSink([this](std::u16string_view text) {
             std::string line(text.begin(), text.end());
-            if (line.rfind("StiCommand ", 0) == 0) calls.push_back(line.substr(11));
+            if (line.rfind("StiCommand ", 0) == 0) {
+                calls.push_back(line.substr(11));
+                ticks.push_back(GetTickCount());
+            }
         });
     }
     ~DeviceCallRecord() { plat::setDebugSink({}); }
     std::vector<std::string> calls;
+    std::vector<DWORD> ticks;  // the platform clock at each call
 };
+
+// CAP_FEEDERLOADED as the application reads it: the return code, and the value on success.
+inline TW_UINT16 feederLoaded(TwainApp& app, TW_UINT16& value) {
+    TW_CAPABILITY cap{CAP_FEEDERLOADED, TWON_DONTCARE16, nullptr};
+    const TW_UINT16 rc = app.ds(DG_CONTROL, DAT_CAPABILITY, MSG_GET, &cap);
+    if (rc == TWRC_SUCCESS) {
+        auto* one = static_cast<pTW_ONEVALUE>(GlobalLock(cap.hContainer));
+        value = TW_UINT16(one->Item);
+        EXPECT_EQ(one->ItemType, TWTY_BOOL);
+        GlobalUnlock(cap.hContainer);
+        GlobalFree(cap.hContainer);
+    }
+    return rc;
+}
+
+// MSG_SET of a capability as one value.
+inline TW_UINT16 setOneValue(TwainApp& app, TW_UINT16 cap, TW_UINT16 type, TW_UINT32 value) {
+    HGLOBAL h = GlobalAlloc(GHND, sizeof(TW_ONEVALUE));
+    auto* one = static_cast<pTW_ONEVALUE>(GlobalLock(h));
+    one->ItemType = type;
+    one->Item = value;
+    GlobalUnlock(h);
+    TW_CAPABILITY c{cap, TWON_ONEVALUE, h};
+    const TW_UINT16 rc = app.ds(DG_CONTROL, DAT_CAPABILITY, MSG_SET, &c);
+    GlobalFree(h);
+    return rc;
+}
 
 class TwainSourceTest : public ::testing::Test {
 protected:

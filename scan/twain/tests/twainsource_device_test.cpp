@@ -19,19 +19,6 @@ namespace {
 
 using Calls = std::vector<std::string>;
 
-TW_UINT16 feederLoaded(TwainApp& app, TW_UINT16& value) {
-    TW_CAPABILITY cap{CAP_FEEDERLOADED, TWON_DONTCARE16, nullptr};
-    const TW_UINT16 rc = app.ds(DG_CONTROL, DAT_CAPABILITY, MSG_GET, &cap);
-    if (rc == TWRC_SUCCESS) {
-        auto* one = static_cast<pTW_ONEVALUE>(GlobalLock(cap.hContainer));
-        value = TW_UINT16(one->Item);
-        EXPECT_EQ(one->ItemType, TWTY_BOOL);
-        GlobalUnlock(cap.hContainer);
-        GlobalFree(cap.hContainer);
-    }
-    return rc;
-}
-
 TEST_F(TwainSourceTest, OpeningTriesTheDeviceAndLeavesItClosed) {
     device.start();
     DeviceCallRecord record;

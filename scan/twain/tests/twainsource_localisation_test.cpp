@@ -19,6 +19,7 @@
 #include "plat_ui.h"
 #include "plat_ui_testing.h"
 #include "source_session.h"
+#include "test_command.h"
 #include "test_python.h"
 #include "localisation.h"
 #include "twain_fixture.h"
@@ -317,6 +318,43 @@ TEST_F(TwainSourceTest, TheAboutBoxShowsTheVersionOfTheModulesVersionResource) {
     // rectangle the template gives it, none where the template puts nothing.
     EXPECT_EQ(pictureCheck(png, client, {"0,0,0@" + rectText(version) + "=some", "0,0,0@" + rectText(empty) + "=none"}),
               "ok\n");
+}
+
+// The picture tool, as a person runs it, draws the About box as the source's own procedure fills
+// it: the version from the module's version resource where the template puts it, the logo with
+// its magenta shown as the dialog.
+TEST(AboutBox, ThePictureToolDrawsItAsTheSourcesProcedureFillsIt) {
+    const std::string module = std::filesystem::absolute(M714E_ABOUT_MODULE).string();
+    const struct {
+        const char* dialog;
+        const char16_t* face;
+        int points;
+    } kBoxes[] = {{"238", u"MS Shell Dlg", 8}, {"1022", u"MS UI Gothic", 9}};
+    for (const auto& box : kBoxes) {
+        const char* dialog = box.dialog;
+        SCOPED_TRACE(dialog);
+        // The template's 240 x 100 dialog units in its font at 96 dpi, inside the modal frame and
+        // below the caption.
+        const plat::ui::FontMeasure m = plat::ui::measureFont(box.face, -MulDiv(box.points, 96, 72), 400, false);
+        const int width = MulDiv(240, m.averageWidth, 4) + 2 * GetSystemMetrics(SM_CXDLGFRAME);
+        const int frameX = GetSystemMetrics(SM_CXDLGFRAME);
+        const int frameY = GetSystemMetrics(SM_CYDLGFRAME) + GetSystemMetrics(SM_CYCAPTION);
+        const int height = MulDiv(100, m.height, 8) + 2 * GetSystemMetrics(SM_CYDLGFRAME) + GetSystemMetrics(SM_CYCAPTION);
+        // The version's place in the template, 54, 26, 179 x 10 units, in the picture.
+        const LONG left = frameX + MulDiv(54, m.averageWidth, 4), top = frameY + MulDiv(26, m.height, 8);
+        const RECT version{left, top, left + MulDiv(179, m.averageWidth, 4), top + MulDiv(10, m.height, 8)};
+        const std::filesystem::path png = plat::hostRoot() / (std::string("about") + dialog + ".png");
+        const std::filesystem::path manifest = plat::hostRoot() / (std::string("about") + dialog + ".json");
+        const Outcome drawn = runCommand(std::string(M714E_DIALOG_PNG_EXE) + " " + module + " " + dialog + " " +
+                                         png.string() + " --procedure AboutDialogProc --manifest " + manifest.string());
+        ASSERT_EQ(drawn.status, 0) << drawn.err;
+        EXPECT_EQ(runCommand("/usr/bin/python3 " M714E_WINDOW_CHECK " " + manifest.string() + " 2>&1").out, "ok\n");
+        EXPECT_EQ(runCommand("/usr/bin/python3 " M714E_ABOUT_CHECK " " + manifest.string() +
+                             " 'Version 1. 0. 0. 3' 0,72,160 " + std::to_string(width) + " " +
+                             std::to_string(height) + " " + rectText(version) + " 2>&1")
+                      .out,
+                  "ok\n");
+    }
 }
 
 LRESULT CALLBACK fieldsProc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProcW(h, m, w, l); }

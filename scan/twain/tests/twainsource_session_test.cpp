@@ -3,6 +3,7 @@
 // for the source's windows and the MSG_XFERREADY notification.
 #include <twain.h>
 #include <windows.h>
+#include <wingdi.h>
 #include <winuser.h>
 
 #include <gtest/gtest.h>
@@ -26,6 +27,9 @@ enum class Data {
     MemXfer,
     EventNoWindow,
     Identity,
+    CapSetIndicatorsOff,
+    CapSetPixelGray,
+    NativeXfer,
 };
 
 struct Step {
@@ -94,6 +98,29 @@ const Step kSteps[] = {
      TWRC_SUCCESS, TWCC_SUCCESS},
     {"capability MSG_SET in 400", Caller::Owner, DG_CONTROL, DAT_CAPABILITY, MSG_SET, Data::CapSetXferCount,
      TWRC_SUCCESS, TWCC_SUCCESS},
+    // A page through a native transfer: 700, and back through the pages still to come.
+    {"no progress window", Caller::Owner, DG_CONTROL, DAT_CAPABILITY, MSG_SET, Data::CapSetIndicatorsOff,
+     TWRC_SUCCESS, TWCC_SUCCESS},
+    {"gray pages", Caller::Owner, DG_CONTROL, DAT_CAPABILITY, MSG_SET, Data::CapSetPixelGray, TWRC_SUCCESS,
+     TWCC_SUCCESS},
+    {"MSG_ENABLEDS without UI again: 600", Caller::Owner, DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS,
+     Data::UiHidden, TWRC_SUCCESS, TWCC_SUCCESS},
+    {"DAT_IMAGENATIVEXFER in 600: the page, 700", Caller::Owner, DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET,
+     Data::NativeXfer, TWRC_XFERDONE, TWCC_SUCCESS},
+    {"capability MSG_GET in 700", Caller::Owner, DG_CONTROL, DAT_CAPABILITY, MSG_GET, Data::CapGetXferCount,
+     TWRC_SUCCESS, TWCC_SUCCESS},
+    {"capability MSG_SET in 700", Caller::Owner, DG_CONTROL, DAT_CAPABILITY, MSG_SET, Data::CapSetXferCount,
+     TWRC_FAILURE, TWCC_SEQERROR},
+    {"DAT_IMAGENATIVEXFER in 700", Caller::Owner, DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, Data::NativeXfer,
+     TWRC_FAILURE, TWCC_SEQERROR},
+    {"MSG_ENABLEDS in 700", Caller::Owner, DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, Data::UiHidden,
+     TWRC_FAILURE, TWCC_SEQERROR},
+    {"MSG_ENDXFER in 700 with two pages to come: 600", Caller::Owner, DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER,
+     Data::PendingXfers, TWRC_SUCCESS, TWCC_SUCCESS},
+    {"MSG_ENDXFER in 600: 500 again", Caller::Owner, DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER,
+     Data::PendingXfers, TWRC_SUCCESS, TWCC_SUCCESS},
+    {"MSG_DISABLEDS in 500: 400 again", Caller::Owner, DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS,
+     Data::UiHidden, TWRC_SUCCESS, TWCC_SUCCESS},
 };
 
 class StepData {
@@ -101,15 +128,9 @@ public:
     explicit StepData(Data kind, const TW_IDENTITY& source) : kind_(kind), identity_(source) {
         switch (kind) {
         case Data::CapGetXferCount: cap_ = TW_CAPABILITY{CAP_XFERCOUNT, TWON_DONTCARE16, nullptr}; break;
-        case Data::CapSetXferCount: {
-            HGLOBAL h = GlobalAlloc(GHND, sizeof(TW_ONEVALUE));
-            auto* one = static_cast<pTW_ONEVALUE>(GlobalLock(h));
-            one->ItemType = TWTY_INT16;
-            one->Item = 3;
-            GlobalUnlock(h);
-            cap_ = TW_CAPABILITY{CAP_XFERCOUNT, TWON_ONEVALUE, h};
-            break;
-        }
+        case Data::CapSetXferCount: cap_ = oneValue(CAP_XFERCOUNT, TWTY_INT16, 3); break;
+        case Data::CapSetIndicatorsOff: cap_ = oneValue(CAP_INDICATORS, TWTY_BOOL, FALSE); break;
+        case Data::CapSetPixelGray: cap_ = oneValue(ICAP_PIXELTYPE, TWTY_UINT16, TWPT_GRAY); break;
         case Data::UiHidden: ui_ = TW_USERINTERFACE{FALSE, FALSE, nullptr}; break;
         case Data::UiShown: ui_ = TW_USERINTERFACE{TRUE, FALSE, nullptr}; break;
         case Data::EventNoWindow:
@@ -122,11 +143,23 @@ public:
     }
     ~StepData() {
         if (cap_.hContainer) GlobalFree(cap_.hContainer);
+        if (bitmap_) GlobalFree(bitmap_);
+    }
+    static TW_CAPABILITY oneValue(TW_UINT16 cap, TW_UINT16 type, TW_UINT32 value) {
+        HGLOBAL h = GlobalAlloc(GHND, sizeof(TW_ONEVALUE));
+        auto* one = static_cast<pTW_ONEVALUE>(GlobalLock(h));
+        one->ItemType = type;
+        one->Item = value;
+        GlobalUnlock(h);
+        return TW_CAPABILITY{cap, TWON_ONEVALUE, h};
     }
     void* get() {
         switch (kind_) {
         case Data::CapGetXferCount:
-        case Data::CapSetXferCount: return &cap_;
+        case Data::CapSetXferCount:
+        case Data::CapSetIndicatorsOff:
+        case Data::CapSetPixelGray: return &cap_;
+        case Data::NativeXfer: return &bitmap_;
         case Data::PendingXfers: return &pending_;
         case Data::UiHidden:
         case Data::UiShown: return &ui_;
@@ -139,11 +172,12 @@ public:
     }
     TW_EVENT event_{};
     TW_UINT32 group_ = 0;
+    TW_PENDINGXFERS pending_{};
+    TW_HANDLE bitmap_ = nullptr;
 
 private:
     Data kind_;
     TW_CAPABILITY cap_{};
-    TW_PENDINGXFERS pending_{};
     TW_USERINTERFACE ui_{};
     TW_IMAGEMEMXFER memXfer_{};
     TW_STATUS status_{};
@@ -172,6 +206,24 @@ TEST_F(TwainSourceTest, EachStateAcceptsItsOperationsAndRefusesTheRestWithExactC
         }
         if (step.data == Data::XferGroup && rc == TWRC_SUCCESS) {
             EXPECT_EQ(data.group_, DG_IMAGE);
+        }
+        if (step.data == Data::NativeXfer && rc == TWRC_XFERDONE) {
+            // The whole glass at 300 dpi in gray: white in the corners, where the chart on the glass has
+            // no mark (its marks lie 100/600 inch in) and beyond its right edge.
+            ASSERT_NE(data.bitmap_, nullptr);
+            const auto* bytes = static_cast<const BYTE*>(GlobalLock(data.bitmap_));
+            BITMAPINFOHEADER h;
+            std::memcpy(&h, bytes, sizeof h);
+            EXPECT_EQ(h.biWidth, 2549);
+            EXPECT_EQ(h.biHeight, 3507);
+            EXPECT_EQ(h.biBitCount, 8);
+            const BYTE* pixels = bytes + sizeof h + 256 * sizeof(RGBQUAD);
+            EXPECT_EQ(pixels[0], 0xFF);
+            EXPECT_EQ(pixels[2552 * 3506 + 2548], 0xFF);
+            GlobalUnlock(data.bitmap_);
+        }
+        if (step.data == Data::PendingXfers && step.msg == MSG_ENDXFER && rc == TWRC_SUCCESS) {
+            EXPECT_EQ(data.pending_.Count, std::strstr(step.what, "two pages") ? 2 : 0);
         }
         if (step.dat == DAT_IDENTITY) {
             // Refused by the source manager, which knows the source's state and holder.

@@ -92,6 +92,9 @@ TEST_F(DialogPng, WhatCannotBeShownIsAnErrorAndWritesNothing) {
         {"/nowhere/none.dll 100 " + png.string(), 1, "could not be loaded"},
         {std::string(M714E_DIALOG_FIXTURE) + " 100 " + png.string() + " english", 2, "not a language"},
         {std::string(M714E_DIALOG_FIXTURE) + " 100", 2, "usage"},
+        {std::string(M714E_DIALOG_FIXTURE) + " 100 " + png.string() + " --procedure NoSuchProc", 1,
+         "exports no NoSuchProc"},
+        {std::string(M714E_DIALOG_FIXTURE) + " 100 " + png.string() + " --procedure '#7'", 1, "exports no #7"},
         {std::string(M714E_DIALOG_FIXTURE) + " 100 " + (out / "missing/x.png").string(), 1, "could not be written"},
     };
     for (const auto& c : cases) {

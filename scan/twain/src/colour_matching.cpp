@@ -1,0 +1,81 @@
+// Colour matching: the page's transform from the scanner's space (its profile in the colour
+// directory, with the scanner's end points and gammas) to the sRGB profile.
+#include "colour_matching.h"
+
+#include <icm.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "localisation.h"
+#include "source_session.h"
+#include "twainsource_ids.h"
+
+namespace twainsource {
+
+namespace {
+
+HPROFILE destination = nullptr;
+HTRANSFORM transform = nullptr;
+
+constexpr DWORD kLogColorSpaceVersion = 0x400;
+constexpr double kGamma = 0.45;
+
+FXPT2DOT30 fixed230(double v) { return FXPT2DOT30(v * double(1 << 30) + 0.5); }
+CIEXYZ endPoint(double x, double y, double z) { return CIEXYZ{fixed230(x), fixed230(y), fixed230(z)}; }
+
+// A profile name without a drive colon or backslash lies in the colour directory.
+bool profilePath(const char* name, char* out, size_t size) {
+    if (std::strchr(name, ':') || std::strchr(name, '\\')) return std::snprintf(out, size, "%s", name) < int(size);
+    char directory[MAX_PATH] = {};
+    DWORD n = sizeof directory;
+    if (!GetColorDirectoryA(nullptr, directory, &n)) return false;
+    return std::snprintf(out, size, "%s\\%s", directory, name) < int(size);
+}
+
+}  // namespace
+
+bool PrepareColorTransform() {
+    ReleaseColorTransform();
+    HMODULE module = Session().instance;
+    char name[MAX_PATH] = {}, path[MAX_PATH] = {};
+    LoadLocalizedString(module, IDS_SRGB_PROFILE, name, sizeof name);
+    if (!profilePath(name, path, sizeof path)) return false;
+    PROFILE file{PROFILE_FILENAME, path, DWORD(std::strlen(path) + 1)};
+    destination = OpenColorProfileA(&file, PROFILE_READ, FILE_SHARE_READ, OPEN_EXISTING);
+    BOOL valid = FALSE;
+    if (!destination || !IsColorProfileValid(destination, &valid) || !valid) {
+        ReleaseColorTransform();
+        return false;
+    }
+    LOGCOLORSPACEA space{};
+    space.lcsSignature = LCS_SIGNATURE;
+    space.lcsVersion = kLogColorSpaceVersion;
+    space.lcsSize = sizeof space;
+    space.lcsCSType = LCS_CALIBRATED_RGB;
+    space.lcsIntent = LCS_GM_IMAGES;
+    space.lcsEndpoints = CIEXYZTRIPLE{endPoint(0.64, 0.33, 0.03), endPoint(0.30, 0.60, 0.10), endPoint(0.15, 0.06, 0.79)};
+    space.lcsGammaRed = space.lcsGammaGreen = space.lcsGammaBlue = DWORD(kGamma * 65536.0 + 0.5);
+    char scanner[MAX_PATH] = {}, directory[MAX_PATH] = {};
+    DWORD n = sizeof directory;
+    LoadLocalizedString(module, IDS_SCANNER_PROFILE, scanner, sizeof scanner);
+    if (!GetColorDirectoryA(nullptr, directory, &n) ||
+        std::snprintf(space.lcsFilename, sizeof space.lcsFilename, "%s\\%s", directory, scanner) >= int(sizeof space.lcsFilename)) {
+        ReleaseColorTransform();
+        return false;
+    }
+    transform = CreateColorTransformA(&space, destination, nullptr, BEST_MODE | ENABLE_GAMUT_CHECKING);
+    if (!transform) ReleaseColorTransform();
+    return transform != nullptr;
+}
+
+void ReleaseColorTransform() {
+    if (transform) (void)DeleteColorTransform(transform);  // nothing more to do with it
+    if (destination) (void)CloseColorProfile(destination);
+    transform = nullptr;
+    destination = nullptr;
+}
+
+HTRANSFORM PreparedColorTransform() { return transform; }
+
+}  // namespace twainsource

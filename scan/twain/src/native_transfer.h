@@ -1,0 +1,18 @@
+// The native transfer: one page as a global-memory device-independent bitmap, and the count
+// rules that decide whether the device stays open for another page.
+#pragma once
+
+#include <twain.h>
+#include <windows.h>
+#include <wingdi.h>
+
+#include "source_session.h"
+
+namespace twainsource {
+
+// DAT_IMAGENATIVEXFER MSG_GET in state 600; `data` receives the bitmap's handle.
+TW_UINT16 NativeTransfer(SourceSession& s, TW_MEMREF data);
+// The source palette's entry i for the pixel type (black and white, gray ramp, 3-3-2).
+RGBQUAD SourcePaletteEntry(WORD pixelType, int i);
+
+}  // namespace twainsource

@@ -171,7 +171,7 @@ bool loadPaper(m714e::device::Engine& engine, bool glass, const std::string& val
     return true;
 }
 
-// One control line: glass SPEC, feeder SPEC, press N, fault NAME[xN] or status; the answer line.
+// One control line: glass PAPER, feeder PAPER, press N, fault NAME[xN] or status; the answer line.
 std::string control(m714e::device::Engine& engine, const std::string& line) {
     const auto space = line.find(' ');
     const std::string verb = line.substr(0, space), arg = space == std::string::npos ? "" : line.substr(space + 1);
@@ -200,7 +200,7 @@ int runControl(int argc, char** argv) {
     std::string line;
     for (int i = 2; i < argc; ++i) line += (i > 2 ? " " : "") + std::string(argv[i]);
     if (line.empty()) {
-        std::fprintf(stderr, "usage: m714e-device ctl glass|feeder SPEC | press N | fault NAME[xN] | status\n");
+        std::fprintf(stderr, "usage: m714e-device ctl glass|feeder PAPER | press N | fault NAME[xN] | status\n");
         return 2;
     }
     const auto path = m714e::device::controlSocketPath();
@@ -340,7 +340,7 @@ int main(int argc, char** argv) {
                              " [--panel-passcode N] [--scanfax-passcode N]"
                              " [--folder DIR] [--snmp-port N [--agent-lifetime SECONDS]]"
                              " [--address A [--model M] [--mac TEXT]]\n"
-                             "       m714e-device ctl glass|feeder SPEC | press N | fault NAME[xN] | status\n"
+                             "       m714e-device ctl glass|feeder PAPER | press N | fault NAME[xN] | status\n"
                              "       m714e-device chart A4|Letter|Legal DPI OUT.png\n");
         return 2;
     }

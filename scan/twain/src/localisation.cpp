@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace twainsource {
 
@@ -123,9 +124,8 @@ int LoadLocalizedString(HMODULE module, UINT id, char* buffer, int size) {
     LocaleState& s = state();
     int length = 0;
     if (s.languageFile[0]) {
-        char key[16];
-        std::snprintf(key, sizeof key, "%u", id);
-        length = int(GetPrivateProfileStringA(kSection, key, "", buffer, DWORD(size), s.languageFile));
+        const std::string key = std::to_string(id);
+        length = int(GetPrivateProfileStringA(kSection, key.c_str(), "", buffer, DWORD(size), s.languageFile));
     }
     if (length == 0) length = LoadStringA(module, id, buffer, size);
     // A line break is written as backslash and n in the file: the same two characters.

@@ -3,16 +3,14 @@
 // spooler), then walks the printing road — the printer's description is opened and read, a
 // device-mode setting goes through modeaccess, the printer's data and the user's settings are
 // stored and read back, an application's device mode comes through DocumentPropertiesW, the
-// papers are matched to the spooler's forms, and a one-page job (job-control header, PCL XL
-// stream, trailer) is spooled through the renderer's spool writer — then the scan road on a
-// built-in sample page to BMP files, which the image format probe reads back. Each step is
-// reported; any failure makes the exit status 1.
+// papers are matched to the spooler's forms, and a two-page document is printed through the
+// engine into drvrender — then starts the scan sample, which writes a built-in sample page to
+// scan files and probes them. Each step is reported; any failure makes the exit status 1.
 #include <windows.h>
 #include <wingdi.h>
 #include <winspool.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -40,40 +38,15 @@
 #include "drvhelpers.h"
 #include "escapes.h"
 #include "priv_blocks.h"
-#include "jobtext.h"
 #include "host_errors.h"
 #include "m714e_install.h"
 #include "paper_list.h"
 #include "printer_store.h"
-#include "raster_codec.h"
 #include "setting_names.h"
-#include "spool_writer.h"
 #include "user_prompt.h"
 #include "win/plat.h"
 #include "win/version.h"
-#include "xl_encode.h"
-#include "xl_ops.h"
-#include "xl_points.h"
 
-#include "BufferedFileInputStorage.h"
-#include "BufferedFileOutputStorage.h"
-#include "RstColorType.h"
-#include "RstContext.h"
-#include "RstHeader.h"
-#include "RstImageInfo.h"
-#include "RstOwnerPtr.h"
-#include "RstRead.h"
-#include "RstReadJPEG.h"
-#include "RstReadRaw.h"
-#include "RstReadTIFF.h"
-#include "RstStatus.h"
-#include "RstTransformColorTo.h"
-#include "RstWrite.h"
-#include "RstWriteBMP.h"
-#include "RstWriteJPEG.h"
-#include "RstWriteTIFF.h"
-#include "RstWritePDF.h"
-#include "RstWritePFLSRC.h"
 
 namespace {
 
@@ -85,54 +58,6 @@ void report(bool ok, const char* step, const std::string& detail) {
 }
 
 using m714e::hosts::windowsError;
-
-// Why the raster library refused: its status by name and number with what it means.
-std::string rasterStatus(int status) {
-    static constexpr struct {
-        int status;
-        const char* text;
-    } kStatuses[] = {
-        {RST_WARNING_SHORT_DATA, "RST_WARNING_SHORT_DATA (3): the data ended before the header's height"},
-        {RST_ERROR_MEMORY, "RST_ERROR_MEMORY (-1): memory exhausted"},
-        {RST_ERROR_ARGUMENT, "RST_ERROR_ARGUMENT (-2): a missing stage or storage, or sizes that do not fit"},
-        {RST_ERROR_UNSUITABLE, "RST_ERROR_UNSUITABLE (-3): the source does not suit the stage"},
-        {RST_ERROR_NOT_POSSIBLE, "RST_ERROR_NOT_POSSIBLE (-5): not possible for this kind of stage"},
-        {RST_ERROR_IO, "RST_ERROR_IO (-11): input or output failed"},
-        {RST_ERROR_NOT_FORMAT, "RST_ERROR_NOT_FORMAT (-12): the data does not start with the format's signature"},
-        {RST_ERROR_INCONSISTENT, "RST_ERROR_INCONSISTENT (-13): the header contradicts itself"},
-        {RST_ERROR_UNSUPPORTED_VARIANT, "RST_ERROR_UNSUPPORTED_VARIANT (-14): a variant of the format not supported"},
-        {RST_ERROR_REPOSITION, "RST_ERROR_REPOSITION (-16): repositioning the output failed"},
-        {RST_ERROR_COMBINATION, "RST_ERROR_COMBINATION (-50): a parameter combination not supported"},
-        {RST_ERROR_WIDTH, "RST_ERROR_WIDTH (-201): a width of 0 or less"},
-        {RST_ERROR_HEIGHT, "RST_ERROR_HEIGHT (-202): a height of 0 or less"},
-        {RST_ERROR_BIT_DEPTH, "RST_ERROR_BIT_DEPTH (-303): a bit depth not supported"},
-        {RST_ERROR_NO_CONVERSION, "RST_ERROR_NO_CONVERSION (-304): no conversion between the colour types"},
-    };
-    for (const auto& k : kStatuses)
-        if (k.status == status) return k.text;
-    return "raster status " + std::to_string(status);
-}
-
-// A raster failure as the step tells it: the status in words, then the library's own message,
-// which names the stage and method that failed and why. Call it where the failure is caught,
-// before anything else reports.
-std::string rasterFailure(const RstStatus& status) {
-    std::string why = rasterStatus(status.status());
-    const RstContext* context = rst_context();
-    const std::string text = context ? context->last_text() : std::string();
-    if (!text.empty()) why += ": " + text;
-    return why;
-}
-
-// A write that failed leaves its writer holding the page's pipeline. The failure that stopped
-// the write is the one the step tells, so a second one from the release is dropped.
-void releaseAbandoned(RstWrite* writer) {
-    if (!writer) return;
-    try {
-        writer->release();
-    } catch (const RstStatus&) {
-    }
-}
 
 // Why modeaccess refused a value: its result bits in words.
 std::string dmaResult(WORD result) {
@@ -524,446 +449,28 @@ void graphicsDriverStep(const DrvDevmode* devmode) {
                               " dpi, both disabled again"));
 }
 
-// The stream header line that opens every PCL XL stream of the driver: the binding, the
-// protocol class, the stream version and the system and driver versions.
-std::string streamHeaderLine() {
-    OSVERSIONINFOW version{};
-    version.dwOSVersionInfoSize = sizeof(version);
-    if (!GetVersionExW(&version)) version.dwMajorVersion = 5, version.dwMinorVersion = 0;
-    char line[96];
-    std::snprintf(line, sizeof(line), ") HP-PCL XL;2;1;TZQPL2-1.0.0,WINNT-%x.%x,QPL2DRV-1.0.2.0\n",
-                  unsigned(version.dwMajorVersion), unsigned(version.dwMinorVersion));
-    return line;
-}
-
-// The stream's media size for the device mode's paper size (the model's papers; Letter else).
-BYTE mediaSize(SHORT paperSize) {
-    static constexpr struct {
-        SHORT paper;
-        BYTE media;
-    } kMedia[] = {{1, 0}, {5, 1}, {9, 2}, {7, 3}, {20, 6}, {27, 9}, {13, 11}, {11, 16}};
-    for (const auto& m : kMedia)
-        if (m.paper == paperSize) return m.media;
-    return 0;
-}
-
-// One page of the job's paper at its resolution: a black bar, a grey frame drawn as a polyline
-// and a small grey-ramp image of 64 levels in run-length rows.
-int writePage(DrvPdev* pdev, DrvDevmode* devmode) {
-    constexpr WORD kWidth = 64, kRows = 16;
-    std::vector<BYTE> encoded;
-    for (WORD y = 0; y < kRows; ++y) {
-        BYTE row[kWidth];
-        for (WORD x = 0; x < kWidth; ++x) row[x] = BYTE(x < 8 * (y / 2 + 1) ? x * 4 : 255);
-        BYTE out[2 * kWidth];
-        const DWORD n = Raster_RleEncode(out, row, kWidth);
-        encoded.insert(encoded.end(), out, out + n);
-    }
-    const WORD unitsX = WORD(DrvDmaGetNumber(devmode, nullptr, kResolutionX, kDmaKindShort));
-    const WORD unitsY = WORD(DrvDmaGetNumber(devmode, nullptr, kResolutionY, kDmaKindShort));
-    const XlPoint frame[] = {{4800, 300}, {4800, 6300}, {300, 6300}, {300, 300}};
-    XlPoint current{300, 300};
-    const std::string header = streamHeaderLine();
-    // Each writer gives 0 or -1: the page stops at the first write that fails.
-    const bool failed =
-        Xl_PutBytes(pdev, DWORD(header.size()), header.data()) || Xl_BeginSession(pdev, unitsX, unitsY, 0, 0) ||
-        Xl_OpenDataSource(pdev, 0, 1) ||
-        Xl_BeginPage(pdev, 0, 1, mediaSize(devmode->pub.dmPaperSize), 0, 0, 0, "Plain", 0xFFFF, 0, 0xFFFF, 0xFFFF) ||
-        Xl_SetPageDefaultCTM(pdev) || Xl_SetColorSpace(pdev, 1) || Xl_SetBrushGray(pdev, 0) || Xl_SetPenNull(pdev) ||
-        Xl_Rectangle(pdev, 600, 600, 4060, 900) || Xl_SetBrushNull(pdev) || Xl_SetPenGray(pdev, 128) ||
-        Xl_SetPenWidth(pdev, 8) || Xl_NewPath(pdev) || Xl_SetCursor(pdev, current.x, current.y) ||
-        Xl_LinePolyline(pdev, DWORD(std::size(frame)), frame, &current) || Xl_CloseSubPath(pdev) ||
-        Xl_PaintPath(pdev) || Xl_SetCursor(pdev, 600, 1200) ||
-        // The image paints through the brush under the default ROP: the frame left it null.
-        Xl_SetBrushGray(pdev, 0) ||
-        Xl_BeginImage(pdev, 0, 2, kWidth, kRows, kWidth * 10, kRows * 10) ||
-        Xl_ReadImage(pdev, 0, kRows, kXlCompressRle, 4, DWORD(encoded.size())) ||
-        Xl_ImageData(pdev, DWORD(encoded.size()), encoded.data()) || Xl_EndImage(pdev) ||
-        // The copies are the job header's: a page that asked for them again would print them squared.
-        Xl_EndPage(pdev, 0) || Xl_CloseDataSource(pdev) || Xl_EndSession(pdev);
-    return failed ? -1 : 0;
-}
-
-// The job-control header the description's records give for the job's device mode and printer
-// data (with the owner and host items of ownerstamp, loaded by the name the description gives),
-// or the trailer.
-bool writeJobText(DrvPdev* pdev, DddHandle* description, JobHeaderInput* input, bool header) {
-    const int bound = header ? Pjl_HeaderSize(description, description->secondary)
-                             : Pjl_TrailerSize(description, description->secondary);
-    if (bound <= 0) return false;
-    std::vector<char> text(size_t(bound) + 1);
-    const int n = header ? Zjcl_BuildJobAttributes(description, description->secondary, input, text.data())
-                         : Pjl_WriteTrailer(description, description->secondary, text.data());
-    return n > 0 && Pdev_Write(pdev, DWORD(n), text.data()) == 0;
-}
-
-// A one-page job down the printing road's last stretch, as the spooler runs a driver: the job
-// is started on a handle of its own (its id is the job's), the renderer's spool writer writes
-// header, PCL XL stream and trailer to it, and the job ends. A job whose header, page or
-// trailer cannot be written is aborted: nothing of it stays spooled, and the step fails.
-void jobStep(HANDLE printer, DddHandle* description, DrvDevmode* devmode, PrinterDataBlock* block,
-             const std::u16string& document) {
-    HANDLE job = nullptr;
-    DOC_INFO_1W doc{const_cast<LPWSTR>(document.c_str()), nullptr, const_cast<LPWSTR>(u"RAW")};
-    const DWORD id = OpenPrinterW(const_cast<LPWSTR>(kPrinterName), &job, nullptr)
-                         ? StartDocPrinterW(job, 1, reinterpret_cast<LPBYTE>(&doc))
-                         : 0;
-    DrvPdev pdev{};
-    pdev.signature = pdev.signatureEnd = kPdevSignature;
-    pdev.printer = job;
-    pdev.jobFlags = kJobBegun;
-    JobHeaderInput input{};
-    input.devmode = devmode;
-    input.printerData = block;
-    input.documentName = document.c_str();
-    input.ownerBlock = 1;
-    input.printer = printer;
+// The scan road is an application of the raster family's own, as the scan program will be: it
+// is started as a process with the machine's scan folder (under the host root, which the
+// machine sees as its Z: drive), writes its own report lines to the same output, and its exit
+// code tells whether each of its steps passed.
+void scanSampleStep() {
+    std::u16string folder = u"Z:" + plat::fromUtf8((std::filesystem::path(plat::hostRoot()) / "scans").string());
+    std::replace(folder.begin(), folder.end(), u'/', u'\\');
+    std::u16string line = u"m714e-scan-sample \"" + folder + u"\"";
+    STARTUPINFOW start{};
+    start.cb = sizeof start;
+    PROCESS_INFORMATION process{};
+    std::fflush(stdout);  // the sample's lines come after the job's so far
     Why why;
-    int rc = 0;
-    bool ok = (id != 0 && StartPagePrinter(job)) ||
-              why.fail("starting the job", windowsError(GetLastError()));
-    ok = ok && ((rc = Pdev_CreateSpoolWriter(&pdev)) == 0 ||
-                why.fail("creating the spool writer", "the renderer's code " + std::to_string(rc)));
-    ok = ok && ((rc = Pdev_OpenOutput(&pdev, job)) == 0 ||
-                why.fail("opening the job's output", "the renderer's code " + std::to_string(rc) + ", " +
-                                                        windowsError(GetLastError())));
-    if (ok) {
-        Xl_ResetStateCache(&pdev);
-        ok = writeJobText(&pdev, description, &input, true) ||
-             why.fail("writing the job-control header", "no job-control header for this job");
-        ok = ok && (writePage(&pdev, devmode) == 0 || why.fail("writing the PCL XL page"));
-        ok = ok && (writeJobText(&pdev, description, &input, false) || why.fail("writing the job-control trailer"));
-        ok = (Pdev_CloseJobOutput(&pdev) == 0 || why.fail("closing the job")) && ok;
-    }
-    Pdev_DestroySpoolWriter(&pdev);
-    if (id) {
-        if (ok) ok = (EndPagePrinter(job) && EndDocPrinter(job)) || why.fail("ending the job");
-        else AbortPrinter(job);
-    }
-    if (job) ClosePrinter(job);
-
-    std::string detail;
-    if (ok) {
-        // Another process may spool between the size query and the listing: ask again then.
-        DWORD needed = 0, count = 0;
-        std::vector<BYTE> jobs;
-        bool listedAll = false;
-        for (int attempt = 0; attempt < 8 && !listedAll; ++attempt) {
-            EnumJobsW(printer, 0, 0xFFFFFFFF, 1, nullptr, 0, &needed, &count);
-            jobs.assign(needed, 0);
-            listedAll = EnumJobsW(printer, 0, 0xFFFFFFFF, 1, jobs.data(), needed, &needed, &count) != 0;
-            if (!listedAll && GetLastError() != ERROR_INSUFFICIENT_BUFFER) break;
-        }
-        ok = listedAll || why.fail("EnumJobsW");
-        bool listed = false;
-        for (DWORD i = 0; ok && i < count; ++i) {
-            const JOB_INFO_1W& info = reinterpret_cast<const JOB_INFO_1W*>(jobs.data())[i];
-            if (info.JobId != id) continue;
-            listed = true;
-            char name[64];
-            std::snprintf(name, sizeof(name), "C:\\Windows\\System32\\spool\\PRINTERS\\%05u.SPL", unsigned(id));
-            const std::filesystem::path file = plat::hostPath(plat::fromUtf8(name));
-            std::error_code ec;
-            const auto bytes = std::filesystem::file_size(file, ec);
-            ok = (!ec && bytes > 0) || why.fail("the spool file", ec ? ec.message() : std::string("it is empty"));
-            ok = ok && ((std::u16string(info.pDocument) == document && (info.Status & JOB_STATUS_COMPLETE)) ||
-                        why.fail("the job", "not the complete job of the document"));
-            detail = "job " + std::to_string(id) + ", " + std::to_string(ec ? 0 : bytes) + " bytes, " + file.string();
-        }
-        ok = ok && (listed || why.fail("finding the job", "job " + std::to_string(id) + " is not listed"));
-    }
-    report(ok, "one-page PCL XL job spooled to the printer", ok ? detail : why.text);
-}
-
-struct SamplePage {
-    const char* name;
-    int bits, samples;
-    const RstColorType *scanned, *target;
-};
-const SamplePage kSamplePages[] = {
-    {"sample_bw", 1, 1, RstColorType::gray_reverse(), RstColorType::gray()},
-    {"sample_gray", 8, 3, RstColorType::rgb(), RstColorType::gray()},
-    {"sample_rgb", 8, 3, RstColorType::rgb(), RstColorType::rgb()},
-};
-
-// The sample page's rows (in page, which must outlive the reader) read raw and converted to
-// the output colour type.
-RstRead* samplePage(std::vector<unsigned char>& page, int bits, int samples, const RstColorType* scanned,
-                    const RstColorType* target) {
-    constexpr uint32_t width = 240, height = 120;
-    const int line = ((static_cast<int>(width) * bits * samples + 7) / 8 + 3) & ~3;
-    page.assign(static_cast<size_t>(line) * height, 0);
-    for (uint32_t y = 0; y < height; ++y) {
-        unsigned char* row = page.data() + static_cast<size_t>(y) * line;
-        for (uint32_t x = 0; x < width; ++x) {
-            if (bits == 1) {
-                // A checkerboard of 20-pixel squares: 1 is black in a bilevel scan.
-                if (((x / 20) + (y / 20)) % 2) row[x / 8] |= static_cast<unsigned char>(0x80 >> (x % 8));
-                continue;
-            }
-            for (int c = 0; c < samples; ++c)
-                row[x * static_cast<uint32_t>(samples) + static_cast<uint32_t>(c)] =
-                    static_cast<unsigned char>(c == 0 ? x * 255 / (width - 1) : c == 1 ? y * 255 / (height - 1) : 128);
-        }
-    }
-    RstHeader header;
-    header.width = width;
-    header.height = height;
-    header.bits_per_sample = bits;
-    header.samples_per_pixel = samples;
-    header.color_type = scanned;
-    RstRead* reader = RstReadRawFromByteArray::create(page.data(), header, line, false, false);
-    return RstTransformColorTo::create(reader, target);
-}
-
-// The scan road on a built-in sample page: the page's rows in memory (lines
-// padded to 4 bytes as the scanner delivers them) are read raw, converted to the output colour
-// type and written as a 300 dpi BMP file, or as a JFIF file at the scan program's quality 75 and
-// 4:4:4, through a buffered file storage.
-bool scanPage(const char* name, int bits, int samples, const RstColorType* scanned, const RstColorType* target,
-              const std::filesystem::path& folder, bool jfif) {
-    std::vector<unsigned char> page;
-    const std::filesystem::path file = folder / name;
-    FILE* stream = plat::createOwnerFile(file);
-    bool ok = stream != nullptr;
-    std::string why = ok ? std::string() : std::string("the file could not be made: ") + std::strerror(errno);
-    if (ok) {
-        BufferedFileOutputStorage out(stream);
-        RstWrite* writer = nullptr;
-        try {
-            RstRead* converted = samplePage(page, bits, samples, scanned, target);
-            const RstWriteJPEGOption option(300, 300, 75, RstJPEGTypes::kSampling444);
-            writer = jfif ? RstWriteJFIF::create(converted, &out, &option, 0)
-                          : RstWriteBMP::create(converted, &out, 300, 300, false);
-            while (writer->write() > 0) {
-            }
-            std::exchange(writer, nullptr)->release();
-        } catch (const RstStatus& status) {
-            ok = false;
-            why = rasterFailure(status);
-        }
-        releaseAbandoned(writer);
-        out.close();
-        if (!ok) std::filesystem::remove(file);
-    }
-    report(ok, jfif ? "sample page scanned to JFIF" : "sample page scanned to BMP", file.string() + (ok ? "" : ", " + why));
-    return ok;
-}
-
-// Every line a stage delivers, back to back.
-std::vector<unsigned char> allLines(RstRead* stage) {
-    std::vector<unsigned char> out, line(static_cast<size_t>(stage->read_size()));
-    int n;
-    while ((n = stage->read(line.data())) > 0) out.insert(out.end(), line.begin(), line.begin() + n);
-    return out;
-}
-
-// The TIFF file's pages found by the image format probe, as a reader of the file would, and
-// read back to the lines the sample pages were written from.
-void tiffReadBackStep(const std::filesystem::path& file) {
-    BufferedFileInputStorage in;
-    bool ok = in.open(file.string());
-    std::string detail = file.filename().string();
-    if (!ok) detail += ": the file could not be opened";
-    uint32_t page = 0;
-    for (const auto& p : kSamplePages) {
-        if (!ok) break;
-        ++page;
-        RstRead* source = nullptr;
-        RstRead* reader = nullptr;
-        try {
-            std::vector<unsigned char> pixels;
-            source = samplePage(pixels, p.bits, p.samples, p.scanned, p.target);
-            const std::vector<unsigned char> want = allLines(source);
-            std::exchange(source, nullptr)->release();
-            std::unique_ptr<RstImageInfo> info(RstImageInfo::create(&in, page));
-            auto* tiff = info ? dynamic_cast<RstReadTIFFHeader*>(info->private_header.get()) : nullptr;
-            ok = tiff && info->format.code == RstImageFormat::kTiff;
-            if (!ok) {
-                detail += ": page " + std::to_string(page) + " not found as TIFF";
-                break;
-            }
-            reader = RstReadTIFF::create(&in, tiff);
-            ok = reader && allLines(reader) == want;
-            if (reader) std::exchange(reader, nullptr)->release();
-            detail += (page == 1 ? ": " : ", ") + std::string("page ") + std::to_string(page) + " " +
-                      std::to_string(info->width) + "x" + std::to_string(info->height) +
-                      (ok ? " as written" : " differs from what was written");
-        } catch (const RstStatus& status) {
-            ok = false;
-            detail += ": " + rasterFailure(status);
-        }
-        for (RstRead* stage : {source, reader})
-            if (stage) stage->release();
-    }
-    in.close();
-    report(ok, "TIFF sample pages read back through the probe", detail);
-}
-
-// One multi-page scan file, written whole or not at all: `write` puts the pages into the file's
-// storage through a manager of the format and answers why the file could not be finished (empty
-// when it was). What a failure leaves (the writer under way, then the manager) is released here,
-// and the file is removed. The step's report; true when the file was written.
-template <class Manager, class Write>
-bool scanFile(const std::filesystem::path& file, const char* step, Write write) {
-    FILE* stream = plat::createOwnerFile(file);
-    bool ok = stream != nullptr;
-    std::string why = ok ? std::string() : std::string("the file could not be made: ") + std::strerror(errno);
-    if (ok) {
-        BufferedFileOutputStorage out(stream);
-        Manager* manager = nullptr;
-        RstWrite* writer = nullptr;
-        try {
-            why = write(out, manager, writer);
-            ok = why.empty();
-        } catch (const RstStatus& status) {
-            ok = false;
-            why = rasterFailure(status);
-        }
-        releaseAbandoned(writer);
-        delete manager;
-        out.close();
-        if (!ok) std::filesystem::remove(file);
-    }
-    report(ok, step, file.string() + (ok ? "" : ", " + why));
-    return ok;
-}
-
-// Each sample page written to its end through the writer `create` makes for it.
-template <class Create>
-void writeSamplePages(RstWrite*& writer, Create create) {
-    for (const auto& p : kSamplePages) {
-        std::vector<unsigned char> page;
-        writer = create(samplePage(page, p.bits, p.samples, p.scanned, p.target), p);
-        while (writer->write() > 0) {
-        }
-        std::exchange(writer, nullptr)->release();
-    }
-}
-
-// The three sample pages as one multi-page TIFF file, as the scan program writes its pages:
-// uncompressed, strips of as many rows as the resolution.
-void scanTiff(const std::filesystem::path& folder, const std::string& run) {
-    const std::filesystem::path file = folder / ("sample" + run + ".tif");
-    const auto write = [](BufferedFileOutputStorage& out, RstWriteTIFFMultiPageManager*& manager, RstWrite*& writer) {
-        manager = RstWriteTIFFMultiPageManager::create(&out, 0, 0x4949);
-        const RstWriteTIFFOption option(300, 300, RST_ENCODE_RAW, 300, nullptr);
-        writeSamplePages(writer, [&](RstRead* page, const auto&) { return RstWriteTIFF::create(page, manager, &option); });
-        std::exchange(manager, nullptr)->dispose();
-        return std::string();
-    };
-    if (scanFile<RstWriteTIFFMultiPageManager>(file, "sample pages scanned to one TIFF file", write))
-        tiffReadBackStep(file);
-}
-
-// The three sample pages as one PDF file, as the scan program writes its pages: the bilevel
-// page uncoded, the gray and colour pages JPEG-coded at quality 75, each with its thumbnail.
-void scanPdf(const std::filesystem::path& folder, const std::string& run) {
-    const auto write = [](BufferedFileOutputStorage& out, RstWritePDFManager*& manager, RstWrite*& writer) {
-        RstPDFInfo info;
-        info.application = "Corvane M714e Scanner";
-        manager = static_cast<RstWritePDFManager*>(RstWritePDFManager::create(&out, &info));
-        writeSamplePages(writer, [&](RstRead* page, const auto& p) {
-            const RstWritePDFOption option(p.bits == 1 ? RST_ENCODE_RAW : RST_ENCODE_JPEG, 300, true, 75, 3, 0);
-            return RstWritePDF::create(page, manager, &option);
-        });
-        RstWritePDFManager* done = std::exchange(manager, nullptr);
-        const int finished = done->finish();
-        done->dispose();
-        return finished <= 0 ? std::string("a page could not be written") : std::string();
-    };
-    (void)scanFile<RstWritePDFManager>(folder / ("sample" + run + ".pdf"), "sample pages scanned to one PDF file",
-                                       write);
-}
-
-// The three sample pages as one Pagefolio document, as the scan program writes its pages: the
-// bilevel page MMR-coded, the gray and colour pages JPEG-coded at quality 75 and 4:2:2, each
-// with its thumbnail; the manager finishes the document when it goes.
-void scanPfl(const std::filesystem::path& folder, const std::string& run) {
-    const auto write = [](BufferedFileOutputStorage& out, RstWritePFLManager*& manager, RstWrite*& writer) {
-        PflPageInfo info;
-        info.title = "Corvane M714e";
-        info.work_directory = ".";
-        manager = RstWritePFLManager::create(&out, info);
-        PflPageSize size;
-        size.resolution_x = size.resolution_y = 300;
-        writeSamplePages(writer,
-                         [&](RstRead* page, const auto&) { return rst_create_pfl_src(page, manager, size); });
-        (void)rst_context()->exchange_status(1);
-        delete std::exchange(manager, nullptr);
-        // Finishing the document reports nothing; what failed is left as the last status.
-        const int finished = rst_context()->last_status();
-        return finished <= 0 ? "the document could not be finished: " + rasterStatus(finished) : std::string();
-    };
-    (void)scanFile<RstWritePFLManager>(folder / ("sample" + run + ".pfl"),
-                                       "sample pages scanned to one Pagefolio document", write);
-}
-
-std::vector<std::filesystem::path> scanStep() {
-    const std::filesystem::path folder = std::filesystem::path(plat::hostRoot()) / "scans";
-    std::error_code ec;
-    plat::createOwnerDirectories(folder, ec);
-    std::vector<std::filesystem::path> written;
-    const auto& pages = kSamplePages;
-    // Each run names its files by its process, so that runs at the same time on one machine
-    // never write over each other's.
-    const std::string run = "-" + std::to_string(GetCurrentProcessId());
-    for (const auto& p : pages) {
-        const std::string name = p.name + run + ".bmp";
-        if (scanPage(name.c_str(), p.bits, p.samples, p.scanned, p.target, folder, false)) written.push_back(folder / name);
-    }
-    // The gray and colour pages also as the scan program's JFIF files.
-    for (const auto& p : pages) {
-        const std::string name = p.name + run + ".jpg";
-        if (p.bits == 8 && scanPage(name.c_str(), p.bits, p.samples, p.scanned, p.target, folder, true))
-            written.push_back(folder / name);
-    }
-    scanTiff(folder, run);
-    scanPdf(folder, run);
-    scanPfl(folder, run);
-    return written;
-}
-
-// Every line of a JFIF file through the JPEG reader: the count its header announced.
-bool jpegLinesRead(InputStorage& in, const RstImageInfo& info) {
-    RstOwnerPtr<RstRead> reader(RstReadJPEG::create(&in, nullptr, nullptr));
-    std::vector<unsigned char> line(static_cast<size_t>(reader->read_size()));
-    uint32_t lines = 0;
-    while (reader->read(line.data()) > 0) ++lines;
-    in.seek(0);
-    return lines == info.height;
-}
-
-// The image format probe over each file the scan road wrote, as a reader of the files would
-// find what they hold; the JFIF files are also read back line by line.
-void probeStep(const std::vector<std::filesystem::path>& files) {
-    for (const std::filesystem::path& file : files) {
-        BufferedFileInputStorage in;
-        std::string detail = file.filename().string();
-        const bool jfif = file.extension() == ".jpg";
-        bool ok = in.open(file.string());
-        if (!ok) detail += ": the file could not be opened";
-        try {
-            std::unique_ptr<RstImageInfo> info(ok ? RstImageInfo::create(&in, 1) : nullptr);
-            ok = info && info->format.code == (jfif ? RstImageFormat::kJpeg : RstImageFormat::kBmp) &&
-                 info->x_resolution == 300;
-            if (ok && jfif && !jpegLinesRead(in, *info)) {
-                ok = false;
-                detail += ": fewer lines than the header announced";
-            }
-            if (!info && !in.is_closed()) detail += ": no image format recognised";
-            if (info)
-                detail += ": format " + std::to_string(info->format.code) + (ok ? (jfif ? " (JFIF), " : " (BMP), ") : ", ") +
-                          std::to_string(info->width) + "x" + std::to_string(info->height) + ", " +
-                          std::to_string(info->bits_per_sample * info->samples_per_pixel) + " bits, " +
-                          std::to_string(info->x_resolution) + " dpi";
-        } catch (const RstStatus& status) {
-            ok = false;
-            detail += ": " + rasterFailure(status);
-        }
-        in.close();
-        report(ok, "image format probe", detail);
-    }
+    bool ok = CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &start, &process) ||
+              why.fail("CreateProcessW of m714e-scan-sample");
+    DWORD code = 0;
+    ok = ok && (WaitForSingleObject(process.hProcess, INFINITE) == WAIT_OBJECT_0 || why.fail("waiting for it"));
+    ok = ok && (GetExitCodeProcess(process.hProcess, &code) || why.fail("GetExitCodeProcess"));
+    ok = ok && (code == 0 || why.fail("the sample", "its exit code is " + std::to_string(code)));
+    if (process.hThread) CloseHandle(process.hThread);
+    if (process.hProcess) CloseHandle(process.hProcess);
+    report(ok, "scan sample run as an application of its own", why.detail(ok, plat::toUtf8(folder)));
 }
 
 // The sample page's images: a photograph-like colour field of 160 x 120 pixels stretched into a
@@ -1190,14 +697,13 @@ int main(int argc, char** argv) {
         paperStep(printer, description, block.get(), devmode->pub.dmPaperSize);
         if (data && mode) capabilitiesStep(printer, description, devmode.get(), block.get());
         if (mode) graphicsDriverStep(devmode.get());
-        if (data && mode) jobStep(printer, description, devmode.get(), block.get(), document);
         if (data && mode) documentStep(devmode.get(), block.get(), document);
         if (data && mode) ddmstoreStep(printer);
         Ddd_Close(description);
     }
     if (printer) ClosePrinter(printer);
     Module_Detach();
-    probeStep(scanStep());
+    scanSampleStep();
     std::printf("%s\n", failures ? "main job: some steps failed" : "main job: every step done");
     return failures ? 1 : 0;
 }

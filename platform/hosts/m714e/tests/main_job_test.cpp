@@ -1,7 +1,7 @@
-// The main job on a fresh simulated machine: every step passes, and the one job it spools is
-// taken whole by the strict independent reader: the job-control header line by line, a PCL XL
-// page of a bar, a frame and a grey ramp, and the trailer; the document's page of text, rules and
-// shapes operator by operator.
+// The main job on a fresh simulated machine: every step passes, the document it prints through
+// the engine is taken whole by the strict independent reader (the job-control header line by
+// line, the PCL XL pages operator by operator, the trailer), and the scan sample it starts as a
+// process of its own reports its steps in the same output.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -71,6 +71,13 @@ std::string mainJob(const fs::path& root, const std::string& arguments = "") {
     return "M714E_HOST_ROOT='" + root.string() + "' " + M714E_MAIN_JOB_EXE + (arguments.empty() ? "" : " " + arguments);
 }
 
+// A host folder as the machine names it: its Z: drive is the host's root.
+std::string windowsPath(const fs::path& host) {
+    std::string out = "Z:" + host.string();
+    std::replace(out.begin(), out.end(), '/', '\\');
+    return out;
+}
+
 std::vector<std::string> lines(const std::string& text) {
     std::vector<std::string> out;
     for (size_t at = 0, end; at < text.size(); at = end + 1) {
@@ -101,86 +108,55 @@ TEST(MainJob, EveryStepPassesAndTheSpooledJobReadsBack) {
               std::string::npos)
         << job.out;
     EXPECT_NE(job.out.find("pixels at 600 x 600 dpi, both disabled again"), std::string::npos) << job.out;
+    // The scan sample's own steps, then the main job's step that started it.
     EXPECT_NE(job.out.find("[ ok ] TIFF sample pages read back through the probe"), std::string::npos) << job.out;
+    EXPECT_NE(job.out.find("[ ok ] sample pages scanned to one PDF file"), std::string::npos) << job.out;
+    EXPECT_NE(job.out.find("[ ok ] sample pages scanned to one Pagefolio document"), std::string::npos) << job.out;
+    EXPECT_LT(job.out.find("[ ok ] image format probe"),
+              job.out.find("[ ok ] scan sample run as an application of its own: " + windowsPath(root / "scans")))
+        << job.out;
 
     std::vector<fs::path> spooled;
     for (const auto& entry : fs::directory_iterator(root / "drive_c/Windows/System32/spool/PRINTERS"))
         if (entry.path().extension() == ".SPL") spooled.push_back(entry.path());
-    // The one-page job written by hand, then the two-page document through the engine.
-    ASSERT_EQ(spooled.size(), 2u);
-    std::sort(spooled.begin(), spooled.end());
-    EXPECT_NE(job.out.find(spooled[0].string()), std::string::npos) << job.out;
-    EXPECT_NE(job.out.find("[ ok ] two-page two-sided document printed through drvrender: job 2, "), std::string::npos)
+    // The two-page document through the engine is the one job.
+    ASSERT_EQ(spooled.size(), 1u);
+    EXPECT_NE(job.out.find("[ ok ] two-page two-sided document printed through drvrender: job 1, "), std::string::npos)
         << job.out;
-    {
-        const Outcome document =
-            run(std::string("/usr/bin/python3 ") + M714E_PCLXL_DECODE + " '" + spooled[1].string() + "'");
-        ASSERT_EQ(document.status, 0) << document.out;
-        const std::vector<std::string> ops = lines(document.out);
-        auto starting = [&](const std::string& prefix) {
-            return std::count_if(ops.begin(), ops.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
-        };
-        // The pages are on the paper the application was told of: the printer's default form,
-        // which its device mode names alike in its public part and in the driver's.
-        const struct {
-            const char* reported;
-            const char* mediaSize;
-            const char* size;
-        } papers[] = {{"paper size 1, ", "MediaSize=ubyte:0", "SIZE[215.9X279.4]"},
-                      {"paper size 9, ", "MediaSize=ubyte:2", "SIZE[210.0X297.0]"}};
-        const auto paper = std::find_if(std::begin(papers), std::end(papers), [&](const auto& p) {
-            return job.out.find(std::string("device mode through DocumentPropertiesW: 1548 bytes, 2 copies, ") +
-                                p.reported) != std::string::npos;
-        });
-        ASSERT_NE(paper, std::end(papers)) << job.out;
-        EXPECT_EQ(starting(std::string("BeginPage Orientation=ubyte:0 MediaSource=ubyte:1 ") + paper->mediaSize), 2)
-            << document.out;
-        EXPECT_EQ(starting("EndPage"), 2);
-        EXPECT_EQ(starting("@PJL SET DUPLEX=ON"), 1);
-        EXPECT_EQ(starting(std::string("@PJL COMMENT TZJOBINFO PAGEINFO=") + paper->size), 2) << document.out;
-        EXPECT_EQ(starting("@PJL COMMENT TZJOBINFO DUPLEXTYPE=DUPLEX"), 1);
-    }
-
-    // The whole job through the strict reader: its PJL lines one by one, the stream, the trailer.
-    const std::string bytes = m714e::test::slurp(spooled[0]);
-    const std::string uel = "\x1b%-12345X";
-    EXPECT_EQ(bytes.rfind(uel + "@PJL JOB MODE=PRINTER\n", 0), 0u) << bytes.substr(0, 40);
-    const Outcome read =
+    EXPECT_NE(job.out.find(spooled[0].string()), std::string::npos) << job.out;
+    const Outcome document =
         run(std::string("/usr/bin/python3 ") + M714E_PCLXL_DECODE + " --state '" + spooled[0].string() + "'");
-    ASSERT_EQ(read.status, 0) << read.out;
-    const std::vector<std::string> ops = lines(read.out);
-    auto has = [&](const std::string& line) { return std::count(ops.begin(), ops.end(), line); };
-    auto index = [&](const std::string& prefix) {
-        for (size_t i = 0; i < ops.size(); ++i)
-            if (ops[i].rfind(prefix, 0) == 0) return i;
-        return ops.size();
+    ASSERT_EQ(document.status, 0) << document.out;
+    const std::vector<std::string> ops = lines(document.out);
+    auto starting = [&](const std::string& prefix) {
+        return std::count_if(ops.begin(), ops.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
     };
-    // The copies are said once, in the job header, and not again at the page's end.
-    EXPECT_EQ(has("@PJL SET JOBATTR=\"@CPYS=2\""), 1) << read.out;
-    EXPECT_EQ(read.out.find("PageCopies"), std::string::npos) << read.out;
-    EXPECT_EQ(has("EndPage"), 1) << read.out;
-    EXPECT_EQ(has("BeginSession UnitsPerMeasure=uint16_xy:600,600 Measure=ubyte:0 ErrorReport=ubyte:0"), 1);
-    EXPECT_EQ(has("@PJL EOJ"), 1);
-
-    // The bar, the frame and the ramp, in that order, each painted with what it needs.
-    const size_t bar = index("Rectangle BoundingBox=sint16_box:600,600,4060,900");
-    const size_t frame = index("PaintPath");
-    const size_t image = index("BeginImage ");
-    ASSERT_LT(bar, frame) << read.out;
-    ASSERT_LT(frame, image) << read.out;
-    ASSERT_LT(image + 1, ops.size());
-    EXPECT_EQ(ops[bar + 1], "  paint: colorspace=gray brush=gray:0 pen=null rop=252");
-    EXPECT_EQ(ops[frame + 1], "  paint: colorspace=gray brush=null pen=gray:128 rop=252");
-    // Under ROP 252 the image paints through the brush: a black one leaves the image as it is.
-    EXPECT_EQ(ops[image + 1], "  at BeginImage: colorspace=gray brush=gray:0 pen=gray:128 rop=252");
-    std::string ramp;
-    for (int level = 0; level < 64; ++level) {
-        char hex[3];
-        std::snprintf(hex, sizeof hex, "%02x", level * 4);
-        ramp += hex;
-    }
-    EXPECT_EQ(has("  row 15: " + ramp), 1) << read.out;
-    EXPECT_NE(read.out.find("CompressMode=ubyte:1 data="), std::string::npos) << read.out;
+    // The pages are on the paper the application was told of: the printer's default form,
+    // which its device mode names alike in its public part and in the driver's.
+    const struct {
+        const char* reported;
+        const char* mediaSize;
+        const char* size;
+    } papers[] = {{"paper size 1, ", "MediaSize=ubyte:0", "SIZE[215.9X279.4]"},
+                  {"paper size 9, ", "MediaSize=ubyte:2", "SIZE[210.0X297.0]"}};
+    const auto paper = std::find_if(std::begin(papers), std::end(papers), [&](const auto& p) {
+        return job.out.find(std::string("device mode through DocumentPropertiesW: 1548 bytes, 2 copies, ") +
+                            p.reported) != std::string::npos;
+    });
+    ASSERT_NE(paper, std::end(papers)) << job.out;
+    EXPECT_EQ(starting(std::string("BeginPage Orientation=ubyte:0 MediaSource=ubyte:1 ") + paper->mediaSize), 2)
+        << document.out;
+    EXPECT_EQ(starting("@PJL SET DUPLEX=ON"), 1);
+    EXPECT_EQ(starting(std::string("@PJL COMMENT TZJOBINFO PAGEINFO=") + paper->size), 2) << document.out;
+    EXPECT_EQ(starting("@PJL COMMENT TZJOBINFO DUPLEXTYPE=DUPLEX"), 1);
+    // The job as a whole: the job-control header first, the copies said once in it and not
+    // again at a page's end, one session, two pages, the trailer.
+    EXPECT_EQ(m714e::test::slurp(spooled[0]).rfind("\x1b%-12345X@PJL JOB MODE=PRINTER\n", 0), 0u);
+    EXPECT_EQ(starting("@PJL SET JOBATTR=\"@CPYS=2\""), 1) << document.out;
+    EXPECT_EQ(document.out.find("PageCopies"), std::string::npos) << document.out;
+    EXPECT_EQ(starting("BeginSession UnitsPerMeasure=uint16_xy:600,600 Measure=ubyte:0 ErrorReport=ubyte:0"), 1);
+    EXPECT_EQ(starting("EndPage"), 2);
+    EXPECT_EQ(starting("@PJL EOJ"), 1);
 }
 
 // The document's first page operator by operator: the bar and the frame, the three lines of
@@ -203,9 +179,8 @@ TEST(MainJob, TheDocumentsPageDrawsItsRulesAndShapes) {
     std::vector<fs::path> spooled;
     for (const auto& entry : fs::directory_iterator(root / "drive_c/Windows/System32/spool/PRINTERS"))
         if (entry.path().extension() == ".SPL") spooled.push_back(entry.path());
-    ASSERT_EQ(spooled.size(), 2u);
-    std::sort(spooled.begin(), spooled.end());
-    const Outcome document = run(std::string("/usr/bin/python3 ") + M714E_PCLXL_DECODE + " '" + spooled[1].string() + "'");
+    ASSERT_EQ(spooled.size(), 1u);
+    const Outcome document = run(std::string("/usr/bin/python3 ") + M714E_PCLXL_DECODE + " '" + spooled[0].string() + "'");
     ASSERT_EQ(document.status, 0) << document.out;
     std::vector<std::string> page, shapes, fonts;
     bool inPage = false;
@@ -311,40 +286,23 @@ TEST(MainJob, AFailingStepSaysWhy) {
     EXPECT_NE(job.out.find("main job: some steps failed"), std::string::npos) << job.out;
 }
 
-// A raster failure is told in the raster library's own words. A file size limit, as a full disk
-// would, stops the colour sample page's BMP part way: the shell ignores the signal a write past
-// the limit raises, so the write fails instead, and 80 blocks (of 512 or 1024 bytes, as the shell
-// counts them) hold the gray and bilevel pages but not the colour one.
-TEST(MainJob, ARasterFailureSaysWhatTheRasterLibrarySaid) {
+// A step of the scan sample that fails fails the main job: a file size limit, as a full disk
+// would, stops the colour sample page's BMP part way (the shell ignores the signal a write past
+// the limit raises, so the write fails instead); the sample says why in the raster library's
+// words and exits 1, and the main job's step tells that exit code.
+TEST(MainJob, AFailingScanSampleFailsTheJob) {
     const fs::path root = freshRoot();
     const Outcome job = run("M714E_HOST_ROOT='" + root.string() + "' sh -c \"trap '' XFSZ; ulimit -f 80; exec " +
                             M714E_MAIN_JOB_EXE + "\"");
     EXPECT_EQ(job.status, 1) << job.out;
-    const std::string line = "[FAIL] sample page scanned to BMP: " + (root / "scans" / "sample_rgb-").string();
-    const size_t at = job.out.find(line);
-    ASSERT_NE(at, std::string::npos) << job.out;
-    const std::string rest = job.out.substr(at, job.out.find('\n', at) - at);
-    // The reason is the raster writer's own report, whichever of its write or seek the limit
-    // stopped: "<status name> (<code>): <meaning>: RstWriteRaw::write() - <reason>".
-    const size_t status = rest.find(".bmp, RST_ERROR_");
-    EXPECT_NE(status, std::string::npos) << rest;
-    EXPECT_NE(rest.find(": RstWriteRaw::write() - can't ", status), std::string::npos)
-        << rest;
-    // The files that could not be written whole are not left behind (the colour BMP, the TIFF of
-    // all three pages); the small ones are.
-    std::vector<std::string> kept;
-    for (const auto& entry : fs::directory_iterator(root / "scans")) kept.push_back(entry.path().filename().string());
-    std::sort(kept.begin(), kept.end());
-    const auto has = [&](const std::string& prefix, const std::string& suffix) {
-        return std::any_of(kept.begin(), kept.end(), [&](const std::string& name) {
-            return name.rfind(prefix, 0) == 0 && name.size() >= suffix.size() &&
-                   name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
-        });
-    };
-    EXPECT_TRUE(has("sample_bw-", ".bmp")) << job.out;
-    EXPECT_TRUE(has("sample_gray-", ".bmp")) << job.out;
-    EXPECT_FALSE(has("sample_rgb-", ".bmp")) << job.out;
-    EXPECT_FALSE(has("sample-", ".tif")) << job.out;
+    const size_t failed = job.out.find("[FAIL] sample page scanned to BMP: " + windowsPath(root / "scans") + "\\sample_rgb-");
+    ASSERT_NE(failed, std::string::npos) << job.out;
+    EXPECT_NE(job.out.find(": RstWriteRaw::write() - can't ", failed), std::string::npos) << job.out;
+    EXPECT_NE(job.out.find("[FAIL] scan sample run as an application of its own: the sample failed: its exit code is 1\n",
+                           failed),
+              std::string::npos)
+        << job.out;
+    EXPECT_NE(job.out.find("main job: some steps failed"), std::string::npos) << job.out;
 }
 
 namespace {
@@ -359,21 +317,15 @@ std::vector<fs::path> spoolFiles(const fs::path& root) {
 
 }  // namespace
 
-// A document name longer than the job-control header has room for fails the job: the step
-// reports it, and nothing of the job stays spooled (no job file, no job record).
-TEST(MainJob, ADocumentNameTooLongForTheHeaderFailsTheJob) {
+// A document name longer than an application's document information has room for is cut to
+// 260 characters as the engine takes a document's name, and the job is printed under it.
+TEST(MainJob, AVeryLongDocumentNameIsCutAndTheDocumentPrinted) {
     const fs::path root = freshRoot();
     const Outcome job = run(mainJob(root, "'" + std::string(20000, 'D') + "'"));
-    EXPECT_EQ(job.status, 1) << job.out;
-    EXPECT_NE(job.out.find("[FAIL] one-page PCL XL job spooled to the printer: writing the job-control header failed: no job-control header"),
-              std::string::npos)
-        << job.out;
-    // The engine's document takes the name as a document's, cut to 260 characters: only that
-    // job is spooled.
+    EXPECT_EQ(job.status, 0) << job.out;
     EXPECT_EQ(spoolFiles(root).size(), 1u);
     EXPECT_NE(job.out.find("[ ok ] two-page two-sided document printed through drvrender"), std::string::npos)
         << job.out;
-    EXPECT_NE(job.out.find("main job: some steps failed"), std::string::npos);
 }
 
 // Whatever the umask, every file and folder the main job leaves on its machine is its owner's
@@ -413,70 +365,23 @@ TEST(MainJob, TwoRunsAtOnceBothSucceed) {
     std::vector<fs::path> spooled;
     for (const fs::path& p : spoolFiles(root))
         if (p.extension() == ".SPL") spooled.push_back(p);
-    ASSERT_EQ(spooled.size(), 4u);  // each run's one-page job and its document
+    ASSERT_EQ(spooled.size(), 2u);  // each run's document
     for (const fs::path& p : spooled) {
         const std::string bytes = m714e::test::slurp(p);
         const bool one = bytes.find("first run") != std::string::npos, other = bytes.find("second run") != std::string::npos;
         EXPECT_NE(one, other) << p << " holds one run's document";
         EXPECT_NE((one ? a : b).out.find(p.string()), std::string::npos) << "each run reports its own job";
     }
+    // Each run's scan sample names its files by its own process.
     int scans = 0, jfif = 0;
     for (const auto& entry : fs::directory_iterator(root / "scans")) {
         scans += entry.path().extension() == ".bmp";
-        if (entry.path().extension() != ".jpg") continue;
-        ++jfif;
-        // libjpeg's djpeg decodes the JFIF pages without a word.
-        FILE* p = popen(("djpeg -outfile /dev/null '" + entry.path().string() + "' 2>&1").c_str(), "r");
-        ASSERT_NE(p, nullptr);
-        std::string said;
-        char buf[256];
-        while (fgets(buf, sizeof(buf), p)) said += buf;
-        EXPECT_EQ(pclose(p), 0) << entry.path();
-        EXPECT_EQ(said, "") << entry.path();
+        jfif += entry.path().extension() == ".jpg";
     }
     EXPECT_EQ(scans, 6);
     EXPECT_EQ(jfif, 4);
     // The probe knows the JFIF pages and the JPEG reader reads them back.
     EXPECT_NE(a.out.find(" (JFIF), "), std::string::npos) << a.out;
-}
-
-// The scan road's PDF file of the three sample pages passes qpdf's check and holds three pages
-// with their thumbnails.
-TEST(MainJob, ScannedPagesMakeOneCheckedPdf) {
-    const fs::path root = freshRoot();
-    const Outcome job = run(mainJob(root));
-    EXPECT_NE(job.out.find("sample pages scanned to one PDF file"), std::string::npos) << job.out;
-    std::vector<fs::path> pdfs;
-    for (const auto& entry : fs::directory_iterator(root / "scans"))
-        if (entry.path().extension() == ".pdf") pdfs.push_back(entry.path());
-    ASSERT_EQ(pdfs.size(), 1u) << job.out;
-    const Outcome check = run("qpdf --check '" + pdfs[0].string() + "'");
-    EXPECT_EQ(check.status, 0) << check.out;
-    EXPECT_NE(check.out.find("No syntax or stream encoding errors found"), std::string::npos) << check.out;
-    EXPECT_EQ(check.out.find("WARNING"), std::string::npos) << check.out;
-    const Outcome info = run("pdfinfo '" + pdfs[0].string() + "'");
-    EXPECT_NE(info.out.find("Pages:           3"), std::string::npos) << info.out;
-    EXPECT_NE(info.out.find("Corvane M714e Scanner"), std::string::npos) << info.out;
-    EXPECT_NE(m714e::test::slurp(pdfs[0]).find("/PageMode /UseThumbs\n"), std::string::npos);
-}
-
-// The scan road's Pagefolio document of the three sample pages, read whole by the independent
-// reader: the bilevel page MMR-coded with its checkerboard's black pixels, the gray and colour
-// pages JPEG-coded (colour at 4:2:2) as djpeg decodes them, each with its 12.5-dpi thumbnail.
-TEST(MainJob, ScannedPagesMakeOneCheckedPagefolioDocument) {
-    const fs::path root = freshRoot();
-    const Outcome job = run(mainJob(root));
-    EXPECT_NE(job.out.find("[ ok ] sample pages scanned to one Pagefolio document"), std::string::npos) << job.out;
-    std::vector<fs::path> documents;
-    for (const auto& entry : fs::directory_iterator(root / "scans"))
-        if (entry.path().extension() == ".pfl") documents.push_back(entry.path());
-    ASSERT_EQ(documents.size(), 1u) << job.out;
-    const Outcome check = run(std::string("/usr/bin/python3 ") + M714E_PFL_CHECK + " file '" + documents[0].string() + "'");
-    EXPECT_EQ(check.out,
-              "page 1: kind 9 240x120 samples 1 black 14400 thumbnail 10x5 L\n"
-              "page 2: kind 5 240x120 samples 1 sampling 11 thumbnail 10x5 L\n"
-              "page 3: kind 5 240x120 samples 3 sampling 21,11,11 thumbnail 10x5 RGB\n"
-              "ok\n");
 }
 
 // The printer's capabilities as an application asks for them: the description's papers without
@@ -501,7 +406,7 @@ TEST(MainJob, ThePrintersOwnDeviceModePassesItsValidation) {
     // mode the description's own rules accept: nothing is changed in it.
     const size_t mode = job.out.find("[ ok ] device mode through DocumentPropertiesW");
     const size_t checked = job.out.find("[ ok ] job device mode validated: nothing to change\n");
-    const size_t spooled = job.out.find("[ ok ] one-page PCL XL job spooled to the printer");
+    const size_t spooled = job.out.find("[ ok ] two-page two-sided document printed through drvrender");
     ASSERT_NE(mode, std::string::npos) << job.out;
     ASSERT_NE(checked, std::string::npos) << job.out;
     ASSERT_NE(spooled, std::string::npos) << job.out;

@@ -19,34 +19,24 @@
 #include <utility>
 #include <vector>
 
-#include "ddd_access.h"
-#include "ddmstore.h"
 #include "sample_page.h"
-#include "device_caps.h"
-#include "devmode_convert.h"
-#include "devmode_merge.h"
-#include "devmode_validation.h"
-#include "feature_defaults.h"
+#include "ddd_access.h"
 #include "devmode_upgrade.h"
-#include "dmatable.h"
-#include "drvdma.h"
 #include "module_attach.h"
-#include "module_paths.h"
-#include "drvmem.h"
-#include "drvpdev.h"
-#include "drvservices.h"
 #include "drvhelpers.h"
 #include "escapes.h"
 #include "priv_blocks.h"
 #include "host_errors.h"
 #include "m714e_install.h"
-#include "paper_list.h"
-#include "printer_store.h"
 #include "setting_names.h"
-#include "user_prompt.h"
 #include "win/plat.h"
 #include "win/version.h"
 
+
+// The data libraries' own records, which a caller holds only by address.
+struct DdmContext;
+struct DrvDevmode;
+struct PrinterDataBlock;
 
 namespace {
 
@@ -58,25 +48,6 @@ void report(bool ok, const char* step, const std::string& detail) {
 }
 
 using m714e::hosts::windowsError;
-
-// Why modeaccess refused a value: its result bits in words.
-std::string dmaResult(WORD result) {
-    static constexpr struct {
-        WORD bit;
-        const char* text;
-    } kBits[] = {{kDmaNoRange, "no such setting"}, {kDmaBadKind, "another value kind"},
-                 {kDmaBadTextSize, "a text of the wrong size"}, {kDmaBadSize, "a value of the wrong size"},
-                 {kDmaFailed, "the access failed"}};
-    std::string out = "modeaccess result " + std::to_string(result);
-    const char* sep = ": ";
-    for (const auto& b : kBits)
-        if (result & b.bit) {
-            out += sep;
-            out += b.text;
-            sep = ", ";
-        }
-    return out;
-}
 
 // The first of a step's parts that failed, with the Windows error it left.
 struct Why {
@@ -140,12 +111,93 @@ void registryStep() {
            rc == ERROR_SUCCESS ? plat::toUtf8(back) : windowsError(DWORD(rc)));
 }
 
-// The driver's model name as its description gives it: the spooler knows the driver by it.
 using m714e::hosts::kDriverName;
 using m714e::hosts::kPrinterName;
-// The device mode's resolution settings, which the job's session and header follow.
-constexpr WORD kResolutionX = 20, kResolutionY = 21;
-constexpr WORD kPaperRecords = 10;  // the description's record kind of papers
+
+// The driver's data libraries as a program outside the driver binds them: loaded by name, each
+// export at the type its library declares it with (a call through any other type is undefined).
+// The buffers they work on are the driver's own, of the sizes the driver answers:
+// DocumentPropertiesW for a device mode, GetUpgradedPrinterData for the printer's data.
+struct Libraries {
+    HMODULE modeaccess = LoadLibraryW(u"modeaccess.dll");
+    HMODULE drvui = LoadLibraryW(u"drvui.dll");
+    HMODULE ddmstore = LoadLibraryW(u"ddmstore.dll");
+    template <class F>
+    F bind(HMODULE module, const char* name) const {
+        return module ? reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module, name))) : nullptr;
+    }
+    // modeaccess: a setting by function ID in a device mode or the printer's data; a text comes
+    // back as its offset in the buffer that holds it (the area says which).
+    WORD (*getValue)(WORD id, DrvDevmode* devmode, PrinterDataBlock* data, WORD* kind, INT32* size, void* value,
+                     WORD* area) = bind<decltype(getValue)>(modeaccess, "dma_GetValue");
+    WORD (*setValue)(WORD id, DrvDevmode* devmode, PrinterDataBlock* data, WORD kind, INT32 size,
+                     const void* value) = bind<decltype(setValue)>(modeaccess, "dma_SetValue");
+    // drvui: the printer's data block in current form.
+    BOOL(WINAPI* upgradedData)(HANDLE printer, BYTE* buffer, DWORD* size) =
+        bind<decltype(upgradedData)>(drvui, "GetUpgradedPrinterData");
+    // ddmstore: a printer's settings by public ID, for any program; names and texts are ANSI.
+    DdmContext* (*ddmOpen)(const char* printer) = bind<decltype(ddmOpen)>(ddmstore, "DdmDLL_Initialize");
+    int (*ddmSet)(DdmContext*, WORD publicId, INT32 value, INT32 extra) = bind<decltype(ddmSet)>(ddmstore, "DdmDLL_SetValue");
+    int (*ddmSetText)(DdmContext*, WORD publicId, const char* text, DWORD length) =
+        bind<decltype(ddmSetText)>(ddmstore, "DdmDLL_SetStringData");
+    int (*ddmSave)(DdmContext*) = bind<decltype(ddmSave)>(ddmstore, "DdmDLL_SaveData");
+    int (*ddmClose)(DdmContext*) = bind<decltype(ddmClose)>(ddmstore, "DdmDLL_Termination");
+
+    bool bound() const {
+        return getValue && setValue && upgradedData && ddmOpen && ddmSet && ddmSetText && ddmSave && ddmClose;
+    }
+    ~Libraries() {
+        for (HMODULE m : {modeaccess, drvui, ddmstore})
+            if (m) FreeLibrary(m);
+    }
+};
+
+// modeaccess's value kinds, its result of success, and the area of a setting held in the
+// printer's data.
+constexpr WORD kKindShort = 2, kKindText = 6, kDmaDone = 0, kAreaPrinterData = 2;
+
+// Why modeaccess refused a value: its result bits in words.
+std::string dmaResult(WORD result) {
+    static constexpr struct {
+        WORD bit;
+        const char* text;
+    } kBits[] = {{1, "no such setting"}, {2, "another value kind"}, {4, "a text of the wrong size"},
+                 {8, "a value of the wrong size"}, {16, "the access failed"}};
+    std::string out = "modeaccess result " + std::to_string(result);
+    const char* sep = ": ";
+    for (const auto& b : kBits)
+        if (result & b.bit) {
+            out += sep;
+            out += b.text;
+            sep = ", ";
+        }
+    return out;
+}
+
+// A setting of the printer's data as a number; ~0 when it cannot be read.
+UINT64 numberSetting(const Libraries& libs, WORD id, std::vector<BYTE>& data) {
+    WORD kind = 0, area = 0;
+    INT32 size = 0;
+    UINT64 value = 0;
+    return libs.getValue(id, nullptr, reinterpret_cast<PrinterDataBlock*>(data.data()), &kind, &size, &value, &area) ==
+                   kDmaDone
+               ? value
+               : ~UINT64(0);
+}
+
+// A text setting of the printer's data, read where modeaccess says it lies.
+std::u16string textSetting(const Libraries& libs, WORD id, std::vector<BYTE>& data) {
+    WORD kind = 0, area = 0;
+    INT32 size = 0;
+    UINT64 offset = 0;
+    if (libs.getValue(id, nullptr, reinterpret_cast<PrinterDataBlock*>(data.data()), &kind, &size, &offset, &area) !=
+            kDmaDone ||
+        kind != kKindText || area != kAreaPrinterData || size < 2 || offset + UINT64(size) > data.size())
+        return u"(unreadable)";
+    std::u16string text(size_t(size / 2), u'\0');
+    std::memcpy(text.data(), data.data() + offset, text.size() * 2);
+    return text.substr(0, text.find(u'\0'));
+}
 
 // Installs the M714e's driver and printer in the simulated spooler (again on a machine that has
 // them from an earlier run) and opens the printer.
@@ -163,262 +215,215 @@ HANDLE printerStep() {
     return printer;
 }
 
-DddHandle* descriptionStep(HANDLE printer) {
-    if (!printer) {
-        report(false, "driver description opened through the printer", "no printer to open it through");
-        return nullptr;
-    }
-    SetLastError(ERROR_SUCCESS);
-    DddHandle* handle = Ddd_Open(printer);
-    if (!handle) {
-        const DWORD error = GetLastError();
-        report(false, "driver description opened through the printer",
-               "the data file of the printer's driver could not be read as a description, " + windowsError(error));
-        return nullptr;
-    }
-    int err = 0;
-    WCHAR* model = Ddd_GetHeaderName(handle, &err);
-    std::string name = model ? plat::toUtf8(model) : std::string("(none)");
-    if (model) GlobalFree(model);
-    report(model != nullptr, "driver description opened through the printer",
-           "model \"" + name + "\", format version " + std::to_string(Ddd_CurrentFormatVersion()));
-    return handle;
+// The printer's driver as the spooler knows it: its name, its data file (the description the
+// driver reads) and its configuration module.
+void driverStep(HANDLE printer) {
+    Why why;
+    DWORD needed = 0;
+    (void)GetPrinterDriverW(printer, nullptr, 3, nullptr, 0, &needed);
+    std::vector<BYTE> buffer(needed);
+    bool ok = (needed > 0 && GetPrinterDriverW(printer, nullptr, 3, buffer.data(), needed, &needed)) ||
+              why.fail("GetPrinterDriverW");
+    const auto* info = reinterpret_cast<const DRIVER_INFO_3W*>(buffer.data());
+    ok = ok && ((info->pName && info->pDataFile && info->pConfigFile &&
+                 GetFileAttributesW(info->pDataFile) != INVALID_FILE_ATTRIBUTES) ||
+                why.fail("the driver's data file"));
+    report(ok, "the printer's driver as the spooler knows it",
+           why.detail(ok, ok ? "\"" + plat::toUtf8(info->pName) + "\", data file " + plat::toUtf8(info->pDataFile) +
+                                   ", configuration module " + plat::toUtf8(info->pConfigFile)
+                             : std::string()));
 }
 
-void settingsStep() {
-    static DrvDevmode devmode{};
-    static PrinterDataBlock printerData{};
-    WORD value = 3;
-    WORD rc = DrvDmaSetValue(0x101, &devmode, &printerData, 3, sizeof(value), &value);
-    WORD kind = 0;
+// The size of the driver's device mode (DocumentPropertiesW with no buffers) and of its
+// printer data (GetUpgradedPrinterData with none); 0 when either is not answered.
+std::pair<size_t, size_t> driverSizes(const Libraries& libs, HANDLE printer) {
+    const LONG devmode = DocumentPropertiesW(nullptr, printer, nullptr, nullptr, nullptr, 0);
+    DWORD data = 0;
+    if (devmode <= LONG(sizeof(DEVMODEW)) || !libs.upgradedData(printer, nullptr, &data) || data == 0) return {0, 0};
+    return {size_t(devmode), size_t(data)};
+}
+
+// One setting written and read back through modeaccess, in a blank device mode and printer
+// data of the driver's sizes.
+void settingsStep(const Libraries& libs, HANDLE printer) {
+    const auto [devmodeSize, dataSize] = driverSizes(libs, printer);
+    std::vector<BYTE> devmode(devmodeSize), data(dataSize);
+    auto* dm = reinterpret_cast<DrvDevmode*>(devmode.data());
+    auto* pd = reinterpret_cast<PrinterDataBlock*>(data.data());
+    const WORD value = 3;
+    WORD back = 0, kind = 0, area = 0;
     INT32 size = sizeof(WORD);
-    WORD back = 0;
-    WORD rc2 = DrvDmaGetValue(0x101, &devmode, &printerData, &kind, &size, &back);
-    const bool ok = rc == kDmaOk && rc2 == kDmaOk && back == value;
+    const WORD rc = devmodeSize ? libs.setValue(0x101, dm, pd, 3, sizeof(value), &value) : kDmaDone;
+    const WORD rc2 = devmodeSize ? libs.getValue(0x101, dm, pd, &kind, &size, &back, &area) : kDmaDone;
+    const bool ok = devmodeSize && rc == kDmaDone && rc2 == kDmaDone && back == value;
     report(ok, "setting 0x101 written and read through modeaccess",
            ok ? "value " + std::to_string(back)
-              : rc != kDmaOk    ? "writing: " + dmaResult(rc)
-              : rc2 != kDmaOk   ? "reading: " + dmaResult(rc2)
+              : !devmodeSize    ? std::string("the driver did not answer its sizes")
+              : rc != kDmaDone  ? "writing: " + dmaResult(rc)
+              : rc2 != kDmaDone ? "reading: " + dmaResult(rc2)
                                 : "read back " + std::to_string(back) + " for " + std::to_string(value));
 }
 
-// A printer-wide setting of the block as a number; ~0 when it cannot be read.
-UINT64 numberSetting(WORD id, PrinterDataBlock* block) {
-    WORD kind = 0;
-    INT32 size = 0;
-    UINT64 value = 0;
-    return DrvDmaGetValue(id, nullptr, block, &kind, &size, &value) == kDmaOk ? value : ~UINT64(0);
-}
-
-std::u16string textSetting(WORD id, PrinterDataBlock* block) {
-    WORD kind = 0;
-    INT32 size = 0;
-    const WCHAR* text = nullptr;
-    if (DrvDmaGetValue(id, nullptr, block, &kind, &size, &text) != kDmaOk || !text) return u"(unreadable)";
-    return text;
-}
-
-// The printer's data as the driver keeps it: the block of the printer comes from
-// GetUpgradedPrinterData, a printer-wide setting (Tray 2 installed) is stored in the printer's
-// data and a user's text setting in the user's own store, and both come back in the next block.
-bool printerDataStep(HANDLE printer, DddHandle* description, PrinterDataBlock* block) {
-    constexpr WORD kTray2 = 0x1001, kUserText = 0x1409;
-    const char16_t* userText = u"Accounts";
-    DWORD size = 0;
+// The printer's data as a program outside the driver changes it: through ddmstore a
+// printer-wide setting (Tray 2 installed, public ID 0x301) and a user's text setting (public ID
+// 0x409) are set and saved, and both come back in the block GetUpgradedPrinterData gives.
+bool printerDataStep(const Libraries& libs, HANDLE printer, std::vector<BYTE>& block) {
+    constexpr WORD kTray2 = 0x1001, kUserText = 0x1409, kTray2Public = 0x301, kUserTextPublic = 0x409;
+    const char* userText = "Accounts";
     Why why;
-    bool ok = (GetUpgradedPrinterData(printer, nullptr, &size) && size == kPrinterDataSize) ||
-              why.fail("asking GetUpgradedPrinterData for the block's size");
-    ok = ok && (GetUpgradedPrinterData(printer, reinterpret_cast<BYTE*>(block), &size) ||
-                why.fail("GetUpgradedPrinterData"));
-    const DWORD installed = 1;
-    WORD rc = kDmaOk;
-    ok = ok && ((rc = DrvDmaSetValue(kTray2, nullptr, block, kDmaKindBit, 4, &installed)) == kDmaOk ||
-                why.fail("setting 0x1001", dmaResult(rc)));
-    ok = ok && ((rc = DrvDmaSetValue(kUserText, nullptr, block, kDmaKindText,
-                                     INT32((std::char_traits<char16_t>::length(userText) + 1) * 2), &userText)) ==
-                    kDmaOk ||
-                why.fail("setting 0x1409", dmaResult(rc)));
-    BYTE record[kUserSettingBytes];
-    // The printer-wide part goes to the printer's data with the user fields at their defaults;
-    // the user's part goes to the per-printer key of the user's hive.
-    ok = ok && (Printer_UpdateSettings(printer, block, description, 1) || why.fail("storing the printer's data"));
-    ok = ok && (UserSetting_FromPrinterData(description, block, record) ||
-                why.fail("taking the user's settings from the block"));
-    ok = ok && (UserSetting_Save(printer, description, record, 0) || why.fail("storing the user's settings"));
-    auto stored = std::make_unique<PrinterDataBlock>();
-    DWORD storedSize = kPrinterDataSize;
-    ok = ok && (PrinterData_GetSized(printer, kSizedPrinterData, stored.get(), &storedSize) ||
-                why.fail("reading the stored printer data"));
-    ok = ok && (textSetting(kUserText, stored.get()).empty() ||
-                why.fail("checking the stored data", "the user's setting was stored with the printer's"));
-    auto back = std::make_unique<PrinterDataBlock>();
-    size = kPrinterDataSize;
-    ok = ok && (GetUpgradedPrinterData(printer, reinterpret_cast<BYTE*>(back.get()), &size) ||
-                why.fail("GetUpgradedPrinterData after storing"));
-    ok = ok && ((numberSetting(kTray2, back.get()) == installed && textSetting(kUserText, back.get()) == userText) ||
+    DdmContext* context = libs.ddmOpen(plat::toUtf8(kPrinterName).c_str());
+    int rc = 1;
+    bool ok = context != nullptr || why.fail("DdmDLL_Initialize");
+    ok = ok && ((rc = libs.ddmSet(context, kTray2Public, 1, 0)) == 1 || why.fail("DdmDLL_SetValue", std::to_string(rc)));
+    ok = ok && ((rc = libs.ddmSetText(context, kUserTextPublic, userText, DWORD(std::strlen(userText)))) == 1 ||
+                why.fail("DdmDLL_SetStringData", std::to_string(rc)));
+    ok = ok && ((rc = libs.ddmSave(context)) == 1 || why.fail("DdmDLL_SaveData", std::to_string(rc)));
+    if (context) (void)libs.ddmClose(context);  // ends the context; nothing of it is kept
+    DWORD size = 0;
+    ok = ok && (libs.upgradedData(printer, nullptr, &size) || why.fail("asking GetUpgradedPrinterData for the size"));
+    block.assign(size, 0);
+    ok = ok && (libs.upgradedData(printer, block.data(), &size) || why.fail("GetUpgradedPrinterData"));
+    const std::u16string text = ok ? textSetting(libs, kUserText, block) : std::u16string();
+    ok = ok && ((numberSetting(libs, kTray2, block) == 1 && text == plat::fromUtf8(userText)) ||
                 why.fail("reading back", "the block did not give back the values stored"));
-    report(ok, "printer data stored and read back through GetUpgradedPrinterData",
+    report(ok, "printer data stored through ddmstore and read back through GetUpgradedPrinterData",
            why.detail(ok, std::to_string(size) + " bytes, Tray 2 installed, the user's setting 0x1409 \"" +
-                              plat::toUtf8(textSetting(kUserText, back.get())) + "\" from the user's store"));
-    if (ok) *block = *back;
+                              plat::toUtf8(text) + "\""));
     return ok;
 }
 
-// The device mode an application prints with: the printer's own in current form becomes the
-// printer's default, the application asks DocumentPropertiesW for it and changes the copies, and
-// the driver takes the result for a job.
-bool devmodeStep(HANDLE printer, DddHandle* description, DrvDevmode* devmode) {
-    int ok = 0;
-    WORD sizeWord = 0;
+// The device mode an application prints with: DocumentPropertiesW gives the printer's, the
+// application asks for two copies and hands it back for the driver to merge.
+bool devmodeStep(HANDLE printer, std::vector<BYTE>& devmode) {
     Why why;
-    PRINTER_INFO_2W* info = Devmode_ForPrinter(printer, description, devmode, &sizeWord, &ok);
-    bool done = (info && ok) || why.fail("the printer's device mode in current form");
-    done = done && (SetPrinterW(printer, 2, reinterpret_cast<LPBYTE>(info), 0) || why.fail("SetPrinterW"));
-    Mem_Free(info);
-    const LONG bytes = done ? DocumentPropertiesW(nullptr, printer, nullptr, nullptr, nullptr, 0) : -1;
-    std::vector<BYTE> app(bytes > 0 ? size_t(bytes) : 0);
-    auto* dm = reinterpret_cast<PDEVMODEW>(app.data());
-    done = done && (bytes >= LONG(kDrvShortSize) || why.fail("DocumentPropertiesW asked for the size"));
+    const LONG bytes = DocumentPropertiesW(nullptr, printer, nullptr, nullptr, nullptr, 0);
+    devmode.assign(bytes > 0 ? size_t(bytes) : 0, 0);
+    auto* dm = reinterpret_cast<PDEVMODEW>(devmode.data());
+    bool done = bytes > LONG(sizeof(DEVMODEW)) || why.fail("DocumentPropertiesW asked for the size");
     done = done && (DocumentPropertiesW(nullptr, printer, nullptr, dm, nullptr, DM_OUT_BUFFER) == IDOK ||
                     why.fail("DocumentPropertiesW"));
     if (done) {
-        constexpr DWORD kFieldCopies = 0x100;
-        auto* pub = reinterpret_cast<DrvPublicMode*>(app.data());
-        pub->dmCopies = 2;
-        pub->dmFields |= kFieldCopies;
+        dm->dmCopies = 2;
+        dm->dmFields |= DM_COPIES;
         done = DocumentPropertiesW(nullptr, printer, nullptr, dm, dm, DM_IN_BUFFER | DM_OUT_BUFFER) == IDOK ||
                why.fail("DocumentPropertiesW with the application's changes");
-        int upgraded = kUpgradeCopied;
-        done = done && ((upgraded = Devmode_Upgrade(app.data(), DWORD(app.size()), devmode, kPrinterName,
-                                                    description)) == kUpgradeCopied ||
-                        why.fail("taking the application's device mode",
-                                 "the driver's upgrade answered " + std::to_string(upgraded) + ", not 1 (copied)"));
-        done = done && (DevQuery_CheckJob(devmode) == 1 || why.fail("the job check", "the device mode was refused"));
-        done = done && (devmode->pub.dmCopies == 2 || why.fail("the copies", "the application's 2 copies were lost"));
+        done = done && (dm->dmCopies == 2 || why.fail("the merge", "the application's 2 copies were lost"));
     }
-    // What the user picks on the driver's own page: 600 dpi, through modeaccess.
-    const SHORT dpi = 600;
-    WORD rc = kDmaOk;
-    done = done && ((rc = DrvDmaSetValue(kResolutionX, devmode, nullptr, kDmaKindShort, 2, &dpi)) == kDmaOk ||
-                    why.fail("setting the resolution", dmaResult(rc)));
-    done = done && ((rc = DrvDmaSetValue(kResolutionY, devmode, nullptr, kDmaKindShort, 2, &dpi)) == kDmaOk ||
-                    why.fail("setting the resolution", dmaResult(rc)));
     report(done, "device mode through DocumentPropertiesW",
-           why.detail(done, std::to_string(bytes) + " bytes, " + std::to_string(devmode->pub.dmCopies) +
-                                " copies, paper size " + std::to_string(devmode->pub.dmPaperSize) + ", " +
-                                std::to_string(dpi) + " dpi, taken for the job"));
+           why.detail(done, std::to_string(bytes) + " bytes, " + std::to_string(done ? dm->dmCopies : 0) +
+                                " copies, paper size " + std::to_string(done ? dm->dmPaperSize : 0) +
+                                ", taken for the job"));
     return done;
 }
 
-// The job's device mode brought into agreement with the printer and the description's rules, as
-// the property sheets do when they collect its notices; the notice of what changed is reported.
-void validationStep(HANDLE printer, DddHandle* description, DrvDevmode* devmode, PrinterDataBlock* block) {
-    const DWORD units[2] = {0, 0};  // millimetres
-    WCHAR* notice = nullptr;
-    const WORD r = Constraint_Run(1, nullptr, printer, description, devmode, nullptr, block, 712, units, &notice);
-    std::string text = notice ? plat::toUtf8(notice) : std::string();
-    Mem_Free(notice);
-    std::replace(text.begin(), text.end(), '\n', ' ');
-    report(r == 3 || r == 4, "job device mode validated",
-           r == 4 ? text : r == 3 ? std::string("nothing to change") : "Constraint_Run answered " + std::to_string(r));
+// The job's device mode brought into agreement with the printer and the description's rules,
+// as DocumentPropertiesW does with a device mode handed in: a mode that agrees comes back as it
+// went in.
+void validationStep(HANDLE printer, std::vector<BYTE>& devmode) {
+    std::vector<BYTE> checked(devmode.size());
+    auto* in = reinterpret_cast<PDEVMODEW>(devmode.data());
+    auto* out = reinterpret_cast<PDEVMODEW>(checked.data());
+    Why why;
+    bool ok = DocumentPropertiesW(nullptr, printer, nullptr, out, in, DM_IN_BUFFER | DM_OUT_BUFFER) == IDOK ||
+              why.fail("DocumentPropertiesW");
+    ok = ok && (checked == devmode || why.fail("the check", "the driver changed the job's device mode"));
+    report(ok, "job device mode validated", why.detail(ok, "nothing to change"));
 }
 
 // An application's device mode made by another printer's driver (A4, two copies, duplex on the
-// long edge) merged into this driver's defaults for the printer, as the conversion entry and
-// the document events do, and then converted for the spooler.
-void mergeStep(HANDLE printer, DddHandle* description, PrinterDataBlock* block) {
+// long edge) handed to DocumentPropertiesW: the driver merges what it knows of it into its
+// defaults for the printer, and answers a public part alone as it was given one.
+void mergeStep(HANDLE printer, size_t devmodeSize) {
     Why why;
-    DrvPublicMode foreign{};
+    DEVMODEW foreign{};
     const std::u16string otherDriver = u"Other Vendor Laser";
     std::memcpy(foreign.dmDeviceName, otherDriver.c_str(), otherDriver.size() * sizeof(char16_t));
     foreign.dmSpecVersion = 0x401;
     foreign.dmSize = WORD(sizeof foreign);
-    foreign.dmFields = kDmPaperSize | kDmCopies | kDmDuplex;
-    foreign.dmPaperSize = 9;  // the system's A4
+    foreign.dmFields = DM_PAPERSIZE | DM_COPIES | DM_DUPLEX;
+    foreign.dmPaperSize = DMPAPER_A4;
     foreign.dmCopies = 2;
-    foreign.dmDuplex = 2;  // turned on the long edge
-    auto merged = std::make_unique<DrvDevmode>();
-    bool ok = Devmode_FillDefaults(description, merged.get(), nullptr, kPrinterName) == 1 ||
-              why.fail("the printer's defaults", "the description gave none");
-    ok = ok && (Devmode_MergeWithRules(description, merged.get(), &foreign, sizeof foreign, block, printer,
-                                       kReqValid) == 1 ||
-                why.fail("merging the application's device mode", "the merge refused it"));
-    ok = ok && (Devmode_IsOwn(description, merged.get(), block) == 1 ||
-                why.fail("the merged device mode", "it is not this driver's"));
-    auto spooler = std::make_unique<DrvDevmode>();
-    DWORD size = DWORD(kDrvShortSize);
-    int converted = kConvertFailed;
-    ok = ok && ((converted = Devmode_Convert(kPrinterName, description, merged.get(), DWORD(kDrvShortSize),
-                                             spooler.get(), &size, kConvertDevmode)) == kConvertUnchanged ||
-                why.fail("converting it for the spooler", "the conversion answered " + std::to_string(converted)));
-    const DrvPublicMode& m = spooler->pub;
-    ok = ok && ((m.dmCopies == 2 && m.dmDuplex == 2 && std::u16string(m.dmFormName) == u"A4") ||
+    foreign.dmDuplex = DMDUP_VERTICAL;  // turned on the long edge
+    std::vector<BYTE> merged(devmodeSize);
+    auto* m = reinterpret_cast<PDEVMODEW>(merged.data());
+    bool ok = (devmodeSize > sizeof(DEVMODEW) &&
+               DocumentPropertiesW(nullptr, printer, nullptr, m, &foreign, DM_IN_BUFFER | DM_OUT_BUFFER) == IDOK) ||
+              why.fail("DocumentPropertiesW with the other driver's device mode");
+    ok = ok && (std::u16string(m->dmDeviceName) == kPrinterName ||
+                why.fail("the merged device mode", "it is not this printer's"));
+    ok = ok && ((m->dmCopies == 2 && m->dmDuplex == DMDUP_VERTICAL && std::u16string(m->dmFormName) == u"A4") ||
                 why.fail("the merged values", "the application's paper, copies or duplex were lost"));
-    report(ok, "another driver's device mode merged and converted",
-           why.detail(ok, "paper " + std::to_string(m.dmPaperSize) + " \"" + plat::toUtf8(m.dmFormName) + "\", " +
-                              std::to_string(m.dmCopies) + " copies, duplex " + std::to_string(m.dmDuplex) +
-                              " (long edge), " + std::to_string(size) + " bytes for the spooler"));
+    report(ok, "another driver's device mode merged through DocumentPropertiesW",
+           why.detail(ok, "paper " + std::to_string(m->dmPaperSize) + " \"" + plat::toUtf8(m->dmFormName) + "\", " +
+                              std::to_string(m->dmCopies) + " copies, duplex " + std::to_string(m->dmDuplex) +
+                              " (long edge), the public part of " + std::to_string(m->dmSize) +
+                              " bytes as the application gave"));
 }
 
-// The papers the driver offers: the list built from the description's papers and the
-// spooler's forms when the merge profile turns the form database on, else the description's
-// own papers, each the spooler's built-in form of its number (as the job's paper is).
-void paperStep(HANDLE printer, DddHandle* description, PrinterDataBlock* block, SHORT jobPaper) {
-    FORM_INFO_1W* forms = nullptr;
-    DWORD needed = 0, formCount = 0;
+// The papers the driver offers against the spooler's forms: each paper the driver names is a
+// form the spooler knows, and the job's paper is one of them.
+void paperStep(HANDLE printer, const std::vector<BYTE>& devmode) {
+    const auto* dm = reinterpret_cast<const DEVMODEW*>(devmode.data());
     Why why;
-    int rc = 0;
-    bool ok = (rc = PaperList_Load(printer, description, block)) == 1 ||
-              why.fail("building the paper list", "the driver's paper list code " + std::to_string(rc));
-    ok = ok && (Forms_Enum(printer, &forms, &needed, &formCount) == 1 || why.fail("enumerating the spooler's forms"));
-    Mem_Free(forms);
-    WORD papers = Ddd_GetCount(description->main, kPaperRecords), userForms = 0;
-    const bool listed = ok && PaperList_Has(description);
-    if (listed)
-        ok = PaperList_Count(description, &papers, 1) == 1 && PaperList_Count(description, &userForms, 2) == 1;
-    WCHAR* form = nullptr;
-    ok = ok && (papers > 0 || why.fail("counting papers", "the description has none"));
-    ok = ok && (Forms_GetName(printer, WORD(jobPaper), &form) == 1 || why.fail("finding the job's form"));
-    const std::string formName = form ? plat::toUtf8(form) : std::string();
-    Mem_Free(form);
-    report(ok, "paper list from the description and the spooler's forms",
-           !ok ? why.text : std::to_string(papers) + " papers of the description, " +
-               (listed ? std::to_string(userForms) + " user forms" : std::string("no user forms (merge profile)")) +
-               ", " + std::to_string(formCount) + " forms in the spooler; the job's paper is form " +
-               std::to_string(jobPaper) + " \"" + formName + "\"");
+    const int papers = DeviceCapabilitiesW(kPrinterName, nullptr, DC_PAPERS, nullptr, dm);
+    std::vector<WORD> numbers(papers > 0 ? size_t(papers) : 0);
+    bool ok = (papers > 0 && DeviceCapabilitiesW(kPrinterName, nullptr, DC_PAPERS,
+                                                 reinterpret_cast<LPWSTR>(numbers.data()), dm) == papers) ||
+              why.fail("DC_PAPERS", "answer " + std::to_string(papers));
+    DWORD needed = 0, forms = 0;
+    (void)EnumFormsW(printer, 1, nullptr, 0, &needed, &forms);
+    std::vector<BYTE> list(needed);
+    ok = ok && (EnumFormsW(printer, 1, list.data(), needed, &needed, &forms) || why.fail("EnumFormsW"));
+    const auto* form = reinterpret_cast<const FORM_INFO_1W*>(list.data());
+    // A form's number is its place in the spooler's list, from 1.
+    for (int i = 0; ok && i < papers; ++i)
+        ok = (numbers[size_t(i)] >= 1 && numbers[size_t(i)] <= forms) ||
+             why.fail("matching the papers", "paper " + std::to_string(numbers[size_t(i)]) + " is no form");
+    const SHORT job = ok ? dm->dmPaperSize : 0;
+    ok = ok && ((job >= 1 && DWORD(job) <= forms && std::find(numbers.begin(), numbers.end(), WORD(job)) != numbers.end()) ||
+                why.fail("the job's paper", "paper " + std::to_string(job) + " is not offered"));
+    report(ok, "papers of the driver against the spooler's forms",
+           why.detail(ok, std::to_string(papers) + " papers offered, " + std::to_string(forms) +
+                              " forms in the spooler; the job's paper is form " + std::to_string(job) + " \"" +
+                              (ok ? plat::toUtf8(form[job - 1].pName) : std::string()) + "\""));
 }
 
-// What an application's DeviceCapabilities learns of the printer: the papers, the bins the
-// rules leave usable and the resolutions, as drvui's capabilities entry answers them for the
-// job's device mode.
-void capabilitiesStep(HANDLE printer, DddHandle* description, DrvDevmode* devmode, PrinterDataBlock* block) {
-    constexpr DWORD kAll = kCapsHaveDescription | kCapsHaveDevmode | kCapsHavePrinterData;
+// What an application's DeviceCapabilitiesW learns of the printer for the job's device mode:
+// the papers, the bins the rules leave usable and the resolutions.
+void capabilitiesStep(const std::vector<BYTE>& devmode) {
+    constexpr size_t kPaperNameUnits = 64, kBinNameUnits = 24;
+    const auto* dm = reinterpret_cast<const DEVMODEW*>(devmode.data());
     auto ask = [&](WORD index, void* out) {
-        return DeviceCaps_Dispatch(printer, index, out, kAll, devmode, block, description);
+        return DeviceCapabilitiesW(kPrinterName, nullptr, index, static_cast<LPWSTR>(out), dm);
     };
     Why why;
-    const LONG papers = ask(kCapPaperNames, nullptr), bins = ask(kCapBinNames, nullptr);
-    const LONG resolutions = ask(kCapEnumResolutions, nullptr);
+    const int papers = ask(DC_PAPERNAMES, nullptr), bins = ask(DC_BINNAMES, nullptr);
+    const int resolutions = ask(DC_ENUMRESOLUTIONS, nullptr);
     bool ok = (papers > 0 || why.fail("DC_PAPERNAMES", "answer " + std::to_string(papers))) &&
               (bins > 0 || why.fail("DC_BINNAMES", "answer " + std::to_string(bins)));
     std::string detail;
     if (ok) {
-        std::vector<WCHAR> paperNames(size_t(papers) * kCapsPaperNameUnits), binNames(size_t(bins) * kCapsBinNameUnits);
-        ok = (ask(kCapPaperNames, paperNames.data()) == papers && ask(kCapBinNames, binNames.data()) == bins) ||
+        std::vector<WCHAR> paperNames(size_t(papers) * kPaperNameUnits), binNames(size_t(bins) * kBinNameUnits);
+        ok = (ask(DC_PAPERNAMES, paperNames.data()) == papers && ask(DC_BINNAMES, binNames.data()) == bins) ||
              why.fail("the capability arrays", "their counts changed");
+        // A name that fills its slot has no terminator.
+        auto name = [](const WCHAR* slot, size_t units) {
+            return plat::toUtf8(std::u16string(slot, std::find(slot, slot + units, u'\0')));
+        };
         detail = std::to_string(papers) + " papers (";
-        for (LONG i = 0; i < papers; ++i)
-            detail += (i ? ", " : "") + plat::toUtf8(paperNames.data() + i * kCapsPaperNameUnits);
+        for (int i = 0; i < papers; ++i)
+            detail += (i ? ", " : "") + name(paperNames.data() + size_t(i) * kPaperNameUnits, kPaperNameUnits);
         detail += "), " + std::to_string(bins) + " bins (";
-        for (LONG i = 0; i < bins; ++i) detail += (i ? ", " : "") + plat::toUtf8(binNames.data() + i * kCapsBinNameUnits);
+        for (int i = 0; i < bins; ++i)
+            detail += (i ? ", " : "") + name(binNames.data() + size_t(i) * kBinNameUnits, kBinNameUnits);
         detail += "), ";
         if (resolutions > 0) {
             std::vector<LONG> pairs(size_t(resolutions) * 2);
-            ok = ask(kCapEnumResolutions, pairs.data()) == resolutions || why.fail("DC_ENUMRESOLUTIONS");
+            ok = ask(DC_ENUMRESOLUTIONS, pairs.data()) == resolutions || why.fail("DC_ENUMRESOLUTIONS");
             detail += "resolutions";
-            for (LONG i = 0; i < resolutions; ++i)
-                detail += std::string(i ? "," : "") + " " + std::to_string(pairs[2 * i]) + " x " +
-                          std::to_string(pairs[2 * i + 1]);
+            for (int i = 0; i < resolutions; ++i)
+                detail += std::string(i ? "," : "") + " " + std::to_string(pairs[2 * size_t(i)]) + " x " +
+                          std::to_string(pairs[2 * size_t(i) + 1]);
         } else {
             detail += "no combined resolutions";
         }
@@ -426,19 +431,35 @@ void capabilitiesStep(HANDLE printer, DddHandle* description, DrvDevmode* devmod
     report(ok, "printer capabilities from the driver", why.detail(ok, detail));
 }
 
-// What the spooler does for an application's CreateDCW on the printer: the engine loads the
-// printer's graphics driver (drvrender) from the driver path, enables the driver, a PDEV with
-// the job's device mode and its surface, and at DeleteDC disables both. The job device mode is
-// the spooled form of the job's settings (the working device mode and its tail), as the user
-// interface's document event hands it to the spooler.
-void graphicsDriverStep(const DrvDevmode* devmode) {
+// The job's device mode in the spooled form the renderer takes (the working device mode at the
+// job's resolution, and its tail), as the configuration module's document event will hand it to
+// the engine: until that event is on the engine's road, the print host takes the application's
+// device mode into the driver's working form itself. Null when the driver does not take it.
+std::unique_ptr<DrvSpooledDevmode> spooledForm(const Libraries& libs, HANDLE printer, const std::vector<BYTE>& devmode) {
+    constexpr WORD kResolutionX = 20, kResolutionY = 21;
+    constexpr SHORT kDpi = 600;
     auto spooled = std::make_unique<DrvSpooledDevmode>();
-    spooled->dm = *devmode;
+    DddHandle* description = Ddd_Open(printer);
+    bool ok = description && Devmode_Upgrade(devmode.data(), DWORD(devmode.size()), &spooled->dm, kPrinterName,
+                                             description) == kUpgradeCopied;
+    if (description) Ddd_Close(description);
+    ok = ok && libs.setValue(kResolutionX, &spooled->dm, nullptr, kKindShort, 2, &kDpi) == kDmaDone &&
+         libs.setValue(kResolutionY, &spooled->dm, nullptr, kKindShort, 2, &kDpi) == kDmaDone;
+    if (!ok) return nullptr;
     spooled->dm.pub.dmDriverExtra = WORD(kDrvSpooledSize - kDrvPublicSize);
     spooled->tailLength = 24;
+    return spooled;
+}
+
+// What the spooler does for an application's CreateDCW on the printer: the engine loads the
+// printer's graphics driver (drvrender) from the driver path, enables the driver, a PDEV with
+// the job's device mode and its surface, and at DeleteDC disables both.
+void graphicsDriverStep(const Libraries& libs, HANDLE printer, const std::vector<BYTE>& devmode) {
     Why why;
-    HDC dc = CreateDCW(nullptr, kPrinterName, nullptr, reinterpret_cast<const DEVMODEW*>(spooled.get()));
-    bool ok = dc != nullptr || why.fail("CreateDCW loading drvrender through the engine");
+    const std::unique_ptr<DrvSpooledDevmode> spooled = spooledForm(libs, printer, devmode);
+    HDC dc = spooled ? CreateDCW(nullptr, kPrinterName, nullptr, reinterpret_cast<const DEVMODEW*>(spooled.get())) : nullptr;
+    bool ok = (spooled || why.fail("the job's device mode", "the driver did not take it")) &&
+              (dc != nullptr || why.fail("CreateDCW loading drvrender through the engine"));
     const int width = ok ? GetDeviceCaps(dc, HORZRES) : 0, height = ok ? GetDeviceCaps(dc, VERTRES) : 0;
     const int dpiX = ok ? GetDeviceCaps(dc, LOGPIXELSX) : 0, dpiY = ok ? GetDeviceCaps(dc, LOGPIXELSY) : 0;
     ok = ok && ((width > 0 && height > 0 && dpiX > 0) || why.fail("GetDeviceCaps", "the PDEV reported no page"));
@@ -521,15 +542,14 @@ constexpr const char kUsage[] =
 // the block brackets, in the order the user interface sends them), each page is drawn with the
 // sample page's calls, and the spooled job is reported.
 // What the drawing calls put on the page grows with the renderer's drawing code.
-void documentStep(const DrvDevmode* devmode, const PrinterDataBlock* printerData, const std::u16string& document) {
-    auto spooled = std::make_unique<DrvSpooledDevmode>();
-    spooled->dm = *devmode;
-    spooled->dm.pub.dmDriverExtra = WORD(kDrvSpooledSize - kDrvPublicSize);
-    spooled->tailLength = 24;
+void documentStep(const Libraries& libs, HANDLE printer, const std::vector<BYTE>& devmode,
+                  const std::vector<BYTE>& printerData, const std::u16string& document) {
+    const std::unique_ptr<DrvSpooledDevmode> spooled = spooledForm(libs, printer, devmode);
     const SHORT twoSided = 2;
     Why why;
-    bool ok = DrvDmaSetValue(kFidDuplex, &spooled->dm, nullptr, kDmaKindShort, 2, &twoSided) == 0 ||
-              why.fail("asking for two-sided printing", "the device mode refused it");
+    bool ok = spooled != nullptr || why.fail("the job's device mode", "the driver did not take it");
+    ok = ok && (libs.setValue(kFidDuplex, &spooled->dm, nullptr, kKindShort, 2, &twoSided) == kDmaDone ||
+                why.fail("asking for two-sided printing", "the device mode refused it"));
     HDC dc = ok ? CreateDCW(nullptr, kPrinterName, nullptr, reinterpret_cast<const DEVMODEW*>(spooled.get())) : nullptr;
     ok = ok && (dc != nullptr || why.fail("CreateDCW"));
     auto escape = [&](int code, int inSize, const void* in, int outSize, void* out) {
@@ -583,7 +603,7 @@ void documentStep(const DrvDevmode* devmode, const PrinterDataBlock* printerData
         blocks = escape(kEscPaperRegion, 2, &region, 0, nullptr) && blocks;
         blocks = escape(kEscDocumentName, int(name.size() * sizeof(WCHAR)), name.data(), 0, nullptr) && blocks;
         blocks = escape(kEscWriteDevmode, int(working.size()), working.data(), 0, nullptr) && blocks;
-        blocks = escape(kEscWritePrinterData, sizeof(PrinterDataBlock), printerData, 0, nullptr) && blocks;
+        blocks = escape(kEscWritePrinterData, int(printerData.size()), printerData.data(), 0, nullptr) && blocks;
         blocks = escape(kEscWriteJobData, sizeof printInfo, printInfo, 0, nullptr) && blocks;
         blocks = escape(kEscWriteExtState, sizeof jobRecord, jobRecord, 0, nullptr) && blocks;
         if (fax) {
@@ -630,39 +650,26 @@ void documentStep(const DrvDevmode* devmode, const PrinterDataBlock* printerData
 
 // A program outside the driver changes one setting through ddmstore (the hard disk installed,
 // by its public ID) and saves; the driver's own printer data gives it back.
-void ddmstoreStep(HANDLE printer) {
+void ddmstoreStep(const Libraries& libs, HANDLE printer) {
     constexpr WORD kHardDiskPublic = 0x303, kHardDisk = 0x1003;
-    HMODULE ddm = LoadLibraryW(u"ddmstore.dll");
-    // Each export is bound at the type ddmstore declares it with, as a call through any other
-    // type is undefined.
-#define DDM_BIND(name) \
-    (ddm ? reinterpret_cast<decltype(&name)>(reinterpret_cast<void*>(GetProcAddress(ddm, #name))) : nullptr)
-    auto initialize = DDM_BIND(DdmDLL_Initialize);
-    auto set = DDM_BIND(DdmDLL_SetValue);
-    auto save = DDM_BIND(DdmDLL_SaveData);
-    auto terminate = DDM_BIND(DdmDLL_Termination);
-#undef DDM_BIND
     Why why;
-    DdmContext* context = nullptr;
+    DdmContext* context = libs.ddmOpen(plat::toUtf8(kPrinterName).c_str());
     int rc = 1;
-    bool ok = (initialize && set && save && terminate) || why.fail("binding ddmstore");
-    ok = ok && ((context = initialize(plat::toUtf8(kPrinterName).c_str())) != nullptr || why.fail("DdmDLL_Initialize"));
-    ok = ok && ((rc = set(context, kHardDiskPublic, 1, 0)) == 1 || why.fail("DdmDLL_SetValue", std::to_string(rc)));
-    ok = ok && ((rc = save(context)) == 1 || why.fail("DdmDLL_SaveData", std::to_string(rc)));
-    if (context) (void)terminate(context);  // ends the context; nothing of it is kept
-    auto block = std::make_unique<PrinterDataBlock>();
-    DWORD size = kPrinterDataSize;
-    ok = ok && (GetUpgradedPrinterData(printer, reinterpret_cast<BYTE*>(block.get()), &size) ||
-                why.fail("GetUpgradedPrinterData"));
-    ok = ok && (numberSetting(kHardDisk, block.get()) == 1 || why.fail("reading back", "setting 0x1003 is not 1"));
-    if (ddm) FreeLibrary(ddm);
+    bool ok = context != nullptr || why.fail("DdmDLL_Initialize");
+    ok = ok && ((rc = libs.ddmSet(context, kHardDiskPublic, 1, 0)) == 1 || why.fail("DdmDLL_SetValue", std::to_string(rc)));
+    ok = ok && ((rc = libs.ddmSave(context)) == 1 || why.fail("DdmDLL_SaveData", std::to_string(rc)));
+    if (context) (void)libs.ddmClose(context);  // ends the context; nothing of it is kept
+    DWORD size = 0;
+    std::vector<BYTE> block;
+    ok = ok && (libs.upgradedData(printer, nullptr, &size) || why.fail("asking GetUpgradedPrinterData for the size"));
+    block.assign(size, 0);
+    ok = ok && (libs.upgradedData(printer, block.data(), &size) || why.fail("GetUpgradedPrinterData"));
+    ok = ok && (numberSetting(libs, kHardDisk, block) == 1 || why.fail("reading back", "setting 0x1003 is not 1"));
     report(ok, "one setting changed through ddmstore and read back",
            why.detail(ok, "public ID 0x303 = 1, setting 0x1003 (hard disk installed) in the printer's data"));
 }
 
 int main(int argc, char** argv) {
-    // As the renderer does: a failed write asks the user.
-    Prompt_SetAnswerer(Prompt_AskWithMessageBox);
     // The document's name may be given; the sample page's otherwise. Options are only the help.
     if (argc > 2 || (argc == 2 && argv[1][0] == '-')) {
         const std::string arg = argc > 1 ? argv[1] : "";
@@ -678,32 +685,39 @@ int main(int argc, char** argv) {
     DWORD n = 64;
     GetComputerNameW(computer, &n);
     std::printf("  computer %s, ANSI code page %u\n", plat::toUtf8(computer).c_str(), GetACP());
-    // What the spooler's load of a driver module does: the module attaches and binds modeaccess.
+    // What the spooler's load of a driver module does: the module attaches and binds modeaccess,
+    // which the driver's upgrade of the job's device mode (in the print host's stead) calls.
     Module_Attach(GetModuleHandleW(nullptr));
     registryStep();
     fontsStep();
     installDescription();
     HANDLE printer = printerStep();
-    DddHandle* description = descriptionStep(printer);
-    settingsStep();
-    if (description) {
-        auto block = std::make_unique<PrinterDataBlock>();
-        auto devmode = std::make_unique<DrvDevmode>();
-        // The job is built from the stored printer data and the application's device mode.
-        const bool data = printerDataStep(printer, description, block.get());
-        const bool mode = devmodeStep(printer, description, devmode.get());
-        if (data && mode) validationStep(printer, description, devmode.get(), block.get());
-        if (data) mergeStep(printer, description, block.get());
-        paperStep(printer, description, block.get(), devmode->pub.dmPaperSize);
-        if (data && mode) capabilitiesStep(printer, description, devmode.get(), block.get());
-        if (mode) graphicsDriverStep(devmode.get());
-        if (data && mode) documentStep(devmode.get(), block.get(), document);
-        if (data && mode) ddmstoreStep(printer);
-        Ddd_Close(description);
+    if (printer) {
+        driverStep(printer);
+        const Libraries libs;
+        report(libs.bound(), "the driver's data libraries bound as a program outside the driver binds them",
+               libs.bound() ? "modeaccess, drvui's GetUpgradedPrinterData, ddmstore"
+                            : "LoadLibraryW or GetProcAddress failed: " + windowsError(GetLastError()));
+        if (libs.bound()) {
+            settingsStep(libs, printer);
+            std::vector<BYTE> block, devmode;
+            // The job is built from the stored printer data and the application's device mode.
+            const bool data = printerDataStep(libs, printer, block);
+            const bool mode = devmodeStep(printer, devmode);
+            if (mode) validationStep(printer, devmode);
+            mergeStep(printer, devmode.size());
+            if (mode) paperStep(printer, devmode);
+            if (mode) capabilitiesStep(devmode);
+            if (mode) graphicsDriverStep(libs, printer, devmode);
+            if (data && mode)
+                documentStep(libs, printer, devmode, block, document);
+            if (data && mode) ddmstoreStep(libs, printer);
+        }
+        ClosePrinter(printer);
     }
-    if (printer) ClosePrinter(printer);
     Module_Detach();
     scanSampleStep();
     std::printf("%s\n", failures ? "main job: some steps failed" : "main job: every step done");
     return failures ? 1 : 0;
 }
+

@@ -99,9 +99,18 @@ TEST(MainJob, EveryStepPassesAndTheSpooledJobReadsBack) {
     EXPECT_EQ(job.err, "");
     EXPECT_EQ(job.out.find("FAIL"), std::string::npos) << job.out;
     EXPECT_NE(job.out.find("main job: every step done"), std::string::npos) << job.out;
-    // Another driver's A4, two copies and long-edge duplex survive the merge and the conversion.
-    EXPECT_NE(job.out.find("[ ok ] another driver's device mode merged and converted: paper 9 \"A4\", 2 copies, "
-                           "duplex 2 (long edge), 1548 bytes for the spooler"),
+    // The printer's driver and its data libraries as a program outside the driver reaches them,
+    // and another driver's A4, two copies and long-edge duplex through the driver's merge.
+    EXPECT_NE(job.out.find("[ ok ] the printer's driver as the spooler knows it: \"Corvane M714e PCL XL\", data file "
+                           "C:\\Windows\\System32\\spool\\drivers\\x64\\3\\M714E.DDD, configuration module "),
+              std::string::npos)
+        << job.out;
+    EXPECT_NE(job.out.find("[ ok ] printer data stored through ddmstore and read back through GetUpgradedPrinterData: "
+                           "4736 bytes, Tray 2 installed, the user's setting 0x1409 \"Accounts\"\n"),
+              std::string::npos)
+        << job.out;
+    EXPECT_NE(job.out.find("[ ok ] another driver's device mode merged through DocumentPropertiesW: paper 9 \"A4\", 2 "
+                           "copies, duplex 2 (long edge), the public part of 220 bytes as the application gave\n"),
               std::string::npos)
         << job.out;
     EXPECT_NE(job.out.find("[ ok ] graphics driver drvrender enabled through the engine: PDEV and surface of"),

@@ -7,6 +7,7 @@
 #include "image_paper.h"
 #include "device_engine.h"
 #include "discovery_face.h"
+#include "tag_face.h"
 #include "win/plat.h"
 
 #include <poll.h>
@@ -344,9 +345,11 @@ int main(int argc, char** argv) {
                              "       m714e-device chart A4|Letter|Legal DPI OUT.png\n");
         return 2;
     }
-    // With an address the device answers the discovery datagram under it.
+    // With an address the device answers the discovery datagram and tag messages under it.
     DiscoveryFace face;
-    if (!faceOptions.address.empty() && !face.start(faceOptions.address, faceOptions.model, faceOptions.mac)) {
+    TagFace tags;
+    if (!faceOptions.address.empty() && (!face.start(faceOptions.address, faceOptions.model, faceOptions.mac) ||
+                                         !tags.start(faceOptions.address, faceOptions.model, faceOptions.mac, folder))) {
         std::fprintf(stderr, "m714e-device: the discovery face did not start for %s\n", faceOptions.address.c_str());
         return 2;
     }
@@ -367,7 +370,8 @@ int main(int argc, char** argv) {
             std::printf(agent.reload() ? "reloaded\n" : "reload failed\n");
             std::fflush(stdout);
         }
-        std::vector<pollfd> fds{{listener, POLLIN, 0}, {controlListener, POLLIN, 0}, {face.fd(), POLLIN, 0}};
+        std::vector<pollfd> fds{{listener, POLLIN, 0}, {controlListener, POLLIN, 0}, {face.fd(), POLLIN, 0},
+                                {tags.fd(), POLLIN, 0}};
         for (auto& [fd, _] : clients) fds.push_back({fd, POLLIN, 0});
         if (::poll(fds.data(), fds.size(), 200) <= 0) continue;
         if (fds[1].revents & POLLIN) {
@@ -384,11 +388,12 @@ int main(int argc, char** argv) {
             }
         }
         if (fds[2].revents & POLLIN) face.serve();
+        if (fds[3].revents & POLLIN) tags.serve();
         if (fds[0].revents & POLLIN) {
             const int c = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
             if (c >= 0) clients[c];
         }
-        for (size_t i = 3; i < fds.size(); ++i) {
+        for (size_t i = 4; i < fds.size(); ++i) {
             if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
             BYTE buf[65536];
             const ssize_t n = ::read(fds[i].fd, buf, sizeof buf);

@@ -51,17 +51,24 @@ DiscoveryFace::~DiscoveryFace() {
     if (fd_ >= 0) ::close(fd_);
 }
 
-bool DiscoveryFace::start(const std::string& address, const std::string& model, const std::string& mac) {
-    address_ = address, model_ = model, mac_ = mac;
-    fd_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+int registeredLoopbackSocket(const std::string& address, uint16_t port) {
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     sockaddr_in at{};
     at.sin_family = AF_INET;
     at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t size = sizeof at;
-    if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0 ||
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&at), &size) != 0)
-        return false;
-    return plat::net::registerSimulatedService(address_, kDiscoveryPort, ntohs(at.sin_port));
+    if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&at), &size) == 0 &&
+        plat::net::registerSimulatedService(address, port, ntohs(at.sin_port)))
+        return fd;
+    if (fd >= 0) ::close(fd);
+    return -1;
+}
+
+bool DiscoveryFace::start(const std::string& address, const std::string& model, const std::string& mac) {
+    address_ = address, model_ = model, mac_ = mac;
+    fd_ = registeredLoopbackSocket(address_, kDiscoveryPort);
+    return fd_ >= 0;
 }
 
 void DiscoveryFace::serve() {

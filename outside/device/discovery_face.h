@@ -10,6 +10,10 @@
 
 namespace m714e::device {
 
+// A UDP socket of the device's on 127.0.0.1, registered in the host root under `address` for
+// `port`, so that what the PC sends there reaches it; -1 when either fails.
+int registeredLoopbackSocket(const std::string& address, uint16_t port);
+
 // The reply the face sends (also the beacon's format).
 std::vector<uint8_t> discoveryReply(const std::string& model, const std::string& address, const std::string& mac);
 // Whether a request lists `address` after its 15-byte header; false for no request.

@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "net/simulated_agents.h"
+#include "discovery_face.h"
 
 namespace m714e::device {
 namespace {
@@ -59,15 +59,8 @@ TagFace::~TagFace() {
 bool TagFace::start(const std::string& address, const std::string& model, const std::string& mac,
                     const std::filesystem::path& folder) {
     address_ = address, model_ = model, mac_ = mac, log_ = folder / "authorisations";
-    fd_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    sockaddr_in at{};
-    at.sin_family = AF_INET;
-    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof at;
-    if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0 ||
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&at), &size) != 0)
-        return false;
-    return plat::net::registerSimulatedService(address_, kTagPort, ntohs(at.sin_port));
+    fd_ = registeredLoopbackSocket(address_, kTagPort);
+    return fd_ >= 0;
 }
 
 void TagFace::serve() {

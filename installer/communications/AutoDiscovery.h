@@ -31,6 +31,8 @@ public:
     int QuerySubnet(const char* address, const char* mask, CPrinterCollection*& out);
     // Sets the cancel event of the running search.
     void Cancel();
+    // The supported models (null: every model).
+    CListOfPrintersToInstall* Supported() const { return m_supported; }
 
 private:
     // A discovery with this object's settings and the PC's interfaces; null when they cannot be

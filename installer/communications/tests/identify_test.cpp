@@ -9,6 +9,7 @@
 #include "AutoDiscovery.h"
 #include "NetworkDiscovery.h"
 #include "PrinterInfo.h"
+#include "SearchNetworkPrinters.h"
 #include "discovery_peer.h"
 #include "loopback_peer.h"
 #include "net/host_network.h"
@@ -252,6 +253,84 @@ TEST(AutoDiscovery, OneAddressASubnetAndNoInterfaces) {
     EXPECT_EQ(owner.QuerySubnet(nullptr, nullptr, found), 0);
     EXPECT_EQ(found, nullptr);
     EXPECT_EQ(owner.QueryIP("192.168.1.40", found), 0);
+}
+
+// The supported models of the front-end cases: the agent's family, by its identifier and model.
+void supportOurs(CListOfPrintersToInstall& list) {
+    PrinterToInstall ours;
+    CopyFieldA(ours.SysObjectID, (M + ".8.62.1.19.9.9").c_str());
+    CopyFieldA(ours.Model, "M714c");
+    list.InsertItem(&ours);
+}
+
+// The search front end: a second Initialize keeps the first models, one address is found only
+// for a supported model, a named subnet is searched on the interface, and the PC's own subnet.
+TEST(SearchFrontEnd, InitializeOnceThenOneAddressAndSubnets) {
+    placePcAndAgent("192.168.1.20", "255.255.255.0", "192.168.1.40");
+    RunningManualClock clock(5);
+    CListOfPrintersToInstall supported, others;
+    supportOurs(supported);
+    PrinterToInstall other;
+    CopyFieldA(other.SysObjectID, (M + ".1.900").c_str());
+    CopyFieldA(other.Model, "M900x");
+    others.InsertItem(&other);
+
+    CSearchNetworkPrinters front;
+    Printer p;
+    EXPECT_EQ(front.QueryIP(WTEXT("192.168.1.40"), &p), 0) << "before Initialize";
+    front.setSearchMethod(CNetworkDiscovery::kSnmpBroadcast);
+    ASSERT_EQ(front.Initialize(&supported), 1);
+    EXPECT_EQ(front.Initialize(&others), 0);
+    ASSERT_EQ(front.QueryIP(WTEXT("192.168.1.40"), &p), 1) << "the first models still hold";
+    EXPECT_EQ(text(p.Model), "M714c");
+    EXPECT_EQ(text(p.IPAddress), "192.168.1.40");
+
+    CSearchNetworkPrinters strict;
+    ASSERT_EQ(strict.Initialize(&others), 1);
+    EXPECT_EQ(strict.QueryIP(WTEXT("192.168.1.40"), &p), 0) << "an unsupported model";
+
+    CPrinterList named, local;
+    EXPECT_EQ(front.QuerySubnet(WTEXT("192.168.1.0"), WTEXT("255.255.255.0"), &named), 1);
+    ASSERT_EQ(named.GetSize(), 1u);
+    EXPECT_EQ(text(named.GetItem(0)->IPAddress), "192.168.1.40");
+    EXPECT_EQ(front.QueryLocalSubnet(&local), 1);
+    ASSERT_EQ(local.GetSize(), 1u);
+    EXPECT_EQ(text(local.GetItem(0)->Model), "M714c");
+}
+
+// The beacon listener: with nothing queued a wait of 0 seconds returns at once; a beacon of a
+// model outside the supported list is skipped and the next one, the agent's family, is
+// identified over SNMP.
+TEST(SearchFrontEnd, ABeaconOfASupportedModelIsIdentified) {
+    placePcAndAgent("192.168.1.20", "255.255.255.0", "192.168.1.40");
+    RunningManualClock clock(5);
+    CListOfPrintersToInstall supported;
+    supportOurs(supported);
+    CSearchNetworkPrinters front;
+    ASSERT_EQ(front.Initialize(&supported), 1);
+    Printer p;
+    EXPECT_EQ(front.Beacon()->Listen(0, &p), 0);
+    LoopbackPeer device;
+    const std::string pc = plat::net::interfaceLoopback("192.168.1.20");
+    const uint16_t port = plat::net::interfacePortServing("192.168.1.20", kBeaconPort);
+    ASSERT_TRUE(device.sendTo(pc, port, DiscoveryReply("M900x", "192.168.1.41", "00:11:22:00:00:41")));
+    ASSERT_TRUE(device.sendTo(pc, port, DiscoveryReply("M714c", "192.168.1.40", "00:11:22:00:44:55")));
+    ASSERT_EQ(front.Beacon()->Listen(5, &p), 1);
+    EXPECT_EQ(text(p.IPAddress), "192.168.1.40");
+    EXPECT_EQ(text(p.SysObjectID), M + ".8.62.1.19.9.9");
+    EXPECT_EQ(text(p.ConnectionType), "IP");
+    EXPECT_EQ(front.Beacon()->Listen(0, &p), 0) << "both beacons were taken";
+}
+
+// The beacon table update re-identifies the printer at its stored address, which writes the
+// PC's broadcast address into the printer's table: its own mask puts it in another subnet.
+TEST(SearchFrontEnd, TheBeaconTableUpdateReidentifiesTheStoredAddress) {
+    placePcAndAgent("192.168.2.20", "255.255.255.0", "192.168.2.40");
+    RunningManualClock clock(5);
+    CBconUpdate update;
+    update.SetIPsettingTo(WTEXT("192.168.2.40"));
+    EXPECT_EQ(update.BeaconTblUpdate(), 1);
+    EXPECT_EQ(ToolGet("public", M + ".8.51.10.2.1.7.2.100"), "192.168.2.255");
 }
 #else
 TEST_F(IdentifyTest, TheSimulatedM714eIsIdentified) {

@@ -386,6 +386,39 @@ WINBASEAPI BOOL WINAPI AddFormW(HANDLE hPrinter, DWORD Level, LPBYTE pForm);
 // User forms only.
 WINBASEAPI BOOL WINAPI DeleteFormW(HANDLE hPrinter, LPWSTR pFormName);
 
+// --- monitors and ports ---
+typedef struct _MONITOR_INFO_1W {
+    LPWSTR pName;
+} MONITOR_INFO_1W, *PMONITOR_INFO_1W, *LPMONITOR_INFO_1W;
+
+typedef struct _PORT_INFO_1W {
+    LPWSTR pName;
+} PORT_INFO_1W, *PPORT_INFO_1W, *LPPORT_INFO_1W;
+
+typedef struct _PORT_INFO_2W {
+    LPWSTR pPortName;
+    LPWSTR pMonitorName;
+    LPWSTR pDescription;
+    DWORD fPortType;
+    DWORD Reserved;
+} PORT_INFO_2W, *PPORT_INFO_2W, *LPPORT_INFO_2W;
+
+#define PORT_TYPE_WRITE 0x0001
+#define PORT_TYPE_READ 0x0002
+#define PORT_TYPE_REDIRECTED 0x0004
+#define PORT_TYPE_NET_ATTACHED 0x0008
+
+// The machine's port monitors and their ports (pName must be null or empty: this machine). The
+// monitors are "Local Port" and each key below the registry's Print Monitors key (HKLM, under
+// SYSTEM, CurrentControlSet, Control, Print, Monitors); a monitor's ports are the keys of its
+// "Ports" key, and those of "Local Port" are LPT1: to LPT3:, COM1: to COM4:, FILE: and the values
+// of the Ports key of HKLM's SOFTWARE, Microsoft, Windows NT, CurrentVersion. Level 1 monitors;
+// levels 1 and 2 ports (the standard TCP/IP monitor's ports are network-attached).
+WINBASEAPI BOOL WINAPI EnumMonitorsW(LPWSTR pName, DWORD Level, LPBYTE pMonitor, DWORD cbBuf, LPDWORD pcbNeeded,
+                                     LPDWORD pcReturned);
+WINBASEAPI BOOL WINAPI EnumPortsW(LPWSTR pName, DWORD Level, LPBYTE pPort, DWORD cbBuf, LPDWORD pcbNeeded,
+                                  LPDWORD pcReturned);
+
 // --- ANSI forms ---
 // Each converts its texts through the process's ANSI code page and calls the W form; answers
 // are laid out as the W form lays them, with ANSI texts and a DEVMODEA, and size queries give

@@ -1,0 +1,148 @@
+// The port monitors and ports come from the registry keys where Windows keeps them, so that a
+// program (or a test) that installs a port the way a monitor does finds it listed.
+#include <windows.h>
+#include <winspool.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "spool_store.h"
+
+namespace plat::spool {
+namespace {
+
+constexpr const char16_t* kMonitorsKey = u"SYSTEM\\CurrentControlSet\\Control\\Print\\Monitors";
+constexpr const char16_t* kLocalPortsKey = u"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Ports";
+constexpr const char16_t* kLocalMonitor = u"Local Port";
+constexpr const char16_t* kTcpMonitor = u"Standard TCP/IP Port";
+constexpr const char16_t* kLocalPorts[] = {u"LPT1:", u"LPT2:", u"LPT3:", u"COM1:", u"COM2:", u"COM3:", u"COM4:", u"FILE:"};
+
+struct Port {
+    std::u16string name, monitor, description;
+    DWORD type;
+};
+
+// The names of a key's subkeys (or of its values), in registry order; none when it cannot be opened.
+std::vector<std::u16string> names(HKEY root, const std::u16string& path, bool values) {
+    std::vector<std::u16string> out;
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return out;
+    for (DWORD i = 0;; ++i) {
+        WCHAR name[256];
+        DWORD units = 256;
+        const LSTATUS rc = values ? RegEnumValueW(key, i, name, &units, nullptr, nullptr, nullptr, nullptr)
+                                  : RegEnumKeyExW(key, i, name, &units, nullptr, nullptr, nullptr, nullptr);
+        if (rc == ERROR_MORE_DATA) continue;
+        if (rc != ERROR_SUCCESS) break;
+        out.emplace_back(name, units);
+    }
+    RegCloseKey(key);
+    return out;
+}
+
+bool sameName(const std::u16string& a, const std::u16string& b) { return _wcsicmp(a.c_str(), b.c_str()) == 0; }
+
+std::vector<std::u16string> monitors() {
+    std::vector<std::u16string> out{kLocalMonitor};
+    for (const std::u16string& m : names(HKEY_LOCAL_MACHINE, kMonitorsKey, false))
+        if (!sameName(m, kLocalMonitor)) out.push_back(m);
+    return out;
+}
+
+std::vector<Port> ports() {
+    std::vector<Port> out;
+    for (const char16_t* name : kLocalPorts) out.push_back({name, kLocalMonitor, kLocalMonitor, PORT_TYPE_WRITE | PORT_TYPE_READ});
+    for (const std::u16string& name : names(HKEY_LOCAL_MACHINE, kLocalPortsKey, true)) {
+        const bool known = std::any_of(out.begin(), out.end(), [&](const Port& p) { return sameName(p.name, name); });
+        if (!known) out.push_back({name, kLocalMonitor, kLocalMonitor, PORT_TYPE_WRITE | PORT_TYPE_READ});
+    }
+    for (const std::u16string& monitor : monitors()) {
+        if (sameName(monitor, kLocalMonitor)) continue;
+        const bool tcp = sameName(monitor, kTcpMonitor);
+        for (const std::u16string& name :
+             names(HKEY_LOCAL_MACHINE, std::u16string(kMonitorsKey) + u"\\" + monitor + u"\\Ports", false))
+            out.push_back({name, monitor, monitor, DWORD(PORT_TYPE_WRITE | (tcp ? PORT_TYPE_NET_ATTACHED : 0))});
+    }
+    return out;
+}
+
+}  // namespace
+}  // namespace plat::spool
+
+using namespace plat::spool;
+
+extern "C" {
+
+WINBASEAPI BOOL WINAPI EnumMonitorsW(LPWSTR pName, DWORD Level, LPBYTE pMonitor, DWORD cbBuf, LPDWORD pcbNeeded,
+                                     LPDWORD pcReturned) {
+    if (!pcbNeeded || !pcReturned) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    *pcReturned = 0;
+    if (!localServer(pName)) {
+        SetLastError(ERROR_INVALID_NAME);
+        return FALSE;
+    }
+    if (Level != 1) {
+        SetLastError(ERROR_INVALID_LEVEL);
+        return FALSE;
+    }
+    const std::vector<std::u16string> list = monitors();
+    Packer packer(list.size() * sizeof(MONITOR_INFO_1W));
+    for (const std::u16string& m : list) packer.add(&m);
+    if (!fitsOrFail(packer.needed(), pMonitor, cbBuf, pcbNeeded)) return FALSE;
+    const std::vector<LPWSTR> at = packer.write(pMonitor);
+    for (size_t i = 0; i < list.size(); ++i) {
+        const MONITOR_INFO_1W info{at[i]};
+        std::memcpy(pMonitor + i * sizeof info, &info, sizeof info);
+    }
+    *pcReturned = DWORD(list.size());
+    SetLastError(ERROR_SUCCESS);
+    return TRUE;
+}
+
+WINBASEAPI BOOL WINAPI EnumPortsW(LPWSTR pName, DWORD Level, LPBYTE pPort, DWORD cbBuf, LPDWORD pcbNeeded,
+                                  LPDWORD pcReturned) {
+    if (!pcbNeeded || !pcReturned) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    *pcReturned = 0;
+    if (!localServer(pName)) {
+        SetLastError(ERROR_INVALID_NAME);
+        return FALSE;
+    }
+    if (Level != 1 && Level != 2) {
+        SetLastError(ERROR_INVALID_LEVEL);
+        return FALSE;
+    }
+    const std::vector<Port> list = ports();
+    const size_t fixed = Level == 1 ? sizeof(PORT_INFO_1W) : sizeof(PORT_INFO_2W);
+    Packer packer(list.size() * fixed);
+    for (const Port& p : list) {
+        packer.add(&p.name);
+        if (Level == 2) {
+            packer.add(&p.monitor);
+            packer.add(&p.description);
+        }
+    }
+    if (!fitsOrFail(packer.needed(), pPort, cbBuf, pcbNeeded)) return FALSE;
+    const std::vector<LPWSTR> at = packer.write(pPort);
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (Level == 1) {
+            const PORT_INFO_1W info{at[i]};
+            std::memcpy(pPort + i * fixed, &info, sizeof info);
+        } else {
+            const PORT_INFO_2W info{at[3 * i], at[3 * i + 1], at[3 * i + 2], list[i].type, 0};
+            std::memcpy(pPort + i * fixed, &info, sizeof info);
+        }
+    }
+    *pcReturned = DWORD(list.size());
+    SetLastError(ERROR_SUCCESS);
+    return TRUE;
+}
+
+}  // extern "C"

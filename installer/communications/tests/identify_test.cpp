@@ -10,6 +10,7 @@
 #include "NetworkDiscovery.h"
 #include "PrinterInfo.h"
 #include "SearchNetworkPrinters.h"
+#include "SubNetScan.h"
 #include "discovery_peer.h"
 #include "loopback_peer.h"
 #include "net/host_network.h"
@@ -331,6 +332,90 @@ TEST(SearchFrontEnd, TheBeaconTableUpdateReidentifiesTheStoredAddress) {
     update.SetIPsettingTo(WTEXT("192.168.2.40"));
     EXPECT_EQ(update.BeaconTblUpdate(), 1);
     EXPECT_EQ(ToolGet("public", M + ".8.51.10.2.1.7.2.100"), "192.168.2.255");
+}
+
+// A registry key of the test's machine with its string values.
+void addKey(const std::u16string& path, const std::vector<std::pair<std::u16string, std::u16string>>& values = {}) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    for (const auto& [name, value] : values)
+        ASSERT_EQ(RegSetValueExW(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                                 DWORD((value.size() + 1) * 2)),
+                  ERROR_SUCCESS);
+    RegCloseKey(key);
+}
+
+const std::u16string kMonitorsKey = u"SYSTEM\\CurrentControlSet\\Control\\Print\\Monitors\\";
+
+// Printer ports as the monitors leave them: the standard TCP/IP monitor's key holds only its
+// "Ports" key, whose port keys name an address or a host; another monitor keeps its port keys
+// beside a second key, so its one port's key is missing and the address comes from the port's
+// name; the USB monitor's and the local ports are no network printers.
+void addPorts() {
+    addKey(kMonitorsKey + u"Standard TCP/IP Port\\Ports\\IP_10.0.7.40", {{u"IPAddress", u"10.0.7.40"}});
+    addKey(kMonitorsKey + u"Standard TCP/IP Port\\Ports\\PRINTER2", {{u"HostName", u"10.0.9.9"}, {u"Protocol", u"1"}});
+    addKey(kMonitorsKey + u"Corvane Port\\Ports\\X_10.0.8.41");
+    addKey(kMonitorsKey + u"Corvane Port\\Settings");
+    addKey(kMonitorsKey + u"USB Monitor\\Ports\\USB001");
+}
+
+TEST(SubNetScan, EachPortsAddressFromItsNameOrItsKey) {
+    addPorts();
+    CSubNetScan scan(nullptr);
+    EXPECT_EQ(scan.EnumeratePorts(nullptr), 4) << "Corvane, Local, Standard TCP/IP and USB";
+    scan.GetPortIPFromRegistry();
+    CPrinterList list;
+    ASSERT_EQ(scan.QueryEachIPFromRegistry(&list), 3);
+    const struct {
+        const char *address, *portName;
+    } expected[] = {{"10.0.8.41", ""}, {"10.0.7.40", "IP_10.0.7.40"}, {"10.0.9.9", "PRINTER2"}};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(text(list.GetItem(i)->IPAddress), expected[i].address) << i;
+        EXPECT_EQ(text(list.GetItem(i)->PortName), expected[i].portName) << i;
+    }
+}
+
+// One printer is kept per remote subnet: a printer in the PC's own subnet and a second one of a
+// subnet already kept go; so does one that was never identified (no mask).
+TEST(SubNetScan, OnePrinterForEachRemoteSubnet) {
+    plat::net::HostNetwork settings;
+    settings.interfaces = {{"192.168.5.20", "255.255.0.0", plat::net::kIfTypeEthernet, {2, 0, 0, 0, 0, 1}, {}}};
+    ASSERT_TRUE(plat::net::setHostNetwork(settings));
+    CPrinterList list;
+    for (const auto& [address, mask] : std::vector<std::pair<const char*, const char*>>{
+             {"192.168.5.40", "255.255.0.0"}, {"10.0.7.40", "255.255.0.0"}, {"10.0.8.41", "255.255.0.0"},
+             {"10.1.0.5", "255.255.255.0"}, {"10.2.0.5", ""}}) {
+        Printer p;
+        CopyFieldA(p.IPAddress, address);
+        CopyFieldA(p.SubnetMask, mask);
+        list.AddItem(&p);
+    }
+    CSubNetScan scan(nullptr);
+    EXPECT_EQ(scan.DetermineUniqueBroadcast(&list), 3);
+    EXPECT_EQ(scan.FilterOutPrinterObjects(&list), 2);
+    EXPECT_EQ(text(list.GetItem(0)->IPAddress), "10.0.7.40");
+    EXPECT_EQ(text(list.GetItem(1)->IPAddress), "10.1.0.5");
+}
+
+// The whole scan: of the ports' addresses only the agent's answers, so its subnet is the one
+// searched: the representative first, then what that search finds.
+TEST(SubNetScan, TheRemoteSubnetOfAnIdentifiedPortIsSearched) {
+    placePcAndAgent("192.168.5.20", "255.255.0.0", "10.0.7.40");
+    addPorts();
+    RunningManualClock clock(5);
+    CSearchNetworkPrinters front;
+    front.setSearchMethod(CNetworkDiscovery::kSnmpBroadcast);
+    ASSERT_EQ(front.Initialize(nullptr), 1);
+    CPrinterList direct, out;
+    const int found = front.QuerySubnet(WTEXT("10.0.7.40"), WTEXT("255.255.0.0"), &direct);
+    ASSERT_GE(found, 1);
+    CSubNetScan scan(&front);
+    EXPECT_EQ(scan.Execute(&out), 1 + found) << "one subnet search";
+    ASSERT_GE(out.GetSize(), 1u);
+    EXPECT_EQ(text(out.GetItem(0)->IPAddress), "10.0.7.40");
+    EXPECT_EQ(text(out.GetItem(0)->Model), "M714c");
+    EXPECT_EQ(text(out.GetItem(0)->PortName), "IP_10.0.7.40");
 }
 #else
 TEST_F(IdentifyTest, TheSimulatedM714eIsIdentified) {

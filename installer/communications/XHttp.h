@@ -1,0 +1,41 @@
+// XHttp: one resource downloaded with an HTTP GET through the Internet client library in
+// asynchronous mode, over HTTP or HTTPS, into a byte buffer or a file. A cancel event given to
+// the constructor ends a download under way; for each server the protocol that last worked is
+// kept in the user's registry and tried first.
+#pragma once
+
+#include "ByteBuffer.h"
+#include "NetCommApi.h"
+
+class NETCOMM_API XHttp {
+public:
+    enum HTTP_DOWNLOAD_PROTOCOLS { HTTP_PROTOCOL_HTTP = 0, HTTP_PROTOCOL_HTTPS = 1, HTTP_PROTOCOL_ANY = 3 };
+
+    XHttp();
+    explicit XHttp(HANDLE cancel);
+    XHttp(const XHttp& other) = default;
+    XHttp& operator=(const XHttp& other);
+
+    // "http://" or "https://" (any case) is dropped; the server is what comes before the first
+    // '/', the path what follows it.
+    bool DownloadHttpContentToFileUsingFullURL(const CXString& url, const CXString& file, bool direct, const WCHAR* user,
+                                               const WCHAR* password, int protocol);
+    // The file is written whole only after a download that succeeded; a failed one leaves it
+    // as it was. Protocol 3 remembers, 0 and 1 are tried alone.
+    bool DownloadHttpContentToFile(const CXString& server, const CXString& path, const CXString& file, bool direct,
+                                   const WCHAR* user, const WCHAR* password, int protocol);
+    // The remembered protocol first; the other only when the first could not connect at all.
+    bool DownloadHttpContent(const CXString& server, const CXString& path, ByteBuffer& buffer, bool direct,
+                             const WCHAR* user, const WCHAR* password);
+    // One download with protocol 0 or 1; the body is appended to the buffer. Only a 2xx answer
+    // succeeds.
+    bool DownloadHttpContent(const CXString& server, const CXString& path, ByteBuffer& buffer, bool direct,
+                             const WCHAR* user, const WCHAR* password, int protocol);
+
+private:
+    // As the explicit form; `error` is the failure's system code (0 when the server answered).
+    bool Download(const CXString& server, const CXString& path, ByteBuffer& buffer, bool direct, const WCHAR* user,
+                  const WCHAR* password, int protocol, DWORD& error);
+
+    HANDLE m_cancel;
+};

@@ -1,0 +1,448 @@
+// WinINet over libcurl. A request's transfer runs on a thread of its own, driven through
+// curl's multi interface in short polls so that its silence limit is measured on the platform
+// clock (tests move it on by hand) and a close can stop it at once. The body is kept whole in
+// memory until read; the transfer reports as it goes and completes with a request-complete
+// notice, whatever the server's status: the status code is the caller's to ask.
+#include <windows.h>
+#include <wininet.h>
+
+#include <curl/curl.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "net/simulated_agents.h"
+#include "win/plat.h"
+
+namespace {
+
+enum class Kind { Session, Connection, Request };
+
+struct Object {
+    Kind kind;
+    DWORD_PTR context = 0;
+    INTERNET_STATUS_CALLBACK callback = nullptr;
+    virtual ~Object() = default;
+    explicit Object(Kind k) : kind(k) {}
+};
+
+struct Session : Object {
+    Session() : Object(Kind::Session) {}
+    bool async = false;
+    bool direct = false;
+    std::string proxy;
+};
+
+struct Connection : Object {
+    Connection() : Object(Kind::Connection) {}
+    std::shared_ptr<Session> session;
+    std::string server, user, password;
+    INTERNET_PORT port = 0;
+    ~Connection() override {
+        // The password leaves no copy in freed memory.
+        volatile char* p = password.data();
+        for (size_t i = 0; i < password.size(); ++i) p[i] = 0;
+    }
+};
+
+struct Request : Object {
+    Request() : Object(Kind::Request) {}
+    std::shared_ptr<Connection> connection;
+    std::string verb, path;
+    bool secure = false;
+    std::thread worker;
+    std::atomic<bool> stop{false};
+    std::mutex lock;
+    std::condition_variable changed;
+    bool sent = false, done = false;
+    DWORD error = 0;
+    long status = 0;
+    std::string body;
+    size_t readAt = 0;
+    ~Request() override {
+        // The transfer's thread holds the request too: when it lets go last, it ends by itself.
+        if (!worker.joinable()) return;
+        if (worker.get_id() == std::this_thread::get_id()) worker.detach();
+        else worker.join();
+    }
+};
+
+std::mutex g_handlesLock;
+std::map<HINTERNET, std::shared_ptr<Object>> g_handles;
+
+HINTERNET adopt(const std::shared_ptr<Object>& object) {
+    std::lock_guard hold(g_handlesLock);
+    g_handles[object.get()] = object;
+    return object.get();
+}
+
+template <class T>
+std::shared_ptr<T> lookup(HINTERNET handle, Kind kind) {
+    std::lock_guard hold(g_handlesLock);
+    const auto it = g_handles.find(handle);
+    if (it == g_handles.end()) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
+    if (it->second->kind != kind) {
+        SetLastError(ERROR_INTERNET_INCORRECT_HANDLE_TYPE);
+        return nullptr;
+    }
+    return std::static_pointer_cast<T>(it->second);
+}
+
+void notify(const Object& object, HINTERNET handle, DWORD status, LPVOID info, DWORD length) {
+    if (object.callback && object.context) object.callback(handle, object.context, status, info, length);
+}
+
+std::string setting(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+DWORD silenceLimitMs() {
+    const std::string text = setting("M714E_INTERNET_TIMEOUT_MS");
+    char* end = nullptr;
+    const unsigned long ms = text.empty() ? 0 : std::strtoul(text.c_str(), &end, 10);
+    return ms > 0 && end && *end == '\0' ? DWORD(ms) : 30000;
+}
+
+DWORD errorOf(CURLcode code, const char* message) {
+    switch (code) {
+    case CURLE_COULDNT_CONNECT: return ERROR_INTERNET_CANNOT_CONNECT;
+    case CURLE_COULDNT_RESOLVE_HOST: return ERROR_INTERNET_NAME_NOT_RESOLVED;
+    case CURLE_OPERATION_TIMEDOUT: return ERROR_INTERNET_TIMEOUT;
+    case CURLE_PEER_FAILED_VERIFICATION:
+        if (std::strstr(message, "subject") || std::strstr(message, "name")) return ERROR_INTERNET_SEC_CERT_CN_INVALID;
+        if (std::strstr(message, "expired")) return ERROR_INTERNET_SEC_CERT_DATE_INVALID;
+        return ERROR_INTERNET_INVALID_CA;
+    case CURLE_SSL_CONNECT_ERROR: return ERROR_INTERNET_SECURITY_CHANNEL_ERROR;
+    case CURLE_GOT_NOTHING:
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR: return ERROR_INTERNET_CONNECTION_RESET;
+    case CURLE_WEIRD_SERVER_REPLY: return ERROR_HTTP_INVALID_SERVER_RESPONSE;
+    case CURLE_URL_MALFORMAT: return ERROR_INTERNET_INVALID_URL;
+    default: return ERROR_INTERNET_INTERNAL_ERROR;
+    }
+}
+
+// Where the host root serves the server's port: the loopback port, 0 when the device answers
+// there with nothing (a refused connection), -1 when nothing answers the address at all.
+int servingPort(const std::string& server, INTERNET_PORT port) {
+    std::string address = plat::net::simulatedAddressOf(server);
+    if (address.empty()) address = server;
+    const auto destinations = plat::net::simulatedDestinationsFor(address, port);
+    if (destinations.empty()) return -1;
+    for (const auto& d : destinations)
+        if (d.service == port) return d.port;
+    return 0;
+}
+
+struct Transfer {
+    Request* request;
+    HINTERNET handle;
+    DWORD lastActivity;
+};
+
+size_t onBody(char* data, size_t size, size_t count, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    const size_t n = size * count;
+    {
+        std::lock_guard hold(t->request->lock);
+        t->request->body.append(data, n);
+    }
+    t->lastActivity = GetTickCount();
+    DWORD bytes = DWORD(n);
+    notify(*t->request, t->handle, INTERNET_STATUS_RESPONSE_RECEIVED, &bytes, sizeof bytes);
+    return n;
+}
+
+// Runs the request to its end; the system error of its failure, or 0.
+DWORD run(Request& r, HINTERNET handle) {
+    const Connection& c = *r.connection;
+    const DWORD limit = silenceLimitMs();
+    const int local = servingPort(c.server, c.port);
+    if (local == 0) return ERROR_INTERNET_CANNOT_CONNECT;
+    if (local < 0) {
+        // Nothing answers: the connection attempt lasts until its limit, on the platform clock.
+        const DWORD start = GetTickCount();
+        while (GetTickCount() - start < limit && !r.stop) Sleep(5);
+        return r.stop ? ERROR_INTERNET_CONNECTION_ABORTED : ERROR_INTERNET_TIMEOUT;
+    }
+    CURL* easy = curl_easy_init();
+    CURLM* multi = curl_multi_init();
+    if (!easy || !multi) {
+        if (easy) curl_easy_cleanup(easy);
+        if (multi) curl_multi_cleanup(multi);
+        return ERROR_NOT_ENOUGH_MEMORY;
+    }
+    const std::string host = c.server + ":" + std::to_string(c.port);
+    const std::string url = std::string(r.secure ? "https://" : "http://") + host + "/" + r.path;
+    const std::string route = host + ":127.0.0.1:" + std::to_string(local);
+    curl_slist* connectTo = curl_slist_append(nullptr, route.c_str());
+    char message[CURL_ERROR_SIZE] = {};
+    Transfer t{&r, handle, GetTickCount()};
+    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(easy, CURLOPT_CONNECT_TO, connectTo);
+    curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, r.verb.c_str());
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, onBody);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &t);
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, message);
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_PROXY, c.session->direct ? "" : c.session->proxy.c_str());
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    const std::string ca = setting("M714E_INTERNET_CA_FILE");
+    if (!ca.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, ca.c_str());
+    if (!c.user.empty()) {
+        curl_easy_setopt(easy, CURLOPT_USERNAME, c.user.c_str());
+        curl_easy_setopt(easy, CURLOPT_PASSWORD, c.password.c_str());
+        curl_easy_setopt(easy, CURLOPT_HTTPAUTH, long(CURLAUTH_ANY));
+    }
+    curl_multi_add_handle(multi, easy);
+    DWORD error = 0;
+    for (;;) {
+        int running = 0;
+        if (curl_multi_perform(multi, &running) != CURLM_OK) {
+            error = ERROR_INTERNET_INTERNAL_ERROR;
+            break;
+        }
+        if (!running) {
+            int left = 0;
+            const CURLMsg* msg = curl_multi_info_read(multi, &left);
+            const CURLcode code = msg && msg->msg == CURLMSG_DONE ? msg->data.result : CURLE_OK;
+            if (code != CURLE_OK) error = errorOf(code, message);
+            break;
+        }
+        if (r.stop) {
+            error = ERROR_INTERNET_CONNECTION_ABORTED;
+            break;
+        }
+        if (GetTickCount() - t.lastActivity >= limit) {
+            error = ERROR_INTERNET_TIMEOUT;
+            break;
+        }
+        curl_multi_poll(multi, nullptr, 0, 5, nullptr);
+    }
+    long status = 0;
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+    {
+        std::lock_guard hold(r.lock);
+        r.status = status;
+    }
+    curl_multi_remove_handle(multi, easy);
+    curl_easy_cleanup(easy);
+    curl_multi_cleanup(multi);
+    curl_slist_free_all(connectTo);
+    return error;
+}
+
+std::string narrow(LPCWSTR text) { return text ? plat::toUtf8(text) : std::string(); }
+
+}  // namespace
+
+extern "C" {
+
+WINBASEAPI HINTERNET WINAPI InternetOpenW(LPCWSTR, DWORD dwAccessType, LPCWSTR lpszProxy, LPCWSTR, DWORD dwFlags) {
+    static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    if (!ready) {
+        SetLastError(ERROR_INTERNET_INTERNAL_ERROR);
+        return nullptr;
+    }
+    auto session = std::make_shared<Session>();
+    session->async = (dwFlags & INTERNET_FLAG_ASYNC) != 0;
+    session->direct = dwAccessType == INTERNET_OPEN_TYPE_DIRECT;
+    session->proxy = dwAccessType == INTERNET_OPEN_TYPE_PROXY ? narrow(lpszProxy) : setting("M714E_INTERNET_PROXY");
+    SetLastError(ERROR_SUCCESS);
+    return adopt(session);
+}
+
+WINBASEAPI INTERNET_STATUS_CALLBACK WINAPI InternetSetStatusCallbackW(HINTERNET hInternet,
+                                                                      INTERNET_STATUS_CALLBACK lpfnInternetCallback) {
+    std::lock_guard hold(g_handlesLock);
+    const auto it = g_handles.find(hInternet);
+    if (it == g_handles.end()) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return INTERNET_INVALID_STATUS_CALLBACK;
+    }
+    const INTERNET_STATUS_CALLBACK previous = it->second->callback;
+    it->second->callback = lpfnInternetCallback;
+    return previous;
+}
+
+WINBASEAPI HINTERNET WINAPI InternetConnectW(HINTERNET hInternet, LPCWSTR lpszServerName, INTERNET_PORT nServerPort,
+                                             LPCWSTR lpszUserName, LPCWSTR lpszPassword, DWORD dwService, DWORD,
+                                             DWORD_PTR dwContext) {
+    auto session = lookup<Session>(hInternet, Kind::Session);
+    if (!session) return nullptr;
+    if (!lpszServerName || !*lpszServerName || dwService != INTERNET_SERVICE_HTTP) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    auto c = std::make_shared<Connection>();
+    c->session = session;
+    c->server = narrow(lpszServerName);
+    c->port = nServerPort ? nServerPort : INTERNET_PORT(INTERNET_DEFAULT_HTTP_PORT);
+    c->user = narrow(lpszUserName);
+    c->password = narrow(lpszPassword);
+    c->context = dwContext;
+    c->callback = session->callback;
+    HINTERNET handle = adopt(c);
+    INTERNET_ASYNC_RESULT created{DWORD_PTR(handle), 0};
+    notify(*c, handle, INTERNET_STATUS_HANDLE_CREATED, &created, sizeof created);
+    SetLastError(ERROR_SUCCESS);
+    return handle;
+}
+
+WINBASEAPI HINTERNET WINAPI HttpOpenRequestW(HINTERNET hConnect, LPCWSTR lpszVerb, LPCWSTR lpszObjectName, LPCWSTR,
+                                             LPCWSTR, LPCWSTR*, DWORD dwFlags, DWORD_PTR dwContext) {
+    auto connection = lookup<Connection>(hConnect, Kind::Connection);
+    if (!connection) return nullptr;
+    auto r = std::make_shared<Request>();
+    r->connection = connection;
+    r->verb = lpszVerb && *lpszVerb ? narrow(lpszVerb) : "GET";
+    r->path = narrow(lpszObjectName);
+    while (!r->path.empty() && r->path.front() == '/') r->path.erase(0, 1);
+    r->secure = (dwFlags & INTERNET_FLAG_SECURE) != 0;
+    r->context = dwContext;
+    r->callback = connection->callback;
+    HINTERNET handle = adopt(r);
+    INTERNET_ASYNC_RESULT created{DWORD_PTR(handle), 0};
+    notify(*r, handle, INTERNET_STATUS_HANDLE_CREATED, &created, sizeof created);
+    SetLastError(ERROR_SUCCESS);
+    return handle;
+}
+
+WINBASEAPI BOOL WINAPI HttpSendRequestW(HINTERNET hRequest, LPCWSTR, DWORD, LPVOID, DWORD) {
+    auto r = lookup<Request>(hRequest, Kind::Request);
+    if (!r) return FALSE;
+    {
+        std::lock_guard hold(r->lock);
+        if (r->sent) {
+            SetLastError(ERROR_INTERNET_INCORRECT_HANDLE_TYPE);
+            return FALSE;
+        }
+        r->sent = true;
+    }
+    auto finish = [r, hRequest] {
+        const DWORD error = run(*r, hRequest);
+        {
+            std::lock_guard hold(r->lock);
+            r->error = error;
+            r->done = true;
+        }
+        r->changed.notify_all();
+        if (!r->stop) {
+            INTERNET_ASYNC_RESULT result{error ? DWORD_PTR(FALSE) : DWORD_PTR(TRUE), error};
+            if (error) SetLastError(error);
+            notify(*r, hRequest, INTERNET_STATUS_REQUEST_COMPLETE, &result, sizeof result);
+        }
+    };
+    if (!r->connection->session->async) {
+        finish();
+        SetLastError(r->error);
+        return r->error == 0;
+    }
+    r->worker = std::thread(finish);
+    SetLastError(ERROR_IO_PENDING);
+    return FALSE;
+}
+
+WINBASEAPI BOOL WINAPI HttpQueryInfoW(HINTERNET hRequest, DWORD dwInfoLevel, LPVOID lpBuffer, LPDWORD lpdwBufferLength,
+                                      LPDWORD) {
+    auto r = lookup<Request>(hRequest, Kind::Request);
+    if (!r) return FALSE;
+    if (!lpdwBufferLength) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    long status = 0;
+    {
+        std::lock_guard hold(r->lock);
+        status = r->done ? r->status : 0;
+    }
+    if ((dwInfoLevel & 0xFFFF) != HTTP_QUERY_STATUS_CODE || status == 0) {
+        SetLastError(ERROR_HTTP_HEADER_NOT_FOUND);
+        return FALSE;
+    }
+    if (dwInfoLevel & HTTP_QUERY_FLAG_NUMBER) {
+        if (*lpdwBufferLength < sizeof(DWORD) || !lpBuffer) {
+            *lpdwBufferLength = sizeof(DWORD);
+            SetLastError(ERROR_INSUFFICIENT_BUFFER);
+            return FALSE;
+        }
+        *static_cast<DWORD*>(lpBuffer) = DWORD(status);
+        *lpdwBufferLength = sizeof(DWORD);
+        return TRUE;
+    }
+    const std::u16string text = plat::fromUtf8(std::to_string(status));
+    const DWORD bytes = DWORD((text.size() + 1) * sizeof(WCHAR));
+    if (*lpdwBufferLength < bytes || !lpBuffer) {
+        *lpdwBufferLength = bytes;
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return FALSE;
+    }
+    std::memcpy(lpBuffer, text.c_str(), bytes);
+    *lpdwBufferLength = bytes - sizeof(WCHAR);
+    return TRUE;
+}
+
+WINBASEAPI BOOL WINAPI InternetReadFile(HINTERNET hFile, LPVOID lpBuffer, DWORD dwNumberOfBytesToRead,
+                                        LPDWORD lpdwNumberOfBytesRead) {
+    auto r = lookup<Request>(hFile, Kind::Request);
+    if (!r) return FALSE;
+    if (!lpdwNumberOfBytesRead || (!lpBuffer && dwNumberOfBytesToRead)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    *lpdwNumberOfBytesRead = 0;
+    std::unique_lock hold(r->lock);
+    if (!r->sent) {
+        SetLastError(ERROR_INTERNET_INCORRECT_HANDLE_TYPE);
+        return FALSE;
+    }
+    r->changed.wait(hold, [&] { return r->done; });
+    if (r->error) {
+        SetLastError(r->error);
+        return FALSE;
+    }
+    const size_t n = std::min<size_t>(dwNumberOfBytesToRead, r->body.size() - r->readAt);
+    std::memcpy(lpBuffer, r->body.data() + r->readAt, n);
+    r->readAt += n;
+    *lpdwNumberOfBytesRead = DWORD(n);
+    SetLastError(ERROR_SUCCESS);
+    return TRUE;
+}
+
+WINBASEAPI BOOL WINAPI InternetCloseHandle(HINTERNET hInternet) {
+    std::shared_ptr<Object> object;
+    {
+        std::lock_guard hold(g_handlesLock);
+        const auto it = g_handles.find(hInternet);
+        if (it == g_handles.end()) {
+            SetLastError(ERROR_INVALID_HANDLE);
+            return FALSE;
+        }
+        object = it->second;
+        g_handles.erase(it);
+    }
+    if (object->kind == Kind::Request) {
+        auto* r = static_cast<Request*>(object.get());
+        r->stop = true;
+        if (r->worker.joinable()) r->worker.join();
+    }
+    HINTERNET handle = hInternet;
+    notify(*object, hInternet, INTERNET_STATUS_HANDLE_CLOSING, &handle, sizeof handle);
+    return TRUE;
+}
+
+}  // extern "C"

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "SearchNetworkPrinters.h"
 #include "XMLTransaction.h"
 #include "discovery_peer.h"
 #include "loopback_peer.h"
@@ -132,4 +133,24 @@ TEST(TagMessages, AnAuthorisationGoesFromEveryInterface) {
     // In the order of the PC's address table, which lists its interfaces by address.
     EXPECT_EQ(lines, (std::vector<std::string>{"ipaddr=0x0a000005 user=ann " + digest,
                                                "ipaddr=0xc0a80114 user=ann " + digest}));
+}
+
+// The listener's tag-message wait: nothing within the time gives false; a message that comes
+// gives its known tags in the caller's pair.
+TEST(TagMessages, AListenerTakesOneTagMessage) {
+    plat::net::HostNetwork settings;
+    settings.interfaces = {{"192.168.1.20", "255.255.255.0", plat::net::kIfTypeEthernet, {2, 0, 0, 0, 0, 1}, {}}};
+    ASSERT_TRUE(plat::net::setHostNetwork(settings));
+    netcomm::test::RunningManualClock clock(5);
+    CSocketServer server(nullptr);
+    TagValuePair pair{};
+    EXPECT_FALSE(server.ListenForXML(0, 1202, &pair));
+    netcomm::test::LoopbackPeer printer;
+    ASSERT_TRUE(printer.sendTo(plat::net::interfaceLoopback("192.168.1.20"),
+                               plat::net::interfacePortServing("192.168.1.20", 1202),
+                               kHeader + "<status>3</status><model>M714e</model>"));
+    ASSERT_TRUE(server.ListenForXML(5, 1202, &pair));
+    ASSERT_EQ(pair.List.GetSize(), 2u);
+    EXPECT_EQ(Narrow(pair.List.GetItem(WTEXT("status"))->Value), "3");
+    EXPECT_EQ(Narrow(pair.List.GetItem(WTEXT("model"))->Value), "M714e");
 }

@@ -150,7 +150,40 @@ struct Transfer {
     Request* request;
     HINTERNET handle;
     DWORD lastActivity;
+    long status = 0;        // of the last status line, as read here
+    bool malformed = false;  // a status line that is none
+    bool atLineStart = true;
 };
+
+// The status of an "HTTP/<digit>.<digit> <three digits>" or "HTTP/<digit> <three digits>" line
+// (curl is lenient with some malformed ones, and would report them as 200); -1 for any other.
+long statusOfLine(const char* line, size_t n) {
+    auto digit = [&](size_t i) { return i < n && line[i] >= '0' && line[i] <= '9'; };
+    if (n < 5 || std::memcmp(line, "HTTP/", 5) != 0 || !digit(5)) return -1;
+    size_t at = 6;
+    if (at < n && line[at] == '.') {
+        if (!digit(at + 1)) return -1;
+        at += 2;
+    }
+    if (at >= n || line[at] != ' ' || !digit(at + 1) || !digit(at + 2) || !digit(at + 3)) return -1;
+    const size_t end = at + 4;
+    if (end < n && line[end] != ' ' && line[end] != '\r' && line[end] != '\n') return -1;
+    return (line[at + 1] - '0') * 100 + (line[at + 2] - '0') * 10 + (line[at + 3] - '0');
+}
+
+size_t onHeader(char* data, size_t size, size_t count, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    const size_t n = size * count;
+    // curl hands over one header line a call; a status line starts every response (a 1xx one
+    // is followed by the real one).
+    if (t->atLineStart && n >= 5 && std::memcmp(data, "HTTP/", 5) == 0) {
+        t->status = statusOfLine(data, n);
+        if (t->status < 0) t->malformed = true;
+    }
+    t->atLineStart = n >= 1 && data[n - 1] == '\n';
+    t->lastActivity = GetTickCount();
+    return n;
+}
 
 size_t onBody(char* data, size_t size, size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
@@ -195,9 +228,12 @@ DWORD run(Request& r, HINTERNET handle) {
     curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, r.verb.c_str());
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, onBody);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &t);
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, onHeader);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &t);
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, message);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));  // as the library speaks
     curl_easy_setopt(easy, CURLOPT_PROXY, c.session->direct ? "" : c.session->proxy.c_str());
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
@@ -233,11 +269,10 @@ DWORD run(Request& r, HINTERNET handle) {
         }
         curl_multi_poll(multi, nullptr, 0, 5, nullptr);
     }
-    long status = 0;
-    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+    if (!error && (t.malformed || t.status <= 0)) error = ERROR_HTTP_INVALID_SERVER_RESPONSE;
     {
         std::lock_guard hold(r.lock);
-        r.status = status;
+        r.status = error ? 0 : t.status;
     }
     curl_multi_remove_handle(multi, easy);
     curl_easy_cleanup(easy);

@@ -1,7 +1,7 @@
 // fgf_ZoomAndDelBack on 64-line bands of the generated A4 photo page, gray (its luma) and RGB,
 // from 300 to 600 dpi (twice the width and lines), beside PIL resize(BICUBIC) and libvips'
-// cubic resize on the same bands, timed by zoom_peers.py, which the first peer row of each job
-// starts so that peers and ours alternate in this one run; and the OR reduction of the 1-bit
+// cubic resize on the same bands, paired round by round (bench_pair.h) with zoom_peers.py,
+// started once; and the OR reduction of the 1-bit
 // A4 text page from 600 to 300 dpi beside a memcpy of the page's bytes, the floor of any pass
 // over it. MPixel/s counts output pixels (the page's bytes as pixels for the floor).
 #include <benchmark/benchmark.h>
@@ -15,6 +15,7 @@
 #include "RstReadRaw.h"
 #include "RstScaleOR.h"
 #include "bench_pages.h"
+#include "bench_pair.h"
 #include "bench_ratio.h"
 #include "bench_stage.h"
 #include "fgf_zoom.h"
@@ -44,42 +45,44 @@ const std::vector<unsigned char>& band(bool rgb) {
 
 double zoom_mpixels() { return double(kBandWidth) * 2 * kBandLines * 2 * 1e-6; }
 
-void BM_Zoom(benchmark::State& state, bool rgb) {
-    std::vector<unsigned char> source = band(rgb);
-    std::vector<unsigned char> destination(source.size() * 4);
-    FgfParams p;
-    std::memset(&p, 0, sizeof p);
-    p.source = source.data();
-    p.destination = destination.data();
-    p.mode = rgb ? kFgfColor : kFgfGray;
-    p.width = kBandWidth;
-    p.lines = kBandLines;
-    p.destWidth = kBandWidth * 2;
-    p.destLines = kBandLines * 2;
-    for (auto _ : state) {
-        if (fgf_zoom_and_delete_back(p) != 1) state.SkipWithError("fgf_ZoomAndDelBack failed");
+// One zoom of the band into destination.
+struct Zoom {
+    explicit Zoom(bool rgb) : source(band(rgb)), destination(source.size() * 4) {
+        std::memset(&p, 0, sizeof p);
+        p.source = source.data();
+        p.destination = destination.data();
+        p.mode = rgb ? kFgfColor : kFgfGray;
+        p.width = kBandWidth;
+        p.lines = kBandLines;
+        p.destWidth = kBandWidth * 2;
+        p.destLines = kBandLines * 2;
+    }
+    bool run() {
+        const bool ok = fgf_zoom_and_delete_back(p) == 1;
         benchmark::DoNotOptimize(destination.data());
+        return ok;
     }
+    std::vector<unsigned char> source, destination;
+    FgfParams p;
+};
+
+void BM_Zoom(benchmark::State& state, bool rgb) {
+    Zoom zoom(rgb);
+    for (auto _ : state)
+        if (!zoom.run()) state.SkipWithError("fgf_ZoomAndDelBack failed");
     state.counters["MPixel/s"] = benchmark::Counter(zoom_mpixels(), benchmark::Counter::kIsIterationInvariantRate);
 }
 
-const std::map<std::string, double>& peer_times(bool rgb) {
-    static std::map<bool, std::map<std::string, double>> jobs;
-    auto it = jobs.find(rgb);
-    if (it != jobs.end()) return it->second;
-    return jobs[rgb] = bench_stage::read_peer_times(std::string("/usr/bin/python3 ") + ZOOM_PEERS_SCRIPT + " '" +
-                                                    bench_pages::folder() + "' " + (rgb ? "rgb" : "gray"));
+bench_pair::Peer& peer() {
+    static bench_pair::Peer p(bench_pair::python(ZOOM_PEERS_SCRIPT, {bench_pages::folder()}));
+    return p;
 }
 
-void BM_Peer(benchmark::State& state, bool rgb, std::string peer) {
-    const auto& times = peer_times(rgb);
-    const auto it = times.find(peer);
-    if (it == times.end()) {
-        state.SkipWithError(("the peer runner gave no time for " + peer).c_str());
-        return;
-    }
-    for (auto _ : state) state.SetIterationTime(it->second);
-    state.counters["MPixel/s"] = benchmark::Counter(zoom_mpixels(), benchmark::Counter::kIsIterationInvariantRate);
+void BM_ZoomPair(benchmark::State& state, bool rgb, std::string job, std::string label) {
+    Zoom zoom(rgb);
+    bool ok = true;
+    bench_pair::rounds(state, label, peer(), job, [&] { ok = zoom.run() && ok; });
+    if (!ok) state.SkipWithError("fgf_ZoomAndDelBack failed");
 }
 
 void BM_ReduceOR(benchmark::State& state) {
@@ -112,21 +115,17 @@ void BM_Floor(benchmark::State& state) {
 
 const std::pair<const char*, const char*> kPeers[] = {{"pil", "PIL resize(BICUBIC)"}, {"vips", "vips resize cubic"}};
 
-// Registration order is run order: each job's peers right after our row of it.
 std::vector<bench_ratio::Pair> register_rows() {
     std::vector<bench_ratio::Pair> pairs;
     for (bool rgb : {false, true}) {
         const std::string job = rgb ? "rgb_300_600" : "gray_300_600";
         benchmark::RegisterBenchmark(("BM_Zoom/" + job).c_str(), BM_Zoom, rgb)->Unit(benchmark::kMillisecond);
-        for (const auto& p : kPeers) {
-            benchmark::RegisterBenchmark(("BM_Peer/" + std::string(p.first) + "/" + job).c_str(), BM_Peer, rgb,
-                                         std::string(p.first))
+        for (const auto& p : kPeers)
+            benchmark::RegisterBenchmark(("BM_ZoomPair/" + std::string(p.first) + "/" + job).c_str(), BM_ZoomPair, rgb,
+                                         std::string(p.first) + (rgb ? "_rgb" : "_gray"), "zoom " + job + " vs " + p.second)
+                ->Iterations(bench_pair::kRounds)
                 ->UseManualTime()
-                ->Iterations(1)
                 ->Unit(benchmark::kMillisecond);
-            pairs.push_back({"zoom " + job + " / " + p.second, "BM_Zoom/" + job,
-                             "BM_Peer/" + std::string(p.first) + "/" + job + "/iterations:1/manual_time"});
-        }
     }
     benchmark::RegisterBenchmark("BM_ReduceOR/text_600_300", BM_ReduceOR)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_Floor/memcpy_text_600", BM_Floor)->Unit(benchmark::kMillisecond);
@@ -136,4 +135,4 @@ std::vector<bench_ratio::Pair> register_rows() {
 
 }  // namespace
 
-int main(int argc, char** argv) { return bench_ratio::main(argc, argv, register_rows()); }
+int main(int argc, char** argv) { return bench_ratio::main(argc, argv, register_rows(), bench_pair::print_records); }

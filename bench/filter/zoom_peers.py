@@ -1,10 +1,10 @@
-# Times the peers of filter_zoom_bench on the same band and prints one "name seconds-per-run"
-# line each. Started by filter_zoom_bench for one job at a time, between its own rows:
-#   /usr/bin/python3 zoom_peers.py <page folder> <gray|rgb>
+# The peers of filter_zoom_bench on the same bands, served round by round (peer_server.py) to
+# filter_zoom_bench, which starts it once: /usr/bin/python3 zoom_peers.py <page folder>. Jobs
+# "pil_gray", "vips_gray", "pil_rgb", "vips_rgb".
 # The band is the first 64 lines of the A4 photo page at 300 dpi (its luma for gray,
 # (77 r + 150 g + 29 b) >> 8), enlarged to twice its width and lines: PIL resize(BICUBIC) and
 # libvips' resize with the cubic kernel in this process (vips_peer.py: one thread, no cache,
-# the result written whole into memory). Timed by peer_timing.py's rule.
+# the result written whole into memory).
 import ctypes
 import os
 import sys
@@ -13,7 +13,8 @@ import numpy as np
 from PIL import Image
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "raster"))
-from peer_timing import best, read_ppm  # noqa: E402
+from peer_server import serve  # noqa: E402
+from peer_timing import read_ppm  # noqa: E402
 import vips_peer  # noqa: E402
 
 LINES = 64
@@ -28,15 +29,18 @@ def band(folder, kind):
     return np.ascontiguousarray(((77 * wide[:, :, 0] + 150 * wide[:, :, 1] + 29 * wide[:, :, 2]) >> 8).astype(np.uint8))
 
 
-def main(folder, kind):
-    img = band(folder, kind)
-    h, w = img.shape[:2]
-    pil = Image.fromarray(img, "L" if kind == "gray" else "RGB")
-    print("pil", best(lambda: pil.resize((2 * w, 2 * h), Image.BICUBIC), 5))
-    v = vips_peer.Image(img)
-    print("vips", best(lambda: v.run("resize", ctypes.c_double(2.0), b"kernel", ctypes.c_int(VIPS_KERNEL_CUBIC)), 5))
+def main(folder):
+    jobs = {}
+    for kind in ("gray", "rgb"):
+        img = band(folder, kind)
+        h, w = img.shape[:2]
+        pil = Image.fromarray(img, "L" if kind == "gray" else "RGB")
+        v = vips_peer.Image(img)
+        # Default arguments bind this band's objects to each job.
+        jobs[f"pil_{kind}"] = lambda pil=pil, w=w, h=h: pil.resize((2 * w, 2 * h), Image.BICUBIC)
+        jobs[f"vips_{kind}"] = lambda v=v: v.run("resize", ctypes.c_double(2.0), b"kernel", ctypes.c_int(VIPS_KERNEL_CUBIC))
+    serve(jobs)
 
 
 if __name__ == "__main__":
-    main(sys.argv[1], sys.argv[2])
-    sys.stdout.flush()
+    main(sys.argv[1])

@@ -38,7 +38,8 @@ public:
     std::map<std::string, double> real, cpu;
 };
 
-inline int main(int argc, char** argv, const std::vector<Pair>& pairs) {
+// `after`, when given, prints more once the ratio lines are out (paired rounds' records, say).
+inline int main(int argc, char** argv, const std::vector<Pair>& pairs, void (*after)() = nullptr) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     Recorder recorder;
@@ -51,6 +52,7 @@ inline int main(int argc, char** argv, const std::vector<Pair>& pairs) {
         if (o == times.end() || q == times.end() || o->second <= 0) continue;
         std::printf("%-56s %10.3f\n", p.label.c_str(), q->second / o->second);
     }
+    if (after) after();
     benchmark::Shutdown();
     return 0;
 }

@@ -38,11 +38,4 @@ inline std::map<std::string, double> read_peer_times(const std::string& command)
     return times;
 }
 
-// The times a peer runner script prints, read from its one run under /usr/bin/python3 (the
-// first call starts it; later calls return what it printed).
-inline const std::map<std::string, double>& peer_times(const char* script) {
-    static const std::map<std::string, double> times = read_peer_times(std::string("/usr/bin/python3 ") + script);
-    return times;
-}
-
 }  // namespace bench_stage

@@ -1,10 +1,11 @@
 // Thin-line and area removal of an A4 600 dpi text mask from memory, each from labelling to
 // the last relabelled line, beside scipy.ndimage on the same pixels: labelling, an erosion by
 // the block and the labels it leaves for the thin lines; labelling, pixel counts and
-// find_objects for the areas. The peer rows are timed by removal_peers.py, which this program
-// starts once; the ratio to quote is peer time / our time.
+// find_objects for the areas. Each row pairs ours with its peer round by round (bench_pair.h);
+// removal_peers.py, started once, serves the peers.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
@@ -13,6 +14,7 @@
 #include "RstLabelRect.h"
 #include "RstReadRaw.h"
 #include "RstRemoveThinLine.h"
+#include "bench_pair.h"
 #include "bench_stage.h"
 #include "text_mask.h"
 
@@ -63,34 +65,31 @@ RstRead* area(RstLabelRectList* records) {
     return RstRemoveArea::create(labels(records), records, thresholds, false, nullptr);
 }
 
-void run(benchmark::State& state, RstRead* (*make)(RstLabelRectList*)) {
-    for (auto _ : state) {
+bench_pair::Peer& peer() {
+    static bench_pair::Peer p(bench_pair::python(REMOVAL_PEERS_SCRIPT));
+    return p;
+}
+
+// Both sides keep the same pixels, or the row is no comparison.
+void run(benchmark::State& state, const char* job, RstRead* (*make)(RstLabelRectList*)) {
+    bench_pair::rounds(state, std::string(job) + " removal vs scipy", peer(), job, [&] {
         RstLabelRectList records;
         bench_stage::drain(make(&records));
-    }
+    });
     RstLabelRectList records;
-    state.counters["pixels"] = survivors(make(&records));
+    const double ours = survivors(make(&records));
+    state.counters["pixels"] = ours;
+    const std::string theirs = peer().info(std::string(job) + "_pixels");
+    if (!theirs.empty() && std::strtod(theirs.c_str(), nullptr) != ours)
+        state.SkipWithError(("scipy keeps " + theirs + " pixels").c_str());
 }
 
-void BM_RemoveThinLine5(benchmark::State& state) { run(state, thin_line); }
-BENCHMARK(BM_RemoveThinLine5)->Unit(benchmark::kMillisecond);
+void BM_RemoveThinLine5(benchmark::State& state) { run(state, "thin_line", thin_line); }
+BENCHMARK(BM_RemoveThinLine5)->Iterations(bench_pair::kRounds)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-void BM_RemoveArea(benchmark::State& state) { run(state, area); }
-BENCHMARK(BM_RemoveArea)->Unit(benchmark::kMillisecond);
-
-void BM_Peer(benchmark::State& state, const char* name) {
-    const auto& times = bench_stage::peer_times(REMOVAL_PEERS_SCRIPT);
-    const auto it = times.find(name);
-    if (it == times.end()) {
-        state.SkipWithError((std::string("the peer runner gave no time for ") + name).c_str());
-        return;
-    }
-    for (auto _ : state) state.SetIterationTime(it->second);
-    const std::string pixels = std::string(name) + "_pixels";
-    if (times.count(pixels)) state.counters["pixels"] = times.at(pixels);
-}
-BENCHMARK_CAPTURE(BM_Peer, scipy_thin_line5, "thin_line")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Peer, scipy_area, "area")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+void BM_RemoveArea(benchmark::State& state) { run(state, "area", area); }
+BENCHMARK(BM_RemoveArea)->Iterations(bench_pair::kRounds)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
-BENCHMARK_MAIN();
+
+int main(int argc, char** argv) { return bench_pair::main(argc, argv); }

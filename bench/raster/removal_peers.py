@@ -1,7 +1,7 @@
-# Times scipy.ndimage's counterparts of the removal benchmark on the A4 600 dpi text mask of
-# text_mask.h (built by text_mask.py) and prints one "name seconds-per-run" line
-# each, then the surviving pixel counts. Started by raster_removal_bench, so both sides are
-# measured in one run on one machine.
+# scipy.ndimage's counterparts of the removal benchmark on the A4 600 dpi text mask of
+# text_mask.h (built by text_mask.py), served round by round (peer_server.py) to
+# raster_removal_bench, which starts it once; "?thin_line_pixels" and "?area_pixels" answer
+# the pixels each keeps.
 import os
 import sys
 
@@ -9,7 +9,7 @@ import numpy as np
 from scipy import ndimage
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from peer_timing import best  # noqa: E402
+from peer_server import serve  # noqa: E402
 from text_mask import text_mask  # noqa: E402
 
 EIGHT = np.ones((3, 3), int)
@@ -35,8 +35,5 @@ def area(mask):
 
 
 mask = text_mask()
-print("thin_line", best(lambda: thin_line(mask), 3))
-print("area", best(lambda: area(mask), 3))
-print("thin_line_pixels", np.count_nonzero(thin_line(mask)))
-print("area_pixels", np.count_nonzero(area(mask)))
-sys.stdout.flush()
+serve({"thin_line": lambda: thin_line(mask), "area": lambda: area(mask)},
+      {"thin_line_pixels": np.count_nonzero(thin_line(mask)), "area_pixels": np.count_nonzero(area(mask))})

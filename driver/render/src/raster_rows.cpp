@@ -62,9 +62,15 @@ DWORD runAt(const BYTE* row, DWORD i, DWORD limit) {
     return k;
 }
 
-// Exactly n bytes, n <= 8, without a call: two overlapping words.
-void copySmall(BYTE* to, const BYTE* from, DWORD n) {
-    if (n >= 4) {
+// Exactly n bytes, n <= 16, without a call: two overlapping words of the widest size that fits.
+[[gnu::always_inline]] inline void copySmall(BYTE* to, const BYTE* from, DWORD n) {
+    if (n >= 8) {
+        uint64_t a, b;
+        std::memcpy(&a, from, 8);
+        std::memcpy(&b, from + n - 8, 8);
+        std::memcpy(to, &a, 8);
+        std::memcpy(to + n - 8, &b, 8);
+    } else if (n >= 4) {
         uint32_t a, b;
         std::memcpy(&a, from, 4);
         std::memcpy(&b, from + n - 4, 4);
@@ -81,6 +87,15 @@ void copySmall(BYTE* to, const BYTE* from, DWORD n) {
     }
 }
 
+// Exactly n bytes, n <= 128 (a literal): 16-byte blocks and a last one that overlaps the one
+// before, so that no byte past the literal is written (the caller's output has no room to
+// spare) and no call is made for the short literals that noisy rows are full of.
+[[gnu::always_inline]] inline void copyLiteral(BYTE* to, const BYTE* from, DWORD n) {
+    if (n <= 16) return copySmall(to, from, n);
+    for (DWORD k = 0; k + 16 < n; k += 16) std::memcpy(to + k, from + k, 16);
+    std::memcpy(to + n - 16, from + n - 16, 16);
+}
+
 }  // namespace
 
 // A literal runs up to the next byte that equals its successor, which starts a replicate run.
@@ -90,8 +105,14 @@ DWORD Raster_RleEncode(BYTE* out, const BYTE* row, DWORD count) {
     DWORD size = 0;
     DWORD pos = 0;
     while (pos < count) {
-        if (count - pos >= 2 && row[pos] == row[pos + 1]) {
-            const DWORD n = runAt(row, pos, std::min(count - pos, kRunMax));
+        // One pair of words says both what starts here and, mostly, where it ends: byte j of
+        // `pairs` is zero where row[pos + j] equals its successor.
+        const bool wide = kLittle && pos + 9 <= count;
+        const uint64_t pairs = wide ? load8(row + pos) ^ load8(row + pos + 1) : 0;
+        const bool repeat = wide ? (pairs & 0xFF) == 0 : count - pos >= 2 && row[pos] == row[pos + 1];
+        if (repeat) {
+            const DWORD n = wide && pairs ? static_cast<DWORD>(std::countr_zero(pairs)) / 8 + 1
+                                          : runAt(row, pos, std::min(count - pos, kRunMax));
             if (out) {
                 out[size] = static_cast<BYTE>(1 - static_cast<int>(n));
                 out[size + 1] = row[pos];
@@ -100,13 +121,19 @@ DWORD Raster_RleEncode(BYTE* out, const BYTE* row, DWORD count) {
             pos += n;
             continue;
         }
-        const DWORD pair = nextPair(row, pos, count);
+        DWORD pair;
+        if (wide) {
+            const uint64_t z = zeroBytes(pairs);
+            pair = z ? pos + static_cast<DWORD>(std::countr_zero(z)) / 8 : nextPair(row, pos + 8, count);
+        } else {
+            pair = nextPair(row, pos, count);
+        }
         while (pos < pair) {
             DWORD n = std::min(pair - pos, kRunMax + 1);
             if (n == kRunMax + 1 && pos + n != count) n = kRunMax;
             if (out) {
                 out[size] = static_cast<BYTE>(n - 1);
-                std::memcpy(out + size + 1, row + pos, n);
+                copyLiteral(out + size + 1, row + pos, n);
             }
             size += 1 + n;
             pos += n;
@@ -222,43 +249,63 @@ DWORD Raster_DeltaCommand(BYTE* out, const BYTE* data, DWORD offset, DWORD n) {
 }
 
 // The row and its seed are compared a word at a time: the equal stretches pass eight bytes a
-// step, and a differing stretch (at most eight bytes) is found in the word it starts in.
+// step, and a differing stretch (at most eight bytes) is found in the word it starts in. The
+// common command (offset below 31, eight bytes of row left) goes into a block on the stack as
+// its byte and a whole word, whatever its length, so that no branch hangs on the length; the
+// caller's output has no room past the commands for that word, so the block goes out in copies.
 DWORD Raster_DeltaRow(BYTE* out, const BYTE* row, const BYTE* seed, DWORD count) {
-    DWORD written = 0;  // command bytes
-    DWORD last = 0, i = 0;
+    constexpr DWORD kBlock = 2048;
+    BYTE block[kBlock + 16];
+    DWORD held = 0;     // bytes in the block
+    DWORD written = 0;  // command bytes in the output
     BYTE* commands = out + 2;
-    while (i < count) {
+    DWORD last = 0, i = 0;
+    for (;;) {
+        bool differs = false;
         if constexpr (kLittle) {
             for (; i + 8 <= count; i += 8) {
                 const uint64_t x = load8(row + i) ^ load8(seed + i);
                 if (x) {
                     i += static_cast<DWORD>(std::countr_zero(x)) / 8;
+                    differs = true;
                     break;
                 }
             }
         }
-        while (i < count && row[i] == seed[i]) ++i;
-        if (i == count) break;
-        const DWORD start = i, end = std::min(count, start + kDeltaStretchMax);
-        if (kLittle && start + 8 <= count) {
-            // The stretch ends at the first equal byte after its start, within eight.
+        if (!differs) {
+            while (i < count && row[i] == seed[i]) ++i;
+            if (i == count) break;
+        }
+        const DWORD start = i, offset = start - last;
+        const bool wide = kLittle && start + 8 <= count;
+        if (wide) {
+            // The stretch ends at the first equal byte after its start; eight bytes when none is.
             const uint64_t z = zeroBytes(load8(row + start) ^ load8(seed + start)) & ~uint64_t{0xFF};
-            i = z ? start + static_cast<DWORD>(std::countr_zero(z)) / 8 : start + 8;
+            i = start + static_cast<DWORD>(std::countr_zero(z)) / 8;
         } else {
+            const DWORD end = std::min(count, start + kDeltaStretchMax);
             while (i < end && row[i] != seed[i]) ++i;
         }
-        const DWORD offset = start - last, n = i - start;
-        if (offset < 31) {
-            // The common command, one byte and the stretch, written here.
-            BYTE* o = commands + written;
-            *o = static_cast<BYTE>((n - 1) * 32 + offset);
-            copySmall(o + 1, row + start, n);
-            written += 1 + n;
+        const DWORD n = i - start;
+        if (wide && offset < 31) {
+            block[held] = static_cast<BYTE>((n - 1) * 32 + offset);
+            std::memcpy(block + held + 1, row + start, 8);
+            held += 1 + n;
+            if (held >= kBlock) {
+                std::memcpy(commands + written, block, held);
+                written += held;
+                held = 0;
+            }
         } else {
+            std::memcpy(commands + written, block, held);
+            written += held;
+            held = 0;
             written += Raster_DeltaCommand(commands + written, row + start, offset, n);
         }
         last = i;
     }
+    std::memcpy(commands + written, block, held);
+    written += held;
     // The row's byte count is 16 bits: a longer row would announce the wrong length.
     if (written > 0xFFFF) return 0;
     out[0] = static_cast<BYTE>(written);

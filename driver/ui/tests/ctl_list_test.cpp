@@ -273,15 +273,21 @@ TEST_F(ListKind, ALongEntryIsDrawnWhole) {
 
 namespace {
 
-// The test page of every kind, each control in one state, drawn through the test API and judged
-// by the picture check of the UI layer.
-TEST_F(ListKind, TheTestPagePassesThePictureCheckInEveryState) {
+// The folder the pictures go to, with the dialog's font where the machine's fonts are.
+fs::path pictureFolder() {
     const fs::path root = std::getenv("M714E_HOST_ROOT");
     const fs::path fonts = root / "drive_c/Windows/Fonts", out = root / "kind_pictures";
     fs::create_directories(fonts);
     fs::create_directories(out);
     fs::copy_file(plat::ui::installedFontFile(u"DejaVu Sans", 400, false), fonts / "DejaVuSans.ttf",
                   fs::copy_options::overwrite_existing);
+    return out;
+}
+
+// The test page of every kind, each control in one state, drawn through the test API and judged
+// by the picture check of the UI layer.
+TEST_F(ListKind, TheTestPagePassesThePictureCheckInEveryState) {
+    const fs::path out = pictureFolder();
     static const ListDescriptor values{.mode = kListModeValues};
     static const EditDescriptor copies{kEditNumber, 3, nullptr, nullptr, 0, nullptr};
     static const EditItemExtra copiesExtra{&copies};
@@ -332,6 +338,75 @@ TEST_F(ListKind, TheTestPagePassesThePictureCheckInEveryState) {
             // Landscape is hidden by the test's own rule whatever the setting's state.
             EXPECT_EQ(shownInPicture, !hidden && id != kLandscape) << id;
         }
+    }
+}
+
+// Where an entry's mark, text and second column stand in the picture of the page, read by PIL:
+// an owner-drawn entry's text at 20 pixels after its mark and at 4 without one, and the value of
+// the two-column form at the descriptor's tab stop, in the list's own painting.
+TEST_F(ListKind, ThePictureShowsMarksTextsAndTheTabStopInTheirColumns) {
+    const fs::path out = pictureFolder();
+    set(kIdZoom, 0);
+    const struct {
+        const char* what;
+        INT32 id;
+        const CtlChoice* choices;
+        INT32 count;
+        ListDescriptor descriptor;
+        bool mark;
+        int textX;  // -1: the list's own
+        bool tab;
+    } cases[] = {
+        {"on/off marks", kOwnerList, kSwitches, 2,
+         ListDescriptor{.mode = kListModeSettings, .columns = kListLabelText, .flags = kListOnOff}, true, 20, false},
+        {"text alone", kOwnerList, kSource, 1, ListDescriptor{.mode = kListModeValues}, false, 4, false},
+        {"two columns", kTwoColumns, kLabelled, 2,
+         ListDescriptor{.mode = kListModeSettings, .columns = kListLabelText | kListValueText, .tabStop = 60}, false, -1,
+         true},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(openList(c.id, kKindList, c.choices, c.count, c.descriptor));
+        HDC screen = GetDC(nullptr);
+        ASSERT_EQ(GetDeviceCaps(screen, LOGPIXELSX), 96) << "the columns are those of 96 dpi";
+        (void)ReleaseDC(nullptr, screen);
+        HWND h = control(c.id);
+        ASSERT_GE(SendMessageW(h, LB_GETCOUNT, 0, 0), 1);
+        // The list's client area inside its rectangle, and where its own painting starts a text.
+        RECT frame{};
+        ASSERT_TRUE(GetWindowRect(h, &frame));
+        POINT client{0, 0};
+        ASSERT_TRUE(ClientToScreen(h, &client));
+        RECT stop{0, 0, LONG(c.descriptor.tabStop), 0};
+        ASSERT_TRUE(MapDialogRect(dialog, &stop));
+        constexpr int kOwnTextMargin = 2;
+        const int tabX = c.tab ? kOwnTextMargin + int(stop.right) : -1;
+        const int height = int(SendMessageW(h, LB_GETITEMHEIGHT, 0, 0));
+        ASSERT_GT(height, 0);
+        const std::string name = "columns" + std::to_string(n++);
+        const std::string image = (out / (name + ".png")).string(), manifest = (out / (name + ".json")).string();
+        ASSERT_TRUE(ui::writePictureManifest(dialog, image, manifest));
+        auto judged = [&](bool mark, int textX, int tab) {
+            return m714e::test::capture("/usr/bin/python3 " + std::string(M714E_COLUMNS_CHECK) + " " + manifest + " " +
+                                        std::to_string(c.id) + " " + std::to_string(client.x - frame.left) + " " +
+                                        std::to_string(client.y - frame.top) + " 0 " + std::to_string(height) + " " +
+                                        (mark ? "1" : "0") + " " + std::to_string(textX) + " " + std::to_string(tab) +
+                                        " 2>&1")
+                .out;
+        };
+        EXPECT_EQ(judged(c.mark, c.textX, tabX), "ok\n");
+        // The reader tells the columns apart: the entry is not drawn as the other form would be.
+        if (c.textX >= 0) {
+            EXPECT_NE(judged(!c.mark, c.mark ? 4 : 20, -1), "ok\n");
+        } else {
+            EXPECT_NE(judged(false, -1, tabX + 12), "ok\n");
+        }
+        DestroyWindow(dialog);
+        dialog = nullptr;
+        ASSERT_EQ(PageTable_Destroy(state.pageTable), 1);
+        state.pageTable = nullptr;
+        ASSERT_EQ(UiSession_Free(&session), 1);
     }
 }
 

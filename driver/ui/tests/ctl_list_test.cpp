@@ -240,10 +240,132 @@ TEST_F(ListKind, InPlaceOnlyTheChangedSettingsEntriesAreReplaced) {
     EXPECT_NE(SendMessageW(h, LB_GETITEMDATA, 1, 0), 0x2222) << "the zoom's entry is made again";
 }
 
+TEST_F(ListKind, InPlaceTheDependentSettingsEntriesAreReplacedAndTheFirstSettingsNot) {
+    set(kIdZoom, 0);
+    ASSERT_NO_FATAL_FAILURE(openList(kTwoColumns, kKindList, kLabelled, 2,
+                                     ListDescriptor{.mode = kListModeSettings, .columns = kListLabelText | kListValueText,
+                                                    .tabStop = 60, .flags = kListInPlace}));
+    HWND h = control(kTwoColumns);
+    ASSERT_EQ(CtlItem_GetSelectedValue(dialog, &item), kIdOrientation) << "the first setting's record decides";
+    ConflictText* record = OptionSlot_GetSummary(OptionSlot_Lookup(dialog, kIdOrientation));
+    ASSERT_NE(record, nullptr);
+    ASSERT_EQ(record->listC, record->roomC);
+    const struct {
+        const char* what;
+        std::vector<WORD> dependent, changed;
+        bool orientationAgain, zoomAgain;
+    } cases[] = {
+        {"a dependent setting, no change named", {kIdZoom}, {}, false, true},
+        {"the first setting changed is left as it stands", {}, {kIdOrientation}, false, false},
+        {"the first setting as a dependent one", {kIdOrientation}, {}, true, false},
+        {"neither", {}, {}, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_LE(c.dependent.size(), size_t(kRoomInvolved));
+        std::copy(c.dependent.begin(), c.dependent.end(), record->roomC);
+        record->countC = WORD(c.dependent.size());
+        std::vector<WORD> changed = c.changed;
+        changed.push_back(0);
+        (void)SendMessageW(h, LB_SETITEMDATA, 0, 0x1111);
+        (void)SendMessageW(h, LB_SETITEMDATA, 1, 0x2222);
+        event.idList = changed.data();
+        EXPECT_EQ(CtlList_FillMulti(&event, &item, &list, 0, -1, 0), 1);
+        event.idList = nullptr;
+        record->countC = 0;
+        EXPECT_EQ(entries(), (std::vector<std::u16string>{u"Orientation\tPortrait", u"Zoom\tOff"})) << "in place";
+        EXPECT_EQ(SendMessageW(h, LB_GETITEMDATA, 0, 0) != 0x1111, c.orientationAgain);
+        EXPECT_EQ(SendMessageW(h, LB_GETITEMDATA, 1, 0) != 0x2222, c.zoomAgain);
+    }
+}
+
+TEST_F(ListKind, AnEditableComboBoxShowsTheValueAndKeepsItsListsKind) {
+    constexpr INT32 kEditCombo = 1114;
+    static const CtlChoice copies[] = {{kIdCopies, kBoth}};
+    EditDescriptor typed{kEditNumber, 3, nullptr, nullptr,
+                         kEditCheckOnLeave | kEditCheckOnFocus | kEditCheckOnValidate, nullptr};
+    ASSERT_NO_FATAL_FAILURE(openList(kEditCombo, kKindCombo, copies, 1,
+                                     ListDescriptor{.mode = kListModeValues, .flags = kListEditable, .edit = &typed}));
+    auto shown = [&] {
+        WCHAR text[32] = {};
+        (void)GetDlgItemTextW(dialog, kEditCombo, text, 32);
+        return std::u16string(text);
+    };
+    EXPECT_EQ(shown(), u"1") << "the value as typed, not an entry";
+    OptionItemList* values = CtlItem_GetSelectedList(dialog, &item);
+    ASSERT_NE(values, nullptr);
+    const WORD kind = ItemList_GetKind(values);
+    for (UINT how : {kMsgValidate, UINT(WM_COMMAND)}) {
+        SCOPED_TRACE(how);
+        plat::ui::ScriptedMessageBoxes boxes({IDOK});
+        (void)SetDlgItemTextW(dialog, kEditCombo, u"25");
+        if (how == kMsgValidate) {
+            (void)CtlEvent_CallItemHandlers(&event, kMsgValidate, 0, 0, &item, 1, 0);
+        } else {
+            (void)SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(kEditCombo, CBN_KILLFOCUS), LPARAM(control(kEditCombo)));
+        }
+        EXPECT_EQ(ItemList_GetKind(values), kind) << "the list's own kind back after the commit";
+    }
+    // A combo box that cannot be typed in commits nothing and accepts.
+    ListDescriptor plain = list;
+    plain.flags = 0;
+    EXPECT_EQ(CtlList_CommitEdit(&event, &item, &plain, 1), 1);
+}
+
 std::u16string g_drawn;
-int recordDrawn(HDC, const RECT*, const WCHAR* text, const ListDescriptor*) {
+RECT g_drawnAt{};
+int recordDrawn(HDC, const RECT* place, const WCHAR* text, const ListDescriptor*) {
     g_drawn = text;
+    g_drawnAt = *place;
     return 1;
+}
+
+std::vector<std::u16string> g_iconAsked;
+INT32 iconOfEntry(INT32, const OptionItem* option, DrvDevmode* devmode, PrinterDataBlock* settings) {
+    g_iconAsked.push_back(option && option->text ? option->text : u"");
+    return devmode && settings ? kMarkOn : -1;
+}
+
+TEST_F(ListKind, TheSecondIconColumnNamesItsIconByTheEntrysOptionAndMovesTheText) {
+    ASSERT_NO_FATAL_FAILURE(openList(kOwnerList, kKindList, kSource, 1,
+                                     ListDescriptor{.mode = kListModeValues, .flags = kListIconColumn, .icon = iconOfEntry}));
+    const std::vector<std::u16string> shown = entries();
+    ASSERT_GE(shown.size(), 2u);
+    HDC dc = CreateCompatibleDC(nullptr);
+    ASSERT_EQ(GetDeviceCaps(dc, LOGPIXELSX), 96) << "the columns are those of 96 dpi";
+    HICON mark = DlgImages_GetIcon(&event, kMarkOff);
+    ASSERT_NE(mark, nullptr);
+    const struct {
+        const char* what;
+        WORD flags;
+        ULONG_PTR data;
+        LONG textAt;
+    } cases[] = {
+        {"no mark", kListIconColumn, 0, 4 + 27},
+        {"after an on/off mark", kListIconColumn | kListOnOff, ULONG_PTR(mark), 20 + 27},
+        {"after a state mark", kListIconColumn | kListStateMarks, ULONG_PTR(mark), 20 + 27},
+        {"without the column", kListOnOff, ULONG_PTR(mark), 20},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ListDescriptor d = list;
+        d.flags = c.flags;
+        DRAWITEMSTRUCT draw{};
+        draw.CtlType = ODT_LISTBOX;
+        draw.CtlID = kOwnerList;
+        draw.itemID = 1;
+        draw.itemAction = ODA_DRAWENTIRE;
+        draw.hwndItem = control(kOwnerList);
+        draw.hDC = dc;
+        draw.rcItem = RECT{10, 0, 200, 16};
+        g_iconAsked.clear();
+        EXPECT_EQ(CtlList_DrawItem(&event, &item, &d, &draw, 1, recordDrawn, shown[1].c_str(), c.data), 1);
+        EXPECT_EQ(g_drawnAt.left, 10 + c.textAt);
+        EXPECT_EQ(g_iconAsked, (c.flags & kListIconColumn) ? std::vector<std::u16string>{shown[1]}
+                                                           : std::vector<std::u16string>{})
+            << "the hook is given the option whose text the entry shows";
+    }
+    (void)DeleteDC(dc);
 }
 
 TEST_F(ListKind, ALongEntryIsDrawnWhole) {

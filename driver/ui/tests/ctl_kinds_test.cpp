@@ -138,7 +138,7 @@ TEST_F(KindsContract, TheHelpButtonIsFoundOnAPageThatListsItNot) {
     ASSERT_EQ(Items_FindForMessage(dialog, WM_COMMAND, MAKEWPARAM(kSharedHelp, BN_CLICKED), 0, items, 1, &found), 1);
     ASSERT_NE(found, nullptr);
     EXPECT_EQ(found->kind, 6);
-    EXPECT_EQ(static_cast<const SharedButton*>(found->extra)->action, kActionHelp);
+    EXPECT_EQ(static_cast<const ButtonAction*>(found->extra)->action, kActionHelp);
     g_seen.clear();
     (void)SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(kSharedHelp, BN_CLICKED), 0);
     EXPECT_TRUE(g_seen.empty()) << "the command goes to the help button, not to the page's items";

@@ -53,14 +53,18 @@ protected:
     }
     // The test page with these items over the settings as the case set them, initialised and
     // activated as a dialog of its own is.
-    void open(const CtlItem* items, WORD count) {
+    // The sheet's pages and its session over the settings as the case set them.
+    void prepare(const PageDesc* pages, int count) {
         std::memcpy(source.devmode, dm.get(), sizeof(DrvDevmode));
         std::memcpy(source.printerSettings, pd.get(), sizeof(PrinterDataBlock));
-        const PageDesc pages[] = {{kDialogId, nullptr, kTestPage, {items, count, 0, nullptr, nullptr, 0}}};
-        state.pageTable = PageTable_Create(pages, 1);
+        state.pageTable = PageTable_Create(pages, count);
         ASSERT_NE(state.pageTable, nullptr);
         session = UiSession_Alloc(nullptr, &state, &source, nullptr);
         ASSERT_NE(session, nullptr);
+    }
+    void open(const CtlItem* items, WORD count) {
+        const PageDesc pages[] = {{kDialogId, nullptr, kTestPage, {items, count, 0, nullptr, nullptr, 0}}};
+        ASSERT_NO_FATAL_FAILURE(prepare(pages, 1));
         dialog = CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kDialogId), nullptr, pageProc,
                                     LPARAM(session));
         ASSERT_NE(dialog, nullptr);

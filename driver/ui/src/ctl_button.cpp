@@ -189,21 +189,15 @@ int CtlEvent_RouteMessage(CtlEvent* event, UINT message, WPARAM wParam, LPARAM l
 int CtlButton_ShowState(CtlEvent* event, UINT, WPARAM, LPARAM, CtlItem* item, void*) {
     HWND dialog = CtlEvent_GetDialog(event);
     SheetState* sheet = Dlg_GetSheetState(dialog);
-    CtlValue* value = dialog && item ? CtlItem_GetSelectedEntry(dialog, item) : nullptr;
-    ConflictText* record = value ? OptionSlot_GetSummary(OptionSlot_Lookup(dialog, value->id)) : nullptr;
-    if (!sheet || !value || !record || !event->devmode) return 0;
-    const void* current =
-        value->type == kTypeText ? reinterpret_cast<const void*>(static_cast<UINT_PTR>(value->value)) : &value->value;
-    if (Constraint_Resolve(0, sheet->printer, event->description, event->devmode, event->printerSettings, nullptr,
-                           value->id, value->type, current, record, nullptr, kJudgeSetting) != 0)
-        return 0;
+    WORD state = 0;
+    if (!sheet || !CtlItem_ResolveState(event, item, &state)) return 0;
     HWND button = GetDlgItem(dialog, item->controlId);
     if (item->controlId == kFaxButtonA || item->controlId == kFaxButtonB) {
         // The fax features need a port the fax can be sent through; otherwise they stay as they are.
         if (button && faxModel(event) && localPort(sheet)) (void)EnableWindow(button, FALSE);
         return 1;
     }
-    return CtlWnd_ApplyState(button, UiState_ForPermission(event->permission, record->kind));
+    return CtlWnd_ApplyState(button, UiState_ForPermission(event->permission, state));
 }
 
 int CtlButton_OnCommand(CtlEvent* event, UINT, WPARAM wParam, LPARAM lParam, CtlItem* item, const ButtonAction* action) {

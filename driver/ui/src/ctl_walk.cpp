@@ -2,6 +2,7 @@
 #include "ctl_walk.h"
 
 #include "ctl_button.h"
+#include "ctl_check.h"
 #include "ctl_edit.h"
 #include "ctl_list.h"
 #include "ctl_radio.h"
@@ -20,6 +21,10 @@ constexpr KindRow kKindTable[] = {
     {4, CtlEditText_Handler},
     {5, CtlRadio_Handler},
     {6, CtlEvent_RouteMessage},
+    {7, CtlCheck_Handler},
+    {11, CtlDescText_Handler},
+    {13, CtlIcon_Handler},
+    {15, CtlState_Handler},
     {0, nullptr},
 };
 

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "kinds_page.h"
+#include "ctl_button.h"
+#include "ctl_check.h"
 #include "ctl_radio.h"
 #include "ctl_state.h"
 #include "ctl_steps.h"
@@ -93,7 +95,8 @@ TEST(KindTable, KindsWithoutARowHaveNoHandler) {
         WORD kind;
         ItemKindHandler handler;
     } cases[] = {
-        {0, nullptr}, {3, nullptr}, {16, nullptr}, {kKindRadio, CtlRadio_Handler},
+        {0, nullptr}, {3, nullptr}, {16, nullptr}, {kKindRadio, CtlRadio_Handler}, {6, CtlEvent_RouteMessage},
+        {7, CtlCheck_Handler}, {11, CtlDescText_Handler}, {13, CtlIcon_Handler}, {15, CtlState_Handler},
     };
     for (const auto& c : cases) EXPECT_EQ(ItemKind_GetHandler(c.kind), c.handler) << c.kind;
 }

@@ -6,6 +6,7 @@
 #include "ctl_edit.h"
 #include "ctl_list.h"
 #include "ctl_radio.h"
+#include "ctl_scroll.h"
 
 namespace {
 
@@ -22,7 +23,10 @@ constexpr KindRow kKindTable[] = {
     {5, CtlRadio_Handler},
     {6, CtlEvent_RouteMessage},
     {7, CtlCheck_Handler},
+    {8, CtlScroll_Handler},
+    {9, CtlSpin_HandleMessage},
     {11, CtlDescText_Handler},
+    {12, CtlSlider_Handler},
     {13, CtlIcon_Handler},
     {15, CtlState_Handler},
     {0, nullptr},

@@ -90,11 +90,7 @@ TEST_F(ListKind, EveryOptionUnavailableLeavesNoEntryOrTheNoticeOfNone) {
     EXPECT_EQ(refill(), 1);
     EXPECT_TRUE(entries().empty());
 
-    DestroyWindow(dialog);
-    dialog = nullptr;
-    ASSERT_EQ(PageTable_Destroy(state.pageTable), 1);
-    state.pageTable = nullptr;
-    ASSERT_EQ(UiSession_Free(&session), 1);
+    ASSERT_NO_FATAL_FAILURE(close());
     ASSERT_NO_FATAL_FAILURE(openList(kTwoColumns, kKindList, kLabelled, 2,
                                      ListDescriptor{.mode = kListModeSettings, .columns = kListLabelText | kListValueText, .tabStop = 60}));
     ASSERT_EQ(entries().size(), 2u);
@@ -116,11 +112,7 @@ TEST_F(ListKind, TheCurrentValueIsSelectedByTextWhenSortedAndByPlaceOtherwise) {
         if (Env_GetCachedFlag()) {
             EXPECT_EQ(SendMessageW(control(id), CB_GETMINVISIBLE, 0, 0), 7);
         }
-        DestroyWindow(dialog);
-        dialog = nullptr;
-        ASSERT_EQ(PageTable_Destroy(state.pageTable), 1);
-        state.pageTable = nullptr;
-        ASSERT_EQ(UiSession_Free(&session), 1);
+        ASSERT_NO_FATAL_FAILURE(close());
     }
 }
 
@@ -524,11 +516,7 @@ TEST_F(ListKind, ThePictureShowsMarksTextsAndTheTabStopInTheirColumns) {
         } else {
             EXPECT_NE(judged(false, -1, tabX + 12), "ok\n");
         }
-        DestroyWindow(dialog);
-        dialog = nullptr;
-        ASSERT_EQ(PageTable_Destroy(state.pageTable), 1);
-        state.pageTable = nullptr;
-        ASSERT_EQ(UiSession_Free(&session), 1);
+        ASSERT_NO_FATAL_FAILURE(close());
     }
 }
 

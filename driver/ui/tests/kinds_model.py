@@ -2,7 +2,7 @@
 """The M714e description with what the item kinds' tests need and the model lacks: a rule that
 takes landscape away (type 6, hidden) and one that asks to confirm (type 3) when Letter is chosen
 as the paper printed on with Tray 1 as the source, taking the multipurpose tray; the copies as a range of 1 to 999; a margin length (1825)
-of 0 to 2000 tenths of a millimetre, an owner PIN (0x1427) kept as text, and a text colour (300)
+of 0 to 2000 tenths of a millimetre, a shift (1826) of -50 to 50, an owner PIN (0x1427) kept as text, and a text colour (300)
 by colour codes, 8 the custom colour.
 Usage: kinds_model.py <m714e.toml> <out.toml>"""
 import sys
@@ -29,6 +29,12 @@ name = "Top Margin"
 control = 4
 default = 1
 options = [{name = "Least", value = {kind = 4, value = 0}}, {name = "Most", value = {kind = 4, value = 2000}}]
+[[setting]]
+id = 1826
+name = "Image Shift"
+control = 4
+default = 1
+options = [{name = "Least", value = {kind = 4, value = -50}}, {name = "Most", value = {kind = 4, value = 50}}]
 [[setting]]
 id = 0x1427
 name = "Owner PIN"

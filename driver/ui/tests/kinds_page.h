@@ -38,6 +38,8 @@ protected:
         state.permission = 1;
     }
     void TearDown() override {
+        // A change a case's direct call recorded goes with the case.
+        (void)CtlEvent_SetChange(&event, 0, nullptr, nullptr);
         if (dialog) DestroyWindow(dialog);
         if (state.pageTable) {
             EXPECT_EQ(PageTable_Destroy(state.pageTable), 1);
@@ -62,14 +64,22 @@ protected:
         session = UiSession_Alloc(nullptr, &state, &source, nullptr);
         ASSERT_NE(session, nullptr);
     }
-    void open(const CtlItem* items, WORD count) {
-        const PageDesc pages[] = {{kDialogId, nullptr, kTestPage, {items, count, 0, nullptr, nullptr, 0}}};
+    void open(const CtlItem* items, WORD count, INT32 dialogId = kDialogId) {
+        const PageDesc pages[] = {{dialogId, nullptr, kTestPage, {items, count, 0, nullptr, nullptr, 0}}};
         ASSERT_NO_FATAL_FAILURE(prepare(pages, 1));
-        dialog = CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kDialogId), nullptr, pageProc,
+        dialog = CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(dialogId), nullptr, pageProc,
                                     LPARAM(session));
         ASSERT_NE(dialog, nullptr);
         (void)ShowWindow(dialog, SW_SHOW);
         (void)CtlEvent_Init(&event, dialog, nullptr, kTestPage, 0, kHostOwnDialog);
+    }
+    // The dialog, its pages and its session gone, for a case that opens the page again.
+    void close() {
+        if (dialog) DestroyWindow(dialog);
+        dialog = nullptr;
+        ASSERT_EQ(PageTable_Destroy(state.pageTable), 1);
+        state.pageTable = nullptr;
+        ASSERT_EQ(UiSession_Free(&session), 1);
     }
     INT64 working(WORD id) {
         WORD kind = 0;

@@ -10,6 +10,7 @@
 
 #include "choice_check.h"
 #include "constraint_resolve.h"
+#include "ctl_label.h"
 #include "ctl_state.h"
 #include "ctl_steps.h"
 #include "ddd_access.h"
@@ -150,20 +151,7 @@ int settle(HWND dialog, CtlEvent* event, WORD id) {
 // The sub-dialog's caption: the description's name of the setting, or the string.
 bool captionOf(const CtlEvent* event, const SubDialogSpec* spec, WCHAR* caption) {
     caption[0] = 0;
-    if (spec->captionSetting) {
-        BYTE kind = 0;
-        WORD options = 0;
-        const WCHAR* name = nullptr;
-        DddValue* record = nullptr;
-        int err = 0;
-        if (!Feature_GetDescriptor(event->description, spec->captionSetting, &kind, &options, &name, &record, &err))
-            return false;
-        int n = 0;
-        for (; name && name[n] && n < kCaptionChars - 1; ++n) caption[n] = name[n];
-        caption[n] = 0;
-        Feature_ReleaseDescriptor(record);
-        return n > 0;
-    }
+    if (spec->captionSetting) return Setting_CopyName(event->description, spec->captionSetting, caption, kCaptionChars) == 1;
     return spec->captionId != kNoControl && LoadStringW(ResModule_Get(), UINT(spec->captionId), caption, kCaptionChars) > 0;
 }
 

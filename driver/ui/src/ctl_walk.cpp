@@ -4,6 +4,7 @@
 #include "ctl_button.h"
 #include "ctl_check.h"
 #include "ctl_edit.h"
+#include "ctl_label.h"
 #include "ctl_list.h"
 #include "ctl_radio.h"
 #include "ctl_scroll.h"
@@ -25,6 +26,7 @@ constexpr KindRow kKindTable[] = {
     {7, CtlCheck_Handler},
     {8, CtlScroll_Handler},
     {9, CtlSpin_HandleMessage},
+    {10, CtlLabel_Handler},
     {11, CtlDescText_Handler},
     {12, CtlSlider_Handler},
     {13, CtlIcon_Handler},

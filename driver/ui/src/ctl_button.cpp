@@ -10,6 +10,7 @@
 
 #include "choice_check.h"
 #include "constraint_resolve.h"
+#include "ctl_file.h"
 #include "ctl_label.h"
 #include "ctl_state.h"
 #include "ctl_steps.h"
@@ -159,6 +160,26 @@ bool captionOf(const CtlEvent* event, const SubDialogSpec* spec, WCHAR* caption)
 // made for it by the copy.
 bool copyBack(UiSession* session, const UiSession* child) { return SettingsSet_Copy(&session->working, &child->working) == 1; }
 
+// Actions 8 and 9: the outcome in the event's status; a stored choice recorded as a change of
+// its settings with the page's first item as the one changed.
+int chooseFile(HWND dialog, CtlEvent* event, CtlItem* item, const ButtonAction* action) {
+    const auto* spec = static_cast<const FileDialogSpec*>(action->data);
+    const int result = FileDlg_Run(dialog, event, item, action);
+    event->status = DWORD(result);
+    if (result == 1 && spec) {
+        WORD ids[2] = {};
+        INT32 n = 0;
+        for (WORD id : {spec->pathAndNameSetting, spec->nameSetting})
+            if (id) ids[n++] = id;
+        INT32 count = 0;
+        const CtlItem* items = pageItems(event, &count);
+        if (CtlEvent_AppendIds(event, ids, n))
+            (void)CtlEvent_SetChange(event, 1, event->idList, const_cast<CtlItem*>(count > 0 ? items : item));
+    }
+    focus(dialog, item);
+    return result;
+}
+
 }  // namespace
 
 int CtlEvent_RouteMessage(CtlEvent* event, UINT message, WPARAM wParam, LPARAM lParam, CtlItem* item, void* extra) {
@@ -202,6 +223,8 @@ int CtlButton_OnCommand(CtlEvent* event, UINT, WPARAM wParam, LPARAM lParam, Ctl
             focus(dialog, item);
             break;
         case kActionHelp: (void)showHelp(dialog, event); break;
+        case kActionOpenFile:
+        case kActionSaveFile: (void)chooseFile(dialog, event, item, action); break;
         case kActionOpenAddress: (void)openAddress(event, action); break;
         default: break;
     }

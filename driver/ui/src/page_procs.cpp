@@ -25,6 +25,7 @@
 #include "text_pair.h"
 #include "ui_help.h"
 #include "ui_session.h"
+#include "ui_summary.h"
 #include "ui_units.h"
 
 namespace {
@@ -472,9 +473,11 @@ LRESULT PageProc_CommandOrCancel(HWND dialog, UINT message, WPARAM wParam, LPARA
     return PageProc_Command(dialog, message, wParam, lParam, page, inv);
 }
 
-LRESULT PageProc_MeasureItem(HWND, UINT, WPARAM, LPARAM lParam, INT32, PageInvocation*) {
-    // The entry keeps the height it was given until the dialog fonts' heights are in.
-    return lParam ? 0 : 1;
+LRESULT PageProc_MeasureItem(HWND dialog, UINT, WPARAM, LPARAM lParam, INT32, PageInvocation*) {
+    auto* measure = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
+    if (!measure) return 1;
+    measure->itemHeight = UINT(Font_GetDialogHeight(dialog, INT32(measure->CtlID)));
+    return 0;
 }
 
 LRESULT PageProc_Paint(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, INT32, PageInvocation* inv) {

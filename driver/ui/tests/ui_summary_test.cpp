@@ -1,0 +1,178 @@
+// The fit-to-paper zoom from paper sizes, the summary line of the settings, the resolution that
+// follows the print mode, the owner-drawn entries' height and a picture's static child, on the
+// dialog of buttons over the M714e printer's settings.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "drvdma.h"
+#include "ctl_list.h"
+#include "drvmem.h"
+#include "kinds_page.h"
+#include "page_procs.h"
+#include "plat_ui_testing.h"
+#include "sheet_state.h"
+#include "ui_summary.h"
+
+using namespace constraint_fixture;
+using namespace kinds_page;
+
+namespace {
+
+constexpr INT32 kButtonsDialog = 103, kPlaceholder = 1113, kPicture = 1150;
+constexpr WORD kLetter = 1;
+
+TEST(ZoomFit, TheZoomIsTheSmallerRatioOfTheTargetToTheSource) {
+    const PaperGeometry a4{{2100, 2970}, {2016, 2886}, 42, 42, 42, 42};
+    const PaperGeometry letter{{2159, 2794}, {2075, 2710}, 42, 42, 42, 42};
+    const PaperGeometry bound{{210, 297}, {201, 290}, 4, 3, 5, 4};
+    const struct {
+        const char* what;
+        PaperGeometry source, target;
+        ZoomTarget how;
+        LONG width, height, percent;
+    } cases[] = {
+        {"the same paper, printable", a4, a4, {0, 0, 0, 0, 0, 0}, 2016, 2886, 100},
+        {"A4 onto Letter, physical", a4, letter, {1, 0, 0, 0, 0, 0}, 2159, 2794, 94},
+        {"binding on the left, wider than the margin", bound, bound, {0, 1, 1, 10, 0, 0}, 195, 290, 97},
+        {"binding on the left, narrower than the margin", bound, bound, {0, 1, 1, 3, 0, 0}, 201, 290, 100},
+        {"binding on the left, off", bound, bound, {0, 0, 1, 10, 0, 0}, 201, 290, 100},
+        {"binding on the right", bound, bound, {0, 1, 2, 10, 0, 0}, 196, 290, 98},
+        {"binding at the top", bound, bound, {0, 1, 5, 10, 0, 0}, 201, 284, 98},
+        {"binding at the bottom, physical: margins count as 0", bound, bound, {1, 1, 4, 10, 0, 0}, 210, 287, 97},
+        {"two pages side by side", a4, a4, {0, 0, 0, 0, 1, 258}, 2886, 4032, 140},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        LONG width = 0, height = 0, percent = 0;
+        ASSERT_EQ(Zoom_TargetSize(&c.target, &c.how, &width, &height), 1);
+        EXPECT_EQ(width, c.width);
+        EXPECT_EQ(height, c.height);
+        const LONG sw = c.how.physical ? c.source.size[0] : c.source.printable[0];
+        const LONG sh = c.how.physical ? c.source.size[1] : c.source.printable[1];
+        ASSERT_EQ(Zoom_Ratio(sw, sh, width, height, &percent), 1);
+        EXPECT_EQ(percent, c.percent);
+    }
+    LONG percent = 0;
+    EXPECT_EQ(Zoom_Ratio(0, 10, 10, 10, &percent), 0) << "no source size";
+}
+
+class Summary : public KindsPage {
+protected:
+    void setValue(WORD id, LONG value) {
+        WORD kind = 0;
+        INT32 size = 0;
+        UINT64 old = 0;
+        ASSERT_EQ(DrvDmaGetValue(id, session->working.devmode, session->working.printerSettings, &kind, &size, &old), 0)
+            << id;
+        ASSERT_EQ(DrvDmaSetValue(id, session->working.devmode, session->working.printerSettings, kind, size, &value), 0)
+            << id;
+    }
+    void openPage() { ASSERT_NO_FATAL_FAILURE(open(nullptr, 0, kButtonsDialog)); }
+    // The kinds' page showing the paper and the output paper, whose lists the summary names.
+    void openPapers() {
+        static const ListDescriptor values{.mode = kListModeValues};
+        static const CtlChoice paper[] = {{8, kCheckOnActivate}}, output[] = {{262, kCheckOnActivate}};
+        static const CtlItem items[] = {
+            {kPaperCombo, 1, paper, kKindCombo, nullptr, const_cast<ListDescriptor*>(&values), kNoControl, 0, nullptr},
+            {1109, 1, output, kKindCombo, nullptr, const_cast<ListDescriptor*>(&values), kNoControl, 0, nullptr},
+        };
+        ASSERT_NO_FATAL_FAILURE(open(items, 2, kButtonsDialog));
+    }
+};
+
+TEST_F(Summary, TheResolutionFollowsThePrintModeWithTheCapability) {
+    ASSERT_NO_FATAL_FAILURE(openPage());
+    state.capabilities[0] |= 1u << 19;
+    auto resolution = [&] { return working(20); };
+    ASSERT_NO_FATAL_FAILURE(setValue(20, 150));
+    const struct {
+        const char* what;
+        WORD id;
+        WORD other;
+        LONG otherValue;
+        INT64 after;
+    } cases[] = {
+        {"the print mode, the mode setting 1: nothing", 271, 443, 1, 150},
+        {"the print mode, the mode setting 0", 271, 443, 0, 300},
+        {"the mode setting, the print mode 264", 443, 271, 264, 300},
+        {"the mode setting, the print mode 776", 443, 271, 776, 600},
+        {"the mode setting, another print mode", 443, 271, 5, 150},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(setValue(20, 150));
+        ASSERT_NO_FATAL_FAILURE(setValue(c.other, c.otherValue));
+        EXPECT_EQ(Resolution_FollowSetting(&event, c.id), 1);
+        EXPECT_EQ(resolution(), c.after);
+    }
+    state.capabilities[0] &= ~(1u << 19);
+    ASSERT_NO_FATAL_FAILURE(setValue(443, 0));
+    EXPECT_EQ(Resolution_FollowSetting(&event, 271), 1);
+    EXPECT_EQ(resolution(), 150) << "without the capability nothing follows";
+}
+
+TEST_F(Summary, TheSummaryNamesThePaperTheOutputPaperAndTheZoom) {
+    ASSERT_NO_FATAL_FAILURE(openPapers());
+    const struct {
+        const char* what;
+        LONG output, zoomOn, layoutOn, byHand, zoom;
+        std::u16string text;
+    } cases[] = {
+        {"the paper alone, no zoom", 267, 0, 0, 0, 0, u"A4, no zoom"},
+        {"the zoom set by hand", 267, 1, 0, 1, 80, u"A4, 80%"},
+        {"pages per sheet of kind 2: no zoom", 267, 1, 2, 1, 80, u"A4, no zoom"},
+        {"on another output paper", kLetter, 0, 0, 0, 0, u"A4 on Letter, no zoom"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(setValue(262, c.output));
+        ASSERT_NO_FATAL_FAILURE(setValue(295, c.zoomOn));
+        ASSERT_NO_FATAL_FAILURE(setValue(321, c.layoutOn));
+        ASSERT_NO_FATAL_FAILURE(setValue(1281, c.byHand));
+        ASSERT_NO_FATAL_FAILURE(setValue(263, c.zoom));
+        WCHAR* text = nullptr;
+        ASSERT_EQ(Summary_BuildText(&event, &text), 1);
+        EXPECT_EQ(std::u16string(text), c.text);
+        Mem_Free(text);
+    }
+}
+
+TEST_F(Summary, OwnerDrawnEntriesAreFifteenPixelsHighAt96Dpi) {
+    ASSERT_NO_FATAL_FAILURE(openPage());
+    EXPECT_EQ(Font_GetDialogHeight(dialog, 1108), 15);
+    MEASUREITEMSTRUCT measure{};
+    measure.CtlType = ODT_LISTBOX;
+    measure.CtlID = 1108;
+    measure.itemHeight = 3;
+    (void)SendMessageW(dialog, WM_MEASUREITEM, WPARAM(1108), LPARAM(&measure));
+    EXPECT_EQ(measure.itemHeight, 15u) << "the page answers with it";
+}
+
+TEST_F(Summary, APictureStandsWhereItsPlaceholderStands) {
+    ASSERT_NO_FATAL_FAILURE(openPage());
+    ASSERT_EQ(Static_CreateAtPlaceholder(dialog, kPicture, kPlaceholder, POINT{0, 0}, SIZE{0, 0}, 0), 1);
+    HWND picture = control(kPicture), placeholder = control(kPlaceholder);
+    ASSERT_NE(picture, nullptr);
+    RECT a{}, b{};
+    ASSERT_TRUE(GetWindowRect(picture, &a));
+    ASSERT_TRUE(GetWindowRect(placeholder, &b));
+    EXPECT_EQ(a.left, b.left);
+    EXPECT_EQ(a.top, b.top);
+    EXPECT_EQ(a.right, b.right);
+    EXPECT_EQ(a.bottom, b.bottom);
+    const LONG style = GetWindowLongW(picture, GWL_STYLE);
+    EXPECT_EQ(style & SS_TYPEMASK, LONG(SS_BITMAP));
+    EXPECT_NE(style & SS_CENTERIMAGE, 0);
+    EXPECT_NE(style & SS_REALSIZEIMAGE, 0);
+    EXPECT_TRUE(IsWindowVisible(picture));
+    EXPECT_EQ(plat::ui::testing::classOf(picture), u"Static");
+    // Without a placeholder: at the place given.
+    ASSERT_EQ(Static_CreateAtPlaceholder(dialog, kPicture + 1, 4242, POINT{5, 6}, SIZE{30, 20}, 0), 1);
+    RECT c{};
+    ASSERT_TRUE(GetClientRect(control(kPicture + 1), &c));
+    EXPECT_EQ(c.right, 30);
+    EXPECT_EQ(c.bottom, 20);
+}
+
+}  // namespace

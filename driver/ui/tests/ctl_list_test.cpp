@@ -387,17 +387,6 @@ TEST_F(ListKind, ALongEntryIsDrawnWhole) {
 
 namespace {
 
-// The folder the pictures go to, with the dialog's font where the machine's fonts are.
-fs::path pictureFolder() {
-    const fs::path root = std::getenv("M714E_HOST_ROOT");
-    const fs::path fonts = root / "drive_c/Windows/Fonts", out = root / "kind_pictures";
-    fs::create_directories(fonts);
-    fs::create_directories(out);
-    fs::copy_file(plat::ui::installedFontFile(u"DejaVu Sans", 400, false), fonts / "DejaVuSans.ttf",
-                  fs::copy_options::overwrite_existing);
-    return out;
-}
-
 // The test page of every kind, each control in one state, drawn through the test API and judged
 // by the picture check of the UI layer.
 TEST_F(ListKind, TheTestPagePassesThePictureCheckInEveryState) {

@@ -5,19 +5,34 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "constraint_fixture.h"
 #include "ctl_items.h"
 #include "drvdma.h"
 #include "page_procs.h"
+#include "plat_ui.h"
 #include "sheet_messages.h"
 #include "sheet_state.h"
 #include "ui_session.h"
 #include "winuser.h"
 
 namespace kinds_page {
+
+// The folder the pictures go to, with the dialog's font where the machine's fonts are.
+inline std::filesystem::path pictureFolder() {
+    namespace fs = std::filesystem;
+    const fs::path root = std::getenv("M714E_HOST_ROOT");
+    const fs::path fonts = root / "drive_c/Windows/Fonts", out = root / "kind_pictures";
+    fs::create_directories(fonts);
+    fs::create_directories(out);
+    fs::copy_file(plat::ui::installedFontFile(u"DejaVu Sans", 400, false), fonts / "DejaVuSans.ttf",
+                  fs::copy_options::overwrite_existing);
+    return out;
+}
 
 constexpr INT32 kTestPage = 5;
 constexpr INT32 kDialogId = 100;

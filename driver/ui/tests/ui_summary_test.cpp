@@ -1,17 +1,31 @@
 // The fit-to-paper zoom from paper sizes, the summary line of the settings, the resolution that
 // follows the print mode, the owner-drawn entries' height and a picture's static child, on the
-// dialog of buttons over the M714e printer's settings.
+// dialog of buttons over the M714e printer's settings; and a dialog of every kind of the buttons'
+// program through the picture check.
 #include <gtest/gtest.h>
 
+#include <prsht.h>
+
+#include <filesystem>
+#include <iterator>
 #include <string>
 
-#include "drvdma.h"
+#include "ctl_button.h"
+#include "ctl_check.h"
+#include "ctl_edit.h"
+#include "ctl_label.h"
 #include "ctl_list.h"
+#include "ctl_radio.h"
+#include "ctl_scroll.h"
+#include "ctl_state.h"
+#include "ctl_walk.h"
+#include "drvdma.h"
 #include "drvmem.h"
 #include "kinds_page.h"
 #include "page_procs.h"
 #include "plat_ui_testing.h"
 #include "sheet_state.h"
+#include "test_python.h"
 #include "ui_summary.h"
 
 using namespace constraint_fixture;
@@ -173,6 +187,73 @@ TEST_F(Summary, APictureStandsWhereItsPlaceholderStands) {
     ASSERT_TRUE(GetClientRect(control(kPicture + 1), &c));
     EXPECT_EQ(c.right, 30);
     EXPECT_EQ(c.bottom, 20);
+}
+
+}  // namespace
+
+namespace {
+
+// A dialog with one control of each kind of the buttons' program, drawn through the test API in
+// millimetres and in inches and judged by the picture check of the UI layer.
+TEST_F(Summary, EveryKindPassesThePictureCheckInBothUnits) {
+    namespace fs = std::filesystem;
+    const fs::path out = pictureFolder();
+    static const LabelDesc stateOnly{kLabelModeState, 0}, choiceText{kLabelModeChoice, 0};
+    static const CtlChoice width[] = {{1863, kCheckOnActivate}}, zoom[] = {{1281, kCheckOnActivate}},
+                           shift[] = {{1826, kCheckOnActivate}}, margin[] = {{1825, kCheckOnActivate}},
+                           paper[] = {{8, kCheckOnActivate}}, orientation[] = {{kIdOrientation, kCheckOnActivate}};
+    static const ScrollDesc scroll{0, 10};
+    static const NumberFormat format{1, 0};
+    static const EditDescriptor edit{WORD(kEditNumber | kEditFixedPoint | kEditDisplayUnit), 8, nullptr, &format,
+                                     kEditCheckOnValidate, nullptr};
+    static const EditItemExtra editExtra{&edit};
+    static const SpinDesc spin{0};
+    static const SliderDesc slider{100, 0, 0};
+    static const IconPictureSpec icon{1, 0, 0};
+    static const ButtonAction nothing{kActionNone, nullptr};
+    static const INT32 units[] = {3804, 3805};
+    static const RadioGroupDesc unitPair{2, units};
+    auto x = [](const void* p) { return const_cast<void*>(p); };
+    const CtlItem items[] = {
+        {3795, 1, width, 10, CtlRange_Handler, x(&stateOnly), kNoControl, 9310, nullptr},
+        {3797, 1, width, 10, UnitLabel_Handler, x(&stateOnly), kNoControl, kNoControl, nullptr},
+        {1160, 1, zoom, 7, nullptr, nullptr, kNoControl, kNoControl, nullptr},
+        {1161, 1, shift, 8, nullptr, x(&scroll), kNoControl, kNoControl, nullptr},
+        {1162, 1, margin, 4, nullptr, x(&editExtra), kNoControl, kNoControl, nullptr},
+        {1163, 1, margin, 9, nullptr, x(&spin), kNoControl, kNoControl, nullptr},
+        {1164, 1, margin, 12, nullptr, x(&slider), kNoControl, kNoControl, nullptr},
+        {1165, 1, paper, 11, nullptr, nullptr, kNoControl, kNoControl, nullptr},
+        {1166, 1, orientation, 13, nullptr, x(&icon), kNoControl, kNoControl, nullptr},
+        {1167, 1, orientation, 6, nullptr, x(&nothing), kNoControl, kNoControl, nullptr},
+        {1168, 1, orientation, 15, nullptr, nullptr, kNoControl, kNoControl, nullptr},
+        {1169, 1, orientation, 10, nullptr, x(&choiceText), kNoControl, kNoControl, nullptr},
+        {3804, 1, orientation, 15, UnitRadio_Handler, x(&unitPair), kNoControl, kNoControl, nullptr},
+        {3805, 1, orientation, 15, UnitRadio_Handler, x(&unitPair), kNoControl, kNoControl, nullptr},
+    };
+    constexpr INT32 kEveryKind = 107;
+    ASSERT_NO_FATAL_FAILURE(open(items, WORD(std::size(items)), kEveryKind));
+    const struct {
+        INT32 radio;
+        const char16_t* range;
+        const char16_t* unit;
+        const char* name;
+    } cases[] = {
+        {3804, u"&Width(90.0 - 297.0 mm):", u"mm", "every_kind_mm"},
+        {3805, u"&Width(3.54 - 11.69 inch):", u"inch", "every_kind_inch"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        (void)SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(c.radio, BN_CLICKED), LPARAM(control(c.radio)));
+        EXPECT_EQ(plat::ui::testing::textOf(control(3795)), c.range) << "its accelerator and unit";
+        EXPECT_EQ(plat::ui::testing::textOf(control(3797)), c.unit);
+        const std::string image = (out / (std::string(c.name) + ".png")).string();
+        const std::string manifest = (out / (std::string(c.name) + ".json")).string();
+        ASSERT_TRUE(plat::ui::testing::writePictureManifest(dialog, image, manifest));
+        EXPECT_EQ(m714e::test::capture(std::string("/usr/bin/python3 ") + M714E_PNG_CHECK + " " + manifest + " 2>&1").out,
+                  "ok\n");
+    }
+    NMHDR apply{dialog, 0, UINT(PSN_APPLY)};
+    (void)SendMessageW(dialog, WM_NOTIFY, 0, LPARAM(&apply));
 }
 
 }  // namespace

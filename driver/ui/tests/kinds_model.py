@@ -4,7 +4,7 @@ takes landscape away (type 6, hidden) and one that asks to confirm (type 3) when
 as the paper printed on with Tray 1 as the source, taking the multipurpose tray; the copies as a
 range of 1 to 999; ranges of a margin length (1825) of 0 to 2000 tenths of a millimetre, a shift
 (1826) of -50 to 50, the custom width and length (1863, 1864), a binding margin (268) and a custom
-paper width (5889); an owner PIN (0x1427) kept as text, and a text colour (300) by colour codes, 8
+paper width (5889); a second device-font record of Courier right after its first; an owner PIN (0x1427) kept as text, and a text colour (300) by colour codes, 8
 the custom colour.
 Usage: kinds_model.py <m714e.toml> <out.toml>"""
 import sys
@@ -60,6 +60,19 @@ options = [
 ]
 '''
 
+COURIER_BOLD = '''[[font]]
+id = 3
+name = "Courier"
+face = "Courier"
+replaces = ["Courier New"]
+styles = ["Bold"]
+first = 32
+last = 126
+widths = "fixed"
+attribute = 2
+values = [{kind = 6, value = "Courier         "}, {kind = 3, value = 629}]
+'''
+
 EDITS = [
     ('options = [{name = "Copies", value = {kind = 2, value = 1}}]',
      'options = [{name = "Fewest", value = {kind = 2, value = 1}}, {name = "Most", value = {kind = 2, value = 999}}]'),
@@ -71,6 +84,9 @@ EDITS = [
     ('{name = "Letter", value = {kind = 3, value = 1}, link = [10, 1], rules7 = [11, 12, 18]}',
      '{name = "Letter", value = {kind = 3, value = 1}, link = [10, 1], rules7 = [11, 12, 18, 23]}'),
     ('[[rule8]]\nid = 1\n', RULES + '[[rule8]]\nid = 1\n'),
+    # Courier's bold as a record of its own right after Courier's, and the entry that counts them.
+    ('[[font]]\nid = 3\nname = "Univers"', COURIER_BOLD + '[[font]]\nid = 4\nname = "Univers"'),
+    ('\n11 = 0', '\n11 = 4'),
 ]
 
 

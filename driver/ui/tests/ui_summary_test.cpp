@@ -6,9 +6,12 @@
 
 #include <prsht.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "ctl_button.h"
 #include "ctl_check.h"
@@ -26,6 +29,7 @@
 #include "plat_ui_testing.h"
 #include "sheet_state.h"
 #include "test_python.h"
+#include "ui_face_list.h"
 #include "ui_summary.h"
 
 using namespace constraint_fixture;
@@ -254,6 +258,39 @@ TEST_F(Summary, EveryKindPassesThePictureCheckInBothUnits) {
     }
     NMHDR apply{dialog, 0, UINT(PSN_APPLY)};
     (void)SendMessageW(dialog, WM_NOTIFY, 0, LPARAM(&apply));
+}
+
+}  // namespace
+
+namespace {
+
+// The font lists: the screen's TrueType families as fontTools reads them from the files the
+// platform enumerates, and the description's device fonts, a face's second record kept once.
+TEST_F(Summary, TheFontListsHoldTheScreensFamiliesAndEachDeviceFaceOnce) {
+    namespace fs = std::filesystem;
+    const fs::path fonts = fs::path(std::getenv("M714E_HOST_ROOT")) / "drive_c/Windows/Fonts";
+    fs::create_directories(fonts);
+    for (const char* f : {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "DejaVuSerif.ttf", "DejaVuSansMono.ttf"})
+        fs::copy_file(fs::path(M714E_FONT_DIR) / f, fonts / f, fs::copy_options::overwrite_existing);
+    drvui::FontLists* lists = drvui::FontLists_Build(description);
+    ASSERT_NE(lists, nullptr);
+    std::vector<std::string> faces;
+    for (const drvui::FaceNode* n = lists->faces; n; n = n->next) {
+        const std::u16string name = n->faceName;
+        faces.emplace_back(name.begin(), name.end());
+    }
+    std::sort(faces.begin(), faces.end());
+    EXPECT_EQ(faces.size(), 3u) << "DejaVu Sans, its Mono and Serif";
+    std::string listed;
+    for (const std::string& f : faces) listed += f + "\n";
+    EXPECT_EQ(listed, m714e::test::capture("/usr/bin/python3 " + std::string(M714E_FAMILIES) + " " + fonts.string()).out);
+    EXPECT_EQ(lists->faceCount, WORD(faces.size()));
+    std::vector<std::u16string> devices;
+    for (WORD i = 0; i < lists->deviceFontCount; ++i) devices.emplace_back(lists->deviceFontNames + size_t(i) * LF_FACESIZE);
+    EXPECT_EQ(devices, (std::vector<std::u16string>{u"CG Times", u"Courier", u"Univers"}))
+        << "Courier's two records give one name";
+    drvui::FontList_Free(lists);
+    EXPECT_EQ(drvui::FontLists_Build(nullptr), nullptr);
 }
 
 }  // namespace

@@ -30,6 +30,7 @@
 #include "sheet_state.h"
 #include "test_python.h"
 #include "ui_face_list.h"
+#include "ui_fonts.h"
 #include "ui_summary.h"
 
 using namespace constraint_fixture;
@@ -291,6 +292,56 @@ TEST_F(Summary, TheFontListsHoldTheScreensFamiliesAndEachDeviceFaceOnce) {
         << "Courier's two records give one name";
     drvui::FontList_Free(lists);
     EXPECT_EQ(drvui::FontLists_Build(nullptr), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A face looked up for a text setting: as named, a device font's stand-in, or the default face.
+TEST_F(Summary, AFaceIsResolvedAsNamedByItsDeviceFontOrByTheDefault) {
+    ASSERT_NO_FATAL_FAILURE(openPage());
+    auto font = [](const char16_t* face) {
+        LOGFONTW f{};
+        std::u16string(face).copy(f.lfFaceName, LF_FACESIZE - 1);
+        return f;
+    };
+    LOGFONTW all[] = {font(u"DejaVu Sans"), font(u"Courier New"), font(u"Arial")};
+    LOGFONTW noStandIn[] = {font(u"DejaVu Sans"), font(u"Arial")};
+    LOGFONTW neither[] = {font(u"DejaVu Sans")};
+    const FontFaceTable full{3, all}, withoutCourierNew{2, noStandIn}, bare{1, neither};
+    const struct {
+        const char* what;
+        const char16_t* face;
+        const FontFaceTable* table;
+        int how;
+        const char16_t* found;  // null: none
+    } cases[] = {
+        {"as named", u"DejaVu Sans", &full, kFaceAsNamed, u"DejaVu Sans"},
+        {"a device font's stand-in", u"Courier", &full, kFaceSubstitute, u"Courier New"},
+        {"neither in the table nor a device font", u"Nonesuch", &full, kFaceDefault, u"Arial"},
+        {"the stand-in missing", u"Courier", &withoutCourierNew, kFaceDefaultAfter, u"Arial"},
+        {"nothing to be had", u"Nonesuch", &bare, kFaceNone, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const char16_t* text = c.face;
+        ASSERT_EQ(DrvDmaSetValue(1829, session->working.devmode, session->working.printerSettings, 6, 256, &text), 0);
+        int how = -1;
+        BYTE charset = 0xEE, pitch = 0xEE;
+        const LOGFONTW* found = Font_ResolveFace(dialog, c.table, 1829, &how, &charset, &pitch);
+        EXPECT_EQ(how, c.how);
+        if (!c.found) {
+            EXPECT_EQ(found, nullptr);
+            continue;
+        }
+        ASSERT_NE(found, nullptr);
+        EXPECT_EQ(std::u16string(found->lfFaceName), c.found);
+        if (c.how == kFaceSubstitute) {
+            EXPECT_EQ(charset, 0) << "the record's charset";
+            EXPECT_EQ(pitch, BYTE((0x30 & 0xF1) + 1)) << "a fixed-pitch modern face";
+        }
+    }
 }
 
 }  // namespace

@@ -271,10 +271,10 @@ TEST_F(ListKind, InPlaceTheDependentSettingsEntriesAreReplacedAndTheFirstSetting
     }
 }
 
-TEST_F(ListKind, AnEditableComboBoxShowsTheValueAndKeepsItsListsKind) {
+TEST_F(ListKind, AnEditableComboBoxTakesATypedNumberWithinTheLimits) {
     constexpr INT32 kEditCombo = 1114;
     static const CtlChoice copies[] = {{kIdCopies, kBoth}};
-    EditDescriptor typed{kEditNumber, 3, nullptr, nullptr,
+    EditDescriptor typed{kEditNumber, 4, nullptr, nullptr,
                          kEditCheckOnLeave | kEditCheckOnFocus | kEditCheckOnValidate, nullptr};
     ASSERT_NO_FATAL_FAILURE(openList(kEditCombo, kKindCombo, copies, 1,
                                      ListDescriptor{.mode = kListModeValues, .flags = kListEditable, .edit = &typed}));
@@ -287,16 +287,32 @@ TEST_F(ListKind, AnEditableComboBoxShowsTheValueAndKeepsItsListsKind) {
     OptionItemList* values = CtlItem_GetSelectedList(dialog, &item);
     ASSERT_NE(values, nullptr);
     const WORD kind = ItemList_GetKind(values);
-    for (UINT how : {kMsgValidate, UINT(WM_COMMAND)}) {
-        SCOPED_TRACE(how);
-        plat::ui::ScriptedMessageBoxes boxes({IDOK});
-        (void)SetDlgItemTextW(dialog, kEditCombo, u"25");
-        if (how == kMsgValidate) {
-            (void)CtlEvent_CallItemHandlers(&event, kMsgValidate, 0, 0, &item, 1, 0);
+    const struct {
+        const char* what;
+        const char16_t* text;
+        UINT how;  // the message that commits it
+        INT64 stored;
+        const char16_t* shownAfter;
+        bool refused;
+    } cases[] = {
+        {"validated", u"25", kMsgValidate, 25, u"25", false},
+        {"leaving the box", u"40", WM_COMMAND, 40, u"40", false},
+        {"beyond the highest", u"1000", kMsgValidate, 40, u"40", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        plat::ui::ScriptedMessageBoxes boxes({}, IDOK);
+        (void)SetDlgItemTextW(dialog, kEditCombo, c.text);
+        if (c.how == kMsgValidate) {
+            EXPECT_EQ(CtlEvent_CallItemHandlers(&event, kMsgValidate, 0, 0, &item, 1, 0), c.refused ? 1 : 0);
         } else {
             (void)SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(kEditCombo, CBN_KILLFOCUS), LPARAM(control(kEditCombo)));
         }
+        EXPECT_EQ(working(kIdCopies), c.stored);
         EXPECT_EQ(ItemList_GetKind(values), kind) << "the list's own kind back after the commit";
+        if (c.refused) {
+            EXPECT_EQ(shown(), c.shownAfter) << "the stored value shown again";
+        }
     }
     // A combo box that cannot be typed in commits nothing and accepts.
     ListDescriptor plain = list;

@@ -18,6 +18,9 @@
 // The state of the item's selected choice in *state and applied by the item's kind; 0 without
 // a control id, its window or a state.
 [[nodiscard]] int CtlItem_ApplyState(HWND dialog, const CtlItem* item, WORD* state);
+// The state the rules give the setting of the item's selected choice as a whole, judged at its
+// current value: 1, or 0 when there is no such value or it cannot be judged.
+[[nodiscard]] int CtlItem_ResolveState(CtlEvent* event, const CtlItem* item, WORD* state);
 // The state that wins when two compete for one control (the higher-ranked code).
 [[nodiscard]] WORD UiState_Merge(WORD first, WORD second);
 // A constraint state as a control shows it: unchanged where the user may change settings, and

@@ -17,12 +17,17 @@ inline constexpr UINT kMsgRefresh = 2524, kMsgValidate = 2526, kMsgRestore = 252
 ItemKindHandler ItemKind_GetHandler(WORD kind);
 
 // The buttons every dialog shares, known as items (kind 6) though a page's table lists them not:
-// OK 1092, Cancel 1091 and IDCANCEL, defaults 1090, help 1341. Their extra descriptor is a
-// SharedButton naming the button's action.
+// OK 1092, Cancel 1091 and IDCANCEL, defaults 1090, help 1341. Their extra descriptor is the
+// ButtonAction of every push button, naming the button's action.
 inline constexpr INT32 kSharedOk = 1092, kSharedCancel = 1091, kSharedDefaults = 1090, kSharedHelp = 1341;
-inline constexpr WORD kActionOk = 1, kActionCancel = 2, kActionDefaults = 3, kActionHelp = 6;
-struct SharedButton {
-    WORD action;
+inline constexpr DWORD kActionOk = 1, kActionCancel = 2, kActionDefaults = 3, kActionSubDialog = 4,
+                       kActionSubSheet = 5, kActionHelp = 6, kActionNone = 7, kActionOpenFile = 8,
+                       kActionSaveFile = 9, kActionOpenAddress = 10;
+// A push button's action and what it needs (per action: a SubDialogSpec, a FileDialogSpec, or
+// the address of a string id, -3 for the description's address).
+struct ButtonAction {
+    DWORD action;
+    const void* data;
 };
 // The five shared items; *count gets 5.
 const CtlItem* SharedItems_Get(INT32* count);

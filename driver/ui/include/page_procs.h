@@ -44,6 +44,15 @@ INT_PTR PageDialog_Dispatch(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
 // description and from its session the working settings. Always 1.
 int CtlEvent_Init(CtlEvent* event, HWND dialog, HWND owner, INT32 pageIndex, UINT message, WORD hostKind);
 
+// The steps of a page's notifications, run by the buttons of a dialog of its own as the sheet's
+// notifications run them: the answers of the items' walk (1 from leaving: a value was refused).
+// Host kind 2 is a dialog of its own closed by its OK or Cancel.
+inline constexpr WORD kHostClosedByButton = 2;
+[[nodiscard]] int Page_OnSetActive(CtlEvent* event, HWND dialog, const CtlItem* items, INT32 count);
+[[nodiscard]] int Page_OnKillActive(CtlEvent* event, HWND dialog, const CtlItem* items, INT32 count);
+[[nodiscard]] int Page_OnApply(CtlEvent* event, HWND dialog, const CtlItem* items, INT32 count, WORD hostKind);
+void Page_OnReset(CtlEvent* event, HWND dialog, const CtlItem* items, INT32 count, WORD hostKind);
+
 // The page procedures of the tables.
 LRESULT PageProc_InitDialog(HWND, UINT, WPARAM, LPARAM, INT32, PageInvocation*);
 LRESULT ChildProc_InitDialog(HWND, UINT, WPARAM, LPARAM, INT32, PageInvocation*);

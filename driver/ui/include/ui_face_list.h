@@ -9,6 +9,8 @@
 #include <windows.h>
 #include <wingdi.h>
 
+struct DddHandle;
+
 namespace drvui {
 
 struct FaceNode {
@@ -32,5 +34,9 @@ int CALLBACK FontEnum_AddTrueType(const LOGFONTW* logFont, const TEXTMETRICW* te
                                   LPARAM faceList);
 // Frees every node with its two copies, the device fonts' names and the record; nothing for null.
 void FontList_Free(FontLists* faceList);
+// The TrueType faces of the screen, then the names of the description's device fonts (records of
+// one face follow each other: a name like the one before is kept once), each at most 31
+// characters. Null, with nothing left, on any failure.
+FontLists* FontLists_Build(DddHandle* description);
 
 }  // namespace drvui

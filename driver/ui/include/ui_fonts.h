@@ -27,3 +27,19 @@ const LOGFONTW* FontTable_FindFace(const FontFaceTable* table, LPCWSTR faceName,
 // instance. 1, or 0 for a null argument or a face string that does not load.
 [[nodiscard]] int Font_GetDefaultFaceName(HINSTANCE instance, WCHAR* faceName, LPCWSTR scriptText,
                                           LPCWSTR overrideText);
+
+struct DddHandle;
+
+// How Font_ResolveFace found its face.
+enum : int {
+    kFaceNone = 0,          // nothing: null
+    kFaceAsNamed = 1,       // the face the setting names
+    kFaceDefault = 2,       // the setting's face missing and no device font of it: string 735's
+    kFaceSubstitute = 3,    // the setting names a device font: the face standing in for it
+    kFaceDefaultAfter = 4,  // the face chosen missing: string 735's
+};
+// The face table's record for the face named by the text setting `id` of the dialog's working
+// settings, or for what stands in for it, with how in *how; a device font gives its charset
+// (0xC8 read as 0) and its pitch and family ((family bits and the fixed-pitch bit) + 1).
+const LOGFONTW* Font_ResolveFace(HWND dialog, const FontFaceTable* table, WORD id, int* how, BYTE* charset,
+                                 BYTE* pitchFamily);

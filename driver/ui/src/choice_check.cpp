@@ -9,6 +9,7 @@
 
 #include "conflict_messages.h"
 #include "ctl_edit.h"
+#include "ctl_list.h"
 #include "ctl_items.h"
 #include "drvmem.h"
 #include "module_paths.h"
@@ -173,13 +174,16 @@ int TabItem_FindForSetting(HWND dialog, WORD mode, WORD id, INT32* controlId, WO
     const CtlItem* items = nullptr;
     INT32 count = 0;
     if (!flags || !state || !PageTable_GetPageItems(dialog, page, &items, &count)) return 0;
-    constexpr WORD kKindEdit = 4;
+    constexpr WORD kKindCombo = 1, kKindEdit = 4;
     for (INT32 i = 0; i < count; ++i) {
         const CtlItem& item = items[i];
-        if (item.kind != kKindEdit || !item.extra) continue;
+        if ((item.kind != kKindEdit && item.kind != kKindCombo) || !item.extra) continue;
+        // An editable combo box shows its setting through the edit descriptor it types with.
+        const auto* list = item.kind == kKindCombo ? static_cast<const ListDescriptor*>(item.extra) : nullptr;
+        if (list && !(list->flags & kListEditable)) continue;
         INT32 at = -1;
         const bool shows = mode ? CtlItem_FindChoice(&item, id, &at) != 0 : CtlItem_GetSelectedValue(dialog, &item) == id;
-        const EditDescriptor* edit = static_cast<const EditItemExtra*>(item.extra)->edit;
+        const EditDescriptor* edit = list ? list->edit : static_cast<const EditItemExtra*>(item.extra)->edit;
         if (!shows || !edit) continue;
         if (controlId) *controlId = item.controlId;
         *flags = 0;

@@ -5,11 +5,13 @@
 #include <winuser.h>
 #include <wingdi.h>
 
+#include "constraint_resolve.h"
 #include "constraint_rules.h"
 #include "ctl_steps.h"
 #include "drvmem.h"
 #include "module_paths.h"
 #include "option_cache.h"
+#include "sheet_state.h"
 #include "ui_session.h"
 
 namespace {
@@ -118,6 +120,22 @@ int CtlItem_ApplyState(HWND dialog, const CtlItem* item, WORD* state) {
         case kKindCombo: return CtlCombo_ApplyState(window, code);
         default: return CtlWnd_ApplyState(window, code);
     }
+}
+
+int CtlItem_ResolveState(CtlEvent* event, const CtlItem* item, WORD* state) {
+    HWND dialog = CtlEvent_GetDialog(event);
+    SheetState* sheet = Dlg_GetSheetState(dialog);
+    CtlValue* value = dialog && item ? CtlItem_GetSelectedEntry(dialog, item) : nullptr;
+    ConflictText* record = value ? OptionSlot_GetSummary(OptionSlot_Lookup(dialog, value->id)) : nullptr;
+    if (!sheet || !value || !record || !event->devmode || !state) return 0;
+    constexpr WORD kTypeText = 6;
+    const void* current =
+        value->type == kTypeText ? reinterpret_cast<const void*>(static_cast<UINT_PTR>(value->value)) : &value->value;
+    if (Constraint_Resolve(0, sheet->printer, event->description, event->devmode, event->printerSettings, nullptr,
+                           value->id, value->type, current, record, nullptr, kJudgeSetting) != 0)
+        return 0;
+    *state = record->kind;
+    return 1;
 }
 
 WORD UiState_Merge(WORD first, WORD second) {

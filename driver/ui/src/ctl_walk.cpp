@@ -1,9 +1,13 @@
 // The walk of one message over a page's items and the lookup of the item a control names.
 #include "ctl_walk.h"
 
+#include "ctl_button.h"
+#include "ctl_check.h"
 #include "ctl_edit.h"
+#include "ctl_label.h"
 #include "ctl_list.h"
 #include "ctl_radio.h"
+#include "ctl_scroll.h"
 
 namespace {
 
@@ -18,14 +22,24 @@ constexpr KindRow kKindTable[] = {
     {2, CtlListBox_Handler},
     {4, CtlEditText_Handler},
     {5, CtlRadio_Handler},
+    {6, CtlEvent_RouteMessage},
+    {7, CtlCheck_Handler},
+    {8, CtlScroll_Handler},
+    {9, CtlSpin_HandleMessage},
+    {10, CtlLabel_Handler},
+    {11, CtlDescText_Handler},
+    {12, CtlSlider_Handler},
+    {13, CtlIcon_Handler},
+    {15, CtlState_Handler},
     {0, nullptr},
 };
 
-constexpr SharedButton kOk{kActionOk}, kCancel{kActionCancel}, kDefaults{kActionDefaults}, kHelp{kActionHelp};
+constexpr ButtonAction kOk{kActionOk, nullptr}, kCancel{kActionCancel, nullptr}, kDefaults{kActionDefaults, nullptr},
+    kHelp{kActionHelp, nullptr};
 constexpr WORD kKindButton = 6;
 
 // The shared buttons' extra descriptors are read only; the item record's field is not const.
-void* descriptor(const SharedButton& b) { return const_cast<SharedButton*>(&b); }
+void* descriptor(const ButtonAction& b) { return const_cast<ButtonAction*>(&b); }
 
 const CtlItem kShared[] = {
     {kSharedOk, -1, nullptr, kKindButton, nullptr, descriptor(kOk), kNoControl, 0, nullptr},

@@ -25,6 +25,7 @@
 #include "text_pair.h"
 #include "ui_help.h"
 #include "ui_session.h"
+#include "ui_summary.h"
 #include "ui_units.h"
 
 namespace {
@@ -380,16 +381,52 @@ LRESULT PageProc_SetActive(HWND dialog, UINT message, WPARAM wParam, LPARAM lPar
     return onSetActive(inv->event, dialog, message, wParam, lParam, inv->items, inv->count);
 }
 
+namespace {
+
+int onKillActive(CtlEvent* event, HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, const CtlItem* items,
+                 INT32 count) {
+    if (CtlEvent_GetPageIndex(event) == kNoPage) return 0;
+    const int result = CtlEvent_CallItemHandlers(event, message, wParam, lParam, items, count, 0);
+    // A value refused: the controls show the current values again, the unit left as chosen.
+    if (result == 1) (void)setActiveAgain(event, dialog, WPARAM(kKillActiveMarker), items, count);
+    return result;
+}
+
+// The notice of a step a button runs, as the sheet would send it.
+PSHNOTIFY noticeOf(HWND dialog, int code) {
+    PSHNOTIFY notice{};
+    notice.hdr.hwndFrom = GetParent(dialog);
+    notice.hdr.code = UINT(code);
+    notice.lParam = 1;  // OK, not Apply
+    return notice;
+}
+
+}  // namespace
+
 LRESULT PageProc_KillActive(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, INT32, PageInvocation* inv) {
     if (message != WM_NOTIFY || notifyCode(lParam) != UINT(PSN_KILLACTIVE) || !inv) return 1;
-    int result = 0;
-    if (CtlEvent_GetPageIndex(inv->event) != kNoPage) {
-        result = CtlEvent_CallItemHandlers(inv->event, message, wParam, lParam, inv->items, inv->count, 0);
-        // A value refused: the controls show the current values again, the unit left as chosen.
-        if (result == 1) (void)setActiveAgain(inv->event, dialog, WPARAM(kKillActiveMarker), inv->items, inv->count);
-    }
+    const int result = onKillActive(inv->event, dialog, message, wParam, lParam, inv->items, inv->count);
     (void)SetWindowLongPtrW(dialog, DWLP_MSGRESULT, 1);
     return result;
+}
+
+int Page_OnSetActive(CtlEvent* event, HWND dialog, const CtlItem* items, INT32 count) {
+    return int(setActiveAgain(event, dialog, 0, items, count));
+}
+
+int Page_OnKillActive(CtlEvent* event, HWND dialog, const CtlItem* items, INT32 count) {
+    PSHNOTIFY notice = noticeOf(dialog, PSN_KILLACTIVE);
+    return onKillActive(event, dialog, WM_NOTIFY, 0, LPARAM(&notice), items, count);
+}
+
+int Page_OnApply(CtlEvent* event, HWND dialog, const CtlItem* items, INT32 count, WORD hostKind) {
+    PSHNOTIFY notice = noticeOf(dialog, PSN_APPLY);
+    return onApply(event, dialog, WM_NOTIFY, 0, LPARAM(&notice), items, count, hostKind);
+}
+
+void Page_OnReset(CtlEvent* event, HWND dialog, const CtlItem* items, INT32 count, WORD hostKind) {
+    PSHNOTIFY notice = noticeOf(dialog, PSN_RESET);
+    onReset(event, dialog, WM_NOTIFY, 0, LPARAM(&notice), items, count, hostKind);
 }
 
 LRESULT PageProc_Apply(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, INT32, PageInvocation* inv) {
@@ -436,9 +473,11 @@ LRESULT PageProc_CommandOrCancel(HWND dialog, UINT message, WPARAM wParam, LPARA
     return PageProc_Command(dialog, message, wParam, lParam, page, inv);
 }
 
-LRESULT PageProc_MeasureItem(HWND, UINT, WPARAM, LPARAM lParam, INT32, PageInvocation*) {
-    // The entry keeps the height it was given until the dialog fonts' heights are in.
-    return lParam ? 0 : 1;
+LRESULT PageProc_MeasureItem(HWND dialog, UINT, WPARAM, LPARAM lParam, INT32, PageInvocation*) {
+    auto* measure = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
+    if (!measure) return 1;
+    measure->itemHeight = UINT(Font_GetDialogHeight(dialog, INT32(measure->CtlID)));
+    return 0;
 }
 
 LRESULT PageProc_Paint(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, INT32, PageInvocation* inv) {

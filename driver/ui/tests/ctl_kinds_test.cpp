@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "kinds_page.h"
+#include "ctl_button.h"
+#include "ctl_check.h"
 #include "ctl_radio.h"
 #include "ctl_state.h"
 #include "ctl_steps.h"
@@ -93,7 +95,8 @@ TEST(KindTable, KindsWithoutARowHaveNoHandler) {
         WORD kind;
         ItemKindHandler handler;
     } cases[] = {
-        {0, nullptr}, {3, nullptr}, {16, nullptr}, {kKindRadio, CtlRadio_Handler},
+        {0, nullptr}, {3, nullptr}, {16, nullptr}, {kKindRadio, CtlRadio_Handler}, {6, CtlEvent_RouteMessage},
+        {7, CtlCheck_Handler}, {11, CtlDescText_Handler}, {13, CtlIcon_Handler}, {15, CtlState_Handler},
     };
     for (const auto& c : cases) EXPECT_EQ(ItemKind_GetHandler(c.kind), c.handler) << c.kind;
 }
@@ -138,7 +141,7 @@ TEST_F(KindsContract, TheHelpButtonIsFoundOnAPageThatListsItNot) {
     ASSERT_EQ(Items_FindForMessage(dialog, WM_COMMAND, MAKEWPARAM(kSharedHelp, BN_CLICKED), 0, items, 1, &found), 1);
     ASSERT_NE(found, nullptr);
     EXPECT_EQ(found->kind, 6);
-    EXPECT_EQ(static_cast<const SharedButton*>(found->extra)->action, kActionHelp);
+    EXPECT_EQ(static_cast<const ButtonAction*>(found->extra)->action, kActionHelp);
     g_seen.clear();
     (void)SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(kSharedHelp, BN_CLICKED), 0);
     EXPECT_TRUE(g_seen.empty()) << "the command goes to the help button, not to the page's items";

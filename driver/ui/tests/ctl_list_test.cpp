@@ -90,11 +90,7 @@ TEST_F(ListKind, EveryOptionUnavailableLeavesNoEntryOrTheNoticeOfNone) {
     EXPECT_EQ(refill(), 1);
     EXPECT_TRUE(entries().empty());
 
-    DestroyWindow(dialog);
-    dialog = nullptr;
-    ASSERT_EQ(PageTable_Destroy(state.pageTable), 1);
-    state.pageTable = nullptr;
-    ASSERT_EQ(UiSession_Free(&session), 1);
+    ASSERT_NO_FATAL_FAILURE(close());
     ASSERT_NO_FATAL_FAILURE(openList(kTwoColumns, kKindList, kLabelled, 2,
                                      ListDescriptor{.mode = kListModeSettings, .columns = kListLabelText | kListValueText, .tabStop = 60}));
     ASSERT_EQ(entries().size(), 2u);
@@ -116,11 +112,7 @@ TEST_F(ListKind, TheCurrentValueIsSelectedByTextWhenSortedAndByPlaceOtherwise) {
         if (Env_GetCachedFlag()) {
             EXPECT_EQ(SendMessageW(control(id), CB_GETMINVISIBLE, 0, 0), 7);
         }
-        DestroyWindow(dialog);
-        dialog = nullptr;
-        ASSERT_EQ(PageTable_Destroy(state.pageTable), 1);
-        state.pageTable = nullptr;
-        ASSERT_EQ(UiSession_Free(&session), 1);
+        ASSERT_NO_FATAL_FAILURE(close());
     }
 }
 
@@ -240,10 +232,148 @@ TEST_F(ListKind, InPlaceOnlyTheChangedSettingsEntriesAreReplaced) {
     EXPECT_NE(SendMessageW(h, LB_GETITEMDATA, 1, 0), 0x2222) << "the zoom's entry is made again";
 }
 
+TEST_F(ListKind, InPlaceTheDependentSettingsEntriesAreReplacedAndTheFirstSettingsNot) {
+    set(kIdZoom, 0);
+    ASSERT_NO_FATAL_FAILURE(openList(kTwoColumns, kKindList, kLabelled, 2,
+                                     ListDescriptor{.mode = kListModeSettings, .columns = kListLabelText | kListValueText,
+                                                    .tabStop = 60, .flags = kListInPlace}));
+    HWND h = control(kTwoColumns);
+    ASSERT_EQ(CtlItem_GetSelectedValue(dialog, &item), kIdOrientation) << "the first setting's record decides";
+    ConflictText* record = OptionSlot_GetSummary(OptionSlot_Lookup(dialog, kIdOrientation));
+    ASSERT_NE(record, nullptr);
+    ASSERT_EQ(record->listC, record->roomC);
+    const struct {
+        const char* what;
+        std::vector<WORD> dependent, changed;
+        bool orientationAgain, zoomAgain;
+    } cases[] = {
+        {"a dependent setting, no change named", {kIdZoom}, {}, false, true},
+        {"the first setting changed is left as it stands", {}, {kIdOrientation}, false, false},
+        {"the first setting as a dependent one", {kIdOrientation}, {}, true, false},
+        {"neither", {}, {}, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_LE(c.dependent.size(), size_t(kRoomInvolved));
+        std::copy(c.dependent.begin(), c.dependent.end(), record->roomC);
+        record->countC = WORD(c.dependent.size());
+        std::vector<WORD> changed = c.changed;
+        changed.push_back(0);
+        (void)SendMessageW(h, LB_SETITEMDATA, 0, 0x1111);
+        (void)SendMessageW(h, LB_SETITEMDATA, 1, 0x2222);
+        event.idList = changed.data();
+        EXPECT_EQ(CtlList_FillMulti(&event, &item, &list, 0, -1, 0), 1);
+        event.idList = nullptr;
+        record->countC = 0;
+        EXPECT_EQ(entries(), (std::vector<std::u16string>{u"Orientation\tPortrait", u"Zoom\tOff"})) << "in place";
+        EXPECT_EQ(SendMessageW(h, LB_GETITEMDATA, 0, 0) != 0x1111, c.orientationAgain);
+        EXPECT_EQ(SendMessageW(h, LB_GETITEMDATA, 1, 0) != 0x2222, c.zoomAgain);
+    }
+}
+
+TEST_F(ListKind, AnEditableComboBoxTakesATypedNumberWithinTheLimits) {
+    constexpr INT32 kEditCombo = 1114;
+    static const CtlChoice copies[] = {{kIdCopies, kBoth}};
+    EditDescriptor typed{kEditNumber, 4, nullptr, nullptr,
+                         kEditCheckOnLeave | kEditCheckOnFocus | kEditCheckOnValidate, nullptr};
+    ASSERT_NO_FATAL_FAILURE(openList(kEditCombo, kKindCombo, copies, 1,
+                                     ListDescriptor{.mode = kListModeValues, .flags = kListEditable, .edit = &typed}));
+    auto shown = [&] {
+        WCHAR text[32] = {};
+        (void)GetDlgItemTextW(dialog, kEditCombo, text, 32);
+        return std::u16string(text);
+    };
+    EXPECT_EQ(shown(), u"1") << "the value as typed, not an entry";
+    OptionItemList* values = CtlItem_GetSelectedList(dialog, &item);
+    ASSERT_NE(values, nullptr);
+    const WORD kind = ItemList_GetKind(values);
+    const struct {
+        const char* what;
+        const char16_t* text;
+        UINT how;  // the message that commits it
+        INT64 stored;
+        const char16_t* shownAfter;
+        bool refused;
+    } cases[] = {
+        {"validated", u"25", kMsgValidate, 25, u"25", false},
+        {"leaving the box", u"40", WM_COMMAND, 40, u"40", false},
+        {"beyond the highest", u"1000", kMsgValidate, 40, u"40", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        plat::ui::ScriptedMessageBoxes boxes({}, IDOK);
+        (void)SetDlgItemTextW(dialog, kEditCombo, c.text);
+        if (c.how == kMsgValidate) {
+            EXPECT_EQ(CtlEvent_CallItemHandlers(&event, kMsgValidate, 0, 0, &item, 1, 0), c.refused ? 1 : 0);
+        } else {
+            (void)SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(kEditCombo, CBN_KILLFOCUS), LPARAM(control(kEditCombo)));
+        }
+        EXPECT_EQ(working(kIdCopies), c.stored);
+        EXPECT_EQ(ItemList_GetKind(values), kind) << "the list's own kind back after the commit";
+        if (c.refused) {
+            EXPECT_EQ(shown(), c.shownAfter) << "the stored value shown again";
+        }
+    }
+    // A combo box that cannot be typed in commits nothing and accepts.
+    ListDescriptor plain = list;
+    plain.flags = 0;
+    EXPECT_EQ(CtlList_CommitEdit(&event, &item, &plain, 1), 1);
+}
+
 std::u16string g_drawn;
-int recordDrawn(HDC, const RECT*, const WCHAR* text, const ListDescriptor*) {
+RECT g_drawnAt{};
+int recordDrawn(HDC, const RECT* place, const WCHAR* text, const ListDescriptor*) {
     g_drawn = text;
+    g_drawnAt = *place;
     return 1;
+}
+
+std::vector<std::u16string> g_iconAsked;
+INT32 iconOfEntry(INT32, const OptionItem* option, DrvDevmode* devmode, PrinterDataBlock* settings) {
+    g_iconAsked.push_back(option && option->text ? option->text : u"");
+    return devmode && settings ? kMarkOn : -1;
+}
+
+TEST_F(ListKind, TheSecondIconColumnNamesItsIconByTheEntrysOptionAndMovesTheText) {
+    ASSERT_NO_FATAL_FAILURE(openList(kOwnerList, kKindList, kSource, 1,
+                                     ListDescriptor{.mode = kListModeValues, .flags = kListIconColumn, .icon = iconOfEntry}));
+    const std::vector<std::u16string> shown = entries();
+    ASSERT_GE(shown.size(), 2u);
+    HDC dc = CreateCompatibleDC(nullptr);
+    ASSERT_EQ(GetDeviceCaps(dc, LOGPIXELSX), 96) << "the columns are those of 96 dpi";
+    HICON mark = DlgImages_GetIcon(&event, kMarkOff);
+    ASSERT_NE(mark, nullptr);
+    const struct {
+        const char* what;
+        WORD flags;
+        ULONG_PTR data;
+        LONG textAt;
+    } cases[] = {
+        {"no mark", kListIconColumn, 0, 4 + 27},
+        {"after an on/off mark", kListIconColumn | kListOnOff, ULONG_PTR(mark), 20 + 27},
+        {"after a state mark", kListIconColumn | kListStateMarks, ULONG_PTR(mark), 20 + 27},
+        {"without the column", kListOnOff, ULONG_PTR(mark), 20},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ListDescriptor d = list;
+        d.flags = c.flags;
+        DRAWITEMSTRUCT draw{};
+        draw.CtlType = ODT_LISTBOX;
+        draw.CtlID = kOwnerList;
+        draw.itemID = 1;
+        draw.itemAction = ODA_DRAWENTIRE;
+        draw.hwndItem = control(kOwnerList);
+        draw.hDC = dc;
+        draw.rcItem = RECT{10, 0, 200, 16};
+        g_iconAsked.clear();
+        EXPECT_EQ(CtlList_DrawItem(&event, &item, &d, &draw, 1, recordDrawn, shown[1].c_str(), c.data), 1);
+        EXPECT_EQ(g_drawnAt.left, 10 + c.textAt);
+        EXPECT_EQ(g_iconAsked, (c.flags & kListIconColumn) ? std::vector<std::u16string>{shown[1]}
+                                                           : std::vector<std::u16string>{})
+            << "the hook is given the option whose text the entry shows";
+    }
+    (void)DeleteDC(dc);
 }
 
 TEST_F(ListKind, ALongEntryIsDrawnWhole) {
@@ -276,12 +406,7 @@ namespace {
 // The test page of every kind, each control in one state, drawn through the test API and judged
 // by the picture check of the UI layer.
 TEST_F(ListKind, TheTestPagePassesThePictureCheckInEveryState) {
-    const fs::path root = std::getenv("M714E_HOST_ROOT");
-    const fs::path fonts = root / "drive_c/Windows/Fonts", out = root / "kind_pictures";
-    fs::create_directories(fonts);
-    fs::create_directories(out);
-    fs::copy_file(plat::ui::installedFontFile(u"DejaVu Sans", 400, false), fonts / "DejaVuSans.ttf",
-                  fs::copy_options::overwrite_existing);
+    const fs::path out = pictureFolder();
     static const ListDescriptor values{.mode = kListModeValues};
     static const EditDescriptor copies{kEditNumber, 3, nullptr, nullptr, 0, nullptr};
     static const EditItemExtra copiesExtra{&copies};
@@ -332,6 +457,71 @@ TEST_F(ListKind, TheTestPagePassesThePictureCheckInEveryState) {
             // Landscape is hidden by the test's own rule whatever the setting's state.
             EXPECT_EQ(shownInPicture, !hidden && id != kLandscape) << id;
         }
+    }
+}
+
+// Where an entry's mark, text and second column stand in the picture of the page, read by PIL:
+// an owner-drawn entry's text at 20 pixels after its mark and at 4 without one, and the value of
+// the two-column form at the descriptor's tab stop, in the list's own painting.
+TEST_F(ListKind, ThePictureShowsMarksTextsAndTheTabStopInTheirColumns) {
+    const fs::path out = pictureFolder();
+    set(kIdZoom, 0);
+    const struct {
+        const char* what;
+        INT32 id;
+        const CtlChoice* choices;
+        INT32 count;
+        ListDescriptor descriptor;
+        bool mark;
+        int textX;  // -1: the list's own
+        bool tab;
+    } cases[] = {
+        {"on/off marks", kOwnerList, kSwitches, 2,
+         ListDescriptor{.mode = kListModeSettings, .columns = kListLabelText, .flags = kListOnOff}, true, 20, false},
+        {"text alone", kOwnerList, kSource, 1, ListDescriptor{.mode = kListModeValues}, false, 4, false},
+        {"two columns", kTwoColumns, kLabelled, 2,
+         ListDescriptor{.mode = kListModeSettings, .columns = kListLabelText | kListValueText, .tabStop = 60}, false, -1,
+         true},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(openList(c.id, kKindList, c.choices, c.count, c.descriptor));
+        HDC screen = GetDC(nullptr);
+        ASSERT_EQ(GetDeviceCaps(screen, LOGPIXELSX), 96) << "the columns are those of 96 dpi";
+        (void)ReleaseDC(nullptr, screen);
+        HWND h = control(c.id);
+        ASSERT_GE(SendMessageW(h, LB_GETCOUNT, 0, 0), 1);
+        // The list's client area inside its rectangle, and where its own painting starts a text.
+        RECT frame{};
+        ASSERT_TRUE(GetWindowRect(h, &frame));
+        POINT client{0, 0};
+        ASSERT_TRUE(ClientToScreen(h, &client));
+        RECT stop{0, 0, LONG(c.descriptor.tabStop), 0};
+        ASSERT_TRUE(MapDialogRect(dialog, &stop));
+        constexpr int kOwnTextMargin = 2;
+        const int tabX = c.tab ? kOwnTextMargin + int(stop.right) : -1;
+        const int height = int(SendMessageW(h, LB_GETITEMHEIGHT, 0, 0));
+        ASSERT_GT(height, 0);
+        const std::string name = "columns" + std::to_string(n++);
+        const std::string image = (out / (name + ".png")).string(), manifest = (out / (name + ".json")).string();
+        ASSERT_TRUE(ui::writePictureManifest(dialog, image, manifest));
+        auto judged = [&](bool mark, int textX, int tab) {
+            return m714e::test::capture("/usr/bin/python3 " + std::string(M714E_COLUMNS_CHECK) + " " + manifest + " " +
+                                        std::to_string(c.id) + " " + std::to_string(client.x - frame.left) + " " +
+                                        std::to_string(client.y - frame.top) + " 0 " + std::to_string(height) + " " +
+                                        (mark ? "1" : "0") + " " + std::to_string(textX) + " " + std::to_string(tab) +
+                                        " 2>&1")
+                .out;
+        };
+        EXPECT_EQ(judged(c.mark, c.textX, tabX), "ok\n");
+        // The reader tells the columns apart: the entry is not drawn as the other form would be.
+        if (c.textX >= 0) {
+            EXPECT_NE(judged(!c.mark, c.mark ? 4 : 20, -1), "ok\n");
+        } else {
+            EXPECT_NE(judged(false, -1, tabX + 12), "ok\n");
+        }
+        ASSERT_NO_FATAL_FAILURE(close());
     }
 }
 

@@ -121,7 +121,7 @@ TEST_F(Walk, ControlAddressedMessagesFindTheirItem) {
     for (INT32 i = 0; i < count; ++i) {
         EXPECT_EQ(shared[i].controlId, actions[i].id);
         EXPECT_EQ(shared[i].kind, 6);
-        EXPECT_EQ(static_cast<const SharedButton*>(shared[i].extra)->action, actions[i].action);
+        EXPECT_EQ(static_cast<const ButtonAction*>(shared[i].extra)->action, actions[i].action);
     }
     EXPECT_TRUE(g_calls.empty()) << "finding calls nothing";
     EXPECT_TRUE(DestroyWindow(dialog));

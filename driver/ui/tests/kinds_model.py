@@ -1,9 +1,11 @@
 #!/usr/bin/python3
 """The M714e description with what the item kinds' tests need and the model lacks: a rule that
 takes landscape away (type 6, hidden) and one that asks to confirm (type 3) when Letter is chosen
-as the paper printed on with Tray 1 as the source, taking the multipurpose tray; the copies as a range of 1 to 999; a margin length (1825)
-of 0 to 2000 tenths of a millimetre, an owner PIN (0x1427) kept as text, and a text colour (300)
-by colour codes, 8 the custom colour.
+as the paper printed on with Tray 1 as the source, taking the multipurpose tray; the copies as a
+range of 1 to 999; ranges of a margin length (1825) of 0 to 2000 tenths of a millimetre, a shift
+(1826) of -50 to 50, the custom width and length (1863, 1864), a binding margin (268) and a custom
+paper width (5889); a second device-font record of Courier right after its first; an owner PIN (0x1427) kept as text, and a text colour (300) by colour codes, 8
+the custom colour.
 Usage: kinds_model.py <m714e.toml> <out.toml>"""
 import sys
 
@@ -23,13 +25,24 @@ conditions = [[0, 0, 13, {kind = 2, value = 1}, 4]]
 actions = [[0, 0, 13, {kind = 2, value = 4}]]
 '''
 
-SETTINGS = '''[[setting]]
-id = 1825
-name = "Top Margin"
-control = 4
-default = 1
-options = [{name = "Least", value = {kind = 4, value = 0}}, {name = "Most", value = {kind = 4, value = 2000}}]
-[[setting]]
+
+def range_setting(id, name, kind, lowest, highest):
+    """A setting of a range from its first option to its second."""
+    return (f'[[setting]]\nid = {id}\nname = "{name}"\ncontrol = 4\ndefault = 1\n'
+            f'options = [{{name = "Least", value = {{kind = {kind}, value = {lowest}}}}}, '
+            f'{{name = "Most", value = {{kind = {kind}, value = {highest}}}}}]\n')
+
+
+RANGES = [
+    (1825, "Top Margin", 4, 0, 2000),
+    (1826, "Image Shift", 4, -50, 50),
+    (1863, "Width", 4, 900, 2970),
+    (1864, "Length", 4, 1270, 4320),
+    (268, "Binding Margin", 2, 0, 300),
+    (0x1701, "Custom Width", 4, 1000, 2162),
+]
+
+SETTINGS = "".join(range_setting(*r) for r in RANGES) + '''[[setting]]
 id = 0x1427
 name = "Owner PIN"
 control = 6
@@ -47,6 +60,19 @@ options = [
 ]
 '''
 
+COURIER_BOLD = '''[[font]]
+id = 3
+name = "Courier"
+face = "Courier"
+replaces = ["Courier New"]
+styles = ["Bold"]
+first = 32
+last = 126
+widths = "fixed"
+attribute = 2
+values = [{kind = 6, value = "Courier         "}, {kind = 3, value = 629}]
+'''
+
 EDITS = [
     ('options = [{name = "Copies", value = {kind = 2, value = 1}}]',
      'options = [{name = "Fewest", value = {kind = 2, value = 1}}, {name = "Most", value = {kind = 2, value = 999}}]'),
@@ -58,6 +84,9 @@ EDITS = [
     ('{name = "Letter", value = {kind = 3, value = 1}, link = [10, 1], rules7 = [11, 12, 18]}',
      '{name = "Letter", value = {kind = 3, value = 1}, link = [10, 1], rules7 = [11, 12, 18, 23]}'),
     ('[[rule8]]\nid = 1\n', RULES + '[[rule8]]\nid = 1\n'),
+    # Courier's bold as a record of its own right after Courier's, and the entry that counts them.
+    ('[[font]]\nid = 3\nname = "Univers"', COURIER_BOLD + '[[font]]\nid = 4\nname = "Univers"'),
+    ('\n11 = 0', '\n11 = 4'),
 ]
 
 

@@ -30,10 +30,23 @@ struct ChainDeleter {
 };
 using Chain = std::unique_ptr<RstReadPDFHeader, ChainDeleter>;
 
+void keep_seed(const std::string& path);
+
 struct File {
-    explicit File(const std::string& path) { EXPECT_TRUE(storage.open(path)) << path; }
+    explicit File(const std::string& path) {
+        EXPECT_TRUE(storage.open(path)) << path;
+        keep_seed(path);
+    }
     FileInputStorage storage;
 };
+
+// With M714E_PDF_SEEDS_OUT set, the files the tests read are copied there as fuzz seeds.
+void keep_seed(const std::string& path) {
+    const char* out = std::getenv("M714E_PDF_SEEDS_OUT");
+    if (!out) return;
+    std::filesystem::copy_file(path, std::filesystem::path(out) / std::filesystem::path(path).filename(),
+                               std::filesystem::copy_options::overwrite_existing);
+}
 
 Chain probe(File& f, uint32_t page) { return Chain(RstReadPDF::private_header(&f.storage, page)); }
 

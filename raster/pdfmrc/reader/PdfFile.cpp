@@ -87,7 +87,14 @@ void Window::fill(int64_t at, int64_t limit) {
     int64_t n = limit - at;
     if (n > kTokenBytes) n = kTokenBytes;
     if (n < 0) n = 0;
-    file_read(at, buffer_, n);
+    try {
+        file_read(at, buffer_, n);
+    } catch (const Failure&) {
+        // A file that failed once is not read again: its window ends here.
+        end_ = at;
+        buffered_start_ = buffered_end_ = at;
+        throw;
+    }
     buffered_start_ = at;
     buffered_end_ = at + n;
 }
@@ -601,6 +608,8 @@ Object* resolve(const Object* ref) {
     XrefEntry* e = find_entry(r->number);
     if (!e) fail(kMissing);
     XrefEntry entry = *e;
+    // A free or unlisted object is no object, whatever its offset word holds.
+    if (entry.type != 'n' && entry.type != 'i') fail(kMissing);
     if (entry.type == 'i') {
         XrefEntry* container = find_entry(int32_t(entry.word1));
         if (!container) fail(kMissing);

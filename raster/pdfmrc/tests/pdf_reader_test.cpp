@@ -77,6 +77,11 @@ std::vector<RstIMSObject> records_of(File& f, uint32_t page, RstHeader* raster =
     return out;
 }
 
+std::string read_bytes_text(const std::string& path) {
+    Bytes b = read_bytes(path);
+    return std::string(b.begin(), b.end());
+}
+
 const char* const kJpeg = "/Type /XObject /Subtype /Image /Width 2550 /Height 3300 /BitsPerComponent 8 "
                           "/ColorSpace /DeviceRGB /Filter /DCTDecode";
 
@@ -192,6 +197,28 @@ TEST(PdfReader, RefusalsAndTheirStatuses) {
         Chain h = probe(f, 0);
         ASSERT_TRUE(h) << "the probe succeeds with the page's state";
         EXPECT_EQ(h->state(), c.status);
+    }
+}
+
+TEST(PdfReader, BadFilesFailWithTheReadersText) {
+    const std::string whole = read_bytes_text(jpeg_page_file("whole.pdf"));
+    std::vector<std::pair<std::string, std::string>> files;
+    for (size_t n = 0; n + 1 < whole.size(); n += 7) files.push_back({"cut", whole.substr(0, n)});
+    std::string length = whole;
+    length.replace(length.find("/Length 8"), 9, "/Length 999999");
+    files.push_back({"length", length});
+    std::string xref = whole;
+    xref.replace(xref.find("xref\n0 ") + 5, 1, "x");
+    files.push_back({"xref", xref});
+    for (const auto& [kind, bytes] : files) {
+        SCOPED_TRACE(kind + " " + std::to_string(bytes.size()));
+        File f(PdfBuild::save("bad.pdf", bytes));
+        const int status = thrown_status([&] { Canvas c(RstReadPDFToMRCCanvas::create(&f.storage, 1)); });
+        EXPECT_LE(status, 0);
+        EXPECT_NE(rst_context()->last_text().find("RstReadPDFToMRCCanvasImpl::initiate()"), std::string::npos);
+        if (kind != "cut") {
+            EXPECT_EQ(status, -13);
+        }
     }
 }
 

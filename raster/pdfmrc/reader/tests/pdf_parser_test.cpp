@@ -210,6 +210,11 @@ TEST(PdfFileTest, IncrementalUpdatesAndFreedObjects) {
     std::string freed = append_update(base, {}, {{5, "0000000000 00001 f\r\n"}}, "");
     EXPECT_EQ(ParserRun(PdfBuild::save("freed", freed)).texts[RST_PDF_TITLE], "old")
         << "a free entry with offset 0 is filled from the older section";
+    PdfBuild gap = with_info("x");
+    gap.objects[7] = "null";
+    gap.trailer = "/Root 1 0 R /Info 6 0 R";
+    EXPECT_EQ(ParserRun(gap.write("free_reference")).code(), kMissing)
+        << "a reference to a free entry is to no object, not to what lies at its offset 0";
     std::string looped = updated;
     long last_xref = long(updated.rfind("\nxref\n")) + 1;
     size_t prev = looped.rfind("/Prev ");

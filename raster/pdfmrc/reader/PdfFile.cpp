@@ -1051,8 +1051,11 @@ int rst_pdf_reader_open(const char* path) {
         std::fclose(f);
         return kIO;
     }
-    long size = std::ftell(f);
-    if (size < 0 || int64_t(size) > INT32_MAX) {
+    const long size = std::ftell(f);
+    // Positions are 32-bit: a file of 2 GiB or more is not read (where long is wider).
+    bool too_big = false;
+    if constexpr (sizeof(long) > 4) too_big = size > long(INT32_MAX);
+    if (size < 0 || too_big) {
         std::fclose(f);
         return kIO;
     }

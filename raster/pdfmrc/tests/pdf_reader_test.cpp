@@ -222,6 +222,67 @@ TEST(PdfReader, BadFilesFailWithTheReadersText) {
     }
 }
 
+// The black pixels of a PGM that pdftoppm rendered, row by row.
+std::vector<std::vector<bool>> rendered_black(const std::string& pdf, int* width, int* height) {
+    const std::string base = fixture_path("render");
+    run_tool("pdftoppm -r 72 -gray -aa no -aaVector no -singlefile " + pdf + " " + base);
+    Bytes pgm = read_bytes(base + ".pgm");
+    std::string text(pgm.begin(), pgm.end());
+    std::istringstream in(text);
+    std::string magic;
+    int max = 0;
+    in >> magic >> *width >> *height >> max;
+    size_t at = size_t(in.tellg()) + 1;
+    std::vector<std::vector<bool>> rows(size_t(*height), std::vector<bool>(size_t(*width), false));
+    for (int y = 0; y < *height; ++y)
+        for (int x = 0; x < *width; ++x) rows[size_t(y)][size_t(x)] = pgm[at + size_t(y * *width + x)] < 128;
+    return rows;
+}
+
+TEST(PdfReaderOutside, BilevelPolarityIsPopplers) {
+    // A 64 x 16 1-bit image on a page of 64 x 16 points, so that 72 dpi is one pixel a sample.
+    std::string data;
+    for (int y = 0; y < 16; ++y)
+        for (int b = 0; b < 8; ++b) data += char(y < 8 ? (b % 2 ? 0xF0 : 0x0F) : (b < 4 ? 0x00 : 0xFF));
+    for (const char* decode : {"", "/Decode [1 0]"}) {
+        SCOPED_TRACE(decode);
+        PdfBuild b = PdfBuild::page("q 64 0 0 16 0 0 cm /Im0 Do Q", "<< /XObject << /Im0 5 0 R >> >>");
+        b.objects[3] = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 64 16] /Resources << /XObject << /Im0 5 0 R >> "
+                       ">> /Contents 4 0 R >>";
+        b.objects[5] = PdfBuild::stream(std::string("/Subtype /Image /Width 64 /Height 16 /BitsPerComponent 1 "
+                                                    "/ColorSpace /DeviceGray ") + decode,
+                                        data);
+        const std::string pdf = b.write("bilevel.pdf");
+        int w = 0, h = 0;
+        std::vector<std::vector<bool>> poppler = rendered_black(pdf, &w, &h);
+        ASSERT_EQ(w, 64);
+        ASSERT_EQ(h, 16);
+        File f(pdf);
+        Canvas c(RstReadPDFToMRCCanvas::create(&f.storage, 1));
+        ASSERT_TRUE(c);
+        ASSERT_EQ(c->objects().size(), 1u);
+        auto* image = dynamic_cast<RstMRCCanvas::UnmaskedImage*>(c->objects()[0]);
+        ASSERT_NE(image, nullptr);
+        RstRead* reader = image->image();
+        RstHeader header;
+        reader->header(header);
+        const bool one_is_black = header.color_type->is_gray_reverse();
+        std::vector<unsigned char> line(size_t(reader->read_size()));
+        // pdftoppm places some sample edges a pixel off even at the image's own resolution; the
+        // polarity shows in how many pixels agree (all but a few, or next to none).
+        int agree = 0;
+        for (int y = 0; y < 16; ++y) {
+            ASSERT_GT(reader->read(line.data()), 0);
+            for (int x = 0; x < 64; ++x) {
+                const bool bit = (line[size_t(x / 8)] >> (7 - x % 8)) & 1;
+                agree += (bit == one_is_black) == bool(poppler[size_t(y)][size_t(x)]);
+            }
+        }
+        EXPECT_GE(agree, 64 * 16 * 9 / 10);
+        reader->release();
+    }
+}
+
 TEST(PdfReader, SecondMakeAndThumbnails) {
     PdfBuild b = PdfBuild::page("q 612 0 0 792 0 0 cm /Im0 Do Q", "<< /XObject << /Im0 5 0 R >> >>", "/Thumb 6 0 R");
     b.objects[5] = PdfBuild::stream(kJpeg, "JPEGDATA");
@@ -442,22 +503,10 @@ TEST(PdfReaderOutside, Img2pdfFilesFromJpegAndG4Tiff) {
     const std::string pdf = fixture_path("img2pdf.pdf");
     ASSERT_EQ(run_tool("img2pdf " + jpg + " " + tif + " -o " + pdf).code, 0);
     check_against_poppler(pdf, "img2pdf");
+    // Ghostscript's rewrite of the same file: its own structure and placements, the same images.
     const std::string gs = fixture_path("gs.pdf");
-    if (run_tool("gs -q -dNOPAUSE -dBATCH -sDEVICE=pdfwrite -sOutputFile=" + gs + " " + pdf).code == 0) {
-        // Ghostscript's rewrite re-codes and draws with operators the reader does not take; what
-        // it refuses it refuses with a state, never a different picture.
-        File f(gs);
-        Chain h = probe(f, 0);
-        ASSERT_TRUE(h);
-        for (RstReadPDFHeader* p = h.get(); p; p = p->next()) {
-            SCOPED_TRACE(p->page);
-            if (p->state() == 1) {
-                std::vector<ImageRow> rows = pdfimages_list(gs);
-                ASSERT_GE(rows.size(), p->page);
-                EXPECT_EQ(int(p->header().width), rows[p->page - 1].width);
-            }
-        }
-    }
+    ASSERT_EQ(run_tool("gs -q -dNOPAUSE -dBATCH -sDEVICE=pdfwrite -sOutputFile=" + gs + " " + pdf).code, 0);
+    check_against_poppler(gs, "gs");
 }
 
 TEST(PdfReaderOutside, PalettePagesAreRefusedWithAReason) {

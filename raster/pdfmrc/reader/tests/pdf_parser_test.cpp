@@ -571,6 +571,16 @@ TEST(PdfContentTest, OperatorCases) {
     }
 }
 
+TEST(PdfContentTest, RecordChainIsBoundedPerPage) {
+    // The header and the terminator count: 4,094 images fill the 4,096 records, one more fails.
+    std::string content;
+    for (int i = 0; i < 4094; ++i) content += "/Im0 Do ";
+    ParserRun full = run_page({content});
+    EXPECT_EQ(full.code(), 0);
+    EXPECT_EQ(full.records.size(), 4096u);
+    EXPECT_EQ(run_page({content + "/Im0 Do"}).code(), kMemory);
+}
+
 TEST(PdfContentTest, MatrixSplitOverTwoContentStreams) {
     PdfBuild b = PdfBuild::page("", "<< /XObject << /Im0 5 0 R >> >>");
     b.objects[3] = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /XObject << /Im0 5 0 R "

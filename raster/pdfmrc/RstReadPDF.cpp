@@ -104,7 +104,7 @@ bool RstReadPDFHeader::read_document() {
     if (page > uint32_t(doc.page_count)) {
         (void)rst_pdf_reader_close();
         parser_open_ = false;
-        rst_report(-206, kInitialize, this);
+        rst_report(RST_PDF_PAGE_BEYOND_COUNT, kInitialize, this);
         return false;
     }
     info_ = std::shared_ptr<RstPDFDocumentInfo>(new (std::nothrow) RstPDFDocumentInfo());

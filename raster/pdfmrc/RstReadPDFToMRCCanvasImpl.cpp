@@ -112,7 +112,7 @@ bool RstReadPDFToMRCCanvasImpl::initiate() {
     rst_pdf_doc_info info{};
     if (!parser_status(rst_pdf_reader_info(&info))) return false;
     if (page_ > uint32_t(info.page_count)) {
-        rst_report(-206, kInitiate, this);
+        rst_report(RST_PDF_PAGE_BEYOND_COUNT, kInitiate, this);
         return false;
     }
     rst_pdf_record* chain = nullptr;
@@ -146,7 +146,7 @@ bool RstReadPDFToMRCCanvasImpl::initiate() {
 void RstReadPDFToMRCCanvasImpl::mod_imt(rst_pdf_record* chain) {
     rst_pdf_record* first = chain->next;
     if (!first || is_terminator(first)) {
-        rst_report(-105, kModImt, this);
+        rst_report(RST_PDF_NO_OBJECT, kModImt, this);
         return;
     }
     uint32_t* head = chain->words;

@@ -24,6 +24,12 @@ public:
     virtual T make() = 0;
 };
 
+// Statuses of the PDF readers beside the raster core's.
+enum RstPDFReadStatus : int {
+    RST_PDF_NO_OBJECT = -105,          // the page places nothing at all
+    RST_PDF_PAGE_BEYOND_COUNT = -206,  // a page number greater than the document's page count
+};
+
 // The recursive process-wide lock around every use of the PDF parser.
 RstMutex& rst_pdf_reader_lock();
 

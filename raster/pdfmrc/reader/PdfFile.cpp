@@ -629,7 +629,7 @@ Object* resolve(const Object* ref) {
 
 namespace {
 
-XrefSection* add_subsection(int32_t first, int32_t count) {
+void add_subsection(int32_t first, int32_t count) {
     if (first < 0 || count < 0 || int64_t(first) + count > INT32_MAX) fail(kSyntax);
     XrefSection* s = static_cast<XrefSection*>(alloc(sizeof(XrefSection)));
     s->first = first;
@@ -643,7 +643,6 @@ XrefSection* add_subsection(int32_t first, int32_t count) {
     else
         p.xref_first = s;
     p.xref_last = s;
-    return s;
 }
 
 void enter(int64_t number, uint32_t w1, uint32_t w2, uint32_t type) {
@@ -783,8 +782,7 @@ bool read_section(int64_t offset, int64_t* prev) {
             int32_t count = integer_of_token();
             // An entry takes at least six bytes of the file.
             if (count < 0 || int64_t(count) * 6 > p.file_size) fail(kSyntax);
-            XrefSection* s = add_subsection(first, count);
-            (void)s;
+            add_subsection(first, count);
             for (int32_t i = 0; i < count; ++i) {
                 if (next_token(*p.main) != kTokenInteger) fail(kSyntax);
                 int32_t w1 = integer_of_token();

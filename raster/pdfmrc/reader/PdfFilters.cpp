@@ -505,7 +505,6 @@ void need_dimensions(const Object* d, bool height) {
 void reset_pending_coding() {
     g_pending.coding = kCodingNone;
     g_pending.black_is_1 = -1;
-    g_pending.position = g_pending.length = 0;
 }
 
 void install_filter(StreamContext* sc, const Object* d) {
@@ -556,10 +555,7 @@ void install_filter(StreamContext* sc, const Object* d) {
         need_dimensions(d, true);
         fail(kUnsupported);
     }
-    if (stage) {
-        sc->stage = stage;
-        sc->filtered = true;
-    }
+    if (stage) sc->stage = stage;
 }
 
 // --- Colour spaces ---

@@ -22,10 +22,11 @@ enum Space : int { kSpaceGray = 1, kSpaceRGB = 2, kSpaceCalGray = 8, kSpaceCalRG
 
 enum Coding : int { kCodingNone = 0, kCodingDCT = 1, kCodingG3 = 2, kCodingG4 = 4 };
 
+// The coding of the last stream whose filter named an image coding; the image's own data range
+// is its stream's.
 struct PendingCoding {
     int coding = kCodingNone;
     int black_is_1 = -1;
-    int64_t position = 0, length = 0;
 };
 
 struct ImageState {

@@ -99,8 +99,7 @@ public:
 
 struct StreamContext final : Source {
     Window* window = nullptr;
-    Stage* stage = nullptr;  // the window itself while unfiltered
-    bool filtered = false;
+    Stage* stage = nullptr;  // none while unfiltered: the window is read directly
     bool pushed = false;
     int pushed_byte = 0;
     int64_t data_start = 0, data_length = 0;
@@ -201,7 +200,8 @@ int next_token(Source& source);
 
 // The file form of the object parser: one object from the source, in the current region.
 Object* parse_object(Source& source);
-// Whether the source is the main window (a dictionary there may open a stream).
+// The file form at a window: a dictionary followed by the keyword `stream` becomes a stream
+// object over the data after it.
 Object* parse_file_object(Window& window);
 
 Object* new_object(int32_t type);

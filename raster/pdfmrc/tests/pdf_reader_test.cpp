@@ -393,6 +393,19 @@ std::vector<ImageRow> pdfimages_list(const std::string& pdf) {
     return rows;
 }
 
+// Each page's size in points as pdfinfo gives it, page 1 first.
+std::vector<std::pair<double, double>> pdfinfo_sizes(const std::string& pdf, int pages) {
+    std::vector<std::pair<double, double>> sizes;
+    std::istringstream in(run_tool("pdfinfo -f 1 -l " + std::to_string(pages) + " " + pdf).out);
+    std::string line;
+    while (std::getline(in, line)) {
+        double w = 0, h = 0;
+        int n = 0;
+        if (std::sscanf(line.c_str(), "Page %d size: %lf x %lf", &n, &w, &h) == 3) sizes.push_back({w, h});
+    }
+    return sizes;
+}
+
 int pdfinfo_pages(const std::string& pdf) {
     std::string out = run_tool("pdfinfo " + pdf).out;
     size_t at = out.find("Pages:");
@@ -412,6 +425,8 @@ void check_against_poppler(const std::string& pdf, const std::string& tag) {
     ASSERT_NE(h->document_info(), nullptr);
     EXPECT_EQ(h->document_info()->page_count, pages);
     std::vector<ImageRow> rows = pdfimages_list(pdf);
+    const std::vector<std::pair<double, double>> sizes = pdfinfo_sizes(pdf, pages);
+    ASSERT_EQ(int(sizes.size()), pages);
     std::string dir = fixture_path(tag + "_img");
     std::filesystem::create_directories(dir);
     run_tool("pdfimages -all " + pdf + " " + dir + "/i");
@@ -439,6 +454,10 @@ void check_against_poppler(const std::string& pdf, const std::string& tag) {
         EXPECT_EQ(int(p->header().height), r.height);
         EXPECT_EQ(p->x_resolution, r.xppi);
         EXPECT_EQ(p->y_resolution, r.yppi);
+        // The page box in the image's pixels, back in points: pdfinfo's size within a pixel.
+        const auto [w_pt, h_pt] = sizes[size_t(page - 1)];
+        EXPECT_NEAR(p->page_width * 72.0 / p->x_resolution, w_pt, 72.0 / p->x_resolution + 0.01);
+        EXPECT_NEAR(p->page_height * 72.0 / p->y_resolution, h_pt, 72.0 / p->y_resolution + 0.01);
         std::vector<RstIMSObject> recs = records_of(f, uint32_t(page));
         for (const RstIMSObject& o : recs) {
             if (o.object_type == RstIMS::kThumbnail) continue;

@@ -495,6 +495,24 @@ std::string writer_file(const std::string& name) {
 TEST(PdfReaderOutside, WriterFilesAndTheirRewrites) {
     const std::string pdf = writer_file("writer.pdf");
     check_against_poppler(pdf, "writer");
+    {
+        // The writer's thumbnails (pages 2, 4 and 5) read in their stored form, JPEG code.
+        File f(pdf);
+        for (uint32_t page = 1; page <= 5; ++page) {
+            SCOPED_TRACE(page);
+            RstRead* thumb = RstReadPDFThumbnailCode::create(&f.storage, page);
+            const bool expected = page == 2 || page == 4 || page == 5;
+            ASSERT_EQ(thumb != nullptr, expected);
+            if (!thumb) continue;
+            std::vector<unsigned char> line(size_t(thumb->read_size()));
+            std::string code;
+            for (int n; (n = thumb->read(line.data())) > 0;) code.append(reinterpret_cast<char*>(line.data()), size_t(n));
+            thumb->release();
+            ASSERT_GE(code.size(), 4u);
+            EXPECT_EQ(code.substr(0, 2), "\xFF\xD8");
+            EXPECT_EQ(code.substr(code.size() - 2), "\xFF\xD9");
+        }
+    }
     const std::string objstm = fixture_path("objstm.pdf");
     ASSERT_EQ(run_tool("qpdf --object-streams=generate " + pdf + " " + objstm).code, 0);
     check_against_poppler(objstm, "objstm");

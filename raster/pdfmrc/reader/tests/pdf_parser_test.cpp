@@ -355,6 +355,16 @@ TEST(PdfFileTest, TrailerAndTreeFaults) {
     }
 }
 
+TEST(PdfFileTest, SelfReferringStreamLengthEndsInBoundedTime) {
+    PdfBuild b = PdfBuild::page("");
+    b.objects[4] = "<< /Length 4 0 R >>\nstream\nq Q\nendstream";
+    ParserRun r(b.write("self_length"), 1);
+    EXPECT_EQ(r.code(), kSyntax) << "nested resolution stops at 32 levels";
+    b.objects[4] = "<< /Length 6 0 R >>\nstream\nq Q\nendstream";
+    b.objects[6] = "3";
+    EXPECT_EQ(ParserRun(b.write("indirect_length"), 1).code(), 0);
+}
+
 TEST(PdfFileTest, DeepPageTreeEndsInBoundedTime) {
     PdfBuild b = PdfBuild::page("");
     // Ninety nested Pages nodes, each the only kid of the one before.

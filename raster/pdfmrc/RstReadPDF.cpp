@@ -1,0 +1,307 @@
+// The PDF probe, canvas front and thumbnail reader.
+#include "RstReadPDF.h"
+
+#include <windows.h>
+
+#include <cstring>
+#include <new>
+
+#include "Bufferable.h"
+#include "RstContext.h"
+#include "RstCreateGuard.h"
+#include "RstIMSObject.h"
+#include "RstOwnerPtr.h"
+#include "RstPdfReader.h"
+#include "RstReadIMT.h"
+#include "RstReadPDFToMRCCanvasImpl.h"
+#include "RstStatus.h"
+
+namespace {
+
+constexpr const char* kInitialize = "RstReadPDFHeader::initialize()";
+constexpr int kPdfSwitch = 12;
+constexpr size_t kTextLimit = 1023;
+constexpr UINT kJapaneseCodePage = 932;
+
+}  // namespace
+
+std::string rst_pdf_info_text(const char* bytes, int length) {
+    std::string out;
+    if (!bytes || length <= 0) return out;
+    const unsigned char* b = reinterpret_cast<const unsigned char*>(bytes);
+    bool big = length >= 2 && b[0] == 0xFE && b[1] == 0xFF;
+    bool little = length >= 2 && b[0] == 0xFF && b[1] == 0xFE;
+    if (!big && !little) {
+        for (int i = 0; i < length && b[i] && out.size() < kTextLimit; ++i) out += char(b[i]);
+        return out;
+    }
+    // Character by character, so that the cut falls between characters.
+    for (int i = 2; i + 1 < length;) {
+        WCHAR unit[2];
+        int units = 1;
+        auto at = [&](int k) { return WCHAR(big ? (b[k] << 8) | b[k + 1] : (b[k + 1] << 8) | b[k]); };
+        unit[0] = at(i);
+        if (unit[0] == 0) break;
+        if (unit[0] >= 0xD800 && unit[0] < 0xDC00 && i + 3 < length) {
+            unit[1] = at(i + 2);
+            units = 2;
+        }
+        i += 2 * units;
+        char mb[8];
+        int n = WideCharToMultiByte(kJapaneseCodePage, 0, unit, units, mb, sizeof mb, nullptr, nullptr);
+        if (n <= 0) continue;
+        if (out.size() + size_t(n) > kTextLimit) break;
+        out.append(mb, size_t(n));
+    }
+    return out;
+}
+
+RstReadPDFHeader::~RstReadPDFHeader() {
+    if (next_) next_->dispose();
+}
+
+void RstReadPDFHeader::dispose() {
+    if (parser_open_) {
+        RstLock lock(rst_pdf_reader_lock());
+        (void)rst_pdf_reader_close();
+        parser_open_ = false;
+    }
+    delete this;
+}
+
+bool RstReadPDFHeader::read_document() {
+    unsigned char magic[5];
+    if (input_->read(magic, 5) != 5 || std::memcmp(magic, "%PDF-", 5) != 0) {
+        state_ = kNotPdf;
+        return false;
+    }
+    if (!input_->rewind()) return false;
+    Namable* named = dynamic_cast<Namable*>(input_);
+    if (!named) return false;
+    std::string name = named->name();
+    int code = rst_pdf_reader_open(name.c_str());
+    rst_pdf_doc_info doc{};
+    if (code == 0) {
+        parser_open_ = true;
+        code = rst_pdf_reader_info(&doc);
+    }
+    if (code != 0) {
+        if (parser_open_) {
+            (void)rst_pdf_reader_close();
+            parser_open_ = false;
+        }
+        if (code == 1) {
+            state_ = kSyntax;
+            return false;
+        }
+        if (code == 20) {
+            state_ = kUnsupported;
+            return true;
+        }
+        rst_report(0, kInitialize, this);
+        return false;
+    }
+    if (page > uint32_t(doc.page_count)) {
+        (void)rst_pdf_reader_close();
+        parser_open_ = false;
+        rst_report(RST_PDF_PAGE_BEYOND_COUNT, kInitialize, this);
+        return false;
+    }
+    info_ = std::shared_ptr<RstPDFDocumentInfo>(new (std::nothrow) RstPDFDocumentInfo());
+    if (!info_) {
+        rst_report(RST_ERROR_MEMORY, kInitialize, this);
+        return false;
+    }
+    info_->page_count = doc.page_count;
+    info_->version = doc.version * 10;
+    auto text = [&](int i) { return rst_pdf_info_text(doc.text[i], doc.text_length[i]); };
+    info_->title = text(RST_PDF_TITLE);
+    info_->author = text(RST_PDF_AUTHOR);
+    info_->subject = text(RST_PDF_SUBJECT);
+    info_->keywords = text(RST_PDF_KEYWORDS);
+    info_->creator = text(RST_PDF_CREATOR);
+    info_->producer = text(RST_PDF_PRODUCER);
+    info_->mod_date = text(RST_PDF_MOD_DATE);
+    info_->creation_date = text(RST_PDF_CREATION_DATE);
+    parser_open_ = false;
+    if (rst_pdf_reader_close() != 0) {
+        rst_report(0, kInitialize, this);
+        return false;
+    }
+    return true;
+}
+
+bool RstReadPDFHeader::read_page() {
+    RstOwnerPtr<RstReadPDFToMRCCanvasImpl> reader(RstReadPDFToMRCCanvasImpl::create(input_, page ? page : 1));
+    if (!reader) return false;
+    rotation = reader->rotation();
+    page_width = reader->page_width();
+    page_height = reader->page_height();
+    box_left = reader->box_left();
+    box_top = reader->box_top();
+    InputStorage* imt = reader->imt_storage();
+    if (!imt || !imt->rewind()) return false;
+    std::unique_ptr<RstReadIMTHeader, void (*)(RstReadIMTHeader*)> parsed(
+        RstReadIMTToMRCCanvas::private_header(imt), [](RstReadIMTHeader* h) { RstPrivateHeader::dispose(h); });
+    if (!parsed || parsed->state() != RstReadIMSHeaderCore::kParsed) return false;
+    x_resolution = int32_t(parsed->x_res);
+    y_resolution = int32_t(parsed->y_res);
+    raster_.width = parsed->x_dim;
+    raster_.height = parsed->y_dim;
+    std::vector<RstIMSObject> records = parsed->objects;
+    if (!records.empty() && records.back().object_type == RstIMS::kTerminator) records.pop_back();
+    auto take_thumbnail = [&](RstIMSObject& r) {
+        has_thumbnail = true;
+        if (thumbnail_) return;
+        r.to_header();
+        thumbnail_.reset(new (std::nothrow) RstHeader(r.header));
+        if (!thumbnail_) rst_report(RST_ERROR_MEMORY, kInitialize, this);
+    };
+    image_count = int32_t(records.size());
+    if (records.size() > 1) {
+        image_count = 0;
+        bool first = true;
+        for (RstIMSObject& r : records) {
+            uint32_t t = r.object_type;
+            if (t == RstIMS::kImage || t == RstIMS::kColorMask || t == RstIMS::kBilevelImage) {
+                r.to_header();
+                if (first) {
+                    raster_.bits_per_sample = r.header.bits_per_sample;
+                    raster_.samples_per_pixel = r.header.samples_per_pixel;
+                    raster_.color_type = r.header.color_type;
+                    raster_.encode_type = r.header.encode_type;
+                    first = false;
+                }
+                bool raised = false;
+                if (r.header.bits_per_sample > raster_.bits_per_sample) {
+                    raster_.bits_per_sample = r.header.bits_per_sample;
+                    raised = true;
+                }
+                if (r.header.samples_per_pixel > raster_.samples_per_pixel) {
+                    raster_.samples_per_pixel = r.header.samples_per_pixel;
+                    raised = true;
+                }
+                if (raised) raster_.color_type = r.header.color_type;
+                ++image_count;
+            } else if (t == RstIMS::kMask) {
+                ++image_count;
+            } else if (t == RstIMS::kThumbnail) {
+                take_thumbnail(r);
+            }
+        }
+        if (image_count > 1) raster_.encode_type = kRstEncodeIMS;
+    } else if (records.size() == 1) {
+        RstIMSObject& r = records.front();
+        if (r.object_type == RstIMS::kThumbnail) {
+            take_thumbnail(r);
+            image_count = 0;
+        } else {
+            r.to_header();
+            raster_.encode_type = r.header.encode_type;
+            raster_.bits_per_sample = r.header.bits_per_sample;
+            raster_.samples_per_pixel = r.header.samples_per_pixel;
+            raster_.color_type = r.header.color_type;
+        }
+    }
+    if (image_count > 0) {
+        if (page == 0) {
+            page = 1;
+            for (RstReadPDFHeader* h = this; h;) h = h->next();
+        }
+        return true;
+    }
+    state_ = kNoImage;
+    return true;
+}
+
+bool RstReadPDFHeader::initialize() {
+    RstLock lock(rst_pdf_reader_lock());
+    if (!info_) {
+        if (!read_document()) return false;
+        if (state_ == kUnsupported) return true;
+    }
+    try {
+        return read_page();
+    } catch (const RstStatus& s) {
+        if (parser_open_) {
+            (void)rst_pdf_reader_close();
+            parser_open_ = false;
+        }
+        state_ = s.status();
+        if (state_ == kNoObject || state_ == kUnsupported || state_ == kSyntax || state_ == kNoImage) return true;
+        int status = state_;
+        rst_report(status, kInitialize, this);
+        return status > 0;
+    }
+}
+
+RstReadPDFHeader* RstReadPDFHeader::next() {
+    if (next_) return next_;
+    if (!info_ || page >= uint32_t(info_->page_count)) return nullptr;
+    RstReadPDFHeader* h = new (std::nothrow) RstReadPDFHeader(input_, page + 1);
+    if (!h) {
+        rst_report(RST_ERROR_MEMORY, "RstReadPDFHeader::next()", this);
+        return nullptr;
+    }
+    next_ = h;
+    h->info_ = info_;
+    if (!h->initialize()) {
+        next_ = nullptr;
+        h->dispose();
+        return nullptr;
+    }
+    return h;
+}
+
+RstReadPDFHeader* RstReadPDF::private_header(InputStorage* input, uint32_t page) {
+    RstContext* context = rst_context();
+    if (context && !context->format_switch(kPdfSwitch)) return nullptr;
+    if (!input || input->is_closed()) {
+        rst_report(RST_ERROR_ARGUMENT, "RstReadPDF::private_header()");
+        return nullptr;
+    }
+    RstReadPDFHeader* h = new (std::nothrow) RstReadPDFHeader(input, page);
+    if (!h) {
+        rst_report(RST_ERROR_MEMORY, "RstReadPDF::private_header()");
+        return nullptr;
+    }
+    bool ok;
+    try {
+        ok = h->initialize();
+    } catch (...) {
+        h->dispose();
+        throw;
+    }
+    if (ok) return h;
+    h->dispose();
+    return nullptr;
+}
+
+RstMRCCanvas* RstReadPDFToMRCCanvas::create(InputStorage* input, uint32_t page) {
+    if (!input || page == 0) {
+        rst_report(RST_ERROR_ARGUMENT, "RstReadPDFToMRCCanvas::create()");
+        return nullptr;
+    }
+    RstOwnerPtr<RstReadPDFToMRCCanvasImpl> reader(RstReadPDFToMRCCanvasImpl::create(input, page));
+    if (!reader) return nullptr;
+    return reader->make();
+}
+
+RstRead* RstReadPDFThumbnailCode::create(InputStorage* input, uint32_t page) {
+    const char* text = "RstReadPDFThumbnailCode::create()";
+    if (!input || input->is_closed() || page == 0) {
+        rst_report(RST_ERROR_ARGUMENT, text);
+        return nullptr;
+    }
+    RstOwnerPtr<RstReadPDFToMRCCanvasImpl> reader(RstReadPDFToMRCCanvasImpl::create(input, page));
+    if (!reader) return nullptr;
+    InputStorage* imt = reader->imt_storage();
+    if (!imt) {
+        rst_report(RST_ERROR_MEMORY, text);
+        return nullptr;
+    }
+    if (!imt->rewind()) return nullptr;
+    RstOwnerPtr<RstRead> thumb(RstReadIMTThumb::create(imt, input, nullptr));
+    if (!thumb) return nullptr;
+    return rst_create_end(thumb);
+}

@@ -1,0 +1,90 @@
+// libFuzzer entry of the PDF readers: the input is a PDF file, probed whole, every page read
+// into a canvas with each layer's coded data drained, and the first page's thumbnail read. The
+// parser must end every input with a status, within its arena and without a crash or a hang.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "FileInputStorage.h"
+#include "RstMRCCanvas.h"
+#include "RstRead.h"
+#include "RstReadPDF.h"
+#include "RstStatus.h"
+
+namespace {
+
+void drain(RstRead* stage) {
+    if (!stage) return;
+    std::vector<unsigned char> buffer(size_t(stage->read_size()) + 16);
+    for (int i = 0; i < 1 << 14 && stage->read(buffer.data()) > 0; ++i) {
+    }
+    stage->release();
+}
+
+struct Reader : RstMRCCanvas::ObjectVisitor {
+    int& visit(int& r, RstMRCCanvas::UnmaskedImage& o) override {
+        drain(o.image());
+        return r = 1;
+    }
+    int& visit(int& r, RstMRCCanvas::MaskedImage& o) override {
+        drain(o.mask());
+        drain(o.image());
+        return r = 1;
+    }
+    int& visit(int& r, RstMRCCanvas::MaskedColor& o) override {
+        drain(o.mask());
+        return r = 1;
+    }
+};
+
+std::string input_path() {
+    const char* root = std::getenv("M714E_HOST_ROOT");
+    const char* tmp = std::getenv("TMPDIR");
+    std::string dir = root ? root : (tmp ? tmp : "/tmp");
+    return dir + "/pdf_reader_fuzz-" + std::to_string(getpid()) + ".pdf";
+}
+
+template <class F>
+void guarded(F f) {
+    try {
+        f();
+    } catch (const RstStatus&) {
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size > 0x40000) return 0;
+    const std::string path = input_path();
+    FILE* out = std::fopen(path.c_str(), "wb");
+    if (!out) return 0;
+    std::fwrite(data, 1, size, out);
+    std::fclose(out);
+    FileInputStorage in;
+    if (in.open(path)) {
+        int pages = 0;
+        guarded([&] {
+            RstReadPDFHeader* h = RstReadPDF::private_header(&in, 0);
+            if (h && h->document_info()) pages = h->document_info()->page_count;
+            RstPrivateHeader::dispose(h);
+        });
+        for (int p = 1; p <= pages && p <= 8; ++p) {
+            guarded([&] {
+                std::unique_ptr<RstMRCCanvas> canvas(RstReadPDFToMRCCanvas::create(&in, uint32_t(p)));
+                if (!canvas) return;
+                Reader reader;
+                for (RstMRCCanvas::MRCObject* o : canvas->objects()) (void)o->accept(reader);
+            });
+        }
+        guarded([&] { drain(RstReadPDFThumbnailCode::create(&in, 1)); });
+    }
+    std::remove(path.c_str());
+    return 0;
+}

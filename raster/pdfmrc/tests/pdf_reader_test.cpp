@@ -1,0 +1,561 @@
+// The PDF readers: the probe, the page as a canvas and the thumbnail, on hand-written files,
+// on the project's own writer's files and on files other programs write, against poppler's
+// pdfinfo and pdfimages.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+
+#include "FileInputStorage.h"
+#include "RstContext.h"
+#include "RstIMSObject.h"
+#include "RstMRCCanvas.h"
+#include "RstRead.h"
+#include "RstReadIMT.h"
+#include "RstReadPDF.h"
+#include "RstReadPDFToMRCCanvasImpl.h"
+#include "RstWritePDFOption.h"
+#include "pdf_build.h"
+#include "pdf_fixtures.h"
+#include "thrown_status.h"
+#include "tool_fixtures.h"
+
+namespace {
+
+struct ChainDeleter {
+    void operator()(RstReadPDFHeader* h) const { RstPrivateHeader::dispose(h); }
+};
+using Chain = std::unique_ptr<RstReadPDFHeader, ChainDeleter>;
+
+void keep_seed(const std::string& path);
+
+struct File {
+    explicit File(const std::string& path) {
+        EXPECT_TRUE(storage.open(path)) << path;
+        keep_seed(path);
+    }
+    FileInputStorage storage;
+};
+
+// With M714E_PDF_SEEDS_OUT set, the files the tests read are copied there as fuzz seeds.
+void keep_seed(const std::string& path) {
+    const char* out = std::getenv("M714E_PDF_SEEDS_OUT");
+    if (!out) return;
+    std::filesystem::copy_file(path, std::filesystem::path(out) / std::filesystem::path(path).filename(),
+                               std::filesystem::copy_options::overwrite_existing);
+}
+
+Chain probe(File& f, uint32_t page) { return Chain(RstReadPDF::private_header(&f.storage, page)); }
+
+struct CanvasDeleter {
+    void operator()(RstMRCCanvas* c) const { delete c; }
+};
+using Canvas = std::unique_ptr<RstMRCCanvas, CanvasDeleter>;
+
+// The IMT records the page reader made for a page.
+std::vector<RstIMSObject> records_of(File& f, uint32_t page, RstHeader* raster = nullptr, uint32_t* res = nullptr) {
+    std::vector<RstIMSObject> out;
+    RstReadPDFToMRCCanvasImpl* r = RstReadPDFToMRCCanvasImpl::create(&f.storage, page);
+    if (!r) return out;
+    InputStorage* imt = r->imt_storage();
+    EXPECT_TRUE(imt->rewind());
+    RstReadIMTHeader* h = RstReadIMTToMRCCanvas::private_header(imt);
+    if (h) {
+        out = h->objects;
+        if (!out.empty()) out.pop_back();
+        if (raster) {
+            raster->width = h->x_dim;
+            raster->height = h->y_dim;
+        }
+        if (res) res[0] = h->x_res, res[1] = h->y_res;
+        RstPrivateHeader::dispose(h);
+    }
+    r->release();
+    return out;
+}
+
+std::string read_bytes_text(const std::string& path) {
+    Bytes b = read_bytes(path);
+    return std::string(b.begin(), b.end());
+}
+
+const char* const kJpeg = "/Type /XObject /Subtype /Image /Width 2550 /Height 3300 /BitsPerComponent 8 "
+                          "/ColorSpace /DeviceRGB /Filter /DCTDecode";
+
+std::string jpeg_page_file(const std::string& name) {
+    PdfBuild b = PdfBuild::page("q 612 0 0 792 0 0 cm /Im0 Do Q", "<< /XObject << /Im0 5 0 R >> >>");
+    b.objects[5] = PdfBuild::stream(kJpeg, "JPEGDATA");
+    return b.write(name);
+}
+
+TEST(PdfReader, FullPageJpegAt300Dpi) {
+    File f(jpeg_page_file("jpeg.pdf"));
+    RstReadPDFToMRCCanvasImpl* r = RstReadPDFToMRCCanvasImpl::create(&f.storage, 1);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->page_width(), 2550);
+    EXPECT_EQ(r->page_height(), 3300);
+    EXPECT_EQ(r->box_left(), 0);
+    EXPECT_EQ(r->box_top(), 0);
+    EXPECT_EQ(r->rotation(), 0);
+    r->release();
+    RstHeader raster;
+    uint32_t res[2] = {};
+    std::vector<RstIMSObject> recs = records_of(f, 1, &raster, res);
+    ASSERT_EQ(recs.size(), 1u);
+    EXPECT_EQ(raster.width, 2550u);
+    EXPECT_EQ(raster.height, 3300u);
+    EXPECT_EQ(res[0], 300u);
+    EXPECT_EQ(res[1], 300u);
+    EXPECT_EQ(recs[0].color_space, uint32_t(RstIMS::kYCbCrRead));
+    EXPECT_EQ(recs[0].ctm_a, 2550.0f);
+    EXPECT_NEAR(recs[0].ctm_d, -3300.0f, 0.001f);
+    EXPECT_EQ(recs[0].ctm_e, 0);
+    EXPECT_EQ(recs[0].ctm_f, 3300);
+    Canvas c(RstReadPDFToMRCCanvas::create(&f.storage, 1));
+    ASSERT_TRUE(c);
+    ASSERT_EQ(c->objects().size(), 1u);
+    EXPECT_EQ(c->objects()[0]->left, 0);
+    EXPECT_EQ(c->objects()[0]->width(), 2550);
+    EXPECT_EQ(c->objects()[0]->height(), 3300);
+}
+
+// A gray JPEG background over the page and a CCITT G4 mask over its upper half.
+std::string mask_page_file(const std::string& name, bool mask_first) {
+    std::string bg = "q 612 0 0 792 0 0 cm /Bg Do Q ";
+    std::string fg = "q 0 g 612 0 0 396 0 396 cm /Fg Do Q ";
+    PdfBuild b = PdfBuild::page(mask_first ? fg + bg : bg + fg, "<< /XObject << /Bg 5 0 R /Fg 6 0 R >> >>");
+    b.objects[5] = PdfBuild::stream("/Subtype /Image /Width 1275 /Height 1650 /BitsPerComponent 8 /ColorSpace "
+                                    "/DeviceGray /Filter /DCTDecode",
+                                    "JPEGDATA");
+    b.objects[6] = PdfBuild::stream("/Subtype /Image /Width 2550 /Height 1650 /BitsPerComponent 1 /ImageMask true "
+                                    "/Filter /CCITTFaxDecode /DecodeParms << /K -1 /Columns 2550 >>",
+                                    "G4DATA");
+    return b.write(name);
+}
+
+TEST(PdfReader, MaskOverBackgroundIsTheReference) {
+    for (bool mask_first : {false, true}) {
+        SCOPED_TRACE(mask_first);
+        File f(mask_page_file("mask.pdf", mask_first));
+        RstHeader raster;
+        uint32_t res[2] = {};
+        std::vector<RstIMSObject> recs = records_of(f, 1, &raster, res);
+        ASSERT_EQ(recs.size(), 2u);
+        EXPECT_EQ(res[0], 300u) << "the mask's resolution, not the background's 150";
+        EXPECT_EQ(raster.width, 2550u);
+        Chain h = probe(f, 1);
+        ASSERT_TRUE(h);
+        EXPECT_EQ(h->state(), 1);
+        EXPECT_EQ(h->image_count, 2);
+        EXPECT_EQ(h->header().bits_per_sample, 8);
+        EXPECT_EQ(h->header().samples_per_pixel, 1);
+        EXPECT_EQ(h->header().encode_type, kRstEncodeIMS);
+    }
+}
+
+TEST(PdfReader, RefusalsAndTheirStatuses) {
+    File two(PdfBuild::page("").write("two.pdf"));
+    EXPECT_EQ(thrown_status([&] { (void)RstReadPDFToMRCCanvas::create(&two.storage, 0); }), -2);
+    {
+        PdfBuild b = PdfBuild::page("");
+        b.objects[2] = "<< /Type /Pages /Kids [3 0 R 9 0 R] >>";
+        b.objects[9] = b.objects[3];
+        File f(b.write("pages2.pdf"));
+        EXPECT_EQ(thrown_status([&] { (void)RstReadPDFToMRCCanvas::create(&f.storage, 3); }), -206);
+        EXPECT_EQ(thrown_status([&] { (void)RstReadPDF::private_header(&f.storage, 5); }), -206);
+    }
+    struct Case {
+        const char* name;
+        std::string content;
+        std::string image;
+        std::string extra;
+        int status;
+    } cases[] = {
+        {"rotated", "q 0 792 -612 0 612 0 cm /Im0 Do Q", kJpeg, "", -3},
+        {"scaled", "q 306 0 0 396 0 0 cm /Im0 Do Q", kJpeg, "", 1},
+        {"flate_rgb", "q 612 0 0 792 0 0 cm /Im0 Do Q",
+         "/Subtype /Image /Width 4 /Height 4 /BitsPerComponent 8 /ColorSpace /DeviceRGB /Filter /FlateDecode", "",
+         -50},
+        {"raw_exact", "q 612 0 0 792 0 0 cm /Im0 Do Q",
+         "/Subtype /Image /Width 612 /Height 792 /BitsPerComponent 8 /ColorSpace /DeviceGray", "", 1},
+        {"text_only", "BT /F1 12 Tf (a) Tj ET", kJpeg, "", -105},
+        {"thumbnail_only", "", kJpeg, "/Thumb 6 0 R", -3},
+        {"path", "0 0 m S", kJpeg, "", -50},
+        {"syntax", "foo", kJpeg, "", -13},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PdfBuild b = PdfBuild::page(c.content, "<< /XObject << /Im0 5 0 R >> >>", c.extra);
+        b.objects[5] = PdfBuild::stream(c.image, std::string(c.name) == "raw_exact" ? std::string(612 * 792, 'x') : "JPEGDATA");
+        b.objects[6] = PdfBuild::stream("/Width 2 /Height 2 /BitsPerComponent 8 /ColorSpace /DeviceGray", "abcd");
+        File f(b.write(std::string(c.name) + ".pdf"));
+        EXPECT_EQ(thrown_status([&] { Canvas canvas(RstReadPDFToMRCCanvas::create(&f.storage, 1)); }), c.status);
+        ASSERT_TRUE(f.storage.rewind());
+        Chain h = probe(f, 0);
+        ASSERT_TRUE(h) << "the probe succeeds with the page's state";
+        EXPECT_EQ(h->state(), c.status);
+    }
+}
+
+TEST(PdfReader, BadFilesFailWithTheReadersText) {
+    const std::string whole = read_bytes_text(jpeg_page_file("whole.pdf"));
+    std::vector<std::pair<std::string, std::string>> files;
+    for (size_t n = 0; n + 1 < whole.size(); n += 7) files.push_back({"cut", whole.substr(0, n)});
+    std::string length = whole;
+    length.replace(length.find("/Length 8"), 9, "/Length 999999");
+    files.push_back({"length", length});
+    std::string xref = whole;
+    xref.replace(xref.find("xref\n0 ") + 5, 1, "x");
+    files.push_back({"xref", xref});
+    for (const auto& [kind, bytes] : files) {
+        SCOPED_TRACE(kind + " " + std::to_string(bytes.size()));
+        File f(PdfBuild::save("bad.pdf", bytes));
+        const int status = thrown_status([&] { Canvas c(RstReadPDFToMRCCanvas::create(&f.storage, 1)); });
+        EXPECT_LE(status, 0);
+        EXPECT_NE(rst_context()->last_text().find("RstReadPDFToMRCCanvasImpl::initiate()"), std::string::npos);
+        if (kind != "cut") {
+            EXPECT_EQ(status, -13);
+        }
+    }
+}
+
+// The black pixels of a PGM that pdftoppm rendered, row by row.
+std::vector<std::vector<bool>> rendered_black(const std::string& pdf, int* width, int* height) {
+    const std::string base = fixture_path("render");
+    run_tool("pdftoppm -r 72 -gray -aa no -aaVector no -singlefile " + pdf + " " + base);
+    Bytes pgm = read_bytes(base + ".pgm");
+    std::string text(pgm.begin(), pgm.end());
+    std::istringstream in(text);
+    std::string magic;
+    int max = 0;
+    in >> magic >> *width >> *height >> max;
+    size_t at = size_t(in.tellg()) + 1;
+    std::vector<std::vector<bool>> rows(size_t(*height), std::vector<bool>(size_t(*width), false));
+    for (int y = 0; y < *height; ++y)
+        for (int x = 0; x < *width; ++x) rows[size_t(y)][size_t(x)] = pgm[at + size_t(y * *width + x)] < 128;
+    return rows;
+}
+
+TEST(PdfReaderOutside, BilevelPolarityIsPopplers) {
+    // A 64 x 16 1-bit image on a page of 64 x 16 points, so that 72 dpi is one pixel a sample.
+    std::string data;
+    for (int y = 0; y < 16; ++y)
+        for (int b = 0; b < 8; ++b) data += char(y < 8 ? (b % 2 ? 0xF0 : 0x0F) : (b < 4 ? 0x00 : 0xFF));
+    for (const char* decode : {"", "/Decode [1 0]"}) {
+        SCOPED_TRACE(decode);
+        PdfBuild b = PdfBuild::page("q 64 0 0 16 0 0 cm /Im0 Do Q", "<< /XObject << /Im0 5 0 R >> >>");
+        b.objects[3] = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 64 16] /Resources << /XObject << /Im0 5 0 R >> "
+                       ">> /Contents 4 0 R >>";
+        b.objects[5] = PdfBuild::stream(std::string("/Subtype /Image /Width 64 /Height 16 /BitsPerComponent 1 "
+                                                    "/ColorSpace /DeviceGray ") + decode,
+                                        data);
+        const std::string pdf = b.write("bilevel.pdf");
+        int w = 0, h = 0;
+        std::vector<std::vector<bool>> poppler = rendered_black(pdf, &w, &h);
+        ASSERT_EQ(w, 64);
+        ASSERT_EQ(h, 16);
+        File f(pdf);
+        Canvas c(RstReadPDFToMRCCanvas::create(&f.storage, 1));
+        ASSERT_TRUE(c);
+        ASSERT_EQ(c->objects().size(), 1u);
+        auto* image = dynamic_cast<RstMRCCanvas::UnmaskedImage*>(c->objects()[0]);
+        ASSERT_NE(image, nullptr);
+        RstRead* reader = image->image();
+        RstHeader header;
+        reader->header(header);
+        const bool one_is_black = header.color_type->is_gray_reverse();
+        std::vector<unsigned char> line(size_t(reader->read_size()));
+        // pdftoppm places some sample edges a pixel off even at the image's own resolution; the
+        // polarity shows in how many pixels agree (all but a few, or next to none).
+        int agree = 0;
+        for (int y = 0; y < 16; ++y) {
+            ASSERT_GT(reader->read(line.data()), 0);
+            for (int x = 0; x < 64; ++x) {
+                const bool bit = (line[size_t(x / 8)] >> (7 - x % 8)) & 1;
+                agree += (bit == one_is_black) == bool(poppler[size_t(y)][size_t(x)]);
+            }
+        }
+        EXPECT_GE(agree, 64 * 16 * 9 / 10);
+        reader->release();
+    }
+}
+
+TEST(PdfReader, SecondMakeAndThumbnails) {
+    PdfBuild b = PdfBuild::page("q 612 0 0 792 0 0 cm /Im0 Do Q", "<< /XObject << /Im0 5 0 R >> >>", "/Thumb 6 0 R");
+    b.objects[5] = PdfBuild::stream(kJpeg, "JPEGDATA");
+    b.objects[6] = PdfBuild::stream("/Width 2 /Height 2 /BitsPerComponent 8 /ColorSpace /DeviceGray", "abcd");
+    File f(b.write("thumb.pdf"));
+    RstReadPDFToMRCCanvasImpl* r = RstReadPDFToMRCCanvasImpl::create(&f.storage, 1);
+    ASSERT_NE(r, nullptr);
+    Canvas first(r->make());
+    EXPECT_TRUE(first);
+    EXPECT_EQ(thrown_status([&] { (void)r->make(); }), 0);
+    r->release();
+    Chain h = probe(f, 1);
+    ASSERT_TRUE(h);
+    EXPECT_TRUE(h->has_thumbnail);
+    EXPECT_EQ(h->image_count, 1);
+    ASSERT_NE(h->thumbnail_header(), nullptr);
+    EXPECT_EQ(h->thumbnail_header()->width, 2u);
+    RstRead* thumb = RstReadPDFThumbnailCode::create(&f.storage, 1);
+    ASSERT_NE(thumb, nullptr);
+    std::vector<unsigned char> line(size_t(thumb->read_size()));
+    std::string rows;
+    for (int n; (n = thumb->read(line.data())) > 0;) rows.append(reinterpret_cast<char*>(line.data()), size_t(n));
+    EXPECT_EQ(rows, "abcd");
+    thumb->release();
+    File plain(jpeg_page_file("plain.pdf"));
+    EXPECT_EQ(RstReadPDFThumbnailCode::create(&plain.storage, 1), nullptr);
+}
+
+TEST(PdfReader, ProbeChainInformationAndSwitch) {
+    PdfBuild b;
+    b.header = "%PDF-1.4\n";
+    b.objects[1] = "<< /Type /Catalog /Pages 2 0 R >>";
+    b.objects[2] = "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /MediaBox [0 0 612 792] >>";
+    for (int p = 3; p <= 5; ++p)
+        b.objects[p] = "<< /Type /Page /Resources << /XObject << /Im0 7 0 R >> >> /Contents 6 0 R >>";
+    b.objects[6] = PdfBuild::stream("", "q 612 0 0 792 0 0 cm /Im0 Do Q");
+    b.objects[7] = PdfBuild::stream(kJpeg, "JPEGDATA");
+    // "テスト" in UTF-16BE, and a plain Author.
+    b.objects[8] = "<< /Title <FEFF30C630B930C8> /Author (Plain \\351) >>";
+    b.trailer += " /Info 8 0 R";
+    File f(b.write("three.pdf"));
+    Chain h = probe(f, 0);
+    ASSERT_TRUE(h);
+    std::vector<RstReadPDFHeader*> chain;
+    for (RstReadPDFHeader* p = h.get(); p; p = p->next()) chain.push_back(p);
+    ASSERT_EQ(chain.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(chain[i]->page, i + 1);
+        EXPECT_EQ(chain[i]->image_count, 1);
+        EXPECT_EQ(chain[i]->document_info(), h->document_info()) << "one shared record";
+        EXPECT_EQ(chain[i]->header().encode_type, RST_ENCODE_JPEG);
+        EXPECT_EQ(chain[i]->header().samples_per_pixel, 3);
+    }
+    const RstPDFDocumentInfo* info = h->document_info();
+    EXPECT_EQ(info->page_count, 3);
+    EXPECT_EQ(info->version, 140);
+    EXPECT_EQ(info->title, "\x83\x65\x83\x58\x83\x67") << "code page 932";
+    EXPECT_EQ(info->author, "Plain \xE9") << "byte for byte";
+    EXPECT_EQ(chain[2]->next(), nullptr);
+    rst_context()->set_format_switch(12, false);
+    EXPECT_EQ(RstReadPDF::private_header(&f.storage, 1), nullptr);
+    rst_context()->set_format_switch(12, true);
+    File not_pdf(PdfBuild::save("x.pdf", "%PD"));
+    EXPECT_EQ(RstReadPDF::private_header(&not_pdf.storage, 1), nullptr);
+    PdfBuild enc = PdfBuild::page("");
+    enc.trailer += " /Encrypt << >>";
+    File e(enc.write("enc.pdf"));
+    Chain he = probe(e, 0);
+    ASSERT_TRUE(he);
+    EXPECT_EQ(he->state(), -50);
+    EXPECT_EQ(he->document_info(), nullptr);
+    EXPECT_EQ(he->next(), nullptr);
+}
+
+TEST(PdfReader, InformationTextsAreCutOnACharacterBoundary) {
+    std::string utf16 = "\xFE\xFF";
+    for (int i = 0; i < 600; ++i) utf16 += std::string("\x30\xC6", 2);  // two bytes each in 932
+    utf16 += std::string("\0\0", 2);
+    std::string out = rst_pdf_info_text(utf16.data(), int(utf16.size()) - 2);
+    EXPECT_EQ(out.size(), 1022u) << "511 whole characters";
+    std::string plain(2000, 'a');
+    EXPECT_EQ(rst_pdf_info_text(plain.data(), int(plain.size())).size(), 1023u);
+    std::string little = std::string("\xFF\xFE\x41\x00\x42\x00", 6);
+    EXPECT_EQ(rst_pdf_info_text(little.data(), 6), "AB");
+}
+
+// --- Files from the project's writer and from other programs, against poppler ---
+
+struct ImageRow {
+    int page, width, height, xppi, yppi;
+    std::string enc;
+};
+
+std::vector<ImageRow> pdfimages_list(const std::string& pdf) {
+    std::vector<ImageRow> rows;
+    std::istringstream in(run_tool("pdfimages -list " + pdf).out);
+    std::string line;
+    int n = 0;
+    while (std::getline(in, line)) {
+        if (n++ < 2) continue;
+        std::istringstream l(line);
+        ImageRow r;
+        std::string num, type, color, comp, bpc, interp, object, id, size, ratio;
+        l >> r.page >> num >> type >> r.width >> r.height >> color >> comp >> bpc >> r.enc >> interp >> object >> id >>
+            r.xppi >> r.yppi;
+        if (type == "image") rows.push_back(r);
+    }
+    return rows;
+}
+
+// Each page's size in points as pdfinfo gives it, page 1 first.
+std::vector<std::pair<double, double>> pdfinfo_sizes(const std::string& pdf, int pages) {
+    std::vector<std::pair<double, double>> sizes;
+    std::istringstream in(run_tool("pdfinfo -f 1 -l " + std::to_string(pages) + " " + pdf).out);
+    std::string line;
+    while (std::getline(in, line)) {
+        double w = 0, h = 0;
+        int n = 0;
+        if (std::sscanf(line.c_str(), "Page %d size: %lf x %lf", &n, &w, &h) == 3) sizes.push_back({w, h});
+    }
+    return sizes;
+}
+
+int pdfinfo_pages(const std::string& pdf) {
+    std::string out = run_tool("pdfinfo " + pdf).out;
+    size_t at = out.find("Pages:");
+    return at == std::string::npos ? -1 : std::atoi(out.c_str() + at + 6);
+}
+
+Bytes file_bytes(const std::string& path) { return read_bytes(path); }
+
+// Every page with one image: the probe's page count, size and resolution are poppler's, and the
+// record's coded bytes are what pdfimages -all extracts for JPEG and CCITT images.
+void check_against_poppler(const std::string& pdf, const std::string& tag) {
+    SCOPED_TRACE(tag);
+    File f(pdf);
+    Chain h = probe(f, 0);
+    ASSERT_TRUE(h);
+    const int pages = pdfinfo_pages(pdf);
+    ASSERT_NE(h->document_info(), nullptr);
+    EXPECT_EQ(h->document_info()->page_count, pages);
+    std::vector<ImageRow> rows = pdfimages_list(pdf);
+    const std::vector<std::pair<double, double>> sizes = pdfinfo_sizes(pdf, pages);
+    ASSERT_EQ(int(sizes.size()), pages);
+    std::string dir = fixture_path(tag + "_img");
+    std::filesystem::create_directories(dir);
+    run_tool("pdfimages -all " + pdf + " " + dir + "/i");
+    std::vector<std::string> extracted;
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        if (e.path().extension() != ".params") extracted.push_back(e.path().string());
+    std::sort(extracted.begin(), extracted.end());
+    Bytes file = file_bytes(pdf);
+    int page = 0;
+    size_t image = 0;
+    for (RstReadPDFHeader* p = h.get(); p; p = p->next()) {
+        ++page;
+        SCOPED_TRACE(page);
+        ASSERT_LT(image, rows.size());
+        const ImageRow& r = rows[image];
+        if (p->state() != 1) {
+            // Only data the canvas cannot read in place (an image re-coded with Flate) is refused.
+            EXPECT_EQ(p->state(), -50);
+            EXPECT_EQ(r.enc, "image");
+            ++image;
+            continue;
+        }
+        EXPECT_EQ(r.page, page);
+        EXPECT_EQ(int(p->header().width), r.width);
+        EXPECT_EQ(int(p->header().height), r.height);
+        EXPECT_EQ(p->x_resolution, r.xppi);
+        EXPECT_EQ(p->y_resolution, r.yppi);
+        // The page box in the image's pixels, back in points: pdfinfo's size within a pixel.
+        const auto [w_pt, h_pt] = sizes[size_t(page - 1)];
+        EXPECT_NEAR(p->page_width * 72.0 / p->x_resolution, w_pt, 72.0 / p->x_resolution + 0.01);
+        EXPECT_NEAR(p->page_height * 72.0 / p->y_resolution, h_pt, 72.0 / p->y_resolution + 0.01);
+        std::vector<RstIMSObject> recs = records_of(f, uint32_t(page));
+        for (const RstIMSObject& o : recs) {
+            if (o.object_type == RstIMS::kThumbnail) continue;
+            ASSERT_LT(image, extracted.size());
+            if (r.enc == "jpeg" || r.enc == "ccitt") {
+                Bytes mine(file.begin() + o.position, file.begin() + o.position + o.num_bytes);
+                EXPECT_EQ(mine, file_bytes(extracted[image])) << extracted[image];
+            }
+            EXPECT_EQ(o.w, uint32_t(r.width));
+        }
+        ++image;
+    }
+    EXPECT_EQ(page, pages);
+}
+
+// Our writer's file of one image per page in every coding it writes, with thumbnails.
+std::string writer_file(const std::string& name) {
+    struct Shape {
+        uint32_t w, h;
+        int bits, samples, coding;
+        uint32_t res;
+        bool thumb;
+    } shapes[] = {
+        {203, 97, 1, 1, RST_ENCODE_MH, 200, false}, {130, 61, 1, 1, RST_ENCODE_MMR, 300, true},
+        {77, 45, 8, 1, RST_ENCODE_RAW, 150, false}, {160, 120, 8, 1, RST_ENCODE_JPEG, 200, true},
+        {161, 119, 8, 3, RST_ENCODE_JPEG, 150, true},
+    };
+    std::vector<PdfPage> pages;
+    for (const Shape& s : shapes)
+        pages.push_back({make_page(s.w, s.h, s.bits, s.samples, s.samples == 3 ? RstColorType::rgb() : RstColorType::gray()),
+                         RstWritePDFOption(s.coding, s.res, s.thumb, 75, 3, 0)});
+    return write_pdf(name, pages);
+}
+
+TEST(PdfReaderOutside, WriterFilesAndTheirRewrites) {
+    const std::string pdf = writer_file("writer.pdf");
+    check_against_poppler(pdf, "writer");
+    {
+        // The writer's thumbnails (pages 2, 4 and 5) read in their stored form, JPEG code.
+        File f(pdf);
+        for (uint32_t page = 1; page <= 5; ++page) {
+            SCOPED_TRACE(page);
+            RstRead* thumb = RstReadPDFThumbnailCode::create(&f.storage, page);
+            const bool expected = page == 2 || page == 4 || page == 5;
+            ASSERT_EQ(thumb != nullptr, expected);
+            if (!thumb) continue;
+            std::vector<unsigned char> line(size_t(thumb->read_size()));
+            std::string code;
+            for (int n; (n = thumb->read(line.data())) > 0;) code.append(reinterpret_cast<char*>(line.data()), size_t(n));
+            thumb->release();
+            ASSERT_GE(code.size(), 4u);
+            EXPECT_EQ(code.substr(0, 2), "\xFF\xD8");
+            EXPECT_EQ(code.substr(code.size() - 2), "\xFF\xD9");
+        }
+    }
+    const std::string objstm = fixture_path("objstm.pdf");
+    ASSERT_EQ(run_tool("qpdf --object-streams=generate " + pdf + " " + objstm).code, 0);
+    check_against_poppler(objstm, "objstm");
+    const std::string linear = fixture_path("linear.pdf");
+    ASSERT_EQ(run_tool("qpdf --linearize " + pdf + " " + linear).code, 0);
+    check_against_poppler(linear, "linear");
+    const std::string qdf = fixture_path("qdf.pdf");
+    ASSERT_EQ(run_tool("qpdf --qdf --object-streams=disable " + pdf + " " + qdf).code, 0);
+    check_against_poppler(qdf, "qdf");
+    const std::string one = fixture_path("sep-%d.pdf");
+    ASSERT_EQ(run_tool("pdfseparate -f 2 -l 2 " + pdf + " " + one).code, 0);
+    check_against_poppler(fixture_path("sep-2.pdf"), "separate");
+    const std::string united = fixture_path("united.pdf");
+    ASSERT_EQ(run_tool("pdfunite " + pdf + " " + fixture_path("sep-2.pdf") + " " + united).code, 0);
+    check_against_poppler(united, "unite");
+}
+
+TEST(PdfReaderOutside, Img2pdfFilesFromJpegAndG4Tiff) {
+    const std::string jpg = fixture_path("in.jpg"), tif = fixture_path("in.tif");
+    ASSERT_EQ(run_tool("/usr/bin/python3 -c \"from PIL import Image; im=Image.new('RGB',(320,200),(10,200,30)); "
+                       "im.save('" + jpg + "', dpi=(200,200)); Image.new('1',(640,480),1).save('" + tif +
+                       "', compression='group4', dpi=(300,300))\"")
+                  .code,
+              0);
+    const std::string pdf = fixture_path("img2pdf.pdf");
+    ASSERT_EQ(run_tool("img2pdf " + jpg + " " + tif + " -o " + pdf).code, 0);
+    check_against_poppler(pdf, "img2pdf");
+    // Ghostscript's rewrite of the same file: its own structure and placements, the same images.
+    const std::string gs = fixture_path("gs.pdf");
+    ASSERT_EQ(run_tool("gs -q -dNOPAUSE -dBATCH -sDEVICE=pdfwrite -sOutputFile=" + gs + " " + pdf).code, 0);
+    check_against_poppler(gs, "gs");
+}
+
+TEST(PdfReaderOutside, PalettePagesAreRefusedWithAReason) {
+    TestPage p = make_page(50, 40, 8, 1, RstColorType::rgb());
+    std::vector<unsigned char> map(768);
+    for (size_t i = 0; i < map.size(); ++i) map[i] = static_cast<unsigned char>(i);
+    p.header.colormap = RstCountedPtr<RstColormap>(new RstColormap(8, 3, 256, map.data()));
+    const std::string pdf = write_pdf("palette.pdf", {{p, RstWritePDFOption(RST_ENCODE_RAW, 100, false, 75, 3, 0)}});
+    File f(pdf);
+    Chain h = probe(f, 1);
+    ASSERT_TRUE(h);
+    EXPECT_EQ(h->state(), -13) << "an Indexed image has no record the canvas can read";
+}
+
+}  // namespace

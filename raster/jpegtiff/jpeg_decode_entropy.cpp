@@ -17,21 +17,45 @@ namespace {
 
 constexpr int kBlockMarker = -9999;
 
-// The eight-byte step of fill_bits on a copy of the bit buffer: false where it does not apply.
-inline bool fill_word(D& d, uint64_t& acc, int& nbits) {
-    if (d.marker != 0 || d.fill - d.pos < 8 || nbits > 56) return false;
-    uint64_t word;
-    std::memcpy(&word, d.buffer + d.pos, sizeof word);
-    if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
-    const int take = (64 - nbits) >> 3;
-    // A byte of ones among the first take bytes: those bytes of ~word are zero.
+// Per byte of word, 0x80 where the byte is 0xFF, else 0; exact for every byte (no borrow runs
+// from one byte into the next).
+inline uint64_t ff_bytes(uint64_t word) {
+    constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Fu;
     const uint64_t inverted = ~word;
-    const uint64_t zero_bytes = (inverted - 0x0101010101010101u) & ~inverted & 0x8080808080808080u;
-    if ((zero_bytes >> (64 - 8 * take)) != 0) return false;
-    acc = take == 8 ? word : (acc << (8 * take)) | (word >> (64 - 8 * take));
-    nbits += 8 * take;
-    d.pos += size_t(take);
-    return true;
+    return ~(((inverted & kLow7) + kLow7) | inverted | kLow7);
+}
+
+// The eight-byte steps of fill_bits on a copy of the bit buffer, while eight bytes are
+// buffered: the bytes before the first 0xFF go in at once, a stuffed 0xFF 0x00 goes in as the
+// data byte 0xFF, and an 0xFF before anything else (a marker, fill bytes) is left to
+// fill_bits. True when 57 or more bits are in acc; what was taken stays taken either way.
+inline bool fill_word(D& d, uint64_t& acc, int& nbits) {
+    if (d.marker != 0) return false;
+    while (nbits <= 56 && d.fill - d.pos >= 8) {
+        uint64_t word;
+        std::memcpy(&word, d.buffer + d.pos, sizeof word);
+        if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
+        const int take = (64 - nbits) >> 3;
+        const uint64_t ff = ff_bytes(word);
+        const int clean = ff ? std::countl_zero(ff) >> 3 : 8;  // bytes before the first 0xFF
+        if (clean >= take) {
+            acc = take == 8 ? word : (acc << (8 * take)) | (word >> (64 - 8 * take));
+            nbits += 8 * take;
+            d.pos += size_t(take);
+            return true;
+        }
+        if (clean > 0) {
+            acc = (acc << (8 * clean)) | (word >> (64 - 8 * clean));
+            nbits += 8 * clean;
+            d.pos += size_t(clean);
+        }
+        // The 0xFF is at pos; the byte after it may lie past what is buffered.
+        if (d.fill - d.pos < 2 || d.buffer[d.pos + 1] != 0) return false;
+        acc = (acc << 8) | 0xFF;
+        nbits += 8;
+        d.pos += 2;
+    }
+    return nbits > 56;
 }
 
 // Bits: bytes go into acc until 57 or more are there; a marker or the end of the data supplies

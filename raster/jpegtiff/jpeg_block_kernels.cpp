@@ -71,16 +71,20 @@ void jpeg_average_horizontal4(const uint8_t* in, uint8_t* out, size_t out_width)
 }
 
 void jpeg_flush_bits(JpegBitWriter& w) {
-    const int pad = (8 - w.count % 8) % 8;
-    if (pad) {
-        w.bits = (w.bits << pad) | ((1u << pad) - 1);
-        w.count += pad;
-    }
-    while (w.count >= 8) {
-        w.count -= 8;
-        const uint8_t b = static_cast<uint8_t>(w.bits >> w.count);
+    // Up to 63 bits wait, with garbage above them: the whole bytes first, then the last part
+    // byte padded with ones.
+    auto emit = [&w](uint8_t b) {
         *w.out++ = b;
         if (b == 0xFF) *w.out++ = 0;
+    };
+    while (w.count >= 8) {
+        w.count -= 8;
+        emit(static_cast<uint8_t>(w.bits >> w.count));
+    }
+    if (w.count > 0) {
+        const int pad = 8 - w.count;
+        emit(static_cast<uint8_t>((w.bits << pad) | ((1u << pad) - 1)));
     }
     w.bits = 0;
+    w.count = 0;
 }

@@ -20,7 +20,8 @@ void jpeg_forward_quant_init(JpegForwardQuant* quant, const uint32_t* natural_ta
 void jpeg_split_planes(const uint8_t* row, uint32_t width, bool convert, uint8_t* p0, uint8_t* p1, uint8_t* p2);
 void jpeg_average_horizontal4(const uint8_t* in, uint8_t* out, size_t out_width);
 
-// Bits waiting to become bytes; the bytes go to out, 0xFF followed by a stuffed 0x00.
+// Bits waiting to become bytes, under 64 of them at the bottom of bits (what lies above them is
+// not theirs); the bytes go to out, 0xFF followed by a stuffed 0x00, eight at a time.
 struct JpegBitWriter {
     uint64_t bits = 0;
     int count = 0;

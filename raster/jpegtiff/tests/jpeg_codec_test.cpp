@@ -404,6 +404,38 @@ TEST(JpegEncoder, VectorAndPortableKernelsWriteTheSameBytes) {
     if (!jpeg_avx2_kernels()) GTEST_LOG_(INFO) << "no AVX2 here: both runs took the portable kernels";
 }
 
+// The bytes the encoder has always written, held by hashes: every sampling, gray, unconverted
+// RGB and qualities from coarse to 100 (whose rounding reaches the largest AC values), each
+// with the kernels chosen here and with the portable ones. A change to the transform, the
+// colour conversion or the coder that moves a single bit changes a hash.
+TEST(JpegEncoder, BytesStayAsTheyWere) {
+    struct Case { int components, kind, quality, convert, width, height; uint64_t fnv; };
+    const Case cases[] = {
+        {1, 0, 75, 0, 131, 77, 0xa2ace2ae3aa84088},  {1, 0, 100, 0, 64, 64, 0xbd9be89659c4485d},
+        {3, 0, 75, 1, 131, 77, 0x65e5d7b23cce61ed},  {3, 1, 75, 1, 131, 77, 0x6f21f61480a5a1b2},
+        {3, 2, 75, 1, 131, 77, 0x42871f2ae314b4b0},  {3, 3, 75, 1, 131, 77, 0x7d49028e6c157620},
+        {3, 2, 100, 1, 67, 45, 0xbb026f0ff92c7e6e},  {3, 2, 10, 1, 67, 45, 0x945f4dd852dfa5c7},
+        {3, 0, 90, 0, 67, 45, 0x2e05d73619748c5e},   {3, 3, 100, 1, 67, 45, 0x6e586e654cd46332},
+    };
+    auto fnv1a = [](const Bytes& b) {
+        uint64_t h = 14695981039346656037u;
+        for (uint8_t v : b) h = (h ^ v) * 1099511628211u;
+        return h;
+    };
+    for (const Case& k : cases)
+        for (bool portable : {false, true}) {
+            const Bytes image = test_image(k.width, k.height, k.components, uint32_t(k.kind + 5 * k.quality));
+            jpeg_force_portable_kernels(portable);
+            MemoryOut out;
+            const int status = encode(out, image, k.width, k.height, k.components, k.kind, k.quality, k.convert);
+            jpeg_force_portable_kernels(false);
+            ASSERT_EQ(status, 1);
+            EXPECT_EQ(fnv1a(out.bytes), k.fnv) << std::hex << "0x" << fnv1a(out.bytes) << std::dec << " components "
+                                               << k.components << " kind " << k.kind << " quality " << k.quality
+                                               << (portable ? " portable" : "");
+        }
+}
+
 // The vector block coder against the portable one over blocks from empty to full, with runs
 // past sixteen zeros, a last coefficient at 63, and values up to the largest a code takes.
 TEST(JpegEncoder, VectorBlockCoderEqualsPortable) {

@@ -2,6 +2,7 @@
 // restart markers, edge filling, closing and its output as libjpeg and djpeg decode it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -495,32 +496,44 @@ TEST(JpegEncoder, VectorForwardTransformEqualsPortable) {
     }
 }
 
-// The vector MCU loaders against the portable ones over every RGB colour, laid out so that
-// each MCU of each sampling averages different colours.
-TEST(JpegEncoder, VectorColourLoadersEqualPortableOverEveryColour) {
+// The vector colour kernels against the portable ones: every RGB colour split into planes, in
+// rows whose lengths leave every tail the vector steps leave, and chroma averaged over each
+// sampling from planes of random, flat and extreme samples.
+TEST(JpegEncoder, VectorColourKernelsEqualPortableOverEveryColour) {
     const JpegKernels* avx2 = jpeg_avx2_kernels();
     if (!avx2) GTEST_SKIP() << "no AVX2 here";
     const JpegKernels& portable = jpeg_portable_kernels();
-    constexpr size_t kStride = 16 * 3;
-    std::vector<uint8_t> mcu(16 * kStride);
-    struct Sampling { int h, v; };
-    for (const Sampling k : {Sampling{1, 1}, {2, 1}, {2, 2}}) {
-        const uint32_t pixels = uint32_t(64 * k.h * k.v);
-        for (uint32_t first = 0; first < (1u << 24); first += pixels) {
-            for (uint32_t i = 0; i < pixels; ++i) {
-                // Colours in a scrambled order, so neighbours differ in every channel.
-                const uint32_t colour = ((first + i) * 2654435761u) & 0xFFFFFF;
-                const size_t at = size_t(i / (8 * k.h)) * kStride + (i % (8 * k.h)) * 3;
-                mcu[at] = uint8_t(colour), mcu[at + 1] = uint8_t(colour >> 8), mcu[at + 2] = uint8_t(colour >> 16);
-            }
-            int16_t want[6][64], got[6][64];
-            const int luma = k.h * k.v;
-            portable.load_rgb_to_ycbcr(mcu.data(), kStride, k.h, k.v, want[0], want[luma], want[luma + 1]);
-            avx2->load_rgb_to_ycbcr(mcu.data(), kStride, k.h, k.v, got[0], got[luma], got[luma + 1]);
-            ASSERT_EQ(0, std::memcmp(want, got, sizeof(int16_t[64]) * size_t(luma + 2)))
-                << k.h << "x" << k.v << " from colour " << first;
+    constexpr size_t kRow = 4096;
+    std::vector<uint8_t> rgb(kRow * 3), want(kRow * 3), got(kRow * 3);
+    size_t width = 0;
+    for (uint32_t first = 0, row = 0; first < (1u << 24); first += uint32_t(width), ++row) {
+        width = std::min<size_t>(kRow - row % 17, (1u << 24) - first);
+        for (size_t i = 0; i < width; ++i) {
+            // Colours in a scrambled order, so neighbours differ in every channel.
+            const uint32_t colour = (uint32_t(first + i) * 2654435761u) & 0xFFFFFF;
+            rgb[3 * i] = uint8_t(colour), rgb[3 * i + 1] = uint8_t(colour >> 8), rgb[3 * i + 2] = uint8_t(colour >> 16);
         }
+        portable.split_ycc(rgb.data(), width, want.data(), want.data() + kRow, want.data() + 2 * kRow);
+        avx2->split_ycc(rgb.data(), width, got.data(), got.data() + kRow, got.data() + 2 * kRow);
+        ASSERT_EQ(want, got) << "from colour " << first << ", " << width << " pixels";
     }
+
+    constexpr size_t kStride = 24;  // wider than an MCU's chroma, as a plane is
+    std::vector<uint8_t> plane(16 * kStride);
+    uint32_t state = 5;
+    struct Sampling { int h, v; };
+    for (const Sampling k : {Sampling{1, 1}, {2, 1}, {2, 2}})
+        for (int trial = 0; trial < 3000; ++trial) {
+            const int kind = trial % 3;
+            for (uint8_t& v : plane) {
+                state = state * 1664525u + 1013904223u;
+                v = kind == 0 ? uint8_t(state >> 24) : kind == 1 ? uint8_t(state >> 31 ? 255 : 0) : uint8_t(trial);
+            }
+            int16_t a[64], b[64];
+            portable.load_chroma(plane.data(), kStride, k.h, k.v, a);
+            avx2->load_chroma(plane.data(), kStride, k.h, k.v, b);
+            ASSERT_EQ(0, std::memcmp(a, b, sizeof a)) << k.h << "x" << k.v << " trial " << trial;
+        }
 }
 
 }  // namespace

@@ -17,8 +17,9 @@ namespace {
 constexpr double kAanScale[8] = {1.0, 1.387039845, 1.306562965, 1.175875602, 1.0, 0.785694958, 0.541196100, 0.275899379};
 
 const JpegKernels kPortable = {jpeg_portable::fdct_quantize, jpeg_portable::load_gray,
-                               jpeg_portable::load_rgb_to_ycbcr, jpeg_portable::load_sample_down,
-                               jpeg_portable::encode_block, "portable"};
+                               jpeg_portable::load_sample_down,  jpeg_portable::split_ycc,
+                               jpeg_portable::load_chroma,       jpeg_portable::encode_block,
+                               "portable"};
 
 }  // namespace
 
@@ -71,16 +72,20 @@ void jpeg_average_horizontal4(const uint8_t* in, uint8_t* out, size_t out_width)
 }
 
 void jpeg_flush_bits(JpegBitWriter& w) {
-    const int pad = (8 - w.count % 8) % 8;
-    if (pad) {
-        w.bits = (w.bits << pad) | ((1u << pad) - 1);
-        w.count += pad;
-    }
-    while (w.count >= 8) {
-        w.count -= 8;
-        const uint8_t b = static_cast<uint8_t>(w.bits >> w.count);
+    // Up to 63 bits wait, with garbage above them: the whole bytes first, then the last part
+    // byte padded with ones.
+    auto emit = [&w](uint8_t b) {
         *w.out++ = b;
         if (b == 0xFF) *w.out++ = 0;
+    };
+    while (w.count >= 8) {
+        w.count -= 8;
+        emit(static_cast<uint8_t>(w.bits >> w.count));
+    }
+    if (w.count > 0) {
+        const int pad = 8 - w.count;
+        emit(static_cast<uint8_t>((w.bits << pad) | ((1u << pad) - 1)));
     }
     w.bits = 0;
+    w.count = 0;
 }

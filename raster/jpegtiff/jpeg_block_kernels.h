@@ -20,7 +20,8 @@ void jpeg_forward_quant_init(JpegForwardQuant* quant, const uint32_t* natural_ta
 void jpeg_split_planes(const uint8_t* row, uint32_t width, bool convert, uint8_t* p0, uint8_t* p1, uint8_t* p2);
 void jpeg_average_horizontal4(const uint8_t* in, uint8_t* out, size_t out_width);
 
-// Bits waiting to become bytes; the bytes go to out, 0xFF followed by a stuffed 0x00.
+// Bits waiting to become bytes, under 64 of them at the bottom of bits (what lies above them is
+// not theirs); the bytes go to out, 0xFF followed by a stuffed 0x00, eight at a time.
 struct JpegBitWriter {
     uint64_t bits = 0;
     int count = 0;
@@ -40,13 +41,18 @@ struct JpegKernels {
     // Forward DCT of 64 level-shifted samples (raster order) and quantisation to rounded
     // coefficients, kept transposed (horizontal frequency major) as encode reads them.
     void (*fdct_quantize)(const int16_t* samples, const JpegForwardQuant& quant, int16_t* coefficients);
-    // MCU loaders over an interleaved buffer (3 bytes per pixel, stride bytes per row; one byte
-    // for gray). Blocks come out level-shifted (sample - 128), raster order. h and v are the
-    // luminance sampling factors (1 or 2): the MCU covers 8h × 8v pixels, luminance blocks left
-    // to right then top to bottom, chroma averaged over h × v pixels.
+    // MCU loaders over a plane (one byte per sample, stride bytes per row) or an interleaved
+    // buffer of unconverted components (3 bytes per pixel). Blocks come out level-shifted
+    // (sample - 128), raster order. h and v are the luminance sampling factors (1 or 2): the MCU
+    // covers 8h × 8v pixels, luminance blocks left to right then top to bottom, chroma averaged
+    // over h × v pixels.
     void (*load_gray)(const uint8_t* source, size_t stride, int16_t* block);
-    void (*load_rgb_to_ycbcr)(const uint8_t* source, size_t stride, int h, int v, int16_t* y, int16_t* cb, int16_t* cr);
     void (*load_sample_down)(const uint8_t* source, size_t stride, int h, int v, int16_t* y, int16_t* cb, int16_t* cr);
+    // RGB is converted as rows come in: one interleaved row into Y, Cb and Cr planes with the
+    // JFIF equations in 16-bit fixed point; then per MCU a chroma block is the plane's samples
+    // averaged over h × v (1 or 2 each), level-shifted, as load_sample_down averages.
+    void (*split_ycc)(const uint8_t* rgb, size_t width, uint8_t* y, uint8_t* cb, uint8_t* cr);
+    void (*load_chroma)(const uint8_t* plane, size_t stride, int h, int v, int16_t* block);
     // Codes one quantised block against the DC and AC code arrays ([symbol] = {length, code})
     // and the component's DC predictor; at most kJpegMaxBlockBytes bytes.
     void (*encode_block)(JpegBitWriter& writer, const int16_t* coefficients, int32_t* last_dc, const int32_t (*dc)[2],

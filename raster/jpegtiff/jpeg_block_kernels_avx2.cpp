@@ -1,5 +1,5 @@
 // The per-block kernels for AVX2, where the compiler targets x86-64, chosen at run time only
-// when the processor has AVX2: RGB to YCbCr with chroma averaging in 16-bit lanes, the forward
+// when the processor has AVX2: RGB to YCbCr rows and chroma averaging in 16-bit lanes, the forward
 // DCT eight lanes an instruction and the nonzero coefficients found by byte shuffles, each the
 // portable kernel's arithmetic (no FMA, so the same bits); the rest is the portable code
 // compiled for AVX2.
@@ -23,56 +23,6 @@
 
 namespace {
 
-// For the two vectors of 24 bytes (eight RGB pixels) and channel k, the byte each pixel's
-// sample comes from, or 0x80 for none.
-struct SplitMasks {
-    alignas(16) int8_t m[2][3][16];
-    constexpr SplitMasks() : m{} {
-        for (int q = 0; q < 2; ++q)
-            for (int k = 0; k < 3; ++k)
-                for (int p = 0; p < 16; ++p) {
-                    const int j = 3 * p + k;
-                    m[q][k][p] = int8_t(p < 8 && j / 16 == q ? j % 16 : 0x80);
-                }
-    }
-};
-constexpr SplitMasks kSplit;
-
-inline __m128i mask(int q, int k) { return _mm_load_si128(reinterpret_cast<const __m128i*>(kSplit.m[q][k])); }
-
-// Eight pixels' Y, Cb and Cr with the portable kernel's 16-bit fixed point, in 16-bit lanes:
-// each sum is built from multiply-adds of pairs whose factors fit int16 (38470 G as
-// -27066 G + G << 16, the rounding as 2 · 16384, 32768 · sample as a shift), so it is the same
-// 32-bit integer the portable kernel forms.
-inline void ycc8(const uint8_t* p, __m128i* y, __m128i* cb, __m128i* cr) {
-    const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i v1 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + 16));
-    const __m128i zero = _mm_setzero_si128();
-    __m128i c[3];
-    for (int k = 0; k < 3; ++k)
-        c[k] = _mm_unpacklo_epi8(_mm_or_si128(_mm_shuffle_epi8(v0, mask(0, k)), _mm_shuffle_epi8(v1, mask(1, k))), zero);
-    const __m128i two = _mm_set1_epi16(2);
-    const __m128i offset = _mm_set1_epi32((128 << 16) + (1 << 15) - 1);
-    const __m128i wy_rg = _mm_set1_epi32(int32_t(uint32_t(-27066) << 16 | 19595));
-    const __m128i wy_b = _mm_set1_epi32(16384 << 16 | 7471);
-    const __m128i wcb_rg = _mm_set1_epi32(int32_t(uint32_t(-21709) << 16 | (uint32_t(-11059) & 0xFFFF)));
-    const __m128i wcr_gb = _mm_set1_epi32(int32_t(uint32_t(-5329) << 16 | (uint32_t(-27439) & 0xFFFF)));
-    __m128i yy[2], bb[2], rr[2];
-    for (int h = 0; h < 2; ++h) {
-        const auto unpack = [h](__m128i a, __m128i b) { return h ? _mm_unpackhi_epi16(a, b) : _mm_unpacklo_epi16(a, b); };
-        const __m128i rg = unpack(c[0], c[1]), b2 = unpack(c[2], two), gb = unpack(c[1], c[2]);
-        const __m128i r32 = unpack(c[0], zero), g32 = unpack(c[1], zero), b32 = unpack(c[2], zero);
-        yy[h] = _mm_srai_epi32(_mm_add_epi32(_mm_add_epi32(_mm_madd_epi16(rg, wy_rg), _mm_madd_epi16(b2, wy_b)),
-                                             _mm_slli_epi32(g32, 16)),
-                               16);
-        bb[h] = _mm_srai_epi32(_mm_add_epi32(_mm_add_epi32(_mm_madd_epi16(rg, wcb_rg), _mm_slli_epi32(b32, 15)), offset), 16);
-        rr[h] = _mm_srai_epi32(_mm_add_epi32(_mm_add_epi32(_mm_madd_epi16(gb, wcr_gb), _mm_slli_epi32(r32, 15)), offset), 16);
-    }
-    *y = _mm_packs_epi32(yy[0], yy[1]);
-    *cb = _mm_packs_epi32(bb[0], bb[1]);
-    *cr = _mm_packs_epi32(rr[0], rr[1]);
-}
-
 // For the three vectors of 48 bytes (sixteen RGB pixels) and channel k, the byte each pixel's
 // sample comes from, or 0x80 for none.
 struct SplitMasks16 {
@@ -88,7 +38,10 @@ struct SplitMasks16 {
 };
 constexpr SplitMasks16 kSplit16;
 
-// ycc8 over sixteen pixels in 256-bit lanes: the unpacks and packs both work within 128-bit
+// Sixteen pixels' Y, Cb and Cr with the portable kernel's 16-bit fixed point, in 16-bit lanes:
+// each sum is built from multiply-adds of pairs whose factors fit int16 (38470 G as
+// -27066 G + G << 16, the rounding as 2 · 16384, 32768 · sample as a shift), so it is the same
+// 32-bit integer the portable kernel forms. The unpacks and packs both work within 128-bit
 // halves, so the packs put the pixels back in order.
 inline void ycc16(const uint8_t* p, __m256i* y, __m256i* cb, __m256i* cr) {
     __m128i in[3];
@@ -124,46 +77,44 @@ inline void ycc16(const uint8_t* p, __m256i* y, __m256i* cb, __m256i* cr) {
     *cr = _mm256_packs_epi32(rr[0], rr[1]);
 }
 
-// Sums of adjacent pairs of sixteen 16-bit samples, in order.
-inline __m128i pair_sums16(__m256i v) {
-    const __m256i sums = _mm256_madd_epi16(v, _mm256_set1_epi16(1));
-    return _mm_packs_epi32(_mm256_castsi256_si128(sums), _mm256_extracti128_si256(sums, 1));
+// The portable split_ycc sixteen pixels a step.
+void split_ycc_vector(const uint8_t* rgb, size_t width, uint8_t* y, uint8_t* cb, uint8_t* cr) {
+    size_t x = 0;
+    for (; x + 16 <= width; x += 16) {
+        __m256i yv, bv, rv;
+        ycc16(rgb + 3 * x, &yv, &bv, &rv);
+        const auto bytes = [](__m256i v) { return _mm_packus_epi16(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1)); };
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(y + x), bytes(yv));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(cb + x), bytes(bv));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(cr + x), bytes(rv));
+    }
+    jpeg_avx2::split_ycc(rgb + 3 * x, width - x, y + x, cb + x, cr + x);
 }
 
-inline void store8(int16_t* at, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(at), v); }
-
-// The portable load_mcu<true, H, V> (jpeg_block_kernels_impl.inc) eight pixels a step.
+// The portable average_chroma<H, V> a row of eight samples a step.
 template <int H, int V>
-void load_mcu_vector(const uint8_t* src, size_t stride, int16_t* y, int16_t* cb, int16_t* cr) {
+void average_chroma_vector(const uint8_t* plane, size_t stride, int16_t* block) {
+    constexpr int kShift = (H == 2) + (V == 2);
     const __m128i centre = _mm_set1_epi16(128);
-    if constexpr (H == 1) {
-        for (int r = 0; r < 8; ++r) {
-            __m128i yv, bv, rv;
-            ycc8(src + size_t(r) * stride, &yv, &bv, &rv);
-            store8(y + 8 * r, _mm_sub_epi16(yv, centre));
-            store8(cb + 8 * r, _mm_sub_epi16(bv, centre));
-            store8(cr + 8 * r, _mm_sub_epi16(rv, centre));
+    const __m128i round = _mm_set1_epi16(int16_t(kShift ? 1 << (kShift - 1) : 0));
+    for (int r = 0; r < 8; ++r) {
+        __m128i sum = _mm_setzero_si128();
+        for (int dy = 0; dy < V; ++dy) {
+            const uint8_t* row = plane + size_t(r * V + dy) * stride;
+            if constexpr (H == 1)
+                sum = _mm_add_epi16(sum, _mm_cvtepu8_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row))));
+            else
+                sum = _mm_add_epi16(sum, _mm_maddubs_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row)), _mm_set1_epi8(1)));
         }
-    } else {
-        constexpr int kShift = V == 2 ? 2 : 1;
-        const __m128i round = _mm_set1_epi16(int16_t(1 << (kShift - 1)));
-        for (int r = 0; r < 8; ++r) {
-            __m128i sum_b = _mm_setzero_si128(), sum_r = _mm_setzero_si128();
-            for (int dy = 0; dy < V; ++dy) {
-                const int row = r * V + dy;
-                const uint8_t* p = src + size_t(row) * stride;
-                __m256i yv, bv, rv;
-                ycc16(p, &yv, &bv, &rv);
-                yv = _mm256_sub_epi16(yv, _mm256_set1_epi16(128));
-                store8(y + ((row / 8) * 2) * 64 + (row % 8) * 8, _mm256_castsi256_si128(yv));
-                store8(y + ((row / 8) * 2 + 1) * 64 + (row % 8) * 8, _mm256_extracti128_si256(yv, 1));
-                sum_b = _mm_add_epi16(sum_b, pair_sums16(bv));
-                sum_r = _mm_add_epi16(sum_r, pair_sums16(rv));
-            }
-            store8(cb + 8 * r, _mm_sub_epi16(_mm_srai_epi16(_mm_add_epi16(sum_b, round), kShift), centre));
-            store8(cr + 8 * r, _mm_sub_epi16(_mm_srai_epi16(_mm_add_epi16(sum_r, round), kShift), centre));
-        }
+        const __m128i mean = _mm_srai_epi16(_mm_add_epi16(sum, round), kShift);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(block + 8 * r), _mm_sub_epi16(mean, centre));
     }
+}
+
+void load_chroma_vector(const uint8_t* plane, size_t stride, int h, int v, int16_t* block) {
+    if (h == 1) return average_chroma_vector<1, 1>(plane, stride, block);
+    if (v == 1) return average_chroma_vector<2, 1>(plane, stride, block);
+    average_chroma_vector<2, 2>(plane, stride, block);
 }
 
 // jpeg_block_kernels_impl.inc's fdct_pass with a lane a column (or row): the same single
@@ -279,12 +230,6 @@ void encode_block_vector(JpegBitWriter& w, const int16_t* coef, int32_t* last_dc
     jpeg_avx2::encode_block_with<nonzero_zigzag_vector>(w, coef, last_dc, dc, ac);
 }
 
-void load_rgb_to_ycbcr_vector(const uint8_t* src, size_t stride, int h, int v, int16_t* y, int16_t* cb, int16_t* cr) {
-    if (h == 1) return load_mcu_vector<1, 1>(src, stride, y, cb, cr);
-    if (v == 1) return load_mcu_vector<2, 1>(src, stride, y, cb, cr);
-    load_mcu_vector<2, 2>(src, stride, y, cb, cr);
-}
-
 }  // namespace
 #if defined(__clang__)
 #pragma clang attribute pop
@@ -294,8 +239,9 @@ void load_rgb_to_ycbcr_vector(const uint8_t* src, size_t stride, int h, int v, i
 
 namespace {
 
-const JpegKernels kAvx2 = {fdct_quantize_vector, jpeg_avx2::load_gray, load_rgb_to_ycbcr_vector,
-                           jpeg_avx2::load_sample_down, encode_block_vector, "avx2"};
+const JpegKernels kAvx2 = {fdct_quantize_vector, jpeg_avx2::load_gray, jpeg_avx2::load_sample_down,
+                           split_ycc_vector,     load_chroma_vector,   encode_block_vector,
+                           "avx2"};
 
 }  // namespace
 

@@ -34,8 +34,8 @@ struct JpegCodecContext {
     bool rgb_ids;  // components identified 'R', 'G', 'B' rather than 0, 1, 2
     int32_t* table_positions;
 
-    // Row buffer: one MCU row, interleaved (or three planes for 4:1:1), then the 4:1:1 chroma
-    // planes after averaging.
+    // Row buffer: one MCU row, interleaved (or three planes where RGB is converted and for
+    // 4:1:1), then the 4:1:1 chroma planes after averaging.
     size_t padded_width;
     uint8_t* row_buffer;
     uint8_t* planes[3];

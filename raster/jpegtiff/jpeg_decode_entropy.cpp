@@ -17,7 +17,16 @@ namespace {
 
 constexpr int kBlockMarker = -9999;
 
-// The eight-byte step of fill_bits on a copy of the bit buffer: false where it does not apply.
+// Per byte of word, 0x80 where the byte is 0xFF, else 0; exact for every byte (no borrow runs
+// from one byte into the next).
+inline uint64_t ff_bytes(uint64_t word) {
+    constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Fu;
+    const uint64_t inverted = ~word;
+    return ~(((inverted & kLow7) + kLow7) | inverted | kLow7);
+}
+
+// The eight-byte step of the fill on a copy of the bit buffer, where no 0xFF is among the bytes
+// it takes: false, with nothing taken, where it does not apply.
 inline bool fill_word(D& d, uint64_t& acc, int& nbits) {
     if (d.marker != 0 || d.fill - d.pos < 8 || nbits > 56) return false;
     uint64_t word;
@@ -34,11 +43,9 @@ inline bool fill_word(D& d, uint64_t& acc, int& nbits) {
     return true;
 }
 
-// Bits: bytes go into acc until 57 or more are there; a marker or the end of the data supplies
-// zero bits from then on and remembers why. Where eight bytes are buffered and those taken hold
-// no 0xFF, they go in at once.
-void fill_bits(D& d, JpegCodecContext* c) {
-    if (fill_word(d, d.acc, d.nbits)) return;
+// Bytes into d.acc one at a time until 57 or more bits are there; a marker or the end of the
+// data supplies zero bits from then on and remembers why.
+void fill_bytes(D& d, JpegCodecContext* c) {
     while (d.nbits <= 56) {
         int b = 0;
         if (d.marker != 0) {
@@ -65,6 +72,48 @@ void fill_bits(D& d, JpegCodecContext* c) {
         d.acc = (d.acc << 8) | uint64_t(b);
         d.nbits += 8;
     }
+}
+
+struct Filled {
+    uint64_t acc;
+    int nbits;
+};
+
+// The fill where fill_word does not apply. While eight bytes are buffered, the bytes before an
+// 0xFF go in at once and a stuffed 0xFF 0x00 goes in as the data byte 0xFF; an 0xFF before
+// anything else (a marker, fill bytes), the end of the buffer and a pending marker are left to
+// fill_bytes. The buffer comes and goes by value and the call is out of line, so a block
+// decoder's copy of it stays in registers.
+[[gnu::noinline]] Filled fill_rest(D& d, JpegCodecContext* c, uint64_t acc, int nbits) {
+    while (d.marker == 0 && nbits <= 56 && d.fill - d.pos >= 8) {
+        uint64_t word;
+        std::memcpy(&word, d.buffer + d.pos, sizeof word);
+        if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
+        const int take = (64 - nbits) >> 3;
+        const uint64_t ff = ff_bytes(word);
+        const int clean = ff ? std::countl_zero(ff) >> 3 : 8;  // bytes before the first 0xFF
+        if (clean >= take) {
+            acc = take == 8 ? word : (acc << (8 * take)) | (word >> (64 - 8 * take));
+            nbits += 8 * take;
+            d.pos += size_t(take);
+            break;
+        }
+        if (clean > 0) {
+            acc = (acc << (8 * clean)) | (word >> (64 - 8 * clean));
+            nbits += 8 * clean;
+            d.pos += size_t(clean);
+        }
+        // The 0xFF is at pos; the byte after it may lie past what is buffered.
+        if (d.fill - d.pos < 2 || d.buffer[d.pos + 1] != 0) break;
+        acc = (acc << 8) | 0xFF;
+        nbits += 8;
+        d.pos += 2;
+    }
+    if (nbits > 56) return {acc, nbits};
+    d.acc = acc;
+    d.nbits = nbits;
+    fill_bytes(d, c);
+    return {d.acc, d.nbits};
 }
 
 // A symbol, or -1 for a code no table entry has; 16 bits or more in acc. Bits is the decoder
@@ -110,13 +159,11 @@ struct BitCopy {
     uint64_t acc;
     int nbits;
     BitCopy(D& state, JpegCodecContext* context) : d(state), c(context), acc(state.acc), nbits(state.nbits) {}
-    void fill() {
+    [[gnu::always_inline]] void fill() {
         if (fill_word(d, acc, nbits)) return;
-        d.acc = acc;
-        d.nbits = nbits;
-        fill_bits(d, c);
-        acc = d.acc;
-        nbits = d.nbits;
+        const Filled f = fill_rest(d, c, acc, nbits);
+        acc = f.acc;
+        nbits = f.nbits;
     }
     void need(int n) {
         if (nbits < n) fill();

@@ -89,9 +89,59 @@ void ycc_rows(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint8_t* r
     jpeg_decode_avx2::ycc_to_rgb(y + x, cb + x, cr + x, rgb + 3 * x, width - x);
 }
 
+// high_half and chroma8 over sixteen chroma samples, eight in each 128-bit lane: the unpacks,
+// multiply-adds and packs all stay within a lane, so each lane's terms are chroma8's.
+inline __m256i high_half256(__m256i pairs_lo, __m256i pairs_hi, __m256i factors, __m256i round) {
+    const __m256i lo = _mm256_srai_epi32(_mm256_add_epi32(_mm256_madd_epi16(pairs_lo, factors), round), 16);
+    const __m256i hi = _mm256_srai_epi32(_mm256_add_epi32(_mm256_madd_epi16(pairs_hi, factors), round), 16);
+    return _mm256_packs_epi32(lo, hi);
+}
+
+inline void chroma16(__m128i cb16, __m128i cr16, __m256i* terms) {
+    const __m256i zero = _mm256_setzero_si256(), centre = _mm256_set1_epi16(128), two = _mm256_set1_epi16(2);
+    const __m256i b = _mm256_sub_epi16(_mm256_cvtepu8_epi16(cb16), centre);
+    const __m256i r = _mm256_sub_epi16(_mm256_cvtepu8_epi16(cr16), centre);
+    const __m256i round = _mm256_set1_epi32(32768);
+    const __m256i r_part = high_half256(_mm256_unpacklo_epi16(r, two), _mm256_unpackhi_epi16(r, two),
+                                        _mm256_set1_epi32(16384 << 16 | 26345), zero);
+    const __m256i g_part = high_half256(_mm256_unpacklo_epi16(b, r), _mm256_unpackhi_epi16(b, r),
+                                        _mm256_set1_epi32(18734 << 16 | (-22554 & 0xFFFF)), round);
+    const __m256i b_part = high_half256(_mm256_unpacklo_epi16(b, two), _mm256_unpackhi_epi16(b, two),
+                                        _mm256_set1_epi32(16384 << 16 | (-14942 & 0xFFFF)), zero);
+    terms[0] = _mm256_add_epi16(r, r_part);
+    terms[1] = _mm256_sub_epi16(g_part, r);
+    terms[2] = _mm256_add_epi16(_mm256_add_epi16(b, b), b_part);
+}
+
+// Thirty-two pixels from sixteen chroma pairs. Each lane doubles its own eight terms, so the
+// low lane serves pixels 0-7 (unpacklo) and 8-15 (unpackhi), the high lane 16-23 and 24-31,
+// as the in-lane unpacks of Y and the pack give them; the interleave then runs on both lanes
+// with one set of masks.
+inline void half32(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint8_t* rgb) {
+    __m256i terms[3];
+    chroma16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(cb)), _mm_loadu_si128(reinterpret_cast<const __m128i*>(cr)),
+             terms);
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i yv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(y));
+    const __m256i y_lo = _mm256_unpacklo_epi8(yv, zero), y_hi = _mm256_unpackhi_epi8(yv, zero);
+    __m256i planes[3];
+    for (int k = 0; k < 3; ++k)
+        planes[k] = _mm256_packus_epi16(_mm256_add_epi16(y_lo, _mm256_unpacklo_epi16(terms[k], terms[k])),
+                                        _mm256_add_epi16(y_hi, _mm256_unpackhi_epi16(terms[k], terms[k])));
+    for (int q = 0; q < 3; ++q) {
+        __m256i v = _mm256_setzero_si256();
+        for (int k = 0; k < 3; ++k)
+            v = _mm256_or_si256(v, _mm256_shuffle_epi8(planes[k], _mm256_broadcastsi128_si256(_mm_load_si128(
+                                                                     reinterpret_cast<const __m128i*>(kInterleave.m[q][k])))));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(rgb + 16 * q), _mm256_castsi256_si128(v));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(rgb + 48 + 16 * q), _mm256_extracti128_si256(v, 1));
+    }
+}
+
 // Each chroma pair's terms serve two pixels, as computed once.
 void ycc_rows_half(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint8_t* rgb, size_t width) {
     size_t x = 0;
+    for (; x + 32 <= width; x += 32) half32(y + x, cb + x / 2, cr + x / 2, rgb + 3 * x);
     for (; x + 16 <= width; x += 16) {
         __m128i terms[3], lo[3], hi[3];
         chroma8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(cb + x / 2)),

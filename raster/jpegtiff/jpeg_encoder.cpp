@@ -48,17 +48,22 @@ void free_encoder(JpegCodecContext* c) {
     a.release(c->user, c);
 }
 
+// Rows go into three planes as they come, converted where RGB becomes YCbCr and for the 4:1:1
+// road, so an MCU reads its blocks from planes; unconverted components stay interleaved.
+bool planar(const JpegCodecContext* c) { return c->kind == 3 || (c->nf == 3 && c->convert); }
+
 // Sizes are taken in 64 bits: a 65535-wide 4:1:1 row buffer is far from 32-bit limits, but the
 // products are computed where they cannot wrap.
 int setup_rows(JpegCodecContext* c) {
     const size_t width = c->padded_width;
-    if (c->kind == 3) {
+    if (planar(c)) {
         for (auto*& p : c->planes)
-            if (!(p = static_cast<uint8_t*>(JpegCodec_Calloc(c, width, 8)))) return kJpegMemory;
-        for (auto*& p : c->chroma)
-            if (!(p = static_cast<uint8_t*>(JpegCodec_Calloc(c, width / 4, 8)))) return kJpegMemory;
+            if (!(p = static_cast<uint8_t*>(JpegCodec_Calloc(c, width, c->mcu_height)))) return kJpegMemory;
+        if (c->kind == 3)
+            for (auto*& p : c->chroma)
+                if (!(p = static_cast<uint8_t*>(JpegCodec_Calloc(c, width / 4, 8)))) return kJpegMemory;
         for (int i = 0; i < 3; ++i)
-            c->buffers[i] = {width, 8, width, c->planes[i], c->planes[i], static_cast<size_t>(8 * c->h[i])};
+            c->buffers[i] = {width, c->mcu_height, width, c->planes[i], c->planes[i], static_cast<size_t>(8 * c->h[i])};
         return kJpegOk;
     }
     const size_t stride = width * static_cast<size_t>(c->nf);
@@ -170,11 +175,18 @@ int encode_mcu_row(JpegCodecContext* c) {
             code_block(c, 2, b[5]);
         } else {
             const int luma = c->h[0] * c->v[0];
-            const uint8_t* src = c->row_buffer + static_cast<size_t>(m) * c->buffers[0].mcu_advance;
-            if (c->convert)
-                c->kernels->load_rgb_to_ycbcr(src, stride, c->h[0], c->v[0], b[0], b[luma], b[luma + 1]);
-            else
+            if (c->convert) {
+                const size_t at = static_cast<size_t>(m) * c->mcu_width;
+                for (int k = 0; k < luma; ++k)
+                    c->kernels->load_gray(c->planes[0] + static_cast<size_t>(k / c->h[0]) * 8 * c->padded_width + at +
+                                              static_cast<size_t>(k % c->h[0]) * 8,
+                                          c->padded_width, b[k]);
+                c->kernels->load_chroma(c->planes[1] + at, c->padded_width, c->h[0], c->v[0], b[luma]);
+                c->kernels->load_chroma(c->planes[2] + at, c->padded_width, c->h[0], c->v[0], b[luma + 1]);
+            } else {
+                const uint8_t* src = c->row_buffer + static_cast<size_t>(m) * c->buffers[0].mcu_advance;
                 c->kernels->load_sample_down(src, stride, c->h[0], c->v[0], b[0], b[luma], b[luma + 1]);
+            }
             for (int k = 0; k < luma; ++k) code_block(c, 0, b[k]);
             code_block(c, 1, b[luma]);
             code_block(c, 2, b[luma + 1]);
@@ -196,10 +208,13 @@ int encode_mcu_row(JpegCodecContext* c) {
 // Copies a row in and repeats its last pixel across the padding.
 void take_row(JpegCodecContext* c, const uint8_t* row) {
     const size_t nf = static_cast<size_t>(c->nf);
-    if (c->kind == 3) {
+    if (planar(c)) {
         uint8_t* p[3];
         for (int i = 0; i < 3; ++i) p[i] = c->buffers[i].cursor;
-        jpeg_split_planes(row, c->width, c->convert != 0, p[0], p[1], p[2]);
+        if (c->kind == 3)
+            jpeg_split_planes(row, c->width, c->convert != 0, p[0], p[1], p[2]);
+        else
+            c->kernels->split_ycc(row, c->width, p[0], p[1], p[2]);
         for (int i = 0; i < 3; ++i) {
             std::fill(p[i] + c->width, p[i] + c->padded_width, p[i][c->width - 1]);
             c->buffers[i].cursor += c->buffers[i].stride;
@@ -214,7 +229,7 @@ void take_row(JpegCodecContext* c, const uint8_t* row) {
 }
 
 void pad_last_mcu_row(JpegCodecContext* c) {
-    const int planes = c->kind == 3 ? 3 : 1;
+    const int planes = planar(c) ? 3 : 1;
     while (c->buffered_rows > 0 && static_cast<uint32_t>(c->buffered_rows) < c->mcu_height) {
         for (int i = 0; i < planes; ++i) {
             JpegComponentBuffer& b = c->buffers[i];

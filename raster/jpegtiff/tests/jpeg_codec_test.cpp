@@ -2,6 +2,7 @@
 // restart markers, edge filling, closing and its output as libjpeg and djpeg decode it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -404,6 +405,38 @@ TEST(JpegEncoder, VectorAndPortableKernelsWriteTheSameBytes) {
     if (!jpeg_avx2_kernels()) GTEST_LOG_(INFO) << "no AVX2 here: both runs took the portable kernels";
 }
 
+// The bytes the encoder has always written, held by hashes: every sampling, gray, unconverted
+// RGB and qualities from coarse to 100 (whose rounding reaches the largest AC values), each
+// with the kernels chosen here and with the portable ones. A change to the transform, the
+// colour conversion or the coder that moves a single bit changes a hash.
+TEST(JpegEncoder, BytesStayAsTheyWere) {
+    struct Case { int components, kind, quality, convert, width, height; uint64_t fnv; };
+    const Case cases[] = {
+        {1, 0, 75, 0, 131, 77, 0xa2ace2ae3aa84088},  {1, 0, 100, 0, 64, 64, 0xbd9be89659c4485d},
+        {3, 0, 75, 1, 131, 77, 0x65e5d7b23cce61ed},  {3, 1, 75, 1, 131, 77, 0x6f21f61480a5a1b2},
+        {3, 2, 75, 1, 131, 77, 0x42871f2ae314b4b0},  {3, 3, 75, 1, 131, 77, 0x7d49028e6c157620},
+        {3, 2, 100, 1, 67, 45, 0xbb026f0ff92c7e6e},  {3, 2, 10, 1, 67, 45, 0x945f4dd852dfa5c7},
+        {3, 0, 90, 0, 67, 45, 0x2e05d73619748c5e},   {3, 3, 100, 1, 67, 45, 0x6e586e654cd46332},
+    };
+    auto fnv1a = [](const Bytes& b) {
+        uint64_t h = 14695981039346656037u;
+        for (uint8_t v : b) h = (h ^ v) * 1099511628211u;
+        return h;
+    };
+    for (const Case& k : cases)
+        for (bool portable : {false, true}) {
+            const Bytes image = test_image(k.width, k.height, k.components, uint32_t(k.kind + 5 * k.quality));
+            jpeg_force_portable_kernels(portable);
+            MemoryOut out;
+            const int status = encode(out, image, k.width, k.height, k.components, k.kind, k.quality, k.convert);
+            jpeg_force_portable_kernels(false);
+            ASSERT_EQ(status, 1);
+            EXPECT_EQ(fnv1a(out.bytes), k.fnv) << std::hex << "0x" << fnv1a(out.bytes) << std::dec << " components "
+                                               << k.components << " kind " << k.kind << " quality " << k.quality
+                                               << (portable ? " portable" : "");
+        }
+}
+
 // The vector block coder against the portable one over blocks from empty to full, with runs
 // past sixteen zeros, a last coefficient at 63, and values up to the largest a code takes.
 TEST(JpegEncoder, VectorBlockCoderEqualsPortable) {
@@ -463,32 +496,44 @@ TEST(JpegEncoder, VectorForwardTransformEqualsPortable) {
     }
 }
 
-// The vector MCU loaders against the portable ones over every RGB colour, laid out so that
-// each MCU of each sampling averages different colours.
-TEST(JpegEncoder, VectorColourLoadersEqualPortableOverEveryColour) {
+// The vector colour kernels against the portable ones: every RGB colour split into planes, in
+// rows whose lengths leave every tail the vector steps leave, and chroma averaged over each
+// sampling from planes of random, flat and extreme samples.
+TEST(JpegEncoder, VectorColourKernelsEqualPortableOverEveryColour) {
     const JpegKernels* avx2 = jpeg_avx2_kernels();
     if (!avx2) GTEST_SKIP() << "no AVX2 here";
     const JpegKernels& portable = jpeg_portable_kernels();
-    constexpr size_t kStride = 16 * 3;
-    std::vector<uint8_t> mcu(16 * kStride);
-    struct Sampling { int h, v; };
-    for (const Sampling k : {Sampling{1, 1}, {2, 1}, {2, 2}}) {
-        const uint32_t pixels = uint32_t(64 * k.h * k.v);
-        for (uint32_t first = 0; first < (1u << 24); first += pixels) {
-            for (uint32_t i = 0; i < pixels; ++i) {
-                // Colours in a scrambled order, so neighbours differ in every channel.
-                const uint32_t colour = ((first + i) * 2654435761u) & 0xFFFFFF;
-                const size_t at = size_t(i / (8 * k.h)) * kStride + (i % (8 * k.h)) * 3;
-                mcu[at] = uint8_t(colour), mcu[at + 1] = uint8_t(colour >> 8), mcu[at + 2] = uint8_t(colour >> 16);
-            }
-            int16_t want[6][64], got[6][64];
-            const int luma = k.h * k.v;
-            portable.load_rgb_to_ycbcr(mcu.data(), kStride, k.h, k.v, want[0], want[luma], want[luma + 1]);
-            avx2->load_rgb_to_ycbcr(mcu.data(), kStride, k.h, k.v, got[0], got[luma], got[luma + 1]);
-            ASSERT_EQ(0, std::memcmp(want, got, sizeof(int16_t[64]) * size_t(luma + 2)))
-                << k.h << "x" << k.v << " from colour " << first;
+    constexpr size_t kRow = 4096;
+    std::vector<uint8_t> rgb(kRow * 3), want(kRow * 3), got(kRow * 3);
+    size_t width = 0;
+    for (uint32_t first = 0, row = 0; first < (1u << 24); first += uint32_t(width), ++row) {
+        width = std::min<size_t>(kRow - row % 17, (1u << 24) - first);
+        for (size_t i = 0; i < width; ++i) {
+            // Colours in a scrambled order, so neighbours differ in every channel.
+            const uint32_t colour = (uint32_t(first + i) * 2654435761u) & 0xFFFFFF;
+            rgb[3 * i] = uint8_t(colour), rgb[3 * i + 1] = uint8_t(colour >> 8), rgb[3 * i + 2] = uint8_t(colour >> 16);
         }
+        portable.split_ycc(rgb.data(), width, want.data(), want.data() + kRow, want.data() + 2 * kRow);
+        avx2->split_ycc(rgb.data(), width, got.data(), got.data() + kRow, got.data() + 2 * kRow);
+        ASSERT_EQ(want, got) << "from colour " << first << ", " << width << " pixels";
     }
+
+    constexpr size_t kStride = 24;  // wider than an MCU's chroma, as a plane is
+    std::vector<uint8_t> plane(16 * kStride);
+    uint32_t state = 5;
+    struct Sampling { int h, v; };
+    for (const Sampling k : {Sampling{1, 1}, {2, 1}, {2, 2}})
+        for (int trial = 0; trial < 3000; ++trial) {
+            const int kind = trial % 3;
+            for (uint8_t& v : plane) {
+                state = state * 1664525u + 1013904223u;
+                v = kind == 0 ? uint8_t(state >> 24) : kind == 1 ? uint8_t(state >> 31 ? 255 : 0) : uint8_t(trial);
+            }
+            int16_t a[64], b[64];
+            portable.load_chroma(plane.data(), kStride, k.h, k.v, a);
+            avx2->load_chroma(plane.data(), kStride, k.h, k.v, b);
+            ASSERT_EQ(0, std::memcmp(a, b, sizeof a)) << k.h << "x" << k.v << " trial " << trial;
+        }
 }
 
 }  // namespace

@@ -226,6 +226,12 @@ TEST(JpegDecoder, EqualsDjpegOverCjpegFiles) {
         for (const auto& s : sizes)
             jobs.push_back({test_image(s[0], s[1], c.comps, uint32_t(s[0] * 31 + s[1])), s[0], s[1], c.comps,
                             std::string("-quality 85 ") + c.args, c.comps == 3 ? "-rgb" : ""});
+    // Noisy pages at quality 100 run over many input buffers, with stuffed 0xFF bytes at every
+    // offset from a buffer's end and restart markers among them.
+    const CjpegCase large[] = {{"-quality 100 -sample 1x1", 3}, {"-quality 100 -restart 1 -sample 2x2", 3},
+                               {"-quality 100 -grayscale", 1}, {"-quality 100 -progressive", 3}};
+    for (const auto& c : large)
+        jobs.push_back({test_image(403, 301, c.comps, 77), 403, 301, c.comps, c.args, c.comps == 3 ? "-rgb" : ""});
     const std::vector<CjpegMade> made = cjpeg_and_djpeg(jobs, "eq");
     for (size_t i = 0; i < jobs.size(); ++i) {
         const CjpegJob& j = jobs[i];

@@ -14,15 +14,22 @@ namespace engtest {
 
 // The escapes printer DCs pass to their drivers while a tap is set, for tests of what a
 // configuration module sends: each code with its input and answer. A code in `failing` answers
-// -1 without reaching the driver. One tap for the process at a time; null removes it.
+// -1 without reaching the driver; one in `canned` answers its answer with its bytes as output
+// (as many as fit), also without reaching it. One tap for the process at a time; null removes it.
 struct EscapeCall {
     int code;
     std::vector<BYTE> in;
     int answer;
 };
+struct CannedEscape {
+    int code;
+    int answer;
+    std::vector<BYTE> out;
+};
 struct EscapeTap {
     std::vector<EscapeCall> calls;
     std::vector<int> failing;
+    std::vector<CannedEscape> canned;
 };
 WINBASEAPI void tapEscapes(EscapeTap* tap);
 

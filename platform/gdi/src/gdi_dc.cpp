@@ -14,6 +14,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string_view>
 
@@ -570,16 +571,26 @@ WINBASEAPI int WINAPI ExtEscape(HDC hdc, int iEscape, int cjInput, LPCSTR lpInDa
     auto dc = dcOf(hdc);
     if (!dc || !dc->device || cjInput < 0 || cjOutput < 0) return fail(ERROR_INVALID_PARAMETER, -1);
     bool failing = false;
+    std::optional<engtest::CannedEscape> canned;
     {
         std::lock_guard<std::mutex> g(tapLock());
-        if (tap()) failing = std::count(tap()->failing.begin(), tap()->failing.end(), iEscape) != 0;
+        if (tap()) {
+            failing = std::count(tap()->failing.begin(), tap()->failing.end(), iEscape) != 0;
+            for (const auto& c : tap()->canned)
+                if (c.code == iEscape) canned = c;
+        }
     }
     auto escape = driverFn<PFN_DrvEscape>(dc->device.get(), INDEX_DrvEscape);
-    const int answer = failing ? -1
-                       : !escape
-                           ? 0
-                           : int(escape(dc->surface, ULONG(iEscape), ULONG(cjInput), const_cast<char*>(lpInData),
-                                        ULONG(cjOutput), lpOutData));
+    int answer = 0;
+    if (failing) {
+        answer = -1;
+    } else if (canned) {
+        if (lpOutData) std::memcpy(lpOutData, canned->out.data(), std::min(canned->out.size(), size_t(cjOutput)));
+        answer = canned->answer;
+    } else if (escape) {
+        answer = int(escape(dc->surface, ULONG(iEscape), ULONG(cjInput), const_cast<char*>(lpInData), ULONG(cjOutput),
+                            lpOutData));
+    }
     std::lock_guard<std::mutex> g(tapLock());
     if (tap()) {
         const BYTE* in = reinterpret_cast<const BYTE*>(lpInData);

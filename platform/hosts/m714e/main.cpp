@@ -1008,13 +1008,11 @@ constexpr const char kUsage[] =
 }  // namespace
 
 // A two-page, two-sided document as an application prints it: the engine loads drvrender for
-// the printer's DC, the print host hands the renderer what the user interface's document
-// events will (the job device mode; before the start the mark, the renderer's device mode, job
-// record, block size and fax flag; after it the job-active query and the job blocks between
-// the block brackets, in the order the user interface sends them), each page is drawn with the
-// sample page's calls, and the spooled job is reported.
+// the printer's DC and drvui beside it, whose document events hand the renderer the job's
+// settings (its device mode, printer data and job blocks) and draw the page-end overlays; each
+// page is drawn with the sample page's calls, and the spooled job is reported.
 // What the drawing calls put on the page grows with the renderer's drawing code.
-void documentStep(const DrvDevmode* devmode, const PrinterDataBlock* printerData, const std::u16string& document) {
+void documentStep(const DrvDevmode* devmode, const PrinterDataBlock*, const std::u16string& document) {
     auto spooled = std::make_unique<DrvSpooledDevmode>();
     spooled->dm = *devmode;
     spooled->dm.pub.dmDriverExtra = WORD(kDrvSpooledSize - kDrvPublicSize);
@@ -1025,73 +1023,9 @@ void documentStep(const DrvDevmode* devmode, const PrinterDataBlock* printerData
               why.fail("asking for two-sided printing", "the device mode refused it");
     HDC dc = ok ? CreateDCW(nullptr, kPrinterName, nullptr, reinterpret_cast<const DEVMODEW*>(spooled.get())) : nullptr;
     ok = ok && (dc != nullptr || why.fail("CreateDCW"));
-    auto escape = [&](int code, int inSize, const void* in, int outSize, void* out) {
-        return ExtEscape(dc, code, inSize, static_cast<LPCSTR>(in), outSize, static_cast<LPSTR>(out)) > 0;
-    };
-    std::vector<BYTE> working(sizeof(DrvDevmode));
-    const DWORD one = 1;
-    BYTE jobRecord[12] = {};
-    DWORD blockSize = 0, fax = 0;
-    const WORD selectSize = 0, selectBlock = 1;
-    std::vector<BYTE> block;
-    // Before the document starts: the mark, the renderer's device mode, its job record, any
-    // block it holds and whether the job is a fax; the device mode goes back to it adjusted.
-    ok = ok && ((escape(kEscUiStarted, 4, &one, 0, nullptr) &&
-                 escape(kEscReadDevmode, 0, nullptr, int(working.size()), working.data()) &&
-                 escape(kEscReadExtState, 0, nullptr, sizeof jobRecord, jobRecord) &&
-                 escape(kEscReadBlock, 2, &selectSize, 4, &blockSize) &&
-                 (blockSize == 0 || (block.resize(blockSize),
-                                     escape(kEscReadBlock, 2, &selectBlock, int(blockSize), block.data()))) &&
-                 escape(kEscFaxFlag, 0, nullptr, 4, &fax) &&
-                 escape(kEscWriteDevmode, int(working.size()), working.data(), 0, nullptr)) ||
-                why.fail("the start-of-document escapes", "the renderer refused one"));
     DOCINFOW info{sizeof(DOCINFOW), document.c_str(), nullptr, nullptr, 0};
     const int job = ok ? StartDocW(dc, &info) : 0;
     ok = ok && (job > 0 || why.fail("StartDocW"));
-    // After the start the user interface asks whether the job is active (what it makes of the
-    // answer is its job-time dialogs'), then sends the job's blocks.
-    DWORD active = 0;
-    ok = ok && (escape(kEscJobActive, 0, nullptr, 4, &active) || why.fail("the job-active query"));
-    if (ok) {
-        std::vector<WCHAR> name(261, 0);
-        std::copy_n(document.begin(), std::min<size_t>(document.size(), 260), name.begin());
-        const WORD open = 0, close = 1;
-        const WORD region = WORD(Locale_GetPaperRegion(1));
-        // The print information: the user and the user on this computer.
-        BYTE printInfo[kPrintInfoSize] = {};
-        WCHAR user[64] = {}, computer[32] = {};
-        DWORD userLength = 64, computerLength = 32;
-        if (GetUserNameW(user, &userLength) && GetComputerNameW(computer, &computerLength)) {
-            const std::u16string who(user), where = who + u"\\" + computer;
-            const DWORD filled = 1;
-            std::memcpy(printInfo, &filled, 4);
-            std::memcpy(printInfo + 16, who.c_str(), std::min<size_t>(who.size(), 63) * sizeof(WCHAR));
-            std::memcpy(printInfo + 144, where.c_str(), std::min<size_t>(where.size(), 31) * sizeof(WCHAR));
-        }
-        BYTE docRecord[kDocRecordSize] = {};
-        std::memcpy(docRecord + 522, name.data(), 520);
-        // Every block is sent even when one is refused, so that the closing bracket always goes.
-        bool blocks = escape(kEscReadDevmode, 0, nullptr, int(working.size()), working.data());
-        blocks = escape(kEscBlockBracket, 2, &open, 0, nullptr) && blocks;
-        blocks = escape(kEscPaperRegion, 2, &region, 0, nullptr) && blocks;
-        blocks = escape(kEscDocumentName, int(name.size() * sizeof(WCHAR)), name.data(), 0, nullptr) && blocks;
-        blocks = escape(kEscWriteDevmode, int(working.size()), working.data(), 0, nullptr) && blocks;
-        blocks = escape(kEscWritePrinterData, sizeof(PrinterDataBlock), printerData, 0, nullptr) && blocks;
-        blocks = escape(kEscWriteJobData, sizeof printInfo, printInfo, 0, nullptr) && blocks;
-        blocks = escape(kEscWriteExtState, sizeof jobRecord, jobRecord, 0, nullptr) && blocks;
-        if (fax) {
-            // The fax destinations: a list of one, as the user interface sends for a fax job
-            // whose data file it has not read.
-            std::vector<BYTE> list(kDfaxHeadBytes + kDfaxEntryBytes, 0);
-            const std::u16string tag = u"DFAX001";
-            std::memcpy(list.data(), tag.c_str(), (tag.size() + 1) * sizeof(WCHAR));
-            list[16] = 1;
-            blocks = escape(kEscFaxData, int(list.size()), list.data(), 0, nullptr) && blocks;
-        }
-        blocks = escape(kEscDocRecord, sizeof docRecord, docRecord, 0, nullptr) && blocks;
-        blocks = escape(kEscBlockBracket, 2, &close, 0, nullptr) && blocks;
-        ok = blocks || why.fail("the job blocks", "the renderer refused one");
-    }
     for (int page = 0; ok && page < 2; ++page) {
         ok = StartPage(dc) > 0 || why.fail("StartPage");
         // The sample page: a black bar, a grey frame, a line of text, and its rules and shapes.
@@ -1101,9 +1035,6 @@ void documentStep(const DrvDevmode* devmode, const PrinterDataBlock* printerData
         m714e::hosts::drawSampleText(dc);
         m714e::hosts::drawSampleShapes(dc);
         drawImages(dc);
-        DWORD endOfPage = 0;
-        BYTE overlay[kOverlayQuerySize] = {};
-        ok = ok && (escape(kEscOverlayQuery, 4, &endOfPage, sizeof overlay, overlay) || why.fail("the page-end query"));
         ok = ok && (EndPage(dc) > 0 || why.fail("EndPage"));
     }
     ok = dc && (ok ? EndDoc(dc) > 0 || why.fail("EndDoc") : (AbortDoc(dc), false));

@@ -204,9 +204,9 @@ int DocEvent_OnStartDoc(HANDLE printer, HDC dc, const DOCINFOW* info) {
     if (result == 1 && state->faxJob && JobSetting_Number(devmode, settings, kFidJobKind, 0) == kJobKindFax &&
         DocEvent_RunFaxSheet(printer, dc, state, description) != 1)
         result = -1;
-    if (result == 1 && DocEvent_CheckUserId(dc, printer, state) == 1 &&
-        DocEvent_RunAccountDialogs(printer, dc, state, description) == -1)
-        result = -1;
+    // A job that needs a user identification without one fails here, before any page.
+    if (result == 1 && DocEvent_CheckUserId(dc, printer, state) != 1) result = -1;
+    if (result == 1 && DocEvent_RunAccountDialogs(printer, dc, state, description) == -1) result = -1;
     if (result == 1) {
         (void)Job_AdjustSettings(description, devmode, settings);
         if (!DocEvent_Escape(dc, kEscWriteDevmode, sizeof *devmode, devmode, 0, nullptr)) result = -1;

@@ -119,14 +119,22 @@ BOOL User_GetLogonName(WCHAR* buffer, DWORD* size) {
 int Text_ClampAcp(LPCWSTR text, WCHAR* output, int n) {
     constexpr int kLimit = 1023;
     if (!text || !output || n < 0 || n > kLimit) return 0;
-    char narrow[kLimit + 2] = {};
-    // Characters that fit in n bytes of the code page, and no more.
-    const int bytes = WideCharToMultiByte(CP_ACP, 0, text, -1, narrow, n + 1, nullptr, nullptr);
-    narrow[bytes > 0 ? (bytes <= n ? bytes : n) : 0] = 0;
-    if (bytes == 0) narrow[n] = 0;
+    // Whole characters of the code page while they fit in n bytes (a double-byte character is
+    // never cut), then back.
+    char narrow[kLimit + 1] = {};
+    int bytes = 0;
+    for (const WCHAR* c = text; *c; ++c) {
+        char one[8];
+        const int k = WideCharToMultiByte(CP_ACP, 0, c, 1, one, sizeof one, nullptr, nullptr);
+        if (k <= 0 || bytes + k > n) break;
+        std::memcpy(narrow + bytes, one, size_t(k));
+        bytes += k;
+    }
+    narrow[bytes] = 0;
     const int chars = MultiByteToWideChar(CP_ACP, 0, narrow, -1, output, n + 1);
-    output[chars > 0 ? chars - 1 : 0] = 0;
-    return chars > 0 ? chars - 1 : 0;
+    const int written = chars > 0 ? chars - 1 : 0;
+    output[written] = 0;
+    return written;
 }
 
 BOOL DocEvent_FillDocRecord(HANDLE printer, const DOCINFOW* info, BYTE* record) {

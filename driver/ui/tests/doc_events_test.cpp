@@ -28,7 +28,9 @@
 #include "private_escapes.h"
 #include "test_command.h"
 #include "test_files.h"
+#include "plat_ui.h"
 #include "win/plat.h"
+#include <winuser.h>
 
 namespace {
 
@@ -76,26 +78,9 @@ protected:
         ASSERT_NE(module, nullptr) << GetLastError();
         event = reinterpret_cast<EventFn>(reinterpret_cast<void*>(GetProcAddress(module, "DrvDocumentEvent")));
         ASSERT_NE(event, nullptr);
-        // The resolution the user picks on the driver's page, stored as the printer's default
-        // (which leaves it 0), through a modeaccess of the test's own.
         Module_InitPaths(module, nullptr);
         ASSERT_EQ(DmaLib_Load(module), 1);
-        DddHandle* description = Ddd_Open(printer);
-        ASSERT_NE(description, nullptr);
-        int ok = 0;
-        WORD sizeWord = 0;
-        auto dm = std::make_unique<DrvDevmode>();
-        PRINTER_INFO_2W* info = Devmode_ForPrinter(printer, description, dm.get(), &sizeWord, &ok);
-        (void)Ddd_Close(description);
-        ASSERT_TRUE(info && ok);
-        const SHORT dpi = 600;
-        auto* stored = reinterpret_cast<DrvDevmode*>(info->pDevMode);
-        for (WORD id : {kFidResolution, kFidResolutionY})
-            EXPECT_EQ(DrvDmaSetValue(id, stored, nullptr, kDmaKindShort, 2, &dpi), kDmaOk);
-        // Jobs wrapped in their job header, which is what the per-copy records carry.
-        EXPECT_TRUE(setNumber(stored, kFidJobWrapper, 1));
-        EXPECT_TRUE(SetPrinterW(printer, 2, reinterpret_cast<LPBYTE>(info), 0));
-        Mem_Free(info);
+        storeDefault({});
     }
     void TearDown() override {
         engtest::tapEscapes(nullptr);
@@ -105,6 +90,39 @@ protected:
         if (printer) ClosePrinter(printer);
     }
     // A DC as an application makes it: with the device mode DocumentPropertiesW gave it.
+    // The printer's default device mode as the user leaves it in the preferences: 600 dpi, jobs
+    // wrapped in their header, and the given settings (texts given as text).
+    struct Setting {
+        WORD id;
+        UINT64 number;
+        const char16_t* text = nullptr;
+    };
+    void storeDefault(const std::vector<Setting>& settings) {
+        DddHandle* description = Ddd_Open(printer);
+        ASSERT_NE(description, nullptr);
+        int ok = 0;
+        WORD sizeWord = 0;
+        auto dm = std::make_unique<DrvDevmode>();
+        PRINTER_INFO_2W* info = Devmode_ForPrinter(printer, description, dm.get(), &sizeWord, &ok);
+        (void)Ddd_Close(description);
+        ASSERT_TRUE(info && ok);
+        auto* stored = reinterpret_cast<DrvDevmode*>(info->pDevMode);
+        std::vector<Setting> all{{kFidResolution, 600}, {kFidResolutionY, 600}, {kFidJobWrapper, 1}};
+        all.insert(all.end(), settings.begin(), settings.end());
+        for (const Setting& s : all) {
+            if (s.text) {
+                const char16_t* text = s.text;
+                EXPECT_EQ(DrvDmaSetValue(s.id, stored, nullptr, kDmaKindText,
+                                         INT32(std::char_traits<char16_t>::length(text) * 2 + 2), &text),
+                          kDmaOk)
+                    << s.id;
+            } else {
+                EXPECT_TRUE(setNumber(stored, s.id, s.number)) << s.id;
+            }
+        }
+        EXPECT_TRUE(SetPrinterW(printer, 2, reinterpret_cast<LPBYTE>(info), 0));
+        Mem_Free(info);
+    }
     HDC open() {
         const LONG size = DocumentPropertiesW(nullptr, printer, const_cast<LPWSTR>(m714e::hosts::kPrinterName), nullptr,
                                               nullptr, 0);
@@ -405,6 +423,124 @@ TEST_F(DocEvents, AtTheEndBothOverlaysGoOnOneExtraPage) {
     EXPECT_EQ(pages, 2u) << decoded.out;
     EXPECT_EQ(find(tap, kEscStampBracket, 0)->in, (std::vector<BYTE>{1, 0, 0, 0}));
     EXPECT_EQ(find(tap, kEscStampBracket, 1)->in, (std::vector<BYTE>{0, 0, 0, 0}));
+}
+
+// The texts and records of a document's start, read from what it sends to the renderer.
+class JobTime : public DocEvents {
+protected:
+    void TearDown() override {
+        unsetenv("M714E_USER");
+        unsetenv("M714E_COMPUTERNAME");
+        unsetenv("M714E_LOCALE");
+        DocEvents::TearDown();
+    }
+    // The print-information record of a document started with these settings.
+    std::vector<BYTE> printInfo(const std::vector<Setting>& settings) {
+        storeDefault(settings);
+        dc = open();
+        if (!dc) return {};
+        engtest::tapEscapes(&tap);
+        DOCINFOW doc{sizeof(DOCINFOW), u"Minutes", nullptr, nullptr, 0};
+        EXPECT_GT(StartDocW(dc, &doc), 0);
+        const auto* record = find(tap, kEscWriteJobData);
+        return record ? record->in : std::vector<BYTE>{};
+    }
+    static std::u16string text(const std::vector<BYTE>& record, size_t at) {
+        return std::u16string(reinterpret_cast<const char16_t*>(record.data() + at));
+    }
+};
+
+constexpr WORD kFidPrintUser = 1296, kFidPrintUserHost = 1297, kFidPrintDate = 1300, kFidPrintTime = 1301;
+constexpr WORD kFidJobKind = 334, kFidFaxSheetless = 381;
+
+TEST_F(JobTime, UserAndHostTexts) {
+    const struct {
+        const char* user;
+        const char* computer;
+        std::u16string userText, userHost;
+    } cases[] = {
+        {"alice", "DESK-7", u"alice", u"alice\\DESK-7"},
+        // Only full-width spaces: no name.
+        {"\xE3\x80\x80\xE3\x80\x80", "DESK-7", u"UnknownUser", u"UnknownUser\\DESK-7"},
+        // A computer name that cannot be read, and the whole cut at 31 characters.
+        {"bartholomew-the-second", "A-COMPUTER-NAME-TOO-LONG", u"bartholomew-the-second",
+         u"bartholomew-the-second\\UnkownHo"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.user);
+        setenv("M714E_USER", c.user, 1);
+        setenv("M714E_COMPUTERNAME", c.computer, 1);
+        const std::vector<BYTE> record = printInfo({{kFidPrintUser, 1}, {kFidPrintUserHost, 1}});
+        ASSERT_EQ(record.size(), kPrintInfoSize);
+        EXPECT_EQ(record[0], 1);
+        EXPECT_EQ(text(record, 16), c.userText);
+        EXPECT_EQ(text(record, 144), c.userHost);
+        engtest::tapEscapes(nullptr);
+        DeleteDC(dc);
+        dc = nullptr;
+        tap.calls.clear();
+    }
+}
+
+TEST_F(JobTime, DatesInTheLocalesOrder) {
+    const struct {
+        const char* locale;
+        int order;  // LOCALE_IDATE
+    } cases[] = {{"0409", 0}, {"0809", 1}, {"0411", 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale);
+        setenv("M714E_LOCALE", c.locale, 1);
+        const std::vector<BYTE> record = printInfo({{kFidPrintDate, 1}, {kFidPrintTime, 1}});
+        ASSERT_EQ(record.size(), kPrintInfoSize);
+        SYSTEMTIME now{};
+        GetLocalTime(&now);
+        char y[8], m[4], d[4], expected[16];
+        std::snprintf(y, sizeof y, "%d", now.wYear);
+        std::snprintf(m, sizeof m, "%02d", now.wMonth);
+        std::snprintf(d, sizeof d, "%02d", now.wDay);
+        if (c.order == 0) std::snprintf(expected, sizeof expected, "%s/%s/%s", m, d, y);
+        if (c.order == 1) std::snprintf(expected, sizeof expected, "%s/%s/%s", d, m, y);
+        if (c.order == 2) std::snprintf(expected, sizeof expected, "%s/%s/%s", y, m, d);
+        EXPECT_EQ(plat::toUtf8(text(record, 732)), expected);
+        EXPECT_EQ(text(record, 754).size(), 5u);  // hh:mm
+        engtest::tapEscapes(nullptr);
+        DeleteDC(dc);
+        dc = nullptr;
+        tap.calls.clear();
+    }
+}
+
+TEST_F(JobTime, AJobNeedingAUserIdWithoutOneFailsBeforeAnyPage) {
+    plat::ui::ScriptedMessageBoxes boxes({IDOK});
+    storeDefault({{kFidJobKind, 1}});
+    dc = open();
+    ASSERT_NE(dc, nullptr);
+    engtest::tapEscapes(&tap);
+    DOCINFOW doc{sizeof(DOCINFOW), u"Payroll", nullptr, nullptr, 0};
+    EXPECT_LE(StartDocW(dc, &doc), 0);
+    const auto shown = plat::ui::messageBoxCalls();
+    ASSERT_EQ(shown.size(), 1u);
+    WCHAR expected[512] = {};
+    ASSERT_GT(LoadStringW(ResModule_Get(), 9328, expected, 512), 0);
+    EXPECT_EQ(shown[0].text, std::u16string(expected));
+    EXPECT_TRUE(shown[0].type & MB_SYSTEMMODAL);
+    // Nothing of the job went to the renderer: no adjusted device mode, no blocks.
+    EXPECT_EQ(find(tap, kEscWriteDevmode), nullptr);
+    EXPECT_EQ(find(tap, kEscBlockBracket), nullptr);
+}
+
+// A fax job (the renderer's answer canned) without a sheet and without a data file cannot go:
+// it fails after the start, before its blocks.
+TEST_F(JobTime, AFaxJobWithoutItsDataFails) {
+    storeDefault({{kFidJobKind, 5}, {kFidFaxSheetless, 1}});
+    dc = open();
+    ASSERT_NE(dc, nullptr);
+    tap.canned = {{kEscFaxFlag, 1, {1, 0, 0, 0}}};
+    engtest::tapEscapes(&tap);
+    DOCINFOW doc{sizeof(DOCINFOW), u"Fax", nullptr, nullptr, 0};
+    EXPECT_LE(StartDocW(dc, &doc), 0);
+    EXPECT_NE(find(tap, kEscJobActive), nullptr);
+    EXPECT_EQ(find(tap, kEscBlockBracket), nullptr);
 }
 
 }  // namespace

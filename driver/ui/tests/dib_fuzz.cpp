@@ -1,5 +1,6 @@
-// libFuzzer entry of the bitmap-file loader, whose headers and sizes come from outside: the
-// first byte chooses the gray conversion, the rest is the file (scripts/fuzz-dib.sh).
+// libFuzzer entry of the readers of files from outside: the first byte chooses. Bit 1 set: the
+// rest is a stored job whose two ends StoredJob_Locate finds; clear: a bitmap file for the
+// loader, with the gray conversion when bit 0 is set (scripts/fuzz-dib.sh).
 #include <windows.h>
 
 #include <cstddef>
@@ -7,6 +8,7 @@
 #include <string>
 
 #include "dib_file.h"
+#include "stored_job.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!size || size > (1u << 20)) return 0;
@@ -21,6 +23,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const BOOL ok = WriteFile(file, data + 1, DWORD(size - 1), &written, nullptr);
     CloseHandle(file);
     if (!ok) return 0;
+    if (data[0] & 2) {
+        HANDLE job = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (job == INVALID_HANDLE_VALUE) return 0;
+        DWORD total = 0, start = 0, end = 0;
+        int kind = 0;
+        if (StoredJob_Locate(job, &total, &start, &end, &kind) &&
+            (total != size - 1 || start > end || end >= total || kind < 1 || kind > 3))
+            __builtin_trap();
+        CloseHandle(job);
+        return 0;
+    }
     Dib_SetGray(data[0] & 1);
     if (HGLOBAL block = Dib_LoadFile(path.c_str())) {
         // Every byte the block says it holds is there to read.

@@ -1,6 +1,7 @@
 // drvui's entry routine, DllInitialize, which is also exported under that name: attach sets up
-// the module's paths and the document events' lock, takes a reference on modeaccess (named by the module's string 32766) and
-// gives the common library's conflict messages the sheets' presenter, detach releases them;
+// the module's paths and the document events' lock, takes a reference on modeaccess (named by
+// the module's string 32766) and gives the common library's conflict messages the sheets'
+// presenter, detach releases them;
 // thread notifications leave the module alone. The export GetUpgradedPrinterData is the common
 // library's own (devmode_upgrade.cpp); the module's link keeps it.
 #include <windows.h>

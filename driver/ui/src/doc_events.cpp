@@ -157,8 +157,9 @@ int DocEvent_OnStartDoc(HANDLE printer, HDC dc, const DOCINFOW* info) {
     if (!description) return -1;
     int result = -1;
     DWORD userSize = kUserNameChars;
+    // A name that could not be read is "UnknownUser", which the job still prints under.
+    (void)User_GetLogonName(state->userName, &userSize);
     if (PrinterData_GetUpgraded(printer, &state->printerSettings, description) &&
-        (User_GetLogonName(state->userName, &userSize), true) &&
         DocEvent_Escape(dc, kEscReadExtState, 0, nullptr, kRendererRecordSize, state->rendererRecord))
         result = 1;
     DrvDevmode* devmode = &state->devmode;

@@ -75,7 +75,7 @@ TEST_F(Caps, EveryRowOnTheModel) {
         {kCapPrintRateUnit, 1},
         {kCapStaple, 1},
         {kCapCollate, 1},  // the host's default version is 6.0
-        {kCapEnumResolutions, -1},  // the model offers no combined resolution
+        {kCapEnumResolutions, 2},  // 600 and 1200 dpi, its resolution setting's two choices
         {kCapBins, 4},
         {kCapBinNames, 4},
         {kCapMinExtent, (2100 << 16) | 1048},  // widths and heights apart

@@ -169,3 +169,4 @@ TEST_F(PrinterRoad, ThePaperListStandsBesideTheSpoolersForms) {
     EXPECT_EQ(std::u16string(form), u"Letter");
     Mem_Free(form);
 }
+

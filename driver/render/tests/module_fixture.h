@@ -21,6 +21,7 @@
 #include "drvmem.h"
 #include "drvpdev.h"
 #include "m714e_install.h"
+#include "priv_blocks.h"
 #include "module_paths.h"
 #include "rd_settings.h"
 #include "test_files.h"
@@ -206,7 +207,14 @@ protected:
         Module::TearDown();
     }
     // The document's start answer: its job id, or 0 or less when the DC or the document fails.
+    // The store drvui loads a job's device settings from when setting 439 is off.
+    static constexpr int kUserSettingsStore = 2;
     int openDoc(const WCHAR* name) {
+        // The job's device settings go where the user's preferences keep them: drvui's start of
+        // the document loads them from there into the job's device mode.
+        EXPECT_EQ(PrivBlocks_Save(printer, description, nullptr, kUserSettingsStore, nullptr, 0, spooled.dm.ndev, nullptr,
+                                  0),
+                  1);
         dc = CreateDCW(nullptr, m714e::hosts::kPrinterName, nullptr, reinterpret_cast<DEVMODEW*>(&spooled));
         EXPECT_NE(dc, nullptr) << GetLastError();
         if (!dc) return 0;

@@ -31,3 +31,10 @@ int PageRecord_Fill(HANDLE printer, DrvDevmode* devmode, PrinterDataBlock* print
 int Job_AdjustSettings(DddHandle* description, DrvDevmode* devmode, PrinterDataBlock* printerData);
 // The form's margins (46 each when nothing better is known): 0 found, -1 not found.
 [[nodiscard]] int PaperMargin_GetForForm(HANDLE printer, WORD form, int useStored, WORD margins[4]);
+
+// A setting of the job as a signed number by its own width (a text counts 1 when set), or
+// `otherwise` when it cannot be read; and written by its own kind, false when refused.
+INT64 JobSetting_Number(DrvDevmode* devmode, PrinterDataBlock* printerData, WORD id, INT64 otherwise);
+bool JobSetting_Write(DrvDevmode* devmode, PrinterDataBlock* printerData, WORD id, INT64 value);
+// A text setting of the job, or null when it is no text or cannot be read.
+const WCHAR* JobSetting_Text(DrvDevmode* devmode, PrinterDataBlock* printerData, WORD id);

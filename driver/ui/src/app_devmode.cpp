@@ -235,3 +235,20 @@ int DocEvent_OnCreateDc(HANDLE printer, const DEVMODEW* application, DEVMODEW** 
     Mem_Free(settings);
     return result;
 }
+
+INT64 JobSetting_Number(DrvDevmode* devmode, PrinterDataBlock* printerData, WORD id, INT64 otherwise) {
+    return numberOr(devmode, printerData, id, otherwise);
+}
+
+bool JobSetting_Write(DrvDevmode* devmode, PrinterDataBlock* printerData, WORD id, INT64 value) {
+    return writeNumber(devmode, printerData, id, value);
+}
+
+const WCHAR* JobSetting_Text(DrvDevmode* devmode, PrinterDataBlock* printerData, WORD id) {
+    constexpr WORD kKindText = 6;
+    WORD kind = 0;
+    INT32 size = 0;
+    UINT64 v = 0;
+    if (DrvDmaGetValue(id, devmode, printerData, &kind, &size, &v) != 0 || kind != kKindText) return nullptr;
+    return reinterpret_cast<const WCHAR*>(UINT_PTR(v));
+}

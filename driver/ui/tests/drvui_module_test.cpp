@@ -93,7 +93,8 @@ TEST_F(DrvUi, ExportsExactlyWhatItsDefinitionFileLists) {
     EXPECT_EQ(names.erase("m714e_resources"), 1u);
     EXPECT_EQ(names, (std::set<std::string>{"DevQueryPrintEx", "DllInitialize", "DrvAdvancedDocumentProperties",
                                             "DrvConvertDevMode", "DrvDeviceCapabilities", "DrvDevicePropertySheets",
-                                            "DrvDocumentProperties", "DrvDocumentPropertySheets", "DrvPrinterEvent",
+                                            "DrvDocumentEvent", "DrvDocumentProperties", "DrvDocumentPropertySheets",
+                                            "DrvPrinterEvent",
                                             "DrvQueryColorProfile", "GetUpgradedPrinterData", "PrinterProperties"}));
     EXPECT_EQ(defExports(M714E_DRVUI_DEF), names);
 }

@@ -51,6 +51,18 @@ const char* abbreviatedName(LCID lcid) {
     return nullptr;
 }
 
+// The locales whose short date is not day-month-year: month first, and year first.
+constexpr LCID kMonthFirst[] = {0x0409, 0x3409};
+constexpr LCID kYearFirst[] = {0x0411, 0x0412, 0x0804, 0x0404, 0x040E, 0x041D, 0x0436};
+
+int dateOrder(LCID lcid) {
+    for (LCID l : kMonthFirst)
+        if (l == lcid) return 0;
+    for (LCID l : kYearFirst)
+        if (l == lcid) return 2;
+    return 1;
+}
+
 constexpr LCID kUnitedStates = 0x0409;
 constexpr LCID kDefaultLcid = kUnitedStates;
 
@@ -112,6 +124,9 @@ WINBASEAPI int WINAPI GetLocaleInfoW(LCID Locale, LCTYPE LCType, LPWSTR lpLCData
         break;
     case LOCALE_IMEASURE:
         value = facts->lcid == kUnitedStates ? 1 : 0;  // of the locales known, only it is not metric
+        break;
+    case LOCALE_IDATE:
+        value = dateOrder(facts->lcid);
         break;
     default:
         SetLastError(ERROR_INVALID_FLAGS);

@@ -75,6 +75,21 @@ TEST(HostLocale, MeasurementSystem) {
     }
 }
 
+TEST(HostLocale, ShortDateOrder) {
+    const struct {
+        LCID lcid;
+        DWORD order;  // 0 month first, 1 day first, 2 year first
+    } cases[] = {{0x0409, 0}, {0x0809, 1}, {0x0407, 1}, {0x0411, 2}, {0x041D, 2}, {0x1009, 1}};
+    for (const auto& c : cases) {
+        DWORD value = 7;
+        EXPECT_EQ(GetLocaleInfoW(c.lcid, LOCALE_IDATE | LOCALE_RETURN_NUMBER, reinterpret_cast<LPWSTR>(&value), 2), 2);
+        EXPECT_EQ(value, c.order) << std::hex << c.lcid;
+        WCHAR text[4];
+        EXPECT_EQ(GetLocaleInfoW(c.lcid, LOCALE_IDATE, text, 4), 2);
+        EXPECT_EQ(text[0], WCHAR(u'0' + c.order));
+    }
+}
+
 TEST(HostLocale, AbbreviatedLanguageNameInBothForms) {
     struct Case {
         const char* setting;

@@ -1,8 +1,10 @@
 // COM on a thread (apartments), creating in-process objects by class, and memory streams.
 //
 // A class is served by an in-process module of the platform, which is loaded by name (as
-// LoadLibraryW loads it) and asked through its DllGetClassObject; the table of classes and
-// modules is in com.cpp.
+// LoadLibraryW loads it) and asked through its DllGetClassObject (the table of classes and
+// modules is in com.cpp), or by the module its registration names under
+// HKEY_CLASSES_ROOT\CLSID\{class}\InprocServer32, which is freed at the end of an apartment
+// once its DllCanUnloadNow says S_OK.
 #pragma once
 
 #include "objidl.h"

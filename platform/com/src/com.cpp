@@ -1,7 +1,12 @@
 // COM apartments per thread, in-process object creation and task memory.
 #include <objbase.h>
 
+#include <winreg.h>
+
 #include <cstdlib>
+#include <mutex>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -23,6 +28,49 @@ const Server kServers[] = {
     {{0xF6D90F11, 0x9C73, 0x11D3, {0xB3, 0x2E, 0x00, 0xC0, 0x4F, 0x99, 0x0B, 0xB4}}, u"xmldom.dll"},
 };
 
+// The servers a class's registration named (HKCR\CLSID\{...}\InprocServer32), loaded for the
+// objects made of them; each is asked whether it may go when an apartment ends.
+std::mutex& registeredLock() {
+    static std::mutex m;
+    return m;
+}
+std::vector<HMODULE>& registeredModules() {
+    static std::vector<HMODULE> modules;
+    return modules;
+}
+
+// The module path the class's registration names, or empty.
+std::u16string registeredServer(REFCLSID clsid) {
+    WCHAR guid[39] = {};
+    if (StringFromGUID2(clsid, guid, 39) != 39) return {};
+    const std::u16string key = std::u16string(u"CLSID\\") + guid + u"\\InprocServer32";
+    HKEY h = nullptr;
+    if (RegOpenKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ, &h) != ERROR_SUCCESS) return {};
+    WCHAR path[MAX_PATH] = {};
+    DWORD bytes = sizeof(path) - sizeof(WCHAR), type = 0;
+    const LSTATUS rc = RegQueryValueExW(h, nullptr, nullptr, &type, reinterpret_cast<BYTE*>(path), &bytes);
+    RegCloseKey(h);
+    if (rc != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ)) return {};
+    return std::u16string(path);
+}
+
+typedef HRESULT(STDMETHODCALLTYPE* LPFNCANUNLOADNOW)(void);
+
+// Frees the registered servers that say no object of theirs is left.
+void unloadUnused() {
+    std::lock_guard<std::mutex> g(registeredLock());
+    auto& modules = registeredModules();
+    for (auto it = modules.begin(); it != modules.end();) {
+        auto canUnload = reinterpret_cast<LPFNCANUNLOADNOW>(GetProcAddress(*it, "DllCanUnloadNow"));
+        if (canUnload && canUnload() == S_OK) {
+            FreeLibrary(*it);
+            it = modules.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
 }  // namespace
 
 extern "C" HRESULT WINAPI CoInitializeEx(LPVOID, DWORD dwCoInit) {
@@ -36,7 +84,7 @@ extern "C" HRESULT WINAPI CoInitializeEx(LPVOID, DWORD dwCoInit) {
 extern "C" HRESULT WINAPI CoInitialize(LPVOID reserved) { return CoInitializeEx(reserved, COINIT_APARTMENTTHREADED); }
 
 extern "C" void WINAPI CoUninitialize(void) {
-    if (t_apartment.depth > 0) --t_apartment.depth;
+    if (t_apartment.depth > 0 && --t_apartment.depth == 0) unloadUnused();
 }
 
 extern "C" HRESULT WINAPI CoCreateInstance(REFCLSID rclsid, LPUNKNOWN pUnkOuter, DWORD dwClsContext, REFIID riid,
@@ -49,10 +97,23 @@ extern "C" HRESULT WINAPI CoCreateInstance(REFCLSID rclsid, LPUNKNOWN pUnkOuter,
     const Server* server = nullptr;
     for (const Server& s : kServers)
         if (s.clsid == rclsid) server = &s;
-    if (server == nullptr) return REGDB_E_CLASSNOTREG;
-    // The module stays loaded for the process, as COM keeps a server until it says it may go.
-    HMODULE module = LoadLibraryW(server->module);
+    // A platform class's module stays loaded for the process; a registered server is asked at
+    // the end of an apartment whether it may go.
+    HMODULE module = nullptr;
+    bool registered = false;
+    if (server) {
+        module = LoadLibraryW(server->module);
+    } else {
+        const std::u16string path = registeredServer(rclsid);
+        if (path.empty()) return REGDB_E_CLASSNOTREG;
+        module = LoadLibraryW(path.c_str());
+        registered = true;
+    }
     if (module == nullptr) return CO_E_DLLNOTFOUND;
+    if (registered) {
+        std::lock_guard<std::mutex> g(registeredLock());
+        registeredModules().push_back(module);  // one reference for each object's load
+    }
     auto getClassObject = reinterpret_cast<LPFNGETCLASSOBJECT>(GetProcAddress(module, "DllGetClassObject"));
     if (getClassObject == nullptr) return CO_E_ERRORINDLL;
     IClassFactory* factory = nullptr;

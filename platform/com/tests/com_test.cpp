@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <objbase.h>
+#include <winreg.h>
 
 #include <cstring>
 #include <thread>
@@ -26,6 +27,46 @@ TEST(ComApartments, InitialisationCountsAndModels) {
     EXPECT_EQ(CoCreateInstance(GUID_NULL, nullptr, CLSCTX_ALL, IID_IUnknown, &object), REGDB_E_CLASSNOTREG);
     EXPECT_EQ(object, nullptr);
     CoUninitialize();
+}
+
+// A class registered under HKEY_CLASSES_ROOT is made from the module its registration names,
+// which goes once the apartment ends and it has no objects left.
+TEST(ComRegisteredServer, MadeByItsRegistrationAndFreedWhenUnused) {
+    const CLSID clsid = {0x5D3C1A20, 0x4B7E, 0x4F11, {0x9A, 0x35, 0x6E, 0x21, 0x0C, 0x8B, 0x7D, 0x42}};
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, u"CLSID\\{5D3C1A20-4B7E-4F11-9A35-6E210C8B7D42}\\InprocServer32", 0,
+                              nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    const char16_t server[] = u"com_test_server.dll";
+    ASSERT_EQ(RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(server), sizeof server),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+    ASSERT_EQ(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED), S_OK);
+    IUnknown* object = nullptr;
+    ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, reinterpret_cast<void**>(&object)),
+              S_OK);
+    ASSERT_NE(object, nullptr);
+    HMODULE module = GetModuleHandleW(u"com_test_server.dll");
+    ASSERT_NE(module, nullptr);
+    using AskedFn = long (*)();
+    auto asked = reinterpret_cast<AskedFn>(reinterpret_cast<void*>(GetProcAddress(module, "ComTestServer_UnloadAsked")));
+    ASSERT_NE(asked, nullptr);
+    // Only for the server processes: no local server is made.
+    IUnknown* other = nullptr;
+    EXPECT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_LOCAL_SERVER, IID_IUnknown, reinterpret_cast<void**>(&other)),
+              REGDB_E_CLASSNOTREG);
+    // An inner apartment's end asks nothing; the last one asks, and keeps a server in use.
+    EXPECT_EQ(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED), S_FALSE);
+    CoUninitialize();
+    EXPECT_EQ(asked(), 0);
+    CoUninitialize();
+    EXPECT_EQ(asked(), 1);
+    EXPECT_NE(GetModuleHandleW(u"com_test_server.dll"), nullptr);
+    object->Release();
+    ASSERT_EQ(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED), S_OK);
+    CoUninitialize();
+    EXPECT_EQ(GetModuleHandleW(u"com_test_server.dll"), nullptr);
+    ASSERT_EQ(RegDeleteTreeW(HKEY_CLASSES_ROOT, u"CLSID\\{5D3C1A20-4B7E-4F11-9A35-6E210C8B7D42}"), ERROR_SUCCESS);
 }
 
 TEST(ComAutomation, StringsAndValues) {

@@ -12,6 +12,27 @@
 
 namespace engtest {
 
+// The escapes printer DCs pass to their drivers while a tap is set, for tests of what a
+// configuration module sends: each code with its input and answer. A code in `failing` answers
+// -1 without reaching the driver; one in `canned` answers its answer with its bytes as output
+// (as many as fit), also without reaching it. One tap for the process at a time; null removes it.
+struct EscapeCall {
+    int code;
+    std::vector<BYTE> in;
+    int answer;
+};
+struct CannedEscape {
+    int code;
+    int answer;
+    std::vector<BYTE> out;
+};
+struct EscapeTap {
+    std::vector<EscapeCall> calls;
+    std::vector<int> failing;
+    std::vector<CannedEscape> canned;
+};
+WINBASEAPI void tapEscapes(EscapeTap* tap);
+
 // One path record as PATHOBJ_bEnum hands it out; the engine's own paths never hold some of
 // these (a Bézier record of a point count that is no multiple of three).
 struct Record {

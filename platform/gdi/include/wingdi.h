@@ -419,6 +419,8 @@ extern "C" {
 // the spooler enables a printer graphics driver, with the device mode given (else the printer's
 // own). The output port is not used: documents go to the printer's spool folder as RAW jobs.
 WINBASEAPI HDC WINAPI CreateDCW(LPCWSTR pwszDriver, LPCWSTR pwszDevice, LPCWSTR pszPort, const DEVMODEW* pdm);
+// A printer DC enabled again for another device mode, between pages; null when refused.
+WINBASEAPI HDC WINAPI ResetDCW(HDC hdc, const DEVMODEW* lpdm);
 WINBASEAPI int WINAPI StartDocW(HDC hdc, const DOCINFOW* lpdi);
 WINBASEAPI int WINAPI EndDoc(HDC hdc);
 WINBASEAPI int WINAPI AbortDoc(HDC hdc);

@@ -4,6 +4,9 @@
 // graphics objects that DCs select live here too.
 #include "gdi_dc.h"
 
+#include <eng_testing.h>
+
+#include <winddiui.h>
 #include <winspool.h>
 
 #include <algorithm>
@@ -11,6 +14,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string_view>
 
@@ -172,61 +176,94 @@ HGDIOBJ stock(int i) {
     return h;
 }
 
-// Ends what the DC has open with the driver and releases the device.
-void closePrinterDc(DeviceContext& dc) {
-    Device* d = dc.device.get();
-    if (!d) return;
-    if (dc.docOpen) {
-        if (auto end = driverFn<PFN_DrvEndDoc>(d, INDEX_DrvEndDoc)) end(dc.surface, ED_ABORTDOC);
-        AbortPrinter(dc.printer);
-        dc.docOpen = dc.pageOpen = false;
-    }
-    if (auto disable = driverFn<PFN_DrvDisableSurface>(d, INDEX_DrvDisableSurface)) disable(d->dhpdev);
-    if (auto disable = driverFn<PFN_DrvDisablePDEV>(d, INDEX_DrvDisablePDEV)) disable(d->dhpdev);
-    forget(d);
-    releaseDriver(d->module);
-    ClosePrinter(dc.printer);
-    dc.device.reset();
-    dc.printer = nullptr;
-    dc.surface = nullptr;
-}
-
-int fail(DWORD error, int result) {
-    SetLastError(error);
+// Calls the configuration module's document event for the DC, as Windows' engine does at each
+// step of a document; a printer whose module has none is told nothing (0). What the module
+// itself does on the DC inside an event (the extra page of its page-end drawing) is not
+// reported to it again, so that its handlers never run inside one another.
+int documentEvent(HDC hdc, DeviceContext& dc, int event, ULONG inSize, PVOID in, ULONG outSize, PVOID out) {
+    if (!dc.documentEvent || dc.inEvent) return DOCUMENTEVENT_UNSUPPORTED;
+    dc.inEvent = true;
+    const int result = dc.documentEvent(dc.printer, hdc, event, inSize, in, outSize, out);
+    dc.inEvent = false;
     return result;
 }
 
-}  // namespace
-}  // namespace eng
+// Disables the device's surface and PDEV; with `releaseModule` the device's reference on its
+// driver module goes too.
+void releaseDevice(const std::shared_ptr<Device>& device, bool releaseModule) {
+    Device* d = device.get();
+    if (!d) return;
+    if (auto disable = driverFn<PFN_DrvDisableSurface>(d, INDEX_DrvDisableSurface)) disable(d->dhpdev);
+    if (auto disable = driverFn<PFN_DrvDisablePDEV>(d, INDEX_DrvDisablePDEV)) disable(d->dhpdev);
+    forget(d);
+    if (releaseModule) releaseDriver(d->module);
+}
 
-using namespace eng;
-
-extern "C" {
-
-WINBASEAPI HDC WINAPI CreateDCW(LPCWSTR pwszDriver, LPCWSTR pwszDevice, LPCWSTR, const DEVMODEW* pdm) {
-    if (pwszDriver && std::u16string_view(pwszDriver) == u"DISPLAY") return createDisplayDc();
-    if (!pwszDevice || !*pwszDevice) return SetLastError(ERROR_INVALID_PARAMETER), nullptr;
-    HANDLE printer = nullptr;
-    if (!OpenPrinterW(const_cast<LPWSTR>(pwszDevice), &printer, nullptr)) return nullptr;
-    auto dc = std::make_shared<DeviceContext>();
-    dc->printer = printer;
-    dc->deviceName = pwszDevice;
-    DWORD needed = 0;
-    GetPrinterDriverW(printer, nullptr, 2, nullptr, 0, &needed);
-    std::vector<BYTE> driverInfo(needed ? needed : 1);
-    if (!needed || !GetPrinterDriverW(printer, nullptr, 2, driverInfo.data(), needed, &needed)) {
-        const DWORD e = GetLastError();
-        ClosePrinter(printer);
-        return SetLastError(e), nullptr;
+// A device of the enabled driver module for the DC's device mode: PDEV, its completion and
+// surface. Null with the last error set when the driver refuses; the module reference stays the
+// caller's.
+std::shared_ptr<Device> enableDevice(HMODULE module, const DRVENABLEDATA& enable, DeviceContext& dc) {
+    auto device = std::make_shared<Device>();
+    device->module = module;
+    for (ULONG i = 0; i < enable.c; ++i)
+        if (enable.pdrvfn[i].iFunc <= INDEX_LAST) device->fn[enable.pdrvfn[i].iFunc] = enable.pdrvfn[i].pfn;
+    {
+        std::lock_guard<std::mutex> g(devicesLock());
+        liveDevices().insert(device.get());
     }
-    const auto* di = reinterpret_cast<const DRIVER_INFO_2W*>(driverInfo.data());
+    auto enablePdev = driverFn<PFN_DrvEnablePDEV>(device.get(), INDEX_DrvEnablePDEV);
+    HSURF patterns[HS_DDI_MAX] = {};
+    std::u16string name = dc.deviceName;
+    device->dhpdev = enablePdev ? enablePdev(dc.devmode.empty() ? nullptr : reinterpret_cast<DEVMODEW*>(dc.devmode.data()),
+                                             nullptr, HS_DDI_MAX, patterns, sizeof(GDIINFO),
+                                             reinterpret_cast<ULONG*>(&device->gdi), sizeof(DEVINFO), &device->dev,
+                                             reinterpret_cast<HDEV>(device.get()), name.data(), dc.printer)
+                                : nullptr;
+    if (!device->dhpdev) {
+        const DWORD e = GetLastError();
+        forget(device.get());
+        return SetLastError(e ? e : ERROR_BAD_DRIVER), nullptr;
+    }
+    // Hatches the driver did not give are the engine's own.
+    for (ULONG i = 0; i < HS_DDI_MAX; ++i) {
+        Surface* given = patterns[i] ? surfaceFromHandle(patterns[i]) : nullptr;
+        device->hatches[i] = given ? std::shared_ptr<Surface>(std::shared_ptr<Surface>{}, given) : hatchSurface(i);
+    }
+    if (Palette* p = paletteFromHandle(device->dev.hpalDefault)) device->palette = *p;
+    else device->palette.mode = PAL_BGR;
+    if (auto complete = driverFn<PFN_DrvCompletePDEV>(device.get(), INDEX_DrvCompletePDEV))
+        complete(device->dhpdev, reinterpret_cast<HDEV>(device.get()));
+    auto enableSurface = driverFn<PFN_DrvEnableSurface>(device.get(), INDEX_DrvEnableSurface);
+    device->surface = enableSurface ? enableSurface(device->dhpdev) : nullptr;
+    Surface* surface = surfaceFromHandle(device->surface);
+    if (!surface) {
+        const DWORD e = GetLastError();
+        if (auto disable = driverFn<PFN_DrvDisablePDEV>(device.get(), INDEX_DrvDisablePDEV)) disable(device->dhpdev);
+        forget(device.get());
+        return SetLastError(e ? e : ERROR_BAD_DRIVER), nullptr;
+    }
+    // The device surface carries the PDEV even when the driver did not associate it.
+    if (!surface->hdev) surface->hdev = reinterpret_cast<HDEV>(device.get());
+    surface->dhpdev = device->dhpdev;
+    return device;
+}
+
+// The driver reads the device mode it is given and nothing past it: its public and private
+// sizes say how much that is.
+std::vector<BYTE> devmodeBytes(const DEVMODEW* pdm) {
+    const BYTE* p = reinterpret_cast<const BYTE*>(pdm);
+    return std::vector<BYTE>(p, p + pdm->dmSize + pdm->dmDriverExtra);
+}
+
+// The printer DC on its driver module: the module enabled once while any DC uses it, then the
+// device. Null with the last error set; the printer handle stays the caller's.
+HDC enablePrinterDc(const std::shared_ptr<DeviceContext>& dc, const DRIVER_INFO_2W* di, const DEVMODEW* pdm) {
     HMODULE module = di->pDriverPath ? LoadLibraryW(di->pDriverPath) : nullptr;
     auto enableDriver = module ? reinterpret_cast<PFN_DrvEnableDriver>(
                                      reinterpret_cast<void*>(GetProcAddress(module, "DrvEnableDriver")))
                                : nullptr;
     if (!enableDriver) {
         if (module) FreeLibrary(module);
-        ClosePrinter(printer);
         return SetLastError(ERROR_BAD_DRIVER), nullptr;
     }
     DRVENABLEDATA enable{};
@@ -248,67 +285,152 @@ WINBASEAPI HDC WINAPI CreateDCW(LPCWSTR pwszDriver, LPCWSTR pwszDevice, LPCWSTR,
     if (!enabled) {
         const DWORD e = GetLastError();
         FreeLibrary(module);
-        ClosePrinter(printer);
         return SetLastError(e ? e : ERROR_BAD_DRIVER), nullptr;
     }
-    auto device = std::make_shared<Device>();
-    device->module = module;
-    for (ULONG i = 0; i < enable.c; ++i)
-        if (enable.pdrvfn[i].iFunc <= INDEX_LAST) device->fn[enable.pdrvfn[i].iFunc] = enable.pdrvfn[i].pfn;
-    {
-        std::lock_guard<std::mutex> g(devicesLock());
-        liveDevices().insert(device.get());
-    }
-    dc->device = device;
-    // The driver reads the device mode it is given and nothing past it: its public and private
-    // sizes say how much that is.
-    if (pdm) {
-        const BYTE* p = reinterpret_cast<const BYTE*>(pdm);
-        dc->devmode.assign(p, p + pdm->dmSize + pdm->dmDriverExtra);
-    } else {
-        dc->devmode = printerDevmode(printer);
-    }
-    auto enablePdev = driverFn<PFN_DrvEnablePDEV>(device.get(), INDEX_DrvEnablePDEV);
-    HSURF patterns[HS_DDI_MAX] = {};
-    std::u16string name = dc->deviceName;
-    device->dhpdev = enablePdev ? enablePdev(dc->devmode.empty() ? nullptr : reinterpret_cast<DEVMODEW*>(dc->devmode.data()),
-                                             nullptr, HS_DDI_MAX, patterns, sizeof(GDIINFO),
-                                             reinterpret_cast<ULONG*>(&device->gdi), sizeof(DEVINFO), &device->dev,
-                                             reinterpret_cast<HDEV>(device.get()), name.data(), printer)
-                                : nullptr;
-    if (!device->dhpdev) {
+    dc->devmode = pdm ? devmodeBytes(pdm) : printerDevmode(dc->printer);
+    dc->device = enableDevice(module, enable, *dc);
+    if (!dc->device) {
         const DWORD e = GetLastError();
-        forget(device.get());
         releaseDriver(module);
-        ClosePrinter(printer);
-        return SetLastError(e ? e : ERROR_BAD_DRIVER), nullptr;
+        return SetLastError(e), nullptr;
     }
-    // Hatches the driver did not give are the engine's own.
-    for (ULONG i = 0; i < HS_DDI_MAX; ++i) {
-        Surface* given = patterns[i] ? surfaceFromHandle(patterns[i]) : nullptr;
-        device->hatches[i] = given ? std::shared_ptr<Surface>(std::shared_ptr<Surface>{}, given) : hatchSurface(i);
-    }
-    if (Palette* p = paletteFromHandle(device->dev.hpalDefault)) device->palette = *p;
-    else device->palette.mode = PAL_BGR;
-    if (auto complete = driverFn<PFN_DrvCompletePDEV>(device.get(), INDEX_DrvCompletePDEV))
-        complete(device->dhpdev, reinterpret_cast<HDEV>(device.get()));
-    auto enableSurface = driverFn<PFN_DrvEnableSurface>(device.get(), INDEX_DrvEnableSurface);
-    device->surface = enableSurface ? enableSurface(device->dhpdev) : nullptr;
-    Surface* surface = surfaceFromHandle(device->surface);
-    if (!surface) {
-        const DWORD e = GetLastError();
-        if (auto disable = driverFn<PFN_DrvDisablePDEV>(device.get(), INDEX_DrvDisablePDEV)) disable(device->dhpdev);
-        forget(device.get());
-        releaseDriver(module);
-        ClosePrinter(printer);
-        return SetLastError(e ? e : ERROR_BAD_DRIVER), nullptr;
-    }
-    // The device surface carries the PDEV even when the driver did not associate it.
-    if (!surface->hdev) surface->hdev = reinterpret_cast<HDEV>(device.get());
-    surface->dhpdev = device->dhpdev;
-    dc->surface = surface;
+    dc->surface = reinterpret_cast<SURFOBJ*>(surfaceFromHandle(dc->device->surface));
     selectDefaults(*dc);
     return reinterpret_cast<HDC>(plat::registerHandle(dc));
+}
+
+// Ends what the DC has open with the driver, tells the configuration module the DC goes, and
+// releases the device.
+void closePrinterDc(HDC hdc, DeviceContext& dc) {
+    Device* d = dc.device.get();
+    if (!d) return;
+    if (dc.docOpen) {
+        (void)documentEvent(hdc, dc, DOCUMENTEVENT_ABORTDOC, 0, nullptr, 0, nullptr);
+        if (auto end = driverFn<PFN_DrvEndDoc>(d, INDEX_DrvEndDoc)) end(dc.surface, ED_ABORTDOC);
+        AbortPrinter(dc.printer);
+        dc.docOpen = dc.pageOpen = false;
+    }
+    (void)documentEvent(hdc, dc, DOCUMENTEVENT_DELETEDC, 0, nullptr, 0, nullptr);
+    releaseDevice(dc.device, true);
+    ClosePrinter(dc.printer);
+    if (dc.uiModule) FreeLibrary(dc.uiModule);
+    dc.uiModule = nullptr;
+    dc.documentEvent = nullptr;
+    dc.device.reset();
+    dc.printer = nullptr;
+    dc.surface = nullptr;
+}
+
+int fail(DWORD error, int result) {
+    SetLastError(error);
+    return result;
+}
+
+}  // namespace
+}  // namespace eng
+
+using namespace eng;
+
+extern "C" {
+
+WINBASEAPI HDC WINAPI CreateDCW(LPCWSTR pwszDriver, LPCWSTR pwszDevice, LPCWSTR, const DEVMODEW* pdm) {
+    if (pwszDriver && std::u16string_view(pwszDriver) == u"DISPLAY") return createDisplayDc();
+    if (!pwszDevice || !*pwszDevice) return SetLastError(ERROR_INVALID_PARAMETER), nullptr;
+    // One printer handle per DC, as Windows opens: the configuration module keys what it keeps
+    // for a DC by it.
+    HANDLE printer = nullptr;
+    if (!OpenPrinterW(const_cast<LPWSTR>(pwszDevice), &printer, nullptr)) return nullptr;
+    auto dc = std::make_shared<DeviceContext>();
+    dc->printer = printer;
+    dc->deviceName = pwszDevice;
+    DWORD needed = 0;
+    GetPrinterDriverW(printer, nullptr, 2, nullptr, 0, &needed);
+    std::vector<BYTE> driverInfo(needed ? needed : 1);
+    if (!needed || !GetPrinterDriverW(printer, nullptr, 2, driverInfo.data(), needed, &needed)) {
+        const DWORD e = GetLastError();
+        ClosePrinter(printer);
+        return SetLastError(e), nullptr;
+    }
+    const auto* di = reinterpret_cast<const DRIVER_INFO_2W*>(driverInfo.data());
+    // The configuration module beside the graphics module, for its document events; a printer
+    // without one (or whose module has no such entry) prints without them.
+    if (di->pConfigFile && (dc->uiModule = LoadLibraryW(di->pConfigFile)) != nullptr) {
+        dc->documentEvent = reinterpret_cast<PFN_DrvDocumentEvent>(
+            reinterpret_cast<void*>(GetProcAddress(dc->uiModule, "DrvDocumentEvent")));
+        if (!dc->documentEvent) {
+            FreeLibrary(dc->uiModule);
+            dc->uiModule = nullptr;
+        }
+    }
+    // The module may give the device mode the driver is enabled with in place of the caller's,
+    // and frees it at CREATEDCPOST.
+    DEVMODEW* given = nullptr;
+    if (dc->documentEvent) {
+        DOCEVENT_CREATEDCPRE pre{const_cast<LPWSTR>(pwszDriver), const_cast<LPWSTR>(pwszDevice),
+                                 const_cast<DEVMODEW*>(pdm), FALSE};
+        if (dc->documentEvent(printer, nullptr, DOCUMENTEVENT_CREATEDCPRE, sizeof pre, &pre, sizeof given, &given) ==
+            DOCUMENTEVENT_FAILURE) {
+            FreeLibrary(dc->uiModule);
+            ClosePrinter(printer);
+            return SetLastError(ERROR_BAD_DRIVER), nullptr;
+        }
+    }
+    HDC hdc = enablePrinterDc(dc, di, given ? given : pdm);
+    const DWORD error = GetLastError();
+    if (dc->documentEvent) {
+        DEVMODEW* post = given;
+        (void)dc->documentEvent(printer, hdc, DOCUMENTEVENT_CREATEDCPOST, sizeof post, &post, 0, nullptr);
+        // A DC that never came to be is gone for the module as well.
+        if (!hdc) (void)dc->documentEvent(printer, nullptr, DOCUMENTEVENT_DELETEDC, 0, nullptr, 0, nullptr);
+    }
+    if (!hdc) {
+        if (dc->uiModule) FreeLibrary(dc->uiModule);
+        dc->uiModule = nullptr;
+        ClosePrinter(printer);
+        dc->printer = nullptr;
+    }
+    SetLastError(error);
+    return hdc;
+}
+
+WINBASEAPI HDC WINAPI ResetDCW(HDC hdc, const DEVMODEW* lpdm) {
+    auto dc = dcOf(hdc);
+    if (!dc || !dc->device || !lpdm) return SetLastError(ERROR_INVALID_PARAMETER), nullptr;
+    // Between pages only: a page's drawing belongs to the PDEV it began on.
+    if (dc->pageOpen) return SetLastError(ERROR_INVALID_PARAMETER), nullptr;
+    DEVMODEW* given = nullptr;
+    const DEVMODEW* asked = lpdm;
+    if (documentEvent(hdc, *dc, DOCUMENTEVENT_RESETDCPRE, sizeof asked, &asked, sizeof given, &given) ==
+        DOCUMENTEVENT_FAILURE)
+        return SetLastError(ERROR_BAD_DRIVER), nullptr;
+    std::vector<BYTE> previous = std::move(dc->devmode);
+    dc->devmode = devmodeBytes(given ? given : lpdm);
+    DRVENABLEDATA enable{};
+    {
+        std::lock_guard<std::mutex> g(devicesLock());
+        enable = loadedDrivers()[dc->device->module].enable;
+    }
+    std::shared_ptr<Device> fresh = enableDevice(dc->device->module, enable, *dc);
+    bool ok = fresh != nullptr;
+    if (ok) {
+        // The driver carries what it keeps of the document over to the new PDEV.
+        if (auto reset = driverFn<PFN_DrvResetPDEV>(fresh.get(), INDEX_DrvResetPDEV))
+            ok = reset(dc->device->dhpdev, fresh->dhpdev) != FALSE;
+        if (!ok) releaseDevice(fresh, false);
+    }
+    const DWORD error = GetLastError();
+    if (ok) {
+        // The new device takes over the old one's reference on the module.
+        releaseDevice(dc->device, false);
+        dc->device = fresh;
+        dc->surface = reinterpret_cast<SURFOBJ*>(surfaceFromHandle(fresh->surface));
+    } else {
+        dc->devmode = std::move(previous);
+    }
+    DEVMODEW* post = given;
+    (void)documentEvent(hdc, *dc, DOCUMENTEVENT_RESETDCPOST, sizeof post, &post, 0, nullptr);
+    SetLastError(error);
+    return ok ? hdc : nullptr;
 }
 
 WINBASEAPI HDC WINAPI CreateCompatibleDC(HDC hdc) {
@@ -337,7 +459,7 @@ WINBASEAPI int WINAPI ReleaseDC(HWND, HDC hDC) { return DeleteDC(hDC) ? 1 : 0; }
 WINBASEAPI BOOL WINAPI DeleteDC(HDC hdc) {
     auto dc = dcOf(hdc);
     if (!dc) return fail(ERROR_INVALID_HANDLE, FALSE);
-    closePrinterDc(*dc);
+    closePrinterDc(hdc, *dc);
     plat::unregisterHandle(hdc);
     return TRUE;
 }
@@ -346,6 +468,9 @@ WINBASEAPI int WINAPI StartDocW(HDC hdc, const DOCINFOW* lpdi) {
     auto dc = dcOf(hdc);
     if (!dc || !dc->device) return fail(ERROR_INVALID_HANDLE, SP_ERROR);
     if (dc->docOpen) return fail(ERROR_INVALID_PARAMETER, SP_ERROR);
+    const DOCINFOW* given = lpdi;
+    if (documentEvent(hdc, *dc, DOCUMENTEVENT_STARTDOC, sizeof given, &given, 0, nullptr) == DOCUMENTEVENT_FAILURE)
+        return fail(ERROR_PRINT_CANCELLED, SP_ERROR);
     DOC_INFO_1W info{};
     std::u16string name = lpdi && lpdi->lpszDocName ? lpdi->lpszDocName : u"";
     std::u16string output = lpdi && lpdi->lpszOutput ? lpdi->lpszOutput : u"";
@@ -353,7 +478,7 @@ WINBASEAPI int WINAPI StartDocW(HDC hdc, const DOCINFOW* lpdi) {
     info.pDocName = name.data();
     info.pOutputFile = output.empty() ? nullptr : output.data();
     info.pDatatype = type.data();
-    const DWORD job = StartDocPrinterW(dc->printer, 1, reinterpret_cast<LPBYTE>(&info));
+    DWORD job = StartDocPrinterW(dc->printer, 1, reinterpret_cast<LPBYTE>(&info));
     if (!job) return SP_ERROR;
     auto start = driverFn<PFN_DrvStartDoc>(dc->device.get(), INDEX_DrvStartDoc);
     if (start && !start(dc->surface, name.data(), job)) {
@@ -362,12 +487,21 @@ WINBASEAPI int WINAPI StartDocW(HDC hdc, const DOCINFOW* lpdi) {
         return fail(e ? e : ERROR_PRINT_CANCELLED, SP_ERROR);
     }
     dc->docOpen = true;
+    // A module that refuses the started document abandons it.
+    if (documentEvent(hdc, *dc, DOCUMENTEVENT_STARTDOCPOST, sizeof job, &job, 0, nullptr) == DOCUMENTEVENT_FAILURE) {
+        dc->docOpen = false;
+        if (auto end = driverFn<PFN_DrvEndDoc>(dc->device.get(), INDEX_DrvEndDoc)) end(dc->surface, ED_ABORTDOC);
+        AbortPrinter(dc->printer);
+        return fail(ERROR_PRINT_CANCELLED, SP_ERROR);
+    }
     return int(job);
 }
 
 WINBASEAPI int WINAPI StartPage(HDC hdc) {
     auto dc = dcOf(hdc);
     if (!dc || !dc->docOpen || dc->pageOpen) return fail(ERROR_INVALID_PARAMETER, SP_ERROR);
+    if (documentEvent(hdc, *dc, DOCUMENTEVENT_STARTPAGE, 0, nullptr, 0, nullptr) == DOCUMENTEVENT_FAILURE)
+        return SP_ERROR;
     auto start = driverFn<PFN_DrvStartPage>(dc->device.get(), INDEX_DrvStartPage);
     if (start && !start(dc->surface)) return SP_ERROR;
     dc->pageOpen = true;
@@ -377,14 +511,20 @@ WINBASEAPI int WINAPI StartPage(HDC hdc) {
 WINBASEAPI int WINAPI EndPage(HDC hdc) {
     auto dc = dcOf(hdc);
     if (!dc || !dc->pageOpen) return fail(ERROR_INVALID_PARAMETER, SP_ERROR);
+    // The module draws what ends the page while it is still open.
+    const bool drawn = documentEvent(hdc, *dc, DOCUMENTEVENT_ENDPAGE, 0, nullptr, 0, nullptr) != DOCUMENTEVENT_FAILURE;
     dc->pageOpen = false;
     auto send = driverFn<PFN_DrvSendPage>(dc->device.get(), INDEX_DrvSendPage);
-    return send && !send(dc->surface) ? SP_ERROR : 1;
+    const bool sent = !send || send(dc->surface);
+    return drawn && sent ? 1 : SP_ERROR;
 }
 
 WINBASEAPI int WINAPI EndDoc(HDC hdc) {
     auto dc = dcOf(hdc);
     if (!dc || !dc->docOpen) return fail(ERROR_INVALID_PARAMETER, SP_ERROR);
+    if (dc->pageOpen) EndPage(hdc);
+    // The module may add a page of its own before the document ends.
+    const bool drawn = documentEvent(hdc, *dc, DOCUMENTEVENT_ENDDOC, 0, nullptr, 0, nullptr) != DOCUMENTEVENT_FAILURE;
     if (dc->pageOpen) EndPage(hdc);
     dc->docOpen = false;
     auto end = driverFn<PFN_DrvEndDoc>(dc->device.get(), INDEX_DrvEndDoc);
@@ -393,24 +533,70 @@ WINBASEAPI int WINAPI EndDoc(HDC hdc) {
         AbortPrinter(dc->printer);
         return SP_ERROR;
     }
-    return EndDocPrinter(dc->printer) ? 1 : SP_ERROR;
+    return EndDocPrinter(dc->printer) && drawn ? 1 : SP_ERROR;
 }
 
 WINBASEAPI int WINAPI AbortDoc(HDC hdc) {
     auto dc = dcOf(hdc);
     if (!dc || !dc->docOpen) return fail(ERROR_INVALID_PARAMETER, SP_ERROR);
+    (void)documentEvent(hdc, *dc, DOCUMENTEVENT_ABORTDOC, 0, nullptr, 0, nullptr);
     dc->docOpen = dc->pageOpen = false;
     if (auto end = driverFn<PFN_DrvEndDoc>(dc->device.get(), INDEX_DrvEndDoc)) end(dc->surface, ED_ABORTDOC);
     return AbortPrinter(dc->printer) ? 1 : SP_ERROR;
 }
 
+}  // extern "C"
+
+namespace {
+
+std::mutex& tapLock() {
+    static std::mutex m;
+    return m;
+}
+engtest::EscapeTap*& tap() {
+    static engtest::EscapeTap* t = nullptr;
+    return t;
+}
+
+}  // namespace
+
+void engtest::tapEscapes(EscapeTap* t) {
+    std::lock_guard<std::mutex> g(tapLock());
+    tap() = t;
+}
+
+extern "C" {
+
 WINBASEAPI int WINAPI ExtEscape(HDC hdc, int iEscape, int cjInput, LPCSTR lpInData, int cjOutput, LPSTR lpOutData) {
     auto dc = dcOf(hdc);
     if (!dc || !dc->device || cjInput < 0 || cjOutput < 0) return fail(ERROR_INVALID_PARAMETER, -1);
+    bool failing = false;
+    std::optional<engtest::CannedEscape> canned;
+    {
+        std::lock_guard<std::mutex> g(tapLock());
+        if (tap()) {
+            failing = std::count(tap()->failing.begin(), tap()->failing.end(), iEscape) != 0;
+            for (const auto& c : tap()->canned)
+                if (c.code == iEscape) canned = c;
+        }
+    }
     auto escape = driverFn<PFN_DrvEscape>(dc->device.get(), INDEX_DrvEscape);
-    if (!escape) return 0;
-    return int(escape(dc->surface, ULONG(iEscape), ULONG(cjInput), const_cast<char*>(lpInData), ULONG(cjOutput),
-                      lpOutData));
+    int answer = 0;
+    if (failing) {
+        answer = -1;
+    } else if (canned) {
+        if (lpOutData) std::memcpy(lpOutData, canned->out.data(), std::min(canned->out.size(), size_t(cjOutput)));
+        answer = canned->answer;
+    } else if (escape) {
+        answer = int(escape(dc->surface, ULONG(iEscape), ULONG(cjInput), const_cast<char*>(lpInData), ULONG(cjOutput),
+                            lpOutData));
+    }
+    std::lock_guard<std::mutex> g(tapLock());
+    if (tap()) {
+        const BYTE* in = reinterpret_cast<const BYTE*>(lpInData);
+        tap()->calls.push_back({iEscape, in ? std::vector<BYTE>(in, in + cjInput) : std::vector<BYTE>(), answer});
+    }
+    return answer;
 }
 
 namespace {

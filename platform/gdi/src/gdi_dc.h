@@ -54,6 +54,11 @@ struct DeviceContext : plat::KernelObject {
     std::u16string deviceName;
     std::vector<BYTE> devmode;
     bool docOpen = false, pageOpen = false;
+    // The printer's configuration module and its document events (null when it has none), and
+    // whether one of them is running.
+    HMODULE uiModule = nullptr;
+    int(WINAPI* documentEvent)(HANDLE, HDC, int, ULONG, PVOID, ULONG, PVOID) = nullptr;
+    bool inEvent = false;
     // Selected objects, by handle (what SelectObject gives back) and object.
     HGDIOBJ penHandle = nullptr, brushHandle = nullptr, fontHandle = nullptr, bitmapHandle = nullptr;
     std::shared_ptr<PenObject> pen;

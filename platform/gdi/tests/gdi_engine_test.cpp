@@ -6,6 +6,7 @@
 #include <windows.h>
 #include <wingdi.h>
 #include <winddi.h>
+#include <winddiui.h>
 #include <winspool.h>
 
 #include <ft2build.h>
@@ -530,6 +531,94 @@ TEST_F(Engine, AbortedDocumentLeavesNoJob) {
     char name[16];
     std::snprintf(name, sizeof(name), "%05d.SPL", job);
     EXPECT_FALSE(fs::exists(plat::hostPath(u"C:\\Windows\\System32\\spool\\PRINTERS\\" + plat::fromUtf8(name))));
+}
+
+// The recording driver as its printer's configuration module too: the engine tells it of each
+// step where Windows' engine does, takes the device mode it gives for the PDEV, and gives up a
+// step it refuses.
+class DocumentEvents : public ::testing::Test, protected recording::Printer {
+protected:
+    void SetUp() override {
+        setUpPrinter(u"Recording Events Printer", u"Recording Events Driver", fs::path(M714E_FONT_DIR) / "DejaVuSans.ttf",
+                     u"gdi_recording_driver.dll");
+    }
+    void TearDown() override { tearDownPrinter(); }
+    static constexpr const char16_t* kName = u"Recording Events Printer";
+    size_t jobCount() {
+        DWORD needed = 0, count = 0;
+        EnumJobsW(added, 0, 10, 1, nullptr, 0, &needed, &count);
+        std::vector<BYTE> jobs(needed ? needed : 1);
+        return EnumJobsW(added, 0, 10, 1, jobs.data(), needed, &needed, &count) ? count : 0;
+    }
+};
+
+TEST_F(DocumentEvents, EachStepOfADocumentInWindowsOrder) {
+    // The module's mode is longer than the application's, and the PDEV gets it whole.
+    rec->givenDevmode.assign(220 + 40, 0x5A);
+    reinterpret_cast<DEVMODEW*>(rec->givenDevmode.data())->dmSize = 220;
+    reinterpret_cast<DEVMODEW*>(rec->givenDevmode.data())->dmDriverExtra = 40;
+    std::vector<BYTE> application(220, 0);
+    reinterpret_cast<DEVMODEW*>(application.data())->dmSize = 220;
+    dc = CreateDCW(nullptr, kName, nullptr, reinterpret_cast<const DEVMODEW*>(application.data()));
+    ASSERT_NE(dc, nullptr) << GetLastError();
+    EXPECT_EQ(rec->calls, (std::vector<std::string>{"DocumentEvent 1 (no DC)", "DrvEnableDriver", "DrvEnablePDEV",
+                                                     "DrvCompletePDEV", "DrvEnableSurface", "DocumentEvent 2",
+                                                     "DevmodeFreed"}));
+    EXPECT_EQ(rec->devmode, rec->givenDevmode);
+    rec->calls.clear();
+    DOCINFOW doc{sizeof(DOCINFOW), u"Evented", nullptr, nullptr, 0};
+    ASSERT_GT(StartDocW(dc, &doc), 0);
+    ASSERT_GT(StartPage(dc), 0);
+    ASSERT_GT(EndPage(dc), 0);
+    ASSERT_NE(ResetDCW(dc, reinterpret_cast<const DEVMODEW*>(application.data())), nullptr) << GetLastError();
+    EXPECT_EQ(rec->devmode.size(), 220u);
+    ASSERT_GT(StartPage(dc), 0);
+    ASSERT_GT(EndDoc(dc), 0);
+    EXPECT_TRUE(DeleteDC(dc));
+    dc = nullptr;
+    EXPECT_EQ(rec->calls,
+              (std::vector<std::string>{"DocumentEvent 5", "DrvStartDoc", "DocumentEvent 13", "DocumentEvent 6",
+                                        "DrvStartPage", "DocumentEvent 7", "DrvSendPage", "DocumentEvent 3",
+                                        "DrvEnablePDEV", "DrvCompletePDEV", "DrvEnableSurface", "DrvDisableSurface",
+                                        "DrvDisablePDEV", "DocumentEvent 4", "DocumentEvent 6", "DrvStartPage",
+                                        "DocumentEvent 7", "DrvSendPage", "DocumentEvent 8", "DrvEndDoc",
+                                        "DocumentEvent 10", "DrvDisableSurface", "DrvDisablePDEV",
+                                        "DrvDisableDriver"}));
+}
+
+TEST_F(DocumentEvents, ARefusedStepGivesUpWhatItBegan) {
+    const struct {
+        int event;
+        std::vector<std::string> calls;  // from the document's start on
+        size_t jobs;
+    } cases[] = {
+        {DOCUMENTEVENT_STARTDOC, {"DocumentEvent 5"}, 0},
+        {DOCUMENTEVENT_STARTDOCPOST, {"DocumentEvent 5", "DrvStartDoc", "DocumentEvent 13", "DrvEndDoc(abort)"}, 0},
+        {DOCUMENTEVENT_STARTPAGE, {"DocumentEvent 5", "DrvStartDoc", "DocumentEvent 13", "DocumentEvent 6"}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.event);
+        dc = CreateDCW(nullptr, kName, nullptr, nullptr);
+        ASSERT_NE(dc, nullptr);
+        rec->calls.clear();
+        rec->failEvent = c.event;
+        DOCINFOW doc{sizeof(DOCINFOW), u"Refused", nullptr, nullptr, 0};
+        if (StartDocW(dc, &doc) > 0) {
+            EXPECT_EQ(StartPage(dc), SP_ERROR);
+        }
+        EXPECT_EQ(rec->calls, c.calls);
+        EXPECT_EQ(jobCount(), c.jobs);
+        rec->failEvent = 0;
+        DeleteDC(dc);  // aborts a document still open
+        dc = nullptr;
+        EXPECT_EQ(jobCount(), 0u);
+    }
+    // A module refusing the DC's creation leaves no DC and no device.
+    rec->calls.clear();
+    rec->failEvent = DOCUMENTEVENT_CREATEDCPRE;
+    EXPECT_EQ(CreateDCW(nullptr, kName, nullptr, nullptr), nullptr);
+    EXPECT_EQ(rec->calls, (std::vector<std::string>{"DocumentEvent 1 (no DC)"}));
+    rec->failEvent = 0;
 }
 
 }  // namespace

@@ -3,7 +3,10 @@
 // device, and document and page events write marker lines to the printer's job.
 #include "recording_driver.h"
 
+#include <winddiui.h>
 #include <winspool.h>
+
+#include <string>
 
 #include <cstring>
 
@@ -219,6 +222,21 @@ __declspec(dllexport) BOOL APIENTRY DrvEnableDriver(ULONG iEngineVersion, ULONG 
 }
 
 __declspec(dllexport) VOID APIENTRY DrvDisableDriver(VOID) { note("DrvDisableDriver"); }
+
+__declspec(dllexport) int WINAPI DrvDocumentEvent(HANDLE, HDC hdc, int event, ULONG, PVOID in, ULONG, PVOID out) {
+    auto& r = recorder();
+    r.calls.push_back("DocumentEvent " + std::to_string(event) + (hdc ? "" : " (no DC)"));
+    if (event == DOCUMENTEVENT_CREATEDCPRE && !r.givenDevmode.empty()) {
+        auto* copy = new BYTE[r.givenDevmode.size()];
+        std::memcpy(copy, r.givenDevmode.data(), r.givenDevmode.size());
+        *static_cast<DEVMODEW**>(out) = reinterpret_cast<DEVMODEW*>(copy);
+    }
+    if (event == DOCUMENTEVENT_CREATEDCPOST && *static_cast<DEVMODEW**>(in)) {
+        delete[] reinterpret_cast<BYTE*>(*static_cast<DEVMODEW**>(in));
+        r.calls.push_back("DevmodeFreed");
+    }
+    return event == r.failEvent ? DOCUMENTEVENT_FAILURE : DOCUMENTEVENT_SUCCESS;
+}
 
 __declspec(dllexport) recording::Recorder* RecordingDriver_Recorder(BOOL clear) {
     if (clear) recorder() = recording::Recorder{};

@@ -28,6 +28,12 @@ struct Recorder {
     std::function<void(BRUSHOBJ*, SURFOBJ*, XLATEOBJ*, ULONG)> onRealize;
     std::vector<MIX> pathMixes;      // the mix of each path call, in call order
     std::vector<ULONG> stretchModes; // the stretching mode of each stretch call
+    // As a printer's configuration module: each document event goes to `calls` as
+    // "DocumentEvent <n>", with " (no DC)" when it came without one. CREATEDCPRE gives a copy of
+    // `givenDevmode` when it is not empty (CREATEDCPOST notes "DevmodeFreed" when it gets it
+    // back); the event `failEvent` answers -1.
+    std::vector<BYTE> givenDevmode;
+    int failEvent = 0;
 };
 
 }  // namespace recording

@@ -22,8 +22,10 @@ struct Printer {
     HDC dc = nullptr;
     bool paging = false;
 
-    // `font` is copied into the Windows fonts folder first, for the engine to find.
-    void setUpPrinter(const char16_t* printerName, const char16_t* driverName, const std::filesystem::path& font) {
+    // `font` is copied into the Windows fonts folder first, for the engine to find. The
+    // configuration module is one that is not there unless `configFile` names one.
+    void setUpPrinter(const char16_t* printerName, const char16_t* driverName, const std::filesystem::path& font,
+                      const char16_t* configFile = u"none.dll") {
         namespace fs = std::filesystem;
         const fs::path fonts = plat::hostPath(u"C:\\Windows\\Fonts");
         fs::create_directories(fonts);
@@ -39,7 +41,7 @@ struct Printer {
         info.pEnvironment = const_cast<LPWSTR>(u"Windows x64");
         info.pDriverPath = const_cast<LPWSTR>(u"gdi_recording_driver.dll");
         info.pDataFile = const_cast<LPWSTR>(u"none.dat");
-        info.pConfigFile = const_cast<LPWSTR>(u"none.dll");
+        info.pConfigFile = const_cast<LPWSTR>(configFile);
         info.pDefaultDataType = const_cast<LPWSTR>(u"RAW");
         ASSERT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&info))) << GetLastError();
         PRINTER_INFO_2W printer{};

@@ -20,15 +20,8 @@
 #include <vector>
 
 #include "sample_page.h"
-#include "ddd_access.h"
-#include "devmode_upgrade.h"
-#include "module_attach.h"
-#include "drvhelpers.h"
-#include "escapes.h"
-#include "priv_blocks.h"
 #include "host_errors.h"
 #include "m714e_install.h"
-#include "setting_names.h"
 #include "win/plat.h"
 #include "win/version.h"
 
@@ -431,35 +424,14 @@ void capabilitiesStep(const std::vector<BYTE>& devmode) {
     report(ok, "printer capabilities from the driver", why.detail(ok, detail));
 }
 
-// The job's device mode in the spooled form the renderer takes (the working device mode at the
-// job's resolution, and its tail), as the configuration module's document event will hand it to
-// the engine: until that event is on the engine's road, the print host takes the application's
-// device mode into the driver's working form itself. Null when the driver does not take it.
-std::unique_ptr<DrvSpooledDevmode> spooledForm(const Libraries& libs, HANDLE printer, const std::vector<BYTE>& devmode) {
-    constexpr WORD kResolutionX = 20, kResolutionY = 21;
-    constexpr SHORT kDpi = 600;
-    auto spooled = std::make_unique<DrvSpooledDevmode>();
-    DddHandle* description = Ddd_Open(printer);
-    bool ok = description && Devmode_Upgrade(devmode.data(), DWORD(devmode.size()), &spooled->dm, kPrinterName,
-                                             description) == kUpgradeCopied;
-    if (description) Ddd_Close(description);
-    ok = ok && libs.setValue(kResolutionX, &spooled->dm, nullptr, kKindShort, 2, &kDpi) == kDmaDone &&
-         libs.setValue(kResolutionY, &spooled->dm, nullptr, kKindShort, 2, &kDpi) == kDmaDone;
-    if (!ok) return nullptr;
-    spooled->dm.pub.dmDriverExtra = WORD(kDrvSpooledSize - kDrvPublicSize);
-    spooled->tailLength = 24;
-    return spooled;
-}
-
 // What the spooler does for an application's CreateDCW on the printer: the engine loads the
-// printer's graphics driver (drvrender) from the driver path, enables the driver, a PDEV with
-// the job's device mode and its surface, and at DeleteDC disables both.
-void graphicsDriverStep(const Libraries& libs, HANDLE printer, const std::vector<BYTE>& devmode) {
+// printer's graphics driver (drvrender) from the driver path and its configuration module
+// beside it, whose document event makes the job's device mode from the application's; it
+// enables the driver, a PDEV with that mode and its surface, and at DeleteDC disables both.
+void graphicsDriverStep(const std::vector<BYTE>& devmode) {
     Why why;
-    const std::unique_ptr<DrvSpooledDevmode> spooled = spooledForm(libs, printer, devmode);
-    HDC dc = spooled ? CreateDCW(nullptr, kPrinterName, nullptr, reinterpret_cast<const DEVMODEW*>(spooled.get())) : nullptr;
-    bool ok = (spooled || why.fail("the job's device mode", "the driver did not take it")) &&
-              (dc != nullptr || why.fail("CreateDCW loading drvrender through the engine"));
+    HDC dc = CreateDCW(nullptr, kPrinterName, nullptr, reinterpret_cast<const DEVMODEW*>(devmode.data()));
+    bool ok = dc != nullptr || why.fail("CreateDCW loading drvrender through the engine");
     const int width = ok ? GetDeviceCaps(dc, HORZRES) : 0, height = ok ? GetDeviceCaps(dc, VERTRES) : 0;
     const int dpiX = ok ? GetDeviceCaps(dc, LOGPIXELSX) : 0, dpiY = ok ? GetDeviceCaps(dc, LOGPIXELSY) : 0;
     ok = ok && ((width > 0 && height > 0 && dpiX > 0) || why.fail("GetDeviceCaps", "the PDEV reported no page"));
@@ -536,89 +508,22 @@ constexpr const char kUsage[] =
 }  // namespace
 
 // A two-page, two-sided document as an application prints it: the engine loads drvrender for
-// the printer's DC, the print host hands the renderer what the user interface's document
-// events will (the job device mode; before the start the mark, the renderer's device mode, job
-// record, block size and fax flag; after it the job-active query and the job blocks between
-// the block brackets, in the order the user interface sends them), each page is drawn with the
-// sample page's calls, and the spooled job is reported.
+// the printer's DC and drvui beside it, whose document events hand the renderer the job's
+// settings (its device mode, printer data and job blocks) and draw the page-end overlays; each
+// page is drawn with the sample page's calls, and the spooled job is reported.
 // What the drawing calls put on the page grows with the renderer's drawing code.
-void documentStep(const Libraries& libs, HANDLE printer, const std::vector<BYTE>& devmode,
-                  const std::vector<BYTE>& printerData, const std::u16string& document) {
-    const std::unique_ptr<DrvSpooledDevmode> spooled = spooledForm(libs, printer, devmode);
-    const SHORT twoSided = 2;
+void documentStep(const std::vector<BYTE>& devmode, const std::u16string& document) {
+    // The application asks for two-sided printing in the device mode it hands CreateDCW.
+    std::vector<BYTE> twoSided = devmode;
+    auto* dm = reinterpret_cast<PDEVMODEW>(twoSided.data());
+    dm->dmDuplex = DMDUP_VERTICAL;
+    dm->dmFields |= DM_DUPLEX;
     Why why;
-    bool ok = spooled != nullptr || why.fail("the job's device mode", "the driver did not take it");
-    ok = ok && (libs.setValue(kFidDuplex, &spooled->dm, nullptr, kKindShort, 2, &twoSided) == kDmaDone ||
-                why.fail("asking for two-sided printing", "the device mode refused it"));
-    HDC dc = ok ? CreateDCW(nullptr, kPrinterName, nullptr, reinterpret_cast<const DEVMODEW*>(spooled.get())) : nullptr;
-    ok = ok && (dc != nullptr || why.fail("CreateDCW"));
-    auto escape = [&](int code, int inSize, const void* in, int outSize, void* out) {
-        return ExtEscape(dc, code, inSize, static_cast<LPCSTR>(in), outSize, static_cast<LPSTR>(out)) > 0;
-    };
-    std::vector<BYTE> working(sizeof(DrvDevmode));
-    const DWORD one = 1;
-    BYTE jobRecord[12] = {};
-    DWORD blockSize = 0, fax = 0;
-    const WORD selectSize = 0, selectBlock = 1;
-    std::vector<BYTE> block;
-    // Before the document starts: the mark, the renderer's device mode, its job record, any
-    // block it holds and whether the job is a fax; the device mode goes back to it adjusted.
-    ok = ok && ((escape(kEscUiStarted, 4, &one, 0, nullptr) &&
-                 escape(kEscReadDevmode, 0, nullptr, int(working.size()), working.data()) &&
-                 escape(kEscReadExtState, 0, nullptr, sizeof jobRecord, jobRecord) &&
-                 escape(kEscReadBlock, 2, &selectSize, 4, &blockSize) &&
-                 (blockSize == 0 || (block.resize(blockSize),
-                                     escape(kEscReadBlock, 2, &selectBlock, int(blockSize), block.data()))) &&
-                 escape(kEscFaxFlag, 0, nullptr, 4, &fax) &&
-                 escape(kEscWriteDevmode, int(working.size()), working.data(), 0, nullptr)) ||
-                why.fail("the start-of-document escapes", "the renderer refused one"));
+    HDC dc = CreateDCW(nullptr, kPrinterName, nullptr, dm);
+    bool ok = dc != nullptr || why.fail("CreateDCW");
     DOCINFOW info{sizeof(DOCINFOW), document.c_str(), nullptr, nullptr, 0};
     const int job = ok ? StartDocW(dc, &info) : 0;
     ok = ok && (job > 0 || why.fail("StartDocW"));
-    // After the start the user interface asks whether the job is active (what it makes of the
-    // answer is its job-time dialogs'), then sends the job's blocks.
-    DWORD active = 0;
-    ok = ok && (escape(kEscJobActive, 0, nullptr, 4, &active) || why.fail("the job-active query"));
-    if (ok) {
-        std::vector<WCHAR> name(261, 0);
-        std::copy_n(document.begin(), std::min<size_t>(document.size(), 260), name.begin());
-        const WORD open = 0, close = 1;
-        const WORD region = WORD(Locale_GetPaperRegion(1));
-        // The print information: the user and the user on this computer.
-        BYTE printInfo[kPrintInfoSize] = {};
-        WCHAR user[64] = {}, computer[32] = {};
-        DWORD userLength = 64, computerLength = 32;
-        if (GetUserNameW(user, &userLength) && GetComputerNameW(computer, &computerLength)) {
-            const std::u16string who(user), where = who + u"\\" + computer;
-            const DWORD filled = 1;
-            std::memcpy(printInfo, &filled, 4);
-            std::memcpy(printInfo + 16, who.c_str(), std::min<size_t>(who.size(), 63) * sizeof(WCHAR));
-            std::memcpy(printInfo + 144, where.c_str(), std::min<size_t>(where.size(), 31) * sizeof(WCHAR));
-        }
-        BYTE docRecord[kDocRecordSize] = {};
-        std::memcpy(docRecord + 522, name.data(), 520);
-        // Every block is sent even when one is refused, so that the closing bracket always goes.
-        bool blocks = escape(kEscReadDevmode, 0, nullptr, int(working.size()), working.data());
-        blocks = escape(kEscBlockBracket, 2, &open, 0, nullptr) && blocks;
-        blocks = escape(kEscPaperRegion, 2, &region, 0, nullptr) && blocks;
-        blocks = escape(kEscDocumentName, int(name.size() * sizeof(WCHAR)), name.data(), 0, nullptr) && blocks;
-        blocks = escape(kEscWriteDevmode, int(working.size()), working.data(), 0, nullptr) && blocks;
-        blocks = escape(kEscWritePrinterData, int(printerData.size()), printerData.data(), 0, nullptr) && blocks;
-        blocks = escape(kEscWriteJobData, sizeof printInfo, printInfo, 0, nullptr) && blocks;
-        blocks = escape(kEscWriteExtState, sizeof jobRecord, jobRecord, 0, nullptr) && blocks;
-        if (fax) {
-            // The fax destinations: a list of one, as the user interface sends for a fax job
-            // whose data file it has not read.
-            std::vector<BYTE> list(kDfaxHeadBytes + kDfaxEntryBytes, 0);
-            const std::u16string tag = u"DFAX001";
-            std::memcpy(list.data(), tag.c_str(), (tag.size() + 1) * sizeof(WCHAR));
-            list[16] = 1;
-            blocks = escape(kEscFaxData, int(list.size()), list.data(), 0, nullptr) && blocks;
-        }
-        blocks = escape(kEscDocRecord, sizeof docRecord, docRecord, 0, nullptr) && blocks;
-        blocks = escape(kEscBlockBracket, 2, &close, 0, nullptr) && blocks;
-        ok = blocks || why.fail("the job blocks", "the renderer refused one");
-    }
     for (int page = 0; ok && page < 2; ++page) {
         ok = StartPage(dc) > 0 || why.fail("StartPage");
         // The sample page: a black bar, a grey frame, a line of text, and its rules and shapes.
@@ -628,9 +533,6 @@ void documentStep(const Libraries& libs, HANDLE printer, const std::vector<BYTE>
         m714e::hosts::drawSampleText(dc);
         m714e::hosts::drawSampleShapes(dc);
         drawImages(dc);
-        DWORD endOfPage = 0;
-        BYTE overlay[kOverlayQuerySize] = {};
-        ok = ok && (escape(kEscOverlayQuery, 4, &endOfPage, sizeof overlay, overlay) || why.fail("the page-end query"));
         ok = ok && (EndPage(dc) > 0 || why.fail("EndPage"));
     }
     ok = dc && (ok ? EndDoc(dc) > 0 || why.fail("EndDoc") : (AbortDoc(dc), false));
@@ -685,9 +587,6 @@ int main(int argc, char** argv) {
     DWORD n = 64;
     GetComputerNameW(computer, &n);
     std::printf("  computer %s, ANSI code page %u\n", plat::toUtf8(computer).c_str(), GetACP());
-    // What the spooler's load of a driver module does: the module attaches and binds modeaccess,
-    // which the driver's upgrade of the job's device mode (in the print host's stead) calls.
-    Module_Attach(GetModuleHandleW(nullptr));
     registryStep();
     fontsStep();
     installDescription();
@@ -708,14 +607,13 @@ int main(int argc, char** argv) {
             mergeStep(printer, devmode.size());
             if (mode) paperStep(printer, devmode);
             if (mode) capabilitiesStep(devmode);
-            if (mode) graphicsDriverStep(libs, printer, devmode);
+            if (mode) graphicsDriverStep(devmode);
             if (data && mode)
-                documentStep(libs, printer, devmode, block, document);
+                documentStep(devmode, document);
             if (data && mode) ddmstoreStep(libs, printer);
         }
         ClosePrinter(printer);
     }
-    Module_Detach();
     scanSampleStep();
     std::printf("%s\n", failures ? "main job: some steps failed" : "main job: every step done");
     return failures ? 1 : 0;

@@ -14,6 +14,7 @@
 typedef DWORD LCTYPE;
 #define LOCALE_ICOUNTRY 0x00000005  // the telephone country code
 #define LOCALE_IMEASURE 0x0000000D  // 0 metric, 1 U.S. measures
+#define LOCALE_IDATE 0x00000021  // the short date's order: 0 month-day-year, 1 day-month-year, 2 year-month-day
 #define LOCALE_SABBREVLANGNAME 0x00000003  // the language's two letters and one of its country ("DEU")
 
 #ifdef __cplusplus

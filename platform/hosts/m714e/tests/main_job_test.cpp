@@ -401,7 +401,7 @@ TEST(MainJob, ReportsThePrintersCapabilities) {
     ASSERT_EQ(job.status, 0) << job.out;
     EXPECT_NE(job.out.find("[ ok ] printer capabilities from the driver: 8 papers (A4, Letter, Legal, A5, B5 (JIS), "
                            "Executive, Envelope #10, Envelope DL), 4 bins (Automatically Select, Tray 1, Tray 2, "
-                           "Multipurpose Tray), no combined resolutions\n"),
+                           "Multipurpose Tray), resolutions 600 x 600, 1200 x 1200\n"),
               std::string::npos)
         << job.out;
 }

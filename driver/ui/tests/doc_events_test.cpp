@@ -1,0 +1,546 @@
+// drvui's document events over the renderer: the printer as the install lays it out, its DCs
+// made by the engine (which loads drvrender and drvui for them), and the escapes drvui sends
+// read from the engine's tap; the renderer's answers are canned where a case needs an overlay
+// due or an escape refused.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <wingdi.h>
+#include <winddiui.h>
+#include <winspool.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "drvdevmode.h"
+#include "ddd_access.h"
+#include "devmode_convert.h"
+#include "dmatable.h"
+#include "drvdma.h"
+#include "drvmem.h"
+#include "eng_testing.h"
+#include "m714e_install.h"
+#include "module_paths.h"
+#include "private_escapes.h"
+#include "test_command.h"
+#include "test_files.h"
+#include "plat_ui.h"
+#include "win/plat.h"
+#include <winuser.h>
+
+namespace {
+
+constexpr const char16_t* kVersionFolder = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\";
+constexpr WORD kFidPaperSize = 8, kFidResolution = 20, kFidResolutionY = 21, kFidStampText = 299;
+constexpr WORD kFidJobWrapper = 1333, kFidStampFont = 304, kFidInfoFont = 357;
+
+using EventFn = int(WINAPI*)(HANDLE, HDC, int, ULONG, PVOID, ULONG, PVOID);
+
+std::vector<int> codes(const engtest::EscapeTap& tap) {
+    std::vector<int> out;
+    for (const auto& c : tap.calls) out.push_back(c.code);
+    return out;
+}
+
+const engtest::EscapeCall* find(const engtest::EscapeTap& tap, int code, size_t nth = 0) {
+    for (const auto& c : tap.calls)
+        if (c.code == code && nth-- == 0) return &c;
+    return nullptr;
+}
+
+// A setting set at its own kind and width.
+bool setNumber(DrvDevmode* devmode, WORD id, UINT64 value) {
+    WORD kind = 0;
+    INT32 size = 0;
+    UINT64 old = 0;
+    return DrvDmaGetValue(id, devmode, nullptr, &kind, &size, &old) == kDmaOk &&
+           DrvDmaSetValue(id, devmode, nullptr, kind, size, &value) == kDmaOk;
+}
+
+class DocEvents : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // The machine's one TrueType font, for the overlays' text.
+        const std::filesystem::path fonts = plat::hostPath(u"C:\\Windows\\Fonts");
+        std::filesystem::create_directories(fonts);
+        std::filesystem::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", fonts / "DejaVuSans.ttf",
+                                   std::filesystem::copy_options::overwrite_existing);
+        ASSERT_TRUE(m714e::hosts::stageDescription());
+        ASSERT_TRUE(m714e::hosts::stageDriverModules());
+        ASSERT_TRUE(m714e::hosts::addDriver());
+        printer = m714e::hosts::addPrinter(m714e::hosts::kPrinterName, u"test", true);
+        ASSERT_NE(printer, nullptr);
+        module = LoadLibraryW((std::u16string(kVersionFolder) + u"drvui.dll").c_str());
+        ASSERT_NE(module, nullptr) << GetLastError();
+        event = reinterpret_cast<EventFn>(reinterpret_cast<void*>(GetProcAddress(module, "DrvDocumentEvent")));
+        ASSERT_NE(event, nullptr);
+        Module_InitPaths(module, nullptr);
+        ASSERT_EQ(DmaLib_Load(module), 1);
+        storeDefault({});
+    }
+    void TearDown() override {
+        engtest::tapEscapes(nullptr);
+        if (dc) DeleteDC(dc);
+        if (module) FreeLibrary(module);
+        DmaLib_Release();
+        if (printer) ClosePrinter(printer);
+    }
+    // A DC as an application makes it: with the device mode DocumentPropertiesW gave it.
+    // The printer's default device mode as the user leaves it in the preferences: 600 dpi, jobs
+    // wrapped in their header, and the given settings (texts given as text).
+    struct Setting {
+        WORD id;
+        UINT64 number;
+        const char16_t* text = nullptr;
+    };
+    void storeDefault(const std::vector<Setting>& settings) {
+        DddHandle* description = Ddd_Open(printer);
+        ASSERT_NE(description, nullptr);
+        int ok = 0;
+        WORD sizeWord = 0;
+        auto dm = std::make_unique<DrvDevmode>();
+        PRINTER_INFO_2W* info = Devmode_ForPrinter(printer, description, dm.get(), &sizeWord, &ok);
+        (void)Ddd_Close(description);
+        ASSERT_TRUE(info && ok);
+        auto* stored = reinterpret_cast<DrvDevmode*>(info->pDevMode);
+        std::vector<Setting> all{{kFidResolution, 600}, {kFidResolutionY, 600}, {kFidJobWrapper, 1}};
+        all.insert(all.end(), settings.begin(), settings.end());
+        for (const Setting& s : all) {
+            if (s.text) {
+                const char16_t* text = s.text;
+                EXPECT_EQ(DrvDmaSetValue(s.id, stored, nullptr, kDmaKindText,
+                                         INT32(std::char_traits<char16_t>::length(text) * 2 + 2), &text),
+                          kDmaOk)
+                    << s.id;
+            } else {
+                EXPECT_TRUE(setNumber(stored, s.id, s.number)) << s.id;
+            }
+        }
+        EXPECT_TRUE(SetPrinterW(printer, 2, reinterpret_cast<LPBYTE>(info), 0));
+        Mem_Free(info);
+    }
+    HDC open() {
+        const LONG size = DocumentPropertiesW(nullptr, printer, const_cast<LPWSTR>(m714e::hosts::kPrinterName), nullptr,
+                                              nullptr, 0);
+        EXPECT_GT(size, 0);
+        application.assign(size_t(size > 0 ? size : 0), 0);
+        EXPECT_EQ(DocumentPropertiesW(nullptr, printer, const_cast<LPWSTR>(m714e::hosts::kPrinterName),
+                                      reinterpret_cast<DEVMODEW*>(application.data()), nullptr, DM_OUT_BUFFER),
+                  IDOK);
+        HDC made = CreateDCW(nullptr, m714e::hosts::kPrinterName, nullptr,
+                             reinterpret_cast<const DEVMODEW*>(application.data()));
+        EXPECT_NE(made, nullptr) << GetLastError();
+        return made;
+    }
+    // The job device mode drvui gives for the printer's defaults (freed with CREATEDCPOST).
+    DEVMODEW* jobMode(HANDLE forPrinter) {
+        DOCEVENT_CREATEDCPRE pre{nullptr, const_cast<LPWSTR>(m714e::hosts::kPrinterName), nullptr, FALSE};
+        DEVMODEW* out = nullptr;
+        EXPECT_EQ(event(forPrinter, nullptr, DOCUMENTEVENT_CREATEDCPRE, sizeof pre, &pre, sizeof out, &out), 1);
+        return out;
+    }
+    void release(HANDLE forPrinter, DEVMODEW* mode) {
+        EXPECT_EQ(event(forPrinter, nullptr, DOCUMENTEVENT_CREATEDCPOST, sizeof mode, &mode, 0, nullptr), 1);
+        EXPECT_EQ(mode, nullptr);
+        EXPECT_EQ(event(forPrinter, nullptr, DOCUMENTEVENT_DELETEDC, 0, nullptr, 0, nullptr), 1);
+    }
+    HANDLE printer = nullptr;
+    HMODULE module = nullptr;
+    EventFn event = nullptr;
+    HDC dc = nullptr;
+    std::vector<BYTE> application;
+    engtest::EscapeTap tap;
+};
+
+TEST_F(DocEvents, CreateDcGivesTheSpooledJobMode) {
+    DEVMODEW* mode = jobMode(printer);
+    ASSERT_NE(mode, nullptr);
+    EXPECT_EQ(DWORD(mode->dmSize) + mode->dmDriverExtra, kDrvSpooledSize);
+    EXPECT_EQ(kDrvSpooledSize, 5456u);
+    // A mode that is already a spooled one is the spooler's to keep: nothing new is given.
+    DOCEVENT_CREATEDCPRE again{nullptr, const_cast<LPWSTR>(m714e::hosts::kPrinterName), mode, FALSE};
+    DEVMODEW* out = nullptr;
+    EXPECT_EQ(event(printer, nullptr, DOCUMENTEVENT_CREATEDCPRE, sizeof again, &again, sizeof out, &out), 1);
+    EXPECT_EQ(out, nullptr);
+    EXPECT_EQ(event(printer, nullptr, DOCUMENTEVENT_DELETEDC, 0, nullptr, 0, nullptr), 1);
+    release(printer, mode);
+    // No printer handle, and events it does not handle.
+    EXPECT_EQ(event(nullptr, nullptr, DOCUMENTEVENT_STARTPAGE, 0, nullptr, 0, nullptr), -1);
+    EXPECT_EQ(event(printer, nullptr, DOCUMENTEVENT_ABORTDOC, 0, nullptr, 0, nullptr), 0);
+    EXPECT_EQ(event(printer, nullptr, DOCUMENTEVENT_ESCAPE, 0, nullptr, 0, nullptr), 0);
+}
+
+TEST_F(DocEvents, ADocumentSendsItsEscapesInTheirOrder) {
+    dc = open();
+    ASSERT_NE(dc, nullptr);
+    engtest::tapEscapes(&tap);
+    DOCINFOW doc{sizeof(DOCINFOW), u"Quarterly report", nullptr, nullptr, 0};
+    ASSERT_GT(StartDocW(dc, &doc), 0);
+    const std::vector<int> started = codes(tap);
+    tap.calls.clear();
+    ASSERT_GT(StartPage(dc), 0);
+    const std::vector<int> pageStart = codes(tap);
+    const std::vector<BYTE> pageRecord = find(tap, kEscPageRecord)->in;
+    tap.calls.clear();
+    ASSERT_GT(EndPage(dc), 0);
+    EXPECT_EQ(codes(tap), (std::vector<int>{kEscOverlayQuery}));
+    tap.calls.clear();
+    ASSERT_GT(EndDoc(dc), 0);
+    EXPECT_EQ(codes(tap), (std::vector<int>{kEscOverlayQuery}));
+    ::testing::Message all;
+    for (int c : started) all << std::hex << c << " ";
+    // Before the start: the mark, the modes, the renderer's record, its block size, the fax flag,
+    // the adjusted mode; after it: the job-active query and the blocks between their brackets.
+    const std::vector<int> expected{kEscUiStarted, kEscReadDevmode, kEscReadExtState, kEscReadBlock, kEscFaxFlag,
+                                    kEscWriteDevmode, kEscJobActive, kEscReadDevmode, kEscFaxFlag, kEscBlockBracket,
+                                    kEscPaperRegion, kEscDocumentName, kEscWriteDevmode, kEscWritePrinterData,
+                                    kEscWriteJobData, kEscWriteExtState, kEscCopyRecords, kEscDocRecord,
+                                    kEscBlockBracket};
+    EXPECT_EQ(started, expected) << all;
+    EXPECT_EQ(pageStart, (std::vector<int>{kEscReadDevmode, kEscPageRecord}));
+    ASSERT_EQ(pageRecord.size(), kPageRecordSize);
+    // The printer's paper is a form of the spooler's: its number, and margins of it.
+    WORD form = 0;
+    std::memcpy(&form, pageRecord.data(), 2);
+    EXPECT_NE(form, 256);
+}
+
+// What went with the job blocks, read from the tap of a started document.
+class DocBlocks : public DocEvents {
+protected:
+    void start(std::vector<int> failing = {}) {
+        dc = open();
+        ASSERT_NE(dc, nullptr);
+        tap.failing = std::move(failing);
+        engtest::tapEscapes(&tap);
+        DOCINFOW doc{sizeof(DOCINFOW), u"Quarterly report", nullptr, nullptr, 0};
+        started = StartDocW(dc, &doc);
+    }
+    int started = 0;
+};
+
+TEST_F(DocBlocks, RecordsOfTheirSizes) {
+    start();
+    ASSERT_GT(started, 0);
+    const auto* name = find(tap, kEscDocumentName);
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->in.size(), 522u);
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(name->in.data())), u"Quarterly report");
+    const auto* record = find(tap, kEscDocRecord);
+    ASSERT_NE(record, nullptr);
+    ASSERT_EQ(record->in.size(), kDocRecordSize);
+    // Computer, document, user and printer names at their places.
+    auto text = [&](size_t at) { return std::u16string(reinterpret_cast<const char16_t*>(record->in.data() + at)); };
+    EXPECT_EQ(text(522), u"Quarterly report");
+    EXPECT_EQ(text(1558), m714e::hosts::kPrinterName);
+    EXPECT_FALSE(text(0).empty());
+    EXPECT_FALSE(text(1044).empty());
+    const auto* copies = find(tap, kEscCopyRecords);
+    ASSERT_NE(copies, nullptr);
+    DWORD head[4] = {};
+    ASSERT_GE(copies->in.size(), sizeof head);
+    std::memcpy(head, copies->in.data(), sizeof head);
+    EXPECT_EQ(head[0], 1u);
+    EXPECT_EQ(head[2], 16u);
+    EXPECT_EQ(head[3], 16 + head[0] * head[1]);
+    EXPECT_EQ(copies->in.size(), (head[1] + 4) * head[0] + 16);
+    // The copy's job-attribute text is the job header the renderer writes.
+    DWORD length = 0;
+    std::memcpy(&length, copies->in.data() + 16, 4);
+    ASSERT_GT(length, 0u);
+    ASSERT_LE(length + 4, head[1]);
+    const std::string header(reinterpret_cast<const char*>(copies->in.data() + 20), length);
+    EXPECT_NE(header.find("@PJL"), std::string::npos) << header;
+    const auto* open = find(tap, kEscBlockBracket, 0);
+    const auto* close = find(tap, kEscBlockBracket, 1);
+    ASSERT_TRUE(open && close);
+    EXPECT_EQ(open->in, (std::vector<BYTE>{0, 0}));
+    EXPECT_EQ(close->in, (std::vector<BYTE>{1, 0}));
+    EXPECT_EQ(find(tap, kEscSharedWarning), nullptr);
+    EXPECT_EQ(find(tap, kEscFaxData), nullptr);
+}
+
+TEST_F(DocBlocks, ARefusedBlockFailsTheDocumentButTheRestStillGo) {
+    start({kEscDocumentName});
+    EXPECT_LE(started, 0);
+    const std::vector<int> sent = codes(tap);
+    const auto at = std::find(sent.begin(), sent.end(), int(kEscDocumentName));
+    ASSERT_NE(at, sent.end());
+    EXPECT_EQ(find(tap, kEscDocumentName)->answer, -1);
+    EXPECT_EQ(std::vector<int>(at + 1, sent.end()),
+              (std::vector<int>{kEscWriteDevmode, kEscWritePrinterData, kEscWriteJobData, kEscWriteExtState,
+                                kEscCopyRecords, kEscDocRecord, kEscBlockBracket}));
+    EXPECT_EQ(find(tap, kEscBlockBracket, 1)->in, (std::vector<BYTE>{1, 0}));
+}
+
+TEST_F(DocEvents, WithoutADcOrADocumentNothingIsSent) {
+    dc = open();
+    ASSERT_NE(dc, nullptr);
+    engtest::tapEscapes(&tap);
+    // A reset before any document: the blocks wait for the document.
+    ASSERT_NE(ResetDCW(dc, reinterpret_cast<const DEVMODEW*>(application.data())), nullptr) << GetLastError();
+    EXPECT_TRUE(tap.calls.empty());
+    DEVMODEW* mode = jobMode(printer);
+    EXPECT_EQ(event(printer, nullptr, DOCUMENTEVENT_STARTDOCPOST, 0, nullptr, 0, nullptr), -1);
+    EXPECT_EQ(event(printer, nullptr, DOCUMENTEVENT_ENDPAGE, 0, nullptr, 0, nullptr), -1);
+    EXPECT_EQ(event(printer, nullptr, DOCUMENTEVENT_ENDDOC, 0, nullptr, 0, nullptr), -1);
+    EXPECT_TRUE(tap.calls.empty());
+    release(printer, mode);
+}
+
+TEST_F(DocEvents, AFormlessPaperGetsTheDefaultPageRecord) {
+    dc = open();
+    ASSERT_NE(dc, nullptr);
+    DOCINFOW doc{sizeof(DOCINFOW), u"Custom", nullptr, nullptr, 0};
+    ASSERT_GT(StartDocW(dc, &doc), 0);
+    // The renderer's mode says a paper size no spooler form has.
+    std::vector<BYTE> mode(kDrvWorkingSize);
+    ASSERT_GT(ExtEscape(dc, kEscReadDevmode, 0, nullptr, int(mode.size()), reinterpret_cast<LPSTR>(mode.data())), 0);
+    ASSERT_TRUE(setNumber(reinterpret_cast<DrvDevmode*>(mode.data()), kFidPaperSize, 256));
+    tap.canned = {{kEscReadDevmode, 1, mode}};
+    engtest::tapEscapes(&tap);
+    ASSERT_GT(StartPage(dc), 0);
+    const auto* record = find(tap, kEscPageRecord);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->in, (std::vector<BYTE>{0, 1, 46, 0, 46, 0, 46, 0, 46, 0}));
+}
+
+TEST_F(DocEvents, TwoDcsOnOneHandleFindTheLaterFirst) {
+    dc = open();
+    ASSERT_NE(dc, nullptr);
+    DOCINFOW doc{sizeof(DOCINFOW), u"Earlier", nullptr, nullptr, 0};
+    DOCINFOW* given = &doc;
+    // The earlier state of the handle starts a document on the DC; the later one does not.
+    DEVMODEW* earlier = jobMode(printer);
+    ASSERT_EQ(event(printer, dc, DOCUMENTEVENT_STARTDOC, sizeof given, &given, 0, nullptr), 1);
+    DEVMODEW* later = jobMode(printer);
+    engtest::tapEscapes(&tap);
+    DEVMODEW* none = nullptr;
+    EXPECT_EQ(event(printer, dc, DOCUMENTEVENT_RESETDCPOST, sizeof none, &none, 0, nullptr), 1);
+    EXPECT_TRUE(tap.calls.empty());
+    // DELETEDC takes the later; the earlier then sends its blocks.
+    EXPECT_EQ(event(printer, nullptr, DOCUMENTEVENT_CREATEDCPOST, sizeof later, &later, 0, nullptr), 1);
+    EXPECT_EQ(event(printer, nullptr, DOCUMENTEVENT_DELETEDC, 0, nullptr, 0, nullptr), 1);
+    EXPECT_EQ(event(printer, dc, DOCUMENTEVENT_RESETDCPOST, sizeof none, &none, 0, nullptr), 1);
+    EXPECT_EQ(find(tap, kEscBlockBracket, 1)->in, (std::vector<BYTE>{1, 0}));
+    release(printer, earlier);
+    tap.calls.clear();
+    EXPECT_EQ(event(printer, dc, DOCUMENTEVENT_RESETDCPOST, sizeof none, &none, 0, nullptr), -1);
+    EXPECT_TRUE(tap.calls.empty());
+}
+
+TEST_F(DocEvents, ThreadsMakingAndDeletingStatesLoseNone) {
+    // A mode already spooled makes a state without building another.
+    DEVMODEW* mode = jobMode(printer);
+    ASSERT_NE(mode, nullptr);
+    constexpr int kThreads = 8, kEach = 50;
+    std::vector<int> lost(kThreads, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kEach; ++i) {
+                // Handles no other thread uses, as each DC has its own.
+                auto* handle = reinterpret_cast<HANDLE>(UINT_PTR(0x10000 + t * 1000 + i));
+                DOCEVENT_CREATEDCPRE pre{nullptr, const_cast<LPWSTR>(m714e::hosts::kPrinterName), mode, FALSE};
+                DEVMODEW* out = nullptr;
+                DEVMODEW* none = nullptr;
+                if (event(handle, nullptr, DOCUMENTEVENT_CREATEDCPRE, sizeof pre, &pre, sizeof out, &out) != 1 ||
+                    event(handle, nullptr, DOCUMENTEVENT_RESETDCPOST, sizeof none, &none, 0, nullptr) != 1)
+                    ++lost[size_t(t)];
+                (void)event(handle, nullptr, DOCUMENTEVENT_DELETEDC, 0, nullptr, 0, nullptr);
+                if (event(handle, nullptr, DOCUMENTEVENT_RESETDCPOST, sizeof none, &none, 0, nullptr) != -1)
+                    ++lost[size_t(t)];
+            }
+        });
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(lost, std::vector<int>(kThreads, 0));
+    release(printer, mode);
+}
+
+// The renderer's answers for a document whose end has a stamp and the print information due on
+// an extra page.
+TEST_F(DocEvents, AtTheEndBothOverlaysGoOnOneExtraPage) {
+    dc = open();
+    ASSERT_NE(dc, nullptr);
+    DOCINFOW doc{sizeof(DOCINFOW), u"Stamped", nullptr, nullptr, 0};
+    const int job = StartDocW(dc, &doc);
+    ASSERT_GT(job, 0);
+    ASSERT_GT(StartPage(dc), 0);
+    ASSERT_GT(EndPage(dc), 0);
+    std::vector<BYTE> mode(kDrvWorkingSize);
+    ASSERT_GT(ExtEscape(dc, kEscReadDevmode, 0, nullptr, int(mode.size()), reinterpret_cast<LPSTR>(mode.data())), 0);
+    const char16_t* text = u"DRAFT";
+    auto* working = reinterpret_cast<DrvDevmode*>(mode.data());
+    ASSERT_EQ(DrvDmaSetValue(kFidStampText, working, nullptr, 6, 12, &text), kDmaOk);
+    // The faces the user picked for the stamp and the print information.
+    for (WORD id : {kFidStampFont, kFidInfoFont}) {
+        LOGFONTW font{};
+        font.lfHeight = 24;
+        std::memcpy(font.lfFaceName, u"DejaVu Sans", 24);
+        const LOGFONTW* given = &font;
+        ASSERT_EQ(DrvDmaSetValue(id, working, nullptr, kDmaKindFont, sizeof font, &given), kDmaOk) << id;
+    }
+    std::vector<BYTE> query(kOverlayQuerySize, 0);
+    const DWORD due = 1, info = 1;
+    const float rects[8] = {100, 100, 4800, 6300, 0, 0, 4900, 6400};
+    std::memcpy(query.data(), &due, 4);
+    std::memcpy(query.data() + 8, &info, 4);
+    std::memcpy(query.data() + 12, rects, sizeof rects);
+    std::vector<BYTE> record(kPrintInfoSize, 0);
+    const DWORD on = 1;
+    std::memcpy(record.data(), &on, 4);
+    const WORD positions[6] = {0x0101, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
+    std::memcpy(record.data() + 4, positions, sizeof positions);
+    std::memcpy(record.data() + 16, u"alice", 12);
+    const std::vector<BYTE> yes{1, 0, 0, 0};
+    tap.canned = {{kEscOverlayQuery, 1, query}, {kEscReadDevmode, 1, mode}, {kEscStampBracket, 1, yes},
+                  {kEscInfoBracket, 1, yes}, {kEscReadJobData, 1, record}};
+    engtest::tapEscapes(&tap);
+    EXPECT_GT(EndDoc(dc), 0);
+    // The page record of the extra page is not asked for: the page is drvui's own.
+    // The stamp repeats over the page, one origin for each copy.
+    std::vector<int> sent = codes(tap);
+    const auto tiles = std::count(sent.begin(), sent.end(), int(kEscOrigin)) - 1;
+    EXPECT_GT(tiles, 1);
+    sent.erase(std::remove(sent.begin() + 3, sent.begin() + 3 + std::max<long>(tiles, 0), int(kEscOrigin)),
+               sent.begin() + 3 + std::max<long>(tiles, 0));
+    EXPECT_EQ(sent, (std::vector<int>{kEscOverlayQuery, kEscReadDevmode, kEscStampBracket, kEscStampBracket,
+                                      kEscReadJobData, kEscInfoBracket, kEscOrigin, kEscInfoBracket}));
+    EXPECT_EQ(find(tap, kEscOverlayQuery)->in, (std::vector<BYTE>{1, 0, 0, 0}));
+    // The independent reader finds the document's page and the one extra page.
+    char file[64];
+    std::snprintf(file, sizeof file, "C:\\Windows\\System32\\spool\\PRINTERS\\%05d.SPL", job);
+    const auto decoded = m714e::test::runCommand(std::string("/usr/bin/python3 ") + M714E_PCLXL_DECODE + " '" +
+                                                 plat::hostPath(plat::fromUtf8(file)).string() + "'");
+    ASSERT_EQ(decoded.status, 0) << decoded.out << decoded.err;
+    size_t pages = 0;
+    for (size_t at = decoded.out.find("\nEndPage"); at != std::string::npos; at = decoded.out.find("\nEndPage", at + 1))
+        ++pages;
+    EXPECT_EQ(pages, 2u) << decoded.out;
+    EXPECT_EQ(find(tap, kEscStampBracket, 0)->in, (std::vector<BYTE>{1, 0, 0, 0}));
+    EXPECT_EQ(find(tap, kEscStampBracket, 1)->in, (std::vector<BYTE>{0, 0, 0, 0}));
+}
+
+// The texts and records of a document's start, read from what it sends to the renderer.
+class JobTime : public DocEvents {
+protected:
+    void TearDown() override {
+        unsetenv("M714E_USER");
+        unsetenv("M714E_COMPUTERNAME");
+        unsetenv("M714E_LOCALE");
+        DocEvents::TearDown();
+    }
+    // The print-information record of a document started with these settings.
+    std::vector<BYTE> printInfo(const std::vector<Setting>& settings) {
+        storeDefault(settings);
+        dc = open();
+        if (!dc) return {};
+        engtest::tapEscapes(&tap);
+        DOCINFOW doc{sizeof(DOCINFOW), u"Minutes", nullptr, nullptr, 0};
+        EXPECT_GT(StartDocW(dc, &doc), 0);
+        const auto* record = find(tap, kEscWriteJobData);
+        return record ? record->in : std::vector<BYTE>{};
+    }
+    static std::u16string text(const std::vector<BYTE>& record, size_t at) {
+        return std::u16string(reinterpret_cast<const char16_t*>(record.data() + at));
+    }
+};
+
+constexpr WORD kFidPrintUser = 1296, kFidPrintUserHost = 1297, kFidPrintDate = 1300, kFidPrintTime = 1301;
+constexpr WORD kFidJobKind = 334, kFidFaxSheetless = 381;
+
+TEST_F(JobTime, UserAndHostTexts) {
+    const struct {
+        const char* user;
+        const char* computer;
+        std::u16string userText, userHost;
+    } cases[] = {
+        {"alice", "DESK-7", u"alice", u"alice\\DESK-7"},
+        // Only full-width spaces: no name.
+        {"\xE3\x80\x80\xE3\x80\x80", "DESK-7", u"UnknownUser", u"UnknownUser\\DESK-7"},
+        // A computer name that cannot be read, and the whole cut at 31 characters.
+        {"bartholomew-the-second", "A-COMPUTER-NAME-TOO-LONG", u"bartholomew-the-second",
+         u"bartholomew-the-second\\UnkownHo"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.user);
+        setenv("M714E_USER", c.user, 1);
+        setenv("M714E_COMPUTERNAME", c.computer, 1);
+        const std::vector<BYTE> record = printInfo({{kFidPrintUser, 1}, {kFidPrintUserHost, 1}});
+        ASSERT_EQ(record.size(), kPrintInfoSize);
+        EXPECT_EQ(record[0], 1);
+        EXPECT_EQ(text(record, 16), c.userText);
+        EXPECT_EQ(text(record, 144), c.userHost);
+        engtest::tapEscapes(nullptr);
+        DeleteDC(dc);
+        dc = nullptr;
+        tap.calls.clear();
+    }
+}
+
+TEST_F(JobTime, DatesInTheLocalesOrder) {
+    const struct {
+        const char* locale;
+        int order;  // LOCALE_IDATE
+    } cases[] = {{"0409", 0}, {"0809", 1}, {"0411", 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale);
+        setenv("M714E_LOCALE", c.locale, 1);
+        const std::vector<BYTE> record = printInfo({{kFidPrintDate, 1}, {kFidPrintTime, 1}});
+        ASSERT_EQ(record.size(), kPrintInfoSize);
+        SYSTEMTIME now{};
+        GetLocalTime(&now);
+        char y[8], m[4], d[4], expected[16];
+        std::snprintf(y, sizeof y, "%d", now.wYear);
+        std::snprintf(m, sizeof m, "%02d", now.wMonth);
+        std::snprintf(d, sizeof d, "%02d", now.wDay);
+        if (c.order == 0) std::snprintf(expected, sizeof expected, "%s/%s/%s", m, d, y);
+        if (c.order == 1) std::snprintf(expected, sizeof expected, "%s/%s/%s", d, m, y);
+        if (c.order == 2) std::snprintf(expected, sizeof expected, "%s/%s/%s", y, m, d);
+        EXPECT_EQ(plat::toUtf8(text(record, 732)), expected);
+        EXPECT_EQ(text(record, 754).size(), 5u);  // hh:mm
+        engtest::tapEscapes(nullptr);
+        DeleteDC(dc);
+        dc = nullptr;
+        tap.calls.clear();
+    }
+}
+
+TEST_F(JobTime, AJobNeedingAUserIdWithoutOneFailsBeforeAnyPage) {
+    plat::ui::ScriptedMessageBoxes boxes({IDOK});
+    storeDefault({{kFidJobKind, 1}});
+    dc = open();
+    ASSERT_NE(dc, nullptr);
+    engtest::tapEscapes(&tap);
+    DOCINFOW doc{sizeof(DOCINFOW), u"Payroll", nullptr, nullptr, 0};
+    EXPECT_LE(StartDocW(dc, &doc), 0);
+    const auto shown = plat::ui::messageBoxCalls();
+    ASSERT_EQ(shown.size(), 1u);
+    WCHAR expected[512] = {};
+    ASSERT_GT(LoadStringW(ResModule_Get(), 9328, expected, 512), 0);
+    EXPECT_EQ(shown[0].text, std::u16string(expected));
+    EXPECT_TRUE(shown[0].type & MB_SYSTEMMODAL);
+    // Nothing of the job went to the renderer: no adjusted device mode, no blocks.
+    EXPECT_EQ(find(tap, kEscWriteDevmode), nullptr);
+    EXPECT_EQ(find(tap, kEscBlockBracket), nullptr);
+}
+
+// A fax job (the renderer's answer canned) without a sheet and without a data file cannot go:
+// it fails after the start, before its blocks.
+TEST_F(JobTime, AFaxJobWithoutItsDataFails) {
+    storeDefault({{kFidJobKind, 5}, {kFidFaxSheetless, 1}});
+    dc = open();
+    ASSERT_NE(dc, nullptr);
+    tap.canned = {{kEscFaxFlag, 1, {1, 0, 0, 0}}};
+    engtest::tapEscapes(&tap);
+    DOCINFOW doc{sizeof(DOCINFOW), u"Fax", nullptr, nullptr, 0};
+    EXPECT_LE(StartDocW(dc, &doc), 0);
+    EXPECT_NE(find(tap, kEscJobActive), nullptr);
+    EXPECT_EQ(find(tap, kEscBlockBracket), nullptr);
+}
+
+}  // namespace

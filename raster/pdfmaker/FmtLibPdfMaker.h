@@ -178,6 +178,17 @@ int32_t FmtLibPdfMakerAddFileSize(FmtLibPdfMakerParam* pparam, int32_t length);
 int32_t FmtLibPdfMakerCloseAppea(FmtLibPdfMakerParam* pparam);
 int32_t FmtLibPdfMakerDeleteTmp(FmtLibPdfMakerParam* pparam);
 
+// --- The signature's objects: form, appearance, annotation and signature dictionary. A file
+// without a signature has none of them, and each step returns 0 at once. ---
+int32_t FmtLibPdfMakerFileForm(FmtLibPdfMakerParam* pparam, FmtLibPdfOutBuf* pbuf);
+int32_t FmtLibPdfMakerFileAppeaData(FmtLibPdfMakerParam* pparam, FmtLibPdfOutBuf* pbuf);
+int32_t FmtLibPdfMakerFileN0(FmtLibPdfMakerParam* pparam, FmtLibPdfOutBuf* pbuf);
+int32_t FmtLibPdfMakerFileN2(FmtLibPdfMakerParam* pparam, FmtLibPdfOutBuf* pbuf);
+int32_t FmtLibPdfMakerFileSecondLv(FmtLibPdfMakerParam* pparam, FmtLibPdfOutBuf* pbuf);
+int32_t FmtLibPdfMakerFileTopLv(FmtLibPdfMakerParam* pparam, FmtLibPdfOutBuf* pbuf);
+int32_t FmtLibPdfMakerFileAnnot(FmtLibPdfMakerParam* pparam, FmtLibPdfOutBuf* pbuf);
+int32_t FmtLibPdfMakerFileSignature(FmtLibPdfMakerParam* pparam, FmtLibPdfOutBuf* pbuf);
+
 // --- The page ---
 int32_t FmtLibPdfMakerPageParam(FmtLibPdfMakerParam* pparam);
 int32_t FmtLibPdfMakerSetPageParam(FmtLibPdfMakerParam* pparam, const FmtLibPdfMakerPageIn* inparam);

@@ -403,13 +403,21 @@ int32_t FmtLibPdfParserGetImage(FmtLibPdfParserParam* pparam, FmtLibPdfImagePara
     if (pparam->status == kIdle || pparam->status == kDone) return statusError("FmtLibPdfParserGetImage", pparam->status);
     *data = nullptr;
     *size = 0;
+    // An object without data ends at once, wherever the chunk stands.
+    const bool emptyObject = pparam->type == FMTL_PDF_INPUT_IMS && pparam->status == kInData &&
+                             pparam->image.length == pparam->delivered;
+    if (pparam->inbuf.offset >= pparam->inbuf.fill && !emptyObject) return FMTL_PDF_PARSER_NEED_DATA;
     int32_t rc = 0;
     if (pparam->type == FMTL_PDF_INPUT_ONE_IMAGE) {
         if (pparam->status == kDescribed) {
             rc = FMTL_PDF_PARSER_IMAGE;
         } else if (pparam->status == kInData) {
-            if (pparam->inbuf.offset >= pparam->inbuf.fill) return FMTL_PDF_PARSER_NEED_DATA;
+            // The last piece is not marked: the caller ends the image when its input ends.
             const int32_t left = pparam->inbuf.fill - pparam->inbuf.offset;
+            if (pparam->delivered > 0x7FFFFFFF - left) {
+                FmtLibPdfDiag("FmtLibPdfParserGetImageOneLayer() image_size = %d + %d.\n", pparam->delivered, left);
+                return FMTL_PDF_PARSER_ERR_DATA;
+            }
             *data = pparam->inbuf.data + pparam->inbuf.offset;
             *size = left;
             pparam->inbuf.offset = pparam->inbuf.fill;
@@ -419,9 +427,6 @@ int32_t FmtLibPdfParserGetImage(FmtLibPdfParserParam* pparam, FmtLibPdfImagePara
             return statusError("FmtLibPdfParserGetImageOneLayer", pparam->status);
         }
     } else {
-        // An object without data ends at once, wherever the chunk stands.
-        const bool emptyObject = pparam->status == kInData && pparam->image.length == pparam->delivered;
-        if (pparam->inbuf.offset >= pparam->inbuf.fill && !emptyObject) return FMTL_PDF_PARSER_NEED_DATA;
         switch (pparam->status) {
         case kWaitHeader: return FMTL_PDF_PARSER_NEED_DATA;
         case kHeaderRead:

@@ -9,7 +9,8 @@ maker_check.py sources DIR
 maker_check.py check PDF JSON
     JSON lists the pages: {"images": [{"coded": path, "w": ., "h": ., "enc": "jpeg"|"ccitt",
     "ppi": ., and for a lossless image "raw": path, "kind": "bw"|"gray" to decode it to exactly}], "render": {"raw": path, "w", "h", "kind", "res",
-    "psnr": bound or 0 for exact, "place": [x, y, page w, page h] when the image does not fill the page}}. Checks qpdf --check, pdfimages -list (encoding, size, ppi),
+    "psnr": bound or 0 for exact, "place": [x, y, page w, page h] when the image does not fill the page, or in place of "raw"
+    "composite": {"bg": path, "bgKind": "gray"|"ycc", "masks": [{"raw", "x", "y", "w", "h", "color"}]}}}. Checks qpdf --check, pdfimages -list (encoding, size, ppi),
     pdfimages -all (the coded data byte for byte) and a pdftoppm render at the page resolution
     against the raw source (poppler smooths the edges of 1-bit images, so a bi-level page too is held
     to a PSNR bound, its decoded image to its source exactly). Prints one line per finding, then "ALL OK" when there is none.
@@ -60,6 +61,23 @@ def source_pixels(p):
         return ((1 - bits) * 255).astype(np.uint8)
     a = np.frombuffer(data, np.uint8)
     return a.reshape(h, w, 3) if p["kind"] == "rgb" else a.reshape(h, w)
+
+
+def composite(c, w, h):
+    """A page of a background (gray or YCbCr samples) with colours painted through masks (1 bit
+    a row, 1 = paint), as RGB."""
+    bg = np.frombuffer(open(c["bg"], "rb").read(), np.uint8)
+    if c["bgKind"] == "gray":
+        page = np.repeat(bg.reshape(h, w, 1), 3, axis=2)
+    else:
+        page = np.array(Image.fromarray(bg.reshape(h, w, 3), "YCbCr").convert("RGB"))
+    page = page.copy()
+    for m in c["masks"]:
+        mw, mh = m["w"], m["h"]
+        bits = np.unpackbits(np.frombuffer(open(m["raw"], "rb").read(), np.uint8).reshape(mh, (mw + 7) // 8), axis=1)[:, :mw]
+        region = page[m["y"]:m["y"] + mh, m["x"]:m["x"] + mw]
+        region[bits == 1] = m["color"]
+    return page
 
 
 def psnr(a, b):
@@ -120,7 +138,7 @@ def check(pdf, expected):
         except OSError:
             bad.append("page %d not rendered: %s" % (pn, text.strip()))
             continue
-        want = source_pixels(r)
+        want = composite(r["composite"], r["w"], r["h"]) if "composite" in r else source_pixels(r)
         if "place" in r:
             x, y, w, h = r["place"]
             canvas = np.full((h, w) + want.shape[2:], 255, np.uint8)

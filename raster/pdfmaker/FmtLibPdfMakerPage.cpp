@@ -30,8 +30,12 @@ double clampPoints(double v) { return v < kMinPoints ? kMinPoints : v > kMaxPoin
 
 double clamp01(double v) { return v < 0 ? 0 : v > 1 ? 1 : v; }
 
-// The bytes an AES-encrypted stream of length bytes takes: the vector and the padded data.
-int32_t aesLength(int32_t length) { return (length / 16) * 16 + 32; }
+// The bytes an AES-encrypted stream of length bytes takes: the vector and the padded data;
+// -1 beyond what a file can hold.
+int32_t aesLength(int32_t length) {
+    const int64_t n = int64_t(length / 16) * 16 + 32;
+    return n > 0x7FFFFFFF ? -1 : int32_t(n);
+}
 
 bool placed(const FmtLibPdfMakerImageEntry& e) {
     return e.kind != FMTL_PDF_KIND_THUMBNAIL && e.kind != FMTL_PDF_KIND_MASK;
@@ -189,7 +193,8 @@ int32_t FmtLibPdfMakerImageHeader(FmtLibPdfMakerParam* pparam, FmtLibPdfOutBuf* 
         FmtLibPdfDiag("FmtLibPdfMakerImageHeader() Data error(compression = %d).\n", image->compression);
         return FMTL_PDF_MAKER_ERR_DATA;
     }
-    if (image->length < 0) return dataError("FmtLibPdfMakerImageHeader", "length");
+    if (image->length < 0 || (pparam->enc.aes && aesLength(image->length) < 0))
+        return dataError("FmtLibPdfMakerImageHeader", "length");
     im.status = 1;
     FmtLibPdfMakerImageEntry& entry = im.paramTbl[im.count];
     int32_t number = 0;
@@ -297,7 +302,7 @@ int32_t FmtLibPdfMakerPageContent(FmtLibPdfMakerParam* pparam, FmtLibPdfOutBuf* 
         double ty = 0, points = 0;
         if (pg.height != 0) {
             points = pg.height * kPointsPerHundredthMm;
-            ty = ((pg.height - pg.yOffset) / 2540.0 - double(H) / ry) * 72.0;
+            ty = ((double(pg.height) - pg.yOffset) / 2540.0 - double(H) / ry) * 72.0;
         } else {
             points = H * 72.0 / ry;
             ty = -(pg.yOffset * kPointsPerHundredthMm);
@@ -335,7 +340,7 @@ int32_t FmtLibPdfMakerPageContent(FmtLibPdfMakerParam* pparam, FmtLibPdfOutBuf* 
         }
         if (int32_t rc = FmtLibPdfMakerEmitStream(pparam, pbuf, pg.contentNo, "%.2f 0 0 %.2f %.2f %.2f cm\n/Im%d Do\nQ\n",
                                                   e.w * 72.0 / rx, e.h * 72.0 / ry, e.x * 72.0 / rx,
-                                                  (H - e.y - e.h) * 72.0 / ry, e.objno))
+                                                  (double(H) - e.y - e.h) * 72.0 / ry, e.objno))
             return rc;
     }
     if (pg.wrapper) {

@@ -1,0 +1,176 @@
+// The mixed-raster PDF page writer: the canvas's layers coded and handed to the plain manager.
+#include "RstWritePDFMRC.h"
+
+#include <memory>
+#include <new>
+#include <utility>
+
+#include "RstColorType.h"
+#include "RstContext.h"
+#include "RstCreateGuard.h"
+#include "RstEncodeCCITT.h"
+#include "RstEncodeJPEG.h"
+#include "RstPixelNot.h"
+#include "RstReinterpret.h"
+#include "RstScaleIAR.h"
+#include "RstScaleNN.h"
+#include "RstStatus.h"
+#include "RstTransformColorTo.h"
+#include "RstWritePDF.h"
+
+namespace {
+
+constexpr char kCreate[] = "RstWritePDFMRC::create";
+
+struct CanvasHold {
+    void operator()(RstMRCCanvas* c) const { delete c; }
+};
+
+// The page writer's layer form of a bilevel image or mask: coded MMR from 1 = black, labelled
+// gray as the CCITT filter reads it.
+RstRead* mmr(RstRead* stage) {
+    const RstHeader h(stage);
+    if (!(h.color_type && h.color_type->is_gray_reverse())) {
+        stage = RstReverseGray::create(stage, RstColorType::gray_reverse());
+        if (!stage) return nullptr;
+    }
+    stage = RstEncodeMMR::create(stage, nullptr);
+    if (!stage) return nullptr;
+    RstHeader gray(stage);
+    gray.color_type = RstColorType::gray();
+    gray.encode_type = RST_ENCODE_MMR;
+    return RstReinterpret::create(stage, gray);
+}
+
+}  // namespace
+
+RstWritePDFHiCOption::RstWritePDFHiCOption(const RstWritePDFHiCOption& other)
+    : RstWritePDFOptionCore(other), HiCMultiLayerParam() {
+    *this = other;
+}
+
+RstWritePDFHiCOption& RstWritePDFHiCOption::operator=(const RstWritePDFHiCOption& other) {
+    if (this == &other) return *this;
+    RstWritePDFOptionCore::operator=(other);
+    jpeg.assign(other.jpeg);
+    jpeg.quality = other.jpeg.quality;
+    jpeg.sampling = other.jpeg.sampling;
+    jpeg.smoothing = other.jpeg.smoothing;
+    jpeg.reduction_factor = other.jpeg.reduction_factor;
+    return *this;
+}
+
+RstWritePDFMRC* RstWritePDFMRC::create(RstMRCCanvas* canvas, RstWritePDFManager* manager, RstRead* thumbnail,
+                                       const RstWritePDFHiCOption* option) {
+    std::unique_ptr<RstMRCCanvas, CanvasHold> held(canvas);
+    RstCreateGuard guard(thumbnail);
+    if (!canvas || !manager || !option) {
+        rst_report(RST_ERROR_ARGUMENT, kCreate);
+        return nullptr;
+    }
+    if (manager->document_info().signing.enabled) {
+        // A signed file goes through the PDF maker, whose page writer this library does not have.
+        rst_report(RST_ERROR_COMBINATION, kCreate);
+        return nullptr;
+    }
+    RstWritePDFHiCOption o(200, false, 0);
+    o = *option;
+    const int32_t factor = o.jpeg.reduction_factor;
+    if (o.rotation % 90 != 0 || o.resolution == 0 || factor <= 0 || canvas->width < factor ||
+        canvas->height < factor) {
+        rst_report(RST_ERROR_ARGUMENT, kCreate);
+        return nullptr;
+    }
+    RstMRCCanvas::ObjectCounter counter;
+    counter.count(*canvas);
+    if (counter.masked_images > 0 && dynamic_cast<RstWritePDFGetLinearInfoManager*>(manager)) {
+        rst_report(RST_ERROR_UNSUITABLE, kCreate);
+        return nullptr;
+    }
+    RstWritePDFMRC* writer = new (std::nothrow) RstWritePDFMRC(canvas, manager, thumbnail, o);
+    if (writer) held.release();
+    return rst_create_end(writer, guard);
+}
+
+RstWritePDFMRC::~RstWritePDFMRC() {
+    if (thumbnail_) thumbnail_->release();
+    delete canvas_;
+}
+
+void RstWritePDFMRC::header(RstHeader& out) {
+    out = RstHeader();
+    out.width = uint32_t(canvas_->width);
+    out.height = uint32_t(canvas_->height);
+    out.bits_per_sample = 8;
+    const RstColorType* type = canvas_->background().color_type;
+    out.color_type = type;
+    out.samples_per_pixel = type && type->is_gray() ? 1 : 3;
+    out.encode_type = RST_ENCODE_JPEG;
+}
+
+bool RstWritePDFMRC::initiate() {
+    if (!thumbnail_) return true;
+    thumbnail_ = RstWritePDF::make_thumbnail(std::exchange(thumbnail_, nullptr), option_.rotation);
+    return thumbnail_ != nullptr;
+}
+
+int RstWritePDFMRC::write() {
+    if (written_) return 0;
+    written_ = true;
+    OutputStorage* out = manager_->storage;
+    const int start = out->tell();
+    RstHeader h;
+    header(h);
+    manager_->set_page_option(option_);
+    manager_->start_page(h, thumbnail_, option_.resolution, option_.rotation);
+    if (thumbnail_) manager_->put_thumbnail(std::exchange(thumbnail_, nullptr));
+    if (!manager_->put_mrc_contents(h, *canvas_)) return 0;
+    for (RstMRCCanvas::MRCObject* object : canvas_->objects()) object->accept(*this);
+    manager_->set_page_complete();
+    return out->tell() - start;
+}
+
+RstRead* RstWritePDFMRC::reduced(RstRead* reader) {
+    if (!reader) return nullptr;
+    const RstHeader h(reader);
+    if (h.encode_type != RST_ENCODE_RAW) return reader;
+    const int32_t f = option_.jpeg.reduction_factor;
+    if (h.bits_per_sample == 1 && h.samples_per_pixel == 1) {
+        RstRead* scaled = RstScaleNN::create(reader, int32_t(h.width) / f, h.height / uint32_t(f));
+        return scaled ? mmr(scaled) : nullptr;
+    }
+    RstRead* stage = RstScaleIAR::create(reader, f, f);
+    if (!stage) return nullptr;
+    const RstColorType* c = h.color_type;
+    if (h.samples_per_pixel == 1 && c && c->is_gray_reverse()) {
+        stage = RstReverseGray::create(stage, nullptr);
+    } else if (h.samples_per_pixel == 3 && !(c && c->is_ycbcr())) {
+        stage = RstTransformColorTo::create(stage, RstColorType::ycbcr());
+    }
+    if (!stage) return nullptr;
+    return RstEncodeJPEG::create(stage, &option_.jpeg);
+}
+
+RstRead* RstWritePDFMRC::mask(RstRead* reader) {
+    if (!reader) return nullptr;
+    if (RstHeader(reader).encode_type != RST_ENCODE_RAW) return reader;
+    return mmr(reader);
+}
+
+int& RstWritePDFMRC::visit(int& result, RstMRCCanvas::UnmaskedImage& object) {
+    RstRead* image = object.image();
+    manager_->put_unmasked_layer(pass_through ? image : reduced(image));
+    return result = 1;
+}
+
+int& RstWritePDFMRC::visit(int& result, RstMRCCanvas::MaskedImage& object) {
+    RstRead* m = mask(object.mask());
+    RstRead* image = reduced(object.image());
+    manager_->put_masked_image(m, image);
+    return result = 1;
+}
+
+int& RstWritePDFMRC::visit(int& result, RstMRCCanvas::MaskedColor& object) {
+    manager_->put_masked_color(mask(object.mask()));
+    return result = 1;
+}

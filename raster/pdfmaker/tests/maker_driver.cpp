@@ -5,7 +5,6 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
-#include <regex>
 
 namespace maker_test {
 
@@ -130,19 +129,28 @@ long objectOffset(const std::string& file, int number) {
     return at == std::string::npos ? -1 : long(at + 1);
 }
 
+// Every "\nN 0 obj\n" in the file, by number, with where it starts.
+std::vector<std::pair<int, long>> objectHeads(const std::string& file) {
+    std::vector<std::pair<int, long>> heads;
+    static const std::string tail = " 0 obj\n";
+    for (size_t at = file.find(tail); at != std::string::npos; at = file.find(tail, at + 1)) {
+        size_t start = at;
+        while (start > 0 && file[start - 1] >= '0' && file[start - 1] <= '9') --start;
+        if (start == at || start == 0 || file[start - 1] != '\n') continue;
+        heads.emplace_back(std::stoi(file.substr(start, at - start)), long(start));
+    }
+    return heads;
+}
+
 std::map<int, long> objectOffsets(const std::string& file) {
     std::map<int, long> offsets;
-    static const std::regex re("\n([0-9]+) 0 obj\n");
-    for (auto it = std::sregex_iterator(file.begin(), file.end(), re); it != std::sregex_iterator(); ++it)
-        offsets.emplace(std::stoi((*it)[1]), long(it->position(0) + 1));
+    for (const auto& [number, at] : objectHeads(file)) offsets.emplace(number, at);
     return offsets;
 }
 
 std::vector<int> objectOrder(const std::string& file) {
     std::vector<int> order;
-    static const std::regex re("\n([0-9]+) 0 obj\n");
-    for (auto it = std::sregex_iterator(file.begin(), file.end(), re); it != std::sregex_iterator(); ++it)
-        order.push_back(std::stoi((*it)[1]));
+    for (const auto& head : objectHeads(file)) order.push_back(head.first);
     return order;
 }
 

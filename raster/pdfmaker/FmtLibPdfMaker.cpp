@@ -206,12 +206,17 @@ int32_t FmtLibPdfMakerInitParam(FmtLibPdfMakerParam* pparam) {
         FmtLibPdfDiag("FmtLibPdfMakerInitParam() FmtLibPdfEncCancel error.\n");
         result = rc;
     }
-    pparam->sig.on = 0;
-    pparam->sig.appearance = 0;
-    pparam->sig.digestOn = 1;
-    pparam->sig.countOn = 1;
-    pparam->sig.readState = 0;
-    pparam->sig.page = 0;
+    {
+        auto* signFile = pparam->sig.signFile;
+        auto* appeaFile = pparam->sig.appeaFile;
+        auto* hdl = pparam->sig.hdl;
+        pparam->sig = {};
+        pparam->sig.signFile = signFile;
+        pparam->sig.appeaFile = appeaFile;
+        pparam->sig.hdl = hdl;
+        pparam->sig.digestOn = 1;
+        pparam->sig.countOn = 1;
+    }
     if (int32_t rc = FmtLibPdfSigCancel(pparam->sig.hdl); rc != 0 && result == 0) {
         FmtLibPdfDiag("FmtLibPdfMakerInitParam() FmtLibPdfSigCancel error.\n");
         result = rc;
@@ -265,14 +270,6 @@ int32_t FmtLibPdfMakerSetParam(FmtLibPdfMakerParam* pparam, const FmtLibPdfFileP
         }
     }
     return FMTL_PDF_MAKER_OK;
-}
-
-int32_t FmtLibPdfMakerSetSigParam(FmtLibPdfMakerParam* pparam, const FmtLibPdfFileParam* fileparam) {
-    if (pparam == nullptr || fileparam == nullptr) return dataError("FmtLibPdfMakerSetSigParam", "pparam, fileparam");
-    // The signature field, annotation and appearance objects are not written yet: a signed file
-    // is refused rather than made without its signature.
-    FmtLibPdfDiag("FmtLibPdfMakerSetSigParam() Signature objects not available.\n");
-    return FMTL_PDF_MAKER_ERR_DATA;
 }
 
 int32_t FmtLibPdfMakerObjectStart(FmtLibPdfMakerParam* pparam, FmtLibPdfOutBuf* pbuf, int flags, int32_t* number) {
@@ -379,6 +376,9 @@ int32_t FmtLibPdfMakerFileCatalog(FmtLibPdfMakerParam* pparam, FmtLibPdfOutBuf* 
     int32_t number = kCatalogNo;
     if (int32_t rc = FmtLibPdfMakerObjectStart(pparam, pbuf, 3, &number)) return rc;
     if (int32_t rc = FmtLibPdfMakerEmit(pparam, pbuf, "/Type /Catalog\n/Pages %d 0 R\n", kPagesNo)) return rc;
+    if (pparam->sig.on) {
+        if (int32_t rc = FmtLibPdfMakerEmit(pparam, pbuf, "/AcroForm %d 0 R\n", pparam->sig.acroFormNo)) return rc;
+    }
     return FmtLibPdfMakerObjectEnd(pparam, pbuf, 1);
 }
 
@@ -440,6 +440,8 @@ int32_t FmtLibPdfMakerFileEncrypt(FmtLibPdfMakerParam* pparam, FmtLibPdfOutBuf* 
 int32_t FmtLibPdfMakerFileXref(FmtLibPdfMakerParam* pparam, FmtLibPdfOutBuf* pbuf) {
     if (pparam == nullptr || pbuf == nullptr) return dataError("FmtLibPdfMakerFileXref", "pparam, pbuf");
     auto& o = pparam->object;
+    // A signed file's table was written ahead into the sign file, before the signature.
+    if (pparam->sig.on && pparam->sig.countOn) return FmtLibPdfMakerCopySigned(pparam, pbuf, pparam->sig.xrefLeft, false);
     if (o.infoOffset == 0) {
         FmtLibPdfDiag("FmtLibPdfMakerFileXref() Sequence(No data in PDF file).\n");
         return FMTL_PDF_MAKER_ERR_SEQUENCE;
@@ -448,7 +450,9 @@ int32_t FmtLibPdfMakerFileXref(FmtLibPdfMakerParam* pparam, FmtLibPdfOutBuf* pbu
     const bool spilled = o.count > kFmtLibPdfXrefBlock;
     int32_t first = 0;
     if (pparam->resume < 0) {
+        // Written ahead of a signature, the table lands after the signature dictionary.
         o.startxref = o.fileSize;
+        if (pparam->sig.on && !pparam->sig.countOn) o.startxref += pparam->sig.tailSize + int32_t(pparam->sig.dicSize);
         if (int32_t rc = FmtLibPdfMakerEmit(pparam, pbuf, "xref\n0 %d\n0000000000 65535 f\r\n", o.count + 1)) return rc;
         if (spilled) {
             const int last = o.count % kFmtLibPdfXrefBlock == 0 ? kFmtLibPdfXrefBlock : o.count % kFmtLibPdfXrefBlock;
@@ -484,6 +488,7 @@ int32_t FmtLibPdfMakerFileXref(FmtLibPdfMakerParam* pparam, FmtLibPdfOutBuf* pbu
 int32_t FmtLibPdfMakerFileTrailer(FmtLibPdfMakerParam* pparam, FmtLibPdfOutBuf* pbuf) {
     if (pparam == nullptr || pbuf == nullptr) return dataError("FmtLibPdfMakerFileTrailer", "pparam, pbuf");
     auto& o = pparam->object;
+    if (pparam->sig.on && pparam->sig.countOn) return FmtLibPdfMakerCopySigned(pparam, pbuf, pparam->sig.trailerLeft, true);
     if (o.startxref == 0) {
         FmtLibPdfDiag("FmtLibPdfMakerFileTrailer() Sequence(Nothing xref).\n");
         return FMTL_PDF_MAKER_ERR_SEQUENCE;

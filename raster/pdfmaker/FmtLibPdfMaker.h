@@ -138,6 +138,18 @@ struct FmtLibPdfMakerParam {
         FMTLIBPdfDiskParam* signFile;
         FMTLIBPdfDiskParam* appeaFile;
         FMTLIBPdfSignerParam_t* hdl;
+        int32_t acroFormNo;
+        int32_t annotNo;
+        uint16_t rotate;     // of the signature page
+        double mediaWidth, mediaHeight;  // of the signature page, points
+        int32_t rect[4];     // x, y, width, height in 0.01 mm
+        uint32_t dicSize;    // what the builder announced
+        uint32_t dicWritten;
+        int32_t tailSize, xrefSize, trailerSize;  // waiting in the sign file
+        int32_t xrefLeft, trailerLeft;
+        int32_t appeaNo[5];  // picture, n0, n2, second level, top level
+        const char* appeaName;
+        FmtLibPdfImageParam appeaImage;
     } sig;
 };
 
@@ -188,6 +200,11 @@ int32_t FmtLibPdfMakerFileSecondLv(FmtLibPdfMakerParam* pparam, FmtLibPdfOutBuf*
 int32_t FmtLibPdfMakerFileTopLv(FmtLibPdfMakerParam* pparam, FmtLibPdfOutBuf* pbuf);
 int32_t FmtLibPdfMakerFileAnnot(FmtLibPdfMakerParam* pparam, FmtLibPdfOutBuf* pbuf);
 int32_t FmtLibPdfMakerFileSignature(FmtLibPdfMakerParam* pparam, FmtLibPdfOutBuf* pbuf);
+// The user's rectangle (x, y, width, height in 0.01 mm on the displayed page) as a PDF
+// rectangle (left, bottom, right, top in points) of a page of mediasize points turned by rotate.
+int32_t FmtLibPdfMakerCnvRectangle(double* pdfRect, const int32_t* userRect, int rotate, const double* mediasize);
+// The n2 form's matrix: the picture upright on the turned page, as large as fits, centred.
+void FmtLibPdfMakerN2Matrix(const double* pdfRect, int32_t width, int32_t height, int rotate, double* matrix);
 
 // --- The page ---
 int32_t FmtLibPdfMakerPageParam(FmtLibPdfMakerParam* pparam);

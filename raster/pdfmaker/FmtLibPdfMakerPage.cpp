@@ -381,6 +381,12 @@ int32_t FmtLibPdfMakerPagePage(FmtLibPdfMakerParam* pparam, FmtLibPdfOutBuf* pbu
         const double height = clampPoints(pagePoints(pg.height, H, ry));
         if (int32_t rc = FmtLibPdfMakerEmit(pparam, pbuf, "/Type /Page\n/MediaBox [ 0.00 0.00 %.2f %.2f ]\n", width, height))
             return rc;
+        if (pparam->sig.on && pg.num == pparam->sig.page - 1) {
+            if (int32_t rc = FmtLibPdfMakerEmit(pparam, pbuf, "/Annots %d 0 R\n", 5)) return rc;
+            pparam->sig.rotate = pg.rotate;
+            pparam->sig.mediaWidth = width;
+            pparam->sig.mediaHeight = height;
+        }
         const char* procSet = pg.resources == 1   ? "/ProcSet [ /PDF /ImageB ]\n"
                               : pg.resources == 2 ? "/ProcSet [ /PDF /ImageC ]\n"
                                                   : "/ProcSet [ /PDF /ImageB /ImageC ]\n";

@@ -19,3 +19,7 @@ int32_t FmtLibPdfMakerEmitStream(FmtLibPdfMakerParam* p, FmtLibPdfOutBuf* b, int
     ;
 // The empty last piece of object objno's stream, which closes its encryption.
 int32_t FmtLibPdfMakerEndStream(FmtLibPdfMakerParam* p, FmtLibPdfOutBuf* b, int32_t objno);
+
+// Copies up to `left` bytes of what the sign file holds ahead into the output, through the
+// output path: 0 when none is left (the file is deleted after the last part), 5 while some is.
+int32_t FmtLibPdfMakerCopySigned(FmtLibPdfMakerParam* p, FmtLibPdfOutBuf* b, int32_t& left, bool last);

@@ -66,7 +66,7 @@ TEST_F(MakerFile, VersionFromSecurityAndSignature) {
         {FMTL_PDF_SEQURITY_PASSWORD, FMTL_PDF_ENCRYPT_AES_128, 0, 0, 6},
         {FMTL_PDF_SEQURITY_PASSWORD, 4, 0, -15, 3},
         {FMTL_PDF_SEQURITY_CERTIFICATE, FMTL_PDF_ENCRYPT_RC4_40, 0, -15, 3},
-        // A signature raises the version to 1.5 but is refused until its objects are written.
+        // A signature raises the version to 1.5; without a certificate it is refused.
         {FMTL_PDF_SEQURITY_NONE, 0, 1, -3, 5},
     };
     const uint8_t all[kFmtLibPdfPermissions] = {};
@@ -74,7 +74,7 @@ TEST_F(MakerFile, VersionFromSecurityAndSignature) {
         SCOPED_TRACE(std::to_string(c.security) + "/" + std::to_string(c.encrypt) + "/" + std::to_string(c.signature));
         Driver d(5, dir.string());
         FmtLibPdfSecParam sec{c.security, c.encrypt, 0, all, "user", "owner", nullptr};
-        FmtLibPdfSigParam sig{c.signature, 0, nullptr};
+        FmtLibPdfSigParam sig{c.signature, 0, nullptr, 1, 0, 0, 0, 0, nullptr};
         const FmtLibPdfFileParam fp{"ABC", nullptr, 0, &sec, &sig};
         uint8_t version[2] = {};
         EXPECT_EQ(FmtLibPdfMakerSetParam(&d.param, &fp, version), c.rc);

@@ -51,7 +51,7 @@ struct Signer {
         serial = cert.getSerial();
         pair = {issuer.c_str(), serial.c_str()};
         select = {2, 1, &pair, nullptr, 0, 0};
-        param = {1, 0, &select};
+        param = {1, 0, &select, 1, 0, 0, 0, 0, nullptr};
         time.time = 1700000000;
         time.timezone = 540;
     }
@@ -126,13 +126,13 @@ TEST_F(Signature, ParameterChecks) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         FmtLibPdfCertSelect select{c.selectType, c.certNum, c.pair ? &s.pair : nullptr, c.index ? index : nullptr, 0, 0};
-        const FmtLibPdfSigParam param{c.signature, c.timestamp, &select};
+        const FmtLibPdfSigParam param{c.signature, c.timestamp, &select, 1, 0, 0, 0, 0, nullptr};
         EXPECT_EQ(FmtLibPdfSigInitInfo(hdl, &param, c.tib, c.time ? &s.time : nullptr), c.rc);
         EXPECT_EQ(hdl->status & 0xFF, c.rc == 0 ? 3u : 2u);
         EXPECT_EQ(hdl->session >= 0, c.rc == 0 && c.signature == 1) << "a session only for a signature";
         ASSERT_EQ(FmtLibPdfSigCancel(hdl), 0);
     }
-    const FmtLibPdfSigParam noCertificate{1, 0, nullptr};
+    const FmtLibPdfSigParam noCertificate{1, 0, nullptr, 1, 0, 0, 0, 0, nullptr};
     EXPECT_EQ(FmtLibPdfSigInitInfo(hdl, &noCertificate, 0, &s.time), -3);
 }
 
@@ -165,7 +165,7 @@ TEST(SignatureDate, ZonesAndLimits) {
 
 TEST_F(Signature, FieldAndAnnotationInPieces) {
     FmtLibPdfCertSelect none{};
-    const FmtLibPdfSigParam unsigned_{0, 0, &none};
+    const FmtLibPdfSigParam unsigned_{0, 0, &none, 1, 0, 0, 0, 0, nullptr};
     FmtLibPdfSigTime t{};
     const FmtLibPdfObjRef fields{12, 0}, page{3, 0}, value{14, 0}, appearance{15, 0};
     const FmtLibPdfSigRect rect{100.125, 200, 300.5, 250.004};

@@ -354,10 +354,10 @@ TEST(TaskStatus, EveryInternalFailureHasItsPublicStatus) {
 
 TEST_F(Task, SecurityAndSignatureRequestsAreRefused) {
     // The shipped crypto service fails every operation: a file with any security type but none
-    // is refused at its identifier; a signed file is refused until its objects are written.
+    // is refused at its identifier; a signature without a certificate is refused.
     const uint8_t all[kFmtLibPdfPermissions] = {};
     const FmtLibPdfSecParam password{FMTL_PDF_SEQURITY_PASSWORD, FMTL_PDF_ENCRYPT_AES_128, 0, all, "u", "o", nullptr};
-    const FmtLibPdfSigParam signature{1, 0, nullptr};
+    const FmtLibPdfSigParam signature{1, 0, nullptr, 1, 0, 0, 0, 0, nullptr};
     const FmtLibPdfSecParam unknown{7, 0, 0, all, nullptr, nullptr, nullptr};
     const struct {
         const char* what;

@@ -91,10 +91,12 @@ def check(pdf, expected):
     code, text = run("qpdf", "--check", pdf)
     if code != 0 or "WARNING" in text.upper() or "No syntax or stream encoding errors found" not in text:
         bad.append("qpdf: " + text.strip().replace("\n", " | "))
-    images = [i for page in expected for i in page["images"]]
+    # Pages without an "images" entry are only rendered.
+    listed = all("images" in page for page in expected)
+    images = [i for page in expected for i in page["images"]] if listed else []
     code, text = run("pdfimages", "-list", pdf)
     rows = [l.split() for l in text.splitlines()[2:] if l.strip()]
-    if len(rows) != len(images):
+    if listed and len(rows) != len(images):
         bad.append("pdfimages -list: %d images, %d expected" % (len(rows), len(images)))
     for n, (i, r) in enumerate(zip(images, rows)):
         if int(r[3]) != i["w"] or int(r[4]) != i["h"] or r[8] != i["enc"]:

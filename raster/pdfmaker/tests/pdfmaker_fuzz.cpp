@@ -102,7 +102,7 @@ void signature(Reader& r) {
     select.type = 1;  // by index: refused by the bridge before any store is opened
     select.certNum = r.word();
     select.index = r.byte() & 1 ? index : nullptr;
-    FmtLibPdfSigParam p{r.byte(), r.byte(), r.byte() & 1 ? &select : nullptr};
+    FmtLibPdfSigParam p{r.byte(), r.byte(), r.byte() & 1 ? &select : nullptr, 1, 0, 0, 0, 0, nullptr};
     FmtLibPdfSigTime t{};
     t.time = r.word();
     t.timezone = r.word();

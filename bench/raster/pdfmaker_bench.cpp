@@ -1,8 +1,11 @@
 // The mixed-raster PDF writer and the PDF maker beside img2pdf, in one run. The MRC row splits
 // the A4 300 dpi text-on-photo page into its three layers and writes them as one PDF page; the
 // maker row turns the same page, coded once as one JPEG (quality 75), into a PDF through the
-// task's public calls. The peer is img2pdf wrapping that JPEG, timed by its runner in its own
-// interpreter. Ratios (peer time / ours) and the files' sizes are printed at the end.
+// task's public calls; the signed row writes that JPEG page through RstWritePDFManager with
+// signing options, so the PDF maker signs it with the PKI tests' signer (imported into a host
+// root of the benchmark's own). The peer is img2pdf wrapping that JPEG, timed by its runner in
+// its own interpreter. Ratios (peer time / ours; unsigned / signed for the signing overhead)
+// and the files' sizes are printed at the end.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -15,7 +18,11 @@
 #include <vector>
 
 #include "FmtLibPdfTask.h"
+#include "MemoryInputStorage.h"
 #include "MemoryOutputStorage.h"
+#include "RstReadCode.h"
+#include "RstWritePDF.h"
+#include "pki_fixtures.h"
 #include "RstColorType.h"
 #include "RstEncodeJPEG.h"
 #include "RstJPEGOption.h"
@@ -61,7 +68,7 @@ const std::vector<unsigned char>& page_jpeg() {
     return bytes;
 }
 
-long g_mrc_bytes = 0, g_maker_bytes = 0, g_peer_bytes = 0;
+long g_mrc_bytes = 0, g_maker_bytes = 0, g_peer_bytes = 0, g_signed_bytes = 0;
 
 void BM_OurMrcPdf(benchmark::State& state) {
     (void)page();
@@ -154,6 +161,57 @@ void BM_OurMakerJpeg(benchmark::State& state) {
     state.counters["file_bytes"] = double(g_maker_bytes);
 }
 
+// The test signer in the "MY" store of the benchmark's host root, once.
+bool signer_ready() {
+    static const bool ready = [] {
+        pki_test::importWithKey("signer");
+        pki_test::trustTestCAs();
+        return true;
+    }();
+    return ready;
+}
+
+void BM_OurSignedJpeg(benchmark::State& state) {
+    const std::vector<unsigned char>& jpeg = page_jpeg();
+    if (!signer_ready()) {
+        state.SkipWithError("no signer");
+        return;
+    }
+    const pki_test::Bytes der = pki_test::fixture("signer.der");
+    for (auto _ : state) {
+        MemoryOutputStorage certificate(4096), coded(65536), out(65536);
+        (void)certificate.write(der.data(), int(der.size()));
+        (void)coded.write(jpeg.data(), int(jpeg.size()));
+        MemoryInputStorage certificate_in(certificate), coded_in(coded);
+        RstWritePDFSigOption sig;
+        sig.enabled = true;
+        sig.certificate = &certificate_in;
+        sig.work_directory = work_dir().string();
+        RstPDFInfo info(&sig);
+        auto* manager = static_cast<RstWritePDFManager*>(RstWritePDFManager::create(&out, &info));
+        RstHeader h;
+        h.width = kWidth;
+        h.height = kHeight;
+        h.bits_per_sample = 8;
+        h.samples_per_pixel = 3;
+        h.color_type = RstColorType::ycbcr();
+        h.encode_type = RST_ENCODE_JPEG;
+        const RstWritePDFOption option(RST_ENCODE_JPEG, 300, false, 75, 0, 0);
+        RstWrite* w = manager ? RstWritePDF::create(RstReadCode::create(&coded_in, h, false), manager, &option) : nullptr;
+        if (!w) {
+            if (manager) manager->dispose();
+            state.SkipWithError("the signed path refused the page");
+            return;
+        }
+        while (w->write() > 0) {
+        }
+        w->release();
+        manager->dispose();
+        g_signed_bytes = out.size();
+    }
+    state.counters["file_bytes"] = double(g_signed_bytes);
+}
+
 void BM_Img2pdfJpeg(benchmark::State& state) {
     (void)page_jpeg();
     for (auto _ : state) {
@@ -175,11 +233,16 @@ void BM_Img2pdfJpeg(benchmark::State& state) {
 
 BENCHMARK(BM_OurMrcPdf)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_OurMakerJpeg)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_OurSignedJpeg)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Img2pdfJpeg)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The platform's registry and certificate stores of a host root of this run's own.
+    const std::filesystem::path root = work_dir() / "host";
+    std::filesystem::create_directories(root);
+    setenv("M714E_HOST_ROOT", root.c_str(), 1);
     std::vector<char*> args(argv, argv + argc);
     bool repetitions = false, interleaving = false;
     for (int i = 1; i < argc; ++i) {
@@ -194,12 +257,17 @@ int main(int argc, char** argv) {
     const char* peer = "BM_Img2pdfJpeg/iterations:1/manual_time";
     const int status = bench_ratio::main(count, args.data(),
                                          {{"MRC PDF page (split + write) vs img2pdf of one JPEG", "BM_OurMrcPdf/iterations:1", peer},
-                                          {"PDF maker, one JPEG page vs img2pdf of it", "BM_OurMakerJpeg/iterations:3", peer}});
+                                          {"PDF maker, one JPEG page vs img2pdf of it", "BM_OurMakerJpeg/iterations:3", peer},
+                                          {"signed JPEG page vs img2pdf of it", "BM_OurSignedJpeg/iterations:3", peer},
+                                          {"signing overhead (unsigned maker / signed)", "BM_OurSignedJpeg/iterations:3",
+                                           "BM_OurMakerJpeg/iterations:3"}});
     std::printf("%-56s %10s %10s %10s\n", "file size (bytes)", "ours", "img2pdf", "ratio");
     std::printf("%-56s %10ld %10ld %10.3f\n", "MRC PDF page", g_mrc_bytes, g_peer_bytes,
                 g_mrc_bytes > 0 ? double(g_peer_bytes) / double(g_mrc_bytes) : 0.0);
     std::printf("%-56s %10ld %10ld %10.3f\n", "PDF maker, one JPEG page", g_maker_bytes, g_peer_bytes,
                 g_maker_bytes > 0 ? double(g_peer_bytes) / double(g_maker_bytes) : 0.0);
+    std::printf("%-56s %10ld %10ld %10.3f\n", "signed JPEG page", g_signed_bytes, g_peer_bytes,
+                g_signed_bytes > 0 ? double(g_peer_bytes) / double(g_signed_bytes) : 0.0);
     std::filesystem::remove_all(work_dir());
     return status;
 }

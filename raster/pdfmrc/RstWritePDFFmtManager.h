@@ -26,6 +26,8 @@ public:
 
     bool verify_certificate();
     bool start_file();
+    // The plain manager's page start stays unused on this path.
+    using RstWritePDFManager::start_page;
     bool start_page(const RstWritePDFOptionCore& option);
     // All of the stage's data into the task as one page; its bytes, 0 after a report.
     int put_image(RstRead* stage);

@@ -18,18 +18,6 @@ constexpr int kCatalogNo = 2;
 constexpr int kPagesNo = 3;
 constexpr int kInfoNo = 1;
 
-int32_t dataError(const char* function, const char* what) {
-    FmtLibPdfDiag("%s() Data error(%s).\n", function, what);
-    return FMTL_PDF_MAKER_ERR_DATA;
-}
-
-bool imageOpen(const FmtLibPdfMakerParam* p) { return p->image.status == 1 || p->image.status == 2; }
-
-int32_t imageOpenError(const char* function, const FmtLibPdfMakerParam* p) {
-    FmtLibPdfDiag("%s() Sequence(Image status = %d).\n", function, p->image.status);
-    return FMTL_PDF_MAKER_ERR_SEQUENCE;
-}
-
 int32_t freeRoom(const FmtLibPdfOutBuf* b) { return b->size - b->fill; }
 
 // Reads what the spill file holds of one block back into the table, the whole block or fail.
@@ -49,6 +37,18 @@ int32_t readBlock(FmtLibPdfMakerParam* p, int entries) {
 }
 
 }  // namespace
+
+int32_t FmtLibPdfMakerDataError(const char* function, const char* what) {
+    FmtLibPdfDiag("%s() Data error(%s).\n", function, what);
+    return FMTL_PDF_MAKER_ERR_DATA;
+}
+
+bool FmtLibPdfMakerImageOpen(const FmtLibPdfMakerParam* p) { return p->image.status == 1 || p->image.status == 2; }
+
+int32_t FmtLibPdfMakerImageOpenError(const char* function, const FmtLibPdfMakerParam* p) {
+    FmtLibPdfDiag("%s() Sequence(Image status = %d).\n", function, p->image.status);
+    return FMTL_PDF_MAKER_ERR_SEQUENCE;
+}
 
 int32_t FmtLibPdfMakerEmit(FmtLibPdfMakerParam* p, FmtLibPdfOutBuf* b, const char* format, ...) {
     va_list args;
@@ -76,7 +76,7 @@ int32_t FmtLibPdfMakerEndStream(FmtLibPdfMakerParam* p, FmtLibPdfOutBuf* b, int3
 }
 
 int32_t FmtLibPdfMakerInit(FmtLibPdfMakerParam* pparam, uint16_t max_pages) {
-    if (pparam == nullptr) return dataError("FmtLibPdfMakerInit", "pparam");
+    if (pparam == nullptr) return FmtLibPdfMakerDataError("FmtLibPdfMakerInit", "pparam");
     if (max_pages < 1 || max_pages > kFmtLibPdfMaxPages) {
         FmtLibPdfDiag("FmtLibPdfMakerInit() Data error(max_pages = %d).\n", max_pages);
         return FMTL_PDF_MAKER_ERR_DATA;
@@ -115,7 +115,7 @@ int32_t FmtLibPdfMakerInit(FmtLibPdfMakerParam* pparam, uint16_t max_pages) {
 }
 
 int32_t FmtLibPdfMakerInit2(FmtLibPdfMakerParam* pparam, int number, const char* directory) {
-    if (pparam == nullptr) return dataError("FmtLibPdfMakerInit2", "pparam");
+    if (pparam == nullptr) return FmtLibPdfMakerDataError("FmtLibPdfMakerInit2", "pparam");
     const struct {
         FMTLIBPdfDiskParam* disk;
         const char* suffix;
@@ -141,7 +141,7 @@ int32_t FmtLibPdfMakerInit2(FmtLibPdfMakerParam* pparam, int number, const char*
 }
 
 int32_t FmtLibPdfMakerEnd(FmtLibPdfMakerParam* pparam) {
-    if (pparam == nullptr) return dataError("FmtLibPdfMakerEnd", "pparam");
+    if (pparam == nullptr) return FmtLibPdfMakerDataError("FmtLibPdfMakerEnd", "pparam");
     int32_t result = FMTL_PDF_MAKER_OK;
     // The task's files go with it, whatever state the file was left in.
     FmtLibPdfMakerCloseAppea(pparam);
@@ -178,7 +178,7 @@ int32_t FmtLibPdfMakerEnd(FmtLibPdfMakerParam* pparam) {
 }
 
 int32_t FmtLibPdfMakerInitParam(FmtLibPdfMakerParam* pparam) {
-    if (pparam == nullptr) return dataError("FmtLibPdfMakerInitParam", "pparam");
+    if (pparam == nullptr) return FmtLibPdfMakerDataError("FmtLibPdfMakerInitParam", "pparam");
     pparam->resume = -1;
     pparam->object.count = 6;
     pparam->object.fileSize = 0;
@@ -226,11 +226,11 @@ int32_t FmtLibPdfMakerInitParam(FmtLibPdfMakerParam* pparam) {
 }
 
 int32_t FmtLibPdfMakerSetParam(FmtLibPdfMakerParam* pparam, const FmtLibPdfFileParam* fileparam, uint8_t* version) {
-    if (pparam == nullptr) return dataError("FmtLibPdfMakerSetParam", "pparam");
-    if (fileparam == nullptr) return dataError("FmtLibPdfMakerSetParam", "fileparam");
-    if (version == nullptr) return dataError("FmtLibPdfMakerSetParam", "version");
-    if (fileparam->sec_param == nullptr) return dataError("FmtLibPdfMakerSetParam", "fileparam->sec_param");
-    if (fileparam->sig_param == nullptr) return dataError("FmtLibPdfMakerSetParam", "fileparam->sig_param");
+    if (pparam == nullptr) return FmtLibPdfMakerDataError("FmtLibPdfMakerSetParam", "pparam");
+    if (fileparam == nullptr) return FmtLibPdfMakerDataError("FmtLibPdfMakerSetParam", "fileparam");
+    if (version == nullptr) return FmtLibPdfMakerDataError("FmtLibPdfMakerSetParam", "version");
+    if (fileparam->sec_param == nullptr) return FmtLibPdfMakerDataError("FmtLibPdfMakerSetParam", "fileparam->sec_param");
+    if (fileparam->sig_param == nullptr) return FmtLibPdfMakerDataError("FmtLibPdfMakerSetParam", "fileparam->sig_param");
     const FmtLibPdfSecParam& sec = *fileparam->sec_param;
     version[0] = 1;
     version[1] = 3;
@@ -274,7 +274,7 @@ int32_t FmtLibPdfMakerSetParam(FmtLibPdfMakerParam* pparam, const FmtLibPdfFileP
 
 int32_t FmtLibPdfMakerObjectStart(FmtLibPdfMakerParam* pparam, FmtLibPdfOutBuf* pbuf, int flags, int32_t* number) {
     if (pparam == nullptr || pbuf == nullptr || number == nullptr)
-        return dataError("FmtLibPdfMakerObjectStart", "pparam, pbuf, number");
+        return FmtLibPdfMakerDataError("FmtLibPdfMakerObjectStart", "pparam, pbuf, number");
     if ((flags & 2) == 0) *number = ++pparam->object.count;
     if (int32_t rc = FmtLibPdfMakerSetXref(pparam, *number)) return rc;
     if (int32_t rc = FmtLibPdfMakerEmit(pparam, pbuf, "%d 0 obj\n", *number)) return rc;
@@ -283,7 +283,7 @@ int32_t FmtLibPdfMakerObjectStart(FmtLibPdfMakerParam* pparam, FmtLibPdfOutBuf* 
 }
 
 int32_t FmtLibPdfMakerObjectEnd(FmtLibPdfMakerParam* pparam, FmtLibPdfOutBuf* pbuf, int flags) {
-    if (pparam == nullptr || pbuf == nullptr) return dataError("FmtLibPdfMakerObjectEnd", "pparam, pbuf");
+    if (pparam == nullptr || pbuf == nullptr) return FmtLibPdfMakerDataError("FmtLibPdfMakerObjectEnd", "pparam, pbuf");
     if (flags & 1) {
         if (int32_t rc = FmtLibPdfMakerEmit(pparam, pbuf, ">>\n")) return rc;
     }
@@ -328,7 +328,7 @@ void FmtLibPdfMakerPutFileId(const uint8_t* id, char* out) {
 
 int32_t FmtLibPdfMakerFileHeader(FmtLibPdfMakerParam* pparam, FmtLibPdfOutBuf* pbuf, const uint8_t* version) {
     if (pparam == nullptr || pbuf == nullptr || version == nullptr)
-        return dataError("FmtLibPdfMakerFileHeader", "pparam, pbuf, version");
+        return FmtLibPdfMakerDataError("FmtLibPdfMakerFileHeader", "pparam, pbuf, version");
     if (pparam->object.fileSize != 0) {
         FmtLibPdfDiag("FmtLibPdfMakerFileHeader() Sequence(position = %ld).\n", long(pparam->object.fileSize));
         return FMTL_PDF_MAKER_ERR_SEQUENCE;
@@ -338,9 +338,9 @@ int32_t FmtLibPdfMakerFileHeader(FmtLibPdfMakerParam* pparam, FmtLibPdfOutBuf* p
 
 int32_t FmtLibPdfMakerFileInfo(FmtLibPdfMakerParam* pparam, FmtLibPdfOutBuf* pbuf, const char* creator,
                                const FmtLibPdfSigTime*) {
-    if (pparam == nullptr || pbuf == nullptr) return dataError("FmtLibPdfMakerFileInfo", "pparam, pbuf");
-    if (imageOpen(pparam)) return imageOpenError("FmtLibPdfMakerFileInfo", pparam);
-    if (creator == nullptr) return dataError("FmtLibPdfMakerFileInfo", "creator = NULL");
+    if (pparam == nullptr || pbuf == nullptr) return FmtLibPdfMakerDataError("FmtLibPdfMakerFileInfo", "pparam, pbuf");
+    if (FmtLibPdfMakerImageOpen(pparam)) return FmtLibPdfMakerImageOpenError("FmtLibPdfMakerFileInfo", pparam);
+    if (creator == nullptr) return FmtLibPdfMakerDataError("FmtLibPdfMakerFileInfo", "creator = NULL");
     int32_t number = kInfoNo;
     if (int32_t rc = FmtLibPdfMakerObjectStart(pparam, pbuf, 3, &number)) return rc;
     // A creator longer than the line is cut at a character's start; an unencrypted one is
@@ -371,8 +371,8 @@ int32_t FmtLibPdfMakerFileInfo(FmtLibPdfMakerParam* pparam, FmtLibPdfOutBuf* pbu
 }
 
 int32_t FmtLibPdfMakerFileCatalog(FmtLibPdfMakerParam* pparam, FmtLibPdfOutBuf* pbuf) {
-    if (pparam == nullptr || pbuf == nullptr) return dataError("FmtLibPdfMakerFileCatalog", "pparam, pbuf");
-    if (imageOpen(pparam)) return imageOpenError("FmtLibPdfMakerFileCatalog", pparam);
+    if (pparam == nullptr || pbuf == nullptr) return FmtLibPdfMakerDataError("FmtLibPdfMakerFileCatalog", "pparam, pbuf");
+    if (FmtLibPdfMakerImageOpen(pparam)) return FmtLibPdfMakerImageOpenError("FmtLibPdfMakerFileCatalog", pparam);
     int32_t number = kCatalogNo;
     if (int32_t rc = FmtLibPdfMakerObjectStart(pparam, pbuf, 3, &number)) return rc;
     if (int32_t rc = FmtLibPdfMakerEmit(pparam, pbuf, "/Type /Catalog\n/Pages %d 0 R\n", kPagesNo)) return rc;
@@ -383,12 +383,12 @@ int32_t FmtLibPdfMakerFileCatalog(FmtLibPdfMakerParam* pparam, FmtLibPdfOutBuf* 
 }
 
 int32_t FmtLibPdfMakerFilePages(FmtLibPdfMakerParam* pparam, FmtLibPdfOutBuf* pbuf) {
-    if (pparam == nullptr || pbuf == nullptr) return dataError("FmtLibPdfMakerFilePages", "pparam, pbuf");
+    if (pparam == nullptr || pbuf == nullptr) return FmtLibPdfMakerDataError("FmtLibPdfMakerFilePages", "pparam, pbuf");
     if (pparam->page.num == 0) {
         FmtLibPdfDiag("FmtLibPdfMakerFilePages() Sequence(page_num = 0).\n");
         return FMTL_PDF_MAKER_ERR_SEQUENCE;
     }
-    if (imageOpen(pparam)) return imageOpenError("FmtLibPdfMakerFilePages", pparam);
+    if (FmtLibPdfMakerImageOpen(pparam)) return FmtLibPdfMakerImageOpenError("FmtLibPdfMakerFilePages", pparam);
     int32_t first = 0;
     if (pparam->resume < 0) {
         int32_t number = kPagesNo;
@@ -416,7 +416,7 @@ int32_t FmtLibPdfMakerFilePages(FmtLibPdfMakerParam* pparam, FmtLibPdfOutBuf* pb
 }
 
 int32_t FmtLibPdfMakerFileEncrypt(FmtLibPdfMakerParam* pparam, FmtLibPdfOutBuf* pbuf) {
-    if (pparam == nullptr || pbuf == nullptr) return dataError("FmtLibPdfMakerFileEncrypt", "pparam, pbuf");
+    if (pparam == nullptr || pbuf == nullptr) return FmtLibPdfMakerDataError("FmtLibPdfMakerFileEncrypt", "pparam, pbuf");
     if (!pparam->enc.on) return FMTL_PDF_MAKER_OK;
     if (pparam->enc.dicNo < 0) {
         int32_t number = 0;
@@ -438,7 +438,7 @@ int32_t FmtLibPdfMakerFileEncrypt(FmtLibPdfMakerParam* pparam, FmtLibPdfOutBuf* 
 }
 
 int32_t FmtLibPdfMakerFileXref(FmtLibPdfMakerParam* pparam, FmtLibPdfOutBuf* pbuf) {
-    if (pparam == nullptr || pbuf == nullptr) return dataError("FmtLibPdfMakerFileXref", "pparam, pbuf");
+    if (pparam == nullptr || pbuf == nullptr) return FmtLibPdfMakerDataError("FmtLibPdfMakerFileXref", "pparam, pbuf");
     auto& o = pparam->object;
     // A signed file's table was written ahead into the sign file, before the signature.
     if (pparam->sig.on && pparam->sig.countOn) return FmtLibPdfMakerCopySigned(pparam, pbuf, pparam->sig.xrefLeft, false);
@@ -446,7 +446,7 @@ int32_t FmtLibPdfMakerFileXref(FmtLibPdfMakerParam* pparam, FmtLibPdfOutBuf* pbu
         FmtLibPdfDiag("FmtLibPdfMakerFileXref() Sequence(No data in PDF file).\n");
         return FMTL_PDF_MAKER_ERR_SEQUENCE;
     }
-    if (imageOpen(pparam)) return imageOpenError("FmtLibPdfMakerFileXref", pparam);
+    if (FmtLibPdfMakerImageOpen(pparam)) return FmtLibPdfMakerImageOpenError("FmtLibPdfMakerFileXref", pparam);
     const bool spilled = o.count > kFmtLibPdfXrefBlock;
     int32_t first = 0;
     if (pparam->resume < 0) {
@@ -486,14 +486,14 @@ int32_t FmtLibPdfMakerFileXref(FmtLibPdfMakerParam* pparam, FmtLibPdfOutBuf* pbu
 }
 
 int32_t FmtLibPdfMakerFileTrailer(FmtLibPdfMakerParam* pparam, FmtLibPdfOutBuf* pbuf) {
-    if (pparam == nullptr || pbuf == nullptr) return dataError("FmtLibPdfMakerFileTrailer", "pparam, pbuf");
+    if (pparam == nullptr || pbuf == nullptr) return FmtLibPdfMakerDataError("FmtLibPdfMakerFileTrailer", "pparam, pbuf");
     auto& o = pparam->object;
     if (pparam->sig.on && pparam->sig.countOn) return FmtLibPdfMakerCopySigned(pparam, pbuf, pparam->sig.trailerLeft, true);
     if (o.startxref == 0) {
         FmtLibPdfDiag("FmtLibPdfMakerFileTrailer() Sequence(Nothing xref).\n");
         return FMTL_PDF_MAKER_ERR_SEQUENCE;
     }
-    if (imageOpen(pparam)) return imageOpenError("FmtLibPdfMakerFileTrailer", pparam);
+    if (FmtLibPdfMakerImageOpen(pparam)) return FmtLibPdfMakerImageOpenError("FmtLibPdfMakerFileTrailer", pparam);
     if (int32_t rc = FmtLibPdfMakerEmit(pparam, pbuf, "trailer\n<<\n/Size %d\n/Root %d 0 R\n", o.count + 1, kCatalogNo))
         return rc;
     if (pparam->enc.on) {
@@ -510,7 +510,7 @@ int32_t FmtLibPdfMakerFileTrailer(FmtLibPdfMakerParam* pparam, FmtLibPdfOutBuf* 
 
 int32_t FmtLibPdfMakerPutWordMain(FmtLibPdfMakerParam* pparam, FmtLibPdfOutBuf* pbuf, const char* text, int32_t objno,
                                   int32_t dataType, int more, int encrypt) {
-    if (text == nullptr) return dataError("FmtLibPdfMakerPutWordMain", "inbuf");
+    if (text == nullptr) return FmtLibPdfMakerDataError("FmtLibPdfMakerPutWordMain", "inbuf");
     const size_t length = std::strlen(text);
     if (length > size_t(kMaxFileSize)) {
         FmtLibPdfDiag("FmtLibPdfMakerPutWordMain() Internal error(strlen)\n");
@@ -525,7 +525,7 @@ int32_t FmtLibPdfMakerPutWordMain(FmtLibPdfMakerParam* pparam, FmtLibPdfOutBuf* 
 int32_t FmtLibPdfMakerPutDataMain(FmtLibPdfMakerParam* pparam, FmtLibPdfOutBuf* pbuf, const uint8_t* data,
                                   int32_t length, int32_t objno, int32_t dataType, int more, int encrypt) {
     if (pparam == nullptr || pbuf == nullptr || data == nullptr || length < 0)
-        return dataError("FmtLibPdfMakerPutDataMain", "pparam, pbuf, data");
+        return FmtLibPdfMakerDataError("FmtLibPdfMakerPutDataMain", "pparam, pbuf, data");
     const int32_t before = pbuf->fill;
     uint8_t* at = pbuf->pBuf + before;
     if (encrypt == 1 && pparam->enc.on) {
@@ -589,7 +589,7 @@ int32_t FmtLibPdfMakerOutPutData(FmtLibPdfMakerParam* pparam, const uint8_t* dat
 
 int32_t FmtLibPdfMakerDigestData(FmtLibPdfMakerParam* pparam, const uint8_t* data, int32_t length) {
     if (!pparam->sig.on || !pparam->sig.digestOn || length <= 0) return FMTL_PDF_MAKER_OK;
-    if (pparam->sig.hdl == nullptr) return dataError("FmtLibPdfMakerDigestData", "pparam->sig.hdl");
+    if (pparam->sig.hdl == nullptr) return FmtLibPdfMakerDataError("FmtLibPdfMakerDigestData", "pparam->sig.hdl");
     if (int32_t rc = FmtLibPdfSigAddDigest(pparam->sig.hdl, data, length)) {
         FmtLibPdfDiag("FmtLibPdfMakerDigestData() ZoviRuv FmtLibPdfSigAddDigest error.\n");
         return rc;
@@ -616,7 +616,7 @@ int32_t FmtLibPdfMakerCloseAppea(FmtLibPdfMakerParam* pparam) {
 }
 
 int32_t FmtLibPdfMakerDeleteTmp(FmtLibPdfMakerParam* pparam) {
-    if (pparam == nullptr) return dataError("FmtLibPdfMakerDeleteTmp", "pparam");
+    if (pparam == nullptr) return FmtLibPdfMakerDataError("FmtLibPdfMakerDeleteTmp", "pparam");
     int32_t result = FMTL_PDF_MAKER_OK;
     for (FMTLIBPdfDiskParam* disk : {pparam->object.xrefFile, pparam->sig.signFile}) {
         if (disk == nullptr || disk->status < FMTL_PDF_DISK_NO_HDD) continue;

@@ -14,18 +14,6 @@ constexpr double kPointsPerHundredthMm = 72.0 / 2540.0;
 constexpr double kMinPoints = 3.0;
 constexpr double kMaxPoints = 14400.0;
 
-int32_t dataError(const char* function, const char* what) {
-    FmtLibPdfDiag("%s() Data error(%s).\n", function, what);
-    return FMTL_PDF_MAKER_ERR_DATA;
-}
-
-int32_t statusError(const char* function, const FmtLibPdfMakerParam* p) {
-    FmtLibPdfDiag("%s() Sequence(Image status = %d).\n", function, p->image.status);
-    return FMTL_PDF_MAKER_ERR_SEQUENCE;
-}
-
-bool imageOpen(const FmtLibPdfMakerParam* p) { return p->image.status == 1 || p->image.status == 2; }
-
 double clampPoints(double v) { return v < kMinPoints ? kMinPoints : v > kMaxPoints ? kMaxPoints : v; }
 
 double clamp01(double v) { return v < 0 ? 0 : v > 1 ? 1 : v; }
@@ -49,7 +37,7 @@ double pagePoints(int32_t hundredths, int32_t pixels, int32_t resolution) {
 }  // namespace
 
 int32_t FmtLibPdfMakerPageParam(FmtLibPdfMakerParam* pparam) {
-    if (pparam == nullptr) return dataError("FmtLibPdfMakerPageParam", "pparam");
+    if (pparam == nullptr) return FmtLibPdfMakerDataError("FmtLibPdfMakerPageParam", "pparam");
     pparam->page.rotate = 0;
     pparam->page.contentNo = 0;
     pparam->page.streamStart = 0;
@@ -67,7 +55,7 @@ int32_t FmtLibPdfMakerPageParam(FmtLibPdfMakerParam* pparam) {
 }
 
 int32_t FmtLibPdfMakerSetPageParam(FmtLibPdfMakerParam* pparam, const FmtLibPdfMakerPageIn* inparam) {
-    if (pparam == nullptr || inparam == nullptr) return dataError("FmtLibPdfMakerSetPageParam", "pparam, inparam");
+    if (pparam == nullptr || inparam == nullptr) return FmtLibPdfMakerDataError("FmtLibPdfMakerSetPageParam", "pparam, inparam");
     if (inparam->rotate % 90 != 0 || inparam->rotate > 270) {
         FmtLibPdfDiag("FmtLibPdfMakerSetPageParam() Rotate error(rotate = %d).\n", inparam->rotate);
         return FMTL_PDF_MAKER_ERR_DATA;
@@ -136,9 +124,9 @@ void FmtLibPdfMakerProcessWhitePoint(char* out, const uint8_t* white, uint8_t co
 
 int32_t FmtLibPdfMakerImageHeader(FmtLibPdfMakerParam* pparam, FmtLibPdfOutBuf* pbuf, const FmtLibPdfImageParam* image) {
     if (pparam == nullptr || pbuf == nullptr || image == nullptr)
-        return dataError("FmtLibPdfMakerImageHeader", "pparam, pbuf");
+        return FmtLibPdfMakerDataError("FmtLibPdfMakerImageHeader", "pparam, pbuf");
     auto& im = pparam->image;
-    if (im.status != 0 && im.status != 3) return statusError("FmtLibPdfMakerImageHeader", pparam);
+    if (im.status != 0 && im.status != 3) return FmtLibPdfMakerImageOpenError("FmtLibPdfMakerImageHeader", pparam);
     // Thumbnails are not written and take no entry.
     im.thumbnail = image->kind == FMTL_PDF_KIND_THUMBNAIL;
     if (im.thumbnail) {
@@ -194,7 +182,7 @@ int32_t FmtLibPdfMakerImageHeader(FmtLibPdfMakerParam* pparam, FmtLibPdfOutBuf* 
         return FMTL_PDF_MAKER_ERR_DATA;
     }
     if (image->length < 0 || (pparam->enc.aes && aesLength(image->length) < 0))
-        return dataError("FmtLibPdfMakerImageHeader", "length");
+        return FmtLibPdfMakerDataError("FmtLibPdfMakerImageHeader", "length");
     im.status = 1;
     FmtLibPdfMakerImageEntry& entry = im.paramTbl[im.count];
     int32_t number = 0;
@@ -246,8 +234,8 @@ int32_t FmtLibPdfMakerImageHeader(FmtLibPdfMakerParam* pparam, FmtLibPdfOutBuf* 
 
 int32_t FmtLibPdfMakerImageData(FmtLibPdfMakerParam* pparam, FmtLibPdfOutBuf* pbuf, const uint8_t* data, int32_t size) {
     if (pparam == nullptr || pbuf == nullptr || data == nullptr || size < 0)
-        return dataError("FmtLibPdfMakerImageData", "pparam, pbuf");
-    if (!imageOpen(pparam)) return statusError("FmtLibPdfMakerImageData", pparam);
+        return FmtLibPdfMakerDataError("FmtLibPdfMakerImageData", "pparam, pbuf");
+    if (!FmtLibPdfMakerImageOpen(pparam)) return FmtLibPdfMakerImageOpenError("FmtLibPdfMakerImageData", pparam);
     pparam->image.status = 2;
     if (pparam->image.thumbnail || size == 0) return FMTL_PDF_MAKER_OK;
     return FmtLibPdfMakerPutDataMain(pparam, pbuf, data, size, pparam->image.paramTbl[pparam->image.count - 1].objno, FMTL_PDF_ENC_STREAM_IMAGE, 1, 1) == 0
@@ -256,9 +244,9 @@ int32_t FmtLibPdfMakerImageData(FmtLibPdfMakerParam* pparam, FmtLibPdfOutBuf* pb
 }
 
 int32_t FmtLibPdfMakerImageTrailer(FmtLibPdfMakerParam* pparam, FmtLibPdfOutBuf* pbuf) {
-    if (pparam == nullptr || pbuf == nullptr) return dataError("FmtLibPdfMakerImageTrailer", "pparam, pbuf");
+    if (pparam == nullptr || pbuf == nullptr) return FmtLibPdfMakerDataError("FmtLibPdfMakerImageTrailer", "pparam, pbuf");
     auto& im = pparam->image;
-    if (im.status != 2) return statusError("FmtLibPdfMakerImageTrailer", pparam);
+    if (im.status != 2) return FmtLibPdfMakerImageOpenError("FmtLibPdfMakerImageTrailer", pparam);
     im.status = 3;
     if (im.thumbnail) return FMTL_PDF_MAKER_OK;
     const int32_t objno = im.paramTbl[im.count - 1].objno;
@@ -283,13 +271,13 @@ int32_t FmtLibPdfMakerImageTrailer(FmtLibPdfMakerParam* pparam, FmtLibPdfOutBuf*
 
 int32_t FmtLibPdfMakerPageContent(FmtLibPdfMakerParam* pparam, FmtLibPdfOutBuf* pbuf, int32_t, int32_t H, int32_t rx,
                                   int32_t ry) {
-    if (pparam == nullptr || pbuf == nullptr) return dataError("FmtLibPdfMakerPageContent", "pparam, pbuf");
+    if (pparam == nullptr || pbuf == nullptr) return FmtLibPdfMakerDataError("FmtLibPdfMakerPageContent", "pparam, pbuf");
     if (pparam->image.declared == 0) {
         FmtLibPdfDiag("FmtLibPdfMakerPageContent() Sequence(Need image data for ContentStreams).\n");
         return FMTL_PDF_MAKER_ERR_SEQUENCE;
     }
-    if (imageOpen(pparam)) return statusError("FmtLibPdfMakerPageContent", pparam);
-    if (rx <= 0 || ry <= 0) return dataError("FmtLibPdfMakerPageContent", "resolution");
+    if (FmtLibPdfMakerImageOpen(pparam)) return FmtLibPdfMakerImageOpenError("FmtLibPdfMakerPageContent", pparam);
+    if (rx <= 0 || ry <= 0) return FmtLibPdfMakerDataError("FmtLibPdfMakerPageContent", "resolution");
     auto& pg = pparam->page;
     int32_t first = 0;
     if (pparam->resume < 0) {
@@ -359,14 +347,14 @@ int32_t FmtLibPdfMakerPageContent(FmtLibPdfMakerParam* pparam, FmtLibPdfOutBuf* 
 
 int32_t FmtLibPdfMakerPagePage(FmtLibPdfMakerParam* pparam, FmtLibPdfOutBuf* pbuf, int32_t W, int32_t H, int32_t rx,
                                int32_t ry) {
-    if (pparam == nullptr || pbuf == nullptr) return dataError("FmtLibPdfMakerPagePage", "pparam, pbuf");
+    if (pparam == nullptr || pbuf == nullptr) return FmtLibPdfMakerDataError("FmtLibPdfMakerPagePage", "pparam, pbuf");
     auto& pg = pparam->page;
     if (pg.contentNo == 0) {
         FmtLibPdfDiag("FmtLibPdfMakerPagePage() Sequence(Need ContentStreams for PageObject).\n");
         return FMTL_PDF_MAKER_ERR_SEQUENCE;
     }
-    if (imageOpen(pparam)) return statusError("FmtLibPdfMakerPagePage", pparam);
-    if (rx <= 0 || ry <= 0) return dataError("FmtLibPdfMakerPagePage", "resolution");
+    if (FmtLibPdfMakerImageOpen(pparam)) return FmtLibPdfMakerImageOpenError("FmtLibPdfMakerPagePage", pparam);
+    if (rx <= 0 || ry <= 0) return FmtLibPdfMakerDataError("FmtLibPdfMakerPagePage", "resolution");
     int32_t first = 0;
     if (pparam->resume < 0) {
         if (pg.num >= pg.maxPages) {

@@ -20,18 +20,6 @@ constexpr char kTail[] = ">>\nendobj\n";
 constexpr int32_t kTailSize = 10;
 enum { kPicture = 0, kN0 = 1, kN2 = 2, kSecond = 3, kTop = 4 };
 
-int32_t dataError(const char* function, const char* what) {
-    FmtLibPdfDiag("%s() Data error(%s).\n", function, what);
-    return FMTL_PDF_MAKER_ERR_DATA;
-}
-
-bool imageOpen(const FmtLibPdfMakerParam* p) { return p->image.status == 1 || p->image.status == 2; }
-
-int32_t imageOpenError(const char* function, const FmtLibPdfMakerParam* p) {
-    FmtLibPdfDiag("%s() Sequence(Image status = %d).\n", function, p->image.status);
-    return FMTL_PDF_MAKER_ERR_SEQUENCE;
-}
-
 int32_t freeRoom(const FmtLibPdfOutBuf* b) { return b->size - b->fill; }
 
 FMTLIBPdfEncHdl* encryptor(FmtLibPdfMakerParam* p) { return p->enc.on ? p->enc.hdl : nullptr; }
@@ -92,7 +80,7 @@ int32_t rectangle(FmtLibPdfMakerParam* p, double* r, const char* function) {
 
 int32_t FmtLibPdfMakerSetSigParam(FmtLibPdfMakerParam* pparam, const FmtLibPdfFileParam* fileparam) {
     if (pparam == nullptr || fileparam == nullptr || fileparam->sig_param == nullptr)
-        return dataError("FmtLibPdfMakerSetSigParam", "pparam, fileparam");
+        return FmtLibPdfMakerDataError("FmtLibPdfMakerSetSigParam", "pparam, fileparam");
     const FmtLibPdfSigParam& s = *fileparam->sig_param;
     const char* f = "FmtLibPdfMakerSetSigParam()";
     if (int32_t rc = FmtLibPdfSigInitInfo(pparam->sig.hdl, &s, fileparam->tib, fileparam->time)) {
@@ -113,9 +101,9 @@ int32_t FmtLibPdfMakerSetSigParam(FmtLibPdfMakerParam* pparam, const FmtLibPdfFi
     if (s.Appea == nullptr) return FMTL_PDF_MAKER_OK;
     pparam->sig.appearance = 1;
     const FmtLibPdfSigAppea& a = *s.Appea;
-    if (a.filename == nullptr) return dataError("FmtLibPdfMakerSetSigParam", "fileparam->sig_param->Appea->filename");
-    if (a.rotate != 0) return dataError("FmtLibPdfMakerSetSigParam", "fileparam->sig_param->Appea.rotate");
-    if (a.image == nullptr) return dataError("FmtLibPdfMakerSetSigParam", "fileparam->sig_param->Appea->image");
+    if (a.filename == nullptr) return FmtLibPdfMakerDataError("FmtLibPdfMakerSetSigParam", "fileparam->sig_param->Appea->filename");
+    if (a.rotate != 0) return FmtLibPdfMakerDataError("FmtLibPdfMakerSetSigParam", "fileparam->sig_param->Appea.rotate");
+    if (a.image == nullptr) return FmtLibPdfMakerDataError("FmtLibPdfMakerSetSigParam", "fileparam->sig_param->Appea->image");
     const FmtLibPdfSigAppeaImage& im = *a.image;
     if (im.compression != 7) {
         FmtLibPdfDiag("%s compression = %d.\n", f, im.compression);
@@ -133,7 +121,7 @@ int32_t FmtLibPdfMakerSetSigParam(FmtLibPdfMakerParam* pparam, const FmtLibPdfFi
         FmtLibPdfDiag("%s ComponentsPerPixel = %d.\n", f, im.ComponentsPerPixel);
         return FMTL_PDF_MAKER_ERR_DATA;
     }
-    if (im.width < 1 || im.height < 1 || im.length < 1) return dataError("FmtLibPdfMakerSetSigParam", "Appea->image");
+    if (im.width < 1 || im.height < 1 || im.length < 1) return FmtLibPdfMakerDataError("FmtLibPdfMakerSetSigParam", "Appea->image");
     pparam->sig.appeaName = a.filename;
     FmtLibPdfImageParam& r = pparam->sig.appeaImage;
     r = {};
@@ -149,9 +137,9 @@ int32_t FmtLibPdfMakerSetSigParam(FmtLibPdfMakerParam* pparam, const FmtLibPdfFi
 }
 
 int32_t FmtLibPdfMakerFileForm(FmtLibPdfMakerParam* p, FmtLibPdfOutBuf* b) {
-    if (p == nullptr || b == nullptr) return dataError("FmtLibPdfMakerFileForm", "pparam, pbuf");
+    if (p == nullptr || b == nullptr) return FmtLibPdfMakerDataError("FmtLibPdfMakerFileForm", "pparam, pbuf");
     if (!p->sig.on) return FMTL_PDF_MAKER_OK;
-    if (imageOpen(p)) return imageOpenError("FmtLibPdfMakerFileForm", p);
+    if (FmtLibPdfMakerImageOpen(p)) return FmtLibPdfMakerImageOpenError("FmtLibPdfMakerFileForm", p);
     if (p->sig.readState == 0) {
         if (int32_t rc = FmtLibPdfMakerObjectStart(p, b, 1, &p->sig.acroFormNo)) return rc;
         p->sig.readState = 1;
@@ -163,7 +151,7 @@ int32_t FmtLibPdfMakerFileForm(FmtLibPdfMakerParam* p, FmtLibPdfOutBuf* b) {
 }
 
 int32_t FmtLibPdfMakerFileAppeaData(FmtLibPdfMakerParam* p, FmtLibPdfOutBuf* b) {
-    if (p == nullptr || b == nullptr) return dataError("FmtLibPdfMakerFileAppeaData", "pparam, pbuf");
+    if (p == nullptr || b == nullptr) return FmtLibPdfMakerDataError("FmtLibPdfMakerFileAppeaData", "pparam, pbuf");
     if (!visible(p)) return FMTL_PDF_MAKER_OK;
     if (p->image.status == 3) FmtLibPdfMakerPageParam(p);
     if (p->image.status == 0) {
@@ -176,7 +164,7 @@ int32_t FmtLibPdfMakerFileAppeaData(FmtLibPdfMakerParam* p, FmtLibPdfOutBuf* b) 
         p->sig.appeaNo[kPicture] = p->image.paramTbl[p->image.count - 1].objno;
         return FMTL_PDF_MAKER_AGAIN;
     }
-    if (p->image.status != 1 && p->image.status != 2) return imageOpenError("FmtLibPdfMakerFileAppeaData", p);
+    if (p->image.status != 1 && p->image.status != 2) return FmtLibPdfMakerImageOpenError("FmtLibPdfMakerFileAppeaData", p);
     while (freeRoom(b) >= 1024 + 64) {
         const int32_t n = FmtLibPdfDiskRead(p->sig.appeaFile, p->line, 1024);
         if (n < 0) return n;
@@ -192,7 +180,7 @@ int32_t FmtLibPdfMakerFileAppeaData(FmtLibPdfMakerParam* p, FmtLibPdfOutBuf* b) 
 }
 
 int32_t FmtLibPdfMakerFileN0(FmtLibPdfMakerParam* p, FmtLibPdfOutBuf* b) {
-    if (p == nullptr || b == nullptr) return dataError("FmtLibPdfMakerFileN0", "pparam, pbuf");
+    if (p == nullptr || b == nullptr) return FmtLibPdfMakerDataError("FmtLibPdfMakerFileN0", "pparam, pbuf");
     if (!visible(p)) return FMTL_PDF_MAKER_OK;
     FmtLibPdfMakerPageParam(p);
     int32_t& n0 = p->sig.appeaNo[kN0];
@@ -234,7 +222,7 @@ void FmtLibPdfMakerN2Matrix(const double* r, int32_t w, int32_t h, int rotate, d
 }
 
 int32_t FmtLibPdfMakerFileN2(FmtLibPdfMakerParam* p, FmtLibPdfOutBuf* b) {
-    if (p == nullptr || b == nullptr) return dataError("FmtLibPdfMakerFileN2", "pparam, pbuf");
+    if (p == nullptr || b == nullptr) return FmtLibPdfMakerDataError("FmtLibPdfMakerFileN2", "pparam, pbuf");
     if (!visible(p)) return FMTL_PDF_MAKER_OK;
     FmtLibPdfMakerPageParam(p);
     double r[4];
@@ -261,7 +249,7 @@ int32_t FmtLibPdfMakerFileN2(FmtLibPdfMakerParam* p, FmtLibPdfOutBuf* b) {
 }
 
 int32_t FmtLibPdfMakerFileSecondLv(FmtLibPdfMakerParam* p, FmtLibPdfOutBuf* b) {
-    if (p == nullptr || b == nullptr) return dataError("FmtLibPdfMakerFileSecondLv", "pparam, pbuf");
+    if (p == nullptr || b == nullptr) return FmtLibPdfMakerDataError("FmtLibPdfMakerFileSecondLv", "pparam, pbuf");
     if (!visible(p)) return FMTL_PDF_MAKER_OK;
     FmtLibPdfMakerPageParam(p);
     double r[4];
@@ -279,7 +267,7 @@ int32_t FmtLibPdfMakerFileSecondLv(FmtLibPdfMakerParam* p, FmtLibPdfOutBuf* b) {
 }
 
 int32_t FmtLibPdfMakerFileTopLv(FmtLibPdfMakerParam* p, FmtLibPdfOutBuf* b) {
-    if (p == nullptr || b == nullptr) return dataError("FmtLibPdfMakerFileTopLv", "pparam, pbuf");
+    if (p == nullptr || b == nullptr) return FmtLibPdfMakerDataError("FmtLibPdfMakerFileTopLv", "pparam, pbuf");
     if (!visible(p)) return FMTL_PDF_MAKER_OK;
     FmtLibPdfMakerPageParam(p);
     double r[4];
@@ -297,9 +285,9 @@ int32_t FmtLibPdfMakerFileTopLv(FmtLibPdfMakerParam* p, FmtLibPdfOutBuf* b) {
 }
 
 int32_t FmtLibPdfMakerFileAnnot(FmtLibPdfMakerParam* p, FmtLibPdfOutBuf* b) {
-    if (p == nullptr || b == nullptr) return dataError("FmtLibPdfMakerFileAnnot", "pparam, pbuf");
+    if (p == nullptr || b == nullptr) return FmtLibPdfMakerDataError("FmtLibPdfMakerFileAnnot", "pparam, pbuf");
     if (!p->sig.on) return FMTL_PDF_MAKER_OK;
-    if (imageOpen(p)) return imageOpenError("FmtLibPdfMakerFileAnnot", p);
+    if (FmtLibPdfMakerImageOpen(p)) return FmtLibPdfMakerImageOpenError("FmtLibPdfMakerFileAnnot", p);
     int32_t& annotNo = p->sig.annotNo;
     if (p->sig.readState == 0) {
         // The page tree is written after this step: the pages done are those of the file.
@@ -328,9 +316,9 @@ int32_t FmtLibPdfMakerFileAnnot(FmtLibPdfMakerParam* p, FmtLibPdfOutBuf* b) {
 }
 
 int32_t FmtLibPdfMakerFileSignature(FmtLibPdfMakerParam* p, FmtLibPdfOutBuf* b) {
-    if (p == nullptr || b == nullptr) return dataError("FmtLibPdfMakerFileSignature", "pparam, pbuf");
+    if (p == nullptr || b == nullptr) return FmtLibPdfMakerDataError("FmtLibPdfMakerFileSignature", "pparam, pbuf");
     if (!p->sig.on) return FMTL_PDF_MAKER_OK;
-    if (imageOpen(p)) return imageOpenError("FmtLibPdfMakerFileSignature", p);
+    if (FmtLibPdfMakerImageOpen(p)) return FmtLibPdfMakerImageOpenError("FmtLibPdfMakerFileSignature", p);
     auto& s = p->sig;
     const FmtLibPdfObjRef sigRef{kSigDicNo, 0};
     if (s.readState == 0) {
@@ -427,9 +415,9 @@ int32_t FmtLibPdfMakerCopySigned(FmtLibPdfMakerParam* p, FmtLibPdfOutBuf* b, int
 }
 
 int32_t FmtLibPdfMakerCnvRectangle(double* pdfRect, const int32_t* userRect, int rotate, const double* mediasize) {
-    if (pdfRect == nullptr) return dataError("FmtLibPdfMakerCnvRectangle", "pdfRect");
-    if (userRect == nullptr) return dataError("FmtLibPdfMakerCnvRectangle", "userRect");
-    if (mediasize == nullptr) return dataError("FmtLibPdfMakerCnvRectangle", "mediasize");
+    if (pdfRect == nullptr) return FmtLibPdfMakerDataError("FmtLibPdfMakerCnvRectangle", "pdfRect");
+    if (userRect == nullptr) return FmtLibPdfMakerDataError("FmtLibPdfMakerCnvRectangle", "userRect");
+    if (mediasize == nullptr) return FmtLibPdfMakerDataError("FmtLibPdfMakerCnvRectangle", "mediasize");
     if (rotate != 0 && rotate != 90 && rotate != 180 && rotate != 270) {
         FmtLibPdfDiag("FmtLibPdfMakerCnvRectangle() Rotate error(rotate = %d).\n", rotate);
         return FMTL_PDF_MAKER_ERR_DATA;

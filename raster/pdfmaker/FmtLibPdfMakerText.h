@@ -23,3 +23,9 @@ int32_t FmtLibPdfMakerEndStream(FmtLibPdfMakerParam* p, FmtLibPdfOutBuf* b, int3
 // Copies up to `left` bytes of what the sign file holds ahead into the output, through the
 // output path: 0 when none is left (the file is deleted after the last part), 5 while some is.
 int32_t FmtLibPdfMakerCopySigned(FmtLibPdfMakerParam* p, FmtLibPdfOutBuf* b, int32_t& left, bool last);
+
+// The steps' common refusals: a data error naming what is missing (-3), and a step that
+// needs no image open (-2).
+int32_t FmtLibPdfMakerDataError(const char* function, const char* what);
+bool FmtLibPdfMakerImageOpen(const FmtLibPdfMakerParam* p);
+int32_t FmtLibPdfMakerImageOpenError(const char* function, const FmtLibPdfMakerParam* p);

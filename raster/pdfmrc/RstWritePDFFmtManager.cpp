@@ -270,9 +270,8 @@ int RstWritePDFFmtManager::put_ims(RstRead* stage) {
     return process_data(stage);
 }
 
-int32_t RstWritePDFFmtManager::drain(int32_t code) {
-    const uint8_t* data = nullptr;
-    int32_t size = 0, aux = 0;
+int32_t RstWritePDFFmtManager::drain(int32_t code, const uint8_t*& data, int32_t& size) {
+    int32_t aux = 0;
     const uint8_t token = 0;
     for (;;) {
         if (code == FMTL_PDF_OUTPUT) {
@@ -280,8 +279,6 @@ int32_t RstWritePDFFmtManager::drain(int32_t code) {
             code = FmtLibPdfGetProcessData(task_number, task_, &data, &size, &aux);
         } else if (code == FMTL_PDF_ACCEPTED) {
             code = FmtLibPdfConvertData(task_number, task_, &token, &data, &size);
-            if (code == FMTL_PDF_OUTPUT) continue;
-            return code;
         } else {
             return code;
         }
@@ -311,18 +308,7 @@ int RstWritePDFFmtManager::process_data(RstRead* stage) {
                 r = FmtLibPdfBufferEnd(task_number, task_, &data, &size);
                 if (!check(r, kProcess)) return 0;
                 // The page's last output comes out while the page steps run.
-                r = FmtLibPdfConvertData(task_number, task_, &token, &data, &size);
-                while (r == FMTL_PDF_OUTPUT || r == FMTL_PDF_ACCEPTED) {
-                    if (r == FMTL_PDF_OUTPUT) {
-                        if (size > 0 && storage->write(data, size) != size) {
-                            rst_report(-11, kProcess, this);
-                            return 0;
-                        }
-                        r = FmtLibPdfGetProcessData(task_number, task_, &data, &size, &aux);
-                    } else {
-                        r = FmtLibPdfConvertData(task_number, task_, &token, &data, &size);
-                    }
-                }
+                r = drain(FmtLibPdfConvertData(task_number, task_, &token, &data, &size), data, size);
                 if (r != FMTL_PDF_PAGE_DONE && !check(r, kProcess)) return 0;
                 return total > 0 ? total : 1;
             }
@@ -359,7 +345,7 @@ bool RstWritePDFFmtManager::end_file() {
         if (!check(FmtLibPdfCancel(task_number, task_), kEndFile)) return false;
     }
     if (task_state_ == 2 && page_ended) {
-        if (!check(drain(FmtLibPdfFileEnd(task_number, task_, &data, &size)), kEndFile)) return false;
+        if (!check(drain(FmtLibPdfFileEnd(task_number, task_, &data, &size), data, size), kEndFile)) return false;
     }
     if (task_state_ != 0 && task_) {
         if (!check(FmtLibPdfTaskEnd(task_number, task_), kEndFile)) return false;

@@ -44,8 +44,8 @@ private:
     int process_data(RstRead* stage);
     // The maker's status as a raster status, reported with text unless quiet; false on failure.
     bool check(int32_t status, const char* text);
-    // Writes what the maker hands out while it does; the last code.
-    int32_t drain(int32_t code);
+    // Writes what the maker hands out (code 2 with data and size) while it does; the last code.
+    int32_t drain(int32_t code, const uint8_t*& data, int32_t& size);
 
     FMTLIBPdfParam* task_ = nullptr;
     FmtLibPdfPageInParam* page_params_ = nullptr;

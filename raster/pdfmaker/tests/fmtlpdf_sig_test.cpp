@@ -16,6 +16,7 @@
 #include "PkiCertificate.h"
 #include "openssl_seclib.h"
 #include "pki_fixtures.h"
+#include "test_signer.h"
 
 namespace fs = std::filesystem;
 
@@ -26,36 +27,7 @@ std::string slurp(const fs::path& p) {
     return std::string(std::istreambuf_iterator<char>(f), {});
 }
 
-std::string sha1Hex(const std::string& bytes) {
-    uint8_t md[20];
-    unsigned int n = 0;
-    EVP_Digest(bytes.data(), bytes.size(), md, &n, EVP_sha1(), nullptr);
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    for (unsigned i = 0; i < n; ++i) out += digits[md[i] >> 4], out += digits[md[i] & 15];
-    return out;
-}
-
-// The signer as the writer selects it: by the issuer and serial texts of its certificate.
-struct Signer {
-    std::string issuer, serial;
-    FmtLibPdfIssuerAndSerial pair{};
-    FmtLibPdfCertSelect select{};
-    FmtLibPdfSigParam param{};
-    FmtLibPdfSigTime time{};
-
-    Signer() {
-        const pki_test::Bytes der = pki_test::fixture("signer.der");
-        const pki::Certificate cert(der.data(), int32_t(der.size()));
-        issuer = cert.getIssuer();
-        serial = cert.getSerial();
-        pair = {issuer.c_str(), serial.c_str()};
-        select = {2, 1, &pair, nullptr, 0, 0};
-        param = {1, 0, &select, 1, 0, 0, 0, 0, nullptr};
-        time.time = 1700000000;
-        time.timezone = 540;
-    }
-};
+using Signer = TestSigner;
 
 class Signature : public ::testing::Test {
 protected:

@@ -21,6 +21,7 @@
 #include "maker_driver.h"
 #include "openssl_seclib.h"
 #include "pki_fixtures.h"
+#include "test_signer.h"
 #include "test_python.h"
 
 namespace fs = std::filesystem;
@@ -29,37 +30,11 @@ using maker_test::writeFile;
 
 namespace {
 
-std::string sha1Hex(const std::string& bytes) {
-    uint8_t md[20];
-    unsigned int n = 0;
-    EVP_Digest(bytes.data(), bytes.size(), md, &n, EVP_sha1(), nullptr);
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    for (unsigned i = 0; i < n; ++i) out += digits[md[i] >> 4], out += digits[md[i] & 15];
-    return out;
-}
-
 const FmtLibPdfSecParam kNoSecurity{};
 
-// The test signer, selected by its certificate's issuer and serial, signing at a fixed time.
-struct Signer {
-    std::string issuer, serial;
-    FmtLibPdfIssuerAndSerial pair{};
-    FmtLibPdfCertSelect select{};
-    FmtLibPdfSigTime time{};
-    Signer() {
-        const pki_test::Bytes der = pki_test::fixture("signer.der");
-        const pki::Certificate cert(der.data(), int32_t(der.size()));
-        issuer = cert.getIssuer();
-        serial = cert.getSerial();
-        pair = {issuer.c_str(), serial.c_str()};
-        select = {2, 1, &pair, nullptr, 0, 0};
-        time.time = 1700000000;
-        time.timezone = 540;
-    }
-    FmtLibPdfSigParam param(int32_t page, const FmtLibPdfSigAppea* stamp = nullptr) const {
-        return {1, 0, &select, page, 254, 254, 1270, 635, stamp};
-    }
+// The test signer; `param(page, stamp)` its signature on a page.
+struct Signer : TestSigner {
+    FmtLibPdfSigParam param(int32_t page, const FmtLibPdfSigAppea* stamp = nullptr) const { return on(page, stamp); }
 };
 
 class Signed : public ::testing::Test {

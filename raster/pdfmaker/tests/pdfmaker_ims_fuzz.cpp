@@ -8,23 +8,9 @@
 #include <cstring>
 
 #include "FmtLibPdfTask.h"
+#include "fuzz_reader.h"
 
 namespace {
-
-struct Reader {
-    const uint8_t* d;
-    size_t n;
-    uint8_t byte() {
-        if (n == 0) return 0;
-        --n;
-        return *d++;
-    }
-    int32_t word() {
-        uint32_t v = 0;
-        for (int i = 0; i < 4; ++i) v |= uint32_t(byte()) << (8 * i);
-        return int32_t(v);
-    }
-};
 
 const FmtLibPdfSecParam kNoSecurity{};
 const FmtLibPdfSigParam kNoSignature{};
@@ -66,7 +52,7 @@ bool page(FMTLIBPdfParam* task, const FmtLibPdfPageInParam& record, const uint8_
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* d, size_t n) {
-    Reader r{d, n};
+    FuzzReader r{d, n};
     FmtLibPdfPageInParam record{};
     record.type = r.byte() & 1;
     size_t chunk = size_t(r.byte()) | size_t(r.byte()) << 8;

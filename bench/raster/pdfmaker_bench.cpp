@@ -85,7 +85,7 @@ void BM_OurMrcPdf(benchmark::State& state) {
         canvas->append(RstMRCCanvas::MaskedImage::create(RstTransformColorTo::create(layers[2], RstColorType::rgb()),
                                                          layers[0], 0, int32_t(kWidth) - 1, 0, int32_t(kHeight) - 1));
         const RstWritePDFHiCOption option(300, false, 0);
-        RstWritePDFMRC* w = RstWritePDFMRC::create(canvas, manager, nullptr, &option);
+        auto* w = static_cast<RstWritePDFMRC*>(RstWritePDFMRC::create(canvas, manager, nullptr, &option));
         while (w->write() > 0) {
         }
         w->release();

@@ -225,7 +225,6 @@ bool RstWritePDFFmtManager::start_page(const RstWritePDFOptionCore& option) {
         rst_report(-5, kStartPage, this);
         return false;
     }
-    page_ended = false;
     FmtLibPdfPageInParam& p = *page_params_;
     p.rotate = uint16_t(option.rotation);
     p.pageWidth = option.paper_width;
@@ -298,6 +297,7 @@ int RstWritePDFFmtManager::process_data(RstRead* stage) {
     const uint8_t token = 0;
     int32_t r = FmtLibPdfPageInit(task_number, task_, page_params_, &aux, &data, &size);
     if (!check(r, kProcess)) return 0;
+    page_open_ = true;
     r = FmtLibPdfGetProcessData(task_number, task_, &data, &size, &aux);
     int total = 0;
     for (;;) {
@@ -335,16 +335,19 @@ void RstWritePDFFmtManager::end_page() {
     }
     const uint8_t* data = nullptr;
     int32_t size = 0, pageSize = 0;
-    if (check(FmtLibPdfPageEnd(task_number, task_, &data, &size, &pageSize), kEndPage)) page_ended = true;
+    if (check(FmtLibPdfPageEnd(task_number, task_, &data, &size, &pageSize), kEndPage)) {
+        page_open_ = false;
+        ++pages_;
+    }
 }
 
 bool RstWritePDFFmtManager::end_file() {
     const uint8_t* data = nullptr;
     int32_t size = 0;
-    if (task_state_ != 0 && !page_ended) {
+    // A page left open, or a file without a page, cannot be ended: the task drops it.
+    if (task_state_ != 0 && (page_open_ || pages_ == 0)) {
         if (!check(FmtLibPdfCancel(task_number, task_), kEndFile)) return false;
-    }
-    if (task_state_ == 2 && page_ended) {
+    } else if (task_state_ == 2) {
         if (!check(drain(FmtLibPdfFileEnd(task_number, task_, &data, &size), data, size), kEndFile)) return false;
     }
     if (task_state_ != 0 && task_) {
@@ -376,7 +379,6 @@ RstWrite* RstWritePDFFmt::create(RstRead* source, RstWritePDFFmtManager* manager
         rst_report(RST_ERROR_ARGUMENT, kFmtCreate);
         return nullptr;
     }
-    manager->page_ended = false;
     const RstHeader h(source);
     RstWritePDFOption o(RST_ENCODE_RAW, 200, false, 75, 0, 0);
     if (option) o = *option;

@@ -32,12 +32,11 @@ public:
     // All of the stage's data into the task as one page; its bytes, 0 after a report.
     int put_image(RstRead* stage);
     int put_ims(RstRead* stage);
-    // Ends the page in the task (page_ended tells whether it was).
+    // Ends the page in the task.
     void end_page() override;
     bool end_file();
 
     int32_t task_number = 0;
-    bool page_ended = false;
 
 private:
     RstWritePDFFmtManager(OutputStorage* storage, const RstPDFInfo& info);
@@ -50,6 +49,10 @@ private:
     FMTLIBPdfParam* task_ = nullptr;
     FmtLibPdfPageInParam* page_params_ = nullptr;
     bool file_ended_ = false;
+    // A page begun in the task and not ended; a page refused before its data never begins, so
+    // it does not cost the file its other pages.
+    bool page_open_ = false;
+    int32_t pages_ = 0;
     bool quiet_ = false;
     int32_t task_state_ = 0;  // 0 none, 1 task, 2 file started, 9999 finished
     std::string issuer_, serial_;

@@ -16,7 +16,13 @@
 #include "RstScaleNN.h"
 #include "RstStatus.h"
 #include "RstTransformColorTo.h"
+#include "MemoryInputStorage.h"
+#include "MemoryOutputStorage.h"
+#include "RstMRCCanvasModifierForPFL.h"
+#include "RstReadCode.h"
+#include "RstWriteIMS.h"
 #include "RstWritePDF.h"
+#include "RstWritePDFFmtManager.h"
 
 namespace {
 
@@ -60,17 +66,17 @@ RstWritePDFHiCOption& RstWritePDFHiCOption::operator=(const RstWritePDFHiCOption
     return *this;
 }
 
-RstWritePDFMRC* RstWritePDFMRC::create(RstMRCCanvas* canvas, RstWritePDFManager* manager, RstRead* thumbnail,
-                                       const RstWritePDFHiCOption* option) {
+RstWrite* RstWritePDFMRC::create(RstMRCCanvas* canvas, RstWritePDFManager* manager, RstRead* thumbnail,
+                                 const RstWritePDFHiCOption* option) {
+    if (auto* signing = dynamic_cast<RstWritePDFFmtManager*>(manager)) {
+        // The PDF maker's pages carry no thumbnail.
+        if (thumbnail) thumbnail->release();
+        return RstWritePDFMRCFmt::create(canvas, signing, option);
+    }
     std::unique_ptr<RstMRCCanvas, CanvasHold> held(canvas);
     RstCreateGuard guard(thumbnail);
     if (!canvas || !manager || !option) {
         rst_report(RST_ERROR_ARGUMENT, kCreate);
-        return nullptr;
-    }
-    if (manager->document_info().signing.enabled) {
-        // A signed file goes through the PDF maker, whose page writer this library does not have.
-        rst_report(RST_ERROR_COMBINATION, kCreate);
         return nullptr;
     }
     RstWritePDFHiCOption o(200, false, 0);
@@ -173,4 +179,74 @@ int& RstWritePDFMRC::visit(int& result, RstMRCCanvas::MaskedImage& object) {
 int& RstWritePDFMRC::visit(int& result, RstMRCCanvas::MaskedColor& object) {
     manager_->put_masked_color(mask(object.mask()));
     return result = 1;
+}
+
+// --- The signed path ---
+
+RstWritePDFMRCFmt* RstWritePDFMRCFmt::create(RstMRCCanvas* canvas, RstWritePDFFmtManager* manager,
+                                             const RstWritePDFHiCOption* option) {
+    std::unique_ptr<RstMRCCanvas, CanvasHold> held(canvas);
+    if (!canvas || !manager || !option) {
+        rst_report(RST_ERROR_ARGUMENT, "RstWritePDFMRCFmt::create()");
+        return nullptr;
+    }
+    if (option->rotation % 90 != 0 || option->resolution == 0) {
+        rst_report(RST_ERROR_ARGUMENT, "RstWritePDFMRCFmt::verify_condition()");
+        return nullptr;
+    }
+    if (manager->document_info().signing.ims_work_files != 0) {
+        // The page's stream in a work file is not written on this path: refused, not kept in memory.
+        rst_report(RST_ERROR_COMBINATION, "RstWritePDFMRCFmt::create_ims_storage()");
+        return nullptr;
+    }
+    RstWritePDFMRCFmt* writer = new (std::nothrow) RstWritePDFMRCFmt(canvas, manager, *option);
+    if (writer) held.release();
+    RstCreateGuard guard(nullptr);
+    return rst_create_end(writer, guard);
+}
+
+RstWritePDFMRCFmt::~RstWritePDFMRCFmt() {
+    delete canvas_;
+    delete ims_in_;
+    delete ims_;
+}
+
+bool RstWritePDFMRCFmt::initiate() {
+    if (state_ != 0 || !manager_->start_page(option_)) {
+        state_ = 3;
+        return false;
+    }
+    state_ = 3;
+    ims_ = new (std::nothrow) MemoryOutputStorage(8192);
+    if (!ims_) {
+        rst_report(RST_ERROR_MEMORY, "RstWritePDFMRCFmt::create_ims_storage()", this);
+        return false;
+    }
+    RstMRCCanvasModifierForPFL modifier(75);
+    if (!modifier.modify(*canvas_, header_)) return false;
+    RstWriteIMS* ims = RstWriteIMS::create(std::exchange(canvas_, nullptr), ims_, nullptr, option_.resolution, option_.resolution);
+    if (!ims) return false;
+    while (ims->write() > 0) {
+    }
+    ims->release();
+    ims_in_ = new (std::nothrow) MemoryInputStorage(*ims_);
+    if (!ims_in_) return false;
+    RstReadCode* reader = RstReadCode::create(ims_in_, header_, false);
+    if (!reader) return false;
+    link_source(reader);
+    state_ = 2;
+    return true;
+}
+
+int RstWritePDFMRCFmt::write() {
+    if (state_ == 2) {
+        const int n = manager_->put_ims(source());
+        state_ = n != 0 ? 1 : 3;
+        return n;
+    }
+    if (state_ == 1) {
+        manager_->end_page();
+        state_ = 3;
+    }
+    return 0;
 }

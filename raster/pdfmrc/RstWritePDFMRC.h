@@ -38,13 +38,45 @@ public:
     ~RstWritePDFHiCOption() override = default;
 };
 
+class MemoryOutputStorage;
+class MemoryInputStorage;
+class RstWritePDFFmtManager;
+
+// The signed path's mixed-raster page: the canvas as an IMS stream, handed to the PDF maker.
+class RstWritePDFMRCFmt : public RstWrite {
+public:
+    // None after a report: -2 "RstWritePDFMRCFmt::create()" without canvas, manager or option;
+    // -2 "RstWritePDFMRCFmt::verify_condition()" for a rotation off the quarter turns or
+    // resolution 0. The canvas is the writer's from the call on.
+    static RstWritePDFMRCFmt* create(RstMRCCanvas* canvas, RstWritePDFFmtManager* manager, const RstWritePDFHiCOption* option);
+    ~RstWritePDFMRCFmt() override;
+    void header(RstHeader& out) override { out = header_; }
+    // Starts the page, writes the canvas as an IMS stream (images JPEG, masks MMR: a masked image
+    // or a 1-bit unmasked image is refused, -3) and reads it back as the page's input.
+    bool initiate() override;
+    // The stream's bytes into the task, then the page's end; 0 from then on.
+    int write() override;
+
+private:
+    RstWritePDFMRCFmt(RstMRCCanvas* canvas, RstWritePDFFmtManager* manager, const RstWritePDFHiCOption& option)
+        : canvas_(canvas), manager_(manager), option_(option) {}
+    RstMRCCanvas* canvas_;
+    RstWritePDFFmtManager* manager_;
+    RstWritePDFHiCOption option_;
+    RstHeader header_;
+    MemoryOutputStorage* ims_ = nullptr;
+    MemoryInputStorage* ims_in_ = nullptr;
+    int state_ = 0;  // 0 new, 2 stream ready, 1 stream given, 3 done
+};
+
 class RstWritePDFMRC : public RstWrite, public RstMRCCanvas::ObjectVisitor {
 public:
     // The page's writer, or none after a report "RstWritePDFMRC::create": -2 without canvas,
     // manager or option, for a rotation off the quarter turns, resolution 0, factor 0 or a
     // canvas narrower or lower than the factor; -3 for a masked image given to a linearising
-    // manager. The canvas is the writer's from the call on, also when none is returned.
-    static RstWritePDFMRC* create(RstMRCCanvas* canvas, RstWritePDFManager* manager, RstRead* thumbnail,
+    // manager. The canvas is the writer's from the call on, also when none is returned. A
+    // manager of a signed file makes the signed path's writer (RstWritePDFMRCFmt) instead.
+    static RstWrite* create(RstMRCCanvas* canvas, RstWritePDFManager* manager, RstRead* thumbnail,
                                   const RstWritePDFHiCOption* option);
     ~RstWritePDFMRC() override;
 

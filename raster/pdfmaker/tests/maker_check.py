@@ -10,7 +10,7 @@ maker_check.py check PDF JSON
     JSON lists the pages: {"images": [{"coded": path, "w": ., "h": ., "enc": "jpeg"|"ccitt",
     "ppi": ., and for a lossless image "raw": path, "kind": "bw"|"gray" to decode it to exactly}], "render": {"raw": path, "w", "h", "kind", "res",
     "psnr": bound or 0 for exact, "place": [x, y, page w, page h] when the image does not fill the page, or in place of "raw"
-    "composite": {"bg": path, "bgKind": "gray"|"ycc", "masks": [{"raw", "x", "y", "w", "h", "color"}]}}}. Checks qpdf --check, pdfimages -list (encoding, size, ppi),
+    "composite": {"bg": path, "bgKind": "gray"|"rgb"|"ycc", "masks": [{"raw", "x", "y", "w", "h", "color"}]}}}. Checks qpdf --check, pdfimages -list (encoding, size, ppi),
     pdfimages -all (the coded data byte for byte) and a pdftoppm render at the page resolution
     against the raw source (poppler smooths the edges of 1-bit images, so a bi-level page too is held
     to a PSNR bound, its decoded image to its source exactly). Prints one line per finding, then "ALL OK" when there is none.
@@ -69,6 +69,8 @@ def composite(c, w, h):
     bg = np.frombuffer(open(c["bg"], "rb").read(), np.uint8)
     if c["bgKind"] == "gray":
         page = np.repeat(bg.reshape(h, w, 1), 3, axis=2)
+    elif c["bgKind"] == "rgb":
+        page = bg.reshape(h, w, 3)
     else:
         page = np.array(Image.fromarray(bg.reshape(h, w, 3), "YCbCr").convert("RGB"))
     page = page.copy()

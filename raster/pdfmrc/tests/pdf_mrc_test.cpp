@@ -58,7 +58,7 @@ std::string write_file(const std::string& name, std::vector<Canvas*> canvases, c
     MemoryOutputStorage storage(8192);
     auto* manager = static_cast<RstWritePDFManager*>(RstWritePDFManager::create(&storage, nullptr));
     for (Canvas* c : canvases) {
-        RstWritePDFMRC* w = RstWritePDFMRC::create(c, manager, nullptr, &option);
+        auto* w = static_cast<RstWritePDFMRC*>(RstWritePDFMRC::create(c, manager, nullptr, &option));
         EXPECT_NE(w, nullptr);
         if (!w) continue;
         w->pass_through = pass_through;
@@ -223,7 +223,7 @@ TEST(WritePDFMRC, HeaderByBackground) {
     MemoryOutputStorage storage(8192);
     auto* manager = static_cast<RstWritePDFManager*>(RstWritePDFManager::create(&storage, nullptr));
     for (const RstColorType* type : {RstColorType::gray(), RstColorType::rgb()}) {
-        RstWritePDFMRC* w = RstWritePDFMRC::create(Canvas::create(40, 30, white(type)), manager, nullptr, &option);
+        auto* w = static_cast<RstWritePDFMRC*>(RstWritePDFMRC::create(Canvas::create(40, 30, white(type)), manager, nullptr, &option));
         ASSERT_NE(w, nullptr);
         const RstHeader h(w);
         EXPECT_EQ(h.width, 40u);

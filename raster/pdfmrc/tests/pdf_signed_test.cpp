@@ -21,7 +21,9 @@
 #include "RstJPEGOption.h"
 #include "RstStatus.h"
 #include "RstWritePDF.h"
+#include "RstMRCCanvas.h"
 #include "RstWritePDFFmtManager.h"
+#include "RstWritePDFMRC.h"
 #include "message_capture.h"
 #include "pdf_fixtures.h"
 #include "pki_fixtures.h"
@@ -135,6 +137,53 @@ TEST_F(SignedPdf, PagesThroughTheMaker) {
                              write_raw("text.raw", text) + "\", \"kind\": \"bw\"}]}, "
                              "{\"images\": [{\"w\": 400, \"h\": 300, \"enc\": \"jpeg\", \"ppi\": 300}], \"render\": {\"raw\": \"" +
                              write_raw("gray.raw", gray) + "\", \"w\": 400, \"h\": 300, \"kind\": \"gray\", \"res\": 300, \"psnr\": 30}}]";
+    const std::string pages_json = fixture_path("pages.json");
+    std::ofstream(pages_json) << json;
+    EXPECT_EQ(run_tool(std::string("/usr/bin/python3 ") + MAKER_CHECK_SCRIPT + " check " + pdf + " " + pages_json).out, "ALL OK\n");
+}
+
+TEST_F(SignedPdf, MixedRasterPagesThroughTheMaker) {
+    MemoryOutputStorage certificate(4096);
+    MemoryInputStorage* in = nullptr;
+    const RstPDFInfo info = signing("signer", certificate, in);
+    MemoryOutputStorage out(8192);
+    auto* manager = static_cast<RstWritePDFManager*>(RstWritePDFManager::create(&out, &info));
+    ASSERT_NE(manager, nullptr);
+    const TestPage photo = make_page(400, 300, 8, 3, RstColorType::rgb());
+    const TestPage mask = make_page(160, 80, 1, 1, RstColorType::gray_reverse());
+    const RstWritePDFHiCOption option(300, false, 0);
+    // A photograph under a red colour painted through a mask: the IMS stream's own kinds.
+    auto* canvas = RstMRCCanvas::create(400, 300, RstMRCCanvas::ConstantColor({255, 255, 255}, RstColorType::rgb(), 8));
+    canvas->append(RstMRCCanvas::UnmaskedImage::create(page_source(photo), 0, 399, 0, 299));
+    canvas->append(RstMRCCanvas::MaskedColor::create(RstMRCCanvas::ConstantColor({200, 0, 0}, RstColorType::rgb(), 8),
+                                                     page_source(mask), 40, 199, 60, 139));
+    RstWrite* w = RstWritePDFMRC::create(canvas, manager, nullptr, &option);
+    ASSERT_NE(w, nullptr);
+    while (w->write() > 0) {
+    }
+    w->release();
+    // A masked image is a kind the stream for the maker does not carry.
+    auto* masked = RstMRCCanvas::create(100, 100, RstMRCCanvas::ConstantColor({255}, RstColorType::gray(), 8));
+    masked->append(RstMRCCanvas::MaskedImage::create(page_source(make_page(100, 100, 8, 1, RstColorType::gray())),
+                                                     page_source(make_page(100, 100, 1, 1, RstColorType::gray_reverse())), 0, 99, 0, 99));
+    MessageCapture messages;
+    EXPECT_EQ(thrown_status([&] { RstWritePDFMRC::create(masked, manager, nullptr, &option); }), RST_ERROR_UNSUITABLE);
+    manager->dispose();
+    delete in;
+    const Bytes bytes = stored(out);
+    const std::string pdf = fixture_path("signed-mrc.pdf");
+    std::ofstream(pdf, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    EXPECT_EQ(qpdf_findings(pdf), "");
+    const ToolRun sig = run_tool("pdfsig -nssdir sql:" + nss.string() + " " + pdf);
+    EXPECT_NE(sig.out.find("Signature Validation: Signature is Valid."), std::string::npos) << sig.out;
+    std::string photoRgb;
+    for (const Line& l : photo.rows) photoRgb.append(l.begin(), l.end());
+    // The expected page in YCbCr terms is the photograph in RGB; maker_check composes in RGB.
+    const std::string bg = fixture_path("bg.raw"), maskRaw = write_raw("mask.raw", mask);
+    std::ofstream(bg, std::ios::binary) << photoRgb;
+    const std::string json = "[{\"render\": {\"composite\": {\"bg\": \"" + bg + "\", \"bgKind\": \"rgb\", \"masks\": [{\"raw\": \"" +
+                             maskRaw + "\", \"x\": 40, \"y\": 60, \"w\": 160, \"h\": 80, \"color\": [200, 0, 0]}]}, "
+                             "\"w\": 400, \"h\": 300, \"kind\": \"rgb\", \"res\": 300, \"psnr\": 28}}]";
     const std::string pages_json = fixture_path("pages.json");
     std::ofstream(pages_json) << json;
     EXPECT_EQ(run_tool(std::string("/usr/bin/python3 ") + MAKER_CHECK_SCRIPT + " check " + pdf + " " + pages_json).out, "ALL OK\n");

@@ -4,13 +4,16 @@
 
 #include <windows.h>
 
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <new>
 #include <vector>
 
 #include "FmtLibPdfTask.h"
+#include "FmtLibPdfDisk.h"
 #include "PkiCertificateInfo.h"
+#include "RstReadJPEGHeader.h"
 #include "RstApplyColormap.h"
 #include "RstColorType.h"
 #include "RstContext.h"
@@ -198,12 +201,46 @@ bool RstWritePDFFmtManager::start_file() {
     const char* directory = info.signing.work_directory.c_str();
     if (!check(FmtLibPdfTaskInit2(task_number, task_, &directory), kStartFile)) return false;
     task_state_ = 1;
-    if (info.signing.stamp_image) {
-        // The stamp's appearance is not written on this path yet: refused, not left out.
-        rst_report(RST_ERROR_COMBINATION, "RstWritePDFFmtManager::start_file() - no stamp appearance", this);
-        return false;
-    }
     Signing s;
+    FmtLibPdfSigAppeaImage stampImage{};
+    FmtLibPdfSigAppea stamp{};
+    if (InputStorage* st = info.signing.stamp_image) {
+        if (!st->rewind()) {
+            rst_report(RST_ERROR_MEMORY, kStartFile, this);
+            return false;
+        }
+        RstReadJPEGHeader probe(st, true);
+        const RstHeader& h = probe.header();
+        if (probe.status() <= 0) {
+            rst_report(RST_ERROR_MEMORY, kStartFile, this);
+            return false;
+        }
+        if (h.bits_per_sample != 8 || (h.samples_per_pixel != 1 && h.samples_per_pixel != 3)) {
+            rst_report(RST_ERROR_UNSUITABLE, kStartFile, this);
+            return false;
+        }
+        // The maker reads the stamp from a file: a copy made new, for its owner only.
+        stamp_path_ = info.signing.work_directory + "/tmprstpdfsig" + std::to_string(task_number);
+        FILE* f = FmtLibPdfOpenFile(stamp_path_.c_str(), "wb");
+        if (!f) {
+            stamp_path_.clear();
+            rst_report(RST_ERROR_MEMORY, kStartFile, this);
+            return false;
+        }
+        int length = 0;
+        bool copied = st->rewind();
+        unsigned char piece[256];
+        for (int n; copied && (n = st->read(piece, sizeof piece)) > 0; length += n)
+            copied = std::fwrite(piece, 1, size_t(n), f) == size_t(n);
+        copied = std::fclose(f) == 0 && copied;
+        if (!copied) {
+            rst_report(-11, kStartFile, this);
+            return false;
+        }
+        stampImage = {length, int32_t(h.width), int32_t(h.height), uint8_t(h.samples_per_pixel), 8,
+                      uint8_t(h.samples_per_pixel == 1 ? 1 : 2), 7};
+        stamp = {stamp_path_.c_str(), 0, &stampImage};
+    }
     s.creator = !info.application.empty() ? info.application
                 : !info.producer.empty()  ? info.producer
                                           : std::string("RST-") + rst_version();
@@ -213,7 +250,8 @@ bool RstWritePDFFmtManager::start_file() {
     s.pair = {issuer_.c_str(), serial_.c_str()};
     s.select = {2, 1, &s.pair, nullptr, 0, 0};
     const int32_t* v = info.signing.signature_values;
-    s.sig = {uint8_t(info.signing.enabled ? 1 : 0), 0, &s.select, v[0], v[1], v[2], uint32_t(v[3]), uint32_t(v[4]), nullptr};
+    s.sig = {uint8_t(info.signing.enabled ? 1 : 0), 0, &s.select, v[0], v[1], v[2], uint32_t(v[3]), uint32_t(v[4]),
+             stamp.filename ? &stamp : nullptr};
     const FmtLibPdfFileParam file{s.creator.c_str(), &s.time, 0, &s.security, &s.sig};
     if (!check(FmtLibPdfFileInit(task_number, task_, &file), kStartFile)) return false;
     task_state_ = 2;
@@ -366,6 +404,7 @@ RstWritePDFFmtManager::~RstWritePDFFmtManager() {
     }
     if (task_) FmtLibPdfTaskEnd(task_number, task_);
     delete page_params_;
+    if (!stamp_path_.empty()) FmtLibPdfRemoveFile(stamp_path_.c_str());
     quiet_ = false;
     // No page reaches the plain manager's pages: its finish writes nothing.
     state = kFinished;

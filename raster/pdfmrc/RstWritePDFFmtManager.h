@@ -56,6 +56,7 @@ private:
     bool quiet_ = false;
     int32_t task_state_ = 0;  // 0 none, 1 task, 2 file started, 9999 finished
     std::string issuer_, serial_;
+    std::string stamp_path_;  // the stamp image's copy in the work directory, while the file is made
 };
 
 class RstWritePDFFmt : public RstWrite {

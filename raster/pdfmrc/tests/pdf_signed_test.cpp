@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -187,6 +188,43 @@ TEST_F(SignedPdf, MixedRasterPagesThroughTheMaker) {
     const std::string pages_json = fixture_path("pages.json");
     std::ofstream(pages_json) << json;
     EXPECT_EQ(run_tool(std::string("/usr/bin/python3 ") + MAKER_CHECK_SCRIPT + " check " + pdf + " " + pages_json).out, "ALL OK\n");
+}
+
+TEST_F(SignedPdf, StampedPage) {
+    // The stamp: a gray JPEG, given as a storage; the signature on page 1, 0.1 inch from the
+    // top left corner, an inch by half an inch.
+    const RstEncodeJPEGOption coded(90, RstJPEGTypes::kSampling444);
+    RstRead* stampJpeg = RstEncodeJPEG::create(page_source(make_page(200, 100, 8, 1, RstColorType::gray())), &coded);
+    MemoryOutputStorage stampBytes(8192);
+    std::vector<unsigned char> buf(size_t(stampJpeg->read_size()));
+    for (int n; (n = stampJpeg->read(buf.data())) > 0;) (void)stampBytes.write(buf.data(), n);
+    stampJpeg->release();
+    MemoryInputStorage stampIn(stampBytes);
+    MemoryOutputStorage certificate(4096);
+    MemoryInputStorage* in = nullptr;
+    RstPDFInfo info = signing("signer", certificate, in);
+    info.signing.stamp_image = &stampIn;
+    const int32_t values[5] = {1, 254, 254, 2540, 1270};
+    std::copy(values, values + 5, info.signing.signature_values);
+    MemoryOutputStorage out(8192);
+    auto* manager = static_cast<RstWritePDFManager*>(RstWritePDFManager::create(&out, &info));
+    ASSERT_NE(manager, nullptr);
+    const RstWritePDFOption jpeg(RST_ENCODE_JPEG, 300, false, 90, 0, 0);
+    RstWrite* w = RstWritePDF::create(page_source(make_page(600, 600, 8, 3, RstColorType::rgb())), manager, &jpeg);
+    ASSERT_NE(w, nullptr);
+    while (w->write() > 0) {
+    }
+    w->release();
+    manager->dispose();
+    delete in;
+    const Bytes bytes = stored(out);
+    const std::string pdf = fixture_path("stamped.pdf");
+    std::ofstream(pdf, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    EXPECT_EQ(qpdf_findings(pdf), "");
+    const ToolRun sig = run_tool("pdfsig -nssdir sql:" + nss.string() + " " + pdf);
+    EXPECT_NE(sig.out.find("Signature Validation: Signature is Valid."), std::string::npos) << sig.out;
+    const ToolRun list = run_tool("pdfimages -list " + pdf);
+    EXPECT_NE(list.out.find("200   100  gray    1   8  jpeg"), std::string::npos) << "the stamp's picture\n" << list.out;
 }
 
 TEST_F(SignedPdf, CertificateRefusals) {

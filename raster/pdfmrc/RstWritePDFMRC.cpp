@@ -1,7 +1,9 @@
 // The mixed-raster PDF page writer: the canvas's layers coded and handed to the plain manager.
 #include "RstWritePDFMRC.h"
 
+#include <cstdio>
 #include <memory>
+#include <string>
 #include <new>
 #include <utility>
 
@@ -16,6 +18,9 @@
 #include "RstScaleNN.h"
 #include "RstStatus.h"
 #include "RstTransformColorTo.h"
+#include "BufferedFileInputStorage.h"
+#include "BufferedFileOutputStorage.h"
+#include "FmtLibPdfDisk.h"
 #include "MemoryInputStorage.h"
 #include "MemoryOutputStorage.h"
 #include "RstMRCCanvasModifierForPFL.h"
@@ -46,6 +51,22 @@ RstRead* mmr(RstRead* stage) {
     gray.color_type = RstColorType::gray();
     gray.encode_type = RST_ENCODE_MMR;
     return RstReinterpret::create(stage, gray);
+}
+
+// The writer once initiated, or none: a writer that cannot start is freed with what it holds
+// (its canvas, a stream file), also when the start throws.
+template <class W>
+W* started_or_freed(W* writer) {
+    bool ok = false;
+    try {
+        ok = writer->initiate_once();
+    } catch (...) {
+        writer->release();
+        throw;
+    }
+    if (ok) return writer;
+    writer->release();
+    return nullptr;
 }
 
 }  // namespace
@@ -94,8 +115,13 @@ RstWrite* RstWritePDFMRC::create(RstMRCCanvas* canvas, RstWritePDFManager* manag
         return nullptr;
     }
     RstWritePDFMRC* writer = new (std::nothrow) RstWritePDFMRC(canvas, manager, thumbnail, o);
-    if (writer) held.release();
-    return rst_create_end(writer, guard);
+    if (!writer) {
+        rst_report(RST_ERROR_MEMORY, kCreate);
+        return nullptr;
+    }
+    held.release();
+    guard.disarm();  // the writer holds the thumbnail from here on
+    return started_or_freed(writer);
 }
 
 RstWritePDFMRC::~RstWritePDFMRC() {
@@ -194,21 +220,20 @@ RstWritePDFMRCFmt* RstWritePDFMRCFmt::create(RstMRCCanvas* canvas, RstWritePDFFm
         rst_report(RST_ERROR_ARGUMENT, "RstWritePDFMRCFmt::verify_condition()");
         return nullptr;
     }
-    if (manager->document_info().signing.ims_work_files != 0) {
-        // The page's stream in a work file is not written on this path: refused, not kept in memory.
-        rst_report(RST_ERROR_COMBINATION, "RstWritePDFMRCFmt::create_ims_storage()");
+    RstWritePDFMRCFmt* writer = new (std::nothrow) RstWritePDFMRCFmt(canvas, manager, *option);
+    if (!writer) {
+        rst_report(RST_ERROR_MEMORY, "RstWritePDFMRCFmt::create()");
         return nullptr;
     }
-    RstWritePDFMRCFmt* writer = new (std::nothrow) RstWritePDFMRCFmt(canvas, manager, *option);
-    if (writer) held.release();
-    RstCreateGuard guard(nullptr);
-    return rst_create_end(writer, guard);
+    held.release();
+    return started_or_freed(writer);
 }
 
 RstWritePDFMRCFmt::~RstWritePDFMRCFmt() {
     delete canvas_;
     delete ims_in_;
     delete ims_;
+    if (!ims_path_.empty()) FmtLibPdfRemoveFile(ims_path_.c_str());
 }
 
 bool RstWritePDFMRCFmt::initiate() {
@@ -217,19 +242,40 @@ bool RstWritePDFMRCFmt::initiate() {
         return false;
     }
     state_ = 3;
-    ims_ = new (std::nothrow) MemoryOutputStorage(8192);
+    // The canvas in the stream's form first: a canvas refused leaves no file.
+    RstMRCCanvasModifierForPFL modifier(75);
+    if (!modifier.modify(*canvas_, header_)) return false;
+    const RstWritePDFSigOption& signing = manager_->document_info().signing;
+    MemoryOutputStorage* memory = nullptr;
+    if (signing.ims_work_files != 0) {
+        const std::string path = signing.work_directory + "/tmprstpdfims" + std::to_string(manager_->task_number);
+        FILE* f = FmtLibPdfOpenFile(path.c_str(), "wb");
+        if (f) ims_path_ = path;
+        ims_ = f ? new (std::nothrow) BufferedFileOutputStorage(f) : nullptr;
+        if (f && !ims_) std::fclose(f);
+    } else {
+        ims_ = memory = new (std::nothrow) MemoryOutputStorage(8192);
+    }
     if (!ims_) {
         rst_report(RST_ERROR_MEMORY, "RstWritePDFMRCFmt::create_ims_storage()", this);
         return false;
     }
-    RstMRCCanvasModifierForPFL modifier(75);
-    if (!modifier.modify(*canvas_, header_)) return false;
     RstWriteIMS* ims = RstWriteIMS::create(std::exchange(canvas_, nullptr), ims_, nullptr, option_.resolution, option_.resolution);
     if (!ims) return false;
     while (ims->write() > 0) {
     }
     ims->release();
-    ims_in_ = new (std::nothrow) MemoryInputStorage(*ims_);
+    if (memory) {
+        ims_in_ = new (std::nothrow) MemoryInputStorage(*memory);
+    } else {
+        static_cast<BufferedFileOutputStorage*>(ims_)->close();
+        auto* file = new (std::nothrow) BufferedFileInputStorage();
+        if (file && !file->open(ims_path_)) {
+            delete file;
+            file = nullptr;
+        }
+        ims_in_ = file;
+    }
     if (!ims_in_) return false;
     RstReadCode* reader = RstReadCode::create(ims_in_, header_, false);
     if (!reader) return false;

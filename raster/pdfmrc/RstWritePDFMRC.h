@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "RstJPEGOption.h"
 #include "RstMRCCanvas.h"
@@ -38,8 +39,8 @@ public:
     ~RstWritePDFHiCOption() override = default;
 };
 
-class MemoryOutputStorage;
-class MemoryInputStorage;
+class InputStorage;
+class OutputStorage;
 class RstWritePDFFmtManager;
 
 // The signed path's mixed-raster page: the canvas as an IMS stream, handed to the PDF maker.
@@ -64,8 +65,11 @@ private:
     RstWritePDFFmtManager* manager_;
     RstWritePDFHiCOption option_;
     RstHeader header_;
-    MemoryOutputStorage* ims_ = nullptr;
-    MemoryInputStorage* ims_in_ = nullptr;
+    // The stream: in memory, or with the work-file value set in "tmprstpdfims" and the task
+    // number in the work directory, made new and owner-only and removed with the writer.
+    OutputStorage* ims_ = nullptr;
+    InputStorage* ims_in_ = nullptr;
+    std::string ims_path_;
     int state_ = 0;  // 0 new, 2 stream ready, 1 stream given, 3 done
 };
 

@@ -144,9 +144,12 @@ TEST_F(SignedPdf, PagesThroughTheMaker) {
 }
 
 TEST_F(SignedPdf, MixedRasterPagesThroughTheMaker) {
+  for (const bool workFile : {false, true}) {
+    SCOPED_TRACE(workFile ? "IMS in a work file" : "IMS in memory");
     MemoryOutputStorage certificate(4096);
     MemoryInputStorage* in = nullptr;
-    const RstPDFInfo info = signing("signer", certificate, in);
+    RstPDFInfo info = signing("signer", certificate, in);
+    info.signing.ims_work_files = workFile ? 1 : 0;
     MemoryOutputStorage out(8192);
     auto* manager = static_cast<RstWritePDFManager*>(RstWritePDFManager::create(&out, &info));
     ASSERT_NE(manager, nullptr);
@@ -160,9 +163,15 @@ TEST_F(SignedPdf, MixedRasterPagesThroughTheMaker) {
                                                      page_source(mask), 40, 199, 60, 139));
     RstWrite* w = RstWritePDFMRC::create(canvas, manager, nullptr, &option);
     ASSERT_NE(w, nullptr);
+    const fs::path imsFile = work / ("tmprstpdfims" + std::to_string(static_cast<RstWritePDFFmtManager*>(manager)->task_number));
+    EXPECT_EQ(fs::exists(imsFile), workFile);
+    if (workFile) {
+        EXPECT_EQ(fs::status(imsFile).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    }
     while (w->write() > 0) {
     }
     w->release();
+    EXPECT_FALSE(fs::exists(imsFile)) << "gone with the writer";
     // A masked image is a kind the stream for the maker does not carry.
     auto* masked = RstMRCCanvas::create(100, 100, RstMRCCanvas::ConstantColor({255}, RstColorType::gray(), 8));
     masked->append(RstMRCCanvas::MaskedImage::create(page_source(make_page(100, 100, 8, 1, RstColorType::gray())),
@@ -188,6 +197,7 @@ TEST_F(SignedPdf, MixedRasterPagesThroughTheMaker) {
     const std::string pages_json = fixture_path("pages.json");
     std::ofstream(pages_json) << json;
     EXPECT_EQ(run_tool(std::string("/usr/bin/python3 ") + MAKER_CHECK_SCRIPT + " check " + pdf + " " + pages_json).out, "ALL OK\n");
+  }
 }
 
 TEST_F(SignedPdf, StampedPage) {

@@ -298,8 +298,10 @@ TEST_F(SignedPdf, PagesTheSignedPathRefuses) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         MessageCapture messages;
-        EXPECT_EQ(thrown_status([&] { RstWritePDF::create(c.source(), manager, c.option); }), c.status);
+        RstRead* source = c.source();
+        EXPECT_EQ(thrown_status([&] { RstWritePDF::create(source, manager, c.option); }), c.status);
         EXPECT_EQ(messages.lines().back(), "RstWritePDFFmt::verify_condition()");
+        source->release();  // a refused source stays the caller's
     }
     // Disposed without a page: the task's file is cancelled and nothing of it stays behind.
     manager->dispose();

@@ -396,6 +396,19 @@ bool RstWritePDFFmtManager::end_file() {
     return true;
 }
 
+int RstWritePDFFmtManager::page_step(int& state, RstRead* input, bool ims) {
+    if (state == 2) {
+        const int n = ims ? put_ims(input) : put_image(input);
+        state = n != 0 ? 1 : 3;
+        return n;
+    }
+    if (state == 1) {
+        end_page();
+        state = 3;
+    }
+    return 0;
+}
+
 RstWritePDFFmtManager::~RstWritePDFFmtManager() {
     quiet_ = true;
     if (!file_ended_) {
@@ -491,15 +504,4 @@ bool RstWritePDFFmt::initiate() {
     return false;
 }
 
-int RstWritePDFFmt::write() {
-    if (state_ == 2) {
-        const int n = manager_->put_image(source());
-        state_ = n != 0 ? 1 : 3;
-        return n;
-    }
-    if (state_ == 1) {
-        manager_->end_page();
-        state_ = 3;
-    }
-    return 0;
-}
+int RstWritePDFFmt::write() { return manager_->page_step(state_, source(), false); }

@@ -34,6 +34,9 @@ public:
     int put_ims(RstRead* stage);
     // Ends the page in the task.
     void end_page() override;
+    // One write of a signed page's stage: in state 2 the input goes in as one page (an IMS
+    // stream when ims), state 1 after, 3 when nothing went in; in state 1 the page ends, state 3.
+    int page_step(int& state, RstRead* input, bool ims);
     bool end_file();
 
     int32_t task_number = 0;

@@ -284,15 +284,4 @@ bool RstWritePDFMRCFmt::initiate() {
     return true;
 }
 
-int RstWritePDFMRCFmt::write() {
-    if (state_ == 2) {
-        const int n = manager_->put_ims(source());
-        state_ = n != 0 ? 1 : 3;
-        return n;
-    }
-    if (state_ == 1) {
-        manager_->end_page();
-        state_ = 3;
-    }
-    return 0;
-}
+int RstWritePDFMRCFmt::write() { return manager_->page_step(state_, source(), true); }

@@ -90,6 +90,27 @@ protected:
         return info;
     }
 
+    // The storage's file under the name, which qpdf finds clean and whose signature pdfsig finds
+    // valid; pdfsig's report.
+    std::string checkedFile(const std::string& name, MemoryOutputStorage& out, std::string* report = nullptr) {
+        const Bytes bytes = stored(out);
+        const std::string pdf = fixture_path(name);
+        std::ofstream(pdf, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        EXPECT_EQ(qpdf_findings(pdf), "");
+        const ToolRun sig = run_tool("pdfsig -nssdir sql:" + nss.string() + " " + pdf);
+        EXPECT_NE(sig.out.find("Signature Validation: Signature is Valid."), std::string::npos) << sig.out;
+        if (report) *report = sig.out;
+        return pdf;
+    }
+    // A page through the manager, written to its end.
+    static void writePage(RstRead* source, RstWritePDFManager* manager, const RstWritePDFOption* option) {
+        RstWrite* w = RstWritePDF::create(source, manager, option);
+        ASSERT_NE(w, nullptr);
+        while (w->write() > 0) {
+        }
+        w->release();
+    }
+
     static inline fs::path nss;
     static inline bool made = false;
     fs::path work;
@@ -110,23 +131,13 @@ TEST_F(SignedPdf, PagesThroughTheMaker) {
     const RstEncodeJPEGOption coded(90, RstJPEGTypes::kSampling444);
     const std::vector<std::pair<RstRead*, const RstWritePDFOption*>> pages = {
         {page_source(photo), &jpeg}, {page_source(text), &mmr}, {RstEncodeJPEG::create(page_source(gray), &coded), &jpeg}};
-    for (const auto& [source, option] : pages) {
-        RstWrite* w = RstWritePDF::create(source, manager, option);
-        ASSERT_NE(w, nullptr);
-        while (w->write() > 0) {
-        }
-        w->release();
-    }
+    for (const auto& [source, option] : pages) writePage(source, manager, option);
     manager->dispose();
     delete in;
-    const Bytes bytes = stored(out);
-    const std::string pdf = fixture_path("signed.pdf");
-    std::ofstream(pdf, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    EXPECT_EQ(qpdf_findings(pdf), "");
-    const ToolRun sig = run_tool("pdfsig -nssdir sql:" + nss.string() + " " + pdf);
-    EXPECT_NE(sig.out.find("Signature Validation: Signature is Valid."), std::string::npos) << sig.out;
-    EXPECT_NE(sig.out.find("Certificate Validation: Certificate is Trusted."), std::string::npos) << sig.out;
-    EXPECT_NE(sig.out.find("Signing Time:"), std::string::npos) << sig.out;
+    std::string report;
+    const std::string pdf = checkedFile("signed.pdf", out, &report);
+    EXPECT_NE(report.find("Certificate Validation: Certificate is Trusted."), std::string::npos) << report;
+    EXPECT_NE(report.find("Signing Time:"), std::string::npos) << report;
     const ToolRun list = run_tool("pdfimages -list " + pdf);
     EXPECT_NE(list.out.find("gray    1   8  jpeg"), std::string::npos) << list.out;
     // The bilevel page decodes to its source exactly (poppler smooths the edges of a 1-bit
@@ -180,12 +191,7 @@ TEST_F(SignedPdf, MixedRasterPagesThroughTheMaker) {
     EXPECT_EQ(thrown_status([&] { RstWritePDFMRC::create(masked, manager, nullptr, &option); }), RST_ERROR_UNSUITABLE);
     manager->dispose();
     delete in;
-    const Bytes bytes = stored(out);
-    const std::string pdf = fixture_path("signed-mrc.pdf");
-    std::ofstream(pdf, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    EXPECT_EQ(qpdf_findings(pdf), "");
-    const ToolRun sig = run_tool("pdfsig -nssdir sql:" + nss.string() + " " + pdf);
-    EXPECT_NE(sig.out.find("Signature Validation: Signature is Valid."), std::string::npos) << sig.out;
+    const std::string pdf = checkedFile("signed-mrc.pdf", out);
     std::string photoRgb;
     for (const Line& l : photo.rows) photoRgb.append(l.begin(), l.end());
     // The expected page in YCbCr terms is the photograph in RGB; maker_check composes in RGB.
@@ -220,19 +226,10 @@ TEST_F(SignedPdf, StampedPage) {
     auto* manager = static_cast<RstWritePDFManager*>(RstWritePDFManager::create(&out, &info));
     ASSERT_NE(manager, nullptr);
     const RstWritePDFOption jpeg(RST_ENCODE_JPEG, 300, false, 90, 0, 0);
-    RstWrite* w = RstWritePDF::create(page_source(make_page(600, 600, 8, 3, RstColorType::rgb())), manager, &jpeg);
-    ASSERT_NE(w, nullptr);
-    while (w->write() > 0) {
-    }
-    w->release();
+    writePage(page_source(make_page(600, 600, 8, 3, RstColorType::rgb())), manager, &jpeg);
     manager->dispose();
     delete in;
-    const Bytes bytes = stored(out);
-    const std::string pdf = fixture_path("stamped.pdf");
-    std::ofstream(pdf, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    EXPECT_EQ(qpdf_findings(pdf), "");
-    const ToolRun sig = run_tool("pdfsig -nssdir sql:" + nss.string() + " " + pdf);
-    EXPECT_NE(sig.out.find("Signature Validation: Signature is Valid."), std::string::npos) << sig.out;
+    const std::string pdf = checkedFile("stamped.pdf", out);
     const ToolRun list = run_tool("pdfimages -list " + pdf);
     EXPECT_NE(list.out.find("200   100  gray    1   8  jpeg"), std::string::npos) << "the stamp's picture\n" << list.out;
 }

@@ -77,12 +77,9 @@ FILE* FmtLibPdfOpenFile(const char* path, const char* mode) {
         return nullptr;
     }
     std::string m(mode);
-    if (m[0] == 'w') {
-        // Whatever lies at the name (a file left by a killed task, a link put there) is taken
-        // away, not written through: the new file is made here, for its owner only.
-        if (!FmtLibPdfRemoveFile(path)) return nullptr;
-        if (m.find('x') == std::string::npos) m += 'x';
-    }
+    // Whatever lies at the name (a file left by a killed task, a link put there) is neither
+    // written through nor taken away: the new file is made here, for its owner only.
+    if (m[0] == 'w' && m.find('x') == std::string::npos) m += 'x';
     return _wfopen(wide.c_str(), wideMode(m.c_str()).c_str());
 }
 
@@ -132,8 +129,12 @@ int32_t FmtLibPdfDiskSetParam(FMTLIBPdfDiskParam* pparam, int number, const char
 }
 
 int32_t FmtLibPdfDiskLocalFopen(FMTLIBPdfDiskParam* pparam, const char* mode) {
+    const bool writing = mode[0] == 'w';
+    // A write after a close starts the handle's own file again.
+    if (writing && pparam->made) FmtLibPdfRemoveFile(pparam->path);
     pparam->stream = FmtLibPdfOpenFile(pparam->path, mode);
     if (pparam->stream == nullptr) return openFailure(pparam, errno);
+    if (writing) pparam->made = true;
     return FMTL_PDF_DISK_OK;
 }
 
@@ -224,6 +225,7 @@ int32_t FmtLibPdfDiskOpen(FMTLIBPdfDiskParam* pparam, const char* path) {
     }
     std::memcpy(pparam->path, path, size_t(length) + 1);
     pparam->count = 0;
+    pparam->made = false;
     if (int32_t rc = FmtLibPdfDiskLocalFopen(pparam, "rb")) return rc;
     if (std::fseek(pparam->stream, 0, SEEK_END) != 0) {
         FmtLibPdfDiag("FmtLibPdfDiskOpen() : fseek() error.\n");
@@ -286,5 +288,6 @@ int32_t FmtLibPdfDiskDelete(FMTLIBPdfDiskParam* pparam) {
     pparam->count = 0;
     const int32_t rc = closeStream(pparam);
     FmtLibPdfRemoveFile(pparam->path);  // a file never made is deleted as well
+    pparam->made = false;
     return rc;
 }

@@ -31,6 +31,7 @@ struct FMTLIBPdfDiskParam {
     char path[kFmtLibPdfDiskMaxPath + 1];
     FILE* stream;
     int32_t count;  // writing: bytes written since the open; reading: bytes not yet read
+    bool made;      // the file at path is this handle's own, so a new write may replace it
 };
 
 // Each returns 0 or a negative code of the list above; Read returns the bytes it read.
@@ -45,11 +46,12 @@ int32_t FmtLibPdfDiskGetSize(FMTLIBPdfDiskParam* pparam, int* size);
 int32_t FmtLibPdfDiskClose(FMTLIBPdfDiskParam* pparam);
 const char* FmtLibPdfDiskGetFilePath(FMTLIBPdfDiskParam* pparam);
 int32_t FmtLibPdfDiskDelete(FMTLIBPdfDiskParam* pparam);
-// Opens the stream on the handle's path. A writing mode always makes a new file that only its
-// owner may use, never one already at the name.
+// Opens the stream on the handle's path. A writing mode makes a new file that only its owner may
+// use; a name already in use is refused unless the handle made that file itself.
 int32_t FmtLibPdfDiskLocalFopen(FMTLIBPdfDiskParam* pparam, const char* mode);
 
 // Removes a file by its (code-page) name; true when it is gone or never was.
 bool FmtLibPdfRemoveFile(const char* path);
-// Opens a file by its (code-page) name as fopen does; writing modes as FmtLibPdfDiskLocalFopen.
+// Opens a file by its (code-page) name as fopen does; a writing mode makes a new owner-only
+// file and fails when anything (a file, a link) is at the name.
 FILE* FmtLibPdfOpenFile(const char* path, const char* mode);

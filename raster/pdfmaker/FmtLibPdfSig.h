@@ -28,10 +28,30 @@ constexpr int kFmtLibPdfSigLine = 128;
 constexpr int kFmtLibPdfSigLastHalf = 60;
 constexpr int kFmtLibPdfSigCrypt = 128;
 
+// The picture of a visible signature: a JPEG file and its description.
+struct FmtLibPdfSigAppeaImage {
+    int32_t length;  // the file's bytes
+    int32_t width, height;
+    uint8_t ComponentsPerPixel;
+    uint8_t BitsPerComponent;
+    uint8_t ColorSpace;   // 1 gray, 2 YCbCr
+    uint8_t compression;  // 7 JPEG
+};
+
+struct FmtLibPdfSigAppea {
+    const char* filename;
+    uint16_t rotate;  // 0
+    const FmtLibPdfSigAppeaImage* image;
+};
+
 struct FmtLibPdfSigParam {
     uint8_t type_of_signature;  // 0 none, 1 signature, 2 MDP
     uint8_t type_of_timestamp;  // 0 none, 1 time stamp
     const FmtLibPdfCertSelect* certificate;
+    int32_t Page;               // the page of the annotation, from 1
+    int32_t x, y;               // 0.01 mm from the displayed page's left (x < 0: right) and top (y < 0: bottom) edge
+    uint32_t width, height;     // 0.01 mm
+    const FmtLibPdfSigAppea* Appea;  // none: an invisible signature
 };
 
 struct FmtLibPdfSigTime {

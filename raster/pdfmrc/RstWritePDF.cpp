@@ -1,5 +1,6 @@
 // The single-page PDF writer: page checks, coding stages, thumbnail, and the image data copy.
 #include "RstWritePDF.h"
+#include "RstWritePDFFmtManager.h"
 
 #include <algorithm>
 #include <new>
@@ -81,6 +82,7 @@ RstRead* relabel(RstRead* stage, const RstHeader& h, int32_t encode_type) {
 }  // namespace
 
 RstWrite* RstWritePDF::create(RstRead* source, RstWritePDFManager* manager, const RstWritePDFOption* option) {
+    if (auto* signing = dynamic_cast<RstWritePDFFmtManager*>(manager)) return RstWritePDFFmt::create(source, signing, option);
     RstCreateGuard guard(source);
     if (!source || !manager) {
         rst_report(RST_ERROR_ARGUMENT, kCreate);

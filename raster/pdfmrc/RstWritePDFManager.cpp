@@ -1,6 +1,7 @@
 // The plain PDF file: header, object numbering, page pieces, document objects, cross-reference
 // table and trailer.
 #include "RstWritePDFManager.h"
+#include "RstWritePDFFmtManager.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -62,10 +63,8 @@ RstWriteMultiPageManager* RstWritePDFManager::create(OutputStorage* storage, con
         rst_report(RST_ERROR_ARGUMENT, "RstWritePDFManager::create");
         return nullptr;
     }
-    if (info && info->signing.enabled) {
-        rst_report(RST_ERROR_COMBINATION, "RstWritePDFManager::create() - signed files are not written by this library.");
-        return nullptr;
-    }
+    // A signed file is written by the PDF maker.
+    if (info && info->signing.enabled) return RstWritePDFFmtManager::create(storage, info);
     if (linearize) {
         rst_report(RST_ERROR_COMBINATION, "RstWritePDFManager::create() - linearised files are not written by this library.");
         return nullptr;

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "FmtLibPdfDisk.h"
 
@@ -142,23 +143,111 @@ TEST_F(DiskFile, OpensAnotherFileByPath) {
 TEST_F(DiskFile, MadeNewAndOwnerOnly) {
     ASSERT_EQ(name(dir.string()), 0);
     const fs::path path = FmtLibPdfDiskGetFilePath(disk);
-    // Something already at the name (a file left behind, a link to elsewhere) is not written through.
-    const fs::path target = dir / "elsewhere.txt";
-    std::ofstream(target) << "keep";
-    fs::create_symlink(target, path);
     ASSERT_EQ(write("new"), 0);
     ASSERT_EQ(FmtLibPdfDiskClose(disk), 0);
-    EXPECT_FALSE(fs::is_symlink(path));
-    std::ifstream kept(target);
-    std::string text;
-    kept >> text;
-    EXPECT_EQ(text, "keep");
     struct stat st {};
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ASSERT_EQ(write("again"), 0) << "the handle's own file starts again";
+    EXPECT_EQ(size(), 5);
     ASSERT_EQ(FmtLibPdfDiskDelete(disk), 0);
     EXPECT_FALSE(fs::exists(path));
     EXPECT_EQ(FmtLibPdfDiskDelete(disk), 0) << "a file already gone";
+}
+
+TEST_F(DiskFile, NameInUseIsRefused) {
+    // Something already at the name (a file left behind, a link to elsewhere) is neither written
+    // through nor replaced.
+    const fs::path target = dir / "elsewhere.txt";
+    const struct {
+        const char* what;
+        bool link;
+    } cases[] = {{"a link", true}, {"a file", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FMTLIBPdfDiskParam* d = nullptr;
+        ASSERT_EQ(FmtLibPdfDiskInit(&d), 0);
+        ASSERT_EQ(FmtLibPdfDiskSetParam(d, 8, dir.c_str(), "fmtl_pdf_makersign.tmp"), 0);
+        const fs::path path = FmtLibPdfDiskGetFilePath(d);
+        std::ofstream(target) << "keep";
+        if (c.link) fs::create_symlink(target, path);
+        else std::ofstream(path) << "keep";
+        EXPECT_EQ(FmtLibPdfDiskWrite(d, "new", 3), FMTL_PDF_DISK_ERR_FILE);
+        EXPECT_EQ(fs::is_symlink(path), c.link);
+        std::string text;
+        std::ifstream(target) >> text;
+        EXPECT_EQ(text, "keep");
+        std::ifstream(path) >> text;
+        EXPECT_EQ(text, "keep");
+        fs::remove(path);
+        fs::remove(target);
+        FmtLibPdfDiskEnd(d);
+    }
+}
+
+// The edge cases of the layer, each a row of calls on a fresh handle and the codes they give.
+TEST_F(DiskFile, EdgeCases) {
+    enum Op { SetDir, SetDirLen, SetNameLen, SetAgain, Write, Read, Size, SeekWrite, Close, Delete, OpenSized, OpenMissing };
+    struct Step {
+        Op op;
+        int arg;
+        int32_t rc;
+    };
+    const struct {
+        const char* what;
+        std::vector<Step> steps;
+    } cases[] = {
+        {"empty directory", {{SetDirLen, 0, 0}, {Write, 3, -12}, {Delete, 0, 0}}},
+        {"64-character directory", {{SetDirLen, 64, 0}}},
+        {"65-character directory", {{SetDirLen, 65, -3}, {SetAgain, 0, -2}}},
+        {"128-character name", {{SetNameLen, 128, 0}}},
+        {"129-character name", {{SetNameLen, 129, -3}, {SetAgain, 0, -2}}},
+        {"10 + 5 read back", {{SetDir, 0, 0}, {Write, 10, 0}, {Write, 5, 0}, {Size, 15, 0}, {Read, 100, 15}, {Size, 0, 0}, {Read, 100, 0}}},
+        {"write after read", {{SetDir, 0, 0}, {Write, 10, 0}, {Read, 100, 10}, {Write, 1, -2}, {Close, 0, 0}, {Write, 2, 0}, {Size, 2, 0}}},
+        {"seek write keeps the count", {{SetDir, 0, 0}, {Write, 20, 0}, {SeekWrite, 4, 0}, {Size, 20, 0}, {Write, 1, 0}, {Read, 100, 21}}},
+        {"open a 1000-byte file", {{SetDir, 0, 0}, {OpenSized, 1000, 0}, {Size, 1000, 0}, {Read, 2000, 1000}}},
+        {"open a missing file", {{SetDir, 0, 0}, {OpenMissing, 0, -10}}},
+        {"delete without a write", {{SetDir, 0, 0}, {Delete, 0, 0}}},
+    };
+    const fs::path sized = dir / "sized.bin";
+    std::ofstream(sized, std::ios::binary) << std::string(1000, 'q');
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FMTLIBPdfDiskParam* d = nullptr;
+        ASSERT_EQ(FmtLibPdfDiskInit(&d), 0);
+        std::vector<char> buf(4096, 'b');
+        for (size_t i = 0; i < c.steps.size(); ++i) {
+            const Step& s = c.steps[i];
+            SCOPED_TRACE("step " + std::to_string(i));
+            int32_t rc = 0;
+            switch (s.op) {
+            case SetDir: rc = FmtLibPdfDiskSetParam(d, 3, dir.c_str(), "fmtl_pdf_makerxref.tmp"); break;
+            case SetDirLen: rc = FmtLibPdfDiskSetParam(d, 3, std::string(size_t(s.arg), 'd').c_str(), "x.tmp"); break;
+            case SetNameLen:  // 64 + "/" + "3" + suffix
+                rc = FmtLibPdfDiskSetParam(d, 3, std::string(64, 'd').c_str(), std::string(size_t(s.arg - 66), 's').c_str());
+                break;
+            case SetAgain: rc = FmtLibPdfDiskSetParam(d, 3, dir.c_str(), "x.tmp"); break;
+            case Write: rc = FmtLibPdfDiskWrite(d, buf.data(), s.arg); break;
+            case Read: rc = FmtLibPdfDiskRead(d, buf.data(), s.arg); break;
+            case Size: {
+                int n = -1;
+                rc = FmtLibPdfDiskGetSize(d, &n);
+                EXPECT_EQ(n, s.arg);
+                break;
+            }
+            case SeekWrite: rc = FmtLibPdfDiskSeekWrite(d, 0, SEEK_SET, buf.data(), s.arg); break;
+            case Close: rc = FmtLibPdfDiskClose(d); break;
+            case Delete: rc = FmtLibPdfDiskDelete(d); break;
+            case OpenSized: rc = FmtLibPdfDiskOpen(d, sized.c_str()); break;
+            case OpenMissing: rc = FmtLibPdfDiskOpen(d, (dir / "missing.bin").c_str()); break;
+            }
+            EXPECT_EQ(rc, s.rc);
+        }
+        if (d->status >= FMTL_PDF_DISK_CLOSED && d->path[0] != 0 && std::string(d->path) != sized.string()) FmtLibPdfDiskDelete(d);
+        else FmtLibPdfDiskClose(d);
+        FmtLibPdfDiskEnd(d);
+    }
+    fs::remove(sized);
 }
 
 TEST_F(DiskFile, RefusedBeforeNaming) {

@@ -16,6 +16,7 @@
 #include "PkiCertificate.h"
 #include "openssl_seclib.h"
 #include "pki_fixtures.h"
+#include "test_signer.h"
 
 namespace fs = std::filesystem;
 
@@ -26,36 +27,7 @@ std::string slurp(const fs::path& p) {
     return std::string(std::istreambuf_iterator<char>(f), {});
 }
 
-std::string sha1Hex(const std::string& bytes) {
-    uint8_t md[20];
-    unsigned int n = 0;
-    EVP_Digest(bytes.data(), bytes.size(), md, &n, EVP_sha1(), nullptr);
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    for (unsigned i = 0; i < n; ++i) out += digits[md[i] >> 4], out += digits[md[i] & 15];
-    return out;
-}
-
-// The signer as the writer selects it: by the issuer and serial texts of its certificate.
-struct Signer {
-    std::string issuer, serial;
-    FmtLibPdfIssuerAndSerial pair{};
-    FmtLibPdfCertSelect select{};
-    FmtLibPdfSigParam param{};
-    FmtLibPdfSigTime time{};
-
-    Signer() {
-        const pki_test::Bytes der = pki_test::fixture("signer.der");
-        const pki::Certificate cert(der.data(), int32_t(der.size()));
-        issuer = cert.getIssuer();
-        serial = cert.getSerial();
-        pair = {issuer.c_str(), serial.c_str()};
-        select = {2, 1, &pair, nullptr, 0, 0};
-        param = {1, 0, &select};
-        time.time = 1700000000;
-        time.timezone = 540;
-    }
-};
+using Signer = TestSigner;
 
 class Signature : public ::testing::Test {
 protected:
@@ -126,13 +98,13 @@ TEST_F(Signature, ParameterChecks) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         FmtLibPdfCertSelect select{c.selectType, c.certNum, c.pair ? &s.pair : nullptr, c.index ? index : nullptr, 0, 0};
-        const FmtLibPdfSigParam param{c.signature, c.timestamp, &select};
+        const FmtLibPdfSigParam param{c.signature, c.timestamp, &select, 1, 0, 0, 0, 0, nullptr};
         EXPECT_EQ(FmtLibPdfSigInitInfo(hdl, &param, c.tib, c.time ? &s.time : nullptr), c.rc);
         EXPECT_EQ(hdl->status & 0xFF, c.rc == 0 ? 3u : 2u);
         EXPECT_EQ(hdl->session >= 0, c.rc == 0 && c.signature == 1) << "a session only for a signature";
         ASSERT_EQ(FmtLibPdfSigCancel(hdl), 0);
     }
-    const FmtLibPdfSigParam noCertificate{1, 0, nullptr};
+    const FmtLibPdfSigParam noCertificate{1, 0, nullptr, 1, 0, 0, 0, 0, nullptr};
     EXPECT_EQ(FmtLibPdfSigInitInfo(hdl, &noCertificate, 0, &s.time), -3);
 }
 
@@ -165,7 +137,7 @@ TEST(SignatureDate, ZonesAndLimits) {
 
 TEST_F(Signature, FieldAndAnnotationInPieces) {
     FmtLibPdfCertSelect none{};
-    const FmtLibPdfSigParam unsigned_{0, 0, &none};
+    const FmtLibPdfSigParam unsigned_{0, 0, &none, 1, 0, 0, 0, 0, nullptr};
     FmtLibPdfSigTime t{};
     const FmtLibPdfObjRef fields{12, 0}, page{3, 0}, value{14, 0}, appearance{15, 0};
     const FmtLibPdfSigRect rect{100.125, 200, 300.5, 250.004};

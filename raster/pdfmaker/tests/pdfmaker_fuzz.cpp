@@ -12,6 +12,7 @@
 #include "FmtLibPdfEnc.h"
 #include "FmtLibPdfSecLib.h"
 #include "FmtLibPdfSig.h"
+#include "fuzz_reader.h"
 
 namespace {
 
@@ -32,19 +33,7 @@ int32_t okClose(int32_t) { return 0; }
 int32_t noEnvelope(const FmtLibPdfSecRecipients*, int32_t, const uint8_t*, int32_t, const char*) { return -1; }
 const FmtLibPdfSecLib kCheap = {okHash, okHashData, okHashEnd, okCipher, okCipherData, okCipherEnd, okClose, noEnvelope};
 
-struct Reader {
-    const uint8_t* d;
-    size_t n;
-    uint8_t byte() {
-        if (n == 0) return 0;
-        --n;
-        return *d++;
-    }
-    int32_t word() {
-        uint32_t v = 0;
-        for (int i = 0; i < 4; ++i) v |= uint32_t(byte()) << (8 * i);
-        return int32_t(v);
-    }
+struct Reader : FuzzReader {
     std::string text(size_t most) {
         const size_t length = byte() % (most + 1);
         std::string s;
@@ -102,7 +91,7 @@ void signature(Reader& r) {
     select.type = 1;  // by index: refused by the bridge before any store is opened
     select.certNum = r.word();
     select.index = r.byte() & 1 ? index : nullptr;
-    FmtLibPdfSigParam p{r.byte(), r.byte(), r.byte() & 1 ? &select : nullptr};
+    FmtLibPdfSigParam p{r.byte(), r.byte(), r.byte() & 1 ? &select : nullptr, 1, 0, 0, 0, 0, nullptr};
     FmtLibPdfSigTime t{};
     t.time = r.word();
     t.timezone = r.word();

@@ -230,7 +230,8 @@ TEST(PdfFileStructure, RefusesWhatItCannotWrite) {
     RstWritePDFSigOption sig;
     sig.enabled = true;
     const RstPDFInfo signed_info(&sig);
-    EXPECT_EQ(thrown_status([&] { RstWritePDFManager::create(&out, &signed_info); }), -50);
+    // A signed file is the PDF maker's; without a certificate it is refused at the check.
+    EXPECT_EQ(thrown_status([&] { RstWritePDFManager::create(&out, &signed_info); }), -2);
     EXPECT_EQ(out.tell(), 0);
 }
 

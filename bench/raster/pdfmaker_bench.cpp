@@ -1,0 +1,273 @@
+// The mixed-raster PDF writer and the PDF maker beside img2pdf, in one run. The MRC row splits
+// the A4 300 dpi text-on-photo page into its three layers and writes them as one PDF page; the
+// maker row turns the same page, coded once as one JPEG (quality 75), into a PDF through the
+// task's public calls; the signed row writes that JPEG page through RstWritePDFManager with
+// signing options, so the PDF maker signs it with the PKI tests' signer (imported into a host
+// root of the benchmark's own). The peer is img2pdf wrapping that JPEG, timed by its runner in
+// its own interpreter. Ratios (peer time / ours; unsigned / signed for the signing overhead)
+// and the files' sizes are printed at the end.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "FmtLibPdfTask.h"
+#include "MemoryInputStorage.h"
+#include "MemoryOutputStorage.h"
+#include "RstReadCode.h"
+#include "RstWritePDF.h"
+#include "pki_fixtures.h"
+#include "RstColorType.h"
+#include "RstEncodeJPEG.h"
+#include "RstJPEGOption.h"
+#include "RstMRCCanvas.h"
+#include "RstMakeMRCLayers.h"
+#include "RstTestSources.h"
+#include "RstTransformColorTo.h"
+#include "RstWritePDFMRC.h"
+#include "bench_ratio.h"
+#include "text_photo_page.h"
+
+namespace {
+
+using text_photo_page::kHeight;
+using text_photo_page::kWidth;
+using text_photo_page::page;
+
+std::filesystem::path work_dir() {
+    static const std::filesystem::path dir = [] {
+        std::filesystem::path d = std::filesystem::temp_directory_path() / ("pdfmaker_bench-" + std::to_string(getpid()));
+        std::filesystem::create_directories(d);
+        return d;
+    }();
+    return dir;
+}
+
+RstRead* page_source() {
+    return RstTestRowSource::create(rst_test_header(kWidth, kHeight, 8, 3), page().data(), size_t(kWidth) * 3);
+}
+
+// The page as one JPEG file, made once; its bytes.
+const std::vector<unsigned char>& page_jpeg() {
+    static const std::vector<unsigned char> bytes = [] {
+        const RstEncodeJPEGOption option(75, RstJPEGTypes::kSampling422);
+        RstRead* coded = RstEncodeJPEG::create(RstTransformColorTo::create(page_source(), RstColorType::ycbcr()), &option);
+        std::vector<unsigned char> out, buf(size_t(coded->read_size()));
+        for (int n; (n = coded->read(buf.data())) > 0;) out.insert(out.end(), buf.begin(), buf.begin() + n);
+        coded->release();
+        std::ofstream((work_dir() / "page.jpg").string(), std::ios::binary)
+            .write(reinterpret_cast<const char*>(out.data()), std::streamsize(out.size()));
+        return out;
+    }();
+    return bytes;
+}
+
+long g_mrc_bytes = 0, g_maker_bytes = 0, g_peer_bytes = 0, g_signed_bytes = 0;
+
+void BM_OurMrcPdf(benchmark::State& state) {
+    (void)page();
+    for (auto _ : state) {
+        MemoryOutputStorage storage(8192);
+        auto* manager = static_cast<RstWritePDFManager*>(RstWritePDFManager::create(&storage, nullptr));
+        std::vector<RstRead*> layers;
+        rst_make_mrc3_layers_white(layers, RstTransformColorTo::create(page_source(), RstLABColorType::itu_instance()), 512);
+        auto* canvas = RstMRCCanvas::create(int32_t(kWidth), int32_t(kHeight),
+                                            RstMRCCanvas::ConstantColor({255, 255, 255}, RstColorType::rgb(), 8));
+        const RstHeader bg(layers[1]);
+        canvas->append(RstMRCCanvas::UnmaskedImage::create(RstTransformColorTo::create(layers[1], RstColorType::rgb()), 0,
+                                                           int32_t(bg.width) - 1, 0, int32_t(bg.height) - 1));
+        canvas->append(RstMRCCanvas::MaskedImage::create(RstTransformColorTo::create(layers[2], RstColorType::rgb()),
+                                                         layers[0], 0, int32_t(kWidth) - 1, 0, int32_t(kHeight) - 1));
+        const RstWritePDFHiCOption option(300, false, 0);
+        auto* w = static_cast<RstWritePDFMRC*>(RstWritePDFMRC::create(canvas, manager, nullptr, &option));
+        while (w->write() > 0) {
+        }
+        w->release();
+        manager->dispose();
+        g_mrc_bytes = storage.size();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(page().size()));
+    state.counters["file_bytes"] = double(g_mrc_bytes);
+}
+
+// One file of the JPEG page through the maker's task; its size.
+long maker_file(FMTLIBPdfParam* task, const std::vector<unsigned char>& jpeg) {
+    static const FmtLibPdfSecParam none{};
+    static const FmtLibPdfSigParam unsigned_{};
+    const FmtLibPdfFileParam file{"bench", nullptr, 0, &none, &unsigned_};
+    FmtLibPdfPageInParam record{};
+    record.image_size = int32_t(jpeg.size());
+    record.width = int32_t(kWidth);
+    record.height = int32_t(kHeight);
+    record.ComponentsPerPixel = 3;
+    record.BitsPerComponent = 8;
+    record.ColorSpace = 2;
+    record.compression = 7;
+    record.resx = record.resy = 300;
+    const uint8_t* data = nullptr;
+    int32_t size = 0, aux = 0;
+    const uint8_t check = 0;
+    long total = 0;
+    if (FmtLibPdfFileInit(0, task, &file) != 0 || FmtLibPdfPageInit(0, task, &record, &aux, &data, &size) != 0) return -1;
+    int32_t rc = FmtLibPdfGetProcessData(0, task, &data, &size, &aux);
+    size_t at = 0;
+    for (bool page_done = false; !page_done;) {
+        switch (rc) {
+        case FMTL_PDF_ACCEPTED: rc = FmtLibPdfConvertData(0, task, &check, &data, &size); break;
+        case FMTL_PDF_OUTPUT:
+            total += size;
+            rc = FmtLibPdfGetProcessData(0, task, &data, &size, &aux);
+            break;
+        case FMTL_PDF_NEED_INPUT: {
+            const size_t n = std::min<size_t>(30900, jpeg.size() - at);
+            rc = n > 0 ? FmtLibPdfPutOriginalData(0, task, jpeg.data() + at, int32_t(n), &data, &size)
+                       : FmtLibPdfBufferEnd(0, task, &data, &size);
+            at += n;
+            break;
+        }
+        case FMTL_PDF_PAGE_DONE: page_done = FmtLibPdfPageEnd(0, task, &data, &size, &aux) == 0; break;
+        default: return -1;
+        }
+    }
+    for (rc = FmtLibPdfFileEnd(0, task, &data, &size); rc == FMTL_PDF_ACCEPTED || rc == FMTL_PDF_OUTPUT;) {
+        if (rc == FMTL_PDF_OUTPUT) {
+            total += size;
+            rc = FmtLibPdfGetProcessData(0, task, &data, &size, &aux);
+        } else {
+            rc = FmtLibPdfConvertData(0, task, &check, &data, &size);
+        }
+    }
+    return rc == FMTL_PDF_DONE ? total : -1;
+}
+
+void BM_OurMakerJpeg(benchmark::State& state) {
+    const std::vector<unsigned char>& jpeg = page_jpeg();
+    FMTLIBPdfParam* task = nullptr;
+    const FmtLibPdfTaskInitParam init{&task, 1};
+    const char* none = "";
+    if (FmtLibPdfTaskInit(0, &init) != 0 || FmtLibPdfTaskInit2(0, task, &none) != 0) {
+        state.SkipWithError("no task");
+        return;
+    }
+    for (auto _ : state) g_maker_bytes = maker_file(task, jpeg);
+    FmtLibPdfTaskEnd(0, task);
+    if (g_maker_bytes < 0) state.SkipWithError("the maker failed");
+    state.counters["file_bytes"] = double(g_maker_bytes);
+}
+
+// The test signer in the "MY" store of the benchmark's host root, once.
+bool signer_ready() {
+    static const bool ready = [] {
+        pki_test::importWithKey("signer");
+        pki_test::trustTestCAs();
+        return true;
+    }();
+    return ready;
+}
+
+void BM_OurSignedJpeg(benchmark::State& state) {
+    const std::vector<unsigned char>& jpeg = page_jpeg();
+    if (!signer_ready()) {
+        state.SkipWithError("no signer");
+        return;
+    }
+    const pki_test::Bytes der = pki_test::fixture("signer.der");
+    for (auto _ : state) {
+        MemoryOutputStorage certificate(4096), coded(65536), out(65536);
+        (void)certificate.write(der.data(), int(der.size()));
+        (void)coded.write(jpeg.data(), int(jpeg.size()));
+        MemoryInputStorage certificate_in(certificate), coded_in(coded);
+        RstWritePDFSigOption sig;
+        sig.enabled = true;
+        sig.certificate = &certificate_in;
+        sig.work_directory = work_dir().string();
+        RstPDFInfo info(&sig);
+        auto* manager = static_cast<RstWritePDFManager*>(RstWritePDFManager::create(&out, &info));
+        RstHeader h;
+        h.width = kWidth;
+        h.height = kHeight;
+        h.bits_per_sample = 8;
+        h.samples_per_pixel = 3;
+        h.color_type = RstColorType::ycbcr();
+        h.encode_type = RST_ENCODE_JPEG;
+        const RstWritePDFOption option(RST_ENCODE_JPEG, 300, false, 75, 0, 0);
+        RstWrite* w = manager ? RstWritePDF::create(RstReadCode::create(&coded_in, h, false), manager, &option) : nullptr;
+        if (!w) {
+            if (manager) manager->dispose();
+            state.SkipWithError("the signed path refused the page");
+            return;
+        }
+        while (w->write() > 0) {
+        }
+        w->release();
+        manager->dispose();
+        g_signed_bytes = out.size();
+    }
+    state.counters["file_bytes"] = double(g_signed_bytes);
+}
+
+void BM_Img2pdfJpeg(benchmark::State& state) {
+    (void)page_jpeg();
+    for (auto _ : state) {
+        const std::string cmd = std::string("/usr/bin/python3 ") + PDFMAKER_PEERS_SCRIPT + " " + (work_dir() / "page.jpg").string() +
+                                " " + (work_dir() / "peer.pdf").string() + " 3";
+        double seconds = 0;
+        if (FILE* f = popen(cmd.c_str(), "r")) {
+            if (std::fscanf(f, "%lf %ld", &seconds, &g_peer_bytes) != 2) seconds = 0;
+            pclose(f);
+        }
+        if (seconds <= 0) {
+            state.SkipWithError("img2pdf did not run");
+            return;
+        }
+        state.SetIterationTime(seconds);
+    }
+    state.counters["file_bytes"] = double(g_peer_bytes);
+}
+
+BENCHMARK(BM_OurMrcPdf)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_OurMakerJpeg)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_OurSignedJpeg)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Img2pdfJpeg)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // The platform's registry and certificate stores of a host root of this run's own.
+    const std::filesystem::path root = work_dir() / "host";
+    std::filesystem::create_directories(root);
+    setenv("M714E_HOST_ROOT", root.c_str(), 1);
+    std::vector<char*> args(argv, argv + argc);
+    bool repetitions = false, interleaving = false;
+    for (int i = 1; i < argc; ++i) {
+        repetitions = repetitions || std::strncmp(argv[i], "--benchmark_repetitions", 23) == 0;
+        interleaving = interleaving || std::strncmp(argv[i], "--benchmark_enable_random_interleaving", 38) == 0;
+    }
+    static char kRepetitions[] = "--benchmark_repetitions=3";
+    static char kInterleaving[] = "--benchmark_enable_random_interleaving=true";
+    if (!repetitions) args.push_back(kRepetitions);
+    if (!interleaving) args.push_back(kInterleaving);
+    int count = int(args.size());
+    const char* peer = "BM_Img2pdfJpeg/iterations:1/manual_time";
+    const int status = bench_ratio::main(count, args.data(),
+                                         {{"MRC PDF page (split + write) vs img2pdf of one JPEG", "BM_OurMrcPdf/iterations:1", peer},
+                                          {"PDF maker, one JPEG page vs img2pdf of it", "BM_OurMakerJpeg/iterations:3", peer},
+                                          {"signed JPEG page vs img2pdf of it", "BM_OurSignedJpeg/iterations:3", peer},
+                                          {"signing overhead (unsigned maker / signed)", "BM_OurSignedJpeg/iterations:3",
+                                           "BM_OurMakerJpeg/iterations:3"}});
+    std::printf("%-56s %10s %10s %10s\n", "file size (bytes)", "ours", "img2pdf", "ratio");
+    std::printf("%-56s %10ld %10ld %10.3f\n", "MRC PDF page", g_mrc_bytes, g_peer_bytes,
+                g_mrc_bytes > 0 ? double(g_peer_bytes) / double(g_mrc_bytes) : 0.0);
+    std::printf("%-56s %10ld %10ld %10.3f\n", "PDF maker, one JPEG page", g_maker_bytes, g_peer_bytes,
+                g_maker_bytes > 0 ? double(g_peer_bytes) / double(g_maker_bytes) : 0.0);
+    std::printf("%-56s %10ld %10ld %10.3f\n", "signed JPEG page", g_signed_bytes, g_peer_bytes,
+                g_signed_bytes > 0 ? double(g_peer_bytes) / double(g_signed_bytes) : 0.0);
+    std::filesystem::remove_all(work_dir());
+    return status;
+}

@@ -123,7 +123,8 @@ private:
 
 }  // namespace
 
-// The faults a test or a person may ask for by name, with xN for several in a row.
+// The faults a test or a person may ask for by name, with xN for several in a row, or a page
+// fault with @k for the first read of feeder sheet k (jam@2: a jam on the second sheet).
 bool injectNamedFault(m714e::device::Engine& engine, const std::string& value) {
     using m714e::device::Fault;
     static const std::map<std::string, Fault> names{
@@ -131,7 +132,21 @@ bool injectNamedFault(m714e::device::Engine& engine, const std::string& value) {
         {"wrong-echo", Fault::WrongEcho}, {"byte0", Fault::NonzeroByte0}, {"overlong", Fault::Overlong},
         {"empty", Fault::EmptyReply}, {"short-sense", Fault::ShortSense}, {"sense", Fault::Sense},
         {"book-busy", Fault::BookBusy}, {"jam", Fault::Jam}, {"cover-open", Fault::CoverOpen},
-        {"panel-cancel", Fault::PanelCancel}};
+        {"panel-cancel", Fault::PanelCancel}, {"short-data", Fault::ShortData},
+        {"surplus-data", Fault::SurplusData}};
+    const auto at = value.find('@');
+    if (at != std::string::npos) {
+        const auto page = names.find(value.substr(0, at));
+        const std::string sheet = value.substr(at + 1);
+        const int k = std::atoi(sheet.c_str());
+        if (page == names.end() || k < 1 || sheet != std::to_string(k)) return false;
+        const Fault f = page->second;
+        if (f != Fault::Jam && f != Fault::CoverOpen && f != Fault::PanelCancel && f != Fault::ShortData &&
+            f != Fault::SurplusData)
+            return false;
+        engine.injectSheetFault(f, k);
+        return true;
+    }
     const auto x = value.find('x');
     const auto it = names.find(value.substr(0, x));
     if (it == names.end()) return false;
@@ -200,7 +215,7 @@ int runControl(int argc, char** argv) {
     std::string line;
     for (int i = 2; i < argc; ++i) line += (i > 2 ? " " : "") + std::string(argv[i]);
     if (line.empty()) {
-        std::fprintf(stderr, "usage: m714e-device ctl glass|feeder PAPER | press N | fault NAME[xN] | status\n");
+        std::fprintf(stderr, "usage: m714e-device ctl glass|feeder PAPER | press N | fault NAME[xN|@k] | status\n");
         return 2;
     }
     const auto path = m714e::device::controlSocketPath();
@@ -336,11 +351,11 @@ int main(int argc, char** argv) {
     std::string snmpPort, lifetime = "600";
     FaceOptions faceOptions;
     if (!parseOptions(argc, argv, engine, snmpPort, lifetime, faceOptions)) {
-        std::fprintf(stderr, "usage: m714e-device [--fault NAME[xN]] [--glass FILE|chart:NAME|none] [--feeder FILE,...|chart:NAME[xN]|none]"
+        std::fprintf(stderr, "usage: m714e-device [--fault NAME[xN|@k]] [--glass FILE|chart:NAME|none] [--feeder FILE,...|chart:NAME[xN]|none]"
                              " [--panel-passcode N] [--scanfax-passcode N]"
                              " [--folder DIR] [--snmp-port N [--agent-lifetime SECONDS]]"
                              " [--address A [--model M] [--mac TEXT]]\n"
-                             "       m714e-device ctl glass|feeder PAPER | press N | fault NAME[xN] | status\n"
+                             "       m714e-device ctl glass|feeder PAPER | press N | fault NAME[xN|@k] | status\n"
                              "       m714e-device chart A4|Letter|Legal DPI OUT.png\n");
         return 2;
     }
@@ -394,6 +409,7 @@ int main(int argc, char** argv) {
             const ssize_t n = ::read(fds[i].fd, buf, sizeof buf);
             if (n <= 0) {
                 ::close(fds[i].fd);
+                engine.channelClosed(clients[fds[i].fd]);
                 clients.erase(fds[i].fd);
                 continue;
             }

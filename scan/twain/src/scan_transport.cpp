@@ -373,6 +373,12 @@ int ReadScanBand(BYTE* dst, DWORD dstBytesPerLine, DWORD lines) {
             ReportDeviceError(&b.Status, LONG(error));
             return 1;
         }
+        // Fewer bytes than whole lines asked for would leave the rest of the buffer's earlier
+        // lines in the image: the page ends instead.
+        if (b.Status == kStiStatusGood && stiGetBE32(b.DataLength) != chunk) {
+            AbortScan(true);
+            return 1;
+        }
         copyRaw(s, s.readBuffer.data(), n, L);
         for (DWORD i = 0; i < n; ++i)
             ConvertDeviceLine(s, s.readBuffer.data() + size_t(i) * L, s.lineBuffer.data() + size_t(done + i) * tight);

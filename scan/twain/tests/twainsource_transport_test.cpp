@@ -7,6 +7,9 @@
 #include <wingdi.h>
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 #include <lcms2.h>
 
 #include <algorithm>
@@ -19,6 +22,7 @@
 #include <vector>
 
 #include "colour_matching.h"
+#include "device_engine.h"
 #include "device_link.h"
 #include "image_filter_binding.h"
 #include "scan_transport.h"
@@ -392,6 +396,11 @@ TEST_F(TwainSourceTest, EachDeviceFaultIsShownAsThePartSaysAndEndsOrResumesThePa
         {"panel-cancel", {}, TWRC_CANCEL, u"", 0, {"6 I 0003FC00", "6 L 80000000", "5", "5", "2"}, 0},
         {"busyx3", {}, TWRC_XFERDONE, u"", 0, {"6 L 00000000", "5", "5", "2"}, 3000},
         {"reserved", {IDOK}, TWRC_CANCEL, inUse, MB_OK, {"3", "6 O", "6 L 80000000", "5", "5", "2"}, 0},
+        // A read that brings fewer bytes than its lines ends the page without a question.
+        {"short-data", {}, TWRC_FAILURE, u"", 0, {"6 I 0003FC00", "6 L 80000000", "5", "5", "2"}, 0},
+        // More than asked is refused unread, as a device that is not answering properly.
+        {"surplus-data", {IDOK}, TWRC_FAILURE, u"The power is off, or the printer is not connected.", MB_OK,
+         {"6 I 0003FC00", "6 L 80000000", "5", "5", "2"}, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fault);
@@ -421,6 +430,74 @@ TEST_F(TwainSourceTest, EachDeviceFaultIsShownAsThePartSaysAndEndsOrResumesThePa
         EXPECT_EQ(Calls(calls.end() - ptrdiff_t(c.tail.size()), calls.end()), c.tail);
         app.reset();
     }
+}
+
+// A jam on the second feeder sheet: the first page comes whole, the second shows the jam and ends
+// the transfers with the page aborted and the device closed.
+TEST_F(TwainSourceTest, AJamOnTheSecondFeederSheetEndsTheTransfersAfterTheFirstPage) {
+    device.start({"--feeder", "chart:A4x3", "--fault", "jam@2"});
+    auto app = openApplication();
+    ASSERT_EQ(app->openSource(kSourceName), TWRC_SUCCESS);
+    ASSERT_EQ(setOneValue(*app, CAP_INDICATORS, TWTY_BOOL, FALSE), TWRC_SUCCESS);
+    ASSERT_EQ(setOneValue(*app, ICAP_PIXELTYPE, TWTY_UINT16, TWPT_GRAY), TWRC_SUCCESS);
+    ASSERT_EQ(setOneValue(*app, CAP_FEEDERENABLED, TWTY_BOOL, TRUE), TWRC_SUCCESS);
+    plat::ui::ScriptedMessageBoxes boxes({IDOK});
+    // Installed before the device library is loaded: the transfers keep it loaded between pages.
+    DeviceCallRecord record;
+    TW_USERINTERFACE ui{FALSE, FALSE, app->window};
+    ASSERT_EQ(app->ds(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui), TWRC_SUCCESS);
+    TW_HANDLE bitmap = nullptr;
+    ASSERT_EQ(app->ds(DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &bitmap), TWRC_XFERDONE);
+    GlobalFree(bitmap);
+    TW_PENDINGXFERS pending{};
+    ASSERT_EQ(app->ds(DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending), TWRC_SUCCESS);
+    EXPECT_EQ(pending.Count, TW_UINT16(-1));
+    EXPECT_TRUE(plat::ui::messageBoxCalls().empty());
+    bitmap = nullptr;
+    EXPECT_EQ(app->ds(DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &bitmap), TWRC_FAILURE);
+    EXPECT_EQ(bitmap, nullptr);
+    const auto shown = plat::ui::messageBoxCalls();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, u"A document jam has occurred. Open the Document Feeder Cover and remove the jammed original.");
+    Calls calls;
+    for (const std::string& call : record.calls)
+        if (call != "7") calls.push_back(call);
+    // The page's abort; the transfer's count then asks the feeder again (Counting, below).
+    const Calls abort{"6 I 0003FC00", "6 L 80000000", "5", "5", "2"};
+    EXPECT_NE(std::search(calls.begin(), calls.end(), abort.begin(), abort.end()), calls.end());
+}
+
+// Another program's connection has reserved the unit ('@', as the WIA driver does): the source's
+// first scanner letter finds it in use, shows 1111 and stops.
+TEST_F(TwainSourceTest, AUnitReservedByAnotherConnectionShowsInUseAndStops) {
+    device.start();
+    const auto path = device::socketPath();
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strcpy(addr.sun_path, path.c_str());
+    const int other = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_EQ(::connect(other, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    const BYTE reserve[8] = {0, kStiCmdReserve, 0, 0, 0, 0, 0, 0};
+    ASSERT_EQ(::write(other, reserve, 8), 8);
+    BYTE reply[8] = {};
+    ASSERT_EQ(::read(other, reply, 8), 8);
+    ASSERT_EQ(reply[2], kStiStatusGood);
+
+    auto app = openApplication();
+    ASSERT_EQ(app->openSource(kSourceName), TWRC_SUCCESS);
+    ASSERT_EQ(setOneValue(*app, CAP_INDICATORS, TWTY_BOOL, FALSE), TWRC_SUCCESS);
+    plat::ui::ScriptedMessageBoxes boxes({IDOK});
+    DeviceCallRecord record;
+    EXPECT_EQ(scanPage(*app), TWRC_CANCEL);
+    const auto shown = plat::ui::messageBoxCalls();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, u"The scanner is currently in use.\r\nConfirm that the scanner is available and try again.");
+    EXPECT_EQ(shown[0].type & 0xF, UINT(MB_OK));
+    Calls calls;
+    for (const std::string& call : record.calls)
+        if (call != "7") calls.push_back(call);
+    EXPECT_EQ(calls, (Calls{"1", "4", "3", "6 O", "6 L 80000000", "5", "5", "2"}));
+    ::close(other);
 }
 
 std::filesystem::path marker(const char* name) { return plat::hostRoot() / name; }

@@ -64,6 +64,7 @@ std::vector<BYTE> senseReply(BYTE cmd, BYTE key, BYTE code, BYTE qualifier) {
 std::filesystem::path deviceFolder() { return plat::hostRoot() / "device" / "M714e"; }
 std::filesystem::path socketPath() { return deviceFolder() / "device.sock"; }
 std::filesystem::path controlSocketPath() { return deviceFolder() / "control.sock"; }
+std::filesystem::path interruptSocketPath() { return deviceFolder() / "interrupt.sock"; }
 
 Engine::Engine(std::filesystem::path stateDir) : dir(std::move(stateDir)) { load(); }
 

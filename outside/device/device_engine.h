@@ -102,5 +102,8 @@ std::filesystem::path deviceFolder();
 std::filesystem::path socketPath();
 // The control socket beside it, where a test or a person loads paper and presses buttons.
 std::filesystem::path controlSocketPath();
+// The scanner's interrupt pipe: a reader connected here gets each pressed button as one byte
+// (1-20), oldest first, as the WIA driver's interrupt endpoint delivers them.
+std::filesystem::path interruptSocketPath();
 
 }  // namespace m714e::device

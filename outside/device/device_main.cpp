@@ -121,6 +121,26 @@ private:
     pid_t pid_ = -1;
 };
 
+// A Unix socket listening at `path`, owner-only; -1 on failure.
+int listenOwnerOnly(const std::filesystem::path& path) {
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    if (path.string().size() >= sizeof addr.sun_path) return -1;
+    std::strcpy(addr.sun_path, path.c_str());
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    ::unlink(path.c_str());
+    // Made owner-only from the start: nobody else may connect between bind and chmod.
+    const mode_t was = ::umask(077);
+    const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    ::umask(was);
+    if (!bound || ::chmod(path.c_str(), 0600) != 0 || ::listen(fd, 4) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 }  // namespace
 
 // The faults a test or a person may ask for by name, with xN for several in a row, or a page
@@ -346,6 +366,13 @@ int main(int argc, char** argv) {
         return 2;
     }
     ::chmod(controlPath.c_str(), 0600);
+    const auto interruptPath = folder / interruptSocketPath().filename();
+    const int interruptListener = listenOwnerOnly(interruptPath);
+    if (interruptListener < 0) {
+        std::perror("m714e-device: interrupt socket");
+        return 2;
+    }
+    int interruptReader = -1;  // the one reader of the interrupt pipe, newest first
 
     Engine engine(folder);
     std::string snmpPort, lifetime = "600";
@@ -382,9 +409,28 @@ int main(int argc, char** argv) {
             std::printf(agent.reload() ? "reloaded\n" : "reload failed\n");
             std::fflush(stdout);
         }
-        std::vector<pollfd> fds{{listener, POLLIN, 0}, {controlListener, POLLIN, 0}, {face.fd(), POLLIN, 0}};
+        // Pressed buttons go to the interrupt pipe's reader as they come; a reader gone leaves
+        // them queued for the next.
+        while (interruptReader >= 0 && !engine.pressedButtons().empty()) {
+            const BYTE button = engine.pressedButtons().front();
+            if (::send(interruptReader, &button, 1, MSG_NOSIGNAL) != 1) {
+                ::close(interruptReader);
+                interruptReader = -1;
+                break;
+            }
+            engine.pressedButtons().pop_front();
+        }
+        std::vector<pollfd> fds{{listener, POLLIN, 0}, {controlListener, POLLIN, 0}, {face.fd(), POLLIN, 0},
+                                {interruptListener, POLLIN, 0}};
         for (auto& [fd, _] : clients) fds.push_back({fd, POLLIN, 0});
         if (::poll(fds.data(), fds.size(), 200) <= 0) continue;
+        if (fds[3].revents & POLLIN) {
+            const int c = ::accept4(interruptListener, nullptr, nullptr, SOCK_CLOEXEC);
+            if (c >= 0) {
+                if (interruptReader >= 0) ::close(interruptReader);
+                interruptReader = c;
+            }
+        }
         if (fds[1].revents & POLLIN) {
             // One line in, one answer out; a caller that says nothing within a second gets none.
             const int c = ::accept4(controlListener, nullptr, nullptr, SOCK_CLOEXEC);
@@ -403,7 +449,7 @@ int main(int argc, char** argv) {
             const int c = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
             if (c >= 0) clients[c];
         }
-        for (size_t i = 3; i < fds.size(); ++i) {
+        for (size_t i = 4; i < fds.size(); ++i) {
             if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
             BYTE buf[65536];
             const ssize_t n = ::read(fds[i].fd, buf, sizeof buf);
@@ -425,7 +471,10 @@ int main(int argc, char** argv) {
     for (auto& [fd, _] : clients) ::close(fd);
     ::close(listener);
     ::close(controlListener);
+    if (interruptReader >= 0) ::close(interruptReader);
+    ::close(interruptListener);
     ::unlink(path.c_str());
     ::unlink(controlPath.c_str());
+    ::unlink(interruptPath.c_str());
     return 0;
 }

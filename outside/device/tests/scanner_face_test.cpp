@@ -7,6 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -306,6 +311,35 @@ TEST(Control, QueuesButtonsAndLoadsPaperWhileTheDeviceRuns) {
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     dev.stop();
     EXPECT_EQ(ctl("status").status, 1) << "no device to ask";
+}
+
+// The interrupt pipe: buttons pressed before a reader comes wait for it, and later presses come
+// as they are made, one byte each; the pipe's socket is the owner's alone.
+TEST(Control, TheInterruptPipeDeliversThePressedButtonsInOrder) {
+    m714e::test::SimDevice dev;
+    dev.start();
+    auto ctl = [](const std::string& words) { return m714e::test::runCommand(std::string(M714E_DEVICE_EXE) + " ctl " + words); };
+    ASSERT_EQ(ctl("press 3").status, 0);
+    ASSERT_EQ(ctl("press 20").status, 0);
+    const auto path = m714e::device::interruptSocketPath();
+    EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strcpy(addr.sun_path, path.c_str());
+    const int pipe = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_EQ(::connect(pipe, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    auto next = [&] {
+        BYTE b = 0;
+        pollfd p{pipe, POLLIN, 0};
+        return ::poll(&p, 1, 5000) == 1 && ::read(pipe, &b, 1) == 1 ? int(b) : -1;
+    };
+    EXPECT_EQ(next(), 3);
+    EXPECT_EQ(next(), 20);
+    ASSERT_EQ(ctl("press 7").status, 0);
+    EXPECT_EQ(next(), 7);
+    EXPECT_EQ(ctl("status").out, "ok feeder 3 taken 0 buttons none\n") << "delivered buttons leave the queue";
+    ::close(pipe);
 }
 
 // The test's numpy model of the sampling: pixel (i, j) is the page at (i * 600 // r, j * 600 // r),

@@ -181,8 +181,8 @@ TEST(StartScan, SendsTheToneTableOnlyForHalftoneWithATableThatIsNotTheIdentity) 
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         DeviceLink& d = Device();
-        d.library = nullptr;
-        d.stiCommand = takingStiCommand;
+        d.sti = std::make_unique<abif::CStiLib>(WString());
+        d.sti->command = takingStiCommand;
         d.flags = kDeviceOpened | kScanLockHeld;
         d.readBufferSize = 262144;
         sentBlocks.clear();

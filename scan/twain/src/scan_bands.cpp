@@ -7,6 +7,7 @@
 #include "colour_matching.h"
 #include "device_link.h"
 #include "scan_transport.h"
+#include "source_switches.h"
 
 namespace twainsource {
 
@@ -56,6 +57,9 @@ int FillBand(TW_UINT16& condition) {
             condition = TWCC_OPERATIONERROR;
             return kBandFailed;
         }
+        // The band path's first step on the new lines: matching to sRGB when the page prepared it.
+        MatchColors(lines + size_t(b.filled) * b.lineBytes, b.width, n, b.lineBytes, b.composition,
+                    Switches().useHardwareGrayScale);
         b.filled += n;
         b.linesDone += n;
     }

@@ -25,6 +25,7 @@
 #include "device_engine.h"
 #include "device_link.h"
 #include "image_filter_binding.h"
+#include "scan_bands.h"
 #include "scan_transport.h"
 #include "transfer_settings.h"
 #include "source_session.h"
@@ -677,6 +678,72 @@ TEST_F(ColourTransform, ScaledLinesAreExactlyTheFilterLibrarysZoom) {
     EXPECT_FALSE(ScaleLines(kCompositionColour48, wide.data(), 64, 4, out.data(), 32, 2)) << "16-bit never scaled";
     EXPECT_TRUE(ScaleLines(kCompositionColour48, wide.data(), 32, 2, out.data(), 32, 2)) << "equal sizes copied";
     UnbindImageFilter();
+}
+
+// The band path matches each read's lines to sRGB: a colour page of DWORD-padded lines (150
+// pixels, 450 bytes in 452) scanned with matching equals lcms2's transform of the same page
+// scanned without, line by line, under a scanner profile that is not sRGB's.
+TEST_F(ColourTransform, EachBandsLinesAreMatchedAsLcms2TransformsThePage) {
+    const std::string scanner = (colourFolder() / "Corvane M714e.icm").string();
+    const std::string srgb = (colourFolder() / "sRGB Color Space Profile.icm").string();
+    {
+        const cmsCIExyY white{0.3127, 0.3290, 1.0};
+        const cmsCIExyYTRIPLE primaries{{0.67, 0.33, 1.0}, {0.21, 0.71, 1.0}, {0.14, 0.08, 1.0}};
+        cmsToneCurve* gamma = cmsBuildGamma(nullptr, 1.8);
+        cmsToneCurve* curves[3] = {gamma, gamma, gamma};
+        cmsHPROFILE other = cmsCreateRGBProfile(&white, &primaries, curves);
+        ASSERT_TRUE(other && cmsSaveProfileToFile(other, scanner.c_str()));
+        cmsCloseProfile(other);
+        cmsFreeToneCurve(gamma);
+    }
+    device.start();
+    ASSERT_TRUE(BindImageFilter(source));
+    plat::ui::ScriptedMessageBoxes boxes({});
+    ScanRequest r;
+    r.composition = kCompositionColour;
+    r.frame = Frame{0, 0, 1200, 1200};  // the red mark and the first patches from the corner
+    r.xResolution = r.yResolution = 150;
+    r.widthPixels = 150;
+    r.lines = 150;
+    r.bytesPerLine = AlignedLineBytes(150, 24);
+    ASSERT_EQ(r.bytesPerLine, 452u);
+    BYTE identity[256];
+    for (int i = 0; i < 256; ++i) identity[i] = BYTE(i);
+    r.toneTable = identity;
+    auto scan = [&](bool matching) {
+        Switches().convertToSrgb = matching;
+        std::vector<BYTE> page(size_t(r.bytesPerLine) * r.lines), chunk(page.size());
+        EXPECT_EQ(BeginAcquire(r, 0), TWCC_SUCCESS);
+        for (int result = kBandMore; result == kBandMore;) {
+            DWORD first = 0, count = 0;
+            TW_UINT16 condition = 0;
+            result = NextLines(chunk.data(), DWORD(chunk.size()), first, count, condition);
+            EXPECT_TRUE(result == kBandMore || result == kBandLast) << condition;
+            if (result != kBandMore && result != kBandLast) break;
+            std::memcpy(&page[size_t(first) * r.bytesPerLine], chunk.data(), size_t(count) * r.bytesPerLine);
+        }
+        EndAcquire(false);
+        Switches().convertToSrgb = true;
+        return page;
+    };
+    const std::vector<BYTE> matched = scan(true), plain = scan(false);
+    UnbindImageFilter();
+    cmsHPROFILE a = cmsOpenProfileFromFile(scanner.c_str(), "r"), b = cmsOpenProfileFromFile(srgb.c_str(), "r");
+    ASSERT_TRUE(a && b);
+    cmsHTRANSFORM x = cmsCreateTransform(a, TYPE_BGR_8, b, TYPE_BGR_8, INTENT_PERCEPTUAL, 0);
+    std::vector<BYTE> expected = plain;
+    for (DWORD j = 0; j < r.lines; ++j)
+        cmsDoTransform(x, &plain[size_t(j) * r.bytesPerLine], &expected[size_t(j) * r.bytesPerLine], r.widthPixels);
+    cmsDeleteTransform(x);
+    cmsCloseProfile(a);
+    cmsCloseProfile(b);
+    EXPECT_NE(matched, plain) << "the scanner's profile is not sRGB's";
+    // The pixels of each line; what lies in a line's padding is nobody's.
+    int differ = 0;
+    for (DWORD j = 0; j < r.lines; ++j)
+        differ += std::memcmp(&matched[size_t(j) * r.bytesPerLine], &expected[size_t(j) * r.bytesPerLine],
+                              size_t(r.widthPixels) * 3) != 0;
+    EXPECT_EQ(differ, 0) << "lines that differ";
 }
 
 // With RawDataSave on, a page's device data is copied to the user's temporary folder, owner-only:

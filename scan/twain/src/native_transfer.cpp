@@ -14,6 +14,7 @@
 #include "scan_bands.h"
 #include "scan_request.h"
 #include "source_switches.h"
+#include "tone_tables.h"
 
 namespace twainsource {
 
@@ -110,6 +111,10 @@ TW_UINT16 NativeTransfer(SourceSession& s, TW_MEMREF data) {
         std::memcpy(bytes + sizeof h + i * sizeof q, &q, sizeof q);
     }
 
+    // The device's tone table ('G', halftone only): the master level, or auto exposure.
+    BYTE tone[256];
+    BuildMasterToneTable(t, r.autoExposure != 0, tone);
+    r.toneTable = tone;
     TW_UINT16 rc;
     if (const TW_UINT16 c = BeginAcquire(r, t.rotation)) {
         s.conditionCode = c;

@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "colour_matching.h"
+#include "image_path.h"
+#include "source_session.h"
 #include "device_link.h"
 #include "scan_transport.h"
 #include "source_switches.h"
@@ -57,9 +59,14 @@ int FillBand(TW_UINT16& condition) {
             condition = TWCC_OPERATIONERROR;
             return kBandFailed;
         }
-        // The band path's first step on the new lines: matching to sRGB when the page prepared it.
-        MatchColors(lines + size_t(b.filled) * b.lineBytes, b.width, n, b.lineBytes, b.composition,
-                    Switches().useHardwareGrayScale);
+        // The new lines pass the band path: matching, correction, the filter and the negative.
+        const BandScan scan{b.composition, Switches().useHardwareGrayScale, Session().previewScan};
+        if (const TW_UINT16 c = ProcessBand(Session().settings, scan, lines + size_t(b.filled) * b.lineBytes, b.width,
+                                            n, b.lineBytes)) {
+            GlobalUnlock(b.memory);
+            condition = c;
+            return kBandFailed;
+        }
         b.filled += n;
         b.linesDone += n;
     }

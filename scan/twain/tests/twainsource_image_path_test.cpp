@@ -1,9 +1,13 @@
-// The image path's pieces on their own: the tone tables a level curve and auto exposure give.
+// The image path's pieces on their own: the tone tables a level curve and auto exposure give, and
+// the block the image filter's fgf_Run receives, read at the offsets of the 32-bit record.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
+#include <utility>
+#include <vector>
 
+#include "image_path.h"
 #include "tone_tables.h"
 
 namespace {
@@ -59,6 +63,107 @@ TEST(ToneTables, AutoExposureTakesTheFixedTable) {
         EXPECT_EQ(kAutoExposureTable[size_t(c.index)], c.value);
     }
     for (int i = 1; i < 256; ++i) EXPECT_GE(table[i], table[i - 1]) << i;
+}
+
+// A 16-bit field of the block at its 32-bit offset: past the three pointer slots the native
+// record lies further on by their growth.
+SHORT field16(const FgfParams& p, size_t offset) {
+    SHORT v;
+    std::memcpy(&v, reinterpret_cast<const BYTE*>(&p) + offset + kFgfPointerShift, sizeof v);
+    return v;
+}
+DWORD field32(const FgfParams& p, size_t offset) {
+    DWORD v;
+    std::memcpy(&v, reinterpret_cast<const BYTE*>(&p) + offset + kFgfPointerShift, sizeof v);
+    return v;
+}
+constexpr size_t kTone = 40;  // the tone record's offset in the block
+
+TransferSettings settingsFor(WORD pixelType) {
+    TransferSettings s{};
+    ResetTransferSettings(s, nullptr);
+    s.pixelType = pixelType;
+    s.threshold = 100;
+    s.sharpness = 2;
+    s.channelMode = 0;  // the band path takes it as 1 whatever it holds
+    s.xResolution = s.yResolution = 300;
+    s.levels[0] = LevelSet{200, 10, 100, 0, 255};
+    s.levels[1] = LevelSet{250, 5, 120, 1, 254};
+    s.levels[2] = LevelSet{240, 6, 130, 2, 253};
+    s.levels[3] = LevelSet{230, 7, 140, 3, 252};
+    s.masterGamma = 100;
+    return s;
+}
+
+TEST(FilterBlock, EachPixelTypeFillsItsFieldsAtTheirOffsets) {
+    const struct {
+        const char* what;
+        WORD pixelType;
+        SHORT reduction, composition;
+        DWORD mode;
+        std::vector<std::pair<size_t, SHORT>> tone;  // offset within the tone record, value
+    } cases[] = {
+        {"RGB", TWPT_RGB, 0, kCompositionColour, kFgfColor,
+         {{60, 6}, {62, 4}, {64, -1}, {162, 2}, {164, 1}, {166, 3}, {168, 1}, {170, 2}, {172, 10}, {174, 5}, {180, 10},
+          {182, 200}, {184, 250}, {202, 255}, {204, 254}, {214, 0}, {216, 128}, {218, 0}, {220, 1}, {222, 120},
+          {224, 130}, {226, 140}, {228, 100}, {230, 100}}},
+        {"gray", TWPT_GRAY, 0, kCompositionGray, kFgfGray,
+         {{60, 3}, {62, 4}, {162, 2}, {168, 1}, {170, 5}, {216, 128}, {218, 0}, {220, 5}}},
+        {"line art", TWPT_BW, 0, kCompositionLineArt, kFgfBilevelThreshold,
+         {{60, 0x101}, {62, 1}, {162, 1}, {164, 1}, {168, 0}, {170, 5}, {214, 0}, {216, 100}, {220, 5}}},
+        {"diffusion", TWPT_BW, TWBR_DIFFUSION, kCompositionHalftone, kFgfBilevelDiffusion,
+         {{60, 0x501}, {62, 1}, {168, 1}, {214, 3200}, {216, 128}}},
+        {"48-bit colour", TWPT_RGB, 0, kCompositionColour48, kFgfColor48, {{60, 6}, {162, 1}, {164, 1}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TransferSettings s = settingsFor(c.pixelType);
+        s.bitDepthReduction = c.reduction;
+        BYTE band[16] = {};
+        FgfParams p;
+        ASSERT_TRUE(BuildFilterParams(s, BandScan{c.composition, true, false}, band, 4, 1, p));
+        EXPECT_EQ(p.source, band);
+        EXPECT_EQ(p.destination, band);
+        EXPECT_EQ(field32(p, 12), c.mode);
+        EXPECT_EQ(field32(p, 16), 4u);
+        EXPECT_EQ(field32(p, 20), 1u);
+        for (const auto& [offset, value] : c.tone) EXPECT_EQ(field16(p, kTone + offset), value) << "tone " << offset;
+        EXPECT_EQ(field32(p, 1396), 300u);
+        EXPECT_EQ(field32(p, 1400), 300u);
+    }
+}
+
+TEST(FilterBlock, ThePreviewHardwareGrayAndCorrectionFlagsAndTheMasterTable) {
+    TransferSettings s = settingsFor(TWPT_GRAY);
+    BYTE band[4] = {};
+    FgfParams p;
+    ASSERT_TRUE(BuildFilterParams(s, BandScan{kCompositionGray, true, false}, band, 4, 1, p));
+    EXPECT_EQ(field32(p, 36), 0u);
+    EXPECT_EQ(field32(p, 1388), 1u) << "UseHardwareGrayScale";
+    EXPECT_EQ(field32(p, 1392), 0u) << "no correction handle";
+    EXPECT_EQ(field32(p, 352), 0u);
+    BYTE master[256];
+    BuildToneTable(false, master, 100, 10, 200, 0, 255);
+    EXPECT_EQ(std::memcmp(reinterpret_cast<const BYTE*>(&p) + 356 + kFgfPointerShift, master, 256), 0);
+    EXPECT_EQ(p.tables[0][105], 127);
+
+    int handle = 0;
+    s.colourCorrection = &handle;
+    ASSERT_TRUE(BuildFilterParams(s, BandScan{kCompositionColour, false, true}, band, 4, 1, p));
+    EXPECT_EQ(field32(p, 36), 1u) << "the preview keeps colour output";
+    EXPECT_EQ(field32(p, 1388), 0u);
+    EXPECT_NE(field32(p, 1392), 0u) << "correction runs";
+    EXPECT_EQ(field32(p, 12), kFgfGray) << "the preview's gray stays gray";
+    ASSERT_TRUE(BuildFilterParams(s, BandScan{kCompositionColour, false, false}, band, 4, 1, p));
+    EXPECT_EQ(field32(p, 12), kFgfColor) << "corrected gray is filtered as colour";
+
+    s.colourCorrection = nullptr;
+    s.autoExposure = 1;
+    ASSERT_TRUE(BuildFilterParams(s, BandScan{kCompositionGray, true, false}, band, 4, 1, p));
+    EXPECT_EQ(field32(p, 1384), 1u);
+    EXPECT_EQ(std::memcmp(p.tables[0], kAutoExposureTable.data(), 256), 0);
+    s.pixelType = TWPT_PALETTE;
+    EXPECT_FALSE(BuildFilterParams(s, BandScan{kCompositionColour, true, false}, band, 4, 1, p)) << "no palette mode";
 }
 
 }  // namespace

@@ -710,6 +710,10 @@ TEST_F(ColourTransform, EachBandsLinesAreMatchedAsLcms2TransformsThePage) {
     BYTE identity[256];
     for (int i = 0; i < 256; ++i) identity[i] = BYTE(i);
     r.toneTable = identity;
+    // The band path reads the session's settings: a colour page with nothing for the filter to do.
+    ResetTransferSettings(Session().settings, source);
+    Session().settings.pixelType = TWPT_RGB;
+    Session().settings.xResolution = Session().settings.yResolution = 150;
     auto scan = [&](bool matching) {
         Switches().convertToSrgb = matching;
         std::vector<BYTE> page(size_t(r.bytesPerLine) * r.lines), chunk(page.size());

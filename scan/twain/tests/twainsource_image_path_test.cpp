@@ -1,6 +1,10 @@
 // The image path's pieces on their own: the tone tables a level curve and auto exposure give, and
 // the block the image filter's fgf_Run receives, read at the offsets of the 32-bit record.
+#include <wingdi.h>
+
 #include <gtest/gtest.h>
+
+#include <random>
 
 #include <cmath>
 #include <cstring>
@@ -8,6 +12,8 @@
 #include <vector>
 
 #include "image_path.h"
+#include "native_transfer.h"
+#include "place_lines.h"
 #include "tone_tables.h"
 
 namespace {
@@ -164,6 +170,60 @@ TEST(FilterBlock, ThePreviewHardwareGrayAndCorrectionFlagsAndTheMasterTable) {
     EXPECT_EQ(std::memcmp(p.tables[0], kAutoExposureTable.data(), 256), 0);
     s.pixelType = TWPT_PALETTE;
     EXPECT_FALSE(BuildFilterParams(s, BandScan{kCompositionColour, true, false}, band, 4, 1, p)) << "no palette mode";
+}
+
+// Rotation 1 of a 100 x 50 frame is a 50 x 100 image; a band line longer than the image is high
+// places its surplus nowhere, not on pixel 0.
+TEST(PlaceLines, PositionsOutsideTheImageAreDropped) {
+    constexpr DWORD W = 50, H = 100, lineWidth = 120, lines = 50;
+    std::vector<BYTE> image(size_t(AlignedLineBytes(W, 8)) * H, 0x77);
+    std::vector<BYTE> band(size_t(lineWidth) * lines);
+    for (DWORD y = 0; y < lines; ++y)
+        for (DWORD x = 0; x < lineWidth; ++x) band[size_t(y) * lineWidth + x] = BYTE(x);
+    TransferSettings s{};
+    s.rotation = 1;
+    const PlacedImage placed{image.data(), W, H, AlignedLineBytes(W, 8), TWPT_GRAY, false};
+    PlaceLines(placed, BandLines{band.data(), lineWidth, lineWidth, 0, lines, kCompositionGray}, s);
+    int wrong = 0;
+    for (DWORD y = 0; y < H; ++y)
+        for (DWORD x = 0; x < W; ++x) wrong += image[size_t(y) * placed.stride + x] != BYTE(y);  // (W-1-y', x') <- (x', y')
+    EXPECT_EQ(wrong, 0);
+}
+
+// The palette's pixels: the nearest entry of the 3-3-2 palette exactly as GetNearestPaletteIndex
+// finds it in the palette the source reports.
+TEST(PlaceLines, PalettePixelsTakeTheIndexGetNearestPaletteIndexGives) {
+    std::vector<BYTE> logical(sizeof(LOGPALETTE) + 255 * sizeof(PALETTEENTRY));
+    auto* lp = reinterpret_cast<LOGPALETTE*>(logical.data());
+    lp->palVersion = 0x300;
+    lp->palNumEntries = 256;
+    for (int i = 0; i < 256; ++i) {
+        const RGBQUAD q = SourcePaletteEntry(TWPT_PALETTE, i);
+        lp->palPalEntry[i] = PALETTEENTRY{q.rgbRed, q.rgbGreen, q.rgbBlue, 0};
+    }
+    HPALETTE palette = CreatePalette(lp);
+    ASSERT_NE(palette, nullptr);
+    // Every level of each channel against the others at a few levels, and random pixels.
+    std::vector<BYTE> pixels;
+    for (int v = 0; v < 256; ++v)
+        for (int o : {0, 37, 128, 255}) {
+            const BYTE a = BYTE(v), b = BYTE(o);
+            pixels.insert(pixels.end(), {a, b, b, b, a, b, b, b, a});
+        }
+    std::mt19937 random(5);
+    for (int i = 0; i < 30000; ++i) pixels.push_back(BYTE(random()));
+    const DWORD width = DWORD(pixels.size() / 3);
+    std::vector<BYTE> image(AlignedLineBytes(width, 8));
+    TransferSettings s{};
+    PlaceLines(PlacedImage{image.data(), width, 1, DWORD(image.size()), TWPT_PALETTE, false},
+               BandLines{pixels.data(), width, DWORD(pixels.size()), 0, 1, kCompositionColour}, s);
+    int wrong = 0;
+    for (DWORD x = 0; x < width; ++x) {
+        const BYTE* bgr = &pixels[size_t(x) * 3];
+        wrong += image[x] != GetNearestPaletteIndex(palette, RGB(bgr[2], bgr[1], bgr[0]));
+    }
+    EXPECT_EQ(wrong, 0);
+    DeleteObject(palette);
 }
 
 }  // namespace

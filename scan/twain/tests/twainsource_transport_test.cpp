@@ -306,6 +306,60 @@ TEST_F(TwainSourceTest, AColourPagesPlanesBecomeBitmapPixelsInTheirPlaces) {
     GlobalFree(bitmap);
 }
 
+// The native bitmap's header and palette for each pixel type at the default frame and 300 dpi,
+// and 48-bit colour refused (it is offered for memory transfers only).
+TEST_F(TwainSourceTest, TheNativeBitmapCarriesItsHeaderAndPalette) {
+    device.start();
+    auto app = openApplication();
+    ASSERT_EQ(app->openSource(kSourceName), TWRC_SUCCESS);
+    ASSERT_EQ(setOneValue(*app, CAP_INDICATORS, TWTY_BOOL, FALSE), TWRC_SUCCESS);
+    const struct {
+        const char* what;
+        TW_UINT16 pixelType;
+        WORD bits;
+        DWORD colours;
+    } cases[] = {{"colour", TWPT_RGB, 24, 0}, {"gray", TWPT_GRAY, 8, 256}, {"black and white", TWPT_BW, 1, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(setOneValue(*app, ICAP_PIXELTYPE, TWTY_UINT16, c.pixelType), TWRC_SUCCESS);
+        TW_USERINTERFACE ui{FALSE, FALSE, app->window};
+        ASSERT_EQ(app->ds(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui), TWRC_SUCCESS);
+        TW_HANDLE bitmap = nullptr;
+        ASSERT_EQ(app->ds(DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &bitmap), TWRC_XFERDONE);
+        const auto* bytes = static_cast<const BYTE*>(GlobalLock(bitmap));
+        BITMAPINFOHEADER h;
+        std::memcpy(&h, bytes, sizeof h);
+        EXPECT_EQ(h.biSize, 40u);
+        EXPECT_EQ(h.biWidth, 2549);
+        EXPECT_EQ(h.biHeight, 3507) << "positive: rows bottom-up";
+        EXPECT_EQ(h.biPlanes, 1);
+        EXPECT_EQ(h.biBitCount, c.bits);
+        EXPECT_EQ(h.biCompression, DWORD(BI_RGB));
+        EXPECT_EQ(h.biSizeImage, DWORD((2549 * c.bits + 31) / 32 * 4 * 3507));
+        EXPECT_EQ(h.biXPelsPerMeter, 11811);
+        EXPECT_EQ(h.biYPelsPerMeter, 11811);
+        EXPECT_EQ(h.biClrUsed, c.colours);
+        const auto* palette = reinterpret_cast<const RGBQUAD*>(bytes + sizeof h);
+        for (DWORD i = 0; i < c.colours; ++i) {
+            const BYTE v = c.colours == 2 ? BYTE(i * 255) : BYTE(i);
+            EXPECT_TRUE(palette[i].rgbRed == v && palette[i].rgbGreen == v && palette[i].rgbBlue == v) << i;
+        }
+        GlobalUnlock(bitmap);
+        GlobalFree(bitmap);
+        TW_PENDINGXFERS pending{};
+        ASSERT_EQ(app->ds(DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending), TWRC_SUCCESS);
+        ASSERT_EQ(app->ds(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &ui), TWRC_SUCCESS);
+    }
+    ASSERT_EQ(setOneValue(*app, ICAP_PIXELTYPE, TWTY_UINT16, TWPT_RGB), TWRC_SUCCESS);
+    ASSERT_EQ(setOneValue(*app, ICAP_BITDEPTH, TWTY_UINT16, 48), TWRC_SUCCESS);
+    TW_USERINTERFACE ui{FALSE, FALSE, app->window};
+    ASSERT_EQ(app->ds(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui), TWRC_SUCCESS);
+    TW_HANDLE bitmap = nullptr;
+    EXPECT_EQ(app->ds(DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &bitmap), TWRC_FAILURE);
+    EXPECT_EQ(app->condition(true), TWCC_OPERATIONERROR);
+    EXPECT_EQ(bitmap, nullptr);
+}
+
 // The feeder's state as CAP_FEEDERLOADED reports it.
 TW_UINT16 feederLoaded(TwainApp& app) {
     TW_UINT16 value = 0xFFFF;

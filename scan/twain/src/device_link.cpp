@@ -46,6 +46,13 @@ WString widePath(const char* path) {
 
 }  // namespace
 
+DWORD ConfiguredReadBufferSize() {
+    char text[64] = {};
+    LoadLocalizedString(Session().instance, IDS_READ_SIZE, text, sizeof text);
+    const DWORD size = DWORD(std::strtoul(text, nullptr, 10));
+    return size == 0 ? kDefaultReadSize : size;
+}
+
 DeviceLink& Device() {
     static DeviceLink d;
     return d;
@@ -56,10 +63,7 @@ bool OpenDevice() {
     if (d.loaded()) return true;
     if (!ImageFilter().zoomAndDelBack) return false;
     HMODULE module = Session().instance;
-    char text[64] = {};
-    LoadLocalizedString(module, IDS_READ_SIZE, text, sizeof text);
-    d.readBufferSize = DWORD(std::strtoul(text, nullptr, 10));
-    if (d.readBufferSize == 0) d.readBufferSize = kDefaultReadSize;
+    d.readBufferSize = ConfiguredReadBufferSize();
     d.flags = 0;
     char name[64] = {}, path[MAX_PATH] = {};
     if (LoadLocalizedString(module, IDS_DEVICE_LIBRARY, name, sizeof name) <= 0 ||

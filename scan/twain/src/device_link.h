@@ -28,6 +28,8 @@ struct DeviceLink {
 
 DeviceLink& Device();
 
+// Bytes an 'I' read asks for at most: string 3092's decimal value, 0xFFFE when it gives 0.
+DWORD ConfiguredReadBufferSize();
 // Loads the library and opens the device; true when it is open (or was already).
 bool OpenDevice();
 // Releases a held scan lock, closes the device and frees the library; always succeeds.

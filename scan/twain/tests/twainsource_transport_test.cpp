@@ -218,6 +218,7 @@ TW_UINT16 scanPage(TwainApp& app) {
 }
 
 constexpr TW_UINT16 kSizeA4 = 1;  // 0, 0, 9924, 14030 on the glass
+constexpr TW_UINT16 kSizeLetter = 3;  // 0, 0, 10200, 13200
 
 const std::string kFeederArea = "202E40" + std::string(90, '0');
 const std::string kGlassArea = "202E00" + std::string(90, '0');
@@ -358,6 +359,42 @@ TEST_F(TwainSourceTest, TheNativeBitmapCarriesItsHeaderAndPalette) {
     EXPECT_EQ(app->ds(DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &bitmap), TWRC_FAILURE);
     EXPECT_EQ(app->condition(true), TWCC_OPERATIONERROR);
     EXPECT_EQ(bitmap, nullptr);
+}
+
+// The image's description and the memory transfer's buffers: a Letter frame at 300 dpi in
+// colour is 2550 pixels, 7652 bytes a line, 34 lines a read of 262144 bytes, too much for a
+// small buffer, so the minimum and the preferred size are 65535.
+TEST_F(TwainSourceTest, ImageInfoAndMemoryBuffersFollowTheFrame) {
+    device.start();
+    auto app = openApplication();
+    ASSERT_EQ(app->openSource(kSourceName), TWRC_SUCCESS);
+    ASSERT_EQ(setOneValue(*app, ICAP_SUPPORTEDSIZES, TWTY_UINT16, kSizeLetter), TWRC_SUCCESS);
+    TW_SETUPMEMXFER setup{};
+    ASSERT_EQ(app->ds(DG_CONTROL, DAT_SETUPMEMXFER, MSG_GET, &setup), TWRC_SUCCESS);
+    EXPECT_EQ(setup.MinBufSize, 65535u);
+    EXPECT_EQ(setup.Preferred, 65535u);
+    EXPECT_EQ(setup.MaxBufSize, 0xFFFFFFFFu);
+    ASSERT_EQ(setOneValue(*app, ICAP_PIXELTYPE, TWTY_UINT16, TWPT_BW), TWRC_SUCCESS);
+    ASSERT_EQ(app->ds(DG_CONTROL, DAT_SETUPMEMXFER, MSG_GET, &setup), TWRC_SUCCESS);
+    EXPECT_EQ(setup.MinBufSize, 65535u) << "320 bytes a line, 819 lines a read: still over 65535";
+    ASSERT_EQ(setOneValue(*app, ICAP_PIXELTYPE, TWTY_UINT16, TWPT_RGB), TWRC_SUCCESS);
+
+    ASSERT_EQ(setOneValue(*app, CAP_INDICATORS, TWTY_BOOL, FALSE), TWRC_SUCCESS);
+    TW_USERINTERFACE ui{FALSE, FALSE, app->window};
+    ASSERT_EQ(app->ds(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui), TWRC_SUCCESS);
+    TW_IMAGEINFO info{};
+    ASSERT_EQ(app->ds(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info), TWRC_SUCCESS);
+    EXPECT_EQ(info.XResolution.Whole, 300);
+    EXPECT_EQ(info.XResolution.Frac, 0);
+    EXPECT_EQ(info.YResolution.Whole, 300);
+    EXPECT_EQ(info.ImageWidth, 2550);
+    EXPECT_EQ(info.BitsPerPixel, 24);
+    EXPECT_EQ(info.SamplesPerPixel, 3);
+    EXPECT_EQ(std::vector<TW_INT16>(info.BitsPerSample, info.BitsPerSample + 8),
+              (std::vector<TW_INT16>{8, 8, 8, 8, 0, 0, 0, 0}));
+    EXPECT_EQ(info.Planar, FALSE);
+    EXPECT_EQ(info.PixelType, TWPT_RGB);
+    EXPECT_EQ(info.Compression, TWCP_NONE);
 }
 
 // The feeder's state as CAP_FEEDERLOADED reports it.

@@ -127,12 +127,17 @@ TW_UINT16 NativeTransfer(SourceSession& s, TW_MEMREF data) {
     else GlobalFree(dib);
 
     if (rc != TWRC_FAILURE) s.state = kStateTransferring;
+    ApplyCountRules(s, rc);
+    return rc;
+}
+
+void ApplyCountRules(SourceSession& s, TW_UINT16 rc) {
+    TransferSettings& t = s.settings;
     if (rc == TWRC_CANCEL) t.pendingXfers = 0;
     else if (t.pendingXfers != -1) --t.pendingXfers;
     // Only the feeder has more pages to give: a glass page is the last whatever the feeder holds.
     else t.pendingXfers = (t.source != kSourceGlass && CheckOriginalsLoaded(false)) ? -1 : 0;
     if (t.pendingXfers == 0) EndAcquire(false);
-    return rc;
 }
 
 }  // namespace twainsource

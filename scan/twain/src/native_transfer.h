@@ -12,6 +12,10 @@ namespace twainsource {
 
 // DAT_IMAGENATIVEXFER MSG_GET in state 600; `data` receives the bitmap's handle.
 TW_UINT16 NativeTransfer(SourceSession& s, TW_MEMREF data);
+// The count rules after a page's transfer of any result: a cancel ends the transfers, another
+// result takes one from a fixed count or, while the feeder decides, asks it; once nothing is
+// pending the page's band ends and the device closes.
+void ApplyCountRules(SourceSession& s, TW_UINT16 rc);
 // The source palette's entry i for the pixel type (black and white, gray ramp, 3-3-2).
 RGBQUAD SourcePaletteEntry(WORD pixelType, int i);
 

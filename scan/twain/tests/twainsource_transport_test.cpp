@@ -397,6 +397,80 @@ TEST_F(TwainSourceTest, ImageInfoAndMemoryBuffersFollowTheFrame) {
     EXPECT_EQ(info.Compression, TWCP_NONE);
 }
 
+// The resolution of both axes as one TW_FIX32 value.
+TW_UINT16 setResolution(TwainApp& app, TW_INT16 dpi) {
+    TW_CAPABILITY res{ICAP_XRESOLUTION, TWON_ONEVALUE, GlobalAlloc(GHND, sizeof(TW_ONEVALUE))};
+    auto* one = static_cast<pTW_ONEVALUE>(GlobalLock(res.hContainer));
+    one->ItemType = TWTY_FIX32;
+    one->Item = TW_UINT32(TW_UINT16(dpi));  // TW_FIX32 dpi.0: its whole part first
+    GlobalUnlock(res.hContainer);
+    const TW_UINT16 rc = app.ds(DG_CONTROL, DAT_CAPABILITY, MSG_SET, &res);
+    GlobalFree(res.hContainer);
+    return rc;
+}
+
+// A memory transfer of a colour page: strips in RGB order one after another, each reporting its
+// place and size, that joined are the native bitmap's rows top-down with red and blue exchanged.
+TEST_F(TwainSourceTest, MemoryStripsJoinedAreTheNativeBitmapsRowsInRgbOrder) {
+    device.start();
+    auto app = openApplication();
+    ASSERT_EQ(app->openSource(kSourceName), TWRC_SUCCESS);
+    ASSERT_EQ(setOneValue(*app, CAP_INDICATORS, TWTY_BOOL, FALSE), TWRC_SUCCESS);
+    ASSERT_EQ(setOneValue(*app, ICAP_SUPPORTEDSIZES, TWTY_UINT16, kSizeA4), TWRC_SUCCESS);
+    ASSERT_EQ(setResolution(*app, 150), TWRC_SUCCESS);
+    TW_USERINTERFACE ui{FALSE, FALSE, app->window};
+    ASSERT_EQ(app->ds(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui), TWRC_SUCCESS);
+    TW_HANDLE bitmap = nullptr;
+    ASSERT_EQ(app->ds(DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &bitmap), TWRC_XFERDONE);
+    const auto* dib = static_cast<const BYTE*>(GlobalLock(bitmap));
+    BITMAPINFOHEADER h;
+    std::memcpy(&h, dib, sizeof h);
+    const DWORD width = DWORD(h.biWidth), height = DWORD(h.biHeight), stride = (width * 3 + 3) / 4 * 4;
+    std::vector<BYTE> expected(size_t(stride) * height);
+    for (DWORD y = 0; y < height; ++y) {
+        const BYTE* in = dib + sizeof h + size_t(height - 1 - y) * stride;
+        BYTE* out = &expected[size_t(y) * stride];
+        for (DWORD x = 0; x < width; ++x) out[3 * x] = in[3 * x + 2], out[3 * x + 1] = in[3 * x + 1], out[3 * x + 2] = in[3 * x];
+    }
+    GlobalUnlock(bitmap);
+    GlobalFree(bitmap);
+    TW_PENDINGXFERS pending{};
+    ASSERT_EQ(app->ds(DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending), TWRC_SUCCESS);
+    ASSERT_EQ(app->ds(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &ui), TWRC_SUCCESS);
+
+    ASSERT_EQ(app->ds(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui), TWRC_SUCCESS);
+    TW_SETUPMEMXFER setup{};
+    ASSERT_EQ(app->ds(DG_CONTROL, DAT_SETUPMEMXFER, MSG_GET, &setup), TWRC_SUCCESS);
+    std::vector<BYTE> buffer(setup.Preferred), joined;
+    TW_UINT16 rc = TWRC_SUCCESS;
+    int strips = 0;
+    while (rc == TWRC_SUCCESS) {
+        TW_IMAGEMEMXFER strip{};
+        strip.Memory = TW_MEMORY{TWMF_APPOWNS | TWMF_POINTER, TW_UINT32(buffer.size()), buffer.data()};
+        rc = app->ds(DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &strip);
+        ASSERT_TRUE(rc == TWRC_SUCCESS || rc == TWRC_XFERDONE) << rc << " " << app->condition(true);
+        SCOPED_TRACE(strips);
+        EXPECT_EQ(strip.Compression, TWCP_NONE);
+        EXPECT_EQ(strip.BytesPerRow, stride);
+        EXPECT_EQ(strip.Columns, width);
+        EXPECT_EQ(strip.XOffset, 0u);
+        EXPECT_EQ(strip.YOffset, joined.size() / stride);
+        EXPECT_EQ(strip.BytesWritten, strip.BytesPerRow * strip.Rows);
+        EXPECT_LE(strip.BytesWritten, buffer.size());
+        joined.insert(joined.end(), buffer.begin(), buffer.begin() + strip.BytesWritten);
+        ++strips;
+    }
+    EXPECT_EQ(rc, TWRC_XFERDONE);
+    EXPECT_GT(strips, 1);
+    ASSERT_EQ(joined.size(), expected.size());
+    int wrong = 0;
+    for (DWORD y = 0; y < height; ++y)
+        wrong += std::memcmp(&joined[size_t(y) * stride], &expected[size_t(y) * stride], size_t(width) * 3) != 0;
+    EXPECT_EQ(wrong, 0) << "rows that differ";
+    ASSERT_EQ(app->ds(DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending), TWRC_SUCCESS);
+    EXPECT_EQ(pending.Count, 0);
+}
+
 // The feeder's state as CAP_FEEDERLOADED reports it.
 TW_UINT16 feederLoaded(TwainApp& app) {
     TW_UINT16 value = 0xFFFF;

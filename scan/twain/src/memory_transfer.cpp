@@ -1,17 +1,22 @@
-// MemXferStrip and the memory transfer's results.
+// MemXferStrip, and the memory and file transfers over it.
 #include "memory_transfer.h"
+
+#include <wingdi.h>
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "image_filter_binding.h"
+#include "localisation.h"
 #include "native_transfer.h"
 #include "place_lines.h"
 #include "scan_bands.h"
 #include "scan_request.h"
 #include "source_switches.h"
+#include "device_link.h"
 #include "tone_tables.h"
 #include "transfer_setup.h"
 
@@ -50,18 +55,23 @@ void swapRedBlue(BYTE* rows, DWORD count, DWORD width, DWORD stride, DWORD sampl
         }
 }
 
-// One strip: kBandMore, kBandLast, kBandFailed or kBandCancelled, with the reply filled.
-int nextStrip(SourceSession& s, StripImage& m, pTW_IMAGEMEMXFER x, TW_UINT16& condition) {
+struct Strip {
+    DWORD rowBytes = 0, columns = 0, rows = 0, firstRow = 0;
+};
+
+// One strip into `out` (`length` bytes): kBandMore, kBandLast, kBandFailed or kBandCancelled.
+int nextStrip(SourceSession& s, StripImage& m, BYTE* out, DWORD length, bool rgbOrder, Strip& strip,
+              TW_UINT16& condition) {
     const TransferSettings& t = s.settings;
     const ScanRequest& r = m.request;
     const DWORD rowBytes = DeliveredLineBytes(t, r.widthPixels);
-    const DWORD rows = rowBytes ? x->Memory.Length / rowBytes : 0;
-    if (rows == 0) {
+    const DWORD rows = rowBytes ? length / rowBytes : 0;
+    if (rows == 0 || !out) {
         condition = TWCC_LOWMEMORY;
         return kBandFailed;
     }
-    // As many band lines as the application's buffer takes rows: a gray or black-and-white page
-    // scanned in colour needs three or twenty-four times its bytes here.
+    // As many band lines as the buffer takes rows: a gray or black-and-white page scanned in
+    // colour needs three or twenty-four times its bytes here.
     m.work.resize(size_t(rows) * BandLineBytes());
     DWORD first = 0, count = 0;
     const int got = NextLines(m.work.data(), DWORD(m.work.size()), first, count, condition);
@@ -74,25 +84,58 @@ int nextStrip(SourceSession& s, StripImage& m, pTW_IMAGEMEMXFER x, TW_UINT16& co
         p.lines = count;
         (void)ImageFilter().fullToGray(&p);  // an unconverted band still places its first channel
     }
-    BYTE* out = lockBuffer(x->Memory);
-    if (!out) {
-        condition = TWCC_LOWMEMORY;
-        return kBandFailed;
-    }
     PlaceLines(PlacedImage{out, r.widthPixels, count, rowBytes, t.pixelType, false},
                BandLines{m.work.data(), r.widthPixels, BandLineBytes(), 0, count, r.composition}, t);
-    if (t.pixelType == TWPT_RGB)
+    if (rgbOrder && t.pixelType == TWPT_RGB)
         swapRedBlue(out, count, r.widthPixels, rowBytes, r.composition == kCompositionColour48 ? 2 : 1);
-    unlockBuffer(x->Memory);
-    x->Compression = TWCP_NONE;
-    x->BytesPerRow = rowBytes;
-    x->Columns = r.widthPixels;
-    x->Rows = count;
-    x->XOffset = 0;
-    x->YOffset = first;
-    x->BytesWritten = rowBytes * count;
+    strip = Strip{rowBytes, r.widthPixels, count, first};
     return got;
 }
+
+// Starts the strips of a page: 0, or the condition with the result to give.
+TW_UINT16 beginStrips(SourceSession& s, StripImage& m, TW_UINT16& rc) {
+    const TransferSettings& t = s.settings;
+    // The progress window is the one the transfer would show; without it the transfer cannot run.
+    if (s.showProgress || !BuildScanRequest(t, Switches().useHardwareGrayScale, m.request)) {
+        rc = TWRC_FAILURE;
+        return TWCC_OPERATIONERROR;
+    }
+    BuildMasterToneTable(t, m.request.autoExposure != 0, m.tone);
+    m.request.toneTable = m.tone;
+    if (const TW_UINT16 c = BeginAcquire(m.request, 0)) {
+        rc = TWRC_CANCEL;
+        return c;
+    }
+    m.running = true;
+    return TWCC_SUCCESS;
+}
+
+TW_UINT16 resultOf(int got) {
+    switch (got) {
+    case kBandMore: return TWRC_SUCCESS;
+    case kBandLast: return TWRC_XFERDONE;
+    case kBandCancelled: return TWRC_CANCEL;
+    default: return TWRC_FAILURE;
+    }
+}
+
+// Rotation and flip held at 0 while a strip transfer call runs, put back after it.
+class StraightStrips {
+public:
+    explicit StraightStrips(TransferSettings& s) : t(s), rotation(s.rotation), flip(s.flipVertical) {
+        t.rotation = 0;
+        t.flipVertical = 0;
+    }
+    ~StraightStrips() {
+        t.rotation = rotation;
+        t.flipVertical = flip;
+    }
+
+private:
+    TransferSettings& t;
+    SHORT rotation;
+    LONG flip;
+};
 
 }  // namespace
 
@@ -101,45 +144,149 @@ TW_UINT16 MemoryTransfer(SourceSession& s, pTW_IMAGEMEMXFER x) {
         s.conditionCode = TWCC_BADVALUE;
         return TWRC_FAILURE;
     }
-    TransferSettings& t = s.settings;
-    // Strips are never rotated or flipped: both are held at 0 for the call.
-    const SHORT rotation = t.rotation;
-    const LONG flip = t.flipVertical;
-    t.rotation = 0;
-    t.flipVertical = 0;
     StripImage& m = strips();
-    TW_UINT16 condition = TWCC_SUCCESS;
-    int got = kBandFailed;
-    if (!m.running) {
-        // The progress window is the one the transfer would show; without it the transfer cannot run.
-        if (s.showProgress || !BuildScanRequest(t, Switches().useHardwareGrayScale, m.request)) {
-            condition = TWCC_OPERATIONERROR;
-        } else {
-            BuildMasterToneTable(t, m.request.autoExposure != 0, m.tone);
-            m.request.toneTable = m.tone;
-            condition = BeginAcquire(m.request, 0);
-            if (condition != TWCC_SUCCESS) got = kBandCancelled;
-            else m.running = true;
+    TW_UINT16 condition = TWCC_SUCCESS, rc = TWRC_SUCCESS;
+    {
+        StraightStrips straight(s.settings);
+        if (!m.running) condition = beginStrips(s, m, rc);
+        if (m.running) {
+            Strip strip;
+            BYTE* out = lockBuffer(x->Memory);
+            rc = resultOf(nextStrip(s, m, out, x->Memory.Length, true, strip, condition));
+            if (out) unlockBuffer(x->Memory);
+            x->Compression = TWCP_NONE;
+            x->BytesPerRow = strip.rowBytes;
+            x->Columns = strip.columns;
+            x->Rows = strip.rows;
+            x->XOffset = 0;
+            x->YOffset = strip.firstRow;
+            x->BytesWritten = strip.rowBytes * strip.rows;
         }
     }
-    if (m.running) got = nextStrip(s, m, x, condition);
-    t.rotation = rotation;
-    t.flipVertical = flip;
-
-    TW_UINT16 rc;
-    switch (got) {
-    case kBandMore: return TWRC_SUCCESS;
-    case kBandLast: rc = TWRC_XFERDONE; break;
-    case kBandCancelled: rc = TWRC_CANCEL; break;
-    default: rc = TWRC_FAILURE; break;
-    }
+    if (rc == TWRC_SUCCESS) return rc;
     m.running = false;
     m.work = {};
     s.state = kStateTransferring;
-    s.conditionCode = rc == TWRC_CANCEL ? TWCC_SUCCESS : condition ? TWCC_OPERATIONERROR : TWCC_SUCCESS;
-    if (rc == TWRC_FAILURE && s.conditionCode == TWCC_SUCCESS) s.conditionCode = TWCC_OPERATIONERROR;
+    s.conditionCode = rc == TWRC_CANCEL || (rc == TWRC_XFERDONE && !condition) ? TWCC_SUCCESS : TWCC_OPERATIONERROR;
     // A failed image releases the device as the last page does: the count rules end it.
     ApplyCountRules(s, rc == TWRC_FAILURE ? TW_UINT16(TWRC_CANCEL) : rc);
+    return rc;
+}
+
+namespace {
+
+// The BMP's file: written under a name of its own beside the asked one and put in its place
+// whole, so that a failure or a kill leaves the file that was there, or none.
+class BmpFile {
+public:
+    explicit BmpFile(const char* name) : target(name) {
+        part = target + ".part";
+        (void)DeleteFileA(part.c_str());  // a leftover of a killed transfer
+        file = CreateFileA(part.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                           nullptr);
+    }
+    ~BmpFile() {
+        if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+        if (!kept) (void)DeleteFileA(part.c_str());
+    }
+    bool open() const { return file != INVALID_HANDLE_VALUE; }
+    bool writeAt(uint64_t offset, const void* data, DWORD length) {
+        LARGE_INTEGER at;
+        at.QuadPart = LONGLONG(offset);
+        DWORD written = 0;
+        return SetFilePointerEx(file, at, nullptr, FILE_BEGIN) && WriteFile(file, data, length, &written, nullptr) &&
+               written == length;
+    }
+    // Closes the file and puts it at its name; false when that fails.
+    bool keep() {
+        const BOOL closed = CloseHandle(file);
+        file = INVALID_HANDLE_VALUE;
+        WCHAR from[MAX_PATH] = {}, to[MAX_PATH] = {};
+        kept = closed && MultiByteToWideChar(CP_ACP, 0, part.c_str(), -1, from, MAX_PATH) > 0 &&
+               MultiByteToWideChar(CP_ACP, 0, target.c_str(), -1, to, MAX_PATH) > 0 &&
+               MoveFileExW(from, to, MOVEFILE_REPLACE_EXISTING);
+        return kept;
+    }
+
+private:
+    std::string target, part;
+    HANDLE file = INVALID_HANDLE_VALUE;
+    bool kept = false;
+};
+
+constexpr DWORD kFileStripLines = 100;
+
+}  // namespace
+
+TW_UINT16 FileTransfer(SourceSession& s) {
+    TransferSettings& t = s.settings;
+    if (t.composition == kCompositionGray16 || t.composition == kCompositionColour48) {
+        s.conditionCode = TWCC_OPERATIONERROR;
+        return TWRC_FAILURE;
+    }
+    BmpFile file(t.fileName);
+    if (!file.open()) {
+        s.conditionCode = TWCC_LOWMEMORY;
+        return TWRC_FAILURE;
+    }
+    const int entries = t.pixelType == TWPT_BW ? 2 : t.pixelType == TWPT_RGB ? 0 : 256;
+    const DWORD headerBytes = DWORD(sizeof(BITMAPINFOHEADER) + entries * sizeof(RGBQUAD));
+    BITMAPFILEHEADER f{};
+    f.bfType = 0x4D42;  // "BM"
+    f.bfSize = t.imageSize + DWORD(sizeof f) + headerBytes;
+    f.bfOffBits = DWORD(sizeof f) + headerBytes;
+    BITMAPINFOHEADER h{};
+    h.biSize = sizeof h;
+    h.biWidth = LONG(t.widthPixels);
+    h.biHeight = LONG(t.lengthLines);
+    h.biPlanes = 1;
+    h.biBitCount = WORD(t.bitsPerPixel);
+    h.biCompression = BI_RGB;
+    h.biSizeImage = t.imageSize;
+    h.biXPelsPerMeter = h.biYPelsPerMeter = LONG(t.xResolution) * 100 / std::max<SHORT>(1, t.scalePercent) * 10000 / 254;
+    h.biClrUsed = DWORD(entries);
+    std::vector<BYTE> head(sizeof f + headerBytes);
+    std::memcpy(head.data(), &f, sizeof f);
+    std::memcpy(head.data() + sizeof f, &h, sizeof h);
+    for (int i = 0; i < entries; ++i) {
+        const RGBQUAD q = SourcePaletteEntry(t.pixelType, i);
+        std::memcpy(head.data() + sizeof f + sizeof h + i * sizeof q, &q, sizeof q);
+    }
+    if (!file.writeAt(0, head.data(), DWORD(head.size()))) {
+        s.conditionCode = TWCC_LOWMEMORY;
+        return TWRC_FAILURE;
+    }
+    StripImage& m = strips();
+    TW_UINT16 condition = TWCC_SUCCESS, rc = TWRC_SUCCESS;
+    {
+        StraightStrips straight(t);
+        condition = beginStrips(s, m, rc);
+        std::vector<BYTE> buffer(size_t(kFileStripLines) * t.bytesPerLine);
+        while (m.running && rc == TWRC_SUCCESS) {
+            Strip strip;
+            rc = resultOf(nextStrip(s, m, buffer.data(), DWORD(buffer.size()), false, strip, condition));
+            if (rc != TWRC_SUCCESS && rc != TWRC_XFERDONE) break;
+            // Rows lie bottom-up in the file.
+            for (DWORD j = 0; j < strip.rows && rc != TWRC_FAILURE; ++j) {
+                const uint64_t row = uint64_t(t.lengthLines) - 1 - (strip.firstRow + j);
+                if (!file.writeAt(f.bfOffBits + row * strip.rowBytes, &buffer[size_t(j) * strip.rowBytes], strip.rowBytes)) {
+                    condition = TWCC_LOWMEMORY;
+                    rc = TWRC_FAILURE;
+                }
+            }
+        }
+    }
+    m.running = false;
+    m.work = {};
+    if (rc == TWRC_XFERDONE && !file.keep()) rc = TWRC_FAILURE;
+    if (rc == TWRC_FAILURE) s.conditionCode = condition ? condition : TWCC_OPERATIONERROR;
+    else s.conditionCode = TWCC_SUCCESS;
+    if (rc != TWRC_FAILURE) s.state = kStateTransferring;
+    // After the page, or a cancel: another only while the feeder holds originals. A failure ends
+    // the transfers too, so that the device is released.
+    const bool more = rc == TWRC_XFERDONE && t.source == kSourceFeeder && CheckOriginalsLoaded(false);
+    t.pendingXfers = more ? 1 : 0;
+    if (!more) EndAcquire(false);
     return rc;
 }
 

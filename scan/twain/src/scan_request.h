@@ -9,6 +9,7 @@
 namespace twainsource {
 
 constexpr LONG kSourceGlass = 0;
+constexpr LONG kSourceFeeder = 2;  // 1 is the feeder's one sheet
 
 struct ScanRequest {
     SHORT composition = 0;

@@ -1,7 +1,8 @@
-// DAT_IMAGEINFO and DAT_SETUPMEMXFER.
+// DAT_IMAGEINFO, DAT_SETUPMEMXFER and DAT_SETUPFILEXFER.
 #include "transfer_setup.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "device_link.h"
@@ -22,6 +23,9 @@ int deliveredBitsPerPixel(const TransferSettings& s) {
     default: return 8;
     }
 }
+
+// A name of at most 255 characters into a 256-byte field, cut there when longer.
+void copyName(char to[256], const char* from) { std::snprintf(to, 256, "%s", from); }
 
 }  // namespace
 
@@ -81,6 +85,36 @@ TW_UINT16 OnSetupMemXfer(SourceSession& s, pTW_SETUPMEMXFER setup) {
     m.width = width;
     m.lines = lines;
     m.headerPending = true;
+    return TWRC_SUCCESS;
+}
+
+TW_UINT16 OnSetupFileXfer(SourceSession& s, TW_UINT16 msg, pTW_SETUPFILEXFER setup) {
+    if (!setup) {
+        s.conditionCode = TWCC_BADVALUE;
+        return TWRC_FAILURE;
+    }
+    TransferSettings& t = s.settings;
+    char name[256] = {};
+    switch (msg) {
+    case MSG_GET: copyName(name, t.fileName); break;
+    case MSG_GETDEFAULT: DefaultTransferFileName(s.instance, name); break;
+    case MSG_SET:
+        if (setup->Format != TWFF_BMP) {
+            s.conditionCode = TWCC_BADPROTOCOL;
+            return TWRC_FAILURE;
+        }
+        copyName(t.fileName, setup->FileName);
+        return TWRC_SUCCESS;
+    case MSG_RESET:
+        DefaultTransferFileName(s.instance, t.fileName);
+        copyName(name, t.fileName);
+        break;
+    default: s.conditionCode = TWCC_BADPROTOCOL; return TWRC_FAILURE;
+    }
+    std::memset(setup->FileName, 0, sizeof setup->FileName);
+    copyName(setup->FileName, name);
+    setup->Format = TWFF_BMP;
+    setup->VRefNum = -1;
     return TWRC_SUCCESS;
 }
 

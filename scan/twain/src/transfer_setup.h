@@ -1,4 +1,5 @@
-// The image-describing and transfer set-up operations: DAT_IMAGEINFO and DAT_SETUPMEMXFER,
+// The image-describing and transfer set-up operations: DAT_IMAGEINFO, DAT_SETUPMEMXFER and
+// DAT_SETUPFILEXFER,
 // answered from the negotiated settings.
 #pragma once
 
@@ -22,5 +23,7 @@ DWORD DeliveredLineBytes(const TransferSettings& s, DWORD width);
 
 [[nodiscard]] TW_UINT16 OnImageInfo(SourceSession& s, pTW_IMAGEINFO info);
 [[nodiscard]] TW_UINT16 OnSetupMemXfer(SourceSession& s, pTW_SETUPMEMXFER setup);
+// DAT_SETUPFILEXFER: the file transfer's name and format (BMP only).
+[[nodiscard]] TW_UINT16 OnSetupFileXfer(SourceSession& s, TW_UINT16 msg, pTW_SETUPFILEXFER setup);
 
 }  // namespace twainsource

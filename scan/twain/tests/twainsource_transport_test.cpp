@@ -471,6 +471,106 @@ TEST_F(TwainSourceTest, MemoryStripsJoinedAreTheNativeBitmapsRowsInRgbOrder) {
     EXPECT_EQ(pending.Count, 0);
 }
 
+// The native bitmap of one page at the current settings, as a BMP file of its own (file header
+// added), and the transfers ended.
+std::vector<BYTE> nativePageAsBmp(TwainApp& app) {
+    TW_USERINTERFACE ui{FALSE, FALSE, app.window};
+    EXPECT_EQ(app.ds(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui), TWRC_SUCCESS);
+    TW_HANDLE bitmap = nullptr;
+    EXPECT_EQ(app.ds(DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &bitmap), TWRC_XFERDONE);
+    if (!bitmap) return {};
+    const auto* dib = static_cast<const BYTE*>(GlobalLock(bitmap));
+    BITMAPINFOHEADER h;
+    std::memcpy(&h, dib, sizeof h);
+    const DWORD head = DWORD(sizeof h + h.biClrUsed * sizeof(RGBQUAD));
+    BITMAPFILEHEADER f{0x4D42, DWORD(sizeof f) + head + h.biSizeImage, 0, 0, DWORD(sizeof f) + head};
+    std::vector<BYTE> bmp(sizeof f);
+    std::memcpy(bmp.data(), &f, sizeof f);
+    bmp.insert(bmp.end(), dib, dib + head + h.biSizeImage);
+    GlobalUnlock(bitmap);
+    GlobalFree(bitmap);
+    TW_PENDINGXFERS pending{};
+    EXPECT_EQ(app.ds(DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending), TWRC_SUCCESS);
+    EXPECT_EQ(app.ds(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &ui), TWRC_SUCCESS);
+    return bmp;
+}
+
+// The file transfer writes the BMP the native bitmap is, as python3-pil, ImageMagick's identify
+// and netpbm's bmptopnm read it; a 1-bit page's palette puts black where the chart is dark in
+// all three; a TIFF is refused.
+TEST_F(TwainSourceTest, TheFileTransfersBmpIsTheNativeBitmapAsEveryReaderSeesIt) {
+    device.start();
+    auto app = openApplication();
+    ASSERT_EQ(app->openSource(kSourceName), TWRC_SUCCESS);
+    ASSERT_EQ(setOneValue(*app, CAP_INDICATORS, TWTY_BOOL, FALSE), TWRC_SUCCESS);
+    ASSERT_EQ(setOneValue(*app, ICAP_SUPPORTEDSIZES, TWTY_UINT16, kSizeA4), TWRC_SUCCESS);
+    ASSERT_EQ(setResolution(*app, 150), TWRC_SUCCESS);
+    const std::filesystem::path out = plat::hostRoot() / "page.bmp";
+    TW_SETUPFILEXFER setup{};
+    setup.Format = 0;  // TWFF_TIFF
+    ASSERT_EQ(app->ds(DG_CONTROL, DAT_SETUPFILEXFER, MSG_SET, &setup), TWRC_FAILURE);
+    EXPECT_EQ(app->condition(true), TWCC_BADPROTOCOL);
+    std::snprintf(setup.FileName, sizeof setup.FileName, "%s", plat::toUtf8(plat::windowsPath(out)).c_str());
+    setup.Format = TWFF_BMP;
+    ASSERT_EQ(app->ds(DG_CONTROL, DAT_SETUPFILEXFER, MSG_SET, &setup), TWRC_SUCCESS);
+    TW_SETUPFILEXFER got{};
+    ASSERT_EQ(app->ds(DG_CONTROL, DAT_SETUPFILEXFER, MSG_GET, &got), TWRC_SUCCESS);
+    EXPECT_STREQ(got.FileName, setup.FileName);
+    EXPECT_EQ(got.Format, TWFF_BMP);
+    EXPECT_EQ(got.VRefNum, -1);
+
+    const struct {
+        const char* what;
+        TW_UINT16 pixelType;
+        DWORD headerBytes;
+    } cases[] = {{"colour", TWPT_RGB, 54}, {"gray", TWPT_GRAY, 1078}, {"black and white", TWPT_BW, 62}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(setOneValue(*app, ICAP_PIXELTYPE, TWTY_UINT16, c.pixelType), TWRC_SUCCESS);
+        const std::vector<BYTE> native = nativePageAsBmp(*app);
+        ASSERT_GT(native.size(), 54u);
+        TW_USERINTERFACE ui{FALSE, FALSE, app->window};
+        ASSERT_EQ(app->ds(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui), TWRC_SUCCESS);
+        ASSERT_EQ(app->ds(DG_IMAGE, DAT_IMAGEFILEXFER, MSG_GET, nullptr), TWRC_XFERDONE);
+        TW_PENDINGXFERS pending{};
+        ASSERT_EQ(app->ds(DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending), TWRC_SUCCESS);
+        EXPECT_EQ(pending.Count, 0);
+        ASSERT_EQ(app->ds(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &ui), TWRC_SUCCESS);
+        std::ifstream in(out, std::ios::binary);
+        const std::vector<BYTE> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_EQ(file.size(), native.size());
+        BITMAPFILEHEADER f;
+        BITMAPINFOHEADER h;
+        std::memcpy(&f, file.data(), sizeof f);
+        std::memcpy(&h, file.data() + sizeof f, sizeof h);
+        EXPECT_EQ(f.bfSize, h.biSizeImage + c.headerBytes);
+        EXPECT_EQ(f.bfOffBits, c.headerBytes);
+        EXPECT_EQ(file, native) << "the same bytes as the native bitmap with its file header";
+        EXPECT_EQ(std::filesystem::status(out).permissions() & std::filesystem::perms::all,
+                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+
+        // The three readers: the same pixels, and the red mark (dark) at 150 dpi (60, 60) from
+        // the top left dark while the margin (10, 10) is light.
+        const std::string pnm = (plat::hostRoot() / "page.pnm").string();
+        ASSERT_EQ(runCommand("bmptopnm " + out.string() + " > " + pnm).status, 0);
+        const Outcome readers = runCommand(
+            "/usr/bin/python3 -c \"import sys, numpy; from PIL import Image; "
+            "a = numpy.asarray(Image.open(sys.argv[1]).convert('RGB')).astype(int); "
+            "b = numpy.asarray(Image.open(sys.argv[2]).convert('RGB')).astype(int); "
+            "print(a.shape[1], a.shape[0], int((a != b).sum()), a[60, 60].tolist(), a[10, 10].tolist())\" " +
+            out.string() + " " + pnm);
+        ASSERT_EQ(readers.status, 0) << readers.err;
+        EXPECT_EQ(readers.out.rfind("1240 1753 0 ", 0), 0u) << "the size, and no pixel differs: " << readers.out;
+        const std::string dark = c.pixelType == TWPT_RGB ? "[255, 0, 0]" : c.pixelType == TWPT_GRAY ? "[76, 76, 76]" : "[0, 0, 0]";
+        EXPECT_NE(readers.out.find(dark + " [255, 255, 255]"), std::string::npos) << readers.out;
+        const Outcome identify = runCommand("identify -format '%w %h %[pixel:p{60,60}] %[pixel:p{10,10}]' " + out.string());
+        EXPECT_EQ(identify.status, 0) << identify.err;
+        if (c.pixelType == TWPT_BW) {
+            EXPECT_EQ(identify.out, "1240 1753 srgb(0,0,0) srgb(255,255,255)") << "black at the mark";
+        }
+    }
+}
+
 // The feeder's state as CAP_FEEDERLOADED reports it.
 TW_UINT16 feederLoaded(TwainApp& app) {
     TW_UINT16 value = 0xFFFF;

@@ -282,9 +282,10 @@ TW_UINT16 FileTransfer(SourceSession& s) {
     if (rc == TWRC_FAILURE) s.conditionCode = condition ? condition : TWCC_OPERATIONERROR;
     else s.conditionCode = TWCC_SUCCESS;
     if (rc != TWRC_FAILURE) s.state = kStateTransferring;
-    // After the page, or a cancel: another only while the feeder holds originals. A failure ends
-    // the transfers too, so that the device is released.
-    const bool more = rc == TWRC_XFERDONE && t.source == kSourceFeeder && CheckOriginalsLoaded(false);
+    // After the page, or a cancel: another only while the feeder holds originals, whichever of the
+    // feeder's sources the page came from (CAP_FEEDERENABLED chooses 1), as for the native
+    // transfer. A failure ends the transfers too, so that the device is released.
+    const bool more = rc == TWRC_XFERDONE && t.source != kSourceGlass && CheckOriginalsLoaded(false);
     t.pendingXfers = more ? 1 : 0;
     if (!more) EndAcquire(false);
     return rc;

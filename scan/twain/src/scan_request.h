@@ -9,7 +9,6 @@
 namespace twainsource {
 
 constexpr LONG kSourceGlass = 0;
-constexpr LONG kSourceFeeder = 2;  // 1 is the feeder's one sheet
 
 struct ScanRequest {
     SHORT composition = 0;

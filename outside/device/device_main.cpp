@@ -121,8 +121,8 @@ private:
     pid_t pid_ = -1;
 };
 
-// A Unix socket listening at `path`, owner-only; -1 on failure.
-int listenOwnerOnly(const std::filesystem::path& path) {
+// A Unix socket listening at `path`, owner-only; -1 on failure (a path too long included).
+int listenOwnerOnly(const std::filesystem::path& path, int backlog) {
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
     if (path.string().size() >= sizeof addr.sun_path) return -1;
@@ -134,7 +134,7 @@ int listenOwnerOnly(const std::filesystem::path& path) {
     const mode_t was = ::umask(077);
     const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
     ::umask(was);
-    if (!bound || ::chmod(path.c_str(), 0600) != 0 || ::listen(fd, 4) != 0) {
+    if (!bound || ::chmod(path.c_str(), 0600) != 0 || ::listen(fd, backlog) != 0) {
         ::close(fd);
         return -1;
     }
@@ -338,36 +338,19 @@ int main(int argc, char** argv) {
     ::signal(SIGPIPE, SIG_IGN);
 
     const auto path = folder / socketPath().filename();
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    if (path.string().size() >= sizeof addr.sun_path) {
-        std::fprintf(stderr, "m714e-device: socket path too long: %s\n", path.c_str());
+    const int listener = listenOwnerOnly(path, 8);
+    if (listener < 0) {
+        std::fprintf(stderr, "m714e-device: no command socket at %s\n", path.c_str());
         return 2;
     }
-    std::strcpy(addr.sun_path, path.c_str());
-    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    ::unlink(path.c_str());
-    if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-        ::listen(listener, 8) != 0) {
-        std::perror("m714e-device");
-        return 2;
-    }
-    ::chmod(path.c_str(), 0600);
     const auto controlPath = folder / controlSocketPath().filename();
-    sockaddr_un controlAddr{};
-    controlAddr.sun_family = AF_UNIX;
-    const int controlListener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    ::unlink(controlPath.c_str());
-    if (controlPath.string().size() >= sizeof controlAddr.sun_path || controlListener < 0 ||
-        (std::strcpy(controlAddr.sun_path, controlPath.c_str()),
-         ::bind(controlListener, reinterpret_cast<sockaddr*>(&controlAddr), sizeof controlAddr) != 0) ||
-        ::listen(controlListener, 4) != 0) {
+    const int controlListener = listenOwnerOnly(controlPath, 4);
+    if (controlListener < 0) {
         std::perror("m714e-device: control socket");
         return 2;
     }
-    ::chmod(controlPath.c_str(), 0600);
     const auto interruptPath = folder / interruptSocketPath().filename();
-    const int interruptListener = listenOwnerOnly(interruptPath);
+    const int interruptListener = listenOwnerOnly(interruptPath, 4);
     if (interruptListener < 0) {
         std::perror("m714e-device: interrupt socket");
         return 2;

@@ -229,29 +229,14 @@ TW_UINT16 FileTransfer(SourceSession& s) {
         s.conditionCode = TWCC_LOWMEMORY;
         return TWRC_FAILURE;
     }
-    const int entries = t.pixelType == TWPT_BW ? 2 : t.pixelType == TWPT_RGB ? 0 : 256;
-    const DWORD headerBytes = DWORD(sizeof(BITMAPINFOHEADER) + entries * sizeof(RGBQUAD));
+    const DWORD headerBytes = BitmapHeaderBytes(t);
     BITMAPFILEHEADER f{};
     f.bfType = 0x4D42;  // "BM"
     f.bfSize = t.imageSize + DWORD(sizeof f) + headerBytes;
     f.bfOffBits = DWORD(sizeof f) + headerBytes;
-    BITMAPINFOHEADER h{};
-    h.biSize = sizeof h;
-    h.biWidth = LONG(t.widthPixels);
-    h.biHeight = LONG(t.lengthLines);
-    h.biPlanes = 1;
-    h.biBitCount = WORD(t.bitsPerPixel);
-    h.biCompression = BI_RGB;
-    h.biSizeImage = t.imageSize;
-    h.biXPelsPerMeter = h.biYPelsPerMeter = LONG(t.xResolution) * 100 / std::max<SHORT>(1, t.scalePercent) * 10000 / 254;
-    h.biClrUsed = DWORD(entries);
     std::vector<BYTE> head(sizeof f + headerBytes);
     std::memcpy(head.data(), &f, sizeof f);
-    std::memcpy(head.data() + sizeof f, &h, sizeof h);
-    for (int i = 0; i < entries; ++i) {
-        const RGBQUAD q = SourcePaletteEntry(t.pixelType, i);
-        std::memcpy(head.data() + sizeof f + sizeof h + i * sizeof q, &q, sizeof q);
-    }
+    WriteBitmapHeader(t, head.data() + sizeof f);
     if (!file.writeAt(0, head.data(), DWORD(head.size()))) {
         s.conditionCode = TWCC_LOWMEMORY;
         return TWRC_FAILURE;

@@ -409,15 +409,20 @@ TW_UINT16 setResolution(TwainApp& app, TW_INT16 dpi) {
     return rc;
 }
 
+// The scanner's source opened for an A4 page at 150 dpi without the progress window.
+void openA4At150(TwainApp& app) {
+    ASSERT_EQ(app.openSource(kSourceName), TWRC_SUCCESS);
+    ASSERT_EQ(setOneValue(app, CAP_INDICATORS, TWTY_BOOL, FALSE), TWRC_SUCCESS);
+    ASSERT_EQ(setOneValue(app, ICAP_SUPPORTEDSIZES, TWTY_UINT16, kSizeA4), TWRC_SUCCESS);
+    ASSERT_EQ(setResolution(app, 150), TWRC_SUCCESS);
+}
+
 // A memory transfer of a colour page: strips in RGB order one after another, each reporting its
 // place and size, that joined are the native bitmap's rows top-down with red and blue exchanged.
 TEST_F(TwainSourceTest, MemoryStripsJoinedAreTheNativeBitmapsRowsInRgbOrder) {
     device.start();
     auto app = openApplication();
-    ASSERT_EQ(app->openSource(kSourceName), TWRC_SUCCESS);
-    ASSERT_EQ(setOneValue(*app, CAP_INDICATORS, TWTY_BOOL, FALSE), TWRC_SUCCESS);
-    ASSERT_EQ(setOneValue(*app, ICAP_SUPPORTEDSIZES, TWTY_UINT16, kSizeA4), TWRC_SUCCESS);
-    ASSERT_EQ(setResolution(*app, 150), TWRC_SUCCESS);
+    ASSERT_NO_FATAL_FAILURE(openA4At150(*app));
     TW_USERINTERFACE ui{FALSE, FALSE, app->window};
     ASSERT_EQ(app->ds(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui), TWRC_SUCCESS);
     TW_HANDLE bitmap = nullptr;
@@ -501,10 +506,7 @@ std::vector<BYTE> nativePageAsBmp(TwainApp& app) {
 TEST_F(TwainSourceTest, TheFileTransfersBmpIsTheNativeBitmapAsEveryReaderSeesIt) {
     device.start();
     auto app = openApplication();
-    ASSERT_EQ(app->openSource(kSourceName), TWRC_SUCCESS);
-    ASSERT_EQ(setOneValue(*app, CAP_INDICATORS, TWTY_BOOL, FALSE), TWRC_SUCCESS);
-    ASSERT_EQ(setOneValue(*app, ICAP_SUPPORTEDSIZES, TWTY_UINT16, kSizeA4), TWRC_SUCCESS);
-    ASSERT_EQ(setResolution(*app, 150), TWRC_SUCCESS);
+    ASSERT_NO_FATAL_FAILURE(openA4At150(*app));
     const std::filesystem::path out = plat::hostRoot() / "page.bmp";
     TW_SETUPFILEXFER setup{};
     setup.Format = 0;  // TWFF_TIFF

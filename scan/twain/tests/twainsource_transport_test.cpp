@@ -455,14 +455,17 @@ TEST_F(TwainSourceTest, MemoryStripsJoinedAreTheNativeBitmapsRowsInRgbOrder) {
         rc = app->ds(DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &strip);
         ASSERT_TRUE(rc == TWRC_SUCCESS || rc == TWRC_XFERDONE) << rc << " " << app->condition(true);
         SCOPED_TRACE(strips);
+        // The record is packed: its fields are read out whole.
+        const TW_UINT32 perRow = strip.BytesPerRow, columns = strip.Columns, rows = strip.Rows, x = strip.XOffset,
+                        y = strip.YOffset, written = strip.BytesWritten;
         EXPECT_EQ(strip.Compression, TWCP_NONE);
-        EXPECT_EQ(strip.BytesPerRow, stride);
-        EXPECT_EQ(strip.Columns, width);
-        EXPECT_EQ(strip.XOffset, 0u);
-        EXPECT_EQ(strip.YOffset, joined.size() / stride);
-        EXPECT_EQ(strip.BytesWritten, strip.BytesPerRow * strip.Rows);
-        EXPECT_LE(strip.BytesWritten, buffer.size());
-        joined.insert(joined.end(), buffer.begin(), buffer.begin() + strip.BytesWritten);
+        EXPECT_EQ(perRow, stride);
+        EXPECT_EQ(columns, width);
+        EXPECT_EQ(x, 0u);
+        EXPECT_EQ(y, joined.size() / stride);
+        EXPECT_EQ(written, perRow * rows);
+        EXPECT_LE(written, buffer.size());
+        joined.insert(joined.end(), buffer.begin(), buffer.begin() + written);
         ++strips;
     }
     EXPECT_EQ(rc, TWRC_XFERDONE);
@@ -545,8 +548,9 @@ TEST_F(TwainSourceTest, TheFileTransfersBmpIsTheNativeBitmapAsEveryReaderSeesIt)
         BITMAPINFOHEADER h;
         std::memcpy(&f, file.data(), sizeof f);
         std::memcpy(&h, file.data() + sizeof f, sizeof h);
-        EXPECT_EQ(f.bfSize, h.biSizeImage + c.headerBytes);
-        EXPECT_EQ(f.bfOffBits, c.headerBytes);
+        const DWORD size = f.bfSize, offset = f.bfOffBits;  // packed fields, read out whole
+        EXPECT_EQ(size, h.biSizeImage + c.headerBytes);
+        EXPECT_EQ(offset, c.headerBytes);
         EXPECT_EQ(file, native) << "the same bytes as the native bitmap with its file header";
         EXPECT_EQ(std::filesystem::status(out).permissions() & std::filesystem::perms::all,
                   std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);

@@ -168,8 +168,7 @@ TW_UINT16 MemoryTransfer(SourceSession& s, pTW_IMAGEMEMXFER x) {
     m.work = {};
     s.state = kStateTransferring;
     s.conditionCode = rc == TWRC_CANCEL || (rc == TWRC_XFERDONE && !condition) ? TWCC_SUCCESS : TWCC_OPERATIONERROR;
-    // A failed image releases the device as the last page does: the count rules end it.
-    ApplyCountRules(s, rc == TWRC_FAILURE ? TW_UINT16(TWRC_CANCEL) : rc);
+    ApplyCountRules(s, rc);
     return rc;
 }
 

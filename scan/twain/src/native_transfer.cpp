@@ -141,7 +141,9 @@ TW_UINT16 NativeTransfer(SourceSession& s, TW_MEMREF data) {
 
 void ApplyCountRules(SourceSession& s, TW_UINT16 rc) {
     TransferSettings& t = s.settings;
-    if (rc == TWRC_CANCEL) t.pendingXfers = 0;
+    // A failed page ends the transfers as a cancel does, so that the device is released rather
+    // than kept open for a feeder page the application will not ask for.
+    if (rc == TWRC_CANCEL || rc == TWRC_FAILURE) t.pendingXfers = 0;
     else if (t.pendingXfers != -1) --t.pendingXfers;
     // Only the feeder has more pages to give: a glass page is the last whatever the feeder holds.
     else t.pendingXfers = (t.source != kSourceGlass && CheckOriginalsLoaded(false)) ? -1 : 0;

@@ -734,9 +734,13 @@ TEST_F(TwainSourceTest, AJamOnTheSecondFeederSheetEndsTheTransfersAfterTheFirstP
     Calls calls;
     for (const std::string& call : record.calls)
         if (call != "7") calls.push_back(call);
-    // The page's abort; the transfer's count then asks the feeder again (Counting, below).
-    const Calls abort{"6 I 0003FC00", "6 L 80000000", "5", "5", "2"};
-    EXPECT_NE(std::search(calls.begin(), calls.end(), abort.begin(), abort.end()), calls.end());
+    // The page's abort, and nothing after it: the failed page ends the transfers and the device
+    // stays closed.
+    ASSERT_GE(calls.size(), 5u);
+    EXPECT_EQ(Calls(calls.end() - 5, calls.end()), (Calls{"6 I 0003FC00", "6 L 80000000", "5", "5", "2"}));
+    TW_PENDINGXFERS after{};
+    ASSERT_EQ(app->ds(DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &after), TWRC_SUCCESS);
+    EXPECT_EQ(after.Count, 0);
 }
 
 // Another program's connection has reserved the unit ('@', as the WIA driver does): the source's
@@ -951,9 +955,9 @@ TEST_F(ColourTransform, ScaledLinesAreExactlyTheFilterLibrarysZoom) {
     UnbindImageFilter();
 }
 
-// The band path matches each read's lines to sRGB: a colour page of DWORD-padded lines (150
-// pixels, 450 bytes in 452) scanned with matching equals lcms2's transform of the same page
-// scanned without, line by line, under a scanner profile that is not sRGB's.
+// The band path matches each read's lines to sRGB, and the matching of a colour page of
+// DWORD-padded lines (150 pixels, 450 bytes in 452) equals lcms2's transform of it line by line,
+// under a scanner profile that is not sRGB's.
 TEST_F(ColourTransform, EachBandsLinesAreMatchedAsLcms2TransformsThePage) {
     const std::string scanner = (colourFolder() / "Corvane M714e.icm").string();
     const std::string srgb = (colourFolder() / "sRGB Color Space Profile.icm").string();
@@ -967,7 +971,14 @@ TEST_F(ColourTransform, EachBandsLinesAreMatchedAsLcms2TransformsThePage) {
         cmsCloseProfile(other);
         cmsFreeToneCurve(gamma);
     }
-    device.start();
+    // Paper of every colour: a PIL-made page of random pixels at 600 dpi on the glass.
+    const std::filesystem::path glass = plat::hostRoot() / "random.png";
+    const Outcome made = runCommand(
+        "/usr/bin/python3 -c \"import sys, numpy; from PIL import Image; r = numpy.random.default_rng(9); "
+        "Image.fromarray(r.integers(0, 256, (600, 600, 3), dtype=numpy.uint8)).save(sys.argv[1], dpi=(600, 600))\" " +
+        glass.string());
+    ASSERT_EQ(made.status, 0) << made.err;
+    device.start({"--glass", glass.string()});
     ASSERT_TRUE(BindImageFilter(source));
     plat::ui::ScriptedMessageBoxes boxes({});
     ScanRequest r;
@@ -989,6 +1000,7 @@ TEST_F(ColourTransform, EachBandsLinesAreMatchedAsLcms2TransformsThePage) {
         Switches().convertToSrgb = matching;
         std::vector<BYTE> page(size_t(r.bytesPerLine) * r.lines), chunk(page.size());
         EXPECT_EQ(BeginAcquire(r, 0), TWCC_SUCCESS);
+        EXPECT_EQ(PreparedColorTransform() != nullptr, matching) << "the page's transform";
         for (int result = kBandMore; result == kBandMore;) {
             DWORD first = 0, count = 0;
             TW_UINT16 condition = 0;
@@ -1001,7 +1013,14 @@ TEST_F(ColourTransform, EachBandsLinesAreMatchedAsLcms2TransformsThePage) {
         Switches().convertToSrgb = true;
         return page;
     };
-    const std::vector<BYTE> matched = scan(true), plain = scan(false);
+    const std::vector<BYTE> inBand = scan(true), plain = scan(false);
+    EXPECT_NE(inBand, plain) << "the band path matched the page's lines";
+    // The matching itself over the page's DWORD-padded lines, against lcms2 line by line (the
+    // band path filters after it, which is why its page is not compared).
+    ASSERT_TRUE(PrepareColorTransform());
+    std::vector<BYTE> matched = plain;
+    MatchColors(matched.data(), r.widthPixels, r.lines, r.bytesPerLine, kCompositionColour, true);
+    ReleaseColorTransform();
     UnbindImageFilter();
     cmsHPROFILE a = cmsOpenProfileFromFile(scanner.c_str(), "r"), b = cmsOpenProfileFromFile(srgb.c_str(), "r");
     ASSERT_TRUE(a && b);
@@ -1014,11 +1033,14 @@ TEST_F(ColourTransform, EachBandsLinesAreMatchedAsLcms2TransformsThePage) {
     cmsCloseProfile(b);
     EXPECT_NE(matched, plain) << "the scanner's profile is not sRGB's";
     // The pixels of each line; what lies in a line's padding is nobody's.
-    int differ = 0;
+    int differ = 0, worst = 0;
     for (DWORD j = 0; j < r.lines; ++j)
-        differ += std::memcmp(&matched[size_t(j) * r.bytesPerLine], &expected[size_t(j) * r.bytesPerLine],
-                              size_t(r.widthPixels) * 3) != 0;
-    EXPECT_EQ(differ, 0) << "lines that differ";
+        for (DWORD i = 0; i < r.widthPixels * 3; ++i) {
+            const int d = std::abs(int(matched[size_t(j) * r.bytesPerLine + i]) - int(expected[size_t(j) * r.bytesPerLine + i]));
+            differ += d != 0;
+            worst = std::max(worst, d);
+        }
+    EXPECT_EQ(differ, 0) << "samples that differ, by up to " << worst;
 }
 
 // With RawDataSave on, a page's device data is copied to the user's temporary folder, owner-only:

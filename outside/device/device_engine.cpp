@@ -39,6 +39,17 @@ size_t recordSize(BYTE type, const BYTE* p, size_t avail) {
 
 struct Invalid {};
 
+// A check condition of class 5 (illegal request) with its code: the page commands out of turn.
+std::vector<BYTE> refused(BYTE cmd, BYTE code) {
+    auto r = header(0, cmd, kStiStatusCheck, 0, 32);
+    std::vector<BYTE> sense(32, 0);
+    sense[4] = 5, sense[5] = code;
+    r.insert(r.end(), sense.begin(), sense.end());
+    return r;
+}
+
+constexpr BYTE kInvalidField = 0x24, kSequenceError = 0x2C;
+
 // A check condition with its sense class, code and qualifier.
 std::vector<BYTE> senseReply(BYTE cmd, BYTE key, BYTE code, BYTE qualifier) {
     auto r = header(0, cmd, kStiStatusCheck, 0, 32);
@@ -53,6 +64,7 @@ std::vector<BYTE> senseReply(BYTE cmd, BYTE key, BYTE code, BYTE qualifier) {
 std::filesystem::path deviceFolder() { return plat::hostRoot() / "device" / "M714e"; }
 std::filesystem::path socketPath() { return deviceFolder() / "device.sock"; }
 std::filesystem::path controlSocketPath() { return deviceFolder() / "control.sock"; }
+std::filesystem::path interruptSocketPath() { return deviceFolder() / "interrupt.sock"; }
 
 Engine::Engine(std::filesystem::path stateDir) : dir(std::move(stateDir)) { load(); }
 
@@ -73,6 +85,7 @@ bool Engine::hasDataOut(BYTE command) {
 std::vector<BYTE> Engine::feed(const BYTE* data, size_t length) { return feed(pending, data, length); }
 
 std::vector<BYTE> Engine::feed(std::vector<BYTE>& pending, const BYTE* data, size_t length) {
+    current = &pending;
     pending.insert(pending.end(), data, data + length);
     std::vector<BYTE> out;
     while (pending.size() >= 8) {
@@ -88,55 +101,120 @@ std::vector<BYTE> Engine::feed(std::vector<BYTE>& pending, const BYTE* data, siz
     return out;
 }
 
+namespace {
+
+bool isPageFault(Fault f) { return f == Fault::Jam || f == Fault::CoverOpen || f == Fault::PanelCancel ||
+                                  f == Fault::ShortData || f == Fault::SurplusData; }
+
+// The scanner's letters: another connection's reservation answers them with status 24.
+bool isScannerLetter(BYTE cmd) {
+    switch (cmd) {
+    case kStiCmdReserve: case kStiCmdInquiry: case kStiCmdReady: case kStiCmdConfiguration:
+    case kStiCmdOpenSession: case kStiCmdStartAbort: case kStiCmdParameters: case kStiCmdToneTable:
+    case kStiCmdWindow: case kStiCmdStartScan: case kStiCmdReadImage:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The inquiry's texts: the maker and product, and the firmware, padded with spaces.
+constexpr char kInquiryMaker[] = "Corvane M714e Scanner";
+constexpr char kInquiryFirmware[] = "1.00";
+
+std::vector<BYTE> inquiryData() {
+    std::vector<BYTE> d(kStiInquiryBytes, 0);
+    d[0] = 0x06;  // a scanner unit
+    std::memset(&d[kStiInquiryMakerAt], ' ', kStiInquiryMakerBytes);
+    std::memcpy(&d[kStiInquiryMakerAt], kInquiryMaker, sizeof kInquiryMaker - 1);
+    std::memset(&d[kStiInquiryFirmwareAt], ' ', kStiInquiryFirmwareBytes);
+    std::memcpy(&d[kStiInquiryFirmwareAt], kInquiryFirmware, sizeof kInquiryFirmware - 1);
+    return d;
+}
+
+std::vector<BYTE> withData(BYTE cmd, const std::vector<BYTE>& data) {
+    auto r = header(0, cmd, 0, 0, DWORD(data.size()));
+    r.insert(r.end(), data.begin(), data.end());
+    return r;
+}
+
+}  // namespace
+
+void Engine::injectSheetFault(Fault f, int sheet) { sheetFaults.emplace_back(f, sheet); }
+
+void Engine::channelClosed(const std::vector<BYTE>& channel) {
+    if (reservedBy == &channel) reservedBy = nullptr;
+}
+
+std::vector<BYTE> Engine::faultReply(Fault f, BYTE cmd, DWORD len, const std::vector<BYTE>& out) {
+    switch (f) {
+    case Fault::Jam: return senseReply(cmd, 0x02, 0x53, 0x00);
+    case Fault::CoverOpen: return senseReply(cmd, 0x01, 0x80, 0x00);
+    case Fault::PanelCancel: return senseReply(cmd, 0x06, 0x00, 0x00);
+    case Fault::ShortData:
+    case Fault::SurplusData: {
+        auto r = scannerCommand(cmd, out);
+        if (r.size() <= 8 || r[2] != kStiStatusGood) return r;
+        if (f == Fault::ShortData) r.resize(8 + (r.size() - 8) / 2);
+        else r.insert(r.end(), 64, 0x5A);
+        stiPutBE32(&r[4], DWORD(r.size() - 8));
+        return r;
+    }
+    case Fault::Busy: return header(0, cmd, kStiStatusBusy, 0, len);
+    case Fault::BusyWait: return header(0, cmd, kStiStatusBusyWait, 0, 0x00FFFFFF);
+    case Fault::Reserved: return header(0, cmd, kStiStatusReserved, 0, 0);
+    case Fault::WrongEcho: {
+        auto r = header(0, BYTE(cmd ^ 1), 0, 0, 4);
+        r.insert(r.end(), 4, 0xAA);
+        return r;
+    }
+    case Fault::NonzeroByte0: return header(1, cmd, 0, 0, 0);
+    case Fault::EmptyReply: return header(0, cmd, 0, 0, 0);
+    case Fault::ShortSense: {
+        auto r = header(0, cmd, kStiStatusCheck, 0, 16);
+        r.insert(r.end(), 16, 0);
+        return r;
+    }
+    case Fault::Sense: {
+        auto r = header(0, cmd, kStiStatusCheck, 0, 32);
+        std::vector<BYTE> sense(32, 0);
+        sense[4] = 4, sense[5] = 0x24;
+        r.insert(r.end(), sense.begin(), sense.end());
+        return r;
+    }
+    case Fault::BookBusy: return header(0, cmd, kStiStatusBookBusy, 0, 0);
+    case Fault::Overlong: {
+        BYTE status = 0;
+        std::vector<BYTE> data;
+        try {
+            if (cmd == kStiCmdBookRequest) data = bookCommand(cmd, out, status);
+        } catch (const Invalid&) {
+        }
+        data.resize(data.size() + 1048576 + 3, 0);
+        auto r = header(0, cmd, status, 0, DWORD(data.size()));
+        r.insert(r.end(), data.begin(), data.end());
+        return r;
+    }
+    }
+    return header(0, cmd, 0, 0, 0);
+}
+
 std::vector<BYTE> Engine::answer(const BYTE h[8], const std::vector<BYTE>& out) {
     ++commandCount;
     const BYTE cmd = h[1];
     const DWORD len = (DWORD(get16(h + 4)) << 16) | get16(h + 6);
-    const bool readFault = !faults.empty() && (faults.front() == Fault::Jam || faults.front() == Fault::CoverOpen ||
-                                               faults.front() == Fault::PanelCancel);
-    if (!faults.empty() && (!readFault || cmd == kStiCmdReadImage)) {
+    if (!faults.empty() && (!isPageFault(faults.front()) || cmd == kStiCmdReadImage)) {
         const Fault f = faults.front();
         faults.pop_front();
-        switch (f) {
-        case Fault::Jam: return senseReply(cmd, 0x02, 0x53, 0x00);
-        case Fault::CoverOpen: return senseReply(cmd, 0x01, 0x80, 0x00);
-        case Fault::PanelCancel: return senseReply(cmd, 0x06, 0x00, 0x00);
-        case Fault::Busy: return header(0, cmd, kStiStatusBusy, 0, len);
-        case Fault::BusyWait: return header(0, cmd, kStiStatusBusyWait, 0, 0x00FFFFFF);
-        case Fault::Reserved: return header(0, cmd, kStiStatusReserved, 0, 0);
-        case Fault::WrongEcho: {
-            auto r = header(0, BYTE(cmd ^ 1), 0, 0, 4);
-            r.insert(r.end(), 4, 0xAA);
-            return r;
-        }
-        case Fault::NonzeroByte0: return header(1, cmd, 0, 0, 0);
-        case Fault::EmptyReply: return header(0, cmd, 0, 0, 0);
-        case Fault::ShortSense: {
-            auto r = header(0, cmd, kStiStatusCheck, 0, 16);
-            r.insert(r.end(), 16, 0);
-            return r;
-        }
-        case Fault::Sense: {
-            auto r = header(0, cmd, kStiStatusCheck, 0, 32);
-            std::vector<BYTE> sense(32, 0);
-            sense[4] = 4, sense[5] = 0x24;
-            r.insert(r.end(), sense.begin(), sense.end());
-            return r;
-        }
-        case Fault::BookBusy: return header(0, cmd, kStiStatusBookBusy, 0, 0);
-        case Fault::Overlong: {
-            BYTE status = 0;
-            std::vector<BYTE> data;
-            try {
-                if (cmd == kStiCmdBookRequest) data = bookCommand(cmd, out, status);
-            } catch (const Invalid&) {
+        return faultReply(f, cmd, len, out);
+    }
+    if (cmd == kStiCmdReadImage && face.pageRunning() && face.pageFromFeeder()) {
+        for (auto it = sheetFaults.begin(); it != sheetFaults.end(); ++it)
+            if (it->second == face.sheetsTaken()) {
+                const Fault f = it->first;
+                sheetFaults.erase(it);
+                return faultReply(f, cmd, len, out);
             }
-            data.resize(data.size() + 1048576 + 3, 0);
-            auto r = header(0, cmd, status, 0, DWORD(data.size()));
-            r.insert(r.end(), data.begin(), data.end());
-            return r;
-        }
-        }
     }
     if (cmd == kStiCmdBookRequest || cmd == kStiCmdBookSend) {
         BYTE status = 0;
@@ -155,31 +233,35 @@ std::vector<BYTE> Engine::answer(const BYTE h[8], const std::vector<BYTE>& out) 
         r.insert(r.end(), data.begin(), data.end());
         return r;
     }
-    if (cmd == kStiCmdReady) {
+    // While one connection holds the unit, the others' scanner letters find it in use.
+    if (reservedBy && reservedBy != current && isScannerLetter(cmd)) return header(0, cmd, kStiStatusReserved, 0, 0);
+    switch (cmd) {
+    case kStiCmdReserve: reservedBy = current; return header(0, cmd, 0, 0, 0);
+    case kStiCmdRelease: reservedBy = nullptr; return header(0, cmd, 0, 0, 0);
+    case kStiCmdInquiry: return withData(cmd, inquiryData());
+    case kStiCmdConfiguration: {
+        std::vector<BYTE> d(kStiConfigurationBytes, 0);
+        d[kStiConfigurationFeederByte] = kStiConfigurationFeederBit;  // the M714e carries its feeder
+        return withData(cmd, d);
+    }
+    case kStiCmdReady:
         // Sheets in the feeder: flag 0x40; none: not ready, no original (02 3A 00).
         if (face.feederSheets() > 0) return header(0, cmd, 0, 0x40, 0);
         return senseReply(cmd, 0x02, 0x3A, 0x00);
-    }
-    if (cmd == kStiCmdParameters && out.size() >= 3 && out[0] == 0x20 && out[1] == 0x2E) {
-        face.chooseFeeder((out[2] & 0x40) != 0);
+    case kStiCmdParameters:
+        if (out.size() >= 3 && out[0] == 0x20 && out[1] == 0x2E) face.chooseFeeder((out[2] & 0x40) != 0);
         return header(0, cmd, 0, 0, 0);
+    case kStiCmdToneTable:
+        return face.setToneTable(out) ? header(0, cmd, 0, 0, 0) : refused(cmd, kInvalidField);
+    case kStiCmdWindow:
+    case kStiCmdStartScan:
+    case kStiCmdReadImage:
+    case kStiCmdStartAbort: return scannerCommand(cmd, out);
+    default: return header(0, cmd, 0, 0, 0);
     }
-    if (cmd == kStiCmdWindow || cmd == kStiCmdStartScan || cmd == kStiCmdReadImage || cmd == kStiCmdStartAbort)
-        return scannerCommand(cmd, out);
-    return header(0, cmd, 0, 0, 0);
-}
-
-// A check condition of class 5 (illegal request) with its code: the page commands out of turn.
-static std::vector<BYTE> refused(BYTE cmd, BYTE code) {
-    auto r = header(0, cmd, kStiStatusCheck, 0, 32);
-    std::vector<BYTE> sense(32, 0);
-    sense[4] = 5, sense[5] = code;
-    r.insert(r.end(), sense.begin(), sense.end());
-    return r;
 }
 
 std::vector<BYTE> Engine::scannerCommand(BYTE cmd, const std::vector<BYTE>& out) {
-    constexpr BYTE kInvalidField = 0x24, kSequenceError = 0x2C;
     switch (cmd) {
     case kStiCmdWindow: return face.setWindow(out) ? header(0, cmd, 0, 0, 0) : refused(cmd, kInvalidField);
     case kStiCmdStartScan:
@@ -194,7 +276,9 @@ std::vector<BYTE> Engine::scannerCommand(BYTE cmd, const std::vector<BYTE>& out)
         return r;
     }
     default:
+        // 'L' starts or ends a page: the page's tone table, if any, comes after it.
         face.endPage();
+        face.resetToneTable();
         return header(0, cmd, 0, 0, 0);
     }
 }

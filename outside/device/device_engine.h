@@ -28,10 +28,13 @@ enum class Fault {
     ShortSense,      // status 2 with 16 sense bytes
     Sense,           // status 2 with full sense data of class 4
     BookBusy,        // status 0x83
-    // The scanner's faults, given by the next page read ('I') whatever comes before it.
+    // The scanner's faults, given by the next page read ('I') whatever comes before it, or by
+    // the first read of a given feeder sheet.
     Jam,             // a document jam: sense 02 53 00
     CoverOpen,       // the feeder's cover open: sense 01 80 00
     PanelCancel,     // Cancel pressed at the panel: sense 06 00 00
+    ShortData,       // a page read answered with fewer bytes than asked
+    SurplusData,     // a page read answered with more bytes than asked
 };
 
 struct BookState {
@@ -56,6 +59,12 @@ public:
     std::vector<BYTE> feed(std::vector<BYTE>& pending, const BYTE* data, size_t length);
 
     void injectFault(Fault f, int times = 1);
+    // A page fault at the first read of feeder sheet `sheet` (1 is the first the device takes).
+    void injectSheetFault(Fault f, int sheet);
+    // A connection has ended: a unit it reserved ('@') is free again.
+    void channelClosed(const std::vector<BYTE>& pending);
+    // Whether a connection holds the unit reserved.
+    bool unitReserved() const { return reservedBy != nullptr; }
     BookState& book() { return state; }
     ScannerFace& scanner() { return face; }
     // The panel's buttons pressed and not yet delivered, oldest first (1-20).
@@ -67,6 +76,7 @@ private:
     std::vector<BYTE> answer(const BYTE header[8], const std::vector<BYTE>& out);
     std::vector<BYTE> bookCommand(BYTE command, const std::vector<BYTE>& packet, BYTE& status);
     std::vector<BYTE> scannerCommand(BYTE command, const std::vector<BYTE>& out);
+    std::vector<BYTE> faultReply(Fault f, BYTE command, DWORD length, const std::vector<BYTE>& out);
     void load();
     void save() const;
     static bool hasDataOut(BYTE command);
@@ -77,6 +87,9 @@ private:
     std::deque<BYTE> buttons;
     std::vector<BYTE> pending;
     std::deque<Fault> faults;
+    std::vector<std::pair<Fault, int>> sheetFaults;
+    const void* current = nullptr;     // the connection whose command is being answered
+    const void* reservedBy = nullptr;  // the connection that holds the unit, or none
     int commandCount = 0;
 };
 
@@ -89,5 +102,8 @@ std::filesystem::path deviceFolder();
 std::filesystem::path socketPath();
 // The control socket beside it, where a test or a person loads paper and presses buttons.
 std::filesystem::path controlSocketPath();
+// The scanner's interrupt pipe: a reader connected here gets each pressed button as one byte
+// (1-20), oldest first, as the WIA driver's interrupt endpoint delivers them.
+std::filesystem::path interruptSocketPath();
 
 }  // namespace m714e::device

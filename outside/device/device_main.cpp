@@ -122,9 +122,30 @@ private:
     pid_t pid_ = -1;
 };
 
+// A Unix socket listening at `path`, owner-only; -1 on failure (a path too long included).
+int listenOwnerOnly(const std::filesystem::path& path, int backlog) {
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    if (path.string().size() >= sizeof addr.sun_path) return -1;
+    std::strcpy(addr.sun_path, path.c_str());
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    ::unlink(path.c_str());
+    // Made owner-only from the start: nobody else may connect between bind and chmod.
+    const mode_t was = ::umask(077);
+    const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    ::umask(was);
+    if (!bound || ::chmod(path.c_str(), 0600) != 0 || ::listen(fd, backlog) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 }  // namespace
 
-// The faults a test or a person may ask for by name, with xN for several in a row.
+// The faults a test or a person may ask for by name, with xN for several in a row, or a page
+// fault with @k for the first read of feeder sheet k (jam@2: a jam on the second sheet).
 bool injectNamedFault(m714e::device::Engine& engine, const std::string& value) {
     using m714e::device::Fault;
     static const std::map<std::string, Fault> names{
@@ -132,7 +153,21 @@ bool injectNamedFault(m714e::device::Engine& engine, const std::string& value) {
         {"wrong-echo", Fault::WrongEcho}, {"byte0", Fault::NonzeroByte0}, {"overlong", Fault::Overlong},
         {"empty", Fault::EmptyReply}, {"short-sense", Fault::ShortSense}, {"sense", Fault::Sense},
         {"book-busy", Fault::BookBusy}, {"jam", Fault::Jam}, {"cover-open", Fault::CoverOpen},
-        {"panel-cancel", Fault::PanelCancel}};
+        {"panel-cancel", Fault::PanelCancel}, {"short-data", Fault::ShortData},
+        {"surplus-data", Fault::SurplusData}};
+    const auto at = value.find('@');
+    if (at != std::string::npos) {
+        const auto page = names.find(value.substr(0, at));
+        const std::string sheet = value.substr(at + 1);
+        const int k = std::atoi(sheet.c_str());
+        if (page == names.end() || k < 1 || sheet != std::to_string(k)) return false;
+        const Fault f = page->second;
+        if (f != Fault::Jam && f != Fault::CoverOpen && f != Fault::PanelCancel && f != Fault::ShortData &&
+            f != Fault::SurplusData)
+            return false;
+        engine.injectSheetFault(f, k);
+        return true;
+    }
     const auto x = value.find('x');
     const auto it = names.find(value.substr(0, x));
     if (it == names.end()) return false;
@@ -201,7 +236,7 @@ int runControl(int argc, char** argv) {
     std::string line;
     for (int i = 2; i < argc; ++i) line += (i > 2 ? " " : "") + std::string(argv[i]);
     if (line.empty()) {
-        std::fprintf(stderr, "usage: m714e-device ctl glass|feeder PAPER | press N | fault NAME[xN] | status\n");
+        std::fprintf(stderr, "usage: m714e-device ctl glass|feeder PAPER | press N | fault NAME[xN|@k] | status\n");
         return 2;
     }
     const auto path = m714e::device::controlSocketPath();
@@ -304,44 +339,34 @@ int main(int argc, char** argv) {
     ::signal(SIGPIPE, SIG_IGN);
 
     const auto path = folder / socketPath().filename();
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    if (path.string().size() >= sizeof addr.sun_path) {
-        std::fprintf(stderr, "m714e-device: socket path too long: %s\n", path.c_str());
+    const int listener = listenOwnerOnly(path, 8);
+    if (listener < 0) {
+        std::fprintf(stderr, "m714e-device: no command socket at %s\n", path.c_str());
         return 2;
     }
-    std::strcpy(addr.sun_path, path.c_str());
-    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    ::unlink(path.c_str());
-    if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-        ::listen(listener, 8) != 0) {
-        std::perror("m714e-device");
-        return 2;
-    }
-    ::chmod(path.c_str(), 0600);
     const auto controlPath = folder / controlSocketPath().filename();
-    sockaddr_un controlAddr{};
-    controlAddr.sun_family = AF_UNIX;
-    const int controlListener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    ::unlink(controlPath.c_str());
-    if (controlPath.string().size() >= sizeof controlAddr.sun_path || controlListener < 0 ||
-        (std::strcpy(controlAddr.sun_path, controlPath.c_str()),
-         ::bind(controlListener, reinterpret_cast<sockaddr*>(&controlAddr), sizeof controlAddr) != 0) ||
-        ::listen(controlListener, 4) != 0) {
+    const int controlListener = listenOwnerOnly(controlPath, 4);
+    if (controlListener < 0) {
         std::perror("m714e-device: control socket");
         return 2;
     }
-    ::chmod(controlPath.c_str(), 0600);
+    const auto interruptPath = folder / interruptSocketPath().filename();
+    const int interruptListener = listenOwnerOnly(interruptPath, 4);
+    if (interruptListener < 0) {
+        std::perror("m714e-device: interrupt socket");
+        return 2;
+    }
+    int interruptReader = -1;  // the one reader of the interrupt pipe, newest first
 
     Engine engine(folder);
     std::string snmpPort, lifetime = "600";
     FaceOptions faceOptions;
     if (!parseOptions(argc, argv, engine, snmpPort, lifetime, faceOptions)) {
-        std::fprintf(stderr, "usage: m714e-device [--fault NAME[xN]] [--glass FILE|chart:NAME|none] [--feeder FILE,...|chart:NAME[xN]|none]"
+        std::fprintf(stderr, "usage: m714e-device [--fault NAME[xN|@k]] [--glass FILE|chart:NAME|none] [--feeder FILE,...|chart:NAME[xN]|none]"
                              " [--panel-passcode N] [--scanfax-passcode N]"
                              " [--folder DIR] [--snmp-port N [--agent-lifetime SECONDS]]"
                              " [--address A [--model M] [--mac TEXT]]\n"
-                             "       m714e-device ctl glass|feeder PAPER | press N | fault NAME[xN] | status\n"
+                             "       m714e-device ctl glass|feeder PAPER | press N | fault NAME[xN|@k] | status\n"
                              "       m714e-device chart A4|Letter|Legal DPI OUT.png\n");
         return 2;
     }
@@ -370,10 +395,28 @@ int main(int argc, char** argv) {
             std::printf(agent.reload() ? "reloaded\n" : "reload failed\n");
             std::fflush(stdout);
         }
+        // Pressed buttons go to the interrupt pipe's reader as they come; a reader gone leaves
+        // them queued for the next.
+        while (interruptReader >= 0 && !engine.pressedButtons().empty()) {
+            const BYTE button = engine.pressedButtons().front();
+            if (::send(interruptReader, &button, 1, MSG_NOSIGNAL) != 1) {
+                ::close(interruptReader);
+                interruptReader = -1;
+                break;
+            }
+            engine.pressedButtons().pop_front();
+        }
         std::vector<pollfd> fds{{listener, POLLIN, 0}, {controlListener, POLLIN, 0}, {face.fd(), POLLIN, 0},
-                                {tags.fd(), POLLIN, 0}};
+                                {interruptListener, POLLIN, 0}, {tags.fd(), POLLIN, 0}};
         for (auto& [fd, _] : clients) fds.push_back({fd, POLLIN, 0});
         if (::poll(fds.data(), fds.size(), 200) <= 0) continue;
+        if (fds[3].revents & POLLIN) {
+            const int c = ::accept4(interruptListener, nullptr, nullptr, SOCK_CLOEXEC);
+            if (c >= 0) {
+                if (interruptReader >= 0) ::close(interruptReader);
+                interruptReader = c;
+            }
+        }
         if (fds[1].revents & POLLIN) {
             // One line in, one answer out; a caller that says nothing within a second gets none.
             const int c = ::accept4(controlListener, nullptr, nullptr, SOCK_CLOEXEC);
@@ -388,17 +431,18 @@ int main(int argc, char** argv) {
             }
         }
         if (fds[2].revents & POLLIN) face.serve();
-        if (fds[3].revents & POLLIN) tags.serve();
+        if (fds[4].revents & POLLIN) tags.serve();
         if (fds[0].revents & POLLIN) {
             const int c = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
             if (c >= 0) clients[c];
         }
-        for (size_t i = 4; i < fds.size(); ++i) {
+        for (size_t i = 5; i < fds.size(); ++i) {
             if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
             BYTE buf[65536];
             const ssize_t n = ::read(fds[i].fd, buf, sizeof buf);
             if (n <= 0) {
                 ::close(fds[i].fd);
+                engine.channelClosed(clients[fds[i].fd]);
                 clients.erase(fds[i].fd);
                 continue;
             }
@@ -414,7 +458,10 @@ int main(int argc, char** argv) {
     for (auto& [fd, _] : clients) ::close(fd);
     ::close(listener);
     ::close(controlListener);
+    if (interruptReader >= 0) ::close(interruptReader);
+    ::close(interruptListener);
     ::unlink(path.c_str());
     ::unlink(controlPath.c_str());
+    ::unlink(interruptPath.c_str());
     return 0;
 }

@@ -101,7 +101,10 @@ struct ImageLoader {
             return error = "no memory for the image", nullptr;
         }
         PngRead source{&b, 0};
+        // Everything that owns memory lives outside the part libpng may leave by longjmp, so that
+        // a failure half way frees it on the way out.
         std::shared_ptr<ImagePaper> p;
+        std::vector<png_bytep> rows;
         if (setjmp(png_jmpbuf(png))) {
             png_destroy_read_struct(&png, &info, nullptr);
             if (error.empty()) error = "the PNG cannot be read";
@@ -135,7 +138,7 @@ struct ImageLoader {
         p = std::make_shared<ImagePaper>();
         p->w = w, p->h = h;
         p->rgb.resize(size_t(w) * h * 3);
-        std::vector<png_bytep> rows(h);
+        rows.resize(h);
         for (DWORD y = 0; y < h; ++y) rows[y] = &p->rgb[size_t(y) * w * 3];
         png_read_image(png, rows.data());
         png_read_end(png, nullptr);

@@ -1,6 +1,11 @@
 // The scanner face: a device line of pixel i holds the paper at (left + i * 600 / r) in 1/600
 // inch, colour as three planes, gray as one, 1 bit most significant first with 1 darker than the
-// threshold, 16-bit samples big-endian.
+// threshold, 16-bit samples big-endian (v * 257, both bytes the 8-bit value).
+//
+// Halftone (composition 1) diffuses: each pixel's gray passes the 'G' table, then gets the error
+// carried to it; it is dark (1) below the threshold, and the difference to its printed value (0
+// dark, 255 light) goes on left to right in sixteenths, each share floored: 7 to the right, 3
+// below left, 5 below, 1 below right. The window's whole line takes part, padding included.
 #include "scanner_face.h"
 
 #include <algorithm>
@@ -80,6 +85,17 @@ void ChartPaper::pixel(DWORD x, DWORD y, BYTE rgb[3]) const {
 // The paper a device starts with: the A4 chart on the glass and three in the feeder.
 ScannerFace::ScannerFace() : glass(std::make_shared<ChartPaper>(ChartSize::A4)) {
     for (int i = 0; i < 3; ++i) feeder.push_back(glass);
+    resetToneTable();
+}
+
+bool ScannerFace::setToneTable(const std::vector<BYTE>& data) {
+    if (data.size() != 768) return false;
+    std::memcpy(tone, data.data(), sizeof tone);
+    return true;
+}
+
+void ScannerFace::resetToneTable() {
+    for (int i = 0; i < 256; ++i) tone[i] = BYTE(i);
 }
 
 std::shared_ptr<const Paper> blankPaper() { return std::make_shared<BlankPaper>(); }
@@ -129,6 +145,9 @@ bool ScannerFace::startPage() {
     } else {
         page = glass;
     }
+    pageFeeder = feederChosen;
+    errorHere.assign(linePixels() + 2, 0);
+    errorNext.assign(linePixels() + 2, 0);
     running = true;
     nextLine = 0;
     lineOffset = 0;
@@ -136,7 +155,7 @@ bool ScannerFace::startPage() {
     return true;
 }
 
-void ScannerFace::renderLine(DWORD j, BYTE* out) const {
+void ScannerFace::renderLine(DWORD j, BYTE* out) {
     const DWORD n = linePixels();
     const DWORD y = win.top + DWORD(uint64_t(j) * kMasterDpi / win.yResolution);
     const bool sixteen = win.bitsPerSample == 16;
@@ -146,9 +165,19 @@ void ScannerFace::renderLine(DWORD j, BYTE* out) const {
         page->pixel(win.left + DWORD(uint64_t(i) * kMasterDpi / win.xResolution), y, rgb);
         switch (win.composition) {
         case kCompositionLineArt:
-        case kCompositionHalftone:
             if (grayOf(rgb) < win.threshold) out[i / 8] |= BYTE(0x80 >> (i % 8));
             break;
+        case kCompositionHalftone: {
+            const int v = tone[grayOf(rgb)] + errorHere[i + 1];
+            const bool dark = v < win.threshold;
+            if (dark) out[i / 8] |= BYTE(0x80 >> (i % 8));
+            const int e = v - (dark ? 0 : 255);
+            errorHere[i + 2] += (e * 7) >> 4;
+            errorNext[i] += (e * 3) >> 4;
+            errorNext[i + 1] += (e * 5) >> 4;
+            errorNext[i + 2] += e >> 4;
+            break;
+        }
         case kCompositionGray:
             if (sixteen) out[2 * i] = out[2 * i + 1] = grayOf(rgb);
             else out[i] = grayOf(rgb);
@@ -160,6 +189,10 @@ void ScannerFace::renderLine(DWORD j, BYTE* out) const {
             }
             break;
         }
+    }
+    if (win.composition == kCompositionHalftone) {
+        errorHere.swap(errorNext);
+        std::fill(errorNext.begin(), errorNext.end(), 0);
     }
 }
 

@@ -69,6 +69,13 @@ public:
     // Up to `length` bytes of the page's lines; empty when no page is running.
     std::vector<BYTE> read(DWORD length);
     void endPage() { running = false; }
+    // The 'G' table (768 bytes, three copies of 256) that halftone pages pass before their
+    // diffusion; false for another size. 'L' puts the identity back.
+    bool setToneTable(const std::vector<BYTE>& data);
+    void resetToneTable();
+    const BYTE* toneTable() const { return tone; }
+    // Whether the running page's sheet came from the feeder.
+    bool pageFromFeeder() const { return running && pageFeeder; }
     // The feeder's stack, its top sheet first; a page with the feeder chosen ('D' byte 2 0x40)
     // takes the top sheet at 'H'.
     void loadFeeder(std::vector<std::shared_ptr<const Paper>> sheets);
@@ -86,7 +93,7 @@ public:
     DWORD lineBytes() const;
 
 private:
-    void renderLine(DWORD j, BYTE* out) const;
+    void renderLine(DWORD j, BYTE* out);
 
     ScanWindow win;
     bool haveWindow = false;
@@ -96,6 +103,10 @@ private:
     std::deque<std::shared_ptr<const Paper>> feeder;
     bool feederChosen = false;
     int taken = 0;
+    bool pageFeeder = false;
+    BYTE tone[256];
+    // Halftone's diffused error for the line being made and the next, one slot of margin each side.
+    std::vector<int> errorHere, errorNext;
     std::vector<BYTE> line;  // the line being handed out
     DWORD nextLine = 0, lineOffset = 0;
 };

@@ -45,12 +45,25 @@ struct ChunkPool {
         }
         for (size_t i = kept; i < list.size(); ++i) delete[] list[i];
     }
+    ~ChunkPool() {
+        for (auto& [size, list] : chunks)
+            for (unsigned char* c : list) delete[] c;
+    }
 };
 
-// Never destroyed: blocks may be dropped while statics are torn down.
-ChunkPool& pool() {
-    static ChunkPool* p = new ChunkPool;
-    return *p;
+// The pool goes with the module that holds it (a library unloaded frees what its pool kept);
+// a block dropped after that, while statics are torn down, frees its own chunks.
+bool g_pool_gone = false;
+
+struct PoolHolder {
+    ChunkPool pool;
+    ~PoolHolder() { g_pool_gone = true; }
+};
+
+ChunkPool* pool() {
+    if (g_pool_gone) return nullptr;
+    static PoolHolder holder;
+    return &holder.pool;
 }
 
 }  // namespace
@@ -67,14 +80,17 @@ RstByteBuffer::RstByteBuffer(int chunk_size, const void* data) : chunk_size_(chu
 
 RstByteBuffer::~RstByteBuffer() {
     if (chunk_size_ >= kPoolMinChunk) {
-        pool().give(chunk_size_, chunks_);
-        return;
+        if (ChunkPool* p = pool()) {
+            p->give(chunk_size_, chunks_);
+            return;
+        }
     }
     for (unsigned char* c : chunks_) delete[] c;
 }
 
 unsigned char* RstByteBuffer::allocate() {
-    unsigned char* c = chunk_size_ >= kPoolMinChunk ? pool().take(chunk_size_) : nullptr;
+    ChunkPool* p = chunk_size_ >= kPoolMinChunk ? pool() : nullptr;
+    unsigned char* c = p ? p->take(chunk_size_) : nullptr;
     if (!c) c = new (std::nothrow) unsigned char[chunk_size_];
     if (!c) return nullptr;
     try {

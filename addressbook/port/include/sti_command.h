@@ -67,7 +67,11 @@ enum StiDirection : DWORD {
 // Command codes in byte 1.
 constexpr BYTE kStiCmdBookRequest = 0x50;  // address book request with reply
 constexpr BYTE kStiCmdBookSend = 0x51;     // address book request without reply
+constexpr BYTE kStiCmdReserve = '@';       // reserve the scanner unit for this channel
+constexpr BYTE kStiCmdRelease = 'J';       // release the unit
+constexpr BYTE kStiCmdInquiry = 'A';       // 88 bytes: maker and product text, firmware text
 constexpr BYTE kStiCmdReady = 'B';
+constexpr BYTE kStiCmdConfiguration = 'C';  // 64 bytes: byte 10 bit 0, a document feeder is installed
 constexpr BYTE kStiCmdOpenSession = 'O';
 constexpr BYTE kStiCmdStartAbort = 'L';
 constexpr BYTE kStiCmdParameters = 'D';
@@ -75,6 +79,14 @@ constexpr BYTE kStiCmdToneTable = 'G';
 constexpr BYTE kStiCmdWindow = 'E';
 constexpr BYTE kStiCmdStartScan = 'H';
 constexpr BYTE kStiCmdReadImage = 'I';
+
+// Reply sizes and fields of the inquiry and configuration letters.
+constexpr size_t kStiInquiryBytes = 88;
+constexpr size_t kStiInquiryMakerAt = 8, kStiInquiryMakerBytes = 32;
+constexpr size_t kStiInquiryFirmwareAt = 72, kStiInquiryFirmwareBytes = 16;
+constexpr size_t kStiConfigurationBytes = 64;
+constexpr size_t kStiConfigurationFeederByte = 10;
+constexpr BYTE kStiConfigurationFeederBit = 0x01;
 
 // Status byte values.
 constexpr BYTE kStiStatusGood = 0;

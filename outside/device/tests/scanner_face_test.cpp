@@ -7,6 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -16,6 +21,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <sstream>
 #include <vector>
 
 namespace {
@@ -72,6 +78,129 @@ TEST(Feeder, ThreeSheetsGiveThreePagesAndThenNoOriginal) {
     const auto none = command(e, kStiCmdStartScan);
     EXPECT_EQ(none[2], kStiStatusCheck) << "no sheet for the page";
     EXPECT_EQ(none[8 + 5], 0x3A);
+}
+
+std::vector<BYTE> onChannel(Engine& e, std::vector<BYTE>& channel, BYTE letter, const std::vector<BYTE>& data = {}) {
+    std::vector<BYTE> block{0, letter, 0, 0, 0, 0, 0, 0};
+    stiPutBE32(&block[4], DWORD(data.size()));
+    block.insert(block.end(), data.begin(), data.end());
+    return e.feed(channel, block.data(), block.size());
+}
+
+std::vector<BYTE> readAll(Engine& e, DWORD chunk = 1 << 20) {
+    std::vector<BYTE> got;
+    for (;;) {
+        BYTE ask[4];
+        stiPutBE32(ask, chunk);
+        const auto reply = command(e, kStiCmdReadImage, std::vector<BYTE>(ask, ask + 4));
+        if (reply[2] != 0 || lengthOf(reply) == 0) break;
+        got.insert(got.end(), reply.begin() + 8, reply.end());
+    }
+    return got;
+}
+
+// '@' reserves the unit for its connection: the others' scanner letters find it in use (24)
+// until 'J' or the end of that connection; 'A' and 'C' answer their fixed records.
+TEST(Letters, TheUnitIsReservedForOneConnectionAndTheRecordsAreFixed) {
+    Engine e;
+    std::vector<BYTE> wia, twain;
+    EXPECT_EQ(onChannel(e, wia, kStiCmdReserve)[2], kStiStatusGood);
+    EXPECT_TRUE(e.unitReserved());
+    for (const BYTE letter : {kStiCmdReady, kStiCmdOpenSession, kStiCmdReserve, kStiCmdInquiry}) {
+        SCOPED_TRACE(letter);
+        const auto r = onChannel(e, twain, letter);
+        ASSERT_EQ(r.size(), 8u);
+        EXPECT_EQ(r[2], kStiStatusReserved);
+    }
+    EXPECT_EQ(onChannel(e, wia, kStiCmdReady)[2], kStiStatusGood) << "the holder goes on";
+    EXPECT_EQ(onChannel(e, twain, kStiCmdRelease)[2], kStiStatusGood) << "'J' of another frees nothing";
+    EXPECT_EQ(onChannel(e, wia, kStiCmdRelease)[2], kStiStatusGood);
+    EXPECT_FALSE(e.unitReserved());
+    EXPECT_EQ(onChannel(e, twain, kStiCmdReserve)[2], kStiStatusGood);
+    EXPECT_EQ(onChannel(e, wia, kStiCmdReady)[2], kStiStatusReserved);
+    e.channelClosed(twain);
+    EXPECT_EQ(onChannel(e, wia, kStiCmdReady)[2], kStiStatusGood) << "a closed connection holds nothing";
+
+    const auto inquiry = command(e, kStiCmdInquiry);
+    ASSERT_EQ(inquiry.size(), 8 + kStiInquiryBytes);
+    EXPECT_EQ(lengthOf(inquiry), kStiInquiryBytes);
+    EXPECT_EQ(std::string(inquiry.begin() + 8 + kStiInquiryMakerAt, inquiry.begin() + 8 + kStiInquiryMakerAt + kStiInquiryMakerBytes),
+              "Corvane M714e Scanner           ");
+    EXPECT_EQ(std::string(inquiry.begin() + 8 + kStiInquiryFirmwareAt, inquiry.end()), "1.00            ");
+    const auto configuration = command(e, kStiCmdConfiguration);
+    ASSERT_EQ(configuration.size(), 8 + kStiConfigurationBytes);
+    EXPECT_EQ(configuration[8 + kStiConfigurationFeederByte] & kStiConfigurationFeederBit, 1) << "a feeder is installed";
+}
+
+// The WIA driver's forms of a page ('D' byte 2 0, a window that ends at 5100 with bytes 28-29
+// 0 and 0x36) scan the same lines as the TWAIN source's ('D' byte 2 1, 5120, 0x40 and 0x32).
+TEST(Letters, APageInTheWiaFormsScansAsInTheTwainForms) {
+    std::vector<BYTE> pages[2];
+    for (int wia = 0; wia < 2; ++wia) {
+        SCOPED_TRACE(wia ? "WIA" : "TWAIN");
+        Engine e;
+        if (wia) {
+            EXPECT_EQ(command(e, kStiCmdReserve)[2], 0);
+        }
+        EXPECT_EQ(command(e, kStiCmdReady)[3], 0x40);
+        EXPECT_EQ(command(e, kStiCmdStartAbort, {0, 0, 0, 0})[2], 0);
+        EXPECT_EQ(command(e, kStiCmdParameters, {0x03, 0x06, BYTE(wia ? 0 : 1), 0, 0x02, 0x58, 0, 0})[2], 0);
+        std::vector<BYTE> area(48, 0);
+        area[0] = 0x20, area[1] = 0x2E, area[2] = 0x40;
+        EXPECT_EQ(command(e, kStiCmdParameters, area)[2], 0);
+        auto w = window(150, wia ? 5100 : 5120, 600, 5, 8);
+        w[28] = wia ? 0 : 0x40;
+        w[29] = wia ? 0x36 : 0x32;
+        std::memcpy(&w[32], &w[8], 16);
+        EXPECT_EQ(command(e, kStiCmdWindow, w)[2], 0);
+        EXPECT_EQ(command(e, kStiCmdStartScan)[2], 0);
+        EXPECT_EQ(e.scanner().sheetsTaken(), 1) << "the page took the feeder's top sheet";
+        pages[wia] = readAll(e);
+        EXPECT_EQ(command(e, kStiCmdStartAbort, {0, 0, 0, 0})[2], 0);
+        if (wia) {
+            EXPECT_EQ(command(e, kStiCmdRelease)[2], 0);
+        }
+        EXPECT_EQ(pages[wia].size(), size_t(3) * ((5100 * 150 / 600 + 31) / 32 * 32) * 150);
+    }
+    EXPECT_EQ(pages[0], pages[1]);
+}
+
+// Page faults of one feeder sheet, and reads answered short or beyond what was asked.
+TEST(Faults, AJamOnTheSecondSheetAndShortOrSurplusReads) {
+    Engine e;
+    e.injectSheetFault(m714e::device::Fault::Jam, 2);
+    ASSERT_EQ(command(e, kStiCmdParameters, {0x20, 0x2E, 0x40, 0})[2], 0);
+    ASSERT_EQ(command(e, kStiCmdWindow, window(75, 640, 64, 2, 8))[2], 0);
+    BYTE ask[4];
+    stiPutBE32(ask, 160);
+    const std::vector<BYTE> read(ask, ask + 4);
+    for (int sheet = 1; sheet <= 3; ++sheet) {
+        SCOPED_TRACE(sheet);
+        ASSERT_EQ(command(e, kStiCmdStartScan)[2], 0);
+        const auto first = command(e, kStiCmdReadImage, read);
+        if (sheet == 2) {
+            ASSERT_EQ(first.size(), 8u + 32u);
+            EXPECT_EQ(first[2], kStiStatusCheck);
+            EXPECT_EQ(first[8 + 4], 0x02);
+            EXPECT_EQ(first[8 + 5], 0x53);
+            EXPECT_EQ(first[8 + 6], 0x00);
+        } else {
+            EXPECT_EQ(first[2], 0);
+            EXPECT_EQ(lengthOf(first), 160u);
+        }
+        ASSERT_EQ(command(e, kStiCmdStartAbort, {0x80, 0, 0, 0})[2], 0);
+    }
+    ASSERT_EQ(command(e, kStiCmdParameters, {0x20, 0x2E, 0x00, 0})[2], 0);
+    ASSERT_EQ(command(e, kStiCmdStartScan)[2], 0);
+    e.injectFault(m714e::device::Fault::ShortData);
+    e.injectFault(m714e::device::Fault::SurplusData);
+    const auto shortReply = command(e, kStiCmdReadImage, read);
+    EXPECT_EQ(lengthOf(shortReply), 80u);
+    EXPECT_EQ(shortReply.size(), 8u + 80u);
+    const auto surplus = command(e, kStiCmdReadImage, read);
+    EXPECT_EQ(lengthOf(surplus), 160u + 64u);
+    EXPECT_EQ(surplus.size(), 8u + 160u + 64u);
+    EXPECT_EQ(lengthOf(command(e, kStiCmdReadImage, read)), 160u) << "one fault a time";
 }
 
 // The test's own model of the sampling: pixel (i, j) of a line is the chart at
@@ -171,6 +300,10 @@ TEST(Control, QueuesButtonsAndLoadsPaperWhileTheDeviceRuns) {
     EXPECT_EQ(refused.status, 1);
     EXPECT_NE(refused.out.find("the paper is as it was"), std::string::npos) << refused.out;
     EXPECT_EQ(ctl("press 21").status, 1);
+    EXPECT_EQ(ctl("fault jam@2").status, 0);
+    EXPECT_EQ(ctl("fault short-data").status, 0);
+    EXPECT_EQ(ctl("fault busy@2").status, 1) << "only page faults wait for a sheet";
+    EXPECT_EQ(ctl("fault jam@0").status, 1);
     EXPECT_EQ(ctl("status").out, "ok feeder 3 taken 0 buttons 3,12\n");
     EXPECT_EQ(ctl("feeder chart:Letterx5").status, 0);
     EXPECT_EQ(ctl("status").out, "ok feeder 5 taken 0 buttons 3,12\n");
@@ -180,8 +313,124 @@ TEST(Control, QueuesButtonsAndLoadsPaperWhileTheDeviceRuns) {
     EXPECT_EQ(ctl("status").status, 1) << "no device to ask";
 }
 
+// The interrupt pipe: buttons pressed before a reader comes wait for it, and later presses come
+// as they are made, one byte each; the pipe's socket is the owner's alone.
+TEST(Control, TheInterruptPipeDeliversThePressedButtonsInOrder) {
+    m714e::test::SimDevice dev;
+    dev.start();
+    auto ctl = [](const std::string& words) { return m714e::test::runCommand(std::string(M714E_DEVICE_EXE) + " ctl " + words); };
+    ASSERT_EQ(ctl("press 3").status, 0);
+    ASSERT_EQ(ctl("press 20").status, 0);
+    const auto path = m714e::device::interruptSocketPath();
+    EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strcpy(addr.sun_path, path.c_str());
+    const int pipe = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_EQ(::connect(pipe, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    auto next = [&] {
+        BYTE b = 0;
+        pollfd p{pipe, POLLIN, 0};
+        return ::poll(&p, 1, 5000) == 1 && ::read(pipe, &b, 1) == 1 ? int(b) : -1;
+    };
+    EXPECT_EQ(next(), 3);
+    EXPECT_EQ(next(), 20);
+    ASSERT_EQ(ctl("press 7").status, 0);
+    EXPECT_EQ(next(), 7);
+    EXPECT_EQ(ctl("status").out, "ok feeder 3 taken 0 buttons none\n") << "delivered buttons leave the queue";
+    ::close(pipe);
+}
+
+// The test's numpy model of the sampling: pixel (i, j) is the page at (i * 600 // r, j * 600 // r),
+// white past its edge; 3 planes, or 3 planes of 16-bit samples (both bytes the value), one plane
+// of (299 R + 587 G + 114 B + 500) // 1000, or bits set where that is under the threshold 128, the
+// first pixel in the high bit; halftone passes the 'G' table and diffuses its error left to right
+// in floored sixteenths (7 right, 3 below left, 5 below, 1 below right).
+constexpr char kSamplingModel[] = R"(import sys, numpy
+from PIL import Image
+a = numpy.asarray(Image.open(sys.argv[1]).convert('RGB'))
+h, w = a.shape[:2]
+def model(r, comp, bits):
+    n = (w * r // 600 + 31) // 32 * 32; m = (h * r + 599) // 600
+    xs = numpy.arange(n) * 600 // r; ys = numpy.arange(m) * 600 // r
+    pad = numpy.full((max(ys.max() + 1, h), max(xs.max() + 1, w), 3), 255, numpy.uint8); pad[:h, :w] = a
+    s = pad[ys][:, xs].astype(numpy.int32); g = (s[..., 0] * 299 + s[..., 1] * 587 + s[..., 2] * 114 + 500) // 1000
+    if comp == 5:
+        out = numpy.concatenate([s[..., 0], s[..., 1], s[..., 2]], axis=1)
+        return numpy.repeat(out, 2, axis=1) if bits == 16 else out
+    if comp == 2: return g
+    if comp == 0: return numpy.packbits(g < 128, axis=1)
+    t = [i * i // 255 for i in range(256)]
+    dark = numpy.zeros((m, n), bool); here = [0] * (n + 2)
+    for j in range(m):
+        nxt = [0] * (n + 2); row = g[j].tolist()
+        for i in range(n):
+            v = t[row[i]] + here[i + 1]; d = v < 128; e = v - (0 if d else 255)
+            if d: dark[j, i] = True
+            here[i + 2] += (e * 7) >> 4; nxt[i] += (e * 3) >> 4; nxt[i + 1] += (e * 5) >> 4; nxt[i + 2] += e >> 4
+        here = nxt
+    return numpy.packbits(dark, axis=1)
+for k in range(2, len(sys.argv), 4):
+    out = model(int(sys.argv[k + 1]), int(sys.argv[k + 2]), int(sys.argv[k + 3]))
+    got = numpy.fromfile(sys.argv[k], numpy.uint8)
+    print('ok' if got.size == out.size and (got == out.astype(numpy.uint8).ravel()).all() else
+          'differs %s: %d %d' % (sys.argv[k], got.size, out.size))
+)";
+
+// The cases of one page: each case's lines in its own file, the model asked once for all of them.
+struct SampledCase {
+    WORD r;
+    BYTE composition, bits;
+};
+constexpr SampledCase kSampledCases[] = {{75, 5, 8},  {75, 5, 16},  {75, 2, 8},  {75, 0, 1},  {75, 1, 1},
+                                         {150, 5, 8}, {150, 5, 16}, {150, 2, 8}, {150, 0, 1}, {150, 1, 1},
+                                         {300, 5, 8}, {300, 5, 16}, {300, 2, 8}, {300, 0, 1}, {300, 1, 1},
+                                         {600, 5, 8}, {600, 5, 16}, {600, 2, 8}, {600, 0, 1}, {600, 1, 1}};
+
+// Scans each case over `sheet` (width x height in 1/600 inch) and has the model check them all;
+// the halftone cases above `diffusionUpTo` dpi are left out (the model diffuses pixel by pixel).
+void expectModelledLines(std::shared_ptr<const m714e::device::Paper> sheet, DWORD width, DWORD height,
+                         const std::filesystem::path& png, WORD diffusionUpTo) {
+    const std::filesystem::path root(std::getenv("M714E_HOST_ROOT"));
+    const std::filesystem::path script = root / "model.py";
+    std::ofstream(script) << kSamplingModel;
+    std::vector<BYTE> tone(768);
+    for (int i = 0; i < 768; ++i) tone[size_t(i)] = BYTE((i % 256) * (i % 256) / 255);
+    std::string args, expected;
+    std::vector<std::string> names;
+    for (const SampledCase& c : kSampledCases) {
+        if (c.composition == 1 && c.r > diffusionUpTo) continue;
+        const std::string name = std::to_string(c.r) + " dpi, composition " + std::to_string(c.composition) + ", " +
+                                 std::to_string(c.bits) + " bits";
+        SCOPED_TRACE(name);
+        Engine e;
+        e.scanner().setGlass(sheet);
+        ASSERT_EQ(command(e, kStiCmdStartAbort, {0, 0, 0, 0})[2], 0);
+        if (c.composition == 1) {
+            ASSERT_EQ(command(e, kStiCmdToneTable, tone)[2], 0);
+        }
+        ASSERT_EQ(command(e, kStiCmdWindow, window(c.r, width, height, c.composition, c.bits))[2], 0);
+        ASSERT_EQ(command(e, kStiCmdStartScan)[2], 0);
+        const std::vector<BYTE> got = readAll(e);
+        const std::filesystem::path lines = root / ("lines" + std::to_string(names.size()) + ".bin");
+        std::ofstream(lines, std::ios::binary).write(reinterpret_cast<const char*>(got.data()), std::streamsize(got.size()));
+        args += " " + lines.string() + " " + std::to_string(c.r) + " " + std::to_string(c.composition) + " " +
+                std::to_string(c.bits);
+        names.push_back(name);
+    }
+    const auto model = m714e::test::runCommand("/usr/bin/python3 " + script.string() + " " + png.string() + args);
+    ASSERT_EQ(model.status, 0) << model.err;
+    std::istringstream verdicts(model.out);
+    std::string verdict;
+    for (const std::string& name : names) {
+        std::getline(verdicts, verdict);
+        EXPECT_EQ(verdict, "ok") << name;
+    }
+}
+
 // A page PIL makes at 600 dpi, given as a file: the device's lines at each resolution are the
-// test's numpy model of the sampling, in colour, gray and 1 bit.
+// test's numpy model of the sampling in every composition.
 TEST(ImageSheets, APilPageIsSampledAsTheNumpyModelSays) {
     const std::filesystem::path root(std::getenv("M714E_HOST_ROOT"));
     const std::filesystem::path page = root / "page.png";
@@ -193,39 +442,28 @@ TEST(ImageSheets, APilPageIsSampledAsTheNumpyModelSays) {
     std::string error;
     auto sheet = m714e::device::ImagePaper::fromFile(page, error);
     ASSERT_TRUE(sheet) << error;
-    for (const WORD r : {75, 150, 300, 600})
-        for (const auto& [composition, bits] : {std::pair<BYTE, BYTE>{5, 8}, {2, 8}, {0, 1}}) {
-            SCOPED_TRACE(std::to_string(r) + " dpi, composition " + std::to_string(composition));
-            Engine e;
-            e.scanner().setGlass(sheet);
-            ASSERT_EQ(command(e, kStiCmdWindow, window(r, 500, 300, composition, bits))[2], 0);
-            ASSERT_EQ(command(e, kStiCmdStartScan)[2], 0);
-            std::vector<BYTE> got;
-            for (;;) {
-                BYTE ask[4];
-                stiPutBE32(ask, 1 << 20);
-                const auto reply = command(e, kStiCmdReadImage, std::vector<BYTE>(ask, ask + 4));
-                if (lengthOf(reply) == 0) break;
-                got.insert(got.end(), reply.begin() + 8, reply.end());
-            }
-            const std::filesystem::path lines = root / "lines.bin";
-            std::ofstream(lines, std::ios::binary).write(reinterpret_cast<const char*>(got.data()), std::streamsize(got.size()));
-            // The model: pixel (i, j) is the page at (i * 600 // r, j * 600 // r), white past its
-            // edge; 3 planes, one plane of (299 R + 587 G + 114 B + 500) // 1000, or bits set where
-            // that is under the threshold 128, the first pixel in the high bit.
-            const auto model = m714e::test::runCommand(
-                "/usr/bin/python3 -c \"import sys, numpy; from PIL import Image; "
-                "a = numpy.asarray(Image.open(sys.argv[1]).convert('RGB')).astype(numpy.int64); r, comp = int(sys.argv[3]), int(sys.argv[4]); "
-                "n = (500 * r // 600 + 31) // 32 * 32; m = (300 * r + 599) // 600; "
-                "xs = numpy.arange(n) * 600 // r; ys = numpy.arange(m) * 600 // r; "
-                "pad = numpy.full((max(ys.max() + 1, 300), max(xs.max() + 1, 500), 3), 255, numpy.int64); pad[:300, :500] = a; "
-                "s = pad[ys][:, xs]; g = (s[..., 0] * 299 + s[..., 1] * 587 + s[..., 2] * 114 + 500) // 1000; "
-                "out = numpy.concatenate([s[..., 0], s[..., 1], s[..., 2]], axis=1) if comp == 5 else g if comp == 2 else numpy.packbits(g < 128, axis=1); "
-                "got = numpy.fromfile(sys.argv[2], numpy.uint8); "
-                "print('ok' if got.size == out.size and (got == out.astype(numpy.uint8).ravel()).all() else 'differs %d %d' % (got.size, out.size))\" " +
-                page.string() + " " + lines.string() + " " + std::to_string(r) + " " + std::to_string(composition));
-            EXPECT_EQ(model.out, "ok\n") << model.err;
-        }
+    expectModelledLines(sheet, 500, 300, page, 600);
+}
+
+// The charts through the same model: each chart drawn by the device at 600 dpi is the paper the
+// model samples, and the lines of a page over its top (marks, patches, ramp and wedge) agree.
+TEST(Chart, EachChartsLinesAreTheNumpyModelOfItsSampling) {
+    const std::filesystem::path root(std::getenv("M714E_HOST_ROOT"));
+    for (const char* name : {"A4", "Letter", "Legal"}) {
+        SCOPED_TRACE(name);
+        ChartSize size;
+        ASSERT_TRUE(ChartPaper::sizeOf(name, size));
+        auto chart = std::make_shared<ChartPaper>(size);
+        const DWORD height = 2900;
+        const std::filesystem::path png = root / (std::string(name) + ".png");
+        const auto drawn = m714e::test::runCommand(std::string(M714E_DEVICE_EXE) + " chart " + name + " 600 " + png.string());
+        ASSERT_EQ(drawn.status, 0) << drawn.err;
+        const auto cut = m714e::test::runCommand(
+            "/usr/bin/python3 -c \"import sys; from PIL import Image; Image.open(sys.argv[1]).crop((0, 0, " +
+            std::to_string(chart->width()) + ", " + std::to_string(height) + ")).save(sys.argv[1])\" " + png.string());
+        ASSERT_EQ(cut.status, 0) << cut.err;
+        expectModelledLines(chart, chart->width(), height, png, 75);
+    }
 }
 
 // Outside input: a bad, truncated, oversized or other-resolution file is refused with a reason,

@@ -7,6 +7,13 @@
 //                                  default values
 //   m714e-twain states [source]    states 1 to 5 without the source's dialog and back, each
 //                                  triplet with its return and condition codes
+//   m714e-twain scan --native|--memory|--file [--glass|--feeder] [--pixel bw|gray|rgb]
+//                    [--dpi N] [--count N] OUT
+//                                  pages through the transfer without the source's dialog, each
+//                                  as a BMP file: OUT for the first, OUT's name with -2, -3...
+//                                  before its extension for the next; every state change and
+//                                  every message box the source shows printed (answered with
+//                                  OK three times, then Cancel)
 // Exit status: 0 done, 1 a protocol failure (the triplet and its condition code on standard
 // error), 2 a command line it does not know. The scanner's source is laid out on the host root
 // ($M714E_HOST_ROOT) first, as its installer would.
@@ -14,12 +21,19 @@
 #include <windows.h>
 #include <winuser.h>
 
+#include <wingdi.h>
+
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "m714e_install.h"
+#include "plat_ui.h"
+#include "win/plat.h"
 
 namespace {
 
@@ -29,6 +43,8 @@ constexpr const char kUsage[] =
     "usage: m714e-twain list\n"
     "       m714e-twain caps [source]\n"
     "       m714e-twain states [source]\n"
+    "       m714e-twain scan --native|--memory|--file [--glass|--feeder] [--pixel bw|gray|rgb] [--dpi N]"
+    " [--count N] OUT\n"
     "       m714e-twain --help\n";
 
 struct Name {
@@ -38,8 +54,11 @@ struct Name {
 
 const Name kDats[] = {{DAT_NULL, "DAT_NULL"},         {DAT_CAPABILITY, "DAT_CAPABILITY"}, {DAT_EVENT, "DAT_EVENT"},
                       {DAT_IDENTITY, "DAT_IDENTITY"}, {DAT_PARENT, "DAT_PARENT"},
-                      {DAT_PENDINGXFERS, "DAT_PENDINGXFERS"}, {DAT_STATUS, "DAT_STATUS"},
-                      {DAT_USERINTERFACE, "DAT_USERINTERFACE"}};
+                      {DAT_PENDINGXFERS, "DAT_PENDINGXFERS"}, {DAT_SETUPMEMXFER, "DAT_SETUPMEMXFER"},
+                      {DAT_SETUPFILEXFER, "DAT_SETUPFILEXFER"}, {DAT_STATUS, "DAT_STATUS"},
+                      {DAT_USERINTERFACE, "DAT_USERINTERFACE"}, {DAT_IMAGEINFO, "DAT_IMAGEINFO"},
+                      {DAT_IMAGENATIVEXFER, "DAT_IMAGENATIVEXFER"}, {DAT_IMAGEFILEXFER, "DAT_IMAGEFILEXFER"},
+                      {DAT_IMAGEMEMXFER, "DAT_IMAGEMEMXFER"}};
 const Name kMsgs[] = {{MSG_GET, "MSG_GET"},           {MSG_GETCURRENT, "MSG_GETCURRENT"},
                       {MSG_GETDEFAULT, "MSG_GETDEFAULT"}, {MSG_GETFIRST, "MSG_GETFIRST"},
                       {MSG_GETNEXT, "MSG_GETNEXT"},   {MSG_RESET, "MSG_RESET"},
@@ -139,13 +158,16 @@ public:
     }
     // A triplet that must succeed; its line after `states` (when given), or the failure's on
     // standard error.
-    bool step(bool toSource, TW_UINT16 dat, TW_UINT16 msg, void* data, const char* states = nullptr) {
-        const TW_UINT16 rc = call(toSource, DG_CONTROL, dat, msg, data);
+    bool step(bool toSource, TW_UINT16 dat, TW_UINT16 msg, void* data, const char* states = nullptr,
+              TW_UINT16 good = TWRC_SUCCESS) {
+        const TW_UINT32 dg = dat >= DAT_IMAGEINFO ? DG_IMAGE : DG_CONTROL;
+        const TW_UINT16 rc = call(toSource, dg, dat, msg, data);
         // The source keeps the condition of the triplets sent to it, the source manager its own.
         const TW_UINT16 cc = condition(toSource);
-        const std::string line = "DG_CONTROL/" + nameOf(kDats, dat) + "/" + nameOf(kMsgs, msg) + " " +
-                                 nameOf(kReturns, rc) + " " + nameOf(kConditions, cc);
-        if (rc != TWRC_SUCCESS) {
+        last = rc;
+        const std::string line = std::string(dg == DG_IMAGE ? "DG_IMAGE/" : "DG_CONTROL/") + nameOf(kDats, dat) +
+                                 "/" + nameOf(kMsgs, msg) + " " + nameOf(kReturns, rc) + " " + nameOf(kConditions, cc);
+        if (rc != good) {
             std::fprintf(stderr, "m714e-twain: %s\n", line.c_str());
             return false;
         }
@@ -192,6 +214,7 @@ public:
     TW_IDENTITY source{};
     bool managerOpen = false;
     bool sourceOpen = false;
+    TW_UINT16 last = TWRC_SUCCESS;  // the return code of the last step
 };
 
 int usage(bool asked) {
@@ -351,12 +374,215 @@ int states(Application& app, const char* sourceName) {
     return 0;
 }
 
+// One value of a capability set as the application chooses it.
+bool setCap(Application& app, TW_UINT16 cap, TW_UINT16 type, TW_UINT32 value) {
+    HGLOBAL h = GlobalAlloc(GHND, sizeof(TW_ONEVALUE));
+    auto* one = static_cast<pTW_ONEVALUE>(GlobalLock(h));
+    one->ItemType = type;
+    one->Item = value;
+    GlobalUnlock(h);
+    TW_CAPABILITY c{cap, TWON_ONEVALUE, h};
+    const bool ok = app.step(true, DAT_CAPABILITY, MSG_SET, &c);
+    GlobalFree(h);
+    return ok;
+}
+
+struct ScanOptions {
+    TW_UINT16 mechanism = TWSX_NATIVE;
+    bool feeder = false;
+    TW_UINT16 pixelType = TWPT_RGB;
+    int dpi = 0;
+    int count = 0;
+    std::string out;
+};
+
+bool parseScan(int argc, char** argv, ScanOptions& o) {
+    bool mechanism = false;
+    for (int i = 2; i < argc; ++i) {
+        const std::string a = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (a == "--native" || a == "--memory" || a == "--file") {
+            o.mechanism = a == "--native" ? TWSX_NATIVE : a == "--memory" ? TWSX_MEMORY : TWSX_FILE;
+            mechanism = true;
+        } else if (a == "--glass" || a == "--feeder") {
+            o.feeder = a == "--feeder";
+        } else if (a == "--pixel" && hasValue) {
+            const std::string v = argv[++i];
+            if (v == "bw") o.pixelType = TWPT_BW;
+            else if (v == "gray") o.pixelType = TWPT_GRAY;
+            else if (v == "rgb") o.pixelType = TWPT_RGB;
+            else return false;
+        } else if ((a == "--dpi" || a == "--count") && hasValue) {
+            char* end = nullptr;
+            const long v = std::strtol(argv[++i], &end, 10);
+            if (!end || *end || v < 1 || v > 32767) return false;
+            (a == "--dpi" ? o.dpi : o.count) = int(v);
+        } else if (a.rfind("--", 0) != 0 && o.out.empty()) {
+            o.out = a;
+        } else {
+            return false;
+        }
+    }
+    return mechanism && !o.out.empty();
+}
+
+// Page n's file: OUT itself for the first, OUT's name with -n before its extension after it.
+std::string pageFile(const std::string& out, int page) {
+    if (page == 1) return out;
+    const size_t slash = out.find_last_of('/'), dot = out.find_last_of('.');
+    const size_t at = dot != std::string::npos && (slash == std::string::npos || dot > slash) ? dot : out.size();
+    return out.substr(0, at) + "-" + std::to_string(page) + out.substr(at);
+}
+
+// A bitmap's bytes (header, palette, rows) as a BMP file with a file header of its own.
+bool writeBmp(const std::string& path, const BYTE* dib, DWORD headerBytes, DWORD imageBytes) {
+    BITMAPFILEHEADER f{0x4D42, DWORD(sizeof f) + headerBytes + imageBytes, 0, 0, DWORD(sizeof f) + headerBytes};
+    std::ofstream o(path, std::ios::binary | std::ios::trunc);
+    o.write(reinterpret_cast<const char*>(&f), sizeof f);
+    o.write(reinterpret_cast<const char*>(dib), std::streamsize(headerBytes + imageBytes));
+    return bool(o);
+}
+
+// The native transfer's page: the bitmap the source hands over, then freed.
+bool nativePage(Application& app, const std::string& path) {
+    TW_HANDLE bitmap = nullptr;
+    if (!app.step(true, DAT_IMAGENATIVEXFER, MSG_GET, &bitmap, "6 -> 7", TWRC_XFERDONE)) return false;
+    const auto* dib = static_cast<const BYTE*>(GlobalLock(bitmap));
+    BITMAPINFOHEADER h;
+    std::memcpy(&h, dib, sizeof h);
+    const bool ok = writeBmp(path, dib, DWORD(sizeof h + h.biClrUsed * sizeof(RGBQUAD)), h.biSizeImage);
+    GlobalUnlock(bitmap);
+    GlobalFree(bitmap);
+    return ok;
+}
+
+// The memory transfer's page: the strips joined, turned back into a bottom-up bitmap in
+// bitmap order with the palette of its pixel type.
+bool memoryPage(Application& app, const std::string& path) {
+    TW_IMAGEINFO info{};
+    if (!app.step(true, DAT_IMAGEINFO, MSG_GET, &info)) return false;
+    TW_SETUPMEMXFER setup{};
+    if (!app.step(true, DAT_SETUPMEMXFER, MSG_GET, &setup)) return false;
+    std::vector<BYTE> buffer(setup.Preferred), rows;
+    DWORD rowBytes = 0;
+    for (bool first = true;; first = false) {
+        TW_IMAGEMEMXFER strip{};
+        strip.Memory = TW_MEMORY{TWMF_APPOWNS | TWMF_POINTER, TW_UINT32(buffer.size()), buffer.data()};
+        const TW_UINT16 rc = app.call(true, DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &strip);
+        if (rc != TWRC_SUCCESS && rc != TWRC_XFERDONE) {
+            app.step(true, DAT_IMAGEMEMXFER, MSG_GET, &strip);  // names the refusal
+            return false;
+        }
+        if (first) std::printf("6 -> 7 DG_IMAGE/DAT_IMAGEMEMXFER/MSG_GET strips\n");
+        rowBytes = strip.BytesPerRow;
+        rows.insert(rows.end(), buffer.begin(), buffer.begin() + strip.BytesWritten);
+        if (rc == TWRC_XFERDONE) break;
+    }
+    const DWORD height = rowBytes ? DWORD(rows.size() / rowBytes) : 0;
+    const int entries = info.PixelType == TWPT_BW ? 2 : info.PixelType == TWPT_RGB ? 0 : 256;
+    std::vector<BYTE> dib(sizeof(BITMAPINFOHEADER) + entries * sizeof(RGBQUAD) + rows.size());
+    BITMAPINFOHEADER h{};
+    h.biSize = sizeof h;
+    h.biWidth = info.ImageWidth;
+    h.biHeight = LONG(height);
+    h.biPlanes = 1;
+    h.biBitCount = WORD(info.BitsPerPixel);
+    h.biSizeImage = DWORD(rows.size());
+    h.biXPelsPerMeter = h.biYPelsPerMeter = LONG(info.XResolution.Whole) * 10000 / 254;
+    h.biClrUsed = DWORD(entries);
+    std::memcpy(dib.data(), &h, sizeof h);
+    for (int i = 0; i < entries; ++i) {
+        const BYTE v = BYTE(entries == 2 ? i * 255 : i);
+        const RGBQUAD q{v, v, v, 0};
+        std::memcpy(&dib[sizeof h + i * sizeof q], &q, sizeof q);
+    }
+    BYTE* pixels = &dib[sizeof h + entries * sizeof(RGBQUAD)];
+    for (DWORD y = 0; y < height; ++y) {
+        BYTE* to = pixels + size_t(height - 1 - y) * rowBytes;
+        std::memcpy(to, &rows[size_t(y) * rowBytes], rowBytes);
+        if (info.PixelType == TWPT_RGB)
+            for (LONG x = 0; x < info.ImageWidth; ++x) std::swap(to[3 * x], to[3 * x + 2]);
+    }
+    return writeBmp(path, dib.data(), DWORD(sizeof h + entries * sizeof(RGBQUAD)), DWORD(rows.size()));
+}
+
+// The file transfer's page: the source writes it where the application names.
+bool filePage(Application& app, const std::string& path) {
+    TW_SETUPFILEXFER setup{};
+    const std::string name = plat::toUtf8(plat::windowsPath(std::filesystem::absolute(path)));
+    if (name.size() >= sizeof setup.FileName) return failed("the file name is too long"), false;
+    std::strcpy(setup.FileName, name.c_str());
+    setup.Format = TWFF_BMP;
+    if (!app.step(true, DAT_SETUPFILEXFER, MSG_SET, &setup)) return false;
+    return app.step(true, DAT_IMAGEFILEXFER, MSG_GET, nullptr, "6 -> 7", TWRC_XFERDONE);
+}
+
+// The message boxes the source showed since the last look, each on a line of its own.
+void printMessageBoxes() {
+    for (const auto& box : plat::ui::messageBoxCalls()) {
+        std::string text = plat::toUtf8(box.text);
+        for (char& c : text)
+            if (c == '\r' || c == '\n') c = ' ';
+        std::printf("message box: %s\n", text.c_str());
+    }
+    plat::ui::clearMessageBoxCalls();
+}
+
+int scan(Application& app, const ScanOptions& o) {
+    // Every box the source shows is printed and answered with OK, three times; after that with
+    // Cancel, so that a question OK only repeats (no paper in the feeder) cannot hold an
+    // unattended run for ever.
+    plat::ui::setMessageBoxAnswers({IDOK, IDOK, IDOK}, IDCANCEL);
+    std::printf("1 -> 2 LoadLibrary TWAIN_32.DLL\n");
+    auto fail = [&] {
+        printMessageBoxes();
+        app.close(false);
+        return 1;
+    };
+    if (!app.open(kDefaultSource, "trace")) return fail();
+    if (!setCap(app, CAP_INDICATORS, TWTY_BOOL, FALSE) || !setCap(app, ICAP_XFERMECH, TWTY_UINT16, o.mechanism) ||
+        !setCap(app, ICAP_PIXELTYPE, TWTY_UINT16, o.pixelType) ||
+        (o.dpi && !setCap(app, ICAP_XRESOLUTION, TWTY_FIX32, TW_UINT32(TW_UINT16(o.dpi)))) ||
+        (o.feeder && !setCap(app, CAP_FEEDERENABLED, TWTY_BOOL, TRUE)) ||
+        (o.count && !setCap(app, CAP_XFERCOUNT, TWTY_INT16, TW_UINT32(o.count))))
+        return fail();
+    TW_USERINTERFACE ui{FALSE, FALSE, app.window};
+    if (!app.step(true, DAT_USERINTERFACE, MSG_ENABLEDS, &ui, "4 -> 5")) return fail();
+    if (app.waitForNotification() != MSG_XFERREADY) {
+        std::fprintf(stderr, "m714e-twain: no MSG_XFERREADY from the source\n");
+        return fail();
+    }
+    std::printf("5 -> 6 DG_CONTROL/DAT_EVENT/MSG_PROCESSEVENT TWRC_DSEVENT MSG_XFERREADY\n");
+    for (int page = 1;; ++page) {
+        const std::string path = pageFile(o.out, page);
+        const bool ok = o.mechanism == TWSX_NATIVE   ? nativePage(app, path)
+                        : o.mechanism == TWSX_MEMORY ? memoryPage(app, path)
+                                                     : filePage(app, path);
+        printMessageBoxes();
+        if (!ok) return fail();
+        std::printf("page %d: %s\n", page, path.c_str());
+        TW_PENDINGXFERS pending{};
+        const TW_UINT16 rc = app.call(true, DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending);
+        if (rc != TWRC_SUCCESS) return app.step(true, DAT_PENDINGXFERS, MSG_ENDXFER, &pending), fail();
+        std::printf("%s DG_CONTROL/DAT_PENDINGXFERS/MSG_ENDXFER TWRC_SUCCESS count %d\n",
+                    pending.Count ? "7 -> 6" : "7 -> 5", int(TW_INT16(pending.Count)));
+        if (pending.Count == 0) break;
+    }
+    if (!app.step(true, DAT_USERINTERFACE, MSG_DISABLEDS, &ui, "5 -> 4")) return fail();
+    if (!app.close(true)) return 1;
+    app.unload();
+    std::printf("2 -> 1 FreeLibrary TWAIN_32.DLL\n");
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const std::string command = argc > 1 ? argv[1] : "";
     if (command == "--help" || command == "-h") return usage(true);
-    const bool known = (command == "list" && argc == 2) || ((command == "caps" || command == "states") && argc <= 3);
+    ScanOptions scanOptions;
+    const bool known = (command == "list" && argc == 2) || ((command == "caps" || command == "states") && argc <= 3) ||
+                       (command == "scan" && parseScan(argc, argv, scanOptions));
     if (!known) return usage(false);
     if (!m714e::hosts::stageScanner()) return failed("the scanner's source could not be laid out");
     Application app;
@@ -364,5 +590,6 @@ int main(int argc, char** argv) {
     const char* source = argc > 2 ? argv[2] : kDefaultSource;
     if (command == "list") return list(app);
     if (command == "caps") return caps(app, source);
+    if (command == "scan") return scan(app, scanOptions);
     return states(app, source);
 }

@@ -332,6 +332,11 @@ static_assert(sizeof(TW_PALETTE8) == 1028);
 #define TWPF_CHOCOLATE 0
 #define TWPC_CHUNKY 0
 #define TWCP_NONE 0
+#define TWMF_APPOWNS 0x0001
+#define TWMF_DSMOWNS 0x0002
+#define TWMF_DSOWNS 0x0004
+#define TWMF_POINTER 0x0008
+#define TWMF_HANDLE 0x0010
 #define TWBR_THRESHOLD 0
 #define TWBR_DIFFUSION 3
 #define TWSS_NONE 0

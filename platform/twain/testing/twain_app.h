@@ -117,10 +117,14 @@ public:
 // (copied: a source finds its companions beside its own file).
 inline std::filesystem::path twainFolder() { return plat::hostPath(u"C:\\Windows") / "twain_32"; }
 inline std::filesystem::path testBinDir() { return std::filesystem::read_symlink("/proc/self/exe").parent_path(); }
+// The copy is made beside and renamed over the old file, so that a process still holding the old
+// one loaded keeps its pages.
 inline void installModuleCopy(const std::string& built, const std::filesystem::path& to) {
     std::error_code ec;
     plat::createOwnerDirectories(to.parent_path(), ec);
-    std::filesystem::copy_file(testBinDir() / built, to, std::filesystem::copy_options::overwrite_existing, ec);
+    const std::filesystem::path part = to.string() + ".part";
+    std::filesystem::copy_file(testBinDir() / built, part, std::filesystem::copy_options::overwrite_existing, ec);
+    if (!ec) std::filesystem::rename(part, to, ec);
     ASSERT_FALSE(ec) << ec.message() << " " << to;
 }
 // The test-only source, "M714e Test Source": it sends MSG_XFERREADY from MSG_ENABLEDS through a

@@ -6,8 +6,10 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "localisation.h"
+#include "transfer_settings.h"
 #include "source_session.h"
 #include "twainsource_ids.h"
 
@@ -17,6 +19,8 @@ namespace {
 
 HPROFILE destination = nullptr;
 HTRANSFORM transform = nullptr;
+// The matching's scratch lines, grown to the largest band and kept.
+std::vector<BYTE> matchingBuffer;
 
 constexpr DWORD kLogColorSpaceVersion = 0x400;
 constexpr double kGamma = 0.45;
@@ -77,5 +81,32 @@ void ReleaseColorTransform() {
 }
 
 HTRANSFORM PreparedColorTransform() { return transform; }
+
+void MatchColors(BYTE* band, DWORD width, DWORD lines, DWORD stride, SHORT composition, bool hardwareGray) {
+    if (!transform || !band || width == 0 || lines == 0) return;
+    BMFORMAT format;
+    DWORD pixelBytes;
+    switch (composition) {
+    case kCompositionColour48: format = BM_16b_RGB, pixelBytes = 6; break;
+    case kCompositionGray16: format = BM_16b_GRAY, pixelBytes = 2; break;
+    case kCompositionColour: format = BM_RGBTRIPLETS, pixelBytes = 3; break;
+    case kCompositionLineArt:
+    case kCompositionHalftone:
+    case kCompositionGray:
+        if (hardwareGray) return;
+        format = BM_RGBTRIPLETS, pixelBytes = 3;
+        break;
+    default: return;
+    }
+    // The band's lines are DWORD-aligned: they are matched at their own distance, not at
+    // width x bytes per pixel, which would shift every line after the first.
+    if (stride < width * pixelBytes) return;
+    const size_t size = size_t(stride) * lines;
+    if (matchingBuffer.size() < size) matchingBuffer.resize(size);
+    if (TranslateBitmapBits(transform, band, format, width, lines, stride, matchingBuffer.data(), format, stride,
+                            nullptr, 0))
+        for (DWORD j = 0; j < lines; ++j)
+            std::memcpy(band + size_t(j) * stride, &matchingBuffer[size_t(j) * stride], size_t(width) * pixelBytes);
+}
 
 }  // namespace twainsource

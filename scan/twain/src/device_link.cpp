@@ -37,15 +37,21 @@ int box(UINT textId, UINT buttons) {
     return MessageBoxA(nullptr, text, caption, buttons | MB_ICONWARNING | MB_TASKMODAL | MB_TOPMOST);
 }
 
-// One 'B' exchange: the block's status, flags and sense area cleared first.
-DWORD sendReady(DeviceLink& d, StiCommandBlock& block) {
-    block.Status = 0;
-    block.Flags = 0;
-    std::memset(block.Sense, 0, sizeof block.Sense);
-    return d.stiCommand(StiOpExecute, &block);
+// The library's path as the platform's wide text.
+WString widePath(const char* path) {
+    WCHAR wide[MAX_PATH] = {};
+    const int n = MultiByteToWideChar(CP_ACP, 0, path, -1, wide, MAX_PATH);
+    return n > 0 ? WString(wide) : WString();
 }
 
 }  // namespace
+
+DWORD ConfiguredReadBufferSize() {
+    char text[64] = {};
+    LoadLocalizedString(Session().instance, IDS_READ_SIZE, text, sizeof text);
+    const DWORD size = DWORD(std::strtoul(text, nullptr, 10));
+    return size == 0 ? kDefaultReadSize : size;
+}
 
 DeviceLink& Device() {
     static DeviceLink d;
@@ -54,34 +60,24 @@ DeviceLink& Device() {
 
 bool OpenDevice() {
     DeviceLink& d = Device();
-    if (d.library) return true;
+    if (d.loaded()) return true;
     if (!ImageFilter().zoomAndDelBack) return false;
     HMODULE module = Session().instance;
-    char text[64] = {};
-    LoadLocalizedString(module, IDS_READ_SIZE, text, sizeof text);
-    d.readBufferSize = DWORD(std::strtoul(text, nullptr, 10));
-    if (d.readBufferSize == 0) d.readBufferSize = kDefaultReadSize;
+    d.readBufferSize = ConfiguredReadBufferSize();
     d.flags = 0;
     char name[64] = {}, path[MAX_PATH] = {};
     if (LoadLocalizedString(module, IDS_DEVICE_LIBRARY, name, sizeof name) <= 0 ||
         !ModuleSiblingPath(module, name, path, sizeof path))
         return false;
-    d.library = LoadLibraryA(path);
-    if (!d.library) return false;
-    d.stiCommand = BindExport<PFN_StiCommand>(d.library, "StiCommand");
-    if (!d.stiCommand) {
-        FreeLibrary(d.library);
-        d.library = nullptr;
-        return false;
-    }
+    auto library = std::make_unique<abif::CStiLib>(widePath(path));
+    if (!library->EnsureLoaded()) return false;
+    d.sti = std::move(library);
     char device[64] = {};
     LoadLocalizedString(module, IDS_DEVICE_NAME, device, sizeof device);
-    const DWORD r = d.stiCommand(StiOpOpen, device);
+    const DWORD r = d.call(StiOpOpen, device);
     if (failed(r) && r != kAlreadyOpen) {
         ReportDeviceError(nullptr, kReportPowerOff);
-        FreeLibrary(d.library);
-        d.library = nullptr;
-        d.stiCommand = nullptr;
+        d.sti.reset();
         return false;
     }
     d.flags |= kDeviceOpened;
@@ -90,29 +86,25 @@ bool OpenDevice() {
 
 void CloseDevice() {
     DeviceLink& d = Device();
-    if (!d.library) return;
+    if (!d.loaded()) return;
     if (d.flags & kScanLockHeld) {
-        (void)d.stiCommand(StiOpScanUnlock, nullptr);  // closing ends the lock either way
+        (void)d.call(StiOpScanUnlock, nullptr);  // closing ends the lock either way
         d.flags &= BYTE(~kScanLockHeld);
     }
-    (void)d.stiCommand(StiOpClose, nullptr);  // nothing to do about a close that fails
+    (void)d.call(StiOpClose, nullptr);  // nothing to do about a close that fails
     d.flags = 0;
-    FreeLibrary(d.library);
-    d.library = nullptr;
-    d.stiCommand = nullptr;
+    d.sti.reset();
 }
 
 bool CheckOriginalsLoaded(bool prompt) {
     if (!OpenDevice()) return false;
     DeviceLink& d = Device();
-    StiCommandBlock block{};
-    block.Command = kStiCmdReady;
-    stiPutLE32(block.Direction, StiDirNone);
+    StiCommandBlock block = abif::MakeCommandBlock(kStiCmdReady, StiDirNone);
     for (;;) {
         // Any non-negative result is success, as for every call of the library.
-        if (failed(sendReady(d, block))) {
+        if (failed(d.execute(block))) {
             if (!prompt) return false;
-            const int answer = ReportDeviceError(nullptr, LONG(d.stiCommand(StiOpLastError, nullptr)));
+            const int answer = ReportDeviceError(nullptr, LONG(d.call(StiOpLastError, nullptr)));
             if (answer == 0) return true;
             if (answer < 0) return false;
             continue;
@@ -121,7 +113,7 @@ bool CheckOriginalsLoaded(bool prompt) {
             if (prompt) ReportDeviceError(&block.Status, 0);
             return false;
         }
-        if (d.stiCommand(StiOpLastError, nullptr) != kNoOriginalInFeeder && (block.Flags & kOriginalsLoadedFlag))
+        if (d.call(StiOpLastError, nullptr) != kNoOriginalInFeeder && (block.Flags & kOriginalsLoadedFlag))
             return true;
         if (!prompt || box(IDS_NO_ORIGINAL, MB_OKCANCEL) != IDOK) return false;
     }
@@ -130,9 +122,9 @@ bool CheckOriginalsLoaded(bool prompt) {
 bool QueryFeederLoaded() {
     if (!OpenDevice()) return false;
     DeviceLink& d = Device();
-    const bool locked = !(d.flags & kScanLockHeld) && !failed(d.stiCommand(StiOpLock, nullptr));
+    const bool locked = !(d.flags & kScanLockHeld) && !failed(d.call(StiOpLock, nullptr));
     const bool loaded = CheckOriginalsLoaded(false);
-    if (locked) (void)d.stiCommand(StiOpUnlock, nullptr);  // the poll's answer stands
+    if (locked) (void)d.call(StiOpUnlock, nullptr);  // the poll's answer stands
     CloseDevice();
     return loaded;
 }

@@ -4,6 +4,9 @@
 
 #include <windows.h>
 
+#include <memory>
+
+#include "dev_channel.h"
 #include "sti_command.h"
 
 namespace twainsource {
@@ -11,11 +14,13 @@ namespace twainsource {
 constexpr BYTE kDeviceOpened = 0x01;
 constexpr BYTE kScanLockHeld = 0x04;
 
-typedef DWORD(WINAPI* PFN_StiCommand)(DWORD op, void* arg);
-
 struct DeviceLink {
-    HMODULE library = nullptr;
-    PFN_StiCommand stiCommand = nullptr;
+    // The device command library while it is loaded; every letter goes through its channel.
+    std::unique_ptr<abif::CStiLib> sti;
+    bool loaded() const { return sti && sti->Loaded(); }
+    DWORD call(DWORD op, void* arg) const { return sti->command(op, arg); }
+    // One letter's block through the channel: its status, flags and sense cleared first.
+    DWORD execute(StiCommandBlock& block) const { return abif::CDevChannel(*sti).Execute(block); }
     BYTE flags = 0;
     DWORD readBufferSize = 0;
     bool cancelledAtDevice = false;
@@ -23,6 +28,8 @@ struct DeviceLink {
 
 DeviceLink& Device();
 
+// Bytes an 'I' read asks for at most: string 3092's decimal value, 0xFFFE when it gives 0.
+DWORD ConfiguredReadBufferSize();
 // Loads the library and opens the device; true when it is open (or was already).
 bool OpenDevice();
 // Releases a held scan lock, closes the device and frees the library; always succeeds.

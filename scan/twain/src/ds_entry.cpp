@@ -13,7 +13,9 @@
 #include "image_filter_binding.h"
 #include "localisation.h"
 #include "module_paths.h"
+#include "memory_transfer.h"
 #include "native_transfer.h"
+#include "transfer_setup.h"
 #include "colour_matching.h"
 #include "scan_transport.h"
 #include "source_session.h"
@@ -246,6 +248,11 @@ TW_UINT16 OnTransferOperation(SourceSession& s, const TwainTriplet& t) {
         if (!listed) return fail(s, TWCC_BADPROTOCOL);
         if (!inStates(s, op.low, op.high)) return fail(s, op.outsideCode);
         if (t.dat == DAT_IMAGENATIVEXFER) return NativeTransfer(s, t.data);
+        if (t.dat == DAT_IMAGEFILEXFER) return FileTransfer(s);
+        if (t.dat == DAT_SETUPFILEXFER) return OnSetupFileXfer(s, t.msg, static_cast<pTW_SETUPFILEXFER>(t.data));
+        if (t.dat == DAT_IMAGEMEMXFER) return MemoryTransfer(s, static_cast<pTW_IMAGEMEMXFER>(t.data));
+        if (t.dat == DAT_IMAGEINFO) return OnImageInfo(s, static_cast<pTW_IMAGEINFO>(t.data));
+        if (t.dat == DAT_SETUPMEMXFER) return OnSetupMemXfer(s, static_cast<pTW_SETUPMEMXFER>(t.data));
         return fail(s, TWCC_BUMMER);
     }
     return fail(s, TWCC_BADPROTOCOL);

@@ -14,6 +14,7 @@
 #include "scan_bands.h"
 #include "scan_request.h"
 #include "source_switches.h"
+#include "tone_tables.h"
 
 namespace twainsource {
 
@@ -68,6 +69,30 @@ TW_UINT16 scanInto(SourceSession& s, const ScanRequest& r, BYTE* pixels) {
 
 }  // namespace
 
+DWORD BitmapHeaderBytes(const TransferSettings& t) {
+    return DWORD(sizeof(BITMAPINFOHEADER) + paletteEntries(t.pixelType) * sizeof(RGBQUAD));
+}
+
+void WriteBitmapHeader(const TransferSettings& t, BYTE* out) {
+    const int entries = paletteEntries(t.pixelType);
+    BITMAPINFOHEADER h{};
+    h.biSize = sizeof h;
+    h.biWidth = LONG(t.widthPixels);
+    h.biHeight = LONG(t.lengthLines);
+    h.biPlanes = 1;
+    h.biBitCount = WORD(t.bitsPerPixel);
+    h.biCompression = BI_RGB;
+    h.biSizeImage = t.imageSize;
+    const LONG dpi = LONG(t.xResolution) * 100 / std::max<SHORT>(1, t.scalePercent);
+    h.biXPelsPerMeter = h.biYPelsPerMeter = dpi * kCentimetresPerMetreX100 / 254;
+    h.biClrUsed = DWORD(entries);
+    std::memcpy(out, &h, sizeof h);
+    for (int i = 0; i < entries; ++i) {
+        const RGBQUAD q = SourcePaletteEntry(t.pixelType, i);
+        std::memcpy(out + sizeof h + i * sizeof q, &q, sizeof q);
+    }
+}
+
 RGBQUAD SourcePaletteEntry(WORD pixelType, int i) {
     switch (pixelType) {
     case TWPT_BW: return i == 0 ? RGBQUAD{0, 0, 0, 0} : RGBQUAD{255, 255, 255, 0};
@@ -87,29 +112,17 @@ TW_UINT16 NativeTransfer(SourceSession& s, TW_MEMREF data) {
     ScanRequest r;
     if (!BuildScanRequest(t, Switches().useHardwareGrayScale, r)) return fail(s, TWCC_OPERATIONERROR);
 
-    const int entries = paletteEntries(t.pixelType);
-    const uint64_t headerBytes = sizeof(BITMAPINFOHEADER) + uint64_t(entries) * sizeof(RGBQUAD);
+    const uint64_t headerBytes = BitmapHeaderBytes(t);
     const uint64_t total = headerBytes + 2 * uint64_t(t.imageSize);
     HGLOBAL dib = total <= 0xFFFFFFFFull ? GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, SIZE_T(total)) : nullptr;
     if (!dib) return fail(s, TWCC_LOWMEMORY);
     auto* bytes = static_cast<BYTE*>(GlobalLock(dib));
-    BITMAPINFOHEADER h{};
-    h.biSize = sizeof h;
-    h.biWidth = LONG(t.widthPixels);
-    h.biHeight = LONG(t.lengthLines);
-    h.biPlanes = 1;
-    h.biBitCount = WORD(t.bitsPerPixel);
-    h.biCompression = BI_RGB;
-    h.biSizeImage = t.imageSize;
-    const LONG dpi = LONG(t.xResolution) * 100 / std::max<SHORT>(1, t.scalePercent);
-    h.biXPelsPerMeter = h.biYPelsPerMeter = dpi * kCentimetresPerMetreX100 / 254;
-    h.biClrUsed = DWORD(entries);
-    std::memcpy(bytes, &h, sizeof h);
-    for (int i = 0; i < entries; ++i) {
-        const RGBQUAD q = SourcePaletteEntry(t.pixelType, i);
-        std::memcpy(bytes + sizeof h + i * sizeof q, &q, sizeof q);
-    }
+    WriteBitmapHeader(t, bytes);
 
+    // The device's tone table ('G', halftone only): the master level, or auto exposure.
+    BYTE tone[256];
+    BuildMasterToneTable(t, r.autoExposure != 0, tone);
+    r.toneTable = tone;
     TW_UINT16 rc;
     if (const TW_UINT16 c = BeginAcquire(r, t.rotation)) {
         s.conditionCode = c;
@@ -122,12 +135,19 @@ TW_UINT16 NativeTransfer(SourceSession& s, TW_MEMREF data) {
     else GlobalFree(dib);
 
     if (rc != TWRC_FAILURE) s.state = kStateTransferring;
-    if (rc == TWRC_CANCEL) t.pendingXfers = 0;
+    ApplyCountRules(s, rc);
+    return rc;
+}
+
+void ApplyCountRules(SourceSession& s, TW_UINT16 rc) {
+    TransferSettings& t = s.settings;
+    // A failed page ends the transfers as a cancel does, so that the device is released rather
+    // than kept open for a feeder page the application will not ask for.
+    if (rc == TWRC_CANCEL || rc == TWRC_FAILURE) t.pendingXfers = 0;
     else if (t.pendingXfers != -1) --t.pendingXfers;
     // Only the feeder has more pages to give: a glass page is the last whatever the feeder holds.
     else t.pendingXfers = (t.source != kSourceGlass && CheckOriginalsLoaded(false)) ? -1 : 0;
     if (t.pendingXfers == 0) EndAcquire(false);
-    return rc;
 }
 
 }  // namespace twainsource

@@ -3,6 +3,7 @@
 
 #include <twain.h>
 
+#include <cstdlib>
 #include <cstring>
 
 namespace twainsource {
@@ -29,16 +30,31 @@ int sourceBytesPerPixel(SHORT composition) {
     }
 }
 
-// The nearest entry of the 3-3-2 palette to a bitmap-order pixel.
-BYTE nearestPaletteIndex(const BYTE* bgr) {
-    int best = 0;
-    long bestDistance = -1;
-    for (int i = 0; i < 256; ++i) {
-        const long r = long(i >> 5) * 3643 / 100, g = long((i >> 2) & 7) * 3643 / 100, b = long(i & 3) * 85;
-        const long d = (r - bgr[2]) * (r - bgr[2]) + (g - bgr[1]) * (g - bgr[1]) + (b - bgr[0]) * (b - bgr[0]);
-        if (bestDistance < 0 || d < bestDistance) bestDistance = d, best = i;
+// The 3-3-2 palette is every red level with every green and blue level, so the nearest entry
+// to a pixel is the nearest level of each channel: three tables of 256 built once, the lower
+// level taking a tie as the search through the palette's order would.
+struct NearestLevels {
+    BYTE red[256], green[256], blue[256];
+    NearestLevels() {
+        for (int v = 0; v < 256; ++v) {
+            red[v] = nearest(v, 8, [](int i) { return i * 3643 / 100; });
+            green[v] = nearest(v, 8, [](int i) { return i * 3643 / 100; });
+            blue[v] = nearest(v, 4, [](int i) { return i * 85; });
+        }
     }
-    return BYTE(best);
+    template <class Level>
+    static BYTE nearest(int v, int levels, Level level) {
+        int best = 0;
+        for (int i = 1; i < levels; ++i)
+            if (std::abs(level(i) - v) < std::abs(level(best) - v)) best = i;
+        return BYTE(best);
+    }
+};
+
+// The palette index of a bitmap-order pixel.
+BYTE nearestPaletteIndex(const BYTE* bgr) {
+    static const NearestLevels levels;
+    return BYTE((levels.red[bgr[2]] << 5) | (levels.green[bgr[1]] << 2) | levels.blue[bgr[0]]);
 }
 
 }  // namespace
@@ -46,7 +62,6 @@ BYTE nearestPaletteIndex(const BYTE* bgr) {
 void PlaceLines(const PlacedImage& image, const BandLines& band, const TransferSettings& s) {
     const DWORD W = image.width, H = image.height;
     const int inBytes = sourceBytesPerPixel(band.composition), outBytes = destBytesPerPixel(image, band.composition);
-    auto clamp = [](LONG v, DWORD n) { return v < 0 || DWORD(v) >= n ? 0u : DWORD(v); };
     for (DWORD line = 0; line < band.count; ++line) {
         const BYTE* in = band.bits + size_t(line) * band.stride;
         const LONG y = LONG(band.firstLine + line);
@@ -62,7 +77,10 @@ void PlaceLines(const PlacedImage& image, const BandLines& band, const TransferS
             if (s.inversion) dx = LONG(W) - 1 - dx;
             if (s.flipVertical) dy = LONG(H) - 1 - dy;
             if (image.bottomUp) dy = LONG(H) - 1 - dy;
-            const DWORD ox = clamp(dx, W), oy = clamp(dy, H);
+            // A position outside the image (a band line longer than the rotated image is wide)
+            // has no pixel to take it; pixel 0 keeps its own.
+            if (dx < 0 || DWORD(dx) >= W || dy < 0 || DWORD(dy) >= H) continue;
+            const DWORD ox = DWORD(dx), oy = DWORD(dy);
             BYTE* row = image.bits + uint64_t(oy) * image.stride;
             if (outBytes == 0) {
                 bool white;

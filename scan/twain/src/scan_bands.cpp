@@ -5,8 +5,11 @@
 #include <cstring>
 
 #include "colour_matching.h"
+#include "image_path.h"
+#include "source_session.h"
 #include "device_link.h"
 #include "scan_transport.h"
+#include "source_switches.h"
 
 namespace twainsource {
 
@@ -54,6 +57,14 @@ int FillBand(TW_UINT16& condition) {
         if (ReadScanBand(lines + size_t(b.filled) * b.lineBytes, b.lineBytes, n) != 0) {
             GlobalUnlock(b.memory);
             condition = TWCC_OPERATIONERROR;
+            return kBandFailed;
+        }
+        // The new lines pass the band path: matching, correction, the filter and the negative.
+        const BandScan scan{b.composition, Switches().useHardwareGrayScale, Session().previewScan};
+        if (const TW_UINT16 c = ProcessBand(Session().settings, scan, lines + size_t(b.filled) * b.lineBytes, b.width,
+                                            n, b.lineBytes)) {
+            GlobalUnlock(b.memory);
+            condition = c;
             return kBandFailed;
         }
         b.filled += n;

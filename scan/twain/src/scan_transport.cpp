@@ -31,18 +31,8 @@ bool failed(DWORD r) { return LONG(r) < 0; }
 bool sixteenBit(SHORT composition) { return (composition & 0xFF00) != 0; }
 DWORD align32(DWORD v) { return (v + 31) / 32 * 32; }
 
-void clearReply(StiCommandBlock& b) {
-    b.Status = 0;
-    b.Flags = 0;
-    std::memset(b.Sense, 0, sizeof b.Sense);
-}
-
 StiCommandBlock blockOut(StiDirection direction, const BYTE* data, DWORD length) {
-    StiCommandBlock b{};
-    stiPutLE32(b.Direction, direction);
-    stiPutBE32(b.DataLength, length);
-    stiPutAddress(b.DataOut, data);
-    return b;
+    return abif::MakeCommandBlock(0, direction, data, length);
 }
 
 bool isIdentity(const BYTE* table) {
@@ -230,12 +220,10 @@ void BuildScanWindow(const ScanRequest& r, const ScanState& s, BYTE window[48]) 
 
 TW_UINT16 SendDeviceCommand(BYTE letter, StiCommandBlock& block) {
     DeviceLink& d = Device();
-    block.Reserved = 0;
     block.Command = letter;
     for (;;) {
-        clearReply(block);
-        const DWORD r = d.stiCommand(StiOpExecute, &block);
-        const DWORD error = d.stiCommand(StiOpLastError, nullptr);
+        const DWORD r = d.execute(block);
+        const DWORD error = d.call(StiOpLastError, nullptr);
         if (!failed(r)) return TWCC_SUCCESS;
         if (block.Status == 0) {
             ReportDeviceError(nullptr, kReportPowerOff);
@@ -259,16 +247,16 @@ TW_UINT16 BeginScanSession(bool feeder) {
     StiCommandBlock block{};
     if (!(d.flags & kScanLockHeld)) {
         DWORD r;
-        while (failed(r = d.stiCommand(StiOpScanLock, &block)) && lockFailureIsInUse(r))
+        while (failed(r = d.call(StiOpScanLock, &block)) && lockFailureIsInUse(r))
             if (ReportDeviceError(&block.Status, kReportInUse) != 1) return TWCC_OPERATIONERROR;
         if (failed(r)) {
-            ReportDeviceError(&block.Status, LONG(d.stiCommand(StiOpLastError, nullptr)));
+            ReportDeviceError(&block.Status, LONG(d.call(StiOpLastError, nullptr)));
             return TWCC_OPERATIONERROR;
         }
         d.flags |= kScanLockHeld;
         Sleep(kSessionSettleMs);
     }
-    if (failed(d.stiCommand(StiOpBeginScan, nullptr))) {
+    if (failed(d.call(StiOpBeginScan, nullptr))) {
         AbortScan(true);
         ReportDeviceError(nullptr, kReportPowerOff);
         return TWCC_OPERATIONERROR;
@@ -301,8 +289,8 @@ TW_UINT16 StartScan(const ScanRequest& r) {
     if (colour && Switches().convertToSrgb && !PrepareColorTransform()) return TWCC_OPERATIONERROR;
     if (!(d.flags & kScanLockHeld)) {
         StiCommandBlock block{};
-        if (failed(d.stiCommand(StiOpScanLock, &block))) {
-            ReportDeviceError(&block.Status, LONG(d.stiCommand(StiOpLastError, nullptr)));
+        if (failed(d.call(StiOpScanLock, &block))) {
+            ReportDeviceError(&block.Status, LONG(d.call(StiOpLastError, nullptr)));
             return TWCC_OPERATIONERROR;
         }
         d.flags |= kScanLockHeld;
@@ -364,13 +352,17 @@ int ReadScanBand(BYTE* dst, DWORD dstBytesPerLine, DWORD lines) {
         const DWORD chunk = n * L;
         BYTE request[4];
         stiPutBE32(request, chunk);
-        StiCommandBlock b = blockOut(StiDirBoth, request, sizeof request);
-        stiPutAddress(b.DataIn, s.readBuffer.data());
-        stiPutLE32(b.DataInCapacity, chunk);
+        StiCommandBlock b = abif::MakeCommandBlock(0, StiDirBoth, request, sizeof request, s.readBuffer.data(), chunk);
         if (SendDeviceCommand(kStiCmdReadImage, b)) return 1;
-        const DWORD error = d.stiCommand(StiOpLastError, nullptr);
+        const DWORD error = d.call(StiOpLastError, nullptr);
         if (!replyPasses(b, error)) {
             ReportDeviceError(&b.Status, LONG(error));
+            return 1;
+        }
+        // Fewer bytes than whole lines asked for would leave the rest of the buffer's earlier
+        // lines in the image: the page ends instead.
+        if (b.Status == kStiStatusGood && stiGetBE32(b.DataLength) != chunk) {
+            AbortScan(true);
             return 1;
         }
         copyRaw(s, s.readBuffer.data(), n, L);
@@ -417,13 +409,12 @@ bool ScaleLines(SHORT composition, BYTE* src, DWORD srcWidth, DWORD srcLines, BY
 
 void AbortScan(bool abort) {
     DeviceLink& d = Device();
-    if (d.library && (d.flags & kScanLockHeld)) {
+    if (d.loaded() && (d.flags & kScanLockHeld)) {
         const BYTE data[4] = {BYTE(abort ? kAbortPage : 0)};
-        StiCommandBlock b = blockOut(StiDirOut, data, sizeof data);
-        b.Command = kStiCmdStartAbort;
-        (void)d.stiCommand(StiOpExecute, &b);  // the page ends with the close either way
-        (void)d.stiCommand(StiOpScanUnlock, nullptr);
-        (void)d.stiCommand(StiOpScanUnlock, nullptr);
+        StiCommandBlock b = abif::MakeCommandBlock(kStiCmdStartAbort, StiDirOut, data, sizeof data);
+        (void)d.execute(b);  // the page ends with the close either way
+        (void)d.call(StiOpScanUnlock, nullptr);
+        (void)d.call(StiOpScanUnlock, nullptr);
         d.flags &= BYTE(~kScanLockHeld);
     }
     CloseDevice();

@@ -27,6 +27,8 @@ struct SourceSession {
     HWND progressDialog = nullptr;
     TransferSettings settings{};
     bool showProgress = true;  // the progress window during the transfer, as MSG_ENABLEDS or Scan asked
+    bool previewRunning = false;  // the scan dialog fills its preview: the image filter is skipped
+    bool previewScan = false;     // the scan being processed is the dialog's preview
 };
 
 SourceSession& Session();

@@ -55,15 +55,19 @@ void ResetTransferSettings(TransferSettings& s, HMODULE module) {
     s.composition = kCompositionColour;
     RecomputeGeometry(s);
 
+    DefaultTransferFileName(module, s.fileName);
+}
+
+void DefaultTransferFileName(HMODULE module, char name[256]) {
+    name[0] = 0;
     char path[MAX_PATH] = {};
     const DWORD n = GetModuleFileNameA(module, path, MAX_PATH);
-    if (n > 0 && n < MAX_PATH) {
-        char* dot = std::strrchr(path, '.');
-        char* slash = std::strrchr(path, '\\');
-        if (dot && (!slash || dot > slash) && size_t(dot - path) + 4 < sizeof s.fileName) {
-            std::memcpy(s.fileName, path, size_t(dot - path) + 1);
-            std::strcpy(s.fileName + (dot - path) + 1, "tmp");
-        }
+    if (n == 0 || n >= MAX_PATH) return;
+    char* dot = std::strrchr(path, '.');
+    char* slash = std::strrchr(path, '\\');
+    if (dot && (!slash || dot > slash) && size_t(dot - path) + 4 < 256) {
+        std::memcpy(name, path, size_t(dot - path) + 1);
+        std::strcpy(name + (dot - path) + 1, "tmp");
     }
 }
 

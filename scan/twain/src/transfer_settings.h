@@ -84,6 +84,8 @@ struct TransferSettings {
 // The defaults every successful open starts from; `module` names the default transfer file
 // (the module's path with its extension replaced by "tmp").
 void ResetTransferSettings(TransferSettings& s, HMODULE module);
+// The default transfer file: the module's path with its extension replaced by "tmp", or empty.
+void DefaultTransferFileName(HMODULE module, char name[256]);
 // The four levels and tone tables back to identity.
 void ResetToneSettings(TransferSettings& s);
 // DWORD-aligned bytes of a line of `pixels` pixels at `bitsPerPixel`.

@@ -72,9 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     plat::ui::ScriptedMessageBoxes boxes({}, IDCANCEL);
     Switches().convertToSrgb = false;  // no profiles here: the page's reads are what is fuzzed
     DeviceLink& d = Device();
-    d.library = LoadLibraryA("devtunnel.dll");  // a real module for CloseDevice to free
-    if (!d.library) return 0;
-    d.stiCommand = fakeStiCommand;
+    d.sti = std::make_unique<abif::CStiLib>(WString());  // no module: the input plays the library
+    d.sti->command = fakeStiCommand;
     d.flags = kDeviceOpened | kScanLockHeld;
     d.readBufferSize = 4096 + 64 * DWORD(input.byte());
     ScanRequest r;
@@ -98,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     AbortScan(true);
-    if (d.library) CloseDevice();
+    if (d.loaded()) CloseDevice();
     Scan().readBuffer = {};
     Scan().lineBuffer = {};
     Switches().convertToSrgb = true;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "m714e_install.h"
+#include "win/plat.h"
 #include "win/plat_debug.h"
 #include "sim_device.h"
 #include "twain_app.h"
@@ -71,7 +72,19 @@ inline TW_UINT16 setOneValue(TwainApp& app, TW_UINT16 cap, TW_UINT16 type, TW_UI
 
 class TwainSourceTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(m714e::hosts::stageScanner()) << GetLastError(); }
+    void SetUp() override {
+        ASSERT_TRUE(m714e::hosts::stageScanner()) << GetLastError();
+        // The filter library's raster core keeps a block pool it never frees, so unloading the
+        // library after a band was filtered would lose it: the case keeps its copy loaded.
+        keptFilter = LoadLibraryW(plat::windowsPath(scannerFolder() / "imgfilter.so").c_str());
+        ASSERT_NE(keptFilter, nullptr);
+    }
+    // For a case that puts another filter library in the source's folder, before it does.
+    void releaseFilter() {
+        if (keptFilter) FreeLibrary(keptFilter);
+        keptFilter = nullptr;
+    }
+    HMODULE keptFilter = nullptr;
     // The application, its source manager open.
     std::unique_ptr<TwainApp> openApplication(const char* name = "M714e Test Application") {
         auto app = std::make_unique<TwainApp>(name);

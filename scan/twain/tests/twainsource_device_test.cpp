@@ -67,6 +67,7 @@ TEST_F(TwainSourceTest, WithTheDeviceStoppedOpeningFailsAfterTheUserIsTold) {
 }
 
 TEST_F(TwainSourceTest, WithoutTheScalerTheFilterLibraryIsNotBoundAndTheDeviceNotOpened) {
+    releaseFilter();
     installModuleCopy("twain_filter_without_zoom.so", scannerFolder() / "imgfilter.so");
     device.start();
     DeviceCallRecord record;

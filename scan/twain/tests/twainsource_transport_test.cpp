@@ -7,6 +7,9 @@
 #include <wingdi.h>
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 #include <lcms2.h>
 
 #include <algorithm>
@@ -19,8 +22,10 @@
 #include <vector>
 
 #include "colour_matching.h"
+#include "device_engine.h"
 #include "device_link.h"
 #include "image_filter_binding.h"
+#include "scan_bands.h"
 #include "scan_transport.h"
 #include "transfer_settings.h"
 #include "source_session.h"
@@ -177,8 +182,8 @@ TEST(StartScan, SendsTheToneTableOnlyForHalftoneWithATableThatIsNotTheIdentity) 
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         DeviceLink& d = Device();
-        d.library = nullptr;
-        d.stiCommand = takingStiCommand;
+        d.sti = std::make_unique<abif::CStiLib>(WString());
+        d.sti->command = takingStiCommand;
         d.flags = kDeviceOpened | kScanLockHeld;
         d.readBufferSize = 262144;
         sentBlocks.clear();
@@ -213,6 +218,7 @@ TW_UINT16 scanPage(TwainApp& app) {
 }
 
 constexpr TW_UINT16 kSizeA4 = 1;  // 0, 0, 9924, 14030 on the glass
+constexpr TW_UINT16 kSizeLetter = 3;  // 0, 0, 10200, 13200
 
 const std::string kFeederArea = "202E40" + std::string(90, '0');
 const std::string kGlassArea = "202E00" + std::string(90, '0');
@@ -299,6 +305,276 @@ TEST_F(TwainSourceTest, AColourPagesPlanesBecomeBitmapPixelsInTheirPlaces) {
     EXPECT_EQ(at(10, 10), (std::vector<BYTE>{255, 255, 255}));
     GlobalUnlock(bitmap);
     GlobalFree(bitmap);
+}
+
+// The native bitmap's header and palette for each pixel type at the default frame and 300 dpi,
+// and 48-bit colour refused (it is offered for memory transfers only).
+TEST_F(TwainSourceTest, TheNativeBitmapCarriesItsHeaderAndPalette) {
+    device.start();
+    auto app = openApplication();
+    ASSERT_EQ(app->openSource(kSourceName), TWRC_SUCCESS);
+    ASSERT_EQ(setOneValue(*app, CAP_INDICATORS, TWTY_BOOL, FALSE), TWRC_SUCCESS);
+    const struct {
+        const char* what;
+        TW_UINT16 pixelType;
+        WORD bits;
+        DWORD colours;
+    } cases[] = {{"colour", TWPT_RGB, 24, 0}, {"gray", TWPT_GRAY, 8, 256}, {"black and white", TWPT_BW, 1, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(setOneValue(*app, ICAP_PIXELTYPE, TWTY_UINT16, c.pixelType), TWRC_SUCCESS);
+        TW_USERINTERFACE ui{FALSE, FALSE, app->window};
+        ASSERT_EQ(app->ds(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui), TWRC_SUCCESS);
+        TW_HANDLE bitmap = nullptr;
+        ASSERT_EQ(app->ds(DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &bitmap), TWRC_XFERDONE);
+        const auto* bytes = static_cast<const BYTE*>(GlobalLock(bitmap));
+        BITMAPINFOHEADER h;
+        std::memcpy(&h, bytes, sizeof h);
+        EXPECT_EQ(h.biSize, 40u);
+        EXPECT_EQ(h.biWidth, 2549);
+        EXPECT_EQ(h.biHeight, 3507) << "positive: rows bottom-up";
+        EXPECT_EQ(h.biPlanes, 1);
+        EXPECT_EQ(h.biBitCount, c.bits);
+        EXPECT_EQ(h.biCompression, DWORD(BI_RGB));
+        EXPECT_EQ(h.biSizeImage, DWORD((2549 * c.bits + 31) / 32 * 4 * 3507));
+        EXPECT_EQ(h.biXPelsPerMeter, 11811);
+        EXPECT_EQ(h.biYPelsPerMeter, 11811);
+        EXPECT_EQ(h.biClrUsed, c.colours);
+        const auto* palette = reinterpret_cast<const RGBQUAD*>(bytes + sizeof h);
+        for (DWORD i = 0; i < c.colours; ++i) {
+            const BYTE v = c.colours == 2 ? BYTE(i * 255) : BYTE(i);
+            EXPECT_TRUE(palette[i].rgbRed == v && palette[i].rgbGreen == v && palette[i].rgbBlue == v) << i;
+        }
+        GlobalUnlock(bitmap);
+        GlobalFree(bitmap);
+        TW_PENDINGXFERS pending{};
+        ASSERT_EQ(app->ds(DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending), TWRC_SUCCESS);
+        ASSERT_EQ(app->ds(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &ui), TWRC_SUCCESS);
+    }
+    ASSERT_EQ(setOneValue(*app, ICAP_PIXELTYPE, TWTY_UINT16, TWPT_RGB), TWRC_SUCCESS);
+    ASSERT_EQ(setOneValue(*app, ICAP_BITDEPTH, TWTY_UINT16, 48), TWRC_SUCCESS);
+    TW_USERINTERFACE ui{FALSE, FALSE, app->window};
+    ASSERT_EQ(app->ds(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui), TWRC_SUCCESS);
+    TW_HANDLE bitmap = nullptr;
+    EXPECT_EQ(app->ds(DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &bitmap), TWRC_FAILURE);
+    EXPECT_EQ(app->condition(true), TWCC_OPERATIONERROR);
+    EXPECT_EQ(bitmap, nullptr);
+}
+
+// The image's description and the memory transfer's buffers: a Letter frame at 300 dpi in
+// colour is 2550 pixels, 7652 bytes a line, 34 lines a read of 262144 bytes, too much for a
+// small buffer, so the minimum and the preferred size are 65535.
+TEST_F(TwainSourceTest, ImageInfoAndMemoryBuffersFollowTheFrame) {
+    device.start();
+    auto app = openApplication();
+    ASSERT_EQ(app->openSource(kSourceName), TWRC_SUCCESS);
+    ASSERT_EQ(setOneValue(*app, ICAP_SUPPORTEDSIZES, TWTY_UINT16, kSizeLetter), TWRC_SUCCESS);
+    TW_SETUPMEMXFER setup{};
+    ASSERT_EQ(app->ds(DG_CONTROL, DAT_SETUPMEMXFER, MSG_GET, &setup), TWRC_SUCCESS);
+    EXPECT_EQ(setup.MinBufSize, 65535u);
+    EXPECT_EQ(setup.Preferred, 65535u);
+    EXPECT_EQ(setup.MaxBufSize, 0xFFFFFFFFu);
+    ASSERT_EQ(setOneValue(*app, ICAP_PIXELTYPE, TWTY_UINT16, TWPT_BW), TWRC_SUCCESS);
+    ASSERT_EQ(app->ds(DG_CONTROL, DAT_SETUPMEMXFER, MSG_GET, &setup), TWRC_SUCCESS);
+    EXPECT_EQ(setup.MinBufSize, 65535u) << "320 bytes a line, 819 lines a read: still over 65535";
+    ASSERT_EQ(setOneValue(*app, ICAP_PIXELTYPE, TWTY_UINT16, TWPT_RGB), TWRC_SUCCESS);
+
+    ASSERT_EQ(setOneValue(*app, CAP_INDICATORS, TWTY_BOOL, FALSE), TWRC_SUCCESS);
+    TW_USERINTERFACE ui{FALSE, FALSE, app->window};
+    ASSERT_EQ(app->ds(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui), TWRC_SUCCESS);
+    TW_IMAGEINFO info{};
+    ASSERT_EQ(app->ds(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info), TWRC_SUCCESS);
+    EXPECT_EQ(info.XResolution.Whole, 300);
+    EXPECT_EQ(info.XResolution.Frac, 0);
+    EXPECT_EQ(info.YResolution.Whole, 300);
+    EXPECT_EQ(info.ImageWidth, 2550);
+    EXPECT_EQ(info.BitsPerPixel, 24);
+    EXPECT_EQ(info.SamplesPerPixel, 3);
+    EXPECT_EQ(std::vector<TW_INT16>(info.BitsPerSample, info.BitsPerSample + 8),
+              (std::vector<TW_INT16>{8, 8, 8, 8, 0, 0, 0, 0}));
+    EXPECT_EQ(info.Planar, FALSE);
+    EXPECT_EQ(info.PixelType, TWPT_RGB);
+    EXPECT_EQ(info.Compression, TWCP_NONE);
+}
+
+// The resolution of both axes as one TW_FIX32 value.
+TW_UINT16 setResolution(TwainApp& app, TW_INT16 dpi) {
+    TW_CAPABILITY res{ICAP_XRESOLUTION, TWON_ONEVALUE, GlobalAlloc(GHND, sizeof(TW_ONEVALUE))};
+    auto* one = static_cast<pTW_ONEVALUE>(GlobalLock(res.hContainer));
+    one->ItemType = TWTY_FIX32;
+    one->Item = TW_UINT32(TW_UINT16(dpi));  // TW_FIX32 dpi.0: its whole part first
+    GlobalUnlock(res.hContainer);
+    const TW_UINT16 rc = app.ds(DG_CONTROL, DAT_CAPABILITY, MSG_SET, &res);
+    GlobalFree(res.hContainer);
+    return rc;
+}
+
+// The scanner's source opened for an A4 page at 150 dpi without the progress window.
+void openA4At150(TwainApp& app) {
+    ASSERT_EQ(app.openSource(kSourceName), TWRC_SUCCESS);
+    ASSERT_EQ(setOneValue(app, CAP_INDICATORS, TWTY_BOOL, FALSE), TWRC_SUCCESS);
+    ASSERT_EQ(setOneValue(app, ICAP_SUPPORTEDSIZES, TWTY_UINT16, kSizeA4), TWRC_SUCCESS);
+    ASSERT_EQ(setResolution(app, 150), TWRC_SUCCESS);
+}
+
+// A memory transfer of a colour page: strips in RGB order one after another, each reporting its
+// place and size, that joined are the native bitmap's rows top-down with red and blue exchanged.
+TEST_F(TwainSourceTest, MemoryStripsJoinedAreTheNativeBitmapsRowsInRgbOrder) {
+    device.start();
+    auto app = openApplication();
+    ASSERT_NO_FATAL_FAILURE(openA4At150(*app));
+    TW_USERINTERFACE ui{FALSE, FALSE, app->window};
+    ASSERT_EQ(app->ds(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui), TWRC_SUCCESS);
+    TW_HANDLE bitmap = nullptr;
+    ASSERT_EQ(app->ds(DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &bitmap), TWRC_XFERDONE);
+    const auto* dib = static_cast<const BYTE*>(GlobalLock(bitmap));
+    BITMAPINFOHEADER h;
+    std::memcpy(&h, dib, sizeof h);
+    const DWORD width = DWORD(h.biWidth), height = DWORD(h.biHeight), stride = (width * 3 + 3) / 4 * 4;
+    std::vector<BYTE> expected(size_t(stride) * height);
+    for (DWORD y = 0; y < height; ++y) {
+        const BYTE* in = dib + sizeof h + size_t(height - 1 - y) * stride;
+        BYTE* out = &expected[size_t(y) * stride];
+        for (DWORD x = 0; x < width; ++x) out[3 * x] = in[3 * x + 2], out[3 * x + 1] = in[3 * x + 1], out[3 * x + 2] = in[3 * x];
+    }
+    GlobalUnlock(bitmap);
+    GlobalFree(bitmap);
+    TW_PENDINGXFERS pending{};
+    ASSERT_EQ(app->ds(DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending), TWRC_SUCCESS);
+    ASSERT_EQ(app->ds(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &ui), TWRC_SUCCESS);
+
+    ASSERT_EQ(app->ds(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui), TWRC_SUCCESS);
+    TW_SETUPMEMXFER setup{};
+    ASSERT_EQ(app->ds(DG_CONTROL, DAT_SETUPMEMXFER, MSG_GET, &setup), TWRC_SUCCESS);
+    std::vector<BYTE> buffer(setup.Preferred), joined;
+    TW_UINT16 rc = TWRC_SUCCESS;
+    int strips = 0;
+    while (rc == TWRC_SUCCESS) {
+        TW_IMAGEMEMXFER strip{};
+        strip.Memory = TW_MEMORY{TWMF_APPOWNS | TWMF_POINTER, TW_UINT32(buffer.size()), buffer.data()};
+        rc = app->ds(DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &strip);
+        ASSERT_TRUE(rc == TWRC_SUCCESS || rc == TWRC_XFERDONE) << rc << " " << app->condition(true);
+        SCOPED_TRACE(strips);
+        // The record is packed: its fields are read out whole.
+        const TW_UINT32 perRow = strip.BytesPerRow, columns = strip.Columns, rows = strip.Rows, x = strip.XOffset,
+                        y = strip.YOffset, written = strip.BytesWritten;
+        EXPECT_EQ(strip.Compression, TWCP_NONE);
+        EXPECT_EQ(perRow, stride);
+        EXPECT_EQ(columns, width);
+        EXPECT_EQ(x, 0u);
+        EXPECT_EQ(y, joined.size() / stride);
+        EXPECT_EQ(written, perRow * rows);
+        EXPECT_LE(written, buffer.size());
+        joined.insert(joined.end(), buffer.begin(), buffer.begin() + written);
+        ++strips;
+    }
+    EXPECT_EQ(rc, TWRC_XFERDONE);
+    EXPECT_GT(strips, 1);
+    ASSERT_EQ(joined.size(), expected.size());
+    int wrong = 0;
+    for (DWORD y = 0; y < height; ++y)
+        wrong += std::memcmp(&joined[size_t(y) * stride], &expected[size_t(y) * stride], size_t(width) * 3) != 0;
+    EXPECT_EQ(wrong, 0) << "rows that differ";
+    ASSERT_EQ(app->ds(DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending), TWRC_SUCCESS);
+    EXPECT_EQ(pending.Count, 0);
+}
+
+// The native bitmap of one page at the current settings, as a BMP file of its own (file header
+// added), and the transfers ended.
+std::vector<BYTE> nativePageAsBmp(TwainApp& app) {
+    TW_USERINTERFACE ui{FALSE, FALSE, app.window};
+    EXPECT_EQ(app.ds(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui), TWRC_SUCCESS);
+    TW_HANDLE bitmap = nullptr;
+    EXPECT_EQ(app.ds(DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &bitmap), TWRC_XFERDONE);
+    if (!bitmap) return {};
+    const auto* dib = static_cast<const BYTE*>(GlobalLock(bitmap));
+    BITMAPINFOHEADER h;
+    std::memcpy(&h, dib, sizeof h);
+    const DWORD head = DWORD(sizeof h + h.biClrUsed * sizeof(RGBQUAD));
+    BITMAPFILEHEADER f{0x4D42, DWORD(sizeof f) + head + h.biSizeImage, 0, 0, DWORD(sizeof f) + head};
+    std::vector<BYTE> bmp(sizeof f);
+    std::memcpy(bmp.data(), &f, sizeof f);
+    bmp.insert(bmp.end(), dib, dib + head + h.biSizeImage);
+    GlobalUnlock(bitmap);
+    GlobalFree(bitmap);
+    TW_PENDINGXFERS pending{};
+    EXPECT_EQ(app.ds(DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending), TWRC_SUCCESS);
+    EXPECT_EQ(app.ds(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &ui), TWRC_SUCCESS);
+    return bmp;
+}
+
+// The file transfer writes the BMP the native bitmap is, as python3-pil, ImageMagick's identify
+// and netpbm's bmptopnm read it; a 1-bit page's palette puts black where the chart is dark in
+// all three; a TIFF is refused.
+TEST_F(TwainSourceTest, TheFileTransfersBmpIsTheNativeBitmapAsEveryReaderSeesIt) {
+    device.start();
+    auto app = openApplication();
+    ASSERT_NO_FATAL_FAILURE(openA4At150(*app));
+    const std::filesystem::path out = plat::hostRoot() / "page.bmp";
+    TW_SETUPFILEXFER setup{};
+    setup.Format = 0;  // TWFF_TIFF
+    ASSERT_EQ(app->ds(DG_CONTROL, DAT_SETUPFILEXFER, MSG_SET, &setup), TWRC_FAILURE);
+    EXPECT_EQ(app->condition(true), TWCC_BADPROTOCOL);
+    std::snprintf(setup.FileName, sizeof setup.FileName, "%s", plat::toUtf8(plat::windowsPath(out)).c_str());
+    setup.Format = TWFF_BMP;
+    ASSERT_EQ(app->ds(DG_CONTROL, DAT_SETUPFILEXFER, MSG_SET, &setup), TWRC_SUCCESS);
+    TW_SETUPFILEXFER got{};
+    ASSERT_EQ(app->ds(DG_CONTROL, DAT_SETUPFILEXFER, MSG_GET, &got), TWRC_SUCCESS);
+    EXPECT_STREQ(got.FileName, setup.FileName);
+    EXPECT_EQ(got.Format, TWFF_BMP);
+    EXPECT_EQ(got.VRefNum, -1);
+
+    const struct {
+        const char* what;
+        TW_UINT16 pixelType;
+        DWORD headerBytes;
+    } cases[] = {{"colour", TWPT_RGB, 54}, {"gray", TWPT_GRAY, 1078}, {"black and white", TWPT_BW, 62}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(setOneValue(*app, ICAP_PIXELTYPE, TWTY_UINT16, c.pixelType), TWRC_SUCCESS);
+        const std::vector<BYTE> native = nativePageAsBmp(*app);
+        ASSERT_GT(native.size(), 54u);
+        TW_USERINTERFACE ui{FALSE, FALSE, app->window};
+        ASSERT_EQ(app->ds(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui), TWRC_SUCCESS);
+        ASSERT_EQ(app->ds(DG_IMAGE, DAT_IMAGEFILEXFER, MSG_GET, nullptr), TWRC_XFERDONE);
+        TW_PENDINGXFERS pending{};
+        ASSERT_EQ(app->ds(DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending), TWRC_SUCCESS);
+        EXPECT_EQ(pending.Count, 0);
+        ASSERT_EQ(app->ds(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &ui), TWRC_SUCCESS);
+        std::ifstream in(out, std::ios::binary);
+        const std::vector<BYTE> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_EQ(file.size(), native.size());
+        BITMAPFILEHEADER f;
+        BITMAPINFOHEADER h;
+        std::memcpy(&f, file.data(), sizeof f);
+        std::memcpy(&h, file.data() + sizeof f, sizeof h);
+        const DWORD size = f.bfSize, offset = f.bfOffBits;  // packed fields, read out whole
+        EXPECT_EQ(size, h.biSizeImage + c.headerBytes);
+        EXPECT_EQ(offset, c.headerBytes);
+        EXPECT_EQ(file, native) << "the same bytes as the native bitmap with its file header";
+        EXPECT_EQ(std::filesystem::status(out).permissions() & std::filesystem::perms::all,
+                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+
+        // The three readers: the same pixels, and the red mark (dark) at 150 dpi (60, 60) from
+        // the top left dark while the margin (10, 10) is light.
+        const std::string pnm = (plat::hostRoot() / "page.pnm").string();
+        ASSERT_EQ(runCommand("bmptopnm " + out.string() + " > " + pnm).status, 0);
+        const Outcome readers = runCommand(
+            "/usr/bin/python3 -c \"import sys, numpy; from PIL import Image; "
+            "a = numpy.asarray(Image.open(sys.argv[1]).convert('RGB')).astype(int); "
+            "b = numpy.asarray(Image.open(sys.argv[2]).convert('RGB')).astype(int); "
+            "print(a.shape[1], a.shape[0], int((a != b).sum()), a[60, 60].tolist(), a[10, 10].tolist())\" " +
+            out.string() + " " + pnm);
+        ASSERT_EQ(readers.status, 0) << readers.err;
+        EXPECT_EQ(readers.out.rfind("1240 1753 0 ", 0), 0u) << "the size, and no pixel differs: " << readers.out;
+        const std::string dark = c.pixelType == TWPT_RGB ? "[255, 0, 0]" : c.pixelType == TWPT_GRAY ? "[76, 76, 76]" : "[0, 0, 0]";
+        EXPECT_NE(readers.out.find(dark + " [255, 255, 255]"), std::string::npos) << readers.out;
+        const Outcome identify = runCommand("identify -format '%w %h %[pixel:p{60,60}] %[pixel:p{10,10}]' " + out.string());
+        EXPECT_EQ(identify.status, 0) << identify.err;
+        if (c.pixelType == TWPT_BW) {
+            EXPECT_EQ(identify.out, "1240 1753 srgb(0,0,0) srgb(255,255,255)") << "black at the mark";
+        }
+    }
 }
 
 // The feeder's state as CAP_FEEDERLOADED reports it.
@@ -392,6 +668,11 @@ TEST_F(TwainSourceTest, EachDeviceFaultIsShownAsThePartSaysAndEndsOrResumesThePa
         {"panel-cancel", {}, TWRC_CANCEL, u"", 0, {"6 I 0003FC00", "6 L 80000000", "5", "5", "2"}, 0},
         {"busyx3", {}, TWRC_XFERDONE, u"", 0, {"6 L 00000000", "5", "5", "2"}, 3000},
         {"reserved", {IDOK}, TWRC_CANCEL, inUse, MB_OK, {"3", "6 O", "6 L 80000000", "5", "5", "2"}, 0},
+        // A read that brings fewer bytes than its lines ends the page without a question.
+        {"short-data", {}, TWRC_FAILURE, u"", 0, {"6 I 0003FC00", "6 L 80000000", "5", "5", "2"}, 0},
+        // More than asked is refused unread, as a device that is not answering properly.
+        {"surplus-data", {IDOK}, TWRC_FAILURE, u"The power is off, or the printer is not connected.", MB_OK,
+         {"6 I 0003FC00", "6 L 80000000", "5", "5", "2"}, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fault);
@@ -421,6 +702,78 @@ TEST_F(TwainSourceTest, EachDeviceFaultIsShownAsThePartSaysAndEndsOrResumesThePa
         EXPECT_EQ(Calls(calls.end() - ptrdiff_t(c.tail.size()), calls.end()), c.tail);
         app.reset();
     }
+}
+
+// A jam on the second feeder sheet: the first page comes whole, the second shows the jam and ends
+// the transfers with the page aborted and the device closed.
+TEST_F(TwainSourceTest, AJamOnTheSecondFeederSheetEndsTheTransfersAfterTheFirstPage) {
+    device.start({"--feeder", "chart:A4x3", "--fault", "jam@2"});
+    auto app = openApplication();
+    ASSERT_EQ(app->openSource(kSourceName), TWRC_SUCCESS);
+    ASSERT_EQ(setOneValue(*app, CAP_INDICATORS, TWTY_BOOL, FALSE), TWRC_SUCCESS);
+    ASSERT_EQ(setOneValue(*app, ICAP_PIXELTYPE, TWTY_UINT16, TWPT_GRAY), TWRC_SUCCESS);
+    ASSERT_EQ(setOneValue(*app, CAP_FEEDERENABLED, TWTY_BOOL, TRUE), TWRC_SUCCESS);
+    plat::ui::ScriptedMessageBoxes boxes({IDOK});
+    // Installed before the device library is loaded: the transfers keep it loaded between pages.
+    DeviceCallRecord record;
+    TW_USERINTERFACE ui{FALSE, FALSE, app->window};
+    ASSERT_EQ(app->ds(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui), TWRC_SUCCESS);
+    TW_HANDLE bitmap = nullptr;
+    ASSERT_EQ(app->ds(DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &bitmap), TWRC_XFERDONE);
+    GlobalFree(bitmap);
+    TW_PENDINGXFERS pending{};
+    ASSERT_EQ(app->ds(DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending), TWRC_SUCCESS);
+    EXPECT_EQ(pending.Count, TW_UINT16(-1));
+    EXPECT_TRUE(plat::ui::messageBoxCalls().empty());
+    bitmap = nullptr;
+    EXPECT_EQ(app->ds(DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &bitmap), TWRC_FAILURE);
+    EXPECT_EQ(bitmap, nullptr);
+    const auto shown = plat::ui::messageBoxCalls();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, u"A document jam has occurred. Open the Document Feeder Cover and remove the jammed original.");
+    Calls calls;
+    for (const std::string& call : record.calls)
+        if (call != "7") calls.push_back(call);
+    // The page's abort, and nothing after it: the failed page ends the transfers and the device
+    // stays closed.
+    ASSERT_GE(calls.size(), 5u);
+    EXPECT_EQ(Calls(calls.end() - 5, calls.end()), (Calls{"6 I 0003FC00", "6 L 80000000", "5", "5", "2"}));
+    TW_PENDINGXFERS after{};
+    ASSERT_EQ(app->ds(DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &after), TWRC_SUCCESS);
+    EXPECT_EQ(after.Count, 0);
+}
+
+// Another program's connection has reserved the unit ('@', as the WIA driver does): the source's
+// first scanner letter finds it in use, shows 1111 and stops.
+TEST_F(TwainSourceTest, AUnitReservedByAnotherConnectionShowsInUseAndStops) {
+    device.start();
+    const auto path = device::socketPath();
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strcpy(addr.sun_path, path.c_str());
+    const int other = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_EQ(::connect(other, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    const BYTE reserve[8] = {0, kStiCmdReserve, 0, 0, 0, 0, 0, 0};
+    ASSERT_EQ(::write(other, reserve, 8), 8);
+    BYTE reply[8] = {};
+    ASSERT_EQ(::read(other, reply, 8), 8);
+    ASSERT_EQ(reply[2], kStiStatusGood);
+
+    auto app = openApplication();
+    ASSERT_EQ(app->openSource(kSourceName), TWRC_SUCCESS);
+    ASSERT_EQ(setOneValue(*app, CAP_INDICATORS, TWTY_BOOL, FALSE), TWRC_SUCCESS);
+    plat::ui::ScriptedMessageBoxes boxes({IDOK});
+    DeviceCallRecord record;
+    EXPECT_EQ(scanPage(*app), TWRC_CANCEL);
+    const auto shown = plat::ui::messageBoxCalls();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, u"The scanner is currently in use.\r\nConfirm that the scanner is available and try again.");
+    EXPECT_EQ(shown[0].type & 0xF, UINT(MB_OK));
+    Calls calls;
+    for (const std::string& call : record.calls)
+        if (call != "7") calls.push_back(call);
+    EXPECT_EQ(calls, (Calls{"1", "4", "3", "6 O", "6 L 80000000", "5", "5", "2"}));
+    ::close(other);
 }
 
 std::filesystem::path marker(const char* name) { return plat::hostRoot() / name; }
@@ -600,6 +953,94 @@ TEST_F(ColourTransform, ScaledLinesAreExactlyTheFilterLibrarysZoom) {
     EXPECT_FALSE(ScaleLines(kCompositionColour48, wide.data(), 64, 4, out.data(), 32, 2)) << "16-bit never scaled";
     EXPECT_TRUE(ScaleLines(kCompositionColour48, wide.data(), 32, 2, out.data(), 32, 2)) << "equal sizes copied";
     UnbindImageFilter();
+}
+
+// The band path matches each read's lines to sRGB, and the matching of a colour page of
+// DWORD-padded lines (150 pixels, 450 bytes in 452) equals lcms2's transform of it line by line,
+// under a scanner profile that is not sRGB's.
+TEST_F(ColourTransform, EachBandsLinesAreMatchedAsLcms2TransformsThePage) {
+    const std::string scanner = (colourFolder() / "Corvane M714e.icm").string();
+    const std::string srgb = (colourFolder() / "sRGB Color Space Profile.icm").string();
+    {
+        const cmsCIExyY white{0.3127, 0.3290, 1.0};
+        const cmsCIExyYTRIPLE primaries{{0.67, 0.33, 1.0}, {0.21, 0.71, 1.0}, {0.14, 0.08, 1.0}};
+        cmsToneCurve* gamma = cmsBuildGamma(nullptr, 1.8);
+        cmsToneCurve* curves[3] = {gamma, gamma, gamma};
+        cmsHPROFILE other = cmsCreateRGBProfile(&white, &primaries, curves);
+        ASSERT_TRUE(other && cmsSaveProfileToFile(other, scanner.c_str()));
+        cmsCloseProfile(other);
+        cmsFreeToneCurve(gamma);
+    }
+    // Paper of every colour: a PIL-made page of random pixels at 600 dpi on the glass.
+    const std::filesystem::path glass = plat::hostRoot() / "random.png";
+    const Outcome made = runCommand(
+        "/usr/bin/python3 -c \"import sys, numpy; from PIL import Image; r = numpy.random.default_rng(9); "
+        "Image.fromarray(r.integers(0, 256, (600, 600, 3), dtype=numpy.uint8)).save(sys.argv[1], dpi=(600, 600))\" " +
+        glass.string());
+    ASSERT_EQ(made.status, 0) << made.err;
+    device.start({"--glass", glass.string()});
+    ASSERT_TRUE(BindImageFilter(source));
+    plat::ui::ScriptedMessageBoxes boxes({});
+    ScanRequest r;
+    r.composition = kCompositionColour;
+    r.frame = Frame{0, 0, 1200, 1200};  // the red mark and the first patches from the corner
+    r.xResolution = r.yResolution = 150;
+    r.widthPixels = 150;
+    r.lines = 150;
+    r.bytesPerLine = AlignedLineBytes(150, 24);
+    ASSERT_EQ(r.bytesPerLine, 452u);
+    BYTE identity[256];
+    for (int i = 0; i < 256; ++i) identity[i] = BYTE(i);
+    r.toneTable = identity;
+    // The band path reads the session's settings: a colour page with nothing for the filter to do.
+    ResetTransferSettings(Session().settings, source);
+    Session().settings.pixelType = TWPT_RGB;
+    Session().settings.xResolution = Session().settings.yResolution = 150;
+    auto scan = [&](bool matching) {
+        Switches().convertToSrgb = matching;
+        std::vector<BYTE> page(size_t(r.bytesPerLine) * r.lines), chunk(page.size());
+        EXPECT_EQ(BeginAcquire(r, 0), TWCC_SUCCESS);
+        EXPECT_EQ(PreparedColorTransform() != nullptr, matching) << "the page's transform";
+        for (int result = kBandMore; result == kBandMore;) {
+            DWORD first = 0, count = 0;
+            TW_UINT16 condition = 0;
+            result = NextLines(chunk.data(), DWORD(chunk.size()), first, count, condition);
+            EXPECT_TRUE(result == kBandMore || result == kBandLast) << condition;
+            if (result != kBandMore && result != kBandLast) break;
+            std::memcpy(&page[size_t(first) * r.bytesPerLine], chunk.data(), size_t(count) * r.bytesPerLine);
+        }
+        EndAcquire(false);
+        Switches().convertToSrgb = true;
+        return page;
+    };
+    const std::vector<BYTE> inBand = scan(true), plain = scan(false);
+    EXPECT_NE(inBand, plain) << "the band path matched the page's lines";
+    // The matching itself over the page's DWORD-padded lines, against lcms2 line by line (the
+    // band path filters after it, which is why its page is not compared).
+    ASSERT_TRUE(PrepareColorTransform());
+    std::vector<BYTE> matched = plain;
+    MatchColors(matched.data(), r.widthPixels, r.lines, r.bytesPerLine, kCompositionColour, true);
+    ReleaseColorTransform();
+    UnbindImageFilter();
+    cmsHPROFILE a = cmsOpenProfileFromFile(scanner.c_str(), "r"), b = cmsOpenProfileFromFile(srgb.c_str(), "r");
+    ASSERT_TRUE(a && b);
+    cmsHTRANSFORM x = cmsCreateTransform(a, TYPE_BGR_8, b, TYPE_BGR_8, INTENT_PERCEPTUAL, 0);
+    std::vector<BYTE> expected = plain;
+    for (DWORD j = 0; j < r.lines; ++j)
+        cmsDoTransform(x, &plain[size_t(j) * r.bytesPerLine], &expected[size_t(j) * r.bytesPerLine], r.widthPixels);
+    cmsDeleteTransform(x);
+    cmsCloseProfile(a);
+    cmsCloseProfile(b);
+    EXPECT_NE(matched, plain) << "the scanner's profile is not sRGB's";
+    // The pixels of each line; what lies in a line's padding is nobody's.
+    int differ = 0, worst = 0;
+    for (DWORD j = 0; j < r.lines; ++j)
+        for (DWORD i = 0; i < r.widthPixels * 3; ++i) {
+            const int d = std::abs(int(matched[size_t(j) * r.bytesPerLine + i]) - int(expected[size_t(j) * r.bytesPerLine + i]));
+            differ += d != 0;
+            worst = std::max(worst, d);
+        }
+    EXPECT_EQ(differ, 0) << "samples that differ, by up to " << worst;
 }
 
 // With RawDataSave on, a page's device data is copied to the user's temporary folder, owner-only:

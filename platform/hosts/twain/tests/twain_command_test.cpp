@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,6 +18,9 @@ namespace {
 using m714e::test::Outcome;
 
 Outcome run(const std::string& args) { return m714e::test::runCommand(std::string(M714E_TWAIN_EXE) + " " + args); }
+Outcome run_python(const std::string& program, const std::string& args) {
+    return m714e::test::runCommand("/usr/bin/python3 -c \"" + program + "\"" + args);
+}
 
 std::vector<std::string> lines(const std::string& text) {
     std::vector<std::string> out;
@@ -97,6 +102,58 @@ TEST(TwainCommand, UsageOnRequestAndForACommandLineItDoesNotKnow) {
         EXPECT_NE(wrong.err.find("usage:"), std::string::npos) << args;
         EXPECT_TRUE(wrong.out.empty()) << args;
     }
+}
+
+// The three default feeder sheets through each transfer: three BMP files each, read by
+// python3-pil as the same pixels whichever transfer wrote them, and the states of each page.
+TEST(TwainScan, EachTransferWritesTheFeedersThreePagesAsTheSameBitmaps) {
+    const std::string root = std::getenv("M714E_HOST_ROOT");
+    std::string files;
+    for (const char* mechanism : {"native", "memory", "file"}) {
+        SCOPED_TRACE(mechanism);
+        m714e::test::SimDevice dev;  // three sheets in the feeder for each
+        dev.start();
+        const std::string out = root + "/" + mechanism + ".bmp";
+        const Outcome scanned = run(std::string("scan --") + mechanism + " --feeder --dpi 75 " + out);
+        ASSERT_EQ(scanned.status, 0) << scanned.out << scanned.err;
+        std::vector<std::string> states;
+        for (const std::string& line : lines(scanned.out))
+            if (line.size() > 6 && line[2] == '-' && line[3] == '>') states.push_back(line.substr(0, 6));
+        EXPECT_EQ(states, (std::vector<std::string>{"1 -> 2", "2 -> 3", "3 -> 4", "4 -> 5", "5 -> 6", "6 -> 7",
+                                                    "7 -> 6", "6 -> 7", "7 -> 6", "6 -> 7", "7 -> 5", "5 -> 4",
+                                                    "4 -> 3", "3 -> 2", "2 -> 1"}))
+            << scanned.out;
+        for (const char* suffix : {"", "-2", "-3"}) files += " " + root + "/" + mechanism + suffix + ".bmp";
+    }
+    const Outcome same = run_python(
+        "import sys, numpy; from PIL import Image; "
+        "a = [numpy.asarray(Image.open(f).convert('RGB')) for f in sys.argv[1:]]; "
+        "print(len(a), a[0].shape, all((x == a[0]).all() for x in a), int(a[0].min()), int(a[0].max()))",
+        files);
+    EXPECT_EQ(same.out, "9 (876, 637, 3) True 0 255\n") << same.err;
+}
+
+// With the device stopped the source cannot be opened: the triplet and its condition are named.
+TEST(TwainScan, WithoutTheDeviceTheOpenFailsNamingTheTriplet) {
+    const std::string root = std::getenv("M714E_HOST_ROOT");
+    const Outcome scanned = run("scan --native " + root + "/none.bmp");
+    EXPECT_EQ(scanned.status, 1);
+    EXPECT_NE(scanned.err.find("DG_CONTROL/DAT_IDENTITY/MSG_OPENDS TWRC_FAILURE TWCC_NODS"), std::string::npos)
+        << scanned.err;
+}
+
+// A jam on the second sheet: the first page's file stays, the source's message is printed and the
+// run ends with 1.
+TEST(TwainScan, AJamOnTheSecondSheetLeavesTheFirstPage) {
+    m714e::test::SimDevice dev;
+    dev.start({"--fault", "jam@2"});
+    const std::string root = std::getenv("M714E_HOST_ROOT");
+    const Outcome scanned = run("scan --file --feeder --dpi 75 --pixel gray " + root + "/jam.bmp");
+    EXPECT_EQ(scanned.status, 1);
+    EXPECT_TRUE(std::filesystem::exists(root + "/jam.bmp"));
+    EXPECT_FALSE(std::filesystem::exists(root + "/jam-2.bmp"));
+    EXPECT_NE(scanned.out.find("message box: A document jam has occurred."), std::string::npos) << scanned.out;
+    EXPECT_NE(scanned.err.find("DG_IMAGE/DAT_IMAGEFILEXFER/MSG_GET TWRC_FAILURE"), std::string::npos) << scanned.err;
 }
 
 }  // namespace

@@ -187,11 +187,16 @@ bool readDevmode(DdmContext* context, HANDLE printer) {
     if (!devmode) return false;
     context->devmode = reinterpret_cast<DrvDevmode*>(devmode);
     context->devmodeSize = DWORD(size);
+    std::vector<BYTE> info;
+    const BYTE* dm = nullptr;
     if (context->driverKind == 3 && context->mode == 0) {
-        std::vector<BYTE> info = askSpooler([&](BYTE* b, DWORD n, DWORD* need) { return GetPrinterW(printer, 8, b, n, need); });
+        info = askSpooler([&](BYTE* b, DWORD n, DWORD* need) { return GetPrinterW(printer, 8, b, n, need); });
         if (info.empty()) return false;
-        const BYTE* dm = reinterpret_cast<const BYTE*>(reinterpret_cast<const PRINTER_INFO_8W*>(info.data())->pDevMode);
-        if (!dm) return false;
+        dm = reinterpret_cast<const BYTE*>(reinterpret_cast<const PRINTER_INFO_8W*>(info.data())->pDevMode);
+    }
+    // A printer just added may not hold its default yet (the spooler asks the driver for it
+    // once the printer exists): until it does, the driver's default is the printer's.
+    if (dm) {
         WORD pub = 0, extra = 0;
         std::memcpy(&pub, dm + offsetof(DrvPublicMode, dmSize), 2);
         std::memcpy(&extra, dm + offsetof(DrvPublicMode, dmDriverExtra), 2);

@@ -145,9 +145,9 @@ struct Libraries {
     }
 };
 
-// modeaccess's value kinds, its result of success, and the area of a setting held in the
+// modeaccess's text kind, its result of success, and the area of a setting held in the
 // printer's data.
-constexpr WORD kKindShort = 2, kKindText = 6, kDmaDone = 0, kAreaPrinterData = 2;
+constexpr WORD kKindText = 6, kDmaDone = 0, kAreaPrinterData = 2;
 
 // Why modeaccess refused a value: its result bits in words.
 std::string dmaResult(WORD result) {

@@ -165,11 +165,6 @@ HANDLE addPrinterInTurn(LPWSTR pName, DWORD Level, LPBYTE pPrinter) {
         return nullptr;
     }
     const std::u16string path = printerKeyPath(info->pPrinterName);
-    const MachineTurn turn(kAddPrinterTurn, INFINITE);
-    if (!turn.held()) {
-        SetLastError(ERROR_BUSY);
-        return nullptr;
-    }
     if (HKEY existing = openKey(path, false)) {
         const bool whole = readString(existing, u"Name").has_value();
         RegCloseKey(existing);
@@ -217,9 +212,16 @@ HANDLE addPrinterInTurn(LPWSTR pName, DWORD Level, LPBYTE pPrinter) {
 extern "C" {
 
 WINBASEAPI HANDLE WINAPI AddPrinterW(LPWSTR pName, DWORD Level, LPBYTE pPrinter) {
+    // The machine's turn of adding printers lasts until the printer has its default device
+    // mode, so that another process adding the same printer finds it whole.
+    const MachineTurn turn(kAddPrinterTurn, INFINITE);
+    if (!turn.held()) {
+        SetLastError(ERROR_BUSY);
+        return nullptr;
+    }
     HANDLE h = addPrinterInTurn(pName, Level, pPrinter);
     // Without a device mode of the installer's, the printer's default is its driver's, asked
-    // once the printer exists and the turn is over: the module opens the printer to make it.
+    // once the printer exists: the module opens the printer to make it.
     const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(pPrinter);
     if (h && !info->pDevMode) {
         storeDriverDefault(h);

@@ -35,6 +35,8 @@ SETUPCORE_API CXString GetNameWithoutExtensionOrSpaces(const CXString& name);
 SETUPCORE_API CXString GetExtensionFromFileName(const CXString& name);
 SETUPCORE_API CXString getModuleName(HINSTANCE module);
 SETUPCORE_API CXString getModuleName();
+// setupcore's own module handle, for its resources and its names.
+SETUPCORE_API HINSTANCE GetSetupCoreModule();
 SETUPCORE_API CXString getModulePath(HINSTANCE module);
 SETUPCORE_API CXString getModulePath();
 // Replaces occurrences until none is left; the source unchanged when find is empty or the

@@ -72,6 +72,8 @@ public:
     CXString GetTempFolderPath();
     // A new empty file in the temporary folder, its name made from "SKTMP".
     CXString GetTempFileNameW();
+    // The account name of the process's user (XProcess::GetProcessOwner).
+    CXString GetProcessOwner();
     // The profile folder of the process's user; ExceptionUserFailure when it cannot be asked.
     CXString GetUserProfileDirectory();
 

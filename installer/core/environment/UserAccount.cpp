@@ -106,6 +106,8 @@ CXString User::GetPersonalFolderPath(int folderId) {
 CXString User::GetPersonalFolder() { return GetPersonalFolderPath(kPersonalFolder); }
 CXString User::GetUserApplicationDirectory() { return GetPersonalFolderPath(kApplicationData); }
 
+CXString User::GetProcessOwner() { return XProcess().GetProcessOwner(); }
+
 CXString User::GetUserProfileDirectory() {
     OperatingSystem loader;
     HMODULE userenv = nullptr;

@@ -64,4 +64,13 @@ SETUPCORE_API void debugDisplayExceptionMessage(HWND window, const std::exceptio
 SETUPCORE_API void debugDisplayExceptionMessage(HWND window, const std::exception* e, const char* title,
                                                 const char* text);
 
+// Copies the bitmap onto dc where target lies within window (both placed by their screen
+// rectangles, window's top taken as its client's), leaving dc as it was wherever the bitmap has
+// transparentColour; at target's size when stretch is non-zero, else at the bitmap's own.
+SETUPCORE_API void DrawTransparentBmp(HDC dc, HWND window, HBITMAP bitmap, HWND target, unsigned long transparentColour,
+                                      int stretch);
+// The same on window's own device context, taken and released around the copy.
+SETUPCORE_API void DrawTransparentBmp(HWND window, HBITMAP bitmap, HWND target, unsigned long transparentColour,
+                                      int stretch);
+
 }  // namespace ZantoUtilities

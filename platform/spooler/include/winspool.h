@@ -173,6 +173,10 @@ typedef struct _PRINTPROCESSOR_INFO_1W {
     LPWSTR pName;
 } PRINTPROCESSOR_INFO_1W, *PPRINTPROCESSOR_INFO_1W, *LPPRINTPROCESSOR_INFO_1W;
 
+typedef struct _DRIVER_INFO_1W {
+    LPWSTR pName;
+} DRIVER_INFO_1W, *PDRIVER_INFO_1W, *LPDRIVER_INFO_1W;
+
 typedef struct _DRIVER_INFO_2W {
     DWORD cVersion;
     LPWSTR pName;
@@ -262,7 +266,7 @@ extern "C" {
 // Level 3 only. pName (the server) must be null or empty; pEnvironment null or "Windows x64".
 WINBASEAPI BOOL WINAPI AddPrinterDriverW(LPWSTR pName, DWORD Level, LPBYTE pDriverInfo);
 WINBASEAPI BOOL WINAPI AddPrinterDriverExW(LPWSTR pName, DWORD Level, LPBYTE pDriverInfo, DWORD dwFileCopyFlags);
-// Levels 2 and 3; the strings follow the structure in the caller's buffer.
+// Levels 1, 2 and 3; the strings follow the structure in the caller's buffer.
 WINBASEAPI BOOL WINAPI GetPrinterDriverW(HANDLE hPrinter, LPWSTR pEnvironment, DWORD Level, LPBYTE pDriverInfo,
                                          DWORD cbBuf, LPDWORD pcbNeeded);
 // Level 1: the folder that holds the installed drivers' files.

@@ -157,7 +157,7 @@ WINBASEAPI BOOL WINAPI GetPrinterDriverW(HANDLE hPrinter, LPWSTR pEnvironment, D
         SetLastError(ERROR_INVALID_ENVIRONMENT);
         return FALSE;
     }
-    if (Level != 2 && Level != 3) {
+    if (Level < 1 || Level > 3) {
         SetLastError(ERROR_INVALID_LEVEL);
         return FALSE;
     }
@@ -179,13 +179,18 @@ WINBASEAPI BOOL WINAPI GetPrinterDriverW(HANDLE hPrinter, LPWSTR pEnvironment, D
         dependents.push_back(u'\0');
     }  // the packer adds the final terminator
 
-    Packer packer(Level == 2 ? sizeof(DRIVER_INFO_2W) : sizeof(DRIVER_INFO_3W));
-    for (const std::u16string* s : std::initializer_list<const std::u16string*>{&f->name, &environment, &driver, &data, &config}) packer.add(s);
+    Packer packer(Level == 1 ? sizeof(DRIVER_INFO_1W) : Level == 2 ? sizeof(DRIVER_INFO_2W) : sizeof(DRIVER_INFO_3W));
+    packer.add(&f->name);
+    if (Level >= 2)
+        for (const std::u16string* s : std::initializer_list<const std::u16string*>{&environment, &driver, &data, &config}) packer.add(s);
     if (Level == 3)
         for (const std::u16string* s : std::initializer_list<const std::u16string*>{&help, &dependents, &f->monitor, &f->datatype}) packer.add(s);
     if (!fitsOrFail(packer.needed(), pDriverInfo, cbBuf, pcbNeeded)) return FALSE;
     std::vector<LPWSTR> at = packer.write(pDriverInfo);
-    if (Level == 2) {
+    if (Level == 1) {
+        DRIVER_INFO_1W info{at[0]};
+        std::memcpy(pDriverInfo, &info, sizeof(info));
+    } else if (Level == 2) {
         DRIVER_INFO_2W info{f->version, at[0], at[1], at[2], at[3], at[4]};
         std::memcpy(pDriverInfo, &info, sizeof(info));
     } else {

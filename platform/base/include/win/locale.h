@@ -15,6 +15,7 @@ typedef DWORD LCTYPE;
 #define LOCALE_ICOUNTRY 0x00000005  // the telephone country code
 #define LOCALE_IMEASURE 0x0000000D  // 0 metric, 1 U.S. measures
 #define LOCALE_SABBREVLANGNAME 0x00000003  // the language's two letters and one of its country ("DEU")
+#define LOCALE_SENGLANGUAGE 0x00001001     // the language's English name ("German")
 
 #ifdef __cplusplus
 extern "C" {

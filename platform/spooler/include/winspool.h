@@ -399,6 +399,9 @@ WINBASEAPI BOOL WINAPI EndPagePrinter(HANDLE hPrinter);
 WINBASEAPI BOOL WINAPI EndDocPrinter(HANDLE hPrinter);
 // Drops the open job: its file and record are deleted.
 WINBASEAPI BOOL WINAPI AbortPrinter(HANDLE hPrinter);
+// Level 1: one job of the printer by its id; ERROR_INVALID_PARAMETER (and *pcbNeeded 0) for an
+// id the printer does not hold.
+WINBASEAPI BOOL WINAPI GetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD cbBuf, LPDWORD pcbNeeded);
 // Level 1: the printer's jobs in job-id order, from the FirstJob-th (0-based), at most NoJobs.
 WINBASEAPI BOOL WINAPI EnumJobsW(HANDLE hPrinter, DWORD FirstJob, DWORD NoJobs, DWORD Level, LPBYTE pJob,
                                  DWORD cbBuf, LPDWORD pcbNeeded, LPDWORD pcReturned);

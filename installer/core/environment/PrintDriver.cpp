@@ -10,7 +10,6 @@
 namespace {
 
 const DWORD kNoLevel = 0xFFFFFFFF;
-const WCHAR* const kDriverDataKey = WTEXT("PrinterDriverData");
 const WCHAR* const kDirectoryServiceKey = WTEXT("DsDriver");
 
 // The sibling files of the driver family, by FileType 1 to 23 (types 2 and 4 one file); the
@@ -448,11 +447,11 @@ DWORD PrintDriver::GetDeviceFeatureValueDWORDEx(const WCHAR* name, const WCHAR* 
 }
 
 DWORD PrintDriver::GetDeviceFeatureValueDWORD(HANDLE printer, const WCHAR* value) {
-    return GetDeviceFeatureValueDWORDEx(printer, kDriverDataKey, value);
+    return GetDeviceFeatureValueDWORDEx(printer, Printer::kDriverDataKey, value);
 }
 
 DWORD PrintDriver::GetDeviceFeatureValueDWORD(const WCHAR* name, const WCHAR* value) {
-    return GetDeviceFeatureValueDWORDEx(name, kDriverDataKey, value);
+    return GetDeviceFeatureValueDWORDEx(name, Printer::kDriverDataKey, value);
 }
 
 bool PrintDriver::GetDeviceFeatureValueBOOLEx(HANDLE printer, const WCHAR* key, const WCHAR* value) {
@@ -487,7 +486,7 @@ CXString PrintDriver::GetDeviceFeatureValueStringEx(const WCHAR* key, const WCHA
 }
 
 CXString PrintDriver::GetDeviceFeatureValueString(HANDLE printer, const WCHAR* value) {
-    return GetDeviceFeatureValueStringEx(printer, kDriverDataKey, value);
+    return GetDeviceFeatureValueStringEx(printer, Printer::kDriverDataKey, value);
 }
 
 CXString PrintDriver::GetDeviceFeatureValueString(const WCHAR* printerName, const WCHAR* value) {
@@ -511,11 +510,11 @@ std::vector<CXString> PrintDriver::GetDeviceFeatureValueStringsEx(const WCHAR* n
 }
 
 std::vector<CXString> PrintDriver::GetDeviceFeatureValueStrings(HANDLE printer, const WCHAR* value) {
-    return GetDeviceFeatureValueStringsEx(printer, kDriverDataKey, value);
+    return GetDeviceFeatureValueStringsEx(printer, Printer::kDriverDataKey, value);
 }
 
 std::vector<CXString> PrintDriver::GetDeviceFeatureValueStrings(const WCHAR* name, const WCHAR* value) {
-    return GetDeviceFeatureValueStringsEx(name, kDriverDataKey, value);
+    return GetDeviceFeatureValueStringsEx(name, Printer::kDriverDataKey, value);
 }
 
 void PrintDriver::BackupDriverStore(HANDLE) {

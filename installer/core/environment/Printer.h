@@ -152,7 +152,21 @@ public:
     // The installer maker's own processor, named by a setting.
     bool IsUsingZantoSkylarkPrintProcessor(HANDLE printer);
 
+    // The network address or host name behind the queue's port: from the port monitor, from an
+    // Internet printer's port name, from the monitors' port keys of the print server, or for a
+    // remote connection from the driver's device settings. False when none is found.
+    bool GetPrinterIPOrHost(HANDLE printer, HINSTANCE module, CXString& address);
+    bool GetPrinterIPOrHost(const WCHAR* name, HINSTANCE module, CXString& address);
+    bool GetPrinterIPOrHost(HINSTANCE module, CXString& address);
+    bool GetPrinterIPOrHost(HANDLE printer, CXString& address);
+    bool GetPrinterIPOrHost(const WCHAR* name, CXString& address);
+    bool GetPrinterIPOrHost(CXString& address);
+    // Deletes the user's merged device modes of the own queue; false after ten failed tries.
+    bool ClearDevmodeMergeCache();
+
 private:
+    bool GetIPOrHostNameFromTcpMon(HANDLE printer, CXString& address);
+    static bool GetMonitorsSubKeyPath(HKEY root, HINSTANCE module, CXString& path);
     void ClearInfoBuffer();
     void ClearDataBuffer();
     bool ReadInfoInto(HANDLE printer, DWORD level, DWORD* error);

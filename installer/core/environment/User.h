@@ -57,10 +57,25 @@ public:
 
     // ExceptionUserFailure when the membership cannot be asked.
     bool IsUserAdmin();
+    // The logged-on user's name from the workstation service; false (and the name empty) when
+    // the service's library or call fails.
+    bool GetCurrentUserName(CXString& name);
+    CXString GetUserNameW();
     static CXString GetFullComputerName();
+    // The last address the computer's name resolves to, in dotted form; empty when none.
+    CXString GetComputerIPAddressStr();
+
+    // A special folder by its CSIDL number; the Windows folder when the shell has none.
+    CXString GetPersonalFolderPath(int folderId);
+    CXString GetPersonalFolder();
+    CXString GetUserApplicationDirectory();
     CXString GetTempFolderPath();
     // A new empty file in the temporary folder, its name made from "SKTMP".
     CXString GetTempFileNameW();
+    // The account name of the process's user (XProcess::GetProcessOwner).
+    CXString GetProcessOwner();
+    // The profile folder of the process's user; ExceptionUserFailure when it cannot be asked.
+    CXString GetUserProfileDirectory();
 
 private:
     static CXString BuildRegistryPath(const CXString& subPath, bool withVersion);

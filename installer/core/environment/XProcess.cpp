@@ -1,6 +1,7 @@
 // XProcess and XMutex.
 #include "XProcess.h"
 
+#include <psapi.h>
 #include <sddl.h>
 #include <winuser.h>
 
@@ -125,6 +126,115 @@ HANDLE XProcess::CreateProcessToken(DWORD access) {
 void XProcess::CloseProcessToken() {
     if (m_token != nullptr) (void)CloseHandle(m_token);
     m_token = nullptr;
+}
+
+namespace {
+
+const DWORD kOwnerTokenAccess = TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY;  // 0x28
+const DWORD kExecutableAccess = PROCESS_QUERY_INFORMATION | PROCESS_VM_READ;  // 0x410
+const DWORD kNtPlatform = 2;  // VER_PLATFORM_WIN32_NT
+
+// A token handle closed with its scope.
+class TokenHolder {
+public:
+    TokenHolder() : m_token(nullptr) {}
+    ~TokenHolder() {
+        if (m_token != nullptr) (void)CloseHandle(m_token);
+    }
+    TokenHolder(const TokenHolder&) = delete;
+    TokenHolder& operator=(const TokenHolder&) = delete;
+    HANDLE* out() { return &m_token; }
+    HANDLE get() const { return m_token; }
+
+private:
+    HANDLE m_token;
+};
+
+[[noreturn]] void ownerFailure() { ZANTO_THROW(ExceptionProcessFailure, "XProcess::GetProcessOwner", CXString()); }
+
+}  // namespace
+
+bool XProcess::EnableTokenPrivilege(HANDLE token, const CXString& privilege, TOKEN_PRIVILEGES& previous) {
+    TOKEN_PRIVILEGES wanted;
+    ZeroMemory(&wanted, sizeof wanted);
+    if (!LookupPrivilegeValueW(nullptr, privilege, &wanted.Privileges[0].Luid)) return false;
+    wanted.PrivilegeCount = 1;
+    wanted.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
+    DWORD size = sizeof previous;
+    return AdjustTokenPrivileges(token, FALSE, &wanted, sizeof previous, &previous, &size) &&
+           GetLastError() != ERROR_NOT_ALL_ASSIGNED;
+}
+
+CXString XProcess::GetProcessOwner(HANDLE process) {
+    {
+        TokenHolder adjust;
+        if (!OpenProcessToken(process, kOwnerTokenAccess, adjust.out())) ownerFailure();
+        // Where the token holds it, the right to act as part of the system lets the look-up
+        // below name accounts of every kind; a token without it is asked all the same.
+        TOKEN_PRIVILEGES previous;
+        (void)EnableTokenPrivilege(adjust.get(), WTEXT("SeTcbPrivilege"), previous);
+    }
+    TokenHolder query;
+    if (!OpenProcessToken(process, TOKEN_QUERY, query.out())) ownerFailure();
+    DWORD size = 0;
+    if (!GetTokenInformation(query.get(), TokenUser, nullptr, 0, &size) && GetLastError() != ERROR_INSUFFICIENT_BUFFER)
+        ownerFailure();
+    std::vector<BYTE> record(size);
+    if (size == 0 || !GetTokenInformation(query.get(), TokenUser, record.data(), size, &size)) ownerFailure();
+    PSID sid = reinterpret_cast<TOKEN_USER*>(record.data())->User.Sid;
+    DWORD nameSize = 0, domainSize = 0;
+    SID_NAME_USE use;
+    if (LookupAccountSidW(nullptr, sid, nullptr, &nameSize, nullptr, &domainSize, &use) ||
+        GetLastError() != ERROR_INSUFFICIENT_BUFFER || nameSize == 0 || domainSize == 0)
+        ownerFailure();
+    std::vector<WCHAR> name(nameSize), domain(domainSize);
+    if (!LookupAccountSidW(nullptr, sid, name.data(), &nameSize, domain.data(), &domainSize, &use)) ownerFailure();
+    return CXString(name.data());
+}
+
+CXString XProcess::GetProcessOwner() { return GetProcessOwner(GetCurrentProcess()); }
+
+CXString XProcess::GetProcessExecutableName(DWORD processId) {
+    HANDLE process = OpenProcess(kExecutableAccess, FALSE, processId);
+    if (process == nullptr) return CXString();
+    WCHAR name[MAX_PATH] = {0};
+    const DWORD n = GetModuleFileNameExW(process, nullptr, name, MAX_PATH);
+    (void)CloseHandle(process);
+    return CXString(name, int(n));
+}
+
+bool XProcess::GetParentPID(PROCESSENTRY32W& entry) {
+    OSVERSIONINFOW version;
+    ZeroMemory(&version, sizeof version);
+    version.dwOSVersionInfoSize = sizeof version;
+    if (!GetVersionExW(&version) || version.dwPlatformId != kNtPlatform) return false;
+    using SnapshotFunction = HANDLE(WINAPI*)(DWORD, DWORD);
+    using WalkFunction = BOOL(WINAPI*)(HANDLE, LPPROCESSENTRY32W);
+    HMODULE kernel = LoadLibraryW(WTEXT("Kernel32.DLL"));
+    if (kernel == nullptr) return false;
+    auto snapshotOf = reinterpret_cast<SnapshotFunction>(
+        reinterpret_cast<void*>(GetProcAddress(kernel, "CreateToolhelp32Snapshot")));
+    auto first = reinterpret_cast<WalkFunction>(reinterpret_cast<void*>(GetProcAddress(kernel, "Process32FirstW")));
+    auto next = reinterpret_cast<WalkFunction>(reinterpret_cast<void*>(GetProcAddress(kernel, "Process32NextW")));
+    bool found = false;
+    if (snapshotOf != nullptr && first != nullptr && next != nullptr) {
+        HANDLE snapshot = snapshotOf(TH32CS_SNAPPROCESS, 0);
+        if (snapshot != INVALID_HANDLE_VALUE) {
+            const DWORD self = GetCurrentProcessId();
+            ZeroMemory(&entry, sizeof entry);
+            entry.dwSize = sizeof entry;
+            for (BOOL more = first(snapshot, &entry); more; more = next(snapshot, &entry)) {
+                if (entry.th32ProcessID == self && entry.th32ParentProcessID != 0) {
+                    found = true;
+                    break;
+                }
+                entry.dwSize = sizeof entry;
+            }
+            (void)CloseHandle(snapshot);
+        }
+    }
+    (void)FreeLibrary(kernel);
+    return found;
 }
 
 XMutex::XMutex(CXString name) : m_mutex(nullptr) {

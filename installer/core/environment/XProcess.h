@@ -3,6 +3,8 @@
 // turns at one activity.
 #pragma once
 
+#include <tlhelp32.h>
+
 #include "CXString.h"
 
 class SETUPCORE_API XProcess {
@@ -33,7 +35,18 @@ public:
     HANDLE CreateProcessToken(DWORD access);
     void CloseProcessToken();
 
+    // The account name of the process's user, without its domain; ExceptionProcessFailure when
+    // a step fails.
+    CXString GetProcessOwner(HANDLE process);
+    CXString GetProcessOwner();
+    // The full file name of the process's program; empty when it cannot be read.
+    CXString GetProcessExecutableName(DWORD processId);
+    // True when the current process's snapshot entry, with a parent id that is not 0, is found:
+    // entry then holds it, its parent-process field the answer.
+    bool GetParentPID(PROCESSENTRY32W& entry);
+
 private:
+    bool EnableTokenPrivilege(HANDLE token, const CXString& privilege, TOKEN_PRIVILEGES& previous);
     HANDLE m_token;
 };
 

@@ -246,6 +246,29 @@ TEST(OperatingSystemDisplay, HighContrastAndThemeAreAskedOncePerObject) {
     EXPECT_FALSE(after.IsUiThemeEnabled());
 }
 
+TEST(OperatingSystemDisplay, TheVisualStylesModuleInTheSystemFolderSaysWhetherAThemeIsActive) {
+    // The stand-in built beside this program, put where Windows keeps its own.
+    const std::filesystem::path module =
+        std::filesystem::read_symlink("/proc/self/exe").parent_path() / "uxtheme.so";
+    const std::filesystem::path system = plat::hostPath(u"C:\\Windows\\System32");
+    std::filesystem::create_directories(system);
+    std::filesystem::copy_file(module, system / "UxTheme.dll");
+    struct Case {
+        const char* setting;  // null: not set
+        bool enabled;
+    } cases[] = {{nullptr, true}, {"1", true}, {"0", false}};
+    for (const Case& c : cases) {
+        if (c.setting)
+            setenv("M714E_VISUAL_STYLES", c.setting, 1);
+        else
+            unsetenv("M714E_VISUAL_STYLES");
+        OperatingSystem os;
+        EXPECT_EQ(os.IsUiThemeEnabled(), c.enabled) << (c.setting ? c.setting : "unset");
+        setenv("M714E_VISUAL_STYLES", c.enabled ? "0" : "1", 1);
+        EXPECT_EQ(os.IsUiThemeEnabled(), c.enabled) << "asked once";
+    }
+}
+
 TEST(OperatingSystemDisplay, AWindowComesToTheFrontFromAnotherThreadsForeground) {
     HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);

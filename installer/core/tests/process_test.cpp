@@ -95,6 +95,39 @@ TEST(Process, TheProcessTokenIsKeptUntilClosed) {
     process.CloseProcessToken();
 }
 
+TEST(ProcessFacts, TheOwnerIsTheAccountWithoutItsDomain) {
+    setenv("M714E_USER", "Anna", 1);
+    XProcess process;
+    EXPECT_EQ(text(process.GetProcessOwner()), WString(WTEXT("Anna")));
+    HANDLE child = process.SpawnProcess(selfRunning("ProcessChild.TakesAWhile"), 0);
+    EXPECT_EQ(text(process.GetProcessOwner(child)), WString(WTEXT("Anna"))) << "another process of the logon";
+    EXPECT_TRUE(process.WaitForProcess(child));
+    CloseHandle(child);
+    try {
+        (void)process.GetProcessOwner(reinterpret_cast<HANDLE>(0x5eed));
+        ADD_FAILURE() << "a handle that is no process has an owner";
+    } catch (const ExceptionProcessFailure& e) {
+        EXPECT_EQ(text(e.GetExceptionTypeByNumericCode()), WString(WTEXT("011:000")));
+        EXPECT_EQ(text(e.GetExceptionLocationFunctionName()), WString(WTEXT("XProcess::GetProcessOwner")));
+    }
+}
+
+TEST(ProcessFacts, ExecutableAndParent) {
+    XProcess process;
+    WCHAR self[MAX_PATH] = {0};
+    ASSERT_GT(GetModuleFileNameW(nullptr, self, MAX_PATH), 0u);
+    EXPECT_EQ(text(process.GetProcessExecutableName(GetCurrentProcessId())), WString(self));
+    EXPECT_TRUE(process.GetProcessExecutableName(0).IsEmpty()) << "the idle process is read by nobody";
+
+    PROCESSENTRY32W entry;
+    ASSERT_TRUE(process.GetParentPID(entry));
+    EXPECT_EQ(entry.th32ProcessID, GetCurrentProcessId());
+    EXPECT_EQ(entry.th32ParentProcessID, DWORD(getppid()));
+    EXPECT_EQ(entry.dwSize, DWORD(sizeof entry));
+    const WString file = WString(self).substr(WString(self).rfind(WCHAR('\\')) + 1);
+    EXPECT_EQ(WString(entry.szExeFile), file);
+}
+
 const WCHAR* const kMutexName = WTEXT("X_SNMPV3_MUTEX_TEST");
 
 // Run by the tests below: takes the mutex, says so on the ready pipe, and holds it until the

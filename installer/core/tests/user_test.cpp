@@ -7,6 +7,9 @@
 
 #include <filesystem>
 
+#include <shlobj.h>
+#include <userenv.h>
+
 #include "User.h"
 #include "ZantoException.h"
 #include "test_child.h"
@@ -117,6 +120,52 @@ TEST(UserAccount, NamesAndTemporaryFiles) {
     EXPECT_NE(text(file).find(WTEXT("SKT")), WString::npos);
     EXPECT_TRUE(std::filesystem::exists(plat::hostPath(std::u16string_view(reinterpret_cast<const char16_t*>(
         static_cast<const WCHAR*>(file))))));
+}
+
+TEST(UserAccount, TheWorkstationsUserAndTheComputersLastAddress) {
+    setenv("M714E_USER", "Anna", 1);
+    User user;
+    CXString name(WTEXT("left over"));
+    EXPECT_TRUE(user.GetCurrentUserName(name));
+    EXPECT_EQ(text(name), WString(WTEXT("Anna")));
+    EXPECT_EQ(text(user.GetUserNameW()), WString(WTEXT("Anna")));
+
+    struct Case {
+        const char* addresses;
+        const WCHAR* answer;
+    } cases[] = {
+        {"192.168.5.7", WTEXT("192.168.5.7")},
+        {"192.168.5.7,10.0.0.9", WTEXT("10.0.0.9")},  // the list's last
+    };
+    for (const Case& c : cases) {
+        setenv("M714E_HOST_ADDRESSES", c.addresses, 1);
+        EXPECT_EQ(text(user.GetComputerIPAddressStr()), WString(c.answer)) << c.addresses;
+    }
+}
+
+TEST(UserAccount, FoldersOfTheShellAndTheProfile) {
+    setenv("M714E_USER", "Anna", 1);
+    User user;
+    struct Case {
+        int csidl;
+        CXString (User::*named)();
+    } cases[] = {{CSIDL_PERSONAL, &User::GetPersonalFolder}, {CSIDL_APPDATA, &User::GetUserApplicationDirectory}};
+    for (const Case& c : cases) {
+        WCHAR expected[MAX_PATH] = {0};
+        ASSERT_EQ(SHGetFolderPathW(nullptr, c.csidl, nullptr, SHGFP_TYPE_CURRENT, expected), S_OK);
+        EXPECT_EQ(text(user.GetPersonalFolderPath(c.csidl)), WString(expected)) << c.csidl;
+        EXPECT_EQ(text((user.*c.named)()), WString(expected)) << c.csidl;
+    }
+    WCHAR windows[MAX_PATH] = {0};
+    ASSERT_GT(GetWindowsDirectoryW(windows, MAX_PATH), 0u);
+    EXPECT_EQ(text(user.GetPersonalFolderPath(0x7777)), WString(windows)) << "a folder the shell does not know";
+
+    WCHAR profile[MAX_PATH] = {0};
+    DWORD room = MAX_PATH;
+    ASSERT_TRUE(GetUserProfileDirectoryW(nullptr, profile, &room));
+    const CXString folder = user.GetUserProfileDirectory();
+    EXPECT_EQ(text(folder), WString(profile));
+    EXPECT_NE(text(folder).find(WTEXT("Anna")), WString::npos);
 }
 
 }  // namespace

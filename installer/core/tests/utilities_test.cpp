@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <wingdi.h>
+#include <winuser.h>
 
 #include <cstring>
 
@@ -122,6 +123,72 @@ TEST(UtilitiesConvert, BufferRules) {
     p[0] = WCHAR('O');
     EXPECT_EQ(text(s), WString(WTEXT("own")));
     EXPECT_EQ(text(copy), WString(WTEXT("Own")));
+}
+
+// A top-down 32-bit DIB section selected into a memory DC, its pixels at hand.
+struct Canvas {
+    HDC dc = nullptr;
+    HBITMAP bitmap = nullptr;
+    HGDIOBJ previous = nullptr;
+    DWORD* bits = nullptr;
+    int width = 0;
+    Canvas(int w, int h, DWORD fill) : width(w) {
+        BITMAPINFO info;
+        ZeroMemory(&info, sizeof info);
+        info.bmiHeader.biSize = sizeof info.bmiHeader;
+        info.bmiHeader.biWidth = w;
+        info.bmiHeader.biHeight = -h;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        void* p = nullptr;
+        bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &p, nullptr, 0);
+        bits = static_cast<DWORD*>(p);
+        for (int i = 0; bits != nullptr && i < w * h; ++i) bits[i] = fill;
+        dc = CreateCompatibleDC(nullptr);
+        previous = SelectObject(dc, bitmap);
+    }
+    ~Canvas() {
+        SelectObject(dc, previous);
+        DeleteDC(dc);
+        DeleteObject(bitmap);
+    }
+    DWORD at(int x, int y) const { return bits[y * width + x] & 0x00FFFFFF; }
+};
+
+const DWORD kWhite = 0xFFFFFF, kRed = 0xFF0000, kMagenta = 0xFF00FF;  // as a DIB's pixels: 0xRRGGBB
+
+TEST(UtilitiesDrawing, TheBitmapLandsOnTheTargetWithoutItsTransparentColour) {
+    HWND window = CreateWindowExW(0, WTEXT("STATIC"), WTEXT("face"), WS_POPUP | WS_VISIBLE, 100, 100, 200, 150, nullptr,
+                                  nullptr, nullptr, nullptr);
+    HWND target = CreateWindowExW(0, WTEXT("STATIC"), WTEXT(""), WS_CHILD | WS_VISIBLE, 20, 30, 40, 20, window, nullptr,
+                                  nullptr, nullptr);
+    ASSERT_NE(target, nullptr);
+    // The picture: a red left half and a right half in the colour left out.
+    Canvas picture(4, 2, kRed);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 2; x < 4; ++x) picture.bits[y * 4 + x] = kMagenta;
+    SelectObject(picture.dc, picture.previous);  // a bitmap is selected into one DC at a time
+
+    struct Case {
+        int stretch;
+        int width, height;  // of the copy on the face
+    } cases[] = {{0, 4, 2}, {1, 40, 20}};
+    for (const Case& c : cases) {
+        Canvas face(200, 150, kWhite);
+        ZantoUtilities::DrawTransparentBmp(face.dc, window, picture.bitmap, target, RGB(255, 0, 255), c.stretch);
+        int red = 0, elsewhere = 0;
+        for (int y = 0; y < 150; ++y)
+            for (int x = 0; x < 200; ++x) {
+                const bool inCopy = x >= 20 && x < 20 + c.width && y >= 30 && y < 30 + c.height;
+                const bool leftHalf = inCopy && x < 20 + c.width / 2;
+                if (face.at(x, y) == kRed) ++red;
+                if (face.at(x, y) != (leftHalf ? kRed : kWhite)) ++elsewhere;
+            }
+        EXPECT_EQ(red, c.width / 2 * c.height) << "stretch " << c.stretch;
+        EXPECT_EQ(elsewhere, 0) << "stretch " << c.stretch;
+    }
+    DestroyWindow(window);
 }
 
 }  // namespace

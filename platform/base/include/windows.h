@@ -21,6 +21,9 @@
 #if __has_include("win/profile.h")
 #include "win/profile.h"
 #endif
+#if __has_include("win/atom.h")
+#include "win/atom.h"
+#endif
 #if __has_include("win/sync.h")
 #include "win/sync.h"
 #endif

@@ -3,6 +3,8 @@
 #include "win/actctx.h"
 
 #include <atomic>
+#include <cstddef>
+#include <cstring>
 #include <mutex>
 #include <unordered_set>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "win/module.h"
 #include "win/plat_actctx.h"
 #include "win/resource.h"
+#include "win/crt.h"
 
 namespace {
 
@@ -209,6 +212,77 @@ BOOL WINAPI GetCurrentActCtx(HANDLE* lphActCtx) {
     // A context on the stack holds a reference, so it is live.
     if (c) (void)addRef(c);
     *lphActCtx = c;
+    return TRUE;
+}
+
+BOOL WINAPI QueryActCtxW(DWORD dwFlags, HANDLE hActCtx, PVOID, ULONG ulInfoClass, PVOID pvBuffer, SIZE_T cbBuffer,
+                         SIZE_T* pcbWrittenOrRequired) {
+    constexpr DWORD known = QUERY_ACTCTX_FLAG_USE_ACTIVE_ACTCTX | QUERY_ACTCTX_FLAG_NO_ADDREF;
+    if ((dwFlags & ~known) || ulInfoClass != ActivationContextBasicInformation) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    Context* c = nullptr;
+    if (dwFlags & QUERY_ACTCTX_FLAG_USE_ACTIVE_ACTCTX) {
+        const std::vector<Frame>& frames = stack().frames;
+        c = frames.empty() ? nullptr : frames.back().context;
+    } else {
+        c = asContext(hActCtx);
+    }
+    const SIZE_T needed = sizeof(ACTIVATION_CONTEXT_BASIC_INFORMATION);
+    if (pcbWrittenOrRequired) *pcbWrittenOrRequired = needed;
+    if (!pvBuffer || cbBuffer < needed) {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return FALSE;
+    }
+    // A reference taken and, unless the caller wants none, kept: the check that the handle is live.
+    if (c && !addRef(c)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (c && (dwFlags & QUERY_ACTCTX_FLAG_NO_ADDREF)) release(c);
+    auto* info = static_cast<ACTIVATION_CONTEXT_BASIC_INFORMATION*>(pvBuffer);
+    info->hActCtx = c;
+    info->dwFlags = 0;
+    return TRUE;
+}
+
+BOOL WINAPI FindActCtxSectionStringW(DWORD dwFlags, const GUID* lpExtensionGuid, ULONG ulSectionId,
+                                     LPCWSTR lpStringToFind, PACTCTX_SECTION_KEYED_DATA ReturnedData) {
+    if ((dwFlags & ~DWORD(FIND_ACTCTX_SECTION_KEY_RETURN_HACTCTX)) || lpExtensionGuid || !lpStringToFind ||
+        !ReturnedData || ReturnedData->cbSize < offsetof(ACTCTX_SECTION_KEYED_DATA, ulFlags)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    const std::vector<Frame>& frames = stack().frames;
+    Context* c = frames.empty() ? nullptr : frames.back().context;
+    if (!c) {
+        SetLastError(ERROR_SXS_SECTION_NOT_FOUND);
+        return FALSE;
+    }
+    ULONG roster = 0;
+    if (ulSectionId == ACTIVATION_CONTEXT_SECTION_ASSEMBLY_INFORMATION) {
+        // Assembly names compare without regard to case, as Windows compares them.
+        auto same = [&](const std::u16string& name) { return _wcsicmp(name.c_str(), lpStringToFind) == 0; };
+        Registry& r = registry();
+        std::lock_guard g(r.lock);
+        if (c->record.hasIdentity && same(c->record.identity.name)) roster = 1;
+        for (size_t i = 0; roster == 0 && i < c->record.dependencies.size(); ++i)
+            if (same(c->record.dependencies[i].name)) roster = ULONG(i + 2);
+    }
+    if (roster == 0) {
+        SetLastError(ERROR_SXS_KEY_NOT_FOUND);
+        return FALSE;
+    }
+    const ULONG size = ReturnedData->cbSize;
+    std::memset(ReturnedData, 0, size);
+    ReturnedData->cbSize = size;
+    ReturnedData->ulDataFormatVersion = 1;
+    ReturnedData->ulAssemblyRosterIndex = roster;
+    if (dwFlags & FIND_ACTCTX_SECTION_KEY_RETURN_HACTCTX) {
+        (void)addRef(c);  // live: the thread's frame holds it
+        ReturnedData->hActCtx = c;
+    }
     return TRUE;
 }
 

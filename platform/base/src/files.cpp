@@ -526,6 +526,34 @@ extern "C" BOOL WINAPI FlushFileBuffers(HANDLE hFile) {
     return TRUE;
 }
 
+extern "C" BOOL WINAPI GetFileInformationByHandle(HANDLE hFile, LPBY_HANDLE_FILE_INFORMATION lpFileInformation) {
+    auto f = fileFor(hFile);
+    if (!f) return FALSE;
+    if (!lpFileInformation) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    plat::files::Info info;
+    struct stat st;
+    if (!plat::files::queryFd(f->fd, info) || ::fstat(f->fd, &st) != 0) {
+        SetLastError(plat::paths::errorFromErrno(errno));
+        return FALSE;
+    }
+    BY_HANDLE_FILE_INFORMATION out{};
+    out.dwFileAttributes = info.attributes;
+    out.ftCreationTime = info.creation;
+    out.ftLastAccessTime = info.access;
+    out.ftLastWriteTime = info.write;
+    out.dwVolumeSerialNumber = DWORD(info.dev);
+    out.nFileSizeHigh = DWORD(info.size >> 32);
+    out.nFileSizeLow = DWORD(info.size);
+    out.nNumberOfLinks = DWORD(st.st_nlink);
+    out.nFileIndexHigh = DWORD(uint64_t(info.ino) >> 32);
+    out.nFileIndexLow = DWORD(info.ino);
+    *lpFileInformation = out;
+    return TRUE;
+}
+
 extern "C" BOOL WINAPI GetFileTime(HANDLE hFile, LPFILETIME lpCreationTime, LPFILETIME lpLastAccessTime,
                                    LPFILETIME lpLastWriteTime) {
     auto f = fileFor(hFile);

@@ -45,6 +45,27 @@ constexpr AbbreviatedName kAbbreviatedNames[] = {
     {0x440A, "ESE"}, {0x480A, "ESH"},
 };
 
+// The English names of the languages of the locales above (LOCALE_SENGLANGUAGE), by primary
+// language.
+struct LanguageName {
+    WORD primary;
+    const char* name;
+};
+constexpr LanguageName kLanguageNames[] = {
+    {0x01, "Arabic"},     {0x02, "Bulgarian"}, {0x03, "Catalan"},   {0x04, "Chinese"},    {0x05, "Czech"},
+    {0x06, "Danish"},     {0x07, "German"},    {0x08, "Greek"},     {0x09, "English"},    {0x0A, "Spanish"},
+    {0x0B, "Finnish"},    {0x0C, "French"},    {0x0E, "Hungarian"}, {0x10, "Italian"},    {0x11, "Japanese"},
+    {0x12, "Korean"},     {0x13, "Dutch"},     {0x14, "Norwegian"}, {0x15, "Polish"},     {0x16, "Portuguese"},
+    {0x18, "Romanian"},   {0x19, "Russian"},   {0x1D, "Swedish"},   {0x1E, "Thai"},       {0x1F, "Turkish"},
+    {0x21, "Indonesian"}, {0x2A, "Vietnamese"}, {0x36, "Afrikaans"}, {0x39, "Hindi"},     {0x3E, "Malay"},
+};
+
+const char* englishLanguage(LCID lcid) {
+    for (const LanguageName& l : kLanguageNames)
+        if (l.primary == (lcid & 0x3FF)) return l.name;
+    return nullptr;
+}
+
 const char* abbreviatedName(LCID lcid) {
     for (const AbbreviatedName& a : kAbbreviatedNames)
         if (a.lcid == lcid) return a.name;
@@ -102,8 +123,10 @@ WINBASEAPI int WINAPI GetLocaleInfoW(LCID Locale, LCTYPE LCType, LPWSTR lpLCData
         return 0;
     }
     const bool number = (LCType & LOCALE_RETURN_NUMBER) != 0;
-    if ((LCType & ~DWORD(LOCALE_NOUSEROVERRIDE)) == LOCALE_SABBREVLANGNAME) {
-        const char* name = abbreviatedName(facts->lcid);
+    const DWORD textType = LCType & ~DWORD(LOCALE_NOUSEROVERRIDE);
+    if (textType == LOCALE_SABBREVLANGNAME || textType == LOCALE_SENGLANGUAGE) {
+        const char* name =
+            textType == LOCALE_SABBREVLANGNAME ? abbreviatedName(facts->lcid) : englishLanguage(facts->lcid);
         if (!name) {
             SetLastError(ERROR_INVALID_PARAMETER);
             return 0;

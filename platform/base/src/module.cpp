@@ -270,6 +270,12 @@ uintptr_t findLoadedByName(LPCWSTR name) {
         if (!ec) wanted = real;
     } else {
         folded = plat::modsearch::foldName(completed);
+        // One of Windows' own modules is the platform library that answers it, under its name.
+        if (auto file = plat::modsearch::systemModule(completed)) {
+            std::error_code ec;
+            auto real = std::filesystem::canonical(*file, ec);
+            wanted = ec ? *file : real;
+        }
     }
     for (auto& object : loadedObjects()) {
         if (object.name.empty() && !object.isExecutable) continue;

@@ -47,24 +47,38 @@ std::filesystem::path folderOfModuleAt(const void* address) {
     return module ? plat::modulePath(module).parent_path() : std::filesystem::path();
 }
 
-// The modules this platform itself provides as Windows' own, found in the system folder: their
-// .so files sit beside the platform's base library. Only these names: a suite module of the
-// same folder is never reached through the system folder.
-const char16_t* const kSystemModules[] = {u"ws2_32.dll", u"inetmib1.dll", u"snmpapi.dll", u"iphlpapi.dll"};
+// The modules this platform itself provides as Windows' own, found in the system folder (and by
+// a bare name, after the caller's and the program's folders, as Windows searches its system
+// folder): their .so files sit beside the platform's base library, some under the name of the
+// platform library that answers them. Only these names: a suite module of the same folder is
+// never reached through the system folder.
+struct SystemModule {
+    const char16_t* name;
+    const char16_t* file;
+};
+const SystemModule kSystemModules[] = {
+    {u"ws2_32.dll", u"ws2_32.so"},     {u"inetmib1.dll", u"inetmib1.so"}, {u"snmpapi.dll", u"snmpapi.so"},
+    {u"iphlpapi.dll", u"iphlpapi.so"}, {u"kernel32.dll", u"plat_base.so"}, {u"userenv.dll", u"plat_base.so"},
+    {u"shfolder.dll", u"plat_shell.so"}, {u"netapi32.dll", u"netapi32.so"},
+};
+
+// The platform's file for a system module's bare (folded) file name.
+std::optional<std::filesystem::path> systemModuleFile(const std::u16string& file) {
+    for (const SystemModule& known : kSystemModules) {
+        if (file != known.name) continue;
+        static const int anchor = 0;
+        const std::filesystem::path own = folderOfModuleAt(&anchor);
+        if (own.empty()) return std::nullopt;
+        return findInFolder(own, known.file);
+    }
+    return std::nullopt;
+}
 
 std::optional<std::filesystem::path> platformSystemModule(std::u16string_view name) {
     const size_t start = lastComponentStart(name);
     const std::u16string folder = foldName(name.substr(0, start > 0 ? start - 1 : 0));
     if (folder != foldName(u"C:\\Windows\\System32") && folder != foldName(u"C:/Windows/System32")) return std::nullopt;
-    const std::u16string file = foldName(name.substr(start));
-    for (const char16_t* known : kSystemModules) {
-        if (file != known) continue;
-        static const int anchor = 0;
-        const std::filesystem::path own = folderOfModuleAt(&anchor);
-        if (own.empty()) return std::nullopt;
-        return findInFolder(own, withSo(file));
-    }
-    return std::nullopt;
+    return systemModuleFile(foldName(name.substr(start)));
 }
 
 }  // namespace
@@ -78,6 +92,10 @@ std::u16string foldName(std::u16string_view name) {
 }
 
 bool hasFolder(std::u16string_view name) { return lastComponentStart(name) != 0; }
+
+std::optional<std::filesystem::path> systemModule(std::u16string_view bareName) {
+    return systemModuleFile(foldName(bareName));
+}
 
 std::u16string completeName(std::u16string_view name) {
     std::u16string out(name);
@@ -111,7 +129,7 @@ std::optional<std::filesystem::path> findModuleFile(std::u16string_view name, co
         if (endsWithDll(name))
             if (auto file = findInFolder(folders[i], withSo(name))) return file;
     }
-    return std::nullopt;
+    return systemModuleFile(foldName(name));
 }
 
 bool isLoadableImage(const std::filesystem::path& file) {

@@ -1,11 +1,15 @@
 // Processes: CreateProcessW starts the program with posix_spawn, and a reaper thread per child
 // signals its handle and keeps its exit code when it ends.
+#include <poll.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <map>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -136,6 +140,53 @@ std::vector<std::string> environmentFrom(const void* block, bool wide) {
     return out;
 }
 
+// The processes this one started, by id, so that opening one by id gives its own object (and
+// with it the exit code its reaper keeps).
+std::mutex g_childrenLock;
+std::map<pid_t, std::weak_ptr<ProcessObject>> g_children;
+
+void rememberChild(const std::shared_ptr<ProcessObject>& object) {
+    std::lock_guard g(g_childrenLock);
+    for (auto it = g_children.begin(); it != g_children.end();)
+        it = it->second.expired() ? g_children.erase(it) : std::next(it);
+    g_children[object->pid] = object;
+}
+
+std::shared_ptr<ProcessObject> childObject(pid_t pid) {
+    std::lock_guard g(g_childrenLock);
+    auto it = g_children.find(pid);
+    return it == g_children.end() ? nullptr : it->second.lock();
+}
+
+// Another process of the machine: signalled when it ends, seen through its process file
+// descriptor; its exit code is not this process's to read and stays STILL_ACTIVE until then, 0
+// after.
+std::shared_ptr<ProcessObject> watchedProcess(pid_t pid) {
+    const int fd = int(::syscall(SYS_pidfd_open, pid, 0));
+    if (fd < 0) return nullptr;
+    auto object = std::make_shared<ProcessObject>();
+    object->pid = pid;
+    std::weak_ptr<ProcessObject> weak = object;
+    std::thread([fd, weak] {
+        for (;;) {
+            pollfd ready{fd, POLLIN, 0};
+            // Woken now and then to end with the last handle rather than with the process.
+            const int n = ::poll(&ready, 1, 200);
+            auto object = weak.lock();
+            if (!object) break;
+            if (n > 0) {
+                std::lock_guard g(dispatchMutex());
+                object->exitCode = 0;
+                object->state().signalled = 1;
+                dispatchCond().notify_all();
+                break;
+            }
+        }
+        ::close(fd);
+    }).detach();
+    return object;
+}
+
 std::shared_ptr<ProcessObject> processFor(HANDLE h) {
     auto p = plat::lookupHandleAs<ProcessObject>(h);
     if (!p) SetLastError(ERROR_INVALID_HANDLE);
@@ -209,6 +260,7 @@ extern "C" BOOL WINAPI CreateProcessW(LPCWSTR lpApplicationName, LPWSTR lpComman
         object->state().signalled = 1;
         dispatchCond().notify_all();
     }).detach();
+    rememberChild(object);
     lpProcessInformation->hProcess = plat::registerHandle(object);
     lpProcessInformation->hThread = plat::registerHandle(object);
     lpProcessInformation->dwProcessId = DWORD(pid);
@@ -236,4 +288,24 @@ extern "C" DWORD WINAPI GetProcessId(HANDLE Process) {
     if (Process == GetCurrentProcess()) return GetCurrentProcessId();
     auto p = processFor(Process);
     return p ? DWORD(p->pid) : 0;
+}
+
+extern "C" HANDLE WINAPI OpenProcess(DWORD, BOOL, DWORD dwProcessId) {
+    if (dwProcessId == 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);  // the idle process is opened by nobody
+        return nullptr;
+    }
+    const pid_t pid = pid_t(dwProcessId);
+    std::shared_ptr<ProcessObject> object = childObject(pid);
+    if (!object && pid == ::getpid()) {
+        object = std::make_shared<ProcessObject>();  // never ends while it can be asked
+        object->pid = pid;
+    }
+    if (!object && ::kill(pid, 0) == 0) object = watchedProcess(pid);
+    if (!object) {
+        SetLastError(errno == EPERM ? ERROR_ACCESS_DENIED : ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    SetLastError(ERROR_SUCCESS);
+    return plat::registerHandle(object);
 }

@@ -1,14 +1,19 @@
 // The process token of the machine's one user, SIDs, and descriptors in the descriptor
 // language as far as files need them.
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "security_internal.h"
+#include "win/crt.h"
 #include "win/errors.h"
 #include "win/memory.h"
 #include "win/plat.h"
+#include "win/process.h"
 #include "win/security.h"
 #include "win/sync.h"
 
@@ -25,7 +30,30 @@ struct Descriptor {
 };
 constexpr DWORD kMagic = 0x53444D37;  // "7MDS"
 
-class TokenObject : public plat::KernelObject {};
+// The privileges the process's user holds, by number, and whether each is enabled now.
+struct Privilege {
+    DWORD number;
+    const char16_t* name;
+    bool enabledByDefault;
+};
+// The numbers are Windows' own; SeTcbPrivilege is the system's and no user's.
+const Privilege kPrivileges[] = {
+    {3, u"SeAssignPrimaryTokenPrivilege", false}, {5, u"SeIncreaseQuotaPrivilege", false},
+    {7, u"SeTcbPrivilege", false},                {8, u"SeSecurityPrivilege", false},
+    {9, u"SeTakeOwnershipPrivilege", false},      {10, u"SeLoadDriverPrivilege", false},
+    {12, u"SeSystemtimePrivilege", false},        {17, u"SeBackupPrivilege", false},
+    {18, u"SeRestorePrivilege", false},           {19, u"SeShutdownPrivilege", false},
+    {20, u"SeDebugPrivilege", false},             {23, u"SeChangeNotifyPrivilege", true},
+    {29, u"SeImpersonatePrivilege", true},        {30, u"SeCreateGlobalPrivilege", true},
+};
+const DWORD kStandardUserPrivileges[] = {19, 23};
+const DWORD kSystemOnlyPrivilege = 7;
+
+class TokenObject : public plat::KernelObject {
+public:
+    std::mutex lock;
+    std::map<DWORD, bool> enabled;  // the privileges held; filled on first use
+};
 
 // The calling thread's impersonation token, null while it acts as the process.
 thread_local std::shared_ptr<TokenObject> t_impersonation;
@@ -174,7 +202,8 @@ WINBASEAPI BOOL WINAPI OpenProcessToken(HANDLE ProcessHandle, DWORD, PHANDLE Tok
         return FALSE;
     }
     *TokenHandle = nullptr;
-    if (ProcessHandle != GetCurrentProcess()) {
+    // Every process of the machine runs as its one user: any process's token is that user's.
+    if (ProcessHandle != GetCurrentProcess() && GetProcessId(ProcessHandle) == 0) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
@@ -245,6 +274,22 @@ WINBASEAPI BOOL WINAPI GetTokenInformation(HANDLE TokenHandle, TOKEN_INFORMATION
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
+    if (TokenInformationClass == TokenUser) {
+        const std::vector<BYTE> sid = userSid();
+        const DWORD needed = DWORD(sizeof(TOKEN_USER) + sid.size());
+        *ReturnLength = needed;
+        if (!TokenInformation || TokenInformationLength < needed) {
+            SetLastError(ERROR_INSUFFICIENT_BUFFER);
+            return FALSE;
+        }
+        auto* user = static_cast<TOKEN_USER*>(TokenInformation);
+        BYTE* at = static_cast<BYTE*>(TokenInformation) + sizeof(TOKEN_USER);
+        std::memcpy(at, sid.data(), sid.size());
+        user->User.Sid = at;
+        user->User.Attributes = 0;
+        SetLastError(ERROR_SUCCESS);
+        return TRUE;
+    }
     if (TokenInformationClass != TokenGroups) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
@@ -269,6 +314,81 @@ WINBASEAPI BOOL WINAPI GetTokenInformation(HANDLE TokenHandle, TOKEN_INFORMATION
         sid += sidLength(BYTE(groups[i].rids.size()));
     }
     SetLastError(ERROR_SUCCESS);
+    return TRUE;
+}
+
+WINBASEAPI BOOL WINAPI LookupPrivilegeValueW(LPCWSTR lpSystemName, LPCWSTR lpName, PLUID lpLuid) {
+    if (!lpName || !lpLuid || (lpSystemName && *lpSystemName && !isThisComputer(lpSystemName))) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    for (const Privilege& p : kPrivileges) {
+        if (_wcsicmp(p.name, lpName) != 0) continue;
+        lpLuid->LowPart = p.number;
+        lpLuid->HighPart = 0;
+        SetLastError(ERROR_SUCCESS);
+        return TRUE;
+    }
+    SetLastError(ERROR_NO_SUCH_PRIVILEGE);
+    return FALSE;
+}
+
+WINBASEAPI BOOL WINAPI AdjustTokenPrivileges(HANDLE TokenHandle, BOOL DisableAllPrivileges, PTOKEN_PRIVILEGES NewState,
+                                             DWORD BufferLength, PTOKEN_PRIVILEGES PreviousState,
+                                             PDWORD ReturnLength) {
+    std::shared_ptr<TokenObject> token = plat::lookupHandleAs<TokenObject>(TokenHandle);
+    if (!token) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    if (!DisableAllPrivileges && !NewState) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    std::lock_guard hold(token->lock);
+    if (token->enabled.empty()) {
+        for (const Privilege& p : kPrivileges) {
+            if (p.number == kSystemOnlyPrivilege) continue;
+            bool held = adminSetting() == Admin::Yes;
+            for (DWORD standard : kStandardUserPrivileges) held = held || standard == p.number;
+            if (held) token->enabled[p.number] = p.enabledByDefault;
+        }
+    }
+    // The changes: every held privilege disabled, or the ones listed.
+    std::vector<std::pair<DWORD, bool>> changes;
+    bool allAssigned = true;
+    if (DisableAllPrivileges) {
+        for (const auto& [number, on] : token->enabled) changes.emplace_back(number, false);
+    } else {
+        for (DWORD i = 0; i < NewState->PrivilegeCount; ++i) {
+            const DWORD number = NewState->Privileges[i].Luid.LowPart;
+            if (NewState->Privileges[i].Luid.HighPart != 0 || !token->enabled.count(number)) {
+                allAssigned = false;
+                continue;
+            }
+            changes.emplace_back(number, (NewState->Privileges[i].Attributes & SE_PRIVILEGE_ENABLED) != 0);
+        }
+    }
+    // The previous state holds the privileges whose state changes.
+    std::vector<std::pair<DWORD, bool>> previous;
+    for (const auto& [number, on] : changes)
+        if (token->enabled[number] != on) previous.emplace_back(number, token->enabled[number]);
+    if (PreviousState) {
+        const DWORD needed =
+            DWORD(offsetof(TOKEN_PRIVILEGES, Privileges) + std::max<size_t>(previous.size(), 1) * sizeof(LUID_AND_ATTRIBUTES));
+        if (ReturnLength) *ReturnLength = needed;
+        if (BufferLength < needed) {
+            SetLastError(ERROR_INSUFFICIENT_BUFFER);
+            return FALSE;
+        }
+        PreviousState->PrivilegeCount = DWORD(previous.size());
+        for (size_t i = 0; i < previous.size(); ++i) {
+            PreviousState->Privileges[i].Luid = LUID{previous[i].first, 0};
+            PreviousState->Privileges[i].Attributes = previous[i].second ? SE_PRIVILEGE_ENABLED : 0;
+        }
+    }
+    for (const auto& [number, on] : changes) token->enabled[number] = on;
+    SetLastError(allAssigned ? ERROR_SUCCESS : ERROR_NOT_ALL_ASSIGNED);
     return TRUE;
 }
 

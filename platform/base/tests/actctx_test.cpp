@@ -220,3 +220,59 @@ TEST(ActCtx, AnActivationHoldsItsContext) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ActCtx, QueryAndSectionLookUpAnswerTheActiveContext) {
+    HANDLE context = create(2);
+    ASSERT_NE(context, INVALID_HANDLE_VALUE);
+    ACTIVATION_CONTEXT_BASIC_INFORMATION info{};
+    SIZE_T needed = 0;
+    EXPECT_FALSE(QueryActCtxW(QUERY_ACTCTX_FLAG_USE_ACTIVE_ACTCTX, nullptr, nullptr, ActivationContextBasicInformation,
+                              &info, sizeof info - 1, &needed));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INSUFFICIENT_BUFFER));
+    EXPECT_EQ(needed, sizeof info);
+    ASSERT_TRUE(QueryActCtxW(QUERY_ACTCTX_FLAG_USE_ACTIVE_ACTCTX, nullptr, nullptr, ActivationContextBasicInformation,
+                             &info, sizeof info, &needed));
+    EXPECT_EQ(info.hActCtx, nullptr) << "nothing active yet";
+
+    ACTCTX_SECTION_KEYED_DATA data{};
+    data.cbSize = sizeof data;
+    EXPECT_FALSE(FindActCtxSectionStringW(0, nullptr, ACTIVATION_CONTEXT_SECTION_ASSEMBLY_INFORMATION,
+                                          u"M714e.Tests.ActCtx", &data));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_SXS_SECTION_NOT_FOUND));
+
+    ULONG_PTR cookie = 0;
+    ASSERT_TRUE(ActivateActCtx(context, &cookie));
+    ASSERT_TRUE(QueryActCtxW(QUERY_ACTCTX_FLAG_USE_ACTIVE_ACTCTX | QUERY_ACTCTX_FLAG_NO_ADDREF, nullptr, nullptr,
+                             ActivationContextBasicInformation, &info, sizeof info, nullptr));
+    EXPECT_EQ(info.hActCtx, context);
+    struct Case {
+        ULONG section;
+        const char16_t* name;
+        ULONG roster;  // 0: not found
+    } cases[] = {
+        {ACTIVATION_CONTEXT_SECTION_ASSEMBLY_INFORMATION, u"m714e.tests.actctx", 1},
+        {ACTIVATION_CONTEXT_SECTION_ASSEMBLY_INFORMATION, u"Microsoft.Windows.Common-Controls", 2},
+        {ACTIVATION_CONTEXT_SECTION_ASSEMBLY_INFORMATION, u"Other.Assembly", 0},
+        {ACTIVATION_CONTEXT_SECTION_DLL_REDIRECTION, u"comctl32.dll", 0},
+    };
+    for (const Case& c : cases) {
+        data = ACTCTX_SECTION_KEYED_DATA{};
+        data.cbSize = sizeof data;
+        const BOOL found = FindActCtxSectionStringW(FIND_ACTCTX_SECTION_KEY_RETURN_HACTCTX, nullptr, c.section, c.name,
+                                                    &data);
+        EXPECT_EQ(found != FALSE, c.roster != 0) << show(c.name);
+        if (!found) {
+            EXPECT_EQ(GetLastError(), DWORD(ERROR_SXS_KEY_NOT_FOUND));
+            continue;
+        }
+        EXPECT_EQ(data.ulAssemblyRosterIndex, c.roster);
+        EXPECT_EQ(data.hActCtx, context);
+        ReleaseActCtx(data.hActCtx);
+    }
+    EXPECT_TRUE(DeactivateActCtx(0, cookie));
+    ReleaseActCtx(context);
+}
+
+}  // namespace

@@ -4,6 +4,10 @@
 
 #include <windows.h>
 
+#include <psapi.h>
+#include <tlhelp32.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <string>
 #include <vector>
@@ -75,6 +79,57 @@ TEST(ProcessStart, ARunningProcessIsStillActive) {
     EXPECT_EQ(code, DWORD(128 + SIGKILL));
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);
+}
+
+TEST(ProcessOpen, AChildByIdIsItsOwnObjectAndAnotherProcessIsWatched) {
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    std::u16string line = uR"(Z:\bin\sh -c "exit 5")";
+    ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+    HANDLE opened = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, pi.dwProcessId);
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(WaitForSingleObject(opened, 10000), WAIT_OBJECT_0);
+    DWORD code = 0;
+    EXPECT_TRUE(GetExitCodeProcess(opened, &code));
+    EXPECT_EQ(code, 5u) << "the child's own exit code";
+    CloseHandle(opened);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+
+    HANDLE parent = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, DWORD(getppid()));
+    ASSERT_NE(parent, nullptr);
+    EXPECT_EQ(WaitForSingleObject(parent, 0), DWORD(WAIT_TIMEOUT));
+    EXPECT_EQ(GetProcessId(parent), DWORD(getppid()));
+    char16_t name[MAX_PATH] = {};
+    EXPECT_GT(GetModuleFileNameExW(parent, nullptr, name, MAX_PATH), 0u);
+    EXPECT_EQ(std::u16string(name).rfind(u"Z:\\", 0), 0u) << "a host program is on Z:";
+    CloseHandle(parent);
+    EXPECT_EQ(OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, 0), nullptr);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
+}
+
+TEST(ProcessSnapshot, ListsThisProcessWithItsParentAndProgram) {
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    ASSERT_NE(snapshot, INVALID_HANDLE_VALUE);
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry - 1;
+    EXPECT_FALSE(Process32FirstW(snapshot, &entry));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_BAD_LENGTH));
+    bool found = false;
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
+        if (entry.th32ProcessID != GetCurrentProcessId()) continue;
+        found = true;
+        EXPECT_EQ(entry.th32ParentProcessID, DWORD(getppid()));
+        char16_t self[MAX_PATH] = {};
+        const std::u16string path(self, GetModuleFileNameW(nullptr, self, MAX_PATH));
+        EXPECT_EQ(std::u16string(entry.szExeFile), path.substr(path.rfind(u'\\') + 1));
+    }
+    EXPECT_TRUE(found);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_NO_MORE_FILES));
+    CloseHandle(snapshot);
+    EXPECT_EQ(CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0), INVALID_HANDLE_VALUE);
 }
 
 }  // namespace

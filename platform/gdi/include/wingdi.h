@@ -180,6 +180,17 @@ typedef struct tagBITMAPFILEHEADER {
 #pragma pack(pop)
 static_assert(sizeof(BITMAPFILEHEADER) == 14);
 
+typedef struct tagBITMAP {
+    LONG bmType;
+    LONG bmWidth;
+    LONG bmHeight;
+    LONG bmWidthBytes;
+    WORD bmPlanes;
+    WORD bmBitsPixel;
+    LPVOID bmBits;
+} BITMAP, *PBITMAP, *LPBITMAP;
+static_assert(sizeof(BITMAP) == 32 && offsetof(BITMAP, bmBits) == 24, "BITMAP of 64-bit Windows");
+
 typedef struct tagBITMAPINFOHEADER {
     DWORD biSize;
     LONG biWidth;
@@ -549,6 +560,20 @@ WINBASEAPI HBITMAP WINAPI CreateCompatibleBitmap(HDC hdc, int cx, int cy);
 // drawing calls draw on them. Sections of file mappings are not taken.
 WINBASEAPI HBITMAP WINAPI CreateDIBSection(HDC hdc, const BITMAPINFO* pbmi, UINT usage, VOID** ppvBits,
                                            HANDLE hSection, DWORD offset);
+// A bitmap's record (BITMAP): size, row bytes as a device bitmap pads them (16 bits), planes,
+// bits per pixel, and the bits of a DIB section (null for another bitmap). With pv null, the
+// record's size; 0 with ERROR_INVALID_HANDLE for a handle that is no bitmap: other objects
+// are not described here.
+WINBASEAPI int WINAPI GetObjectW(HANDLE h, int c, LPVOID pv);
+// The source rectangle copied to the target's, stretched (each target pixel takes the source
+// pixel under its centre), leaving the target as it was where the source has the colour
+// crTransparent (a monochrome source's colours are the target DC's text and background ones).
+// The engine copies onto the bitmaps it manages: a printer surface it does not is refused
+// (ERROR_NOT_SUPPORTED). GdiTransparentBlt is gdi32's name of msimg32's TransparentBlt.
+WINBASEAPI BOOL WINAPI GdiTransparentBlt(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdcSrc,
+                                         int xSrc, int ySrc, int wSrc, int hSrc, UINT crTransparent);
+WINBASEAPI BOOL WINAPI TransparentBlt(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdcSrc, int xSrc,
+                                      int ySrc, int wSrc, int hSrc, UINT crTransparent);
 WINBASEAPI int WINAPI SaveDC(HDC hdc);
 WINBASEAPI BOOL WINAPI RestoreDC(HDC hdc, int nSavedDC);
 WINBASEAPI BOOL WINAPI SetViewportOrgEx(HDC hdc, int x, int y, LPPOINT lppt);

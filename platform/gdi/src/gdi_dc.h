@@ -36,6 +36,7 @@ struct RegionObject : GdiObject {
 struct BitmapObject : GdiObject {
     std::shared_ptr<Surface> surface;
     Palette palette;  // its colours: a DIB's colour table, or the format's own
+    bool dibSection = false;  // its bits are the caller's to see (GetObjectW's bmBits)
 };
 
 // A logical palette as CreatePalette makes it.

@@ -73,6 +73,26 @@ using namespace eng;
 
 extern "C" {
 
+WINBASEAPI int WINAPI GetObjectW(HANDLE h, int c, LPVOID pv) {
+    auto bm = objectOf<BitmapObject>(h);
+    if (!bm || !bm->surface) return SetLastError(ERROR_INVALID_HANDLE), 0;
+    if (!pv) return int(sizeof(BITMAP));
+    if (c < int(sizeof(BITMAP))) return SetLastError(ERROR_INVALID_PARAMETER), 0;
+    const Surface& s = *bm->surface;
+    BITMAP out{};
+    out.bmType = 0;
+    out.bmWidth = s.sizlBitmap.cx;
+    out.bmHeight = s.sizlBitmap.cy;
+    // Rows as a DDB keeps them, padded to 16 bits.
+    out.bmWidthBytes = LONG((s.sizlBitmap.cx * LONG(bitsPerPixel(s.iBitmapFormat)) + 15) / 16 * 2);
+    out.bmPlanes = 1;
+    out.bmBitsPixel = WORD(bitsPerPixel(s.iBitmapFormat));
+    // A DIB section's bits are the caller's to see; a device bitmap's are not.
+    out.bmBits = bm->dibSection ? s.pvBits : nullptr;
+    std::memcpy(pv, &out, sizeof out);
+    return int(sizeof(BITMAP));
+}
+
 WINBASEAPI HBITMAP WINAPI CreateDIBitmap(HDC hdc, const BITMAPINFOHEADER* pbmih, DWORD flInit, const void* pjBits,
                                          const BITMAPINFO* pbmi, UINT iUsage) {
     if (!displayOf(hdc)) return SetLastError(ERROR_INVALID_HANDLE), nullptr;
@@ -117,6 +137,7 @@ WINBASEAPI HBITMAP WINAPI CreateDIBSection(HDC, const BITMAPINFO* pbmi, UINT usa
     // The vector's buffer moves with it: the surface keeps pointing at it.
     surface->owned = std::move(bits);
     if (ppvBits) *ppvBits = surface->pvBits;
+    bm->dibSection = true;
     bm->surface = std::shared_ptr<Surface>(surface.release());
     return reinterpret_cast<HBITMAP>(plat::registerHandle(bm));
 }

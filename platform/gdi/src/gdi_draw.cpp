@@ -720,4 +720,56 @@ WINBASEAPI int WINAPI StretchDIBits(HDC hdc, int xDest, int yDest, int DestWidth
     return ok ? SrcHeight : 0;
 }
 
+WINBASEAPI BOOL WINAPI GdiTransparentBlt(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdcSrc, int xSrc,
+                                         int ySrc, int wSrc, int hSrc, UINT crTransparent) {
+    Target t;
+    if (!target(hdcDest, t)) return FALSE;
+    auto src = hdcSrc ? dcOf(hdcSrc) : nullptr;
+    if (!src || !src->bitmap || !src->bitmap->surface) return SetLastError(ERROR_INVALID_HANDLE), FALSE;
+    if (wDest < 0 || hDest < 0 || wSrc <= 0 || hSrc <= 0) return SetLastError(ERROR_INVALID_PARAMETER), FALSE;
+    // The engine reads and writes the target's pixels itself: a printer surface it does not
+    // manage is the driver's, whose transparent copy is not asked here.
+    if (!t.engine() && !(t.surface->iType == STYPE_BITMAP && t.surface->pvBits))
+        return SetLastError(ERROR_NOT_SUPPORTED), FALSE;
+    if (t.empty || wDest == 0 || hDest == 0) return TRUE;
+    const Surface* s = src->bitmap->surface.get();
+    // The source's colours as they are compared: a monochrome bitmap's two are the target DC's
+    // text and background colours, as every copy from one takes them.
+    Palette mono;
+    const Palette* palette = &src->bitmap->palette;
+    if (s->iBitmapFormat == BMF_1BPP) {
+        mono.mode = PAL_INDEXED;
+        mono.colors = {t.dc->textColor, t.dc->bkColor};
+        palette = &mono;
+    }
+    const COLORREF transparent = COLORREF(crTransparent) & 0x00FFFFFF;
+    const RECTL to = toDeviceRect(*t.dc, xDest, yDest, xDest + wDest, yDest + hDest);
+    const RECTL from = toDeviceRect(*src, xSrc, ySrc, xSrc + wSrc, ySrc + hSrc);
+    const LONG toW = to.right - to.left, toH = to.bottom - to.top;
+    const LONG fromW = from.right - from.left, fromH = from.bottom - from.top;
+    auto inside = [&](LONG x, LONG y) {
+        for (const RECTL& r : t.clip.rects)
+            if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) return true;
+        return false;
+    };
+    for (LONG dy = 0; dy < toH; ++dy) {
+        // Each target pixel takes the source pixel its centre falls on.
+        const LONG sy = from.top + LONG((int64_t(dy) * 2 + 1) * fromH / (int64_t(toH) * 2));
+        if (sy < 0 || sy >= s->sizlBitmap.cy) continue;
+        for (LONG dx = 0; dx < toW; ++dx) {
+            const LONG sx = from.left + LONG((int64_t(dx) * 2 + 1) * fromW / (int64_t(toW) * 2));
+            if (sx < 0 || sx >= s->sizlBitmap.cx || !inside(to.left + dx, to.top + dy)) continue;
+            const COLORREF colour = toColorref(*palette, readPixel(s, sx, sy)) & 0x00FFFFFF;
+            if (colour == transparent) continue;
+            writePixel(t.surface, to.left + dx, to.top + dy, colorrefTo(*t.palette, colour));
+        }
+    }
+    return TRUE;
+}
+
+WINBASEAPI BOOL WINAPI TransparentBlt(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdcSrc, int xSrc,
+                                      int ySrc, int wSrc, int hSrc, UINT crTransparent) {
+    return GdiTransparentBlt(hdcDest, xDest, yDest, wDest, hDest, hdcSrc, xSrc, ySrc, wSrc, hSrc, crTransparent);
+}
+
 }  // extern "C"

@@ -161,6 +161,66 @@ TEST_P(MemoryDc, LinesLeaveOutTheirLastPixel) {
     EXPECT_EQ(c.count(ink, RECT{0, 0, 16, 16}), 8 + 10 + 5);
 }
 
+TEST_P(MemoryDc, TransparentBltLeavesTheTransparentColourOutAndStretches) {
+    Canvas source(4, 2, 24), target(20, 10, GetParam());
+    ASSERT_TRUE(source.ready() && target.ready());
+    source.clear(kBlue);
+    {
+        Selected red(source.dc, CreatePen(PS_NULL, 0, 0), CreateSolidBrush(kRed));
+        EXPECT_TRUE(PatBlt(source.dc, 0, 0, 2, 2, PATCOPY));
+    }
+    // Red as the target's depth holds it (black at 1 bit per pixel).
+    target.clear(kRed);
+    const COLORREF red = target.at(0, 0);
+    target.clear(kWhite);
+    // Twice the source's size at (4, 2): its red left half, the blue right half left out.
+    EXPECT_TRUE(TransparentBlt(target.dc, 4, 2, 8, 4, source.dc, 0, 0, 4, 2, kBlue));
+    EXPECT_EQ(target.count(red, RECT{4, 2, 8, 6}), 16);
+    EXPECT_EQ(target.count(kWhite, RECT{4, 2, 8, 6}, false), 20 * 10 - 16);
+    // A clip keeps the copy inside it.
+    target.clear(kWhite);
+    HRGN clip = CreateRectRgn(0, 0, 6, 10);
+    SelectClipRgn(target.dc, clip);
+    DeleteObject(clip);
+    EXPECT_TRUE(GdiTransparentBlt(target.dc, 4, 2, 8, 4, source.dc, 0, 0, 4, 2, kBlue));
+    EXPECT_EQ(target.count(red, RECT{4, 2, 6, 6}), 8);
+    EXPECT_EQ(target.count(red, RECT{4, 2, 6, 6}, false), 0);
+    SelectClipRgn(target.dc, nullptr);
+}
+
+TEST(MemoryDcDrawing, TransparentBltOfAMonochromeSourceAndBitmapRecords) {
+    Canvas mono(8, 1, 1), target(8, 1, 24);
+    ASSERT_TRUE(mono.ready() && target.ready());
+    mono.clear(kWhite);
+    {
+        Selected black(mono.dc, CreatePen(PS_NULL, 0, 0), CreateSolidBrush(kBlack));
+        EXPECT_TRUE(PatBlt(mono.dc, 0, 0, 3, 1, PATCOPY));
+    }
+    target.clear(kBlue);
+    // The source's 0 bits take the target's text colour, its 1 bits the background colour.
+    SetTextColor(target.dc, kRed);
+    SetBkColor(target.dc, kWhite);
+    EXPECT_TRUE(TransparentBlt(target.dc, 0, 0, 8, 1, mono.dc, 0, 0, 8, 1, kWhite));
+    EXPECT_EQ(target.count(kRed, RECT{0, 0, 3, 1}), 3);
+    EXPECT_EQ(target.count(kBlue, RECT{3, 0, 8, 1}), 5);
+    EXPECT_FALSE(TransparentBlt(target.dc, 0, 0, 8, 1, nullptr, 0, 0, 8, 1, kWhite));
+
+    BITMAP record{};
+    EXPECT_EQ(GetObjectW(target.bitmap, 0, nullptr), int(sizeof record));
+    ASSERT_EQ(GetObjectW(target.bitmap, sizeof record, &record), int(sizeof record));
+    EXPECT_EQ(record.bmWidth, 8);
+    EXPECT_EQ(record.bmHeight, 1);
+    EXPECT_EQ(record.bmBitsPixel, 24);
+    EXPECT_NE(record.bmBits, nullptr) << "a DIB section's bits";
+    HBITMAP device = CreateCompatibleBitmap(target.dc, 5, 3);
+    ASSERT_EQ(GetObjectW(device, sizeof record, &record), int(sizeof record));
+    EXPECT_EQ(record.bmWidth, 5);
+    EXPECT_EQ(record.bmWidthBytes, 16) << "24-bit rows padded to 16 bits";
+    EXPECT_EQ(record.bmBits, nullptr);
+    DeleteObject(device);
+    EXPECT_EQ(GetObjectW(target.dc, sizeof record, &record), 0) << "a DC is no bitmap";
+}
+
 INSTANTIATE_TEST_SUITE_P(Depths, MemoryDc, ::testing::Values(WORD(1), WORD(4), WORD(8), WORD(16), WORD(24), WORD(32)),
                          [](const auto& info) { return std::to_string(info.param) + "bpp"; });
 

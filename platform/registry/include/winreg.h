@@ -149,6 +149,10 @@ WINBASEAPI LSTATUS WINAPI RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD Rese
                                           const SECURITY_ATTRIBUTES* lpSecurityAttributes, PHKEY phkResult,
                                           LPDWORD lpdwDisposition);
 WINBASEAPI LSTATUS WINAPI RegCreateKeyW(HKEY hKey, LPCWSTR lpSubKey, PHKEY phkResult);
+// A handle on a predefined root of a computer's registry: this computer's own (lpMachineName
+// null, empty, or its name with or without the two leading backslashes); ERROR_BAD_NETPATH for
+// any other, as no other computer is reachable here.
+WINBASEAPI LSTATUS WINAPI RegConnectRegistryW(LPCWSTR lpMachineName, HKEY hKey, PHKEY phkResult);
 WINBASEAPI LSTATUS WINAPI RegOpenKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD ulOptions, REGSAM samDesired,
                                         PHKEY phkResult);
 WINBASEAPI LSTATUS WINAPI RegOpenKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD ulOptions, REGSAM samDesired,

@@ -1,5 +1,7 @@
 // The key calls: create, open, close, delete, enumerate and describe keys.
 #include "regview.h"
+#include "win/crt.h"
+#include "win/paths.h"
 
 using namespace reg;
 
@@ -220,3 +222,19 @@ LONG readNames(HKEY h, std::vector<std::u16string>* keys, std::vector<std::u16st
 }
 
 }  // namespace reg
+
+extern "C" LSTATUS WINAPI RegConnectRegistryW(LPCWSTR lpMachineName, HKEY hKey, PHKEY phkResult) {
+    if (!phkResult) return ERROR_INVALID_PARAMETER;
+    *phkResult = nullptr;
+    if (lpMachineName && *lpMachineName) {
+        std::u16string_view machine(lpMachineName);
+        if (machine.starts_with(u"\\\\")) machine.remove_prefix(2);
+        WCHAR own[MAX_COMPUTERNAME_LENGTH + 1] = {};
+        DWORD size = MAX_COMPUTERNAME_LENGTH + 1;
+        if (!GetComputerNameW(own, &size) || machine.size() != size ||
+            _wcsnicmp(std::u16string(machine).c_str(), own, size) != 0)
+            return ERROR_BAD_NETPATH;
+    }
+    if (hKey != HKEY_LOCAL_MACHINE && hKey != HKEY_USERS) return ERROR_INVALID_HANDLE;
+    return RegOpenKeyExW(hKey, u"", 0, KEY_ALL_ACCESS, phkResult);
+}

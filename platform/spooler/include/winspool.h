@@ -173,6 +173,10 @@ typedef struct _PRINTPROCESSOR_INFO_1W {
     LPWSTR pName;
 } PRINTPROCESSOR_INFO_1W, *PPRINTPROCESSOR_INFO_1W, *LPPRINTPROCESSOR_INFO_1W;
 
+typedef struct _DRIVER_INFO_1W {
+    LPWSTR pName;
+} DRIVER_INFO_1W, *PDRIVER_INFO_1W, *LPDRIVER_INFO_1W;
+
 typedef struct _DRIVER_INFO_2W {
     DWORD cVersion;
     LPWSTR pName;
@@ -194,6 +198,29 @@ typedef struct _DRIVER_INFO_3W {
     LPWSTR pMonitorName;
     LPWSTR pDefaultDataType;
 } DRIVER_INFO_3W, *PDRIVER_INFO_3W, *LPDRIVER_INFO_3W;
+
+typedef struct _DRIVER_INFO_6W {
+    DWORD cVersion;
+    LPWSTR pName;
+    LPWSTR pEnvironment;
+    LPWSTR pDriverPath;
+    LPWSTR pDataFile;
+    LPWSTR pConfigFile;
+    LPWSTR pHelpFile;
+    LPWSTR pDependentFiles;
+    LPWSTR pMonitorName;
+    LPWSTR pDefaultDataType;
+    LPWSTR pszzPreviousNames;  // a list as pDependentFiles
+    FILETIME ftDriverDate;
+    DWORDLONG dwlDriverVersion;
+    LPWSTR pszMfgName;
+    LPWSTR pszOEMUrl;
+    LPWSTR pszHardwareID;
+    LPWSTR pszProvider;
+} DRIVER_INFO_6W, *PDRIVER_INFO_6W, *LPDRIVER_INFO_6W;
+static_assert(sizeof(DRIVER_INFO_6W) == 136 && offsetof(DRIVER_INFO_6W, ftDriverDate) == 88 &&
+                  offsetof(DRIVER_INFO_6W, dwlDriverVersion) == 96 && offsetof(DRIVER_INFO_6W, pszProvider) == 128,
+              "DRIVER_INFO_6W of 64-bit Windows");
 
 typedef struct _DRIVER_INFO_3A {
     DWORD cVersion;
@@ -259,10 +286,12 @@ extern "C" {
 #endif
 
 // --- drivers ---
-// Level 3 only. pName (the server) must be null or empty; pEnvironment null or "Windows x64".
+// Levels 3 and 6 (level 6 adds the driver's date, version, previous names, manufacturer,
+// address, hardware id and provider; level 3 leaves them empty). pName (the server) must be null
+// or empty; pEnvironment null or "Windows x64".
 WINBASEAPI BOOL WINAPI AddPrinterDriverW(LPWSTR pName, DWORD Level, LPBYTE pDriverInfo);
 WINBASEAPI BOOL WINAPI AddPrinterDriverExW(LPWSTR pName, DWORD Level, LPBYTE pDriverInfo, DWORD dwFileCopyFlags);
-// Levels 2 and 3; the strings follow the structure in the caller's buffer.
+// Levels 1, 2, 3 and 6; the strings follow the structure in the caller's buffer.
 WINBASEAPI BOOL WINAPI GetPrinterDriverW(HANDLE hPrinter, LPWSTR pEnvironment, DWORD Level, LPBYTE pDriverInfo,
                                          DWORD cbBuf, LPDWORD pcbNeeded);
 // Level 1: the folder that holds the installed drivers' files.
@@ -370,6 +399,9 @@ WINBASEAPI BOOL WINAPI EndPagePrinter(HANDLE hPrinter);
 WINBASEAPI BOOL WINAPI EndDocPrinter(HANDLE hPrinter);
 // Drops the open job: its file and record are deleted.
 WINBASEAPI BOOL WINAPI AbortPrinter(HANDLE hPrinter);
+// Level 1: one job of the printer by its id; ERROR_INVALID_PARAMETER (and *pcbNeeded 0) for an
+// id the printer does not hold.
+WINBASEAPI BOOL WINAPI GetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD cbBuf, LPDWORD pcbNeeded);
 // Level 1: the printer's jobs in job-id order, from the FirstJob-th (0-based), at most NoJobs.
 WINBASEAPI BOOL WINAPI EnumJobsW(HANDLE hPrinter, DWORD FirstJob, DWORD NoJobs, DWORD Level, LPBYTE pJob,
                                  DWORD cbBuf, LPDWORD pcbNeeded, LPDWORD pcReturned);

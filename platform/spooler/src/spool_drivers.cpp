@@ -20,7 +20,27 @@ struct DriverFacts {
     std::u16string name, driver, data, config, help, monitor, datatype;
     std::vector<std::u16string> dependents;
     DWORD version = kDriverVersion;
+    // Level 6's.
+    std::vector<std::u16string> previousNames;
+    FILETIME date{0, 0};
+    DWORDLONG driverVersion = 0;
+    std::u16string manufacturer, url, hardwareId, provider;
 };
+
+// An 8-byte value of the driver's key (its date or version), zero when absent.
+template <typename T>
+T readEight(HKEY key, LPCWSTR value) {
+    T out{};
+    DWORD type = 0, size = sizeof out;
+    if (RegQueryValueExW(key, value, nullptr, &type, reinterpret_cast<LPBYTE>(&out), &size) != ERROR_SUCCESS ||
+        type != REG_BINARY || size != sizeof out)
+        return T{};
+    return out;
+}
+
+bool writeEight(HKEY key, LPCWSTR value, const void* bytes) {
+    return RegSetValueExW(key, value, 0, REG_BINARY, static_cast<const BYTE*>(bytes), 8) == ERROR_SUCCESS;
+}
 
 std::u16string inDriverDirectory(const std::u16string& file) {
     return file.empty() ? file : std::u16string(kDriverDirectory) + u"\\" + file;
@@ -39,6 +59,13 @@ std::optional<DriverFacts> readDriver(const std::u16string& name) {
     f.monitor = readString(key, u"Monitor").value_or(u"");
     f.datatype = readString(key, u"Datatype").value_or(u"");
     f.dependents = readMultiString(key, u"Dependent Files");
+    f.previousNames = readMultiString(key, u"Previous Names");
+    f.date = readEight<FILETIME>(key, u"DriverDate");
+    f.driverVersion = readEight<DWORDLONG>(key, u"DriverVersion");
+    f.manufacturer = readString(key, u"Manufacturer").value_or(u"");
+    f.url = readString(key, u"OEM URL").value_or(u"");
+    f.hardwareId = readString(key, u"HardwareID").value_or(u"");
+    f.provider = readString(key, u"Provider").value_or(u"");
     RegCloseKey(key);
     return f;
 }
@@ -93,11 +120,12 @@ WINBASEAPI BOOL WINAPI AddPrinterDriverExW(LPWSTR pName, DWORD Level, LPBYTE pDr
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
-    if (Level != 3) {
+    if (Level != 3 && Level != 6) {
         SetLastError(ERROR_INVALID_LEVEL);
         return FALSE;
     }
     auto* info = reinterpret_cast<DRIVER_INFO_3W*>(pDriverInfo);
+    const DRIVER_INFO_6W* six = Level == 6 ? reinterpret_cast<DRIVER_INFO_6W*>(pDriverInfo) : nullptr;
     if (!info || !info->pDriverPath || !info->pDataFile || !info->pConfigFile ||
         (info->cVersion != kDriverVersion)) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -137,6 +165,17 @@ WINBASEAPI BOOL WINAPI AddPrinterDriverExW(LPWSTR pName, DWORD Level, LPBYTE pDr
               writeString(key, u"Monitor", info->pMonitorName) &&
               writeString(key, u"Datatype", info->pDefaultDataType) &&
               writeMultiString(key, u"Dependent Files", dependents.c_str());
+    // Level 3 of a driver installed before at level 6 leaves it without the level-6 facts.
+    static const WCHAR kNoNames[2] = {0, 0};
+    const FILETIME noDate{0, 0};
+    const DWORDLONG noVersion = 0;
+    ok = ok && writeMultiString(key, u"Previous Names", six && six->pszzPreviousNames ? six->pszzPreviousNames : kNoNames) &&
+         writeEight(key, u"DriverDate", six ? &six->ftDriverDate : &noDate) &&
+         writeEight(key, u"DriverVersion", six ? &six->dwlDriverVersion : &noVersion) &&
+         writeString(key, u"Manufacturer", six ? six->pszMfgName : nullptr) &&
+         writeString(key, u"OEM URL", six ? six->pszOEMUrl : nullptr) &&
+         writeString(key, u"HardwareID", six ? six->pszHardwareID : nullptr) &&
+         writeString(key, u"Provider", six ? six->pszProvider : nullptr);
     RegCloseKey(key);
     return storedOrFail(ok);
 }
@@ -157,7 +196,7 @@ WINBASEAPI BOOL WINAPI GetPrinterDriverW(HANDLE hPrinter, LPWSTR pEnvironment, D
         SetLastError(ERROR_INVALID_ENVIRONMENT);
         return FALSE;
     }
-    if (Level != 2 && Level != 3) {
+    if ((Level < 1 || Level > 3) && Level != 6) {
         SetLastError(ERROR_INVALID_LEVEL);
         return FALSE;
     }
@@ -179,17 +218,34 @@ WINBASEAPI BOOL WINAPI GetPrinterDriverW(HANDLE hPrinter, LPWSTR pEnvironment, D
         dependents.push_back(u'\0');
     }  // the packer adds the final terminator
 
-    Packer packer(Level == 2 ? sizeof(DRIVER_INFO_2W) : sizeof(DRIVER_INFO_3W));
-    for (const std::u16string* s : std::initializer_list<const std::u16string*>{&f->name, &environment, &driver, &data, &config}) packer.add(s);
-    if (Level == 3)
+    std::u16string previous;
+    for (const auto& n : f->previousNames) {
+        previous += n;
+        previous.push_back(u'\0');
+    }
+    Packer packer(Level == 1 ? sizeof(DRIVER_INFO_1W) : Level == 2 ? sizeof(DRIVER_INFO_2W)
+                  : Level == 3 ? sizeof(DRIVER_INFO_3W) : sizeof(DRIVER_INFO_6W));
+    packer.add(&f->name);
+    if (Level >= 2)
+        for (const std::u16string* s : std::initializer_list<const std::u16string*>{&environment, &driver, &data, &config}) packer.add(s);
+    if (Level >= 3)
         for (const std::u16string* s : std::initializer_list<const std::u16string*>{&help, &dependents, &f->monitor, &f->datatype}) packer.add(s);
+    if (Level == 6)
+        for (const std::u16string* s : std::initializer_list<const std::u16string*>{&previous, &f->manufacturer, &f->url, &f->hardwareId, &f->provider}) packer.add(s);
     if (!fitsOrFail(packer.needed(), pDriverInfo, cbBuf, pcbNeeded)) return FALSE;
     std::vector<LPWSTR> at = packer.write(pDriverInfo);
-    if (Level == 2) {
+    if (Level == 1) {
+        DRIVER_INFO_1W info{at[0]};
+        std::memcpy(pDriverInfo, &info, sizeof(info));
+    } else if (Level == 2) {
         DRIVER_INFO_2W info{f->version, at[0], at[1], at[2], at[3], at[4]};
         std::memcpy(pDriverInfo, &info, sizeof(info));
-    } else {
+    } else if (Level == 3) {
         DRIVER_INFO_3W info{f->version, at[0], at[1], at[2], at[3], at[4], at[5], at[6], at[7], at[8]};
+        std::memcpy(pDriverInfo, &info, sizeof(info));
+    } else {
+        DRIVER_INFO_6W info{f->version, at[0], at[1], at[2], at[3], at[4], at[5], at[6], at[7], at[8], at[9],
+                            f->date,    f->driverVersion, at[10], at[11], at[12], at[13]};
         std::memcpy(pDriverInfo, &info, sizeof(info));
     }
     SetLastError(ERROR_SUCCESS);

@@ -389,6 +389,69 @@ WINBASEAPI BOOL WINAPI AbortPrinter(HANDLE hPrinter) {
     return TRUE;
 }
 
+}  // extern "C"
+
+namespace {
+
+// Level-1 records of the jobs given, their strings after them; the first at queue position
+// `position`. False (ERROR_INSUFFICIENT_BUFFER with the size needed) when the buffer is short.
+bool packJobs(const std::vector<const JobRecord*>& jobs, DWORD position, LPBYTE pJob, DWORD cbBuf, LPDWORD pcbNeeded) {
+    const std::u16string* noStatus = nullptr;
+    Packer packer(jobs.size() * sizeof(JOB_INFO_1W));
+    for (const JobRecord* r : jobs)
+        for (const std::u16string* s : std::initializer_list<const std::u16string*>{&r->printer, &r->machine, &r->user, &r->document, &r->datatype, noStatus})
+            packer.add(s);
+    if (!fitsOrFail(packer.needed(), pJob, cbBuf, pcbNeeded)) return false;
+    std::vector<LPWSTR> at = packer.write(pJob);
+    for (size_t i = 0; i < jobs.size(); ++i) {
+        const JobRecord& r = *jobs[i];
+        const LPWSTR* s = &at[i * 6];
+        JOB_INFO_1W info{};
+        info.JobId = r.id;
+        info.pPrinterName = s[0];
+        info.pMachineName = s[1];
+        info.pUserName = s[2];
+        info.pDocument = s[3];
+        info.pDatatype = s[4];
+        info.pStatus = s[5];
+        info.Status = r.status;
+        info.Priority = r.priority;
+        info.Position = DWORD(position + i);
+        info.TotalPages = r.pages;
+        info.PagesPrinted = r.status & JOB_STATUS_COMPLETE ? r.pages : 0;
+        info.Submitted = r.submitted;
+        std::memcpy(pJob + i * sizeof(JOB_INFO_1W), &info, sizeof(info));
+    }
+    return true;
+}
+
+}  // namespace
+
+extern "C" {
+
+WINBASEAPI BOOL WINAPI GetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD cbBuf, LPDWORD pcbNeeded) {
+    auto printer = printerFromHandle(hPrinter);
+    if (!printer) return FALSE;
+    if (!pcbNeeded) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (Level != 1) {
+        SetLastError(ERROR_INVALID_LEVEL);
+        return FALSE;
+    }
+    const std::vector<JobRecord> all = readJobs(printer->name);
+    for (size_t i = 0; i < all.size(); ++i) {
+        if (all[i].id != JobId) continue;
+        if (!packJobs({&all[i]}, DWORD(i + 1), pJob, cbBuf, pcbNeeded)) return FALSE;
+        SetLastError(ERROR_SUCCESS);
+        return TRUE;
+    }
+    *pcbNeeded = 0;
+    SetLastError(ERROR_INVALID_PARAMETER);  // as Windows answers a job id the queue does not hold
+    return FALSE;
+}
+
 WINBASEAPI BOOL WINAPI EnumJobsW(HANDLE hPrinter, DWORD FirstJob, DWORD NoJobs, DWORD Level, LPBYTE pJob,
                                  DWORD cbBuf, LPDWORD pcbNeeded, LPDWORD pcReturned) {
     auto printer = printerFromHandle(hPrinter);
@@ -413,32 +476,9 @@ WINBASEAPI BOOL WINAPI EnumJobsW(HANDLE hPrinter, DWORD FirstJob, DWORD NoJobs, 
     std::vector<JobRecord> all = readJobs(printer->name);
     const size_t first = std::min<size_t>(FirstJob, all.size());
     const size_t count = std::min<size_t>(NoJobs, all.size() - first);
-    const std::u16string* noStatus = nullptr;
-    Packer packer(count * sizeof(JOB_INFO_1W));
-    for (size_t i = first; i < first + count; ++i)
-        for (const std::u16string* s : std::initializer_list<const std::u16string*>{&all[i].printer, &all[i].machine, &all[i].user, &all[i].document, &all[i].datatype, noStatus})
-            packer.add(s);
-    if (!fitsOrFail(packer.needed(), pJob, cbBuf, pcbNeeded)) return FALSE;
-    std::vector<LPWSTR> at = packer.write(pJob);
-    for (size_t i = 0; i < count; ++i) {
-        const JobRecord& r = all[first + i];
-        const LPWSTR* s = &at[i * 6];
-        JOB_INFO_1W info{};
-        info.JobId = r.id;
-        info.pPrinterName = s[0];
-        info.pMachineName = s[1];
-        info.pUserName = s[2];
-        info.pDocument = s[3];
-        info.pDatatype = s[4];
-        info.pStatus = s[5];
-        info.Status = r.status;
-        info.Priority = r.priority;
-        info.Position = DWORD(first + i + 1);
-        info.TotalPages = r.pages;
-        info.PagesPrinted = r.status & JOB_STATUS_COMPLETE ? r.pages : 0;
-        info.Submitted = r.submitted;
-        std::memcpy(pJob + i * sizeof(JOB_INFO_1W), &info, sizeof(info));
-    }
+    std::vector<const JobRecord*> chosen;
+    for (size_t i = first; i < first + count; ++i) chosen.push_back(&all[i]);
+    if (!packJobs(chosen, DWORD(first + 1), pJob, cbBuf, pcbNeeded)) return FALSE;
     *pcReturned = DWORD(count);
     SetLastError(ERROR_SUCCESS);
     return TRUE;

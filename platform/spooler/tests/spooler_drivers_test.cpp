@@ -89,7 +89,7 @@ TEST_F(InstalledPrinter, GetPrinterDriverRefusals) {
     };
     HANDLE bogus = reinterpret_cast<HANDLE>(std::uintptr_t(0x7777));
     const Case cases[] = {
-        {added, nullptr, 1, &needed, ERROR_INVALID_LEVEL},
+        {added, nullptr, 5, &needed, ERROR_INVALID_LEVEL},
         {added, nullptr, 4, &needed, ERROR_INVALID_LEVEL},
         {added, u"Windows NT x86", 2, &needed, ERROR_INVALID_ENVIRONMENT},
         {bogus, nullptr, 2, &needed, ERROR_INVALID_HANDLE},

@@ -771,6 +771,15 @@ typedef struct tagHIGHCONTRASTW {
 #define VK_RIGHT 0x27
 #define VK_DOWN 0x28
 #define VK_DELETE 0x2E
+// The modifier keys by side, as SendInput takes them.
+#define VK_LWIN 0x5B
+#define VK_RWIN 0x5C
+#define VK_LSHIFT 0xA0
+#define VK_RSHIFT 0xA1
+#define VK_LCONTROL 0xA2
+#define VK_RCONTROL 0xA3
+#define VK_LMENU 0xA4
+#define VK_RMENU 0xA5
 
 #define MAKEINTATOM(i) ((LPWSTR)((ULONG_PTR)((WORD)(i))))
 #define MAKEWPARAM(l, h) ((WPARAM)(DWORD)MAKELONG(l, h))
@@ -1279,6 +1288,8 @@ WINBASEAPI BOOL WINAPI SystemParametersInfoW(UINT uiAction, UINT uiParam, PVOID 
 // carries say SWP_NOMOVE or SWP_NOSIZE for what did not change. Without SWP_NOACTIVATE a
 // top-level window becomes the foreground window.
 WINBASEAPI BOOL WINAPI SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy, UINT uFlags);
+// SetWindowPos to the top of its kind (a topmost window stays topmost), neither moved nor sized.
+WINBASEAPI BOOL WINAPI BringWindowToTop(HWND hWnd);
 // The normal place (in the parent's client for a child) and show state; length is 44.
 WINBASEAPI BOOL WINAPI GetWindowPlacement(HWND hWnd, WINDOWPLACEMENT* lpwndpl);
 // Fails unless length is 44.
@@ -1307,6 +1318,68 @@ WINBASEAPI BOOL WINAPI SetForegroundWindow(HWND hWnd);
 // The time (GetTickCount of the platform clock) of the last message the calling thread's
 // GetMessageW or PeekMessageW gave.
 WINBASEAPI LONG WINAPI GetMessageTime();
+
+// --- Hot keys and synthetic input (hotkeys.cpp) ---
+#define MOD_ALT 0x0001
+#define MOD_CONTROL 0x0002
+#define MOD_SHIFT 0x0004
+#define MOD_WIN 0x0008
+#define MOD_NOREPEAT 0x4000
+#define ERROR_HOTKEY_ALREADY_REGISTERED 1409L
+#define ERROR_HOTKEY_NOT_REGISTERED 1419L
+
+#define INPUT_MOUSE 0
+#define INPUT_KEYBOARD 1
+#define INPUT_HARDWARE 2
+#define KEYEVENTF_EXTENDEDKEY 0x0001
+#define KEYEVENTF_KEYUP 0x0002
+#define KEYEVENTF_UNICODE 0x0004
+#define KEYEVENTF_SCANCODE 0x0008
+
+typedef struct tagMOUSEINPUT {
+    LONG dx;
+    LONG dy;
+    DWORD mouseData;
+    DWORD dwFlags;
+    DWORD time;
+    ULONG_PTR dwExtraInfo;
+} MOUSEINPUT;
+typedef struct tagKEYBDINPUT {
+    WORD wVk;
+    WORD wScan;
+    DWORD dwFlags;
+    DWORD time;
+    ULONG_PTR dwExtraInfo;
+} KEYBDINPUT;
+typedef struct tagHARDWAREINPUT {
+    DWORD uMsg;
+    WORD wParamL;
+    WORD wParamH;
+} HARDWAREINPUT;
+typedef struct tagINPUT {
+    DWORD type;
+    union {
+        MOUSEINPUT mi;
+        KEYBDINPUT ki;
+        HARDWAREINPUT hi;
+    };
+} INPUT, *LPINPUT;
+static_assert(sizeof(KEYBDINPUT) == 24 && sizeof(MOUSEINPUT) == 32, "input records of 64-bit Windows");
+static_assert(sizeof(INPUT) == 40 && offsetof(INPUT, ki) == 8, "INPUT is 40 bytes, its record at 8");
+
+// A hot key of the machine: the key with exactly those modifiers (MOD_NOREPEAT aside) pressed
+// through SendInput posts WM_HOTKEY (id, MAKELPARAM(modifiers, key)) to the window, or to the
+// calling thread when hWnd is null. FALSE with ERROR_HOTKEY_ALREADY_REGISTERED when any window
+// holds the combination, or the window already holds the id.
+WINBASEAPI BOOL WINAPI RegisterHotKey(HWND hWnd, int id, UINT fsModifiers, UINT vk);
+// FALSE with ERROR_HOTKEY_NOT_REGISTERED when the window (or the thread, for null) holds no such id.
+WINBASEAPI BOOL WINAPI UnregisterHotKey(HWND hWnd, int id);
+// Presses and lets go of keys in order, as the user's keyboard would; the number of inputs taken
+// (0 with ERROR_INVALID_PARAMETER for a cbSize other than sizeof(INPUT)). Without a display the
+// keys reach no window: what they do is fire the hot keys their combinations hold, and the
+// process that pressed a hot key may then take the foreground. Mouse and hardware inputs are
+// taken and do nothing.
+WINBASEAPI UINT WINAPI SendInput(UINT cInputs, LPINPUT pInputs, int cbSize);
 
 // --- The mouse: capture, tracking and cursors (mouse.cpp) ---
 // The mouse is the one the test API moves and clicks (plat_ui_testing.h); GetCursorPos answers

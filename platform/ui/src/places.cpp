@@ -110,6 +110,10 @@ void noteMessageTime(DWORD time) { t_messageTime = time; }
 
 }  // namespace plat::ui::detail
 
+extern "C" BOOL WINAPI BringWindowToTop(HWND hWnd) {
+    return SetWindowPos(hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+}
+
 extern "C" BOOL WINAPI SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy, UINT uFlags) {
     UiState& s = state();
     WINDOWPOS wp{hWnd, hWndInsertAfter, X, Y, cx, cy, uFlags};

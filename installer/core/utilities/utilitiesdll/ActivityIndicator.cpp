@@ -4,20 +4,15 @@
 #include <commctrl.h>
 #include <winuser.h>
 
+#include "ActivationContext.h"
 #include "ActivityIndicatorIds.h"
+#include "ZantoUtilities.h"
 
 namespace {
 
 const UINT_PTR kTimerId = 7;
 const DWORD kShownWaitMs = 500;
 const DWORD kWrapPauseMs = 100;
-
-HINSTANCE thisModule() {
-    HMODULE self = nullptr;
-    (void)GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                             reinterpret_cast<LPCWSTR>(&thisModule), &self);
-    return self;
-}
 
 }  // namespace
 
@@ -58,7 +53,9 @@ void CActivityIndicator::StartActivity(CXString title, CXString message, unsigne
 DWORD WINAPI CActivityIndicator::threadMain(LPVOID self) {
     auto* indicator = static_cast<CActivityIndicator*>(self);
     const int dialog = indicator->m_message.IsEmpty() ? IDD_ACTIVITY_BAR_ONLY : IDD_ACTIVITY_WITH_MESSAGE;
-    (void)DialogBoxParamW(thisModule(), MAKEINTRESOURCEW(dialog), nullptr, WndProc, reinterpret_cast<LPARAM>(self));
+    // Inside setupcore's context, so that the bar is the version-6 common controls' one.
+    ZantoUtilities::SetupCoreActivationScope context;
+    (void)DialogBoxParamW(ZantoUtilities::GetSetupCoreModule(), MAKEINTRESOURCEW(dialog), nullptr, WndProc, reinterpret_cast<LPARAM>(self));
     return 0;
 }
 

@@ -104,12 +104,16 @@ CXString getModuleName(HINSTANCE module) {
     return CXString(path, int(n < MAX_PATH + 1 ? n : MAX_PATH));
 }
 
-CXString getModuleName() {
+HINSTANCE GetSetupCoreModule() {
     HMODULE self = nullptr;
-    if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                            reinterpret_cast<LPCWSTR>(&kFormatBuffer), &self))
-        return CXString();
-    return getModuleName(self);
+    (void)GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                             reinterpret_cast<LPCWSTR>(&kFormatBuffer), &self);
+    return self;
+}
+
+CXString getModuleName() {
+    HINSTANCE self = GetSetupCoreModule();
+    return self != nullptr ? getModuleName(self) : CXString();
 }
 
 CXString getModulePath(HINSTANCE module) { return getPathFromFileName(getModuleName(module)); }

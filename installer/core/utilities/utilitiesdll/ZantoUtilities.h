@@ -35,6 +35,8 @@ SETUPCORE_API CXString GetNameWithoutExtensionOrSpaces(const CXString& name);
 SETUPCORE_API CXString GetExtensionFromFileName(const CXString& name);
 SETUPCORE_API CXString getModuleName(HINSTANCE module);
 SETUPCORE_API CXString getModuleName();
+// setupcore's own module handle, for its resources and its names.
+SETUPCORE_API HINSTANCE GetSetupCoreModule();
 SETUPCORE_API CXString getModulePath(HINSTANCE module);
 SETUPCORE_API CXString getModulePath();
 // Replaces occurrences until none is left; the source unchanged when find is empty or the
@@ -61,5 +63,14 @@ SETUPCORE_API void debugDisplayExceptionMessage(HWND window, const std::exceptio
                                                 const CXString& text);
 SETUPCORE_API void debugDisplayExceptionMessage(HWND window, const std::exception* e, const char* title,
                                                 const char* text);
+
+// Copies the bitmap onto dc where target lies within window (both placed by their screen
+// rectangles, window's top taken as its client's), leaving dc as it was wherever the bitmap has
+// transparentColour; at target's size when stretch is non-zero, else at the bitmap's own.
+SETUPCORE_API void DrawTransparentBmp(HDC dc, HWND window, HBITMAP bitmap, HWND target, unsigned long transparentColour,
+                                      int stretch);
+// The same on window's own device context, taken and released around the copy.
+SETUPCORE_API void DrawTransparentBmp(HWND window, HBITMAP bitmap, HWND target, unsigned long transparentColour,
+                                      int stretch);
 
 }  // namespace ZantoUtilities

@@ -40,6 +40,49 @@ static_assert(offsetof(ACTCTXW, lpSource) == 8 && offsetof(ACTCTXW, wProcessorAr
 
 #define DEACTIVATE_ACTCTX_FLAG_FORCE_EARLY_DEACTIVATION 0x00000001
 
+// What QueryActCtxW and FindActCtxSectionStringW answer about a context.
+#define QUERY_ACTCTX_FLAG_USE_ACTIVE_ACTCTX 0x00000004
+#define QUERY_ACTCTX_FLAG_ACTCTX_IS_HMODULE 0x00000008
+#define QUERY_ACTCTX_FLAG_ACTCTX_IS_ADDRESS 0x00000010
+#define QUERY_ACTCTX_FLAG_NO_ADDREF 0x80000000
+#define ActivationContextBasicInformation 1
+typedef struct _ACTIVATION_CONTEXT_BASIC_INFORMATION {
+    HANDLE hActCtx;
+    DWORD dwFlags;
+} ACTIVATION_CONTEXT_BASIC_INFORMATION;
+static_assert(sizeof(ACTIVATION_CONTEXT_BASIC_INFORMATION) == 16, "ACTIVATION_CONTEXT_BASIC_INFORMATION");
+
+#define FIND_ACTCTX_SECTION_KEY_RETURN_HACTCTX 0x00000001
+#define ACTIVATION_CONTEXT_SECTION_ASSEMBLY_INFORMATION 1
+#define ACTIVATION_CONTEXT_SECTION_DLL_REDIRECTION 2
+#define ACTIVATION_CONTEXT_SECTION_WINDOW_CLASS_REDIRECTION 3
+#define ERROR_SXS_SECTION_NOT_FOUND 14003L
+#define ERROR_SXS_KEY_NOT_FOUND 14007L
+typedef struct tagACTCTX_SECTION_KEYED_DATA_ASSEMBLY_METADATA {
+    PVOID lpInformation;
+    PVOID lpSectionBase;
+    ULONG ulSectionLength;
+    PVOID lpSectionGlobalDataBase;
+    ULONG ulSectionGlobalDataLength;
+} ACTCTX_SECTION_KEYED_DATA_ASSEMBLY_METADATA;
+typedef struct tagACTCTX_SECTION_KEYED_DATA {
+    ULONG cbSize;
+    ULONG ulDataFormatVersion;
+    PVOID lpData;
+    ULONG ulLength;
+    PVOID lpSectionGlobalData;
+    ULONG ulSectionGlobalDataLength;
+    PVOID lpSectionBase;
+    ULONG ulSectionTotalLength;
+    HANDLE hActCtx;
+    ULONG ulAssemblyRosterIndex;
+    ULONG ulFlags;
+    ACTCTX_SECTION_KEYED_DATA_ASSEMBLY_METADATA AssemblyMetadata;
+} ACTCTX_SECTION_KEYED_DATA, *PACTCTX_SECTION_KEYED_DATA;
+static_assert(sizeof(ACTCTX_SECTION_KEYED_DATA) == 112 && offsetof(ACTCTX_SECTION_KEYED_DATA, hActCtx) == 56 &&
+                  offsetof(ACTCTX_SECTION_KEYED_DATA, ulFlags) == 68,
+              "ACTCTX_SECTION_KEYED_DATA of 64-bit Windows");
+
 // The manifest resources a module carries (type RT_MANIFEST): the one a program's loader reads,
 // the one a library's isolation-aware calls read, and the one for such a library without
 // static imports.
@@ -87,7 +130,24 @@ WINBASEAPI BOOL WINAPI DeactivateActCtx(DWORD dwFlags, ULONG_PTR ulCookie);
 // The thread's active context with a reference taken (NULL when none is active).
 // FALSE with ERROR_INVALID_PARAMETER for a null pointer.
 WINBASEAPI BOOL WINAPI GetCurrentActCtx(HANDLE* lphActCtx);
+// ActivationContextBasicInformation of the context given (QUERY_ACTCTX_FLAG_USE_ACTIVE_ACTCTX:
+// the thread's active one), with a reference taken unless NO_ADDREF; the bytes needed go to
+// *pcbWrittenOrRequired. FALSE with ERROR_INSUFFICIENT_BUFFER when the buffer is short and
+// ERROR_INVALID_PARAMETER for any other class, flag or handle: no assembly store, no detailed
+// information.
+WINBASEAPI BOOL WINAPI QueryActCtxW(DWORD dwFlags, HANDLE hActCtx, PVOID pvSubInstance, ULONG ulInfoClass,
+                                    PVOID pvBuffer, SIZE_T cbBuffer, SIZE_T* pcbWrittenOrRequired);
+// Looks a string up in a section of the thread's active context. With no assembly store the
+// contexts here hold only their assemblies' names: ACTIVATION_CONTEXT_SECTION_ASSEMBLY_INFORMATION
+// finds the context's own or a dependency's name (its roster index 1 for its own, 2 on for the
+// dependencies in the manifest's order; RETURN_HACTCTX hands the context with a reference);
+// every other section has no entries (ERROR_SXS_KEY_NOT_FOUND), and no active context gives
+// ERROR_SXS_SECTION_NOT_FOUND. The extension GUID must be null.
+WINBASEAPI BOOL WINAPI FindActCtxSectionStringW(DWORD dwFlags, const GUID* lpExtensionGuid, ULONG ulSectionId,
+                                                LPCWSTR lpStringToFind, PACTCTX_SECTION_KEYED_DATA ReturnedData);
 }
 
 #define CreateActCtx CreateActCtxW
+#define QueryActCtx QueryActCtxW
+#define FindActCtxSectionString FindActCtxSectionStringW
 typedef ACTCTXW ACTCTX;

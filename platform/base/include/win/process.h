@@ -18,6 +18,11 @@
 #define CREATE_UNICODE_ENVIRONMENT 0x00000400
 #define CREATE_NO_WINDOW 0x08000000
 
+#define PROCESS_TERMINATE 0x0001
+#define PROCESS_VM_READ 0x0010
+#define PROCESS_QUERY_INFORMATION 0x0400
+#define PROCESS_QUERY_LIMITED_INFORMATION 0x1000
+
 #define STARTF_USESHOWWINDOW 0x00000001
 #define STARTF_USESTDHANDLES 0x00000100
 
@@ -62,6 +67,11 @@ WINBASEAPI BOOL WINAPI CreateProcessW(LPCWSTR lpApplicationName, LPWSTR lpComman
 // STILL_ACTIVE while the process runs; after a signal ended it, 128 plus the signal's number.
 WINBASEAPI BOOL WINAPI GetExitCodeProcess(HANDLE hProcess, LPDWORD lpExitCode);
 WINBASEAPI DWORD WINAPI GetProcessId(HANDLE Process);
+// A handle on a running process of this machine by its id (every process here runs as the one
+// user, so the access asked is granted): a process this one started is its own object, with its
+// exit code; another is signalled when it ends, its exit code not known (0 after it ended).
+// NULL with ERROR_INVALID_PARAMETER for an id no process has.
+WINBASEAPI HANDLE WINAPI OpenProcess(DWORD dwDesiredAccess, BOOL bInheritHandle, DWORD dwProcessId);
 // The terminal session of a running process of this machine. Every process of the host shares
 // one: 0 for a service (the host setting M714E_SERVICE=1) and on systems before 6.0, where the
 // console user's programs run in session 0 too; 1 otherwise. FALSE with

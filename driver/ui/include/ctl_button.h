@@ -20,7 +20,7 @@ struct SubPage {
 // What actions 4 and 5 open: the pages, the template of the start page, the caption (a string
 // id, -3 none, or the name of a setting in the description, 0 none), and a setting whose
 // constraints are settled first when `settleFirst` is set.
-struct SubDialogSpec {
+struct SubDialogDesc {
     const SubPage* pages;
     INT32 count;
     INT32 startDialogId;

@@ -11,7 +11,7 @@
 // The icon picture's extra descriptor: subclass the control to paint the icon itself (1), and
 // apply the item's state before each repaint when bit 0 of the state flag is set and bit 0 of
 // the state-off flag is not.
-struct IconPictureSpec {
+struct IconPictureDesc {
     WORD subclass;
     WORD state;
     WORD stateOff;
@@ -33,9 +33,9 @@ int CtlState_Handler(CtlEvent* event, UINT message, WPARAM wParam, LPARAM lParam
 // The palette of the selected value realised on the control: the entries realised, or 0.
 [[nodiscard]] int CtlIcon_RealizePalette(HWND dialog, HWND control, const CtlItem* item);
 // 1, or 0 when nothing was done.
-[[nodiscard]] int CtlIcon_Subclass(HWND dialog, CtlEvent* event, const CtlItem* item, const IconPictureSpec* spec);
-[[nodiscard]] int CtlIcon_Unsubclass(HWND dialog, CtlEvent* event, const CtlItem* item, const IconPictureSpec* spec);
-[[nodiscard]] int CtlIcon_Invalidate(HWND dialog, CtlEvent* event, const CtlItem* item, const IconPictureSpec* spec);
+[[nodiscard]] int CtlIcon_Subclass(HWND dialog, CtlEvent* event, const CtlItem* item, const IconPictureDesc* desc);
+[[nodiscard]] int CtlIcon_Unsubclass(HWND dialog, CtlEvent* event, const CtlItem* item, const IconPictureDesc* desc);
+[[nodiscard]] int CtlIcon_Invalidate(HWND dialog, CtlEvent* event, const CtlItem* item, const IconPictureDesc* desc);
 LRESULT CALLBACK CtlIcon_WndProc(HWND control, UINT message, WPARAM wParam, LPARAM lParam);
 [[nodiscard]] int CtlIcon_Paint(HWND control, HWND page, INT32 controlId);
 // The icon of option `option` (-1 the first) of the item's selected setting. 1, or 0 without one.

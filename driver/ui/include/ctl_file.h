@@ -1,7 +1,7 @@
-// The file-choosing buttons (push-button actions 8 and 9): the common open or save dialog set up
-// from the button's spec, the chosen name checked against its limits, character classes and an
-// accept hook, and written into its settings; a refused choice is told and the dialog opens
-// again until the user cancels.
+// The file-choosing buttons (push-button actions 8 and 9): the common open or save dialog set
+// up from the button's descriptor, the chosen name checked against its limits, character
+// classes and an accept hook, and written into its settings; a refused choice is told and the
+// dialog opens again until the user cancels.
 #pragma once
 
 #include <windows.h>
@@ -25,7 +25,7 @@ inline constexpr WORD kFileSpecialFolder = 0x9016;
 // Non-zero accepts the path; the offsets are of the name and its extension.
 using FileAcceptHook = int (*)(CtlEvent* event, const WCHAR* path, int nameOffset, int extensionOffset);
 
-struct FileDialogSpec {
+struct FileDialogDesc {
     INT32 filterTextId;     // -3 none
     INT32 filterPatternId;
     DWORD filterIndex;
@@ -59,12 +59,12 @@ struct FileDialogTexts {
     WCHAR extension[16];
     WCHAR directory[kFileNameChars];
 };
-[[nodiscard]] int FileDlg_Prepare(HWND dialog, CtlEvent* event, const FileDialogSpec* spec, OPENFILENAMEW* open,
+[[nodiscard]] int FileDlg_Prepare(HWND dialog, CtlEvent* event, const FileDialogDesc* desc, OPENFILENAMEW* open,
                                   FileDialogTexts* texts);
 // 0 accepted and stored, 1 refused (told), -1 failure.
-[[nodiscard]] int FileDlg_CheckChoice(HWND dialog, CtlEvent* event, const FileDialogSpec* spec, WCHAR* path,
+[[nodiscard]] int FileDlg_CheckChoice(HWND dialog, CtlEvent* event, const FileDialogDesc* desc, WCHAR* path,
                                       int nameOffset, int extensionOffset);
-void FileDlg_ShowMessage(CtlEvent* event, const FileDialogSpec* spec, HWND dialog, INT32 messageId, const WCHAR* path);
+void FileDlg_ShowMessage(CtlEvent* event, const FileDialogDesc* desc, HWND dialog, INT32 messageId, const WCHAR* path);
 // The text with its %SYSTEM%, %ICM% or %DRIVER% expanded and what follows it kept; a text without
 // a percent sign copied whole. 1, or 0 for another or an empty name, or no room.
 [[nodiscard]] int Path_ExpandMacro(const WCHAR* text, WCHAR* expanded, int capacity);

@@ -23,7 +23,7 @@ inline constexpr INT32 kSharedOk = 1092, kSharedCancel = 1091, kSharedDefaults =
 inline constexpr DWORD kActionOk = 1, kActionCancel = 2, kActionDefaults = 3, kActionSubDialog = 4,
                        kActionSubSheet = 5, kActionHelp = 6, kActionNone = 7, kActionOpenFile = 8,
                        kActionSaveFile = 9, kActionOpenAddress = 10;
-// A push button's action and what it needs (per action: a SubDialogSpec, a FileDialogSpec, or
+// A push button's action and what it needs (per action: a SubDialogDesc, a FileDialogDesc, or
 // the address of a string id, -3 for the description's address).
 struct ButtonAction {
     DWORD action;

@@ -150,10 +150,10 @@ int settle(HWND dialog, CtlEvent* event, WORD id) {
 }
 
 // The sub-dialog's caption: the description's name of the setting, or the string.
-bool captionOf(const CtlEvent* event, const SubDialogSpec* spec, WCHAR* caption) {
+bool captionOf(const CtlEvent* event, const SubDialogDesc* desc, WCHAR* caption) {
     caption[0] = 0;
-    if (spec->captionSetting) return Setting_CopyName(event->description, spec->captionSetting, caption, kCaptionChars) == 1;
-    return spec->captionId != kNoControl && LoadStringW(ResModule_Get(), UINT(spec->captionId), caption, kCaptionChars) > 0;
+    if (desc->captionSetting) return Setting_CopyName(event->description, desc->captionSetting, caption, kCaptionChars) == 1;
+    return desc->captionId != kNoControl && LoadStringW(ResModule_Get(), UINT(desc->captionId), caption, kCaptionChars) > 0;
 }
 
 // The child's settings back into the page's session, an extra block the page's session lacks
@@ -163,13 +163,13 @@ bool copyBack(UiSession* session, const UiSession* child) { return SettingsSet_C
 // Actions 8 and 9: the outcome in the event's status; a stored choice recorded as a change of
 // its settings with the page's first item as the one changed.
 int chooseFile(HWND dialog, CtlEvent* event, CtlItem* item, const ButtonAction* action) {
-    const auto* spec = static_cast<const FileDialogSpec*>(action->data);
+    const auto* desc = static_cast<const FileDialogDesc*>(action->data);
     const int result = FileDlg_Run(dialog, event, item, action);
     event->status = DWORD(result);
-    if (result == 1 && spec) {
+    if (result == 1 && desc) {
         WORD ids[2] = {};
         INT32 n = 0;
-        for (WORD id : {spec->pathAndNameSetting, spec->nameSetting})
+        for (WORD id : {desc->pathAndNameSetting, desc->nameSetting})
             if (id) ids[n++] = id;
         INT32 count = 0;
         const CtlItem* items = pageItems(event, &count);
@@ -259,12 +259,12 @@ int CtlButton_OnCancel(HWND dialog, CtlEvent* event, WPARAM, LPARAM, CtlItem*, c
 }
 
 int CtlButton_OpenSubDialog(HWND dialog, CtlEvent* event, CtlItem* item, const ButtonAction* action) {
-    const auto* spec = static_cast<const SubDialogSpec*>(action ? action->data : nullptr);
+    const auto* desc = static_cast<const SubDialogDesc*>(action ? action->data : nullptr);
     UiSession* session = Dlg_GetUserData(dialog);
     SheetState* sheet = Dlg_GetSheetState(dialog);
-    if (!spec || !session || !sheet || !spec->pages || spec->count <= 0) return 0;
-    if (spec->settleFirst) {
-        const int settled = settle(dialog, event, spec->settleId);
+    if (!desc || !session || !sheet || !desc->pages || desc->count <= 0) return 0;
+    if (desc->settleFirst) {
+        const int settled = settle(dialog, event, desc->settleId);
         if (settled != 2) return settled;
     }
     INT32 count = 0;
@@ -272,13 +272,13 @@ int CtlButton_OpenSubDialog(HWND dialog, CtlEvent* event, CtlItem* item, const B
     if (Page_OnKillActive(event, dialog, items, count) == 1) return 1;
     UiSession* child = UiSession_Alloc(dialog, sheet, &session->working, nullptr);
     if (!child) return 0;
-    if (spec->captionSetting) (void)SheetState_SetPendingTitle(sheet, spec->captionSetting);
+    if (desc->captionSetting) (void)SheetState_SetPendingTitle(sheet, desc->captionSetting);
     INT_PTR ran = -1;
     if (action->action == kActionSubDialog) {
         ULONG_PTR cookie = 0;
         if (ModuleActCtx_Activate(&cookie)) {
-            ran = DialogBoxParamW(ResModule_Get(), MAKEINTRESOURCEW(spec->pages[0].dialogId), dialog,
-                                  spec->pages[0].procedure, LPARAM(child));
+            ran = DialogBoxParamW(ResModule_Get(), MAKEINTRESOURCEW(desc->pages[0].dialogId), dialog,
+                                  desc->pages[0].procedure, LPARAM(child));
             ModuleActCtx_Deactivate(cookie);
         }
     } else {
@@ -297,17 +297,17 @@ int CtlButton_OpenSubDialog(HWND dialog, CtlEvent* event, CtlItem* item, const B
 }
 
 int SubSheet_Run(HWND dialog, CtlEvent* event, CtlItem*, const ButtonAction* action, UiSession* child) {
-    const auto* spec = static_cast<const SubDialogSpec*>(action ? action->data : nullptr);
+    const auto* desc = static_cast<const SubDialogDesc*>(action ? action->data : nullptr);
     SheetState* sheet = Dlg_GetSheetState(dialog);
-    if (!spec || !sheet || !child || spec->count <= 0) return -1;
+    if (!desc || !sheet || !child || desc->count <= 0) return -1;
     WCHAR caption[kCaptionChars] = {};
-    if (!captionOf(event, spec, caption)) return -1;
-    auto* pages = static_cast<PROPSHEETPAGEW*>(Mem_Alloc(sizeof(PROPSHEETPAGEW) * size_t(spec->count)));
+    if (!captionOf(event, desc, caption)) return -1;
+    auto* pages = static_cast<PROPSHEETPAGEW*>(Mem_Alloc(sizeof(PROPSHEETPAGEW) * size_t(desc->count)));
     if (!pages) return -1;
     const bool leaveOut = SheetState_TestCapability(sheet, kCapNoPage39) == 1;
     UINT n = 0, start = 0;
-    for (INT32 i = 0; i < spec->count; ++i) {
-        const SubPage& page = spec->pages[i];
+    for (INT32 i = 0; i < desc->count; ++i) {
+        const SubPage& page = desc->pages[i];
         if (leaveOut && page.pageIndex == kPageLeftOut) continue;
         PROPSHEETPAGEW& p = pages[n];
         p = PROPSHEETPAGEW{};
@@ -317,7 +317,7 @@ int SubSheet_Run(HWND dialog, CtlEvent* event, CtlItem*, const ButtonAction* act
         p.pszTemplate = MAKEINTRESOURCEW(page.dialogId);
         p.pfnDlgProc = page.procedure;
         p.lParam = LPARAM(child);
-        if (page.dialogId == spec->startDialogId) start = n;
+        if (page.dialogId == desc->startDialogId) start = n;
         ++n;
     }
     PROPSHEETHEADERW header{};

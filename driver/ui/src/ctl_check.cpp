@@ -133,10 +133,10 @@ int CtlIcon_RealizePalette(HWND dialog, HWND control, const CtlItem* item) {
     return realised == GDI_ERROR ? 0 : int(realised);
 }
 
-int CtlIcon_Subclass(HWND dialog, CtlEvent*, const CtlItem* item, const IconPictureSpec* spec) {
+int CtlIcon_Subclass(HWND dialog, CtlEvent*, const CtlItem* item, const IconPictureDesc* desc) {
     HWND control = dialog && item ? GetDlgItem(dialog, item->controlId) : nullptr;
     OptionItemList* list = control ? CtlItem_GetSelectedList(dialog, item) : nullptr;
-    if (!list || ItemList_GetCount(list) <= 0 || !spec) return 0;
+    if (!list || ItemList_GetCount(list) <= 0 || !desc) return 0;
     // The client area becomes one system icon, the border kept around it.
     RECT window{}, client{};
     if (!GetWindowRect(control, &window) || !GetClientRect(control, &client)) return 0;
@@ -147,7 +147,7 @@ int CtlIcon_Subclass(HWND dialog, CtlEvent*, const CtlItem* item, const IconPict
     auto* kept = static_cast<KeptProcedure*>(Mem_Alloc(sizeof(KeptProcedure)));
     if (!kept) return 0;
     kept->procedure = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(control, GWLP_WNDPROC));
-    if (DlgStore_Add(kDlgStoreProcedures, dialog, UINT64(item->controlId), 0, kept) == 0 && spec->subclass == 1) {
+    if (DlgStore_Add(kDlgStoreProcedures, dialog, UINT64(item->controlId), 0, kept) == 0 && desc->subclass == 1) {
         (void)SetWindowLongPtrW(control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(CtlIcon_WndProc));
         return 1;
     }
@@ -157,7 +157,7 @@ int CtlIcon_Subclass(HWND dialog, CtlEvent*, const CtlItem* item, const IconPict
     return 0;
 }
 
-int CtlIcon_Unsubclass(HWND dialog, CtlEvent*, const CtlItem* item, const IconPictureSpec*) {
+int CtlIcon_Unsubclass(HWND dialog, CtlEvent*, const CtlItem* item, const IconPictureDesc*) {
     KeptProcedure* kept = dialog && item ? keptOf(dialog, item->controlId) : nullptr;
     if (!kept) return 0;
     if (HWND control = GetDlgItem(dialog, item->controlId))
@@ -167,10 +167,10 @@ int CtlIcon_Unsubclass(HWND dialog, CtlEvent*, const CtlItem* item, const IconPi
     return 1;
 }
 
-int CtlIcon_Invalidate(HWND dialog, CtlEvent*, const CtlItem* item, const IconPictureSpec* spec) {
-    HWND control = dialog && item && spec ? GetDlgItem(dialog, item->controlId) : nullptr;
+int CtlIcon_Invalidate(HWND dialog, CtlEvent*, const CtlItem* item, const IconPictureDesc* desc) {
+    HWND control = dialog && item && desc ? GetDlgItem(dialog, item->controlId) : nullptr;
     if (!control) return 0;
-    if ((spec->state & 1) && !(spec->stateOff & 1)) {
+    if ((desc->state & 1) && !(desc->stateOff & 1)) {
         WORD state = 0;
         if (!CtlItem_ApplyState(dialog, item, &state)) return 0;
     }
@@ -203,17 +203,17 @@ LRESULT CALLBACK CtlIcon_WndProc(HWND control, UINT message, WPARAM wParam, LPAR
 }
 
 int CtlIcon_Handler(CtlEvent* event, UINT message, WPARAM wParam, LPARAM lParam, CtlItem* item, void* extra) {
-    const auto* spec = static_cast<const IconPictureSpec*>(extra);
+    const auto* desc = static_cast<const IconPictureDesc*>(extra);
     HWND dialog = CtlEvent_GetDialog(event);
-    if (!dialog || !item || !spec) return 0;
+    if (!dialog || !item || !desc) return 0;
     HWND control = GetDlgItem(dialog, item->controlId);
     auto refresh = [&] {
         (void)CtlIcon_RealizePalette(dialog, control, item);
-        (void)CtlIcon_Invalidate(dialog, event, item, spec);
+        (void)CtlIcon_Invalidate(dialog, event, item, desc);
     };
     auto realise = [&] {
         const int realised = CtlIcon_RealizePalette(dialog, control, item);
-        if (realised) (void)CtlIcon_Invalidate(dialog, event, item, spec);
+        if (realised) (void)CtlIcon_Invalidate(dialog, event, item, desc);
         return realised;
     };
     switch (message) {
@@ -222,16 +222,16 @@ int CtlIcon_Handler(CtlEvent* event, UINT message, WPARAM wParam, LPARAM lParam,
         case WM_QUERYNEWPALETTE: return realise();
         case kMsgItemQuery:
             if (!lParam) return 1;
-            *reinterpret_cast<const IconPictureSpec**>(lParam) = spec;
+            *reinterpret_cast<const IconPictureDesc**>(lParam) = desc;
             return 0;
         case WM_NOTIFY:
             switch (notifyCode(message, lParam)) {
                 case UINT(PSN_SETACTIVE):
-                    if (!keptOf(dialog, item->controlId) && !CtlIcon_Subclass(dialog, event, item, spec)) return 0;
+                    if (!keptOf(dialog, item->controlId) && !CtlIcon_Subclass(dialog, event, item, desc)) return 0;
                     refresh();
                     return 0;
                 case UINT(PSN_APPLY):
-                case UINT(PSN_RESET): (void)CtlIcon_Unsubclass(dialog, event, item, spec); return 0;
+                case UINT(PSN_RESET): (void)CtlIcon_Unsubclass(dialog, event, item, desc); return 0;
                 default: return 0;
             }
         default: return 0;

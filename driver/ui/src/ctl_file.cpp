@@ -66,26 +66,26 @@ void cutAtLastBackslash(WCHAR* path) {
 // The dialog's starting folder: the path-and-name setting's folder where it exists, then the
 // directory string or the description's directory value (macros expanded), then the proposed
 // name's folder.
-void initialDirectory(const CtlEvent* event, const FileDialogSpec* spec, FileDialogTexts* texts) {
+void initialDirectory(const CtlEvent* event, const FileDialogDesc* desc, FileDialogTexts* texts) {
     WCHAR candidate[kFileNameChars] = {};
-    if (spec->directorySetting == kFileSpecialFolder) {
+    if (desc->directorySetting == kFileSpecialFolder) {
         if (!Path_GetSpecialFolder(kSpecialFolderKind, candidate, kFileNameChars)) candidate[0] = 0;
-    } else if (const WCHAR* kept = settingText(event, spec->pathAndNameSetting)) {
+    } else if (const WCHAR* kept = settingText(event, desc->pathAndNameSetting)) {
         copyText(candidate, kFileNameChars, kept);
-        if (spec->pathAndNameSetting == kFidFolderCutAtName) cutAtLastBackslash(candidate);
+        if (desc->pathAndNameSetting == kFidFolderCutAtName) cutAtLastBackslash(candidate);
     }
     if (candidate[0] && Path_IsDirectory(candidate)) {
         copyText(texts->directory, kFileNameChars, candidate);
         return;
     }
     WCHAR given[kFileNameChars] = {};
-    if (spec->directoryStringId != kNoText) {
-        loadText(spec->directoryStringId, given, kFileNameChars);
-    } else if (spec->directorySetting && spec->directorySetting != kFileSpecialFolder && event->description) {
+    if (desc->directoryStringId != kNoText) {
+        loadText(desc->directoryStringId, given, kFileNameChars);
+    } else if (desc->directorySetting && desc->directorySetting != kFileSpecialFolder && event->description) {
         UINT64 value = 0;
         BYTE type = 0;
         int err = 0;
-        if (Feature_GetValue(event->description, spec->directorySetting, &value, &type, &err)) {
+        if (Feature_GetValue(event->description, desc->directorySetting, &value, &type, &err)) {
             if (type == kTypeText) copyText(given, kFileNameChars, reinterpret_cast<const WCHAR*>(UINT_PTR(value)));
             Feature_FreeValue(reinterpret_cast<void*>(UINT_PTR(value)), type);
         }
@@ -150,40 +150,40 @@ int Path_ExpandMacro(const WCHAR* text, WCHAR* expanded, int capacity) {
     return wcslen(expanded) == wanted ? 1 : 0;
 }
 
-int FileDlg_Prepare(HWND dialog, CtlEvent* event, const FileDialogSpec* spec, OPENFILENAMEW* open,
+int FileDlg_Prepare(HWND dialog, CtlEvent* event, const FileDialogDesc* desc, OPENFILENAMEW* open,
                     FileDialogTexts* texts) {
-    if (!spec || !open || !texts || !event) return 0;
+    if (!desc || !open || !texts || !event) return 0;
     *open = OPENFILENAMEW{};
     *texts = FileDialogTexts{};
-    copyText(texts->name, kFileNameChars, settingText(event, spec->proposedSetting));
+    copyText(texts->name, kFileNameChars, settingText(event, desc->proposedSetting));
     // The filter: its text and its pattern, each ended by NUL, the pair by another.
     WCHAR part[kFileNameChars] = {};
-    loadText(spec->filterTextId, part, kFileNameChars);
+    loadText(desc->filterTextId, part, kFileNameChars);
     const std::size_t textLength = wcslen(part);
     std::memcpy(texts->filter, part, textLength * sizeof(WCHAR));
-    loadText(spec->filterPatternId, part, kFileNameChars);
+    loadText(desc->filterPatternId, part, kFileNameChars);
     std::memcpy(texts->filter + textLength + 1, part, wcslen(part) * sizeof(WCHAR));
-    loadText(spec->titleId, texts->title, kFileNameChars);
-    loadText(spec->defaultExtensionId, texts->extension, 16);
-    initialDirectory(event, spec, texts);
+    loadText(desc->titleId, texts->title, kFileNameChars);
+    loadText(desc->defaultExtensionId, texts->extension, 16);
+    initialDirectory(event, desc, texts);
     open->lStructSize = sizeof *open;
     open->hwndOwner = dialog;
     open->hInstance = ResModule_Get();
-    open->lpstrFilter = spec->filterTextId != kNoText ? texts->filter : nullptr;
-    open->nFilterIndex = spec->filterIndex;
+    open->lpstrFilter = desc->filterTextId != kNoText ? texts->filter : nullptr;
+    open->nFilterIndex = desc->filterIndex;
     open->lpstrFile = texts->name;
     open->nMaxFile = kFileNameChars;
     open->lpstrInitialDir = texts->directory[0] ? texts->directory : nullptr;
     open->lpstrTitle = texts->title[0] ? texts->title : nullptr;
-    open->Flags = spec->flags == kFileFlagsDefault ? kFileDefaultFlags : spec->flags;
+    open->Flags = desc->flags == kFileFlagsDefault ? kFileDefaultFlags : desc->flags;
     open->lpstrDefExt = texts->extension[0] ? texts->extension : nullptr;
     return 1;
 }
 
-void FileDlg_ShowMessage(CtlEvent* event, const FileDialogSpec* spec, HWND dialog, INT32 messageId, const WCHAR* path) {
-    if (messageId == kNoText || !spec) return;
+void FileDlg_ShowMessage(CtlEvent* event, const FileDialogDesc* desc, HWND dialog, INT32 messageId, const WCHAR* path) {
+    if (messageId == kNoText || !desc) return;
     WCHAR* text = nullptr;
-    const INT32 dir = spec->directoryLimit, name = spec->nameLimit;
+    const INT32 dir = desc->directoryLimit, name = desc->nameLimit;
     bool made = false;
     if (messageId == kMsgLength) {
         made = CtlEvent_GetPageIndex(event) == kPageWithOwnOrder
@@ -198,10 +198,10 @@ void FileDlg_ShowMessage(CtlEvent* event, const FileDialogSpec* spec, HWND dialo
     Mem_Free(text);
 }
 
-int FileDlg_CheckChoice(HWND dialog, CtlEvent* event, const FileDialogSpec* spec, WCHAR* path, int nameOffset,
+int FileDlg_CheckChoice(HWND dialog, CtlEvent* event, const FileDialogDesc* desc, WCHAR* path, int nameOffset,
                         int extensionOffset) {
-    if (!spec || !path || !event) return -1;
-    if ((spec->checks & kFileCutExtension) && extensionOffset > 0 && extensionOffset <= int(wcslen(path)))
+    if (!desc || !path || !event) return -1;
+    if ((desc->checks & kFileCutExtension) && extensionOffset > 0 && extensionOffset <= int(wcslen(path)))
         path[extensionOffset - 1] = 0;  // the dot before the extension
     const WCHAR* name = Path_FileName(path);
     const std::size_t folderLength = std::size_t(name - path);
@@ -209,28 +209,28 @@ int FileDlg_CheckChoice(HWND dialog, CtlEvent* event, const FileDialogSpec* spec
     if (!folder) return -1;
     int refused = 0;
     auto refuse = [&](INT32 message) {
-        FileDlg_ShowMessage(event, spec, dialog, message, path);
+        FileDlg_ShowMessage(event, desc, dialog, message, path);
         refused = 1;
     };
-    if ((spec->checks & kFileCheckNameLimit) && int(wcslen(name)) > spec->nameLimit) refuse(spec->lengthMessageId);
-    else if ((spec->checks & kFileCheckDirectoryLimit) && int(Str_AnsiLength(folder)) > spec->directoryLimit)
-        refuse(spec->lengthMessageId);
-    else if ((spec->checks & kFileCheckPathLimit) && int(Str_AnsiLength(path)) > spec->pathLimit)
-        refuse(spec->lengthMessageId);
-    else if ((spec->checks & kFileCheckNameClasses) && !classesPass(name, spec->nameClasses))
-        refuse(spec->nameClasses ? spec->nameClasses->messageId : kNoText);
-    else if ((spec->checks & kFileCheckDirectoryClasses) && !classesPass(folder, spec->directoryClasses))
-        refuse(spec->directoryClasses ? spec->directoryClasses->messageId : kNoText);
-    else if (spec->hook && !spec->hook(event, path, nameOffset, extensionOffset)) {
-        if (spec->hookMessageId) FileDlg_ShowMessage(event, spec, dialog, spec->hookMessageId, path);
+    if ((desc->checks & kFileCheckNameLimit) && int(wcslen(name)) > desc->nameLimit) refuse(desc->lengthMessageId);
+    else if ((desc->checks & kFileCheckDirectoryLimit) && int(Str_AnsiLength(folder)) > desc->directoryLimit)
+        refuse(desc->lengthMessageId);
+    else if ((desc->checks & kFileCheckPathLimit) && int(Str_AnsiLength(path)) > desc->pathLimit)
+        refuse(desc->lengthMessageId);
+    else if ((desc->checks & kFileCheckNameClasses) && !classesPass(name, desc->nameClasses))
+        refuse(desc->nameClasses ? desc->nameClasses->messageId : kNoText);
+    else if ((desc->checks & kFileCheckDirectoryClasses) && !classesPass(folder, desc->directoryClasses))
+        refuse(desc->directoryClasses ? desc->directoryClasses->messageId : kNoText);
+    else if (desc->hook && !desc->hook(event, path, nameOffset, extensionOffset)) {
+        if (desc->hookMessageId) FileDlg_ShowMessage(event, desc, dialog, desc->hookMessageId, path);
         refused = 1;
     }
     int result = refused;
     if (!refused) {
         // The folder followed by the name is the chosen path as it stands.
-        const bool written = writeText(event, spec->nameSetting, spec->nameLimit, name) &&
-                             writeText(event, spec->pathAndNameSetting, spec->directoryLimit, path) &&
-                             writeText(event, spec->fullPathSetting, spec->pathLimit, path);
+        const bool written = writeText(event, desc->nameSetting, desc->nameLimit, name) &&
+                             writeText(event, desc->pathAndNameSetting, desc->directoryLimit, path) &&
+                             writeText(event, desc->fullPathSetting, desc->pathLimit, path);
         result = written ? 0 : -1;
     }
     Mem_Free(folder);
@@ -238,14 +238,14 @@ int FileDlg_CheckChoice(HWND dialog, CtlEvent* event, const FileDialogSpec* spec
 }
 
 int FileDlg_Run(HWND dialog, CtlEvent* event, CtlItem*, const ButtonAction* action) {
-    const auto* spec = static_cast<const FileDialogSpec*>(action ? action->data : nullptr);
-    if (!spec || !event) return -1;
+    const auto* desc = static_cast<const FileDialogDesc*>(action ? action->data : nullptr);
+    if (!desc || !event) return -1;
     auto* texts = static_cast<FileDialogTexts*>(Mem_Alloc(sizeof(FileDialogTexts)));
     if (!texts) return -1;
     int result = -1;
     for (;;) {
         OPENFILENAMEW open{};
-        if (!FileDlg_Prepare(dialog, event, spec, &open, texts)) break;
+        if (!FileDlg_Prepare(dialog, event, desc, &open, texts)) break;
         ULONG_PTR cookie = 0;
         if (!ModuleActCtx_Activate(&cookie)) break;
         const BOOL chosen = action->action == kActionSaveFile ? GetSaveFileNameW(&open) : GetOpenFileNameW(&open);
@@ -255,7 +255,7 @@ int FileDlg_Run(HWND dialog, CtlEvent* event, CtlItem*, const ButtonAction* acti
             result = error ? -1 : 2;
             break;
         }
-        const int checked = FileDlg_CheckChoice(dialog, event, spec, texts->name, open.nFileOffset, open.nFileExtension);
+        const int checked = FileDlg_CheckChoice(dialog, event, desc, texts->name, open.nFileOffset, open.nFileExtension);
         if (checked == 0) {
             result = 1;
             break;

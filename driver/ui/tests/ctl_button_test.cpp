@@ -57,13 +57,13 @@ INT_PTR CALLBACK subProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
 INT_PTR CALLBACK sheetPageProc(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG; }
 
 const SubPage kSubDialogPages[] = {{kSubDialog, subProc, kSubPage}};
-const SubDialogSpec kSubDialogSpec{kSubDialogPages, 1, kSubDialog, kNoControl, 0, 0, 0};
-const ButtonAction kOpenSubDialog{kActionSubDialog, &kSubDialogSpec};
+const SubDialogDesc kSubDialogDesc{kSubDialogPages, 1, kSubDialog, kNoControl, 0, 0, 0};
+const ButtonAction kOpenSubDialog{kActionSubDialog, &kSubDialogDesc};
 const SubPage kSheetPages[] = {{kFirstSheetPage, sheetPageProc, 7}, {kSecondSheetPage, sheetPageProc, 8},
                                {kPage39, sheetPageProc, 39}};
 // The caption is the paper's name in the description; the sheet starts on its second page.
-const SubDialogSpec kSheetSpec{kSheetPages, 3, kSecondSheetPage, kNoControl, 8, 0, 0};
-const ButtonAction kOpenSheet{kActionSubSheet, &kSheetSpec};
+const SubDialogDesc kSheetDesc{kSheetPages, 3, kSecondSheetPage, kNoControl, 8, 0, 0};
+const ButtonAction kOpenSheet{kActionSubSheet, &kSheetDesc};
 
 // The dialog's items: the copies in an edit, the fax buttons showing the orientation's state,
 // the address, the sub-dialog and the sub-sheet.

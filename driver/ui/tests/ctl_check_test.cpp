@@ -107,9 +107,9 @@ TEST_F(SmallKinds, ADescriptionTextShowsThePartAfterTheLastCarriageReturn) {
 }
 
 TEST_F(SmallKinds, AnIconPictureIsSubclassedOnceAndGivenItsProcedureBack) {
-    static const IconPictureSpec spec{1, 0, 0};
+    static const IconPictureDesc desc{1, 0, 0};
     const CtlItem items[] = {
-        {kIcon, 1, kOrientationChoice, kKindIcon, nullptr, const_cast<IconPictureSpec*>(&spec), kNoControl, 0, nullptr}};
+        {kIcon, 1, kOrientationChoice, kKindIcon, nullptr, const_cast<IconPictureDesc*>(&desc), kNoControl, 0, nullptr}};
     ASSERT_NO_FATAL_FAILURE(open(items, 1));
     HWND icon = control(kIcon);
     // The dialog's own activation subclassed it already; the original is what the store keeps.
@@ -121,9 +121,9 @@ TEST_F(SmallKinds, AnIconPictureIsSubclassedOnceAndGivenItsProcedureBack) {
     ASSERT_TRUE(GetClientRect(icon, &client));
     EXPECT_EQ(client.right, GetSystemMetrics(SM_CXICON));
     EXPECT_EQ(client.bottom, GetSystemMetrics(SM_CYICON));
-    const IconPictureSpec* asked = nullptr;
+    const IconPictureDesc* asked = nullptr;
     EXPECT_EQ(SendMessageW(dialog, kMsgItemQuery, WPARAM(kIcon), LPARAM(&asked)), 0);
-    EXPECT_EQ(asked, &spec);
+    EXPECT_EQ(asked, &desc);
     // The picture paints through the subclass, which keeps the static's own painting.
     EXPECT_TRUE(UpdateWindow(icon));
     EXPECT_EQ(notify(items, 1, PSN_APPLY), 0);
@@ -135,9 +135,9 @@ TEST_F(SmallKinds, AnIconPictureIsSubclassedOnceAndGivenItsProcedureBack) {
 }
 
 TEST_F(SmallKinds, AnIconPictureNotToBeSubclassedKeepsNothing) {
-    static const IconPictureSpec spec{0, 0, 0};
+    static const IconPictureDesc desc{0, 0, 0};
     const CtlItem items[] = {
-        {kIcon, 1, kOrientationChoice, kKindIcon, nullptr, const_cast<IconPictureSpec*>(&spec), kNoControl, 0, nullptr}};
+        {kIcon, 1, kOrientationChoice, kKindIcon, nullptr, const_cast<IconPictureDesc*>(&desc), kNoControl, 0, nullptr}};
     ASSERT_NO_FATAL_FAILURE(open(items, 1));
     EXPECT_NE(reinterpret_cast<WNDPROC>(GetWindowLongPtrW(control(kIcon), GWLP_WNDPROC)), CtlIcon_WndProc);
     EXPECT_EQ(UiList_Count(session->dlgStores[2]), 0);

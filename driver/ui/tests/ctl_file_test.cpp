@@ -75,8 +75,8 @@ int acceptHook(CtlEvent*, const WCHAR*, int, int) {
     return g_hookAnswer;
 }
 
-FileDialogSpec exportSpec() {
-    FileDialogSpec s{};
+FileDialogDesc exportDesc() {
+    FileDialogDesc s{};
     s.filterTextId = 9400;
     s.filterPatternId = 9401;
     s.filterIndex = 1;
@@ -104,24 +104,24 @@ protected:
     static INT_PTR CALLBACK buttonsProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
         return PageDialog_Dispatch(h, message, wParam, lParam, kTestPage, kHostOwnDialog, nullptr, 0);
     }
-    void openWith(const FileDialogSpec& s) {
-        spec = s;
+    void openWith(const FileDialogDesc& s) {
+        desc = s;
         items[0] = CtlItem{kExport, 0, nullptr, kKindButton, nullptr, &action, kNoControl, 0, nullptr};
         ASSERT_NO_FATAL_FAILURE(open(items, 1, kButtonsDialog));
     }
     int check(const char16_t* path) {
         std::u16string p = path;
         const size_t name = p.rfind(u'\\') + 1, dot = p.rfind(u'.');
-        return FileDlg_CheckChoice(dialog, &event, &spec, p.data(), int(name),
+        return FileDlg_CheckChoice(dialog, &event, &desc, p.data(), int(name),
                                    dot == std::u16string::npos || dot < name ? 0 : int(dot + 1));
     }
-    FileDialogSpec spec{};
-    ButtonAction action{kActionSaveFile, &spec};
+    FileDialogDesc desc{};
+    ButtonAction action{kActionSaveFile, &desc};
     CtlItem items[1]{};
 };
 
 TEST_F(FileButton, TheChecksRunInTheirOrderAndTellTheirMessage) {
-    FileDialogSpec s = exportSpec();
+    FileDialogDesc s = exportDesc();
     s.checks = kFileCheckNameLimit | kFileCheckDirectoryLimit | kFileCheckPathLimit | kFileCheckNameClasses |
                kFileCheckDirectoryClasses;
     s.nameClasses = &kNameDigits;
@@ -146,7 +146,7 @@ TEST_F(FileButton, TheChecksRunInTheirOrderAndTellTheirMessage) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         g_hookCalls = 0;
-        spec.directoryClasses = c.folderDigits ? &kFolderDigits : nullptr;
+        desc.directoryClasses = c.folderDigits ? &kFolderDigits : nullptr;
         ScriptedMessageBoxes boxes({IDOK}, IDOK);
         EXPECT_EQ(check(c.path.c_str()), 1) << "refused";
         EXPECT_EQ(g_hookCalls, c.hookCalls);
@@ -160,13 +160,13 @@ TEST_F(FileButton, TheChecksRunInTheirOrderAndTellTheirMessage) {
         }
     }
     g_hookAnswer = 1;
-    spec.directoryClasses = nullptr;
+    desc.directoryClasses = nullptr;
     EXPECT_EQ(check(u"C:\\ab\\12"), 0) << "every check passed";
     EXPECT_EQ(workingText(kIdFolder), u"C:\\ab\\12");
 }
 
 TEST_F(FileButton, AcceptedChoicesAreWrittenWhereTheirLimitAllowsAndCutOfTheirExtension) {
-    ASSERT_NO_FATAL_FAILURE(openWith(exportSpec()));
+    ASSERT_NO_FATAL_FAILURE(openWith(exportDesc()));
     const std::u16string before = workingText(kIdFolder);
     const struct {
         const char* what;
@@ -181,15 +181,15 @@ TEST_F(FileButton, AcceptedChoicesAreWrittenWhereTheirLimitAllowsAndCutOfTheirEx
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        spec.pathLimit = c.pathLimit;
-        spec.checks = c.checks;
+        desc.pathLimit = c.pathLimit;
+        desc.checks = c.checks;
         EXPECT_EQ(check(c.path), 0);
         EXPECT_EQ(workingText(kIdFolder), c.stored);
     }
 }
 
 TEST_F(FileButton, TheLengthMessageTakesItsInsertsByThePage) {
-    ASSERT_NO_FATAL_FAILURE(openWith(exportSpec()));
+    ASSERT_NO_FATAL_FAILURE(openWith(exportDesc()));
     const struct {
         INT32 page;
         const char16_t* text;
@@ -197,21 +197,21 @@ TEST_F(FileButton, TheLengthMessageTakesItsInsertsByThePage) {
     for (const auto& c : cases) {
         ScriptedMessageBoxes boxes({IDOK});
         event.pageIndex = c.page;
-        FileDlg_ShowMessage(&event, &spec, dialog, kLengthMessage, u"C:\\x");
+        FileDlg_ShowMessage(&event, &desc, dialog, kLengthMessage, u"C:\\x");
         const auto calls = plat::ui::messageBoxCalls();
         ASSERT_EQ(calls.size(), 1u);
         EXPECT_EQ(calls[0].text, c.text) << c.page;
     }
     ScriptedMessageBoxes boxes({IDOK});
-    FileDlg_ShowMessage(&event, &spec, dialog, 4716, u"C:\\x");
-    FileDlg_ShowMessage(&event, &spec, dialog, kNoControl, u"C:\\x");
+    FileDlg_ShowMessage(&event, &desc, dialog, 4716, u"C:\\x");
+    FileDlg_ShowMessage(&event, &desc, dialog, kNoControl, u"C:\\x");
     const auto calls = plat::ui::messageBoxCalls();
     ASSERT_EQ(calls.size(), 1u) << "-3 shows nothing";
     EXPECT_EQ(calls[0].text, u"Cannot use C:\\x");
 }
 
 TEST_F(FileButton, AMissingProposedFolderStartsInTheDirectoryString) {
-    FileDialogSpec s = exportSpec();
+    FileDialogDesc s = exportDesc();
     s.pathAndNameSetting = kIdFolder;
     s.proposedSetting = kIdFolder;
     ASSERT_NO_FATAL_FAILURE(openWith(s));
@@ -230,7 +230,7 @@ TEST_F(FileButton, AMissingProposedFolderStartsInTheDirectoryString) {
         ASSERT_EQ(DrvDmaSetValue(kIdFolder, session->working.devmode, session->working.printerSettings, 6, 256, &text), 0);
         OPENFILENAMEW open{};
         FileDialogTexts texts{};
-        ASSERT_EQ(FileDlg_Prepare(dialog, &event, &spec, &open, &texts), 1);
+        ASSERT_EQ(FileDlg_Prepare(dialog, &event, &desc, &open, &texts), 1);
         ASSERT_NE(open.lpstrInitialDir, nullptr);
         EXPECT_EQ(std::u16string(open.lpstrInitialDir), c.folder);
         EXPECT_EQ(std::u16string(open.lpstrFile), c.kept) << "the proposed name";
@@ -244,7 +244,7 @@ TEST_F(FileButton, AMissingProposedFolderStartsInTheDirectoryString) {
 
 TEST_F(FileButton, ANameBeyondItsLimitIsToldAndTheDialogOpensAgain) {
     ASSERT_EQ(Path_CreateDirectories(u"C:\\jobs"), 1);
-    FileDialogSpec s = exportSpec();
+    FileDialogDesc s = exportDesc();
     s.directoryStringId = kNoControl;
     s.pathAndNameSetting = 0;
     ASSERT_NO_FATAL_FAILURE(openWith(s));
@@ -276,7 +276,7 @@ TEST_F(FileButton, ANameBeyondItsLimitIsToldAndTheDialogOpensAgain) {
 
 TEST_F(FileButton, TheButtonRecordsTheChoiceAsAChangeOfItsSettings) {
     ASSERT_EQ(Path_CreateDirectories(u"C:\\jobs"), 1);
-    FileDialogSpec s = exportSpec();
+    FileDialogDesc s = exportDesc();
     s.directoryStringId = kNoControl;
     s.pathAndNameSetting = kIdFolder;
     s.directoryLimit = 120;

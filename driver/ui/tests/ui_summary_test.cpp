@@ -214,7 +214,7 @@ TEST_F(Summary, EveryKindPassesThePictureCheckInBothUnits) {
     static const EditItemExtra editExtra{&edit};
     static const SpinDesc spin{0};
     static const SliderDesc slider{100, 0, 0};
-    static const IconPictureSpec icon{1, 0, 0};
+    static const IconPictureDesc icon{1, 0, 0};
     static const ButtonAction nothing{kActionNone, nullptr};
     static const INT32 units[] = {3804, 3805};
     static const RadioGroupDesc unitPair{2, units};

@@ -9,34 +9,16 @@
 
 #include "ByteArrayInputStorage.h"
 #include "RstMRCCanvas.h"
+#include "canvas_drain.h"
 #include "RstReadIMT.h"
 #include "RstStatus.h"
 
 namespace {
 
-void drain(RstRead* stage) {
-    if (!stage) return;
-    std::vector<unsigned char> buffer(size_t(stage->read_size()) + 16);
-    for (int i = 0; i < 1 << 16 && stage->read(buffer.data()) > 0; ++i) {
-    }
-    stage->release();
-}
+// Lines read of each stage at most.
+constexpr int kLines = 1 << 16;
 
-struct Reader : RstMRCCanvas::ObjectVisitor {
-    int& visit(int& r, RstMRCCanvas::UnmaskedImage& o) override {
-        drain(o.image());
-        return r = 1;
-    }
-    int& visit(int& r, RstMRCCanvas::MaskedImage& o) override {
-        drain(o.mask());
-        drain(o.image());
-        return r = 1;
-    }
-    int& visit(int& r, RstMRCCanvas::MaskedColor& o) override {
-        drain(o.mask());
-        return r = 1;
-    }
-};
+void drain(RstRead* stage) { canvas_drain::drain(stage, kLines); }
 
 }  // namespace
 
@@ -50,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         ByteArrayInputStorage imt(stream, int(split)), in(objects, int(rest - split));
         std::unique_ptr<RstMRCCanvas> canvas(RstReadIMTToMRCCanvas::create(&imt, &in, nullptr));
         if (canvas) {
-            Reader reader;
+            canvas_drain::Reader reader(kLines);
             for (RstMRCCanvas::MRCObject* o : canvas->objects()) (void)o->accept(reader);
         }
         ByteArrayInputStorage imt2(stream, int(split)), in2(objects, int(rest - split));

@@ -13,35 +13,17 @@
 
 #include "FileInputStorage.h"
 #include "RstMRCCanvas.h"
+#include "canvas_drain.h"
 #include "RstRead.h"
 #include "RstReadPDF.h"
 #include "RstStatus.h"
 
 namespace {
 
-void drain(RstRead* stage) {
-    if (!stage) return;
-    std::vector<unsigned char> buffer(size_t(stage->read_size()) + 16);
-    for (int i = 0; i < 1 << 14 && stage->read(buffer.data()) > 0; ++i) {
-    }
-    stage->release();
-}
+// Lines read of each stage at most.
+constexpr int kLines = 1 << 14;
 
-struct Reader : RstMRCCanvas::ObjectVisitor {
-    int& visit(int& r, RstMRCCanvas::UnmaskedImage& o) override {
-        drain(o.image());
-        return r = 1;
-    }
-    int& visit(int& r, RstMRCCanvas::MaskedImage& o) override {
-        drain(o.mask());
-        drain(o.image());
-        return r = 1;
-    }
-    int& visit(int& r, RstMRCCanvas::MaskedColor& o) override {
-        drain(o.mask());
-        return r = 1;
-    }
-};
+void drain(RstRead* stage) { canvas_drain::drain(stage, kLines); }
 
 std::string input_path() {
     const char* root = std::getenv("M714E_HOST_ROOT");
@@ -79,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             guarded([&] {
                 std::unique_ptr<RstMRCCanvas> canvas(RstReadPDFToMRCCanvas::create(&in, uint32_t(p)));
                 if (!canvas) return;
-                Reader reader;
+                canvas_drain::Reader reader(kLines);
                 for (RstMRCCanvas::MRCObject* o : canvas->objects()) (void)o->accept(reader);
             });
         }

@@ -68,6 +68,24 @@ std::vector<Port> ports() {
     return out;
 }
 
+// The arguments every enumeration checks: its counts, this machine, a level it answers.
+bool askedOfThisMachine(LPCWSTR name, bool levelKnown, LPDWORD needed, LPDWORD returned) {
+    if (!needed || !returned) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    *returned = 0;
+    if (!localServer(name)) {
+        SetLastError(ERROR_INVALID_NAME);
+        return false;
+    }
+    if (!levelKnown) {
+        SetLastError(ERROR_INVALID_LEVEL);
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 }  // namespace plat::spool
 
@@ -77,19 +95,7 @@ extern "C" {
 
 WINBASEAPI BOOL WINAPI EnumMonitorsW(LPWSTR pName, DWORD Level, LPBYTE pMonitor, DWORD cbBuf, LPDWORD pcbNeeded,
                                      LPDWORD pcReturned) {
-    if (!pcbNeeded || !pcReturned) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    *pcReturned = 0;
-    if (!localServer(pName)) {
-        SetLastError(ERROR_INVALID_NAME);
-        return FALSE;
-    }
-    if (Level != 1) {
-        SetLastError(ERROR_INVALID_LEVEL);
-        return FALSE;
-    }
+    if (!askedOfThisMachine(pName, Level == 1, pcbNeeded, pcReturned)) return FALSE;
     const std::vector<std::u16string> list = monitors();
     Packer packer(list.size() * sizeof(MONITOR_INFO_1W));
     for (const std::u16string& m : list) packer.add(&m);
@@ -106,19 +112,7 @@ WINBASEAPI BOOL WINAPI EnumMonitorsW(LPWSTR pName, DWORD Level, LPBYTE pMonitor,
 
 WINBASEAPI BOOL WINAPI EnumPortsW(LPWSTR pName, DWORD Level, LPBYTE pPort, DWORD cbBuf, LPDWORD pcbNeeded,
                                   LPDWORD pcReturned) {
-    if (!pcbNeeded || !pcReturned) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    *pcReturned = 0;
-    if (!localServer(pName)) {
-        SetLastError(ERROR_INVALID_NAME);
-        return FALSE;
-    }
-    if (Level != 1 && Level != 2) {
-        SetLastError(ERROR_INVALID_LEVEL);
-        return FALSE;
-    }
+    if (!askedOfThisMachine(pName, Level == 1 || Level == 2, pcbNeeded, pcReturned)) return FALSE;
     const std::vector<Port> list = ports();
     const size_t fixed = Level == 1 ? sizeof(PORT_INFO_1W) : sizeof(PORT_INFO_2W);
     Packer packer(list.size() * fixed);

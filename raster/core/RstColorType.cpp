@@ -2,13 +2,16 @@
 #include "RstColorType.h"
 
 #include <mutex>
+#include <new>
 
 // Builds an instance once, even when several threads ask first at the same time. Instances are
-// never deleted: headers anywhere may still point at them during program exit.
+// never deleted (headers anywhere may still point at them during program exit) and live in the
+// module's own storage, so that a module unloaded after its work leaves nothing on the heap.
 struct RstColorTypeFactory {
     template <class T>
     static const T* once(std::once_flag& flag, const T*& slot) {
-        std::call_once(flag, [&slot] { slot = new T; });
+        alignas(T) static unsigned char storage[sizeof(T)];
+        std::call_once(flag, [&slot] { slot = new (storage) T; });
         return slot;
     }
 };

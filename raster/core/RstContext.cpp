@@ -88,15 +88,13 @@ RstContext* rst_context() {
     if (RstContext* context = g_context.load(std::memory_order_acquire)) return context;
     RstLock lock(RstMutex::library());
     if (RstContext* context = g_context.load(std::memory_order_acquire)) return context;
-    RstObserver* observer = RstObserver::create();
-    RstMessager* messager = RstMessager::create();
-    RstContext* context = new (std::nothrow) RstContext(observer, messager);
-    if (!context) {
-        delete observer;
-        delete messager;
-        return nullptr;
-    }
-    // Lives for the life of the process, so reporters in static destructors still find it.
+    // Lives for the life of the process, so reporters in static destructors still find it, and
+    // in the module's own storage rather than on the heap: a module unloaded after its work
+    // leaves nothing behind.
+    alignas(RstObserver) static unsigned char observer[sizeof(RstObserver)];
+    alignas(RstMessager) static unsigned char messager[sizeof(RstMessager)];
+    alignas(RstContext) static unsigned char storage[sizeof(RstContext)];
+    RstContext* context = new (storage) RstContext(new (observer) RstObserver, new (messager) RstMessager);
     g_context.store(context, std::memory_order_release);
     return context;
 }

@@ -9,18 +9,19 @@
 // module's own storage, so that a module unloaded after its work leaves nothing on the heap.
 struct RstColorTypeFactory {
     template <class T>
-    static const T* once(std::once_flag& flag, const T*& slot) {
-        alignas(T) static unsigned char storage[sizeof(T)];
-        std::call_once(flag, [&slot] { slot = new (storage) T; });
+    static const T* once(std::once_flag& flag, const T*& slot, unsigned char* storage) {
+        std::call_once(flag, [&slot, storage] { slot = new (storage) T; });
         return slot;
     }
 };
 
-#define RST_COLOR_INSTANCE(Class, Function)                  \
-    const Class* Class::Function() {                         \
-        static std::once_flag flag;                          \
-        static const Class* slot = nullptr;                  \
-        return RstColorTypeFactory::once<Class>(flag, slot); \
+// Each instance in storage of its own (the L*a*b* class has two).
+#define RST_COLOR_INSTANCE(Class, Function)                           \
+    const Class* Class::Function() {                                  \
+        static std::once_flag flag;                                   \
+        static const Class* slot = nullptr;                           \
+        alignas(Class) static unsigned char storage[sizeof(Class)];   \
+        return RstColorTypeFactory::once<Class>(flag, slot, storage); \
     }
 
 RST_COLOR_INSTANCE(RstRGBColorType, instance)

@@ -7,8 +7,8 @@
 
 #include <vector>
 
+#include "SNMPMediator.h"  // Winsock 2 before the records' windows.h
 #include "PrinterLists.h"
-#include "SNMPMediator.h"
 
 inline constexpr unsigned short kTagMessagePort = 1202;
 

@@ -17,3 +17,8 @@ inline ULONG NetAddressOfField(const WCHAR* text) {
     CHostAddress resolver;
     return resolver.IPv4FromText(NarrowField(text).c_str());
 }
+
+// The broadcast address (address OR NOT mask) of two address fields, in network order.
+inline uint32_t BroadcastOfFields(const WCHAR* address, const WCHAR* mask) {
+    return NetOrderAddress(HostOrderAddress(NetAddressOfField(address)) | ~HostOrderAddress(NetAddressOfField(mask)));
+}

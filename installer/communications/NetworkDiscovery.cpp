@@ -26,10 +26,6 @@ const char kSysObjectIdOid[] = "1.3.6.1.2.1.1.2.0";
 const char kPublicCommunity[] = "public";
 const WCHAR kConnectionIP[] = WTEXT("IP");
 
-// address OR NOT mask, in network order.
-uint32_t BroadcastOf(const WCHAR* address, const WCHAR* mask) {
-    return NetOrderAddress(HostOrderAddress(NetAddressOfField(address)) | ~HostOrderAddress(NetAddressOfField(mask)));
-}
 
 sockaddr_in Endpoint(uint32_t networkOrder, unsigned short port) {
     sockaddr_in to{};
@@ -140,7 +136,7 @@ int CLocalSearchThread::SendDiscoveryRequest() {
     auto& interfaces = m_owner.m_interfaces;
     for (size_t i = 0; i < interfaces.GetSize(); ++i) {
         SearchInterface* at = interfaces.GetItem(i);
-        const uint32_t broadcast = BroadcastOf(at->TargetAddress, at->TargetMask);
+        const uint32_t broadcast = BroadcastOfFields(at->TargetAddress, at->TargetMask);
         CUDP udp(m_owner, broadcast);
         if (udp.Open(at->Address, discovery::kDiscoveryPort) != 0) continue;
         at->Broadcast = broadcast;
@@ -160,7 +156,7 @@ int CLocalSearchThread::SendSNMPRequest() {
     auto& interfaces = m_owner.m_interfaces;
     for (size_t i = 0; i < interfaces.GetSize(); ++i) {
         SearchInterface* at = interfaces.GetItem(i);
-        const uint32_t broadcast = BroadcastOf(at->TargetAddress, at->TargetMask);
+        const uint32_t broadcast = BroadcastOfFields(at->TargetAddress, at->TargetMask);
         CUDP udp(m_owner, broadcast);
         if (udp.Open(at->Address, 0) != 0) continue;
         at->Broadcast = broadcast;
@@ -331,7 +327,7 @@ int CNetworkDiscovery::IdentifyReplies() {
             set.setCommunityNames(m_read, m_write);
             query.initialize();
         }
-        const uint32_t ours = BroadcastOf(at->Address, at->Mask);
+        const uint32_t ours = BroadcastOfFields(at->Address, at->Mask);
         for (size_t i = 0; i < m_replies.GetSize();) {
             if (Cancelled()) return int(m_replies.GetSize());
             NetworkPrinterInfo* entry = m_replies.GetItem(i);
@@ -352,7 +348,7 @@ int CNetworkDiscovery::IdentifyReplies() {
             }
             query.HasHardDrive(address.c_str(), printer);
             CopyField(printer->ConnectionType, kConnectionIP);
-            const uint32_t theirs = BroadcastOf(printer->DefaultGateway, printer->SubnetMask);
+            const uint32_t theirs = BroadcastOfFields(printer->DefaultGateway, printer->SubnetMask);
             if (theirs != ours)
                 set.UpdateBroadcastTable(address.c_str(), NarrowField(printer->SysObjectID).c_str(), ours);
             ++i;

@@ -154,7 +154,7 @@ int CSocketServer::Listen(int seconds, unsigned short port, Printer* printer) {
         // only a record filled counts as one.
         if (NextDatagram(spent >= limit ? 0 : limit - spent, entry) <= 0 || !entry) return 0;
         const SearchInterface* first = m_discovery->Interfaces().GetItem(0);
-        entry->reply->Broadcast = NetAddressOfField(first->Address) | ~NetAddressOfField(first->Mask);
+        entry->reply->Broadcast = BroadcastOfFields(first->Address, first->Mask);
         if (!m_discovery->ParseDiscoveryReply(entry)) {
             delete entry;
             return 0;

@@ -79,11 +79,6 @@ HKEY PortKeysParent(HKEY monitor) {
     return ports;
 }
 
-// The broadcast address of an address and mask, both dotted texts.
-uint32_t Broadcast(const WCHAR* address, const WCHAR* mask) {
-    return HostOrderAddress(NetAddressOfField(address)) | ~HostOrderAddress(NetAddressOfField(mask));
-}
-
 }  // namespace
 
 XMonitor::XMonitor() : Name{}, printer{}, Monitor{}, Description{} {}
@@ -182,10 +177,10 @@ int CSubNetScan::DetermineUniqueBroadcast(CPrinterList* list) {
     CHostInterface::GetInterfaces(hosts);
     std::vector<uint32_t> seen;
     for (size_t i = 0; i < hosts.GetSize(); ++i)
-        seen.push_back(Broadcast(hosts.GetItem(i)->IPAddress, hosts.GetItem(i)->SubnetMask));
+        seen.push_back(BroadcastOfFields(hosts.GetItem(i)->IPAddress, hosts.GetItem(i)->SubnetMask));
     for (size_t i = 0; i < list->GetSize();) {
         const Printer* p = list->GetItem(i);
-        const uint32_t b = Broadcast(p->IPAddress, p->SubnetMask);
+        const uint32_t b = BroadcastOfFields(p->IPAddress, p->SubnetMask);
         if (std::find(seen.begin(), seen.end(), b) != seen.end()) {
             list->RemoveItem(list->GetItem(i));
             continue;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "CXString.h"
 #include "FieldText.h"
 #include "IPConfig.h"
 #include "wtext.h"
@@ -18,23 +19,8 @@ constexpr int kAnswerExamined = 511;
 constexpr size_t kValueBytes = 127;
 constexpr const char* kAnswerTags[] = {"type", "ipaddr", "model", "macaddr", "status"};
 
-std::string Ansi(const WCHAR* text) {
-    const int n = text ? WideCharToMultiByte(CP_ACP, 0, text, -1, nullptr, 0, nullptr, nullptr) : 0;
-    if (n <= 1) return {};
-    std::string out(size_t(n), '\0');
-    WideCharToMultiByte(CP_ACP, 0, text, -1, out.data(), n, nullptr, nullptr);
-    out.resize(size_t(n - 1));
-    return out;
-}
-
-WString Widened(const std::string& text) {
-    const int n = MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, nullptr, 0);
-    if (n <= 1) return {};
-    WString out(size_t(n), WTEXT('\0'));
-    MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, out.data(), n);
-    out.resize(size_t(n - 1));
-    return out;
-}
+// The ANSI form of a text, as the printers read it.
+std::string Ansi(const WCHAR* text) { return CXString(text ? text : WTEXT("")).GetAsMultiByte().data(); }
 
 void AddTag(CTagValueList& list, const WCHAR* tag, const WCHAR* value) {
     TagValue item;
@@ -79,7 +65,7 @@ int CXMLBase::ParseResponse(RecvFromInfo* answer) {
         if (start == std::string::npos) continue;
         const size_t from = start + open.size(), end = text.find(close, from);
         if (end == std::string::npos) continue;
-        AddTag(m_response.List, Widened(tag).c_str(), Widened(text.substr(from, std::min(end - from, kValueBytes))).c_str());
+        AddTag(m_response.List, CXString(tag), CXString(text.substr(from, std::min(end - from, kValueBytes)).c_str()));
     }
     return length;
 }
@@ -138,7 +124,7 @@ int CXMLTransaction::SetPrinterAuthorization(const char* printer, const WCHAR* u
         std::snprintf(hex, sizeof hex, "%#.2x%.2x%.2x%.2x", b[0], b[1], b[2], b[3]);
         TagValuePair request{};
         AddTag(request.List, WTEXT("type"), WTEXT("1"));
-        AddTag(request.List, WTEXT("ipaddr"), Widened(hex).c_str());
+        AddTag(request.List, WTEXT("ipaddr"), CXString(hex));
         AddTag(request.List, WTEXT("user"), user ? user : WTEXT(""));
         if (password) AddTag(request.List, WTEXT("pass"), password);
         (void)ExecuteImp(dotted, &e->Transport, &request, nullptr);

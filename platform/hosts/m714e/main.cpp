@@ -139,6 +139,13 @@ struct Libraries {
     bool bound() const {
         return getValue && setValue && upgradedData && ddmOpen && ddmSet && ddmSetText && ddmSave && ddmClose;
     }
+    // The printer's data block as drvui gives it; false with the reason in `why`.
+    bool printerData(HANDLE printer, std::vector<BYTE>& block, Why& why) const {
+        DWORD size = 0;
+        if (!upgradedData(printer, nullptr, &size)) return why.fail("asking GetUpgradedPrinterData for the size");
+        block.assign(size, 0);
+        return upgradedData(printer, block.data(), &size) || why.fail("GetUpgradedPrinterData");
+    }
     ~Libraries() {
         for (HMODULE m : {modeaccess, drvui, ddmstore})
             if (m) FreeLibrary(m);
@@ -272,15 +279,12 @@ bool printerDataStep(const Libraries& libs, HANDLE printer, std::vector<BYTE>& b
                 why.fail("DdmDLL_SetStringData", std::to_string(rc)));
     ok = ok && ((rc = libs.ddmSave(context)) == 1 || why.fail("DdmDLL_SaveData", std::to_string(rc)));
     if (context) (void)libs.ddmClose(context);  // ends the context; nothing of it is kept
-    DWORD size = 0;
-    ok = ok && (libs.upgradedData(printer, nullptr, &size) || why.fail("asking GetUpgradedPrinterData for the size"));
-    block.assign(size, 0);
-    ok = ok && (libs.upgradedData(printer, block.data(), &size) || why.fail("GetUpgradedPrinterData"));
+    ok = ok && libs.printerData(printer, block, why);
     const std::u16string text = ok ? textSetting(libs, kUserText, block) : std::u16string();
     ok = ok && ((numberSetting(libs, kTray2, block) == 1 && text == plat::fromUtf8(userText)) ||
                 why.fail("reading back", "the block did not give back the values stored"));
     report(ok, "printer data stored through ddmstore and read back through GetUpgradedPrinterData",
-           why.detail(ok, std::to_string(size) + " bytes, Tray 2 installed, the user's setting 0x1409 \"" +
+           why.detail(ok, std::to_string(block.size()) + " bytes, Tray 2 installed, the user's setting 0x1409 \"" +
                               plat::toUtf8(text) + "\""));
     return ok;
 }
@@ -561,11 +565,8 @@ void ddmstoreStep(const Libraries& libs, HANDLE printer) {
     ok = ok && ((rc = libs.ddmSet(context, kHardDiskPublic, 1, 0)) == 1 || why.fail("DdmDLL_SetValue", std::to_string(rc)));
     ok = ok && ((rc = libs.ddmSave(context)) == 1 || why.fail("DdmDLL_SaveData", std::to_string(rc)));
     if (context) (void)libs.ddmClose(context);  // ends the context; nothing of it is kept
-    DWORD size = 0;
     std::vector<BYTE> block;
-    ok = ok && (libs.upgradedData(printer, nullptr, &size) || why.fail("asking GetUpgradedPrinterData for the size"));
-    block.assign(size, 0);
-    ok = ok && (libs.upgradedData(printer, block.data(), &size) || why.fail("GetUpgradedPrinterData"));
+    ok = ok && libs.printerData(printer, block, why);
     ok = ok && (numberSetting(libs, kHardDisk, block) == 1 || why.fail("reading back", "setting 0x1003 is not 1"));
     report(ok, "one setting changed through ddmstore and read back",
            why.detail(ok, "public ID 0x303 = 1, setting 0x1003 (hard disk installed) in the printer's data"));

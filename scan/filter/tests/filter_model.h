@@ -1,6 +1,6 @@
-// A batch of cases for filter_model.py, the numpy reference of the filter's kernels: inputs
-// are written to a folder under the test's host root, the model runs once for the batch, and
-// each case's output is read back by name.
+// A batch of cases for a numpy reference of the filter's stages (filter_model.py, unless another
+// script of the test folder is named): inputs are written to a folder under the test's host
+// root, the model runs once for the batch, and each case's output is read back by name.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "test_files.h"
@@ -21,8 +22,8 @@ namespace filter_test {
 
 class ModelBatch {
 public:
-    explicit ModelBatch(const std::string& name)
-        : dir_(std::filesystem::path(std::getenv("M714E_HOST_ROOT")) / ("model-" + name)) {
+    explicit ModelBatch(const std::string& name, std::string script = "filter_model.py")
+        : dir_(std::filesystem::path(std::getenv("M714E_HOST_ROOT")) / ("model-" + name)), script_(std::move(script)) {
         std::filesystem::create_directories(dir_);
     }
     // arguments: the kind's words after the kind, as filter_model.py lists them.
@@ -35,7 +36,7 @@ public:
     bool run() {
         m714e::test::put(dir_ / "cases.txt", cases_);
         const std::string cmd =
-            std::string("/usr/bin/python3 " M714E_FILTER_TEST_DIR "/filter_model.py '") + dir_.string() + "'";
+            std::string("/usr/bin/python3 " M714E_FILTER_TEST_DIR "/") + script_ + " '" + dir_.string() + "'";
         const int status = m714e::test::shell(cmd);
         EXPECT_EQ(status, 0) << cmd;
         return status == 0;
@@ -47,6 +48,7 @@ public:
 
 private:
     std::filesystem::path dir_;
+    std::string script_;
     std::string cases_;
 };
 

@@ -9,6 +9,11 @@
 #   detail W H START SIZE     the mean magnitude of the 7 x 7 detail response over the centre
 #                             (rows and columns from START of SIZE, as shares), as text
 #   noise W H KIND            the 3 x 3 plus or box average of every channel (edges repeated)
+#   selective W H FR FG FB TR TG TB RADIUS
+#                             the pull of the pixels near the found sky colour F towards T
+#   sky W H RW RH             the whole sky correction: the input is the image followed by its
+#                             RW x RH reduced copy in 8-bit R, G, B; the output the corrected
+#                             image, then the found and target colours as text
 import os
 import sys
 
@@ -94,6 +99,86 @@ def noise(img, kind):
     return out
 
 
+F = np.float32
+YCC_TO_RGB = np.array([[1.0, 0.03856, 1.01471], [1.0, -0.28786, -0.66656], [1.0, 1.73138, -0.00125]])
+
+
+def ycc_matrix_8bit():
+    m = np.eye(4)
+    m[:3, :3] = YCC_TO_RGB
+    m[:3, 3] = -0.5 * (YCC_TO_RGB[:, 1] + YCC_TO_RGB[:, 2]) * 255
+    return m
+
+
+def find_sky(rgb, block_pixels=25, min_blue=3750, min_excess=375):
+    h, w = rgb.shape[:2]
+    best = F(1000000)
+    found = None
+    for y in range(4, h):
+        window = rgb[y - 4:y + 1].astype(np.int64)
+        for x in range(0, w - 4, 5):
+            blk = window[:, x:x + 5]
+            r, g, b = (int(blk[:, :, c].sum()) for c in range(3))
+            if not (b > min_blue and g < b and r < b and min(r, g) + min_excess < b):
+                continue
+            m = np.array([F(r) / F(block_pixels), F(g) / F(block_pixels), F(b) / F(block_pixels)], dtype=F)
+            spread = F(((m[None, None, :] - blk.astype(F)) ** 2).sum(dtype=F))
+            if spread < best:
+                best, found = spread, m
+    return found
+
+
+def target_sky(p, red=F(0.41666666), green=F(0.58333331), hue=F(2500), luma=F(22500)):
+    pr, pg, pb = (F(v) for v in p)
+    qr, qg, qb = red * pb, green * pb, pb
+    w = hue / (hue + (pr - qr) ** 2 + (pg - qg) ** 2)
+    qr, qg = pr + w * (qr - pr), pg + w * (qg - pg)
+    lp = F(0.3632899 * float(pr) + 0.5528789 * float(pg) + 0.0838313 * float(pb))
+    lq = F(0.3632899 * float(qr) + 0.5528789 * float(qg) + 0.0838313 * float(qb))
+    l = lq + luma / (luma + lp * lp) * (lp - lq)
+    cb = F(0.52908 * float(qb) - 0.3197134 * float(qg) - 0.2093666 * float(qr))
+    cr = F(0.6354387 * float(qr) - (0.102722 * float(qb) + 0.5327168 * float(qg)))
+    r = F(float(l) + 0.03856 * float(cb) + 1.01471 * float(cr))
+    g = F(float(l) - (0.28786 * float(cb) + 0.66656 * float(cr)))
+    b = F(float(l) + 1.73138 * float(cb) - 0.00125 * float(cr))
+    if b > 255:
+        v = (F(255) - pb) / (b - pb)
+        r, g, b = pr + v * (r - pr), pg + v * (g - pg), F(255)
+    return np.array([r, g, b], dtype=F)
+
+
+def selective(img, found, target, radius):
+    found, target, radius = np.asarray(found, dtype=F), np.asarray(target, dtype=F), F(radius)
+    delta = target - found
+    if float((delta ** 2).sum()) < 1.625625 or radius <= 0:
+        return img.copy()
+    dist = F(np.sqrt((delta ** 2).sum(dtype=F)))
+    d2 = F(np.sqrt(delta[0] ** 2 + delta[2] ** 2))
+    cos, sin = (delta[0] / d2, delta[2] / d2) if d2 > 0 else (F(1), F(0))
+    a, b = d2 / dist, delta[1] / dist
+    p = np.eye(4)
+    p[:3, :3] = np.array([[a * cos, b, a * sin], [-b * cos, a, -b * sin], [-sin, 0, cos]], dtype=np.float64)
+    p[:3, 3] = -(p[:3, :3] @ found.astype(np.float64))
+    m = ycc_matrix_8bit()
+    fwd = (p @ m)[:3].astype(F)
+    back = (np.linalg.inv(m) @ np.linalg.inv(p))[:3]
+    back[:, 3] += 0.5
+    back = back.astype(F)
+    px = np.concatenate([img.reshape(-1, 3).astype(F), np.ones((img.shape[0] * img.shape[1], 1), dtype=F)], axis=1)
+    g = px @ fwd[0]
+    d = px @ fwd[1]
+    l = px @ fwd[2]
+    mm = radius - (np.abs(l) + np.abs(d))
+    inside = (-radius < g) & (g < dist + radius) & (mm > 0)
+    k1, k2 = dist / (radius * radius), dist / (radius * (dist + radius))
+    g2 = np.where(g > 0, g + mm * (dist + radius - g) * k2, g + mm * (radius + g) * k1).astype(F)
+    v = np.stack([g2, d, l, np.ones_like(g2)], axis=1) @ back.T
+    moved = np.clip(np.trunc(np.clip(v, -1, 256)), 0, 255)
+    out = img.reshape(-1, 3).copy()
+    out[inside] = moved[inside]
+    return out.reshape(img.shape)
+
+
 def image(data, w, h):
     return np.frombuffer(data, dtype=np.uint8).reshape(h, w, 3).astype(np.int64)
 
@@ -108,6 +193,20 @@ def run(kind, args, data):
     if kind == "noise":
         w, h = int(args[0]), int(args[1])
         return noise(image(data, w, h), args[2]).astype(np.uint8).tobytes()
+    if kind == "selective":
+        w, h = int(args[0]), int(args[1])
+        v = [float(a) for a in args[2:9]]
+        return selective(image(data, w, h), v[0:3], v[3:6], v[6]).astype(np.uint8).tobytes()
+    if kind == "sky":
+        w, h, rw, rh = (int(a) for a in args[:4])
+        img = image(data[:w * h * 3], w, h)
+        reduced = np.frombuffer(data[w * h * 3:], dtype=np.uint8).reshape(rh, rw, 3)
+        found = find_sky(reduced)
+        if found is None:
+            return img.astype(np.uint8).tobytes() + b"none"
+        target = target_sky(found)
+        out = selective(img, found, target, 76.5).astype(np.uint8).tobytes()
+        return out + (" ".join("%.6f" % float(x) for x in list(found) + list(target))).encode()
     raise SystemExit("unknown kind " + kind)
 
 

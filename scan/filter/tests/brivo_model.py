@@ -14,6 +14,12 @@
 #   sky W H RW RH             the whole sky correction: the input is the image followed by its
 #                             RW x RH reduced copy in 8-bit R, G, B; the output the corrected
 #                             image, then the found and target colours as text
+#   clarix SCENE FLASH BIASMODE NUM DEN WB CONTRAST SATURATION
+#                             the core correction's decision and curves from the six
+#                             histograms of a reduced copy (R, G, B, H, S, L, 256 little-endian
+#                             32-bit counts each): a byte 1 when corrected, the saturation mode,
+#                             the R, G, B curves, the saturation table and (mode 2) the
+#                             256 x 256 lightness table
 import os
 import sys
 
@@ -179,6 +185,258 @@ def selective(img, found, target, radius):
     return out.reshape(img.shape)
 
 
+def low_point(h, x):
+    s = F(0)
+    for i in range(256):
+        s = F(s + h[i])
+        if s > F(x):
+            return i
+    return 0
+
+
+def high_point(h, x):
+    s = F(0)
+    for i in range(253, -1, -1):
+        s = F(s + h[i])
+        if s > F(x):
+            return i
+    return 255
+
+
+def stretch(low, high):
+    n = high - low
+    step, start = (256, 0) if n < 1 else (65280 // n, -low * (65280 // n))
+    v = (start + np.arange(256) * step) >> 8
+    return np.clip(v, 0, 255).astype(np.int64)
+
+
+def remap(h, t):
+    out = np.zeros(256, dtype=F)
+    for i in range(256):
+        out[t[i]] = F(out[t[i]] + h[i])
+    return out
+
+
+def flash_class(code):
+    if code in (0, 16, 24, 32, 77, -1):
+        return 0
+    if code in (5, 13, 29, 69, 93):
+        return 2
+    return 1
+
+
+def polynomial(xs, ys):
+    xs = [F(x) for x in xs]
+    c = [F(y) for y in ys]
+    k = len(xs)
+    for j in range(1, k):
+        for i in range(k - 1, j - 1, -1):
+            c[i] = F((c[i] - c[i - 1]) / (xs[i] - xs[i - j]))
+    out = np.zeros(256, dtype=np.int64)
+    for l in range(256):
+        v = c[k - 1]
+        for i in range(k - 2, -1, -1):
+            v = F(v * F(F(l) - xs[i]) + c[i])
+        out[l] = int(F(min(max(v, F(0)), F(255))) + F(0.5))
+    return out
+
+
+def band_sum(h, a, b):
+    s = F(0)
+    for i in range(a, b + 1):
+        s = F(s + h[i])
+    return s
+
+
+class Clarix:
+    def __init__(self, counts, scene, flash, bias_mode, num, den, wb, contrast, saturation):
+        total = int(counts[0].sum())
+        self.total = total
+        norm = [np.array([F(int(c)) / F(total) for c in h], dtype=F) if total else None for h in counts]
+        self.r, self.g, self.b, _, self.s, self.l = norm
+        self.lmean = F(float(sum(i * int(c) for i, c in enumerate(counts[5]))) / total) if total else F(0)
+        self.smean = F(float(sum(i * int(c) for i, c in enumerate(counts[4]))) / total) if total else F(0)
+        self.scene, self.flash, self.bias_mode, self.num, self.den = scene, flash, bias_mode, num, den
+        self.wb, self.contrast, self.saturation = wb, contrast, saturation
+        self.mode = 2
+        sets = {1: [40, 0.5, 30, 10], 2: [40, 0.2, 30, 0], 3: [15, 0, 0, 25]}
+        st = [F(v) for v in sets.get(scene, [30, 0.3, 30, 15])]
+        self.bgain, self.sgain, self.cup, self.cdown = st
+        self.margin = 20
+
+    def cast(self, low, high):
+        mn_h, mx_h, mn_l, mx_l = min(high), max(high), min(low), max(low)
+        if mn_h < mx_l:
+            return True
+        limit = 250 if self.scene == 1 else 235
+        if mx_l - mn_l > 30:
+            return True
+        if mx_l >= 21 and low[1] >= mx_l - 18:
+            return True
+        if mx_h - mn_h > 7 and high[1] <= mn_h + 12:
+            h = high[0] if high[0] <= high[2] else high[2]
+            if abs(h - high[1]) > 5 or h == high[2]:
+                return True
+        if self.margin >= mx_h - mn_h and mn_h - mx_l > limit:
+            return True
+        rem = [remap(ch, stretch(low[c], high[c])) for c, ch in enumerate((self.r, self.g, self.b))]
+        s = F(0)
+        for a, b in ((0, 63), (65, 127), (129, 191), (193, 254)):
+            sums = [band_sum(rem[c], a, b) for c in range(3)]
+            s = max(s, F(max(sums) - min(sums)))
+        if s >= F(0.193):
+            return not (high[0] == mn_h and F(0.21) < s < F(0.3) and mx_h - mn_h < 65)
+        if high[2] != mn_h:
+            return mx_h - mn_h > 14
+        m = F(0)
+        for j in range(256):
+            m = F(m + F(j) * rem[1][j])
+        return not ((m < 60 or m > 135) and mx_h - mn_h < 130 and mn_h - mx_l < 220)
+
+    def levels(self):
+        chans = (self.r, self.g, self.b)
+        low = [low_point(c, 0.003) for c in chans]
+        high = [high_point(c, 0.003) for c in chans]
+        if max(low) > 50 and min(high) < 175:
+            self.mode = 0
+            return None
+        if max(low) > 10:
+            self.mode = 1 if max(low) < 31 else 0
+        if min(high) < 170 or self.lmean > 160:
+            self.mode = 0
+        flash = 0 if self.bias_mode == 2 else flash_class(self.flash)
+        common = True
+        if self.bias_mode != 2 and (flash == 2 or (self.wb != 1 and flash != 1)):
+            common = self.cast(low, high)
+        night = self.scene == 3 and flash != 1
+        lt, ht = {1: (0.01, 0.005), 2: (0.002, 0.002)}.get(self.scene, (0.15, 0.01) if night else (0.002, 0.003))
+        low2 = [low_point(c, lt) for c in chans]
+        high2 = [high_point(c, ht) for c in chans]
+        cl = max(low2) if night else min(low2)
+        ch = max(high2)
+        if self.contrast in (1, 2):
+            cl = int(np.trunc(F(cl - F(cl) * F(0.5))))
+            ch = int(np.trunc(F(ch + F(255 - ch) * F(0.5))))
+            common = True
+        return [stretch(cl, ch) if common else stretch(low2[c], high2[c]) for c in range(3)]
+
+    def bias_offset(self):
+        if self.bias_mode not in (1, 2):
+            return 0
+        g = F(0) if self.den == 0 else F(self.num / self.den)
+        if g == F(-99999):
+            g = F(0)
+        g = F(min(max(g, F(-2.5)), F(2.5)))
+        p = F(2.0) if g < 0 else F(1.1)
+        return int(np.trunc(F(F(30) * g / F(F(1) + F(np.power(F(g * F(0.33333334)), p)))) + F(0.5)))
+
+    def brightness(self):
+        low, high = low_point(self.l, 0.005), high_point(self.l, 0.005)
+        self.l = remap(self.l, stretch(low, high))
+        high2 = high_point(self.l, 0.015)
+        off, peak = {1: (0, 80), 2: (15, 50)}.get(self.scene, ((5 if flash_class(self.flash) == 1 else 0, 80)
+                                                             if self.scene == 3 else (5, 80)))
+        off, peak = F(off), F(peak)
+        r = F(1)
+        if F(high2) >= F(170):
+            k = F((F(0.2) - F(1)) / (F(255) - F(170)))
+            r = F(F(high2) * k + (F(1) - F(170) * k))
+        b = F(self.lmean - F(0.4) * F(low))
+        if b < 10:
+            c = F(0)
+        elif b <= peak:
+            c = F((b - F(10)) / (peak - F(10)))
+        elif b <= 140:
+            c = F((b - F(140)) / (peak - F(140)))
+        else:
+            c = F(-(b - F(140)) / F(255 - 140))
+        if c >= 0 and low <= 35:
+            c = F(c * r)
+        offset = F(self.bias_offset())
+        if b <= 40 or b >= 140:
+            x1, y1 = F(128), F(c * self.bgain + offset + F(128))
+        else:
+            x1, y1 = b, F(c * self.bgain + offset + off + b)
+        y1 = F(min(max(y1, F(30)), F(230)))
+        return polynomial([0, x1, 255], [0, y1, 255])
+
+    def contrast_curve(self, bright):
+        d = F(0.25) + (F(0.15) if self.scene in (1, 2) else F(0))
+        d = F(d)
+        self.l = remap(self.l, bright)
+        e = band_sum(self.l, 0, 64)
+        f, third = F(0), F(192)
+        if not (e <= F(0.15) or e >= F(0.74)):
+            diff = F(e - d)
+            if diff >= 0:
+                f = F(self.cup / F(F(1) - d) * diff)
+                third = F(F(192) + f * F(0.5))
+            else:
+                f = F(self.cdown / d * diff)
+        return polynomial([0, 64, 192, 255], [0, F(64) + f, third, 255])
+
+    def saturation_curve(self):
+        ident = np.arange(256)
+        lmed, smed = low_point(self.l, 0.5), low_point(self.s, 0.5)
+        if lmed > 120 and smed < 25:
+            self.mode = 0
+            return ident
+        m, peak, limit = self.smean, F(30), F(160)
+        if m <= peak:
+            u = F(self.sgain * m / peak)
+        elif m <= limit:
+            u = F(self.sgain * F(m - limit) / F(peak - limit))
+        else:
+            u = F(0)
+        if u < F(0.1):
+            self.mode = 0
+            return ident
+        y1 = 130
+        if self.mode == 1:
+            y1 = {1: 132, 2: 120}.get(self.scene, 127)
+        self.u = u
+        self.sg = F(F(F(1) - u / self.sgain) * F(0.1)) if self.sgain != 0 else F(0.1)
+        return polynomial([0, 120, 255], [0, y1, 255])
+
+    def lightness_table(self):
+        p = np.arange(256, dtype=F)[:, None]
+        j = np.arange(256, dtype=F)[None, :]
+        tj = np.where(j < 128, j * F(0.0078125), (F(255) - j) * F(0.007874016)).astype(F)
+        fp = np.where(p < 40, p * F(0.025), (F(255) - p) * F(0.004651163)).astype(F)
+        v = (p * ((self.u + F(0.1) - self.sg) * tj * fp + self.sg + F(0.9))).astype(F)
+        return np.trunc(np.clip(v, 0, 255)).astype(np.uint8)
+
+    def run(self):
+        none = bytes([0, 0]) + bytes(768 + 256)
+        if self.total == 0:
+            return none
+        if self.s[0] >= F(1):
+            self.mode = 0
+        if band_sum(self.l, 0, 139) < F(0.08):
+            return bytes([0, self.mode]) + bytes(768 + 256)
+        lv = self.levels()
+        if lv is None:
+            return bytes([0, self.mode]) + bytes(768 + 256)
+        bright = self.brightness()
+        if self.contrast in (1, 2):
+            con = np.arange(256)
+            self.l = remap(self.l, bright)
+        else:
+            con = self.contrast_curve(bright)
+            self.l = remap(self.l, con)
+        curves = [con[bright[t]] for t in lv]
+        if self.saturation in (1, 2) or self.scene == 3:
+            self.mode = 0
+        sat = np.arange(256)
+        if self.mode != 0:
+            sat = self.saturation_curve()
+        out = bytes([1, self.mode]) + b"".join(np.asarray(c, dtype=np.uint8).tobytes() for c in curves)
+        out += np.asarray(sat, dtype=np.uint8).tobytes()
+        if self.mode == 2:
+            out += self.lightness_table().tobytes()
+        return out
+
+
 def image(data, w, h):
     return np.frombuffer(data, dtype=np.uint8).reshape(h, w, 3).astype(np.int64)
 
@@ -207,6 +465,10 @@ def run(kind, args, data):
         target = target_sky(found)
         out = selective(img, found, target, 76.5).astype(np.uint8).tobytes()
         return out + (" ".join("%.6f" % float(x) for x in list(found) + list(target))).encode()
+    if kind == "clarix":
+        counts = np.frombuffer(data, dtype="<u4").reshape(6, 256)
+        a = [int(v) for v in args]
+        return Clarix(counts, *a).run()
     raise SystemExit("unknown kind " + kind)
 
 

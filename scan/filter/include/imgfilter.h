@@ -103,6 +103,11 @@ __declspec(dllexport) int WINAPI fgf_Release(void);
 // or 0 after any other failure.
 __declspec(dllexport) int WINAPI MonocromeNoiseReduction(const BYTE* source, BYTE* destination, DWORD width,
                                                          DWORD lines);
+// The automatic photo enhancement of packed R, G, B lines (byte 0 red) into destination, lines of
+// the same size: 1 when the whole image was processed; 0 for any layout but 8 bits and 3
+// samples, or a failure (the destination is then unspecified).
+__declspec(dllexport) int WINAPI ProcessClarix(const BYTE* source, BYTE* destination, DWORD width, DWORD lines,
+                                               DWORD bitsPerSample, DWORD samplesPerPixel);
 }
 
 typedef int(WINAPI* PFN_fgf_Create)(void*);
@@ -111,3 +116,4 @@ typedef int(WINAPI* PFN_fgf_ZoomAndDelBack)(FgfParams*);
 typedef int(WINAPI* PFN_fgf_FullToGray)(FgfParams*);
 typedef int(WINAPI* PFN_fgf_Release)(void);
 typedef int(WINAPI* PFN_MonocromeNoiseReduction)(const BYTE*, BYTE*, DWORD, DWORD);
+typedef int(WINAPI* PFN_ProcessClarix)(const BYTE*, BYTE*, DWORD, DWORD, DWORD, DWORD);

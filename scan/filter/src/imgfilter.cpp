@@ -2,6 +2,7 @@
 // result, or any other, makes the call fail.
 #include "imgfilter.h"
 
+#include "RstBrivoForExifPrint.h"
 #include "RstStatus.h"
 #include "fgf_run.h"
 #include "fgf_zoom.h"
@@ -51,6 +52,15 @@ int WINAPI MonocromeNoiseReduction(const BYTE* source, BYTE* destination, DWORD 
         return fgf_noise_reduction(source, destination, width, lines);
     } catch (...) {
         OutputDebugStringA("Woops!, MonocromeNoiseReduction exception error\n");
+        return kFailed;
+    }
+}
+
+int WINAPI ProcessClarix(const BYTE* source, BYTE* destination, DWORD width, DWORD lines, DWORD bitsPerSample,
+                         DWORD samplesPerPixel) {
+    try {
+        return process_clarix(source, destination, width, lines, bitsPerSample, samplesPerPixel);
+    } catch (...) {
         return kFailed;
     }
 }

@@ -1,4 +1,4 @@
-// imgfilter's six exports bound by name and by ordinal, and nothing else of its own exported;
+// imgfilter's seven exports bound by name and by ordinal, and nothing else of its own exported;
 // the names the TWAIN data source binds; fgf_ZoomAndDelBack's copy and 1-bit sizes;
 // fgf_Create and fgf_Release; the modes fgf_Run refuses or passes untouched; the bilevel
 // previews at the ends of the threshold; fgf_FullToGray's refusal; the noise-reduction export
@@ -24,14 +24,14 @@ TEST_F(Filter, ExportsBindByNameAndOrdinal) {
         WORD ordinal;
         const char* name;
     } exports[] = {{1, "fgf_Create"}, {2, "fgf_Run"}, {3, "fgf_ZoomAndDelBack"}, {4, "fgf_FullToGray"},
-                   {5, "fgf_Release"}, {10, "MonocromeNoiseReduction"}};
+                   {5, "fgf_Release"}, {10, "MonocromeNoiseReduction"}, {11, "ProcessClarix"}};
     for (const auto& e : exports) {
         FARPROC byName = GetProcAddress(module, e.name);
         ASSERT_NE(byName, nullptr) << e.name;
         EXPECT_EQ(GetProcAddress(module, MAKEINTRESOURCEA(e.ordinal)), byName) << e.ordinal;
     }
-    // The enhancement export is not part of this build, nor is anything internal.
-    for (WORD unassigned : {6, 7, 8, 9, 11}) EXPECT_EQ(GetProcAddress(module, MAKEINTRESOURCEA(unassigned)), nullptr);
+    // Nothing internal is exported.
+    for (WORD unassigned : {6, 7, 8, 9, 12}) EXPECT_EQ(GetProcAddress(module, MAKEINTRESOURCEA(unassigned)), nullptr);
     EXPECT_EQ(GetProcAddress(module, "fgf_run"), nullptr);
     EXPECT_EQ(create(nullptr), 1);
     char text[16] = "not read";
@@ -42,9 +42,8 @@ TEST_F(Filter, ExportsBindByNameAndOrdinal) {
 // The data source takes seven names and needs all but ProcessClarix.
 TEST_F(Filter, BindsTheWayTheDataSourceDoes) {
     for (const char* name : {"fgf_Create", "fgf_Run", "fgf_Release", "fgf_ZoomAndDelBack", "MonocromeNoiseReduction",
-                             "fgf_FullToGray"})
+                             "fgf_FullToGray", "ProcessClarix"})
         EXPECT_NE(GetProcAddress(module, name), nullptr) << name;
-    EXPECT_EQ(GetProcAddress(module, "ProcessClarix"), nullptr);
 }
 
 TEST_F(Filter, ZoomCopiesOrScalesIntoTheBandsSize) {
@@ -86,7 +85,7 @@ TEST_F(Filter, ExportsNothingButItsInterface) {
     EXPECT_EQ(names.erase("DllMain"), 1u);
     EXPECT_EQ(names.erase("m714e_module_ordinals"), 1u);
     EXPECT_EQ(names, (std::set<std::string>{"fgf_Create", "fgf_Run", "fgf_ZoomAndDelBack", "fgf_FullToGray",
-                                            "fgf_Release", "MonocromeNoiseReduction"}));
+                                            "fgf_Release", "MonocromeNoiseReduction", "ProcessClarix"}));
 }
 
 TEST_F(Filter, BilevelBandsWithoutPreviewComeBackUntouched) {
@@ -196,3 +195,30 @@ TEST_F(Filter, NoiseReductionExportRemovesALoneDot) {
 }
 
 }  // namespace
+
+TEST_F(Filter, ProcessClarixWritesExactlyItsLinesOrRefuses) {
+    PFN_ProcessClarix clarix = nullptr;
+    ASSERT_NO_FATAL_FAILURE(bind(clarix, "ProcessClarix"));
+    const struct {
+        DWORD width, lines, bits, samples;
+        int result;
+    } cases[] = {
+        {33, 7, 8, 3, 1}, {400, 300, 8, 3, 1}, {1, 1, 8, 3, 1},
+        {33, 7, 8, 1, 0}, {33, 7, 16, 3, 0}, {33, 7, 8, 4, 0}, {33, 7, 1, 1, 0}, {0, 7, 8, 3, 0},
+    };
+    for (const auto& c : cases) {
+        const size_t line = (size_t(c.width) * c.samples * c.bits + 7) / 8;
+        const std::vector<BYTE> in = random_bytes(line * c.lines, c.width);
+        std::vector<BYTE> out(line * c.lines + 64, 0xA5);
+        EXPECT_EQ(clarix(in.data(), out.data(), c.width, c.lines, c.bits, c.samples), c.result) << c.width << " " << c.bits;
+        for (size_t i = line * c.lines; i < out.size(); ++i) ASSERT_EQ(out[i], 0xA5) << c.width << " " << i;
+        if (c.result == 1) {
+            size_t last = line * c.lines;
+            while (last > 0 && out[last - 1] == 0xA5) --last;
+            EXPECT_GT(last, line * (c.lines - 1)) << "the last line is written";
+        }
+    }
+    std::vector<BYTE> out(64);
+    EXPECT_EQ(clarix(nullptr, out.data(), 4, 4, 8, 3), 0);
+    EXPECT_EQ(clarix(out.data(), nullptr, 4, 4, 8, 3), 0);
+}

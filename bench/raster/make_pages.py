@@ -2,6 +2,7 @@
 # folder given (PBM for 1-bit pages, 1 = black; PPM for RGB):
 #   text_<dpi>.pbm     lines of 10-point text rendered straight to 1 bit
 #   photo_<dpi>.ppm    a photo-like RGB page: soft shapes and gradients with fine grain
+#   photo_12mp.ppm     the same kind of photo at 4000 x 3000, a camera's 12 megapixels
 #   fs_<dpi>.pbm       the photo's gray, Floyd-Steinberg halftoned
 #   cluster_<dpi>.pbm  the photo's gray, clustered-dot halftoned (8 x 8 cell, 45 degrees)
 # Deterministic: the same bytes on every run. Started by the benchmarks when a page is missing.
@@ -42,8 +43,8 @@ def text_page(dpi):
     return im
 
 
-def photo_page(dpi):
-    w, h = a4(dpi)
+def photo_page(dpi, size=None):
+    w, h = size or a4(dpi)
     rng = np.random.default_rng(5)
     small = rng.integers(0, 256, (44, 31, 3), dtype=np.uint8)
     im = Image.fromarray(small, "RGB").resize((w, h), Image.BICUBIC)
@@ -83,6 +84,7 @@ def main(folder):
         gray = photo.convert("L")
         gray.convert("1", dither=Image.FLOYDSTEINBERG).save(os.path.join(folder, f"fs_{dpi}.pbm"))
         cluster_page(gray).save(os.path.join(folder, f"cluster_{dpi}.pbm"))
+    photo_page(300, (4000, 3000)).save(os.path.join(folder, "photo_12mp.ppm"))
 
 
 if __name__ == "__main__":

@@ -17,6 +17,7 @@
 #include "RstTestSources.h"
 #include "RstTransformColorMDLUTLinear.h"
 
+#include "bench_lcms2.h"
 #include "bench_pages.h"
 #include "bench_ratio.h"
 
@@ -59,22 +60,7 @@ void ours(const std::vector<uint8_t>& table, std::vector<uint8_t>& image) {
     s->release();
 }
 
-cmsHTRANSFORM lcms2_link(const std::vector<uint8_t>& table) {
-    std::vector<cmsUInt16Number> wide(table.size());
-    for (size_t i = 0; i < table.size(); ++i) wide[i] = cmsUInt16Number(table[i] * 257);
-    cmsHPROFILE link = cmsCreateProfilePlaceholder(nullptr);
-    cmsSetProfileVersion(link, 4.3);
-    cmsSetDeviceClass(link, cmsSigLinkClass);
-    cmsSetColorSpace(link, cmsSigRgbData);
-    cmsSetPCS(link, cmsSigRgbData);
-    cmsPipeline* pipe = cmsPipelineAlloc(nullptr, 3, 3);
-    cmsPipelineInsertStage(pipe, cmsAT_BEGIN, cmsStageAllocCLut16bit(nullptr, kGrid, 3, 3, wide.data()));
-    cmsWriteTag(link, cmsSigAToB0Tag, pipe);
-    cmsPipelineFree(pipe);
-    cmsHTRANSFORM t = cmsCreateTransform(link, TYPE_RGB_8, nullptr, TYPE_RGB_8, INTENT_PERCEPTUAL, 0);
-    cmsCloseProfile(link);
-    return t;
-}
+cmsHTRANSFORM lcms2_link(const std::vector<uint8_t>& table) { return bench_lcms2::device_link(table, kGrid); }
 
 void BM_MDLUTFixedPoint(benchmark::State& state) {
     const std::vector<uint8_t> table = grid_table();

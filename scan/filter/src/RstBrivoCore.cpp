@@ -121,28 +121,27 @@ RstRead* RstBrivoCoreForExifPrint::create(RstRead* source, const BrivoExifInfo& 
     if (!brivo_split(source, page_buffer, image, analysis)) return nullptr;
     std::vector<RstHistogramData> rgb, hsl;
     PhotoCounts counts;
-    RstRead* stage = brivo_reduce(analysis);
-    if (stage) stage = held_copy(stage);
-    if (!stage) {
-        // A copy that could not be read measures nothing: the image stays as it is.
-        analysis->release();
-        return rst_create_end(image, guard);
-    }
-    stage = RstTransformColorMatrix::create(stage, brivo_ycc_to_rgb(), RstRGBColorType::instance());
-    if (stage) stage = RstHistogram::create(stage, &rgb);
-    if (stage) stage = RstTransformColorTo::create(stage, RstHSLColorType::instance());
-    if (stage) stage = RstHistogram::create(stage, &hsl);
-    if (stage && param.tuning.photoTest) stage = RstClarixCountIGIndex::create(stage, &counts);
-    if (!stage) {
-        analysis->release();
-        return rst_create_end(image, guard);
-    }
-    stage->release();
+    // A copy that could not be read measures nothing: the image stays as it is.
+    if (!measure(analysis, param.tuning.photoTest != 0, rgb, hsl, counts)) return rst_create_end(image, guard);
     param.init(rgb, hsl, &counts, brivo_ycc_to_rgb());
     if (!param.apply) return rst_create_end(image, guard);
     RstRead* corrected = RstTransformColorMDLUTLinear::create(image, 3, kClarixGrid, param.table.get(),
                                                               RstYCbCrColorType::instance(), false);
     return corrected ? rst_create_end(corrected, guard) : nullptr;
+}
+
+bool RstBrivoCoreForExifPrint::measure(RstRead* analysis, bool photo_test, std::vector<RstHistogramData>& rgb,
+                                       std::vector<RstHistogramData>& hsl, PhotoCounts& counts) {
+    RstRead* stage = brivo_reduce(analysis);
+    if (stage) stage = held_copy(stage);
+    if (stage) stage = RstTransformColorMatrix::create(stage, brivo_ycc_to_rgb(), RstRGBColorType::instance());
+    if (stage) stage = RstHistogram::create(stage, &rgb);
+    if (stage) stage = RstTransformColorTo::create(stage, RstHSLColorType::instance());
+    if (stage) stage = RstHistogram::create(stage, &hsl);
+    if (stage && photo_test) stage = RstClarixCountIGIndex::create(stage, &counts);
+    // Each measuring stage has read its whole source while it was made.
+    (stage ? stage : analysis)->release();
+    return stage != nullptr;
 }
 
 RstRead* RstClarixCountIGIndex::create(RstRead* source, PhotoCounts* counts) {

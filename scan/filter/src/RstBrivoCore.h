@@ -25,6 +25,11 @@ struct RstBrivoCoreForExifPrint {
     // not corrected (also when its reduced copy cannot be read). tuning may be none. -2 no
     // source, -3 not a YCbCr image.
     static RstRead* create(RstRead* source, const BrivoExifInfo& exif, const BrivoCoreTuning* tuning, bool page_buffer);
+    // Measures the branch's reduced copy into the R, G, B and H, S, L histograms and, with
+    // photo_test, the pair counts; the branch and what was built on it are released. False
+    // when the copy could not be read.
+    static bool measure(RstRead* analysis, bool photo_test, std::vector<RstHistogramData>& rgb,
+                        std::vector<RstHistogramData>& hsl, PhotoCounts& counts);
 };
 
 // The parameters of one image.

@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cassert>
+#include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -189,7 +191,33 @@ RstRead* RstClarixSharpnessFilter::creator(RstRead* source, const RstKernel& ker
         rst_report(RST_ERROR_UNSUITABLE, kText);
         return nullptr;
     }
+    // The sums are taken over 16-bit weights in 32 bits: a kernel beyond either is not served.
+    int64_t bound = int64_t(kNoResponse) * kOne + kHalf;
+    bool short_weights = true;
+    for (uint32_t i = 0; i < kernel.width * kernel.height; ++i) {
+        const int32_t v = kernel.weights()[i];
+        short_weights = short_weights && v >= INT16_MIN && v <= INT16_MAX;
+        bound += int64_t(std::abs(v)) * 255;
+    }
+    if (!short_weights || bound > INT32_MAX) {
+        rst_report(RST_ERROR_COMBINATION, kText);
+        return nullptr;
+    }
     return rst_create_end(new (std::nothrow) RstClarixSharpnessFilter(source, kernel, table), guard);
+}
+
+bool RstClarixSharpnessFilter::initiate() {
+    // Every chunk is computed whole, so the loops run a fixed count; the rows are padded to it.
+    const size_t padded = (size_t(width_) + kFilterChunk - 1) / kFilterChunk * kFilterChunk + kernel_.width;
+    try {
+        luma_.assign(size_t(kernel_.height) * padded, 0);
+        weights16_.assign(kernel_.weights(), kernel_.weights() + kernel_.width * kernel_.height);
+    } catch (const std::bad_alloc&) {
+        rst_report(RST_ERROR_MEMORY, "RstClarixSharpnessFilter::initiate()");
+        return false;
+    }
+    luma_stride_ = padded;
+    return true;
 }
 
 int RstClarixSharpnessFilter::read(unsigned char* line) {
@@ -197,21 +225,26 @@ int RstClarixSharpnessFilter::read(unsigned char* line) {
     const uint32_t w = width_;
     const size_t bytes = size_t(w) * 3;
     std::memcpy(line, ring_->line(kernel_.origin_y) + size_t(kernel_.origin_x) * 3, bytes);
-    // Weight by weight over the line, so that the inner loop runs along a row; a response of
-    // 0 sits at 128 so that the table is indexed directly.
+    // Y of the window's rows (their margins included) side by side, so that the sums run along
+    // contiguous bytes.
+    const size_t row_pixels = size_t(w) + kernel_.width - 1;
+    for (uint32_t r = 0; r < kernel_.height; ++r) {
+        const unsigned char* from = ring_->line(r);
+        int16_t* to = luma_.data() + r * luma_stride_;
+        for (size_t x = 0; x < row_pixels; ++x) to[x] = from[x * 3];
+    }
+    // A response of 0 sits at 128 so that the table is indexed directly.
     int32_t sums[kFilterChunk];
     for (uint32_t x0 = 0; x0 < w; x0 += kFilterChunk) {
-        const uint32_t n = std::min<uint32_t>(kFilterChunk, w - x0);
-        std::fill(sums, sums + n, kNoResponse * kOne);
-        for (uint32_t r = 0; r < kernel_.height; ++r) {
-            const unsigned char* row = ring_->line(r) + size_t(x0) * 3;
+        for (uint32_t x = 0; x < kFilterChunk; ++x) sums[x] = kNoResponse * kOne;
+        for (uint32_t r = 0; r < kernel_.height; ++r)
             for (uint32_t c = 0; c < kernel_.width; ++c) {
-                const int32_t weight = kernel_.weight(r, c);
-                if (!weight) continue;
-                const unsigned char* p = row + size_t(c) * 3;
-                for (uint32_t x = 0; x < n; ++x) sums[x] += weight * p[size_t(x) * 3];
+                const int16_t weight = weights16_[r * kernel_.width + c];
+                const int16_t* p = luma_.data() + r * luma_stride_ + x0 + c;
+                // 16-bit operands widened to 32: the form the compiler vectorises.
+                for (uint32_t x = 0; x < kFilterChunk; ++x) sums[x] += int32_t(weight) * int32_t(p[x]);
             }
-        }
+        const uint32_t n = std::min<uint32_t>(kFilterChunk, w - x0);
         unsigned char* out = line + size_t(x0) * 3;
         for (uint32_t x = 0; x < n; ++x) {
             const int32_t d = std::clamp((sums[x] + kHalf) >> 12, 0, 255);

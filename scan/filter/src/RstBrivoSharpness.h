@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "BrivoAnalysisStage.h"
 #include "BrivoRecords.h"
@@ -70,8 +71,10 @@ private:
 class RstClarixSharpnessFilter final : public RstFilter<3> {
 public:
     // The source itself for a 1 x 1 kernel of weight 4096. -2 no source, table or weights, -3
-    // not a YCbCr image without colour map.
+    // not a YCbCr image without colour map, -50 weights beyond 16 bits or sums beyond 32.
     static RstRead* creator(RstRead* source, const RstKernel& kernel, const unsigned char table[256]);
+    // The rows of Y the sums read (-1 without memory).
+    bool initiate() override;
     int read(unsigned char* line) override;
 
 private:
@@ -79,4 +82,7 @@ private:
 
     RstKernel kernel_;
     unsigned char table_[256];
+    std::vector<int16_t> luma_;  // kernel height rows of luma_stride_ samples
+    std::vector<int16_t> weights16_;
+    size_t luma_stride_ = 0;
 };

@@ -13,8 +13,6 @@
 #include "RstBrivoCore.h"
 #include "RstColorType.h"
 #include "RstHistogram.h"
-#include "RstTransformColorMatrix.h"
-#include "RstTransformColorTo.h"
 #include "brivo_fixture.h"
 #include "thrown_status.h"
 
@@ -28,15 +26,11 @@ struct Measured {
     std::vector<RstHistogramData> rgb, hsl;
 };
 
-// The reduced copy's histograms, measured as the stage measures them.
+// The reduced copy's histograms, measured by the stage's own measure.
 Measured measure(const Bytes& image, uint32_t w, uint32_t h) {
     Measured m;
-    RstRead* s = brivo_reduce(source_of(ycc_header(w, h), image));
-    s = RstTransformColorMatrix::create(s, brivo_ycc_to_rgb(), RstRGBColorType::instance());
-    s = RstHistogram::create(s, &m.rgb);
-    s = RstTransformColorTo::create(s, RstHSLColorType::instance());
-    s = RstHistogram::create(s, &m.hsl);
-    s->release();
+    PhotoCounts counts;
+    EXPECT_TRUE(RstBrivoCoreForExifPrint::measure(source_of(ycc_header(w, h), image), false, m.rgb, m.hsl, counts));
     return m;
 }
 

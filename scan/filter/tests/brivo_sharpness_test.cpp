@@ -87,6 +87,17 @@ TEST(BrivoSourceCheck, NoiseAndSharpnessRefuseAColourMapAndOtherImages) {
         k.set(7, 7, 3, 3, w);
         EXPECT_EQ(thrown_status([&] { RstClarixSharpnessFilter::creator(s, k, table); }), -3);
     }
+    {
+        // Weights beyond 16 bits are not served.
+        RstRead* s = source_of(ycc_header(16, 16), flat(16, 16, 9, 9, 9));
+        Released r(s);
+        unsigned char table[256];
+        brivo_sharpness_table(1, BrivoSharpnessTuning{}, table);
+        const int32_t wide[9] = {0, 0, 0, 0, 40000, 0, 0, 0, 0};
+        RstKernel k;
+        k.set(3, 3, 1, 1, wide);
+        EXPECT_EQ(thrown_status([&] { RstClarixSharpnessFilter::creator(s, k, table); }), -50);
+    }
     EXPECT_EQ(thrown_status([] { RstBrivoNoiseSuppression::create(nullptr, BrivoExifInfo{}); }), -2);
     EXPECT_EQ(thrown_status([] { RstBrivoSharpnessForExifPrint::create(nullptr, BrivoExifInfo{}, nullptr, true); }), -2);
 }

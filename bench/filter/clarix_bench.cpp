@@ -130,10 +130,7 @@ void BM_Lcms2Table(benchmark::State& state) {
 }
 
 void BM_Sharpen7x7(benchmark::State& state) {
-    int32_t weights[49];
-    brivo_boost_weights(weights);
-    RstKernel kernel;
-    kernel.set(7, 7, 3, 3, weights);
+    const RstKernel kernel = brivo_boost_kernel();
     unsigned char table[256];
     brivo_sharpness_table(3, BrivoSharpnessTuning{}, table);
     for (auto _ : state)

@@ -18,18 +18,13 @@ from peer_timing import best, read_ppm  # noqa: E402
 
 import cv2  # noqa: E402
 
-BOOST = [[-2.943, -3.885, -4.59, -4.852], [-3.885, -5.129, -6.06, -6.406], [-4.59, -6.06, -7.159, -7.568],
-         [-4.852, -6.406, -7.568, 252.508]]
-BOOST_SCALE = 0.0039602705656850475
+# The weights as the chain's numpy model derives them.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scan", "filter", "tests"))
+from brivo_model import BOOST, BOOST_SCALE, weights as model_weights  # noqa: E402
 
 
 def weights():
-    q = np.array(BOOST, dtype=np.float32).astype(np.float64)
-    k = np.empty((7, 7))
-    for r in range(7):
-        for c in range(7):
-            k[r, c] = q[min(r, 6 - r), min(c, 6 - c)]
-    return np.trunc(k * BOOST_SCALE * 4096).astype(np.int64)
+    return model_weights(BOOST, BOOST_SCALE)
 
 
 def sharpen_job(folder):

@@ -73,6 +73,8 @@ const int32_t kBrivoNoiseBox[9] = {454, 454, 454, 454, 458, 454, 454, 454, 454};
 void brivo_detail_weights(int32_t out[49]) { mirrored_weights(kDetailQuadrant, kDetailScale, out); }
 void brivo_boost_weights(int32_t out[49]) { mirrored_weights(kBoostQuadrant, kBoostScale, out); }
 
+RstKernel brivo_boost_kernel() { return kernel_of(brivo_boost_weights); }
+
 void brivo_sharpness_table(int level, const BrivoSharpnessTuning& tuning, unsigned char out[256]) {
     assert(level >= 1 && level <= kLevels && "levels run from 1 to 5");
     const int64_t gain = static_cast<int64_t>(std::trunc(tuning.levelGain[level - 1] * kOne));
@@ -314,6 +316,6 @@ RstRead* RstBrivoSharpnessForExifPrint::create(RstRead* source, const BrivoExifI
     }
     unsigned char table[256];
     brivo_sharpness_table(level, t, table);
-    RstRead* sharpened = RstClarixSharpnessFilter::creator(image, kernel_of(brivo_boost_weights), table);
+    RstRead* sharpened = RstClarixSharpnessFilter::creator(image, brivo_boost_kernel(), table);
     return sharpened ? rst_create_end(sharpened, guard) : nullptr;
 }

@@ -21,6 +21,8 @@ constexpr uint64_t kBrivoLargePixels = 1280 * 960;
 // The weights of the 7 x 7 kernels (12 fraction bits, row by row).
 void brivo_detail_weights(int32_t out[49]);
 void brivo_boost_weights(int32_t out[49]);
+// The boost kernel as the sharpening applies it (origin at the centre).
+RstKernel brivo_boost_kernel();
 // The 3 x 3 noise kernels.
 extern const int32_t kBrivoNoisePlus[9];
 extern const int32_t kBrivoNoiseBox[9];

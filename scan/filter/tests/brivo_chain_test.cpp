@@ -20,17 +20,7 @@ namespace {
 constexpr uint32_t kW = 640, kH = 480;
 
 // Large enough to be sharpened, with a sky to be found.
-Bytes landscape() {
-    Bytes b = photo(kW, kH, 17);
-    for (uint32_t y = 0; y < kH / 3; ++y)
-        for (uint32_t x = 0; x < kW; ++x) {
-            unsigned char* p = &b[(size_t(y) * kW + x) * 3];
-            p[0] = static_cast<unsigned char>(126 + (x * 7 + y * 3) % 5);
-            p[1] = static_cast<unsigned char>(168 + (x + y) % 3);
-            p[2] = static_cast<unsigned char>(110 + (x * 5) % 3);
-        }
-    return b;
-}
+Bytes sky_scene() { return landscape(kW, kH, 17); }
 
 // Shooting information that turns every optional stage on.
 BrivoExifInfo everything() {
@@ -62,7 +52,7 @@ TEST(BrivoChain, BypassGivesBackTheVerySourceEvenNone) {
 }
 
 TEST(BrivoChain, SwitchesOffBuildTheCoreOnly) {
-    const Bytes in = landscape();
+    const Bytes in = sky_scene();
     const BrivoStageSwitches off{0, 0, 0};
     const Bytes core = pull(RstBrivoCoreForExifPrint::create(source_of(ycc_header(kW, kH), in), everything(), nullptr, true));
     EXPECT_EQ(chain(in, everything(), &off, nullptr), core);
@@ -73,14 +63,14 @@ TEST(BrivoChain, SwitchesOffBuildTheCoreOnly) {
 }
 
 TEST(BrivoChain, ACallersBufferGivesTheSamePixels) {
-    const Bytes in = landscape();
+    const Bytes in = sky_scene();
     Bytes buffer(in.size());
     for (const BrivoExifInfo& exif : {everything(), BrivoExifInfo{}})
         EXPECT_EQ(chain(in, exif, nullptr, buffer.data()), chain(in, exif, nullptr, nullptr)) << exif.sceneType;
 }
 
 TEST(BrivoChain, AShortLineWhileFillingTheBufferFails) {
-    const Bytes in = landscape();
+    const Bytes in = sky_scene();
     std::vector<Bytes> lines;
     for (uint32_t y = 0; y < kH; ++y) lines.emplace_back(in.begin() + y * kW * 3, in.begin() + (y + 1) * kW * 3);
     lines[7].resize(5);

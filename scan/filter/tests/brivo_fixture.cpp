@@ -26,6 +26,18 @@ Bytes photo(uint32_t width, uint32_t height, uint32_t seed) {
     return b;
 }
 
+Bytes landscape(uint32_t width, uint32_t height, uint32_t seed) {
+    Bytes b = photo(width, height, seed);
+    for (uint32_t y = 0; y < height / 3; ++y)
+        for (uint32_t x = 0; x < width; ++x) {
+            unsigned char* p = &b[(size_t(y) * width + x) * 3];
+            p[0] = static_cast<unsigned char>(128 + (x * 7 + y * 3) % 5);
+            p[1] = static_cast<unsigned char>(170 + (x + y) % 3);
+            p[2] = static_cast<unsigned char>(108 + (x * 5) % 3);
+        }
+    return b;
+}
+
 Bytes flat(uint32_t width, uint32_t height, unsigned char y, unsigned char cb, unsigned char cr) {
     Bytes b(size_t(width) * height * 3);
     for (size_t i = 0; i < b.size(); i += 3) {

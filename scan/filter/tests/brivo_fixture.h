@@ -31,6 +31,8 @@ inline RstHeader ycc_header(uint32_t width, uint32_t height, const RstColorType*
 // Smooth ramps with a little noise and a few edges, as a photograph has; the same bytes for the
 // same arguments.
 Bytes photo(uint32_t width, uint32_t height, uint32_t seed);
+// A photo under a blue sky over its top third, as a landscape.
+Bytes landscape(uint32_t width, uint32_t height, uint32_t seed);
 // Every pixel the same.
 Bytes flat(uint32_t width, uint32_t height, unsigned char y, unsigned char cb, unsigned char cr);
 

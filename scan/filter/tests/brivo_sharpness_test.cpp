@@ -81,11 +81,7 @@ TEST(BrivoSourceCheck, NoiseAndSharpnessRefuseAColourMapAndOtherImages) {
         EXPECT_EQ(thrown_status([&] { RstBrivoSharpnessForExifPrint::create(s, exif_of(0, 1), nullptr, true); }), -3);
         unsigned char table[256];
         brivo_sharpness_table(1, BrivoSharpnessTuning{}, table);
-        int32_t w[49];
-        brivo_boost_weights(w);
-        RstKernel k;
-        k.set(7, 7, 3, 3, w);
-        EXPECT_EQ(thrown_status([&] { RstClarixSharpnessFilter::creator(s, k, table); }), -3);
+        EXPECT_EQ(thrown_status([&] { RstClarixSharpnessFilter::creator(s, brivo_boost_kernel(), table); }), -3);
     }
     {
         // Weights beyond 16 bits are not served.
@@ -218,10 +214,7 @@ TEST(BrivoSharpness, SmallImagesAndFlatOnesAreNotSharpened) {
 TEST(BrivoSharpness, AResponseOfZeroLeavesYAndChromaNeverChanges) {
     unsigned char table[256];
     brivo_sharpness_table(5, BrivoSharpnessTuning{}, table);
-    int32_t w[49];
-    brivo_boost_weights(w);
-    RstKernel k;
-    k.set(7, 7, 3, 3, w);
+    const RstKernel k = brivo_boost_kernel();
     // Y 0 everywhere gives a response of exactly 0.
     const Bytes black = flat(32, 16, 0, 200, 30);
     EXPECT_EQ(pull(RstClarixSharpnessFilter::creator(source_of(ycc_header(32, 16), black), k, table)), black);

@@ -26,17 +26,7 @@ constexpr uint32_t kW = 400, kH = 300;
 using uchar = unsigned char;
 
 // A landscape: a blue sky over the top third (a little noise), darker ground below.
-Bytes landscape() {
-    Bytes b = photo(kW, kH, 11);
-    for (uint32_t y = 0; y < kH / 3; ++y)
-        for (uint32_t x = 0; x < kW; ++x) {
-            unsigned char* p = &b[(size_t(y) * kW + x) * 3];
-            p[0] = static_cast<unsigned char>(128 + (x * 7 + y * 3) % 5);
-            p[1] = static_cast<unsigned char>(170 + (x + y) % 3);
-            p[2] = static_cast<unsigned char>(108 + (x * 5) % 3);
-        }
-    return b;
-}
+Bytes sky_scene() { return landscape(kW, kH, 11); }
 
 // A photograph whose blue stays below 150 everywhere.
 Bytes dim_photo() {
@@ -49,8 +39,8 @@ Bytes dim_photo() {
 }
 
 Bytes landscape_with_reduced_copy() {
-    Bytes all = landscape();
-    RstRead* reduced = brivo_reduce(source_of(ycc_header(kW, kH), landscape()));
+    Bytes all = sky_scene();
+    RstRead* reduced = brivo_reduce(source_of(ycc_header(kW, kH), sky_scene()));
     const Bytes rgb = pull(RstTransformColorMatrix::create(reduced, brivo_ycc_to_rgb(), RstRGBColorType::instance()));
     all.insert(all.end(), rgb.begin(), rgb.end());
     return all;
@@ -112,17 +102,17 @@ Bytes adjust(const Bytes& line, const BrivoSkyColor& f, const BrivoSkyColor& t) 
 
 TEST(BrivoSky, ScenesOutsideTheFlagsComeBackAsTheSource) {
     for (int s : {int(kBrivoScenePortrait), kBrivoNotRecorded, int(kBrivoSceneStandard), int(kBrivoSceneNight), 7}) {
-        RstRead* src = source_of(ycc_header(kW, kH), landscape());
+        RstRead* src = source_of(ycc_header(kW, kH), sky_scene());
         RstRead* out = RstBrivoAdjustMemorizedColorForExifPrint::create(src, scene(s), nullptr, false);
         EXPECT_EQ(out, src) << "scene " << s;
         pull(out);
     }
     BrivoSkyTuning all;
     all.sceneFlags = 0x1F;
-    RstRead* src = source_of(ycc_header(kW, kH), landscape());
+    RstRead* src = source_of(ycc_header(kW, kH), sky_scene());
     RstRead* out = RstBrivoAdjustMemorizedColorForExifPrint::create(src, scene(kBrivoScenePortrait), &all, false);
     EXPECT_NE(out, src);
-    EXPECT_NE(pull(out), landscape());
+    EXPECT_NE(pull(out), sky_scene());
 }
 
 TEST(BrivoSky, ALandscapeSkyIsPulledAsTheModelPullsIt) {
@@ -134,16 +124,16 @@ TEST(BrivoSky, ALandscapeSkyIsPulledAsTheModelPullsIt) {
     float want[6];
     ASSERT_EQ(sscanf(colours.c_str(), "%f %f %f %f %f %f", &want[0], &want[1], &want[2], &want[3], &want[4], &want[5]), 6);
     BrivoSkyColor found, target;
-    RstRead* reduced = brivo_reduce(source_of(ycc_header(kW, kH), landscape()));
+    RstRead* reduced = brivo_reduce(source_of(ycc_header(kW, kH), sky_scene()));
     RstRead* search = RstBrivoAnalyzeSkyColorForExifPrint::create(reduced, &found, &target, BrivoSkyTuning{});
     ASSERT_NE(search, nullptr);
     search->release();
     const float got[6] = {found.r, found.g, found.b, target.r, target.g, target.b};
     for (int i = 0; i < 6; ++i) EXPECT_NEAR(got[i], want[i], 1e-3) << i;
     const Bytes out = pull(
-        RstBrivoAdjustMemorizedColorForExifPrint::create(source_of(ycc_header(kW, kH), landscape()), scene(1), nullptr, false));
+        RstBrivoAdjustMemorizedColorForExifPrint::create(source_of(ycc_header(kW, kH), sky_scene()), scene(1), nullptr, false));
     expect_within_one(out, Bytes(model.begin(), model.begin() + n), "landscape");
-    EXPECT_NE(out, landscape());
+    EXPECT_NE(out, sky_scene());
 }
 
 TEST(BrivoSky, ImagesWithoutASearchableSkyComeBackUnchanged) {

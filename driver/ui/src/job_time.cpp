@@ -18,7 +18,9 @@
 #include "drvservices.h"
 #include "fax_file.h"
 #include "jobtext.h"
+#include "module_actctx.h"
 #include "module_paths.h"
+#include "printer_store.h"
 #include "text_format_args.h"
 #include "wtext.h"
 
@@ -26,7 +28,10 @@ namespace {
 
 constexpr WORD kFidJobKind = 334, kFidSharedWarning = 336, kFidFaxDataFile = 375, kFidRecipients = 380;
 constexpr WORD kFidRecipientOne = 379, kFidJobWrapper = 1333, kFidCancelMarker = 1865, kFidUserId = 5129;
-constexpr WORD kFidOwnerDialog = 5203;
+constexpr WORD kFidOwnerDialog = 5203, kFidOwnerSwitchChoice = 5163, kFidOwnerSwitchA = 5164, kFidOwnerSwitchB = 5165;
+constexpr WORD kFidFaxSheetless = 381;
+constexpr WORD kOwnerDialogId = 3550;
+constexpr int kUserSettingsOwn = 0;
 constexpr WORD kFidPrintUser = 1296, kFidPrintUserHost = 1297, kFidPrintDocument = 1298, kFidPrintPage = 1299;
 constexpr WORD kFidPrintDate = 1300, kFidPrintTime = 1301;
 constexpr WORD kJobKindFax = 5, kJobKindNeedsIdA = 1, kJobKindNeedsIdB = 2;
@@ -221,10 +226,53 @@ int DocEvent_CheckUserId(HDC dc, HANDLE, DocEventState* state) {
     return -1;
 }
 
-int DocEvent_RunAccountDialogs(HANDLE, HDC, DocEventState* state, DddHandle*) {
-    if (!ResModule_Get()) return -1;
-    if (!JobSetting_Number(&state->devmode, &state->printerSettings, kFidOwnerDialog, 0)) return 1;
-    return 1;
+INT_PTR CALLBACK OwnerDlg_Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+    // Until the job-owner page's own procedure is there the settings stay as the job has them:
+    // the user only accepts or cancels.
+    if (message == WM_INITDIALOG) return TRUE;
+    if (message == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)) {
+        (void)EndDialog(dialog, LOWORD(wParam) == IDOK ? 1 : 0);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+int DocEvent_RunAccountDialogs(HANDLE printer, HDC, DocEventState* state, DddHandle* description) {
+    if (!ResModule_Get() || !state) return -1;
+    DrvDevmode* devmode = &state->devmode;
+    PrinterDataBlock* settings = &state->printerSettings;
+    if (!JobSetting_Number(devmode, settings, kFidOwnerDialog, 0)) return 1;
+    const WORD ownerSwitch = JobSetting_Number(devmode, settings, kFidOwnerSwitchChoice, 0) ? kFidOwnerSwitchB
+                                                                                           : kFidOwnerSwitchA;
+    if (JobSetting_Number(devmode, settings, ownerSwitch, 0) != 1) return 1;
+    auto* copy = static_cast<DrvDevmode*>(Mem_Alloc(sizeof(DrvDevmode)));
+    if (!copy) return -1;
+    std::memcpy(copy, devmode, sizeof(DrvDevmode));
+    const DWORD flag = description && Ddd_CheckKindWithSetting(description, devmode) &&
+                               JobSetting_Number(devmode, settings, kFidFaxSheetless, 0) != 1
+                           ? 1
+                           : 0;
+    OwnerDialogRecord record{printer, copy, settings, description, flag};
+    INT_PTR answer = -1;
+    ULONG_PTR cookie = 0;
+    if (ModuleActCtx_Activate(&cookie)) {
+        answer = DialogBoxParamW(ResModule_Get(), MAKEINTRESOURCEW(kOwnerDialogId), GetActiveWindow(), OwnerDlg_Proc,
+                                 LPARAM(&record));
+        ModuleActCtx_Deactivate(cookie);
+    }
+    if (answer > 0) {
+        std::memcpy(devmode, copy, sizeof(DrvDevmode));
+        // A browser's protected process may not keep what its user typed.
+        if (Ie_IsProtectedMode()) {
+            (void)UserSetting_Delete(printer, description);
+        } else {
+            BYTE user[kUserSettingBytes] = {};
+            if (UserSetting_FromPrinterData(description, settings, user))
+                (void)UserSetting_Save(printer, description, user, kUserSettingsOwn);
+        }
+    }
+    Mem_Free(copy);
+    return answer > 0 ? 1 : -1;
 }
 
 int DocEvent_RunFaxSheet(HANDLE, HDC, DocEventState* state, DddHandle*) {

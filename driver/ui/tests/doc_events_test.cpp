@@ -29,6 +29,9 @@
 #include "test_command.h"
 #include "test_files.h"
 #include "plat_ui.h"
+#include "plat_ui_testing.h"
+#include "devmode_upgrade.h"
+#include "printer_store.h"
 #include "win/plat.h"
 #include <winuser.h>
 
@@ -541,6 +544,88 @@ TEST_F(JobTime, AFaxJobWithoutItsDataFails) {
     EXPECT_LE(StartDocW(dc, &doc), 0);
     EXPECT_NE(find(tap, kEscJobActive), nullptr);
     EXPECT_EQ(find(tap, kEscBlockBracket), nullptr);
+}
+
+// A job that asks for its owner opens dialog 3550 before any page: OK lets it go and keeps the
+// user's settings, Cancel fails it; the other switch of the pair decides when 5163 is set.
+TEST_F(JobTime, TheJobOwnerDialogLetsTheJobGoOnlyWhenAccepted) {
+    constexpr WORD kOwnerDialog = 5203, kSwitchChoice = 5163, kSwitchA = 5164, kSwitchB = 5165;
+    const struct {
+        const char* what;
+        UINT64 choice, a, b;
+        int button;  // 0: no dialog opens
+        bool printed, stored;
+        bool userHeld;  // the second switch is one of the user's own settings, stored beforehand
+    } cases[] = {
+        {"accepted", 0, 1, 0, IDOK, true, true, false},
+        {"cancelled", 0, 1, 0, IDCANCEL, false, false, false},
+        {"the second switch off", 1, 1, 0, 0, true, false, false},
+        {"the second switch on", 1, 0, 1, IDOK, true, true, true},
+    };
+    const std::filesystem::path out = plat::hostPath(u"C:\owner_pictures");
+    std::filesystem::create_directories(out);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DddHandle* description = Ddd_Open(printer);
+        ASSERT_NE(description, nullptr);
+        (void)UserSetting_Delete(printer, description);
+        // The switches belong to the printer's settings block, kept with the printer.
+        {
+            auto block = std::make_unique<PrinterDataBlock>();
+            ASSERT_EQ(PrinterData_GetUpgraded(printer, block.get(), description), 1);
+            for (auto [id, value] : {std::pair{kOwnerDialog, UINT64(1)}, std::pair{kSwitchChoice, c.choice},
+                                     std::pair{kSwitchA, c.a}, std::pair{kSwitchB, c.b}}) {
+                WORD kind = 0;
+                INT32 size = 0;
+                UINT64 old = 0;
+                ASSERT_EQ(DrvDmaGetValue(id, nullptr, block.get(), &kind, &size, &old), kDmaOk) << id;
+                ASSERT_EQ(DrvDmaSetValue(id, nullptr, block.get(), kind, size, &value), kDmaOk) << id;
+            }
+            ASSERT_EQ(Printer_UpdateSettings(printer, block.get(), description, 1), 1);
+            if (c.userHeld) {
+                BYTE record[kUserSettingBytes] = {};
+                ASSERT_EQ(UserSetting_FromPrinterData(description, block.get(), record), 1);
+                ASSERT_EQ(UserSetting_Save(printer, description, record, 0), 1);
+            }
+            auto back = std::make_unique<PrinterDataBlock>();
+            ASSERT_EQ(PrinterData_GetUpgraded(printer, back.get(), description), 1);
+            WORD kind = 0;
+            INT32 size = 0;
+            UINT64 v = 0;
+            ASSERT_EQ(DrvDmaGetValue(kOwnerDialog, nullptr, back.get(), &kind, &size, &v), kDmaOk);
+            ASSERT_EQ(v, 1u) << "a printer-wide setting";
+        }
+        dc = open();
+        ASSERT_NE(dc, nullptr);
+        tap.calls.clear();
+        engtest::tapEscapes(&tap);
+        int opened = 0;
+        plat::ui::ScriptedModalSteps steps({[&](HWND dialog) {
+            ++opened;
+            WCHAR caption[64] = {};
+            (void)GetWindowTextW(dialog, caption, 64);
+            EXPECT_EQ(std::u16string(caption), u"Job Owner");
+            if (opened == 1) {
+                const std::string image = (out / "job_owner.png").string(), manifest = (out / "job_owner.json").string();
+                EXPECT_TRUE(plat::ui::testing::writePictureManifest(dialog, image, manifest));
+                EXPECT_EQ(m714e::test::runCommand(std::string("/usr/bin/python3 ") + M714E_PNG_CHECK + " " + manifest).out,
+                          "ok\n");
+            }
+            EXPECT_TRUE(plat::ui::testing::click(GetDlgItem(dialog, c.button ? c.button : IDOK)));
+        }});
+        DOCINFOW doc{sizeof(DOCINFOW), u"Owned", nullptr, nullptr, 0};
+        const int started = StartDocW(dc, &doc);
+        EXPECT_EQ(started > 0, c.printed);
+        EXPECT_EQ(opened, c.button ? 1 : 0);
+        EXPECT_EQ(find(tap, kEscBlockBracket) != nullptr, c.printed) << "a cancelled job sends no blocks";
+        if (!c.userHeld) EXPECT_EQ(UserSetting_Exists(printer, description), c.stored ? 1 : 0);
+        if (started > 0) (void)AbortDoc(dc);
+        engtest::tapEscapes(nullptr);
+        DeleteDC(dc);
+        dc = nullptr;
+        (void)UserSetting_Delete(printer, description);
+        (void)Ddd_Close(description);
+    }
 }
 
 }  // namespace

@@ -628,4 +628,98 @@ TEST_F(JobTime, TheJobOwnerDialogLetsTheJobGoOnlyWhenAccepted) {
     }
 }
 
+// A shared network printer warns before a job whose settings ask for it: confirmed, the renderer
+// hears of it (0x502B); cancelled, the job goes no further; a local printer asks nothing.
+TEST_F(JobTime, ASharedPrintersWarningIsToldToTheRendererOnlyWhenConfirmed) {
+    constexpr WORD kFidSharedWarning = 336;
+    const struct {
+        const char* what;
+        bool shared;
+        int answer;  // 0: no box
+        bool printed, told;
+    } cases[] = {
+        {"confirmed", true, IDOK, true, true},
+        {"cancelled", true, IDCANCEL, false, false},
+        {"a local printer", false, 0, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DWORD needed = 0;
+        (void)GetPrinterW(printer, 2, nullptr, 0, &needed);
+        std::vector<BYTE> info(needed);
+        ASSERT_TRUE(GetPrinterW(printer, 2, info.data(), needed, &needed));
+        auto* p2 = reinterpret_cast<PRINTER_INFO_2W*>(info.data());
+        const DWORD network = PRINTER_ATTRIBUTE_SHARED | PRINTER_ATTRIBUTE_NETWORK;
+        p2->Attributes = c.shared ? p2->Attributes | network : p2->Attributes & ~network;
+        ASSERT_TRUE(SetPrinterW(printer, 2, info.data(), 0));
+        storeDefault({{kFidSharedWarning, 1}});
+        dc = open();
+        ASSERT_NE(dc, nullptr);
+        tap.calls.clear();
+        tap.canned = {{kEscJobActive, 1, {1, 0, 0, 0}}};
+        engtest::tapEscapes(&tap);
+        plat::ui::ScriptedMessageBoxes boxes({c.answer});
+        DOCINFOW doc{sizeof(DOCINFOW), u"Shared", nullptr, nullptr, 0};
+        const int started = StartDocW(dc, &doc);
+        EXPECT_EQ(started > 0, c.printed);
+        const auto shown = plat::ui::messageBoxCalls();
+        ASSERT_EQ(shown.size(), c.answer ? 1u : 0u);
+        if (c.answer) EXPECT_EQ(shown[0].type, UINT(MB_OKCANCEL | MB_ICONWARNING));
+        const auto* told = find(tap, kEscSharedWarning);
+        ASSERT_EQ(told != nullptr, c.told);
+        if (told) {
+            EXPECT_EQ(told->in, (std::vector<BYTE>{1, 0, 0, 0}));
+            // Among the blocks, after the renderer's own record.
+            const auto sent = codes(tap);
+            const auto at = std::find(sent.begin(), sent.end(), int(kEscSharedWarning));
+            ASSERT_NE(at, sent.begin());
+            EXPECT_EQ(*(at - 1), int(kEscWriteExtState));
+        }
+        if (started > 0) (void)AbortDoc(dc);
+        engtest::tapEscapes(nullptr);
+        DeleteDC(dc);
+        dc = nullptr;
+        p2->Attributes &= ~network;
+        ASSERT_TRUE(SetPrinterW(printer, 2, info.data(), 0));
+    }
+}
+
+// A fax job sends its data file whole to the renderer among its blocks (0x5024).
+TEST_F(JobTime, AFaxJobSendsItsDataFileAmongTheBlocks) {
+    constexpr WORD kFidFaxDataFile = 375;
+    const std::u16string file = u"C:\\Windows\\Temp\\fax0001.tmp";
+    const std::filesystem::path onDisk = plat::hostPath(file);
+    std::filesystem::create_directories(onDisk.parent_path());
+    // One recipient, as the fax sheet writes its block.
+    std::vector<BYTE> data(2184, 0);
+    std::memcpy(data.data(), u"DFAX001", 16);
+    data[16] = 1;
+    std::memcpy(data.data() + 1444, u"Reception", 20);
+    std::memcpy(data.data() + 1500, u"0123456789", 22);
+    data[1702] = 2;
+    {
+        std::FILE* f = std::fopen(onDisk.string().c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(std::fwrite(data.data(), 1, data.size(), f), data.size());
+        std::fclose(f);
+    }
+    storeDefault({{kFidJobKind, 5}, {kFidFaxDataFile, 0, file.c_str()}});
+    dc = open();
+    ASSERT_NE(dc, nullptr);
+    tap.canned = {{kEscFaxFlag, 1, {1, 0, 0, 0}}};
+    engtest::tapEscapes(&tap);
+    DOCINFOW doc{sizeof(DOCINFOW), u"Fax", nullptr, nullptr, 0};
+    EXPECT_GT(StartDocW(dc, &doc), 0);
+    const auto* fax = find(tap, kEscFaxData);
+    ASSERT_NE(fax, nullptr);
+    EXPECT_EQ(fax->in, data) << "the file as it is";
+    const auto sent = codes(tap);
+    const auto at = std::find(sent.begin(), sent.end(), int(kEscFaxData));
+    ASSERT_NE(at, sent.end());
+    EXPECT_EQ(*(at - 1), int(kEscWriteExtState)) << "after the renderer's record";
+    EXPECT_NE(std::find(at, sent.end(), int(kEscDocRecord)), sent.end()) << "before the document record";
+    (void)AbortDoc(dc);
+    std::filesystem::remove(onDisk);
+}
+
 }  // namespace

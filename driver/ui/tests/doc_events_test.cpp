@@ -32,6 +32,7 @@
 #include "plat_ui_testing.h"
 #include "devmode_upgrade.h"
 #include "printer_store.h"
+#include "stored_job.h"
 #include "win/plat.h"
 #include <winuser.h>
 
@@ -720,6 +721,76 @@ TEST_F(JobTime, AFaxJobSendsItsDataFileAmongTheBlocks) {
     EXPECT_NE(std::find(at, sent.end(), int(kEscDocRecord)), sent.end()) << "before the document record";
     (void)AbortDoc(dc);
     std::filesystem::remove(onDisk);
+}
+
+// A stamped two-page job as the spooler keeps it, sent again as a stored job: the renderer's
+// pages come out the same, under a fresh job header.
+TEST_F(JobTime, AStampedJobSentAgainFromItsFileGivesTheSamePages) {
+    constexpr WORD kFidStampName = 297, kFidStampRepeat = 1288;
+    storeDefault({{kFidStampName, 0, u"Draft"}, {kFidStampText, 0, u"DRAFT"}, {kFidStampRepeat, 1}});
+    dc = open();
+    ASSERT_NE(dc, nullptr);
+    DOCINFOW doc{sizeof(DOCINFOW), u"Stored", nullptr, nullptr, 0};
+    const int job = StartDocW(dc, &doc);
+    ASSERT_GT(job, 0);
+    for (int page = 0; page < 2; ++page) {
+        ASSERT_GT(StartPage(dc), 0);
+        (void)Rectangle(dc, 600, 600 + 300 * page, 4060, 900 + 300 * page);
+        ASSERT_GT(EndPage(dc), 0);
+    }
+    ASSERT_GT(EndDoc(dc), 0);
+    DeleteDC(dc);
+    dc = nullptr;
+    auto spoolFile = [](int id) {
+        char file[64];
+        std::snprintf(file, sizeof file, "C:\\Windows\\System32\\spool\\PRINTERS\\%05d.SPL", id);
+        return plat::hostPath(plat::fromUtf8(file));
+    };
+    const std::filesystem::path first = spoolFile(job);
+    // The job as a stored job keeps it, where the user keeps it: its stream announced by the
+    // language line that the renderer's own job goes without.
+    const std::filesystem::path kept = plat::hostPath(u"C:\\Users\\Public\\stored.prn");
+    std::filesystem::create_directories(kept.parent_path());
+    {
+        std::string bytes = m714e::test::slurp(first);
+        const size_t stream = bytes.find(") HP-PCL XL");
+        ASSERT_NE(stream, std::string::npos);
+        bytes.insert(stream, "@PJL ENTER LANGUAGE=PCLXL\n");
+        std::FILE* f = std::fopen(kept.string().c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
+        std::fclose(f);
+    }
+    DddHandle* description = Ddd_Open(printer);
+    ASSERT_NE(description, nullptr);
+    int ok = 0;
+    WORD sizeWord = 0;
+    auto devmode = std::make_unique<DrvDevmode>();
+    auto settings = std::make_unique<PrinterDataBlock>();
+    PRINTER_INFO_2W* info = Devmode_ForPrinter(printer, description, devmode.get(), &sizeWord, &ok);
+    ASSERT_TRUE(info && ok);
+    Mem_Free(info);
+    ASSERT_EQ(PrinterData_GetUpgraded(printer, settings.get(), description), 1);
+    EXPECT_EQ(StoredJob_Resend(description, devmode.get(), settings.get(), plat::fromUtf8(kept.string()).c_str(),
+                               m714e::hosts::kPrinterName, u"FILE:"),
+              0);
+    (void)Ddd_Close(description);
+    const std::filesystem::path again = spoolFile(job + 1);
+    ASSERT_TRUE(std::filesystem::exists(again));
+    auto pages = [](const std::filesystem::path& file) {
+        const auto decoded = m714e::test::runCommand(std::string("/usr/bin/python3 ") + M714E_PCLXL_DECODE + " --pages '" +
+                                                     file.string() + "'");
+        EXPECT_EQ(decoded.status, 0) << decoded.out << decoded.err;
+        std::string out;
+        for (size_t at = decoded.out.find("\npage "); at != std::string::npos; at = decoded.out.find("\npage ", at + 1))
+            out += decoded.out.substr(at + 1, decoded.out.find('\n', at + 1) - at);
+        return out;
+    };
+    const std::string before = pages(first), after = pages(again);
+    EXPECT_NE(before.find("page 2 "), std::string::npos) << before;
+    EXPECT_NE(before.find("mark=Text"), std::string::npos) << "the stamp's lines\n" << before;
+    EXPECT_EQ(after, before);
+    std::filesystem::remove(kept);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "drvmem.h"
 #include "drvservices.h"
 #include "fax_file.h"
+#include "job_account.h"
 #include "jobtext.h"
 #include "module_actctx.h"
 #include "module_paths.h"
@@ -29,7 +30,7 @@ namespace {
 constexpr WORD kFidJobKind = 334, kFidSharedWarning = 336, kFidFaxDataFile = 375, kFidRecipients = 380;
 constexpr WORD kFidRecipientOne = 379, kFidJobWrapper = 1333, kFidCancelMarker = 1865, kFidUserId = 5129;
 constexpr WORD kFidOwnerDialog = 5203, kFidOwnerSwitchChoice = 5163, kFidOwnerSwitchA = 5164, kFidOwnerSwitchB = 5165;
-constexpr WORD kFidFaxSheetless = 381;
+constexpr WORD kFidFaxSheetless = 381, kFidAccountServer = 5186, kFidAccountBit = 5183;
 constexpr WORD kOwnerDialogId = 3550;
 constexpr int kUserSettingsOwn = 0;
 constexpr WORD kFidPrintUser = 1296, kFidPrintUserHost = 1297, kFidPrintDocument = 1298, kFidPrintPage = 1299;
@@ -86,6 +87,15 @@ bool printerInfo2(HANDLE printer, std::vector<BYTE>& info) {
     if (!needed) return false;
     info.assign(needed, 0);
     return GetPrinterW(printer, 2, info.data(), needed, &needed) != FALSE;
+}
+
+// A number setting written at its own kind and width.
+bool setNumber(DrvDevmode* devmode, PrinterDataBlock* settings, WORD id, UINT64 value) {
+    WORD kind = 0;
+    INT32 size = 0;
+    UINT64 old = 0;
+    return DrvDmaGetValue(id, devmode, settings, &kind, &size, &old) == 0 &&
+           DrvDmaSetValue(id, devmode, settings, kind, size, &value) == 0;
 }
 
 }  // namespace
@@ -244,6 +254,14 @@ int DocEvent_RunAccountDialogs(HANDLE printer, HDC, DocEventState* state, DddHan
     if (!JobSetting_Number(devmode, settings, kFidOwnerDialog, 0)) return 1;
     const WORD ownerSwitch = JobSetting_Number(devmode, settings, kFidOwnerSwitchChoice, 0) ? kFidOwnerSwitchB
                                                                                            : kFidOwnerSwitchA;
+    int serverThere = 0;
+    if (JobSetting_Number(devmode, settings, kFidAccountServer, 0) != 0 && description &&
+        JobAccountServer_IsAvailable(description, &serverThere) && serverThere) {
+        const int charged = JobAccount_Run(GetActiveWindow(), devmode, settings, description);
+        if (charged != 1) return charged;
+        // The server has the owner now: no owner dialog, no owner bit.
+        return setNumber(devmode, settings, ownerSwitch, 0) && setNumber(devmode, settings, kFidAccountBit, 0) ? 1 : -1;
+    }
     if (JobSetting_Number(devmode, settings, ownerSwitch, 0) != 1) return 1;
     auto* copy = static_cast<DrvDevmode*>(Mem_Alloc(sizeof(DrvDevmode)));
     if (!copy) return -1;

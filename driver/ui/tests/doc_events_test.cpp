@@ -432,6 +432,35 @@ TEST_F(DocEvents, AtTheEndBothOverlaysGoOnOneExtraPage) {
 // The texts and records of a document's start, read from what it sends to the renderer.
 class JobTime : public DocEvents {
 protected:
+    // The printer's settings block with these numbers, stored with the printer; settings that
+    // are the user's own go with the user's record when `userHeld`.
+    void storePrinterSettings(DddHandle* description, const std::vector<std::pair<WORD, UINT64>>& numbers,
+                              bool userHeld) {
+        auto block = std::make_unique<PrinterDataBlock>();
+        ASSERT_EQ(PrinterData_GetUpgraded(printer, block.get(), description), 1);
+        for (auto [id, value] : numbers) {
+            WORD kind = 0;
+            INT32 size = 0;
+            UINT64 old = 0;
+            ASSERT_EQ(DrvDmaGetValue(id, nullptr, block.get(), &kind, &size, &old), kDmaOk) << id;
+            ASSERT_EQ(DrvDmaSetValue(id, nullptr, block.get(), kind, size, &value), kDmaOk) << id;
+        }
+        ASSERT_EQ(Printer_UpdateSettings(printer, block.get(), description, 1), 1);
+        if (userHeld) {
+            BYTE record[kUserSettingBytes] = {};
+            ASSERT_EQ(UserSetting_FromPrinterData(description, block.get(), record), 1);
+            ASSERT_EQ(UserSetting_Save(printer, description, record, 0), 1);
+        }
+        auto back = std::make_unique<PrinterDataBlock>();
+        ASSERT_EQ(PrinterData_GetUpgraded(printer, back.get(), description), 1);
+        for (auto [id, value] : numbers) {
+            WORD kind = 0;
+            INT32 size = 0;
+            UINT64 v = 0;
+            ASSERT_EQ(DrvDmaGetValue(id, nullptr, back.get(), &kind, &size, &v), kDmaOk);
+            if (!userHeld) ASSERT_EQ(v, value) << id << ": a setting of the printer's";
+        }
+    }
     void TearDown() override {
         unsetenv("M714E_USER");
         unsetenv("M714E_COMPUTERNAME");
@@ -570,32 +599,8 @@ TEST_F(JobTime, TheJobOwnerDialogLetsTheJobGoOnlyWhenAccepted) {
         DddHandle* description = Ddd_Open(printer);
         ASSERT_NE(description, nullptr);
         (void)UserSetting_Delete(printer, description);
-        // The switches belong to the printer's settings block, kept with the printer.
-        {
-            auto block = std::make_unique<PrinterDataBlock>();
-            ASSERT_EQ(PrinterData_GetUpgraded(printer, block.get(), description), 1);
-            for (auto [id, value] : {std::pair{kOwnerDialog, UINT64(1)}, std::pair{kSwitchChoice, c.choice},
-                                     std::pair{kSwitchA, c.a}, std::pair{kSwitchB, c.b}}) {
-                WORD kind = 0;
-                INT32 size = 0;
-                UINT64 old = 0;
-                ASSERT_EQ(DrvDmaGetValue(id, nullptr, block.get(), &kind, &size, &old), kDmaOk) << id;
-                ASSERT_EQ(DrvDmaSetValue(id, nullptr, block.get(), kind, size, &value), kDmaOk) << id;
-            }
-            ASSERT_EQ(Printer_UpdateSettings(printer, block.get(), description, 1), 1);
-            if (c.userHeld) {
-                BYTE record[kUserSettingBytes] = {};
-                ASSERT_EQ(UserSetting_FromPrinterData(description, block.get(), record), 1);
-                ASSERT_EQ(UserSetting_Save(printer, description, record, 0), 1);
-            }
-            auto back = std::make_unique<PrinterDataBlock>();
-            ASSERT_EQ(PrinterData_GetUpgraded(printer, back.get(), description), 1);
-            WORD kind = 0;
-            INT32 size = 0;
-            UINT64 v = 0;
-            ASSERT_EQ(DrvDmaGetValue(kOwnerDialog, nullptr, back.get(), &kind, &size, &v), kDmaOk);
-            ASSERT_EQ(v, 1u) << "a printer-wide setting";
-        }
+        ASSERT_NO_FATAL_FAILURE(storePrinterSettings(
+            description, {{kOwnerDialog, 1}, {kSwitchChoice, c.choice}, {kSwitchA, c.a}, {kSwitchB, c.b}}, c.userHeld));
         dc = open();
         ASSERT_NE(dc, nullptr);
         tap.calls.clear();
@@ -791,6 +796,125 @@ TEST_F(JobTime, AStampedJobSentAgainFromItsFileGivesTheSamePages) {
     EXPECT_NE(before.find("mark=Text"), std::string::npos) << "the stamp's lines\n" << before;
     EXPECT_EQ(after, before);
     std::filesystem::remove(kept);
+}
+
+// With the job-account server registered, a job that asks for its owner is charged through the
+// server's dialog instead of the owner dialog: its answer becomes the job's account settings and
+// the owner switch goes off; a dialog not accepted, or an answer short of a value, fails the job.
+// A literal's bytes with its own terminator: a block of texts ended by an empty one.
+template <size_t N>
+std::string bytes(const char (&literal)[N]) {
+    return std::string(literal, N);
+}
+template <size_t N>
+std::u16string texts(const char16_t (&literal)[N]) {
+    return std::u16string(literal, N);
+}
+
+TEST_F(JobTime, TheJobAccountServersAnswerBecomesTheJobsAccount) {
+    constexpr WORD kOwnerDialog = 5203, kSwitchA = 5164, kAccountServer = 5186, kAccountBit = 5183;
+    constexpr WORD kUser = 5174, kPassword = 5175, kAccount = 5176;
+    const char16_t* serverKey = u"CLSID\\{F2A5AEC9-686E-4C95-BD6D-DD58DD40E3A7}\\InprocServer32";
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, serverKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    const char16_t module[] = u"jobacct.dll";
+    ASSERT_EQ(RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(module), sizeof module),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+    const char16_t* answers = u"Software\\Corvane\\JobAccount";
+    const struct {
+        const char* what;
+        std::u16string answer;  // texts ended by NULs; empty: the dialog was cancelled
+        bool printed;
+    } cases[] = {
+        {"answered", texts(u"UserName=avery\0AccountId=4711\0Password=s3cret\0"), true},
+        {"cancelled", u"", false},
+        {"a value short", texts(u"UserName=avery\0AccountId=4711\0"), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        (void)RegDeleteTreeW(HKEY_CURRENT_USER, answers);
+        if (!c.answer.empty()) {
+            ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, answers, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+                      ERROR_SUCCESS);
+            ASSERT_EQ(RegSetValueExW(key, u"Answer", 0, REG_MULTI_SZ, reinterpret_cast<const BYTE*>(c.answer.data()),
+                                     DWORD(c.answer.size() * 2)),
+                      ERROR_SUCCESS);
+            RegCloseKey(key);
+        }
+        DddHandle* description = Ddd_Open(printer);
+        ASSERT_NE(description, nullptr);
+        // The owner bit is one of the user's own settings.
+        ASSERT_NO_FATAL_FAILURE(storePrinterSettings(
+            description, {{kOwnerDialog, 1}, {kSwitchA, 1}, {kAccountServer, 1}, {kAccountBit, 1}}, true));
+        (void)Ddd_Close(description);
+        dc = open();
+        ASSERT_NE(dc, nullptr);
+        tap.calls.clear();
+        engtest::tapEscapes(&tap);
+        int ownerDialogs = 0;
+        plat::ui::ScriptedModalSteps steps({[&](HWND dialog) {
+            ++ownerDialogs;
+            (void)EndDialog(dialog, 0);
+        }});
+        DOCINFOW doc{sizeof(DOCINFOW), u"Charged", nullptr, nullptr, 0};
+        const int started = StartDocW(dc, &doc);
+        EXPECT_EQ(started > 0, c.printed);
+        EXPECT_EQ(ownerDialogs, 0) << "the server's dialog in place of the owner dialog";
+        const auto* sent = find(tap, kEscWritePrinterData);
+        ASSERT_EQ(sent != nullptr, c.printed);
+        if (sent) {
+            ASSERT_EQ(sent->in.size(), sizeof(PrinterDataBlock));
+            auto block = std::make_unique<PrinterDataBlock>();
+            std::memcpy(block.get(), sent->in.data(), sizeof(PrinterDataBlock));
+            auto text = [&](WORD id) {
+                WORD kind = 0;
+                INT32 size = 0;
+                UINT64 v = 0;
+                EXPECT_EQ(DrvDmaGetValue(id, nullptr, block.get(), &kind, &size, &v), kDmaOk) << id;
+                const auto* t = reinterpret_cast<const char16_t*>(static_cast<UINT_PTR>(v));
+                return std::u16string(t ? t : u"");
+            };
+            auto number = [&](WORD id) {
+                WORD kind = 0;
+                INT32 size = 0;
+                UINT64 v = 0;
+                EXPECT_EQ(DrvDmaGetValue(id, nullptr, block.get(), &kind, &size, &v), kDmaOk) << id;
+                return v;
+            };
+            EXPECT_EQ(text(kUser), u"avery");
+            EXPECT_EQ(text(kAccount), u"4711");
+            EXPECT_EQ(text(kPassword), u"s3cret") << "not scrambled without capability bit 30";
+            EXPECT_EQ(number(kSwitchA), 0u);
+            EXPECT_EQ(number(kAccountBit), 0u);
+        }
+        if (started > 0) (void)AbortDoc(dc);
+        engtest::tapEscapes(nullptr);
+        DeleteDC(dc);
+        dc = nullptr;
+    }
+    // What the server was asked: each field's characters, caption and longest length, then the
+    // dialog over the three names.
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, answers, 0, KEY_READ, &key), ERROR_SUCCESS);
+    auto recorded = [&](const char16_t* name) {
+        char block[512] = {};
+        DWORD bytes = sizeof block, type = 0;
+        EXPECT_EQ(RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(block), &bytes), ERROR_SUCCESS)
+            << std::string(name, name + 6);
+        return std::string(block, bytes);
+    };
+    EXPECT_EQ(recorded(u"Field UserName"), bytes("chars=30-39,41-5a,61-7a,20,2d-2e,5f\0User name\00032\0"));
+    EXPECT_EQ(recorded(u"Field AccountId"), bytes("chars=30-39,41-5a,61-7a\0Account\0008\0"));
+    EXPECT_EQ(recorded(u"Field Password"), bytes("chars=30-39,41-5a,61-7a\0Password\00016\0"));
+    EXPECT_EQ(recorded(u"Dialog"), bytes("UserName\0AccountId\0Password\0"));
+    RegCloseKey(key);
+    (void)RegDeleteTreeW(HKEY_CURRENT_USER, answers);
+    (void)RegDeleteTreeW(HKEY_CLASSES_ROOT, u"CLSID\\{F2A5AEC9-686E-4C95-BD6D-DD58DD40E3A7}");
+    DddHandle* description = Ddd_Open(printer);
+    ASSERT_NE(description, nullptr);
+    (void)UserSetting_Delete(printer, description);
+    (void)Ddd_Close(description);
 }
 
 }  // namespace

@@ -465,6 +465,7 @@ protected:
         unsetenv("M714E_USER");
         unsetenv("M714E_COMPUTERNAME");
         unsetenv("M714E_LOCALE");
+        unsetenv("M714E_IE_PROTECTED");
         DocEvents::TearDown();
     }
     // The print-information record of a document started with these settings.
@@ -586,11 +587,13 @@ TEST_F(JobTime, TheJobOwnerDialogLetsTheJobGoOnlyWhenAccepted) {
         int button;  // 0: no dialog opens
         bool printed, stored;
         bool userHeld;  // the second switch is one of the user's own settings, stored beforehand
+        bool protectedBrowser;  // printed from a browser's protected process, whose user keeps nothing
     } cases[] = {
-        {"accepted", 0, 1, 0, IDOK, true, true, false},
-        {"cancelled", 0, 1, 0, IDCANCEL, false, false, false},
-        {"the second switch off", 1, 1, 0, 0, true, false, false},
-        {"the second switch on", 1, 0, 1, IDOK, true, true, true},
+        {"accepted", 0, 1, 0, IDOK, true, true, false, false},
+        {"cancelled", 0, 1, 0, IDCANCEL, false, false, false, false},
+        {"the second switch off", 1, 1, 0, 0, true, false, false, false},
+        {"the second switch on", 1, 0, 1, IDOK, true, true, true, false},
+        {"accepted in a protected browser", 0, 1, 0, IDOK, true, false, true, true},
     };
     const std::filesystem::path out = plat::hostPath(u"C:\owner_pictures");
     std::filesystem::create_directories(out);
@@ -619,12 +622,14 @@ TEST_F(JobTime, TheJobOwnerDialogLetsTheJobGoOnlyWhenAccepted) {
             }
             EXPECT_TRUE(plat::ui::testing::click(GetDlgItem(dialog, c.button ? c.button : IDOK)));
         }});
+        if (c.protectedBrowser) setenv("M714E_IE_PROTECTED", "1", 1);
         DOCINFOW doc{sizeof(DOCINFOW), u"Owned", nullptr, nullptr, 0};
         const int started = StartDocW(dc, &doc);
         EXPECT_EQ(started > 0, c.printed);
         EXPECT_EQ(opened, c.button ? 1 : 0);
         EXPECT_EQ(find(tap, kEscBlockBracket) != nullptr, c.printed) << "a cancelled job sends no blocks";
-        if (!c.userHeld) EXPECT_EQ(UserSetting_Exists(printer, description), c.stored ? 1 : 0);
+        if (!c.userHeld || c.protectedBrowser) EXPECT_EQ(UserSetting_Exists(printer, description), c.stored ? 1 : 0);
+        unsetenv("M714E_IE_PROTECTED");
         if (started > 0) (void)AbortDoc(dc);
         engtest::tapEscapes(nullptr);
         DeleteDC(dc);

@@ -18,10 +18,12 @@
 #include "drvservices.h"
 #include "fax_file.h"
 #include "job_account.h"
+#include "job_sheet.h"
 #include "jobtext.h"
 #include "module_actctx.h"
 #include "module_paths.h"
 #include "printer_store.h"
+#include "stored_job.h"
 #include "text_format_args.h"
 #include "wtext.h"
 
@@ -31,6 +33,7 @@ constexpr WORD kFidJobKind = 334, kFidSharedWarning = 336, kFidFaxDataFile = 375
 constexpr WORD kFidRecipientOne = 379, kFidJobWrapper = 1333, kFidCancelMarker = 1865, kFidUserId = 5129;
 constexpr WORD kFidOwnerDialog = 5203, kFidOwnerSwitchChoice = 5163, kFidOwnerSwitchA = 5164, kFidOwnerSwitchB = 5165;
 constexpr WORD kFidFaxSheetless = 381, kFidAccountServer = 5186, kFidAccountBit = 5183;
+constexpr WORD kFidStoreJob = 376, kFidStoreKind = 377, kFidStoredJobPath = 1830;
 constexpr WORD kOwnerDialogId = 3550;
 constexpr int kUserSettingsOwn = 0;
 constexpr WORD kFidPrintUser = 1296, kFidPrintUserHost = 1297, kFidPrintDocument = 1298, kFidPrintPage = 1299;
@@ -293,11 +296,40 @@ int DocEvent_RunAccountDialogs(HANDLE printer, HDC, DocEventState* state, DddHan
     return answer > 0 ? 1 : -1;
 }
 
-int DocEvent_RunFaxSheet(HANDLE, HDC, DocEventState* state, DddHandle*) {
-    // A data file that cannot be used counts as none.
-    const WCHAR* file = JobSetting_Text(&state->devmode, &state->printerSettings, kFidFaxDataFile);
-    if (file && *file && !Path_IsUsableFile(file)) (void)DrvDmaSetValueV(&state->devmode, &state->printerSettings,
-                                                                        kFidFaxDataFile, 6, 2, WTEXT(""));
+int DocEvent_RunFaxSheet(HANDLE printer, HDC, DocEventState* state, DddHandle* description) {
+    DrvDevmode* devmode = &state->devmode;
+    PrinterDataBlock* settings = &state->printerSettings;
+    // A data file that cannot be used, or is not there, counts as none.
+    const WCHAR* file = JobSetting_Text(devmode, settings, kFidFaxDataFile);
+    const bool usable = file && *file && Path_IsUsableFile(file) && GetFileAttributesW(file) != INVALID_FILE_ATTRIBUTES;
+    if (file && *file && !usable) (void)DrvDmaSetValueV(devmode, settings, kFidFaxDataFile, 6, 2, WTEXT(""));
+    if (!usable && JobSetting_Number(devmode, settings, kFidFaxSheetless, 0) != 1) {
+        auto* copy = static_cast<DrvDevmode*>(Mem_Alloc(sizeof(DrvDevmode)));
+        if (!copy) return -1;
+        std::memcpy(copy, devmode, sizeof(DrvDevmode));
+        const LONG answer = JobSheet_Run(GetActiveWindow(), printer, state->documentName, reinterpret_cast<DEVMODEW*>(copy),
+                                         reinterpret_cast<DEVMODEW*>(devmode), DM_IN_PROMPT | DM_IN_BUFFER | DM_OUT_BUFFER);
+        bool ok = answer == 1 || answer == 0;
+        if (answer == 0) {
+            // Cancelled: the job goes on as one recipient's placeholder the device drops.
+            const WCHAR* marker = kCancelMarker;
+            ok = DrvDmaSetValue(kFidCancelMarker, copy, settings, 6, INT32(sizeof kCancelMarker), &marker) == 0 &&
+                 DrvDmaSetValueV(copy, settings, kFidFaxDataFile, 6, 2, WTEXT("")) == 0 &&
+                 setNumber(copy, settings, kFidRecipients, 1);
+        }
+        if (ok) std::memcpy(devmode, copy, sizeof(DrvDevmode));
+        Mem_Free(copy);
+        if (!ok) return -1;
+    }
+    const WCHAR* stored = JobSetting_Text(devmode, settings, kFidStoredJobPath);
+    if (JobSetting_Number(devmode, settings, kFidStoreJob, 0) == 1 && JobSetting_Number(devmode, settings, kFidStoreKind, 0) &&
+        stored && *stored && description) {
+        std::vector<BYTE> p2;
+        if (printerInfo2(printer, p2)) {
+            const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(p2.data());
+            (void)StoredJob_Resend(description, devmode, settings, stored, info->pPrinterName, info->pPortName);
+        }
+    }
     return 1;
 }
 

@@ -7,6 +7,7 @@
 #include <wingdi.h>
 #include <winddiui.h>
 #include <winspool.h>
+#include <prsht.h>
 
 #include <algorithm>
 #include <cstring>
@@ -920,6 +921,54 @@ TEST_F(JobTime, TheJobAccountServersAnswerBecomesTheJobsAccount) {
     ASSERT_NE(description, nullptr);
     (void)UserSetting_Delete(printer, description);
     (void)Ddd_Close(description);
+}
+
+// A fax job that starts without its sending information opens the job-time sheet over its
+// settings; cancelled, the job still goes, as the placeholder of one recipient marked cancelled.
+TEST_F(JobTime, ACancelledFaxSheetSendsThePlaceholder) {
+    constexpr WORD kFidCancelMarker = 1865, kFidRecipients = 380, kFidFaxDataFile = 375;
+    storeDefault({{kFidJobKind, 5}});
+    dc = open();
+    ASSERT_NE(dc, nullptr);
+    tap.canned = {{kEscFaxFlag, 1, {1, 0, 0, 0}}};
+    engtest::tapEscapes(&tap);
+    std::u16string caption;
+    plat::ui::ScriptedModalSteps steps({[&](HWND sheet) {
+        WCHAR text[128] = {};
+        (void)GetWindowTextW(sheet, text, 128);
+        caption = text;
+        EXPECT_TRUE(plat::ui::testing::click(plat::ui::testing::sheetButton(sheet, PSBTN_CANCEL)));
+    }});
+    DOCINFOW doc{sizeof(DOCINFOW), u"Weekly fax", nullptr, nullptr, 0};
+    EXPECT_GT(StartDocW(dc, &doc), 0);
+    EXPECT_EQ(plat::ui::pendingModalSteps(), 0u) << "the sheet opened";
+    EXPECT_NE(caption.find(u"Weekly fax"), std::u16string::npos) << "the sheet names the document";
+    const auto* fax = find(tap, kEscFaxData);
+    ASSERT_NE(fax, nullptr);
+    ASSERT_EQ(fax->in.size(), 2184u);
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(fax->in.data())), u"DFAX001");
+    EXPECT_EQ(fax->in[16], 1);
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(fax->in.data() + 1444)), u"Dummy");
+    EXPECT_EQ(fax->in[1702], 2);
+    // The device mode the renderer was given says so.
+    const auto* mode = find(tap, kEscWriteDevmode, 1);
+    ASSERT_NE(mode, nullptr);
+    ASSERT_EQ(mode->in.size(), sizeof(DrvDevmode));
+    auto sent = std::make_unique<DrvDevmode>();
+    std::memcpy(sent.get(), mode->in.data(), sizeof(DrvDevmode));
+    auto value = [&](WORD id) {
+        WORD kind = 0;
+        INT32 size = 0;
+        UINT64 v = 0;
+        EXPECT_EQ(DrvDmaGetValue(id, sent.get(), nullptr, &kind, &size, &v), kDmaOk) << id;
+        return v;
+    };
+    const auto* marker = reinterpret_cast<const char16_t*>(static_cast<UINT_PTR>(value(kFidCancelMarker)));
+    EXPECT_EQ(std::u16string(marker ? marker : u""), u"\x0007" u"CancelJob" u"\x0007");
+    EXPECT_EQ(value(kFidRecipients), 1u);
+    const auto* file = reinterpret_cast<const char16_t*>(static_cast<UINT_PTR>(value(kFidFaxDataFile)));
+    EXPECT_EQ(std::u16string(file ? file : u""), u"");
+    (void)AbortDoc(dc);
 }
 
 }  // namespace

@@ -44,6 +44,17 @@ int CtlEvent_RouteMessage(CtlEvent* event, UINT message, WPARAM wParam, LPARAM l
 int CtlButton_OnOk(HWND dialog, CtlEvent* event, WPARAM wParam, LPARAM lParam, CtlItem* item, const ButtonAction* action);
 int CtlButton_OnCancel(HWND dialog, CtlEvent* event, WPARAM wParam, LPARAM lParam, CtlItem* item,
                        const ButtonAction* action);
+// The function IDs of the page's items (but those with kItemNotCollected or without choices)
+// whose value in the pair differs from the description's default: a new zero-ended list and its
+// count. 1, or 0 when a value or default cannot be read.
+[[nodiscard]] int CtlEvent_CollectChangedIds(const CtlEvent* event, DrvDevmode* devmode, PrinterDataBlock* settings,
+                                             INT32* count, WORD** ids);
+// Action 3: the page's settings back to their defaults, the settings that then conflict settled
+// by their defaults too and, when those are more than the page's, confirmed by the user. The
+// event's status 1 done, 2 the user cancelled (the settings as they were); the change recorded
+// with the page's IDs followed by the settled ones. 1, or 0 on a failure (the settings as they
+// were).
+[[nodiscard]] int CtlButton_RestoreDefaults(CtlEvent* event, CtlItem* item);
 // Actions 4 and 5: 1 when the dialog or sheet ran (its settings copied back on OK), 0 when it
 // could not start.
 [[nodiscard]] int CtlButton_OpenSubDialog(HWND dialog, CtlEvent* event, CtlItem* item, const ButtonAction* action);

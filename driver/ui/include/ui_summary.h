@@ -38,8 +38,11 @@ struct ZoomTarget {
 [[nodiscard]] int Zoom_TargetSize(const PaperGeometry* target, const ZoomTarget* how, LONG* width, LONG* height);
 // The smaller of the two ratios, each 100 x target / source rounded to the nearest percent.
 [[nodiscard]] int Zoom_Ratio(LONG sourceWidth, LONG sourceHeight, LONG targetWidth, LONG targetHeight, LONG* percent);
-// The paper's geometry from the description's paper list. 1, or 0.
-[[nodiscard]] int Paper_GetGeometry(DddHandle* description, WORD paper, PaperGeometry* geometry);
+// The paper's geometry from its record in the description (a custom paper's size from the
+// device mode, its printable size within the record's), or for a form of the printer's own list
+// from that list. 1, or 0.
+[[nodiscard]] int Paper_GetGeometry(DddHandle* description, DrvDevmode* devmode, PrinterDataBlock* settings, WORD paper,
+                                    WORD valueType, PaperGeometry* geometry);
 
 // With capability bit 19: the resolution follows the print mode (271) or the mode setting (443).
 // 1 done or nothing to do, 0 failure.

@@ -6,9 +6,11 @@
 #include <prsht.h>
 #include <shellapi.h>
 
+#include <cstring>
 #include <initializer_list>
 
 #include "choice_check.h"
+#include "constraint_dispatch.h"
 #include "constraint_resolve.h"
 #include "ctl_file.h"
 #include "ctl_label.h"
@@ -17,6 +19,7 @@
 #include "ddd_access.h"
 #include "ddd_facts.h"
 #include "ddd_settings.h"
+#include "devmode_upgrade.h"
 #include "devmode_validation.h"
 #include "drvdma.h"
 #include "drvmem.h"
@@ -24,6 +27,7 @@
 #include "module_actctx.h"
 #include "module_paths.h"
 #include "option_cache.h"
+#include "option_list.h"
 #include "page_procs.h"
 #include "sheet_state.h"
 #include "ui_help.h"
@@ -43,6 +47,10 @@ constexpr INT32 kDescriptionAddress = -3;
 constexpr int kAddressChars = 260, kCaptionChars = 128;
 constexpr WORD kTypeText = 6;
 constexpr WORD kOutcomeSettled = 10, kOutcomeFailed = 1;
+// The printer settings block, which the defaults' constraint walk leaves as it is.
+constexpr WORD kFirstBlockId = 4097, kLastBlockId = 4362;
+constexpr WORD kPromptCancelled = 8;
+constexpr int kWalkDone = 1, kWalkHandsOut = 2;
 
 const CtlItem* pageItems(const CtlEvent* event, INT32* count) {
     const CtlItem* items = nullptr;
@@ -149,6 +157,96 @@ int settle(HWND dialog, CtlEvent* event, WORD id) {
     return 2;
 }
 
+// A copy of a device mode pair to put back.
+struct PairCopy {
+    DrvDevmode* devmode = nullptr;
+    PrinterDataBlock* settings = nullptr;
+};
+
+bool takeCopy(PairCopy* copy, const DrvDevmode* devmode, const PrinterDataBlock* settings) {
+    if (!devmode || !settings) return false;
+    if (!copy->devmode) copy->devmode = static_cast<DrvDevmode*>(Mem_Alloc(sizeof(DrvDevmode)));
+    if (!copy->settings) copy->settings = static_cast<PrinterDataBlock*>(Mem_Alloc(sizeof(PrinterDataBlock)));
+    if (!copy->devmode || !copy->settings) return false;
+    Devmode_Copy(copy->devmode, devmode, kDevmodeFullKind);
+    std::memcpy(copy->settings, settings, sizeof(PrinterDataBlock));
+    return true;
+}
+
+void putBack(const PairCopy& copy, DrvDevmode* devmode, PrinterDataBlock* settings) {
+    Devmode_Copy(devmode, copy.devmode, kDevmodeFullKind);
+    std::memcpy(settings, copy.settings, sizeof(PrinterDataBlock));
+}
+
+void freeCopy(PairCopy* copy) {
+    Mem_Free(copy->devmode);
+    Mem_Free(copy->settings);
+    *copy = PairCopy{};
+}
+
+// 1 when the setting holds one value in both pairs, 0 when they differ, -1 when it cannot be read.
+int sameValue(WORD id, DrvDevmode* devmodeA, PrinterDataBlock* settingsA, DrvDevmode* devmodeB,
+              PrinterDataBlock* settingsB) {
+    WORD kindA = 0, kindB = 0;
+    INT32 sizeA = 0, sizeB = 0;
+    UINT64 a = 0, b = 0;
+    if (DrvDmaGetValue(id, devmodeA, settingsA, &kindA, &sizeA, &a) != 0 ||
+        DrvDmaGetValue(id, devmodeB, settingsB, &kindB, &sizeB, &b) != 0)
+        return -1;
+    auto valueOf = [](WORD kind, const UINT64& v) {
+        return kind == kTypeText ? reinterpret_cast<const void*>(static_cast<UINT_PTR>(v)) : &v;
+    };
+    return kindA == kindB && Value_Compare(kindA, valueOf(kindA, a), valueOf(kindB, b)) == 0 ? 1 : 0;
+}
+
+bool listed(const WORD* ids, INT32 count, WORD id) {
+    for (INT32 i = 0; i < count; ++i)
+        if (ids[i] == id) return true;
+    return false;
+}
+
+// The constraint walk after the page's defaults: each setting it hands out (but those of the
+// printer settings block) goes back to its default, and those that changed are gathered.
+bool walkConflicts(const CtlEvent* event, HWND dialog, HANDLE printer, WORD** changed, INT32* count) {
+    OptionState* states = OptionStateArray_Alloc();
+    if (!states) return false;
+    const INT32 capacity = kOptionStateCount;
+    *changed = static_cast<WORD*>(Mem_Alloc(SIZE_T(capacity + 1) * sizeof(WORD)));
+    *count = 0;
+    WORD lastId = 0;
+    bool fine = *changed != nullptr;
+    while (fine) {
+        WORD id = 0;
+        const int step = Defaults_ResolveConflicts(ResModule_Get(), printer, event->description, event->devmode,
+                                                   event->printerSettings, &id, dialog, states, &lastId);
+        if (step == kWalkDone) break;
+        if (step != kWalkHandsOut) {
+            fine = false;
+            break;
+        }
+        if (id >= kFirstBlockId && id <= kLastBlockId) continue;
+        PairCopy before;
+        fine = takeCopy(&before, event->devmode, event->printerSettings) &&
+               Setting_ApplyHandler(event->description, event->devmode, id, event->printerSettings) == 1;
+        const int same = fine ? sameValue(id, before.devmode, before.settings, event->devmode, event->printerSettings) : -1;
+        freeCopy(&before);
+        if (same < 0) {
+            fine = false;
+        } else if (same == 0 && !listed(*changed, *count, id)) {
+            // The walk ends a setting refused twice, so no more than its states are handed out.
+            if (*count >= capacity) fine = false;
+            else (*changed)[(*count)++] = id;
+        }
+    }
+    OptionStateArray_Free(states);
+    if (!fine) {
+        Mem_Free(*changed);
+        *changed = nullptr;
+        *count = 0;
+    }
+    return fine;
+}
+
 // The sub-dialog's caption: the description's name of the setting, or the string.
 bool captionOf(const CtlEvent* event, const SubDialogDesc* desc, WCHAR* caption) {
     caption[0] = 0;
@@ -222,6 +320,10 @@ int CtlButton_OnCommand(CtlEvent* event, UINT, WPARAM wParam, LPARAM lParam, Ctl
             (void)CtlButton_OpenSubDialog(dialog, event, item, action);
             focus(dialog, item);
             break;
+        case kActionDefaults:
+            focus(dialog, item);
+            (void)CtlButton_RestoreDefaults(event, item);
+            break;
         case kActionHelp: (void)showHelp(dialog, event); break;
         case kActionOpenFile:
         case kActionSaveFile: (void)chooseFile(dialog, event, item, action); break;
@@ -256,6 +358,103 @@ int CtlButton_OnCancel(HWND dialog, CtlEvent* event, WPARAM, LPARAM, CtlItem*, c
     Page_OnReset(event, dialog, items, count, kHostClosedByButton);
     (void)EndDialog(dialog, 2);
     return 1;
+}
+
+int CtlEvent_CollectChangedIds(const CtlEvent* event, DrvDevmode* devmode, PrinterDataBlock* settings, INT32* count,
+                               WORD** ids) {
+    if (!count || !ids) return 0;
+    *count = 0;
+    *ids = nullptr;
+    if (!event || !devmode || !settings) return 0;
+    INT32 itemCount = 0;
+    const CtlItem* items = pageItems(event, &itemCount);
+    INT32 capacity = 0;
+    for (INT32 k = 0; k < itemCount; ++k)
+        if (items[k].choices && items[k].choiceCount > 0) capacity += items[k].choiceCount;
+    auto* list = static_cast<WORD*>(Mem_Alloc(SIZE_T(capacity + 1) * sizeof(WORD)));
+    PairCopy defaults;
+    bool fine = list && takeCopy(&defaults, devmode, settings);
+    INT32 n = 0;
+    for (INT32 k = 0; fine && k < itemCount; ++k) {
+        const CtlItem& item = items[k];
+        if ((item.flags && (*item.flags & kItemNotCollected)) || !item.choices) continue;
+        for (INT32 c = 0; fine && c < item.choiceCount; ++c) {
+            const WORD id = item.choices[c].id;
+            if (listed(list, n, id)) continue;
+            // The default is judged in a copy, so that the caller's pair stays as it is.
+            fine = Setting_ApplyHandler(event->description, defaults.devmode, id, defaults.settings) == 1;
+            const int same = fine ? sameValue(id, devmode, settings, defaults.devmode, defaults.settings) : -1;
+            if (same < 0) fine = false;
+            else if (same == 0) list[n++] = id;
+        }
+    }
+    freeCopy(&defaults);
+    if (!fine) {
+        Mem_Free(list);
+        return 0;
+    }
+    list[n] = 0;
+    *count = n;
+    *ids = list;
+    return 1;
+}
+
+int CtlButton_RestoreDefaults(CtlEvent* event, CtlItem* item) {
+    HWND dialog = CtlEvent_GetDialog(event);
+    SheetState* sheet = Dlg_GetSheetState(dialog);
+    if (!event || !sheet || !event->devmode || !event->printerSettings) return 0;
+    event->status = 0;
+    PairCopy before, afterPage;
+    WORD* first = nullptr;
+    WORD* second = nullptr;
+    INT32 firstCount = 0, secondCount = 0;
+    bool fine = takeCopy(&before, event->devmode, event->printerSettings) &&
+                CtlEvent_CollectChangedIds(event, event->devmode, event->printerSettings, &firstCount, &first) == 1;
+    for (INT32 i = 0; fine && i < firstCount; ++i)
+        fine = Setting_ApplyHandler(event->description, event->devmode, first[i], event->printerSettings) == 1;
+    fine = fine && takeCopy(&afterPage, event->devmode, event->printerSettings) &&
+           walkConflicts(event, dialog, sheet->printer, &second, &secondCount) &&
+           Setting_ApplyDefaults(event->description, event->devmode, event->printerSettings) == 1;
+    bool confirmed = fine;
+    if (fine && secondCount == 0) {
+        event->status = 1;
+    } else if (fine) {
+        fine = IdList_KeepChanged(second, &secondCount, first, afterPage.devmode, afterPage.settings, event->devmode,
+                                  event->printerSettings) == 1;
+        const WORD answer = fine ? Constraint_Prepare(dialog, event->description, event->devmode, event->printerSettings,
+                                                      second, WORD(secondCount))
+                                 : WORD(kOutcomeFailed);
+        if (answer == kPromptCancelled) {
+            // The user keeps the page as it was: nothing changed, so there is no change to record.
+            putBack(before, event->devmode, event->printerSettings);
+            event->status = 2;
+            confirmed = false;
+        } else if (answer == 0) {
+            event->status = 1;
+        } else {
+            fine = false;
+        }
+    }
+    if (fine && confirmed) {
+        WORD* ids = nullptr;
+        if (firstCount > 0) {
+            ids = static_cast<WORD*>(Mem_Alloc(SIZE_T(firstCount + secondCount + 1) * sizeof(WORD)));
+            if (ids) {
+                for (INT32 i = 0; i < firstCount; ++i) ids[i] = first[i];
+                for (INT32 i = 0; i < secondCount; ++i) ids[firstCount + i] = second[i];
+                ids[firstCount + secondCount] = 0;
+            } else {
+                fine = false;
+            }
+        }
+        if (fine) (void)CtlEvent_SetChange(event, 1, ids, item);
+    }
+    if (!fine) putBack(before, event->devmode, event->printerSettings);
+    Mem_Free(first);
+    Mem_Free(second);
+    freeCopy(&before);
+    freeCopy(&afterPage);
+    return fine ? 1 : 0;
 }
 
 int CtlButton_OpenSubDialog(HWND dialog, CtlEvent* event, CtlItem* item, const ButtonAction* action) {
@@ -352,16 +551,9 @@ int IdList_KeepChanged(WORD* ids, INT32* count, const WORD* listed, DrvDevmode* 
         const WORD id = ids[i];
         bool keep = !isListed(id);
         if (!keep) {
-            WORD kindA = 0, kindB = 0;
-            INT32 sizeA = 0, sizeB = 0;
-            UINT64 a = 0, b = 0;
-            if (DrvDmaGetValue(id, oldDevmode, oldSettings, &kindA, &sizeA, &a) != 0 ||
-                DrvDmaGetValue(id, newDevmode, newSettings, &kindB, &sizeB, &b) != 0)
-                return 0;
-            auto valueOf = [](WORD kind, const UINT64& v) {
-                return kind == kTypeText ? reinterpret_cast<const void*>(static_cast<UINT_PTR>(v)) : &v;
-            };
-            keep = kindA != kindB || Value_Compare(kindA, valueOf(kindA, a), valueOf(kindB, b)) != 0;
+            const int same = sameValue(id, oldDevmode, oldSettings, newDevmode, newSettings);
+            if (same < 0) return 0;
+            keep = same == 0;
         }
         if (keep) ids[kept++] = id;
     }

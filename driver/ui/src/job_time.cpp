@@ -17,8 +17,13 @@
 #include "drvmem.h"
 #include "drvservices.h"
 #include "fax_file.h"
+#include "job_account.h"
+#include "job_sheet.h"
 #include "jobtext.h"
+#include "module_actctx.h"
 #include "module_paths.h"
+#include "printer_store.h"
+#include "stored_job.h"
 #include "text_format_args.h"
 #include "wtext.h"
 
@@ -26,7 +31,11 @@ namespace {
 
 constexpr WORD kFidJobKind = 334, kFidSharedWarning = 336, kFidFaxDataFile = 375, kFidRecipients = 380;
 constexpr WORD kFidRecipientOne = 379, kFidJobWrapper = 1333, kFidCancelMarker = 1865, kFidUserId = 5129;
-constexpr WORD kFidOwnerDialog = 5203;
+constexpr WORD kFidOwnerDialog = 5203, kFidOwnerSwitchChoice = 5163, kFidOwnerSwitchA = 5164, kFidOwnerSwitchB = 5165;
+constexpr WORD kFidFaxSheetless = 381, kFidAccountServer = 5186, kFidAccountBit = 5183;
+constexpr WORD kFidStoreJob = 376, kFidStoreKind = 377, kFidStoredJobPath = 1830;
+constexpr WORD kOwnerDialogId = 3550;
+constexpr int kUserSettingsOwn = 0;
 constexpr WORD kFidPrintUser = 1296, kFidPrintUserHost = 1297, kFidPrintDocument = 1298, kFidPrintPage = 1299;
 constexpr WORD kFidPrintDate = 1300, kFidPrintTime = 1301;
 constexpr WORD kJobKindFax = 5, kJobKindNeedsIdA = 1, kJobKindNeedsIdB = 2;
@@ -81,6 +90,15 @@ bool printerInfo2(HANDLE printer, std::vector<BYTE>& info) {
     if (!needed) return false;
     info.assign(needed, 0);
     return GetPrinterW(printer, 2, info.data(), needed, &needed) != FALSE;
+}
+
+// A number setting written at its own kind and width.
+bool setNumber(DrvDevmode* devmode, PrinterDataBlock* settings, WORD id, UINT64 value) {
+    WORD kind = 0;
+    INT32 size = 0;
+    UINT64 old = 0;
+    return DrvDmaGetValue(id, devmode, settings, &kind, &size, &old) == 0 &&
+           DrvDmaSetValue(id, devmode, settings, kind, size, &value) == 0;
 }
 
 }  // namespace
@@ -221,17 +239,97 @@ int DocEvent_CheckUserId(HDC dc, HANDLE, DocEventState* state) {
     return -1;
 }
 
-int DocEvent_RunAccountDialogs(HANDLE, HDC, DocEventState* state, DddHandle*) {
-    if (!ResModule_Get()) return -1;
-    if (!JobSetting_Number(&state->devmode, &state->printerSettings, kFidOwnerDialog, 0)) return 1;
-    return 1;
+INT_PTR CALLBACK OwnerDlg_Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+    // Until the job-owner page's own procedure is there the settings stay as the job has them:
+    // the user only accepts or cancels.
+    if (message == WM_INITDIALOG) return TRUE;
+    if (message == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)) {
+        (void)EndDialog(dialog, LOWORD(wParam) == IDOK ? 1 : 0);
+        return TRUE;
+    }
+    return FALSE;
 }
 
-int DocEvent_RunFaxSheet(HANDLE, HDC, DocEventState* state, DddHandle*) {
-    // A data file that cannot be used counts as none.
-    const WCHAR* file = JobSetting_Text(&state->devmode, &state->printerSettings, kFidFaxDataFile);
-    if (file && *file && !Path_IsUsableFile(file)) (void)DrvDmaSetValueV(&state->devmode, &state->printerSettings,
-                                                                        kFidFaxDataFile, 6, 2, WTEXT(""));
+int DocEvent_RunAccountDialogs(HANDLE printer, HDC, DocEventState* state, DddHandle* description) {
+    if (!ResModule_Get() || !state) return -1;
+    DrvDevmode* devmode = &state->devmode;
+    PrinterDataBlock* settings = &state->printerSettings;
+    if (!JobSetting_Number(devmode, settings, kFidOwnerDialog, 0)) return 1;
+    const WORD ownerSwitch = JobSetting_Number(devmode, settings, kFidOwnerSwitchChoice, 0) ? kFidOwnerSwitchB
+                                                                                           : kFidOwnerSwitchA;
+    int serverThere = 0;
+    if (JobSetting_Number(devmode, settings, kFidAccountServer, 0) != 0 && description &&
+        JobAccountServer_IsAvailable(description, &serverThere) && serverThere) {
+        const int charged = JobAccount_Run(GetActiveWindow(), devmode, settings, description);
+        if (charged != 1) return charged;
+        // The server has the owner now: no owner dialog, no owner bit.
+        return setNumber(devmode, settings, ownerSwitch, 0) && setNumber(devmode, settings, kFidAccountBit, 0) ? 1 : -1;
+    }
+    if (JobSetting_Number(devmode, settings, ownerSwitch, 0) != 1) return 1;
+    auto* copy = static_cast<DrvDevmode*>(Mem_Alloc(sizeof(DrvDevmode)));
+    if (!copy) return -1;
+    std::memcpy(copy, devmode, sizeof(DrvDevmode));
+    const DWORD flag = description && Ddd_CheckKindWithSetting(description, devmode) &&
+                               JobSetting_Number(devmode, settings, kFidFaxSheetless, 0) != 1
+                           ? 1
+                           : 0;
+    OwnerDialogRecord record{printer, copy, settings, description, flag};
+    INT_PTR answer = -1;
+    ULONG_PTR cookie = 0;
+    if (ModuleActCtx_Activate(&cookie)) {
+        answer = DialogBoxParamW(ResModule_Get(), MAKEINTRESOURCEW(kOwnerDialogId), GetActiveWindow(), OwnerDlg_Proc,
+                                 LPARAM(&record));
+        ModuleActCtx_Deactivate(cookie);
+    }
+    if (answer > 0) {
+        std::memcpy(devmode, copy, sizeof(DrvDevmode));
+        // A browser's protected process may not keep what its user typed.
+        if (Ie_IsProtectedMode()) {
+            (void)UserSetting_Delete(printer, description);
+        } else {
+            BYTE user[kUserSettingBytes] = {};
+            if (UserSetting_FromPrinterData(description, settings, user))
+                (void)UserSetting_Save(printer, description, user, kUserSettingsOwn);
+        }
+    }
+    Mem_Free(copy);
+    return answer > 0 ? 1 : -1;
+}
+
+int DocEvent_RunFaxSheet(HANDLE printer, HDC, DocEventState* state, DddHandle* description) {
+    DrvDevmode* devmode = &state->devmode;
+    PrinterDataBlock* settings = &state->printerSettings;
+    // A data file that cannot be used, or is not there, counts as none.
+    const WCHAR* file = JobSetting_Text(devmode, settings, kFidFaxDataFile);
+    const bool usable = file && *file && Path_IsUsableFile(file) && GetFileAttributesW(file) != INVALID_FILE_ATTRIBUTES;
+    if (file && *file && !usable) (void)DrvDmaSetValueV(devmode, settings, kFidFaxDataFile, 6, 2, WTEXT(""));
+    if (!usable && JobSetting_Number(devmode, settings, kFidFaxSheetless, 0) != 1) {
+        auto* copy = static_cast<DrvDevmode*>(Mem_Alloc(sizeof(DrvDevmode)));
+        if (!copy) return -1;
+        std::memcpy(copy, devmode, sizeof(DrvDevmode));
+        const LONG answer = JobSheet_Run(GetActiveWindow(), printer, state->documentName, reinterpret_cast<DEVMODEW*>(copy),
+                                         reinterpret_cast<DEVMODEW*>(devmode), DM_IN_PROMPT | DM_IN_BUFFER | DM_OUT_BUFFER);
+        bool ok = answer == 1 || answer == 0;
+        if (answer == 0) {
+            // Cancelled: the job goes on as one recipient's placeholder the device drops.
+            const WCHAR* marker = kCancelMarker;
+            ok = DrvDmaSetValue(kFidCancelMarker, copy, settings, 6, INT32(sizeof kCancelMarker), &marker) == 0 &&
+                 DrvDmaSetValueV(copy, settings, kFidFaxDataFile, 6, 2, WTEXT("")) == 0 &&
+                 setNumber(copy, settings, kFidRecipients, 1);
+        }
+        if (ok) std::memcpy(devmode, copy, sizeof(DrvDevmode));
+        Mem_Free(copy);
+        if (!ok) return -1;
+    }
+    const WCHAR* stored = JobSetting_Text(devmode, settings, kFidStoredJobPath);
+    if (JobSetting_Number(devmode, settings, kFidStoreJob, 0) == 1 && JobSetting_Number(devmode, settings, kFidStoreKind, 0) &&
+        stored && *stored && description) {
+        std::vector<BYTE> p2;
+        if (printerInfo2(printer, p2)) {
+            const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(p2.data());
+            (void)StoredJob_Resend(description, devmode, settings, stored, info->pPrinterName, info->pPortName);
+        }
+    }
     return 1;
 }
 

@@ -26,7 +26,8 @@ constexpr EditRange kEditRanges[] = {{306, 7, 600}, {359, 5, 24}, {385, 50, 240}
 constexpr WORD kListChoices = 2, kListRange = 4, kListRange16 = 6;
 constexpr WORD kValueType16 = 2;
 
-constexpr WORD kItemKindEdit = 1;
+// The editable combo box, whose typed zoom, copies-per-sheet and size numbers have fixed bounds.
+constexpr WORD kItemKindCombo = 1;
 
 UiList* slotStore(HWND dialog) {
     UiSession* session = Dlg_GetUserData(dialog);
@@ -246,15 +247,17 @@ int CtlItem_GetListLabels(HWND dialog, const CtlItem* item, WORD** ids, WORD* co
 int CtlItem_GetEditLimits(const CtlEvent* event, const CtlItem* item, LONG* low, LONG* high) {
     if (!item || !low || !high) return 0;
     HWND dialog = CtlEvent_GetDialog(event);
-    if (item->kind == kItemKindEdit) {
+    if (item->kind == kItemKindCombo) {
         const WORD id = CtlItem_GetSelectedValue(dialog, item);
         if (!id) return 0;
         for (const EditRange& range : kEditRanges)
             if (range.id == id) {
                 *low = range.low;
                 *high = range.high;
+                return 1;
             }
-        return 1;  // another setting leaves the bounds as they were
+        // Any other setting is bounded by its list: with no bounds at all a refused text would
+        // be written as one past a highest of 0, a value the rules may well accept.
     }
     OptionItemList* list = CtlItem_GetSelectedList(dialog, item);
     if (!list) return 0;

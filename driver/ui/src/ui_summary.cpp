@@ -8,12 +8,16 @@
 #include <prsht.h>
 
 #include "ctl_walk.h"
+#include "ddd_access.h"
 #include "ddd_facts.h"
+#include "ddd_records.h"
+#include "ddd_settings.h"
 #include "drvdma.h"
 #include "drvmem.h"
 #include "module_paths.h"
 #include "option_cache.h"
 #include "option_list.h"
+#include "paper_checks.h"
 #include "paper_list.h"
 #include "sheet_state.h"
 #include "ui_help.h"
@@ -31,6 +35,9 @@ constexpr WORD kFidPaper = 8, kFidOutputPaper = 262, kFidZoom = 263, kFidZoomOn 
                kFidLayout = 296, kFidSizeKind = 383, kFidZoomByHand = 1281, kFidBindingOn = 1283,
                kFidBindingEdge = 267, kFidBindingMargin = 268, kFidPrintMode = 271, kFidModeSetting = 443;
 constexpr UINT64 kOutputSameAsPaper = 267;
+// Papers from this value on are forms of the printer's own list; 256 is the user-defined size.
+constexpr WORD kFirstListForm = 512;
+constexpr WORD kPaperRecord = 10;
 constexpr WORD kLayoutTwoSideBySide = 258;
 constexpr UINT kStrOutputJoin = 9242, kStrZoomFormat = 9243, kStrNoZoom = 9244;
 constexpr int kJoinChars = 8, kZoomChars = 16, kSummaryChars = 256;
@@ -114,19 +121,40 @@ int Zoom_TargetSize(const PaperGeometry* target, const ZoomTarget* how, LONG* wi
     return 1;
 }
 
-int Paper_GetGeometry(DddHandle* description, WORD paper, PaperGeometry* geometry) {
-    INT32 size[2] = {}, printable[2] = {}, a[2] = {}, b[2] = {};
-    if (!geometry || PaperList_GetEntry(description, paper, size, printable, a, b) != 1) return 0;
-    *geometry = PaperGeometry{{size[0], size[1]}, {printable[0], printable[1]}, a[0], a[1], b[0], b[1]};
+int Paper_GetGeometry(DddHandle* description, DrvDevmode* devmode, PrinterDataBlock* settings, WORD paper, WORD,
+                      PaperGeometry* geometry) {
+    if (!geometry || !description) return 0;
+    if (paper >= kFirstListForm && PaperList_Has(description)) {
+        INT32 size[2] = {}, printable[2] = {}, a[2] = {}, b[2] = {};
+        if (PaperList_GetEntry(description, paper, size, printable, a, b) != 1) return 0;
+        *geometry = PaperGeometry{{size[0], size[1]}, {printable[0], printable[1]}, a[0], a[1], b[0], b[1]};
+        return 1;
+    }
+    // Size and printable size as the common library judges papers: a custom size from the
+    // device mode, its printable part within what its record allows.
+    const SettingContext ctx{description, devmode, settings};
+    WORD width = 0, height = 0, printableWidth = 0, printableHeight = 0;
+    if (!SettingCtx_GetSize(&ctx, paper, &width, &height) ||
+        Paper_GetPrintableDims(&ctx, paper, &printableWidth, &printableHeight) != 0)
+        return 0;
+    DddPair leftBottom{}, rightTop{};
+    DddValue* record = nullptr;
+    if (Ddd_GetRecord(0, description->main, description->secondary, kPaperRecord, paper, 0, &record) == 0) {
+        (void)DddValue_GetType10Lists(record, &leftBottom, &rightTop);
+        (void)DddValue_Free(&record, -1);
+    }
+    *geometry = PaperGeometry{{width, height}, {printableWidth, printableHeight}, leftBottom.a, leftBottom.b,
+                              rightTop.a, rightTop.b};
     return 1;
 }
 
 int Zoom_FitPaper(DddHandle* description, DrvDevmode* devmode, PrinterDataBlock* settings, WORD sourcePaper,
-                  WORD targetPaper, WORD, LONG* percent) {
+                  WORD targetPaper, WORD valueType, LONG* percent) {
     PaperGeometry source{}, target{};
     LONG sizeKind = 0, bindingOn = 0, edge = 0, margin = 0, layoutOn = 0, layout = 0;
-    if (!percent || !Paper_GetGeometry(description, sourcePaper, &source) ||
-        !Paper_GetGeometry(description, targetPaper, &target) || !readNumber(devmode, settings, kFidSizeKind, &sizeKind))
+    if (!percent || !Paper_GetGeometry(description, devmode, settings, sourcePaper, valueType, &source) ||
+        !Paper_GetGeometry(description, devmode, settings, targetPaper, valueType, &target) ||
+        !readNumber(devmode, settings, kFidSizeKind, &sizeKind))
         return 0;
     (void)readNumber(devmode, settings, kFidBindingOn, &bindingOn);
     (void)readNumber(devmode, settings, kFidBindingEdge, &edge);
@@ -147,10 +175,14 @@ int Zoom_Compute(CtlEvent* event, LONG* percent) {
     LONG byHand = 0, paper = 0, output = 0;
     if (readNumber(devmode, settings, kFidZoomByHand, &byHand) && byHand)
         return readNumber(devmode, settings, kFidZoom, percent) ? 1 : 0;
-    if (!readNumber(devmode, settings, kFidPaper, &paper) || !readNumber(devmode, settings, kFidOutputPaper, &output))
+    WORD paperType = 0;
+    INT32 paperSize = 0;
+    UINT64 paperValue = 0;
+    if (DrvDmaGetValue(kFidPaper, devmode, settings, &paperType, &paperSize, &paperValue) != 0 ||
+        !readNumber(devmode, settings, kFidPaper, &paper) || !readNumber(devmode, settings, kFidOutputPaper, &output))
         return 0;
     if (UINT64(output) == kOutputSameAsPaper) output = paper;
-    return Zoom_FitPaper(event->description, devmode, settings, WORD(paper), WORD(output), 0, percent);
+    return Zoom_FitPaper(event->description, devmode, settings, WORD(paper), WORD(output), paperType, percent);
 }
 
 int Summary_BuildText(CtlEvent* event, WCHAR** text) {

@@ -1,13 +1,14 @@
 // The push-button kind on a dialog of its own over the M714e printer's settings, run modally and
 // driven as a user would: OK and Cancel, the page's help, the fax features' buttons by the port,
-// an address opened, a sub-dialog and a sub-sheet on a copy of the settings, and the changed-ID
-// filter of the defaults.
+// an address opened, a sub-dialog and a sub-sheet on a copy of the settings, the page's defaults
+// with the settings they bring into conflict, and the changed-ID filter of the defaults.
 #include <gtest/gtest.h>
 
 #include <commctrl.h>
 #include <prsht.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "ddd_access.h"
 #include "drvdma.h"
 #include "drvmem.h"
+#include "feature_defaults.h"
 #include "kinds_page.h"
 #include "module_paths.h"
 #include "page_procs.h"
@@ -304,6 +306,80 @@ TEST_F(Buttons, ASubSheetAnswersByItsResultAndLeavesPage39OutWithTheCapability) 
         EXPECT_EQ(first, u"The second page") << "the start page";
         EXPECT_EQ(answer, c.psbtn == PSBTN_OK ? 1 : 2);
     }
+}
+
+TEST_F(Buttons, TheDefaultsSettleTheConflictsTheyBringAndTheUserConfirmsOrCancels) {
+    const CtlItem& defaultsButton = kItems[1];
+    // What the description gives the copies and the output bin.
+    auto defaultOf = [&](WORD id) {
+        auto scratchDm = std::make_unique<DrvDevmode>(*dm);
+        auto scratchPd = std::make_unique<PrinterDataBlock>(*pd);
+        EXPECT_EQ(Setting_ApplyHandler(description, scratchDm.get(), id, scratchPd.get()), 1);
+        WORD kind = 0;
+        INT32 size = 0;
+        UINT64 v = 0;
+        EXPECT_EQ(DrvDmaGetValue(id, scratchDm.get(), scratchPd.get(), &kind, &size, &v), 0);
+        return INT64(v);
+    };
+    const INT64 copiesDefault = defaultOf(kIdCopies), binDefault = defaultOf(kCidOutputBin);
+    ASSERT_NE(copiesDefault, 7);
+    ASSERT_NE(binDefault, 3);
+    const struct {
+        const char* what;
+        INT64 bin, punch;   // punching to the finisher's tray with no finisher conflicts
+        std::vector<int> answers;
+        DWORD status;
+        INT64 copiesAfter, binAfter;
+        std::vector<WORD> recorded;  // empty: no change recorded
+        size_t boxes;
+    } cases[] = {
+        {"confirmed", 3, 1, {IDOK}, 1, copiesDefault, binDefault, {kIdCopies, kCidOutputBin}, 1},
+        {"cancelled", 3, 1, {IDCANCEL}, 2, 7, 3, {}, 1},
+        {"no conflict", binDefault, 0, {}, 1, copiesDefault, binDefault, {kIdCopies}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        set(kIdCopies, 7);
+        set(kCidOutputBin, c.bin);
+        set(0x138, c.punch);
+        ASSERT_NO_FATAL_FAILURE(open(kItems, WORD(std::size(kItems)), kButtonsDialog));
+        ScriptedMessageBoxes boxes(c.answers);
+        EXPECT_EQ(CtlButton_RestoreDefaults(&event, const_cast<CtlItem*>(&defaultsButton)), 1);
+        EXPECT_EQ(event.status, c.status);
+        EXPECT_EQ(working(kIdCopies), c.copiesAfter);
+        EXPECT_EQ(working(kCidOutputBin), c.binAfter);
+        std::vector<WORD> recorded;
+        for (const WORD* id = event.idList; id && *id; ++id) recorded.push_back(*id);
+        EXPECT_EQ(recorded, c.recorded) << "the page's IDs first, then the settled ones";
+        EXPECT_EQ(event.changeCode, c.recorded.empty() ? 0u : 1u);
+        const auto calls = plat::ui::messageBoxCalls();
+        EXPECT_EQ(calls.size(), c.boxes) << "the settled settings confirmed";
+        if (!calls.empty()) {
+            EXPECT_EQ(calls[0].text.substr(0, calls[0].text.find(u'\n')), u"These settings were changed:");
+            EXPECT_NE(calls[0].text.find(u"Output Bin: Face Down Tray"), std::u16string::npos) << "the settled bin named";
+            EXPECT_EQ(calls[0].type, UINT(MB_OKCANCEL | MB_ICONINFORMATION));
+        }
+        (void)CtlEvent_SetChange(&event, 0, nullptr, nullptr);
+        ASSERT_NO_FATAL_FAILURE(close());
+    }
+    // Clicked on the dialog, the page shows the defaults at once and OK keeps them.
+    set(kIdCopies, 7);
+    set(kCidOutputBin, 3);
+    set(0x138, 1);
+    ASSERT_NO_FATAL_FAILURE(preparePages());
+    ScriptedMessageBoxes boxes({IDOK});
+    std::u16string copiesShown;
+    EXPECT_EQ(run({[&](HWND dialog) {
+                  EXPECT_EQ(shown(dialog, kCopiesEdit), u"7");
+                  EXPECT_TRUE(ui::click(GetDlgItem(dialog, kSharedDefaults)));
+                  copiesShown = shown(dialog, kCopiesEdit);
+                  EXPECT_TRUE(ui::click(GetDlgItem(dialog, kSharedOk)));
+              }}),
+              1);
+    const std::string number = std::to_string(copiesDefault);
+    EXPECT_EQ(copiesShown, std::u16string(number.begin(), number.end()));
+    EXPECT_EQ(working(kIdCopies), copiesDefault);
+    EXPECT_EQ(working(kCidOutputBin), binDefault);
 }
 
 TEST_F(Buttons, TheDefaultsKeepOfTheListedIdsOnlyThoseThatChanged) {

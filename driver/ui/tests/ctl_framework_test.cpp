@@ -283,14 +283,16 @@ TEST_F(Framework, EditLimitsOfItems) {
     struct Case {
         WORD id;
         LONG low, high;
+        int answer;
     };
-    const Case fixed[] = {{306, 7, 600}, {359, 5, 24}, {385, 50, 240}, {kPaperId, -1, -1}};
+    // Another ID is bounded by its list; without one the bounds stay untouched.
+    const Case fixed[] = {{306, 7, 600, 1}, {359, 5, 24, 1}, {385, 50, 240, 1}, {kPaperId, -1, -1, 0}};
     for (const Case& c : fixed) {
         const CtlChoice choice[] = {{c.id, 3}};
         const CtlItem edit{6001, 1, choice, kKindEdit, nullptr, nullptr, kNoControl, kNoControl, nullptr};
         ASSERT_EQ(ItemState_Create(dialog, &edit, session->optionStores->itemStates), 0);
         LONG low = -1, high = -1;
-        EXPECT_EQ(CtlItem_GetEditLimits(&event, &edit, &low, &high), 1) << c.id;  // another ID: untouched
+        EXPECT_EQ(CtlItem_GetEditLimits(&event, &edit, &low, &high), c.answer) << c.id;
         EXPECT_EQ(low, c.low) << c.id;
         EXPECT_EQ(high, c.high) << c.id;
         EXPECT_EQ(ItemState_Remove(dialog, 6001, session->optionStores->itemStates), 1);

@@ -114,6 +114,22 @@ TEST_F(SizeLabels, TheUnitRadioMakesEveryRangeLabelOfThePageFollowTheUnit) {
     }
 }
 
+TEST_F(SizeLabels, InInchesTheMarginsTakeOneDecimalAndTheSizesTwo) {
+    const CtlItem items[] = {range(kWidthLabel, width, 9310)};
+    ASSERT_NO_FATAL_FAILURE(open(items, 1, kSizesDialog));
+    auto limits = [&](WORD id) {
+        WCHAR range[kRangeTextChars] = {};
+        EXPECT_EQ(CtlRange_FormatLimits(dialog, id, 0, 300, 1, range, kRangeTextChars), 1) << id;
+        return std::u16string(range);
+    };
+    // The binding margin's range is checked on the page; the other margins share its form.
+    const std::u16string binding = limits(kIdBinding);
+    ASSERT_EQ(binding.find(u"0.0 - "), 1u) << "one decimal";
+    EXPECT_EQ(binding.find(u".", binding.find(u" - ")), binding.find(u" - ") + 4) << "one decimal on the highest";
+    for (WORD id : {WORD(269), WORD(324)}) EXPECT_EQ(limits(id), binding) << id;
+    for (WORD id : {kIdWidth, kIdLength}) EXPECT_EQ(limits(id), u"(0.00 - 1.18 inch)") << id;
+}
+
 TEST_F(SizeLabels, ACustomWidthInInchesIsShownInWholeTenthsWithTheCapability) {
     const CtlItem items[] = {range(kWidthLabel, width, 9310)};
     ASSERT_NO_FATAL_FAILURE(open(items, 1, kSizesDialog));

@@ -298,6 +298,7 @@ TEST_F(ListKind, AnEditableComboBoxTakesATypedNumberWithinTheLimits) {
         {"validated", u"25", kMsgValidate, 25, u"25", false},
         {"leaving the box", u"40", WM_COMMAND, 40, u"40", false},
         {"beyond the highest", u"1000", kMsgValidate, 40, u"40", true},
+        {"not a number", u"4x", kMsgValidate, 40, u"40", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -7,6 +7,7 @@
 #include <wingdi.h>
 #include <winddiui.h>
 #include <winspool.h>
+#include <prsht.h>
 
 #include <algorithm>
 #include <cstring>
@@ -29,6 +30,10 @@
 #include "test_command.h"
 #include "test_files.h"
 #include "plat_ui.h"
+#include "plat_ui_testing.h"
+#include "devmode_upgrade.h"
+#include "printer_store.h"
+#include "stored_job.h"
 #include "win/plat.h"
 #include <winuser.h>
 
@@ -428,10 +433,40 @@ TEST_F(DocEvents, AtTheEndBothOverlaysGoOnOneExtraPage) {
 // The texts and records of a document's start, read from what it sends to the renderer.
 class JobTime : public DocEvents {
 protected:
+    // The printer's settings block with these numbers, stored with the printer; settings that
+    // are the user's own go with the user's record when `userHeld`.
+    void storePrinterSettings(DddHandle* description, const std::vector<std::pair<WORD, UINT64>>& numbers,
+                              bool userHeld) {
+        auto block = std::make_unique<PrinterDataBlock>();
+        ASSERT_EQ(PrinterData_GetUpgraded(printer, block.get(), description), 1);
+        for (auto [id, value] : numbers) {
+            WORD kind = 0;
+            INT32 size = 0;
+            UINT64 old = 0;
+            ASSERT_EQ(DrvDmaGetValue(id, nullptr, block.get(), &kind, &size, &old), kDmaOk) << id;
+            ASSERT_EQ(DrvDmaSetValue(id, nullptr, block.get(), kind, size, &value), kDmaOk) << id;
+        }
+        ASSERT_EQ(Printer_UpdateSettings(printer, block.get(), description, 1), 1);
+        if (userHeld) {
+            BYTE record[kUserSettingBytes] = {};
+            ASSERT_EQ(UserSetting_FromPrinterData(description, block.get(), record), 1);
+            ASSERT_EQ(UserSetting_Save(printer, description, record, 0), 1);
+        }
+        auto back = std::make_unique<PrinterDataBlock>();
+        ASSERT_EQ(PrinterData_GetUpgraded(printer, back.get(), description), 1);
+        for (auto [id, value] : numbers) {
+            WORD kind = 0;
+            INT32 size = 0;
+            UINT64 v = 0;
+            ASSERT_EQ(DrvDmaGetValue(id, nullptr, back.get(), &kind, &size, &v), kDmaOk);
+            if (!userHeld) ASSERT_EQ(v, value) << id << ": a setting of the printer's";
+        }
+    }
     void TearDown() override {
         unsetenv("M714E_USER");
         unsetenv("M714E_COMPUTERNAME");
         unsetenv("M714E_LOCALE");
+        unsetenv("M714E_IE_PROTECTED");
         DocEvents::TearDown();
     }
     // The print-information record of a document started with these settings.
@@ -541,6 +576,399 @@ TEST_F(JobTime, AFaxJobWithoutItsDataFails) {
     EXPECT_LE(StartDocW(dc, &doc), 0);
     EXPECT_NE(find(tap, kEscJobActive), nullptr);
     EXPECT_EQ(find(tap, kEscBlockBracket), nullptr);
+}
+
+// A job that asks for its owner opens dialog 3550 before any page: OK lets it go and keeps the
+// user's settings, Cancel fails it; the other switch of the pair decides when 5163 is set.
+TEST_F(JobTime, TheJobOwnerDialogLetsTheJobGoOnlyWhenAccepted) {
+    constexpr WORD kOwnerDialog = 5203, kSwitchChoice = 5163, kSwitchA = 5164, kSwitchB = 5165;
+    const struct {
+        const char* what;
+        UINT64 choice, a, b;
+        int button;  // 0: no dialog opens
+        bool printed, stored;
+        bool userHeld;  // the second switch is one of the user's own settings, stored beforehand
+        bool protectedBrowser;  // printed from a browser's protected process, whose user keeps nothing
+    } cases[] = {
+        {"accepted", 0, 1, 0, IDOK, true, true, false, false},
+        {"cancelled", 0, 1, 0, IDCANCEL, false, false, false, false},
+        {"the second switch off", 1, 1, 0, 0, true, false, false, false},
+        {"the second switch on", 1, 0, 1, IDOK, true, true, true, false},
+        {"accepted in a protected browser", 0, 1, 0, IDOK, true, false, true, true},
+    };
+    const std::filesystem::path out = plat::hostPath(u"C:\owner_pictures");
+    std::filesystem::create_directories(out);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DddHandle* description = Ddd_Open(printer);
+        ASSERT_NE(description, nullptr);
+        (void)UserSetting_Delete(printer, description);
+        ASSERT_NO_FATAL_FAILURE(storePrinterSettings(
+            description, {{kOwnerDialog, 1}, {kSwitchChoice, c.choice}, {kSwitchA, c.a}, {kSwitchB, c.b}}, c.userHeld));
+        dc = open();
+        ASSERT_NE(dc, nullptr);
+        tap.calls.clear();
+        engtest::tapEscapes(&tap);
+        int opened = 0;
+        plat::ui::ScriptedModalSteps steps({[&](HWND dialog) {
+            ++opened;
+            WCHAR caption[64] = {};
+            (void)GetWindowTextW(dialog, caption, 64);
+            EXPECT_EQ(std::u16string(caption), u"Job Owner");
+            if (opened == 1) {
+                const std::string image = (out / "job_owner.png").string(), manifest = (out / "job_owner.json").string();
+                EXPECT_TRUE(plat::ui::testing::writePictureManifest(dialog, image, manifest));
+                EXPECT_EQ(m714e::test::runCommand(std::string("/usr/bin/python3 ") + M714E_PNG_CHECK + " " + manifest).out,
+                          "ok\n");
+            }
+            EXPECT_TRUE(plat::ui::testing::click(GetDlgItem(dialog, c.button ? c.button : IDOK)));
+        }});
+        if (c.protectedBrowser) setenv("M714E_IE_PROTECTED", "1", 1);
+        DOCINFOW doc{sizeof(DOCINFOW), u"Owned", nullptr, nullptr, 0};
+        const int started = StartDocW(dc, &doc);
+        EXPECT_EQ(started > 0, c.printed);
+        EXPECT_EQ(opened, c.button ? 1 : 0);
+        EXPECT_EQ(find(tap, kEscBlockBracket) != nullptr, c.printed) << "a cancelled job sends no blocks";
+        if (!c.userHeld || c.protectedBrowser) EXPECT_EQ(UserSetting_Exists(printer, description), c.stored ? 1 : 0);
+        unsetenv("M714E_IE_PROTECTED");
+        if (started > 0) (void)AbortDoc(dc);
+        engtest::tapEscapes(nullptr);
+        DeleteDC(dc);
+        dc = nullptr;
+        (void)UserSetting_Delete(printer, description);
+        (void)Ddd_Close(description);
+    }
+}
+
+// A shared network printer warns before a job whose settings ask for it: confirmed, the renderer
+// hears of it (0x502B); cancelled, the job goes no further; a local printer asks nothing.
+TEST_F(JobTime, ASharedPrintersWarningIsToldToTheRendererOnlyWhenConfirmed) {
+    constexpr WORD kFidSharedWarning = 336;
+    const struct {
+        const char* what;
+        bool shared;
+        int answer;  // 0: no box
+        bool printed, told;
+    } cases[] = {
+        {"confirmed", true, IDOK, true, true},
+        {"cancelled", true, IDCANCEL, false, false},
+        {"a local printer", false, 0, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DWORD needed = 0;
+        (void)GetPrinterW(printer, 2, nullptr, 0, &needed);
+        std::vector<BYTE> info(needed);
+        ASSERT_TRUE(GetPrinterW(printer, 2, info.data(), needed, &needed));
+        auto* p2 = reinterpret_cast<PRINTER_INFO_2W*>(info.data());
+        const DWORD network = PRINTER_ATTRIBUTE_SHARED | PRINTER_ATTRIBUTE_NETWORK;
+        p2->Attributes = c.shared ? p2->Attributes | network : p2->Attributes & ~network;
+        ASSERT_TRUE(SetPrinterW(printer, 2, info.data(), 0));
+        storeDefault({{kFidSharedWarning, 1}});
+        dc = open();
+        ASSERT_NE(dc, nullptr);
+        tap.calls.clear();
+        tap.canned = {{kEscJobActive, 1, {1, 0, 0, 0}}};
+        engtest::tapEscapes(&tap);
+        plat::ui::ScriptedMessageBoxes boxes({c.answer});
+        DOCINFOW doc{sizeof(DOCINFOW), u"Shared", nullptr, nullptr, 0};
+        const int started = StartDocW(dc, &doc);
+        EXPECT_EQ(started > 0, c.printed);
+        const auto shown = plat::ui::messageBoxCalls();
+        ASSERT_EQ(shown.size(), c.answer ? 1u : 0u);
+        if (c.answer) EXPECT_EQ(shown[0].type, UINT(MB_OKCANCEL | MB_ICONWARNING));
+        const auto* told = find(tap, kEscSharedWarning);
+        ASSERT_EQ(told != nullptr, c.told);
+        if (told) {
+            EXPECT_EQ(told->in, (std::vector<BYTE>{1, 0, 0, 0}));
+            // Among the blocks, after the renderer's own record.
+            const auto sent = codes(tap);
+            const auto at = std::find(sent.begin(), sent.end(), int(kEscSharedWarning));
+            ASSERT_NE(at, sent.begin());
+            EXPECT_EQ(*(at - 1), int(kEscWriteExtState));
+        }
+        if (started > 0) (void)AbortDoc(dc);
+        engtest::tapEscapes(nullptr);
+        DeleteDC(dc);
+        dc = nullptr;
+        p2->Attributes &= ~network;
+        ASSERT_TRUE(SetPrinterW(printer, 2, info.data(), 0));
+    }
+}
+
+// A fax job sends its data file whole to the renderer among its blocks (0x5024).
+TEST_F(JobTime, AFaxJobSendsItsDataFileAmongTheBlocks) {
+    constexpr WORD kFidFaxDataFile = 375;
+    const std::u16string file = u"C:\\Windows\\Temp\\fax0001.tmp";
+    const std::filesystem::path onDisk = plat::hostPath(file);
+    std::filesystem::create_directories(onDisk.parent_path());
+    // One recipient, as the fax sheet writes its block.
+    std::vector<BYTE> data(2184, 0);
+    std::memcpy(data.data(), u"DFAX001", 16);
+    data[16] = 1;
+    std::memcpy(data.data() + 1444, u"Reception", 20);
+    std::memcpy(data.data() + 1500, u"0123456789", 22);
+    data[1702] = 2;
+    {
+        std::FILE* f = std::fopen(onDisk.string().c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(std::fwrite(data.data(), 1, data.size(), f), data.size());
+        std::fclose(f);
+    }
+    storeDefault({{kFidJobKind, 5}, {kFidFaxDataFile, 0, file.c_str()}});
+    dc = open();
+    ASSERT_NE(dc, nullptr);
+    tap.canned = {{kEscFaxFlag, 1, {1, 0, 0, 0}}};
+    engtest::tapEscapes(&tap);
+    DOCINFOW doc{sizeof(DOCINFOW), u"Fax", nullptr, nullptr, 0};
+    EXPECT_GT(StartDocW(dc, &doc), 0);
+    const auto* fax = find(tap, kEscFaxData);
+    ASSERT_NE(fax, nullptr);
+    EXPECT_EQ(fax->in, data) << "the file as it is";
+    const auto sent = codes(tap);
+    const auto at = std::find(sent.begin(), sent.end(), int(kEscFaxData));
+    ASSERT_NE(at, sent.end());
+    EXPECT_EQ(*(at - 1), int(kEscWriteExtState)) << "after the renderer's record";
+    EXPECT_NE(std::find(at, sent.end(), int(kEscDocRecord)), sent.end()) << "before the document record";
+    (void)AbortDoc(dc);
+    std::filesystem::remove(onDisk);
+}
+
+// A stamped two-page job as the spooler keeps it, sent again as a stored job: the renderer's
+// pages come out the same, under a fresh job header.
+TEST_F(JobTime, AStampedJobSentAgainFromItsFileGivesTheSamePages) {
+    constexpr WORD kFidStampName = 297, kFidStampRepeat = 1288;
+    storeDefault({{kFidStampName, 0, u"Draft"}, {kFidStampText, 0, u"DRAFT"}, {kFidStampRepeat, 1}});
+    dc = open();
+    ASSERT_NE(dc, nullptr);
+    DOCINFOW doc{sizeof(DOCINFOW), u"Stored", nullptr, nullptr, 0};
+    const int job = StartDocW(dc, &doc);
+    ASSERT_GT(job, 0);
+    for (int page = 0; page < 2; ++page) {
+        ASSERT_GT(StartPage(dc), 0);
+        (void)Rectangle(dc, 600, 600 + 300 * page, 4060, 900 + 300 * page);
+        ASSERT_GT(EndPage(dc), 0);
+    }
+    ASSERT_GT(EndDoc(dc), 0);
+    DeleteDC(dc);
+    dc = nullptr;
+    auto spoolFile = [](int id) {
+        char file[64];
+        std::snprintf(file, sizeof file, "C:\\Windows\\System32\\spool\\PRINTERS\\%05d.SPL", id);
+        return plat::hostPath(plat::fromUtf8(file));
+    };
+    const std::filesystem::path first = spoolFile(job);
+    // The job as a stored job keeps it, where the user keeps it: its stream announced by the
+    // language line that the renderer's own job goes without.
+    const std::filesystem::path kept = plat::hostPath(u"C:\\Users\\Public\\stored.prn");
+    std::filesystem::create_directories(kept.parent_path());
+    {
+        std::string bytes = m714e::test::slurp(first);
+        const size_t stream = bytes.find(") HP-PCL XL");
+        ASSERT_NE(stream, std::string::npos);
+        bytes.insert(stream, "@PJL ENTER LANGUAGE=PCLXL\n");
+        std::FILE* f = std::fopen(kept.string().c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
+        std::fclose(f);
+    }
+    DddHandle* description = Ddd_Open(printer);
+    ASSERT_NE(description, nullptr);
+    int ok = 0;
+    WORD sizeWord = 0;
+    auto devmode = std::make_unique<DrvDevmode>();
+    auto settings = std::make_unique<PrinterDataBlock>();
+    PRINTER_INFO_2W* info = Devmode_ForPrinter(printer, description, devmode.get(), &sizeWord, &ok);
+    ASSERT_TRUE(info && ok);
+    Mem_Free(info);
+    ASSERT_EQ(PrinterData_GetUpgraded(printer, settings.get(), description), 1);
+    EXPECT_EQ(StoredJob_Resend(description, devmode.get(), settings.get(), plat::fromUtf8(kept.string()).c_str(),
+                               m714e::hosts::kPrinterName, u"FILE:"),
+              0);
+    (void)Ddd_Close(description);
+    const std::filesystem::path again = spoolFile(job + 1);
+    ASSERT_TRUE(std::filesystem::exists(again));
+    auto pages = [](const std::filesystem::path& file) {
+        const auto decoded = m714e::test::runCommand(std::string("/usr/bin/python3 ") + M714E_PCLXL_DECODE + " --pages '" +
+                                                     file.string() + "'");
+        EXPECT_EQ(decoded.status, 0) << decoded.out << decoded.err;
+        std::string out;
+        for (size_t at = decoded.out.find("\npage "); at != std::string::npos; at = decoded.out.find("\npage ", at + 1))
+            out += decoded.out.substr(at + 1, decoded.out.find('\n', at + 1) - at);
+        return out;
+    };
+    const std::string before = pages(first), after = pages(again);
+    EXPECT_NE(before.find("page 2 "), std::string::npos) << before;
+    EXPECT_NE(before.find("mark=Text"), std::string::npos) << "the stamp's lines\n" << before;
+    EXPECT_EQ(after, before);
+    std::filesystem::remove(kept);
+}
+
+// With the job-account server registered, a job that asks for its owner is charged through the
+// server's dialog instead of the owner dialog: its answer becomes the job's account settings and
+// the owner switch goes off; a dialog not accepted, or an answer short of a value, fails the job.
+// A literal's bytes with its own terminator: a block of texts ended by an empty one.
+template <size_t N>
+std::string bytes(const char (&literal)[N]) {
+    return std::string(literal, N);
+}
+template <size_t N>
+std::u16string texts(const char16_t (&literal)[N]) {
+    return std::u16string(literal, N);
+}
+
+TEST_F(JobTime, TheJobAccountServersAnswerBecomesTheJobsAccount) {
+    constexpr WORD kOwnerDialog = 5203, kSwitchA = 5164, kAccountServer = 5186, kAccountBit = 5183;
+    constexpr WORD kUser = 5174, kPassword = 5175, kAccount = 5176;
+    const char16_t* serverKey = u"CLSID\\{F2A5AEC9-686E-4C95-BD6D-DD58DD40E3A7}\\InprocServer32";
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, serverKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    const char16_t module[] = u"jobacct.dll";
+    ASSERT_EQ(RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(module), sizeof module),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+    const char16_t* answers = u"Software\\Corvane\\JobAccount";
+    const struct {
+        const char* what;
+        std::u16string answer;  // texts ended by NULs; empty: the dialog was cancelled
+        bool printed;
+    } cases[] = {
+        {"answered", texts(u"UserName=avery\0AccountId=4711\0Password=s3cret\0"), true},
+        {"cancelled", u"", false},
+        {"a value short", texts(u"UserName=avery\0AccountId=4711\0"), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        (void)RegDeleteTreeW(HKEY_CURRENT_USER, answers);
+        if (!c.answer.empty()) {
+            ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, answers, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+                      ERROR_SUCCESS);
+            ASSERT_EQ(RegSetValueExW(key, u"Answer", 0, REG_MULTI_SZ, reinterpret_cast<const BYTE*>(c.answer.data()),
+                                     DWORD(c.answer.size() * 2)),
+                      ERROR_SUCCESS);
+            RegCloseKey(key);
+        }
+        DddHandle* description = Ddd_Open(printer);
+        ASSERT_NE(description, nullptr);
+        // The owner bit is one of the user's own settings.
+        ASSERT_NO_FATAL_FAILURE(storePrinterSettings(
+            description, {{kOwnerDialog, 1}, {kSwitchA, 1}, {kAccountServer, 1}, {kAccountBit, 1}}, true));
+        (void)Ddd_Close(description);
+        dc = open();
+        ASSERT_NE(dc, nullptr);
+        tap.calls.clear();
+        engtest::tapEscapes(&tap);
+        int ownerDialogs = 0;
+        plat::ui::ScriptedModalSteps steps({[&](HWND dialog) {
+            ++ownerDialogs;
+            (void)EndDialog(dialog, 0);
+        }});
+        DOCINFOW doc{sizeof(DOCINFOW), u"Charged", nullptr, nullptr, 0};
+        const int started = StartDocW(dc, &doc);
+        EXPECT_EQ(started > 0, c.printed);
+        EXPECT_EQ(ownerDialogs, 0) << "the server's dialog in place of the owner dialog";
+        const auto* sent = find(tap, kEscWritePrinterData);
+        ASSERT_EQ(sent != nullptr, c.printed);
+        if (sent) {
+            ASSERT_EQ(sent->in.size(), sizeof(PrinterDataBlock));
+            auto block = std::make_unique<PrinterDataBlock>();
+            std::memcpy(block.get(), sent->in.data(), sizeof(PrinterDataBlock));
+            auto text = [&](WORD id) {
+                WORD kind = 0;
+                INT32 size = 0;
+                UINT64 v = 0;
+                EXPECT_EQ(DrvDmaGetValue(id, nullptr, block.get(), &kind, &size, &v), kDmaOk) << id;
+                const auto* t = reinterpret_cast<const char16_t*>(static_cast<UINT_PTR>(v));
+                return std::u16string(t ? t : u"");
+            };
+            auto number = [&](WORD id) {
+                WORD kind = 0;
+                INT32 size = 0;
+                UINT64 v = 0;
+                EXPECT_EQ(DrvDmaGetValue(id, nullptr, block.get(), &kind, &size, &v), kDmaOk) << id;
+                return v;
+            };
+            EXPECT_EQ(text(kUser), u"avery");
+            EXPECT_EQ(text(kAccount), u"4711");
+            EXPECT_EQ(text(kPassword), u"s3cret") << "not scrambled without capability bit 30";
+            EXPECT_EQ(number(kSwitchA), 0u);
+            EXPECT_EQ(number(kAccountBit), 0u);
+        }
+        if (started > 0) (void)AbortDoc(dc);
+        engtest::tapEscapes(nullptr);
+        DeleteDC(dc);
+        dc = nullptr;
+    }
+    // What the server was asked: each field's characters, caption and longest length, then the
+    // dialog over the three names.
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, answers, 0, KEY_READ, &key), ERROR_SUCCESS);
+    auto recorded = [&](const char16_t* name) {
+        char block[512] = {};
+        DWORD bytes = sizeof block, type = 0;
+        EXPECT_EQ(RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(block), &bytes), ERROR_SUCCESS)
+            << std::string(name, name + 6);
+        return std::string(block, bytes);
+    };
+    EXPECT_EQ(recorded(u"Field UserName"), bytes("chars=30-39,41-5a,61-7a,20,2d-2e,5f\0User name\00032\0"));
+    EXPECT_EQ(recorded(u"Field AccountId"), bytes("chars=30-39,41-5a,61-7a\0Account\0008\0"));
+    EXPECT_EQ(recorded(u"Field Password"), bytes("chars=30-39,41-5a,61-7a\0Password\00016\0"));
+    EXPECT_EQ(recorded(u"Dialog"), bytes("UserName\0AccountId\0Password\0"));
+    RegCloseKey(key);
+    (void)RegDeleteTreeW(HKEY_CURRENT_USER, answers);
+    (void)RegDeleteTreeW(HKEY_CLASSES_ROOT, u"CLSID\\{F2A5AEC9-686E-4C95-BD6D-DD58DD40E3A7}");
+    DddHandle* description = Ddd_Open(printer);
+    ASSERT_NE(description, nullptr);
+    (void)UserSetting_Delete(printer, description);
+    (void)Ddd_Close(description);
+}
+
+// A fax job that starts without its sending information opens the job-time sheet over its
+// settings; cancelled, the job still goes, as the placeholder of one recipient marked cancelled.
+TEST_F(JobTime, ACancelledFaxSheetSendsThePlaceholder) {
+    constexpr WORD kFidCancelMarker = 1865, kFidRecipients = 380, kFidFaxDataFile = 375;
+    storeDefault({{kFidJobKind, 5}});
+    dc = open();
+    ASSERT_NE(dc, nullptr);
+    tap.canned = {{kEscFaxFlag, 1, {1, 0, 0, 0}}};
+    engtest::tapEscapes(&tap);
+    std::u16string caption;
+    plat::ui::ScriptedModalSteps steps({[&](HWND sheet) {
+        WCHAR text[128] = {};
+        (void)GetWindowTextW(sheet, text, 128);
+        caption = text;
+        EXPECT_TRUE(plat::ui::testing::click(plat::ui::testing::sheetButton(sheet, PSBTN_CANCEL)));
+    }});
+    DOCINFOW doc{sizeof(DOCINFOW), u"Weekly fax", nullptr, nullptr, 0};
+    EXPECT_GT(StartDocW(dc, &doc), 0);
+    EXPECT_EQ(plat::ui::pendingModalSteps(), 0u) << "the sheet opened";
+    EXPECT_NE(caption.find(u"Weekly fax"), std::u16string::npos) << "the sheet names the document";
+    const auto* fax = find(tap, kEscFaxData);
+    ASSERT_NE(fax, nullptr);
+    ASSERT_EQ(fax->in.size(), 2184u);
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(fax->in.data())), u"DFAX001");
+    EXPECT_EQ(fax->in[16], 1);
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(fax->in.data() + 1444)), u"Dummy");
+    EXPECT_EQ(fax->in[1702], 2);
+    // The device mode the renderer was given says so.
+    const auto* mode = find(tap, kEscWriteDevmode, 1);
+    ASSERT_NE(mode, nullptr);
+    ASSERT_EQ(mode->in.size(), sizeof(DrvDevmode));
+    auto sent = std::make_unique<DrvDevmode>();
+    std::memcpy(sent.get(), mode->in.data(), sizeof(DrvDevmode));
+    auto value = [&](WORD id) {
+        WORD kind = 0;
+        INT32 size = 0;
+        UINT64 v = 0;
+        EXPECT_EQ(DrvDmaGetValue(id, sent.get(), nullptr, &kind, &size, &v), kDmaOk) << id;
+        return v;
+    };
+    const auto* marker = reinterpret_cast<const char16_t*>(static_cast<UINT_PTR>(value(kFidCancelMarker)));
+    EXPECT_EQ(std::u16string(marker ? marker : u""), u"\x0007" u"CancelJob" u"\x0007");
+    EXPECT_EQ(value(kFidRecipients), 1u);
+    const auto* file = reinterpret_cast<const char16_t*>(static_cast<UINT_PTR>(value(kFidFaxDataFile)));
+    EXPECT_EQ(std::u16string(file ? file : u""), u"");
+    (void)AbortDoc(dc);
 }
 
 }  // namespace

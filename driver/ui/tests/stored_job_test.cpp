@@ -94,7 +94,41 @@ protected:
     int variant = 1;
 };
 
-TEST_F(StoredJob, EachKindOfFileSentAgain) {
+// Each kind of stored file sent again, on the M714e's description and on that of a printer whose
+// job texts are plain PJL (variant 1), where every job ends with the description's trailer.
+class StoredJobKinds : public StoredJob, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override {
+        StoredJob::SetUp();
+        if (HasFatalFailure() || !GetParam()) return;
+        // The plain description over the staged one; the next set-up stages the model's again.
+        WCHAR folder[MAX_PATH] = {};
+        DWORD needed = 0;
+        ASSERT_TRUE(GetPrinterDriverDirectoryW(nullptr, nullptr, 1, reinterpret_cast<LPBYTE>(folder), sizeof folder,
+                                               &needed));
+        Ddd_Close(description);
+        // Where the install stages it and where the driver's version folder holds it.
+        for (const fs::path& to : {plat::hostPath(folder), plat::hostPath(folder) / "3"})
+            for (const char* name : {"M714E.DDD", "M714ERES.DDD"})
+                fs::copy_file(fs::path(M714E_PLAIN_PJL_MODEL) / name, to / name, fs::copy_options::overwrite_existing);
+        description = Ddd_Open(printer);
+        ASSERT_NE(description, nullptr);
+        variant = Ddd_HasCapability(description, CapBit(kCapPjlDialect)) ? 3 : 1;
+        ASSERT_EQ(variant, 1);
+    }
+    void TearDown() override {
+        StoredJob::TearDown();
+        if (GetParam()) {
+            EXPECT_TRUE(m714e::hosts::stageDescription());
+            EXPECT_TRUE(m714e::hosts::addDriver());
+        }
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Descriptions, StoredJobKinds, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "PlainPjl" : "Model"; });
+
+TEST_P(StoredJobKinds, EachKindOfFileSentAgain) {
     // Data long enough to go in several pieces.
     std::string data(1300, 'd');
     for (size_t i = 0; i < data.size(); ++i) data[i] = char('a' + i % 26);

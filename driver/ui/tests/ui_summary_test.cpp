@@ -135,13 +135,15 @@ TEST_F(Summary, TheSummaryNamesThePaperTheOutputPaperAndTheZoom) {
     ASSERT_NO_FATAL_FAILURE(openPapers());
     const struct {
         const char* what;
-        LONG output, zoomOn, layoutOn, byHand, zoom;
+        LONG output, zoomOn, layoutOn, byHand, zoom, physical;
         std::u16string text;
     } cases[] = {
-        {"the paper alone, no zoom", 267, 0, 0, 0, 0, u"A4, no zoom"},
-        {"the zoom set by hand", 267, 1, 0, 1, 80, u"A4, 80%"},
-        {"pages per sheet of kind 2: no zoom", 267, 1, 2, 1, 80, u"A4, no zoom"},
-        {"on another output paper", kLetter, 0, 0, 0, 0, u"A4 on Letter, no zoom"},
+        {"the paper alone, no zoom", 267, 0, 0, 0, 0, 0, u"A4, no zoom"},
+        {"the zoom set by hand", 267, 1, 0, 1, 80, 0, u"A4, 80%"},
+        {"pages per sheet of kind 2: no zoom", 267, 1, 2, 1, 80, 0, u"A4, no zoom"},
+        {"on another output paper", kLetter, 0, 0, 0, 0, 0, u"A4 on Letter, no zoom"},
+        {"fitted onto itself", 267, 1, 0, 0, 0, 0, u"A4, 100%"},
+        {"fitted onto Letter, physical sizes", kLetter, 1, 0, 0, 0, 1, u"A4 on Letter, 94%"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -150,11 +152,47 @@ TEST_F(Summary, TheSummaryNamesThePaperTheOutputPaperAndTheZoom) {
         ASSERT_NO_FATAL_FAILURE(setValue(321, c.layoutOn));
         ASSERT_NO_FATAL_FAILURE(setValue(1281, c.byHand));
         ASSERT_NO_FATAL_FAILURE(setValue(263, c.zoom));
+        ASSERT_NO_FATAL_FAILURE(setValue(383, c.physical));
         WCHAR* text = nullptr;
         ASSERT_EQ(Summary_BuildText(&event, &text), 1);
         EXPECT_EQ(std::u16string(text), c.text);
         Mem_Free(text);
     }
+}
+
+TEST_F(Summary, TheFitTakesThePapersFromTheDescriptionAndACustomSizeFromTheSettings) {
+    ASSERT_NO_FATAL_FAILURE(openPage());
+    constexpr WORD kA4 = 9, kA5 = 11, kCustom = 256, kPaperType = 2;
+    DrvDevmode* dm = session->working.devmode;
+    PrinterDataBlock* pd = session->working.printerSettings;
+    const struct {
+        const char* what;
+        WORD source, target;
+        LONG physical, customWidth, customLength, percent;
+    } cases[] = {
+        {"A4 onto A5, physical", kA4, kA5, 1, 0, 0, 70},
+        // The description gives its fixed papers a printable size equal to their size.
+        {"A4 onto A5, printable", kA4, kA5, 0, 0, 0, 70},
+        {"A5 onto A4, physical", kA5, kA4, 1, 0, 0, 141},
+        // 1050 x 1485 less the margins of 42 on each side: 966 x 1401 onto 2100 x 2970.
+        {"a custom half A4 onto A4, printable", kCustom, kA4, 0, 1050, 1485, 212},
+        {"a custom half A4 onto A4, physical", kCustom, kA4, 1, 1050, 1485, 200},
+        // Below the record's lowest printable size the printable size stays there: 762 x 1270.
+        {"a custom size too small to print", kCustom, kA4, 0, 700, 1200, 234},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(setValue(383, c.physical));
+        if (c.customWidth) {
+            ASSERT_NO_FATAL_FAILURE(setValue(1863, c.customWidth));
+            ASSERT_NO_FATAL_FAILURE(setValue(0x748, c.customLength));
+        }
+        LONG percent = 0;
+        ASSERT_EQ(Zoom_FitPaper(description, dm, pd, c.source, c.target, kPaperType, &percent), 1);
+        EXPECT_EQ(percent, c.percent);
+    }
+    LONG percent = 0;
+    EXPECT_EQ(Zoom_FitPaper(description, dm, pd, kA4, 12345, kPaperType, &percent), 0) << "no such paper";
 }
 
 TEST_F(Summary, OwnerDrawnEntriesAreFifteenPixelsHighAt96Dpi) {

@@ -511,20 +511,53 @@ constexpr const char kUsage[] =
 
 }  // namespace
 
+// The driver's own settings of the job's overlays, through modeaccess in the device mode the
+// application hands CreateDCW: a text stamp repeated over each page and the user's name as the
+// print information at the top left, both in the machine's TrueType font.
+bool overlaySettings(const Libraries& libs, DrvDevmode* dm, Why& why) {
+    constexpr WORD kStampName = 297, kStampText = 299, kStampRepeat = 1288, kStampFont = 304, kInfoFont = 357,
+                   kInfoUser = 1296, kInfoUserPlace = 351;
+    constexpr WORD kKindBit = 1, kKindFont = 9;
+    constexpr UINT64 kTopLeft = 0x0101;
+    const char16_t* name = u"Draft";
+    const char16_t* text = u"DRAFT";
+    LOGFONTW font{};
+    font.lfHeight = 120;
+    std::memcpy(font.lfFaceName, u"DejaVu Sans", sizeof(u"DejaVu Sans"));
+    const LOGFONTW* face = &font;
+    const DWORD on = 1;
+    auto set = [&](WORD id, WORD kind, INT32 size, const void* value) {
+        const WORD rc = libs.setValue(id, dm, nullptr, kind, size, value);
+        return rc == kDmaDone || why.fail(("setting " + std::to_string(id)).c_str(), dmaResult(rc));
+    };
+    // The place is written at the setting's own kind and size, as modeaccess reads it.
+    WORD placeKind = 0, area = 0;
+    INT32 placeSize = 0;
+    UINT64 unused = 0;
+    return set(kStampName, kKindText, sizeof(u"Draft"), &name) && set(kStampText, kKindText, sizeof(u"DRAFT"), &text) &&
+           set(kStampRepeat, kKindBit, sizeof on, &on) && set(kStampFont, kKindFont, sizeof font, &face) &&
+           set(kInfoFont, kKindFont, sizeof font, &face) && set(kInfoUser, kKindBit, sizeof on, &on) &&
+           (libs.getValue(kInfoUserPlace, dm, nullptr, &placeKind, &placeSize, &unused, &area) == kDmaDone ||
+            why.fail("reading setting 351")) &&
+           set(kInfoUserPlace, placeKind, placeSize, &kTopLeft);
+}
+
 // A two-page, two-sided document as an application prints it: the engine loads drvrender for
 // the printer's DC and drvui beside it, whose document events hand the renderer the job's
 // settings (its device mode, printer data and job blocks) and draw the page-end overlays; each
-// page is drawn with the sample page's calls, and the spooled job is reported.
+// page is drawn with the sample page's calls under a repeated text stamp and the print
+// information, and the spooled job is reported.
 // What the drawing calls put on the page grows with the renderer's drawing code.
-void documentStep(const std::vector<BYTE>& devmode, const std::u16string& document) {
+void documentStep(const Libraries& libs, const std::vector<BYTE>& devmode, const std::u16string& document) {
     // The application asks for two-sided printing in the device mode it hands CreateDCW.
     std::vector<BYTE> twoSided = devmode;
     auto* dm = reinterpret_cast<PDEVMODEW>(twoSided.data());
     dm->dmDuplex = DMDUP_VERTICAL;
     dm->dmFields |= DM_DUPLEX;
     Why why;
-    HDC dc = CreateDCW(nullptr, kPrinterName, nullptr, dm);
-    bool ok = dc != nullptr || why.fail("CreateDCW");
+    bool ok = overlaySettings(libs, reinterpret_cast<DrvDevmode*>(twoSided.data()), why);
+    HDC dc = ok ? CreateDCW(nullptr, kPrinterName, nullptr, dm) : nullptr;
+    ok = ok && (dc != nullptr || why.fail("CreateDCW"));
     DOCINFOW info{sizeof(DOCINFOW), document.c_str(), nullptr, nullptr, 0};
     const int job = ok ? StartDocW(dc, &info) : 0;
     ok = ok && (job > 0 || why.fail("StartDocW"));
@@ -551,7 +584,8 @@ void documentStep(const std::vector<BYTE>& devmode, const std::u16string& docume
         ok = (!ec && bytes > 0) || why.fail("the spool file", ec ? ec.message() : std::string("it is empty"));
         detail = "job " + std::to_string(job) + ", " + std::to_string(ec ? 0 : bytes) + " bytes, " + path.string();
     }
-    report(ok, "two-page two-sided document printed through drvrender", why.detail(ok, detail));
+    report(ok, "two-page two-sided document with a repeated stamp and the print information printed through drvrender",
+           why.detail(ok, detail));
 }
 
 // A program outside the driver changes one setting through ddmstore (the hard disk installed,
@@ -610,7 +644,7 @@ int main(int argc, char** argv) {
             if (mode) capabilitiesStep(devmode);
             if (mode) graphicsDriverStep(devmode);
             if (data && mode)
-                documentStep(devmode, document);
+                documentStep(libs, devmode, document);
             if (data && mode) ddmstoreStep(libs, printer);
         }
         ClosePrinter(printer);

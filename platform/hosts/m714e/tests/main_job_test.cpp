@@ -130,7 +130,9 @@ TEST(MainJob, EveryStepPassesAndTheSpooledJobReadsBack) {
         if (entry.path().extension() == ".SPL") spooled.push_back(entry.path());
     // The two-page document through the engine is the one job.
     ASSERT_EQ(spooled.size(), 1u);
-    EXPECT_NE(job.out.find("[ ok ] two-page two-sided document printed through drvrender: job 1, "), std::string::npos)
+    EXPECT_NE(job.out.find("[ ok ] two-page two-sided document with a repeated stamp and the print information printed "
+                           "through drvrender: job 1, "),
+              std::string::npos)
         << job.out;
     EXPECT_NE(job.out.find(spooled[0].string()), std::string::npos) << job.out;
     const Outcome document =
@@ -166,12 +168,29 @@ TEST(MainJob, EveryStepPassesAndTheSpooledJobReadsBack) {
     EXPECT_EQ(starting("BeginSession UnitsPerMeasure=uint16_xy:600,600 Measure=ubyte:0 ErrorReport=ubyte:0"), 1);
     EXPECT_EQ(starting("EndPage"), 2);
     EXPECT_EQ(starting("@PJL EOJ"), 1);
+    EXPECT_EQ(starting("@PJL COMMENT DNAME=M714e sample page"), 1) << "the document's name in the header";
+
+    // The pages' texts as the font file's own character map reads the downloaded characters:
+    // the sample lines, the stamp repeated over each page, the user's name once at its place.
+    const Outcome texts = run(std::string("/usr/bin/python3 ") + M714E_PAGE_TEXTS + " " + M714E_PCLXL_DECODE + " '" +
+                              spooled[0].string() + "' /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+    ASSERT_EQ(texts.status, 0) << texts.out;
+    const char* user = std::getenv("M714E_USER");
+    std::vector<std::vector<std::string>> pages;
+    for (const std::string& line : lines(texts.out)) {
+        if (line.rfind("page ", 0) == 0) pages.emplace_back();
+        else if (!pages.empty()) pages.back().push_back(line);
+    }
+    ASSERT_EQ(pages.size(), 2u) << texts.out;
+    for (const auto& page : pages) {
+        auto times = [&](const std::string& text) { return std::count(page.begin(), page.end(), text); };
+        EXPECT_EQ(times("M714e sample page: resident font"), 1) << texts.out;
+        EXPECT_EQ(times("M714e sample page: TrueType outlines"), 1) << texts.out;
+        EXPECT_GT(times("DRAFT"), 1) << "the stamp repeated over the page\n" << texts.out;
+        EXPECT_EQ(times(user && *user ? user : "User"), 1) << "the print information once\n" << texts.out;
+    }
 }
 
-// The document's first page operator by operator: the bar and the frame, the three lines of
-// text (a resident font, a TrueType font as outlines and as bitmaps, both removed at the page's
-// end), then the rules and shapes, each with the state it changes, and the two ellipses under
-// one clip path.
 TEST(MainJob, ASettingChangedThroughDdmstoreReadsBack) {
     const fs::path root = freshRoot();
     const Outcome job = run(mainJob(root));
@@ -181,6 +200,10 @@ TEST(MainJob, ASettingChangedThroughDdmstoreReadsBack) {
         << job.out;
 }
 
+// The document's first page operator by operator: the bar and the frame, the three lines of
+// text (a resident font, a TrueType font as outlines and as bitmaps, both removed at the page's
+// end), then the rules and shapes, each with the state it changes, the two ellipses under one
+// clip path, the images, and last the overlays.
 TEST(MainJob, TheDocumentsPageDrawsItsRulesAndShapes) {
     const fs::path root = freshRoot();
     const Outcome job = run(mainJob(root));
@@ -244,7 +267,22 @@ TEST(MainJob, TheDocumentsPageDrawsItsRulesAndShapes) {
         // the page's fonts leave the device at its end
         "RemoveFont", "RemoveFont", "Comment", "EndPage"};
     expected.insert(expected.end(), rest.begin(), rest.end());
+    // The overlays come after the page's own drawing, before its fonts leave: the stamp's and the
+    // print information's characters, then each line at its place in the page's own transform
+    // (their texts are read by the test of the whole job).
+    const auto logo = std::find(std::find(page.begin(), page.end(), "EndImage") + 1, page.end(), "EndImage");
+    ASSERT_NE(logo, page.end()) << document.out;
+    const auto fontsLeave = std::find(logo, page.end(), "RemoveFont");
+    const std::vector<std::string> overlays(logo + 1, fontsLeave);
+    page.erase(logo + 1, fontsLeave);
     EXPECT_EQ(page, expected) << document.out;
+    const std::vector<std::string> overlayOps = {"SetROP", "SetColorSpace", "SetBrushSource", "BeginChar", "ReadChar",
+                                                 "EndChar", "SetCharSubMode", "SetCharAttributes", "SetFont", "SetCursor",
+                                                 "Text", "SetPageDefaultCTM", "SetPageOrigin", "SetPageRotation",
+                                                 "SetPageScale"};
+    for (const std::string& op : overlays)
+        EXPECT_NE(std::find(overlayOps.begin(), overlayOps.end(), op), overlayOps.end()) << op;
+    EXPECT_GT(std::count(overlays.begin(), overlays.end(), "Text"), 2) << "the stamp's tiles and the information";
     const std::string outline = "FontName=ubyte_array:\"DejaVu Sans:OL\"";
     const std::string bitmap = "FontName=ubyte_array:\"@DejaVu Sans:42A00000:0000:3F800000:BM\"";
     EXPECT_EQ(fonts, (std::vector<std::string>{
@@ -252,8 +290,10 @@ TEST(MainJob, TheDocumentsPageDrawsItsRulesAndShapes) {
                          "BeginFontHeader " + outline + " FontFormat=ubyte:0",
                          "SetFont " + outline + " CharSize=real32:80 SymbolSet=uint16:590",
                          "BeginFontHeader " + bitmap + " FontFormat=ubyte:0",
-                         "SetFont " + bitmap + " CharSize=real32:80 SymbolSet=uint16:309", "RemoveFont " + outline,
-                         "RemoveFont " + bitmap}));
+                         "SetFont " + bitmap + " CharSize=real32:80 SymbolSet=uint16:309",
+                         // the overlays' lines in the outlines again, at their own size
+                         "SetFont " + outline + " CharSize=real32:1000 SymbolSet=uint16:590", "RemoveFont " + bitmap,
+                         "RemoveFont " + outline}));
     EXPECT_EQ(shapes, (std::vector<std::string>{"Rectangle BoundingBox=sint16_box:600,600,4060,900",
                                                 "Rectangle BoundingBox=sint16_box:700,2100,1500,2700",
                                                 "Ellipse BoundingBox=sint16_box:1800,2100,2600,2700",
@@ -333,7 +373,7 @@ TEST(MainJob, AVeryLongDocumentNameIsCutAndTheDocumentPrinted) {
     const Outcome job = run(mainJob(root, "'" + std::string(20000, 'D') + "'"));
     EXPECT_EQ(job.status, 0) << job.out;
     EXPECT_EQ(spoolFiles(root).size(), 1u);
-    EXPECT_NE(job.out.find("[ ok ] two-page two-sided document printed through drvrender"), std::string::npos)
+    EXPECT_NE(job.out.find("[ ok ] two-page two-sided document with a repeated stamp"), std::string::npos)
         << job.out;
 }
 
@@ -415,7 +455,7 @@ TEST(MainJob, ThePrintersOwnDeviceModePassesItsValidation) {
     // mode the description's own rules accept: nothing is changed in it.
     const size_t mode = job.out.find("[ ok ] device mode through DocumentPropertiesW");
     const size_t checked = job.out.find("[ ok ] job device mode validated: nothing to change\n");
-    const size_t spooled = job.out.find("[ ok ] two-page two-sided document printed through drvrender");
+    const size_t spooled = job.out.find("[ ok ] two-page two-sided document with a repeated stamp");
     ASSERT_NE(mode, std::string::npos) << job.out;
     ASSERT_NE(checked, std::string::npos) << job.out;
     ASSERT_NE(spooled, std::string::npos) << job.out;

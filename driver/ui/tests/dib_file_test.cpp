@@ -1,6 +1,6 @@
 // Bitmap files into packed DIBs: files PIL and ImageMagick wrote, read back pixel for pixel
 // against PIL's own reading; the gray conversion of each direct-colour depth; and the once-in-a-
-// row message of a file that is no bitmap.
+// row message of a file that is no bitmap, as its box is drawn.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <wingdi.h>
@@ -18,6 +18,8 @@
 #include "dib_file.h"
 #include "module_paths.h"
 #include "plat_ui.h"
+#include "plat_ui_testing.h"
+#include "test_command.h"
 #include "test_files.h"
 #include "test_python.h"
 #include "win/plat.h"
@@ -182,7 +184,20 @@ TEST_F(DibFile, MaskToGray) {
 }
 
 TEST_F(DibFile, BadFilesAreRefusedAndToldOnceInARow) {
-    plat::ui::ScriptedMessageBoxes boxes({IDOK, IDOK, IDOK, IDOK});
+    // The first box as the user sees it, drawn and judged by the picture check; the others
+    // answered OK.
+    plat::ui::ScriptedMessageBoxes boxes({}, IDOK);
+    const fs::path fonts = root() / "drive_c/Windows/Fonts";
+    fs::create_directories(fonts);
+    fs::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", fonts / "DejaVuSans.ttf",
+                  fs::copy_options::overwrite_existing);
+    plat::ui::ScriptedModalSteps steps({[&](HWND box) {
+        const std::string image = (root() / "not_a_bitmap.png").string(), manifest = (root() / "not_a_bitmap.json").string();
+        EXPECT_TRUE(plat::ui::testing::writePictureManifest(box, image, manifest));
+        EXPECT_EQ(m714e::test::runCommand(std::string("/usr/bin/python3 ") + M714E_PNG_CHECK + " " + manifest).out,
+                  "ok\n");
+        EXPECT_TRUE(plat::ui::testing::click(GetDlgItem(box, IDOK)));
+    }});
     spit(root() / "not.bmp", "PNG and more");
     spit(root() / "other.bmp", "GIF89a");
     const std::u16string notBmp = plat::fromUtf8((root() / "not.bmp").string());

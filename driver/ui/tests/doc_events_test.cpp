@@ -546,7 +546,17 @@ TEST_F(JobTime, DatesInTheLocalesOrder) {
 }
 
 TEST_F(JobTime, AJobNeedingAUserIdWithoutOneFailsBeforeAnyPage) {
-    plat::ui::ScriptedMessageBoxes boxes({IDOK});
+    // The box as the user sees it: drawn, judged by the picture check, then confirmed.
+    plat::ui::clearMessageBoxCalls();
+    const std::filesystem::path out = plat::hostPath(u"C:\\box_pictures");
+    std::filesystem::create_directories(out);
+    plat::ui::ScriptedModalSteps steps({[&](HWND box) {
+        const std::string image = (out / "user_id.png").string(), manifest = (out / "user_id.json").string();
+        EXPECT_TRUE(plat::ui::testing::writePictureManifest(box, image, manifest));
+        EXPECT_EQ(m714e::test::runCommand(std::string("/usr/bin/python3 ") + M714E_PNG_CHECK + " " + manifest).out,
+                  "ok\n");
+        EXPECT_TRUE(plat::ui::testing::click(GetDlgItem(box, IDOK)));
+    }});
     storeDefault({{kFidJobKind, 1}});
     dc = open();
     ASSERT_NE(dc, nullptr);

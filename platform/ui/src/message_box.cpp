@@ -6,11 +6,13 @@
 #include <windows.h>
 #include <winuser.h>
 
+#include <algorithm>
 #include <deque>
 #include <mutex>
 
 #include "dialog_manager.h"
 #include "plat_ui.h"
+#include "ui_state.h"
 
 namespace {
 
@@ -71,7 +73,50 @@ INT_PTR CALLBACK boxProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM) {
     }
 }
 
-// The box as a template: text above a row of buttons, in dialog units of the shell font.
+// The text broken into lines no wider than `widest` pixels in the font: at spaces where it can,
+// inside a word too long for a line of its own, and at its own line ends.
+std::vector<std::u16string> wrapText(HFONT font, const std::u16string& text, int widest) {
+    using plat::ui::detail::textWidthOfFont;
+    std::vector<std::u16string> lines;
+    size_t start = 0;
+    do {
+        size_t end = text.find(u'\n', start);
+        if (end == std::u16string::npos) end = text.size();
+        std::u16string paragraph = text.substr(start, end - start);
+        if (!paragraph.empty() && paragraph.back() == u'\r') paragraph.pop_back();
+        std::u16string line;
+        size_t at = 0;
+        while (at <= paragraph.size()) {
+            size_t space = paragraph.find(u' ', at);
+            if (space == std::u16string::npos) space = paragraph.size();
+            const std::u16string word = paragraph.substr(at, space - at);
+            const std::u16string joined = line.empty() ? word : line + u' ' + word;
+            if (textWidthOfFont(font, joined) <= widest) {
+                line = joined;
+            } else {
+                if (!line.empty()) lines.push_back(line);
+                line.clear();
+                // A word wider than a line goes on in pieces as wide as fit.
+                std::u16string piece;
+                for (char16_t c : word) {
+                    if (!piece.empty() && textWidthOfFont(font, piece + c) > widest) {
+                        lines.push_back(piece);
+                        piece.clear();
+                    }
+                    piece += c;
+                }
+                line = piece;
+            }
+            at = space + 1;
+        }
+        lines.push_back(line);
+        start = end + 1;
+    } while (start <= text.size());
+    return lines;
+}
+
+// The box as a template: text above a row of buttons, in dialog units of the shell font, as
+// wide as its text needs up to five eighths of the screen and as high as its lines.
 plat::ui::detail::DialogShape boxShape(LPCWSTR text, LPCWSTR caption, UINT type) {
     using plat::ui::detail::DialogItemShape;
     plat::ui::detail::DialogShape shape;
@@ -81,19 +126,36 @@ plat::ui::detail::DialogShape boxShape(LPCWSTR text, LPCWSTR caption, UINT type)
     shape.points = 8;
     shape.face = u"MS Shell Dlg";
     const std::vector<Button> buttons = buttonsOf(type);
-    const short width = short(std::max<size_t>(180, 60 * buttons.size() + 10));
+    HFONT font = plat::ui::detail::createDialogFont(shape.face, shape.points, shape.weight, shape.italic, shape.charset);
+    const plat::ui::detail::BaseUnits units = plat::ui::detail::baseUnitsOfFont(font);
+    const int unitX = std::max(1, int(units.cx)), unitY = std::max(1, int(units.cy));
+    const int widest = std::max(1, GetSystemMetrics(SM_CXSCREEN) * 5 / 8);
+    const std::vector<std::u16string> lines = wrapText(font, text, widest);
+    int textWidth = 0;
+    std::u16string wrapped;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        textWidth = std::max(textWidth, plat::ui::detail::textWidthOfFont(font, lines[i]));
+        wrapped += (i ? u"\n" : u"") + lines[i];
+    }
+    const int lineHeight = plat::ui::detail::lineHeightOfFont(font);
+    plat::ui::detail::deleteDialogFont(font);
+    // Pixels to dialog units, rounded up so that nothing is cut.
+    const short textCx = short((textWidth * 4 + unitX - 1) / unitX + 2);
+    const short textCy = short((lineHeight * int(lines.size()) * 8 + unitY - 1) / unitY);
+    const short width = short(std::max<int>({180, 60 * int(buttons.size()) + 10, textCx + 14}));
+    const short buttonsAt = short(std::max<int>(38, 7 + textCy + 7));
     shape.cx = width;
-    shape.cy = 62;
+    shape.cy = short(buttonsAt + 24);
     DialogItemShape label;
     label.style = WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX;
     label.x = 7;
     label.y = 7;
     label.cx = short(width - 14);
-    label.cy = 24;
+    label.cy = std::max<short>(24, textCy);
     label.id = kTextId;
     label.cls.isOrdinal = true;
     label.cls.ordinal = 0x0082;
-    label.title.text = text;
+    label.title.text = wrapped;
     shape.items.push_back(label);
     const size_t defaultIndex = std::min<size_t>((type & MB_DEFMASK) >> 8, buttons.size() - 1);
     short x = short(width - 7 - 60 * short(buttons.size()) + 10);
@@ -102,7 +164,7 @@ plat::ui::detail::DialogShape boxShape(LPCWSTR text, LPCWSTR caption, UINT type)
         b.style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | (i == defaultIndex ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON) |
                   (i == 0 ? WS_GROUP : 0);
         b.x = x;
-        b.y = 38;
+        b.y = buttonsAt;
         b.cx = 50;
         b.cy = 14;
         b.id = DWORD(buttons[i].id);

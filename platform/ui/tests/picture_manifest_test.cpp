@@ -1,5 +1,6 @@
 // The test API's manifest of a live dialog, read by check_window_png.py with PIL: a sound dialog,
-// framed or a page made alone, passes; a static too small for its words fails, naming it.
+// framed or a page made alone, passes; a static too small for its words fails, naming it; and
+// message boxes size themselves to their texts.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <winuser.h>
@@ -11,6 +12,7 @@
 #include "control_picture.h"
 #include "dialog_template.h"
 #include "picture_check.h"
+#include "plat_ui.h"
 #include "plat_ui_testing.h"
 
 namespace fs = std::filesystem;
@@ -67,4 +69,45 @@ TEST(PictureManifest, TheCheckPassesSoundDialogsAndNamesAStaticTooSmallForItsWor
         if (holder) ASSERT_TRUE(DestroyWindow(holder));
     }
     EXPECT_FALSE(plat::ui::testing::writePictureManifest(nullptr, (out / "x.png").string(), (out / "x.json").string()));
+}
+
+// A message box is as large as its text: a path wider than the shortest box, a text of several
+// lines and a word wider than any line (broken inside it), each passes the check beside a short one.
+TEST(PictureManifest, AMessageBoxIsAsLargeAsItsText) {
+    uitest::giveTheEngineItsFont();
+    const fs::path out = fs::path(std::getenv("M714E_HOST_ROOT")) / "boxes";
+    fs::create_directories(out);
+    const struct {
+        const char* name;
+        std::u16string text;
+        bool wider;  // wider than the box of a short text
+    } cases[] = {
+        {"short", u"Done.", false},
+        {"a long path", u"The file C:\\Users\\Public\\Documents\\Scans\\2026\\December\\page-0001.bmp is no bitmap.", true},
+        {"lines of their own", u"The job was not printed.\nNo user ID is set.\n\nSet one and print again.", false},
+        {"one word wider than a line", std::u16string(400, u'W'), true},
+    };
+    RECT shortest{};
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RECT seen{};
+        plat::ui::ScriptedModalSteps steps({[&](HWND box) {
+            const std::string image = (out / ("b" + std::to_string(n) + ".png")).string();
+            const std::string manifest = (out / ("b" + std::to_string(n) + ".json")).string();
+            EXPECT_TRUE(plat::ui::testing::writePictureManifest(box, image, manifest));
+            EXPECT_EQ(m714e::test::capture(std::string("/usr/bin/python3 ") + M714E_PNG_CHECK + " " + manifest + " 2>&1").out,
+                      "ok\n");
+            (void)GetWindowRect(box, &seen);
+            EXPECT_TRUE(plat::ui::testing::click(GetDlgItem(box, IDOK)));
+        }});
+        EXPECT_EQ(MessageBoxW(nullptr, c.text.c_str(), u"Box", MB_OK), IDOK);
+        ++n;
+        if (n == 1) shortest = seen;
+        if (c.wider) EXPECT_GT(seen.right - seen.left, shortest.right - shortest.left);
+        EXPECT_LE(seen.right - seen.left, GetSystemMetrics(SM_CXSCREEN)) << "never wider than the screen";
+    }
+    const auto calls = plat::ui::messageBoxCalls();
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.back().text, std::u16string(400, u'W')) << "the call keeps its text as given";
 }

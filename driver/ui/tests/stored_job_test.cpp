@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <winspool.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -20,6 +21,7 @@
 #include "jobtext.h"
 #include "m714e_install.h"
 #include "module_paths.h"
+#include "spool_testing.h"
 #include "stored_job.h"
 #include "test_files.h"
 #include "win/plat.h"
@@ -148,7 +150,12 @@ TEST_P(StoredJobKinds, EachKindOfFileSentAgain) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const fs::path file = stored(c.name, oldHeader + c.language + data + c.ending);
+        plat::spooler::clearWriteSizes();
         ASSERT_EQ(resend(file), 0);
+        // The stored data goes in pieces of at most 512 bytes: 1300 bytes in three.
+        const std::vector<DWORD> writes = plat::spooler::writeSizes();
+        EXPECT_EQ(std::count(writes.begin(), writes.end(), 512u), 2) << ::testing::PrintToString(writes);
+        EXPECT_LE(*std::max_element(writes.begin(), writes.end()), 512u) << ::testing::PrintToString(writes);
         const std::vector<std::string> spooled = jobs();
         ASSERT_EQ(spooled.size(), ++sent);
         const std::string& job = spooled.back();

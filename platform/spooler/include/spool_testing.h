@@ -4,10 +4,15 @@
 
 #include "win/types.h"
 
+#include <vector>
+
 namespace plat::spooler {
 
 // The GetPrinterW calls of this process so far, answered or not.
 WINBASEAPI unsigned long getPrinterCalls();
+// The byte counts of this process's WritePrinter calls since the last clear, oldest first.
+WINBASEAPI std::vector<DWORD> writeSizes();
+WINBASEAPI void clearWriteSizes();
 // Makes this process's GetPrinterW answer a level as a spooler that lacks it does
 // (ERROR_INVALID_LEVEL, no size); 0 answers every level again.
 WINBASEAPI void refuseInfoLevel(DWORD level);

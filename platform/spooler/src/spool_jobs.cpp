@@ -13,10 +13,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <set>
+#include <vector>
 
 #include "spool_handles.h"
 #include "spool_store.h"
+#include "spool_testing.h"
 
 namespace plat::spool {
 
@@ -263,6 +266,29 @@ bool completeOpenJob(PrinterObject& printer) {
 
 using namespace plat::spool;
 
+namespace {
+
+std::mutex& writeSizesLock() {
+    static std::mutex m;
+    return m;
+}
+std::vector<DWORD>& recordedWriteSizes() {
+    static std::vector<DWORD> sizes;
+    return sizes;
+}
+
+}  // namespace
+
+WINBASEAPI std::vector<DWORD> plat::spooler::writeSizes() {
+    std::lock_guard<std::mutex> hold(writeSizesLock());
+    return recordedWriteSizes();
+}
+
+WINBASEAPI void plat::spooler::clearWriteSizes() {
+    std::lock_guard<std::mutex> hold(writeSizesLock());
+    recordedWriteSizes().clear();
+}
+
 extern "C" {
 
 WINBASEAPI DWORD WINAPI StartDocPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pDocInfo) {
@@ -347,6 +373,10 @@ WINBASEAPI BOOL WINAPI StartPagePrinter(HANDLE hPrinter) {
 }
 
 WINBASEAPI BOOL WINAPI WritePrinter(HANDLE hPrinter, LPVOID pBuf, DWORD cbBuf, LPDWORD pcWritten) {
+    {
+        std::lock_guard<std::mutex> hold(writeSizesLock());
+        recordedWriteSizes().push_back(cbBuf);
+    }
     if (pcWritten) *pcWritten = 0;
     auto open = openJob(hPrinter);
     if (!open) return FALSE;

@@ -154,7 +154,7 @@ TEST_P(StoredJobKinds, EachKindOfFileSentAgain) {
         ASSERT_EQ(resend(file), 0);
         // The stored data goes in pieces of at most 512 bytes: 1300 bytes in three.
         const std::vector<DWORD> writes = plat::spooler::writeSizes();
-        EXPECT_EQ(std::count(writes.begin(), writes.end(), 512u), 2) << ::testing::PrintToString(writes);
+        ASSERT_EQ(std::count(writes.begin(), writes.end(), 512u), 2) << ::testing::PrintToString(writes);
         EXPECT_LE(*std::max_element(writes.begin(), writes.end()), 512u) << ::testing::PrintToString(writes);
         const std::vector<std::string> spooled = jobs();
         ASSERT_EQ(spooled.size(), ++sent);

@@ -92,15 +92,6 @@ bool printerInfo2(HANDLE printer, std::vector<BYTE>& info) {
     return GetPrinterW(printer, 2, info.data(), needed, &needed) != FALSE;
 }
 
-// A number setting written at its own kind and width.
-bool setNumber(DrvDevmode* devmode, PrinterDataBlock* settings, WORD id, UINT64 value) {
-    WORD kind = 0;
-    INT32 size = 0;
-    UINT64 old = 0;
-    return DrvDmaGetValue(id, devmode, settings, &kind, &size, &old) == 0 &&
-           DrvDmaSetValue(id, devmode, settings, kind, size, &value) == 0;
-}
-
 }  // namespace
 
 BOOL User_GetLogonName(WCHAR* buffer, DWORD* size) {
@@ -263,7 +254,7 @@ int DocEvent_RunAccountDialogs(HANDLE printer, HDC, DocEventState* state, DddHan
         const int charged = JobAccount_Run(GetActiveWindow(), devmode, settings, description);
         if (charged != 1) return charged;
         // The server has the owner now: no owner dialog, no owner bit.
-        return setNumber(devmode, settings, ownerSwitch, 0) && setNumber(devmode, settings, kFidAccountBit, 0) ? 1 : -1;
+        return JobSetting_Write(devmode, settings, ownerSwitch, 0) && JobSetting_Write(devmode, settings, kFidAccountBit, 0) ? 1 : -1;
     }
     if (JobSetting_Number(devmode, settings, ownerSwitch, 0) != 1) return 1;
     auto* copy = static_cast<DrvDevmode*>(Mem_Alloc(sizeof(DrvDevmode)));
@@ -315,7 +306,7 @@ int DocEvent_RunFaxSheet(HANDLE printer, HDC, DocEventState* state, DddHandle* d
             const WCHAR* marker = kCancelMarker;
             ok = DrvDmaSetValue(kFidCancelMarker, copy, settings, 6, INT32(sizeof kCancelMarker), &marker) == 0 &&
                  DrvDmaSetValueV(copy, settings, kFidFaxDataFile, 6, 2, WTEXT("")) == 0 &&
-                 setNumber(copy, settings, kFidRecipients, 1);
+                 JobSetting_Write(copy, settings, kFidRecipients, 1);
         }
         if (ok) std::memcpy(devmode, copy, sizeof(DrvDevmode));
         Mem_Free(copy);

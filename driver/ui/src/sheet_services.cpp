@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "app_devmode.h"
 #include "ddd_access.h"
 #include "drvdma.h"
 #include "drvmem.h"
@@ -38,14 +39,6 @@ bool readSetting(DrvDevmode* devmode, PrinterDataBlock* settings, WORD id, UINT6
 
 BOOL writeFlag(HANDLE printer, LPCWSTR name, BYTE value) {
     return SetPrinterDataExW(printer, WTEXT("DsDriver"), name, REG_BINARY, &value, 1) == ERROR_SUCCESS;
-}
-
-bool setNumber(DrvDevmode* devmode, PrinterDataBlock* settings, WORD id, UINT64 value) {
-    WORD kind = 0;
-    INT32 size = 0;
-    UINT64 old = 0;
-    return DrvDmaGetValue(id, devmode, settings, &kind, &size, &old) == 0 &&
-           DrvDmaSetValue(id, devmode, settings, kind, size, &value) == 0;
 }
 
 bool setText(DrvDevmode* devmode, PrinterDataBlock* settings, WORD id, const WCHAR* text) {
@@ -171,7 +164,7 @@ LONG DocumentSheet_SaveResult(UiSession* session, DocumentSheetHeader* header) {
         store = kStorePrinterData;
         userKind = 3;
     }
-    if (!setNumber(working.devmode, working.printerSettings, kFidPerUserMode, store == kStorePrinterData ? 0 : 1))
+    if (!JobSetting_Write(working.devmode, working.printerSettings, kFidPerUserMode, store == kStorePrinterData ? 0 : 1))
         return -1;
     HANDLE printer = reopen(header->hPrinter, store == kStorePrinterData);
     if (!printer) return -1;

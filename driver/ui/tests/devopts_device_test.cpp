@@ -258,6 +258,47 @@ TEST_F(Device, ExtraTrayFlagsAndCapacityLevelsFromTheDevice) {
     }
 }
 
+// With the community a printer setting, the session sends the sheet's community and the query
+// hands back the one devconfig used.
+TEST_F(Device, TheCommunityOfTheSheetGoesWithTheSession) {
+    DddHandle* caps = openCapsModel();
+    ASSERT_NE(caps, nullptr);
+    state.description = caps;
+    ASSERT_EQ(SheetState_LoadCapabilities(&state, caps), 1);
+    const char16_t* community = u"public";
+    ASSERT_EQ(DrvDmaSetValue(kFidCommunityName, session->working.devmode, session->working.printerSettings, 6, 14,
+                             &community),
+              0);
+    DevConfigQuery* q = nullptr;
+    {
+        plat::ui::ScriptedModalSteps steps(dialogs.steps(2));
+        ASSERT_EQ(InstallOptions_QueryDevice(dialog, caps, kNetworkPort, u"Corvane M714e", u"M714e Office", 0, nullptr,
+                                             &q),
+                  1);
+    }
+    EXPECT_EQ(q->community.functionId, kFidCommunityName);
+    EXPECT_EQ(std::u16string(reinterpret_cast<const WCHAR*>(UINT_PTR(q->community.value))), u"public");
+    EXPECT_EQ(q->community.size, 14u);
+    EXPECT_EQ(DevConfigQuery_Destroy(q), 1);
+    // A sheet without the setting's text: the session is refused before devconfig is asked.
+    UiSession* kept = session;
+    UiSession bare = *session;
+    bare.working.devmode = nullptr;
+    bare.working.printerSettings = nullptr;
+    (void)SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(&bare));
+    dialogs = Dialogs{};
+    {
+        plat::ui::ScriptedModalSteps steps(dialogs.steps(2));
+        DevConfigArgs* a = args();
+        EXPECT_EQ(DevConfig_OpenSession(dialog, a, kSessionSilent, nullptr), nullptr);
+        DevConfigArgs_Free(a);
+    }
+    EXPECT_EQ(dialogs.progress + dialogs.wizards, 0);
+    (void)SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(kept));
+    state.description = description;
+    Ddd_Close(caps);
+}
+
 // The tray settings of a query by function ID.
 std::map<WORD, UINT64> traySettings(const DevConfigQuery* q) {
     std::map<WORD, UINT64> out;

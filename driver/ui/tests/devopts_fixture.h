@@ -9,6 +9,7 @@
 #include <winuser.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "devconfig_session.h"
 #include "drvmem.h"
 #include "install_options.h"
+#include "model_fixture.h"
 #include "sheet_state.h"
 #include "tray_printer_data.h"
 #include "ui_session.h"
@@ -103,6 +105,14 @@ protected:
         std::vector<TrayTableEntry> entries;
         for (DWORD i = 0; i < n; ++i) entries.push_back({i + 1, 3, 0, 1, 0, 2970, 2100, 3});
         setTrays(entries);
+    }
+
+    // The M714e with the community and "DIDIV" capabilities, installed beside the model.
+    DddHandle* openCapsModel() {
+        namespace fs = std::filesystem;
+        fs::copy_file(M714E_CAPS_MODEL, model_fixture::hostDriverDir() / "M714ECAPS.DDD",
+                      fs::copy_options::overwrite_existing);
+        return Ddd_OpenPath((std::u16string(model_fixture::kDriverDir) + u"M714ECAPS.DDD").c_str());
     }
 
     SettingsSet source{};

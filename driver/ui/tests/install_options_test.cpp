@@ -522,6 +522,22 @@ TEST_F(SheetOverPrinter, LocalPortsAreExactAndBidirectional) {
         EXPECT_EQ(Port_IsLocalForPrinter(printer, description), c.local);
     }
     EXPECT_EQ(Port_IsLocal(description, nullptr), 0);
+    // "DIDIV" ports are local only where the description says so.
+    DddHandle* caps = openCapsModel();
+    ASSERT_NE(caps, nullptr);
+    for (const char16_t* port : {u"DIDIV1", u"DIDIV", u"USB001"}) {
+        PRINTER_INFO_2W info{};
+        info.pPortName = const_cast<LPWSTR>(port);
+        info.Attributes = PRINTER_ATTRIBUTE_ENABLE_BIDI;
+        EXPECT_EQ(Port_IsLocal(caps, &info), 1);
+        info.Attributes = 0;
+        EXPECT_EQ(Port_IsLocal(caps, &info), 0);
+    }
+    PRINTER_INFO_2W info{};
+    info.pPortName = const_cast<LPWSTR>(u"DIDI1");
+    info.Attributes = PRINTER_ATTRIBUTE_ENABLE_BIDI;
+    EXPECT_EQ(Port_IsLocal(caps, &info), 0);
+    Ddd_Close(caps);
 }
 
 TEST(DottedAddress, FourNumbersFromZeroTo255) {

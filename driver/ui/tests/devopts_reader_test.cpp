@@ -71,7 +71,7 @@ TEST_F(Reader, CapacityLevelOfEachTray) {
 }
 
 TEST_F(Reader, ValuesNeedExactlyTheSizeOfTheirType) {
-    const BYTE bytes[512] = {1, 0, 0, 0};
+    const BYTE bytes[520] = {1, 0, 0, 0};
     struct Case {
         WORD readType;
         DWORD size;

@@ -6,8 +6,8 @@
 
 namespace {
 
-// Bound by name from the kernel module: a driver module must not link the loader functions
-// into the spooler's import table of itself (the proxies run in every process that prints).
+// The loader functions, taken from the kernel module by name on first use; a cache missing one
+// of them is emptied, so that the next call binds all three again rather than half.
 struct KernelCalls {
     decltype(&LoadLibraryExA) loadLibraryEx = nullptr;
     decltype(&FreeLibrary) freeLibrary = nullptr;

@@ -191,9 +191,9 @@ TEST_F(Mapping, GroupThreeRecordsAreTheRuleInputs) {
 
 struct Conditions {
     // Each condition: setting 4356 (a word) compared equal with `value`, and its connector.
-    explicit Conditions(std::vector<std::pair<WORD, BYTE>> spec) {
-        values.reserve(spec.size());
-        for (auto& [value, connector] : spec) {
+    explicit Conditions(std::vector<std::pair<WORD, BYTE>> given) {
+        values.reserve(given.size());
+        for (auto& [value, connector] : given) {
             values.push_back(value);
             DddCondition c{};
             c.item.op = 1;

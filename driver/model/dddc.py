@@ -2,13 +2,16 @@
 """Compiles a driver description source (TOML) into the binary description file and its
 secondary file, in the format the driver's description reader reads.
 
-usage: dddc.py SOURCE.toml OUT_DIR [--textcode HEADER] [--format N] [--file NAME] [--secondary NAME]
+usage: dddc.py SOURCE.toml OUT_DIR [--textcode HEADER] [--model-facts HEADER] [--format N] [--file NAME]
+             [--secondary NAME]
 
 --format, --file and --secondary override the source's header (for test fixtures); an empty
 secondary name writes a description without a secondary file.
 
 Texts are written in the ANSI code page 1252 and passed through the description format's byte
 transform, whose two constants are read from the C++ header so that there is one definition.
+An entry written "@kName" takes the text of kName from the model's identity header
+(device_model.h), which devoptions and the simulated device share.
 """
 
 import os
@@ -44,6 +47,23 @@ def load_textcode(header_path):
     if not xor or not rot:
         raise DddError(f"{header_path}: text transform constants not found")
     return int(xor.group(1), 0), int(rot.group(1))
+
+
+def load_model_facts(header_path):
+    """The model's shared identity (device_model.h): an entry written "@kName" takes kName's text."""
+    text = open(header_path, encoding="utf-8").read()
+    return dict(re.findall(r'inline constexpr char (k\w+)\[\]\s*=\s*"([^"]*)"', text))
+
+
+def resolve_facts(entries, facts):
+    def one(v):
+        if isinstance(v, str) and v.startswith("@"):
+            if v[1:] not in facts:
+                raise DddError(f"no model fact {v[1:]}")
+            return facts[v[1:]]
+        return v
+    for k, v in entries.items():
+        entries[k] = [one(x) for x in v] if isinstance(v, list) else one(v)
 
 
 class Writer:
@@ -511,6 +531,10 @@ def main(argv):
     header = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common", "include", "ddd_textcode.h")
     if "--textcode" in argv:
         header = argv[argv.index("--textcode") + 1]
+    facts_header = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "devconfig", "include",
+                                "device_model.h")
+    if "--model-facts" in argv:
+        facts_header = argv[argv.index("--model-facts") + 1]
     try:
         with open(source, "rb") as f:
             src = tomllib.load(f)
@@ -520,6 +544,7 @@ def main(argv):
             src["header"]["file"] = argv[argv.index("--file") + 1]
         if "--secondary" in argv:
             src["header"]["secondary"] = argv[argv.index("--secondary") + 1]
+        resolve_facts(src["entries"], load_model_facts(facts_header))
         model = Model(src, load_textcode(header))
         model.build()
         main_file, secondary = model.files()

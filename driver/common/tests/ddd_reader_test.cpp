@@ -298,7 +298,7 @@ TEST_F(ModelDescription, FontsPicturesAndCommands) {
     auto* list = reinterpret_cast<DddStringList*>(record(22, 1));
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->strings.count, 3);
-    EXPECT_EQ(text(list->strings.items[2]), u"High");
+    EXPECT_EQ(text(list->strings.items[2]), u"PrinterRomVersionBuild");
     v = &list->head;
     DddValue_Free(&v, -1);
 }

@@ -373,16 +373,16 @@ TEST_F(ModelDescription, PerKindAccessors) {
 
     DddValue* list = read(22, 1);
     EXPECT_EQ(DddValue_GetStringAt(list, 3, &text), kDddOk);
-    EXPECT_EQ(model_fixture::text(text), u"High");
+    EXPECT_EQ(model_fixture::text(text), u"PrinterRomVersionBuild");
     EXPECT_EQ(DddValue_GetStringAt(list, 4, &text), kDddNotFound);
     EXPECT_EQ(DddValue_GetStringAt(list, 0, &text), kDddBad);
     BYTE type = 0;
     const void* value = nullptr;
     EXPECT_EQ(DddValue_GetItemAt(list, 2, &type, &value), kDddOk);
-    EXPECT_EQ(type, 3);
-    WORD item = 0;  // items lie packed in the record, at any alignment
+    EXPECT_EQ(type, 5);
+    DWORD item = 0;  // items lie packed in the record, at any alignment
     std::memcpy(&item, value, sizeof(item));
-    EXPECT_EQ(item, 3);
+    EXPECT_EQ(item, 0x020000u);
 
     DddValue* command = read(15, 2);
     WORD functionId = 0, flags = 9;

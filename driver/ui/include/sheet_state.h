@@ -48,6 +48,8 @@ struct SheetState {
     HANDLE* pageHandles;    // the handles the common sheet gave the added pages
     WCHAR* registryPath;    // the description's entry 30
     WCHAR title[kSheetTitleChars];  // the common sheet's caption
+    struct ToolTextRecord* toolTexts;  // the preview picture's six tool texts, or null
+    struct TrayTipInfo* trayTips;      // the device picture's tray tips, or null
 };
 
 struct CtlEvent;

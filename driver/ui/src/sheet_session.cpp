@@ -30,6 +30,7 @@
 #include "sheet_state.h"
 #include "temp_files.h"
 #include "text_pair.h"
+#include "tool_tips.h"
 
 namespace {
 
@@ -76,6 +77,8 @@ void freeState(SheetState* state) {
     Mem_Free(state->pageHandles);
     (void)SheetState_FreePortName(state);
     (void)SheetState_FreeBuffer(state);
+    (void)ToolButtons_Free(state);
+    (void)SheetState_FreeTrayTipInfo(state);
     (void)TextPair_Free(&state->notices);
     if (state->pageTable) (void)PageTable_Destroy(state->pageTable);
     if (state->description) {

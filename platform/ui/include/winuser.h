@@ -814,6 +814,13 @@ typedef struct tagMSG {
     POINT pt;
 } MSG, *PMSG, *LPMSG;
 
+// What WM_COPYDATA's lParam points to: the bytes handed to the receiving window.
+typedef struct tagCOPYDATASTRUCT {
+    ULONG_PTR dwData;
+    DWORD cbData;
+    PVOID lpData;
+} COPYDATASTRUCT, *PCOPYDATASTRUCT;
+
 // What WM_NCCREATE and WM_CREATE receive in lParam.
 typedef struct tagCREATESTRUCTW {
     LPVOID lpCreateParams;

@@ -1,0 +1,134 @@
+// The M714e printer with a sheet over it, as the installable-options page has one: a dialog
+// whose session holds the sheet state, the printer's port and bidirectional support as a case
+// sets them, and "CV_" values written into the printer's data as the outside component writes
+// them.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <winspool.h>
+#include <winuser.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "constraint_fixture.h"
+#include "devconfig_session.h"
+#include "drvmem.h"
+#include "install_options.h"
+#include "model_fixture.h"
+#include "sheet_state.h"
+#include "tray_printer_data.h"
+#include "ui_session.h"
+
+namespace devopts_fixture {
+
+// Whether a module whose file name is `file` is mapped into the process now.
+inline bool mapped(const std::string& file) {
+    std::ifstream maps("/proc/self/maps");
+    for (std::string line; std::getline(maps, line);)
+        if (line.find("/" + file) != std::string::npos) return true;
+    return false;
+}
+
+class SheetOverPrinter : public constraint_fixture::ModelSettings {
+protected:
+    void SetUp() override {
+        ModelSettings::SetUp();
+        if (HasFatalFailure()) return;
+        openSheet(description);
+    }
+    void TearDown() override {
+        closeSheet();
+        ModelSettings::TearDown();
+    }
+    void openSheet(DddHandle* over) {
+        ASSERT_EQ(SettingsSet_Create(&source), 1);
+        std::memcpy(source.devmode, dm.get(), sizeof(DrvDevmode));
+        std::memcpy(source.printerSettings, pd.get(), sizeof(PrinterDataBlock));
+        state = SheetState{};
+        state.printer = printer;
+        state.printerName = const_cast<WCHAR*>(printer_fixture::kPrinter);
+        state.description = over;
+        ASSERT_EQ(SheetState_LoadCapabilities(&state, over), 1);
+        session = UiSession_Alloc(nullptr, &state, &source, nullptr);
+        ASSERT_NE(session, nullptr);
+        dialog = CreateWindowExW(0, WC_DIALOG, u"", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_NE(dialog, nullptr);
+        (void)SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(session));
+    }
+    void closeSheet() {
+        if (dialog) EXPECT_TRUE(DestroyWindow(dialog));
+        dialog = nullptr;
+        if (session) EXPECT_EQ(UiSession_Free(&session), 1);
+        Mem_Free(state.portName);
+        state.portName = nullptr;
+        (void)SettingsSet_Free(&source);
+    }
+    // The printer's port and whether bidirectional support is enabled.
+    void setPort(const char16_t* port, bool bidi) {
+        DWORD needed = 0;
+        GetPrinterW(printer, 2, nullptr, 0, &needed);
+        std::vector<BYTE> buffer(needed);
+        ASSERT_TRUE(GetPrinterW(printer, 2, buffer.data(), needed, &needed));
+        auto* info = reinterpret_cast<PRINTER_INFO_2W*>(buffer.data());
+        info->pPortName = const_cast<LPWSTR>(port);
+        info->Attributes = bidi ? (info->Attributes | PRINTER_ATTRIBUTE_ENABLE_BIDI)
+                                : (info->Attributes & ~DWORD(PRINTER_ATTRIBUTE_ENABLE_BIDI));
+        ASSERT_TRUE(SetPrinterW(printer, 2, buffer.data(), 0));
+    }
+    void setData(const std::u16string& name, const void* bytes, DWORD size) {
+        ASSERT_EQ(SetPrinterDataW(printer, const_cast<LPWSTR>(name.c_str()), REG_BINARY,
+                                  static_cast<LPBYTE>(const_cast<void*>(bytes)), size),
+                  DWORD(ERROR_SUCCESS));
+    }
+    void setCv(const std::u16string& option, const void* bytes, DWORD size) { setData(u"CV_" + option, bytes, size); }
+    void setCvLong(const std::u16string& option, LONG v) { setCv(option, &v, sizeof v); }
+    void setCvBool(const std::u16string& option, SHORT v) { setCv(option, &v, sizeof v); }
+    void setCvText(const std::u16string& option, const std::u16string& text) {
+        std::vector<WCHAR> v(256, 0);
+        std::copy(text.begin(), text.end(), v.begin());
+        setCv(option, v.data(), DWORD(v.size() * sizeof(WCHAR)));
+    }
+    // A "CV_InputTray" block of the entries, announcing `count` (their number by default).
+    void setTrays(const std::vector<TrayTableEntry>& entries, DWORD count = 0xFFFFFFFE) {
+        std::vector<BYTE> block(4 + entries.size() * sizeof(TrayTableEntry));
+        const DWORD announced = count == 0xFFFFFFFE ? DWORD(entries.size()) : count;
+        std::memcpy(block.data(), &announced, 4);
+        if (!entries.empty()) std::memcpy(block.data() + 4, entries.data(), entries.size() * sizeof(TrayTableEntry));
+        setCv(u"InputTray", block.data(), DWORD(block.size()));
+    }
+    // `n` trays of 250 sheets, tray numbers from 1.
+    void setTrayCount(DWORD n) {
+        std::vector<TrayTableEntry> entries;
+        for (DWORD i = 0; i < n; ++i) entries.push_back({i + 1, 3, 0, 1, 0, 2970, 2100, 3});
+        setTrays(entries);
+    }
+
+    // The M714e with the community and "DIDIV" capabilities, installed beside the model.
+    DddHandle* openCapsModel() {
+        namespace fs = std::filesystem;
+        fs::copy_file(M714E_CAPS_MODEL, model_fixture::hostDriverDir() / "M714ECAPS.DDD",
+                      fs::copy_options::overwrite_existing);
+        return Ddd_OpenPath((std::u16string(model_fixture::kDriverDir) + u"M714ECAPS.DDD").c_str());
+    }
+
+    SettingsSet source{};
+    SheetState state{};
+    UiSession* session = nullptr;
+    HWND dialog = nullptr;
+};
+
+// A local printer: its values come from its data.
+class LocalPrinter : public SheetOverPrinter {
+protected:
+    void SetUp() override {
+        SheetOverPrinter::SetUp();
+        if (HasFatalFailure()) return;
+        setPort(u"USB001", true);
+    }
+};
+
+}  // namespace devopts_fixture

@@ -1,0 +1,151 @@
+// The tips over the pages' pictures: the preview tools' texts built from the preview settings
+// over a model that has the settings they name, the six areas placed over their anchor, and the
+// tray tips' mask and areas over the M714e's paper sources.
+#include "devopts_fixture.h"
+
+#include <commctrl.h>
+
+#include <filesystem>
+
+#include "ddd_access.h"
+#include "model_fixture.h"
+#include "tool_tips.h"
+
+using namespace devopts_fixture;
+
+namespace {
+
+constexpr INT32 kAnchor = 1100, kDevicePicture = 1187;
+
+class Tips : public SheetOverPrinter {
+protected:
+    void SetUp() override {
+        SheetOverPrinter::SetUp();
+        if (HasFatalFailure()) return;
+        namespace fs = std::filesystem;
+        fs::copy_file(M714E_TIPS_MODEL, model_fixture::hostDriverDir() / "M714ETIPS.DDD",
+                      fs::copy_options::overwrite_existing);
+        tips = Ddd_OpenPath((std::u16string(model_fixture::kDriverDir) + u"M714ETIPS.DDD").c_str());
+        ASSERT_NE(tips, nullptr);
+        state.description = tips;
+        anchor = CreateWindowExW(0, u"STATIC", u"", WS_CHILD | WS_VISIBLE, 10, 20, 80, 130, dialog,
+                                 reinterpret_cast<HMENU>(INT_PTR(kAnchor)), nullptr, nullptr);
+        ASSERT_NE(anchor, nullptr);
+        event.dialog = dialog;
+        event.hostKind = 1;
+        event.description = tips;
+        event.devmode = session->working.devmode;
+        event.printerSettings = session->working.printerSettings;
+    }
+    void TearDown() override {
+        (void)ToolButtons_Free(&state);
+        (void)SheetState_FreeTrayTipInfo(&state);
+        if (HWND tooltip = SheetState_GetTooltip(&state, 1)) DestroyWindow(tooltip);
+        if (tips) Ddd_Close(tips);
+        SheetOverPrinter::TearDown();
+    }
+    RECT toolRect(UINT_PTR id) {
+        TTTOOLINFOW info{};
+        info.cbSize = sizeof info;
+        info.hwnd = dialog;
+        info.uId = id;
+        EXPECT_TRUE(SendMessageW(SheetState_GetTooltip(&state, 1), TTM_GETTOOLINFOW, 0, reinterpret_cast<LPARAM>(&info)));
+        return info.rect;
+    }
+    // A preview in which every tool has a part.
+    static ToolPreview full() {
+        ToolPreview p{};
+        for (auto [id, v] : {std::pair<WORD, UINT64>{7, 2}, {18, 1}, {332, 1}, {341, 5}, {448, 1}})
+            EXPECT_EQ(ToolPreview_Set(&p, id, v), 1);
+        std::u16string(u"DRAFT").copy(p.stampText, 5);
+        return p;
+    }
+    DddHandle* tips = nullptr;
+    HWND anchor = nullptr;
+    CtlEvent event{};
+};
+
+TEST_F(Tips, TheToolTextsSumUpTheirSettings) {
+    ToolTextRecord records[kToolCount]{};
+    const ToolPreview p = full();
+    ASSERT_EQ(ToolTexts_Build(tips, event.devmode, state.capabilities, &p, records), 1);
+    const std::u16string expected[kToolCount] = {u"Orientation: Landscape", u"Collate: On", u"Banner: On",
+                                                 u"Stamp: DRAFT", u"Punch: 2 Holes", u"Toner Save: On"};
+    for (int n = 0; n < kToolCount; ++n) {
+        EXPECT_EQ(records[n].valid, 1u) << n;
+        EXPECT_EQ(std::u16string(records[n].text), expected[n]) << n;
+    }
+    // Parts after the first come on lines of their own; a setting left at 0 has no part.
+    ToolPreview more = p;
+    ASSERT_EQ(ToolPreview_Set(&more, 1296, 1), 1);
+    ASSERT_EQ(ToolPreview_Set(&more, 448, 0), 1);
+    ASSERT_EQ(ToolTexts_Build(tips, event.devmode, state.capabilities, &more, records), 1);
+    EXPECT_EQ(std::u16string(records[3].text), u"Stamp: DRAFT\nOverlay: On");
+    EXPECT_EQ(records[5].valid, 0u);
+    EXPECT_EQ(records[5].text[0], 0);
+}
+
+TEST_F(Tips, TheSixAreasStandInTwoColumnsOverTheAnchor) {
+    ASSERT_EQ(ToolButtons_Init(&event), 1);
+    const ToolPreview p = full();
+    ASSERT_EQ(ToolButtons_Layout(&event, kAnchor, &p), 1);
+    RECT a{};
+    ASSERT_TRUE(GetWindowRect(anchor, &a));
+    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&a), 2);
+    for (int n = 0; n < kToolCount; ++n) {
+        const RECT r = toolRect(kFirstToolId + n);
+        EXPECT_EQ(r.left, a.left + (n / 4) * 34 + 2) << n;
+        EXPECT_EQ(r.top, a.top + (n % 4) * 32) << n;
+        EXPECT_EQ(r.right - r.left, 32) << n;
+        EXPECT_EQ(r.bottom - r.top, 32) << n;
+    }
+}
+
+TEST_F(Tips, ASettingMatchingNoChoiceLeavesItsToolWithoutATip) {
+    ASSERT_EQ(ToolButtons_Init(&event), 1);
+    ToolPreview p = full();
+    ASSERT_EQ(ToolButtons_Layout(&event, kAnchor, &p), 1);
+    ASSERT_EQ(ToolPreview_Set(&p, 448, 2), 1);  // no toner-save choice has 2
+    ASSERT_EQ(ToolButtons_Layout(&event, kAnchor, &p), 1);
+    for (int n = 0; n < kToolCount; ++n) {
+        const RECT r = toolRect(kFirstToolId + n);
+        EXPECT_EQ(r.right - r.left == 0, n == 5) << n;
+    }
+    EXPECT_EQ(state.toolTexts[5].valid, 0u);
+    // The building stops at the first tool that fails: the tools after it have no tip either.
+    ASSERT_EQ(ToolPreview_Set(&p, 7, 9), 1);
+    ASSERT_EQ(ToolButtons_Layout(&event, kAnchor, &p), 1);
+    for (int n = 0; n < kToolCount; ++n) {
+        const RECT r = toolRect(kFirstToolId + n);
+        EXPECT_EQ(r.right - r.left, 0) << n;
+    }
+}
+
+TEST_F(Tips, TheTrayMaskComesFromThePaperSources) {
+    DWORD mask = 0;
+    ASSERT_EQ(TrayTipInfo_LoadMask(description, &mask), 1);
+    // Sources 1, 2, 4 and 3 of the M714e; its banner feeder, inserter and paper types add nothing.
+    EXPECT_EQ(mask, 0x1u | 0x4u | 0x800u | 0x2u);
+    EXPECT_EQ(TrayTipInfo_LoadMask(nullptr, &mask), 0);
+}
+
+TEST_F(Tips, ASourceWhoseValueReadsZeroGetsNoTip) {
+    HWND picture = CreateWindowExW(0, u"STATIC", u"", WS_CHILD | WS_VISIBLE, 100, 20, 120, 90, dialog,
+                                   reinterpret_cast<HMENU>(INT_PTR(kDevicePicture)), nullptr, nullptr);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(TrayTipInfo_Create(dialog), 0) << "no page tooltip yet";
+    ASSERT_EQ(ToolButtons_Init(&event), 1);
+    ASSERT_EQ(TrayTipInfo_Create(dialog), 1);
+    ASSERT_EQ(Tooltip_AddTrayTips(dialog), 1);
+    for (WORD id : {4609, 4610, 4611, 4613}) {
+        const DWORD zero = 0;
+        ASSERT_EQ(DrvDmaSetValue(id, event.devmode, event.printerSettings, 1, 4, &zero), 0) << id;
+    }
+    ASSERT_EQ(TrayTipInfo_Layout(&event, dialog), 1);
+    for (UINT_PTR tool : {1, 3, 2, 4}) {
+        const RECT r = toolRect(tool);
+        EXPECT_TRUE(r.right == r.left && r.bottom == r.top) << tool;
+    }
+}
+
+}  // namespace

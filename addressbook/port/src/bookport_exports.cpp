@@ -6,6 +6,8 @@
 #include "abif_cipher.h"
 #include "abif_data.h"
 
+#include <afxwin.h>
+
 #include <mutex>
 #include <new>
 #include <unordered_set>
@@ -124,6 +126,8 @@ extern "C" __declspec(dllexport) DWORD WINAPI Abif_Decode(const BYTE* key, LONG 
 extern "C" __declspec(dllexport) BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
     if (reason == DLL_PROCESS_ATTACH) {
         abif::setLibraryModule(instance);
+        // The class library's own lookups search the library's resources, not the program's.
+        AfxSetResourceHandle(instance);
         abif::InitInstance();
     } else if (reason == DLL_PROCESS_DETACH) {
         abif::ExitInstance();

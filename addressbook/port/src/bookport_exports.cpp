@@ -5,6 +5,7 @@
 #include "abif_app.h"
 #include "abif_cipher.h"
 #include "abif_data.h"
+#include "device_job.h"
 
 #include <afxwin.h>
 
@@ -97,6 +98,43 @@ extern "C" __declspec(dllexport) void WINAPI ABIFData_Delete(HABIFDATA h) {
     LiveHandles& l = live();
     std::lock_guard g(l.lock);
     if (l.set.erase(h)) delete static_cast<CAbifData*>(h);
+}
+
+// Runs an export's body: no exception leaves the library.
+template <class F> DWORD guarded(F&& body) {
+    try {
+        return body();
+    } catch (const std::bad_alloc&) {
+        return ABIF_E_MEMORY;
+    } catch (...) {
+        return ABIF_E_FAILED;
+    }
+}
+
+extern "C" __declspec(dllexport) DWORD WINAPI AbifDevice_GetStatus(LPWSTR deviceName, DWORD flags) {
+    return guarded([&] { return abif::DoDeviceGetStatus(deviceName, flags); });
+}
+
+extern "C" __declspec(dllexport) DWORD WINAPI AbifDevice_CertificationPassword(LPWSTR deviceName, DWORD flags,
+                                                                              LPWSTR passcode) {
+    return guarded([&] { return abif::DoDeviceCertificationPassword(deviceName, flags, passcode); });
+}
+
+extern "C" __declspec(dllexport) DWORD WINAPI AbifDevice_ReadData(LPWSTR deviceName, HABIFDATA h, DWORD flags,
+                                                                 LPCWSTR passcode) {
+    CAbifData* d = checked(h);
+    if (!d) return ABIF_E_HANDLE;
+    return guarded([&] { return abif::DoDeviceReadData(deviceName, *d, flags, passcode); });
+}
+
+extern "C" __declspec(dllexport) DWORD WINAPI AbifDevice_UpdateData(LPWSTR deviceName, HABIFDATA original,
+                                                                   HABIFDATA edited, HABIFDATA result, DWORD flags,
+                                                                   LPCWSTR passcode) {
+    CAbifData* base = checked(original);
+    CAbifData* changed = checked(edited);
+    CAbifData* target = checked(result);
+    if (!base || !changed || !target) return ABIF_E_HANDLE;
+    return guarded([&] { return abif::DoDeviceUpdateData(deviceName, *base, *changed, *target, flags, passcode); });
 }
 
 extern "C" __declspec(dllexport) DWORD WINAPI Abif_Initialize(WORD language) {

@@ -65,11 +65,11 @@ TEST_F(Module, OrdinalsFollowTheAlphabeticalOrderOfAllNames) {
         for (const char* verb : {"Add", "GetAt", "GetCount", "SetLimit"})
             names.push_back(std::string("ABIFData_") + verb + "_" + cat);
     for (const char* n : {"ABIFData_Create", "ABIFData_Delete", "Abif_Initialize", "Abif_SetHelpFileName", "Abif_Encode",
-                          "Abif_Decode"})
+                          "Abif_Decode", "AbifDevice_GetStatus", "AbifDevice_CertificationPassword",
+                          "AbifDevice_ReadData", "AbifDevice_UpdateData"})
         names.push_back(n);
     const size_t built = names.size();
-    for (const char* n : {"AbifDevice_GetStatus", "AbifDevice_CertificationPassword", "AbifDevice_ReadData",
-                          "AbifDevice_UpdateData", "AbifGADFile_Read", "AbifGADFile_Write", "AbifGADFile_Add",
+    for (const char* n : {"AbifGADFile_Read", "AbifGADFile_Write", "AbifGADFile_Add",
                           "AbifGADFile_Update", "AbifGADFile_Lock", "AbifGADFile_Unlock", "Abif_PabBackup",
                           "Abif_PabRestore", "Abif_Export", "Abif_Import"})
         names.push_back(n);

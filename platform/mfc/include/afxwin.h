@@ -6,6 +6,9 @@
 #include <windows.h>
 #include <winuser.h>
 
+// The class library's notice to a modal dialog that its loop's queue went empty.
+#define WM_KICKIDLE 0x036A
+
 // The module whose resources the class library's lookups search: the executable's unless a
 // library that links the class library names its own at load.
 HINSTANCE AfxGetResourceHandle();
@@ -51,13 +54,16 @@ protected:
     virtual void OnCancel();
     // The message map: TRUE when the message was handled, with the dialog procedure's answer.
     virtual BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR* result);
-    // Runs the dialog modally from the template: the owner disabled meanwhile, then re-enabled
-    // and given back the activation, the window destroyed, the end value returned.
+    // Runs the dialog modally from the template: the owner disabled meanwhile and re-enabled,
+    // WM_KICKIDLE sent to the dialog whenever its queue is empty, the window destroyed, the end
+    // value returned.
     INT_PTR RunModalIndirect(LPCDLGTEMPLATEW dialogTemplate);
 
     LPCWSTR m_lpszTemplateName = nullptr;
     LPCDLGTEMPLATEW m_lpDialogTemplate = nullptr;
     HWND m_hWndParent = nullptr;
+    // Whether the modal loop shows the dialog when its queue first goes empty.
+    bool m_bShowOnIdle = true;
 
 private:
     static INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

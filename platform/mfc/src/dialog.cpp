@@ -2,6 +2,8 @@
 // WM_INITDIALOG on, so every later message reaches its handlers.
 #include "afxwin.h"
 
+#include "plat_ui.h"
+
 namespace {
 
 HINSTANCE gResourceHandle = nullptr;
@@ -35,9 +37,19 @@ INT_PTR CDialog::DoModal() {
 }
 
 INT_PTR CDialog::RunModalIndirect(LPCDLGTEMPLATEW dialogTemplate) {
-    const HWND owner = m_hWndParent ? m_hWndParent : GetActiveWindow();
-    const INT_PTR result =
-        DialogBoxIndirectParamW(AfxGetResourceHandle(), dialogTemplate, owner, &DialogProc, reinterpret_cast<LPARAM>(this));
+    HWND owner = m_hWndParent ? m_hWndParent : GetActiveWindow();
+    if (owner) owner = GetAncestor(owner, GA_ROOT);
+    // Made modeless and run by the library's own loop, which tells the dialog each time its
+    // queue goes empty.
+    const HWND dialog = CreateDialogIndirectParamW(AfxGetResourceHandle(), dialogTemplate, owner, &DialogProc,
+                                                   reinterpret_cast<LPARAM>(this));
+    if (!dialog) {
+        m_hWnd = nullptr;
+        return -1;
+    }
+    const INT_PTR result = plat::ui::runClassLibraryModalLoop(dialog, owner, m_bShowOnIdle, [](HWND d) {
+        (void)::SendMessageW(d, WM_KICKIDLE, MSGF_DIALOGBOX, 0);
+    });
     m_hWnd = nullptr;
     return result;
 }

@@ -137,6 +137,12 @@ protected:
         return m714e::test::runCommand((m714e::test::binDir() / "m714e-device").string() + " ctl " + words).out;
     }
     int sends() { return std::stoi(ctl("book").substr(9)); }
+    // Whether the log holds the line since the last logLines.
+    bool logHas(const std::string& line) {
+        std::ifstream f(logPath, std::ios::binary);
+        const std::string all((std::istreambuf_iterator<char>(f)), {});
+        return all.find(line, logSeen) != std::string::npos;
+    }
 
     // Three fax entries, a group of two and a subject.
     void fill(HABIFDATA h) {
@@ -419,19 +425,28 @@ TEST_F(DeviceSession, CancelWaitsHalfASecondThenEndsTheReadAfterItsRequest) {
     // The device answers nothing until the user has clicked: the read waits on its request.
     device.pause(true);
     bool enabledAtFirst = true, enabledAfter = false;
-    plat::ui::ScriptedModalSteps steps({
-        [&](HWND d) {
-            enabledAtFirst = IsWindowEnabled(GetDlgItem(d, IDCANCEL));
+    // One step that comes back while the loop idles: first until the read waits on the device,
+    // then until half a second of the clock has enabled Cancel.
+    int phase = 0;
+    std::function<void(HWND)> drive = [&](HWND d) {
+        const HWND cancel = GetDlgItem(d, IDCANCEL);
+        if (phase == 0 && logHas("    CheckPasswordLock: Start")) {
+            enabledAtFirst = IsWindowEnabled(cancel);
             clock->advance(500);
-        },
-        [&](HWND d) {
-            enabledAfter = IsWindowEnabled(GetDlgItem(d, IDCANCEL));
-            EXPECT_TRUE(ui::click(GetDlgItem(d, IDCANCEL)));
-            EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, IDCANCEL)));
+            phase = 1;
+        } else if (phase == 1 && IsWindowEnabled(cancel)) {
+            enabledAfter = true;
+            EXPECT_TRUE(ui::click(cancel));
+            EXPECT_FALSE(IsWindowEnabled(cancel));
             EXPECT_EQ(ui::textOf(GetDlgItem(d, 1003)), u"Canceling...");
             device.pause(false);
-        },
-    });
+            return;
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        plat::ui::addModalSteps({drive});
+    };
+    plat::ui::ScriptedModalSteps steps({drive});
     HABIFDATA target = book();
     EXPECT_EQ(x.read(deviceName(), target, 0, nullptr), ABIF_E_CANCELLED);
     const auto lines = logLines();
@@ -439,7 +454,7 @@ TEST_F(DeviceSession, CancelWaitsHalfASecondThenEndsTheReadAfterItsRequest) {
     EXPECT_TRUE(enabledAfter);
     EXPECT_NE(std::find(lines.begin(), lines.end(), "CProgressDlg::DoModal: End(2)"), lines.end());
     const auto ops = operations(lines);
-    ASSERT_GE(ops.size(), 4u);
+    ASSERT_GE(ops.size(), 4u) << ::testing::PrintToString(lines);
     EXPECT_EQ(ops[ops.size() - 2], "Unlock");
     EXPECT_EQ(ops.back(), "Dispose");
     // The running request ended, then nothing more was asked.

@@ -463,4 +463,155 @@ TEST_F(DeviceSession, CancelWaitsHalfASecondThenEndsTheReadAfterItsRequest) {
     EXPECT_EQ(x.read(deviceName(), target, kNoWindow, nullptr), ABIF_OK);
 }
 
+// Types the passcode into the prompt and presses OK, for each prompt in turn; a progress dialog
+// that idles meanwhile is left alone.
+struct PasscodeTyping {
+    std::vector<std::u16string> passcodes;
+    std::vector<std::u16string> prompts;  // the message each prompt showed
+    size_t next = 0;
+    std::function<void(HWND)> step = [this](HWND d) {
+        if (!GetDlgItem(d, 1000)) {  // not the prompt
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        } else {
+            prompts.push_back(ui::textOf(GetDlgItem(d, 1017)));
+            EXPECT_TRUE(ui::type(GetDlgItem(d, 1000), passcodes[next++]));
+            EXPECT_TRUE(ui::click(GetDlgItem(d, IDOK)));
+        }
+        if (next < passcodes.size()) plat::ui::addModalSteps({step});
+    };
+};
+
+TEST_F(DeviceSession, CertificationAsksOnlyWhenALockIsSet) {
+    start();
+    plat::ui::ScriptedModalSteps none({});
+    plat::ui::ScriptedMessageBoxes boxes({});
+    WCHAR passcode[5] = {};
+    EXPECT_EQ(x.certify(deviceName(), 31, passcode), ABIF_OK);
+    EXPECT_TRUE(plat::ui::messageBoxCalls().empty());
+    EXPECT_EQ(plat::ui::pendingModalSteps(), 0u);
+    const auto ops = operations(logLines());
+    EXPECT_EQ(std::count(ops.begin(), ops.end(), "CheckPasswordLock"), 1);
+    EXPECT_EQ(std::count(ops.begin(), ops.end(), "CheckPassword"), 0);
+    EXPECT_EQ(x.certify(deviceName(), 0x1, passcode), ABIF_E_PASSCODE);  // nothing to try and no prompt
+    EXPECT_EQ(x.certify(deviceName(), 0, nullptr), ABIF_OK);           // no check asked
+}
+
+TEST_F(DeviceSession, PromptedPasscodesAreCheckedByTheirDecimalValue) {
+    start({"--scanfax-passcode", "123"});
+    struct Case {
+        const char* name;
+        WORD language;
+        DWORD flags;
+        std::vector<std::u16string> typed;
+        DWORD result;
+        std::u16string prompt;
+        std::u16string wrongText, caption;
+    };
+    const Case cases[] = {
+        {"three wrong", 1033, 0x15, {u"1111", u"2222", u"3333"}, ABIF_E_PASSCODE,
+         u"Scan/Fax Lock Password has been set in the device.\nEnter the password.", u"Invalid password. Please re-enter.",
+         u"Warning"},
+        {"one wrong in German", 1031, 0x5, {u"4444"}, ABIF_E_PASSCODE,
+         u"Im Gerät ist ein Kennwort für die Scan-/Faxsperre festgelegt.\nGeben Sie das Kennwort ein.",
+         u"Ungültiges Kennwort. Bitte erneut eingeben.", u"Warnung"},
+        {"a leading zero", 1033, 0x5, {u"0123"}, ABIF_OK,
+         u"Scan/Fax Lock Password has been set in the device.\nEnter the password.", u"", u""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        x.initialize(c.language);
+        PasscodeTyping typing;
+        typing.passcodes = c.typed;
+        plat::ui::ScriptedModalSteps steps({typing.step});
+        plat::ui::ScriptedMessageBoxes boxes(std::vector<int>(c.typed.size(), IDOK));
+        WCHAR passcode[5] = {'z', 'z', 'z', 'z', 'z'};
+        EXPECT_EQ(x.certify(deviceName(), c.flags, passcode), c.result);
+        ASSERT_EQ(typing.prompts.size(), c.typed.size());
+        for (const auto& p : typing.prompts) EXPECT_EQ(p, c.prompt);
+        const auto calls = plat::ui::messageBoxCalls();
+        if (c.result == ABIF_OK) {
+            EXPECT_TRUE(calls.empty());
+            EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(passcode)), u"0123");
+        } else {
+            ASSERT_EQ(calls.size(), c.typed.size());
+            for (const auto& b : calls) {
+                EXPECT_EQ(b.text, c.wrongText);
+                EXPECT_EQ(b.caption, c.caption);
+                EXPECT_EQ(b.type & MB_ICONMASK, UINT(MB_ICONSTOP));
+            }
+        }
+    }
+    x.initialize(0);
+}
+
+TEST_F(DeviceSession, GivenPasscodesAndDeviceNames) {
+    start({"--scanfax-passcode", "123"});
+    struct Case {
+        const char* passcode;
+        DWORD result;
+        bool checked;  // the passcode went to the device
+    };
+    for (const Case& c : {Case{"123", ABIF_OK, true}, Case{"0123", ABIF_OK, true}, Case{"12a", ABIF_E_PASSCODE, false},
+                          Case{"124", ABIF_E_PASSCODE, true}}) {
+        SCOPED_TRACE(c.passcode);
+        WCHAR passcode[8];
+        setTextUnits(passcode, 8, c.passcode);
+        EXPECT_EQ(x.certify(deviceName(), 0x3, passcode), c.result);
+        const auto ops = operations(logLines());
+        EXPECT_EQ(std::count(ops.begin(), ops.end(), "CheckPassword"), c.checked ? 1 : 0);
+        // A read with it: a wrong or unusable passcode shows at the first request that carries it.
+        HABIFDATA target = book();
+        EXPECT_EQ(x.read(deviceName(), target, kNoWindow, passcode), c.result);
+    }
+    // An empty name is the default name, its terminator and nothing past them.
+    WCHAR name[64];
+    std::fill(std::begin(name), std::end(name), WCHAR(0x7777));
+    name[0] = 0;
+    HABIFDATA target = book();
+    EXPECT_EQ(x.read(name, target, kNoWindow, nullptr), ABIF_E_PASSCODE);
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(name)), u"Corvane M714e Scanner");
+    EXPECT_EQ(name[21], 0);
+    EXPECT_EQ(name[22], WCHAR(0x7777));
+    EXPECT_EQ(x.read(nullptr, target, kNoWindow, nullptr), ABIF_E_NULL);
+    EXPECT_EQ(x.read(deviceName(), nullptr, kNoWindow, nullptr), ABIF_E_HANDLE);
+}
+
+TEST_F(DeviceSession, TheProgressAndTheWorkersQuestionsComeInTheCallersLanguage) {
+    start();
+    HABIFDATA base = book();
+    fill(base);
+    seed(base);
+    x.initialize(1031);
+    std::u16string caption, status;
+    // Looks again while the loop idles until the worker has begun.
+    std::function<void(HWND)> look = [&](HWND d) {
+        caption = ui::textOf(d);
+        status = ui::textOf(GetDlgItem(d, 1003));
+        if (status.empty()) plat::ui::addModalSteps({look});
+    };
+    plat::ui::ScriptedModalSteps steps({look});
+    HABIFDATA target = book();
+    EXPECT_EQ(x.read(deviceName(), target, 0, nullptr), ABIF_OK);
+    EXPECT_EQ(caption, u"Bitte warten...");
+    EXPECT_EQ(status, u"Daten werden gelesen...");
+    // The conflict question is asked on the worker thread, in the language it took over.
+    HABIFDATA theirs = book(), mine = book();
+    fill(theirs);
+    CAbifFaxData entry{};
+    entry.Id = 20;
+    setText(entry.Name, "Theirs");
+    ASSERT_EQ(x.addFax(theirs, 1, &entry), ABIF_OK);
+    seed(theirs);
+    fill(mine);
+    setText(entry.Name, "Mine");
+    ASSERT_EQ(x.addFax(mine, 1, &entry), ABIF_OK);
+    plat::ui::ScriptedMessageBoxes boxes({IDCANCEL});
+    EXPECT_EQ(x.update(deviceName(), base, mine, target, 0x20 | kNoWindow, nullptr), ABIF_E_CANCELLED);
+    const auto calls = plat::ui::messageBoxCalls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].text, u"Die Daten im Gerät werden überschrieben. Möchten Sie fortfahren?");
+    EXPECT_EQ(calls[0].caption, u"Warnung");
+    x.initialize(0);
+}
+
 }  // namespace

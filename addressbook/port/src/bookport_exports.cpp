@@ -6,6 +6,7 @@
 #include "abif_cipher.h"
 #include "abif_data.h"
 #include "device_job.h"
+#include "pab_backup.h"
 
 #include <afxwin.h>
 
@@ -135,6 +136,20 @@ extern "C" __declspec(dllexport) DWORD WINAPI AbifDevice_UpdateData(LPWSTR devic
     CAbifData* target = checked(result);
     if (!base || !changed || !target) return ABIF_E_HANDLE;
     return guarded([&] { return abif::DoDeviceUpdateData(deviceName, *base, *changed, *target, flags, passcode); });
+}
+
+extern "C" __declspec(dllexport) DWORD WINAPI Abif_PabBackup(LPCWSTR path, HABIFDATA h, DWORD) {
+    CAbifData* d = checked(h);
+    if (!d) return ABIF_E_HANDLE;
+    if (!path) return ABIF_E_NULL;
+    return guarded([&] { return abif::CPabUtil::DoBackup(path, *d); });
+}
+
+extern "C" __declspec(dllexport) DWORD WINAPI Abif_PabRestore(LPCWSTR path, HABIFDATA h, DWORD) {
+    CAbifData* d = checked(h);
+    if (!d) return ABIF_E_HANDLE;
+    if (!path) return ABIF_E_NULL;
+    return guarded([&] { return abif::CPabUtil::DoRestore(path, *d); });
 }
 
 extern "C" __declspec(dllexport) DWORD WINAPI Abif_Initialize(WORD language) {

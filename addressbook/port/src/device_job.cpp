@@ -314,17 +314,9 @@ DWORD DoDeviceUpdateData(LPWSTR deviceName, const CAbifData& base, const CAbifDa
     DeviceJob job;
     if (DWORD rc = takeDeviceName(deviceName, job.deviceName)) return rc;
     // Compared and written in record order, through sorted copies: the caller's books stay.
-    auto sortedCopy = [](const CAbifData& book, std::unique_ptr<CAbifData>& holder) -> const CAbifData* {
-        if (!book.anyUnsorted()) return &book;
-        holder = std::make_unique<CAbifData>();
-        holder->forEach([](auto& c) { c.limit = kNoLimit; });
-        if (holder->Append(book)) return nullptr;
-        holder->SortAll();
-        return holder.get();
-    };
     std::unique_ptr<CAbifData> baseCopy, editedCopy;
-    job.baseBook = sortedCopy(base, baseCopy);
-    job.editedBook = sortedCopy(edited, editedCopy);
+    job.baseBook = CAbifData::SortedView(base, baseCopy);
+    job.editedBook = CAbifData::SortedView(edited, editedCopy);
     if (!job.baseBook || !job.editedBook) return ABIF_E_MEMORY;
     job.flags = flags & ~kDeviceCategoryBits;
     for (const CategoryBit& c : kCategories) {

@@ -69,6 +69,9 @@ protected:
     void start(std::vector<std::string> deviceOptions = {}) {
         m714e::test::installDevtunnel();
         device.start(std::move(deviceOptions));
+        loadBookport();
+    }
+    void loadBookport() {
         const fs::path dir = plat::hostPath(u"C:\\Program Files\\Corvane");
         fs::create_directories(dir);
         fs::copy_file(m714e::test::binDir() / "bookport.so", dir / "bookport.so", fs::copy_options::overwrite_existing);
@@ -612,6 +615,26 @@ TEST_F(DeviceSession, TheProgressAndTheWorkersQuestionsComeInTheCallersLanguage)
     EXPECT_EQ(calls[0].text, u"Die Daten im Gerät werden überschrieben. Möchten Sie fortfahren?");
     EXPECT_EQ(calls[0].caption, u"Warnung");
     x.initialize(0);
+}
+
+// Process B: reads the device's book that process A wrote and compares it record for record.
+TEST_F(DeviceSession, ChildReadsTheBookBack) {
+    if (!m714e::test::isChild()) GTEST_SKIP() << "run by DeviceSession.ABookWrittenByOneProcessIsReadByAnother";
+    loadBookport();
+    HABIFDATA expected = book(), target = book();
+    fill(expected);
+    EXPECT_EQ(x.read(deviceName(), target, kNoWindow, nullptr), ABIF_OK);
+    expectSameBook(target, expected);
+}
+
+TEST_F(DeviceSession, ABookWrittenByOneProcessIsReadByAnother) {
+    start();
+    HABIFDATA written = book();
+    fill(written);
+    seed(written);
+    const pid_t child = m714e::test::spawnChild("DeviceSession.ChildReadsTheBookBack");
+    ASSERT_GT(child, 0);
+    EXPECT_EQ(m714e::test::waitChild(child, 60000), 0);
 }
 
 }  // namespace

@@ -51,7 +51,7 @@ template <class F> DWORD logged(const char* name, DWORD success, F&& body) {
     } catch (const std::bad_alloc&) {
         rc = ABIF_E_MEMORY;
     }
-    DebugLog::Result(rc == success, LogDevice, "    %s: End(0x%x)\n", name, rc);
+    DebugLog::Result(rc == success, LogDevice, "    %s: End(0x%x)\n", name, unsigned(rc));
     return rc;
 }
 

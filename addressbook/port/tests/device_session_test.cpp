@@ -71,11 +71,16 @@ protected:
         device.start(std::move(deviceOptions));
         loadBookport();
     }
-    void loadBookport() {
+    // A child process loads the copy its parent made: rewriting a library another process has
+    // mapped would change it under that process.
+    void loadBookport(bool copy = true) {
         const fs::path dir = plat::hostPath(u"C:\\Program Files\\Corvane");
-        fs::create_directories(dir);
-        fs::copy_file(m714e::test::binDir() / "bookport.so", dir / "bookport.so", fs::copy_options::overwrite_existing);
-        std::ofstream(dir / "bookport.INI") << "[DumpLog]\nLevel=4\nCategory=2\nTimeStamp=0\n";
+        if (copy) {
+            fs::create_directories(dir);
+            fs::copy_file(m714e::test::binDir() / "bookport.so", dir / "bookport.so",
+                          fs::copy_options::overwrite_existing);
+            std::ofstream(dir / "bookport.INI") << "[DumpLog]\nLevel=4\nCategory=2\nTimeStamp=0\n";
+        }
         logPath = dir / "bookport.Log";
         module = LoadLibraryW(reinterpret_cast<LPCWSTR>(u"C:\\Program Files\\Corvane\\bookport.dll"));
         ASSERT_NE(module, nullptr);
@@ -100,7 +105,8 @@ protected:
         bind(x.update, "AbifDevice_UpdateData");
     }
     void TearDown() override {
-        for (HABIFDATA h : books) x.destroy(h);
+        if (x.destroy)
+            for (HABIFDATA h : books) x.destroy(h);
         if (module) FreeLibrary(module);
         plat::setClock(nullptr);
         device.stop();
@@ -620,7 +626,7 @@ TEST_F(DeviceSession, TheProgressAndTheWorkersQuestionsComeInTheCallersLanguage)
 // Process B: reads the device's book that process A wrote and compares it record for record.
 TEST_F(DeviceSession, ChildReadsTheBookBack) {
     if (!m714e::test::isChild()) GTEST_SKIP() << "run by DeviceSession.ABookWrittenByOneProcessIsReadByAnother";
-    loadBookport();
+    loadBookport(false);
     HABIFDATA expected = book(), target = book();
     fill(expected);
     EXPECT_EQ(x.read(deviceName(), target, kNoWindow, nullptr), ABIF_OK);

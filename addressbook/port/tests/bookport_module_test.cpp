@@ -2,6 +2,7 @@
 // and the start-up log configured by the INI file beside the library.
 #include "bookport.h"
 #include "sim_device.h"
+#include "test_command.h"
 
 #include "win/plat.h"
 #include "win/plat_clock.h"
@@ -83,6 +84,15 @@ TEST_F(Module, OrdinalsFollowTheAlphabeticalOrderOfAllNames) {
         EXPECT_EQ(byName != nullptr, isBuilt) << names[i];
     }
     EXPECT_EQ(names.front(), "ABIFData_Add_EMail");
+    // The dynamic symbol table, as nm reads it, holds the built names and the entry point.
+    const auto nm = m714e::test::runCommand("nm -D --defined-only " + (m714e::test::binDir() / "bookport.so").string());
+    ASSERT_EQ(nm.status, 0) << nm.err;
+    for (const std::string& n : names) {
+        const bool listed = nm.out.find(" " + n + "\n") != std::string::npos;
+        const bool isBuilt = std::find(builtNames.begin(), builtNames.end(), n) != builtNames.end();
+        EXPECT_EQ(listed, isBuilt) << n;
+    }
+    EXPECT_NE(nm.out.find(" DllMain\n"), std::string::npos);
     EXPECT_EQ(GetProcAddress(module, MAKEINTRESOURCEA(57)), nullptr);
 }
 

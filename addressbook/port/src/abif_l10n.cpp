@@ -74,8 +74,8 @@ HRSRC FindResourceInLanguage(HMODULE module, LPCWSTR type, LPCWSTR name, WORD la
     return FindResourceW(module, name, type);
 }
 
-const void* LockResourceInLanguage(LPCWSTR type, LPCWSTR name, DWORD* size) {
-    const HMODULE module = libraryModule();
+const void* LockResourceInLanguage(LPCWSTR type, LPCWSTR name, DWORD* size, HMODULE module) {
+    if (!module) module = libraryModule();
     const HRSRC found = FindResourceInLanguage(module, type, name, threadLanguage());
     if (!found) return nullptr;
     if (size) *size = SizeofResource(module, found);
@@ -172,6 +172,36 @@ BOOL CL10NDialog::OnInitDialog() {
     }
     if (HWND help = GetDlgItem(kIdcHelp)) EnableWindow(help, !helpIsPlaceholder());
     return CDialog::OnInitDialog();
+}
+
+void CL10NPropSheet::BuildPropPageArray() {
+    CPropertySheet::BuildPropPageArray();
+    const bool help = !helpIsPlaceholder();
+    if (help) m_psh.dwFlags |= PSH_HASHELP;
+    else m_psh.dwFlags &= ~DWORD(PSH_HASHELP);
+    std::basic_string<WCHAR> sheetFace;
+    WORD sheetPoints = 0;
+    AfxGetPropSheetFont(sheetFace, sheetPoints, IsWizard());
+    for (size_t i = 0; i < m_pageArray.size(); ++i) {
+        PROPSHEETPAGEW& psp = m_pageArray[i];
+        auto* page = static_cast<CL10NPropPage*>(m_pages[i]);
+        if (help) psp.dwFlags |= PSP_HASHELP;
+        else psp.dwFlags &= ~DWORD(PSP_HASHELP);
+        if (psp.dwFlags & PSP_DLGINDIRECT) continue;
+        DWORD size = 0;
+        const auto* t = static_cast<LPCDLGTEMPLATEW>(LockResourceInLanguage(kTypeDialog, psp.pszTemplate, &size,
+                                                                              psp.hInstance));
+        // A page without its template is a packaging fault: the sheet reports the page it cannot make.
+        if (!t) continue;
+        std::basic_string<WCHAR> face;
+        WORD points = 0;
+        if (AfxGetTemplateFont(t, size, face, points) && (face != sheetFace || points != sheetPoints)) {
+            page->m_template = AfxCopyTemplateWithFont(t, size, sheetFace.c_str(), sheetPoints);
+            if (!page->m_template.empty()) t = reinterpret_cast<LPCDLGTEMPLATEW>(page->m_template.data());
+        }
+        psp.pResource = t;
+        psp.dwFlags |= PSP_DLGINDIRECT;
+    }
 }
 
 }  // namespace abif

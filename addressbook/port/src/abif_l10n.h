@@ -3,6 +3,7 @@
 // the dialog base that loads its template by it.
 #pragma once
 
+#include <afxdlgs.h>
 #include <afxwin.h>
 #include <windows.h>
 
@@ -25,8 +26,9 @@ WORD effectiveLanguage(WORD language);
 // the same primary language's default sublanguage, else in the platform's choice; null when it
 // is in none.
 HRSRC FindResourceInLanguage(HMODULE module, LPCWSTR type, LPCWSTR name, WORD language);
-// The resource's bytes found by that rule for the thread's library language; null when missing.
-const void* LockResourceInLanguage(LPCWSTR type, LPCWSTR name, DWORD* size = nullptr);
+// The resource's bytes found by that rule for the thread's library language, in the module (null:
+// the library's); null when missing.
+const void* LockResourceInLanguage(LPCWSTR type, LPCWSTR name, DWORD* size = nullptr, HMODULE module = nullptr);
 
 // The string in the thread's library language, at most 1023 characters, terminated in a buffer
 // of kL10NStringCapacity; its length, 0 and an empty string when it is missing.
@@ -51,6 +53,29 @@ protected:
     // The initialisation data applied, and the Help button disabled while no help file is set.
     // Ends the dialog with -1 when the data cannot be applied.
     BOOL OnInitDialog() override;
+};
+
+// A page of the library's sheets; the sheet loads its template in the thread's language.
+class CL10NPropPage : public CPropertyPage {
+public:
+    using CPropertyPage::CPropertyPage;
+
+private:
+    friend class CL10NPropSheet;
+    std::vector<BYTE> m_template;  // the copy in the sheet's font, when one was needed
+};
+
+class CL10NPropSheet : public CPropertySheet {
+public:
+    using CPropertySheet::CPropertySheet;
+    // Pages are the library's pages.
+    void AddPage(CL10NPropPage* page) { CPropertySheet::AddPage(page); }
+
+protected:
+    // Each page's template found by the language rule in its module and handed to the sheet in
+    // memory, copied into the sheet's font when it names another; the Help buttons only while a
+    // help file is set.
+    void BuildPropPageArray() override;
 };
 
 }  // namespace abif

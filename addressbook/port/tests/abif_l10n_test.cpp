@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <prsht.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -221,6 +223,70 @@ TEST_F(L10N, DeviceDialogsDrawTheirTextsUnclipped) {
             EXPECT_EQ(d.DoModal(), IDCANCEL);
             EXPECT_TRUE(checked);
         }
+    }
+}
+
+// The sheet's pages in the thread's language and in the sheet's font, whatever font their
+// templates name, pictured and read back; Help only once a help file is set.
+TEST_F(L10N, SheetPagesComeInTheLanguageAndInTheSheetsFont) {
+    namespace fs = std::filesystem;
+    const fs::path fonts = plat::hostPath(u"C:\\Windows\\Fonts");
+    fs::create_directories(fonts);
+    fs::copy_file(plat::ui::installedFontFile(u"DejaVu Sans", 400, false), fonts / "DejaVuSans.ttf",
+                  fs::copy_options::overwrite_existing);
+    const fs::path out = plat::hostRoot() / "pictures";
+    fs::create_directories(out);
+    // Both labels are 180 x 10 dialog units: in one font they are as wide in pixels.
+    auto width = [](HWND control) {
+        RECT r{};
+        return GetWindowRect(control, &r) ? r.right - r.left : 0;
+    };
+    struct Case {
+        WORD language;
+        const WCHAR* help;
+        std::u16string firstText;
+        bool helpButton;
+    };
+    const Case cases[] = {
+        {1033, WTEXT("DMY"), u"Choose where the contacts come from.", false},
+        {1031, WTEXT("C:\\Help\\book.chm"), u"Wählen Sie, woher die Kontakte kommen.", true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        setThreadLanguage(c.language);
+        setHelpFile(c.help);
+        LONG first = 0, second = -1;
+        std::u16string firstText;
+        bool helpShown = false, checked = false;
+        const std::string image = (out / ("sheet" + std::to_string(n) + ".png")).string();
+        const std::string manifest = (out / ("sheet" + std::to_string(n++) + ".json")).string();
+        plat::ui::ScriptedModalSteps steps({[&](HWND sheet) {
+            HWND page = PropSheet_GetCurrentPageHwnd(sheet);
+            firstText = ui::textOf(GetDlgItem(page, 11));
+            first = width(GetDlgItem(page, 11));
+            const HWND help = ui::sheetButton(sheet, PSBTN_HELP);
+            helpShown = help && IsWindowVisible(help);
+            ASSERT_TRUE(ui::chooseSheetPage(sheet, 1));
+            page = PropSheet_GetCurrentPageHwnd(sheet);
+            second = width(GetDlgItem(page, 12));
+            ASSERT_TRUE(ui::writePictureManifest(sheet, image, manifest));
+            const m714e::test::Captured said = m714e::test::capture(
+                std::string("/usr/bin/python3 ") + M714E_PNG_CHECK + " " + manifest + " 2>&1");
+            EXPECT_EQ(said.out, "ok\n");
+            checked = true;
+            ASSERT_TRUE(ui::click(ui::sheetButton(sheet, PSBTN_CANCEL)));
+        }});
+        CL10NPropSheet sheet(WTEXT("Import"));
+        CL10NPropPage source(400), fields(401);
+        sheet.AddPage(&source);
+        sheet.AddPage(&fields);
+        sheet.DoModal();
+        EXPECT_TRUE(checked);
+        EXPECT_EQ(firstText, c.firstText);
+        EXPECT_NE(first, 0);
+        EXPECT_EQ(second, first);  // 14-point Times shown in the sheet's 8-point face
+        EXPECT_EQ(helpShown, c.helpButton);
     }
 }
 

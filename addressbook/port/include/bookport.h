@@ -38,6 +38,9 @@ DWORD WINAPI AbifDevice_ReadData(LPWSTR deviceName, HABIFDATA data, DWORD flags,
 DWORD WINAPI AbifDevice_UpdateData(LPWSTR deviceName, HABIFDATA original, HABIFDATA edited, HABIFDATA result,
                                    DWORD flags, LPCWSTR passcode);
 
+// The PC-fax categories of the container from a PC-fax book file.
+DWORD WINAPI AbifGADFile_Read(LPCWSTR path, HABIFDATA data, DWORD flags);
+
 // The device categories of the container backed up to a file and restored from one.
 DWORD WINAPI Abif_PabBackup(LPCWSTR path, HABIFDATA data, DWORD flags);
 DWORD WINAPI Abif_PabRestore(LPCWSTR path, HABIFDATA data, DWORD flags);

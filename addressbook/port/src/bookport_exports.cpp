@@ -6,6 +6,7 @@
 #include "abif_cipher.h"
 #include "abif_data.h"
 #include "device_job.h"
+#include "gad_file.h"
 #include "pab_backup.h"
 
 #include <afxwin.h>
@@ -136,6 +137,13 @@ extern "C" __declspec(dllexport) DWORD WINAPI AbifDevice_UpdateData(LPWSTR devic
     CAbifData* target = checked(result);
     if (!base || !changed || !target) return ABIF_E_HANDLE;
     return guarded([&] { return abif::DoDeviceUpdateData(deviceName, *base, *changed, *target, flags, passcode); });
+}
+
+extern "C" __declspec(dllexport) DWORD WINAPI AbifGADFile_Read(LPCWSTR path, HABIFDATA h, DWORD) {
+    CAbifData* d = checked(h);
+    if (!d) return ABIF_E_HANDLE;
+    if (!path) return ABIF_E_NULL;
+    return guarded([&] { return abif::CGADUtil::Read(path, *d); });
 }
 
 extern "C" __declspec(dllexport) DWORD WINAPI Abif_PabBackup(LPCWSTR path, HABIFDATA h, DWORD) {

@@ -4,6 +4,7 @@
 #include "pab_backup.h"
 
 #include "abif_cipher.h"
+#include "abif_file_error.h"
 #include "abif_log.h"
 #include "pab_packets.h"
 #include "sti_command.h"
@@ -68,13 +69,6 @@ std::string timeText() {
 }
 
 WString widen(const std::string& s) { return WString(s.begin(), s.end()); }
-
-std::string narrow(const std::basic_string<WCHAR>& s) {
-    const int n = WideCharToMultiByte(CP_ACP, 0, s.c_str(), int(s.size()), nullptr, 0, nullptr, nullptr);
-    std::string out(size_t(n > 0 ? n : 0), '\0');
-    if (n > 0) WideCharToMultiByte(CP_ACP, 0, s.c_str(), int(s.size()), out.data(), n, nullptr, nullptr);
-    return out;
-}
 
 // The eight packets of the book in their order, each a request with lock kind and passcode 0.
 DWORD buildPackets(const CAbifData& book, std::vector<BYTE> packets[kPacketCount]) {
@@ -193,11 +187,7 @@ DWORD readBackup(CPabFile& f, CAbifData& scratch) {
     return ABIF_OK;
 }
 
-DWORD fileError(const char* where, const CFileException& e) {
-    DebugLog::Error(LogBackup, "%s: (%d, 0x%x, %s)\n", where, e.m_cause, unsigned(e.m_lOsError),
-                    narrow(e.m_strFileName).c_str());
-    return e.m_lOsError ? DWORD(e.m_lOsError) : DWORD(ERROR_GEN_FAILURE);
-}
+DWORD fileError(const char* where, const CFileException& e) { return fileErrorResult(LogBackup, where, e); }
 
 }  // namespace
 
@@ -218,7 +208,7 @@ void backupKey(BYTE key[kBackupKeyBytes]) {
 }
 
 void CPabFile::WriteString(LPCWSTR text) {
-    const std::string bytes = narrow(text);
+    const std::string bytes = ansiText(text);
     Write(bytes.data(), UINT(bytes.size()));
 }
 

@@ -80,7 +80,9 @@ void putText(std::vector<BYTE>& out, const void* field, size_t max) {
     putWord(out, kFieldEnd);
 }
 
-template <class T> constexpr size_t units(const T&) { return sizeof(T) / sizeof(WCHAR) - 1; }
+// A text field's room without its terminator; named by sizeof, since the packed fields cannot
+// be bound to references.
+#define GAD_UNITS(field) (sizeof(field) / sizeof(WCHAR) - 1)
 
 }  // namespace
 
@@ -115,22 +117,22 @@ DWORD CGADFile::ReadBook(CAbifData& book) {
                 CAbifMyFaxData r{};
                 r.Id = in.word();
                 in.expect(kFieldEnd);
-                in.text(r.Name, units(r.Name));
-                in.text(r.FaxNumber, units(r.FaxNumber));
-                in.text(r.Company, units(r.Company));
-                in.text(r.Note, units(r.Note));
+                in.text(r.Name, GAD_UNITS(r.Name));
+                in.text(r.FaxNumber, GAD_UNITS(r.FaxNumber));
+                in.text(r.Company, GAD_UNITS(r.Company));
+                in.text(r.Note, GAD_UNITS(r.Note));
                 r.CommMode = BYTE(in.word());
                 in.expect(kFieldEnd);
                 in.bytes(&r.UpdatedOn, sizeof r.UpdatedOn);
                 in.expect(kFieldEnd);
-                in.text(r.Reserved, units(r.Reserved));
+                in.text(r.Reserved, GAD_UNITS(r.Reserved));
                 in.expect(kRecordEnd);
                 if ((rc = book.myFax.Add(r))) break;
             } else if (type == kTypeGroup) {
                 CAbifMyFaxGroupData g{};
                 g.Id = in.word();
                 in.expect(kFieldEnd);
-                in.text(g.Name, units(g.Name));
+                in.text(g.Name, GAD_UNITS(g.Name));
                 in.bytes(&g.UpdatedOn, sizeof g.UpdatedOn);
                 in.expect(kFieldEnd);
                 g.MemberCount = in.word();
@@ -164,23 +166,23 @@ std::vector<BYTE> CGADFile::BookBytes(const CAbifData& book) {
         putWord(out, kTypeEntry);
         putWord(out, r.Id);
         putWord(out, kFieldEnd);
-        putText(out, r.Name, units(r.Name));
-        putText(out, r.FaxNumber, units(r.FaxNumber));
-        putText(out, r.Company, units(r.Company));
-        putText(out, r.Note, units(r.Note));
+        putText(out, r.Name, GAD_UNITS(r.Name));
+        putText(out, r.FaxNumber, GAD_UNITS(r.FaxNumber));
+        putText(out, r.Company, GAD_UNITS(r.Company));
+        putText(out, r.Note, GAD_UNITS(r.Note));
         putWord(out, r.CommMode);
         putWord(out, kFieldEnd);
         const BYTE* updated = reinterpret_cast<const BYTE*>(&r.UpdatedOn);
         out.insert(out.end(), updated, updated + sizeof r.UpdatedOn);
         putWord(out, kFieldEnd);
-        putText(out, r.Reserved, units(r.Reserved));
+        putText(out, r.Reserved, GAD_UNITS(r.Reserved));
         putWord(out, kRecordEnd);
     }
     for (const CAbifMyFaxGroupData& g : sorted->myFaxGroup.all()) {
         putWord(out, kTypeGroup);
         putWord(out, g.Id);
         putWord(out, kFieldEnd);
-        putText(out, g.Name, units(g.Name));
+        putText(out, g.Name, GAD_UNITS(g.Name));
         const BYTE* updated = reinterpret_cast<const BYTE*>(&g.UpdatedOn);
         out.insert(out.end(), updated, updated + sizeof g.UpdatedOn);
         putWord(out, kFieldEnd);

@@ -230,16 +230,21 @@ TEST_F(DeviceSession, AReadTakesElevenStepsAndGivesTheDevicesBook) {
     seed(written);
     for (DWORD flags : {DWORD(0), kNoWindow}) {
         SCOPED_TRACE(flags);
-        bool shown = false, waitCursor = false;
+        bool shown = false, waitCursor = false, looked = false;
+        // The device answers only once the dialog has been looked at, so the job is still running.
+        device.pause(true);
         plat::ui::ScriptedModalSteps steps({[&](HWND d) {
             shown = IsWindowVisible(d);
             waitCursor = GetCursor() == LoadCursorW(nullptr, IDC_WAIT);
+            looked = true;
+            device.pause(false);
         }});
         HABIFDATA target = book();
         EXPECT_EQ(x.read(deviceName(), target, flags, nullptr), ABIF_OK);
         const auto lines = logLines();
         EXPECT_EQ(operations(lines), kReadSteps);
         expectSameBook(target, written);
+        EXPECT_TRUE(looked);
         EXPECT_EQ(shown, flags == 0);
         EXPECT_EQ(waitCursor, flags != 0);
         // The steps end in this order, each with its code.
@@ -592,11 +597,16 @@ TEST_F(DeviceSession, TheProgressAndTheWorkersQuestionsComeInTheCallersLanguage)
     seed(base);
     x.initialize(1031);
     std::u16string caption, status;
-    // Looks again while the loop idles until the worker has begun.
+    // Looks again while the loop idles until the worker has begun; the device waits meanwhile.
+    device.pause(true);
     std::function<void(HWND)> look = [&](HWND d) {
         caption = ui::textOf(d);
         status = ui::textOf(GetDlgItem(d, 1003));
-        if (status.empty()) plat::ui::addModalSteps({look});
+        if (status.empty()) {
+            plat::ui::addModalSteps({look});
+            return;
+        }
+        device.pause(false);
     };
     plat::ui::ScriptedModalSteps steps({look});
     HABIFDATA target = book();

@@ -72,6 +72,10 @@ void Engine::injectFault(Fault f, int times) {
     for (int i = 0; i < times; ++i) faults.push_back(f);
 }
 
+void Engine::injectBookSendFault(Fault f, int nth, int times) {
+    sendFaults.push_back({f, bookSendCount + nth, times});
+}
+
 bool Engine::hasDataOut(BYTE command) {
     switch (command) {
     case kStiCmdBookRequest: case kStiCmdBookSend: case kStiCmdStartAbort: case kStiCmdParameters:
@@ -203,6 +207,15 @@ std::vector<BYTE> Engine::answer(const BYTE h[8], const std::vector<BYTE>& out) 
     ++commandCount;
     const BYTE cmd = h[1];
     const DWORD len = (DWORD(get16(h + 4)) << 16) | get16(h + 6);
+    if (cmd == kStiCmdBookSend) {
+        ++bookSendCount;
+        for (auto it = sendFaults.begin(); it != sendFaults.end(); ++it) {
+            if (bookSendCount < it->from || it->left <= 0) continue;
+            const Fault f = it->fault;
+            if (--it->left == 0) sendFaults.erase(it);
+            return faultReply(f, cmd, len, out);
+        }
+    }
     if (!faults.empty() && (!isPageFault(faults.front()) || cmd == kStiCmdReadImage)) {
         const Fault f = faults.front();
         faults.pop_front();

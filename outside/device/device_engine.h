@@ -59,6 +59,17 @@ public:
     std::vector<BYTE> feed(std::vector<BYTE>& pending, const BYTE* data, size_t length);
 
     void injectFault(Fault f, int times = 1);
+    // The address book sends (0x51) answer `f`, from the nth one counted from now, `times` in a
+    // row; the other commands answer as ever.
+    void injectBookSendFault(Fault f, int nth, int times = 1);
+    // Forgets every fault still to come.
+    void clearFaults() {
+        faults.clear();
+        sheetFaults.clear();
+        sendFaults.clear();
+    }
+    // Address book sends (0x51) answered, a faulted one included.
+    int bookSends() const { return bookSendCount; }
     // A page fault at the first read of feeder sheet `sheet` (1 is the first the device takes).
     void injectSheetFault(Fault f, int sheet);
     // A connection has ended: a unit it reserved ('@') is free again.
@@ -91,6 +102,13 @@ private:
     const void* current = nullptr;     // the connection whose command is being answered
     const void* reservedBy = nullptr;  // the connection that holds the unit, or none
     int commandCount = 0;
+    int bookSendCount = 0;
+    struct SendFault {
+        Fault fault;
+        int from;  // the send count at which it starts
+        int left;
+    };
+    std::vector<SendFault> sendFaults;
 };
 
 }  // namespace m714e::device

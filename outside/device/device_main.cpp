@@ -155,6 +155,18 @@ bool injectNamedFault(m714e::device::Engine& engine, const std::string& value) {
         {"book-busy", Fault::BookBusy}, {"jam", Fault::Jam}, {"cover-open", Fault::CoverOpen},
         {"panel-cancel", Fault::PanelCancel}, {"short-data", Fault::ShortData},
         {"surplus-data", Fault::SurplusData}};
+    // NAME/sendK[xN]: from the kth address book send on.
+    const auto send = value.find("/send");
+    if (send != std::string::npos) {
+        const auto book = names.find(value.substr(0, send));
+        const std::string rest = value.substr(send + 5);
+        const auto x = rest.find('x');
+        const int k = std::atoi(rest.c_str());
+        const int times = x == std::string::npos ? 1 : std::atoi(rest.c_str() + x + 1);
+        if (book == names.end() || k < 1 || times < 1 || rest.substr(0, x) != std::to_string(k)) return false;
+        engine.injectBookSendFault(book->second, k, times);
+        return true;
+    }
     const auto at = value.find('@');
     if (at != std::string::npos) {
         const auto page = names.find(value.substr(0, at));
@@ -207,7 +219,8 @@ bool loadPaper(m714e::device::Engine& engine, bool glass, const std::string& val
     return true;
 }
 
-// One control line: glass PAPER, feeder PAPER, press N, fault NAME[xN] or status; the answer line.
+// One control line: glass PAPER, feeder PAPER, press N, fault NAME[xN], book (the address book
+// sends answered so far) or status; the answer line.
 std::string control(m714e::device::Engine& engine, const std::string& line) {
     const auto space = line.find(' ');
     const std::string verb = line.substr(0, space), arg = space == std::string::npos ? "" : line.substr(space + 1);
@@ -221,7 +234,12 @@ std::string control(m714e::device::Engine& engine, const std::string& line) {
         engine.pressedButtons().push_back(BYTE(n));
         return "ok";
     }
+    if (verb == "fault" && arg == "clear") {
+        engine.clearFaults();
+        return "ok";
+    }
     if (verb == "fault") return injectNamedFault(engine, arg) ? "ok" : "refused: no fault " + arg;
+    if (verb == "book" && arg.empty()) return "ok sends " + std::to_string(engine.bookSends());
     if (verb == "status" && arg.empty()) {
         std::string buttons;
         for (BYTE b : engine.pressedButtons()) buttons += (buttons.empty() ? "" : ",") + std::to_string(b);
@@ -236,7 +254,7 @@ int runControl(int argc, char** argv) {
     std::string line;
     for (int i = 2; i < argc; ++i) line += (i > 2 ? " " : "") + std::string(argv[i]);
     if (line.empty()) {
-        std::fprintf(stderr, "usage: m714e-device ctl glass|feeder PAPER | press N | fault NAME[xN|@k] | status\n");
+        std::fprintf(stderr, "usage: m714e-device ctl glass|feeder PAPER | press N | fault NAME[xN|@k|/sendK[xN]]|clear | book | status\n");
         return 2;
     }
     const auto path = m714e::device::controlSocketPath();
@@ -362,11 +380,11 @@ int main(int argc, char** argv) {
     std::string snmpPort, lifetime = "600";
     FaceOptions faceOptions;
     if (!parseOptions(argc, argv, engine, snmpPort, lifetime, faceOptions)) {
-        std::fprintf(stderr, "usage: m714e-device [--fault NAME[xN|@k]] [--glass FILE|chart:NAME|none] [--feeder FILE,...|chart:NAME[xN]|none]"
+        std::fprintf(stderr, "usage: m714e-device [--fault NAME[xN|@k|/sendK[xN]]] [--glass FILE|chart:NAME|none] [--feeder FILE,...|chart:NAME[xN]|none]"
                              " [--panel-passcode N] [--scanfax-passcode N]"
                              " [--folder DIR] [--snmp-port N [--agent-lifetime SECONDS]]"
                              " [--address A [--model M] [--mac TEXT]]\n"
-                             "       m714e-device ctl glass|feeder PAPER | press N | fault NAME[xN|@k] | status\n"
+                             "       m714e-device ctl glass|feeder PAPER | press N | fault NAME[xN|@k|/sendK[xN]]|clear | book | status\n"
                              "       m714e-device chart A4|Letter|Legal DPI OUT.png\n");
         return 2;
     }

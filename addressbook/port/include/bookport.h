@@ -30,6 +30,21 @@ ABIF_CATEGORY_EXPORTS(EMailBody, CAbifEMailBodyData)
 HABIFDATA WINAPI ABIFData_Create(void);
 void WINAPI ABIFData_Delete(HABIFDATA data);
 
+// The device calls: deviceName is the caller's buffer of the still-image name; an empty one is
+// filled with the default name.
+DWORD WINAPI AbifDevice_GetStatus(LPWSTR deviceName, DWORD flags);
+DWORD WINAPI AbifDevice_CertificationPassword(LPWSTR deviceName, DWORD flags, LPWSTR passcode);
+DWORD WINAPI AbifDevice_ReadData(LPWSTR deviceName, HABIFDATA data, DWORD flags, LPCWSTR passcode);
+DWORD WINAPI AbifDevice_UpdateData(LPWSTR deviceName, HABIFDATA original, HABIFDATA edited, HABIFDATA result,
+                                   DWORD flags, LPCWSTR passcode);
+
+// The PC-fax categories of the container from a PC-fax book file.
+DWORD WINAPI AbifGADFile_Read(LPCWSTR path, HABIFDATA data, DWORD flags);
+
+// The device categories of the container backed up to a file and restored from one.
+DWORD WINAPI Abif_PabBackup(LPCWSTR path, HABIFDATA data, DWORD flags);
+DWORD WINAPI Abif_PabRestore(LPCWSTR path, HABIFDATA data, DWORD flags);
+
 DWORD WINAPI Abif_Initialize(WORD language);
 DWORD WINAPI Abif_SetHelpFileName(LPCWSTR path);
 

@@ -3,6 +3,8 @@
 
 #include "abif_log.h"
 
+#include <afxtls_.h>
+
 #include <mutex>
 
 namespace abif {
@@ -12,7 +14,13 @@ constexpr WCHAR kNoHelpFile[] = WTEXT("DMY");
 constexpr UINT kHelpContext = 1;
 
 HMODULE gModule = nullptr;
-thread_local WORD tLanguage = 0;
+// The thread's language lives in the class library's thread-local slot, made with 0 (the
+// thread's own user-interface language) on first use and freed with the thread.
+class CLangId : public CNoTrackObject {
+public:
+    WORD m_wLangId = 0;
+};
+THREAD_LOCAL(CLangId, tLanguage)
 
 struct HelpState {
     std::mutex lock;
@@ -63,8 +71,14 @@ void ExitInstance() {
                    static_cast<unsigned>(GetCurrentThreadId()));
 }
 
-WORD threadLanguage() { return tLanguage; }
-void setThreadLanguage(WORD language) { tLanguage = language; }
+WORD threadLanguage() {
+    const CLangId* id = tLanguage.GetData();
+    return id ? id->m_wLangId : 0;
+}
+
+void setThreadLanguage(WORD language) {
+    if (CLangId* id = tLanguage.GetData()) id->m_wLangId = language;
+}
 
 void setHelpFile(LPCWSTR path) {
     HelpState& h = help();

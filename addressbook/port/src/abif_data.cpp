@@ -85,6 +85,18 @@ void CAbifData::RemoveAll() {
     forEach([](auto& c) { c.RemoveAll(); });
 }
 
+void CAbifData::TakeLimits(const CAbifData& o) {
+    myFax.limit = o.myFax.limit; myFaxGroup.limit = o.myFaxGroup.limit; fax.limit = o.fax.limit;
+    faxGroup.limit = o.faxGroup.limit; eMail.limit = o.eMail.limit; eMailGroup.limit = o.eMailGroup.limit;
+    server.limit = o.server.limit; subject.limit = o.subject.limit; body.limit = o.body.limit;
+}
+
+void CAbifData::SwapRecords(CAbifData& o) noexcept {
+    myFax.SwapRecords(o.myFax); myFaxGroup.SwapRecords(o.myFaxGroup); fax.SwapRecords(o.fax);
+    faxGroup.SwapRecords(o.faxGroup); eMail.SwapRecords(o.eMail); eMailGroup.SwapRecords(o.eMailGroup);
+    server.SwapRecords(o.server); subject.SwapRecords(o.subject); body.SwapRecords(o.body);
+}
+
 DWORD CAbifData::Append(const CAbifData& src) {
     DWORD result = ABIF_OK;
     auto one = [&](auto& dst, const auto& from) {
@@ -108,20 +120,24 @@ bool CAbifData::anyUnsorted() const {
     return any;
 }
 
+const CAbifData* CAbifData::SortedView(const CAbifData& c, std::unique_ptr<CAbifData>& holder) {
+    if (!c.anyUnsorted()) return &c;
+    holder.reset(new (std::nothrow) CAbifData);
+    if (!holder) return nullptr;
+    holder->forEach([](auto& cat) { cat.limit = kNoLimit; });
+    if (holder->Append(c)) return nullptr;
+    holder->SortAll();
+    return holder.get();
+}
+
 bool CAbifData::IsEqualCategory(const CAbifData& a, const CAbifData& b, DWORD mask) {
     // Unsorted containers are compared through sorted copies so the caller's order stays.
-    // The copies take the originals' limits, so a category grown past its default compares whole.
-    auto sortedView = [](const CAbifData& c, std::unique_ptr<CAbifData>& holder) -> const CAbifData& {
-        if (!c.anyUnsorted()) return c;
-        holder = std::make_unique<CAbifData>();
-        holder->forEach([](auto& cat) { cat.limit = kNoLimit; });
-        (void)holder->Append(c);
-        holder->SortAll();
-        return *holder;
-    };
     std::unique_ptr<CAbifData> ha, hb;
-    const CAbifData& x = sortedView(a, ha);
-    const CAbifData& y = sortedView(b, hb);
+    const CAbifData* va = SortedView(a, ha);
+    const CAbifData* vb = SortedView(b, hb);
+    if (!va || !vb) return false;
+    const CAbifData& x = *va;
+    const CAbifData& y = *vb;
     bool r = true;
     if (mask & AbifCategoryPcFax) r = r && x.myFax.IsEqual(y.myFax) && x.myFaxGroup.IsEqual(y.myFaxGroup);
     if (mask & AbifCategoryFax) r = r && x.fax.IsEqual(y.fax) && x.faxGroup.IsEqual(y.faxGroup);

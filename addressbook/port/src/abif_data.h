@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -130,6 +131,12 @@ public:
         sorted = 1;
     }
 
+    // Exchanges the records and their sorted flags; each array keeps its limit.
+    void SwapRecords(CArray2& other) noexcept {
+        records.swap(other.records);
+        std::swap(sorted, other.sorted);
+    }
+
     LONG limit;
     int32_t sorted = 1;
 
@@ -157,9 +164,17 @@ public:
     }
 
     void RemoveAll();
+    // Every category takes other's limit.
+    void TakeLimits(const CAbifData& other);
+    // Exchanges every category's records with other's, the limits staying; cannot fail.
+    void SwapRecords(CAbifData& other) noexcept;
     [[nodiscard]] DWORD Append(const CAbifData& src);
     void SortAll();
     bool anyUnsorted() const;
+    // The container itself when every category is sorted, else a sorted copy kept in holder,
+    // unlimited so that a category grown past its default is copied whole; null when the copy
+    // cannot be made. The original's order stays.
+    static const CAbifData* SortedView(const CAbifData& c, std::unique_ptr<CAbifData>& holder);
     // Nonzero when every category named by the AbifCategory bits of mask is equal.
     static bool IsEqualCategory(const CAbifData& a, const CAbifData& b, DWORD mask);
 };

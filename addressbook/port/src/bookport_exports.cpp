@@ -5,6 +5,11 @@
 #include "abif_app.h"
 #include "abif_cipher.h"
 #include "abif_data.h"
+#include "device_job.h"
+#include "gad_file.h"
+#include "pab_backup.h"
+
+#include <afxwin.h>
 
 #include <mutex>
 #include <new>
@@ -97,6 +102,64 @@ extern "C" __declspec(dllexport) void WINAPI ABIFData_Delete(HABIFDATA h) {
     if (l.set.erase(h)) delete static_cast<CAbifData*>(h);
 }
 
+// Runs an export's body: no exception leaves the library.
+template <class F> DWORD guarded(F&& body) {
+    try {
+        return body();
+    } catch (const std::bad_alloc&) {
+        return ABIF_E_MEMORY;
+    } catch (...) {
+        return ABIF_E_FAILED;
+    }
+}
+
+extern "C" __declspec(dllexport) DWORD WINAPI AbifDevice_GetStatus(LPWSTR deviceName, DWORD flags) {
+    return guarded([&] { return abif::DoDeviceGetStatus(deviceName, flags); });
+}
+
+extern "C" __declspec(dllexport) DWORD WINAPI AbifDevice_CertificationPassword(LPWSTR deviceName, DWORD flags,
+                                                                              LPWSTR passcode) {
+    return guarded([&] { return abif::DoDeviceCertificationPassword(deviceName, flags, passcode); });
+}
+
+extern "C" __declspec(dllexport) DWORD WINAPI AbifDevice_ReadData(LPWSTR deviceName, HABIFDATA h, DWORD flags,
+                                                                 LPCWSTR passcode) {
+    CAbifData* d = checked(h);
+    if (!d) return ABIF_E_HANDLE;
+    return guarded([&] { return abif::DoDeviceReadData(deviceName, *d, flags, passcode); });
+}
+
+extern "C" __declspec(dllexport) DWORD WINAPI AbifDevice_UpdateData(LPWSTR deviceName, HABIFDATA original,
+                                                                   HABIFDATA edited, HABIFDATA result, DWORD flags,
+                                                                   LPCWSTR passcode) {
+    CAbifData* base = checked(original);
+    CAbifData* changed = checked(edited);
+    CAbifData* target = checked(result);
+    if (!base || !changed || !target) return ABIF_E_HANDLE;
+    return guarded([&] { return abif::DoDeviceUpdateData(deviceName, *base, *changed, *target, flags, passcode); });
+}
+
+extern "C" __declspec(dllexport) DWORD WINAPI AbifGADFile_Read(LPCWSTR path, HABIFDATA h, DWORD) {
+    CAbifData* d = checked(h);
+    if (!d) return ABIF_E_HANDLE;
+    if (!path) return ABIF_E_NULL;
+    return guarded([&] { return abif::CGADUtil::Read(path, *d); });
+}
+
+extern "C" __declspec(dllexport) DWORD WINAPI Abif_PabBackup(LPCWSTR path, HABIFDATA h, DWORD) {
+    CAbifData* d = checked(h);
+    if (!d) return ABIF_E_HANDLE;
+    if (!path) return ABIF_E_NULL;
+    return guarded([&] { return abif::CPabUtil::DoBackup(path, *d); });
+}
+
+extern "C" __declspec(dllexport) DWORD WINAPI Abif_PabRestore(LPCWSTR path, HABIFDATA h, DWORD) {
+    CAbifData* d = checked(h);
+    if (!d) return ABIF_E_HANDLE;
+    if (!path) return ABIF_E_NULL;
+    return guarded([&] { return abif::CPabUtil::DoRestore(path, *d); });
+}
+
 extern "C" __declspec(dllexport) DWORD WINAPI Abif_Initialize(WORD language) {
     abif::setThreadLanguage(language);
     return ABIF_OK;
@@ -124,6 +187,8 @@ extern "C" __declspec(dllexport) DWORD WINAPI Abif_Decode(const BYTE* key, LONG 
 extern "C" __declspec(dllexport) BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
     if (reason == DLL_PROCESS_ATTACH) {
         abif::setLibraryModule(instance);
+        // The class library's own lookups search the library's resources, not the program's.
+        AfxSetResourceHandle(instance);
         abif::InitInstance();
     } else if (reason == DLL_PROCESS_DETACH) {
         abif::ExitInstance();

@@ -236,17 +236,20 @@ template <class G> DWORD takeGroups(Reader& r, CArray2<G>& dst, size_t count, si
     return ABIF_OK;
 }
 
-// Kind 1 items of types 0-6 into the container.
-DWORD takeRecords(Reader& r, CAbifData& d, BYTE type, size_t count, DWORD shortCode) {
+// Kind 1 items of types 0-6 into the container. A device reply carries one text whatever its
+// item says; a request (a backup's) as many as its item counts, none for an empty book.
+enum class TextCount { One, AsItemSays };
+DWORD takeRecords(Reader& r, CAbifData& d, BYTE type, size_t count, DWORD shortCode,
+                  TextCount texts = TextCount::One) {
+    const size_t textRecords = texts == TextCount::One ? 1 : count;
     switch (type) {
     case PabTypeEMail: return takeFixed(r, d.eMail, count, kPabEMailBytes, shortCode);
     case PabTypeEMailGroup: return takeGroups(r, d.eMailGroup, count, kMaxEMailMembers, shortCode);
     case PabTypeServer: return takeFixed(r, d.server, count, kPabServerBytes, shortCode);
     case PabTypeFax: return takeFixed(r, d.fax, count, kPabFaxBytes, shortCode);
     case PabTypeFaxGroup: return takeGroups(r, d.faxGroup, count, kMaxFaxMembers, shortCode);
-    // The device sends one text whatever its item says.
-    case PabTypeSubject: return takeFixed(r, d.subject, 1, kPabSubjectBytes, shortCode);
-    case PabTypeBody: return takeFixed(r, d.body, 1, kPabBodyBytes, shortCode);
+    case PabTypeSubject: return takeFixed(r, d.subject, textRecords, kPabSubjectBytes, shortCode);
+    case PabTypeBody: return takeFixed(r, d.body, textRecords, kPabBodyBytes, shortCode);
     default: return ABIF_E_FAILED;
     }
 }
@@ -512,7 +515,7 @@ DWORD CPabData::ParseReadReply(CAbifData& d, const BYTE* packet, size_t length) 
             if (it.type == PabTypeLock) {
                 if (!r.has(kPabLockDataBytes)) return ABIF_E_FORMAT;
                 r.pos += kPabLockDataBytes;
-            } else if (DWORD rc = takeRecords(r, d, it.type, it.count, ABIF_E_FORMAT)) {
+            } else if (DWORD rc = takeRecords(r, d, it.type, it.count, ABIF_E_FORMAT, TextCount::AsItemSays)) {
                 return rc;
             }
         } else if (it.kind == PabKindLimits) {

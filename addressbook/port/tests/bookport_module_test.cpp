@@ -2,6 +2,7 @@
 // and the start-up log configured by the INI file beside the library.
 #include "bookport.h"
 #include "sim_device.h"
+#include "test_command.h"
 
 #include "win/plat.h"
 #include "win/plat_clock.h"
@@ -65,13 +66,12 @@ TEST_F(Module, OrdinalsFollowTheAlphabeticalOrderOfAllNames) {
         for (const char* verb : {"Add", "GetAt", "GetCount", "SetLimit"})
             names.push_back(std::string("ABIFData_") + verb + "_" + cat);
     for (const char* n : {"ABIFData_Create", "ABIFData_Delete", "Abif_Initialize", "Abif_SetHelpFileName", "Abif_Encode",
-                          "Abif_Decode"})
+                          "Abif_Decode", "AbifDevice_GetStatus", "AbifDevice_CertificationPassword",
+                          "AbifDevice_ReadData", "AbifDevice_UpdateData", "Abif_PabBackup", "Abif_PabRestore", "AbifGADFile_Read"})
         names.push_back(n);
     const size_t built = names.size();
-    for (const char* n : {"AbifDevice_GetStatus", "AbifDevice_CertificationPassword", "AbifDevice_ReadData",
-                          "AbifDevice_UpdateData", "AbifGADFile_Read", "AbifGADFile_Write", "AbifGADFile_Add",
-                          "AbifGADFile_Update", "AbifGADFile_Lock", "AbifGADFile_Unlock", "Abif_PabBackup",
-                          "Abif_PabRestore", "Abif_Export", "Abif_Import"})
+    for (const char* n : {"AbifGADFile_Write", "AbifGADFile_Add",
+                          "AbifGADFile_Update", "AbifGADFile_Lock", "AbifGADFile_Unlock", "Abif_Export", "Abif_Import"})
         names.push_back(n);
     ASSERT_EQ(names.size(), 56u);
     std::vector<std::string> builtNames(names.begin(), names.begin() + ptrdiff_t(built));
@@ -84,6 +84,15 @@ TEST_F(Module, OrdinalsFollowTheAlphabeticalOrderOfAllNames) {
         EXPECT_EQ(byName != nullptr, isBuilt) << names[i];
     }
     EXPECT_EQ(names.front(), "ABIFData_Add_EMail");
+    // The dynamic symbol table, as nm reads it, holds the built names and the entry point.
+    const auto nm = m714e::test::runCommand("nm -D --defined-only " + (m714e::test::binDir() / "bookport.so").string());
+    ASSERT_EQ(nm.status, 0) << nm.err;
+    for (const std::string& n : names) {
+        const bool listed = nm.out.find(" " + n + "\n") != std::string::npos;
+        const bool isBuilt = std::find(builtNames.begin(), builtNames.end(), n) != builtNames.end();
+        EXPECT_EQ(listed, isBuilt) << n;
+    }
+    EXPECT_NE(nm.out.find(" DllMain\n"), std::string::npos);
     EXPECT_EQ(GetProcAddress(module, MAKEINTRESOURCEA(57)), nullptr);
 }
 

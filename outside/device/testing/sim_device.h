@@ -109,6 +109,12 @@ public:
         ASSERT_EQ(::kill(agent, paused ? SIGSTOP : SIGCONT), 0);
     }
 
+    // Stops (SIGSTOP) or continues the device program itself: a stopped device answers nothing.
+    void pause(bool paused) {
+        ASSERT_GT(pid, 0);
+        ASSERT_EQ(::kill(pid, paused ? SIGSTOP : SIGCONT), 0);
+    }
+
     // Starts the program and waits for its "ready" line.
     void start(std::vector<std::string> args = {}) { ASSERT_TRUE(tryStart(std::move(args))); }
 

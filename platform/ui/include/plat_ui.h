@@ -73,6 +73,14 @@ WINBASEAPI void addModalSteps(std::vector<ModalStep> steps);
 WINBASEAPI size_t pendingModalSteps();
 WINBASEAPI void clearModalSteps();
 
+// The class library's modal loop over a dialog it made modeless (CreateDialogIndirectParamW):
+// the loop of DialogBoxIndirectParamW (the owner disabled, scripted steps, timers), but the
+// dialog is shown when the queue first goes empty and only if showOnIdle, and idleNotice runs
+// each time the queue is empty, before a step runs or the loop waits. The dialog is destroyed;
+// the result is EndDialog's, -1 for a window that is no dialog.
+WINBASEAPI INT_PTR runClassLibraryModalLoop(HWND dialog, HWND owner, bool showOnIdle,
+                                            std::function<void(HWND)> idleNotice);
+
 // For one test case: the steps given, and none left over when it ends.
 class ScriptedModalSteps {
 public:

@@ -73,6 +73,12 @@ HWND createDialogFromShape(HINSTANCE instance, const DialogShape& shape, HWND pa
                           bool modal);
 // Runs the dialog's modal loop (`first`, when given, is its own first step, before the scripted
 // ones), destroys it and answers its result.
-INT_PTR runModalLoop(HWND dlg, HWND owner, std::optional<ModalStep> first);
+// With `idle`, the class library's loop: the dialog is shown when the queue first goes empty, if
+// idle->show, and idle->notice runs each time the queue is empty.
+struct ModalIdle {
+    bool show = true;
+    std::function<void(HWND)> notice;
+};
+INT_PTR runModalLoop(HWND dlg, HWND owner, std::optional<ModalStep> first, const ModalIdle* idle = nullptr);
 
 }  // namespace plat::ui::detail

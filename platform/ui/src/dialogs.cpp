@@ -309,11 +309,12 @@ HWND createDialogFromShape(HINSTANCE instance, const DialogShape& shape, HWND pa
 // How long a modal dialog on a worker thread waits, idle, for a message before it ends.
 constexpr DWORD kWorkerDialogIdleMs = 30000;
 
-INT_PTR runModalLoop(HWND dlg, HWND owner, std::optional<ModalStep> first) {
+INT_PTR runModalLoop(HWND dlg, HWND owner, std::optional<ModalStep> first, const ModalIdle* idle) {
     const bool disableOwner = owner && IsWindow(owner) && IsWindowEnabled(owner);
     if (disableOwner) (void)EnableWindow(owner, FALSE);  // was enabled: the answer says so
     DialogState* st = dialogStateOf(dlg);
-    if (st && !st->ended) (void)ShowWindow(dlg, SW_SHOWNORMAL);  // was hidden
+    if (st && !st->ended && !idle) (void)ShowWindow(dlg, SW_SHOWNORMAL);  // was hidden
+    bool shownOnIdle = false;
     bool quit = false;
     int quitCode = 0;
     while (IsWindow(dlg) && (st = dialogStateOf(dlg)) && !st->ended) {
@@ -330,6 +331,15 @@ INT_PTR runModalLoop(HWND dlg, HWND owner, std::optional<ModalStep> first) {
                 (void)DispatchMessageW(&m);  // the procedure's answer is for nobody
             }
             continue;
+        }
+        if (idle) {
+            if (!shownOnIdle && idle->show && IsWindow(dlg)) (void)ShowWindow(dlg, SW_SHOWNORMAL);  // was hidden
+            shownOnIdle = true;
+            if (idle->notice && IsWindow(dlg)) idle->notice(dlg);
+            // The notice may have posted, sent or ended: look again before anything else.
+            if (!IsWindow(dlg) || !(st = dialogStateOf(dlg)) || st->ended) continue;
+            MSG peek;
+            if (PeekMessageW(&peek, nullptr, 0, 0, PM_NOREMOVE)) continue;
         }
         if (first) {
             ModalStep step = std::move(*first);
@@ -517,6 +527,15 @@ extern "C" HWND WINAPI CreateDialogParamW(HINSTANCE hInstance, LPCWSTR lpTemplat
     DialogShape shape;
     if (!loadTemplate(hInstance, lpTemplateName, shape)) return nullptr;
     return createDialogFromShape(hInstance, shape, hWndParent, lpDialogFunc, dwInitParam, false);
+}
+
+INT_PTR plat::ui::runClassLibraryModalLoop(HWND dialog, HWND owner, bool showOnIdle,
+                                           std::function<void(HWND)> idleNotice) {
+    DialogState* st = IsWindow(dialog) ? dialogStateOf(dialog) : nullptr;
+    if (!st) return -1;
+    st->modal = true;
+    const ModalIdle idle{showOnIdle, std::move(idleNotice)};
+    return runModalLoop(dialog, owner, std::nullopt, &idle);
 }
 
 namespace {

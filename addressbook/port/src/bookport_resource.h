@@ -1,0 +1,27 @@
+// Resource ids of bookport's dialogs, controls and strings, shared by its script and its code.
+#pragma once
+
+#define IDD_PROGRESS 101
+#define IDD_PASSCODE 103
+
+#define IDC_PASSCODE_EDIT 1000
+#define IDC_PROGRESS_BAR 1001
+#define IDC_PROGRESS_STATUS 1003
+#define IDC_PROGRESS_PERCENT 1005
+#define IDC_PROGRESS_REMAINING 1006
+#define IDC_PASSCODE_MESSAGE 1017
+#define IDC_DIALOG_HELP 1018
+
+#define IDS_PASSCODE_WRONG 3
+#define IDS_OVERWRITE_DEVICE 4
+#define IDS_GETTING_STATUS 5
+#define IDS_CHECKING_PASSCODE 6
+#define IDS_READING 7
+#define IDS_UPDATING 8
+#define IDS_CANCELLING 9
+#define IDS_PERCENT 10
+#define IDS_REMAINING_TIME 11
+#define IDS_PANEL_LOCK_SET 14
+#define IDS_SCAN_FAX_LOCK_SET 15
+#define IDS_FOUR_DIGITS 52
+#define IDS_CAPTION 70

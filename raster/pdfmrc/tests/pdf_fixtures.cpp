@@ -7,6 +7,7 @@
 
 #include "BufferedFileOutputStorage.h"
 #include "RstWritePDF.h"
+#include "RstWritePDFMRC.h"
 #include "tool_fixtures.h"
 #include "test_python.h"
 
@@ -49,6 +50,28 @@ std::string write_pdf(const std::string& name, const std::vector<PdfPage>& pages
         manager->dispose();
         out.close();
     }
+    return path;
+}
+
+std::string write_mrc_pdf(const std::string& name, const std::vector<RstMRCCanvas*>& canvases,
+                          const RstWritePDFHiCOption& option, std::vector<int>* writes, bool pass_through) {
+    const std::string path = fixture_path(name);
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return path;
+    BufferedFileOutputStorage out(f);
+    auto* manager = static_cast<RstWritePDFManager*>(RstWritePDFManager::create(&out, nullptr));
+    for (RstMRCCanvas* c : canvases) {
+        auto* w = static_cast<RstWritePDFMRC*>(RstWritePDFMRC::create(c, manager, nullptr, &option));
+        if (!w) continue;
+        w->pass_through = pass_through;
+        for (int n = -1; n != 0;) {
+            n = w->write();
+            if (writes) writes->push_back(n);
+        }
+        w->release();
+    }
+    manager->dispose();
+    out.close();
     return path;
 }
 

@@ -29,6 +29,14 @@ struct PdfPage {
 // Writes the pages as one file at fixture_path(name) and returns the path; every page is driven
 // to its end.
 std::string write_pdf(const std::string& name, const std::vector<PdfPage>& pages, const RstPDFInfo* info = nullptr);
+class RstMRCCanvas;
+class RstWritePDFHiCOption;
+// Writes the canvases as one file at fixture_path(name), each through its own mixed-raster page
+// writer (with pass-through as given), and returns the path; every write call's result is
+// appended to `writes` when given.
+std::string write_mrc_pdf(const std::string& name, const std::vector<RstMRCCanvas*>& canvases,
+                          const RstWritePDFHiCOption& option, std::vector<int>* writes = nullptr,
+                          bool pass_through = false);
 Bytes read_bytes(const std::string& path);
 std::string as_text(const Bytes& b);
 

@@ -10,13 +10,19 @@
 #include <sstream>
 
 #include "FileInputStorage.h"
+#include "RstColorType.h"
 #include "RstContext.h"
+#include "RstDecodeCCITT.h"
+#include "RstDecodeRLE.h"
+#include "RstEncodeJPEG.h"
+#include "RstJPEGOption.h"
 #include "RstIMSObject.h"
 #include "RstMRCCanvas.h"
 #include "RstRead.h"
 #include "RstReadIMT.h"
 #include "RstReadPDF.h"
 #include "RstReadPDFToMRCCanvasImpl.h"
+#include "RstWritePDFMRC.h"
 #include "RstWritePDFOption.h"
 #include "pdf_build.h"
 #include "pdf_fixtures.h"
@@ -528,6 +534,117 @@ TEST(PdfReaderOutside, WriterFilesAndTheirRewrites) {
     const std::string united = fixture_path("united.pdf");
     ASSERT_EQ(run_tool("pdfunite " + pdf + " " + fixture_path("sep-2.pdf") + " " + united).code, 0);
     check_against_poppler(united, "unite");
+}
+
+// --- Mixed-raster pages of the project's writer, read back ---
+
+Bytes drained(RstRead* stage) {
+    Bytes out;
+    std::vector<unsigned char> buf(size_t(stage->read_size()));
+    for (int n; (n = stage->read(buf.data())) > 0;) out.insert(out.end(), buf.begin(), buf.begin() + n);
+    stage->release();
+    return out;
+}
+
+// A 1-bit stage's black pixels, row by row, whichever value its colour type makes black.
+std::vector<std::vector<bool>> black_pixels(RstRead* stage) {
+    RstHeader h;
+    stage->header(h);
+    const bool one_is_black = h.color_type->is_gray_reverse();
+    std::vector<unsigned char> line(size_t(stage->read_size()));
+    std::vector<std::vector<bool>> rows;
+    while (stage->read(line.data()) > 0) {
+        std::vector<bool> row(h.width);
+        for (uint32_t x = 0; x < h.width; ++x) row[x] = bool((line[x / 8] >> (7 - x % 8)) & 1) == one_is_black;
+        rows.push_back(std::move(row));
+    }
+    stage->release();
+    return rows;
+}
+
+// A mask layer of the reader holds its MMR code as written; decoded, its black pixels.
+std::vector<std::vector<bool>> mask_pixels(RstRead* coded) {
+    RstHeader h;
+    coded->header(h);
+    EXPECT_EQ(h.encode_type, RST_ENCODE_MMR);
+    return black_pixels(RstDecodeRLE::create(RstDecodeMMR::create(coded, nullptr)));
+}
+
+struct Rect {
+    int32_t left, right, top, bottom;
+    bool operator==(const Rect&) const = default;
+};
+Rect rect_of(const RstMRCCanvas::MRCObject& o) { return {o.left, o.right, o.top, o.bottom}; }
+
+TEST(PdfReaderOutside, MixedRasterPagesReadBackAsWritten) {
+    // A coded background over the page, an image through a mask and a colour through a mask,
+    // on a gray and an RGB page: the reader gives the same objects in the same order on the
+    // same rectangles, the coded background byte for byte, each mask pixel for pixel, and the
+    // colour; every layer's code is the stream pdfimages extracts.
+    const int32_t W = 640, H = 480;
+    const Rect imageAt{40, 239, 60, 159}, colourAt{300, 599, 300, 399};
+    const RstEncodeJPEGOption jpeg(60, RstJPEGTypes::kSampling444);
+    const RstWritePDFHiCOption option(300, false, 0);
+    for (const RstColorType* type : {RstColorType::gray(), RstColorType::rgb()}) {
+        const bool gray = type->is_gray();
+        SCOPED_TRACE(gray ? "gray" : "rgb");
+        const int samples = gray ? 1 : 3;
+        const TestPage background = make_page(320, 240, 8, samples, type);
+        const TestPage image = make_page(200, 100, 8, samples, type);
+        const TestPage imageMask = make_page(200, 100, 1, 1, RstColorType::gray_reverse());
+        const TestPage colourMask = make_page(300, 100, 1, 1, RstColorType::gray());
+        const std::vector<unsigned char> colour = gray ? std::vector<unsigned char>{70} : std::vector<unsigned char>{200, 30, 90};
+        const Bytes backgroundCode = drained(RstEncodeJPEG::create(page_source(background), &jpeg));
+        RstMRCCanvas* canvas = RstMRCCanvas::create(
+            W, H, RstMRCCanvas::ConstantColor(std::vector<unsigned char>(size_t(samples), 255), type, 8));
+        canvas->append(RstMRCCanvas::UnmaskedImage::create(RstEncodeJPEG::create(page_source(background), &jpeg), 0, W - 1, 0, H - 1));
+        canvas->append(RstMRCCanvas::MaskedImage::create(page_source(image), page_source(imageMask), imageAt.left, imageAt.right,
+                                                         imageAt.top, imageAt.bottom));
+        canvas->append(RstMRCCanvas::MaskedColor::create(RstMRCCanvas::ConstantColor(colour, type, 8), page_source(colourMask),
+                                                         colourAt.left, colourAt.right, colourAt.top, colourAt.bottom));
+        const std::string tag = gray ? "mrc-gray" : "mrc-rgb";
+        const std::string pdf = write_mrc_pdf(tag + ".pdf", {canvas}, option);
+        ASSERT_EQ(qpdf_findings(pdf), "");
+        const std::string dir = fixture_path(tag + "_img");
+        std::filesystem::create_directories(dir);
+        ASSERT_EQ(run_tool("pdfimages -all " + pdf + " " + dir + "/i").code, 0);
+        std::vector<Bytes> extracted;
+        for (const auto& e : std::filesystem::directory_iterator(dir)) extracted.push_back(read_bytes(e.path().string()));
+        auto extracted_once = [&](const Bytes& code) { return std::count(extracted.begin(), extracted.end(), code) == 1; };
+
+        File f(pdf);
+        Canvas c(RstReadPDFToMRCCanvas::create(&f.storage, 1));
+        ASSERT_TRUE(c);
+        EXPECT_EQ(c->width, W);
+        EXPECT_EQ(c->height, H);
+        ASSERT_EQ(c->objects().size(), 3u);
+        auto* back = dynamic_cast<RstMRCCanvas::UnmaskedImage*>(c->objects()[0]);
+        auto* masked = dynamic_cast<RstMRCCanvas::MaskedImage*>(c->objects()[1]);
+        auto* painted = dynamic_cast<RstMRCCanvas::MaskedColor*>(c->objects()[2]);
+        ASSERT_TRUE(back && masked && painted) << "the written order: background, masked image, masked colour";
+        EXPECT_EQ(rect_of(*back), (Rect{0, W - 1, 0, H - 1}));
+        EXPECT_EQ(rect_of(*masked), imageAt);
+        EXPECT_EQ(rect_of(*painted), colourAt);
+
+        const Bytes backCode = drained(back->image());
+        EXPECT_EQ(backCode, backgroundCode) << "the coded background as it came";
+        EXPECT_TRUE(extracted_once(backCode));
+        RstHeader imageHeader;
+        RstRead* imageCode = masked->image();
+        imageCode->header(imageHeader);
+        EXPECT_EQ(imageHeader.encode_type, RST_ENCODE_JPEG);
+        EXPECT_EQ(std::make_pair(imageHeader.width, imageHeader.height), std::make_pair(100u, 50u)) << "the image at half size";
+        EXPECT_EQ(imageHeader.samples_per_pixel, samples);
+        EXPECT_TRUE(extracted_once(drained(imageCode)));
+        EXPECT_TRUE(extracted_once(drained(masked->mask())));
+        EXPECT_EQ(mask_pixels(masked->mask()), black_pixels(page_source(imageMask)));
+        EXPECT_TRUE(extracted_once(drained(painted->mask())));
+        EXPECT_EQ(mask_pixels(painted->mask()), black_pixels(page_source(colourMask)));
+        // The writer gives a colour's components to two decimals, so each comes back within a level.
+        ASSERT_EQ(painted->colour().values.size(), colour.size());
+        for (size_t i = 0; i < colour.size(); ++i) EXPECT_NEAR(painted->colour().values[i], colour[i], 1) << i;
+        EXPECT_EQ(painted->colour().color_type->is_gray(), gray);
+    }
 }
 
 TEST(PdfReaderOutside, Img2pdfFilesFromJpegAndG4Tiff) {

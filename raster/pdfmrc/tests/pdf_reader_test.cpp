@@ -317,6 +317,31 @@ TEST(PdfReader, SecondMakeAndThumbnails) {
     EXPECT_EQ(RstReadPDFThumbnailCode::create(&plain.storage, 1), nullptr);
 }
 
+TEST(PdfReader, AProbeChainsEveryPageOnceWhateverItsFirstPage) {
+    // A first page the reader refuses (a clipping path) or that places nothing, a JPEG page after it.
+    for (const char* first : {"0 0 10 10 re W n q 612 0 0 792 0 0 cm /Im0 Do Q", "BT ET"}) {
+        SCOPED_TRACE(first);
+        PdfBuild b;
+        b.objects[1] = "<< /Type /Catalog /Pages 2 0 R >>";
+        b.objects[2] = "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 /MediaBox [0 0 612 792] >>";
+        b.objects[3] = "<< /Type /Page /Parent 2 0 R /Resources << /XObject << /Im0 7 0 R >> >> /Contents 5 0 R >>";
+        b.objects[4] = "<< /Type /Page /Parent 2 0 R /Resources << /XObject << /Im0 7 0 R >> >> /Contents 6 0 R >>";
+        b.objects[5] = PdfBuild::stream("", first);
+        b.objects[6] = PdfBuild::stream("", "q 612 0 0 792 0 0 cm /Im0 Do Q");
+        b.objects[7] = PdfBuild::stream(kJpeg, "JPEGDATA");
+        File f(b.write("first-refused.pdf"));
+        Chain h = probe(f, 0);
+        ASSERT_TRUE(h);
+        std::vector<RstReadPDFHeader*> chain;
+        for (RstReadPDFHeader* p = h.get(); p; p = p->next()) chain.push_back(p);
+        ASSERT_EQ(chain.size(), 2u);
+        EXPECT_EQ(chain[0]->page, 1u);
+        EXPECT_NE(chain[0]->state(), 1);
+        EXPECT_EQ(chain[1]->page, 2u);
+        EXPECT_EQ(chain[1]->state(), 1);
+    }
+}
+
 TEST(PdfReader, ProbeChainInformationAndSwitch) {
     PdfBuild b;
     b.header = "%PDF-1.4\n";
@@ -534,6 +559,19 @@ TEST(PdfReaderOutside, WriterFilesAndTheirRewrites) {
     const std::string united = fixture_path("united.pdf");
     ASSERT_EQ(run_tool("pdfunite " + pdf + " " + fixture_path("sep-2.pdf") + " " + united).code, 0);
     check_against_poppler(united, "unite");
+    // cairo's rewrite (pdftocairo -pdf, the cairo writer installed here) places every image
+    // under an extended graphics state and a clipping path, which the interpreter ends with
+    // code 20: each page is refused with -50, one chain entry a page, poppler's count.
+    const std::string cairo = fixture_path("cairo.pdf");
+    ASSERT_EQ(run_tool("pdftocairo -pdf " + pdf + " " + cairo).code, 0);
+    File drawn(cairo);
+    Chain h = probe(drawn, 0);
+    ASSERT_TRUE(h);
+    ASSERT_NE(h->document_info(), nullptr);
+    EXPECT_EQ(h->document_info()->page_count, pdfinfo_pages(cairo));
+    int pages = 0;
+    for (RstReadPDFHeader* p = h.get(); p; p = p->next(), ++pages) EXPECT_EQ(p->state(), -50) << pages;
+    EXPECT_EQ(pages, 5);
 }
 
 // --- Mixed-raster pages of the project's writer, read back ---

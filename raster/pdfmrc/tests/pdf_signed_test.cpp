@@ -11,6 +11,7 @@
 #include <fstream>
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "RstStatus.h"
 #include "RstWritePDF.h"
 #include "RstMRCCanvas.h"
+#include "FmtLibPdfSig.h"
 #include "RstWritePDFFmtManager.h"
 #include "RstWritePDFMRC.h"
 #include "message_capture.h"
@@ -239,6 +241,51 @@ TEST_F(SignedPdf, StampedPage) {
     const std::string pdf = checkedFile("stamped.pdf", out);
     const ToolRun list = run_tool("pdfimages -list " + pdf);
     EXPECT_NE(list.out.find("200   100  gray    1   8  jpeg"), std::string::npos) << "the stamp's picture\n" << list.out;
+}
+
+TEST(SignatureStampProbe, RecordOfTheCallersPicture) {
+    const RstEncodeJPEGOption coded(90, RstJPEGTypes::kSampling444);
+    auto jpeg = [&](int samples) {
+        MemoryOutputStorage* out = new MemoryOutputStorage(4096);
+        RstRead* code = RstEncodeJPEG::create(
+            page_source(make_page(30, 20, 8, samples, samples == 1 ? RstColorType::gray() : RstColorType::rgb())), &coded);
+        std::vector<unsigned char> buf(size_t(code->read_size()));
+        for (int n; (n = code->read(buf.data())) > 0;) (void)out->write(buf.data(), n);
+        code->release();
+        return std::unique_ptr<MemoryOutputStorage>(out);
+    };
+    const std::unique_ptr<MemoryOutputStorage> gray = jpeg(1), rgb = jpeg(3);
+    MemoryOutputStorage text(64);
+    (void)text.write(reinterpret_cast<const unsigned char*>("not a picture"), 13);
+    MemoryOutputStorage empty(64);
+    const struct {
+        const char* what;
+        MemoryOutputStorage* bytes;
+        int result;
+        int32_t width, height;
+        uint8_t components, space;
+    } cases[] = {
+        {"gray JPEG", gray.get(), 1, 30, 20, 1, 1},
+        {"YCbCr JPEG", rgb.get(), 1, 30, 20, 3, 2},
+        {"not JPEG", &text, 0, 0, 0, 0, 0},
+        {"empty", &empty, 0, 0, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MemoryInputStorage in(*c.bytes);
+        FmtLibPdfSigAppeaImage image{};
+        ASSERT_EQ(rst_pdf_stamp_image(&in, image), c.result);
+        if (c.result != 1) continue;
+        EXPECT_EQ(image.length, int32_t(c.bytes->size()));
+        EXPECT_EQ(image.width, c.width);
+        EXPECT_EQ(image.height, c.height);
+        EXPECT_EQ(image.ComponentsPerPixel, c.components);
+        EXPECT_EQ(image.ColorSpace, c.space);
+        EXPECT_EQ(image.BitsPerComponent, 8);
+        EXPECT_EQ(image.compression, 7) << "JPEG";
+    }
+    FmtLibPdfSigAppeaImage none{};
+    EXPECT_EQ(rst_pdf_stamp_image(nullptr, none), 0);
 }
 
 TEST_F(SignedPdf, CertificateRefusals) {

@@ -109,9 +109,3 @@ private:
     // Object numbers of pages left out, to be listed as free.
     std::vector<int32_t> freed_;
 };
-
-// The manager of the first pass of a linearised file, which takes no masked image.
-class RstWritePDFGetLinearInfoManager : public RstWritePDFManager {
-protected:
-    using RstWritePDFManager::RstWritePDFManager;
-};

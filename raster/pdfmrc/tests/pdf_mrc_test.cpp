@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "RstMakeMRCLayers.h"
 #include "RstStatus.h"
 #include "RstTransformColorTo.h"
+#include "RstWritePDFGetLinearInfoManager.h"
 #include "RstWritePDFMRC.h"
 #include "message_capture.h"
 #include "pdf_fixtures.h"
@@ -105,21 +107,17 @@ TEST(WritePDFMRC, RefusalsTakeTheCanvas) {
     manager->dispose();
 }
 
-// A first pass of a linearised file, as far as this writer can tell one.
-class LinearInfoManager : public RstWritePDFGetLinearInfoManager {
-public:
-    explicit LinearInfoManager(OutputStorage* storage) : RstWritePDFGetLinearInfoManager(storage, RstPDFInfo()) {}
-};
-
 TEST(WritePDFMRC, MaskedImageRefusedByTheLinearisingManager) {
     MemoryOutputStorage storage(8192);
-    LinearInfoManager manager(&storage);
+    std::unique_ptr<RstWritePDFGetLinearInfoManager, void (*)(RstWritePDFGetLinearInfoManager*)> manager(
+        RstWritePDFGetLinearInfoManager::create(&storage, nullptr), [](RstWritePDFGetLinearInfoManager* m) { m->dispose(); });
+    ASSERT_TRUE(manager);
     const RstWritePDFHiCOption option(300, false, 0);
     Canvas* canvas = Canvas::create(64, 48, white(RstColorType::gray()));
     canvas->append(Canvas::MaskedImage::create(page_source(make_page(64, 48, 8, 1, RstColorType::gray())),
                                                page_source(make_page(64, 48, 1, 1, RstColorType::gray_reverse())), 0, 63, 0, 47));
     MessageCapture messages;
-    EXPECT_EQ(thrown_status([&] { return RstWritePDFMRC::create(canvas, &manager, nullptr, &option); }), RST_ERROR_UNSUITABLE);
+    EXPECT_EQ(thrown_status([&] { return RstWritePDFMRC::create(canvas, manager.get(), nullptr, &option); }), RST_ERROR_UNSUITABLE);
     EXPECT_EQ(messages.lines().back(), "RstWritePDFMRC::create");
 }
 

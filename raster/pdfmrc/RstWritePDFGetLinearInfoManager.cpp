@@ -7,15 +7,20 @@
 #include <new>
 
 #include "BufferedFileOutputStorage.h"
+#include "FileInputStorage.h"
 #include "FmtLibPdfDisk.h"
 #include "RstContext.h"
 #include "RstMRCCanvas.h"
 #include "RstPDFObject.h"
+#include "RstReadPDF.h"
+#include "RstWritePDFConvertLinearManager.h"
+#include "RstWritePDFMRC.h"
 #include "RstStatus.h"
 
 namespace {
 
 constexpr const char* kCreate = "RstWritePDFGetLinearInfoManager::create()";
+constexpr const char* kDestroy = "RstWritePDFGetLinearInfoManager::destroy()";
 constexpr int kNameTries = 64;
 
 // A new file for its owner only in the platform's temporary folder, named "tmprstpdf" and a
@@ -272,4 +277,81 @@ void RstWritePDFGetLinearInfoManager::put_masked_color(RstRead* stage) {
     list.insert(list.end(), objects.begin(), objects.end());
 }
 
-bool RstWritePDFGetLinearInfoManager::convert(OutputStorage*) { return true; }
+namespace {
+
+struct ChainHold {
+    void operator()(RstReadPDFHeader* h) const { RstPrivateHeader::dispose(h); }
+};
+
+// Every page of the temporary file through the mixed-raster writer, its layers passed on as
+// coded, then every thumbnail; false after a report.
+bool replay(InputStorage& input, RstWritePDFConvertLinearManager& converter, const std::vector<RstWritePDFOptionCore>& placements) {
+    // The probe reads from where the storage stands: the start.
+    std::unique_ptr<RstReadPDFHeader, ChainHold> chain(input.rewind() ? RstReadPDF::private_header(&input, 1) : nullptr);
+    if (!chain) {
+        rst_report(RST_ERROR_MEMORY, kDestroy);
+        return false;
+    }
+    RstWritePDFHiCOption option(placements[0].resolution, false, placements[0].rotation);
+    RstReadPDFHeader* header = chain.get();
+    for (size_t p = 1; p <= placements.size(); ++p, header = header ? header->next() : nullptr) {
+        if (!header) {
+            rst_report(RST_ERROR_MEMORY, kDestroy);
+            return false;
+        }
+        if (header->x_resolution != header->y_resolution) {
+            rst_report(RST_ERROR_UNSUITABLE, kDestroy);
+            return false;
+        }
+        const RstWritePDFOptionCore& placement = placements[p - 1];
+        option.resolution = uint32_t(header->x_resolution);
+        option.set_rotation(placement.rotation);
+        option.offset_x = placement.offset_x;
+        option.offset_y = placement.offset_y;
+        option.paper_width = placement.paper_width;
+        option.paper_height = placement.paper_height;
+        auto* writer = static_cast<RstWritePDFMRC*>(
+            RstWritePDFMRC::create(RstReadPDFToMRCCanvas::create(&input, uint32_t(p)), &converter, nullptr, &option));
+        if (!writer) {
+            rst_report(RST_ERROR_MEMORY, kDestroy);
+            return false;
+        }
+        writer->pass_through = true;
+        while (writer->write() > 0) {
+        }
+        writer->release();
+    }
+    for (size_t p = 1; p <= placements.size(); ++p)
+        if (RstRead* thumbnail = RstReadPDFThumbnailCode::create(&input, uint32_t(p))) converter.put_thumbnail(thumbnail);
+    return true;
+}
+
+struct ConverterHold {
+    void operator()(RstWritePDFConvertLinearManager* m) const { delete m; }
+};
+
+}  // namespace
+
+bool RstWritePDFGetLinearInfoManager::convert(OutputStorage* final_storage) {
+    FileInputStorage input;
+    const std::unique_ptr<OutputStorage> counter = RstWritePDFConvertLinearManager::counting_storage();
+    if (!counter || !input.open(temporary_name_)) {
+        rst_report(RST_ERROR_MEMORY, kDestroy);
+        return false;
+    }
+    // A counting run measures every object as the page writer writes it, so that the hint
+    // tables at the front hold the lengths the file has.
+    RstWritePDFConvertLinearManager::Lengths lengths;
+    for (const bool counting : {true, false}) {
+        std::unique_ptr<RstWritePDFConvertLinearManager, ConverterHold> converter(RstWritePDFConvertLinearManager::create(
+            counting ? counter.get() : final_storage, page_records, thumbnail_records, longest_run_without_thumbnail, info,
+            counting ? nullptr : &lengths));
+        if (!converter) {
+            rst_report(RST_ERROR_MEMORY, kDestroy);
+            return false;
+        }
+        if (!replay(input, *converter, page_placements) || converter->finish() != 1) return false;
+        if (counting) lengths = converter->measured();
+    }
+    return true;
+}

@@ -2,6 +2,7 @@
 // table and trailer.
 #include "RstWritePDFManager.h"
 #include "RstWritePDFFmtManager.h"
+#include "RstWritePDFGetLinearInfoManager.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -65,10 +66,7 @@ RstWriteMultiPageManager* RstWritePDFManager::create(OutputStorage* storage, con
     }
     // A signed file is written by the PDF maker.
     if (info && info->signing.enabled) return RstWritePDFFmtManager::create(storage, info);
-    if (linearize) {
-        rst_report(RST_ERROR_COMBINATION, "RstWritePDFManager::create() - linearised files are not written by this library.");
-        return nullptr;
-    }
+    if (linearize) return RstWritePDFGetLinearInfoManager::create(storage, info);
     const RstPDFInfo defaults;
     RstWritePDFManager* manager = new (std::nothrow) RstWritePDFManager(storage, info ? *info : defaults);
     if (!manager) {

@@ -47,8 +47,8 @@ public:
     enum State : int32_t { kNew = 0, kPageStarted = 1, kImageOpen = 2, kPageComplete = 3, kAbandoned = 99, kFinished = 9999 };
 
     // The manager of a plain file, or none after reporting: -2 "RstWritePDFManager::create"
-    // without an open storage; -50 for a linearised or signed file, whose writers this library
-    // does not have; -1 "RstWritePDFManager::create()" when it cannot be built.
+    // without an open storage; -1 "RstWritePDFManager::create()" when it cannot be built. A
+    // signed file is the PDF maker's manager's, a linearised one the first pass's.
     static RstWriteMultiPageManager* create(OutputStorage* storage, const RstPDFInfo* info, bool linearize = false);
     // Finishes the file (whatever finish reports), then deletes the manager.
     ~RstWritePDFManager() override;

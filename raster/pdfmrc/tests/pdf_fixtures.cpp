@@ -34,13 +34,13 @@ TestPage make_page(uint32_t width, uint32_t height, int bits, int samples, const
 
 RstRead* page_source(const TestPage& page) { return PatternSource::create(page.header, page.rows); }
 
-std::string write_pdf(const std::string& name, const std::vector<PdfPage>& pages, const RstPDFInfo* info) {
+std::string write_pdf(const std::string& name, const std::vector<PdfPage>& pages, const RstPDFInfo* info, bool linearize) {
     const std::string path = fixture_path(name);
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return path;
     {
         BufferedFileOutputStorage out(f);
-        auto* manager = static_cast<RstWritePDFManager*>(RstWritePDFManager::create(&out, info));
+        auto* manager = static_cast<RstWritePDFManager*>(RstWritePDFManager::create(&out, info, linearize));
         for (const PdfPage& p : pages) {
             RstWrite* w = RstWritePDF::create(page_source(p.page), manager, &p.option);
             while (w->write() > 0) {

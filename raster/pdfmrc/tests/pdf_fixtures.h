@@ -27,8 +27,9 @@ struct PdfPage {
 };
 
 // Writes the pages as one file at fixture_path(name) and returns the path; every page is driven
-// to its end.
-std::string write_pdf(const std::string& name, const std::vector<PdfPage>& pages, const RstPDFInfo* info = nullptr);
+// to its end. Linearised when asked.
+std::string write_pdf(const std::string& name, const std::vector<PdfPage>& pages, const RstPDFInfo* info = nullptr,
+                      bool linearize = false);
 class RstMRCCanvas;
 class RstWritePDFHiCOption;
 // Writes the canvases as one file at fixture_path(name), each through its own mixed-raster page

@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -148,6 +152,83 @@ TEST(LinearRecording, PlainPageRecordsItsObjects) {
     m.reset();
     EXPECT_FALSE(exists(name)) << "gone after dispose";
     EXPECT_EQ(out.size(), 0);
+}
+
+// --- Linearised files as outside readers see them ---
+
+std::string pdfinfo_of(const std::string& pdf) { return run_tool("pdfinfo -f 1 -l 99 " + pdf).out; }
+
+// pdfinfo's lines that describe the pages.
+std::string page_lines(const std::string& info) {
+    std::string out, line;
+    std::istringstream in(info);
+    while (std::getline(in, line))
+        if (line.rfind("Pages:", 0) == 0 || (line.rfind("Page ", 0) == 0 && line.find("size") != std::string::npos) ||
+            line.find("rot:") != std::string::npos)
+            out += line + "\n";
+    return out;
+}
+
+// The files of a folder in name order.
+std::vector<Bytes> extracted_files(const std::string& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().string());
+    std::sort(names.begin(), names.end());
+    std::vector<Bytes> out;
+    for (const std::string& n : names) out.push_back(read_bytes(n));
+    return out;
+}
+
+std::vector<Bytes> extracted(const std::string& pdf, const std::string& dir) {
+    std::filesystem::create_directories(dir);
+    EXPECT_EQ(run_tool("pdfimages -all " + pdf + " " + dir + "/i").code, 0);
+    return extracted_files(dir);
+}
+
+std::vector<Bytes> rendered(const std::string& pdf, const std::string& dir) {
+    std::filesystem::create_directories(dir);
+    EXPECT_EQ(run_tool("pdftoppm -r 30 " + pdf + " " + dir + "/p").code, 0);
+    return extracted_files(dir);
+}
+
+TEST(LinearFiles, OutsideReadersAgreeWithThePlainFile) {
+    const auto gray = [](uint32_t w, uint32_t h) { return make_page(w, h, 8, 1, RstColorType::gray()); };
+    const auto rgb = [](uint32_t w, uint32_t h) { return make_page(w, h, 8, 3, RstColorType::rgb()); };
+    const auto bw = [](uint32_t w, uint32_t h) { return make_page(w, h, 1, 1, RstColorType::gray_reverse()); };
+    const RstWritePDFOption jpeg(RST_ENCODE_JPEG, 200, false, 75, 3, 0), jpegThumb(RST_ENCODE_JPEG, 200, true, 75, 3, 0);
+    const RstWritePDFOption mmr(RST_ENCODE_MMR, 300, false, 0, 3, 0), mmrThumb(RST_ENCODE_MMR, 300, true, 0, 3, 0);
+    RstWritePDFOption turned(RST_ENCODE_JPEG, 150, false, 75, 3, 0);
+    turned.set_rotation(90);
+    const struct {
+        const char* what;
+        std::vector<PdfPage> pages;
+    } cases[] = {
+        {"one gray page", {{gray(170, 220), jpeg}}},
+        {"two pages", {{gray(170, 220), jpeg}, {rgb(120, 90), jpeg}}},
+        {"every page with a thumbnail", {{rgb(170, 220), jpegThumb}, {gray(160, 120), jpegThumb}, {bw(200, 100), mmrThumb}}},
+        {"thumbnails on some pages", {{gray(170, 220), jpeg}, {rgb(161, 119), jpegThumb}, {bw(203, 97), mmr}, {gray(77, 45), jpeg},
+                                      {bw(130, 61), mmrThumb}}},
+        {"bilevel MMR pages", {{bw(400, 300), mmr}, {bw(250, 333), mmr}}},
+        {"a turned page and odd sizes", {{rgb(333, 101), turned}, {gray(17, 19), jpeg}, {rgb(95, 301), jpeg}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string plain = write_pdf("plain.pdf", c.pages);
+        const std::string linear = write_pdf("linear.pdf", c.pages, nullptr, true);
+        EXPECT_EQ(qpdf_findings(linear), "");
+        const ToolRun check = run_tool("qpdf --check-linearization " + linear);
+        EXPECT_EQ(check.code, 0) << check.out;
+        EXPECT_NE(check.out.find("no linearization errors"), std::string::npos) << check.out;
+        std::string upper = check.out;
+        for (char& ch : upper) ch = char(std::toupper(static_cast<unsigned char>(ch)));
+        EXPECT_EQ(upper.find("WARNING"), std::string::npos) << check.out;
+        const std::string info = pdfinfo_of(linear);
+        EXPECT_NE(info.find("Optimized:       yes"), std::string::npos) << info;
+        EXPECT_EQ(page_lines(info), page_lines(pdfinfo_of(plain)));
+        EXPECT_EQ(extracted(linear, fixture_path("lin-img")), extracted(plain, fixture_path("plain-img"))) << "streams passed on";
+        EXPECT_EQ(rendered(linear, fixture_path("lin-ppm")), rendered(plain, fixture_path("plain-ppm")));
+        for (const char* d : {"lin-img", "plain-img", "lin-ppm", "plain-ppm"}) std::filesystem::remove_all(fixture_path(d));
+    }
 }
 
 }  // namespace

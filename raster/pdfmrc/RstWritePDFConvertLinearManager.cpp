@@ -353,7 +353,7 @@ bool RstWritePDFConvertLinearManager::initialize() {
     write("trailer\n<<\n/Size " + std::to_string(S + 7) + " /Root " + std::to_string(catalog_final) + " 0 R /Info " +
           std::to_string(info_final) + " 0 R /Prev ");
     at_prev_ = here();
-    write(std::string(kValueRun, ' ') + ">>\nstartxref 0\n%%EOF\n");
+    write(std::string(kValueRun, ' ') + ">>\nstartxref\n0\n%%EOF\n");
     begin_own_object(catalog_final);
     write("<<\n/Type /Catalog\n/Pages " + std::to_string(pages_final) + " 0 R\n/ViewerPreferences\n<<\n");
     if (info.fit_window) write("/FitWindow true\n");

@@ -14,6 +14,7 @@
 #include "FmtLibPdfSecLib.h"
 #include "FmtLibPdfSig.h"
 #include "ByteArrayInputStorage.h"
+#include "RstStatus.h"
 #include "RstWritePDFFmtManager.h"
 #include "fuzz_reader.h"
 
@@ -123,11 +124,16 @@ void escape(const uint8_t* d, size_t n) {
     FmtLibPdfEscape(d, int32_t(n), out.data());
 }
 
+// A damaged JPEG is reported by the header reader, which the raster library's default observer
+// throws: that is an answer, not a fault.
 void stamp(const uint8_t* d, size_t n) {
     ByteArrayInputStorage in(d, int(n));
     FmtLibPdfSigAppeaImage image{};
-    if (rst_pdf_stamp_image(&in, image) == 1 && (image.length != int32_t(n) || image.width < 1 || image.height < 1))
-        __builtin_trap();
+    try {
+        if (rst_pdf_stamp_image(&in, image) == 1 && (image.length != int32_t(n) || image.width < 1 || image.height < 1))
+            __builtin_trap();
+    } catch (const RstStatus&) {
+    }
 }
 
 }  // namespace

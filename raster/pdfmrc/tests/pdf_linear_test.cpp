@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "FileInputStorage.h"
+#include "MemoryInputStorage.h"
 #include "MemoryOutputStorage.h"
+#include "RstWritePDFConvertLinearManager.h"
 #include "RstColorType.h"
 #include "RstStatus.h"
 #include "RstWritePDF.h"
@@ -229,6 +231,196 @@ TEST(LinearFiles, OutsideReadersAgreeWithThePlainFile) {
         EXPECT_EQ(rendered(linear, fixture_path("lin-ppm")), rendered(plain, fixture_path("plain-ppm")));
         for (const char* d : {"lin-img", "plain-img", "lin-ppm", "plain-ppm"}) std::filesystem::remove_all(fixture_path(d));
     }
+}
+
+// --- Numbering, layout and hint tables ---
+
+// A linearised file's bytes.
+std::string linear_file(const std::vector<PdfPage>& pages) { return as_text(read_bytes(write_pdf("layout.pdf", pages, nullptr, true))); }
+
+// The hint stream: its dictionary's /S and /T (-1 when absent) and its bytes.
+struct HintStream {
+    long s = -1, t = -1;
+    std::string tables;
+};
+HintStream hint_stream(const std::string& file) {
+    HintStream h;
+    const size_t at = file.find("<</S ");
+    if (at == std::string::npos) return h;
+    const size_t end = file.find(">>", at);
+    const std::string dict = file.substr(at, end - at);
+    h.s = std::stol(dict.substr(5));
+    const size_t t = dict.find("/T ");
+    if (t != std::string::npos) h.t = std::stol(dict.substr(t + 3));
+    const size_t data = file.find("stream\n", end) + 7;
+    const size_t stop = file.find("\nendstream", data);
+    h.tables = file.substr(data, stop - data);
+    return h;
+}
+
+uint32_t be32_at(const std::string& t, size_t at) {
+    return uint32_t(uint8_t(t[at])) << 24 | uint32_t(uint8_t(t[at + 1])) << 16 | uint32_t(uint8_t(t[at + 2])) << 8 | uint8_t(t[at + 3]);
+}
+uint32_t be16_at(const std::string& t, size_t at) { return uint32_t(uint8_t(t[at])) << 8 | uint8_t(t[at + 1]); }
+
+// The value a placeholder run took: digits from its first byte, the rest of the run spaces.
+void expect_filled(const std::string& file, const std::string& key, size_t run) {
+    SCOPED_TRACE(key);
+    const size_t at = file.find(key);
+    ASSERT_NE(at, std::string::npos);
+    const std::string value = file.substr(at + key.size(), run);
+    const size_t digits_end = value.find_first_not_of("0123456789 ");
+    EXPECT_EQ(digits_end, std::string::npos) << value;
+    EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(value[0]))) << "from the first byte";
+    const size_t last_digit = value.find_last_of("0123456789");
+    EXPECT_EQ(value.find_first_not_of(' ', last_digit + 1), std::string::npos) << "spaces behind";
+}
+
+TEST(LinearLayout, OnePageWithoutThumbnail) {
+    const std::string f = linear_file({{make_page(170, 220, 8, 1, RstColorType::gray()), RstWritePDFOption(RST_ENCODE_JPEG, 200, false, 75, 3, 0)}});
+    // One page of K = 6 objects: S = K; information 1, page tree 2, linearisation 3, catalog 4,
+    // the page from 5, the hint stream 11 and its length 12.
+    EXPECT_NE(f.find("\n1 0 obj\n<<\n"), std::string::npos);
+    EXPECT_NE(f.find("\n2 0 obj\n<<\n/Type /Pages\n/Kids [5 0 R ]"), std::string::npos);
+    EXPECT_EQ(f.find("3 0 obj\n<<\n/Linearized 1\n/O 5\n"), f.find("\n") + 1 + f.substr(f.find("\n") + 1).find("3 0 obj"));
+    EXPECT_NE(f.find("xref\n3 10\n"), std::string::npos) << "the first-page section: K + 4 entries from object 3";
+    EXPECT_NE(f.find("xref\n0 3\n"), std::string::npos) << "the main section: objects 0 to 2";
+    EXPECT_NE(f.find("\n11 0 obj\n<</S "), std::string::npos);
+    EXPECT_NE(f.find("/Size 13 /Root 4 0 R /Info 1 0 R /Prev "), std::string::npos);
+    EXPECT_NE(f.find(">>\nstartxref\n0\n%%EOF\n"), std::string::npos) << "the first-page trailer's startxref is 0";
+    // /E: the first byte after the page's last object, where the information begins.
+    const long e = std::stol(f.substr(f.find("/E ") + 3));
+    EXPECT_EQ(size_t(e), f.find("\n1 0 obj\n") + 1);
+    const HintStream h = hint_stream(f);
+    EXPECT_EQ(h.t, -1) << "no thumbnail table";
+    EXPECT_EQ(f.find("/PageMode"), std::string::npos);
+    EXPECT_EQ(h.s, 36) << "one page: its sequences take no bits";
+    EXPECT_EQ(be32_at(h.tables, 0), 6u) << "item 1: K";
+    EXPECT_EQ(be16_at(h.tables, 8), 0u) << "item 3";
+    for (const auto& [key, run] : std::vector<std::pair<std::string, size_t>>{{"/H [ ", 33}, {"/L ", 32}, {"/E ", 32}, {"/T ", 32}, {"/Prev ", 32}})
+        expect_filled(f, key, run);
+    // The end: startxref with the first-page section's offset, %%EOF and a line feed.
+    const std::string tail = "startxref\n" + std::to_string(f.find("xref\n3 10\n")) + "\n%%EOF\n";
+    EXPECT_EQ(f.substr(f.size() - tail.size()), tail);
+    EXPECT_EQ(std::stol(f.substr(f.find("/L ") + 3)), long(f.size()));
+}
+
+TEST(LinearLayout, TwoPagesAndThumbnails) {
+    const RstWritePDFOption plain(RST_ENCODE_JPEG, 200, false, 75, 3, 0), thumb(RST_ENCODE_JPEG, 200, true, 75, 3, 0);
+    const TestPage page = make_page(170, 220, 8, 1, RstColorType::gray());
+    {
+        SCOPED_TRACE("two pages");
+        const std::string f = linear_file({{page, plain}, {page, plain}});
+        EXPECT_NE(f.find("\n1 0 obj\n<<\n/Type /Page /Parent "), std::string::npos) << "page 2's dictionary is object 1";
+        EXPECT_NE(f.find("/Contents 2 0 R"), std::string::npos) << "its contents object 2";
+        const long e = std::stol(f.substr(f.find("/E ") + 3));
+        EXPECT_EQ(size_t(e), f.find("\n1 0 obj\n") + 1) << "behind page 1, where page 2 begins";
+    }
+    {
+        SCOPED_TRACE("every page with a thumbnail");
+        const std::string f = linear_file({{page, thumb}, {page, thumb}});
+        const HintStream h = hint_stream(f);
+        ASSERT_GT(h.t, 0);
+        EXPECT_EQ(be16_at(h.tables, size_t(h.t) + 12), 0u) << "item 4: no run without thumbnail";
+        EXPECT_NE(f.find(">>\n/PageMode /UseThumbs\n>>"), std::string::npos);
+        EXPECT_EQ(be32_at(h.tables, size_t(h.t) + 8), 2u) << "item 3: two pages with a thumbnail";
+        // Item 2: the first thumbnail's offset less the hint stream's length.
+        const long joint = std::stol(f.substr(f.find("/H [ ") + 5).substr(f.substr(f.find("/H [ ") + 5).find(' ') + 1));
+        const uint32_t first = be32_at(h.tables, size_t(h.t));
+        const size_t at = f.find("\n" + std::to_string(first) + " 0 obj\n") + 1;
+        EXPECT_EQ(be32_at(h.tables, size_t(h.t) + 4), uint32_t(at - size_t(joint)));
+    }
+}
+
+// Records of pages of the given object counts, numbered as the plain writer numbers them.
+std::vector<LinearPageRecord> records_of(const std::vector<int>& counts) {
+    std::vector<LinearPageRecord> pages;
+    int32_t n = 4;
+    for (int count : counts) {
+        LinearPageRecord r;
+        for (int k = 0; k < count; ++k) {
+            LinearObjectEntry e;
+            e.number = n++;
+            e.length = 100;
+            (k < 4 ? r.recorded.page_objects : r.recorded.images).push_back(e);
+        }
+        pages.push_back(r);
+    }
+    return pages;
+}
+
+struct ConverterDeleter {
+    void operator()(RstWritePDFConvertLinearManager* m) const { delete m; }
+};
+using Converter = std::unique_ptr<RstWritePDFConvertLinearManager, ConverterDeleter>;
+
+TEST(LinearHintTables, CountsLengthsAndPacking) {
+    EXPECT_EQ(RstWritePDFConvertLinearManager::pack({3, 1, 2}, 2), (std::vector<unsigned char>{0xD8})) << "11 01 10 00";
+    EXPECT_EQ(RstWritePDFConvertLinearManager::bits_for(0), 0);
+    EXPECT_EQ(RstWritePDFConvertLinearManager::bits_for(2), 2);
+    const RstPDFInfo info;
+    const struct {
+        const char* what;
+        std::vector<int> counts;
+        std::vector<uint32_t> totals;  // per page, spread over its objects
+        uint32_t item1, item3, item5;
+        long s;
+    } cases[] = {
+        // qpdf counts page 1's own objects, as it counts every other page's.
+        {"pages of 5 and 7 objects", {5, 7}, {500, 700}, 5, 2, 8, 36 + 1 + 2 * 2},
+        {"equal byte totals", {5, 5}, {600, 600}, 5, 0, 0, 36},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<LinearPageRecord> pages = records_of(c.counts);
+        // Final numbers: page 2 from 1, page 1 behind the catalog.
+        RstWritePDFConvertLinearManager::Lengths lengths;
+        const int32_t S = c.counts[0] + c.counts[1], K = c.counts[0];
+        for (int k = 0; k < c.counts[1]; ++k) lengths[1 + k] = c.totals[1] / uint32_t(c.counts[1]);
+        for (int k = 0; k < K; ++k) lengths[S - K + 5 + k] = c.totals[0] / uint32_t(K);
+        MemoryOutputStorage out(4096);
+        Converter m(RstWritePDFConvertLinearManager::create(&out, pages, {}, 0, info, &lengths));
+        ASSERT_TRUE(m);
+        EXPECT_EQ(m->S, S);
+        EXPECT_EQ(m->K, K);
+        std::string front(size_t(out.size()), 0);
+        MemoryInputStorage in(out);
+        ASSERT_EQ(in.read(front.data(), int(front.size())), int(front.size()));
+        const HintStream h = hint_stream(front);
+        EXPECT_EQ(be32_at(h.tables, 0), c.item1);
+        EXPECT_EQ(be16_at(h.tables, 8), c.item3);
+        EXPECT_EQ(be32_at(h.tables, 10), std::min(c.totals[0], c.totals[1])) << "item 4";
+        EXPECT_EQ(be16_at(h.tables, 14), c.item5);
+        EXPECT_EQ(be16_at(h.tables, 26), c.item5) << "item 9, the same";
+        EXPECT_EQ(be16_at(h.tables, 34), 8u) << "item 13";
+        EXPECT_EQ(h.s, c.s);
+        EXPECT_EQ(be32_at(h.tables, size_t(h.s) + 8), uint32_t(K)) << "shared item 3";
+    }
+}
+
+TEST(LinearHintTables, RenumberingChangesLengthsByTheirDigits) {
+    // Nine pages of four objects before a page whose object 9 refers to 8: in the final
+    // numbering page 2 takes 1 to 4, so the tenth number shows in a later page.
+    std::vector<LinearPageRecord> pages = records_of({4, 4, 4});
+    pages[1].recorded.page_objects[0].references = {3, 9, 10};  // Pages, two of its own
+    pages[2].recorded.page_objects[0].references = {3, 13, 15};
+    const RstPDFInfo info;
+    MemoryOutputStorage out(64);
+    Converter m(RstWritePDFConvertLinearManager::create(&out, pages, {}, 0, info, nullptr));
+    ASSERT_TRUE(m);
+    // S = 12, K = 4: page 2 from 1, page 3 from 5, page 1 from 13; Pages is 10.
+    const LinearObjectEntry& p2 = m->pages()[1].final.page_objects[0];
+    EXPECT_EQ(p2.number, 1);
+    EXPECT_EQ(p2.references, (std::vector<int32_t>{10, 2, 3}));
+    // Number 8 -> 1, references 3 -> 10 (+1), 9 -> 2, 10 -> 3 (-1).
+    EXPECT_EQ(p2.length, 100u);
+    const LinearObjectEntry& p3 = m->pages()[2].final.page_objects[0];
+    EXPECT_EQ(p3.number, 5);
+    // 12 -> 5 (-1), 3 -> 10 (+1), 13 -> 6 (-1), 15 -> 8 (-1).
+    EXPECT_EQ(p3.length, 98u);
+    const LinearObjectEntry& p1 = m->pages()[0].final.page_objects[1];
+    EXPECT_EQ(p1.number, 14);
+    EXPECT_EQ(p1.length, 101u) << "5 becomes 14: one digit more";
 }
 
 }  // namespace

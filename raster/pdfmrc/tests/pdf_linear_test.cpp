@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "FileInputStorage.h"
+#include "ByteArrayOutputStorage.h"
 #include "MemoryInputStorage.h"
 #include "MemoryOutputStorage.h"
 #include "RstWritePDFConvertLinearManager.h"
@@ -20,6 +21,8 @@
 #include "RstStatus.h"
 #include "RstWritePDF.h"
 #include "RstWritePDFGetLinearInfoManager.h"
+#include "RstWritePDFMRC.h"
+#include "RstMRCCanvas.h"
 #include "message_capture.h"
 #include "pdf_fixtures.h"
 #include "thrown_status.h"
@@ -421,6 +424,44 @@ TEST(LinearHintTables, RenumberingChangesLengthsByTheirDigits) {
     const LinearObjectEntry& p1 = m->pages()[0].final.page_objects[1];
     EXPECT_EQ(p1.number, 14);
     EXPECT_EQ(p1.length, 101u) << "5 becomes 14: one digit more";
+}
+
+// --- Failures ---
+
+TEST(LinearFailures, DifferingResolutionsOfAFirstPassPage) {
+    // A mixed-raster page of 101 x 100 pixels whose one image is halved to 50 x 50: read back,
+    // its horizontal and vertical resolutions differ.
+    MemoryOutputStorage out(1024);
+    auto* m = static_cast<RstWritePDFGetLinearInfoManager*>(RstWritePDFManager::create(&out, nullptr, true));
+    ASSERT_NE(m, nullptr);
+    const std::string name = m->temporary_name();
+    RstMRCCanvas* canvas = RstMRCCanvas::create(101, 100, RstMRCCanvas::ConstantColor({255}, RstColorType::gray(), 8));
+    canvas->append(RstMRCCanvas::UnmaskedImage::create(page_source(make_page(101, 100, 8, 1, RstColorType::gray())), 0, 100, 0, 99));
+    const RstWritePDFHiCOption option(300, false, 0);
+    RstWrite* w = RstWritePDFMRC::create(canvas, m, nullptr, &option);
+    ASSERT_NE(w, nullptr);
+    while (w->write() > 0) {
+    }
+    w->release();
+    MessageCapture messages;
+    EXPECT_EQ(thrown_status([&] { m->dispose(); }), RST_ERROR_UNSUITABLE);
+    EXPECT_EQ(messages.lines().back(), "RstWritePDFGetLinearInfoManager::destroy()");
+    EXPECT_FALSE(exists(name));
+}
+
+TEST(LinearFailures, AStorageThatRefusesWritesMidway) {
+    std::vector<unsigned char> room(900);
+    ByteArrayOutputStorage out(room.data(), int(room.size()));
+    auto* m = static_cast<RstWritePDFManager*>(RstWritePDFManager::create(&out, nullptr, true));
+    ASSERT_NE(m, nullptr);
+    const std::string name = static_cast<RstWritePDFGetLinearInfoManager*>(m)->temporary_name();
+    write_page(m, make_page(170, 220, 8, 1, RstColorType::gray()), RstWritePDFOption(RST_ENCODE_JPEG, 200, false, 75, 3, 0));
+    MessageCapture messages;
+    EXPECT_EQ(thrown_status([&] { m->dispose(); }), RST_ERROR_IO);
+    // The first refused write is the plain writer's, of the front or of a page object.
+    ASSERT_FALSE(messages.lines().empty());
+    EXPECT_NE(messages.lines().front().find("::write_storage()"), std::string::npos) << messages.lines().front();
+    EXPECT_FALSE(exists(name));
 }
 
 }  // namespace

@@ -181,7 +181,9 @@ int rst_pdf_stamp_image(InputStorage* stamp, FmtLibPdfSigAppeaImage& image) {
     RstReadJPEGHeader probe(stamp, true);
     if (probe.status() <= 0) return 0;
     const RstHeader& h = probe.header();
-    if (h.bits_per_sample != 8 || (h.samples_per_pixel != 1 && h.samples_per_pixel != 3)) return -3;
+    // A frame whose height comes only later (a DNL marker) has none here: no picture to place.
+    if (h.bits_per_sample != 8 || (h.samples_per_pixel != 1 && h.samples_per_pixel != 3) || h.width == 0 || h.height == 0)
+        return -3;
     int length = 0;
     if (!stamp->rewind()) return 0;
     unsigned char piece[256];

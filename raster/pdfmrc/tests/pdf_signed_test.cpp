@@ -258,6 +258,19 @@ TEST(SignatureStampProbe, RecordOfTheCallersPicture) {
     MemoryOutputStorage text(64);
     (void)text.write(reinterpret_cast<const unsigned char*>("not a picture"), 13);
     MemoryOutputStorage empty(64);
+    // The gray JPEG with its frame's height 0 (left to a DNL marker that never comes).
+    MemoryOutputStorage noHeight(4096);
+    {
+        std::vector<unsigned char> bytes(size_t(gray->size()));
+        MemoryInputStorage in(*gray);
+        ASSERT_EQ(in.read(bytes.data(), int(bytes.size())), int(bytes.size()));
+        for (size_t i = 0; i + 8 < bytes.size(); ++i)
+            if (bytes[i] == 0xFF && bytes[i + 1] == 0xC0) {
+                bytes[i + 5] = bytes[i + 6] = 0;
+                break;
+            }
+        (void)noHeight.write(bytes.data(), int(bytes.size()));
+    }
     const struct {
         const char* what;
         MemoryOutputStorage* bytes;
@@ -269,6 +282,7 @@ TEST(SignatureStampProbe, RecordOfTheCallersPicture) {
         {"YCbCr JPEG", rgb.get(), 1, 30, 20, 3, 2},
         {"not JPEG", &text, 0, 0, 0, 0, 0},
         {"empty", &empty, 0, 0, 0, 0, 0},
+        {"no height", &noHeight, -3, 0, 0, 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

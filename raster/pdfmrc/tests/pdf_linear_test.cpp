@@ -464,4 +464,18 @@ TEST(LinearFailures, AStorageThatRefusesWritesMidway) {
     EXPECT_FALSE(exists(name));
 }
 
+TEST(LinearFailures, APalettePageTheReaderRefusesLeavesTheStorageEmpty) {
+    // The PDF reader has no record for an Indexed image, so the page cannot be replayed; the
+    // counting run fails before anything goes into the caller's storage.
+    MemoryOutputStorage out(1024);
+    auto* m = static_cast<RstWritePDFManager*>(RstWritePDFManager::create(&out, nullptr, true));
+    ASSERT_NE(m, nullptr);
+    const std::string name = static_cast<RstWritePDFGetLinearInfoManager*>(m)->temporary_name();
+    write_page(m, indexed_page(40, 30), RstWritePDFOption(RST_ENCODE_RAW, 100, false, 75, 3, 0));
+    MessageCapture messages;
+    EXPECT_EQ(thrown_status([&] { m->dispose(); }), RST_ERROR_INCONSISTENT);
+    EXPECT_EQ(out.size(), 0);
+    EXPECT_FALSE(exists(name));
+}
+
 }  // namespace

@@ -178,16 +178,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s is no %u x %u RGB page\n", page.c_str(), kWidth, kHeight);
         return 1;
     }
-    std::vector<char*> args(argv, argv + argc);
-    bool repetitions = false, interleaving = false;
-    for (int i = 1; i < argc; ++i) {
-        repetitions = repetitions || std::strncmp(argv[i], "--benchmark_repetitions", 23) == 0;
-        interleaving = interleaving || std::strncmp(argv[i], "--benchmark_enable_random_interleaving", 38) == 0;
-    }
     static char kRepetitions[] = "--benchmark_repetitions=3";
-    static char kInterleaving[] = "--benchmark_enable_random_interleaving=true";
-    if (!repetitions) args.push_back(kRepetitions);
-    if (!interleaving) args.push_back(kInterleaving);
+    std::vector<char*> args = bench_ratio::interleaved_rounds(argc, argv, kRepetitions);
     int count = int(args.size());
     const int status = bench_ratio::main(count, args.data(),
                                          {{"linearised PDF, 20 A4 300 dpi JPEG pages + thumbnails",

@@ -108,20 +108,7 @@ RstWritePDFConvertLinearManager* RstWritePDFConvertLinearManager::create(OutputS
         rst_report(RST_ERROR_MEMORY, kCreate);
         return nullptr;
     }
-    bool ok = false;
-    try {
-        ok = m->initialize();
-    } catch (...) {
-        m->state = kFinished;
-        delete m;
-        throw;
-    }
-    if (!ok) {
-        m->state = kFinished;
-        delete m;
-        return nullptr;
-    }
-    return m;
+    return initialized_or_deleted(m) ? m : nullptr;
 }
 
 RstWritePDFConvertLinearManager::RstWritePDFConvertLinearManager(OutputStorage* storage, const RstPDFInfo& info,

@@ -69,20 +69,7 @@ RstWritePDFGetLinearInfoManager* RstWritePDFGetLinearInfoManager::create(OutputS
         rst_report(RST_ERROR_MEMORY, kCreate);
         return nullptr;
     }
-    bool ok = false;
-    try {
-        ok = manager->initialize();
-    } catch (...) {
-        manager->state = kFinished;
-        delete manager;
-        throw;
-    }
-    if (!ok) {
-        manager->state = kFinished;
-        delete manager;
-        return nullptr;
-    }
-    return manager;
+    return initialized_or_deleted(manager) ? manager : nullptr;
 }
 
 RstWritePDFGetLinearInfoManager::RstWritePDFGetLinearInfoManager(std::unique_ptr<BufferedFileOutputStorage> temporary, std::string name,

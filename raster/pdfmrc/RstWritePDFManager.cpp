@@ -73,6 +73,14 @@ RstWriteMultiPageManager* RstWritePDFManager::create(OutputStorage* storage, con
         rst_report(RST_ERROR_MEMORY, "RstWritePDFManager::create()");
         return nullptr;
     }
+    if (!initialized_or_deleted(manager)) {
+        rst_report(RST_ERROR_MEMORY, "RstWritePDFManager::create()");
+        return nullptr;
+    }
+    return manager;
+}
+
+bool RstWritePDFManager::initialized_or_deleted(RstWritePDFManager* manager) {
     bool ok = false;
     try {
         ok = manager->initialize();
@@ -84,10 +92,8 @@ RstWriteMultiPageManager* RstWritePDFManager::create(OutputStorage* storage, con
     if (!ok) {
         manager->state = kFinished;
         delete manager;
-        rst_report(RST_ERROR_MEMORY, "RstWritePDFManager::create()");
-        return nullptr;
     }
-    return manager;
+    return ok;
 }
 
 RstWritePDFManager::RstWritePDFManager(OutputStorage* storage, const RstPDFInfo& info)

@@ -93,6 +93,9 @@ public:
 
 protected:
     RstWritePDFManager(OutputStorage* storage, const RstPDFInfo& info);
+    // Runs initialize on a manager just made: false, the manager finished and deleted, when it
+    // fails; an exception from it passes on after the same.
+    static bool initialized_or_deleted(RstWritePDFManager* manager);
 
 private:
     void write_storage(const std::string& text, bool newline);

@@ -269,6 +269,9 @@ namespace {
 struct ChainHold {
     void operator()(RstReadPDFHeader* h) const { RstPrivateHeader::dispose(h); }
 };
+struct StageHold {
+    void operator()(RstRoot* stage) const { stage->release(); }
+};
 
 // Every page of the temporary file through the mixed-raster writer, its layers passed on as
 // coded, then every thumbnail; false after a report.
@@ -297,8 +300,9 @@ bool replay(InputStorage& input, RstWritePDFConvertLinearManager& converter, con
         option.offset_y = placement.offset_y;
         option.paper_width = placement.paper_width;
         option.paper_height = placement.paper_height;
-        auto* writer = static_cast<RstWritePDFMRC*>(
-            RstWritePDFMRC::create(RstReadPDFToMRCCanvas::create(&input, uint32_t(p)), &converter, nullptr, &option));
+        // Released on every path, a write that throws included.
+        const std::unique_ptr<RstWritePDFMRC, StageHold> writer(static_cast<RstWritePDFMRC*>(
+            RstWritePDFMRC::create(RstReadPDFToMRCCanvas::create(&input, uint32_t(p)), &converter, nullptr, &option)));
         if (!writer) {
             rst_report(RST_ERROR_MEMORY, kDestroy);
             return false;
@@ -306,7 +310,6 @@ bool replay(InputStorage& input, RstWritePDFConvertLinearManager& converter, con
         writer->pass_through = true;
         while (writer->write() > 0) {
         }
-        writer->release();
     }
     for (size_t p = 1; p <= placements.size(); ++p)
         if (RstRead* thumbnail = RstReadPDFThumbnailCode::create(&input, uint32_t(p))) converter.put_thumbnail(thumbnail);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -70,6 +71,16 @@ TEST(LinearRecording, DisposedAtOnceWritesNothingAndLeavesNoFile) {
     const std::string name = m->temporary_name();
     EXPECT_NE(name.find("tmprstpdf"), std::string::npos) << name;
     EXPECT_TRUE(exists(name));
+    // The file as the host holds it, somewhere in the host root: its owner's alone.
+    const std::string leaf = name.substr(name.find_last_of('\\') + 1);
+    bool found = false;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(std::getenv("M714E_HOST_ROOT")))
+        if (e.path().filename() == leaf) {
+            found = true;
+            EXPECT_EQ(e.status().permissions() & std::filesystem::perms::all,
+                      std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+        }
+    EXPECT_TRUE(found) << leaf;
     m->dispose();
     EXPECT_EQ(out.size(), 0);
     EXPECT_FALSE(exists(name));
@@ -234,6 +245,43 @@ TEST(LinearFiles, OutsideReadersAgreeWithThePlainFile) {
         EXPECT_EQ(rendered(linear, fixture_path("lin-ppm")), rendered(plain, fixture_path("plain-ppm")));
         for (const char* d : {"lin-img", "plain-img", "lin-ppm", "plain-ppm"}) std::filesystem::remove_all(fixture_path(d));
     }
+}
+
+TEST(LinearFiles, AMixedRasterPageWithAColourThroughAMask) {
+    // A photograph under a colour painted through a mask, as the first pass takes it from the
+    // mixed-raster writer: the linearised file is whole and holds the same streams.
+    const RstWritePDFHiCOption option(300, false, 0);
+    auto canvas = [] {
+        RstMRCCanvas* c = RstMRCCanvas::create(400, 300, RstMRCCanvas::ConstantColor({255, 255, 255}, RstColorType::rgb(), 8));
+        c->append(RstMRCCanvas::UnmaskedImage::create(page_source(make_page(400, 300, 8, 3, RstColorType::rgb())), 0, 399, 0, 299));
+        c->append(RstMRCCanvas::MaskedColor::create(RstMRCCanvas::ConstantColor({200, 0, 0}, RstColorType::rgb(), 8),
+                                                    page_source(make_page(160, 80, 1, 1, RstColorType::gray_reverse())), 40, 199, 60,
+                                                    139));
+        return c;
+    };
+    const std::string plain = write_mrc_pdf("mrc-plain.pdf", {canvas()}, option);
+    std::string linear;
+    {
+        MemoryOutputStorage out(8192);
+        auto* m = static_cast<RstWritePDFManager*>(RstWritePDFManager::create(&out, nullptr, true));
+        ASSERT_NE(m, nullptr);
+        RstWrite* w = RstWritePDFMRC::create(canvas(), m, nullptr, &option);
+        ASSERT_NE(w, nullptr);
+        while (w->write() > 0) {
+        }
+        w->release();
+        m->dispose();
+        std::string bytes(size_t(out.size()), 0);
+        MemoryInputStorage in(out);
+        ASSERT_EQ(in.read(bytes.data(), int(bytes.size())), int(bytes.size()));
+        linear = fixture_path("mrc-linear.pdf");
+        std::ofstream(linear, std::ios::binary) << bytes;
+    }
+    EXPECT_EQ(qpdf_findings(linear), "");
+    const ToolRun check = run_tool("qpdf --check-linearization " + linear);
+    EXPECT_NE(check.out.find("no linearization errors"), std::string::npos) << check.out;
+    EXPECT_EQ(check.out.find("WARNING"), std::string::npos) << check.out;
+    EXPECT_EQ(extracted(linear, fixture_path("mrc-lin-img")), extracted(plain, fixture_path("mrc-plain-img")));
 }
 
 // --- Numbering, layout and hint tables ---

@@ -75,6 +75,14 @@ std::string write_mrc_pdf(const std::string& name, const std::vector<RstMRCCanva
     return path;
 }
 
+Bytes drained(RstRead* stage) {
+    Bytes out;
+    std::vector<unsigned char> buf(size_t(stage->read_size()));
+    for (int n; (n = stage->read(buf.data())) > 0;) out.insert(out.end(), buf.begin(), buf.begin() + n);
+    stage->release();
+    return out;
+}
+
 Bytes read_bytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

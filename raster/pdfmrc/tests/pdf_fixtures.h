@@ -39,6 +39,8 @@ std::string write_mrc_pdf(const std::string& name, const std::vector<RstMRCCanva
                           const RstWritePDFHiCOption& option, std::vector<int>* writes = nullptr,
                           bool pass_through = false);
 Bytes read_bytes(const std::string& path);
+// Every byte the stage delivers, read to its end; the stage is released.
+Bytes drained(RstRead* stage);
 std::string as_text(const Bytes& b);
 
 struct ToolRun {

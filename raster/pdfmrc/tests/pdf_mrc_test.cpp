@@ -37,14 +37,6 @@ Canvas::ConstantColor white(const RstColorType* type) {
     return type->is_gray() ? Canvas::ConstantColor({255}, type, 8) : Canvas::ConstantColor({255, 255, 255}, type, 8);
 }
 
-Bytes read_all(RstRead* stage) {
-    Bytes out;
-    std::vector<unsigned char> buf(size_t(stage->read_size()));
-    for (int n; (n = stage->read(buf.data())) > 0;) out.insert(out.end(), buf.begin(), buf.begin() + n);
-    stage->release();
-    return out;
-}
-
 struct Listed {
     int width, height;
     std::string type, color, enc;
@@ -158,7 +150,7 @@ TEST(WritePDFMRC, LayerSizesAndCodings) {
 TEST(WritePDFMRC, CodedLayersAndPassThrough) {
     const RstWritePDFHiCOption option(300, false, 0);
     const RstEncodeJPEGOption jpeg(60, RstJPEGTypes::kSampling444);
-    const Bytes expected = read_all(RstEncodeJPEG::create(page_source(make_page(320, 240, 8, 1, RstColorType::gray())), &jpeg));
+    const Bytes expected = drained(RstEncodeJPEG::create(page_source(make_page(320, 240, 8, 1, RstColorType::gray())), &jpeg));
     for (const bool pass : {false, true}) {
         SCOPED_TRACE(pass ? "pass-through" : "coded");
         Canvas* canvas = Canvas::create(640, 480, white(RstColorType::gray()));

@@ -576,14 +576,6 @@ TEST(PdfReaderOutside, WriterFilesAndTheirRewrites) {
 
 // --- Mixed-raster pages of the project's writer, read back ---
 
-Bytes drained(RstRead* stage) {
-    Bytes out;
-    std::vector<unsigned char> buf(size_t(stage->read_size()));
-    for (int n; (n = stage->read(buf.data())) > 0;) out.insert(out.end(), buf.begin(), buf.begin() + n);
-    stage->release();
-    return out;
-}
-
 // A 1-bit stage's black pixels, row by row, whichever value its colour type makes black.
 std::vector<std::vector<bool>> black_pixels(RstRead* stage) {
     RstHeader h;

@@ -94,12 +94,13 @@ RstWritePDFGetLinearInfoManager::~RstWritePDFGetLinearInfoManager() {
 void RstWritePDFGetLinearInfoManager::dispose() {
     OutputStorage* final_storage = final_storage_;
     final_storage_ = nullptr;
-    bool converting = final_storage && state == kPageComplete;
     try {
-        if (converting) {
+        // Only a document with a completed page and not yet finished is converted; a failure
+        // has been reported, and the caller's storage is the caller's to discard.
+        if (final_storage && state == kPageComplete) {
             finish();
             temporary_->close();
-            converting = convert(final_storage);
+            (void)convert(final_storage);
         }
     } catch (const RstStatus&) {
         delete this;

@@ -37,7 +37,8 @@ public:
     void put_masked_image(RstRead* mask, RstRead* image) override;
     void put_masked_color(RstRead* stage) override;
     void register_object(int32_t number, uint32_t position, int32_t generation) override;
-    // The plain finish, with the temporary file's bytes all on disk after it.
+    // The plain finish of the temporary file, its bytes all on disk after it. A document
+    // finished so before dispose is not converted: dispose alone ends a linearised file.
     int finish() override;
 
     const std::string& temporary_name() const { return temporary_name_; }

@@ -60,13 +60,15 @@ bool pdf_kid_table::output(OutputStream& out) {
 // --- Manager ---
 
 RstWriteMultiPageManager* RstWritePDFManager::create(OutputStorage* storage, const RstPDFInfo* info, bool linearize) {
+    const bool signing = info && info->signing.enabled;
+    // A linearised file's first pass checks the storage itself.
+    if (linearize && !signing) return RstWritePDFGetLinearInfoManager::create(storage, info);
     if (!storage || storage->is_closed()) {
         rst_report(RST_ERROR_ARGUMENT, "RstWritePDFManager::create");
         return nullptr;
     }
     // A signed file is written by the PDF maker.
-    if (info && info->signing.enabled) return RstWritePDFFmtManager::create(storage, info);
-    if (linearize) return RstWritePDFGetLinearInfoManager::create(storage, info);
+    if (signing) return RstWritePDFFmtManager::create(storage, info);
     const RstPDFInfo defaults;
     RstWritePDFManager* manager = new (std::nothrow) RstWritePDFManager(storage, info ? *info : defaults);
     if (!manager) {

@@ -91,7 +91,7 @@ TEST(LinearRecording, RefusesNoOrAClosedStorage) {
     closed.close();
     for (OutputStorage* s : {static_cast<OutputStorage*>(nullptr), static_cast<OutputStorage*>(&closed)}) {
         MessageCapture messages;
-        EXPECT_EQ(thrown_status([&] { return RstWritePDFGetLinearInfoManager::create(s, nullptr); }), RST_ERROR_ARGUMENT);
+        EXPECT_EQ(thrown_status([&] { return RstWritePDFManager::create(s, nullptr, true); }), RST_ERROR_ARGUMENT);
         EXPECT_EQ(messages.lines().back(), "RstWritePDFGetLinearInfoManager::create");
     }
 }

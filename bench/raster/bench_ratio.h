@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -37,6 +38,21 @@ public:
     }
     std::map<std::string, double> real, cpu;
 };
+
+// The command line with repeated, interleaved rounds added unless it sets them itself:
+// `repetitions` is the whole option, "--benchmark_repetitions=N". The texts must outlive main.
+inline std::vector<char*> interleaved_rounds(int argc, char** argv, char* repetitions) {
+    static char interleaving[] = "--benchmark_enable_random_interleaving=true";
+    std::vector<char*> args(argv, argv + argc);
+    bool repeated = false, interleaved = false;
+    for (int i = 1; i < argc; ++i) {
+        repeated = repeated || std::strncmp(argv[i], "--benchmark_repetitions", 23) == 0;
+        interleaved = interleaved || std::strncmp(argv[i], "--benchmark_enable_random_interleaving", 38) == 0;
+    }
+    if (!repeated) args.push_back(repetitions);
+    if (!interleaved) args.push_back(interleaving);
+    return args;
+}
 
 // `after`, when given, prints more once the ratio lines are out (paired rounds' records, say).
 inline int main(int argc, char** argv, const std::vector<Pair>& pairs, void (*after)() = nullptr) {

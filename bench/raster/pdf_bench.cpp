@@ -187,16 +187,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     // Interleaved rounds unless the command line says otherwise.
-    std::vector<char*> args(argv, argv + argc);
-    bool repetitions = false, interleaving = false;
-    for (int i = 1; i < argc; ++i) {
-        repetitions = repetitions || std::strncmp(argv[i], "--benchmark_repetitions", 23) == 0;
-        interleaving = interleaving || std::strncmp(argv[i], "--benchmark_enable_random_interleaving", 38) == 0;
-    }
     static char kRepetitions[] = "--benchmark_repetitions=5";
-    static char kInterleaving[] = "--benchmark_enable_random_interleaving=true";
-    if (!repetitions) args.push_back(kRepetitions);
-    if (!interleaving) args.push_back(kInterleaving);
+    std::vector<char*> args = bench_ratio::interleaved_rounds(argc, argv, kRepetitions);
     int count = int(args.size());
     const char* peer_row = "BM_CjpegImg2pdf/iterations:1/manual_time";
     const int status = bench_ratio::main(

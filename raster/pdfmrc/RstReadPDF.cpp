@@ -132,7 +132,7 @@ bool RstReadPDFHeader::read_document() {
 }
 
 bool RstReadPDFHeader::read_page() {
-    RstOwnerPtr<RstReadPDFToMRCCanvasImpl> reader(RstReadPDFToMRCCanvasImpl::create(input_, page ? page : 1));
+    RstOwnerPtr<RstReadPDFToMRCCanvasImpl> reader(RstReadPDFToMRCCanvasImpl::create(input_, page));
     if (!reader) return false;
     rotation = reader->rotation();
     page_width = reader->page_width();
@@ -203,13 +203,7 @@ bool RstReadPDFHeader::read_page() {
             raster_.color_type = r.header.color_type;
         }
     }
-    if (image_count > 0) {
-        if (page == 0) {
-            page = 1;
-            for (RstReadPDFHeader* h = this; h;) h = h->next();
-        }
-        return true;
-    }
+    if (image_count > 0) return true;
     state_ = kNoImage;
     return true;
 }
@@ -220,19 +214,28 @@ bool RstReadPDFHeader::initialize() {
         if (!read_document()) return false;
         if (state_ == kUnsupported) return true;
     }
+    // A probe of the whole document (page 0) is its first page with every later page chained
+    // behind it, whether the first page can be read or not.
+    const bool whole = page == 0;
+    if (whole) page = 1;
+    bool read = false;
     try {
-        return read_page();
+        read = read_page();
     } catch (const RstStatus& s) {
         if (parser_open_) {
             (void)rst_pdf_reader_close();
             parser_open_ = false;
         }
         state_ = s.status();
-        if (state_ == kNoObject || state_ == kUnsupported || state_ == kSyntax || state_ == kNoImage) return true;
-        int status = state_;
-        rst_report(status, kInitialize, this);
-        return status > 0;
+        read = state_ == kNoObject || state_ == kUnsupported || state_ == kSyntax || state_ == kNoImage;
+        if (!read) {
+            rst_report(state_, kInitialize, this);
+            read = state_ > 0;
+        }
     }
+    if (read && whole)
+        for (RstReadPDFHeader* h = this; h;) h = h->next();
+    return read;
 }
 
 RstReadPDFHeader* RstReadPDFHeader::next() {

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -175,6 +176,27 @@ bool RstWritePDFFmtManager::verify_certificate() {
     return true;
 }
 
+int rst_pdf_stamp_image(InputStorage* stamp, FmtLibPdfSigAppeaImage& image) {
+    if (!stamp || !stamp->rewind()) return 0;
+    RstReadJPEGHeader probe(stamp, true);
+    if (probe.status() <= 0) return 0;
+    const RstHeader& h = probe.header();
+    // A frame whose height comes only later (a DNL marker) has none here: no picture to place.
+    if (h.bits_per_sample != 8 || (h.samples_per_pixel != 1 && h.samples_per_pixel != 3) || h.width == 0 || h.height == 0)
+        return -3;
+    int length = 0;
+    if (!stamp->rewind()) return 0;
+    unsigned char piece[256];
+    for (int n; (n = stamp->read(piece, sizeof piece)) > 0;) {
+        if (n > INT32_MAX - length) return 0;
+        length += n;
+    }
+    if (length == 0) return 0;
+    image = {length, int32_t(h.width), int32_t(h.height), uint8_t(h.samples_per_pixel), 8,
+             uint8_t(h.samples_per_pixel == 1 ? 1 : 2), 7};
+    return 1;
+}
+
 bool RstWritePDFFmtManager::start_file() {
     if (file_ended_) {
         rst_report(-5, kStartFile, this);
@@ -205,18 +227,8 @@ bool RstWritePDFFmtManager::start_file() {
     FmtLibPdfSigAppeaImage stampImage{};
     FmtLibPdfSigAppea stamp{};
     if (InputStorage* st = info.signing.stamp_image) {
-        if (!st->rewind()) {
-            rst_report(RST_ERROR_MEMORY, kStartFile, this);
-            return false;
-        }
-        RstReadJPEGHeader probe(st, true);
-        const RstHeader& h = probe.header();
-        if (probe.status() <= 0) {
-            rst_report(RST_ERROR_MEMORY, kStartFile, this);
-            return false;
-        }
-        if (h.bits_per_sample != 8 || (h.samples_per_pixel != 1 && h.samples_per_pixel != 3)) {
-            rst_report(RST_ERROR_UNSUITABLE, kStartFile, this);
+        if (const int probed = rst_pdf_stamp_image(st, stampImage); probed <= 0) {
+            rst_report(probed < 0 ? RST_ERROR_UNSUITABLE : RST_ERROR_MEMORY, kStartFile, this);
             return false;
         }
         // The maker reads the stamp from a file: a copy made new, for its owner only.
@@ -232,13 +244,11 @@ bool RstWritePDFFmtManager::start_file() {
         unsigned char piece[256];
         for (int n; copied && (n = st->read(piece, sizeof piece)) > 0; length += n)
             copied = std::fwrite(piece, 1, size_t(n), f) == size_t(n);
-        copied = std::fclose(f) == 0 && copied;
+        copied = std::fclose(f) == 0 && copied && length == stampImage.length;
         if (!copied) {
             rst_report(-11, kStartFile, this);
             return false;
         }
-        stampImage = {length, int32_t(h.width), int32_t(h.height), uint8_t(h.samples_per_pixel), 8,
-                      uint8_t(h.samples_per_pixel == 1 ? 1 : 2), 7};
         stamp = {stamp_path_.c_str(), 0, &stampImage};
     }
     s.creator = !info.application.empty() ? info.application

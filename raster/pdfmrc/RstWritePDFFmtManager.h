@@ -12,8 +12,16 @@
 #include "RstWritePDFManager.h"
 #include "RstWritePDFOption.h"
 
+class InputStorage;
 struct FMTLIBPdfParam;
 struct FmtLibPdfPageInParam;
+struct FmtLibPdfSigAppeaImage;
+
+// The signature stamp's picture record for the maker from the JPEG data of a caller's storage,
+// read from its start: 1 with the record filled (its length the storage's), 0 for data the
+// JPEG header reader does not take or a storage that cannot be read, -3 for a JPEG that is not
+// 8 bits of one or three samples or has no width or height. Only the JPEG header reader's own reports are made.
+int rst_pdf_stamp_image(InputStorage* stamp, FmtLibPdfSigAppeaImage& image);
 
 class RstWritePDFFmtManager : public RstWritePDFManager {
 public:

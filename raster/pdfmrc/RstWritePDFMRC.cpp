@@ -28,6 +28,7 @@
 #include "RstWriteIMS.h"
 #include "RstWritePDF.h"
 #include "RstWritePDFFmtManager.h"
+#include "RstWritePDFGetLinearInfoManager.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 // table and trailer.
 #include "RstWritePDFManager.h"
 #include "RstWritePDFFmtManager.h"
+#include "RstWritePDFGetLinearInfoManager.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -59,22 +60,29 @@ bool pdf_kid_table::output(OutputStream& out) {
 // --- Manager ---
 
 RstWriteMultiPageManager* RstWritePDFManager::create(OutputStorage* storage, const RstPDFInfo* info, bool linearize) {
+    const bool signing = info && info->signing.enabled;
+    // A linearised file's first pass checks the storage itself.
+    if (linearize && !signing) return RstWritePDFGetLinearInfoManager::create(storage, info);
     if (!storage || storage->is_closed()) {
         rst_report(RST_ERROR_ARGUMENT, "RstWritePDFManager::create");
         return nullptr;
     }
     // A signed file is written by the PDF maker.
-    if (info && info->signing.enabled) return RstWritePDFFmtManager::create(storage, info);
-    if (linearize) {
-        rst_report(RST_ERROR_COMBINATION, "RstWritePDFManager::create() - linearised files are not written by this library.");
-        return nullptr;
-    }
+    if (signing) return RstWritePDFFmtManager::create(storage, info);
     const RstPDFInfo defaults;
     RstWritePDFManager* manager = new (std::nothrow) RstWritePDFManager(storage, info ? *info : defaults);
     if (!manager) {
         rst_report(RST_ERROR_MEMORY, "RstWritePDFManager::create()");
         return nullptr;
     }
+    if (!initialized_or_deleted(manager)) {
+        rst_report(RST_ERROR_MEMORY, "RstWritePDFManager::create()");
+        return nullptr;
+    }
+    return manager;
+}
+
+bool RstWritePDFManager::initialized_or_deleted(RstWritePDFManager* manager) {
     bool ok = false;
     try {
         ok = manager->initialize();
@@ -86,10 +94,8 @@ RstWriteMultiPageManager* RstWritePDFManager::create(OutputStorage* storage, con
     if (!ok) {
         manager->state = kFinished;
         delete manager;
-        rst_report(RST_ERROR_MEMORY, "RstWritePDFManager::create()");
-        return nullptr;
     }
-    return manager;
+    return ok;
 }
 
 RstWritePDFManager::RstWritePDFManager(OutputStorage* storage, const RstPDFInfo& info)

@@ -47,8 +47,8 @@ public:
     enum State : int32_t { kNew = 0, kPageStarted = 1, kImageOpen = 2, kPageComplete = 3, kAbandoned = 99, kFinished = 9999 };
 
     // The manager of a plain file, or none after reporting: -2 "RstWritePDFManager::create"
-    // without an open storage; -50 for a linearised or signed file, whose writers this library
-    // does not have; -1 "RstWritePDFManager::create()" when it cannot be built.
+    // without an open storage; -1 "RstWritePDFManager::create()" when it cannot be built. A
+    // signed file is the PDF maker's manager's, a linearised one the first pass's.
     static RstWriteMultiPageManager* create(OutputStorage* storage, const RstPDFInfo* info, bool linearize = false);
     // Finishes the file (whatever finish reports), then deletes the manager.
     ~RstWritePDFManager() override;
@@ -93,6 +93,9 @@ public:
 
 protected:
     RstWritePDFManager(OutputStorage* storage, const RstPDFInfo& info);
+    // Runs initialize on a manager just made: false, the manager finished and deleted, when it
+    // fails; an exception from it passes on after the same.
+    static bool initialized_or_deleted(RstWritePDFManager* manager);
 
 private:
     void write_storage(const std::string& text, bool newline);
@@ -108,10 +111,4 @@ private:
     int abandoned_status_ = 1;
     // Object numbers of pages left out, to be listed as free.
     std::vector<int32_t> freed_;
-};
-
-// The manager of the first pass of a linearised file, which takes no masked image.
-class RstWritePDFGetLinearInfoManager : public RstWritePDFManager {
-protected:
-    using RstWritePDFManager::RstWritePDFManager;
 };

@@ -295,22 +295,27 @@ void scanTiff(const std::string& folder, const std::string& run) {
 }
 
 // The three sample pages as one PDF file, as the scan program writes its pages: the bilevel
-// page uncoded, the gray and colour pages JPEG-coded at quality 75, each with its thumbnail.
-void scanPdf(const std::string& folder, const std::string& run) {
-    const auto write = [](BufferedFileOutputStorage& out, RstWritePDFManager*& manager, RstWrite*& writer) {
+// page uncoded, the gray and colour pages JPEG-coded at quality 75, each with its thumbnail;
+// once more linearised, for viewers that show a file page by page while it loads.
+void scanPdf(const std::string& folder, const std::string& run, bool linearize) {
+    const auto write = [linearize](BufferedFileOutputStorage& out, RstWritePDFManager*& manager, RstWrite*& writer) {
         RstPDFInfo info;
         info.application = "Corvane M714e Scanner";
-        manager = static_cast<RstWritePDFManager*>(RstWritePDFManager::create(&out, &info));
+        manager = static_cast<RstWritePDFManager*>(RstWritePDFManager::create(&out, &info, linearize));
         writeSamplePages(writer, [&](RstRead* page, const auto& p) {
             const RstWritePDFOption option(p.bits == 1 ? RST_ENCODE_RAW : RST_ENCODE_JPEG, 300, true, 75, 3, 0);
             return RstWritePDF::create(page, manager, &option);
         });
         RstWritePDFManager* done = std::exchange(manager, nullptr);
-        const int finished = done->finish();
+        // A linearised file is written at dispose, from the finished pages; a finish before it
+        // would end the file first.
+        const int finished = linearize ? 1 : done->finish();
         done->dispose();
         return finished <= 0 ? std::string("a page could not be written") : std::string();
     };
-    (void)scanFile<RstWritePDFManager>(folder + "\\sample" + run + ".pdf", "sample pages scanned to one PDF file",
+    (void)scanFile<RstWritePDFManager>(folder + "\\sample" + run + (linearize ? "-linear" : "") + ".pdf",
+                                       linearize ? "sample pages scanned to one linearised PDF file"
+                                                 : "sample pages scanned to one PDF file",
                                        write);
 }
 
@@ -421,7 +426,8 @@ int main(int argc, char** argv) {
             written.push_back(folder + "\\" + name);
     }
     scanTiff(folder, run);
-    scanPdf(folder, run);
+    scanPdf(folder, run, false);
+    scanPdf(folder, run, true);
     scanPfl(folder, run);
     probeStep(written);
     std::fflush(stdout);

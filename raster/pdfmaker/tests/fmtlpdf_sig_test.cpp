@@ -16,16 +16,12 @@
 #include "PkiCertificate.h"
 #include "openssl_seclib.h"
 #include "pki_fixtures.h"
+#include "signed_check.h"
 #include "test_signer.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string slurp(const fs::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(f), {});
-}
 
 using Signer = TestSigner;
 
@@ -245,19 +241,8 @@ TEST_F(Signature, SignedRangesVerifyInOpenssl) {
         const size_t used = 4 + (size_t(uint8_t(der[2])) << 8 | uint8_t(der[3]));
         ASSERT_LE(used, der.size());
         EXPECT_EQ(hexValue.substr(2 * used), std::string(hexValue.size() - 2 * used, '0'));
-        std::ofstream(root / "contents.der", std::ios::binary) << der;
-        int status = -1;
-        pki_test::openssl("cms -verify -inform DER -binary -CAfile root.pem -in " + (root / "contents.der").string() +
-                              " -out " + (root / "content.bin").string(),
-                          &status);
-        EXPECT_EQ(status, 0);
+        const std::string contentHex = signed_check::cms_content_hex(der.substr(0, used), root.string());
         const std::string ranges = f.bytes.substr(0, size_t(r.b)) + f.bytes.substr(size_t(r.c), size_t(r.d));
-        const std::string content = slurp(root / "content.bin");
-        std::string contentHex;
-        for (unsigned char c : content) {
-            static const char d[] = "0123456789abcdef";
-            contentHex += d[c >> 4], contentHex += d[c & 15];
-        }
         EXPECT_EQ(contentHex, sha1Hex(ranges));
         // A changed byte in either range no longer matches the signed digest.
         for (size_t at : {size_t(3), size_t(r.c + 5)}) {
@@ -271,8 +256,6 @@ TEST_F(Signature, SignedRangesVerifyInOpenssl) {
         std::vector<uint8_t> block(64);
         FmtLibPdfSigBuf buf{64, block.data()};
         EXPECT_EQ(FmtLibPdfSigReadSigDic(hdl, &buf, &got, nullptr, "x", nullptr), -2);
-        fs::remove(root / "contents.der");
-        fs::remove(root / "content.bin");
     }
 }
 

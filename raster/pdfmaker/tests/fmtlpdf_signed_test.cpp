@@ -21,6 +21,7 @@
 #include "maker_driver.h"
 #include "openssl_seclib.h"
 #include "pki_fixtures.h"
+#include "signed_check.h"
 #include "test_signer.h"
 #include "test_python.h"
 
@@ -121,17 +122,6 @@ protected:
     FMTLIBPdfParam* task = nullptr;
 };
 
-struct Ranges {
-    long a = -1, b = -1, c = -1, d = -1;
-};
-
-Ranges byteRange(const std::string& file) {
-    Ranges r;
-    const size_t at = file.find("/ByteRange");
-    if (at != std::string::npos) std::sscanf(file.c_str() + at, "/ByteRange [%ld %ld %ld %ld]", &r.a, &r.b, &r.c, &r.d);
-    return r;
-}
-
 TEST_F(Signed, FilesOpenAndVerify) {
     const Signer s;
     const maker_test::Bytes stampJpeg = readBytes((shared / "gray.jpg").string());
@@ -166,37 +156,13 @@ TEST_F(Signed, FilesOpenAndVerify) {
         const auto q = m714e::test::capture("qpdf --check" + pw + " " + pdf + " 2>&1");
         EXPECT_EQ(q.status, 0) << q.out;
         EXPECT_EQ(q.out.find("WARNING"), std::string::npos) << q.out;
-        const std::string nss = "sql:" + (shared / "nss").string();
-        const auto sigInfo = m714e::test::capture("pdfsig -nssdir " + nss + (c.encrypted ? " -upw user " : " ") + pdf + " 2>&1");
-        EXPECT_NE(sigInfo.out.find("Signature Validation: Signature is Valid."), std::string::npos) << sigInfo.out;
-        EXPECT_NE(sigInfo.out.find("Certificate Validation: Certificate is Trusted."), std::string::npos) << sigInfo.out;
-        EXPECT_NE(sigInfo.out.find("Signer Certificate Common Name:"), std::string::npos) << sigInfo.out;
-        EXPECT_NE(sigInfo.out.find("Signing Time:"), std::string::npos) << sigInfo.out;
-        const Ranges r = byteRange(bytes);
-        ASSERT_EQ(r.a, 0);
-        ASSERT_GT(r.b, 0);
-        EXPECT_EQ(r.c + r.d, long(bytes.size()));
+        // openssl, dd and sha1sum, and pdfsig agree that the signature holds, and not after a
+        // changed byte in either range.
+        signed_check::expect_signature_holds(pdf, (shared / "nss").string(), "Test Signer", c.encrypted ? "user" : "");
+        // Without a stamp the signature has no appearance and no layers of one.
+        for (const char* part : {"/AP", "/n0", "/n2"})
+            EXPECT_EQ(bytes.find(part) != std::string::npos, c.stamp) << part;
         if (!c.encrypted) {
-            // The /Contents value verifies, and what it signed is the digest of the two parts.
-            const std::string hex = bytes.substr(size_t(r.b) + 1, size_t(r.c - r.b - 2));
-            std::string der;
-            for (size_t i = 0; i + 1 < hex.size(); i += 2) der += char(std::stoi(hex.substr(i, 2), nullptr, 16));
-            const size_t used = 4 + (size_t(uint8_t(der[2])) << 8 | uint8_t(der[3]));
-            std::ofstream(dir + "/contents.der", std::ios::binary) << der.substr(0, used);
-            int status = -1;
-            pki_test::openssl("cms -verify -inform DER -binary -CAfile root.pem -in " + dir + "/contents.der -out " + dir +
-                                  "/content.bin",
-                              &status);
-            EXPECT_EQ(status, 0);
-            const maker_test::Bytes content = readBytes(dir + "/content.bin");
-            std::string contentHex;
-            for (unsigned char ch : content) {
-                static const char d[] = "0123456789abcdef";
-                contentHex += d[ch >> 4], contentHex += d[ch & 15];
-            }
-            EXPECT_EQ(contentHex, sha1Hex(bytes.substr(0, size_t(r.b)) + bytes.substr(size_t(r.c), size_t(r.d))));
-            fs::remove(dir + "/contents.der");
-            fs::remove(dir + "/content.bin");
             // The pages render as their sources, the stamp over them.
             std::string json = "[";
             for (int i = 0; i < c.pages; ++i) {
@@ -211,15 +177,6 @@ TEST_F(Signed, FilesOpenAndVerify) {
                                                    dir + "/pages.json 2>&1");
             EXPECT_EQ(seen.out, "ALL OK\n");
         }
-        // One changed byte in either part: the signature no longer holds.
-        for (const long at : {10L, r.c + 3}) {
-            std::string changed = bytes;
-            changed[size_t(at)] = changed[size_t(at)] == ' ' ? '\n' : ' ';
-            const std::string bad = writeFile(dir + "/changed.pdf", changed);
-            const auto v = m714e::test::capture("pdfsig -nssdir " + nss + (c.encrypted ? " -upw user " : " ") + bad + " 2>&1");
-            EXPECT_EQ(v.out.find("Signature Validation: Signature is Valid."), std::string::npos) << at << v.out;
-        }
-        fs::remove(dir + "/changed.pdf");
         fs::remove(pdf);
         fs::remove(dir + "/pages.json");
         EXPECT_EQ(FmtLibPdfCancel(9, task), 0);

@@ -2,7 +2,8 @@
 // the first byte picks the record, the rest fills it. Security records go through the
 // encryption layer's checks and key steps (a cheap service that answers every operation),
 // signature records through the builder's checks with selections the bridge refuses without a
-// store, signing times through the date conversion, and any bytes through the string escaping.
+// store, signing times through the date conversion, any bytes through the string escaping, and
+// any bytes as a caller's stamp picture through the signed path's probe of it.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -12,6 +13,9 @@
 #include "FmtLibPdfEnc.h"
 #include "FmtLibPdfSecLib.h"
 #include "FmtLibPdfSig.h"
+#include "ByteArrayInputStorage.h"
+#include "RstStatus.h"
+#include "RstWritePDFFmtManager.h"
 #include "fuzz_reader.h"
 
 namespace {
@@ -120,16 +124,29 @@ void escape(const uint8_t* d, size_t n) {
     FmtLibPdfEscape(d, int32_t(n), out.data());
 }
 
+// A damaged JPEG is reported by the header reader, which the raster library's default observer
+// throws: that is an answer, not a fault.
+void stamp(const uint8_t* d, size_t n) {
+    ByteArrayInputStorage in(d, int(n));
+    FmtLibPdfSigAppeaImage image{};
+    try {
+        if (rst_pdf_stamp_image(&in, image) == 1 && (image.length != int32_t(n) || image.width < 1 || image.height < 1))
+            __builtin_trap();
+    } catch (const RstStatus&) {
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0 || size > 4096) return 0;
     Reader r{data + 1, size - 1};
-    switch (data[0] % 4) {
+    switch (data[0] % 5) {
     case 0: security(r); break;
     case 1: signature(r); break;
     case 2: date(r); break;
-    default: escape(data + 1, size - 1); break;
+    case 3: escape(data + 1, size - 1); break;
+    default: stamp(data + 1, size - 1); break;
     }
     return 0;
 }

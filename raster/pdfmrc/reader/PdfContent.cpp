@@ -125,6 +125,16 @@ int emit_object(int color_space, int width, int height, int bits, int encoding, 
     return ++g.objects;
 }
 
+int emit_image_mask(int width, int height, int encoding, int64_t position, int64_t length, bool paint_is_1) {
+    // The canvas reads a mask's bits through the colour type of its record: reversed gray for a
+    // 1 that paints, gray for a 0 that does.
+    constexpr uint32_t kMaskType = 2, kGrayReverse1 = 1, kGray1 = 2;
+    const int count = emit_object(kSpaceGray, width, height, 1, encoding, position, length, 0);
+    g.tail->words[0] = kMaskType;
+    g.tail->words[9] = paint_is_1 ? kGrayReverse1 : kGray1;
+    return count;
+}
+
 // --- Operands ---
 
 namespace {

@@ -1,12 +1,16 @@
 // The PDF parser's file side: the window reader, the lexer, the file form of the object
 // parser, the cross-reference sections, object streams, the page tree, the document
 // information and the four entry operations.
+#include <windows.h>
+
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "PdfParser.h"
+#include "wtext.h"
 
 namespace rst_pdf {
 
@@ -1040,10 +1044,24 @@ void start_parser() {
 
 using namespace rst_pdf;
 
+namespace {
+
+// Names are in the ANSI code page, as the raster storages name their files; the file is opened
+// through the runtime's wide-name call, so that any name the platform knows is found.
+FILE* open_named(const char* path) {
+    const int n = MultiByteToWideChar(CP_ACP, 0, path, -1, nullptr, 0);
+    if (n <= 0) return nullptr;
+    std::basic_string<WCHAR> wide(size_t(n), WCHAR(0));
+    MultiByteToWideChar(CP_ACP, 0, path, -1, wide.data(), n);
+    return _wfopen(wide.c_str(), WTEXT("rb"));
+}
+
+}  // namespace
+
 int rst_pdf_reader_open(const char* path) {
     Parser& p = g_parser;
     if (p.state != State::kClosed) return kSyntax;
-    FILE* f = path ? std::fopen(path, "rb") : nullptr;
+    FILE* f = path ? open_named(path) : nullptr;
     if (!f) return -1;
     if (std::fseek(f, 0, SEEK_END) != 0) {
         std::fclose(f);

@@ -752,7 +752,35 @@ int32_t required_int(const Object* d, const char* key) {
     return o->v.i;
 }
 
+// An image drawn through a Mask stream: the stream's stencil first, as the image's mask record.
+// A stencil paints where its sample is 0 unless its Decode is [1 0]; decoded CCITT data has 1
+// for black, which is sample 0 unless BlackIs1 says otherwise.
+void paint_stencil_of(Object* stencil, const PendingCoding& coding) {
+    int width = required_int(stencil, "Width");
+    int height = required_int(stencil, "Height");
+    if (required_int(stencil, "BitsPerComponent") != 1) fail(kType);
+    if (coding.coding == kCodingDCT) fail(kUnsupported);
+    bool invert = false;
+    if (Object* decode = dict_get(stencil, "Decode")) {
+        float d[2];
+        if (decode->type != kArray || decode->length != 2 || !number_of(array_get(decode, 0), &d[0]) ||
+            !number_of(array_get(decode, 1), &d[1]))
+            fail(kType);
+        if (d[0] == 1 && d[1] == 0)
+            invert = true;
+        else if (!(d[0] == 0 && d[1] == 1))
+            fail(kType);
+    }
+    const bool coded = coding.coding != kCodingNone;
+    const bool zero_paints = !invert;
+    const bool one_paints = coded ? (zero_paints != (coding.black_is_1 == 1)) : !zero_paints;
+    emit_image_mask(width, height, coding.coding, stencil->stream->data_start, stencil->stream->data_length, one_paints);
+    stencil->stream->close();
+}
+
 void paint_image(const Object* x) {
+    // Looking up a Mask stream opens it, and with it its own coding: the image's is kept.
+    const PendingCoding own = g_pending;
     int width = required_int(x, "Width");
     int height = required_int(x, "Height");
     int bits = required_int(x, "BitsPerComponent");
@@ -760,8 +788,11 @@ void paint_image(const Object* x) {
     Object* image_mask = dict_get(x, "ImageMask");
     bool mask = image_mask && image_mask->type == kBoolean && image_mask->v.i;
     Object* space = dict_get(x, "ColorSpace");
+    reset_pending_coding();
     Object* key_mask = dict_get(x, "Mask");
+    const PendingCoding stencil = g_pending;
     Object* soft = dict_get(x, "SMask");
+    g_pending = own;
     Object* decode = dict_get(x, "Decode");
     (void)dict_get(x, "DecodeParms");
     g_image = ImageState();
@@ -816,8 +847,16 @@ void paint_image(const Object* x) {
             emit_object(-1, width, height, 24, g_pending.coding, position, length, 0);
         }
         return;
+    case 2:
+        // The project's mixed-raster writer draws an image through its mask this way; any other
+        // object than a stream paints nothing.
+        if (key_mask->type != kStream) return;
+        paint_stencil_of(key_mask, stencil);
+        g_pending = own;
+        emit_object(-1, width, height, 24, g_pending.coding, position, length, 0);
+        return;
     case 3: fail(kUnsupported);
-    default: return;  // colour-key and stencil masks paint nothing
+    default: return;  // colour-key masks paint nothing
     }
 }
 

@@ -239,6 +239,9 @@ void free_chain(rst_pdf_record* chain);
 // Emits an object record; returns the object count.
 int emit_object(int color_space, int width, int height, int bits, int encoding, int64_t position, int64_t length,
                 int decode_flag);
+// Emits the mask record of an image drawn through a Mask stream (the image's record follows it);
+// `paint_is_1` says whether a 1 in the decoded mask marks a painted pixel. Returns the object count.
+int emit_image_mask(int width, int height, int encoding, int64_t position, int64_t length, bool paint_is_1);
 
 // Images, colour spaces, thumbnails (PdfFilters.cpp).
 int resolve_color_space(const Object* space, int allowed);

@@ -7,6 +7,7 @@
 
 #include "BufferedFileOutputStorage.h"
 #include "RstWritePDF.h"
+#include "RstWritePDFMRC.h"
 #include "tool_fixtures.h"
 #include "test_python.h"
 
@@ -33,13 +34,13 @@ TestPage make_page(uint32_t width, uint32_t height, int bits, int samples, const
 
 RstRead* page_source(const TestPage& page) { return PatternSource::create(page.header, page.rows); }
 
-std::string write_pdf(const std::string& name, const std::vector<PdfPage>& pages, const RstPDFInfo* info) {
+std::string write_pdf(const std::string& name, const std::vector<PdfPage>& pages, const RstPDFInfo* info, bool linearize) {
     const std::string path = fixture_path(name);
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return path;
     {
         BufferedFileOutputStorage out(f);
-        auto* manager = static_cast<RstWritePDFManager*>(RstWritePDFManager::create(&out, info));
+        auto* manager = static_cast<RstWritePDFManager*>(RstWritePDFManager::create(&out, info, linearize));
         for (const PdfPage& p : pages) {
             RstWrite* w = RstWritePDF::create(page_source(p.page), manager, &p.option);
             while (w->write() > 0) {
@@ -50,6 +51,36 @@ std::string write_pdf(const std::string& name, const std::vector<PdfPage>& pages
         out.close();
     }
     return path;
+}
+
+std::string write_mrc_pdf(const std::string& name, const std::vector<RstMRCCanvas*>& canvases,
+                          const RstWritePDFHiCOption& option, std::vector<int>* writes, bool pass_through) {
+    const std::string path = fixture_path(name);
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return path;
+    BufferedFileOutputStorage out(f);
+    auto* manager = static_cast<RstWritePDFManager*>(RstWritePDFManager::create(&out, nullptr));
+    for (RstMRCCanvas* c : canvases) {
+        auto* w = static_cast<RstWritePDFMRC*>(RstWritePDFMRC::create(c, manager, nullptr, &option));
+        if (!w) continue;
+        w->pass_through = pass_through;
+        for (int n = -1; n != 0;) {
+            n = w->write();
+            if (writes) writes->push_back(n);
+        }
+        w->release();
+    }
+    manager->dispose();
+    out.close();
+    return path;
+}
+
+Bytes drained(RstRead* stage) {
+    Bytes out;
+    std::vector<unsigned char> buf(size_t(stage->read_size()));
+    for (int n; (n = stage->read(buf.data())) > 0;) out.insert(out.end(), buf.begin(), buf.begin() + n);
+    stage->release();
+    return out;
 }
 
 Bytes read_bytes(const std::string& path) {

@@ -27,9 +27,20 @@ struct PdfPage {
 };
 
 // Writes the pages as one file at fixture_path(name) and returns the path; every page is driven
-// to its end.
-std::string write_pdf(const std::string& name, const std::vector<PdfPage>& pages, const RstPDFInfo* info = nullptr);
+// to its end. Linearised when asked.
+std::string write_pdf(const std::string& name, const std::vector<PdfPage>& pages, const RstPDFInfo* info = nullptr,
+                      bool linearize = false);
+class RstMRCCanvas;
+class RstWritePDFHiCOption;
+// Writes the canvases as one file at fixture_path(name), each through its own mixed-raster page
+// writer (with pass-through as given), and returns the path; every write call's result is
+// appended to `writes` when given.
+std::string write_mrc_pdf(const std::string& name, const std::vector<RstMRCCanvas*>& canvases,
+                          const RstWritePDFHiCOption& option, std::vector<int>* writes = nullptr,
+                          bool pass_through = false);
 Bytes read_bytes(const std::string& path);
+// Every byte the stage delivers, read to its end; the stage is released.
+Bytes drained(RstRead* stage);
 std::string as_text(const Bytes& b);
 
 struct ToolRun {

@@ -7,11 +7,11 @@
 #include <algorithm>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "MemoryInputStorage.h"
 #include "MemoryOutputStorage.h"
 #include "RstColorType.h"
 #include "RstEncodeCCITT.h"
@@ -21,6 +21,7 @@
 #include "RstMakeMRCLayers.h"
 #include "RstStatus.h"
 #include "RstTransformColorTo.h"
+#include "RstWritePDFGetLinearInfoManager.h"
 #include "RstWritePDFMRC.h"
 #include "message_capture.h"
 #include "pdf_fixtures.h"
@@ -34,45 +35,6 @@ using Canvas = RstMRCCanvas;
 
 Canvas::ConstantColor white(const RstColorType* type) {
     return type->is_gray() ? Canvas::ConstantColor({255}, type, 8) : Canvas::ConstantColor({255, 255, 255}, type, 8);
-}
-
-Bytes read_all(RstRead* stage) {
-    Bytes out;
-    std::vector<unsigned char> buf(size_t(stage->read_size()));
-    for (int n; (n = stage->read(buf.data())) > 0;) out.insert(out.end(), buf.begin(), buf.begin() + n);
-    stage->release();
-    return out;
-}
-
-Bytes stored(MemoryOutputStorage& storage) {
-    Bytes out(size_t(storage.size()));
-    MemoryInputStorage in(storage);
-    if (!out.empty()) in.read(out.data(), int(out.size()));
-    return out;
-}
-
-// One file of the canvases, each written through its own page writer; the writers' results
-// in `writes` (every write call's).
-std::string write_file(const std::string& name, std::vector<Canvas*> canvases, const RstWritePDFHiCOption& option,
-                       std::vector<int>* writes = nullptr, bool pass_through = false) {
-    MemoryOutputStorage storage(8192);
-    auto* manager = static_cast<RstWritePDFManager*>(RstWritePDFManager::create(&storage, nullptr));
-    for (Canvas* c : canvases) {
-        auto* w = static_cast<RstWritePDFMRC*>(RstWritePDFMRC::create(c, manager, nullptr, &option));
-        EXPECT_NE(w, nullptr);
-        if (!w) continue;
-        w->pass_through = pass_through;
-        for (int n = -1; n != 0;) {
-            n = w->write();
-            if (writes) writes->push_back(n);
-        }
-        w->release();
-    }
-    manager->dispose();
-    const Bytes bytes = stored(storage);
-    const std::string path = fixture_path(name);
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    return path;
 }
 
 struct Listed {
@@ -137,21 +99,17 @@ TEST(WritePDFMRC, RefusalsTakeTheCanvas) {
     manager->dispose();
 }
 
-// A first pass of a linearised file, as far as this writer can tell one.
-class LinearInfoManager : public RstWritePDFGetLinearInfoManager {
-public:
-    explicit LinearInfoManager(OutputStorage* storage) : RstWritePDFGetLinearInfoManager(storage, RstPDFInfo()) {}
-};
-
 TEST(WritePDFMRC, MaskedImageRefusedByTheLinearisingManager) {
     MemoryOutputStorage storage(8192);
-    LinearInfoManager manager(&storage);
+    std::unique_ptr<RstWritePDFGetLinearInfoManager, void (*)(RstWritePDFGetLinearInfoManager*)> manager(
+        RstWritePDFGetLinearInfoManager::create(&storage, nullptr), [](RstWritePDFGetLinearInfoManager* m) { m->dispose(); });
+    ASSERT_TRUE(manager);
     const RstWritePDFHiCOption option(300, false, 0);
     Canvas* canvas = Canvas::create(64, 48, white(RstColorType::gray()));
     canvas->append(Canvas::MaskedImage::create(page_source(make_page(64, 48, 8, 1, RstColorType::gray())),
                                                page_source(make_page(64, 48, 1, 1, RstColorType::gray_reverse())), 0, 63, 0, 47));
     MessageCapture messages;
-    EXPECT_EQ(thrown_status([&] { return RstWritePDFMRC::create(canvas, &manager, nullptr, &option); }), RST_ERROR_UNSUITABLE);
+    EXPECT_EQ(thrown_status([&] { return RstWritePDFMRC::create(canvas, manager.get(), nullptr, &option); }), RST_ERROR_UNSUITABLE);
     EXPECT_EQ(messages.lines().back(), "RstWritePDFMRC::create");
 }
 
@@ -165,7 +123,7 @@ TEST(WritePDFMRC, LayerSizesAndCodings) {
     canvas->append(Canvas::MaskedColor::create(Canvas::ConstantColor({200, 0, 0}, RstColorType::rgb(), 8),
                                                page_source(make_page(300, 100, 1, 1, RstColorType::gray_reverse())), 50, 349, 300, 399));
     std::vector<int> writes;
-    const std::string pdf = write_file("layers.pdf", {canvas}, option, &writes);
+    const std::string pdf = write_mrc_pdf("layers.pdf", {canvas}, option, &writes);
     EXPECT_EQ(qpdf_findings(pdf), "");
     ASSERT_EQ(writes.size(), 2u);
     EXPECT_GT(writes[0], 0) << "the page's size";
@@ -192,7 +150,7 @@ TEST(WritePDFMRC, LayerSizesAndCodings) {
 TEST(WritePDFMRC, CodedLayersAndPassThrough) {
     const RstWritePDFHiCOption option(300, false, 0);
     const RstEncodeJPEGOption jpeg(60, RstJPEGTypes::kSampling444);
-    const Bytes expected = read_all(RstEncodeJPEG::create(page_source(make_page(320, 240, 8, 1, RstColorType::gray())), &jpeg));
+    const Bytes expected = drained(RstEncodeJPEG::create(page_source(make_page(320, 240, 8, 1, RstColorType::gray())), &jpeg));
     for (const bool pass : {false, true}) {
         SCOPED_TRACE(pass ? "pass-through" : "coded");
         Canvas* canvas = Canvas::create(640, 480, white(RstColorType::gray()));
@@ -201,7 +159,7 @@ TEST(WritePDFMRC, CodedLayersAndPassThrough) {
         canvas->append(Canvas::UnmaskedImage::create(page_source(make_page(600, 400, 8, 1, RstColorType::gray())), 0, 599, 0, 399));
         canvas->append(Canvas::MaskedImage::create(page_source(make_page(100, 60, 8, 1, RstColorType::gray())),
                                                    page_source(make_page(100, 60, 1, 1, RstColorType::gray_reverse())), 0, 99, 0, 59));
-        const std::string pdf = write_file(pass ? "pass.pdf" : "coded.pdf", {canvas}, option, nullptr, pass);
+        const std::string pdf = write_mrc_pdf(pass ? "pass.pdf" : "coded.pdf", {canvas}, option, nullptr, pass);
         EXPECT_EQ(qpdf_findings(pdf), "");
         const std::vector<Listed> l = listed(pdf);
         ASSERT_EQ(l.size(), 4u);
@@ -268,7 +226,7 @@ TEST(WritePDFMRC, ThreeLayerPageRendersAsItsSource) {
     canvas->append(Canvas::MaskedImage::create(RstTransformColorTo::create(layers[2], RstColorType::rgb()), layers[0], 0,
                                                int32_t(W) - 1, 0, int32_t(H) - 1));
     const RstWritePDFHiCOption option(300, false, 0);
-    const std::string pdf = write_file("three.pdf", {canvas}, option);
+    const std::string pdf = write_mrc_pdf("three.pdf", {canvas}, option);
     EXPECT_EQ(qpdf_findings(pdf), "");
     const std::string json = "[{\"images\": [{\"w\": " + std::to_string(bg.width / 2) + ", \"h\": " + std::to_string(bg.height / 2) +
                              ", \"enc\": \"jpeg\"}, {\"w\": " + std::to_string(fg.width / 2) + ", \"h\": " + std::to_string(fg.height / 2) +

@@ -10,13 +10,19 @@
 #include <sstream>
 
 #include "FileInputStorage.h"
+#include "RstColorType.h"
 #include "RstContext.h"
+#include "RstDecodeCCITT.h"
+#include "RstDecodeRLE.h"
+#include "RstEncodeJPEG.h"
+#include "RstJPEGOption.h"
 #include "RstIMSObject.h"
 #include "RstMRCCanvas.h"
 #include "RstRead.h"
 #include "RstReadIMT.h"
 #include "RstReadPDF.h"
 #include "RstReadPDFToMRCCanvasImpl.h"
+#include "RstWritePDFMRC.h"
 #include "RstWritePDFOption.h"
 #include "pdf_build.h"
 #include "pdf_fixtures.h"
@@ -311,6 +317,31 @@ TEST(PdfReader, SecondMakeAndThumbnails) {
     EXPECT_EQ(RstReadPDFThumbnailCode::create(&plain.storage, 1), nullptr);
 }
 
+TEST(PdfReader, AProbeChainsEveryPageOnceWhateverItsFirstPage) {
+    // A first page the reader refuses (a clipping path) or that places nothing, a JPEG page after it.
+    for (const char* first : {"0 0 10 10 re W n q 612 0 0 792 0 0 cm /Im0 Do Q", "BT ET"}) {
+        SCOPED_TRACE(first);
+        PdfBuild b;
+        b.objects[1] = "<< /Type /Catalog /Pages 2 0 R >>";
+        b.objects[2] = "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 /MediaBox [0 0 612 792] >>";
+        b.objects[3] = "<< /Type /Page /Parent 2 0 R /Resources << /XObject << /Im0 7 0 R >> >> /Contents 5 0 R >>";
+        b.objects[4] = "<< /Type /Page /Parent 2 0 R /Resources << /XObject << /Im0 7 0 R >> >> /Contents 6 0 R >>";
+        b.objects[5] = PdfBuild::stream("", first);
+        b.objects[6] = PdfBuild::stream("", "q 612 0 0 792 0 0 cm /Im0 Do Q");
+        b.objects[7] = PdfBuild::stream(kJpeg, "JPEGDATA");
+        File f(b.write("first-refused.pdf"));
+        Chain h = probe(f, 0);
+        ASSERT_TRUE(h);
+        std::vector<RstReadPDFHeader*> chain;
+        for (RstReadPDFHeader* p = h.get(); p; p = p->next()) chain.push_back(p);
+        ASSERT_EQ(chain.size(), 2u);
+        EXPECT_EQ(chain[0]->page, 1u);
+        EXPECT_NE(chain[0]->state(), 1);
+        EXPECT_EQ(chain[1]->page, 2u);
+        EXPECT_EQ(chain[1]->state(), 1);
+    }
+}
+
 TEST(PdfReader, ProbeChainInformationAndSwitch) {
     PdfBuild b;
     b.header = "%PDF-1.4\n";
@@ -528,6 +559,122 @@ TEST(PdfReaderOutside, WriterFilesAndTheirRewrites) {
     const std::string united = fixture_path("united.pdf");
     ASSERT_EQ(run_tool("pdfunite " + pdf + " " + fixture_path("sep-2.pdf") + " " + united).code, 0);
     check_against_poppler(united, "unite");
+    // cairo's rewrite (pdftocairo -pdf, the cairo writer installed here) places every image
+    // under an extended graphics state and a clipping path, which the interpreter ends with
+    // code 20: each page is refused with -50, one chain entry a page, poppler's count.
+    const std::string cairo = fixture_path("cairo.pdf");
+    ASSERT_EQ(run_tool("pdftocairo -pdf " + pdf + " " + cairo).code, 0);
+    File drawn(cairo);
+    Chain h = probe(drawn, 0);
+    ASSERT_TRUE(h);
+    ASSERT_NE(h->document_info(), nullptr);
+    EXPECT_EQ(h->document_info()->page_count, pdfinfo_pages(cairo));
+    int pages = 0;
+    for (RstReadPDFHeader* p = h.get(); p; p = p->next(), ++pages) EXPECT_EQ(p->state(), -50) << pages;
+    EXPECT_EQ(pages, 5);
+}
+
+// --- Mixed-raster pages of the project's writer, read back ---
+
+// A 1-bit stage's black pixels, row by row, whichever value its colour type makes black.
+std::vector<std::vector<bool>> black_pixels(RstRead* stage) {
+    RstHeader h;
+    stage->header(h);
+    const bool one_is_black = h.color_type->is_gray_reverse();
+    std::vector<unsigned char> line(size_t(stage->read_size()));
+    std::vector<std::vector<bool>> rows;
+    while (stage->read(line.data()) > 0) {
+        std::vector<bool> row(h.width);
+        for (uint32_t x = 0; x < h.width; ++x) row[x] = bool((line[x / 8] >> (7 - x % 8)) & 1) == one_is_black;
+        rows.push_back(std::move(row));
+    }
+    stage->release();
+    return rows;
+}
+
+// A mask layer of the reader holds its MMR code as written; decoded, its black pixels.
+std::vector<std::vector<bool>> mask_pixels(RstRead* coded) {
+    RstHeader h;
+    coded->header(h);
+    EXPECT_EQ(h.encode_type, RST_ENCODE_MMR);
+    return black_pixels(RstDecodeRLE::create(RstDecodeMMR::create(coded, nullptr)));
+}
+
+struct Rect {
+    int32_t left, right, top, bottom;
+    bool operator==(const Rect&) const = default;
+};
+Rect rect_of(const RstMRCCanvas::MRCObject& o) { return {o.left, o.right, o.top, o.bottom}; }
+
+TEST(PdfReaderOutside, MixedRasterPagesReadBackAsWritten) {
+    // A coded background over the page, an image through a mask and a colour through a mask,
+    // on a gray and an RGB page: the reader gives the same objects in the same order on the
+    // same rectangles, the coded background byte for byte, each mask pixel for pixel, and the
+    // colour; every layer's code is the stream pdfimages extracts.
+    const int32_t W = 640, H = 480;
+    const Rect imageAt{40, 239, 60, 159}, colourAt{300, 599, 300, 399};
+    const RstEncodeJPEGOption jpeg(60, RstJPEGTypes::kSampling444);
+    const RstWritePDFHiCOption option(300, false, 0);
+    for (const RstColorType* type : {RstColorType::gray(), RstColorType::rgb()}) {
+        const bool gray = type->is_gray();
+        SCOPED_TRACE(gray ? "gray" : "rgb");
+        const int samples = gray ? 1 : 3;
+        const TestPage background = make_page(320, 240, 8, samples, type);
+        const TestPage image = make_page(200, 100, 8, samples, type);
+        const TestPage imageMask = make_page(200, 100, 1, 1, RstColorType::gray_reverse());
+        const TestPage colourMask = make_page(300, 100, 1, 1, RstColorType::gray());
+        const std::vector<unsigned char> colour = gray ? std::vector<unsigned char>{70} : std::vector<unsigned char>{200, 30, 90};
+        const Bytes backgroundCode = drained(RstEncodeJPEG::create(page_source(background), &jpeg));
+        RstMRCCanvas* canvas = RstMRCCanvas::create(
+            W, H, RstMRCCanvas::ConstantColor(std::vector<unsigned char>(size_t(samples), 255), type, 8));
+        canvas->append(RstMRCCanvas::UnmaskedImage::create(RstEncodeJPEG::create(page_source(background), &jpeg), 0, W - 1, 0, H - 1));
+        canvas->append(RstMRCCanvas::MaskedImage::create(page_source(image), page_source(imageMask), imageAt.left, imageAt.right,
+                                                         imageAt.top, imageAt.bottom));
+        canvas->append(RstMRCCanvas::MaskedColor::create(RstMRCCanvas::ConstantColor(colour, type, 8), page_source(colourMask),
+                                                         colourAt.left, colourAt.right, colourAt.top, colourAt.bottom));
+        const std::string tag = gray ? "mrc-gray" : "mrc-rgb";
+        const std::string pdf = write_mrc_pdf(tag + ".pdf", {canvas}, option);
+        ASSERT_EQ(qpdf_findings(pdf), "");
+        const std::string dir = fixture_path(tag + "_img");
+        std::filesystem::create_directories(dir);
+        ASSERT_EQ(run_tool("pdfimages -all " + pdf + " " + dir + "/i").code, 0);
+        std::vector<Bytes> extracted;
+        for (const auto& e : std::filesystem::directory_iterator(dir)) extracted.push_back(read_bytes(e.path().string()));
+        auto extracted_once = [&](const Bytes& code) { return std::count(extracted.begin(), extracted.end(), code) == 1; };
+
+        File f(pdf);
+        Canvas c(RstReadPDFToMRCCanvas::create(&f.storage, 1));
+        ASSERT_TRUE(c);
+        EXPECT_EQ(c->width, W);
+        EXPECT_EQ(c->height, H);
+        ASSERT_EQ(c->objects().size(), 3u);
+        auto* back = dynamic_cast<RstMRCCanvas::UnmaskedImage*>(c->objects()[0]);
+        auto* masked = dynamic_cast<RstMRCCanvas::MaskedImage*>(c->objects()[1]);
+        auto* painted = dynamic_cast<RstMRCCanvas::MaskedColor*>(c->objects()[2]);
+        ASSERT_TRUE(back && masked && painted) << "the written order: background, masked image, masked colour";
+        EXPECT_EQ(rect_of(*back), (Rect{0, W - 1, 0, H - 1}));
+        EXPECT_EQ(rect_of(*masked), imageAt);
+        EXPECT_EQ(rect_of(*painted), colourAt);
+
+        const Bytes backCode = drained(back->image());
+        EXPECT_EQ(backCode, backgroundCode) << "the coded background as it came";
+        EXPECT_TRUE(extracted_once(backCode));
+        RstHeader imageHeader;
+        RstRead* imageCode = masked->image();
+        imageCode->header(imageHeader);
+        EXPECT_EQ(imageHeader.encode_type, RST_ENCODE_JPEG);
+        EXPECT_EQ(std::make_pair(imageHeader.width, imageHeader.height), std::make_pair(100u, 50u)) << "the image at half size";
+        EXPECT_EQ(imageHeader.samples_per_pixel, samples);
+        EXPECT_TRUE(extracted_once(drained(imageCode)));
+        EXPECT_TRUE(extracted_once(drained(masked->mask())));
+        EXPECT_EQ(mask_pixels(masked->mask()), black_pixels(page_source(imageMask)));
+        EXPECT_TRUE(extracted_once(drained(painted->mask())));
+        EXPECT_EQ(mask_pixels(painted->mask()), black_pixels(page_source(colourMask)));
+        // The writer gives a colour's components to two decimals, so each comes back within a level.
+        ASSERT_EQ(painted->colour().values.size(), colour.size());
+        for (size_t i = 0; i < colour.size(); ++i) EXPECT_NEAR(painted->colour().values[i], colour[i], 1) << i;
+        EXPECT_EQ(painted->colour().color_type->is_gray(), gray);
+    }
 }
 
 TEST(PdfReaderOutside, Img2pdfFilesFromJpegAndG4Tiff) {

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,11 +24,13 @@
 #include "RstStatus.h"
 #include "RstWritePDF.h"
 #include "RstMRCCanvas.h"
+#include "FmtLibPdfSig.h"
 #include "RstWritePDFFmtManager.h"
 #include "RstWritePDFMRC.h"
 #include "message_capture.h"
 #include "pdf_fixtures.h"
 #include "pki_fixtures.h"
+#include "signed_check.h"
 #include "test_python.h"
 #include "thrown_status.h"
 #include "tool_fixtures.h"
@@ -90,16 +93,15 @@ protected:
         return info;
     }
 
-    // The storage's file under the name, which qpdf finds clean and whose signature pdfsig finds
-    // valid; pdfsig's report.
+    // The storage's file under the name, which qpdf finds clean and whose signature holds for
+    // openssl, dd and sha1sum, and pdfsig, and not after a changed byte; pdfsig's report.
     std::string checkedFile(const std::string& name, MemoryOutputStorage& out, std::string* report = nullptr) {
         const Bytes bytes = stored(out);
         const std::string pdf = fixture_path(name);
         std::ofstream(pdf, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
         EXPECT_EQ(qpdf_findings(pdf), "");
-        const ToolRun sig = run_tool("pdfsig -nssdir sql:" + nss.string() + " " + pdf);
-        EXPECT_NE(sig.out.find("Signature Validation: Signature is Valid."), std::string::npos) << sig.out;
-        if (report) *report = sig.out;
+        signed_check::expect_signature_holds(pdf, nss.string(), "Test Signer");
+        if (report) *report = signed_check::pdfsig_report(pdf, nss.string());
         return pdf;
     }
     // A page through the manager, written to its end.
@@ -127,10 +129,11 @@ TEST_F(SignedPdf, PagesThroughTheMaker) {
     auto* manager = static_cast<RstWritePDFManager*>(RstWritePDFManager::create(&out, &info));
     ASSERT_NE(dynamic_cast<RstWritePDFFmtManager*>(manager), nullptr);
     const RstWritePDFOption jpeg(RST_ENCODE_JPEG, 300, false, 90, 0, 0), mmr(RST_ENCODE_MMR, 300, false, 0, 0, 0);
-    // A JPEG gray source passes as it is.
+    // A JPEG gray source passes as it is; MR code asked for as MMR is decoded and coded again.
     const RstEncodeJPEGOption coded(90, RstJPEGTypes::kSampling444);
     const std::vector<std::pair<RstRead*, const RstWritePDFOption*>> pages = {
-        {page_source(photo), &jpeg}, {page_source(text), &mmr}, {RstEncodeJPEG::create(page_source(gray), &coded), &jpeg}};
+        {page_source(photo), &jpeg}, {page_source(text), &mmr}, {RstEncodeJPEG::create(page_source(gray), &coded), &jpeg},
+        {RstEncodeMR::create(page_source(text), nullptr), &mmr}};
     for (const auto& [source, option] : pages) writePage(source, manager, option);
     manager->dispose();
     delete in;
@@ -140,6 +143,10 @@ TEST_F(SignedPdf, PagesThroughTheMaker) {
     EXPECT_NE(report.find("Signing Time:"), std::string::npos) << report;
     const ToolRun list = run_tool("pdfimages -list " + pdf);
     EXPECT_NE(list.out.find("gray    1   8  jpeg"), std::string::npos) << list.out;
+    const std::string text_of_file = as_text(read_bytes(pdf));
+    size_t mmrImages = 0;
+    for (size_t at = 0; (at = text_of_file.find("/CCITTFaxDecode /DecodeParms << /K -1 ", at)) != std::string::npos; ++at) ++mmrImages;
+    EXPECT_EQ(mmrImages, 2u) << "the bilevel page and the MR page, both T.6";
     // The bilevel page decodes to its source exactly (poppler smooths the edges of a 1-bit
     // image it renders, and this one is all edges); the JPEG pages render within the bound.
     const std::string json = "[{\"images\": [{\"w\": 400, \"h\": 300, \"enc\": \"jpeg\", \"ppi\": 300}], \"render\": {\"raw\": \"" +
@@ -148,7 +155,9 @@ TEST_F(SignedPdf, PagesThroughTheMaker) {
                              "{\"images\": [{\"w\": 400, \"h\": 300, \"enc\": \"ccitt\", \"ppi\": 300, \"raw\": \"" +
                              write_raw("text.raw", text) + "\", \"kind\": \"bw\"}]}, "
                              "{\"images\": [{\"w\": 400, \"h\": 300, \"enc\": \"jpeg\", \"ppi\": 300}], \"render\": {\"raw\": \"" +
-                             write_raw("gray.raw", gray) + "\", \"w\": 400, \"h\": 300, \"kind\": \"gray\", \"res\": 300, \"psnr\": 30}}]";
+                             write_raw("gray.raw", gray) + "\", \"w\": 400, \"h\": 300, \"kind\": \"gray\", \"res\": 300, \"psnr\": 30}}, "
+                             "{\"images\": [{\"w\": 400, \"h\": 300, \"enc\": \"ccitt\", \"ppi\": 300, \"raw\": \"" +
+                             write_raw("text.raw", text) + "\", \"kind\": \"bw\"}]}]";
     const std::string pages_json = fixture_path("pages.json");
     std::ofstream(pages_json) << json;
     EXPECT_EQ(run_tool(std::string("/usr/bin/python3 ") + MAKER_CHECK_SCRIPT + " check " + pdf + " " + pages_json).out, "ALL OK\n");
@@ -232,6 +241,65 @@ TEST_F(SignedPdf, StampedPage) {
     const std::string pdf = checkedFile("stamped.pdf", out);
     const ToolRun list = run_tool("pdfimages -list " + pdf);
     EXPECT_NE(list.out.find("200   100  gray    1   8  jpeg"), std::string::npos) << "the stamp's picture\n" << list.out;
+}
+
+TEST(SignatureStampProbe, RecordOfTheCallersPicture) {
+    const RstEncodeJPEGOption coded(90, RstJPEGTypes::kSampling444);
+    auto jpeg = [&](int samples) {
+        MemoryOutputStorage* out = new MemoryOutputStorage(4096);
+        RstRead* code = RstEncodeJPEG::create(
+            page_source(make_page(30, 20, 8, samples, samples == 1 ? RstColorType::gray() : RstColorType::rgb())), &coded);
+        std::vector<unsigned char> buf(size_t(code->read_size()));
+        for (int n; (n = code->read(buf.data())) > 0;) (void)out->write(buf.data(), n);
+        code->release();
+        return std::unique_ptr<MemoryOutputStorage>(out);
+    };
+    const std::unique_ptr<MemoryOutputStorage> gray = jpeg(1), rgb = jpeg(3);
+    MemoryOutputStorage text(64);
+    (void)text.write(reinterpret_cast<const unsigned char*>("not a picture"), 13);
+    MemoryOutputStorage empty(64);
+    // The gray JPEG with its frame's height 0 (left to a DNL marker that never comes).
+    MemoryOutputStorage noHeight(4096);
+    {
+        std::vector<unsigned char> bytes(size_t(gray->size()));
+        MemoryInputStorage in(*gray);
+        ASSERT_EQ(in.read(bytes.data(), int(bytes.size())), int(bytes.size()));
+        for (size_t i = 0; i + 8 < bytes.size(); ++i)
+            if (bytes[i] == 0xFF && bytes[i + 1] == 0xC0) {
+                bytes[i + 5] = bytes[i + 6] = 0;
+                break;
+            }
+        (void)noHeight.write(bytes.data(), int(bytes.size()));
+    }
+    const struct {
+        const char* what;
+        MemoryOutputStorage* bytes;
+        int result;
+        int32_t width, height;
+        uint8_t components, space;
+    } cases[] = {
+        {"gray JPEG", gray.get(), 1, 30, 20, 1, 1},
+        {"YCbCr JPEG", rgb.get(), 1, 30, 20, 3, 2},
+        {"not JPEG", &text, 0, 0, 0, 0, 0},
+        {"empty", &empty, 0, 0, 0, 0, 0},
+        {"no height", &noHeight, -3, 0, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MemoryInputStorage in(*c.bytes);
+        FmtLibPdfSigAppeaImage image{};
+        ASSERT_EQ(rst_pdf_stamp_image(&in, image), c.result);
+        if (c.result != 1) continue;
+        EXPECT_EQ(image.length, int32_t(c.bytes->size()));
+        EXPECT_EQ(image.width, c.width);
+        EXPECT_EQ(image.height, c.height);
+        EXPECT_EQ(image.ComponentsPerPixel, c.components);
+        EXPECT_EQ(image.ColorSpace, c.space);
+        EXPECT_EQ(image.BitsPerComponent, 8);
+        EXPECT_EQ(image.compression, 7) << "JPEG";
+    }
+    FmtLibPdfSigAppeaImage none{};
+    EXPECT_EQ(rst_pdf_stamp_image(nullptr, none), 0);
 }
 
 TEST_F(SignedPdf, CertificateRefusals) {

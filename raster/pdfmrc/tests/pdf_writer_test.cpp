@@ -226,7 +226,6 @@ TEST(PdfFileStructure, RefusesWhatItCannotWrite) {
     std::vector<unsigned char> buffer(64);
     ByteArrayOutputStorage out(buffer.data(), static_cast<int>(buffer.size()));
     EXPECT_EQ(thrown_status([] { RstWritePDFManager::create(nullptr, nullptr); }), -2);
-    EXPECT_EQ(thrown_status([&] { RstWritePDFManager::create(&out, nullptr, true); }), -50);
     RstWritePDFSigOption sig;
     sig.enabled = true;
     const RstPDFInfo signed_info(&sig);

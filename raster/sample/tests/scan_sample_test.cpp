@@ -68,8 +68,19 @@ TEST(ScanSample, EveryFileReadsBackInOtherPrograms) {
     }
 
     // The PDF file of the three pages passes qpdf's check and holds three pages with thumbnails.
-    const std::vector<fs::path> pdfs = filesEndingIn(scans, ".pdf");
-    ASSERT_EQ(pdfs.size(), 1u) << run.out;
+    std::vector<fs::path> pdfs = filesEndingIn(scans, ".pdf");
+    ASSERT_EQ(pdfs.size(), 2u) << run.out;
+    // The same pages linearised: qpdf finds its linearisation whole.
+    const auto linear = std::find_if(pdfs.begin(), pdfs.end(), [](const fs::path& p) {
+        return p.filename().string().find("-linear") != std::string::npos;
+    });
+    ASSERT_NE(linear, pdfs.end());
+    const Outcome linearCheck = runCommand("qpdf --check-linearization '" + linear->string() + "'");
+    EXPECT_EQ(linearCheck.status, 0) << linearCheck.out;
+    EXPECT_NE(linearCheck.out.find("no linearization errors"), std::string::npos) << linearCheck.out;
+    EXPECT_EQ(linearCheck.out.find("WARNING"), std::string::npos) << linearCheck.out;
+    EXPECT_NE(runCommand("pdfinfo '" + linear->string() + "'").out.find("Pages:           3"), std::string::npos);
+    pdfs.erase(linear);
     const Outcome check = runCommand("qpdf --check '" + pdfs[0].string() + "'");
     EXPECT_EQ(check.status, 0) << check.out;
     EXPECT_NE(check.out.find("No syntax or stream encoding errors found"), std::string::npos) << check.out;

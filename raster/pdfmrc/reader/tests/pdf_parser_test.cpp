@@ -659,6 +659,53 @@ TEST(PdfImageTest, CodingsColourSpacesAndDecode) {
     }
 }
 
+TEST(PdfImageTest, ImageThroughAMaskStream) {
+    // The image's mask record first, its own record after it with the image's coding; the mask's
+    // colour space says which bit paints (2: a 0 bit, 1: a 1 bit).
+    const std::string stencil = "/Subtype /Image /Width 16 /Height 8 /BitsPerComponent 1 /ImageMask true ";
+    const std::string g4 = stencil + "/Filter /CCITTFaxDecode /DecodeParms << /K -1 /Columns 16 >> ";
+    struct Case {
+        const char* name;
+        std::string mask;
+        int code;
+        uint32_t compression, space;
+    } cases[] = {
+        {"raw", stencil, 0, 1, 2},
+        {"raw_inverted", stencil + "/Decode [1 0]", 0, 1, 1},
+        {"g4", g4, 0, 17, 1},
+        {"g4_inverted", g4 + "/Decode [1 0]", 0, 17, 2},
+        {"g4_black_is_1", stencil + "/Filter /CCITTFaxDecode /DecodeParms << /K -1 /Columns 16 /BlackIs1 true >>", 0, 17, 2},
+        {"g3", stencil + "/Filter /CCITTFaxDecode /DecodeParms << /K 0 /Columns 16 >>", 0, 16, 1},
+        {"dct", stencil + "/Filter /DCTDecode", kUnsupported, 0, 0},
+        {"eight_bits", "/Subtype /Image /Width 16 /Height 8 /BitsPerComponent 8 /ColorSpace /DeviceGray", kType, 0, 0},
+        {"decode_other", stencil + "/Decode [0 0.5]", kType, 0, 0},
+        {"no_width", "/Subtype /Image /Height 8 /BitsPerComponent 1 /ImageMask true", kMissing, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PageCase pc{"q 612 0 0 792 0 0 cm /Im0 Do Q"};
+        pc.image = std::string(kJpegImage) + " /Mask 6 0 R";
+        ParserRun r = run_page(pc, {{6, PdfBuild::stream(c.mask, std::string(16, '\0'))}});
+        EXPECT_EQ(r.code(), c.code);
+        if (c.code) continue;
+        ASSERT_EQ(r.records.size(), 4u);
+        EXPECT_EQ(r.records[1][0], 2u);
+        EXPECT_EQ(r.records[1][5], 16u);
+        EXPECT_EQ(r.records[1][8], c.compression);
+        EXPECT_EQ(r.records[1][9], c.space);
+        EXPECT_EQ(r.records[1][22], r.records[2][22]) << "placed where the image is";
+        EXPECT_EQ(r.records[1][23], r.records[2][23]);
+        EXPECT_EQ(r.records[2][0], 1u);
+        EXPECT_EQ(r.records[2][5], 2550u);
+        EXPECT_EQ(r.records[2][8], 32u) << "the image's own coding";
+    }
+    PageCase other{"q 612 0 0 792 0 0 cm /Im0 Do Q"};
+    other.image = std::string(kJpegImage) + " /Mask 7";
+    ParserRun r = run_page(other);
+    EXPECT_EQ(r.code(), 0);
+    EXPECT_EQ(r.records.size(), 2u) << "a Mask that is neither array nor stream paints nothing";
+}
+
 TEST(PdfImageTest, ColourOperatorsOverNamedSpaces) {
     const std::string calrgb = "[/CalRGB << /WhitePoint [0.9505 1 1.089] /Gamma [2.22 2.22 2.22] /Matrix [0.4124 "
                                "0.2126 0.0193 0.3576 0.71519 0.1192 0.1805 0.0722 0.9505] >>]";

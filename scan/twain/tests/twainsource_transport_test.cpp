@@ -25,6 +25,7 @@
 #include "device_engine.h"
 #include "device_link.h"
 #include "image_filter_binding.h"
+#include "other_scanner_profile.h"
 #include "scan_bands.h"
 #include "scan_transport.h"
 #include "transfer_settings.h"
@@ -871,17 +872,7 @@ protected:
     }
     static std::string scannerProfile() { return (colourFolder() / "Corvane M714e.icm").string(); }
     static std::string srgbProfile() { return (colourFolder() / "sRGB Color Space Profile.icm").string(); }
-    // A scanner profile that is not sRGB's, so that matching changes every colour.
-    static void useOtherScannerProfile() {
-        const cmsCIExyY white{0.3127, 0.3290, 1.0};
-        const cmsCIExyYTRIPLE primaries{{0.67, 0.33, 1.0}, {0.21, 0.71, 1.0}, {0.14, 0.08, 1.0}};
-        cmsToneCurve* gamma = cmsBuildGamma(nullptr, 1.8);
-        cmsToneCurve* curves[3] = {gamma, gamma, gamma};
-        cmsHPROFILE other = cmsCreateRGBProfile(&white, &primaries, curves);
-        ASSERT_TRUE(other && cmsSaveProfileToFile(other, scannerProfile().c_str()));
-        cmsCloseProfile(other);
-        cmsFreeToneCurve(gamma);
-    }
+    static void useOtherScannerProfile() { ASSERT_TRUE(writeOtherScannerProfile(scannerProfile())); }
     // Paper of every colour: a PIL-made page of random pixels at 600 dpi, an inch square.
     static std::filesystem::path randomPage(int seed) {
         const std::filesystem::path page = plat::hostRoot() / "random.png";

@@ -1,0 +1,217 @@
+// The transfers' pixels against a model of the page written in the test: the simulated M714e's
+// chart sampled at the transfer resolution, matched to sRGB by python3-pil's ImageCms, through
+// the image filter's scan highlight table, then the negative, and placed rotated, mirrored or
+// flipped; and gray scanned in colour against the filter library's own gray of the colour page.
+#include <twain.h>
+#include <windows.h>
+#include <wingdi.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "image_filter_binding.h"
+#include "native_transfer.h"
+#include "other_scanner_profile.h"
+#include "plat_ui.h"
+#include "scan_request.h"
+#include "source_session.h"
+#include "source_switches.h"
+#include "test_command.h"
+#include "transfer_settings.h"
+#include "twain_fixture.h"
+
+namespace m714e::test {
+namespace {
+
+using namespace twainsource;
+
+// The page model: pixel (i, j) of a frame from the chart's corner at r dpi is the 600 dpi chart
+// at (i * 600 // r, j * 600 // r); matched (pil's ImageCms between the scanner's profile and
+// sRGB, perceptual) when asked; each sample through the scan highlight table (0 to 195 kept,
+// then the table's steps, white from 235); the negative 255 - v; then rotation 1 (90 degrees
+// clockwise), the mirror and the flip. Prints, per case, the largest difference from the
+// bitmap pil reads, or why none can be taken.
+constexpr char kPageModel[] = R"(import sys, numpy
+from PIL import Image, ImageCms
+chart = Image.open(sys.argv[1]).convert('RGB')
+top = [197, 198, 199, 200, 201, 203, 204, 205, 206, 208, 209, 210, 212, 213, 215, 216, 217, 219, 220, 222, 223,
+       225, 226, 228, 229, 231, 232, 234, 236, 237, 239, 241, 242, 244, 246, 248, 250, 251, 253]
+hl = numpy.arange(256); hl[196:196 + len(top)] = top; hl[196 + len(top):] = 255
+a = numpy.asarray(chart)
+for k in range(4, len(sys.argv), 9):
+    bmp, r, w, h, match, rot, inv, flip, neg = sys.argv[k], *map(int, sys.argv[k + 1:k + 9])
+    xs = numpy.arange(w) * 600 // r; ys = numpy.arange(h) * 600 // r
+    s = a[ys][:, xs]
+    if match:
+        s = numpy.asarray(ImageCms.profileToProfile(Image.fromarray(s), sys.argv[2], sys.argv[3], renderingIntent=0))
+    s = hl[s]
+    if neg: s = 255 - s
+    if rot: s = numpy.rot90(s, -1)
+    if inv: s = s[:, ::-1]
+    if flip: s = s[::-1]
+    got = numpy.asarray(Image.open(bmp).convert('RGB')).astype(int)
+    print('size %s %s' % (got.shape, s.shape) if got.shape != s.shape else int(abs(got - s).max()))
+)";
+
+class TransferModel : public TwainSourceTest {
+protected:
+    void SetUp() override {
+        TwainSourceTest::SetUp();
+        source = LoadLibraryW(plat::windowsPath(scannerFolder() / "twainsource.ds").c_str());
+        ASSERT_NE(source, nullptr);
+        // The transfer reads the module's own strings and binds its filter library, as inside the source.
+        Session().instance = source;
+        ASSERT_TRUE(BindImageFilter(source));
+        device.start();
+        ResetTransferSettings(Session().settings, source);
+        Session().showProgress = false;
+    }
+    void TearDown() override {
+        UnbindImageFilter();
+        Session() = SourceSession{};
+        Switches() = SourceSwitches{};
+        if (source) FreeLibrary(source);
+    }
+    static std::filesystem::path colourFolder() {
+        return plat::hostPath(u"C:\\Windows\\System32\\spool\\drivers\\color");
+    }
+    // The settings of a page `width` x `lines` pixels from the glass's corner at 150 dpi.
+    static void frameAt150(WORD pixelType, DWORD width, DWORD lines) {
+        TransferSettings& t = Session().settings;
+        t.pixelType = pixelType;
+        t.bitsPerPixel = pixelType == TWPT_RGB ? 24 : pixelType == TWPT_GRAY ? 8 : 1;
+        t.xResolution = t.yResolution = 150;
+        t.frame = Frame{0, 0, LONG(width * 8), LONG(lines * 8)};
+        RecomputeGeometry(t);
+    }
+    // One native transfer at the session's settings, its bitmap as a BMP file at `path` (a file
+    // header of its own added); false when the transfer did not deliver.
+    static bool nativePage(const std::filesystem::path& path) {
+        Session().state = kStateReady;
+        Session().settings.pendingXfers = 1;
+        TW_HANDLE dib = nullptr;
+        const TW_UINT16 rc = NativeTransfer(Session(), &dib);
+        EXPECT_EQ(rc, TWRC_XFERDONE) << Session().conditionCode;
+        if (rc != TWRC_XFERDONE || !dib) return false;
+        const auto* bytes = static_cast<const BYTE*>(GlobalLock(dib));
+        BITMAPINFOHEADER h;
+        std::memcpy(&h, bytes, sizeof h);
+        const DWORD head = DWORD(sizeof h + h.biClrUsed * sizeof(RGBQUAD));
+        BITMAPFILEHEADER f{0x4D42, DWORD(sizeof f) + head + h.biSizeImage, 0, 0, DWORD(sizeof f) + head};
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(&f), sizeof f);
+        out.write(reinterpret_cast<const char*>(bytes), std::streamsize(head + h.biSizeImage));
+        GlobalUnlock(dib);
+        GlobalFree(dib);
+        return true;
+    }
+    HMODULE source = nullptr;
+};
+
+// The native bitmap is the model of the page exactly with matching off and within 1 with it
+// (lcms2's rounding beside pil's), and a mirrored, flipped, negative or rotated page is the
+// model's mirror, flip, negative or rotation.
+TEST_F(TransferModel, TheNativeBitmapIsTheModelOfThePageInEachPlacing) {
+    const std::filesystem::path root = plat::hostRoot(), chart = root / "chart.png";
+    const Outcome drawn = runCommand((binDir() / "m714e-device").string() + " chart A4 600 " + chart.string());
+    ASSERT_EQ(drawn.status, 0) << drawn.err;
+    const std::string scanner = (colourFolder() / "Corvane M714e.icm").string();
+    ASSERT_TRUE(writeOtherScannerProfile(scanner));
+    constexpr DWORD kWidth = 600, kLines = 640;  // marks, patches and ramp from the chart's corner
+    const struct {
+        const char* what;
+        bool matching;
+        SHORT rotation;
+        LONG inversion, flip, negative;
+        int within;
+    } cases[] = {
+        {"as scanned", false, 0, 0, 0, 0, 0},  {"matched to sRGB", true, 0, 0, 0, 0, 1},
+        {"matched and negative", true, 0, 0, 0, 1, 1},
+        {"mirrored", false, 0, 1, 0, 0, 0},    {"flipped", false, 0, 0, 1, 0, 0},
+        {"negative", false, 0, 0, 0, 1, 0},    {"rotated, mirrored and negative", false, 1, 1, 0, 1, 0},
+    };
+    std::string args;
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        frameAt150(TWPT_RGB, kWidth, kLines);
+        TransferSettings& t = Session().settings;
+        t.rotation = c.rotation;
+        t.inversion = c.inversion;
+        t.flipVertical = c.flip;
+        t.negative = c.negative;
+        if (c.rotation == 1) {
+            std::swap(t.widthPixels, t.lengthLines);
+            RecomputeSizes(t);
+        }
+        Switches().convertToSrgb = c.matching;
+        const std::filesystem::path bmp = root / ("page" + std::to_string(n++) + ".bmp");
+        ASSERT_TRUE(nativePage(bmp));
+        args += " " + bmp.string() + " 150 " + std::to_string(kWidth) + " " + std::to_string(kLines) + " " +
+                std::to_string(int(c.matching)) + " " + std::to_string(c.rotation) + " " + std::to_string(c.inversion) +
+                " " + std::to_string(c.flip) + " " + std::to_string(c.negative);
+    }
+    const std::filesystem::path script = root / "page_model.py";
+    std::ofstream(script) << kPageModel;
+    const Outcome model = runCommand("/usr/bin/python3 " + script.string() + " " + chart.string() + " '" + scanner + "' '" +
+                                     (colourFolder() / "sRGB Color Space Profile.icm").string() + "'" + args);
+    ASSERT_EQ(model.status, 0) << model.err;
+    std::istringstream verdicts(model.out);
+    for (const auto& c : cases) {
+        std::string verdict;
+        std::getline(verdicts, verdict);
+        EXPECT_TRUE(!verdict.empty() && std::isdigit(BYTE(verdict[0])) && std::stoi(verdict) <= c.within)
+            << c.what << ": " << verdict;
+    }
+}
+
+// With the device's own gray off, a gray page is scanned in colour and is, pixel for pixel, the
+// filter library's gray of the colour page the same settings deliver (matched and filtered).
+TEST_F(TransferModel, GrayWithoutTheDevicesGrayIsTheFilterLibrarysGrayOfTheColourPage) {
+    constexpr DWORD kWidth = 600, kLines = 640;
+    const std::filesystem::path root = plat::hostRoot();
+    Switches().useHardwareGrayScale = false;
+    frameAt150(TWPT_RGB, kWidth, kLines);
+    ASSERT_TRUE(nativePage(root / "colour.bmp"));
+    frameAt150(TWPT_GRAY, kWidth, kLines);
+    ScanRequest r;
+    ASSERT_TRUE(BuildScanRequest(Session().settings, false, r));
+    EXPECT_EQ(r.composition, kCompositionColour) << "scanned in colour";
+    ASSERT_TRUE(nativePage(root / "gray.bmp"));
+    auto pixels = [](const std::filesystem::path& bmp) {
+        std::ifstream f(bmp, std::ios::binary);
+        std::vector<BYTE> b((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+        BITMAPFILEHEADER fh;
+        std::memcpy(&fh, b.data(), sizeof fh);
+        return std::vector<BYTE>(b.begin() + fh.bfOffBits, b.end());
+    };
+    const std::vector<BYTE> colour = pixels(root / "colour.bmp"), gray = pixels(root / "gray.bmp");
+    const DWORD colourStride = AlignedLineBytes(kWidth, 24), grayStride = AlignedLineBytes(kWidth, 8);
+    ASSERT_EQ(colour.size(), size_t(colourStride) * kLines);
+    ASSERT_EQ(gray.size(), size_t(grayStride) * kLines);
+    int differ = 0;
+    std::vector<BYTE> row(size_t(kWidth) * 3);
+    for (DWORD y = 0; y < kLines; ++y) {
+        std::memcpy(row.data(), &colour[size_t(y) * colourStride], row.size());
+        FgfParams p{};
+        p.source = p.destination = row.data();
+        p.mode = kFgfGray;
+        p.width = kWidth;
+        p.lines = 1;
+        ASSERT_EQ(ImageFilter().fullToGray(&p), 1);
+        for (DWORD x = 0; x < kWidth; ++x) differ += gray[size_t(y) * grayStride + x] != row[3 * x];
+    }
+    EXPECT_EQ(differ, 0) << "pixels whose gray is not the library's";
+    bool shades = false;
+    for (DWORD x = 1; x < kWidth && !shades; ++x) shades = gray[x] != gray[0];
+    EXPECT_TRUE(shades) << "a page of more than one level";
+}
+
+}  // namespace
+}  // namespace m714e::test

@@ -119,22 +119,36 @@ TW_UINT16 resultOf(int got) {
     }
 }
 
-// Rotation and flip held at 0 while a strip transfer call runs, put back after it.
+// Rotation and flip held at 0 while a strip transfer call runs, put back after it. A page
+// rotated a quarter turn carries its width and lines exchanged; held straight it is the frame
+// as it lies on the glass again, so the strips are scanned and sized as DAT_SETUPMEMXFER
+// announced them.
 class StraightStrips {
 public:
-    explicit StraightStrips(TransferSettings& s) : t(s), rotation(s.rotation), flip(s.flipVertical) {
+    explicit StraightStrips(TransferSettings& s)
+        : t(s), rotation(s.rotation), flip(s.flipVertical), width(s.widthPixels), lines(s.lengthLines),
+          lineBytes(s.bytesPerLine), size(s.imageSize) {
+        if (rotation == 1 || rotation == 2) {
+            std::swap(t.widthPixels, t.lengthLines);
+            RecomputeSizes(t);
+        }
         t.rotation = 0;
         t.flipVertical = 0;
     }
     ~StraightStrips() {
         t.rotation = rotation;
         t.flipVertical = flip;
+        t.widthPixels = width;
+        t.lengthLines = lines;
+        t.bytesPerLine = lineBytes;
+        t.imageSize = size;
     }
 
 private:
     TransferSettings& t;
     SHORT rotation;
     LONG flip;
+    DWORD width, lines, lineBytes, size;
 };
 
 }  // namespace
@@ -223,6 +237,8 @@ TW_UINT16 FileTransfer(SourceSession& s) {
         s.conditionCode = TWCC_OPERATIONERROR;
         return TWRC_FAILURE;
     }
+    // Strips are never rotated or flipped, so the file's header describes the straight page too.
+    StraightStrips straight(t);
     BmpFile file(t.fileName);
     if (!file.open()) {
         s.conditionCode = TWCC_LOWMEMORY;
@@ -243,7 +259,6 @@ TW_UINT16 FileTransfer(SourceSession& s) {
     StripImage& m = strips();
     TW_UINT16 condition = TWCC_SUCCESS, rc = TWRC_SUCCESS;
     {
-        StraightStrips straight(t);
         condition = beginStrips(s, m, rc);
         std::vector<BYTE> buffer(size_t(kFileStripLines) * t.bytesPerLine);
         while (m.running && rc == TWRC_SUCCESS) {

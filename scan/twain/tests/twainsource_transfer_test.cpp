@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "image_filter_binding.h"
+#include "memory_transfer.h"
 #include "native_transfer.h"
 #include "other_scanner_profile.h"
 #include "plat_ui.h"
@@ -211,6 +213,66 @@ TEST_F(TransferModel, GrayWithoutTheDevicesGrayIsTheFilterLibrarysGrayOfTheColou
     bool shades = false;
     for (DWORD x = 1; x < kWidth && !shades; ++x) shades = gray[x] != gray[0];
     EXPECT_TRUE(shades) << "a page of more than one level";
+}
+
+// The strip transfers never rotate or flip: with rotation 1 and the flip set (the page's width
+// and lines exchanged, as the dialog leaves them) the memory strips are the unrotated, unflipped
+// frame, the native page of rotation 0 in RGB order, the two settings are back after every call,
+// and the file transfer writes the straight page's BMP.
+TEST_F(TransferModel, StripTransfersHoldRotationAndFlipAtZeroForEachCall) {
+    constexpr DWORD kWidth = 96, kLines = 200;
+    const std::filesystem::path root = plat::hostRoot();
+    frameAt150(TWPT_RGB, kWidth, kLines);
+    ASSERT_TRUE(nativePage(root / "straight.bmp"));
+    std::ifstream f(root / "straight.bmp", std::ios::binary);
+    std::vector<BYTE> bmp((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    const DWORD stride = AlignedLineBytes(kWidth, 24);
+    ASSERT_EQ(bmp.size(), 54 + size_t(stride) * kLines);
+    std::vector<BYTE> expected(size_t(stride) * kLines);
+    for (DWORD y = 0; y < kLines; ++y)
+        for (DWORD x = 0; x < kWidth; ++x)
+            for (int c = 0; c < 3; ++c)
+                expected[size_t(y) * stride + 3 * x + c] = bmp[54 + size_t(kLines - 1 - y) * stride + 3 * x + 2 - c];
+
+    frameAt150(TWPT_RGB, kWidth, kLines);
+    TransferSettings& t = Session().settings;
+    t.rotation = 1;
+    t.flipVertical = 1;
+    std::swap(t.widthPixels, t.lengthLines);
+    RecomputeSizes(t);
+    Session().state = kStateReady;
+    t.pendingXfers = 1;
+    std::vector<BYTE> buffer(size_t(stride) * 30), joined;
+    TW_UINT16 rc = TWRC_SUCCESS;
+    while (rc == TWRC_SUCCESS) {
+        TW_IMAGEMEMXFER strip{};
+        strip.Memory = TW_MEMORY{TWMF_APPOWNS | TWMF_POINTER, TW_UINT32(buffer.size()), buffer.data()};
+        rc = MemoryTransfer(Session(), &strip);
+        ASSERT_TRUE(rc == TWRC_SUCCESS || rc == TWRC_XFERDONE) << rc << " " << Session().conditionCode;
+        EXPECT_EQ(t.rotation, 1) << "restored after the call";
+        EXPECT_EQ(t.flipVertical, 1) << "restored after the call";
+        const TW_UINT32 columns = strip.Columns, perRow = strip.BytesPerRow, written = strip.BytesWritten;
+        EXPECT_EQ(columns, kWidth) << "the frame's own width";
+        EXPECT_EQ(perRow, stride);
+        joined.insert(joined.end(), buffer.begin(), buffer.begin() + written);
+    }
+    EXPECT_EQ(rc, TWRC_XFERDONE);
+    ASSERT_EQ(joined.size(), expected.size());
+    int wrong = 0;
+    for (DWORD y = 0; y < kLines; ++y)
+        wrong += std::memcmp(&joined[size_t(y) * stride], &expected[size_t(y) * stride], size_t(kWidth) * 3) != 0;
+    EXPECT_EQ(wrong, 0) << "rows that differ";
+
+    const std::string file = plat::toUtf8(plat::windowsPath(root / "strips.bmp"));
+    std::snprintf(t.fileName, sizeof t.fileName, "%s", file.c_str());
+    Session().state = kStateReady;
+    t.pendingXfers = 1;
+    EXPECT_EQ(FileTransfer(Session()), TWRC_XFERDONE) << Session().conditionCode;
+    EXPECT_EQ(t.rotation, 1);
+    EXPECT_EQ(t.flipVertical, 1);
+    std::ifstream g(root / "strips.bmp", std::ios::binary);
+    const std::vector<BYTE> written((std::istreambuf_iterator<char>(g)), std::istreambuf_iterator<char>());
+    EXPECT_TRUE(written == bmp) << "the straight page's BMP";
 }
 
 }  // namespace

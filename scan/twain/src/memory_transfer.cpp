@@ -13,6 +13,7 @@
 #include "localisation.h"
 #include "native_transfer.h"
 #include "place_lines.h"
+#include "progress_window.h"
 #include "scan_bands.h"
 #include "scan_request.h"
 #include "source_switches.h"
@@ -89,14 +90,20 @@ int nextStrip(SourceSession& s, StripImage& m, BYTE* out, DWORD length, bool rgb
     if (rgbOrder && t.pixelType == TWPT_RGB)
         swapRedBlue(out, count, r.widthPixels, rowBytes, r.composition == kCompositionColour48 ? 2 : 1);
     strip = Strip{rowBytes, r.widthPixels, count, first};
+    // A window gone is the user's Cancel: the page is abandoned at the device.
+    if (!StepProgress(int(count))) {
+        EndAcquire(true);
+        condition = TWCC_SUCCESS;
+        return kBandCancelled;
+    }
+    if (got != kBandLast) (void)PumpProgress();  // a Cancel it lets through shows at the next step
     return got;
 }
 
 // Starts the strips of a page: 0, or the condition with the result to give.
 TW_UINT16 beginStrips(SourceSession& s, StripImage& m, TW_UINT16& rc) {
     const TransferSettings& t = s.settings;
-    // The progress window is the one the transfer would show; without it the transfer cannot run.
-    if (s.showProgress || !BuildScanRequest(t, Switches().useHardwareGrayScale, m.request)) {
+    if (!BuildScanRequest(t, Switches().useHardwareGrayScale, m.request)) {
         rc = TWRC_FAILURE;
         return TWCC_OPERATIONERROR;
     }
@@ -105,6 +112,11 @@ TW_UINT16 beginStrips(SourceSession& s, StripImage& m, TW_UINT16& rc) {
     if (const TW_UINT16 c = BeginAcquire(m.request, 0)) {
         rc = TWRC_CANCEL;
         return c;
+    }
+    if (!OpenProgress(double(m.request.lines))) {
+        EndAcquire(true);
+        rc = TWRC_FAILURE;
+        return TWCC_OPERATIONERROR;
     }
     m.running = true;
     return TWCC_SUCCESS;
@@ -178,6 +190,7 @@ TW_UINT16 MemoryTransfer(SourceSession& s, pTW_IMAGEMEMXFER x) {
         }
     }
     if (rc == TWRC_SUCCESS) return rc;
+    CloseProgress(rc != TWRC_XFERDONE);
     m.running = false;
     m.work = {};
     s.state = kStateTransferring;
@@ -275,6 +288,7 @@ TW_UINT16 FileTransfer(SourceSession& s) {
             }
         }
     }
+    CloseProgress(rc != TWRC_XFERDONE);
     m.running = false;
     m.work = {};
     if (rc == TWRC_XFERDONE && !file.keep()) rc = TWRC_FAILURE;

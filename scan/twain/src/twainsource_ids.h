@@ -56,3 +56,13 @@
 #define IDC_ABOUT_COPYRIGHT 1222
 #define IDC_ABOUT_VERSION 1223
 #define IDB_ABOUT_LOGO 110
+
+// The progress window, its Cancel button and the hidden button whose place the bar takes, and
+// its texts.
+#define IDD_PROGRESS 1020
+#define IDC_PROGRESS_BAR_PLACE 1167
+#define IDC_PROGRESS_CANCEL 1217
+#define IDS_PROGRESS_WAITING 1056
+#define IDS_PROGRESS_FINISHED 1057
+#define IDS_PROGRESS_TITLE 3005
+#define IDS_PROGRESS_CANCEL 3016

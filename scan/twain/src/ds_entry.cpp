@@ -252,6 +252,7 @@ TW_UINT16 OnTransferOperation(SourceSession& s, const TwainTriplet& t) {
         if (t.dat == DAT_SETUPFILEXFER) return OnSetupFileXfer(s, t.msg, static_cast<pTW_SETUPFILEXFER>(t.data));
         if (t.dat == DAT_IMAGEMEMXFER) return MemoryTransfer(s, static_cast<pTW_IMAGEMEMXFER>(t.data));
         if (t.dat == DAT_IMAGEINFO) return OnImageInfo(s, static_cast<pTW_IMAGEINFO>(t.data));
+        if (t.dat == DAT_IMAGELAYOUT) return OnImageLayout(s, t.msg, static_cast<pTW_IMAGELAYOUT>(t.data));
         if (t.dat == DAT_SETUPMEMXFER) return OnSetupMemXfer(s, static_cast<pTW_SETUPMEMXFER>(t.data));
         return fail(s, TWCC_BUMMER);
     }

@@ -1,13 +1,15 @@
-// The transfers' pixels against a model of the page written in the test: the simulated M714e's
-// chart sampled at the transfer resolution, matched to sRGB by python3-pil's ImageCms, through
-// the image filter's scan highlight table, then the negative, and placed rotated, mirrored or
-// flipped; and gray scanned in colour against the filter library's own gray of the colour page.
+// The transfers' pixels against the test's model of the page (page_model.py: the simulated
+// M714e's chart sampled at the transfer resolution, matched to sRGB by python3-pil's ImageCms,
+// through the image filter's scan highlight table, then the negative, and placed rotated,
+// mirrored or flipped); gray scanned in colour against the filter library's own gray of the
+// colour page; and the strip transfers held straight.
 #include <twain.h>
 #include <windows.h>
 #include <wingdi.h>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -25,6 +27,7 @@
 #include "source_session.h"
 #include "source_switches.h"
 #include "test_command.h"
+#include "transfer_setup.h"
 #include "transfer_settings.h"
 #include "twain_fixture.h"
 
@@ -32,34 +35,6 @@ namespace m714e::test {
 namespace {
 
 using namespace twainsource;
-
-// The page model: pixel (i, j) of a frame from the chart's corner at r dpi is the 600 dpi chart
-// at (i * 600 // r, j * 600 // r); matched (pil's ImageCms between the scanner's profile and
-// sRGB, perceptual) when asked; each sample through the scan highlight table (0 to 195 kept,
-// then the table's steps, white from 235); the negative 255 - v; then rotation 1 (90 degrees
-// clockwise), the mirror and the flip. Prints, per case, the largest difference from the
-// bitmap pil reads, or why none can be taken.
-constexpr char kPageModel[] = R"(import sys, numpy
-from PIL import Image, ImageCms
-chart = Image.open(sys.argv[1]).convert('RGB')
-top = [197, 198, 199, 200, 201, 203, 204, 205, 206, 208, 209, 210, 212, 213, 215, 216, 217, 219, 220, 222, 223,
-       225, 226, 228, 229, 231, 232, 234, 236, 237, 239, 241, 242, 244, 246, 248, 250, 251, 253]
-hl = numpy.arange(256); hl[196:196 + len(top)] = top; hl[196 + len(top):] = 255
-a = numpy.asarray(chart)
-for k in range(4, len(sys.argv), 9):
-    bmp, r, w, h, match, rot, inv, flip, neg = sys.argv[k], *map(int, sys.argv[k + 1:k + 9])
-    xs = numpy.arange(w) * 600 // r; ys = numpy.arange(h) * 600 // r
-    s = a[ys][:, xs]
-    if match:
-        s = numpy.asarray(ImageCms.profileToProfile(Image.fromarray(s), sys.argv[2], sys.argv[3], renderingIntent=0))
-    s = hl[s]
-    if neg: s = 255 - s
-    if rot: s = numpy.rot90(s, -1)
-    if inv: s = s[:, ::-1]
-    if flip: s = s[::-1]
-    got = numpy.asarray(Image.open(bmp).convert('RGB')).astype(int)
-    print('size %s %s' % (got.shape, s.shape) if got.shape != s.shape else int(abs(got - s).max()))
-)";
 
 class TransferModel : public TwainSourceTest {
 protected:
@@ -159,9 +134,7 @@ TEST_F(TransferModel, TheNativeBitmapIsTheModelOfThePageInEachPlacing) {
                 std::to_string(int(c.matching)) + " " + std::to_string(c.rotation) + " " + std::to_string(c.inversion) +
                 " " + std::to_string(c.flip) + " " + std::to_string(c.negative);
     }
-    const std::filesystem::path script = root / "page_model.py";
-    std::ofstream(script) << kPageModel;
-    const Outcome model = runCommand("/usr/bin/python3 " + script.string() + " " + chart.string() + " '" + scanner + "' '" +
+    const Outcome model = runCommand("/usr/bin/python3 " + std::string(M714E_PAGE_MODEL) + " " + chart.string() + " '" + scanner + "' '" +
                                      (colourFolder() / "sRGB Color Space Profile.icm").string() + "'" + args);
     ASSERT_EQ(model.status, 0) << model.err;
     std::istringstream verdicts(model.out);
@@ -273,6 +246,68 @@ TEST_F(TransferModel, StripTransfersHoldRotationAndFlipAtZeroForEachCall) {
     std::ifstream g(root / "strips.bmp", std::ios::binary);
     const std::vector<BYTE> written((std::istreambuf_iterator<char>(g)), std::istreambuf_iterator<char>());
     EXPECT_TRUE(written == bmp) << "the straight page's BMP";
+}
+
+// DAT_IMAGELAYOUT: the frame in each unit, the default, a frame set in each unit with the lines
+// from the vertical resolution, an inverted frame refused and an empty one giving the glass back.
+TEST(ImageLayout, TheFrameInEachUnitAndItsRefusals) {
+    SourceSession s;
+    ResetTransferSettings(s.settings, nullptr);
+    TransferSettings& t = s.settings;
+    t.xResolution = 300;
+    t.yResolution = 150;
+    t.frame = Frame{600, 1200, 3000, 2400};
+    RecomputeGeometry(t);
+    const struct {
+        WORD units;
+        double left, top, right, bottom;
+    } gets[] = {{TWUN_INCHES, 0.5, 1, 2.5, 2}, {TWUN_CENTIMETERS, 1.27, 2.54, 6.35, 5.08}, {TWUN_PIXELS, 150, 300, 750, 600}};
+    for (const auto& c : gets) {
+        SCOPED_TRACE(c.units);
+        t.units = c.units;
+        TW_IMAGELAYOUT l{};
+        ASSERT_EQ(OnImageLayout(s, MSG_GET, &l), TWRC_SUCCESS);
+        for (const auto& [got, want] : {std::pair{l.Frame.Left, c.left}, std::pair{l.Frame.Top, c.top},
+                                        std::pair{l.Frame.Right, c.right}, std::pair{l.Frame.Bottom, c.bottom}}) {
+            EXPECT_EQ(got.Whole, TW_INT16(want));
+            EXPECT_EQ(got.Frac, TW_UINT16(std::lround((want - TW_INT16(want)) * 65536)));
+        }
+        EXPECT_EQ(l.DocumentNumber, 0u);
+        EXPECT_EQ(l.PageNumber, 1u);
+        EXPECT_EQ(l.FrameNumber, 1u);
+    }
+    TW_IMAGELAYOUT d{};
+    ASSERT_EQ(OnImageLayout(s, MSG_GETDEFAULT, &d), TWRC_SUCCESS);
+    EXPECT_EQ(d.Frame.Right.Whole, 0);
+    EXPECT_EQ(d.DocumentNumber, 1u);
+
+    // Set in inches: two inches by one from an inch in; 600 pixels, 150 lines at 150 lines an inch.
+    t.units = TWUN_INCHES;
+    TW_IMAGELAYOUT set{};
+    set.Frame = TW_FRAME{{1, 0}, {1, 0}, {3, 0}, {2, 0}};
+    ASSERT_EQ(OnImageLayout(s, MSG_SET, &set), TWRC_SUCCESS);
+    EXPECT_EQ(t.frame.left, 1200);
+    EXPECT_EQ(t.frame.right, 3600);
+    EXPECT_EQ(t.widthPixels, 600u);
+    EXPECT_EQ(t.lengthLines, 150u) << "from the vertical resolution";
+    EXPECT_EQ(t.imageSize, AlignedLineBytes(600, t.bitsPerPixel) * 150);
+    t.units = TWUN_PIXELS;
+    set.Frame = TW_FRAME{{0, 0}, {0, 0}, {150, 0}, {300, 0}};
+    ASSERT_EQ(OnImageLayout(s, MSG_SET, &set), TWRC_SUCCESS);
+    EXPECT_EQ(t.frame.right, 600);
+    EXPECT_EQ(t.frame.bottom, 1200);
+
+    set.Frame = TW_FRAME{{3, 0}, {0, 0}, {1, 0}, {1, 0}};
+    EXPECT_EQ(OnImageLayout(s, MSG_SET, &set), TWRC_FAILURE);
+    EXPECT_EQ(s.conditionCode, TWCC_BADPROTOCOL);
+    EXPECT_EQ(t.frame.right, 600) << "the frame kept";
+    set.Frame = TW_FRAME{{1, 0}, {1, 0}, {1, 0}, {2, 0}};
+    EXPECT_EQ(OnImageLayout(s, MSG_SET, &set), TWRC_FAILURE);
+    EXPECT_EQ(s.conditionCode, TWCC_OPERATIONERROR);
+    EXPECT_EQ(t.frame.right, kGlassWidth) << "the whole glass back";
+    EXPECT_EQ(t.frame.bottom, kGlassHeight);
+    EXPECT_EQ(OnImageLayout(s, MSG_RESET, &set), TWRC_FAILURE);
+    EXPECT_EQ(s.conditionCode, TWCC_BADPROTOCOL);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "image_filter_binding.h"
+#include "image_path.h"
 #include "localisation.h"
 #include "native_transfer.h"
 #include "place_lines.h"
@@ -47,15 +48,6 @@ void unlockBuffer(const TW_MEMORY& m) {
     if (m.Flags & TWMF_HANDLE) GlobalUnlock(static_cast<HGLOBAL>(m.TheMem));
 }
 
-// The first and third sample of each pixel exchanged: bitmap order to RGB.
-void swapRedBlue(BYTE* rows, DWORD count, DWORD width, DWORD stride, DWORD sampleBytes) {
-    for (DWORD j = 0; j < count; ++j)
-        for (DWORD x = 0; x < width; ++x) {
-            BYTE* p = rows + size_t(j) * stride + size_t(x) * 3 * sampleBytes;
-            for (DWORD k = 0; k < sampleBytes; ++k) std::swap(p[k], p[2 * sampleBytes + k]);
-        }
-}
-
 struct Strip {
     DWORD rowBytes = 0, columns = 0, rows = 0, firstRow = 0;
 };
@@ -88,7 +80,7 @@ int nextStrip(SourceSession& s, StripImage& m, BYTE* out, DWORD length, bool rgb
     PlaceLines(PlacedImage{out, r.widthPixels, count, rowBytes, t.pixelType, false},
                BandLines{m.work.data(), r.widthPixels, BandLineBytes(), 0, count, r.composition}, t);
     if (rgbOrder && t.pixelType == TWPT_RGB)
-        swapRedBlue(out, count, r.widthPixels, rowBytes, r.composition == kCompositionColour48 ? 2 : 1);
+        SwapRedBlue(out, count, r.widthPixels, rowBytes, r.composition == kCompositionColour48 ? 2 : 1);
     strip = Strip{rowBytes, r.widthPixels, count, first};
     // A window gone is the user's Cancel: the page is abandoned at the device.
     if (!StepProgress(int(count))) {
@@ -300,7 +292,7 @@ TW_UINT16 FileTransfer(SourceSession& s) {
     // transfer. A failure ends the transfers too, so that the device is released.
     const bool more = rc == TWRC_XFERDONE && t.source != kSourceGlass && CheckOriginalsLoaded(false);
     t.pendingXfers = more ? 1 : 0;
-    if (!more) EndAcquire(false);
+    if (!more) EndTransfers(t);
     return rc;
 }
 

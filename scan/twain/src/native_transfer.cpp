@@ -15,6 +15,7 @@
 #include "scan_bands.h"
 #include "scan_request.h"
 #include "source_switches.h"
+#include "tone_fix.h"
 #include "tone_tables.h"
 
 namespace twainsource {
@@ -150,6 +151,12 @@ TW_UINT16 NativeTransfer(SourceSession& s, TW_MEMREF data) {
     return rc;
 }
 
+void EndTransfers(TransferSettings& t) {
+    if (t.colourCorrection) ReleaseToneFix(t.colourCorrection);
+    t.colourCorrection = nullptr;
+    EndAcquire(false);
+}
+
 void ApplyCountRules(SourceSession& s, TW_UINT16 rc) {
     TransferSettings& t = s.settings;
     // A failed page ends the transfers as a cancel does, so that the device is released rather
@@ -158,7 +165,7 @@ void ApplyCountRules(SourceSession& s, TW_UINT16 rc) {
     else if (t.pendingXfers != -1) --t.pendingXfers;
     // Only the feeder has more pages to give: a glass page is the last whatever the feeder holds.
     else t.pendingXfers = (t.source != kSourceGlass && CheckOriginalsLoaded(false)) ? -1 : 0;
-    if (t.pendingXfers == 0) EndAcquire(false);
+    if (t.pendingXfers == 0) EndTransfers(t);
 }
 
 }  // namespace twainsource

@@ -26,6 +26,7 @@
 #include "scan_request.h"
 #include "source_session.h"
 #include "source_switches.h"
+#include "tone_fix.h"
 #include "test_command.h"
 #include "transfer_setup.h"
 #include "transfer_settings.h"
@@ -67,15 +68,20 @@ protected:
         t.frame = Frame{0, 0, LONG(width * 8), LONG(lines * 8)};
         RecomputeGeometry(t);
     }
-    // One native transfer at the session's settings, its bitmap as a BMP file at `path` (a file
-    // header of its own added); false when the transfer did not deliver.
-    static bool nativePage(const std::filesystem::path& path) {
+    // One native transfer at the session's settings: its bitmap, or null.
+    static HGLOBAL nativeDib() {
         Session().state = kStateReady;
         Session().settings.pendingXfers = 1;
         TW_HANDLE dib = nullptr;
         const TW_UINT16 rc = NativeTransfer(Session(), &dib);
         EXPECT_EQ(rc, TWRC_XFERDONE) << Session().conditionCode;
-        if (rc != TWRC_XFERDONE || !dib) return false;
+        return rc == TWRC_XFERDONE ? static_cast<HGLOBAL>(dib) : nullptr;
+    }
+    // One native transfer at the session's settings, its bitmap as a BMP file at `path` (a file
+    // header of its own added); false when the transfer did not deliver.
+    static bool nativePage(const std::filesystem::path& path) {
+        HGLOBAL dib = nativeDib();
+        if (!dib) return false;
         const auto* bytes = static_cast<const BYTE*>(GlobalLock(dib));
         BITMAPINFOHEADER h;
         std::memcpy(&h, bytes, sizeof h);
@@ -308,6 +314,98 @@ TEST(ImageLayout, TheFrameInEachUnitAndItsRefusals) {
     EXPECT_EQ(t.frame.bottom, kGlassHeight);
     EXPECT_EQ(OnImageLayout(s, MSG_RESET, &set), TWRC_FAILURE);
     EXPECT_EQ(s.conditionCode, TWCC_BADPROTOCOL);
+}
+
+// The correction library's own handle from the preview bitmap, made as the source makes it
+// (mode 3, the preview's rows tight as they lie), correcting `pixels` (tight, red first).
+bool correctAsTheLibraryDoes(HGLOBAL preview, std::vector<BYTE>& pixels, DWORD width, DWORD lines) {
+    HMODULE lib = LoadLibraryW(plat::windowsPath(scannerFolder() / "tonefix.so").c_str());
+    if (!lib) return false;
+    using Create = void*(WINAPI*)();
+    using Delete = int(WINAPI*)(void*);
+    using Mode = int(WINAPI*)(void*, int);
+    using Init = int(WINAPI*)(void*);
+    using Param = int(WINAPI*)(void*, const BYTE*, WORD, WORD);
+    using Correct = int(WINAPI*)(void*, const BYTE*, BYTE*, WORD, WORD);
+    auto get = [&](const char* n) { return reinterpret_cast<void (*)()>(GetProcAddress(lib, n)); };
+    void* h = reinterpret_cast<Create>(get("cil_Create_Handle"))();
+    bool ok = h && reinterpret_cast<Mode>(get("cil_SetClarixMode"))(h, 3) == 0 &&
+              reinterpret_cast<Init>(get("cil_Create_Clarix_YC_Param_Init"))(h) == 0;
+    const auto* dib = static_cast<const BYTE*>(GlobalLock(preview));
+    BITMAPINFOHEADER bh;
+    std::memcpy(&bh, dib, sizeof bh);
+    const DWORD w = DWORD(bh.biWidth), hgt = DWORD(bh.biHeight), stride = AlignedLineBytes(w, 24);
+    std::vector<BYTE> tight(size_t(w) * 3 * hgt);
+    for (DWORD y = 0; y < hgt; ++y) std::memcpy(&tight[size_t(y) * w * 3], dib + sizeof bh + size_t(y) * stride, w * 3);
+    GlobalUnlock(preview);
+    ok = ok && reinterpret_cast<Param>(get("cil_Create_Clarix_YC_Param"))(h, tight.data(), WORD(w), WORD(hgt)) == 0;
+    const int finish = ok ? reinterpret_cast<Init>(get("cil_Create_Clarix_YC_Param_Finish"))(h) : -1;
+    ok = ok && (finish == 0 || finish == 1) &&
+         reinterpret_cast<Correct>(get("cil_Clarix_YC_Correct"))(h, pixels.data(), pixels.data(), WORD(width), WORD(lines)) != -1;
+    if (h) reinterpret_cast<Delete>(get("cil_Delete_Handle"))(h);
+    FreeLibrary(lib);
+    return ok;
+}
+
+// A correction handle made from a preview cut from the page corrects each band of the next
+// transfer red first after matching, the filter skipping its tables and curves (a master gamma
+// of 200 changes nothing): the page is the model's sampling corrected by the library's own call,
+// then the highlight table; the handle goes with the last transfer; a missing library scans
+// uncorrected, silently.
+TEST_F(TransferModel, ACorrectionHandleCorrectsEachBandBeforeTheFilter) {
+    constexpr DWORD kWidth = 300, kLines = 320;
+    // A photograph-like page the correction judges natural (a lightness gradient from dark with
+    // moderate colour, a shadowed corner and a little noise) on the glass.
+    const std::filesystem::path root = plat::hostRoot(), chart = root / "photo.png";
+    const Outcome made = runCommand(
+        "/usr/bin/python3 -c \"import sys, numpy; from PIL import Image; v, u = numpy.mgrid[0:1400, 0:1400] / 1400.0; "
+        "lum = 235 * (0.65 * u + 0.35 * v); cr = 60 * (u - 0.5); cb = 60 * (0.5 - v); "
+        "shade = numpy.minimum(1, (u * u + v * v) / 0.15); "
+        "n = numpy.random.default_rng(5).integers(-4, 5, (1400, 1400, 3)); "
+        "a = 20 + shade[..., None] * numpy.stack([lum + cr, lum - 0.5 * cr - 0.3 * cb, lum + cb], -1).clip(0, 235) + n; "
+        "Image.fromarray(a.clip(20, 255).astype(numpy.uint8)).save(sys.argv[1], dpi=(600, 600))\" " + chart.string());
+    ASSERT_EQ(made.status, 0) << made.err;
+    ASSERT_EQ(runCommand((binDir() / "m714e-device").string() + " ctl glass " + chart.string()).status, 0);
+    Switches().convertToSrgb = false;
+    frameAt150(TWPT_RGB, 160, 200);
+    HGLOBAL preview = nativeDib();
+    ASSERT_NE(preview, nullptr);
+    HANDLE handle = BindToneFix(preview);
+    ASSERT_NE(handle, nullptr);
+    EXPECT_EQ(BindToneFix(preview), nullptr) << "loaded already";
+
+    frameAt150(TWPT_RGB, kWidth, kLines);
+    TransferSettings& t = Session().settings;
+    t.colourCorrection = handle;
+    t.masterGamma = t.levels[0].gamma = 200;
+    ASSERT_TRUE(nativePage(root / "corrected.bmp"));
+    EXPECT_EQ(t.colourCorrection, nullptr) << "released with the last transfer";
+    t.masterGamma = t.levels[0].gamma = 100;
+
+    const std::string model = "/usr/bin/python3 " + std::string(M714E_PAGE_MODEL);
+    const std::filesystem::path sampled = root / "sampled.rgb";
+    ASSERT_EQ(runCommand(model + " sample " + chart.string() + " 150 300 320 " + sampled.string()).status, 0);
+    std::ifstream in(sampled, std::ios::binary);
+    std::vector<BYTE> pixels((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(pixels.size(), size_t(kWidth) * kLines * 3);
+    const std::vector<BYTE> uncorrected = pixels;
+    ASSERT_TRUE(correctAsTheLibraryDoes(preview, pixels, kWidth, kLines));
+    GlobalFree(preview);
+    EXPECT_NE(pixels, uncorrected) << "the correction changes the page";
+    std::ofstream(root / "corrected.rgb", std::ios::binary)
+        .write(reinterpret_cast<const char*>(pixels.data()), std::streamsize(pixels.size()));
+
+    // Without the library: no handle, and the page as the model samples it.
+    std::filesystem::remove(scannerFolder() / "tonefix.so");
+    EXPECT_EQ(BindToneFix(nullptr), nullptr);
+    ASSERT_TRUE(nativePage(root / "plain.bmp"));
+    const std::string shape = " 600 300 320 0 0 0 0 0";
+    const Outcome corrected = runCommand(model + " " + (root / "corrected.rgb").string() + ":300:320 x x " +
+                                         (root / "corrected.bmp").string() + shape);
+    EXPECT_EQ(corrected.out, "0\n") << corrected.err;
+    const Outcome plain = runCommand(model + " " + chart.string() + " x x " + (root / "plain.bmp").string() +
+                                     " 150 300 320 0 0 0 0 0");
+    EXPECT_EQ(plain.out, "0\n") << plain.err;
 }
 
 }  // namespace

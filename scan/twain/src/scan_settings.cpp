@@ -3,6 +3,8 @@
 
 #include <twain.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <initializer_list>
 
@@ -24,6 +26,10 @@ constexpr SHORT kMaxSignedAdjust = 128;
 constexpr SHORT kMaxGamma = 1000, kDefaultGamma = 100;
 constexpr LONG kFeederSource = 2;
 constexpr double kCentimetresPerInch = 2.54, kPicasPerInch = 6, kPointsPerInch = 72;
+constexpr LONG kMinScaledResolution = 100;  // below it the scale is not applied
+// Image types 8 to 11 are compressed colour kinds (compositions 16 to 19), 12 to 15 gray (32 to 35).
+constexpr SHORT kFirstCompressedColour = 8, kFirstCompressedGray = 12, kCompressedKinds = 4;
+constexpr SHORT kCompressedColourCodes = 16, kCompressedGrayCodes = 32;
 
 constexpr LevelSet kDefaultLevels{255, 0, kDefaultGamma, 0, 255};
 
@@ -182,6 +188,63 @@ void CheckLoadedSettings(ScanSettings& s) {
         if (!inRange(*f, 0, 3)) *f = 0;
     if (s.previewZoom < kDefaultZoom || s.previewZoom > kMaxZoom || s.previewZoom % kDefaultZoom != 0)
         s.previewZoom = kDefaultZoom;
+}
+
+bool ApplyDialogSettings(const ScanSettings& d, TransferSettings& t) {
+    t.rotation = d.rotation;
+    t.inversion = d.inversion;
+    t.flipVertical = d.flipVertical;
+    t.sharpness = d.sharpness;
+    t.channelMode = d.levelChannel;
+    t.scalePercent = d.resolutionX >= kMinScaledResolution ? d.scalePercent : kDefaultScale;
+    LONG resolution = LONG(int64_t(d.resolutionX) * t.scalePercent / 100);
+    t.masterGamma = d.levels[0].gamma;
+    std::memcpy(t.levels, d.levels, sizeof t.levels);
+    for (int c = 0; c < 4; ++c) std::memcpy(t.toneTables[c], d.toneCurves[c].table, 256);
+    const SHORT type = d.imageType;
+    if (type == kTypeColour48 || type == kTypeLineArt || type == kTypeDiffusion) {
+        // Unscaled, and without the options these types do not carry.
+        t.rotation = t.sharpness = t.channelMode = 0;
+        t.inversion = t.flipVertical = 0;
+        resolution = d.resolutionX;
+        if (type == kTypeLineArt) ResetToneSettings(t);
+    }
+    t.xResolution = t.yResolution = SHORT(resolution);
+    switch (type) {
+    case kTypeLineArt: t.pixelType = TWPT_BW, t.composition = kCompositionLineArt, t.bitDepthReduction = 0; break;
+    case kTypeDiffusion:
+        t.pixelType = TWPT_BW, t.composition = kCompositionHalftone, t.bitDepthReduction = TWBR_DIFFUSION;
+        break;
+    case kTypeColour: t.pixelType = TWPT_RGB, t.composition = kCompositionColour; break;
+    case kTypePalette: t.pixelType = TWPT_PALETTE; break;
+    case kTypeGray: t.pixelType = TWPT_GRAY, t.composition = kCompositionGray; break;
+    case kTypeColour48: t.pixelType = TWPT_RGB, t.composition = kCompositionColour48; break;
+    default:
+        if (type >= kFirstCompressedColour && type < kFirstCompressedColour + kCompressedKinds) {
+            t.pixelType = TWPT_RGB, t.composition = SHORT(kCompressedColourCodes + type - kFirstCompressedColour);
+        } else if (type >= kFirstCompressedGray && type < kFirstCompressedGray + kCompressedKinds) {
+            t.pixelType = TWPT_GRAY, t.composition = SHORT(kCompressedGrayCodes + type - kFirstCompressedGray);
+        } else {
+            return false;
+        }
+    }
+    const RECT& f = d.scanArea;
+    t.frame = Frame{f.left, f.top, f.right, f.bottom};
+    const int64_t width = int64_t(f.right) - f.left, height = int64_t(f.bottom) - f.top;
+    const bool quarter = t.rotation == 1 || t.rotation == 2;
+    t.widthPixels = DWORD(std::max<int64_t>(0, (quarter ? height * t.yResolution : width * t.xResolution) / kBedUnitsPerInch));
+    t.lengthLines = DWORD(std::max<int64_t>(0, (quarter ? width * t.xResolution : height * t.yResolution) / kBedUnitsPerInch));
+    t.bitsPerPixel = t.pixelType == TWPT_BW ? 1 : t.pixelType == TWPT_RGB ? (t.composition == kCompositionColour48 ? 48 : 24) : 8;
+    t.bytesPerLine = AlignedLineBytes(t.widthPixels, t.bitsPerPixel);
+    // A page one line short of 4 GB counts as too large: the bitmap readers add a line.
+    const uint64_t size = (uint64_t(t.lengthLines) + 1) * t.bytesPerLine;
+    t.imageSize = size > 0xFFFFFFFFull ? 0xFFFFFFFFu : DWORD(uint64_t(t.lengthLines) * t.bytesPerLine);
+    t.threshold = d.threshold;
+    t.negative = d.negative;
+    t.autoExposure = d.autoExposure;
+    t.pendingXfers = d.scanSource == kFeederSource ? -1 : 1;
+    t.source = d.scanSource;
+    return true;
 }
 
 }  // namespace twainsource

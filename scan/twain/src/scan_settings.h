@@ -81,6 +81,12 @@ void InitialiseScanSettings(ScanSettings& s);
 void ApplyNegotiatedSettings(ScanSettings& s, const TransferSettings& t);
 // The range check of a record read back: each field out of its range back to its default.
 void CheckLoadedSettings(ScanSettings& s);
+// The dialog's settings copied into the transfer's when the user presses Scan: rotation and the
+// image options, the scaled resolution, levels and tables, the pixel type and composition of
+// the image type, the geometry (width and lines exchanged by a quarter turn), threshold,
+// negative, auto exposure and the source. False for an unknown image type, the fields before
+// the type's copied.
+bool ApplyDialogSettings(const ScanSettings& d, TransferSettings& t);
 // The six lengths of `v` from its percentage, for a frame side of `side` bed units at
 // `resolution` dpi (pixels).
 void RecomputeUnitValue(UnitValue& v, LONG side, LONG resolution);

@@ -8,7 +8,10 @@
 #include <cstring>
 #include <functional>
 
+#include "native_transfer.h"
 #include "scan_settings.h"
+#include "source_session.h"
+#include "transfer_setup.h"
 #include "transfer_settings.h"
 
 namespace {
@@ -214,6 +217,133 @@ TEST(ScanSettingsRecord, TheRangeCheckPutsEachStoredValueInItsRange) {
         CheckLoadedSettings(s);
         c.becomes(s);
     }
+}
+
+// A dialog record of the given type with every option set, 300 dpi at 200 percent.
+ScanSettings dialogOf(SHORT type) {
+    ScanSettings d = filled(0);
+    InitialiseScanSettings(d);
+    d.imageType = type;
+    d.rotation = 3;
+    d.inversion = d.flipVertical = d.negative = 1;
+    d.sharpness = 2;
+    d.levelChannel = 1;
+    d.scalePercent = 200;
+    d.levels[0] = LevelSet{200, 10, 150, 5, 250};
+    d.toneCurves[2].table[9] = 99;
+    d.threshold = 77;
+    d.scanArea = RECT{0, 0, 1200, 2400};
+    return d;
+}
+
+// Each image type's pixel type, composition and bit depth reduction; line art, diffusion and
+// 48-bit colour without rotation, mirror, flip, sharpness, channel mode and scale, line art
+// also with identity levels and tables.
+TEST(DialogSettings, EachImageTypeGivesItsPixelTypeAndComposition) {
+    const struct {
+        SHORT type;
+        WORD pixelType;
+        SHORT composition, reduction, bits;
+        bool plain;
+    } cases[] = {{0, TWPT_BW, 0, 0, 1, true},          {3, TWPT_BW, 1, 3, 1, true},        {4, TWPT_RGB, 5, 9, 24, false},
+                 {5, TWPT_PALETTE, 42, 9, 8, false},    {6, TWPT_GRAY, 2, 9, 8, false},     {7, TWPT_RGB, 0x4005, 9, 48, true},
+                 {8, TWPT_RGB, 16, 9, 24, false},       {11, TWPT_RGB, 19, 9, 24, false},   {12, TWPT_GRAY, 32, 9, 8, false},
+                 {15, TWPT_GRAY, 35, 9, 8, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        TransferSettings t{};
+        ResetTransferSettings(t, nullptr);
+        t.composition = 42;
+        t.bitDepthReduction = 9;
+        ASSERT_TRUE(ApplyDialogSettings(dialogOf(c.type), t));
+        EXPECT_EQ(t.pixelType, c.pixelType);
+        EXPECT_EQ(t.composition, c.composition);
+        EXPECT_EQ(t.bitDepthReduction, c.reduction);
+        EXPECT_EQ(t.bitsPerPixel, c.bits);
+        EXPECT_EQ(t.rotation, c.plain ? 0 : 3);
+        EXPECT_EQ(t.inversion, c.plain ? 0 : 1);
+        EXPECT_EQ(t.flipVertical, c.plain ? 0 : 1);
+        EXPECT_EQ(t.sharpness, c.plain ? 0 : 2);
+        EXPECT_EQ(t.channelMode, c.plain ? 0 : 1);
+        EXPECT_EQ(t.xResolution, c.plain ? 300 : 600);
+        EXPECT_EQ(t.negative, 1);
+        EXPECT_EQ(t.threshold, 77);
+        const bool identity = c.type == 0;
+        EXPECT_EQ(t.levels[0].inShadow, identity ? 0 : 10);
+        EXPECT_EQ(t.toneTables[2][9], identity ? 9 : 99);
+        EXPECT_EQ(t.masterGamma, 150);
+        EXPECT_EQ(t.pendingXfers, 1);
+    }
+}
+
+// The scale and the geometry: 300 dpi at 200 percent is 600 dpi that DAT_IMAGEINFO and the
+// bitmap header report as 300; below 100 dpi the scale is 100; a quarter turn exchanges width
+// and lines; the image size gives up once a line more would pass 32 bits; the feeder counts -1;
+// an unknown type fails with what came before it copied.
+TEST(DialogSettings, ScaleGeometrySizeAndSource) {
+    TransferSettings t{};
+    ResetTransferSettings(t, nullptr);
+    ScanSettings d = dialogOf(kTypeColour);
+    d.rotation = 0;
+    ASSERT_TRUE(ApplyDialogSettings(d, t));
+    EXPECT_EQ(t.xResolution, 600);
+    EXPECT_EQ(t.yResolution, 600);
+    EXPECT_EQ(t.scalePercent, 200);
+    EXPECT_EQ(t.widthPixels, 600u);
+    EXPECT_EQ(t.lengthLines, 1200u);
+    SourceSession s;
+    s.settings = t;
+    TW_IMAGEINFO info{};
+    ASSERT_EQ(OnImageInfo(s, &info), TWRC_SUCCESS);
+    EXPECT_EQ(info.XResolution.Whole, 300);
+    EXPECT_EQ(info.YResolution.Whole, 300);
+    BYTE header[40];
+    WriteBitmapHeader(t, header);
+    LONG pels = 0;
+    std::memcpy(&pels, header + 24, 4);
+    EXPECT_EQ(pels, 11811);
+
+    d.resolutionX = d.resolutionY = 75;
+    ASSERT_TRUE(ApplyDialogSettings(d, t));
+    EXPECT_EQ(t.scalePercent, 100);
+    EXPECT_EQ(t.xResolution, 75);
+
+    d = dialogOf(kTypeColour);
+    d.rotation = 1;
+    d.scalePercent = 100;
+    ASSERT_TRUE(ApplyDialogSettings(d, t));
+    EXPECT_EQ(t.widthPixels, 600u) << "from the frame's height";
+    EXPECT_EQ(t.lengthLines, 300u) << "from the frame's width";
+    EXPECT_EQ(t.imageSize, 300u * 1800);
+
+    // 9600 dpi gray from the feeder: 81528-byte lines (10191 bed units). 52680 lines fit 32 bits
+    // but not with a line more, so the size gives up; 52672 lines are counted exactly.
+    d = dialogOf(kTypeGray);
+    d.rotation = 0;
+    d.scalePercent = 100;
+    d.resolutionX = d.resolutionY = 9600;
+    d.scanSource = 2;
+    d.scanArea = RECT{0, 0, 10191, 6585};
+    ASSERT_TRUE(ApplyDialogSettings(d, t));
+    EXPECT_EQ(t.bytesPerLine, 81528u);
+    EXPECT_EQ(t.lengthLines, 52680u);
+    EXPECT_LE(uint64_t(t.lengthLines) * t.bytesPerLine, 0xFFFFFFFFull);
+    EXPECT_EQ(t.imageSize, 0xFFFFFFFFu);
+    EXPECT_EQ(t.pendingXfers, -1) << "the feeder";
+    EXPECT_EQ(t.source, 2);
+    d.scanArea.bottom = 6584;
+    ASSERT_TRUE(ApplyDialogSettings(d, t));
+    EXPECT_EQ(t.imageSize, 52672u * 81528u);
+
+    d = dialogOf(kTypeColour);
+    d.imageType = 16;
+    d.threshold = 12;
+    t.threshold = 0;
+    t.pixelType = TWPT_GRAY;
+    EXPECT_FALSE(ApplyDialogSettings(d, t));
+    EXPECT_EQ(t.xResolution, 600) << "copied before the type";
+    EXPECT_EQ(t.pixelType, TWPT_GRAY) << "not set";
+    EXPECT_EQ(t.threshold, 0) << "not reached";
 }
 
 }  // namespace

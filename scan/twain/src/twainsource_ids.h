@@ -64,6 +64,16 @@
 #define IDC_ABOUT_VERSION 1223
 #define IDB_ABOUT_LOGO 110
 
+// The registry: the two keys (localised paths) and the driver key's value names.
+#define IDS_REG_DRIVER_KEY 1072
+#define IDS_REG_DEFAULT_SCAN_MODE 1073
+#define IDS_REG_USER_KEY 1074
+#define IDS_REG_VERSION 1080
+#define IDS_REG_HARDWARE_GRAY 5001
+#define IDS_REG_MONO_REVERSE 5002
+#define IDS_REG_CONVERT_SRGB 5100
+#define IDS_REG_RAW_SAVE 5101
+
 // The progress window, its Cancel button and the hidden button whose place the bar takes, and
 // its texts.
 #define IDD_PROGRESS 1020

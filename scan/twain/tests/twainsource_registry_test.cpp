@@ -6,8 +6,14 @@
 #include <winreg.h>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <csignal>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -15,6 +21,7 @@
 #include "scan_settings.h"
 #include "source_session.h"
 #include "source_switches.h"
+#include "test_child.h"
 #include "tone_curves.h"
 #include "twain_fixture.h"
 
@@ -249,6 +256,47 @@ TEST_F(RegistrySettings, AFavouriteWhosePointsDoNotFitDoesNotExist) {
     RegDeleteValueA(h, "GammaPoints01");
     RegCloseKey(h);
     EXPECT_FALSE(FavouriteExists(1)) << "without points";
+}
+
+// The other process of the kill test: deletes favourite 2 once, announcing its start.
+TEST(FavouriteDeleterChild, DeletesFavouriteTwo) {
+    if (!isChild()) GTEST_SKIP() << "run by the kill test";
+    HMODULE module = LoadLibraryW(plat::windowsPath(scannerFolder() / "twainsource.ds").c_str());
+    ASSERT_NE(module, nullptr);
+    Session().instance = module;
+    std::ofstream(plat::hostRoot() / "deleting").put('1');
+    EXPECT_TRUE(DeleteFavourite(2));
+    Session().instance = nullptr;
+    FreeLibrary(module);
+}
+
+// 100 kills of a process deleting favourite 2 of five, at moments spread over the delete: after
+// each, every other favourite is still readable (the deleted one may still be there, and one
+// may be there twice).
+TEST_F(RegistrySettings, AProcessKilledWhileDeletingLosesNoOtherFavourite) {
+    const char* names[] = {"a", "b", "c", "d", "e"};
+    const std::filesystem::path started = plat::hostRoot() / "deleting";
+    int completed = 0;
+    for (int k = 0; k < 100; ++k) {
+        SCOPED_TRACE(k);
+        RegDeleteKeyA(HKEY_CURRENT_USER, kUserKey);
+        for (int i = 0; i < 5; ++i) ASSERT_TRUE(SaveFavourite(favourite(names[i], i + 1), i + 1));
+        std::filesystem::remove(started);
+        const pid_t child = spawnChild("FavouriteDeleterChild.DeletesFavouriteTwo");
+        ASSERT_GT(child, 0);
+        for (int i = 0; i < 20000 && !std::filesystem::exists(started); ++i) usleep(100);
+        usleep(useconds_t(k * 90));  // the moment: from the delete's start to past its end
+        ::kill(child, SIGKILL);
+        completed += waitChild(child, 60000) == 0;
+        std::multiset<std::string> found;
+        for (int n = 1; n <= kFavourites; ++n) {
+            ScanSettings f{};
+            InitialiseScanSettings(f);
+            if (LoadFavourite(f, n)) found.insert(f.favouriteName);
+        }
+        for (const char* name : {"a", "c", "d", "e"}) EXPECT_EQ(found.count(name) >= 1, true) << name;
+    }
+    std::printf("deletes that finished before their kill: %d of 100\n", completed);
 }
 
 }  // namespace

@@ -20,9 +20,12 @@
 #include "registry_settings.h"
 #include "scan_settings.h"
 #include "source_session.h"
+#include "scan_request.h"
+#include "scan_transport.h"
 #include "source_switches.h"
 #include "test_child.h"
 #include "tone_curves.h"
+#include "transfer_ready.h"
 #include "twain_fixture.h"
 
 namespace m714e::test {
@@ -256,6 +259,48 @@ TEST_F(RegistrySettings, AFavouriteWhosePointsDoNotFitDoesNotExist) {
     RegDeleteValueA(h, "GammaPoints01");
     RegCloseKey(h);
     EXPECT_FALSE(FavouriteExists(1)) << "without points";
+}
+
+// Scan from the dialog: PostXferReady saves the dialog's settings as DefaultScanMode and applies
+// them before the transfer; the switches the next LoadDefaultScanMode reads reach the transport
+// (1-bit bytes as received) and the image path (gray scanned in colour).
+TEST_F(RegistrySettings, TheDialogsScanSavesAndAppliesItsSettingsAndTheSwitchesReachTheTransfer) {
+    ASSERT_FALSE(CheckRegistryVersion());
+    ScanSettings d{};
+    InitialiseScanSettings(d);
+    d.imageType = kTypeGray;
+    d.resolutionX = d.resolutionY = 150;
+    d.scanArea = RECT{0, 0, 2400, 1200};
+    Session().state = kStateEnabled;
+    PostXferReady(Session(), &d, nullptr, false);
+    BYTE expected[64];
+    PackDefaultScanMode(d, expected);
+    EXPECT_EQ(stored(kDriverKey, "DefaultScanMode"), std::vector<BYTE>(expected, expected + 64));
+    const TransferSettings& t = Session().settings;
+    EXPECT_EQ(t.pixelType, TWPT_GRAY);
+    EXPECT_EQ(t.xResolution, 150);
+    EXPECT_EQ(t.widthPixels, 300u);
+    EXPECT_EQ(t.lengthLines, 150u);
+    EXPECT_EQ(Session().state, kStateReady);
+    EXPECT_FALSE(Session().showProgress);
+
+    const DWORD zero = 0;
+    store(kDriverKey, "MonoBitReverse", REG_DWORD, &zero, 4);
+    store(kDriverKey, "UseHardwareGrayScale", REG_DWORD, &zero, 4);
+    ScanSettings opened{};
+    ASSERT_TRUE(LoadDefaultScanMode(opened));
+    EXPECT_EQ(opened.imageType, kTypeGray);
+    ScanState line;
+    line.widthDevice = 16;
+    line.composition = kCompositionLineArt;
+    const BYTE in[2] = {0x0F, 0xA5};
+    BYTE out[2] = {};
+    ConvertDeviceLine(line, in, out);
+    EXPECT_EQ(out[0], 0x0F) << "as received";
+    EXPECT_EQ(out[1], 0xA5);
+    ScanRequest r;
+    ASSERT_TRUE(BuildScanRequest(t, Switches().useHardwareGrayScale, r));
+    EXPECT_EQ(r.composition, kCompositionColour) << "gray scanned in colour";
 }
 
 // The other process of the kill test: deletes favourite 2 once, announcing its start.

@@ -148,21 +148,25 @@ bool LoadDefaultScanMode(ScanSettings& s) {
         readSwitch(k, IDS_REG_CONVERT_SRGB, Switches().convertToSrgb);
         readSwitch(k, IDS_REG_RAW_SAVE, Switches().rawDataSave);
     }
+    UnpackDefaultScanMode(stored, s);
+    return true;
+}
+
+void UnpackDefaultScanMode(const BYTE in[kDefaultScanModeBytes], ScanSettings& s) {
     InitialiseScanSettings(s);
     RECT glass, feeder;
-    get(stored + 16, s.imageType);
-    get(stored + 20, s.resolutionX);
-    get(stored + 24, s.resolutionY);
-    get(stored + 28, glass);
-    get(stored + 44, feeder);
-    get(stored + 60, s.scanSource);
+    get(in + 16, s.imageType);
+    get(in + 20, s.resolutionX);
+    get(in + 24, s.resolutionY);
+    get(in + 28, glass);
+    get(in + 44, feeder);
+    get(in + 60, s.scanSource);
     const bool onGlass = s.scanSource <= 0;
     s.scanArea = onGlass ? glass : feeder;
     s.previewArea = onGlass ? s.glassPreviewArea : s.feederPreviewArea;
     s.glassScanArea = glass;
     s.feederScanArea = feeder;
     CheckLoadedSettings(s);
-    return true;
 }
 
 bool SaveDefaultScanMode(const ScanSettings& s) {

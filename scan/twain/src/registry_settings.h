@@ -34,6 +34,8 @@ bool DeleteFavourite(int n);
 
 // The stored byte forms.
 void PackDefaultScanMode(const ScanSettings& s, BYTE out[kDefaultScanModeBytes]);
+// A stored DefaultScanMode into an initialised record, taken over and range-checked.
+void UnpackDefaultScanMode(const BYTE in[kDefaultScanModeBytes], ScanSettings& s);
 void PackFavourite(const ScanSettings& f, BYTE out[kFavouriteBytes]);
 void UnpackFavourite(const BYTE in[kFavouriteBytes], ScanSettings& f);
 // The points of the four curves in the compact form (empty when it would reach 4096 bytes), or

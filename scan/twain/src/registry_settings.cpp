@@ -25,7 +25,6 @@ constexpr char kUserSetName[] = "UserSet%02d";
 constexpr char kAmountName[] = "GammaDataAmount%02d";
 constexpr char kPointsName[] = "GammaPoints%02d";
 constexpr DWORD kCompactHead = 16, kCompactTail = 16, kPointBytes = 8;
-constexpr LONG kFeederSource = 2;
 
 std::string text(UINT id, bool localised) {
     char buffer[256] = {};

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "imgenhance.h"
 #include "localisation.h"
 #include "module_paths.h"
 #include "source_session.h"
@@ -15,15 +16,6 @@
 namespace twainsource {
 
 namespace {
-
-// The library's entries, its handle opaque to the source.
-typedef void*(WINAPI* PFN_CreateHandle)(void);
-typedef int(WINAPI* PFN_DeleteHandle)(void*);
-typedef int(WINAPI* PFN_SetMode)(void*, int);
-typedef int(WINAPI* PFN_ParamInit)(void*);
-typedef int(WINAPI* PFN_Param)(void*, const BYTE*, WORD, WORD);
-typedef int(WINAPI* PFN_ParamFinish)(void*);
-typedef int(WINAPI* PFN_Correct)(void*, const BYTE*, BYTE*, WORD, WORD);
 
 constexpr int kYcMode = 3;
 constexpr int kCorrectFailed = -1;
@@ -62,17 +54,17 @@ HANDLE BindToneFix(HGLOBAL previewImage) {
         !ModuleSiblingPath(module, name, path, sizeof path))
         return nullptr;
     library = LoadLibraryA(path);
-    const auto create = entry<PFN_CreateHandle>(IDS_CIL_CREATE);
-    const auto remove = entry<PFN_DeleteHandle>(IDS_CIL_DELETE);
-    const auto mode = entry<PFN_SetMode>(IDS_CIL_MODE);
-    const auto init = entry<PFN_ParamInit>(IDS_CIL_INIT);
-    const auto param = entry<PFN_Param>(IDS_CIL_PARAM);
-    const auto finish = entry<PFN_ParamFinish>(IDS_CIL_FINISH);
+    const auto create = entry<PFN_cil_Create_Handle>(IDS_CIL_CREATE);
+    const auto remove = entry<PFN_cil_Delete_Handle>(IDS_CIL_DELETE);
+    const auto mode = entry<PFN_cil_SetClarixMode>(IDS_CIL_MODE);
+    const auto init = entry<PFN_cil_Create_Clarix_YC_Param_Init>(IDS_CIL_INIT);
+    const auto param = entry<PFN_cil_Create_Clarix_YC_Param>(IDS_CIL_PARAM);
+    const auto finish = entry<PFN_cil_Create_Clarix_YC_Param_Finish>(IDS_CIL_FINISH);
     if (!create || !remove || !mode || !init || !param || !finish) {
         unload();
         return nullptr;
     }
-    void* h = create();
+    ClarixHandle* h = create();
     if (!h) {
         unload();
         return nullptr;
@@ -111,14 +103,15 @@ HANDLE BindToneFix(HGLOBAL previewImage) {
 
 void ReleaseToneFix(HANDLE handle) {
     if (!library) return;
-    if (const auto remove = entry<PFN_DeleteHandle>(IDS_CIL_DELETE)) (void)remove(handle);  // gone with the library
+    if (const auto remove = entry<PFN_cil_Delete_Handle>(IDS_CIL_DELETE))
+        (void)remove(static_cast<ClarixHandle*>(handle));  // gone with the library
     unload();
 }
 
 bool ToneFixCorrect(HANDLE handle, BYTE* pixels, DWORD width, DWORD lines) {
-    const auto correct = entry<PFN_Correct>(IDS_CIL_CORRECT);
+    const auto correct = entry<PFN_cil_Clarix_YC_Correct>(IDS_CIL_CORRECT);
     if (!correct || !handle || width > 0xFFFF || lines > 0xFFFF) return false;
-    return correct(handle, pixels, pixels, WORD(width), WORD(lines)) != kCorrectFailed;
+    return correct(static_cast<ClarixHandle*>(handle), pixels, pixels, WORD(width), WORD(lines)) != kCorrectFailed;
 }
 
 }  // namespace twainsource

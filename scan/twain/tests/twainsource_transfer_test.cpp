@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "image_filter_binding.h"
+#include "imgenhance.h"
 #include "memory_transfer.h"
 #include "native_transfer.h"
 #include "other_scanner_profile.h"
@@ -321,16 +322,10 @@ TEST(ImageLayout, TheFrameInEachUnitAndItsRefusals) {
 bool correctAsTheLibraryDoes(HGLOBAL preview, std::vector<BYTE>& pixels, DWORD width, DWORD lines) {
     HMODULE lib = LoadLibraryW(plat::windowsPath(scannerFolder() / "tonefix.so").c_str());
     if (!lib) return false;
-    using Create = void*(WINAPI*)();
-    using Delete = int(WINAPI*)(void*);
-    using Mode = int(WINAPI*)(void*, int);
-    using Init = int(WINAPI*)(void*);
-    using Param = int(WINAPI*)(void*, const BYTE*, WORD, WORD);
-    using Correct = int(WINAPI*)(void*, const BYTE*, BYTE*, WORD, WORD);
     auto get = [&](const char* n) { return reinterpret_cast<void (*)()>(GetProcAddress(lib, n)); };
-    void* h = reinterpret_cast<Create>(get("cil_Create_Handle"))();
-    bool ok = h && reinterpret_cast<Mode>(get("cil_SetClarixMode"))(h, 3) == 0 &&
-              reinterpret_cast<Init>(get("cil_Create_Clarix_YC_Param_Init"))(h) == 0;
+    ClarixHandle* h = reinterpret_cast<PFN_cil_Create_Handle>(get("cil_Create_Handle"))();
+    bool ok = h && reinterpret_cast<PFN_cil_SetClarixMode>(get("cil_SetClarixMode"))(h, 3) == 0 &&
+              reinterpret_cast<PFN_cil_Create_Clarix_YC_Param_Init>(get("cil_Create_Clarix_YC_Param_Init"))(h) == 0;
     const auto* dib = static_cast<const BYTE*>(GlobalLock(preview));
     BITMAPINFOHEADER bh;
     std::memcpy(&bh, dib, sizeof bh);
@@ -338,11 +333,14 @@ bool correctAsTheLibraryDoes(HGLOBAL preview, std::vector<BYTE>& pixels, DWORD w
     std::vector<BYTE> tight(size_t(w) * 3 * hgt);
     for (DWORD y = 0; y < hgt; ++y) std::memcpy(&tight[size_t(y) * w * 3], dib + sizeof bh + size_t(y) * stride, w * 3);
     GlobalUnlock(preview);
-    ok = ok && reinterpret_cast<Param>(get("cil_Create_Clarix_YC_Param"))(h, tight.data(), WORD(w), WORD(hgt)) == 0;
-    const int finish = ok ? reinterpret_cast<Init>(get("cil_Create_Clarix_YC_Param_Finish"))(h) : -1;
+    ok = ok && reinterpret_cast<PFN_cil_Create_Clarix_YC_Param>(get("cil_Create_Clarix_YC_Param"))(h, tight.data(), WORD(w),
+                                                                                                    WORD(hgt)) == 0;
+    const int finish =
+        ok ? reinterpret_cast<PFN_cil_Create_Clarix_YC_Param_Finish>(get("cil_Create_Clarix_YC_Param_Finish"))(h) : -1;
     ok = ok && (finish == 0 || finish == 1) &&
-         reinterpret_cast<Correct>(get("cil_Clarix_YC_Correct"))(h, pixels.data(), pixels.data(), WORD(width), WORD(lines)) != -1;
-    if (h) reinterpret_cast<Delete>(get("cil_Delete_Handle"))(h);
+         reinterpret_cast<PFN_cil_Clarix_YC_Correct>(get("cil_Clarix_YC_Correct"))(h, pixels.data(), pixels.data(),
+                                                                                  WORD(width), WORD(lines)) != -1;
+    if (h) reinterpret_cast<PFN_cil_Delete_Handle>(get("cil_Delete_Handle"))(h);
     FreeLibrary(lib);
     return ok;
 }

@@ -17,16 +17,14 @@
 #include <vector>
 
 #include "image_filter_binding.h"
-#include "m714e_install.h"
 #include "native_transfer.h"
 #include "scan_request.h"
 #include "scan_transport.h"
 #include "sim_device.h"
+#include "source_host.h"
 #include "source_session.h"
 #include "source_switches.h"
 #include "transfer_settings.h"
-#include "win/plat.h"
-#include "wtext.h"
 
 namespace {
 
@@ -37,30 +35,14 @@ constexpr SHORT kDpi = 300;
 constexpr Frame kA4{0, 0, 9924, 14030};
 
 struct Setup {
-    HMODULE source = nullptr;
+    bench::SourceHost host;
     m714e::test::SimDevice device;
     bool ok = false;
-    Setup() {
-        char dir[] = "/tmp/m714e-bench-XXXXXX";
-        if (!mkdtemp(dir)) return;
-        root = dir;
-        setenv("M714E_HOST_ROOT", dir, 1);
-        if (!m714e::hosts::stageScanner()) return;
-        const auto folder = plat::hostPath(WTEXT("C:\\Windows")) / "twain_32" / "Corvane M714e";
-        source = LoadLibraryW(plat::windowsPath(folder / "twainsource.ds").c_str());
-        if (!source) return;
-        Session().instance = source;
-        ok = BindImageFilter(source) && device.tryStart({});
-    }
+    Setup() { ok = host.source && BindImageFilter(host.source) && device.tryStart({}); }
     ~Setup() {
         device.stop();
         UnbindImageFilter();
-        Session().instance = nullptr;
-        if (source) FreeLibrary(source);
-        std::error_code ec;
-        if (!root.empty()) std::filesystem::remove_all(root, ec);
     }
-    std::filesystem::path root;
 };
 
 Setup& setup() {

@@ -451,24 +451,26 @@ TEST(ImageSheets, APilPageIsSampledAsTheNumpyModelSays) {
 
 // The charts through the same model: each chart drawn by the device at 600 dpi is the paper the
 // model samples, and the lines of a page over its top (marks, patches, ramp and wedge) agree.
-TEST(Chart, EachChartsLinesAreTheNumpyModelOfItsSampling) {
+class ChartModel : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ChartModel, ItsLinesAreTheNumpyModelOfItsSampling) {
     const std::filesystem::path root(std::getenv("M714E_HOST_ROOT"));
-    for (const char* name : {"A4", "Letter", "Legal"}) {
-        SCOPED_TRACE(name);
-        ChartSize size;
-        ASSERT_TRUE(ChartPaper::sizeOf(name, size));
-        auto chart = std::make_shared<ChartPaper>(size);
-        const DWORD height = 2900;
-        const std::filesystem::path png = root / (std::string(name) + ".png");
-        const auto drawn = m714e::test::runCommand(std::string(M714E_DEVICE_EXE) + " chart " + name + " 600 " + png.string());
-        ASSERT_EQ(drawn.status, 0) << drawn.err;
-        const auto cut = m714e::test::runCommand(
-            "/usr/bin/python3 -c \"import sys; from PIL import Image; Image.open(sys.argv[1]).crop((0, 0, " +
-            std::to_string(chart->width()) + ", " + std::to_string(height) + ")).save(sys.argv[1])\" " + png.string());
-        ASSERT_EQ(cut.status, 0) << cut.err;
-        expectModelledLines(chart, chart->width(), height, png);
-    }
+    const char* name = GetParam();
+    ChartSize size;
+    ASSERT_TRUE(ChartPaper::sizeOf(name, size));
+    auto chart = std::make_shared<ChartPaper>(size);
+    const DWORD height = 2900;
+    const std::filesystem::path png = root / (std::string(name) + ".png");
+    const auto drawn = m714e::test::runCommand(std::string(M714E_DEVICE_EXE) + " chart " + name + " 600 " + png.string());
+    ASSERT_EQ(drawn.status, 0) << drawn.err;
+    const auto cut = m714e::test::runCommand(
+        "/usr/bin/python3 -c \"import sys; from PIL import Image; Image.open(sys.argv[1]).crop((0, 0, " +
+        std::to_string(chart->width()) + ", " + std::to_string(height) + ")).save(sys.argv[1])\" " + png.string());
+    ASSERT_EQ(cut.status, 0) << cut.err;
+    expectModelledLines(chart, chart->width(), height, png);
 }
+
+INSTANTIATE_TEST_SUITE_P(Chart, ChartModel, ::testing::Values("A4", "Letter", "Legal"));
 
 // Outside input: a bad, truncated, oversized or other-resolution file is refused with a reason,
 // and the running device keeps the paper it had.

@@ -24,6 +24,8 @@ constexpr int kTextMargin = 2;
 constexpr int kPercentScale = 100;
 constexpr DWORD kFinishedShownMs = 100;
 constexpr UINT_PTR kProgressTimer = 2;
+// The system's wait cursor (IDC_WAIT) by its number, in the form the wide call takes.
+constexpr WORD kWaitCursor = 32514;
 
 void setText(HWND window, UINT id) {
     char text[256] = {};
@@ -196,7 +198,7 @@ HWND OpenProgress(double total) {
     p = ProgressState{};
     HWND owner = s.parentWindow;
     if (s.scanDialog) {
-        p.cursor = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+        p.cursor = SetCursor(LoadCursorW(nullptr, MAKEINTRESOURCEW(kWaitCursor)));
         EnableWindow(s.scanDialog, FALSE);
         owner = s.scanDialog;
     }

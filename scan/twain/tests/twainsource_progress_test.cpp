@@ -21,6 +21,7 @@
 #include "source_switches.h"
 #include "test_command.h"
 #include "transfer_settings.h"
+#include "in_process_source.h"
 #include "twain_fixture.h"
 #include "twainsource_ids.h"
 #include "win/plat_clock.h"
@@ -30,14 +31,10 @@ namespace {
 
 using namespace twainsource;
 
-class ProgressWindow : public TwainSourceTest {
+class ProgressWindow : public InProcessSourceTest {
 protected:
     void SetUp() override {
-        TwainSourceTest::SetUp();
-        source = LoadLibraryW(plat::windowsPath(scannerFolder() / "twainsource.ds").c_str());
-        ASSERT_NE(source, nullptr);
-        // The window's template and texts are the module's own, as inside the source.
-        Session().instance = source;
+        InProcessSourceTest::SetUp();
         // The bar's text is measured in the fonts of the machine's font folder: the dialogs' face.
         const std::filesystem::path fonts = plat::hostPath(u"C:\\Windows\\Fonts");
         std::filesystem::create_directories(fonts);
@@ -46,14 +43,10 @@ protected:
     }
     void TearDown() override {
         CloseProgress(true);
-        UnbindImageFilter();
-        Session() = SourceSession{};
-        Switches() = SourceSwitches{};
         plat::setClock(nullptr);
         plat::setDebugSink({});
-        if (source) FreeLibrary(source);
+        InProcessSourceTest::TearDown();
     }
-    HMODULE source = nullptr;
 };
 
 // The bar's pixels read back by pil: how many are blue and white left and right of `split`

@@ -26,6 +26,7 @@
 #include "test_child.h"
 #include "tone_curves.h"
 #include "transfer_ready.h"
+#include "in_process_source.h"
 #include "twain_fixture.h"
 
 namespace m714e::test {
@@ -36,19 +37,9 @@ using namespace twainsource;
 constexpr char kDriverKey[] = "SOFTWARE\\Corvane\\M714e\\TwainDriver";
 constexpr char kUserKey[] = "SOFTWARE\\Corvane\\M714e\\TwainDriver\\UserSettings";
 
-class RegistrySettings : public TwainSourceTest {
+// The key paths and value names are the module's strings.
+class RegistrySettings : public InProcessSourceTest {
 protected:
-    void SetUp() override {
-        TwainSourceTest::SetUp();
-        source = LoadLibraryW(plat::windowsPath(scannerFolder() / "twainsource.ds").c_str());
-        ASSERT_NE(source, nullptr);
-        Session().instance = source;  // the key paths and value names are the module's strings
-    }
-    void TearDown() override {
-        Session() = SourceSession{};
-        Switches() = SourceSwitches{};
-        if (source) FreeLibrary(source);
-    }
     // A stored value's type and bytes, or type 0 when absent.
     static std::vector<BYTE> stored(const char* key, const std::string& name, DWORD* type = nullptr) {
         HKEY h = nullptr;
@@ -86,7 +77,6 @@ protected:
         for (int i = 0; i < extra; ++i) f.toneCurves[i / 250].points[1 + i % 250] = 30 + i % 200;
         return f;
     }
-    HMODULE source = nullptr;
 };
 
 // Without the key the check makes it at version 9 and answers false, and the dialog's last

@@ -31,6 +31,7 @@
 #include "test_command.h"
 #include "transfer_setup.h"
 #include "transfer_settings.h"
+#include "in_process_source.h"
 #include "twain_fixture.h"
 
 namespace m714e::test {
@@ -38,24 +39,14 @@ namespace {
 
 using namespace twainsource;
 
-class TransferModel : public TwainSourceTest {
+class TransferModel : public InProcessSourceTest {
 protected:
     void SetUp() override {
-        TwainSourceTest::SetUp();
-        source = LoadLibraryW(plat::windowsPath(scannerFolder() / "twainsource.ds").c_str());
-        ASSERT_NE(source, nullptr);
-        // The transfer reads the module's own strings and binds its filter library, as inside the source.
-        Session().instance = source;
+        InProcessSourceTest::SetUp();
         ASSERT_TRUE(BindImageFilter(source));
         device.start();
         ResetTransferSettings(Session().settings, source);
         Session().showProgress = false;
-    }
-    void TearDown() override {
-        UnbindImageFilter();
-        Session() = SourceSession{};
-        Switches() = SourceSwitches{};
-        if (source) FreeLibrary(source);
     }
     static std::filesystem::path colourFolder() {
         return plat::hostPath(u"C:\\Windows\\System32\\spool\\drivers\\color");
@@ -95,7 +86,6 @@ protected:
         GlobalFree(dib);
         return true;
     }
-    HMODULE source = nullptr;
 };
 
 // The native bitmap is the model of the page exactly with matching off and within 1 with it

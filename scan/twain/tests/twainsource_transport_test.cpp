@@ -35,6 +35,7 @@
 #include "sti_command.h"
 #include "test_child.h"
 #include "test_command.h"
+#include "in_process_source.h"
 #include "twain_fixture.h"
 
 namespace m714e::test {
@@ -853,19 +854,11 @@ TEST_F(HeldDeviceMutex, TheSourcesScanLockFailsAndTheUserMayRetryOnceItIsFree) {
     for (const auto& b : plat::ui::messageBoxCalls()) EXPECT_EQ(b.type & 0xF, UINT(MB_RETRYCANCEL));
 }
 
-class ColourTransform : public TwainSourceTest {
+class ColourTransform : public InProcessSourceTest {
 protected:
-    void SetUp() override {
-        TwainSourceTest::SetUp();
-        source = LoadLibraryW(plat::windowsPath(scannerFolder() / "twainsource.ds").c_str());
-        ASSERT_NE(source, nullptr);
-        // The helpers read the module's own strings, as inside the source.
-        Session().instance = source;
-    }
     void TearDown() override {
         ReleaseColorTransform();
-        Session().instance = nullptr;
-        if (source) FreeLibrary(source);
+        InProcessSourceTest::TearDown();
     }
     static std::filesystem::path colourFolder() {
         return plat::hostPath(u"C:\\Windows\\System32\\spool\\drivers\\color");
@@ -908,7 +901,6 @@ protected:
             for (DWORD i = 0; i < lineBytes; ++i) differ += a[size_t(j) * stride + i] != b[size_t(j) * stride + i];
         return differ;
     }
-    HMODULE source = nullptr;
 };
 
 TEST_F(ColourTransform, MatchesLcms2ExactlyAndPilWithinOne) {

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "colour_matching.h"
-#include "m714e_install.h"
+#include "source_host.h"
 #include "source_session.h"
 #include "transfer_settings.h"
 #include "win/plat.h"
@@ -30,22 +30,13 @@ using Clock = std::chrono::steady_clock;
 constexpr DWORD kWidth = 2480, kLines = 35, kBands = 100;  // 3500 lines: an A4 page at 300 dpi
 
 struct Setup {
-    HMODULE source = nullptr;
+    bench::SourceHost host;
     cmsHTRANSFORM peer = nullptr;
     std::vector<BYTE> page;
     bool ok = false;
     Setup() {
-        // A host root of its own with the scanner's source and profiles laid out.
-        char dir[] = "/tmp/m714e-bench-XXXXXX";
-        if (!mkdtemp(dir)) return;
-        root = dir;
-        setenv("M714E_HOST_ROOT", dir, 1);
-        if (!m714e::hosts::stageScanner()) return;
-        const auto folder = plat::hostPath(WTEXT("C:\\Windows")) / "twain_32" / "Corvane M714e";
-        source = LoadLibraryW(plat::windowsPath(folder / "twainsource.ds").c_str());
-        if (!source) return;
-        Session().instance = source;  // the profile names are the source's strings
-        if (!PrepareColorTransform()) return;
+        // The profile names are the source's strings.
+        if (!host.source || !PrepareColorTransform()) return;
         const auto colour = plat::hostPath(WTEXT("C:\\Windows\\System32\\spool\\drivers\\color"));
         cmsHPROFILE a = cmsOpenProfileFromFile((colour / "Corvane M714e.icm").c_str(), "r");
         cmsHPROFILE b = cmsOpenProfileFromFile((colour / "sRGB Color Space Profile.icm").c_str(), "r");
@@ -60,12 +51,7 @@ struct Setup {
     ~Setup() {
         ReleaseColorTransform();
         if (peer) cmsDeleteTransform(peer);
-        Session().instance = nullptr;
-        if (source) FreeLibrary(source);
-        std::error_code ec;
-        if (!root.empty()) std::filesystem::remove_all(root, ec);
     }
-    std::filesystem::path root;
 };
 
 Setup& setup() {

@@ -355,26 +355,32 @@ def model(r, comp, bits):
     n = (w * r // 600 + 31) // 32 * 32; m = (h * r + 599) // 600
     xs = numpy.arange(n) * 600 // r; ys = numpy.arange(m) * 600 // r
     pad = numpy.full((max(ys.max() + 1, h), max(xs.max() + 1, w), 3), 255, numpy.uint8); pad[:h, :w] = a
-    s = pad[ys][:, xs].astype(numpy.int32); g = (s[..., 0] * 299 + s[..., 1] * 587 + s[..., 2] * 114 + 500) // 1000
+    s = pad[ys][:, xs]
     if comp == 5:
         out = numpy.concatenate([s[..., 0], s[..., 1], s[..., 2]], axis=1)
         return numpy.repeat(out, 2, axis=1) if bits == 16 else out
-    if comp == 2: return g
+    c = s.astype(numpy.int32); g = (c[..., 0] * 299 + c[..., 1] * 587 + c[..., 2] * 114 + 500) // 1000
+    if comp == 2: return g.astype(numpy.uint8)
     if comp == 0: return numpy.packbits(g < 128, axis=1)
-    t = [i * i // 255 for i in range(256)]
-    dark = numpy.zeros((m, n), bool); here = [0] * (n + 2)
-    for j in range(m):
-        nxt = [0] * (n + 2); row = g[j].tolist()
-        for i in range(n):
-            v = t[row[i]] + here[i + 1]; d = v < 128; e = v - (0 if d else 255)
-            if d: dark[j, i] = True
-            here[i + 2] += (e * 7) >> 4; nxt[i] += (e * 3) >> 4; nxt[i + 1] += (e * 5) >> 4; nxt[i + 2] += e >> 4
-        here = nxt
+    # Pixel (j, i) needs only pixels of earlier steps t = i + 2 j, so each step diffuses one
+    # pixel of every row at once; in the flat arrays a step's pixels lie a fixed stride apart.
+    t = numpy.array([i * i // 255 for i in range(256)], numpy.int32)[g].ravel()
+    W = n + 2; err = numpy.zeros((m + 1) * W, numpy.int32); dark = numpy.zeros(m * n, bool)
+    for step in range(n + 2 * m - 2):
+        j0 = max(0, (step - n + 2) // 2); j1 = min(m - 1, step // 2)
+        if j0 > j1: continue
+        px = slice(j0 * (n - 2) + step, j1 * (n - 2) + step + 1, n - 2)
+        at = j0 * (W - 2) + step; end = j1 * (W - 2) + step + 1
+        v = t[px] + err[at + 1:end + 1:W - 2]; d = v < 128; e = v - numpy.where(d, 0, 255)
+        dark[px] = d
+        err[at + 2:end + 2:W - 2] += (e * 7) >> 4; err[at + W:end + W:W - 2] += (e * 3) >> 4
+        err[at + W + 1:end + W + 1:W - 2] += (e * 5) >> 4; err[at + W + 2:end + W + 2:W - 2] += e >> 4
+    dark = dark.reshape(m, n)
     return numpy.packbits(dark, axis=1)
 for k in range(2, len(sys.argv), 4):
     out = model(int(sys.argv[k + 1]), int(sys.argv[k + 2]), int(sys.argv[k + 3]))
     got = numpy.fromfile(sys.argv[k], numpy.uint8)
-    print('ok' if got.size == out.size and (got == out.astype(numpy.uint8).ravel()).all() else
+    print('ok' if got.size == out.size and (got == out.ravel()).all() else
           'differs %s: %d %d' % (sys.argv[k], got.size, out.size))
 )";
 
@@ -388,10 +394,9 @@ constexpr SampledCase kSampledCases[] = {{75, 5, 8},  {75, 5, 16},  {75, 2, 8}, 
                                          {300, 5, 8}, {300, 5, 16}, {300, 2, 8}, {300, 0, 1}, {300, 1, 1},
                                          {600, 5, 8}, {600, 5, 16}, {600, 2, 8}, {600, 0, 1}, {600, 1, 1}};
 
-// Scans each case over `sheet` (width x height in 1/600 inch) and has the model check them all;
-// the halftone cases above `diffusionUpTo` dpi are left out (the model diffuses pixel by pixel).
+// Scans each case over `sheet` (width x height in 1/600 inch) and has the model check them all.
 void expectModelledLines(std::shared_ptr<const m714e::device::Paper> sheet, DWORD width, DWORD height,
-                         const std::filesystem::path& png, WORD diffusionUpTo) {
+                         const std::filesystem::path& png) {
     const std::filesystem::path root(std::getenv("M714E_HOST_ROOT"));
     const std::filesystem::path script = root / "model.py";
     std::ofstream(script) << kSamplingModel;
@@ -400,7 +405,6 @@ void expectModelledLines(std::shared_ptr<const m714e::device::Paper> sheet, DWOR
     std::string args, expected;
     std::vector<std::string> names;
     for (const SampledCase& c : kSampledCases) {
-        if (c.composition == 1 && c.r > diffusionUpTo) continue;
         const std::string name = std::to_string(c.r) + " dpi, composition " + std::to_string(c.composition) + ", " +
                                  std::to_string(c.bits) + " bits";
         SCOPED_TRACE(name);
@@ -442,29 +446,31 @@ TEST(ImageSheets, APilPageIsSampledAsTheNumpyModelSays) {
     std::string error;
     auto sheet = m714e::device::ImagePaper::fromFile(page, error);
     ASSERT_TRUE(sheet) << error;
-    expectModelledLines(sheet, 500, 300, page, 600);
+    expectModelledLines(sheet, 500, 300, page);
 }
 
 // The charts through the same model: each chart drawn by the device at 600 dpi is the paper the
 // model samples, and the lines of a page over its top (marks, patches, ramp and wedge) agree.
-TEST(Chart, EachChartsLinesAreTheNumpyModelOfItsSampling) {
+class ChartModel : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ChartModel, ItsLinesAreTheNumpyModelOfItsSampling) {
     const std::filesystem::path root(std::getenv("M714E_HOST_ROOT"));
-    for (const char* name : {"A4", "Letter", "Legal"}) {
-        SCOPED_TRACE(name);
-        ChartSize size;
-        ASSERT_TRUE(ChartPaper::sizeOf(name, size));
-        auto chart = std::make_shared<ChartPaper>(size);
-        const DWORD height = 2900;
-        const std::filesystem::path png = root / (std::string(name) + ".png");
-        const auto drawn = m714e::test::runCommand(std::string(M714E_DEVICE_EXE) + " chart " + name + " 600 " + png.string());
-        ASSERT_EQ(drawn.status, 0) << drawn.err;
-        const auto cut = m714e::test::runCommand(
-            "/usr/bin/python3 -c \"import sys; from PIL import Image; Image.open(sys.argv[1]).crop((0, 0, " +
-            std::to_string(chart->width()) + ", " + std::to_string(height) + ")).save(sys.argv[1])\" " + png.string());
-        ASSERT_EQ(cut.status, 0) << cut.err;
-        expectModelledLines(chart, chart->width(), height, png, 75);
-    }
+    const char* name = GetParam();
+    ChartSize size;
+    ASSERT_TRUE(ChartPaper::sizeOf(name, size));
+    auto chart = std::make_shared<ChartPaper>(size);
+    const DWORD height = 2900;
+    const std::filesystem::path png = root / (std::string(name) + ".png");
+    const auto drawn = m714e::test::runCommand(std::string(M714E_DEVICE_EXE) + " chart " + name + " 600 " + png.string());
+    ASSERT_EQ(drawn.status, 0) << drawn.err;
+    const auto cut = m714e::test::runCommand(
+        "/usr/bin/python3 -c \"import sys; from PIL import Image; Image.open(sys.argv[1]).crop((0, 0, " +
+        std::to_string(chart->width()) + ", " + std::to_string(height) + ")).save(sys.argv[1])\" " + png.string());
+    ASSERT_EQ(cut.status, 0) << cut.err;
+    expectModelledLines(chart, chart->width(), height, png);
 }
+
+INSTANTIATE_TEST_SUITE_P(Chart, ChartModel, ::testing::Values("A4", "Letter", "Legal"));
 
 // Outside input: a bad, truncated, oversized or other-resolution file is refused with a reason,
 // and the running device keeps the paper it had.

@@ -8,12 +8,18 @@
 //   m714e-twain states [source]    states 1 to 5 without the source's dialog and back, each
 //                                  triplet with its return and condition codes
 //   m714e-twain scan --native|--memory|--file [--glass|--feeder] [--pixel bw|gray|rgb]
-//                    [--dpi N] [--count N] OUT
+//                    [--dpi N] [--count N] [--progress PNG] [--answer A,B...] OUT
 //                                  pages through the transfer without the source's dialog, each
 //                                  as a BMP file: OUT for the first, OUT's name with -2, -3...
-//                                  before its extension for the next; every state change and
-//                                  every message box the source shows printed (answered with
-//                                  OK three times, then Cancel)
+//                                  before its extension for the next; every state change, each
+//                                  page's image information and layout, the memory strips'
+//                                  progress and every message box the source shows printed
+//                                  (answered with OK three times, then Cancel, or with the
+//                                  --answer list of ok, cancel, retry, yes, no, abort, ignore,
+//                                  then Cancel); --progress shows the source's progress window
+//                                  and draws it as a PNG after the first page's first strip
+//                                  (the one moment an application holds while it is open:
+//                                  memory transfers)
 // Exit status: 0 done, 1 a protocol failure (the triplet and its condition code on standard
 // error), 2 a command line it does not know. The scanner's source is laid out on the host root
 // ($M714E_HOST_ROOT) first, as its installer would.
@@ -34,6 +40,7 @@
 #include "m714e_install.h"
 #include "plat_ui.h"
 #include "win/plat.h"
+#include "wtext.h"
 
 namespace {
 
@@ -44,7 +51,7 @@ constexpr const char kUsage[] =
     "       m714e-twain caps [source]\n"
     "       m714e-twain states [source]\n"
     "       m714e-twain scan --native|--memory|--file [--glass|--feeder] [--pixel bw|gray|rgb] [--dpi N]"
-    " [--count N] OUT\n"
+    " [--count N] [--progress PNG] [--answer A,B...] OUT\n"
     "       m714e-twain --help\n";
 
 struct Name {
@@ -57,6 +64,7 @@ const Name kDats[] = {{DAT_NULL, "DAT_NULL"},         {DAT_CAPABILITY, "DAT_CAPA
                       {DAT_PENDINGXFERS, "DAT_PENDINGXFERS"}, {DAT_SETUPMEMXFER, "DAT_SETUPMEMXFER"},
                       {DAT_SETUPFILEXFER, "DAT_SETUPFILEXFER"}, {DAT_STATUS, "DAT_STATUS"},
                       {DAT_USERINTERFACE, "DAT_USERINTERFACE"}, {DAT_IMAGEINFO, "DAT_IMAGEINFO"},
+                      {DAT_IMAGELAYOUT, "DAT_IMAGELAYOUT"},
                       {DAT_IMAGENATIVEXFER, "DAT_IMAGENATIVEXFER"}, {DAT_IMAGEFILEXFER, "DAT_IMAGEFILEXFER"},
                       {DAT_IMAGEMEMXFER, "DAT_IMAGEMEMXFER"}};
 const Name kMsgs[] = {{MSG_GET, "MSG_GET"},           {MSG_GETCURRENT, "MSG_GETCURRENT"},
@@ -393,8 +401,29 @@ struct ScanOptions {
     TW_UINT16 pixelType = TWPT_RGB;
     int dpi = 0;
     int count = 0;
+    std::string progress;  // where the progress window is drawn, or nothing
+    std::vector<int> answers{IDOK, IDOK, IDOK};
     std::string out;
 };
+
+// The --answer list: button names separated by commas; false for a name it does not know.
+bool parseAnswers(const std::string& list, std::vector<int>& answers) {
+    static const Name kButtons[] = {{IDOK, "ok"},   {IDCANCEL, "cancel"}, {IDRETRY, "retry"}, {IDYES, "yes"},
+                                    {IDNO, "no"},   {IDABORT, "abort"},   {IDIGNORE, "ignore"}};
+    answers.clear();
+    size_t at = 0;
+    do {
+        const size_t comma = list.find(',', at);
+        const std::string word = list.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+        const Name* found = nullptr;
+        for (const Name& b : kButtons)
+            if (word == b.text) found = &b;
+        if (!found) return false;
+        answers.push_back(int(found->code));
+        at = comma == std::string::npos ? list.size() + 1 : comma + 1;
+    } while (at <= list.size());
+    return true;
+}
 
 bool parseScan(int argc, char** argv, ScanOptions& o) {
     bool mechanism = false;
@@ -417,6 +446,10 @@ bool parseScan(int argc, char** argv, ScanOptions& o) {
             const long v = std::strtol(argv[++i], &end, 10);
             if (!end || *end || v < 1 || v > 32767) return false;
             (a == "--dpi" ? o.dpi : o.count) = int(v);
+        } else if (a == "--progress" && hasValue) {
+            o.progress = argv[++i];
+        } else if (a == "--answer" && hasValue) {
+            if (!parseAnswers(argv[++i], o.answers)) return false;
         } else if (a.rfind("--", 0) != 0 && o.out.empty()) {
             o.out = a;
         } else {
@@ -456,11 +489,17 @@ bool nativePage(Application& app, const std::string& path) {
     return ok;
 }
 
+// The source's progress window, found by its title as a person sees it, drawn to `png`.
+void drawProgress(const std::string& png) {
+    HWND window = FindWindowW(nullptr, WTEXT("Corvane M714e Scan Driver"));
+    if (window && plat::ui::renderWindowPng(window, png)) std::printf("progress window: %s\n", png.c_str());
+    else std::printf("progress window: none to draw\n");
+}
+
 // The memory transfer's page: the strips joined, turned back into a bottom-up bitmap in
-// bitmap order with the palette of its pixel type.
-bool memoryPage(Application& app, const std::string& path) {
-    TW_IMAGEINFO info{};
-    if (!app.step(true, DAT_IMAGEINFO, MSG_GET, &info)) return false;
+// bitmap order with the palette of its pixel type; the progress printed after each strip and,
+// when asked, the progress window drawn after the first.
+bool memoryPage(Application& app, const std::string& path, const TW_IMAGEINFO& info, const std::string& progress) {
     TW_SETUPMEMXFER setup{};
     if (!app.step(true, DAT_SETUPMEMXFER, MSG_GET, &setup)) return false;
     std::vector<BYTE> buffer(setup.Preferred), rows;
@@ -476,6 +515,9 @@ bool memoryPage(Application& app, const std::string& path) {
         if (first) std::printf("6 -> 7 DG_IMAGE/DAT_IMAGEMEMXFER/MSG_GET strips\n");
         rowBytes = strip.BytesPerRow;
         rows.insert(rows.end(), buffer.begin(), buffer.begin() + strip.BytesWritten);
+        const TW_UINT32 done = strip.YOffset + strip.Rows;
+        std::printf("progress %u of %d lines\n", unsigned(done), int(info.ImageLength));
+        if (first && !progress.empty() && rc == TWRC_SUCCESS) drawProgress(progress);
         if (rc == TWRC_XFERDONE) break;
     }
     const DWORD height = rowBytes ? DWORD(rows.size() / rowBytes) : 0;
@@ -528,11 +570,20 @@ void printMessageBoxes() {
     plat::ui::clearMessageBoxCalls();
 }
 
+double fix32(const TW_FIX32& f) { return f.Whole + f.Frac / 65536.0; }
+
+// A page's description as the application reads it before the transfer.
+void printImage(const TW_IMAGEINFO& info, const TW_IMAGELAYOUT& layout) {
+    std::printf("image %d x %d, %d bits, %g dpi, frame %g %g %g %g inches\n", int(info.ImageWidth),
+                int(info.ImageLength), int(info.BitsPerPixel), fix32(info.XResolution), fix32(layout.Frame.Left),
+                fix32(layout.Frame.Top), fix32(layout.Frame.Right), fix32(layout.Frame.Bottom));
+}
+
 int scan(Application& app, const ScanOptions& o) {
     // Every box the source shows is printed and answered with OK, three times; after that with
     // Cancel, so that a question OK only repeats (no paper in the feeder) cannot hold an
     // unattended run for ever.
-    plat::ui::setMessageBoxAnswers({IDOK, IDOK, IDOK}, IDCANCEL);
+    plat::ui::setMessageBoxAnswers(o.answers, IDCANCEL);
     std::printf("1 -> 2 LoadLibrary TWAIN_32.DLL\n");
     auto fail = [&] {
         printMessageBoxes();
@@ -540,7 +591,8 @@ int scan(Application& app, const ScanOptions& o) {
         return 1;
     };
     if (!app.open(kDefaultSource, "trace")) return fail();
-    if (!setCap(app, CAP_INDICATORS, TWTY_BOOL, FALSE) || !setCap(app, ICAP_XFERMECH, TWTY_UINT16, o.mechanism) ||
+    if (!setCap(app, CAP_INDICATORS, TWTY_BOOL, o.progress.empty() ? FALSE : TRUE) ||
+        !setCap(app, ICAP_XFERMECH, TWTY_UINT16, o.mechanism) ||
         !setCap(app, ICAP_PIXELTYPE, TWTY_UINT16, o.pixelType) ||
         (o.dpi && !setCap(app, ICAP_XRESOLUTION, TWTY_FIX32, TW_UINT32(TW_UINT16(o.dpi)))) ||
         (o.feeder && !setCap(app, CAP_FEEDERENABLED, TWTY_BOOL, TRUE)) ||
@@ -555,8 +607,13 @@ int scan(Application& app, const ScanOptions& o) {
     std::printf("5 -> 6 DG_CONTROL/DAT_EVENT/MSG_PROCESSEVENT TWRC_DSEVENT MSG_XFERREADY\n");
     for (int page = 1;; ++page) {
         const std::string path = pageFile(o.out, page);
+        TW_IMAGEINFO info{};
+        TW_IMAGELAYOUT layout{};
+        if (!app.step(true, DAT_IMAGEINFO, MSG_GET, &info) || !app.step(true, DAT_IMAGELAYOUT, MSG_GET, &layout))
+            return fail();
+        printImage(info, layout);
         const bool ok = o.mechanism == TWSX_NATIVE   ? nativePage(app, path)
-                        : o.mechanism == TWSX_MEMORY ? memoryPage(app, path)
+                        : o.mechanism == TWSX_MEMORY ? memoryPage(app, path, info, page == 1 ? o.progress : "")
                                                      : filePage(app, path);
         printMessageBoxes();
         if (!ok) return fail();

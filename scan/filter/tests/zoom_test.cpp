@@ -108,7 +108,8 @@ TEST(Zoom, RefusalsAndBackgroundDeletion) {
             EXPECT_LE(v, high) << level;
         }
     }
-    static_assert(fgf_exposure_level(0) == 0 && fgf_exposure_level(147) == 147 && fgf_exposure_level(190) == 255);
+    static_assert(fgf_exposure_level(0) == 0 && fgf_exposure_level(147) == 147 && fgf_exposure_level(148) == 149 &&
+                  fgf_exposure_level(184) == 224 && fgf_exposure_level(185) == 229 && fgf_exposure_level(190) == 255);
     for (int v = 1; v < 256; ++v) EXPECT_GE(fgf_exposure_level(v), fgf_exposure_level(v - 1)) << v;
 }
 

@@ -21,6 +21,7 @@ HPROFILE destination = nullptr;
 HTRANSFORM transform = nullptr;
 // The matching's scratch lines, grown to the largest band and kept.
 std::vector<BYTE> matchingBuffer;
+std::vector<WORD> wideBuffer;
 
 constexpr DWORD kLogColorSpaceVersion = 0x400;
 constexpr double kGamma = 0.45;
@@ -82,6 +83,33 @@ void ReleaseColorTransform() {
 
 HTRANSFORM PreparedColorTransform() { return transform; }
 
+namespace {
+
+// 48-bit bands hold each pixel as blue, green, red, each sample with its two bytes as the device
+// sent them, most significant first; the interface's 16-bit RGB is red first in machine order.
+// Turns `lines` such lines into tight 16-bit RGB pixels in `rgb`.
+void wideToRgb(const BYTE* band, DWORD width, DWORD lines, DWORD stride, WORD* rgb) {
+    for (DWORD j = 0; j < lines; ++j) {
+        const BYTE* in = band + size_t(j) * stride;
+        for (DWORD x = 0; x < width; ++x, in += 6, rgb += 3)
+            for (int c = 0; c < 3; ++c) rgb[c] = WORD((in[2 * (2 - c)] << 8) | in[2 * (2 - c) + 1]);
+    }
+}
+
+// The other way: tight 16-bit RGB pixels back into the band's lines.
+void rgbToWide(const WORD* rgb, DWORD width, DWORD lines, DWORD stride, BYTE* band) {
+    for (DWORD j = 0; j < lines; ++j) {
+        BYTE* out = band + size_t(j) * stride;
+        for (DWORD x = 0; x < width; ++x, out += 6, rgb += 3)
+            for (int c = 0; c < 3; ++c) {
+                out[2 * (2 - c)] = BYTE(rgb[c] >> 8);
+                out[2 * (2 - c) + 1] = BYTE(rgb[c]);
+            }
+    }
+}
+
+}  // namespace
+
 void MatchColors(BYTE* band, DWORD width, DWORD lines, DWORD stride, SHORT composition, bool hardwareGray) {
     if (!transform || !band || width == 0 || lines == 0) return;
     BMFORMAT format;
@@ -101,6 +129,17 @@ void MatchColors(BYTE* band, DWORD width, DWORD lines, DWORD stride, SHORT compo
     // The band's lines are DWORD-aligned: they are matched at their own distance, not at
     // width x bytes per pixel, which would shift every line after the first.
     if (stride < width * pixelBytes) return;
+    if (composition == kCompositionColour48) {
+        // Matched as tight machine-order RGB in the first half of the scratch, into its second.
+        const size_t pixels = size_t(width) * lines;
+        if (wideBuffer.size() < pixels * 6) wideBuffer.resize(pixels * 6);
+        WORD* in = wideBuffer.data();
+        WORD* out = in + pixels * 3;
+        wideToRgb(band, width, lines, stride, in);
+        if (TranslateBitmapBits(transform, in, format, width, lines, width * 6, out, format, width * 6, nullptr, 0))
+            rgbToWide(out, width, lines, stride, band);
+        return;
+    }
     const size_t size = size_t(stride) * lines;
     if (matchingBuffer.size() < size) matchingBuffer.resize(size);
     if (TranslateBitmapBits(transform, band, format, width, lines, stride, matchingBuffer.data(), format, stride,

@@ -15,7 +15,8 @@ void ReleaseColorTransform();
 HTRANSFORM PreparedColorTransform();
 // Matches `lines` band lines of `width` pixels, `stride` bytes apart, in place with the prepared
 // transform: colour (composition 5, and 0 to 2 when scanned in colour) as bitmap-order triplets,
-// 0x4005 as 16-bit RGB, 0x4002 as 16-bit gray; other compositions, or no transform, are left
+// 0x4005 as the band holds it (blue, green, red, each sample most significant byte first), 0x4002
+// as 16-bit gray in machine order; other compositions, or no transform, are left
 // as they are, and so is a band whose translation fails.
 void MatchColors(BYTE* band, DWORD width, DWORD lines, DWORD stride, SHORT composition, bool hardwareGray);
 

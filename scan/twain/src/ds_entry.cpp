@@ -12,13 +12,13 @@
 #include "device_link.h"
 #include "image_filter_binding.h"
 #include "localisation.h"
-#include "module_paths.h"
 #include "memory_transfer.h"
 #include "native_transfer.h"
 #include "transfer_setup.h"
 #include "colour_matching.h"
 #include "scan_transport.h"
 #include "source_session.h"
+#include "transfer_ready.h"
 #include "transfer_settings.h"
 
 namespace twainsource {
@@ -44,25 +44,6 @@ bool inStates(const SourceSession& s, LONG low, LONG high) { return s.state >= l
 
 // A listed message outside its states.
 TW_UINT16 sequenceError(SourceSession& s) { return fail(s, TWCC_SEQERROR); }
-
-// The source manager's entry, called with the source as origin; nothing is sent when
-// TWAIN_32 or its entry is missing.
-void notifyApplication(SourceSession& s, TW_UINT16 msg) {
-    HMODULE manager = LoadLibraryA("TWAIN_32.DLL");
-    if (!manager) return;
-    if (auto entry = BindExport<DSMENTRYPROC>(manager, "DSM_Entry"))
-        (void)entry(&s.sourceIdentity, &s.appIdentity, DG_CONTROL, DAT_NULL, msg, nullptr);  // a lost one has no remedy here
-    FreeLibrary(manager);
-}
-
-// The transfer is ready: state 600 and MSG_XFERREADY. The dialog's settings and preview come
-// with the scan dialog; without it there are none.
-void PostXferReady(SourceSession& s, bool progress) {
-    s.showProgress = progress;
-    if (s.settings.pendingXfers == 0) s.settings.pendingXfers = -1;
-    s.state = kStateReady;
-    notifyApplication(s, MSG_XFERREADY);
-}
 
 TW_UINT16 openSource(SourceSession& s, const TwainTriplet& t) {
     if (s.appIdentity.Id != 0) return fail(s, TWCC_MAXCONNECTIONS);
@@ -119,7 +100,7 @@ TW_UINT16 OnUserInterface(SourceSession& s, const TwainTriplet& t) {
         s.parentWindow = static_cast<HWND>(ui->hParent);
         // The scan dialog does not exist yet, and nothing stands in for it.
         if (ui->ShowUI) return fail(s, TWCC_BUMMER);
-        PostXferReady(s, s.settings.indicators != 0);
+        PostXferReady(s, nullptr, nullptr, s.settings.indicators != 0);
         s.state = kStateReady;
         return TWRC_SUCCESS;
     case MSG_DISABLEDS:
@@ -252,6 +233,7 @@ TW_UINT16 OnTransferOperation(SourceSession& s, const TwainTriplet& t) {
         if (t.dat == DAT_SETUPFILEXFER) return OnSetupFileXfer(s, t.msg, static_cast<pTW_SETUPFILEXFER>(t.data));
         if (t.dat == DAT_IMAGEMEMXFER) return MemoryTransfer(s, static_cast<pTW_IMAGEMEMXFER>(t.data));
         if (t.dat == DAT_IMAGEINFO) return OnImageInfo(s, static_cast<pTW_IMAGEINFO>(t.data));
+        if (t.dat == DAT_IMAGELAYOUT) return OnImageLayout(s, t.msg, static_cast<pTW_IMAGELAYOUT>(t.data));
         if (t.dat == DAT_SETUPMEMXFER) return OnSetupMemXfer(s, static_cast<pTW_SETUPMEMXFER>(t.data));
         return fail(s, TWCC_BUMMER);
     }

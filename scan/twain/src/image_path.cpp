@@ -2,6 +2,7 @@
 #include "image_path.h"
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "colour_matching.h"
@@ -9,6 +10,7 @@
 #include "scan_transport.h"
 #include "source_session.h"
 #include "source_switches.h"
+#include "tone_fix.h"
 #include "tone_tables.h"
 
 namespace twainsource {
@@ -129,13 +131,21 @@ bool ApplyFilters(const TransferSettings& s, const BandScan& scan, BYTE* pixels,
     return true;
 }
 
+void SwapRedBlue(BYTE* rows, DWORD count, DWORD width, DWORD stride, DWORD sampleBytes) {
+    for (DWORD j = 0; j < count; ++j)
+        for (DWORD x = 0; x < width; ++x) {
+            BYTE* p = rows + size_t(j) * stride + size_t(x) * 3 * sampleBytes;
+            for (DWORD k = 0; k < sampleBytes; ++k) std::swap(p[k], p[2 * sampleBytes + k]);
+        }
+}
+
 TW_UINT16 ProcessBand(const TransferSettings& s, const BandScan& scan, BYTE* band, DWORD width, DWORD lines,
                       DWORD stride) {
     if (s.pixelType == TWPT_GRAY || s.pixelType == TWPT_RGB || s.pixelType == TWPT_PALETTE) {
         const SHORT matchedAs = grayAsColour(s, scan) ? kCompositionColour : scan.composition;
         if (Switches().convertToSrgb) MatchColors(band, width, lines, stride, matchedAs, scan.hardwareGray);
     }
-    // The filter takes tight lines; the band's are DWORD-aligned.
+    // The correction and the filter take tight lines; the band's are DWORD-aligned.
     const DWORD tight = TightLineBytes(scan.composition, width);
     static std::vector<BYTE> packed;
     BYTE* lines0 = band;
@@ -143,6 +153,13 @@ TW_UINT16 ProcessBand(const TransferSettings& s, const BandScan& scan, BYTE* ban
         packed.resize(size_t(tight) * lines);
         for (DWORD j = 0; j < lines; ++j) std::memcpy(&packed[size_t(j) * tight], band + size_t(j) * stride, tight);
         lines0 = packed.data();
+    }
+    // With a handle the band is colour (the request asks for it): corrected red first. A refused
+    // band goes on uncorrected.
+    if (s.colourCorrection && scan.composition == kCompositionColour) {
+        SwapRedBlue(lines0, lines, width, tight, 1);
+        (void)ToneFixCorrect(s.colourCorrection, lines0, width, lines);
+        SwapRedBlue(lines0, lines, width, tight, 1);
     }
     if (!ApplyFilters(s, scan, lines0, width, lines)) return TWCC_OPERATIONERROR;
     if (lines0 != band)

@@ -1,5 +1,5 @@
 // The band path every read's lines pass before they are placed: colour matching to sRGB, the
-// colour correction while a handle exists, the image filter's fgf_Run with the tone, level,
+// colour correction while a handle exists (red first), the image filter's fgf_Run with the tone, level,
 // threshold and sharpness settings, and the source's own negative.
 #pragma once
 
@@ -27,6 +27,9 @@ bool BuildFilterParams(const TransferSettings& s, const BandScan& scan, BYTE* pi
                        FgfParams& p);
 // fgf_Run over the lines (tight), then the negative; false when refused or failed.
 bool ApplyFilters(const TransferSettings& s, const BandScan& scan, BYTE* pixels, DWORD width, DWORD lines);
+// The first and third sample of each pixel of `count` rows `stride` bytes apart exchanged
+// (samples of `sampleBytes` bytes): bitmap order to red first and back.
+void SwapRedBlue(BYTE* rows, DWORD count, DWORD width, DWORD stride, DWORD sampleBytes);
 // The whole path over `lines` band lines `stride` bytes apart: 0, or the condition code 5.
 [[nodiscard]] TW_UINT16 ProcessBand(const TransferSettings& s, const BandScan& scan, BYTE* band, DWORD width,
                                     DWORD lines, DWORD stride);

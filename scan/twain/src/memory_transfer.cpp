@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "image_filter_binding.h"
+#include "image_path.h"
 #include "localisation.h"
 #include "native_transfer.h"
 #include "place_lines.h"
+#include "progress_window.h"
 #include "scan_bands.h"
 #include "scan_request.h"
 #include "source_switches.h"
@@ -44,15 +46,6 @@ BYTE* lockBuffer(const TW_MEMORY& m) {
 }
 void unlockBuffer(const TW_MEMORY& m) {
     if (m.Flags & TWMF_HANDLE) GlobalUnlock(static_cast<HGLOBAL>(m.TheMem));
-}
-
-// The first and third sample of each pixel exchanged: bitmap order to RGB.
-void swapRedBlue(BYTE* rows, DWORD count, DWORD width, DWORD stride, DWORD sampleBytes) {
-    for (DWORD j = 0; j < count; ++j)
-        for (DWORD x = 0; x < width; ++x) {
-            BYTE* p = rows + size_t(j) * stride + size_t(x) * 3 * sampleBytes;
-            for (DWORD k = 0; k < sampleBytes; ++k) std::swap(p[k], p[2 * sampleBytes + k]);
-        }
 }
 
 struct Strip {
@@ -87,16 +80,22 @@ int nextStrip(SourceSession& s, StripImage& m, BYTE* out, DWORD length, bool rgb
     PlaceLines(PlacedImage{out, r.widthPixels, count, rowBytes, t.pixelType, false},
                BandLines{m.work.data(), r.widthPixels, BandLineBytes(), 0, count, r.composition}, t);
     if (rgbOrder && t.pixelType == TWPT_RGB)
-        swapRedBlue(out, count, r.widthPixels, rowBytes, r.composition == kCompositionColour48 ? 2 : 1);
+        SwapRedBlue(out, count, r.widthPixels, rowBytes, r.composition == kCompositionColour48 ? 2 : 1);
     strip = Strip{rowBytes, r.widthPixels, count, first};
+    // A window gone is the user's Cancel: the page is abandoned at the device.
+    if (!StepProgress(int(count))) {
+        EndAcquire(true);
+        condition = TWCC_SUCCESS;
+        return kBandCancelled;
+    }
+    if (got != kBandLast) (void)PumpProgress();  // a Cancel it lets through shows at the next step
     return got;
 }
 
 // Starts the strips of a page: 0, or the condition with the result to give.
 TW_UINT16 beginStrips(SourceSession& s, StripImage& m, TW_UINT16& rc) {
     const TransferSettings& t = s.settings;
-    // The progress window is the one the transfer would show; without it the transfer cannot run.
-    if (s.showProgress || !BuildScanRequest(t, Switches().useHardwareGrayScale, m.request)) {
+    if (!BuildScanRequest(t, Switches().useHardwareGrayScale, m.request)) {
         rc = TWRC_FAILURE;
         return TWCC_OPERATIONERROR;
     }
@@ -105,6 +104,11 @@ TW_UINT16 beginStrips(SourceSession& s, StripImage& m, TW_UINT16& rc) {
     if (const TW_UINT16 c = BeginAcquire(m.request, 0)) {
         rc = TWRC_CANCEL;
         return c;
+    }
+    if (!OpenProgress(double(m.request.lines))) {
+        EndAcquire(true);
+        rc = TWRC_FAILURE;
+        return TWCC_OPERATIONERROR;
     }
     m.running = true;
     return TWCC_SUCCESS;
@@ -119,22 +123,36 @@ TW_UINT16 resultOf(int got) {
     }
 }
 
-// Rotation and flip held at 0 while a strip transfer call runs, put back after it.
+// Rotation and flip held at 0 while a strip transfer call runs, put back after it. A page
+// rotated a quarter turn carries its width and lines exchanged; held straight it is the frame
+// as it lies on the glass again, so the strips are scanned and sized as DAT_SETUPMEMXFER
+// announced them.
 class StraightStrips {
 public:
-    explicit StraightStrips(TransferSettings& s) : t(s), rotation(s.rotation), flip(s.flipVertical) {
+    explicit StraightStrips(TransferSettings& s)
+        : t(s), rotation(s.rotation), flip(s.flipVertical), width(s.widthPixels), lines(s.lengthLines),
+          lineBytes(s.bytesPerLine), size(s.imageSize) {
+        if (rotation == 1 || rotation == 2) {
+            std::swap(t.widthPixels, t.lengthLines);
+            RecomputeSizes(t);
+        }
         t.rotation = 0;
         t.flipVertical = 0;
     }
     ~StraightStrips() {
         t.rotation = rotation;
         t.flipVertical = flip;
+        t.widthPixels = width;
+        t.lengthLines = lines;
+        t.bytesPerLine = lineBytes;
+        t.imageSize = size;
     }
 
 private:
     TransferSettings& t;
     SHORT rotation;
     LONG flip;
+    DWORD width, lines, lineBytes, size;
 };
 
 }  // namespace
@@ -164,6 +182,7 @@ TW_UINT16 MemoryTransfer(SourceSession& s, pTW_IMAGEMEMXFER x) {
         }
     }
     if (rc == TWRC_SUCCESS) return rc;
+    CloseProgress(rc != TWRC_XFERDONE);
     m.running = false;
     m.work = {};
     s.state = kStateTransferring;
@@ -223,6 +242,8 @@ TW_UINT16 FileTransfer(SourceSession& s) {
         s.conditionCode = TWCC_OPERATIONERROR;
         return TWRC_FAILURE;
     }
+    // Strips are never rotated or flipped, so the file's header describes the straight page too.
+    StraightStrips straight(t);
     BmpFile file(t.fileName);
     if (!file.open()) {
         s.conditionCode = TWCC_LOWMEMORY;
@@ -243,7 +264,6 @@ TW_UINT16 FileTransfer(SourceSession& s) {
     StripImage& m = strips();
     TW_UINT16 condition = TWCC_SUCCESS, rc = TWRC_SUCCESS;
     {
-        StraightStrips straight(t);
         condition = beginStrips(s, m, rc);
         std::vector<BYTE> buffer(size_t(kFileStripLines) * t.bytesPerLine);
         while (m.running && rc == TWRC_SUCCESS) {
@@ -260,6 +280,7 @@ TW_UINT16 FileTransfer(SourceSession& s) {
             }
         }
     }
+    CloseProgress(rc != TWRC_XFERDONE);
     m.running = false;
     m.work = {};
     if (rc == TWRC_XFERDONE && !file.keep()) rc = TWRC_FAILURE;
@@ -271,7 +292,7 @@ TW_UINT16 FileTransfer(SourceSession& s) {
     // transfer. A failure ends the transfers too, so that the device is released.
     const bool more = rc == TWRC_XFERDONE && t.source != kSourceGlass && CheckOriginalsLoaded(false);
     t.pendingXfers = more ? 1 : 0;
-    if (!more) EndAcquire(false);
+    if (!more) EndTransfers(t);
     return rc;
 }
 

@@ -11,9 +11,11 @@
 #include "device_link.h"
 #include "image_filter_binding.h"
 #include "place_lines.h"
+#include "progress_window.h"
 #include "scan_bands.h"
 #include "scan_request.h"
 #include "source_switches.h"
+#include "tone_fix.h"
 #include "tone_tables.h"
 
 namespace twainsource {
@@ -63,7 +65,14 @@ TW_UINT16 scanInto(SourceSession& s, const ScanRequest& r, BYTE* pixels) {
             (void)ImageFilter().fullToGray(&p);  // an unconverted band still places its first channel
         }
         PlaceLines(image, BandLines{work.data(), r.widthPixels, lineBytes, first, count, r.composition}, t);
+        // A window gone is the user's Cancel: the page is abandoned at the device.
+        if (!StepProgress(int(count))) {
+            EndAcquire(true);
+            s.conditionCode = TWCC_SUCCESS;
+            return TWRC_CANCEL;
+        }
         if (got == kBandLast) return TWRC_XFERDONE;
+        (void)PumpProgress();  // a Cancel it lets through shows at the next step
     }
 }
 
@@ -107,15 +116,17 @@ TW_UINT16 NativeTransfer(SourceSession& s, TW_MEMREF data) {
     if (t.composition == kCompositionGray16 || t.composition == kCompositionColour48)
         return fail(s, TWCC_OPERATIONERROR);
     if (!data) return fail(s, TWCC_BADVALUE);
-    // The progress window is the one the transfer would show; without it the transfer cannot run.
-    if (s.showProgress) return fail(s, TWCC_OPERATIONERROR);
     ScanRequest r;
     if (!BuildScanRequest(t, Switches().useHardwareGrayScale, r)) return fail(s, TWCC_OPERATIONERROR);
+    if (!OpenProgress(double(r.lines))) return fail(s, TWCC_OPERATIONERROR);
 
     const uint64_t headerBytes = BitmapHeaderBytes(t);
     const uint64_t total = headerBytes + 2 * uint64_t(t.imageSize);
     HGLOBAL dib = total <= 0xFFFFFFFFull ? GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, SIZE_T(total)) : nullptr;
-    if (!dib) return fail(s, TWCC_LOWMEMORY);
+    if (!dib) {
+        CloseProgress(true);
+        return fail(s, TWCC_LOWMEMORY);
+    }
     auto* bytes = static_cast<BYTE*>(GlobalLock(dib));
     WriteBitmapHeader(t, bytes);
 
@@ -130,6 +141,7 @@ TW_UINT16 NativeTransfer(SourceSession& s, TW_MEMREF data) {
     } else {
         rc = scanInto(s, r, bytes + headerBytes);
     }
+    CloseProgress(rc != TWRC_XFERDONE);
     GlobalUnlock(dib);
     if (rc == TWRC_XFERDONE) *static_cast<TW_HANDLE*>(data) = dib;
     else GlobalFree(dib);
@@ -137,6 +149,12 @@ TW_UINT16 NativeTransfer(SourceSession& s, TW_MEMREF data) {
     if (rc != TWRC_FAILURE) s.state = kStateTransferring;
     ApplyCountRules(s, rc);
     return rc;
+}
+
+void EndTransfers(TransferSettings& t) {
+    if (t.colourCorrection) ReleaseToneFix(t.colourCorrection);
+    t.colourCorrection = nullptr;
+    EndAcquire(false);
 }
 
 void ApplyCountRules(SourceSession& s, TW_UINT16 rc) {
@@ -147,7 +165,7 @@ void ApplyCountRules(SourceSession& s, TW_UINT16 rc) {
     else if (t.pendingXfers != -1) --t.pendingXfers;
     // Only the feeder has more pages to give: a glass page is the last whatever the feeder holds.
     else t.pendingXfers = (t.source != kSourceGlass && CheckOriginalsLoaded(false)) ? -1 : 0;
-    if (t.pendingXfers == 0) EndAcquire(false);
+    if (t.pendingXfers == 0) EndTransfers(t);
 }
 
 }  // namespace twainsource

@@ -14,8 +14,10 @@ namespace twainsource {
 TW_UINT16 NativeTransfer(SourceSession& s, TW_MEMREF data);
 // The count rules after a page's transfer of any result: a cancel or a failure ends the
 // transfers, a page takes one from a fixed count or, while the feeder decides, asks it; once
-// nothing is pending the page's band ends and the device closes.
+// nothing is pending the transfers end.
 void ApplyCountRules(SourceSession& s, TW_UINT16 rc);
+// Once nothing is pending: the correction handle released, the band ended and the device closed.
+void EndTransfers(TransferSettings& t);
 // Bytes of the bitmap header and palette of the settings' image (40, 48 or 1064).
 DWORD BitmapHeaderBytes(const TransferSettings& t);
 // The bitmap header (bottom-up rows, pixels per metre from the resolution) and the palette of

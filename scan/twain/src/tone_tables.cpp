@@ -4,27 +4,17 @@
 #include <cmath>
 #include <cstring>
 
+#include "fgf_exposure.h"
+
 namespace twainsource {
 
 namespace {
 
 constexpr SHORT kDefaultGamma = 180, kMinGamma = 10, kMaxGamma = 999;
-constexpr int kExposureKnee = 147, kExposureWhite = 190;
-// Entries 148 to 189: the table's steps up to white.
-constexpr BYTE kExposureSteps[kExposureWhite - kExposureKnee - 1] = {
-    149, 150, 151, 152, 154, 155, 156, 158, 159, 160, 162, 163, 165, 167, 168, 170, 172, 174, 175, 177, 179,
-    181, 184, 186, 188, 190, 193, 195, 198, 201, 204, 207, 210, 213, 217, 220, 224, 229, 233, 238, 243, 249};
-
-constexpr std::array<BYTE, 256> exposureTable() {
-    std::array<BYTE, 256> v{};
-    for (int i = 0; i < 256; ++i)
-        v[size_t(i)] = i <= kExposureKnee ? BYTE(i) : i < kExposureWhite ? kExposureSteps[i - kExposureKnee - 1] : 255;
-    return v;
-}
 
 }  // namespace
 
-const std::array<BYTE, 256> kAutoExposureTable = exposureTable();
+const std::array<BYTE, 256> kAutoExposureTable = kFgfExposureTable;
 
 void BuildToneTable(bool autoExposure, BYTE table[256], SHORT gamma, SHORT inShadow, SHORT inHighlight,
                     SHORT outShadow, SHORT outHighlight) {

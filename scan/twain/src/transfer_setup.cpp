@@ -1,10 +1,11 @@
-// DAT_IMAGEINFO, DAT_SETUPMEMXFER and DAT_SETUPFILEXFER.
+// DAT_IMAGEINFO, DAT_IMAGELAYOUT, DAT_SETUPMEMXFER and DAT_SETUPFILEXFER.
 #include "transfer_setup.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 
+#include "containers.h"
 #include "device_link.h"
 
 namespace twainsource {
@@ -24,6 +25,27 @@ int deliveredBitsPerPixel(const TransferSettings& s) {
     }
 }
 
+constexpr double kCentimetresPerInch = 2.54;
+
+// One edge of the frame (1/1200 inch) in the current unit; pixels are whole pixels first.
+TW_FIX32 edgeInUnits(const TransferSettings& s, LONG v) {
+    switch (s.units) {
+    case TWUN_CENTIMETERS: return Fix32FromFloat(v * kCentimetresPerInch / kBedUnitsPerInch);
+    case TWUN_PIXELS: return Fix32FromFloat(double(int64_t(v) * s.xResolution / kBedUnitsPerInch));
+    default: return Fix32FromFloat(double(v) / kBedUnitsPerInch);
+    }
+}
+
+// One edge in the current unit back in 1/1200 inch, truncated.
+LONG edgeOnBed(const TransferSettings& s, TW_FIX32 f) {
+    const double v = FloatFromFix32(f);
+    switch (s.units) {
+    case TWUN_CENTIMETERS: return LONG(v * kBedUnitsPerInch / kCentimetresPerInch);
+    case TWUN_PIXELS: return LONG(int64_t(LONG(v)) * kBedUnitsPerInch / std::max<SHORT>(1, s.xResolution));
+    default: return LONG(v * kBedUnitsPerInch);
+    }
+}
+
 // A name of at most 255 characters into a 256-byte field, cut there when longer.
 void copyName(char to[256], const char* from) { std::snprintf(to, 256, "%s", from); }
 
@@ -36,6 +58,45 @@ MemoryStrips& MemoryStripSetup() {
 
 DWORD DeliveredLineBytes(const TransferSettings& s, DWORD width) {
     return AlignedLineBytes(width, deliveredBitsPerPixel(s));
+}
+
+TW_UINT16 OnImageLayout(SourceSession& s, TW_UINT16 msg, pTW_IMAGELAYOUT layout) {
+    if (!layout) {
+        s.conditionCode = TWCC_BADVALUE;
+        return TWRC_FAILURE;
+    }
+    TransferSettings& t = s.settings;
+    switch (msg) {
+    case MSG_GET:
+    case MSG_GETCURRENT:
+        layout->Frame = TW_FRAME{edgeInUnits(t, t.frame.left), edgeInUnits(t, t.frame.top), edgeInUnits(t, t.frame.right),
+                                 edgeInUnits(t, t.frame.bottom)};
+        layout->DocumentNumber = 0;
+        layout->PageNumber = layout->FrameNumber = 1;
+        return TWRC_SUCCESS;
+    case MSG_GETDEFAULT:
+        layout->Frame = TW_FRAME{};
+        layout->DocumentNumber = layout->PageNumber = layout->FrameNumber = 1;
+        return TWRC_SUCCESS;
+    case MSG_SET: {
+        const TW_FRAME f = layout->Frame;
+        if (FloatFromFix32(f.Left) > FloatFromFix32(f.Right) || FloatFromFix32(f.Top) > FloatFromFix32(f.Bottom)) {
+            s.conditionCode = TWCC_BADPROTOCOL;
+            return TWRC_FAILURE;
+        }
+        t.frame = Frame{edgeOnBed(t, f.Left), edgeOnBed(t, f.Top), edgeOnBed(t, f.Right), edgeOnBed(t, f.Bottom)};
+        // The lines follow the vertical resolution, as everywhere else the frame is measured.
+        RecomputeGeometry(t);
+        if (t.widthPixels == 0 || t.lengthLines == 0) {
+            t.frame = Frame{0, 0, kGlassWidth, kGlassHeight};
+            RecomputeGeometry(t);
+            s.conditionCode = TWCC_OPERATIONERROR;
+            return TWRC_FAILURE;
+        }
+        return TWRC_SUCCESS;
+    }
+    default: s.conditionCode = TWCC_BADPROTOCOL; return TWRC_FAILURE;
+    }
 }
 
 TW_UINT16 OnImageInfo(SourceSession& s, pTW_IMAGEINFO info) {

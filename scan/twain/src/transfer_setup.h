@@ -22,6 +22,10 @@ MemoryStrips& MemoryStripSetup();
 DWORD DeliveredLineBytes(const TransferSettings& s, DWORD width);
 
 [[nodiscard]] TW_UINT16 OnImageInfo(SourceSession& s, pTW_IMAGEINFO info);
+// DAT_IMAGELAYOUT: the frame in the current unit, the default all-zero frame, or a frame set
+// (TWCC_BADPROTOCOL when inverted; an empty one puts back the whole glass and fails with
+// TWCC_OPERATIONERROR).
+[[nodiscard]] TW_UINT16 OnImageLayout(SourceSession& s, TW_UINT16 msg, pTW_IMAGELAYOUT layout);
 [[nodiscard]] TW_UINT16 OnSetupMemXfer(SourceSession& s, pTW_SETUPMEMXFER setup);
 // DAT_SETUPFILEXFER: the file transfer's name and format (BMP only).
 [[nodiscard]] TW_UINT16 OnSetupFileXfer(SourceSession& s, TW_UINT16 msg, pTW_SETUPFILEXFER setup);

@@ -27,6 +27,13 @@
 #define IDS_POWER_OFF 1061
 #define IDS_DRIVER_CAPTION 1062
 #define IDS_TONEFIX_LIBRARY 1064
+#define IDS_CIL_CREATE 1065
+#define IDS_CIL_DELETE 1066
+#define IDS_CIL_MODE 1067
+#define IDS_CIL_INIT 1068
+#define IDS_CIL_PARAM 1069
+#define IDS_CIL_FINISH 1070
+#define IDS_CIL_CORRECT 1071
 #define IDS_ABOUT_VERSION 1076
 #define IDS_DIALOG_FACE 1077
 #define IDS_NO_ORIGINAL 1090
@@ -56,3 +63,23 @@
 #define IDC_ABOUT_COPYRIGHT 1222
 #define IDC_ABOUT_VERSION 1223
 #define IDB_ABOUT_LOGO 110
+
+// The registry: the two keys (localised paths) and the driver key's value names.
+#define IDS_REG_DRIVER_KEY 1072
+#define IDS_REG_DEFAULT_SCAN_MODE 1073
+#define IDS_REG_USER_KEY 1074
+#define IDS_REG_VERSION 1080
+#define IDS_REG_HARDWARE_GRAY 5001
+#define IDS_REG_MONO_REVERSE 5002
+#define IDS_REG_CONVERT_SRGB 5100
+#define IDS_REG_RAW_SAVE 5101
+
+// The progress window, its Cancel button and the hidden button whose place the bar takes, and
+// its texts.
+#define IDD_PROGRESS 1020
+#define IDC_PROGRESS_BAR_PLACE 1167
+#define IDC_PROGRESS_CANCEL 1217
+#define IDS_PROGRESS_WAITING 1056
+#define IDS_PROGRESS_FINISHED 1057
+#define IDS_PROGRESS_TITLE 3005
+#define IDS_PROGRESS_CANCEL 3016

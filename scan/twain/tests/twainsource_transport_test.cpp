@@ -25,6 +25,7 @@
 #include "device_engine.h"
 #include "device_link.h"
 #include "image_filter_binding.h"
+#include "other_scanner_profile.h"
 #include "scan_bands.h"
 #include "scan_transport.h"
 #include "transfer_settings.h"
@@ -34,6 +35,7 @@
 #include "sti_command.h"
 #include "test_child.h"
 #include "test_command.h"
+#include "in_process_source.h"
 #include "twain_fixture.h"
 
 namespace m714e::test {
@@ -852,45 +854,66 @@ TEST_F(HeldDeviceMutex, TheSourcesScanLockFailsAndTheUserMayRetryOnceItIsFree) {
     for (const auto& b : plat::ui::messageBoxCalls()) EXPECT_EQ(b.type & 0xF, UINT(MB_RETRYCANCEL));
 }
 
-class ColourTransform : public TwainSourceTest {
+class ColourTransform : public InProcessSourceTest {
 protected:
-    void SetUp() override {
-        TwainSourceTest::SetUp();
-        source = LoadLibraryW(plat::windowsPath(scannerFolder() / "twainsource.ds").c_str());
-        ASSERT_NE(source, nullptr);
-        // The helpers read the module's own strings, as inside the source.
-        Session().instance = source;
-    }
     void TearDown() override {
         ReleaseColorTransform();
-        Session().instance = nullptr;
-        if (source) FreeLibrary(source);
+        InProcessSourceTest::TearDown();
     }
     static std::filesystem::path colourFolder() {
         return plat::hostPath(u"C:\\Windows\\System32\\spool\\drivers\\color");
     }
-    HMODULE source = nullptr;
+    static std::string scannerProfile() { return (colourFolder() / "Corvane M714e.icm").string(); }
+    static std::string srgbProfile() { return (colourFolder() / "sRGB Color Space Profile.icm").string(); }
+    static void useOtherScannerProfile() { ASSERT_TRUE(writeOtherScannerProfile(scannerProfile())); }
+    // Paper of every colour: a PIL-made page of random pixels at 600 dpi, an inch square.
+    static std::filesystem::path randomPage(int seed) {
+        const std::filesystem::path page = plat::hostRoot() / "random.png";
+        const Outcome made = runCommand(
+            "/usr/bin/python3 -c \"import sys, numpy; from PIL import Image; r = numpy.random.default_rng(" +
+            std::to_string(seed) +
+            "); Image.fromarray(r.integers(0, 256, (600, 600, 3), dtype=numpy.uint8)).save(sys.argv[1], dpi=(600, 600))\" " +
+            page.string());
+        EXPECT_EQ(made.status, 0) << made.err;
+        return page;
+    }
+    // lcms2's own transform between the two profiles of `lines` lines `stride` bytes apart, in
+    // lcms2's pixel format `format`, line by line.
+    static std::vector<BYTE> lcms2Lines(const std::vector<BYTE>& page, DWORD width, DWORD lines, DWORD stride,
+                                        cmsUInt32Number format) {
+        cmsHPROFILE a = cmsOpenProfileFromFile(scannerProfile().c_str(), "r");
+        cmsHPROFILE b = cmsOpenProfileFromFile(srgbProfile().c_str(), "r");
+        EXPECT_TRUE(a && b);
+        cmsHTRANSFORM x = cmsCreateTransform(a, format, b, format, INTENT_PERCEPTUAL, 0);
+        std::vector<BYTE> out = page;
+        for (DWORD j = 0; j < lines; ++j)
+            cmsDoTransform(x, &page[size_t(j) * stride], &out[size_t(j) * stride], width);
+        cmsDeleteTransform(x);
+        cmsCloseProfile(a);
+        cmsCloseProfile(b);
+        return out;
+    }
+    // The samples of each line that differ; what lies in a line's padding is nobody's.
+    static int differingSamples(const std::vector<BYTE>& a, const std::vector<BYTE>& b, DWORD lineBytes, DWORD lines,
+                                DWORD stride) {
+        int differ = 0;
+        for (DWORD j = 0; j < lines; ++j)
+            for (DWORD i = 0; i < lineBytes; ++i) differ += a[size_t(j) * stride + i] != b[size_t(j) * stride + i];
+        return differ;
+    }
 };
 
 TEST_F(ColourTransform, MatchesLcms2ExactlyAndPilWithinOne) {
     ASSERT_TRUE(PrepareColorTransform());
     ASSERT_NE(PreparedColorTransform(), nullptr);
     constexpr DWORD kWidth = 64, kLines = 16;
-    std::vector<BYTE> bgr(kWidth * kLines * 3), ours(bgr.size()), theirs(bgr.size());
+    std::vector<BYTE> bgr(kWidth * kLines * 3), ours(bgr.size());
     std::mt19937 random(11);
     for (BYTE& b : bgr) b = BYTE(random());
     ASSERT_TRUE(TranslateBitmapBits(PreparedColorTransform(), bgr.data(), BM_RGBTRIPLETS, kWidth, kLines, kWidth * 3,
                                     ours.data(), BM_RGBTRIPLETS, kWidth * 3, nullptr, 0));
-    const std::string scanner = (colourFolder() / "Corvane M714e.icm").string();
-    const std::string srgb = (colourFolder() / "sRGB Color Space Profile.icm").string();
-    cmsHPROFILE a = cmsOpenProfileFromFile(scanner.c_str(), "r"), b = cmsOpenProfileFromFile(srgb.c_str(), "r");
-    ASSERT_TRUE(a && b);
-    cmsHTRANSFORM x = cmsCreateTransform(a, TYPE_BGR_8, b, TYPE_BGR_8, INTENT_PERCEPTUAL, 0);
-    cmsDoTransform(x, bgr.data(), theirs.data(), kWidth * kLines);
-    cmsDeleteTransform(x);
-    cmsCloseProfile(a);
-    cmsCloseProfile(b);
-    EXPECT_EQ(ours, theirs);
+    EXPECT_EQ(ours, lcms2Lines(bgr, kWidth * kLines, 1, 0, TYPE_BGR_8));
+    const std::string scanner = scannerProfile(), srgb = srgbProfile();
 
     // PIL's ImageCms over the same two files, pixels as red, green, blue.
     const std::filesystem::path in = plat::hostRoot() / "pixels.rgb", out = plat::hostRoot() / "pil.rgb";
@@ -959,31 +982,13 @@ TEST_F(ColourTransform, ScaledLinesAreExactlyTheFilterLibrarysZoom) {
 // DWORD-padded lines (150 pixels, 450 bytes in 452) equals lcms2's transform of it line by line,
 // under a scanner profile that is not sRGB's.
 TEST_F(ColourTransform, EachBandsLinesAreMatchedAsLcms2TransformsThePage) {
-    const std::string scanner = (colourFolder() / "Corvane M714e.icm").string();
-    const std::string srgb = (colourFolder() / "sRGB Color Space Profile.icm").string();
-    {
-        const cmsCIExyY white{0.3127, 0.3290, 1.0};
-        const cmsCIExyYTRIPLE primaries{{0.67, 0.33, 1.0}, {0.21, 0.71, 1.0}, {0.14, 0.08, 1.0}};
-        cmsToneCurve* gamma = cmsBuildGamma(nullptr, 1.8);
-        cmsToneCurve* curves[3] = {gamma, gamma, gamma};
-        cmsHPROFILE other = cmsCreateRGBProfile(&white, &primaries, curves);
-        ASSERT_TRUE(other && cmsSaveProfileToFile(other, scanner.c_str()));
-        cmsCloseProfile(other);
-        cmsFreeToneCurve(gamma);
-    }
-    // Paper of every colour: a PIL-made page of random pixels at 600 dpi on the glass.
-    const std::filesystem::path glass = plat::hostRoot() / "random.png";
-    const Outcome made = runCommand(
-        "/usr/bin/python3 -c \"import sys, numpy; from PIL import Image; r = numpy.random.default_rng(9); "
-        "Image.fromarray(r.integers(0, 256, (600, 600, 3), dtype=numpy.uint8)).save(sys.argv[1], dpi=(600, 600))\" " +
-        glass.string());
-    ASSERT_EQ(made.status, 0) << made.err;
-    device.start({"--glass", glass.string()});
+    useOtherScannerProfile();
+    device.start({"--glass", randomPage(9).string()});
     ASSERT_TRUE(BindImageFilter(source));
     plat::ui::ScriptedMessageBoxes boxes({});
     ScanRequest r;
     r.composition = kCompositionColour;
-    r.frame = Frame{0, 0, 1200, 1200};  // the red mark and the first patches from the corner
+    r.frame = Frame{0, 0, 1200, 1200};
     r.xResolution = r.yResolution = 150;
     r.widthPixels = 150;
     r.lines = 150;
@@ -1022,25 +1027,67 @@ TEST_F(ColourTransform, EachBandsLinesAreMatchedAsLcms2TransformsThePage) {
     MatchColors(matched.data(), r.widthPixels, r.lines, r.bytesPerLine, kCompositionColour, true);
     ReleaseColorTransform();
     UnbindImageFilter();
-    cmsHPROFILE a = cmsOpenProfileFromFile(scanner.c_str(), "r"), b = cmsOpenProfileFromFile(srgb.c_str(), "r");
-    ASSERT_TRUE(a && b);
-    cmsHTRANSFORM x = cmsCreateTransform(a, TYPE_BGR_8, b, TYPE_BGR_8, INTENT_PERCEPTUAL, 0);
-    std::vector<BYTE> expected = plain;
-    for (DWORD j = 0; j < r.lines; ++j)
-        cmsDoTransform(x, &plain[size_t(j) * r.bytesPerLine], &expected[size_t(j) * r.bytesPerLine], r.widthPixels);
-    cmsDeleteTransform(x);
-    cmsCloseProfile(a);
-    cmsCloseProfile(b);
+    const std::vector<BYTE> expected = lcms2Lines(plain, r.widthPixels, r.lines, r.bytesPerLine, TYPE_BGR_8);
     EXPECT_NE(matched, plain) << "the scanner's profile is not sRGB's";
-    // The pixels of each line; what lies in a line's padding is nobody's.
-    int differ = 0, worst = 0;
-    for (DWORD j = 0; j < r.lines; ++j)
-        for (DWORD i = 0; i < r.widthPixels * 3; ++i) {
-            const int d = std::abs(int(matched[size_t(j) * r.bytesPerLine + i]) - int(expected[size_t(j) * r.bytesPerLine + i]));
-            differ += d != 0;
-            worst = std::max(worst, d);
+    EXPECT_EQ(differingSamples(matched, expected, r.widthPixels * 3, r.lines, r.bytesPerLine), 0);
+}
+
+// A 48-bit band holds each pixel as blue, green, red (the device's third, second and first
+// plane) with each sample's bytes as the device sent them, most significant first: the matching
+// reads them so, as lcms2's blue-first byte-swapped 16-bit format does on this machine.
+TEST_F(ColourTransform, A48BitBandIsMatchedAsTheBlueFirstMostSignificantFirstSamplesItHolds) {
+    useOtherScannerProfile();
+    device.start({"--glass", randomPage(4).string()});
+    ASSERT_TRUE(BindImageFilter(source));
+    plat::ui::ScriptedMessageBoxes boxes({});
+    Switches().convertToSrgb = false;
+    auto scan = [&](SHORT composition, int bits) {
+        ScanRequest r;
+        r.composition = composition;
+        r.frame = Frame{0, 0, 1200, 1200};
+        r.xResolution = r.yResolution = 150;
+        r.widthPixels = r.lines = 150;
+        r.bytesPerLine = AlignedLineBytes(150, bits);
+        r.bitsPerSample = bits / 3;
+        EXPECT_EQ(BeginScanSession(false), TWCC_SUCCESS);
+        EXPECT_EQ(StartScan(r), TWCC_SUCCESS);
+        std::vector<BYTE> band(size_t(r.bytesPerLine) * r.lines);
+        EXPECT_EQ(ReadScanBand(band.data(), r.bytesPerLine, r.lines), 0);
+        AbortScan(false);
+        return band;
+    };
+    const std::vector<BYTE> colour = scan(kCompositionColour, 24), wide = scan(kCompositionColour48, 48);
+    Switches().convertToSrgb = true;
+    UnbindImageFilter();
+    // The device sends each 8-bit level v as v x 257: in the 48-bit band, sample c of a pixel is
+    // the 24-bit band's byte c (blue first), in both its bytes.
+    const DWORD colourLine = AlignedLineBytes(150, 24), wideLine = AlignedLineBytes(150, 48);
+    int misplaced = 0;
+    for (DWORD j = 0; j < 150; ++j)
+        for (DWORD i = 0; i < 150 * 3; ++i) {
+            const BYTE v = colour[size_t(j) * colourLine + i];
+            misplaced += wide[size_t(j) * wideLine + 2 * i] != v || wide[size_t(j) * wideLine + 2 * i + 1] != v;
         }
-    EXPECT_EQ(differ, 0) << "samples that differ, by up to " << worst;
+    EXPECT_EQ(misplaced, 0);
+
+    // Samples whose two bytes differ show the byte order: random ones, in DWORD-padded lines
+    // (51 pixels, 306 bytes in 308).
+    ASSERT_TRUE(PrepareColorTransform());
+    constexpr DWORD kWidth = 51, kLines = 9;
+    const DWORD stride = AlignedLineBytes(kWidth, 48);
+    ASSERT_EQ(stride, 308u);
+    std::vector<BYTE> band(size_t(stride) * kLines);
+    std::mt19937 random(17);
+    for (BYTE& b : band) b = BYTE(random());
+    std::vector<BYTE> matched = band;
+    MatchColors(matched.data(), kWidth, kLines, stride, kCompositionColour48, true);
+    ReleaseColorTransform();
+    const std::vector<BYTE> expected = lcms2Lines(band, kWidth, kLines, stride, TYPE_BGR_16_SE);
+    EXPECT_NE(matched, band) << "the scanner's profile is not sRGB's";
+    EXPECT_EQ(differingSamples(matched, expected, kWidth * 6, kLines, stride), 0);
+    for (DWORD j = 0; j < kLines; ++j)
+        EXPECT_EQ(std::memcmp(&matched[size_t(j) * stride + kWidth * 6], &band[size_t(j) * stride + kWidth * 6], 2), 0)
+            << "a line's padding is left";
 }
 
 // With RawDataSave on, a page's device data is copied to the user's temporary folder, owner-only:

@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "plat_ui.h"
 #include "sim_device.h"
+#include "win/plat.h"
 #include "test_command.h"
 
 namespace {
@@ -104,33 +106,98 @@ TEST(TwainCommand, UsageOnRequestAndForACommandLineItDoesNotKnow) {
     }
 }
 
-// The three default feeder sheets through each transfer: three BMP files each, read by
-// python3-pil as the same pixels whichever transfer wrote them, and the states of each page.
-TEST(TwainScan, EachTransferWritesTheFeedersThreePagesAsTheSameBitmaps) {
+// The three default feeder sheets through each transfer at 150 dpi: three BMP files each, read
+// by python3-pil as the same pixels whichever transfer wrote them and as the test's model of the
+// page (the chart sampled, matched between the installed profiles within lcms2's rounding, the
+// scan highlight table), with the states, the image and the layout of each page.
+TEST(TwainScan, EachTransferWritesTheFeedersThreePagesAsTheModelOfThePage) {
     const std::string root = std::getenv("M714E_HOST_ROOT");
-    std::string files;
+    std::string files, model;
     for (const char* mechanism : {"native", "memory", "file"}) {
         SCOPED_TRACE(mechanism);
         m714e::test::SimDevice dev;  // three sheets in the feeder for each
         dev.start();
         const std::string out = root + "/" + mechanism + ".bmp";
-        const Outcome scanned = run(std::string("scan --") + mechanism + " --feeder --dpi 75 " + out);
+        const Outcome scanned = run(std::string("scan --") + mechanism + " --feeder --dpi 150 " + out);
         ASSERT_EQ(scanned.status, 0) << scanned.out << scanned.err;
         std::vector<std::string> states;
-        for (const std::string& line : lines(scanned.out))
+        int images = 0;
+        for (const std::string& line : lines(scanned.out)) {
             if (line.size() > 6 && line[2] == '-' && line[3] == '>') states.push_back(line.substr(0, 6));
+            images += line.rfind("image 1274 x 1753, 24 bits, 150 dpi, frame 0 0 8.49916 11.6917 inches", 0) == 0;
+        }
         EXPECT_EQ(states, (std::vector<std::string>{"1 -> 2", "2 -> 3", "3 -> 4", "4 -> 5", "5 -> 6", "6 -> 7",
                                                     "7 -> 6", "6 -> 7", "7 -> 6", "6 -> 7", "7 -> 5", "5 -> 4",
                                                     "4 -> 3", "3 -> 2", "2 -> 1"}))
             << scanned.out;
-        for (const char* suffix : {"", "-2", "-3"}) files += " " + root + "/" + mechanism + suffix + ".bmp";
+        EXPECT_EQ(images, 3) << "each page's information and layout\n" << scanned.out;
+        for (const char* suffix : {"", "-2", "-3"}) {
+            files += " " + root + "/" + mechanism + suffix + ".bmp";
+            model += " " + root + "/" + mechanism + suffix + ".bmp 150 1274 1753 1 0 0 0 0";
+        }
     }
     const Outcome same = run_python(
         "import sys, numpy; from PIL import Image; "
         "a = [numpy.asarray(Image.open(f).convert('RGB')) for f in sys.argv[1:]]; "
         "print(len(a), a[0].shape, all((x == a[0]).all() for x in a), int(a[0].min()), int(a[0].max()))",
         files);
-    EXPECT_EQ(same.out, "9 (876, 637, 3) True 0 255\n") << same.err;
+    EXPECT_EQ(same.out, "9 (1753, 1274, 3) True 0 255\n") << same.err;
+
+    const std::string chart = root + "/chart.png";
+    ASSERT_EQ(m714e::test::runCommand((m714e::test::binDir() / "m714e-device").string() + " chart A4 600 " + chart).status, 0);
+    const std::string colour = plat::hostPath(u"C:\\Windows\\System32\\spool\\drivers\\color").string();
+    const Outcome modelled = m714e::test::runCommand("/usr/bin/python3 " + std::string(M714E_PAGE_MODEL) + " " + chart +
+                                                     " '" + colour + "/Corvane M714e.icm' '" + colour +
+                                                     "/sRGB Color Space Profile.icm'" + model);
+    ASSERT_EQ(modelled.status, 0) << modelled.err;
+    int pages = 0;
+    for (const std::string& verdict : lines(modelled.out)) {
+        EXPECT_TRUE(verdict == "0" || verdict == "1") << "page " << pages << ": " << verdict;
+        ++pages;
+    }
+    EXPECT_EQ(pages, 9);
+}
+
+// --progress shows the source's progress window and draws it after the first strip of a memory
+// transfer: the dialog with its bar part blue, read by python3-pil; the strips' progress printed.
+TEST(TwainScan, ProgressDrawsTheSourcesWindowMidTransfer) {
+    m714e::test::SimDevice dev;
+    dev.start();
+    const std::string root = std::getenv("M714E_HOST_ROOT");
+    const std::filesystem::path fonts = plat::hostPath(u"C:\\Windows\\Fonts");
+    std::filesystem::create_directories(fonts);
+    std::filesystem::copy_file(plat::ui::installedFontFile(u"DejaVu Sans", 400, false), fonts / "DejaVuSans.ttf",
+                               std::filesystem::copy_options::overwrite_existing);
+    const Outcome scanned = run("scan --memory --glass --dpi 150 --progress " + root + "/progress.png " + root + "/p.bmp");
+    ASSERT_EQ(scanned.status, 0) << scanned.out << scanned.err;
+    EXPECT_NE(scanned.out.find("progress window: " + root + "/progress.png"), std::string::npos) << scanned.out;
+    EXPECT_NE(scanned.out.find("progress 1753 of 1753 lines"), std::string::npos) << scanned.out;
+    const Outcome read = run_python(
+        "import sys; from PIL import Image; im = Image.open(sys.argv[1]).convert('RGB'); "
+        "c = im.getcolors(1 << 20); print(any(p == (0, 0, 255) for n, p in c), any(p == (255, 255, 255) for n, p in c))",
+        " " + root + "/progress.png");
+    EXPECT_EQ(read.out, "True True\n") << read.err;
+}
+
+// Message boxes take the --answer list in turn: an empty feeder asks once and the Cancel ends
+// the run, where the default answers OK three times before the Cancel.
+TEST(TwainScan, AnswersScriptTheSourcesMessageBoxes) {
+    const std::string root = std::getenv("M714E_HOST_ROOT");
+    const struct {
+        const char* answer;
+        int boxes;
+    } cases[] = {{"", 4}, {" --answer cancel", 1}, {" --answer ok,cancel", 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        m714e::test::SimDevice dev;
+        dev.start({"--feeder", "none"});
+        const Outcome scanned = run(std::string("scan --native --feeder") + c.answer + " " + root + "/empty.bmp");
+        EXPECT_EQ(scanned.status, 1);
+        int boxes = 0;
+        for (const std::string& line : lines(scanned.out)) boxes += line.rfind("message box: No original", 0) == 0;
+        EXPECT_EQ(boxes, c.boxes) << scanned.out;
+    }
+    EXPECT_EQ(run("scan --native --answer maybe " + root + "/x.bmp").status, 2) << "a button it does not know";
 }
 
 // With the device stopped the source cannot be opened: the triplet and its condition are named.

@@ -1,14 +1,17 @@
-// The still-image interfaces a scanner's user-mode driver implements and is handed: the device
-// records (capabilities, status, diagnostics, notifications), IStiDeviceControl (the port the
-// service opened the driver for) and IStiDevice (the service's view of the device).
+// The still-image records and the service's device interface: capabilities, status,
+// diagnostics, notifications and IStiDevice.
 #pragma once
 
 #include <objbase.h>
 #include <winreg.h>
 
 #define STI_VERSION_REAL 0x00000002
-#define STI_GENERIC_NOTIFICATIONS 0x00000001
-#define STI_GENERIC_WIA 0x00000010  // "the driver is a WIA mini-driver too"
+#define STI_GENCAP_NOTIFICATIONS 0x00000001
+#define STI_GENCAP_WIA 0x00000010  // the driver is a WIA mini-driver too
+
+typedef struct _STI_DEV_CAPS {
+    DWORD dwGeneric;
+} STI_DEV_CAPS, *PSTI_DEV_CAPS;
 
 // Status mask bits of STI_DEVICE_STATUS.
 #define STI_DEVSTATUS_ONLINE_STATE 0x0001
@@ -24,12 +27,6 @@
 #define STI_RAW_RESERVED 0x1000
 
 typedef DWORD STI_RAW_CONTROL_CODE;
-
-typedef struct _STI_USD_CAPS {
-    DWORD dwVersion;
-    DWORD dwGenericCaps;
-} STI_USD_CAPS, *PSTI_USD_CAPS;
-static_assert(sizeof(STI_USD_CAPS) == 8);
 
 typedef struct _STI_DEVICE_STATUS {
     DWORD dwSize;
@@ -68,25 +65,9 @@ typedef struct _STINOTIFY {
 } STINOTIFY, *LPSTINOTIFY;
 static_assert(sizeof(STINOTIFY) == 84);
 
-struct IStiDeviceControl : IUnknown {
-    STDMETHOD(Initialize)(DWORD dwDeviceType, DWORD dwMode, LPCWSTR pwszPortName, DWORD dwFlags) = 0;
-    STDMETHOD(RawReadData)(LPVOID lpBuffer, LPDWORD lpdwNumberOfBytes, LPOVERLAPPED lpOverlapped) = 0;
-    STDMETHOD(RawWriteData)(LPVOID lpBuffer, DWORD nNumberOfBytes, LPOVERLAPPED lpOverlapped) = 0;
-    STDMETHOD(RawReadCommand)(LPVOID lpBuffer, LPDWORD lpdwNumberOfBytes, LPOVERLAPPED lpOverlapped) = 0;
-    STDMETHOD(RawWriteCommand)(LPVOID lpBuffer, DWORD nNumberOfBytes, LPOVERLAPPED lpOverlapped) = 0;
-    STDMETHOD(RawDeviceControl)(DWORD EscapeFunction, LPVOID lpInData, DWORD cbInDataSize, LPVOID pOutData,
-                                DWORD dwOutDataSize, LPDWORD pdwActualData) = 0;
-    STDMETHOD(GetLastError)(LPDWORD lpdwLastError) = 0;
-    STDMETHOD(GetMyDevicePortName)(LPWSTR lpszDevicePath, DWORD cwDevicePathSize) = 0;
-    STDMETHOD(GetMyDeviceHandle)(LPHANDLE lph) = 0;
-    STDMETHOD(GetMyDeviceOpenMode)(LPDWORD pdwOpenMode) = 0;
-    STDMETHOD(WriteToErrorLog)(DWORD dwMessageType, LPCWSTR pszMessage, HRESULT dwErrorCode) = 0;
-};
-typedef IStiDeviceControl* PSTIDEVICECONTROL;
-
 struct IStiDevice : IUnknown {
     STDMETHOD(Initialize)(HINSTANCE hinst, LPCWSTR pwszDeviceName, DWORD dwVersion, DWORD dwMode) = 0;
-    STDMETHOD(GetCapabilities)(void* pDevCaps) = 0;
+    STDMETHOD(GetCapabilities)(PSTI_DEV_CAPS pDevCaps) = 0;
     STDMETHOD(GetStatus)(PSTI_DEVICE_STATUS pDevStatus) = 0;
     STDMETHOD(DeviceReset)() = 0;
     STDMETHOD(Diagnostic)(LPSTI_DIAG pBuffer) = 0;
@@ -106,9 +87,5 @@ struct IStiDevice : IUnknown {
 };
 typedef IStiDevice* PSTIDEVICE;
 
-// {0C9BB460-51AC-11D0-90EA-00AA0060F86C}
-DEFINE_GUID(IID_IStiUSD, 0x0C9BB460, 0x51AC, 0x11D0, 0x90, 0xEA, 0x00, 0xAA, 0x00, 0x60, 0xF8, 0x6C);
-// {128A9860-52DC-11D0-9EDF-444553540000}
-DEFINE_GUID(IID_IStiDeviceControl, 0x128A9860, 0x52DC, 0x11D0, 0x9E, 0xDF, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00);
 // {6CFA5A80-2DC8-11D0-90EA-00AA0060F86C}
 DEFINE_GUID(IID_IStiDevice, 0x6CFA5A80, 0x2DC8, 0x11D0, 0x90, 0xEA, 0x00, 0xAA, 0x00, 0x60, 0xF8, 0x6C);

@@ -81,8 +81,13 @@ public:
         return left;
     }
     STDMETHODIMP Initialize(HINSTANCE, LPCWSTR, DWORD, DWORD) override { return S_OK; }
-    STDMETHODIMP GetCapabilities(void* caps) override {
-        return usd_ ? usd_->GetCapabilities(static_cast<PSTI_USD_CAPS>(caps)) : E_UNEXPECTED;
+    STDMETHODIMP GetCapabilities(PSTI_DEV_CAPS caps) override {
+        if (!caps) return E_INVALIDARG;
+        if (!usd_) return E_UNEXPECTED;
+        STI_USD_CAPS driver{};
+        const HRESULT hr = usd_->GetCapabilities(&driver);
+        if (SUCCEEDED(hr)) caps->dwGeneric = driver.dwGenericCaps;
+        return hr;
     }
     STDMETHODIMP GetStatus(PSTI_DEVICE_STATUS s) override { return usd_ ? usd_->GetStatus(s) : E_UNEXPECTED; }
     STDMETHODIMP DeviceReset() override { return usd_ ? usd_->DeviceReset() : E_UNEXPECTED; }

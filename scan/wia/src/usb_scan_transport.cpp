@@ -39,9 +39,9 @@ bool senseIs(const StiCommandBlock& b, BYTE key, BYTE code, BYTE qualifier) {
     return raw[kStiSenseClassByte] == key && raw[kStiSenseCodeByte] == code && raw[kStiSenseQualifierByte] == qualifier;
 }
 
-std::u16string ansiText(const BYTE* p, size_t n) {
-    std::u16string s;
-    for (size_t i = 0; i < n && p[i]; ++i) s.push_back(char16_t(p[i]));
+WString ansiText(const BYTE* p, size_t n) {
+    WString s;
+    for (size_t i = 0; i < n && p[i]; ++i) s.push_back(WCHAR(p[i]));
     return s;
 }
 
@@ -93,7 +93,7 @@ bool UsbScanTransport::read(BYTE* data, size_t length, size_t& got, DWORD) {
 // What the device still sends belongs to no block: a new open of the port starts clean. The
 // device frees the unit of a connection that ended, so the reservation goes with it.
 void UsbScanTransport::restart() {
-    const std::u16string path = path_;
+    const WString path = path_;
     ClosePort();
     reserved_ = false;
     if (!path.empty())

@@ -11,6 +11,7 @@
 
 #include "sti_command.h"
 #include "sti_executor.h"
+#include "wtext.h"
 
 namespace wiascan {
 
@@ -24,7 +25,7 @@ struct DeviceInfo {
     LONG handlingCapabilities = 3, handlingStatus = 2;
     LONG maxPages = 50;
     LONG sheetFeederRegistration = 1, horizontalBedRegistration = 0, verticalBedRegistration = 0;
-    std::u16string firmware, manufacturer;
+    WString firmware, manufacturer;
 };
 
 struct ImageRanges {
@@ -110,7 +111,7 @@ private:
                                   DWORD inCapacity, StiCommandBlock* reply);
 
     HANDLE handle_ = INVALID_HANDLE_VALUE;
-    std::u16string path_;
+    WString path_;
     LONG interruptEndpoint_ = -1;
     bool feederSelected_ = false;
     bool reserved_ = false;

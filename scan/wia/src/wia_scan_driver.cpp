@@ -164,7 +164,7 @@ STDMETHODIMP WiaScanDriver::Initialize(PSTIDEVICECONTROL control, DWORD, HKEY pa
 STDMETHODIMP WiaScanDriver::GetCapabilities(PSTI_USD_CAPS caps) {
     if (!caps) return E_INVALIDARG;
     caps->dwVersion = STI_VERSION_REAL;
-    caps->dwGenericCaps = STI_GENERIC_NOTIFICATIONS | STI_GENERIC_WIA;
+    caps->dwGenericCaps = STI_GENCAP_NOTIFICATIONS | STI_GENCAP_WIA;
     return S_OK;
 }
 

@@ -30,15 +30,19 @@ constexpr HRESULT kSharingViolation = HRESULT(0x80070020), kNotLocked = HRESULT(
 constexpr WCHAR kPort[] = WTEXT("\\\\.\\Usbscan0");
 constexpr WCHAR kDeviceKey[] = WTEXT("Software\\M714eWiaTest\\0000");
 
-std::string ctl(const std::string& words) {
-    return m714e::test::runCommand(std::string(M714E_DEVICE_EXE) + " ctl " + words).out;
-}
-
 std::u16string guidText(const GUID& g) {
     WCHAR text[39] = {};
     StringFromGUID2(g, text, 39);
     return text;
 }
+
+// An aggregating object that only counts its references.
+struct Outer : IUnknown {
+    STDMETHODIMP QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+    STDMETHODIMP_(ULONG) AddRef() override { return ++refs; }
+    STDMETHODIMP_(ULONG) Release() override { return --refs; }
+    ULONG refs = 1;
+};
 
 // The module by name, its class factory, and a driver object made through it.
 class Driver : public m714e::test::BoundModule {
@@ -98,12 +102,7 @@ TEST_F(Driver, TheClassFactoryRefusesWhatItDoesNotServe) {
     EXPECT_EQ(getClassObject(kWiaScanClsid, IID_IStream, &out), E_NOINTERFACE);
     EXPECT_EQ(out, nullptr);
     EXPECT_EQ(factory->LockServer(TRUE), S_OK);
-    struct Outer : IUnknown {
-        STDMETHODIMP QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
-        STDMETHODIMP_(ULONG) AddRef() override { return ++refs; }
-        STDMETHODIMP_(ULONG) Release() override { return --refs; }
-        ULONG refs = 1;
-    } outer;
+    Outer outer;
     const struct {
         IUnknown* outer;
         const IID* iid;
@@ -120,12 +119,7 @@ TEST_F(Driver, TheClassFactoryRefusesWhatItDoesNotServe) {
 
 // Aggregated, the driver's interfaces count on the outer object; its own unknown owns its life.
 TEST_F(Driver, AggregatedInterfacesCountOnTheOuterObject) {
-    struct Outer : IUnknown {
-        STDMETHODIMP QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
-        STDMETHODIMP_(ULONG) AddRef() override { return ++refs; }
-        STDMETHODIMP_(ULONG) Release() override { return --refs; }
-        ULONG refs = 1;
-    } outer;
+    Outer outer;
     IUnknown* inner = nullptr;
     ASSERT_EQ(factory->CreateInstance(&outer, IID_IUnknown, reinterpret_cast<void**>(&inner)), S_OK);
     auto canUnload = reinterpret_cast<HRESULT(STDMETHODCALLTYPE*)()>(GetProcAddress(module, "DllCanUnloadNow"));
@@ -203,7 +197,7 @@ TEST_F(Driver, APressCompletesTheArmedWait) {
     ASSERT_EQ(usd->SetNotificationHandle(event), S_OK);
     EXPECT_EQ(WaitForSingleObject(event, 0), DWORD(WAIT_TIMEOUT));
     for (int button : {5, 17}) {
-        ASSERT_EQ(ctl("press " + std::to_string(button)).substr(0, 2), "ok");
+        ASSERT_EQ(m714e::test::deviceCtl("press " + std::to_string(button)).substr(0, 2), "ok");
         ASSERT_EQ(WaitForSingleObject(event, 10000), WAIT_OBJECT_0) << button;
         STI_DEVICE_STATUS status{};
         status.dwSize = sizeof status;

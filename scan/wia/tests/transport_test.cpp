@@ -22,10 +22,6 @@ using wiascan::UsbScanTransport;
 
 constexpr HRESULT kNotReady = HRESULT(0x80070015), kInUse = HRESULT(0x80070021);
 
-std::string ctl(const std::string& words) {
-    return m714e::test::runCommand(std::string(M714E_DEVICE_EXE) + " ctl " + words).out;
-}
-
 const BYTE* raw(const StiCommandBlock& b) { return reinterpret_cast<const BYTE*>(&b); }
 
 // The device program on its USB port, and the platform clock held still so that busy waits
@@ -67,7 +63,7 @@ TEST_F(SimPort, BusyAnswersWaitASecondEachOnTheClock) {
         HRESULT result;
     } cases[] = {{3, S_OK}, {40, S_OK}, {41, kNotReady}};
     for (const auto& c : cases) {
-        ASSERT_EQ(ctl("fault busyx" + std::to_string(c.busy)).substr(0, 2), "ok");
+        ASSERT_EQ(m714e::test::deviceCtl("fault busyx" + std::to_string(c.busy)).substr(0, 2), "ok");
         const uint64_t before = nowMs();
         StiCommandBlock reply{};
         EXPECT_EQ(transport.QueryStatus(&reply), c.result) << c.busy;
@@ -96,7 +92,7 @@ TEST_F(SimPort, RefusedAnswersFailAndTheNextCommandStartsClean) {
         {"byte0", E_FAIL, kStiStatusCheck},
     };
     for (const auto& c : cases) {
-        ASSERT_EQ(ctl(std::string("fault ") + c.fault).substr(0, 2), "ok") << c.fault;
+        ASSERT_EQ(m714e::test::deviceCtl(std::string("fault ") + c.fault).substr(0, 2), "ok") << c.fault;
         StiCommandBlock reply{};
         EXPECT_EQ(transport.QueryStatus(&reply), c.result) << c.fault;
         EXPECT_EQ(reply.Status, c.phase) << c.fault;
@@ -107,7 +103,7 @@ TEST_F(SimPort, RefusedAnswersFailAndTheNextCommandStartsClean) {
 // The landed exchange refuses an answer longer than the command's buffer unread and starts
 // the port afresh, so the surplus never reaches the next command.
 TEST_F(SimPort, AnAnswerLongerThanTheBufferFails) {
-    ASSERT_EQ(ctl("fault overlong").substr(0, 2), "ok");
+    ASSERT_EQ(m714e::test::deviceCtl("fault overlong").substr(0, 2), "ok");
     EXPECT_EQ(transport.QueryConfiguration(), E_FAIL);
     EXPECT_EQ(transport.QueryConfiguration(), S_OK);
     EXPECT_FALSE(transport.HasNoFeeder());
@@ -120,7 +116,7 @@ TEST_F(SimPort, InquiryFillsTheDeviceInfoOnce) {
     EXPECT_EQ(info.maxPages, 50);
     EXPECT_FALSE(info.manufacturer.empty());
     // Sent once: a device that now fails is not asked again.
-    ASSERT_EQ(ctl("fault reserved").substr(0, 2), "ok");
+    ASSERT_EQ(m714e::test::deviceCtl("fault reserved").substr(0, 2), "ok");
     wiascan::DeviceInfo again;
     EXPECT_EQ(transport.QueryDeviceInfo(again), S_OK);
     EXPECT_EQ(again.manufacturer, info.manufacturer);

@@ -12,9 +12,8 @@
 
 #include "rasterlib.h"
 #include "wtext.h"
-#include "test_files.h"
+#include "test_model_batch.h"
 #include "test_modules.h"
-#include "test_python.h"
 
 #ifndef M714E_WIALIB_TEST_DIR
 #error "M714E_WIALIB_TEST_DIR names the test folder"
@@ -43,33 +42,11 @@ std::vector<BYTE> ramp() {
     return v;
 }
 
-class ModelBatch {
+// The batch of rasterlib_model.py.
+class ModelBatch : public m714e::test::ModelBatch {
 public:
     explicit ModelBatch(const std::string& name)
-        : dir_(std::filesystem::path(std::getenv("M714E_HOST_ROOT")) / ("model-" + name)) {
-        std::filesystem::create_directories(dir_);
-    }
-    void add(const std::string& name, const std::string& kind, const std::string& arguments,
-             const std::vector<BYTE>& input) {
-        cases_ += name + " " + kind + " " + arguments + "\n";
-        m714e::test::put(dir_ / (name + ".in"), std::string(input.begin(), input.end()));
-    }
-    bool run() {
-        m714e::test::put(dir_ / "cases.txt", cases_);
-        const std::string cmd =
-            std::string("/usr/bin/python3 " M714E_WIALIB_TEST_DIR "/rasterlib_model.py '") + dir_.string() + "'";
-        const int status = m714e::test::shell(cmd);
-        EXPECT_EQ(status, 0) << cmd;
-        return status == 0;
-    }
-    std::vector<BYTE> out(const std::string& name) const {
-        const std::string s = m714e::test::slurp(dir_ / (name + ".out"));
-        return std::vector<BYTE>(s.begin(), s.end());
-    }
-
-private:
-    std::filesystem::path dir_;
-    std::string cases_;
+        : m714e::test::ModelBatch(name, M714E_WIALIB_TEST_DIR "/rasterlib_model.py") {}
 };
 
 class Rasterlib : public m714e::test::BoundModule {

@@ -14,10 +14,6 @@
 
 namespace {
 
-std::string ctl(const std::string& words) {
-    return m714e::test::runCommand(std::string(M714E_DEVICE_EXE) + " ctl " + words).out;
-}
-
 TEST(WiaHost, WaitEventPrintsEachButtonsEvent) {
     m714e::test::SimDevice device;
     ASSERT_NO_FATAL_FAILURE(device.start());
@@ -29,7 +25,7 @@ TEST(WiaHost, WaitEventPrintsEachButtonsEvent) {
             return m714e::test::runCommand(std::string(M714E_WIA_EXE) + " wait-event --timeout 20000");
         });
         // The press waits in the device's queue until the host's wait reaches the port.
-        ASSERT_EQ(ctl("press " + std::to_string(button)).substr(0, 2), "ok");
+        ASSERT_EQ(m714e::test::deviceCtl("press " + std::to_string(button)).substr(0, 2), "ok");
         const m714e::test::Outcome out = waiting.get();
         EXPECT_EQ(out.status, 0) << out.err;
         EXPECT_EQ(out.out, std::string(events[button - 1]) + "\n") << button;

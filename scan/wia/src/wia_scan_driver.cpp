@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "scan_button_event.h"
 #include "sti_command.h"
@@ -69,7 +70,12 @@ LONG readNumber(HKEY key, const WCHAR* name, LONG fallback) {
 
 }  // namespace
 
+HINSTANCE g_module = nullptr;
+
+void SetModuleInstance(HINSTANCE instance) { g_module = instance; }
+
 WiaScanDriver::WiaScanDriver(IUnknown* outer) : outer_(outer ? outer : &inner_) {
+    findLocaleFile();
     SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, FALSE};
     PSECURITY_DESCRIPTOR sd = nullptr;
     if (ConvertStringSecurityDescriptorToSecurityDescriptorW(kDeviceMutexSddl, SDDL_REVISION_1, &sd, nullptr))
@@ -91,6 +97,48 @@ WiaScanDriver::~WiaScanDriver() {
         CloseHandle(lockMutex_);
     }
     if (deviceMutex_) CloseHandle(deviceMutex_);
+    for (WIA_DEV_CAP_DRV& c : capabilities_) {
+        CoTaskMemFree(c.wszName);
+        CoTaskMemFree(c.wszDescription);
+    }
+}
+
+void WiaScanDriver::findLocaleFile() {
+    localeFile_[0] = 0;
+    WCHAR path[520] = {};
+    const DWORD n = GetModuleFileNameW(g_module, path, 520);
+    if (n == 0 || n >= 520) return;
+    WCHAR* dot = nullptr;
+    for (WCHAR* p = path; *p; ++p)
+        if (*p == '.') dot = p;
+    if (!dot) return;
+    WCHAR language[16] = {};
+    if (!GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SABBREVLANGNAME, language, 16)) return;
+    size_t at = size_t(dot - path) + 1;
+    for (size_t i = 0; language[i] && at + 1 < 520; ++i) path[at++] = language[i];
+    path[at] = 0;
+    HANDLE f = CreateFileW(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (f == INVALID_HANDLE_VALUE) return;
+    CloseHandle(f);
+    std::memcpy(localeFile_, path, sizeof localeFile_);
+}
+
+HRESULT WiaScanDriver::loadText(UINT id, LPOLESTR* text) const {
+    constexpr int kChars = 255;
+    *text = static_cast<LPOLESTR>(CoTaskMemAlloc((kChars + 1) * sizeof(WCHAR)));
+    if (!*text) return E_OUTOFMEMORY;
+    WCHAR builtIn[kChars + 1] = {};
+    LoadStringW(g_module, id, builtIn, kChars + 1);
+    if (localeFile_[0]) {
+        WCHAR key[16] = {};
+        int n = 0;
+        for (UINT v = id; v || !n; v /= 10) key[n++] = WCHAR('0' + v % 10);
+        for (int i = 0; i < n / 2; ++i) std::swap(key[i], key[n - 1 - i]);
+        GetPrivateProfileStringW(WTEXT("Resource"), key, builtIn, *text, kChars + 1, localeFile_);
+    } else {
+        std::memcpy(*text, builtIn, sizeof builtIn);
+    }
+    return S_OK;
 }
 
 STDMETHODIMP WiaScanDriver::Inner::QueryInterface(REFIID riid, void** ppv) {

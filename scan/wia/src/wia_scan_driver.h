@@ -21,6 +21,11 @@ constexpr CLSID kWiaScanClsid = {0x23ADD7A4, 0xF359, 0x4150, {0x8D, 0x34, 0x98, 
 // The still-image escape that runs one command block through the driver.
 constexpr STI_RAW_CONTROL_CODE kEscapeCommandBlock = 0x3000;
 
+// The module's instance, for its texts; set when the module is attached.
+void SetModuleInstance(HINSTANCE instance);
+
+constexpr int kCapabilityCount = 7;  // six events, then the one command
+
 // The settings under the device key's DeviceData subkey.
 struct DeviceSettings {
     WCHAR privateProfile[520] = {};
@@ -107,6 +112,12 @@ private:
     };
 
     void readSettings(HKEY key);
+    // The localised strings file: the module's path with its extension replaced by the user's
+    // abbreviated language name, when that file opens; else empty.
+    void findLocaleFile();
+    // Text id in task memory (510 bytes): the module's string, or the locale file's for it.
+    HRESULT loadText(UINT id, LPOLESTR* text) const;
+    HRESULT buildCapabilities();
     // Ends the armed interrupt wait (the event pipe's cancel, its completion awaited).
     void cancelInterruptWait();
 
@@ -127,6 +138,10 @@ private:
     HKEY deviceData_ = nullptr;
     HANDLE deviceMutex_ = nullptr;
     HANDLE lockMutex_ = nullptr;
+    WCHAR localeFile_[520] = {};
+    bool capabilitiesBuilt_ = false;
+    GUID capabilityGuids_[kCapabilityCount] = {};
+    WIA_DEV_CAP_DRV capabilities_[kCapabilityCount] = {};
 };
 
 }  // namespace wiascan

@@ -79,7 +79,10 @@ __declspec(dllexport) HRESULT STDMETHODCALLTYPE DllGetClassObject(REFCLSID clsid
 }
 
 __declspec(dllexport) BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
-    if (reason == DLL_PROCESS_ATTACH) DisableThreadLibraryCalls(instance);
+    if (reason == DLL_PROCESS_ATTACH) {
+        wiascan::SetModuleInstance(instance);
+        DisableThreadLibraryCalls(instance);
+    }
     return TRUE;
 }
 

@@ -163,6 +163,50 @@ TEST_F(Driver, OneObjectAnswersBothDriverInterfaces) {
     EXPECT_EQ(usd->Initialize(control, STI_VERSION_REAL, HKEY_CURRENT_USER), E_INVALIDARG);
 }
 
+// Six events with their names from the module's texts, then the one command, in task memory the
+// driver keeps.
+TEST_F(Driver, CapabilitiesListTheEventsThenTheCommand) {
+    ASSERT_EQ(factory->CreateInstance(nullptr, IID_IStiUSD, reinterpret_cast<void**>(&usd)), S_OK);
+    IWiaMiniDrv* wia = nullptr;
+    ASSERT_EQ(usd->QueryInterface(IID_IWiaMiniDrv, reinterpret_cast<void**>(&wia)), S_OK);
+    BYTE context[8] = {};
+    LONG count = -1, error = -1;
+    WIA_DEV_CAP_DRV* caps = nullptr;
+    const struct {
+        LONG flags;
+        HRESULT result;
+        LONG count;
+    } cases[] = {{WIA_DEVICE_COMMANDS | WIA_DEVICE_EVENTS, S_OK, 7}, {WIA_DEVICE_EVENTS, S_OK, 6},
+                 {WIA_DEVICE_COMMANDS, S_OK, 1}, {0, E_INVALIDARG, 0}, {4, E_INVALIDARG, 0}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(wia->drvGetCapabilities(context, c.flags, &count, &caps, &error), c.result) << c.flags;
+        EXPECT_EQ(count, c.count) << c.flags;
+        EXPECT_EQ(error, 0);
+    }
+    ASSERT_EQ(wia->drvGetCapabilities(context, 3, &count, &caps, &error), S_OK);
+    const struct {
+        GUID guid;
+        ULONG flags;
+        const char16_t *name, *description, *icon;
+    } expected[] = {
+        {WIA_EVENT_DEVICE_CONNECTED, 1, u"Device connected", u"Device connected Event", u"sti.dll,-1001"},
+        {WIA_EVENT_DEVICE_DISCONNECTED, 1, u"Device disconnected", u"Device disconnected Event", u"sti.dll,-1001"},
+        {wiascan::ScanButtonEventGuid(1), 3, u"JPEG", u"JPEG", u"sti.dll,-1001"},
+        {wiascan::ScanButtonEventGuid(2), 3, u"BITMAP", u"BITMAP", u"sti.dll,-1001"},
+        {wiascan::ScanButtonEventGuid(3), 3, u"TIFF", u"TIFF", u"sti.dll,-1001"},
+        {wiascan::ScanButtonEventGuid(4), 3, u"PDF", u"PDF", u"sti.dll,-1001"},
+        {WIA_CMD_SYNCHRONIZE, 0, u"Synchronize", u"Synchronize Command", u"sti.dll,-2000"},
+    };
+    for (int i = 0; i < 7; ++i) {
+        EXPECT_EQ(*caps[i].guid, expected[i].guid) << i;
+        EXPECT_EQ(caps[i].ulFlags, expected[i].flags) << i;
+        EXPECT_EQ(std::u16string(caps[i].wszName), expected[i].name) << i;
+        EXPECT_EQ(std::u16string(caps[i].wszDescription), expected[i].description) << i;
+        EXPECT_EQ(std::u16string(caps[i].wszIcon), expected[i].icon) << i;
+    }
+    wia->Release();
+}
+
 TEST_F(Driver, ButtonPacketsNameTheirEvents) {
     const struct {
         BYTE packet[4];

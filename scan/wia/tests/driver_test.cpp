@@ -301,6 +301,35 @@ TEST_F(Driver, TheDeviceLockIsHeldOnceAndSharedWithTheTwainSide) {
     m714e::test::removeDevtunnel();
 }
 
+// The online state from the status command's reply: done is operational, any other phase that
+// passes (a sense of key 0 included) off-line, a failed one by its sense, anything else 0. A
+// mask without the online bit asks nothing and only clears the event-pending bit.
+TEST_F(Driver, StatusFollowsTheDevicesReply) {
+    ASSERT_NO_FATAL_FAILURE(initialise());
+    const struct {
+        const char* fault;  // none when null
+        DWORD online;
+    } cases[] = {{nullptr, STI_ONLINESTATE_OPERATIONAL}, {"sense-none", STI_ONLINESTATE_OFFLINE},
+                 {"sense", STI_ONLINESTATE_OFFLINE}, {"short-sense", 0}, {"reserved", 0}};
+    for (const auto& c : cases) {
+        if (c.fault) ASSERT_EQ(m714e::test::deviceCtl(std::string("fault ") + c.fault).substr(0, 2), "ok");
+        STI_DEVICE_STATUS status{};
+        status.dwSize = sizeof status;
+        status.StatusMask = STI_DEVSTATUS_ONLINE_STATE;
+        status.dwOnlineState = 0xFFFF;
+        ASSERT_EQ(usd->GetStatus(&status), S_OK);
+        EXPECT_EQ(status.dwOnlineState, c.online) << (c.fault ? c.fault : "none");
+    }
+    STI_DEVICE_STATUS quiet{};
+    quiet.dwSize = sizeof quiet;
+    quiet.dwOnlineState = 0x1234;
+    quiet.dwEventHandlingState = STI_EVENTHANDLING_PENDING | 1;
+    ASSERT_EQ(usd->GetStatus(&quiet), S_OK);
+    EXPECT_EQ(quiet.dwOnlineState, 0x1234u);
+    EXPECT_EQ(quiet.dwEventHandlingState, 1u);
+    EXPECT_EQ(usd->GetStatus(nullptr), E_INVALIDARG);
+}
+
 TEST_F(Driver, TheEscapeRunsTheCallersBlockInsideItsBuffers) {
     ASSERT_NO_FATAL_FAILURE(initialise());
     DWORD actual = 0;

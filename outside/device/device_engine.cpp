@@ -186,6 +186,7 @@ std::vector<BYTE> Engine::faultReply(Fault f, BYTE cmd, DWORD len, const std::ve
         r.insert(r.end(), sense.begin(), sense.end());
         return r;
     }
+    case Fault::SenseNoError: return senseReply(cmd, 0, 0, 0);
     case Fault::BookBusy: return header(0, cmd, kStiStatusBookBusy, 0, 0);
     case Fault::Overlong: {
         BYTE status = 0;

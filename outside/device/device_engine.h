@@ -27,6 +27,7 @@ enum class Fault {
     EmptyReply,      // status 0 with length 0
     ShortSense,      // status 2 with 16 sense bytes
     Sense,           // status 2 with full sense data of class 4
+    SenseNoError,    // status 2 with full sense data of class 0
     BookBusy,        // status 0x83
     // The scanner's faults, given by the next page read ('I') whatever comes before it, or by
     // the first read of a given feeder sheet.

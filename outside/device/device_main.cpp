@@ -7,6 +7,7 @@
 #include "image_paper.h"
 #include "device_engine.h"
 #include "discovery_face.h"
+#include "plat_usbscan.h"
 #include "tag_face.h"
 #include "win/plat.h"
 
@@ -152,6 +153,7 @@ bool injectNamedFault(m714e::device::Engine& engine, const std::string& value) {
         {"busy", Fault::Busy}, {"busy-wait", Fault::BusyWait}, {"reserved", Fault::Reserved},
         {"wrong-echo", Fault::WrongEcho}, {"byte0", Fault::NonzeroByte0}, {"overlong", Fault::Overlong},
         {"empty", Fault::EmptyReply}, {"short-sense", Fault::ShortSense}, {"sense", Fault::Sense},
+        {"sense-none", Fault::SenseNoError},
         {"book-busy", Fault::BookBusy}, {"jam", Fault::Jam}, {"cover-open", Fault::CoverOpen},
         {"panel-cancel", Fault::PanelCancel}, {"short-data", Fault::ShortData},
         {"surplus-data", Fault::SurplusData}};
@@ -374,7 +376,18 @@ int main(int argc, char** argv) {
         std::perror("m714e-device: interrupt socket");
         return 2;
     }
+    // The USB face: port 0's bulk pipes reach the engine as the command socket does, and its
+    // interrupt pipe carries one 4-byte packet {1, 0, 0, n} a press.
+    plat::createOwnerDirectories(plat::usbscan::portFolder(0), ec);
+    const auto usbBulkPath = plat::usbscan::bulkSocket(0), usbInterruptPath = plat::usbscan::interruptSocket(0);
+    const int usbBulkListener = listenOwnerOnly(usbBulkPath, 8);
+    const int usbInterruptListener = listenOwnerOnly(usbInterruptPath, 4);
+    if (usbBulkListener < 0 || usbInterruptListener < 0) {
+        std::perror("m714e-device: USB port");
+        return 2;
+    }
     int interruptReader = -1;  // the one reader of the interrupt pipe, newest first
+    bool interruptPackets = false;  // that reader is the USB port's, which takes whole packets
 
     Engine engine(folder);
     std::string snmpPort, lifetime = "600";
@@ -417,15 +430,20 @@ int main(int argc, char** argv) {
         // them queued for the next.
         while (interruptReader >= 0 && !engine.pressedButtons().empty()) {
             const BYTE button = engine.pressedButtons().front();
-            if (::send(interruptReader, &button, 1, MSG_NOSIGNAL) != 1) {
+            const BYTE packet[plat::usbscan::kInterruptPacketBytes] = {1, 0, 0, button};
+            const size_t size = interruptPackets ? sizeof packet : 1;
+            if (::send(interruptReader, interruptPackets ? packet : &button, size, MSG_NOSIGNAL) != ssize_t(size)) {
                 ::close(interruptReader);
                 interruptReader = -1;
                 break;
             }
             engine.pressedButtons().pop_front();
         }
-        std::vector<pollfd> fds{{listener, POLLIN, 0}, {controlListener, POLLIN, 0}, {face.fd(), POLLIN, 0},
-                                {interruptListener, POLLIN, 0}, {tags.fd(), POLLIN, 0}};
+        std::vector<pollfd> fds{{listener, POLLIN, 0},          {controlListener, POLLIN, 0},
+                                {face.fd(), POLLIN, 0},         {interruptListener, POLLIN, 0},
+                                {tags.fd(), POLLIN, 0},         {usbBulkListener, POLLIN, 0},
+                                {usbInterruptListener, POLLIN, 0}};
+        constexpr size_t kFirstClient = 7;
         for (auto& [fd, _] : clients) fds.push_back({fd, POLLIN, 0});
         if (::poll(fds.data(), fds.size(), 200) <= 0) continue;
         if (fds[3].revents & POLLIN) {
@@ -433,7 +451,20 @@ int main(int argc, char** argv) {
             if (c >= 0) {
                 if (interruptReader >= 0) ::close(interruptReader);
                 interruptReader = c;
+                interruptPackets = false;
             }
+        }
+        if (fds[6].revents & POLLIN) {
+            const int c = ::accept4(usbInterruptListener, nullptr, nullptr, SOCK_CLOEXEC);
+            if (c >= 0) {
+                if (interruptReader >= 0) ::close(interruptReader);
+                interruptReader = c;
+                interruptPackets = true;
+            }
+        }
+        if (fds[5].revents & POLLIN) {
+            const int c = ::accept4(usbBulkListener, nullptr, nullptr, SOCK_CLOEXEC);
+            if (c >= 0) clients[c];
         }
         if (fds[1].revents & POLLIN) {
             // One line in, one answer out; a caller that says nothing within a second gets none.
@@ -454,7 +485,7 @@ int main(int argc, char** argv) {
             const int c = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
             if (c >= 0) clients[c];
         }
-        for (size_t i = 5; i < fds.size(); ++i) {
+        for (size_t i = kFirstClient; i < fds.size(); ++i) {
             if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
             BYTE buf[65536];
             const ssize_t n = ::read(fds[i].fd, buf, sizeof buf);
@@ -478,6 +509,10 @@ int main(int argc, char** argv) {
     ::close(controlListener);
     if (interruptReader >= 0) ::close(interruptReader);
     ::close(interruptListener);
+    ::close(usbBulkListener);
+    ::close(usbInterruptListener);
+    ::unlink(usbBulkPath.c_str());
+    ::unlink(usbInterruptPath.c_str());
     ::unlink(path.c_str());
     ::unlink(controlPath.c_str());
     ::unlink(interruptPath.c_str());

@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <filesystem>
 #include <string>
@@ -28,6 +29,17 @@
 namespace m714e::test {
 
 inline std::filesystem::path binDir() { return std::filesystem::read_symlink("/proc/self/exe").parent_path(); }
+
+// One control line to the running device program (`m714e-device ctl WORDS`) and its answer.
+inline std::string deviceCtl(const std::string& words) {
+    std::string out;
+    if (FILE* p = popen(((binDir() / "m714e-device").string() + " ctl " + words + " 2>/dev/null").c_str(), "r")) {
+        char buf[256];
+        while (fgets(buf, sizeof buf, p)) out += buf;
+        pclose(p);
+    }
+    return out;
+}
 
 // The library in the model's folder under the simulated Windows directory.
 inline std::filesystem::path devtunnelFolder() {

@@ -25,6 +25,7 @@
 #include "win/files.h"
 #include "win/kernel.h"
 #include "win/plat.h"
+#include "win/plat_device.h"
 
 namespace plat::files {
 
@@ -213,6 +214,12 @@ extern "C" HANDLE WINAPI CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, 
     using namespace plat::paths;
     if (!lpFileName || dwCreationDisposition < CREATE_NEW || dwCreationDisposition > TRUNCATE_EXISTING)
         return fail(ERROR_INVALID_PARAMETER);
+    // \\.\NAME is a device, which its driver opens; it never names a file.
+    if (std::u16string_view(lpFileName).starts_with(u"\\\\.\\")) {
+        if (dwCreationDisposition != OPEN_EXISTING) return fail(ERROR_INVALID_PARAMETER);
+        return plat::openDeviceFile(std::u16string_view(lpFileName).substr(4), mapGenericAccess(dwDesiredAccess),
+                                    dwFlagsAndAttributes);
+    }
     // A new file gets the access its descriptor grants; without one only its owner may use it,
     // as under a Windows user's own folders, and so whatever the umask.
     mode_t createMode = 0600;
@@ -312,6 +319,9 @@ void complete(LPOVERLAPPED ov, DWORD status, DWORD bytes) {
 extern "C" BOOL WINAPI ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead, LPDWORD lpNumberOfBytesRead,
                                 LPOVERLAPPED lpOverlapped) {
     if (lpNumberOfBytesRead) *lpNumberOfBytesRead = 0;
+    bool device = false;
+    const bool moved = plat::deviceTransfer(hFile, true, lpBuffer, nNumberOfBytesToRead, lpNumberOfBytesRead, lpOverlapped, device);
+    if (device) return moved;
     auto f = fileFor(hFile);
     if (!f) return FALSE;
     if (!f->canRead()) {
@@ -355,6 +365,10 @@ extern "C" BOOL WINAPI ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBy
 extern "C" BOOL WINAPI WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite,
                                  LPDWORD lpNumberOfBytesWritten, LPOVERLAPPED lpOverlapped) {
     if (lpNumberOfBytesWritten) *lpNumberOfBytesWritten = 0;
+    bool device = false;
+    const bool moved = plat::deviceTransfer(hFile, false, const_cast<void*>(lpBuffer), nNumberOfBytesToWrite,
+                                            lpNumberOfBytesWritten, lpOverlapped, device);
+    if (device) return moved;
     auto f = fileFor(hFile);
     if (!f) return FALSE;
     if (!f->canWrite()) {

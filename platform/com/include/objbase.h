@@ -9,6 +9,7 @@
 
 #include "objidl.h"
 #include "oleauto.h"
+#include "propidl.h"
 
 typedef enum tagCOINIT {
     COINIT_APARTMENTTHREADED = 0x2,
@@ -41,8 +42,9 @@ extern "C" {
 WINBASEAPI HRESULT WINAPI CoInitializeEx(LPVOID pvReserved, DWORD dwCoInit);
 WINBASEAPI HRESULT WINAPI CoInitialize(LPVOID pvReserved);
 WINBASEAPI void WINAPI CoUninitialize(void);
-// CO_E_NOTINITIALIZED on a thread without COM, REGDB_E_CLASSNOTREG for an unknown class,
-// CLASS_E_NOAGGREGATION with an outer object; in-process servers only.
+// CO_E_NOTINITIALIZED on a thread without COM, REGDB_E_CLASSNOTREG for an unknown class; an
+// outer object goes to the class's factory, which makes an aggregated object or refuses it
+// (CLASS_E_NOAGGREGATION); in-process servers only.
 WINBASEAPI HRESULT WINAPI CoCreateInstance(REFCLSID rclsid, LPUNKNOWN pUnkOuter, DWORD dwClsContext, REFIID riid,
                                            LPVOID* ppv);
 // A growable stream over a global memory block (a new one when hGlobal is null); the block is

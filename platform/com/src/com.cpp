@@ -92,7 +92,6 @@ extern "C" HRESULT WINAPI CoCreateInstance(REFCLSID rclsid, LPUNKNOWN pUnkOuter,
     if (ppv == nullptr) return E_POINTER;
     *ppv = nullptr;
     if (t_apartment.depth == 0) return CO_E_NOTINITIALIZED;
-    if (pUnkOuter != nullptr) return CLASS_E_NOAGGREGATION;
     if (!(dwClsContext & CLSCTX_INPROC)) return REGDB_E_CLASSNOTREG;
     const Server* server = nullptr;
     for (const Server& s : kServers)
@@ -119,7 +118,9 @@ extern "C" HRESULT WINAPI CoCreateInstance(REFCLSID rclsid, LPUNKNOWN pUnkOuter,
     IClassFactory* factory = nullptr;
     HRESULT hr = getClassObject(rclsid, IID_IClassFactory, reinterpret_cast<void**>(&factory));
     if (FAILED(hr)) return hr;
-    hr = factory->CreateInstance(nullptr, riid, ppv);
+    // An outer object is the class's to accept: an aggregatable class makes its inner object for
+    // it, any other answers CLASS_E_NOAGGREGATION.
+    hr = factory->CreateInstance(pUnkOuter, riid, ppv);
     factory->Release();
     return hr;
 }

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -66,7 +67,80 @@ TEST(ComRegisteredServer, MadeByItsRegistrationAndFreedWhenUnused) {
     ASSERT_EQ(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED), S_OK);
     CoUninitialize();
     EXPECT_EQ(GetModuleHandleW(u"com_test_server.dll"), nullptr);
+    // An outer object reaches the class's factory, whose refusal comes back; nothing is made.
+    ASSERT_EQ(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED), S_OK);
+    struct Outer : IUnknown {
+        STDMETHODIMP QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+        STDMETHODIMP_(ULONG) AddRef() override { return 1; }
+        STDMETHODIMP_(ULONG) Release() override { return 1; }
+    } outer;
+    IUnknown* inner = reinterpret_cast<IUnknown*>(&outer);
+    EXPECT_EQ(CoCreateInstance(clsid, &outer, CLSCTX_INPROC_SERVER, IID_IUnknown, reinterpret_cast<void**>(&inner)),
+              CLASS_E_NOAGGREGATION);
+    EXPECT_EQ(inner, nullptr);
+    CoUninitialize();
     ASSERT_EQ(RegDeleteTreeW(HKEY_CLASSES_ROOT, u"CLSID\\{5D3C1A20-4B7E-4F11-9A35-6E210C8B7D42}"), ERROR_SUCCESS);
+}
+
+// Every kind a property store holds is copied deep and cleared to VT_EMPTY (the sanitizer build
+// sees a leak or a double free); an unknown kind is refused and left as it was.
+TEST(ComPropVariant, CopiesDeepAndClearsEveryKind) {
+    LONG longs[] = {1, -2, 3};
+    CLSID ids[] = {IID_IUnknown, IID_IStream};
+    std::vector<PROPVARIANT> values;
+    auto add = [&](VARTYPE vt, auto set) {
+        PROPVARIANT v;
+        PropVariantInit(&v);
+        v.vt = vt;
+        set(v);
+        values.push_back(v);
+    };
+    add(VT_I4, [](PROPVARIANT& v) { v.lVal = -7; });
+    add(VT_UI4, [](PROPVARIANT& v) { v.ulVal = 7; });
+    add(VT_BSTR, [](PROPVARIANT& v) { v.bstrVal = SysAllocString(u"BMP"); });
+    add(VT_CLSID, [](PROPVARIANT& v) {
+        v.puuid = static_cast<CLSID*>(CoTaskMemAlloc(sizeof(CLSID)));
+        *v.puuid = IID_IStream;
+    });
+    add(VT_VECTOR | VT_I4, [&](PROPVARIANT& v) {
+        v.cal.cElems = 3;
+        v.cal.pElems = static_cast<LONG*>(CoTaskMemAlloc(sizeof longs));
+        std::memcpy(v.cal.pElems, longs, sizeof longs);
+    });
+    add(VT_VECTOR | VT_CLSID, [&](PROPVARIANT& v) {
+        v.cauuid.cElems = 2;
+        v.cauuid.pElems = static_cast<CLSID*>(CoTaskMemAlloc(sizeof ids));
+        std::memcpy(v.cauuid.pElems, ids, sizeof ids);
+    });
+    add(VT_VECTOR | VT_BSTR, [](PROPVARIANT& v) {
+        v.cabstr.cElems = 2;
+        v.cabstr.pElems = static_cast<BSTR*>(CoTaskMemAlloc(2 * sizeof(BSTR)));
+        v.cabstr.pElems[0] = SysAllocString(u"a");
+        v.cabstr.pElems[1] = nullptr;
+    });
+    for (PROPVARIANT& v : values) {
+        PROPVARIANT copy;
+        PropVariantInit(&copy);
+        ASSERT_EQ(PropVariantCopy(&copy, &v), S_OK) << v.vt;
+        EXPECT_EQ(copy.vt, v.vt);
+        EXPECT_EQ(PropVariantClear(&v), S_OK) << v.vt;
+        EXPECT_EQ(v.vt, VT_EMPTY);
+        switch (copy.vt) {
+        case VT_I4: EXPECT_EQ(copy.lVal, -7); break;
+        case VT_BSTR: EXPECT_EQ(std::u16string(copy.bstrVal), u"BMP"); break;
+        case VT_CLSID: EXPECT_EQ(*copy.puuid, IID_IStream); break;
+        case VT_VECTOR | VT_I4: EXPECT_EQ(copy.cal.pElems[1], -2); break;
+        case VT_VECTOR | VT_CLSID: EXPECT_EQ(copy.cauuid.pElems[1], IID_IStream); break;
+        case VT_VECTOR | VT_BSTR: EXPECT_EQ(std::u16string(copy.cabstr.pElems[0]), u"a"); break;
+        default: break;
+        }
+        EXPECT_EQ(PropVariantClear(&copy), S_OK);
+    }
+    PROPVARIANT odd;
+    PropVariantInit(&odd);
+    odd.vt = VT_DISPATCH;
+    EXPECT_EQ(PropVariantClear(&odd), DISP_E_BADVARTYPE);
+    EXPECT_EQ(odd.vt, VT_DISPATCH);
 }
 
 TEST(ComAutomation, StringsAndValues) {

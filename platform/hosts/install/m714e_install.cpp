@@ -135,6 +135,51 @@ bool stageScanner() {
     return stageColourProfiles();
 }
 
+namespace {
+
+// A value written unless one is there already.
+bool keepOrSet(HKEY key, const char16_t* name, DWORD type, const void* data, DWORD size) {
+    if (RegQueryValueExW(key, name, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS) return true;
+    const LSTATUS rc = RegSetValueExW(key, name, 0, type, static_cast<const BYTE*>(data), size);
+    if (rc != ERROR_SUCCESS) SetLastError(DWORD(rc));
+    return rc == ERROR_SUCCESS;
+}
+
+bool setText(HKEY key, const char16_t* name, const std::u16string& text, bool keep) {
+    const DWORD size = DWORD((text.size() + 1) * sizeof(char16_t));
+    if (keep) return keepOrSet(key, name, REG_SZ, text.c_str(), size);
+    const LSTATUS rc = RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()), size);
+    if (rc != ERROR_SUCCESS) SetLastError(DWORD(rc));
+    return rc == ERROR_SUCCESS;
+}
+
+}  // namespace
+
+bool installWiaDevice() {
+    HKEY server = nullptr, device = nullptr, data = nullptr;
+    LSTATUS rc = RegCreateKeyExW(HKEY_CLASSES_ROOT, u"CLSID\\{23ADD7A4-F359-4150-8D34-98CE55882700}\\InprocServer32", 0,
+                                 nullptr, 0, KEY_ALL_ACCESS, nullptr, &server, nullptr);
+    if (rc == ERROR_SUCCESS) {
+        const bool ok = setText(server, nullptr, programFolder() + u"wiascan.dll", false);
+        RegCloseKey(server);
+        if (!ok) return false;
+        rc = RegCreateKeyExW(HKEY_LOCAL_MACHINE, kWiaDeviceKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &device, nullptr);
+    }
+    if (rc == ERROR_SUCCESS) {
+        rc = RegCreateKeyExW(device, u"DeviceData", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &data, nullptr);
+        RegCloseKey(device);
+    }
+    if (rc != ERROR_SUCCESS) {
+        SetLastError(DWORD(rc));
+        return false;
+    }
+    const bool ok = setText(data, u"PrivateICM", u"Corvane M714e.icm", true) && setText(data, u"MaxRequestBytes", u"65534", true) &&
+                    setText(data, u"MonocromeScanMode", u"1", true) && setText(data, u"HardwareGrayscale", u"false", true) &&
+                    setText(data, u"MonoBitReverse", u"true", true) && setText(data, u"Convert to sRGB", u"true", true);
+    RegCloseKey(data);
+    return ok;
+}
+
 bool addDriver() {
     DRIVER_INFO_3W driver{};
     driver.cVersion = 3;

@@ -27,6 +27,16 @@ bool stageDriverModules();
 // False, with the last error set, when a file could not be copied or made.
 bool stageScanner();
 
+// The scanner's WIA device as the scan-side install leaves it: the driver class registered to
+// wiascan beside the program (HKEY_CLASSES_ROOT\CLSID\{class}\InprocServer32), and the device
+// key kWiaDeviceKey under HKEY_LOCAL_MACHINE with its DeviceData settings (the device profile,
+// the largest read, the mono scan mode, software gray, inverted line art, matching to sRGB).
+// Settings already there are kept. False, with the last error set, when a key could not be written.
+inline constexpr const char16_t* kWiaDeviceKey =
+    u"SYSTEM\\CurrentControlSet\\Control\\Class\\{6BDD1FC6-810F-11D0-BEC7-08002BE2092F}\\0000";
+inline constexpr const char16_t* kWiaPortName = u"\\\\.\\Usbscan0";
+bool installWiaDevice();
+
 // Adds the M714e driver to the spooler; adding it again is harmless. False with the last error.
 bool addDriver();
 

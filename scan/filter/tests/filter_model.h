@@ -8,11 +8,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <utility>
 #include <vector>
 
-#include "test_files.h"
-#include "test_python.h"
+#include "test_model_batch.h"
 
 #ifndef M714E_FILTER_TEST_DIR
 #error "M714E_FILTER_TEST_DIR names the test folder"
@@ -20,36 +18,12 @@
 
 namespace filter_test {
 
-class ModelBatch {
+// The batch of a model of the test folder.
+class ModelBatch : public m714e::test::ModelBatch {
 public:
-    explicit ModelBatch(const std::string& name, std::string script = "filter_model.py")
-        : dir_(std::filesystem::path(std::getenv("M714E_HOST_ROOT")) / ("model-" + name)), script_(std::move(script)) {
-        std::filesystem::create_directories(dir_);
-    }
-    // arguments: the kind's words after the kind, as filter_model.py lists them.
-    void add(const std::string& name, const std::string& kind, const std::string& arguments,
-             const std::vector<unsigned char>& input) {
-        cases_ += name + " " + kind + " " + arguments + "\n";
-        m714e::test::put(dir_ / (name + ".in"), std::string(input.begin(), input.end()));
-    }
-    // Runs the model over every case added; false (with a failure) when it did not finish.
-    bool run() {
-        m714e::test::put(dir_ / "cases.txt", cases_);
-        const std::string cmd =
-            std::string("/usr/bin/python3 " M714E_FILTER_TEST_DIR "/") + script_ + " '" + dir_.string() + "'";
-        const int status = m714e::test::shell(cmd);
-        EXPECT_EQ(status, 0) << cmd;
-        return status == 0;
-    }
-    std::vector<unsigned char> out(const std::string& name) const {
-        const std::string s = m714e::test::slurp(dir_ / (name + ".out"));
-        return std::vector<unsigned char>(s.begin(), s.end());
-    }
-
-private:
-    std::filesystem::path dir_;
-    std::string script_;
-    std::string cases_;
+    // script: a model beside the tests, filter_model.py unless a test names another.
+    explicit ModelBatch(const std::string& name, const std::string& script = "filter_model.py")
+        : m714e::test::ModelBatch(name, std::string(M714E_FILTER_TEST_DIR "/") + script) {}
 };
 
 }  // namespace filter_test

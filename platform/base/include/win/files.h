@@ -165,7 +165,8 @@ extern "C" {
 // Opens or creates a file. CREATE_ALWAYS and OPEN_ALWAYS on an existing file succeed with
 // ERROR_ALREADY_EXISTS. An open that the share modes of the file's other opens (in any process)
 // exclude fails with ERROR_SHARING_VIOLATION; a folder gives ERROR_ACCESS_DENIED.
-// FILE_FLAG_OVERLAPPED handles still complete each call before returning.
+// FILE_FLAG_OVERLAPPED file handles still complete each call before returning. A name \\.\NAME
+// opens the device its driver serves under that name (OPEN_EXISTING only).
 WINBASEAPI HANDLE WINAPI CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
                                      LPSECURITY_ATTRIBUTES lpSecurityAttributes, DWORD dwCreationDisposition,
                                      DWORD dwFlagsAndAttributes, HANDLE hTemplateFile);
@@ -179,6 +180,18 @@ WINBASEAPI BOOL WINAPI ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBy
                                 LPDWORD lpNumberOfBytesRead, LPOVERLAPPED lpOverlapped);
 WINBASEAPI BOOL WINAPI WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite,
                                  LPDWORD lpNumberOfBytesWritten, LPOVERLAPPED lpOverlapped);
+// A device handle's control code, handed to its driver (win/plat_device.h). On a handle opened
+// with FILE_FLAG_OVERLAPPED and an OVERLAPPED the call may end with ERROR_IO_PENDING; the
+// OVERLAPPED's event is set when the operation completes.
+WINBASEAPI BOOL WINAPI DeviceIoControl(HANDLE hDevice, DWORD dwIoControlCode, LPVOID lpInBuffer, DWORD nInBufferSize,
+                                       LPVOID lpOutBuffer, DWORD nOutBufferSize, LPDWORD lpBytesReturned,
+                                       LPOVERLAPPED lpOverlapped);
+// The outcome of an operation begun with an OVERLAPPED: ERROR_IO_INCOMPLETE while it is pending
+// and bWait is false; with bWait it waits for the operation's end.
+WINBASEAPI BOOL WINAPI GetOverlappedResult(HANDLE hFile, LPOVERLAPPED lpOverlapped, LPDWORD lpNumberOfBytesTransferred,
+                                           BOOL bWait);
+// Ends every operation of the handle still pending with ERROR_OPERATION_ABORTED.
+WINBASEAPI BOOL WINAPI CancelIo(HANDLE hFile);
 // Returns the low part of the new position; INVALID_SET_FILE_POINTER is a failure only when
 // GetLastError is not NO_ERROR. ERROR_NEGATIVE_SEEK for a position before the start.
 WINBASEAPI DWORD WINAPI SetFilePointer(HANDLE hFile, LONG lDistanceToMove, PLONG lpDistanceToMoveHigh,

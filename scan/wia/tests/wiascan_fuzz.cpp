@@ -1,0 +1,140 @@
+// libFuzzer entry over what reaches the driver from outside: a still-image client's escape
+// buffers and their sizes, the device's interrupt packets and the device's replies to the
+// exchange. The first byte picks the surface; the device answers from the rest of the input
+// through a port in this process. Busy answers wait on the manual clock.
+#include <windows.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "plat_sti.h"
+#include "scan_button_event.h"
+#include "usbscan.h"
+#include "wia_scan_driver.h"
+#include "win/plat_clock.h"
+#include "win/plat_device.h"
+#include "wtext.h"
+
+namespace {
+
+// A device whose every read brings the next piece of the input (its size taken from the input
+// too); writes are taken and dropped.
+class ReplayPort : public plat::DeviceFile {
+public:
+    DWORD read(void* buffer, DWORD size, DWORD& done) override {
+        done = 0;
+        if (at >= input.size()) return ERROR_SUCCESS;
+        const size_t piece = std::min<size_t>({size, input.size() - at, size_t(input[at]) + 1});
+        ++at;
+        done = DWORD(std::min(piece, input.size() - at));
+        std::memcpy(buffer, input.data() + at, done);
+        at += done;
+        return ERROR_SUCCESS;
+    }
+    DWORD write(const void*, DWORD size, DWORD& done) override {
+        done = size;
+        return ERROR_SUCCESS;
+    }
+    DWORD control(DWORD code, const void*, DWORD, void* out, DWORD outSize, DWORD& done,
+                  const std::shared_ptr<plat::PendingIo>&) override {
+        done = 0;
+        if (code == IOCTL_GET_PIPE_CONFIGURATION && outSize >= sizeof(USBSCAN_PIPE_CONFIGURATION)) {
+            USBSCAN_PIPE_CONFIGURATION c{};
+            c.NumberOfPipes = 1;
+            c.PipeInfo[0] = {8, 0x83, 0, USBSCAN_PIPE_INTERRUPT};
+            std::memcpy(out, &c, sizeof c);
+            done = sizeof c;
+        }
+        return ERROR_SUCCESS;
+    }
+    void cancel() override {}
+    std::vector<BYTE> input;
+    size_t at = 0;
+};
+
+std::shared_ptr<ReplayPort> g_port;
+
+std::shared_ptr<plat::DeviceFile> openReplay(std::u16string_view, DWORD, DWORD&) { return g_port; }
+
+void escapes(const BYTE* data, size_t size) {
+    if (size < 4) return;
+    const DWORD inSize = DWORD(data[0] | (data[1] & 0x0F) << 8), outSize = DWORD(data[2] | (data[3] & 0x0F) << 8);
+    data += 4, size -= 4;
+    std::vector<BYTE> in(data, data + std::min<size_t>(inSize, size));
+    g_port->input.assign(data + in.size(), data + size);
+    static HKEY key = [] {
+        HKEY k = nullptr, d = nullptr;
+        RegCreateKeyExW(HKEY_CURRENT_USER, WTEXT("Software\\M714eWiaFuzz"), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k,
+                        nullptr);
+        RegCreateKeyExW(k, WTEXT("DeviceData"), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &d, nullptr);
+        RegCloseKey(d);
+        return k;
+    }();
+    auto* driver = new wiascan::WiaScanDriver(nullptr);
+    IStiDeviceControl* control = nullptr;
+    if (SUCCEEDED(plat::sti::createDeviceControl(WTEXT("\\\\.\\ReplayScan0"), &control))) {
+        (void)driver->Initialize(control, STI_VERSION_REAL, key);
+        control->Release();
+    }
+    std::vector<BYTE> out(outSize);
+    DWORD actual = 0;
+    // The sizes may claim more than the buffers hold: a caller's word, which the driver checks
+    // against nothing it cannot see, so the claim is kept within what was allocated here.
+    (void)driver->Escape(wiascan::kEscapeCommandBlock, in.empty() ? nullptr : in.data(), DWORD(in.size()),
+                         out.empty() ? nullptr : out.data(), DWORD(out.size()), &actual);
+    driver->nonDelegating()->Release();
+}
+
+void packets(const BYTE* data, size_t size) {
+    for (size_t i = 0; i + 1 <= size;) {
+        const DWORD count = data[i] & 7;
+        ++i;
+        GUID g{};
+        BYTE packet[8] = {};
+        std::memcpy(packet, data + i, std::min<size_t>(count, size - i));
+        (void)wiascan::EventFromPacket(packet, count, g);
+        i += std::min<size_t>(count, size - i);
+    }
+}
+
+void replies(const BYTE* data, size_t size) {
+    g_port->input.assign(data, data + size);
+    wiascan::UsbScanTransport t;
+    if (FAILED(t.OpenPort(WTEXT("\\\\.\\ReplayScan0")))) return;
+    (void)t.SetBitsPerPixel(3);
+    t.SetResolution(75, 75);
+    t.SetScanWindow(0, 0, 64, 8);
+    wiascan::DeviceInfo info;
+    (void)t.QueryConfiguration();
+    (void)t.QueryDeviceInfo(info);
+    (void)t.DiagnoseDevice();
+    (void)t.GetDocumentHandlingStatus();
+    (void)t.CheckFeederEmpty();
+    std::vector<BYTE> band(512);
+    DWORD got = 0;
+    (void)t.ScanTransfer(wiascan::kScanFirstBand, band.data(), DWORD(band.size()), &got, false);
+    (void)t.ScanTransfer(wiascan::kScanNextBand, band.data(), DWORD(band.size()), &got, false);
+    (void)t.ScanTransfer(wiascan::kScanEndPage, nullptr, 100, nullptr, false);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const bool ready = [] {
+        plat::setClock(std::make_shared<plat::ManualClock>());
+        plat::registerDeviceDriver(u"ReplayScan", openReplay);
+        return true;
+    }();
+    (void)ready;
+    if (size == 0) return 0;
+    g_port = std::make_shared<ReplayPort>();
+    switch (data[0] % 3) {
+    case 0: escapes(data + 1, size - 1); break;
+    case 1: packets(data + 1, size - 1); break;
+    default: replies(data + 1, size - 1); break;
+    }
+    g_port.reset();
+    return 0;
+}

@@ -1,11 +1,18 @@
-// Cabinets made with libgcab's own functions for tests that read cabinets: entries of any name
-// (also names no archiver would write), content and date. Tests that include it link libgcab.
+// Cabinets for tests that read cabinets: made with libgcab's own functions (entries of any name,
+// also names no archiver would write, content and date), or by the gcab tool from files, with
+// cabextract's unpacking beside. Tests that include it link libgcab.
 #pragma once
 
 #include <libgcab.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
+
+#include "test_command.h"
+#include "test_files.h"
 
 namespace m714e::test {
 
@@ -43,6 +50,32 @@ inline std::string makeCabinet(const std::vector<CabEntry>& entries) {
     g_object_unref(out);
     g_object_unref(folder);
     g_object_unref(cabinet);
+    return image;
+}
+
+// The cabinet `gcab -c -z` makes of files (relative names with '/', and their bytes), each dated
+// as `touch -d` reads date, made in a folder of its own that goes afterwards; and, when asked,
+// what `cabextract` unpacks of it, by name. Empty when either tool failed.
+inline std::string gcabCabinet(const std::map<std::string, std::string>& files, const std::string& date,
+                               std::map<std::string, std::string>* cabextracted = nullptr) {
+    namespace fs = std::filesystem;
+    static int made = 0;
+    const fs::path folder =
+        fs::temp_directory_path() / ("gcab-" + std::to_string(::getpid()) + "-" + std::to_string(++made));
+    std::string names;
+    for (const auto& [name, bytes] : files) {
+        put(folder / "in" / name, bytes);
+        names += " '" + name + "'";
+    }
+    const Outcome ran = runCommand("cd " + (folder / "in").string() + " && touch -d '" + date + "'" + names +
+                                   " && gcab -c -z " + (folder / "made.cab").string() + names + " && mkdir " +
+                                   (folder / "theirs").string() + " && cabextract -q -d " +
+                                   (folder / "theirs").string() + " " + (folder / "made.cab").string());
+    std::string image = ran.status == 0 ? slurp(folder / "made.cab") : std::string();
+    if (cabextracted && ran.status == 0)
+        for (const auto& entry : files) (*cabextracted)[entry.first] = slurp(folder / "theirs" / entry.first);
+    std::error_code ec;
+    fs::remove_all(folder, ec);
     return image;
 }
 

@@ -5,8 +5,6 @@
 
 #include <windows.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <map>
 #include <set>
@@ -27,7 +25,7 @@ namespace {
 const char* const kFiles[] = {"model.ini", "data/tray.dat", "data/deep/readme.txt"};
 
 // gcab's cabinet of three files dated 1 May 2020 at noon and cabextract's unpacking of it, made
-// once for the program in a folder of its own and kept in memory: each case has its own drive.
+// once for the program and kept in memory: each case has its own drive.
 struct Reference {
     std::string cabinet;
     std::map<std::string, std::string> unpacked;
@@ -35,22 +33,11 @@ struct Reference {
 
 const Reference& reference() {
     static const Reference made = [] {
-        const fs::path folder = fs::temp_directory_path() / ("cabfile-test-" + std::to_string(::getpid()));
-        m714e::test::put(folder / "in" / kFiles[0], "[Model]\r\nName=M714e\r\n");
-        m714e::test::put(folder / "in" / kFiles[1], std::string(30000, '\x07') + "tray");
-        m714e::test::put(folder / "in" / kFiles[2], "read me");
-        std::string files;
-        for (const char* f : kFiles) files += std::string(" ") + f;
-        const m714e::test::Outcome ran = m714e::test::runCommand(
-            "cd " + (folder / "in").string() + " && touch -d '2020-05-01 12:00:00'" + files + " && gcab -c -z " +
-            (folder / "made.cab").string() + files + " && mkdir -p " + (folder / "theirs").string() +
-            " && cabextract -q -d " + (folder / "theirs").string() + " " + (folder / "made.cab").string());
-        EXPECT_EQ(ran.status, 0) << ran.err;
         Reference r;
-        r.cabinet = m714e::test::slurp(folder / "made.cab");
-        for (const char* f : kFiles) r.unpacked[f] = m714e::test::slurp(folder / "theirs" / f);
-        std::error_code ec;
-        fs::remove_all(folder, ec);
+        r.cabinet = m714e::test::gcabCabinet({{kFiles[0], "[Model]\r\nName=M714e\r\n"},
+                                              {kFiles[1], std::string(30000, '\x07') + "tray"},
+                                              {kFiles[2], "read me"}},
+                                             "2020-05-01 12:00:00", &r.unpacked);
         return r;
     }();
     return made;

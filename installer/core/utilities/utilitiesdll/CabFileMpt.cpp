@@ -3,6 +3,8 @@
 
 #include <setupapi.h>
 
+#include "RelativePath.h"
+
 namespace {
 
 const int kPathRoom = 259;
@@ -22,22 +24,6 @@ struct Extraction {
 
 CXString cut(const CXString& text) { return text.GetLength() > kPathRoom ? text.Left(kPathRoom) : text; }
 
-// A name in the cabinet that stays inside the destination folder: relative, without a drive
-// and without a ".." component.
-bool staysInside(const WCHAR* name) {
-    if (name == nullptr || name[0] == 0 || name[0] == '\\' || name[0] == '/') return false;
-    int start = 0;
-    for (int i = 0;; ++i) {
-        const WCHAR c = name[i];
-        if (c == ':') return false;
-        if (c == '\\' || c == '/' || c == 0) {
-            if (i - start == 2 && name[start] == '.' && name[start + 1] == '.') return false;
-            if (c == 0) return true;
-            start = i + 1;
-        }
-    }
-}
-
 // The date part of a file's last write, as the cabinet keeps dates (local time).
 bool lastWriteDate(const CXString& path, WORD& date) {
     WIN32_FILE_ATTRIBUTE_DATA data{};
@@ -54,7 +40,7 @@ UINT fileInCabinet(Extraction& x, FILE_IN_CABINET_INFO_W& file) {
         SetLastError(ERROR_SUCCESS);
         return FILEOP_ABORT;
     }
-    if (!staysInside(file.NameInCabinet)) {
+    if (!StaysInsideFolder(file.NameInCabinet)) {
         x.refusedName = true;
         return FILEOP_SKIP;
     }

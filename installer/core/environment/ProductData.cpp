@@ -39,12 +39,12 @@ const Kind kKinds[] = {
 const int kKindCount = int(sizeof(kKinds) / sizeof(kKinds[0]));
 
 // The printer-language escapes: name, byte, numeric (the decimal number after the name).
-struct Escape {
+struct PdlEscape {
     const WCHAR* name;
     unsigned char byte;
     bool numeric;
 };
-const Escape kEscapes[] = {
+const PdlEscape kEscapes[] = {
     {WTEXT("&lt;"), 60, false},      {WTEXT("&gt;"), 62, false},      {WTEXT("&amp;#"), 0, true},
     {WTEXT("&amp;"), 38, false},     {WTEXT("&quot;"), 34, false},    {WTEXT("&nbsp;"), 32, false},
     {WTEXT("&Ccedil;"), 199, false}, {WTEXT("&ccdil;"), 231, false},  {WTEXT("&Ntilde;"), 209, false},
@@ -578,8 +578,8 @@ bool ProductData::convertAmpCommands(const CXString& text, ByteBuffer& out) {
             ++i;
             continue;
         }
-        const Escape* taken = nullptr;
-        for (const Escape& e : kEscapes) {
+        const PdlEscape* taken = nullptr;
+        for (const PdlEscape& e : kEscapes) {
             const int n = int(wcslen(e.name));
             if (i + n <= length && wcsncmp(p + i, e.name, size_t(n)) == 0) {
                 taken = &e;

@@ -636,6 +636,25 @@ TEST_F(FilesTest, FindDataMarksSymbolicLinks) {
     }
 }
 
+TEST_F(FilesTest, OpeningWithoutFollowingLinks) {
+    put(dir / "real.log", "old");
+    std::filesystem::create_symlink(dir / "real.log", dir / "link.log");
+    std::filesystem::create_symlink(dir / "absent.log", dir / "dangling.log");
+    for (const char16_t* name : {u"C:\\Work\\link.log", u"C:\\Work\\dangling.log"}) {
+        HANDLE h = CreateFileW(name, FILE_APPEND_DATA, 0, nullptr, OPEN_ALWAYS, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        EXPECT_EQ(h, INVALID_HANDLE_VALUE) << plat::toUtf8(name);
+        EXPECT_EQ(GetLastError(), DWORD(ERROR_CANT_RESOLVE_FILENAME)) << plat::toUtf8(name);
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "absent.log")) << "nothing made through the dangling link";
+    HANDLE h = CreateFileW(u"C:\\Work\\real.log", FILE_APPEND_DATA, 0, nullptr, OPEN_ALWAYS,
+                           FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    EXPECT_TRUE(WriteFile(h, "+new", 4, &written, nullptr));
+    CloseHandle(h);
+    EXPECT_EQ(slurp(dir / "real.log"), "old+new");
+}
+
 TEST_F(FilesTest, RuntimeWideNameCalls) {
     FILE* f = _wfopen(u"C:\\Work\\crt.txt", u"wt");
     ASSERT_NE(f, nullptr);

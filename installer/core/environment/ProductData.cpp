@@ -249,32 +249,28 @@ bool ProductData::UnpackProductCabFile(int context, bool) {
 
 bool ProductData::UnpackDtdCabFile(int, bool) {
     OwnedCriticalResource held(m_lock, CXString(WTEXT("ProductData::UnpackDtdCabFile")), __LINE__);
-    try {
-        PrintDriver driver;
-        CXString cabinet = driver.GetDriverFiles(m_printer, PrintDriver::DtdCabinetFile, CXString());
-        if (SimpleFile::DoesFileExist(cabinet)) {
-            CXString folder = driver.GetZantoDriverDataFilePathFromHandle(m_printer) + WTEXT("\\DTDs");
-            int result = 0;
-            (void)CCabFileMpt().ExtractCabFile(cabinet, folder, result, CAB_OVERWRITE_ALWAYS);
-        }
-    } catch (const ZantoException&) {
-    }
+    unpackDriverCabinet(PrintDriver::DtdCabinetFile, true);
     return true;
 }
 
 bool ProductData::UnpackJarCabFile(int, bool) {
     OwnedCriticalResource held(m_lock, CXString(WTEXT("ProductData::UnpackJarCabFile")), __LINE__);
+    unpackDriverCabinet(PrintDriver::JarCabinetFile, false);
+    return true;
+}
+
+void ProductData::unpackDriverCabinet(int fileType, bool intoDtdFolder) {
     try {
         PrintDriver driver;
-        CXString cabinet = driver.GetDriverFiles(m_printer, PrintDriver::JarCabinetFile, CXString());
-        if (SimpleFile::DoesFileExist(cabinet)) {
-            CXString folder = driver.GetDriverPathFromHandle(m_printer);
-            int result = 0;
-            (void)CCabFileMpt().ExtractCabFile(cabinet, folder, result, CAB_OVERWRITE_ALWAYS);
-        }
+        CXString cabinet = driver.GetDriverFiles(m_printer, PrintDriver::FileType(fileType), CXString());
+        if (!SimpleFile::DoesFileExist(cabinet)) return;
+        CXString folder = intoDtdFolder ? driver.GetZantoDriverDataFilePathFromHandle(m_printer) + WTEXT("\\DTDs")
+                                        : driver.GetDriverPathFromHandle(m_printer);
+        int result = 0;
+        (void)CCabFileMpt().ExtractCabFile(cabinet, folder, result, CAB_OVERWRITE_ALWAYS);
     } catch (const ZantoException&) {
+        // A driver without its facts has no such cabinet.
     }
-    return true;
 }
 
 void ProductData::EnumerateInstalledDriverModels(std::vector<CXString>& models) {

@@ -85,6 +85,9 @@ private:
         CXString text;
     };
 
+    // The driver's cabinet of that file type, when it is there, into the DTD folder of the
+    // driver's data or into the driver's folder.
+    void unpackDriverCabinet(int fileType, bool intoDtdFolder);
     CXString productDataFolderWithoutVersion();
     CXString productDataFolderWithVersion();
     CXString mappingFromRegistry(const WCHAR* key);

@@ -112,15 +112,14 @@ unsigned ZantoDebugMessage::GetLineNumber() const { return m_line; }
 CXString ZantoDebugMessage::GetMethodName() const { return m_method; }
 
 DebugMessageConfiguration::DebugMessageConfiguration(const CXString& subKey)
-    : m_allowed(DebugMessageCategories::FromBits(kAll)), m_status(WTEXT("Not initialized")),
-      m_values(std::make_unique<RegistryMultiValueOperations>()) {
+    : m_allowed(DebugMessageCategories::FromBits(kAll)), m_status(WTEXT("Not initialized")) {
     try {
         RegistryKey machine(HKEY_LOCAL_MACHINE, false);
         const CXString path = CXString(WTEXT("SOFTWARE\\Zanto\\")) + subKey;
         CXString ignored;
         m_readKey = RegistryKey::CreateRegistryKey(machine, path, KEY_READ, ignored);
         m_writeKey = RegistryKey::CreateRegistryKey(machine, path, KEY_ALL_ACCESS, m_status);
-        RegistryMultiValueOperations& v = *m_values;
+        RegistryMultiValueOperations& v = m_values;
         v.AddBooleanValueToOperateOn(CXString(WTEXT("MessagesEnabled")), &m_messagesEnabled);
         v.AddBooleanValueToOperateOn(CXString(WTEXT("DataModelInitMessagesEnabled")), &m_dataModelInit);
         v.AddBooleanValueToOperateOn(CXString(WTEXT("TracingEnabled")), &m_tracing);
@@ -182,12 +181,12 @@ DebugMessageConfiguration::~DebugMessageConfiguration() = default;
 void DebugMessageConfiguration::GetLatestConfigurationInformation() {
     // Without a configuration to read, every category stays allowed.
     if (!m_readKey) return;
-    m_values->ReadAllFromRegistry(*m_readKey);
+    m_values.ReadAllFromRegistry(*m_readKey);
     m_allowed = ParseCategoryString(m_included) & ~ParseCategoryString(m_excluded);
 }
 
 void DebugMessageConfiguration::SaveConfigurationInformation() {
-    if (m_writeKey) m_values->WriteAllToRegistry(*m_writeKey);
+    if (m_writeKey) m_values.WriteAllToRegistry(*m_writeKey);
 }
 
 bool DebugMessageConfiguration::IsInitialized() const { return m_initialized; }

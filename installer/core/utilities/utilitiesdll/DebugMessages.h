@@ -10,9 +10,7 @@
 
 #include "CXString.h"
 #include "CriticalResource.h"
-
-class RegistryKey;
-class RegistryMultiValueOperations;
+#include "RegistryKey.h"
 
 class SETUPCORE_API DebugMessageCategories {
 public:
@@ -141,7 +139,7 @@ private:
     DebugMessageCategories m_allowed;
     std::unique_ptr<RegistryKey> m_readKey, m_writeKey;
     CXString m_status;
-    std::unique_ptr<RegistryMultiValueOperations> m_values;
+    RegistryMultiValueOperations m_values;
     bool m_messagesEnabled = false, m_dataModelInit = true, m_tracing = true, m_boxOnThrow = true, m_maintainSid = true,
          m_alwaysRead = false;
     LONG m_severityFilter = 4, m_outputOrder = 0, m_maxMessageWidth = 0;
@@ -229,12 +227,13 @@ public:
     CXString GetExitIdentifier() const;
 
 private:
+    // What the scope was opened with; nothing is written on entry or exit.
     CXString m_text;
-    unsigned m_number;
+    [[maybe_unused]] unsigned m_number;
     CXString m_method;
     DebugMessageCategories m_categories, m_beepCategories;
     CXString m_file;
-    bool m_flag;
+    [[maybe_unused]] bool m_flag;
     bool m_exitSet;
     CXString m_exitIdentifier;
 };

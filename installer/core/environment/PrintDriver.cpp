@@ -1,6 +1,8 @@
 // PrintDriver over the spooler's driver records and the driver's printer data, through Printer.
 #include "PrintDriver.h"
 
+
+#include "DriverFamily.h"
 #include "OperatingSystem.h"
 #include "Printer.h"
 #include "User.h"
@@ -41,8 +43,8 @@ const WCHAR* const kFamilyFiles[24] = {
     WTEXT("ztotrace.ini"),      // 23
 };
 const WCHAR* const kDeviceQueryFiles[3] = {WTEXT("devconfig.dll"), WTEXT("devoptions.dll"), WTEXT("devconfig32.dll")};
-const WCHAR* const kFamilyPrefix = WTEXT("zto");
-const WCHAR* const kFamilySuffix = WTEXT("drv");
+const WCHAR* const kFamilyPrefix = DriverFamily::kFilePrefix;
+const WCHAR* const kFamilySuffix = DriverFamily::kFileSuffix;
 const WCHAR* const kProtocolClassPath =
     WTEXT(".;ztoproto.jar;ztosnmp.jar;ztoxml.jar;ztolog.jar;ztoui.jar com.zanto.protocol.ProtocolUtility");
 const WCHAR* const kFixedDriverVersion = WTEXT("5.33.0.0N 2007.05.21");

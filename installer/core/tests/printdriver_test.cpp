@@ -12,8 +12,10 @@
 #include <vector>
 
 #include "PrintDriver.h"
+#include "RegistryKey.h"
 #include "User.h"
 #include "ZantoException.h"
+#include "ZantoUtilities.h"
 #include "win/plat.h"
 
 namespace {
@@ -166,6 +168,34 @@ TEST(PrintDriverInstallation, TheStateOfALocalQueue) {
     EXPECT_EQ(driver.GetInstallationStateFromHandle(local.handle()), PrintDriver::kInstallCompleted);
     local.setString(WTEXT("xInstallCompleted"), WTEXT("No"));
     EXPECT_EQ(driver.GetInstallationStateFromHandle(local.handle()), PrintDriver::kInstallNotCompleted);
+}
+
+TEST(PrintDriverInstallation, AConnectionsStateIsTheMachinesRecordOfIt) {
+    stage("unidrv_5252", WTEXT("UNIDRV.DLL"));
+    DriverQueue shared(WTEXT("Shared Queue"), WTEXT("UNIDRV.DLL"));
+    // The queue's own record does not count for a connection to it.
+    shared.setString(WTEXT("xInstallCompleted"), WTEXT("Yes"));
+    WCHAR computer[MAX_COMPUTERNAME_LENGTH + 1] = {};
+    DWORD size = MAX_COMPUTERNAME_LENGTH + 1;
+    ASSERT_TRUE(GetComputerNameW(computer, &size));
+    const WString remote = WString(WTEXT("\\\\")) + computer + WTEXT("\\Shared Queue");
+    ASSERT_TRUE(AddPrinterConnectionW(const_cast<LPWSTR>(remote.c_str()))) << GetLastError();
+    HANDLE connection = nullptr;
+    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(remote.c_str()), &connection, nullptr)) << GetLastError();
+    PrintDriver driver;
+    EXPECT_EQ(driver.GetInstallationStateFromHandle(connection), PrintDriver::kInstallNotCompleted)
+        << "nothing stored for the connection reads as \"No\"";
+    const CXString key = ZantoUtilities::ConvertPrinterNameToRegistryKey(CXString(remote.c_str()));
+    User user;
+    user.StoreDataStringInHklmRegistry(key, CXString(WTEXT("xInstallCompleted")), false, CXString(WTEXT("yes")), true);
+    EXPECT_EQ(driver.GetInstallationStateFromHandle(connection), PrintDriver::kInstallCompleted);
+    user.StoreDataStringInHklmRegistry(key, CXString(WTEXT("xInstallCompleted")), false, CXString(), true);
+    EXPECT_EQ(driver.GetInstallationStateFromHandle(connection), PrintDriver::kInstallUndetermined);
+    EXPECT_EQ(driver.GetInstallationStateFromHandle(shared.handle()), PrintDriver::kInstallCompleted);
+    ClosePrinter(connection);
+    EXPECT_TRUE(DeletePrinterConnectionW(const_cast<LPWSTR>(remote.c_str())));
+    RegistryKey machine(HKEY_LOCAL_MACHINE, false);
+    (void)machine.DeleteKeyAndSubkeys(User::GetUserBasePathFromRegistry(true) + key);
 }
 
 TEST(PrintDriverFiles, RecordsFilesAndLanguage) {

@@ -71,6 +71,31 @@ TEST(QueueAddress, InternetPrinterPortNamesCarryTheAddress) {
     }
 }
 
+TEST(QueueAddress, TheTcpMonitorIsAskedForTheHostNameFirst) {
+    RegistryKey machine(HKEY_LOCAL_MACHINE, false);
+    const CXString path(WTEXT("SYSTEM\\CurrentControlSet\\Control\\Print\\Monitors\\Standard TCP/IP Port\\Ports\\IP_10.1.2.4"));
+    {
+        // What the monitor keeps of a port it configured, the protocol (raw) among it.
+        RegistryKey key = RegistryKey::CreateRegistryKey(machine, path, KEY_WRITE);
+        key.SetLongValue(WTEXT("Protocol"), 1);
+        key.SetStringValue(WTEXT("HostName"), WTEXT("npi-lobby"));
+        key.SetStringValue(WTEXT("IPAddress"), WTEXT("10.1.2.4"));
+    }
+    PortQueue queue(WTEXT("Monitor Queue"), WTEXT("IP_10.1.2.4"));
+    Printer printer;
+    CXString address;
+    ASSERT_TRUE(printer.GetPrinterIPOrHost(queue.handle(), address));
+    EXPECT_EQ(text(address), WString(WTEXT("npi-lobby")));
+    {
+        RegistryKey key = RegistryKey::CreateRegistryKey(machine, path, KEY_WRITE);
+        (void)key.DeleteValue(WTEXT("HostName"));
+    }
+    ASSERT_TRUE(printer.GetPrinterIPOrHost(WTEXT("Monitor Queue"), address));
+    EXPECT_EQ(text(address), WString(WTEXT("10.1.2.4"))) << "then the address";
+    (void)machine.DeleteKeyAndSubkeys(path);
+}
+
+// A key the monitor did not configure (no protocol): the monitor answers neither value.
 TEST(QueueAddress, AStandardTcpIpPortIsAnsweredFromItsKeyIPAddressFirst) {
     const WCHAR* const port = WTEXT("IP_10.1.2.3");
     RegistryKey machine(HKEY_LOCAL_MACHINE, false);
@@ -94,6 +119,8 @@ TEST(QueueAddress, AStandardTcpIpPortIsAnsweredFromItsKeyIPAddressFirst) {
     }
     ASSERT_TRUE(printer.GetPrinterIPOrHost(WTEXT("Tcp Queue"), address));
     EXPECT_EQ(text(address), WString(WTEXT("npi-office"))) << "then the host name";
+    (void)machine.DeleteKeyAndSubkeys(
+        WTEXT("SYSTEM\\CurrentControlSet\\Control\\Print\\Monitors\\Standard TCP/IP Port\\Ports\\IP_10.1.2.3"));
 }
 
 TEST(QueueAddress, TheMergeCacheIsClearedWithOrWithoutEntries) {

@@ -181,6 +181,30 @@ BOOL WINAPI LocalFileTimeToFileTime(const FILETIME* lpLocalFileTime, LPFILETIME 
     return TRUE;
 }
 
+BOOL WINAPI FileTimeToDosDateTime(const FILETIME* lpFileTime, LPWORD lpFatDate, LPWORD lpFatTime) {
+    SYSTEMTIME st{};
+    if (!lpFatDate || !lpFatTime || !lpFileTime || !toSystemTime(get(lpFileTime), &st) || st.wYear < 1980 ||
+        st.wYear > 2107)
+        return invalid();
+    *lpFatDate = WORD(((st.wYear - 1980) << 9) | (st.wMonth << 5) | st.wDay);
+    *lpFatTime = WORD((st.wHour << 11) | (st.wMinute << 5) | (st.wSecond / 2));
+    return TRUE;
+}
+
+BOOL WINAPI DosDateTimeToFileTime(WORD wFatDate, WORD wFatTime, LPFILETIME lpFileTime) {
+    SYSTEMTIME st{};
+    st.wYear = WORD(1980 + (wFatDate >> 9));
+    st.wMonth = WORD((wFatDate >> 5) & 0x0F);
+    st.wDay = WORD(wFatDate & 0x1F);
+    st.wHour = WORD(wFatTime >> 11);
+    st.wMinute = WORD((wFatTime >> 5) & 0x3F);
+    st.wSecond = WORD((wFatTime & 0x1F) * 2);
+    int64_t v = 0;
+    if (!lpFileTime || !fromSystemTime(st, &v)) return invalid();
+    put(v, lpFileTime);
+    return TRUE;
+}
+
 BOOL WINAPI SystemTimeToTzSpecificLocalTime(const TIME_ZONE_INFORMATION* lpTimeZoneInformation,
                                             const SYSTEMTIME* lpUniversalTime, LPSYSTEMTIME lpLocalTime) {
     int64_t utc = 0;

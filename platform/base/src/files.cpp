@@ -262,12 +262,16 @@ extern "C" HANDLE WINAPI CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, 
         int flags = O_CLOEXEC | O_NOCTTY | (wantsWrite || truncating ? O_RDWR : O_RDONLY);
         if ((access & FILE_APPEND_DATA) && !writeData) flags |= O_APPEND;
         if (!existed) flags |= O_CREAT | O_EXCL;
+        if (dwFlagsAndAttributes & FILE_FLAG_OPEN_REPARSE_POINT) flags |= O_NOFOLLOW;
         const mode_t mode = createMode;
         fd = ::open(host.c_str(), flags, mode);
         if (fd < 0 && errno == EACCES && (flags & O_RDWR)) fd = ::open(host.c_str(), (flags & ~O_RDWR) | O_WRONLY, mode);
         if (fd < 0) {
             // A name that stat cannot follow (a dangling link) still is a name in use.
             if (errno == EEXIST && dwCreationDisposition == CREATE_NEW) return fail(ERROR_FILE_EXISTS);
+            struct stat link;
+            if (errno == EEXIST && (flags & O_NOFOLLOW) && ::lstat(host.c_str(), &link) == 0 && S_ISLNK(link.st_mode))
+                return fail(ERROR_CANT_RESOLVE_FILENAME);  // a dangling link, not followed
             if ((errno == EEXIST && !existed) || (errno == ENOENT && existed)) continue;
             if (errno == ENOENT) return fail(missingError(host));
             return fail(errno == ENOTDIR ? ERROR_PATH_NOT_FOUND : errorFromErrno(errno));

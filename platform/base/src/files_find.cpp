@@ -100,6 +100,13 @@ bool fillEntry(const std::filesystem::path& host, std::u16string_view name, WIN3
     if (!queryPath(host, info)) return false;  // vanished, or a dangling link
     out = WIN32_FIND_DATAW{};
     out.dwFileAttributes = info.attributes;
+    // A symbolic link is listed as Windows lists one: with the attributes of what it leads to and
+    // the reparse-point mark, so that a walk can pass it over.
+    std::error_code ec;
+    if (std::filesystem::is_symlink(std::filesystem::symlink_status(host, ec))) {
+        out.dwFileAttributes |= FILE_ATTRIBUTE_REPARSE_POINT;
+        out.dwReserved0 = 0xA000000C;  // IO_REPARSE_TAG_SYMLINK
+    }
     out.ftCreationTime = info.creation;
     out.ftLastAccessTime = info.access;
     out.ftLastWriteTime = info.write;

@@ -1,6 +1,8 @@
 // Time: FILETIME/SYSTEMTIME conversions (against the C++ calendar as an independent
 // reference), local time zones (against the C library's TZ rules) and the manual clock.
 #include <gtest/gtest.h>
+
+#include <utility>
 #include <time.h>
 
 #include <chrono>
@@ -102,6 +104,43 @@ TEST(FileTime, RejectsOutOfRangeValues) {
     SYSTEMTIME last = st(30827, 12, 31, 23, 59, 59, 999);
     FILETIME f{};
     EXPECT_TRUE(SystemTimeToFileTime(&last, &f));
+}
+
+TEST(FileTime, TheFatFormBothWays) {
+    struct Case {
+        SYSTEMTIME time;
+        WORD date, clock;  // 0, 0: outside the FAT range
+    } cases[] = {
+        {st(1980, 1, 1), 0x0021, 0x0000},
+        {st(2024, 2, 29, 23, 59, 58), WORD((44 << 9) | (2 << 5) | 29), WORD((23 << 11) | (59 << 5) | 29)},
+        {st(2107, 12, 31, 23, 59, 58), WORD((127 << 9) | (12 << 5) | 31), WORD((23 << 11) | (59 << 5) | 29)},
+        {st(1979, 12, 31, 23, 59, 59), 0, 0},
+        {st(2108, 1, 1), 0, 0},
+    };
+    for (const Case& c : cases) {
+        FILETIME f{};
+        ASSERT_TRUE(SystemTimeToFileTime(&c.time, &f));
+        WORD date = 0, clock = 0;
+        EXPECT_EQ(FileTimeToDosDateTime(&f, &date, &clock), c.date != 0) << c.time.wYear;
+        if (!c.date) continue;
+        EXPECT_EQ(date, c.date);
+        EXPECT_EQ(clock, c.clock);
+        FILETIME back{};
+        ASSERT_TRUE(DosDateTimeToFileTime(date, clock, &back));
+        EXPECT_EQ(value(back), value(f)) << "even seconds come back as they were";
+    }
+    // An odd second goes down to the even one before it.
+    FILETIME f{}, back{};
+    const SYSTEMTIME odd = st(2001, 7, 4, 12, 30, 17);
+    ASSERT_TRUE(SystemTimeToFileTime(&odd, &f));
+    WORD date = 0, clock = 0;
+    ASSERT_TRUE(FileTimeToDosDateTime(&f, &date, &clock));
+    ASSERT_TRUE(DosDateTimeToFileTime(date, clock, &back));
+    EXPECT_EQ(value(f) - value(back), 10000000);
+    // Month 13, day 0 and hour 24 are no times.
+    for (auto [d, t] : {std::pair<WORD, WORD>{WORD((20 << 9) | (13 << 5) | 1), 0}, {WORD((20 << 9) | (1 << 5)), 0},
+                        {0x0021, WORD(24 << 11)}})
+        EXPECT_FALSE(DosDateTimeToFileTime(d, t, &back));
 }
 
 TEST(FileTime, Compare) {

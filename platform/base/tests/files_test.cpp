@@ -612,6 +612,49 @@ TEST_F(FilesTest, FindDataCarriesSizeAndTimes) {
     EXPECT_EQ(data.ftLastWriteTime.dwLowDateTime, attr.ftLastWriteTime.dwLowDateTime);
 }
 
+TEST_F(FilesTest, FindDataMarksSymbolicLinks) {
+    put(dir / "target.txt", "t");
+    std::filesystem::create_directories(dir / "folder");
+    std::filesystem::create_symlink(dir / "target.txt", dir / "file-link");
+    std::filesystem::create_directory_symlink(dir / "folder", dir / "folder-link");
+    struct Case {
+        const char16_t* name;
+        DWORD set, clear;
+    } cases[] = {
+        {u"C:\\Work\\target.txt", 0, FILE_ATTRIBUTE_REPARSE_POINT},
+        {u"C:\\Work\\folder", FILE_ATTRIBUTE_DIRECTORY, FILE_ATTRIBUTE_REPARSE_POINT},
+        {u"C:\\Work\\file-link", FILE_ATTRIBUTE_REPARSE_POINT, FILE_ATTRIBUTE_DIRECTORY},
+        {u"C:\\Work\\folder-link", FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY, 0},
+    };
+    for (const Case& c : cases) {
+        WIN32_FIND_DATAW data;
+        HANDLE h = FindFirstFileW(c.name, &data);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE);
+        FindClose(h);
+        EXPECT_EQ(data.dwFileAttributes & c.set, c.set) << plat::toUtf8(c.name);
+        EXPECT_EQ(data.dwFileAttributes & c.clear, 0u) << plat::toUtf8(c.name);
+    }
+}
+
+TEST_F(FilesTest, OpeningWithoutFollowingLinks) {
+    put(dir / "real.log", "old");
+    std::filesystem::create_symlink(dir / "real.log", dir / "link.log");
+    std::filesystem::create_symlink(dir / "absent.log", dir / "dangling.log");
+    for (const char16_t* name : {u"C:\\Work\\link.log", u"C:\\Work\\dangling.log"}) {
+        HANDLE h = CreateFileW(name, FILE_APPEND_DATA, 0, nullptr, OPEN_ALWAYS, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        EXPECT_EQ(h, INVALID_HANDLE_VALUE) << plat::toUtf8(name);
+        EXPECT_EQ(GetLastError(), DWORD(ERROR_CANT_RESOLVE_FILENAME)) << plat::toUtf8(name);
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "absent.log")) << "nothing made through the dangling link";
+    HANDLE h = CreateFileW(u"C:\\Work\\real.log", FILE_APPEND_DATA, 0, nullptr, OPEN_ALWAYS,
+                           FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    EXPECT_TRUE(WriteFile(h, "+new", 4, &written, nullptr));
+    CloseHandle(h);
+    EXPECT_EQ(slurp(dir / "real.log"), "old+new");
+}
+
 TEST_F(FilesTest, RuntimeWideNameCalls) {
     FILE* f = _wfopen(u"C:\\Work\\crt.txt", u"wt");
     ASSERT_NE(f, nullptr);

@@ -449,7 +449,12 @@ WINBASEAPI int WINAPI EndDoc(HDC hdc);
 WINBASEAPI int WINAPI AbortDoc(HDC hdc);
 WINBASEAPI int WINAPI StartPage(HDC hdc);
 WINBASEAPI int WINAPI EndPage(HDC hdc);
+// PASSTHROUGH (input: a 16-bit count, then that many bytes) writes the bytes into the open
+// document's job and answers the count; -1 with ERROR_INVALID_PARAMETER without a document or for
+// a count beyond the input. Other escapes go to the driver's DrvEscape.
 WINBASEAPI int WINAPI ExtEscape(HDC hdc, int iEscape, int cjInput, LPCSTR lpInData, int cjOutput, LPSTR lpOutData);
+// The older form: PASSTHROUGH takes its size from its count; other escapes have no output size.
+WINBASEAPI int WINAPI Escape(HDC hdc, int iEscape, int cjIn, LPCSTR pvIn, LPVOID pvOut);
 WINBASEAPI int WINAPI GetDeviceCaps(HDC hdc, int index);
 
 WINBASEAPI HPEN WINAPI CreatePen(int iStyle, int cWidth, COLORREF color);

@@ -570,6 +570,21 @@ extern "C" {
 WINBASEAPI int WINAPI ExtEscape(HDC hdc, int iEscape, int cjInput, LPCSTR lpInData, int cjOutput, LPSTR lpOutData) {
     auto dc = dcOf(hdc);
     if (!dc || !dc->device || cjInput < 0 || cjOutput < 0) return fail(ERROR_INVALID_PARAMETER, -1);
+    if (iEscape == PASSTHROUGH) {
+        // The bytes after the 16-bit count go into the open document's job as they are; a count
+        // beyond the input is refused.
+        WORD count = 0;
+        if (!lpInData || cjInput < 2) return fail(ERROR_INVALID_PARAMETER, -1);
+        std::memcpy(&count, lpInData, 2);
+        if (count > cjInput - 2) return fail(ERROR_INVALID_PARAMETER, -1);
+        if (!dc->docOpen) return fail(ERROR_INVALID_PARAMETER, -1);
+        DWORD written = 0;
+        const bool wrote = WritePrinter(dc->printer, const_cast<char*>(lpInData + 2), count, &written) && written == count;
+        std::lock_guard<std::mutex> g(tapLock());
+        const BYTE* in = reinterpret_cast<const BYTE*>(lpInData);
+        if (tap()) tap()->calls.push_back({iEscape, std::vector<BYTE>(in, in + cjInput), wrote ? int(count) : -1});
+        return wrote ? int(count) : -1;
+    }
     bool failing = false;
     std::optional<engtest::CannedEscape> canned;
     {
@@ -597,6 +612,16 @@ WINBASEAPI int WINAPI ExtEscape(HDC hdc, int iEscape, int cjInput, LPCSTR lpInDa
         tap()->calls.push_back({iEscape, in ? std::vector<BYTE>(in, in + cjInput) : std::vector<BYTE>(), answer});
     }
     return answer;
+}
+
+WINBASEAPI int WINAPI Escape(HDC hdc, int iEscape, int cjIn, LPCSTR pvIn, LPVOID pvOut) {
+    // PASSTHROUGH's input is as long as its count says, whatever size is given.
+    if (iEscape == PASSTHROUGH && pvIn) {
+        WORD count = 0;
+        std::memcpy(&count, pvIn, 2);
+        return ExtEscape(hdc, iEscape, int(count) + 2, pvIn, 0, nullptr);
+    }
+    return ExtEscape(hdc, iEscape, cjIn, pvIn, 0, static_cast<LPSTR>(pvOut));
 }
 
 namespace {

@@ -9,6 +9,8 @@
 #include <winddiui.h>
 #include <winspool.h>
 
+#include "test_files.h"
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -622,3 +624,27 @@ TEST_F(DocumentEvents, ARefusedStepGivesUpWhatItBegan) {
 }
 
 }  // namespace
+
+TEST_F(Engine, PassThroughBytesGoIntoTheJob) {
+    open();
+    const char noDocument[] = {3, 0, 'a', 'b', 'c'};
+    EXPECT_EQ(ExtEscape(dc, PASSTHROUGH, sizeof noDocument, noDocument, 0, nullptr), -1);
+    DOCINFOW doc{sizeof(doc), u"raw", nullptr, nullptr, 0};
+    const int job = StartDocW(dc, &doc);
+    ASSERT_GT(job, 0);
+    const char first[] = {5, 0, '@', 'P', 'J', 'L', '\n'};
+    EXPECT_EQ(ExtEscape(dc, PASSTHROUGH, sizeof first, first, 0, nullptr), 5);
+    const char second[] = {2, 0, '\x1b', 'E', 'x'};  // a byte beyond the count stays out
+    EXPECT_EQ(Escape(dc, PASSTHROUGH, 0, second, nullptr), 2);
+    const char overlong[] = {9, 0, 'z'};
+    SetLastError(0);
+    EXPECT_EQ(ExtEscape(dc, PASSTHROUGH, sizeof overlong, overlong, 0, nullptr), -1);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
+    ASSERT_GT(EndDoc(dc), 0);
+    char name[32];
+    std::snprintf(name, sizeof name, "%05d.SPL", job);
+    const std::string spooled = m714e::test::slurp(plat::hostPath(u"C:\\Windows\\System32\\spool\\PRINTERS") / name);
+    EXPECT_NE(spooled.find("@PJL\n\x1b" "E"), std::string::npos) << spooled.size();
+    EXPECT_EQ(spooled.find("Ex"), std::string::npos);
+    EXPECT_EQ(spooled.find('z'), std::string::npos);
+}

@@ -304,7 +304,16 @@ WINBASEAPI HANDLE WINAPI AddPrinterW(LPWSTR pName, DWORD Level, LPBYTE pPrinter)
 // Access asked with PRINTER_ACCESS_ADMINISTER (PRINTER_ALL_ACCESS) is refused with
 // ERROR_ACCESS_DENIED when the host's user is not an elevated administrator (M714E_ADMIN).
 // Without defaults the handle has PRINTER_ACCESS_USE.
+// A name "\\\\<computer>\\<printer or share name>" reaches a printer over the network; the only
+// computer reachable is this one, by its own name. Such a handle answers the printer as a
+// connection does: named with its server, pServerName "\\\\<COMPUTER>", attributes network and
+// not local. ",XcvPort <port>" and ",XcvMonitor <monitor>" (after a server part or not) open the
+// configuration interface of a port or monitor for XcvDataW; ClosePrinter closes it.
 WINBASEAPI BOOL WINAPI OpenPrinterW(LPWSTR pPrinterName, LPHANDLE phPrinter, LPPRINTER_DEFAULTSW pDefault);
+// The user's printer connections, kept below HKCU (Printers, Connections, ",,<computer>,<name>").
+// The name is one OpenPrinterW reaches over the network (ERROR_INVALID_PRINTER_NAME otherwise).
+WINBASEAPI BOOL WINAPI AddPrinterConnectionW(LPWSTR pName);
+WINBASEAPI BOOL WINAPI DeletePrinterConnectionW(LPWSTR pName);
 WINBASEAPI BOOL WINAPI ClosePrinter(HANDLE hPrinter);
 WINBASEAPI BOOL WINAPI DeletePrinter(HANDLE hPrinter);
 // Levels 1, 2, 4, 5, 7, 8 and 9, laid out as GetPrinterDriverW does, a device mode after the strings.
@@ -450,6 +459,14 @@ WINBASEAPI BOOL WINAPI EnumMonitorsW(LPWSTR pName, DWORD Level, LPBYTE pMonitor,
                                      LPDWORD pcReturned);
 WINBASEAPI BOOL WINAPI EnumPortsW(LPWSTR pName, DWORD Level, LPBYTE pPort, DWORD cbBuf, LPDWORD pcbNeeded,
                                   LPDWORD pcReturned);
+// A monitor's answer through a configuration interface: FALSE only for a handle that is none
+// (or missing counts); otherwise TRUE with the monitor's result in *pdwStatus. The standard
+// TCP/IP monitor answers "HostName" and "IPAddress" of a port it configured (its key holds the
+// protocol, 1 raw or 2 LPR) as text, ERROR_NOT_FOUND for a value it does not hold and
+// ERROR_INSUFFICIENT_BUFFER with the bytes needed; every other question, and every question
+// to another monitor, is ERROR_INVALID_PARAMETER.
+WINBASEAPI BOOL WINAPI XcvDataW(HANDLE hXcv, PCWSTR pszDataName, PBYTE pInputData, DWORD cbInputData,
+                                PBYTE pOutputData, DWORD cbOutputData, PDWORD pcbOutputNeeded, PDWORD pdwStatus);
 
 // --- ANSI forms ---
 // Each converts its texts through the process's ANSI code page and calls the W form; answers

@@ -14,9 +14,17 @@ namespace plat::spool {
 
 class PrinterObject : public plat::KernelObject {
 public:
-    PrinterObject(std::u16string name, DWORD access) : name(std::move(name)), access(access) {}
+    PrinterObject(std::u16string name, DWORD access, std::u16string server = {})
+        : name(std::move(name)), access(access), server(std::move(server)) {}
     const std::u16string name;  // as stored, whatever spelling the opener used
     const DWORD access;
+    // "\\<computer>" when the printer was reached over the network by its server's name, as a
+    // connection is; empty for the local printer.
+    const std::u16string server;
+
+    bool connection() const { return !server.empty(); }
+    // The name answers give: the local name, or "\\<computer>\<name>" for a connection.
+    std::u16string shownName() const { return connection() ? server + u"\\" + name : name; }
 
     // The RAW job open on this handle, between StartDocPrinterW and EndDocPrinter.
     struct Job {
@@ -29,6 +37,20 @@ public:
     std::mutex jobLock;
     std::optional<Job> job;  // under jobLock
 };
+
+// A port's configuration interface (an OpenPrinterW of ",XcvPort <port>" or ",XcvMonitor
+// <monitor>"), answered by the port's monitor through XcvDataW.
+class XcvObject : public plat::KernelObject {
+public:
+    XcvObject(std::u16string port, std::u16string monitor) : port(std::move(port)), monitor(std::move(monitor)) {}
+    const std::u16string port;  // empty for a monitor's own interface
+    const std::u16string monitor;
+};
+
+// The configuration interface named after the comma of an OpenPrinterW name ("XcvPort <port>"
+// or "XcvMonitor <monitor>"); null with ERROR_INVALID_PRINTER_NAME for a port or monitor that
+// is not there.
+HANDLE openXcv(const std::u16string& what);
 
 // Deletes the spool files of a printer's jobs, as the printer goes.
 void deleteJobFiles(const std::u16string& printer);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "spool_handles.h"
 #include "spool_store.h"
 
 namespace plat::spool {
@@ -86,7 +87,49 @@ bool askedOfThisMachine(LPCWSTR name, bool levelKnown, LPDWORD needed, LPDWORD r
     return true;
 }
 
+// The standard TCP/IP monitor's answers about one of its ports, from the configuration it keeps
+// in the port's key. The monitor writes the port's protocol (1 raw, 2 LPR) with every port it
+// configures; a key without one holds no configuration of the monitor's, and it answers nothing
+// of it. Everything else is no data the monitor knows.
+DWORD tcpPortData(const std::u16string& port, LPCWSTR asked, std::u16string& out) {
+    if (port.empty() || !asked || (_wcsicmp(asked, u"HostName") != 0 && _wcsicmp(asked, u"IPAddress") != 0))
+        return ERROR_INVALID_PARAMETER;
+    HKEY key = nullptr;
+    const std::u16string path = std::u16string(kMonitorsKey) + u"\\" + kTcpMonitor + u"\\Ports\\" + port;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return ERROR_NOT_FOUND;
+    const DWORD protocol = readDword(key, u"Protocol");
+    if (protocol == 1 || protocol == 2) out = readString(key, asked).value_or(u"");
+    RegCloseKey(key);
+    return out.empty() ? DWORD(ERROR_NOT_FOUND) : DWORD(ERROR_SUCCESS);
+}
+
 }  // namespace
+
+HANDLE openXcv(const std::u16string& what) {
+    const std::u16string portPrefix = u"XcvPort ", monitorPrefix = u"XcvMonitor ";
+    std::u16string port, monitor;
+    if (what.starts_with(portPrefix)) {
+        const std::u16string asked = what.substr(portPrefix.size());
+        for (const Port& p : ports())
+            if (sameName(p.name, asked)) {
+                port = p.name;
+                monitor = p.monitor;
+                break;
+            }
+    } else if (what.starts_with(monitorPrefix)) {
+        const std::u16string asked = what.substr(monitorPrefix.size());
+        for (const std::u16string& m : monitors())
+            if (sameName(m, asked)) monitor = m;
+    }
+    if (monitor.empty()) {
+        SetLastError(ERROR_INVALID_PRINTER_NAME);
+        return nullptr;
+    }
+    HANDLE h = plat::registerHandle(std::make_shared<XcvObject>(std::move(port), std::move(monitor)));
+    SetLastError(ERROR_SUCCESS);
+    return h;
+}
+
 }  // namespace plat::spool
 
 using namespace plat::spool;
@@ -135,6 +178,36 @@ WINBASEAPI BOOL WINAPI EnumPortsW(LPWSTR pName, DWORD Level, LPBYTE pPort, DWORD
         }
     }
     *pcReturned = DWORD(list.size());
+    SetLastError(ERROR_SUCCESS);
+    return TRUE;
+}
+
+WINBASEAPI BOOL WINAPI XcvDataW(HANDLE hXcv, PCWSTR pszDataName, PBYTE pInputData, DWORD cbInputData,
+                                PBYTE pOutputData, DWORD cbOutputData, PDWORD pcbOutputNeeded, PDWORD pdwStatus) {
+    (void)pInputData;
+    (void)cbInputData;
+    const auto xcv = plat::lookupHandleAs<XcvObject>(hXcv);
+    if (!xcv) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    if (!pcbOutputNeeded || !pdwStatus || (!pOutputData && cbOutputData)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    *pcbOutputNeeded = 0;
+    std::u16string answer;
+    DWORD status = sameName(xcv->monitor, kTcpMonitor) ? tcpPortData(xcv->port, pszDataName, answer)
+                                                       : DWORD(ERROR_INVALID_PARAMETER);
+    if (status == ERROR_SUCCESS) {
+        const DWORD bytes = DWORD((answer.size() + 1) * sizeof(WCHAR));
+        *pcbOutputNeeded = bytes;
+        if (bytes > cbOutputData)
+            status = ERROR_INSUFFICIENT_BUFFER;
+        else
+            std::memcpy(pOutputData, answer.c_str(), bytes);
+    }
+    *pdwStatus = status;
     SetLastError(ERROR_SUCCESS);
     return TRUE;
 }

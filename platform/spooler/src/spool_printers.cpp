@@ -57,6 +57,62 @@ std::vector<BYTE> readUserDevmode(const PrinterObject& printer) {
     return out;
 }
 
+// A printer name as OpenPrinterW takes it: "\\<server>\<rest>" or the rest alone; the server,
+// when there is one, is this computer (reached over the network by its own name), kept as
+// "\\<COMPUTER>".
+struct NetworkName {
+    std::u16string server, rest;
+};
+
+std::optional<NetworkName> splitNetworkName(std::u16string_view name) {
+    if (!name.starts_with(u"\\\\")) return NetworkName{{}, std::u16string(name)};
+    name.remove_prefix(2);
+    const size_t slash = name.find(u'\\');
+    if (slash == std::u16string_view::npos || slash == 0) return std::nullopt;
+    WCHAR own[MAX_COMPUTERNAME_LENGTH + 1] = {};
+    DWORD size = MAX_COMPUTERNAME_LENGTH + 1;
+    if (!GetComputerNameW(own, &size) || slash != size ||
+        _wcsnicmp(std::u16string(name.substr(0, slash)).c_str(), own, size) != 0)
+        return std::nullopt;  // another computer: not reachable here
+    return NetworkName{u"\\\\" + std::u16string(own, size), std::u16string(name.substr(slash + 1))};
+}
+
+// The name a printer is stored under: the printer of that name, or, for a name reached over the
+// network, the shared printer of that share name; none for a printer whose adding did not finish.
+std::optional<std::u16string> storedPrinterName(const std::u16string& asked, bool byShare) {
+    if (!validName(asked.c_str())) return std::nullopt;
+    if (HKEY key = openKey(printerKeyPath(asked), false)) {
+        std::optional<std::u16string> stored = readString(key, u"Name");
+        RegCloseKey(key);
+        if (stored) return stored;
+    }
+    if (!byShare) return std::nullopt;
+    HKEY printers = openKey(kPrintersKey, false);
+    if (!printers) return std::nullopt;
+    std::optional<std::u16string> found;
+    for (DWORD i = 0; !found; ++i) {
+        WCHAR child[256];
+        DWORD units = 256;
+        if (RegEnumKeyExW(printers, i, child, &units, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+        HKEY key = nullptr;
+        if (RegOpenKeyExW(printers, child, 0, KEY_READ, &key) != ERROR_SUCCESS) continue;
+        const std::optional<std::u16string> share = readString(key, u"Share Name");
+        if ((readDword(key, u"Attributes") & PRINTER_ATTRIBUTE_SHARED) && share && !share->empty() &&
+            _wcsicmp(share->c_str(), asked.c_str()) == 0)
+            found = readString(key, u"Name");
+        RegCloseKey(key);
+    }
+    RegCloseKey(printers);
+    return found;
+}
+
+// Below HKCU: the user's printer connections, one key ",,<computer>,<printer>" each.
+inline constexpr const char16_t* kConnectionsKey = u"Printers\\Connections";
+
+std::u16string connectionKeyPath(const NetworkName& name) {
+    return std::u16string(kConnectionsKey) + u"\\,," + name.server.substr(2) + u"," + name.rest;
+}
+
 // Levels 8 and 9: a single device mode pointer, the device mode after it; null when none.
 BOOL answerDevmode(std::vector<BYTE> devmode, LPBYTE pPrinter, DWORD cbBuf, LPDWORD pcbNeeded) {
     // A stored device mode whose sizes disagree with its bytes would send its readers past them.
@@ -236,33 +292,71 @@ WINBASEAPI BOOL WINAPI OpenPrinterW(LPWSTR pPrinterName, LPHANDLE phPrinter, LPP
         return FALSE;
     }
     *phPrinter = nullptr;
-    if (!validName(pPrinterName)) {
+    const std::optional<NetworkName> asked = pPrinterName ? splitNetworkName(pPrinterName) : std::nullopt;
+    if (!asked) {
         SetLastError(ERROR_INVALID_PRINTER_NAME);
         return FALSE;
     }
-    HKEY key = openKey(printerKeyPath(pPrinterName), false);
-    if (!key) {
+    if (asked->rest.starts_with(u",")) {
+        *phPrinter = openXcv(asked->rest.substr(1));
+        return *phPrinter ? TRUE : FALSE;
+    }
+    std::optional<std::u16string> stored = storedPrinterName(asked->rest, !asked->server.empty());
+    if (!stored) {  // none, or a printer whose adding did not finish
         SetLastError(ERROR_INVALID_PRINTER_NAME);
         return FALSE;
     }
-    std::optional<std::u16string> stored = readString(key, u"Name");
-    RegCloseKey(key);
-    if (!stored) {  // a printer whose adding did not finish
-        SetLastError(ERROR_INVALID_PRINTER_NAME);
-        return FALSE;
-    }
-    std::u16string name = std::move(*stored);
     DWORD access = pDefault && pDefault->DesiredAccess ? pDefault->DesiredAccess : DWORD(PRINTER_ACCESS_USE);
     if ((access & PRINTER_ACCESS_ADMINISTER) && !userAdministersPrinters()) {
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
-    *phPrinter = plat::registerHandle(std::make_shared<PrinterObject>(std::move(name), access));
+    *phPrinter = plat::registerHandle(std::make_shared<PrinterObject>(std::move(*stored), access, asked->server));
+    SetLastError(ERROR_SUCCESS);
+    return TRUE;
+}
+
+WINBASEAPI BOOL WINAPI AddPrinterConnectionW(LPWSTR pName) {
+    const std::optional<NetworkName> asked = pName ? splitNetworkName(pName) : std::nullopt;
+    if (!asked || asked->server.empty() || asked->rest.starts_with(u",") ||
+        !storedPrinterName(asked->rest, true)) {
+        SetLastError(ERROR_INVALID_PRINTER_NAME);
+        return FALSE;
+    }
+    HKEY key = nullptr;
+    const std::u16string path = connectionKeyPath(*asked);
+    LSTATUS rc = RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr);
+    if (rc != ERROR_SUCCESS) {
+        SetLastError(DWORD(rc));
+        return FALSE;
+    }
+    const bool ok = writeString(key, u"Server", asked->server.c_str()) && writeString(key, u"Provider", u"win32spl.dll");
+    RegCloseKey(key);
+    if (!ok) (void)RegDeleteTreeW(HKEY_CURRENT_USER, path.c_str());
+    return storedOrFail(ok);
+}
+
+WINBASEAPI BOOL WINAPI DeletePrinterConnectionW(LPWSTR pName) {
+    const std::optional<NetworkName> asked = pName ? splitNetworkName(pName) : std::nullopt;
+    if (!asked || asked->server.empty()) {
+        SetLastError(ERROR_INVALID_PRINTER_NAME);
+        return FALSE;
+    }
+    const LSTATUS rc = RegDeleteTreeW(HKEY_CURRENT_USER, connectionKeyPath(*asked).c_str());
+    if (rc != ERROR_SUCCESS) {
+        SetLastError(rc == ERROR_FILE_NOT_FOUND ? DWORD(ERROR_INVALID_PRINTER_NAME) : DWORD(rc));
+        return FALSE;
+    }
     SetLastError(ERROR_SUCCESS);
     return TRUE;
 }
 
 WINBASEAPI BOOL WINAPI ClosePrinter(HANDLE hPrinter) {
+    if (plat::lookupHandleAs<XcvObject>(hPrinter)) {
+        plat::unregisterHandle(hPrinter);
+        SetLastError(ERROR_SUCCESS);
+        return TRUE;
+    }
     auto printer = printerFromHandle(hPrinter);
     if (!printer) return FALSE;
     plat::unregisterHandle(hPrinter);
@@ -320,7 +414,7 @@ WINBASEAPI BOOL WINAPI GetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter
         return answerDevmode(std::move(devmode), pPrinter, cbBuf, pcbNeeded);
     }
     auto text = [&](LPCWSTR value) { return readString(key, value).value_or(u""); };
-    const std::u16string name = printer->name, share = text(u"Share Name"), port = text(u"Port"),
+    const std::u16string name = printer->shownName(), server = printer->server, share = text(u"Share Name"), port = text(u"Port"),
                          driver = text(u"Printer Driver"), comment = text(u"Description"),
                          location = text(u"Location"), sepFile = text(u"Separator File"),
                          processor = text(u"Print Processor"), datatype = text(u"Datatype"),
@@ -344,13 +438,17 @@ WINBASEAPI BOOL WINAPI GetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter
         RegCloseKey(jobsKey);
     }
     RegCloseKey(key);
+    // A printer reached over the network is a network printer of this user's, not a local one.
+    if (printer->connection()) attributes = (attributes & ~DWORD(PRINTER_ATTRIBUTE_LOCAL)) | PRINTER_ATTRIBUTE_NETWORK;
+    const std::u16string* serverText = printer->connection() ? &server : nullptr;
 
     if (Level == 4) {
         Packer packer(sizeof(PRINTER_INFO_4W));
         packer.add(&name);
+        packer.add(serverText);
         if (!fitsOrFail(packer.needed(), pPrinter, cbBuf, pcbNeeded)) return FALSE;
         std::vector<LPWSTR> at = packer.write(pPrinter);
-        const PRINTER_INFO_4W info{at[0], nullptr, attributes};
+        const PRINTER_INFO_4W info{at[0], at[1], attributes};
         std::memcpy(pPrinter, &info, sizeof(info));
     } else if (Level == 5) {
         Packer packer(sizeof(PRINTER_INFO_5W));
@@ -371,8 +469,8 @@ WINBASEAPI BOOL WINAPI GetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter
         // No security descriptor is kept: that member stays null. The device mode follows the
         // strings, aligned for its fields.
         Packer packer(sizeof(PRINTER_INFO_2W));
-        for (const std::u16string* s :
-             {&name, &share, &port, &driver, &comment, &location, &sepFile, &processor, &datatype, &parameters})
+        for (const std::u16string* s : {&name, &share, &port, &driver, &comment, &location, &sepFile, &processor,
+                                        &datatype, &parameters, serverText})
             packer.add(s);
         const DWORD devmodeAt = (packer.needed() + 7) & ~DWORD(7);
         const DWORD needed = devmode.empty() ? packer.needed() : devmodeAt + DWORD(devmode.size());
@@ -383,7 +481,7 @@ WINBASEAPI BOOL WINAPI GetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter
             std::memcpy(pPrinter + devmodeAt, devmode.data(), devmode.size());
             info.pDevMode = reinterpret_cast<LPDEVMODEW>(pPrinter + devmodeAt);
         }
-        info.pServerName = nullptr;
+        info.pServerName = at[10];
         info.pPrinterName = at[0];
         info.pShareName = at[1];
         info.pPortName = at[2];

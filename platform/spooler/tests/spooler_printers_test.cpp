@@ -273,3 +273,76 @@ TEST(HalfMadePrinter, IsNotOpenedAndIsMadeAgain) {
     EXPECT_TRUE(DeletePrinter(added));
     ClosePrinter(added);
 }
+
+namespace {
+
+std::u16string thisComputer() {
+    WCHAR name[MAX_COMPUTERNAME_LENGTH + 1] = {};
+    DWORD size = MAX_COMPUTERNAME_LENGTH + 1;
+    EXPECT_TRUE(GetComputerNameW(name, &size));
+    return std::u16string(name, size);
+}
+
+}  // namespace
+
+TEST_F(InstalledPrinter, ThisComputersNameReachesAPrinterAsAConnection) {
+    const std::u16string server = u"\\\\" + thisComputer();
+    // Shared under a name of its own, it is reached by that name too.
+    std::vector<BYTE> two = printerInfo(added, 2);
+    auto* settings = reinterpret_cast<PRINTER_INFO_2W*>(two.data());
+    settings->pShareName = const_cast<LPWSTR>(u"office");
+    settings->Attributes |= PRINTER_ATTRIBUTE_SHARED;
+    ASSERT_TRUE(SetPrinterW(added, 2, two.data(), 0)) << GetLastError();
+    for (const std::u16string& asked : {server + u"\\" + kPrinter, server + u"\\OFFICE"}) {
+        HANDLE h = nullptr;
+        ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(asked.c_str()), &h, nullptr)) << GetLastError();
+        std::vector<BYTE> buf = printerInfo(h, 4);
+        auto* four = reinterpret_cast<PRINTER_INFO_4W*>(buf.data());
+        EXPECT_EQ(std::u16string(four->pPrinterName), server + u"\\" + kPrinter);
+        ASSERT_NE(four->pServerName, nullptr);
+        EXPECT_EQ(std::u16string(four->pServerName), server);
+        EXPECT_TRUE(four->Attributes & PRINTER_ATTRIBUTE_NETWORK);
+        EXPECT_FALSE(four->Attributes & PRINTER_ATTRIBUTE_LOCAL);
+        EXPECT_TRUE(four->Attributes & PRINTER_ATTRIBUTE_SHARED);
+        buf = printerInfo(h, 2);
+        auto* info = reinterpret_cast<PRINTER_INFO_2W*>(buf.data());
+        ASSERT_NE(info->pServerName, nullptr);
+        EXPECT_EQ(std::u16string(info->pServerName), server);
+        EXPECT_EQ(std::u16string(info->pPortName), u"LPT1:");
+        EXPECT_TRUE(ClosePrinter(h));
+    }
+    // The local handle still answers the local printer.
+    std::vector<BYTE> buf = printerInfo(added, 4);
+    EXPECT_TRUE(reinterpret_cast<PRINTER_INFO_4W*>(buf.data())->Attributes & PRINTER_ATTRIBUTE_LOCAL);
+    // Another computer, a share name nothing is shared under, a server alone are not reached.
+    for (const std::u16string& asked : {std::u16string(u"\\\\ELSEWHERE\\") + kPrinter, server + u"\\nothing",
+                                        server + u"\\", server}) {
+        HANDLE h = nullptr;
+        EXPECT_FALSE(OpenPrinterW(const_cast<LPWSTR>(asked.c_str()), &h, nullptr));
+        EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PRINTER_NAME));
+    }
+}
+
+TEST_F(InstalledPrinter, ConnectionsAreTheUsersOwn) {
+    const std::u16string computer = thisComputer();
+    const std::u16string name = u"\\\\" + computer + u"\\" + kPrinter;
+    const std::u16string key = u"Printers\\Connections\\,," + computer + u"," + kPrinter;
+    ASSERT_TRUE(AddPrinterConnectionW(const_cast<LPWSTR>(name.c_str()))) << GetLastError();
+    HKEY connection = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, KEY_READ, &connection), ERROR_SUCCESS);
+    WCHAR server[64] = {};
+    DWORD bytes = sizeof server;
+    EXPECT_EQ(RegQueryValueExW(connection, u"Server", nullptr, nullptr, reinterpret_cast<BYTE*>(server), &bytes),
+              ERROR_SUCCESS);
+    EXPECT_EQ(std::u16string(server), u"\\\\" + computer);
+    RegCloseKey(connection);
+    EXPECT_TRUE(DeletePrinterConnectionW(const_cast<LPWSTR>(name.c_str())));
+    EXPECT_NE(RegOpenKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, KEY_READ, &connection), ERROR_SUCCESS);
+    EXPECT_FALSE(DeletePrinterConnectionW(const_cast<LPWSTR>(name.c_str())));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PRINTER_NAME));
+    for (const std::u16string& asked : {std::u16string(kPrinter), std::u16string(u"\\\\ELSEWHERE\\") + kPrinter,
+                                        u"\\\\" + computer + u"\\Nobody's Printer"}) {
+        EXPECT_FALSE(AddPrinterConnectionW(const_cast<LPWSTR>(asked.c_str())));
+        EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PRINTER_NAME));
+    }
+}

@@ -1178,6 +1178,9 @@ WINBASEAPI LRESULT WINAPI CallWindowProcW(WNDPROC lpPrevWndFunc, HWND hWnd, UINT
 // gets it when that thread next takes messages, and the caller waits, meanwhile answering what
 // other threads send to it. 0 with ERROR_INVALID_WINDOW_HANDLE for a dead window.
 WINBASEAPI LRESULT WINAPI SendMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
+// A message number of 0xC000 or above for a name (without regard to case), the same for every
+// caller that registers that name; 0 for no name.
+WINBASEAPI UINT WINAPI RegisterWindowMessageW(LPCWSTR lpString);
 // Queues the message for the window's thread (hWnd null: the calling thread), after the ones
 // posted before it.
 WINBASEAPI BOOL WINAPI PostMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);

@@ -476,3 +476,18 @@ TEST(Messages, DefaultHandsChildMessagesToTheParent) {
     EXPECT_FALSE(IsWindow(parent));
     EXPECT_FALSE(IsWindow(child));
 }
+
+TEST(RegisteredMessages, OneNumberPerNameWithoutRegardToCase) {
+    const UINT first = RegisterWindowMessageW(u"M714e_Test_Message_One");
+    EXPECT_GE(first, 0xC000u);
+    EXPECT_LE(first, 0xFFFFu);
+    EXPECT_EQ(RegisterWindowMessageW(u"m714e_test_message_ONE"), first);
+    const UINT second = RegisterWindowMessageW(u"M714e_Test_Message_Two");
+    EXPECT_GE(second, 0xC000u);
+    EXPECT_NE(second, first);
+    for (const char16_t* none : {u"", static_cast<const char16_t*>(nullptr)}) {
+        SetLastError(0);
+        EXPECT_EQ(RegisterWindowMessageW(none), 0u);
+        EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
+    }
+}

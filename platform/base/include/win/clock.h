@@ -50,6 +50,11 @@ WINBASEAPI BOOL WINAPI SystemTimeToFileTime(const SYSTEMTIME* lpSystemTime, LPFI
 // Shift by the time zone's offset in force now, not the one at the converted instant.
 WINBASEAPI BOOL WINAPI FileTimeToLocalFileTime(const FILETIME* lpFileTime, LPFILETIME lpLocalFileTime);
 WINBASEAPI BOOL WINAPI LocalFileTimeToFileTime(const FILETIME* lpLocalFileTime, LPFILETIME lpFileTime);
+// The FAT form of a time (of whatever zone the FILETIME is in): date = years since 1980 << 9 |
+// month << 5 | day, time = hour << 11 | minute << 5 | seconds / 2. FALSE with
+// ERROR_INVALID_PARAMETER outside 1980-2107 or for fields out of range.
+WINBASEAPI BOOL WINAPI FileTimeToDosDateTime(const FILETIME* lpFileTime, LPWORD lpFatDate, LPWORD lpFatTime);
+WINBASEAPI BOOL WINAPI DosDateTimeToFileTime(WORD wFatDate, WORD wFatTime, LPFILETIME lpFileTime);
 // lpTimeZoneInformation NULL uses the process time zone with the daylight rule of that instant.
 WINBASEAPI BOOL WINAPI SystemTimeToTzSpecificLocalTime(const TIME_ZONE_INFORMATION* lpTimeZoneInformation,
                                                       const SYSTEMTIME* lpUniversalTime, LPSYSTEMTIME lpLocalTime);

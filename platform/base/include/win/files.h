@@ -78,6 +78,9 @@
 #define FILE_FLAG_DELETE_ON_CLOSE 0x04000000UL
 #define FILE_FLAG_BACKUP_SEMANTICS 0x02000000UL
 #define FILE_FLAG_POSIX_SEMANTICS 0x01000000UL
+// A symbolic link is not followed; links have no data of their own here, so opening one fails
+// (ERROR_CANT_RESOLVE_FILENAME), and the caller learns that the name was a link.
+#define FILE_FLAG_OPEN_REPARSE_POINT 0x00200000UL
 #define INVALID_FILE_ATTRIBUTES 0xFFFFFFFFUL
 
 // Pointer moves and sizes

@@ -1,0 +1,5 @@
+#!/bin/sh
+# Fuzzes the product-data mapping files for a bounded time: any bytes as a mapping file of a
+# queue, read into the queue's per-model mappings, each mapping checked to be a run of
+# "key=value;" items. Usage: scripts/fuzz-mapfile.sh [seconds] [build dir]
+exec "$(dirname "$0")/fuzz-run.sh" setupcore_mapfile_fuzz installer/core/tests/mapfile_fuzz_corpus 8192 "$@"

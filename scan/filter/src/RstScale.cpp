@@ -15,6 +15,7 @@
 #include "RstScaleFrame.h"
 #include "RstScaleLI.h"
 #include "RstScaleLightness.h"
+#include "RstScaleRIELC.h"
 #include "RstScaleNN.h"
 #include "RstScaleOR.h"
 #include "RstScalePP.h"
@@ -145,7 +146,15 @@ RstRead* RstScale::BSpline::scale(RstRead* s, int32_t w, uint32_t h) {
 
 // The other enlargement families' stages are not in this build yet: their commands take no source.
 RstRead* RstScale::RieMEP::scale(RstRead*, int32_t, uint32_t) { return refuse(); }
-RstRead* RstScale::RieLC::scale(RstRead*, int32_t, uint32_t) { return refuse(); }
+
+RstRead* RstScale::RieLC::scale(RstRead* s, int32_t w, uint32_t h) {
+    static constexpr LcOptions kOptions = {5000, true};
+    return build(s, [&](RstRead* src) {
+        RstRead* rie = convert_to_rie(src);
+        return rie ? RstScaleRIELC::create(rie, w, h, &kOptions) : nullptr;
+    });
+}
+
 RstRead* RstScale::RieLCI::scale(RstRead*, int32_t, uint32_t) { return refuse(); }
 
 RstRead* RstScale::RieLCAI::scale(RstRead* s, int32_t w, uint32_t h) {

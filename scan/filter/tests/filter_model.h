@@ -21,8 +21,9 @@ namespace filter_test {
 
 class ModelBatch {
 public:
-    explicit ModelBatch(const std::string& name)
-        : dir_(std::filesystem::path(std::getenv("M714E_HOST_ROOT")) / ("model-" + name)) {
+    // script: the model file in the test folder that reads the batch.
+    explicit ModelBatch(const std::string& name, const std::string& script = "filter_model.py")
+        : dir_(std::filesystem::path(std::getenv("M714E_HOST_ROOT")) / ("model-" + name)), script_(script) {
         std::filesystem::create_directories(dir_);
     }
     // arguments: the kind's words after the kind, as filter_model.py lists them.
@@ -35,7 +36,7 @@ public:
     bool run() {
         m714e::test::put(dir_ / "cases.txt", cases_);
         const std::string cmd =
-            std::string("/usr/bin/python3 " M714E_FILTER_TEST_DIR "/filter_model.py '") + dir_.string() + "'";
+            std::string("/usr/bin/python3 " M714E_FILTER_TEST_DIR "/") + script_ + " '" + dir_.string() + "'";
         const int status = m714e::test::shell(cmd);
         EXPECT_EQ(status, 0) << cmd;
         return status == 0;
@@ -47,6 +48,7 @@ public:
 
 private:
     std::filesystem::path dir_;
+    std::string script_;
     std::string cases_;
 };
 

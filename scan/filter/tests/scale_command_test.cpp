@@ -89,7 +89,6 @@ TEST(ScaleCommands, RefusalsReleaseTheWrappersPipeline) {
         {RstScale::kNearestNeighbor, 8, 4, 0, RST_ERROR_ARGUMENT},
         // The other enlargement families are rows without stages yet; the bilevel one takes bits only.
         {RstScale::kRieMEP, 8, 16, 8, RST_ERROR_UNSUITABLE},
-        {RstScale::kRieLC, 8, 16, 8, RST_ERROR_UNSUITABLE},
         {RstScale::kRieLCI, 8, 16, 8, RST_ERROR_UNSUITABLE},
         {RstScale::kRieLCAI, 8, 16, 8, RST_ERROR_UNSUITABLE},
     };

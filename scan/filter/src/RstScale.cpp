@@ -16,6 +16,7 @@
 #include "RstScaleLI.h"
 #include "RstScaleLightness.h"
 #include "RstScaleRIELC.h"
+#include "RstScaleRIEMEP.h"
 #include "RstScaleNN.h"
 #include "RstScaleOR.h"
 #include "RstScalePP.h"
@@ -144,8 +145,13 @@ RstRead* RstScale::BSpline::scale(RstRead* s, int32_t w, uint32_t h) {
     });
 }
 
-// The other enlargement families' stages are not in this build yet: their commands take no source.
-RstRead* RstScale::RieMEP::scale(RstRead*, int32_t, uint32_t) { return refuse(); }
+RstRead* RstScale::RieMEP::scale(RstRead* s, int32_t w, uint32_t h) {
+    static constexpr MepOptions kOptions = {1.6f, 30, true, false};
+    return build(s, [&](RstRead* src) {
+        RstRead* rie = convert_to_rie(src);
+        return rie ? RstScaleRIEMEP::create(rie, w, h, &kOptions) : nullptr;
+    });
+}
 
 RstRead* RstScale::RieLC::scale(RstRead* s, int32_t w, uint32_t h) {
     static constexpr LcOptions kOptions = {5000, true};
@@ -155,6 +161,7 @@ RstRead* RstScale::RieLC::scale(RstRead* s, int32_t w, uint32_t h) {
     });
 }
 
+// The LCI family's stages are not in this build yet: its command takes no source.
 RstRead* RstScale::RieLCI::scale(RstRead*, int32_t, uint32_t) { return refuse(); }
 
 RstRead* RstScale::RieLCAI::scale(RstRead* s, int32_t w, uint32_t h) {

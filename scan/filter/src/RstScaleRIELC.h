@@ -15,8 +15,4 @@ struct RstScaleRIELC {
     // of one bit, of 8-bit gray without a colour map or of 8-bit RGB; both
     // "RstScaleRIELC::create()". None when a stage it builds gives none.
     static RstRead* create(RstRead* source, int32_t width, uint32_t height, const LcOptions* options);
-
-    // The doublings the front-end makes for these sizes: the larger ratio's whole power of
-    // two, at least 1.
-    static int32_t doublings(uint32_t source_width, uint32_t source_height, uint64_t width, uint64_t height);
 };

@@ -3,6 +3,7 @@
 cases.txt holds one case a line: name kind arguments; name.in the source samples, name.out
 receives the result. Kinds:
   lc W H S threshold other   one LC doubling of a W x H image of S samples (other: 1 = mean form)
+  angles                     the MEP angle table, 256 rows (y = -255 .. 0) of 511 int32 (x = -255 .. 255)
 Written from the description of the method, independently of the stages: whole-image arrays
 instead of rings of rows, float32 accumulation, the choice's quotients in float64.
 """
@@ -96,6 +97,13 @@ def lc(data, w, h, s, threshold, other):
     return out.tobytes()
 
 
+def angles():
+    y, x = np.mgrid[-255:1, -255:256].astype(np.float64)
+    theta = np.arctan2(y, x)
+    theta[theta < 0] += np.pi
+    return np.floor(theta * 8192 / np.pi + 0.5).astype("<i4").tobytes()
+
+
 def main(folder):
     with open(os.path.join(folder, "cases.txt")) as f:
         cases = [line.split() for line in f if line.strip()]
@@ -106,6 +114,8 @@ def main(folder):
         if kind == "lc":
             w, h, s, threshold, other = (int(a) for a in args)
             out = lc(data, w, h, s, threshold, other)
+        elif kind == "angles":
+            out = angles()
         else:
             raise SystemExit("unknown case kind " + kind)
         with open(os.path.join(folder, name + ".out"), "wb") as f:

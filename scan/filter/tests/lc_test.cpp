@@ -21,6 +21,7 @@
 #include "RstScaleLCTypex2n.h"
 #include "RstScaleLI.h"
 #include "RstScalePP.h"
+#include "RstRieFrontEnd.h"
 #include "RstScaleRIELC.h"
 #include "RstStatus.h"
 #include "RstTransformColorTo.h"
@@ -397,8 +398,8 @@ TEST(LcFrontEnd, DoublingsFollowTheLargerRatio) {
     for (const auto& c : cases) {
         const uint32_t w = 10, h = 20;
         const uint64_t tw = uint64_t(std::llround(w * c.ratio));
-        EXPECT_EQ(RstScaleRIELC::doublings(w, h, tw, h / 2), c.n) << c.ratio;
-        EXPECT_EQ(RstScaleRIELC::doublings(w, h, w, uint64_t(std::llround(h * c.ratio))), c.n) << c.ratio;
+        EXPECT_EQ(rst_rie_doublings(w, h, tw, h / 2), c.n) << c.ratio;
+        EXPECT_EQ(rst_rie_doublings(w, h, w, uint64_t(std::llround(h * c.ratio))), c.n) << c.ratio;
     }
     // The built chain: linear stages over n doublings, the first in the detail form, over the
     // conditioner.
@@ -485,7 +486,7 @@ TEST(LcFrontEnd, SmallSourcesUseCubicConvolution) {
     } cases[] = {{4, 100, 8, 200}, {100, 4, 150, 9}, {4, 4, 20, 20}};
     for (const auto& c : cases) {
         const Image in = shapes(c.w, c.h, 1, 2);
-        const int32_t n = RstScaleRIELC::doublings(c.w, c.h, uint64_t(c.tw), c.th);
+        const int32_t n = rst_rie_doublings(c.w, c.h, uint64_t(c.tw), c.th);
         const Bytes want = bytes_of(in, [&](RstRead* s) {
             RstRead* cc = RstScaleCC::create(s, int32_t(c.w << n), c.h << n);
             return RstScaleLI::create(cc, c.tw, c.th);

@@ -16,6 +16,7 @@
 #include "RstScaleLI.h"
 #include "RstScaleLightness.h"
 #include "RstScaleRIELC.h"
+#include "RstScaleRIELCI.h"
 #include "RstScaleRIEMEP.h"
 #include "RstScaleNN.h"
 #include "RstScaleOR.h"
@@ -161,8 +162,13 @@ RstRead* RstScale::RieLC::scale(RstRead* s, int32_t w, uint32_t h) {
     });
 }
 
-// The LCI family's stages are not in this build yet: its command takes no source.
-RstRead* RstScale::RieLCI::scale(RstRead*, int32_t, uint32_t) { return refuse(); }
+RstRead* RstScale::RieLCI::scale(RstRead* s, int32_t w, uint32_t h) {
+    static constexpr LciOptions kOptions = {0.3f, true};
+    return build(s, [&](RstRead* src) {
+        RstRead* rie = convert_to_rie(src);
+        return rie ? RstScaleRIELCI::create(rie, w, h, &kOptions) : nullptr;
+    });
+}
 
 RstRead* RstScale::RieLCAI::scale(RstRead* s, int32_t w, uint32_t h) {
     static constexpr LcaiOptions kOptions = {0, 0, 0.5f};

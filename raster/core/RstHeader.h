@@ -32,7 +32,6 @@ enum RstEncodeType : int {
 // How a sample is to be read.
 enum RstComponentKind : int {
     RST_COMPONENT_UINT = 0,
-    RST_COMPONENT_SINT = 1,
     RST_COMPONENT_FIXED = 2,
     RST_COMPONENT_FLOAT = 3,
 };

@@ -9,6 +9,7 @@
 #include "RstCreateGuard.h"
 #include "RstHeader.h"
 #include "RstMepKernels.h"
+#include "RstMepPreStages.h"
 #include "RstStatus.h"
 
 namespace {
@@ -19,7 +20,7 @@ constexpr int32_t kKernelSum = 50;
 // The headers of the three branches, as the doubling builds them; samples 0 takes 1 or 3.
 bool suitable(const std::vector<RstRead*>& sources, int samples) {
     const RstHeader in(sources[0]), codes(sources[1]), base(sources[2]);
-    const bool ints = in.bits_per_sample == 32 && in.encode_type == RST_ENCODE_RAW && in.component_kind == RST_COMPONENT_SINT &&
+    const bool ints = in.bits_per_sample == 32 && in.encode_type == RST_ENCODE_RAW && in.component_kind == kRstMepSignedSamples &&
                       (samples == 0 ? in.samples_per_pixel == 1 || in.samples_per_pixel == 3 : in.samples_per_pixel == samples);
     const bool map = codes.bits_per_sample == 8 && codes.samples_per_pixel == 1 && codes.encode_type == RST_ENCODE_RAW &&
                      codes.component_kind == RST_COMPONENT_UINT;

@@ -28,7 +28,7 @@ void RstMepIntStage::header(RstHeader& out) {
     out.width = out_width_;
     out.height = out_height_;
     out.bits_per_sample = 32;
-    out.component_kind = RST_COMPONENT_SINT;
+    out.component_kind = kRstMepSignedSamples;
 }
 
 void RstMepIntStage::reset() {

@@ -10,6 +10,10 @@
 #include "RstRead.h"
 #include "RstRingBuffer.h"
 
+// The header's sample kind (its fifth value) of the pre-stages' signed 32-bit samples, which the
+// block enlargement requires of its integer image.
+inline constexpr int32_t kRstMepSignedSamples = 1;
+
 // A gain in 4096ths (a Q12 fixed-point value).
 using RstMepGain = int32_t;
 inline constexpr RstMepGain kRstMepUnitGain = 4096;

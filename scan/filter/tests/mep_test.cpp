@@ -435,7 +435,7 @@ TEST(MepKernels, CodesSelectTheirKernels) {
 // Lines of 32-bit signed samples with the pre-stages' header.
 RstRead* int_source(uint32_t w, uint32_t h, int s, const std::vector<int32_t>& v, int lines_given = -1) {
     RstHeader hd = image_header(w, h, 32, s);
-    hd.component_kind = RST_COMPONENT_SINT;
+    hd.component_kind = kRstMepSignedSamples;
     std::vector<Bytes> lines;
     const size_t n = size_t(w) * s;
     for (uint32_t y = 0; y < h; ++y) {

@@ -1,7 +1,8 @@
-// The edge-inventing enlargements, LC (method 12's chain) and MEP (method 11's), doubling the
-// generated A4 photo page from 300 to 600 dpi, gray (its luma) and RGB, beside what a user
-// would do otherwise on the same page: PIL's resize(BICUBIC) and libvips' resize with the
-// cubic and the lanczos3 kernel: other kernels, the same enlargement. Each row pairs ours with
+// The edge-inventing enlargements, LC (method 12's chain), MEP (method 11's) and LCI (method
+// 13's: LC and three refinements), doubling the generated A4 photo page from 300 to 600 dpi,
+// gray (its luma) and RGB, beside what a user would do otherwise on the same page: PIL's
+// resize(BICUBIC) and libvips' resize with the cubic and the lanczos3 kernel: other kernels,
+// the same enlargement. LC and LCI rows against the same peer give the refinements' price. Each row pairs ours with
 // its peer round by round (bench_pair.h); rie_peers.py, started once, serves the peers.
 // MPixel/s counts output pixels.
 #include <benchmark/benchmark.h>
@@ -12,6 +13,7 @@
 #include "RstColorType.h"
 #include "RstReadRaw.h"
 #include "RstScaleRIELC.h"
+#include "RstScaleRIELCI.h"
 #include "RstScaleRIEMEP.h"
 #include "bench_pages.h"
 #include "bench_pair.h"
@@ -47,12 +49,15 @@ bench_pair::Peer& peer() {
     return p;
 }
 
-enum class Method { kLC, kMEP };
+enum class Method { kLC, kMEP, kLCI };
+
+const char* name_of(Method m) { return m == Method::kLC ? "LC" : m == Method::kMEP ? "MEP" : "LCI"; }
 
 // Pulls the whole doubling; false unless it gave every line.
 bool enlarge(Method method, bool rgb) {
     static constexpr LcOptions kLc = {5000, true};
     static constexpr MepOptions kMep = {1.6f, 30, true, false};
+    static constexpr LciOptions kLci = {0.3f, true};
     const bench_pages::Page& page = photo();
     RstHeader h;
     h.width = page.width;
@@ -62,8 +67,9 @@ bool enlarge(Method method, bool rgb) {
     h.color_type = rgb ? RstColorType::rgb() : RstColorType::gray();
     RstRead* src = RstReadRawFromByteArray::create(pixels(rgb).data(), h, int(page.width) * h.samples_per_pixel, false, false);
     const int32_t w = int32_t(2 * page.width);
-    RstRead* r = method == Method::kLC ? RstScaleRIELC::create(src, w, 2 * page.height, &kLc)
-                                       : RstScaleRIEMEP::create(src, w, 2 * page.height, &kMep);
+    RstRead* r = method == Method::kLC    ? RstScaleRIELC::create(src, w, 2 * page.height, &kLc)
+                 : method == Method::kMEP ? RstScaleRIEMEP::create(src, w, 2 * page.height, &kMep)
+                                          : RstScaleRIELCI::create(src, w, 2 * page.height, &kLci);
     std::vector<unsigned char> line(size_t(r->read_size()));
     uint32_t lines = 0;
     while (r->read(line.data()) > 0) ++lines, benchmark::DoNotOptimize(line.data());
@@ -73,7 +79,7 @@ bool enlarge(Method method, bool rgb) {
 
 void BM_Rie(benchmark::State& state, Method method, bool rgb, const char* peer_name, const char* job) {
     bool whole = true;
-    const std::string label = std::string(method == Method::kLC ? "LC" : "MEP") + " 2x photo_300 " + (rgb ? "rgb" : "gray") +
+    const std::string label = std::string(name_of(method)) + " 2x photo_300 " + (rgb ? "rgb" : "gray") +
                               " vs " + peer_name;
     bench_pair::rounds(state, label, peer(), std::string(job) + (rgb ? "_rgb" : "_gray"), [&] { whole &= enlarge(method, rgb); });
     if (!whole) state.SkipWithError("the enlargement ended early");
@@ -85,10 +91,10 @@ void BM_Rie(benchmark::State& state, Method method, bool rgb, const char* peer_n
 void register_rows() {
     const std::pair<const char*, const char*> peers[] = {
         {"PIL resize(BICUBIC)", "pil"}, {"vips resize cubic", "vips_cubic"}, {"vips resize lanczos3", "vips_lanczos3"}};
-    for (Method m : {Method::kLC, Method::kMEP})
+    for (Method m : {Method::kLC, Method::kMEP, Method::kLCI})
         for (bool rgb : {false, true})
             for (const auto& [name, job] : peers)
-                benchmark::RegisterBenchmark((std::string("BM_Rie/") + (m == Method::kLC ? "LC/" : "MEP/") + (rgb ? "rgb/" : "gray/") + job).c_str(),
+                benchmark::RegisterBenchmark((std::string("BM_Rie/") + name_of(m) + "/" + (rgb ? "rgb/" : "gray/") + job).c_str(),
                                              BM_Rie, m, rgb, name, job)
                     ->Iterations(bench_pair::kRounds)
                     ->UseManualTime()

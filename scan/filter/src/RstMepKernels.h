@@ -11,7 +11,7 @@ inline constexpr int kRstMepKernelCount = 24;
 int rst_mep_kernel_of(uint8_t code);
 // The kernel's weights: [u * 4 + v][r * 4 + c] is the weight of w[r][c] in o[u][v].
 const int8_t (*rst_mep_kernel(int index))[16];
-// The kernel's name as the block enlargement's description gives it ("K0", "1d", ...).
+// The kernel's name ("K0", "K4", "1a" ... "7d": the direction, then a letter per shape group).
 const char* rst_mep_kernel_name(int index);
 // out[u * 4 + v] = the kernel's weighted sum over window[r * 4 + c].
 void rst_mep_apply(int index, const int32_t window[16], int32_t out[16]);

@@ -7,7 +7,7 @@ receives the result. Kinds:
                              one LCI refinement (STAGE 56, 661 or 662) of a W x H source; the input
                              holds the source, then its 2W x 2H estimate
   angles                     the MEP angle table, 256 rows (y = -255 .. 0) of 511 int32 (x = -255 .. 255)
-Written from the description of the method, independently of the stages: whole-image arrays
+Written from the methods' rules, independently of the stages: whole-image arrays
 instead of rings of rows, float32 accumulation, the choice's quotients in float64.
 """
 import os

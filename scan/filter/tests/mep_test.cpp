@@ -1,5 +1,5 @@
 // MEP enlargement: the angle table against numpy, the block measures and the combining rule on
-// the blocks the description names, the detector's line schedule against a scalar reference,
+// edges, corners and checkerboards of known codes, the detector's line schedule against a scalar reference,
 // the 24 kernels' stated properties, the block merge against a scalar reference (clamping,
 // averaging, RGB, a 2 x 2 source, short sources), the pre-stages, and the chain the front-end
 // and method 11 build.
@@ -103,7 +103,7 @@ TEST(MepAngles, TableMatchesNumpy) {
     EXPECT_EQ(t[255 - 1][255 + 1], 6144);
 }
 
-TEST(MepAngles, BlocksOfTheDescription) {
+TEST(MepAngles, EdgesCornersAndCheckerboards) {
     const AngleBlock flat = measured(10, 10, 10, 10);
     EXPECT_EQ(flat.kind, 100);
     EXPECT_EQ(flat.angle, 102400);
@@ -190,7 +190,7 @@ TEST(MepAngles, RgbDecidesOnTheLargestEnergy) {
     for (const auto& c : cases) EXPECT_EQ(rst_mep_deciding_channel(c.e), c.ch);
 }
 
-// The detector by the description, whole-image: blocks of (clamped) source lines t-1 .. t+2
+// The detector by its rules, whole-image: blocks of (clamped) source lines t-1 .. t+2
 // around each code, no ring of rows.
 std::vector<Bytes> reference_codes(const Image& im, int32_t angle_threshold) {
     const int w = int(im.w), h = int(im.h);
@@ -311,14 +311,14 @@ TEST(MepAngles, Refusals) {
 
 using Weights = std::vector<std::pair<int, int>>;  // (r * 4 + c, weight)
 
-// The printed kernels, row by row (wXY as X * 4 + Y).
-const Weights kPrintedK0[16] = {
+// The device's own kernels, row by row (wXY as X * 4 + Y).
+const Weights kOwnK0[16] = {
     {{0, 10}, {4, 8}, {5, 32}}, {{1, 10}, {5, 32}, {6, 8}}, {{2, 10}, {5, 8}, {6, 32}}, {{3, 10}, {6, 32}, {7, 8}},
     {{4, 7}, {5, 28}, {8, 3}, {9, 12}}, {{5, 28}, {6, 7}, {9, 12}, {10, 3}}, {{5, 7}, {6, 28}, {9, 3}, {10, 12}}, {{6, 28}, {7, 7}, {10, 12}, {11, 3}},
     {{4, 3}, {5, 12}, {8, 7}, {9, 28}}, {{5, 12}, {6, 3}, {9, 28}, {10, 7}}, {{5, 3}, {6, 12}, {9, 7}, {10, 28}}, {{6, 12}, {7, 3}, {10, 28}, {11, 7}},
     {{8, 8}, {9, 32}, {12, 10}}, {{9, 32}, {10, 8}, {13, 10}}, {{9, 8}, {10, 32}, {14, 10}}, {{10, 32}, {11, 8}, {15, 10}},
 };
-const Weights kPrinted1d[16] = {
+const Weights kOwn1d[16] = {
     {{0, 10}, {4, 8}, {5, 32}}, {{1, 10}, {5, 16}, {6, 12}, {9, 12}}, {{2, 10}, {6, 12}, {9, 12}, {10, 16}}, {{3, 18}, {10, 32}},
     {{4, 4}, {5, 40}, {8, 6}}, {{5, 20}, {6, 15}, {9, 15}}, {{6, 15}, {9, 15}, {10, 20}}, {{3, 4}, {7, 6}, {10, 40}},
     {{5, 24}, {6, 8}, {8, 6}, {9, 8}, {12, 4}}, {{5, 12}, {6, 13}, {9, 13}, {10, 12}}, {{6, 9}, {9, 9}, {10, 32}}, {{7, 6}, {10, 40}, {11, 4}},
@@ -334,7 +334,7 @@ Dense dense(int k) {
     return d;
 }
 
-Dense printed(const Weights (&w)[16]) {
+Dense listed(const Weights (&w)[16]) {
     Dense d{};
     for (int o = 0; o < 16; ++o)
         for (const auto& [i, v] : w[o]) d[size_t(o)][size_t(i)] = v;
@@ -367,11 +367,11 @@ int kernel(const char* name) {
     return 0;
 }
 
-TEST(MepKernels, PrintedKernelsAsPrinted) {
-    EXPECT_EQ(dense(kernel("K0")), printed(kPrintedK0));
-    EXPECT_EQ(dense(kernel("K4")), transposed(printed(kPrintedK0)));
-    EXPECT_EQ(dense(kernel("1d")), printed(kPrinted1d));
-    // K4's o[0][1] as the description spells it.
+TEST(MepKernels, TheDevicesOwnKernels) {
+    EXPECT_EQ(dense(kernel("K0")), listed(kOwnK0));
+    EXPECT_EQ(dense(kernel("K4")), transposed(listed(kOwnK0)));
+    EXPECT_EQ(dense(kernel("1d")), listed(kOwn1d));
+    // K4's o[0][1]: 7 w01 + 3 w02 + 28 w11 + 12 w12.
     EXPECT_EQ(dense(kernel("K4"))[1], (std::array<int, 16>{0, 7, 3, 0, 0, 28, 12, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
 }
 
@@ -476,7 +476,7 @@ std::vector<Bytes> merged(const Merge& m, const int given[3] = nullptr) {
     return lines_of(r);
 }
 
-// The merge by the description, whole-image.
+// The merge by its rules, whole-image.
 std::vector<Bytes> reference_merge(const Merge& m) {
     const size_t ow = 2 * size_t(m.w), iw = size_t(m.w) + 2, s = size_t(m.s);
     std::vector<int64_t> acc(ow * 2 * m.h * s, 0), cnt(acc.size(), 0);

@@ -83,6 +83,18 @@ private:
 // horizontal or vertical line (|Lh| or |Lv| of 220 or more); else wide (7 x 7).
 bool rst_lci_narrow(const int32_t t[9], int32_t vt);
 
+// The 5:6 stage's choice among its four candidates by their fits (Y and VD): the acceptable
+// one (slope Y / VD in (-0.4, 0.4], or VD of 0 or less with slope 0) of the greatest score
+// Y x slope, the earlier on equal scores; candidate 0 with slope 0 when none is acceptable.
+struct RstLciChoice {
+    int candidate;
+    float slope;
+};
+RstLciChoice rst_lci_choose(const int32_t y[4], const int64_t vd[4]);
+// The first estimate column of a wide (7 x 7) patch of the footprint starting at column x0 of
+// an estimate 2 x width across: one before the footprint, held inside the image.
+uint32_t rst_lci_wide_column(uint32_t x0, uint32_t width);
+
 // The doublings of one layout; the doubling types the LC chain step builds from.
 struct RstScaleLCI8 {
     // One gray doubling. -2 for no source or options, -3 unless raw unsigned 8-bit one-sample

@@ -166,8 +166,7 @@ private:
             row0 = uint32_t(o) + dy, col0 = x0 + dx;
             return;
         }
-        const uint32_t c0 = x0 == 0 ? 0 : x0 + 6 == 2 * width_ ? 2 * width_ - 8 : x0 - 1;
-        row0 = dy, col0 = c0 + dx;
+        row0 = dy, col0 = rst_lci_wide_column(x0, width_) + dx;
     }
 
     void fit_at(bool is_narrow, int c, uint32_t row0, uint32_t col0, const int32_t t[9], int32_t st, Fit& f) const {
@@ -199,26 +198,21 @@ private:
             for (int c = 0; c < s; ++c) take_template(i, c, t[c], st[c], vt[c]);
             const int a = s == 1 ? 0 : vt[1] < vt[0] ? (vt[2] < vt[0] ? 0 : 2) : (vt[2] < vt[1] ? 1 : 2);
             const bool is_narrow = rst_lci_narrow(t[a], vt[a]);
-            double best = -1;
-            float m = 0;
-            int chosen = 0;
-            Fit fit{}, f;
+            Fit fits[4];
+            int32_t ys[4];
+            int64_t vds[4];
             for (int k = 0; k < 4; ++k) {
                 uint32_t row0, col0;
                 patch(is_narrow, o, i, k, row0, col0);
-                fit_at(is_narrow, a, row0, col0, t[a], st[a], f);
-                float x = 0;
-                double score = 0;
-                if (f.vd > 0) {
-                    x = slope_of(f);
-                    if (!(-kSlopeLimit < x && x <= kSlopeLimit)) continue;
-                    score = double(float(f.y)) * double(x);
-                }
-                if (score > best) best = score, m = x, chosen = k, fit = f;
+                fit_at(is_narrow, a, row0, col0, t[a], st[a], fits[k]);
+                ys[k] = fits[k].y, vds[k] = fits[k].vd;
             }
+            const RstLciChoice choice = rst_lci_choose(ys, vds);
+            const int chosen = choice.candidate;
+            const float m = choice.slope;
+            const Fit& fit = fits[chosen];
             uint32_t row0, col0;
             patch(is_narrow, o, i, chosen, row0, col0);
-            if (best < 0) fit_at(is_narrow, a, row0, col0, t[a], st[a], fit);
             contribute(is_narrow, a, i, row0, col0, t[a], st[a], vt[a], fit, m);
             for (int c = 0; c < s; ++c) {
                 if (c == a) continue;
@@ -345,6 +339,24 @@ struct SameStage final : SameScale {
 };
 
 }  // namespace
+
+RstLciChoice rst_lci_choose(const int32_t y[4], const int64_t vd[4]) {
+    double best = -1;
+    RstLciChoice choice{0, 0.0f};
+    for (int k = 0; k < 4; ++k) {
+        float m = 0;
+        double score = 0;
+        if (vd[k] > 0) {
+            m = float(double(float(y[k])) / double(vd[k]));
+            if (!(-kSlopeLimit < m && m <= kSlopeLimit)) continue;
+            score = double(float(y[k])) * double(m);
+        }
+        if (score > best) best = score, choice = {k, m};
+    }
+    return choice;
+}
+
+uint32_t rst_lci_wide_column(uint32_t x0, uint32_t width) { return x0 == 0 ? 0 : x0 + 6 == 2 * width ? 2 * width - 8 : x0 - 1; }
 
 bool rst_lci_narrow(const int32_t t[9], int32_t vt) {
     if (vt < kWideActivity) return true;

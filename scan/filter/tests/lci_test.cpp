@@ -184,6 +184,42 @@ TEST(LciScaleMatch, TemplateClasses) {
     EXPECT_FALSE(rst_lci_narrow(corner, 80000));
 }
 
+TEST(LciScaleMatch, CandidateChoice) {
+    const struct {
+        int32_t y[4];
+        int64_t vd[4];
+        int candidate;
+        float slope;
+    } cases[] = {
+        // All flat: candidate 0 with slope 0.
+        {{0, 0, 0, 0}, {0, 0, 0, 0}, 0, 0.0f},
+        // 0.4 is in range, -0.4 is not (score 0.8 beats the flat candidate's 0).
+        {{2, 0, 0, 0}, {5, 0, 0, 0}, 0, 0.4f},
+        {{-2, 0, 0, 0}, {5, 0, 0, 0}, 1, 0.0f},
+        // Equal scores keep the earlier; a greater later one wins.
+        {{1, 1, 3, 3}, {5, 5, 25, 25}, 2, 0.12f},
+        // Out of range everywhere: candidate 0, slope 0.
+        {{9, 9, -9, 9}, {10, 10, 10, 10}, 0, 0.0f},
+        // A variance past 2^31 is taken whole: Y / VD = 0.25.
+        {{0, 1000000000, 0, 0}, {0, 4000000000LL, 0, 0}, 1, 0.25f},
+    };
+    for (const auto& c : cases) {
+        const RstLciChoice got = rst_lci_choose(c.y, c.vd);
+        EXPECT_EQ(got.candidate, c.candidate) << c.y[0] << " " << c.vd[0];
+        EXPECT_FLOAT_EQ(got.slope, c.slope) << c.y[0] << " " << c.vd[0];
+    }
+}
+
+TEST(LciScaleMatch, WidePatchColumns) {
+    // W = 8: footprints start at 0, 2, ... 10; the wide patches one column before, inside 0 .. 15.
+    const struct {
+        uint32_t x0, column;
+    } cases[] = {{0, 0}, {2, 1}, {4, 3}, {8, 7}, {10, 8}};
+    for (const auto& c : cases) EXPECT_EQ(rst_lci_wide_column(c.x0, 8), c.column) << c.x0;
+    // Its two candidates: 2W - 8 and 2W - 7 for the last template.
+    EXPECT_EQ(rst_lci_wide_column(10, 8) + 1 + 6, 15u);
+}
+
 TEST(LciStages, FlatSourcesWithFlatEstimatesStayFlat) {
     for (int rgb : {0, 1})
         for (int mean : {0, 1})

@@ -7,6 +7,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,6 +32,7 @@ public:
     void add(const std::string& name, const std::string& kind, const std::string& arguments,
              const std::vector<unsigned char>& input) {
         cases_ += name + " " + kind + " " + arguments + "\n";
+        names_.push_back(name);
         m714e::test::put(dir_ / (name + ".in"), std::string(input.begin(), input.end()));
     }
     // Runs the model over every case added; false (with a failure) when it did not finish.
@@ -46,10 +49,57 @@ public:
         return std::vector<unsigned char>(s.begin(), s.end());
     }
 
+    const std::vector<std::string>& names() const { return names_; }
+
 private:
     std::filesystem::path dir_;
     std::string script_;
     std::string cases_;
+    std::vector<std::string> names_;
+};
+
+// One batch per model script for the whole test program, so that the model starts once: each
+// test file enrolls a function that adds its cases, and the first test to ask runs every
+// enrolled function and then the model.
+class SharedModel {
+public:
+    using Cases = void (*)(ModelBatch&);
+    static SharedModel& of(const std::string& script) {
+        static std::map<std::string, std::unique_ptr<SharedModel>> all;
+        std::unique_ptr<SharedModel>& m = all[script];
+        if (!m) m.reset(new SharedModel(script));
+        return *m;
+    }
+    bool enroll(Cases cases) {
+        cases_.push_back(cases);
+        return true;
+    }
+    // False (with a failure) when the model did not finish, now or the first time.
+    bool run() {
+        if (!ran_) {
+            // The batch lives in the first asking test's host root, which goes with that test:
+            // the outputs are kept here.
+            ran_ = true;
+            ModelBatch batch("shared-" + std::filesystem::path(script_).stem().string(), script_);
+            for (Cases c : cases_) c(batch);
+            ok_ = batch.run();
+            if (ok_)
+                for (const std::string& name : batch.names()) outputs_[name] = batch.out(name);
+        }
+        EXPECT_TRUE(ok_) << script_;
+        return ok_;
+    }
+    std::vector<unsigned char> out(const std::string& name) const {
+        const auto it = outputs_.find(name);
+        return it == outputs_.end() ? std::vector<unsigned char>() : it->second;
+    }
+
+private:
+    explicit SharedModel(const std::string& script) : script_(script) {}
+    std::string script_;
+    std::vector<Cases> cases_;
+    std::map<std::string, std::vector<unsigned char>> outputs_;
+    bool ran_ = false, ok_ = false;
 };
 
 }  // namespace filter_test

@@ -342,44 +342,54 @@ TEST(LcDoubling, Refusals) {
     }
 }
 
-TEST(LcDoubling, MatchesTheFloatModelWithinOneLevel) {
-    struct Case {
-        uint32_t w, h;
-        int samples;
-        int32_t threshold;
-        bool other;
-        int kind;  // 0 shapes, 1 noise
-    };
-    std::vector<Case> cases;
+// The doublings the numpy model checks: both forms, gray and RGB, shapes and noise.
+struct ModelCase {
+    uint32_t w, h;
+    int samples;
+    int32_t threshold;
+    bool other;
+    Image in;
+    std::string name;
+};
+
+std::vector<ModelCase> model_cases() {
+    std::vector<ModelCase> cases;
     for (int samples : {1, 3})
-        for (bool other : {false, true}) {
-            cases.push_back({23, 19, samples, 5000, other, 0});
-            cases.push_back({5, 5, samples, 0, other, 0});
-            cases.push_back({12, 9, samples, 0, other, 1});
-            cases.push_back({6, 11, samples, 20000, other, 1});
-        }
-    ModelBatch model("lc", "enlarge_model.py");
-    std::vector<Image> got;
-    for (size_t i = 0; i < cases.size(); ++i) {
-        const Case& c = cases[i];
-        const Image in = c.kind == 0 ? shapes(c.w, c.h, c.samples, uint32_t(70 + i)) : noise(c.w, c.h, c.samples, uint32_t(70 + i));
-        got.push_back(through(in, doubling(c.other, c.threshold)));
-        model.add("lc" + std::to_string(i), "lc",
-                  std::to_string(c.w) + " " + std::to_string(c.h) + " " + std::to_string(c.samples) + " " +
-                      std::to_string(c.threshold) + " " + std::to_string(int(c.other)),
-                  in.px);
-    }
+        for (bool other : {false, true})
+            for (int kind = 0; kind < 4; ++kind) {
+                const uint32_t sizes[4][2] = {{23, 19}, {5, 5}, {12, 9}, {6, 11}};
+                const int32_t thresholds[4] = {5000, 0, 0, 20000};
+                const uint32_t w = sizes[kind][0], h = sizes[kind][1], seed = uint32_t(70 + cases.size());
+                const Image in = kind < 2 ? shapes(w, h, samples, seed) : noise(w, h, samples, seed);
+                cases.push_back({w, h, samples, thresholds[kind], other, in, "lc" + std::to_string(cases.size())});
+            }
+    return cases;
+}
+
+void add_model_cases(ModelBatch& model) {
+    for (const ModelCase& c : model_cases())
+        model.add(c.name, "lc",
+                  std::to_string(c.w) + " " + std::to_string(c.h) + " " + std::to_string(c.samples) + " " + std::to_string(c.threshold) +
+                      " " + std::to_string(int(c.other)),
+                  c.in.px);
+}
+
+const bool kModelCases = filter_test::SharedModel::of("enlarge_model.py").enroll(add_model_cases);
+
+TEST(LcDoubling, MatchesTheFloatModelWithinOneLevel) {
+    filter_test::SharedModel& model = filter_test::SharedModel::of("enlarge_model.py");
     ASSERT_TRUE(model.run());
-    for (size_t i = 0; i < cases.size(); ++i) {
-        const Bytes want = model.out("lc" + std::to_string(i));
-        ASSERT_EQ(want.size(), got[i].px.size()) << i;
+    for (const ModelCase& c : model_cases()) {
+        const Bytes got = through(c.in, doubling(c.other, c.threshold)).px;
+        const Bytes want = model.out(c.name);
+        ASSERT_EQ(want.size(), got.size()) << c.name;
         int exact = 0;
         for (size_t k = 0; k < want.size(); ++k) {
-            EXPECT_LE(std::abs(int(got[i].px[k]) - int(want[k])), 1) << "case " << i << " sample " << k;
-            exact += got[i].px[k] == want[k];
+            EXPECT_LE(std::abs(int(got[k]) - int(want[k])), 1) << c.name << " sample " << k;
+            exact += got[k] == want[k];
         }
         // Off by one only where a float sum lands on a whole number in another order.
-        EXPECT_GT(exact * 100, int(want.size()) * 95) << "case " << i;
+        EXPECT_GT(exact * 100, int(want.size()) * 95) << c.name;
     }
 }
 

@@ -268,59 +268,72 @@ TEST(LciStages, ShortInputsEndTheOutput) {
             << c.stage << " " << c.src_lines << " " << c.est_lines;
 }
 
-TEST(LciStages, MatchTheFloatModelWithinOneLevel) {
-    struct Case {
-        uint32_t w, h;
-        int s, stage, mean, kind;  // kind: 0 shapes with an LC estimate, 1 random, 2 halves
-        float strength;
-    };
-    std::vector<Case> cases;
+// The refinements the numpy model checks: every stage in both forms, gray and RGB, over an LC
+// estimate of shapes, over random estimates of a W x 5 source, and over estimates of bright and
+// dark halves whose wide patches' variance passes 2^31.
+struct ModelCase {
+    uint32_t w, h;
+    int s, stage, mean;
+    float strength;
+    Image src, est;
+    std::string name;
+};
+
+std::vector<ModelCase> model_cases() {
+    std::vector<ModelCase> cases;
+    const LcOptions lc = {5000, true};
     for (int s : {1, 3})
         for (int stage = 0; stage < 3; ++stage)
-            for (int mean : {0, 1}) {
-                cases.push_back({13, 11, s, stage, mean, 0, 0.3f});
-                cases.push_back({9, 5, s, stage, mean, 1, 0.3f});
-                cases.push_back({7, 8, s, stage, mean, 2, 1.0f});
-            }
-    ModelBatch model("lci", "enlarge_model.py");
-    std::vector<Bytes> got;
-    for (size_t i = 0; i < cases.size(); ++i) {
-        const Case& c = cases[i];
-        Image src, est;
-        if (c.kind == 0) {
-            src = shapes(c.w, c.h, c.s, uint32_t(i));
-            const LcOptions lc = {5000, true};
-            est = {2 * c.w, 2 * c.h, c.s, pixels_of(RstScaleLC::create(source_of(src), c.mean != 0, &lc))};
-        } else if (c.kind == 1) {
-            src = random_image(c.w, c.h, c.s, uint32_t(i));
-            est = random_image(2 * c.w, 2 * c.h, c.s, uint32_t(i + 100));
-        } else {
-            // Bright and dark halves: the wide patches' variance passes 2^31.
-            src = random_image(c.w, c.h, c.s, uint32_t(i), 0, 255);
-            est = {2 * c.w, 2 * c.h, c.s, Bytes(size_t(4) * c.w * c.h * c.s)};
-            for (uint32_t y = 0; y < 2 * c.h; ++y)
-                for (uint32_t x = 0; x < 2 * c.w; ++x)
-                    for (int ch = 0; ch < c.s; ++ch) est.px[(size_t(y) * 2 * c.w + x) * c.s + ch] = (x + y / 3) % 7 < 3 ? 0 : 255;
-        }
-        const LciOptions o = {c.strength, true};
-        got.push_back(refined(kStages[c.s == 3][c.mean][c.stage], src, est, o));
-        Bytes input = src.px;
-        input.insert(input.end(), est.px.begin(), est.px.end());
-        model.add("l" + std::to_string(i), "lci",
-                  std::to_string(kModelStage[c.stage]) + " " + std::to_string(c.w) + " " + std::to_string(c.h) + " " +
-                      std::to_string(c.s) + " " + std::to_string(c.mean) + " " + std::to_string(c.strength),
+            for (int mean : {0, 1})
+                for (int kind = 0; kind < 3; ++kind) {
+                    const uint32_t sizes[3][2] = {{13, 11}, {9, 5}, {7, 8}};
+                    const uint32_t w = sizes[kind][0], h = sizes[kind][1], seed = uint32_t(cases.size());
+                    ModelCase c{w, h, s, stage, mean, kind == 2 ? 1.0f : 0.3f, {}, {}, "lci" + std::to_string(cases.size())};
+                    if (kind == 0) {
+                        c.src = shapes(w, h, s, seed);
+                        c.est = {2 * w, 2 * h, s, pixels_of(RstScaleLC::create(source_of(c.src), mean != 0, &lc))};
+                    } else if (kind == 1) {
+                        c.src = random_image(w, h, s, seed);
+                        c.est = random_image(2 * w, 2 * h, s, seed + 100);
+                    } else {
+                        c.src = random_image(w, h, s, seed);
+                        c.est = {2 * w, 2 * h, s, Bytes(size_t(4) * w * h * s)};
+                        for (uint32_t y = 0; y < 2 * h; ++y)
+                            for (uint32_t x = 0; x < 2 * w; ++x)
+                                for (int ch = 0; ch < s; ++ch) c.est.px[(size_t(y) * 2 * w + x) * s + ch] = (x + y / 3) % 7 < 3 ? 0 : 255;
+                    }
+                    cases.push_back(c);
+                }
+    return cases;
+}
+
+void add_model_cases(ModelBatch& model) {
+    for (const ModelCase& c : model_cases()) {
+        Bytes input = c.src.px;
+        input.insert(input.end(), c.est.px.begin(), c.est.px.end());
+        model.add(c.name, "lci",
+                  std::to_string(kModelStage[c.stage]) + " " + std::to_string(c.w) + " " + std::to_string(c.h) + " " + std::to_string(c.s) +
+                      " " + std::to_string(c.mean) + " " + std::to_string(c.strength),
                   input);
     }
+}
+
+const bool kModelCases = filter_test::SharedModel::of("enlarge_model.py").enroll(add_model_cases);
+
+TEST(LciStages, MatchTheFloatModelWithinOneLevel) {
+    filter_test::SharedModel& model = filter_test::SharedModel::of("enlarge_model.py");
     ASSERT_TRUE(model.run());
-    for (size_t i = 0; i < cases.size(); ++i) {
-        const Bytes want = model.out("l" + std::to_string(i));
-        ASSERT_EQ(want.size(), got[i].size()) << i;
+    for (const ModelCase& c : model_cases()) {
+        const LciOptions o = {c.strength, true};
+        const Bytes got = refined(kStages[c.s == 3][c.mean][c.stage], c.src, c.est, o);
+        const Bytes want = model.out(c.name);
+        ASSERT_EQ(want.size(), got.size()) << c.name;
         int exact = 0;
         for (size_t k = 0; k < want.size(); ++k) {
-            EXPECT_LE(std::abs(int(got[i][k]) - int(want[k])), 1) << "case " << i << " sample " << k;
-            exact += got[i][k] == want[k];
+            EXPECT_LE(std::abs(int(got[k]) - int(want[k])), 1) << c.name << " sample " << k;
+            exact += got[k] == want[k];
         }
-        EXPECT_GT(exact * 100, int(want.size()) * 95) << "case " << i;
+        EXPECT_GT(exact * 100, int(want.size()) * 95) << c.name;
     }
 }
 

@@ -87,11 +87,12 @@ AngleBlock measured(int a, int b, int c, int d, int32_t threshold = 1500, uint8_
     return blk;
 }
 
+const bool kModelCases = filter_test::SharedModel::of("enlarge_model.py").enroll([](ModelBatch& m) { m.add("angles", "angles", "", {}); });
+
 TEST(MepAngles, TableMatchesNumpy) {
-    ModelBatch model("angles", "enlarge_model.py");
-    model.add("table", "angles", "", {});
+    filter_test::SharedModel& model = filter_test::SharedModel::of("enlarge_model.py");
     ASSERT_TRUE(model.run());
-    const Bytes want = model.out("table");
+    const Bytes want = model.out("angles");
     ASSERT_EQ(want.size(), sizeof(int32_t) * 256 * 511);
     EXPECT_EQ(std::memcmp(want.data(), rst_mep_angle_table(), want.size()), 0);
     const auto& t = rst_mep_angle_table();

@@ -27,10 +27,12 @@
 #include "RstTransformColorTo.h"
 #include "filter_model.h"
 #include "geometry_fixtures.h"
+#include "stage_walk.h"
 #include "thrown_status.h"
 
 namespace {
 
+using filter_test::is;
 using filter_test::ModelBatch;
 using Make = std::function<RstRead*(RstRead*)>;
 
@@ -394,11 +396,6 @@ TEST(LcDoubling, MatchesTheFloatModelWithinOneLevel) {
 }
 
 // --- the front-end ---
-
-template <class T>
-bool is(RstRoot* s) {
-    return dynamic_cast<T*>(s) != nullptr;
-}
 
 TEST(LcFrontEnd, DoublingsFollowTheLargerRatio) {
     const struct {

@@ -25,11 +25,14 @@
 #include "RstStatus.h"
 #include "filter_model.h"
 #include "geometry_fixtures.h"
+#include "stage_walk.h"
 #include "thrown_status.h"
 
 namespace {
 
+using filter_test::is;
 using filter_test::ModelBatch;
+using filter_test::upstream;
 using Stage = RstRead* (*)(const std::vector<RstRead*>&, bool, const LciOptions*);
 
 constexpr LciOptions kCommand = {0.3f, true};
@@ -379,22 +382,6 @@ TEST(LciStages, Refusals) {
 }
 
 // --- one doubling and the front-end ---
-
-template <class T>
-bool is(RstRoot* s) {
-    return dynamic_cast<T*>(s) != nullptr;
-}
-
-std::vector<RstRoot*> upstream(RstRoot* stage) {
-    std::vector<RstRoot*> seen;
-    std::function<void(RstRoot*)> walk = [&](RstRoot* s) {
-        if (RstRoot::contains(seen, s)) return;
-        seen.push_back(s);
-        for (RstRoot* in : s->inputs()) walk(in);
-    };
-    walk(stage);
-    return seen;
-}
 
 TEST(LciDoubling, IsTheLcEstimateRefinedThreeTimes) {
     for (int s : {1, 3})

@@ -27,11 +27,14 @@
 #include "RstStatus.h"
 #include "filter_model.h"
 #include "geometry_fixtures.h"
+#include "stage_walk.h"
 #include "thrown_status.h"
 
 namespace {
 
+using filter_test::is;
 using filter_test::ModelBatch;
+using filter_test::upstream;
 
 constexpr MepOptions kCommand = {1.6f, 30, true, false};
 constexpr uint8_t kFlat = 255;
@@ -652,23 +655,6 @@ TEST(MepPreStages, GainsAndFlatSources) {
 }
 
 // --- the front-end ---
-
-template <class T>
-bool is(RstRoot* s) {
-    return dynamic_cast<T*>(s) != nullptr;
-}
-
-// Every stage upstream of stage, each once.
-std::vector<RstRoot*> upstream(RstRoot* stage) {
-    std::vector<RstRoot*> seen;
-    std::function<void(RstRoot*)> walk = [&](RstRoot* s) {
-        if (RstRoot::contains(seen, s)) return;
-        seen.push_back(s);
-        for (RstRoot* in : s->inputs()) walk(in);
-    };
-    walk(stage);
-    return seen;
-}
 
 TEST(MepFrontEnd, SixteenTimesMakesFourDoublings) {
     const Image im = random_image(6, 5, 1, 2, 3);

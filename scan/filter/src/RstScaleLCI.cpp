@@ -136,15 +136,16 @@ void RstScaleLCI::add_window_contrast(const float window[36], float strength, fl
             mn = window[i];
     }
     const float range = mx - mn;
+    if (range == 0) {
+        for (int u = 0; u < 6; ++u)
+            for (int v = 0; v < 6; ++v) into[u][offset + v * step] += window[u * 6 + v];
+        return;
+    }
+    const float mid = (mn + mx) * 0.5f, half = range * range * 0.25f, g = strength / half;
     for (int u = 0; u < 6; ++u)
         for (int v = 0; v < 6; ++v) {
-            const float p = window[u * 6 + v];
-            float add = p;
-            if (range != 0) {
-                const float mid = (mn + mx) * 0.5f, half = range * range * 0.25f, g = strength / half, d = p - mid;
-                add = p + (half - d * d) * d * g;
-            }
-            into[u][offset + v * step] += add;
+            const float p = window[u * 6 + v], d = p - mid;
+            into[u][offset + v * step] += p + (half - d * d) * d * g;
         }
 }
 

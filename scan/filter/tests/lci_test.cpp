@@ -239,9 +239,11 @@ TEST(LciStages, FirstSameScaleStageKeepsUntexturedEstimates) {
     // Activities of 20000 or less everywhere: the estimate comes through exactly.
     const Image quiet = random_image(9, 7, 1, 4, 100, 130), est = random_image(18, 14, 1, 5);
     for (int mean : {0, 1}) EXPECT_EQ(refined(kStages[0][mean][1], quiet, est), est.px);
-    // In RGB only the untextured channel keeps it.
+    // In RGB only the untextured channel keeps it: channel 1 is 100 with lone pixels of 150
+    // three apart, so each of its templates holds at most one, an activity of 8 x 50^2 = 20000.
     Image src = random_image(9, 7, 3, 6);
-    for (size_t i = 1; i < src.px.size(); i += 3) src.px[i] = 90;
+    for (uint32_t y = 0; y < 7; ++y)
+        for (uint32_t x = 0; x < 9; ++x) src.px[(y * 9 + x) * 3 + 1] = x % 3 == 1 && y % 3 == 1 ? 150 : 100;
     const Image rgb_est = random_image(18, 14, 3, 7);
     const Bytes got = refined(kStages[1][0][1], src, rgb_est);
     int changed = 0;
@@ -253,6 +255,25 @@ TEST(LciStages, FirstSameScaleStageKeepsUntexturedEstimates) {
         }
     }
     EXPECT_GT(changed, 0);
+}
+
+TEST(LciStages, SecondSameScaleStageKeepsEachPixelsMeanInTheDetailForm) {
+    // Each prediction's 2 x 2 block sums to 4 t whatever its slope, so after averaging and
+    // rounding each block's mean stays within 0.6 of its source pixel (nothing clamps here).
+    for (int s : {1, 3}) {
+        const Image src = random_image(11, 9, s, 21, 80, 170);
+        const LcOptions lc = {5000, true};
+        const Image est{22, 18, s, pixels_of(RstScaleLC::create(source_of(src), false, &lc))};
+        const Bytes got = refined(kStages[s == 3][0][2], src, est);
+        for (uint32_t y = 0; y < 9; ++y)
+            for (uint32_t x = 0; x < 11; ++x)
+                for (int c = 0; c < s; ++c) {
+                    int sum = 0;
+                    for (uint32_t dy = 0; dy < 2; ++dy)
+                        for (uint32_t dx = 0; dx < 2; ++dx) sum += got[((2 * y + dy) * 22 + 2 * x + dx) * s + c];
+                    EXPECT_LE(std::abs(sum - 4 * int(src.px[(y * 11 + x) * s + c])), 2) << x << "," << y << "," << c;
+                }
+    }
 }
 
 TEST(LciStages, ShortInputsEndTheOutput) {

@@ -15,6 +15,9 @@
 #include "RstScaleFrame.h"
 #include "RstScaleLI.h"
 #include "RstScaleLightness.h"
+#include "RstScaleRIELC.h"
+#include "RstScaleRIELCI.h"
+#include "RstScaleRIEMEP.h"
 #include "RstScaleNN.h"
 #include "RstScaleOR.h"
 #include "RstScalePP.h"
@@ -143,10 +146,29 @@ RstRead* RstScale::BSpline::scale(RstRead* s, int32_t w, uint32_t h) {
     });
 }
 
-// The other enlargement families' stages are not in this build yet: their commands take no source.
-RstRead* RstScale::RieMEP::scale(RstRead*, int32_t, uint32_t) { return refuse(); }
-RstRead* RstScale::RieLC::scale(RstRead*, int32_t, uint32_t) { return refuse(); }
-RstRead* RstScale::RieLCI::scale(RstRead*, int32_t, uint32_t) { return refuse(); }
+RstRead* RstScale::RieMEP::scale(RstRead* s, int32_t w, uint32_t h) {
+    static constexpr MepOptions kOptions = {1.6f, 30, true, false};
+    return build(s, [&](RstRead* src) {
+        RstRead* rie = convert_to_rie(src);
+        return rie ? RstScaleRIEMEP::create(rie, w, h, &kOptions) : nullptr;
+    });
+}
+
+RstRead* RstScale::RieLC::scale(RstRead* s, int32_t w, uint32_t h) {
+    static constexpr LcOptions kOptions = {5000, true};
+    return build(s, [&](RstRead* src) {
+        RstRead* rie = convert_to_rie(src);
+        return rie ? RstScaleRIELC::create(rie, w, h, &kOptions) : nullptr;
+    });
+}
+
+RstRead* RstScale::RieLCI::scale(RstRead* s, int32_t w, uint32_t h) {
+    static constexpr LciOptions kOptions = {0.3f, true};
+    return build(s, [&](RstRead* src) {
+        RstRead* rie = convert_to_rie(src);
+        return rie ? RstScaleRIELCI::create(rie, w, h, &kOptions) : nullptr;
+    });
+}
 
 RstRead* RstScale::RieLCAI::scale(RstRead* s, int32_t w, uint32_t h) {
     static constexpr LcaiOptions kOptions = {0, 0, 0.5f};

@@ -87,10 +87,7 @@ TEST(ScaleCommands, RefusalsReleaseTheWrappersPipeline) {
         {RstScale::kBinaryOr, 8, 4, 2, RST_ERROR_UNSUITABLE},
         {RstScale::kCubicConvolution, 8, 0, 2, RST_ERROR_ARGUMENT},
         {RstScale::kNearestNeighbor, 8, 4, 0, RST_ERROR_ARGUMENT},
-        // The other enlargement families are rows without stages yet; the bilevel one takes bits only.
-        {RstScale::kRieMEP, 8, 16, 8, RST_ERROR_UNSUITABLE},
-        {RstScale::kRieLC, 8, 16, 8, RST_ERROR_UNSUITABLE},
-        {RstScale::kRieLCI, 8, 16, 8, RST_ERROR_UNSUITABLE},
+        // The bilevel enlargement takes bits only.
         {RstScale::kRieLCAI, 8, 16, 8, RST_ERROR_UNSUITABLE},
     };
     for (const auto& c : cases) {

@@ -606,7 +606,7 @@ TEST_F(JobTime, TheJobOwnerDialogLetsTheJobGoOnlyWhenAccepted) {
         {"the second switch on", 1, 0, 1, IDOK, true, true, true, false},
         {"accepted in a protected browser", 0, 1, 0, IDOK, true, false, true, true},
     };
-    const std::filesystem::path out = plat::hostPath(u"C:\owner_pictures");
+    const std::filesystem::path out = plat::hostPath(u"C:\\owner_pictures");
     std::filesystem::create_directories(out);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -17,6 +17,18 @@
 
 #include "wtext.h"
 
+// The interface's methods after IUnknown's, in their order; of the module, not of this file, as
+// the driver's declaration of it is the same type.
+struct IJobAccount : IUnknown {
+    // The two methods the driver does not call.
+    STDMETHOD(Reserved1)() = 0;
+    STDMETHOD(Reserved2)() = 0;
+    // One field of the dialog: its name and its block (characters it takes, caption, longest length).
+    STDMETHOD(SetField)(const char* name, const char* block) = 0;
+    // The dialog over the fields the names block lists; the answer's texts into `answer`.
+    STDMETHOD(RunDialog)(HWND window, const char* names, char* answer, DWORD size) = 0;
+};
+
 namespace {
 
 constexpr CLSID kClass = {0xF2A5AEC9, 0x686E, 0x4C95, {0xBD, 0x6D, 0xDD, 0x58, 0xDD, 0x40, 0xE3, 0xA7}};
@@ -51,16 +63,6 @@ std::basic_string<WCHAR> widen(const char* text) {
     return out;
 }
 
-// The interface's methods after IUnknown's, in their order.
-struct IJobAccount : IUnknown {
-    // The two methods the driver does not call.
-    STDMETHOD(Reserved1)() = 0;
-    STDMETHOD(Reserved2)() = 0;
-    // One field of the dialog: its name and its block (characters it takes, caption, longest length).
-    STDMETHOD(SetField)(const char* name, const char* block) = 0;
-    // The dialog over the fields the names block lists; the answer's texts into `answer`.
-    STDMETHOD(RunDialog)(HWND window, const char* names, char* answer, DWORD size) = 0;
-};
 
 // No virtual destructor: the interface's table must hold its methods and nothing else.
 struct Account final : IJobAccount {

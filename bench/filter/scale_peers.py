@@ -46,6 +46,10 @@ class Pages:
             if peer == "pil":
                 self.made[key] = Image.fromarray(img, "L" if kind == "gray" else "RGB")
             elif peer == "magick":
+                # One ImageMagick page at a time: the pages held before would push the next
+                # resize's pixels past the memory limit onto disk.
+                for held in [k for k in self.made if k[0] == "magick"]:
+                    self.made.pop(held).close()
                 self.made[key] = magick_peer.keys_cubic(img)
             elif peer == "vips":
                 self.made[key] = vips_peer.Image(img)

@@ -41,6 +41,13 @@ class Image:
         for key, value in artifacts:
             _lib.SetImageArtifact(self.handle, key, value)
 
+    def close(self):
+        """Gives the image's pixels back: every image held counts against the memory limit, past
+        which ImageMagick keeps pixels on disk."""
+        if self.handle:
+            _lib.DestroyImage(self.handle)
+            self.handle = None
+
     def resize(self, width, height, filter_type, keep=False):
         """The image resized; its pixels as an array when keep, else discarded."""
         out = _vp(_lib.ResizeImage(self.handle, width, height, filter_type, 1.0, _exception))

@@ -96,7 +96,7 @@ void BM_ScalePair(benchmark::State& state, Front front, Job job, std::string pee
 const Job kJobs[] = {{false, 300, 600}, {false, 600, 300}, {true, 300, 600}, {true, 600, 300}};
 const std::pair<const char*, Front> kMethods[] = {{"CC", RstScaleCC::create}, {"BS", RstScaleBS::create}, {"2D", RstScale2D::create}};
 const std::pair<const char*, const char*> kPeers[] = {
-    {"pil", "PIL resize(BICUBIC)"}, {"opencv", "OpenCV INTER_CUBIC"}, {"magick", "ImageMagick -resize Cubic"}, {"vips", "vips resize cubic"}};
+    {"pil", "PIL resize(BICUBIC)"}, {"opencv", "OpenCV INTER_CUBIC"}, {"magick", "ImageMagick ResizeImage cubic"}, {"vips", "vips resize cubic"}};
 
 // Each of our rows alone, then paired with each peer.
 std::vector<bench_ratio::Pair> register_rows() {

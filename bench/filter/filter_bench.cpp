@@ -2,14 +2,11 @@
 // (sharpness 2, tone curves, the scan highlight table), and Type1 error diffusion of the page's
 // gray with the plain 8-to-1 threshold as the floor. The peers work on the same bytes:
 // OpenCV's filter2D with the same 5 x 5 weights then LUT, libvips' conv then maplut, PIL's
-// 5 x 5 Kernel then point, PIL's convert("1") (Floyd-Steinberg). filter_peers.py times them
-// (best of a few runs after a warm-up) and is started by each peer row as it comes, so the
-// peers run between our rows in this one run.
+// 5 x 5 Kernel then point, PIL's convert("1") (Floyd-Steinberg), each paired round by round
+// (bench_pair.h) with our row of the same work, in filter_peers.py, started once.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <cstring>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -18,6 +15,7 @@
 #include "RstConvertBits8To1Threshold.h"
 #include "RstReadRaw.h"
 #include "bench_pages.h"
+#include "bench_pair.h"
 #include "bench_ratio.h"
 #include "bench_stage.h"
 #include "fgf_run.h"
@@ -49,21 +47,29 @@ FgfParams band_record(BYTE* band, DWORD width, DWORD dpi) {
     return p;
 }
 
-void BM_FgfRun(benchmark::State& state) {
-    const DWORD dpi = DWORD(state.range(0));
-    const bench_pages::Page& page = bench_pages::page("photo_" + std::to_string(dpi));
-    const size_t bandBytes = size_t(page.stride) * kBandLines;
-    std::vector<BYTE> band(bandBytes);
-    for (auto _ : state) {
-        std::memcpy(band.data(), page.data.data(), bandBytes);
+// One fgf_Run over the page's first band, copied in afresh.
+struct Band {
+    explicit Band(DWORD dpi) : dpi(dpi), page(bench_pages::page("photo_" + std::to_string(dpi))), band(size_t(page.stride) * kBandLines) {}
+    bool run() {
+        std::memcpy(band.data(), page.data.data(), band.size());
         FgfParams p = band_record(band.data(), page.width, dpi);
-        if (fgf_run(p) != 1) {
+        const bool ok = fgf_run(p) == 1;
+        benchmark::DoNotOptimize(band.data());
+        return ok;
+    }
+    DWORD dpi;
+    const bench_pages::Page& page;
+    std::vector<BYTE> band;
+};
+
+void BM_FgfRun(benchmark::State& state, DWORD dpi) {
+    Band band(dpi);
+    for (auto _ : state)
+        if (!band.run()) {
             state.SkipWithError("fgf_Run failed");
             return;
         }
-        benchmark::DoNotOptimize(band.data());
-    }
-    const double pixels = double(page.width) * kBandLines;
+    const double pixels = double(band.page.width) * kBandLines;
     state.counters["MPixel/s"] = benchmark::Counter(pixels * 1e-6, benchmark::Counter::kIsIterationInvariantRate);
 }
 
@@ -81,76 +87,73 @@ const std::vector<unsigned char>& gray_page() {
     return gray;
 }
 
-void BM_Bilevel(benchmark::State& state) {
-    const bench_pages::Page& page = bench_pages::page("photo_300");
-    const std::vector<unsigned char>& gray = gray_page();
-    RstHeader h;
-    h.width = page.width;
-    h.height = page.height;
-    h.bits_per_sample = 8;
-    h.samples_per_pixel = 1;
-    h.color_type = RstColorType::gray();
-    const bool diffuse = state.range(0) != 0;
-    for (auto _ : state) {
+// One conversion of the page's gray to one bit, diffused or thresholded.
+struct Bilevel {
+    explicit Bilevel(bool diffuse) : diffuse(diffuse), page(bench_pages::page("photo_300")), gray(gray_page()) {
+        h.width = page.width;
+        h.height = page.height;
+        h.bits_per_sample = 8;
+        h.samples_per_pixel = 1;
+        h.color_type = RstColorType::gray();
+    }
+    void run() {
         RstRead* src = RstReadRawFromByteArray::create(gray.data(), h, int(page.width), false, false);
         bench_stage::drain(diffuse ? RstConvertBits8To1EDType1::create(src) : RstConvertBits8To1Threshold::create(src, 127));
     }
-    state.counters["MPixel/s"] = benchmark::Counter(double(gray.size()) * 1e-6, benchmark::Counter::kIsIterationInvariantRate);
+    bool diffuse;
+    const bench_pages::Page& page;
+    const std::vector<unsigned char>& gray;
+    RstHeader h;
+};
+
+void BM_Bilevel(benchmark::State& state, bool diffuse) {
+    Bilevel bilevel(diffuse);
+    for (auto _ : state) bilevel.run();
+    state.counters["MPixel/s"] =
+        benchmark::Counter(double(bilevel.gray.size()) * 1e-6, benchmark::Counter::kIsIterationInvariantRate);
 }
 
-// The runner's times for one job ("band 300", "band 600", "diffuse"), from its run when the
-// first row of that job asks.
-const std::map<std::string, double>& peer_times(const std::string& job) {
-    static std::map<std::string, std::map<std::string, double>> jobs;
-    auto it = jobs.find(job);
-    if (it != jobs.end()) return it->second;
-    return jobs[job] = bench_stage::read_peer_times(std::string("/usr/bin/python3 ") + FILTER_PEERS_SCRIPT + " '" +
-                                                    bench_pages::folder() + "' " + job);
+bench_pair::Peer& peer() {
+    static bench_pair::Peer p(bench_pair::python(FILTER_PEERS_SCRIPT, {bench_pages::folder()}));
+    return p;
 }
 
-void BM_Peer(benchmark::State& state, const char* job, const char* name, double pixels) {
-    const auto& times = peer_times(job);
-    const auto it = times.find(name);
-    if (it == times.end()) {
-        state.SkipWithError((std::string("the peer runner gave no time for ") + name).c_str());
-        return;
+void BM_BandPair(benchmark::State& state, DWORD dpi, std::string job, std::string label) {
+    Band band(dpi);
+    bool ok = true;
+    bench_pair::rounds(state, label, peer(), job, [&] { ok = band.run() && ok; });
+    if (!ok) state.SkipWithError("fgf_Run failed");
+}
+
+void BM_DiffusePair(benchmark::State& state, std::string job, std::string label) {
+    Bilevel bilevel(true);
+    bench_pair::rounds(state, label, peer(), job, [&] { bilevel.run(); });
+}
+
+const std::pair<const char*, const char*> kBandPeers[] = {
+    {"opencv", "OpenCV filter2D + LUT"}, {"vips", "vips conv + maplut"}, {"pil", "PIL Kernel + point"}};
+
+std::vector<bench_ratio::Pair> register_rows() {
+    for (DWORD dpi : {300u, 600u}) {
+        const std::string at = std::to_string(dpi);
+        benchmark::RegisterBenchmark(("BM_FgfRun/" + at).c_str(), BM_FgfRun, dpi)->Unit(benchmark::kMillisecond);
+        for (const auto& p : kBandPeers)
+            benchmark::RegisterBenchmark(("BM_BandPair/" + at + "/" + p.first).c_str(), BM_BandPair, dpi,
+                                         std::string(p.first) + "_band_" + at, "fgf_Run " + at + " dpi band vs " + p.second)
+                ->Iterations(bench_pair::kRounds)
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond);
     }
-    for (auto _ : state) state.SetIterationTime(it->second);
-    state.counters["MPixel/s"] = benchmark::Counter(pixels * 1e-6, benchmark::Counter::kIsIterationInvariantRate);
+    benchmark::RegisterBenchmark("BM_Bilevel/diffuse", BM_Bilevel, true)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_DiffusePair/pil_fs", BM_DiffusePair, std::string("pil_fs"),
+                                 std::string("Type1 diffusion A4 vs PIL convert(\"1\")"))
+        ->Iterations(bench_pair::kRounds)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_Bilevel/threshold", BM_Bilevel, false)->Unit(benchmark::kMillisecond);
+    return {{"Type1 diffusion A4 / 8-to-1 threshold (floor)", "BM_Bilevel/diffuse", "BM_Bilevel/threshold"}};
 }
-
-constexpr double kBand300 = 2480.0 * 64, kBand600 = 4960.0 * 64, kPage300 = 2480.0 * 3508;
-
-// Registration order is run order: each peer job starts right after our row of the same work.
-BENCHMARK(BM_FgfRun)->Arg(300)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Peer, opencv_band_300, "band 300", "opencv", kBand300)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Peer, vips_band_300, "band 300", "vips", kBand300)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Peer, pil_band_300, "band 300", "pil", kBand300)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FgfRun)->Arg(600)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Peer, opencv_band_600, "band 600", "opencv", kBand600)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Peer, vips_band_600, "band 600", "vips", kBand600)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Peer, pil_band_600, "band 600", "pil", kBand600)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Bilevel)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Peer, pil_floyd_steinberg, "diffuse", "pil_fs", kPage300)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Bilevel)->Arg(0)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    return bench_ratio::main(argc, argv,
-                             {{"fgf_Run 300 dpi band / OpenCV filter2D + LUT", "BM_FgfRun/300",
-                               "BM_Peer/opencv_band_300/iterations:1/manual_time"},
-                              {"fgf_Run 300 dpi band / vips conv + maplut", "BM_FgfRun/300",
-                               "BM_Peer/vips_band_300/iterations:1/manual_time"},
-                              {"fgf_Run 300 dpi band / PIL Kernel + point", "BM_FgfRun/300",
-                               "BM_Peer/pil_band_300/iterations:1/manual_time"},
-                              {"fgf_Run 600 dpi band / OpenCV filter2D + LUT", "BM_FgfRun/600",
-                               "BM_Peer/opencv_band_600/iterations:1/manual_time"},
-                              {"fgf_Run 600 dpi band / vips conv + maplut", "BM_FgfRun/600",
-                               "BM_Peer/vips_band_600/iterations:1/manual_time"},
-                              {"fgf_Run 600 dpi band / PIL Kernel + point", "BM_FgfRun/600",
-                               "BM_Peer/pil_band_600/iterations:1/manual_time"},
-                              {"Type1 diffusion A4 / PIL convert(\"1\")", "BM_Bilevel/1",
-                               "BM_Peer/pil_floyd_steinberg/iterations:1/manual_time"},
-                              {"Type1 diffusion A4 / 8-to-1 threshold (floor)", "BM_Bilevel/1", "BM_Bilevel/0"}});
-}
+int main(int argc, char** argv) { return bench_ratio::main(argc, argv, register_rows(), bench_pair::print_records); }

@@ -1,20 +1,20 @@
-# Times the peers of filter_bench on the same bytes and prints one "name seconds-per-run" line
-# each. Started by filter_bench for one job at a time, between its own rows:
-#   /usr/bin/python3 filter_peers.py <page folder> band <dpi>   the first 64-line band of the
-#       photo page: OpenCV filter2D (5 x 5, edges repeated) + LUT, vips conv + maplut (two
-#       commands on vips files, process starts included), PIL Kernel((5, 5)) + point
-#   /usr/bin/python3 filter_peers.py <page folder> diffuse      the 300 dpi photo's gray:
-#       PIL convert("1"), its Floyd-Steinberg diffusion
+# The peers of filter_bench on the same bytes, served round by round (peer_server.py) to
+# filter_bench, which starts it once: /usr/bin/python3 filter_peers.py <page folder>. Jobs
+# "<peer>_band_<dpi>" for opencv, vips and pil on the first 64-line band of the photo page at
+# 300 and 600 dpi: OpenCV filter2D (5 x 5, edges repeated) + LUT, libvips conv + maplut in this
+# process (vips_peer.py: one thread, no cache, the result written whole into memory), PIL
+# Kernel((5, 5)) + point; and "pil_fs", PIL convert("1") (its Floyd-Steinberg diffusion) of the
+# 300 dpi photo's gray.
 import os
-import subprocess
 import sys
-import tempfile
 
 import numpy as np
 from PIL import Image, ImageFilter
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "raster"))
-from peer_timing import best, read_ppm  # noqa: E402
+from peer_server import serve  # noqa: E402
+from peer_timing import read_ppm  # noqa: E402
+import vips_peer  # noqa: E402
 
 import cv2  # noqa: E402
 
@@ -48,46 +48,32 @@ def lut():
     return hl[curve].astype(np.uint8)
 
 
-def band_job(folder, dpi):
+def band_jobs(folder, dpi, jobs):
     band = np.ascontiguousarray(read_ppm(os.path.join(folder, f"photo_{dpi}.ppm"))[:64])
     k = kernel(dpi)
     table = lut()
-    print("opencv", best(lambda: cv2.LUT(cv2.filter2D(band, -1, k.astype(np.float32),
-                                                      borderType=cv2.BORDER_REPLICATE), table)))
+    k32 = k.astype(np.float32)
+    jobs[f"opencv_band_{dpi}"] = lambda: cv2.LUT(cv2.filter2D(band, -1, k32, borderType=cv2.BORDER_REPLICATE), table)
     im = Image.fromarray(band, "RGB")
     pil_kernel = ImageFilter.Kernel((5, 5), [float(v) for v in k.ravel()], scale=1)
     pil_table = [int(v) for v in table] * 3
-    print("pil", best(lambda: im.filter(pil_kernel).point(pil_table)))
-    with tempfile.TemporaryDirectory() as tmp:
-        ppm = os.path.join(tmp, "band.ppm")
-        im.save(ppm)
-        src, mid, out = (os.path.join(tmp, n) for n in ("band.v", "conv.v", "out.v"))
-        mat, lut_pgm, lut_v = (os.path.join(tmp, n) for n in ("sharp.mat", "lut.pgm", "lut.v"))
-        subprocess.run(["vips", "copy", ppm, src], check=True)
-        with open(mat, "w") as f:
-            f.write("5 5 4096 0\n")
-            for row in np.round(k * 4096).astype(int):
-                f.write(" ".join(str(v) for v in row) + "\n")
-        Image.fromarray(table.reshape(1, 256), "L").save(lut_pgm)
-        subprocess.run(["vips", "copy", lut_pgm, lut_v], check=True)
-
-        def vips():
-            subprocess.run(["vips", "conv", src, mid, mat, "--precision", "integer"], check=True)
-            subprocess.run(["vips", "maplut", mid, out, lut_v], check=True)
-
-        print("vips", best(vips, 3))
+    jobs[f"pil_band_{dpi}"] = lambda: im.filter(pil_kernel).point(pil_table)
+    vips_band = vips_peer.Image(band)
+    mask = vips_peer.matrix(np.round(k * 4096).astype(int).tolist(), 4096)
+    vips_table = vips_peer.Image(np.ascontiguousarray(table.reshape(1, 256)))
+    jobs[f"vips_band_{dpi}"] = lambda: vips_peer.conv_maplut(vips_band, mask, vips_table)
 
 
-def diffuse_job(folder):
+def main(folder):
+    cv2.setNumThreads(1)
+    jobs = {}
+    for dpi in (300, 600):
+        band_jobs(folder, dpi, jobs)
     rgb = read_ppm(os.path.join(folder, "photo_300.ppm")).astype(np.uint32)
-    gray = ((77 * rgb[:, :, 0] + 150 * rgb[:, :, 1] + 29 * rgb[:, :, 2]) >> 8).astype(np.uint8)
-    im = Image.fromarray(gray, "L")
-    print("pil_fs", best(lambda: im.convert("1"), 3))
+    gray = Image.fromarray(((77 * rgb[:, :, 0] + 150 * rgb[:, :, 1] + 29 * rgb[:, :, 2]) >> 8).astype(np.uint8), "L")
+    jobs["pil_fs"] = lambda: gray.convert("1")
+    serve(jobs)
 
 
 if __name__ == "__main__":
-    if sys.argv[2] == "band":
-        band_job(sys.argv[1], int(sys.argv[3]))
-    else:
-        diffuse_job(sys.argv[1])
-    sys.stdout.flush()
+    main(sys.argv[1])

@@ -17,31 +17,15 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from peer_server import serve  # noqa: E402
 import vips_peer  # noqa: E402
 
-VIPS_KERNEL_CUBIC = 2
 VIPS_RELATIONAL_MORE = 4
 THRESHOLD = 127
-
-_vp = ctypes.c_void_p
-_lib = vips_peer._lib
-_unref = vips_peer._gobject.g_object_unref
+_MORE_THAN = (ctypes.c_double * 1)(THRESHOLD)
 
 
 def vips_enlarge_threshold(image):
     """vips_resize then vips_relational_const, the second written whole into memory."""
-    big, bits = _vp(), _vp()
-    if _lib.vips_resize(_vp(image.handle), ctypes.byref(big), ctypes.c_double(2.0), b"kernel",
-                        ctypes.c_int(VIPS_KERNEL_CUBIC), None) != 0:
-        raise RuntimeError("vips_resize failed")
-    c = (ctypes.c_double * 1)(THRESHOLD)
-    if _lib.vips_relational_const(big, ctypes.byref(bits), ctypes.c_int(VIPS_RELATIONAL_MORE), c, ctypes.c_int(1), None) != 0:
-        raise RuntimeError("vips_relational_const failed")
-    size = ctypes.c_size_t()
-    buf = _lib.vips_image_write_to_memory(bits, ctypes.byref(size))
-    _unref(bits)
-    _unref(big)
-    if not buf:
-        raise RuntimeError("vips_image_write_to_memory failed")
-    _lib.g_free(buf)
+    return image.chain(("resize", ctypes.c_double(2.0), b"kernel", ctypes.c_int(vips_peer.KERNEL_CUBIC)),
+                       ("relational_const", ctypes.c_int(VIPS_RELATIONAL_MORE), _MORE_THAN, ctypes.c_int(1)))
 
 
 page = Image.open(os.path.join(sys.argv[1], "text_300.pbm"))

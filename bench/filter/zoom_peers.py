@@ -18,7 +18,6 @@ from peer_timing import read_ppm  # noqa: E402
 import vips_peer  # noqa: E402
 
 LINES = 64
-VIPS_KERNEL_CUBIC = 2
 
 
 def band(folder, kind):
@@ -38,7 +37,7 @@ def main(folder):
         v = vips_peer.Image(img)
         # Default arguments bind this band's objects to each job.
         jobs[f"pil_{kind}"] = lambda pil=pil, w=w, h=h: pil.resize((2 * w, 2 * h), Image.BICUBIC)
-        jobs[f"vips_{kind}"] = lambda v=v: v.run("resize", ctypes.c_double(2.0), b"kernel", ctypes.c_int(VIPS_KERNEL_CUBIC))
+        jobs[f"vips_{kind}"] = lambda v=v: v.run("resize", ctypes.c_double(2.0), b"kernel", ctypes.c_int(vips_peer.KERNEL_CUBIC))
     serve(jobs)
 
 

@@ -27,6 +27,7 @@ _gobject.g_object_unref.argtypes = [_vp]
 UCHAR = 0  # VIPS_FORMAT_UCHAR
 ANGLE_D90, ANGLE_D270 = 1, 3  # VipsAngle
 PRECISION_INTEGER = 0  # VipsPrecision
+KERNEL_CUBIC = 2  # VipsKernel
 
 
 class Image:
@@ -42,12 +43,25 @@ class Image:
 
     def run(self, operation, *args):
         """Runs vips_<operation>(in, &out, args..., NULL) and writes the result into memory."""
-        out = _vp()
-        if getattr(_lib, "vips_" + operation)(_vp(self.handle), ctypes.byref(out), *args, None) != 0:
-            raise RuntimeError("vips_" + operation + " failed")
-        size = ctypes.c_size_t()
-        buf = _lib.vips_image_write_to_memory(out, ctypes.byref(size))
-        _gobject.g_object_unref(out)
+        return self.chain((operation, *args))
+
+    def chain(self, *steps):
+        """Runs the (operation, args...) steps one on the result of the other, as one pipeline
+        written whole into memory at the end."""
+        made = []
+        current = _vp(self.handle)
+        try:
+            for operation, *args in steps:
+                out = _vp()
+                if getattr(_lib, "vips_" + operation)(current, ctypes.byref(out), *args, None) != 0:
+                    raise RuntimeError("vips_" + operation + " failed")
+                made.append(out)
+                current = out
+            size = ctypes.c_size_t()
+            buf = _lib.vips_image_write_to_memory(current, ctypes.byref(size))
+        finally:
+            for image in made:
+                _gobject.g_object_unref(image)
         if not buf:
             raise RuntimeError("vips_image_write_to_memory failed")
         _lib.g_free(buf)
@@ -72,3 +86,12 @@ def shrink(image, factor):
 
 def conv(image, mask):
     return image.run("conv", mask, b"precision", ctypes.c_int(PRECISION_INTEGER))
+
+
+def conv_maplut(image, mask, table):
+    """conv as above, then maplut through table (an Image of 256 x 1)."""
+    return image.chain(("conv", mask, b"precision", ctypes.c_int(PRECISION_INTEGER)), ("maplut", _vp(table.handle)))
+
+
+def resize(image, scale, vscale, kernel):
+    return image.run("resize", ctypes.c_double(scale), b"vscale", ctypes.c_double(vscale), b"kernel", ctypes.c_int(kernel))

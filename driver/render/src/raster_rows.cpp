@@ -87,6 +87,22 @@ DWORD runAt(const BYTE* row, DWORD i, DWORD limit) {
     }
 }
 
+// Exactly n bytes, 1 <= n <= 7, with one branch: two overlapping words from 4 on, else the
+// first, middle and last byte (which cover 1 to 3).
+[[gnu::always_inline]] inline void copyShort(BYTE* to, const BYTE* from, DWORD n) {
+    if (n >= 4) {
+        uint32_t a, b;
+        std::memcpy(&a, from, 4);
+        std::memcpy(&b, from + n - 4, 4);
+        std::memcpy(to, &a, 4);
+        std::memcpy(to + n - 4, &b, 4);
+    } else {
+        to[0] = from[0];
+        to[n / 2] = from[n / 2];
+        to[n - 1] = from[n - 1];
+    }
+}
+
 // Exactly n bytes, n <= 128 (a literal): 16-byte blocks and a last one that overlaps the one
 // before, so that no byte past the literal is written (the caller's output has no room to
 // spare) and no call is made for the short literals that noisy rows are full of.
@@ -124,7 +140,19 @@ DWORD Raster_RleEncode(BYTE* out, const BYTE* row, DWORD count) {
         DWORD pair;
         if (wide) {
             const uint64_t z = zeroBytes(pairs);
-            pair = z ? pos + static_cast<DWORD>(std::countr_zero(z)) / 8 : nextPair(row, pos + 8, count);
+            if (z) {
+                // The literal ends within the word (noisy rows are full of these): one code of
+                // 1 to 7 bytes.
+                const DWORD n = static_cast<DWORD>(std::countr_zero(z)) / 8;
+                if (out) {
+                    out[size] = static_cast<BYTE>(n - 1);
+                    copyShort(out + size + 1, row + pos, n);
+                }
+                size += 1 + n;
+                pos += n;
+                continue;
+            }
+            pair = nextPair(row, pos + 8, count);
         } else {
             pair = nextPair(row, pos, count);
         }

@@ -62,4 +62,28 @@ inline const Page& page(const std::string& name) {
 
 inline std::string script() { return BENCH_MAKE_PAGES_SCRIPT; }
 
+// The offset of a PPM file's samples, after its header's last white-space byte, for benchmarks
+// that stream the file's rows themselves; -1 when it is no width × height 8-bit RGB page.
+inline long ppm_offset(const std::string& path, uint32_t width, uint32_t height) {
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return -1;
+    char magic[3] = {};
+    unsigned w = 0, h = 0, max = 0;
+    long offset = -1;
+    if (std::fscanf(f, "%2s %u %u %u", magic, &w, &h, &max) == 4 && std::string(magic) == "P6" && w == width &&
+        h == height && max == 255 && std::fgetc(f) != EOF)
+        offset = std::ftell(f);
+    std::fclose(f);
+    return offset;
+}
+
+// The photo page of make_pages.py named `name` ("photo_300"...), made when missing: its path
+// into `path` and the offset of its rows (as ppm_offset).
+inline long photo_file(const std::string& name, uint32_t width, uint32_t height, std::string& path) {
+    path = folder() + "/" + name + ".ppm";
+    if (FILE* f = std::fopen(path.c_str(), "rb")) std::fclose(f);
+    else (void)read_pnm(path);
+    return ppm_offset(path, width, height);
+}
+
 }  // namespace bench_pages

@@ -39,27 +39,8 @@ std::filesystem::path work_dir() {
     return dir;
 }
 
-// The offset of a PPM file's samples: after its header's last white-space byte; -1 when it is
-// no kWidth × kHeight 8-bit RGB page.
-long ppm_offset(const std::string& path) {
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return -1;
-    char magic[3] = {};
-    unsigned w = 0, h = 0, max = 0;
-    long offset = -1;
-    if (std::fscanf(f, "%2s %u %u %u", magic, &w, &h, &max) == 4 && std::string(magic) == "P6" && w == kWidth &&
-        h == kHeight && max == 255 && std::fgetc(f) != EOF)
-        offset = std::ftell(f);
-    std::fclose(f);
-    return offset;
-}
-
 // The photo page at 600 dpi, made by make_pages.py when missing; the offset of its rows.
-long page_file(std::string& path) {
-    path = bench_pages::folder() + "/photo_600.ppm";
-    if (!std::filesystem::exists(path)) bench_pages::read_pnm(path);
-    return ppm_offset(path);
-}
+long page_file(std::string& path) { return bench_pages::photo_file("photo_600", kWidth, kHeight, path); }
 
 // One PDF of the page through our sink; the file's size.
 long write_ours(const std::string& page, long offset, const std::string& out_path, int buffering) {
@@ -172,7 +153,7 @@ BENCHMARK(BM_CjpegImg2pdf)->UseManualTime()->Iterations(1)->Unit(benchmark::kMil
 
 int main(int argc, char** argv) {
     if (argc == 5 && std::strcmp(argv[1], "--once") == 0) {
-        const long offset = ppm_offset(argv[2]);
+        const long offset = bench_pages::ppm_offset(argv[2], kWidth, kHeight);
         if (offset < 0) return 1;
         write_ours(argv[2], offset, argv[3], std::atoi(argv[4]));
         rusage u{};

@@ -43,20 +43,7 @@ std::filesystem::path work_dir() {
 
 // The photo page at 300 dpi, made by make_pages.py when missing; the offset of its rows, -1
 // when it is no such page.
-long page_file(std::string& path) {
-    path = bench_pages::folder() + "/photo_300.ppm";
-    if (!std::filesystem::exists(path)) bench_pages::read_pnm(path);
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return -1;
-    char magic[3] = {};
-    unsigned w = 0, h = 0, max = 0;
-    long offset = -1;
-    if (std::fscanf(f, "%2s %u %u %u", magic, &w, &h, &max) == 4 && std::string(magic) == "P6" && w == kWidth &&
-        h == kHeight && max == 255 && std::fgetc(f) != EOF)
-        offset = std::ftell(f);
-    std::fclose(f);
-    return offset;
-}
+long page_file(std::string& path) { return bench_pages::photo_file("photo_300", kWidth, kHeight, path); }
 
 // The 20 pages into one file, linearised or plain.
 int write_file(const std::string& page, long offset, const std::string& out_path, bool linearize) {

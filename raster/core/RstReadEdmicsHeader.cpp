@@ -42,7 +42,7 @@ void RstEdmicsRLCHeader::header(RstHeader& out) const { bilevel_header(out, pels
 
 RstReadEdmicsRLCHeader::RstReadEdmicsRLCHeader(InputStorage* storage) {
     const int start = storage->tell();
-    uint32_t signature, v;
+    uint32_t signature = 0, v = 0;
     if (!read_be(storage, signature, 4) || (signature != kSignatureSane && signature != kSignatureRLC)) {
         status = RST_ERROR_NOT_FORMAT;
         return;

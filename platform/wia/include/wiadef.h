@@ -41,9 +41,6 @@ DEFINE_GUID(WiaImgFmt_TIFF, 0xB96B3CB1, 0x0728, 0x11D3, 0x9D, 0x7B, 0x00, 0x00, 
 #define WIA_PROP_RANGE 0x10
 #define WIA_PROP_LIST 0x20
 #define WIA_PROP_FLAG 0x40
-#define WIA_ITEM_READ WIA_PROP_READ
-#define WIA_ITEM_WRITE WIA_PROP_WRITE
-#define WIA_ITEM_RW (WIA_ITEM_READ | WIA_ITEM_WRITE)
 
 // The property numbers a scanner's items carry.
 #define WIA_DIP_VEND_DESC 3

@@ -227,7 +227,7 @@ HRESULT WiaScanDriver::initRootProperties(BYTE* context) {
     PropertyTable t;
     t.value(WTEXT("Horizontal Bed Size"), WIA_DPS_HORIZONTAL_BED_SIZE, d.flatbedWidth);
     t.value(WTEXT("Vertical Bed Size"), WIA_DPS_VERTICAL_BED_SIZE, d.flatbedHeight);
-    t.value(WTEXT("Access Rights"), WIA_IPA_ACCESS_RIGHTS, WIA_ITEM_RW, VT_UI4);
+    t.value(WTEXT("Access Rights"), WIA_IPA_ACCESS_RIGHTS, WIA_PROP_RW, VT_UI4);
     t.value(WTEXT("Horizontal Optical Resolution"), WIA_DPS_OPTICAL_XRES, d.opticalX);
     t.value(WTEXT("Vertical Optical Resolution"), WIA_DPS_OPTICAL_YRES, d.opticalY);
     t.text(WTEXT("Firmware Version"), WIA_DPA_FIRMWARE_VERSION, d.firmware);
@@ -289,7 +289,7 @@ HRESULT WiaScanDriver::initFlatbedProperties(BYTE* context) {
     t.value(WTEXT("Planar"), WIA_IPA_PLANAR, 0);
     t.value(WTEXT("Bytes Per Line"), WIA_IPA_BYTES_PER_LINE, BytesPerLine(width, 24));
     t.value(WTEXT("Buffer Size"), WIA_IPA_MIN_BUFFER_SIZE, settings_.maxRequestBytes);
-    t.value(WTEXT("Access Rights"), WIA_IPA_ACCESS_RIGHTS, WIA_ITEM_RW);
+    t.value(WTEXT("Access Rights"), WIA_IPA_ACCESS_RIGHTS, WIA_PROP_RW);
     t.list(WTEXT("Compression"), WIA_IPA_COMPRESSION, 0, kCompressions, 0);
     t.flag(WTEXT("Item Flags"), WIA_IPA_ITEM_FLAGS, kFlatbedItemFlags, kFlatbedItemFlags, WIA_PROP_READ);
     t.value(WTEXT("Photometric Interpretation"), WIA_IPS_PHOTOMETRIC_INTERP, 0);

@@ -167,9 +167,14 @@ STDMETHODIMP WiaScanDriver::drvInitializeWia(BYTE* context, LONG, BSTR, BSTR roo
     *root = nullptr;
     *inner = nullptr;
     *error = 0;
-    if (!stiDevice_ && stiDevice &&
-        FAILED(stiDevice->QueryInterface(IID_IStiDevice, reinterpret_cast<void**>(&stiDevice_))))
-        stiDevice_ = nullptr;
+    // The still-image device holds this driver inside it and outlives it: a counted reference
+    // back would keep both alive.
+    if (!stiDevice_ && stiDevice) {
+        if (FAILED(stiDevice->QueryInterface(IID_IStiDevice, reinterpret_cast<void**>(&stiDevice_))))
+            stiDevice_ = nullptr;
+        else
+            stiDevice_->Release();
+    }
     if (!transport_) return E_UNEXPECTED;
     HRESULT hr = transport_->QueryConfiguration();
     if (FAILED(hr) || FAILED(hr = buildCapabilities())) return hr;

@@ -94,7 +94,6 @@ WiaScanDriver::~WiaScanDriver() {
     if (transport_ && transport_->commandHandle() != INVALID_HANDLE_VALUE) CancelIo(transport_->commandHandle());
     if (interrupt_) CloseHandle(interrupt_);
     transport_.reset();
-    if (stiDevice_) stiDevice_->Release();
     if (deviceData_) RegCloseKey(deviceData_);
     if (lockMutex_) {
         ReleaseMutex(lockMutex_);

@@ -139,7 +139,7 @@ private:
     OVERLAPPED interruptWait_{};
     BYTE packet_[8] = {};
     GUID lastEvent_{};
-    IStiDevice* stiDevice_ = nullptr;
+    IStiDevice* stiDevice_ = nullptr;  // not counted: the device that aggregates this driver
     std::atomic<LONG> initCount_{0};
     std::unique_ptr<UsbScanTransport> transport_;
     DeviceSettings settings_;

@@ -50,7 +50,7 @@ struct Driver : IWiaMiniDrv {
     int validations = 0;
 };
 
-class Store : public ::testing::Test {
+class WiaStore : public ::testing::Test {
 protected:
     void SetUp() override {
         BSTR name = SysAllocString(WTEXT("Root")), full = SysAllocString(WTEXT("0000\\Root"));
@@ -111,7 +111,7 @@ protected:
     BYTE* context = nullptr;
 };
 
-TEST_F(Store, TheTreeFindsItsItemsByName) {
+TEST_F(WiaStore, TheTreeFindsItsItemsByName) {
     BYTE* found = nullptr;
     BSTR name = SysAllocString(WTEXT("0000\\Root\\Child"));
     EXPECT_EQ(wiasGetContextFromName(plat::wia::contextOf(root), 0, name, &found), S_OK);
@@ -130,7 +130,7 @@ TEST_F(Store, TheTreeFindsItsItemsByName) {
     EXPECT_NE(spec, nullptr);
 }
 
-TEST_F(Store, ReadsTellMissingFromMistyped) {
+TEST_F(WiaStore, ReadsTellMissingFromMistyped) {
     LONG v = 0;
     EXPECT_EQ(wiasReadPropLong(context, 4242, &v, nullptr, FALSE), S_FALSE);
     EXPECT_EQ(wiasReadPropLong(context, 4242, &v, nullptr, TRUE), E_INVALIDARG);
@@ -149,7 +149,7 @@ TEST_F(Store, ReadsTellMissingFromMistyped) {
 }
 
 // What the driver writes in a refused validation goes back with the application's value.
-TEST_F(Store, AChangeIsKeptWholeOrPutBackWhole) {
+TEST_F(WiaStore, AChangeIsKeptWholeOrPutBackWhole) {
     const struct {
         PROPID id;
         LONG value;

@@ -374,7 +374,7 @@ TEST_F(Driver, TheEscapeRunsTheCallersBlockInsideItsBuffers) {
 
 // The item tree the service is handed, its two items' properties as initialised, and an
 // application's changes of them as the service passes them to the driver's validation.
-class Items : public Driver {
+class WiaItems : public Driver {
 protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(Driver::SetUp());
@@ -448,7 +448,7 @@ protected:
     BYTE* flatContext = nullptr;
 };
 
-TEST_F(Items, TheTreeIsTheRootWithTheFlatbed) {
+TEST_F(WiaItems, TheTreeIsTheRootWithTheFlatbed) {
     const struct {
         IWiaDrvItem* item;
         LONG flags;
@@ -488,7 +488,7 @@ TEST_F(Items, TheTreeIsTheRootWithTheFlatbed) {
     EXPECT_EQ(wia->drvUnInitializeWia(service), S_OK);
 }
 
-TEST_F(Items, TheTablesHoldTheirInitialValuesAndValidValues) {
+TEST_F(WiaItems, TheTablesHoldTheirInitialValuesAndValidValues) {
     EXPECT_EQ(plat::wia::properties(rootContext).size(), 22u) << "the device has a feeder";
     EXPECT_EQ(plat::wia::properties(flatContext).size(), 30u);
     const struct {
@@ -539,7 +539,7 @@ TEST_F(Items, TheTablesHoldTheirInitialValuesAndValidValues) {
 
 // An intent sets the image type and the resolution; what it cannot mean is refused, the item
 // left as it was.
-TEST_F(Items, TheIntentSetsTypeDepthAndResolution) {
+TEST_F(WiaItems, TheIntentSetsTypeDepthAndResolution) {
     const struct {
         LONG intent;
         HRESULT result;
@@ -558,7 +558,7 @@ TEST_F(Items, TheIntentSetsTypeDepthAndResolution) {
     }
 }
 
-TEST_F(Items, TheDataTypeAndTheDepthFollowEachOther) {
+TEST_F(WiaItems, TheDataTypeAndTheDepthFollowEachOther) {
     const struct {
         PROPID id;
         LONG value;
@@ -579,7 +579,7 @@ TEST_F(Items, TheDataTypeAndTheDepthFollowEachOther) {
     EXPECT_EQ(get(flatContext, WIA_IPA_BYTES_PER_LINE), (636 + 31) / 32 * 4);
 }
 
-TEST_F(Items, TheExtentRangesFromTheStartToTheBedsEdge) {
+TEST_F(WiaItems, TheExtentRangesFromTheStartToTheBedsEdge) {
     ASSERT_EQ(set(flatContext, {{WIA_IPS_XRES, 300}, {WIA_IPS_YRES, 300}}), S_OK);
     ASSERT_EQ(set(flatContext, {{WIA_IPS_XPOS, 100}}), S_OK);
     auto extent = view(flatContext, WIA_IPS_XEXTENT);
@@ -597,7 +597,7 @@ TEST_F(Items, TheExtentRangesFromTheStartToTheBedsEdge) {
 
 // Choosing the feeder ends a preview and refuses the next; the flatbed offers it again, and the
 // scan rectangle is clipped to the chosen bed.
-TEST_F(Items, TheFeederTakesNoPreview) {
+TEST_F(WiaItems, TheFeederTakesNoPreview) {
     EXPECT_EQ(set(rootContext, {{WIA_DPS_PREVIEW, 1}}), S_OK);
     EXPECT_EQ(set(rootContext, {{WIA_DPS_DOCUMENT_HANDLING_SELECT, FEEDER}}), S_OK);
     EXPECT_EQ(get(rootContext, WIA_DPS_PREVIEW), 0);
@@ -613,7 +613,7 @@ TEST_F(Items, TheFeederTakesNoPreview) {
     EXPECT_EQ(set(rootContext, {{WIA_DPS_HORIZONTAL_BED_SIZE, 1}}), E_ACCESSDENIED);
 }
 
-TEST_F(Items, AFileOfBmpIsOnePageOfTheItemSize) {
+TEST_F(WiaItems, AFileOfBmpIsOnePageOfTheItemSize) {
     ASSERT_EQ(set(flatContext, {{WIA_IPS_XEXTENT, 100}, {WIA_IPS_YEXTENT, 10}}), S_OK);
     ASSERT_EQ(set(rootContext, {{WIA_DPS_PAGES, 0}}), S_OK);
     EXPECT_EQ(get(flatContext, WIA_IPA_ITEM_SIZE), 300 * 10 + 40) << "a memory bitmap's header";

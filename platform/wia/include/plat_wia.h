@@ -25,7 +25,7 @@ struct PropertyView {
 WINBASEAPI std::vector<PropertyView> properties(BYTE* context);
 
 // An application's write: E_ACCESSDENIED for a property that is not writable, E_INVALIDARG for
-// one the item lacks; then the driver's drvValidateItemProperties over the written ones, whose
+// one the item lacks or a value of another kind; then the driver's drvValidateItemProperties over the written ones, whose
 // refusal puts every value back as it was.
 WINBASEAPI HRESULT writeProperties(BYTE* context, IWiaMiniDrv* driver, ULONG count, const PROPSPEC* specs,
                                    const PROPVARIANT* values);

@@ -545,6 +545,10 @@ HRESULT writeProperties(BYTE* context, IWiaMiniDrv* driver, ULONG count, const P
         Property* p = item->property(specs[i]);
         if (!p) return E_INVALIDARG;
         if (!(p->access & WIA_PROP_WRITE)) return E_ACCESSDENIED;
+        const bool number = (values[i].vt == VT_I4 || values[i].vt == VT_UI4) &&
+                            (p->value.vt == VT_I4 || p->value.vt == VT_UI4);
+        if (values[i].vt != p->value.vt && !number) return E_INVALIDARG;
+        if (values[i].vt == VT_CLSID && !values[i].puuid) return E_INVALIDARG;
     }
     // The values before the write, kept for the driver's comparison and for a refusal.
     std::vector<PROPID> ids;

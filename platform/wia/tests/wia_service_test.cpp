@@ -167,6 +167,16 @@ TEST_F(WiaStore, AChangeIsKeptWholeOrPutBackWhole) {
         EXPECT_EQ(get(kFollower), c.follower) << c.value;
     }
     EXPECT_EQ(driver.validations, 4) << "refused before the driver: the read-only and the missing property";
+    PROPSPEC spec{};
+    spec.ulKind = PRSPEC_PROPID;
+    spec.propid = kRefused;
+    PROPVARIANT text{};
+    text.vt = VT_BSTR;
+    text.bstrVal = SysAllocString(WTEXT("20"));
+    EXPECT_EQ(plat::wia::writeProperties(context, &driver, 1, &spec, &text), E_INVALIDARG) << "a text for a number";
+    PropVariantClear(&text);
+    EXPECT_EQ(get(kRefused), 0);
+    EXPECT_EQ(driver.validations, 4);
 }
 
 }  // namespace

@@ -1,12 +1,83 @@
 // The WIA driver kit's mini-driver interface, which the WIA service calls on a scanner driver,
-// with the records it passes: capabilities and the transfer context.
+// with the records it passes (capabilities, the transfer context), the driver item the driver
+// builds its tree of, and the service's wias calls over an item's properties.
 #pragma once
 
 #include <objbase.h>
 #include <wia.h>
 
-struct IWiaDrvItem;
+struct IWiaMiniDrv;
 struct IWiaMiniDrvCallBack;
+
+// Access and valid values of one property.
+typedef struct _WIA_PROPERTY_INFO {
+    ULONG lAccessFlags;
+    VARTYPE vt;
+    union {
+        struct {
+            LONG Min;
+            LONG Nom;
+            LONG Max;
+            LONG Inc;
+        } Range;
+        struct {
+            LONG cNumList;
+            LONG Nom;
+            BYTE* pList;
+        } List;
+        struct {
+            LONG cNumList;
+            GUID Nom;
+            GUID* pList;
+        } ListGuid;
+        struct {
+            LONG Nom;
+            LONG ValidBits;
+        } Flag;
+        struct {
+            LONG Dummy;
+        } None;
+    } ValidVal;
+} WIA_PROPERTY_INFO, *PWIA_PROPERTY_INFO;
+
+// The properties of one validation, each with whether it changed.
+typedef struct _WIA_PROPERTY_CONTEXT {
+    ULONG cProps;
+    PROPID* pProps;
+    BOOL* pChanged;
+} WIA_PROPERTY_CONTEXT;
+
+typedef struct _WIAS_CHANGED_VALUE_INFO {
+    BOOL bChanged;
+    LONG vt;
+    union {
+        LONG lVal;
+        BSTR bstrVal;
+        GUID guidVal;
+    } Old;
+    union {
+        LONG lVal;
+        BSTR bstrVal;
+        GUID guidVal;
+    } Current;
+} WIAS_CHANGED_VALUE_INFO, *PWIAS_CHANGED_VALUE_INFO;
+
+// One item of the driver's tree.
+struct IWiaDrvItem : IUnknown {
+    STDMETHOD(GetItemFlags)(LONG* plFlags) = 0;
+    STDMETHOD(GetDeviceSpecContext)(BYTE** ppSpecContext) = 0;
+    STDMETHOD(GetFullItemName)(BSTR* pbstrFullItemName) = 0;
+    STDMETHOD(GetItemName)(BSTR* pbstrItemName) = 0;
+    STDMETHOD(AddItemToFolder)(IWiaDrvItem* pIFolder) = 0;
+    STDMETHOD(UnlinkItemTree)(LONG lReason) = 0;
+    STDMETHOD(RemoveItemFromFolder)(LONG lReason) = 0;
+    STDMETHOD(FindItemByName)(LONG lFlags, BSTR bstrFullItemName, IWiaDrvItem** ppItem) = 0;
+    STDMETHOD(FindChildItemByName)(BSTR bstrItemName, IWiaDrvItem** ppIChildItem) = 0;
+    STDMETHOD(GetParentItem)(IWiaDrvItem** ppIParentItem) = 0;
+    STDMETHOD(GetFirstChildItem)(IWiaDrvItem** ppIFirstChildItem) = 0;
+    STDMETHOD(GetNextSiblingItem)(IWiaDrvItem** ppINextSiblingItem) = 0;
+    STDMETHOD(DumpItemData)(BSTR* bstrDrvItemData) = 0;
+};
 
 typedef struct _WIA_DEV_CAP_DRV {
     GUID* guid;
@@ -78,3 +149,48 @@ struct IWiaMiniDrv : IUnknown {
 // {D8CDEE14-3C6C-11D2-9A35-00C04FA36145}
 DEFINE_GUID(IID_IWiaMiniDrv, 0xD8CDEE14, 0x3C6C, 0x11D2, 0x9A, 0x35, 0x00, 0xC0, 0x4F, 0xA3, 0x61, 0x45);
 
+
+// The WIA service's calls. An item's context is the service's handle of the item, which the
+// service passes to the driver's item operations; its properties live there.
+extern "C" {
+WINBASEAPI HRESULT WINAPI wiasCreateDrvItem(LONG lObjectFlags, BSTR bstrItemName, BSTR bstrFullItemName, IWiaMiniDrv* pIMiniDrv,
+                                 LONG cbDevSpecContext, BYTE** ppDevSpecContext, IWiaDrvItem** ppIWiaDrvItem);
+WINBASEAPI HRESULT WINAPI wiasGetDrvItem(BYTE* pWiasContext, IWiaDrvItem** ppIWiaDrvItem);
+// The context of the item with that full name in the same tree.
+WINBASEAPI HRESULT WINAPI wiasGetContextFromName(BYTE* pWiasContext, LONG lFlags, BSTR bstrName, BYTE** ppWiasContext);
+WINBASEAPI HRESULT WINAPI wiasSetItemPropNames(BYTE* pWiasContext, LONG cItemProps, PROPID* ppId, LPOLESTR* ppszNames);
+WINBASEAPI HRESULT WINAPI wiasSetItemPropAttribs(BYTE* pWiasContext, LONG cPropSpec, PROPSPEC* pPropSpec,
+                                      PWIA_PROPERTY_INFO pwpi);
+WINBASEAPI HRESULT WINAPI wiasWriteMultiple(BYTE* pWiasContext, ULONG ulCount, const PROPSPEC* ps, const PROPVARIANT* pv);
+WINBASEAPI HRESULT WINAPI wiasReadMultiple(BYTE* pWiasContext, ULONG ulCount, const PROPSPEC* ps, PROPVARIANT* pv,
+                                PROPVARIANT* pvOld);
+// S_FALSE for a property the item lacks when it need not exist, E_INVALIDARG when it must.
+WINBASEAPI HRESULT WINAPI wiasReadPropLong(BYTE* pWiasContext, PROPID propid, LONG* plVal, LONG* plValOld, BOOL bMustExist);
+WINBASEAPI HRESULT WINAPI wiasWritePropLong(BYTE* pWiasContext, PROPID propid, LONG lVal);
+WINBASEAPI HRESULT WINAPI wiasReadPropStr(BYTE* pWiasContext, PROPID propid, BSTR* pbstr, BSTR* pbstrOld, BOOL bMustExist);
+WINBASEAPI HRESULT WINAPI wiasWritePropStr(BYTE* pWiasContext, PROPID propid, BSTR bstr);
+WINBASEAPI HRESULT WINAPI wiasReadPropGuid(BYTE* pWiasContext, PROPID propid, GUID* pguidVal, GUID* pguidValOld,
+                                BOOL bMustExist);
+WINBASEAPI HRESULT WINAPI wiasWritePropGuid(BYTE* pWiasContext, PROPID propid, GUID guidVal);
+WINBASEAPI HRESULT WINAPI wiasSetValidListLong(BYTE* pWiasContext, PROPID propid, ULONG ulCount, LONG lDefault, LONG* plValues);
+WINBASEAPI HRESULT WINAPI wiasSetValidRangeLong(BYTE* pWiasContext, PROPID propid, LONG lMin, LONG lNom, LONG lMax, LONG lStep);
+WINBASEAPI HRESULT WINAPI wiasCreatePropContext(ULONG cPropSpec, PROPSPEC* pPropSpec, ULONG cProps, PROPID* pProps,
+                                     WIA_PROPERTY_CONTEXT* pPropContext);
+WINBASEAPI HRESULT WINAPI wiasFreePropContext(WIA_PROPERTY_CONTEXT* pPropContext);
+WINBASEAPI HRESULT WINAPI wiasIsPropChanged(PROPID propid, WIA_PROPERTY_CONTEXT* pContext, BOOL* pbChanged);
+WINBASEAPI HRESULT WINAPI wiasSetPropChanged(PROPID propid, WIA_PROPERTY_CONTEXT* pContext, BOOL bChanged);
+// The value before and after the application's write, and whether it changed; unless
+// bNoValidation, E_INVALIDARG for a changed value outside the valid values.
+WINBASEAPI HRESULT WINAPI wiasGetChangedValueLong(BYTE* pWiasContext, WIA_PROPERTY_CONTEXT* pContext, BOOL bNoValidation,
+                                       PROPID propID, WIAS_CHANGED_VALUE_INFO* pInfo);
+WINBASEAPI HRESULT WINAPI wiasGetChangedValueGuid(BYTE* pWiasContext, WIA_PROPERTY_CONTEXT* pContext, BOOL bNoValidation,
+                                       PROPID propID, WIAS_CHANGED_VALUE_INFO* pInfo);
+// E_INVALIDARG when a named property's value lies outside its valid values.
+WINBASEAPI HRESULT WINAPI wiasValidateItemProperties(BYTE* pWiasContext, ULONG nPropSpec, const PROPSPEC* pPropSpec);
+// The start positions' and extents' valid ranges for a bed of lWidth x lHeight thousandths of an
+// inch at the item's resolutions; the values are left for the validation.
+WINBASEAPI HRESULT WINAPI wiasUpdateScanRect(BYTE* pWiasContext, WIA_PROPERTY_CONTEXT* pContext, LONG lWidth, LONG lHeight);
+// The formats the driver offers for the item's media type become "Format"'s valid list; a
+// format not among them that the change did not name becomes the first.
+WINBASEAPI HRESULT WINAPI wiasUpdateValidFormat(BYTE* pWiasContext, WIA_PROPERTY_CONTEXT* pContext, IWiaMiniDrv* pIMiniDrv);
+}

@@ -86,11 +86,14 @@ WiaScanDriver::WiaScanDriver(IUnknown* outer) : outer_(outer ? outer : &inner_) 
 
 WiaScanDriver::~WiaScanDriver() {
     cancelInterruptWait();
+    if (rootItem_) {
+        rootItem_->UnlinkItemTree(0);
+        rootItem_->Release();
+    }
     if (interrupt_) CancelIo(interrupt_);
     if (transport_ && transport_->commandHandle() != INVALID_HANDLE_VALUE) CancelIo(transport_->commandHandle());
     if (interrupt_) CloseHandle(interrupt_);
     transport_.reset();
-    if (stiDevice_) stiDevice_->Release();
     if (deviceData_) RegCloseKey(deviceData_);
     if (lockMutex_) {
         ReleaseMutex(lockMutex_);

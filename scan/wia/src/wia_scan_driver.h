@@ -118,6 +118,14 @@ private:
     // Text id in task memory (510 bytes): the module's string, or the locale file's for it.
     HRESULT loadText(UINT id, LPOLESTR* text) const;
     HRESULT buildCapabilities();
+    // The item operations over the tree (wia_items.cpp).
+    HRESULT initRootProperties(BYTE* context);
+    HRESULT initFlatbedProperties(BYTE* context);
+    HRESULT validateRoot(BYTE* context);
+    HRESULT validateFlatbed(BYTE* context, WIA_PROPERTY_CONTEXT& changes);
+    HRESULT validateScanRect(BYTE* context, WIA_PROPERTY_CONTEXT& changes, bool clip);
+    HRESULT updateItemSize(BYTE* context);
+    WString flatbedName() const;
     // Ends the armed interrupt wait (the event pipe's cancel, its completion awaited).
     void cancelInterruptWait();
 
@@ -131,7 +139,7 @@ private:
     OVERLAPPED interruptWait_{};
     BYTE packet_[8] = {};
     GUID lastEvent_{};
-    IStiDevice* stiDevice_ = nullptr;
+    IStiDevice* stiDevice_ = nullptr;  // not counted: the device that aggregates this driver
     std::atomic<LONG> initCount_{0};
     std::unique_ptr<UsbScanTransport> transport_;
     DeviceSettings settings_;
@@ -139,6 +147,11 @@ private:
     HANDLE deviceMutex_ = nullptr;
     HANDLE lockMutex_ = nullptr;
     WCHAR localeFile_[520] = {};
+    IWiaDrvItem* rootItem_ = nullptr;
+    WString rootName_;
+    DeviceInfo deviceInfo_;
+    bool deviceInfoRead_ = false;
+    bool feederSelected_ = false;
     bool capabilitiesBuilt_ = false;
     GUID capabilityGuids_[kCapabilityCount] = {};
     WIA_DEV_CAP_DRV capabilities_[kCapabilityCount] = {};

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "plat_sti.h"
+#include "plat_wia.h"
 #include "scan_button_event.h"
 #include "sim_device.h"
 #include "sti_command.h"
@@ -368,6 +369,269 @@ TEST_F(Driver, TheEscapeRunsTheCallersBlockInsideItsBuffers) {
                               r.outSize, r.nullActual ? nullptr : &actual),
                   E_UNEXPECTED)
             << r.inSize << " " << r.outSize;
+}
+
+
+// The item tree the service is handed, its two items' properties as initialised, and an
+// application's changes of them as the service passes them to the driver's validation.
+class WiaItems : public Driver {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(Driver::SetUp());
+        ASSERT_NO_FATAL_FAILURE(initialise());
+        ASSERT_EQ(usd->QueryInterface(IID_IWiaMiniDrv, reinterpret_cast<void**>(&wia)), S_OK);
+        BYTE service[8] = {};
+        IUnknown* inner = nullptr;
+        LONG error = -1;
+        BSTR name = SysAllocString(kRootName);
+        const HRESULT hr = wia->drvInitializeWia(service, 0, name, name, nullptr, nullptr, &root, &inner, &error);
+        SysFreeString(name);
+        ASSERT_EQ(hr, S_OK);
+        EXPECT_EQ(error, 0);
+        ASSERT_NE(root, nullptr);
+        ASSERT_EQ(root->GetFirstChildItem(&flatbed), S_OK);
+        rootContext = plat::wia::contextOf(root);
+        flatContext = plat::wia::contextOf(flatbed);
+        ASSERT_EQ(wia->drvInitItemProperties(rootContext, 0, &error), S_OK);
+        ASSERT_EQ(wia->drvInitItemProperties(flatContext, 0, &error), S_OK);
+    }
+    void TearDown() override {
+        if (flatbed) flatbed->Release();
+        if (root) root->Release();
+        if (wia) wia->Release();
+        Driver::TearDown();
+    }
+    HRESULT set(BYTE* context, std::initializer_list<std::pair<PROPID, LONG>> values) {
+        std::vector<PROPSPEC> specs;
+        std::vector<PROPVARIANT> v;
+        for (const auto& [id, value] : values) {
+            PROPSPEC s{};
+            s.ulKind = PRSPEC_PROPID;
+            s.propid = id;
+            specs.push_back(s);
+            PROPVARIANT p{};
+            p.vt = VT_I4;
+            p.lVal = value;
+            v.push_back(p);
+        }
+        return plat::wia::writeProperties(context, wia, ULONG(specs.size()), specs.data(), v.data());
+    }
+    HRESULT setFormat(const GUID& format, LONG tymed) {
+        PROPSPEC specs[2] = {};
+        specs[0].ulKind = specs[1].ulKind = PRSPEC_PROPID;
+        specs[0].propid = WIA_IPA_TYMED;
+        specs[1].propid = WIA_IPA_FORMAT;
+        GUID g = format;
+        PROPVARIANT v[2] = {};
+        v[0].vt = VT_I4;
+        v[0].lVal = tymed;
+        v[1].vt = VT_CLSID;
+        v[1].puuid = &g;
+        return plat::wia::writeProperties(flatContext, wia, 2, specs, v);
+    }
+    static LONG get(BYTE* context, PROPID id) {
+        LONG value = -12345;
+        EXPECT_EQ(wiasReadPropLong(context, id, &value, nullptr, TRUE), S_OK) << id;
+        return value;
+    }
+    static plat::wia::PropertyView view(BYTE* context, PROPID id) {
+        for (const auto& p : plat::wia::properties(context))
+            if (p.id == id) return p;
+        ADD_FAILURE() << "no property " << id;
+        return {};
+    }
+    static constexpr WCHAR kRootName[] = WTEXT("0000\\Root");
+    IWiaMiniDrv* wia = nullptr;
+    IWiaDrvItem* root = nullptr;
+    IWiaDrvItem* flatbed = nullptr;
+    BYTE* rootContext = nullptr;
+    BYTE* flatContext = nullptr;
+};
+
+TEST_F(WiaItems, TheTreeIsTheRootWithTheFlatbed) {
+    const struct {
+        IWiaDrvItem* item;
+        LONG flags;
+        const char16_t *name, *fullName;
+    } items[] = {{root, 0x4C, u"Root", u"0000\\Root"}, {flatbed, 0x43, u"Flatbed", u"0000\\Root\\Flatbed"}};
+    for (const auto& i : items) {
+        LONG flags = 0;
+        BSTR name = nullptr, full = nullptr;
+        ASSERT_EQ(i.item->GetItemFlags(&flags), S_OK);
+        ASSERT_EQ(i.item->GetItemName(&name), S_OK);
+        ASSERT_EQ(i.item->GetFullItemName(&full), S_OK);
+        EXPECT_EQ(flags, i.flags);
+        EXPECT_EQ(std::u16string(name), i.name);
+        EXPECT_EQ(std::u16string(full), i.fullName);
+        SysFreeString(name);
+        SysFreeString(full);
+        BYTE* spec = nullptr;
+        ASSERT_EQ(i.item->GetDeviceSpecContext(&spec), S_OK);
+        ASSERT_NE(spec, nullptr);
+        EXPECT_EQ(std::vector<BYTE>(spec, spec + 32), std::vector<BYTE>(32, 0)) << "the driver leaves it empty";
+        EXPECT_EQ(get(plat::wia::contextOf(i.item), WIA_IPA_ITEM_FLAGS), i.flags);
+    }
+    IWiaDrvItem* next = nullptr;
+    EXPECT_EQ(flatbed->GetNextSiblingItem(&next), S_FALSE);
+    // A second initialisation hands out the same tree.
+    BYTE service[8] = {};
+    IWiaDrvItem* again = nullptr;
+    IUnknown* inner = nullptr;
+    LONG error = 0;
+    BSTR name = SysAllocString(kRootName);
+    EXPECT_EQ(wia->drvInitializeWia(service, 0, name, name, nullptr, nullptr, &again, &inner, &error), S_OK);
+    EXPECT_EQ(wia->drvInitializeWia(service, 0, name, nullptr, nullptr, nullptr, &again, &inner, &error),
+              E_INVALIDARG);
+    SysFreeString(name);
+    EXPECT_EQ(again, root);
+    if (again) again->Release();
+    EXPECT_EQ(wia->drvUnInitializeWia(service), S_OK);
+}
+
+TEST_F(WiaItems, TheTablesHoldTheirInitialValuesAndValidValues) {
+    EXPECT_EQ(plat::wia::properties(rootContext).size(), 22u) << "the device has a feeder";
+    EXPECT_EQ(plat::wia::properties(flatContext).size(), 30u);
+    const struct {
+        bool root;
+        PROPID id;
+        const char16_t* name;
+        LONG value;
+        ULONG access;
+        LONG min, nominal, max;
+    } cases[] = {
+        {true, WIA_DPS_HORIZONTAL_BED_SIZE, u"Horizontal Bed Size", 8490, WIA_PROP_READ | WIA_PROP_NONE, 0, 0, 0},
+        {true, WIA_DPS_PREVIEW, u"Preview", 0, WIA_PROP_RW | WIA_PROP_LIST, 0, 0, 0},
+        {true, WIA_DPS_DOCUMENT_HANDLING_SELECT, u"Document Handling Select", 2, WIA_PROP_RW | WIA_PROP_FLAG, 0, 2, 3},
+        {true, WIA_DPS_PAGES, u"Pages", 1, WIA_PROP_RW | WIA_PROP_RANGE, 0, 1, 50},
+        {false, WIA_IPS_XEXTENT, u"Horizontal Extent", 636, WIA_PROP_RW | WIA_PROP_RANGE, 1, 636, 636},
+        {false, WIA_IPS_YEXTENT, u"Vertical Extent", 876, WIA_PROP_RW | WIA_PROP_RANGE, 1, 876, 876},
+        {false, WIA_IPS_XPOS, u"Horizontal Start Position", 0, WIA_PROP_RW | WIA_PROP_RANGE, 0, 0, 635},
+        {false, WIA_IPS_CUR_INTENT, u"Current Intent", 0, WIA_PROP_RW | WIA_PROP_FLAG, 0, 0, 0x30007},
+        {false, WIA_IPS_BRIGHTNESS, u"Brightness", 0, WIA_PROP_RW | WIA_PROP_RANGE, -5, 0, 5},
+        {false, WIA_IPA_BYTES_PER_LINE, u"Bytes Per Line", 1908, WIA_PROP_READ | WIA_PROP_NONE, 0, 0, 0},
+        {false, WIA_IPA_ITEM_SIZE, u"Item Size", 1908 * 876 + 40, WIA_PROP_READ | WIA_PROP_NONE, 0, 0, 0},
+        {false, WIA_IPA_MIN_BUFFER_SIZE, u"Buffer Size", 65534, WIA_PROP_READ | WIA_PROP_NONE, 0, 0, 0},
+        {false, 16400, u"Monocrome Scan Mode", 1, WIA_PROP_RW | WIA_PROP_LIST, 0, 1, 0},
+    };
+    for (const auto& c : cases) {
+        const auto p = view(c.root ? rootContext : flatContext, c.id);
+        EXPECT_EQ(p.name, c.name) << c.id;
+        EXPECT_EQ(get(c.root ? rootContext : flatContext, c.id), c.value) << c.id;
+        EXPECT_EQ(p.access, c.access) << c.id;
+        if (c.access & (WIA_PROP_RANGE | WIA_PROP_FLAG | WIA_PROP_LIST)) { EXPECT_EQ(p.nominal, c.nominal) << c.id; }
+        if (c.access & WIA_PROP_RANGE) { EXPECT_EQ(p.min, c.min) << c.id; }
+        if (c.access & (WIA_PROP_RANGE | WIA_PROP_FLAG)) { EXPECT_EQ(p.max, c.max) << c.id; }
+    }
+    EXPECT_EQ(view(flatContext, WIA_IPS_XRES).list, (std::vector<LONG>{75, 100, 150, 200, 300, 400, 600}));
+    EXPECT_EQ(view(flatContext, WIA_IPA_DATATYPE).list, (std::vector<LONG>{0, 2, 3}));
+    EXPECT_EQ(view(flatContext, WIA_IPA_TYMED).list, (std::vector<LONG>{2, 128, 512}));
+    GUID format{};
+    ASSERT_EQ(wiasReadPropGuid(flatContext, WIA_IPA_FORMAT, &format, nullptr, TRUE), S_OK);
+    EXPECT_EQ(format, WiaImgFmt_MEMORYBMP);
+    BSTR text = nullptr;
+    ASSERT_EQ(wiasReadPropStr(flatContext, WIA_IPA_FILENAME_EXTENSION, &text, nullptr, TRUE), S_OK);
+    EXPECT_EQ(std::u16string(text), u"BMP");
+    SysFreeString(text);
+    ASSERT_EQ(wiasReadPropStr(rootContext, WIA_DIP_VEND_DESC, &text, nullptr, TRUE), S_OK);
+    EXPECT_NE(std::u16string(text), u"") << "the inquiry's maker";
+    SysFreeString(text);
+}
+
+// An intent sets the image type and the resolution; what it cannot mean is refused, the item
+// left as it was.
+TEST_F(WiaItems, TheIntentSetsTypeDepthAndResolution) {
+    const struct {
+        LONG intent;
+        HRESULT result;
+        LONG dataType, depth, resolution;
+    } cases[] = {{0x10001, S_OK, 3, 24, 150}, {0x20002, S_OK, 2, 8, 600}, {0x4, S_OK, 0, 1, 75},
+                 {0x30000, E_INVALIDARG, 3, 24, 75}, {0x8, E_INVALIDARG, 3, 24, 75}, {0x3, E_INVALIDARG, 3, 24, 75}};
+    for (const auto& c : cases) {
+        ASSERT_EQ(set(flatContext, {{WIA_IPS_CUR_INTENT, 0}, {WIA_IPA_DATATYPE, 3}, {WIA_IPS_XRES, 75},
+                                    {WIA_IPS_YRES, 75}}),
+                  S_OK);
+        EXPECT_EQ(set(flatContext, {{WIA_IPS_CUR_INTENT, c.intent}}), c.result) << std::hex << c.intent;
+        EXPECT_EQ(get(flatContext, WIA_IPA_DATATYPE), c.dataType) << std::hex << c.intent;
+        EXPECT_EQ(get(flatContext, WIA_IPA_DEPTH), c.depth) << std::hex << c.intent;
+        EXPECT_EQ(get(flatContext, WIA_IPS_XRES), c.resolution) << std::hex << c.intent;
+        EXPECT_EQ(get(flatContext, WIA_IPS_YRES), c.resolution) << std::hex << c.intent;
+    }
+}
+
+TEST_F(WiaItems, TheDataTypeAndTheDepthFollowEachOther) {
+    const struct {
+        PROPID id;
+        LONG value;
+        HRESULT result;
+        LONG dataType, depth, channels, bitsPerChannel;
+    } cases[] = {{WIA_IPA_DATATYPE, 2, S_OK, 2, 8, 1, 8},    {WIA_IPA_DATATYPE, 0, S_OK, 0, 1, 1, 1},
+                 {WIA_IPA_DATATYPE, 3, S_OK, 3, 24, 3, 8},   {WIA_IPA_DEPTH, 8, S_OK, 2, 8, 1, 8},
+                 {WIA_IPA_DEPTH, 1, S_OK, 0, 1, 1, 1},       {WIA_IPA_DATATYPE, 1, E_INVALIDARG, 0, 1, 1, 1},
+                 {WIA_IPA_DEPTH, 12, E_INVALIDARG, 0, 1, 1, 1}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(set(flatContext, {{c.id, c.value}}), c.result) << c.id << " " << c.value;
+        EXPECT_EQ(get(flatContext, WIA_IPA_DATATYPE), c.dataType) << c.id << " " << c.value;
+        EXPECT_EQ(get(flatContext, WIA_IPA_DEPTH), c.depth) << c.id << " " << c.value;
+        EXPECT_EQ(get(flatContext, WIA_IPA_CHANNELS_PER_PIXEL), c.channels) << c.id << " " << c.value;
+        EXPECT_EQ(get(flatContext, WIA_IPA_BITS_PER_CHANNEL), c.bitsPerChannel) << c.id << " " << c.value;
+    }
+    // The line of a 1-bit item is whole 32-bit words.
+    EXPECT_EQ(get(flatContext, WIA_IPA_BYTES_PER_LINE), (636 + 31) / 32 * 4);
+}
+
+TEST_F(WiaItems, TheExtentRangesFromTheStartToTheBedsEdge) {
+    ASSERT_EQ(set(flatContext, {{WIA_IPS_XRES, 300}, {WIA_IPS_YRES, 300}}), S_OK);
+    ASSERT_EQ(set(flatContext, {{WIA_IPS_XPOS, 100}}), S_OK);
+    auto extent = view(flatContext, WIA_IPS_XEXTENT);
+    EXPECT_EQ(extent.min, 1);
+    EXPECT_EQ(extent.max, 2447);
+    EXPECT_EQ(view(flatContext, WIA_IPS_XPOS).max, 2546);
+    EXPECT_EQ(set(flatContext, {{WIA_IPS_XEXTENT, 2447}}), S_OK);
+    EXPECT_EQ(get(flatContext, WIA_IPA_PIXELS_PER_LINE), 2447);
+    EXPECT_EQ(set(flatContext, {{WIA_IPS_XEXTENT, 2448}}), E_INVALIDARG);
+    EXPECT_EQ(get(flatContext, WIA_IPS_XEXTENT), 2447) << "a refused change leaves the value";
+    EXPECT_EQ(set(flatContext, {{WIA_IPS_XEXTENT, 0}}), S_OK);
+    EXPECT_EQ(get(flatContext, WIA_IPS_XEXTENT), 1);
+    EXPECT_EQ(get(flatContext, WIA_IPA_PIXELS_PER_LINE), 1);
+}
+
+// Choosing the feeder ends a preview and refuses the next; the flatbed offers it again, and the
+// scan rectangle is clipped to the chosen bed.
+TEST_F(WiaItems, TheFeederTakesNoPreview) {
+    EXPECT_EQ(set(rootContext, {{WIA_DPS_PREVIEW, 1}}), S_OK);
+    EXPECT_EQ(set(rootContext, {{WIA_DPS_DOCUMENT_HANDLING_SELECT, FEEDER}}), S_OK);
+    EXPECT_EQ(get(rootContext, WIA_DPS_PREVIEW), 0);
+    EXPECT_EQ(view(rootContext, WIA_DPS_PREVIEW).list, std::vector<LONG>{0});
+    EXPECT_EQ(set(rootContext, {{WIA_DPS_PREVIEW, 1}}), E_INVALIDARG);
+    EXPECT_EQ(get(rootContext, WIA_DPS_PREVIEW), 0);
+    EXPECT_EQ(view(flatContext, WIA_IPS_YEXTENT).max, 75 * 14000 / 1000) << "the feeder's sheet";
+    EXPECT_EQ(set(rootContext, {{WIA_DPS_DOCUMENT_HANDLING_SELECT, 3}}), E_INVALIDARG);
+    EXPECT_EQ(set(flatContext, {{WIA_IPS_YEXTENT, 1050}}), S_OK);
+    EXPECT_EQ(set(rootContext, {{WIA_DPS_DOCUMENT_HANDLING_SELECT, FLATBED}}), S_OK);
+    EXPECT_EQ(get(flatContext, WIA_IPS_YEXTENT), 876) << "clipped to the flatbed";
+    EXPECT_EQ(set(rootContext, {{WIA_DPS_PREVIEW, 1}}), S_OK);
+    EXPECT_EQ(set(rootContext, {{WIA_DPS_HORIZONTAL_BED_SIZE, 1}}), E_ACCESSDENIED);
+}
+
+TEST_F(WiaItems, AFileOfBmpIsOnePageOfTheItemSize) {
+    ASSERT_EQ(set(flatContext, {{WIA_IPS_XEXTENT, 100}, {WIA_IPS_YEXTENT, 10}}), S_OK);
+    ASSERT_EQ(set(rootContext, {{WIA_DPS_PAGES, 0}}), S_OK);
+    EXPECT_EQ(get(flatContext, WIA_IPA_ITEM_SIZE), 300 * 10 + 40) << "a memory bitmap's header";
+    ASSERT_EQ(setFormat(WiaImgFmt_BMP, TYMED_FILE), S_OK);
+    EXPECT_EQ(get(rootContext, WIA_DPS_PAGES), 1);
+    const auto pages = view(rootContext, WIA_DPS_PAGES);
+    EXPECT_EQ(pages.min, 1);
+    EXPECT_EQ(pages.max, 1);
+    EXPECT_EQ(get(flatContext, WIA_IPA_ITEM_SIZE), 3054);
+    EXPECT_EQ(get(flatContext, WIA_IPA_MIN_BUFFER_SIZE), 3054);
+    EXPECT_EQ(setFormat(WiaImgFmt_MEMORYBMP, TYMED_FILE), E_INVALIDARG) << "a file is no memory bitmap";
+    ASSERT_EQ(setFormat(WiaImgFmt_MEMORYBMP, TYMED_CALLBACK), S_OK);
+    EXPECT_EQ(view(rootContext, WIA_DPS_PAGES).max, 50);
+    EXPECT_EQ(set(rootContext, {{WIA_DPS_PAGES, 0}}), S_OK);
+    MINIDRV_TRANSFER_CONTEXT transfer{};
+    LONG error = -1;
+    EXPECT_EQ(wia->drvWriteItemProperties(flatContext, 0, &transfer, &error), S_OK);
+    EXPECT_EQ(error, 0);
 }
 
 }  // namespace

@@ -11,9 +11,11 @@
 #include "module_paths.h"
 #include "option_cache.h"
 #include "option_list.h"
+#include "page_procs.h"
 #include "sheet_state.h"
 #include "ui_input.h"
 #include "ui_text.h"
+#include "ui_units.h"
 #include "wtext.h"
 
 #include <cstring>
@@ -26,6 +28,8 @@ constexpr int kEllipsisChars = 8;
 constexpr LONG kColumnOneStart = 78, kColumnTwoStart = 135;
 constexpr LONG kNoControlRight = 9999;
 constexpr int kIconOffsetAt96 = 14;
+// Where an entry's name starts, in pixels at 96 dots per inch.
+constexpr int kEntryIndent = 2;
 constexpr UINT64 kBypassAuto = 7, kBypassManual = 4, kBypassManualOther = 260;
 constexpr WORD kIdBypassMedia = 453, kIdManualMedia = 388;
 constexpr UINT64 kBypassMediaNone = 48;
@@ -226,4 +230,35 @@ int TrayList_DrawEntry(CtlEvent* event, const CtlItem* item, const DRAWITEMSTRUC
     RECT media{two, draw->rcItem.top, right, draw->rcItem.bottom};
     (void)TrayList_DrawClipped(draw->hDC, &media, texts.media, nullptr);
     return 1;
+}
+
+int TrayList_DrawHandler(CtlEvent* event, const DRAWITEMSTRUCT* draw, const CtlItem* item,
+                         const ListDescriptor* descriptor, int combo) {
+    if (!event || !draw || !item || !descriptor || draw->itemID == UINT(-1)) return 0;
+    if (draw->itemAction != ODA_DRAWENTIRE && draw->itemAction != ODA_SELECT) return 0;
+    HDC dc = draw->hDC;
+    int background = COLOR_WINDOW, ink = COLOR_WINDOWTEXT;
+    if (draw->itemState & ODS_DISABLED) {
+        ink = COLOR_GRAYTEXT;
+        background = combo ? COLOR_BTNFACE : COLOR_WINDOW;
+    } else if (draw->itemState & ODS_SELECTED) {
+        ink = COLOR_HIGHLIGHTTEXT;
+        background = COLOR_HIGHLIGHT;
+    }
+    const COLORREF oldInk = SetTextColor(dc, GetSysColor(ink));
+    const int oldMode = SetBkMode(dc, TRANSPARENT);
+    (void)FillRect(dc, &draw->rcItem, GetSysColorBrush(background));
+    const int x = draw->rcItem.left + Dpi_Scale(dc, kEntryIndent, LOGPIXELSX);
+    const int drawn = TrayList_DrawEntry(event, item, draw, combo, x, draw->rcItem.top);
+    (void)SetBkMode(dc, oldMode);
+    (void)SetTextColor(dc, oldInk);
+    return drawn;
+}
+
+INT_PTR CALLBACK DlgProc_Page37(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    return PageDialog_Dispatch(dialog, message, wParam, lParam, kPageCovers, kHostOwnDialog, nullptr, 0);
+}
+
+INT_PTR CALLBACK DlgProc_Page48(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    return PageDialog_Dispatch(dialog, message, wParam, lParam, kPageCoversShort, kHostOwnDialog, nullptr, 0);
 }

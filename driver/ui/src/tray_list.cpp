@@ -238,13 +238,7 @@ int TrayList_DrawHandler(CtlEvent* event, const DRAWITEMSTRUCT* draw, const CtlI
     if (draw->itemAction != ODA_DRAWENTIRE && draw->itemAction != ODA_SELECT) return 0;
     HDC dc = draw->hDC;
     int background = COLOR_WINDOW, ink = COLOR_WINDOWTEXT;
-    if (draw->itemState & ODS_DISABLED) {
-        ink = COLOR_GRAYTEXT;
-        background = combo ? COLOR_BTNFACE : COLOR_WINDOW;
-    } else if (draw->itemState & ODS_SELECTED) {
-        ink = COLOR_HIGHLIGHTTEXT;
-        background = COLOR_HIGHLIGHT;
-    }
+    CtlList_EntryColours(draw, &background, &ink);
     const COLORREF oldInk = SetTextColor(dc, GetSysColor(ink));
     const int oldMode = SetBkMode(dc, TRANSPARENT);
     (void)FillRect(dc, &draw->rcItem, GetSysColorBrush(background));

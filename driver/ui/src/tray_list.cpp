@@ -27,7 +27,7 @@ constexpr int kEllipsisChars = 8;
 // The columns' edges in dialog units of the page.
 constexpr LONG kColumnOneStart = 78, kColumnTwoStart = 135;
 constexpr LONG kNoControlRight = 9999;
-constexpr int kIconOffsetAt96 = 14;
+constexpr int kIconOffsetAt96 = 14, kIconSideAt96 = 12;
 // Where an entry's name starts, in pixels at 96 dots per inch.
 constexpr int kEntryIndent = 2;
 constexpr UINT64 kBypassAuto = 7, kBypassManual = 4, kBypassManualOther = 260;
@@ -220,11 +220,18 @@ int TrayList_DrawEntry(CtlEvent* event, const CtlItem* item, const DRAWITEMSTRUC
     if (!entry) return 1;
     TrayEntryTexts texts{};
     if (!TrayList_EntryTexts(event, item->controlId, entry->value, &texts)) return 1;
+    const int dpi = GetDeviceCaps(draw->hDC, LOGPIXELSX);
     if (texts.icon) {
-        if (HICON icon = LoadIconW(ResModule_Get(), MAKEINTRESOURCEW(texts.icon)))
-            (void)DrawIconEx(draw->hDC, one, draw->rcItem.top, icon, 0, 0, 0, nullptr, DI_NORMAL);
+        // Loaded and drawn at the room the paper's text leaves it, not at the large icons' size.
+        const int side = MulDiv(kIconSideAt96, dpi, 96);
+        const LONG top = draw->rcItem.top + (draw->rcItem.bottom - draw->rcItem.top - side) / 2;
+        if (auto icon = static_cast<HICON>(
+                LoadImageW(ResModule_Get(), MAKEINTRESOURCEW(texts.icon), IMAGE_ICON, side, side, LR_DEFAULTCOLOR))) {
+            (void)DrawIconEx(draw->hDC, one, top, icon, side, side, 0, nullptr, DI_NORMAL);
+            (void)DestroyIcon(icon);
+        }
     }
-    const LONG offset = MulDiv(kIconOffsetAt96, GetDeviceCaps(draw->hDC, LOGPIXELSX), 96);
+    const LONG offset = MulDiv(kIconOffsetAt96, dpi, 96);
     RECT paper{one + offset, draw->rcItem.top, two, draw->rcItem.bottom};
     (void)TrayList_DrawClipped(draw->hDC, &paper, texts.paper, nullptr);
     RECT media{two, draw->rcItem.top, right, draw->rcItem.bottom};

@@ -1,9 +1,11 @@
 #!/usr/bin/python3
 """Reads a window's picture with PIL, sharing nothing with the writer, and checks one entry of an
-owner-drawn tray list: ink in each of its three columns, nothing between the first column's end
-and the second column's text (the first column's text ended inside its column, and no icon was
-asked for), the third column's text starting at its edge, and nothing right of the entry.
+owner-drawn tray list: ink for the name, for the paper when one is loaded and for the media in
+their columns, the orientation icon (or, without one, nothing) between the second column's edge
+and its text, where the first column's text has ended, and the third column's text starting at
+its edge.
 Usage: check_tray_entry.py <image> <left> <top> <right> <bottom> <column 1> <column 1 text> <column 2>
+       <icon 0|1> <paper 0|1>
 with every position in the picture's pixels. Prints "ok" or what failed, one line each, and exits
 1 on a failure."""
 import sys
@@ -15,7 +17,7 @@ from PIL import Image
 BEARING = 3
 
 
-def main(image_path, left, top, right, bottom, one, one_text, two):
+def main(image_path, left, top, right, bottom, one, one_text, two, icon, paper):
     with Image.open(image_path) as im:
         image = im.convert("RGB")
     row = [[image.getpixel((x, y)) for x in range(left, right)] for y in range(top, bottom)]
@@ -26,12 +28,16 @@ def main(image_path, left, top, right, bottom, one, one_text, two):
     def ink_in(a, b):
         return [x for x in inked if a <= x < b]
 
-    for name, a, b in (("the name", left, one), ("the paper", one_text, two), ("the media", two, right)):
+    for name, a, b in (("the name", left, one), ("the media", two, right)):
         if not ink_in(a, b):
             problems.append(f"no ink for {name} in {a}..{b}")
-    stray = ink_in(one, one_text)
-    if stray:
-        problems.append(f"ink at {stray[0]}..{stray[-1]}, between the name's column end {one} and the paper at {one_text}")
+    if bool(ink_in(one_text, two)) != bool(paper):
+        problems.append(f"{'no ink' if paper else 'ink'} for the paper in {one_text}..{two}")
+    mark = ink_in(one, one_text)
+    if icon and not mark:
+        problems.append(f"no icon between {one} and {one_text}")
+    if not icon and mark:
+        problems.append(f"ink at {mark[0]}..{mark[-1]}, between the name's column end {one} and the paper at {one_text}")
     media = ink_in(two, right)
     if media and media[0] >= two + BEARING:
         problems.append(f"the media starts at {media[0]}, not at its column {two}")
@@ -40,4 +46,4 @@ def main(image_path, left, top, right, bottom, one, one_text, two):
 
 
 if __name__ == "__main__":
-    sys.exit(main(sys.argv[1], *(int(v) for v in sys.argv[2:9])))
+    sys.exit(main(sys.argv[1], *(int(v) for v in sys.argv[2:11])))

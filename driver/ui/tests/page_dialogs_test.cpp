@@ -29,7 +29,7 @@ constexpr INT32 kCoverTrayList = 1628, kNumbersList = 1632, kDeviceTrayList = 17
 constexpr WORD kIdCoverSource = 407, kIdDeviceTrays = 8208;
 constexpr INT32 kPageDevice = 6, kDialogDevice = 503;
 constexpr WORD kTrayOnePaper = 6145, kTrayOneOrientation = 6160, kTrayOneMedia = 6175, kCustomTwoName = 6402;
-constexpr WORD kPaperA4 = 9, kPortrait = 1, kMediaCustomTwo = 14;
+constexpr WORD kPaperA4 = 9, kNoPaper = 273, kPortrait = 1, kMediaCustomTwo = 14;
 constexpr LONG kColumnOne = 78, kColumnTwo = 135, kPaperOffset = 14;  // dialog units; pixels at 96 dots
 
 std::filesystem::path pictureFolder() {
@@ -89,6 +89,13 @@ protected:
         (void)UpdateWindow(page);
         (void)plat::ui::testing::pump(page);
     }
+    // The dialog and its page table gone, for a case that opens one again.
+    void close() {
+        EXPECT_TRUE(DestroyWindow(page));
+        page = nullptr;
+        ASSERT_EQ(PageTable_Destroy(state.pageTable), 1);
+        state.pageTable = nullptr;
+    }
     // The picture of the dialog with its manifest, and the picture check's verdict.
     std::string picture(const std::string& name) {
         image = (folder / (name + ".png")).string();
@@ -111,16 +118,16 @@ protected:
     }
     HWND pictured() const { return sheet ? sheet : page; }
     // The command of check_tray_entry.py over the entry the list drew last, in the picture.
-    std::string entryCheck() {
+    std::string entryCheck(bool icon, bool paperShown) {
         const RECT& entry = lastDraw.rcItem;
         const POINT topLeft = inPicture(entry.left, entry.top), bottomRight = inPicture(entry.right, entry.bottom);
         const LONG one = inPicture(entry.left + dialogUnits(kColumnOne), 0).x;
         const LONG two = inPicture(entry.left + dialogUnits(kColumnTwo), 0).x;
-        HDC dc = GetDC(lastDraw.hwndItem);
+        HDC dc = GetDC(nullptr);
         const LONG paper = one + MulDiv(kPaperOffset, GetDeviceCaps(dc, LOGPIXELSX), 96);
-        ReleaseDC(lastDraw.hwndItem, dc);
+        ReleaseDC(nullptr, dc);
         std::string command = std::string("/usr/bin/python3 ") + M714E_TRAY_ENTRY_CHECK + " " + image;
-        for (LONG v : {topLeft.x, topLeft.y, bottomRight.x, bottomRight.y, one, paper, two})
+        for (LONG v : {topLeft.x, topLeft.y, bottomRight.x, bottomRight.y, one, paper, two, LONG(icon), LONG(paperShown)})
             command += " " + std::to_string(v);
         return command;
     }
@@ -152,25 +159,36 @@ TEST_F(CoverDialogs, EachDialogRunsItsPagesItemsAndPassesThePictureCheck) {
         ASSERT_NE(list, nullptr);
         EXPECT_EQ(SendMessageW(list, CB_GETCOUNT, 0, 0), 3);
         EXPECT_EQ(picture(c.name), "ok\n");
-        EXPECT_TRUE(DestroyWindow(page));
-        page = nullptr;
-        EXPECT_EQ(PageTable_Destroy(state.pageTable), 1);
-        state.pageTable = nullptr;
+        ASSERT_NO_FATAL_FAILURE(close());
     }
 }
 
 TEST_F(CoverDialogs, ATrayEntryShowsItsNamePaperAndMediaEachInsideItsColumn) {
-    setWord(kTrayOnePaper, kPaperA4);
-    setWord(kTrayOneOrientation, kPortrait);
-    setWord(kTrayOneMedia, kMediaCustomTwo);
-    setText(kCustomTwoName, u"Card stock");
-    ASSERT_NO_FATAL_FAILURE(open(kDialogCovers, kPageCovers, DlgProc_Page37));
-    HWND list = GetDlgItem(page, kCoverTrayList);
-    ASSERT_EQ(SendMessageW(list, CB_GETCURSEL, 0, 0), 0) << "the default source, tray 1";
-    ASSERT_EQ(picture("covers_entry"), "ok\n");
-    ASSERT_EQ(lastDraw.hwndItem, list) << "the paint cycle drew the list's entry";
-    const std::string command = entryCheck();
-    EXPECT_EQ(m714e::test::runCommand(command).out, "ok\n") << command;
+    const struct {
+        const char* what;
+        WORD paper, orientation;
+        bool icon, paperShown;
+    } cases[] = {
+        {"A4 portrait", kPaperA4, kPortrait, true, true},
+        {"A4 landscape", kPaperA4, 2, true, true},
+        {"no paper: neither icon nor orientation", kNoPaper, kPortrait, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        setWord(kTrayOnePaper, c.paper);
+        setWord(kTrayOneOrientation, c.orientation);
+        setWord(kTrayOneMedia, kMediaCustomTwo);
+        setText(kCustomTwoName, u"Card stock");
+        lastDraw = DRAWITEMSTRUCT{};
+        ASSERT_NO_FATAL_FAILURE(open(kDialogCovers, kPageCovers, DlgProc_Page37));
+        HWND list = GetDlgItem(page, kCoverTrayList);
+        ASSERT_EQ(SendMessageW(list, CB_GETCURSEL, 0, 0), 0) << "the default source, tray 1";
+        ASSERT_EQ(picture("covers_entry"), "ok\n");
+        ASSERT_EQ(lastDraw.hwndItem, list) << "the paint cycle drew the list's entry";
+        const std::string command = entryCheck(c.icon, c.paperShown);
+        EXPECT_EQ(m714e::test::runCommand(command).out, "ok\n") << command;
+        ASSERT_NO_FATAL_FAILURE(close());
+    }
 }
 
 // The installable-options page as a sheet shows it, over a model with its list of the device's trays.
@@ -242,7 +260,7 @@ TEST_F(DevicePage, ThePagePassesThePictureCheckAndItsTrayEntriesKeepToTheirColum
         (void)UpdateWindow(list);
         ASSERT_EQ(picture("device"), "ok\n");
         ASSERT_EQ(lastDraw.hwndItem, list) << "the paint cycle drew the list's entries";
-        const std::string command = entryCheck();
+        const std::string command = entryCheck(true, true);
         EXPECT_EQ(m714e::test::runCommand(command).out, "ok\n") << command;
     });
 }

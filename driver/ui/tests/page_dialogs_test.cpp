@@ -18,7 +18,7 @@
 #include "plat_ui.h"
 #include "plat_ui_testing.h"
 #include "prsht.h"
-#include "test_command.h"
+#include "test_python.h"
 #include "tray_list.h"
 
 using namespace devopts_fixture;
@@ -101,7 +101,7 @@ protected:
         image = (folder / (name + ".png")).string();
         const std::string manifest = (folder / (name + ".json")).string();
         EXPECT_TRUE(plat::ui::testing::writePictureManifest(pictured(), image, manifest));
-        return m714e::test::runCommand(std::string("/usr/bin/python3 ") + M714E_PNG_CHECK + " " + manifest).out;
+        return m714e::test::capture(std::string("/usr/bin/python3 ") + M714E_PNG_CHECK + " " + manifest).out;
     }
     // A point of the tray list's client area in the dialog's picture.
     POINT inPicture(LONG x, LONG y) {
@@ -186,7 +186,7 @@ TEST_F(CoverDialogs, ATrayEntryShowsItsNamePaperAndMediaEachInsideItsColumn) {
         ASSERT_EQ(picture("covers_entry"), "ok\n");
         ASSERT_EQ(lastDraw.hwndItem, list) << "the paint cycle drew the list's entry";
         const std::string command = entryCheck(c.icon, c.paperShown);
-        EXPECT_EQ(m714e::test::runCommand(command).out, "ok\n") << command;
+        EXPECT_EQ(m714e::test::capture(command).out, "ok\n") << command;
         ASSERT_NO_FATAL_FAILURE(close());
     }
 }
@@ -261,7 +261,7 @@ TEST_F(DevicePage, ThePagePassesThePictureCheckAndItsTrayEntriesKeepToTheirColum
         ASSERT_EQ(picture("device"), "ok\n");
         ASSERT_EQ(lastDraw.hwndItem, list) << "the paint cycle drew the list's entries";
         const std::string command = entryCheck(true, true);
-        EXPECT_EQ(m714e::test::runCommand(command).out, "ok\n") << command;
+        EXPECT_EQ(m714e::test::capture(command).out, "ok\n") << command;
     });
 }
 

@@ -35,7 +35,7 @@ constexpr LONG kColumnOne = 78, kColumnTwo = 135, kPaperOffset = 14;  // dialog 
 std::filesystem::path pictureFolder() {
     namespace fs = std::filesystem;
     const fs::path root = std::getenv("M714E_HOST_ROOT"), fonts = root / "drive_c/Windows/Fonts",
-                   out = root / "cover_pictures";
+                   out = root / "page_pictures";
     fs::create_directories(fonts);
     fs::create_directories(out);
     fs::copy_file(fs::path(M714E_FONT_DIR) / "DejaVuSans.ttf", fonts / "DejaVuSans.ttf",

@@ -63,6 +63,9 @@ void CtlList_StepNext(CtlEvent* event, const CtlItem* item, const ListDescriptor
 [[nodiscard]] int CtlList_CommitEdit(CtlEvent* event, const CtlItem* item, const ListDescriptor* descriptor, int combo);
 [[nodiscard]] int CtlList_DrawEntry(CtlEvent* event, const DRAWITEMSTRUCT* draw, const CtlItem* item,
                                     const ListDescriptor* descriptor, int combo, ListTextDrawer drawer);
+// The system colours an entry is filled and written with by its state (disabled, selected or
+// neither; a disabled combo box's field on the button face).
+void CtlList_EntryColours(const DRAWITEMSTRUCT* draw, int* background, int* ink);
 [[nodiscard]] int CtlList_DrawItem(CtlEvent* event, const CtlItem* item, const ListDescriptor* descriptor,
                                    const DRAWITEMSTRUCT* draw, INT32 entry, ListTextDrawer drawer, const WCHAR* text,
                                    ULONG_PTR data);

@@ -8,6 +8,7 @@
 
 #include "ctl_event.h"
 #include "ctl_items.h"
+#include "ctl_list.h"
 
 inline constexpr int kTrayListChars = 256;
 inline constexpr int kIconPortrait = 1011, kIconOther = 1012;
@@ -28,3 +29,14 @@ struct TrayEntryTexts {
 // Draws one entry (list kind 0 a list box, 1 a combo box) from x in the draw record's rectangle.
 [[nodiscard]] int TrayList_DrawEntry(CtlEvent* event, const CtlItem* item, const DRAWITEMSTRUCT* draw, int listKind,
                                      int x, int y);
+// The lists' drawing hook (a list descriptor's draw with kListCustomDraw): the entry's background
+// by its state, then the entry drawn by TrayList_DrawEntry. 1, or 0 when nothing was drawn.
+[[nodiscard]] int TrayList_DrawHandler(CtlEvent* event, const DRAWITEMSTRUCT* draw, const CtlItem* item,
+                                       const ListDescriptor* descriptor, int combo);
+
+// The dialog procedures of the dialogs of pages 37 (dialog 867) and 48 (dialog 3670), dialogs of
+// their own.
+inline constexpr INT32 kPageCovers = 37, kPageCoversShort = 48;
+inline constexpr INT32 kDialogCovers = 867, kDialogCoversShort = 3670;
+INT_PTR CALLBACK DlgProc_Page37(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK DlgProc_Page48(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

@@ -538,19 +538,24 @@ void CtlList_OnCommand(CtlEvent* event, WPARAM wParam, const CtlItem* item, cons
     }
 }
 
+void CtlList_EntryColours(const DRAWITEMSTRUCT* draw, int* background, int* ink) {
+    *background = COLOR_WINDOW;
+    *ink = COLOR_WINDOWTEXT;
+    if (draw->itemState & ODS_DISABLED) {
+        *ink = COLOR_GRAYTEXT;
+        if (draw->CtlType == ODT_COMBOBOX) *background = COLOR_BTNFACE;
+    } else if (draw->itemState & ODS_SELECTED) {
+        *ink = COLOR_HIGHLIGHTTEXT;
+        *background = COLOR_HIGHLIGHT;
+    }
+}
+
 int CtlList_DrawItem(CtlEvent* event, const CtlItem* item, const ListDescriptor* d, const DRAWITEMSTRUCT* draw,
                      INT32 entry, ListTextDrawer drawer, const WCHAR* text, ULONG_PTR data) {
     if (!draw || !d || !text || entry < 0) return 0;
     HDC dc = draw->hDC;
-    const bool combo = draw->CtlType == ODT_COMBOBOX;
     int background = COLOR_WINDOW, ink = COLOR_WINDOWTEXT;
-    if (draw->itemState & ODS_DISABLED) {
-        ink = COLOR_GRAYTEXT;
-        background = combo ? COLOR_BTNFACE : COLOR_WINDOW;
-    } else if (draw->itemState & ODS_SELECTED) {
-        ink = COLOR_HIGHLIGHTTEXT;
-        background = COLOR_HIGHLIGHT;
-    }
+    CtlList_EntryColours(draw, &background, &ink);
     const COLORREF oldInk = SetTextColor(dc, GetSysColor(ink));
     const COLORREF oldBack = SetBkColor(dc, GetSysColor(background));
     RECT place = draw->rcItem;

@@ -11,9 +11,11 @@
 #include "module_paths.h"
 #include "option_cache.h"
 #include "option_list.h"
+#include "page_procs.h"
 #include "sheet_state.h"
 #include "ui_input.h"
 #include "ui_text.h"
+#include "ui_units.h"
 #include "wtext.h"
 
 #include <cstring>
@@ -25,7 +27,9 @@ constexpr int kEllipsisChars = 8;
 // The columns' edges in dialog units of the page.
 constexpr LONG kColumnOneStart = 78, kColumnTwoStart = 135;
 constexpr LONG kNoControlRight = 9999;
-constexpr int kIconOffsetAt96 = 14;
+constexpr int kIconOffsetAt96 = 14, kIconSideAt96 = 12;
+// Where an entry's name starts, in pixels at 96 dots per inch.
+constexpr int kEntryIndent = 2;
 constexpr UINT64 kBypassAuto = 7, kBypassManual = 4, kBypassManualOther = 260;
 constexpr WORD kIdBypassMedia = 453, kIdManualMedia = 388;
 constexpr UINT64 kBypassMediaNone = 48;
@@ -216,14 +220,46 @@ int TrayList_DrawEntry(CtlEvent* event, const CtlItem* item, const DRAWITEMSTRUC
     if (!entry) return 1;
     TrayEntryTexts texts{};
     if (!TrayList_EntryTexts(event, item->controlId, entry->value, &texts)) return 1;
+    const int dpi = GetDeviceCaps(draw->hDC, LOGPIXELSX);
     if (texts.icon) {
-        if (HICON icon = LoadIconW(ResModule_Get(), MAKEINTRESOURCEW(texts.icon)))
-            (void)DrawIconEx(draw->hDC, one, draw->rcItem.top, icon, 0, 0, 0, nullptr, DI_NORMAL);
+        // Loaded and drawn at the room the paper's text leaves it, not at the large icons' size.
+        const int side = MulDiv(kIconSideAt96, dpi, 96);
+        const LONG top = draw->rcItem.top + (draw->rcItem.bottom - draw->rcItem.top - side) / 2;
+        if (auto icon = static_cast<HICON>(
+                LoadImageW(ResModule_Get(), MAKEINTRESOURCEW(texts.icon), IMAGE_ICON, side, side, LR_DEFAULTCOLOR))) {
+            (void)DrawIconEx(draw->hDC, one, top, icon, side, side, 0, nullptr, DI_NORMAL);
+            (void)DestroyIcon(icon);
+        }
     }
-    const LONG offset = MulDiv(kIconOffsetAt96, GetDeviceCaps(draw->hDC, LOGPIXELSX), 96);
+    const LONG offset = MulDiv(kIconOffsetAt96, dpi, 96);
     RECT paper{one + offset, draw->rcItem.top, two, draw->rcItem.bottom};
     (void)TrayList_DrawClipped(draw->hDC, &paper, texts.paper, nullptr);
     RECT media{two, draw->rcItem.top, right, draw->rcItem.bottom};
     (void)TrayList_DrawClipped(draw->hDC, &media, texts.media, nullptr);
     return 1;
+}
+
+int TrayList_DrawHandler(CtlEvent* event, const DRAWITEMSTRUCT* draw, const CtlItem* item,
+                         const ListDescriptor* descriptor, int combo) {
+    if (!event || !draw || !item || !descriptor || draw->itemID == UINT(-1)) return 0;
+    if (draw->itemAction != ODA_DRAWENTIRE && draw->itemAction != ODA_SELECT) return 0;
+    HDC dc = draw->hDC;
+    int background = COLOR_WINDOW, ink = COLOR_WINDOWTEXT;
+    CtlList_EntryColours(draw, &background, &ink);
+    const COLORREF oldInk = SetTextColor(dc, GetSysColor(ink));
+    const int oldMode = SetBkMode(dc, TRANSPARENT);
+    (void)FillRect(dc, &draw->rcItem, GetSysColorBrush(background));
+    const int x = draw->rcItem.left + Dpi_Scale(dc, kEntryIndent, LOGPIXELSX);
+    const int drawn = TrayList_DrawEntry(event, item, draw, combo, x, draw->rcItem.top);
+    (void)SetBkMode(dc, oldMode);
+    (void)SetTextColor(dc, oldInk);
+    return drawn;
+}
+
+INT_PTR CALLBACK DlgProc_Page37(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    return PageDialog_Dispatch(dialog, message, wParam, lParam, kPageCovers, kHostOwnDialog, nullptr, 0);
+}
+
+INT_PTR CALLBACK DlgProc_Page48(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    return PageDialog_Dispatch(dialog, message, wParam, lParam, kPageCoversShort, kHostOwnDialog, nullptr, 0);
 }

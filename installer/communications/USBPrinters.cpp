@@ -1,0 +1,4 @@
+#include "USBPrinters.h"
+
+CUSB::~CUSB() = default;
+CUSB_2000::~CUSB_2000() = default;

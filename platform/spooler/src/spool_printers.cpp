@@ -265,6 +265,43 @@ HANDLE addPrinterInTurn(LPWSTR pName, DWORD Level, LPBYTE pPrinter) {
 
 }  // namespace
 
+namespace {
+
+// The names of the subkeys of a key, in the registry's order; none when it does not open.
+std::vector<std::u16string> subkeyNames(HKEY root, const char16_t* path) {
+    std::vector<std::u16string> names;
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(root, path, 0, KEY_READ, &key) != ERROR_SUCCESS) return names;
+    for (DWORD i = 0;; ++i) {
+        WCHAR child[256];
+        DWORD units = 256;
+        if (RegEnumKeyExW(key, i, child, &units, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+        names.emplace_back(child, units);
+    }
+    RegCloseKey(key);
+    return names;
+}
+
+// One printer's level-2 answer as GetPrinterW gives it, its pointers into its own bytes; empty
+// for a printer that does not open (gone, or its adding unfinished).
+std::vector<BYTE> levelTwoAnswer(const std::u16string& name) {
+    HANDLE printer = nullptr;
+    if (!OpenPrinterW(const_cast<LPWSTR>(name.c_str()), &printer, nullptr)) return {};
+    DWORD needed = 0;
+    (void)GetPrinterW(printer, 2, nullptr, 0, &needed);
+    std::vector<BYTE> answer(needed);
+    if (needed < sizeof(PRINTER_INFO_2W) || !GetPrinterW(printer, 2, answer.data(), needed, &needed)) answer.clear();
+    ClosePrinter(printer);
+    return answer;
+}
+
+// A pointer into an answer moved from `from` to `to`.
+BYTE* moved(const void* pointer, const BYTE* from, BYTE* to) {
+    return pointer ? to + (static_cast<const BYTE*>(pointer) - from) : nullptr;
+}
+
+}  // namespace
+
 extern "C" {
 
 WINBASEAPI HANDLE WINAPI AddPrinterW(LPWSTR pName, DWORD Level, LPBYTE pPrinter) {
@@ -504,43 +541,6 @@ WINBASEAPI BOOL WINAPI GetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter
     SetLastError(ERROR_SUCCESS);
     return TRUE;
 }
-
-namespace {
-
-// The names of the subkeys of a key, in the registry's order; none when it does not open.
-std::vector<std::u16string> subkeyNames(HKEY root, const char16_t* path) {
-    std::vector<std::u16string> names;
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(root, path, 0, KEY_READ, &key) != ERROR_SUCCESS) return names;
-    for (DWORD i = 0;; ++i) {
-        WCHAR child[256];
-        DWORD units = 256;
-        if (RegEnumKeyExW(key, i, child, &units, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
-        names.emplace_back(child, units);
-    }
-    RegCloseKey(key);
-    return names;
-}
-
-// One printer's level-2 answer as GetPrinterW gives it, its pointers into its own bytes; empty
-// for a printer that does not open (gone, or its adding unfinished).
-std::vector<BYTE> levelTwoAnswer(const std::u16string& name) {
-    HANDLE printer = nullptr;
-    if (!OpenPrinterW(const_cast<LPWSTR>(name.c_str()), &printer, nullptr)) return {};
-    DWORD needed = 0;
-    (void)GetPrinterW(printer, 2, nullptr, 0, &needed);
-    std::vector<BYTE> answer(needed);
-    if (needed < sizeof(PRINTER_INFO_2W) || !GetPrinterW(printer, 2, answer.data(), needed, &needed)) answer.clear();
-    ClosePrinter(printer);
-    return answer;
-}
-
-// A pointer into an answer moved from `from` to `to`.
-BYTE* moved(const void* pointer, const BYTE* from, BYTE* to) {
-    return pointer ? to + (static_cast<const BYTE*>(pointer) - from) : nullptr;
-}
-
-}  // namespace
 
 WINBASEAPI BOOL WINAPI EnumPrintersW(DWORD Flags, LPWSTR Name, DWORD Level, LPBYTE pPrinterEnum, DWORD cbBuf,
                                      LPDWORD pcbNeeded, LPDWORD pcReturned) {

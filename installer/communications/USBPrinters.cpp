@@ -1,4 +1,191 @@
 #include "USBPrinters.h"
 
+#include <windows.h>
+#include <winioctl.h>
+#include <usbioctl.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// A connection-information buffer: the hub driver's record with room for 30 pipes.
+constexpr DWORD kConnectionBytes = sizeof(USB_NODE_CONNECTION_INFORMATION) + 30 * sizeof(USB_PIPE_INFO);
+constexpr DWORD kNodeInformationBytes = sizeof(USB_NODE_INFORMATION);
+// A connection-name answer: the record and at most 256 characters of name.
+constexpr DWORD kConnectionNameBytes = 265;
+// A descriptor request: the record, then at most 131 bytes of descriptor.
+constexpr USHORT kDescriptorBytes = 131;
+constexpr int kHostControllers = 8;
+
+HANDLE OpenDevice(const USBText& name) {
+    const USBText path = USBText(WTEXT("\\\\.\\")) + name;
+    return CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+}
+
+// UTF-16 text of `bytes` bytes at `at`, ending at the first null.
+USBText TextAt(const BYTE* at, size_t bytes) {
+    USBText text(bytes / sizeof(WCHAR), WCHAR(0));
+    std::memcpy(&text[0], at, text.size() * sizeof(WCHAR));
+    text.resize(std::find(text.begin(), text.end(), WCHAR(0)) - text.begin());
+    return text;
+}
+
+// A controller's root hub name: asked once for its size, again into a buffer of that size.
+USBText RootHubName(HANDLE controller) {
+    std::vector<BYTE> answer(sizeof(USB_ROOT_HUB_NAME));
+    DWORD done = 0;
+    if (!DeviceIoControl(controller, IOCTL_USB_GET_ROOT_HUB_NAME, nullptr, 0, answer.data(), DWORD(answer.size()),
+                         &done, nullptr))
+        return {};
+    ULONG whole = 0;
+    std::memcpy(&whole, answer.data(), sizeof whole);
+    if (whole > answer.size()) {
+        answer.assign(whole, 0);
+        if (!DeviceIoControl(controller, IOCTL_USB_GET_ROOT_HUB_NAME, nullptr, 0, answer.data(), whole, &done,
+                             nullptr))
+            return {};
+    }
+    // Read only what the driver wrote.
+    done = std::min<DWORD>(done, DWORD(answer.size()));
+    return done > sizeof(ULONG) ? TextAt(answer.data() + sizeof(ULONG), done - sizeof(ULONG)) : USBText();
+}
+
+// Four lower-case hex digits.
+USBText Hex4(USHORT value) {
+    static const char digits[] = "0123456789abcdef";
+    USBText text(4, WCHAR(0));
+    for (int i = 3; i >= 0; --i, value >>= 4) text[size_t(i)] = WCHAR(digits[value & 0xF]);
+    return text;
+}
+
+bool SameId(const USBText& id, const WCHAR* wanted, bool exactCase) {
+    return exactCase ? wcscmp(id.c_str(), wanted) == 0 : _wcsicmp(id.c_str(), wanted) == 0;
+}
+
+}  // namespace
+
+USBNODEINFORMATIONEX::~USBNODEINFORMATIONEX() {
+    if (Handle != INVALID_HANDLE_VALUE) CloseHandle(Handle);
+}
+
 CUSB::~CUSB() = default;
 CUSB_2000::~CUSB_2000() = default;
+
+int CUSB::FindHostControllers() {
+    int opened = 0;
+    for (int n = 0; n < kHostControllers; ++n) {
+        WCHAR name[] = WTEXT("HCD0");
+        name[3] = WCHAR(WTEXT('0') + n);
+        HANDLE controller = OpenDevice(name);
+        if (controller == INVALID_HANDLE_VALUE) continue;
+        ++opened;
+        USBText hub = RootHubName(controller);
+        if (!hub.empty()) m_hubNames.push_back(std::move(hub));
+        CloseHandle(controller);
+    }
+    return opened;
+}
+
+void CUSB::OpenHubs() {
+    for (const USBText& name : m_hubNames) {
+        auto hub = std::make_unique<USBNODEINFORMATIONEX>();
+        hub->Handle = OpenDevice(name);
+        if (hub->Handle == INVALID_HANDLE_VALUE) continue;
+        USB_NODE_INFORMATION node{};
+        DWORD done = 0;
+        if (!DeviceIoControl(hub->Handle, IOCTL_USB_GET_NODE_INFORMATION, &node, kNodeInformationBytes, &node,
+                             kNodeInformationBytes, &done, nullptr))
+            continue;
+        hub->Ports = node.u.HubInformation.HubDescriptor.bNumberOfPorts;
+        m_hubs.push_back(std::move(hub));
+    }
+    m_hubNames.clear();
+}
+
+bool CUSB::WalkPorts() {
+    // Hubs found on the way are added to the list and walked in their turn.
+    for (size_t h = 0; h < m_hubs.size(); ++h) {
+        USBNODEINFORMATIONEX& hub = *m_hubs[h];
+        hub.Connections.assign(hub.Ports, std::vector<BYTE>(kConnectionBytes, 0));
+        for (ULONG port = 1; port <= hub.Ports; ++port) {
+            std::vector<BYTE>& buffer = hub.Connections[port - 1];
+            std::memcpy(buffer.data(), &port, sizeof port);
+            DWORD done = 0;
+            if (!DeviceIoControl(hub.Handle, IOCTL_USB_GET_NODE_CONNECTION_INFORMATION, buffer.data(),
+                                 kConnectionBytes, buffer.data(), kConnectionBytes, &done, nullptr))
+                return false;
+            USB_NODE_CONNECTION_INFORMATION info;
+            std::memcpy(&info, buffer.data(), sizeof info);
+            if (info.ConnectionStatus != DeviceConnected || !info.DeviceIsHub) continue;
+            std::vector<BYTE> name(kConnectionNameBytes, 0);
+            std::memcpy(name.data(), &port, sizeof port);
+            if (!DeviceIoControl(hub.Handle, IOCTL_USB_GET_NODE_CONNECTION_NAME, name.data(), kConnectionNameBytes,
+                                 name.data(), kConnectionNameBytes, &done, nullptr))
+                continue;
+            // The name as far as the answer and the buffer both reach.
+            constexpr size_t nameAt = offsetof(USB_NODE_CONNECTION_NAME, NodeName);
+            const size_t reach = std::min<size_t>(done, kConnectionNameBytes);
+            m_hubNames.push_back(reach > nameAt ? TextAt(name.data() + nameAt, reach - nameAt) : USBText());
+            if (m_hubNames.back().empty()) m_hubNames.pop_back();
+            OpenHubs();
+        }
+    }
+    return true;
+}
+
+USBText CUSB::ReadStringDescriptor(HANDLE hub, ULONG port, UCHAR index, bool serial) {
+    std::vector<BYTE> buffer(sizeof(USB_DESCRIPTOR_REQUEST) + kDescriptorBytes, 0);
+    USB_DESCRIPTOR_REQUEST request{};
+    request.ConnectionIndex = port;
+    request.SetupPacket.wValue = USHORT((USB_STRING_DESCRIPTOR_TYPE << 8) | index);
+    request.SetupPacket.wIndex = 9;
+    request.SetupPacket.wLength = kDescriptorBytes;
+    std::memcpy(buffer.data(), &request, sizeof request);
+    DWORD done = 0;
+    if (!DeviceIoControl(hub, IOCTL_USB_GET_DESCRIPTOR_FROM_NODE_CONNECTION, buffer.data(), DWORD(buffer.size()),
+                         buffer.data(), DWORD(buffer.size()), &done, nullptr))
+        return {};
+    // The descriptor's length byte is believed only as far as the answer and the buffer go.
+    const size_t at = sizeof request;
+    done = std::min<DWORD>(done, DWORD(buffer.size()));
+    if (done < at + 2) return {};
+    const size_t length = std::min<size_t>(buffer[at], done - at);
+    if (length <= 2) return {};
+    USBText text = TextAt(buffer.data() + at + 2, length - 2);
+    if (serial) std::replace(text.begin(), text.end(), WCHAR(' '), WCHAR('_'));
+    return text;
+}
+
+template <typename Visit> void CUSB::ForEachDevice(Visit visit) const {
+    for (const auto& hub : m_hubs)
+        for (ULONG port = 1; port <= hub->Connections.size(); ++port) {
+            USB_NODE_CONNECTION_INFORMATION info;
+            std::memcpy(&info, hub->Connections[port - 1].data(), sizeof info);
+            if (info.ConnectionStatus == DeviceConnected) visit(hub->Handle, port, info);
+        }
+}
+
+int CUSB::MatchDevices(USBMatch* match, bool exactCase) {
+    if (!match || !match->Model) return 0;
+    const PrinterToInstall& model = *match->Model;
+    int counted = 0;
+    ForEachDevice([&](HANDLE hub, ULONG port, const USB_NODE_CONNECTION_INFORMATION& info) {
+        const USB_DEVICE_DESCRIPTOR& d = info.DeviceDescriptor;
+        if (!SameId(Hex4(d.idVendor), model.USBVendor, exactCase) ||
+            !SameId(Hex4(d.idProduct), model.USBProductID, exactCase))
+            return;
+        USBText serial = d.iSerialNumber ? ReadStringDescriptor(hub, port, d.iSerialNumber, true) : USBText();
+        if (!serial.empty()) match->Instances.push_back(std::move(serial));
+        USBText product = d.iProduct ? ReadStringDescriptor(hub, port, d.iProduct, false) : USBText();
+        if (product.empty()) return;
+        match->Products.push_back(std::move(product));
+        ++counted;
+    });
+    match->Count += counted;
+    return counted;
+}
+
+int CUSB::FindMatchingDevices(USBMatch* match) { return MatchDevices(match, false); }
+
+int CUSB_2000::FindMatchingDevices(USBMatch* match) { return MatchDevices(match, true); }

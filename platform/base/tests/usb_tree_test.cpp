@@ -85,7 +85,7 @@ TEST_F(UsbTree, ControllersAnswerTheirRootHubsWhichListTheirPorts) {
         Connection(hub, port, &error);
         EXPECT_EQ(error, DWORD(ERROR_INVALID_PARAMETER)) << port;
     }
-    EXPECT_EQ(Connection(hub, 1).ConnectionStatus, NoDeviceConnected);
+    EXPECT_EQ(int(Connection(hub, 1).ConnectionStatus), NoDeviceConnected);
     CloseHandle(hub);
     for (const char16_t* none : {u"USB#ROOT_HUB#5#{f18a0e88-c30c-11d0-8815-00a0c906bed8}", u"USB#HUB#3&1#{x}",
                                  u"USB#HUB#3&1#{f18a0e88-c30c-11d0-8815-00a0c906bed8}"})
@@ -106,7 +106,7 @@ TEST_F(UsbTree, DevicesOnHubsAnswerTheirDescriptorsAndHubsTheirNames) {
     HANDLE root = Open(RootHubName(0));
     ASSERT_NE(root, INVALID_HANDLE_VALUE);
     const USB_NODE_CONNECTION_INFORMATION onTwo = Connection(root, 2);
-    EXPECT_EQ(onTwo.ConnectionStatus, DeviceConnected);
+    EXPECT_EQ(int(onTwo.ConnectionStatus), DeviceConnected);
     EXPECT_TRUE(onTwo.DeviceIsHub);
     USB_NODE_CONNECTION_NAME asked{2, 0, {0}};
     std::vector<BYTE> named = Ask(root, IOCTL_USB_GET_NODE_CONNECTION_NAME, &asked, sizeof asked, 265);
@@ -118,10 +118,10 @@ TEST_F(UsbTree, DevicesOnHubsAnswerTheirDescriptorsAndHubsTheirNames) {
     HANDLE hub = Open(hubName);
     ASSERT_NE(hub, INVALID_HANDLE_VALUE);
     const USB_NODE_CONNECTION_INFORMATION onFour = Connection(hub, 4);
-    EXPECT_EQ(onFour.ConnectionStatus, DeviceConnected);
+    EXPECT_EQ(int(onFour.ConnectionStatus), DeviceConnected);
     EXPECT_FALSE(onFour.DeviceIsHub);
-    EXPECT_EQ(onFour.DeviceDescriptor.idVendor, 0x1234);
-    EXPECT_EQ(onFour.DeviceDescriptor.idProduct, 0xABCD);
+    EXPECT_EQ(int(onFour.DeviceDescriptor.idVendor), 0x1234);
+    EXPECT_EQ(int(onFour.DeviceDescriptor.idProduct), 0xABCD);
     EXPECT_EQ(onFour.DeviceDescriptor.iManufacturer, 0);
     EXPECT_EQ(onFour.DeviceDescriptor.iSerialNumber, 3);
 

@@ -1,0 +1,141 @@
+// The USB walk over the platform's simulated tree: host controllers, their root hubs and hubs
+// found on the way, and the devices of a supported model with their serial numbers and
+// product texts.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "USBPrinters.h"
+#include "usb_identity.h"
+#include "win/plat_usb.h"
+
+namespace {
+
+namespace device = m714e::device;
+
+std::u16string text(const USBText& t) { return std::u16string(reinterpret_cast<const char16_t*>(t.c_str())); }
+
+plat::usb::Device M714e(const char16_t* serial = device::kUsbSerialNumber) {
+    plat::usb::Device d;
+    d.vendor = device::kUsbVendorId;
+    d.product = device::kUsbProductId;
+    d.manufacturer = u"Corvane";
+    d.productText = device::kUsbProductString;
+    d.serial = serial;
+    return d;
+}
+
+plat::usb::Device Hub(int ports) {
+    plat::usb::Device d;
+    d.hub = true;
+    d.ports = ports;
+    return d;
+}
+
+PrinterToInstall Model(const char16_t* vendor = device::kUsbVendorText, const char16_t* product = device::kUsbProductText) {
+    PrinterToInstall model{};
+    CopyField(model.USBVendor, reinterpret_cast<const WCHAR*>(vendor));
+    CopyField(model.USBProductID, reinterpret_cast<const WCHAR*>(product));
+    return model;
+}
+
+class UsbWalk : public ::testing::Test {
+protected:
+    void SetUp() override { plat::usb::reset(); }
+    void TearDown() override { plat::usb::reset(); }
+
+    // The whole walk, then the model's devices.
+    static USBMatch Walk(CUSB& usb, PrinterToInstall& model, int controllers = 1, bool walked = true) {
+        EXPECT_EQ(usb.FindHostControllers(), controllers);
+        usb.OpenHubs();
+        EXPECT_EQ(usb.WalkPorts(), walked);
+        USBMatch match;
+        match.Model = &model;
+        EXPECT_EQ(usb.FindMatchingDevices(&match), match.Count);
+        return match;
+    }
+};
+
+TEST_F(UsbWalk, FindsTheDeviceOnTheFirstControllersRootHub) {
+    ASSERT_TRUE(plat::usb::addController(0, 4));
+    ASSERT_TRUE(plat::usb::attach({0, {}}, 1, M714e()));
+    PrinterToInstall model = Model();
+    CUSB_2000 usb;
+    const USBMatch match = Walk(usb, model);
+    ASSERT_EQ(match.Count, 1);
+    ASSERT_EQ(match.Instances.size(), 1u);
+    // The serial number's blank is not part of an instance name.
+    EXPECT_EQ(text(match.Instances[0]), u"M714E_0001");
+    ASSERT_EQ(match.Products.size(), 1u);
+    EXPECT_EQ(text(match.Products[0]), device::kUsbProductString);
+}
+
+TEST_F(UsbWalk, DevicesOnHubsFoundOnTheWayAreFoundToo) {
+    ASSERT_TRUE(plat::usb::addController(0, 2));
+    ASSERT_TRUE(plat::usb::addController(5, 2));
+    ASSERT_TRUE(plat::usb::attach({0, {}}, 2, Hub(4)));
+    ASSERT_TRUE(plat::usb::attach({0, {2}}, 3, Hub(2)));
+    ASSERT_TRUE(plat::usb::attach({0, {2, 3}}, 2, M714e(u"SN A")));
+    ASSERT_TRUE(plat::usb::attach({5, {}}, 1, M714e(u"SN B")));
+    plat::usb::Device other = M714e(u"SN C");
+    other.product = 0x714F;  // another model of the maker
+    ASSERT_TRUE(plat::usb::attach({0, {2}}, 1, other));
+    PrinterToInstall model = Model();
+    CUSB_2000 usb;
+    const USBMatch match = Walk(usb, model, 2);
+    ASSERT_EQ(match.Count, 2);
+    std::vector<std::u16string> instances;
+    for (const USBText& i : match.Instances) instances.push_back(text(i));
+    std::sort(instances.begin(), instances.end());
+    EXPECT_EQ(instances, (std::vector<std::u16string>{u"SN_A", u"SN_B"}));
+}
+
+TEST_F(UsbWalk, TheIdsAreComparedExactlyOnlyByTheFactorysForm) {
+    ASSERT_TRUE(plat::usb::addController(0, 1));
+    ASSERT_TRUE(plat::usb::attach({0, {}}, 1, M714e()));
+    struct Case {
+        const char16_t *vendor, *product;
+        int exact, anyCase;
+    } cases[] = {
+        {u"f714", u"714e", 1, 1}, {u"F714", u"714E", 0, 1}, {u"f714", u"714f", 0, 0}, {u"0714", u"714e", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.vendor, c.vendor + 4) + "/" + std::string(c.product, c.product + 4));
+        PrinterToInstall model = Model(c.vendor, c.product);
+        CUSB_2000 exact;
+        EXPECT_EQ(Walk(exact, model).Count, c.exact);
+        CUSB anyCase;
+        EXPECT_EQ(Walk(anyCase, model).Count, c.anyCase);
+    }
+}
+
+TEST_F(UsbWalk, NothingIsFoundWithoutControllersOrWhenAPortCannotBeAsked) {
+    PrinterToInstall model = Model();
+    {
+        CUSB_2000 usb;
+        EXPECT_EQ(Walk(usb, model, 0).Count, 0);
+    }
+    ASSERT_TRUE(plat::usb::addController(0, 2));
+    ASSERT_TRUE(plat::usb::attach({0, {}}, 1, M714e()));
+    plat::usb::failConnectionInformation(true);
+    CUSB_2000 usb;
+    EXPECT_EQ(usb.FindHostControllers(), 1);
+    usb.OpenHubs();
+    EXPECT_FALSE(usb.WalkPorts());
+}
+
+TEST_F(UsbWalk, ADeviceWithoutAProductTextIsNotCounted) {
+    ASSERT_TRUE(plat::usb::addController(0, 2));
+    plat::usb::Device silent = M714e();
+    silent.productText.clear();
+    ASSERT_TRUE(plat::usb::attach({0, {}}, 2, silent));
+    PrinterToInstall model = Model();
+    CUSB_2000 usb;
+    const USBMatch match = Walk(usb, model);
+    EXPECT_EQ(match.Count, 0);
+    EXPECT_TRUE(match.Products.empty());
+}
+
+}  // namespace

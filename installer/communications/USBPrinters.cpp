@@ -188,4 +188,63 @@ int CUSB::MatchDevices(USBMatch* match, bool exactCase) {
 
 int CUSB::FindMatchingDevices(USBMatch* match) { return MatchDevices(match, false); }
 
+namespace {
+
+// The names of a key's subkeys, in the registry's order.
+std::vector<USBText> SubkeyNames(HKEY key) {
+    std::vector<USBText> names;
+    for (DWORD i = 0;; ++i) {
+        WCHAR name[256];
+        DWORD units = 256;
+        if (RegEnumKeyExW(key, i, name, &units, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+        names.emplace_back(name, units);
+    }
+    return names;
+}
+
+// A text value of a key, read only within its stated size; empty when it has none.
+bool ReadText(HKEY key, const WCHAR* value, USBText& text) {
+    WCHAR buffer[256] = {};
+    DWORD bytes = sizeof buffer - sizeof(WCHAR);
+    DWORD type = 0;
+    if (RegQueryValueExW(key, value, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &bytes) != ERROR_SUCCESS ||
+        (type != REG_SZ && type != REG_EXPAND_SZ))
+        return false;
+    text = TextAt(reinterpret_cast<const BYTE*>(buffer), bytes);
+    return true;
+}
+
+constexpr const WCHAR* kUsbEnumKey = WTEXT("SYSTEM\\CurrentControlSet\\Enum\\USB");
+
+}  // namespace
+
+bool CUSB::FindMatchingDevicesInRegistry(USBMatch* match) {
+    if (!match || !match->Model) return false;
+    HKEY usb = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kUsbEnumKey, 0, KEY_READ, &usb) != ERROR_SUCCESS) return false;
+    bool named = false;
+    for (const USBText& device : SubkeyNames(usb)) {
+        if (!wcsstr(device.c_str(), match->Model->USBProductID) || !wcsstr(device.c_str(), match->Model->USBVendor))
+            continue;
+        named = true;
+        HKEY deviceKey = nullptr;
+        if (RegOpenKeyExW(usb, device.c_str(), 0, KEY_READ, &deviceKey) != ERROR_SUCCESS) continue;
+        for (const USBText& instance : SubkeyNames(deviceKey)) {
+            USBText location = WTEXT("NO_VALUE");
+            HKEY instanceKey = nullptr;
+            if (RegOpenKeyExW(deviceKey, instance.c_str(), 0, KEY_READ, &instanceKey) == ERROR_SUCCESS) {
+                USBText read;
+                if (ReadText(instanceKey, WTEXT("LocationInformation"), read)) location = read;
+                RegCloseKey(instanceKey);
+            }
+            match->Instances.push_back(instance);
+            match->Products.push_back(location);
+            ++match->Count;
+        }
+        RegCloseKey(deviceKey);
+    }
+    RegCloseKey(usb);
+    return named;
+}
+
 int CUSB_2000::FindMatchingDevices(USBMatch* match) { return MatchDevices(match, true); }

@@ -44,6 +44,10 @@ public:
     // The walked devices of the model's vendor and product IDs into the match record; their
     // number. The IDs are compared without regard to case.
     virtual int FindMatchingDevices(USBMatch* match);
+    // The same from what Windows recorded of USB devices (instead of the walk): every instance
+    // of each device key naming both IDs, its product text the instance's location ("NO_VALUE"
+    // when it has none). True when any device key named them.
+    bool FindMatchingDevicesInRegistry(USBMatch* match);
 
     // Text of string descriptor `index` of the device on a hub's port; empty when it gives
     // none. Blanks become '_' in a serial number.

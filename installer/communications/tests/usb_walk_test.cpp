@@ -139,3 +139,61 @@ TEST_F(UsbWalk, ADeviceWithoutAProductTextIsNotCounted) {
 }
 
 }  // namespace
+
+namespace {
+
+// Writes a device instance below the registry's USB device keys, with its location when given.
+void RecordInstance(const std::u16string& device, const std::u16string& instance, const char16_t* location) {
+    const std::u16string path = u"SYSTEM\\CurrentControlSet\\Enum\\USB\\" + device + u"\\" + instance;
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    if (location) {
+        ASSERT_EQ(RegSetValueExW(key, u"LocationInformation", 0, REG_SZ, reinterpret_cast<const BYTE*>(location),
+                                 DWORD((std::char_traits<char16_t>::length(location) + 1) * sizeof(char16_t))),
+                  ERROR_SUCCESS);
+    }
+    RegCloseKey(key);
+}
+
+TEST(UsbRegistry, EveryInstanceOfADeviceKeyNamingBothIdsIsTaken) {
+    RecordInstance(u"Vid_f714&Pid_714e", u"M714E_0001", device::kUsbProductString);
+    RecordInstance(u"Vid_f714&Pid_714e", u"SN_2", nullptr);
+    RecordInstance(u"Vid_f714&Pid_714f", u"OTHER", u"Another model");
+    RecordInstance(u"ROOT_HUB20", u"4&1&0", u"");
+    struct Case {
+        const char16_t *vendor, *product;
+        bool named;
+        std::vector<std::u16string> instances, products;
+    } cases[] = {
+        {u"f714", u"714e", true, {u"M714E_0001", u"SN_2"}, {device::kUsbProductString, u"NO_VALUE"}},
+        // The IDs are compared with regard to case.
+        {u"F714", u"714E", false, {}, {}},
+        {u"f714", u"7150", false, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.vendor, c.vendor + 4) + "/" + std::string(c.product, c.product + 4));
+        PrinterToInstall model = Model(c.vendor, c.product);
+        USBMatch match;
+        match.Model = &model;
+        CUSB_2000 usb;
+        EXPECT_EQ(usb.FindMatchingDevicesInRegistry(&match), c.named);
+        std::vector<std::u16string> instances, products;
+        for (const USBText& i : match.Instances) instances.push_back(text(i));
+        for (const USBText& p : match.Products) products.push_back(text(p));
+        EXPECT_EQ(instances, c.instances);
+        EXPECT_EQ(products, c.products);
+        EXPECT_EQ(match.Count, int(c.instances.size()));
+    }
+}
+
+TEST(UsbRegistry, NoUsbDeviceKeysNameNothing) {
+    PrinterToInstall model = Model();
+    USBMatch match;
+    match.Model = &model;
+    CUSB_2000 usb;
+    EXPECT_FALSE(usb.FindMatchingDevicesInRegistry(&match));
+    EXPECT_EQ(match.Count, 0);
+}
+
+}  // namespace

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include <winspool.h>
+
 namespace {
 
 // A connection-information buffer: the hub driver's record with room for 30 pipes.
@@ -248,3 +250,145 @@ bool CUSB::FindMatchingDevicesInRegistry(USBMatch* match) {
 }
 
 int CUSB_2000::FindMatchingDevices(USBMatch* match) { return MatchDevices(match, true); }
+
+namespace {
+
+bool ContainsNoCase(const USBText& text, const USBText& part) {
+    auto upper = [](USBText t) {
+        for (WCHAR& c : t) c = WCHAR(towupper(c));
+        return t;
+    };
+    return upper(text).find(upper(part)) != USBText::npos;
+}
+
+// A subkey of an open key, or null.
+HKEY OpenSub(HKEY parent, const USBText& path) {
+    HKEY key = nullptr;
+    return RegOpenKeyExW(parent, path.c_str(), 0, KEY_READ, &key) == ERROR_SUCCESS ? key : nullptr;
+}
+
+USBText DeviceKeyName(const PrinterToInstall& model) {
+    return USBText(WTEXT("Vid_")) + model.USBVendor + WTEXT("&Pid_") + model.USBProductID;
+}
+
+// Each present USBPRINT node of the model under the prefix, with its spooler port.
+void PortsUnder(const PrinterToInstall& model, const USBText& prefix, std::vector<USBText>& ports) {
+    HKEY usbprint = OpenSub(HKEY_LOCAL_MACHINE, WTEXT("SYSTEM\\CurrentControlSet\\Enum\\USBPRINT"));
+    if (!usbprint) return;
+    for (const USBText& node : SubkeyNames(usbprint)) {
+        if (!ContainsNoCase(node, model.USBSecondaryName)) continue;
+        HKEY nodeKey = OpenSub(usbprint, node);
+        if (!nodeKey) continue;
+        for (const USBText& instance : SubkeyNames(nodeKey)) {
+            if (!ContainsNoCase(instance, prefix)) continue;
+            HKEY control = OpenSub(nodeKey, instance + WTEXT("\\Control"));
+            if (!control) continue;  // not present now
+            RegCloseKey(control);
+            HKEY parameters = OpenSub(nodeKey, instance + WTEXT("\\Device Parameters"));
+            USBText port;
+            if (parameters && ReadText(parameters, WTEXT("PortName"), port) && !port.empty()) ports.push_back(port);
+            if (parameters) RegCloseKey(parameters);
+        }
+        RegCloseKey(nodeKey);
+    }
+    RegCloseKey(usbprint);
+}
+
+// The prefix of the device's printer interface: the first interface instance of the device
+// whose name holds the device's prefix and that has a prefix of its own.
+void InterfacePrefix(const PrinterToInstall& model, USBText& prefix) {
+    HKEY usb = OpenSub(HKEY_LOCAL_MACHINE, kUsbEnumKey);
+    if (!usb) return;
+    const USBText device = DeviceKeyName(model);
+    bool found = false;
+    for (const USBText& name : SubkeyNames(usb)) {
+        if (found || !ContainsNoCase(name, device)) continue;
+        HKEY deviceKey = OpenSub(usb, name);
+        if (!deviceKey) continue;
+        for (const USBText& instance : SubkeyNames(deviceKey)) {
+            if (found || instance.find(prefix) == USBText::npos) continue;
+            HKEY instanceKey = OpenSub(deviceKey, instance);
+            USBText own;
+            if (instanceKey && ReadText(instanceKey, WTEXT("ParentIdPrefix"), own)) {
+                prefix = own;
+                found = true;
+            }
+            if (instanceKey) RegCloseKey(instanceKey);
+        }
+        RegCloseKey(deviceKey);
+    }
+    RegCloseKey(usb);
+}
+
+void AddRecord(CPrinterCollection& found, const USBText& port, const USBText& name, const USBText& model,
+               const USBText& manufacturer) {
+    Printer record;
+    CopyField(record.PortName, port.c_str());
+    CopyField(record.Port, port.c_str());
+    CopyField(record.Name, name.c_str());
+    CopyField(record.Model, model.c_str());
+    CopyField(record.Manufacturer, manufacturer.c_str());
+    found.AddItem(&record);
+}
+
+}  // namespace
+
+void CUSB::BuildPrinterRecords(USBMatch* match) {
+    if (!match || !match->Model) return;
+    const PrinterToInstall& model = *match->Model;
+    for (size_t i = 0; i < match->Instances.size(); ++i) {
+        const USBText path = USBText(WTEXT("Enum\\USB\\VID_")) + model.USBVendor + WTEXT("&PID_") + model.USBProductID +
+                             WTEXT("\\") + match->Instances[i];
+        HKEY key = OpenSub(HKEY_LOCAL_MACHINE, path);
+        if (!key) continue;
+        USBText port;
+        if (ReadText(key, WTEXT("PortName"), port) && !port.empty()) {
+            const USBText product = i < match->Products.size() ? match->Products[i] : USBText();
+            AddRecord(m_found, port, product, product, product);
+        }
+        RegCloseKey(key);
+    }
+}
+
+void CUSB_2000::BuildPrinterRecords(USBMatch* match) {
+    if (!match || !match->Model) return;
+    const PrinterToInstall& model = *match->Model;
+    for (size_t i = 0; i < match->Instances.size(); ++i) {
+        HKEY key = OpenSub(HKEY_LOCAL_MACHINE,
+                           USBText(kUsbEnumKey) + WTEXT("\\") + DeviceKeyName(model) + WTEXT("\\") + match->Instances[i]);
+        if (!key) continue;
+        USBText prefix, location, description;
+        const bool prefixRead = ReadText(key, WTEXT("ParentIDPrefix"), prefix);
+        if (prefixRead && ReadText(key, WTEXT("DeviceDesc"), description)) InterfacePrefix(model, prefix);
+        const bool locationRead = ReadText(key, WTEXT("LocationInformation"), location);
+        RegCloseKey(key);
+        if (!prefixRead || !locationRead || prefix.empty()) continue;
+        std::vector<USBText> ports;
+        PortsUnder(model, prefix, ports);
+        const USBText product = i < match->Products.size() && !match->Products[i].empty() ? match->Products[i] : location;
+        for (const USBText& port : ports) AddRecord(m_found, port, product, product, product);
+    }
+}
+
+void CUSB::CompleteRecords() {
+    DWORD needed = 0, count = 0;
+    (void)EnumPortsW(nullptr, 2, nullptr, 0, &needed, &count);
+    std::vector<BYTE> answer(needed);
+    if (!needed || !EnumPortsW(nullptr, 2, answer.data(), needed, &needed, &count)) count = 0;
+    const auto* ports = reinterpret_cast<const PORT_INFO_2W*>(answer.data());
+    for (size_t r = 0; r < m_found.GetSize(); ++r) {
+        Printer* record = m_found.GetItem(r);
+        CopyField(record->ConnectionType, WTEXT("USB"));
+        for (DWORD p = 0; p < count; ++p)
+            if (ports[p].pPortName && wcscmp(ports[p].pPortName, record->PortName) == 0)
+                CopyField(record->MonitorName, ports[p].pMonitorName);
+    }
+}
+
+CPrinterCollection* CUSB::GetPrinters() {
+    if (m_found.GetSize() == 0) return nullptr;
+    auto* out = new CPrinterCollection;
+    for (size_t r = 0; r < m_found.GetSize(); ++r) out->AddItem(m_found.GetItem(r));
+    m_found.RemoveAll();
+    return out;
+}

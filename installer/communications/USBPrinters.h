@@ -49,6 +49,14 @@ public:
     // when it has none). True when any device key named them.
     bool FindMatchingDevicesInRegistry(USBMatch* match);
 
+    // The records of the match's devices that have a spooler port, from what Windows recorded
+    // of them; then, for every record, its connection type and the port's monitor.
+    virtual void BuildPrinterRecords(USBMatch* match);
+    void CompleteRecords();
+    // A copy of the records for the caller (null when there are none); this object's list is
+    // emptied.
+    CPrinterCollection* GetPrinters();
+
     // Text of string descriptor `index` of the device on a hub's port; empty when it gives
     // none. Blanks become '_' in a serial number.
     static USBText ReadStringDescriptor(HANDLE hub, ULONG port, UCHAR index, bool serial);
@@ -68,4 +76,6 @@ public:
     ~CUSB_2000() override;
     // The IDs are compared exactly (four lower-case hex digits).
     int FindMatchingDevices(USBMatch* match) override;
+    // Through the device's printer interface and its USBPRINT node to the port.
+    void BuildPrinterRecords(USBMatch* match) override;
 };

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -194,6 +196,96 @@ TEST(UsbRegistry, NoUsbDeviceKeysNameNothing) {
     CUSB_2000 usb;
     EXPECT_FALSE(usb.FindMatchingDevicesInRegistry(&match));
     EXPECT_EQ(match.Count, 0);
+}
+
+}  // namespace
+
+namespace {
+
+void WriteKey(const std::u16string& path, std::initializer_list<std::pair<const char16_t*, const char16_t*>> values = {}) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    for (const auto& [name, value] : values) {
+        ASSERT_EQ(RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value),
+                                 DWORD((std::char_traits<char16_t>::length(value) + 1) * sizeof(char16_t))),
+                  ERROR_SUCCESS);
+    }
+    RegCloseKey(key);
+}
+
+// What Windows records of the simulated M714e on USB and its spooler port USB001, the USBPRINT
+// node present or not.
+void RecordPrinter(bool present) {
+    WriteKey(u"SYSTEM\\CurrentControlSet\\Enum\\USB\\Vid_f714&Pid_714e\\M714E_0001",
+             {{u"ParentIdPrefix", u"6&2a5b&0"}, {u"DeviceDesc", u"USB Printing Support"},
+              {u"LocationInformation", device::kUsbProductString}});
+    const std::u16string node = u"SYSTEM\\CurrentControlSet\\Enum\\USBPRINT\\CorvaneM714e\\6&2a5b&0&USB001";
+    WriteKey(node + u"\\Device Parameters", {{u"PortName", u"USB001"}});
+    if (present) WriteKey(node + u"\\Control");
+    WriteKey(u"SYSTEM\\CurrentControlSet\\Control\\Print\\Monitors\\USB Monitor\\Ports\\USB001");
+}
+
+class UsbRecords : public UsbWalk {
+protected:
+    static std::unique_ptr<CPrinterCollection> Records(CUSB& usb, USBMatch& match) {
+        usb.BuildPrinterRecords(&match);
+        usb.CompleteRecords();
+        return std::unique_ptr<CPrinterCollection>(usb.GetPrinters());
+    }
+};
+
+TEST_F(UsbRecords, TheWalkedDeviceBecomesARecordOfItsSpoolerPort) {
+    ASSERT_TRUE(plat::usb::addController(0, 2));
+    ASSERT_TRUE(plat::usb::attach({0, {}}, 1, M714e()));
+    RecordPrinter(true);
+    PrinterToInstall model = Model();
+    CopyField(model.USBSecondaryName, WTEXT("corvanem714e"));
+    CUSB_2000 walked;
+    USBMatch byWalk = Walk(walked, model);
+    std::unique_ptr<CPrinterCollection> records = Records(walked, byWalk);
+    ASSERT_NE(records, nullptr);
+    ASSERT_EQ(records->GetSize(), 1u);
+    const Printer& p = *records->GetItem(0);
+    EXPECT_EQ(text(p.ConnectionType), u"USB");
+    EXPECT_EQ(text(p.PortName), u"USB001");
+    EXPECT_EQ(text(p.Port), u"USB001");
+    for (const WCHAR* field : {p.Name, p.Model, p.Manufacturer}) EXPECT_EQ(text(field), device::kUsbProductString);
+    EXPECT_EQ(text(p.MonitorName), u"USB Monitor");
+    // The object's own list was handed out.
+    EXPECT_EQ(walked.GetPrinters(), nullptr);
+
+    // The registry's way gives the same record.
+    CUSB_2000 recorded;
+    USBMatch byRegistry;
+    byRegistry.Model = &model;
+    ASSERT_TRUE(recorded.FindMatchingDevicesInRegistry(&byRegistry));
+    std::unique_ptr<CPrinterCollection> same = Records(recorded, byRegistry);
+    ASSERT_NE(same, nullptr);
+    ASSERT_EQ(same->GetSize(), 1u);
+    const Printer& q = *same->GetItem(0);
+    for (auto field : {&Printer::ConnectionType, &Printer::PortName, &Printer::Port, &Printer::Name, &Printer::Model,
+                       &Printer::Manufacturer, &Printer::MonitorName})
+        EXPECT_EQ(text(q.*field), text(p.*field));
+}
+
+TEST_F(UsbRecords, ADeviceNotPresentOrOfAnotherNodeGivesNoRecord) {
+    ASSERT_TRUE(plat::usb::addController(0, 2));
+    ASSERT_TRUE(plat::usb::attach({0, {}}, 1, M714e()));
+    struct Case {
+        bool present;
+        const char16_t* secondary;
+    } cases[] = {{false, u"CorvaneM714e"}, {true, u"OtherNode"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.present);
+        RecordPrinter(c.present);
+        PrinterToInstall model = Model();
+        CopyField(model.USBSecondaryName, reinterpret_cast<const WCHAR*>(c.secondary));
+        CUSB_2000 usb;
+        USBMatch match = Walk(usb, model);
+        EXPECT_EQ(Records(usb, match), nullptr);
+        RegDeleteTreeW(HKEY_LOCAL_MACHINE, u"SYSTEM\\CurrentControlSet\\Enum");
+    }
 }
 
 }  // namespace

@@ -16,6 +16,7 @@ constexpr DWORD kConnectionBytes = sizeof(USB_NODE_CONNECTION_INFORMATION) + 30 
 constexpr DWORD kNodeInformationBytes = sizeof(USB_NODE_INFORMATION);
 // A connection-name answer: the record and at most 256 characters of name.
 constexpr DWORD kConnectionNameBytes = 265;
+constexpr ULONG kRootHubNameBytes = sizeof(ULONG) + 257 * sizeof(WCHAR);
 // A descriptor request: the record, then at most 131 bytes of descriptor.
 constexpr USHORT kDescriptorBytes = 131;
 constexpr int kHostControllers = 8;
@@ -42,6 +43,9 @@ USBText RootHubName(HANDLE controller) {
         return {};
     ULONG whole = 0;
     std::memcpy(&whole, answer.data(), sizeof whole);
+    // A name as long as a hub's name on a port may be at most: a larger size asked is not
+    // allocated on the driver's word.
+    whole = std::min<ULONG>(whole, kRootHubNameBytes);
     if (whole > answer.size()) {
         answer.assign(whole, 0);
         if (!DeviceIoControl(controller, IOCTL_USB_GET_ROOT_HUB_NAME, nullptr, 0, answer.data(), whole, &done,
@@ -59,6 +63,18 @@ USBText Hex4(USHORT value) {
     USBText text(4, WCHAR(0));
     for (int i = 3; i >= 0; --i, value >>= 4) text[size_t(i)] = WCHAR(digits[value & 0xF]);
     return text;
+}
+
+// The connection status of a port's answer, read as the number the hub driver put there (any
+// value, not only the statuses known here).
+ULONG ConnectionStatusOf(const std::vector<BYTE>& connection) {
+    ULONG status = 0;
+    std::memcpy(&status, connection.data() + offsetof(USB_NODE_CONNECTION_INFORMATION, ConnectionStatus), sizeof status);
+    return status;
+}
+
+bool DeviceIsHubOf(const std::vector<BYTE>& connection) {
+    return connection[offsetof(USB_NODE_CONNECTION_INFORMATION, DeviceIsHub)] != 0;
 }
 
 bool SameId(const USBText& id, const WCHAR* wanted, bool exactCase) {
@@ -117,9 +133,7 @@ bool CUSB::WalkPorts() {
             if (!DeviceIoControl(hub.Handle, IOCTL_USB_GET_NODE_CONNECTION_INFORMATION, buffer.data(),
                                  kConnectionBytes, buffer.data(), kConnectionBytes, &done, nullptr))
                 return false;
-            USB_NODE_CONNECTION_INFORMATION info;
-            std::memcpy(&info, buffer.data(), sizeof info);
-            if (info.ConnectionStatus != DeviceConnected || !info.DeviceIsHub) continue;
+            if (ConnectionStatusOf(buffer) != DeviceConnected || !DeviceIsHubOf(buffer)) continue;
             std::vector<BYTE> name(kConnectionNameBytes, 0);
             std::memcpy(name.data(), &port, sizeof port);
             if (!DeviceIoControl(hub.Handle, IOCTL_USB_GET_NODE_CONNECTION_NAME, name.data(), kConnectionNameBytes,
@@ -162,9 +176,12 @@ USBText CUSB::ReadStringDescriptor(HANDLE hub, ULONG port, UCHAR index, bool ser
 template <typename Visit> void CUSB::ForEachDevice(Visit visit) const {
     for (const auto& hub : m_hubs)
         for (ULONG port = 1; port <= hub->Connections.size(); ++port) {
-            USB_NODE_CONNECTION_INFORMATION info;
-            std::memcpy(&info, hub->Connections[port - 1].data(), sizeof info);
-            if (info.ConnectionStatus == DeviceConnected) visit(hub->Handle, port, info);
+            const std::vector<BYTE>& connection = hub->Connections[port - 1];
+            if (ConnectionStatusOf(connection) != DeviceConnected) continue;
+            USB_DEVICE_DESCRIPTOR descriptor;
+            std::memcpy(&descriptor, connection.data() + offsetof(USB_NODE_CONNECTION_INFORMATION, DeviceDescriptor),
+                        sizeof descriptor);
+            visit(hub->Handle, port, descriptor);
         }
 }
 
@@ -172,8 +189,7 @@ int CUSB::MatchDevices(USBMatch* match, bool exactCase) {
     if (!match || !match->Model) return 0;
     const PrinterToInstall& model = *match->Model;
     int counted = 0;
-    ForEachDevice([&](HANDLE hub, ULONG port, const USB_NODE_CONNECTION_INFORMATION& info) {
-        const USB_DEVICE_DESCRIPTOR& d = info.DeviceDescriptor;
+    ForEachDevice([&](HANDLE hub, ULONG port, const USB_DEVICE_DESCRIPTOR& d) {
         if (!SameId(Hex4(d.idVendor), model.USBVendor, exactCase) ||
             !SameId(Hex4(d.idProduct), model.USBProductID, exactCase))
             return;

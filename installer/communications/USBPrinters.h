@@ -62,7 +62,7 @@ public:
     static USBText ReadStringDescriptor(HANDLE hub, ULONG port, UCHAR index, bool serial);
 
 protected:
-    // Each connected device of every walked hub with its hub's handle and port.
+    // Each connected device of every walked hub with its hub's handle, port and descriptor.
     template <typename Visit> void ForEachDevice(Visit visit) const;
     int MatchDevices(USBMatch* match, bool exactCase);
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "USBPrinters.h"
@@ -267,6 +268,33 @@ TEST_F(UsbRecords, TheWalkedDeviceBecomesARecordOfItsSpoolerPort) {
     for (auto field : {&Printer::ConnectionType, &Printer::PortName, &Printer::Port, &Printer::Name, &Printer::Model,
                        &Printer::Manufacturer, &Printer::MonitorName})
         EXPECT_EQ(text(q.*field), text(p.*field));
+}
+
+TEST_F(UsbRecords, TwoDevicesOfOneModelOnDifferentHubsGiveTwoPorts) {
+    ASSERT_TRUE(plat::usb::addController(0, 2));
+    ASSERT_TRUE(plat::usb::attach({0, {}}, 2, Hub(4)));
+    ASSERT_TRUE(plat::usb::attach({0, {}}, 1, M714e(u"SN A")));
+    ASSERT_TRUE(plat::usb::attach({0, {2}}, 3, M714e(u"SN B")));
+    for (const auto& [instance, prefix, port] :
+         {std::tuple{u"SN_A", u"6&aa&0", u"USB001"}, std::tuple{u"SN_B", u"6&bb&0", u"USB002"}}) {
+        WriteKey(std::u16string(u"SYSTEM\\CurrentControlSet\\Enum\\USB\\Vid_f714&Pid_714e\\") + instance,
+                 {{u"ParentIdPrefix", prefix}, {u"DeviceDesc", u"USB Printing Support"},
+                  {u"LocationInformation", device::kUsbProductString}});
+        const std::u16string node = std::u16string(u"SYSTEM\\CurrentControlSet\\Enum\\USBPRINT\\CorvaneM714e\\") +
+                                    prefix + u"&" + port;
+        WriteKey(node + u"\\Device Parameters", {{u"PortName", port}});
+        WriteKey(node + u"\\Control");
+    }
+    PrinterToInstall model = Model();
+    CopyField(model.USBSecondaryName, WTEXT("CorvaneM714e"));
+    CUSB_2000 usb;
+    USBMatch match = Walk(usb, model);
+    std::unique_ptr<CPrinterCollection> records = Records(usb, match);
+    ASSERT_NE(records, nullptr);
+    ASSERT_EQ(records->GetSize(), 2u);
+    std::vector<std::u16string> ports{text(records->GetItem(0)->PortName), text(records->GetItem(1)->PortName)};
+    std::sort(ports.begin(), ports.end());
+    EXPECT_EQ(ports, (std::vector<std::u16string>{u"USB001", u"USB002"}));
 }
 
 TEST_F(UsbRecords, ADeviceNotPresentOrOfAnotherNodeGivesNoRecord) {

@@ -321,6 +321,15 @@ WINBASEAPI BOOL WINAPI DeletePrinter(HANDLE hPrinter);
 // own (the one DocumentPropertiesW keeps); each is null when none was set.
 WINBASEAPI BOOL WINAPI GetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD cbBuf, LPDWORD pcbNeeded);
 
+#define PRINTER_ENUM_LOCAL 0x00000002
+#define PRINTER_ENUM_CONNECTIONS 0x00000004
+// Level 2: the printers of this machine (PRINTER_ENUM_LOCAL; pName null or this machine) and
+// the user's printer connections (PRINTER_ENUM_CONNECTIONS; a connection whose printer is gone
+// is left out), each as GetPrinterW answers it, the records first and each one's texts and
+// device mode after them. Other flags list nothing.
+WINBASEAPI BOOL WINAPI EnumPrintersW(DWORD Flags, LPWSTR Name, DWORD Level, LPBYTE pPrinterEnum, DWORD cbBuf,
+                                     LPDWORD pcbNeeded, LPDWORD pcReturned);
+
 // Level 2. Needs administer access; the printer keeps its name; a device mode given becomes
 // the printer's default one (dmSize + dmDriverExtra bytes are kept).
 // Level 8 sets the printer's default device mode (administer access), level 9 the calling

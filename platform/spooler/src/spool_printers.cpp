@@ -265,6 +265,43 @@ HANDLE addPrinterInTurn(LPWSTR pName, DWORD Level, LPBYTE pPrinter) {
 
 }  // namespace
 
+namespace {
+
+// The names of the subkeys of a key, in the registry's order; none when it does not open.
+std::vector<std::u16string> subkeyNames(HKEY root, const char16_t* path) {
+    std::vector<std::u16string> names;
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(root, path, 0, KEY_READ, &key) != ERROR_SUCCESS) return names;
+    for (DWORD i = 0;; ++i) {
+        WCHAR child[256];
+        DWORD units = 256;
+        if (RegEnumKeyExW(key, i, child, &units, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+        names.emplace_back(child, units);
+    }
+    RegCloseKey(key);
+    return names;
+}
+
+// One printer's level-2 answer as GetPrinterW gives it, its pointers into its own bytes; empty
+// for a printer that does not open (gone, or its adding unfinished).
+std::vector<BYTE> levelTwoAnswer(const std::u16string& name) {
+    HANDLE printer = nullptr;
+    if (!OpenPrinterW(const_cast<LPWSTR>(name.c_str()), &printer, nullptr)) return {};
+    DWORD needed = 0;
+    (void)GetPrinterW(printer, 2, nullptr, 0, &needed);
+    std::vector<BYTE> answer(needed);
+    if (needed < sizeof(PRINTER_INFO_2W) || !GetPrinterW(printer, 2, answer.data(), needed, &needed)) answer.clear();
+    ClosePrinter(printer);
+    return answer;
+}
+
+// A pointer into an answer moved from `from` to `to`.
+BYTE* moved(const void* pointer, const BYTE* from, BYTE* to) {
+    return pointer ? to + (static_cast<const BYTE*>(pointer) - from) : nullptr;
+}
+
+}  // namespace
+
 extern "C" {
 
 WINBASEAPI HANDLE WINAPI AddPrinterW(LPWSTR pName, DWORD Level, LPBYTE pPrinter) {
@@ -501,6 +538,61 @@ WINBASEAPI BOOL WINAPI GetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter
         info.cJobs = jobs;
         std::memcpy(pPrinter, &info, sizeof(info));
     }
+    SetLastError(ERROR_SUCCESS);
+    return TRUE;
+}
+
+WINBASEAPI BOOL WINAPI EnumPrintersW(DWORD Flags, LPWSTR Name, DWORD Level, LPBYTE pPrinterEnum, DWORD cbBuf,
+                                     LPDWORD pcbNeeded, LPDWORD pcReturned) {
+    if (!pcbNeeded || !pcReturned) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    *pcReturned = 0;
+    if ((Flags & PRINTER_ENUM_LOCAL) && !localServer(Name)) {
+        SetLastError(ERROR_INVALID_NAME);
+        return FALSE;
+    }
+    if (Level != 2) {
+        SetLastError(ERROR_INVALID_LEVEL);
+        return FALSE;
+    }
+    std::vector<std::u16string> names;
+    if (Flags & PRINTER_ENUM_LOCAL) names = subkeyNames(HKEY_LOCAL_MACHINE, kPrintersKey);
+    if (Flags & PRINTER_ENUM_CONNECTIONS) {
+        // ",,<computer>,<printer>" is the connection "\\<computer>\<printer>".
+        for (const std::u16string& key : subkeyNames(HKEY_CURRENT_USER, kConnectionsKey)) {
+            const size_t comma = key.find(u',', 2);
+            if (!key.starts_with(u",,") || comma == std::u16string::npos) continue;
+            names.push_back(u"\\\\" + key.substr(2, comma - 2) + u"\\" + key.substr(comma + 1));
+        }
+    }
+    std::vector<std::vector<BYTE>> answers;
+    for (const std::u16string& name : names)
+        if (std::vector<BYTE> answer = levelTwoAnswer(name); !answer.empty()) answers.push_back(std::move(answer));
+    // Each answer keeps its own layout after the records, aligned for its device mode.
+    auto aligned = [](size_t at) { return (at + 7) & ~size_t(7); };
+    size_t needed = answers.size() * sizeof(PRINTER_INFO_2W);
+    for (const std::vector<BYTE>& answer : answers) needed = aligned(needed) + answer.size();
+    if (!fitsOrFail(DWORD(needed), pPrinterEnum, cbBuf, pcbNeeded)) return FALSE;
+    size_t at = answers.size() * sizeof(PRINTER_INFO_2W);
+    for (size_t i = 0; i < answers.size(); ++i) {
+        at = aligned(at);
+        const BYTE* from = answers[i].data();
+        BYTE* to = pPrinterEnum + at;
+        std::memcpy(to, from, answers[i].size());
+        PRINTER_INFO_2W info;
+        std::memcpy(&info, from, sizeof info);
+        for (LPWSTR* text : {&info.pServerName, &info.pPrinterName, &info.pShareName, &info.pPortName,
+                             &info.pDriverName, &info.pComment, &info.pLocation, &info.pSepFile,
+                             &info.pPrintProcessor, &info.pDatatype, &info.pParameters})
+            *text = reinterpret_cast<LPWSTR>(moved(*text, from, to));
+        info.pDevMode = reinterpret_cast<LPDEVMODEW>(moved(info.pDevMode, from, to));
+        info.pSecurityDescriptor = nullptr;
+        std::memcpy(pPrinterEnum + i * sizeof info, &info, sizeof info);
+        at += answers[i].size();
+    }
+    *pcReturned = DWORD(answers.size());
     SetLastError(ERROR_SUCCESS);
     return TRUE;
 }

@@ -1,6 +1,8 @@
 // Printers: adding, opening by name, closing, deleting, what GetPrinterW answers, and a second
 // process of the machine seeing the same printers.
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "spool_test_util.h"
@@ -345,4 +347,126 @@ TEST_F(InstalledPrinter, ConnectionsAreTheUsersOwn) {
         EXPECT_FALSE(AddPrinterConnectionW(const_cast<LPWSTR>(asked.c_str())));
         EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PRINTER_NAME));
     }
+}
+
+namespace {
+
+struct Listed {
+    std::vector<BYTE> bytes;
+    DWORD count = 0;
+    const PRINTER_INFO_2W& operator[](DWORD i) const { return reinterpret_cast<const PRINTER_INFO_2W*>(bytes.data())[i]; }
+    // Every text and device mode of every record lies inside the answer.
+    bool pointsInside() const {
+        auto inside = [&](const void* p) {
+            const BYTE* at = static_cast<const BYTE*>(p);
+            return !p || (at >= bytes.data() + count * sizeof(PRINTER_INFO_2W) && at < bytes.data() + bytes.size());
+        };
+        for (DWORD i = 0; i < count; ++i) {
+            const PRINTER_INFO_2W& p = (*this)[i];
+            for (const void* field : {(const void*)p.pServerName, (const void*)p.pPrinterName, (const void*)p.pShareName,
+                                      (const void*)p.pPortName, (const void*)p.pDriverName, (const void*)p.pParameters,
+                                      (const void*)p.pDevMode})
+                if (!inside(field)) return false;
+        }
+        return true;
+    }
+};
+
+Listed enumPrinters(DWORD flags) {
+    Listed listed;
+    DWORD needed = 0;
+    if (EnumPrintersW(flags, nullptr, 2, nullptr, 0, &needed, &listed.count)) {
+        // Nothing to list needs no buffer.
+        EXPECT_EQ(needed, 0u);
+        EXPECT_EQ(listed.count, 0u);
+        return listed;
+    }
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INSUFFICIENT_BUFFER));
+    {
+        // One byte short is refused too: the size asked is all the answer needs.
+        std::vector<BYTE> shortBuffer(needed - 1);
+        EXPECT_FALSE(EnumPrintersW(flags, nullptr, 2, shortBuffer.data(), needed - 1, &needed, &listed.count));
+        EXPECT_EQ(GetLastError(), DWORD(ERROR_INSUFFICIENT_BUFFER));
+    }
+    listed.bytes.resize(needed);
+    EXPECT_TRUE(EnumPrintersW(flags, nullptr, 2, listed.bytes.data(), needed, &needed, &listed.count)) << GetLastError();
+    return listed;
+}
+
+}  // namespace
+
+// The local printers and the user's connections at level 2, each as GetPrinterW answers it.
+TEST_F(InstalledPrinter, EnumeratesLocalPrintersAndConnections) {
+    HANDLE second = addPrinter(u"Hall Printer");
+    ASSERT_NE(second, nullptr) << GetLastError();
+    // A device mode after one printer's texts moves with them.
+    // A whole public part (220 bytes: dmSize at 68, dmFields at 72, no driver extra) with a
+    // pattern after dmFields to find it by.
+    std::vector<BYTE> devmode(220);
+    const WORD size = 220;
+    std::memcpy(devmode.data() + 68, &size, sizeof size);
+    devmode[72] = 1;  // DM_ORIENTATION
+    for (size_t i = 76; i < devmode.size(); ++i) devmode[i] = BYTE(i);
+    PRINTER_INFO_8W eight{reinterpret_cast<LPDEVMODEW>(devmode.data())};
+    ASSERT_TRUE(SetPrinterW(second, 8, reinterpret_cast<LPBYTE>(&eight), 0)) << GetLastError();
+    const std::u16string computer = thisComputer();
+    const std::u16string connection = u"\\\\" + computer + u"\\" + kPrinter;
+    ASSERT_TRUE(AddPrinterConnectionW(const_cast<LPWSTR>(connection.c_str()))) << GetLastError();
+
+    const Listed local = enumPrinters(PRINTER_ENUM_LOCAL);
+    ASSERT_EQ(local.count, 2u);
+    EXPECT_TRUE(local.pointsInside());
+    std::vector<std::u16string> names;
+    for (DWORD i = 0; i < local.count; ++i) {
+        names.emplace_back(local[i].pPrinterName);
+        EXPECT_EQ(std::u16string(local[i].pPortName), u"LPT1:");
+        EXPECT_EQ(std::u16string(local[i].pDriverName), kDriver);
+        EXPECT_EQ(local[i].pServerName, nullptr);
+        if (names.back() == u"Hall Printer") {
+            ASSERT_NE(local[i].pDevMode, nullptr);
+            EXPECT_EQ(std::memcmp(local[i].pDevMode, devmode.data(), devmode.size()), 0);
+            EXPECT_TRUE(reinterpret_cast<const BYTE*>(local[i].pDevMode) + devmode.size() <=
+                        local.bytes.data() + local.bytes.size());
+        } else {
+            EXPECT_EQ(local[i].pDevMode, nullptr);
+        }
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::u16string>{u"Hall Printer", kPrinter}));
+
+    const Listed connections = enumPrinters(PRINTER_ENUM_CONNECTIONS);
+    ASSERT_EQ(connections.count, 1u);
+    EXPECT_TRUE(connections.pointsInside());
+    EXPECT_EQ(std::u16string(connections[0].pPrinterName), connection);
+    EXPECT_EQ(std::u16string(connections[0].pServerName), u"\\\\" + computer);
+    EXPECT_TRUE(connections[0].Attributes & PRINTER_ATTRIBUTE_NETWORK);
+    EXPECT_EQ(enumPrinters(PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS).count, 3u);
+
+    // A connection whose printer is gone is not listed.
+    DeletePrinter(added);
+    ClosePrinter(added);
+    added = second;
+    EXPECT_EQ(enumPrinters(PRINTER_ENUM_CONNECTIONS).count, 0u);
+    EXPECT_TRUE(DeletePrinterConnectionW(const_cast<LPWSTR>(connection.c_str())));
+}
+
+TEST(EnumPrinters, RefusesOtherLevelsServersAndMissingCounts) {
+    DWORD needed = 0, count = 7;
+    struct Case {
+        const char16_t* server;
+        DWORD level;
+        DWORD error;
+    } cases[] = {{nullptr, 1, ERROR_INVALID_LEVEL}, {nullptr, 4, ERROR_INVALID_LEVEL},
+                 {u"\\\\ELSEWHERE", 2, ERROR_INVALID_NAME}};
+    for (const Case& c : cases) {
+        EXPECT_FALSE(EnumPrintersW(PRINTER_ENUM_LOCAL, const_cast<LPWSTR>(c.server), c.level, nullptr, 0, &needed, &count));
+        EXPECT_EQ(GetLastError(), c.error);
+        EXPECT_EQ(count, 0u);
+    }
+    EXPECT_FALSE(EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 2, nullptr, 0, nullptr, &count));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
+    // No printers: an empty answer that needs no buffer.
+    EXPECT_TRUE(EnumPrintersW(PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS, nullptr, 2, nullptr, 0, &needed, &count));
+    EXPECT_EQ(needed, 0u);
+    EXPECT_EQ(count, 0u);
 }

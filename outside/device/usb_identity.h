@@ -1,0 +1,19 @@
+// Who the simulated M714e says it is on USB: its vendor and product IDs (ones no maker's
+// printer uses), its serial number (with a blank, as some devices give it) and its product
+// string. The device, the platform's USB tree in tests and the tests' supported models all
+// take them from here.
+#pragma once
+
+#include <cstdint>
+
+namespace m714e::device {
+
+inline constexpr uint16_t kUsbVendorId = 0xF714;
+inline constexpr uint16_t kUsbProductId = 0x714E;
+// The same as the supported-model lists write them: four lower-case hex digits.
+inline constexpr const char16_t* kUsbVendorText = u"f714";
+inline constexpr const char16_t* kUsbProductText = u"714e";
+inline constexpr const char16_t* kUsbSerialNumber = u"M714E 0001";
+inline constexpr const char16_t* kUsbProductString = u"Corvane M714e";
+
+}  // namespace m714e::device

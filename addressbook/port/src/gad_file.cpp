@@ -362,7 +362,7 @@ DWORD merge(CAbifData& current, const CAbifData& additions) {
     DWORD entries = current.myFax.AppendWithNewIds(additions.myFax);
     std::vector<std::pair<WORD, WORD>> renamed;  // (Id among the additions, Id in the file)
     for (size_t i = had; i < size_t(current.myFax.count()); ++i)
-        renamed.emplace_back(additions.myFax.at(i - had).Id, current.myFax.at(i).Id);
+        renamed.emplace_back(WORD(additions.myFax.at(i - had).Id), WORD(current.myFax.at(i).Id));
     CArray2<CAbifMyFaxGroupData> groups(kNoLimit);
     for (const CAbifMyFaxGroupData& g : additions.myFaxGroup.all()) {
         CAbifMyFaxGroupData copy = g;

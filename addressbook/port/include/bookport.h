@@ -40,6 +40,11 @@ DWORD WINAPI AbifDevice_UpdateData(LPWSTR deviceName, HABIFDATA original, HABIFD
 
 // The PC-fax categories of the container from a PC-fax book file.
 DWORD WINAPI AbifGADFile_Read(LPCWSTR path, HABIFDATA data, DWORD flags);
+DWORD WINAPI AbifGADFile_Write(LPCWSTR path, HABIFDATA data, DWORD flags);
+DWORD WINAPI AbifGADFile_Update(LPCWSTR path, HABIFDATA base, HABIFDATA edited, HABIFDATA result, DWORD flags);
+DWORD WINAPI AbifGADFile_Add(LPCWSTR path, HABIFDATA additions, DWORD flags);
+void* WINAPI AbifGADFile_Lock(LPCWSTR path);
+void WINAPI AbifGADFile_Unlock(void* lock);
 
 // The device categories of the container backed up to a file and restored from one.
 DWORD WINAPI Abif_PabBackup(LPCWSTR path, HABIFDATA data, DWORD flags);

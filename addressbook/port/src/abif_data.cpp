@@ -5,8 +5,6 @@
 #include <memory>
 
 namespace abif {
-namespace {
-
 // Text compares as unsigned code units up to and including the terminator, never past the
 // array: a field without a terminator ends at its capacity. Fields of the packed records may
 // lie at odd offsets, so units are read through bytes.
@@ -20,6 +18,8 @@ int textUnits(const void* pa, const void* pb, size_t n) {
     }
     return 0;
 }
+namespace {
+
 #define text(a, b) textUnits((a), (b), sizeof(a) / sizeof(WCHAR))
 
 template <class T> int num(T a, T b) { return a < b ? -1 : (a > b ? 1 : 0); }

@@ -14,6 +14,8 @@
 namespace abif {
 
 // Record order and group member access, one specialisation family per record type.
+// Two text fields of n units compared as unsigned units up to the terminator (or n).
+int textUnits(const void* a, const void* b, size_t n);
 int compareRecords(const CAbifMyFaxData& a, const CAbifMyFaxData& b);
 int compareRecords(const CAbifMyFaxGroupData& a, const CAbifMyFaxGroupData& b);
 int compareRecords(const CAbifFaxData& a, const CAbifFaxData& b);

@@ -146,6 +146,64 @@ extern "C" __declspec(dllexport) DWORD WINAPI AbifGADFile_Read(LPCWSTR path, HAB
     return guarded([&] { return abif::CGADUtil::Read(path, *d); });
 }
 
+extern "C" __declspec(dllexport) DWORD WINAPI AbifGADFile_Write(LPCWSTR path, HABIFDATA h, DWORD) {
+    CAbifData* d = checked(h);
+    if (!d) return ABIF_E_HANDLE;
+    if (!path) return ABIF_E_NULL;
+    return guarded([&] { return abif::CGADUtil::Write(path, *d); });
+}
+
+extern "C" __declspec(dllexport) DWORD WINAPI AbifGADFile_Update(LPCWSTR path, HABIFDATA base, HABIFDATA edited,
+                                                                 HABIFDATA result, DWORD flags) {
+    CAbifData* b = checked(base);
+    CAbifData* e = checked(edited);
+    CAbifData* r = checked(result);
+    if (!b || !e || !r) return ABIF_E_HANDLE;
+    if (!path) return ABIF_E_NULL;
+    return guarded([&] { return abif::CGADUtil::Update(path, *b, *e, *r, flags); });
+}
+
+extern "C" __declspec(dllexport) DWORD WINAPI AbifGADFile_Add(LPCWSTR path, HABIFDATA h, DWORD) {
+    CAbifData* d = checked(h);
+    if (!d) return ABIF_E_HANDLE;
+    if (!path) return ABIF_E_NULL;
+    return guarded([&] { return abif::CGADUtil::Add(path, *d); });
+}
+
+namespace {
+
+// Lock objects, recognised by membership like the containers.
+LiveHandles& liveLocks() {
+    static LiveHandles h;
+    return h;
+}
+
+}  // namespace
+
+extern "C" __declspec(dllexport) void* WINAPI AbifGADFile_Lock(LPCWSTR path) {
+    if (!path) return nullptr;
+    LiveHandles& l = liveLocks();
+    try {
+        std::lock_guard g(l.lock);
+        l.set.reserve(l.set.size() + 1);
+        abif::CGADFile* f = abif::CGADUtil::Lock(path);
+        if (f) l.set.insert(f);
+        return f;
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+extern "C" __declspec(dllexport) void WINAPI AbifGADFile_Unlock(void* lock) {
+    if (!lock) return;
+    LiveHandles& l = liveLocks();
+    {
+        std::lock_guard g(l.lock);
+        if (!l.set.erase(lock)) return;
+    }
+    abif::CGADUtil::Unlock(static_cast<abif::CGADFile*>(lock));
+}
+
 extern "C" __declspec(dllexport) DWORD WINAPI Abif_PabBackup(LPCWSTR path, HABIFDATA h, DWORD) {
     CAbifData* d = checked(h);
     if (!d) return ABIF_E_HANDLE;

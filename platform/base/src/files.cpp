@@ -8,6 +8,7 @@
 // locked.
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sched.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
@@ -17,6 +18,8 @@
 #include <cstdio>
 #include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "files_internal.h"
 #include "paths_internal.h"
@@ -150,6 +153,7 @@ public:
     dev_t dev = 0;
     ino_t ino = 0;
     std::mutex lock;  // keeps seek-then-transfer sequences of one handle together
+    std::vector<std::pair<off_t, off_t>> ranges;  // the byte ranges this handle has locked (start, length)
 
     ~FileObject() override { close(); }
     void onLastHandleClosed() override { close(); }
@@ -189,6 +193,43 @@ HANDLE fail(DWORD error) {
     SetLastError(error);
     return INVALID_HANDLE_VALUE;
 }
+
+// True when another open, in this process or another, has locked part of the n bytes from `at`
+// (-1: the file pointer) against this kind of transfer. Range locks lie far below the share
+// markers, so the markers never count.
+bool rangeLockedByOther(const FileObject& f, off_t at, DWORD n, bool writing) {
+    if (n == 0) return false;
+    if (at < 0) at = ::lseek(f.fd, 0, SEEK_CUR);
+    if (at < 0) return false;
+    struct flock fl {};
+    fl.l_type = writing ? F_WRLCK : F_RDLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = at;
+    fl.l_len = n;
+    if (::fcntl(f.fd, F_OFD_GETLK, &fl) != 0) return false;
+    return fl.l_type != F_UNLCK && fl.l_start < kMarkerBase;
+}
+
+struct ReadGuard {
+    ReadGuard(const FileObject& file, off_t at, DWORD n) : f(file) {
+        if (n == 0 || !f.ranges.empty() || !f.canRead()) return;
+        fl.l_whence = SEEK_SET;
+        fl.l_start = at < 0 ? ::lseek(f.fd, 0, SEEK_CUR) : at;
+        fl.l_len = n;
+        if (fl.l_start < 0 || fl.l_start + off_t(n) > kMarkerBase) return;
+        fl.l_type = F_RDLCK;
+        if (::fcntl(f.fd, F_OFD_SETLK, &fl) == 0) held = true;
+        else ok = errno != EAGAIN && errno != EACCES;
+    }
+    ~ReadGuard() {
+        if (!held) return;
+        fl.l_type = F_UNLCK;
+        ::fcntl(f.fd, F_OFD_SETLK, &fl);
+    }
+    const FileObject& f;
+    struct flock fl {};
+    bool held = false, ok = true;
+};
 
 }  // namespace
 
@@ -340,6 +381,18 @@ extern "C" BOOL WINAPI ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBy
     off_t at = lpOverlapped ? static_cast<off_t>((static_cast<uint64_t>(lpOverlapped->OffsetHigh) << 32) |
                                                  lpOverlapped->Offset)
                             : -1;
+    if (plat::files::rangeLockedByOther(*f, at, nNumberOfBytesToRead, false)) {
+        SetLastError(ERROR_LOCK_VIOLATION);
+        return FALSE;
+    }
+    // The read holds a read lock of its range while it runs, so a writer's LockFile cannot take the
+    // range half way through it. A handle with ranges of its own reads without: its lock would be
+    // changed by it.
+    plat::files::ReadGuard guard(*f, at, nNumberOfBytesToRead);
+    if (!guard.ok) {
+        SetLastError(ERROR_LOCK_VIOLATION);
+        return FALSE;
+    }
     DWORD done = 0;
     auto* out = static_cast<char*>(lpBuffer);
     while (done < nNumberOfBytesToRead) {
@@ -393,6 +446,10 @@ extern "C" BOOL WINAPI WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOf
             at = static_cast<off_t>((static_cast<uint64_t>(lpOverlapped->OffsetHigh) << 32) | lpOverlapped->Offset);
         }
     }
+    if (plat::files::rangeLockedByOther(*f, at, nNumberOfBytesToWrite, true)) {
+        SetLastError(ERROR_LOCK_VIOLATION);
+        return FALSE;
+    }
     DWORD done = 0;
     auto* in = static_cast<const char*>(lpBuffer);
     while (done < nNumberOfBytesToWrite) {
@@ -411,6 +468,86 @@ extern "C" BOOL WINAPI WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOf
         ::lseek(f->fd, at + done, SEEK_SET);
         complete(lpOverlapped, 0, done);
     }
+    return TRUE;
+}
+
+namespace {
+
+// A LockFile range as host offsets; false when it reaches the share markers.
+bool lockRange(DWORD offLow, DWORD offHigh, DWORD lenLow, DWORD lenHigh, off_t& start, off_t& len) {
+    const uint64_t s = (uint64_t(offHigh) << 32) | offLow, n = (uint64_t(lenHigh) << 32) | lenLow;
+    if (n == 0 || s >= uint64_t(plat::files::kMarkerBase) || n > uint64_t(plat::files::kMarkerBase) - s) return false;
+    start = off_t(s);
+    len = off_t(n);
+    return true;
+}
+
+}  // namespace
+
+// Exclusive byte-range locks as open-file-description write locks: they bind every other open,
+// in this process too, and go with the open, so a crashed holder leaves nothing locked.
+extern "C" BOOL WINAPI LockFile(HANDLE hFile, DWORD dwFileOffsetLow, DWORD dwFileOffsetHigh,
+                                DWORD nNumberOfBytesToLockLow, DWORD nNumberOfBytesToLockHigh) {
+    auto f = fileFor(hFile);
+    if (!f) return FALSE;
+    off_t start, len;
+    if (!lockRange(dwFileOffsetLow, dwFileOffsetHigh, nNumberOfBytesToLockLow, nNumberOfBytesToLockHigh, start, len)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    std::lock_guard g(f->lock);
+    // Locked ranges of one handle do not overlap, as under Windows.
+    for (const auto& [s, n] : f->ranges)
+        if (start < s + n && s < start + len) {
+            SetLastError(ERROR_LOCK_VIOLATION);
+            return FALSE;
+        }
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = start;
+    fl.l_len = len;
+    // A conflicting read lock is only a read under way (ReadFile's): it ends at once, so the lock
+    // waits for it; a writer's lock fails the call.
+    int rc;
+    for (;;) {
+        rc = ::fcntl(f->fd, F_OFD_SETLK, &fl);
+        if (rc == 0 || (errno != EAGAIN && errno != EACCES)) break;
+        struct flock other = fl;
+        if (::fcntl(f->fd, F_OFD_GETLK, &other) != 0 || other.l_type != F_RDLCK || other.l_start >= plat::files::kMarkerBase)
+            break;
+        ::sched_yield();
+    }
+    if (rc != 0) {
+        SetLastError(errno == EAGAIN || errno == EACCES ? ERROR_LOCK_VIOLATION
+                     : errno == EBADF                   ? ERROR_ACCESS_DENIED
+                                                        : plat::paths::errorFromErrno(errno));
+        return FALSE;
+    }
+    f->ranges.emplace_back(start, len);
+    return TRUE;
+}
+
+extern "C" BOOL WINAPI UnlockFile(HANDLE hFile, DWORD dwFileOffsetLow, DWORD dwFileOffsetHigh,
+                                  DWORD nNumberOfBytesToUnlockLow, DWORD nNumberOfBytesToUnlockHigh) {
+    auto f = fileFor(hFile);
+    if (!f) return FALSE;
+    off_t start, len;
+    std::lock_guard g(f->lock);
+    auto it = f->ranges.end();
+    if (lockRange(dwFileOffsetLow, dwFileOffsetHigh, nNumberOfBytesToUnlockLow, nNumberOfBytesToUnlockHigh, start, len))
+        it = std::find(f->ranges.begin(), f->ranges.end(), std::pair<off_t, off_t>(start, len));
+    if (it == f->ranges.end()) {
+        SetLastError(ERROR_NOT_LOCKED);
+        return FALSE;
+    }
+    struct flock fl {};
+    fl.l_type = F_UNLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = start;
+    fl.l_len = len;
+    ::fcntl(f->fd, F_OFD_SETLK, &fl);
+    f->ranges.erase(it);
     return TRUE;
 }
 

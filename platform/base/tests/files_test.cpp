@@ -245,6 +245,95 @@ TEST(CrossProcess, WriterExcludesOtherWriters) {
     CloseHandle(writer);
 }
 
+// A range lock binds every other handle, the holder's own process included, and leaves the
+// share markers alone: the file still opens as its share modes say.
+TEST_F(FilesTest, RangeLockBindsOtherHandlesOnly) {
+    put(dir / "locked.bin", "0123456789");
+    HANDLE holder = open(u"C:\\Work\\locked.bin", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+    ASSERT_TRUE(LockFile(holder, 0, 0, 0xFFFFFFFF, 0));
+    char buf[4] = {};
+    DWORD n = 0;
+    EXPECT_TRUE(ReadFile(holder, buf, 4, &n, nullptr)) << "the holder reads its own range";
+    EXPECT_FALSE(LockFile(holder, 4, 0, 1, 0)) << "overlapping ranges of one handle";
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_LOCK_VIOLATION);
+
+    HANDLE writer = open(u"C:\\Work\\locked.bin", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE);
+    EXPECT_EQ(writer, INVALID_HANDLE_VALUE) << "share modes still decide opens";
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_SHARING_VIOLATION);
+    HANDLE reader = open(u"C:\\Work\\locked.bin", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE);
+    ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+    EXPECT_FALSE(ReadFile(reader, buf, 4, &n, nullptr));
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_LOCK_VIOLATION);
+    EXPECT_EQ(n, 0u);
+    EXPECT_FALSE(LockFile(reader, 0, 0, 1, 0)) << "the host locks only through handles that may write";
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_ACCESS_DENIED);
+
+    EXPECT_FALSE(UnlockFile(holder, 0, 0, 5, 0)) << "only the range that was locked";
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_NOT_LOCKED);
+    ASSERT_TRUE(UnlockFile(holder, 0, 0, 0xFFFFFFFF, 0));
+    EXPECT_TRUE(ReadFile(reader, buf, 4, &n, nullptr));
+    EXPECT_EQ(std::string(buf, n), "0123");
+    ASSERT_TRUE(LockFile(holder, 0, 0, 0xFFFFFFFF, 0));
+    CloseHandle(holder);
+    EXPECT_TRUE(ReadFile(reader, buf, 4, &n, nullptr)) << "the lock ends with its handle";
+    CloseHandle(reader);
+}
+
+// The child half of the cross-process range lock: locks the whole file until the parent closes
+// its pipe.
+TEST(FilesChild, HoldsRangeLock) {
+    const char* fds = std::getenv("M714E_FILES_CHILD_FDS");
+    if (!fds) GTEST_SKIP() << "run by CrossProcess.RangeLockMeetsOtherProcesses";
+    int ready = -1, release = -1;
+    ASSERT_EQ(std::sscanf(fds, "%d,%d", &ready, &release), 2);
+    HANDLE h = CreateFileW(u"C:\\ranged.dat", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                           nullptr, OPEN_ALWAYS, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    DWORD n = 0;
+    ASSERT_TRUE(WriteFile(h, "data", 4, &n, nullptr));
+    ASSERT_TRUE(LockFile(h, 0, 0, 0xFFFFFFFF, 0));
+    ASSERT_EQ(::write(ready, "R", 1), 1);
+    char c;
+    while (::read(release, &c, 1) > 0) {
+    }
+    CloseHandle(h);
+}
+
+TEST(CrossProcess, RangeLockMeetsOtherProcesses) {
+    int toParent[2], toChild[2];
+    ASSERT_EQ(::pipe2(toParent, O_CLOEXEC), 0);
+    ASSERT_EQ(::pipe2(toChild, O_CLOEXEC), 0);
+    ::fcntl(toParent[1], F_SETFD, 0);
+    ::fcntl(toChild[0], F_SETFD, 0);
+    std::string fds = "M714E_FILES_CHILD_FDS=" + std::to_string(toParent[1]) + "," + std::to_string(toChild[0]);
+    DeleteFileW(u"C:\\ranged.dat");
+    pid_t child = m714e::test::spawnChild("FilesChild.HoldsRangeLock", {fds});
+    ASSERT_GT(child, 0);
+    ::close(toParent[1]);
+    ::close(toChild[0]);
+    char c = 0;
+    ASSERT_EQ(::read(toParent[0], &c, 1), 1) << "child never locked";
+    HANDLE h = CreateFileW(u"C:\\ranged.dat", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                           nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    char buf[4];
+    DWORD n = 0;
+    EXPECT_FALSE(ReadFile(h, buf, 4, &n, nullptr));
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_LOCK_VIOLATION);
+    EXPECT_FALSE(WriteFile(h, "x", 1, &n, nullptr));
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_LOCK_VIOLATION);
+    ::close(toChild[1]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ::close(toParent[0]);
+    EXPECT_TRUE(ReadFile(h, buf, 4, &n, nullptr)) << "the child's lock ended with it";
+    EXPECT_EQ(std::string(buf, n), "data");
+    CloseHandle(h);
+    DeleteFileW(u"C:\\ranged.dat");
+}
+
 TEST_F(FilesTest, ReadWriteAndAccessChecks) {
     HANDLE h = open(u"C:\\Work\\rw.bin", GENERIC_WRITE, 0, CREATE_ALWAYS);
     ASSERT_NE(h, INVALID_HANDLE_VALUE);

@@ -67,6 +67,11 @@ public:
     virtual void Write(const void* buffer, UINT count);
     virtual ULONGLONG GetPosition() const;
     virtual ULONGLONG GetLength() const;
+    virtual void SetLength(ULONGLONG newLength);
+    // An exclusive lock of the byte range (Windows LockFile): other handles' reads and writes of
+    // it fail with ERROR_LOCK_VIOLATION until UnlockRange of the same range or Close.
+    virtual void LockRange(ULONGLONG position, ULONGLONG count);
+    virtual void UnlockRange(ULONGLONG position, ULONGLONG count);
     virtual ULONGLONG Seek(LONGLONG offset, UINT from);
     virtual void Flush();
     virtual void Close();

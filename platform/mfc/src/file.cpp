@@ -84,6 +84,21 @@ ULONGLONG CFile::GetLength() const {
     return ULONGLONG(size.QuadPart);
 }
 
+void CFile::SetLength(ULONGLONG newLength) {
+    Seek(LONGLONG(newLength), begin);
+    if (!SetEndOfFile(m_hFile)) ThrowOsError(LONG(GetLastError()));
+}
+
+void CFile::LockRange(ULONGLONG position, ULONGLONG count) {
+    if (!LockFile(m_hFile, DWORD(position), DWORD(position >> 32), DWORD(count), DWORD(count >> 32)))
+        ThrowOsError(LONG(GetLastError()));
+}
+
+void CFile::UnlockRange(ULONGLONG position, ULONGLONG count) {
+    if (!UnlockFile(m_hFile, DWORD(position), DWORD(position >> 32), DWORD(count), DWORD(count >> 32)))
+        ThrowOsError(LONG(GetLastError()));
+}
+
 void CFile::Flush() {
     if (m_hFile != INVALID_HANDLE_VALUE && !FlushFileBuffers(m_hFile)) ThrowOsError(LONG(GetLastError()));
 }

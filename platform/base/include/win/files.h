@@ -206,6 +206,16 @@ WINBASEAPI DWORD WINAPI GetFileSize(HANDLE hFile, LPDWORD lpFileSizeHigh);
 WINBASEAPI BOOL WINAPI GetFileSizeEx(HANDLE hFile, PLARGE_INTEGER lpFileSize);
 WINBASEAPI DWORD WINAPI GetFileType(HANDLE hFile);
 WINBASEAPI BOOL WINAPI FlushFileBuffers(HANDLE hFile);
+// An exclusive lock of a byte range (which may lie past the end): reads and writes of it through
+// any other handle, in any process, fail with ERROR_LOCK_VIOLATION, and so does a lock that
+// overlaps it. It ends with UnlockFile of the same range or when the handle closes. The handle
+// must have write access (ERROR_ACCESS_DENIED otherwise: the host locks only so). A read through
+// a handle that holds no range of its own sees no writer's lock come and go in its middle.
+WINBASEAPI BOOL WINAPI LockFile(HANDLE hFile, DWORD dwFileOffsetLow, DWORD dwFileOffsetHigh,
+                                DWORD nNumberOfBytesToLockLow, DWORD nNumberOfBytesToLockHigh);
+// ERROR_NOT_LOCKED unless the range is one this handle locked.
+WINBASEAPI BOOL WINAPI UnlockFile(HANDLE hFile, DWORD dwFileOffsetLow, DWORD dwFileOffsetHigh,
+                                  DWORD nNumberOfBytesToUnlockLow, DWORD nNumberOfBytesToUnlockHigh);
 // The open file's attributes, times, size and identity (the volume serial number and file index
 // are the host file system's device and inode numbers, so two handles on one file agree).
 WINBASEAPI BOOL WINAPI GetFileInformationByHandle(HANDLE hFile, LPBY_HANDLE_FILE_INFORMATION lpFileInformation);

@@ -4,36 +4,16 @@
 #include <windows.h>
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <sys/stat.h>
 
-#include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 
-#include "locale_strings.h"
+#include "scandock_fixture.h"
 #include "scandock_strings.h"
 #include "test_cabinet.h"
-#include "test_files.h"
-#include "win/plat.h"
 
 namespace m714e::test {
 namespace {
-
-namespace fs = std::filesystem;
-using scandock::LoadLocalString;
-using scandock::LocaleStrings;
-
-std::string iniOf(const std::map<int, std::string>& texts) {
-    std::string ini = "[Resource]\r\n";
-    for (const auto& [id, text] : texts) ini += std::to_string(id) + "=" + text + "\r\n";
-    return ini;
-}
-
-fs::path hostOf(const std::string& windowsPath) {
-    return plat::hostPath(std::u16string(windowsPath.begin(), windowsPath.end()));
-}
 
 // The files of the user's temporary folder that the extraction names ("BTN...").
 std::vector<std::string> extractedFiles() {
@@ -45,35 +25,6 @@ std::vector<std::string> extractedFiles() {
         if (e.path().filename().string().rfind("BTN", 0) == 0) names.push_back(e.path().filename().string());
     return names;
 }
-
-// The program as C:\Scan\scandock.exe (the string table module under that name) with an empty
-// LOCALE folder beside it.
-class LanguageFiles : public ::testing::Test {
-protected:
-    void SetUp() override {
-        folder = plat::hostRoot() / "drive_c" / "Scan";
-        fs::create_directories(folder / "LOCALE");
-        fs::copy_file(SCANDOCK_TEXTS, folder / "scandock.exe");
-        program = LoadLibraryA("C:\\Scan\\scandock.exe");
-        ASSERT_NE(program, nullptr);
-    }
-    void TearDown() override {
-        LocaleStrings::DeleteExtractedFile();
-        if (program) FreeLibrary(program);
-        unsetenv("M714E_LOCALE");
-    }
-    void emptyLocaleFolder() {
-        LocaleStrings::DeleteExtractedFile();
-        fs::permissions(folder / "LOCALE", fs::perms::owner_all);
-        fs::remove_all(folder / "LOCALE");
-        fs::create_directories(folder / "LOCALE");
-    }
-    fs::path locale(const std::string& name) const { return folder / "LOCALE" / name; }
-    std::string text(UINT id) const { return LoadLocalString(program, id); }
-
-    fs::path folder;
-    HMODULE program = nullptr;
-};
 
 TEST_F(LanguageFiles, TheUsersLanguageFindsItsFileElseEnglishElseTheStringTable) {
     struct Case {

@@ -3,6 +3,7 @@
 // back to the default instead of being read half.
 #include "menu_settings.h"
 
+#include <io.h>
 #include <shlobj.h>
 
 #include <cstring>
@@ -66,6 +67,13 @@ bool ReadMenuSettings(HINSTANCE instance, MenuSettingsRecord& s) {
     (void)readFolder(key, LoadLocalString(instance, IDS_OUTPUT_FOLDER), s.outputFolder);
     RegCloseKey(key);
     return true;
+}
+
+bool FolderExists(const char* path) {
+    std::string folder(path ? path : "");
+    while (!folder.empty() && folder.back() == '\\') folder.pop_back();
+    folder += '\\';
+    return _access(folder.c_str(), 0) == 0;
 }
 
 FeederChoice ChooseFeeder(bool feederLoaded, TW_INT32 transferCount, INT32 paperSize) {

@@ -20,6 +20,9 @@ struct MenuSettingsRecord {
 // range gives its default. Never fails.
 bool ReadMenuSettings(HINSTANCE instance, MenuSettingsRecord& settings);
 
+// Whether the folder exists, whatever number of trailing backslashes it is written with.
+bool FolderExists(const char* path);
+
 // Capability tables, indexed by the record's fields.
 constexpr TW_INT32 kTransferCount[] = {1, -1};
 constexpr TW_BOOL kFeederEnabled[] = {FALSE, TRUE};

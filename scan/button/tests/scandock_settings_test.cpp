@@ -172,6 +172,19 @@ TEST_F(MenuSettings, TheLanguageFileNamesTheKeyAndItsValues) {
     expectRecord(got, record(0, 1, 150, 3, documents(), 0));
 }
 
+TEST_F(MenuSettings, AFolderExistsWithAnyNumberOfTrailingBackslashes) {
+    fs::create_directories(plat::hostRoot() / "drive_c" / "Scans" / "Today");
+    put(plat::hostRoot() / "drive_c" / "Scans" / "page.jpg", "x");
+    struct Case {
+        const char* path;
+        bool exists;
+    };
+    for (const Case& c : {Case{"C:\\Scans", true}, Case{"C:\\Scans\\", true}, Case{"C:\\Scans\\\\\\", true},
+                          Case{"c:\\scans\\today", true}, Case{"C:\\", true}, Case{"C:", true},
+                          Case{"C:\\Scans\\page.jpg", false}, Case{"C:\\Scans\\Tomorrow", false}})
+        EXPECT_EQ(scandock::FolderExists(c.path), c.exists) << c.path;
+}
+
 TEST(FeederChoice, ALoadedFeederTakesEverySheetAndTheGlassAFixedSize) {
     struct Case {
         bool loaded;

@@ -82,6 +82,8 @@ TEST_F(LanguageFiles, ACabinetIsExtractedToATemporaryFileThatGoesAtTheEnd) {
     const size_t slash = extracted.rfind('\\');
     EXPECT_EQ(extracted.compare(slash + 1, 3, "BTN"), 0) << extracted;
     EXPECT_EQ(slurp(hostOf(extracted)), ini);
+    EXPECT_EQ(fs::status(hostOf(extracted)).permissions() & (fs::perms::group_all | fs::perms::others_all),
+              fs::perms::none);
     EXPECT_EQ(text(IDS_DISPLAY_NAME), "Aus dem Kabinett");
     EXPECT_EQ(text(IDS_MENU_SETTINGS_KEY), "Software\\X") << "registry names are texts too";
     EXPECT_EQ(extractedFiles().size(), 1u);

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "files_internal.h"
@@ -133,4 +134,27 @@ extern "C" int __cdecl _wrename(const WCHAR* oldname, const WCHAR* newname) {
     if (MoveFileExW(oldname, newname, MOVEFILE_COPY_ALLOWED)) return 0;
     errno = errnoFromError(GetLastError());
     return -1;
+}
+
+extern "C" int __cdecl _access(const char* path, int mode) {
+    if (!path || (mode & ~6) != 0) {
+        errno = EINVAL;
+        return -1;
+    }
+    const DWORD attributes = GetFileAttributesA(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        errno = errnoFromError(GetLastError());
+        return -1;
+    }
+    // A trailing separator names a folder: on Windows a file so written is not found.
+    const size_t length = std::strlen(path);
+    if (length && (path[length - 1] == '\\' || path[length - 1] == '/') && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        errno = ENOENT;
+        return -1;
+    }
+    if ((mode & 2) && (attributes & FILE_ATTRIBUTE_READONLY) && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        errno = EACCES;
+        return -1;
+    }
+    return 0;
 }

@@ -788,6 +788,37 @@ TEST_F(FilesTest, RuntimeWideNameCalls) {
     EXPECT_EQ(errno, ENOENT);
 }
 
+TEST_F(FilesTest, RuntimeAccessAsWindowsDecidesIt) {
+    ASSERT_TRUE(CreateDirectoryW(u"C:\\Work\\Folder", nullptr));
+    put(dir / "plain.txt", "x");
+    put(dir / "locked.txt", "x");
+    ASSERT_TRUE(SetFileAttributesW(u"C:\\Work\\locked.txt", FILE_ATTRIBUTE_READONLY));
+    struct Case {
+        const char* path;
+        int mode;
+        int result;
+        int error;
+    };
+    const Case cases[] = {
+        {"C:\\Work\\plain.txt", 0, 0, 0},       {"C:\\Work\\plain.txt", 6, 0, 0},
+        {"c:/work/PLAIN.TXT", 4, 0, 0},           {"C:\\Work\\locked.txt", 4, 0, 0},
+        {"C:\\Work\\locked.txt", 2, -1, EACCES}, {"C:\\Work\\locked.txt", 6, -1, EACCES},
+        {"C:\\Work\\Folder", 0, 0, 0},          {"C:\\Work\\Folder\\", 0, 0, 0},
+        {"C:\\Work\\Folder\\", 2, 0, 0},        {"C:\\Work\\none", 0, -1, ENOENT},
+        {"C:\\Work\\none\\", 0, -1, ENOENT},    {"C:\\Work\\plain.txt", 1, -1, EINVAL},
+        {"C:\\Work\\plain.txt", 8, -1, EINVAL},   {"C:\\Work\\plain.txt\\", 0, -1, ENOENT},
+        {"C:/Work/plain.txt/", 0, -1, ENOENT},
+    };
+    for (const Case& c : cases) {
+        errno = 0;
+        EXPECT_EQ(_access(c.path, c.mode), c.result) << c.path << " " << c.mode;
+        if (c.result) {
+            EXPECT_EQ(errno, c.error) << c.path << " " << c.mode;
+        }
+    }
+    SetFileAttributesW(u"C:\\Work\\locked.txt", FILE_ATTRIBUTE_NORMAL);
+}
+
 }  // namespace
 
 namespace {

@@ -25,6 +25,9 @@ extern "C" {
 // exist on the simulated machine: they are made on first use.
 WINBASEAPI HRESULT WINAPI SHGetFolderPathW(HWND hwnd, int csidl, HANDLE hToken, DWORD dwFlags, LPWSTR pszPath);
 WINBASEAPI BOOL WINAPI SHGetSpecialFolderPathW(HWND hwnd, LPWSTR pszPath, int csidl, BOOL fCreate);
+// The same in the ANSI code page; FALSE with an empty text when the path has no ANSI form of
+// at most MAX_PATH bytes.
+WINBASEAPI BOOL WINAPI SHGetSpecialFolderPathA(HWND hwnd, LPSTR pszPath, int csidl, BOOL fCreate);
 
 #ifdef __cplusplus
 }

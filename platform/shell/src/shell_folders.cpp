@@ -64,4 +64,19 @@ WINBASEAPI BOOL WINAPI SHGetSpecialFolderPathW(HWND hwnd, LPWSTR pszPath, int cs
            S_OK;
 }
 
+WINBASEAPI BOOL WINAPI SHGetSpecialFolderPathA(HWND hwnd, LPSTR pszPath, int csidl, BOOL fCreate) {
+    if (!pszPath) return FALSE;
+    pszPath[0] = 0;
+    WCHAR wide[MAX_PATH];
+    if (!SHGetSpecialFolderPathW(hwnd, wide, csidl, fCreate)) return FALSE;
+    BOOL lossy = FALSE;
+    const int bytes = WideCharToMultiByte(CP_ACP, 0, wide, -1, pszPath, MAX_PATH, nullptr, &lossy);
+    // A path that cannot be spelled in the code page would name another folder.
+    if (bytes <= 0 || lossy) {
+        pszPath[0] = 0;
+        return FALSE;
+    }
+    return TRUE;
+}
+
 }  // extern "C"

@@ -33,6 +33,19 @@ TEST(ShellFolders, KnownFoldersExistUnderTheHostRoot) {
     EXPECT_EQ(std::u16string(path), u"C:\\Users\\Public\\Documents");
 }
 
+TEST(ShellFolders, TheAnsiFormNamesTheSameFolder) {
+    for (int csidl : {CSIDL_PERSONAL, CSIDL_COMMON_DOCUMENTS, CSIDL_APPDATA}) {
+        WCHAR wide[MAX_PATH];
+        char narrow[MAX_PATH];
+        ASSERT_TRUE(SHGetSpecialFolderPathW(nullptr, wide, csidl, TRUE));
+        ASSERT_TRUE(SHGetSpecialFolderPathA(nullptr, narrow, csidl, TRUE));
+        EXPECT_EQ(narrow, plat::toUtf8(wide));
+    }
+    char narrow[MAX_PATH] = "untouched";
+    EXPECT_FALSE(SHGetSpecialFolderPathA(nullptr, narrow, 0x00FE, TRUE));
+    EXPECT_STREQ(narrow, "");
+}
+
 TEST(ShellFolders, UnknownFolderOrNoBuffer) {
     WCHAR path[MAX_PATH] = u"untouched";
     EXPECT_EQ(SHGetFolderPathW(nullptr, 0x00FE, nullptr, 0, path), E_INVALIDARG);

@@ -340,6 +340,12 @@ static_assert(sizeof(TW_PALETTE8) == 1028);
 #define TWBR_THRESHOLD 0
 #define TWBR_DIFFUSION 3
 #define TWSS_NONE 0
+#define TWSS_A4LETTER 1
+#define TWSS_B5LETTER 2
+#define TWSS_USLETTER 3
+#define TWSS_USLEGAL 4
+#define TWSS_A5 5
+#define TWSS_USEXECUTIVE 10
 
 // The entries of the source manager and of a data source.
 typedef TW_UINT16(WINAPI* DSMENTRYPROC)(pTW_IDENTITY pOrigin, pTW_IDENTITY pDest, TW_UINT32 DG, TW_UINT16 DAT,

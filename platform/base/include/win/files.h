@@ -266,4 +266,8 @@ WINBASEAPI FILE* __cdecl _wfopen(const WCHAR* filename, const WCHAR* mode);
 WINBASEAPI int __cdecl _wfopen_s(FILE** pFile, const WCHAR* filename, const WCHAR* mode);
 WINBASEAPI int __cdecl _wremove(const WCHAR* path);
 WINBASEAPI int __cdecl _wrename(const WCHAR* oldname, const WCHAR* newname);
+// Whether the file or folder exists (mode 0), may be read (4), written (2) or both (6), as the
+// Windows runtime decides it: everything that exists is readable, and only a read-only file
+// refuses writing. -1 with errno ENOENT, EACCES or EINVAL (another mode) otherwise.
+WINBASEAPI int __cdecl _access(const char* path, int mode);
 }

@@ -95,7 +95,7 @@ DWORD UTF8Ini::GetPrivateProfileStringW(const WCHAR* section, const WCHAR* key, 
     const size_t length = read + 1 >= narrow.size() ? wholeCharacters(narrow.data(), read) : read;
     const std::vector<WCHAR> value = decode(narrow.data(), length);
     const DWORD copied = DWORD(std::min<size_t>(value.size(), size - 1));
-    std::memcpy(buffer, value.data(), copied * sizeof(WCHAR));
+    if (copied > 0) std::memcpy(buffer, value.data(), copied * sizeof(WCHAR));
     buffer[copied] = 0;
     return copied;
 }

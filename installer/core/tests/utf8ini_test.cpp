@@ -100,6 +100,10 @@ TEST_F(Utf8IniTest, MissingKeysGiveTheDefaultOrNothing) {
     EXPECT_EQ(WString(buffer), WString(kGreek, 7));
     EXPECT_EQ(ini.GetPrivateProfileStringW(WTEXT("S"), WTEXT("k"), nullptr, buffer, 8, kFile), 1u);
     EXPECT_EQ(WString(buffer), wide("v")) << "one character is UTF-8, not a guessed UTF-16 text";
+    // Bytes that are no UTF-8 read as no value at all.
+    m714e::test::put(path, "[S]\r\nk=\xE6\x97\r\n");
+    EXPECT_EQ(ini.GetPrivateProfileStringW(WTEXT("S"), WTEXT("k"), nullptr, buffer, 8, kFile), 0u);
+    EXPECT_EQ(buffer[0], 0);
     // Missing arguments leave the caller's buffer as it was.
     buffer[0] = 'q';
     EXPECT_EQ(ini.GetPrivateProfileStringW(nullptr, WTEXT("k"), nullptr, buffer, 8, kFile), 0u);

@@ -356,6 +356,49 @@ TEST(ProfileAnsiCalls, MirrorTheWideCallsInBytes) {
     EXPECT_EQ(std::string(buf), "\xE9t\xE9");
 }
 
+TEST(ProfileAnsiCalls, WriteSectionReplacesTheKeysFromBytes) {
+    put(plat::hostPath(u"C:\\Work\\sa.ini"), "[S]\r\nold=1\r\n[T]\r\nt=2\r\n");
+    const char* file = "C:\\Work\\sa.ini";
+    ASSERT_TRUE(WritePrivateProfileSectionA("S", "a=\xE9\0b=2\0\0", file));
+    EXPECT_EQ(slurp(plat::hostPath(u"C:\\Work\\sa.ini")), "[S]\r\na=\xE9\r\nb=2\r\n[T]\r\nt=2\r\n");
+    ASSERT_TRUE(WritePrivateProfileSectionA("S", nullptr, file));
+    EXPECT_EQ(slurp(plat::hostPath(u"C:\\Work\\sa.ini")), "[T]\r\nt=2\r\n");
+    fs::remove(plat::hostPath(u"C:\\Work\\sa.ini"));
+}
+
+// Structures are their hexadecimal bytes and a sum byte, as Windows writes them; a value of
+// another length or with a wrong sum leaves the caller's bytes as they were.
+TEST(ProfileAnsiCalls, StructuresCarryTheirSum) {
+    const fs::path host = plat::hostPath(u"C:\\Work\\struct.ini");
+    fs::create_directories(host.parent_path());
+    fs::remove(host);
+    const char* file = "C:\\Work\\struct.ini";
+    unsigned char data[3] = {0x01, 0xAB, 0xFF};
+    ASSERT_TRUE(WritePrivateProfileStructA("S", "k", data, 3, file));
+    EXPECT_EQ(slurp(host), "[S]\r\nk=01ABFFAB\r\n");
+    unsigned char back[3] = {};
+    ASSERT_TRUE(GetPrivateProfileStructA("S", "k", back, 3, file));
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(back), 3), std::string(reinterpret_cast<char*>(data), 3));
+    struct Case {
+        const char* value;
+        UINT size;
+        DWORD error;
+    } cases[] = {
+        {"01ABFFAB", 2, ERROR_BAD_LENGTH}, {"01ABFFAB", 4, ERROR_BAD_LENGTH}, {"01ABFFAC", 3, ERROR_INVALID_DATA},
+        {"01ABFGAB", 3, ERROR_INVALID_DATA}, {"", 3, ERROR_BAD_LENGTH},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(WritePrivateProfileStringA("S", "k", c.value, file));
+        unsigned char out[4] = {7, 7, 7, 7};
+        EXPECT_FALSE(GetPrivateProfileStructA("S", "k", out, c.size, file)) << c.value;
+        EXPECT_EQ(GetLastError(), c.error) << c.value;
+        EXPECT_EQ(out[0], 7) << c.value;
+    }
+    unsigned char out[1];
+    EXPECT_FALSE(GetPrivateProfileStructA("S", "missing", out, 1, file));
+    fs::remove(host);
+}
+
 // --- Crash safety ---
 
 std::vector<std::u16string> generation(int g) {

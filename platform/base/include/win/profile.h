@@ -43,6 +43,14 @@ WINBASEAPI BOOL WINAPI WritePrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKey
 // Replaces the section's keys with the given null-separated "key=value" lines (its comments
 // stay); a NULL list removes the section.
 WINBASEAPI BOOL WINAPI WritePrivateProfileSectionW(LPCWSTR lpAppName, LPCWSTR lpString, LPCWSTR lpFileName);
+WINBASEAPI BOOL WINAPI WritePrivateProfileSectionA(LPCSTR lpAppName, LPCSTR lpString, LPCSTR lpFileName);
+// A structure of uSizeStruct bytes stored as their upper-case hexadecimal digits followed by
+// those of the bytes' sum modulo 256. Reading fills the bytes only from a value of exactly that
+// length whose sum agrees: ERROR_BAD_LENGTH or ERROR_INVALID_DATA otherwise.
+WINBASEAPI BOOL WINAPI GetPrivateProfileStructA(LPCSTR lpszSection, LPCSTR lpszKey, LPVOID lpStruct, UINT uSizeStruct,
+                                                LPCSTR szFile);
+WINBASEAPI BOOL WINAPI WritePrivateProfileStructA(LPCSTR lpszSection, LPCSTR lpszKey, LPVOID lpStruct,
+                                                  UINT uSizeStruct, LPCSTR szFile);
 
 // The same on win.ini in the Windows folder.
 WINBASEAPI DWORD WINAPI GetProfileStringW(LPCWSTR lpAppName, LPCWSTR lpKeyName, LPCWSTR lpDefault,

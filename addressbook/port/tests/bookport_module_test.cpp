@@ -67,12 +67,12 @@ TEST_F(Module, OrdinalsFollowTheAlphabeticalOrderOfAllNames) {
             names.push_back(std::string("ABIFData_") + verb + "_" + cat);
     for (const char* n : {"ABIFData_Create", "ABIFData_Delete", "Abif_Initialize", "Abif_SetHelpFileName", "Abif_Encode",
                           "Abif_Decode", "AbifDevice_GetStatus", "AbifDevice_CertificationPassword",
-                          "AbifDevice_ReadData", "AbifDevice_UpdateData", "Abif_PabBackup", "Abif_PabRestore", "AbifGADFile_Read"})
+                          "AbifDevice_ReadData", "AbifDevice_UpdateData", "Abif_PabBackup", "Abif_PabRestore", "AbifGADFile_Read",
+                          "AbifGADFile_Write", "AbifGADFile_Add", "AbifGADFile_Update", "AbifGADFile_Lock",
+                          "AbifGADFile_Unlock"})
         names.push_back(n);
     const size_t built = names.size();
-    for (const char* n : {"AbifGADFile_Write", "AbifGADFile_Add",
-                          "AbifGADFile_Update", "AbifGADFile_Lock", "AbifGADFile_Unlock", "Abif_Export", "Abif_Import"})
-        names.push_back(n);
+    for (const char* n : {"Abif_Export", "Abif_Import"}) names.push_back(n);
     ASSERT_EQ(names.size(), 56u);
     std::vector<std::string> builtNames(names.begin(), names.begin() + ptrdiff_t(built));
     std::sort(names.begin(), names.end());

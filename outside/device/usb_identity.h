@@ -6,14 +6,18 @@
 
 #include <cstdint>
 
+#include <windows.h>
+
+#include "wtext.h"
+
 namespace m714e::device {
 
 inline constexpr uint16_t kUsbVendorId = 0xF714;
 inline constexpr uint16_t kUsbProductId = 0x714E;
 // The same as the supported-model lists write them: four lower-case hex digits.
-inline constexpr const char16_t* kUsbVendorText = u"f714";
-inline constexpr const char16_t* kUsbProductText = u"714e";
-inline constexpr const char16_t* kUsbSerialNumber = u"M714E 0001";
-inline constexpr const char16_t* kUsbProductString = u"Corvane M714e";
+inline constexpr const WCHAR* kUsbVendorText = WTEXT("f714");
+inline constexpr const WCHAR* kUsbProductText = WTEXT("714e");
+inline constexpr const WCHAR* kUsbSerialNumber = WTEXT("M714E 0001");
+inline constexpr const WCHAR* kUsbProductString = WTEXT("Corvane M714e");
 
 }  // namespace m714e::device

@@ -8,6 +8,7 @@
 #include <winspool.h>
 
 #include "agent_state.h"
+#include "wtext.h"
 #include "tray_printer_data.h"
 
 #include <cstdio>
@@ -64,7 +65,7 @@ bool hasDevice(const AgentState& s, int32_t row) {
 }
 
 bool write(HANDLE printer, const std::u16string& option, const void* data, DWORD size) {
-    std::u16string name = u"CV_" + option;
+    std::basic_string<WCHAR> name = WTEXT("CV_") + option;
     return SetPrinterDataW(printer, name.data(), REG_BINARY, static_cast<LPBYTE>(const_cast<void*>(data)), size) ==
            ERROR_SUCCESS;
 }

@@ -27,7 +27,7 @@ WINBASEAPI std::vector<PropertyView> properties(BYTE* context);
 // An application's write: E_ACCESSDENIED for a property that is not writable, E_INVALIDARG for
 // one the item lacks or a value of another kind; then the driver's drvValidateItemProperties over the written ones, whose
 // refusal puts every value back as it was.
-WINBASEAPI HRESULT writeProperties(BYTE* context, IWiaMiniDrv* driver, ULONG count, const PROPSPEC* specs,
+WINBASEAPI HRESULT writeProperties(BYTE* context, IWiaMiniDrv* driver, ULONG count, const PROPSPEC* which,
                                    const PROPVARIANT* values);
 
 }  // namespace plat::wia

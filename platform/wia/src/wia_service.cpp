@@ -119,11 +119,11 @@ public:
             if (p.id == id) return &p;
         return nullptr;
     }
-    Property* property(const PROPSPEC& spec) {
-        if (spec.ulKind == PRSPEC_PROPID) return property(spec.propid);
-        if (spec.ulKind != PRSPEC_LPWSTR || !spec.lpwstr) return nullptr;
+    Property* property(const PROPSPEC& named) {
+        if (named.ulKind == PRSPEC_PROPID) return property(named.propid);
+        if (named.ulKind != PRSPEC_LPWSTR || !named.lpwstr) return nullptr;
         for (Property& p : properties_)
-            if (p.name == spec.lpwstr) return &p;
+            if (p.name == named.lpwstr) return &p;
         return nullptr;
     }
     Property& add(PROPID id) {
@@ -251,11 +251,11 @@ HRESULT WINAPI wiasSetItemPropNames(BYTE* context, LONG count, PROPID* ids, LPOL
     return S_OK;
 }
 
-HRESULT WINAPI wiasSetItemPropAttribs(BYTE* context, LONG count, PROPSPEC* specs, PWIA_PROPERTY_INFO info) {
-    if (!context || count < 0 || (count && (!specs || !info))) return E_INVALIDARG;
+HRESULT WINAPI wiasSetItemPropAttribs(BYTE* context, LONG count, PROPSPEC* which, PWIA_PROPERTY_INFO info) {
+    if (!context || count < 0 || (count && (!which || !info))) return E_INVALIDARG;
     Item* item = itemOf(context);
     for (LONG i = 0; i < count; ++i) {
-        Property* p = item->property(specs[i]);
+        Property* p = item->property(which[i]);
         if (!p) return E_INVALIDARG;
         const WIA_PROPERTY_INFO& w = info[i];
         p->access = w.lAccessFlags;
@@ -281,11 +281,11 @@ HRESULT WINAPI wiasSetItemPropAttribs(BYTE* context, LONG count, PROPSPEC* specs
     return S_OK;
 }
 
-HRESULT WINAPI wiasWriteMultiple(BYTE* context, ULONG count, const PROPSPEC* specs, const PROPVARIANT* values) {
-    if (!context || (count && (!specs || !values))) return E_INVALIDARG;
+HRESULT WINAPI wiasWriteMultiple(BYTE* context, ULONG count, const PROPSPEC* which, const PROPVARIANT* values) {
+    if (!context || (count && (!which || !values))) return E_INVALIDARG;
     Item* item = itemOf(context);
     for (ULONG i = 0; i < count; ++i) {
-        Property* p = item->property(specs[i]);
+        Property* p = item->property(which[i]);
         if (!p) return E_INVALIDARG;
         const HRESULT hr = write(item, p->id, values[i]);
         if (FAILED(hr)) return hr;
@@ -293,12 +293,12 @@ HRESULT WINAPI wiasWriteMultiple(BYTE* context, ULONG count, const PROPSPEC* spe
     return S_OK;
 }
 
-HRESULT WINAPI wiasReadMultiple(BYTE* context, ULONG count, const PROPSPEC* specs, PROPVARIANT* values,
+HRESULT WINAPI wiasReadMultiple(BYTE* context, ULONG count, const PROPSPEC* which, PROPVARIANT* values,
                                 PROPVARIANT* old) {
-    if (!context || (count && (!specs || !values))) return E_INVALIDARG;
+    if (!context || (count && (!which || !values))) return E_INVALIDARG;
     Item* item = itemOf(context);
     for (ULONG i = 0; i < count; ++i) {
-        Property* p = item->property(specs[i]);
+        Property* p = item->property(which[i]);
         const HRESULT hr = p ? read(item, p->id, VT_EMPTY, TRUE, &values[i], old ? &old[i] : nullptr) : E_INVALIDARG;
         if (FAILED(hr)) {
             for (ULONG j = 0; j < i; ++j) PropVariantClear(&values[j]), old ? (void)PropVariantClear(&old[j]) : void();
@@ -390,13 +390,13 @@ HRESULT WINAPI wiasSetValidRangeLong(BYTE* context, PROPID id, LONG min, LONG no
     return S_OK;
 }
 
-HRESULT WINAPI wiasCreatePropContext(ULONG specCount, PROPSPEC* specs, ULONG extraCount, PROPID* extra,
+HRESULT WINAPI wiasCreatePropContext(ULONG namedCount, PROPSPEC* which, ULONG extraCount, PROPID* extra,
                                      WIA_PROPERTY_CONTEXT* context) {
-    if (!context || (specCount && !specs) || (extraCount && !extra)) return E_INVALIDARG;
+    if (!context || (namedCount && !which) || (extraCount && !extra)) return E_INVALIDARG;
     context->cProps = 0;
     context->pProps = nullptr;
     context->pChanged = nullptr;
-    const ULONG total = specCount + extraCount;
+    const ULONG total = namedCount + extraCount;
     auto* ids = static_cast<PROPID*>(CoTaskMemAlloc(sizeof(PROPID) * (total ? total : 1)));
     auto* changed = static_cast<BOOL*>(CoTaskMemAlloc(sizeof(BOOL) * (total ? total : 1)));
     if (!ids || !changed) {
@@ -406,8 +406,8 @@ HRESULT WINAPI wiasCreatePropContext(ULONG specCount, PROPSPEC* specs, ULONG ext
     }
     ULONG n = 0;
     // The written properties by number (a name is resolved by the service before this).
-    for (ULONG i = 0; i < specCount; ++i)
-        if (specs[i].ulKind == PRSPEC_PROPID) ids[n] = specs[i].propid, changed[n++] = TRUE;
+    for (ULONG i = 0; i < namedCount; ++i)
+        if (which[i].ulKind == PRSPEC_PROPID) ids[n] = which[i].propid, changed[n++] = TRUE;
     for (ULONG i = 0; i < extraCount; ++i) ids[n] = extra[i], changed[n++] = FALSE;
     context->cProps = n;
     context->pProps = ids;
@@ -467,11 +467,11 @@ HRESULT WINAPI wiasGetChangedValueGuid(BYTE* context, WIA_PROPERTY_CONTEXT* prop
     return S_OK;
 }
 
-HRESULT WINAPI wiasValidateItemProperties(BYTE* context, ULONG count, const PROPSPEC* specs) {
-    if (!context || (count && !specs)) return E_INVALIDARG;
+HRESULT WINAPI wiasValidateItemProperties(BYTE* context, ULONG count, const PROPSPEC* which) {
+    if (!context || (count && !which)) return E_INVALIDARG;
     Item* item = itemOf(context);
     for (ULONG i = 0; i < count; ++i) {
-        Property* p = item->property(specs[i]);
+        Property* p = item->property(which[i]);
         if (!p || !valid(*p, p->value)) return E_INVALIDARG;
     }
     return S_OK;
@@ -537,12 +537,12 @@ std::vector<PropertyView> properties(BYTE* context) {
     return out;
 }
 
-HRESULT writeProperties(BYTE* context, IWiaMiniDrv* driver, ULONG count, const PROPSPEC* specs,
+HRESULT writeProperties(BYTE* context, IWiaMiniDrv* driver, ULONG count, const PROPSPEC* which,
                         const PROPVARIANT* values) {
-    if (!context || !driver || !count || !specs || !values) return E_INVALIDARG;
+    if (!context || !driver || !count || !which || !values) return E_INVALIDARG;
     Item* item = itemOf(context);
     for (ULONG i = 0; i < count; ++i) {
-        Property* p = item->property(specs[i]);
+        Property* p = item->property(which[i]);
         if (!p) return E_INVALIDARG;
         if (!(p->access & WIA_PROP_WRITE)) return E_ACCESSDENIED;
         const bool number = (values[i].vt == VT_I4 || values[i].vt == VT_UI4) &&
@@ -559,7 +559,7 @@ HRESULT writeProperties(BYTE* context, IWiaMiniDrv* driver, ULONG count, const P
     }
     HRESULT hr = S_OK;
     for (ULONG i = 0; i < count && SUCCEEDED(hr); ++i) {
-        Property* p = item->property(specs[i]);
+        Property* p = item->property(which[i]);
         ids.push_back(p->id);
         hr = write(item, p->id, values[i]);
     }

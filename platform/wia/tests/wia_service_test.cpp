@@ -25,14 +25,14 @@ struct Driver : IWiaMiniDrv {
     }
     STDMETHODIMP drvAcquireItemData(BYTE*, LONG, PMINIDRV_TRANSFER_CONTEXT, LONG*) override { return E_NOTIMPL; }
     STDMETHODIMP drvInitItemProperties(BYTE*, LONG, LONG*) override { return E_NOTIMPL; }
-    STDMETHODIMP drvValidateItemProperties(BYTE* context, LONG, ULONG count, const PROPSPEC* specs,
+    STDMETHODIMP drvValidateItemProperties(BYTE* context, LONG, ULONG count, const PROPSPEC* which,
                                            LONG*) override {
         ++validations;
         LONG v = 0;
         HRESULT hr = wiasReadPropLong(context, kRefused, &v, nullptr, TRUE);
         if (SUCCEEDED(hr)) hr = wiasWritePropLong(context, kFollower, 2 * v);
         if (SUCCEEDED(hr) && v == 13) hr = E_INVALIDARG;
-        return SUCCEEDED(hr) ? wiasValidateItemProperties(context, count, specs) : hr;
+        return SUCCEEDED(hr) ? wiasValidateItemProperties(context, count, which) : hr;
     }
     STDMETHODIMP drvWriteItemProperties(BYTE*, LONG, PMINIDRV_TRANSFER_CONTEXT, LONG*) override { return E_NOTIMPL; }
     STDMETHODIMP drvReadItemProperties(BYTE*, LONG, ULONG, const PROPSPEC*, LONG*) override { return S_OK; }
@@ -64,12 +64,12 @@ protected:
         LPOLESTR names[] = {const_cast<LPOLESTR>(WTEXT("Refused")), const_cast<LPOLESTR>(WTEXT("Follower")),
                             const_cast<LPOLESTR>(WTEXT("Read only")), const_cast<LPOLESTR>(WTEXT("Text"))};
         ASSERT_EQ(wiasSetItemPropNames(context, 4, ids, names), S_OK);
-        PROPSPEC specs[4] = {};
+        PROPSPEC which[4] = {};
         PROPVARIANT values[4] = {};
         WIA_PROPERTY_INFO info[4] = {};
         for (int i = 0; i < 4; ++i) {
-            specs[i].ulKind = PRSPEC_PROPID;
-            specs[i].propid = ids[i];
+            which[i].ulKind = PRSPEC_PROPID;
+            which[i].propid = ids[i];
             values[i].vt = VT_I4;
             values[i].lVal = i + 1;
             info[i].lAccessFlags = WIA_PROP_RW | WIA_PROP_RANGE;
@@ -80,8 +80,8 @@ protected:
         values[3].bstrVal = SysAllocString(WTEXT("one"));
         info[2].lAccessFlags = WIA_PROP_READ | WIA_PROP_NONE;
         info[3].lAccessFlags = WIA_PROP_RW | WIA_PROP_NONE;
-        ASSERT_EQ(wiasWriteMultiple(context, 4, specs, values), S_OK);
-        ASSERT_EQ(wiasSetItemPropAttribs(context, 4, specs, info), S_OK);
+        ASSERT_EQ(wiasWriteMultiple(context, 4, which, values), S_OK);
+        ASSERT_EQ(wiasSetItemPropAttribs(context, 4, which, info), S_OK);
         PropVariantClear(&values[3]);
     }
     void TearDown() override {
@@ -92,13 +92,13 @@ protected:
         }
     }
     HRESULT set(PROPID id, LONG value) {
-        PROPSPEC spec{};
-        spec.ulKind = PRSPEC_PROPID;
-        spec.propid = id;
+        PROPSPEC named{};
+        named.ulKind = PRSPEC_PROPID;
+        named.propid = id;
         PROPVARIANT v{};
         v.vt = VT_I4;
         v.lVal = value;
-        return plat::wia::writeProperties(context, &driver, 1, &spec, &v);
+        return plat::wia::writeProperties(context, &driver, 1, &named, &v);
     }
     LONG get(PROPID id) {
         LONG v = -1;
@@ -125,9 +125,9 @@ TEST_F(WiaStore, TheTreeFindsItsItemsByName) {
     EXPECT_EQ(parent, root);
     parent->Release();
     EXPECT_EQ(root->AddItemToFolder(child), E_INVALIDARG) << "an image is no folder";
-    BYTE* spec = nullptr;
-    ASSERT_EQ(root->GetDeviceSpecContext(&spec), S_OK);
-    EXPECT_NE(spec, nullptr);
+    BYTE* itemContext = nullptr;
+    ASSERT_EQ(root->GetDeviceSpecContext(&itemContext), S_OK);
+    EXPECT_NE(itemContext, nullptr);
 }
 
 TEST_F(WiaStore, ReadsTellMissingFromMistyped) {
@@ -167,13 +167,13 @@ TEST_F(WiaStore, AChangeIsKeptWholeOrPutBackWhole) {
         EXPECT_EQ(get(kFollower), c.follower) << c.value;
     }
     EXPECT_EQ(driver.validations, 4) << "refused before the driver: the read-only and the missing property";
-    PROPSPEC spec{};
-    spec.ulKind = PRSPEC_PROPID;
-    spec.propid = kRefused;
+    PROPSPEC named{};
+    named.ulKind = PRSPEC_PROPID;
+    named.propid = kRefused;
     PROPVARIANT text{};
     text.vt = VT_BSTR;
     text.bstrVal = SysAllocString(WTEXT("20"));
-    EXPECT_EQ(plat::wia::writeProperties(context, &driver, 1, &spec, &text), E_INVALIDARG) << "a text for a number";
+    EXPECT_EQ(plat::wia::writeProperties(context, &driver, 1, &named, &text), E_INVALIDARG) << "a text for a number";
     PropVariantClear(&text);
     EXPECT_EQ(get(kRefused), 0);
     EXPECT_EQ(driver.validations, 4);

@@ -118,17 +118,17 @@ public:
     }
     HRESULT apply(BYTE* context) {
         if (failed_) return E_OUTOFMEMORY;
-        std::vector<PROPSPEC> specs(ids_.size());
+        std::vector<PROPSPEC> which(ids_.size());
         std::vector<LPOLESTR> names(ids_.size());
         for (size_t i = 0; i < ids_.size(); ++i) {
-            specs[i].ulKind = PRSPEC_PROPID;
-            specs[i].propid = ids_[i];
+            which[i].ulKind = PRSPEC_PROPID;
+            which[i].propid = ids_[i];
             names[i] = const_cast<LPOLESTR>(names_[i]);
         }
         const LONG n = LONG(ids_.size());
         HRESULT hr = wiasSetItemPropNames(context, n, ids_.data(), names.data());
-        if (SUCCEEDED(hr)) hr = wiasWriteMultiple(context, ULONG(n), specs.data(), values_.data());
-        if (SUCCEEDED(hr)) hr = wiasSetItemPropAttribs(context, n, specs.data(), infos_.data());
+        if (SUCCEEDED(hr)) hr = wiasWriteMultiple(context, ULONG(n), which.data(), values_.data());
+        if (SUCCEEDED(hr)) hr = wiasSetItemPropAttribs(context, n, which.data(), infos_.data());
         return hr;
     }
 
@@ -305,9 +305,9 @@ HRESULT WiaScanDriver::initFlatbedProperties(BYTE* context) {
     return FAILED(hr) ? hr : updateItemSize(context);
 }
 
-STDMETHODIMP WiaScanDriver::drvValidateItemProperties(BYTE* context, LONG, ULONG count, const PROPSPEC* specs,
+STDMETHODIMP WiaScanDriver::drvValidateItemProperties(BYTE* context, LONG, ULONG count, const PROPSPEC* which,
                                                       LONG* error) {
-    if (!context || !specs || !error) return E_INVALIDARG;
+    if (!context || !which || !error) return E_INVALIDARG;
     *error = 0;
     IWiaDrvItem* item = nullptr;
     LONG flags = 0;
@@ -315,11 +315,11 @@ STDMETHODIMP WiaScanDriver::drvValidateItemProperties(BYTE* context, LONG, ULONG
     if (SUCCEEDED(hr)) hr = item->GetItemFlags(&flags);
     if (FAILED(hr)) return hr;
     WIA_PROPERTY_CONTEXT changes{};
-    hr = wiasCreatePropContext(count, const_cast<PROPSPEC*>(specs), ULONG(std::size(kTrackedProperties)),
+    hr = wiasCreatePropContext(count, const_cast<PROPSPEC*>(which), ULONG(std::size(kTrackedProperties)),
                                const_cast<PROPID*>(kTrackedProperties), &changes);
     if (FAILED(hr)) return hr;
     hr = (flags & WiaItemTypeRoot) ? validateRoot(context) : validateFlatbed(context, changes);
-    if (SUCCEEDED(hr)) hr = wiasValidateItemProperties(context, count, specs);
+    if (SUCCEEDED(hr)) hr = wiasValidateItemProperties(context, count, which);
     wiasFreePropContext(&changes);
     return hr;
 }
@@ -559,10 +559,10 @@ STDMETHODIMP WiaScanDriver::drvWriteItemProperties(BYTE* context, LONG, PMINIDRV
                           WIA_IPS_XEXTENT,    WIA_IPS_YEXTENT,  WIA_IPA_DATATYPE,  WIA_IPS_BRIGHTNESS,
                           WIA_IPS_CONTRAST,   kPropMonoScanMode, WIA_IPS_THRESHOLD};
     constexpr ULONG n = ULONG(std::size(ids));
-    PROPSPEC specs[n];
+    PROPSPEC which[n];
     PROPVARIANT values[n];
-    for (ULONG i = 0; i < n; ++i) specs[i].ulKind = PRSPEC_PROPID, specs[i].propid = ids[i], PropVariantInit(&values[i]);
-    HRESULT hr = wiasReadMultiple(context, n, specs, values, nullptr);
+    for (ULONG i = 0; i < n; ++i) which[i].ulKind = PRSPEC_PROPID, which[i].propid = ids[i], PropVariantInit(&values[i]);
+    HRESULT hr = wiasReadMultiple(context, n, which, values, nullptr);
     if (FAILED(hr)) return hr;
     transport_->SetResolution(values[0].lVal, values[1].lVal);
     hr = transport_->SetBitsPerPixel(values[6].lVal);

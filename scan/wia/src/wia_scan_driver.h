@@ -72,11 +72,11 @@ public:
     STDMETHODIMP drvAcquireItemData(BYTE* context, LONG flags, PMINIDRV_TRANSFER_CONTEXT transfer,
                                     LONG* error) override;
     STDMETHODIMP drvInitItemProperties(BYTE* context, LONG flags, LONG* error) override;
-    STDMETHODIMP drvValidateItemProperties(BYTE* context, LONG flags, ULONG count, const PROPSPEC* specs,
+    STDMETHODIMP drvValidateItemProperties(BYTE* context, LONG flags, ULONG count, const PROPSPEC* which,
                                            LONG* error) override;
     STDMETHODIMP drvWriteItemProperties(BYTE* context, LONG flags, PMINIDRV_TRANSFER_CONTEXT transfer,
                                         LONG* error) override;
-    STDMETHODIMP drvReadItemProperties(BYTE* context, LONG flags, ULONG count, const PROPSPEC* specs,
+    STDMETHODIMP drvReadItemProperties(BYTE* context, LONG flags, ULONG count, const PROPSPEC* which,
                                        LONG* error) override;
     STDMETHODIMP drvLockWiaDevice(BYTE* context, LONG flags, LONG* error) override;
     STDMETHODIMP drvUnLockWiaDevice(BYTE* context, LONG flags, LONG* error) override;
@@ -87,7 +87,7 @@ public:
     STDMETHODIMP drvGetCapabilities(BYTE* context, LONG flags, LONG* count, WIA_DEV_CAP_DRV** caps,
                                     LONG* error) override;
     STDMETHODIMP drvDeleteItem(BYTE* context, LONG flags, LONG* error) override;
-    STDMETHODIMP drvFreeDrvItemContext(LONG flags, BYTE* specContext, LONG* error) override;
+    STDMETHODIMP drvFreeDrvItemContext(LONG flags, BYTE* itemContext, LONG* error) override;
     STDMETHODIMP drvGetWiaFormatInfo(BYTE* context, LONG flags, LONG* count, WIA_FORMAT_INFO** info,
                                      LONG* error) override;
     STDMETHODIMP drvNotifyPnpEvent(const GUID* event, BSTR deviceId, ULONG reserved) override;

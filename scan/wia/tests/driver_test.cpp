@@ -402,32 +402,32 @@ protected:
         Driver::TearDown();
     }
     HRESULT set(BYTE* context, std::initializer_list<std::pair<PROPID, LONG>> values) {
-        std::vector<PROPSPEC> specs;
+        std::vector<PROPSPEC> which;
         std::vector<PROPVARIANT> v;
         for (const auto& [id, value] : values) {
             PROPSPEC s{};
             s.ulKind = PRSPEC_PROPID;
             s.propid = id;
-            specs.push_back(s);
+            which.push_back(s);
             PROPVARIANT p{};
             p.vt = VT_I4;
             p.lVal = value;
             v.push_back(p);
         }
-        return plat::wia::writeProperties(context, wia, ULONG(specs.size()), specs.data(), v.data());
+        return plat::wia::writeProperties(context, wia, ULONG(which.size()), which.data(), v.data());
     }
     HRESULT setFormat(const GUID& format, LONG tymed) {
-        PROPSPEC specs[2] = {};
-        specs[0].ulKind = specs[1].ulKind = PRSPEC_PROPID;
-        specs[0].propid = WIA_IPA_TYMED;
-        specs[1].propid = WIA_IPA_FORMAT;
+        PROPSPEC which[2] = {};
+        which[0].ulKind = which[1].ulKind = PRSPEC_PROPID;
+        which[0].propid = WIA_IPA_TYMED;
+        which[1].propid = WIA_IPA_FORMAT;
         GUID g = format;
         PROPVARIANT v[2] = {};
         v[0].vt = VT_I4;
         v[0].lVal = tymed;
         v[1].vt = VT_CLSID;
         v[1].puuid = &g;
-        return plat::wia::writeProperties(flatContext, wia, 2, specs, v);
+        return plat::wia::writeProperties(flatContext, wia, 2, which, v);
     }
     static LONG get(BYTE* context, PROPID id) {
         LONG value = -12345;
@@ -465,10 +465,10 @@ TEST_F(WiaItems, TheTreeIsTheRootWithTheFlatbed) {
         EXPECT_EQ(std::u16string(full), i.fullName);
         SysFreeString(name);
         SysFreeString(full);
-        BYTE* spec = nullptr;
-        ASSERT_EQ(i.item->GetDeviceSpecContext(&spec), S_OK);
-        ASSERT_NE(spec, nullptr);
-        EXPECT_EQ(std::vector<BYTE>(spec, spec + 32), std::vector<BYTE>(32, 0)) << "the driver leaves it empty";
+        BYTE* named = nullptr;
+        ASSERT_EQ(i.item->GetDeviceSpecContext(&named), S_OK);
+        ASSERT_NE(named, nullptr);
+        EXPECT_EQ(std::vector<BYTE>(named, named + 32), std::vector<BYTE>(32, 0)) << "the driver leaves it empty";
         EXPECT_EQ(get(plat::wia::contextOf(i.item), WIA_IPA_ITEM_FLAGS), i.flags);
     }
     IWiaDrvItem* next = nullptr;

@@ -30,4 +30,20 @@ WINBASEAPI std::vector<PropertyView> properties(BYTE* context);
 WINBASEAPI HRESULT writeProperties(BYTE* context, IWiaMiniDrv* driver, ULONG count, const PROPSPEC* which,
                                    const PROPVARIANT* values);
 
+// What an application receives of a transfer, as the service passes it on.
+class TransferClient {
+public:
+    virtual ~TransferClient() = default;
+    // A callback transfer's bytes at their offset in the transfer; S_FALSE cancels it.
+    virtual HRESULT data(LONG offset, const BYTE* bytes, LONG length, LONG percent) = 0;
+    virtual HRESULT status(LONG) { return S_OK; }
+    // Page `page` (from 0) of a callback transfer is complete.
+    virtual HRESULT newPage(LONG) { return S_OK; }
+};
+
+// One drvAcquireItemData as the service makes it: the transfer context from the item's media
+// type and format, the service's own buffer of the item's "Buffer Size", the open `file` of a
+// file transfer, and the driver's callbacks passed on to the client. The driver's result.
+WINBASEAPI HRESULT acquire(BYTE* context, IWiaMiniDrv* driver, HANDLE file, TransferClient& client, LONG* deviceError);
+
 }  // namespace plat::wia

@@ -117,6 +117,19 @@ typedef struct _MINIDRV_TRANSFER_CONTEXT {
     LONG lPrevIfdOffset;
 } MINIDRV_TRANSFER_CONTEXT, *PMINIDRV_TRANSFER_CONTEXT;
 
+// The service's side of a transfer: data, status and new pages as the driver hands them over.
+// S_FALSE asks the driver to stop the transfer.
+struct IWiaMiniDrvCallBack : IUnknown {
+    STDMETHOD(MiniDrvCallback)(LONG lReason, LONG lStatus, LONG lPercentComplete, LONG lOffset, LONG lLength,
+                               PMINIDRV_TRANSFER_CONTEXT pTranCtx, LONG lReserved) = 0;
+};
+
+// {33A57D5A-3DE8-11D2-9A36-00C04FA36145}
+DEFINE_GUID(IID_IWiaMiniDrvCallBack, 0x33A57D5A, 0x3DE8, 0x11D2, 0x9A, 0x36, 0x00, 0xC0, 0x4F, 0xA3, 0x61, 0x45);
+
+// wiasGetImageInformation's flag: fill the transfer context from the item's properties first.
+#define WIAS_INIT_CONTEXT 1
+
 struct IWiaMiniDrv : IUnknown {
     STDMETHOD(drvInitializeWia)(BYTE* pWiasContext, LONG lFlags, BSTR bstrDeviceID, BSTR bstrRootFullItemName,
                                 IUnknown* pStiDevice, IUnknown* pIUnknownOuter, IWiaDrvItem** ppIDrvItemRoot,
@@ -193,4 +206,12 @@ WINBASEAPI HRESULT WINAPI wiasUpdateScanRect(BYTE* pWiasContext, WIA_PROPERTY_CO
 // The formats the driver offers for the item's media type become "Format"'s valid list; a
 // format not among them that the change did not name becomes the first.
 WINBASEAPI HRESULT WINAPI wiasUpdateValidFormat(BYTE* pWiasContext, WIA_PROPERTY_CONTEXT* pContext, IWiaMiniDrv* pIMiniDrv);
+// The image's sizes from the item's properties (with WIAS_INIT_CONTEXT also its geometry,
+// format and media type) into the transfer context, and the image's header (a BMP file's, or a
+// memory bitmap's) at the start of the transfer buffer when the buffer holds it.
+WINBASEAPI HRESULT WINAPI wiasGetImageInformation(BYTE* pWiasContext, LONG lFlags, PMINIDRV_TRANSFER_CONTEXT pmdtc);
+// The transfer buffer's first item-size bytes to the context's file at its position.
+WINBASEAPI HRESULT WINAPI wiasWriteBufToFile(LONG lFlags, PMINIDRV_TRANSFER_CONTEXT pmdtc);
+// Tells the transfer's callback that page lPageCount (from 0) is complete.
+WINBASEAPI HRESULT WINAPI wiasSendEndOfPage(BYTE* pWiasContext, LONG lPageCount, PMINIDRV_TRANSFER_CONTEXT pmdtc);
 }

@@ -2,9 +2,11 @@
 // properties (name, value, the value before the application's write, access and valid values),
 // and the wias calls a driver makes on them.
 #include <windows.h>
+#include <wingdi.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -523,6 +525,82 @@ HRESULT WINAPI wiasUpdateValidFormat(BYTE* context, WIA_PROPERTY_CONTEXT* change
     return S_OK;
 }
 
+HRESULT WINAPI wiasGetImageInformation(BYTE* context, LONG flags, PMINIDRV_TRANSFER_CONTEXT t) {
+    if (!context || !t) return E_INVALIDARG;
+    HRESULT hr = S_OK;
+    if (flags & WIAS_INIT_CONTEXT) {
+        LONG tymed = 0;
+        if (FAILED(hr = wiasReadPropLong(context, WIA_IPA_PIXELS_PER_LINE, &t->lWidthInPixels, nullptr, TRUE)) ||
+            FAILED(hr = wiasReadPropLong(context, WIA_IPA_NUMBER_OF_LINES, &t->lLines, nullptr, TRUE)) ||
+            FAILED(hr = wiasReadPropLong(context, WIA_IPA_DEPTH, &t->lDepth, nullptr, TRUE)) ||
+            FAILED(hr = wiasReadPropLong(context, WIA_IPS_XRES, &t->lXRes, nullptr, TRUE)) ||
+            FAILED(hr = wiasReadPropLong(context, WIA_IPS_YRES, &t->lYRes, nullptr, TRUE)) ||
+            FAILED(hr = wiasReadPropGuid(context, WIA_IPA_FORMAT, &t->guidFormatID, nullptr, TRUE)) ||
+            FAILED(hr = wiasReadPropLong(context, WIA_IPA_TYMED, &tymed, nullptr, TRUE)))
+            return hr;
+        t->tymed = tymed;
+        t->lCompression = 0;
+    }
+    const bool file = t->guidFormatID == WiaImgFmt_BMP;
+    if (!file && t->guidFormatID != WiaImgFmt_MEMORYBMP) return E_INVALIDARG;
+    const LONG depth = t->lDepth, width = t->lWidthInPixels, lines = t->lLines;
+    if ((depth != 1 && depth != 8 && depth != 24) || width <= 0 || lines <= 0) return E_INVALIDARG;
+    const LONGLONG stride = (LONGLONG(width) * depth + 31) / 32 * 4;
+    const LONG colours = depth == 1 ? 2 : depth == 8 ? 256 : 0;
+    const LONGLONG header = (file ? LONGLONG(sizeof(BITMAPFILEHEADER)) : 0) + LONGLONG(sizeof(BITMAPINFOHEADER)) +
+                            LONGLONG(colours) * LONGLONG(sizeof(RGBQUAD));
+    const LONGLONG image = stride * lines;
+    if (header + image > 0x7FFFFFFF) return E_INVALIDARG;
+    t->cbWidthInBytes = LONG(stride);
+    t->lImageSize = LONG(image);
+    t->lHeaderSize = LONG(header);
+    t->lItemSize = LONG(header + image);
+    if (!t->pTransferBuffer || t->lBufferSize < t->lHeaderSize) return S_OK;
+    BYTE* at = t->pTransferBuffer;
+    if (file) {
+        BITMAPFILEHEADER f{};
+        f.bfType = 0x4D42;
+        f.bfSize = DWORD(t->lItemSize);
+        f.bfOffBits = DWORD(header);
+        std::memcpy(at, &f, sizeof f);
+        at += sizeof f;
+    }
+    BITMAPINFOHEADER h{};
+    h.biSize = sizeof h;
+    h.biWidth = width;
+    h.biHeight = lines;
+    h.biPlanes = 1;
+    h.biBitCount = WORD(depth);
+    h.biCompression = BI_RGB;
+    h.biSizeImage = DWORD(image);
+    // The resolution in pixels per metre, as 1 inch is 0.0254 m.
+    h.biXPelsPerMeter = LONG(LONGLONG(t->lXRes) * 10000 / 254);
+    h.biYPelsPerMeter = LONG(LONGLONG(t->lYRes) * 10000 / 254);
+    h.biClrUsed = DWORD(colours);
+    std::memcpy(at, &h, sizeof h);
+    at += sizeof h;
+    for (LONG i = 0; i < colours; ++i) {
+        const BYTE v = BYTE(colours == 2 ? i * 255 : i);
+        const RGBQUAD q{v, v, v, 0};
+        std::memcpy(at + i * sizeof q, &q, sizeof q);
+    }
+    return S_OK;
+}
+
+HRESULT WINAPI wiasWriteBufToFile(LONG, PMINIDRV_TRANSFER_CONTEXT t) {
+    if (!t || !t->pTransferBuffer || t->lItemSize < 0 || t->lItemSize > t->lBufferSize) return E_INVALIDARG;
+    DWORD written = 0;
+    const HANDLE file = reinterpret_cast<HANDLE>(t->hFile);
+    if (!WriteFile(file, t->pTransferBuffer, DWORD(t->lItemSize), &written, nullptr))
+        return HRESULT_FROM_WIN32(GetLastError());
+    return written == DWORD(t->lItemSize) ? S_OK : E_FAIL;
+}
+
+HRESULT WINAPI wiasSendEndOfPage(BYTE* context, LONG page, PMINIDRV_TRANSFER_CONTEXT t) {
+    if (!context || !t || !t->pIWiaMiniDrvCallBack) return E_INVALIDARG;
+    return t->pIWiaMiniDrvCallBack->MiniDrvCallback(IT_MSG_NEW_PAGE, IT_STATUS_TRANSFER_TO_CLIENT, 0, 0, 0, t, page);
+}
+
 }  // extern "C"
 
 namespace plat::wia {
@@ -535,6 +613,65 @@ std::vector<PropertyView> properties(BYTE* context) {
     for (const Property& p : itemOf(context)->properties())
         out.push_back({p.id, p.name, &p.value, p.access, p.min, p.nominal, p.max, p.step, p.list, p.guids});
     return out;
+}
+
+namespace {
+
+// The service's callback object of one transfer.
+class Callback final : public IWiaMiniDrvCallBack {
+public:
+    explicit Callback(TransferClient& c) : client(c) {}
+    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
+        if (!ppv) return E_POINTER;
+        *ppv = riid == IID_IUnknown || riid == IID_IWiaMiniDrvCallBack ? static_cast<IWiaMiniDrvCallBack*>(this) : nullptr;
+        return *ppv ? S_OK : E_NOINTERFACE;
+    }
+    // Lives on the service's stack for the call.
+    STDMETHODIMP_(ULONG) AddRef() override { return 2; }
+    STDMETHODIMP_(ULONG) Release() override { return 1; }
+    STDMETHODIMP MiniDrvCallback(LONG reason, LONG, LONG percent, LONG offset, LONG length,
+                                 PMINIDRV_TRANSFER_CONTEXT t, LONG reserved) override {
+        switch (reason) {
+        case IT_MSG_DATA:
+            if (!t || !t->pTransferBuffer || offset < 0 || length < 0 || length > t->lBufferSize) return E_INVALIDARG;
+            return client.data(offset, t->pTransferBuffer, length, percent);
+        case IT_MSG_STATUS: return client.status(percent);
+        case IT_MSG_NEW_PAGE: return client.newPage(reserved);
+        default: return S_OK;
+        }
+    }
+    TransferClient& client;
+};
+
+}  // namespace
+
+HRESULT acquire(BYTE* context, IWiaMiniDrv* driver, HANDLE file, TransferClient& client, LONG* deviceError) {
+    if (!context || !driver || !deviceError) return E_INVALIDARG;
+    MINIDRV_TRANSFER_CONTEXT t{};
+    t.lSize = sizeof t;
+    LONG tymed = 0, bufferSize = 0;
+    HRESULT hr = wiasReadPropLong(context, WIA_IPA_TYMED, &tymed, nullptr, TRUE);
+    if (SUCCEEDED(hr)) hr = wiasReadPropGuid(context, WIA_IPA_FORMAT, &t.guidFormatID, nullptr, TRUE);
+    if (SUCCEEDED(hr)) hr = wiasReadPropLong(context, WIA_IPA_MIN_BUFFER_SIZE, &bufferSize, nullptr, TRUE);
+    if (FAILED(hr)) return hr;
+    const bool callback = tymed == TYMED_CALLBACK || tymed == TYMED_MULTIPAGE_CALLBACK;
+    if (bufferSize <= 0 || (!callback && (!file || file == INVALID_HANDLE_VALUE))) return E_INVALIDARG;
+    std::vector<BYTE> buffer;
+    try {
+        buffer.resize(size_t(bufferSize));
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
+    Callback sink(client);
+    t.tymed = tymed;
+    t.hFile = callback ? 0 : reinterpret_cast<LONG_PTR>(file);
+    t.lBufferSize = bufferSize;
+    t.lNumBuffers = 1;
+    t.pBaseBuffer = t.pTransferBuffer = buffer.data();
+    t.bTransferDataCB = callback;
+    t.bClassDrvAllocBuf = TRUE;
+    t.pIWiaMiniDrvCallBack = &sink;
+    return driver->drvAcquireItemData(context, 0, &t, deviceError);
 }
 
 HRESULT writeProperties(BYTE* context, IWiaMiniDrv* driver, ULONG count, const PROPSPEC* which,

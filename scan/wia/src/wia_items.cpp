@@ -1,4 +1,4 @@
-// The WIA operations over the item tree and its properties, and the acquisition.
+// The WIA operations over the item tree and its properties.
 #include "wia_scan_driver.h"
 
 #include <algorithm>
@@ -573,12 +573,6 @@ STDMETHODIMP WiaScanDriver::drvWriteItemProperties(BYTE* context, LONG, PMINIDRV
     }
     for (PROPVARIANT& v : values) PropVariantClear(&v);
     return hr;
-}
-
-STDMETHODIMP WiaScanDriver::drvAcquireItemData(BYTE* context, LONG, PMINIDRV_TRANSFER_CONTEXT transfer, LONG* error) {
-    if (!context || !transfer || !error) return E_INVALIDARG;
-    *error = 0;
-    return E_NOTIMPL;
 }
 
 HRESULT WiaScanDriver::buildCapabilities() {

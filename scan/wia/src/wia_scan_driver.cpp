@@ -95,6 +95,7 @@ WiaScanDriver::~WiaScanDriver() {
     if (interrupt_) CloseHandle(interrupt_);
     transport_.reset();
     if (deviceData_) RegCloseKey(deviceData_);
+    if (rst_.library) FreeLibrary(rst_.library);
     if (lockMutex_) {
         ReleaseMutex(lockMutex_);
         CloseHandle(lockMutex_);

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <memory>
 
+#include "rasterlib.h"
 #include "stiusd.h"
 #include "usb_scan_transport.h"
 #include "wiamindr.h"
@@ -23,6 +24,8 @@ constexpr STI_RAW_CONTROL_CODE kEscapeCommandBlock = 0x3000;
 
 // The module's instance, for its texts; set when the module is attached.
 void SetModuleInstance(HINSTANCE instance);
+
+class ColourMatch;
 
 constexpr int kCapabilityCount = 7;  // six events, then the one command
 
@@ -126,6 +129,11 @@ private:
     HRESULT validateScanRect(BYTE* context, WIA_PROPERTY_CONTEXT& changes, bool clip);
     HRESULT updateItemSize(BYTE* context);
     WString flatbedName() const;
+    // The acquisition (wia_acquire.cpp): rasterlib's steps bound by ordinal once, and one page
+    // of the transfer; inPage tells a failure inside the page from one of its set-up.
+    HRESULT bindRasterLibrary();
+    HRESULT acquirePage(BYTE* context, PMINIDRV_TRANSFER_CONTEXT transfer, ColourMatch& matching, bool previewScan,
+                        bool& inPage);
     // Ends the armed interrupt wait (the event pipe's cancel, its completion awaited).
     void cancelInterruptWait();
 
@@ -154,6 +162,12 @@ private:
     bool feederSelected_ = false;
     bool capabilitiesBuilt_ = false;
     GUID capabilityGuids_[kCapabilityCount] = {};
+    struct RasterSteps {
+        HMODULE library = nullptr;
+        PFN_rst_Call call = nullptr;
+        PFN_rst_RGB24toGrayscale toGray = nullptr;
+        PFN_rst_lut lut = nullptr;
+    } rst_;
     WIA_DEV_CAP_DRV capabilities_[kCapabilityCount] = {};
 };
 

@@ -27,6 +27,10 @@ bool stageDriverModules();
 // False, with the last error set, when a file could not be copied or made.
 bool stageScanner();
 
+// The machine's colour directory with the sRGB profile and the scanner's, each made when it is
+// missing. False when the directory or a profile could not be made.
+bool stageColourProfiles();
+
 // The scanner's WIA device as the scan-side install leaves it: the driver class registered to
 // wiascan beside the program (HKEY_CLASSES_ROOT\CLSID\{class}\InprocServer32), and the device
 // key kWiaDeviceKey under HKEY_LOCAL_MACHINE with its DeviceData settings (the device profile,

@@ -1,15 +1,22 @@
 // m714e-wia: the WIA service's part for the M714e on this machine. It installs the scanner's
 // WIA device as the scan-side install does, loads the driver class the registration names, made
 // aggregated inside the still-image device on port \\.\Usbscan0 as the service makes it, and
-// waits for the device's button events as the service does.
+// waits for the device's button events and scans through the driver as the service does.
 //   m714e-wia props                       the driver's items with their properties
 //   m714e-wia wait-event [--timeout MS]   the GUID of the next press, exit 1 after the time-out
+//   m714e-wia scan [--intent colour|gray|text] [--dpi N] [--feeder [--pages N]] (--bmp OUT | --callback OUT)
+//       a page from the glass, or the feeder's pages (N of them, 0 or none: all), as BMP files:
+//       --bmp by the driver's file transfer, --callback by its memory bitmaps' bands; a
+//       feeder's pages go to OUT's name with -1, -2, ... before its extension. Exit 1 when
+//       the feeder is empty.
 #include <windows.h>
+#include <wingdi.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "m714e_install.h"
 #include "plat_sti.h"
@@ -25,8 +32,14 @@ constexpr DWORD kDefaultTimeoutMs = 30000;
 constexpr WCHAR kRootFullName[] = WTEXT("0000\\Root");
 
 int usage() {
-    std::fprintf(stderr, "usage: m714e-wia props\n       m714e-wia wait-event [--timeout MS]\n");
+    std::fprintf(stderr, "usage: m714e-wia props\n       m714e-wia wait-event [--timeout MS]\n"
+                         "       m714e-wia scan [--intent colour|gray|text] [--dpi N] [--feeder [--pages N]] "
+                         "(--bmp OUT | --callback OUT)\n");
     return 2;
+}
+
+void report(const char* what, HRESULT hr) {
+    std::fprintf(stderr, "m714e-wia: %s (0x%08lX)\n", what, static_cast<unsigned long>(hr));
 }
 
 // The still-image device of the driver on the port, and its driver interface.
@@ -98,53 +111,283 @@ void printProperties(BYTE* context) {
     }
 }
 
-// The items as the service builds them: the driver's tree, each item's properties initialised.
+// The driver's item tree as the service builds it, each item's properties initialised.
+struct Tree {
+    IWiaMiniDrv* wia = nullptr;
+    IWiaDrvItem* root = nullptr;
+    IWiaDrvItem* flatbed = nullptr;
+    ~Tree() {
+        if (flatbed) flatbed->Release();
+        if (root) {
+            (void)wia->drvUnInitializeWia(plat::wia::contextOf(root));
+            root->Release();
+        }
+        if (wia) wia->Release();
+    }
+    HRESULT build(OpenDevice& d) {
+        HRESULT hr = d.device->QueryInterface(IID_IWiaMiniDrv, reinterpret_cast<void**>(&wia));
+        if (FAILED(hr)) return report("the driver is no WIA driver", hr), hr;
+        BYTE service[8] = {};
+        IUnknown* inner = nullptr;
+        LONG error = 0;
+        BSTR rootName = SysAllocString(kRootFullName);
+        hr = rootName ? wia->drvInitializeWia(service, 0, rootName, rootName, d.device, nullptr, &root, &inner, &error)
+                      : E_OUTOFMEMORY;
+        SysFreeString(rootName);
+        if (SUCCEEDED(hr)) hr = wia->drvInitItemProperties(plat::wia::contextOf(root), 0, &error);
+        if (SUCCEEDED(hr)) hr = root->GetFirstChildItem(&flatbed);
+        if (hr == S_OK) hr = wia->drvInitItemProperties(plat::wia::contextOf(flatbed), 0, &error);
+        if (hr != S_OK) report("the driver's items failed", FAILED(hr) ? hr : E_FAIL);
+        return hr == S_OK ? S_OK : E_FAIL;
+    }
+};
+
 int props() {
     OpenDevice d;
     if (!d.open()) return 2;
-    IWiaMiniDrv* wia = nullptr;
-    HRESULT hr = d.device->QueryInterface(IID_IWiaMiniDrv, reinterpret_cast<void**>(&wia));
-    if (FAILED(hr)) {
-        std::fprintf(stderr, "m714e-wia: the driver is no WIA driver (0x%08lX)\n", static_cast<unsigned long>(hr));
-        return 2;
-    }
-    BYTE service[8] = {};
-    IWiaDrvItem* root = nullptr;
-    IUnknown* inner = nullptr;
-    LONG error = 0;
-    BSTR rootName = SysAllocString(kRootFullName);
-    hr = rootName ? wia->drvInitializeWia(service, 0, rootName, rootName, d.device, nullptr, &root, &inner, &error)
-                  : E_OUTOFMEMORY;
-    SysFreeString(rootName);
-    int status = 0;
-    for (IWiaDrvItem* item = root; SUCCEEDED(hr) && item;) {
-        BYTE* context = plat::wia::contextOf(item);
+    Tree tree;
+    if (FAILED(tree.build(d))) return 2;
+    for (IWiaDrvItem* item : {tree.root, tree.flatbed}) {
         BSTR full = nullptr;
         LONG flags = 0;
-        if (FAILED(hr = wia->drvInitItemProperties(context, 0, &error)) || FAILED(hr = item->GetFullItemName(&full)) ||
-            FAILED(hr = item->GetItemFlags(&flags)))
-            break;
+        if (FAILED(item->GetFullItemName(&full)) || FAILED(item->GetItemFlags(&flags))) return 2;
         std::printf("%s (flags 0x%lX)\n", plat::toUtf8(full).c_str(), static_cast<unsigned long>(flags));
         SysFreeString(full);
-        printProperties(context);
-        IWiaDrvItem* next = nullptr;
-        if (item == root)
-            item->GetFirstChildItem(&next);
-        else
-            item->GetNextSiblingItem(&next);
-        if (item != root) item->Release();
-        item = next;
+        printProperties(plat::wia::contextOf(item));
     }
-    if (FAILED(hr)) {
-        std::fprintf(stderr, "m714e-wia: the driver's items failed (0x%08lX)\n", static_cast<unsigned long>(hr));
-        status = 2;
+    return 0;
+}
+
+struct ScanOptions {
+    LONG intent = WIA_INTENT_IMAGE_TYPE_COLOR;
+    LONG dpi = 0;
+    bool feeder = false;
+    LONG pages = 0;
+    bool byFile = true;
+    std::string out;
+};
+
+// OUT for the glass's page; OUT's name with -k before its extension for feeder page k.
+std::string pagePath(const ScanOptions& o, int page) {
+    if (!o.feeder) return o.out;
+    const size_t slash = o.out.find_last_of('/'), dot = o.out.find_last_of('.');
+    const bool extension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    const std::string stem = extension ? o.out.substr(0, dot) : o.out, ext = extension ? o.out.substr(dot) : "";
+    return stem + "-" + std::to_string(page) + ext;
+}
+
+// A file beside the page's path that becomes it only when whole: a killed scan leaves no part
+// of a page under its name.
+struct PageFile {
+    std::u16string path, part;
+    HANDLE file = INVALID_HANDLE_VALUE;
+    explicit PageFile(const std::string& out) : path(plat::fromUtf8(out)), part(path + WTEXT(".part")) {}
+    ~PageFile() {
+        if (file != INVALID_HANDLE_VALUE) CloseHandle(file), DeleteFileW(part.c_str());
     }
-    if (root) {
-        (void)wia->drvUnInitializeWia(plat::wia::contextOf(root));
-        root->Release();
+    bool open() {
+        file = CreateFileW(part.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                           nullptr);
+        return file != INVALID_HANDLE_VALUE;
     }
-    wia->Release();
+    bool write(const void* data, size_t n) {
+        DWORD done = 0;
+        return WriteFile(file, data, DWORD(n), &done, nullptr) && done == n;
+    }
+    bool keep() {
+        const bool flushed = FlushFileBuffers(file);
+        CloseHandle(file);
+        file = INVALID_HANDLE_VALUE;
+        if (flushed && MoveFileExW(part.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
+        DeleteFileW(part.c_str());
+        return false;
+    }
+};
+
+// The memory bitmaps of a callback transfer, each page a BMP file once it is complete.
+class PageWriter : public plat::wia::TransferClient {
+public:
+    explicit PageWriter(const ScanOptions& o) : options(o) {}
+    HRESULT data(LONG offset, const BYTE* bytes, LONG length, LONG) override {
+        const size_t at = size_t(offset) - pageStart;
+        if (size_t(offset) < pageStart) return E_INVALIDARG;
+        try {
+            if (at + size_t(length) > page.size()) page.resize(at + size_t(length));
+        } catch (const std::bad_alloc&) {
+            return E_OUTOFMEMORY;
+        }
+        std::memcpy(page.data() + at, bytes, size_t(length));
+        return S_OK;
+    }
+    HRESULT newPage(LONG) override {
+        pageStart += page.size();
+        const HRESULT hr = writePage();
+        page.clear();
+        return hr;
+    }
+    // The page collected so far, when the transfer ended without its page end.
+    HRESULT writePage() {
+        BITMAPINFOHEADER h{};
+        if (page.size() < sizeof h) return E_FAIL;
+        std::memcpy(&h, page.data(), sizeof h);
+        const size_t head = h.biSize + size_t(h.biClrUsed) * sizeof(RGBQUAD);
+        if (h.biSize != sizeof h || head > page.size()) return E_FAIL;
+        BITMAPFILEHEADER f{};
+        f.bfType = 0x4D42;
+        f.bfSize = DWORD(sizeof f + page.size());
+        f.bfOffBits = DWORD(sizeof f + head);
+        PageFile out(pagePath(options, ++written));
+        if (!out.open() || !out.write(&f, sizeof f) || !out.write(page.data(), page.size()) || !out.keep())
+            return E_FAIL;
+        std::printf("%s\n", pagePath(options, written).c_str());
+        return S_OK;
+    }
+    const ScanOptions& options;
+    std::vector<BYTE> page;
+    size_t pageStart = 0;
+    int written = 0;
+};
+
+class NoCallbackData : public plat::wia::TransferClient {
+public:
+    HRESULT data(LONG, const BYTE*, LONG, LONG) override { return E_UNEXPECTED; }
+};
+
+HRESULT setLong(BYTE* context, IWiaMiniDrv* wia, PROPID id, LONG value) {
+    PROPSPEC which{};
+    which.ulKind = PRSPEC_PROPID;
+    which.propid = id;
+    PROPVARIANT v{};
+    v.vt = VT_I4;
+    v.lVal = value;
+    return plat::wia::writeProperties(context, wia, 1, &which, &v);
+}
+
+HRESULT setFormat(BYTE* context, IWiaMiniDrv* wia, const GUID& format, LONG tymed) {
+    PROPSPEC which[2] = {};
+    which[0].ulKind = which[1].ulKind = PRSPEC_PROPID;
+    which[0].propid = WIA_IPA_TYMED;
+    which[1].propid = WIA_IPA_FORMAT;
+    GUID g = format;
+    PROPVARIANT v[2] = {};
+    v[0].vt = VT_I4;
+    v[0].lVal = tymed;
+    v[1].vt = VT_CLSID;
+    v[1].puuid = &g;
+    return plat::wia::writeProperties(context, wia, 2, which, v);
+}
+
+// The settings an application would make, each validated by the driver as the service has it.
+HRESULT applySettings(Tree& t, const ScanOptions& o) {
+    BYTE* root = plat::wia::contextOf(t.root);
+    BYTE* flat = plat::wia::contextOf(t.flatbed);
+    HRESULT hr = S_OK;
+    if (o.feeder && FAILED(hr = setLong(root, t.wia, WIA_DPS_DOCUMENT_HANDLING_SELECT, FEEDER)))
+        return report("the feeder cannot be chosen", hr), hr;
+    if (FAILED(hr = setLong(flat, t.wia, WIA_IPS_CUR_INTENT, o.intent))) return report("the intent was refused", hr), hr;
+    if (o.dpi && (FAILED(hr = setLong(flat, t.wia, WIA_IPS_XRES, o.dpi)) ||
+                  FAILED(hr = setLong(flat, t.wia, WIA_IPS_YRES, o.dpi))))
+        return report("the resolution was refused", hr), hr;
+    // The whole bed at the resolution: the largest extents the driver allows.
+    for (const plat::wia::PropertyView& p : plat::wia::properties(flat))
+        if ((p.id == WIA_IPS_XEXTENT || p.id == WIA_IPS_YEXTENT) && FAILED(hr = setLong(flat, t.wia, p.id, p.max)))
+            return report("the extents were refused", hr), hr;
+    hr = o.byFile ? setFormat(flat, t.wia, WiaImgFmt_BMP, TYMED_FILE)
+                  : setFormat(flat, t.wia, WiaImgFmt_MEMORYBMP, TYMED_CALLBACK);
+    if (FAILED(hr)) return report("the format was refused", hr), hr;
+    if (o.feeder && !o.byFile && FAILED(hr = setLong(root, t.wia, WIA_DPS_PAGES, o.pages)))
+        return report("the page count was refused", hr), hr;
+    MINIDRV_TRANSFER_CONTEXT unused{};
+    LONG error = 0;
+    if (FAILED(hr = t.wia->drvWriteItemProperties(flat, 0, &unused, &error)))
+        return report("the driver did not take the settings", hr), hr;
+    return S_OK;
+}
+
+int scan(const ScanOptions& o) {
+    if (!m714e::hosts::stageColourProfiles()) {
+        std::fprintf(stderr, "m714e-wia: the colour profiles could not be laid out\n");
+        return 2;
+    }
+    OpenDevice d;
+    if (!d.open()) return 2;
+    Tree tree;
+    if (FAILED(tree.build(d)) || FAILED(applySettings(tree, o))) return 2;
+    BYTE* flat = plat::wia::contextOf(tree.flatbed);
+    LONG error = 0;
+    HRESULT hr = tree.wia->drvLockWiaDevice(flat, 0, &error);
+    if (FAILED(hr)) return report("the device is locked by another program", hr), 2;
+    int pages = 0, status = 0;
+    if (o.byFile) {
+        // A file holds one page: the service asks for the feeder's pages one transfer each.
+        for (;;) {
+            if (o.feeder && o.pages && pages == o.pages) break;
+            PageFile out(pagePath(o, pages + 1));
+            if (!out.open()) {
+                std::fprintf(stderr, "m714e-wia: %s cannot be written\n", pagePath(o, pages + 1).c_str());
+                status = 2;
+                break;
+            }
+            NoCallbackData none;
+            hr = plat::wia::acquire(flat, tree.wia, out.file, none, &error);
+            if (hr == WIA_ERROR_PAPER_EMPTY && pages) break;
+            if (hr != S_OK || !out.keep()) {
+                if (hr == WIA_ERROR_PAPER_EMPTY) std::fprintf(stderr, "m714e-wia: the feeder is empty\n");
+                else report("the scan failed", hr == S_OK ? E_FAIL : hr);
+                status = hr == WIA_ERROR_PAPER_EMPTY ? 1 : 2;
+                break;
+            }
+            std::printf("%s\n", pagePath(o, ++pages).c_str());
+            if (!o.feeder) break;
+        }
+    } else {
+        PageWriter writer(o);
+        hr = plat::wia::acquire(flat, tree.wia, nullptr, writer, &error);
+        // Without a page end (the glass's page is one), the bytes collected are the page.
+        if (hr == S_OK && !writer.page.empty() && FAILED(writer.writePage())) hr = E_FAIL;
+        if (hr == WIA_ERROR_PAPER_EMPTY) std::fprintf(stderr, "m714e-wia: the feeder is empty\n");
+        else if (hr != S_OK && hr != WIA_STATUS_END_OF_MEDIA) report("the scan failed", hr);
+        status = hr == S_OK || hr == WIA_STATUS_END_OF_MEDIA ? 0 : hr == WIA_ERROR_PAPER_EMPTY ? 1 : 2;
+    }
+    (void)tree.wia->drvUnLockWiaDevice(flat, 0, &error);
     return status;
+}
+
+bool parseScan(int argc, char** argv, ScanOptions& o) {
+    bool haveOut = false, havePages = false;
+    for (int i = 2; i < argc; ++i) {
+        const std::string a = argv[i];
+        const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+        if (a == "--feeder") {
+            o.feeder = true;
+            continue;
+        }
+        if (!value) return false;
+        ++i;
+        char* end = nullptr;
+        if (a == "--intent") {
+            const std::string v = value;
+            o.intent = v == "colour" ? WIA_INTENT_IMAGE_TYPE_COLOR
+                       : v == "gray" ? WIA_INTENT_IMAGE_TYPE_GRAYSCALE
+                       : v == "text" ? WIA_INTENT_IMAGE_TYPE_TEXT
+                                     : 0;
+            if (!o.intent) return false;
+        } else if (a == "--dpi") {
+            o.dpi = LONG(std::strtol(value, &end, 10));
+            if (*end || o.dpi <= 0) return false;
+        } else if (a == "--pages") {
+            o.pages = LONG(std::strtol(value, &end, 10));
+            if (*end || o.pages < 0) return false;
+            havePages = true;
+        } else if ((a == "--bmp" || a == "--callback") && !haveOut && *value) {
+            o.byFile = a == "--bmp";
+            o.out = value;
+            haveOut = true;
+        } else {
+            return false;
+        }
+    }
+    return haveOut && (o.feeder || !havePages);
 }
 
 int waitEvent(DWORD timeoutMs) {
@@ -186,6 +429,9 @@ int main(int argc, char** argv) {
     int status = 2;
     if (std::strcmp(argv[1], "props") == 0) {
         status = argc == 2 ? props() : usage();
+    } else if (std::strcmp(argv[1], "scan") == 0) {
+        ScanOptions options;
+        status = parseScan(argc, argv, options) ? scan(options) : usage();
     } else if (std::strcmp(argv[1], "wait-event") == 0) {
         DWORD timeout = kDefaultTimeoutMs;
         for (int i = 2; i < argc; ++i) {

@@ -1,17 +1,23 @@
 // m714e-wia against the device program: props prints the driver's two items with their
 // properties; wait-event, for buttons 1 to 5 pressed in turn, prints the events of the driver's
-// table, and no press ends with status 1 after the time-out.
+// table, and no press ends with status 1 after the time-out; scan writes the feeder's pages as
+// BMP files, by file transfer and by callback, that python3-pil reads as the model of the chart.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
 
 #include <chrono>
+#include <filesystem>
 #include <future>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "sim_device.h"
 #include "test_command.h"
+#include "win/plat.h"
+#include "wtext.h"
 
 namespace {
 
@@ -61,6 +67,51 @@ TEST(WiaHost, WaitEventPrintsEachButtonsEvent) {
     EXPECT_EQ(none.status, 1) << none.err;
     EXPECT_EQ(none.out, "");
     EXPECT_NE(none.err.find("no button"), std::string::npos) << none.err;
+}
+
+// The feeder's three default sheets, each a BMP file by the driver's file transfer; then, the
+// feeder empty, status 1; then two of three new sheets by callback. Every page is the model of the
+// chart at 75 dpi on the feeder's whole sheet, matched between the staged profiles.
+TEST(WiaHost, ScanWritesTheFeedersPagesAsTheModelOfTheChart) {
+    m714e::test::SimDevice device;
+    ASSERT_NO_FATAL_FAILURE(device.start());
+    const std::filesystem::path root = plat::hostRoot() / "wia-scan", chart = root / "chart.png";
+    const std::filesystem::path colour = plat::hostPath(WTEXT("C:\\Windows\\System32\\spool\\drivers\\color"));
+    std::error_code ec;
+    std::filesystem::create_directories(root, ec);
+    const auto drawn = m714e::test::runCommand((m714e::test::binDir() / "m714e-device").string() + " chart A4 600 " +
+                                               chart.string());
+    ASSERT_EQ(drawn.status, 0) << drawn.err;
+    const std::string wia = std::string(M714E_WIA_EXE) + " scan --feeder ";
+    const auto files = m714e::test::runCommand(wia + "--bmp " + (root / "page.bmp").string());
+    ASSERT_EQ(files.status, 0) << files.err;
+    const std::string p = root.string() + "/page";
+    EXPECT_EQ(files.out, p + "-1.bmp\n" + p + "-2.bmp\n" + p + "-3.bmp\n");
+    const auto empty = m714e::test::runCommand(wia + "--bmp " + (root / "more.bmp").string());
+    EXPECT_EQ(empty.status, 1) << empty.err;
+    EXPECT_NE(empty.err.find("feeder is empty"), std::string::npos) << empty.err;
+    EXPECT_FALSE(std::filesystem::exists(root / "more-1.bmp"));
+    ASSERT_EQ(m714e::test::deviceCtl("feeder chart:A4x3").substr(0, 2), "ok");
+    const auto bands = m714e::test::runCommand(wia + "--pages 2 --callback " + (root / "band.bmp").string());
+    ASSERT_EQ(bands.status, 0) << bands.err;
+    const std::string b = root.string() + "/band";
+    EXPECT_EQ(bands.out, b + "-1.bmp\n" + b + "-2.bmp\n");
+    EXPECT_EQ(m714e::test::deviceCtl("status"), "ok feeder 1 taken 5 buttons none\n");
+    std::string args;
+    const std::vector<std::string> pages = {p + "-1.bmp", p + "-2.bmp", p + "-3.bmp", b + "-1.bmp", b + "-2.bmp"};
+    for (const std::string& page : pages) args += " " + page + " 75 637 1050 1 0 0 0 0";
+    const auto model = m714e::test::runCommand("/usr/bin/python3 " + std::string(M714E_PAGE_MODEL) + " " +
+                                               chart.string() + " '" + (colour / "Corvane M714e.icm").string() + "' '" +
+                                               (colour / "sRGB Color Space Profile.icm").string() + "'" + args);
+    ASSERT_EQ(model.status, 0) << model.err;
+    std::istringstream verdicts(model.out);
+    for (const std::string& page : pages) {
+        std::string verdict;
+        std::getline(verdicts, verdict);
+        EXPECT_TRUE(!verdict.empty() && std::isdigit(static_cast<unsigned char>(verdict[0])) && std::stoi(verdict) <= 1)
+            << page << ": " << verdict;
+    }
+    std::filesystem::remove_all(root, ec);
 }
 
 }  // namespace

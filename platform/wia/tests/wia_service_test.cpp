@@ -5,7 +5,9 @@
 
 #include <windows.h>
 
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "plat_wia.h"
 #include "wtext.h"
@@ -177,6 +179,65 @@ TEST_F(WiaStore, AChangeIsKeptWholeOrPutBackWhole) {
     PropVariantClear(&text);
     EXPECT_EQ(get(kRefused), 0);
     EXPECT_EQ(driver.validations, 4);
+}
+
+// The image's sizes and header from the transfer context's geometry: a BMP file's header before
+// the bitmap's, gray and line-art palettes, lines of 4-byte multiples; the header only into a
+// buffer that holds it.
+TEST_F(WiaStore, ImageInformationGivesTheSizesAndTheHeader) {
+    const struct {
+        GUID format;
+        LONG depth, width, lines;
+        HRESULT result;
+        LONG header, stride;
+    } cases[] = {
+        {WiaImgFmt_BMP, 24, 100, 10, S_OK, 54, 300},       {WiaImgFmt_MEMORYBMP, 24, 101, 3, S_OK, 40, 304},
+        {WiaImgFmt_MEMORYBMP, 8, 101, 2, S_OK, 1064, 104}, {WiaImgFmt_BMP, 1, 33, 4, S_OK, 62, 8},
+        {WiaImgFmt_MEMORYBMP, 16, 10, 1, E_INVALIDARG, 0, 0}, {WiaImgFmt_TIFF, 24, 10, 1, E_INVALIDARG, 0, 0},
+        {WiaImgFmt_BMP, 24, 0, 1, E_INVALIDARG, 0, 0},
+    };
+    for (const auto& c : cases) {
+        std::vector<BYTE> buffer(4096, 0xEE);
+        MINIDRV_TRANSFER_CONTEXT t{};
+        t.guidFormatID = c.format;
+        t.lDepth = c.depth, t.lWidthInPixels = c.width, t.lLines = c.lines, t.lXRes = t.lYRes = 254;
+        t.pTransferBuffer = buffer.data();
+        t.lBufferSize = LONG(buffer.size());
+        ASSERT_EQ(wiasGetImageInformation(context, 0, &t), c.result) << c.depth << " " << c.width;
+        if (FAILED(c.result)) continue;
+        EXPECT_EQ(t.lHeaderSize, c.header);
+        EXPECT_EQ(t.cbWidthInBytes, c.stride);
+        EXPECT_EQ(t.lImageSize, c.stride * c.lines);
+        EXPECT_EQ(t.lItemSize, c.header + c.stride * c.lines);
+        const bool file = c.format == WiaImgFmt_BMP;
+        const BYTE* info = buffer.data() + (file ? 14 : 0);
+        if (file) {
+            EXPECT_EQ(buffer[0], 'B');
+            EXPECT_EQ(buffer[1], 'M');
+            EXPECT_EQ(buffer[2] | buffer[3] << 8, t.lItemSize);
+            EXPECT_EQ(buffer[10] | buffer[11] << 8, c.header);
+        }
+        LONG width, height;
+        std::memcpy(&width, info + 4, 4);
+        std::memcpy(&height, info + 8, 4);
+        EXPECT_EQ(width, c.width);
+        EXPECT_EQ(height, c.lines) << "bottom-up as the service writes it";
+        EXPECT_EQ(info[14], c.depth);
+        EXPECT_EQ(info[24] | info[25] << 8, 10000) << "254 dpi in pixels per metre";
+        const BYTE* palette = info + 40;
+        const std::vector<BYTE> entries = c.depth == 1   ? std::vector<BYTE>(palette, palette + 8)
+                                          : c.depth == 8 ? std::vector<BYTE>(palette + 4 * 200, palette + 4 * 201)
+                                                         : std::vector<BYTE>();
+        const std::vector<BYTE> expected = c.depth == 1   ? std::vector<BYTE>{0, 0, 0, 0, 255, 255, 255, 0}
+                                           : c.depth == 8 ? std::vector<BYTE>{200, 200, 200, 0}
+                                                          : std::vector<BYTE>();
+        EXPECT_EQ(entries, expected) << "black and white, or gray 200 as entry 200";
+        EXPECT_EQ(buffer[size_t(c.header)], 0xEE) << "nothing past the header";
+        t.lBufferSize = c.header - 1;
+        buffer.assign(buffer.size(), 0xEE);
+        ASSERT_EQ(wiasGetImageInformation(context, 0, &t), S_OK);
+        EXPECT_EQ(buffer[0], 0xEE) << "a buffer too small for the header keeps it out";
+    }
 }
 
 }  // namespace

@@ -22,6 +22,8 @@ constexpr WCHAR kDefaultTargetProfile[] = WTEXT("sRGB Color Space Profile.icm");
 constexpr WCHAR kRasterLibrary[] = WTEXT("rasterlib.dll");
 constexpr DWORD kMatchFlags = BEST_MODE | ENABLE_GAMUT_CHECKING;
 constexpr LONG kMasterDpi = 600;
+// LCS_SIGNATURE ('PSOC') spelt as its number, which every compiler reads alike.
+constexpr DWORD kColourSpaceSignature = 0x50534F43;
 
 // The 2.30 and 16.16 fixed-point forms of the source space's end points and gammas.
 constexpr LONG Fixed230(double v) { return LONG(v * (1 << 30)); }
@@ -97,7 +99,7 @@ public:
             return E_FAIL;
         }
         LOGCOLORSPACEW space{};
-        space.lcsSignature = LCS_SIGNATURE;
+        space.lcsSignature = kColourSpaceSignature;
         space.lcsVersion = 0x400;
         space.lcsSize = sizeof space;
         space.lcsCSType = LCS_CALIBRATED_RGB;
@@ -279,8 +281,12 @@ HRESULT WiaScanDriver::acquirePage(BYTE* context, PMINIDRV_TRANSFER_CONTEXT t, C
     t->lBufferSize = bufferSize;
     if (FAILED(hr = wiasGetImageInformation(context, 0, t))) return hr;
     const LONG w = t->lWidthInPixels;
-    const LONG deviceLine = DeviceLineBytes(w, t->lXRes, softGray ? 24 : itemDepth);
-    if (deviceLine <= 0 || deviceLine > maxRequest) return E_INVALIDARG;
+    const LONG deviceDepth = softGray ? 24 : itemDepth;
+    const LONG deviceLine = DeviceLineBytes(w, t->lXRes, deviceDepth);
+    // Every conversion takes w pixels of each device line; the read buffer holds a line at least.
+    const LONGLONG devicePixels =
+        deviceDepth == 1 ? LONGLONG(deviceLine) * 8 : deviceDepth == 8 ? deviceLine : deviceLine / 3;
+    if (deviceLine <= 0 || deviceLine > maxRequest || devicePixels < w) return E_INVALIDARG;
     if (t->guidFormatID == WiaImgFmt_MEMORYBMP && t->lHeaderSize >= LONG(sizeof(BITMAPINFOHEADER))) {
         BITMAPINFOHEADER h;
         std::memcpy(&h, buffer, sizeof h);

@@ -215,20 +215,58 @@ TEST_F(Acquisition, ABmpFileIsWrittenOnceBottomUpAsTheModelOfTheChart) {
     EXPECT_EQ(size.out, "600 640 8");
     const auto pnm = m714e::test::runCommand("bmptopnm " + bmp.string() + " > " + ppm.string());
     ASSERT_EQ(pnm.status, 0) << pnm.err;
+    const std::filesystem::path magick = root / "page-magick.ppm";
+    made.push_back(magick);
+    const auto converted = m714e::test::runCommand("convert " + bmp.string() + " " + magick.string());
+    ASSERT_EQ(converted.status, 0) << converted.err;
     const std::string profiles = " '" + (colourFolder() / "Corvane M714e.icm").string() + "' '" +
                                  (colourFolder() / "sRGB Color Space Profile.icm").string() + "'";
     const std::string matched = " 150 600 640 1 0 0 0 0", unmatched = " 150 600 640 0 0 0 0 0";
     const auto model = m714e::test::runCommand("/usr/bin/python3 " + std::string(M714E_PAGE_MODEL) + " " +
                                                chart.string() + profiles + " " + bmp.string() + matched + " " +
-                                               ppm.string() + matched + " " + bmp.string() + unmatched);
+                                               ppm.string() + matched + " " + magick.string() + matched + " " +
+                                               bmp.string() + unmatched);
     ASSERT_EQ(model.status, 0) << model.err;
     std::istringstream verdicts(model.out);
-    int pil = -1, fromPnm = -1, withoutMatching = -1;
-    verdicts >> pil >> fromPnm >> withoutMatching;
+    int pil = -1, fromPnm = -1, fromMagick = -1, withoutMatching = -1;
+    verdicts >> pil >> fromPnm >> fromMagick >> withoutMatching;
     EXPECT_LE(pil, 1) << "the largest difference from the model as pil reads the BMP: " << model.out;
     EXPECT_GE(pil, 0);
     EXPECT_EQ(fromPnm, pil) << "bmptopnm reads what pil reads";
+    EXPECT_EQ(fromMagick, pil) << "ImageMagick reads what pil reads";
     EXPECT_GT(withoutMatching, 10) << "the page was matched to sRGB";
+}
+
+// A service buffer smaller than the image: the driver collects the file in a buffer of its own
+// of the item size, and the file is the one the whole buffer gives.
+TEST_F(Acquisition, ABmpFileLargerThanTheServicesBufferIsCollectedWhole) {
+    ASSERT_NO_FATAL_FAILURE(frame(75, 120, 90));
+    const std::filesystem::path root = plat::hostRoot(), whole = root / "whole.bmp", small = root / "small.bmp";
+    Client client;
+    ASSERT_EQ(bmpFile(whole, client), S_OK);
+    made.push_back(small);
+    HANDLE file = CreateFileW(plat::fromUtf8(small.string()).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    std::vector<BYTE> buffer(4096);
+    MINIDRV_TRANSFER_CONTEXT t{};
+    t.tymed = TYMED_FILE;
+    t.guidFormatID = WiaImgFmt_BMP;
+    t.hFile = reinterpret_cast<LONG_PTR>(file);
+    t.pTransferBuffer = buffer.data();
+    t.lBufferSize = LONG(buffer.size());
+    t.bClassDrvAllocBuf = TRUE;
+    LONG error = 0;
+    EXPECT_EQ(wia->drvAcquireItemData(flatContext, 0, &t, &error), S_OK);
+    CloseHandle(file);
+    EXPECT_EQ(t.pTransferBuffer, buffer.data()) << "the service's buffer is handed back";
+    auto bytes = [](const std::filesystem::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return std::vector<BYTE>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    const std::vector<BYTE> a = bytes(whole), b = bytes(small);
+    EXPECT_EQ(a.size(), 54u + 360 * 90);
+    EXPECT_TRUE(a == b) << "the file the whole buffer gives";
 }
 
 // Text: one bit a pixel, black where the chart is dark and white where it is light; MonoBitReverse

@@ -1,6 +1,6 @@
 // libFuzzer entry over what reaches the driver from outside: a still-image client's escape
-// buffers and their sizes, the device's interrupt packets and the device's replies to the
-// exchange. The first byte picks the surface; the device answers from the rest of the input
+// buffers and their sizes, the device's interrupt packets, the device's replies to the
+// exchange and to a whole acquisition of a small frame. The first byte picks the surface; the device answers from the rest of the input
 // through a port in this process. Busy answers wait on the manual clock.
 #include <windows.h>
 
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "plat_sti.h"
+#include "plat_wia.h"
 #include "scan_button_event.h"
 #include "usbscan.h"
 #include "wia_scan_driver.h"
@@ -58,26 +59,39 @@ std::shared_ptr<ReplayPort> g_port;
 
 std::shared_ptr<plat::DeviceFile> openReplay(std::u16string_view, DWORD, DWORD&) { return g_port; }
 
+// The device key's settings: no matching, so that no profile is needed.
+HKEY deviceKey() {
+    static HKEY key = [] {
+        HKEY k = nullptr, d = nullptr;
+        RegCreateKeyExW(HKEY_CURRENT_USER, WTEXT("Software\\M714eWiaFuzz"), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k,
+                        nullptr);
+        RegCreateKeyExW(k, WTEXT("DeviceData"), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &d, nullptr);
+        constexpr WCHAR kOff[] = WTEXT("false");
+        RegSetValueExW(d, WTEXT("Convert to sRGB"), 0, REG_SZ, reinterpret_cast<const BYTE*>(kOff), sizeof kOff);
+        RegCloseKey(d);
+        return k;
+    }();
+    return key;
+}
+
+// A driver initialised on the replay port.
+wiascan::WiaScanDriver* replayDriver() {
+    auto* driver = new wiascan::WiaScanDriver(nullptr);
+    IStiDeviceControl* control = nullptr;
+    if (SUCCEEDED(plat::sti::createDeviceControl(WTEXT("\\\\.\\ReplayScan0"), &control))) {
+        (void)driver->Initialize(control, STI_VERSION_REAL, deviceKey());
+        control->Release();
+    }
+    return driver;
+}
+
 void escapes(const BYTE* data, size_t size) {
     if (size < 4) return;
     const DWORD inSize = DWORD(data[0] | (data[1] & 0x0F) << 8), outSize = DWORD(data[2] | (data[3] & 0x0F) << 8);
     data += 4, size -= 4;
     std::vector<BYTE> in(data, data + std::min<size_t>(inSize, size));
     g_port->input.assign(data + in.size(), data + size);
-    static HKEY key = [] {
-        HKEY k = nullptr, d = nullptr;
-        RegCreateKeyExW(HKEY_CURRENT_USER, WTEXT("Software\\M714eWiaFuzz"), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k,
-                        nullptr);
-        RegCreateKeyExW(k, WTEXT("DeviceData"), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &d, nullptr);
-        RegCloseKey(d);
-        return k;
-    }();
-    auto* driver = new wiascan::WiaScanDriver(nullptr);
-    IStiDeviceControl* control = nullptr;
-    if (SUCCEEDED(plat::sti::createDeviceControl(WTEXT("\\\\.\\ReplayScan0"), &control))) {
-        (void)driver->Initialize(control, STI_VERSION_REAL, key);
-        control->Release();
-    }
+    auto* driver = replayDriver();
     std::vector<BYTE> out(outSize);
     DWORD actual = 0;
     // The sizes may claim more than the buffers hold: a caller's word, which the driver checks
@@ -119,6 +133,58 @@ void replies(const BYTE* data, size_t size) {
     (void)t.ScanTransfer(wiascan::kScanEndPage, nullptr, 100, nullptr, false);
 }
 
+// What the application would get: nothing is kept.
+class Discard : public plat::wia::TransferClient {
+public:
+    HRESULT data(LONG, const BYTE*, LONG, LONG) override { return S_OK; }
+};
+
+// A whole acquisition of a frame the input chooses (data type, pixels, lines, brightness and
+// contrast, the feeder), the device answering from the rest of the input.
+void acquisition(const BYTE* data, size_t size) {
+    if (size < 4) return;
+    constexpr LONG kTypes[] = {WIA_DATA_THRESHOLD, WIA_DATA_GRAYSCALE, WIA_DATA_COLOR};
+    const LONG type = kTypes[data[0] % 3], width = 1 + data[1] % 64, lines = 1 + data[2] % 16;
+    const LONG brightness = LONG(data[3] % 11) - 5, contrast = LONG((data[3] >> 4) % 11) - 5;
+    g_port->input.assign(data + 4, data + size);
+    auto* driver = replayDriver();
+    IWiaMiniDrv* wia = driver;
+    BYTE service[8] = {};
+    IWiaDrvItem *root = nullptr, *flatbed = nullptr;
+    IUnknown* inner = nullptr;
+    LONG error = 0;
+    BSTR name = SysAllocString(WTEXT("0000\\Root"));
+    HRESULT hr = wia->drvInitializeWia(service, 0, name, name, nullptr, nullptr, &root, &inner, &error);
+    SysFreeString(name);
+    if (SUCCEEDED(hr)) hr = wia->drvInitItemProperties(plat::wia::contextOf(root), 0, &error);
+    if (SUCCEEDED(hr)) hr = root->GetFirstChildItem(&flatbed);
+    if (hr == S_OK) hr = wia->drvInitItemProperties(plat::wia::contextOf(flatbed), 0, &error);
+    if (hr == S_OK) {
+        BYTE* flat = plat::wia::contextOf(flatbed);
+        const PROPID ids[] = {WIA_IPS_XEXTENT, WIA_IPS_YEXTENT, WIA_IPA_DATATYPE, WIA_IPS_BRIGHTNESS, WIA_IPS_CONTRAST};
+        const LONG values[] = {width, lines, type, brightness, contrast};
+        PROPSPEC which[5] = {};
+        PROPVARIANT v[5] = {};
+        for (int i = 0; i < 5; ++i) {
+            which[i].ulKind = PRSPEC_PROPID;
+            which[i].propid = ids[i];
+            v[i].vt = VT_I4;
+            v[i].lVal = values[i];
+        }
+        MINIDRV_TRANSFER_CONTEXT unused{};
+        Discard client;
+        if (SUCCEEDED(plat::wia::writeProperties(flat, wia, 5, which, v)) &&
+            SUCCEEDED(wia->drvWriteItemProperties(flat, 0, &unused, &error)))
+            (void)plat::wia::acquire(flat, wia, nullptr, client, &error);
+    }
+    if (flatbed) flatbed->Release();
+    if (root) {
+        (void)wia->drvUnInitializeWia(plat::wia::contextOf(root));
+        root->Release();
+    }
+    driver->nonDelegating()->Release();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -130,10 +196,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)ready;
     if (size == 0) return 0;
     g_port = std::make_shared<ReplayPort>();
-    switch (data[0] % 3) {
+    switch (data[0] % 4) {
     case 0: escapes(data + 1, size - 1); break;
     case 1: packets(data + 1, size - 1); break;
-    default: replies(data + 1, size - 1); break;
+    case 2: replies(data + 1, size - 1); break;
+    default: acquisition(data + 1, size - 1); break;
     }
     g_port.reset();
     return 0;

@@ -249,7 +249,6 @@ HRESULT WiaScanDriver::acquirePage(BYTE* context, PMINIDRV_TRANSFER_CONTEXT t, C
     TaskBuffer own;
     LONG bufferSize = 0;
     HRESULT hr = S_OK;
-    const bool collect = FileMedia(t->tymed) && !t->bTransferDataCB && t->guidFormatID == WiaImgFmt_BMP;
     if (t->bClassDrvAllocBuf && serviceBuffer) {
         bufferSize = serviceSize;
     } else if (FAILED(hr = wiasReadPropLong(context, WIA_IPA_MIN_BUFFER_SIZE, &bufferSize, nullptr, TRUE))) {
@@ -260,6 +259,7 @@ HRESULT WiaScanDriver::acquirePage(BYTE* context, PMINIDRV_TRANSFER_CONTEXT t, C
     t->pTransferBuffer = nullptr;
     t->lBufferSize = 0;
     if (FAILED(hr = wiasGetImageInformation(context, WIAS_INIT_CONTEXT, t))) return hr;
+    const bool collect = FileMedia(t->tymed) && !t->bTransferDataCB && t->guidFormatID == WiaImgFmt_BMP;
     if (collect && bufferSize < t->lItemSize) bufferSize = t->lItemSize, buffer = nullptr;
     if (!buffer || bufferSize <= 0) {
         if (bufferSize <= 0) return E_INVALIDARG;

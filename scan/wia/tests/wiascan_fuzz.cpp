@@ -191,6 +191,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool ready = [] {
         plat::setClock(std::make_shared<plat::ManualClock>());
         plat::registerDeviceDriver(u"ReplayScan", openReplay);
+        // Held for the process: a module the fuzzer counts in must not go between inputs, as
+        // each acquisition's driver frees its own hold at its end.
+        (void)LoadLibraryW(WTEXT("rasterlib.dll"));
         return true;
     }();
     (void)ready;

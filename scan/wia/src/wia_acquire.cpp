@@ -56,6 +56,12 @@ LONG DeviceLineBytes(LONG w, LONG r, LONG depth) {
     return bytes > 0x7FFFFFFF ? 0 : LONG(bytes);
 }
 
+// An export by ordinal as the function type it has, through the generic function pointer.
+template <class F>
+F BindOrdinal(HMODULE library, WORD ordinal) {
+    return reinterpret_cast<F>(reinterpret_cast<void (*)()>(GetProcAddress(library, MAKEINTRESOURCEA(ordinal))));
+}
+
 bool CallbackMedia(LONG tymed) { return tymed == TYMED_CALLBACK || tymed == TYMED_MULTIPAGE_CALLBACK; }
 bool FileMedia(LONG tymed) { return tymed == TYMED_FILE || tymed == TYMED_MULTIPAGE_FILE; }
 
@@ -162,10 +168,9 @@ HRESULT WiaScanDriver::bindRasterLibrary() {
     if (!library) return E_FAIL;
     RasterSteps steps;
     steps.library = library;
-    steps.call = reinterpret_cast<PFN_rst_Call>(GetProcAddress(library, MAKEINTRESOURCEA(kRstCallOrdinal)));
-    steps.toGray = reinterpret_cast<PFN_rst_RGB24toGrayscale>(
-        GetProcAddress(library, MAKEINTRESOURCEA(kRstRGB24toGrayscaleOrdinal)));
-    steps.lut = reinterpret_cast<PFN_rst_lut>(GetProcAddress(library, MAKEINTRESOURCEA(kRstLutOrdinal)));
+    steps.call = BindOrdinal<PFN_rst_Call>(library, kRstCallOrdinal);
+    steps.toGray = BindOrdinal<PFN_rst_RGB24toGrayscale>(library, kRstRGB24toGrayscaleOrdinal);
+    steps.lut = BindOrdinal<PFN_rst_lut>(library, kRstLutOrdinal);
     if (!steps.call || !steps.toGray || !steps.lut) {
         FreeLibrary(library);
         return E_FAIL;

@@ -16,12 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "image_filter_binding.h"
+#include "device_source_host.h"
 #include "native_transfer.h"
 #include "scan_request.h"
 #include "scan_transport.h"
-#include "sim_device.h"
-#include "source_host.h"
 #include "source_session.h"
 #include "source_switches.h"
 #include "transfer_settings.h"
@@ -33,22 +31,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr SHORT kDpi = 300;
 constexpr Frame kA4{0, 0, 9924, 14030};
-
-struct Setup {
-    bench::SourceHost host;
-    m714e::test::SimDevice device;
-    bool ok = false;
-    Setup() { ok = host.source && BindImageFilter(host.source) && device.tryStart({}); }
-    ~Setup() {
-        device.stop();
-        UnbindImageFilter();
-    }
-};
-
-Setup& setup() {
-    static Setup s;
-    return s;
-}
 
 // The A4 page at 300 dpi in colour, rotated when asked (width and lines exchanged as the
 // dialog leaves them).
@@ -97,7 +79,7 @@ double peakMegabytes() {
 void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 void nativeTransfer(benchmark::State& state, bool matching, SHORT rotation) {
-    Setup& s = setup();
+    bench::DeviceSourceHost& s = bench::deviceSourceHost();
     if (!s.ok) {
         state.SkipWithError("no source, filter library or simulated device");
         return;

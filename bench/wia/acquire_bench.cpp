@@ -12,12 +12,10 @@
 #include <cstring>
 #include <vector>
 
-#include "image_filter_binding.h"
+#include "device_source_host.h"
 #include "native_transfer.h"
 #include "plat_sti.h"
 #include "plat_wia.h"
-#include "sim_device.h"
-#include "source_host.h"
 #include "source_session.h"
 #include "source_switches.h"
 #include "transfer_settings.h"
@@ -78,19 +76,14 @@ struct WiaSide {
         const HRESULT initialised = usd->Initialize(control, STI_VERSION_REAL, key);
         control->Release();
         if (FAILED(initialised) || FAILED(usd->QueryInterface(IID_IWiaMiniDrv, reinterpret_cast<void**>(&wia)))) return;
-        BYTE service[8] = {};
-        IUnknown* inner = nullptr;
+        BYTE* flat = nullptr;
+        if (FAILED(plat::wia::buildTree(wia, nullptr, WTEXT("0000\\Root"), &root, &flatbed))) return;
+        flat = plat::wia::contextOf(flatbed);
         LONG error = 0;
-        BSTR name = SysAllocString(WTEXT("0000\\Root"));
-        HRESULT hr = wia->drvInitializeWia(service, 0, name, name, nullptr, nullptr, &root, &inner, &error);
-        SysFreeString(name);
-        if (SUCCEEDED(hr)) hr = wia->drvInitItemProperties(plat::wia::contextOf(root), 0, &error);
-        if (SUCCEEDED(hr)) hr = root->GetFirstChildItem(&flatbed);
-        if (hr == S_OK) hr = wia->drvInitItemProperties(plat::wia::contextOf(flatbed), 0, &error);
-        ok = hr == S_OK && set({{WIA_IPS_XRES, kDpi}, {WIA_IPS_YRES, kDpi}}) &&
-             set({{WIA_IPS_XEXTENT, kWidth}, {WIA_IPS_YEXTENT, kLines}});
+        ok = SUCCEEDED(plat::wia::writeLongs(flat, wia, {{WIA_IPS_XRES, kDpi}, {WIA_IPS_YRES, kDpi}})) &&
+             SUCCEEDED(plat::wia::writeLongs(flat, wia, {{WIA_IPS_XEXTENT, kWidth}, {WIA_IPS_YEXTENT, kLines}}));
         MINIDRV_TRANSFER_CONTEXT unused{};
-        ok = ok && SUCCEEDED(wia->drvWriteItemProperties(plat::wia::contextOf(flatbed), 0, &unused, &error));
+        ok = ok && SUCCEEDED(wia->drvWriteItemProperties(flat, 0, &unused, &error));
     }
     ~WiaSide() {
         if (flatbed) flatbed->Release();
@@ -103,22 +96,6 @@ struct WiaSide {
         if (key) RegCloseKey(key);
         RegDeleteTreeW(HKEY_CURRENT_USER, WTEXT("Software\\M714eWiaBench"));
     }
-    bool set(std::initializer_list<std::pair<PROPID, LONG>> values) {
-        std::vector<PROPSPEC> which;
-        std::vector<PROPVARIANT> v;
-        for (const auto& [id, value] : values) {
-            PROPSPEC s{};
-            s.ulKind = PRSPEC_PROPID;
-            s.propid = id;
-            which.push_back(s);
-            PROPVARIANT p{};
-            p.vt = VT_I4;
-            p.lVal = value;
-            v.push_back(p);
-        }
-        return SUCCEEDED(plat::wia::writeProperties(plat::wia::contextOf(flatbed), wia, ULONG(which.size()),
-                                                    which.data(), v.data()));
-    }
     bool acquire() {
         Page page;
         LONG error = 0;
@@ -126,22 +103,6 @@ struct WiaSide {
                page.bytes_.size() == 40 + size_t((3 * kWidth + 3) & ~3) * kLines;
     }
 };
-
-struct Setup {
-    bench::SourceHost host;
-    m714e::test::SimDevice device;
-    bool ok = false;
-    Setup() { ok = host.source && BindImageFilter(host.source) && device.tryStart({}); }
-    ~Setup() {
-        device.stop();
-        UnbindImageFilter();
-    }
-};
-
-Setup& setup() {
-    static Setup s;
-    return s;
-}
 
 bool twainNative() {
     TransferSettings& t = Session().settings;
@@ -161,7 +122,7 @@ bool twainNative() {
 }
 
 void BM_WiaAcquisitionA4Colour300(benchmark::State& state) {
-    Setup& s = setup();
+    bench::DeviceSourceHost& s = bench::deviceSourceHost();
     if (!s.ok) return state.SkipWithError("no source, filter library or simulated device");
     WiaSide wia;
     if (!wia.ok) return state.SkipWithError("the WIA driver did not start on the device's port");

@@ -127,18 +127,9 @@ struct Tree {
     HRESULT build(OpenDevice& d) {
         HRESULT hr = d.device->QueryInterface(IID_IWiaMiniDrv, reinterpret_cast<void**>(&wia));
         if (FAILED(hr)) return report("the driver is no WIA driver", hr), hr;
-        BYTE service[8] = {};
-        IUnknown* inner = nullptr;
-        LONG error = 0;
-        BSTR rootName = SysAllocString(kRootFullName);
-        hr = rootName ? wia->drvInitializeWia(service, 0, rootName, rootName, d.device, nullptr, &root, &inner, &error)
-                      : E_OUTOFMEMORY;
-        SysFreeString(rootName);
-        if (SUCCEEDED(hr)) hr = wia->drvInitItemProperties(plat::wia::contextOf(root), 0, &error);
-        if (SUCCEEDED(hr)) hr = root->GetFirstChildItem(&flatbed);
-        if (hr == S_OK) hr = wia->drvInitItemProperties(plat::wia::contextOf(flatbed), 0, &error);
-        if (hr != S_OK) report("the driver's items failed", FAILED(hr) ? hr : E_FAIL);
-        return hr == S_OK ? S_OK : E_FAIL;
+        hr = plat::wia::buildTree(wia, d.device, kRootFullName, &root, &flatbed);
+        if (FAILED(hr)) report("the driver's items failed", hr);
+        return hr;
     }
 };
 
@@ -254,27 +245,7 @@ public:
 };
 
 HRESULT setLong(BYTE* context, IWiaMiniDrv* wia, PROPID id, LONG value) {
-    PROPSPEC which{};
-    which.ulKind = PRSPEC_PROPID;
-    which.propid = id;
-    PROPVARIANT v{};
-    v.vt = VT_I4;
-    v.lVal = value;
-    return plat::wia::writeProperties(context, wia, 1, &which, &v);
-}
-
-HRESULT setFormat(BYTE* context, IWiaMiniDrv* wia, const GUID& format, LONG tymed) {
-    PROPSPEC which[2] = {};
-    which[0].ulKind = which[1].ulKind = PRSPEC_PROPID;
-    which[0].propid = WIA_IPA_TYMED;
-    which[1].propid = WIA_IPA_FORMAT;
-    GUID g = format;
-    PROPVARIANT v[2] = {};
-    v[0].vt = VT_I4;
-    v[0].lVal = tymed;
-    v[1].vt = VT_CLSID;
-    v[1].puuid = &g;
-    return plat::wia::writeProperties(context, wia, 2, which, v);
+    return plat::wia::writeLongs(context, wia, {{id, value}});
 }
 
 // The settings an application would make, each validated by the driver as the service has it.
@@ -292,8 +263,8 @@ HRESULT applySettings(Tree& t, const ScanOptions& o) {
     for (const plat::wia::PropertyView& p : plat::wia::properties(flat))
         if ((p.id == WIA_IPS_XEXTENT || p.id == WIA_IPS_YEXTENT) && FAILED(hr = setLong(flat, t.wia, p.id, p.max)))
             return report("the extents were refused", hr), hr;
-    hr = o.byFile ? setFormat(flat, t.wia, WiaImgFmt_BMP, TYMED_FILE)
-                  : setFormat(flat, t.wia, WiaImgFmt_MEMORYBMP, TYMED_CALLBACK);
+    hr = o.byFile ? plat::wia::writeFormat(flat, t.wia, WiaImgFmt_BMP, TYMED_FILE)
+                  : plat::wia::writeFormat(flat, t.wia, WiaImgFmt_MEMORYBMP, TYMED_CALLBACK);
     if (FAILED(hr)) return report("the format was refused", hr), hr;
     if (o.feeder && !o.byFile && FAILED(hr = setLong(root, t.wia, WIA_DPS_PAGES, o.pages)))
         return report("the page count was refused", hr), hr;

@@ -2,6 +2,8 @@
 // change of properties as the service makes it (the driver validates, a refusal restores).
 #pragma once
 
+#include <initializer_list>
+#include <utility>
 #include <vector>
 
 #include "wiamindr.h"
@@ -29,6 +31,20 @@ WINBASEAPI std::vector<PropertyView> properties(BYTE* context);
 // refusal puts every value back as it was.
 WINBASEAPI HRESULT writeProperties(BYTE* context, IWiaMiniDrv* driver, ULONG count, const PROPSPEC* which,
                                    const PROPVARIANT* values);
+
+// The same write of numbers, each (property, value).
+WINBASEAPI HRESULT writeLongs(BYTE* context, IWiaMiniDrv* driver,
+                              std::initializer_list<std::pair<PROPID, LONG>> values);
+// The same write of an item's media type and format together.
+WINBASEAPI HRESULT writeFormat(BYTE* context, IWiaMiniDrv* driver, const GUID& format, LONG tymed);
+
+// The driver's item tree as the service builds it for the device whose root is rootName:
+// drvInitializeWia (with the still-image device, which may be null), then each item's
+// drvInitItemProperties. root and first (the root's first child), each one there the caller's to
+// release, also after a failure; S_OK only when both are there and initialised, else what failed
+// (E_FAIL for a root without items).
+WINBASEAPI HRESULT buildTree(IWiaMiniDrv* driver, IUnknown* stiDevice, const WCHAR* rootName, IWiaDrvItem** root,
+                             IWiaDrvItem** first);
 
 // What an application receives of a transfer, as the service passes it on.
 class TransferClient {

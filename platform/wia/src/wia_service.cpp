@@ -615,6 +615,49 @@ std::vector<PropertyView> properties(BYTE* context) {
     return out;
 }
 
+HRESULT writeLongs(BYTE* context, IWiaMiniDrv* driver, std::initializer_list<std::pair<PROPID, LONG>> values) {
+    std::vector<PROPSPEC> which;
+    std::vector<PROPVARIANT> v;
+    for (const auto& [id, value] : values) {
+        PROPSPEC s{};
+        s.ulKind = PRSPEC_PROPID;
+        s.propid = id;
+        which.push_back(s);
+        v.push_back(longValue(value));
+    }
+    return writeProperties(context, driver, ULONG(which.size()), which.data(), v.data());
+}
+
+HRESULT writeFormat(BYTE* context, IWiaMiniDrv* driver, const GUID& format, LONG tymed) {
+    PROPSPEC which[2] = {};
+    which[0].ulKind = which[1].ulKind = PRSPEC_PROPID;
+    which[0].propid = WIA_IPA_TYMED;
+    which[1].propid = WIA_IPA_FORMAT;
+    GUID g = format;
+    PROPVARIANT v[2] = {longValue(tymed), {}};
+    v[1].vt = VT_CLSID;
+    v[1].puuid = &g;
+    return writeProperties(context, driver, 2, which, v);
+}
+
+HRESULT buildTree(IWiaMiniDrv* driver, IUnknown* stiDevice, const WCHAR* rootName, IWiaDrvItem** root,
+                  IWiaDrvItem** first) {
+    if (!driver || !rootName || !root || !first) return E_INVALIDARG;
+    *root = *first = nullptr;
+    BYTE service[8] = {};
+    IUnknown* inner = nullptr;
+    LONG error = 0;
+    BSTR name = SysAllocString(rootName);
+    HRESULT hr = name ? driver->drvInitializeWia(service, 0, name, name, stiDevice, nullptr, root, &inner, &error)
+                      : E_OUTOFMEMORY;
+    SysFreeString(name);
+    if (SUCCEEDED(hr) && !*root) hr = E_FAIL;
+    if (SUCCEEDED(hr)) hr = driver->drvInitItemProperties(contextOf(*root), 0, &error);
+    if (SUCCEEDED(hr) && (*root)->GetFirstChildItem(first) != S_OK) hr = E_FAIL;
+    if (SUCCEEDED(hr)) hr = driver->drvInitItemProperties(contextOf(*first), 0, &error);
+    return FAILED(hr) ? hr : S_OK;
+}
+
 namespace {
 
 // The service's callback object of one transfer.

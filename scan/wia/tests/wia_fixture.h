@@ -104,33 +104,9 @@ protected:
         Driver::TearDown();
     }
     HRESULT set(BYTE* context, std::initializer_list<std::pair<PROPID, LONG>> values) {
-        std::vector<PROPSPEC> which;
-        std::vector<PROPVARIANT> v;
-        for (const auto& [id, value] : values) {
-            PROPSPEC s{};
-            s.ulKind = PRSPEC_PROPID;
-            s.propid = id;
-            which.push_back(s);
-            PROPVARIANT p{};
-            p.vt = VT_I4;
-            p.lVal = value;
-            v.push_back(p);
-        }
-        return plat::wia::writeProperties(context, wia, ULONG(which.size()), which.data(), v.data());
+        return plat::wia::writeLongs(context, wia, values);
     }
-    HRESULT setFormat(const GUID& format, LONG tymed) {
-        PROPSPEC which[2] = {};
-        which[0].ulKind = which[1].ulKind = PRSPEC_PROPID;
-        which[0].propid = WIA_IPA_TYMED;
-        which[1].propid = WIA_IPA_FORMAT;
-        GUID g = format;
-        PROPVARIANT v[2] = {};
-        v[0].vt = VT_I4;
-        v[0].lVal = tymed;
-        v[1].vt = VT_CLSID;
-        v[1].puuid = &g;
-        return plat::wia::writeProperties(flatContext, wia, 2, which, v);
-    }
+    HRESULT setFormat(const GUID& format, LONG tymed) { return plat::wia::writeFormat(flatContext, wia, format, tymed); }
     static LONG get(BYTE* context, PROPID id) {
         LONG value = -12345;
         EXPECT_EQ(wiasReadPropLong(context, id, &value, nullptr, TRUE), S_OK) << id;

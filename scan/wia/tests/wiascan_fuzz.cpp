@@ -149,31 +149,18 @@ void acquisition(const BYTE* data, size_t size) {
     g_port->input.assign(data + 4, data + size);
     auto* driver = replayDriver();
     IWiaMiniDrv* wia = driver;
-    BYTE service[8] = {};
     IWiaDrvItem *root = nullptr, *flatbed = nullptr;
-    IUnknown* inner = nullptr;
-    LONG error = 0;
-    BSTR name = SysAllocString(WTEXT("0000\\Root"));
-    HRESULT hr = wia->drvInitializeWia(service, 0, name, name, nullptr, nullptr, &root, &inner, &error);
-    SysFreeString(name);
-    if (SUCCEEDED(hr)) hr = wia->drvInitItemProperties(plat::wia::contextOf(root), 0, &error);
-    if (SUCCEEDED(hr)) hr = root->GetFirstChildItem(&flatbed);
-    if (hr == S_OK) hr = wia->drvInitItemProperties(plat::wia::contextOf(flatbed), 0, &error);
-    if (hr == S_OK) {
+    if (SUCCEEDED(plat::wia::buildTree(wia, nullptr, WTEXT("0000\\Root"), &root, &flatbed))) {
         BYTE* flat = plat::wia::contextOf(flatbed);
-        const PROPID ids[] = {WIA_IPS_XEXTENT, WIA_IPS_YEXTENT, WIA_IPA_DATATYPE, WIA_IPS_BRIGHTNESS, WIA_IPS_CONTRAST};
-        const LONG values[] = {width, lines, type, brightness, contrast};
-        PROPSPEC which[5] = {};
-        PROPVARIANT v[5] = {};
-        for (int i = 0; i < 5; ++i) {
-            which[i].ulKind = PRSPEC_PROPID;
-            which[i].propid = ids[i];
-            v[i].vt = VT_I4;
-            v[i].lVal = values[i];
-        }
         MINIDRV_TRANSFER_CONTEXT unused{};
+        LONG error = 0;
         Discard client;
-        if (SUCCEEDED(plat::wia::writeProperties(flat, wia, 5, which, v)) &&
+        if (SUCCEEDED(plat::wia::writeLongs(flat, wia,
+                                            {{WIA_IPS_XEXTENT, width},
+                                             {WIA_IPS_YEXTENT, lines},
+                                             {WIA_IPA_DATATYPE, type},
+                                             {WIA_IPS_BRIGHTNESS, brightness},
+                                             {WIA_IPS_CONTRAST, contrast}})) &&
             SUCCEEDED(wia->drvWriteItemProperties(flat, 0, &unused, &error)))
             (void)plat::wia::acquire(flat, wia, nullptr, client, &error);
     }

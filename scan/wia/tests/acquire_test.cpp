@@ -386,6 +386,40 @@ TEST_F(Acquisition, ACancelFromTheCallbackStopsThePage) {
     EXPECT_FALSE(engine->unitReserved());
 }
 
+// A read the device fails inside the page (a jam, the panel's cancel, an answer shorter than
+// asked) stops the page on the device and ends the transfer early, the unit free. (An answer
+// longer than asked ends the connection instead, which the in-process port does not model; the
+// transport's test shows it against the device program.)
+TEST_F(Acquisition, AFailedReadInsideThePageStopsIt) {
+    using m714e::device::Fault;
+    const struct {
+        const char* what;
+        Fault fault;
+    } cases[] = {{"jam", Fault::Jam},
+                 {"panel cancel", Fault::PanelCancel},
+                 {"short data", Fault::ShortData}};
+    ASSERT_NO_FATAL_FAILURE(frame(75, 636, 876));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine->clearFaults();
+        engine->injectFault(c.fault);
+        recorder->sent.clear();
+        Client client;
+        EXPECT_EQ(transfer(client), S_FALSE);
+        EXPECT_LT(client.stream.size(), 40u + 1908u * 876) << "the page ended early";
+        const auto letters = recorder->letters();
+        bool stopped = false;
+        for (size_t i = 0; i + 1 < letters.size(); ++i)
+            stopped = stopped || (letters[i] == 'L' && recorder->sent[i].data == std::vector<BYTE>{0x80, 0, 0, 0} &&
+                                  letters[i + 1] == 'J');
+        EXPECT_TRUE(stopped) << "'L' 80 then 'J'";
+        EXPECT_FALSE(engine->unitReserved());
+    }
+    engine->clearFaults();
+    Client after;
+    EXPECT_EQ(transfer(after), S_OK) << "the next transfer runs whole";
+}
+
 // "Pages" 0 scans the feeder to its end: a multi-page callback transfer then ends with
 // WIA_STATUS_END_OF_MEDIA, a callback transfer with S_OK, each leaving the unit free; an empty
 // feeder at the first page is WIA_ERROR_PAPER_EMPTY, a unit reserved elsewhere WIA_ERROR_BUSY.

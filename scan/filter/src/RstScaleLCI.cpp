@@ -85,9 +85,14 @@ int RstScaleLCI::read(unsigned char* line) {
     if (n % 2 == 0 && !advance(n / 2)) return failed_ = true, 0;
     emit(line);
     std::rotate(acc_, acc_ + 1, acc_ + 6);
-    std::fill(acc_[5], acc_[5] + out_len_, 0.0f);
+    std::fill(acc_[5], acc_[5] + (limited_clearing_ ? 4 * size_t(samples_) : out_len_), 0.0f);
     ++line_;
     return int(out_len_);
+}
+
+void RstScaleLCI::clear_accumulation() {
+    for (int u = 0; u < 5; ++u) std::fill(acc_[u], acc_[u] + out_len_, 0.0f);
+    std::fill(acc_[5], acc_[5] + (limited_clearing_ ? 4 * size_t(samples_) : out_len_), 0.0f);
 }
 
 void RstScaleLCI::rotate_estimate(int count) { std::rotate(est_.begin(), est_.begin() + count, est_.end()); }
@@ -127,7 +132,8 @@ void RstScaleLCI::normalise(unsigned char* line, float bias) const {
     }
 }
 
-void RstScaleLCI::add_window_contrast(const float window[36], float strength, float* const into[6], size_t offset, size_t step) {
+void RstScaleLCI::add_window_contrast(const float window[36], float strength, float* const into[6], size_t offset, size_t step,
+                                      bool write_corner) {
     float mx = window[0], mn = window[0];
     for (int i = 1; i < 36; ++i) {
         if (window[i] > mx)
@@ -136,24 +142,24 @@ void RstScaleLCI::add_window_contrast(const float window[36], float strength, fl
             mn = window[i];
     }
     const float range = mx - mn;
-    if (range == 0) {
-        for (int u = 0; u < 6; ++u)
-            for (int v = 0; v < 6; ++v) into[u][offset + v * step] += window[u * 6 + v];
-        return;
-    }
-    const float mid = (mn + mx) * 0.5f, half = range * range * 0.25f, g = strength / half;
+    const float mid = (mn + mx) * 0.5f, half = range * range * 0.25f, g = range == 0 ? 0 : strength / half;
     for (int u = 0; u < 6; ++u)
         for (int v = 0; v < 6; ++v) {
             const float p = window[u * 6 + v], d = p - mid;
-            into[u][offset + v * step] += p + (half - d * d) * d * g;
+            const float value = range == 0 ? p : p + (half - d * d) * d * g;
+            float& into_uv = into[u][offset + v * step];
+            into_uv = write_corner && u >= 4 && v >= 4 ? value : into_uv + value;
         }
 }
 
 void RstScaleLCI::add_window(const float window[36], uint32_t i, int c, bool contrast) {
     const size_t s = size_t(samples_), offset = 2 * size_t(i) * s + c;
-    if (contrast) return add_window_contrast(window, strength_, acc_, offset, s);
+    if (contrast) return add_window_contrast(window, strength_, acc_, offset, s, limited_clearing_);
     for (int u = 0; u < 6; ++u)
-        for (int v = 0; v < 6; ++v) acc_[u][offset + v * s] += window[u * 6 + v];
+        for (int v = 0; v < 6; ++v) {
+            float& into = acc_[u][offset + v * s];
+            into = limited_clearing_ && u >= 4 && v >= 4 ? window[u * 6 + v] : into + window[u * 6 + v];
+        }
 }
 
 namespace {

@@ -91,7 +91,9 @@ RstRead* make_stage(const std::vector<RstRead*>& inputs, const LciOptions* optio
 class ScaleMatch : public RstScaleLCI {
 public:
     ScaleMatch(const std::vector<RstRead*>& inputs, const LciOptions& o, int samples, bool mean)
-        : RstScaleLCI(inputs, o, samples, mean, 8, samples == 1 ? "RstScaleLCI8_5To6::initiate ()" : "RstScaleLCI8x3_5To6::initiate ()") {}
+        : RstScaleLCI(inputs, o, samples, mean, 8, samples == 1 ? "RstScaleLCI8_5To6::initiate ()" : "RstScaleLCI8x3_5To6::initiate ()") {
+        limited_clearing_ = true;
+    }
 
 private:
     bool advance(uint32_t k) override {
@@ -101,7 +103,7 @@ private:
                 if (!fetch(0, rows_[r])) return false;
             for (int r = 0; r < 8; ++r)
                 if (!fetch(1, est_[size_t(r)])) return false;
-            for (float* a : acc_) std::fill(a, a + out_len_, 0.0f);
+            clear_accumulation();
             pass(0);
             return true;
         }
@@ -228,7 +230,10 @@ private:
 class SameScale : public RstScaleLCI {
 public:
     SameScale(const std::vector<RstRead*>& inputs, const LciOptions& o, int samples, bool mean, bool first)
-        : RstScaleLCI(inputs, o, samples, mean, 6, texts(samples, first)), first_(first) {}
+        : RstScaleLCI(inputs, o, samples, mean, 6, texts(samples, first)), first_(first) {
+        // The first stage skips untextured templates, so no footprint is sure to come first.
+        limited_clearing_ = !first;
+    }
 
     bool initiate() override {
         if (!RstScaleLCI::initiate()) return false;
@@ -258,7 +263,7 @@ private:
                 if (!fetch(0, rows_[r])) return false;
             for (int r = 0; r < 6; ++r)
                 if (!fetch(1, est_[size_t(r)])) return false;
-            for (float* a : acc_) std::fill(a, a + out_len_, 0.0f);
+            clear_accumulation();
             if (first_) std::fill(count_store_.begin(), count_store_.end(), kAllFromEstimate);
             pass();
             return true;

@@ -142,24 +142,31 @@ void RstScaleLCI::add_window_contrast(const float window[36], float strength, fl
             mn = window[i];
     }
     const float range = mx - mn;
-    const float mid = (mn + mx) * 0.5f, half = range * range * 0.25f, g = range == 0 ? 0 : strength / half;
+    // A written corner is a zero added to, which is exact.
+    if (write_corner)
+        for (int u = 4; u < 6; ++u) into[u][offset + 4 * step] = into[u][offset + 5 * step] = 0.0f;
+    if (range == 0) {
+        for (int u = 0; u < 6; ++u)
+            for (int v = 0; v < 6; ++v) into[u][offset + v * step] += window[u * 6 + v];
+        return;
+    }
+    const float mid = (mn + mx) * 0.5f, half = range * range * 0.25f, g = strength / half;
     for (int u = 0; u < 6; ++u)
         for (int v = 0; v < 6; ++v) {
             const float p = window[u * 6 + v], d = p - mid;
-            const float value = range == 0 ? p : p + (half - d * d) * d * g;
-            float& into_uv = into[u][offset + v * step];
-            into_uv = write_corner && u >= 4 && v >= 4 ? value : into_uv + value;
+            into[u][offset + v * step] += p + (half - d * d) * d * g;
         }
 }
 
 void RstScaleLCI::add_window(const float window[36], uint32_t i, int c, bool contrast) {
     const size_t s = size_t(samples_), offset = 2 * size_t(i) * s + c;
     if (contrast) return add_window_contrast(window, strength_, acc_, offset, s, limited_clearing_);
+    if (limited_clearing_)
+        for (int u = 4; u < 6; ++u) acc_[u][offset + 4 * s] = acc_[u][offset + 5 * s] = 0.0f;
+#pragma GCC unroll 6
     for (int u = 0; u < 6; ++u)
-        for (int v = 0; v < 6; ++v) {
-            float& into = acc_[u][offset + v * s];
-            into = limited_clearing_ && u >= 4 && v >= 4 ? window[u * 6 + v] : into + window[u * 6 + v];
-        }
+#pragma GCC unroll 6
+        for (int v = 0; v < 6; ++v) acc_[u][offset + v * s] += window[u * 6 + v];
 }
 
 namespace {

@@ -21,8 +21,12 @@ struct Hood {
 };
 
 void gather(int32_t* const window[5], uint32_t x, int stride, int sample, Hood& h) {
-    for (int r = 0; r < 5; ++r)
-        for (int c = 0; c < 5; ++c) h.p[r][c] = window[r][(size_t(x) + c - 1) * stride + sample];
+#pragma GCC unroll 5
+    for (int r = 0; r < 5; ++r) {
+        const int32_t* from = window[r] + (size_t(x) - 1) * stride + sample;
+#pragma GCC unroll 5
+        for (int c = 0; c < 5; ++c) h.p[r][c] = from[c * stride];
+    }
     for (int j = 0; j < 3; ++j)
         for (int k = 0; k < 3; ++k) h.y[j * 3 + k] = h.p[j + 1][k + 1];
 }
@@ -47,7 +51,7 @@ int distinct(const int32_t* v, int n) {
 // to 5 (3 2 0 0 0, 0 1 3 1 0, 0 0 0 2 3): the corners of the view lean toward the outer ring.
 // The 2-D weights are that kernel along the rows times the same down the columns, so the sums
 // run along the rows first, written out since this is the conditioners' innermost work.
-void spread_outward(const int32_t* v, size_t step, int32_t* out, size_t out_step) {
+inline void spread_outward(const int32_t* v, size_t step, int32_t* out, size_t out_step) {
     out[0] = 3 * v[0] + 2 * v[step];
     out[out_step] = v[step] + 3 * v[2 * step] + v[3 * step];
     out[2 * out_step] = 2 * v[3 * step] + 3 * v[4 * step];

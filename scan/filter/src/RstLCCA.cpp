@@ -14,10 +14,6 @@ namespace {
 
 constexpr float kNinth = 0.11111111f;
 
-// Outward-spread weights of block position j over neighbourhood positions 0..4 (each sums to
-// 5): the corners of the view lean toward the outer ring.
-constexpr int kOutward[3][5] = {{3, 2, 0, 0, 0}, {0, 1, 3, 1, 0}, {0, 0, 0, 2, 3}};
-
 // A 5 x 5 neighbourhood of one channel (lines y-1 .. y+3, columns x-1 .. x+3) and its block.
 struct Hood {
     int32_t p[5][5];
@@ -25,8 +21,12 @@ struct Hood {
 };
 
 void gather(int32_t* const window[5], uint32_t x, int stride, int sample, Hood& h) {
-    for (int r = 0; r < 5; ++r)
-        for (int c = 0; c < 5; ++c) h.p[r][c] = window[r][(size_t(x) + c - 1) * stride + sample];
+#pragma GCC unroll 5
+    for (int r = 0; r < 5; ++r) {
+        const int32_t* from = window[r] + (size_t(x) - 1) * stride + sample;
+#pragma GCC unroll 5
+        for (int c = 0; c < 5; ++c) h.p[r][c] = from[c * stride];
+    }
     for (int j = 0; j < 3; ++j)
         for (int k = 0; k < 3; ++k) h.y[j * 3 + k] = h.p[j + 1][k + 1];
 }
@@ -47,14 +47,20 @@ int distinct(const int32_t* v, int n) {
     return count;
 }
 
+// Outward-spread weights of block position j over neighbourhood positions 0..4, each summing
+// to 5 (3 2 0 0 0, 0 1 3 1 0, 0 0 0 2 3): the corners of the view lean toward the outer ring.
+// The 2-D weights are that kernel along the rows times the same down the columns, so the sums
+// run along the rows first, written out since this is the conditioners' innermost work.
+inline void spread_outward(const int32_t* v, size_t step, int32_t* out, size_t out_step) {
+    out[0] = 3 * v[0] + 2 * v[step];
+    out[out_step] = v[step] + 3 * v[2 * step] + v[3 * step];
+    out[2 * out_step] = 2 * v[3 * step] + 3 * v[4 * step];
+}
+
 void outward(const Hood& h, int32_t x[9]) {
-    for (int j = 0; j < 3; ++j)
-        for (int k = 0; k < 3; ++k) {
-            int32_t s = 0;
-            for (int r = 0; r < 5; ++r)
-                for (int c = 0; c < 5; ++c) s += kOutward[j][r] * kOutward[k][c] * h.p[r][c];
-            x[j * 3 + k] = s;
-        }
+    int32_t across[5][3];
+    for (int r = 0; r < 5; ++r) spread_outward(h.p[r], 1, across[r], 1);
+    for (int k = 0; k < 3; ++k) spread_outward(&across[0][k], 3, x + k, 3);
 }
 
 // The block fitted against its outward-spread samples.

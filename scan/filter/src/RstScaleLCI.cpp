@@ -85,9 +85,14 @@ int RstScaleLCI::read(unsigned char* line) {
     if (n % 2 == 0 && !advance(n / 2)) return failed_ = true, 0;
     emit(line);
     std::rotate(acc_, acc_ + 1, acc_ + 6);
-    std::fill(acc_[5], acc_[5] + out_len_, 0.0f);
+    std::fill(acc_[5], acc_[5] + (limited_clearing_ ? 4 * size_t(samples_) : out_len_), 0.0f);
     ++line_;
     return int(out_len_);
+}
+
+void RstScaleLCI::clear_accumulation() {
+    for (int u = 0; u < 5; ++u) std::fill(acc_[u], acc_[u] + out_len_, 0.0f);
+    std::fill(acc_[5], acc_[5] + (limited_clearing_ ? 4 * size_t(samples_) : out_len_), 0.0f);
 }
 
 void RstScaleLCI::rotate_estimate(int count) { std::rotate(est_.begin(), est_.begin() + count, est_.end()); }
@@ -127,7 +132,8 @@ void RstScaleLCI::normalise(unsigned char* line, float bias) const {
     }
 }
 
-void RstScaleLCI::add_window_contrast(const float window[36], float strength, float* const into[6], size_t offset, size_t step) {
+void RstScaleLCI::add_window_contrast(const float window[36], float strength, float* const into[6], size_t offset, size_t step,
+                                      bool write_corner) {
     float mx = window[0], mn = window[0];
     for (int i = 1; i < 36; ++i) {
         if (window[i] > mx)
@@ -136,6 +142,9 @@ void RstScaleLCI::add_window_contrast(const float window[36], float strength, fl
             mn = window[i];
     }
     const float range = mx - mn;
+    // A written corner is a zero added to, which is exact.
+    if (write_corner)
+        for (int u = 4; u < 6; ++u) into[u][offset + 4 * step] = into[u][offset + 5 * step] = 0.0f;
     if (range == 0) {
         for (int u = 0; u < 6; ++u)
             for (int v = 0; v < 6; ++v) into[u][offset + v * step] += window[u * 6 + v];
@@ -151,8 +160,12 @@ void RstScaleLCI::add_window_contrast(const float window[36], float strength, fl
 
 void RstScaleLCI::add_window(const float window[36], uint32_t i, int c, bool contrast) {
     const size_t s = size_t(samples_), offset = 2 * size_t(i) * s + c;
-    if (contrast) return add_window_contrast(window, strength_, acc_, offset, s);
+    if (contrast) return add_window_contrast(window, strength_, acc_, offset, s, limited_clearing_);
+    if (limited_clearing_)
+        for (int u = 4; u < 6; ++u) acc_[u][offset + 4 * s] = acc_[u][offset + 5 * s] = 0.0f;
+#pragma GCC unroll 6
     for (int u = 0; u < 6; ++u)
+#pragma GCC unroll 6
         for (int v = 0; v < 6; ++v) acc_[u][offset + v * s] += window[u * 6 + v];
 }
 

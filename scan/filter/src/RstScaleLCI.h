@@ -35,7 +35,12 @@ public:
 
     // The cubic contrast accumulation of a 6 x 6 window: the values between its extremes pushed
     // away from its middle by strength; equal values added plainly. into[u] + offset is row u.
-    static void add_window_contrast(const float window[36], float strength, float* const into[6], size_t offset, size_t step);
+    // With write_corner the window's last two values of its last two rows replace what is there.
+    static void add_window_contrast(const float window[36], float strength, float* const into[6], size_t offset, size_t step,
+                                    bool write_corner = false);
+    // The 5:6 and second 6:6 stages clear only what no footprint writes first; this makes such a
+    // stage clear whole rows and add everywhere, which must give the same sums.
+    void clear_whole_rows() { limited_clearing_ = false; }
     // The number of footprints that cover output position p of an extent of 2n.
     static int coverage(uint32_t p, uint32_t n);
 
@@ -57,12 +62,18 @@ protected:
     void take_template(uint32_t i, int c, int32_t t[9], int32_t& st, int32_t& vt) const;
     // Adds the window of channel c at footprint column i to A0 to A5, plainly or through the curve.
     void add_window(const float window[36], uint32_t i, int c, bool contrast);
+    // Clears the accumulation rows before the first pass.
+    void clear_accumulation();
 
     uint32_t width_, height_;
     int samples_;
     bool mean_;
     uint32_t src_len_, out_len_;
     float strength_;
+    // Every template of every pass adds a footprint in every channel, so the first to reach
+    // output pixels 2i + 4 and 2i + 5 of its last two rows is the one at column i: it writes
+    // them, and a row entering the ring needs clearing only in its first four pixels.
+    bool limited_clearing_ = false;
     uint32_t line_ = 0;
     unsigned char* rows_[3] = {};  // the template rows
     float* acc_[6] = {};

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <type_traits>
 
 #include "RstContext.h"
 #include "RstCreateGuard.h"
@@ -52,13 +53,13 @@ float slope_of(const Fit& f) { return f.vd > 0 ? float(double(float(f.y)) / doub
 
 // The window of one template from its fine values: detail or mean form.
 void predict(bool mean, const int32_t t[9], int32_t st, const Fit& f, float m, const int32_t fine[36], float scale, float window[36]) {
-    const float base = (float(st) - m * float(f.sd)) * kNinth;
+    const float base = (float(st) - m * float(f.sd)) * kNinth, gain = scale * m;
+    float anchors[9];
+    for (int k = 0; k < 9; ++k) anchors[k] = mean ? base : float(t[k]) - m * float(f.d[k]);
+#pragma GCC unroll 6
     for (int u = 0; u < 6; ++u)
-        for (int v = 0; v < 6; ++v) {
-            const int k = (u / 2) * 3 + v / 2;
-            const float anchor = mean ? base : float(t[k]) - m * float(f.d[k]);
-            window[u * 6 + v] = anchor + scale * m * float(fine[u * 6 + v]);
-        }
+#pragma GCC unroll 6
+        for (int v = 0; v < 6; ++v) window[u * 6 + v] = anchors[(u / 2) * 3 + v / 2] + gain * float(fine[u * 6 + v]);
 }
 
 // Checks both inputs of a refinement stage.
@@ -91,7 +92,9 @@ RstRead* make_stage(const std::vector<RstRead*>& inputs, const LciOptions* optio
 class ScaleMatch : public RstScaleLCI {
 public:
     ScaleMatch(const std::vector<RstRead*>& inputs, const LciOptions& o, int samples, bool mean)
-        : RstScaleLCI(inputs, o, samples, mean, 8, samples == 1 ? "RstScaleLCI8_5To6::initiate ()" : "RstScaleLCI8x3_5To6::initiate ()") {}
+        : RstScaleLCI(inputs, o, samples, mean, 8, samples == 1 ? "RstScaleLCI8_5To6::initiate ()" : "RstScaleLCI8x3_5To6::initiate ()") {
+        limited_clearing_ = true;
+    }
 
 private:
     bool advance(uint32_t k) override {
@@ -101,7 +104,7 @@ private:
                 if (!fetch(0, rows_[r])) return false;
             for (int r = 0; r < 8; ++r)
                 if (!fetch(1, est_[size_t(r)])) return false;
-            for (float* a : acc_) std::fill(a, a + out_len_, 0.0f);
+            clear_accumulation();
             pass(0);
             return true;
         }
@@ -119,43 +122,37 @@ private:
     void emit(unsigned char* line) const override { normalise(line, 0.0f); }
 
     // The block of the patch at ring row row0, sample column col0 (pixel units) of channel c.
-    template <int N>
-    void block(const int32_t (&weights)[3][N], int c, uint32_t row0, uint32_t col0, Fit& f) const {
+    // The area sums of a patch under weights (cells x samples), rows first. The tables are
+    // template arguments and the loops unrolled so that their many zero weights cost nothing:
+    // this is the stage's innermost work.
+    template <const auto& weights>
+    void area_sums(int c, uint32_t row0, uint32_t col0, int32_t* out) const {
+        constexpr int cells = int(std::extent_v<std::remove_reference_t<decltype(weights)>, 0>);
+        constexpr int n = int(std::extent_v<std::remove_reference_t<decltype(weights)>, 1>);
         const size_t s = size_t(samples_);
-        int32_t across[N][3];
-        for (int r = 0; r < N; ++r) {
+        int32_t across[n][cells];
+#pragma GCC unroll 8
+        for (int r = 0; r < n; ++r) {
             const unsigned char* row = est_[row0 + r] + size_t(col0) * s + c;
-            for (int x = 0; x < 3; ++x) {
+            int32_t samples[n];
+#pragma GCC unroll 8
+            for (int q = 0; q < n; ++q) samples[q] = row[q * s];
+#pragma GCC unroll 8
+            for (int x = 0; x < cells; ++x) {
                 int32_t v = 0;
-                for (int q = 0; q < N; ++q) v += weights[x][q] * row[q * s];
+#pragma GCC unroll 8
+                for (int q = 0; q < n; ++q) v += weights[x][q] * samples[q];
                 across[r][x] = v;
             }
         }
-        for (int y = 0; y < 3; ++y)
-            for (int x = 0; x < 3; ++x) {
+#pragma GCC unroll 8
+        for (int y = 0; y < cells; ++y)
+#pragma GCC unroll 8
+            for (int x = 0; x < cells; ++x) {
                 int32_t v = 0;
-                for (int r = 0; r < N; ++r) v += weights[y][r] * across[r][x];
-                f.d[y * 3 + x] = v;
-            }
-    }
-
-    template <int N>
-    void fine(const int32_t (&weights)[6][N], int c, uint32_t row0, uint32_t col0, int32_t out[36]) const {
-        const size_t s = size_t(samples_);
-        int32_t across[N][6];
-        for (int r = 0; r < N; ++r) {
-            const unsigned char* row = est_[row0 + r] + size_t(col0) * s + c;
-            for (int v = 0; v < 6; ++v) {
-                int32_t sum = 0;
-                for (int q = 0; q < N; ++q) sum += weights[v][q] * row[q * s];
-                across[r][v] = sum;
-            }
-        }
-        for (int u = 0; u < 6; ++u)
-            for (int v = 0; v < 6; ++v) {
-                int32_t sum = 0;
-                for (int r = 0; r < N; ++r) sum += weights[u][r] * across[r][v];
-                out[u * 6 + v] = sum;
+#pragma GCC unroll 8
+                for (int r = 0; r < n; ++r) v += weights[y][r] * across[r][x];
+                out[y * cells + x] = v;
             }
     }
 
@@ -171,9 +168,9 @@ private:
 
     void fit_at(bool is_narrow, int c, uint32_t row0, uint32_t col0, const int32_t t[9], int32_t st, Fit& f) const {
         if (is_narrow)
-            block(kNarrowBlock, c, row0, col0, f);
+            area_sums<kNarrowBlock>(c, row0, col0, f.d);
         else
-            block(kWideBlock, c, row0, col0, f);
+            area_sums<kWideBlock>(c, row0, col0, f.d);
         finish_fit(f, t, st);
     }
 
@@ -182,9 +179,9 @@ private:
         int32_t fv[36] = {};
         if (m != 0) {
             if (is_narrow)
-                fine(kNarrowFine, c, row0, col0, fv);
+                area_sums<kNarrowFine>(c, row0, col0, fv);
             else
-                fine(kWideFine, c, row0, col0, fv);
+                area_sums<kWideFine>(c, row0, col0, fv);
         }
         float window[36];
         predict(mean_, t, st, f, m, fv, 1.0f, window);
@@ -228,7 +225,10 @@ private:
 class SameScale : public RstScaleLCI {
 public:
     SameScale(const std::vector<RstRead*>& inputs, const LciOptions& o, int samples, bool mean, bool first)
-        : RstScaleLCI(inputs, o, samples, mean, 6, texts(samples, first)), first_(first) {}
+        : RstScaleLCI(inputs, o, samples, mean, 6, texts(samples, first)), first_(first) {
+        // The first stage skips untextured templates, so no footprint is sure to come first.
+        limited_clearing_ = !first;
+    }
 
     bool initiate() override {
         if (!RstScaleLCI::initiate()) return false;
@@ -258,7 +258,7 @@ private:
                 if (!fetch(0, rows_[r])) return false;
             for (int r = 0; r < 6; ++r)
                 if (!fetch(1, est_[size_t(r)])) return false;
-            for (float* a : acc_) std::fill(a, a + out_len_, 0.0f);
+            clear_accumulation();
             if (first_) std::fill(count_store_.begin(), count_store_.end(), kAllFromEstimate);
             pass();
             return true;

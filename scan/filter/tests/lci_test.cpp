@@ -276,6 +276,37 @@ TEST(LciStages, SecondSameScaleStageKeepsEachPixelsMeanInTheDetailForm) {
     }
 }
 
+TEST(LciStages, LimitedClearingGivesTheSumsOfWholeRows) {
+    // The 5:6 and second 6:6 stages write the corner of each footprint that comes first there
+    // and clear only a row's first four pixels; stale sums left anywhere else would show here,
+    // on random images (both curves in play) and again after a reset.
+    for (int rgb = 0; rgb < 2; ++rgb)
+        for (int mean = 0; mean < 2; ++mean)
+            for (int stage : {0, 2})
+                for (const auto& [w, h] : {std::pair{5u, 5u}, {9u, 7u}, {14u, 11u}}) {
+                    const int s = rgb ? 3 : 1;
+                    const Image src = random_image(w, h, s, w * 7 + h), est = random_image(2 * w, 2 * h, s, w + h * 5);
+                    auto run = [&](bool whole) {
+                        RstRead* r = kStages[rgb][mean][stage]({source_of(src), source_of(est)}, false, &kCommand);
+                        auto* lci = dynamic_cast<RstScaleLCI*>(r);
+                        if (!lci) {
+                            ADD_FAILURE() << "no refinement stage";
+                            if (r) r->release();
+                            return std::pair{Bytes(), Bytes()};
+                        }
+                        if (whole) lci->clear_whole_rows();
+                        Bytes first;
+                        for (const Bytes& l : drain(r)) first.insert(first.end(), l.begin(), l.end());
+                        r->reset();
+                        return std::pair{first, pixels_of(r)};
+                    };
+                    const auto limited = run(false), whole = run(true);
+                    ASSERT_EQ(limited.first.size(), size_t(4) * w * h * s);
+                    EXPECT_EQ(limited.first, whole.first) << rgb << mean << stage << " " << w << "x" << h;
+                    EXPECT_EQ(limited.second, whole.second) << rgb << mean << stage << " " << w << "x" << h << " after reset";
+                }
+}
+
 TEST(LciStages, ShortInputsEndTheOutput) {
     // The 5:6 stage reads 3 + 8 lines first, the 6:6 stages 3 + 6; then one source line and
     // (from the second pass on) two estimate lines every second output line.

@@ -22,8 +22,9 @@ public:
 
 // 0, or kStiFailure (transport), kStiNotReady, kStiInUse, kStiInvalidArg. On failure the block
 // always carries status 2 with a reason in sense bytes 4-6, except for kStiInUse. An answer
-// longer than the block can take is refused unread, and so is one that keeps coming past the
-// exchange's deadline; the pipe is then restarted.
+// longer than the block can take fills the block, its rest is read away and the execution
+// fails; an answer that keeps coming past the exchange's deadline is left and the pipe
+// restarted.
 [[nodiscard]] DWORD StiExecuteBlock(StiCommandBlock& block, StiPipe& pipe);
 
 constexpr int kStiBusyBudget = 40;
@@ -33,3 +34,5 @@ constexpr DWORD kStiBusyWaitMs = 1000;
 // An exchange ends this long after it began on the platform clock, plus the busy waits it
 // made: as long as a silent device is given, however the device spreads its bytes.
 constexpr DWORD kStiExchangeMs = kStiReadAttempts * kStiPollMs;
+// The surplus of an overlong answer is read away in pieces of at most this many bytes.
+constexpr size_t kStiDrainPiece = 0x80000;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -32,6 +33,17 @@ bool readFull(StiPipe& pipe, BYTE* data, size_t length, const Deadline& deadline
         if (!pipe.read(data + done, length - done, got, wait)) return false;
         if (got == 0 && ++empty >= kStiReadAttempts) return false;
         done += got;
+    }
+    return true;
+}
+
+// Reads and throws away count bytes, a piece at a time.
+bool drain(StiPipe& pipe, size_t count, const Deadline& deadline) {
+    std::vector<BYTE> piece(std::min(count, kStiDrainPiece));
+    while (count) {
+        const size_t n = std::min(count, piece.size());
+        if (!readFull(pipe, piece.data(), n, deadline)) return false;
+        count -= n;
     }
     return true;
 }
@@ -75,15 +87,16 @@ DWORD StiExecuteBlock(StiCommandBlock& b, StiPipe& pipe) {
         if (b.Status == kStiStatusGood) {
             if (hasIn) {
                 const DWORD capacity = stiGetLE32(b.DataInCapacity);
-                if (reported > capacity) {
-                    // More than the command can take fails whatever it holds; reading it away
-                    // would let the device hold the channel for as long as it likes.
+                const DWORD take = std::min(reported, capacity);
+                if (take && !readFull(pipe, static_cast<BYTE*>(stiGetAddress(b.DataIn)), take, deadline)) {
                     result = kStiFailure;
                     outOfStep = true;
-                } else if (reported &&
-                           !readFull(pipe, static_cast<BYTE*>(stiGetAddress(b.DataIn)), reported, deadline)) {
+                } else if (reported > capacity) {
+                    // More than the command can take fails whatever it holds; the rest is read
+                    // away so that the next command finds the channel in step, within the
+                    // exchange's deadline, so a device cannot hold the channel by it.
                     result = kStiFailure;
-                    outOfStep = true;
+                    outOfStep = !drain(pipe, reported - capacity, deadline);
                 }
             }
             break;

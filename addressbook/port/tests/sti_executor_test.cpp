@@ -101,7 +101,11 @@ TEST_F(Executor, FailuresLeaveAReasonAndTheChannelInStep) {
         }
         EXPECT_EQ(p.unread(), 0u) << int(c.fault);
         if (c.fault == Fault::Overlong) {
-            EXPECT_EQ(p.restarts, 1) << "refused, not read away";
+            // The block takes what fits and the rest is read away: the channel stays in step
+            // without a restart.
+            EXPECT_EQ(p.restarts, 0) << "read away, not restarted";
+            EXPECT_EQ(reply[10], 1) << "the answer's first bytes fill the block";
+            EXPECT_EQ(reply[11], 7);
         }
         auto next = query();
         EXPECT_EQ(StiExecuteBlock(next, p), 0u) << int(c.fault);
@@ -217,30 +221,55 @@ TEST_F(Executor, AnExchangeEndsAtItsDeadlineHoweverTheDeviceSpreadsItsBytes) {
     }
 }
 
-TEST_F(Executor, AnAnswerLongerThanTheBlockTakesIsRefusedUnread) {
+TEST_F(Executor, AnAnswerLongerThanTheBlockTakesFillsItAndIsReadAwayOrRefused) {
     struct Case {
         const char* what;
         std::vector<BYTE> bytes;
         DWORD result;
-        size_t taken;  // the header, and the sense bytes the block has room for
+        size_t taken;  // the header and what was read of the rest
+        uint64_t elapsedMs;
+        int restarts;
     };
     const Case cases[] = {
-        {"data past the capacity", answer(kStiCmdBookRequest, 0, 0x7FFFFFFF, 4096), kStiFailure, 8},
+        // The block takes its 18 bytes and the megabyte past them is read away in two pieces.
+        {"data past the capacity", answer(kStiCmdBookRequest, 0, 18 + 1000000, 18 + 1000000), kStiFailure,
+         8 + 18 + 1000000, 0, 0},
+        // Read away until the deadline, then left: a device cannot hold the channel by it.
+        {"data announced past what comes", answer(kStiCmdBookRequest, 0, 0x7FFFFFFF, 4096), kStiFailure, 8 + 4096,
+         kStiExchangeMs, 1},
         {"sense past its 32 bytes", answer(kStiCmdBookRequest, kStiStatusCheck, 0x7FFFFFFF, 4096), kStiNotReady,
-         8 + 32},
-        {"a stray answer", answer(kStiCmdBookSend, 0, 0x7FFFFFFF, 4096), kStiFailure, 8},
+         8 + 32, 0, 1},
+        {"a stray answer", answer(kStiCmdBookSend, 0, 0x7FFFFFFF, 4096), kStiFailure, 8, 0, 1},
     };
     for (const Case& c : cases) {
         ScriptedDevice device(*clock, {{c.bytes, 0}});
+        std::memset(reply, 0, sizeof reply);
         auto b = query();
         const uint64_t before = device.nowMs();
         EXPECT_EQ(StiExecuteBlock(b, device), c.result) << c.what;
         EXPECT_EQ(device.taken, c.taken) << c.what;
-        EXPECT_EQ(device.restarts, 1) << c.what;
-        EXPECT_EQ(device.nowMs() - before, 0u) << c.what;
+        EXPECT_EQ(device.restarts, c.restarts) << c.what;
+        EXPECT_EQ(device.nowMs() - before, c.elapsedMs) << c.what;
         EXPECT_EQ(b.Status, kStiStatusCheck) << c.what;
         EXPECT_EQ(b.Command, kStiCmdBookRequest) << c.what;
+        if (c.result == kStiFailure && c.taken > 8) {
+            EXPECT_EQ(reply[0], 0x5A) << c.what << ": the block holds the answer's first bytes";
+            EXPECT_EQ(reply[17], 0x5A) << c.what;
+        }
     }
+    // 100 bytes for a block of 64: 64 read into it, 36 drained, the execution failed.
+    std::vector<BYTE> hundred = answer(kStiCmdBookRequest, 0, 100, 100);
+    for (size_t i = 8; i < hundred.size(); ++i) hundred[i] = BYTE(i - 8);
+    ScriptedDevice device(*clock, {{hundred, 0}});
+    BYTE block[64] = {};
+    auto b = query();
+    stiPutAddress(b.DataIn, block);
+    stiPutLE32(b.DataInCapacity, sizeof block);
+    EXPECT_EQ(StiExecuteBlock(b, device), kStiFailure);
+    EXPECT_EQ(device.taken, 108u);
+    EXPECT_EQ(device.restarts, 0);
+    EXPECT_EQ(block[0], 0);
+    EXPECT_EQ(block[63], 63);
 }
 
 }  // namespace

@@ -69,7 +69,7 @@ const WString* slotField(const std::vector<WString>& fields, const int assignmen
 
 // A record of the destination from one row: 0, or ABIF_E_MEMORY when it could not be stored.
 DWORD importRow(const std::vector<WString>& fields, int destination, CAbifData& source,
-                const int assignment[kCsvSlots]) {
+                const int assignment[kCsvSlots], int64_t now) {
     const WString* name = slotField(fields, assignment, 0);
     const WString* number = slotField(fields, assignment, 1);
     if (!name || !number || name->empty() || number->empty()) return ABIF_OK;
@@ -90,7 +90,7 @@ DWORD importRow(const std::vector<WString>& fields, int destination, CAbifData& 
         if (const WString* company = slotField(fields, assignment, 2)) ABIF_PUT(r, Company, *company);
         if (const WString* note = slotField(fields, assignment, 3)) ABIF_PUT(r, Note, *note);
         r.CommMode = 0;
-        r.UpdatedOn = nowSeconds();
+        r.UpdatedOn = now;
         const WString kept = ABIF_TEXT(r, FaxNumber);
         return !kept.empty() && allOf(kept, isNumberChar) ? source.myFax.Add(r) : ABIF_OK;
     }
@@ -122,10 +122,12 @@ BOOL CCSVFile::ReadString(std::basic_string<WCHAR>& line) {
     std::string bytes;
     line.clear();
     if (!ReadLineRaw(bytes)) return FALSE;
-    const UINT cp = codePageOf(m_nEncoding);
-    const int units = MultiByteToWideChar(cp, 0, bytes.data(), int(bytes.size()), nullptr, 0);
-    line.assign(size_t(units > 0 ? units : 0), WCHAR(0));
-    if (units > 0) MultiByteToWideChar(cp, 0, bytes.data(), int(bytes.size()), line.data(), units);
+    if (bytes.empty()) return TRUE;
+    // A byte gives at most one unit in both encodings: one conversion into room enough.
+    line.resize(bytes.size());
+    const int units =
+        MultiByteToWideChar(codePageOf(m_nEncoding), 0, bytes.data(), int(bytes.size()), line.data(), int(line.size()));
+    line.resize(size_t(units > 0 ? units : 0));
     return TRUE;
 }
 
@@ -275,6 +277,7 @@ DWORD ReadCsvAll(LPCWSTR path, int destination, CAbifData& source, const int col
         try {
             std::vector<WString> fields;
             bool title = firstRowIsTitle != FALSE;
+            const int64_t now = nowSeconds();
             for (;;) {
                 const LONG got = f.ReadLine(fields);
                 if (got == kCsvNoMemory) {
@@ -286,7 +289,7 @@ DWORD ReadCsvAll(LPCWSTR path, int destination, CAbifData& source, const int col
                     title = false;
                     continue;
                 }
-                if ((rc = importRow(fields, destination, source, columnAssignment))) break;
+                if ((rc = importRow(fields, destination, source, columnAssignment, now))) break;
             }
         } catch (const CFileException& e) {
             rc = fileErrorResult(LogImport, "ReadCsvAll", e);

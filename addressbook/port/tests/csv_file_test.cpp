@@ -5,6 +5,7 @@
 #include "bookport.h"
 #include "child_pipes.h"
 #include "csv_file.h"
+#include "sim_device.h"
 
 #include "test_child.h"
 #include "test_command.h"
@@ -462,6 +463,57 @@ TEST_F(CsvExport, AKilledExportLeavesTheOldOrTheNewFile) {
         const std::string now = bytesOf(kOut);
         ASSERT_TRUE(now == old || now == fresh) << now.size();
     }
+}
+
+// The round trip through the simulated device: the parent imports a CSV file as device fax
+// entries and writes them to the device, a second process reads the device's book and exports
+// its fax entries, which python3's csv reads as the imported rows.
+constexpr DWORD kNoWindow = 0x800;
+constexpr char16_t kDeviceName[] = u"Corvane M714e Scanner";
+
+TEST(CsvChild, ReadsTheDeviceAndExports) {
+    if (!m714e::test::isChild()) GTEST_SKIP() << "run by CsvExport.ADeviceBookImportedInOneProcessExportsInAnother";
+    HMODULE m = LoadLibraryW(w(u"bookport.dll"));
+    ASSERT_NE(m, nullptr);
+    auto create = reinterpret_cast<HABIFDATA(WINAPI*)()>(GetProcAddress(m, "ABIFData_Create"));
+    auto destroy = reinterpret_cast<void(WINAPI*)(HABIFDATA)>(GetProcAddress(m, "ABIFData_Delete"));
+    auto read = reinterpret_cast<DWORD(WINAPI*)(LPWSTR, HABIFDATA, DWORD, LPCWSTR)>(GetProcAddress(m, "AbifDevice_ReadData"));
+    auto exportCsv = reinterpret_cast<DWORD(WINAPI*)(LPCWSTR, DWORD, HABIFDATA)>(GetProcAddress(m, "Abif_Export"));
+    ASSERT_TRUE(create && destroy && read && exportCsv);
+    std::u16string name(kDeviceName);
+    name.resize(64);
+    HABIFDATA book = create();
+    EXPECT_EQ(read(reinterpret_cast<LPWSTR>(name.data()), book, kNoWindow, nullptr), ABIF_OK);
+    EXPECT_EQ(exportCsv(w(kOut), abif::CsvExportDeviceFax, book), ABIF_OK);
+    destroy(book);
+    FreeLibrary(m);
+}
+
+TEST_F(CsvExport, ADeviceBookImportedInOneProcessExportsInAnother) {
+    m714e::test::installDevtunnel();
+    m714e::test::SimDevice device;
+    device.start();
+    writeBytes(kIn, "Name,Fax\r\n\"Smith, Anna\",044-123-45\r\nBob,*31#\r\nCaf\xE9,1\r\nPlus,+1\r\n\"Lee\",0-9\r\n");
+    abif::CAbifData imported;
+    ASSERT_EQ(abif::ReadCsvAll(w(kIn), abif::CsvToDeviceFax, imported, kNameNumber, TRUE), ABIF_OK);
+    ASSERT_EQ(imported.fax.count(), 3);
+    auto update = reinterpret_cast<DWORD(WINAPI*)(LPWSTR, HABIFDATA, HABIFDATA, HABIFDATA, DWORD, LPCWSTR)>(
+        GetProcAddress(module, "AbifDevice_UpdateData"));
+    ASSERT_NE(update, nullptr);
+    ASSERT_EQ(addFax(data, imported.fax.count(), imported.fax.all().data()), ABIF_OK);
+    HABIFDATA empty = create(), result = create();
+    std::u16string name(kDeviceName);
+    name.resize(64);
+    EXPECT_EQ(update(reinterpret_cast<LPWSTR>(name.data()), empty, data, result, kNoWindow, nullptr), ABIF_OK);
+    destroy(empty);
+    destroy(result);
+    const pid_t child = m714e::test::spawnChild("CsvChild.ReadsTheDeviceAndExports");
+    ASSERT_GT(child, 0);
+    ASSERT_EQ(m714e::test::waitChild(child, 60000), 0);
+    EXPECT_EQ(pythonReads(kOut, "cp1252"),
+              hexed({{u"1", u"Smith, Anna", u"044-123-45"}, {u"2", u"Bob", u"*31#"}, {u"3", u"Lee", u"0-9"}}));
+    device.stop();
+    m714e::test::removeDevtunnel();
 }
 
 }  // namespace

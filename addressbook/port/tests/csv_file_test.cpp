@@ -224,8 +224,8 @@ Records imported(const abif::CAbifData& d, int destination) {
     switch (destination) {
     case abif::CsvToPcFax:
         for (const CAbifMyFaxData& r : d.myFax.all()) {
-            EXPECT_EQ(r.Id, id++);
-            EXPECT_EQ(r.CommMode, 0);
+            EXPECT_EQ(WORD(r.Id), id++);
+            EXPECT_EQ(int(r.CommMode), 0);
             EXPECT_LE(std::abs(r.UpdatedOn - int64_t(std::time(nullptr))), 5);
             EXPECT_EQ(TEXT_OF(r, Reserved), u"");
             out.push_back({TEXT_OF(r, Name), TEXT_OF(r, FaxNumber), TEXT_OF(r, Company), TEXT_OF(r, Note)});
@@ -233,13 +233,13 @@ Records imported(const abif::CAbifData& d, int destination) {
         break;
     case abif::CsvToDeviceEMail:
         for (const CAbifEMailData& r : d.eMail.all()) {
-            EXPECT_EQ(r.Id, id++);
+            EXPECT_EQ(WORD(r.Id), id++);
             out.push_back({TEXT_OF(r, Name), TEXT_OF(r, Address)});
         }
         break;
     default:
         for (const CAbifFaxData& r : d.fax.all()) {
-            EXPECT_EQ(r.Id, id++);
+            EXPECT_EQ(WORD(r.Id), id++);
             out.push_back({TEXT_OF(r, Name), TEXT_OF(r, FaxNumber)});
         }
     }

@@ -2,6 +2,7 @@
 // checked before its fields are used.
 #include "csv_file.h"
 
+#include "abif_entries.h"
 #include "abif_file_error.h"
 #include "abif_log.h"
 
@@ -21,46 +22,6 @@ constexpr WCHAR kLf = 0x0A;
 
 UINT codePageOf(int encoding) { return encoding == CsvUtf8 ? CP_UTF8 : CP_ACP; }
 
-// A field's text: its units up to the terminator. Records are packed, so fields are reached
-// through bytes.
-WString fieldText(const void* field, size_t units) {
-    WString s(units, WCHAR(0));
-    std::memcpy(s.data(), field, units * sizeof(WCHAR));
-    s.resize(std::char_traits<WCHAR>::length(s.c_str()));
-    return s;
-}
-
-// The text cut to the field's room, its terminator after it; the record was zeroed.
-void putField(void* field, size_t units, const WString& s) {
-    std::memcpy(field, s.data(), std::min(s.size(), units - 1) * sizeof(WCHAR));
-}
-
-#define ABIF_FIELD_UNITS(r, f) (sizeof((r).f) / sizeof(WCHAR))
-#define ABIF_PUT(r, f, s) putField((r).f, ABIF_FIELD_UNITS(r, f), (s))
-#define ABIF_TEXT(r, f) fieldText((r).f, ABIF_FIELD_UNITS(r, f))
-
-bool allOf(const WString& s, bool (*ok)(WCHAR)) {
-    for (WCHAR c : s) {
-        if (!ok(c)) return false;
-    }
-    return true;
-}
-
-bool inText(WCHAR c, const char* set) { return c < 0x80 && c != 0 && std::strchr(set, char(c)); }
-bool isDigit(WCHAR c) { return c >= '0' && c <= '9'; }
-bool isPrintableAscii(WCHAR c) { return c >= 0x20 && c <= 0x7E; }
-bool isNumberChar(WCHAR c) { return isDigit(c) || inText(c, "*#:=-"); }
-bool isAddressChar(WCHAR c) {
-    return isDigit(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || inText(c, "@.-_");
-}
-
-int64_t nowSeconds() {
-    FILETIME ft;
-    GetSystemTimeAsFileTime(&ft);
-    const int64_t ticks = int64_t((uint64_t(ft.dwHighDateTime) << 32) | ft.dwLowDateTime);
-    return (ticks - 116444736000000000LL) / 10000000;
-}
-
 // The field of a slot, or null when the slot names no column of the record.
 const WString* slotField(const std::vector<WString>& fields, const int assignment[kCsvSlots], size_t slot) {
     const int column = assignment[slot];
@@ -75,32 +36,11 @@ DWORD importRow(const std::vector<WString>& fields, int destination, CAbifData& 
     if (!name || !number || name->empty() || number->empty()) return ABIF_OK;
     switch (destination) {
     case CsvToDeviceFaxPlain:
-    case CsvToDeviceFax: {
-        CAbifFaxData r{};
-        r.Id = WORD(source.fax.count() + 1);
-        ABIF_PUT(r, Name, *name);
-        ABIF_PUT(r, FaxNumber, *number);
-        return IsValidFaxRecord(r) ? source.fax.Add(r) : ABIF_OK;
-    }
-    case CsvToPcFax: {
-        CAbifMyFaxData r{};
-        r.Id = WORD(source.myFax.count() + 1);
-        ABIF_PUT(r, Name, *name);
-        ABIF_PUT(r, FaxNumber, *number);
-        if (const WString* company = slotField(fields, assignment, 2)) ABIF_PUT(r, Company, *company);
-        if (const WString* note = slotField(fields, assignment, 3)) ABIF_PUT(r, Note, *note);
-        r.CommMode = 0;
-        r.UpdatedOn = now;
-        const WString kept = ABIF_TEXT(r, FaxNumber);
-        return !kept.empty() && allOf(kept, isNumberChar) ? source.myFax.Add(r) : ABIF_OK;
-    }
-    case CsvToDeviceEMail: {
-        CAbifEMailData r{};
-        r.Id = WORD(source.eMail.count() + 1);
-        ABIF_PUT(r, Name, *name);
-        ABIF_PUT(r, Address, *number);
-        return IsValidEMailRecord(r) ? source.eMail.Add(r) : ABIF_OK;
-    }
+    case CsvToDeviceFax: return AddFaxEntry(source, *name, *number);
+    case CsvToPcFax:
+        return AddPcFaxEntry(source, *name, *number, slotField(fields, assignment, 2), slotField(fields, assignment, 3),
+                             now);
+    case CsvToDeviceEMail: return AddEMailEntry(source, *name, *number);
     default: return ABIF_OK;
     }
 }
@@ -234,16 +174,6 @@ DWORD CCSVFile::OpenForImport(LPCWSTR path, DWORD area, const char* where) {
         Abort();
         return fileErrorResult(area, where, failed);
     }
-}
-
-bool IsValidFaxRecord(const CAbifFaxData& r) {
-    const WString number = ABIF_TEXT(r, FaxNumber);
-    return !number.empty() && allOf(ABIF_TEXT(r, Name), isPrintableAscii) && allOf(number, isNumberChar);
-}
-
-bool IsValidEMailRecord(const CAbifEMailData& r) {
-    const WString address = ABIF_TEXT(r, Address);
-    return !address.empty() && allOf(ABIF_TEXT(r, Name), isPrintableAscii) && allOf(address, isAddressChar);
 }
 
 DWORD ReadCsvFirstLine(LPCWSTR path, std::vector<WString>& columns) {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "abif_data.h"
+#include "abif_entries.h"
 
 #include <afx.h>
 
@@ -57,9 +58,6 @@ public:
 // file error, ABIF_E_FAILED or ABIF_E_MEMORY (the records added until then staying).
 [[nodiscard]] DWORD ReadCsvAll(LPCWSTR path, int destination, CAbifData& source, const int columnAssignment[kCsvSlots],
                                BOOL firstRowIsTitle);
-
-bool IsValidFaxRecord(const CAbifFaxData& r);
-bool IsValidEMailRecord(const CAbifEMailData& r);
 
 // One category of data as CSV, the file made whole beside path before it replaces it; an
 // unknown kind makes an empty file. 0 or the file error.

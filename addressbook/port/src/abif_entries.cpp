@@ -21,9 +21,9 @@ bool isAddressChar(WCHAR c) {
     return isDigit(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || inText(c, "@.-_");
 }
 
-template <class T> DWORD appended(CArray2<T>& category, const T& r, bool* added) {
+template <class T> DWORD appended(CArray2<T>& category, const T& r, LONG* added) {
     const DWORD rc = category.Add(r);
-    if (rc == ABIF_OK && added) *added = true;
+    if (rc == ABIF_OK && added) ++*added;
     return rc;
 }
 
@@ -59,7 +59,7 @@ bool IsValidEMailRecord(const CAbifEMailData& r) {
 
 bool IsValidPcFaxNumber(const WString& number) { return !number.empty() && allOf(number, isNumberChar); }
 
-DWORD AddFaxEntry(CAbifData& d, const WString& name, const WString& number, bool* added) {
+DWORD AddFaxEntry(CAbifData& d, const WString& name, const WString& number, LONG* added) {
     if (name.empty()) return ABIF_OK;
     CAbifFaxData r{};
     r.Id = WORD(d.fax.count() + 1);
@@ -69,7 +69,7 @@ DWORD AddFaxEntry(CAbifData& d, const WString& name, const WString& number, bool
 }
 
 DWORD AddPcFaxEntry(CAbifData& d, const WString& name, const WString& number, const WString* company,
-                    const WString* note, int64_t now, bool* added) {
+                    const WString* note, int64_t now, LONG* added) {
     if (name.empty()) return ABIF_OK;
     CAbifMyFaxData r{};
     r.Id = WORD(d.myFax.count() + 1);
@@ -82,7 +82,7 @@ DWORD AddPcFaxEntry(CAbifData& d, const WString& name, const WString& number, co
     return IsValidPcFaxNumber(ABIF_TEXT(r, FaxNumber)) ? appended(d.myFax, r, added) : ABIF_OK;
 }
 
-DWORD AddEMailEntry(CAbifData& d, const WString& name, const WString& address, bool* added) {
+DWORD AddEMailEntry(CAbifData& d, const WString& name, const WString& address, LONG* added) {
     if (name.empty()) return ABIF_OK;
     CAbifEMailData r{};
     r.Id = WORD(d.eMail.count() + 1);

@@ -24,11 +24,11 @@ bool IsValidEMailRecord(const CAbifEMailData& r);
 // A PC-fax number: not empty, only digits and "*#:=-".
 bool IsValidPcFaxNumber(const WString& number);
 
-// Each: 0 when the record was appended (added set) or dropped by its checks, else the
+// Each: 0 when the record was appended (added counting it) or dropped by its checks, else the
 // category's ABIF_E_LIMIT or ABIF_E_MEMORY. Company and note may be null.
-[[nodiscard]] DWORD AddFaxEntry(CAbifData& d, const WString& name, const WString& number, bool* added = nullptr);
+[[nodiscard]] DWORD AddFaxEntry(CAbifData& d, const WString& name, const WString& number, LONG* added = nullptr);
 [[nodiscard]] DWORD AddPcFaxEntry(CAbifData& d, const WString& name, const WString& number, const WString* company,
-                                  const WString* note, int64_t now, bool* added = nullptr);
-[[nodiscard]] DWORD AddEMailEntry(CAbifData& d, const WString& name, const WString& address, bool* added = nullptr);
+                                  const WString* note, int64_t now, LONG* added = nullptr);
+[[nodiscard]] DWORD AddEMailEntry(CAbifData& d, const WString& name, const WString& address, LONG* added = nullptr);
 
 }  // namespace abif

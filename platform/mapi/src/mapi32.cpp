@@ -1,5 +1,4 @@
-// MAPI32's entry points over the simulation. Built a second time without MAPIFreeBuffer, as a
-// library a caller must refuse.
+// MAPI32's entry points over the simulation.
 #include "mapi_sim.h"
 
 extern "C" __declspec(dllexport) HRESULT WINAPI MAPIInitialize(LPVOID) { return plat::mapi::sim::initialize(); }
@@ -15,6 +14,4 @@ extern "C" __declspec(dllexport) SCODE WINAPI MAPIAllocateBuffer(ULONG size, LPV
     return plat::mapi::sim::allocateBuffer(size, out);
 }
 
-#ifndef M714E_MAPI_WITHOUT_FREE
 extern "C" __declspec(dllexport) ULONG WINAPI MAPIFreeBuffer(LPVOID buffer) { return plat::mapi::sim::freeBuffer(buffer); }
-#endif

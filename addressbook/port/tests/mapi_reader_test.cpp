@@ -1,10 +1,14 @@
 // The contact readers over the simulated Extended MAPI and Windows Address Book: a table of
 // fixture books and the records each import makes, the sources that fail or are cancelled,
 // and after every case the simulation's interfaces all released, its buffers freed, MAPI
-// uninitialised and the library unloaded.
+// uninitialised and the library unloaded; imported contacts go to the simulated device and are
+// read back by another process.
 #include "mapi_ctrl.h"
 
+#include "bookport.h"
 #include "plat_mapi_testing.h"
+#include "sim_device.h"
+#include "test_child.h"
 #include "win/plat.h"
 #include "win/plat_clock.h"
 
@@ -259,6 +263,83 @@ TEST_F(MapiReaders, TheWindowsAddressBookFromItsRegisteredLibrary) {
         const mt::Counts n = mt::counts();
         EXPECT_EQ(n.obtained, n.released);
     }
+}
+
+// Contacts imported from MAPI as device fax entries are written to the simulated device through
+// bookport's export; a second process reads the device's book back as the same entries.
+constexpr DWORD kNoWindow = 0x800;
+
+struct Library {
+    HMODULE m = LoadLibraryW(u"bookport.dll");
+    template <class F> F bind(const char* name) { return reinterpret_cast<F>(GetProcAddress(m, name)); }
+    ~Library() {
+        if (m) FreeLibrary(m);
+    }
+};
+
+Records deviceFaxOf(Library& lib, HABIFDATA h) {
+    auto count = lib.bind<LONG(WINAPI*)(HABIFDATA)>("ABIFData_GetCount_Fax");
+    auto getAt = lib.bind<DWORD(WINAPI*)(HABIFDATA, LONG, CAbifFaxData*)>("ABIFData_GetAt_Fax");
+    Records out;
+    for (LONG i = 0; i < count(h); ++i) {
+        CAbifFaxData r{};
+        EXPECT_EQ(getAt(h, i, &r), ABIF_OK);
+        out.push_back({std::u16string(1, char16_t(u'0' + r.Id)), TEXT_OF(r, Name), TEXT_OF(r, FaxNumber)});
+    }
+    return out;
+}
+
+const Records kImported = {{u"1", u"Ann", u"044-1"}, {u"2", u"Three", u"222-3"}, {u"3", u"Chosen", u"6"}};
+
+TEST(MapiChild, ReadsTheDevice) {
+    if (!m714e::test::isChild()) GTEST_SKIP() << "run by MapiDevice.ImportedContactsWrittenByOneProcessReadInAnother";
+    Library lib;
+    ASSERT_NE(lib.m, nullptr);
+    auto create = lib.bind<HABIFDATA(WINAPI*)()>("ABIFData_Create");
+    auto destroy = lib.bind<void(WINAPI*)(HABIFDATA)>("ABIFData_Delete");
+    auto read = lib.bind<DWORD(WINAPI*)(LPWSTR, HABIFDATA, DWORD, LPCWSTR)>("AbifDevice_ReadData");
+    WCHAR name[64] = {};
+    HABIFDATA book = create();
+    EXPECT_EQ(read(name, book, kNoWindow, nullptr), ABIF_OK);
+    EXPECT_EQ(deviceFaxOf(lib, book), kImported);
+    destroy(book);
+}
+
+TEST(MapiDevice, ImportedContactsWrittenByOneProcessReadInAnother) {
+    mt::reset();
+    ASSERT_TRUE(WriteProfileStringW(u"Mail", u"MAPIX", u"1"));
+    writeFile(mt::profileBook(), kFaxes);
+    mt::setSelection({"Ann", "Three", "Plus", "Subject"});
+    abif::CAbifData imported;
+    {
+        abif::CMapiXCtrl reader;
+        ASSERT_EQ(reader.Import(nullptr, nullptr, abif::MapiToDeviceFaxPlain, imported, nullptr, nullptr, nullptr), ABIF_OK);
+    }
+    m714e::test::installDevtunnel();
+    m714e::test::SimDevice device;
+    device.start();
+    Library lib;
+    ASSERT_NE(lib.m, nullptr);
+    auto create = lib.bind<HABIFDATA(WINAPI*)()>("ABIFData_Create");
+    auto destroy = lib.bind<void(WINAPI*)(HABIFDATA)>("ABIFData_Delete");
+    auto addFax = lib.bind<DWORD(WINAPI*)(HABIFDATA, LONG, const CAbifFaxData*)>("ABIFData_Add_Fax");
+    auto update = lib.bind<DWORD(WINAPI*)(LPWSTR, HABIFDATA, HABIFDATA, HABIFDATA, DWORD, LPCWSTR)>("AbifDevice_UpdateData");
+    HABIFDATA empty = create(), edited = create(), result = create();
+    ASSERT_EQ(addFax(edited, imported.fax.count(), imported.fax.all().data()), ABIF_OK);
+    EXPECT_EQ(deviceFaxOf(lib, edited), kImported);
+    WCHAR name[64] = {};
+    EXPECT_EQ(update(name, empty, edited, result, kNoWindow, nullptr), ABIF_OK);
+    for (HABIFDATA h : {empty, edited, result}) destroy(h);
+    const pid_t child = m714e::test::spawnChild("MapiChild.ReadsTheDevice");
+    ASSERT_GT(child, 0);
+    EXPECT_EQ(m714e::test::waitChild(child, 60000), 0);
+    device.stop();
+    m714e::test::removeDevtunnel();
+    WriteProfileStringW(u"Mail", nullptr, nullptr);
+    fs::remove(mt::profileBook());
+    const mt::Counts c = mt::counts();
+    EXPECT_EQ(c.obtained, c.released);
+    mt::reset();
 }
 
 }  // namespace

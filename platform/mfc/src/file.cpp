@@ -168,9 +168,15 @@ size_t CStdioFile::ReadLineBytes(char* out, size_t max) {
     size_t n = 0;
     while (n + 1 < max) {
         if (m_pos == m_end && !fill()) break;
-        const char c = char(m_buffer[m_pos++]);
-        out[n++] = c;
-        if (c == '\n') {
+        // Up to the piece's room, or through the next line feed in the buffer.
+        const size_t room = std::min(max - 1 - n, m_end - m_pos);
+        const BYTE* from = m_buffer + m_pos;
+        const void* lf = std::memchr(from, '\n', room);
+        const size_t take = lf ? size_t(static_cast<const BYTE*>(lf) - from) + 1 : room;
+        std::memcpy(out + n, from, take);
+        m_pos += take;
+        n += take;
+        if (lf) {
             if (m_bText && n >= 2 && out[n - 2] == '\r') out[--n - 1] = '\n';
             break;
         }

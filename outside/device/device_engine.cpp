@@ -304,6 +304,7 @@ std::vector<BYTE> Engine::bookCommand(BYTE cmd, const std::vector<BYTE>& p, BYTE
     BYTE word[4];
     for (int i = 0; i < 4; ++i) word[i] = BYTE(p[6 + i] ^ kPabDefaultScrambleKey[i]);
     const DWORD passcode = (DWORD(word[0]) << 24) | (DWORD(word[1]) << 16) | (DWORD(word[2]) << 8) | word[3];
+    if (lockKind != PabLockNone) std::copy(p.begin() + 6, p.begin() + 10, passcodeWord.begin());
 
     // One pass to check the shape and whether this is only the lock query.
     bool onlyLockQuery = lockKind == PabLockNone;

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cstddef>
+#include <array>
 #include <deque>
 #include <filesystem>
 #include <map>
@@ -71,6 +72,9 @@ public:
     }
     // Address book sends (0x51) answered, a faulted one included.
     int bookSends() const { return bookSendCount; }
+    // The passcode word of the last address book request that carried a lock kind, as it came
+    // on the wire (scrambled).
+    const std::array<BYTE, 4>& lastPasscodeWord() const { return passcodeWord; }
     // A page fault at the first read of feeder sheet `sheet` (1 is the first the device takes).
     void injectSheetFault(Fault f, int sheet);
     // A connection has ended: a unit it reserved ('@') is free again.
@@ -104,6 +108,7 @@ private:
     const void* reservedBy = nullptr;  // the connection that holds the unit, or none
     int commandCount = 0;
     int bookSendCount = 0;
+    std::array<BYTE, 4> passcodeWord{};
     struct SendFault {
         Fault fault;
         int from;  // the send count at which it starts

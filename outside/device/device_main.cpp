@@ -222,7 +222,8 @@ bool loadPaper(m714e::device::Engine& engine, bool glass, const std::string& val
 }
 
 // One control line: glass PAPER, feeder PAPER, press N, fault NAME[xN], book (the address book
-// sends answered so far) or status; the answer line.
+// sends answered so far), passcode (the last passcode word as it came on the wire) or status;
+// the answer line.
 std::string control(m714e::device::Engine& engine, const std::string& line) {
     const auto space = line.find(' ');
     const std::string verb = line.substr(0, space), arg = space == std::string::npos ? "" : line.substr(space + 1);
@@ -242,6 +243,12 @@ std::string control(m714e::device::Engine& engine, const std::string& line) {
     }
     if (verb == "fault") return injectNamedFault(engine, arg) ? "ok" : "refused: no fault " + arg;
     if (verb == "book" && arg.empty()) return "ok sends " + std::to_string(engine.bookSends());
+    if (verb == "passcode" && arg.empty()) {
+        char hex[16];
+        const auto& w = engine.lastPasscodeWord();
+        std::snprintf(hex, sizeof hex, "%02x%02x%02x%02x", w[0], w[1], w[2], w[3]);
+        return std::string("ok wire ") + hex;
+    }
     if (verb == "status" && arg.empty()) {
         std::string buttons;
         for (BYTE b : engine.pressedButtons()) buttons += (buttons.empty() ? "" : ",") + std::to_string(b);
@@ -256,7 +263,7 @@ int runControl(int argc, char** argv) {
     std::string line;
     for (int i = 2; i < argc; ++i) line += (i > 2 ? " " : "") + std::string(argv[i]);
     if (line.empty()) {
-        std::fprintf(stderr, "usage: m714e-device ctl glass|feeder PAPER | press N | fault NAME[xN|@k|/sendK[xN]]|clear | book | status\n");
+        std::fprintf(stderr, "usage: m714e-device ctl glass|feeder PAPER | press N | fault NAME[xN|@k|/sendK[xN]]|clear | book | passcode | status\n");
         return 2;
     }
     const auto path = m714e::device::controlSocketPath();
@@ -397,7 +404,7 @@ int main(int argc, char** argv) {
                              " [--panel-passcode N] [--scanfax-passcode N]"
                              " [--folder DIR] [--snmp-port N [--agent-lifetime SECONDS]]"
                              " [--address A [--model M] [--mac TEXT]]\n"
-                             "       m714e-device ctl glass|feeder PAPER | press N | fault NAME[xN|@k|/sendK[xN]]|clear | book | status\n"
+                             "       m714e-device ctl glass|feeder PAPER | press N | fault NAME[xN|@k|/sendK[xN]]|clear | book | passcode | status\n"
                              "       m714e-device chart A4|Letter|Legal DPI OUT.png\n");
         return 2;
     }

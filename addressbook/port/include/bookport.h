@@ -46,6 +46,10 @@ DWORD WINAPI AbifGADFile_Add(LPCWSTR path, HABIFDATA additions, DWORD flags);
 void* WINAPI AbifGADFile_Lock(LPCWSTR path);
 void WINAPI AbifGADFile_Unlock(void* lock);
 
+// One category of the container (kind 1 PC-fax entries, 2 device fax, 4 device e-mail) written
+// as a CSV file.
+DWORD WINAPI Abif_Export(LPCWSTR path, DWORD kind, HABIFDATA data);
+
 // The device categories of the container backed up to a file and restored from one.
 DWORD WINAPI Abif_PabBackup(LPCWSTR path, HABIFDATA data, DWORD flags);
 DWORD WINAPI Abif_PabRestore(LPCWSTR path, HABIFDATA data, DWORD flags);

@@ -151,6 +151,11 @@ void DebugLog::Result(bool ok, DWORD area, const char* format, ...) {
     va_end(a);
 }
 
+bool DebugLog::Above(DWORD area, LONG level) {
+    Config& c = config();
+    return c.level > level && (c.category & area) != 0;
+}
+
 void DebugLog::Reconfigure() {
     Config& c = rawConfig();
     std::lock_guard g(c.lock);

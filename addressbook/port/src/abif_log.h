@@ -26,6 +26,10 @@ public:
     // An information line on success, an error line on failure.
     static void Result(bool ok, DWORD area, const char* format, ...) __attribute__((format(printf, 3, 4)));
 
+    // Whether lines of the area are written at a level above `level` (a diagnostic the user
+    // turns on, such as a property dump).
+    static bool Above(DWORD area, LONG level);
+
     // Forgets the configuration so the next line reads the settings file again. For tests; a
     // running library configures its log once per process.
     static void Reconfigure();

@@ -5,6 +5,7 @@
 #include "abif_app.h"
 #include "abif_cipher.h"
 #include "abif_data.h"
+#include "csv_file.h"
 #include "device_job.h"
 #include "gad_file.h"
 #include "pab_backup.h"
@@ -202,6 +203,13 @@ extern "C" __declspec(dllexport) void WINAPI AbifGADFile_Unlock(void* lock) {
         if (!l.set.erase(lock)) return;
     }
     abif::CGADUtil::Unlock(static_cast<abif::CGADFile*>(lock));
+}
+
+extern "C" __declspec(dllexport) DWORD WINAPI Abif_Export(LPCWSTR path, DWORD kind, HABIFDATA h) {
+    CAbifData* d = checked(h);
+    if (!d) return ABIF_E_HANDLE;
+    if (!path) return ABIF_E_NULL;
+    return guarded([&] { return abif::ExportCsv(path, int(kind), *d); });
 }
 
 extern "C" __declspec(dllexport) DWORD WINAPI Abif_PabBackup(LPCWSTR path, HABIFDATA h, DWORD) {

@@ -77,6 +77,12 @@ template <class F> DWORD worker(const char* name, DWORD success, F&& body) {
     return rc;
 }
 
+}  // namespace
+
+void (*deviceLockedHook)() = nullptr;
+
+namespace {
+
 // Steps 1 to 3 of every job but the status query: the session opened and locked, and the
 // lock kind the packets carry with the passcode.
 PabCredentials openSession(CProgressDlg& d, const DeviceJob& job, CDevCtrl& ctl, int& step) {
@@ -84,6 +90,7 @@ PabCredentials openSession(CProgressDlg& d, const DeviceJob& job, CDevCtrl& ctl,
     d.CancelCheck();
     d.SetStep(++step);
     retrying(d, [&] { return ctl.Lock(); });
+    if (deviceLockedHook) deviceLockedHook();
     d.SetStep(++step);
     WORD lockKind = PabLockNone;
     must(ctl.CheckPasswordLock((job.flags & DevicePanelLock) != 0, lockKind));

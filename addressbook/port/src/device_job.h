@@ -41,6 +41,10 @@ struct DeviceJob {
     DWORD result = 0;
 };
 
+// Called in a job's worker once its session holds the device's lock; null but in tests that hold
+// a job there.
+extern void (*deviceLockedHook)();
+
 // Whether the step that gave `result` is sent again (after kRetryIntervalMs); every other
 // outcome but success raises its code. `elapsedMs`: since the step was first sent.
 bool NeedToRetry(DWORD result, const CProgressDlg& dialog, DWORD elapsedMs);

@@ -30,7 +30,6 @@ constexpr DWORD kEncodingBlowfish = 2;
 constexpr size_t kHeaderBytes = 64;
 constexpr size_t kDataHeadBytes = 16;
 constexpr size_t kPacketCount = 8;
-constexpr size_t kLinePiece = 128;
 constexpr char kLanguageLine[] = "PJL ENTER LANGUAGE=DOWNLOAD";
 
 // Header fields by offset.
@@ -212,24 +211,6 @@ void CPabFile::WriteString(LPCWSTR text) {
     Write(bytes.data(), UINT(bytes.size()));
 }
 
-BOOL CPabFile::ReadString(std::basic_string<WCHAR>& line) {
-    std::string bytes;
-    char piece[kLinePiece + 1];
-    for (;;) {
-        const size_t n = ReadLineBytes(piece, sizeof piece);
-        if (n == 0) break;
-        bytes.append(piece, n);
-        if (piece[n - 1] == '\n') break;
-    }
-    line.clear();
-    if (bytes.empty()) return FALSE;
-    if (bytes.back() == '\n') bytes.pop_back();
-    const int units = MultiByteToWideChar(CP_ACP, 0, bytes.data(), int(bytes.size()), nullptr, 0);
-    line.assign(size_t(units > 0 ? units : 0), WCHAR(0));
-    if (units > 0) MultiByteToWideChar(CP_ACP, 0, bytes.data(), int(bytes.size()), line.data(), units);
-    return TRUE;
-}
-
 DWORD CPabUtil::DoBackup(LPCWSTR path, const CAbifData& data) {
     std::vector<BYTE> bytes;
     try {
@@ -237,29 +218,9 @@ DWORD CPabUtil::DoBackup(LPCWSTR path, const CAbifData& data) {
     } catch (const std::bad_alloc&) {
         return ABIF_E_MEMORY;
     }
-    // Beside the target, so that the replace stays on its volume.
-    WCHAR unique[32];
-    _snwprintf(unique, 32, WTEXT(".%lx~"), static_cast<unsigned long>(GetCurrentThreadId()));
-    const WString side = WString(path) + unique;
     CPabFile f;
-    CFileException e;
-    if (!f.Open(side.c_str(), CFile::modeCreate | CFile::modeWrite | CFile::typeBinary | CFile::shareDenyWrite, &e))
-        return fileError("CPabUtil::DoBackup", e);
-    try {
-        f.Write(bytes.data(), UINT(bytes.size()));
-        f.Flush();
-        f.Close();
-    } catch (const CFileException& failed) {
-        f.Abort();
-        DeleteFileW(side.c_str());
-        return fileError("CPabUtil::DoBackup", failed);
-    }
-    if (!MoveFileExW(side.c_str(), path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        const CFileException failed(CFileException::OsErrorToException(LONG(GetLastError())), LONG(GetLastError()), path);
-        DeleteFileW(side.c_str());
-        return fileError("CPabUtil::DoBackup", failed);
-    }
-    return ABIF_OK;
+    return replaceWhole(path, f, CFile::modeCreate | CFile::modeWrite | CFile::typeBinary | CFile::shareDenyWrite,
+                        LogBackup, "CPabUtil::DoBackup", [&] { f.Write(bytes.data(), UINT(bytes.size())); });
 }
 
 DWORD CPabUtil::DoRestore(LPCWSTR path, CAbifData& data) {

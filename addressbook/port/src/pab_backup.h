@@ -22,7 +22,6 @@ void backupKey(BYTE key[kBackupKeyBytes]);
 class CPabFile : public CStdioFile {
 public:
     void WriteString(LPCWSTR text) override;
-    BOOL ReadString(std::basic_string<WCHAR>& line) override;
 };
 
 class CPabUtil {

@@ -63,6 +63,29 @@ TEST_F(L10N, StringsFollowTheLanguageRule) {
     }
 }
 
+// Each of the library's eleven languages holds every dialog and string itself, none of them
+// reached through a fallback.
+TEST_F(L10N, EveryLanguageHoldsEveryDialogAndString) {
+    const WORD languages[] = {1030, 1031, 1033, 1036, 1040, 1043, 1045, 1046, 1049, 1053, 3082};
+    const UINT strings[] = {IDS_OVERWRITE_FILE,    IDS_PASSCODE_WRONG,  IDS_OVERWRITE_DEVICE, IDS_GETTING_STATUS,
+                            IDS_CHECKING_PASSCODE, IDS_READING,         IDS_UPDATING,         IDS_CANCELLING,
+                            IDS_PERCENT,           IDS_REMAINING_TIME,  IDS_PANEL_LOCK_SET,   IDS_SCAN_FAX_LOCK_SET,
+                            IDS_IMPORT_FIELD,      IDS_IMPORT_CAPTION,  IDS_IMPORT_WELLS,     IDS_FOUR_DIGITS,
+                            IDS_CAPTION};
+    for (WORD language : languages) {
+        SCOPED_TRACE(language);
+        for (UINT dialog : {IDD_PROGRESS, IDD_PASSCODE})
+            EXPECT_NE(FindResourceExW(nullptr, RT_DIALOG, MAKEINTRESOURCEW(dialog), language), nullptr) << dialog;
+        setThreadLanguage(language);
+        for (UINT id : strings) {
+            EXPECT_NE(FindResourceExW(nullptr, RT_STRING, MAKEINTRESOURCEW(id / 16 + 1), language), nullptr) << id;
+            EXPECT_FALSE(L10NLoadString(id).empty()) << id;
+        }
+    }
+    setThreadLanguage(1031);
+    EXPECT_EQ(u(L10NLoadString(IDS_IMPORT_CAPTION)), u"In Adressbuch importieren");
+}
+
 TEST_F(L10N, ARegionalLanguageFindsItsOwnBeforeItsPrimary) {
     setThreadLanguage(2055);
     EXPECT_EQ(u(L10NLoadString(201)), u"Grüezi");

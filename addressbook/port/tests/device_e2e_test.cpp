@@ -1,12 +1,16 @@
 // Two processes on one simulated machine: a book written to the simulated device by one is read
-// back whole by the other, and a scan lock held by one keeps the other's short access off; what
+// back whole by the other, a scan lock held by one, or the lock a device call of one holds,
+// keeps the other's short access off; what
 // the device keeps is its owner's alone.
+#include "bookport.h"
 #include "dev_channel.h"
+#include "device_job.h"
 #include "pab_packets.h"
 #include "device_fixtures.h"
 #include "device_engine.h"
 #include "test_child.h"
 #include "test_files.h"
+#include "win/plat_clock.h"
 
 #include "record_text.h"
 
@@ -163,6 +167,71 @@ TEST(Device, ScanLockInAnotherProcessRefusesTheShortLock) {
     EXPECT_EQ(lib.command(StiOpLock, nullptr), 0u);  // free again once the scan ended
     EXPECT_EQ(lib.command(StiOpUnlock, nullptr), 0u);
     EXPECT_EQ(lib.command(StiOpClose, nullptr), 0u);
+}
+
+// Process B: a read through bookport that holds the device's lock until the parent lets it go.
+TEST(DeviceChild, HoldsTheLockInsideARead) {
+    if (!m714e::test::isChild()) GTEST_SKIP() << "run by Device.ALockHeldInsideAnotherProcessesCallRefusesOursAtOnce";
+    deviceLockedHook = [] {
+        std::ofstream(marker("locked")).put('1');
+        waitFor(marker("release"));
+    };
+    WCHAR name[64] = {};
+    CAbifData book;
+    EXPECT_EQ(DoDeviceReadData(name, book, DeviceNoWindow, nullptr), ABIF_OK);
+    deviceLockedHook = nullptr;
+    EXPECT_EQ(book.fax.count(), 1);
+}
+
+TEST(Device, ALockHeldInsideAnotherProcessesCallRefusesOursAtOnce) {
+    std::filesystem::remove(marker("locked"));
+    std::filesystem::remove(marker("release"));
+    m714e::test::installDevtunnel();
+    m714e::test::SimDevice dev;
+    dev.start();
+    const HMODULE m = LoadLibraryW(reinterpret_cast<LPCWSTR>(u"bookport.dll"));
+    ASSERT_NE(m, nullptr);
+    auto create = reinterpret_cast<HABIFDATA(WINAPI*)()>(GetProcAddress(m, "ABIFData_Create"));
+    auto destroy = reinterpret_cast<void(WINAPI*)(HABIFDATA)>(GetProcAddress(m, "ABIFData_Delete"));
+    auto addFax = reinterpret_cast<DWORD(WINAPI*)(HABIFDATA, LONG, const CAbifFaxData*)>(GetProcAddress(m, "ABIFData_Add_Fax"));
+    auto countFax = reinterpret_cast<LONG(WINAPI*)(HABIFDATA)>(GetProcAddress(m, "ABIFData_GetCount_Fax"));
+    auto read = reinterpret_cast<DWORD(WINAPI*)(LPWSTR, HABIFDATA, DWORD, LPCWSTR)>(GetProcAddress(m, "AbifDevice_ReadData"));
+    auto update = reinterpret_cast<DWORD(WINAPI*)(LPWSTR, HABIFDATA, HABIFDATA, HABIFDATA, DWORD, LPCWSTR)>(
+        GetProcAddress(m, "AbifDevice_UpdateData"));
+    ASSERT_TRUE(create && destroy && addFax && countFax && read && update);
+    WCHAR name[64] = {};
+    HABIFDATA empty = create(), one = create(), two = create(), result = create();
+    CAbifFaxData f{};
+    f.Id = 1;
+    setText(f.Name, "One");
+    setText(f.FaxNumber, "1");
+    ASSERT_EQ(addFax(one, 1, &f), ABIF_OK);
+    ASSERT_EQ(addFax(two, 1, &f), ABIF_OK);
+    f.Id = 2;
+    ASSERT_EQ(addFax(two, 1, &f), ABIF_OK);
+    ASSERT_EQ(update(name, empty, one, result, DeviceNoWindow, nullptr), ABIF_OK);
+
+    const pid_t child = m714e::test::spawnChild("DeviceChild.HoldsTheLockInsideARead");
+    ASSERT_GT(child, 0);
+    ASSERT_TRUE(waitFor(marker("locked")));
+    // A busy lock would be waited out on this clock: it stands still when nothing is waited.
+    auto clock = std::make_shared<plat::ManualClock>();
+    plat::setClock(clock);
+    const DWORD startTick = GetTickCount();
+    HABIFDATA target = create();
+    EXPECT_EQ(read(name, target, DeviceNoWindow, nullptr), ABIF_E_INUSE);
+    EXPECT_EQ(update(name, one, two, result, DeviceNoWindow, nullptr), ABIF_E_INUSE);
+    EXPECT_EQ(GetTickCount(), startTick);
+    plat::setClock(nullptr);
+    std::ofstream(marker("release")).put('1');
+    EXPECT_EQ(m714e::test::waitChild(child, 60000), 0);
+    // The refused update wrote nothing; once B ended, A's calls pass.
+    EXPECT_EQ(read(name, target, DeviceNoWindow, nullptr), ABIF_OK);
+    EXPECT_EQ(countFax(target), 1);
+    EXPECT_EQ(update(name, one, two, result, DeviceNoWindow, nullptr), ABIF_OK);
+    EXPECT_EQ(countFax(result), 2);
+    for (HABIFDATA h : {empty, one, two, result, target}) destroy(h);
+    FreeLibrary(m);
 }
 
 }  // namespace

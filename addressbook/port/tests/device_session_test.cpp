@@ -577,6 +577,15 @@ TEST_F(DeviceSession, GivenPasscodesAndDeviceNames) {
         HABIFDATA target = book();
         EXPECT_EQ(x.read(deviceName(), target, kNoWindow, passcode), c.result);
     }
+    // "0123" is the word 00 00 00 7B before the scramble: on the wire each byte is that byte
+    // exclusive-or the format's key byte.
+    WCHAR leadingZero[8];
+    setTextUnits(leadingZero, 8, "0123");
+    ASSERT_EQ(x.certify(deviceName(), 0x3, leadingZero), ABIF_OK);
+    const BYTE plain[4] = {0x00, 0x00, 0x00, 0x7B}, key[4] = {0x5A, 0xC3, 0x96, 0x3C};
+    char wire[9];
+    for (int i = 0; i < 4; ++i) std::snprintf(wire + 2 * i, 3, "%02x", plain[i] ^ key[i]);
+    EXPECT_EQ(ctl("passcode"), "ok wire " + std::string(wire) + "\n");
     // An empty name is the default name, its terminator and nothing past them.
     WCHAR name[64];
     std::fill(std::begin(name), std::end(name), WCHAR(0x7777));

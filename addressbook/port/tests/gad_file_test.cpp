@@ -5,6 +5,7 @@
 #include "record_text.h"
 #include "sim_device.h"
 
+#include "child_pipes.h"
 #include "test_child.h"
 #include "test_python.h"
 #include "win/plat.h"
@@ -31,6 +32,9 @@
 namespace {
 
 namespace fs = std::filesystem;
+using m714e::test::ChildPipes;
+using m714e::test::childEnds;
+using m714e::test::waitForRelease;
 
 constexpr char16_t kPath[] = u"C:\\Books\\pcfax.qad";
 fs::path file() { return plat::hostPath(kPath); }
@@ -358,43 +362,6 @@ TEST_F(GADFile, ALockKeepsWritersOutInItsOwnProcess) {
     unlock(held);
     EXPECT_EQ(write(path(), other, 0), ABIF_OK);
     EXPECT_EQ(lock(reinterpret_cast<LPCWSTR>(u"C:\\Books\\no such folder\\x.qad")), nullptr);
-}
-
-// The cross-process cases: a child started from this program holds a lock, holds a write inside
-// its range lock, or writes until it is killed, and the parent meets it through the exports.
-struct ChildPipes {
-    int toParent[2] = {-1, -1}, toChild[2] = {-1, -1};
-    pid_t pid = -1;
-    bool start(const char* test) {
-        if (::pipe2(toParent, O_CLOEXEC) || ::pipe2(toChild, O_CLOEXEC)) return false;
-        ::fcntl(toParent[1], F_SETFD, 0);
-        ::fcntl(toChild[0], F_SETFD, 0);
-        pid = m714e::test::spawnChild(
-            test, {"M714E_GAD_CHILD_FDS=" + std::to_string(toParent[1]) + "," + std::to_string(toChild[0])});
-        ::close(toParent[1]);
-        ::close(toChild[0]);
-        char c = 0;
-        return pid > 0 && ::read(toParent[0], &c, 1) == 1;
-    }
-    // Lets the child go on and waits for it: its exit status.
-    int finish() {
-        ::close(toChild[1]);
-        const int status = pid > 0 ? m714e::test::waitChild(pid) : -1;
-        ::close(toParent[0]);
-        return status;
-    }
-};
-
-// The child's ends of its pipes; false when not started by a parent case.
-bool childEnds(int& ready, int& release) {
-    const char* fds = std::getenv("M714E_GAD_CHILD_FDS");
-    return fds && std::sscanf(fds, "%d,%d", &ready, &release) == 2;
-}
-
-void waitForRelease(int release) {
-    char c;
-    while (::read(release, &c, 1) > 0) {
-    }
 }
 
 abif::CAbifData bookOf(std::initializer_list<const char*> names) {

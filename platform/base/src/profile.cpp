@@ -592,6 +592,10 @@ extern "C" DWORD WINAPI GetProfileStringW(LPCWSTR lpAppName, LPCWSTR lpKeyName, 
     return GetPrivateProfileStringW(lpAppName, lpKeyName, lpDefault, lpReturnedString, nSize, u"win.ini");
 }
 
+extern "C" UINT WINAPI GetProfileIntW(LPCWSTR lpAppName, LPCWSTR lpKeyName, INT nDefault) {
+    return GetPrivateProfileIntW(lpAppName, lpKeyName, nDefault, u"win.ini");
+}
+
 extern "C" BOOL WINAPI WriteProfileStringW(LPCWSTR lpAppName, LPCWSTR lpKeyName, LPCWSTR lpString) {
     return WritePrivateProfileStringW(lpAppName, lpKeyName, lpString, u"win.ini");
 }

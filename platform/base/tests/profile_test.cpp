@@ -214,6 +214,10 @@ TEST_F(ProfileTest, BareNamesLiveInTheWindowsFolder) {
     WCHAR buf[64];
     EXPECT_EQ(GetProfileStringW(u"devices", u"printer", u"", buf, 64), 14u);
     EXPECT_EQ(std::u16string(buf), u"winspool,Ne00:");
+    EXPECT_EQ(GetProfileIntW(u"Mail", u"MAPIX", 0), 0u);
+    ASSERT_TRUE(WriteProfileStringW(u"Mail", u"MAPIX", u"1"));
+    EXPECT_EQ(GetProfileIntW(u"mail", u"mapix", 0), 1u);
+    EXPECT_EQ(GetProfileIntW(u"Mail", u"Missing", 7), 7u);
     EXPECT_TRUE(fs::exists(plat::hostPath(u"C:\\Windows\\win.ini")));
     EXPECT_FALSE(WritePrivateProfileStringW(u"S", u"k", u"v", u"C:\\NoDir\\x.ini"));
     EXPECT_EQ(GetLastError(), (DWORD)ERROR_PATH_NOT_FOUND);

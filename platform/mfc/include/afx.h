@@ -104,8 +104,14 @@ public:
     // Up to max - 1 bytes, up to and including a line feed, terminated; the bytes stored (0 at the
     // end of the file). In text mode a CR before the LF is dropped.
     size_t ReadLineBytes(char* out, size_t max);
+    // The next line's bytes without its line end, read in pieces of at most 128 bytes into a
+    // buffer that grows geometrically; FALSE at the end of the file with nothing read.
+    BOOL ReadLineRaw(std::string& bytes);
 
 protected:
+    // The bytes as they are, each LF as CR LF in text mode.
+    void WriteText(const char* bytes, size_t count);
+
     bool m_bText = false;
 
 private:

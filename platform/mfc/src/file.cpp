@@ -168,9 +168,15 @@ size_t CStdioFile::ReadLineBytes(char* out, size_t max) {
     size_t n = 0;
     while (n + 1 < max) {
         if (m_pos == m_end && !fill()) break;
-        const char c = char(m_buffer[m_pos++]);
-        out[n++] = c;
-        if (c == '\n') {
+        // Up to the piece's room, or through the next line feed in the buffer.
+        const size_t room = std::min(max - 1 - n, m_end - m_pos);
+        const BYTE* from = m_buffer + m_pos;
+        const void* lf = std::memchr(from, '\n', room);
+        const size_t take = lf ? size_t(static_cast<const BYTE*>(lf) - from) + 1 : room;
+        std::memcpy(out + n, from, take);
+        m_pos += take;
+        n += take;
+        if (lf) {
             if (m_bText && n >= 2 && out[n - 2] == '\r') out[--n - 1] = '\n';
             break;
         }
@@ -179,36 +185,53 @@ size_t CStdioFile::ReadLineBytes(char* out, size_t max) {
     return n;
 }
 
+void CStdioFile::WriteText(const char* bytes, size_t count) {
+    if (!m_bText) {
+        Write(bytes, UINT(count));
+        return;
+    }
+    std::vector<char> out;
+    out.reserve(count * 2);
+    for (size_t i = 0; i < count; ++i) {
+        if (bytes[i] == '\n') out.push_back('\r');
+        out.push_back(bytes[i]);
+    }
+    Write(out.data(), UINT(out.size()));
+}
+
 void CStdioFile::WriteString(LPCWSTR text) {
     const int units = int(std::char_traits<WCHAR>::length(text));
     const int bytes = WideCharToMultiByte(CP_ACP, 0, text, units, nullptr, 0, nullptr, nullptr);
     std::vector<char> ansi(size_t(bytes) + 1);
     WideCharToMultiByte(CP_ACP, 0, text, units, ansi.data(), bytes, nullptr, nullptr);
-    std::vector<char> out;
-    out.reserve(size_t(bytes) * 2);
-    for (int i = 0; i < bytes; ++i) {
-        if (m_bText && ansi[size_t(i)] == '\n') out.push_back('\r');
-        out.push_back(ansi[size_t(i)]);
-    }
-    Write(out.data(), UINT(out.size()));
+    WriteText(ansi.data(), size_t(bytes));
 }
 
-BOOL CStdioFile::ReadString(std::basic_string<WCHAR>& line) {
-    std::string bytes;
-    char piece[128];
+BOOL CStdioFile::ReadLineRaw(std::string& bytes) {
+    bytes.clear();
+    char piece[129];
     for (;;) {
         const size_t n = ReadLineBytes(piece, sizeof piece);
         if (n == 0) break;
         bytes.append(piece, n);
         if (piece[n - 1] == '\n') break;
     }
-    if (bytes.empty()) {
+    if (bytes.empty()) return FALSE;
+    // A CR that ended one piece and the LF that began the next are one line end too.
+    if (m_bText && bytes.size() >= 2 && bytes[bytes.size() - 2] == '\r' && bytes.back() == '\n')
+        bytes.erase(bytes.size() - 2, 1);
+    if (bytes.back() == '\n') bytes.pop_back();
+    return TRUE;
+}
+
+BOOL CStdioFile::ReadString(std::basic_string<WCHAR>& line) {
+    std::string bytes;
+    if (!ReadLineRaw(bytes)) {
         line.clear();
         return FALSE;
     }
-    if (bytes.back() == '\n') bytes.pop_back();
     const int units = MultiByteToWideChar(CP_ACP, 0, bytes.data(), int(bytes.size()), nullptr, 0);
-    line.assign(size_t(units), WCHAR(0));
-    MultiByteToWideChar(CP_ACP, 0, bytes.data(), int(bytes.size()), line.data(), units);
+    line.assign(size_t(units > 0 ? units : 0), WCHAR(0));
+    if (units > 0) MultiByteToWideChar(CP_ACP, 0, bytes.data(), int(bytes.size()), line.data(), units);
     return TRUE;
 }

@@ -76,6 +76,24 @@ TEST_F(StdioFile, LinesReadInTextAndBinaryMode) {
     }
 }
 
+// Lines are read in pieces of 128 bytes: a CR ending one piece and its LF beginning the next
+// are still one line end in text mode.
+TEST_F(StdioFile, LineEndAcrossPieces) {
+    for (size_t before : {126u, 127u, 128u, 255u, 256u}) {
+        const auto path = write(std::string(before, 'x') + "\r\nnext\r\n");
+        for (UINT type : {UINT(CFile::typeText), UINT(CFile::typeBinary)}) {
+            CStdioFile f;
+            ASSERT_TRUE(f.Open(path.c_str(), CFile::modeRead | type));
+            std::basic_string<WCHAR> line;
+            ASSERT_TRUE(f.ReadString(line));
+            EXPECT_EQ(line.size(), type == CFile::typeText ? before : before + 1) << before;
+            ASSERT_TRUE(f.ReadString(line));
+            EXPECT_EQ(line.size(), type == CFile::typeText ? 4u : 5u) << before;
+            EXPECT_FALSE(f.ReadString(line));
+        }
+    }
+}
+
 TEST_F(StdioFile, BytesAfterALineAndWritesInTextMode) {
     const auto path = write("@head\n\x01\x02\x03");
     {

@@ -292,7 +292,19 @@ WINBASEAPI UINT WINAPI RealizePalette(HDC hdc) {
     auto dc = dcOf(hdc);
     auto p = dc ? objectOf<PaletteObject>(dc->paletteHandle) : nullptr;
     if (!p) return SetLastError(ERROR_INVALID_HANDLE), UINT(GDI_ERROR);
-    return UINT(p->entries.size());
+    if (dc->device || GetDeviceCaps(hdc, BITSPIXEL) != 8) return UINT(p->entries.size());
+    // On the 8-bit screen the palette's colours go into the system palette's free entries: the
+    // static twenty at its ends are there already, and there is room for 236 more.
+    const Palette system = dibTable(BMF_8BPP);
+    std::vector<COLORREF> mapped;
+    for (const PALETTEENTRY& e : p->entries) {
+        const COLORREF c = RGB(e.peRed, e.peGreen, e.peBlue);
+        const bool isStatic = std::find(system.colors.begin(), system.colors.begin() + 10, c) != system.colors.begin() + 10 ||
+                              std::find(system.colors.end() - 10, system.colors.end(), c) != system.colors.end();
+        if (!isStatic && std::find(mapped.begin(), mapped.end(), c) == mapped.end() && mapped.size() < 236)
+            mapped.push_back(c);
+    }
+    return UINT(mapped.size());
 }
 
 }  // extern "C"

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "plat_gdi_windows.h"
 #include "ui_state.h"
 
 namespace plat::ui::detail {
@@ -237,6 +238,22 @@ void collect(UiState& s, HWND h, Children mode, std::vector<HWND>& out) {
     if (reachesChildren(*w, mode))
         for (HWND c : w->children) collect(s, c, mode, out);
 }
+
+// GetDC and ReleaseDC of a window: a DC over its whole client, as a paint's is made (so what a
+// picture of the window is painting at the time lands in the picture), given back the same way.
+HDC windowDc(HWND h) {
+    RECT client{};
+    {
+        UiState& s = state();
+        std::lock_guard<std::mutex> hold(s.lock);
+        Window* w = findWindow(s, h);
+        if (!w) return nullptr;
+        client = clientOf(*w);
+    }
+    return handOut(h, rectRegion(client), client);
+}
+
+const bool g_windowDcsRegistered = (plat::gdi::setWindowDcs(windowDc, giveBack), true);
 
 bool sendPaintIfOwed(HWND h) {
     {

@@ -50,6 +50,7 @@ struct SheetState {
     WCHAR title[kSheetTitleChars];  // the common sheet's caption
     struct ToolTextRecord* toolTexts;  // the preview picture's six tool texts, or null
     struct TrayTipInfo* trayTips;      // the device picture's tray tips, or null
+    struct CtlSnapshot* snapshots;     // the picture controls' background snapshots (ui_bitmap.h)
 };
 
 struct CtlEvent;

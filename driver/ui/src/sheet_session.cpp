@@ -31,6 +31,7 @@
 #include "temp_files.h"
 #include "text_pair.h"
 #include "tool_tips.h"
+#include "ui_bitmap.h"
 
 namespace {
 
@@ -79,6 +80,7 @@ void freeState(SheetState* state) {
     (void)SheetState_FreeBuffer(state);
     (void)ToolButtons_Free(state);
     (void)SheetState_FreeTrayTipInfo(state);
+    (void)CtlBitmap_FreeAll(state);
     (void)TextPair_Free(&state->notices);
     if (state->pageTable) (void)PageTable_Destroy(state->pageTable);
     if (state->description) {

@@ -11,5 +11,8 @@ namespace plat::gdi {
 using WindowDcGet = HDC (*)(HWND window);
 using WindowDcRelease = bool (*)(HWND window, HDC dc);
 WINBASEAPI void setWindowDcs(WindowDcGet get, WindowDcRelease release);
+// Makes a DC answer as the screen's (its compatible and device-independent bitmaps are the
+// screen's) or not; the answer is what it was before, false for a DC that is not one.
+WINBASEAPI bool setScreenDc(HDC dc, bool screen);
 
 }  // namespace plat::gdi

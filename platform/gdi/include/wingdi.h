@@ -535,7 +535,8 @@ WINBASEAPI int WINAPI StretchDIBits(HDC hdc, int xDest, int yDest, int DestWidth
 
 // The screen: CreateDCW(L"DISPLAY", nullptr, nullptr, nullptr) gives a DC whose device bitmaps
 // are 24 bits per pixel, kept in memory. CreateDIBitmap makes one from a DIB (CBM_INIT copies
-// the DIB's pixels, translated through its colour table). GetDIBits reads any bitmap back at the
+// the DIB's pixels, translated through its colour table); a window's DC (GetDC) is the screen's
+// too. GetDIBits (on the screen's or a memory DC) reads any bitmap back at the
 // depth the header asks (1, 4, 8, 16, 24 or 32 bits, bottom-up or top-down, at the bitmap's size;
 // anything else answers 0) and answers the rows given; at 8 bits or fewer it fills the colour
 // table: the bitmap's own at its own depth, else the depth's standard one, pixels mapped to the

@@ -346,6 +346,13 @@ WINBASEAPI void setWindowDcs(WindowDcGet get, WindowDcRelease release) {
     eng::windowDcs().release = release;
     eng::windowDcs().get = get;
 }
+WINBASEAPI bool setScreenDc(HDC hdc, bool screen) {
+    auto dc = eng::dcOf(hdc);
+    if (!dc || dc->device) return false;
+    const bool was = dc->display;
+    dc->display = screen;
+    return was;
+}
 }  // namespace plat::gdi
 
 using namespace eng;

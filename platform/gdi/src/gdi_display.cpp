@@ -145,7 +145,9 @@ WINBASEAPI HBITMAP WINAPI CreateDIBSection(HDC, const BITMAPINFO* pbmi, UINT usa
 WINBASEAPI int WINAPI GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT cLines, LPVOID lpvBits, LPBITMAPINFO lpbmi,
                                 UINT usage) {
     auto bm = objectOf<BitmapObject>(hbm);
-    if (!displayOf(hdc) || !bm || !bm->surface) return SetLastError(ERROR_INVALID_HANDLE), 0;
+    // The DC only names where the bits go: the screen's or a memory DC, never a printer's.
+    auto dc = dcOf(hdc);
+    if (!dc || dc->device || !bm || !bm->surface) return SetLastError(ERROR_INVALID_HANDLE), 0;
     if (!lpbmi || usage != DIB_RGB_COLORS || lpbmi->bmiHeader.biSize < sizeof(BITMAPINFOHEADER))
         return SetLastError(ERROR_INVALID_PARAMETER), 0;
     const Surface& s = *bm->surface;

@@ -138,6 +138,8 @@ struct Handed {
     HBITMAP bitmap = nullptr;  // the memory it draws into, when it is not a picture's
     HGDIOBJ oldBitmap = nullptr;
     int saved = 0;             // the picture DC's state before, when it is a picture's
+    bool screen = false;       // handed out by GetDC: the screen's DC until it is given back
+    bool wasScreen = false;
 };
 
 std::mutex g_handedLock;
@@ -148,7 +150,7 @@ std::vector<Handed>& handed() {
 
 // A DC for painting the window, clipped to `clip` (client coordinates, consumed): the
 // picture's when a picture is painting the window, else one over memory of the client's size.
-HDC handOut(HWND h, HRGN clip, const RECT& client) {
+HDC handOut(HWND h, HRGN clip, const RECT& client, bool screen = false) {
     UiState& s = state();
     HDC pictureDc = nullptr;
     {
@@ -180,6 +182,10 @@ HDC handOut(HWND h, HRGN clip, const RECT& client) {
     (void)OffsetRgn(clip, origin.x, origin.y);
     (void)ExtSelectClipRgn(d.dc, clip, RGN_AND);
     (void)DeleteObject(clip);
+    if (screen) {
+        d.screen = true;
+        d.wasScreen = plat::gdi::setScreenDc(d.dc, true);
+    }
     std::lock_guard<std::mutex> hold(g_handedLock);
     handed().push_back(d);
     return d.dc;
@@ -196,6 +202,7 @@ bool giveBack(HWND h, HDC dc) {
         d = *it;
         all.erase(std::next(it).base());
     }
+    if (d.screen) (void)plat::gdi::setScreenDc(d.dc, d.wasScreen);
     if (d.bitmap) {
         (void)SelectObject(d.dc, d.oldBitmap);  // the memory back out, so it can go
         (void)DeleteDC(d.dc);
@@ -250,7 +257,8 @@ HDC windowDc(HWND h) {
         if (!w) return nullptr;
         client = clientOf(*w);
     }
-    return handOut(h, rectRegion(client), client);
+    // A window's DC is the screen's: its compatible bitmaps are the screen's.
+    return handOut(h, rectRegion(client), client, true);
 }
 
 const bool g_windowDcsRegistered = (plat::gdi::setWindowDcs(windowDc, giveBack), true);

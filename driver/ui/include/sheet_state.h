@@ -51,6 +51,7 @@ struct SheetState {
     struct ToolTextRecord* toolTexts;  // the preview picture's six tool texts, or null
     struct TrayTipInfo* trayTips;      // the device picture's tray tips, or null
     struct CtlSnapshot* snapshots;     // the picture controls' background snapshots (ui_bitmap.h)
+    struct ColorPictureData* colorPicture;  // the colour sample while its page is active, or null
 };
 
 struct CtlEvent;

@@ -52,6 +52,8 @@ struct SheetState {
     struct TrayTipInfo* trayTips;      // the device picture's tray tips, or null
     struct CtlSnapshot* snapshots;     // the picture controls' background snapshots (ui_bitmap.h)
     struct ColorPictureData* colorPicture;  // the colour sample while its page is active, or null
+    LRESULT(CALLBACK* picturePrevious)(HWND, UINT, WPARAM, LPARAM);  // the picture controls' procedure before
+                                                                    // they were subclassed
 };
 
 struct CtlEvent;

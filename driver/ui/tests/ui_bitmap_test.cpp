@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 constexpr COLORREF kInk = RGB(0, 0, 128);
 constexpr COLORREF kGround = RGB(0, 160, 0);
 constexpr int kControl = 1212;
-constexpr UINT kLayout = 5410, kPrintMode = 900, kLayer = 7603, kSample = 373;
+constexpr UINT kLayout = 5410, kPrintMode = 900, kLayer = 7603;
 
 // The colour of a pixel of a bitmap, read as 24-bit rows.
 COLORREF pixelOf(HDC dc, HBITMAP bitmap, int x, int y) {

@@ -37,6 +37,8 @@ constexpr int kLayoutPlaceholder = 3620;
 
 // Any colour but 0 and the pattern's code fills with the button face.
 constexpr COLORREF kFillFace = 1;
+// IDC_HAND as the wide calls take it (Windows' own spelling follows UNICODE).
+constexpr WORD kCursorHand = 32649;
 // The control state that hides a control.
 constexpr WORD kStateHiddenControl = 6;
 
@@ -155,7 +157,7 @@ LRESULT PictureCtl_DefaultProc(HWND window, UINT message, WPARAM wParam, LPARAM 
             return 1;
         case WM_SETCURSOR:
             if (spec && spec->commandId) {
-                (void)SetCursor(LoadCursorW(nullptr, IDC_HAND));
+                (void)SetCursor(LoadCursorW(nullptr, MAKEINTRESOURCEW(kCursorHand)));
                 return 1;
             }
             break;

@@ -15,6 +15,8 @@ namespace {
 constexpr DWORD kPaletteVersion = 0x300;
 constexpr DWORD kMaxTableColours = 256;
 constexpr COLORREF kWhite = 0x00FFFFFF;
+// RT_BITMAP as the wide calls take it (Windows' own spelling follows UNICODE).
+constexpr WORD kResourceTypeBitmap = 2;
 
 LONG dibHeight(const BITMAPINFOHEADER* dib) { return dib->biHeight < 0 ? -dib->biHeight : dib->biHeight; }
 
@@ -76,7 +78,7 @@ bool fillWith(HDC dc, const RECT* rect, COLORREF colour) {
 
 const BITMAPINFOHEADER* Res_FindBitmap(HINSTANCE instance, UINT id, HGLOBAL* resource) {
     if (resource) *resource = nullptr;
-    HRSRC found = FindResourceW(instance, MAKEINTRESOURCEW(id), RT_BITMAP);
+    HRSRC found = FindResourceW(instance, MAKEINTRESOURCEW(id), MAKEINTRESOURCEW(kResourceTypeBitmap));
     if (!found) return nullptr;
     HGLOBAL loaded = LoadResource(instance, found);
     const auto* dib = loaded ? static_cast<const BITMAPINFOHEADER*>(LockResource(loaded)) : nullptr;

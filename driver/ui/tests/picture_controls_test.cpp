@@ -154,6 +154,22 @@ TEST_F(PictureControls, APicturePaintsOverTheButtonFaceWithItsMagentaLeftOut) {
               "ok\n");
 }
 
+TEST_F(PictureControls, PaintsLeaveTheGdiObjectsAsTheyWere) {
+    attach(kClickable);
+    // One paint first: the region the control was owed since it was made goes with its first
+    // paint, so the count is taken between paints.
+    ASSERT_TRUE(UpdateWindow(dialog));
+    ASSERT_TRUE(InvalidateRect(control, nullptr, TRUE));
+    ASSERT_TRUE(UpdateWindow(control));
+    const DWORD before = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
+    ASSERT_GT(before, 0u);
+    for (int i = 0; i < 100; ++i) {
+        ASSERT_TRUE(InvalidateRect(control, nullptr, TRUE));
+        ASSERT_TRUE(UpdateWindow(control));
+    }
+    EXPECT_EQ(GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS), before);
+}
+
 TEST_F(PictureControls, APictureWithoutABitmapPaintsOnlyItsBackground) {
     attach(kNoBitmap);
     PAINTSTRUCT ps;

@@ -23,6 +23,8 @@
 namespace eng {
 namespace {
 
+std::atomic<DWORD> g_liveObjects{0};
+
 // The window layer's GetDC and ReleaseDC of windows, once it registered them.
 struct WindowDcs {
     std::atomic<plat::gdi::WindowDcGet> get{nullptr};
@@ -341,6 +343,12 @@ int fail(DWORD error, int result) {
 }  // namespace
 }  // namespace eng
 
+namespace eng {
+GdiCounted::GdiCounted() { ++g_liveObjects; }
+GdiCounted::GdiCounted(const GdiCounted&) { ++g_liveObjects; }
+GdiCounted::~GdiCounted() { --g_liveObjects; }
+}  // namespace eng
+
 namespace plat::gdi {
 WINBASEAPI void setWindowDcs(WindowDcGet get, WindowDcRelease release) {
     eng::windowDcs().release = release;
@@ -472,6 +480,14 @@ WINBASEAPI HDC WINAPI CreateCompatibleDC(HDC hdc) {
     dc->bitmapHandle = stock(kDefaultBitmap);
     dc->bitmap = objectOf<BitmapObject>(dc->bitmapHandle);
     return reinterpret_cast<HDC>(plat::registerHandle(dc));
+}
+
+WINBASEAPI DWORD WINAPI GetGuiResources(HANDLE hProcess, DWORD uiFlags) {
+    // Only this process is known; its window objects are not counted here.
+    if (hProcess != GetCurrentProcess() && GetProcessId(hProcess) != GetCurrentProcessId())
+        return SetLastError(ERROR_INVALID_PARAMETER), 0;
+    constexpr DWORD kGdiObjects = 0;  // GR_GDIOBJECTS of winuser.h, the window layer's header
+    return uiFlags == kGdiObjects ? g_liveObjects.load() : 0;
 }
 
 WINBASEAPI HDC WINAPI GetDC(HWND hWnd) {

@@ -10,6 +10,8 @@
 #include <cstring>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -21,7 +23,11 @@
 #include "drvmem.h"
 #include "module_paths.h"
 #include "option_cache.h"
+#include "picture_controls.h"
+#include "plat_ui.h"
+#include "plat_ui_testing.h"
 #include "preview_pictures.h"
+#include "test_python.h"
 #include "sheet_state.h"
 #include "ui_session.h"
 
@@ -240,6 +246,98 @@ TEST_F(PicturePage, TheFinishingPictureStacksItsLayers) {
     EXPECT_EQ(pixels(set[3].bitmap), resourcePixels(7703));
     EXPECT_EQ(BitmapSet_Free(set), 0);
     if (palette) EXPECT_TRUE(DeleteObject(palette));
+}
+
+}  // namespace
+
+namespace {
+
+// The page of pictures: the layout preview (kind 14 on the button face), the print mode, the
+// device picture (kind 14 over its snapshot), the colour sample and the finishing picture (kind
+// 14), each a static control of its own, painted through the test API's picture.
+struct Place {
+    int id;
+    RECT rect;
+};
+constexpr Place kPlaces[] = {{1212, {10, 10, 74, 58}},  {kPrintMode, {84, 10, 148, 58}}, {kDevice, {158, 10, 290, 110}},
+                             {kColor, {10, 120, 74, 168}}, {kFinish, {84, 116, 214, 226}}};
+
+class PicturePageShown : public PicturePage {
+protected:
+    void SetUp() override {
+        PicturePage::SetUp();
+        if (HasFatalFailure()) return;
+        // The fixture's controls make way for the page's.
+        for (const Place& p : kPlaces)
+            if (HWND old = GetDlgItem(dialog, p.id)) ASSERT_TRUE(DestroyWindow(old));
+        (void)SetWindowLongPtrW(dialog, GWL_STYLE, WS_POPUP | WS_VISIBLE);
+        ASSERT_TRUE(SetWindowPos(dialog, nullptr, 0, 0, 300, 236, SWP_NOZORDER | SWP_SHOWWINDOW | SWP_FRAMECHANGED));
+        for (const Place& p : kPlaces)
+            ASSERT_NE(CreateWindowExW(0, u"Static", u"", WS_CHILD | WS_VISIBLE, p.rect.left, p.rect.top,
+                                      p.rect.right - p.rect.left, p.rect.bottom - p.rect.top, dialog,
+                                      reinterpret_cast<HMENU>(INT_PTR(p.id)), nullptr, nullptr),
+                      nullptr);
+        event.dialog = dialog;
+        event.description = description;
+        event.devmode = session->working.devmode;
+        event.printerSettings = session->working.printerSettings;
+        items[0] = CtlItem{1212, -1, nullptr, 14, nullptr, const_cast<PictureSpec*>(&kPictureLayout), kNoControl, 0, nullptr};
+        items[1] = CtlItem{kDevice, -1, nullptr, 14, nullptr, const_cast<PictureSpec*>(&kPictureDevice), kNoControl, 0, nullptr};
+        items[2] = CtlItem{kFinish, -1, nullptr, 14, nullptr, const_cast<PictureSpec*>(&kPictureFinishing), kNoControl, 0, nullptr};
+        for (CtlItem& item : items) (void)CtlKind14_Handler(&event, WM_INITDIALOG, 0, 0, &item, item.extra);
+        for (int id : {kPrintMode, kColor}) {
+            CtlItem fixed{id, -1, nullptr, 15, nullptr, nullptr, kNoControl, 0, nullptr};
+            (void)PictureCtl_Handler(&event, WM_INITDIALOG, 0, 0, &fixed, nullptr);
+        }
+        ASSERT_EQ(ColorPicture_LoadData(resources, dialog), kPicOk);
+        out = std::filesystem::path(std::getenv("M714E_HOST_ROOT")) / "pictures";
+        std::filesystem::create_directories(out);
+    }
+    // Where a control's client begins in the dialog's picture.
+    POINT origin(int id) {
+        RECT outer{};
+        (void)GetWindowRect(dialog, &outer);
+        POINT at{0, 0};
+        (void)ClientToScreen(GetDlgItem(dialog, id), &at);
+        return POINT{at.x - outer.left, at.y - outer.top};
+    }
+    CtlEvent event{};
+    CtlItem items[3]{};
+    std::filesystem::path out;
+};
+
+TEST_F(PicturePageShown, ThePicturesAreTheOnesTheSettingsPickInsideTheirControls) {
+    struct Settings {
+        const char* name;
+        std::vector<std::pair<WORD, UINT64>> values;
+        UINT layout, printMode, finishing;  // the finishing picture's first layer ...
+        int fx, fy;                          // ... at its place
+    } const cases[] = {
+        {"portrait", {{270, 1}, {271, 1}}, 5410, 903, 7597, 32, 31},
+        {"landscape", {{7, 2}, {437, 1}, {270, 2}, {293, 1}}, 5413, 896, 7598, 40, 19},
+        {"colour", {{7, 1}, {437, 2}, {270, 2}, {293, 2}, {271, 8}, {390, 4}}, 5411, 942, 7597, 32, 31},
+    };
+    for (const Settings& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& [id, value] : c.values) setWorking(id, value);
+        // The next paint after an invalidation shows the new choice.
+        for (const Place& p : kPlaces) ASSERT_TRUE(InvalidateRect(GetDlgItem(dialog, p.id), nullptr, TRUE));
+        const std::string image = (out / (std::string(c.name) + ".png")).string();
+        const std::string manifest = (out / (std::string(c.name) + ".json")).string();
+        ASSERT_TRUE(plat::ui::testing::writePictureManifest(dialog, image, manifest));
+        EXPECT_EQ(m714e::test::capture(std::string("/usr/bin/python3 ") + M714E_PNG_CHECK + " " + manifest + " 2>&1").out,
+                  "ok\n");
+        auto claim = [&](int id, int dx, int dy, UINT picture) {
+            const POINT o = origin(id);
+            return std::to_string(o.x + dx) + "," + std::to_string(o.y + dy) + "=" + std::to_string(picture);
+        };
+        const std::string claims = claim(1212, 2, 2, c.layout) + " " + claim(kPrintMode, 2, 2, c.printMode) + " " +
+                                   claim(kFinish, c.fx + 2, c.fy + 2, c.finishing);
+        EXPECT_EQ(m714e::test::capture(std::string("/usr/bin/python3 ") + M714E_IDS_CHECK + " " + image + " " + claims +
+                                       " 2>&1")
+                      .out,
+                  "ok\n");
+    }
 }
 
 }  // namespace

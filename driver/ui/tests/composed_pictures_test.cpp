@@ -115,9 +115,9 @@ TEST(FinishingPicture, TheNamedRowsOfTheLargeTables) {
         SCOPED_TRACE(i);
         const bool block = i < 128 && (i & 16);
         EXPECT_EQ(kFinishL1[i].id == 0, block);
-        if (kFinishL1[i].id) EXPECT_TRUE(kFinishL1[i].id >= 7603 && kFinishL1[i].id <= 7682);
+        EXPECT_TRUE(!kFinishL1[i].id || (kFinishL1[i].id >= 7603 && kFinishL1[i].id <= 7682));
         EXPECT_EQ(kFinishL3[i].id != 0, block);
-        if (kFinishL3[i].id) EXPECT_TRUE(kFinishL3[i].id >= 7687 && kFinishL3[i].id <= 7702);
+        EXPECT_TRUE(!kFinishL3[i].id || (kFinishL3[i].id >= 7687 && kFinishL3[i].id <= 7702));
         const UINT32 l4 = kFinishL4[i].id;
         EXPECT_TRUE((l4 >= 7703 && l4 <= 7718) || (l4 >= 7605 && l4 <= 7618)) << l4;
     }

@@ -3,6 +3,7 @@
 // the colour-mode list, a state icon, the device picture's records by control, the colour
 // sample's ranges and the finishing layers.
 #include <gtest/gtest.h>
+#include <prsht.h>
 #include <winspool.h>
 #include <wingdi.h>
 #include <winuser.h>
@@ -19,6 +20,7 @@
 #include "composed_pictures.h"
 #include "constraint_fixture.h"
 #include "ctl_items.h"
+#include "ctl_walk.h"
 #include "drvdma.h"
 #include "drvmem.h"
 #include "module_paths.h"
@@ -79,11 +81,17 @@ protected:
                       nullptr);
     }
     void TearDown() override {
-        if (dialog) ColorPicture_Free(dialog);
-        if (dialog) EXPECT_TRUE(DestroyWindow(dialog));
-        if (session) EXPECT_EQ(UiSession_Free(&session), 1);
+        if (dialog) {
+            ColorPicture_Free(dialog);
+            EXPECT_TRUE(DestroyWindow(dialog));
+        }
+        if (session) {
+            EXPECT_EQ(UiSession_Free(&session), 1);
+        }
         (void)CtlBitmap_FreeAll(&state);
-        if (state.pageTable) EXPECT_EQ(PageTable_Destroy(state.pageTable), 1);
+        if (state.pageTable) {
+            EXPECT_EQ(PageTable_Destroy(state.pageTable), 1);
+        }
         (void)SettingsSet_Free(&source);
         ModelSettings::TearDown();
     }
@@ -155,7 +163,9 @@ TEST_F(PicturePage, ThePrintModePictureAsksTheColourModeList) {
     ASSERT_NE(set, nullptr);
     EXPECT_EQ(pixels(set[0].bitmap), resourcePixels(916));
     EXPECT_EQ(BitmapSet_Free(set), 0);
-    if (palette) EXPECT_TRUE(DeleteObject(palette));
+    if (palette) {
+        EXPECT_TRUE(DeleteObject(palette));
+    }
     (void)OptionListCache_Release(dialog, 270);
 }
 
@@ -194,7 +204,9 @@ TEST_F(PicturePage, TheDevicePictureTakesTheRecordsWhoseConditionsHold) {
         EXPECT_EQ(has(onFaxOrColour4), c.faxOr4);
         EXPECT_TRUE(has(always));
         EXPECT_EQ(BitmapSet_Free(set), 0);
-        if (palette) EXPECT_TRUE(DeleteObject(palette));
+        if (palette) {
+            EXPECT_TRUE(DeleteObject(palette));
+        }
     }
 }
 
@@ -245,7 +257,9 @@ TEST_F(PicturePage, TheFinishingPictureStacksItsLayers) {
     EXPECT_EQ(pixels(set[0].bitmap), resourcePixels(7597));
     EXPECT_EQ(pixels(set[3].bitmap), resourcePixels(7703));
     EXPECT_EQ(BitmapSet_Free(set), 0);
-    if (palette) EXPECT_TRUE(DeleteObject(palette));
+    if (palette) {
+        EXPECT_TRUE(DeleteObject(palette));
+    }
 }
 
 }  // namespace
@@ -269,7 +283,9 @@ protected:
         if (HasFatalFailure()) return;
         // The fixture's controls make way for the page's.
         for (const Place& p : kPlaces)
-            if (HWND old = GetDlgItem(dialog, p.id)) ASSERT_TRUE(DestroyWindow(old));
+            if (HWND old = GetDlgItem(dialog, p.id)) {
+                ASSERT_TRUE(DestroyWindow(old));
+            }
         (void)SetWindowLongPtrW(dialog, GWL_STYLE, WS_POPUP | WS_VISIBLE);
         ASSERT_TRUE(SetWindowPos(dialog, nullptr, 0, 0, 300, 236, SWP_NOZORDER | SWP_SHOWWINDOW | SWP_FRAMECHANGED));
         for (const Place& p : kPlaces)
@@ -338,6 +354,29 @@ TEST_F(PicturePageShown, ThePicturesAreTheOnesTheSettingsPickInsideTheirControls
                       .out,
                   "ok\n");
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PicturePageShown, AChoiceOfValue36907HidesThePictureUntilAnotherIsChosen) {
+    static const CtlChoice kChoices[] = {{36907, 0}, {300, 0}};
+    CtlItem item{kFinish, 2, kChoices, 14, nullptr, const_cast<PictureSpec*>(&kPictureFinishing), kNoControl, 0, nullptr};
+    ASSERT_EQ(ItemState_Create(dialog, &item, session->optionStores->itemStates), 0);
+    // The other choice's setting as the page keeps it: its state as a whole, nothing in conflict.
+    ASSERT_EQ(OptionSlot_Create(dialog, 300, 2), 0);
+    HWND control = GetDlgItem(dialog, kFinish);
+    ASSERT_TRUE(IsWindowVisible(control));
+    NMHDR setActive{dialog, 0, UINT(PSN_SETACTIVE)};
+    ASSERT_EQ(CtlItem_SetSelection(dialog, &item, 0), 1);
+    EXPECT_EQ(CtlKind14_Handler(&event, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&setActive), &item, item.extra), 0);
+    EXPECT_FALSE(IsWindowVisible(control));
+    ASSERT_EQ(CtlItem_SetSelection(dialog, &item, 1), 1);
+    EXPECT_EQ(CtlKind14_Handler(&event, kMsgRefresh, 0, 0, &item, item.extra), 0);
+    EXPECT_TRUE(IsWindowVisible(control));
+    (void)OptionSlot_Release(300, session->optionStores->optionSlots);
+    (void)ItemState_Remove(dialog, kFinish, session->optionStores->itemStates);
 }
 
 }  // namespace

@@ -156,7 +156,9 @@ TEST_F(Pictures, OnlyTwoHundredFiftySixColourAndEightBitPicturesGoThroughAPalett
         EXPECT_EQ(pixelOf(screen, bitmap, 0, 0), kPicTransparent);
         EXPECT_EQ(pixelOf(screen, bitmap, 2, 2), kInk);
         EXPECT_TRUE(DeleteObject(bitmap));
-        if (palette) EXPECT_TRUE(DeleteObject(palette));
+        if (palette) {
+            EXPECT_TRUE(DeleteObject(palette));
+        }
     }
     // A second 8-bit picture of the same paint keeps the palette the first made.
     HPALETTE palette = nullptr;
@@ -222,7 +224,9 @@ TEST_F(Pictures, TransparentDrawingKeepsTheGroundAndThePicturesOtherPixels) {
             EXPECT_EQ(canvas.at(4 + 2, 6 + 2), kInk);
             EXPECT_EQ(canvas.at(4 + 40, 6 + 20), transparent ? kGround : kPicTransparent);
             EXPECT_TRUE(DeleteObject(entry.bitmap));
-            if (palette) EXPECT_TRUE(DeleteObject(palette));
+            if (palette) {
+            EXPECT_TRUE(DeleteObject(palette));
+        }
         }
     }
 }

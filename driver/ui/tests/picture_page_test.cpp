@@ -23,6 +23,8 @@
 #include "ctl_walk.h"
 #include "drvdma.h"
 #include "drvmem.h"
+#include "ddd_access.h"
+#include "model_fixture.h"
 #include "module_paths.h"
 #include "option_cache.h"
 #include "picture_controls.h"
@@ -377,6 +379,60 @@ TEST_F(PicturePageShown, AChoiceOfValue36907HidesThePictureUntilAnotherIsChosen)
     EXPECT_TRUE(IsWindowVisible(control));
     (void)OptionSlot_Release(300, session->optionStores->optionSlots);
     (void)ItemState_Remove(dialog, kFinish, session->optionStores->itemStates);
+}
+
+}  // namespace
+
+namespace {
+
+// The sheet over a description of another job language whose capability bit 20 is set.
+class PicturePageOther : public PicturePage {
+protected:
+    void SetUp() override {
+        PicturePage::SetUp();
+        if (HasFatalFailure()) return;
+        namespace fs = std::filesystem;
+        fs::copy_file(M714E_OTHER_MODEL, model_fixture::hostDriverDir() / "M714EOTHER.DDD",
+                      fs::copy_options::overwrite_existing);
+        other = Ddd_OpenPath((std::u16string(model_fixture::kDriverDir) + u"M714EOTHER.DDD").c_str());
+        ASSERT_NE(other, nullptr);
+    }
+    void TearDown() override {
+        state.description = description;
+        if (other) Ddd_Close(other);
+        PicturePage::TearDown();
+    }
+    bool showsFinisherPicture() {
+        BitmapSetEntry* set = nullptr;
+        HPALETTE palette = nullptr;
+        EXPECT_EQ(DevicePicture_Load(resources, dialog, kDevice, &set, &palette), kPicOk);
+        const auto got = entries(set);
+        (void)BitmapSet_Free(set);
+        if (palette) (void)DeleteObject(palette);
+        return std::find(got.begin(), got.end(), std::tuple<LONG, LONG, INT32, INT32>{5, 5, 20, 20}) != got.end();
+    }
+    DddHandle* other = nullptr;
+};
+
+TEST_F(PicturePageOther, CapabilityBit20PassesOverConditionsOn4114) {
+    EXPECT_TRUE(showsFinisherPicture());
+    state.description = other;
+    EXPECT_FALSE(showsFinisherPicture());
+}
+
+TEST_F(PicturePageOther, TheLayoutPictureOfAnotherJobLanguageIsOnlyItsBackground) {
+    BitmapSetEntry* set = nullptr;
+    HPALETTE palette = nullptr;
+    ASSERT_EQ(Preview_LayoutPictureProvider(resources, dialog, kFinish, &set, &palette), kPicOk);
+    EXPECT_EQ(BitmapSet_Free(set), 0);
+    state.description = other;
+    set = nullptr;
+    EXPECT_EQ(Preview_LayoutPictureProvider(resources, dialog, kFinish, &set, &palette), kPicMissing);
+    EXPECT_EQ(set, nullptr);
+    EXPECT_EQ(PictureCtl_Paint(dialog, GetDlgItem(dialog, kFinish), &kPictureLayout), 0);
+    if (palette) {
+        EXPECT_TRUE(DeleteObject(palette));
+    }
 }
 
 }  // namespace

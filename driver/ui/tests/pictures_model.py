@@ -2,9 +2,10 @@
 """The M714e description with the settings the pages' pictures are picked from (colour mode and
 codes, the layout, poster and edge settings, the state icons' settings, the colour adjustments
 and the finishing settings), a rule that switches the pages per sheet off (type 6, hidden), a
-text colour (300) and three picture records of the device picture: one on text colour 1, one on
+text colour (300) and picture records of the device picture: one on text colour 1, one on
 the fax unit (4100) installed or else text colour 4, and one without conditions. The model's own
-poster layout (296) and margins (274, the adjustments' first) stay as they are.
+poster layout (296) and margins (274, the adjustments' first) stay as they are. A fourth record
+shows on the finisher state (4114); pictures_model_other.py makes the variant that passes over it.
 Usage: pictures_model.py <m714e.toml> <out.toml>"""
 import sys
 
@@ -38,6 +39,7 @@ SETTINGS = "".join([
     choices(1329, "Booklet", 8, [0, 1]),
     choices(445, "Punch Kind", 8, [0, 1, 2]),
     choices(300, "Text Colour", 8, [1, 4]),
+    choices(4114, "Finisher State", 8, [0, 1], default=2),
 ] + [choices(id, f"Adjust {id}", 2, [0, 40, -40, 100]) for id in range(275, 286)])
 
 RULE = '''[[rule7]]
@@ -60,6 +62,11 @@ items = [[0, 1, 4100, {kind = 1, value = 1}, 2], [0, 1, 300, {kind = 8, value = 
 numbers = [10, 12]
 picture = 4
 [[panel]]
+id = 5
+items = [[0, 1, 4114, {kind = 8, value = 1}, 3]]
+numbers = [20, 20]
+picture = 5
+[[panel]]
 id = 4
 items = []
 numbers = [0, 0]
@@ -67,6 +74,11 @@ picture = 2
 '''
 
 PICTURES = '''[[picture]]
+id = 5
+width = 5
+height = 5
+color = [0x00, 0x00, 0xFF]
+[[picture]]
 id = 3
 width = 8
 height = 8
@@ -86,10 +98,18 @@ EDITS = [
 ]
 
 
-def main(source, target):
+# The variant of another job language (entry 23: kind 2) whose capability bit 20 has the device
+# picture pass over conditions on 4114.
+OTHER = [
+    ('\n23 = 3 ', '\n23 = 1 '),
+    ('\n26 = 0x0464000D ', '\n26 = 0x0474000D '),
+]
+
+
+def main(source, target, other=False):
     with open(source, encoding="utf-8") as f:
         text = f.read()
-    for old, new in EDITS:
+    for old, new in EDITS + (OTHER if other else []):
         if text.count(old) != 1:
             sys.exit(f"pictures_model.py: the model no longer holds {old!r} once")
         text = text.replace(old, new)

@@ -65,6 +65,10 @@ HBITMAP Bitmap_FromDibWithPalette(HWND window, const BITMAPINFOHEADER* header, c
 // first). 0; 2 without memory; 6 without the control or for id 0; else the load's result.
 [[nodiscard]] int Bitmap_LoadForControl(HINSTANCE instance, HWND dialog, int controlId, UINT id, BitmapSetEntry** bitmaps,
                                         HPALETTE* palette);
+// A new one-bitmap set of resource id at 0, 0 for the window: 0; 2 without memory; else the
+// load's result (nothing kept).
+[[nodiscard]] int BitmapSet_LoadResource(HINSTANCE instance, HWND window, UINT id, BitmapSetEntry** bitmaps,
+                                         HPALETTE* palette);
 // A set of its entries (each at its offset) and the end; null without memory.
 BitmapSetEntry* BitmapSet_Alloc(int count);
 // Deletes the set's bitmaps and the set. 1 for a null set, else 0.

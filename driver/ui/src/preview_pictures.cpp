@@ -11,7 +11,6 @@
 #include "ctl_steps.h"
 #include "ddd_facts.h"
 #include "drvdma.h"
-#include "drvmem.h"
 #include "option_list.h"
 #include "sheet_state.h"
 #include "ui_list.h"
@@ -281,16 +280,8 @@ int PrintModePicture_Load(HINSTANCE resources, HWND control, int controlId, DrvD
     }
     const UINT id = PrintMode_PictureId(DWORD(mode), DWORD(code & 0xFFFF), DWORD(quality), DWORD(kind), offers2);
     if (!id) return kPicFailed;
-    BitmapSetEntry* set = BitmapSet_Alloc(1);
-    if (!set) return kPicNoMemory;
-    const int result = Bitmap_LoadResource(resources, control, id, palette, &set[0].bitmap);
-    if (result != kPicOk) {
-        Mem_Free(set);
-        return result;
-    }
     (void)controlId;  // the picture is the same for every control that shows it
-    *bitmaps = set;
-    return kPicOk;
+    return BitmapSet_LoadResource(resources, control, id, bitmaps, palette);
 }
 
 // --- the state icons ---

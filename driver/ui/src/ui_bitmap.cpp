@@ -210,9 +210,15 @@ int Bitmap_LoadForControl(HINSTANCE instance, HWND dialog, int controlId, UINT i
     if (bitmaps) *bitmaps = nullptr;
     HWND control = dialog ? GetDlgItem(dialog, controlId) : nullptr;
     if (!control || id == 0 || !bitmaps) return kPicFailed;
+    return BitmapSet_LoadResource(instance, control, id, bitmaps, palette);
+}
+
+int BitmapSet_LoadResource(HINSTANCE instance, HWND window, UINT id, BitmapSetEntry** bitmaps, HPALETTE* palette) {
+    if (!bitmaps) return kPicFailed;
+    *bitmaps = nullptr;
     BitmapSetEntry* set = BitmapSet_Alloc(1);
     if (!set) return kPicNoMemory;
-    const int result = Bitmap_LoadResource(instance, control, id, palette, &set[0].bitmap);
+    const int result = Bitmap_LoadResource(instance, window, id, palette, &set[0].bitmap);
     if (result != kPicOk) {
         Mem_Free(set);
         return result;

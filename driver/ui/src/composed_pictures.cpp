@@ -236,7 +236,7 @@ int DevicePicture_Load(HINSTANCE resources, HWND dialog, int controlId, BitmapSe
                 // A picture its record's bytes do not hold is skipped, never read past.
                 const int appended = p->data ? BitmapSet_Append(resources, control,
                                                                 reinterpret_cast<const BITMAPINFOHEADER*>(p->data),
-                                                                p->dataSize, INT16(panel->a), INT16(panel->b), &builder,
+                                                                p->dataSize, INT32(panel->a), INT32(panel->b), &builder,
                                                                 palette)
                                              : kPicMissing;
                 if (appended == kPicNoMemory) result = kPicNoMemory;

@@ -50,6 +50,10 @@ struct SheetState {
     WCHAR title[kSheetTitleChars];  // the common sheet's caption
     struct ToolTextRecord* toolTexts;  // the preview picture's six tool texts, or null
     struct TrayTipInfo* trayTips;      // the device picture's tray tips, or null
+    struct CtlSnapshot* snapshots;     // the picture controls' background snapshots (ui_bitmap.h)
+    struct ColorPictureData* colorPicture;  // the colour sample while its page is active, or null
+    LRESULT(CALLBACK* picturePrevious)(HWND, UINT, WPARAM, LPARAM);  // the picture controls' procedure before
+                                                                    // they were subclassed
 };
 
 struct CtlEvent;

@@ -8,6 +8,7 @@
 #include "ctl_list.h"
 #include "ctl_radio.h"
 #include "ctl_scroll.h"
+#include "picture_controls.h"
 
 namespace {
 
@@ -30,6 +31,7 @@ constexpr KindRow kKindTable[] = {
     {11, CtlDescText_Handler},
     {12, CtlSlider_Handler},
     {13, CtlIcon_Handler},
+    {14, CtlKind14_Handler},
     {15, CtlState_Handler},
     {0, nullptr},
 };

@@ -31,6 +31,8 @@
 #include "temp_files.h"
 #include "text_pair.h"
 #include "tool_tips.h"
+#include "composed_pictures.h"
+#include "ui_bitmap.h"
 
 namespace {
 
@@ -79,6 +81,8 @@ void freeState(SheetState* state) {
     (void)SheetState_FreeBuffer(state);
     (void)ToolButtons_Free(state);
     (void)SheetState_FreeTrayTipInfo(state);
+    (void)CtlBitmap_FreeAll(state);
+    ColorPictureData_Free(state);
     (void)TextPair_Free(&state->notices);
     if (state->pageTable) (void)PageTable_Destroy(state->pageTable);
     if (state->description) {

@@ -261,16 +261,20 @@ typedef struct tagLOGBRUSH {
 #define PLANES 14
 #define NUMCOLORS 24
 #define TEXTCAPS 34
+#define RASTERCAPS 38
 #define ASPECTX 40
 #define ASPECTY 42
 #define ASPECTXY 44
 #define LOGPIXELSX 88
 #define LOGPIXELSY 90
+#define SIZEPALETTE 104
+#define NUMRESERVED 106
 #define PHYSICALWIDTH 110
 #define PHYSICALHEIGHT 111
 #define PHYSICALOFFSETX 112
 #define PHYSICALOFFSETY 113
 #define DT_RASPRINTER 2
+#define RC_PALETTE 0x0100
 
 // Escapes.
 #define QUERYESCSUPPORT 8
@@ -455,6 +459,10 @@ WINBASEAPI int WINAPI EndPage(HDC hdc);
 WINBASEAPI int WINAPI ExtEscape(HDC hdc, int iEscape, int cjInput, LPCSTR lpInData, int cjOutput, LPSTR lpOutData);
 // The older form: PASSTHROUGH takes its size from its count; other escapes have no output size.
 WINBASEAPI int WINAPI Escape(HDC hdc, int iEscape, int cjIn, LPCSTR pvIn, LPVOID pvOut);
+// The screen (and a memory DC, compatible with it) answers its dpi (host setting
+// M714E_SCREEN_DPI, 96) and its depth (M714E_SCREEN_BITS: 8, 16, 24 or 32, 32 by default; at 8
+// bits it is a palette device of 256 entries, 20 of them reserved). Its bitmaps keep 24-bit
+// colours at every depth: only what a program asks of the screen changes.
 WINBASEAPI int WINAPI GetDeviceCaps(HDC hdc, int index);
 
 WINBASEAPI HPEN WINAPI CreatePen(int iStyle, int cWidth, COLORREF color);
@@ -527,7 +535,8 @@ WINBASEAPI int WINAPI StretchDIBits(HDC hdc, int xDest, int yDest, int DestWidth
 
 // The screen: CreateDCW(L"DISPLAY", nullptr, nullptr, nullptr) gives a DC whose device bitmaps
 // are 24 bits per pixel, kept in memory. CreateDIBitmap makes one from a DIB (CBM_INIT copies
-// the DIB's pixels, translated through its colour table). GetDIBits reads any bitmap back at the
+// the DIB's pixels, translated through its colour table); a window's DC (GetDC) is the screen's
+// too. GetDIBits (on the screen's or a memory DC) reads any bitmap back at the
 // depth the header asks (1, 4, 8, 16, 24 or 32 bits, bottom-up or top-down, at the bitmap's size;
 // anything else answers 0) and answers the rows given; at 8 bits or fewer it fills the colour
 // table: the bitmap's own at its own depth, else the depth's standard one, pixels mapped to the

@@ -5,11 +5,13 @@
 #include "gdi_dc.h"
 
 #include <eng_testing.h>
+#include <plat_gdi_windows.h>
 
 #include <winddiui.h>
 #include <winspool.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -20,6 +22,18 @@
 
 namespace eng {
 namespace {
+
+std::atomic<DWORD> g_liveObjects{0};
+
+// The window layer's GetDC and ReleaseDC of windows, once it registered them.
+struct WindowDcs {
+    std::atomic<plat::gdi::WindowDcGet> get{nullptr};
+    std::atomic<plat::gdi::WindowDcRelease> release{nullptr};
+};
+WindowDcs& windowDcs() {
+    static WindowDcs d;
+    return d;
+}
 
 std::mutex& devicesLock() {
     static std::mutex m;
@@ -329,6 +343,26 @@ int fail(DWORD error, int result) {
 }  // namespace
 }  // namespace eng
 
+namespace eng {
+GdiCounted::GdiCounted() { ++g_liveObjects; }
+GdiCounted::GdiCounted(const GdiCounted&) { ++g_liveObjects; }
+GdiCounted::~GdiCounted() { --g_liveObjects; }
+}  // namespace eng
+
+namespace plat::gdi {
+WINBASEAPI void setWindowDcs(WindowDcGet get, WindowDcRelease release) {
+    eng::windowDcs().release = release;
+    eng::windowDcs().get = get;
+}
+WINBASEAPI bool setScreenDc(HDC hdc, bool screen) {
+    auto dc = eng::dcOf(hdc);
+    if (!dc || dc->device) return false;
+    const bool was = dc->display;
+    dc->display = screen;
+    return was;
+}
+}  // namespace plat::gdi
+
 using namespace eng;
 
 extern "C" {
@@ -448,13 +482,32 @@ WINBASEAPI HDC WINAPI CreateCompatibleDC(HDC hdc) {
     return reinterpret_cast<HDC>(plat::registerHandle(dc));
 }
 
+WINBASEAPI DWORD WINAPI GetGuiResources(HANDLE hProcess, DWORD uiFlags) {
+    // Only this process is known; its window objects are not counted here.
+    if (hProcess != GetCurrentProcess() && GetProcessId(hProcess) != GetCurrentProcessId())
+        return SetLastError(ERROR_INVALID_PARAMETER), 0;
+    constexpr DWORD kGdiObjects = 0;  // GR_GDIOBJECTS of winuser.h, the window layer's header
+    return uiFlags == kGdiObjects ? g_liveObjects.load() : 0;
+}
+
 WINBASEAPI HDC WINAPI GetDC(HWND hWnd) {
-    // There are no windows to draw in: only the screen as a whole.
-    if (hWnd) return SetLastError(ERROR_INVALID_WINDOW_HANDLE), nullptr;
+    // Only the window layer knows windows; without it there is only the screen as a whole.
+    if (hWnd) {
+        const auto get = windowDcs().get.load();
+        HDC dc = get ? get(hWnd) : nullptr;
+        if (!dc) SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return dc;
+    }
     return CreateCompatibleDC(nullptr);
 }
 
-WINBASEAPI int WINAPI ReleaseDC(HWND, HDC hDC) { return DeleteDC(hDC) ? 1 : 0; }
+WINBASEAPI int WINAPI ReleaseDC(HWND hWnd, HDC hDC) {
+    if (hWnd) {
+        const auto release = windowDcs().release.load();
+        return release && release(hWnd, hDC) ? 1 : 0;
+    }
+    return DeleteDC(hDC) ? 1 : 0;
+}
 
 WINBASEAPI BOOL WINAPI DeleteDC(HDC hdc) {
     auto dc = dcOf(hdc);
@@ -636,6 +689,34 @@ int screenDpi() {
     return end != setting && !*end && value >= 48 && value <= 960 ? int(value) : 96;
 }
 
+// The host setting M714E_SCREEN_BITS, read at each call like the dpi; a depth other than 8,
+// 16, 24 or 32 gives 32.
+int screenBits() {
+    const char* setting = std::getenv("M714E_SCREEN_BITS");
+    if (!setting) return 32;
+    char* end = nullptr;
+    const long value = std::strtol(setting, &end, 10);
+    const bool known = value == 8 || value == 16 || value == 24 || value == 32;
+    return end != setting && !*end && known ? int(value) : 32;
+}
+
+// What the screen answers: its dpi and depth; at 8 bits a palette of 256 entries, the twenty
+// static colours reserved.
+int screenCaps(int index) {
+    const int bits = screenBits();
+    switch (index) {
+        case LOGPIXELSX:
+        case LOGPIXELSY: return screenDpi();
+        case BITSPIXEL: return bits;
+        case PLANES: return 1;
+        case NUMCOLORS: return bits == 8 ? 20 : -1;
+        case RASTERCAPS: return bits == 8 ? RC_PALETTE : 0;
+        case SIZEPALETTE: return bits == 8 ? 256 : 0;
+        case NUMRESERVED: return bits == 8 ? 20 : 0;
+    }
+    return 0;
+}
+
 }  // namespace
 
 WINBASEAPI int WINAPI GetDeviceCaps(HDC hdc, int index) {
@@ -643,7 +724,7 @@ WINBASEAPI int WINAPI GetDeviceCaps(HDC hdc, int index) {
     if (!dc) return 0;
     // The screen (and a memory DC, which is compatible with it) is 96 dpi unless the host says
     // otherwise: dialog fonts are sized and measured for that.
-    if (!dc->device) return index == LOGPIXELSX || index == LOGPIXELSY ? screenDpi() : 0;
+    if (!dc->device) return screenCaps(index);
     const GDIINFO& g = dc->device->gdi;
     switch (index) {
         case DRIVERVERSION: return int(g.ulVersion);

@@ -9,7 +9,13 @@
 
 namespace eng {
 
-struct GdiObject : plat::KernelObject {};
+// Every GDI object and DC counts itself while it lives, for GetGuiResources.
+struct GdiCounted {
+    GdiCounted();
+    GdiCounted(const GdiCounted&);
+    ~GdiCounted();
+};
+struct GdiObject : plat::KernelObject, GdiCounted {};
 
 struct PenObject : GdiObject {
     DWORD style = PS_SOLID;  // with the PS_ENDCAP/PS_JOIN/PS_GEOMETRIC bits
@@ -44,7 +50,7 @@ struct PaletteObject : GdiObject {
     std::vector<PALETTEENTRY> entries;
 };
 
-struct DeviceContext : plat::KernelObject {
+struct DeviceContext : plat::KernelObject, GdiCounted {
     // The screen DC: its bitmaps are 24-bit device bitmaps in memory.
     bool display = false;
     HGDIOBJ paletteHandle = nullptr;

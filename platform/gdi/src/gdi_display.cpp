@@ -145,7 +145,9 @@ WINBASEAPI HBITMAP WINAPI CreateDIBSection(HDC, const BITMAPINFO* pbmi, UINT usa
 WINBASEAPI int WINAPI GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT cLines, LPVOID lpvBits, LPBITMAPINFO lpbmi,
                                 UINT usage) {
     auto bm = objectOf<BitmapObject>(hbm);
-    if (!displayOf(hdc) || !bm || !bm->surface) return SetLastError(ERROR_INVALID_HANDLE), 0;
+    // The DC only names where the bits go: the screen's or a memory DC, never a printer's.
+    auto dc = dcOf(hdc);
+    if (!dc || dc->device || !bm || !bm->surface) return SetLastError(ERROR_INVALID_HANDLE), 0;
     if (!lpbmi || usage != DIB_RGB_COLORS || lpbmi->bmiHeader.biSize < sizeof(BITMAPINFOHEADER))
         return SetLastError(ERROR_INVALID_PARAMETER), 0;
     const Surface& s = *bm->surface;
@@ -292,7 +294,19 @@ WINBASEAPI UINT WINAPI RealizePalette(HDC hdc) {
     auto dc = dcOf(hdc);
     auto p = dc ? objectOf<PaletteObject>(dc->paletteHandle) : nullptr;
     if (!p) return SetLastError(ERROR_INVALID_HANDLE), UINT(GDI_ERROR);
-    return UINT(p->entries.size());
+    if (dc->device || GetDeviceCaps(hdc, BITSPIXEL) != 8) return UINT(p->entries.size());
+    // On the 8-bit screen the palette's colours go into the system palette's free entries: the
+    // static twenty at its ends are there already, and there is room for 236 more.
+    const Palette system = dibTable(BMF_8BPP);
+    std::vector<COLORREF> mapped;
+    for (const PALETTEENTRY& e : p->entries) {
+        const COLORREF c = RGB(e.peRed, e.peGreen, e.peBlue);
+        const bool isStatic = std::find(system.colors.begin(), system.colors.begin() + 10, c) != system.colors.begin() + 10 ||
+                              std::find(system.colors.end() - 10, system.colors.end(), c) != system.colors.end();
+        if (!isStatic && std::find(mapped.begin(), mapped.end(), c) == mapped.end() && mapped.size() < 236)
+            mapped.push_back(c);
+    }
+    return UINT(mapped.size());
 }
 
 }  // extern "C"

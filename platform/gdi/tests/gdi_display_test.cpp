@@ -4,6 +4,8 @@
 #include <windows.h>
 #include <wingdi.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -104,6 +106,44 @@ TEST(DisplayDc, PalettesSelectAndRealise) {
     lp->palVersion = 0x200;
     EXPECT_EQ(CreatePalette(lp), nullptr);
     EXPECT_EQ(RealizePalette(nullptr), UINT(GDI_ERROR));
+}
+
+// The screen's depth is a host setting; at 8 bits it is a palette device whose realised
+// palettes fill the system palette's free entries (the twenty static colours are there already).
+TEST(DisplayDc, DepthIsTheHostsAndEightBitsArePalettes) {
+    static constexpr struct {
+        const char* setting;
+        int bits, rasterCaps, sizePalette;
+        UINT realised;  // of black, white and two colours of their own, one twice
+    } kCases[] = {{nullptr, 32, 0, 0, 5}, {"16", 16, 0, 0, 5}, {"24", 24, 0, 0, 5},
+                  {"8", 8, RC_PALETTE, 256, 2}, {"12", 32, 0, 0, 5}, {"8 bits", 32, 0, 0, 5}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.setting ? c.setting : "(unset)");
+        if (c.setting) setenv("M714E_SCREEN_BITS", c.setting, 1);
+        else unsetenv("M714E_SCREEN_BITS");
+        Screen screen;
+        HDC memory = CreateCompatibleDC(screen.dc);
+        ASSERT_NE(memory, nullptr);
+        for (HDC dc : {screen.dc, memory}) {
+            EXPECT_EQ(GetDeviceCaps(dc, BITSPIXEL), c.bits);
+            EXPECT_EQ(GetDeviceCaps(dc, RASTERCAPS) & RC_PALETTE, c.rasterCaps);
+            EXPECT_EQ(GetDeviceCaps(dc, SIZEPALETTE), c.sizePalette);
+        }
+        std::vector<BYTE> block(sizeof(LOGPALETTE) + 4 * sizeof(PALETTEENTRY));
+        auto* lp = reinterpret_cast<LOGPALETTE*>(block.data());
+        lp->palVersion = 0x300;
+        lp->palNumEntries = 5;
+        const PALETTEENTRY entries[5] = {{0, 0, 0, 0}, {255, 255, 255, 0}, {10, 20, 30, 0}, {40, 50, 60, 0}, {10, 20, 30, 0}};
+        std::copy(entries, entries + 5, lp->palPalEntry);
+        HPALETTE pal = CreatePalette(lp);
+        ASSERT_NE(pal, nullptr);
+        HPALETTE old = SelectPalette(memory, pal, FALSE);
+        EXPECT_EQ(RealizePalette(memory), c.realised);
+        (void)SelectPalette(memory, old, FALSE);
+        EXPECT_TRUE(DeleteObject(pal));
+        EXPECT_TRUE(DeleteDC(memory));
+    }
+    unsetenv("M714E_SCREEN_BITS");
 }
 
 // Bitmaps of every depth read back at every depth. Each source is 9 x 3, so its rows are shorter

@@ -1461,6 +1461,11 @@ WINBASEAPI int WINAPI GetScrollPos(HWND hWnd, int nBar);
 WINBASEAPI BOOL WINAPI SetScrollRange(HWND hWnd, int nBar, int nMinPos, int nMaxPos, BOOL bRedraw);
 
 // --- Drawing (user_draw.cpp) ---
+// The GDI objects (DCs included) this process holds now (the graphics layer counts them);
+// user objects are not counted. 0 for another process.
+#define GR_GDIOBJECTS 0
+#define GR_USEROBJECTS 1
+WINBASEAPI DWORD WINAPI GetGuiResources(HANDLE hProcess, DWORD uiFlags);
 // The colours of the display elements, as Windows gives them by default.
 WINBASEAPI DWORD WINAPI GetSysColor(int nIndex);
 // A solid brush of the element's colour, owned by the system: never to be deleted.

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "plat_gdi_windows.h"
 #include "ui_state.h"
 
 namespace plat::ui::detail {
@@ -137,6 +138,8 @@ struct Handed {
     HBITMAP bitmap = nullptr;  // the memory it draws into, when it is not a picture's
     HGDIOBJ oldBitmap = nullptr;
     int saved = 0;             // the picture DC's state before, when it is a picture's
+    bool screen = false;       // handed out by GetDC: the screen's DC until it is given back
+    bool wasScreen = false;
 };
 
 std::mutex g_handedLock;
@@ -147,7 +150,7 @@ std::vector<Handed>& handed() {
 
 // A DC for painting the window, clipped to `clip` (client coordinates, consumed): the
 // picture's when a picture is painting the window, else one over memory of the client's size.
-HDC handOut(HWND h, HRGN clip, const RECT& client) {
+HDC handOut(HWND h, HRGN clip, const RECT& client, bool screen = false) {
     UiState& s = state();
     HDC pictureDc = nullptr;
     {
@@ -179,6 +182,10 @@ HDC handOut(HWND h, HRGN clip, const RECT& client) {
     (void)OffsetRgn(clip, origin.x, origin.y);
     (void)ExtSelectClipRgn(d.dc, clip, RGN_AND);
     (void)DeleteObject(clip);
+    if (screen) {
+        d.screen = true;
+        d.wasScreen = plat::gdi::setScreenDc(d.dc, true);
+    }
     std::lock_guard<std::mutex> hold(g_handedLock);
     handed().push_back(d);
     return d.dc;
@@ -195,6 +202,7 @@ bool giveBack(HWND h, HDC dc) {
         d = *it;
         all.erase(std::next(it).base());
     }
+    if (d.screen) (void)plat::gdi::setScreenDc(d.dc, d.wasScreen);
     if (d.bitmap) {
         (void)SelectObject(d.dc, d.oldBitmap);  // the memory back out, so it can go
         (void)DeleteDC(d.dc);
@@ -237,6 +245,23 @@ void collect(UiState& s, HWND h, Children mode, std::vector<HWND>& out) {
     if (reachesChildren(*w, mode))
         for (HWND c : w->children) collect(s, c, mode, out);
 }
+
+// GetDC and ReleaseDC of a window: a DC over its whole client, as a paint's is made (so what a
+// picture of the window is painting at the time lands in the picture), given back the same way.
+HDC windowDc(HWND h) {
+    RECT client{};
+    {
+        UiState& s = state();
+        std::lock_guard<std::mutex> hold(s.lock);
+        Window* w = findWindow(s, h);
+        if (!w) return nullptr;
+        client = clientOf(*w);
+    }
+    // A window's DC is the screen's: its compatible bitmaps are the screen's.
+    return handOut(h, rectRegion(client), client, true);
+}
+
+const bool g_windowDcsRegistered = (plat::gdi::setWindowDcs(windowDc, giveBack), true);
 
 bool sendPaintIfOwed(HWND h) {
     {

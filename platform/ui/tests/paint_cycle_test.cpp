@@ -78,6 +78,23 @@ LRESULT CALLBACK squareProc(HWND h, UINT m, WPARAM w, LPARAM l) {
     return 0;
 }
 
+// A window that paints its square through GetDC inside its paint instead of BeginPaint's DC.
+LRESULT CALLBACK windowDcProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+    if (m != WM_PAINT) return DefWindowProcW(h, m, w, l);
+    PAINTSTRUCT ps;
+    if (BeginPaint(h, &ps)) {
+        if (HDC dc = GetDC(h)) {
+            const RECT square{10, 10, 40, 40};
+            HBRUSH b = CreateSolidBrush(g_square);
+            (void)FillRect(dc, &square, b);
+            (void)DeleteObject(b);
+            (void)ReleaseDC(h, dc);
+        }
+        (void)EndPaint(h, &ps);
+    }
+    return 0;
+}
+
 // A window that fills all its client with g_face in WM_PAINT.
 LRESULT CALLBACK faceProc(HWND h, UINT m, WPARAM w, LPARAM l) {
     if (m != WM_PAINT) return DefWindowProcW(h, m, w, l);
@@ -436,6 +453,19 @@ TEST_F(PaintPicture, WhatAWindowPaintsIsInItsPicture) {
     RECT owed{};
     EXPECT_FALSE(GetUpdateRect(h, &owed, FALSE));
     EXPECT_TRUE(DestroyWindow(h));
+}
+
+TEST_F(PaintPicture, AWindowsOwnDcDrawsWhereItsPaintDoes) {
+    TestClass cls(u"WindowDc", windowDcProc);
+    HWND h = shown(cls);
+    EXPECT_EQ(pilSays(h, "window_dc.png", 100, 80, {"255,0,0@10,10,40,40=all", "255,0,0@40,0,100,80=none"}), "ok\n");
+    // Outside a paint the DC draws into memory of the client's size; it goes back only to its window.
+    HDC dc = GetDC(h);
+    ASSERT_NE(dc, nullptr);
+    EXPECT_EQ(ReleaseDC(h, dc), 1);
+    EXPECT_EQ(ReleaseDC(h, dc), 0);
+    EXPECT_TRUE(DestroyWindow(h));
+    EXPECT_EQ(GetDC(h), nullptr);
 }
 
 TEST_F(PaintPicture, ClipSiblingsKeepsAWindowsPaintOffTheSiblingsAboveIt) {

@@ -1,0 +1,121 @@
+#!/usr/bin/python3
+"""The M714e description with the settings the pages' pictures are picked from (colour mode and
+codes, the layout, poster and edge settings, the state icons' settings, the colour adjustments
+and the finishing settings), a rule that switches the pages per sheet off (type 6, hidden), a
+text colour (300) and picture records of the device picture: one on text colour 1, one on
+the fax unit (4100) installed or else text colour 4, and one without conditions. The model's own
+poster layout (296) and margins (274, the adjustments' first) stay as they are. A fourth record
+shows on the finisher state (4114); pictures_model_other.py makes the variant that passes over it.
+Usage: pictures_model.py <m714e.toml> <out.toml>"""
+import sys
+
+
+def choices(id, name, kind, values, default=1, rules=None):
+    options = ", ".join(f'{{name = "{name} {v}", value = {{kind = {kind}, value = {v}}}}}' for v in values)
+    listed = f"rules7 = [{', '.join(str(r) for r in rules)}]\n" if rules else ""
+    return f'[[setting]]\nid = {id}\nname = "{name}"\ncontrol = 2\ndefault = {default}\n{listed}options = [{options}]\n'
+
+
+SETTINGS = "".join([
+    choices(270, "Colour Mode", 8, [0, 1, 2, 3]),
+    choices(271, "Colour Code", 3, [1, 8, 257, 264, 513, 769, 776, 1032, 1288]),
+    choices(293, "Colour Kind", 8, [1, 2, 3, 4]),
+    choices(390, "Quality", 8, [0, 1, 2, 3, 4, 6, 8, 9]),
+    choices(295, "Pages per Sheet", 8, [1, 2, 4, 8, 16, 32], rules=[22]),
+    choices(0x108, "Page Order", 8, [0, 1, 2, 3, 4, 5, 6]),
+    choices(1337, "Page Frame", 8, [0, 1]),
+    choices(321, "Layout Mode", 8, [0, 1, 2]),
+    choices(1285, "Poster Option", 8, [0, 1]),
+    choices(437, "Edge", 8, [0, 1, 2, 3]),
+    choices(267, "State", 8, list(range(9))),
+    choices(1291, "State U", 8, [0, 1]),
+    choices(322, "Mode A", 8, [0, 1]),
+    choices(446, "Mode B", 8, [0, 1]),
+    choices(1328, "Mode C", 8, [0, 1]),
+    choices(1314, "Colour Ranges", 8, [0, 1]),
+    choices(328, "Finish 328", 8, [1, 2]),
+    choices(342, "Staple", 8, [0, 1, 2]),
+    choices(343, "Punch", 8, [0, 1]),
+    choices(1329, "Booklet", 8, [0, 1]),
+    choices(445, "Punch Kind", 8, [0, 1, 2]),
+    choices(300, "Text Colour", 8, [1, 4]),
+    choices(4114, "Finisher State", 8, [0, 1], default=2),
+] + [choices(id, f"Adjust {id}", 2, [0, 40, -40, 100]) for id in range(275, 286)])
+
+RULE = '''[[rule7]]
+id = 22                        # switches the pages per sheet off
+trigger = [0, 0, 295, {}]
+flags = 0x0006
+text = "Pages per sheet are not available"
+conditions = []
+actions = []
+'''
+
+PANELS = '''[[panel]]
+id = 2
+items = [[0, 1, 300, {kind = 8, value = 1}, 3]]
+numbers = [4, 6]
+picture = 3
+[[panel]]
+id = 3
+items = [[0, 1, 4100, {kind = 1, value = 1}, 2], [0, 1, 300, {kind = 8, value = 4}, 3]]
+numbers = [10, 12]
+picture = 4
+[[panel]]
+id = 5
+items = [[0, 1, 4114, {kind = 8, value = 1}, 3]]
+numbers = [20, 20]
+picture = 5
+[[panel]]
+id = 4
+items = []
+numbers = [0, 0]
+picture = 2
+'''
+
+PICTURES = '''[[picture]]
+id = 5
+width = 5
+height = 5
+color = [0x00, 0x00, 0xFF]
+[[picture]]
+id = 3
+width = 8
+height = 8
+color = [0xFF, 0x00, 0x00]
+[[picture]]
+id = 4
+width = 6
+height = 6
+color = [0x00, 0xFF, 0x00]
+'''
+
+EDITS = [
+    ('# ---- size ranges (kind 17)', SETTINGS + '# ---- size ranges (kind 17)'),
+    ('[[rule8]]\nid = 1\n', RULE + '[[rule8]]\nid = 1\n'),
+    ('# ---- device fonts', PANELS + '# ---- device fonts'),
+    ('[[icon]]\nid = 1\n', PICTURES + '[[icon]]\nid = 1\n'),
+]
+
+
+# The variant of another job language (entry 23: kind 2) whose capability bit 20 has the device
+# picture pass over conditions on 4114.
+OTHER = [
+    ('\n23 = 3 ', '\n23 = 1 '),
+    ('\n26 = 0x0464000D ', '\n26 = 0x0474000D '),
+]
+
+
+def main(source, target, other=False):
+    with open(source, encoding="utf-8") as f:
+        text = f.read()
+    for old, new in EDITS + (OTHER if other else []):
+        if text.count(old) != 1:
+            sys.exit(f"pictures_model.py: the model no longer holds {old!r} once")
+        text = text.replace(old, new)
+    with open(target, "w", encoding="utf-8") as f:
+        f.write(text)
+
+
+if __name__ == "__main__":
+    main(sys.argv[1], sys.argv[2])

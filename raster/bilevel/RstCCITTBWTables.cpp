@@ -82,6 +82,42 @@ RstCCITTDecodeTable build_lookup(const RstCCITTCodeTable& table, uint32_t bits) 
     return d;
 }
 
+// The terminating code (value 0..63) the top `held` bits of window begin with, its value and
+// length; false when they begin with none that fits in them.
+bool terminating_code(const RstCCITTCodeTable& table, uint32_t window, uint32_t held, uint32_t& value, uint32_t& length) {
+    for (const auto& e : table.entries) {
+        if (e.value < 0 || e.value > 63 || e.length > held) continue;
+        if ((window >> (held - e.length)) == e.code) {
+            value = static_cast<uint32_t>(e.value);
+            length = e.length;
+            return true;
+        }
+    }
+    return false;
+}
+
+RstCCITTPairTable build_pairs(const RstCCITTCodeTable& first, const RstCCITTCodeTable& second) {
+    constexpr uint32_t bits = RstCCITTPairTable::kBits;
+    static_assert(bits <= 15, "the code bits of a pair fit 4 bits");
+    RstCCITTPairTable t;
+    t.entries.assign(std::size_t{1} << bits, 0);
+    for (uint32_t v = 0; v < (1u << bits); ++v) {
+        uint32_t entry = 0, used = 0;
+        for (int pair = 0; pair < 2; ++pair) {
+            uint32_t runs[2], lengths[2];
+            const uint32_t held = bits - used;
+            const uint32_t rest = v & ((1u << held) - 1);
+            if (!terminating_code(first, rest, held, runs[0], lengths[0])) break;
+            const uint32_t after = held - lengths[0];
+            if (!terminating_code(second, rest & ((1u << after) - 1), after, runs[1], lengths[1])) break;
+            used += lengths[0] + lengths[1];
+            entry |= runs[0] << (12 * pair) | runs[1] << (12 * pair + 6) | (lengths[0] + lengths[1]) << (24 + 4 * pair);
+        }
+        t.entries[v] = entry;
+    }
+    return t;
+}
+
 }  // namespace
 
 void RstCCITTCodeTable::add(int32_t value, uint32_t code, uint32_t length) {
@@ -125,5 +161,13 @@ const RstCCITTDecodeTable& RstCCITTBWTables::black_huffman_table() {
 }
 const RstCCITTDecodeTable& RstCCITTBWTables::mode_huffman_table() {
     static const RstCCITTDecodeTable table = build_lookup(mr_mode_table(), 7);
+    return table;
+}
+const RstCCITTPairTable& RstCCITTBWTables::white_pair_table() {
+    static const RstCCITTPairTable table = build_pairs(mh_white_table(), mh_black_table());
+    return table;
+}
+const RstCCITTPairTable& RstCCITTBWTables::black_pair_table() {
+    static const RstCCITTPairTable table = build_pairs(mh_black_table(), mh_white_table());
     return table;
 }

@@ -40,6 +40,20 @@ struct RstCCITTDecodeTable {
     std::vector<Slot> slots;
 };
 
+// Two runs in one look-up, for the runs of halftones, most of them a few pixels long and coded
+// in a few bits: for each window of the next `bits` bits, a run of one colour and the run of
+// the other colour after it (both terminating codes) once or twice, as far as the window holds
+// them whole. An entry packs the four runs (6 bits each, from the lowest: first pair's first
+// and second run, second pair's) and the code bits of the first pair and of the second
+// (4 bits each, 0 where the window holds no such pair).
+struct RstCCITTPairTable {
+    static constexpr uint32_t kBits = 12;
+    static uint32_t run(uint32_t entry, int i) { return entry >> (6 * i) & 63; }
+    static uint32_t first_bits(uint32_t entry) { return entry >> 24 & 15; }
+    static uint32_t second_bits(uint32_t entry) { return entry >> 28; }
+    std::vector<uint32_t> entries;
+};
+
 class RstCCITTBWTables {
 public:
     // Built once per process on first use (thread-safe), then read-only.
@@ -50,4 +64,7 @@ public:
     static const RstCCITTDecodeTable& white_huffman_table();
     static const RstCCITTDecodeTable& black_huffman_table();
     static const RstCCITTDecodeTable& mode_huffman_table();
+    // Pairs starting with a white run, and with a black one.
+    static const RstCCITTPairTable& white_pair_table();
+    static const RstCCITTPairTable& black_pair_table();
 };

@@ -114,7 +114,33 @@ RstCCITTResult RstDecodeCCITT1DLine::decode_line(RstBitsGettableCodeBuffer& in, 
         r.give_back(member);
         result = {classify(member, -1, no_bits, false, recorded), 0};
     };
+    const uint32_t* pairs = RstCCITTBWTables::white_pair_table().entries.data();
+    // A pair of runs kept as the loop below keeps the pair it reads code by code.
+    const auto take_pair = [&](uint32_t white_run, uint32_t black_run) __attribute__((always_inline)) {
+        const int64_t w = t + white_run, d = w + black_run;
+        if (coded_out && (white_run | black_run) != 0) {
+            coded.add(static_cast<int32_t>(w));
+            coded.add(static_cast<int32_t>(d));
+        }
+        if (black_run != 0) runs.append_within(static_cast<int32_t>(w), static_cast<int32_t>(d - 1));
+        t = d;
+    };
     while (t < w_all) {
+        // Short runs of both colours, a pair or two in one look-up, where no check of the
+        // loop below could fail: within the line, with room for their elements.
+        uint32_t window;
+        if (bits.peek(static_cast<int>(RstCCITTPairTable::kBits), window)) {
+            using P = RstCCITTPairTable;
+            const uint32_t e = pairs[window];
+            const uint32_t first = P::first_bits(e), second = P::second_bits(e);
+            const int64_t end = t + P::run(e, 0) + P::run(e, 1) + P::run(e, 2) + P::run(e, 3);
+            if (first != 0 && end < w_all && (!coded_out || coded.has_room(4))) {
+                take_pair(P::run(e, 0), P::run(e, 1));
+                if (second != 0) take_pair(P::run(e, 2), P::run(e, 3));
+                bits.skip(static_cast<int>(second != 0 ? first + second : first));
+                continue;
+            }
+        }
         int64_t white_run = read_run(white, bits, width_, no_bits);
         if (white_run < 0) {
             failed_run(white, white_, white_run);
@@ -259,6 +285,8 @@ RstCCITTResult RstDecodeCCITT2DLine::decode_line(RstBitsGettableCodeBuffer& in, 
     RstBitsGettableCodeBuffer::Local bits(in);
     RstElementWriter coded = coded_out;
     LineReader mode(mode_), black(black_), white(white_);
+    const uint32_t* white_pairs = RstCCITTBWTables::white_pair_table().entries.data();
+    const uint32_t* black_pairs = RstCCITTBWTables::black_pair_table().entries.data();
     int32_t a0 = -1;
     // The index of b1, whose parity is a0's colour (0 white, 1 black): the colour is not kept
     // apart, so that the loop's chain through b1 stays in registers.
@@ -295,6 +323,20 @@ RstCCITTResult RstDecodeCCITT2DLine::decode_line(RstBitsGettableCodeBuffer& in, 
             LineReader& second = colour ? white : black;
             RstCCITTCodeReader& first_member = colour ? black_ : white_;
             RstCCITTCodeReader& second_member = colour ? white_ : black_;
+            // Two short runs in one look-up where no check below can fail on them.
+            uint32_t window;
+            if (bits.peek(static_cast<int>(RstCCITTPairTable::kBits), window)) {
+                using P = RstCCITTPairTable;
+                const uint32_t e = (colour ? black_pairs : white_pairs)[window];
+                const int64_t a2 = int64_t{a0} + P::run(e, 0) + P::run(e, 1);
+                if (P::first_bits(e) != 0 && a2 < W && coded.has_room(2)) {
+                    bits.skip(static_cast<int>(P::first_bits(e)));
+                    coded.add(static_cast<int32_t>(a0 + P::run(e, 0)));
+                    coded.add(static_cast<int32_t>(a2));
+                    a0 = static_cast<int32_t>(a2);
+                    continue;
+                }
+            }
             int64_t r1 = read_run(first, bits, width_, no_bits);
             if (r1 < 0) {
                 first.give_back(first_member);

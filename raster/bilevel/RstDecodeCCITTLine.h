@@ -46,6 +46,18 @@ public:
         }
         last_end_ = e;
     }
+    // A run from s to e inclusive that starts after the last one and ends within the line (a
+    // decoded line's run): as append without the clamps.
+    [[gnu::always_inline]] void append_within(int32_t s, int32_t e) {
+        if (count_ > 0 && s == last_end_ + 1) {
+            std::memcpy(out_ + (count_ - 1) * 8 + 4, &e, 4);
+        } else {
+            const int32_t pair[2] = {s, e};
+            std::memcpy(out_ + count_ * 8, pair, 8);
+            ++count_;
+        }
+        last_end_ = e;
+    }
     // The black runs of changing elements e[0..2 * pairs), each pair a run from the first to
     // before the second: as append for each, for elements that never decrease and lie within
     // 0..width, as a decoded line's do (no run can leave the line or the buffer then).
@@ -102,6 +114,8 @@ public:
         count_ += keep ? 1 : 0;
         return true;
     }
+    // True when n more elements fit.
+    bool has_room(uint32_t n) const { return count_ + n <= limit_; }
     // Ends the array with the width three times.
     void finish() { out_[count_] = out_[count_ + 1] = out_[count_ + 2] = width_; }
     uint32_t count() const { return count_; }

@@ -1,6 +1,7 @@
 // RstDecodeRLE: run lists to raw 1-bit lines.
 #include "RstDecodeRLE.h"
 
+#include <bit>
 #include <cstring>
 #include <new>
 
@@ -41,9 +42,34 @@ bool RstDecodeRLE::initiate() {
     return true;
 }
 
+namespace {
+
+// ORs the 64 pixels of word (the first one in the top bit) into the line, as far as it goes.
+[[gnu::always_inline]] inline void or_word(unsigned char* line, uint32_t line_size, uint32_t word, uint64_t bits) {
+    const uint32_t at = word * 8;
+    if (at + 8 <= line_size) {
+        uint64_t v;
+        std::memcpy(&v, line + at, 8);
+        if constexpr (std::endian::native == std::endian::little) bits = __builtin_bswap64(bits);
+        v |= bits;
+        std::memcpy(line + at, &v, 8);
+        return;
+    }
+    for (uint32_t i = at; i < line_size; ++i, bits <<= 8) line[i] |= static_cast<uint8_t>(bits >> 56);
+}
+
+}  // namespace
+
+// Runs are gathered 64 pixels at a time in a word, which goes to the line when a run starts in
+// another: a halftone's runs of a few pixels cost a few shifts each. A list that goes back
+// only has a word ORed in more than once.
 void RstDecodeRLE::paint(const unsigned char* runs, int run_bytes, unsigned char* line, int line_size) {
     std::memset(line, 0, static_cast<size_t>(line_size));
-    const uint32_t pixels = static_cast<uint32_t>(line_size) * 8;
+    const uint32_t size = static_cast<uint32_t>(line_size);
+    const uint32_t pixels = size * 8;
+    constexpr uint64_t kAll = ~uint64_t{0};
+    uint64_t acc = 0;
+    uint32_t word = 0;
     for (int off = 0; off + 8 <= run_bytes; off += 8) {
         int32_t pair[2];
         std::memcpy(pair, runs + off, 8);
@@ -53,17 +79,24 @@ void RstDecodeRLE::paint(const unsigned char* runs, int run_bytes, unsigned char
         // A damaged list never paints outside the line.
         if (s >= pixels || e < s) continue;
         if (e >= pixels) e = pixels - 1;
-        uint32_t f = s >> 3, l = e >> 3;
-        uint8_t head = static_cast<uint8_t>(0xFF >> (s & 7));
-        uint8_t tail = static_cast<uint8_t>(0xFF << (7 - (e & 7)));
-        if (f == l) {
-            line[f] |= head & tail;
-        } else {
-            line[f] |= head;
-            if (l > f + 1) std::memset(line + f + 1, 0xFF, l - f - 1);
-            line[l] |= tail;
+        const uint32_t first = s >> 6, last = e >> 6;
+        if (first != word) {
+            if (acc != 0) or_word(line, size, word, acc);
+            acc = 0;
+            word = first;
         }
+        const uint64_t head = kAll >> (s & 63), tail = kAll << (63 - (e & 63));
+        if (first == last) {
+            acc |= head & tail;
+            continue;
+        }
+        or_word(line, size, word, acc | head);
+        // Whole words between lie before the last pixel, inside the line.
+        if (last > first + 1) std::memset(line + (first + 1) * 8, 0xFF, (last - first - 1) * 8);
+        word = last;
+        acc = tail;
     }
+    if (acc != 0) or_word(line, size, word, acc);
 }
 
 int RstDecodeRLE::read(unsigned char* buffer) {

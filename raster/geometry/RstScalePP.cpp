@@ -229,6 +229,17 @@ bool RstScaleWidthPPR::initiate() {
         for (int32_t j = first + 1; j < last; ++j) w[j - first] = 4096;
         w[last - first] = uint32_t(table_[2 * i + 1]);
     }
+    // A window of three taps is at most 8192 4096ths long, so a sample's weighted sum stays
+    // below 255 × 8192 < 2^21: the packed samples never carry into each other.
+    static_assert(255 * 8192 < (1 << kPackedShift), "three-tap sums fit their packed field");
+    if (taps == 3 && RstHeader(first_input()).samples_per_pixel == 3) {
+        try {
+            packed_.assign(size_t(source_width_) + taps, 0);
+        } catch (const std::bad_alloc&) {
+            rst_report(RST_ERROR_MEMORY, "RstScaleWidthPPR::make_table()");
+            return false;
+        }
+    }
     taps_ = int(taps);
     return true;
 }
@@ -247,18 +258,41 @@ RstRead* RstScaleWidthPPRLeaf<Bytes>::create(RstRead* source, int32_t width) {
 }
 
 template <int Bytes>
+bool RstScaleWidthPPRLeaf<Bytes>::sum_packed(const unsigned char* src) {
+    if (packed_.empty()) return false;
+    const uint32_t* w = weights_.data();
+    uint32_t* sum = sums_.data();
+    uint64_t* packed = packed_.data();
+    for (uint32_t j = 0; j < source_width_; ++j, src += 3)
+        packed[j] = src[0] | uint64_t(src[1]) << kPackedShift | uint64_t(src[2]) << (2 * kPackedShift);
+    constexpr uint64_t kField = (uint64_t(1) << kPackedShift) - 1;
+    for (uint32_t i = 0; i < output_width_; ++i, sum += 3, w += 3) {
+        const uint64_t* p = packed + first_[i];
+        const uint64_t x = p[0] * w[0] + p[1] * w[1] + p[2] * w[2];
+        sum[0] = uint32_t(x & kField);
+        sum[1] = uint32_t(x >> kPackedShift & kField);
+        sum[2] = uint32_t(x >> (2 * kPackedShift));
+    }
+    return true;
+}
+
+template <int Bytes>
 template <int Taps>
 void RstScaleWidthPPRLeaf<Bytes>::read_taps(unsigned char* line) {
     const unsigned char* src = line_.get();
     const uint32_t* w = weights_.data();
     uint32_t* sum = sums_.data();
     // The sums first, then the means of the whole line at once (a vector kernel's work).
-    for (uint32_t i = 0; i < output_width_; ++i, sum += Bytes, w += Taps) {
-        const unsigned char* p = src + size_t(first_[i]) * Bytes;
-        for (int c = 0; c < Bytes; ++c) {
-            uint32_t s = 0;
-            for (int t = 0; t < Taps; ++t) s += p[t * Bytes + c] * w[t];
-            sum[c] = s;
+    bool summed = false;
+    if constexpr (Bytes == 3 && Taps == 3) summed = sum_packed(line_.get());
+    if (!summed) {
+        for (uint32_t i = 0; i < output_width_; ++i, sum += Bytes, w += Taps) {
+            const unsigned char* p = src + size_t(first_[i]) * Bytes;
+            for (int c = 0; c < Bytes; ++c) {
+                uint32_t s = 0;
+                for (int t = 0; t < Taps; ++t) s += p[t * Bytes + c] * w[t];
+                sum[c] = s;
+            }
         }
     }
     const RstAreaMean mean(uint64_t(step_ < 0 ? -int64_t(step_) : step_));

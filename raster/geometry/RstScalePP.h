@@ -73,6 +73,11 @@ protected:
     std::vector<int32_t> first_;
     std::vector<uint32_t> weights_;
     std::vector<uint32_t> sums_;  // a line's window sums, before their means
+    // Three-sample lines through windows of three taps: each pixel's samples kPackedShift bits
+    // apart in one word, so that a tap weighs all three with one multiply; the words past the
+    // line stay 0.
+    static constexpr int kPackedShift = 21;
+    std::vector<uint64_t> packed_;
     const RstAreaKernels* kernels_ = &rst_area_kernels();
 };
 
@@ -97,6 +102,9 @@ public:
 private:
     template <int Taps>
     void read_taps(unsigned char* line);
+    // The window sums of a three-sample line through three taps, from its packed samples:
+    // false when the stage keeps no packed line.
+    bool sum_packed(const unsigned char* src);
     RstScaleWidthPPRLeaf(RstRead* source, int32_t width) : RstScaleWidthPPR(source, width) {}
 };
 

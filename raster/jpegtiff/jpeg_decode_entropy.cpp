@@ -313,6 +313,17 @@ int decode_sequential_as(D& d, JpegCodecContext* c, Component& k, int16_t* block
     const HuffDecode& ac = d.ac[k.ac];
     for (int i = 1; i < 64; ++i) {
         b.need(32);
+        if constexpr (!kKeepAc) {
+            // Codes passed over several at a look-up, where they leave the block within its
+            // 64 coefficients and before its end, as one at a time would take them.
+            const SkipEntry e = skip_entry(ac.skip[uint32_t(b.acc >> (b.nbits - kSkipBits)) & ((1u << kSkipBits) - 1)]);
+            if (e.bits != 0 && i + e.advance <= (e.end ? 63 : 64)) {
+                b.nbits -= e.bits;
+                if (e.end) break;
+                i += e.advance - 1;
+                continue;
+            }
+        }
         const int32_t fast = ac.fast[uint32_t(b.acc >> (b.nbits - kFastBits)) & ((1u << kFastBits) - 1)];
         if (fast) {
             b.nbits -= fast & 31;

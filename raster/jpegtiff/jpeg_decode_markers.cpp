@@ -95,6 +95,25 @@ int build_huffman(HuffDecode& h, const uint8_t* counts, const uint8_t* values, i
     return kJpegOk;
 }
 
+void build_ac_skip(HuffDecode& h) {
+    for (uint32_t window = 0; window < (1u << kSkipBits); ++window) {
+        int used = 0, advance = 0;
+        bool end = false;
+        while (!end) {
+            const int held = kSkipBits - used;
+            const uint32_t top = window & ((1u << held) - 1);
+            const int e = h.look[(held >= 9 ? top >> (held - 9) : top << (9 - held)) & 511];
+            const int length = e >> 8, rs = e & 255, size = rs & 15, run = rs >> 4;
+            if (!e || length + size > held) break;
+            used += length + size;
+            // A size of 0 but for the run of 16 ends the block, as the decoder reads it.
+            if (size == 0 && run != 15) end = true;
+            else advance += run + 1;
+        }
+        h.skip[window] = used ? uint16_t(used | advance << 5 | int(end) << 12) : 0;
+    }
+}
+
 int begin_segment(JpegCodecContext* c, Segment& s) {
     const int h = next_byte(c);
     const int l = h < 0 ? -1 : next_byte(c);

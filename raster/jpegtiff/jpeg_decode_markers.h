@@ -60,6 +60,8 @@ int refuse_frame(JpegCodecContext* c, int marker);
 // Builds the decoding tables of a DHT table (or a table set's): 1, or -3 for values past 256,
 // a DC value past 15 or counts that make no prefix code.
 int build_huffman(HuffDecode& h, const uint8_t* counts, const uint8_t* values, int total, bool dc);
+// Fills the skip table of an AC table built by build_huffman.
+void build_ac_skip(HuffDecode& h);
 
 // The segments, each read after its marker code: 1 (100 where an application segment found no
 // resolution) or a failure.

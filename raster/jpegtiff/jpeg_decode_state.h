@@ -23,6 +23,13 @@ enum Marker : int {
 
 constexpr int kFastBits = 10;
 constexpr int32_t kFastEnd = 0x80;
+constexpr int kSkipBits = 12;
+
+struct SkipEntry {
+    int bits, advance;
+    bool end;
+};
+inline SkipEntry skip_entry(uint16_t e) { return {e & 31, e >> 5 & 127, (e >> 12) != 0}; }
 
 struct HuffDecode {
     // 9-bit look-ahead: length << 8 | value, 0 for codes longer than 9 bits.
@@ -31,6 +38,11 @@ struct HuffDecode {
     // run << 8 | bits taken, or kFastEnd | bits taken for the end of block; 0 where they do not
     // fit, and for the run of 16.
     int32_t fast[1 << kFastBits];
+    // AC tables of blocks whose coefficients are only passed over (build_ac_skip): for
+    // kSkipBits of look-ahead, the codes and value bits it holds whole, up to and including an
+    // end of block: the bits they take, the coefficients they advance over and whether the last
+    // ends the block (skip_entry); 0 where not even one fits, and until built.
+    uint16_t skip[1 << kSkipBits];
     int32_t maxcode[18];
     int32_t valoffset[18];
     uint8_t values[256];

@@ -83,6 +83,7 @@ int setup_frame(JpegCodecContext* c) {
         const int f = d.scale / grow;
         k.factor = f;
         k.dc_only = !d.whole_frame && (f == 8 || (d.luma_only && i > 0));
+        if (k.dc_only) build_ac_skip(d.ac[k.ac]);
         const int n = 8 / f;
         k.stride = size_t(k.bw) * n + 8;
         k.plane = static_cast<uint8_t*>(JpegCodec_Calloc(c, k.stride, size_t(k.v) * n));

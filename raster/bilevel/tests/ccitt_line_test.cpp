@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "RstCCITTBWTables.h"
 #include "RstCCITTLineCoding.h"
 #include "RstDecodeCCITTLine.h"
 #include "bilevel_fixtures.h"
@@ -173,6 +174,10 @@ const ElementCase kElements[] = {
      {{10, 19}}, {5, 5, 10, 15, 15, 20, 40}},
     {"one-dimensional, a white and a black run of 0 leave no elements", false, 40, {}, "1100" "0011" "00110101" "0000110111"
      "0001000" "0011" "1100" "0000000", {{5, 9}, {30, 34}}, {5, 10, 30, 35, 40}},
+    // White 2 0111, 3 1000, 89 = make-up 64 11011 + 25; black 1 010, 2 11, 3 10: short pairs
+    // of a halftone, one with a white run of 0, then a run with a make-up code.
+    {"one-dimensional, short pairs and a white run of 0", false, 100, {}, "0111" "10" "00110101" "11" "1000" "010"
+     "11011" "0101011" "00000", {{2, 6}, {10, 10}}, {2, 5, 5, 7, 10, 11, 100}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, CCITTElements, ::testing::ValuesIn(kElements), [](const auto& info) {
@@ -180,5 +185,45 @@ INSTANTIATE_TEST_SUITE_P(Cases, CCITTElements, ::testing::ValuesIn(kElements), [
     for (const char* p = info.param.name; *p; ++p) n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
     return n;
 });
+
+// Every window of the pair tables gives the pairs that look-ups of one code at a time in the
+// single-code tables find there, as far as the window holds two whole terminating codes.
+TEST(RstCCITTPairTable, HoldsThePairsOfSingleLookups) {
+    constexpr uint32_t kBits = RstCCITTPairTable::kBits;
+    const RstCCITTDecodeTable& white = RstCCITTBWTables::white_huffman_table();
+    const RstCCITTDecodeTable& black = RstCCITTBWTables::black_huffman_table();
+    // The terminating code at the top of the held bits of window, or false.
+    const auto code = [](const RstCCITTDecodeTable& t, uint32_t window, uint32_t held, uint32_t& value, uint32_t& length) {
+        const uint32_t top = window & ((1u << held) - 1);
+        const RstCCITTDecodeTable::Slot slot = t.slots[t.bits >= held ? top << (t.bits - held) : top >> (held - t.bits)];
+        if (slot.length == 0 || slot.length > held || slot.value < 0 || slot.value > 63) return false;
+        value = uint32_t(slot.value);
+        length = slot.length;
+        return true;
+    };
+    for (const bool black_first : {false, true}) {
+        const RstCCITTPairTable& table =
+            black_first ? RstCCITTBWTables::black_pair_table() : RstCCITTBWTables::white_pair_table();
+        ASSERT_EQ(table.entries.size(), size_t{1} << kBits);
+        uint32_t two_pairs = 0;
+        for (uint32_t v = 0; v < (1u << kBits); ++v) {
+            const uint32_t e = table.entries[v];
+            uint32_t held = kBits;
+            for (int pair = 0; pair < 2; ++pair) {
+                uint32_t runs[2], lengths[2];
+                const bool whole = code(black_first ? black : white, v, held, runs[0], lengths[0]) &&
+                                   code(black_first ? white : black, v, held - lengths[0], runs[1], lengths[1]);
+                const uint32_t bits = pair == 0 ? RstCCITTPairTable::first_bits(e) : RstCCITTPairTable::second_bits(e);
+                ASSERT_EQ(bits, whole ? lengths[0] + lengths[1] : 0) << v << " pair " << pair;
+                if (!whole) break;
+                EXPECT_EQ(RstCCITTPairTable::run(e, 2 * pair), runs[0]) << v;
+                EXPECT_EQ(RstCCITTPairTable::run(e, 2 * pair + 1), runs[1]) << v;
+                held -= bits;
+                two_pairs += pair;
+            }
+        }
+        EXPECT_GT(two_pairs, 0u) << "some windows hold two pairs";
+    }
+}
 
 }  // namespace

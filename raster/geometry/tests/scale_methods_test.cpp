@@ -117,13 +117,29 @@ TEST(RstScalePP, NonWholeReductionsKeepTheirBytes) {
     } cases[] = {
         {97, 61, 1, 67, 42, 0x923d301f9aa1dc45}, {97, 61, 3, -64, 40, 0xc9f6eb9559e0d718}, {50, 48, 4, 37, 16, 0x8242f8af26c1edc1}, {5000, 7, 1, 3, 3, 0xbf20a9e6a445b2e9},
         {13, 5000, 3, 13, 3, 0xd2ebaafdc9c2ce92}, {97, 61, 1, 40, 25, 0xc038d09a8299e27}, {97, 61, 3, -41, 25, 0xfcca5814dde6183a},
-        {89, 35, 4, 31, 13, 0xd56d8eec29641179},
+        {89, 35, 4, 31, 13, 0xd56d8eec29641179}, {101, 40, 3, 71, 28, 0x9ffef68eaf3c76dc}, {203, 9, 3, 102, 9, 0x7bc5eef70821e635}, {99, 9, 3, 67, 9, 0x999c40f92a40c3f3}, {200, 9, 3, -100, 9, 0x2d1d5efc5a721d34},
     };
     uint32_t seed = 610;
     for (const Case& c : cases) {
         const RstHeader h = image_header(c.w, c.h, 8, c.samples);
         const uint64_t got = output_hash(h, random_lines(h, ++seed), [&](RstRead* s) { return RstScalePP::create(s, c.to_w, c.to_h); });
         EXPECT_EQ(got, c.hash) << c.w << "x" << c.h << " to " << c.to_w << "x" << c.to_h << ": 0x" << std::hex << got;
+    }
+}
+
+// Full and empty samples side by side, through the longest windows of three pixels (a
+// mirrored half) and just shorter ones: every sum at its largest keeps to its own sample.
+TEST(RstScalePP, FullSamplesKeepToTheirOwn) {
+    for (const auto& [from, width] : {std::pair{200u, -100}, std::pair{203u, 102}, std::pair{101u, 71}}) {
+        const int32_t to = width;
+        const RstHeader h = image_header(from, 2, 8, 3);
+        Bytes line;
+        for (uint32_t x = 0; x < from; ++x) line.insert(line.end(), {255, 0, 255});
+        for (const Bytes& l : through(h, {line, line}, [&](RstRead* s) { return RstScalePP::create(s, to, 1); })) {
+            Bytes want;
+            for (int x = 0; x < std::abs(to); ++x) want.insert(want.end(), {255, 0, 255});
+            EXPECT_EQ(l, want) << from << " to " << to;
+        }
     }
 }
 

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -266,6 +267,29 @@ TEST(JpegDecoder, ScaledOutputBesideDjpeg) {
             const Diff d = compare(got.pixels, want);
             EXPECT_LE(d.max, 2);
             EXPECT_LT(d.mean, 0.5);
+        }
+}
+
+// A gray eighth-size block is its DC alone, computed as djpeg computes it: the same bytes,
+// whatever the codes passed over before and after it (blocks that end early, blocks of all 64
+// coefficients without an end of block, long values, restart markers).
+TEST(JpegDecoder, EighthSizeGrayIsDjpegs) {
+    const int w = 96, h = 40;
+    Bytes noise(size_t(w) * h);
+    std::mt19937 random(61);
+    for (uint8_t& p : noise) p = uint8_t(random());
+    const Bytes smooth = test_image(w, h, 1, 3);
+    for (const char* args : {"-quality 100", "-quality 75", "-quality 30", "-quality 95 -restart 1"})
+        for (const Bytes* pixels : {static_cast<const Bytes*>(&noise), &smooth}) {
+            SCOPED_TRACE(std::string(args) + (pixels == &noise ? " noise" : " smooth"));
+            const Bytes jpeg = cjpeg(*pixels, w, h, 1, std::string(args) + " -grayscale", "eighth");
+            int dw = 0, dh = 0;
+            const Bytes want = djpeg(jpeg, "-grayscale -scale 1/8", "eighth", &dw, &dh);
+            const Result got = decode(jpeg, kJpegModeNotSet, 8);
+            ASSERT_GE(got.header, 1);
+            EXPECT_EQ(int(got.info.width), dw);
+            EXPECT_EQ(int(got.info.height), dh);
+            EXPECT_EQ(got.pixels, want);
         }
 }
 

@@ -1,0 +1,10 @@
+// The extra descriptors the page item tables name for rows of their own: the owner-drawn tray
+// lists and the numbers list.
+#pragma once
+
+#include "ctl_edit.h"
+#include "ctl_list.h"
+#include "number_list.h"
+
+extern const ListDescriptor kTrayListDescriptor;
+extern const EditItemExtra kNumberListExtra;

@@ -1,0 +1,31 @@
+// The tables' own descriptors and the lookup of a page's table.
+#include "page_extras.h"
+
+#include "page_items.h"
+#include "tray_list.h"
+
+namespace {
+
+// Twenty numbers of five digits with their commas.
+constexpr INT32 kNumberListChars = 119;
+constexpr EditDescriptor kNumberListEdit{0, kNumberListChars, nullptr, nullptr, 0, nullptr};
+
+ListDescriptor trayLists() {
+    ListDescriptor d{};
+    d.mode = kListModeValues;
+    d.flags = kListCustomDraw;
+    d.draw = TrayList_DrawHandler;
+    return d;
+}
+
+}  // namespace
+
+const ListDescriptor kTrayListDescriptor = trayLists();
+const EditItemExtra kNumberListExtra{&kNumberListEdit};
+
+const PageItemInfo* PageItems_Find(INT32 pageIndex, INT32 dialogId) {
+    for (int i = 0; i < kPageItemTableCount; ++i)
+        if (kPageItemTables[i].pageIndex == pageIndex && kPageItemTables[i].dialogId == dialogId)
+            return &kPageItemTables[i].info;
+    return nullptr;
+}

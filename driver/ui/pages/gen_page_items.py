@@ -112,7 +112,7 @@ def main():
             rows = []
             for n, token in enumerate(t["rows"]):
                 control, kind, ids = choices_of(token, lists)
-                count = len(ids) if ids else -1
+                count = len(ids)
                 choices = "nullptr"
                 if ids:
                     cname = f"kChoices_{tag}_{n}"

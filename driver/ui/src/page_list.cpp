@@ -16,8 +16,8 @@
 
 namespace {
 
-constexpr INT32 kPageFax = 0, kPageLayout = 1, kPageQuality = 3, kPageSetup = 5, kPageSetupSecure = 46,
-                kPageDevice = 6, kPageJobLanguageOnly = 52, kListEnd = 58;
+constexpr INT32 kPageFax = 0, kPageLayout = 1, kPageQuality = 3, kPageSetup = 5, kPageJobLanguageOnly = 52,
+                kListEnd = 58;
 constexpr int kClassStapled = 2, kClassForced = 3, kEntry5Other = 2;
 constexpr DWORD kCapSecureSetup = 0x2000000;
 constexpr WORD kSheetDevice = 1, kSheetDocument = 2, kSheetJob = 4;

@@ -22,7 +22,6 @@ using namespace devopts_fixture;
 
 namespace {
 
-constexpr WORD kIdTitleSetting = 36894;
 constexpr DWORD kCapSecureSetup = 0x2000000;
 
 using Pages = std::vector<INT32>;

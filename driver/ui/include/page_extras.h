@@ -1,5 +1,5 @@
 // The extra descriptors the page item tables name for rows of their own: the owner-drawn tray
-// lists and the numbers list.
+// lists, the numbers list and the pair dialog's edits.
 #pragma once
 
 #include "ctl_edit.h"
@@ -8,3 +8,4 @@
 
 extern const ListDescriptor kTrayListDescriptor;
 extern const EditItemExtra kNumberListExtra;
+extern const EditItemExtra kPairEditExtra;

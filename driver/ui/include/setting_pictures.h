@@ -33,3 +33,17 @@ INT_PTR CALLBACK DlgProc_Page36(HWND dialog, UINT message, WPARAM wParam, LPARAM
 INT_PTR CALLBACK DlgProc_Page53(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR CALLBACK DlgProc_Page54(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR CALLBACK DlgProc_Page55(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
+struct CtlEvent;
+struct CtlItem;
+struct EditDescriptor;
+
+// The value check of the pair dialog's edits 3791 and 3792 (an edit descriptor's hook; `value`
+// is the edited value in device units, which the check may set to the stored one it displays
+// as): 1 accepted, 2 refused (a warning was shown or is showing), -1 error. The first may not
+// exceed the second.
+int PairDlg_CheckEdit(CtlEvent* event, UINT message, const CtlItem* item, const EditDescriptor* descriptor,
+                      const void* value, void* spare);
+// The item handler of the pair dialog's OK (1092): the dialog closes only when its items accept
+// their values and the paper size has no conflict left.
+int PairDlg_OnOk(CtlEvent* event, UINT message, WPARAM wParam, LPARAM lParam, CtlItem* item, void* extra);

@@ -92,6 +92,7 @@ def main():
         '#include "page_items.h"',
         "",
         '#include "page_extras.h"',
+        '#include "setting_pictures.h"',
         "",
         "namespace {",
         "",

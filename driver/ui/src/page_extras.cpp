@@ -2,6 +2,7 @@
 #include "page_extras.h"
 
 #include "page_items.h"
+#include "setting_pictures.h"
 #include "tray_list.h"
 
 namespace {
@@ -9,6 +10,10 @@ namespace {
 // Twenty numbers of five digits with their commas.
 constexpr INT32 kNumberListChars = 119;
 constexpr EditDescriptor kNumberListEdit{0, kNumberListChars, nullptr, nullptr, 0, nullptr};
+// The pair dialog's lengths: numbers of up to six digits, checked as a pair when committed.
+constexpr INT32 kPairEditChars = 6;
+constexpr EditDescriptor kPairEdit{kEditNumber, kPairEditChars, nullptr, nullptr, kEditCheckOnLeave | kEditCheckOnValidate,
+                                   PairDlg_CheckEdit};
 
 ListDescriptor trayLists() {
     ListDescriptor d{};
@@ -22,6 +27,7 @@ ListDescriptor trayLists() {
 
 const ListDescriptor kTrayListDescriptor = trayLists();
 const EditItemExtra kNumberListExtra{&kNumberListEdit};
+const EditItemExtra kPairEditExtra{&kPairEdit};
 
 const PageItemInfo* PageItems_Find(INT32 pageIndex, INT32 dialogId) {
     for (int i = 0; i < kPageItemTableCount; ++i)

@@ -1,14 +1,23 @@
-// The setting pictures' tables and the own dialogs' procedures.
+// The setting pictures' tables, the own dialogs' procedures and the pair dialog's checks.
 #include "setting_pictures.h"
 
+#include "choice_check.h"
+#include "constraint_resolve.h"
+#include "constraint_rules.h"
+#include "ctl_button.h"
+#include "ctl_edit.h"
 #include "ctl_items.h"
 #include "ctl_walk.h"
 #include "drvdma.h"
+#include "drvhelpers.h"
+#include "drvmem.h"
 #include "feature_defaults.h"
+#include "option_cache.h"
 #include "page_procs.h"
 #include "sheet_state.h"
 #include "ui_session.h"
 #include "ui_settings.h"
+#include "ui_units.h"
 
 namespace {
 
@@ -132,4 +141,110 @@ INT_PTR CALLBACK DlgProc_Page54(HWND dialog, UINT message, WPARAM wParam, LPARAM
 }
 INT_PTR CALLBACK DlgProc_Page55(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     return PageDialog_Dispatch(dialog, message, wParam, lParam, 55, kHostOwnDialog, nullptr, 0);
+}
+
+// --- the pair of lengths (dialog 3790) ---
+
+namespace {
+
+constexpr INT32 kFirstEdit = 3791, kSecondEdit = 3792;
+constexpr INT32 kPairPage = 55;
+constexpr int kStrCaption = 265, kStrValueWarning = 379, kStrRangeWarning = 377;
+constexpr DWORD kUnitInches = 1;
+constexpr WORD kIdPaperSize = 8, kResolvedByHandling = 4;
+
+// One warning of the check at a time, in every dialog of the process.
+bool g_pairWarningOpen = false;
+
+const EditDescriptor* editOf(const CtlItem* item) {
+    const auto* extra = item ? static_cast<const EditItemExtra*>(item->extra) : nullptr;
+    return extra ? extra->edit : nullptr;
+}
+
+// The number an edit shows, as typed: 0 read, -2 refused, -1 failure.
+int shownNumber(CtlEvent* event, const CtlItem* item, LONG* number) {
+    const EditDescriptor* shared = editOf(item);
+    if (!shared) return -1;
+    EditDescriptor d = *shared;
+    NumberFormat format = shared->format ? *shared->format : NumberFormat{};
+    if (shared->format) d.format = &format;
+    EditValue value{};
+    const int read = CtlEdit_ReadNumber(event, item, &value, nullptr, &d, 0);
+    Mem_Free(value.text);
+    *number = value.number;
+    return read;
+}
+
+}  // namespace
+
+int PairDlg_CheckEdit(CtlEvent* event, UINT, const CtlItem* item, const EditDescriptor*, const void* value, void*) {
+    if (g_pairWarningOpen) return 2;
+    HWND dialog = CtlEvent_GetDialog(event);
+    if (!dialog || !item || !value || (item->controlId != kFirstEdit && item->controlId != kSecondEdit)) return -1;
+    const INT32 partnerId = item->controlId == kFirstEdit ? kSecondEdit : kFirstEdit;
+    const CtlItem* partner = PageTable_FindItem(dialog, kPairPage, partnerId);
+    LONG edited = 0, other = 0;
+    const int readEdited = shownNumber(event, item, &edited);
+    const int readOther = partner ? shownNumber(event, partner, &other) : -1;
+    if (readEdited == -1 || readOther == -1) return -1;
+    if (readEdited == -2 || readOther == -2) return 1;
+    // The edit kind hands the value it will write; a display that is the stored value's own keeps
+    // the stored device value rather than a rounded conversion of it.
+    LONG* device = static_cast<LONG*>(const_cast<void*>(value));
+    SheetState* state = Dlg_GetSheetState(dialog);
+    const bool inches = state && state->unit == kUnitInches;
+    if (inches) {
+        LONG low = 0, high = 0;
+        const bool limited = CtlItem_GetEditLimits(event, item, &low, &high) == 1;
+        CtlValue* current = CtlItem_GetSelectedEntry(dialog, item);
+        const LONG stored = current ? LONG(DWORD(current->value)) : 0;
+        if (limited && edited >= Units_MmTenthsToInchHundredths(low) && edited <= Units_MmTenthsToInchHundredths(high) &&
+            (*device < low || *device > high))
+            *device = *device < low ? low : high;
+        else if (current && edited == Units_MmTenthsToInchHundredths(stored))
+            *device = stored;
+    }
+    const LONG first = item->controlId == kFirstEdit ? edited : other;
+    const LONG second = item->controlId == kFirstEdit ? other : edited;
+    if (first > second) {
+        g_pairWarningOpen = true;
+        (void)Res_MessageBox(dialog, kStrCaption, nullptr, MB_OK | MB_ICONWARNING,
+                             item->controlId == kFirstEdit ? kStrValueWarning : kStrRangeWarning, nullptr);
+        g_pairWarningOpen = false;
+        return 2;
+    }
+    // The pair's store in the paper margins comes with the margins' own dialog code; until then
+    // the accepted value is only the edit's.
+    return 1;
+}
+
+int PairDlg_OnOk(CtlEvent* event, UINT message, WPARAM wParam, LPARAM lParam, CtlItem* item, void* extra) {
+    HWND dialog = CtlEvent_GetDialog(event);
+    if (message != WM_COMMAND || !dialog) return 0;
+    INT32 count = 0;
+    const CtlItem* items = nullptr;
+    if (!PageTable_GetPageItems(dialog, kPairPage, &items, &count)) return 1;
+    if (CtlEvent_CallItemHandlers(event, kMsgValidate, 0, 0, items, count, 0) != 0) return 1;
+    SheetState* state = Dlg_GetSheetState(dialog);
+    WORD type = 0;
+    INT32 size = 0;
+    UINT64 paper = 0;
+    if (!state || DrvDmaGetValue(kIdPaperSize, event->devmode, event->printerSettings, &type, &size, &paper) != 0)
+        return 1;
+    ConflictText record{};
+    bool closes = false;
+    if (Constraint_Resolve(0, state->printer, event->description, event->devmode, event->printerSettings, nullptr,
+                           kIdPaperSize, type, &paper, &record, nullptr, 0) == 0) {
+        if (record.kind == 0) {
+            closes = true;
+        } else {
+            WORD* changed = nullptr;
+            closes = Setting_CheckChoice(dialog, state->printer, 1, event->description, event->devmode,
+                                         event->printerSettings, kIdPaperSize, type, &paper, &changed, &record) ==
+                     kResolvedByHandling;
+            Mem_Free(changed);
+        }
+    }
+    (void)ConflictText_Free(&record);
+    return closes ? CtlEvent_RouteMessage(event, message, wParam, lParam, item, extra) : 1;
 }

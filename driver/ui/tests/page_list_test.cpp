@@ -14,9 +14,11 @@
 #include "page_items.h"
 #include "page_list.h"
 #include "plat_ui.h"
+#include "plat_ui_testing.h"
 #include "res_strings.h"
 #include "setting_names.h"
 #include "sheet_session.h"
+#include "test_python.h"
 
 using namespace devopts_fixture;
 
@@ -260,7 +262,7 @@ TEST_F(PageLists, EveryTableRowHasItsControlInThePageTemplate) {
     // The pages a group's page opens as a dialog of its own, with their templates.
     const struct Own {
         INT32 page, dialog;
-    } own[] = {{37, 867}, {48, 3670}};
+    } own[] = {{37, 867}, {48, 3670}, {53, 3731}, {54, 3771}, {55, 3790}};
     INT32 sharedCount = 0;
     const CtlItem* shared = SharedItems_Get(&sharedCount);
     auto isShared = [&](INT32 id) {
@@ -313,6 +315,37 @@ TEST(PageItemTables, ChoicesAreCheckedButThePlaceholdersAndTheUncheckedSetting) 
     ASSERT_EQ(trays->choiceCount, 30);
     EXPECT_EQ(trays->choices[14].id, 6159);
     EXPECT_EQ(trays->choices[15].id, 6220);
+}
+
+// Every page of the sheets and the detail dialogs, drawn from the resource module's templates in the
+// dialogs' font, pass the picture check (no control over another's text, every text inside its
+// control).
+TEST_F(PageLists, EveryPageAndDetailDialogPassesThePictureCheck) {
+    namespace fs = std::filesystem;
+    const fs::path root = std::getenv("M714E_HOST_ROOT"), fonts = root / "drive_c/Windows/Fonts",
+                   out = root / "page_list_pictures";
+    fs::create_directories(fonts);
+    fs::create_directories(out);
+    fs::copy_file(plat::ui::installedFontFile(u"DejaVu Sans", 400, false), fonts / "DejaVuSans.ttf",
+                  fs::copy_options::overwrite_existing);
+    HWND host = CreateWindowExW(0, WC_DIALOG, u"Printing Preferences", WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, 0, 760,
+                                560, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(host, nullptr);
+    for (INT32 templateId : {4000, 518, 3856, 580, 566, 2231, 2561, 501, 3580, 503, 504, 538, 3731, 3771, 3790}) {
+        SCOPED_TRACE(templateId);
+        HWND window = CreateDialogParamW(ResModule_Get(), MAKEINTRESOURCEW(templateId), host,
+                                         [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return 0; }, 0);
+        ASSERT_NE(window, nullptr);
+        (void)ShowWindow(window, SW_SHOW);
+        (void)UpdateWindow(window);
+        (void)plat::ui::testing::pump(window);
+        const std::string name = std::to_string(templateId);
+        const std::string image = (out / (name + ".png")).string(), manifest = (out / (name + ".json")).string();
+        ASSERT_TRUE(plat::ui::testing::writePictureManifest(window, image, manifest));
+        EXPECT_EQ(m714e::test::capture(std::string("/usr/bin/python3 ") + M714E_PNG_CHECK + " " + manifest).out, "ok\n");
+        EXPECT_TRUE(DestroyWindow(window));
+    }
+    EXPECT_TRUE(DestroyWindow(host));
 }
 
 }  // namespace

@@ -12,6 +12,6 @@ struct DddHandle;
 // by the description's capability, then the font substitution default; without it only the font
 // substitution default.
 [[nodiscard]] int JobOwnerTool_UpdateSupport(HANDLE printer, DddHandle* description, int full);
-// The DrvUpgradePrinter export's work for level 1 and its DRIVER_UPGRADE_INFO_1W: 1, or 0 (a bad
+// The DrvUpgradePrinter export's work for level 1 and its upgrade record (the printer's name): 1, or 0 (a bad
 // level, no info or an unopenable printer with ERROR_INVALID_PARAMETER).
 [[nodiscard]] BOOL Printer_Upgrade(DWORD level, LPBYTE info);

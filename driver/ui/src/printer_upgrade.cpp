@@ -1,7 +1,6 @@
 // The printer upgrade: what a driver added again must find in the printer's store.
 #include "printer_upgrade.h"
 
-#include <winddiui.h>
 #include <winspool.h>
 
 #include <cstring>
@@ -19,6 +18,13 @@
 namespace {
 
 constexpr DWORD kCapJobOwnerTool = CapBit(43);
+
+// What the spooler hands DrvUpgradePrinter at level 1: the printer's name and the directory of
+// the driver's old files.
+struct UpgradeInfo {
+    LPWSTR printerName;
+    LPWSTR oldDriverDirectory;
+};
 constexpr DWORD kFaxCountOffset = 16;
 constexpr DWORD kMostWordBytes = 0xFFFF;
 
@@ -72,9 +78,9 @@ int JobOwnerTool_UpdateSupport(HANDLE printer, DddHandle* description, int full)
 
 BOOL Printer_Upgrade(DWORD level, LPBYTE info) {
     HANDLE printer = nullptr;
-    const auto* upgrade = reinterpret_cast<const DRIVER_UPGRADE_INFO_1W*>(info);
+    const auto* upgrade = reinterpret_cast<const UpgradeInfo*>(info);
     PRINTER_DEFAULTSW access{nullptr, nullptr, PRINTER_ALL_ACCESS};
-    if (level != 1 || !upgrade || !OpenPrinterW(upgrade->pPrinterName, &printer, &access)) {
+    if (level != 1 || !upgrade || !OpenPrinterW(upgrade->printerName, &printer, &access)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }

@@ -294,7 +294,7 @@ TEST_F(DrvUi, AddingTheDriverAgainUpgradesItsPrinter) {
     using UpgradeFn = BOOL(WINAPI*)(DWORD, LPBYTE);
     auto upgrade = reinterpret_cast<UpgradeFn>(reinterpret_cast<void*>(GetProcAddress(module, "DrvUpgradePrinter")));
     ASSERT_NE(upgrade, nullptr);
-    DRIVER_UPGRADE_INFO_1W info{const_cast<LPWSTR>(m714e::hosts::kPrinterName), nullptr};
+    DRIVER_UPGRADE_INFO_1 info{const_cast<LPWSTR>(m714e::hosts::kPrinterName), nullptr};
     SetLastError(0);
     EXPECT_FALSE(upgrade(2, reinterpret_cast<LPBYTE>(&info)));
     EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));

@@ -29,7 +29,7 @@ protected:
         SheetOverPrinter::TearDown();
     }
     BOOL upgrade(DWORD level = 1) {
-        DRIVER_UPGRADE_INFO_1W info{const_cast<LPWSTR>(printer_fixture::kPrinter), nullptr};
+        DRIVER_UPGRADE_INFO_1 info{const_cast<LPWSTR>(printer_fixture::kPrinter), nullptr};
         return Printer_Upgrade(level, reinterpret_cast<LPBYTE>(&info));
     }
     // The printer's value of the name, or -1 when it has none.
@@ -79,7 +79,7 @@ TEST_F(PrinterUpgrade, ABadLevelOrNoInfoOpensNothing) {
     EXPECT_FALSE(Printer_Upgrade(1, nullptr));
     EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
     EXPECT_EQ(plat::spooler::openPrinterCalls(), opens);
-    DRIVER_UPGRADE_INFO_1W unknown{const_cast<LPWSTR>(u"No Such Printer"), nullptr};
+    DRIVER_UPGRADE_INFO_1 unknown{const_cast<LPWSTR>(u"No Such Printer"), nullptr};
     SetLastError(0);
     EXPECT_FALSE(Printer_Upgrade(1, reinterpret_cast<LPBYTE>(&unknown)));
     EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));

@@ -15,7 +15,10 @@
 #include "ddd_settings.h"
 #include "drvhelpers.h"
 #include "favorites.h"
+#include "plat_ui.h"
+#include "plat_ui_testing.h"
 #include "summary_tree.h"
+#include "test_python.h"
 
 using namespace devopts_fixture;
 
@@ -248,6 +251,36 @@ TEST_F(SummaryTree, AFavouritesMarginsShowItsStoredWordsInTheirOrder) {
     EXPECT_TRUE(a4->expanded);
     EXPECT_TRUE(margins->expanded);
     (void)Favorite_DeleteMargins(printer, model, kFavorite);
+}
+
+// A favourite's tree with a changed setting open on its path, drawn in a dialog of its own,
+// passes the picture check.
+TEST_F(SummaryTree, ADrawnTreePassesThePictureCheck) {
+    namespace fs = std::filesystem;
+    const fs::path root = std::getenv("M714E_HOST_ROOT"), fonts = root / "drive_c/Windows/Fonts",
+                   out = root / "summary_tree_pictures";
+    fs::create_directories(fonts);
+    fs::create_directories(out);
+    fs::copy_file(plat::ui::installedFontFile(u"DejaVu Sans", 400, false), fonts / "DejaVuSans.ttf",
+                  fs::copy_options::overwrite_existing);
+    takeDefaults();
+    set(kIdCyanDensity, 7);
+    HWND host = CreateWindowExW(0, WC_DIALOG, u"Favourite", WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, 0, 420, 460,
+                                nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(host, nullptr);
+    (void)SetWindowLongPtrW(host, DWLP_USER, reinterpret_cast<LONG_PTR>(session));
+    HWND drawn = CreateWindowExW(WS_EX_CLIENTEDGE, WC_TREEVIEWW, u"", WS_CHILD | WS_VISIBLE | TVS_HASLINES |
+                                 TVS_HASBUTTONS | TVS_LINESATROOT, 8, 8, 396, 410, host,
+                                 reinterpret_cast<HMENU>(INT_PTR(kTree)), nullptr, nullptr);
+    ASSERT_NE(drawn, nullptr);
+    event.dialog = host;
+    ASSERT_EQ(SummaryTree_Fill(&event, host, state.description, &shown, 0, kTree), 1);
+    (void)UpdateWindow(host);
+    (void)plat::ui::testing::pump(host);
+    const std::string image = (out / "tree.png").string(), manifest = (out / "tree.json").string();
+    ASSERT_TRUE(plat::ui::testing::writePictureManifest(host, image, manifest));
+    EXPECT_EQ(m714e::test::capture(std::string("/usr/bin/python3 ") + M714E_PNG_CHECK + " " + manifest).out, "ok\n");
+    EXPECT_TRUE(DestroyWindow(host));
 }
 
 }  // namespace

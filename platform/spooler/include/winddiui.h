@@ -22,10 +22,10 @@ static_assert(offsetof(DOCUMENTPROPERTYHEADER, cbOut) == 40 && offsetof(DOCUMENT
 
 // What DrvUpgradePrinter is handed at level 1: the printer and the driver directory the
 // driver's old files were in.
-typedef struct _DRIVER_UPGRADE_INFO_1W {
+typedef struct _DRIVER_UPGRADE_INFO_1 {
     LPWSTR pPrinterName;
     LPWSTR pOldDriverDirectory;
-} DRIVER_UPGRADE_INFO_1W, *PDRIVER_UPGRADE_INFO_1W;
+} DRIVER_UPGRADE_INFO_1, *PDRIVER_UPGRADE_INFO_1;
 
 typedef struct _DEVICEPROPERTYHEADER {
     WORD cbSize;

@@ -155,7 +155,7 @@ void plat::spool::upgradeDriverPrinters(LPCWSTR driverName) {
         ConfigModule module(named.handle);
         auto upgrade = module.find<UpgradeFn>("DrvUpgradePrinter");
         if (!upgrade) continue;
-        DRIVER_UPGRADE_INFO_1W info{printers[i].pPrinterName, directory};
+        DRIVER_UPGRADE_INFO_1 info{printers[i].pPrinterName, directory};
         // The upgrade opens the printer itself.
         (void)upgrade(1, reinterpret_cast<LPBYTE>(&info));
     }

@@ -7,6 +7,7 @@
 #include "ctl_button.h"
 #include "ctl_edit.h"
 #include "ctl_items.h"
+#include "ctl_steps.h"
 #include "ctl_walk.h"
 #include "drvdma.h"
 #include "drvhelpers.h"
@@ -225,6 +226,8 @@ int PairDlg_OnOk(CtlEvent* event, UINT message, WPARAM wParam, LPARAM lParam, Ct
     const CtlItem* items = nullptr;
     if (!PageTable_GetPageItems(dialog, kPairPage, &items, &count)) return 1;
     if (CtlEvent_CallItemHandlers(event, kMsgValidate, 0, 0, items, count, 0) != 0) return 1;
+    // The items hold what they wrote, so that the closing steps find nothing left to write.
+    if (!CtlItems_LoadValues(event, items, count)) return 1;
     SheetState* state = Dlg_GetSheetState(dialog);
     WORD type = 0;
     INT32 size = 0;

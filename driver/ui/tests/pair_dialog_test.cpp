@@ -10,6 +10,7 @@
 #include "option_cache.h"
 #include "page_items.h"
 #include "plat_ui.h"
+#include "plat_ui_testing.h"
 #include "setting_pictures.h"
 
 using namespace devopts_fixture;
@@ -140,6 +141,48 @@ TEST_F(PairDialog, InInchesADisplayOfTheStoredValueKeepsIt) {
     const LONG converted = device;
     EXPECT_EQ(check(kShorter, &device), 1);
     EXPECT_EQ(device, converted);
+}
+
+// The dialog run by its own procedure over a model with the two lengths: OK refused while the
+// shorter passes the longer (the dialog stays, its warning once), then closed once they are in
+// order and the paper size has no conflict.
+TEST_F(PairDialog, OkClosesOnlyOverAcceptedValues) {
+    namespace fs = std::filesystem;
+    fs::copy_file(M714E_PAIR_MODEL, model_fixture::hostDriverDir() / "M714EPAIR.DDD",
+                  fs::copy_options::overwrite_existing);
+    DddHandle* model = Ddd_OpenPath((std::u16string(model_fixture::kDriverDir) + u"M714EPAIR.DDD").c_str());
+    ASSERT_NE(model, nullptr);
+    state.description = model;
+    state.permission = 1;
+    set(kIdShorter, 500);
+    set(kIdLonger, 900);
+    bool stayed = false, enabled = false;
+    std::vector<std::u16string> shown;
+    plat::ui::ScriptedModalSteps steps({[&](HWND own) {
+        enabled = IsWindowEnabled(GetDlgItem(own, kShorter)) != FALSE;
+        (void)SetDlgItemTextW(own, kShorter, u"950");
+        {
+            plat::ui::ScriptedMessageBoxes boxes({}, IDOK);
+            (void)plat::ui::testing::click(GetDlgItem(own, 1092));
+            stayed = IsWindowVisible(own) != FALSE;
+            for (const auto& call : plat::ui::messageBoxCalls()) shown.push_back(call.text);
+        }
+        (void)SetDlgItemTextW(own, kShorter, u"600");
+        (void)plat::ui::testing::click(GetDlgItem(own, 1092));
+    }});
+    const INT_PTR result =
+        DialogBoxParamW(ResModule_Get(), MAKEINTRESOURCEW(kDialog), nullptr, DlgProc_Page55, LPARAM(session));
+    EXPECT_TRUE(enabled);
+    EXPECT_TRUE(stayed) << "refused: the dialog stays";
+    EXPECT_EQ(shown, std::vector<std::u16string>{text(379)});
+    EXPECT_EQ(result, 1) << "accepted: OK ended the dialog";
+    WORD type = 0;
+    INT32 size = 0;
+    UINT64 value = 0;
+    ASSERT_EQ(DrvDmaGetValue(kIdShorter, event.devmode, event.printerSettings, &type, &size, &value), 0);
+    EXPECT_EQ(value, 600u);
+    state.description = description;
+    Ddd_Close(model);
 }
 
 }  // namespace

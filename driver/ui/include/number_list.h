@@ -45,5 +45,13 @@ void NumberList_Sort(WORD* numbers, int count);
 [[nodiscard]] int NumberList_CheckTyping(CtlEvent* event, const CtlItem* item, const EditDescriptor* descriptor);
 // Makes the control's text record from its current text. 1, or 0.
 [[nodiscard]] int NumberList_SaveText(HWND dialog, const CtlItem* item, const EditDescriptor* descriptor);
+// As NumberList_Show, on a re-apply while the shared control 1090 has the keyboard focus.
+inline constexpr INT32 kNumberListFocusControl = 1090;
+void NumberList_Refresh(HWND dialog, CtlEvent* event, const CtlItem* item, const EditDescriptor* descriptor, int count);
+// The item handler of the numbers list in the page tables: shown and its text record made on
+// activation, typing checked on each change, committed when the focus leaves it, on validation and
+// on leaving the page (1 keeps the page: a message was shown or the list could not be written),
+// the record freed on apply and reset.
+int NumberList_ItemHandler(CtlEvent* event, UINT message, WPARAM wParam, LPARAM lParam, CtlItem* item, void* extra);
 // Frees the control's text record.
 void NumberList_DiscardText(HWND dialog, const CtlItem* item);

@@ -38,6 +38,7 @@ struct SheetState {
     WCHAR helpFile[kHelpFileChars];
     WCHAR userText[kUserTextChars];
     WORD* fontSizes;        // three numbers for the fax dialogs, or null
+    WCHAR** strings;        // the pages' titles made from feature names, ended by a null entry
     DWORD extraValue;       // the job-owner tool's answer
     HWND pageTooltip;       // the tooltip of the sheet's pages (host kind 1)
     HWND dialogTooltip;     // the one of every other dialog
@@ -111,6 +112,10 @@ HWND SheetState_GetTooltip(const SheetState* state, WORD hostKind);
 [[nodiscard]] int SheetState_LoadFontSizes(SheetState* state);
 [[nodiscard]] int SheetState_GetFontSizes(const SheetState* state, WORD** numbers);
 [[nodiscard]] int SheetState_FreeBuffer(SheetState* state);
+// A new zeroed array of that many bytes as the strings field (any old one freed first), or null.
+WCHAR** SheetState_AllocStrings(SheetState* state, SIZE_T bytes);
+// Frees every text up to the first null entry and the array; 0 when there is none.
+int SheetState_FreeStrings(SheetState* state);
 [[nodiscard]] int SheetState_ClearDirty(SheetState* state);
 [[nodiscard]] int SheetState_GetDirty(const SheetState* state, DWORD* flag);
 [[nodiscard]] int SheetState_SetDirty(SheetState* state, DWORD flag);

@@ -18,6 +18,7 @@
 #include "drvtrace.h"
 #include "export_trace.h"
 #include "printer_store.h"
+#include "printer_upgrade.h"
 #include "sheet_session.h"
 #include "job_check.h"
 #include "wtext.h"
@@ -171,4 +172,9 @@ extern "C" __declspec(dllexport) BOOL WINAPI DrvPrinterEvent(LPWSTR printerName,
     // Answering FALSE would fail the printer's installation: the failures are the trace's.
     (void)traceResult(WTEXT("DrvPrinterEvent"), 0);
     return TRUE;
+}
+
+extern "C" __declspec(dllexport) BOOL WINAPI DrvUpgradePrinter(DWORD level, LPBYTE info) {
+    (void)Trace_Enter(WTEXT("DrvUpgradePrinter"));
+    return traceResult(WTEXT("DrvUpgradePrinter RetValue = %d"), Printer_Upgrade(level, info));
 }

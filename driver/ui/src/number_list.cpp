@@ -3,8 +3,10 @@
 // keeps the focus change that the message box itself causes from raising a second message.
 #include "number_list.h"
 
+#include <prsht.h>
 #include <winuser.h>
 
+#include "ctl_walk.h"
 #include "drvdma.h"
 #include "drvmem.h"
 #include "option_cache.h"
@@ -238,4 +240,53 @@ void NumberList_DiscardText(HWND dialog, const CtlItem* item) {
     Mem_Free(record->accepted);
     Mem_Free(record->copy);
     Mem_Free(record);
+}
+
+namespace {
+
+UINT notifyCodeOf(LPARAM lParam) { return lParam ? reinterpret_cast<const NMHDR*>(lParam)->code : 0; }
+
+// A commit that showed its message or failed keeps the page.
+int keepsPage(int commit) { return commit == 2 || commit == -1 ? 1 : 0; }
+
+}  // namespace
+
+void NumberList_Refresh(HWND dialog, CtlEvent*, const CtlItem* item, const EditDescriptor* descriptor, int count) {
+    HWND shared = dialog ? GetDlgItem(dialog, kNumberListFocusControl) : nullptr;
+    if (shared && GetFocus() == shared) (void)NumberList_Show(dialog, item, descriptor, count);
+}
+
+int NumberList_ItemHandler(CtlEvent* event, UINT message, WPARAM wParam, LPARAM lParam, CtlItem* item, void* extra) {
+    const EditDescriptor* d = extra ? static_cast<const EditItemExtra*>(extra)->edit : nullptr;
+    HWND dialog = CtlEvent_GetDialog(event);
+    if (!event || !item || !dialog) return 0;
+    switch (message) {
+        case WM_NOTIFY:
+            switch (notifyCodeOf(lParam)) {
+                case UINT(PSN_SETACTIVE):
+                    (void)NumberList_Show(dialog, item, d, kNumberListPlaces);
+                    (void)NumberList_SaveText(dialog, item, d);
+                    return 0;
+                case UINT(PSN_KILLACTIVE):
+                    // Cancel leaves the stored numbers as they were.
+                    if (event->mode == kActionCancel) return 0;
+                    return keepsPage(NumberList_Commit(event, item, d));
+                case UINT(PSN_APPLY):
+                case UINT(PSN_RESET): NumberList_DiscardText(dialog, item); return 0;
+                default: return 0;
+            }
+        case WM_COMMAND:
+            switch (HIWORD(wParam)) {
+                case EN_CHANGE: (void)NumberList_CheckTyping(event, item, d); return 0;
+                case EN_KILLFOCUS:
+                    // Only a list the page shows is committed; the message box's own focus change
+                    // finds the message-shown flag set.
+                    if (textRecord(dialog, item)) (void)NumberList_Commit(event, item, d);
+                    return 0;
+                default: return 0;
+            }
+        case kMsgRefresh: NumberList_Refresh(dialog, event, item, d, kNumberListPlaces); return 0;
+        case kMsgValidate: return keepsPage(NumberList_Commit(event, item, d));
+        default: return 0;
+    }
 }

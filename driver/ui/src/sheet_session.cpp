@@ -10,6 +10,7 @@
 
 #include "ctl_items.h"
 #include "ddd_access.h"
+#include "ddd_facts.h"
 #include "ddd_records.h"
 #include "devmode_convert.h"
 #include "devmode_merge.h"
@@ -21,6 +22,7 @@
 #include "fax_info.h"
 #include "feature_defaults.h"
 #include "module_paths.h"
+#include "page_list.h"
 #include "paper_list.h"
 #include "priv_blocks.h"
 #include "res_strings.h"
@@ -79,6 +81,7 @@ void freeState(SheetState* state) {
     Mem_Free(state->pageHandles);
     (void)SheetState_FreePortName(state);
     (void)SheetState_FreeBuffer(state);
+    (void)SheetState_FreeStrings(state);
     (void)ToolButtons_Free(state);
     (void)SheetState_FreeTrayTipInfo(state);
     (void)CtlBitmap_FreeAll(state);
@@ -225,6 +228,27 @@ constexpr UINT kStrSheetTitle = 5098;
 constexpr WORD kInfoHeaderFlagsPrinter = PSUIHDRF_NOAPPLYNOW | PSUIHDRF_PROPTITLE;
 constexpr WORD kInfoHeaderFlagsJob = PSUIHDRF_NOAPPLYNOW | PSUIHDRF_USEHICON;
 
+constexpr WORD kIdJobKindLimit = 5177, kIdJobKind = 334;
+constexpr UINT64 kJobKindFax = 5;
+
+UINT64 settingOf(WORD id, DrvDevmode* devmode, PrinterDataBlock* settings, bool* read) {
+    WORD type = 0;
+    INT32 size = 0;
+    UINT64 value = 0;
+    *read = DrvDmaGetValue(id, devmode, settings, &type, &size, &value) == 0;
+    return value;
+}
+
+// The sheet that asks for the fax page group: a printer that does not limit its job kind set to
+// fax, and a printing-preferences sheet of the user default.
+BOOL restrictedSheet(WORD kind, DrvDevmode* devmode, PrinterDataBlock* settings, DWORD mode) {
+    bool limitRead = false, kindRead = false;
+    const UINT64 limit = settingOf(kIdJobKindLimit, devmode, settings, &limitRead);
+    const UINT64 jobKind = settingOf(kIdJobKind, devmode, settings, &kindRead);
+    if (limitRead && kindRead && limit == 0 && jobKind == kJobKindFax) return TRUE;
+    return kind == kSheetDocument && (mode & kModeUserDefault) ? TRUE : FALSE;
+}
+
 // The sheet state's part of INIT: description, callback, kind flags, permission, capabilities.
 bool initSheet(WORD kind, PROPSHEETUI_INFO* info, UiSession* session, DWORD mode, WORD deviceFlags) {
     SheetState* state = session->sheetState;
@@ -250,9 +274,19 @@ bool initSheet(WORD kind, PROPSHEETUI_INFO* info, UiSession* session, DWORD mode
     if (!SheetState_LoadCapabilities(state, state->description) || !SheetState_LoadMeasureSystem(state) ||
         !SheetState_ClearDirty(state) || !SheetState_LoadExtra(state, state->description))
         return false;
-    // The page lists and their pages are built by the pages' own code; until then the sheet
-    // opens with the pages it has: none.
-    state->pageTable = PageTable_Create(nullptr, 0);
+    // The sheet's page list; the page table is made of it.
+    DrvDevmode* devmode = session->working.devmode;
+    PrinterDataBlock* settings = session->working.printerSettings;
+    const BOOL restricted = restrictedSheet(kind, devmode, settings, mode);
+    const int jobLanguageKind = int(Ddd_GetJobLanguageKind(state->description));
+    int count = 0;
+    const PageDescriptor** list = PageList_Build(devmode, settings, kind, state, &count, restricted, jobLanguageKind);
+    if (!list || !PageList_Fill(devmode, settings, kind, state, list, restricted, jobLanguageKind)) {
+        Mem_Free(list);
+        return false;
+    }
+    state->pageTable = PageTable_CreateFromList(list, count);
+    Mem_Free(list);
     return state->pageTable != nullptr;
 }
 

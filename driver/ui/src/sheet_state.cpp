@@ -263,6 +263,21 @@ int SheetState_FreeBuffer(SheetState* state) {
     return 1;
 }
 
+WCHAR** SheetState_AllocStrings(SheetState* state, SIZE_T bytes) {
+    if (!state) return nullptr;
+    (void)SheetState_FreeStrings(state);
+    state->strings = static_cast<WCHAR**>(Mem_Alloc(bytes));
+    return state->strings;
+}
+
+int SheetState_FreeStrings(SheetState* state) {
+    if (!state || !state->strings) return 0;
+    for (WCHAR** text = state->strings; *text; ++text) Mem_Free(*text);
+    Mem_Free(state->strings);
+    state->strings = nullptr;
+    return 1;
+}
+
 int SheetState_ClearDirty(SheetState* state) { return SheetState_SetDirty(state, 0); }
 
 int SheetState_GetDirty(const SheetState* state, DWORD* flag) {

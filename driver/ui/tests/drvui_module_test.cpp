@@ -95,7 +95,8 @@ TEST_F(DrvUi, ExportsExactlyWhatItsDefinitionFileLists) {
                                             "DrvConvertDevMode", "DrvDeviceCapabilities", "DrvDevicePropertySheets",
                                             "DrvDocumentEvent", "DrvDocumentProperties", "DrvDocumentPropertySheets",
                                             "DrvPrinterEvent",
-                                            "DrvQueryColorProfile", "GetUpgradedPrinterData", "PrinterProperties"}));
+                                            "DrvQueryColorProfile", "DrvUpgradePrinter", "GetUpgradedPrinterData",
+                                            "PrinterProperties"}));
     EXPECT_EQ(defExports(M714E_DRVUI_DEF), names);
 }
 
@@ -268,6 +269,36 @@ TEST_F(DrvUi, StagedBesideModeaccessWhichItsStringsName) {
     EXPECT_EQ(record.dependencies[0].name, u"Microsoft.Windows.Common-Controls");
     EXPECT_EQ(record.dependencies[0].version, u"6.0.0.0");
     ReleaseActCtx(context);
+}
+
+// The installer adding the driver again: the spooler runs the driver's upgrade of its printer,
+// which sets the job-owner tool's support and makes a missing printer ID; a level the export
+// does not know is refused.
+TEST_F(DrvUi, AddingTheDriverAgainUpgradesItsPrinter) {
+    DWORD seven = 7;
+    ASSERT_EQ(SetPrinterDataW(printer, const_cast<LPWSTR>(u"SupportJobOwnerTool"), REG_DWORD,
+                              reinterpret_cast<LPBYTE>(&seven), sizeof seven),
+              DWORD(ERROR_SUCCESS));
+    (void)DeletePrinterDataW(printer, const_cast<LPWSTR>(u"PRNID"));
+    ASSERT_TRUE(m714e::hosts::addDriver());
+    DWORD type = 0, value = 0, needed = 0;
+    ASSERT_EQ(GetPrinterDataW(printer, const_cast<LPWSTR>(u"SupportJobOwnerTool"), &type,
+                              reinterpret_cast<LPBYTE>(&value), sizeof value, &needed),
+              DWORD(ERROR_SUCCESS));
+    EXPECT_EQ(type, DWORD(REG_DWORD));
+    EXPECT_EQ(value, 1u) << "the M714e's description has the job-owner tool";
+    BYTE id[16] = {};
+    EXPECT_EQ(GetPrinterDataW(printer, const_cast<LPWSTR>(u"PRNID"), &type, id, sizeof id, &needed),
+              DWORD(ERROR_SUCCESS));
+
+    using UpgradeFn = BOOL(WINAPI*)(DWORD, LPBYTE);
+    auto upgrade = reinterpret_cast<UpgradeFn>(reinterpret_cast<void*>(GetProcAddress(module, "DrvUpgradePrinter")));
+    ASSERT_NE(upgrade, nullptr);
+    DRIVER_UPGRADE_INFO_1 info{const_cast<LPWSTR>(m714e::hosts::kPrinterName), nullptr};
+    SetLastError(0);
+    EXPECT_FALSE(upgrade(2, reinterpret_cast<LPBYTE>(&info)));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
+    EXPECT_TRUE(upgrade(1, reinterpret_cast<LPBYTE>(&info)));
 }
 
 TEST_F(DrvUi, UpgradedPrinterDataBySizeThenBlock) {

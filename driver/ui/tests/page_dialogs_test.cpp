@@ -13,7 +13,9 @@
 #include <string>
 
 #include "ctl_list.h"
+#include "ctl_walk.h"
 #include "module_paths.h"
+#include "page_items.h"
 #include "page_procs.h"
 #include "plat_ui.h"
 #include "plat_ui_testing.h"
@@ -188,6 +190,117 @@ TEST_F(CoverDialogs, ATrayEntryShowsItsNamePaperAndMediaEachInsideItsColumn) {
         const std::string command = entryCheck(c.icon, c.paperShown);
         EXPECT_EQ(m714e::test::capture(command).out, "ok\n") << command;
         ASSERT_NO_FATAL_FAILURE(close());
+    }
+}
+
+// The covers dialogs with the numbers-list row of their tables, over a model whose numbers list
+// has limits: the list shows the stored places, and OK writes a typed list or keeps the dialog
+// open with the stored numbers shown again.
+class CoverTables : public CoverDialogs {
+protected:
+    void SetUp() override {
+        CoverDialogs::SetUp();
+        if (HasFatalFailure()) return;
+        namespace fs = std::filesystem;
+        fs::copy_file(M714E_NUMBERS_MODEL, model_fixture::hostDriverDir() / "M714ENUMBERS.DDD",
+                      fs::copy_options::overwrite_existing);
+        model = Ddd_OpenPath((std::u16string(model_fixture::kDriverDir) + u"M714ENUMBERS.DDD").c_str());
+        ASSERT_NE(model, nullptr);
+        state.description = model;
+        state.permission = 1;
+        // Capability level 2: the numbers are sorted.
+        state.capabilities[0] |= 1u << 27;
+        state.capabilities[1] |= 1u << 6;
+    }
+    void TearDown() override {
+        CoverDialogs::TearDown();
+        if (model) Ddd_Close(model);
+    }
+    void openTable(INT32 dialogId, INT32 pageIndex, DLGPROC procedure) {
+        const PageItemInfo* info = PageItems_Find(pageIndex, -1);
+        ASSERT_NE(info, nullptr);
+        const CtlItem* row = nullptr;
+        for (WORD i = 0; i < info->count; ++i)
+            if (info->items[i].controlId == kNumbersList) row = &info->items[i];
+        ASSERT_NE(row, nullptr);
+        const PageDesc pages[] = {{dialogId, procedure, pageIndex, {row, 1, 0, nullptr, nullptr, 0}}};
+        state.pageTable = PageTable_Create(pages, 1);
+        ASSERT_NE(state.pageTable, nullptr);
+        page = CreateDialogParamW(ResModule_Get(), MAKEINTRESOURCEW(dialogId), nullptr, procedure, LPARAM(session));
+        ASSERT_NE(page, nullptr);
+        (void)plat::ui::testing::pump(page);
+    }
+    void storePlaces(const std::vector<WORD>& values) {
+        for (int i = 0; i < 20; ++i) setWord(WORD(kFirstPlace + i), i < int(values.size()) ? values[i] : 0);
+    }
+    std::vector<WORD> places() {
+        std::vector<WORD> out;
+        for (int i = 0; i < 20; ++i) {
+            WORD kind = 0;
+            INT32 size = 0;
+            UINT64 v = 0;
+            EXPECT_EQ(DrvDmaGetValue(WORD(kFirstPlace + i), session->working.devmode,
+                                     session->working.printerSettings, &kind, &size, &v),
+                      0);
+            out.push_back(WORD(v));
+        }
+        return out;
+    }
+    static std::vector<WORD> padded(std::vector<WORD> v) {
+        v.resize(20, 0);
+        return v;
+    }
+    static constexpr WORD kFirstPlace = 1834;
+    DddHandle* model = nullptr;
+};
+
+TEST_F(CoverTables, TheNumbersListShowsItsPlacesAndOkWritesOrRefusesTheTypedList) {
+    const struct {
+        INT32 dialogId, pageIndex;
+        DLGPROC procedure;
+    } dialogs[] = {{kDialogCovers, kPageCovers, DlgProc_Page37}, {kDialogCoversShort, kPageCoversShort, DlgProc_Page48}};
+    const struct {
+        const char16_t* typed;
+        bool closes;
+        std::vector<WORD> stored;
+        UINT message;  // 0 none
+    } cases[] = {
+        {u"5,,2", true, padded({2, 5}), 0},
+        {u"7,7", true, padded({7, 7}), 0},
+        {u"", false, padded({3, 4, 0, 7}), 4730},
+        {u"100", false, padded({3, 4, 0, 7}), 4730},
+    };
+    for (const auto& d : dialogs) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::to_string(d.dialogId) + " " + std::to_string(std::u16string(c.typed).size()));
+            storePlaces({3, 4, 0, 7});
+            ASSERT_NO_FATAL_FAILURE(openTable(d.dialogId, d.pageIndex, d.procedure));
+            HWND numbers = GetDlgItem(page, kNumbersList);
+            ASSERT_NE(numbers, nullptr);
+            EXPECT_EQ(plat::ui::testing::textOf(numbers), u"3,4");
+            EXPECT_TRUE(SetWindowTextW(numbers, c.typed));
+            plat::ui::ScriptedMessageBoxes boxes({}, IDOK);
+            ASSERT_TRUE(plat::ui::testing::click(GetDlgItem(page, kSharedOk)));
+            (void)plat::ui::testing::pump(page);
+            EXPECT_EQ(places(), c.stored);
+            std::vector<std::u16string> shown;
+            for (const auto& call : plat::ui::messageBoxCalls()) shown.push_back(call.text);
+            if (c.message) {
+                WCHAR text[256] = {};
+                LoadStringW(ResModule_Get(), c.message, text, 256);
+                EXPECT_EQ(shown, std::vector<std::u16string>{text}) << "once";
+                EXPECT_TRUE(IsWindow(page)) << "the dialog stays";
+                EXPECT_EQ(plat::ui::testing::textOf(numbers), u"3,4");
+            } else {
+                EXPECT_TRUE(shown.empty());
+            }
+            if (IsWindow(page)) {
+                EXPECT_TRUE(DestroyWindow(page));
+            }
+            page = nullptr;
+            ASSERT_EQ(PageTable_Destroy(state.pageTable), 1);
+            state.pageTable = nullptr;
+        }
     }
 }
 

@@ -10,6 +10,11 @@ namespace plat::spooler {
 
 // The GetPrinterW calls of this process so far, answered or not.
 WINBASEAPI unsigned long getPrinterCalls();
+// The OpenPrinterW calls of this process so far, answered or not.
+WINBASEAPI unsigned long openPrinterCalls();
+// Makes this process's SetPrinterDataW of the named value fail as a store that cannot be written
+// does (ERROR_WRITE_FAULT); null or empty writes every value again.
+WINBASEAPI void refuseDataValue(LPCWSTR name);
 // The byte counts of this process's WritePrinter calls since the last clear, oldest first.
 WINBASEAPI std::vector<DWORD> writeSizes();
 WINBASEAPI void clearWriteSizes();

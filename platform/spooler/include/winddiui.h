@@ -20,6 +20,13 @@ typedef struct _DOCUMENTPROPERTYHEADER {
 static_assert(sizeof(DOCUMENTPROPERTYHEADER) == 48 && offsetof(DOCUMENTPROPERTYHEADER, pdmIn) == 24);
 static_assert(offsetof(DOCUMENTPROPERTYHEADER, cbOut) == 40 && offsetof(DOCUMENTPROPERTYHEADER, fMode) == 44);
 
+// What DrvUpgradePrinter is handed at level 1: the printer and the driver directory the
+// driver's old files were in.
+typedef struct _DRIVER_UPGRADE_INFO_1 {
+    LPWSTR pPrinterName;
+    LPWSTR pOldDriverDirectory;
+} DRIVER_UPGRADE_INFO_1, *PDRIVER_UPGRADE_INFO_1;
+
 typedef struct _DEVICEPROPERTYHEADER {
     WORD cbSize;
     WORD Flags;

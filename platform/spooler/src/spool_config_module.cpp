@@ -6,6 +6,7 @@
 #include <winspool.h>
 
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "spool_handles.h"
@@ -131,6 +132,33 @@ void plat::spool::storeDriverDefault(HANDLE printer) {
     if (!key) return;
     (void)RegSetValueExW(key, u"Default DevMode", 0, REG_BINARY, devmode.data(), devmodeBytes(devmode.data()));
     RegCloseKey(key);
+}
+
+void plat::spool::upgradeDriverPrinters(LPCWSTR driverName) {
+    using UpgradeFn = BOOL(WINAPI*)(DWORD, LPBYTE);
+    DWORD needed = 0, count = 0;
+    (void)EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 2, nullptr, 0, &needed, &count);
+    if (!needed) return;
+    std::vector<BYTE> buffer(needed);
+    if (!EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 2, buffer.data(), needed, &needed, &count)) return;
+    const auto* printers = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data());
+    WCHAR directory[MAX_PATH] = {};
+    DWORD directoryBytes = 0;
+    if (!GetPrinterDriverDirectoryW(nullptr, nullptr, 1, reinterpret_cast<LPBYTE>(directory), sizeof directory,
+                                    &directoryBytes))
+        directory[0] = 0;
+    for (DWORD i = 0; i < count; ++i) {
+        if (!printers[i].pDriverName || !driverName ||
+            std::u16string_view(printers[i].pDriverName) != std::u16string_view(driverName))
+            continue;
+        NamedPrinter named(printers[i].pPrinterName);
+        ConfigModule module(named.handle);
+        auto upgrade = module.find<UpgradeFn>("DrvUpgradePrinter");
+        if (!upgrade) continue;
+        DRIVER_UPGRADE_INFO_1 info{printers[i].pPrinterName, directory};
+        // The upgrade opens the printer itself.
+        (void)upgrade(1, reinterpret_cast<LPBYTE>(&info));
+    }
 }
 
 extern "C" {

@@ -5,11 +5,13 @@
 #include <winspool.h>
 
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "spool_handles.h"
 #include "spool_store.h"
+#include "spool_testing.h"
 
 namespace plat::spool {
 
@@ -84,11 +86,25 @@ bool readSubkeys(HKEY key, std::vector<std::u16string>& names, LSTATUS* rc) {
     return true;
 }
 
+// The value name whose writes tests make fail; empty for none.
+std::mutex g_refusedLock;
+std::u16string g_refusedValue;
+
+bool refusedValue(LPCWSTR name) {
+    std::lock_guard<std::mutex> lock(g_refusedLock);
+    return !g_refusedValue.empty() && name && lstrcmpiW(name, g_refusedValue.c_str()) == 0;
+}
+
 }  // namespace
 
 }  // namespace plat::spool
 
 using namespace plat::spool;
+
+WINBASEAPI void plat::spooler::refuseDataValue(LPCWSTR name) {
+    std::lock_guard<std::mutex> lock(g_refusedLock);
+    g_refusedValue = name ? name : u"";
+}
 
 extern "C" {
 
@@ -122,6 +138,7 @@ WINBASEAPI DWORD WINAPI SetPrinterDataW(HANDLE hPrinter, LPWSTR pValueName, DWOR
     if (!printer) return ERROR_INVALID_HANDLE;
     if (!(printer->access & PRINTER_ACCESS_ADMINISTER)) return done(ERROR_ACCESS_DENIED);
     if (!pValueName || !pValueName[0] || (!pData && cbData)) return done(ERROR_INVALID_PARAMETER);
+    if (refusedValue(pValueName)) return done(ERROR_WRITE_FAULT);
     DWORD error = ERROR_SUCCESS;
     HKEY key = openDataKey(*printer, true, &error);
     if (!key) return done(error);

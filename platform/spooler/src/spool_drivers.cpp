@@ -143,6 +143,7 @@ WINBASEAPI BOOL WINAPI AddPrinterDriverExW(LPWSTR pName, DWORD Level, LPBYTE pDr
                   installFile(info->pHelpFile);
     for (const WCHAR* p = info->pDependentFiles; copied && p && *p; p += plat::wlen(p) + 1) copied = installFile(p);
     if (!copied) return FALSE;  // CopyFileW said why
+    const bool addedAgain = driverExists(info->pName);
     LSTATUS rc = ERROR_SUCCESS;
     HKEY key = openKey(std::u16string(kDriversKey) + u"\\" + info->pName, true, &rc);
     if (!key) {
@@ -177,7 +178,10 @@ WINBASEAPI BOOL WINAPI AddPrinterDriverExW(LPWSTR pName, DWORD Level, LPBYTE pDr
          writeString(key, u"HardwareID", six ? six->pszHardwareID : nullptr) &&
          writeString(key, u"Provider", six ? six->pszProvider : nullptr);
     RegCloseKey(key);
-    return storedOrFail(ok);
+    if (!storedOrFail(ok)) return FALSE;
+    // A driver added again upgrades the printers that use it.
+    if (addedAgain) upgradeDriverPrinters(info->pName);
+    return TRUE;
 }
 
 WINBASEAPI BOOL WINAPI AddPrinterDriverW(LPWSTR pName, DWORD Level, LPBYTE pDriverInfo) {

@@ -64,6 +64,9 @@ std::shared_ptr<PrinterObject> printerFromHandle(HANDLE printer);
 // Stores as the printer's default device mode what its configuration module's DrvConvertDevMode
 // answers for CDM_DRIVER_DEFAULT; a printer whose module or export is missing keeps none.
 void storeDriverDefault(HANDLE printer);
+// Runs DrvUpgradePrinter (level 1) of the configuration module of every printer of the driver, as
+// the spooler does when a driver is added again.
+void upgradeDriverPrinters(LPCWSTR driverName);
 
 // The printer's key (below HKLM); null with ERROR_INVALID_PRINTER_NAME set once it is deleted.
 HKEY openPrinterKey(const PrinterObject& printer);

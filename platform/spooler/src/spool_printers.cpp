@@ -181,6 +181,7 @@ using namespace plat::spool;
 namespace {
 
 std::atomic<unsigned long> g_getPrinterCalls{0};
+std::atomic<unsigned long> g_openPrinterCalls{0};
 std::atomic<DWORD> g_refusedLevel{0};
 
 // Where SetPrinterW level 7 keeps the directory action asked.
@@ -189,6 +190,7 @@ inline constexpr const char16_t* kDsActionValue = u"DsAction";
 }  // namespace
 
 WINBASEAPI unsigned long plat::spooler::getPrinterCalls() { return g_getPrinterCalls.load(); }
+WINBASEAPI unsigned long plat::spooler::openPrinterCalls() { return g_openPrinterCalls.load(); }
 WINBASEAPI void plat::spooler::refuseInfoLevel(DWORD level) { g_refusedLevel.store(level); }
 
 namespace {
@@ -324,6 +326,7 @@ WINBASEAPI HANDLE WINAPI AddPrinterW(LPWSTR pName, DWORD Level, LPBYTE pPrinter)
 }
 
 WINBASEAPI BOOL WINAPI OpenPrinterW(LPWSTR pPrinterName, LPHANDLE phPrinter, LPPRINTER_DEFAULTSW pDefault) {
+    g_openPrinterCalls.fetch_add(1);
     if (!phPrinter) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;

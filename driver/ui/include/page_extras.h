@@ -1,0 +1,14 @@
+// The extra descriptors the page item tables name for rows of their own: the owner-drawn tray
+// lists, the numbers list and the pair dialog's edits.
+#pragma once
+
+#include "ctl_edit.h"
+#include "ctl_list.h"
+#include "ctl_walk.h"
+#include "number_list.h"
+
+extern const ListDescriptor kTrayListDescriptor;
+extern const EditItemExtra kNumberListExtra;
+extern const EditItemExtra kPairEditExtra;
+// The pair dialog's OK: the shared OK's action once its own checks let it.
+extern const ButtonAction kPairOkAction;

@@ -1,0 +1,38 @@
+// The tables' own descriptors and the lookup of a page's table.
+#include "page_extras.h"
+
+#include "page_items.h"
+#include "setting_pictures.h"
+#include "tray_list.h"
+
+namespace {
+
+// Twenty numbers of five digits with their commas.
+constexpr INT32 kNumberListChars = 119;
+constexpr EditDescriptor kNumberListEdit{0, kNumberListChars, nullptr, nullptr, 0, nullptr};
+// The pair dialog's lengths: numbers of up to six digits, checked as a pair when committed.
+constexpr INT32 kPairEditChars = 6;
+constexpr EditDescriptor kPairEdit{kEditNumber, kPairEditChars, nullptr, nullptr, kEditCheckOnLeave | kEditCheckOnValidate,
+                                   PairDlg_CheckEdit};
+
+ListDescriptor trayLists() {
+    ListDescriptor d{};
+    d.mode = kListModeValues;
+    d.flags = kListCustomDraw;
+    d.draw = TrayList_DrawHandler;
+    return d;
+}
+
+}  // namespace
+
+const ListDescriptor kTrayListDescriptor = trayLists();
+const EditItemExtra kNumberListExtra{&kNumberListEdit};
+const EditItemExtra kPairEditExtra{&kPairEdit};
+const ButtonAction kPairOkAction{kActionOk, nullptr};
+
+const PageItemInfo* PageItems_Find(INT32 pageIndex, INT32 dialogId) {
+    for (int i = 0; i < kPageItemTableCount; ++i)
+        if (kPageItemTables[i].pageIndex == pageIndex && kPageItemTables[i].dialogId == dialogId)
+            return &kPageItemTables[i].info;
+    return nullptr;
+}

@@ -1,0 +1,55 @@
+#!/usr/bin/python3
+"""The M714e description with what the summary tree's cases need: the fax rows (1803, 1859,
+1860) under heading 9400, the four margins (1825-1828, 46 by default), and a screens group whose
+rows all hide their names ("!": 401-403) beside one that shows its row (392), with the groups
+above the margins (36880, 36881); with "kind2", of job language kind 2.
+Usage: tree_model.py <m714e.toml> <out.toml> [kind2]"""
+import sys
+
+
+def setting(sid, name, options, control=2, default=1):
+    rows = ",\n".join(f'  {{name = "{n}", value = {{kind = 3, value = {v}}}}}' for n, v in options)
+    return f'''
+[[setting]]
+id = {sid}
+name = "{name}"
+control = {control}
+default = {default}
+options = [
+{rows},
+]
+'''
+
+
+SETTINGS = [
+    (1803, "Fax Resolution", [("Standard", 1), ("Fine", 2)]),
+    (1859, "Fax Cover Sheet", [("Off", 0), ("On", 1)]),
+    (1860, "Fax Header", [("Off", 0), ("On", 1)]),
+    (36880, "Finishing", [("Group", 1)]),
+    (36881, "Poster", [("Group", 1)]),
+    (392, "Magenta Screen Angle", [("15", 1), ("75", 2)]),
+    (401, "!Cyan Screen Angle", [("15", 1), ("75", 2)]),
+    (402, "!Cyan Screen Ruling", [("Fine", 1), ("Coarse", 2)]),
+    (403, "!Cyan Screen Shape", [("Dot", 1), ("Line", 2)]),
+]
+MARGINS = [(1825, "Top"), (1826, "Bottom"), (1827, "Left"), (1828, "Right")]
+
+
+def main(source, target, kind2):
+    text = open(source, encoding="utf-8").read()
+    if kind2:
+        if "\n23 = 3 " not in text:
+            sys.exit("tree_model.py: the job language kind entry changed")
+        text = text.replace("\n23 = 3 ", "\n23 = 1 ")
+    marker = "\n[[setting]]\n"
+    at = text.find(marker)
+    if at < 0:
+        sys.exit("tree_model.py: no setting in " + source)
+    added = "".join(setting(*s) for s in SETTINGS)
+    added += "".join(setting(i, n, [(n + " Margin", 46)], control=3) for i, n in MARGINS)
+    text = text[:at] + added.rstrip("\n") + text[at:]
+    open(target, "w", encoding="utf-8").write(text)
+
+
+if __name__ == "__main__":
+    main(sys.argv[1], sys.argv[2], len(sys.argv) > 3 and sys.argv[3] == "kind2")

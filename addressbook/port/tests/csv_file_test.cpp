@@ -4,6 +4,7 @@
 #include "abif_log.h"
 #include "bookport.h"
 #include "child_pipes.h"
+#include "record_text.h"
 #include "csv_file.h"
 #include "sim_device.h"
 
@@ -46,13 +47,6 @@ std::string bytesOf(const char16_t* at) {
     return std::string(std::istreambuf_iterator<char>(f), {});
 }
 
-std::u16string text(const void* field, size_t units) {
-    std::u16string s(units, u'\0');
-    std::memcpy(s.data(), field, 2 * units);
-    s.resize(std::char_traits<char16_t>::length(s.c_str()));
-    return s;
-}
-#define TEXT_OF(r, f) text((r).f, sizeof((r).f) / 2)
 
 void put(void* field, size_t units, const std::u16string& s) {
     std::memset(field, 0, 2 * units);

@@ -1,7 +1,6 @@
 // Two processes on one simulated machine: a book written to the simulated device by one is read
 // back whole by the other, a scan lock held by one, or the lock a device call of one holds,
-// keeps the other's short access off; what
-// the device keeps is its owner's alone.
+// keeps the other's short access off; what the device keeps is its owner's alone.
 #include "bookport.h"
 #include "dev_channel.h"
 #include "device_job.h"

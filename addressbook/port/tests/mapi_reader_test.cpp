@@ -7,6 +7,7 @@
 
 #include "bookport.h"
 #include "plat_mapi_testing.h"
+#include "record_text.h"
 #include "sim_device.h"
 #include "test_child.h"
 #include "win/plat.h"
@@ -31,13 +32,6 @@ using Records = std::vector<std::vector<std::u16string>>;
 constexpr char16_t kWabKey[] = u"Software\\Microsoft\\WAB\\DLLPath";
 constexpr char16_t kWabFile[] = u"C:\\Books\\contacts.wab";
 
-std::u16string text(const void* field, size_t units) {
-    std::u16string s(units, u'\0');
-    std::memcpy(s.data(), field, 2 * units);
-    s.resize(std::char_traits<char16_t>::length(s.c_str()));
-    return s;
-}
-#define TEXT_OF(r, f) text((r).f, sizeof((r).f) / 2)
 
 Records recordsOf(const abif::CAbifData& d, int target) {
     Records out;

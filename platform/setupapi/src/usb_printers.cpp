@@ -1,0 +1,118 @@
+// The device installation's records of a USB printer attached to the simulated tree.
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+
+#include "usb_identity.h"
+#include "win/plat_usbprint.h"
+
+namespace {
+
+constexpr const char16_t* kEnum = u"SYSTEM\\CurrentControlSet\\Enum\\";
+constexpr const char16_t* kUsbPorts = u"SYSTEM\\CurrentControlSet\\Control\\Print\\Monitors\\USB Monitor\\Ports\\";
+
+std::u16string hex(unsigned value, int digits) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%0*x", digits, value);
+    return std::u16string(text, text + std::char_traits<char>::length(text));
+}
+
+// A key made with its text values; false when a key or value could not be written.
+bool writeKey(const std::u16string& path, std::initializer_list<std::pair<const char16_t*, std::u16string>> values = {}) {
+    HKEY key = nullptr;
+    if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) !=
+        ERROR_SUCCESS)
+        return false;
+    bool written = true;
+    for (const auto& [name, value] : values)
+        written = written && RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                                            DWORD((value.size() + 1) * sizeof(char16_t))) == ERROR_SUCCESS;
+    RegCloseKey(key);
+    return written;
+}
+
+bool keyExists(const std::u16string& path) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+    RegCloseKey(key);
+    return true;
+}
+
+// An instance name as the device installation makes it of a serial number: every blank and
+// control character, and the separators of device paths, become '_'.
+std::u16string instanceOf(const std::u16string& serial) {
+    std::u16string out = serial;
+    for (char16_t& c : out)
+        if (c <= u' ' || c == u',' || c == u'\\') c = u'_';
+    return out;
+}
+
+// A parent prefix "<depth>&<hash>&0" that stands for the device's place in the tree.
+std::u16string prefixOf(int depth, const plat::usb::HubPath& hub, int port, unsigned salt) {
+    unsigned h = 2166136261u ^ salt;
+    auto mix = [&h](unsigned v) { h = (h ^ v) * 16777619u; };
+    mix(unsigned(hub.controller));
+    for (int p : hub.ports) mix(unsigned(p));
+    mix(unsigned(port));
+    return hex(unsigned(depth), 1) + u"&" + hex(h & 0x0FFFFFFF, 7) + u"&0";
+}
+
+// The USB monitor's port n: "USB001"...
+std::u16string usbPortName(int n) {
+    char text[16];
+    std::snprintf(text, sizeof text, "USB%03d", n);
+    return std::u16string(text, text + std::char_traits<char>::length(text));
+}
+
+}  // namespace
+
+namespace plat::usb {
+
+WINBASEAPI bool attachPrinter(const HubPath& hub, int port, const Device& device, const std::u16string& printNode,
+                              std::u16string* portName) {
+    if (device.hub || printNode.empty() || !attach(hub, port, device)) return false;
+    const std::u16string ids = u"Vid_" + hex(device.vendor, 4) + u"&Pid_" + hex(device.product, 4);
+    const std::u16string parent = prefixOf(6, hub, port, 0), function = prefixOf(7, hub, port, 1);
+    // A device without a serial number is known by its place.
+    const std::u16string instance = device.serial.empty() ? parent + u"&" + hex(unsigned(port), 1)
+                                                          : instanceOf(device.serial);
+    int n = 1;
+    while (keyExists(kUsbPorts + usbPortName(n))) ++n;
+    const std::u16string usbPort = usbPortName(n);
+    const std::u16string device_ = std::u16string(kEnum) + u"USB\\" + ids + u"\\" + instance;
+    const std::u16string printer = std::u16string(kEnum) + u"USB\\" + ids + u"&MI_00\\" + parent + u"&0000";
+    const std::u16string scanner = std::u16string(kEnum) + u"USB\\" + ids + u"&MI_01\\" + parent + u"&0001";
+    const std::u16string node = std::u16string(kEnum) + u"USBPRINT\\" + printNode + u"\\" + function + u"&" + usbPort;
+    const bool recorded =
+        writeKey(device_, {{u"ParentIdPrefix", parent},
+                           {u"DeviceDesc", u"USB Composite Device"},
+                           {u"LocationInformation", device.productText}}) &&
+        writeKey(device_ + u"\\Control") &&
+        writeKey(printer, {{u"ParentIdPrefix", function}, {u"DeviceDesc", u"USB Printing Support"}}) &&
+        writeKey(printer + u"\\Control") && writeKey(scanner, {{u"DeviceDesc", device.productText}}) &&
+        writeKey(scanner + u"\\Control") && writeKey(node, {{u"DeviceDesc", device.productText}}) &&
+        writeKey(node + u"\\Device Parameters", {{u"PortName", usbPort}}) && writeKey(node + u"\\Control") &&
+        writeKey(kUsbPorts + usbPort, {{u"Description", u"Virtual printer port for USB"}});
+    if (recorded && portName) *portName = usbPort;
+    return recorded;
+}
+
+WINBASEAPI Device m714eDevice() {
+    Device d;
+    d.vendor = m714e::device::kUsbVendorId;
+    d.product = m714e::device::kUsbProductId;
+    d.manufacturer = u"Corvane";
+    d.productText = m714e::device::kUsbProductString;
+    d.serial = m714e::device::kUsbSerialNumber;
+    return d;
+}
+
+WINBASEAPI bool attachM714e(const char16_t* serial, std::u16string* portName) {
+    addController(0, 4);
+    Device d = m714eDevice();
+    if (serial) d.serial = serial;
+    return attachPrinter({0, {}}, 1, d, kM714ePrintNode, portName);
+}
+
+}  // namespace plat::usb

@@ -91,6 +91,9 @@ CUSB::~CUSB() = default;
 CUSB_2000::~CUSB_2000() = default;
 
 int CUSB::FindHostControllers() {
+    // Every walk starts from the controllers: what an earlier walk found is not walked twice.
+    m_hubNames.clear();
+    m_hubs.clear();
     int opened = 0;
     for (int n = 0; n < kHostControllers; ++n) {
         WCHAR name[] = WTEXT("HCD0");

@@ -37,7 +37,8 @@ public:
 
     // The walk, in this order: the host controllers (their number) and their root hubs'
     // names; the hubs of those names opened; every port of every hub asked, hubs found on the
-    // way opened and walked too (false when a port could not be asked).
+    // way opened and walked too (false when a port could not be asked). Each walk starts again
+    // from the controllers.
     int FindHostControllers();
     void OpenHubs();
     bool WalkPorts();

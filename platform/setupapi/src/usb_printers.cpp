@@ -116,3 +116,13 @@ WINBASEAPI bool attachM714e(const char16_t* serial, std::u16string* portName) {
 }
 
 }  // namespace plat::usb
+
+namespace plat::parallel {
+
+WINBASEAPI bool connectM714e(int n) {
+    Device d;
+    d.deviceId = m714e::device::kParallelDeviceId;
+    return connect(n, d);
+}
+
+}  // namespace plat::parallel

@@ -13,6 +13,7 @@
 
 #include <string>
 
+#include "win/plat_parallel.h"
 #include "win/plat_usb.h"
 
 namespace plat::usb {
@@ -31,3 +32,10 @@ WINBASEAPI Device m714eDevice();
 inline constexpr const char16_t* kM714ePrintNode = u"CorvaneM714e";
 
 }  // namespace plat::usb
+
+namespace plat::parallel {
+
+// The simulated M714e on LPTn with its device identifier.
+WINBASEAPI bool connectM714e(int n = 1);
+
+}  // namespace plat::parallel

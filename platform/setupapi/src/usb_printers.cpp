@@ -2,7 +2,12 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <string>
+
+#include "win/plat_device.h"
 
 #include "usb_identity.h"
 #include "win/plat_usbprint.h"
@@ -10,6 +15,8 @@
 namespace {
 
 constexpr const char16_t* kEnum = u"SYSTEM\\CurrentControlSet\\Enum\\";
+constexpr const char16_t* kImageClass = u"{6bdd1fc6-810f-11d0-bec7-08002be2092f}";
+constexpr const char16_t* kDeviceClasses = u"SYSTEM\\CurrentControlSet\\Control\\DeviceClasses\\";
 constexpr const char16_t* kUsbPorts = u"SYSTEM\\CurrentControlSet\\Control\\Print\\Monitors\\USB Monitor\\Ports\\";
 
 std::u16string hex(unsigned value, int digits) {
@@ -58,6 +65,64 @@ std::u16string prefixOf(int depth, const plat::usb::HubPath& hub, int port, unsi
     return hex(unsigned(depth), 1) + u"&" + hex(h & 0x0FFFFFFF, 7) + u"&0";
 }
 
+std::u16string folded(std::u16string text) {
+    for (char16_t& c : text)
+        if (c >= u'a' && c <= u'z') c = char16_t(c - u'a' + u'A');
+    return text;
+}
+
+// The attached printers' status channels by their interface paths (folded) and spooler ports.
+struct Channels {
+    std::mutex lock;
+    std::map<std::u16string, std::shared_ptr<m714e::device::StatusChannel>> byInterface, byPort;
+};
+Channels& channels() {
+    static Channels c;
+    return c;
+}
+
+// One open of a status pipe: Pipe01 takes requests, Pipe00 gives answers.
+class PipeFile : public plat::DeviceFile {
+public:
+    PipeFile(std::shared_ptr<m714e::device::StatusChannel> channel, bool requests)
+        : channel_(std::move(channel)), requests_(requests) {}
+    DWORD read(void* buffer, DWORD size, DWORD& done) override {
+        done = requests_ ? 0 : DWORD(channel_->read(static_cast<uint8_t*>(buffer), size));
+        return requests_ ? DWORD(ERROR_INVALID_FUNCTION) : DWORD(ERROR_SUCCESS);
+    }
+    DWORD write(const void* buffer, DWORD size, DWORD& done) override {
+        done = 0;
+        if (!requests_) return ERROR_INVALID_FUNCTION;
+        if (!channel_->write(static_cast<const uint8_t*>(buffer), size)) return ERROR_GEN_FAILURE;  // stalled
+        done = size;
+        return ERROR_SUCCESS;
+    }
+    DWORD control(DWORD, const void*, DWORD, void*, DWORD, DWORD& done, const std::shared_ptr<plat::PendingIo>&) override {
+        done = 0;
+        return ERROR_INVALID_FUNCTION;
+    }
+    void cancel() override {}
+
+private:
+    std::shared_ptr<m714e::device::StatusChannel> channel_;
+    bool requests_;
+};
+
+// "<interface path after \\?\>\Pipe00" or "...\Pipe01".
+std::shared_ptr<plat::DeviceFile> openPipe(std::u16string_view name, DWORD, DWORD& error) {
+    error = ERROR_FILE_NOT_FOUND;
+    const size_t slash = name.rfind(u'\\');
+    if (slash == std::u16string_view::npos) return nullptr;
+    const std::u16string pipe = folded(std::u16string(name.substr(slash + 1)));
+    if (pipe != u"PIPE00" && pipe != u"PIPE01") return nullptr;
+    std::lock_guard<std::mutex> guard(channels().lock);
+    auto it = channels().byInterface.find(folded(std::u16string(name.substr(0, slash))));
+    if (it == channels().byInterface.end()) return nullptr;
+    return std::make_shared<PipeFile>(it->second, pipe == u"PIPE01");
+}
+
+const bool kPipesRegistered = (plat::registerDeviceDriver(u"USB#Vid_", openPipe), true);
+
 // The USB monitor's port n: "USB001"...
 std::u16string usbPortName(int n) {
     char text[16];
@@ -82,8 +147,11 @@ WINBASEAPI bool attachPrinter(const HubPath& hub, int port, const Device& device
     const std::u16string usbPort = usbPortName(n);
     const std::u16string device_ = std::u16string(kEnum) + u"USB\\" + ids + u"\\" + instance;
     const std::u16string printer = std::u16string(kEnum) + u"USB\\" + ids + u"&MI_00\\" + parent + u"&0000";
-    const std::u16string scanner = std::u16string(kEnum) + u"USB\\" + ids + u"&MI_01\\" + parent + u"&0001";
     const std::u16string node = std::u16string(kEnum) + u"USBPRINT\\" + printNode + u"\\" + function + u"&" + usbPort;
+    const std::u16string scannerId = u"USB\\" + ids + u"&MI_01\\" + parent + u"&0001";
+    const std::u16string scanner = kEnum + scannerId;
+    const std::u16string interfaceName = u"USB#" + ids + u"&MI_01#" + parent + u"&0001#" + kImageClass;
+    const std::u16string interfaceKey = std::u16string(kDeviceClasses) + kImageClass + u"\\##?#" + interfaceName;
     const bool recorded =
         writeKey(device_, {{u"ParentIdPrefix", parent},
                            {u"DeviceDesc", u"USB Composite Device"},
@@ -93,9 +161,33 @@ WINBASEAPI bool attachPrinter(const HubPath& hub, int port, const Device& device
         writeKey(printer + u"\\Control") && writeKey(scanner, {{u"DeviceDesc", device.productText}}) &&
         writeKey(scanner + u"\\Control") && writeKey(node, {{u"DeviceDesc", device.productText}}) &&
         writeKey(node + u"\\Device Parameters", {{u"PortName", usbPort}}) && writeKey(node + u"\\Control") &&
-        writeKey(kUsbPorts + usbPort, {{u"Description", u"Virtual printer port for USB"}});
-    if (recorded && portName) *portName = usbPort;
-    return recorded;
+        writeKey(kUsbPorts + usbPort, {{u"Description", u"Virtual printer port for USB"}}) &&
+        writeKey(interfaceKey, {{u"DeviceInstance", scannerId}});
+    if (!recorded) return false;
+    (void)kPipesRegistered;
+    auto channel = std::make_shared<m714e::device::StatusChannel>();
+    {
+        std::lock_guard<std::mutex> guard(channels().lock);
+        channels().byInterface[folded(interfaceName)] = channel;
+        channels().byPort[folded(usbPort)] = channel;
+    }
+    if (portName) *portName = usbPort;
+    return true;
+}
+
+WINBASEAPI std::shared_ptr<m714e::device::StatusChannel> statusChannel(const std::u16string& portName) {
+    std::lock_guard<std::mutex> guard(channels().lock);
+    auto it = channels().byPort.find(folded(portName));
+    return it == channels().byPort.end() ? nullptr : it->second;
+}
+
+WINBASEAPI void resetPrinters() {
+    {
+        std::lock_guard<std::mutex> guard(channels().lock);
+        channels().byInterface.clear();
+        channels().byPort.clear();
+    }
+    reset();
 }
 
 WINBASEAPI Device m714eDevice() {

@@ -169,7 +169,8 @@ extern "C" {
 // ERROR_ALREADY_EXISTS. An open that the share modes of the file's other opens (in any process)
 // exclude fails with ERROR_SHARING_VIOLATION; a folder gives ERROR_ACCESS_DENIED.
 // FILE_FLAG_OVERLAPPED file handles still complete each call before returning. A name \\.\NAME
-// opens the device its driver serves under that name (OPEN_EXISTING only).
+// (or \\?\ and a device interface's path) opens the device its driver serves under that name
+// (OPEN_EXISTING only).
 WINBASEAPI HANDLE WINAPI CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
                                      LPSECURITY_ATTRIBUTES lpSecurityAttributes, DWORD dwCreationDisposition,
                                      DWORD dwFlagsAndAttributes, HANDLE hTemplateFile);

@@ -7,11 +7,17 @@
 //   Enum\USB\Vid_vvvv&Pid_pppp&MI_01\P&0001                             (the scanner function)
 //   Enum\USBPRINT\<node>\Q&USBnnn                                       Device Parameters\PortName, Control
 //   Control\Print\Monitors\USB Monitor\Ports\USBnnn
-// each present device with a Control subkey. The spooler's port is the first USBnnn the USB
+//   Control\DeviceClasses\{6bdd1fc6-...}\##?#USB#Vid_vvvv&Pid_pppp&MI_01#P&0001#{6bdd1fc6-...}   DeviceInstance
+// each present device with a Control subkey. The scanner function's interface path (\\?\ and
+// the DeviceClasses key's name after "##?#") with "\Pipe01" and "\Pipe00" opens the printer's
+// status channel for requests and answers (outside/device/status_face.h). The spooler's port is the first USBnnn the USB
 // monitor has not given yet. Platform-internal and for tests.
 #pragma once
 
+#include <memory>
 #include <string>
+
+#include "status_face.h"
 
 #include "win/plat_parallel.h"
 #include "win/plat_usb.h"
@@ -27,6 +33,11 @@ WINBASEAPI bool attachPrinter(const HubPath& hub, int port, const Device& device
 // root hub of host controller 0, which is added (4 ports) when it is not there. A serial number
 // given replaces the device's own.
 WINBASEAPI bool attachM714e(const char16_t* serial = nullptr, std::u16string* portName = nullptr);
+// The status channel of the printer given a spooler port; null for a port no printer has.
+WINBASEAPI std::shared_ptr<m714e::device::StatusChannel> statusChannel(const std::u16string& portName);
+// Forgets every attached printer's channel and empties the tree (reset()).
+WINBASEAPI void resetPrinters();
+
 // The M714e's USB identity as a tree device, and its USBPRINT node's name.
 WINBASEAPI Device m714eDevice();
 inline constexpr const char16_t* kM714ePrintNode = u"CorvaneM714e";

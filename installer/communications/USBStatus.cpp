@@ -8,6 +8,8 @@
 #include <new>
 #include <string>
 
+#include "SystemModule.h"
+
 namespace {
 
 using Text = std::basic_string<WCHAR>;
@@ -47,18 +49,14 @@ bool ReadWhole(HANDLE pipe, void* into, DWORD size) {
 }  // namespace
 
 USBStatus::USBStatus() {
-    m_setupapi = LoadLibraryW(WTEXT("setupapi.dll"));
-    if (!m_setupapi) return;
-    m_getClassDevs = reinterpret_cast<GetClassDevs>(GetProcAddress(m_setupapi, "SetupDiGetClassDevsW"));
-    m_enumDeviceInfo = reinterpret_cast<EnumDeviceInfo>(GetProcAddress(m_setupapi, "SetupDiEnumDeviceInfo"));
-    m_getDeviceInstanceId =
-        reinterpret_cast<GetDeviceInstanceId>(GetProcAddress(m_setupapi, "SetupDiGetDeviceInstanceIdW"));
-    m_destroyDeviceInfoList =
-        reinterpret_cast<DestroyDeviceInfoList>(GetProcAddress(m_setupapi, "SetupDiDestroyDeviceInfoList"));
-    m_enumDeviceInterfaces =
-        reinterpret_cast<EnumDeviceInterfaces>(GetProcAddress(m_setupapi, "SetupDiEnumDeviceInterfaces"));
-    m_getDeviceInterfaceDetail =
-        reinterpret_cast<GetDeviceInterfaceDetail>(GetProcAddress(m_setupapi, "SetupDiGetDeviceInterfaceDetailW"));
+    // From the system folder, never a module of the name beside the program.
+    m_setupapi = LoadSystemModule(WTEXT("setupapi.dll"));
+    BindEntry(m_setupapi, "SetupDiGetClassDevsW", m_getClassDevs);
+    BindEntry(m_setupapi, "SetupDiEnumDeviceInfo", m_enumDeviceInfo);
+    BindEntry(m_setupapi, "SetupDiGetDeviceInstanceIdW", m_getDeviceInstanceId);
+    BindEntry(m_setupapi, "SetupDiDestroyDeviceInfoList", m_destroyDeviceInfoList);
+    BindEntry(m_setupapi, "SetupDiEnumDeviceInterfaces", m_enumDeviceInterfaces);
+    BindEntry(m_setupapi, "SetupDiGetDeviceInterfaceDetailW", m_getDeviceInterfaceDetail);
 }
 
 USBStatus::~USBStatus() {

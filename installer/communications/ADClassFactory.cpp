@@ -21,17 +21,4 @@ CParallel* CADClassFactory::GetParallelObject() { return Running(kNtSystems) ? n
 
 CEnumPrintersEx* CADClassFactory::GetEnumerationObject() { return new CEnumPrintersEx; }
 
-int CADClassFactory::IsUSB20() {
-    HKEY usb = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, WTEXT("SYSTEM\\CurrentControlSet\\Enum\\USB"), 0, KEY_READ, &usb) != ERROR_SUCCESS)
-        return 0;
-    int found = 0;
-    for (DWORD i = 0; !found; ++i) {
-        WCHAR name[256];
-        DWORD units = 256;
-        if (RegEnumKeyExW(usb, i, name, &units, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
-        found = wcsstr(name, WTEXT("HUB20")) ? 1 : 0;
-    }
-    RegCloseKey(usb);
-    return found;
-}
+int CADClassFactory::IsUSB20() { return CUSB::RecordedUSB20RootHub() ? 1 : 0; }

@@ -239,6 +239,14 @@ constexpr const WCHAR* kUsbEnumKey = WTEXT("SYSTEM\\CurrentControlSet\\Enum\\USB
 
 }  // namespace
 
+bool CUSB::RecordedUSB20RootHub() {
+    HKEY usb = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kUsbEnumKey, 0, KEY_READ, &usb) != ERROR_SUCCESS) return false;
+    const std::vector<USBText> names = SubkeyNames(usb);
+    RegCloseKey(usb);
+    return std::any_of(names.begin(), names.end(), [](const USBText& name) { return wcsstr(name.c_str(), WTEXT("HUB20")); });
+}
+
 bool CUSB::FindMatchingDevicesInRegistry(USBMatch* match) {
     if (!match || !match->Model) return false;
     HKEY usb = nullptr;

@@ -58,6 +58,9 @@ public:
     // emptied.
     CPrinterCollection* GetPrinters();
 
+    // Whether Windows recorded a USB 2.0 root hub: a USB device key whose name holds "HUB20".
+    static bool RecordedUSB20RootHub();
+
     // Text of string descriptor `index` of the device on a hub's port; empty when it gives
     // none. Blanks become '_' in a serial number.
     static USBText ReadStringDescriptor(HANDLE hub, ULONG port, UCHAR index, bool serial);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "reg_system.h"
 #include "win/plat.h"
 
 namespace {
@@ -26,19 +27,7 @@ struct DeviceList : plat::KernelObject {
     GUID interfaceClass{};
 };
 
-std::vector<std::u16string> subkeys(const std::u16string& path) {
-    std::vector<std::u16string> names;
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return names;
-    for (DWORD i = 0;; ++i) {
-        WCHAR name[256];
-        DWORD units = 256;
-        if (RegEnumKeyExW(key, i, name, &units, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
-        names.emplace_back(name, units);
-    }
-    RegCloseKey(key);
-    return names;
-}
+std::vector<std::u16string> subkeys(const std::u16string& path) { return plat::reg::subkeyNames(HKEY_LOCAL_MACHINE, path); }
 
 bool present(const std::u16string& instance) {
     HKEY key = nullptr;

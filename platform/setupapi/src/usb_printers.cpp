@@ -7,9 +7,9 @@
 #include <mutex>
 #include <string>
 
-#include "win/plat_device.h"
-
+#include "reg_system.h"
 #include "usb_identity.h"
+#include "win/plat_device.h"
 #include "win/plat_usbprint.h"
 
 namespace {
@@ -137,6 +137,8 @@ namespace plat::usb {
 WINBASEAPI bool attachPrinter(const HubPath& hub, int port, const Device& device, const std::u16string& printNode,
                               std::u16string* portName) {
     if (device.hub || printNode.empty() || !attach(hub, port, device)) return false;
+    // The device installation writes the machine's keys as the system, whoever plugged it in.
+    plat::reg::SystemScope system;
     const std::u16string ids = u"Vid_" + hex(device.vendor, 4) + u"&Pid_" + hex(device.product, 4);
     const std::u16string parent = prefixOf(6, hub, port, 0), function = prefixOf(7, hub, port, 1);
     // A device without a serial number is known by its place.

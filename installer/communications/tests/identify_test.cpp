@@ -299,9 +299,9 @@ TEST(SearchFrontEnd, InitializeOnceThenOneAddressAndSubnets) {
     EXPECT_EQ(text(local.GetItem(0)->Model), "M714c");
 }
 
-// The beacon listener: with nothing queued a wait of 0 seconds returns at once; a beacon of a
-// model outside the supported list is skipped and the next one, the agent's family, is
-// identified over SNMP.
+// The beacon listener: with nothing queued a wait of 0 seconds returns at once; a simulated
+// device's beacon of a model outside the supported list is skipped and the next one, the
+// agent's family, is identified over SNMP.
 TEST(SearchFrontEnd, ABeaconOfASupportedModelIsIdentified) {
     placePcAndAgent("192.168.1.20", "255.255.255.0", "192.168.1.40");
     RunningManualClock clock(5);
@@ -311,11 +311,11 @@ TEST(SearchFrontEnd, ABeaconOfASupportedModelIsIdentified) {
     ASSERT_EQ(front.Initialize(&supported), 1);
     Printer p;
     EXPECT_EQ(front.Beacon()->Listen(0, &p), 0);
-    LoopbackPeer device;
-    const std::string pc = plat::net::interfaceLoopback("192.168.1.20");
-    const uint16_t port = plat::net::interfacePortServing("192.168.1.20", kBeaconPort);
-    ASSERT_TRUE(device.sendTo(pc, port, DiscoveryReply("M900x", "192.168.1.41", "00:11:22:00:00:41")));
-    ASSERT_TRUE(device.sendTo(pc, port, DiscoveryReply("M714c", "192.168.1.40", "00:11:22:00:44:55")));
+    // The simulated devices send their beacons on the test's command.
+    SimulatedPrinter other("192.168.1.41", "00:11:22:00:00:41", "M900x");
+    SimulatedPrinter ours("192.168.1.40", "00:11:22:00:44:55", "M714c");
+    ASSERT_TRUE(other.Beacon("192.168.1.20"));
+    ASSERT_TRUE(ours.Beacon("192.168.1.20"));
     ASSERT_EQ(front.Beacon()->Listen(5, &p), 1);
     EXPECT_EQ(text(p.IPAddress), "192.168.1.40");
     EXPECT_EQ(text(p.SysObjectID), M + ".8.62.1.19.9.9");

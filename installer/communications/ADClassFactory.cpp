@@ -20,3 +20,5 @@ CUSB* CADClassFactory::GetUSBObject() { return Running(kUsbSystems) ? new CUSB_2
 CParallel* CADClassFactory::GetParallelObject() { return Running(kNtSystems) ? new CParallel_NT_2000 : nullptr; }
 
 CEnumPrintersEx* CADClassFactory::GetEnumerationObject() { return new CEnumPrintersEx; }
+
+int CADClassFactory::IsUSB20() { return CUSB::RecordedUSB20RootHub() ? 1 : 0; }

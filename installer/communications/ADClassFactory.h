@@ -13,4 +13,7 @@ public:
     // A parallel-port search on any NT-family Windows; null otherwise.
     CParallel* GetParallelObject();
     CEnumPrintersEx* GetEnumerationObject();
+    // 1 when Windows recorded a USB 2.0 root hub (a USB device key whose name holds "HUB20"),
+    // else 0.
+    int IsUSB20();
 };

@@ -91,6 +91,9 @@ CUSB::~CUSB() = default;
 CUSB_2000::~CUSB_2000() = default;
 
 int CUSB::FindHostControllers() {
+    // Every walk starts from the controllers: what an earlier walk found is not walked twice.
+    m_hubNames.clear();
+    m_hubs.clear();
     int opened = 0;
     for (int n = 0; n < kHostControllers; ++n) {
         WCHAR name[] = WTEXT("HCD0");
@@ -235,6 +238,14 @@ bool ReadText(HKEY key, const WCHAR* value, USBText& text) {
 constexpr const WCHAR* kUsbEnumKey = WTEXT("SYSTEM\\CurrentControlSet\\Enum\\USB");
 
 }  // namespace
+
+bool CUSB::RecordedUSB20RootHub() {
+    HKEY usb = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kUsbEnumKey, 0, KEY_READ, &usb) != ERROR_SUCCESS) return false;
+    const std::vector<USBText> names = SubkeyNames(usb);
+    RegCloseKey(usb);
+    return std::any_of(names.begin(), names.end(), [](const USBText& name) { return wcsstr(name.c_str(), WTEXT("HUB20")); });
+}
 
 bool CUSB::FindMatchingDevicesInRegistry(USBMatch* match) {
     if (!match || !match->Model) return false;

@@ -37,7 +37,8 @@ public:
 
     // The walk, in this order: the host controllers (their number) and their root hubs'
     // names; the hubs of those names opened; every port of every hub asked, hubs found on the
-    // way opened and walked too (false when a port could not be asked).
+    // way opened and walked too (false when a port could not be asked). Each walk starts again
+    // from the controllers.
     int FindHostControllers();
     void OpenHubs();
     bool WalkPorts();
@@ -56,6 +57,9 @@ public:
     // A copy of the records for the caller (null when there are none); this object's list is
     // emptied.
     CPrinterCollection* GetPrinters();
+
+    // Whether Windows recorded a USB 2.0 root hub: a USB device key whose name holds "HUB20".
+    static bool RecordedUSB20RootHub();
 
     // Text of string descriptor `index` of the device on a hub's port; empty when it gives
     // none. Blanks become '_' in a serial number.

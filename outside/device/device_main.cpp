@@ -222,11 +222,12 @@ bool loadPaper(m714e::device::Engine& engine, bool glass, const std::string& val
 }
 
 // One control line: glass PAPER, feeder PAPER, press N, fault NAME[xN], book (the address book
-// sends answered so far), passcode (the last passcode word as it came on the wire) or status;
-// the answer line.
-std::string control(m714e::device::Engine& engine, const std::string& line) {
+// sends answered so far), passcode (the last passcode word as it came on the wire), status or
+// beacon PC (the discovery face's beacon to the PC interface of that address); the answer line.
+std::string control(m714e::device::Engine& engine, m714e::device::DiscoveryFace& face, const std::string& line) {
     const auto space = line.find(' ');
     const std::string verb = line.substr(0, space), arg = space == std::string::npos ? "" : line.substr(space + 1);
+    if (verb == "beacon" && !arg.empty()) return face.beacon(arg) ? "ok" : "refused: no beacon port of " + arg;
     if ((verb == "glass" || verb == "feeder") && !arg.empty()) {
         std::string error;
         return loadPaper(engine, verb == "glass", arg, error) ? "ok" : "refused: " + error + "; the paper is as it was";
@@ -258,15 +259,21 @@ std::string control(m714e::device::Engine& engine, const std::string& line) {
     return "refused: unknown control " + line;
 }
 
-// m714e-device ctl WORDS: sends one control line to the running device and prints its answer.
+// m714e-device ctl [--folder F] WORDS: sends one control line to the running device (the one
+// started with that folder) and prints its answer.
 int runControl(int argc, char** argv) {
+    int first = 2;
+    auto path = m714e::device::controlSocketPath();
+    if (argc > 3 && std::strcmp(argv[2], "--folder") == 0) {
+        path = std::filesystem::path(argv[3]) / path.filename();
+        first = 4;
+    }
     std::string line;
-    for (int i = 2; i < argc; ++i) line += (i > 2 ? " " : "") + std::string(argv[i]);
+    for (int i = first; i < argc; ++i) line += (i > first ? " " : "") + std::string(argv[i]);
     if (line.empty()) {
-        std::fprintf(stderr, "usage: m714e-device ctl glass|feeder PAPER | press N | fault NAME[xN|@k|/sendK[xN]]|clear | book | passcode | status\n");
+        std::fprintf(stderr, "usage: m714e-device ctl [--folder F] glass|feeder PAPER | press N | fault NAME[xN|@k|/sendK[xN]]|clear | book | passcode | status | beacon PC\n");
         return 2;
     }
-    const auto path = m714e::device::controlSocketPath();
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -404,7 +411,7 @@ int main(int argc, char** argv) {
                              " [--panel-passcode N] [--scanfax-passcode N]"
                              " [--folder DIR] [--snmp-port N [--agent-lifetime SECONDS]]"
                              " [--address A [--model M] [--mac TEXT]]\n"
-                             "       m714e-device ctl glass|feeder PAPER | press N | fault NAME[xN|@k|/sendK[xN]]|clear | book | passcode | status\n"
+                             "       m714e-device ctl [--folder F] glass|feeder PAPER | press N | fault NAME[xN|@k|/sendK[xN]]|clear | book | passcode | status | beacon PC\n"
                              "       m714e-device chart A4|Letter|Legal DPI OUT.png\n");
         return 2;
     }
@@ -481,7 +488,7 @@ int main(int argc, char** argv) {
                 char ch;
                 pollfd p{c, POLLIN, 0};
                 while (line.size() < 256 && ::poll(&p, 1, 1000) > 0 && ::read(c, &ch, 1) == 1 && ch != '\n') line += ch;
-                const std::string answer = control(engine, line) + "\n";
+                const std::string answer = control(engine, face, line) + "\n";
                 (void)!::write(c, answer.data(), answer.size());
                 ::close(c);
             }

@@ -2,18 +2,21 @@
 // (wrong magic, too short) gets no answer, as the device's firmware would give none.
 #include "discovery_face.h"
 
+#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstring>
 
+#include "net/host_network.h"
 #include "net/simulated_agents.h"
 
 namespace m714e::device {
 namespace {
 
 constexpr uint16_t kDiscoveryPort = 1200;
+constexpr uint16_t kBeaconPort = 1201;
 constexpr size_t kRequestHeader = 15;
 constexpr uint8_t kMagic[4] = {'v', 'u', 'n', 0x01};
 constexpr size_t kMaxDatagram = 1472;
@@ -80,6 +83,17 @@ void DiscoveryFace::serve() {
     if (requestLists(buffer, size_t(n), address_)) return;
     const std::vector<uint8_t> reply = discoveryReply(model_, address_, mac_);
     ::sendto(fd_, reply.data(), reply.size(), 0, reinterpret_cast<sockaddr*>(&from), size);
+}
+
+bool DiscoveryFace::beacon(const std::string& pc) {
+    const std::string loopback = plat::net::interfaceLoopback(pc);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(plat::net::interfacePortServing(pc, kBeaconPort));
+    if (fd_ < 0 || loopback.empty() || ::inet_pton(AF_INET, loopback.c_str(), &to.sin_addr) != 1) return false;
+    const std::vector<uint8_t> datagram = discoveryReply(model_, address_, mac_);
+    return ::sendto(fd_, datagram.data(), datagram.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to) ==
+           ssize_t(datagram.size());
 }
 
 }  // namespace m714e::device

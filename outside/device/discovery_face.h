@@ -30,6 +30,9 @@ public:
     int fd() const { return fd_; }
     // Reads one waiting datagram and answers it when it is a request that does not list us.
     void serve();
+    // Sends the beacon (the reply) from the face's socket to the PC interface `pc`'s beacon
+    // port (UDP 1201 as this machine serves it); false when none was sent.
+    bool beacon(const std::string& pc);
 
 private:
     int fd_ = -1;

@@ -1,7 +1,7 @@
 // Who the simulated M714e says it is on USB: its vendor and product IDs (ones no maker's
 // printer uses), its serial number (with a blank, as some devices give it) and its product
-// string. The device, the platform's USB tree in tests and the tests' supported models all
-// take them from here.
+// string; and on a parallel port, its IEEE 1284 device identifier. The device, the platform's
+// USB tree and parallel ports in tests and the tests' supported models all take them from here.
 #pragma once
 
 #include <cstdint>
@@ -19,5 +19,7 @@ inline constexpr const WCHAR* kUsbVendorText = WTEXT("f714");
 inline constexpr const WCHAR* kUsbProductText = WTEXT("714e");
 inline constexpr const WCHAR* kUsbSerialNumber = WTEXT("M714E 0001");
 inline constexpr const WCHAR* kUsbProductString = WTEXT("Corvane M714e");
+// ANSI text, as the port driver hands it over; MFG and MDL make the name "Corvane M714e".
+inline constexpr const char* kParallelDeviceId = "MFG:Corvane;MDL:M714e;CMD:PCL,PJL,POSTSCRIPT;CLS:PRINTER;";
 
 }  // namespace m714e::device

@@ -23,11 +23,17 @@ std::string DiscoveryReply(const std::string& model, const std::string& address,
 
 struct SimulatedPrinter::Program {
     m714e::test::SimDevice device;
+    std::filesystem::path folder;
 };
 
-SimulatedPrinter::SimulatedPrinter(const std::string& address, const std::string& mac) : program_(new Program) {
-    program_->device.start({"--folder", (plat::hostRoot() / ("device-" + address)).string(), "--address", address,
-                            "--mac", mac});
+SimulatedPrinter::SimulatedPrinter(const std::string& address, const std::string& mac, const std::string& model)
+    : program_(new Program) {
+    program_->folder = plat::hostRoot() / ("device-" + address);
+    program_->device.start({"--folder", program_->folder.string(), "--address", address, "--mac", mac, "--model", model});
+}
+
+bool SimulatedPrinter::Beacon(const std::string& pc) {
+    return m714e::test::deviceCtl("--folder " + program_->folder.string() + " beacon " + pc) == "ok\n";
 }
 
 SimulatedPrinter::~SimulatedPrinter() = default;

@@ -21,10 +21,12 @@ std::string DiscoveryReply(const std::string& model, const std::string& address,
 // in a folder of the case's host root; stopped when destroyed.
 class SimulatedPrinter {
 public:
-    SimulatedPrinter(const std::string& address, const std::string& mac);
+    SimulatedPrinter(const std::string& address, const std::string& mac, const std::string& model = "M714e");
     ~SimulatedPrinter();
     SimulatedPrinter(const SimulatedPrinter&) = delete;
     SimulatedPrinter& operator=(const SimulatedPrinter&) = delete;
+    // Has the device send its beacon to the PC interface `pc`; false when it could not.
+    bool Beacon(const std::string& pc);
 
 private:
     struct Program;

@@ -1,6 +1,6 @@
 // Printer identification and the beacon destination against snmpd playing one device family
-// (chosen by NETCOMM_IDENTIFY_GROUP: the simulated M714e of group D, or a device of group A or
-// C), read back with net-snmp's own tools.
+// (chosen by NETCOMM_IDENTIFY_GROUP: the simulated M714e of group D, or a device of group A, C
+// or C without a gateway, E), read back with net-snmp's own tools.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -46,12 +46,13 @@ public:
         extra.push_back(octets(kNovell + "49", std::string(4, '\0')));
         extra.push_back({"1.3.6.1.2.1.25.3.2.1.1.6", "integer", "6"});
         extra.push_back({"1.3.6.1.2.1.25.3.2.1.2.6", "objectid", "1.3.6.1.2.1.25.3.1.6"});
-#elif NETCOMM_IDENTIFY_GROUP == 'C'
+#elif NETCOMM_IDENTIFY_GROUP == 'C' || NETCOMM_IDENTIFY_GROUP == 'E'
+        // Group E is a device of group C that has no gateway set.
         id = M + ".8.62.1.19.9.9";
         extra.push_back(octets("1.3.6.1.2.1.25.3.2.1.3.1", "M714c"));
         extra.push_back(octets(M + ".8.64.4.2.1.7.2.22440000", "255.255.0.0"));
         extra.push_back(octets(M + ".8.64.4.2.1.7.2.24590000", "c-host"));
-        extra.push_back(octets(M + ".8.64.4.2.1.7.2.22420000", "10.0.0.1"));
+        extra.push_back(octets(M + ".8.64.4.2.1.7.2.22420000", NETCOMM_IDENTIFY_GROUP == 'E' ? "" : "10.0.0.1"));
         for (const char* column : {"2", "4"}) extra.push_back({M + ".8.51.10.2.1." + column + ".2.100", "integer", "0"});
         extra.push_back({M + ".8.51.10.2.1.3.2.100", "objectid", "0.0"});
         extra.push_back(octets(M + ".8.51.10.2.1.7.2.100", ""));
@@ -88,6 +89,28 @@ TEST(PrinterGroups, TheSysObjectIdChoosesTheFamily) {
     } models[] = {{"M714e, PCL; x", "M714e"}, {"M714e; PCL, x", "M714e"}, {"M714e", "M714e"}, {",x", ""}, {"", ""}};
     for (const auto& c : models) EXPECT_EQ(CQuerySNMPPrinterInfo::CutModel(c.model), c.cut) << c.model;
 }
+
+#if NETCOMM_IDENTIFY_GROUP == 'C' || NETCOMM_IDENTIFY_GROUP == 'E'
+// The PC with one interface and the agent registered under a device address of its subnet.
+void placePcAndAgent(const char* pc, const char* mask, const char* device) {
+    plat::net::HostNetwork settings;
+    settings.interfaces = {{pc, mask, plat::net::kIfTypeEthernet, {2, 0, 0, 0, 0, 1}, {}}};
+    ASSERT_TRUE(plat::net::setHostNetwork(settings));
+    ASSERT_TRUE(RegisterAgent(device));
+}
+
+// A search of the PC interface's own subnet with `method`, run.
+void runLocalSearch(CNetworkDiscovery& search, int method, CListOfPrintersToInstall* supported = nullptr) {
+    search.setSearchMethod(method);
+    ASSERT_TRUE(search.Initialize(supported));
+    ASSERT_TRUE(search.LoadHostInterfaces());
+    SearchInterface* at = search.Interfaces().GetItem(0);
+    CopyField(at->TargetAddress, at->Address);
+    CopyField(at->TargetMask, at->Mask);
+    search.RunSearch();
+}
+
+#endif
 
 #if NETCOMM_IDENTIFY_GROUP == 'A'
 TEST_F(IdentifyTest, GroupANetworkBytesBecomeDottedText) {
@@ -137,25 +160,6 @@ TEST_F(IdentifyTest, GroupCWritesBeaconRow100) {
     EXPECT_EQ(ToolGet("public", M + ".8.51.10.2.1.4.2.100"), "13");
     EXPECT_EQ(ToolGet("public", M + ".8.51.9.2.1.3.2.1"), "100");
     EXPECT_EQ(ToolGet("public", M + ".8.51.9.2.1.4.2.1"), "6");
-}
-
-// The PC with one interface and the agent registered under a device address of its subnet.
-void placePcAndAgent(const char* pc, const char* mask, const char* device) {
-    plat::net::HostNetwork settings;
-    settings.interfaces = {{pc, mask, plat::net::kIfTypeEthernet, {2, 0, 0, 0, 0, 1}, {}}};
-    ASSERT_TRUE(plat::net::setHostNetwork(settings));
-    ASSERT_TRUE(RegisterAgent(device));
-}
-
-// A search of the PC interface's own subnet with `method`, run.
-void runLocalSearch(CNetworkDiscovery& search, int method, CListOfPrintersToInstall* supported = nullptr) {
-    search.setSearchMethod(method);
-    ASSERT_TRUE(search.Initialize(supported));
-    ASSERT_TRUE(search.LoadHostInterfaces());
-    SearchInterface* at = search.Interfaces().GetItem(0);
-    CopyField(at->TargetAddress, at->Address);
-    CopyField(at->TargetMask, at->Mask);
-    search.RunSearch();
 }
 
 // The SNMP broadcast of a discovery finds the agent on the PC's subnet; identification writes
@@ -299,9 +303,9 @@ TEST(SearchFrontEnd, InitializeOnceThenOneAddressAndSubnets) {
     EXPECT_EQ(text(local.GetItem(0)->Model), "M714c");
 }
 
-// The beacon listener: with nothing queued a wait of 0 seconds returns at once; a beacon of a
-// model outside the supported list is skipped and the next one, the agent's family, is
-// identified over SNMP.
+// The beacon listener: with nothing queued a wait of 0 seconds returns at once; a simulated
+// device's beacon of a model outside the supported list is skipped and the next one, the
+// agent's family, is identified over SNMP.
 TEST(SearchFrontEnd, ABeaconOfASupportedModelIsIdentified) {
     placePcAndAgent("192.168.1.20", "255.255.255.0", "192.168.1.40");
     RunningManualClock clock(5);
@@ -311,11 +315,11 @@ TEST(SearchFrontEnd, ABeaconOfASupportedModelIsIdentified) {
     ASSERT_EQ(front.Initialize(&supported), 1);
     Printer p;
     EXPECT_EQ(front.Beacon()->Listen(0, &p), 0);
-    LoopbackPeer device;
-    const std::string pc = plat::net::interfaceLoopback("192.168.1.20");
-    const uint16_t port = plat::net::interfacePortServing("192.168.1.20", kBeaconPort);
-    ASSERT_TRUE(device.sendTo(pc, port, DiscoveryReply("M900x", "192.168.1.41", "00:11:22:00:00:41")));
-    ASSERT_TRUE(device.sendTo(pc, port, DiscoveryReply("M714c", "192.168.1.40", "00:11:22:00:44:55")));
+    // The simulated devices send their beacons on the test's command.
+    SimulatedPrinter other("192.168.1.41", "00:11:22:00:00:41", "M900x");
+    SimulatedPrinter ours("192.168.1.40", "00:11:22:00:44:55", "M714c");
+    ASSERT_TRUE(other.Beacon("192.168.1.20"));
+    ASSERT_TRUE(ours.Beacon("192.168.1.20"));
     ASSERT_EQ(front.Beacon()->Listen(5, &p), 1);
     EXPECT_EQ(text(p.IPAddress), "192.168.1.40");
     EXPECT_EQ(text(p.SysObjectID), M + ".8.62.1.19.9.9");
@@ -416,6 +420,23 @@ TEST(SubNetScan, TheRemoteSubnetOfAnIdentifiedPortIsSearched) {
     EXPECT_EQ(text(out.GetItem(0)->IPAddress), "10.0.7.40");
     EXPECT_EQ(text(out.GetItem(0)->Model), "M714c");
     EXPECT_EQ(text(out.GetItem(0)->PortName), "IP_10.0.7.40");
+}
+#elif NETCOMM_IDENTIFY_GROUP == 'E'
+// A printer of the PC's own subnet without a gateway set is not known to reach the PC's
+// broadcast: its beacon table gets the PC's broadcast address, read back with snmpwalk.
+TEST(DiscoveryIdentification, AnEmptyGatewayGetsTheBeaconTableWritten) {
+    placePcAndAgent("192.168.1.20", "255.255.255.0", "192.168.1.40");
+    RunningManualClock clock(5);
+    CNetworkDiscovery search;
+    runLocalSearch(search, CNetworkDiscovery::kSnmpBroadcast);
+    ASSERT_EQ(search.Replies().GetSize(), 1u);
+    EXPECT_EQ(search.IdentifyReplies(), 1);
+    EXPECT_EQ(text(search.Replies().GetItem(size_t(0))->printer->DefaultGateway), "");
+    bool written = false;
+    for (const auto& [oid, value] : ToolWalk("public", M + ".8.51.10.2.1.7.2"))
+        if (oid.ends_with(".8.51.10.2.1.7.2.100")) written = value == "192.168.1.255";
+    EXPECT_TRUE(written);
+    ASSERT_TRUE(plat::net::unregisterSimulatedAgent("192.168.1.40"));
 }
 #else
 TEST_F(IdentifyTest, TheSimulatedM714eIsIdentified) {

@@ -13,6 +13,7 @@
 #include "USBPrinters.h"
 #include "usb_identity.h"
 #include "win/plat_usb.h"
+#include "win/plat_usbprint.h"
 
 namespace {
 
@@ -21,11 +22,7 @@ namespace device = m714e::device;
 std::u16string text(const USBText& t) { return std::u16string(reinterpret_cast<const char16_t*>(t.c_str())); }
 
 plat::usb::Device M714e(const char16_t* serial = device::kUsbSerialNumber) {
-    plat::usb::Device d;
-    d.vendor = device::kUsbVendorId;
-    d.product = device::kUsbProductId;
-    d.manufacturer = u"Corvane";
-    d.productText = device::kUsbProductString;
+    plat::usb::Device d = plat::usb::m714eDevice();
     d.serial = serial;
     return d;
 }
@@ -203,28 +200,21 @@ TEST(UsbRegistry, NoUsbDeviceKeysNameNothing) {
 
 namespace {
 
-void WriteKey(const std::u16string& path, std::initializer_list<std::pair<const char16_t*, const char16_t*>> values = {}) {
+// Deletes the Control subkey of every instance below a device key.
+void RemovePresence(const std::u16string& deviceKey) {
     HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
-              ERROR_SUCCESS);
-    for (const auto& [name, value] : values) {
-        ASSERT_EQ(RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value),
-                                 DWORD((std::char_traits<char16_t>::length(value) + 1) * sizeof(char16_t))),
-                  ERROR_SUCCESS);
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, deviceKey.c_str(), 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+    std::vector<std::u16string> instances;
+    for (DWORD i = 0;; ++i) {
+        WCHAR name[256];
+        DWORD units = 256;
+        if (RegEnumKeyExW(key, i, name, &units, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+        instances.emplace_back(name, units);
     }
     RegCloseKey(key);
-}
-
-// What Windows records of the simulated M714e on USB and its spooler port USB001, the USBPRINT
-// node present or not.
-void RecordPrinter(bool present) {
-    WriteKey(u"SYSTEM\\CurrentControlSet\\Enum\\USB\\Vid_f714&Pid_714e\\M714E_0001",
-             {{u"ParentIdPrefix", u"6&2a5b&0"}, {u"DeviceDesc", u"USB Printing Support"},
-              {u"LocationInformation", device::kUsbProductString}});
-    const std::u16string node = u"SYSTEM\\CurrentControlSet\\Enum\\USBPRINT\\CorvaneM714e\\6&2a5b&0&USB001";
-    WriteKey(node + u"\\Device Parameters", {{u"PortName", u"USB001"}});
-    if (present) WriteKey(node + u"\\Control");
-    WriteKey(u"SYSTEM\\CurrentControlSet\\Control\\Print\\Monitors\\USB Monitor\\Ports\\USB001");
+    ASSERT_FALSE(instances.empty());
+    for (const std::u16string& instance : instances)
+        EXPECT_EQ(RegDeleteTreeW(HKEY_LOCAL_MACHINE, (deviceKey + u"\\" + instance + u"\\Control").c_str()), ERROR_SUCCESS);
 }
 
 class UsbRecords : public UsbWalk {
@@ -237,9 +227,9 @@ protected:
 };
 
 TEST_F(UsbRecords, TheWalkedDeviceBecomesARecordOfItsSpoolerPort) {
-    ASSERT_TRUE(plat::usb::addController(0, 2));
-    ASSERT_TRUE(plat::usb::attach({0, {}}, 1, M714e()));
-    RecordPrinter(true);
+    std::u16string port;
+    ASSERT_TRUE(plat::usb::attachM714e(nullptr, &port));
+    EXPECT_EQ(port, u"USB001");
     PrinterToInstall model = Model();
     CopyField(model.USBSecondaryName, WTEXT("corvanem714e"));
     CUSB_2000 walked;
@@ -273,18 +263,8 @@ TEST_F(UsbRecords, TheWalkedDeviceBecomesARecordOfItsSpoolerPort) {
 TEST_F(UsbRecords, TwoDevicesOfOneModelOnDifferentHubsGiveTwoPorts) {
     ASSERT_TRUE(plat::usb::addController(0, 2));
     ASSERT_TRUE(plat::usb::attach({0, {}}, 2, Hub(4)));
-    ASSERT_TRUE(plat::usb::attach({0, {}}, 1, M714e(u"SN A")));
-    ASSERT_TRUE(plat::usb::attach({0, {2}}, 3, M714e(u"SN B")));
-    for (const auto& [instance, prefix, port] :
-         {std::tuple{u"SN_A", u"6&aa&0", u"USB001"}, std::tuple{u"SN_B", u"6&bb&0", u"USB002"}}) {
-        WriteKey(std::u16string(u"SYSTEM\\CurrentControlSet\\Enum\\USB\\Vid_f714&Pid_714e\\") + instance,
-                 {{u"ParentIdPrefix", prefix}, {u"DeviceDesc", u"USB Printing Support"},
-                  {u"LocationInformation", device::kUsbProductString}});
-        const std::u16string node = std::u16string(u"SYSTEM\\CurrentControlSet\\Enum\\USBPRINT\\CorvaneM714e\\") +
-                                    prefix + u"&" + port;
-        WriteKey(node + u"\\Device Parameters", {{u"PortName", port}});
-        WriteKey(node + u"\\Control");
-    }
+    ASSERT_TRUE(plat::usb::attachPrinter({0, {}}, 1, M714e(u"SN A"), plat::usb::kM714ePrintNode));
+    ASSERT_TRUE(plat::usb::attachPrinter({0, {2}}, 3, M714e(u"SN B"), plat::usb::kM714ePrintNode));
     PrinterToInstall model = Model();
     CopyField(model.USBSecondaryName, WTEXT("CorvaneM714e"));
     CUSB_2000 usb;
@@ -298,21 +278,22 @@ TEST_F(UsbRecords, TwoDevicesOfOneModelOnDifferentHubsGiveTwoPorts) {
 }
 
 TEST_F(UsbRecords, ADeviceNotPresentOrOfAnotherNodeGivesNoRecord) {
-    ASSERT_TRUE(plat::usb::addController(0, 2));
-    ASSERT_TRUE(plat::usb::attach({0, {}}, 1, M714e()));
     struct Case {
         bool present;
         const char16_t* secondary;
     } cases[] = {{false, u"CorvaneM714e"}, {true, u"OtherNode"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.present);
-        RecordPrinter(c.present);
+        plat::usb::reset();
+        RegDeleteTreeW(HKEY_LOCAL_MACHINE, u"SYSTEM\\CurrentControlSet\\Enum");
+        ASSERT_TRUE(plat::usb::attachM714e());
+        // A device that was unplugged keeps its keys without their Control subkey.
+        if (!c.present) RemovePresence(u"SYSTEM\\CurrentControlSet\\Enum\\USBPRINT\\CorvaneM714e");
         PrinterToInstall model = Model();
         CopyField(model.USBSecondaryName, reinterpret_cast<const WCHAR*>(c.secondary));
         CUSB_2000 usb;
         USBMatch match = Walk(usb, model);
         EXPECT_EQ(Records(usb, match), nullptr);
-        RegDeleteTreeW(HKEY_LOCAL_MACHINE, u"SYSTEM\\CurrentControlSet\\Enum");
     }
 }
 

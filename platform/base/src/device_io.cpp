@@ -1,5 +1,6 @@
-// Device files: the registered drivers behind \\.\ names, overlapped completion through the
-// caller's OVERLAPPED and its event, DeviceIoControl, GetOverlappedResult and CancelIo.
+// Device files: the registered drivers behind \\.\ names and the DOS device names defined to
+// their targets, overlapped completion through the caller's OVERLAPPED and its event,
+// DeviceIoControl, GetOverlappedResult and CancelIo.
 #include <windows.h>
 
 #include <chrono>
@@ -7,6 +8,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "win/plat_device.h"
 
@@ -47,6 +49,29 @@ Drivers& drivers() {
     return d;
 }
 
+// DOS device names, by their folded spelling: the name as defined and its targets, latest last.
+struct DosName {
+    std::u16string name;
+    std::vector<std::u16string> targets;
+};
+struct DosDevices {
+    std::mutex lock;
+    std::map<std::u16string, DosName> byName;
+};
+DosDevices& dosDevices() {
+    static DosDevices d;
+    return d;
+}
+
+// The raw target in force for a name; empty when the name has none.
+std::u16string rawTargetOf(std::u16string_view name) {
+    std::lock_guard g(dosDevices().lock);
+    auto it = dosDevices().byName.find(lower(name));
+    if (it == dosDevices().byName.end() || it->second.targets.empty()) return {};
+    const std::u16string& target = it->second.targets.back();
+    return target.starts_with(u"\\??\\") ? std::u16string() : target;
+}
+
 std::shared_ptr<plat::DeviceFile> deviceFor(HANDLE h) {
     auto d = plat::lookupHandleAs<plat::DeviceFile>(h);
     if (!d) SetLastError(ERROR_INVALID_HANDLE);
@@ -83,8 +108,15 @@ void registerDeviceDriver(std::u16string_view prefix, DeviceOpener opener) {
     drivers().byPrefix[lower(prefix)] = opener;
 }
 
-HANDLE openDeviceFile(std::u16string_view name, DWORD access, DWORD flags) {
+HANDLE openDeviceFile(std::u16string_view asked, DWORD access, DWORD flags) {
     DeviceOpener opener = nullptr;
+    // A DOS name stands for its raw target (an NT device path), which only a definition reaches.
+    const std::u16string target = rawTargetOf(asked);
+    const std::u16string_view name = target.empty() ? asked : std::u16string_view(target);
+    if (target.empty() && name.starts_with(u"\\")) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return INVALID_HANDLE_VALUE;
+    }
     {
         const std::u16string n = lower(name);
         std::lock_guard g(drivers().lock);
@@ -123,6 +155,82 @@ bool deviceTransfer(HANDLE h, bool reading, void* buffer, DWORD size, LPDWORD by
 }
 
 }  // namespace plat
+
+extern "C" BOOL WINAPI DefineDosDeviceW(DWORD dwFlags, LPCWSTR lpDeviceName, LPCWSTR lpTargetPath) {
+    const DWORD known = DDD_RAW_TARGET_PATH | DDD_REMOVE_DEFINITION | DDD_EXACT_MATCH_ON_REMOVE | DDD_NO_BROADCAST_SYSTEM;
+    if (!lpDeviceName || !*lpDeviceName || (dwFlags & ~known) ||
+        std::u16string_view(lpDeviceName).find(u'\\') != std::u16string_view::npos) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    const bool removing = dwFlags & DDD_REMOVE_DEFINITION;
+    if (!removing && (!lpTargetPath || !*lpTargetPath)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    std::u16string target = lpTargetPath ? std::u16string(lpTargetPath) : std::u16string();
+    if (!target.empty() && !(dwFlags & DDD_RAW_TARGET_PATH)) target = u"\\??\\" + target;
+    std::lock_guard g(dosDevices().lock);
+    auto& names = dosDevices().byName;
+    const std::u16string key = lower(lpDeviceName);
+    if (!removing) {
+        DosName& entry = names[key];
+        if (entry.targets.empty()) entry.name = lpDeviceName;
+        entry.targets.push_back(std::move(target));
+        return TRUE;
+    }
+    auto it = names.find(key);
+    std::vector<std::u16string>* targets = it == names.end() ? nullptr : &it->second.targets;
+    bool removed = false;
+    if (targets && target.empty()) {
+        targets->pop_back();
+        removed = true;
+    } else if (targets) {
+        // The latest definition that matches goes.
+        for (size_t i = targets->size(); i-- > 0 && !removed;) {
+            const std::u16string& t = (*targets)[i];
+            const bool match = (dwFlags & DDD_EXACT_MATCH_ON_REMOVE) ? lower(t) == lower(target)
+                                                                     : lower(t).starts_with(lower(target));
+            if (match) {
+                targets->erase(targets->begin() + std::ptrdiff_t(i));
+                removed = true;
+            }
+        }
+    }
+    if (!removed) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return FALSE;
+    }
+    if (targets->empty()) names.erase(it);
+    return TRUE;
+}
+
+extern "C" DWORD WINAPI QueryDosDeviceW(LPCWSTR lpDeviceName, LPWSTR lpTargetPath, DWORD ucchMax) {
+    std::vector<std::u16string> texts;
+    {
+        std::lock_guard g(dosDevices().lock);
+        if (lpDeviceName) {
+            auto it = dosDevices().byName.find(lower(lpDeviceName));
+            if (it == dosDevices().byName.end()) {
+                SetLastError(ERROR_FILE_NOT_FOUND);
+                return 0;
+            }
+            texts.assign(it->second.targets.rbegin(), it->second.targets.rend());
+        } else {
+            for (const auto& [key, entry] : dosDevices().byName) texts.push_back(entry.name);
+        }
+    }
+    std::u16string list;
+    for (const std::u16string& t : texts) list += t + u'\0';
+    list += u'\0';
+    if (!lpTargetPath || list.size() > ucchMax) {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return 0;
+    }
+    std::copy(list.begin(), list.end(), lpTargetPath);
+    SetLastError(ERROR_SUCCESS);
+    return DWORD(list.size());
+}
 
 extern "C" BOOL WINAPI DeviceIoControl(HANDLE hDevice, DWORD dwIoControlCode, LPVOID lpInBuffer, DWORD nInBufferSize,
                                        LPVOID lpOutBuffer, DWORD nOutBufferSize, LPDWORD lpBytesReturned,

@@ -255,11 +255,14 @@ extern "C" HANDLE WINAPI CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, 
     using namespace plat::paths;
     if (!lpFileName || dwCreationDisposition < CREATE_NEW || dwCreationDisposition > TRUNCATE_EXISTING)
         return fail(ERROR_INVALID_PARAMETER);
-    // \\.\NAME is a device, which its driver opens; it never names a file.
-    if (std::u16string_view(lpFileName).starts_with(u"\\\\.\\")) {
+    // \\.\NAME is a device, which its driver opens; it never names a file. So is \\?\ followed by a
+    // device interface's path (no drive and no UNC share).
+    const std::u16string_view asked(lpFileName);
+    const bool interfacePath = asked.starts_with(u"\\\\?\\") && !(asked.size() > 5 && asked[5] == u':') &&
+                               !asked.substr(4).starts_with(u"UNC\\");
+    if (asked.starts_with(u"\\\\.\\") || interfacePath) {
         if (dwCreationDisposition != OPEN_EXISTING) return fail(ERROR_INVALID_PARAMETER);
-        return plat::openDeviceFile(std::u16string_view(lpFileName).substr(4), mapGenericAccess(dwDesiredAccess),
-                                    dwFlagsAndAttributes);
+        return plat::openDeviceFile(asked.substr(4), mapGenericAccess(dwDesiredAccess), dwFlagsAndAttributes);
     }
     // A new file gets the access its descriptor grants; without one only its owner may use it,
     // as under a Windows user's own folders, and so whatever the umask.

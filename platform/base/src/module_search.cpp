@@ -60,6 +60,7 @@ const SystemModule kSystemModules[] = {
     {u"ws2_32.dll", u"ws2_32.so"},     {u"inetmib1.dll", u"inetmib1.so"}, {u"snmpapi.dll", u"snmpapi.so"},
     {u"iphlpapi.dll", u"iphlpapi.so"}, {u"kernel32.dll", u"plat_base.so"}, {u"userenv.dll", u"plat_base.so"},
     {u"shfolder.dll", u"plat_shell.so"}, {u"netapi32.dll", u"netapi32.so"}, {u"winspool.drv", u"plat_spooler.so"},
+    {u"setupapi.dll", u"plat_setupapi.so"},
 };
 
 // The platform's file for a system module's bare (folded) file name.

@@ -154,3 +154,102 @@ TEST_F(DeviceIo, PendingControlCompletesOrIsCancelled) {
 }
 
 }  // namespace
+
+namespace {
+
+// A driver of NT device paths "\Device\Raw<n>": only "\Device\Raw0" is there.
+std::shared_ptr<plat::DeviceFile> openRaw(std::u16string_view name, DWORD, DWORD& error) {
+    if (name != u"\\Device\\Raw0") {
+        error = ERROR_FILE_NOT_FOUND;
+        return nullptr;
+    }
+    return std::make_shared<TestDevice>();
+}
+
+// The targets of a DOS name, latest first; none when it is not defined.
+std::vector<std::u16string> TargetsOf(const WCHAR* name) {
+    std::vector<WCHAR> list(1024);
+    const DWORD units = QueryDosDeviceW(name, list.data(), DWORD(list.size()));
+    std::vector<std::u16string> out;
+    for (size_t at = 0; at < units && list[at]; at += out.back().size() + 1) out.emplace_back(list.data() + at);
+    return out;
+}
+
+class DosDevices : public DeviceIo {
+protected:
+    void SetUp() override {
+        DeviceIo::SetUp();
+        plat::registerDeviceDriver(u"\\Device\\Raw", openRaw);
+    }
+    void TearDown() override {
+        while (DefineDosDeviceW(DDD_REMOVE_DEFINITION, u"$Test", nullptr)) {
+        }
+        DeviceIo::TearDown();
+    }
+};
+
+TEST_F(DosDevices, TheLatestDefinitionIsInForceUntilItIsRemoved) {
+    EXPECT_EQ(open(u"\\\\.\\$Test", 0), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(open(u"\\\\.\\\\Device\\Raw0", 0), INVALID_HANDLE_VALUE) << "an NT path is reached only by a name";
+    ASSERT_TRUE(DefineDosDeviceW(DDD_RAW_TARGET_PATH, u"$Test", u"\\Device\\Raw0"));
+    EXPECT_NE(open(u"\\\\.\\$test", 0), INVALID_HANDLE_VALUE);
+    ASSERT_TRUE(DefineDosDeviceW(DDD_RAW_TARGET_PATH, u"$Test", u"\\Device\\Raw1"));
+    EXPECT_EQ(TargetsOf(u"$Test"), (std::vector<std::u16string>{u"\\Device\\Raw1", u"\\Device\\Raw0"}));
+    EXPECT_EQ(open(u"\\\\.\\$Test", 0), INVALID_HANDLE_VALUE);
+    // The exact target only.
+    EXPECT_FALSE(DefineDosDeviceW(DDD_RAW_TARGET_PATH | DDD_REMOVE_DEFINITION | DDD_EXACT_MATCH_ON_REMOVE, u"$Test",
+                                  u"\\Device\\Raw"));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_FILE_NOT_FOUND));
+    ASSERT_TRUE(DefineDosDeviceW(DDD_RAW_TARGET_PATH | DDD_REMOVE_DEFINITION | DDD_EXACT_MATCH_ON_REMOVE, u"$Test",
+                                 u"\\Device\\Raw1"));
+    EXPECT_NE(open(u"\\\\.\\$Test", 0), INVALID_HANDLE_VALUE);
+    ASSERT_TRUE(DefineDosDeviceW(DDD_RAW_TARGET_PATH | DDD_REMOVE_DEFINITION | DDD_EXACT_MATCH_ON_REMOVE, u"$Test",
+                                 u"\\Device\\Raw0"));
+    EXPECT_TRUE(TargetsOf(u"$Test").empty());
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(open(u"\\\\.\\$Test", 0), INVALID_HANDLE_VALUE);
+}
+
+TEST_F(DosDevices, RemovalTakesTheLatestMatchByPrefixOrTheLatestOfAll) {
+    struct Case {
+        DWORD flags;
+        const WCHAR* target;
+        std::vector<std::u16string> left;
+    } cases[] = {
+        {DDD_REMOVE_DEFINITION, nullptr, {u"\\Device\\Raw0", u"\\??\\C:\\Temp"}},
+        {DDD_REMOVE_DEFINITION | DDD_RAW_TARGET_PATH, u"\\Device\\Raw", {u"\\Device\\Raw0", u"\\??\\C:\\Temp"}},
+        {DDD_REMOVE_DEFINITION, u"C:\\Te", {u"\\Device\\Raw1", u"\\Device\\Raw0"}},
+        {DDD_REMOVE_DEFINITION | DDD_RAW_TARGET_PATH | DDD_EXACT_MATCH_ON_REMOVE, u"\\device\\raw0",
+         {u"\\Device\\Raw1", u"\\??\\C:\\Temp"}},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(DefineDosDeviceW(0, u"$Test", u"C:\\Temp"));
+        ASSERT_TRUE(DefineDosDeviceW(DDD_RAW_TARGET_PATH, u"$Test", u"\\Device\\Raw0"));
+        ASSERT_TRUE(DefineDosDeviceW(DDD_RAW_TARGET_PATH, u"$Test", u"\\Device\\Raw1"));
+        ASSERT_TRUE(DefineDosDeviceW(c.flags, u"$Test", c.target));
+        EXPECT_EQ(TargetsOf(u"$Test"), c.left);
+        while (DefineDosDeviceW(DDD_REMOVE_DEFINITION, u"$Test", nullptr)) {
+        }
+    }
+}
+
+TEST_F(DosDevices, BadArgumentsAndShortBuffersAreRefused) {
+    EXPECT_FALSE(DefineDosDeviceW(DDD_RAW_TARGET_PATH, nullptr, u"\\Device\\Raw0"));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
+    EXPECT_FALSE(DefineDosDeviceW(DDD_RAW_TARGET_PATH, u"$Test", nullptr));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
+    EXPECT_FALSE(DefineDosDeviceW(DDD_REMOVE_DEFINITION, u"$Test", nullptr));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_FILE_NOT_FOUND));
+    ASSERT_TRUE(DefineDosDeviceW(DDD_RAW_TARGET_PATH, u"$Test", u"\\Device\\Raw0"));
+    WCHAR small[13];
+    EXPECT_EQ(QueryDosDeviceW(u"$Test", small, 13), 0u);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INSUFFICIENT_BUFFER));
+    WCHAR fits[14];
+    EXPECT_EQ(QueryDosDeviceW(u"$Test", fits, 14), 14u);
+    EXPECT_EQ(std::u16string(fits), u"\\Device\\Raw0");
+    EXPECT_EQ(fits[13], 0);
+}
+
+}  // namespace

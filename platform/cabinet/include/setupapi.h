@@ -1,5 +1,7 @@
-// SetupAPI's cabinet iteration as Windows' setupapi.dll exports it: the caller's callback is told
-// of the cabinet and of each file in it, and decides file by file whether and where it is written.
+// SetupAPI as Windows' setupapi.dll exports it: the cabinet iteration, where the caller's
+// callback is told of the cabinet and of each file in it and decides file by file whether and
+// where it is written; and the device information lists over the devices and interfaces the
+// device installation recorded (platform/setupapi).
 #pragma once
 
 #include <windows.h>
@@ -56,6 +58,55 @@ typedef struct _FILEPATHS_W {
 // gives FALSE with ERROR_FILE_NOT_FOUND (missing) or ERROR_INVALID_DATA (no cabinet, or damaged).
 WINBASEAPI BOOL WINAPI SetupIterateCabinetW(PCWSTR CabinetFile, DWORD Reserved, PSP_FILE_CALLBACK_W MsgHandler,
                                             PVOID Context);
+
+typedef PVOID HDEVINFO;
+
+typedef struct _SP_DEVINFO_DATA {
+    DWORD cbSize;
+    GUID ClassGuid;
+    DWORD DevInst;
+    ULONG_PTR Reserved;
+} SP_DEVINFO_DATA, *PSP_DEVINFO_DATA;
+
+typedef struct _SP_DEVICE_INTERFACE_DATA {
+    DWORD cbSize;
+    GUID InterfaceClassGuid;
+    DWORD Flags;
+    ULONG_PTR Reserved;
+} SP_DEVICE_INTERFACE_DATA, *PSP_DEVICE_INTERFACE_DATA;
+
+typedef struct _SP_DEVICE_INTERFACE_DETAIL_DATA_W {
+    DWORD cbSize;
+    WCHAR DevicePath[1];
+} SP_DEVICE_INTERFACE_DETAIL_DATA_W, *PSP_DEVICE_INTERFACE_DETAIL_DATA_W;
+
+#define SPINT_ACTIVE 0x00000001
+#define DIGCF_DEFAULT 0x00000001
+#define DIGCF_PRESENT 0x00000002
+#define DIGCF_ALLCLASSES 0x00000004
+#define DIGCF_PROFILE 0x00000008
+#define DIGCF_DEVICEINTERFACE 0x00000010
+
+// A list of the recorded devices of an enumerator ("USB", "USBPRINT"; DIGCF_ALLCLASSES), or
+// with DIGCF_DEVICEINTERFACE of the interfaces of a class; DIGCF_PRESENT keeps only devices
+// present now. INVALID_HANDLE_VALUE with the last error when it cannot be made.
+WINBASEAPI HDEVINFO WINAPI SetupDiGetClassDevsW(const GUID* ClassGuid, PCWSTR Enumerator, HWND hwndParent, DWORD Flags);
+// Member n of the list; FALSE with ERROR_NO_MORE_ITEMS past the last.
+WINBASEAPI BOOL WINAPI SetupDiEnumDeviceInfo(HDEVINFO DeviceInfoSet, DWORD MemberIndex, PSP_DEVINFO_DATA DeviceInfoData);
+// A member's instance identifier ("USBPRINT\CorvaneM714e\7&1a2b3c4&0&USB001"); the units it needs,
+// its null included, in *RequiredSize; ERROR_INSUFFICIENT_BUFFER when it does not fit.
+WINBASEAPI BOOL WINAPI SetupDiGetDeviceInstanceIdW(HDEVINFO DeviceInfoSet, PSP_DEVINFO_DATA DeviceInfoData,
+                                                   PWSTR DeviceInstanceId, DWORD DeviceInstanceIdSize, PDWORD RequiredSize);
+WINBASEAPI BOOL WINAPI SetupDiEnumDeviceInterfaces(HDEVINFO DeviceInfoSet, PSP_DEVINFO_DATA DeviceInfoData,
+                                                   const GUID* InterfaceClassGuid, DWORD MemberIndex,
+                                                   PSP_DEVICE_INTERFACE_DATA DeviceInterfaceData);
+// An interface's device path; the bytes the detail record needs in *RequiredSize, and
+// ERROR_INSUFFICIENT_BUFFER when it is not given room (its cbSize must be the fixed part's size).
+WINBASEAPI BOOL WINAPI SetupDiGetDeviceInterfaceDetailW(HDEVINFO DeviceInfoSet, PSP_DEVICE_INTERFACE_DATA DeviceInterfaceData,
+                                                        PSP_DEVICE_INTERFACE_DETAIL_DATA_W DeviceInterfaceDetailData,
+                                                        DWORD DeviceInterfaceDetailDataSize, PDWORD RequiredSize,
+                                                        PSP_DEVINFO_DATA DeviceInfoData);
+WINBASEAPI BOOL WINAPI SetupDiDestroyDeviceInfoList(HDEVINFO DeviceInfoSet);
 
 #ifdef __cplusplus
 }

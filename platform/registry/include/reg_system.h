@@ -6,6 +6,9 @@
 // suite's own code never includes this.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "win/types.h"
 
 namespace plat::reg {
@@ -20,5 +23,8 @@ public:
     SystemScope(const SystemScope&) = delete;
     SystemScope& operator=(const SystemScope&) = delete;
 };
+
+// The names of a key's subkeys in the registry's order; none when it cannot be opened.
+WINBASEAPI std::vector<std::u16string> subkeyNames(HKEY root, const std::u16string& path);
 
 }  // namespace plat::reg

@@ -343,3 +343,19 @@ int64_t keyWriteTime(const View& v) {
 
 void plat::reg::enterSystemScope() { ++::reg::systemScopes; }
 void plat::reg::leaveSystemScope() { --::reg::systemScopes; }
+
+std::vector<std::u16string> plat::reg::subkeyNames(HKEY root, const std::u16string& path) {
+    std::vector<std::u16string> names;
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return names;
+    for (DWORD i = 0;; ++i) {
+        WCHAR name[256];
+        DWORD units = 256;
+        const LSTATUS rc = RegEnumKeyExW(key, i, name, &units, nullptr, nullptr, nullptr, nullptr);
+        if (rc == ERROR_MORE_DATA) continue;
+        if (rc != ERROR_SUCCESS) break;
+        names.emplace_back(name, units);
+    }
+    RegCloseKey(key);
+    return names;
+}

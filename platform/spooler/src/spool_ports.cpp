@@ -52,12 +52,24 @@ std::vector<std::u16string> monitors() {
     return out;
 }
 
+// A local port the user has connected to a network printer ("net use LPT2: \\server\queue"),
+// as the user's persistent connections under "Network" record it, is redirected.
+DWORD localPortType(const std::u16string& name) {
+    std::u16string device = name;
+    if (!device.empty() && device.back() == u':') device.pop_back();
+    HKEY key = nullptr;
+    const bool redirected = !device.empty() &&
+                            RegOpenKeyExW(HKEY_CURRENT_USER, (u"Network\\" + device).c_str(), 0, KEY_READ, &key) == ERROR_SUCCESS;
+    if (key) RegCloseKey(key);
+    return PORT_TYPE_WRITE | PORT_TYPE_READ | (redirected ? PORT_TYPE_REDIRECTED : 0);
+}
+
 std::vector<Port> ports() {
     std::vector<Port> out;
-    for (const char16_t* name : kLocalPorts) out.push_back({name, kLocalMonitor, kLocalMonitor, PORT_TYPE_WRITE | PORT_TYPE_READ});
+    for (const char16_t* name : kLocalPorts) out.push_back({name, kLocalMonitor, kLocalMonitor, localPortType(name)});
     for (const std::u16string& name : names(HKEY_LOCAL_MACHINE, kLocalPortsKey, true)) {
         const bool known = std::any_of(out.begin(), out.end(), [&](const Port& p) { return sameName(p.name, name); });
-        if (!known) out.push_back({name, kLocalMonitor, kLocalMonitor, PORT_TYPE_WRITE | PORT_TYPE_READ});
+        if (!known) out.push_back({name, kLocalMonitor, kLocalMonitor, localPortType(name)});
     }
     for (const std::u16string& monitor : monitors()) {
         if (sameName(monitor, kLocalMonitor)) continue;

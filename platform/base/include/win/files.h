@@ -169,13 +169,30 @@ extern "C" {
 // ERROR_ALREADY_EXISTS. An open that the share modes of the file's other opens (in any process)
 // exclude fails with ERROR_SHARING_VIOLATION; a folder gives ERROR_ACCESS_DENIED.
 // FILE_FLAG_OVERLAPPED file handles still complete each call before returning. A name \\.\NAME
-// opens the device its driver serves under that name (OPEN_EXISTING only).
+// (or \\?\ and a device interface's path) opens the device its driver serves under that name
+// (OPEN_EXISTING only).
 WINBASEAPI HANDLE WINAPI CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
                                      LPSECURITY_ATTRIBUTES lpSecurityAttributes, DWORD dwCreationDisposition,
                                      DWORD dwFlagsAndAttributes, HANDLE hTemplateFile);
 WINBASEAPI HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
                                      LPSECURITY_ATTRIBUTES lpSecurityAttributes, DWORD dwCreationDisposition,
                                      DWORD dwFlagsAndAttributes, HANDLE hTemplateFile);
+
+// DOS device names: a name is defined as a target (DDD_RAW_TARGET_PATH: an NT path such as
+// \Device\Parallel0, else a DOS path stored as \??\<path>); definitions of one name stack, the
+// latest in force. The latest definition that matches is removed by its target (DDD_EXACT_MATCH_ON_REMOVE: the whole
+// target, else any target starting with it) or, with no target, the latest; ERROR_FILE_NOT_FOUND
+// when nothing matches. \\.\NAME opens the device of NAME's raw target. The definitions are
+// this process's (the simulated machine keeps no session-wide table).
+#define DDD_RAW_TARGET_PATH 0x00000001
+#define DDD_REMOVE_DEFINITION 0x00000002
+#define DDD_EXACT_MATCH_ON_REMOVE 0x00000004
+#define DDD_NO_BROADCAST_SYSTEM 0x00000008
+WINBASEAPI BOOL WINAPI DefineDosDeviceW(DWORD dwFlags, LPCWSTR lpDeviceName, LPCWSTR lpTargetPath);
+// The targets of a name, latest first, each ended by a null and the list by another; the units
+// stored. A null name lists the defined names. ERROR_FILE_NOT_FOUND for a name not defined,
+// ERROR_INSUFFICIENT_BUFFER when the list does not fit.
+WINBASEAPI DWORD WINAPI QueryDosDeviceW(LPCWSTR lpDeviceName, LPWSTR lpTargetPath, DWORD ucchMax);
 
 // With an OVERLAPPED the transfer starts at its offset and the file pointer ends after it;
 // reading there at or past the end fails with ERROR_HANDLE_EOF.

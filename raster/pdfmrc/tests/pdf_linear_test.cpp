@@ -562,6 +562,32 @@ TEST(LinearFailures, DifferingResolutionsOfAFirstPassPage) {
     EXPECT_FALSE(exists(name));
 }
 
+TEST(LinearFailures, PalettePagesOfTwoOrFourBitIndicesNeverReachTheFirstPass) {
+    // The page writer takes samples of 1 or 8 bits only, so such a page is refused before the
+    // first pass records anything, and the document has no page to convert.
+    for (const uint32_t bits : {2u, 4u}) {
+        SCOPED_TRACE(bits);
+        TestPage p;
+        p.header = make_page(16, 8, 8, 1, RstColorType::rgb()).header;
+        p.header.bits_per_sample = bits;
+        p.rows.assign(8, Line(size_t(p.header.line_size()), 0x1B));
+        p.header.colormap = RstCountedPtr<RstColormap>(new RstColormap(8, 3, 1u << bits));
+        MemoryOutputStorage out(1024);
+        auto* m = static_cast<RstWritePDFManager*>(RstWritePDFManager::create(&out, nullptr, true));
+        ASSERT_NE(m, nullptr);
+        const std::string name = static_cast<RstWritePDFGetLinearInfoManager*>(m)->temporary_name();
+        const RstWritePDFOption raw(RST_ENCODE_RAW, 100, false, 75, 3, 0);
+        MessageCapture messages;
+        RstRead* source = page_source(p);
+        EXPECT_EQ(thrown_status([&] { RstWritePDF::create(source, m, &raw); }), RST_ERROR_UNSUITABLE);
+        EXPECT_EQ(messages.lines().back(), "RstWritePDF::create()");
+        source->release();  // a refused page's source stays the caller's
+        m->dispose();
+        EXPECT_EQ(out.size(), 0);
+        EXPECT_FALSE(exists(name));
+    }
+}
+
 TEST(LinearFailures, AStorageThatRefusesWritesMidway) {
     std::vector<unsigned char> room(900);
     ByteArrayOutputStorage out(room.data(), int(room.size()));

@@ -224,8 +224,11 @@ std::vector<Bytes> rendered(const std::string& pdf, const std::string& dir) {
 }
 
 // The linearised file of the pages against their plain file, as the outside readers see both;
-// the linearised file's image list.
-std::string expect_readers_agree(const std::vector<PdfPage>& pages) {
+// the two files' paths.
+struct Files {
+    std::string linear, plain;
+};
+Files expect_readers_agree(const std::vector<PdfPage>& pages) {
     const std::string plain = write_pdf("plain.pdf", pages);
     const std::string linear = write_pdf("linear.pdf", pages, nullptr, true);
     EXPECT_EQ(qpdf_findings(linear), "");
@@ -242,7 +245,7 @@ std::string expect_readers_agree(const std::vector<PdfPage>& pages) {
     EXPECT_EQ(extracted(linear, fixture_path("lin-img")), extracted(plain, fixture_path("plain-img"))) << "streams passed on";
     EXPECT_EQ(rendered(linear, fixture_path("lin-ppm")), rendered(plain, fixture_path("plain-ppm")));
     for (const char* d : {"lin-img", "plain-img", "lin-ppm", "plain-ppm"}) std::filesystem::remove_all(fixture_path(d));
-    return image_list(linear);
+    return {linear, plain};
 }
 
 TEST(LinearFiles, OutsideReadersAgreeWithThePlainFile) {
@@ -283,6 +286,23 @@ TestPage palette_page(uint32_t w, uint32_t h, int bits, uint32_t entries) {
     return p;
 }
 
+// Every Indexed image of a file as qpdf reads it, one line each, in sorted order: its lookup's
+// bytes and its stream's bytes as stored, so that each image is seen to keep its own lookup.
+std::string indexed_images(const std::string& pdf) {
+    const std::string script = fixture_path("indexed.py");
+    std::ofstream(script) << "import json, sys\n"
+                             "objects = json.load(sys.stdin)['qpdf'][1]\n"
+                             "def data(ref): return objects['obj:' + ref]['stream']['data']\n"
+                             "lines = []\n"
+                             "for o in objects.values():\n"
+                             "    d = o.get('stream', {}).get('dict', {})\n"
+                             "    cs = d.get('/ColorSpace')\n"
+                             "    if d.get('/Subtype') == '/Image' and isinstance(cs, list) and cs[0] == '/Indexed':\n"
+                             "        lines.append(' '.join([cs[1], str(cs[2]), data(cs[3]), o['stream']['data']]))\n"
+                             "print('\\n'.join(sorted(lines)))\n";
+    return run_tool("qpdf --json --json-stream-data=inline --decode-level=none " + pdf + " | /usr/bin/python3 " + script).out;
+}
+
 TEST(LinearFiles, PalettePagesKeepTheirIndicesAndLookup) {
     const RstWritePDFOption raw(RST_ENCODE_RAW, 100, false, 75, 3, 0), rawThumb(RST_ENCODE_RAW, 100, true, 75, 3, 0);
     const RstWritePDFOption mmr(RST_ENCODE_MMR, 200, false, 0, 3, 0);
@@ -303,12 +323,16 @@ TEST(LinearFiles, PalettePagesKeepTheirIndicesAndLookup) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string list = expect_readers_agree(c.pages);
+        const Files files = expect_readers_agree(c.pages);
+        const std::string list = image_list(files.linear);
+        const std::string images = indexed_images(files.linear);
+        EXPECT_EQ(images, indexed_images(files.plain));
         // Each palette page's image is still one of indices into its lookup.
         size_t palettes = 0, indexed = 0;
         for (const PdfPage& p : c.pages) palettes += p.page.header.colormap ? 1 : 0;
         for (size_t at = 0; (at = list.find(" index ", at)) != std::string::npos; ++at) ++indexed;
         EXPECT_EQ(indexed, palettes) << list;
+        EXPECT_EQ(size_t(std::count(images.begin(), images.end(), '\n')), palettes) << images;
     }
 }
 

@@ -298,13 +298,5 @@ RstRead* RstReadPDFThumbnailCode::create(InputStorage* input, uint32_t page) {
     }
     RstOwnerPtr<RstReadPDFToMRCCanvasImpl> reader(RstReadPDFToMRCCanvasImpl::create(input, page));
     if (!reader) return nullptr;
-    InputStorage* imt = reader->imt_storage();
-    if (!imt) {
-        rst_report(RST_ERROR_MEMORY, text);
-        return nullptr;
-    }
-    if (!imt->rewind()) return nullptr;
-    RstOwnerPtr<RstRead> thumb(RstReadIMTThumb::create(imt, input, nullptr));
-    if (!thumb) return nullptr;
-    return rst_create_end(thumb);
+    return reader->thumbnail_code();
 }

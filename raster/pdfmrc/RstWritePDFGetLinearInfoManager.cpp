@@ -12,7 +12,8 @@
 #include "RstContext.h"
 #include "RstMRCCanvas.h"
 #include "RstPDFObject.h"
-#include "RstReadPDF.h"
+#include "RstOwnerPtr.h"
+#include "RstReadPDFToMRCCanvasImpl.h"
 #include "RstWritePDFConvertLinearManager.h"
 #include "RstWritePDFMRC.h"
 #include "RstStatus.h"
@@ -267,43 +268,35 @@ void RstWritePDFGetLinearInfoManager::put_masked_color(RstRead* stage) {
 
 namespace {
 
-struct ChainHold {
-    void operator()(RstReadPDFHeader* h) const { RstPrivateHeader::dispose(h); }
-};
 struct StageHold {
     void operator()(RstRoot* stage) const { stage->release(); }
 };
+using PageReader = RstOwnerPtr<RstReadPDFToMRCCanvasImpl>;
 
 // Every page of the temporary file through the mixed-raster writer, its layers passed on as
-// coded, then every thumbnail; false after a report.
+// coded and its image's lookup kept, then every thumbnail; false after a report.
 bool replay(InputStorage& input, RstWritePDFConvertLinearManager& converter, const std::vector<RstWritePDFOptionCore>& placements) {
-    // The probe reads from where the storage stands: the start.
-    std::unique_ptr<RstReadPDFHeader, ChainHold> chain(input.rewind() ? RstReadPDF::private_header(&input, 1) : nullptr);
-    if (!chain) {
-        rst_report(RST_ERROR_MEMORY, kDestroy);
-        return false;
-    }
     RstWritePDFHiCOption option(placements[0].resolution, false, placements[0].rotation);
-    RstReadPDFHeader* header = chain.get();
-    for (size_t p = 1; p <= placements.size(); ++p, header = header ? header->next() : nullptr) {
-        if (!header) {
+    for (size_t p = 1; p <= placements.size(); ++p) {
+        PageReader reader(RstReadPDFToMRCCanvasImpl::create_keeping_palettes(&input, uint32_t(p)));
+        if (!reader) {
             rst_report(RST_ERROR_MEMORY, kDestroy);
             return false;
         }
-        if (header->x_resolution != header->y_resolution) {
+        if (reader->x_resolution() != reader->y_resolution()) {
             rst_report(RST_ERROR_UNSUITABLE, kDestroy);
             return false;
         }
         const RstWritePDFOptionCore& placement = placements[p - 1];
-        option.resolution = uint32_t(header->x_resolution);
+        option.resolution = reader->x_resolution();
         option.set_rotation(placement.rotation);
         option.offset_x = placement.offset_x;
         option.offset_y = placement.offset_y;
         option.paper_width = placement.paper_width;
         option.paper_height = placement.paper_height;
         // Released on every path, a write that throws included.
-        const std::unique_ptr<RstWritePDFMRC, StageHold> writer(static_cast<RstWritePDFMRC*>(
-            RstWritePDFMRC::create(RstReadPDFToMRCCanvas::create(&input, uint32_t(p)), &converter, nullptr, &option)));
+        const std::unique_ptr<RstWritePDFMRC, StageHold> writer(
+            static_cast<RstWritePDFMRC*>(RstWritePDFMRC::create(reader->make(), &converter, nullptr, &option)));
         if (!writer) {
             rst_report(RST_ERROR_MEMORY, kDestroy);
             return false;
@@ -312,8 +305,14 @@ bool replay(InputStorage& input, RstWritePDFConvertLinearManager& converter, con
         while (writer->write() > 0) {
         }
     }
-    for (size_t p = 1; p <= placements.size(); ++p)
-        if (RstRead* thumbnail = RstReadPDFThumbnailCode::create(&input, uint32_t(p))) converter.put_thumbnail(thumbnail);
+    for (size_t p = 1; p <= placements.size(); ++p) {
+        PageReader reader(RstReadPDFToMRCCanvasImpl::create_keeping_palettes(&input, uint32_t(p)));
+        if (!reader) {
+            rst_report(RST_ERROR_MEMORY, kDestroy);
+            return false;
+        }
+        if (RstRead* thumbnail = reader->thumbnail_code()) converter.put_thumbnail(thumbnail);
+    }
     return true;
 }
 

@@ -154,6 +154,13 @@ int RstWritePDFMRC::write() {
     const int start = out->tell();
     RstHeader h;
     header(h);
+    // A page read back with its image's lookup is written anew with it, numbered with the page.
+    if (pass_through && !canvas_->objects().empty())
+        if (auto* first = dynamic_cast<RstMRCCanvas::UnmaskedImage*>(canvas_->objects().front()))
+            if (RstRead* image = first->image()) {
+                h.colormap = RstHeader(image).colormap;
+                image->release();
+            }
     manager_->set_page_option(option_);
     manager_->start_page(h, thumbnail_, option_.resolution, option_.rotation);
     if (thumbnail_) manager_->put_thumbnail(std::exchange(thumbnail_, nullptr));

@@ -15,6 +15,7 @@ enum Family : int {
     kFamilyCalRGB = 16,
     kFamilyLab = 64,
     kFamilyICC = 128,
+    kFamilyIndexed = 1024,
 };
 
 // The current colour space's codes.

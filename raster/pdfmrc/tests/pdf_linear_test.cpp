@@ -201,10 +201,51 @@ std::vector<Bytes> extracted(const std::string& pdf, const std::string& dir) {
     return extracted_files(dir);
 }
 
+// pdfimages' list of the images: page, size, colour (index for a palette), bits and filter,
+// without the object numbers, which differ.
+std::string image_list(const std::string& pdf) {
+    std::string out, line;
+    std::istringstream in(run_tool("pdfimages -list " + pdf).out);
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        std::vector<std::string> w;
+        for (std::string word; words >> word;) w.push_back(word);
+        if (w.size() < 11) continue;
+        for (size_t i = 0; i < 9; ++i) out += w[i] + " ";
+        out += "\n";
+    }
+    return out;
+}
+
 std::vector<Bytes> rendered(const std::string& pdf, const std::string& dir) {
     std::filesystem::create_directories(dir);
     EXPECT_EQ(run_tool("pdftoppm -r 30 " + pdf + " " + dir + "/p").code, 0);
     return extracted_files(dir);
+}
+
+// The linearised file of the pages against their plain file, as the outside readers see both;
+// the two files' paths.
+struct Files {
+    std::string linear, plain;
+};
+Files expect_readers_agree(const std::vector<PdfPage>& pages) {
+    const std::string plain = write_pdf("plain.pdf", pages);
+    const std::string linear = write_pdf("linear.pdf", pages, nullptr, true);
+    EXPECT_EQ(qpdf_findings(linear), "");
+    const ToolRun check = run_tool("qpdf --check-linearization " + linear);
+    EXPECT_EQ(check.code, 0) << check.out;
+    EXPECT_NE(check.out.find("no linearization errors"), std::string::npos) << check.out;
+    std::string upper = check.out;
+    for (char& ch : upper) ch = char(std::toupper(static_cast<unsigned char>(ch)));
+    EXPECT_EQ(upper.find("WARNING"), std::string::npos) << check.out;
+    const std::string info = pdfinfo_of(linear);
+    EXPECT_NE(info.find("Optimized:       yes"), std::string::npos) << info;
+    EXPECT_EQ(page_lines(info), page_lines(pdfinfo_of(plain)));
+    EXPECT_EQ(image_list(linear), image_list(plain));
+    EXPECT_EQ(extracted(linear, fixture_path("lin-img")), extracted(plain, fixture_path("plain-img"))) << "streams passed on";
+    EXPECT_EQ(rendered(linear, fixture_path("lin-ppm")), rendered(plain, fixture_path("plain-ppm")));
+    for (const char* d : {"lin-img", "plain-img", "lin-ppm", "plain-ppm"}) std::filesystem::remove_all(fixture_path(d));
+    return {linear, plain};
 }
 
 TEST(LinearFiles, OutsideReadersAgreeWithThePlainFile) {
@@ -229,21 +270,69 @@ TEST(LinearFiles, OutsideReadersAgreeWithThePlainFile) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string plain = write_pdf("plain.pdf", c.pages);
-        const std::string linear = write_pdf("linear.pdf", c.pages, nullptr, true);
-        EXPECT_EQ(qpdf_findings(linear), "");
-        const ToolRun check = run_tool("qpdf --check-linearization " + linear);
-        EXPECT_EQ(check.code, 0) << check.out;
-        EXPECT_NE(check.out.find("no linearization errors"), std::string::npos) << check.out;
-        std::string upper = check.out;
-        for (char& ch : upper) ch = char(std::toupper(static_cast<unsigned char>(ch)));
-        EXPECT_EQ(upper.find("WARNING"), std::string::npos) << check.out;
-        const std::string info = pdfinfo_of(linear);
-        EXPECT_NE(info.find("Optimized:       yes"), std::string::npos) << info;
-        EXPECT_EQ(page_lines(info), page_lines(pdfinfo_of(plain)));
-        EXPECT_EQ(extracted(linear, fixture_path("lin-img")), extracted(plain, fixture_path("plain-img"))) << "streams passed on";
-        EXPECT_EQ(rendered(linear, fixture_path("lin-ppm")), rendered(plain, fixture_path("plain-ppm")));
-        for (const char* d : {"lin-img", "plain-img", "lin-ppm", "plain-ppm"}) std::filesystem::remove_all(fixture_path(d));
+        expect_readers_agree(c.pages);
+    }
+}
+
+// A page of indices, of 1 or 8 bits, into a lookup of `entries` colours.
+TestPage palette_page(uint32_t w, uint32_t h, int bits, uint32_t entries) {
+    TestPage p = make_page(w, h, bits, 1, bits == 1 ? RstColorType::gray_reverse() : RstColorType::rgb());
+    if (bits == 8)
+        for (Line& l : p.rows)
+            for (unsigned char& v : l) v = static_cast<unsigned char>(v % entries);
+    std::vector<unsigned char> map(entries * 3);
+    for (size_t i = 0; i < map.size(); ++i) map[i] = static_cast<unsigned char>(255 - i * 13);
+    p.header.colormap = RstCountedPtr<RstColormap>(new RstColormap(8, 3, entries, map.data()));
+    return p;
+}
+
+// Every Indexed image of a file as qpdf reads it, one line each, in sorted order: its lookup's
+// bytes and its stream's bytes as stored, so that each image is seen to keep its own lookup.
+std::string indexed_images(const std::string& pdf) {
+    const std::string script = fixture_path("indexed.py");
+    std::ofstream(script) << "import json, sys\n"
+                             "objects = json.load(sys.stdin)['qpdf'][1]\n"
+                             "def data(ref): return objects['obj:' + ref]['stream']['data']\n"
+                             "lines = []\n"
+                             "for o in objects.values():\n"
+                             "    d = o.get('stream', {}).get('dict', {})\n"
+                             "    cs = d.get('/ColorSpace')\n"
+                             "    if d.get('/Subtype') == '/Image' and isinstance(cs, list) and cs[0] == '/Indexed':\n"
+                             "        lines.append(' '.join([cs[1], str(cs[2]), data(cs[3]), o['stream']['data']]))\n"
+                             "print('\\n'.join(sorted(lines)))\n";
+    return run_tool("qpdf --json --json-stream-data=inline --decode-level=none " + pdf + " | /usr/bin/python3 " + script).out;
+}
+
+TEST(LinearFiles, PalettePagesKeepTheirIndicesAndLookup) {
+    const RstWritePDFOption raw(RST_ENCODE_RAW, 100, false, 75, 3, 0), rawThumb(RST_ENCODE_RAW, 100, true, 75, 3, 0);
+    const RstWritePDFOption mmr(RST_ENCODE_MMR, 200, false, 0, 3, 0);
+    const RstWritePDFOption jpeg(RST_ENCODE_JPEG, 200, false, 75, 3, 0);
+    RstWritePDFOption turned(RST_ENCODE_RAW, 150, false, 75, 3, 0);
+    turned.set_rotation(270);
+    const struct {
+        const char* what;
+        std::vector<PdfPage> pages;
+    } cases[] = {
+        {"256 colours", {{palette_page(40, 30, 8, 256), raw}}},
+        {"16 colours with a thumbnail", {{palette_page(61, 47, 8, 16), rawThumb}}},
+        {"one colour", {{palette_page(33, 20, 8, 1), raw}}},
+        {"two colours of 1-bit MMR indices", {{palette_page(203, 97, 1, 2), mmr}}},
+        {"a palette page among others",
+         {{make_page(170, 220, 8, 1, RstColorType::gray()), jpeg}, {palette_page(50, 40, 8, 200), rawThumb},
+          {palette_page(77, 45, 8, 7), turned}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Files files = expect_readers_agree(c.pages);
+        const std::string list = image_list(files.linear);
+        const std::string images = indexed_images(files.linear);
+        EXPECT_EQ(images, indexed_images(files.plain));
+        // Each palette page's image is still one of indices into its lookup.
+        size_t palettes = 0, indexed = 0;
+        for (const PdfPage& p : c.pages) palettes += p.page.header.colormap ? 1 : 0;
+        for (size_t at = 0; (at = list.find(" index ", at)) != std::string::npos; ++at) ++indexed;
+        EXPECT_EQ(indexed, palettes) << list;
+        EXPECT_EQ(size_t(std::count(images.begin(), images.end(), '\n')), palettes) << images;
     }
 }
 
@@ -497,6 +586,32 @@ TEST(LinearFailures, DifferingResolutionsOfAFirstPassPage) {
     EXPECT_FALSE(exists(name));
 }
 
+TEST(LinearFailures, PalettePagesOfTwoOrFourBitIndicesNeverReachTheFirstPass) {
+    // The page writer takes samples of 1 or 8 bits only, so such a page is refused before the
+    // first pass records anything, and the document has no page to convert.
+    for (const uint32_t bits : {2u, 4u}) {
+        SCOPED_TRACE(bits);
+        TestPage p;
+        p.header = make_page(16, 8, 8, 1, RstColorType::rgb()).header;
+        p.header.bits_per_sample = bits;
+        p.rows.assign(8, Line(size_t(p.header.line_size()), 0x1B));
+        p.header.colormap = RstCountedPtr<RstColormap>(new RstColormap(8, 3, 1u << bits));
+        MemoryOutputStorage out(1024);
+        auto* m = static_cast<RstWritePDFManager*>(RstWritePDFManager::create(&out, nullptr, true));
+        ASSERT_NE(m, nullptr);
+        const std::string name = static_cast<RstWritePDFGetLinearInfoManager*>(m)->temporary_name();
+        const RstWritePDFOption raw(RST_ENCODE_RAW, 100, false, 75, 3, 0);
+        MessageCapture messages;
+        RstRead* source = page_source(p);
+        EXPECT_EQ(thrown_status([&] { RstWritePDF::create(source, m, &raw); }), RST_ERROR_UNSUITABLE);
+        EXPECT_EQ(messages.lines().back(), "RstWritePDF::create()");
+        source->release();  // a refused page's source stays the caller's
+        m->dispose();
+        EXPECT_EQ(out.size(), 0);
+        EXPECT_FALSE(exists(name));
+    }
+}
+
 TEST(LinearFailures, AStorageThatRefusesWritesMidway) {
     std::vector<unsigned char> room(900);
     ByteArrayOutputStorage out(room.data(), int(room.size()));
@@ -509,20 +624,6 @@ TEST(LinearFailures, AStorageThatRefusesWritesMidway) {
     // The first refused write is the plain writer's, of the front or of a page object.
     ASSERT_FALSE(messages.lines().empty());
     EXPECT_NE(messages.lines().front().find("::write_storage()"), std::string::npos) << messages.lines().front();
-    EXPECT_FALSE(exists(name));
-}
-
-TEST(LinearFailures, APalettePageTheReaderRefusesLeavesTheStorageEmpty) {
-    // The PDF reader has no record for an Indexed image, so the page cannot be replayed; the
-    // counting run fails before anything goes into the caller's storage.
-    MemoryOutputStorage out(1024);
-    auto* m = static_cast<RstWritePDFManager*>(RstWritePDFManager::create(&out, nullptr, true));
-    ASSERT_NE(m, nullptr);
-    const std::string name = static_cast<RstWritePDFGetLinearInfoManager*>(m)->temporary_name();
-    write_page(m, indexed_page(40, 30), RstWritePDFOption(RST_ENCODE_RAW, 100, false, 75, 3, 0));
-    MessageCapture messages;
-    EXPECT_EQ(thrown_status([&] { m->dispose(); }), RST_ERROR_INCONSISTENT);
-    EXPECT_EQ(out.size(), 0);
     EXPECT_FALSE(exists(name));
 }
 

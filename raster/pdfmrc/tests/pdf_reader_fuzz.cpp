@@ -1,5 +1,6 @@
 // libFuzzer entry of the PDF readers: the input is a PDF file, probed whole, every page read
-// into a canvas with each layer's coded data drained, and the first page's thumbnail read. The
+// into a canvas with each layer's coded data drained (also as read back for the linearised
+// writer, with Indexed images' lookups kept), and the first page's thumbnail read. The
 // parser must end every input with a status, within its arena and without a crash or a hang.
 #include <cstddef>
 #include <cstdint>
@@ -15,7 +16,9 @@
 #include "RstMRCCanvas.h"
 #include "canvas_drain.h"
 #include "RstRead.h"
+#include "RstOwnerPtr.h"
 #include "RstReadPDF.h"
+#include "RstReadPDFToMRCCanvasImpl.h"
 #include "RstStatus.h"
 
 namespace {
@@ -57,12 +60,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (h && h->document_info()) pages = h->document_info()->page_count;
             RstPrivateHeader::dispose(h);
         });
+        auto drain_canvas = [](RstMRCCanvas* made) {
+            std::unique_ptr<RstMRCCanvas> canvas(made);
+            if (!canvas) return;
+            canvas_drain::Reader reader(kLines);
+            for (RstMRCCanvas::MRCObject* o : canvas->objects()) (void)o->accept(reader);
+        };
         for (int p = 1; p <= pages && p <= 8; ++p) {
+            guarded([&] { drain_canvas(RstReadPDFToMRCCanvas::create(&in, uint32_t(p))); });
             guarded([&] {
-                std::unique_ptr<RstMRCCanvas> canvas(RstReadPDFToMRCCanvas::create(&in, uint32_t(p)));
-                if (!canvas) return;
-                canvas_drain::Reader reader(kLines);
-                for (RstMRCCanvas::MRCObject* o : canvas->objects()) (void)o->accept(reader);
+                RstOwnerPtr<RstReadPDFToMRCCanvasImpl> kept(RstReadPDFToMRCCanvasImpl::create_keeping_palettes(&in, uint32_t(p)));
+                if (kept) drain_canvas(kept->make());
             });
         }
         guarded([&] { drain(RstReadPDFThumbnailCode::create(&in, 1)); });

@@ -584,6 +584,10 @@ WINBASEAPI BOOL WINAPI RestoreDC(HDC hdc, int nSavedDC);
 WINBASEAPI BOOL WINAPI SetViewportOrgEx(HDC hdc, int x, int y, LPPOINT lppt);
 WINBASEAPI BOOL WINAPI OffsetViewportOrgEx(HDC hdc, int x, int y, LPPOINT lppt);
 WINBASEAPI BOOL WINAPI GetViewportOrgEx(HDC hdc, LPPOINT lppt);
+// Where pattern and hatch brushes start their tiles, in device pixels (0, 0 in a new DC); kept by
+// SaveDC.
+WINBASEAPI BOOL WINAPI SetBrushOrgEx(HDC hdc, int x, int y, LPPOINT lppt);
+WINBASEAPI BOOL WINAPI GetBrushOrgEx(HDC hdc, LPPOINT lppt);
 // Mapping modes: a logical point p lies on the device at (p - window origin) x viewport extent /
 // window extent + viewport origin. MM_TEXT keeps both extents 1 and ignores setting them;
 // MM_ISOTROPIC shrinks one viewport extent so both axes keep the same scale (the window extent

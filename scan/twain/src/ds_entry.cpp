@@ -16,6 +16,7 @@
 #include "native_transfer.h"
 #include "transfer_setup.h"
 #include "colour_matching.h"
+#include "scan_dialog.h"
 #include "scan_transport.h"
 #include "source_session.h"
 #include "transfer_ready.h"
@@ -98,13 +99,18 @@ TW_UINT16 OnUserInterface(SourceSession& s, const TwainTriplet& t) {
         if (s.state != kStateOpen) return sequenceError(s);
         if (!ui) return fail(s, TWCC_BADVALUE);
         s.parentWindow = static_cast<HWND>(ui->hParent);
-        // The scan dialog does not exist yet, and nothing stands in for it.
-        if (ui->ShowUI) return fail(s, TWCC_BUMMER);
+        if (ui->ShowUI) {
+            ui->ModalUI = FALSE;
+            if (!CreateScanDialog(s, s.parentWindow)) return fail(s, TWCC_BUMMER);
+            s.state = kStateEnabled;
+            return TWRC_SUCCESS;
+        }
         PostXferReady(s, nullptr, nullptr, s.settings.indicators != 0);
         s.state = kStateReady;
         return TWRC_SUCCESS;
     case MSG_DISABLEDS:
         if (!inStates(s, kStateEnabled, kStateTransferring)) return sequenceError(s);
+        DestroyScanDialog(s);
         CloseDevice();
         s.state = kStateOpen;
         return TWRC_SUCCESS;

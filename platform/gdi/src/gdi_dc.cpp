@@ -9,6 +9,8 @@
 #include <winddiui.h>
 #include <winspool.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -448,13 +450,60 @@ WINBASEAPI HDC WINAPI CreateCompatibleDC(HDC hdc) {
     return reinterpret_cast<HDC>(plat::registerHandle(dc));
 }
 
-WINBASEAPI HDC WINAPI GetDC(HWND hWnd) {
-    // There are no windows to draw in: only the screen as a whole.
-    if (hWnd) return SetLastError(ERROR_INVALID_WINDOW_HANDLE), nullptr;
-    return CreateCompatibleDC(nullptr);
+namespace {
+
+// A window's context outside its paint: memory of its client's size, gone at ReleaseDC, as no
+// screen keeps what is drawn there (a window's picture is what its paint draws). The window
+// layer sits above this one, so its IsWindow and GetClientRect are found by name.
+struct WindowDc {
+    HBITMAP bitmap;
+    HGDIOBJ old;
+};
+std::mutex g_windowDcLock;
+std::map<HDC, WindowDc>& windowDcs() {
+    static auto* m = new std::map<HDC, WindowDc>;  // of any thread, until released
+    return *m;
 }
 
-WINBASEAPI int WINAPI ReleaseDC(HWND, HDC hDC) { return DeleteDC(hDC) ? 1 : 0; }
+bool clientOf(HWND hWnd, RECT& client) {
+    using IsWindowProc = BOOL (*)(HWND);
+    using ClientRectProc = BOOL (*)(HWND, RECT*);
+    static const auto isWindow = reinterpret_cast<IsWindowProc>(dlsym(RTLD_DEFAULT, "IsWindow"));
+    static const auto clientRect = reinterpret_cast<ClientRectProc>(dlsym(RTLD_DEFAULT, "GetClientRect"));
+    return isWindow && clientRect && isWindow(hWnd) && clientRect(hWnd, &client);
+}
+
+}  // namespace
+
+WINBASEAPI HDC WINAPI GetDC(HWND hWnd) {
+    if (!hWnd) return CreateCompatibleDC(nullptr);
+    RECT client{};
+    if (!clientOf(hWnd, client)) return SetLastError(ERROR_INVALID_WINDOW_HANDLE), nullptr;
+    HDC screen = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = screen ? CreateCompatibleBitmap(screen, std::max<LONG>(1, client.right), std::max<LONG>(1, client.bottom)) : nullptr;
+    HDC dc = bitmap ? CreateCompatibleDC(nullptr) : nullptr;
+    if (screen) DeleteDC(screen);
+    if (!dc) {
+        if (bitmap) DeleteObject(bitmap);
+        return nullptr;
+    }
+    std::lock_guard<std::mutex> hold(g_windowDcLock);
+    windowDcs()[dc] = WindowDc{bitmap, SelectObject(dc, bitmap)};
+    return dc;
+}
+
+WINBASEAPI int WINAPI ReleaseDC(HWND, HDC hDC) {
+    std::optional<WindowDc> window;
+    {
+        std::lock_guard<std::mutex> hold(g_windowDcLock);
+        auto found = windowDcs().find(hDC);
+        if (found != windowDcs().end()) window = found->second, windowDcs().erase(found);
+    }
+    if (window) SelectObject(hDC, window->old);
+    const bool deleted = DeleteDC(hDC);
+    if (window) DeleteObject(window->bitmap);
+    return deleted ? 1 : 0;
+}
 
 WINBASEAPI BOOL WINAPI DeleteDC(HDC hdc) {
     auto dc = dcOf(hdc);

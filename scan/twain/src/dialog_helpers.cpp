@@ -134,7 +134,7 @@ void ShowUnitValue(HWND dialog, int id, const UnitValue& value) {
         {&UnitValue::picas, 0, false, 6},       {&UnitValue::points, 0, false, 6},
         {&UnitValue::percent, 0, true, 3},
     };
-    const Shown& s = kShown[value.unit >= 0 && value.unit <= kUnitPercent ? value.unit : kUnitInches];
+    const Shown& s = kShown[value.unit >= 0 && value.unit <= kUnitPercent ? int(value.unit) : int(kUnitInches)];
     HWND field = GetDlgItem(dialog, id);
     const LONG_PTR style = GetWindowLongPtrW(field, GWL_STYLE);
     SetWindowLongPtrW(field, GWL_STYLE, s.digitsOnly ? style | ES_NUMBER : style & ~LONG_PTR(ES_NUMBER));

@@ -16,6 +16,7 @@
 #include "native_transfer.h"
 #include "transfer_setup.h"
 #include "colour_matching.h"
+#include "frame_animation.h"
 #include "scan_dialog.h"
 #include "scan_transport.h"
 #include "source_session.h"
@@ -330,8 +331,11 @@ extern "C" __declspec(dllexport) TW_UINT16 WINAPI DS_Entry(pTW_IDENTITY pOrigin,
     }
 }
 
-// The preview frame's timer callback; the preview comes with the scan dialog.
-extern "C" __declspec(dllexport) void CALLBACK MovieDashedLineTimer(UINT, UINT, DWORD_PTR, DWORD_PTR, DWORD_PTR) {}
+// The preview frame's timer callback.
+extern "C" __declspec(dllexport) void CALLBACK MovieDashedLineTimer(UINT id, UINT msg, DWORD_PTR user, DWORD_PTR dw1,
+                                                                    DWORD_PTR dw2) {
+    twainsource::MovieDashedLineTimer(id, msg, user, dw1, dw2);
+}
 
 extern "C" __declspec(dllexport) BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
     if (!instance) return FALSE;

@@ -16,6 +16,7 @@
 #include "dialog_helpers.h"
 #include "display_helpers.h"
 #include "localisation.h"
+#include "preview_control.h"
 #include "registry_settings.h"
 #include "transfer_ready.h"
 #include "twainsource_ids.h"
@@ -169,6 +170,7 @@ BOOL initDialog(HWND dialog, ScanSettings* s) {
     SendMessageW(tabs, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&area));
     MapWindowPoints(tabs, dialog, reinterpret_cast<POINT*>(&area), 2);
     s->pageRect = area;
+    (void)CreatePreviewControl(dialog, *s);  // without it the dialog still scans the whole frame
     setZoomTools(dialog, *s);
     if (HWND page = currentPage(dialog)) ShowWindow(page, SW_SHOWNA);
     SetFocus(tabs);
@@ -177,6 +179,7 @@ BOOL initDialog(HWND dialog, ScanSettings* s) {
 }
 
 void destroyDialog() {
+    if (g_dialog.settings) ClosePreviewControl(*g_dialog.settings);
     (void)HtmlHelpW(nullptr, nullptr, HH_CLOSE_ALL, 0);
     (void)HtmlHelpW(nullptr, nullptr, HH_UNINITIALIZE, g_dialog.helpCookie);
     for (HWND& page : g_dialog.pages) {

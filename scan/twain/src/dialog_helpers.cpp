@@ -29,6 +29,16 @@ void SetLabels(HWND dialog, const ControlText* table, size_t count) {
     for (size_t i = 0; i < count; ++i) SetLocalizedText(GetDlgItem(dialog, table[i].control), table[i].text);
 }
 
+void RegisterWhiteClass(const WCHAR* name, WNDPROC proc) {
+    WNDCLASSEXW c{};
+    c.cbSize = sizeof c;
+    c.lpfnWndProc = proc;
+    c.hInstance = Session().instance;
+    c.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+    c.lpszClassName = name;
+    (void)RegisterClassExW(&c);
+}
+
 namespace {
 
 struct ValidatedField {

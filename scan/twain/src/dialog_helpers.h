@@ -6,6 +6,7 @@
 
 #include <windows.h>
 #include <wingdi.h>
+#include <winuser.h>
 
 #include <cstddef>
 
@@ -36,6 +37,10 @@ template <size_t N>
 void SetLabels(HWND dialog, const ControlText (&table)[N]) {
     SetLabels(dialog, table, N);
 }
+
+// A window class of the source's module with a white background; one already registered (by a
+// window still open) serves as well.
+void RegisterWhiteClass(const WCHAR* name, WNDPROC proc);
 
 // Subclasses the edit control (a combo box's child edit) so that it reports to `page` under `id`;
 // false when it is no window or is subclassed already. Unmake puts the control's own procedure

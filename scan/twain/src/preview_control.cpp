@@ -515,13 +515,9 @@ bool PreviewFrameRect(HWND preview, const RECT& bed, SHORT zoom, LONG source, RE
 }
 
 HWND CreatePreviewControl(HWND dialog, ScanSettings& s) {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = previewProc;
-    wc.hInstance = Session().instance;
-    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
-    wc.lpszClassName = kClass;
-    RegisterClassExW(&wc);  // registered already by an earlier dialog
+    // Registered with the control and gone with its dialog (ReleasePreviewClass), so that a
+    // module unloaded after its dialog leaves no class pointing into it.
+    RegisterWhiteClass(kClass, previewProc);
     const RECT left = placeOf(dialog, IDC_PREVIEW_PLACE_LEFT), top = placeOf(dialog, IDC_PREVIEW_PLACE_TOP);
     RECT ruler{};
     GetClientRect(GetDlgItem(dialog, IDC_PREVIEW_RULER), &ruler);
@@ -533,13 +529,13 @@ HWND CreatePreviewControl(HWND dialog, ScanSettings& s) {
     if (!w) {
         delete st;
         s.previewWindow = nullptr;
+        (void)UnregisterClassW(kClass, Session().instance);
         return nullptr;
     }
     s.previewWindow = w;
     AnimationSemaphore() = CreateSemaphoreA(nullptr, 1, 0x7FFFFFFF, nullptr);
     if (!AnimationSemaphore()) {
-        DestroyWindow(w);
-        s.previewWindow = nullptr;
+        ClosePreviewControl(s);
         return nullptr;
     }
     ShowWindow(w, SW_SHOWNA);
@@ -555,5 +551,7 @@ void ClosePreviewControl(ScanSettings& s) {
     if (s.previewWindow) DestroyWindow(s.previewWindow);
     s.previewWindow = nullptr;
 }
+
+void ReleasePreviewClass() { (void)UnregisterClassW(kClass, Session().instance); }  // nothing else uses it
 
 }  // namespace twainsource

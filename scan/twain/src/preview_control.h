@@ -31,6 +31,8 @@ struct PreviewBand {
 // The control over the dialog's placeholders, its settings the dialog's; null on failure.
 HWND CreatePreviewControl(HWND dialog, ScanSettings& s);
 void ClosePreviewControl(ScanSettings& s);
+// Unregisters the control's class once its window is gone with the dialog.
+void ReleasePreviewClass();
 
 // The bed rectangle in client pixels of a control of `client` size with rulers of `ruler` size,
 // at `zoom` percent, before scrolling.

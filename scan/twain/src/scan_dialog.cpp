@@ -351,6 +351,7 @@ HWND CreateScanDialog(SourceSession& session, HWND owner) {
 void DestroyScanDialog(SourceSession& session) {
     if (session.scanDialog) DestroyWindow(session.scanDialog);
     session.scanDialog = nullptr;
+    ReleasePreviewClass();
 }
 
 void PauseScanAnimation(SourceSession& session, bool pause) {

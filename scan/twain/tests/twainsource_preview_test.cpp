@@ -20,6 +20,7 @@
 #include "scan_dialog.h"
 #include "scan_settings.h"
 #include "win/plat_clock.h"
+#include "wtext.h"
 
 namespace m714e::test {
 namespace {
@@ -190,6 +191,14 @@ TEST_F(PreviewTest, ScanReceivesThePreviewOfTheLeftHalfWhenOnlyThatWasPreviewed)
     SendMessageW(preview, SCM_PREVIEW_DISCARD, 0, 0);
     EXPECT_EQ(s().previewImage, nullptr);
     EXPECT_EQ(SendMessageW(preview, SCM_PREVIEW_CROP_RAW, 0, 0), 0) << "no preview, nothing to cut";
+}
+
+TEST_F(PreviewTest, ItsClassGoesWithItSoThatAnUnloadedModuleLeavesNoneBehind) {
+    WNDCLASSEXW c{sizeof c};
+    EXPECT_TRUE(GetClassInfoExW(Session().instance, WTEXT("PrevCtl"), &c));
+    DestroyScanDialog(Session());
+    EXPECT_EQ(DialogSettings().previewWindow, nullptr);
+    EXPECT_FALSE(GetClassInfoExW(Session().instance, WTEXT("PrevCtl"), &c));
 }
 
 // ---- The frame animation on the clock ----

@@ -460,10 +460,7 @@ struct WindowDc {
     HGDIOBJ old;
 };
 std::mutex g_windowDcLock;
-std::map<HDC, WindowDc>& windowDcs() {
-    static auto* m = new std::map<HDC, WindowDc>;  // of any thread, until released
-    return *m;
-}
+std::map<HDC, WindowDc>& g_windowDcs = *new std::map<HDC, WindowDc>;  // of any thread, until released
 
 bool clientOf(HWND hWnd, RECT& client) {
     using IsWindowProc = BOOL (*)(HWND);
@@ -488,7 +485,7 @@ WINBASEAPI HDC WINAPI GetDC(HWND hWnd) {
         return nullptr;
     }
     std::lock_guard<std::mutex> hold(g_windowDcLock);
-    windowDcs()[dc] = WindowDc{bitmap, SelectObject(dc, bitmap)};
+    g_windowDcs[dc] = WindowDc{bitmap, SelectObject(dc, bitmap)};
     return dc;
 }
 
@@ -496,8 +493,8 @@ WINBASEAPI int WINAPI ReleaseDC(HWND, HDC hDC) {
     std::optional<WindowDc> window;
     {
         std::lock_guard<std::mutex> hold(g_windowDcLock);
-        auto found = windowDcs().find(hDC);
-        if (found != windowDcs().end()) window = found->second, windowDcs().erase(found);
+        auto found = g_windowDcs.find(hDC);
+        if (found != g_windowDcs.end()) window = found->second, g_windowDcs.erase(found);
     }
     if (window) SelectObject(hDC, window->old);
     const bool deleted = DeleteDC(hDC);

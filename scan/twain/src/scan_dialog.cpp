@@ -7,6 +7,7 @@
 #include <wingdi.h>
 #include <winuser.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -15,9 +16,14 @@
 #include "dialog_bitmaps.h"
 #include "dialog_helpers.h"
 #include "display_helpers.h"
+#include "device_link.h"
+#include "image_path.h"
 #include "localisation.h"
+#include "memory_transfer.h"
 #include "preview_control.h"
 #include "registry_settings.h"
+#include "scan_bands.h"
+#include "tone_curves.h"
 #include "transfer_ready.h"
 #include "twainsource_ids.h"
 
@@ -42,6 +48,7 @@ constexpr SHORT kMaxZoom = 800, kMinZoom = 100;
 constexpr DWORD kMaxSide = 30000;
 constexpr uint64_t kMaxPixels = 217999999;
 constexpr double kMegabyte = 1048576, kKilobyte = 1024;
+constexpr LONG kPreviewResolution = 50;
 
 // What the dialog keeps beside the settings.
 struct DialogState {
@@ -122,6 +129,66 @@ void openHelp(HWND dialog) {
     WCHAR wide[MAX_PATH] = {};
     MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide, MAX_PATH);
     (void)HtmlHelpW(dialog, wide, HH_HELP_CONTEXT, DWORD_PTR((tab + 1) * 1000));  // no window to keep
+}
+
+// The preview scan at 50 dpi of the preview area into one white, top-down block that the preview
+// control owns from its first band on.
+void preview(HWND dialog, ScanSettings& s) {
+    SourceSession& session = Session();
+    HWND control = s.previewWindow;
+    if (!control) return;
+    SendMessageW(control, SCM_PREVIEW_AREA, 0, reinterpret_cast<LPARAM>(&s.previewArea));
+    SendMessageW(control, SCM_PREVIEW_DISCARD, 0, 0);
+    ScanSettings low{};
+    InitialiseScanSettings(low);
+    low.scanArea = s.previewArea;
+    low.resolutionX = low.resolutionY = kPreviewResolution;
+    for (LevelSet& l : low.levels) l.gamma = 100;
+    low.scanSource = s.scanSource;
+    if (!ApplyDialogSettings(low, session.settings)) return;
+    const DWORD width = session.settings.widthPixels, lines = session.settings.lengthLines;
+    const DWORD stride = AlignedLineBytes(width, 24), size = stride * lines;
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, size + sizeof(BITMAPINFOHEADER));
+    auto* header = block ? static_cast<BITMAPINFOHEADER*>(GlobalLock(block)) : nullptr;
+    if (!header) {
+        if (block) GlobalFree(block);
+        return;
+    }
+    *header = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), LONG(width), -LONG(lines), 1, 24, BI_RGB, size, 0, 0, 0, 0};
+    std::memset(header + 1, 0xFF, size);
+    GlobalUnlock(block);
+    session.previewRunning = true;
+    SendMessageW(control, SCM_PREVIEW_BEGIN, 0, 0);
+    const DWORD perRead = std::max<DWORD>(1, ConfiguredReadBufferSize() / std::max<DWORD>(1, stride)) * stride;
+    DWORD received = 0;
+    bool complete = false, owned = false;
+    while (received < lines) {
+        BYTE* bits = reinterpret_cast<BYTE*>(static_cast<BITMAPINFOHEADER*>(GlobalLock(block)) + 1);
+        DWORD rowBytes = 0, rows = 0;
+        const int got = PreviewStrip(session, bits + size_t(received) * stride, std::min(perRead, (lines - received) * stride),
+                                     rowBytes, rows);
+        const bool strip = (got == kBandMore || got == kBandLast) && rowBytes == stride;
+        if (strip) SwapRedBlue(bits + size_t(received) * stride, rows, width, stride, 1);
+        GlobalUnlock(block);
+        if (!strip) break;
+        received += rows;
+        PreviewBand band{block, s.previewArea.left, s.previewArea.top, s.previewArea.right, s.previewArea.bottom,
+                         size + DWORD(sizeof(BITMAPINFOHEADER)), received};
+        SendMessageW(control, SCM_PREVIEW_BAND, 0, reinterpret_cast<LPARAM>(&band));
+        owned = true;
+        if (got == kBandLast) {
+            complete = true;
+            break;
+        }
+    }
+    session.previewRunning = false;
+    SendMessageW(control, SCM_PREVIEW_END, 0, 0);
+    EndAcquire(!complete);
+    CloseDevice();
+    if (!owned) GlobalFree(block);
+    if (!complete) return;
+    if (FillHistograms(block, received, s)) s.histogramValid = 1;
+    if (g_dialog.pages[1]) SendMessageW(g_dialog.pages[1], SCM_REFRESH, 0, 0);
 }
 
 void scan(HWND dialog, ScanSettings& s) {
@@ -218,7 +285,7 @@ INT_PTR CALLBACK scanDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lPa
         switch (LOWORD(wParam)) {
         case IDC_SCAN_PREVIEW:
             Session().previewScan = true;
-            (void)pageValid(dialog);  // the preview scan itself comes with the preview control
+            if (pageValid(dialog)) preview(dialog, *s);
             return TRUE;
         case IDC_SCAN_SCAN: scan(dialog, *s); return TRUE;
         case IDC_SCAN_ABOUT: ShowAbout(dialog); return TRUE;

@@ -252,6 +252,42 @@ TEST_F(ScanDialogTest, ScanOffersTheTransferTwiceAndCloseAsksTheApplicationToClo
     EXPECT_EQ(FindWindowW(nullptr, kTitle), nullptr);
 }
 
+// The preview on the simulator: the whole glass at 50 dpi into the preview control, which then
+// cuts it to the selection for Scan; the transfer follows.
+TEST_F(ScanDialogTest, PreviewScansTheGlassIntoTheControlAndScanOffersTheTransferAfterIt) {
+    HWND dialog = enable();
+    ASSERT_NE(dialog, nullptr);
+    HWND preview = ui::findByClass(dialog, u"PrevCtl");
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(SendMessageW(preview, 0x900E, 0, 0), 0) << "nothing to cut before a preview";
+    ASSERT_TRUE(ui::click(GetDlgItem(dialog, IDC_SCAN_PREVIEW)));
+    HGLOBAL cut = reinterpret_cast<HGLOBAL>(SendMessageW(preview, 0x900E, 0, 0));
+    ASSERT_NE(cut, nullptr);
+    const auto* h = static_cast<const BITMAPINFOHEADER*>(GlobalLock(cut));
+    // The default selection, 8.5 x 11 inches, in preview pixels of 1/25 inch.
+    EXPECT_EQ(h->biWidth, 10199 / 48 * 2);
+    EXPECT_EQ(h->biHeight, -(13200 / 48 * 2));
+    EXPECT_EQ(h->biBitCount, 24);
+    // The chart's dark marks are there, and white paper around them.
+    const BYTE* rows = reinterpret_cast<const BYTE*>(h + 1);
+    const DWORD stride = DWORD(h->biWidth * 3 + 3) / 4 * 4;
+    size_t dark = 0, white = 0;
+    for (LONG y = 0; y < -h->biHeight; ++y)
+        for (LONG x = 0; x < h->biWidth; ++x) {
+            const BYTE* p = rows + size_t(y) * stride + size_t(x) * 3;
+            if (p[0] < 64 && p[1] < 64 && p[2] < 64) ++dark;
+            if (p[0] > 240 && p[1] > 240 && p[2] > 240) ++white;
+        }
+    EXPECT_GT(dark, 0u);
+    EXPECT_GT(white, size_t(h->biWidth) * size_t(-h->biHeight) / 4);
+    GlobalUnlock(cut);
+    GlobalFree(cut);
+    const plat::ui::WindowPicture picture = plat::ui::renderWindow(dialog);
+    EXPECT_FALSE(picture.pixels.empty());
+    ASSERT_TRUE(ui::click(GetDlgItem(dialog, IDC_SCAN_SCAN)));
+    EXPECT_EQ(app->pumpEvents(), std::vector<TW_UINT16>{MSG_XFERREADY});
+}
+
 TEST_F(ScanDialogTest, TheUnitsBoxChangesTheSizeTexts) {
     HWND dialog = enable();
     ASSERT_NE(dialog, nullptr);

@@ -133,7 +133,7 @@ void openHelp(HWND dialog) {
 
 // The preview scan at 50 dpi of the preview area into one white, top-down block that the preview
 // control owns from its first band on.
-void preview(HWND dialog, ScanSettings& s) {
+void preview(ScanSettings& s) {
     SourceSession& session = Session();
     HWND control = s.previewWindow;
     if (!control) return;
@@ -285,7 +285,7 @@ INT_PTR CALLBACK scanDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lPa
         switch (LOWORD(wParam)) {
         case IDC_SCAN_PREVIEW:
             Session().previewScan = true;
-            if (pageValid(dialog)) preview(dialog, *s);
+            if (pageValid(dialog)) preview(*s);
             return TRUE;
         case IDC_SCAN_SCAN: scan(dialog, *s); return TRUE;
         case IDC_SCAN_ABOUT: ShowAbout(dialog); return TRUE;

@@ -194,7 +194,8 @@ TEST_F(PreviewTest, ScanReceivesThePreviewOfTheLeftHalfWhenOnlyThatWasPreviewed)
 }
 
 TEST_F(PreviewTest, ItsClassGoesWithItSoThatAnUnloadedModuleLeavesNoneBehind) {
-    WNDCLASSEXW c{sizeof c};
+    WNDCLASSEXW c{};
+    c.cbSize = sizeof c;
     EXPECT_TRUE(GetClassInfoExW(Session().instance, WTEXT("PrevCtl"), &c));
     DestroyScanDialog(Session());
     EXPECT_EQ(DialogSettings().previewWindow, nullptr);

@@ -246,7 +246,7 @@ HGLOBAL cropRaw(const PreviewState& st) {
 
 bool inside(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
 
-bool near(LONG a, LONG b) { return std::abs(a - b) <= kNear; }
+bool withinReach(LONG a, LONG b) { return std::abs(a - b) <= kNear; }
 
 // The drag a press at `p` (client pixels) starts on the frame `f` (client pixels), with the
 // frame's edges in bed units; kNone when it is not on the frame.
@@ -260,16 +260,16 @@ DragMode hitFrame(PreviewState& st, POINT p, const RECT& f, RECT& bed, DragMode 
                    {f.left, f.top, &bed.left, &bed.top}};
     st.left = st.top = st.right = st.bottom = nullptr;
     for (const Corner& c : corners)
-        if (near(p.x, c.x) && near(p.y, c.y)) {
+        if (withinReach(p.x, c.x) && withinReach(p.y, c.y)) {
             (c.ex == &bed.right ? st.right : st.left) = c.ex;
             (c.ey == &bed.bottom ? st.bottom : st.top) = c.ey;
             return mode;
         }
     const bool betweenY = p.y > f.top && p.y < f.bottom, betweenX = p.x > f.left && p.x < f.right;
-    if (near(p.x, f.right) && betweenY) return st.right = &bed.right, mode;
-    if (near(p.y, f.bottom) && betweenX) return st.bottom = &bed.bottom, mode;
-    if (near(p.x, f.left) && betweenY) return st.left = &bed.left, mode;
-    if (near(p.y, f.top) && betweenX) return st.top = &bed.top, mode;
+    if (withinReach(p.x, f.right) && betweenY) return st.right = &bed.right, mode;
+    if (withinReach(p.y, f.bottom) && betweenX) return st.bottom = &bed.bottom, mode;
+    if (withinReach(p.x, f.left) && betweenY) return st.left = &bed.left, mode;
+    if (withinReach(p.y, f.top) && betweenX) return st.top = &bed.top, mode;
     return kNone;
 }
 

@@ -24,6 +24,14 @@ Outcome run_python(const std::string& program, const std::string& args) {
     return m714e::test::runCommand("/usr/bin/python3 -c \"" + program + "\"" + args);
 }
 
+// The source's windows draw their text in the fonts of the machine's font folder.
+void installDialogFont() {
+    const std::filesystem::path fonts = plat::hostPath(u"C:\\Windows\\Fonts");
+    std::filesystem::create_directories(fonts);
+    std::filesystem::copy_file(plat::ui::installedFontFile(u"DejaVu Sans", 400, false), fonts / "DejaVuSans.ttf",
+                               std::filesystem::copy_options::overwrite_existing);
+}
+
 std::vector<std::string> lines(const std::string& text) {
     std::vector<std::string> out;
     std::istringstream in(text);
@@ -164,10 +172,7 @@ TEST(TwainScan, ProgressDrawsTheSourcesWindowMidTransfer) {
     m714e::test::SimDevice dev;
     dev.start();
     const std::string root = std::getenv("M714E_HOST_ROOT");
-    const std::filesystem::path fonts = plat::hostPath(u"C:\\Windows\\Fonts");
-    std::filesystem::create_directories(fonts);
-    std::filesystem::copy_file(plat::ui::installedFontFile(u"DejaVu Sans", 400, false), fonts / "DejaVuSans.ttf",
-                               std::filesystem::copy_options::overwrite_existing);
+    installDialogFont();
     const Outcome scanned = run("scan --memory --glass --dpi 150 --progress " + root + "/progress.png " + root + "/p.bmp");
     ASSERT_EQ(scanned.status, 0) << scanned.out << scanned.err;
     EXPECT_NE(scanned.out.find("progress window: " + root + "/progress.png"), std::string::npos) << scanned.out;
@@ -185,10 +190,7 @@ TEST(TwainScan, TheDialogPreviewsScansAndClosesAsAUserPressesIt) {
     m714e::test::SimDevice dev;
     dev.start();
     const std::string root = std::getenv("M714E_HOST_ROOT");
-    const std::filesystem::path fonts = plat::hostPath(u"C:\\Windows\\Fonts");
-    std::filesystem::create_directories(fonts);
-    std::filesystem::copy_file(plat::ui::installedFontFile(u"DejaVu Sans", 400, false), fonts / "DejaVuSans.ttf",
-                               std::filesystem::copy_options::overwrite_existing);
+    installDialogFont();
     std::filesystem::create_directories(root + "/ui");
     const Outcome scanned = run("scan --ui --native --ui-png " + root + "/ui " + root + "/page.bmp");
     ASSERT_EQ(scanned.status, 0) << scanned.out << scanned.err;

@@ -593,6 +593,10 @@ WINBASEAPI BOOL WINAPI RestoreDC(HDC hdc, int nSavedDC);
 WINBASEAPI BOOL WINAPI SetViewportOrgEx(HDC hdc, int x, int y, LPPOINT lppt);
 WINBASEAPI BOOL WINAPI OffsetViewportOrgEx(HDC hdc, int x, int y, LPPOINT lppt);
 WINBASEAPI BOOL WINAPI GetViewportOrgEx(HDC hdc, LPPOINT lppt);
+// Where pattern and hatch brushes start their tiles, in device pixels (0, 0 in a new DC); kept by
+// SaveDC.
+WINBASEAPI BOOL WINAPI SetBrushOrgEx(HDC hdc, int x, int y, LPPOINT lppt);
+WINBASEAPI BOOL WINAPI GetBrushOrgEx(HDC hdc, LPPOINT lppt);
 // Mapping modes: a logical point p lies on the device at (p - window origin) x viewport extent /
 // window extent + viewport origin. MM_TEXT keeps both extents 1 and ignores setting them;
 // MM_ISOTROPIC shrinks one viewport extent so both axes keep the same scale (the window extent
@@ -632,8 +636,9 @@ WINBASEAPI int WINAPI EnumFontFamiliesExW(HDC hdc, LPLOGFONTW lpLogfont, FONTENU
                                           DWORD dwFlags);
 // The families (no face name) or one family's fonts, as EnumFontFamiliesExW visits them.
 WINBASEAPI int WINAPI EnumFontFamiliesW(HDC hdc, LPCWSTR lpLogfont, FONTENUMPROCW lpProc, LPARAM lParam);
-// The screen: a window's device context (only the root window, null, is here), released again
-// with ReleaseDC.
+// The screen (null), or a window's device context outside its paint: memory of the window's
+// client size whose drawing goes when ReleaseDC releases it, as a window's picture is what its
+// paint draws. A handle that is no window gives null (ERROR_INVALID_WINDOW_HANDLE).
 WINBASEAPI HDC WINAPI GetDC(HWND hWnd);
 WINBASEAPI int WINAPI ReleaseDC(HWND hWnd, HDC hDC);
 

@@ -1075,7 +1075,7 @@ WINBASEAPI int WINAPI SaveDC(HDC hdc) {
     auto dc = dcOf(hdc);
     if (!dc) return fail(ERROR_INVALID_HANDLE, 0);
     dc->saved.push_back(DeviceContext::Saved{dc->penHandle, dc->brushHandle, dc->fontHandle, dc->pen, dc->brush,
-                                             dc->font, dc->clip, dc->current, dc->origin, dc->mapping, dc->textColor,
+                                             dc->font, dc->clip, dc->current, dc->origin, dc->brushOrg, dc->mapping, dc->textColor,
                                              dc->bkColor, dc->bkMode, dc->fillMode, dc->rop2, dc->textAlign,
                                              dc->stretchMode});
     return int(dc->saved.size());
@@ -1100,7 +1100,7 @@ WINBASEAPI BOOL WINAPI RestoreDC(HDC hdc, int nSavedDC) {
     dc->penHandle = s.penHandle, dc->brushHandle = s.brushHandle, dc->fontHandle = s.fontHandle;
     dc->pen = std::move(s.pen), dc->brush = std::move(s.brush);
     dc->clip = std::move(s.clip);
-    dc->current = s.current, dc->origin = s.origin;
+    dc->current = s.current, dc->origin = s.origin, dc->brushOrg = s.brushOrg;
     dc->textColor = s.textColor, dc->bkColor = s.bkColor, dc->bkMode = s.bkMode, dc->fillMode = s.fillMode;
     dc->rop2 = s.rop2, dc->textAlign = s.textAlign, dc->stretchMode = s.stretchMode;
     return TRUE;
@@ -1119,6 +1119,21 @@ WINBASEAPI BOOL WINAPI OffsetViewportOrgEx(HDC hdc, int x, int y, LPPOINT lppt) 
     if (!dc) return fail(ERROR_INVALID_HANDLE, FALSE);
     if (lppt) *lppt = dc->origin;
     dc->origin = POINT{dc->origin.x + x, dc->origin.y + y};
+    return TRUE;
+}
+
+WINBASEAPI BOOL WINAPI SetBrushOrgEx(HDC hdc, int x, int y, LPPOINT lppt) {
+    auto dc = dcOf(hdc);
+    if (!dc) return fail(ERROR_INVALID_HANDLE, FALSE);
+    if (lppt) *lppt = dc->brushOrg;
+    dc->brushOrg = POINT{x, y};
+    return TRUE;
+}
+
+WINBASEAPI BOOL WINAPI GetBrushOrgEx(HDC hdc, LPPOINT lppt) {
+    auto dc = dcOf(hdc);
+    if (!dc || !lppt) return fail(ERROR_INVALID_PARAMETER, FALSE);
+    *lppt = dc->brushOrg;
     return TRUE;
 }
 

@@ -79,6 +79,7 @@ struct DeviceContext : plat::KernelObject, GdiCounted {
     std::optional<Region> clip;
     POINT current{0, 0};
     POINT origin{0, 0};  // the viewport origin: where the window origin lies on the surface
+    POINT brushOrg{0, 0};  // where the pattern brushes' tiles start, in surface pixels
     // The mapping of logical units to the surface's (see SetMapMode).
     struct Mapping {
         int mode = MM_TEXT;
@@ -97,7 +98,7 @@ struct DeviceContext : plat::KernelObject, GdiCounted {
         std::shared_ptr<BrushObject> brush;
         std::shared_ptr<FontObject> font;
         std::optional<Region> clip;
-        POINT current, origin;
+        POINT current, origin, brushOrg;
         Mapping mapping;
         COLORREF textColor, bkColor;
         int bkMode, fillMode, rop2;

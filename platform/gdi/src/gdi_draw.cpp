@@ -171,7 +171,7 @@ BOOL drawPath(const Target& t, Path& path, bool fill) {
     const bool withPen = dcPen(pen, penBrush, t);
     const bool withBrush = fill && dcBrush(fillBrush, t);
     Xform identity;
-    POINTL origin{0, 0};
+    POINTL origin{t.dc->brushOrg.x, t.dc->brushOrg.y};
     Clip clip = t.clip;
     const FLONG fillMode = t.dc->fillMode == WINDING ? FP_WINDINGMODE : FP_ALTERNATEMODE;
     if (withPen && withBrush && (t.engine() || hooked(t, HOOK_STROKEANDFILLPATH))) {
@@ -554,7 +554,7 @@ WINBASEAPI BOOL WINAPI PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop) {
     RECTL rect = toDeviceRect(*t.dc, x, y, x + w, y + h);
     Brush brush;
     const bool withBrush = ropUsesPattern(r3) && dcBrush(brush, t);
-    POINTL origin{0, 0};
+    POINTL origin{t.dc->brushOrg.x, t.dc->brushOrg.y};
     auto blt = entry<PFN_DrvBitBlt>(t, HOOK_BITBLT, INDEX_DrvBitBlt, EngBitBlt);
     if (!blt) return notHooked();
     if (t.engine() && ropUsesPattern(r3) && !withBrush) return TRUE;  // a null brush paints nothing
@@ -601,7 +601,7 @@ BOOL stretchDevice(Target& t, const DeviceContext& src, const Corners& to, const
     const BYTE r3 = BYTE(rop >> 16);
     Brush brush;
     const bool withBrush = ropUsesPattern(r3) && dcBrush(brush, t);
-    POINTL origin{0, 0};
+    POINTL origin{t.dc->brushOrg.x, t.dc->brushOrg.y};
     auto stretch = entry<PFN_DrvStretchBltROP>(t, HOOK_STRETCHBLTROP, INDEX_DrvStretchBltROP, EngStretchBltROP);
     if (!stretch) return notHooked();
     return stretch(t.surface, s, nullptr, &t.clip, xlate.get(), nullptr, &origin, &dest, &source, nullptr,
@@ -626,7 +626,7 @@ WINBASEAPI BOOL WINAPI BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc,
     Surface* s = sourceOf(t, *src, xlate);
     // An axis turned alike on both sides is the same copy with its corners put in order.
     RECTL rect{std::min(to.a.x, to.b.x), std::min(to.a.y, to.b.y), std::max(to.a.x, to.b.x), std::max(to.a.y, to.b.y)};
-    POINTL from{std::min(from_.a.x, from_.b.x), std::min(from_.a.y, from_.b.y)}, origin{0, 0};
+    POINTL from{std::min(from_.a.x, from_.b.x), std::min(from_.a.y, from_.b.y)}, origin{t.dc->brushOrg.x, t.dc->brushOrg.y};
     Brush brush;
     const bool withBrush = ropUsesPattern(r3) && dcBrush(brush, t);
     auto blt = entry<PFN_DrvBitBlt>(t, HOOK_BITBLT, INDEX_DrvBitBlt, EngBitBlt);
@@ -667,7 +667,7 @@ WINBASEAPI BOOL WINAPI MaskBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc
     // their corners.
     RECTL rect = toDeviceRect(*t.dc, x, y, x + cx, y + cy);
     const POINT at = t.at(x, y), source = src ? toDevice(*src, x1, y1) : POINT{x1, y1};
-    POINTL from{source.x - (at.x - rect.left), source.y - (at.y - rect.top)}, maskAt{xMask, yMask}, origin{0, 0};
+    POINTL from{source.x - (at.x - rect.left), source.y - (at.y - rect.top)}, maskAt{xMask, yMask}, origin{t.dc->brushOrg.x, t.dc->brushOrg.y};
     Brush brush;
     const bool withBrush = (ropUsesPattern(fore) || ropUsesPattern(back)) && dcBrush(brush, t);
     auto blt = entry<PFN_DrvBitBlt>(t, HOOK_BITBLT, INDEX_DrvBitBlt, EngBitBlt);
@@ -698,7 +698,7 @@ WINBASEAPI int WINAPI StretchDIBits(HDC hdc, int xDest, int yDest, int DestWidth
     const ROP4 rop4 = ROP4(r3) | ROP4(r3) << 8;
     Brush brush;
     const bool withBrush = ropUsesPattern(r3) && dcBrush(brush, t);
-    POINTL origin{0, 0};
+    POINTL origin{t.dc->brushOrg.x, t.dc->brushOrg.y};
     BOOL ok = FALSE;
     if (DestWidth == SrcWidth && DestHeight == SrcHeight && DestWidth > 0 && DestHeight > 0) {
         auto blt = entry<PFN_DrvBitBlt>(t, HOOK_BITBLT, INDEX_DrvBitBlt, EngBitBlt);

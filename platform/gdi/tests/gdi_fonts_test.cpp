@@ -92,7 +92,7 @@ TEST_F(Fonts, FamiliesByFaceNameOnTheScreen) {
     EXPECT_EQ(ReleaseDC(nullptr, screen), 1);
 }
 
-// Only the screen as a whole has a device context here; a released one is gone.
+// A handle that is no window has no device context; a released one is gone.
 TEST_F(Fonts, ScreenContextOnlyForTheWholeScreen) {
     SetLastError(0);
     EXPECT_EQ(GetDC(reinterpret_cast<HWND>(0x1234)), nullptr);

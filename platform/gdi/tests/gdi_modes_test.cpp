@@ -505,6 +505,49 @@ TEST_P(DibRows, SomeRowsFromAStartLine) {
 INSTANTIATE_TEST_SUITE_P(Depths, DibRows, ::testing::Values(1, 4, 8, 24),
                          [](const ::testing::TestParamInfo<int>& i) { return std::to_string(i.param) + "Bits"; });
 
+// ---- Brush origin ----
+
+// A 2 x 2 checkerboard pattern filled over the canvas with the origin at each place: the tile
+// starts there, and SaveDC keeps the origin.
+TEST(BrushOrigin, PatternTilesStartAtTheOrigin) {
+    const WORD rows[8] = {0x40, 0x80, 0x40, 0x80, 0x40, 0x80, 0x40, 0x80};  // 1-bit, WORD rows: 0 1 / 1 0
+    HBITMAP tile = CreateBitmap(2, 2, 1, 1, rows);
+    ASSERT_NE(tile, nullptr);
+    HBRUSH brush = CreatePatternBrush(tile);
+    ASSERT_NE(brush, nullptr);
+    const struct {
+        POINT origin;
+    } cases[] = {{{0, 0}}, {{1, 0}}, {{0, 1}}, {{3, 5}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.origin.x) + ", " + std::to_string(c.origin.y));
+        Canvas canvas(6, 6);
+        ASSERT_TRUE(canvas.ready());
+        SetTextColor(canvas.dc, kBlack);
+        SetBkColor(canvas.dc, kWhite);
+        POINT before{-1, -1};
+        ASSERT_TRUE(SetBrushOrgEx(canvas.dc, c.origin.x, c.origin.y, &before));
+        EXPECT_EQ(before.x, 0);
+        EXPECT_EQ(before.y, 0);
+        HGDIOBJ old = SelectObject(canvas.dc, brush);
+        ASSERT_TRUE(PatBlt(canvas.dc, 0, 0, 6, 6, PATCOPY));
+        SelectObject(canvas.dc, old);
+        for (int y = 0; y < 6; ++y)
+            for (int x = 0; x < 6; ++x) {
+                const bool set = ((x - c.origin.x) + (y - c.origin.y)) % 2 != 0;  // bit 1 is the background
+                ASSERT_EQ(canvas.at(x, y), set ? kWhite : kBlack) << x << ", " << y;
+            }
+        const int saved = SaveDC(canvas.dc);
+        ASSERT_TRUE(SetBrushOrgEx(canvas.dc, 7, 9, nullptr));
+        ASSERT_TRUE(RestoreDC(canvas.dc, saved));
+        POINT now{};
+        ASSERT_TRUE(GetBrushOrgEx(canvas.dc, &now));
+        EXPECT_EQ(now.x, c.origin.x);
+        EXPECT_EQ(now.y, c.origin.y);
+    }
+    DeleteObject(brush);
+    DeleteObject(tile);
+}
+
 // ---- Stretching ----
 
 TEST(StretchMode, HalftoneTurnsAHalvedCheckerboardGrey) {

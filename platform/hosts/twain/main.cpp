@@ -8,7 +8,8 @@
 //   m714e-twain states [source]    states 1 to 5 without the source's dialog and back, each
 //                                  triplet with its return and condition codes
 //   m714e-twain scan --native|--memory|--file [--glass|--feeder] [--pixel bw|gray|rgb]
-//                    [--dpi N] [--count N] [--progress PNG] [--answer A,B...] OUT
+//                    [--dpi N] [--count N] [--progress PNG] [--answer A,B...]
+//                    [--ui [--ui-png DIR]] OUT
 //                                  pages through the transfer without the source's dialog, each
 //                                  as a BMP file: OUT for the first, OUT's name with -2, -3...
 //                                  before its extension for the next; every state change, each
@@ -19,7 +20,10 @@
 //                                  then Cancel); --progress shows the source's progress window
 //                                  and draws it as a PNG after the first page's first strip
 //                                  (the one moment an application holds while it is open:
-//                                  memory transfers)
+//                                  memory transfers); --ui shows the source's dialog and presses
+//                                  Preview, then Scan, as a user would, and Close after the last
+//                                  page, with --ui-png DIR leaving the dialog's pictures there
+//                                  (dialog.png, preview.png, scanned.png) for a person to see
 // Exit status: 0 done, 1 a protocol failure (the triplet and its condition code on standard
 // error), 2 a command line it does not know. The scanner's source is laid out on the host root
 // ($M714E_HOST_ROOT) first, as its installer would.
@@ -39,6 +43,7 @@
 
 #include "m714e_install.h"
 #include "plat_ui.h"
+#include "plat_ui_testing.h"
 #include "win/plat.h"
 #include "wtext.h"
 
@@ -51,7 +56,7 @@ constexpr const char kUsage[] =
     "       m714e-twain caps [source]\n"
     "       m714e-twain states [source]\n"
     "       m714e-twain scan --native|--memory|--file [--glass|--feeder] [--pixel bw|gray|rgb] [--dpi N]"
-    " [--count N] [--progress PNG] [--answer A,B...] OUT\n"
+    " [--count N] [--progress PNG] [--answer A,B...] [--ui [--ui-png DIR]] OUT\n"
     "       m714e-twain --help\n";
 
 struct Name {
@@ -403,6 +408,8 @@ struct ScanOptions {
     int count = 0;
     std::string progress;  // where the progress window is drawn, or nothing
     std::vector<int> answers{IDOK, IDOK, IDOK};
+    bool ui = false;     // the source's dialog, pressed as a user would
+    std::string uiPng;   // where the dialog's pictures go, or nothing
     std::string out;
 };
 
@@ -450,13 +457,17 @@ bool parseScan(int argc, char** argv, ScanOptions& o) {
             o.progress = argv[++i];
         } else if (a == "--answer" && hasValue) {
             if (!parseAnswers(argv[++i], o.answers)) return false;
+        } else if (a == "--ui") {
+            o.ui = true;
+        } else if (a == "--ui-png" && hasValue) {
+            o.uiPng = argv[++i];
         } else if (a.rfind("--", 0) != 0 && o.out.empty()) {
             o.out = a;
         } else {
             return false;
         }
     }
-    return mechanism && !o.out.empty();
+    return mechanism && !o.out.empty() && (o.ui || o.uiPng.empty());
 }
 
 // Page n's file: OUT itself for the first, OUT's name with -n before its extension after it.
@@ -579,6 +590,27 @@ void printImage(const TW_IMAGEINFO& info, const TW_IMAGELAYOUT& layout) {
                 fix32(layout.Frame.Top), fix32(layout.Frame.Right), fix32(layout.Frame.Bottom));
 }
 
+// The source's dialog, its buttons as a user presses them, and its pictures.
+constexpr const WCHAR* kDialogTitle = WTEXT("Corvane M714e Scan Driver");
+constexpr int kPreviewButton = 1033, kScanButton = 1034, kCloseButton = 1174;
+
+bool press(HWND dialog, int button, const char* name) {
+    if (!plat::ui::testing::click(GetDlgItem(dialog, button))) {
+        std::fprintf(stderr, "m714e-twain: the dialog's %s cannot be pressed\n", name);
+        return false;
+    }
+    std::printf("pressed %s\n", name);
+    printMessageBoxes();
+    return true;
+}
+
+void picture(HWND dialog, const std::string& folder, const char* name) {
+    if (folder.empty()) return;
+    const std::string path = (std::filesystem::path(folder) / name).string();
+    if (plat::ui::renderWindowPng(dialog, path)) std::printf("dialog picture: %s\n", path.c_str());
+    else std::fprintf(stderr, "m714e-twain: %s could not be written\n", path.c_str());
+}
+
 int scan(Application& app, const ScanOptions& o) {
     // Every box the source shows is printed and answered with OK, three times; after that with
     // Cancel, so that a question OK only repeats (no paper in the feeder) cannot hold an
@@ -598,8 +630,19 @@ int scan(Application& app, const ScanOptions& o) {
         (o.feeder && !setCap(app, CAP_FEEDERENABLED, TWTY_BOOL, TRUE)) ||
         (o.count && !setCap(app, CAP_XFERCOUNT, TWTY_INT16, TW_UINT32(o.count))))
         return fail();
-    TW_USERINTERFACE ui{FALSE, FALSE, app.window};
+    TW_USERINTERFACE ui{TW_BOOL(o.ui), FALSE, app.window};
     if (!app.step(true, DAT_USERINTERFACE, MSG_ENABLEDS, &ui, "4 -> 5")) return fail();
+    HWND dialog = o.ui ? FindWindowW(nullptr, kDialogTitle) : nullptr;
+    if (o.ui) {
+        if (!dialog) {
+            std::fprintf(stderr, "m714e-twain: the source shows no dialog\n");
+            return fail();
+        }
+        picture(dialog, o.uiPng, "dialog.png");
+        if (!press(dialog, kPreviewButton, "Preview")) return fail();
+        picture(dialog, o.uiPng, "preview.png");
+        if (!press(dialog, kScanButton, "Scan")) return fail();
+    }
     if (app.waitForNotification() != MSG_XFERREADY) {
         std::fprintf(stderr, "m714e-twain: no MSG_XFERREADY from the source\n");
         return fail();
@@ -624,6 +667,15 @@ int scan(Application& app, const ScanOptions& o) {
         std::printf("%s DG_CONTROL/DAT_PENDINGXFERS/MSG_ENDXFER TWRC_SUCCESS count %d\n",
                     pending.Count ? "7 -> 6" : "7 -> 5", int(TW_INT16(pending.Count)));
         if (pending.Count == 0) break;
+    }
+    if (o.ui) {
+        picture(dialog, o.uiPng, "scanned.png");
+        if (!press(dialog, kCloseButton, "Close")) return fail();
+        if (app.waitForNotification() != MSG_CLOSEDSREQ) {
+            std::fprintf(stderr, "m714e-twain: no MSG_CLOSEDSREQ from the source\n");
+            return fail();
+        }
+        std::printf("5 DG_CONTROL/DAT_EVENT/MSG_PROCESSEVENT TWRC_DSEVENT MSG_CLOSEDSREQ\n");
     }
     if (!app.step(true, DAT_USERINTERFACE, MSG_DISABLEDS, &ui, "5 -> 4")) return fail();
     if (!app.close(true)) return 1;

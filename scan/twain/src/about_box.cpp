@@ -10,6 +10,7 @@
 #include <string>
 
 #include "dialog_bitmaps.h"
+#include "dialog_helpers.h"
 #include "display_helpers.h"
 #include "localisation.h"
 #include "source_session.h"
@@ -19,27 +20,11 @@ namespace twainsource {
 
 namespace {
 
-// The static texts other than the version and the product name: {control, string}.
-struct ControlText {
-    int control;
-    UINT text;
-};
+// The static texts other than the version and the product name.
 constexpr ControlText kAboutTexts[] = {{IDC_ABOUT_COPYRIGHT, IDS_ABOUT_COPYRIGHT}};
 
 constexpr LONG kProductFontHeight = 18;
 constexpr LONG kProductFontWeight = 700;
-
-void setText(HWND window, const char* text) {
-    WCHAR wide[512] = {};
-    if (MultiByteToWideChar(CP_ACP, 0, text, -1, wide, int(sizeof wide / sizeof wide[0])) > 0)
-        SetWindowTextW(window, wide);
-}
-
-void setString(HWND dialog, int control, UINT id) {
-    char text[256] = {};
-    LoadLocalizedString(Session().instance, id, text, sizeof text);
-    setText(GetDlgItem(dialog, control), text);
-}
 
 }  // namespace
 
@@ -50,14 +35,14 @@ INT_PTR CALLBACK AboutDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lP
     case WM_INITDIALOG: {
         char text[256] = {};
         LoadLocalizedString(module, IDS_TITLE_ABOUT, text, sizeof text);
-        setText(dialog, text);
+        SetControlText(dialog, text);
         char format[64] = {};
         LoadLocalizedString(module, IDS_ABOUT_VERSION, format, sizeof format);
         const ModuleVersion v = GetModuleVersion(module);
         std::snprintf(text, sizeof text, format, v.parts[0], v.parts[1], v.parts[2], v.parts[3]);
-        setText(GetDlgItem(dialog, IDC_ABOUT_VERSION), text);
-        for (const ControlText& t : kAboutTexts) setString(dialog, t.control, t.text);
-        setString(dialog, IDC_ABOUT_PRODUCT, IDS_ABOUT_PRODUCT);
+        SetControlText(GetDlgItem(dialog, IDC_ABOUT_VERSION), text);
+        SetLabels(dialog, kAboutTexts);
+        SetLocalizedText(GetDlgItem(dialog, IDC_ABOUT_PRODUCT), IDS_ABOUT_PRODUCT);
         LOGFONTW lf{};
         lf.lfHeight = kProductFontHeight;
         lf.lfWeight = kProductFontWeight;

@@ -7,12 +7,11 @@
 
 #include <string>
 
+#include "scan_settings.h"
+
 namespace twainsource {
 
-// Display units of lengths (indexes of the unit lists).
-enum DisplayUnit { kUnitInches, kUnitCentimetres, kUnitMillimetres, kUnitPixels, kUnitPicas, kUnitPoints };
-
-// A length in 1/1200 inch in the unit (pixels at `resolution` dpi).
+// A length in 1/1200 inch in the unit of the unit lists (Unit; pixels at `resolution` dpi).
 double BedToUnits(double length, int unit, int resolution);
 // An integer scaled by 10^decimals as text: sign, whole part and, with decimals, a point and
 // exactly that many fraction digits ("-12.34" for -1234 and 2).

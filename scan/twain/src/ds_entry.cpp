@@ -16,6 +16,8 @@
 #include "native_transfer.h"
 #include "transfer_setup.h"
 #include "colour_matching.h"
+#include "frame_animation.h"
+#include "scan_dialog.h"
 #include "scan_transport.h"
 #include "source_session.h"
 #include "transfer_ready.h"
@@ -98,13 +100,18 @@ TW_UINT16 OnUserInterface(SourceSession& s, const TwainTriplet& t) {
         if (s.state != kStateOpen) return sequenceError(s);
         if (!ui) return fail(s, TWCC_BADVALUE);
         s.parentWindow = static_cast<HWND>(ui->hParent);
-        // The scan dialog does not exist yet, and nothing stands in for it.
-        if (ui->ShowUI) return fail(s, TWCC_BUMMER);
+        if (ui->ShowUI) {
+            ui->ModalUI = FALSE;
+            if (!CreateScanDialog(s, s.parentWindow)) return fail(s, TWCC_BUMMER);
+            s.state = kStateEnabled;
+            return TWRC_SUCCESS;
+        }
         PostXferReady(s, nullptr, nullptr, s.settings.indicators != 0);
         s.state = kStateReady;
         return TWRC_SUCCESS;
     case MSG_DISABLEDS:
         if (!inStates(s, kStateEnabled, kStateTransferring)) return sequenceError(s);
+        DestroyScanDialog(s);
         CloseDevice();
         s.state = kStateOpen;
         return TWRC_SUCCESS;
@@ -324,8 +331,11 @@ extern "C" __declspec(dllexport) TW_UINT16 WINAPI DS_Entry(pTW_IDENTITY pOrigin,
     }
 }
 
-// The preview frame's timer callback; the preview comes with the scan dialog.
-extern "C" __declspec(dllexport) void CALLBACK MovieDashedLineTimer(UINT, UINT, DWORD_PTR, DWORD_PTR, DWORD_PTR) {}
+// The preview frame's timer callback.
+extern "C" __declspec(dllexport) void CALLBACK MovieDashedLineTimer(UINT id, UINT msg, DWORD_PTR user, DWORD_PTR dw1,
+                                                                    DWORD_PTR dw2) {
+    twainsource::MovieDashedLineTimer(id, msg, user, dw1, dw2);
+}
 
 extern "C" __declspec(dllexport) BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
     if (!instance) return FALSE;

@@ -191,6 +191,22 @@ TW_UINT16 MemoryTransfer(SourceSession& s, pTW_IMAGEMEMXFER x) {
     return rc;
 }
 
+int PreviewStrip(SourceSession& s, BYTE* out, DWORD length, DWORD& rowBytes, DWORD& rows) {
+    StripImage& m = strips();
+    TW_UINT16 condition = TWCC_SUCCESS, rc = TWRC_SUCCESS;
+    if (!m.running && beginStrips(s, m, rc) != TWCC_SUCCESS) return kBandFailed;
+    Strip strip;
+    const int got = nextStrip(s, m, out, length, true, strip, condition);
+    rowBytes = strip.rowBytes;
+    rows = strip.rows;
+    if (got != kBandMore) {
+        CloseProgress(got != kBandLast);
+        m.running = false;
+        m.work = {};
+    }
+    return got;
+}
+
 namespace {
 
 // The BMP's file: written under a name of its own beside the asked one and put in its place

@@ -12,6 +12,11 @@ namespace twainsource {
 
 // DAT_IMAGEMEMXFER MSG_GET in states 600 and 700: the next strip into the application's buffer.
 TW_UINT16 MemoryTransfer(SourceSession& s, pTW_IMAGEMEMXFER strip);
+// The scan dialog's preview, strip by strip as the memory transfer delivers them (colour in RGB
+// order) into `out` (`length` bytes): kBandMore, kBandLast, or a failure or cancel that ended
+// the page; each strip's row bytes and rows.
+int PreviewStrip(SourceSession& s, BYTE* out, DWORD length, DWORD& rowBytes, DWORD& rows);
+
 // DAT_IMAGEFILEXFER MSG_GET in state 600: the page as a BMP file at the settings' file name.
 TW_UINT16 FileTransfer(SourceSession& s);
 

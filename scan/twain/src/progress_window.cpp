@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "wtext.h"
+#include "dialog_helpers.h"
 #include "display_helpers.h"
 #include "localisation.h"
 #include "source_session.h"
@@ -99,15 +100,7 @@ LRESULT CALLBACK BarProc(HWND bar, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 // The bar's class, registered with the dialog and gone with it, so that a module unloaded
 // after a transfer leaves no class pointing into it.
-void registerBar() {
-    WNDCLASSEXW c{};
-    c.cbSize = sizeof c;
-    c.lpfnWndProc = BarProc;
-    c.hInstance = Session().instance;
-    c.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
-    c.lpszClassName = kBarClass;
-    (void)RegisterClassExW(&c);  // already there from a window still open: it serves as well
-}
+void registerBar() { RegisterWhiteClass(kBarClass, BarProc); }
 
 void createBar(HWND dialog, ProgressState& p) {
     registerBar();

@@ -1,4 +1,4 @@
-// MSG_XFERREADY, sent through TWAIN_32 with the source as origin.
+// MSG_XFERREADY and MSG_CLOSEDSREQ, sent through TWAIN_32 with the source as origin.
 #include "transfer_ready.h"
 
 #include "module_paths.h"
@@ -35,5 +35,7 @@ void PostXferReady(SourceSession& s, const ScanSettings* dialogState, HGLOBAL pr
     s.state = kStateReady;
     notifyApplication(s, MSG_XFERREADY);
 }
+
+void PostCloseDsRequest(SourceSession& s) { notifyApplication(s, MSG_CLOSEDSREQ); }
 
 }  // namespace twainsource

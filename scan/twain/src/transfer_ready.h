@@ -15,5 +15,7 @@ namespace twainsource {
 // settings, and a correction bound to `previewImage` when Image Auto Correction is on), then
 // state 600 and MSG_XFERREADY.
 void PostXferReady(SourceSession& s, const ScanSettings* dialogState, HGLOBAL previewImage, bool progress);
+// The user closed the scan dialog: MSG_CLOSEDSREQ to the application.
+void PostCloseDsRequest(SourceSession& s);
 
 }  // namespace twainsource

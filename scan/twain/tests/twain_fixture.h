@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "m714e_install.h"
+#include "plat_ui.h"
 #include "win/plat.h"
 #include "win/plat_debug.h"
 #include "sim_device.h"
@@ -24,6 +25,17 @@ namespace m714e::test {
 constexpr const char* kSourceName = "Corvane M714e Scanner";
 
 inline std::filesystem::path scannerFolder() { return twainFolder() / "Corvane M714e"; }
+
+// The engine draws text in the fonts of the machine's font folder: the dialogs' face, plain and
+// bold, put there for a case that draws dialogs.
+inline void installDialogFonts() {
+    const std::filesystem::path fonts = plat::hostPath(u"C:\\Windows\\Fonts");
+    std::filesystem::create_directories(fonts);
+    for (int weight : {400, 700})
+        std::filesystem::copy_file(plat::ui::installedFontFile(u"DejaVu Sans", weight, false),
+                                   fonts / (weight == 400 ? "DejaVuSans.ttf" : "DejaVuSans-Bold.ttf"),
+                                   std::filesystem::copy_options::overwrite_existing);
+}
 
 // Every "StiCommand ..." line the recording device library reports while it lives.
 class DeviceCallRecord {

@@ -281,13 +281,7 @@ TEST_F(TwainSourceTest, TheAboutBoxShowsTheVersionOfTheModulesVersionResource) {
     // The helpers read the module's own resources, as inside the source.
     Session().instance = source;
     const std::string png = (plat::hostRoot() / "about.png").string();
-    // The engine draws text in the fonts of the machine's font folder: the dialogs' face.
-    const std::filesystem::path fonts = plat::hostPath(u"C:\\Windows\\Fonts");
-    std::filesystem::create_directories(fonts);
-    for (int weight : {400, 700})
-        std::filesystem::copy_file(plat::ui::installedFontFile(u"DejaVu Sans", weight, false),
-                                   fonts / (weight == 400 ? "DejaVuSans.ttf" : "DejaVuSans-Bold.ttf"),
-                                   std::filesystem::copy_options::overwrite_existing);
+    m714e::test::installDialogFonts();
     RECT client{0, 0, 240, 100}, version{54, 26, 54 + 179, 26 + 10}, empty{7, 7, 47, 90};
     std::u16string title, versionText, product;
     plat::ui::ScriptedModalSteps steps({[&](HWND dialog) {

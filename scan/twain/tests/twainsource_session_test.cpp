@@ -70,8 +70,12 @@ const Step kSteps[] = {
      Data::CapGetXferCount, TWRC_FAILURE, TWCC_BADPROTOCOL},
     {"the owner's status once read", Caller::Owner, DG_CONTROL, DAT_STATUS, MSG_GET, Data::None, TWRC_SUCCESS,
      TWCC_SUCCESS},
-    {"MSG_ENABLEDS with the dialog, which does not exist yet", Caller::Owner, DG_CONTROL, DAT_USERINTERFACE,
-     MSG_ENABLEDS, Data::UiShown, TWRC_FAILURE, TWCC_BUMMER},
+    {"MSG_ENABLEDS with the dialog: 500", Caller::Owner, DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, Data::UiShown,
+     TWRC_SUCCESS, TWCC_SUCCESS},
+    {"MSG_ENABLEDS with the dialog in 500", Caller::Owner, DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS,
+     Data::UiShown, TWRC_FAILURE, TWCC_SEQERROR},
+    {"MSG_DISABLEDS with the dialog: 400", Caller::Owner, DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS,
+     Data::UiHidden, TWRC_SUCCESS, TWCC_SUCCESS},
     {"MSG_ENDXFER in 400", Caller::Owner, DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, Data::PendingXfers,
      TWRC_FAILURE, TWCC_SEQERROR},
     {"MSG_DISABLEDS in 400", Caller::Owner, DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, Data::UiHidden,
@@ -241,7 +245,9 @@ TEST_F(TwainSourceTest, EachStateAcceptsItsOperationsAndRefusesTheRestWithExactC
             EXPECT_EQ(owner->condition(true), TWCC_SUCCESS) << "the second DAT_STATUS";
         }
         if (step.msg == MSG_ENABLEDS && rc == TWRC_SUCCESS) {
-            EXPECT_EQ(owner->pumpEvents(), std::vector<TW_UINT16>{MSG_XFERREADY});
+            // The dialog waits for the user; without it the transfer is ready at once.
+            EXPECT_EQ(owner->pumpEvents(), step.data == Data::UiShown ? std::vector<TW_UINT16>{}
+                                                                       : std::vector<TW_UINT16>{MSG_XFERREADY});
         }
     }
     ASSERT_EQ(owner->closeSource(), TWRC_SUCCESS);

@@ -24,6 +24,14 @@ Outcome run_python(const std::string& program, const std::string& args) {
     return m714e::test::runCommand("/usr/bin/python3 -c \"" + program + "\"" + args);
 }
 
+// The source's windows draw their text in the fonts of the machine's font folder.
+void installDialogFont() {
+    const std::filesystem::path fonts = plat::hostPath(u"C:\\Windows\\Fonts");
+    std::filesystem::create_directories(fonts);
+    std::filesystem::copy_file(plat::ui::installedFontFile(u"DejaVu Sans", 400, false), fonts / "DejaVuSans.ttf",
+                               std::filesystem::copy_options::overwrite_existing);
+}
+
 std::vector<std::string> lines(const std::string& text) {
     std::vector<std::string> out;
     std::istringstream in(text);
@@ -164,10 +172,7 @@ TEST(TwainScan, ProgressDrawsTheSourcesWindowMidTransfer) {
     m714e::test::SimDevice dev;
     dev.start();
     const std::string root = std::getenv("M714E_HOST_ROOT");
-    const std::filesystem::path fonts = plat::hostPath(u"C:\\Windows\\Fonts");
-    std::filesystem::create_directories(fonts);
-    std::filesystem::copy_file(plat::ui::installedFontFile(u"DejaVu Sans", 400, false), fonts / "DejaVuSans.ttf",
-                               std::filesystem::copy_options::overwrite_existing);
+    installDialogFont();
     const Outcome scanned = run("scan --memory --glass --dpi 150 --progress " + root + "/progress.png " + root + "/p.bmp");
     ASSERT_EQ(scanned.status, 0) << scanned.out << scanned.err;
     EXPECT_NE(scanned.out.find("progress window: " + root + "/progress.png"), std::string::npos) << scanned.out;
@@ -177,6 +182,33 @@ TEST(TwainScan, ProgressDrawsTheSourcesWindowMidTransfer) {
         "c = im.getcolors(1 << 20); print(any(p == (0, 0, 255) for n, p in c), any(p == (255, 255, 255) for n, p in c))",
         " " + root + "/progress.png");
     EXPECT_EQ(read.out, "True True\n") << read.err;
+}
+
+// With the source's dialog, as a person scans: Preview, Scan, the page, Close, and the
+// dialog's pictures left for a person to look at.
+TEST(TwainScan, TheDialogPreviewsScansAndClosesAsAUserPressesIt) {
+    m714e::test::SimDevice dev;
+    dev.start();
+    const std::string root = std::getenv("M714E_HOST_ROOT");
+    installDialogFont();
+    std::filesystem::create_directories(root + "/ui");
+    const Outcome scanned = run("scan --ui --native --ui-png " + root + "/ui " + root + "/page.bmp");
+    ASSERT_EQ(scanned.status, 0) << scanned.out << scanned.err;
+    const std::vector<std::string> said = lines(scanned.out);
+    for (const char* step : {"pressed Preview", "pressed Scan", "pressed Close",
+                             "5 DG_CONTROL/DAT_EVENT/MSG_PROCESSEVENT TWRC_DSEVENT MSG_CLOSEDSREQ"})
+        EXPECT_NE(std::find(said.begin(), said.end(), step), said.end()) << step << "\n" << scanned.out;
+    // The dialog's default selection, 8.5 x 11 inches less its last 1/1200 inch, at 300 dpi.
+    const Outcome read = run_python(
+        "import sys; from PIL import Image; im = Image.open(sys.argv[1]); print(im.size, im.mode); "
+        "[print(Image.open(sys.argv[2] + n).size) for n in ('/dialog.png', '/preview.png', '/scanned.png')]",
+        " " + root + "/page.bmp " + root + "/ui");
+    ASSERT_EQ(read.status, 0) << read.err;
+    const std::vector<std::string> got = lines(read.out);
+    ASSERT_EQ(got.size(), 4u) << read.out;
+    EXPECT_EQ(got[0], "(2549, 3300) RGB");
+    EXPECT_EQ(got[1], got[2]);
+    EXPECT_EQ(got[2], got[3]);
 }
 
 // Message boxes take the --answer list in turn: an empty feeder asks once and the Cancel ends

@@ -1,0 +1,310 @@
+// The scan dialog as an application shows it through the source manager: its template's size
+// and localised texts, each page drawn to PNG and checked by PIL, the selection's size texts,
+// the tools' faces, Help's topics and file, the size check before Scan, Scan's transfer-ready
+// notice and Close's close request.
+#include <twain.h>
+#include <windows.h>
+#include <wingdi.h>
+#include <winuser.h>
+#include <commctrl.h>
+#include <htmlhelp.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "plat_shell.h"
+#include "plat_ui.h"
+#include "plat_ui_testing.h"
+#include "registry_settings.h"
+#include "scan_settings.h"
+#include "source_session.h"
+#include "test_command.h"
+#include "twain_fixture.h"
+#include "twainsource_ids.h"
+
+namespace m714e::test {
+namespace {
+
+using namespace twainsource;
+namespace ui = plat::ui::testing;
+
+constexpr const char16_t* kTitle = u"Corvane M714e Scan Driver";
+
+class ScanDialogTest : public TwainSourceTest {
+protected:
+    void SetUp() override {
+        TwainSourceTest::SetUp();
+        plat::shell::clearHelpCalls();
+        device.start();
+        installDialogFonts();
+        app = openApplication();
+        ASSERT_EQ(app->openSource(kSourceName), TWRC_SUCCESS);
+    }
+    void TearDown() override {
+        app.reset();
+        plat::shell::clearHelpCalls();
+        Session() = SourceSession{};
+    }
+    // MSG_ENABLEDS with the dialog shown, and the dialog.
+    HWND enable() {
+        TW_USERINTERFACE shown{TRUE, TRUE, app->window};
+        EXPECT_EQ(app->ds(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &shown), TWRC_SUCCESS);
+        EXPECT_FALSE(shown.ModalUI) << "the dialog is modeless";
+        HWND dialog = FindWindowW(nullptr, kTitle);
+        EXPECT_NE(dialog, nullptr);
+        return dialog;
+    }
+    // Stored settings for the dialog to open with, written through the source's own module.
+    void storeSettings(void (*change)(ScanSettings&)) {
+        HMODULE source = LoadLibraryW(plat::windowsPath(scannerFolder() / "twainsource.ds").c_str());
+        ASSERT_NE(source, nullptr);
+        Session().instance = source;
+        ScanSettings s{};
+        InitialiseScanSettings(s);
+        change(s);
+        ASSERT_TRUE(SaveDefaultScanMode(s));
+        Session().instance = nullptr;
+        FreeLibrary(source);
+    }
+    std::unique_ptr<TwainApp> app;
+};
+
+std::u16string text(HWND dialog, int id) { return ui::textOf(GetDlgItem(dialog, id)); }
+
+TEST_F(ScanDialogTest, OpensAtItsTemplatesSizeWithEachTextLocalisedAndTheDefaultsSize) {
+    HWND dialog = enable();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(GetWindow(dialog, GW_OWNER), app->window);
+    // 399 x 285 dialog units of MS Shell Dlg at 9 points on the 96-dpi screen, in its frame.
+    const plat::ui::FontMeasure m = plat::ui::measureFont(u"MS Shell Dlg", -MulDiv(9, 96, 72), 400, false);
+    RECT client{};
+    GetClientRect(dialog, &client);
+    EXPECT_EQ(client.right, MulDiv(399, m.averageWidth, 4));
+    EXPECT_EQ(client.bottom, MulDiv(285, m.height, 8));
+    const struct {
+        int id;
+        const char16_t* text;
+    } kTexts[] = {{IDC_SCAN_ABOUT, u"&About..."}, {IDC_SCAN_HELP, u"&Help"}, {IDC_SCAN_PREVIEW, u"&Preview"},
+                  {IDC_SCAN_SCAN, u"&Scan"},      {IDC_SCAN_CLOSE, u"&Close"}, {IDC_SCAN_W_LABEL, u"W:"},
+                  {IDC_SCAN_H_LABEL, u"H:"},       {IDC_SCAN_SIZE_LABEL, u"Size:"},
+                  {IDC_SCAN_W, u"2549px"},         {IDC_SCAN_H, u"3300px"}, {IDC_SCAN_SIZE, u"24.1MB"}};
+    for (const auto& t : kTexts) EXPECT_EQ(text(dialog, t.id), t.text) << t.id;
+    HWND units = GetDlgItem(dialog, IDC_SCAN_UNITS);
+    EXPECT_EQ(SendMessageW(units, CB_GETCOUNT, 0, 0), 6);
+    EXPECT_EQ(ui::selectionOf(units), kUnitPixels);
+    HWND tabs = GetDlgItem(dialog, IDC_SCAN_TABS);
+    ASSERT_EQ(SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0), 3);
+    const char16_t* kPages[] = {u"Basic Scanning", u"Image Quality", u"Image Options"};
+    for (int i = 0; i < 3; ++i) {
+        WCHAR title[64] = {};
+        TCITEMW item{};
+        item.mask = TCIF_TEXT;
+        item.pszText = title;
+        item.cchTextMax = 64;
+        ASSERT_TRUE(SendMessageW(tabs, TCM_GETITEMW, WPARAM(i), reinterpret_cast<LPARAM>(&item)));
+        EXPECT_EQ(std::u16string(title), kPages[i]);
+    }
+}
+
+TEST_F(ScanDialogTest, EachPageIsDrawnWithEveryCaptionInsideItsControl) {
+    HWND dialog = enable();
+    ASSERT_NE(dialog, nullptr);
+    HWND tabs = GetDlgItem(dialog, IDC_SCAN_TABS);
+    for (int page = 0; page < 3; ++page) {
+        SCOPED_TRACE(page);
+        ASSERT_TRUE(ui::clickTab(tabs, page));
+        EXPECT_EQ(SendMessageW(tabs, TCM_GETCURSEL, 0, 0), page);
+        const std::string name = "scan_dialog_page" + std::to_string(page);
+        const std::filesystem::path png = plat::hostRoot() / (name + ".png"), manifest = plat::hostRoot() / (name + ".json");
+        ASSERT_TRUE(ui::writePictureManifest(dialog, png.string(), manifest.string()));
+        EXPECT_EQ(runCommand("/usr/bin/python3 " M714E_WINDOW_CHECK " " + manifest.string() + " 2>&1").out, "ok\n");
+        // Only the chosen page is shown, and at the tab's display area.
+        int shown = 0;
+        for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+            if (GetWindowLongPtrW(child, GWL_STYLE) & DS_CONTROL && IsWindowVisible(child)) ++shown;
+        }
+        EXPECT_EQ(shown, 1);
+    }
+}
+
+// The colours of the tool buttons' pictures: the active tool's blue frame, the disabled tool's
+// grey ink.
+bool holds(const plat::ui::WindowPicture& p, const RECT& r, uint32_t colour) {
+    for (LONG y = r.top; y < r.bottom; ++y)
+        for (LONG x = r.left; x < r.right; ++x)
+            if (p.pixels[size_t(y) * size_t(p.width) + size_t(x)] == colour) return true;
+    return false;
+}
+
+TEST_F(ScanDialogTest, TheToolsShowWhichIsActiveAndWhichCannotZoomFurther) {
+    HWND dialog = enable();
+    ASSERT_NE(dialog, nullptr);
+    // A control's place in the picture of the whole window.
+    auto place = [&](int id) {
+        RECT r{}, window{};
+        GetWindowRect(GetDlgItem(dialog, id), &r);
+        GetWindowRect(dialog, &window);
+        return RECT{r.left - window.left, r.top - window.top, r.right - window.left, r.bottom - window.top};
+    };
+    constexpr uint32_t kActive = 0x0000A0, kDisabled = 0x808080;
+    const struct {
+        int click;  // 0: none
+        bool selectActive, zoomInActive, zoomOutGrey;
+    } kSteps[] = {{0, true, false, true}, {IDC_TOOL_ZOOM_IN, false, true, true}, {IDC_TOOL_SELECT, true, false, true}};
+    for (const auto& step : kSteps) {
+        SCOPED_TRACE(step.click);
+        if (step.click) ASSERT_TRUE(ui::click(GetDlgItem(dialog, step.click)));
+        const plat::ui::WindowPicture p = plat::ui::renderWindow(dialog);
+        ASSERT_FALSE(p.pixels.empty());
+        EXPECT_EQ(holds(p, place(IDC_TOOL_SELECT), kActive), step.selectActive);
+        EXPECT_EQ(holds(p, place(IDC_TOOL_ZOOM_IN), kActive), step.zoomInActive);
+        EXPECT_EQ(holds(p, place(IDC_TOOL_ZOOM_OUT), kDisabled), step.zoomOutGrey);
+    }
+    // At 100 percent there is nothing to zoom out of.
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, IDC_TOOL_ZOOM_OUT)));
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, IDC_TOOL_ZOOM_IN)));
+}
+
+TEST_F(ScanDialogTest, HelpAsksTheCurrentPagesTopicInTheFileFoundForTheLanguage) {
+    const struct {
+        const char* file;  // in LOCALE beside the source; null: none there
+        const char16_t* asked;
+    } kCases[] = {{"twainsourceENG.chm", u"LOCALE\\twainsourceENG.chm"}, {nullptr, u"LOCALE\\twainsourceENU.chm"}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.file ? c.file : "none");
+        const std::filesystem::path locale = scannerFolder() / "LOCALE";
+        std::filesystem::remove_all(locale);
+        if (c.file) {
+            std::filesystem::create_directories(locale);
+            std::ofstream(locale / c.file) << "help";
+        }
+        HWND dialog = enable();
+        ASSERT_NE(dialog, nullptr);
+        plat::shell::clearHelpCalls();
+        HWND tabs = GetDlgItem(dialog, IDC_SCAN_TABS);
+        for (int page : {0, 2}) {
+            ASSERT_TRUE(ui::clickTab(tabs, page));
+            ASSERT_TRUE(ui::click(GetDlgItem(dialog, IDC_SCAN_HELP)));
+        }
+        const auto calls = plat::shell::helpCalls();
+        ASSERT_EQ(calls.size(), 2u);
+        const std::u16string folder = plat::windowsPath(scannerFolder()) + u"\\";
+        for (size_t i = 0; i < 2; ++i) {
+            EXPECT_EQ(calls[i].command, UINT(HH_HELP_CONTEXT));
+            EXPECT_EQ(calls[i].data, i == 0 ? 1000u : 3000u);
+            EXPECT_EQ(calls[i].file, folder + c.asked);
+        }
+        TW_USERINTERFACE hidden{};
+        ASSERT_EQ(app->ds(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &hidden), TWRC_SUCCESS);
+        EXPECT_FALSE(IsWindow(dialog));
+        // Closing the dialog closes its help and lets the help system go.
+        const auto closing = plat::shell::helpCalls();
+        ASSERT_GE(closing.size(), 4u);
+        EXPECT_EQ(closing[2].command, UINT(HH_CLOSE_ALL));
+        EXPECT_EQ(closing[3].command, UINT(HH_UNINITIALIZE));
+    }
+    std::filesystem::remove_all(scannerFolder() / "LOCALE");
+}
+
+TEST_F(ScanDialogTest, AnImageTooLargeIsRefusedWithItsWarningAndNothingPosted) {
+    storeSettings([](ScanSettings& s) {
+        s.resolutionX = s.resolutionY = 9600;
+        s.imageType = kTypeColour;
+        s.scanArea = RECT{0, 0, 10199, 14030};
+    });
+    plat::ui::ScriptedMessageBoxes boxes({IDOK});
+    HWND dialog = enable();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(ui::click(GetDlgItem(dialog, IDC_SCAN_SCAN)));
+    const auto shown = plat::ui::messageBoxCalls();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text,
+              u"The image is too large. \nReduce the area, or change Image Type, Resolution or Reduce / Enlarge.");
+    EXPECT_EQ(shown[0].caption, u"Warning");
+    EXPECT_TRUE(app->pumpEvents().empty());
+    // Still in 500: the application may not end a transfer that was never offered.
+    TW_PENDINGXFERS pending{};
+    EXPECT_EQ(app->ds(DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending), TWRC_FAILURE);
+}
+
+TEST_F(ScanDialogTest, ScanOffersTheTransferTwiceAndCloseAsksTheApplicationToClose) {
+    HWND dialog = enable();
+    ASSERT_NE(dialog, nullptr);
+    for (int scan = 0; scan < 2; ++scan) {
+        SCOPED_TRACE(scan);
+        ASSERT_TRUE(ui::click(GetDlgItem(dialog, IDC_SCAN_SCAN)));
+        EXPECT_EQ(app->pumpEvents(), std::vector<TW_UINT16>{MSG_XFERREADY});
+        TW_PENDINGXFERS pending{};
+        ASSERT_EQ(app->ds(DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, &pending), TWRC_SUCCESS);
+        EXPECT_TRUE(IsWindow(dialog)) << "the dialog stays between transfers";
+    }
+    ASSERT_TRUE(ui::click(GetDlgItem(dialog, IDC_SCAN_CLOSE)));
+    EXPECT_EQ(app->pumpEvents(), std::vector<TW_UINT16>{MSG_CLOSEDSREQ});
+    EXPECT_TRUE(IsWindow(dialog)) << "until the application disables the source";
+    TW_USERINTERFACE hidden{};
+    ASSERT_EQ(app->ds(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &hidden), TWRC_SUCCESS);
+    EXPECT_FALSE(IsWindow(dialog));
+    EXPECT_EQ(FindWindowW(nullptr, kTitle), nullptr);
+}
+
+// The preview on the simulator: the whole glass at 50 dpi into the preview control, which then
+// cuts it to the selection for Scan; the transfer follows.
+TEST_F(ScanDialogTest, PreviewScansTheGlassIntoTheControlAndScanOffersTheTransferAfterIt) {
+    HWND dialog = enable();
+    ASSERT_NE(dialog, nullptr);
+    HWND preview = ui::findByClass(dialog, u"PrevCtl");
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(SendMessageW(preview, 0x900E, 0, 0), 0) << "nothing to cut before a preview";
+    ASSERT_TRUE(ui::click(GetDlgItem(dialog, IDC_SCAN_PREVIEW)));
+    HGLOBAL cut = reinterpret_cast<HGLOBAL>(SendMessageW(preview, 0x900E, 0, 0));
+    ASSERT_NE(cut, nullptr);
+    const auto* h = static_cast<const BITMAPINFOHEADER*>(GlobalLock(cut));
+    // The default selection, 8.5 x 11 inches, in preview pixels of 1/25 inch.
+    EXPECT_EQ(h->biWidth, 10199 / 48 * 2);
+    EXPECT_EQ(h->biHeight, -(13200 / 48 * 2));
+    EXPECT_EQ(h->biBitCount, 24);
+    // The chart's dark marks are there, and white paper around them.
+    const BYTE* rows = reinterpret_cast<const BYTE*>(h + 1);
+    const DWORD stride = DWORD(h->biWidth * 3 + 3) / 4 * 4;
+    size_t dark = 0, white = 0;
+    for (LONG y = 0; y < -h->biHeight; ++y)
+        for (LONG x = 0; x < h->biWidth; ++x) {
+            const BYTE* p = rows + size_t(y) * stride + size_t(x) * 3;
+            if (p[0] < 64 && p[1] < 64 && p[2] < 64) ++dark;
+            if (p[0] > 240 && p[1] > 240 && p[2] > 240) ++white;
+        }
+    EXPECT_GT(dark, 0u);
+    EXPECT_GT(white, size_t(h->biWidth) * size_t(-h->biHeight) / 4);
+    GlobalUnlock(cut);
+    GlobalFree(cut);
+    const plat::ui::WindowPicture picture = plat::ui::renderWindow(dialog);
+    EXPECT_FALSE(picture.pixels.empty());
+    ASSERT_TRUE(ui::click(GetDlgItem(dialog, IDC_SCAN_SCAN)));
+    EXPECT_EQ(app->pumpEvents(), std::vector<TW_UINT16>{MSG_XFERREADY});
+}
+
+TEST_F(ScanDialogTest, TheUnitsBoxChangesTheSizeTexts) {
+    HWND dialog = enable();
+    ASSERT_NE(dialog, nullptr);
+    const struct {
+        int unit;
+        const char16_t *w, *h;
+    } kUnits[] = {{kUnitInches, u"8.50in", u"11.00in"}, {kUnitCentimetres, u"21.59cm", u"27.94cm"},
+                  {kUnitMillimetres, u"215.88mm", u"279.40mm"}, {kUnitPicas, u"50.99pc", u"66.00pc"},
+                  {kUnitPoints, u"611.94pt", u"792.00pt"}, {kUnitPixels, u"2549px", u"3300px"}};
+    for (const auto& u : kUnits) {
+        SCOPED_TRACE(u.unit);
+        ASSERT_TRUE(ui::choose(GetDlgItem(dialog, IDC_SCAN_UNITS), u.unit));
+        EXPECT_EQ(text(dialog, IDC_SCAN_W), u.w);
+        EXPECT_EQ(text(dialog, IDC_SCAN_H), u.h);
+        EXPECT_EQ(text(dialog, IDC_SCAN_SIZE), u"24.1MB");
+    }
+}
+
+}  // namespace
+}  // namespace m714e::test

@@ -636,9 +636,9 @@ WINBASEAPI int WINAPI EnumFontFamiliesExW(HDC hdc, LPLOGFONTW lpLogfont, FONTENU
                                           DWORD dwFlags);
 // The families (no face name) or one family's fonts, as EnumFontFamiliesExW visits them.
 WINBASEAPI int WINAPI EnumFontFamiliesW(HDC hdc, LPCWSTR lpLogfont, FONTENUMPROCW lpProc, LPARAM lParam);
-// The screen (null), or a window's device context outside its paint: memory of the window's
-// client size whose drawing goes when ReleaseDC releases it, as a window's picture is what its
-// paint draws. A handle that is no window gives null (ERROR_INVALID_WINDOW_HANDLE).
+// The screen (null), or a window's device context over its whole client, made as its paint's is
+// (the window layer hands it out), so what is drawn there lands where the window's paint draws;
+// a handle that is no window gives null (ERROR_INVALID_WINDOW_HANDLE). Released with ReleaseDC.
 WINBASEAPI HDC WINAPI GetDC(HWND hWnd);
 WINBASEAPI int WINAPI ReleaseDC(HWND hWnd, HDC hDC);
 

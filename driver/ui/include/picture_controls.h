@@ -48,8 +48,8 @@ inline constexpr DWORD kValueIdHidesPicture = 36907;
 [[nodiscard]] int PictureCtl_Subclass(HWND dialog, int controlId);
 LRESULT CALLBACK PictureCtl_WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT PictureCtl_DefaultProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, CtlItem* item);
-// Paints the spec's picture into the control over its background. 1 when a picture was drawn.
-[[nodiscard]] int PictureCtl_Paint(HWND dialog, HWND control, const PictureSpec* spec);
+// Paints the bitmaps the record describes into the control over its background. 1 when a picture was drawn.
+[[nodiscard]] int PictureCtl_Paint(HWND dialog, HWND control, const PictureSpec* picture);
 // The bitmap whose id is the first 32-bit field of the control's item's extra descriptor on the
 // dialog's page. 6 without the page's answer, the item or the descriptor.
 [[nodiscard]] int CtlBitmap_LoadForItem(HINSTANCE resources, HWND dialog, int controlId, BitmapSetEntry** bitmaps,

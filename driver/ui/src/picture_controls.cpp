@@ -111,8 +111,8 @@ LRESULT CALLBACK PictureCtl_WndProc(HWND window, UINT message, WPARAM wParam, LP
     const int id = GetDlgCtrlID(window);
     if (!dialog || !state || !resources || !id) return 0;
     if (auto* item = static_cast<CtlItem*>(GetPropW(window, kPictureProperty))) {
-        const auto* spec = static_cast<const PictureSpec*>(item->extra);
-        if (spec && spec->procedure) return spec->procedure(window, message, wParam, lParam, item);
+        const auto* picture = static_cast<const PictureSpec*>(item->extra);
+        if (picture && picture->procedure) return picture->procedure(window, message, wParam, lParam, item);
         return PictureCtl_DefaultProc(window, message, wParam, lParam, item);
     }
     switch (message) {
@@ -139,53 +139,53 @@ LRESULT CALLBACK PictureCtl_WndProc(HWND window, UINT message, WPARAM wParam, LP
 LRESULT PictureCtl_DefaultProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, CtlItem* item) {
     HWND dialog = GetParent(window);
     SheetState* state = Dlg_GetSheetState(dialog);
-    const auto* spec = item ? static_cast<const PictureSpec*>(item->extra) : nullptr;
+    const auto* picture = item ? static_cast<const PictureSpec*>(item->extra) : nullptr;
     switch (message) {
         case WM_DESTROY: (void)RemovePropW(window, kPictureProperty); break;
         case WM_PAINT: {
             PAINTSTRUCT ps;
             if (BeginPaint(window, &ps)) {
-                (void)PictureCtl_Paint(dialog, window, spec);
+                (void)PictureCtl_Paint(dialog, window, picture);
                 (void)EndPaint(window, &ps);
             }
             return 0;
         }
         case WM_ERASEBKGND:
-            if (spec && spec->background == kPicBackSnapshot)
+            if (picture && picture->background == kPicBackSnapshot)
                 (void)CtlBitmap_Refresh(state, GetDlgCtrlID(window), window, reinterpret_cast<HDC>(wParam),
-                                        spec->retake != 0);
+                                        picture->retake != 0);
             return 1;
         case WM_SETCURSOR:
-            if (spec && spec->commandId) {
+            if (picture && picture->commandId) {
                 (void)SetCursor(LoadCursorW(nullptr, MAKEINTRESOURCEW(kCursorHand)));
                 return 1;
             }
             break;
         case WM_LBUTTONDOWN:
-            if (spec && spec->commandId) (void)PostMessageW(dialog, kMsgNextChoice, WPARAM(spec->commandId), 0);
+            if (picture && picture->commandId) (void)PostMessageW(dialog, kMsgNextChoice, WPARAM(picture->commandId), 0);
             break;
         default: break;
     }
     return previous(state, window, message, wParam, lParam);
 }
 
-int PictureCtl_Paint(HWND dialog, HWND control, const PictureSpec* spec) {
+int PictureCtl_Paint(HWND dialog, HWND control, const PictureSpec* picture) {
     HINSTANCE resources = ResModule_Get();
-    if (!dialog || !control || !spec || !resources) return 0;
+    if (!dialog || !control || !picture || !resources) return 0;
     const int id = GetDlgCtrlID(control);
     BitmapSetEntry* set = nullptr;
     HPALETTE palette = nullptr;
-    if (spec->provider) (void)spec->provider(resources, dialog, id, &set, &palette);
-    else if (spec->bitmapId) (void)Bitmap_LoadForControl(resources, dialog, id, spec->bitmapId, &set, &palette);
+    if (picture->provider) (void)picture->provider(resources, dialog, id, &set, &palette);
+    else if (picture->bitmapId) (void)Bitmap_LoadForControl(resources, dialog, id, picture->bitmapId, &set, &palette);
     bool fill = true;
     COLORREF colour = 0;
-    switch (spec->background) {
+    switch (picture->background) {
         case kPicBackFace: colour = kFillFace; break;
         case kPicBackSnapshot: colour = 0; break;
         case kPicBackPattern: colour = kPicPatternFill; break;
         default: fill = false; break;
     }
-    return drawAndFree(resources, control, set, palette, spec->buffered != 0, fill, colour) ? 1 : 0;
+    return drawAndFree(resources, control, set, palette, picture->buffered != 0, fill, colour) ? 1 : 0;
 }
 
 int CtlBitmap_LoadForItem(HINSTANCE resources, HWND dialog, int controlId, BitmapSetEntry** bitmaps, HPALETTE* palette) {

@@ -18,8 +18,8 @@ INK = (0, 0, 128)
 
 def drawing_script():
     loader = importlib.machinery.SourceFileLoader("draw_pictures", "scripts/draw-resmodule-pictures")
-    spec = importlib.util.spec_from_loader("draw_pictures", loader)
-    module = importlib.util.module_from_spec(spec)
+    found = importlib.util.spec_from_loader("draw_pictures", loader)
+    module = importlib.util.module_from_spec(found)
     loader.exec_module(module)
     return module
 

@@ -57,8 +57,8 @@ protected:
         (void)CtlBitmap_FreeAll(&state);
         Module_ReleaseAll();
     }
-    void attach(const PictureSpec& spec) {
-        item = CtlItem{kPicture, -1, nullptr, 14, nullptr, const_cast<PictureSpec*>(&spec), kNoControl, 0, nullptr};
+    void attach(const PictureSpec& picture) {
+        item = CtlItem{kPicture, -1, nullptr, 14, nullptr, const_cast<PictureSpec*>(&picture), kNoControl, 0, nullptr};
         EXPECT_EQ(ItemKind_GetHandler(14), CtlKind14_Handler);
         EXPECT_EQ(CtlKind14_Handler(&event, WM_INITDIALOG, 0, 0, &item, item.extra), 0);
     }
@@ -103,16 +103,16 @@ TEST_F(PictureControls, KindFourteenSubclassesAndKeepsItsItemUntilDestroyed) {
 TEST_F(PictureControls, AClickOnAPictureWithACommandStepsItsChoiceUnderTheHand) {
     const HCURSOR arrow = LoadCursorW(nullptr, IDC_ARROW), hand = LoadCursorW(nullptr, IDC_HAND);
     ASSERT_NE(arrow, hand);
-    for (const PictureSpec* spec : {&kClickable, &kPlain}) {
-        SCOPED_TRACE(spec->commandId ? "with a command" : "without");
-        attach(*spec);
+    for (const PictureSpec* picture : {&kClickable, &kPlain}) {
+        SCOPED_TRACE(picture->commandId ? "with a command" : "without");
+        attach(*picture);
         (void)SetCursor(arrow);
         (void)SendMessageW(control, WM_SETCURSOR, reinterpret_cast<WPARAM>(control), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
-        EXPECT_EQ(GetCursor(), spec->commandId ? hand : arrow);
+        EXPECT_EQ(GetCursor(), picture->commandId ? hand : arrow);
         (void)SendMessageW(control, WM_LBUTTONDOWN, 1, MAKELPARAM(5, 5));
         MSG posted{};
         const bool any = PeekMessageW(&posted, dialog, kMsgNextChoice, kMsgNextChoice, PM_REMOVE);
-        EXPECT_EQ(any, spec->commandId != 0);
+        EXPECT_EQ(any, picture->commandId != 0);
         if (any) {
             EXPECT_EQ(posted.message, 2532u);
             EXPECT_EQ(posted.wParam, WPARAM(1187));

@@ -158,12 +158,18 @@ def check_pdf(faults, path, dpi, pages, folder):
             for f in extracted:
                 os.remove(os.path.join(folder, f))
         else:
-            # The page box is the image's size in whole points: the page's pixels from its corner.
-            run(['pdftoppm', '-r', str(dpi), '-f', str(n + 1), '-l', str(n + 1), '-x', '0', '-y', '0', '-W',
-                 str(want.shape[1]), '-H', str(want.shape[0]), '-singlefile', '-png', path, prefix])
-            with Image.open(prefix + '.png') as image:
-                check_close(faults, 'pdftoppm page %d' % (n + 1), as_model(image, want.shape[2]), want)
-            os.remove(prefix + '.png')
+            # Poppler resamples an image drawn at its own resolution, but replicates its pixels
+            # at four times it: the page is rendered so, in windows of its corner and its middle,
+            # and each pixel's centre sample is compared.
+            h, w = want.shape[0], want.shape[1]
+            for x, y, ww, hh in ((0, 0, min(w, 640), min(h, 640)),
+                                 (max(0, w // 2 - 200), max(0, h // 2 - 200), min(w, 400), min(h, 400))):
+                run(['pdftoppm', '-r', str(4 * dpi), '-f', str(n + 1), '-l', str(n + 1), '-x', str(4 * x), '-y',
+                     str(4 * y), '-W', str(4 * ww), '-H', str(4 * hh), '-singlefile', '-png', path, prefix])
+                with Image.open(prefix + '.png') as image:
+                    got = as_model(image, want.shape[2])[2::4, 2::4][:hh, :ww]
+                check_close(faults, 'pdftoppm page %d at %d,%d' % (n + 1, x, y), got, want[y:y + hh, x:x + ww])
+                os.remove(prefix + '.png')
 
 
 def check_pfl(faults, path, pages, folder):

@@ -311,6 +311,12 @@ bool ScanSession::OpenSourceByName(const char* productName) {
     return false;
 }
 
+std::string ScanSession::SourceName() const {
+    char name[sizeof(TW_STR32) + 1] = {};
+    std::memcpy(name, sourceIdentity_.ProductName, sizeof(TW_STR32));
+    return name;
+}
+
 bool ScanSession::setOneValue(TW_UINT16 capability, TW_UINT16 itemType, TW_UINT32 item) {
     if (!IsSourceOpen()) return false;
     HGLOBAL block = GlobalAlloc(GHND, sizeof(TW_ONEVALUE));

@@ -8,6 +8,8 @@
 #include <windows.h>
 #include <winuser.h>
 
+#include <string>
+
 #include "menu_settings.h"
 
 namespace scandock {
@@ -101,6 +103,9 @@ public:
     bool SetCapUInt16(TW_UINT16 capability, TW_UINT16 value);
     bool SetCapFix32(TW_UINT16 capability, double value);
     void SetOutput(ScanOutputFile* output) { output_ = output; }
+    void SetSettings(const MenuSettingsRecord& settings) { settings_ = settings; }
+    // The product name of the source found.
+    std::string SourceName() const;
     // A page the output could not write: the loop stops after it.
     bool PageFailed() const { return pageFailed_; }
     bool CloseRequested() const { return closeRequested_; }

@@ -6,7 +6,8 @@ python3-pil and the Pagefolio reader pfl_check.py.
   check_scan_file.py DPI FILE PAGE...
 
 PAGE is RAW:W:H:C for W x H tight 8-bit samples of C channels (1 gray, 3 red first; a bilevel
-page is gray 0 and 255), top row first, optionally followed by ":bw" for a bilevel page. The kind
+page is gray 0 and 255), top row first, optionally followed by ":bw" for a bilevel page; or a
+BMP file of the page (gray when it holds no colours), followed by ":bw" for a bilevel one. The kind
 of FILE is its extension (jpg and bmp hold one page, tif, pdf and pfl all of them). Prints "ok",
 else one line per fault.
 """
@@ -27,6 +28,13 @@ PSNR_FLOOR = 30.0
 
 
 def load_page(spec):
+    if spec.lower().endswith('.bmp') or spec.lower().endswith('.bmp:bw'):
+        # A page written as BMP stands for its pixels.
+        path, bw = (spec[:-3], True) if spec.lower().endswith(':bw') else (spec, False)
+        with Image.open(path) as image:
+            pixels = numpy.asarray(image.convert('L' if image.mode in ('1', 'L', 'P') and bw or image.mode == 'L'
+                                                 else 'RGB'))
+        return (pixels[:, :, None] if pixels.ndim == 2 else pixels), bw
     parts = spec.split(':')
     path, w, h, c = parts[0], int(parts[1]), int(parts[2]), int(parts[3])
     pixels = numpy.fromfile(path, numpy.uint8).reshape(h, w, c)

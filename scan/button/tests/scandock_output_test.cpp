@@ -356,16 +356,6 @@ TEST_F(OutputFiles, EachKindOfFileHoldsItsPagesForTheOutsideReaders) {
         }
 }
 
-// A class key's default text, as a program's setup registers what opens a kind of file.
-void setDefault(const std::string& key, const std::string& text) {
-    HKEY h = nullptr;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_CLASSES_ROOT, key.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &h, nullptr),
-              ERROR_SUCCESS);
-    EXPECT_EQ(RegSetValueExA(h, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()), DWORD(text.size() + 1)),
-              ERROR_SUCCESS);
-    RegCloseKey(h);
-}
-
 // Finish opens the first file with the others quoted, each followed by a space; a document
 // opens once complete; without the flag nothing is started.
 TEST_F(OutputFiles, FinishOpensTheFirstFileWithTheOthersQuoted) {
@@ -375,11 +365,7 @@ TEST_F(OutputFiles, FinishOpensTheFirstFileWithTheOthersQuoted) {
     ASSERT_TRUE(add(*unknown, page));
     EXPECT_FALSE(unknown->Finish(nullptr));  // no program opens the kind
     plat::shell::clearExecuteCalls();
-    for (const char* ext : {".jpg", ".pdf"}) {
-        const std::string cls = std::string(ext + 1) + "file";
-        setDefault(ext, cls);
-        setDefault(cls + "\\shell\\open\\command", "C:\\Viewer\\viewer.exe \"%1\"");
-    }
+    registerViewers();
     auto jpeg = make<scandock::JpegOutputFile>();
     jpeg->SetOpenAfterScan(1);
     for (int n = 0; n < 3; ++n) ASSERT_TRUE(add(*jpeg, page));

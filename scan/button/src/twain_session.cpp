@@ -58,7 +58,7 @@ bool TwainSession::OpenDSM(HWND parent) {
     transfersDone_.window = parent;
     dsmModule_ = LoadLibraryA("TWAIN_32.DLL");
     if (!dsmModule_) return false;
-    dsmEntry_ = reinterpret_cast<DSMENTRYPROC>(GetProcAddress(dsmModule_, MAKEINTRESOURCEA(1)));
+    dsmEntry_ = reinterpret_cast<DSMENTRYPROC>(reinterpret_cast<void*>(GetProcAddress(dsmModule_, MAKEINTRESOURCEA(1))));
     if (!dsmEntry_) {
         FreeLibrary(dsmModule_);
         dsmModule_ = nullptr;

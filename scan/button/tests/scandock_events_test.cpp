@@ -57,7 +57,8 @@ TEST(ScanEvents, EachKnownEventFindsItsDestination) {
             EXPECT_EQ(FindScanEvent(text), c.index);
             const auto output = CreateOutputFor(c.index, nullptr);
             ASSERT_NE(output, nullptr);
-            EXPECT_EQ(typeid(*output), *c.kind);
+            const ScanOutputFile& made = *output;
+            EXPECT_EQ(typeid(made), *c.kind);
         }
     for (int n = 6; n <= 20; ++n) {
         EXPECT_EQ(FindScanEvent(lower(textOf(ScanButtonEventGuid(n)))), n - 1);

@@ -257,13 +257,20 @@ bool SinglePageOutputFile::AddPage(HGLOBAL dib, const TW_IMAGEINFO&) {
     {
         BufferedFileOutputStorage storage(stream);
         RstWrite* writer = nullptr;
+        RstRead* page = std::exchange(stage_, nullptr);
         try {
-            writer = createWriter(std::exchange(stage_, nullptr), &storage);
-            writeWhole(writer);
-            written = true;
+            // A writer that could not be made leaves the page's stage to its caller.
+            writer = createWriter(page, &storage);
+            if (writer) {
+                writeWhole(writer);
+                written = true;
+            } else {
+                releaseQuietly(page);
+            }
         } catch (const RstStatus&) {
             rasterFailure = true;
-            releaseQuietly(writer);
+            if (writer) releaseQuietly(writer);
+            else releaseQuietly(page);
         }
         written = written && storage.flush();
         storage.close();
@@ -342,11 +349,17 @@ bool DocumentOutputFile::AddPage(HGLOBAL dib, const TW_IMAGEINFO& imageInfo) {
     }
     if (!manager_) return ++pageNumber_, false;
     RstWrite* writer = nullptr;
+    RstRead* page = std::exchange(stage_, nullptr);
     try {
-        writer = createWriter(std::exchange(stage_, nullptr), imageInfo);
+        writer = createWriter(page, imageInfo);
+        if (!writer) {
+            releaseQuietly(page);
+            return ++pageNumber_, false;
+        }
         writeWhole(writer);
     } catch (const RstStatus&) {
-        releaseQuietly(writer);
+        if (writer) releaseQuietly(writer);
+        else releaseQuietly(page);
         // The document keeps the pages written before this one.
         (void)completeDocument();
         return false;

@@ -1,6 +1,6 @@
 // scandock's pages and files: native-transfer DIBs of every depth read in place, their
 // resolutions, the names on the platform clock, and the five kinds of file proven by outside
-// readers (check_scan_file.py) against the pixels the test put into the DIBs.
+// readers (scripts/check-scan-files) against the pixels the test put into the DIBs.
 #include <shellapi.h>
 #include <windows.h>
 #include <wingdi.h>
@@ -141,7 +141,7 @@ protected:
         if (kind == "pdf") return make<scandock::PdfOutputFile>();
         return make<scandock::PflOutputFile>();
     }
-    // The page's pixels as check_scan_file.py takes them.
+    // The page's pixels as scripts/check-scan-files takes them.
     std::string model(const Page& page) {
         const fs::path raw = plat::hostRoot() / ("model" + std::to_string(models++) + ".raw");
         std::ofstream(raw, std::ios::binary).write(reinterpret_cast<const char*>(page.pixels.data()),
@@ -418,6 +418,37 @@ TEST_F(OutputFiles, NoFileIsLeftUnderATemporaryName) {
     EXPECT_FALSE(tiff->AddPage(nullptr, imageInfoOf(good)));
     tiff.reset();
     EXPECT_EQ(folderFiles(), std::vector<std::string>{});
+}
+
+// The folder's verdicts: each file of a batch ok; a cut file, a file left under a temporary
+// name and a document of no pages fail; a folder without scan files is no proof.
+TEST_F(OutputFiles, TheFoldersCheckGivesOneVerdictAFile) {
+    const auto folderCheck = [&] {
+        return capture("/usr/bin/python3 " + std::string(SCANDOCK_FILE_CHECK) + " " + out.string());
+    };
+    EXPECT_EQ(WEXITSTATUS(folderCheck().status), 2);
+    for (const char* kind : {"jpg", "bmp", "tif", "pdf", "pfl"}) {
+        auto file = makeKind(kind);
+        for (int n = 0; n < 2; ++n) ASSERT_TRUE(add(*file, makePage(std::string(kind) == "jpg" ? 24 : 8, 301, 203, n)));
+        ASSERT_TRUE(file->Finish(nullptr));
+    }
+    const Captured good = folderCheck();
+    EXPECT_EQ(WEXITSTATUS(good.status), 0) << good.out;
+    EXPECT_EQ(std::count(good.out.begin(), good.out.end(), '\n'), 7) << good.out;
+    std::vector<std::string> names = folderFiles();
+    const auto ofKind = [&](const char* ext) {
+        return *std::find_if(names.begin(), names.end(), [&](const std::string& n) { return n.find(ext) != std::string::npos; });
+    };
+    const std::string cut = ofKind(".jpg"), pdf = ofKind(".pdf"), kept = ofKind(".bmp");
+    const std::string jpeg = slurp(out / cut);
+    put(out / cut, jpeg.substr(0, jpeg.size() / 2));
+    put(out / "BTN1A2B.tmp", "x");
+    put(out / pdf, "%PDF-1.4\n%%EOF\n");
+    const Captured bad = folderCheck();
+    EXPECT_EQ(WEXITSTATUS(bad.status), 1);
+    for (const std::string& failed : {cut, std::string("BTN1A2B.tmp"), pdf})
+        EXPECT_NE(bad.out.find(failed + ": FAIL"), std::string::npos) << failed << "\n" << bad.out;
+    EXPECT_NE(bad.out.find(kept + ": ok"), std::string::npos) << bad.out;
 }
 
 // A folder that is missing, or a file, is no folder; one given with its backslash is used

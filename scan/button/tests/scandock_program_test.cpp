@@ -242,6 +242,13 @@ TEST_F(RoadEvents, ButtonsOneToFiveWriteTheirFilesFromTheFeeder) {
                 EXPECT_EQ(calls[0].parameters, std::u16string(others.begin(), others.end()));
             }
         }
+        // The folder as a person proves it: one verdict a file, each ok.
+        const Captured verdicts = capture("/usr/bin/python3 " + std::string(SCANDOCK_FILE_CHECK) + " " +
+                                          (plat::hostRoot() / "drive_c" / "Scans").string());
+        EXPECT_EQ(WEXITSTATUS(verdicts.status), 0) << verdicts.out;
+        size_t lines = 0;
+        for (size_t at = 0; (at = verdicts.out.find(": ok\n", at)) != std::string::npos; ++at) ++lines;
+        EXPECT_EQ(lines, seen.size()) << verdicts.out;
     }
 }
 

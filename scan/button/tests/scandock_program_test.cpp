@@ -252,5 +252,50 @@ TEST_F(RoadEvents, ButtonsOneToFiveWriteTheirFilesFromTheFeeder) {
     }
 }
 
+// A jam on the second sheet: the source tells the user, the event ends with the first page
+// complete (a document of one page for the document kinds), nothing under a temporary name.
+TEST_F(RoadEvents, AJamOnTheSecondSheetLeavesTheFirstPageComplete) {
+    setting("Color mode", 0);
+    setting("Resolution", 150);
+    setting("Paper size", 0);
+    folderSetting("C:\\Scans");
+    std::vector<fs::path> seen, bmp;
+    for (int button : {2, 1, 3, 4, 5}) {
+        SCOPED_TRACE("button " + std::to_string(button));
+        device.stop();
+        device.start({"--feeder", "chart:A4x3", "--fault", "jam@2"});
+        plat::ui::ScriptedMessageBoxes boxes({}, IDOK);
+        EXPECT_EQ(event(eventText(scandock::ScanButtonEventGuid(button))), 2);
+        const auto boxesShown = plat::ui::messageBoxCalls();
+        EXPECT_FALSE(boxesShown.empty()) << "the source tells of the jam";
+        for (const auto& box : boxesShown)
+            EXPECT_NE(box.caption, u"Halcrest") << std::string(box.text.begin(), box.text.end());
+        const auto files = newFiles(seen);
+        ASSERT_EQ(files.size(), 1u);
+        if (button == 2) bmp = files;
+        const Captured c = capture("/usr/bin/python3 " + std::string(SCANDOCK_FILE_CHECK) + " 150 " + files[0].string() +
+                                   " " + bmp[0].string());
+        EXPECT_EQ(c.out, "ok\n") << files[0];
+    }
+}
+
+// A source that asks to be closed instead of giving its pages ends the event: the program
+// quits with 2 and does not wait.
+TEST_F(EventDialog, TheSourcesCloseRequestEndsTheProgram) {
+    installModuleCopy("scandock_test_source.so", twainFolder() / "Scandock Test" / "scandock.ds");
+    put(locale("scandock.enu"), iniOf({{IDS_TWAIN_PRODUCT, "Scandock Test Source"}}));
+    ASSERT_TRUE(LocaleStrings::Init(program));
+    folderSetting("C:\\Scans");
+    setenv("M714E_SCANDOCK_SOURCE", "close", 1);
+    plat::ui::ScriptedMessageBoxes boxes({}, IDOK);
+    EXPECT_EQ(event(eventText(scandock::ScanButtonEventGuid(3))), 2);
+    unsetenv("M714E_SCANDOCK_SOURCE");
+    EXPECT_EQ(plat::ui::messageBoxCalls().size(), 0u);
+    EXPECT_EQ(fs::directory_iterator(plat::hostRoot() / "drive_c" / "Scans"), fs::directory_iterator());
+    // The same source giving its pages: a TIFF document of its two pages.
+    EXPECT_EQ(event(eventText(scandock::ScanButtonEventGuid(3))), 2);
+    EXPECT_EQ(std::distance(fs::directory_iterator(plat::hostRoot() / "drive_c" / "Scans"), fs::directory_iterator()), 1);
+}
+
 }  // namespace
 }  // namespace m714e::test

@@ -280,7 +280,7 @@ TEST_F(RoadEvents, AJamOnTheSecondSheetLeavesTheFirstPageComplete) {
 }
 
 // A source that asks to be closed instead of giving its pages ends the event: the program
-// quits with 2 and does not wait.
+// quits with 2 and does not wait; Esc and the close command end nothing.
 TEST_F(EventDialog, TheSourcesCloseRequestEndsTheProgram) {
     installModuleCopy("scandock_test_source.so", twainFolder() / "Scandock Test" / "scandock.ds");
     put(locale("scandock.enu"), iniOf({{IDS_TWAIN_PRODUCT, "Scandock Test Source"}}));
@@ -292,9 +292,18 @@ TEST_F(EventDialog, TheSourcesCloseRequestEndsTheProgram) {
     unsetenv("M714E_SCANDOCK_SOURCE");
     EXPECT_EQ(plat::ui::messageBoxCalls().size(), 0u);
     EXPECT_EQ(fs::directory_iterator(plat::hostRoot() / "drive_c" / "Scans"), fs::directory_iterator());
-    // The same source giving its pages: a TIFF document of its two pages.
+    // Esc and the close command before the pages change nothing: a TIFF document of both.
+    setenv("M714E_SCANDOCK_SOURCE", "escape", 1);
     EXPECT_EQ(event(eventText(scandock::ScanButtonEventGuid(3))), 2);
-    EXPECT_EQ(std::distance(fs::directory_iterator(plat::hostRoot() / "drive_c" / "Scans"), fs::directory_iterator()), 1);
+    unsetenv("M714E_SCANDOCK_SOURCE");
+    EXPECT_EQ(plat::ui::messageBoxCalls().size(), 0u);
+    std::vector<fs::path> files;
+    for (const auto& e : fs::directory_iterator(plat::hostRoot() / "drive_c" / "Scans")) files.push_back(e.path());
+    ASSERT_EQ(files.size(), 1u);
+    const Captured tiff = capture("tiffinfo " + files[0].string() + " 2>&1");
+    size_t pages = 0;
+    for (size_t at = 0; (at = tiff.out.find("TIFF Directory", at)) != std::string::npos; ++at) ++pages;
+    EXPECT_EQ(pages, 2u) << tiff.out;
 }
 
 }  // namespace

@@ -1,12 +1,14 @@
 // A test-only source for scandock's session, "Scandock Test Source": two 24-bit pages from a
 // loaded feeder, and, as M714E_SCANDOCK_SOURCE asks, a transfer count it answers with
 // TWRC_CHECKSTATUS and then chooses as -1 with an empty feeder ("checkstatus"), a pixel type it refuses ("refuse"),
-// image information it never gives ("noinfo"), or a close request instead of its pages
-// ("close"). Every capability set is reported on the debugger output as
+// image information it never gives ("noinfo"), a close request instead of its pages
+// ("close"), or Esc and the close command posted to the application's window before its pages
+// ("escape"). Every capability set is reported on the debugger output as
 // "ScandockTestSource SET cap type item" in hexadecimal.
 #include <twain.h>
 #include <windows.h>
 #include <wingdi.h>
+#include <winuser.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -116,6 +118,12 @@ extern "C" __declspec(dllexport) TW_UINT16 WINAPI DS_Entry(pTW_IDENTITY pOrigin,
     if (DAT == DAT_USERINTERFACE) {
         if (MSG == MSG_ENABLEDS) {
             pending = 2;
+            // A user's Esc and close command reach the application's window before the pages.
+            if (mode() == "escape") {
+                const HWND parent = static_cast<HWND>(static_cast<pTW_USERINTERFACE>(pData)->hParent);
+                PostMessageW(parent, WM_COMMAND, IDCANCEL, 0);
+                PostMessageW(parent, WM_CLOSE, 0, 0);
+            }
             return notify(mode() == "close" ? MSG_CLOSEDSREQ : MSG_XFERREADY);
         }
         return TWRC_SUCCESS;

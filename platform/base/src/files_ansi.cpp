@@ -44,6 +44,11 @@ extern "C" BOOL WINAPI CopyFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName
     return CopyFileW(ptr(from), ptr(to), bFailIfExists);
 }
 
+extern "C" BOOL WINAPI MoveFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName) {
+    auto from = wideArg(lpExistingFileName), to = wideArg(lpNewFileName);
+    return MoveFileW(ptr(from), ptr(to));
+}
+
 extern "C" BOOL WINAPI CreateDirectoryA(LPCSTR lpPathName, LPSECURITY_ATTRIBUTES lpSecurityAttributes) {
     return CreateDirectoryW(ptr(wideArg(lpPathName)), lpSecurityAttributes);
 }

@@ -158,3 +158,71 @@ extern "C" int __cdecl _access(const char* path, int mode) {
     }
     return 0;
 }
+
+extern "C" FILE* __cdecl _fsopen(const char* filename, const char* mode, int shflag) {
+    DWORD share = 0;
+    switch (shflag) {
+    case 0x10: share = 0; break;
+    case 0x20: share = FILE_SHARE_READ; break;
+    case 0x30: share = FILE_SHARE_WRITE; break;
+    case 0x40: share = FILE_SHARE_READ | FILE_SHARE_WRITE; break;
+    default: errno = EINVAL; return nullptr;
+    }
+    const std::string m = mode ? hostMode(plat::fromUtf8(mode)) : std::string();
+    if (!filename || !*filename || m.empty()) {
+        errno = EINVAL;
+        return nullptr;
+    }
+    const auto wide = plat::paths::wideArg(filename);
+    if (!wide) {
+        errno = EINVAL;
+        return nullptr;
+    }
+    std::u16string full = plat::paths::fullWindowsPath(*wide);
+    if (full.empty() || plat::paths::hasInvalidNameChars(full)) {
+        errno = full.empty() ? ENOENT : EINVAL;
+        return nullptr;
+    }
+    auto host = plat::hostPath(full);
+    if (host.empty()) {
+        errno = ENOENT;
+        return nullptr;
+    }
+    const bool plus = m.find('+') != std::string::npos, exclusive = m.find('x') != std::string::npos;
+    const bool writes = m[0] != 'r' || plus;
+    struct stat st;
+    if (::stat(host.c_str(), &st) == 0 && (S_ISDIR(st.st_mode) || (writes && plat::files::isReadOnly(st.st_mode)))) {
+        errno = EACCES;
+        return nullptr;
+    }
+    // Readable always, so that the open's share markers can be taken; the file is cut only once
+    // the open is known not to conflict with another.
+    int flags = (writes ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NOCTTY;
+    if (m[0] != 'r') flags |= O_CREAT;
+    if (exclusive) flags |= O_EXCL | O_NOFOLLOW;
+    if (m[0] == 'a') flags |= O_APPEND;
+    const int fd = ::open(host.c_str(), flags, 0600);
+    if (fd < 0) return nullptr;
+    const DWORD access = (m[0] == 'r' || plus ? FILE_READ_DATA : 0) | (writes ? FILE_WRITE_DATA : 0);
+    if (!plat::files::acquireShare(fd, access, share)) {
+        ::close(fd);
+        errno = EACCES;
+        return nullptr;
+    }
+    if (m[0] == 'w' && ::ftruncate(fd, 0) != 0) {
+        const int err = errno;
+        ::close(fd);
+        errno = err;
+        return nullptr;
+    }
+    std::string plain;
+    for (char c : m)
+        if (c != 'x' && c != 'e') plain += c;
+    FILE* f = ::fdopen(fd, plain.c_str());
+    if (!f) {
+        const int err = errno;
+        ::close(fd);
+        errno = err;
+    }
+    return f;
+}

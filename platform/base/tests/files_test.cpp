@@ -20,6 +20,7 @@
 
 #include "win/plat.h"
 #include "windows.h"
+#include "share.h"
 #include "test_child.h"
 #include "test_files.h"
 
@@ -786,6 +787,61 @@ TEST_F(FilesTest, RuntimeWideNameCalls) {
     EXPECT_EQ(_wremove(u"C:\\Work\\RENAMED.txt"), 0);
     EXPECT_EQ(_wremove(u"C:\\Work\\renamed.txt"), -1);
     EXPECT_EQ(errno, ENOENT);
+}
+
+// _fsopen's sharing flags meet CreateFile's share modes both ways: a stream that denies
+// reading and writing keeps every other open out while it lives, and a "w" open that conflicts
+// fails without cutting the file.
+TEST_F(FilesTest, RuntimeSharedOpensHonourShareModes) {
+    put(dir / "held.txt", "old");
+    FILE* held = _fsopen("C:\\Work\\held.txt", "r+b", _SH_DENYRW);
+    ASSERT_NE(held, nullptr);
+    const struct {
+        const char* mode;
+        int shflag;
+    } kRefused[] = {{"rb", _SH_DENYNO}, {"wb", _SH_DENYNO}, {"ab", _SH_DENYWR}, {"r", _SH_DENYRW}};
+    for (const auto& c : kRefused) {
+        errno = 0;
+        EXPECT_EQ(_fsopen("C:\\Work\\held.txt", c.mode, c.shflag), nullptr) << c.mode;
+        EXPECT_EQ(errno, EACCES) << c.mode;
+    }
+    EXPECT_EQ(CreateFileA("C:\\Work\\held.txt", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                          OPEN_EXISTING, 0, nullptr),
+              INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_SHARING_VIOLATION);
+    EXPECT_EQ(slurp(dir / "held.txt"), "old");
+    std::fclose(held);
+
+    // Readers that let each other read; a writer that denies writing keeps a writer out.
+    FILE* a = _fsopen("C:\\Work\\held.txt", "rb", _SH_DENYWR);
+    FILE* b = _fsopen("C:\\Work\\held.txt", "rb", _SH_DENYWR);
+    EXPECT_NE(a, nullptr);
+    EXPECT_NE(b, nullptr);
+    EXPECT_EQ(_fsopen("C:\\Work\\held.txt", "ab", _SH_DENYNO), nullptr);
+    if (a) std::fclose(a);
+    if (b) std::fclose(b);
+
+    FILE* w = _fsopen("C:\\Work\\new.bin", "wb", _SH_DENYRW);
+    ASSERT_NE(w, nullptr);
+    std::fputs("new", w);
+    std::fclose(w);
+    EXPECT_EQ(slurp(dir / "new.bin"), "new");
+    EXPECT_EQ(std::filesystem::status(dir / "new.bin").permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    w = _fsopen("C:\\Work\\held.txt", "wb", _SH_DENYRW);
+    ASSERT_NE(w, nullptr);
+    std::fclose(w);
+    EXPECT_EQ(slurp(dir / "held.txt"), "");
+    EXPECT_EQ(_fsopen("C:\\Work\\held.txt", "wb", 0x99), nullptr);
+    EXPECT_EQ(errno, EINVAL);
+    EXPECT_EQ(_fsopen("C:\\Work", "rb", _SH_DENYNO), nullptr);
+    EXPECT_EQ(errno, EACCES);
+
+    // MoveFileA never replaces a file already there.
+    EXPECT_FALSE(MoveFileA("C:\\Work\\new.bin", "C:\\Work\\held.txt"));
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_ALREADY_EXISTS);
+    EXPECT_TRUE(MoveFileA("C:\\Work\\new.bin", "C:\\Work\\moved.bin"));
+    EXPECT_EQ(slurp(dir / "moved.bin"), "new");
 }
 
 TEST_F(FilesTest, RuntimeAccessAsWindowsDecidesIt) {

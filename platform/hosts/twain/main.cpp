@@ -33,6 +33,9 @@
 
 #include <wingdi.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -56,8 +59,18 @@ constexpr const char kUsage[] =
     "       m714e-twain caps [source]\n"
     "       m714e-twain states [source]\n"
     "       m714e-twain scan --native|--memory|--file [--glass|--feeder] [--pixel bw|gray|rgb] [--dpi N]"
-    " [--count N] [--progress PNG] [--answer A,B...] [--ui [--ui-png DIR]] OUT\n"
-    "       m714e-twain --help\n";
+    " [--count N] [--progress PNG] [--answer A,B...] [--ui [--ui-png DIR]] OUT
+"
+    "       m714e-twain menu-settings NAME=VALUE...
+"
+    "       m714e-twain --help
+"
+    "menu-settings writes the scan button's choices as a user's settings would: \"Scan type\",
+"
+    "\"Color mode\", \"Resolution\", \"Paper size\" and \"Open application\" take a 32-bit number,
+"
+    "\"Output folder\" a folder of at most 259 characters; nothing is written unless every one is.
+";
 
 struct Name {
     unsigned code;
@@ -684,11 +697,81 @@ int scan(Application& app, const ScanOptions& o) {
     return 0;
 }
 
+// The scan button's settings key under the current user, as the settings dialog keeps it.
+constexpr const char kMenuSettingsKey[] = "Software\\Corvane\\M714e\\TwainDriver\\MenuSettings";
+constexpr const char* kMenuNumbers[] = {"Scan type", "Color mode", "Resolution", "Paper size", "Open application"};
+constexpr const char kMenuFolder[] = "Output folder";
+
+struct MenuValue {
+    std::string name;
+    bool text = false;
+    std::string folder;
+    DWORD number = 0;
+};
+
+// NAME=VALUE into a value of its type; false with why, nothing taken.
+bool parseMenuValue(const std::string& arg, MenuValue& value, std::string& why) {
+    const size_t eq = arg.find('=');
+    if (eq == std::string::npos) return why = "\"" + arg + "\" is no NAME=VALUE", false;
+    value.name = arg.substr(0, eq);
+    const std::string v = arg.substr(eq + 1);
+    if (value.name == kMenuFolder) {
+        if (v.empty() || v.size() > MAX_PATH - 1) return why = "the output folder must have 1 to 259 characters", false;
+        value.text = true;
+        value.folder = v;
+        return true;
+    }
+    if (std::find_if(std::begin(kMenuNumbers), std::end(kMenuNumbers),
+                     [&](const char* n) { return value.name == n; }) == std::end(kMenuNumbers))
+        return why = "\"" + value.name + "\" is no menu setting", false;
+    char* end = nullptr;
+    errno = 0;
+    const long long n = std::strtoll(v.c_str(), &end, 10);
+    if (v.empty() || *end || errno || n < INT32_MIN || n > UINT32_MAX)
+        return why = "\"" + v + "\" is no 32-bit number for \"" + value.name + "\"", false;
+    value.number = DWORD(n);
+    return true;
+}
+
+int menuSettings(int argc, char** argv) {
+    std::vector<MenuValue> values;
+    for (int i = 2; i < argc; ++i) {
+        MenuValue value;
+        std::string why;
+        if (!parseMenuValue(argv[i], value, why)) {
+            std::fprintf(stderr, "m714e-twain: %s; nothing was written\n", why.c_str());
+            return 2;
+        }
+        values.push_back(value);
+    }
+    HKEY key = nullptr;
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, kMenuSettingsKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) !=
+        ERROR_SUCCESS)
+        return failed("the menu settings key could not be opened");
+    int result = 0;
+    for (const MenuValue& v : values) {
+        const LSTATUS rc = v.text ? RegSetValueExA(key, v.name.c_str(), 0, REG_SZ,
+                                                   reinterpret_cast<const BYTE*>(v.folder.c_str()), DWORD(v.folder.size() + 1))
+                                  : RegSetValueExA(key, v.name.c_str(), 0, REG_DWORD,
+                                                   reinterpret_cast<const BYTE*>(&v.number), sizeof v.number);
+        if (rc != ERROR_SUCCESS) {
+            std::fprintf(stderr, "m714e-twain: \"%s\" could not be written (error %ld)\n", v.name.c_str(), long(rc));
+            result = 1;
+            continue;
+        }
+        if (v.text) std::printf("%s = \"%s\"\n", v.name.c_str(), v.folder.c_str());
+        else std::printf("%s = %lu\n", v.name.c_str(), static_cast<unsigned long>(v.number));
+    }
+    RegCloseKey(key);
+    return result;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const std::string command = argc > 1 ? argv[1] : "";
     if (command == "--help" || command == "-h") return usage(true);
+    if (command == "menu-settings" && argc > 2) return menuSettings(argc, argv);
     ScanOptions scanOptions;
     const bool known = (command == "list" && argc == 2) || ((command == "caps" || command == "states") && argc <= 3) ||
                        (command == "scan" && parseScan(argc, argv, scanOptions));

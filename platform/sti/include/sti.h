@@ -89,3 +89,6 @@ typedef IStiDevice* PSTIDEVICE;
 
 // {6CFA5A80-2DC8-11D0-90EA-00AA0060F86C}
 DEFINE_GUID(IID_IStiDevice, 0x6CFA5A80, 0x2DC8, 0x11D0, 0x90, 0xEA, 0x00, 0xAA, 0x00, 0x60, 0xF8, 0x6C);
+
+// The application side: StiCreateInstanceW and the launch applications.
+#include "sti_launch.h"

@@ -8,6 +8,7 @@
 #include <winuser.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -266,13 +267,28 @@ TW_UINT16 entry(pTW_IDENTITY origin, pTW_IDENTITY destination, TW_UINT32 dg, TW_
     return source->second.entry(&app.identity, dg, dat, msg, data);
 }
 
+// The manager's trace: one debugger line a call, "TWAIN_32 DG DAT MSG -> RC" in hexadecimal,
+// with "DS" before DG for a call that names a destination and the capability after MSG for
+// DAT_CAPABILITY, for whoever watches the debugger output.
+void trace(bool toSource, TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data, TW_UINT16 rc) {
+    char line[96];
+    const int n = std::snprintf(line, sizeof line, "TWAIN_32 %s%04X %04X %04X", toSource ? "DS " : "", unsigned(dg),
+                                unsigned(dat), unsigned(msg));
+    char cap[16] = "";
+    if (dat == DAT_CAPABILITY && data) std::snprintf(cap, sizeof cap, " %04X", unsigned(static_cast<pTW_CAPABILITY>(data)->Cap));
+    std::snprintf(line + n, sizeof line - size_t(n), "%s -> %u\n", cap, unsigned(rc));
+    OutputDebugStringA(line);
+}
+
 }  // namespace
 
 extern "C" __declspec(dllexport) TW_UINT16 WINAPI DSM_Entry(pTW_IDENTITY pOrigin, pTW_IDENTITY pDest, TW_UINT32 DG,
                                                             TW_UINT16 DAT, TW_UINT16 MSG, TW_MEMREF pData) {
+    TW_UINT16 rc = TWRC_FAILURE;
     try {
-        return entry(pOrigin, pDest, DG, DAT, MSG, pData);
+        rc = entry(pOrigin, pDest, DG, DAT, MSG, pData);
     } catch (...) {
-        return TWRC_FAILURE;
     }
+    trace(pDest != nullptr, DG, DAT, MSG, pData, rc);
+    return rc;
 }

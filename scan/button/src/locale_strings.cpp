@@ -263,7 +263,10 @@ int LoadLocalString(HINSTANCE instance, UINT id, char* buffer, int size) {
     if (s.iniPath[0]) {
         char key[16] = {};
         std::snprintf(key, sizeof key, "%u", id);
-        const int length = int(GetPrivateProfileStringA(kSection, key, "", buffer, DWORD(size), s.iniPath));
+        const DWORD got = GetPrivateProfileStringA(kSection, key, "", buffer, DWORD(size), s.iniPath);
+        // A text ends at its first NUL byte, as every caller reads it.
+        const int length = int(strnlen(buffer, got));
+        buffer[length] = 0;
         if (length > 0) return ResolveEscapes(buffer, length);
     }
     return LoadStringA(instance, id, buffer, size);

@@ -19,3 +19,11 @@
 #define IDS_OPEN_APPLICATION 5006
 #define IDS_TWAIN_PRODUCT 6000
 #define IDS_TWAIN_MAKER 6001
+
+// The event monitor dialog, its fields and the program's icon.
+#define IDI_SCANDOCK 128
+#define IDD_EVENT_MONITOR 129
+#define IDC_STI_DEVICE 1000
+#define IDC_STI_EVENT 1001
+#define IDC_TWAIN_DS 1002
+#define IDC_IMAGE_FOLDER 1003

@@ -31,6 +31,25 @@ inline fs::path hostOf(const std::string& windowsPath) {
     return plat::hostPath(std::u16string(windowsPath.begin(), windowsPath.end()));
 }
 
+// A class key's default text, as a program's setup registers what opens a kind of file.
+inline void setDefault(const std::string& key, const std::string& text) {
+    HKEY h = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CLASSES_ROOT, key.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &h, nullptr),
+              ERROR_SUCCESS);
+    EXPECT_EQ(RegSetValueExA(h, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()), DWORD(text.size() + 1)),
+              ERROR_SUCCESS);
+    RegCloseKey(h);
+}
+
+// What opens each kind of scan file, as a viewer's setup registers it.
+inline void registerViewers() {
+    for (const char* ext : {".jpg", ".bmp", ".tif", ".pdf", ".pfl"}) {
+        const std::string cls = std::string(ext + 1) + "file";
+        setDefault(ext, cls);
+        setDefault(cls + "\\shell\\open\\command", "C:\\Viewer\\viewer.exe \"%1\"");
+    }
+}
+
 // Each case's program, with an empty LOCALE folder.
 class LanguageFiles : public ::testing::Test {
 protected:

@@ -249,6 +249,7 @@ WINBASEAPI BOOL WINAPI DeleteFileA(LPCSTR lpFileName);
 // MOVEFILE_REPLACE_EXISTING; otherwise ERROR_ALREADY_EXISTS.
 WINBASEAPI BOOL WINAPI MoveFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName);
 WINBASEAPI BOOL WINAPI MoveFileExW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, DWORD dwFlags);
+WINBASEAPI BOOL WINAPI MoveFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName);
 // The copy keeps the source's attributes and last-write time and appears whole under the new
 // name or not at all. ERROR_FILE_EXISTS when bFailIfExists and the target exists.
 WINBASEAPI BOOL WINAPI CopyFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, BOOL bFailIfExists);
@@ -283,6 +284,10 @@ WINBASEAPI FILE* __cdecl _wfopen(const WCHAR* filename, const WCHAR* mode);
 WINBASEAPI int __cdecl _wfopen_s(FILE** pFile, const WCHAR* filename, const WCHAR* mode);
 WINBASEAPI int __cdecl _wremove(const WCHAR* path);
 WINBASEAPI int __cdecl _wrename(const WCHAR* oldname, const WCHAR* newname);
+// An ANSI-named stream whose open takes part in the share modes as CreateFile's do: with
+// _SH_DENYRW (share.h) no other open of the file, in any process, may read or write it while the
+// stream lives, and the open fails (EACCES) while another open holds what it denies.
+WINBASEAPI FILE* __cdecl _fsopen(const char* filename, const char* mode, int shflag);
 // Whether the file or folder exists (mode 0), may be read (4), written (2) or both (6), as the
 // Windows runtime decides it: everything that exists is readable, and only a read-only file
 // refuses writing. -1 with errno ENOENT, EACCES or EINVAL (another mode) otherwise.

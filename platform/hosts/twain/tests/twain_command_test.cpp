@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <windows.h>
+
 #include "plat_ui.h"
 #include "sim_device.h"
 #include "win/plat.h"
@@ -112,6 +114,40 @@ TEST(TwainCommand, UsageOnRequestAndForACommandLineItDoesNotKnow) {
         EXPECT_NE(wrong.err.find("usage:"), std::string::npos) << args;
         EXPECT_TRUE(wrong.out.empty()) << args;
     }
+}
+
+// The scan button's settings as a user's choice leaves them: numbers as REG_DWORD, the folder
+// as REG_SZ; a command line with one value it cannot take writes none.
+TEST(TwainCommand, MenuSettingsAreWrittenWholeOrNotAtAll) {
+    const Outcome set = run("menu-settings 'Color mode=2' 'Resolution=600' 'Scan type=-1' 'Output folder=C:\\Scans\\Button'");
+    ASSERT_EQ(set.status, 0) << set.err;
+    EXPECT_EQ(lines(set.out), (std::vector<std::string>{"Color mode = 2", "Resolution = 600", "Scan type = 4294967295",
+                                                          "Output folder = \"C:\\Scans\\Button\""}));
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Corvane\\M714e\\TwainDriver\\MenuSettings", 0, KEY_READ, &key),
+              ERROR_SUCCESS);
+    const auto number = [&](const char* name) {
+        DWORD type = 0, value = 0, size = sizeof value;
+        EXPECT_EQ(RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size), ERROR_SUCCESS);
+        EXPECT_EQ(type, DWORD(REG_DWORD));
+        return value;
+    };
+    EXPECT_EQ(number("Color mode"), 2u);
+    EXPECT_EQ(number("Resolution"), 600u);
+    EXPECT_EQ(number("Scan type"), 0xFFFFFFFFu);
+    char folder[MAX_PATH] = {};
+    DWORD type = 0, size = sizeof folder;
+    EXPECT_EQ(RegQueryValueExA(key, "Output folder", nullptr, &type, reinterpret_cast<BYTE*>(folder), &size), ERROR_SUCCESS);
+    EXPECT_EQ(type, DWORD(REG_SZ));
+    EXPECT_STREQ(folder, "C:\\Scans\\Button");
+    for (const char* args : {"'Color mode=1' 'Colour mode=1'", "'Color mode=1' Resolution=", "'Color mode=1' 'Paper size=x'",
+                             "'Color mode=1' 'Output folder='", "'Color mode=1' Resolution", "'Color mode=1' 'Resolution=99999999999'"}) {
+        const Outcome wrong = run(std::string("menu-settings ") + args);
+        EXPECT_EQ(wrong.status, 2) << args;
+        EXPECT_NE(wrong.err.find("nothing was written"), std::string::npos) << args;
+        EXPECT_EQ(number("Color mode"), 2u) << args;
+    }
+    RegCloseKey(key);
 }
 
 // The three default feeder sheets through each transfer at 150 dpi: three BMP files each, read

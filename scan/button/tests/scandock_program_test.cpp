@@ -1,0 +1,310 @@
+// scandock as a program: its entry as runs of the built program placed at C:\Scan\scandock.exe
+// (registration, the switches, the single instance), and its event dialog in this process
+// with the message boxes scripted: the messages that end an event before the scanner, and the
+// events of buttons 1 to 5 through the real source from the simulated M714e's feeder.
+#include <twain.h>
+#include <windows.h>
+#include <winuser.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "plat_shell.h"
+#include "plat_ui.h"
+#include "scan_events.h"
+#include "scandock_dialog.h"
+#include "scandock_fixture.h"
+#include "scandock_strings.h"
+#include "test_cabinet.h"
+#include "test_command.h"
+#include "test_python.h"
+#include "twain_fixture.h"
+
+namespace m714e::test {
+namespace {
+
+constexpr char kRegistered[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\StillImage\\Registered Applications";
+
+std::string eventText(const GUID& g) {
+    WCHAR wide[40] = {};
+    StringFromGUID2(g, wide, 40);
+    return std::string(wide, wide + 38);
+}
+
+// The command line the still-image service registered for the display name; empty for none.
+std::string registeredCommand(const char* name = "Halcrest") {
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kRegistered, 0, KEY_READ, &key) != ERROR_SUCCESS) return {};
+    char text[MAX_PATH * 2] = {};
+    DWORD type = 0, size = sizeof text;
+    const bool found = RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(text), &size) == ERROR_SUCCESS;
+    RegCloseKey(key);
+    return found && type == REG_SZ ? text : "";
+}
+
+// The built program at C:\Scan\scandock.exe, its LOCALE folder beside it.
+class ProgramRuns : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder = plat::hostRoot() / "drive_c" / "Scan";
+        fs::create_directories(folder / "LOCALE");
+        fs::copy_file(binDir() / "scandock", folder / "scandock.exe");
+    }
+    Outcome run(const std::string& args) {
+        return runCommand("LD_LIBRARY_PATH=" + binDir().string() + " " + (folder / "scandock.exe").string() + " " + args);
+    }
+    // Whether a file extracted from a language cabinet is still in the temporary folder.
+    static bool extractedLeft() {
+        std::error_code ec;
+        for (const auto& e : fs::recursive_directory_iterator(plat::hostRoot(), ec))
+            if (e.path().filename().string().rfind("BTN", 0) == 0) return true;
+        return false;
+    }
+    fs::path folder;
+};
+
+// No argument, or one (a complete switch too), registers the display name with the program's
+// own path; a switch left empty ends at once; either way 0.
+TEST_F(ProgramRuns, FewerThanTwoArgumentsRegisterTheProgram) {
+    const std::string event = "/StiEvent:" + eventText(scandock::ScanButtonEventGuid(1));
+    for (const std::string& args : {std::string(), event, std::string("anything")}) {
+        SCOPED_TRACE(args);
+        HKEY key = nullptr;
+        if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kRegistered, 0, KEY_SET_VALUE, &key) == ERROR_SUCCESS) {
+            RegDeleteValueA(key, "Halcrest");
+            RegCloseKey(key);
+        }
+        const Outcome r = run(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(registeredCommand(), "C:\\Scan\\scandock.exe");
+    }
+    for (const std::string& args : {"/StiDevice: " + event, std::string("/StiDevice:dev /StiEvent:"),
+                                     std::string("/StiDevice:dev other")}) {
+        SCOPED_TRACE(args);
+        const Outcome r = run(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+    }
+}
+
+// While another scandock runs a second one ends with 255 touching nothing: not even the
+// registration it would make; its language file is gone too.
+TEST_F(ProgramRuns, ASecondProcessEndsAtOnceWith255) {
+    HANDLE held = CreateMutexA(nullptr, FALSE, scandock::kSingleInstanceName);
+    ASSERT_NE(held, nullptr);
+    put(folder / "LOCALE" / "scandock.enu", "[Resource]\r\n1000=Other Name\r\n");
+    for (const std::string& args : {std::string(), "/StiDevice:dev /StiEvent:" + eventText(scandock::ScanButtonEventGuid(2))}) {
+        const Outcome r = run(args);
+        EXPECT_EQ(r.status, 255) << args;
+        EXPECT_EQ(registeredCommand(), "");
+        EXPECT_EQ(registeredCommand("Other Name"), "");
+        EXPECT_FALSE(extractedLeft());
+    }
+    CloseHandle(held);
+    const Outcome r = run("");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(registeredCommand("Other Name"), "C:\\Scan\\scandock.exe") << "the language file names it";
+    EXPECT_FALSE(extractedLeft());
+}
+
+// The event dialog in this process, the program's resources from the texts module; the menu
+// settings seeded as a user's choice.
+class EventDialog : public LanguageFiles {
+protected:
+    void SetUp() override {
+        LanguageFiles::SetUp();
+        fs::create_directories(plat::hostRoot() / "drive_c" / "Scans");
+        plat::shell::clearExecuteCalls();
+    }
+    void setting(const char* name, DWORD value) {
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Corvane\\M714e\\TwainDriver\\MenuSettings", 0, nullptr,
+                                  0, KEY_WRITE, nullptr, &key, nullptr),
+                  ERROR_SUCCESS);
+        RegSetValueExA(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+        RegCloseKey(key);
+    }
+    void folderSetting(const char* folder) {
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Corvane\\M714e\\TwainDriver\\MenuSettings", 0, nullptr,
+                                  0, KEY_WRITE, nullptr, &key, nullptr),
+                  ERROR_SUCCESS);
+        RegSetValueExA(key, "Output folder", 0, REG_SZ, reinterpret_cast<const BYTE*>(folder), DWORD(strlen(folder) + 1));
+        RegCloseKey(key);
+    }
+    int event(const std::string& text, const std::string& device = "{6BDD1FC6-810F-11D0-BEC7-08002BE2092F}\\0000") {
+        const std::string d = "/StiDevice:" + device, e = "/StiEvent:" + text;
+        const char* argv[] = {"C:\\Scan\\scandock.exe", d.c_str(), e.c_str()};
+        return scandock::ScanDockMain(program, 3, argv);
+    }
+};
+
+// Each event that ends before the scanner shows its message, captioned with the display name
+// and the stop icon, and the program ends with 2.
+TEST_F(EventDialog, EventsEndingBeforeTheScannerShowTheirMessage) {
+    const struct {
+        std::string event;
+        int mode;
+        const char* folder;
+        const char16_t* text;
+    } kCases[] = {
+        {eventText(scandock::ScanButtonEventGuid(6)), 0, "C:\\Scans", u"The request is not supported."},
+        {eventText(scandock::ScanButtonEventGuid(21)), 0, "C:\\Scans", u"The request is not supported."},
+        {"{not-a-guid}", 0, "C:\\Scans", u"The request is not supported."},
+        {eventText(scandock::ScanButtonEventGuid(1)), 2, "C:\\Scans", u"JPEG does not support the specified Image Type."},
+        {eventText(scandock::ScanButtonEventGuid(1)), 3, "C:\\Scans", u"JPEG does not support the specified Image Type."},
+        {eventText(scandock::ScanButtonEventGuid(3)), 0, "C:\\Missing", u"Specify the Output Destination."},
+        // No source of the scanner's name on this machine.
+        {eventText(scandock::ScanButtonEventGuid(2)), 0, "C:\\Scans", u"No scan driver has been registered."},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(std::string(c.text, c.text + std::char_traits<char16_t>::length(c.text)));
+        setting("Color mode", DWORD(c.mode));
+        folderSetting(c.folder);
+        plat::ui::ScriptedMessageBoxes boxes({IDOK});
+        EXPECT_EQ(event(c.event), 2);
+        const auto calls = plat::ui::messageBoxCalls();
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0].text, c.text);
+        EXPECT_EQ(calls[0].caption, u"Halcrest");
+        EXPECT_EQ(calls[0].type & MB_ICONMASK, UINT(MB_ICONHAND));
+    }
+    EXPECT_EQ(fs::directory_iterator(plat::hostRoot() / "drive_c" / "Scans"), fs::directory_iterator());
+}
+
+// Buttons 1 to 5 through the real source from three chart sheets in the feeder: three JPEG and
+// three BMP files, one TIFF, PDF and Pagefolio document each, proven by the outside readers
+// against the BMP pages of the same sheets; with the open flag the first file is opened with
+// the others quoted.
+class RoadEvents : public EventDialog {
+protected:
+    void SetUp() override {
+        EventDialog::SetUp();
+        ASSERT_TRUE(m714e::hosts::stageScanner()) << GetLastError();
+        keptFilter = LoadLibraryW(plat::windowsPath(scannerFolder() / "imgfilter.so").c_str());
+        ASSERT_NE(keptFilter, nullptr);
+        device.start({"--feeder", "chart:A4x3"});
+        registerViewers();
+    }
+    std::vector<fs::path> newFiles(std::vector<fs::path>& seen) {
+        std::vector<fs::path> fresh;
+        for (const auto& e : fs::directory_iterator(plat::hostRoot() / "drive_c" / "Scans"))
+            if (std::find(seen.begin(), seen.end(), e.path()) == seen.end()) fresh.push_back(e.path());
+        std::sort(fresh.begin(), fresh.end());
+        seen.insert(seen.end(), fresh.begin(), fresh.end());
+        return fresh;
+    }
+    HMODULE keptFilter = nullptr;
+    SimDevice device;
+};
+
+TEST_F(RoadEvents, ButtonsOneToFiveWriteTheirFilesFromTheFeeder) {
+    for (int mode : {0, 2}) {
+        SCOPED_TRACE("colour mode " + std::to_string(mode));
+        fs::remove_all(plat::hostRoot() / "drive_c" / "Scans");
+        fs::create_directories(plat::hostRoot() / "drive_c" / "Scans");
+        setting("Color mode", DWORD(mode));
+        setting("Resolution", 150);
+        setting("Paper size", 0);
+        setting("Open application", 1);
+        folderSetting("C:\\Scans");
+        std::vector<fs::path> seen, bmp;
+        for (int button : {2, 1, 3, 4, 5}) {
+            if (mode == 2 && button == 1) continue;
+            SCOPED_TRACE("button " + std::to_string(button));
+            ASSERT_EQ(deviceCtl("feeder chart:A4x3").substr(0, 2), "ok");
+            plat::ui::ScriptedMessageBoxes boxes({}, IDOK);
+            plat::shell::clearExecuteCalls();
+            EXPECT_EQ(event(eventText(scandock::ScanButtonEventGuid(button))), 2);
+            for (const auto& box : plat::ui::messageBoxCalls())
+                ADD_FAILURE() << "message: " << std::string(box.text.begin(), box.text.end());
+            const auto files = newFiles(seen);
+            const bool single = button <= 2;
+            ASSERT_EQ(files.size(), single ? 3u : 1u);
+            if (button == 2) bmp = files;
+            for (size_t n = 0; n < files.size(); ++n) {
+                std::string command = "/usr/bin/python3 " + std::string(SCANDOCK_FILE_CHECK) + " 150 " + files[n].string();
+                for (size_t p = 0; p < 3; ++p)
+                    if (!single || p == n) command += " " + bmp[p].string() + (mode == 2 ? ":bw" : "");
+                EXPECT_EQ(capture(command + " 2>&1").out, "ok\n") << files[n];
+            }
+            const auto calls = plat::shell::executeCalls();
+            ASSERT_EQ(calls.size(), 1u);
+            EXPECT_EQ(calls[0].verb, u"open");
+            const std::string first = files[0].filename().string();
+            EXPECT_EQ(calls[0].file, u"C:\\Scans\\" + std::u16string(first.begin(), first.end()));
+            if (single) {
+                std::string others;
+                for (size_t n = 1; n < 3; ++n) others += "\"C:\\Scans\\" + files[n].filename().string() + "\" ";
+                EXPECT_EQ(calls[0].parameters, std::u16string(others.begin(), others.end()));
+            }
+        }
+        // The folder as a person proves it: one verdict a file, each ok.
+        const Captured verdicts = capture("/usr/bin/python3 " + std::string(SCANDOCK_FILE_CHECK) + " " +
+                                          (plat::hostRoot() / "drive_c" / "Scans").string());
+        EXPECT_EQ(WEXITSTATUS(verdicts.status), 0) << verdicts.out;
+        size_t lines = 0;
+        for (size_t at = 0; (at = verdicts.out.find(": ok\n", at)) != std::string::npos; ++at) ++lines;
+        EXPECT_EQ(lines, seen.size()) << verdicts.out;
+    }
+}
+
+// A jam on the second sheet: the source tells the user, the event ends with the first page
+// complete (a document of one page for the document kinds), nothing under a temporary name.
+TEST_F(RoadEvents, AJamOnTheSecondSheetLeavesTheFirstPageComplete) {
+    setting("Color mode", 0);
+    setting("Resolution", 150);
+    setting("Paper size", 0);
+    folderSetting("C:\\Scans");
+    std::vector<fs::path> seen, bmp;
+    for (int button : {2, 1, 3, 4, 5}) {
+        SCOPED_TRACE("button " + std::to_string(button));
+        device.stop();
+        device.start({"--feeder", "chart:A4x3", "--fault", "jam@2"});
+        plat::ui::ScriptedMessageBoxes boxes({}, IDOK);
+        EXPECT_EQ(event(eventText(scandock::ScanButtonEventGuid(button))), 2);
+        const auto boxesShown = plat::ui::messageBoxCalls();
+        EXPECT_FALSE(boxesShown.empty()) << "the source tells of the jam";
+        for (const auto& box : boxesShown)
+            EXPECT_NE(box.caption, u"Halcrest") << std::string(box.text.begin(), box.text.end());
+        const auto files = newFiles(seen);
+        ASSERT_EQ(files.size(), 1u);
+        if (button == 2) bmp = files;
+        const Captured c = capture("/usr/bin/python3 " + std::string(SCANDOCK_FILE_CHECK) + " 150 " + files[0].string() +
+                                   " " + bmp[0].string());
+        EXPECT_EQ(c.out, "ok\n") << files[0];
+    }
+}
+
+// A source that asks to be closed instead of giving its pages ends the event: the program
+// quits with 2 and does not wait; Esc and the close command end nothing.
+TEST_F(EventDialog, TheSourcesCloseRequestEndsTheProgram) {
+    installModuleCopy("scandock_test_source.so", twainFolder() / "Scandock Test" / "scandock.ds");
+    put(locale("scandock.enu"), iniOf({{IDS_TWAIN_PRODUCT, "Scandock Test Source"}}));
+    ASSERT_TRUE(LocaleStrings::Init(program));
+    folderSetting("C:\\Scans");
+    setenv("M714E_SCANDOCK_SOURCE", "close", 1);
+    plat::ui::ScriptedMessageBoxes boxes({}, IDOK);
+    EXPECT_EQ(event(eventText(scandock::ScanButtonEventGuid(3))), 2);
+    unsetenv("M714E_SCANDOCK_SOURCE");
+    EXPECT_EQ(plat::ui::messageBoxCalls().size(), 0u);
+    EXPECT_EQ(fs::directory_iterator(plat::hostRoot() / "drive_c" / "Scans"), fs::directory_iterator());
+    // Esc and the close command before the pages change nothing: a TIFF document of both.
+    setenv("M714E_SCANDOCK_SOURCE", "escape", 1);
+    EXPECT_EQ(event(eventText(scandock::ScanButtonEventGuid(3))), 2);
+    unsetenv("M714E_SCANDOCK_SOURCE");
+    EXPECT_EQ(plat::ui::messageBoxCalls().size(), 0u);
+    std::vector<fs::path> files;
+    for (const auto& e : fs::directory_iterator(plat::hostRoot() / "drive_c" / "Scans")) files.push_back(e.path());
+    ASSERT_EQ(files.size(), 1u);
+    const Captured tiff = capture("tiffinfo " + files[0].string() + " 2>&1");
+    size_t pages = 0;
+    for (size_t at = 0; (at = tiff.out.find("TIFF Directory", at)) != std::string::npos; ++at) ++pages;
+    EXPECT_EQ(pages, 2u) << tiff.out;
+}
+
+}  // namespace
+}  // namespace m714e::test

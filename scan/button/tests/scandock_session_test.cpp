@@ -1,0 +1,412 @@
+// scandock's TWAIN session through the source manager's trace: with the scanner's real source
+// and the simulated M714e's feeder of three chart sheets, and with a test-only source for what
+// the real one never does (a chosen transfer count, a refused capability, image information it
+// never gives, a close request). The files of real scans are proven by the outside readers
+// against the pages the source delivered.
+#include <twain.h>
+#include <windows.h>
+#include <wingdi.h>
+#include <winuser.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "scan_output.h"
+#include "scandock_fixture.h"
+#include "test_python.h"
+#include "twain_fixture.h"
+#include "twain_session.h"
+#include "win/plat_debug.h"
+
+namespace m714e::test {
+namespace {
+
+using scandock::ScanOutputFile;
+using scandock::ScanSession;
+
+bool g_transfersDone = false;
+LRESULT CALLBACK sessionWindowProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+    if (m == scandock::kTransfersDoneMessage) {
+        auto* done = reinterpret_cast<const scandock::TransfersDone*>(l);
+        g_transfersDone = done && done->window == h;
+        return 0;
+    }
+    return DefWindowProcW(h, m, w, l);
+}
+
+// A page as the source delivered it, before scandock turned it: top row first, 8-bit
+// samples, red first (a bilevel page 0 and 255 by its palette).
+struct Delivered {
+    int width = 0, height = 0, channels = 0;
+    bool bilevel = false;
+    std::vector<unsigned char> pixels;
+};
+
+Delivered readDelivered(HGLOBAL dib) {
+    Delivered d;
+    const auto* base = static_cast<const unsigned char*>(GlobalLock(dib));
+    BITMAPINFOHEADER info;
+    std::memcpy(&info, base, sizeof info);
+    const int bits = info.biBitCount;
+    const int palette = bits == 1 ? 2 : bits == 8 ? 256 : 0;
+    const auto* colours = reinterpret_cast<const RGBQUAD*>(base + info.biSize);
+    const unsigned char* rows = base + info.biSize + palette * sizeof(RGBQUAD);
+    d.width = info.biWidth;
+    d.height = std::abs(info.biHeight);
+    d.channels = bits == 24 ? 3 : 1;
+    d.bilevel = bits == 1;
+    const size_t stride = ((size_t(d.width) * bits + 7) / 8 + 3) & ~size_t(3);
+    d.pixels.resize(size_t(d.width) * d.height * d.channels);
+    for (int y = 0; y < d.height; ++y) {
+        const unsigned char* row = rows + stride * size_t(info.biHeight > 0 ? d.height - 1 - y : y);
+        for (int x = 0; x < d.width; ++x) {
+            unsigned char* px = &d.pixels[(size_t(y) * d.width + x) * d.channels];
+            if (bits == 1) px[0] = colours[(row[x / 8] >> (7 - x % 8)) & 1].rgbRed;
+            else if (bits == 8) px[0] = row[x];
+            else px[0] = row[x * 3 + 2], px[1] = row[x * 3 + 1], px[2] = row[x * 3];
+        }
+    }
+    GlobalUnlock(dib);
+    return d;
+}
+
+// The event's output with a copy of every page the source delivered.
+class RecordingOutput : public ScanOutputFile {
+public:
+    explicit RecordingOutput(std::unique_ptr<ScanOutputFile> inner) : ScanOutputFile(nullptr), inner(std::move(inner)) {}
+    bool AddPage(HGLOBAL dib, const TW_IMAGEINFO& info) override {
+        pages.push_back(readDelivered(dib));
+        bits.push_back(info.BitsPerPixel);
+        return inner->AddPage(dib, info);
+    }
+    bool Finish(HWND owner) override { return inner->Finish(owner); }
+    std::unique_ptr<ScanOutputFile> inner;
+    std::vector<Delivered> pages;
+    std::vector<int> bits;
+};
+
+// Every line of the source manager's trace and of the test source while it lives.
+class Trace {
+public:
+    Trace() {
+        plat::setDebugSink([this](std::u16string_view text) {
+            std::string line(text.begin(), text.end());
+            while (!line.empty() && line.back() == '\n') line.pop_back();
+            if (line.rfind("TWAIN_32 ", 0) == 0) calls.push_back(line.substr(9));
+            if (line.rfind("ScandockTestSource SET ", 0) == 0) source.push_back(line.substr(23));
+        });
+    }
+    ~Trace() { plat::setDebugSink({}); }
+    // The application's calls by name, without the condition-code queries and the sources'
+    // notifications, each run of MSG_PROCESSEVENT as one.
+    std::vector<std::string> named() const {
+        static const struct {
+            const char* code;
+            const char* name;
+        } kNames[] = {
+            {"0001 0004 0301", "OPENDSM"},      {"0001 0004 0302", "CLOSEDSM"},
+            {"0001 0003 0004", "GETFIRST"},     {"0001 0003 0005", "GETNEXT"},
+            {"0001 0003 0401", "OPENDS"},       {"DS 0001 0003 0402", "CLOSEDS"},
+            {"0001 0003 0402", "CLOSEDS"},      {"DS 0001 0009 0502", "ENABLEDS"},
+            {"DS 0001 0009 0501", "DISABLEDS"}, {"DS 0001 0002 0601", "PROCESSEVENT"},
+            {"DS 0002 0101 0001", "IMAGEINFO"}, {"DS 0002 0104 0001", "IMAGENATIVEXFER"},
+            {"DS 0001 0005 0701", "ENDXFER"},   {"DS 0001 0005 0007", "RESET"},
+            {"DS 0001 0001 0001 1003", "GET FEEDERLOADED"},
+            {"DS 0001 0001 0006 1002", "SET FEEDERENABLED"},
+            {"DS 0001 0001 0006 1122", "SET SUPPORTEDSIZES"},
+            {"DS 0001 0001 0006 0101", "SET PIXELTYPE"},
+            {"DS 0001 0001 0006 112B", "SET BITDEPTH"},
+            {"DS 0001 0001 0006 1118", "SET XRESOLUTION"},
+            {"DS 0001 0001 0006 1119", "SET YRESOLUTION"},
+            {"DS 0001 0001 0006 112C", "SET BITDEPTHREDUCTION"},
+            {"DS 0001 0001 0006 0001", "SET XFERCOUNT"},
+            {"DS 0001 0001 0001 0001", "GET XFERCOUNT"},
+        };
+        std::vector<std::string> out;
+        for (const std::string& c : calls) {
+            const std::string code = c.substr(0, c.find(" ->"));
+            if (code.find(" 0008 ") != std::string::npos || code.find(" 0000 ") != std::string::npos) continue;
+            std::string name = "? " + c;
+            for (const auto& k : kNames)
+                if (code == k.code) name = k.name;
+            if (name == "PROCESSEVENT" && !out.empty() && out.back() == name) continue;
+            out.push_back(name);
+        }
+        return out;
+    }
+    std::vector<std::string> calls, source;
+};
+
+std::vector<std::string> pagesOf(int n) {
+    std::vector<std::string> out;
+    for (int i = 0; i < n; ++i)
+        for (const char* s : {"IMAGEINFO", "IMAGENATIVEXFER", "ENDXFER"}) out.push_back(s);
+    return out;
+}
+
+std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+const std::vector<std::string> kNegotiation = {
+    "OPENDS",          "GET FEEDERLOADED", "SET FEEDERENABLED", "SET SUPPORTEDSIZES",
+    "SET PIXELTYPE",   "SET BITDEPTH",     "SET XRESOLUTION",   "SET YRESOLUTION",
+    "SET BITDEPTHREDUCTION", "SET XFERCOUNT", "ENABLEDS"};
+const std::vector<std::string> kEnd = {"DISABLEDS", "CLOSEDS", "CLOSEDSM"};
+
+class SessionTest : public LanguageFiles {
+protected:
+    void SetUp() override {
+        LanguageFiles::SetUp();
+        WNDCLASSEXW wc{};
+        wc.cbSize = sizeof wc;
+        wc.lpfnWndProc = sessionWindowProc;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = u"ScandockSessionTest";
+        RegisterClassExW(&wc);
+        window = CreateWindowExW(0, wc.lpszClassName, u"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, wc.hInstance,
+                                 nullptr);
+        ASSERT_NE(window, nullptr);
+        g_transfersDone = false;
+        fs::create_directories(plat::hostRoot() / "drive_c" / "Scans");
+        settings = scandock::MenuSettingsRecord{};
+        settings.resolution = 300;
+        std::strcpy(settings.outputFolder, "C:\\Scans");
+    }
+    void TearDown() override {
+        if (window) DestroyWindow(window);
+        unsetenv("M714E_SCANDOCK_SOURCE");
+        LanguageFiles::TearDown();
+    }
+    // The message loop of the event until its transfers are done or the source closed, every
+    // message offered to the session first; false when the bound passed first.
+    bool runEvent(ScanSession& session, DWORD boundMs = 120000) {
+        const DWORD start = GetTickCount();
+        while (!g_transfersDone && !session.CloseRequested() && GetTickCount() - start < boundMs) {
+            MSG msg;
+            if (!PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+                Sleep(1);
+                continue;
+            }
+            if (session.ProcessEvent(&msg)) continue;
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        return g_transfersDone || session.CloseRequested();
+    }
+    HWND window = nullptr;
+    scandock::MenuSettingsRecord settings{};
+};
+
+class TestSourceSession : public SessionTest {
+protected:
+    void SetUp() override {
+        SessionTest::SetUp();
+        installModuleCopy("scandock_test_source.so", twainFolder() / "Scandock Test" / "scandock.ds");
+    }
+};
+
+// The real source, as the host installs it, and the simulated M714e with three A4 chart sheets
+// in its feeder.
+class RealSourceSession : public SessionTest {
+protected:
+    void SetUp() override {
+        SessionTest::SetUp();
+        ASSERT_TRUE(m714e::hosts::stageScanner()) << GetLastError();
+        keptFilter = LoadLibraryW(plat::windowsPath(scannerFolder() / "imgfilter.so").c_str());
+        ASSERT_NE(keptFilter, nullptr);
+        device.start({"--feeder", "chart:A4x3"});
+    }
+    // One event of the kind in the colour mode: the delivered pages and the files written.
+    std::unique_ptr<RecordingOutput> scan(std::unique_ptr<ScanOutputFile> kind, int colorMode, int resolution = 300) {
+        settings.colorMode = colorMode;
+        settings.resolution = resolution;
+        settings.paperSize = 0;
+        EXPECT_TRUE(kind->SetFolder(settings.outputFolder));
+        auto output = std::make_unique<RecordingOutput>(std::move(kind));
+        EXPECT_EQ(deviceCtl("feeder chart:A4x3").substr(0, 2), "ok");
+        g_transfersDone = false;
+        {
+            ScanSession session(program, settings);
+            EXPECT_TRUE(session.OpenDSM(window));
+            EXPECT_TRUE(session.OpenSourceByName(kSourceName));
+            session.SetOutput(output.get());
+            EXPECT_TRUE(session.Acquire(TW_INT16(scandock::kTransferCount[settings.scanType])));
+            EXPECT_TRUE(runEvent(session));
+            EXPECT_FALSE(session.PageFailed());
+        }
+        EXPECT_TRUE(output->Finish(nullptr));
+        return output;
+    }
+    HMODULE keptFilter = nullptr;
+    SimDevice device;
+};
+
+// The sequence of a button scan, and a loaded feeder asked for all its sheets though the
+// settings ask for one page.
+TEST_F(RealSourceSession, ABatchWalksTheSessionsSequenceThroughTheFeeder) {
+    settings.scanType = 0;
+    settings.resolution = 75;
+    auto output = std::make_unique<scandock::BmpOutputFile>(program);
+    ASSERT_TRUE(output->SetFolder("C:\\Scans"));
+    Trace trace;
+    TW_INT32 accepted = 0;
+    {
+        ScanSession session(program, settings);
+        ASSERT_TRUE(session.OpenDSM(window));
+        ASSERT_TRUE(session.OpenSourceByName(kSourceName));
+        session.SetOutput(output.get());
+        ASSERT_EQ(deviceCtl("feeder chart:A4x3").substr(0, 2), "ok");
+        ASSERT_TRUE(session.Acquire(TW_INT16(scandock::kTransferCount[0])));
+        ASSERT_TRUE(runEvent(session));
+        accepted = session.TransferCount();
+    }
+    EXPECT_EQ(accepted, -1);
+    EXPECT_EQ(output->SavedFiles().size(), 3u);
+    std::vector<std::string> named = trace.named();
+    // The source list up to the scanner's source: GETFIRST, then GETNEXT while it is not.
+    ASSERT_GE(named.size(), 2u);
+    EXPECT_EQ(named[0], "OPENDSM");
+    EXPECT_EQ(named[1], "GETFIRST");
+    size_t i = 2;
+    while (i < named.size() && named[i] == "GETNEXT") ++i;
+    named.erase(named.begin() + 1, named.begin() + i);
+    EXPECT_EQ(named, std::vector<std::string>{"OPENDSM"} + kNegotiation + std::vector<std::string>{"PROCESSEVENT"} +
+                         pagesOf(3) + kEnd);
+}
+
+// The test source: a chosen count set back as the signed -1 it is; a refused capability stops
+// Acquire before the rest; image information never given ends the event after ten passes with
+// the transfers reset; a close request ends it too.
+TEST_F(TestSourceSession, TheTestSourcesAnswersEndTheSessionAsTheyShould) {
+    const struct {
+        const char* mode;
+        bool acquires;
+        size_t pages;
+    } kCases[] = {{"checkstatus", true, 2}, {"refuse", false, 0}, {"noinfo", true, 0}, {"close", true, 0}, {"", true, 2}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.mode);
+        setenv("M714E_SCANDOCK_SOURCE", c.mode, 1);
+        auto output = std::make_unique<scandock::BmpOutputFile>(program);
+        ASSERT_TRUE(output->SetFolder("C:\\Scans"));
+        Trace trace;
+        g_transfersDone = false;
+        bool infoFailed = false, closeRequested = false;
+        TW_INT32 count = 0;
+        {
+            ScanSession session(program, settings);
+            ASSERT_TRUE(session.OpenDSM(window));
+            ASSERT_TRUE(session.OpenSourceByName("Scandock Test Source"));
+            session.SetOutput(output.get());
+            ASSERT_EQ(session.Acquire(1), c.acquires);
+            if (c.acquires) ASSERT_TRUE(runEvent(session, 10000));
+            infoFailed = session.ImageInfoFailed();
+            closeRequested = session.CloseRequested();
+            count = session.TransferCount();
+        }
+        EXPECT_EQ(output->SavedFiles().size(), c.pages);
+        for (const auto& f : output->SavedFiles()) fs::remove(hostOf(f));
+        const auto named = trace.named();
+        const std::string mode = c.mode;
+        if (mode == "checkstatus") {
+            EXPECT_EQ(count, -1);
+            // The count of the settings first, then the source's choice as a signed number.
+            ASSERT_GE(trace.source.size(), 2u);
+            EXPECT_EQ(trace.source[trace.source.size() - 2], "0001 0001 00000001");
+            EXPECT_EQ(trace.source[trace.source.size() - 1], "0001 0001 0000FFFF");
+            EXPECT_NE(std::find(named.begin(), named.end(), "GET XFERCOUNT"), named.end());
+        } else if (mode == "refuse") {
+            // Feeder, size, then the refused pixel type: nothing after it.
+            ASSERT_EQ(trace.source.size(), 3u);
+            EXPECT_EQ(trace.source[2].substr(0, 4), "0101");
+            EXPECT_EQ(std::find(named.begin(), named.end(), "ENABLEDS"), named.end());
+        } else if (mode == "noinfo") {
+            EXPECT_TRUE(infoFailed);
+            EXPECT_EQ(std::count(named.begin(), named.end(), "IMAGEINFO"), scandock::kImageInfoAttempts);
+            EXPECT_NE(std::find(named.begin(), named.end(), "RESET"), named.end());
+        } else if (mode == "close") {
+            EXPECT_TRUE(closeRequested);
+            EXPECT_EQ(std::find(named.begin(), named.end(), "IMAGEINFO"), named.end());
+        } else {
+            // Pages of the settings' count on a feeder the source says is loaded: all of them.
+            EXPECT_EQ(count, -1);
+            EXPECT_EQ(trace.source.back(), "0001 0001 0000FFFF");
+        }
+        // The session comes down in order; a source never enabled is not disabled.
+        const std::vector<std::string> refusedEnd = {"SET PIXELTYPE", "CLOSEDS", "CLOSEDSM"};
+        ASSERT_GE(named.size(), 3u);
+        EXPECT_EQ(std::vector<std::string>(named.end() - 3, named.end()), c.acquires ? kEnd : refusedEnd);
+    }
+}
+
+// Without a source of the name nothing is opened; the name is matched in any case, once;
+// without the source manager nothing at all.
+TEST_F(TestSourceSession, ASourceOfAnotherNameIsNotFound) {
+    ScanSession session(program, settings);
+    ASSERT_TRUE(session.OpenDSM(window));
+    EXPECT_FALSE(session.OpenSourceByName("No Such Source"));
+    EXPECT_FALSE(session.IsSourceOpen());
+    EXPECT_TRUE(session.OpenSourceByName("scandock test SOURCE"));
+    EXPECT_FALSE(session.OpenSourceByName("Scandock Test Source")) << "a source found is not searched again";
+    ScanSession without(program, settings);
+    EXPECT_FALSE(without.OpenDSM(nullptr));
+    EXPECT_FALSE(without.OpenSourceByName("Scandock Test Source"));
+    EXPECT_EQ(without.LastResult(), TWRC_FAILURE);
+}
+
+// Files of three pages from the feeder for every kind, in colour, gray and bilevel (not JPEG),
+// each proven by the outside readers against the pages the source delivered.
+TEST_F(RealSourceSession, EachKindHoldsTheDeliveredPagesForTheOutsideReaders) {
+    const struct {
+        const char* kind;
+        bool single;
+    } kKinds[] = {{"jpg", true}, {"bmp", true}, {"tif", false}, {"pdf", false}, {"pfl", false}};
+    int models = 0;
+    for (const auto& k : kKinds)
+        for (int mode : {0, 1, 2}) {
+            const std::string kind = k.kind;
+            if (mode == 2 && kind == "jpg") continue;
+            SCOPED_TRACE(kind + " in colour mode " + std::to_string(mode));
+            std::unique_ptr<ScanOutputFile> file;
+            if (kind == "jpg") file = std::make_unique<scandock::JpegOutputFile>(program);
+            if (kind == "bmp") file = std::make_unique<scandock::BmpOutputFile>(program);
+            if (kind == "tif") file = std::make_unique<scandock::TiffOutputFile>(program);
+            if (kind == "pdf") file = std::make_unique<scandock::PdfOutputFile>(program);
+            if (kind == "pfl") file = std::make_unique<scandock::PflOutputFile>(program);
+            auto output = scan(std::move(file), mode);
+            ASSERT_EQ(output->pages.size(), 3u);
+            std::vector<std::string> specs;
+            for (const Delivered& d : output->pages) {
+                EXPECT_EQ(d.channels, mode == 0 ? 3 : 1);
+                EXPECT_EQ(d.bilevel, mode == 2);
+                const fs::path raw = plat::hostRoot() / ("delivered" + std::to_string(models++) + ".raw");
+                std::ofstream(raw, std::ios::binary)
+                    .write(reinterpret_cast<const char*>(d.pixels.data()), std::streamsize(d.pixels.size()));
+                specs.push_back(raw.string() + ":" + std::to_string(d.width) + ":" + std::to_string(d.height) + ":" +
+                                std::to_string(d.channels) + (d.bilevel ? ":bw" : ""));
+            }
+            const auto& saved = output->inner->SavedFiles();
+            ASSERT_EQ(saved.size(), k.single ? 3u : 1u);
+            for (size_t n = 0; n < saved.size(); ++n) {
+                std::string command = "/usr/bin/python3 " + std::string(SCANDOCK_FILE_CHECK) + " 300 " +
+                                      hostOf(saved[n]).string();
+                if (k.single) command += " " + specs[n];
+                else
+                    for (const auto& s : specs) command += " " + s;
+                EXPECT_EQ(capture(command + " 2>&1").out, "ok\n") << saved[n];
+            }
+            for (const auto& s : saved) fs::remove(hostOf(s));
+            for (const auto& e : fs::directory_iterator(plat::hostRoot() / "drive_c" / "Scans"))
+                ADD_FAILURE() << "left in the folder: " << e.path();
+        }
+}
+
+}  // namespace
+}  // namespace m714e::test

@@ -59,18 +59,12 @@ constexpr const char kUsage[] =
     "       m714e-twain caps [source]\n"
     "       m714e-twain states [source]\n"
     "       m714e-twain scan --native|--memory|--file [--glass|--feeder] [--pixel bw|gray|rgb] [--dpi N]"
-    " [--count N] [--progress PNG] [--answer A,B...] [--ui [--ui-png DIR]] OUT
-"
-    "       m714e-twain menu-settings NAME=VALUE...
-"
-    "       m714e-twain --help
-"
-    "menu-settings writes the scan button's choices as a user's settings would: \"Scan type\",
-"
-    "\"Color mode\", \"Resolution\", \"Paper size\" and \"Open application\" take a 32-bit number,
-"
-    "\"Output folder\" a folder of at most 259 characters; nothing is written unless every one is.
-";
+    " [--count N] [--progress PNG] [--answer A,B...] [--ui [--ui-png DIR]] OUT\n"
+    "       m714e-twain menu-settings NAME=VALUE...\n"
+    "       m714e-twain --help\n"
+    "menu-settings writes the scan button's choices as a user's settings would: \"Scan type\",\n"
+    "\"Color mode\", \"Resolution\", \"Paper size\" and \"Open application\" take a 32-bit number,\n"
+    "\"Output folder\" a folder of at most 259 characters; nothing is written unless every one is.\n";
 
 struct Name {
     unsigned code;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "plat_shell.h"
+#include "win/plat_clock.h"
 #include "plat_ui.h"
 #include "plat_ui_testing.h"
 #include "registry_settings.h"
@@ -112,6 +113,13 @@ TEST_F(ScanDialogTest, OpensAtItsTemplatesSizeWithEachTextLocalisedAndTheDefault
 }
 
 TEST_F(ScanDialogTest, EachPageIsDrawnWithEveryCaptionInsideItsControl) {
+    // The selection's frame moves on the platform clock; a picture is two renders compared, so
+    // the frame must not move between them.
+    auto clock = std::make_shared<plat::ManualClock>();
+    plat::setClock(clock);
+    struct RealClockAgain {
+        ~RealClockAgain() { plat::setClock(nullptr); }
+    } again;
     HWND dialog = enable();
     ASSERT_NE(dialog, nullptr);
     HWND tabs = GetDlgItem(dialog, IDC_SCAN_TABS);

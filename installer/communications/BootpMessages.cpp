@@ -30,6 +30,33 @@ void Widen(const std::vector<uint8_t>& bytes, WCHAR (&field)[CommunicationsLibra
     field[units > 0 ? units : 0] = 0;
 }
 
+// Each option as code, length and data, in ascending code order.
+void AppendOptions(std::vector<uint8_t>& out, const Options& options) {
+    for (const auto& [code, data] : options) {
+        out.push_back(uint8_t(code));
+        out.push_back(uint8_t(data.size()));
+        out.insert(out.end(), data.begin(), data.end());
+    }
+}
+
+// The fixed part (server name and boot file empty), the magic cookie, the options and the end option.
+std::vector<uint8_t> Message(uint8_t op, const Fixed& f, const Options& options) {
+    std::vector<uint8_t> out(kOptionsAt, 0);
+    out[0] = op;
+    out[1] = f.htype, out[2] = f.hlen, out[3] = 0;
+    Put32(&out[4], f.xid);
+    Put16(&out[8], f.secs);
+    Put32(&out[12], f.ciaddr);
+    Put32(&out[16], f.yiaddr);
+    Put32(&out[20], f.siaddr);
+    Put32(&out[24], f.giaddr);
+    std::memcpy(&out[28], f.chaddr, sizeof f.chaddr);
+    std::memcpy(&out[kFixedBytes], kMagicCookie, sizeof kMagicCookie);
+    AppendOptions(out, options);
+    out.push_back(kEnd);
+    return out;
+}
+
 }  // namespace
 
 Options ReadOptions(const uint8_t* data, size_t length) {
@@ -78,24 +105,18 @@ bool ParseRequest(const uint8_t* data, size_t length, Request& out) {
 }
 
 std::vector<uint8_t> BuildReply(const Fixed& request, uint32_t yiaddr, uint32_t siaddr, const Options& options) {
-    std::vector<uint8_t> out(kOptionsAt, 0);
-    out[0] = kBootReply;
-    out[1] = request.htype, out[2] = request.hlen, out[3] = 0;
-    Put32(&out[4], request.xid);
-    Put16(&out[8], request.secs);
-    Put32(&out[12], request.ciaddr);
-    Put32(&out[16], yiaddr);
-    Put32(&out[20], siaddr);
-    Put32(&out[24], request.giaddr);
-    std::memcpy(&out[28], request.chaddr, sizeof request.chaddr);
-    std::memcpy(&out[kFixedBytes], kMagicCookie, sizeof kMagicCookie);
-    for (const auto& [code, data] : options) {
-        out.push_back(uint8_t(code));
-        out.push_back(uint8_t(data.size()));
-        out.insert(out.end(), data.begin(), data.end());
-    }
-    out.push_back(kEnd);
-    return out;
+    Fixed f = request;
+    f.yiaddr = yiaddr, f.siaddr = siaddr;
+    return Message(kBootReply, f, options);
+}
+
+std::vector<uint8_t> BuildRequest(uint32_t xid, const uint8_t (&chaddr)[6], const Options& vendor) {
+    Fixed f;
+    f.htype = kEthernet, f.hlen = kEthernetAddressBytes, f.xid = xid;
+    std::memcpy(f.chaddr, chaddr, sizeof chaddr);
+    std::vector<uint8_t> sub;
+    AppendOptions(sub, vendor);
+    return Message(kBootRequest, f, {{kVendorSpecific, sub}});
 }
 
 uint32_t CandidateCounter::N() const { return (m_w2 * 2369u + m_w1 * 1057u + m_w0 * 43u) % kCombinations; }

@@ -1,6 +1,7 @@
 // The BOOTP messages of the address setting (RFC 951 with RFC 1497 options): reading an
 // unconfigured printer's request (its fixed part, its options and the vendor sub-options that
-// name it) and building the reply that gives it an address; and the counter that walks the
+// name it) and building the reply that gives it an address (and, for the simulated printer,
+// the request itself); and the counter that walks the
 // candidate addresses of a subnet.
 #pragma once
 
@@ -67,6 +68,10 @@ NETCOMM_API bool ParseRequest(const uint8_t* data, size_t length, Request& out);
 // options in ascending code order and the end option.
 NETCOMM_API std::vector<uint8_t> BuildReply(const Fixed& request, uint32_t yiaddr, uint32_t siaddr,
                                             const Options& options);
+
+// An unconfigured client's request from the Ethernet address `chaddr`, describing itself with
+// the vendor option (43) holding `vendor` as its sub-options, and the end option.
+NETCOMM_API std::vector<uint8_t> BuildRequest(uint32_t xid, const uint8_t (&chaddr)[6], const Options& vendor);
 
 // The walk over candidate addresses: a 96-bit counter whose value picks two host bytes (10-249
 // each) out of 57600 combinations.

@@ -3,14 +3,19 @@
 // With --snmp-port it also runs its SNMP agent (snmpd under `timeout`) on 127.0.0.1, configured
 // from the agent state in its folder; a SIGHUP rereads that state and has the agent reread it.
 #include "agent_state.h"
+#include "bootp_client.h"
 #include "chart_png.h"
 #include "image_paper.h"
 #include "device_engine.h"
 #include "discovery_face.h"
 #include "plat_usbscan.h"
 #include "tag_face.h"
+#include "net/host_network.h"
+#include "net/simulated_agents.h"
 #include "win/plat.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -25,6 +30,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <random>
 #include <string>
 #include <thread>
 
@@ -221,12 +227,71 @@ bool loadPaper(m714e::device::Engine& engine, bool glass, const std::string& val
     return true;
 }
 
+// The discovery face's identity: the address it answers under, its model and MAC.
+struct FaceOptions {
+    std::string address, model = "M714e", mac = "00:11:22:33:44:55";
+};
+
+// A device started with the address 0.0.0.0 has none yet: it holds 0.0.0.0:68 and asks for one
+// by BOOTP on a test's command, and the first reply to its request gives it the address.
+constexpr char kNoAddress[] = "0.0.0.0";
+constexpr uint16_t kBootpClientPort = 68;
+// The installer hears BOOTP requests on the socket it searches from.
+constexpr uint16_t kPcDiscoveryPort = 1200;
+
+struct Addressing {
+    FaceOptions identity;
+    std::string name;  // sub-option 21: the agent's sysName
+    std::string snmpPort;
+    int bootpFd = -1;
+    uint32_t xid = 0;
+};
+
+// Sends the request from 0.0.0.0:68 to the PC interface `pc`; false when none was sent.
+bool sendBootpRequest(Addressing& a, const std::string& pc) {
+    const std::string loopback = plat::net::interfaceLoopback(pc);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(plat::net::interfacePortServing(pc, kPcDiscoveryPort));
+    if (a.bootpFd < 0 || loopback.empty() || ::inet_pton(AF_INET, loopback.c_str(), &to.sin_addr) != 1) return false;
+    a.xid = std::random_device{}();
+    const std::vector<uint8_t> request = m714e::device::bootpRequest(a.xid, a.identity.model, a.name, a.identity.mac);
+    return ::sendto(a.bootpFd, request.data(), request.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to) ==
+           ssize_t(request.size());
+}
+
+// Reads one datagram of the BOOTP socket; a reply to our request gives the device its address:
+// its faces and its agent are then registered under it, and the BOOTP socket is closed.
+void takeBootpReply(Addressing& a, m714e::device::DiscoveryFace& face, m714e::device::TagFace& tags,
+                    const std::filesystem::path& folder) {
+    uint8_t buffer[1472];
+    const ssize_t n = ::recv(a.bootpFd, buffer, sizeof buffer, 0);
+    if (n <= 0 || a.xid == 0) return;
+    const std::string offered = m714e::device::bootpOfferedAddress(buffer, size_t(n), a.xid, a.identity.mac);
+    if (offered.empty()) return;
+    const FaceOptions& id = a.identity;
+    if (!face.start(offered, id.model, id.mac) || !tags.start(offered, id.model, id.mac, folder) ||
+        (!a.snmpPort.empty() && !plat::net::registerSimulatedAgent(offered, uint16_t(std::atoi(a.snmpPort.c_str()))))) {
+        std::fprintf(stderr, "m714e-device: could not take the address %s\n", offered.c_str());
+        return;
+    }
+    ::close(a.bootpFd);
+    a.bootpFd = -1;
+    a.identity.address = offered;
+}
+
 // One control line: glass PAPER, feeder PAPER, press N, fault NAME[xN], book (the address book
-// sends answered so far), passcode (the last passcode word as it came on the wire), status or
-// beacon PC (the discovery face's beacon to the PC interface of that address); the answer line.
-std::string control(m714e::device::Engine& engine, m714e::device::DiscoveryFace& face, const std::string& line) {
+// sends answered so far), passcode (the last passcode word as it came on the wire), status,
+// beacon PC (the discovery face's beacon to the PC interface of that address), bootp PC (an
+// unconfigured device's BOOTP request to that PC interface) or address (the one it has now);
+// the answer line.
+std::string control(m714e::device::Engine& engine, m714e::device::DiscoveryFace& face, Addressing& addressing,
+                    const std::string& line) {
     const auto space = line.find(' ');
     const std::string verb = line.substr(0, space), arg = space == std::string::npos ? "" : line.substr(space + 1);
+    if (verb == "bootp" && !arg.empty())
+        return sendBootpRequest(addressing, arg) ? "ok" : "refused: no BOOTP request to " + arg + " (the device has an address or " + arg + " is no PC interface)";
+    if (verb == "address" && arg.empty()) return "ok address " + addressing.identity.address;
     if (verb == "beacon" && !arg.empty()) return face.beacon(arg) ? "ok" : "refused: no beacon port of " + arg;
     if ((verb == "glass" || verb == "feeder") && !arg.empty()) {
         std::string error;
@@ -271,7 +336,7 @@ int runControl(int argc, char** argv) {
     std::string line;
     for (int i = first; i < argc; ++i) line += (i > first ? " " : "") + std::string(argv[i]);
     if (line.empty()) {
-        std::fprintf(stderr, "usage: m714e-device ctl [--folder F] glass|feeder PAPER | press N | fault NAME[xN|@k|/sendK[xN]]|clear | book | passcode | status | beacon PC\n");
+        std::fprintf(stderr, "usage: m714e-device ctl [--folder F] glass|feeder PAPER | press N | fault NAME[xN|@k|/sendK[xN]]|clear | book | passcode | status | beacon PC | bootp PC | address\n");
         return 2;
     }
     sockaddr_un addr{};
@@ -294,11 +359,6 @@ int runControl(int argc, char** argv) {
     std::fputs(answer.c_str(), stdout);
     return answer.rfind("ok", 0) == 0 ? 0 : 1;
 }
-
-// The discovery face's identity: the address it answers under, its model and MAC.
-struct FaceOptions {
-    std::string address, model = "M714e", mac = "00:11:22:33:44:55";
-};
 
 // Options a test starts the device with: answers to give first, paper, passcodes to require,
 // where its folder is, its agent's port and its discovery face.
@@ -410,15 +470,25 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: m714e-device [--fault NAME[xN|@k|/sendK[xN]]] [--glass FILE|chart:NAME|none] [--feeder FILE,...|chart:NAME[xN]|none]"
                              " [--panel-passcode N] [--scanfax-passcode N]"
                              " [--folder DIR] [--snmp-port N [--agent-lifetime SECONDS]]"
-                             " [--address A [--model M] [--mac TEXT]]\n"
-                             "       m714e-device ctl [--folder F] glass|feeder PAPER | press N | fault NAME[xN|@k|/sendK[xN]]|clear | book | passcode | status | beacon PC\n"
+                             " [--address A|0.0.0.0 [--model M] [--mac TEXT]]\n"
+                             "       m714e-device ctl [--folder F] glass|feeder PAPER | press N | fault NAME[xN|@k|/sendK[xN]]|clear | book | passcode | status | beacon PC | bootp PC | address\n"
                              "       m714e-device chart A4|Letter|Legal DPI OUT.png\n");
         return 2;
     }
     // With an address the device answers the discovery datagram and tag messages under it.
     DiscoveryFace face;
     TagFace tags;
-    if (!faceOptions.address.empty() && (!face.start(faceOptions.address, faceOptions.model, faceOptions.mac) ||
+    Addressing addressing{faceOptions, "", snmpPort};
+    if (faceOptions.address == kNoAddress) {
+        AgentState state = AgentState::standard();
+        state.load(folder / "agent-state");
+        addressing.name = state.sysName;
+        addressing.bootpFd = registeredLoopbackSocket(kNoAddress, kBootpClientPort);
+        if (addressing.bootpFd < 0) {
+            std::fprintf(stderr, "m714e-device: no BOOTP socket for 0.0.0.0:68\n");
+            return 2;
+        }
+    } else if (!faceOptions.address.empty() && (!face.start(faceOptions.address, faceOptions.model, faceOptions.mac) ||
                                          !tags.start(faceOptions.address, faceOptions.model, faceOptions.mac, folder))) {
         std::fprintf(stderr, "m714e-device: the discovery face did not start for %s\n", faceOptions.address.c_str());
         return 2;
@@ -456,8 +526,8 @@ int main(int argc, char** argv) {
         std::vector<pollfd> fds{{listener, POLLIN, 0},          {controlListener, POLLIN, 0},
                                 {face.fd(), POLLIN, 0},         {interruptListener, POLLIN, 0},
                                 {tags.fd(), POLLIN, 0},         {usbBulkListener, POLLIN, 0},
-                                {usbInterruptListener, POLLIN, 0}};
-        constexpr size_t kFirstClient = 7;
+                                {usbInterruptListener, POLLIN, 0}, {addressing.bootpFd, POLLIN, 0}};
+        constexpr size_t kFirstClient = 8;
         for (auto& [fd, _] : clients) fds.push_back({fd, POLLIN, 0});
         if (::poll(fds.data(), fds.size(), 200) <= 0) continue;
         if (fds[3].revents & POLLIN) {
@@ -488,13 +558,14 @@ int main(int argc, char** argv) {
                 char ch;
                 pollfd p{c, POLLIN, 0};
                 while (line.size() < 256 && ::poll(&p, 1, 1000) > 0 && ::read(c, &ch, 1) == 1 && ch != '\n') line += ch;
-                const std::string answer = control(engine, face, line) + "\n";
+                const std::string answer = control(engine, face, addressing, line) + "\n";
                 (void)!::write(c, answer.data(), answer.size());
                 ::close(c);
             }
         }
         if (fds[2].revents & POLLIN) face.serve();
         if (fds[4].revents & POLLIN) tags.serve();
+        if (fds[7].revents & POLLIN) takeBootpReply(addressing, face, tags, folder);
         if (fds[0].revents & POLLIN) {
             const int c = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
             if (c >= 0) clients[c];
@@ -518,6 +589,7 @@ int main(int argc, char** argv) {
         }
     }
     agent.stop();
+    if (addressing.bootpFd >= 0) ::close(addressing.bootpFd);
     for (auto& [fd, _] : clients) ::close(fd);
     ::close(listener);
     ::close(controlListener);

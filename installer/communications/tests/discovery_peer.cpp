@@ -36,6 +36,16 @@ bool SimulatedPrinter::Beacon(const std::string& pc) {
     return m714e::test::deviceCtl("--folder " + program_->folder.string() + " beacon " + pc) == "ok\n";
 }
 
+bool SimulatedPrinter::Bootp(const std::string& pc) {
+    return m714e::test::deviceCtl("--folder " + program_->folder.string() + " bootp " + pc) == "ok\n";
+}
+
+std::string SimulatedPrinter::Address() {
+    const std::string answer = m714e::test::deviceCtl("--folder " + program_->folder.string() + " address");
+    const std::string prefix = "ok address ";
+    return answer.rfind(prefix, 0) == 0 ? answer.substr(prefix.size(), answer.find('\n') - prefix.size()) : "";
+}
+
 SimulatedPrinter::~SimulatedPrinter() = default;
 
 FakeDiscoveryDevice::FakeDiscoveryDevice(std::string address, std::string reply, std::string pc, LoopbackPeer* alsoFrom)

@@ -18,7 +18,8 @@ namespace netcomm::test {
 std::string DiscoveryReply(const std::string& model, const std::string& address, const std::string& mac);
 
 // The device program (the simulated M714e) answering the discovery datagram under `address`,
-// in a folder of the case's host root; stopped when destroyed.
+// in a folder of the case's host root; stopped when destroyed. Under 0.0.0.0 it is unconfigured:
+// it holds 0.0.0.0:68 until a BOOTP reply gives it an address.
 class SimulatedPrinter {
 public:
     SimulatedPrinter(const std::string& address, const std::string& mac, const std::string& model = "M714e");
@@ -27,6 +28,11 @@ public:
     SimulatedPrinter& operator=(const SimulatedPrinter&) = delete;
     // Has the device send its beacon to the PC interface `pc`; false when it could not.
     bool Beacon(const std::string& pc);
+    // Has the unconfigured device send its BOOTP request to the PC interface `pc`; false when
+    // it could not (it has an address).
+    bool Bootp(const std::string& pc);
+    // The address it answers under now ("0.0.0.0" while it has none).
+    std::string Address();
 
 private:
     struct Program;

@@ -3,10 +3,13 @@
 // the search collects one entry per device in key order, with BOOTP requests apart.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "BootpMessages.h"
 #include "DiscoveryDatagrams.h"
 #include "NetworkDiscovery.h"
 #include "discovery_peer.h"
@@ -109,6 +112,67 @@ TEST(DiscoverySearch, TheSimulatedM714eIsFound) {
     EXPECT_EQ(Narrow(p->Model), "M714e");
     EXPECT_EQ(Narrow(p->IPAddress), "192.168.1.40");
     EXPECT_EQ(Narrow(p->MACAddress), "00:11:22:00:44:55");
+}
+
+// The PC's side of the exchange is a plain socket serving the interface's discovery port, where
+// the installer hears BOOTP requests; the reply goes to 0.0.0.0:68 as the installer sends it.
+TEST(DiscoverySearch, TheUnconfiguredSimulatedM714eAsksByBootpAndIsFoundAtTheAddressGiven) {
+    configurePc(true);
+    const std::string mac = "00:11:22:33:44:66";
+    netcomm::test::SimulatedPrinter device("0.0.0.0", mac);
+    ASSERT_EQ(device.Address(), "0.0.0.0");
+    LoopbackPeer pc(plat::net::interfaceLoopback(kPcAddress));
+    ASSERT_TRUE(plat::net::setInterfacePort(kPcAddress, 1200, pc.port()));
+    ASSERT_TRUE(device.Bootp(kPcAddress));
+    std::string datagram;
+    uint16_t from = 0;
+    ASSERT_TRUE(pc.receive(datagram, &from));
+    plat::net::SimulatedAgent sender;
+    ASSERT_TRUE(plat::net::simulatedEntryAt(from, sender));
+    EXPECT_EQ(sender.address, "0.0.0.0");
+    EXPECT_EQ(sender.service, 68);
+
+    bootp::Request request;
+    ASSERT_TRUE(bootp::ParseRequest(reinterpret_cast<const uint8_t*>(datagram.data()), datagram.size(), request));
+    EXPECT_EQ(request.fixed.op, 1);
+    EXPECT_TRUE(request.vendor);
+    EXPECT_TRUE(request.identified);
+    EXPECT_EQ(Narrow(request.model), "M714e");
+    EXPECT_EQ(Narrow(request.hardwareAddress), mac);
+    EXPECT_NE(Narrow(request.name), "");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(request.fixed.chaddr), 6), std::string("\x00\x11\x22\x33\x44\x66", 6));
+    EXPECT_EQ(request.options.count(bootp::kVendorSpecific), 1u);
+
+    const std::vector<plat::net::SimulatedAgent> client = plat::net::simulatedDestinationsFor("0.0.0.0", 68);
+    ASSERT_EQ(client.size(), 1u);
+    auto reply = [&](const bootp::Fixed& to, uint32_t yiaddr) {
+        const std::vector<uint8_t> bytes = bootp::BuildReply(to, yiaddr, 0xC0A80114, {{bootp::kSubnetMask, {255, 255, 255, 0}}});
+        ASSERT_TRUE(pc.sendTo("127.0.0.1", client[0].port, std::string(bytes.begin(), bytes.end())));
+    };
+    // Replies to another transaction or another client's hardware address are not ours.
+    bootp::Fixed otherXid = request.fixed, otherClient = request.fixed;
+    ++otherXid.xid;
+    otherClient.chaddr[5] ^= 1;
+    reply(otherXid, 0xC0A801DB);
+    reply(otherClient, 0xC0A801DC);
+    reply(request.fixed, 0xC0A801DA);
+    std::string address;
+    for (int i = 0; i < 500 && (address = device.Address()) == "0.0.0.0"; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(address, "192.168.1.218");
+    EXPECT_FALSE(device.Bootp(kPcAddress)) << "it has an address now";
+
+    ASSERT_TRUE(plat::net::setInterfacePort(kPcAddress, 1200, 0));
+    RunningManualClock clock(5);
+    CNetworkDiscovery search;
+    ASSERT_TRUE(search.Initialize(nullptr));
+    ASSERT_TRUE(search.LoadHostInterfaces());
+    targetLocalSubnets(search);
+    EXPECT_EQ(search.RunSearch(), 1);
+    ASSERT_EQ(search.Replies().GetSize(), 1u);
+    const CommunicationsLibrary::Printer* p = search.Replies().GetItem(size_t(0))->printer;
+    EXPECT_EQ(Narrow(p->IPAddress), "192.168.1.218");
+    EXPECT_EQ(Narrow(p->MACAddress), mac);
+    EXPECT_EQ(search.BootpRequests().GetSize(), 0u);
 }
 
 TEST(DiscoverySearch, ASenderKeepsItsFirstEntry) {

@@ -568,7 +568,8 @@ TEST_F(DrvUi, SheetsShowTheirPagesInListOrder) {
 
 // Printing preferences opened by an application with a prompt and printer properties, drawn as
 // PNG while they run: the picture check of check_window_png.py passes them (a caption with the
-// session's title, each control's ink inside it, nothing clipped), the first page shown.
+// session's title, each control's ink inside it, nothing clipped), the first page shown, and the
+// main page's setting pictures are the bitmaps the description's default values pick.
 TEST_F(DrvUi, SheetsDrawnAsPicturesPassThePictureCheck) {
     const fs::path root = std::getenv("M714E_HOST_ROOT");
     const fs::path fonts = root / "drive_c/Windows/Fonts", out = root / "sheet_pictures";
@@ -589,14 +590,15 @@ TEST_F(DrvUi, SheetsDrawnAsPicturesPassThePictureCheck) {
         const char* what;
         std::u16string title;
         std::function<void()> open;
+        std::vector<std::pair<int, int>> pictures;  // control, the bitmap its setting's value shows
     } sheets[] = {
         {"preferences", std::u16string(prefix) + name, [&] {
              std::vector<BYTE> dm(1548, 0);
              EXPECT_EQ(DocumentPropertiesW(nullptr, printer, nullptr, reinterpret_cast<DEVMODEW*>(dm.data()), nullptr,
                                            DM_IN_PROMPT | DM_OUT_BUFFER),
                        IDCANCEL);
-         }},
-        {"printer_properties", prefix, [&] { EXPECT_TRUE(PrinterProperties(nullptr, printer)); }},
+         }, {{3838, 5358}, {3849, 5314}, {3850, 5363}, {3851, 5383}, {3836, 5352}}},
+        {"printer_properties", prefix, [&] { EXPECT_TRUE(PrinterProperties(nullptr, printer)); }, {}},
     };
     for (const auto& sheet : sheets) {
         SCOPED_TRACE(sheet.what);
@@ -605,10 +607,25 @@ TEST_F(DrvUi, SheetsDrawnAsPicturesPassThePictureCheck) {
         const std::string image = (out / (std::string(sheet.what) + ".png")).string();
         const std::string manifest = (out / (std::string(sheet.what) + ".json")).string();
         plat::ui::ScriptedMessageBoxes notices({IDOK}, IDOK);  // the start-up notices
+        std::string claims;
         plat::ui::ScriptedModalSteps steps({[&](HWND window) {
             title = plat::ui::testing::textOf(window);
             ASSERT_TRUE(plat::ui::testing::writePictureManifest(window, image, manifest));
             said = m714e::test::capture(std::string("/usr/bin/python3 ") + M714E_PNG_CHECK + " " + manifest + " 2>&1");
+            // Where each of the page's setting pictures starts in the picture, and the id it must show.
+            RECT outer{};
+            (void)GetWindowRect(window, &outer);
+            for (const auto& [control, bitmap] : sheet.pictures) {
+                HWND shown = plat::ui::testing::findById(window, control);
+                if (!shown) {
+                    claims += " (no control " + std::to_string(control) + ")";
+                    continue;
+                }
+                POINT at{0, 0};
+                (void)ClientToScreen(shown, &at);
+                claims += " " + std::to_string(at.x - outer.left + 2) + "," + std::to_string(at.y - outer.top + 2) + "=" +
+                          std::to_string(bitmap);
+            }
             EXPECT_TRUE(plat::ui::testing::click(plat::ui::testing::sheetButton(window, PSBTN_CANCEL)));
         }});
         sheet.open();
@@ -616,6 +633,11 @@ TEST_F(DrvUi, SheetsDrawnAsPicturesPassThePictureCheck) {
         EXPECT_EQ(title.rfind(sheet.title, 0), 0u) << plat::toUtf8(title);
         EXPECT_EQ(said.out, "ok\n");
         EXPECT_EQ(said.status, 0);
+        if (!sheet.pictures.empty())
+            EXPECT_EQ(m714e::test::capture(std::string("/usr/bin/python3 ") + M714E_IDS_CHECK + " " + image + claims +
+                                           " 2>&1")
+                          .out,
+                      "ok\n");
     }
 }
 

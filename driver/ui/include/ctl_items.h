@@ -86,6 +86,7 @@ struct ItemState {
     INT32 controlId;
     INT32 selection;  // kNoSelection when none
     ChoiceSlot* slots;  // one per choice of the item
+    INT32 slotCount;    // the most choices of the dialog's items with this control id
     // The dialog's own copy of a descriptor its handler changes (the tables are shared by every
     // sheet of the process, on any thread), or null; freed with the state.
     void* descriptorCopy;

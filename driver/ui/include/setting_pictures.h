@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include "picture_controls.h"
+
 inline constexpr INT32 kNoPicture = -3;
 
 struct PictureRow {
@@ -24,6 +26,12 @@ struct PictureRow2 {
 // The bitmap of a picture item by its own table (3465, 3849, 2232, 2233, 2234, 2235, 2236, 3772,
 // 3836, 3838, 3850, 3851); kNoPicture for another control or a value without a picture.
 [[nodiscard]] INT32 Picture_BitmapForItem(HWND dialog, INT32 controlId);
+// The picture provider of those items: the bitmap of Picture_BitmapForItem loaded for the
+// control. 0; 6 when the value has no picture; else the loader's result.
+[[nodiscard]] int Picture_LoadForSetting(HINSTANCE resources, HWND dialog, int controlId, BitmapSetEntry** bitmaps,
+                                         HPALETTE* palette);
+// Their kind-14 descriptor: that provider over the button face.
+extern const PictureSpec kPictureSetting;
 
 // The dialog procedures of the framework's own dialogs: add favourite (929, page 35), edit
 // favourites (930, page 36), the two detail dialogs (3731, page 53; 3771, page 54) and the pair of

@@ -217,11 +217,31 @@ int CtlValue_GetData(CtlValue* value, void** data) {
 int ItemState_Create(HWND dialog, const CtlItem* item, UiList* store) {
     INT32 id = 0;
     if (!store || !CtlItem_GetId(item, &id) || item->choiceCount < 0) return -1;
-    if (UiList_Find(store, UINT64(id), subkeyOf(dialog))) return 2;
+    if (auto* shared = static_cast<ItemState*>(UiList_Find(store, UINT64(id), subkeyOf(dialog)))) {
+        // A second item of the control (a page may list one control twice) shares its state,
+        // which holds a slot for each choice of either.
+        if (item->choiceCount <= shared->slotCount) return 2;
+        auto* slots = static_cast<ChoiceSlot*>(CtlHeap_Alloc(sizeof(ChoiceSlot) * SIZE_T(item->choiceCount)));
+        if (!slots) return -1;
+        for (INT32 k = 0; k < item->choiceCount; ++k) {
+            const CtlChoice* choice = k < shared->slotCount ? nullptr : CtlItem_GetChoiceEntry(item, k);
+            if (k < shared->slotCount) slots[k] = shared->slots[k];
+            else if (choice) slots[k].value.id = choice->id;
+            else {
+                CtlHeap_Free(slots);
+                return -1;
+            }
+        }
+        CtlHeap_Free(shared->slots);
+        shared->slots = slots;
+        shared->slotCount = item->choiceCount;
+        return 2;
+    }
     auto* state = static_cast<ItemState*>(CtlHeap_Alloc(sizeof(ItemState)));
     if (!state) return -1;
     state->controlId = id;
     state->selection = kNoSelection;
+    state->slotCount = item->choiceCount;
     state->slots = static_cast<ChoiceSlot*>(CtlHeap_Alloc(sizeof(ChoiceSlot) * SIZE_T(item->choiceCount)));
     bool ok = state->slots != nullptr;
     for (INT32 k = 0; ok && k < item->choiceCount; ++k) {

@@ -128,6 +128,15 @@ INT32 Picture_BitmapForItem(HWND dialog, INT32 controlId) {
     }
 }
 
+int Picture_LoadForSetting(HINSTANCE resources, HWND dialog, int controlId, BitmapSetEntry** bitmaps,
+                           HPALETTE* palette) {
+    const INT32 bitmap = Picture_BitmapForItem(dialog, controlId);
+    if (bitmap == kNoPicture) return kPicFailed;
+    return Bitmap_LoadForControl(resources, dialog, controlId, UINT(bitmap), bitmaps, palette);
+}
+
+const PictureSpec kPictureSetting{Picture_LoadForSetting, 0, nullptr, 0, 0, kPicBackFace, 0};
+
 INT_PTR CALLBACK DlgProc_Page35(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     return PageDialog_Dispatch(dialog, message, wParam, lParam, 35, kHostOwnDialog, nullptr, 0);
 }

@@ -249,6 +249,49 @@ BOOL restrictedSheet(WORD kind, DrvDevmode* devmode, PrinterDataBlock* settings,
     return kind == kSheetDocument && (mode & kModeUserDefault) ? TRUE : FALSE;
 }
 
+// A page is made whenever the sheet asks.
+UINT CALLBACK pageCallback(HWND, UINT, PROPSHEETPAGEW*) { return 1; }
+
+// The pages of the list that have a dialog, made and handed to the common sheet in list order;
+// their handles are kept for the result the pages report. Without a common sheet there is
+// nothing to hand them to. A page that cannot be made or added fails the sheet; those handed
+// already are the sheet's to destroy.
+bool addPages(const PageDescriptor* const* list, int count, UiSession* session) {
+    SheetState* state = session->sheetState;
+    auto callback = reinterpret_cast<PFNCOMPROPSHEET>(state->sheetCallback);
+    if (!callback) return true;
+    int n = 0;
+    PROPSHEETPAGEW* records = PropPages_Build(list, state, count, &n);
+    if (!records || n <= 0) {
+        Mem_Free(records);
+        return false;
+    }
+    Mem_Free(state->pageHandles);
+    state->pageHandles = static_cast<HANDLE*>(Mem_Alloc(sizeof(HANDLE) * SIZE_T(n)));
+    bool ok = state->pageHandles != nullptr;
+    for (int i = 0; ok && i < n; ++i) {
+        PROPSHEETPAGEW& record = records[i];
+        record.dwFlags |= PSP_USECALLBACK;
+        record.hInstance = ResModule_Get();
+        record.lParam = reinterpret_cast<LPARAM>(session);
+        record.pfnCallback = pageCallback;
+        HPROPSHEETPAGE page = CreatePropertySheetPageW(&record);
+        if (!page) {
+            ok = false;
+            break;
+        }
+        const LONG_PTR handle = callback(state->sheetHandle, CPSFUNC_ADD_HPROPSHEETPAGE, LPARAM(page), 0);
+        if (!handle) {
+            (void)DestroyPropertySheetPage(page);
+            ok = false;
+            break;
+        }
+        state->pageHandles[i] = reinterpret_cast<HANDLE>(handle);
+    }
+    Mem_Free(records);
+    return ok;
+}
+
 // The sheet state's part of INIT: description, callback, kind flags, permission, capabilities.
 bool initSheet(WORD kind, PROPSHEETUI_INFO* info, UiSession* session, DWORD mode, WORD deviceFlags) {
     SheetState* state = session->sheetState;
@@ -286,8 +329,9 @@ bool initSheet(WORD kind, PROPSHEETUI_INFO* info, UiSession* session, DWORD mode
         return false;
     }
     state->pageTable = PageTable_CreateFromList(list, count);
+    const bool added = state->pageTable && addPages(list, count, session);
     Mem_Free(list);
-    return state->pageTable != nullptr;
+    return added;
 }
 
 }  // namespace

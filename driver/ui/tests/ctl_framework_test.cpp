@@ -205,6 +205,30 @@ TEST_F(Framework, DestroyingTheTableFreesTheListsStillCached) {
     EXPECT_EQ(PageTable_Destroy(nullptr), 0);
 }
 
+// A page may list one control twice, the second row with more choices: both rows share the
+// control's state, which holds a slot for every choice of either, the first row's kept.
+TEST_F(Framework, AControlListedTwiceHasASlotForEachChoiceOfEither) {
+    UiList* store = session->optionStores->itemStates;
+    const CtlItem bare{5002, 0, nullptr, kKindList, nullptr, nullptr, kNoControl, kNoControl, nullptr};
+    const CtlItem one{5002, 1, kPaperChoice, kKindList, nullptr, nullptr, kNoControl, kNoControl, nullptr};
+    const CtlItem two{5002, 2, kTwoChoices, kKindList, nullptr, nullptr, kNoControl, kNoControl, nullptr};
+    ASSERT_EQ(ItemState_Create(dialog, &bare, store), 0);
+    EXPECT_EQ(CtlEvent_GetItemValue(&event, &bare, 0), nullptr);
+    ASSERT_EQ(ItemState_Create(dialog, &one, store), 2);
+    CtlEvent_GetItemValue(&event, &one, 0)->value = 77;
+    ASSERT_EQ(ItemState_Create(dialog, &two, store), 2);
+    EXPECT_EQ(ItemState_Create(dialog, &one, store), 2);  // fewer choices: the state stays
+    ItemState* shared = ItemState_Find(dialog, &two);
+    ASSERT_NE(shared, nullptr);
+    EXPECT_EQ(shared->slotCount, 2);
+    ASSERT_NE(CtlEvent_GetItemValue(&event, &two, 1), nullptr);
+    EXPECT_EQ(CtlEvent_GetItemValue(&event, &two, 0)->value, 77u);
+    EXPECT_EQ(CtlEvent_GetItemValue(&event, &two, 0)->id, kPaperId);
+    EXPECT_EQ(CtlEvent_GetItemValue(&event, &two, 1)->id, kCidPublicSource);
+    EXPECT_EQ(ItemState_Remove(dialog, 5002, store), 1);
+    EXPECT_EQ(ItemState_Find(dialog, &two), nullptr);
+}
+
 TEST_F(Framework, ItemStatesAndSelections) {
     UiList* store = session->optionStores->itemStates;
     EXPECT_EQ(ItemState_Create(dialog, &kOtherPage[0], store), 0);

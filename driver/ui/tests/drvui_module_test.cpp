@@ -29,6 +29,7 @@
 #include "win/plat_actctx.h"
 #include <winuser.h>
 #include <prsht.h>
+#include <commctrl.h>
 #include "plat_ui.h"
 #include <compstui.h>
 #include <winddiui.h>
@@ -342,7 +343,7 @@ TEST_F(DrvUi, UpgradedPrinterDataBySizeThenBlock) {
 namespace {
 
 // Document properties of an application: the size first, the merge's OK, and the sheet, which
-// opens with the pages it has (none yet) and answers the user's OK or Cancel.
+// opens with its pages (after the start-up notices) and answers the user's OK or Cancel.
 TEST_F(DrvUi, DocumentPropertiesAnswerSizeOkAndCancel) {
     using DocPropsFn = LONG(WINAPI*)(HWND, HANDLE, LPWSTR, DEVMODEW*, DEVMODEW*, DWORD);
     using AdvancedFn = BOOL(WINAPI*)(HWND, HANDLE, LPWSTR, DEVMODEW*, DEVMODEW*);
@@ -362,6 +363,7 @@ TEST_F(DrvUi, DocumentPropertiesAnswerSizeOkAndCancel) {
     for (int button : {PSBTN_CANCEL, PSBTN_OK}) {
         SCOPED_TRACE(button);
         std::fill(out.begin(), out.end(), BYTE(0xA5));
+        plat::ui::ScriptedMessageBoxes notices({IDOK}, IDOK);  // the start-up notices
         plat::ui::ScriptedModalSteps steps(
             {[&](HWND sheet) { EXPECT_TRUE(plat::ui::testing::click(plat::ui::testing::sheetButton(sheet, button))); }});
         EXPECT_EQ(docProps(nullptr, printer, name.data(), pdmOut, nullptr, DM_IN_PROMPT | DM_OUT_BUFFER),
@@ -391,6 +393,7 @@ TEST_F(DrvUi, DocumentPropertiesThroughTheSpooler) {
     for (int button : {PSBTN_CANCEL, PSBTN_OK}) {
         SCOPED_TRACE(button);
         std::u16string caption;
+        plat::ui::ScriptedMessageBoxes notices({IDOK}, IDOK);  // the start-up notices
         plat::ui::ScriptedModalSteps steps({[&](HWND sheet) {
             WCHAR text[128] = {};
             GetWindowTextW(sheet, text, 128);
@@ -487,9 +490,86 @@ TEST_F(DrvUi, PrinterPropertiesRunsTheDeviceSheet) {
     unsetenv("M714E_ADMIN");
 }
 
+// The caption of a page template of the resource module, read from the dialog made of it
+// inside a window of its own.
+std::u16string templateCaption(HMODULE resources, int id) {
+    HWND parent = CreateWindowExW(0, u"STATIC", u"", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+    HWND made = CreateDialogParamW(resources, MAKEINTRESOURCEW(id), parent,
+                                   [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; }, 0);
+    std::u16string caption = made ? plat::ui::testing::textOf(made) : u"(no template " + plat::fromUtf8(std::to_string(id)) + u")";
+    if (parent) DestroyWindow(parent);
+    return caption;
+}
+
+std::vector<std::u16string> tabTexts(HWND sheet) {
+    std::vector<std::u16string> texts;
+    HWND tab = plat::ui::testing::findByClass(sheet, u"SysTabControl32");
+    const int n = tab ? int(SendMessageW(tab, TCM_GETITEMCOUNT, 0, 0)) : 0;
+    for (int i = 0; i < n; ++i) {
+        WCHAR text[128] = {};
+        TCITEMW item{};
+        item.mask = TCIF_TEXT;
+        item.pszText = text;
+        item.cchTextMax = 128;
+        (void)SendMessageW(tab, TCM_GETITEMW, WPARAM(i), LPARAM(&item));
+        texts.push_back(text);
+    }
+    return texts;
+}
+
+// The sheets carry the pages of their lists, in list order: each tab shows the caption of its
+// page's template (the M714e's description is of job language kind 3/4, so the device settings
+// page has no title string of its own), and choosing it shows the page made of that template.
+TEST_F(DrvUi, SheetsShowTheirPagesInListOrder) {
+    HMODULE resources = LoadLibraryW((std::u16string(kVersionFolder) + u"pelmorir.dll").c_str());
+    ASSERT_NE(resources, nullptr) << GetLastError();
+    struct Page {
+        int templateId;
+        int controlId;  // a control only that page's template has
+    };
+    const struct {
+        const char* what;
+        std::vector<Page> pages;
+        std::function<void()> open;
+    } sheets[] = {
+        {"preferences", {{518, 1763}, {2231, 1079}, {566, 1107}, {504, 3290}}, [&] {
+             std::vector<BYTE> dm(1548, 0);
+             EXPECT_EQ(DocumentPropertiesW(nullptr, printer, nullptr, reinterpret_cast<DEVMODEW*>(dm.data()), nullptr,
+                                           DM_IN_PROMPT | DM_OUT_BUFFER),
+                       IDCANCEL);
+         }},
+        {"printer_properties", {{501, 1343}, {503, 1743}}, [&] { EXPECT_TRUE(PrinterProperties(nullptr, printer)); }},
+    };
+    for (const auto& sheet : sheets) {
+        SCOPED_TRACE(sheet.what);
+        std::vector<std::u16string> expected;
+        for (const Page& page : sheet.pages) expected.push_back(templateCaption(resources, page.templateId));
+        std::vector<std::u16string> tabs;
+        std::vector<int> shown;
+        plat::ui::ScriptedMessageBoxes notices({IDOK}, IDOK);  // the start-up notices, where there are any
+        plat::ui::ScriptedModalSteps steps({[&](HWND window) {
+            tabs = tabTexts(window);
+            for (size_t i = 0; i < sheet.pages.size(); ++i) {
+                if (!plat::ui::testing::chooseSheetPage(window, int(i))) continue;
+                HWND control = plat::ui::testing::findById(window, sheet.pages[i].controlId);
+                if (control && IsWindowVisible(control)) shown.push_back(sheet.pages[i].templateId);
+            }
+            EXPECT_TRUE(plat::ui::testing::click(plat::ui::testing::sheetButton(window, PSBTN_CANCEL)));
+        }});
+        sheet.open();
+        EXPECT_EQ(plat::ui::pendingModalSteps(), 0u);
+        EXPECT_EQ(tabs, expected);
+        std::vector<int> all;
+        for (const Page& page : sheet.pages) all.push_back(page.templateId);
+        EXPECT_EQ(shown, all);
+    }
+    FreeLibrary(resources);
+}
+
 // Printing preferences opened by an application with a prompt and printer properties, drawn as
 // PNG while they run: the picture check of check_window_png.py passes them (a caption with the
-// session's title, each control's ink inside it, nothing clipped); their pages come later.
+// session's title, each control's ink inside it, nothing clipped), the first page shown, and the
+// main page's setting pictures are the bitmaps the description's default values pick.
 TEST_F(DrvUi, SheetsDrawnAsPicturesPassThePictureCheck) {
     const fs::path root = std::getenv("M714E_HOST_ROOT");
     const fs::path fonts = root / "drive_c/Windows/Fonts", out = root / "sheet_pictures";
@@ -510,14 +590,15 @@ TEST_F(DrvUi, SheetsDrawnAsPicturesPassThePictureCheck) {
         const char* what;
         std::u16string title;
         std::function<void()> open;
+        std::vector<std::pair<int, int>> pictures;  // control, the bitmap its setting's value shows
     } sheets[] = {
         {"preferences", std::u16string(prefix) + name, [&] {
              std::vector<BYTE> dm(1548, 0);
              EXPECT_EQ(DocumentPropertiesW(nullptr, printer, nullptr, reinterpret_cast<DEVMODEW*>(dm.data()), nullptr,
                                            DM_IN_PROMPT | DM_OUT_BUFFER),
                        IDCANCEL);
-         }},
-        {"printer_properties", prefix, [&] { EXPECT_TRUE(PrinterProperties(nullptr, printer)); }},
+         }, {{3838, 5358}, {3849, 5314}, {3850, 5363}, {3851, 5383}, {3836, 5352}}},
+        {"printer_properties", prefix, [&] { EXPECT_TRUE(PrinterProperties(nullptr, printer)); }, {}},
     };
     for (const auto& sheet : sheets) {
         SCOPED_TRACE(sheet.what);
@@ -525,10 +606,26 @@ TEST_F(DrvUi, SheetsDrawnAsPicturesPassThePictureCheck) {
         m714e::test::Captured said;
         const std::string image = (out / (std::string(sheet.what) + ".png")).string();
         const std::string manifest = (out / (std::string(sheet.what) + ".json")).string();
+        plat::ui::ScriptedMessageBoxes notices({IDOK}, IDOK);  // the start-up notices
+        std::string claims;
         plat::ui::ScriptedModalSteps steps({[&](HWND window) {
             title = plat::ui::testing::textOf(window);
             ASSERT_TRUE(plat::ui::testing::writePictureManifest(window, image, manifest));
             said = m714e::test::capture(std::string("/usr/bin/python3 ") + M714E_PNG_CHECK + " " + manifest + " 2>&1");
+            // Where each of the page's setting pictures starts in the picture, and the id it must show.
+            RECT outer{};
+            (void)GetWindowRect(window, &outer);
+            for (const auto& [control, bitmap] : sheet.pictures) {
+                HWND shown = plat::ui::testing::findById(window, control);
+                if (!shown) {
+                    claims += " (no control " + std::to_string(control) + ")";
+                    continue;
+                }
+                POINT at{0, 0};
+                (void)ClientToScreen(shown, &at);
+                claims += " " + std::to_string(at.x - outer.left + 2) + "," + std::to_string(at.y - outer.top + 2) + "=" +
+                          std::to_string(bitmap);
+            }
             EXPECT_TRUE(plat::ui::testing::click(plat::ui::testing::sheetButton(window, PSBTN_CANCEL)));
         }});
         sheet.open();
@@ -536,6 +633,11 @@ TEST_F(DrvUi, SheetsDrawnAsPicturesPassThePictureCheck) {
         EXPECT_EQ(title.rfind(sheet.title, 0), 0u) << plat::toUtf8(title);
         EXPECT_EQ(said.out, "ok\n");
         EXPECT_EQ(said.status, 0);
+        if (!sheet.pictures.empty())
+            EXPECT_EQ(m714e::test::capture(std::string("/usr/bin/python3 ") + M714E_IDS_CHECK + " " + image + claims +
+                                           " 2>&1")
+                          .out,
+                      "ok\n");
     }
 }
 

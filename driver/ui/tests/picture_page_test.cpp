@@ -17,6 +17,7 @@
 #include <tuple>
 #include <vector>
 
+#include "bitmap_pixels.h"
 #include "composed_pictures.h"
 #include "constraint_fixture.h"
 #include "ctl_items.h"
@@ -38,20 +39,6 @@
 namespace {
 
 constexpr int kPrintMode = 1285, kIcon = 1199, kDevice = 1187, kStatusLink = 1310, kColor = 1282, kFinish = 1527;
-
-// A bitmap's pixels as 24-bit rows, top row first.
-std::vector<BYTE> pixels(HBITMAP bitmap, SIZE* size = nullptr) {
-    BITMAP info{};
-    if (GetObjectW(bitmap, sizeof info, &info) != int(sizeof info)) return {};
-    if (size) *size = SIZE{info.bmWidth, info.bmHeight};
-    HDC screen = CreateDCW(u"DISPLAY", nullptr, nullptr, nullptr);
-    BITMAPINFO read{};
-    read.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), info.bmWidth, -info.bmHeight, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
-    std::vector<BYTE> bits(size_t((info.bmWidth * 3 + 3) / 4 * 4) * size_t(info.bmHeight));
-    const int rows = GetDIBits(screen, bitmap, 0, UINT(info.bmHeight), bits.data(), &read, DIB_RGB_COLORS);
-    (void)DeleteDC(screen);
-    return rows == info.bmHeight ? bits : std::vector<BYTE>{};
-}
 
 // A dialog whose session holds a sheet over the printer, as a page has one.
 class PicturePage : public constraint_fixture::ModelSettings {

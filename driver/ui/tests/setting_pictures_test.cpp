@@ -1,7 +1,11 @@
 // The pictures beside the settings' lists over the M714e printer's settings: the bitmap of the
 // value by the item's table, the staple picture by the sheet's capability, a second value
-// sharing the first one's picture, and the two-column tables following the orientation.
+// sharing the first one's picture, the two-column tables following the orientation, and the
+// chosen bitmap loaded into its control and painted there.
 #include "devopts_fixture.h"
+
+#include "bitmap_pixels.h"
+#include "module_paths.h"
 
 #include "ctl_steps.h"
 #include "ctl_walk.h"
@@ -130,6 +134,56 @@ TEST_F(SettingPictures, TwoColumnTablesFollowTheOrientation) {
     HWND plain = CreateWindowExW(0, u"STATIC", u"", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
     EXPECT_EQ(Picture_BitmapForItem(plain, 3838), kNoPicture);
     DestroyWindow(plain);
+}
+
+// The picture provider of the items loads the resource module's bitmap of the value for the
+// control (the very picture LoadBitmapW gives), and the item's paint draws it; a value without
+// a picture loads and paints nothing.
+TEST_F(SettingPictures, TheValuesPictureIsLoadedIntoItsControl) {
+    HINSTANCE resources = ResModule_Get();
+    ASSERT_NE(resources, nullptr);
+    for (int id : {3465, 2233, 3838})
+        ASSERT_NE(CreateWindowExW(0, u"Static", u"", WS_CHILD | WS_VISIBLE, 0, 0, 48, 40, page,
+                                  reinterpret_cast<HMENU>(INT_PTR(id)), nullptr, nullptr),
+                  nullptr);
+    const struct Case {
+        INT32 control;
+        WORD id;
+        UINT64 value, orientation;
+        bool capability;
+        INT32 bitmap;
+    } cases[] = {
+        {3465, kIdStaplePosition, 1, 1, true, 5648}, {3465, kIdStaplePosition, 1, 1, false, 5649},
+        {2233, kIdPrintMode, 1025, 1, false, 5343},  {3838, kIdPagesPerSide, 1, 1, false, 5358},
+        {3838, kIdPagesPerSide, 1, 2, false, 5646},  {3465, kIdStaplePosition, 3, 1, true, kNoPicture},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.control << " " << c.value << " " << c.orientation << " " << c.capability);
+        set(c.id, c.value);
+        set(kIdOrientation, c.orientation);
+        state.capabilities[0] = c.capability ? kCapSecondPictures : 0;
+        load();
+        BitmapSetEntry* set = nullptr;
+        HPALETTE palette = nullptr;
+        const int loaded = Picture_LoadForSetting(resources, page, c.control, &set, &palette);
+        HWND control = GetDlgItem(page, c.control);
+        if (c.bitmap == kNoPicture) {
+            EXPECT_EQ(loaded, kPicFailed);
+            EXPECT_EQ(set, nullptr);
+            EXPECT_EQ(PictureCtl_Paint(page, control, &kPictureSetting), 0);
+            continue;
+        }
+        ASSERT_EQ(loaded, kPicOk);
+        ASSERT_NE(set, nullptr);
+        HBITMAP own = LoadBitmapW(resources, MAKEINTRESOURCEW(c.bitmap));
+        ASSERT_NE(own, nullptr);
+        EXPECT_FALSE(pixels(set[0].bitmap).empty());
+        EXPECT_EQ(pixels(set[0].bitmap), pixels(own));
+        (void)DeleteObject(own);
+        EXPECT_EQ(BitmapSet_Free(set), 0);
+        if (palette) (void)DeleteObject(palette);
+        EXPECT_EQ(PictureCtl_Paint(page, control, &kPictureSetting), 1);
+    }
 }
 
 }  // namespace

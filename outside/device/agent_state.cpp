@@ -28,6 +28,9 @@ const std::string kMediaPath = ".1.3.6.1.2.1.43.13.4.1", kSupplies = ".1.3.6.1.2
 const std::string kAlerts = ".1.3.6.1.2.1.43.18.1.1", kPrinter = ".1.3.6.1.2.1.25.3.5.1";
 // The Printer MIB's tables are indexed by the printer's hrDeviceIndex first.
 const std::string kPrinterDevice = ".1";
+// The format lock, under the identifiers the installer writes, and the community it writes with.
+const char* const kFormatLock[2] = {".1.3.6.1.4.1.23.2.32.3.2.1.9.36.24", ".1.3.6.1.4.1.23.2.32.3.2.1.9.36.40"};
+constexpr char kWriteCommunity[] = "private";
 
 std::string dotted(const std::string& oid) { return oid.empty() || oid[0] == '.' ? oid : "." + oid; }
 
@@ -196,6 +199,7 @@ std::vector<AgentObject> AgentState::objects() const {
     o.octets(kMaker + ".8.64.4.2.1.7.2.19159104", netWareName);
     o.integer(kMaker + ".8.53.13.2.1.6.1.1.1", 1);
     o.integer(kMaker + ".8.53.13.2.1.6.1.1.2", 2);
+    for (int i = 0; i < 2; ++i) o.integer(kFormatLock[i], formatLock[i]);
     for (const auto& d : devices) {
         const std::string i = "." + std::to_string(d.index);
         o.integer(kHrDevice + ".1" + i, d.index);
@@ -287,6 +291,9 @@ bool AgentState::save(const std::filesystem::path& file) const {
     scalars(memoryKB);
     scalars(netWareName);
     out << "system" << scalars.line << '\n';
+    Writer lock;
+    lock(formatLock[0]), lock(formatLock[1]);
+    out << "lock" << lock.line << '\n';
     writeRecords(out, "device", devices);
     writeRecords(out, "storage", storage);
     writeRecords(out, "input", inputTrays);
@@ -317,6 +324,9 @@ bool AgentState::load(const std::filesystem::path& file) {
         if (kind == "system") {
             r(s.community), r(s.sysObjectID), r(s.sysName), r(s.memoryKB), r(s.netWareName);
             ok = system = r.ok && r.next == r.fields.size();
+        } else if (kind == "lock") {
+            r(s.formatLock[0]), r(s.formatLock[1]);
+            ok = r.ok && r.next == r.fields.size();
         } else if (kind == "device") ok = readRecord(r, s.devices);
         else if (kind == "storage") ok = readRecord(r, s.storage);
         else if (kind == "input") ok = readRecord(r, s.inputTrays);
@@ -338,34 +348,72 @@ bool AgentState::load(const std::filesystem::path& file) {
 
 std::filesystem::path agentFolder(const std::filesystem::path& deviceFolder) { return deviceFolder / "agent"; }
 
+namespace {
+
+bool writeValues(const AgentState& state, const std::filesystem::path& file) {
+    std::string values;
+    for (const auto& o : state.objects()) values += o.oid + '\t' + o.type + '\t' + o.value + '\n';
+    return plat::writeOwnerFileWhole(file, values);
+}
+
+// A set the handler takes: an integer to either half of the format lock. The state file is the
+// device's, beside the agent folder that holds the values file; it is written first, so that a
+// reread of the state cannot bring the old value back.
+std::string setFormatLock(const std::filesystem::path& valuesFile, const std::string& oid, const std::string& typed) {
+    const auto asked = arcs(oid);
+    int half = -1;
+    for (int i = 0; i < 2; ++i)
+        if (arcs(kFormatLock[i]) == asked) half = i;
+    if (half < 0) return "not-writable";
+    const std::string integer = "integer ";
+    if (typed.rfind(integer, 0) != 0) return "wrong-type";
+    const std::string text = typed.substr(integer.size());
+    char* end = nullptr;
+    const long long v = std::strtoll(text.c_str(), &end, 10);
+    if (text.empty() || *end || v < INT32_MIN || v > INT32_MAX) return "wrong-value";
+    const auto stateFile = valuesFile.parent_path().parent_path() / "agent-state";
+    AgentState state;
+    if (!state.load(stateFile)) return "commit-failed";
+    state.formatLock[half] = int32_t(v);
+    if (!state.save(stateFile) || !writeValues(state, valuesFile)) return "commit-failed";
+    return "DONE";
+}
+
+}  // namespace
+
 bool writeAgentConfig(const AgentState& state, const std::filesystem::path& folder, const std::filesystem::path& server) {
     if (state.community.empty() || state.community.find_first_of(" \t\r\n\"#") != std::string::npos) return false;
     const auto dir = agentFolder(folder);
-    std::string values;
-    for (const auto& o : state.objects()) values += o.oid + '\t' + o.type + '\t' + o.value + '\n';
-    if (!plat::writeOwnerFileWhole(dir / "values", values)) return false;
+    if (!writeValues(state, dir / "values")) return false;
     // Requests come from loopback only (the PC's interfaces have loopback addresses of their own,
-    // 127.1.0.n); every object of the device is the handler's.
-    const std::string conf = "rocommunity " + state.community + " 127.0.0.0/8\n" + "pass_persist .1.3.6.1 " +
-                             server.string() + " --agent-values " + (dir / "values").string() + "\n";
+    // 127.1.0.n); every object of the device is the handler's, which refuses every set but the
+    // format lock's.
+    const std::string conf = "rocommunity " + state.community + " 127.0.0.0/8\n" + "rwcommunity " + kWriteCommunity +
+                             " 127.0.0.0/8\n" + "pass_persist .1.3.6.1 " + server.string() + " --agent-values " +
+                             (dir / "values").string() + "\n";
     return plat::writeOwnerFileWhole(dir / "snmpd.conf", conf);
 }
 
 // snmpd's pass_persist protocol: PING, get and getnext (a line each, then the identifier), set
-// (refused); the values are read once, when snmpd starts the handler.
+// (identifier, then type and value; snmpd ends it with an empty line, which has no answer); the
+// values are read when snmpd starts the handler and again after a set.
 int serveAgentValues(const std::filesystem::path& valuesFile) {
     std::vector<std::pair<std::vector<unsigned long>, AgentObject>> values;
-    std::ifstream in(valuesFile);
-    std::string line;
-    while (std::getline(in, line)) {
-        std::istringstream fields(line);
-        AgentObject o;
-        std::getline(fields, o.oid, '\t');
-        std::getline(fields, o.type, '\t');
-        std::getline(fields, o.value);
-        values.push_back({arcs(o.oid), o});
-    }
-    std::sort(values.begin(), values.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    auto read = [&] {
+        values.clear();
+        std::ifstream in(valuesFile);
+        std::string line;
+        while (std::getline(in, line)) {
+            std::istringstream fields(line);
+            AgentObject o;
+            std::getline(fields, o.oid, '\t');
+            std::getline(fields, o.type, '\t');
+            std::getline(fields, o.value);
+            values.push_back({arcs(o.oid), o});
+        }
+        std::sort(values.begin(), values.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    };
+    read();
     auto answer = [](const AgentObject& o) { std::cout << o.oid << '\n' << o.type << '\n' << o.value << '\n'; };
     std::string command;
     while (std::getline(std::cin, command)) {
@@ -385,9 +433,13 @@ int serveAgentValues(const std::filesystem::path& valuesFile) {
             if (found) answer(*found);
             else std::cout << "NONE\n";
         } else if (command == "set") {
-            std::string skip;
-            std::getline(std::cin, skip), std::getline(std::cin, skip);
-            std::cout << "not-writable\n";
+            std::string oid, typed;
+            if (!std::getline(std::cin, oid) || !std::getline(std::cin, typed)) break;
+            const std::string answer = setFormatLock(valuesFile, oid, typed);
+            if (answer == "DONE") read();
+            std::cout << answer << '\n';
+        } else if (command.empty()) {
+            continue;
         } else {
             std::cout << "NONE\n";
         }

@@ -124,6 +124,9 @@ struct AgentState {
     std::vector<Localization> localizations;
     std::vector<Job> jobs;
     std::vector<MakerText> texts;
+    // The format lock the installer clears once it has given the device an address (the one
+    // thing the agent takes a set for): on (1) as shipped.
+    int32_t formatLock[2] = {1, 1};
 
     // The M714e as shipped: three input trays, scanner, copier and fax units, duplex path.
     static AgentState standard();
@@ -142,7 +145,9 @@ struct AgentState {
 bool writeAgentConfig(const AgentState& state, const std::filesystem::path& folder, const std::filesystem::path& server);
 std::filesystem::path agentFolder(const std::filesystem::path& deviceFolder);
 
-// The handler side: answers snmpd's pass_persist protocol on stdin/stdout from a values file.
+// The handler side: answers snmpd's pass_persist protocol on stdin/stdout from a values file. A
+// set of the format lock is written to the device's state file and the values file before it is
+// answered, so the agent keeps it when it restarts the handler or rereads the state.
 int serveAgentValues(const std::filesystem::path& valuesFile);
 
 }  // namespace m714e::device

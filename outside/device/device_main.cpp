@@ -73,6 +73,7 @@ public:
         const auto dir = m714e::device::agentFolder(folder);
         std::error_code ec;
         plat::createOwnerDirectories(dir / "mibs", ec);
+        plat::createOwnerDirectories(dir / "persistent", ec);
         log_ = dir / "snmpd.log";
         std::filesystem::remove(log_, ec);
         if (!writeConfig()) return false;
@@ -83,7 +84,8 @@ public:
         if (pid_ == 0) {
             ::setenv("MIBS", "", 1);
             ::setenv("MIBDIRS", (dir / "mibs").c_str(), 1);
-            ::setenv("SNMP_PERSISTENT_DIR", dir.c_str(), 1);
+            // Apart from the configuration: snmpd writes its own snmpd.conf there after a set.
+            ::setenv("SNMP_PERSISTENT_DIR", (dir / "persistent").c_str(), 1);
             ::setenv("SNMPCONFPATH", dir.c_str(), 1);
             const char* argv[] = {"timeout", lifetime.c_str(), "snmpd", "-f", "-r", "-C", "-c", conf.c_str(),
                                   "-I", "pass_persist,vacm_conf", "-Lf", logFile.c_str(), "-p", pidFile.c_str(),

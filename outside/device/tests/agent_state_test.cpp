@@ -1,6 +1,7 @@
 // The simulated device's SNMP face: its agent state survives the state file, the running agent
 // answers exactly the state's objects as snmpwalk reads them, and a changed state (tray 2 set
-// to A5) reaches the running agent through its SIGHUP.
+// to A5) reaches the running agent through its SIGHUP; the one set it takes, the format lock's,
+// stays in the state.
 #include "agent_state.h"
 #include "sim_device.h"
 #include "snmp_tools.h"
@@ -37,6 +38,7 @@ TEST(AgentState, TheStateFileKeepsEveryValue) {
     s.sysName = "with\ttab and % and \xE9";
     s.printers[0].errorState = std::string("\0\x01\xFF", 3);
     s.inputTrays[1].description.clear();
+    s.formatLock[0] = 0, s.formatLock[1] = -7;
     const auto file = plat::hostRoot() / "state";
     ASSERT_TRUE(s.save(file));
     AgentState back;
@@ -44,6 +46,8 @@ TEST(AgentState, TheStateFileKeepsEveryValue) {
     EXPECT_EQ(back.sysName, s.sysName);
     EXPECT_EQ(back.printers[0].errorState, s.printers[0].errorState);
     EXPECT_EQ(back.inputTrays[1].description, "");
+    EXPECT_EQ(back.formatLock[0], 0);
+    EXPECT_EQ(back.formatLock[1], -7);
     const auto a = s.objects(), b = back.objects();
     ASSERT_EQ(a.size(), b.size());
     for (size_t i = 0; i < a.size(); ++i) EXPECT_EQ(a[i].oid + a[i].type + a[i].value, b[i].oid + b[i].type + b[i].value);
@@ -58,6 +62,7 @@ TEST(AgentState, MalformedStateFilesAreRefusedAndChangeNothing) {
         "system\tpublic\t1.3\tname\t12\t%\npath\t1\n", // a record short of fields
         "system\tpublic\t1.3\tname\t12\t%\npath\t1\t2\t3\n",
         "system\tpublic\t1.3\tna%2\t12\t%\n",          // a cut escape
+        "system\tpublic\t1.3\tname\t12\t%\nlock\t0\n",  // one half of the format lock
     };
     for (const char* text : bad) {
         std::ofstream(file) << text;
@@ -103,6 +108,49 @@ TEST(Agent, AChangedTrayReachesTheRunningAgent) {
     EXPECT_EQ(m714e::test::snmpGet(port, "public", ".1.3.6.1.2.1.43.8.2.1.12.1.2", true), hexPairs("A5"));
     g_device->changeAgentState(original);
     EXPECT_EQ(m714e::test::snmpGet(port, "public", ".1.3.6.1.2.1.43.8.2.1.6.1.2"), "297000");
+}
+
+// Both halves in one request, as the installer sends them; the agent answers the set from then
+// on, through a reread of the state too, and refuses every other set.
+TEST(Agent, TheFormatLockSetStaysAndNoOtherSetIsTaken) {
+    const auto original = g_device->agentState();
+    struct Restore {
+        AgentState state;
+        ~Restore() { g_device->changeAgentState(state); }
+    } restore{original};
+    const unsigned port = g_device->agentPort();
+    const std::string lock[] = {".1.3.6.1.4.1.23.2.32.3.2.1.9.36.24", ".1.3.6.1.4.1.23.2.32.3.2.1.9.36.40"};
+    ASSERT_EQ(m714e::test::snmpGet(port, "public", lock[0]), "1");
+    const auto set = m714e::test::snmpTool("snmpset", port, "private", lock[0] + " i 0 " + lock[1] + " i 0");
+    ASSERT_EQ(set.size(), 2u);
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const auto& oid : lock) {
+            EXPECT_EQ(m714e::test::snmpGet(port, "public", oid), "0") << oid << " " << pass;
+        }
+        if (pass == 0) {
+            ASSERT_EQ(g_device->signalReload(), "reloaded");
+        }
+    }
+    AgentState saved;
+    ASSERT_TRUE(saved.load(g_device->folder() / "agent-state"));
+    EXPECT_EQ(saved.formatLock[0], 0);
+    EXPECT_EQ(saved.formatLock[1], 0);
+
+    const struct {
+        const char* community;
+        std::string assignment, oid, unchanged;
+    } refused[] = {
+        {"private", ".1.3.6.1.2.1.1.5.0 s renamed", ".1.3.6.1.2.1.1.5.0", original.sysName},
+        {"private", lock[0] + " s 1", lock[0], "0"},
+        {"public", lock[0] + " i 1", lock[0], "0"},
+        {"nobody", lock[1] + " i 1", lock[1], "0"},
+    };
+    for (const auto& r : refused) {
+        EXPECT_TRUE(m714e::test::snmpTool("snmpset", port, r.community, r.assignment).empty()) << r.assignment;
+        EXPECT_EQ(m714e::test::snmpGet(port, "public", r.oid), r.unchanged) << r.assignment;
+    }
+    // The handler is still in step with the agent after the refusals.
+    EXPECT_EQ(m714e::test::snmpGet(port, "public", ".1.3.6.1.2.1.1.5.0"), original.sysName);
 }
 
 TEST(Agent, AnUnreadableStateLeavesTheRunningAgentAsItWas) {

@@ -14,6 +14,7 @@
 #include "loopback_peer.h"
 #include "net/host_network.h"
 #include "net/simulated_agents.h"
+#include "discovery_peer.h"
 #include "snmp_tools.h"
 #include "test_agent.h"
 #include "wide_text.h"
@@ -159,6 +160,40 @@ TEST(BootpAssigner, AnUnconfiguredPrinterTakesTheFirstFreeAddress) {
     EXPECT_EQ(Narrow(p->Name), "fresh-printer");
     EXPECT_EQ(ToolGet("public", kLock[0]), "0") << "the format-lock set arrived";
     EXPECT_EQ(ToolGet("public", kLock[1]), "0");
+}
+
+// The whole exchange with the simulated M714e: its own request, heard on the PC's discovery port,
+// its agent answering the format-lock set at the address it took from the reply.
+TEST(BootpAssigner, TheUnconfiguredSimulatedM714eTakesTheAddressAndTheFormatLock) {
+    configurePc("192.168.1.20", "255.255.255.0");
+    const std::string mac = "00:11:22:33:44:6a";
+    SimulatedPrinter device("0.0.0.0", mac, "M714e", true);
+    const uint16_t agentPort = device.AgentPort();
+    ASSERT_NE(agentPort, 0);
+    LoopbackPeer pc(plat::net::interfaceLoopback("192.168.1.20"));
+    ASSERT_TRUE(plat::net::setInterfacePort("192.168.1.20", 1200, pc.port()));
+    ASSERT_TRUE(device.Bootp("192.168.1.20"));
+    std::string datagram;
+    ASSERT_TRUE(pc.receive(datagram));
+    ASSERT_TRUE(plat::net::setInterfacePort("192.168.1.20", 1200, 0));
+
+    RunningManualClock clock(5);
+    std::unique_ptr<CNetworkDiscovery> search(newSearch());
+    addRequest(*search, Bytes(datagram.begin(), datagram.end()));
+    EXPECT_EQ(CBootpAssigner(*search).Run(), 1);
+    EXPECT_EQ(device.Address(), "192.168.1.218");
+    ASSERT_EQ(search->Replies().GetSize(), 1u);
+    const CommunicationsLibrary::Printer* p = search->Replies().GetItem(size_t(0))->printer;
+    EXPECT_EQ(Narrow(p->IPAddress), "192.168.1.218");
+    EXPECT_EQ(Narrow(p->Model), "M714e");
+    EXPECT_EQ(Narrow(p->MACAddress), mac);
+    for (const char* oid : kLock) {
+        const auto got = m714e::test::snmpTool("snmpget", agentPort, "public", oid);
+        ASSERT_EQ(got.size(), 1u) << oid;
+        EXPECT_EQ(got[0].second, "0") << "the format-lock set arrived: " << oid;
+    }
+    // Its agent takes no other set.
+    EXPECT_TRUE(m714e::test::snmpTool("snmpset", agentPort, "private", "1.3.6.1.2.1.1.5.0 s renamed").empty());
 }
 
 TEST(BootpAssigner, KnownUnsupportedSilentAndUnplaceablePrintersGetNoNewAddress) {

@@ -24,13 +24,30 @@ std::string DiscoveryReply(const std::string& model, const std::string& address,
 struct SimulatedPrinter::Program {
     m714e::test::SimDevice device;
     std::filesystem::path folder;
+    uint16_t agentPort = 0;
 };
 
-SimulatedPrinter::SimulatedPrinter(const std::string& address, const std::string& mac, const std::string& model)
+SimulatedPrinter::SimulatedPrinter(const std::string& address, const std::string& mac, const std::string& model,
+                                   bool withAgent)
     : program_(new Program) {
     program_->folder = plat::hostRoot() / ("device-" + address);
-    program_->device.start({"--folder", program_->folder.string(), "--address", address, "--mac", mac, "--model", model});
+    const std::vector<std::string> args{"--folder", program_->folder.string(), "--address", address, "--mac", mac,
+                                        "--model", model};
+    if (!withAgent) {
+        program_->device.start(args);
+        return;
+    }
+    // Another program may take the free port before the agent binds it: then another one.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        program_->agentPort = m714e::test::freeUdpPort();
+        std::vector<std::string> withPort = args;
+        withPort.insert(withPort.end(), {"--snmp-port", std::to_string(program_->agentPort)});
+        if (program_->device.tryStart(withPort)) return;
+    }
+    ADD_FAILURE() << "the device's agent did not start";
 }
+
+uint16_t SimulatedPrinter::AgentPort() const { return program_->agentPort; }
 
 bool SimulatedPrinter::Beacon(const std::string& pc) {
     return m714e::test::deviceCtl("--folder " + program_->folder.string() + " beacon " + pc) == "ok\n";

@@ -22,7 +22,9 @@ std::string DiscoveryReply(const std::string& model, const std::string& address,
 // it holds 0.0.0.0:68 until a BOOTP reply gives it an address.
 class SimulatedPrinter {
 public:
-    SimulatedPrinter(const std::string& address, const std::string& mac, const std::string& model = "M714e");
+    // `withAgent`: its SNMP agent runs too, on a loopback port of its own (AgentPort()).
+    SimulatedPrinter(const std::string& address, const std::string& mac, const std::string& model = "M714e",
+                     bool withAgent = false);
     ~SimulatedPrinter();
     SimulatedPrinter(const SimulatedPrinter&) = delete;
     SimulatedPrinter& operator=(const SimulatedPrinter&) = delete;
@@ -33,6 +35,7 @@ public:
     bool Bootp(const std::string& pc);
     // The address it answers under now ("0.0.0.0" while it has none).
     std::string Address();
+    uint16_t AgentPort() const;
 
 private:
     struct Program;

@@ -177,7 +177,9 @@ TEST(BootpAssigner, TheUnconfiguredSimulatedM714eTakesTheAddressAndTheFormatLock
     ASSERT_TRUE(pc.receive(datagram));
     ASSERT_TRUE(plat::net::setInterfacePort("192.168.1.20", 1200, 0));
 
-    RunningManualClock clock(5);
+    // Slow enough that the device's own answers (its new address, the agent's set) come within
+    // the installer's waits on a busy machine.
+    RunningManualClock clock(2);
     std::unique_ptr<CNetworkDiscovery> search(newSearch());
     addRequest(*search, Bytes(datagram.begin(), datagram.end()));
     EXPECT_EQ(CBootpAssigner(*search).Run(), 1);

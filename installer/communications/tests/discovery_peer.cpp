@@ -5,6 +5,7 @@
 #include "net/host_network.h"
 #include "net/simulated_agents.h"
 #include "sim_device.h"
+#include "snmp_tools.h"
 
 namespace netcomm::test {
 namespace {
@@ -42,7 +43,11 @@ SimulatedPrinter::SimulatedPrinter(const std::string& address, const std::string
         program_->agentPort = m714e::test::freeUdpPort();
         std::vector<std::string> withPort = args;
         withPort.insert(withPort.end(), {"--snmp-port", std::to_string(program_->agentPort)});
-        if (program_->device.tryStart(withPort)) return;
+        if (!program_->device.tryStart(withPort)) continue;
+        // snmpd starts its handler at the first question: asked here, before a test's clock runs.
+        if (m714e::test::snmpGet(program_->agentPort, "public", ".1.3.6.1.2.1.1.5.0").empty())
+            ADD_FAILURE() << "the device's agent does not answer";
+        return;
     }
     ADD_FAILURE() << "the device's agent did not start";
 }

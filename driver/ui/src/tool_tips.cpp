@@ -12,12 +12,14 @@
 #include "drvmem.h"
 #include "feature_defaults.h"
 #include "module_paths.h"
+#include "preview_pictures.h"
 #include "ui_help.h"
 #include "ui_session.h"
 #include "ui_text.h"
 #include "wtext.h"
 
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -65,43 +67,41 @@ struct Builder {
     }
 };
 
-int buildTool(int n, DddHandle* d, DrvDevmode* devmode, const DWORD caps[2], const ToolPreview* p, ToolTextRecord* r) {
+int buildTool(int n, DddHandle* d, DrvDevmode* devmode, const DWORD caps[2], const PreviewSettings& p,
+              ToolTextRecord* r) {
     Builder b{d, r};
-    auto v = [p](WORD id) { return ToolPreview_Get(p, id); };
     switch (n) {
     case 0:
-        b.part(7, v(7));
-        if (v(437)) b.part(437, v(437));
+        b.part(7, p.orientation);
+        if (p.edge) b.part(437, p.edge);
         break;
     case 1:
         if (Ddd_CheckKindWithSetting(d, devmode)) return b.finish();
-        b.part(18, v(18) == 1 ? 1 : 0);
+        b.part(18, p.collate);
         break;
     case 2:
-        if (v(1313)) b.part(1313, v(1313));
+        if (p.setting1313) b.part(1313, p.setting1313);
         if (CapBits_Test(caps, kCapToolTwoAlt)) {
-            for (WORD id : {WORD(404), WORD(405), WORD(406)})
-                if (v(id) == 1) b.part(id, 1);
-        } else if (v(332)) {
-            b.part(332, v(332));
+            const std::pair<WORD, DWORD> alternatives[] = {{404, p.setting404}, {405, p.setting405}, {406, p.setting406}};
+            for (const auto& [id, value] : alternatives)
+                if (value == 1) b.part(id, 1);
+        } else if (p.setting332) {
+            b.part(332, p.setting332);
         }
-        if (v(458) == 1) b.part(458, 1);
+        if (p.setting458 == 1) b.part(458, 1);
         break;
-    case 3: {
-        if (p->stampText[0]) b.strings({kStrStamp, kStrNameSeparator}, p->stampText);
-        bool overlay = false;
-        for (WORD id = 1296; id <= 1301; ++id) overlay |= v(id) != 0;
-        if (overlay) b.strings({kStrOverlay, kStrNameSeparator, kStrOn});
-        if (v(339) == 1) b.part(339, 1);
+    case 3:
+        if (p.text297[0]) b.strings({kStrStamp, kStrNameSeparator}, p.text297);
+        if (p.group1296) b.strings({kStrOverlay, kStrNameSeparator, kStrOn});
+        if (p.setting339 == 1) b.part(339, 1);
         break;
-    }
     case 4:
-        if (v(320) == 9 || v(320) == 10) b.part(320, v(320));
-        if (v(341) == 5) b.part(341, 5);
-        if (v(1330)) b.part(1330, v(1330));
+        if (p.setting320 == 9 || p.setting320 == 10) b.part(320, p.setting320);
+        if (p.setting341 == 5) b.part(341, 5);
+        if (p.setting1330) b.part(1330, p.setting1330);
         break;
     case 5:
-        if (v(448)) b.part(448, v(448));
+        if (p.setting448) b.part(448, p.setting448);
         break;
     default: return 0;
     }
@@ -143,24 +143,6 @@ const SourceBit kSourceBits[] = {{1, 0x1},     {2, 0x4},     {3, 0x2},     {4, 0
 constexpr INT32 kDevicePicture = 1187;
 
 }  // namespace
-
-int ToolPreview_Set(ToolPreview* preview, WORD id, UINT64 value) {
-    for (int i = 0; i < preview->count; ++i)
-        if (preview->ids[i] == id) {
-            preview->values[i] = value;
-            return 1;
-        }
-    if (preview->count == ToolPreview::kSettings) return 0;
-    preview->ids[preview->count] = id;
-    preview->values[preview->count++] = value;
-    return 1;
-}
-
-UINT64 ToolPreview_Get(const ToolPreview* preview, WORD id) {
-    for (int i = 0; preview && i < preview->count; ++i)
-        if (preview->ids[i] == id) return preview->values[i];
-    return 0;
-}
 
 void ToolText_Clear(ToolTextRecord* record) {
     if (record) std::memset(record, 0, sizeof *record);
@@ -210,12 +192,14 @@ int ToolText_AppendChoice(DddHandle* description, WORD setting, UINT stringId, W
     return result;
 }
 
-int ToolTexts_Build(DddHandle* description, DrvDevmode* devmode, const DWORD capabilities[2],
-                    const ToolPreview* preview, ToolTextRecord records[kToolCount]) {
-    if (!records || !preview) return 0;
+int ToolTexts_Build(HWND dialog, DrvDevmode* devmode, ToolTextRecord records[kToolCount]) {
+    if (!records) return 0;
     for (int n = 0; n < kToolCount; ++n) ToolText_Clear(&records[n]);
+    SheetState* state = dialog ? Dlg_GetSheetState(dialog) : nullptr;
+    PreviewSettings settings{};
+    if (!state || Preview_ReadSettings(devmode, dialog, &settings) != 0) return 0;
     for (int n = 0; n < kToolCount; ++n)
-        if (!buildTool(n, description, devmode, capabilities, preview, &records[n])) return 0;
+        if (!buildTool(n, state->description, devmode, state->capabilities, settings, &records[n])) return 0;
     return 1;
 }
 
@@ -245,11 +229,11 @@ int ToolButtons_Free(SheetState* state) {
     return 1;
 }
 
-int ToolButtons_Layout(CtlEvent* event, INT32 anchorId, const ToolPreview* preview) {
+int ToolButtons_Layout(CtlEvent* event, INT32 anchorId) {
     SheetState* state = nullptr;
     HWND tooltip = tooltipOf(event, &state);
-    if (!tooltip || !event->devmode || !state->toolTexts || !preview) return 0;
-    (void)ToolTexts_Build(state->description, event->devmode, state->capabilities, preview, state->toolTexts);
+    if (!tooltip || !event->devmode || !state->toolTexts) return 0;
+    (void)ToolTexts_Build(event->dialog, event->devmode, state->toolTexts);
     RECT anchor{};
     if (!controlRect(event->dialog, anchorId, &anchor)) return 0;
     for (int n = 0; n < kToolCount; ++n) {

@@ -6,8 +6,11 @@
 #include <commctrl.h>
 
 #include <filesystem>
+#include <string>
+#include <utility>
 
 #include "ddd_access.h"
+#include "dmatable.h"
 #include "model_fixture.h"
 #include "tool_tips.h"
 
@@ -52,13 +55,26 @@ protected:
         EXPECT_TRUE(SendMessageW(SheetState_GetTooltip(&state, 1), TTM_GETTOOLINFOW, 0, reinterpret_cast<LPARAM>(&info)));
         return info.rect;
     }
-    // A preview in which every tool has a part.
-    static ToolPreview full() {
-        ToolPreview p{};
-        for (auto [id, v] : {std::pair<WORD, UINT64>{7, 2}, {18, 1}, {332, 1}, {341, 5}, {448, 1}})
-            EXPECT_EQ(ToolPreview_Set(&p, id, v), 1);
-        std::u16string(u"DRAFT").copy(p.stampText, 5);
-        return p;
+    // A setting of the working device mode, at the width the device mode keeps it.
+    void setWorking(WORD id, UINT64 value) {
+        WORD kind = 0;
+        INT32 size = 0;
+        UINT64 old = 0;
+        ASSERT_EQ(DrvDmaGetValue(id, event.devmode, event.printerSettings, &kind, &size, &old), 0) << id;
+        ASSERT_EQ(DrvDmaSetValue(id, event.devmode, event.printerSettings, kind, size, &value), 0) << id;
+    }
+    void setWorkingText(WORD id, const char16_t* text) {
+        const WCHAR* p = text;
+        ASSERT_EQ(DrvDmaSetValue(id, event.devmode, event.printerSettings, kDmaKindText,
+                                 INT32(2 * std::char_traits<char16_t>::length(text) + 2), &p),
+                  0)
+            << id;
+    }
+    // A working device mode in which every tool has a part.
+    void setFull() {
+        for (auto [id, v] : {std::pair<WORD, UINT64>{7, 2}, {18, 1}, {332, 1}, {341, 5}, {448, 1}, {1313, 0}})
+            setWorking(id, v);
+        setWorkingText(297, u"DRAFT");
     }
     DddHandle* tips = nullptr;
     HWND anchor = nullptr;
@@ -67,8 +83,8 @@ protected:
 
 TEST_F(Tips, TheToolTextsSumUpTheirSettings) {
     ToolTextRecord records[kToolCount]{};
-    const ToolPreview p = full();
-    ASSERT_EQ(ToolTexts_Build(tips, event.devmode, state.capabilities, &p, records), 1);
+    setFull();
+    ASSERT_EQ(ToolTexts_Build(dialog, event.devmode, records), 1);
     const std::u16string expected[kToolCount] = {u"Orientation: Landscape", u"Collate: On", u"Banner: On",
                                                  u"Stamp: DRAFT", u"Punch: 2 Holes", u"Toner Save: On"};
     for (int n = 0; n < kToolCount; ++n) {
@@ -76,19 +92,26 @@ TEST_F(Tips, TheToolTextsSumUpTheirSettings) {
         EXPECT_EQ(std::u16string(records[n].text), expected[n]) << n;
     }
     // Parts after the first come on lines of their own; a setting left at 0 has no part.
-    ToolPreview more = p;
-    ASSERT_EQ(ToolPreview_Set(&more, 1296, 1), 1);
-    ASSERT_EQ(ToolPreview_Set(&more, 448, 0), 1);
-    ASSERT_EQ(ToolTexts_Build(tips, event.devmode, state.capabilities, &more, records), 1);
+    setWorking(1296, 1);
+    setWorking(448, 0);
+    setWorking(1313, 1);
+    ASSERT_EQ(ToolTexts_Build(dialog, event.devmode, records), 1);
+    EXPECT_EQ(std::u16string(records[2].text), u"Check Media Type Sizes: On\nBanner: On");
     EXPECT_EQ(std::u16string(records[3].text), u"Stamp: DRAFT\nOverlay: On");
     EXPECT_EQ(records[5].valid, 0u);
     EXPECT_EQ(records[5].text[0], 0);
+    // Without a sheet to read the settings through, every record is left cleared.
+    HWND bare = CreateWindowExW(0, WC_DIALOG, u"", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(bare, nullptr);
+    EXPECT_EQ(ToolTexts_Build(bare, event.devmode, records), 0);
+    for (int n = 0; n < kToolCount; ++n) EXPECT_EQ(records[n].valid, 0u) << n;
+    EXPECT_TRUE(DestroyWindow(bare));
 }
 
 TEST_F(Tips, TheSixAreasStandInTwoColumnsOverTheAnchor) {
     ASSERT_EQ(ToolButtons_Init(&event), 1);
-    const ToolPreview p = full();
-    ASSERT_EQ(ToolButtons_Layout(&event, kAnchor, &p), 1);
+    setFull();
+    ASSERT_EQ(ToolButtons_Layout(&event, kAnchor), 1);
     RECT a{};
     ASSERT_TRUE(GetWindowRect(anchor, &a));
     MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&a), 2);
@@ -103,18 +126,18 @@ TEST_F(Tips, TheSixAreasStandInTwoColumnsOverTheAnchor) {
 
 TEST_F(Tips, ASettingMatchingNoChoiceLeavesItsToolWithoutATip) {
     ASSERT_EQ(ToolButtons_Init(&event), 1);
-    ToolPreview p = full();
-    ASSERT_EQ(ToolButtons_Layout(&event, kAnchor, &p), 1);
-    ASSERT_EQ(ToolPreview_Set(&p, 448, 2), 1);  // no toner-save choice has 2
-    ASSERT_EQ(ToolButtons_Layout(&event, kAnchor, &p), 1);
+    setFull();
+    ASSERT_EQ(ToolButtons_Layout(&event, kAnchor), 1);
+    setWorking(448, 2);  // no toner-save choice has 2
+    ASSERT_EQ(ToolButtons_Layout(&event, kAnchor), 1);
     for (int n = 0; n < kToolCount; ++n) {
         const RECT r = toolRect(kFirstToolId + n);
         EXPECT_EQ(r.right - r.left == 0, n == 5) << n;
     }
     EXPECT_EQ(state.toolTexts[5].valid, 0u);
     // The building stops at the first tool that fails: the tools after it have no tip either.
-    ASSERT_EQ(ToolPreview_Set(&p, 7, 9), 1);
-    ASSERT_EQ(ToolButtons_Layout(&event, kAnchor, &p), 1);
+    setWorking(7, 9);
+    ASSERT_EQ(ToolButtons_Layout(&event, kAnchor), 1);
     for (int n = 0; n < kToolCount; ++n) {
         const RECT r = toolRect(kFirstToolId + n);
         EXPECT_EQ(r.right - r.left, 0) << n;

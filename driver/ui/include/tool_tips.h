@@ -52,7 +52,18 @@ struct TrayTipInfo {
 [[nodiscard]] int TrayTipInfo_Create(HWND dialog);
 // A tool with an empty text per source of the mask. 1, or 0.
 [[nodiscard]] int Tooltip_AddTrayTips(HWND dialog);
+// The area the rectangle setting's first choice names (its kind-17 corners), offset by x and y.
+// 1, or 0 when a record is missing.
+[[nodiscard]] int TrayTip_GetRect(DddHandle* description, WORD rectSetting, LONG x, LONG y, RECT* rect);
+// How the source's tip names its paper: the source record's item equal to `value` (the paper)
+// decides by its id, with `second` (the orientation) for ids 1 and 2: 2 or 3 paper and
+// orientation, 1 the paper setting's first choice; 0 when the source cannot be read.
+[[nodiscard]] int TrayTip_GetState(CtlEvent* event, DddHandle* description, WORD toolId, UINT64 value, UINT64 second,
+                                   int* state);
+// The tip of a source from its paper and orientation settings, into text (kTrayTipChars). 1, or 0.
+[[nodiscard]] int TrayTip_BuildText(CtlEvent* event, DddHandle* description, WORD toolId, WORD setting, WORD second,
+                                    WCHAR* text);
 // Places the areas over the device picture (control 1187): a source whose value setting reads 0
-// gets an empty area. 1, or 0.
+// gets an empty area, the others their description's area and tip. 1, or 0.
 [[nodiscard]] int TrayTipInfo_Layout(CtlEvent* event, HWND dialog);
 int SheetState_FreeTrayTipInfo(SheetState* state);

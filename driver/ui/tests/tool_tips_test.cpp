@@ -55,6 +55,16 @@ protected:
         EXPECT_TRUE(SendMessageW(SheetState_GetTooltip(&state, 1), TTM_GETTOOLINFOW, 0, reinterpret_cast<LPARAM>(&info)));
         return info.rect;
     }
+    std::u16string toolText(UINT_PTR id) {
+        WCHAR text[kTrayTipChars] = {};
+        TTTOOLINFOW info{};
+        info.cbSize = sizeof info;
+        info.hwnd = dialog;
+        info.uId = id;
+        info.lpszText = text;
+        SendMessageW(SheetState_GetTooltip(&state, 1), TTM_GETTEXTW, kTrayTipChars, reinterpret_cast<LPARAM>(&info));
+        return text;
+    }
     // A setting of the working device mode, at the width the device mode keeps it.
     void setWorking(WORD id, UINT64 value) {
         WORD kind = 0;
@@ -169,6 +179,45 @@ TEST_F(Tips, ASourceWhoseValueReadsZeroGetsNoTip) {
         const RECT r = toolRect(tool);
         EXPECT_TRUE(r.right == r.left && r.bottom == r.top) << tool;
     }
+}
+
+TEST_F(Tips, ASourceWithPaperGetsItsAreaAndNamesItsPaper) {
+    HWND picture = CreateWindowExW(0, u"STATIC", u"", WS_CHILD | WS_VISIBLE, 100, 20, 120, 90, dialog,
+                                   reinterpret_cast<HMENU>(INT_PTR(kDevicePicture)), nullptr, nullptr);
+    ASSERT_NE(picture, nullptr);
+    ASSERT_EQ(ToolButtons_Init(&event), 1);
+    ASSERT_EQ(TrayTipInfo_Create(dialog), 1);
+    ASSERT_EQ(Tooltip_AddTrayTips(dialog), 1);
+    for (WORD id : {4610, 4611, 4613}) setWorking(id, 0);
+    setWorking(4609, 1);
+    RECT p{};
+    ASSERT_TRUE(GetWindowRect(picture, &p));
+    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&p), 2);
+    // Tray 1's items: paper 1 feeds one way (item 2), 5 either way (item 3), 9 is not among them.
+    const struct {
+        UINT64 paper, orientation;
+        const char16_t* tip;
+    } cases[] = {
+        {5, 1, u"Legal Portrait"},
+        {5, 2, u"Legal Landscape"},
+        {1, 2, u"Letter Landscape"},
+        {1, 1, u"Letter"},  // against its feed: the paper setting's first choice
+        {9, 1, u"Letter"},
+    };
+    for (const auto& c : cases) {
+        setWorking(6145, c.paper);
+        setWorking(6160, c.orientation);
+        ASSERT_EQ(TrayTipInfo_Layout(&event, dialog), 1) << c.paper << " " << c.orientation;
+        const RECT r = toolRect(1);
+        EXPECT_EQ(r.left, p.left + 8);
+        EXPECT_EQ(r.top, p.top + 40);
+        EXPECT_EQ(r.right, p.left + 72);
+        EXPECT_EQ(r.bottom, p.top + 52);
+        EXPECT_EQ(toolText(1), c.tip) << c.paper << " " << c.orientation;
+    }
+    // A source with paper but no area in the description ends the layout.
+    setWorking(4611, 1);
+    EXPECT_EQ(TrayTipInfo_Layout(&event, dialog), 0);
 }
 
 }  // namespace

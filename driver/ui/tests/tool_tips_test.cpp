@@ -215,6 +215,21 @@ TEST_F(Tips, ASourceWithPaperGetsItsAreaAndNamesItsPaper) {
         EXPECT_EQ(r.bottom, p.top + 52);
         EXPECT_EQ(toolText(1), c.tip) << c.paper << " " << c.orientation;
     }
+    // The capability turns round which way a paper of item 2 must lie.
+    state.capabilities[0] |= 0x80000000;
+    for (const auto& [orientation, tip] : {std::pair<UINT64, std::u16string>{1, u"Letter Portrait"}, {2, u"Letter"}}) {
+        setWorking(6145, 1);
+        setWorking(6160, orientation);
+        ASSERT_EQ(TrayTipInfo_Layout(&event, dialog), 1);
+        EXPECT_EQ(toolText(1), tip) << orientation;
+    }
+    // The multipurpose tray names the entry of its own paper list.
+    setWorking(4613, 1);
+    setWorking(265, 20);
+    ASSERT_EQ(TrayTipInfo_Layout(&event, dialog), 1);
+    const RECT r = toolRect(4);
+    EXPECT_TRUE(r.left == p.left + 80 && r.top == p.top + 30 && r.right == p.left + 110 && r.bottom == p.top + 40);
+    EXPECT_EQ(toolText(4), u"Envelope #10");
     // A source with paper but no area in the description ends the layout.
     setWorking(4611, 1);
     EXPECT_EQ(TrayTipInfo_Layout(&event, dialog), 0);

@@ -237,20 +237,7 @@ int LayoutPictureCtl_Handler(CtlEvent* event, UINT message, WPARAM wParam, LPARA
         }
         if (!ownLanguage) (void)ToolButtons_Init(event);
     } else if (!ownLanguage && (message == kMsgRefresh || code == UINT(PSN_SETACTIVE))) {
-        PreviewSettings settings{};
-        ToolPreview preview{};
-        if (event->devmode && Preview_ReadSettings(event->devmode, dialog, &settings) == 0) {
-            using namespace preview_id;
-            const std::pair<WORD, DWORD> shown[] = {
-                {kOrientation, settings.orientation}, {kPagesPerSheet, settings.pagesPerSheet},
-                {kPageOrder, settings.pageOrder},     {kPageFrame, settings.pageFrame},
-                {kLayoutMode, settings.layoutMode},   {kPosterTiles, settings.posterTiles},
-                {kDuplex, settings.duplex},           {kColorMode, settings.colorMode},
-                {kPaperSize, settings.paperSize},     {kEdge, settings.edge},
-            };
-            for (const auto& [id, value] : shown) (void)ToolPreview_Set(&preview, id, value);
-        }
-        (void)ToolButtons_Layout(event, item->controlId, &preview);
+        (void)ToolButtons_Layout(event, item->controlId);
     }
     return CtlKind14_Handler(event, message, wParam, lParam, item, extra);
 }

@@ -11,13 +11,17 @@
 #include "drvdma.h"
 #include "drvmem.h"
 #include "feature_defaults.h"
+#include "install_options.h"
 #include "module_paths.h"
+#include "preview_pictures.h"
+#include "summary_texts.h"
 #include "ui_help.h"
 #include "ui_session.h"
 #include "ui_text.h"
 #include "wtext.h"
 
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -65,43 +69,41 @@ struct Builder {
     }
 };
 
-int buildTool(int n, DddHandle* d, DrvDevmode* devmode, const DWORD caps[2], const ToolPreview* p, ToolTextRecord* r) {
+int buildTool(int n, DddHandle* d, DrvDevmode* devmode, const DWORD caps[2], const PreviewSettings& p,
+              ToolTextRecord* r) {
     Builder b{d, r};
-    auto v = [p](WORD id) { return ToolPreview_Get(p, id); };
     switch (n) {
     case 0:
-        b.part(7, v(7));
-        if (v(437)) b.part(437, v(437));
+        b.part(7, p.orientation);
+        if (p.edge) b.part(437, p.edge);
         break;
     case 1:
         if (Ddd_CheckKindWithSetting(d, devmode)) return b.finish();
-        b.part(18, v(18) == 1 ? 1 : 0);
+        b.part(18, p.collate);
         break;
     case 2:
-        if (v(1313)) b.part(1313, v(1313));
+        if (p.setting1313) b.part(1313, p.setting1313);
         if (CapBits_Test(caps, kCapToolTwoAlt)) {
-            for (WORD id : {WORD(404), WORD(405), WORD(406)})
-                if (v(id) == 1) b.part(id, 1);
-        } else if (v(332)) {
-            b.part(332, v(332));
+            const std::pair<WORD, DWORD> alternatives[] = {{404, p.setting404}, {405, p.setting405}, {406, p.setting406}};
+            for (const auto& [id, value] : alternatives)
+                if (value == 1) b.part(id, 1);
+        } else if (p.setting332) {
+            b.part(332, p.setting332);
         }
-        if (v(458) == 1) b.part(458, 1);
+        if (p.setting458 == 1) b.part(458, 1);
         break;
-    case 3: {
-        if (p->stampText[0]) b.strings({kStrStamp, kStrNameSeparator}, p->stampText);
-        bool overlay = false;
-        for (WORD id = 1296; id <= 1301; ++id) overlay |= v(id) != 0;
-        if (overlay) b.strings({kStrOverlay, kStrNameSeparator, kStrOn});
-        if (v(339) == 1) b.part(339, 1);
+    case 3:
+        if (p.text297[0]) b.strings({kStrStamp, kStrNameSeparator}, p.text297);
+        if (p.group1296) b.strings({kStrOverlay, kStrNameSeparator, kStrOn});
+        if (p.setting339 == 1) b.part(339, 1);
         break;
-    }
     case 4:
-        if (v(320) == 9 || v(320) == 10) b.part(320, v(320));
-        if (v(341) == 5) b.part(341, 5);
-        if (v(1330)) b.part(1330, v(1330));
+        if (p.setting320 == 9 || p.setting320 == 10) b.part(320, p.setting320);
+        if (p.setting341 == 5) b.part(341, 5);
+        if (p.setting1330) b.part(1330, p.setting1330);
         break;
     case 5:
-        if (v(448)) b.part(448, v(448));
+        if (p.setting448) b.part(448, p.setting448);
         break;
     default: return 0;
     }
@@ -141,26 +143,18 @@ const SourceBit kSourceBits[] = {{1, 0x1},     {2, 0x4},     {3, 0x2},     {4, 0
                                  {261, 0x10},  {262, 0x20},  {265, 0x80},  {266, 0x100}, {267, 0x200}};
 
 constexpr INT32 kDevicePicture = 1187;
+constexpr WORD kSourceTable = 32770, kMultipurposeTool = 4, kMultipurposePaper = 265;
+constexpr DWORD kCapFeedTwoPortrait = 0x80000000;
+
+// Copies a new text (Mem_Free) into the slot after what it holds, and frees it. False for none.
+bool appendOwned(WCHAR* slot, WCHAR* owned) {
+    if (!owned) return false;
+    (void)Str_AppendBounded(slot, owned, kTrayTipChars);
+    Mem_Free(owned);
+    return true;
+}
 
 }  // namespace
-
-int ToolPreview_Set(ToolPreview* preview, WORD id, UINT64 value) {
-    for (int i = 0; i < preview->count; ++i)
-        if (preview->ids[i] == id) {
-            preview->values[i] = value;
-            return 1;
-        }
-    if (preview->count == ToolPreview::kSettings) return 0;
-    preview->ids[preview->count] = id;
-    preview->values[preview->count++] = value;
-    return 1;
-}
-
-UINT64 ToolPreview_Get(const ToolPreview* preview, WORD id) {
-    for (int i = 0; preview && i < preview->count; ++i)
-        if (preview->ids[i] == id) return preview->values[i];
-    return 0;
-}
 
 void ToolText_Clear(ToolTextRecord* record) {
     if (record) std::memset(record, 0, sizeof *record);
@@ -210,12 +204,14 @@ int ToolText_AppendChoice(DddHandle* description, WORD setting, UINT stringId, W
     return result;
 }
 
-int ToolTexts_Build(DddHandle* description, DrvDevmode* devmode, const DWORD capabilities[2],
-                    const ToolPreview* preview, ToolTextRecord records[kToolCount]) {
-    if (!records || !preview) return 0;
+int ToolTexts_Build(HWND dialog, DrvDevmode* devmode, ToolTextRecord records[kToolCount]) {
+    if (!records) return 0;
     for (int n = 0; n < kToolCount; ++n) ToolText_Clear(&records[n]);
+    SheetState* state = dialog ? Dlg_GetSheetState(dialog) : nullptr;
+    PreviewSettings settings{};
+    if (!state || Preview_ReadSettings(devmode, dialog, &settings) != 0) return 0;
     for (int n = 0; n < kToolCount; ++n)
-        if (!buildTool(n, description, devmode, capabilities, preview, &records[n])) return 0;
+        if (!buildTool(n, state->description, devmode, state->capabilities, settings, &records[n])) return 0;
     return 1;
 }
 
@@ -245,11 +241,11 @@ int ToolButtons_Free(SheetState* state) {
     return 1;
 }
 
-int ToolButtons_Layout(CtlEvent* event, INT32 anchorId, const ToolPreview* preview) {
+int ToolButtons_Layout(CtlEvent* event, INT32 anchorId) {
     SheetState* state = nullptr;
     HWND tooltip = tooltipOf(event, &state);
-    if (!tooltip || !event->devmode || !state->toolTexts || !preview) return 0;
-    (void)ToolTexts_Build(state->description, event->devmode, state->capabilities, preview, state->toolTexts);
+    if (!tooltip || !event->devmode || !state->toolTexts) return 0;
+    (void)ToolTexts_Build(event->dialog, event->devmode, state->toolTexts);
     RECT anchor{};
     if (!controlRect(event->dialog, anchorId, &anchor)) return 0;
     for (int n = 0; n < kToolCount; ++n) {
@@ -310,6 +306,77 @@ int Tooltip_AddTrayTips(HWND dialog) {
     return 1;
 }
 
+int TrayTip_GetRect(DddHandle* description, WORD rectSetting, LONG x, LONG y, RECT* rect) {
+    if (!description || !rect) return 0;
+    DddValue* option = nullptr;
+    WORD kind = 0;
+    if (Ddd_QuerySettingOption(1, description->main, description->secondary, rectSetting, 1, &kind, &option) != 0 ||
+        !option)
+        return 0;
+    const WORD rangeId = (option->kind == 13 || option->kind == 14) ? reinterpret_cast<DddOption*>(option)->sizeRange : 0;
+    (void)DddValue_Free(&option, -1);
+    DddValue* range = nullptr;
+    if (!rangeId || Ddd_GetRecord(1, description->main, description->secondary, 17, rangeId, 0, &range) != 0 || !range)
+        return 0;
+    const auto* r = reinterpret_cast<const DddRange*>(range);
+    *rect = RECT{x + r->first.a, y + r->first.b, x + r->second.a, y + r->second.b};
+    (void)DddValue_Free(&range, -1);
+    return 1;
+}
+
+int TrayTip_GetState(CtlEvent* event, DddHandle* description, WORD toolId, UINT64 value, UINT64 second, int* state) {
+    if (!event || !description || !state) return 0;
+    const SettingRecordRef ref = SettingId_Classify(kSourceTable, toolId);
+    DddValue* record = nullptr;
+    if (Ddd_GetRecord(0, description->main, description->secondary, ref.kind, ref.id, 0, &record) != 0 || !record)
+        return 0;
+    int result = 1;
+    if (record->kind == ref.kind) {
+        const auto* source = reinterpret_cast<const DddSizeRanges*>(record);
+        for (WORD n = 0; n < source->items.count; ++n) {
+            if (source->items.items[n] != value) continue;
+            const WORD item = n < source->itemIds.count ? source->itemIds.items[n] : 0;
+            SheetState* sheet = Dlg_GetSheetState(event->dialog);
+            const bool bit = sheet && CapBits_Test(sheet->capabilities, kCapFeedTwoPortrait);
+            if (item == 3) result = 2;
+            else if (item == 0) result = 3;
+            else if (item == 1 || item == 2) result = second == ((item == 1) == bit ? 2u : 1u) ? 2 : 1;
+            break;
+        }
+    } else {
+        result = 0;
+    }
+    (void)DddValue_Free(&record, -1);
+    if (result) *state = result;
+    return result ? 1 : 0;
+}
+
+int TrayTip_BuildText(CtlEvent* event, DddHandle* description, WORD toolId, WORD setting, WORD second, WCHAR* text) {
+    if (!event || !text) return 0;
+    WORD kind = 0;
+    INT32 size = 0;
+    UINT64 first = 0, other = 0;
+    if (DrvDmaGetValue(setting, event->devmode, event->printerSettings, &kind, &size, &first) != 0 ||
+        DrvDmaGetValue(second, event->devmode, event->printerSettings, &kind, &size, &other) != 0)
+        return 0;
+    int state = 0;
+    if (!TrayTip_GetState(event, description, toolId, first, other, &state)) return 0;
+    text[0] = 0;
+    if (state == 2 || state == 3) {
+        if (!appendOwned(text, CtlEvent_GetListName(event, setting))) return 0;
+        (void)Str_AppendBounded(text, WTEXT(" "), kTrayTipChars);
+        return appendOwned(text, CtlEvent_GetListName(event, second)) ? 1 : 0;
+    }
+    DddOptionInfo* info = nullptr;
+    int err = 0;
+    if (!Feature_GetChoices(description, setting, 1, &info, &err)) return 0;
+    const WCHAR* name = nullptr;
+    const bool ok = Feature_ChoicesFields(info, nullptr, &name, nullptr, nullptr) && name;
+    if (ok) (void)Str_AppendBounded(text, name, kTrayTipChars);
+    Feature_ReleaseChoices(&info);
+    return ok ? 1 : 0;
+}
+
 int TrayTipInfo_Layout(CtlEvent* event, HWND dialog) {
     SheetState* state = Dlg_GetSheetState(dialog);
     TrayTipInfo* info = state ? state->trayTips : nullptr;
@@ -323,11 +390,22 @@ int TrayTipInfo_Layout(CtlEvent* event, HWND dialog) {
         INT32 size = 0;
         UINT64 value = 0;
         if (DrvDmaGetValue(row.valueSetting, event->devmode, event->printerSettings, &kind, &size, &value) != 0) return 0;
-        if (value != 0) return 0;  // the areas of installed sources are not placed here yet
-        const RECT empty{};
-        info->texts[i][0] = 0;
-        Tooltip_SetRect(dialog, info->tooltip, row.toolId, kToolFlags, &empty);
-        Tooltip_UpdateText(dialog, info->tooltip, row.toolId, kToolFlags, info->texts[i]);
+        RECT area{};
+        WCHAR* slot = info->texts[i];
+        slot[0] = 0;
+        if (value != 0) {
+            if (!TrayTip_GetRect(state->description, row.rectSetting, picture.left, picture.top, &area)) return 0;
+            if (row.toolId == kMultipurposeTool) {
+                if (!appendOwned(slot, CtlEvent_GetListName(event, kMultipurposePaper))) return 0;
+            } else {
+                WORD paper = 0, orientation = 0;
+                if (!TrayCode_GetSettingIds(WORD(row.toolId), &paper, &orientation, nullptr) ||
+                    !TrayTip_BuildText(event, state->description, WORD(row.toolId), paper, orientation, slot))
+                    return 0;
+            }
+        }
+        Tooltip_SetRect(dialog, info->tooltip, row.toolId, kToolFlags, &area);
+        Tooltip_UpdateText(dialog, info->tooltip, row.toolId, kToolFlags, slot);
     }
     return 1;
 }

@@ -5,7 +5,8 @@
 //   <registered command line> /StiDevice:<device> /StiEvent:{GUID}
 // The device key's Events subkeys tie an event (value "GUID") to the registered applications
 // (value "LaunchApplications": names of the Registered Applications key, comma-separated, or
-// "*" for any); the first of them that is registered is started and not waited for.
+// "*" for any); the first of them that is registered is started and not waited for. Both the
+// host and raise install the device as the scan-side install leaves it, its event ties with it.
 #include <windows.h>
 
 #include <cstdio>
@@ -215,6 +216,11 @@ int main(int argc, char** argv) {
         if (argc != 3 || FAILED(IIDFromString(plat::fromUtf8(argv[2]).c_str(), &event))) {
             std::fprintf(stderr, "m714e-sti: raise takes one event GUID in braces\n");
             return usage(stderr, kFailed);
+        }
+        if (!m714e::hosts::installWiaDevice()) {
+            std::fprintf(stderr, "m714e-sti: the WIA device could not be installed (error %lu)\n",
+                         static_cast<unsigned long>(GetLastError()));
+            return kFailed;
         }
         return launch(event);
     }

@@ -32,6 +32,18 @@ std::string buttonEvent(int button) {
     return "{38B94A1D-5D8" + std::to_string(button) + "-420B-3ADB-E9C003DD4049}";
 }
 
+const char16_t kRegistered[] = u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\StillImage\\Registered Applications";
+
+std::u16string registered(const char16_t* name) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kRegistered, 0, KEY_READ, &key) != ERROR_SUCCESS) return {};
+    WCHAR text[1024] = {};
+    DWORD type = 0, size = sizeof text - sizeof(WCHAR);
+    const bool found = RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(text), &size) == ERROR_SUCCESS;
+    RegCloseKey(key);
+    return found && type == REG_SZ ? std::u16string(text) : std::u16string();
+}
+
 void setText(HKEY root, const std::u16string& path, const char16_t* name, const std::string& text) {
     HKEY key = nullptr;
     ASSERT_EQ(RegCreateKeyExW(root, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr), ERROR_SUCCESS);
@@ -60,9 +72,7 @@ protected:
         std::string windows = "Z:" + recorder.string();
         for (char& c : windows)
             if (c == '/') c = '\\';
-        ASSERT_NO_FATAL_FAILURE(setText(HKEY_LOCAL_MACHINE,
-                                        u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\StillImage\\Registered Applications",
-                                        u"Recorder", windows));
+        ASSERT_NO_FATAL_FAILURE(setText(HKEY_LOCAL_MACHINE, kRegistered, u"Recorder", windows));
     }
     void TearDown() override {
         std::error_code ec;
@@ -131,6 +141,37 @@ TEST_F(StiHost, RaiseStartsTheProgramForAnyEventByCommand) {
     const Outcome none = runCommand(kSti + " raise " + buttonEvent(9));
     EXPECT_EQ(none.status, 1);
     EXPECT_NE(none.err.find("no application is registered for " + buttonEvent(9)), std::string::npos) << none.err;
+}
+
+// The device as installed ties the scan-button application's display name to buttons 1-20 and
+// to the scan-image event, and to nothing else.
+TEST_F(StiHost, TheInstallTiesTheScanButtonApplicationToItsEvents) {
+    const std::string recorder = plat::toUtf8(registered(u"Recorder"));
+    ASSERT_FALSE(recorder.empty());
+    ASSERT_NO_FATAL_FAILURE(setText(HKEY_LOCAL_MACHINE, kRegistered, u"Halcrest", recorder));
+    const struct {
+        const char* event;
+        int status;
+    } cases[] = {{"{38B94A1D-5D81-420B-3ADB-E9C003DD4049}", 0}, {"{38B94A1D-5D89-420B-3ADB-E9C003DD4049}", 0},
+                 {"{38B94A1D-5D90-420B-3ADB-E9C003DD4049}", 0}, {"{38B94A1D-5D95-420B-3ADB-E9C003DD4049}", 0},
+                 {"{38B94A1D-5DA0-420B-3ADB-E9C003DD4049}", 0}, {"{A6C5A715-8C6E-11D2-977A-0000F87A926F}", 0},
+                 {"{38B94A1D-5DA1-420B-3ADB-E9C003DD4049}", 1}, {"{38B94A1D-5D8A-420B-3ADB-E9C003DD4049}", 1},
+                 {"{38B94A1D-5D80-420B-3ADB-E9C003DD4049}", 1}};
+    for (const auto& c : cases) {
+        const Outcome out = runCommand(kSti + " raise " + c.event);
+        EXPECT_EQ(out.status, c.status) << c.event << ": " << out.err;
+        if (c.status == 0) {
+            EXPECT_EQ(out.out.rfind(std::string(c.event) + ": started Halcrest (process ", 0), 0) << out.out;
+            EXPECT_EQ(recorded(), std::string(kDevice) + "\n/StiEvent:" + c.event + "\n") << c.event;
+        }
+    }
+    for (int n = 1; n <= 20; ++n) {
+        HKEY key = nullptr;
+        const std::u16string path =
+            std::u16string(m714e::hosts::kWiaDeviceKey) + u"\\Events\\Button" + plat::fromUtf8(std::to_string(n));
+        ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key), ERROR_SUCCESS) << n;
+        RegCloseKey(key);
+    }
 }
 
 TEST_F(StiHost, UsageAndItsExitCodes) {

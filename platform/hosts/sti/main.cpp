@@ -17,13 +17,12 @@
 
 #include "m714e_install.h"
 #include "plat_sti.h"
+#include "wia_device.h"
 #include "win/plat.h"
 #include "wtext.h"
 
 namespace {
 
-// {23ADD7A4-F359-4150-8D34-98CE55882700}
-constexpr CLSID kDriverClass = {0x23ADD7A4, 0xF359, 0x4150, {0x8D, 0x34, 0x98, 0xCE, 0x55, 0x88, 0x27, 0x00}};
 // The device's name as the service gives it to applications: its instance under the imaging class.
 constexpr WCHAR kDeviceName[] = WTEXT("{6BDD1FC6-810F-11D0-BEC7-08002BE2092F}\\0000");
 constexpr WCHAR kRegisteredApplications[] =
@@ -137,38 +136,10 @@ Status launch(const GUID& event) {
     return kNotDone;
 }
 
-// The driver's still-image device on the port as the service makes it, and its driver interface.
-struct OpenDevice {
-    IStiDevice* device = nullptr;
-    IStiUSD* usd = nullptr;
-    HKEY key = nullptr;
-    ~OpenDevice() {
-        if (usd) usd->Release();
-        if (device) device->Release();
-        if (key) RegCloseKey(key);
-    }
-    bool open() {
-        if (!m714e::hosts::installWiaDevice()) {
-            std::fprintf(stderr, "m714e-sti: the WIA device could not be installed (error %lu)\n",
-                         static_cast<unsigned long>(GetLastError()));
-            return false;
-        }
-        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, m714e::hosts::kWiaDeviceKey, 0, KEY_READ, &key) != ERROR_SUCCESS)
-            return false;
-        const HRESULT hr = plat::sti::openDevice(kDriverClass, m714e::hosts::kWiaPortName, key, &device);
-        if (FAILED(hr) || !device || FAILED(device->QueryInterface(IID_IStiUSD, reinterpret_cast<void**>(&usd)))) {
-            std::fprintf(stderr, "m714e-sti: the driver did not start on the device's port (0x%08lX)\n",
-                         static_cast<unsigned long>(hr));
-            return false;
-        }
-        return true;
-    }
-};
-
 // The events of the device until N have started their applications or the time has passed (0: none).
 int serve(DWORD timeoutMs, long events) {
-    OpenDevice d;
-    if (!d.open()) return kFailed;
+    m714e::hosts::WiaDevice d;
+    if (!d.open("m714e-sti")) return kFailed;
     HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     const HRESULT hr = d.usd->SetNotificationHandle(ready);
     if (FAILED(hr)) {

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <cstdio>
 #include <string>
 
 #include "win/plat.h"
@@ -153,6 +154,34 @@ bool setText(HKEY key, const char16_t* name, const std::u16string& text, bool ke
     return rc == ERROR_SUCCESS;
 }
 
+// The device's button events 1-20 and the scan-image event, each tied to the scan-button
+// application under its display name; a tie already there is kept, so a user's stays.
+bool tieScanEvents() {
+    for (int n = 1; n <= 21; ++n) {
+        char name[16], guid[40];
+        if (n <= 20) {
+            // The button's number goes into the GUID's second group as two decimal digits.
+            std::snprintf(name, sizeof name, "Button%d", n);
+            std::snprintf(guid, sizeof guid, "{38B94A1D-%04X-420B-3ADB-E9C003DD4049}", 0x5D80 + (n / 10) * 16 + n % 10);
+        } else {
+            std::snprintf(name, sizeof name, "ScanImage");
+            std::snprintf(guid, sizeof guid, "{A6C5A715-8C6E-11D2-977A-0000F87A926F}");
+        }
+        const std::u16string path = std::u16string(kWiaDeviceKey) + u"\\Events\\" + plat::fromUtf8(name);
+        HKEY key = nullptr;
+        const LSTATUS rc = RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr);
+        if (rc != ERROR_SUCCESS) {
+            SetLastError(DWORD(rc));
+            return false;
+        }
+        const bool ok = setText(key, u"GUID", plat::fromUtf8(guid), true) &&
+                        setText(key, u"LaunchApplications", kScanButtonApplication, true);
+        RegCloseKey(key);
+        if (!ok) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool installWiaDevice() {
@@ -177,7 +206,7 @@ bool installWiaDevice() {
                     setText(data, u"MonocromeScanMode", u"1", true) && setText(data, u"HardwareGrayscale", u"false", true) &&
                     setText(data, u"MonoBitReverse", u"true", true) && setText(data, u"Convert to sRGB", u"true", true);
     RegCloseKey(data);
-    return ok;
+    return ok && tieScanEvents();
 }
 
 bool addDriver() {

@@ -35,10 +35,14 @@ bool stageColourProfiles();
 // wiascan beside the program (HKEY_CLASSES_ROOT\CLSID\{class}\InprocServer32), and the device
 // key kWiaDeviceKey under HKEY_LOCAL_MACHINE with its DeviceData settings (the device profile,
 // the largest read, the mono scan mode, software gray, inverted line art, matching to sRGB).
-// Settings already there are kept. False, with the last error set, when a key could not be written.
+// Its Events subkeys tie the device's button events 1-20 (Button1...) and the scan-image event
+// (ScanImage) to kScanButtonApplication, the display name the scan-button application registers
+// its command line under. Settings and ties already there are kept. False, with the last error
+// set, when a key could not be written.
 inline constexpr const char16_t* kWiaDeviceKey =
     u"SYSTEM\\CurrentControlSet\\Control\\Class\\{6BDD1FC6-810F-11D0-BEC7-08002BE2092F}\\0000";
 inline constexpr const char16_t* kWiaPortName = u"\\\\.\\Usbscan0";
+inline constexpr const char16_t* kScanButtonApplication = u"Halcrest";
 bool installWiaDevice();
 
 // Adds the M714e driver to the spooler; adding it again is harmless. False with the last error.

@@ -21,12 +21,11 @@
 #include "m714e_install.h"
 #include "plat_sti.h"
 #include "plat_wia.h"
+#include "wia_device.h"
 #include "win/plat.h"
 
 namespace {
 
-// {23ADD7A4-F359-4150-8D34-98CE55882700}
-constexpr CLSID kDriverClass = {0x23ADD7A4, 0xF359, 0x4150, {0x8D, 0x34, 0x98, 0xCE, 0x55, 0x88, 0x27, 0x00}};
 constexpr DWORD kDefaultTimeoutMs = 30000;
 // The root item's full name as the service names the first device's tree.
 constexpr WCHAR kRootFullName[] = WTEXT("0000\\Root");
@@ -41,34 +40,6 @@ int usage() {
 void report(const char* what, HRESULT hr) {
     std::fprintf(stderr, "m714e-wia: %s (0x%08lX)\n", what, static_cast<unsigned long>(hr));
 }
-
-// The still-image device of the driver on the port, and its driver interface.
-struct OpenDevice {
-    IStiDevice* device = nullptr;
-    IStiUSD* usd = nullptr;
-    HKEY key = nullptr;
-    ~OpenDevice() {
-        if (usd) usd->Release();
-        if (device) device->Release();
-        if (key) RegCloseKey(key);
-    }
-    bool open() {
-        if (!m714e::hosts::installWiaDevice()) {
-            std::fprintf(stderr, "m714e-wia: the WIA device could not be installed (error %lu)\n",
-                         static_cast<unsigned long>(GetLastError()));
-            return false;
-        }
-        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, m714e::hosts::kWiaDeviceKey, 0, KEY_READ, &key) != ERROR_SUCCESS)
-            return false;
-        const HRESULT hr = plat::sti::openDevice(kDriverClass, m714e::hosts::kWiaPortName, key, &device);
-        if (FAILED(hr) || !device) {
-            std::fprintf(stderr, "m714e-wia: the driver did not start on the device's port (0x%08lX)\n",
-                         static_cast<unsigned long>(hr));
-            return false;
-        }
-        return SUCCEEDED(device->QueryInterface(IID_IStiUSD, reinterpret_cast<void**>(&usd)));
-    }
-};
 
 std::string guidText(const GUID& g) {
     WCHAR text[39] = {};
@@ -124,7 +95,7 @@ struct Tree {
         }
         if (wia) wia->Release();
     }
-    HRESULT build(OpenDevice& d) {
+    HRESULT build(m714e::hosts::WiaDevice& d) {
         HRESULT hr = d.device->QueryInterface(IID_IWiaMiniDrv, reinterpret_cast<void**>(&wia));
         if (FAILED(hr)) return report("the driver is no WIA driver", hr), hr;
         hr = plat::wia::buildTree(wia, d.device, kRootFullName, &root, &flatbed);
@@ -134,8 +105,8 @@ struct Tree {
 };
 
 int props() {
-    OpenDevice d;
-    if (!d.open()) return 2;
+    m714e::hosts::WiaDevice d;
+    if (!d.open("m714e-wia")) return 2;
     Tree tree;
     if (FAILED(tree.build(d))) return 2;
     for (IWiaDrvItem* item : {tree.root, tree.flatbed}) {
@@ -280,8 +251,8 @@ int scan(const ScanOptions& o) {
         std::fprintf(stderr, "m714e-wia: the colour profiles could not be laid out\n");
         return 2;
     }
-    OpenDevice d;
-    if (!d.open()) return 2;
+    m714e::hosts::WiaDevice d;
+    if (!d.open("m714e-wia")) return 2;
     Tree tree;
     if (FAILED(tree.build(d)) || FAILED(applySettings(tree, o))) return 2;
     BYTE* flat = plat::wia::contextOf(tree.flatbed);
@@ -362,8 +333,8 @@ bool parseScan(int argc, char** argv, ScanOptions& o) {
 }
 
 int waitEvent(DWORD timeoutMs) {
-    OpenDevice d;
-    if (!d.open()) return 2;
+    m714e::hosts::WiaDevice d;
+    if (!d.open("m714e-wia")) return 2;
     HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     HRESULT hr = d.usd->SetNotificationHandle(event);
     if (FAILED(hr)) {

@@ -2,7 +2,8 @@
 // and the simulated M714e's feeder of three chart sheets, and with a test-only source for what
 // the real one never does (a chosen transfer count, a refused capability, image information it
 // never gives, a close request). The files of real scans are proven by the outside readers
-// against the pages the source delivered.
+// against the pages the source delivered, and the colour and gray pages against the test's model
+// of the chart (scan/twain's page_model.py).
 #include <twain.h>
 #include <windows.h>
 #include <wingdi.h>
@@ -361,9 +362,60 @@ TEST_F(TestSourceSession, ASourceOfAnotherNameIsNotFound) {
     EXPECT_EQ(without.LastResult(), TWRC_FAILURE);
 }
 
+// The chart as the feeder's A4 frame sees it: the source centres the narrower size across the
+// glass (10199 and 9924 in 1/1200 inch), the device lays the sheet at its corner, so the frame
+// starts 68 columns into the 600 dpi chart, and its 2481 x 3507 pixels at 300 dpi run white past
+// the sheet's right edge.
+constexpr int kFeederA4Left = (10199 - 9924) / 2 / 2;
+constexpr int kFeederA4Width = 9924 * 300 / 1200, kFeederA4Height = 14030 * 300 / 1200;
+constexpr int kChartA4Width = 4960, kChartA4Height = 7016;
+
+// The feeder's chart as tight red-first pixels, and beside it the device's own gray of it in all
+// three channels (the gray a gray scan reads before the source's tables), for the model's
+// FILE.rgb:W:H charts.
+struct FeederCharts {
+    std::string colour, gray;
+};
+FeederCharts feederCharts(const fs::path& root) {
+    const fs::path sheet = root / "chart.png", colour = root / "feeder-chart.rgb", gray = root / "feeder-gray.rgb";
+    const auto drawn = capture((binDir() / "m714e-device").string() + " chart A4 600 " + sheet.string() + " 2>&1");
+    EXPECT_EQ(drawn.status, 0) << drawn.out;
+    const auto cropped = capture("convert " + sheet.string() + " -crop +" + std::to_string(kFeederA4Left) +
+                                 "+0 +repage -depth 8 rgb:" + colour.string() + " 2>&1");
+    EXPECT_EQ(cropped.status, 0) << cropped.out;
+    fs::remove(sheet);
+    std::ifstream in(colour, std::ios::binary);
+    std::vector<unsigned char> px((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (size_t i = 0; i + 2 < px.size(); i += 3)
+        px[i] = px[i + 1] = px[i + 2] = (unsigned char)((px[i] * 299 + px[i + 1] * 587 + px[i + 2] * 114 + 500) / 1000);
+    std::ofstream(gray, std::ios::binary).write(reinterpret_cast<const char*>(px.data()), std::streamsize(px.size()));
+    const std::string size = ":" + std::to_string(kChartA4Width - kFeederA4Left) + ":" + std::to_string(kChartA4Height);
+    return {colour.string() + size, gray.string() + size};
+}
+
+// A delivered colour or gray page against the model of the chart from the feeder frame's
+// corner: page_model.py's largest difference, or why none was taken.
+std::string modelDifference(const Delivered& d, const std::string& chart, const fs::path& ppm) {
+    std::ofstream out(ppm, std::ios::binary);
+    out << (d.channels == 3 ? "P6\n" : "P5\n") << d.width << " " << d.height << "\n255\n";
+    out.write(reinterpret_cast<const char*>(d.pixels.data()), std::streamsize(d.pixels.size()));
+    out.close();
+    // Matching off in the model: the staged scanner profile is sRGB's, so matched or not the
+    // page is the same.
+    const auto verdict = capture("/usr/bin/python3 " + std::string(M714E_PAGE_MODEL) + " " + chart +
+                                 " x x " + ppm.string() + " 300 " + std::to_string(d.width) + " " +
+                                 std::to_string(d.height) + " 0 0 0 0 0 2>&1");
+    fs::remove(ppm);
+    return verdict.out;
+}
+
 // Files of three pages from the feeder for every kind, in colour, gray and bilevel (not JPEG),
-// each proven by the outside readers against the pages the source delivered.
+// each proven by the outside readers against the pages the source delivered; every colour and
+// gray page delivered is the model of the chart exactly, so those files are proven against the
+// model (the bilevel pages, the device's error diffusion, against the delivered pages alone).
 TEST_F(RealSourceSession, EachKindHoldsTheDeliveredPagesForTheOutsideReaders) {
+    const fs::path root = plat::hostRoot();
+    const FeederCharts charts = feederCharts(root);
     const struct {
         const char* kind;
         bool single;
@@ -386,6 +438,12 @@ TEST_F(RealSourceSession, EachKindHoldsTheDeliveredPagesForTheOutsideReaders) {
             for (const Delivered& d : output->pages) {
                 EXPECT_EQ(d.channels, mode == 0 ? 3 : 1);
                 EXPECT_EQ(d.bilevel, mode == 2);
+                EXPECT_EQ(d.width, kFeederA4Width);
+                EXPECT_EQ(d.height, kFeederA4Height);
+                if (mode != 2) {
+                    EXPECT_EQ(modelDifference(d, mode == 0 ? charts.colour : charts.gray, root / "delivered.pnm"),
+                              "0\n");
+                }
                 const fs::path raw = plat::hostRoot() / ("delivered" + std::to_string(models++) + ".raw");
                 std::ofstream(raw, std::ios::binary)
                     .write(reinterpret_cast<const char*>(d.pixels.data()), std::streamsize(d.pixels.size()));
@@ -406,6 +464,8 @@ TEST_F(RealSourceSession, EachKindHoldsTheDeliveredPagesForTheOutsideReaders) {
             for (const auto& e : fs::directory_iterator(plat::hostRoot() / "drive_c" / "Scans"))
                 ADD_FAILURE() << "left in the folder: " << e.path();
         }
+    fs::remove(root / "feeder-chart.rgb");
+    fs::remove(root / "feeder-gray.rgb");
 }
 
 }  // namespace

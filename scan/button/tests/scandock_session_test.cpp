@@ -434,7 +434,7 @@ TEST_F(RealSourceSession, EachKindHoldsTheDeliveredPagesForTheOutsideReaders) {
             if (kind == "pfl") file = std::make_unique<scandock::PflOutputFile>(program);
             auto output = scan(std::move(file), mode);
             ASSERT_EQ(output->pages.size(), 3u);
-            std::vector<std::string> specs;
+            std::vector<std::string> pageArgs;
             for (const Delivered& d : output->pages) {
                 EXPECT_EQ(d.channels, mode == 0 ? 3 : 1);
                 EXPECT_EQ(d.bilevel, mode == 2);
@@ -447,7 +447,7 @@ TEST_F(RealSourceSession, EachKindHoldsTheDeliveredPagesForTheOutsideReaders) {
                 const fs::path raw = plat::hostRoot() / ("delivered" + std::to_string(models++) + ".raw");
                 std::ofstream(raw, std::ios::binary)
                     .write(reinterpret_cast<const char*>(d.pixels.data()), std::streamsize(d.pixels.size()));
-                specs.push_back(raw.string() + ":" + std::to_string(d.width) + ":" + std::to_string(d.height) + ":" +
+                pageArgs.push_back(raw.string() + ":" + std::to_string(d.width) + ":" + std::to_string(d.height) + ":" +
                                 std::to_string(d.channels) + (d.bilevel ? ":bw" : ""));
             }
             const auto& saved = output->inner->SavedFiles();
@@ -455,9 +455,9 @@ TEST_F(RealSourceSession, EachKindHoldsTheDeliveredPagesForTheOutsideReaders) {
             for (size_t n = 0; n < saved.size(); ++n) {
                 std::string command = "/usr/bin/python3 " + std::string(SCANDOCK_FILE_CHECK) + " 300 " +
                                       hostOf(saved[n]).string();
-                if (k.single) command += " " + specs[n];
+                if (k.single) command += " " + pageArgs[n];
                 else
-                    for (const auto& s : specs) command += " " + s;
+                    for (const auto& s : pageArgs) command += " " + s;
                 EXPECT_EQ(capture(command + " 2>&1").out, "ok\n") << saved[n];
             }
             for (const auto& s : saved) fs::remove(hostOf(s));

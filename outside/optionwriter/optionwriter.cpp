@@ -29,10 +29,10 @@ constexpr int32_t kScannerRow = 102, kCopierRow = 103, kFaxRow = 104;
 constexpr int32_t kPathLongEdgeDuplex = 3, kPathShortEdgeDuplex = 4;
 constexpr int32_t kInputManualSheetFeed = 5;
 
-std::u16string wide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+WString wide(const std::string& s) { return WString(s.begin(), s.end()); }
 
 DWORD mediaCode(const std::string& name) {
-    const std::u16string w = wide(name);
+    const WString w = wide(name);
     for (DWORD code = 0; code < 64; ++code)
         if (w == TrayTable_MediaName(code)) return code;
     return 0;
@@ -64,16 +64,16 @@ bool hasDevice(const AgentState& s, int32_t row) {
     return false;
 }
 
-bool write(HANDLE printer, const std::u16string& option, const void* data, DWORD size) {
-    std::basic_string<WCHAR> name = WTEXT("CV_") + option;
+bool write(HANDLE printer, const WString& option, const void* data, DWORD size) {
+    WString name = WTEXT("CV_") + option;
     return SetPrinterDataW(printer, name.data(), REG_BINARY, static_cast<LPBYTE>(const_cast<void*>(data)), size) ==
            ERROR_SUCCESS;
 }
-bool writeFlag(HANDLE printer, const std::u16string& option, bool on) {
+bool writeFlag(HANDLE printer, const WString& option, bool on) {
     const SHORT v = on ? 1 : 0;
     return write(printer, option, &v, sizeof v);
 }
-bool writeNumber(HANDLE printer, const std::u16string& option, LONG v) { return write(printer, option, &v, sizeof v); }
+bool writeNumber(HANDLE printer, const WString& option, LONG v) { return write(printer, option, &v, sizeof v); }
 
 }  // namespace
 
@@ -88,7 +88,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: m714e-optionwriter --printer NAME --state FILE\n");
         return 2;
     }
-    std::u16string name = wide(printerName);
+    WString name = wide(printerName);
     PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
     HANDLE printer = nullptr;
     if (!OpenPrinterW(name.data(), &printer, &defaults)) {
@@ -99,12 +99,12 @@ int main(int argc, char** argv) {
     bool duplex = false, manual = false;
     for (const auto& p : state.mediaPaths) duplex |= p.type == kPathLongEdgeDuplex || p.type == kPathShortEdgeDuplex;
     for (const auto& t : state.inputTrays) manual |= t.type == kInputManualSheetFeed;
-    const bool ok = write(printer, u"InputTray", block.data(), DWORD(block.size())) &&
-                    writeFlag(printer, u"DuplexModule", duplex) && writeFlag(printer, u"InTrayMSI", manual) &&
-                    writeFlag(printer, u"Scanner", hasDevice(state, kScannerRow)) &&
-                    writeFlag(printer, u"Copier", hasDevice(state, kCopierRow)) &&
-                    writeFlag(printer, u"FAXUnit", hasDevice(state, kFaxRow)) &&
-                    writeNumber(printer, u"MemorySizeInMByte", LONG(state.memoryKB / 1024));
+    const bool ok = write(printer, WTEXT("InputTray"), block.data(), DWORD(block.size())) &&
+                    writeFlag(printer, WTEXT("DuplexModule"), duplex) && writeFlag(printer, WTEXT("InTrayMSI"), manual) &&
+                    writeFlag(printer, WTEXT("Scanner"), hasDevice(state, kScannerRow)) &&
+                    writeFlag(printer, WTEXT("Copier"), hasDevice(state, kCopierRow)) &&
+                    writeFlag(printer, WTEXT("FAXUnit"), hasDevice(state, kFaxRow)) &&
+                    writeNumber(printer, WTEXT("MemorySizeInMByte"), LONG(state.memoryKB / 1024));
     ClosePrinter(printer);
     return ok ? 0 : 1;
 }

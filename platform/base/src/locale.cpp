@@ -112,6 +112,8 @@ WINBASEAPI LCID WINAPI GetUserDefaultLCID(void) { return hostLcid(); }
 
 WINBASEAPI LCID WINAPI GetSystemDefaultLCID(void) { return hostLcid(); }
 
+WINBASEAPI LANGID WINAPI GetUserDefaultLangID(void) { return LANGID(hostLcid() & 0xFFFF); }
+
 WINBASEAPI int WINAPI GetLocaleInfoW(LCID Locale, LCTYPE LCType, LPWSTR lpLCData, int cchData) {
     if (cchData < 0 || (cchData > 0 && !lpLCData)) {
         SetLastError(ERROR_INVALID_PARAMETER);

@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -140,6 +142,48 @@ std::vector<std::string> environmentFrom(const void* block, bool wide) {
     return out;
 }
 
+// The creator's process id and the command line it gave, "M714E_COMMAND_LINE=<pid>:<line>".
+constexpr char kCommandLineVariable[] = "M714E_COMMAND_LINE=";
+
+// The command line by the system's rules from this process's arguments, for a process that no
+// CreateProcessW started: the program's Windows path, each argument quoted where it must be.
+std::u16string composedCommandLine() {
+    auto quoted = [](std::u16string_view word) {
+        if (!word.empty() && word.find_first_of(u" \t\"") == std::u16string_view::npos) return std::u16string(word);
+        std::u16string out = u"\"";
+        size_t slashes = 0;
+        for (char16_t c : word) {
+            if (c == u'\\') {
+                ++slashes;
+                continue;
+            }
+            out.append(c == u'"' ? 2 * slashes + 1 : slashes, u'\\');
+            slashes = 0;
+            out.push_back(c);
+        }
+        out.append(2 * slashes, u'\\');
+        return out + u"\"";
+    };
+    char16_t self[MAX_PATH] = {};
+    std::u16string line = quoted(std::u16string_view(self, GetModuleFileNameW(nullptr, self, MAX_PATH)));
+    FILE* f = std::fopen("/proc/self/cmdline", "rb");
+    if (f == nullptr) return line;
+    std::string all;
+    char chunk[4096];
+    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;) all.append(chunk, n);
+    std::fclose(f);
+    size_t start = all.find('\0');  // past the program's own name
+    while (start != std::string::npos && start + 1 < all.size()) {
+        const size_t end = all.find('\0', start + 1);
+        const std::string arg = all.substr(start + 1, end == std::string::npos ? std::string::npos : end - start - 1);
+        std::u16string wide(arg.size(), u'\0');
+        wide.resize(size_t(MultiByteToWideChar(CP_UTF8, 0, arg.data(), int(arg.size()), wide.data(), int(wide.size()))));
+        line += u" " + quoted(wide);
+        start = end;
+    }
+    return line;
+}
+
 // The processes this one started, by id, so that opening one by id gives its own object (and
 // with it the exit code its reaper keeps).
 std::mutex g_childrenLock;
@@ -224,14 +268,20 @@ extern "C" BOOL WINAPI CreateProcessW(LPCWSTR lpApplicationName, LPWSTR lpComman
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     std::vector<std::string> env;
-    std::vector<char*> envp;
-    char** childEnv = environ;
     if (lpEnvironment != nullptr) {
         env = environmentFrom(lpEnvironment, dwCreationFlags & CREATE_UNICODE_ENVIRONMENT);
-        for (std::string& e : env) envp.push_back(e.data());
-        envp.push_back(nullptr);
-        childEnv = envp.data();
+    } else {
+        for (char** e = environ; *e != nullptr; ++e) env.emplace_back(*e);
     }
+    // The child's GetCommandLineW gives the line as it was written here, quotes and all, which
+    // its argument vector no longer holds.
+    std::erase_if(env, [](const std::string& e) { return e.rfind(kCommandLineVariable, 0) == 0; });
+    env.push_back(std::string(kCommandLineVariable) + std::to_string(::getpid()) + ":" +
+                  utf8(lpCommandLine != nullptr ? lpCommandLine : lpApplicationName));
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    char** childEnv = envp.data();
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     char16_t folder[MAX_PATH];
@@ -282,6 +332,25 @@ extern "C" BOOL WINAPI GetExitCodeProcess(HANDLE hProcess, LPDWORD lpExitCode) {
     std::lock_guard g(dispatchMutex());
     *lpExitCode = p->exitCode;
     return TRUE;
+}
+
+extern "C" LPWSTR WINAPI GetCommandLineW(void) {
+    static std::u16string line = [] {
+        const char* given = std::getenv("M714E_COMMAND_LINE");
+        if (given != nullptr) {
+            // Only the creator's own line: a variable inherited through a shell names another.
+            char* rest = nullptr;
+            const long creator = std::strtol(given, &rest, 10);
+            if (rest != given && *rest == ':' && creator == long(::getppid())) {
+                const std::string text(rest + 1);
+                std::u16string wide(text.size(), u'\0');
+                wide.resize(size_t(MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), wide.data(), int(wide.size()))));
+                return wide;
+            }
+        }
+        return composedCommandLine();
+    }();
+    return line.data();
 }
 
 extern "C" DWORD WINAPI GetProcessId(HANDLE Process) {

@@ -8,7 +8,9 @@
 #include <tlhelp32.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -79,6 +81,37 @@ TEST(ProcessStart, ARunningProcessIsStillActive) {
     EXPECT_EQ(code, DWORD(128 + SIGKILL));
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);
+}
+
+// The line a child is given is the line its GetCommandLineW answers, quotes kept; a process no
+// CreateProcessW started answers its Windows path and arguments. The child is this program,
+// asked by the environment to write its line down.
+TEST(ProcessCommandLine, ChildAnswersTheLineItWasGiven) {
+    if (const char* out = std::getenv("PROCESS_TEST_LINE_FILE")) {
+        std::ofstream(out, std::ios::binary)
+            << plat::toUtf8(std::u16string_view(GetCommandLineW()));
+        return;
+    }
+    char16_t self[MAX_PATH] = {};
+    const std::u16string path(self, GetModuleFileNameW(nullptr, self, MAX_PATH));
+    const std::u16string own(GetCommandLineW());
+    EXPECT_EQ(own.rfind(path.find(u' ') == std::u16string::npos ? path : u"\"" + path + u"\"", 0), 0u);
+
+    const std::filesystem::path file = std::filesystem::temp_directory_path() / ("line-" + std::to_string(getpid()));
+    setenv("PROCESS_TEST_LINE_FILE", file.c_str(), 1);
+    std::u16string line = u"\"" + path + u"\"  --gtest_filter=ProcessCommandLine.* \"two  words\" x\\\"y";
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+    unsetenv("PROCESS_TEST_LINE_FILE");
+    EXPECT_EQ(WaitForSingleObject(pi.hProcess, 20000), WAIT_OBJECT_0);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    std::ifstream in(file, std::ios::binary);
+    const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::filesystem::remove(file);
+    EXPECT_EQ(written, plat::toUtf8(line));
 }
 
 TEST(ProcessOpen, AChildByIdIsItsOwnObjectAndAnotherProcessIsWatched) {

@@ -33,6 +33,7 @@ typedef enum tagCOINIT {
 #define CLASS_E_NOAGGREGATION ((HRESULT)0x80040110L)
 #define CO_E_DLLNOTFOUND ((HRESULT)0x800401F8L)
 #define CO_E_ERRORINDLL ((HRESULT)0x800401F9L)
+#define CO_E_CLASSSTRING ((HRESULT)0x800401F3L)
 
 typedef HRESULT(STDMETHODCALLTYPE* LPFNGETCLASSOBJECT)(REFCLSID, REFIID, LPVOID*);
 
@@ -51,6 +52,9 @@ WINBASEAPI HRESULT WINAPI CoCreateInstance(REFCLSID rclsid, LPUNKNOWN pUnkOuter,
 // freed with the stream's last reference when fDeleteOnRelease.
 WINBASEAPI HRESULT WINAPI CreateStreamOnHGlobal(HGLOBAL hGlobal, BOOL fDeleteOnRelease, LPSTREAM* ppstm);
 WINBASEAPI HRESULT WINAPI GetHGlobalFromStream(LPSTREAM pstm, HGLOBAL* phglobal);
+// The class a program id names: HKEY_CLASSES_ROOT\<program id>\CLSID's default value, a class
+// in braces; CO_E_CLASSSTRING when the id is not registered or its class is no class text.
+WINBASEAPI HRESULT WINAPI CLSIDFromProgID(LPCOLESTR lpszProgID, LPCLSID lpclsid);
 WINBASEAPI LPVOID WINAPI CoTaskMemAlloc(SIZE_T cb);
 WINBASEAPI void WINAPI CoTaskMemFree(LPVOID pv);
 }

@@ -82,6 +82,62 @@ TEST(ComRegisteredServer, MadeByItsRegistrationAndFreedWhenUnused) {
     ASSERT_EQ(RegDeleteTreeW(HKEY_CLASSES_ROOT, u"CLSID\\{5D3C1A20-4B7E-4F11-9A35-6E210C8B7D42}"), ERROR_SUCCESS);
 }
 
+// A program id names its class by HKEY_CLASSES_ROOT; the running objects of the process are
+// found by class while registered, a strong registration holding its object.
+TEST(ComRunningObjects, ProgramIdsAndTheRunningTable) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, u"Halcrest.Test\\CLSID", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                              nullptr),
+              ERROR_SUCCESS);
+    const char16_t text[] = u"{5D3C1A20-4B7E-4F11-9A35-6E210C8B7D43}";
+    ASSERT_EQ(RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(text), sizeof text), ERROR_SUCCESS);
+    RegCloseKey(key);
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, u"Halcrest.Broken\\CLSID", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                              nullptr),
+              ERROR_SUCCESS);
+    const char16_t broken[] = u"not a class";
+    ASSERT_EQ(RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(broken), sizeof broken), ERROR_SUCCESS);
+    RegCloseKey(key);
+    const CLSID clsid = {0x5D3C1A20, 0x4B7E, 0x4F11, {0x9A, 0x35, 0x6E, 0x21, 0x0C, 0x8B, 0x7D, 0x43}};
+    CLSID found{};
+    EXPECT_EQ(CLSIDFromProgID(u"halcrest.test", &found), S_OK);  // names are matched without case
+    EXPECT_TRUE(found == clsid);
+    EXPECT_EQ(CLSIDFromProgID(u"Halcrest.Broken", &found), CO_E_CLASSSTRING);
+    EXPECT_EQ(CLSIDFromProgID(u"Halcrest.Missing", &found), CO_E_CLASSSTRING);
+    EXPECT_EQ(RegDeleteTreeW(HKEY_CLASSES_ROOT, u"Halcrest.Test"), ERROR_SUCCESS);
+    EXPECT_EQ(RegDeleteTreeW(HKEY_CLASSES_ROOT, u"Halcrest.Broken"), ERROR_SUCCESS);
+
+    struct Counted : IUnknown {
+        ULONG refs = 1;
+        STDMETHODIMP QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+        STDMETHODIMP_(ULONG) AddRef() override { return ++refs; }
+        STDMETHODIMP_(ULONG) Release() override { return --refs; }
+    } first, second;
+    IUnknown* got = reinterpret_cast<IUnknown*>(&first);
+    EXPECT_EQ(GetActiveObject(clsid, nullptr, &got), MK_E_UNAVAILABLE);
+    EXPECT_EQ(got, nullptr);
+    DWORD strong = 0, weak = 0;
+    ASSERT_EQ(RegisterActiveObject(&first, clsid, ACTIVEOBJECT_STRONG, &strong), S_OK);
+    EXPECT_EQ(first.refs, 2u);
+    ASSERT_EQ(RegisterActiveObject(&second, clsid, ACTIVEOBJECT_WEAK, &weak), S_OK);
+    EXPECT_EQ(second.refs, 1u);
+    EXPECT_NE(strong, weak);
+    ASSERT_EQ(GetActiveObject(clsid, nullptr, &got), S_OK);
+    EXPECT_EQ(got, &first);
+    EXPECT_EQ(first.refs, 3u);
+    got->Release();
+    EXPECT_EQ(RevokeActiveObject(strong, nullptr), S_OK);
+    EXPECT_EQ(first.refs, 1u);
+    EXPECT_EQ(RevokeActiveObject(strong, nullptr), E_INVALIDARG);
+    ASSERT_EQ(GetActiveObject(clsid, nullptr, &got), S_OK);
+    EXPECT_EQ(got, &second);
+    got->Release();
+    EXPECT_EQ(RevokeActiveObject(weak, nullptr), S_OK);
+    EXPECT_EQ(second.refs, 1u);
+    EXPECT_EQ(GetActiveObject(clsid, nullptr, &got), MK_E_UNAVAILABLE);
+    EXPECT_EQ(RegisterActiveObject(nullptr, clsid, ACTIVEOBJECT_STRONG, &strong), E_INVALIDARG);
+}
+
 // Every kind a property store holds is copied deep and cleared to VT_EMPTY (the sanitizer build
 // sees a leak or a double free); an unknown kind is refused and left as it was.
 TEST(ComPropVariant, CopiesDeepAndClearsEveryKind) {

@@ -24,6 +24,8 @@ extern "C" {
 
 WINBASEAPI LCID WINAPI GetUserDefaultLCID(void);
 WINBASEAPI LCID WINAPI GetSystemDefaultLCID(void);
+// The language of the user's locale (the low word of its LCID).
+WINBASEAPI LANGID WINAPI GetUserDefaultLangID(void);
 // The text of one fact of a locale, or with LOCALE_RETURN_NUMBER its value as a DWORD (cchData
 // counts WCHARs, so 2). cchData 0 asks for the size. 0 on failure: ERROR_INVALID_PARAMETER
 // (unknown locale, bad buffer), ERROR_INVALID_FLAGS (unknown LCTYPE), ERROR_INSUFFICIENT_BUFFER.

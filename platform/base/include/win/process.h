@@ -64,6 +64,10 @@ WINBASEAPI BOOL WINAPI CreateProcessW(LPCWSTR lpApplicationName, LPWSTR lpComman
                                       LPSECURITY_ATTRIBUTES lpThreadAttributes, BOOL bInheritHandles,
                                       DWORD dwCreationFlags, LPVOID lpEnvironment, LPCWSTR lpCurrentDirectory,
                                       LPSTARTUPINFOW lpStartupInfo, LPPROCESS_INFORMATION lpProcessInformation);
+// The line the process was started with: for a process CreateProcessW started, its command line
+// as given (the application name when there was none); for another, the program's Windows path
+// and its arguments quoted by the rules CreateProcessW splits them by.
+WINBASEAPI LPWSTR WINAPI GetCommandLineW(void);
 // STILL_ACTIVE while the process runs; after a signal ended it, 128 plus the signal's number.
 WINBASEAPI BOOL WINAPI GetExitCodeProcess(HANDLE hProcess, LPDWORD lpExitCode);
 WINBASEAPI DWORD WINAPI GetProcessId(HANDLE Process);
@@ -80,4 +84,5 @@ WINBASEAPI BOOL WINAPI ProcessIdToSessionId(DWORD dwProcessId, DWORD* pSessionId
 }
 
 #define CreateProcess CreateProcessW
+#define GetCommandLine GetCommandLineW
 #define STARTUPINFO STARTUPINFOW

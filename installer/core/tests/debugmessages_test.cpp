@@ -188,3 +188,20 @@ TEST_F(Configured, TheLineAndTheLogFile) {
     }
     EXPECT_EQ(m714e::test::slurp(plat::hostPath(WTEXT("C:\\logs\\other.txt"))), "kept");
 }
+
+// The program's name from the command line, in eight columns: this test program's.
+TEST_F(Configured, TheProcessNameComesFromTheCommandLine) {
+    auto config = configure(WTEXT("all"), WTEXT(""));
+    config->SetMessagesEnabled(true);
+    config->SetUseLogFile(true);
+    CreateDirectoryW(WTEXT("C:\\logs"), nullptr);
+    config->SetLogFileName(CXString(WTEXT("C:\\logs\\name.log")));
+    config->SetShowProcessName(true);
+    {
+        DebugMessageManager manager;
+        manager.AddMessage(*config, named({WTEXT("utils")}), DebugMessageCategories(),
+                           ZantoDebugMessage(CXString(WTEXT("hello")), CXString(), 0, CXString()));
+    }
+    const std::string written = m714e::test::slurp(plat::hostPath(WTEXT("C:\\logs\\name.log")));
+    EXPECT_EQ(written.rfind("(setupcor) ", 0), 0u) << written;
+}

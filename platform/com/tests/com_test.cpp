@@ -5,6 +5,7 @@
 #include <winreg.h>
 
 #include <cstring>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -85,19 +86,17 @@ TEST(ComRegisteredServer, MadeByItsRegistrationAndFreedWhenUnused) {
 // A program id names its class by HKEY_CLASSES_ROOT; the running objects of the process are
 // found by class while registered, a strong registration holding its object.
 TEST(ComRunningObjects, ProgramIdsAndTheRunningTable) {
-    HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, u"Halcrest.Test\\CLSID", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                              nullptr),
-              ERROR_SUCCESS);
-    const char16_t text[] = u"{5D3C1A20-4B7E-4F11-9A35-6E210C8B7D43}";
-    ASSERT_EQ(RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(text), sizeof text), ERROR_SUCCESS);
-    RegCloseKey(key);
-    ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, u"Halcrest.Broken\\CLSID", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                              nullptr),
-              ERROR_SUCCESS);
-    const char16_t broken[] = u"not a class";
-    ASSERT_EQ(RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(broken), sizeof broken), ERROR_SUCCESS);
-    RegCloseKey(key);
+    auto registerId = [](const char16_t* key, const std::u16string& value) {
+        HKEY h = nullptr;
+        ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, key, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h, nullptr),
+                  ERROR_SUCCESS);
+        ASSERT_EQ(RegSetValueExW(h, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                                 DWORD((value.size() + 1) * sizeof(char16_t))),
+                  ERROR_SUCCESS);
+        RegCloseKey(h);
+    };
+    registerId(u"Halcrest.Test\\CLSID", u"{5D3C1A20-4B7E-4F11-9A35-6E210C8B7D43}");
+    registerId(u"Halcrest.Broken\\CLSID", u"not a class");
     const CLSID clsid = {0x5D3C1A20, 0x4B7E, 0x4F11, {0x9A, 0x35, 0x6E, 0x21, 0x0C, 0x8B, 0x7D, 0x43}};
     CLSID found{};
     EXPECT_EQ(CLSIDFromProgID(u"halcrest.test", &found), S_OK);  // names are matched without case

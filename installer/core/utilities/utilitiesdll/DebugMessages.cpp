@@ -285,10 +285,7 @@ CXString DebugMessageManager::GetProcessInfoString(bool showId, bool showName) {
         out += ZantoUtilities::formatString(WTEXT("%04lx:%04lx "), static_cast<unsigned long>(GetCurrentProcessId()),
                                             static_cast<unsigned long>(GetCurrentThreadId()));
     if (showName) {
-        // The program's own file: the command line's first word names it.
-        WCHAR path[MAX_PATH] = {};
-        (void)GetModuleFileNameW(nullptr, path, MAX_PATH);
-        CXString program(path);
+        CXString program(GetCommandLineW());
         const int slash = program.ReverseFind(WCHAR('\\'));
         if (slash >= 0) program = program.Mid(slash + 1);
         int end = 0;

@@ -575,9 +575,9 @@ WINBASEAPI HBITMAP WINAPI CreateCompatibleBitmap(HDC hdc, int cx, int cy);
 WINBASEAPI HBITMAP WINAPI CreateDIBSection(HDC hdc, const BITMAPINFO* pbmi, UINT usage, VOID** ppvBits,
                                            HANDLE hSection, DWORD offset);
 // A bitmap's record (BITMAP): size, row bytes as a device bitmap pads them (16 bits), planes,
-// bits per pixel, and the bits of a DIB section (null for another bitmap). With pv null, the
-// record's size; 0 with ERROR_INVALID_HANDLE for a handle that is no bitmap: other objects
-// are not described here.
+// bits per pixel, and the bits of a DIB section (null for another bitmap); a font's LOGFONTW,
+// as many of its bytes as c allows, the count copied answered. With pv null, the record's size;
+// 0 with ERROR_INVALID_HANDLE for a handle that is neither: other objects are not described here.
 WINBASEAPI int WINAPI GetObjectW(HANDLE h, int c, LPVOID pv);
 // The source rectangle copied to the target's, stretched (each target pixel takes the source
 // pixel under its centre), leaving the target as it was where the source has the colour

@@ -74,6 +74,14 @@ using namespace eng;
 extern "C" {
 
 WINBASEAPI int WINAPI GetObjectW(HANDLE h, int c, LPVOID pv) {
+    // A font answers its LOGFONTW, as much of it as the buffer holds.
+    if (auto font = objectOf<FontObject>(h)) {
+        if (!pv) return int(sizeof(LOGFONTW));
+        if (c <= 0) return SetLastError(ERROR_INVALID_PARAMETER), 0;
+        const int n = std::min(c, int(sizeof(LOGFONTW)));
+        std::memcpy(pv, &font->lf, size_t(n));
+        return n;
+    }
     auto bm = objectOf<BitmapObject>(h);
     if (!bm || !bm->surface) return SetLastError(ERROR_INVALID_HANDLE), 0;
     if (!pv) return int(sizeof(BITMAP));

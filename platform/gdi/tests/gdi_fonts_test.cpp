@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -215,6 +216,31 @@ TEST(CharsetInfo, ByCharacterSetCodePageAndSignature) {
     EXPECT_FALSE(TranslateCharsetInfo(reinterpret_cast<DWORD*>(UINT_PTR(DEFAULT_CHARSET)), &info, TCI_SRCCHARSET));
     EXPECT_FALSE(TranslateCharsetInfo(reinterpret_cast<DWORD*>(UINT_PTR(1252)), nullptr, TCI_SRCCODEPAGE));
     EXPECT_FALSE(TranslateCharsetInfo(reinterpret_cast<DWORD*>(UINT_PTR(1252)), &info, 9));
+}
+
+}  // namespace
+
+namespace {
+
+// A font describes itself by the LOGFONTW it was made of, cut to the buffer's size.
+TEST(FontObjects, AFontAnswersItsLogFont) {
+    LOGFONTW lf{};
+    lf.lfHeight = -24;
+    lf.lfWeight = FW_BOLD;
+    lf.lfCharSet = SHIFTJIS_CHARSET;
+    std::char_traits<char16_t>::copy(lf.lfFaceName, u"Arial", 6);
+    HFONT font = CreateFontIndirectW(&lf);
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(GetObjectW(font, 0, nullptr), int(sizeof(LOGFONTW)));
+    LOGFONTW back{};
+    ASSERT_EQ(GetObjectW(font, sizeof back, &back), int(sizeof(LOGFONTW)));
+    EXPECT_EQ(std::memcmp(&back, &lf, sizeof lf), 0);
+    LONG height = 0;
+    EXPECT_EQ(GetObjectW(font, sizeof height, &height), int(sizeof height));
+    EXPECT_EQ(height, -24);
+    EXPECT_EQ(GetObjectW(font, 0, &back), 0);
+    EXPECT_TRUE(DeleteObject(font));
+    EXPECT_EQ(GetObjectW(font, sizeof back, &back), 0);
 }
 
 }  // namespace

@@ -1,0 +1,152 @@
+// The product information dialog over the M714e printer: the product's name in its bold face,
+// the version text from the description and the strings, the information lines, and the
+// version of a 1.0 description counting its builds alone.
+#include "devopts_fixture.h"
+
+#include <wingdi.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "about_dialog.h"
+#include "model_fixture.h"
+#include "module_paths.h"
+#include "page_items.h"
+#include "plat_ui_testing.h"
+#include "test_python.h"
+#include "ui_host.h"
+#include "wtext.h"
+
+using namespace devopts_fixture;
+
+namespace {
+
+WString itemText(HWND dialog, int control) {
+    WCHAR text[512] = {};
+    const int n = GetDlgItemTextW(dialog, control, text, 512);
+    return WString(text, size_t(n > 0 ? n : 0));
+}
+
+WString resourceString(UINT id) {
+    WCHAR text[256] = {};
+    const int n = LoadStringW(ResModule_Get(), id, text, 256);
+    return WString(text, size_t(n > 0 ? n : 0));
+}
+
+LONG fontHeight(HWND dialog, int control) {
+    auto font = reinterpret_cast<HFONT>(SendDlgItemMessageW(dialog, control, WM_GETFONT, 0, 0));
+    LOGFONTW lf{};
+    if (!font || GetObjectW(font, sizeof lf, &lf) == 0) return 0;
+    return lf.lfHeight;
+}
+
+class AboutDialog : public SheetOverPrinter {
+protected:
+    void TearDown() override {
+        if (about) EXPECT_TRUE(DestroyWindow(about));
+        if (state.pageTable) EXPECT_EQ(PageTable_Destroy(state.pageTable), 1);
+        state.pageTable = nullptr;
+        SheetOverPrinter::TearDown();
+    }
+    // Dialog 510 over the session as a dialog of its own, painted once.
+    void open() {
+        const PageItemInfo* info = PageItems_Find(kAboutPageIndex, -1);
+        ASSERT_NE(info, nullptr);
+        const PageDesc pages[] = {{kAboutDialogId, nullptr, kAboutPageIndex, *info}};
+        state.pageTable = PageTable_Create(pages, 1);
+        ASSERT_NE(state.pageTable, nullptr);
+        about = CreateDialogParamW(ResModule_Get(), MAKEINTRESOURCEW(kAboutDialogId), nullptr, AboutDlg_Proc,
+                                   LPARAM(session));
+        ASSERT_NE(about, nullptr);
+        (void)ShowWindow(about, SW_SHOW);
+        (void)UpdateWindow(about);
+        (void)plat::ui::testing::pump(about);
+    }
+    HWND about = nullptr;
+};
+
+TEST_F(AboutDialog, TheTextsAndTheirFonts) {
+    open();
+    EXPECT_EQ(itemText(about, kAboutTitle), WString(WTEXT("M714e Series")));
+    HDC screen = GetDC(nullptr);
+    const int perInch = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    EXPECT_EQ(fontHeight(about, kAboutTitle), -MulDiv(18, perInch, 72));
+    EXPECT_EQ(fontHeight(about, kAboutVersion), -MulDiv(9, perInch, 72));
+    auto title = reinterpret_cast<HFONT>(SendDlgItemMessageW(about, kAboutTitle, WM_GETFONT, 0, 0));
+    LOGFONTW lf{};
+    ASSERT_NE(GetObjectW(title, sizeof lf, &lf), 0);
+    EXPECT_EQ(lf.lfWeight, FW_BOLD);
+    EXPECT_EQ(WString(lf.lfFaceName), WString(WTEXT("Arial")));
+    // 3.20.1105 is no 1.0 description: the whole packed value. An application's dialog: no full stop.
+    const WString version = WString(WTEXT("Corvane M714e Version 1.0.2.0, description ")) +
+                            WString(WTEXT("51643473, language 1033\n")) + resourceString(1815) +
+                            WString(WTEXT("\n\nCopyright Corvane"));
+    EXPECT_EQ(itemText(about, kAboutVersion), version);
+    // Settings 4129 and 5153 at 0 and no configuration comment: the general line alone.
+    EXPECT_EQ(itemText(about, kAboutInfo), resourceString(491));
+    EXPECT_TRUE(IsWindowVisible(GetDlgItem(about, kAboutInfo)));
+}
+
+// Where the shell hosts the sheet under no title of its own (host kind 0), a full stop ends the
+// version.
+TEST_F(AboutDialog, AShellHostedSheetEndsTheVersionWithAFullStop) {
+    state.sheetFlags |= kSheetFlagShellHosted;
+    open();
+    WCHAR* text = nullptr;
+    ASSERT_TRUE(AboutDlg_BuildVersionText(about, description, &text));
+    const WString built(text);
+    Mem_Free(text);
+    EXPECT_NE(built.find(WTEXT("language 1033.\n")), WString::npos);
+}
+
+// The dialog's picture passes the picture check: every text inside its control.
+TEST_F(AboutDialog, ThePicturePassesTheCheck) {
+    namespace fs = std::filesystem;
+    const fs::path root = std::getenv("M714E_HOST_ROOT"), fonts = root / "drive_c/Windows/Fonts";
+    fs::create_directories(fonts);
+    fs::copy_file(fs::path(M714E_FONT_DIR) / "DejaVuSans.ttf", fonts / "DejaVuSans.ttf",
+                  fs::copy_options::overwrite_existing);
+    open();
+    const std::string image = (root / "about.png").string(), manifest = (root / "about.json").string();
+    ASSERT_TRUE(plat::ui::testing::writePictureManifest(about, image, manifest));
+    EXPECT_EQ(m714e::test::capture(std::string("/usr/bin/python3 ") + M714E_PNG_CHECK + " " + manifest).out, "ok\n");
+}
+
+// The dialog's own character set goes into the template, a double-byte one does not.
+TEST(AboutFonts, DoubleByteCharacterSetsKeepTheTemplates) {
+    HWND dialog = CreateWindowExW(0, WC_DIALOG, WTEXT(""), 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(dialog, nullptr);
+    for (BYTE set : {BYTE(GREEK_CHARSET), BYTE(SHIFTJIS_CHARSET), BYTE(HANGEUL_CHARSET), BYTE(GB2312_CHARSET),
+                     BYTE(CHINESEBIG5_CHARSET), BYTE(ANSI_CHARSET)}) {
+        LOGFONTW own{};
+        own.lfCharSet = set;
+        HFONT font = CreateFontIndirectW(&own);
+        (void)SendMessageW(dialog, WM_SETFONT, WPARAM(font), FALSE);
+        LOGFONTW made{};
+        made.lfCharSet = DEFAULT_CHARSET;
+        Font_TakeDialogCharset(dialog, &made);
+        const bool doubleByte = set == SHIFTJIS_CHARSET || set == HANGEUL_CHARSET || set == GB2312_CHARSET ||
+                                set == CHINESEBIG5_CHARSET;
+        EXPECT_EQ(made.lfCharSet, doubleByte ? BYTE(DEFAULT_CHARSET) : set) << int(set);
+        DeleteObject(font);
+    }
+    DestroyWindow(dialog);
+}
+
+TEST_F(AboutDialog, AOneZeroDescriptionCountsItsBuilds) {
+    namespace fs = std::filesystem;
+    fs::copy_file(M714E_ABOUT_MODEL, model_fixture::hostDriverDir() / "M714EABOUT.DDD",
+                  fs::copy_options::overwrite_existing);
+    DddHandle* old = Ddd_OpenPath((WString(model_fixture::kDriverDir) + WTEXT("M714EABOUT.DDD")).c_str());
+    ASSERT_NE(old, nullptr);
+    WCHAR* text = nullptr;
+    ASSERT_EQ(Version_Format(old, &text), 1);
+    EXPECT_EQ(WString(text), WString(WTEXT("Version 1.0.2.0, description 300, language 1033")));
+    Mem_Free(text);
+    (void)Ddd_Close(old);
+    WCHAR* none = reinterpret_cast<WCHAR*>(1);
+    EXPECT_EQ(Version_Format(nullptr, &none), 0);
+}
+
+}  // namespace

@@ -435,6 +435,9 @@ WINBASEAPI BOOL WINAPI GetFormW(HANDLE hPrinter, LPWSTR pFormName, DWORD Level, 
 WINBASEAPI BOOL WINAPI AddFormW(HANDLE hPrinter, DWORD Level, LPBYTE pForm);
 // User forms only.
 WINBASEAPI BOOL WINAPI DeleteFormW(HANDLE hPrinter, LPWSTR pFormName);
+// A form that exists takes the record's size, area and flags (its name stays); a built-in form
+// is refused with ERROR_INVALID_PARAMETER, a missing one with ERROR_INVALID_FORM_NAME.
+WINBASEAPI BOOL WINAPI SetFormW(HANDLE hPrinter, LPWSTR pFormName, DWORD Level, LPBYTE pForm);
 
 // --- monitors and ports ---
 typedef struct _MONITOR_INFO_1W {

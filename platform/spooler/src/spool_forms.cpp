@@ -342,6 +342,31 @@ WINBASEAPI BOOL WINAPI AddFormW(HANDLE hPrinter, DWORD Level, LPBYTE pForm) {
     return TRUE;
 }
 
+WINBASEAPI BOOL WINAPI SetFormW(HANDLE hPrinter, LPWSTR pFormName, DWORD Level, LPBYTE pForm) {
+    if (!administers(hPrinter)) return FALSE;
+    const FORM_INFO_1W* f = formArgument(Level, pForm);
+    if (!f) return FALSE;
+    if (!validFormName(pFormName)) {
+        SetLastError(ERROR_INVALID_FORM_NAME);
+        return FALSE;
+    }
+    if (builtinName(pFormName)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    std::optional<Form> form = findForm(pFormName);
+    if (!form) {
+        SetLastError(ERROR_INVALID_FORM_NAME);
+        return FALSE;
+    }
+    // Stored under the name it has, whatever the record calls it.
+    FORM_INFO_1W changed = *f;
+    changed.pName = const_cast<LPWSTR>(form->name.c_str());
+    if (!storeForm(changed)) return FALSE;
+    SetLastError(ERROR_SUCCESS);
+    return TRUE;
+}
+
 WINBASEAPI BOOL WINAPI DeleteFormW(HANDLE hPrinter, LPWSTR pFormName) {
     if (!administers(hPrinter)) return FALSE;
     if (!validFormName(pFormName)) {

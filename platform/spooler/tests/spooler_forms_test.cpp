@@ -85,6 +85,32 @@ TEST_F(InstalledPrinter, UserFormsFollowInOrderAndEveryHandleSeesThem) {
     EXPECT_TRUE(ClosePrinter(other));
 }
 
+// A user form changed in place: the new size and flags under its stored name; built-in and
+// missing forms are refused.
+TEST_F(InstalledPrinter, SetFormChangesAUserFormInPlace) {
+    ASSERT_TRUE(add(added, userForm(u"Custom1", 210000, 297000, {0, 0, 210000, 297000})));
+    FORM_INFO_1W changed = userForm(u"Custom1", 148000, 210000, {0, 0, 148000, 210000});
+    changed.Flags = FORM_PRINTER;
+    ASSERT_TRUE(SetFormW(added, const_cast<LPWSTR>(u"custom1"), 1, reinterpret_cast<LPBYTE>(&changed)));
+    DWORD needed = 0;
+    (void)GetFormW(added, const_cast<LPWSTR>(u"Custom1"), 1, nullptr, 0, &needed);
+    std::vector<BYTE> one(needed);
+    ASSERT_TRUE(GetFormW(added, const_cast<LPWSTR>(u"Custom1"), 1, one.data(), needed, &needed));
+    auto* f = reinterpret_cast<FORM_INFO_1W*>(one.data());
+    EXPECT_EQ(std::u16string(f->pName), u"Custom1");
+    EXPECT_EQ(f->Size.cx, 148000);
+    EXPECT_EQ(f->ImageableArea.bottom, 210000);
+    EXPECT_EQ(f->Flags, DWORD(FORM_PRINTER));
+    std::vector<BYTE> storage;
+    EXPECT_EQ(enumForms(added, storage).size(), 119u);  // changed, not added
+    FORM_INFO_1W a4 = userForm(u"A4", 210000, 297000, {0, 0, 210000, 297000});
+    EXPECT_FALSE(SetFormW(added, const_cast<LPWSTR>(u"A4"), 1, reinterpret_cast<LPBYTE>(&a4)));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
+    EXPECT_FALSE(SetFormW(added, const_cast<LPWSTR>(u"Custom9"), 1, reinterpret_cast<LPBYTE>(&changed)));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_FORM_NAME));
+    EXPECT_TRUE(DeleteFormW(added, const_cast<LPWSTR>(u"Custom1")));
+}
+
 // Forms are machine-wide: a use handle, as every standard user has, reads them but neither
 // adds nor deletes one.
 TEST_F(InstalledPrinter, OnlyAnAdministeringHandleChangesForms) {

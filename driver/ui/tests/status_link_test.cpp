@@ -26,6 +26,9 @@
 #include "module_paths.h"
 #include "plat_ui.h"
 #include "printer_store.h"
+#include "sheet_session.h"
+#include "sheet_state.h"
+#include "ui_session.h"
 #include "status_link.h"
 #include "status_monitor_record.h"
 #include "win/plat.h"
@@ -331,4 +334,45 @@ TEST_F(StatusLinkTest, TheLinkStateReadsAsTheMonitorLeftIt) {
     std::memcpy(&linked, data, sizeof linked);
     EXPECT_EQ(linked, 1u);
     Mem_Free(data);
+}
+
+// A page of a sheet asks its own session: the link is on with setting 5199 of the working pair and
+// off over a description whose capability turns it off.
+TEST_F(StatusLinkTest, APageSeesTheLinkByItsSessionsSettingAndCapability) {
+    const struct {
+        const char* what;
+        bool offModel;
+        UINT64 on;
+        int enabled;
+    } cases[] = {
+        {"the setting on", false, 1, 1},
+        {"the setting off", false, 0, 0},
+        {"the capability set", true, 1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.offModel)
+            std::filesystem::copy_file(M714E_LINK_CAPS_MODEL, plat::hostPath(WString(kVersionFolder) + WTEXT("M714E.DDD")),
+                                       std::filesystem::copy_options::overwrite_existing);
+        UiSession* session = UiSession_Create(printer, nullptr, 0);
+        ASSERT_NE(session, nullptr);
+        session->sheetState->description = Ddd_Open(printer);
+        ASSERT_NE(session->sheetState->description, nullptr);
+        ASSERT_EQ(SheetState_LoadCapabilities(session->sheetState, session->sheetState->description), 1);
+        WORD kind = 0;
+        INT32 size = 0;
+        UINT64 old = 0;
+        ASSERT_EQ(DrvDmaGetValue(kFidLinkOn, session->working.devmode, session->working.printerSettings, &kind, &size, &old),
+                  kDmaOk);
+        ASSERT_EQ(DrvDmaSetValue(kFidLinkOn, session->working.devmode, session->working.printerSettings, kind, size, &c.on),
+                  kDmaOk);
+        HWND page = CreateDialogParamW(ResModule_Get(), MAKEINTRESOURCEW(3550), nullptr,
+                                       [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; }, 0);
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(Dlg_IsStatusLinkEnabled(page), 0) << "no session yet";
+        SetWindowLongPtrW(page, DWLP_USER, reinterpret_cast<LONG_PTR>(session));
+        EXPECT_EQ(Dlg_IsStatusLinkEnabled(page), c.enabled);
+        DestroyWindow(page);
+        UiSession_Destroy(session);
+    }
 }

@@ -11,23 +11,16 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "ddd_access.h"
-#include "devmode_convert.h"
-#include "devmode_upgrade.h"
-#include "dmatable.h"
-#include "drvdma.h"
 #include "drvmem.h"
-#include "m714e_install.h"
-#include "module_paths.h"
 #include "plat_ui.h"
 #include "printer_store.h"
 #include "sheet_session.h"
 #include "sheet_state.h"
+#include "staged_driver.h"
 #include "ui_session.h"
 #include "status_link.h"
 #include "status_monitor_record.h"
@@ -37,7 +30,6 @@
 namespace {
 
 constexpr WORD kFidLinkOn = 5199, kFidDeviceAddress = 8209, kFidCommunity = 8212;
-constexpr WCHAR kVersionFolder[] = WTEXT("C:\\Windows\\System32\\spool\\drivers\\x64\\3\\");
 
 WString loaded(UINT id) {
     WCHAR text[512] = {};
@@ -76,65 +68,13 @@ DWORD number(const Value& v) {
     return n;
 }
 
-class StatusLinkTest : public ::testing::Test {
+class StatusLinkTest : public StagedDriver {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(m714e::hosts::stageDescription());
-        ASSERT_TRUE(m714e::hosts::stageDriverModules());
-        ASSERT_TRUE(addDriverWithHelp());
-        printer = m714e::hosts::addPrinter(m714e::hosts::kPrinterName, WTEXT("test"), true);
-        ASSERT_NE(printer, nullptr);
-        module = LoadLibraryW((WString(kVersionFolder) + WTEXT("drvui.dll")).c_str());
-        ASSERT_NE(module, nullptr) << GetLastError();
-        Module_InitPaths(module, nullptr);
-        ASSERT_EQ(DmaLib_Load(module), 1);
-        description = Ddd_Open(printer);
-        ASSERT_NE(description, nullptr);
-        ASSERT_NO_FATAL_FAILURE(workingPair(printer));
-    }
-    void TearDown() override {
-        if (description) (void)Ddd_Close(description);
-        DmaLib_Release();
-        if (module) FreeLibrary(module);
-        if (printer) ClosePrinter(printer);
-    }
-    // The driver as the install adds it, with its help file.
-    static bool addDriverWithHelp() {
-        if (!m714e::hosts::addDriver()) return false;
-        DRIVER_INFO_3W driver{};
-        driver.cVersion = 3;
-        driver.pName = const_cast<LPWSTR>(m714e::hosts::kDriverName);
-        driver.pEnvironment = const_cast<LPWSTR>(WTEXT("Windows x64"));
-        driver.pDriverPath = const_cast<LPWSTR>(WTEXT("drvrender.dll"));
-        driver.pDataFile = const_cast<LPWSTR>(WTEXT("M714E.DDD"));
-        driver.pConfigFile = const_cast<LPWSTR>(WTEXT("drvui.dll"));
-        driver.pHelpFile = const_cast<LPWSTR>(WTEXT("M714E.CHM"));
-        driver.pDependentFiles = const_cast<LPWSTR>(WTEXT("M714ERES.DDD\0modeaccess.dll\0pelmorir.dll\0M714E.TBL\0"));
-        driver.pDefaultDataType = const_cast<LPWSTR>(WTEXT("RAW"));
-        return AddPrinterDriverExW(nullptr, 3, reinterpret_cast<LPBYTE>(&driver), APD_COPY_NEW_FILES) != 0;
-    }
-    // The printer's default device mode and its settings block, as a sheet's working pair.
-    void workingPair(HANDLE of) {
-        int ok = 0;
-        WORD sizeWord = 0;
-        PRINTER_INFO_2W* info = Devmode_ForPrinter(of, description, devmode.get(), &sizeWord, &ok);
-        ASSERT_TRUE(info && ok);
-        Mem_Free(info);
-        ASSERT_EQ(PrinterData_GetUpgraded(of, settings.get(), description), 1);
+        ASSERT_NO_FATAL_FAILURE(StagedDriver::SetUp());
         ASSERT_TRUE(setText(kFidDeviceAddress, WTEXT("192.0.2.41")));
         ASSERT_TRUE(setText(kFidCommunity, WTEXT("")));
-        ASSERT_TRUE(setFlag(kFidLinkOn, 1));
-    }
-    bool setText(WORD id, const WCHAR* value) {
-        return DrvDmaSetValue(id, devmode.get(), settings.get(), kDmaKindText,
-                              INT32(std::char_traits<WCHAR>::length(value) * 2 + 2), &value) == kDmaOk;
-    }
-    bool setFlag(WORD id, UINT64 value) {
-        WORD kind = 0;
-        INT32 size = 0;
-        UINT64 old = 0;
-        return DrvDmaGetValue(id, devmode.get(), settings.get(), &kind, &size, &old) == kDmaOk &&
-               DrvDmaSetValue(id, devmode.get(), settings.get(), kind, size, &value) == kDmaOk;
+        ASSERT_TRUE(setNumber(kFidLinkOn, 1));
     }
     // What the sheet does as it opens and closes (without the monitor's start).
     bool openSheet(HANDLE of) {
@@ -190,12 +130,6 @@ protected:
         ADD_FAILURE() << "the monitor never recorded its start";
         return {};
     }
-
-    HANDLE printer = nullptr;
-    HMODULE module = nullptr;
-    DddHandle* description = nullptr;
-    std::unique_ptr<DrvDevmode> devmode = std::make_unique<DrvDevmode>();
-    std::unique_ptr<PrinterDataBlock> settings = std::make_unique<PrinterDataBlock>();
 };
 
 }  // namespace
@@ -255,20 +189,16 @@ TEST_F(StatusLinkTest, ACommunitySetIsWrittenAfterTheAddress) {
 // The link applies only with setting 5199 set and without the description's capability that
 // turns it off; where it does not, nothing is written and nothing started.
 TEST_F(StatusLinkTest, TheLinkAppliesOnlyWithItsSettingAndWithoutTheCapability) {
-    ASSERT_TRUE(setFlag(kFidLinkOn, 0));
+    ASSERT_TRUE(setNumber(kFidLinkOn, 0));
     EXPECT_EQ(StatusLink_Applies(description, devmode.get(), settings.get()), 0);
     EXPECT_FALSE(openSheet(printer));
     EXPECT_TRUE(keyName(printer).empty());
     EXPECT_TRUE(valuesOf(WTEXT("SOFTWARE\\Corvane\\M714e\\Printers")).empty());
 
     // The description of a model whose status monitor is not linked.
-    ASSERT_TRUE(setFlag(kFidLinkOn, 1));
+    ASSERT_TRUE(setNumber(kFidLinkOn, 1));
     EXPECT_EQ(StatusLink_Applies(description, devmode.get(), settings.get()), 1);
-    (void)Ddd_Close(description);
-    std::filesystem::copy_file(M714E_LINK_CAPS_MODEL, plat::hostPath(WString(kVersionFolder) + WTEXT("M714E.DDD")),
-                               std::filesystem::copy_options::overwrite_existing);
-    description = Ddd_Open(printer);
-    ASSERT_NE(description, nullptr);
+    ASSERT_NO_FATAL_FAILURE(useModel(M714E_LINK_CAPS_MODEL));
     EXPECT_EQ(StatusLink_Applies(description, devmode.get(), settings.get()), 0);
     EXPECT_FALSE(openSheet(printer));
     EXPECT_TRUE(keyName(printer).empty());
@@ -306,7 +236,7 @@ TEST_F(StatusLinkTest, TheMonitorReceivesThePrinterNameAndTheUserFlag) {
 
 // Without the monitor in the driver's folder the start warns, naming its program with ".exe".
 TEST_F(StatusLinkTest, AMissingMonitorWarnsNamingItsProgram) {
-    std::filesystem::remove(plat::hostPath(WString(kVersionFolder) + loaded(5326)));
+    std::filesystem::remove(plat::hostPath(WString(kStagedVersionFolder) + loaded(5326)));
     plat::ui::ScriptedMessageBoxes boxes({IDOK});
     EXPECT_EQ(StatusMonitor_Launch(printer, nullptr, TRUE), 0);
     const auto shown = plat::ui::messageBoxCalls();
@@ -352,7 +282,7 @@ TEST_F(StatusLinkTest, APageSeesTheLinkByItsSessionsSettingAndCapability) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         if (c.offModel)
-            std::filesystem::copy_file(M714E_LINK_CAPS_MODEL, plat::hostPath(WString(kVersionFolder) + WTEXT("M714E.DDD")),
+            std::filesystem::copy_file(M714E_LINK_CAPS_MODEL, plat::hostPath(WString(kStagedVersionFolder) + WTEXT("M714E.DDD")),
                                        std::filesystem::copy_options::overwrite_existing);
         UiSession* session = UiSession_Create(printer, nullptr, 0);
         ASSERT_NE(session, nullptr);

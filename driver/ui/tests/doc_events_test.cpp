@@ -59,6 +59,28 @@ const engtest::EscapeCall* find(const engtest::EscapeTap& tap, int code, size_t 
     return nullptr;
 }
 
+// The printer settings block the renderer was given, or null when none was sent.
+std::unique_ptr<PrinterDataBlock> sentSettings(const engtest::EscapeTap& tap) {
+    const auto* sent = find(tap, kEscWritePrinterData);
+    if (!sent || sent->in.size() != sizeof(PrinterDataBlock)) return nullptr;
+    auto block = std::make_unique<PrinterDataBlock>();
+    std::memcpy(block.get(), sent->in.data(), sizeof(PrinterDataBlock));
+    return block;
+}
+
+// A setting of such a block: its number, and a text setting's text.
+UINT64 blockValue(PrinterDataBlock* block, WORD id) {
+    WORD kind = 0;
+    INT32 size = 0;
+    UINT64 v = 0;
+    EXPECT_EQ(DrvDmaGetValue(id, nullptr, block, &kind, &size, &v), kDmaOk) << id;
+    return v;
+}
+WString blockText(PrinterDataBlock* block, WORD id) {
+    const auto* t = reinterpret_cast<const WCHAR*>(static_cast<UINT_PTR>(blockValue(block, id)));
+    return WString(t ? t : WTEXT(""));
+}
+
 // A setting set at its own kind and width.
 bool setNumber(DrvDevmode* devmode, WORD id, UINT64 value) {
     WORD kind = 0;
@@ -654,19 +676,9 @@ TEST_F(JobTime, TheJobOwnerDialogLetsTheJobGoOnlyWhenAccepted) {
         // A cancelled job says so; an accepted one goes with what was typed, the PIN scrambled.
         EXPECT_EQ(plat::ui::messageBoxCalls().size(), c.button == IDCANCEL ? 1u : 0u);
         if (c.button == IDOK && c.printed) {
-            const auto* sent = find(tap, kEscWritePrinterData);
-            ASSERT_NE(sent, nullptr);
-            ASSERT_EQ(sent->in.size(), sizeof(PrinterDataBlock));
-            auto block = std::make_unique<PrinterDataBlock>();
-            std::memcpy(block.get(), sent->in.data(), sizeof(PrinterDataBlock));
-            auto text = [&](WORD id) {
-                WORD kind = 0;
-                INT32 size = 0;
-                UINT64 v = 0;
-                EXPECT_EQ(DrvDmaGetValue(id, nullptr, block.get(), &kind, &size, &v), kDmaOk) << id;
-                const auto* t = reinterpret_cast<const WCHAR*>(static_cast<UINT_PTR>(v));
-                return WString(t ? t : WTEXT(""));
-            };
+            auto block = sentSettings(tap);
+            ASSERT_NE(block, nullptr);
+            auto text = [&](WORD id) { return blockText(block.get(), id); };
             EXPECT_EQ(text(kOwnerNameSetting), WTEXT("Ada"));
             WCHAR* pin = nullptr;
             ASSERT_EQ(Text_ScrambleCodec(2, text(kOwnerPinSetting).c_str(), &pin), 1);
@@ -913,27 +925,11 @@ TEST_F(JobTime, TheJobAccountServersAnswerBecomesTheJobsAccount) {
         const int started = StartDocW(dc, &doc);
         EXPECT_EQ(started > 0, c.printed);
         EXPECT_EQ(ownerDialogs, 0) << "the server's dialog in place of the owner dialog";
-        const auto* sent = find(tap, kEscWritePrinterData);
-        ASSERT_EQ(sent != nullptr, c.printed);
-        if (sent) {
-            ASSERT_EQ(sent->in.size(), sizeof(PrinterDataBlock));
-            auto block = std::make_unique<PrinterDataBlock>();
-            std::memcpy(block.get(), sent->in.data(), sizeof(PrinterDataBlock));
-            auto text = [&](WORD id) {
-                WORD kind = 0;
-                INT32 size = 0;
-                UINT64 v = 0;
-                EXPECT_EQ(DrvDmaGetValue(id, nullptr, block.get(), &kind, &size, &v), kDmaOk) << id;
-                const auto* t = reinterpret_cast<const char16_t*>(static_cast<UINT_PTR>(v));
-                return std::u16string(t ? t : u"");
-            };
-            auto number = [&](WORD id) {
-                WORD kind = 0;
-                INT32 size = 0;
-                UINT64 v = 0;
-                EXPECT_EQ(DrvDmaGetValue(id, nullptr, block.get(), &kind, &size, &v), kDmaOk) << id;
-                return v;
-            };
+        auto block = sentSettings(tap);
+        ASSERT_EQ(block != nullptr, c.printed);
+        if (block) {
+            auto text = [&](WORD id) { return blockText(block.get(), id); };
+            auto number = [&](WORD id) { return blockValue(block.get(), id); };
             EXPECT_EQ(text(kUser), u"avery");
             EXPECT_EQ(text(kAccount), u"4711");
             EXPECT_EQ(text(kPassword), u"s3cret") << "not scrambled without capability bit 30";

@@ -18,6 +18,7 @@
 #include "plat_ui_testing.h"
 #include "staged_driver.h"
 #include "test_command.h"
+#include "trace_dump.h"
 #include "ui_units.h"
 
 namespace {
@@ -186,6 +187,40 @@ TEST_F(JobAuthDialog, BlanksOnlyAreRefusedWithOneWarning) {
     EXPECT_EQ(textOf(kFidIdName), WTEXT("kept"));
 }
 
+// While a field's warning is open, another refused field warns no more: its text is put back.
+TEST_F(JobAuthDialog, OneWarningAtATime) {
+    ASSERT_TRUE(setNumber(kFidGroup, 1));
+    keepEntries({{kFidIdName, WTEXT("kept")}});
+    plat::ui::clearMessageBoxCalls();
+    int boxes = 0;
+    HWND owner = nullptr;
+    // The warning's own loop runs the second step: the user then leaves the field again and
+    // closes the warning.
+    plat::ui::ScriptedModalSteps steps(
+        {[&](HWND dialog) {
+             owner = dialog;
+             enter(dialog, kIdName, WTEXT("   "));
+             EXPECT_EQ(shown(dialog, kIdName), WTEXT("kept"));
+         },
+         [&](HWND box) {
+             ++boxes;
+             SetDlgItemTextW(owner, kIdName, WTEXT("  "));
+             (void)SendMessageW(owner, WM_COMMAND, MAKEWPARAM(kIdName, EN_KILLFOCUS),
+                                reinterpret_cast<LPARAM>(GetDlgItem(owner, kIdName)));
+             EXPECT_EQ(shown(owner, kIdName), WTEXT("kept"));
+             EXPECT_TRUE(t::click(t::findByText(box, WTEXT("OK"))));
+         }});
+    args = JobAuthArgs{printer, devmode.get(), settings.get(), description, 0, 1, 0};
+    EXPECT_EQ(DialogBoxParamW(ResModule_Get(), MAKEINTRESOURCEW(3550), nullptr, JobAuthDlg_Proc,
+                              reinterpret_cast<LPARAM>(&args)),
+              -1);
+    EXPECT_EQ(boxes, 1);
+    EXPECT_EQ(plat::ui::messageBoxCalls().size(), 1u) << "the second refusal opened no box of its own";
+    plat::ui::clearMessageBoxCalls();
+    EXPECT_EQ(plat::ui::pendingModalSteps(), 0u);
+    EXPECT_EQ(args.busy, 0u);
+}
+
 // A character without an ANSI form is undone as it is typed; the field never takes more than its
 // room.
 TEST_F(JobAuthDialog, WhatTheFieldCannotHoldIsUndoneAsTyped) {
@@ -202,6 +237,9 @@ TEST_F(JobAuthDialog, WhatTheFieldCannotHoldIsUndoneAsTyped) {
 // The secrets are held only scrambled and show plain in their fields; OK resets the group not
 // chosen, each mode its other one.
 TEST_F(JobAuthDialog, OkStoresTheSecretsScrambledAndResetsTheOtherGroup) {
+    // The trace never shows them either.
+    EXPECT_TRUE(Trace_IsSecretSetting(kFidUserSecret));
+    EXPECT_TRUE(Trace_IsSecretSetting(kFidIdSecret));
     const struct {
         const char* what;
         UINT64 group;

@@ -319,6 +319,20 @@ TEST_F(JobAuthDialog, TheHelpButtonOpensTheTopicByTheHelpFilesEnding) {
     }
 }
 
+// Context help on a control looks it up in the dialog's help table, whose ids are all 0: nothing
+// opens.
+TEST_F(JobAuthDialog, ContextHelpOnAControlOpensNothing) {
+    ASSERT_TRUE(setHelpFile(WTEXT("M714E.chm")));
+    plat::shell::clearHelpCalls();
+    run([&](HWND dialog) {
+        HWND field = GetDlgItem(dialog, kUserName);
+        HELPINFO info{sizeof info, HELPINFO_WINDOW, kUserName, field, 0, {0, 0}};
+        (void)SendMessageW(dialog, WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
+        (void)SendMessageW(dialog, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(field), 0);
+    });
+    EXPECT_TRUE(plat::shell::helpCalls().empty());
+}
+
 // Both groups pass the picture check; the secrets mask always, the other fields by their masks.
 TEST_F(JobAuthDialog, BothGroupsDrawAndMaskTheirSecrets) {
     const std::filesystem::path out = plat::hostPath(WTEXT("C:\\auth_pictures"));

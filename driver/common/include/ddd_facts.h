@@ -35,8 +35,11 @@ enum DddCapability : DWORD {
     kCapRegionClassFolded = 39,    // region answers 2 and 3 fold to 1 and 0
     kCapBookletSuppressed = 42,    // a booklet job type writes no booklet item
     kCapJobAccountServer = 43,     // the job-account server may be asked for
+    kCapNoAuthGroupChoice = 44,    // the job-time identification offers no choice of its two groups
     kCapBookletBySetting = 45,     // the booklet flag comes from its own setting
     kCapSettingsClassThree = 47,   // the sheets take the page variants of settings class 3
+    kCapNoStatusLink = 50,         // the status monitor is neither linked nor started
+    kCapNoAuthThirdField = 52,     // the job-time identification's first group has no third field
 };
 
 [[nodiscard]] int Ddd_GetCapabilityBits(DddHandle* description, DWORD words[2]);

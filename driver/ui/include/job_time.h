@@ -23,16 +23,6 @@ int PrintInfo_Build(BYTE* record, HANDLE printer, HDC dc, DrvDevmode* devmode, P
                     LPCWSTR documentName, DddHandle* description);
 // A job of a kind that needs a user identification without one fails, telling the user: -1.
 [[nodiscard]] int DocEvent_CheckUserId(HDC dc, HANDLE printer, DocEventState* state);
-// What the job-owner dialog 3550 is given: the job's device mode as a copy it may change.
-struct OwnerDialogRecord {
-    HANDLE printer;
-    DrvDevmode* devmode;
-    PrinterDataBlock* printerSettings;
-    DddHandle* description;
-    DWORD flags;  // 1: a job of the description's own kind that is not sent without its sheet
-};
-// The job-owner dialog's procedure (lParam the record): ends with 1 when accepted, 0 cancelled.
-INT_PTR CALLBACK OwnerDlg_Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 // The job-account or job-owner dialog the settings ask for: 1, or -1 when it failed or was cancelled.
 // An accepted dialog's copy becomes the job's device mode and the user's settings are stored
 // (deleted instead in a browser's protected process).

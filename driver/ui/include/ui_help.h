@@ -21,3 +21,12 @@ inline constexpr int kHelpNotify = 'N', kHelpMessage = 'S', kHelpContextMenu = '
 int Help_ShowForControl(HWND dialog, int letter, WPARAM wParam, LPARAM lParam, INT32 pageIndex);
 // The help viewer a ".hlp" file opened is told to quit as the page goes.
 void Help_QuitForPage(HWND dialog);
+
+// A control's help id in a table of (control id, help id) pairs ended by a 0 control id; 0 when
+// the control is not in it.
+DWORD HelpTable_Find(HWND dialog, HWND control, const DWORD* table);
+// The printer driver's help file for an own dialog: a ".chm" file through HtmlHelpW with the
+// command turned into its HTML Help form (HELP_CONTEXT, HELP_CONTEXTMENU, HELP_WM_HELP), a ".hlp"
+// one through WinHelpW unchanged; any other ending (capitals included) opens nothing. 1 when
+// a viewer was asked.
+int Help_ShowForDialog(HWND window, UINT command, ULONG_PTR data, HANDLE printer);

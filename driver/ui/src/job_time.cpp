@@ -18,6 +18,7 @@
 #include "drvservices.h"
 #include "fax_file.h"
 #include "job_account.h"
+#include "job_auth_dialog.h"
 #include "job_sheet.h"
 #include "jobtext.h"
 #include "module_actctx.h"
@@ -230,17 +231,6 @@ int DocEvent_CheckUserId(HDC dc, HANDLE, DocEventState* state) {
     return -1;
 }
 
-INT_PTR CALLBACK OwnerDlg_Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
-    // Until the job-owner page's own procedure is there the settings stay as the job has them:
-    // the user only accepts or cancels.
-    if (message == WM_INITDIALOG) return TRUE;
-    if (message == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)) {
-        (void)EndDialog(dialog, LOWORD(wParam) == IDOK ? 1 : 0);
-        return TRUE;
-    }
-    return FALSE;
-}
-
 int DocEvent_RunAccountDialogs(HANDLE printer, HDC, DocEventState* state, DddHandle* description) {
     if (!ResModule_Get() || !state) return -1;
     DrvDevmode* devmode = &state->devmode;
@@ -264,12 +254,13 @@ int DocEvent_RunAccountDialogs(HANDLE printer, HDC, DocEventState* state, DddHan
                                JobSetting_Number(devmode, settings, kFidFaxSheetless, 0) != 1
                            ? 1
                            : 0;
-    OwnerDialogRecord record{printer, copy, settings, description, flag};
+    const DWORD settingSet = JobSetting_Number(devmode, settings, kFidOwnerSwitchChoice, 0) == 0 ? 1 : 0;
+    JobAuthArgs args{printer, copy, settings, description, flag, settingSet, 0};
     INT_PTR answer = -1;
     ULONG_PTR cookie = 0;
     if (ModuleActCtx_Activate(&cookie)) {
-        answer = DialogBoxParamW(ResModule_Get(), MAKEINTRESOURCEW(kOwnerDialogId), GetActiveWindow(), OwnerDlg_Proc,
-                                 LPARAM(&record));
+        answer = DialogBoxParamW(ResModule_Get(), MAKEINTRESOURCEW(kOwnerDialogId), GetActiveWindow(), JobAuthDlg_Proc,
+                                 LPARAM(&args));
         ModuleActCtx_Deactivate(cookie);
     }
     if (answer > 0) {

@@ -6,6 +6,7 @@
 #include <htmlhelp.h>
 
 #include "ctl_items.h"
+#include "drvmem.h"
 #include "module_paths.h"
 #include "sheet_state.h"
 #include "ui_window.h"
@@ -84,4 +85,30 @@ int Help_ShowForControl(HWND dialog, int letter, WPARAM, LPARAM, INT32 pageIndex
 void Help_QuitForPage(HWND dialog) {
     const WCHAR* file = SheetState_GetHelpFile(dialog);
     if (kindOf(file) == HelpKind::Win) (void)WinHelpW(dialog, file, HELP_QUIT, 0);
+}
+
+DWORD HelpTable_Find(HWND, HWND control, const DWORD* table) {
+    if (!control || !table) return 0;
+    const int id = GetDlgCtrlID(control);
+    for (; table[0]; table += 2)
+        if (int(table[0]) == id) return table[1];
+    return 0;
+}
+
+int Help_ShowForDialog(HWND window, UINT command, ULONG_PTR data, HANDLE printer) {
+    WCHAR* file = Printer_GetHelpFile(printer);
+    const HelpKind kind = kindOf(file);
+    int shown = 0;
+    if (kind == HelpKind::Html) {
+        const UINT html = command == HELP_CONTEXTMENU ? HH_TP_HELP_CONTEXTMENU
+                          : command == HELP_WM_HELP   ? HH_TP_HELP_WM_HELP
+                                                      : HH_HELP_CONTEXT;
+        (void)HtmlHelpW(window, file, html, data);
+        shown = 1;
+    } else if (kind == HelpKind::Win) {
+        (void)WinHelpW(window, file, command, data);
+        shown = 1;
+    }
+    Mem_Free(file);
+    return shown;
 }

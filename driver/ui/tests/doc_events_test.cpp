@@ -22,6 +22,7 @@
 #include "devmode_convert.h"
 #include "dmatable.h"
 #include "drvdma.h"
+#include "drvhelpers.h"
 #include "drvmem.h"
 #include "eng_testing.h"
 #include "m714e_install.h"
@@ -35,6 +36,7 @@
 #include "printer_store.h"
 #include "stored_job.h"
 #include "win/plat.h"
+#include "wtext.h"
 #include <winuser.h>
 
 namespace {
@@ -55,6 +57,28 @@ const engtest::EscapeCall* find(const engtest::EscapeTap& tap, int code, size_t 
     for (const auto& c : tap.calls)
         if (c.code == code && nth-- == 0) return &c;
     return nullptr;
+}
+
+// The printer settings block the renderer was given, or null when none was sent.
+std::unique_ptr<PrinterDataBlock> sentSettings(const engtest::EscapeTap& tap) {
+    const auto* sent = find(tap, kEscWritePrinterData);
+    if (!sent || sent->in.size() != sizeof(PrinterDataBlock)) return nullptr;
+    auto block = std::make_unique<PrinterDataBlock>();
+    std::memcpy(block.get(), sent->in.data(), sizeof(PrinterDataBlock));
+    return block;
+}
+
+// A setting of such a block: its number, and a text setting's text.
+UINT64 blockValue(PrinterDataBlock* block, WORD id) {
+    WORD kind = 0;
+    INT32 size = 0;
+    UINT64 v = 0;
+    EXPECT_EQ(DrvDmaGetValue(id, nullptr, block, &kind, &size, &v), kDmaOk) << id;
+    return v;
+}
+WString blockText(PrinterDataBlock* block, WORD id) {
+    const auto* t = reinterpret_cast<const WCHAR*>(static_cast<UINT_PTR>(blockValue(block, id)));
+    return WString(t ? t : WTEXT(""));
 }
 
 // A setting set at its own kind and width.
@@ -588,10 +612,13 @@ TEST_F(JobTime, AFaxJobWithoutItsDataFails) {
     EXPECT_EQ(find(tap, kEscBlockBracket), nullptr);
 }
 
-// A job that asks for its owner opens dialog 3550 before any page: OK lets it go and keeps the
-// user's settings, Cancel fails it; the other switch of the pair decides when 5163 is set.
+// A job that asks for its owner opens dialog 3550 before any page: OK lets it go with what the
+// owner typed and keeps the user's settings, Cancel warns and fails it; the other switch of the
+// pair decides when 5163 is set.
 TEST_F(JobTime, TheJobOwnerDialogLetsTheJobGoOnlyWhenAccepted) {
     constexpr WORD kOwnerDialog = 5203, kSwitchChoice = 5163, kSwitchA = 5164, kSwitchB = 5165;
+    constexpr WORD kOwnerNameSetting = 5174, kOwnerPinSetting = 5175;
+    constexpr int kOwnerName = 1343, kOwnerPin = 1347, kOwnerOk = 1092, kOwnerCancel = 1091;
     const struct {
         const char* what;
         UINT64 choice, a, b;
@@ -631,14 +658,34 @@ TEST_F(JobTime, TheJobOwnerDialogLetsTheJobGoOnlyWhenAccepted) {
                 EXPECT_EQ(m714e::test::runCommand(std::string("/usr/bin/python3 ") + M714E_PNG_CHECK + " " + manifest).out,
                           "ok\n");
             }
-            EXPECT_TRUE(plat::ui::testing::click(GetDlgItem(dialog, c.button ? c.button : IDOK)));
+            // The owner types a name and a PIN before OK, which waits for the name.
+            if (c.button == IDOK) {
+                EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, kOwnerOk)));
+                EXPECT_TRUE(plat::ui::testing::type(GetDlgItem(dialog, kOwnerName), WTEXT("Ada")));
+                EXPECT_TRUE(plat::ui::testing::type(GetDlgItem(dialog, kOwnerPin), WTEXT("2468")));
+            }
+            EXPECT_TRUE(plat::ui::testing::click(GetDlgItem(dialog, c.button == IDCANCEL ? kOwnerCancel : kOwnerOk)));
         }});
+        plat::ui::ScriptedMessageBoxes boxes({IDOK});
         if (c.protectedBrowser) setenv("M714E_IE_PROTECTED", "1", 1);
         DOCINFOW doc{sizeof(DOCINFOW), u"Owned", nullptr, nullptr, 0};
         const int started = StartDocW(dc, &doc);
         EXPECT_EQ(started > 0, c.printed);
         EXPECT_EQ(opened, c.button ? 1 : 0);
         EXPECT_EQ(find(tap, kEscBlockBracket) != nullptr, c.printed) << "a cancelled job sends no blocks";
+        // A cancelled job says so; an accepted one goes with what was typed, the PIN scrambled.
+        EXPECT_EQ(plat::ui::messageBoxCalls().size(), c.button == IDCANCEL ? 1u : 0u);
+        if (c.button == IDOK && c.printed) {
+            auto block = sentSettings(tap);
+            ASSERT_NE(block, nullptr);
+            auto text = [&](WORD id) { return blockText(block.get(), id); };
+            EXPECT_EQ(text(kOwnerNameSetting), WTEXT("Ada"));
+            WCHAR* pin = nullptr;
+            ASSERT_EQ(Text_ScrambleCodec(2, text(kOwnerPinSetting).c_str(), &pin), 1);
+            EXPECT_EQ(WString(pin), WTEXT("2468"));
+            EXPECT_NE(text(kOwnerPinSetting), WTEXT("2468"));
+            Mem_Free(pin);
+        }
         if (!c.userHeld || c.protectedBrowser) EXPECT_EQ(UserSetting_Exists(printer, description), c.stored ? 1 : 0);
         unsetenv("M714E_IE_PROTECTED");
         if (started > 0) (void)AbortDoc(dc);
@@ -878,27 +925,11 @@ TEST_F(JobTime, TheJobAccountServersAnswerBecomesTheJobsAccount) {
         const int started = StartDocW(dc, &doc);
         EXPECT_EQ(started > 0, c.printed);
         EXPECT_EQ(ownerDialogs, 0) << "the server's dialog in place of the owner dialog";
-        const auto* sent = find(tap, kEscWritePrinterData);
-        ASSERT_EQ(sent != nullptr, c.printed);
-        if (sent) {
-            ASSERT_EQ(sent->in.size(), sizeof(PrinterDataBlock));
-            auto block = std::make_unique<PrinterDataBlock>();
-            std::memcpy(block.get(), sent->in.data(), sizeof(PrinterDataBlock));
-            auto text = [&](WORD id) {
-                WORD kind = 0;
-                INT32 size = 0;
-                UINT64 v = 0;
-                EXPECT_EQ(DrvDmaGetValue(id, nullptr, block.get(), &kind, &size, &v), kDmaOk) << id;
-                const auto* t = reinterpret_cast<const char16_t*>(static_cast<UINT_PTR>(v));
-                return std::u16string(t ? t : u"");
-            };
-            auto number = [&](WORD id) {
-                WORD kind = 0;
-                INT32 size = 0;
-                UINT64 v = 0;
-                EXPECT_EQ(DrvDmaGetValue(id, nullptr, block.get(), &kind, &size, &v), kDmaOk) << id;
-                return v;
-            };
+        auto block = sentSettings(tap);
+        ASSERT_EQ(block != nullptr, c.printed);
+        if (block) {
+            auto text = [&](WORD id) { return blockText(block.get(), id); };
+            auto number = [&](WORD id) { return blockValue(block.get(), id); };
             EXPECT_EQ(text(kUser), u"avery");
             EXPECT_EQ(text(kAccount), u"4711");
             EXPECT_EQ(text(kPassword), u"s3cret") << "not scrambled without capability bit 30";

@@ -73,6 +73,12 @@ bool stageDriverModules() {
          {u"drvrender.so", u"drvui.so", u"modeaccess.so", u"modeaccess32.so", u"pelmorir.so", u"ownerstamp.so"})
         if (!alreadyStaged(from + name, to + name) && !CopyFileW((from + name).c_str(), (to + name).c_str(), FALSE))
             return false;
+    // The device's status monitor goes beside the driver when it was built (bidiwatch.exe, the
+    // program file "bidiwatch" here); a driver without it warns when it cannot start it.
+    const std::u16string monitor = u"bidiwatch";
+    if (GetFileAttributesW((from + monitor).c_str()) != INVALID_FILE_ATTRIBUTES && !alreadyStaged(from + monitor, to + monitor) &&
+        !CopyFileW((from + monitor).c_str(), (to + monitor).c_str(), FALSE))
+        return false;
     return true;
 }
 

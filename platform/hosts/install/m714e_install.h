@@ -17,7 +17,8 @@ bool stageDescription();
 
 // Copies the driver's modules (the graphics driver, the configuration module drvui, modeaccess
 // and its 32-bit build, the resource module and ownerstamp) from beside the program into the driver's version
-// folder, where the spooler's engine and the programs of the driver's data load them.
+// folder, where the spooler's engine and the programs of the driver's data load them, and the
+// device's status monitor (bidiwatch) when it was built, which the driver starts from there.
 bool stageDriverModules();
 
 // Lays out the scanner's TWAIN source where the source manager finds it and the source finds its

@@ -11,7 +11,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -95,11 +98,24 @@ std::filesystem::path suitePrograms() {
     return plat::modulePath(plat::moduleFromAddress(&g_anchor)).parent_path();
 }
 
+bool sameBytes(const std::filesystem::path& a, const std::filesystem::path& b) {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(a, ec);
+    if (ec || size != std::filesystem::file_size(b, ec) || ec) return false;
+    std::ifstream x(a, std::ios::binary), y(b, std::ios::binary);
+    return std::equal(std::istreambuf_iterator<char>(x), std::istreambuf_iterator<char>(),
+                      std::istreambuf_iterator<char>(y));
+}
+
+// A program of the suite's folder, or a copy of one that an install staged elsewhere (a
+// driver's program the spooler's driver folder holds): the same name and the same bytes.
 bool isSuiteProgram(const std::filesystem::path& host) {
     std::error_code ec;
     struct stat st {};
     if (::stat(host.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || !(st.st_mode & S_IXUSR)) return false;
-    return std::filesystem::equivalent(host.parent_path(), suitePrograms(), ec);
+    if (std::filesystem::equivalent(host.parent_path(), suitePrograms(), ec)) return true;
+    const std::filesystem::path own = suitePrograms() / host.filename();
+    return std::filesystem::is_regular_file(own, ec) && sameBytes(host, own);
 }
 
 // The machine's registry names an opener: HKCR\<.ext> gives a class, whose shell\<verb>\command
@@ -188,6 +204,13 @@ INT_PTR execute(const Request& r, HANDLE* process) {
     }
     std::u16string found;
     std::filesystem::path host;
+    // A name without an ending is looked for as a program first, as Windows does (a program
+    // "x.exe" of the suite is the file "x").
+    if (extensionOf(candidates.front()).empty()) {
+        std::vector<std::u16string> programs;
+        for (const std::u16string& c : candidates) programs.push_back(c + u".exe");
+        candidates.insert(candidates.begin(), programs.begin(), programs.end());
+    }
     for (const std::u16string& c : candidates) {
         host = hostFile(c);
         if (!host.empty()) {

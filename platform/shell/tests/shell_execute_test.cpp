@@ -185,6 +185,53 @@ TEST_F(ShellExecuteTest, ABareProgramNameIsFoundBesideTheProgram) {
     EXPECT_TRUE(calls[0].started && calls[1].started);
 }
 
+// A program an install copied out of the suite's folder (as drivers' programs go into the
+// spooler's driver folder) is started there, also by its name without ".exe"; a file of the same
+// name with other bytes is the machine's own and only recorded.
+TEST_F(ShellExecuteTest, AStagedCopyOfASuiteProgramIsStartedByItsNameWithOrWithoutItsEnding) {
+    const std::filesystem::path run = plat::hostPath(u"C:\\Run");
+    std::ofstream(run / "go") << "";
+    ASSERT_TRUE(CreateDirectoryW(u"C:\\Staged", nullptr));
+    const std::filesystem::path staged = plat::hostPath(u"C:\\Staged");
+    const std::filesystem::path own = plat::hostPath(standIn().substr(0, standIn().size() - 4));
+    std::filesystem::copy_file(own, staged / own.filename());
+    const struct {
+        const char* name;
+        const WCHAR* file;
+    } rows[] = {
+        {"with its ending", u"C:\\Staged\\shell_argv_standin.exe"},
+        {"without its ending", u"C:\\Staged\\shell_argv_standin"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        std::filesystem::remove(run / "args.txt");
+        plat::shell::clearExecuteCalls();
+        SHELLEXECUTEINFOW info{};
+        info.cbSize = sizeof info;
+        info.fMask = SEE_MASK_NOCLOSEPROCESS;
+        info.lpFile = r.file;
+        info.lpParameters = u"\"x y\"";
+        info.lpDirectory = u"C:\\Run";
+        ASSERT_TRUE(ShellExecuteExW(&info));
+        ASSERT_NE(info.hProcess, nullptr);
+        EXPECT_EQ(WaitForSingleObject(info.hProcess, INFINITE), DWORD(WAIT_OBJECT_0));
+        CloseHandle(info.hProcess);
+        EXPECT_EQ(linesOf(run / "args.txt"), (std::vector<std::string>{"x y"}));
+        ASSERT_EQ(plat::shell::executeCalls().size(), 1u);
+        EXPECT_TRUE(plat::shell::executeCalls()[0].started);
+    }
+    // Other bytes under the same name: recorded as taken, never run.
+    std::filesystem::remove(run / "args.txt");
+    std::filesystem::remove(staged / own.filename());
+    { std::ofstream(staged / own.filename()) << "#!/bin/sh\necho run > args.txt\n"; }
+    std::filesystem::permissions(staged / own.filename(), std::filesystem::perms::owner_all);
+    plat::shell::clearExecuteCalls();
+    EXPECT_GT(answer(ShellExecuteW(nullptr, nullptr, u"C:\\Staged\\shell_argv_standin", nullptr, u"C:\\Run", SW_SHOW)), 32);
+    ASSERT_EQ(plat::shell::executeCalls().size(), 1u);
+    EXPECT_FALSE(plat::shell::executeCalls()[0].started);
+    EXPECT_FALSE(std::filesystem::exists(run / "args.txt"));
+}
+
 TEST_F(ShellExecuteTest, ExFormsTellFailuresThroughTheLastError) {
     const struct {
         const char* name;

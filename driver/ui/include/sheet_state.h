@@ -55,6 +55,7 @@ struct SheetState {
     struct ColorPictureData* colorPicture;  // the colour sample while its page is active, or null
     LRESULT(CALLBACK* picturePrevious)(HWND, UINT, WPARAM, LPARAM);  // the picture controls' procedure before
                                                                     // they were subclassed
+    struct UserPaperEntry* userPapers;  // the user paper sizes while their dialog is open (user_papers.h)
 };
 
 struct CtlEvent;

@@ -93,6 +93,7 @@ def main():
         "",
         '#include "page_extras.h"',
         '#include "setting_pictures.h"',
+        '#include "user_papers.h"',
         "",
         "namespace {",
         "",

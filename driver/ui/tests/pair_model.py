@@ -1,6 +1,8 @@
 #!/usr/bin/python3
 """The M714e description with the pair dialog's two lengths (settings 1863 and 1864) as ranges
-of 0 to 3000 tenths of a millimetre. Usage: pair_model.py <m714e.toml> <out.toml>"""
+of 0 to 3000 tenths of a millimetre in place of the model's custom width and length.
+Usage: pair_model.py <m714e.toml> <out.toml>"""
+import re
 import sys
 
 LENGTH = '''
@@ -18,12 +20,12 @@ options = [
 
 def main(source, target):
     text = open(source, encoding="utf-8").read()
-    marker = "\n[[setting]]\n"
-    at = text.find(marker)
-    if at < 0:
-        sys.exit("pair_model.py: no setting in " + source)
-    added = LENGTH.format(id=1863, name="Shorter Length") + LENGTH.format(id=1864, name="Longer Length")
-    text = text[:at] + added.rstrip("\n") + text[at:]
+    # The two lengths in place of the model's own custom width and length.
+    for id, name in ((1863, "Shorter Length"), (1864, "Longer Length")):
+        text, n = re.subn(rf"\n\[\[setting\]\]\nid = {id}\n.*?\n\]\n", lambda _: LENGTH.format(id=id, name=name),
+                          text, count=1, flags=re.S)
+        if n != 1:
+            sys.exit(f"pair_model.py: no setting {id} in {source}")
     open(target, "w", encoding="utf-8").write(text)
 
 

@@ -24,6 +24,7 @@
 #include "ui_input.h"
 #include "ui_session.h"
 #include "ui_settings.h"
+#include "ui_units.h"
 #include "wtext.h"
 
 namespace {
@@ -160,6 +161,10 @@ constexpr int kJobLanguageKindFour = 4;
 constexpr UINT kStrMargins = 5133, kStrBasic = 5317, kStrFax = 9400, kStrNoText = 79, kStrAnyGroup = 80;
 constexpr int kStringChars = 256;
 constexpr WORD kMostChoices = 1000;
+// The font size shown in points, and the lengths shown in the sheet's measurement system.
+constexpr WORD kIdFontSize = 385;
+constexpr WORD kTypeLong = 4;
+bool lengthInSystem(WORD id) { return id == 268 || id == 269 || id == 324 || id == 460 || id == 461; }
 const WCHAR kSeparator[] = {' ', ':', ' ', 0};
 const WCHAR kMark[] = {'*', 0};
 
@@ -269,6 +274,33 @@ bool isMarked(const SummaryContext* c, WORD id, UINT64 value, WORD type, bool* m
     int err = 0;
     if (Feature_GetValue(c->description, id, &def, &defType, &err) != 1) return false;
     *marked = !sameValue(value, type, def);
+    return true;
+}
+
+// A number as the pages show it: in the shown unit, lengths in the sheet's measurement system
+// with its decimals, the font size in points.
+bool numberText(const SummaryContext* c, WORD id, UINT64 value, WORD type, Text* shown) {
+    const LONG stored = Value_ReadLong(&value, type);
+    LONG number = stored;
+    if (!Unit_ScaleValue(2, id, type, &value, &number)) number = stored;
+    int decimals = 0;
+    DWORD flags = kNumHasDecimals;
+    if (id == kIdFontSize) {
+        decimals = 1;
+        flags |= kNumNoZeroFraction;
+    } else if (lengthInSystem(id)) {
+        const SheetState* state = Dlg_GetSheetState(CtlEvent_GetDialog(c->event));
+        const int system = state ? int(state->measureSystem) : 0;
+        if (!Unit_GetDecimals(id, system, &decimals)) decimals = 0;
+        if (system == 1) number = Unit_ClampMarginOffset(stored, id);
+    }
+    WCHAR* text = nullptr;
+    const int isSigned = type == 2 ? 1 : 0;
+    if (!(decimals ? Num_FormatFixed(&text, decimals, isSigned, flags, number)
+                   : Num_FormatValue(&text, 0, isSigned, kTypeLong, &number)))
+        return false;
+    *shown = text;
+    Mem_Free(text);
     return true;
 }
 
@@ -565,13 +597,9 @@ int SummaryRow_FormatValue(const SummaryContext* c, const SummaryRow* row, WORD 
             if (!choiceOf(c->description, id, 1, &shown, &v)) return 0;
             break;
         }
-        case kKindNumber: {
-            WCHAR* number = nullptr;
-            if (!Num_FormatValue(&number, 0, type == 2 ? 1 : 0, type, &value)) return 0;
-            shown = number;
-            Mem_Free(number);
+        case kKindNumber:
+            if (!numberText(c, id, value, type, &shown)) return 0;
             break;
-        }
         case kKindText: {
             const auto* own2 = reinterpret_cast<const WCHAR*>(static_cast<UINT_PTR>(value));
             shown = own2 ? own2 : WTEXT("");

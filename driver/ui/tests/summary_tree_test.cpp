@@ -221,6 +221,37 @@ TEST_F(SummaryTree, TheFaxHeadingBelongsToJobLanguageKindFour) {
     for (const Node& n : nodes) EXPECT_NE(n.text, u"Fax");
 }
 
+TEST_F(SummaryTree, NumbersShowInTheUnitsOfThePages) {
+    struct Case {
+        const char* what;
+        WORD id;
+        UINT64 stored;
+        DWORD system;  // 0 metric, 1 U.S.
+        const char16_t* shown;
+    } cases[] = {
+        {"a length in tenths of a millimetre", 460, 46, 0, u"4.6"},
+        {"... in hundredths of an inch", 460, 46, 1, u"0.18"},
+        {"the other poster length", 461, 2970, 1, u"11.69"},
+        {"a margin offset in whole millimetres", 268, 25, 0, u"2"},
+        {"... in U.S. units its offset in inch hundredths, one decimal", 268, 25, 1, u"1.0"},
+        {"... clamped there to 19", 268, 300, 1, u"1.9"},
+        {"the font size in points", 385, 120, 0, u"12"},
+        {"... with its tenth", 385, 125, 1, u"12.5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        takeDefaults();
+        set(c.id, c.stored);
+        state.measureSystem = c.system;
+        const std::vector<Node> nodes = fill();
+        std::vector<const Node*> path;
+        ASSERT_TRUE(find(nodes, nameOf(c.id) + u" : ", &path));
+        const std::u16string& text = path.back()->text;
+        EXPECT_EQ(text.substr(text.find(u" : ") + 3), c.shown);
+    }
+    state.measureSystem = 0;
+}
+
 TEST_F(SummaryTree, AFavouritesMarginsShowItsStoredWordsInTheirOrder) {
     constexpr int kFavorite = 3;
     const PaperMargin external{{11, 22, 33, 44}};

@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """The M714e description with the pair dialog's two lengths (settings 1863 and 1864) as ranges
-of 0 to 3000 tenths of a millimetre in place of the model's custom width and length.
+of 100 to 3000 tenths of a millimetre (10 mm, which inches do not show exactly) in place of the
+model's custom width and length.
 Usage: pair_model.py <m714e.toml> <out.toml>"""
 import re
 import sys
@@ -12,7 +13,7 @@ name = "{name}"
 control = 4
 default = 1
 options = [
-  {{name = "Least", value = {{kind = 3, value = 0}}}},
+  {{name = "Least", value = {{kind = 3, value = 100}}}},
   {{name = "Most", value = {{kind = 3, value = 3000}}}},
 ]
 '''

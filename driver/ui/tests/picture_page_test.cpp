@@ -238,6 +238,58 @@ TEST_F(PicturePage, TheColourSampleIsAdjustedRangeByRangeFromItsOwnTable) {
     EXPECT_EQ(load(), sample);
 }
 
+// With ID 1314 set each of the three ranges follows its own adjustments: a shift of one kind moves
+// the pixels of its palette entries (kind 2: 2-97, kind 0: 98-113, kind 1: 114-127) and no other.
+TEST_F(PicturePage, WithColourRangesEachRangeMovesByItsOwnAdjustment) {
+    HWND control = GetDlgItem(dialog, kColor);
+    ASSERT_EQ(ColorPicture_LoadData(resources, dialog), kPicOk);
+    auto load = [&] {
+        BitmapSetEntry* set = nullptr;
+        HPALETTE palette = nullptr;
+        EXPECT_EQ(ColorPicture_Load(resources, control, dialog, kColor, session->working.devmode, &set, &palette), kPicOk);
+        std::vector<BYTE> p = set ? pixels(set[0].bitmap) : std::vector<BYTE>{};
+        (void)BitmapSet_Free(set);
+        if (palette) (void)DeleteObject(palette);
+        return p;
+    };
+    // The palette entry of each pixel, top row first, from the resource's own rows.
+    HGLOBAL resource = nullptr;
+    const BITMAPINFOHEADER* dib = Res_FindBitmap(resources, 373, &resource);
+    ASSERT_NE(dib, nullptr);
+    ASSERT_EQ(dib->biBitCount, 8);
+    const LONG width = dib->biWidth, height = dib->biHeight > 0 ? dib->biHeight : -dib->biHeight;
+    const BYTE* bits = reinterpret_cast<const BYTE*>(dib) + Dib_BitsOffset(dib);
+    const LONG stride = (width + 3) / 4 * 4;
+    auto entryAt = [&](LONG x, LONG y) { return bits[(dib->biHeight > 0 ? height - 1 - y : y) * stride + x]; };
+    setWorking(1314, 1);
+    const std::vector<BYTE> sample = load();
+    ASSERT_EQ(sample.size(), size_t((width * 3 + 3) / 4 * 4 * height));
+    struct Range {
+        WORD adjustment;  // the first adjustment of its kind
+        int first, last;
+    } const ranges[] = {{277, 2, 97}, {275, 98, 113}, {276, 114, 127}};
+    for (const Range& r : ranges) {
+        SCOPED_TRACE(r.adjustment);
+        setWorking(r.adjustment, 40);
+        const std::vector<BYTE> shifted = load();
+        setWorking(r.adjustment, 0);
+        ASSERT_EQ(shifted.size(), sample.size());
+        int moved = 0, others = 0;
+        for (LONG y = 0; y < height; ++y)
+            for (LONG x = 0; x < width; ++x) {
+                const size_t at = size_t(y * ((width * 3 + 3) / 4 * 4) + x * 3);
+                const bool changed = std::memcmp(&shifted[at], &sample[at], 3) != 0;
+                const int entry = entryAt(x, y);
+                if (entry >= r.first && entry <= r.last) moved += changed ? 1 : 0;
+                else others += changed ? 1 : 0;
+            }
+        EXPECT_GT(moved, 0) << "its own range moved";
+        EXPECT_EQ(others, 0) << "the other ranges stayed";
+    }
+    EXPECT_EQ(load(), sample);
+    Res_FreeResource(resource);
+}
+
 TEST_F(PicturePage, TheFinishingPictureStacksItsLayers) {
     setWorking(328, 1);
     BitmapSetEntry* set = nullptr;
@@ -492,6 +544,68 @@ TEST_F(PicturePageShown, TheDescriptionsPicturesPaintInTheirControls) {
               "2060a0 c0c0c0 " + faceHex() + "\n");
     // The item lives in this case only: its control forgets it before the dialog goes.
     (void)RemovePropW(GetDlgItem(dialog, kSizedPicture), kPictureProperty);
+}
+
+// The page index the picture controls ask their dialog for, answered as a page's procedure does.
+constexpr INT32 kFixedPage = 5;
+INT_PTR CALLBACK answersItsPage(HWND, UINT message, WPARAM, LPARAM lParam) {
+    if (message != kMsgPageQuery || !lParam) return FALSE;
+    *reinterpret_cast<INT32*>(lParam) = kFixedPage;
+    return TRUE;
+}
+
+// The fixed picture controls painted without a kind-14 item: each of 1105, 1761, 1762, 3841,
+// 4026-4028 (over their snapshot) and 4308, 4309 (over the button face) shows the bitmap its
+// page item's descriptor names, and 1310 the device picture's records, inside its control.
+TEST_F(PicturePageShown, TheFixedPictureControlsPaintTheirPictures) {
+    struct Fixed {
+        int id;
+        UINT32 bitmap;
+    } const fixed[] = {{1105, 5314}, {1761, 5315}, {1762, 5316}, {3841, 5317}, {4026, 5318},
+                       {4027, 5320}, {4028, 5321}, {4308, 5322}, {4309, 5323}};
+    std::vector<CtlItem> items;
+    for (const Fixed& f : fixed)
+        items.push_back(CtlItem{f.id, -1, nullptr, 15, nullptr, const_cast<UINT32*>(&f.bitmap), kNoControl, 0, nullptr});
+    ASSERT_EQ(PageTable_Destroy(state.pageTable), 1);
+    const PageDesc pages[] = {{100, nullptr, kFixedPage, {items.data(), WORD(items.size()), 0, nullptr, nullptr, 0}}};
+    state.pageTable = PageTable_Create(pages, 1);
+    ASSERT_NE(state.pageTable, nullptr);
+    (void)SetWindowLongPtrW(dialog, DWLP_DLGPROC, reinterpret_cast<LONG_PTR>(answersItsPage));
+    ASSERT_TRUE(SetWindowPos(dialog, nullptr, 0, 0, 420, 236, SWP_NOZORDER | SWP_NOMOVE));
+    // The shown page's own controls make way.
+    for (const Place& p : kPlaces) (void)ShowWindow(GetDlgItem(dialog, p.id), SW_HIDE);
+    ASSERT_TRUE(DestroyWindow(GetDlgItem(dialog, kStatusLink)));
+    std::vector<int> ids;
+    for (const Fixed& f : fixed) ids.push_back(f.id);
+    ids.push_back(kStatusLink);
+    for (size_t i = 0; i < ids.size(); ++i) {
+        const int x = 10 + int(i % 5) * 80, y = 10 + int(i / 5) * 100;
+        ASSERT_NE(CreateWindowExW(0, WTEXT("Static"), WTEXT(""), WS_CHILD | WS_VISIBLE, x, y, 60, 50, dialog,
+                                  reinterpret_cast<HMENU>(INT_PTR(ids[i])), nullptr, nullptr),
+                  nullptr);
+        CtlItem init{ids[i], -1, nullptr, 15, nullptr, nullptr, kNoControl, 0, nullptr};
+        (void)PictureCtl_Handler(&event, WM_INITDIALOG, 0, 0, &init, nullptr);
+    }
+    const std::string image = (out / "fixed.png").string();
+    const std::string manifest = (out / "fixed.json").string();
+    ASSERT_TRUE(plat::ui::testing::writePictureManifest(dialog, image, manifest));
+    EXPECT_EQ(m714e::test::capture(std::string("/usr/bin/python3 ") + M714E_PNG_CHECK + " " + manifest + " 2>&1").out,
+              "ok\n");
+    std::string claims;
+    for (const Fixed& f : fixed) {
+        const POINT o = origin(f.id);
+        claims += " " + std::to_string(o.x + 2) + "," + std::to_string(o.y + 2) + "=" + std::to_string(f.bitmap);
+    }
+    EXPECT_EQ(m714e::test::capture(std::string("/usr/bin/python3 ") + M714E_IDS_CHECK + " " + image + claims + " 2>&1").out,
+              "ok\n");
+    // The status link's device picture: the record without conditions (grey) at its corner.
+    const POINT o = origin(kStatusLink);
+    const std::string probe = "from PIL import Image; import sys; im = Image.open(sys.argv[1]).convert('RGB'); "
+                              "print('%02x%02x%02x' % im.getpixel((int(sys.argv[2]), int(sys.argv[3]))))";
+    EXPECT_EQ(m714e::test::capture("/usr/bin/python3 -c \"" + probe + "\" " + image + " " + std::to_string(o.x + 2) +
+                                   " " + std::to_string(o.y + 2) + " 2>&1")
+                  .out,
+              "c0c0c0\n");
 }
 
 TEST_F(PicturePageShown, AChoiceOfValue36907HidesThePictureUntilAnotherIsChosen) {

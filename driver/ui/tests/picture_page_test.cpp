@@ -106,6 +106,18 @@ protected:
         if (palette) (void)DeleteObject(palette);
         return p;
     }
+    // The colour sample as the working settings adjust it, as pixels.
+    std::vector<BYTE> colourSample() {
+        BitmapSetEntry* set = nullptr;
+        HPALETTE palette = nullptr;
+        EXPECT_EQ(ColorPicture_Load(resources, GetDlgItem(dialog, kColor), dialog, kColor, session->working.devmode, &set,
+                                    &palette),
+                  kPicOk);
+        std::vector<BYTE> p = set ? pixels(set[0].bitmap) : std::vector<BYTE>{};
+        (void)BitmapSet_Free(set);
+        if (palette) (void)DeleteObject(palette);
+        return p;
+    }
     // The entries of a set: {width, height, x, y}.
     static std::vector<std::tuple<LONG, LONG, INT32, INT32>> entries(const BitmapSetEntry* set) {
         std::vector<std::tuple<LONG, LONG, INT32, INT32>> out;
@@ -204,17 +216,8 @@ TEST_F(PicturePage, TheDevicePictureTakesTheRecordsWhoseConditionsHold) {
 }
 
 TEST_F(PicturePage, TheColourSampleIsAdjustedRangeByRangeFromItsOwnTable) {
-    HWND control = GetDlgItem(dialog, kColor);
     ASSERT_EQ(ColorPicture_LoadData(resources, dialog), kPicOk);
-    auto load = [&] {
-        BitmapSetEntry* set = nullptr;
-        HPALETTE palette = nullptr;
-        EXPECT_EQ(ColorPicture_Load(resources, control, dialog, kColor, session->working.devmode, &set, &palette), kPicOk);
-        std::vector<BYTE> p = set ? pixels(set[0].bitmap) : std::vector<BYTE>{};
-        (void)BitmapSet_Free(set);
-        if (palette) (void)DeleteObject(palette);
-        return p;
-    };
+    auto load = [&] { return colourSample(); };
     const std::vector<BYTE> sample = resourcePixels(373);
     ASSERT_FALSE(sample.empty());
     EXPECT_EQ(load(), sample);
@@ -241,17 +244,8 @@ TEST_F(PicturePage, TheColourSampleIsAdjustedRangeByRangeFromItsOwnTable) {
 // With ID 1314 set each of the three ranges follows its own adjustments: a shift of one kind moves
 // the pixels of its palette entries (kind 2: 2-97, kind 0: 98-113, kind 1: 114-127) and no other.
 TEST_F(PicturePage, WithColourRangesEachRangeMovesByItsOwnAdjustment) {
-    HWND control = GetDlgItem(dialog, kColor);
     ASSERT_EQ(ColorPicture_LoadData(resources, dialog), kPicOk);
-    auto load = [&] {
-        BitmapSetEntry* set = nullptr;
-        HPALETTE palette = nullptr;
-        EXPECT_EQ(ColorPicture_Load(resources, control, dialog, kColor, session->working.devmode, &set, &palette), kPicOk);
-        std::vector<BYTE> p = set ? pixels(set[0].bitmap) : std::vector<BYTE>{};
-        (void)BitmapSet_Free(set);
-        if (palette) (void)DeleteObject(palette);
-        return p;
-    };
+    auto load = [&] { return colourSample(); };
     // The palette entry of each pixel, top row first, from the resource's own rows.
     HGLOBAL resource = nullptr;
     const BITMAPINFOHEADER* dib = Res_FindBitmap(resources, 373, &resource);
@@ -374,6 +368,17 @@ int countingKind(CtlEvent*, UINT, WPARAM, LPARAM, CtlItem*, void*) {
     return 7;
 }
 
+// Picture 3852's size handler over the description, with the counting kind handler.
+int sizeHandler(HWND dialog, DddHandle* description, UINT message) {
+    CtlEvent event{};
+    event.dialog = dialog;
+    event.description = description;
+    event.kindHandler = countingKind;
+    CtlItem item{kSizedPicture, -1, nullptr, 14, nullptr, const_cast<PictureSpec*>(&kPictureDescription), kNoControl, 0,
+                 nullptr};
+    return PictureSize_Handler(&event, message, 0, 0, &item, item.extra);
+}
+
 SIZE windowSize(HWND window) {
     RECT r{};
     (void)GetWindowRect(window, &r);
@@ -383,16 +388,10 @@ SIZE windowSize(HWND window) {
 TEST_F(PicturePage, PictureSizeTakesEntry40sSizeAtInitialisationOnly) {
     HWND control = GetDlgItem(dialog, kSizedPicture);
     ASSERT_TRUE(SetWindowPos(control, nullptr, 7, 9, 50, 40, SWP_NOZORDER));
-    CtlEvent event{};
-    event.dialog = dialog;
-    event.description = description;
-    event.kindHandler = countingKind;
-    CtlItem item{kSizedPicture, -1, nullptr, 14, nullptr, const_cast<PictureSpec*>(&kPictureDescription), kNoControl, 0,
-                 nullptr};
     kindCalls = 0;
-    EXPECT_EQ(PictureSize_Handler(&event, kMsgRefresh, 0, 0, &item, item.extra), 7);
+    EXPECT_EQ(sizeHandler(dialog, description, kMsgRefresh), 7);
     EXPECT_EQ(windowSize(control).cx, 50);
-    EXPECT_EQ(PictureSize_Handler(&event, WM_INITDIALOG, 0, 0, &item, item.extra), 7);
+    EXPECT_EQ(sizeHandler(dialog, description, WM_INITDIALOG), 7);
     const SIZE size = windowSize(control);
     EXPECT_EQ(size.cx, 32);
     EXPECT_EQ(size.cy, 24);
@@ -677,14 +676,8 @@ TEST_F(PicturePageOther, ADescriptionWhoseEntriesNameNoPictureGivesNoneAndLeaves
     EXPECT_EQ(set, nullptr);
     EXPECT_EQ(palette, nullptr);
     HWND control = GetDlgItem(dialog, kSizedPicture);
-    CtlEvent event{};
-    event.dialog = dialog;
-    event.description = other;
-    event.kindHandler = countingKind;
-    CtlItem item{kSizedPicture, -1, nullptr, 14, nullptr, const_cast<PictureSpec*>(&kPictureDescription), kNoControl, 0,
-                 nullptr};
     kindCalls = 0;
-    EXPECT_EQ(PictureSize_Handler(&event, WM_INITDIALOG, 0, 0, &item, item.extra), 7);
+    EXPECT_EQ(sizeHandler(dialog, other, WM_INITDIALOG), 7);
     EXPECT_EQ(windowSize(control).cx, 130);
     EXPECT_EQ(windowSize(control).cy, 110);
     EXPECT_EQ(kindCalls, 1);

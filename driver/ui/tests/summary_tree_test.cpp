@@ -228,6 +228,14 @@ TEST_F(SummaryTree, TheFaxHeadingBelongsToJobLanguageKindFour) {
     for (const Node& n : nodes) EXPECT_NE(n.text, u"Fax");
 }
 
+// The value text of the row whose text begins with the setting's name.
+std::u16string valueOf(const std::vector<Node>& nodes, const std::u16string& name) {
+    std::vector<const Node*> path;
+    if (!SummaryTree::findRow(nodes, name + u" : ", &path)) return u"(no row)";
+    const std::u16string& text = path.back()->text;
+    return text.substr(text.find(u" : ") + 3);
+}
+
 TEST_F(SummaryTree, NumbersShowInTheUnitsOfThePages) {
     struct Case {
         const char* what;
@@ -250,21 +258,9 @@ TEST_F(SummaryTree, NumbersShowInTheUnitsOfThePages) {
         takeDefaults();
         set(c.id, c.stored);
         state.measureSystem = c.system;
-        const std::vector<Node> nodes = fill();
-        std::vector<const Node*> path;
-        ASSERT_TRUE(find(nodes, nameOf(c.id) + u" : ", &path));
-        const std::u16string& text = path.back()->text;
-        EXPECT_EQ(text.substr(text.find(u" : ") + 3), c.shown);
+        EXPECT_EQ(valueOf(fill(), nameOf(c.id)), c.shown);
     }
     state.measureSystem = 0;
-}
-
-// The value text of the row whose text begins with the setting's name.
-std::u16string valueOf(const std::vector<Node>& nodes, const std::u16string& name) {
-    std::vector<const Node*> path;
-    if (!SummaryTree::findRow(nodes, name + u" : ", &path)) return u"(no row)";
-    const std::u16string& text = path.back()->text;
-    return text.substr(text.find(u" : ") + 3);
 }
 
 TEST_F(SummaryTree, PaperRowsNameUserPapersByTheirSizeInTheSheetsUnits) {

@@ -34,6 +34,7 @@
 #include <compstui.h>
 #include <winddiui.h>
 #include "plat_ui_testing.h"
+#include "wtext.h"
 
 namespace fs = std::filesystem;
 
@@ -560,9 +561,9 @@ TEST_F(DrvUi, SheetsShowTheirPagesInListOrder) {
         sheet.open();
         EXPECT_EQ(plat::ui::pendingModalSteps(), 0u);
         // The freshly added printer's defaults leave nothing to tell the user.
-        std::vector<std::u16string> told;
+        std::vector<WString> told;
         for (const auto& call : plat::ui::messageBoxCalls()) told.push_back(call.text);
-        EXPECT_EQ(told, std::vector<std::u16string>{});
+        EXPECT_EQ(told, std::vector<WString>{});
         EXPECT_EQ(tabs, expected);
         std::vector<int> all;
         for (const Page& page : sheet.pages) all.push_back(page.templateId);

@@ -23,6 +23,7 @@
 #include "prsht.h"
 #include "test_python.h"
 #include "tray_list.h"
+#include "wtext.h"
 
 using namespace devopts_fixture;
 
@@ -335,7 +336,7 @@ TEST_F(CoverDialogs, TheWholeTablesOpenOverTheModelPassingOverRowsItLacks) {
         (void)plat::ui::testing::pump(page);
         ASSERT_TRUE(IsWindow(page));
         EXPECT_EQ(SendMessageW(GetDlgItem(page, kCoverTrayList), CB_GETCOUNT, 0, 0), 3);
-        EXPECT_EQ(plat::ui::testing::textOf(GetDlgItem(page, kNumbersList)), u"3,4");
+        EXPECT_EQ(plat::ui::testing::textOf(GetDlgItem(page, kNumbersList)), WTEXT("3,4"));
         // A row without its setting loads nothing and changes nothing when clicked.
         const std::vector<BYTE> before(reinterpret_cast<const BYTE*>(session->working.devmode),
                                        reinterpret_cast<const BYTE*>(session->working.devmode) + sizeof(DrvDevmode));

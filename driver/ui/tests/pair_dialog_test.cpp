@@ -13,6 +13,7 @@
 #include "plat_ui.h"
 #include "plat_ui_testing.h"
 #include "setting_pictures.h"
+#include "wtext.h"
 
 using namespace devopts_fixture;
 
@@ -152,7 +153,7 @@ TEST_F(PairDialog, WhileItsUpDownStepsTheLowerLimitIsTheOneInchesShow) {
     attached = false;
     fs::copy_file(M714E_PAIR_MODEL, model_fixture::hostDriverDir() / "M714EPAIR.DDD",
                   fs::copy_options::overwrite_existing);
-    DddHandle* model = Ddd_OpenPath((std::u16string(model_fixture::kDriverDir) + u"M714EPAIR.DDD").c_str());
+    DddHandle* model = Ddd_OpenPath((WString(model_fixture::kDriverDir) + WTEXT("M714EPAIR.DDD")).c_str());
     ASSERT_NE(model, nullptr);
     state.description = model;
     event.description = model;
@@ -171,7 +172,7 @@ TEST_F(PairDialog, WhileItsUpDownStepsTheLowerLimitIsTheOneInchesShow) {
     auto* kept = static_cast<KeptEditText*>(Mem_Alloc(sizeof(KeptEditText)));
     ASSERT_NE(kept, nullptr);
     ASSERT_EQ(DlgStore_Add(kDlgStoreEdits, page, UINT64(kShorter), UINT64(reinterpret_cast<UINT_PTR>(page)), kept), 0);
-    type(u"39", u"354");
+    type(WTEXT("39"), WTEXT("354"));
     struct Case {
         const char* what;
         DWORD busy;

@@ -37,6 +37,7 @@
 #include "test_python.h"
 #include "sheet_state.h"
 #include "ui_session.h"
+#include "wtext.h"
 
 namespace {
 

@@ -20,6 +20,7 @@
 #include "plat_ui_testing.h"
 #include "summary_tree.h"
 #include "test_python.h"
+#include "wtext.h"
 
 using namespace devopts_fixture;
 
@@ -116,7 +117,7 @@ protected:
         return children(nullptr);
     }
 public:
-    static bool findRow(const std::vector<Node>& nodes, const std::u16string& part, std::vector<const Node*>* path) {
+    static bool findRow(const std::vector<Node>& nodes, const WString& part, std::vector<const Node*>* path) {
         return find(nodes, part, path);
     }
 
@@ -229,11 +230,11 @@ TEST_F(SummaryTree, TheFaxHeadingBelongsToJobLanguageKindFour) {
 }
 
 // The value text of the row whose text begins with the setting's name.
-std::u16string valueOf(const std::vector<Node>& nodes, const std::u16string& name) {
+WString valueOf(const std::vector<Node>& nodes, const WString& name) {
     std::vector<const Node*> path;
-    if (!SummaryTree::findRow(nodes, name + u" : ", &path)) return u"(no row)";
-    const std::u16string& text = path.back()->text;
-    return text.substr(text.find(u" : ") + 3);
+    if (!SummaryTree::findRow(nodes, name + WTEXT(" : "), &path)) return WTEXT("(no row)");
+    const WString& text = path.back()->text;
+    return text.substr(text.find(WTEXT(" : ")) + 3);
 }
 
 TEST_F(SummaryTree, NumbersShowInTheUnitsOfThePages) {
@@ -242,16 +243,16 @@ TEST_F(SummaryTree, NumbersShowInTheUnitsOfThePages) {
         WORD id;
         UINT64 stored;
         DWORD system;  // 0 metric, 1 U.S.
-        const char16_t* shown;
+        const WCHAR* shown;
     } cases[] = {
-        {"a length in tenths of a millimetre", 460, 46, 0, u"4.6"},
-        {"... in hundredths of an inch", 460, 46, 1, u"0.18"},
-        {"the other poster length", 461, 2970, 1, u"11.69"},
-        {"a margin offset in whole millimetres", 268, 25, 0, u"2"},
-        {"... in U.S. units its offset in inch hundredths, one decimal", 268, 25, 1, u"1.0"},
-        {"... clamped there to 19", 268, 300, 1, u"1.9"},
-        {"the font size in points", 385, 120, 0, u"12"},
-        {"... with its tenth", 385, 125, 1, u"12.5"},
+        {"a length in tenths of a millimetre", 460, 46, 0, WTEXT("4.6")},
+        {"... in hundredths of an inch", 460, 46, 1, WTEXT("0.18")},
+        {"the other poster length", 461, 2970, 1, WTEXT("11.69")},
+        {"a margin offset in whole millimetres", 268, 25, 0, WTEXT("2")},
+        {"... in U.S. units its offset in inch hundredths, one decimal", 268, 25, 1, WTEXT("1.0")},
+        {"... clamped there to 19", 268, 300, 1, WTEXT("1.9")},
+        {"the font size in points", 385, 120, 0, WTEXT("12")},
+        {"... with its tenth", 385, 125, 1, WTEXT("12.5")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -272,13 +273,13 @@ TEST_F(SummaryTree, PaperRowsNameUserPapersByTheirSizeInTheSheetsUnits) {
         WORD id;
         UINT64 value;
         DWORD system;
-        const char16_t* shown;
+        const WCHAR* shown;
     } cases[] = {
-        {"the paper printed on, a user paper", kPrintedPaper, kUserPaper, 0, u"User Size 1 (100 x 148 mm)"},
-        {"... in inches", kPrintedPaper, kUserPaper, 1, u"User Size 1 (3.94 x 5.83 in)"},
-        {"the paper printed on, a paper of the description", kPrintedPaper, 9, 0, u"A4"},
-        {"the paper size without a paper list, a user paper", kPaper, kUserPaper, 0, u"User Size 1 (100 x 148 mm)"},
-        {"the paper size, a paper of the description", kPaper, 9, 0, u"A4"},
+        {"the paper printed on, a user paper", kPrintedPaper, kUserPaper, 0, WTEXT("User Size 1 (100 x 148 mm)")},
+        {"... in inches", kPrintedPaper, kUserPaper, 1, WTEXT("User Size 1 (3.94 x 5.83 in)")},
+        {"the paper printed on, a paper of the description", kPrintedPaper, 9, 0, WTEXT("A4")},
+        {"the paper size without a paper list, a user paper", kPaper, kUserPaper, 0, WTEXT("User Size 1 (100 x 148 mm)")},
+        {"the paper size, a paper of the description", kPaper, 9, 0, WTEXT("A4")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -298,11 +299,11 @@ TEST_F(SummaryTree, PaperRowsNameUserPapersByTheirSizeInTheSheetsUnits) {
 TEST_F(SummaryTree, WithAPaperListThePaperSizeIsNamedByItsEntry) {
     // The configuration that builds the list from the printer's forms, where the driver keeps
     // it for a copy of the model; the copy opened again to read it.
-    DddHandle* first = open(M714E_TREE_MODEL, u"M714ELIST.DDD");
+    DddHandle* first = open(M714E_TREE_MODEL, WTEXT("M714ELIST.DDD"));
     ASSERT_NE(first, nullptr);
     WCHAR* cfg = Ddd_GetCfgPath(first);
     ASSERT_NE(cfg, nullptr);
-    const std::u16string config = cfg;
+    const WString config = cfg;
     Mem_Free(cfg);
     HANDLE file = CreateFileW(config.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
@@ -310,29 +311,29 @@ TEST_F(SummaryTree, WithAPaperListThePaperSizeIsNamedByItsEntry) {
     DWORD written = 0;
     EXPECT_TRUE(WriteFile(file, kConfig, sizeof kConfig - 1, &written, nullptr));
     EXPECT_TRUE(CloseHandle(file));
-    DddHandle* listed = open(M714E_TREE_MODEL, u"M714ELIST.DDD");
+    DddHandle* listed = open(M714E_TREE_MODEL, WTEXT("M714ELIST.DDD"));
     ASSERT_NE(listed, nullptr);
     state.description = listed;
     event.description = listed;
     // A form of the printer's that fits the custom range joins the list as a user form: no choice
     // of the paper size names it.
-    FORM_INFO_1W form{FORM_USER, const_cast<LPWSTR>(u"Card B"), {100000, 140000}, {0, 0, 100000, 140000}};
+    FORM_INFO_1W form{FORM_USER, const_cast<LPWSTR>(WTEXT("Card B")), {100000, 140000}, {0, 0, 100000, 140000}};
     ASSERT_TRUE(AddFormW(printer, 1, reinterpret_cast<LPBYTE>(&form)));
     const DWORD on = 1;
     ASSERT_EQ(DrvDmaSetValue(0x1451, nullptr, event.printerSettings, 1, 4, &on), 0);
     ASSERT_EQ(PaperList_Load(printer, listed, event.printerSettings), 1);
     ASSERT_EQ(PaperList_Has(listed), 1);
     WORD card = 0;
-    ASSERT_EQ(PaperList_GetItem(listed, 3, u"Card B", 1, &card), 1);
+    ASSERT_EQ(PaperList_GetItem(listed, 3, WTEXT("Card B"), 1, &card), 1);
     takeDefaults();
     set(8, card);
-    EXPECT_EQ(valueOf(fill(), nameOf(8)), u"Card B");
+    EXPECT_EQ(valueOf(fill(), nameOf(8)), WTEXT("Card B"));
     set(8, 9);
-    EXPECT_EQ(valueOf(fill(), nameOf(8)), u"A4");
+    EXPECT_EQ(valueOf(fill(), nameOf(8)), WTEXT("A4"));
     set(8, 4444);  // a code the list does not hold: no value text
-    EXPECT_EQ(valueOf(fill(), nameOf(8)), u"");
+    EXPECT_EQ(valueOf(fill(), nameOf(8)), WTEXT(""));
     (void)PaperList_Free(listed);
-    EXPECT_TRUE(DeleteFormW(printer, const_cast<LPWSTR>(u"Card B")));
+    EXPECT_TRUE(DeleteFormW(printer, const_cast<LPWSTR>(WTEXT("Card B"))));
     const DWORD off = 0;
     (void)DrvDmaSetValue(0x1451, nullptr, event.printerSettings, 1, 4, &off);
     EXPECT_TRUE(DeleteFileW(config.c_str()));
@@ -343,14 +344,14 @@ TEST_F(SummaryTree, TheMarginsRowOfAUserPaperCarriesItsSize) {
     set(5909, 1480);
     const std::vector<Node> nodes = fill();
     std::vector<const Node*> path;
-    ASSERT_TRUE(find(nodes, u"Margins", &path, true));
-    std::vector<std::u16string> papers;
+    ASSERT_TRUE(find(nodes, WTEXT("Margins"), &path, true));
+    std::vector<WString> papers;
     for (const Node& n : path.back()->children) {
         papers.push_back(n.text);
         EXPECT_EQ(n.children.size(), 4u) << std::string(n.text.begin(), n.text.end());
     }
-    EXPECT_EQ(std::count(papers.begin(), papers.end(), u"User Size 1 (100 x 148 mm)"), 1);
-    EXPECT_EQ(std::count(papers.begin(), papers.end(), u"A4"), 1);
+    EXPECT_EQ(std::count(papers.begin(), papers.end(), WTEXT("User Size 1 (100 x 148 mm)")), 1);
+    EXPECT_EQ(std::count(papers.begin(), papers.end(), WTEXT("A4")), 1);
 }
 
 TEST_F(SummaryTree, AFavouritesMarginsShowItsStoredWordsInTheirOrder) {

@@ -72,6 +72,11 @@ WCHAR* Ddd_GetStringAt(DddReader* reader, WORD id, WORD index);
 [[nodiscard]] WORD Ddd_GetColorKind(DddHandle* handle);
 [[nodiscard]] WORD Ddd_GetEntry5Kind(DddHandle* handle);
 [[nodiscard]] int Ddd_GetEntry7(DddHandle* handle);
+// The picture record (kind 12, read whole) that entry `id` names, with the two numbers it
+// carries: its width and height. Entry 1 names the picture the property sheets draw, entry 40
+// the one a dialog control is sized to. Null when the entry, the record or its packed DIB is
+// missing; freed with DddValue_Free.
+DddPicture* Ddd_GetTextRecord(DddReader* main, DddReader* secondary, WORD id, WORD* width, WORD* height);
 // The packed DIB of the picture named by entry `id`, in a new block, with its dimensions.
 BYTE* Ddd_GetPicture(DddReader* main, DddReader* secondary, WORD id, WORD* width, WORD* height);
 

@@ -147,17 +147,30 @@ int Ddd_GetEntry7(DddHandle* handle) {
     return v;
 }
 
-BYTE* Ddd_GetPicture(DddReader* main, DddReader* secondary, WORD id, WORD* width, WORD* height) {
+DddPicture* Ddd_GetTextRecord(DddReader* main, DddReader* secondary, WORD id, WORD* width, WORD* height) {
+    if (width) *width = 0;
+    if (height) *height = 0;
     if (!width || !height) return nullptr;
-    WORD pictureId = WORD(Ddd_GetNumber(main, id, 2, 0));
+    const WORD pictureId = WORD(Ddd_GetNumber(main, id, 2, 0));
     if (!pictureId) return nullptr;
     DddValue* record = nullptr;
-    if (Ddd_ReadRecord(1, main, secondary, 12, pictureId, 0, &record)) return nullptr;
+    if (Ddd_ReadRecord(1, main, secondary, kDddKindPicture, pictureId, 0, &record) != kDddOk) return nullptr;
     auto* picture = reinterpret_cast<DddPicture*>(record);
-    BYTE* image = picture->data;
-    picture->data = nullptr;  // handed to the caller
+    if (!picture->data) {
+        (void)DddValue_Free(&record, kDddKindPicture);
+        return nullptr;
+    }
     *width = picture->width;
     *height = picture->height;
-    DddValue_Free(&record, 12);
+    return picture;
+}
+
+BYTE* Ddd_GetPicture(DddReader* main, DddReader* secondary, WORD id, WORD* width, WORD* height) {
+    DddPicture* picture = Ddd_GetTextRecord(main, secondary, id, width, height);
+    if (!picture) return nullptr;
+    BYTE* image = picture->data;
+    picture->data = nullptr;  // handed to the caller
+    DddValue* record = &picture->head;
+    (void)DddValue_Free(&record, kDddKindPicture);
     return image;
 }

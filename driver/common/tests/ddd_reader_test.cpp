@@ -303,6 +303,45 @@ TEST_F(ModelDescription, FontsPicturesAndCommands) {
     DddValue_Free(&v, -1);
 }
 
+TEST_F(ModelDescription, TheEntriesNameTheirPictureRecords) {
+    struct Case {
+        const char* what;
+        WORD entry;
+        bool present;
+        WORD width, height;
+    } cases[] = {
+        {"entry 1: the sheets' picture", 1, true, 96, 64},
+        {"entry 40: the picture a control is sized to", 40, true, 32, 24},
+        {"an entry of 0 names no picture", 8, false, 0, 0},
+        {"an entry naming a record that does not exist", 41, false, 0, 0},
+        {"an entry the description lacks", 0x7FFF, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WORD w = 0xFFFF, h = 0xFFFF;
+        DddPicture* picture = Ddd_GetTextRecord(handle->main, handle->secondary, c.entry, &w, &h);
+        ASSERT_EQ(picture != nullptr, c.present);
+        EXPECT_EQ(w, c.width);
+        EXPECT_EQ(h, c.height);
+        if (!picture) continue;
+        EXPECT_EQ(picture->head.kind, kDddKindPicture);
+        ASSERT_NE(picture->data, nullptr);
+        // The packed DIB's own header agrees with the record's two numbers.
+        ASSERT_GE(picture->dataSize, 40u);
+        LONG biWidth = 0, biHeight = 0;
+        std::memcpy(&biWidth, picture->data + 4, 4);
+        std::memcpy(&biHeight, picture->data + 8, 4);
+        EXPECT_EQ(biWidth, LONG(c.width));
+        EXPECT_EQ(biHeight, LONG(c.height));
+        DddValue* v = &picture->head;
+        EXPECT_EQ(DddValue_Free(&v, kDddKindPicture), 0);
+        EXPECT_EQ(v, nullptr);
+    }
+    WORD w = 0;
+    EXPECT_EQ(Ddd_GetTextRecord(handle->main, handle->secondary, 1, &w, nullptr), nullptr);
+    EXPECT_EQ(w, 0);
+}
+
 TEST(DddOpen, ExtensionAndMissingFiles) {
     fs::create_directories(hostDriverDir());
     auto bytes = readFile(fs::path(M714E_BIN_DIR) / "M714E.DDD");

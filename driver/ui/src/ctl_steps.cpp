@@ -125,15 +125,22 @@ int CtlItems_Refresh(CtlEvent* event, const CtlItem* items, INT32 count) {
         if (!state) continue;
         INT32 selection = state->selection;
         if (selection != kNoSelection) {
+            // A choice without a cached list (a setting the description lacks) has no state to
+            // read: the selection goes, as it does for a state that does not keep it.
             WORD ui = 0, word = 0;
-            if (!CtlItem_GetUiState(dialog, item, &ui, &word)) return 0;
-            if (!CtlItem_GetChoiceList(dialog, item, selection) || !keepsSelection(ui)) selection = kNoSelection;
+            if (!CtlItem_GetChoiceList(dialog, item, selection)) selection = kNoSelection;
+            else if (!CtlItem_GetUiState(dialog, item, &ui, &word)) return 0;
+            else if (!keepsSelection(ui)) selection = kNoSelection;
         }
         for (INT32 j = 0; j < item->choiceCount; ++j) {
             CtlValue* v = CtlEvent_GetItemValue(event, item, j);
             if (!v) return 0;
             OptionItemList* list = CtlItem_GetChoiceList(dialog, item, j);
-            if (!list) continue;
+            if (!list) {
+                // No entry of a list it does not have: a check box of it shows no tick.
+                state->slots[j].listIndex = -1;
+                continue;
+            }
             if (selection == kNoSelection) {
                 WORD ui = 0, word = 0;
                 if (!ProfileItem_GetUiState(dialog, v->id, &ui, &word)) return 0;

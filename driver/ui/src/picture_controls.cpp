@@ -12,6 +12,7 @@
 #include "ctl_state.h"
 #include "ctl_walk.h"
 #include "ddd_facts.h"
+#include "description_pictures.h"
 #include "module_paths.h"
 #include "preview_pictures.h"
 #include "sheet_state.h"
@@ -29,7 +30,7 @@ namespace {
 constexpr int kItemPictures[] = {1105, 1761, 1762, 3841, 4026, 4027, 4028};
 constexpr int kItemPicturesOnFace[] = {4308, 4309};
 constexpr int kDevicePictures[] = {1187, 1310};
-constexpr int kColorPicture = 1282, kPrintModePicture = 1285;
+constexpr int kColorPicture = 1282, kPrintModePicture = 1285, kSheetPicture = 1217;
 constexpr int kStateIcons[] = {1199, 1205, 1508, 1531};
 constexpr int kSubclassed[] = {1105, 1187, 1217, 1282, 1285, 1310, 1761, 1762, 1766, 3841, 4026, 4027, 4028, 4308, 4309};
 constexpr int kRefreshed[] = {1187, 1282, 1285, 1310, 1340, 1766};
@@ -83,11 +84,15 @@ bool fixedPicture(HINSTANCE resources, HWND dialog, HWND control, int id, Bitmap
         return (void)CtlBitmap_LoadForItem(resources, dialog, id, set, palette), true;
     }
     if (among(kDevicePictures, id)) return (void)DevicePicture_Load(resources, dialog, id, set, palette), true;
+    if (id == kSheetPicture) {
+        *colour = kFillFace;
+        return (void)Bitmap_FromDescription(resources, dialog, control, id, Dlg_GetSheetState(dialog), set, palette),
+               true;
+    }
     *buffered = *fill = false;
     if (id == kColorPicture)
         return (void)ColorPicture_Load(resources, control, dialog, id, devmode, set, palette), true;
     if (id == kPrintModePicture) return (void)PrintModePicture_Load(resources, control, id, devmode, set, palette), true;
-    // The description's own device picture (1217) comes with its description's text records.
     return false;
 }
 

@@ -208,8 +208,12 @@ int PairDlg_CheckEdit(CtlEvent* event, UINT, const CtlItem* item, const EditDesc
         const bool limited = CtlItem_GetEditLimits(event, item, &low, &high) == 1;
         CtlValue* current = CtlItem_GetSelectedEntry(dialog, item);
         const LONG stored = current ? LONG(DWORD(current->value)) : 0;
-        if (limited && edited >= Units_MmTenthsToInchHundredths(low) && edited <= Units_MmTenthsToInchHundredths(high) &&
-            (*device < low || *device > high))
+        const KeptEditText* kept = CtlText_Find(dialog, item->controlId);
+        if (kept && kept->busy) {
+            // The up-down steps in inches: its lowest step is the lower limit as inches show it.
+            if (limited && *device == low) *device = Units_InchHundredthsToMmTenths(Units_MmTenthsToInchHundredths(low));
+        } else if (limited && edited >= Units_MmTenthsToInchHundredths(low) &&
+                   edited <= Units_MmTenthsToInchHundredths(high) && (*device < low || *device > high))
             *device = *device < low ? low : high;
         else if (current && edited == Units_MmTenthsToInchHundredths(stored))
             *device = stored;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "conflict_messages.h"
 #include "ddd_access.h"
 #include "ddd_facts.h"
 #include "ddd_settings.h"
@@ -19,11 +20,14 @@
 #include "favorites.h"
 #include "module_paths.h"
 #include "number_list.h"
+#include "paper_list.h"
 #include "paper_margins.h"
+#include "setting_ids.h"
 #include "sheet_state.h"
 #include "ui_input.h"
 #include "ui_session.h"
 #include "ui_settings.h"
+#include "ui_units.h"
 #include "wtext.h"
 
 namespace {
@@ -149,6 +153,10 @@ const SummaryRow kJobThree[] = {V(435), V(436), V(335), V(1831), END};
 
 constexpr WORD kTypeText = 6;
 constexpr BYTE kKindSwitch = 1, kKindList = 2, kKindSingle = 3, kKindNumber = 4, kKindText = 6;
+constexpr BYTE kKindGiven = 0xFF;  // a value text made by its row
+// The paper list's look-up by paper code, for the entry's name.
+constexpr WORD kPaperByCode = 1, kPaperName = 3;
+constexpr WORD kIdPrintedPaper = 262;
 constexpr WORD kIdCopiesSwitch = 1324, kIdCopies = 11, kIdVersioned = 23, kIdMaskedCover = 436,
                kIdMaskedPin = 5130, kIdCoverCode = 1858, kIdPinCode = 5159, kIdSealDefault = 1288, kIdSealed = 303,
                kIdUser = 1832, kIdUserSwitch = 1303, kIdGroup = 1833, kIdGroupName = 1304, kIdGroupSwitch = 1305,
@@ -160,6 +168,10 @@ constexpr int kJobLanguageKindFour = 4;
 constexpr UINT kStrMargins = 5133, kStrBasic = 5317, kStrFax = 9400, kStrNoText = 79, kStrAnyGroup = 80;
 constexpr int kStringChars = 256;
 constexpr WORD kMostChoices = 1000;
+// The font size shown in points, and the lengths shown in the sheet's measurement system.
+constexpr WORD kIdFontSize = 385;
+constexpr WORD kTypeLong = 4;
+bool lengthInSystem(WORD id) { return id == 268 || id == 269 || id == 324 || id == 460 || id == 461; }
 const WCHAR kSeparator[] = {' ', ':', ' ', 0};
 const WCHAR kMark[] = {'*', 0};
 
@@ -269,6 +281,65 @@ bool isMarked(const SummaryContext* c, WORD id, UINT64 value, WORD type, bool* m
     int err = 0;
     if (Feature_GetValue(c->description, id, &def, &defType, &err) != 1) return false;
     *marked = !sameValue(value, type, def);
+    return true;
+}
+
+int formatRow(const SummaryContext* c, const SummaryRow* row, WORD id, UINT64 value, WORD type, const Text* given,
+              const Text* suffix, WCHAR** text, bool* changed);
+
+// The current size of a user paper in the sheet's units, as it follows the paper's name.
+bool userSizeText(const SummaryContext* c, WORD code, Text* shown) {
+    const SettingContext context{c->description, c->devmode, c->settings};
+    DWORD units[2] = {};
+    (void)SheetState_GetUnitPrefs(Dlg_GetSheetState(CtlEvent_GetDialog(c->event)), units);
+    WCHAR size[kDisplayUnits] = {};
+    if (!Setting_FormatSize(nullptr, &context, code, size, units)) return false;
+    *shown = size;
+    return true;
+}
+
+// The paper rows: the paper size by its name in the description's paper list when there is one
+// (nothing when the list lacks it); without a list, and the paper printed on, a user paper with
+// its current size after its name; any other paper as any value.
+int paperRow(const SummaryContext* c, const SummaryRow* row, WORD id, UINT64 value, WORD type, WCHAR** text,
+             bool* changed) {
+    const WORD code = WORD(value);
+    Text shown;
+    if (id == kIdPaper && PaperList_Has(c->description)) {
+        const WCHAR* name = nullptr;
+        if (PaperList_GetItem(c->description, kPaperByCode, &code, kPaperName, &name) == 1 && name) shown = name;
+        return formatRow(c, row, id, value, type, &shown, nullptr, text, changed);
+    }
+    if (!Setting_IsPaperSizeId(code)) return formatRow(c, row, id, value, type, nullptr, nullptr, text, changed);
+    Text size;
+    if (!userSizeText(c, code, &size)) return 0;
+    return formatRow(c, row, id, value, type, nullptr, &size, text, changed);
+}
+
+// A number as the pages show it: in the shown unit, lengths in the sheet's measurement system
+// with its decimals, the font size in points.
+bool numberText(const SummaryContext* c, WORD id, UINT64 value, WORD type, Text* shown) {
+    const LONG stored = Value_ReadLong(&value, type);
+    LONG number = stored;
+    if (!Unit_ScaleValue(2, id, type, &value, &number)) number = stored;
+    int decimals = 0;
+    DWORD flags = kNumHasDecimals;
+    if (id == kIdFontSize) {
+        decimals = 1;
+        flags |= kNumNoZeroFraction;
+    } else if (lengthInSystem(id)) {
+        const SheetState* state = Dlg_GetSheetState(CtlEvent_GetDialog(c->event));
+        const int system = state ? int(state->measureSystem) : 0;
+        if (!Unit_GetDecimals(id, system, &decimals)) decimals = 0;
+        if (system == 1) number = Unit_ClampMarginOffset(stored, id);
+    }
+    WCHAR* text = nullptr;
+    const int isSigned = type == 2 ? 1 : 0;
+    if (!(decimals ? Num_FormatFixed(&text, decimals, isSigned, flags, number)
+                   : Num_FormatValue(&text, 0, isSigned, kTypeLong, &number)))
+        return false;
+    *shown = text;
+    Mem_Free(text);
     return true;
 }
 
@@ -382,6 +453,8 @@ int valueText(const SummaryContext* c, const SummaryRow* row, WCHAR** text, bool
         case kIdUser:
         case kIdGroup: return formatOwnerRow(c, id, value, text, changed);
         case kIdNumbers: return formatNumbers(c, row, text, changed);
+        case kIdPaper:
+        case kIdPrintedPaper: return paperRow(c, row, id, value, type, text, changed);
         case kIdNameOnly: {
             Text name;
             bool hidden = false;
@@ -474,6 +547,12 @@ void addMargins(const SummaryContext* c, HTREEITEM parent, bool* changed) {
         LONG words[4] = {};
         if (!choiceOf(c->description, kIdPaper, n, &name, &code)) break;
         if (!paperMargins(c, key, WORD(code), words)) continue;
+        // A user paper's name carries its size.
+        Text size;
+        if (Setting_IsPaperSizeId(WORD(code))) {
+            if (!userSizeText(c, WORD(code), &size)) continue;
+            name += size;
+        }
         HTREEITEM paper = insert(c->tree, top, name.c_str());
         if (!paper) continue;
         bool paperChanged = false;
@@ -536,6 +615,13 @@ int SummaryText_Unwrap(WCHAR* text) {
 
 int SummaryRow_FormatValue(const SummaryContext* c, const SummaryRow* row, WORD id, UINT64 value, WORD type,
                            WCHAR** text, bool* changed) {
+    return formatRow(c, row, id, value, type, nullptr, nullptr, text, changed);
+}
+
+namespace {
+
+int formatRow(const SummaryContext* c, const SummaryRow* row, WORD id, UINT64 value, WORD type, const Text* given,
+              const Text* suffix, WCHAR** text, bool* changed) {
     *text = nullptr;
     bool marked = false, hidden = false;
     if (!isMarked(c, id, value, type, &marked)) return 0;
@@ -548,7 +634,9 @@ int SummaryRow_FormatValue(const SummaryContext* c, const SummaryRow* row, WORD 
     if (row && row->stringId > 0 && loadString(UINT(row->stringId), &own)) name = own;
     if (id == 306 || id == 359 || id == 385) kind = kKindNumber;
     Text shown;
+    if (given) kind = kKindGiven;
     switch (kind) {
+        case kKindGiven: shown = *given; break;
         case kKindSwitch:
         case kKindList:
             for (WORD n = 1; n <= options; ++n) {
@@ -565,13 +653,9 @@ int SummaryRow_FormatValue(const SummaryContext* c, const SummaryRow* row, WORD 
             if (!choiceOf(c->description, id, 1, &shown, &v)) return 0;
             break;
         }
-        case kKindNumber: {
-            WCHAR* number = nullptr;
-            if (!Num_FormatValue(&number, 0, type == 2 ? 1 : 0, type, &value)) return 0;
-            shown = number;
-            Mem_Free(number);
+        case kKindNumber:
+            if (!numberText(c, id, value, type, &shown)) return 0;
             break;
-        }
         case kKindText: {
             const auto* own2 = reinterpret_cast<const WCHAR*>(static_cast<UINT_PTR>(value));
             shown = own2 ? own2 : WTEXT("");
@@ -579,9 +663,12 @@ int SummaryRow_FormatValue(const SummaryContext* c, const SummaryRow* row, WORD 
         }
         default: return 0;
     }
+    if (suffix) shown += *suffix;
     if (marked) *changed = true;
     return compose(marked, name, shown, text);
 }
+
+}  // namespace
 
 int SummaryTree_AddRows(const SummaryContext* c, const SummaryRow* rows, HTREEITEM parent, bool* changed) {
     bool anyChanged = false;

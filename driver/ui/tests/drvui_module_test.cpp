@@ -34,6 +34,7 @@
 #include <compstui.h>
 #include <winddiui.h>
 #include "plat_ui_testing.h"
+#include "wtext.h"
 
 namespace fs = std::filesystem;
 
@@ -520,6 +521,7 @@ std::vector<std::u16string> tabTexts(HWND sheet) {
 // The sheets carry the pages of their lists, in list order: each tab shows the caption of its
 // page's template (the M714e's description is of job language kind 3/4, so the device settings
 // page has no title string of its own), and choosing it shows the page made of that template.
+// Opening them on the freshly added printer shows no message box.
 TEST_F(DrvUi, SheetsShowTheirPagesInListOrder) {
     HMODULE resources = LoadLibraryW((std::u16string(kVersionFolder) + u"pelmorir.dll").c_str());
     ASSERT_NE(resources, nullptr) << GetLastError();
@@ -546,7 +548,7 @@ TEST_F(DrvUi, SheetsShowTheirPagesInListOrder) {
         for (const Page& page : sheet.pages) expected.push_back(templateCaption(resources, page.templateId));
         std::vector<std::u16string> tabs;
         std::vector<int> shown;
-        plat::ui::ScriptedMessageBoxes notices({IDOK}, IDOK);  // the start-up notices, where there are any
+        plat::ui::ScriptedMessageBoxes notices({}, IDOK);
         plat::ui::ScriptedModalSteps steps({[&](HWND window) {
             tabs = tabTexts(window);
             for (size_t i = 0; i < sheet.pages.size(); ++i) {
@@ -558,6 +560,10 @@ TEST_F(DrvUi, SheetsShowTheirPagesInListOrder) {
         }});
         sheet.open();
         EXPECT_EQ(plat::ui::pendingModalSteps(), 0u);
+        // The freshly added printer's defaults leave nothing to tell the user.
+        std::vector<WString> told;
+        for (const auto& call : plat::ui::messageBoxCalls()) told.push_back(call.text);
+        EXPECT_EQ(told, std::vector<WString>{});
         EXPECT_EQ(tabs, expected);
         std::vector<int> all;
         for (const Page& page : sheet.pages) all.push_back(page.templateId);

@@ -7,6 +7,7 @@ range of 1 to 999; ranges of a margin length (1825) of 0 to 2000 tenths of a mil
 paper width (5889); a second device-font record of Courier right after its first; an owner PIN (0x1427) kept as text, and a text colour (300) by colour codes, 8
 the custom colour.
 Usage: kinds_model.py <m714e.toml> <out.toml>"""
+import re
 import sys
 
 RULES = '''[[rule7]]
@@ -33,11 +34,12 @@ def range_setting(id, name, kind, lowest, highest):
             f'{{name = "Most", value = {{kind = {kind}, value = {highest}}}}}]\n')
 
 
+# The custom paper's width and length in place of the model's own.
+CUSTOM_SIZE = [(1863, "Width", 4, 900, 2970), (1864, "Length", 4, 1270, 4320)]
+
 RANGES = [
     (1825, "Top Margin", 4, 0, 2000),
     (1826, "Image Shift", 4, -50, 50),
-    (1863, "Width", 4, 900, 2970),
-    (1864, "Length", 4, 1270, 4320),
     (268, "Binding Margin", 2, 0, 300),
     (0x1701, "Custom Width", 4, 1000, 2162),
 ]
@@ -97,6 +99,11 @@ def main(source, target):
         if text.count(old) != 1:
             sys.exit(f"kinds_model.py: the model no longer holds {old!r} once")
         text = text.replace(old, new)
+    for size in CUSTOM_SIZE:
+        text, n = re.subn(rf"\[\[setting\]\]\nid = {size[0]}\n.*?\n\]\n", lambda _: range_setting(*size), text,
+                          count=1, flags=re.S)
+        if n != 1:
+            sys.exit(f"kinds_model.py: the model no longer holds setting {size[0]}")
     with open(target, "w", encoding="utf-8") as f:
         f.write(text)
 

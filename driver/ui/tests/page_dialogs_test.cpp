@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "ctl_list.h"
 #include "ctl_walk.h"
@@ -22,6 +23,7 @@
 #include "prsht.h"
 #include "test_python.h"
 #include "tray_list.h"
+#include "wtext.h"
 
 using namespace devopts_fixture;
 
@@ -301,6 +303,56 @@ TEST_F(CoverTables, TheNumbersListShowsItsPlacesAndOkWritesOrRefusesTheTypedList
             ASSERT_EQ(PageTable_Destroy(state.pageTable), 1);
             state.pageTable = nullptr;
         }
+    }
+}
+
+// The covers dialogs with the whole item tables of their pages over the M714e description, which
+// has no settings 404-406 that three of the tables' rows name: the dialogs open, every row the
+// description carries runs (the tray list is filled, the numbers list shows its places) and the
+// rows without a setting are passed over.
+TEST_F(CoverDialogs, TheWholeTablesOpenOverTheModelPassingOverRowsItLacks) {
+    const struct {
+        const char* name;
+        INT32 dialogId, pageIndex;
+        DLGPROC procedure;
+    } cases[] = {
+        {"covers_table", kDialogCovers, kPageCovers, DlgProc_Page37},
+        {"covers_short_table", kDialogCoversShort, kPageCoversShort, DlgProc_Page48},
+    };
+    constexpr INT32 kRowsWithoutSetting[] = {1620, 1621, 1622};  // settings 404, 405, 406
+    state.permission = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int i = 0; i < 20; ++i) setWord(WORD(1834 + i), i == 0 ? 3 : i == 1 ? 4 : 0);
+        const PageItemInfo* info = PageItems_Find(c.pageIndex, -1);
+        ASSERT_NE(info, nullptr);
+        const PageDesc pages[] = {{c.dialogId, c.procedure, c.pageIndex, *info}};
+        state.pageTable = PageTable_Create(pages, 1);
+        ASSERT_NE(state.pageTable, nullptr);
+        page = CreateDialogParamW(ResModule_Get(), MAKEINTRESOURCEW(c.dialogId), nullptr, c.procedure, LPARAM(session));
+        ASSERT_NE(page, nullptr);
+        (void)ShowWindow(page, SW_SHOW);
+        (void)UpdateWindow(page);
+        (void)plat::ui::testing::pump(page);
+        ASSERT_TRUE(IsWindow(page));
+        EXPECT_EQ(SendMessageW(GetDlgItem(page, kCoverTrayList), CB_GETCOUNT, 0, 0), 3);
+        EXPECT_EQ(plat::ui::testing::textOf(GetDlgItem(page, kNumbersList)), WTEXT("3,4"));
+        // A row without its setting loads nothing and changes nothing when clicked.
+        const std::vector<BYTE> before(reinterpret_cast<const BYTE*>(session->working.devmode),
+                                       reinterpret_cast<const BYTE*>(session->working.devmode) + sizeof(DrvDevmode));
+        for (INT32 id : kRowsWithoutSetting) {
+            HWND control = GetDlgItem(page, id);
+            ASSERT_NE(control, nullptr) << id;
+            EXPECT_EQ(SendMessageW(control, BM_GETCHECK, 0, 0), BST_UNCHECKED) << id;
+            ASSERT_TRUE(plat::ui::testing::click(control)) << id;
+            (void)plat::ui::testing::pump(page);
+            EXPECT_TRUE(IsWindow(page)) << id;
+        }
+        EXPECT_EQ(std::vector<BYTE>(reinterpret_cast<const BYTE*>(session->working.devmode),
+                                    reinterpret_cast<const BYTE*>(session->working.devmode) + sizeof(DrvDevmode)),
+                  before);
+        EXPECT_EQ(picture(c.name), "ok\n");
+        ASSERT_NO_FATAL_FAILURE(close());
     }
 }
 

@@ -7,11 +7,13 @@
 #include "ctl_edit.h"
 #include "ctl_steps.h"
 #include "drvhelpers.h"
+#include "drvmem.h"
 #include "option_cache.h"
 #include "page_items.h"
 #include "plat_ui.h"
 #include "plat_ui_testing.h"
 #include "setting_pictures.h"
+#include "wtext.h"
 
 using namespace devopts_fixture;
 
@@ -141,6 +143,59 @@ TEST_F(PairDialog, InInchesADisplayOfTheStoredValueKeepsIt) {
     const LONG converted = device;
     EXPECT_EQ(check(kShorter, &device), 1);
     EXPECT_EQ(device, converted);
+}
+
+// While the up-down steps an edit in inches (its kept text busy), the lower limit becomes the
+// lower limit as inches show it and any other value stays; otherwise the limits clamp as before.
+TEST_F(PairDialog, WhileItsUpDownStepsTheLowerLimitIsTheOneInchesShow) {
+    namespace fs = std::filesystem;
+    ASSERT_EQ(PageItems_Release(&event, info->items, info->count), 1);
+    attached = false;
+    fs::copy_file(M714E_PAIR_MODEL, model_fixture::hostDriverDir() / "M714EPAIR.DDD",
+                  fs::copy_options::overwrite_existing);
+    DddHandle* model = Ddd_OpenPath((WString(model_fixture::kDriverDir) + WTEXT("M714EPAIR.DDD")).c_str());
+    ASSERT_NE(model, nullptr);
+    state.description = model;
+    event.description = model;
+    ASSERT_EQ(PageItems_Attach(page, &event, session, info->items, info->count), 1);
+    attached = true;
+    set(kIdShorter, 500);
+    set(kIdLonger, 900);
+    ASSERT_EQ(CtlItems_LoadValues(&event, info->items, info->count), 1);
+    ASSERT_EQ(CtlItems_Refresh(&event, info->items, info->count), 1);
+    LONG low = 0, high = 0;
+    ASSERT_EQ(CtlItem_GetEditLimits(&event, item(kShorter), &low, &high), 1);
+    ASSERT_EQ(low, 100);
+    const LONG lowInInches = Units_InchHundredthsToMmTenths(Units_MmTenthsToInchHundredths(low));
+    ASSERT_NE(lowInInches, low) << "10 mm has no exact inch form";
+    state.unit = 1;
+    auto* kept = static_cast<KeptEditText*>(Mem_Alloc(sizeof(KeptEditText)));
+    ASSERT_NE(kept, nullptr);
+    ASSERT_EQ(DlgStore_Add(kDlgStoreEdits, page, UINT64(kShorter), UINT64(reinterpret_cast<UINT_PTR>(page)), kept), 0);
+    type(WTEXT("39"), WTEXT("354"));
+    struct Case {
+        const char* what;
+        DWORD busy;
+        LONG device, written;
+    } cases[] = {
+        {"stepping onto the lower limit", 1, 100, lowInInches},
+        {"stepping elsewhere, below the limit", 1, 90, 90},
+        {"stepping elsewhere", 1, 300, 300},
+        {"typed below the limit: clamped", 0, 99, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        kept->busy = c.busy;
+        LONG device = c.device;
+        EXPECT_EQ(check(kShorter, &device), 1);
+        EXPECT_EQ(device, c.written);
+    }
+    CtlText_Discard(&event, item(kShorter));
+    ASSERT_EQ(PageItems_Release(&event, info->items, info->count), 1);
+    attached = false;
+    state.description = description;
+    event.description = description;
+    Ddd_Close(model);
 }
 
 // The dialog run by its own procedure over a model with the two lengths: OK refused while the

@@ -120,6 +120,24 @@ TEST_F(Margins, NothingDueGivesNoPair) {
     EXPECT_EQ(pair, nullptr);
 }
 
+TEST_F(Margins, TheDefaultsOfAFreshDeviceModeGiveNoNotice) {
+    // The custom paper's default size is one its default margins fit, in either store.
+    EXPECT_GT(get(kCidCustomWidth), 0u);
+    EXPECT_GT(get(kCidCustomLength), 0u);
+    for (UINT64 store : {0, 1}) {
+        SCOPED_TRACE(store);
+        set(kMarginStore, store);
+        WORD list[kPaperListSlots] = {};
+        EXPECT_EQ(PaperMargin_CheckAllPapers(printer, &ctx, int(store), list), 1);
+        EXPECT_EQ(list[0], 0);
+        TextPair* pair = reinterpret_cast<TextPair*>(1);
+        EXPECT_EQ(Settings_CollectNotices(resources, printer, description, dm.get(), nullptr, pd.get(), nullptr, 0, 1,
+                                          -3, nullptr, nullptr, &pair),
+                  1);
+        EXPECT_EQ(pair, nullptr);
+    }
+}
+
 TEST_F(Margins, AUserPaperTooSmallForItsMarginsIsResetWithANotice) {
     // The first user paper only 8 mm wide: the stored 4.6 mm a side no longer fit.
     set(kCidCustomWidth, 2100);  // the custom paper of the device mode fits

@@ -8,6 +8,7 @@
 #include <wingdi.h>
 #include <winuser.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include <algorithm>
@@ -25,6 +26,7 @@
 #include "drvdma.h"
 #include "drvmem.h"
 #include "ddd_access.h"
+#include "description_pictures.h"
 #include "model_fixture.h"
 #include "module_paths.h"
 #include "option_cache.h"
@@ -35,10 +37,13 @@
 #include "test_python.h"
 #include "sheet_state.h"
 #include "ui_session.h"
+#include "wtext.h"
 
 namespace {
 
 constexpr int kPrintMode = 1285, kIcon = 1199, kDevice = 1187, kStatusLink = 1310, kColor = 1282, kFinish = 1527;
+// The description's own pictures: the sheets' one (entry 1) and the one its control is sized to (entry 40).
+constexpr int kSheetPicture = 1217, kSizedPicture = 3852;
 
 // A dialog whose session holds a sheet over the printer, as a page has one.
 class PicturePage : public constraint_fixture::ModelSettings {
@@ -64,7 +69,7 @@ protected:
         (void)SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(session));
         resources = ResModule_Get();
         ASSERT_NE(resources, nullptr);
-        for (int id : {kPrintMode, kIcon, kDevice, kStatusLink, kColor, kFinish})
+        for (int id : {kPrintMode, kIcon, kDevice, kStatusLink, kColor, kFinish, kSheetPicture, kSizedPicture})
             ASSERT_NE(CreateWindowExW(0, u"Static", u"", WS_CHILD | SS_ICON, 0, 0, 130, 110, dialog,
                                       reinterpret_cast<HMENU>(INT_PTR(id)), nullptr, nullptr),
                       nullptr);
@@ -99,6 +104,18 @@ protected:
         if (Bitmap_LoadResource(resources, GetDlgItem(dialog, kPrintMode), id, &palette, &bitmap) != kPicOk) return {};
         std::vector<BYTE> p = pixels(bitmap);
         (void)DeleteObject(bitmap);
+        if (palette) (void)DeleteObject(palette);
+        return p;
+    }
+    // The colour sample as the working settings adjust it, as pixels.
+    std::vector<BYTE> colourSample() {
+        BitmapSetEntry* set = nullptr;
+        HPALETTE palette = nullptr;
+        EXPECT_EQ(ColorPicture_Load(resources, GetDlgItem(dialog, kColor), dialog, kColor, session->working.devmode, &set,
+                                    &palette),
+                  kPicOk);
+        std::vector<BYTE> p = set ? pixels(set[0].bitmap) : std::vector<BYTE>{};
+        (void)BitmapSet_Free(set);
         if (palette) (void)DeleteObject(palette);
         return p;
     }
@@ -200,17 +217,8 @@ TEST_F(PicturePage, TheDevicePictureTakesTheRecordsWhoseConditionsHold) {
 }
 
 TEST_F(PicturePage, TheColourSampleIsAdjustedRangeByRangeFromItsOwnTable) {
-    HWND control = GetDlgItem(dialog, kColor);
     ASSERT_EQ(ColorPicture_LoadData(resources, dialog), kPicOk);
-    auto load = [&] {
-        BitmapSetEntry* set = nullptr;
-        HPALETTE palette = nullptr;
-        EXPECT_EQ(ColorPicture_Load(resources, control, dialog, kColor, session->working.devmode, &set, &palette), kPicOk);
-        std::vector<BYTE> p = set ? pixels(set[0].bitmap) : std::vector<BYTE>{};
-        (void)BitmapSet_Free(set);
-        if (palette) (void)DeleteObject(palette);
-        return p;
-    };
+    auto load = [&] { return colourSample(); };
     const std::vector<BYTE> sample = resourcePixels(373);
     ASSERT_FALSE(sample.empty());
     EXPECT_EQ(load(), sample);
@@ -234,6 +242,49 @@ TEST_F(PicturePage, TheColourSampleIsAdjustedRangeByRangeFromItsOwnTable) {
     EXPECT_EQ(load(), sample);
 }
 
+// With ID 1314 set each of the three ranges follows its own adjustments: a shift of one kind moves
+// the pixels of its palette entries (kind 2: 2-97, kind 0: 98-113, kind 1: 114-127) and no other.
+TEST_F(PicturePage, WithColourRangesEachRangeMovesByItsOwnAdjustment) {
+    ASSERT_EQ(ColorPicture_LoadData(resources, dialog), kPicOk);
+    auto load = [&] { return colourSample(); };
+    // The palette entry of each pixel, top row first, from the resource's own rows.
+    HGLOBAL resource = nullptr;
+    const BITMAPINFOHEADER* dib = Res_FindBitmap(resources, 373, &resource);
+    ASSERT_NE(dib, nullptr);
+    ASSERT_EQ(dib->biBitCount, 8);
+    const LONG width = dib->biWidth, height = dib->biHeight > 0 ? dib->biHeight : -dib->biHeight;
+    const BYTE* bits = reinterpret_cast<const BYTE*>(dib) + Dib_BitsOffset(dib);
+    const LONG stride = (width + 3) / 4 * 4;
+    auto entryAt = [&](LONG x, LONG y) { return bits[(dib->biHeight > 0 ? height - 1 - y : y) * stride + x]; };
+    setWorking(1314, 1);
+    const std::vector<BYTE> sample = load();
+    ASSERT_EQ(sample.size(), size_t((width * 3 + 3) / 4 * 4 * height));
+    struct Range {
+        WORD adjustment;  // the first adjustment of its kind
+        int first, last;
+    } const ranges[] = {{277, 2, 97}, {275, 98, 113}, {276, 114, 127}};
+    for (const Range& r : ranges) {
+        SCOPED_TRACE(r.adjustment);
+        setWorking(r.adjustment, 40);
+        const std::vector<BYTE> shifted = load();
+        setWorking(r.adjustment, 0);
+        ASSERT_EQ(shifted.size(), sample.size());
+        int moved = 0, others = 0;
+        for (LONG y = 0; y < height; ++y)
+            for (LONG x = 0; x < width; ++x) {
+                const size_t at = size_t(y * ((width * 3 + 3) / 4 * 4) + x * 3);
+                const bool changed = std::memcmp(&shifted[at], &sample[at], 3) != 0;
+                const int entry = entryAt(x, y);
+                if (entry >= r.first && entry <= r.last) moved += changed ? 1 : 0;
+                else others += changed ? 1 : 0;
+            }
+        EXPECT_GT(moved, 0) << "its own range moved";
+        EXPECT_EQ(others, 0) << "the other ranges stayed";
+    }
+    EXPECT_EQ(load(), sample);
+    Res_FreeResource(resource);
+}
+
 TEST_F(PicturePage, TheFinishingPictureStacksItsLayers) {
     setWorking(328, 1);
     BitmapSetEntry* set = nullptr;
@@ -254,6 +305,105 @@ TEST_F(PicturePage, TheFinishingPictureStacksItsLayers) {
 }  // namespace
 
 namespace {
+
+// The top-left pixel of a set's only bitmap as the 24-bit rows hold it (blue, green, red).
+std::vector<BYTE> topLeft(const BitmapSetEntry* set) {
+    const std::vector<BYTE> p = set && set[0].bitmap ? pixels(set[0].bitmap) : std::vector<BYTE>{};
+    return p.size() >= 3 ? std::vector<BYTE>(p.begin(), p.begin() + 3) : std::vector<BYTE>{};
+}
+
+TEST_F(PicturePage, TheDescriptionsOwnPicturesAreTheRecordsItsEntriesName) {
+    struct Case {
+        const char* what;
+        int control;
+        LONG width, height;
+        std::vector<BYTE> colour;  // the model's colour of the record
+    } cases[] = {
+        {"1217: entry 1's record", kSheetPicture, 96, 64, {0xA0, 0x60, 0x20}},
+        {"3852: entry 40's record", kSizedPicture, 32, 24, {0xC0, 0xC0, 0xC0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BitmapSetEntry* set = nullptr;
+        HPALETTE palette = nullptr;
+        const int r = c.control == kSheetPicture
+                          ? Bitmap_FromDescription(resources, dialog, GetDlgItem(dialog, c.control), c.control, &state,
+                                                   &set, &palette)
+                          : Picture_FromDescription(resources, dialog, c.control, &set, &palette);
+        ASSERT_EQ(r, kPicOk);
+        EXPECT_EQ(entries(set), (std::vector<std::tuple<LONG, LONG, INT32, INT32>>{{c.width, c.height, 0, 0}}));
+        EXPECT_EQ(topLeft(set), c.colour);
+        EXPECT_EQ(BitmapSet_Free(set), 0);
+        if (palette) {
+            EXPECT_TRUE(DeleteObject(palette));
+        }
+    }
+}
+
+TEST_F(PicturePage, ADescriptionPictureWithoutItsControlOrSheetFails) {
+    BitmapSetEntry* set = reinterpret_cast<BitmapSetEntry*>(1);
+    HPALETTE palette = nullptr;
+    EXPECT_EQ(Bitmap_FromDescription(resources, dialog, nullptr, kSheetPicture, &state, &set, &palette), kPicFailed);
+    EXPECT_EQ(set, nullptr);
+    EXPECT_EQ(Bitmap_FromDescription(resources, dialog, GetDlgItem(dialog, kSheetPicture), kSheetPicture, nullptr, &set,
+                                     &palette),
+              kPicFailed);
+    EXPECT_EQ(Picture_FromDescription(resources, dialog, 4242, &set, &palette), kPicFailed);  // no such control
+    EXPECT_EQ(set, nullptr);
+    EXPECT_EQ(Picture_FromDescription(resources, dialog, kSizedPicture, nullptr, &palette), kPicFailed);
+    HWND lone = CreateWindowExW(0, WC_DIALOG, WTEXT(""), 0, 0, 0, 50, 50, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(lone, nullptr);
+    ASSERT_NE(CreateWindowExW(0, WTEXT("Static"), WTEXT(""), WS_CHILD, 0, 0, 40, 40, lone,
+                              reinterpret_cast<HMENU>(INT_PTR(kSizedPicture)), nullptr, nullptr),
+              nullptr);
+    EXPECT_EQ(Picture_FromDescription(resources, lone, kSizedPicture, &set, &palette), kPicFailed);  // no sheet
+    EXPECT_EQ(set, nullptr);
+    EXPECT_TRUE(DestroyWindow(lone));
+    EXPECT_EQ(palette, nullptr);
+}
+
+// The kind handler the size handler hands every message on to.
+int kindCalls = 0;
+int countingKind(CtlEvent*, UINT, WPARAM, LPARAM, CtlItem*, void*) {
+    ++kindCalls;
+    return 7;
+}
+
+// Picture 3852's size handler over the description, with the counting kind handler.
+int sizeHandler(HWND dialog, DddHandle* description, UINT message) {
+    CtlEvent event{};
+    event.dialog = dialog;
+    event.description = description;
+    event.kindHandler = countingKind;
+    CtlItem item{kSizedPicture, -1, nullptr, 14, nullptr, const_cast<PictureSpec*>(&kPictureDescription), kNoControl, 0,
+                 nullptr};
+    return PictureSize_Handler(&event, message, 0, 0, &item, item.extra);
+}
+
+SIZE windowSize(HWND window) {
+    RECT r{};
+    (void)GetWindowRect(window, &r);
+    return SIZE{r.right - r.left, r.bottom - r.top};
+}
+
+TEST_F(PicturePage, PictureSizeTakesEntry40sSizeAtInitialisationOnly) {
+    HWND control = GetDlgItem(dialog, kSizedPicture);
+    ASSERT_TRUE(SetWindowPos(control, nullptr, 7, 9, 50, 40, SWP_NOZORDER));
+    kindCalls = 0;
+    EXPECT_EQ(sizeHandler(dialog, description, kMsgRefresh), 7);
+    EXPECT_EQ(windowSize(control).cx, 50);
+    EXPECT_EQ(sizeHandler(dialog, description, WM_INITDIALOG), 7);
+    const SIZE size = windowSize(control);
+    EXPECT_EQ(size.cx, 32);
+    EXPECT_EQ(size.cy, 24);
+    RECT place{};
+    ASSERT_TRUE(GetWindowRect(control, &place));
+    (void)MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&place), 2);
+    EXPECT_EQ(place.left, 7);
+    EXPECT_EQ(place.top, 9);
+    EXPECT_EQ(kindCalls, 2);
+}
+
 
 // The page of pictures: the layout preview (kind 14 on the button face), the print mode, the
 // device picture (kind 14 over its snapshot), the colour sample and the finishing picture (kind
@@ -306,6 +456,13 @@ protected:
         (void)ClientToScreen(GetDlgItem(dialog, id), &at);
         return POINT{at.x - outer.left, at.y - outer.top};
     }
+    // The button face as the picture's hex colour.
+    static std::string faceHex() {
+        const COLORREF face = GetSysColor(COLOR_BTNFACE);
+        char text[8];
+        (void)std::snprintf(text, sizeof text, "%02x%02x%02x", GetRValue(face), GetGValue(face), GetBValue(face));
+        return text;
+    }
     CtlEvent event{};
     CtlItem items[3]{};
     std::filesystem::path out;
@@ -348,6 +505,108 @@ TEST_F(PicturePageShown, ThePicturesAreTheOnesTheSettingsPickInsideTheirControls
 }  // namespace
 
 namespace {
+
+TEST_F(PicturePageShown, TheDescriptionsPicturesPaintInTheirControls) {
+    ASSERT_TRUE(SetWindowPos(dialog, nullptr, 0, 0, 420, 236, SWP_NOZORDER | SWP_NOMOVE));
+    for (int id : {kSheetPicture, kSizedPicture}) {
+        ASSERT_TRUE(DestroyWindow(GetDlgItem(dialog, id)));
+        ASSERT_NE(CreateWindowExW(0, WTEXT("Static"), WTEXT(""), WS_CHILD | WS_VISIBLE, 304, id == kSheetPicture ? 10 : 120,
+                                  100, 72, dialog, reinterpret_cast<HMENU>(INT_PTR(id)), nullptr, nullptr),
+                  nullptr);
+    }
+    // 1217 is one of the fixed controls; 3852 a kind-14 item sized by its own handler.
+    CtlItem fixed{kSheetPicture, -1, nullptr, 15, nullptr, nullptr, kNoControl, 0, nullptr};
+    (void)PictureCtl_Handler(&event, WM_INITDIALOG, 0, 0, &fixed, nullptr);
+    CtlItem sized{kSizedPicture, -1, nullptr, 14, nullptr, const_cast<PictureSpec*>(&kPictureDescription), kNoControl,
+                  0, nullptr};
+    event.kindHandler = CtlKind14_Handler;
+    (void)PictureSize_Handler(&event, WM_INITDIALOG, 0, 0, &sized, sized.extra);
+    const SIZE size = windowSize(GetDlgItem(dialog, kSizedPicture));
+    EXPECT_EQ(size.cx, 32);
+    EXPECT_EQ(size.cy, 24);
+    const std::string image = (out / "description.png").string();
+    const std::string manifest = (out / "description.json").string();
+    ASSERT_TRUE(plat::ui::testing::writePictureManifest(dialog, image, manifest));
+    EXPECT_EQ(m714e::test::capture(std::string("/usr/bin/python3 ") + M714E_PNG_CHECK + " " + manifest + " 2>&1").out,
+              "ok\n");
+    // Each control shows its record's colour: inside the picture, and the button face beyond
+    // 1217's picture where its control is larger.
+    auto at = [&](int id, int dx, int dy) {
+        const POINT o = origin(id);
+        return std::to_string(o.x + dx) + "," + std::to_string(o.y + dy);
+    };
+    const std::string probe = "from PIL import Image; import sys; im = Image.open(sys.argv[1]).convert('RGB'); "
+                              "print(' '.join('%02x%02x%02x' % im.getpixel(tuple(map(int, a.split(',')))) "
+                              "for a in sys.argv[2:]))";
+    EXPECT_EQ(m714e::test::capture("/usr/bin/python3 -c \"" + probe + "\" " + image + " " + at(kSheetPicture, 2, 2) +
+                                   " " + at(kSizedPicture, 2, 2) + " " + at(kSheetPicture, 98, 68) + " 2>&1")
+                  .out,
+              "2060a0 c0c0c0 " + faceHex() + "\n");
+    // The item lives in this case only: its control forgets it before the dialog goes.
+    (void)RemovePropW(GetDlgItem(dialog, kSizedPicture), kPictureProperty);
+}
+
+// The page index the picture controls ask their dialog for, answered as a page's procedure does.
+constexpr INT32 kFixedPage = 5;
+INT_PTR CALLBACK answersItsPage(HWND, UINT message, WPARAM, LPARAM lParam) {
+    if (message != kMsgPageQuery || !lParam) return FALSE;
+    *reinterpret_cast<INT32*>(lParam) = kFixedPage;
+    return TRUE;
+}
+
+// The fixed picture controls painted without a kind-14 item: each of 1105, 1761, 1762, 3841,
+// 4026-4028 (over their snapshot) and 4308, 4309 (over the button face) shows the bitmap its
+// page item's descriptor names, and 1310 the device picture's records, inside its control.
+TEST_F(PicturePageShown, TheFixedPictureControlsPaintTheirPictures) {
+    struct Fixed {
+        int id;
+        UINT32 bitmap;
+    } const fixed[] = {{1105, 5314}, {1761, 5315}, {1762, 5316}, {3841, 5317}, {4026, 5318},
+                       {4027, 5320}, {4028, 5321}, {4308, 5322}, {4309, 5323}};
+    std::vector<CtlItem> items;
+    for (const Fixed& f : fixed)
+        items.push_back(CtlItem{f.id, -1, nullptr, 15, nullptr, const_cast<UINT32*>(&f.bitmap), kNoControl, 0, nullptr});
+    ASSERT_EQ(PageTable_Destroy(state.pageTable), 1);
+    const PageDesc pages[] = {{100, nullptr, kFixedPage, {items.data(), WORD(items.size()), 0, nullptr, nullptr, 0}}};
+    state.pageTable = PageTable_Create(pages, 1);
+    ASSERT_NE(state.pageTable, nullptr);
+    (void)SetWindowLongPtrW(dialog, DWLP_DLGPROC, reinterpret_cast<LONG_PTR>(answersItsPage));
+    ASSERT_TRUE(SetWindowPos(dialog, nullptr, 0, 0, 420, 236, SWP_NOZORDER | SWP_NOMOVE));
+    // The shown page's own controls make way.
+    for (const Place& p : kPlaces) (void)ShowWindow(GetDlgItem(dialog, p.id), SW_HIDE);
+    ASSERT_TRUE(DestroyWindow(GetDlgItem(dialog, kStatusLink)));
+    std::vector<int> ids;
+    for (const Fixed& f : fixed) ids.push_back(f.id);
+    ids.push_back(kStatusLink);
+    for (size_t i = 0; i < ids.size(); ++i) {
+        const int x = 10 + int(i % 5) * 80, y = 10 + int(i / 5) * 100;
+        ASSERT_NE(CreateWindowExW(0, WTEXT("Static"), WTEXT(""), WS_CHILD | WS_VISIBLE, x, y, 60, 50, dialog,
+                                  reinterpret_cast<HMENU>(INT_PTR(ids[i])), nullptr, nullptr),
+                  nullptr);
+        CtlItem init{ids[i], -1, nullptr, 15, nullptr, nullptr, kNoControl, 0, nullptr};
+        (void)PictureCtl_Handler(&event, WM_INITDIALOG, 0, 0, &init, nullptr);
+    }
+    const std::string image = (out / "fixed.png").string();
+    const std::string manifest = (out / "fixed.json").string();
+    ASSERT_TRUE(plat::ui::testing::writePictureManifest(dialog, image, manifest));
+    EXPECT_EQ(m714e::test::capture(std::string("/usr/bin/python3 ") + M714E_PNG_CHECK + " " + manifest + " 2>&1").out,
+              "ok\n");
+    std::string claims;
+    for (const Fixed& f : fixed) {
+        const POINT o = origin(f.id);
+        claims += " " + std::to_string(o.x + 2) + "," + std::to_string(o.y + 2) + "=" + std::to_string(f.bitmap);
+    }
+    EXPECT_EQ(m714e::test::capture(std::string("/usr/bin/python3 ") + M714E_IDS_CHECK + " " + image + claims + " 2>&1").out,
+              "ok\n");
+    // The status link's device picture: the record without conditions (grey) at its corner.
+    const POINT o = origin(kStatusLink);
+    const std::string probe = "from PIL import Image; import sys; im = Image.open(sys.argv[1]).convert('RGB'); "
+                              "print('%02x%02x%02x' % im.getpixel((int(sys.argv[2]), int(sys.argv[3]))))";
+    EXPECT_EQ(m714e::test::capture("/usr/bin/python3 -c \"" + probe + "\" " + image + " " + std::to_string(o.x + 2) +
+                                   " " + std::to_string(o.y + 2) + " 2>&1")
+                  .out,
+              "c0c0c0\n");
+}
 
 TEST_F(PicturePageShown, AChoiceOfValue36907HidesThePictureUntilAnotherIsChosen) {
     static const CtlChoice kChoices[] = {{36907, 0}, {300, 0}};
@@ -405,6 +664,24 @@ TEST_F(PicturePageOther, CapabilityBit20PassesOverConditionsOn4114) {
     EXPECT_TRUE(showsFinisherPicture());
     state.description = other;
     EXPECT_FALSE(showsFinisherPicture());
+}
+
+TEST_F(PicturePageOther, ADescriptionWhoseEntriesNameNoPictureGivesNoneAndLeavesTheSize) {
+    state.description = other;
+    BitmapSetEntry* set = nullptr;
+    HPALETTE palette = nullptr;
+    EXPECT_EQ(Bitmap_FromDescription(resources, dialog, GetDlgItem(dialog, kSheetPicture), kSheetPicture, &state, &set,
+                                     &palette),
+              kPicFailed);
+    EXPECT_EQ(Picture_FromDescription(resources, dialog, kSizedPicture, &set, &palette), kPicFailed);
+    EXPECT_EQ(set, nullptr);
+    EXPECT_EQ(palette, nullptr);
+    HWND control = GetDlgItem(dialog, kSizedPicture);
+    kindCalls = 0;
+    EXPECT_EQ(sizeHandler(dialog, other, WM_INITDIALOG), 7);
+    EXPECT_EQ(windowSize(control).cx, 130);
+    EXPECT_EQ(windowSize(control).cy, 110);
+    EXPECT_EQ(kindCalls, 1);
 }
 
 TEST_F(PicturePageOther, TheLayoutPictureOfAnotherJobLanguageIsOnlyItsBackground) {

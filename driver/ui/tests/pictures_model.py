@@ -99,8 +99,11 @@ EDITS = [
 
 
 # The variant of another job language (entry 23: kind 2) whose capability bit 20 has the device
-# picture pass over conditions on 4114.
+# picture pass over conditions on 4114, and whose entries 1 and 40 name no picture (0, and a
+# record it does not hold).
 OTHER = [
+    ('\n1 = 1 ', '\n1 = 0 '),
+    ('\n40 = 2 ', '\n40 = 9 '),
     ('\n23 = 3 ', '\n23 = 1 '),
     ('\n26 = 0x0464000D ', '\n26 = 0x0474000D '),
 ]

@@ -15,10 +15,12 @@
 #include "ddd_settings.h"
 #include "drvhelpers.h"
 #include "favorites.h"
+#include "paper_list.h"
 #include "plat_ui.h"
 #include "plat_ui_testing.h"
 #include "summary_tree.h"
 #include "test_python.h"
+#include "wtext.h"
 
 using namespace devopts_fixture;
 
@@ -114,6 +116,12 @@ protected:
         EXPECT_EQ(SummaryTree_Fill(&event, dialog, state.description, &shown, favorite, kTree), 1);
         return children(nullptr);
     }
+public:
+    static bool findRow(const std::vector<Node>& nodes, const WString& part, std::vector<const Node*>* path) {
+        return find(nodes, part, path);
+    }
+
+protected:
     // The path to the first row whose text holds `part` (or is it, with `exact`).
     static bool find(const std::vector<Node>& nodes, const std::u16string& part, std::vector<const Node*>* path,
                      bool exact = false) {
@@ -219,6 +227,131 @@ TEST_F(SummaryTree, TheFaxHeadingBelongsToJobLanguageKindFour) {
     path.clear();
     const std::vector<Node> nodes = fill();
     for (const Node& n : nodes) EXPECT_NE(n.text, u"Fax");
+}
+
+// The value text of the row whose text begins with the setting's name.
+WString valueOf(const std::vector<Node>& nodes, const WString& name) {
+    std::vector<const Node*> path;
+    if (!SummaryTree::findRow(nodes, name + WTEXT(" : "), &path)) return WTEXT("(no row)");
+    const WString& text = path.back()->text;
+    return text.substr(text.find(WTEXT(" : ")) + 3);
+}
+
+TEST_F(SummaryTree, NumbersShowInTheUnitsOfThePages) {
+    struct Case {
+        const char* what;
+        WORD id;
+        UINT64 stored;
+        DWORD system;  // 0 metric, 1 U.S.
+        const WCHAR* shown;
+    } cases[] = {
+        {"a length in tenths of a millimetre", 460, 46, 0, WTEXT("4.6")},
+        {"... in hundredths of an inch", 460, 46, 1, WTEXT("0.18")},
+        {"the other poster length", 461, 2970, 1, WTEXT("11.69")},
+        {"a margin offset in whole millimetres", 268, 25, 0, WTEXT("2")},
+        {"... in U.S. units its offset in inch hundredths, one decimal", 268, 25, 1, WTEXT("1.0")},
+        {"... clamped there to 19", 268, 300, 1, WTEXT("1.9")},
+        {"the font size in points", 385, 120, 0, WTEXT("12")},
+        {"... with its tenth", 385, 125, 1, WTEXT("12.5")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        takeDefaults();
+        set(c.id, c.stored);
+        state.measureSystem = c.system;
+        EXPECT_EQ(valueOf(fill(), nameOf(c.id)), c.shown);
+    }
+    state.measureSystem = 0;
+}
+
+TEST_F(SummaryTree, PaperRowsNameUserPapersByTheirSizeInTheSheetsUnits) {
+    constexpr WORD kPaper = 8, kPrintedPaper = 262, kUserPaper = 262, kSlotWidth = 5889, kSlotLength = 5909;
+    constexpr DWORD kCapSizesFollowSystem = 1u << 2;  // capability 34
+    const DWORD kept = state.capabilities[1];
+    struct Case {
+        const char* what;
+        WORD id;
+        UINT64 value;
+        DWORD system;
+        const WCHAR* shown;
+    } cases[] = {
+        {"the paper printed on, a user paper", kPrintedPaper, kUserPaper, 0, WTEXT("User Size 1 (100 x 148 mm)")},
+        {"... in inches", kPrintedPaper, kUserPaper, 1, WTEXT("User Size 1 (3.94 x 5.83 in)")},
+        {"the paper printed on, a paper of the description", kPrintedPaper, 9, 0, WTEXT("A4")},
+        {"the paper size without a paper list, a user paper", kPaper, kUserPaper, 0, WTEXT("User Size 1 (100 x 148 mm)")},
+        {"the paper size, a paper of the description", kPaper, 9, 0, WTEXT("A4")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        takeDefaults();
+        set(kSlotWidth, 1000);
+        set(kSlotLength, 1480);
+        set(c.id, c.value);
+        state.measureSystem = c.system;
+        // Sizes follow the measurement system.
+        state.capabilities[1] = c.system ? kept | kCapSizesFollowSystem : kept & ~kCapSizesFollowSystem;
+        EXPECT_EQ(valueOf(fill(), nameOf(c.id)), c.shown);
+    }
+    state.measureSystem = 0;
+    state.capabilities[1] = kept;
+}
+
+TEST_F(SummaryTree, WithAPaperListThePaperSizeIsNamedByItsEntry) {
+    // The configuration that builds the list from the printer's forms, where the driver keeps
+    // it for a copy of the model; the copy opened again to read it.
+    DddHandle* first = open(M714E_TREE_MODEL, WTEXT("M714ELIST.DDD"));
+    ASSERT_NE(first, nullptr);
+    WCHAR* cfg = Ddd_GetCfgPath(first);
+    ASSERT_NE(cfg, nullptr);
+    const WString config = cfg;
+    Mem_Free(cfg);
+    HANDLE file = CreateFileW(config.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    const char kConfig[] = "[DME,1]\nformdb.mode=1\n";
+    DWORD written = 0;
+    EXPECT_TRUE(WriteFile(file, kConfig, sizeof kConfig - 1, &written, nullptr));
+    EXPECT_TRUE(CloseHandle(file));
+    DddHandle* listed = open(M714E_TREE_MODEL, WTEXT("M714ELIST.DDD"));
+    ASSERT_NE(listed, nullptr);
+    state.description = listed;
+    event.description = listed;
+    // A form of the printer's that fits the custom range joins the list as a user form: no choice
+    // of the paper size names it.
+    FORM_INFO_1W form{FORM_USER, const_cast<LPWSTR>(WTEXT("Card B")), {100000, 140000}, {0, 0, 100000, 140000}};
+    ASSERT_TRUE(AddFormW(printer, 1, reinterpret_cast<LPBYTE>(&form)));
+    const DWORD on = 1;
+    ASSERT_EQ(DrvDmaSetValue(0x1451, nullptr, event.printerSettings, 1, 4, &on), 0);
+    ASSERT_EQ(PaperList_Load(printer, listed, event.printerSettings), 1);
+    ASSERT_EQ(PaperList_Has(listed), 1);
+    WORD card = 0;
+    ASSERT_EQ(PaperList_GetItem(listed, 3, WTEXT("Card B"), 1, &card), 1);
+    takeDefaults();
+    set(8, card);
+    EXPECT_EQ(valueOf(fill(), nameOf(8)), WTEXT("Card B"));
+    set(8, 9);
+    EXPECT_EQ(valueOf(fill(), nameOf(8)), WTEXT("A4"));
+    set(8, 4444);  // a code the list does not hold: no value text
+    EXPECT_EQ(valueOf(fill(), nameOf(8)), WTEXT(""));
+    (void)PaperList_Free(listed);
+    EXPECT_TRUE(DeleteFormW(printer, const_cast<LPWSTR>(WTEXT("Card B"))));
+    const DWORD off = 0;
+    (void)DrvDmaSetValue(0x1451, nullptr, event.printerSettings, 1, 4, &off);
+    EXPECT_TRUE(DeleteFileW(config.c_str()));
+}
+
+TEST_F(SummaryTree, TheMarginsRowOfAUserPaperCarriesItsSize) {
+    set(5889, 1000);
+    set(5909, 1480);
+    const std::vector<Node> nodes = fill();
+    std::vector<const Node*> path;
+    ASSERT_TRUE(find(nodes, WTEXT("Margins"), &path, true));
+    std::vector<WString> papers;
+    for (const Node& n : path.back()->children) {
+        papers.push_back(n.text);
+        EXPECT_EQ(n.children.size(), 4u) << std::string(n.text.begin(), n.text.end());
+    }
+    EXPECT_EQ(std::count(papers.begin(), papers.end(), WTEXT("User Size 1 (100 x 148 mm)")), 1);
+    EXPECT_EQ(std::count(papers.begin(), papers.end(), WTEXT("A4")), 1);
 }
 
 TEST_F(SummaryTree, AFavouritesMarginsShowItsStoredWordsInTheirOrder) {

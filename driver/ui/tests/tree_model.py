@@ -2,7 +2,9 @@
 """The M714e description with what the summary tree's cases need: the fax rows (1803, 1859,
 1860) under heading 9400, the four margins (1825-1828, 46 by default), and a screens group whose
 rows all hide their names ("!": 401-403) beside one that shows its row (392), with the groups
-above the margins (36880, 36881); with "kind2", of job language kind 2.
+above the margins (36880, 36881), and lengths shown in the measurement system (267 with 268,
+460, 461), a user paper among the paper sizes and room for user forms in the paper list; with
+"kind2", of job language kind 2.
 Usage: tree_model.py <m714e.toml> <out.toml> [kind2]"""
 import sys
 
@@ -33,6 +35,24 @@ SETTINGS = [
     (403, "!Cyan Screen Shape", [("Dot", 1), ("Line", 2)]),
 ]
 MARGINS = [(1825, "Top"), (1826, "Bottom"), (1827, "Left"), (1828, "Right")]
+# Lengths the tree shows in the sheet's measurement system: the binding group with its offset,
+# and the poster's two lengths (signed), each a range.
+LENGTHS = [(267, "Binding", 3, 0, 1), (268, "Binding Offset", 3, 0, 300), (460, "Poster Width", 2, 0, 3000),
+           (461, "Poster Length", 2, 0, 3000)]
+
+
+def length(sid, name, kind, lowest, highest):
+    return f'''
+[[setting]]
+id = {sid}
+name = "{name}"
+control = 4
+default = 1
+options = [
+  {{name = "Least", value = {{kind = {kind}, value = {lowest}}}}},
+  {{name = "Most", value = {{kind = {kind}, value = {highest}}}}},
+]
+'''
 
 
 def main(source, target, kind2):
@@ -47,7 +67,17 @@ def main(source, target, kind2):
         sys.exit("tree_model.py: no setting in " + source)
     added = "".join(setting(*s) for s in SETTINGS)
     added += "".join(setting(i, n, [(n + " Margin", 46)], control=3) for i, n in MARGINS)
+    added += "".join(length(*s) for s in LENGTHS)
     text = text[:at] + added.rstrip("\n") + text[at:]
+    # Room in the paper list for the printer's own forms.
+    if "\n41 = 10 " not in text:
+        sys.exit("tree_model.py: the paper list entry changed")
+    text = text.replace("\n41 = 10 ", "\n41 = 200 ")
+    # A user paper among the paper sizes, whose margins row the tree names by its size.
+    last_paper = '  {name = "Custom Paper Size", value = {kind = 2, value = 256}, link = [10, 256]},\n]\n'
+    if text.count(last_paper) != 1:
+        sys.exit("tree_model.py: the paper sizes changed")
+    text = text.replace(last_paper, last_paper[:-2] + '  {name = "User Size 1", value = {kind = 2, value = 262}},\n]\n')
     open(target, "w", encoding="utf-8").write(text)
 
 

@@ -55,6 +55,10 @@ struct SheetState {
     struct ColorPictureData* colorPicture;  // the colour sample while its page is active, or null
     LRESULT(CALLBACK* picturePrevious)(HWND, UINT, WPARAM, LPARAM);  // the picture controls' procedure before
                                                                     // they were subclassed
+    HFONT headingFonts[2];             // the pages' two bold heading fonts, or null (page_handlers.h)
+    const struct FontFaceTable* faceTable;  // the faces the font pages enumerated, not owned, or null
+    const LOGFONTW* defaultFont;       // the font written where a set's face is found nowhere, or null
+    struct TabInfo* tabs;              // the first page's tab record, or null (page_one.h)
 };
 
 struct CtlEvent;

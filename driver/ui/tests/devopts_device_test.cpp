@@ -495,7 +495,9 @@ TEST_F(WebPage, TheStatusButtonOpensTheWebPageWhereTheDescriptionSaysSo) {
     (void)CtlEvent_Init(&event, dialog, nullptr, 1, WM_COMMAND, kHostPage);
     CtlItem button{3831, 0, nullptr, 6, StatusItem_Handler, nullptr, kNoControl, kNoControl, nullptr};
     EXPECT_EQ(StatusItem_Handler(&event, WM_COMMAND, 3831, 0, &button, nullptr), 0);
-    EXPECT_EQ(opened(), (std::vector<std::u16string>{u"http://192.0.2.10/"}));
+    const auto pages = opened();
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(plat::toUtf8(pages[0]), "http://192.0.2.10/");
 }
 
 TEST_F(WebPage, TheStatusMonitorShowsALocalPrintersPage) {

@@ -56,6 +56,13 @@ protected:
         ASSERT_EQ(DrvDmaSetValue(id, session->working.devmode, session->working.printerSettings, kind, size, &value), 0)
             << id;
     }
+    const WCHAR* textOf(WORD id) {
+        WORD kind = 0;
+        INT32 size = 0;
+        UINT64 v = 0;
+        EXPECT_EQ(DrvDmaGetValue(id, session->working.devmode, session->working.printerSettings, &kind, &size, &v), 0);
+        return v ? reinterpret_cast<const WCHAR*>(static_cast<UINT_PTR>(v)) : WTEXT("");
+    }
     bool shownAndEnabled(INT32 id) { return IsWindowVisible(control(id)) && IsWindowEnabled(control(id)); }
     bool hiddenAndDisabled(INT32 id) { return !IsWindowVisible(control(id)) && !IsWindowEnabled(control(id)); }
     CtlItem items[4]{};
@@ -241,8 +248,7 @@ TEST_F(PageHandlers, AFontSetIsWrittenFromTheFaceLookupInItsOrder) {
         const BYTE expectedBytes[7] = {bytes[21], bytes[22], charset, bytes[24], bytes[25], bytes[26], pitch};
         for (int k = 0; k < 7; ++k) EXPECT_EQ(working(ids[1 + k]), expectedBytes[k]) << ids[1 + k];
         EXPECT_EQ(working(ids[8]), c.source->lfWeight);
-        EXPECT_EQ(workingText(ids[0]),
-                  std::u16string(reinterpret_cast<const char16_t*>(c.faceWritten ? c.source->lfFaceName : c.face)));
+        EXPECT_TRUE(WString(textOf(ids[0])) == WString(c.faceWritten ? c.source->lfFaceName : c.face));
     }
     state.faceTable = &bare;
     state.defaultFont = nullptr;

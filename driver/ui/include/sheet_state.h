@@ -59,6 +59,8 @@ struct SheetState {
     const struct FontFaceTable* faceTable;  // the faces the font pages enumerated, not owned, or null
     const LOGFONTW* defaultFont;       // the font written where a set's face is found nowhere, or null
     struct TabInfo* tabs;              // the first page's tab record, or null (page_one.h)
+    DWORD jobDialogOffered;            // 1 once the job dialog opened by itself in this activation, 2 while
+                                       // the job dialog runs
 };
 
 struct CtlEvent;

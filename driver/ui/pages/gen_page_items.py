@@ -92,6 +92,8 @@ def main():
         '#include "page_items.h"',
         "",
         '#include "page_extras.h"',
+        '#include "page_handlers.h"',
+        '#include "page_one.h"',
         '#include "setting_pictures.h"',
         "",
         "namespace {",

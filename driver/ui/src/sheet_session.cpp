@@ -24,6 +24,7 @@
 #include "module_paths.h"
 #include "page_handlers.h"
 #include "page_list.h"
+#include "page_one.h"
 #include "paper_list.h"
 #include "priv_blocks.h"
 #include "res_strings.h"
@@ -88,6 +89,7 @@ void freeState(SheetState* state) {
     (void)CtlBitmap_FreeAll(state);
     ColorPictureData_Free(state);
     (void)Font_FreeBoldPair(state);
+    (void)SheetState_FreeTabInfo(state);
     (void)TextPair_Free(&state->notices);
     if (state->pageTable) (void)PageTable_Destroy(state->pageTable);
     if (state->description) {

@@ -8,6 +8,7 @@
 #include <commctrl.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@
 #include "plat_ui_testing.h"
 #include "prsht.h"
 #include "sheet_state.h"
+#include "test_python.h"
 #include "win/plat.h"
 #include "wtext.h"
 
@@ -413,6 +415,42 @@ TEST_F(PageOne, OnlyTheInitialisationAndActivationRowsAreReplaced) {
         EXPECT_EQ(asked, procedure == Page1Dlg_Proc ? 1 : 2);
         EXPECT_EQ(procedure(nullptr, WM_COMMAND, MAKEWPARAM(1, BN_CLICKED), 0), 1) << "no page, no items";
         EXPECT_EQ(state.tabs, nullptr);
+    }
+}
+
+// The first page in its three variants and the second page, drawn inside the sheet as the pages
+// fill them, and each template drawn by the dialog picture command from the resource module that
+// holds it: every picture passes the picture check.
+TEST_F(PageOne, ThePagesPassThePictureCheckInTheSheetAndThroughTheCommand) {
+    const std::filesystem::path folder = pictureFolder();
+    auto check = [](const std::string& manifest) {
+        return m714e::test::capture("/usr/bin/python3 " M714E_PNG_CHECK " " + manifest + " 2>&1").out;
+    };
+    for (INT32 first : {518, 3856, 580}) {
+        SCOPED_TRACE(first);
+        ASSERT_NO_FATAL_FAILURE(runSheet(first, [&](HWND sheet) {
+            for (int page : {0, 1}) {
+                SCOPED_TRACE(page);
+                ASSERT_TRUE(ui::chooseSheetPage(sheet, page));
+                (void)ui::pump(sheet);
+                const std::string name = "sheet_" + std::to_string(first) + "_" + std::to_string(page);
+                const std::string image = (folder / (name + ".png")).string(),
+                                  manifest = (folder / (name + ".json")).string();
+                ASSERT_TRUE(ui::writePictureManifest(sheet, image, manifest));
+                EXPECT_EQ(check(manifest), "ok\n");
+            }
+        }));
+        ASSERT_NO_FATAL_FAILURE(closeSheet());
+    }
+    for (int dialogId : {518, 3856, 580, 566}) {
+        SCOPED_TRACE(dialogId);
+        const std::string name = "command_" + std::to_string(dialogId);
+        const std::string image = (folder / (name + ".png")).string(), manifest = (folder / (name + ".json")).string();
+        const m714e::test::Captured drawn =
+            m714e::test::capture(std::string(M714E_DIALOG_PNG_EXE) + " pelmorir.dll " + std::to_string(dialogId) + " " +
+                                 image + " --manifest " + manifest + " 2>&1");
+        ASSERT_EQ(drawn.status, 0) << drawn.out;
+        EXPECT_EQ(check(manifest), "ok\n");
     }
 }
 

@@ -38,7 +38,7 @@ constexpr WORD kProfileOpensByItself = 0x2;
 constexpr int kStrCaption = 265, kStrCombined = 701, kStrLabelValue = 706, kStrNotEntered = 740,
               kStrBoxMissing = 4726, kStrJobTextMissing = 4727, kStrSecureTextMissing = 4728;
 constexpr INT32 kJobSettingsButton = 3833, kUserSizeButton = 1816, kUserSizeList = 1006, kDetailSummary = 3854,
-                kSettingsSummary = 3858, kSummaryButton = 3859;
+                kSummaryButton = 3859;
 constexpr WORD kUserSizePaper = 256;
 constexpr DWORD kJobDialogRunning = 2;
 constexpr UINT kTabToolFlags = TTF_SUBCLASS;

@@ -31,7 +31,6 @@ constexpr WORD kIdStatusLink = 5199;
 
 const CtlChoice kPaperChoice[] = {{kIdPaper, kCheckOnActivate | kCheckOnApply}};
 const CtlChoice kCopiesChoice[] = {{kIdCopies, kCheckOnActivate | kCheckOnApply}};
-const CtlChoice kOrientationChoice[] = {{kIdOrientation, kCheckOnActivate | kCheckOnApply}};
 
 class PageHandlers : public KindsPage {
 protected:

@@ -393,6 +393,16 @@ TEST_F(PageOne, EachProcedureRecordRunsWithItsPageIndexAndTitle) {
         INT32 asked = -99;
         (void)records[k].procedure(nullptr, kMsgPageQuery, 0, LPARAM(&asked));
         EXPECT_EQ(asked, procedureIndex[k]);
+        // The host kind shows in the table the procedure takes: a sheet's page leaves Cancel to the
+        // sheet (0); a dialog of its own initialises without a page record (0), a child dialog
+        // of a page not (1).
+        HWND bare = CreateWindowExW(0, WC_DIALOG, WTEXT(""), 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_NE(bare, nullptr);
+        const INT_PTR cancel = records[k].procedure(bare, WM_COMMAND, IDCANCEL, 0);
+        const INT_PTR init = records[k].procedure(bare, WM_INITDIALOG, 0, 0);
+        EXPECT_TRUE(DestroyWindow(bare));
+        const WORD host = cancel == 0 ? kHostPage : init == 0 ? kHostOwnDialog : kHostChild;
+        EXPECT_EQ(host, records[k].hostKind);
         WCHAR title[128] = {};
         EXPECT_EQ(PageProcRecord_GetTitle(&records[k], description, title, 128), expected[k].titled ? 1 : 0);
         if (expected[k].titled) EXPECT_NE(title[0], 0);

@@ -56,6 +56,12 @@ struct SheetState {
     LRESULT(CALLBACK* picturePrevious)(HWND, UINT, WPARAM, LPARAM);  // the picture controls' procedure before
                                                                     // they were subclassed
     struct UserPaperEntry* userPapers;  // the user paper sizes while their dialog is open (user_papers.h)
+    HFONT headingFonts[2];             // the pages' two bold heading fonts, or null (page_handlers.h)
+    const struct FontFaceTable* faceTable;  // the faces the font pages enumerated, not owned, or null
+    const LOGFONTW* defaultFont;       // the font written where a set's face is found nowhere, or null
+    struct TabInfo* tabs;              // the first page's tab record, or null (page_one.h)
+    DWORD jobDialogOffered;            // 1 once the job dialog opened by itself in this activation, 2 while
+                                       // the job dialog runs
 };
 
 struct CtlEvent;

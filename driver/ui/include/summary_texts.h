@@ -36,6 +36,6 @@ WCHAR* CtlEvent_GetListLabel(CtlEvent* event, WORD id);
 // fails or the text would not fit.
 [[nodiscard]] int SettingsSummary_Build(CtlEvent* event, WCHAR* buffer, DWORD bytes);
 // The settings summary into control 3858 when it can be built (else the control keeps its text);
-// the control and button 3857 are enabled unless the job is a fax (setting 334 is 5). The build's
-// result.
+// the control and button 3857 are enabled, and disabled for a fax job (setting 334 is 5). The
+// build's result.
 [[nodiscard]] int SettingsSummary_Show(CtlEvent* event);

@@ -93,6 +93,8 @@ def main():
         "",
         '#include "description_pictures.h"',
         '#include "page_extras.h"',
+        '#include "page_handlers.h"',
+        '#include "page_one.h"',
         '#include "setting_pictures.h"',
         '#include "user_papers.h"',
         "",

@@ -9,6 +9,7 @@
 #include "ddd_settings.h"
 #include "drvmem.h"
 #include "page_items.h"
+#include "page_one.h"
 #include "page_procs.h"
 #include "sheet_state.h"
 #include "ui_settings.h"
@@ -54,12 +55,12 @@ constexpr INT32 countOf(const PageDescriptor (&)[n]) {
 }
 
 const PageDialogDesc kFaxDialog{4000, groupPageProc<0>, 0, kNoTitle, 0, kFaxSubs, countOf(kFaxSubs)};
-const PageDialogDesc kLayoutDialog{518, groupPageProc<1>, 1, kNoTitle, 0, kLayoutSubs, countOf(kLayoutSubs)};
-const PageDialogDesc kLayoutStapledDialog{3856, groupPageProc<1>, 1, kNoTitle, 0, kLayoutStapledSubs,
+const PageDialogDesc kLayoutDialog{518, Page1Dlg_Proc, 1, kNoTitle, 0, kLayoutSubs, countOf(kLayoutSubs)};
+const PageDialogDesc kLayoutStapledDialog{3856, Page1Dlg_Proc, 1, kNoTitle, 0, kLayoutStapledSubs,
                                           countOf(kLayoutStapledSubs)};
-const PageDialogDesc kLayoutForcedDialog{580, groupPageProc<1>, 1, kNoTitle, 0, kLayoutForcedSubs,
+const PageDialogDesc kLayoutForcedDialog{580, Page1Dlg_Proc, 1, kNoTitle, 0, kLayoutForcedSubs,
                                          countOf(kLayoutForcedSubs)};
-const PageDialogDesc kPaperDialog{566, groupPageProc<2>, 2, kNoTitle, 0, kPaperSubs, countOf(kPaperSubs)};
+const PageDialogDesc kPaperDialog{566, Page2Dlg_Proc, 2, kNoTitle, 0, kPaperSubs, countOf(kPaperSubs)};
 const PageDialogDesc kQualityDialog{2231, groupPageProc<3>, 3, kNoTitle, 0, kQualitySubs, countOf(kQualitySubs)};
 const PageDialogDesc kQualityMonoDialog{2561, groupPageProc<3>, 3, kNoTitle, 0, nullptr, 0};
 const PageDialogDesc kSetupDialog{501, groupPageProc<5>, 5, kNoTitle, 0, kSetupSubs, countOf(kSetupSubs)};

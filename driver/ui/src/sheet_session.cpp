@@ -22,7 +22,9 @@
 #include "fax_info.h"
 #include "feature_defaults.h"
 #include "module_paths.h"
+#include "page_handlers.h"
 #include "page_list.h"
+#include "page_one.h"
 #include "paper_list.h"
 #include "priv_blocks.h"
 #include "res_strings.h"
@@ -86,6 +88,8 @@ void freeState(SheetState* state) {
     (void)SheetState_FreeTrayTipInfo(state);
     (void)CtlBitmap_FreeAll(state);
     ColorPictureData_Free(state);
+    (void)Font_FreeBoldPair(state);
+    (void)SheetState_FreeTabInfo(state);
     (void)TextPair_Free(&state->notices);
     if (state->pageTable) (void)PageTable_Destroy(state->pageTable);
     if (state->description) {

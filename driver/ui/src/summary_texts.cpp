@@ -361,9 +361,8 @@ int SettingsSummary_Show(CtlEvent* event) {
     if (built) (void)SetDlgItemTextW(dialog, kSettingsSummaryControl, text);
     UINT64 jobKind = 0;
     const bool fax = readValue(event, kIdJobKind, &jobKind) && jobKind == kJobKindFax;
-    if (!fax) {
-        if (HWND c = GetDlgItem(dialog, kSettingsSummaryControl)) (void)EnableWindow(c, TRUE);
-        if (HWND c = GetDlgItem(dialog, kSettingsSummaryButton)) (void)EnableWindow(c, TRUE);
-    }
+    // A fax job has no settings summary: the controls are disabled, not just left as they were.
+    for (INT32 id : {kSettingsSummaryControl, kSettingsSummaryButton})
+        if (HWND c = GetDlgItem(dialog, id)) (void)EnableWindow(c, fax ? FALSE : TRUE);
     return built;
 }

@@ -11,6 +11,8 @@
 #include "ddd_access.h"
 #include "drvdma.h"
 #include "module_attach.h"
+#include "page_handlers.h"
+#include "page_procs.h"
 #include "net/simulated_agents.h"
 #include "plat_shell.h"
 #include "plat_ui.h"
@@ -482,6 +484,20 @@ TEST_F(WebPage, TheNetworkPrinterOpensItsAddressInTheBrowser) {
     plat::ui::ScriptedModalSteps steps(dialogs.steps(2));
     EXPECT_EQ(DeviceWebPage_Open(dialog), 1);
     EXPECT_EQ(opened(), (std::vector<std::u16string>{u"http://192.0.2.10/"}));
+}
+
+// The main page's status button of a description that points it to the web page: its click
+// opens the network printer's address.
+TEST_F(WebPage, TheStatusButtonOpensTheWebPageWhereTheDescriptionSaysSo) {
+    state.capabilities[1] |= 1u << (50 - 32);
+    plat::ui::ScriptedModalSteps steps(dialogs.steps(2));
+    CtlEvent event{};
+    (void)CtlEvent_Init(&event, dialog, nullptr, 1, WM_COMMAND, kHostPage);
+    CtlItem button{3831, 0, nullptr, 6, StatusItem_Handler, nullptr, kNoControl, kNoControl, nullptr};
+    EXPECT_EQ(StatusItem_Handler(&event, WM_COMMAND, 3831, 0, &button, nullptr), 0);
+    const auto pages = opened();
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(plat::toUtf8(pages[0]), "http://192.0.2.10/");
 }
 
 TEST_F(WebPage, TheStatusMonitorShowsALocalPrintersPage) {

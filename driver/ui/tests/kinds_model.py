@@ -4,7 +4,8 @@ takes landscape away (type 6, hidden) and one that asks to confirm (type 3) when
 as the paper printed on with Tray 1 as the source, taking the multipurpose tray; the copies as a
 range of 1 to 999; ranges of a margin length (1825) of 0 to 2000 tenths of a millimetre, a shift
 (1826) of -50 to 50, the custom width and length (1863, 1864), a binding margin (268) and a custom
-paper width (5889); a second device-font record of Courier right after its first; an owner PIN (0x1427) kept as text, and a text colour (300) by colour codes, 8
+paper width (5889); an owner code (0x1428) given as a number, which its text field cannot take; the names of the
+paper and layout detail buttons (36891, 36868) that title their dialogs; a second device-font record of Courier right after its first; an owner PIN (0x1427) kept as text, and a text colour (300) by colour codes, 8
 the custom colour.
 Usage: kinds_model.py <m714e.toml> <out.toml>"""
 import re
@@ -50,6 +51,24 @@ name = "Owner PIN"
 control = 6
 default = 1
 options = [{name = "Owner PIN", value = {kind = 6, value = ""}}]
+[[setting]]
+id = 36891
+name = "More Paper Settings"
+control = 3
+default = 1
+options = [{name = "More Paper Settings", value = {kind = 3, value = 0}}]
+[[setting]]
+id = 36868
+name = "More Layout Settings"
+control = 3
+default = 1
+options = [{name = "More Layout Settings", value = {kind = 3, value = 0}}]
+[[setting]]
+id = 0x1428
+name = "Owner Code"
+control = 2
+default = 1
+options = [{name = "First Code", value = {kind = 3, value = 1}}]
 [[setting]]
 id = 300
 name = "Text Colour"

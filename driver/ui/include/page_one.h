@@ -1,0 +1,101 @@
+// The dialog procedures of the pages and dialogs that run through the message table, the tab
+// record of the preferences sheet, and the first page's own item handlers: the job-settings
+// button with the check that runs as the page is left, the sub-dialog buttons, the paper list
+// that opens the user-defined size, the copies edit and the summaries.
+#pragma once
+
+#include <windows.h>
+
+#include "ctl_items.h"
+#include "page_procs.h"
+
+struct SheetState;
+struct DddHandle;
+
+// --- the dialog procedures ---
+struct PageProcRecord {
+    INT32 dialogId;
+    DLGPROC procedure;
+    INT32 pageIndex;     // kNoPage for a dialog that is no page of a sheet
+    WORD hostKind;
+    INT32 titleId;       // kNoControl: none
+    WORD titleSetting;   // its label titles the dialog when there is no title string; 0 none
+};
+const PageProcRecord* PageProcRecords_Get(int* count);
+// The record's title: the string, or the setting's label in the description. 1, or 0 for none.
+[[nodiscard]] int PageProcRecord_GetTitle(const PageProcRecord* record, DddHandle* description, WCHAR* buffer,
+                                          int chars);
+
+INT_PTR CALLBACK Page1Dlg_Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK Page2Dlg_Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK Page5Dlg_Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK Page6Dlg_Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK Page10Dlg_Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK Page11Dlg_Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK Page14Dlg_Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK Page16Dlg_Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK Page20Dlg_Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK Page27Dlg_Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK Page29Dlg_Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK Page46Dlg_Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK Page47Dlg_Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
+// The first two pages' initialisation (the common one, then the sheet's tab record and its tips)
+// and activation (the tab tips laid out, then the common one).
+LRESULT TabPage_InitDialog(HWND, UINT, WPARAM, LPARAM, INT32, PageInvocation*);
+LRESULT TabPage_SetActive(HWND, UINT, WPARAM, LPARAM, INT32, PageInvocation*);
+
+// --- the tab record: the sheet's tabs, each with its page's title and place, made once per sheet
+// by the page that holds the user-defined size button ---
+struct TabButton {
+    RECT rect;  // in the tab control
+    WCHAR title[64];
+};
+struct TabInfo {
+    INT32 pageIndex;  // the page that made the record
+    HWND tabControl;
+    INT32 count;
+    TabButton* buttons;
+};
+// 1 when the record was made now; 0 when the sheet has one already or it cannot be made.
+[[nodiscard]] int TabInfo_Create(SheetState* state, HWND page, INT32 pageIndex);
+// The tabs' places read again and their tips moved to them. 1, or 0 without a record.
+[[nodiscard]] int TabInfo_Layout(HWND dialog, TabInfo* tabs);
+// One tip per tab on the sheet's page tooltip. 1, or 0.
+[[nodiscard]] int Tooltip_AddTabTips(HWND dialog, TabInfo* tabs);
+// The page index the tab record holds. 1, or 0 without a record.
+[[nodiscard]] int SheetState_GetTabCount(const SheetState* state, INT32* pageIndex);
+int SheetState_FreeTabInfo(SheetState* state);
+
+// --- the first page ---
+// The job-settings button's alternatives, one per job type 0-4 (type 0 opens nothing).
+struct JobSettingsButtons {
+    const CtlItem* alternatives;
+    INT32 count;
+};
+// The level button's alternatives by the sheet's capability level 0-2.
+struct LevelButtons {
+    const CtlItem* alternatives;
+    INT32 count;
+};
+
+int JobSettingsButton_Handler(CtlEvent* event, UINT message, WPARAM wParam, LPARAM lParam, CtlItem* item, void* extra);
+// Whether the job-settings dialog must open by itself: job type 1 or 2 whose text 5129 is empty,
+// where the profile marks the job type so.
+[[nodiscard]] int JobSettings_NeedsDialog(CtlEvent* event);
+// 1 when a required text of the job type is missing: its warning was shown.
+[[nodiscard]] int JobSettings_CheckOnLeave(CtlEvent* event, HWND dialog);
+// The next leave check of the page skipped, where the description asks for that.
+void LeaveCheck_SkipOnce(CtlEvent* event);
+int SubDialogButton_Handler(CtlEvent* event, UINT message, WPARAM wParam, LPARAM lParam, CtlItem* item, void* extra);
+int SubDialogButtonB_Handler(CtlEvent* event, UINT message, WPARAM wParam, LPARAM lParam, CtlItem* item, void* extra);
+int LevelButton_Handler(CtlEvent* event, UINT message, WPARAM wParam, LPARAM lParam, CtlItem* item, void* extra);
+int ChoiceRefill_Handler(CtlEvent* event, UINT message, WPARAM wParam, LPARAM lParam, CtlItem* item, void* extra);
+int PaperSizeCombo_Handler(CtlEvent* event, UINT message, WPARAM wParam, LPARAM lParam, CtlItem* item, void* extra);
+int EditDigits_Handler(CtlEvent* event, UINT message, WPARAM wParam, LPARAM lParam, CtlItem* item, void* extra);
+int Page1SummaryText_Handler(CtlEvent* event, UINT message, WPARAM wParam, LPARAM lParam, CtlItem* item, void* extra);
+int SummaryTextB_Handler(CtlEvent* event, UINT message, WPARAM wParam, LPARAM lParam, CtlItem* item, void* extra);
+int SummaryButton_Handler(CtlEvent* event, UINT message, WPARAM wParam, LPARAM lParam, CtlItem* item, void* extra);
+
+// The copies edit's descriptor: a number whose length the upper limit sets.
+extern const struct EditItemExtra kCopiesEditExtra;

@@ -51,8 +51,6 @@ int CtlButton_ResetSettings(CtlEvent* event, UINT message, WPARAM wParam, LPARAM
 int StatusItem_Handler(CtlEvent* event, UINT message, WPARAM wParam, LPARAM lParam, CtlItem* item, void* extra);
 int StatusItem_WebPage(CtlEvent* event, UINT message, WPARAM wParam, LPARAM lParam, CtlItem* item, void* extra);
 int StatusItem_Monitor(CtlEvent* event, UINT message, WPARAM wParam, LPARAM lParam, CtlItem* item, void* extra);
-// Whether the status link applies: setting 5199 set and the description not pointing to the web page.
-[[nodiscard]] int StatusLink_Applies(const CtlEvent* event);
 
 // Two bold 10-point heading fonts, the second italic, kept by the sheet and set into the two
 // controls. 1, or 0 without a sheet state or a screen device context.

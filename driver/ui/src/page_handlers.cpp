@@ -19,6 +19,7 @@
 #include "module_paths.h"
 #include "option_cache.h"
 #include "sheet_state.h"
+#include "status_link.h"
 #include "ui_fonts.h"
 #include "ui_session.h"
 #include "wtext.h"
@@ -26,7 +27,6 @@
 namespace {
 
 constexpr DWORD kCapWebPageStatus = CapBit(50);
-constexpr WORD kFidStatusLink = 5199;
 constexpr WORD kStateHidden = 6;
 
 // The nine settings of a font set as they are written, and where each comes from in a LOGFONTW.
@@ -140,18 +140,6 @@ int CtlButton_ResetSettings(CtlEvent* event, UINT message, WPARAM wParam, LPARAM
     return 0;
 }
 
-int StatusLink_Applies(const CtlEvent* event) {
-    HWND dialog = CtlEvent_GetDialog(event);
-    DrvDevmode* devmode = nullptr;
-    PrinterDataBlock* settings = nullptr;
-    if (!CtlEvent_GetDevmodePair(event, &devmode, &settings)) return 0;
-    WORD kind = 0;
-    INT32 size = 0;
-    UINT64 value = 0;
-    if (DrvDmaGetValue(kFidStatusLink, devmode, settings, &kind, &size, &value) != kDmaOk || !value) return 0;
-    return SheetState_TestCapability(Dlg_GetSheetState(dialog), kCapWebPageStatus) ? 0 : 1;
-}
-
 int StatusItem_Handler(CtlEvent* event, UINT message, WPARAM wParam, LPARAM lParam, CtlItem* item, void* extra) {
     if (SheetState_TestCapability(Dlg_GetSheetState(CtlEvent_GetDialog(event)), kCapWebPageStatus))
         return StatusItem_WebPage(event, message, wParam, lParam, item, extra);
@@ -166,10 +154,15 @@ int StatusItem_WebPage(CtlEvent* event, UINT message, WPARAM wParam, LPARAM lPar
 
 int StatusItem_Monitor(CtlEvent* event, UINT message, WPARAM wParam, LPARAM lParam, CtlItem* item, void* extra) {
     const int routed = CtlEvent_RouteMessage(event, message, wParam, lParam, item, extra);
+    HWND dialog = CtlEvent_GetDialog(event);
+    if (message == WM_COMMAND && Dlg_IsStatusLinkEnabled(dialog)) {
+        SheetState* state = Dlg_GetSheetState(dialog);
+        if (state) (void)StatusMonitor_Launch(state->printer, dialog, TRUE);
+    }
     const bool setActive =
         message == WM_NOTIFY && lParam && reinterpret_cast<const NMHDR*>(lParam)->code == UINT(PSN_SETACTIVE);
-    if ((setActive || message == kMsgRefresh) && item && !StatusLink_Applies(event))
-        (void)CtlWnd_ApplyState(GetDlgItem(CtlEvent_GetDialog(event), item->controlId), kStateHidden);
+    if ((setActive || message == kMsgRefresh) && item && !Dlg_IsStatusLinkEnabled(dialog))
+        (void)CtlWnd_ApplyState(GetDlgItem(dialog, item->controlId), kStateHidden);
     return routed;
 }
 

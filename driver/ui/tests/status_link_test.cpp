@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "drvmem.h"
+#include "page_handlers.h"
+#include "page_procs.h"
 #include "plat_ui.h"
 #include "printer_store.h"
 #include "sheet_session.h"
@@ -279,6 +281,7 @@ TEST_F(StatusLinkTest, APageSeesTheLinkByItsSessionsSettingAndCapability) {
         {"the setting off", false, 0, 0},
         {"the capability set", true, 1, 0},
     };
+    DWORD starts = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         if (c.offModel)
@@ -302,7 +305,25 @@ TEST_F(StatusLinkTest, APageSeesTheLinkByItsSessionsSettingAndCapability) {
         EXPECT_EQ(Dlg_IsStatusLinkEnabled(page), 0) << "no session yet";
         SetWindowLongPtrW(page, DWLP_USER, reinterpret_cast<LONG_PTR>(session));
         EXPECT_EQ(Dlg_IsStatusLinkEnabled(page), c.enabled);
+        // The first page's status button starts the monitor at a click only while the link is on.
+        CtlEvent event{};
+        (void)CtlEvent_Init(&event, page, nullptr, 1, WM_COMMAND, 1);
+        CtlItem button{3831, 0, nullptr, 6, nullptr, nullptr, kNoControl, kNoControl, nullptr};
+        (void)StatusItem_Monitor(&event, WM_COMMAND, MAKEWPARAM(3831, BN_CLICKED), 0, &button, nullptr);
+        if (c.enabled) {
+            const std::vector<WString> expected{m714e::hosts::kPrinterName, WTEXT("-u")};
+            EXPECT_EQ(monitorArguments(++starts), expected);
+        }
         DestroyWindow(page);
         UiSession_Destroy(session);
     }
+    // The clicks without the link started nothing: the one start is all the monitor recorded.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, kMonitorRecordKey, 0, KEY_READ, &key), ERROR_SUCCESS);
+    DWORD count = 0, size = sizeof count;
+    EXPECT_EQ(RegQueryValueExW(key, kMonitorRecordStarts, nullptr, nullptr, reinterpret_cast<BYTE*>(&count), &size),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+    EXPECT_EQ(count, starts);
 }

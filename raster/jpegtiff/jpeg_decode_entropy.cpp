@@ -505,6 +505,12 @@ int next_unit(JpegCodecContext* c) {
 // A single scan's block back to zeros once transformed: a block passed over as lost was zeroed
 // whole, any other holds coefficients only where its decoding wrote them.
 inline void clear_written(D& d, int16_t* block) {
+    // Most blocks of a scaled output wrote their DC alone.
+    if (d.written_count == 1) {
+        block[0] = 0;
+        d.written_count = 0;
+        return;
+    }
     for (int i = 0; i < d.written_count; ++i) block[d.written[i]] = 0;
     d.written_count = 0;
 }

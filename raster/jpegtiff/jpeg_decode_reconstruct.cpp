@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 namespace jpeg_decode {
 
@@ -56,33 +57,54 @@ void idct_4x4(const int16_t* in, const uint16_t* q, uint8_t* out, size_t stride)
 }
 
 void idct_2x2(const int16_t* in, const uint16_t* q, uint8_t* out, size_t stride) {
-    static constexpr int kCols[5] = {0, 1, 3, 5, 7};
+    // The odd rows, the only ones the columns' pass reads besides the first, ORed together
+    // lane by lane: a column whose lane is zero is its first coefficient alone. Most of a
+    // scaled chroma block's columns are.
+    uint64_t any[2] = {0, 0};
+    for (int r = 1; r < 8; r += 2)
+        for (int h = 0; h < 2; ++h) {
+            uint64_t word;
+            std::memcpy(&word, in + r * 8 + h * 4, sizeof word);
+            any[h] |= word;
+        }
+    int16_t odd[8];
+    std::memcpy(odd, any, sizeof odd);
     int64_t ws[10];
-    for (int i = 0; i < 5; ++i) {
-        const int col = kCols[i];
+    // Column col into ws[i] and ws[5 + i], each column written out (the loop's index and table
+    // of columns cost more than a zero column's work).
+    const auto column = [&](int i, int col) __attribute__((always_inline)) {
         auto x = [&](int r) { return int64_t(in[r * 8 + col]) * q[r * 8 + col]; };
-        if (!in[8 + col] && !in[24 + col] && !in[40 + col] && !in[56 + col]) {
+        if (!odd[col]) {
             ws[i] = ws[5 + i] = x(0) * 4;
-            continue;
+            return;
         }
         const int64_t t10 = x(0) << 15;
         const int64_t t0 = -x(7) * 5906 + x(5) * 6967 - x(3) * 10426 + x(1) * 29692;
         ws[i] = descale(t10 + t0, 13);
         ws[5 + i] = descale(t10 - t0, 13);
-    }
-    for (int r = 0; r < 2; ++r) {
-        const int64_t* w = ws + r * 5;
-        uint8_t* o = out + size_t(r) * stride;
-        auto put = [](int64_t v, int n) { return clamp255(int32_t(std::clamp<int64_t>(descale(v, n), -1024, 1024)) + 128); };
-        if (!w[1] && !w[2] && !w[3] && !w[4]) {
-            o[0] = o[1] = put(w[0], 5);
-            continue;
-        }
+    };
+    column(0, 0);
+    column(1, 1);
+    column(2, 3);
+    column(3, 5);
+    column(4, 7);
+    // A row of the columns' results into two samples. Without the branch on its odd terms:
+    // when they are zero the sums give what the first term alone would, descale(w[0], 5).
+    const auto row = [](const int64_t* w, uint8_t* o) {
+        auto put = [](int64_t v) { return clamp255(int32_t(std::clamp<int64_t>(descale(v, 20), -1024, 1024)) + 128); };
         const int64_t t10 = w[0] << 15;
         const int64_t t0 = -w[4] * 5906 + w[3] * 6967 - w[2] * 10426 + w[1] * 29692;
-        o[0] = put(t10 + t0, 20);
-        o[1] = put(t10 - t0, 20);
+        o[0] = put(t10 + t0);
+        o[1] = put(t10 - t0);
+    };
+    row(ws, out);
+    if ((any[0] | any[1]) == 0) {
+        // No odd row at all: both rows of the columns are the same.
+        out[stride] = out[0];
+        out[stride + 1] = out[1];
+        return;
     }
+    row(ws + 5, out + stride);
 }
 
 // 2^14 · s(u) · s(v), s(0) = 1, s(k) = √2 cos(kπ/16).

@@ -29,14 +29,19 @@ void idct_reduced(const int16_t* in, const uint16_t* quant, int factor, uint8_t*
 // Block bx of block row v (inside the MCU row) of component ci into its plane. dc_alone says
 // the block holds no AC coefficient (a single scan's decoding wrote none): a reduced transform
 // of it is the flat value each of them gives for its DC alone.
-inline void reconstruct_block(D& d, int ci, const int16_t* block, uint32_t bx, uint32_t v, bool dc_alone = false) {
+[[gnu::always_inline]] inline void reconstruct_block(D& d, int ci, const int16_t* block, uint32_t bx, uint32_t v, bool dc_alone = false) {
     if (d.luma_only && ci > 0) return;
     Component& k = d.comp[ci];
+    if (k.factor == 8) {
+        // An eighth-size block is its one sample, whatever its coefficients.
+        k.plane[size_t(v) * k.stride + bx] = idct_dc(block, d.quant[k.tq]);
+        return;
+    }
     const int n = 8 / k.factor;
     uint8_t* out = k.plane + size_t(v) * n * k.stride + size_t(bx) * n;
     if (k.factor == 1) {
         d.kernels->idct_fast(block, k.idct, out, k.stride);
-    } else if (dc_alone || k.factor == 8) {
+    } else if (dc_alone) {
         out[0] = idct_dc(block, d.quant[k.tq]);
         for (int r = 0; r < n; ++r)
             for (int i = r == 0; i < n; ++i) out[size_t(r) * k.stride + i] = out[0];

@@ -38,16 +38,67 @@ int RstTestRowSource::read(unsigned char* buffer) {
     return int(stride_);
 }
 
-RstTestLineSource* RstTestLineSource::create(const RstHeader& header, std::vector<std::vector<unsigned char>> lines) {
-    RstOwnerPtr<RstTestLineSource> s(new RstTestLineSource(header, std::move(lines)));
+RstTestLineSource* RstTestLineSource::create(const RstHeader& header, std::vector<std::vector<unsigned char>> lines,
+                                             const RstTestLineOptions& options) {
+    RstOwnerPtr<RstTestLineSource> s(new RstTestLineSource(header, std::move(lines), options));
     return rst_create_end(s);
 }
 
+RstTestLineSource* RstTestLineSource::pattern(const RstHeader& header, RstTestLineOptions options) {
+    RstOwnerPtr<RstTestLineSource> s(new RstTestLineSource(header, {}, options));
+    s->make_pattern();
+    return rst_create_end(s);
+}
+
+void RstTestLineSource::make_pattern() {
+    lines_.clear();
+    options_.header_size = true;
+    pattern_ = true;
+    count_ = header_.height;
+}
+
+RstTestLineSource::~RstTestLineSource() {
+    if (deleted) ++*deleted;
+}
+
+size_t RstTestLineSource::limit() const {
+    size_t n = count_;
+    if (options_.header_size) n = std::min(n, size_t(header_.height));
+    if (options_.lines_given >= 0) n = std::min(n, size_t(options_.lines_given));
+    return n;
+}
+
+std::vector<unsigned char> RstTestLineSource::line(int y) const {
+    if (!pattern_) return lines_[size_t(y)];
+    std::vector<unsigned char> l(size_t(header_.line_size()));
+    for (size_t i = 0; i < l.size(); ++i) l[i] = rst_test_pattern_byte(y, int(i));
+    return l;
+}
+
 int RstTestLineSource::read(unsigned char* buffer) {
-    if (next_ >= lines_.size()) return 0;
-    const std::vector<unsigned char>& l = lines_[next_++];
+    ++reads;
+    if (next_ >= limit()) return 0;
+    const int y = int(next_++);
+    const std::vector<unsigned char> made = pattern_ ? line(y) : std::vector<unsigned char>();
+    const std::vector<unsigned char>& l = pattern_ ? made : lines_[size_t(y)];
     if (!l.empty()) std::memcpy(buffer, l.data(), l.size());
-    return int(l.size());
+    read_lines.push_back(y);
+    if (!options_.header_size) return int(l.size());
+    const int size = header_.line_size();
+    return options_.short_after >= 0 && y >= options_.short_after ? size - 1 : size;
+}
+
+int RstTestLineSource::skip(int count) {
+    ++skips;
+    if (options_.skip_reads) return RstRead::skip(count);
+    int n = 0;
+    for (; n < count && next_ < limit(); ++n) ++next_;
+    return n;
+}
+
+void RstTestLineSource::reset() {
+    ++resets;
+    next_ = 0;
 }
 
 RstTestChunkSource* RstTestChunkSource::create(const RstHeader& header, const unsigned char* bytes, size_t size,

@@ -9,6 +9,7 @@
 
 #include "RstHeader.h"
 #include "RstRead.h"
+#include "RstTestSources.h"
 
 // A packed 1-bit image, MSB leftmost, rows of (width + 7) / 8 bytes.
 struct BitImage {
@@ -94,34 +95,11 @@ private:
     uint32_t next_ = 0;
 };
 
-// Delivers coded bytes in chunks, under a header of the given encode type.
-class CodedSource : public RstRead {
+// Delivers coded bytes in chunks, under a one-bit header of the given encode type.
+class CodedSource : public RstTestChunkSource {
 public:
     CodedSource(std::vector<uint8_t> data, uint32_t w, uint32_t h, int encode, int chunk = 1024)
-        : data_(std::move(data)), w_(w), h_(h), encode_(encode), chunk_(chunk) {}
-    void header(RstHeader& h) override {
-        h.width = w_;
-        h.height = h_;
-        h.bits_per_sample = 1;
-        h.samples_per_pixel = 1;
-        h.encode_type = encode_;
-        h.color_type = RstColorType::gray_reverse();
-    }
-    int read(unsigned char* buf) override {
-        size_t n = std::min<size_t>(size_t(chunk_), data_.size() - pos_);
-        if (n) std::memcpy(buf, data_.data() + pos_, n);
-        pos_ += n;
-        return int(n);
-    }
-    void reset() override { pos_ = 0; }
-    int read_size() override { return chunk_; }
-
-private:
-    std::vector<uint8_t> data_;
-    uint32_t w_, h_;
-    int encode_;
-    int chunk_;
-    size_t pos_ = 0;
+        : RstTestChunkSource(rst_test_header(w, h, 1, 1, encode), std::move(data), chunk) {}
 };
 
 // Every read of a stage, each into a buffer of exactly read_size bytes (so that a write past

@@ -9,38 +9,7 @@
 #include "RstHeader.h"
 #include "RstRLELine.h"
 #include "RstStatus.h"
-
-namespace {
-
-class FuzzSource : public RstRead {
-public:
-    FuzzSource(const uint8_t* data, size_t size, uint32_t w, uint32_t h, int encode, int chunk)
-        : data_(data), size_(size), w_(w), h_(h), encode_(encode), chunk_(chunk) {}
-    void header(RstHeader& h) override {
-        h.width = w_;
-        h.height = h_;
-        h.bits_per_sample = 1;
-        h.samples_per_pixel = 1;
-        h.encode_type = encode_;
-        h.color_type = RstColorType::gray_reverse();
-    }
-    int read(unsigned char* buf) override {
-        size_t n = size_ - pos_ < size_t(chunk_) ? size_ - pos_ : size_t(chunk_);
-        if (n) std::memcpy(buf, data_ + pos_, n);
-        pos_ += n;
-        return int(n);
-    }
-    void reset() override { pos_ = 0; }
-    int read_size() override { return chunk_; }
-
-private:
-    const uint8_t* data_;
-    size_t size_, pos_ = 0;
-    uint32_t w_, h_;
-    int encode_, chunk_;
-};
-
-}  // namespace
+#include "RstTestSources.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 4) return 0;
@@ -49,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint32_t width = 1 + ((uint32_t(data[1]) << 8 | data[2]) % 7000);
     const uint32_t height = 1 + data[3] % 64;
     const int chunk = 1 + (data[0] >> 5) * 150;
-    RstRead* src = new FuzzSource(data + 4, size - 4, width, height, kind + 1, chunk);
+    RstRead* src = RstTestChunkSource::create(rst_test_header(width, height, 1, 1, kind + 1), data + 4, size - 4, chunk);
     RstRead* dec = nullptr;
     try {
         if (kind == 0) {

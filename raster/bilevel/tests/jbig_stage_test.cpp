@@ -12,6 +12,7 @@
 #include "RstReadCode.h"
 #include "RstReadJBIG.h"
 #include "RstStatus.h"
+#include "RstTestSources.h"
 #include "RstWriteJBIG.h"
 #include "RstWriteKestrinHeader.h"
 #include "jbig_channels.h"
@@ -20,31 +21,8 @@
 
 namespace {
 
-// A raw source of any layout, rows given as bytes.
-class LayoutSource : public RstRead {
-public:
-    LayoutSource(RstHeader h, Bytes rows) : h_(std::move(h)), rows_(std::move(rows)) {}
-    void header(RstHeader& out) override { out = h_; }
-    int read(unsigned char* buf) override {
-        const size_t n = size_t(h_.line_size());
-        if (next_ >= h_.height) return 0;
-        std::memcpy(buf, rows_.data() + size_t(next_++) * n, n);
-        return int(n);
-    }
-    void reset() override { next_ = 0; }
-
-private:
-    RstHeader h_;
-    Bytes rows_;
-    uint32_t next_ = 0;
-};
-
 RstHeader layout(uint32_t w, uint32_t h, int bits, int samples, const RstColorType* type) {
-    RstHeader r;
-    r.width = w;
-    r.height = h;
-    r.bits_per_sample = bits;
-    r.samples_per_pixel = samples;
+    RstHeader r = rst_test_header(w, h, bits, samples);
     r.color_type = type;
     return r;
 }
@@ -364,7 +342,7 @@ TEST(JbigStages, IncompleteImageIsReportedOnRelease) {
 // ---- T.43 ----
 
 Bytes write_t43(const RstHeader& h, const Bytes& rows, const RstEncodeJBIGT43Option* option) {
-    return write_stage<RstWriteJBIGT43>(new LayoutSource(h, rows), option);
+    return write_stage<RstWriteJBIGT43>(RstTestRowSource::create(h, rows), option);
 }
 
 TEST(JbigT43, ThreeBitRgbPixelWritesTheDocumentedStream) {

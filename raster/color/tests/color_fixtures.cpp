@@ -6,13 +6,8 @@
 #include "RstStatus.h"
 
 RstHeader make_header(uint32_t width, int bits, int samples, const RstColorType* type, int kind, uint32_t height) {
-    RstHeader h;
-    h.width = width;
-    h.height = height;
-    h.bits_per_sample = bits;
-    h.samples_per_pixel = samples;
+    RstHeader h = rst_test_header(width, height, bits, samples);
     h.component_kind = kind;
-    h.encode_type = RST_ENCODE_RAW;
     h.color_type = type;
     return h;
 }

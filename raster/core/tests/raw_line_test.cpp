@@ -209,7 +209,7 @@ TEST(RawWriter, BottomUpFileRowsLandInTheirPlaces) {
             FileOutputStorage out(path);
             ASSERT_EQ(out.write("HDR", 3), 3);
             PatternSource* source = PatternSource::create(make_header(kBytes, kHeight, 8, 1));
-            source->ends_after = c.ends_after;
+            source->end_after(c.ends_after);
             RstWriteRaw* writer = RstWriteRaw::create(source, &out, kBytes, true, false);
             ASSERT_NE(writer, nullptr);
             for (int i = 0; c.writes < 0 || i < c.writes; ++i)

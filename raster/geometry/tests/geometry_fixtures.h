@@ -13,68 +13,29 @@
 #include "RstHeader.h"
 #include "RstRLELine.h"
 #include "RstRead.h"
+#include "RstTestSources.h"
 
 using Bytes = std::vector<unsigned char>;
 using Runs = std::vector<std::pair<int32_t, int32_t>>;
 
 inline RstHeader image_header(uint32_t width, uint32_t height, int bits, int samples, int encode = RST_ENCODE_RAW) {
-    RstHeader h;
-    h.width = width;
-    h.height = height;
-    h.bits_per_sample = bits;
-    h.samples_per_pixel = samples;
-    h.encode_type = encode;
-    h.color_type = bits == 1 ? RstColorType::gray_reverse() : samples >= 3 ? RstColorType::rgb() : RstColorType::gray();
-    return h;
+    return rst_test_header(width, height, bits, samples, encode);
 }
 
 // Delivers its lines in order, at most `lines_given` of them (all by default). skip moves
-// without reading, so that a test sees which lines were read.
-class LineSource : public RstRead {
+// without reading, so that a test sees which lines were read; run lists are read into a run
+// buffer of the width unless `read_size` says otherwise.
+class LineSource : public RstTestLineSource {
 public:
     static LineSource* create(const RstHeader& h, std::vector<Bytes> lines, int read_size = 0, int lines_given = -1) {
-        RstOwnerPtr<LineSource> s(new LineSource(h, std::move(lines), read_size, lines_given));
+        if (!read_size)
+            read_size = h.encode_type == RST_ENCODE_RUN_LIST ? int(rst_run_buffer_size(h.width)) : h.line_size();
+        RstOwnerPtr<LineSource> s(new LineSource(h, std::move(lines), {.read_size = read_size, .lines_given = lines_given}));
         return rst_create_end(s);
     }
-    void header(RstHeader& out) override { out = header_; }
-    int read(unsigned char* buffer) override {
-        ++reads;
-        if (next_ >= limit()) return 0;
-        const Bytes& l = lines_[next_];
-        if (!l.empty()) std::memcpy(buffer, l.data(), l.size());
-        read_lines.push_back(int(next_));
-        ++next_;
-        return int(l.size());
-    }
-    int skip(int count) override {
-        ++skips;
-        size_t n = 0;
-        while (int(n) < count && next_ < limit()) ++n, ++next_;
-        return int(n);
-    }
-    void reset() override {
-        ++resets;
-        next_ = 0;
-    }
-    int read_size() override {
-        if (read_size_) return read_size_;
-        if (header_.encode_type == RST_ENCODE_RUN_LIST) return int(rst_run_buffer_size(header_.width));
-        return header_.line_size();
-    }
-
-    int reads = 0, skips = 0, resets = 0;
-    std::vector<int> read_lines;
 
 private:
-    LineSource(const RstHeader& h, std::vector<Bytes> lines, int read_size, int lines_given)
-        : header_(h), lines_(std::move(lines)), read_size_(read_size),
-          given_(lines_given < 0 ? lines_.size() : size_t(lines_given)) {}
-    size_t limit() const { return std::min(given_, lines_.size()); }
-    RstHeader header_;
-    std::vector<Bytes> lines_;
-    int read_size_;
-    size_t given_;
-    size_t next_ = 0;
+    using RstTestLineSource::RstTestLineSource;
 };
 
 // Random packed lines of the header's layout.

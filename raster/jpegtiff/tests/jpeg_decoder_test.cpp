@@ -20,6 +20,7 @@
 #include "ByteArrayInputStorage.h"
 #include "RstByteStream.h"
 #include "jpeg_decode_kernels.h"
+#include "jpeg_decode_reconstruct.h"
 #include "jpeg_decoder.h"
 #include "jpeg_fixtures.h"
 #include "test_python.h"
@@ -890,6 +891,56 @@ TEST(JpegDecoder, EighthScaleIsTheBlockMean) {
     ASSERT_EQ(got.info.height, 1u);
     // 80/8 = 10, -40/8 = -5, 6/8 rounds to 1; 1400/8 and -1400/8 limit, -6/8 rounds to -1.
     EXPECT_EQ(got.pixels, (Bytes{138, 123, 129, 255, 0, 127}));
+}
+
+// The quarter-size transform takes short cuts for the columns and rows its odd coefficients
+// leave empty: over blocks of every density, hostile coefficients and quantisers among them,
+// it gives what the whole sum of each column and row gives.
+TEST(JpegDecoder, QuarterTransformIsItsWholeSumWhateverTheBlockHolds) {
+    static constexpr int kPick[5] = {0, 1, 3, 5, 7};
+    const auto whole = [](const int16_t* in, const uint16_t* q, uint8_t out[4]) {
+        const auto odd = [](const int64_t* v) { return -v[4] * 5906 + v[3] * 6967 - v[2] * 10426 + v[1] * 29692; };
+        const auto round = [](int64_t v, int n) { return (v + (int64_t(1) << (n - 1))) >> n; };
+        int64_t ws[2][5];
+        for (int i = 0; i < 5; ++i) {
+            int64_t x[5];
+            for (int r = 0; r < 5; ++r) x[r] = int64_t(in[kPick[r] * 8 + kPick[i]]) * q[kPick[r] * 8 + kPick[i]];
+            ws[0][i] = round((x[0] << 15) + odd(x), 13);
+            ws[1][i] = round((x[0] << 15) - odd(x), 13);
+        }
+        for (int r = 0; r < 2; ++r)
+            for (int side = 0; side < 2; ++side) {
+                const int64_t v = (ws[r][0] << 15) + (side ? -odd(ws[r]) : odd(ws[r]));
+                out[r * 2 + side] = uint8_t(std::clamp<int64_t>(std::clamp<int64_t>(round(v, 20), -1024, 1024) + 128, 0, 255));
+            }
+    };
+    std::mt19937 rng(61);
+    struct Case {
+        const char* name;
+        double density;  // chance that a coefficient is not zero
+        int16_t coef;    // its largest size
+        uint16_t quant;
+    } cases[] = {
+        {"first row only", -1, 400, 16}, {"sparse", 0.05, 300, 20}, {"half", 0.5, 1000, 40},
+        {"full", 1.0, 2047, 99},         {"hostile", 0.3, 32767, 65535},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int n = 0; n < 4000; ++n) {
+            int16_t in[64] = {};
+            uint16_t q[64];
+            for (int i = 0; i < 64; ++i) {
+                q[i] = uint16_t(1 + rng() % c.quant);
+                const bool keep = c.density < 0 ? i < 8 : std::uniform_real_distribution<double>(0, 1)(rng) < c.density;
+                if (keep || i == 0) in[i] = int16_t(int(rng() % (2 * uint32_t(c.coef) + 1)) - c.coef);
+            }
+            uint8_t got[2 * 16] = {}, want[4];
+            jpeg_decode::idct_reduced(in, q, 4, got, 16);
+            whole(in, q, want);
+            ASSERT_EQ((std::vector<uint8_t>{got[0], got[1], got[16], got[17]}), std::vector<uint8_t>(want, want + 4))
+                << "block " << n;
+        }
+    }
 }
 
 // 4:2:2: one chroma sample covers two pixels. The chroma blocks carry horizontal and vertical

@@ -116,3 +116,59 @@ TEST(TestSources, TheHeaderNamesTheUsualColourType) {
     EXPECT_EQ(rst_test_header(8, 1, 8, 3).color_type, RstColorType::rgb());
     EXPECT_EQ(rst_test_header(8, 1, 1, 1, RST_ENCODE_MMR).encode_type, RST_ENCODE_MMR);
 }
+
+TEST(TestSources, LineOptionsShapeWhatEachReadAndSkipGives) {
+    const RstHeader h = rst_test_header(3, 4, 8, 1);  // lines of 3 bytes
+    const std::vector<std::vector<unsigned char>> lines = {{1, 2, 3}, {4}, {5, 6, 7}, {8, 9, 10}, {11, 12, 13}};
+    struct Case {
+        const char* name;
+        RstTestLineOptions options;
+        std::vector<int> sizes;  // what each read returns, to the end
+        int read_size;
+    } cases[] = {
+        {"as given", {}, {3, 1, 3, 3, 3}, 3},
+        {"data ends early", {.lines_given = 2}, {3, 1}, 3},
+        {"header size, at most the height", {.header_size = true}, {3, 3, 3, 3}, 3},
+        {"short from line 2", {.header_size = true, .short_after = 2}, {3, 3, 2, 2}, 3},
+        {"told read size", {.read_size = 40}, {3, 1, 3, 3, 3}, 40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RstTestLineSource* s = RstTestLineSource::create(h, lines, c.options);
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->read_size(), c.read_size);
+        std::vector<unsigned char> buffer(64);
+        std::vector<int> sizes;
+        for (int n; (n = s->read(buffer.data())) > 0;) sizes.push_back(n);
+        EXPECT_EQ(sizes, c.sizes);
+        EXPECT_EQ(s->reads, int(c.sizes.size()) + 1);
+        s->release();
+    }
+}
+
+TEST(TestSources, SkipEitherMovesWithoutReadingOrReadsWhatItPasses) {
+    const RstHeader h = rst_test_header(2, 5, 8, 1);
+    for (bool skip_reads : {false, true}) {
+        SCOPED_TRACE(skip_reads ? "reading" : "moving");
+        RstTestLineSource* s = RstTestLineSource::pattern(h, {.skip_reads = skip_reads});
+        ASSERT_NE(s, nullptr);
+        int deleted = 0;
+        s->deleted = &deleted;
+        std::vector<unsigned char> buffer(2);
+        ASSERT_EQ(s->read(buffer.data()), 2);
+        EXPECT_EQ(s->skip(2), 2);
+        ASSERT_EQ(s->read(buffer.data()), 2);
+        EXPECT_EQ(buffer, s->line(3));
+        EXPECT_EQ(buffer[1], rst_test_pattern_byte(3, 1));
+        EXPECT_EQ(s->skip(9), 1);  // never past the end
+        EXPECT_EQ(s->skips, 2);
+        EXPECT_EQ(s->read_lines, skip_reads ? (std::vector<int>{0, 1, 2, 3, 4}) : (std::vector<int>{0, 3}));
+        s->reset();
+        EXPECT_EQ(s->resets, 1);
+        s->end_after(1);
+        EXPECT_EQ(s->read(buffer.data()), 2);
+        EXPECT_EQ(s->read(buffer.data()), 0);
+        s->release();
+        EXPECT_EQ(deleted, 1);
+    }
+}

@@ -324,6 +324,62 @@ TEST_F(FavoriteList, CancelledListAppliesNothing) {
     EXPECT_EQ(set->modified, 0u);
 }
 
+// A favourite whose paper the printer lost: the user's is offered the adjusted settings, a
+// built-in one only tells; either way it is selected.
+TEST_F(FavoriteList, AConflictNoticeAsksForAUserFavouriteAndTellsForABuiltIn) {
+    struct Case {
+        int number;  // the favourite of the lost paper, at position number - 1
+        LRESULT position;
+        const char16_t* name;
+        DWORD flag;
+        int answer;
+        UINT icon;
+        const char* begins;
+        bool keptAdjusted;
+        DWORD modified;
+    } cases[] = {
+        {2, 1, u"Lost", kUser, IDOK, MB_OKCANCEL | MB_ICONINFORMATION, "Favorites\nLost cannot be used as stored:\n",
+         true, 0},
+        {2, 1, u"Lost", kUser, IDCANCEL, MB_OKCANCEL | MB_ICONINFORMATION,
+         "Favorites\nLost cannot be used as stored:\n", false, 1},
+        {1, 0, u"Eco", kBuiltIn, IDOK, MB_OK | MB_ICONWARNING, "Favorites\nEco cannot be used as stored:\n", false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        ASSERT_NO_FATAL_FAILURE(storeFavorite(1, u"Eco", kBuiltIn));
+        ASSERT_NO_FATAL_FAILURE(storeFavorite(2, u"Mine", kUser));
+        // A paper that is neither a form of the printer nor one of the description.
+        auto lost = std::make_unique<DrvDevmode>(*working());
+        lost->pub.dmPaperSize = 70;
+        ASSERT_EQ(Favorite_WriteSel(printer, description, c.number, lost.get(), c.name, u"", &c.flag), 1);
+        ASSERT_NO_FATAL_FAILURE(storeIndex({1, 2}));
+        ASSERT_NO_FATAL_FAILURE(storeVersion(driverVersion()));
+        setValue(kIdFavoritePosition, BYTE(1 - c.position));
+        ASSERT_NO_FATAL_FAILURE(open());
+        plat::ui::ScriptedMessageBoxes boxes({c.answer});
+        choose(c.position);
+        const auto calls = plat::ui::messageBoxCalls();
+        ASSERT_EQ(calls.size(), 1u);
+        const std::string text(calls[0].text.begin(), calls[0].text.end());
+        EXPECT_EQ(text.rfind(c.begins, 0), 0u) << text;
+        EXPECT_EQ(calls[0].type & (MB_TYPEMASK | MB_ICONMASK), c.icon);
+        WCHAR caption[64] = {};
+        ASSERT_GT(LoadStringW(ResModule_Get(), 265, caption, 64), 0);
+        EXPECT_EQ(calls[0].caption, std::u16string(caption));
+        EXPECT_EQ(value(kIdFavoritePosition), c.position);
+        EXPECT_EQ(set->modified, c.modified);
+        auto stored = std::make_unique<DrvDevmode>();
+        ASSERT_EQ(Favorite_ReadSel(printer, description, working(), nullptr, c.number, stored.get(), nullptr, nullptr, nullptr,
+                                   25), 1);
+        EXPECT_EQ(stored->pub.dmPaperSize != 70, c.keptAdjusted);
+        EXPECT_EQ(working()->pub.dmPaperSize != 70, true) << "the working settings are the adjusted ones";
+        EXPECT_TRUE(DestroyWindow(page));
+        page = nullptr;
+        ASSERT_EQ(PageTable_Destroy(state.pageTable), 1);
+        state.pageTable = nullptr;
+    }
+}
+
 // A favourite's own margins go to the store the host keeps, and 463 tells which.
 TEST_F(FavoriteList, StoredMarginsAreTaken) {
     ASSERT_NO_FATAL_FAILURE(storeFavorite(1, u"Eco", kBuiltIn));

@@ -40,6 +40,11 @@ int FavoriteEditButton_Handler(CtlEvent* event, UINT message, WPARAM wParam, LPA
 [[nodiscard]] int FavoriteCombo_EntryText(const FavoriteSet* set, const FavoriteEntry* entry, int editField,
                                           WCHAR* text, int units);
 
+// An entry of a favourites list drawn with the picture of the built-in favourites' choice
+// beside its text by the common list drawing; the drawing's result.
+[[nodiscard]] int FavoriteEntry_Draw(CtlEvent* event, const CtlItem* item, const DRAWITEMSTRUCT* draw, const WCHAR* text,
+                                     WORD iconChoice);
+
 // The built-in favourites' setting: its choice count (the first choice is no favourite), and the
 // choice whose name part (before its last carriage return) equals the name. 1 found, else 0.
 [[nodiscard]] WORD FavoriteChoices_Count(DddHandle* description);

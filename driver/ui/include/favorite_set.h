@@ -35,7 +35,7 @@ struct FavoriteSet {
     INT32 selectedPosition;  // handed to the edit dialog
     DWORD modified;          // the working settings differ from the selected favourite
     HWND tooltip;            // the main list's
-    INT32 maxCount;          // built-in favourites included
+    INT32 maxCount;          // built-in favourites included; an index holds one number more, its end
     DWORD ignoreChange;      // the next selection change of the main list applies nothing
     DWORD cancelled;         // the list closed by cancelling
     DWORD droppedDown;
@@ -69,3 +69,5 @@ void FavoriteSet_ClearEntries(FavoriteSet* set);
 // The entry at a list position, or null.
 FavoriteEntry* FavoriteSet_EntryAt(FavoriteSet* set, INT32 position);
 [[nodiscard]] INT32 FavoriteSet_Count(const FavoriteSet* set);
+// The numbers an index buffer of the set holds: the maximum count and the terminating 0.
+[[nodiscard]] INT32 FavoriteSet_IndexRoom(const FavoriteSet* set);

@@ -93,7 +93,7 @@ std::unique_ptr<DrvDevmode> readSettings(const Context& c, DWORD number, WCHAR* 
     auto dm = std::make_unique<DrvDevmode>();
     std::memset(dm.get(), 0, sizeof(DrvDevmode));
     if (!Favorite_ReadSel(c.state->printer, c.description, c.devmode, c.settings, int(number), dm.get(), name, comment,
-                          flag, WORD(c.set->maxCount)))
+                          flag, WORD(FavoriteSet_IndexRoom(c.set))))
         return nullptr;
     return dm;
 }
@@ -354,7 +354,7 @@ int FavoriteCombo_Init(CtlEvent* event) {
     c.set->maxCount = INT32(FavoriteChoices_Count(c.description)) + kFavUserRoom;
     FavoriteSet_ClearEntries(c.set);
     // The index's room ends with its terminator, whatever the store holds.
-    std::vector<WORD> index(size_t(c.set->maxCount), 0);
+    std::vector<WORD> index(size_t(FavoriteSet_IndexRoom(c.set)), 0);
     bool ok = true;
     if (!Favorite_ReadIndex(c.state->printer, c.description, index.data(), WORD(index.size()))) {
         std::fill(index.begin(), index.end(), WORD(0));
@@ -470,21 +470,18 @@ int FavoriteCombo_EntryText(const FavoriteSet* set, const FavoriteEntry* entry, 
     return Str_TruncateAnsi(kNameBytes, text);
 }
 
-int FavoriteCombo_DrawItem(CtlEvent* event, CtlItem* item, const DRAWITEMSTRUCT* draw) {
-    Context c;
-    if (!draw || !(draw->itemAction & (ODA_DRAWENTIRE | ODA_SELECT)) || draw->itemID == UINT(-1)) return 0;
-    if (!contextOf(event, &c)) return 0;
-    const auto* entry = reinterpret_cast<const FavoriteEntry*>(draw->itemData);
-    if (!entry) return 0;
-    WCHAR text[kFavEntryNameUnits + 64] = {};
-    if (!FavoriteCombo_EntryText(c.set, entry, (draw->itemState & ODS_COMBOBOXEDIT) != 0, text, int(std::size(text))))
-        return 0;
+int FavoriteEntry_Draw(CtlEvent* event, const CtlItem* item, const DRAWITEMSTRUCT* draw, const WCHAR* text,
+                       WORD iconChoice) {
+    DddHandle* description = event ? event->description : nullptr;
+    if (!description && event)
+        if (SheetState* state = Dlg_GetSheetState(CtlEvent_GetDialog(event))) description = state->description;
+    if (!draw || !text || !description) return 0;
     HICON icon = nullptr;
     HPALETTE palette = nullptr;
     DddOptionInfo* info = nullptr;
     int err = 0;
     const DddImage* picture = nullptr;
-    if (Feature_GetChoices(c.description, kIdBuiltInFavorites, entry->icon, &info, &err) == 1 &&
+    if (Feature_GetChoices(description, kIdBuiltInFavorites, iconChoice, &info, &err) == 1 &&
         Feature_ChoicesFields(info, nullptr, nullptr, nullptr, &picture) && picture)
         (void)Icon_FromDib(ResModule_Get(), picture, &icon, &palette);
     Feature_ReleaseChoices(&info);
@@ -494,6 +491,18 @@ int FavoriteCombo_DrawItem(CtlEvent* event, CtlItem* item, const DRAWITEMSTRUCT*
     if (icon) (void)DestroyIcon(icon);
     if (palette) (void)DeleteObject(palette);
     return drawn;
+}
+
+int FavoriteCombo_DrawItem(CtlEvent* event, CtlItem* item, const DRAWITEMSTRUCT* draw) {
+    Context c;
+    if (!draw || !(draw->itemAction & (ODA_DRAWENTIRE | ODA_SELECT)) || draw->itemID == UINT(-1)) return 0;
+    if (!contextOf(event, &c)) return 0;
+    const auto* entry = reinterpret_cast<const FavoriteEntry*>(draw->itemData);
+    if (!entry) return 0;
+    WCHAR text[kFavEntryNameUnits + 64] = {};
+    if (!FavoriteCombo_EntryText(c.set, entry, (draw->itemState & ODS_COMBOBOXEDIT) != 0, text, int(std::size(text))))
+        return 0;
+    return FavoriteEntry_Draw(event, item, draw, text, entry->icon);
 }
 
 int FavoriteCombo_Handler(CtlEvent* event, UINT message, WPARAM wParam, LPARAM lParam, CtlItem* item, void*) {

@@ -67,6 +67,8 @@ INT32 FavoriteSet_Count(const FavoriteSet* set) {
     return n > 0 ? n : 0;
 }
 
+INT32 FavoriteSet_IndexRoom(const FavoriteSet* set) { return set && set->maxCount > 0 ? set->maxCount + 1 : 0; }
+
 int FavoriteSet_Create(SheetState* state) {
     if (!state) return 0;
     (void)FavoriteSet_Destroy(state);

@@ -28,7 +28,8 @@ ListDescriptor trayLists() {
 const ListDescriptor kTrayListDescriptor = trayLists();
 const EditItemExtra kNumberListExtra{&kNumberListEdit};
 const EditItemExtra kPairEditExtra{&kPairEdit};
-const ButtonAction kPairOkAction{kActionOk, nullptr};
+const ButtonAction kOwnDialogOk{kActionOk, nullptr};
+const ButtonAction kOwnDialogCancel{kActionCancel, nullptr};
 
 const PageItemInfo* PageItems_Find(INT32 pageIndex, INT32 dialogId) {
     for (int i = 0; i < kPageItemTableCount; ++i)

@@ -51,6 +51,7 @@ protected:
         SheetOverPrinter::SetUp();
         if (HasFatalFailure()) return;
         installFont();
+        state.permission = 1;
         ASSERT_EQ(FavoriteSet_Create(&state), 1);
         ASSERT_EQ(SheetState_GetFavorites(&state, &set), 1);
         items[0] = CtlItem{kFavoriteCombo, 0, nullptr, kKindCombo, FavoriteCombo_Handler, nullptr, kNoControl, 0, nullptr};
@@ -112,7 +113,7 @@ protected:
         ASSERT_EQ(Favorite_WriteSel(printer, description, number, dm.get(), name, comment.c_str(), &flag), 1);
     }
     void storeIndex(std::vector<WORD> index) {
-        index.resize(set->maxCount ? size_t(set->maxCount) : 25, 0);
+        index.resize(26, 0);
         ASSERT_EQ(Favorite_WriteIndex(printer, description, index.data(), WORD(index.size())), 1);
     }
     void storeVersion(WORD version) {

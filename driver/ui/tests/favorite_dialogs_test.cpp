@@ -1,0 +1,382 @@
+// The favourites' add and edit dialogs of the resource module over the M714e printer, run by
+// their own dialog procedures with the sheet's favourites as the main list loaded them: a new
+// favourite's number, place and selection, names and comments kept within their ANSI bytes, the
+// edit dialog's buttons, deletes, moves and its OK and Cancel.
+#include "devopts_fixture.h"
+
+#include <prsht.h>
+#include <winuser.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "ctl_walk.h"
+#include "favorite_combo.h"
+#include "favorite_dialogs.h"
+#include "favorite_set.h"
+#include "favorites.h"
+#include "module_paths.h"
+#include "page_items.h"
+#include "page_procs.h"
+#include "plat_ui.h"
+#include "printer_store.h"
+#include "setting_pictures.h"
+
+using namespace devopts_fixture;
+
+namespace {
+
+constexpr DWORD kUser = 1, kBuiltIn = 0;
+constexpr INT32 kMost = 25;  // the description's two choices and 23
+constexpr INT32 kRoom = kMost + 1;  // and the index's end
+
+struct Stored {
+    int number;
+    const char16_t* name;
+    DWORD flag;
+};
+
+class FavoriteDialogs : public SheetOverPrinter {
+protected:
+    void SetUp() override {
+        SheetOverPrinter::SetUp();
+        if (HasFatalFailure()) return;
+        state.permission = 1;
+        ASSERT_EQ(FavoriteSet_Create(&state), 1);
+        ASSERT_EQ(SheetState_GetFavorites(&state, &set), 1);
+        add = PageItems_Find(kFavAddPage, -1);
+        edit = PageItems_Find(kFavEditPage, -1);
+        ASSERT_NE(add, nullptr);
+        ASSERT_NE(edit, nullptr);
+        const PageDesc pages[] = {{kFavAddDialog, DlgProc_Page35, kFavAddPage, *add},
+                                  {kFavEditDialog, DlgProc_Page36, kFavEditPage, *edit}};
+        state.pageTable = PageTable_Create(pages, 2);
+        ASSERT_NE(state.pageTable, nullptr);
+    }
+    void TearDown() override {
+        unsetenv("M714E_ACP");
+        if (box) {
+            EXPECT_TRUE(DestroyWindow(box));
+        }
+        if (state.pageTable) {
+            EXPECT_EQ(PageTable_Destroy(state.pageTable), 1);
+        }
+        state.pageTable = nullptr;
+        EXPECT_EQ(FavoriteSet_Destroy(&state), 1);
+        SheetOverPrinter::TearDown();
+    }
+    // The favourites stored and indexed in this order, and the set loaded as the main list does.
+    void store(const std::vector<Stored>& favorites) {
+        std::vector<WORD> index(kRoom, 0);
+        for (size_t i = 0; i < favorites.size(); ++i) {
+            const Stored& f = favorites[i];
+            const std::u16string comment = std::u16string(u"about ") + f.name;
+            ASSERT_EQ(Favorite_WriteSel(printer, description, f.number, session->working.devmode, f.name,
+                                        comment.c_str(), &f.flag),
+                      1);
+            index[i] = WORD(f.number);
+        }
+        ASSERT_EQ(Favorite_WriteIndex(printer, description, index.data(), kRoom), 1);
+        const WORD version = WORD(DrvDmaGetNumber(session->working.devmode, nullptr, 258, 3));
+        ASSERT_EQ(UserReg_SetValue(printer, description, &version, 2, REG_BINARY, u"Favorite", u"DriverVersion"), 1);
+        CtlEvent event{};
+        (void)CtlEvent_Init(&event, dialog, nullptr, 1, 0, kHostPage);
+        ASSERT_EQ(FavoriteCombo_Init(&event), 1);
+        ASSERT_EQ(FavoriteSet_Count(set), INT32(favorites.size()));
+    }
+    void open(INT32 dialogId) {
+        box = CreateDialogParamW(ResModule_Get(), MAKEINTRESOURCEW(dialogId), dialog,
+                                 dialogId == kFavAddDialog ? DlgProc_Page35 : DlgProc_Page36, LPARAM(session));
+        ASSERT_NE(box, nullptr);
+        (void)ShowWindow(box, SW_SHOW);
+        NMHDR shown{box, 0, UINT(PSN_SETACTIVE)};
+        (void)SendMessageW(box, WM_NOTIFY, 0, LPARAM(&shown));
+    }
+    void command(INT32 id, WORD code) {
+        (void)SendMessageW(box, WM_COMMAND, MAKEWPARAM(id, code), LPARAM(GetDlgItem(box, id)));
+    }
+    std::u16string text(INT32 id) {
+        WCHAR t[512] = {};
+        (void)GetDlgItemTextW(box, id, t, 512);
+        return t;
+    }
+    std::vector<WORD> index() {
+        std::vector<WORD> numbers(kRoom, 0);
+        EXPECT_EQ(Favorite_ReadIndex(printer, description, numbers.data(), kRoom), 1);
+        while (!numbers.empty() && !numbers.back()) numbers.pop_back();
+        return numbers;
+    }
+    std::vector<std::u16string> entries() {
+        std::vector<std::u16string> names;
+        for (INT32 i = 0; i < FavoriteSet_Count(set); ++i) names.push_back(FavoriteSet_EntryAt(set, i)->name);
+        return names;
+    }
+    std::vector<std::u16string> listed() {
+        std::vector<std::u16string> names;
+        const LRESULT n = SendDlgItemMessageW(box, kFavEditList, LB_GETCOUNT, 0, 0);
+        for (LRESULT i = 0; i < n; ++i) {
+            auto* item = reinterpret_cast<FavoriteListItem*>(SendDlgItemMessageW(box, kFavEditList, LB_GETITEMDATA, i, 0));
+            names.push_back(item ? item->name : u"?");
+        }
+        return names;
+    }
+    INT64 position() { return INT64(DrvDmaGetNumber(session->working.devmode, session->working.printerSettings, 442, 8)); }
+    void setPosition(BYTE v) {
+        ASSERT_EQ(DrvDmaSetValue(442, session->working.devmode, session->working.printerSettings, 8, 1, &v), 0);
+    }
+    LRESULT selection() { return SendDlgItemMessageW(box, kFavEditList, LB_GETCURSEL, 0, 0); }
+    void select(LRESULT at) {
+        (void)SendDlgItemMessageW(box, kFavEditList, LB_SETCURSEL, WPARAM(at), 0);
+        command(kFavEditList, LBN_SELCHANGE);
+    }
+    bool enabled(INT32 id) { return IsWindowEnabled(GetDlgItem(box, id)) != FALSE; }
+    std::u16string stored(int number) {
+        WCHAR name[kFavoriteNameUnits] = {};
+        if (!Favorite_ReadSel(printer, description, session->working.devmode, nullptr, number, nullptr, name, nullptr,
+                              nullptr, kRoom))
+            return u"<none>";
+        return name;
+    }
+    // A typed step: the text replaced as the user types it, then the field's change notice.
+    void type(INT32 id, const std::u16string& typed, WORD notice) {
+        (void)SendDlgItemMessageW(box, id, EM_SETSEL, 0x7FFF, 0x7FFF);
+        (void)SendDlgItemMessageW(box, id, EM_REPLACESEL, TRUE, LPARAM(typed.c_str()));
+        command(id, notice);
+    }
+    FavoriteSet* set = nullptr;
+    const PageItemInfo* add = nullptr;
+    const PageItemInfo* edit = nullptr;
+    HWND box = nullptr;
+};
+
+std::string narrow(const std::u16string& s) { return std::string(s.begin(), s.end()); }
+
+}  // namespace
+
+TEST_F(FavoriteDialogs, AddedFavouriteTakesTheLowestFreeNumberAndComesFirst) {
+    ASSERT_NO_FATAL_FAILURE(store({{1, u"Eco", kBuiltIn}, {3, u"Old", kUser}}));
+    struct Case {
+        const char16_t* name;
+        std::vector<WORD> index;
+        std::vector<std::u16string> entries;
+    } cases[] = {
+        {u"New", {2, 1, 3}, {u"New", u"Eco", u"Old"}},
+        // A user favourite's name: it leaves the index, the new one takes the lowest free number.
+        {u"Old", {3, 2, 1}, {u"Old", u"New", u"Eco"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(narrow(c.name));
+        set->modified = 1;
+        setPosition(1);
+        (void)lstrcpynW(set->name, c.name, int(kFavSetNameUnits));
+        (void)lstrcpynW(set->comment, u"my note", int(kFavSetCommentUnits));
+        ASSERT_NO_FATAL_FAILURE(open(kFavAddDialog));
+        EXPECT_EQ(text(kFavAddName), c.name);
+        EXPECT_EQ(text(kFavAddComment), u"my note");
+        command(kFavOk, BN_CLICKED);
+        EXPECT_FALSE(IsWindowVisible(box)) << "closed with OK";
+        EXPECT_EQ(index(), c.index);
+        EXPECT_EQ(entries(), c.entries);
+        EXPECT_EQ(position(), 0);
+        EXPECT_EQ(set->modified, 0u);
+        EXPECT_EQ(stored(c.index[0]), c.name);
+        EXPECT_EQ(std::u16string(FavoriteSet_EntryAt(set, 0)->comment), u"my note");
+        EXPECT_TRUE(DestroyWindow(box));
+        box = nullptr;
+    }
+}
+
+TEST_F(FavoriteDialogs, ABuiltInNameIsRefusedAsTheFieldIsLeft) {
+    ASSERT_NO_FATAL_FAILURE(store({{1, u"Eco", kBuiltIn}, {2, u"Mine", kUser}}));
+    (void)lstrcpynW(set->name, u"Mine", int(kFavSetNameUnits));
+    ASSERT_NO_FATAL_FAILURE(open(kFavAddDialog));
+    // The user favourites' names to pick from.
+    EXPECT_EQ(SendDlgItemMessageW(box, kFavAddName, CB_GETCOUNT, 0, 0), 1);
+    plat::ui::ScriptedMessageBoxes boxes({IDOK});
+    ASSERT_TRUE(SetDlgItemTextW(box, kFavAddName, u"Eco"));
+    command(kFavAddName, CBN_KILLFOCUS);
+    const auto calls = plat::ui::messageBoxCalls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].text, u"Name: Eco is already the name of another favorite.");
+    EXPECT_EQ(calls[0].type & MB_ICONMASK, UINT(MB_ICONWARNING));
+    EXPECT_EQ(text(kFavAddName), u"Mine");
+    EXPECT_EQ(std::u16string(set->name), u"Mine");
+    // A name of its own is kept.
+    ASSERT_TRUE(SetDlgItemTextW(box, kFavAddName, u"Trip"));
+    command(kFavAddName, CBN_KILLFOCUS);
+    EXPECT_EQ(std::u16string(set->name), u"Trip");
+    EXPECT_EQ(plat::ui::messageBoxCalls().size(), 1u);
+}
+
+TEST_F(FavoriteDialogs, AtTheMaximumCountTheAddIsRefusedWithItsNumber) {
+    std::vector<Stored> all = {{1, u"Eco", kBuiltIn}};
+    std::vector<std::u16string> names;
+    for (int n = 2; n <= kMost; ++n) names.push_back(u"F" + std::u16string(1, char16_t(u'a' + n)));
+    for (int n = 2; n <= kMost; ++n) all.push_back({n, names[size_t(n - 2)].c_str(), kUser});
+    ASSERT_NO_FATAL_FAILURE(store(all));
+    (void)lstrcpynW(set->name, u"More", int(kFavSetNameUnits));
+    ASSERT_NO_FATAL_FAILURE(open(kFavAddDialog));
+    plat::ui::ScriptedMessageBoxes boxes({IDOK});
+    command(kFavOk, BN_CLICKED);
+    const auto calls = plat::ui::messageBoxCalls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].text, u"Favorites: at most 25 favorites can be kept. Delete one in Edit Favorites first.");
+    EXPECT_EQ(FavoriteSet_Count(set), kMost);
+    EXPECT_EQ(index().size(), size_t(kMost));
+    EXPECT_TRUE(IsWindowVisible(box)) << "the dialog stays";
+}
+
+// A name of 32 ANSI bytes at most: the add dialog cuts it, the edit dialog undoes the keystroke;
+// a comment's 256th byte is undone.
+TEST_F(FavoriteDialogs, TextsKeepWithinTheirAnsiBytes) {
+    for (const char* codePage : {"1252", "932"}) {
+        SCOPED_TRACE(codePage);
+        setenv("M714E_ACP", codePage, 1);
+        const bool doubleByte = std::string(codePage) == "932";
+        ASSERT_NO_FATAL_FAILURE(store({{1, u"Eco", kBuiltIn}, {2, u"Mine", kUser}}));
+        ASSERT_NO_FATAL_FAILURE(open(kFavAddDialog));
+        const std::u16string over = doubleByte ? u"a" + std::u16string(16, u'\u65E5') : std::u16string(33, u'a');
+        const std::u16string cut = doubleByte ? u"a" + std::u16string(15, u'\u65E5') : std::u16string(32, u'a');
+        ASSERT_TRUE(SetDlgItemTextW(box, kFavAddName, over.c_str()));
+        command(kFavAddName, CBN_EDITCHANGE);
+        EXPECT_EQ(text(kFavAddName), cut);
+        const LRESULT sel = SendDlgItemMessageW(box, kFavAddName, CB_GETEDITSEL, 0, 0);
+        EXPECT_EQ(LOWORD(sel), cut.size());
+        EXPECT_EQ(HIWORD(sel), cut.size());
+        // The comment: 255 bytes kept, the 256th undone.
+        const std::u16string most(255, u'c');
+        ASSERT_TRUE(SetDlgItemTextW(box, kFavAddComment, u""));
+        type(kFavAddComment, most, EN_CHANGE);
+        EXPECT_EQ(text(kFavAddComment), most);
+        type(kFavAddComment, u"d", EN_CHANGE);
+        EXPECT_EQ(text(kFavAddComment), most);
+        EXPECT_TRUE(DestroyWindow(box));
+        box = nullptr;
+
+        setPosition(1);
+        set->selectedPosition = 1;
+        ASSERT_NO_FATAL_FAILURE(open(kFavEditDialog));
+        ASSERT_EQ(selection(), 1);
+        const std::u16string full = doubleByte ? std::u16string(16, u'\u65E5') : std::u16string(32, u'n');
+        ASSERT_TRUE(SetDlgItemTextW(box, kFavEditName, u""));
+        type(kFavEditName, full, EN_CHANGE);
+        EXPECT_EQ(text(kFavEditName), full);
+        type(kFavEditName, u"x", EN_CHANGE);
+        EXPECT_EQ(text(kFavEditName), full) << "the keystroke is undone";
+        EXPECT_TRUE(DestroyWindow(box));
+        box = nullptr;
+        EXPECT_EQ(FavoriteSet_Destroy(&state), 1);
+        ASSERT_EQ(FavoriteSet_Create(&state), 1);
+        ASSERT_EQ(SheetState_GetFavorites(&state, &set), 1);
+        unsetenv("M714E_ACP");
+    }
+}
+
+TEST_F(FavoriteDialogs, EditButtonsFollowTheSelectedFavourite) {
+    ASSERT_NO_FATAL_FAILURE(store({{1, u"Eco", kBuiltIn}}));
+    ASSERT_NO_FATAL_FAILURE(open(kFavEditDialog));
+    EXPECT_EQ(listed(), std::vector<std::u16string>{u"Eco"});
+    EXPECT_FALSE(enabled(kFavEditUp));
+    EXPECT_FALSE(enabled(kFavEditDown));
+    // A built-in favourite: no rename, comment, delete or export.
+    for (INT32 id : {kFavEditName, kFavEditComment, kFavEditDelete, kFavEditExport}) EXPECT_FALSE(enabled(id)) << id;
+    EXPECT_TRUE(enabled(kFavEditImport));
+    EXPECT_EQ(text(kFavEditName), u"Eco");
+    EXPECT_TRUE(DestroyWindow(box));
+    box = nullptr;
+
+    ASSERT_NO_FATAL_FAILURE(store({{1, u"Eco", kBuiltIn}, {2, u"Mine", kUser}, {3, u"Trip", kUser}}));
+    set->selectedPosition = 0;
+    ASSERT_NO_FATAL_FAILURE(open(kFavEditDialog));
+    EXPECT_FALSE(enabled(kFavEditUp));
+    EXPECT_TRUE(enabled(kFavEditDown));
+    // The built-in one moves like any.
+    command(kFavEditDown, BN_CLICKED);
+    EXPECT_EQ(listed(), (std::vector<std::u16string>{u"Mine", u"Eco", u"Trip"}));
+    EXPECT_EQ(selection(), 1);
+    command(kFavEditDown, BN_CLICKED);
+    EXPECT_EQ(listed(), (std::vector<std::u16string>{u"Mine", u"Trip", u"Eco"}));
+    EXPECT_FALSE(enabled(kFavEditDown));
+    EXPECT_TRUE(enabled(kFavEditUp));
+    select(0);
+    for (INT32 id : {kFavEditName, kFavEditComment, kFavEditDelete, kFavEditExport}) EXPECT_TRUE(enabled(id)) << id;
+    EXPECT_EQ(text(kFavEditComment), u"about Mine");
+    // Moves are dropped by Cancel.
+    command(kFavCancel, BN_CLICKED);
+    EXPECT_EQ(index(), (std::vector<WORD>{1, 2, 3}));
+    EXPECT_EQ(entries(), (std::vector<std::u16string>{u"Eco", u"Mine", u"Trip"}));
+}
+
+TEST_F(FavoriteDialogs, DeletingTheSelectedSelectsNumberOneAndCancelKeepsIt) {
+    ASSERT_NO_FATAL_FAILURE(store({{2, u"Mine", kUser}, {1, u"Eco", kBuiltIn}, {3, u"Trip", kUser}, {4, u"Far", kUser}}));
+    // The main list's selection is "Far", after the one deleted.
+    setPosition(3);
+    set->selectedPosition = 0;
+    ASSERT_NO_FATAL_FAILURE(open(kFavEditDialog));
+    ASSERT_EQ(selection(), 0);
+    plat::ui::ScriptedMessageBoxes boxes({IDCANCEL, IDOK});
+    command(kFavEditDelete, BN_CLICKED);
+    EXPECT_EQ(listed().size(), 4u) << "not confirmed";
+    command(kFavEditDelete, BN_CLICKED);
+    const auto calls = plat::ui::messageBoxCalls();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[1].text, u"Favorites: delete the selected favorite?");
+    EXPECT_EQ(calls[1].type & (MB_TYPEMASK | MB_ICONMASK), UINT(MB_OKCANCEL | MB_ICONINFORMATION));
+    EXPECT_EQ(listed(), (std::vector<std::u16string>{u"Eco", u"Trip", u"Far"}));
+    EXPECT_EQ(selection(), 0) << "favourite 1 is selected";
+    EXPECT_EQ(text(kFavEditName), u"Eco");
+    // Kept at once.
+    EXPECT_EQ(index(), (std::vector<WORD>{1, 3, 4}));
+    command(kFavCancel, BN_CLICKED);
+    EXPECT_EQ(index(), (std::vector<WORD>{1, 3, 4}));
+    EXPECT_EQ(position(), 2) << "one deleted position below it";
+    EXPECT_EQ(entries(), (std::vector<std::u16string>{u"Eco", u"Trip", u"Far"}));
+}
+
+TEST_F(FavoriteDialogs, OkWritesNamesCommentsAndTheOrder) {
+    ASSERT_NO_FATAL_FAILURE(store({{1, u"Eco", kBuiltIn}, {2, u"Mine", kUser}, {3, u"Trip", kUser}}));
+    setPosition(2);  // "Trip"
+    set->selectedPosition = 1;
+    ASSERT_NO_FATAL_FAILURE(open(kFavEditDialog));
+    ASSERT_EQ(text(kFavEditName), u"Mine");
+    ASSERT_TRUE(SetDlgItemTextW(box, kFavEditName, u"Home"));
+    command(kFavEditName, EN_KILLFOCUS);
+    ASSERT_TRUE(SetDlgItemTextW(box, kFavEditComment, u"at home"));
+    command(kFavEditComment, EN_KILLFOCUS);
+    command(kFavEditUp, BN_CLICKED);
+    EXPECT_EQ(listed(), (std::vector<std::u16string>{u"Home", u"Eco", u"Trip"}));
+    // A name another favourite has is refused as the field is left.
+    {
+        plat::ui::ScriptedMessageBoxes boxes({IDOK});
+        ASSERT_TRUE(SetDlgItemTextW(box, kFavEditName, u"Trip"));
+        command(kFavEditName, EN_KILLFOCUS);
+        const auto calls = plat::ui::messageBoxCalls();
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0].text, u"Favorites: Trip is already the name of another favorite.");
+        EXPECT_EQ(text(kFavEditName), u"Home");
+    }
+    command(kFavOk, BN_CLICKED);
+    EXPECT_EQ(index(), (std::vector<WORD>{2, 1, 3}));
+    EXPECT_EQ(stored(2), u"Home");
+    WCHAR comment[kFavoriteCommentUnits] = {};
+    ASSERT_EQ(Favorite_ReadSel(printer, description, session->working.devmode, nullptr, 2, nullptr, nullptr, comment,
+                               nullptr, kRoom),
+              1);
+    EXPECT_EQ(std::u16string(comment), u"at home");
+    EXPECT_EQ(entries(), (std::vector<std::u16string>{u"Home", u"Eco", u"Trip"}));
+    EXPECT_EQ(position(), 2) << "Trip stays selected where it now is";
+}
+
+TEST_F(FavoriteDialogs, SetOperationsKeepTheIndexAndTheList) {
+    ASSERT_NO_FATAL_FAILURE(store({{1, u"Eco", kBuiltIn}, {2, u"Mine", kUser}}));
+    std::vector<WORD> numbers = {1, 2, 0, 0};
+    EXPECT_EQ(FavoriteSet_RemoveUserByName(set, 4, u"Eco", numbers.data()), 0);
+    EXPECT_EQ(FavoriteSet_RemoveUserByName(set, 4, u"None", numbers.data()), 1);
+    EXPECT_EQ(numbers, (std::vector<WORD>{1, 2, 0, 0}));
+    EXPECT_EQ(FavoriteSet_RemoveUserByName(set, 4, u"Mine", numbers.data()), 1);
+    EXPECT_EQ(numbers, (std::vector<WORD>{1, 0, 0, 0}));
+    EXPECT_EQ(entries(), std::vector<std::u16string>{u"Eco"});
+    EXPECT_EQ(FavoriteSet_RemoveUserByName(nullptr, 4, u"Eco", numbers.data()), 0);
+}

@@ -61,6 +61,10 @@ int UiSession_WriteBack(SheetState* state, DrvDevmode* devmode, PrinterDataBlock
 // 1), else deleted.
 [[nodiscard]] int FavoriteMargins_Store(HANDLE printer, DddHandle* description, DrvDevmode* devmode, int number);
 
+// A number setting of the device mode at whatever width it keeps it (signed kinds sign-extended);
+// 0 when it cannot be read.
+[[nodiscard]] INT64 FavoriteSetting_Number(DrvDevmode* devmode, WORD id);
+
 // A new entry (comment copied; an empty one for null); null without memory.
 FavoriteEntry* FavoriteEntry_Make(LPCWSTR name, LPCWSTR comment, DWORD userFlag, DWORD number, WORD icon);
 void FavoriteEntry_Free(FavoriteEntry* entry);

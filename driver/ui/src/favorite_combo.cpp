@@ -225,7 +225,7 @@ bool decimalPaper(const WCHAR* name, WORD* paper) {
 bool takeMargins(const Context& c, DWORD number, bool perUser) {
     HKEY key = nullptr;
     if (!Favorite_OpenMarginKey(c.state->printer, c.description, &key, int(number)) || !key) return false;
-    const int kind = int(DrvDmaGetNumber(c.devmode, c.settings, kFidMarginKind, kDmaKindShort));
+    const int kind = int(FavoriteSetting_Number(c.devmode, kFidMarginKind));
     MarginTable* table = perUser ? nullptr : PaperMargin_Load(c.state->printer);
     bool ok = perUser || table;
     for (DWORD i = 0; ok; ++i) {

@@ -14,8 +14,9 @@ namespace {
 constexpr int kWriteBackNumber = 2;
 constexpr WORD kFidOwnMargins = 387, kFidMarginKind = 463, kFidMarginPaper = 7;
 
-// A number setting at whatever width the device mode keeps it; 0 when it cannot be read.
-INT64 numberOf(DrvDevmode* devmode, WORD id) {
+}  // namespace
+
+INT64 FavoriteSetting_Number(DrvDevmode* devmode, WORD id) {
     WORD kind = 0;
     INT32 size = 0;
     UINT64 value = 0;
@@ -24,8 +25,6 @@ INT64 numberOf(DrvDevmode* devmode, WORD id) {
     if (size == 2) return kind == kDmaKindShort ? INT64(SHORT(WORD(value))) : INT64(WORD(value));
     return size == 4 && kind == kDmaKindLong ? INT64(LONG(DWORD(value))) : INT64(DWORD(value));
 }
-
-}  // namespace
 
 FavoriteEntry* FavoriteEntry_Make(LPCWSTR name, LPCWSTR comment, DWORD userFlag, DWORD number, WORD icon) {
     auto* entry = static_cast<FavoriteEntry*>(Mem_Alloc(sizeof(FavoriteEntry)));
@@ -97,12 +96,12 @@ int SheetState_GetFavorites(const SheetState* state, FavoriteSet** set) {
 }
 
 int FavoriteMargins_Store(HANDLE printer, DddHandle* description, DrvDevmode* devmode, int number) {
-    if (numberOf(devmode, kFidOwnMargins) != 1) {
+    if (FavoriteSetting_Number(devmode, kFidOwnMargins) != 1) {
         (void)Favorite_DeleteMargins(printer, description, number);  // none there is as good as deleted
         return 1;
     }
-    return Favorite_CopyMargins(printer, description, int(BYTE(numberOf(devmode, kFidMarginKind))), number,
-                                int(numberOf(devmode, kFidMarginPaper)));
+    return Favorite_CopyMargins(printer, description, int(BYTE(FavoriteSetting_Number(devmode, kFidMarginKind))), number,
+                                int(FavoriteSetting_Number(devmode, kFidMarginPaper)));
 }
 
 int UiSession_WriteBack(SheetState* state, DrvDevmode* devmode, PrinterDataBlock* printerSettings, DWORD write) {

@@ -1,7 +1,8 @@
 // The favourites' add and edit dialogs of the resource module over the M714e printer, run by
 // their own dialog procedures with the sheet's favourites as the main list loaded them: a new
 // favourite's number, place and selection, names and comments kept within their ANSI bytes, the
-// edit dialog's buttons, deletes, moves and its OK and Cancel.
+// edit dialog's buttons, deletes, moves and its OK and Cancel; and one favourite exported to and
+// imported from its file, read and changed with Python's configparser (favorite_file.py).
 #include "devopts_fixture.h"
 
 #include <prsht.h>
@@ -9,20 +10,28 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "ctl_walk.h"
 #include "favorite_combo.h"
 #include "favorite_dialogs.h"
+#include "favorite_file.h"
 #include "favorite_set.h"
+#include "drvhelpers.h"
+#include "drvmem.h"
 #include "favorites.h"
 #include "module_paths.h"
 #include "page_items.h"
 #include "page_procs.h"
 #include "plat_ui.h"
+#include "paper_margins.h"
 #include "printer_store.h"
 #include "setting_pictures.h"
+#include "test_python.h"
 
 using namespace devopts_fixture;
 
@@ -379,4 +388,257 @@ TEST_F(FavoriteDialogs, SetOperationsKeepTheIndexAndTheList) {
     EXPECT_EQ(numbers, (std::vector<WORD>{1, 0, 0, 0}));
     EXPECT_EQ(entries(), std::vector<std::u16string>{u"Eco"});
     EXPECT_EQ(FavoriteSet_RemoveUserByName(nullptr, 4, u"Eco", numbers.data()), 0);
+}
+
+namespace {
+
+// The favourites file of the edit dialog, checked with Python's configparser.
+class FavoriteFile : public FavoriteDialogs {
+protected:
+    void SetUp() override {
+        FavoriteDialogs::SetUp();
+        if (HasFatalFailure()) return;
+        namespace fs = std::filesystem;
+        folder = fs::path(std::getenv("M714E_HOST_ROOT")) / "drive_c" / "favfiles";
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+    }
+    void TearDown() override {
+        std::filesystem::remove_all(folder);
+        FavoriteDialogs::TearDown();
+    }
+    // The edit dialog over Eco (1) and the user's favourite 2 of these settings, which is selected.
+    void openOver(const std::function<void(DrvDevmode*)>& change, const char16_t* comment = u"about Mine") {
+        auto dm = std::make_unique<DrvDevmode>(*session->working.devmode);
+        change(dm.get());
+        ASSERT_NO_FATAL_FAILURE(store({{1, u"Eco", kBuiltIn}}));
+        ASSERT_EQ(Favorite_WriteSel(printer, description, 2, dm.get(), u"Mine", comment, &kUser), 1);
+        std::vector<WORD> numbers(kRoom, 0);
+        numbers[0] = 1;
+        numbers[1] = 2;
+        ASSERT_EQ(Favorite_WriteIndex(printer, description, numbers.data(), kRoom), 1);
+        CtlEvent event{};
+        (void)CtlEvent_Init(&event, dialog, nullptr, 1, 0, kHostPage);
+        ASSERT_EQ(FavoriteCombo_Init(&event), 1);
+        set->selectedPosition = 1;
+        ASSERT_NO_FATAL_FAILURE(open(kFavEditDialog));
+        ASSERT_EQ(text(kFavEditName), u"Mine");
+    }
+    std::string dump(const char* name) {
+        return m714e::test::capture("/usr/bin/python3 " M714E_FAVORITE_FILE " dump " + (folder / name).string()).out;
+    }
+    void change(const char* name, const std::string& section, const std::string& key, const std::string& value) {
+        const auto r = m714e::test::capture("/usr/bin/python3 " M714E_FAVORITE_FILE " set " + (folder / name).string() +
+                                            " '" + section + "' '" + key + "' '" + value + "'");
+        ASSERT_EQ(r.status, 0) << r.out;
+    }
+    static std::u16string windowsPath(const char* name) { return u"C:\\favfiles\\" + std::u16string(name, name + std::strlen(name)); }
+    int exportTo(const char* name) {
+        return FavFile_Export(box, description, 2, windowsPath(name).c_str());
+    }
+    std::vector<std::string> sections(const std::string& dumped) {
+        std::vector<std::string> names;
+        std::istringstream in(dumped);
+        for (std::string line; std::getline(in, line);)
+            if (!line.empty() && line[0] == '[') names.push_back(line.substr(1, line.size() - 2));
+        return names;
+    }
+    std::filesystem::path folder;
+};
+
+}  // namespace
+
+TEST_F(FavoriteFile, AFavouriteEqualToNumberOneHasOnlyItsHeaderAndComment) {
+    for (int own : {0, 1}) {
+        SCOPED_TRACE(own);
+        ASSERT_NO_FATAL_FAILURE(openOver([&](DrvDevmode* dm) {
+            WORD v = WORD(own);
+            ASSERT_EQ(DrvDmaSetValue(387, dm, nullptr, 3, 2, &v), 0);
+        }));
+        // Number 1 with the same margin setting: nothing else differs.
+        auto eco = std::make_unique<DrvDevmode>(*session->working.devmode);
+        WORD v = WORD(own);
+        ASSERT_EQ(DrvDmaSetValue(387, eco.get(), nullptr, 3, 2, &v), 0);
+        ASSERT_EQ(Favorite_WriteSel(printer, description, 1, eco.get(), nullptr, nullptr, nullptr), 1);
+        if (own) {
+            const PaperMargin m{{30, 40, 50, -5}};
+            ASSERT_EQ(Favorite_WriteMargin(printer, description, 2, 1, u"9", &m), 1);
+            ASSERT_EQ(Favorite_WriteMarginCount(printer, description, 2, 1), 1);
+        }
+        ASSERT_EQ(exportTo("same.ini"), 1);
+        const std::string dumped = dump("same.ini");
+        EXPECT_EQ(sections(dumped), own ? (std::vector<std::string>{"Header", "Sel Comment", "Paper Margin"})
+                                        : (std::vector<std::string>{"Header", "Sel Comment"}))
+            << dumped;
+        EXPECT_NE(dumped.find("Model Name=Corvane M714e PCL XL\n"), std::string::npos) << dumped;
+        EXPECT_NE(dumped.find("FavoriteFileVersion=100\n"), std::string::npos);
+        EXPECT_NE(dumped.find("Sel Name=Mine\n"), std::string::npos);
+        // A left margin of -5 (the fourth member) leads its line.
+        if (own) EXPECT_NE(dumped.find("9=L-5,R50,T30,B40\n"), std::string::npos) << dumped;
+        EXPECT_FALSE(std::filesystem::exists(folder / "same.ini.new"));
+        EXPECT_TRUE(DestroyWindow(box));
+        box = nullptr;
+    }
+}
+
+TEST_F(FavoriteFile, CommentsAreWrittenLineByLine) {
+    struct Case {
+        const char16_t* comment;
+        const char* lines;
+    } cases[] = {
+        {u"a\r\nb", "[Sel Comment]\nSize=5\nString1=a\nString2=b\nNum=2\n"},
+        {u"", "[Sel Comment]\nSize=1\nString1=\nNum=1\n"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_NO_FATAL_FAILURE(openOver([](DrvDevmode*) {}, c.comment));
+        ASSERT_TRUE(SetDlgItemTextW(box, kFavEditComment, c.comment));
+        ASSERT_EQ(exportTo("comment.ini"), 1);
+        const std::string dumped = dump("comment.ini");
+        EXPECT_NE(dumped.find(c.lines), std::string::npos) << dumped;
+        WCHAR* back = FavFile_ReadText(u"Sel Comment", windowsPath("comment.ini").c_str(), 256);
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(std::u16string(back), c.comment);
+        Mem_Free(back);
+        EXPECT_TRUE(DestroyWindow(box));
+        box = nullptr;
+    }
+}
+
+// Exported and imported: the favourite's settings come back with the working device name, its
+// margins with them, and nothing the file may not say.
+TEST_F(FavoriteFile, ExportedFavouriteImportsEqual) {
+    ASSERT_NO_FATAL_FAILURE(openOver([&](DrvDevmode* dm) {
+        dm->pub.dmDuplex = 2;
+        WORD own = 1;
+        ASSERT_EQ(DrvDmaSetValue(387, dm, nullptr, 3, 2, &own), 0);
+    }));
+    const PaperMargin m{{30, 40, 50, -5}};
+    ASSERT_EQ(Favorite_WriteMargin(printer, description, 2, 1, u"9", &m), 1);
+    ASSERT_EQ(Favorite_WriteMarginCount(printer, description, 2, 1), 1);
+    ASSERT_EQ(exportTo("mine.ini"), 1);
+    const std::string dumped = dump("mine.ini");
+    EXPECT_GT(sections(dumped).size(), 3u) << dumped;
+
+    plat::ui::ScriptedMessageBoxes boxes({IDOK});
+    CtlEvent event{};
+    (void)CtlEvent_Init(&event, box, nullptr, kFavEditPage, 0, kHostOwnDialog);
+    ASSERT_EQ(FavEditDlg_ImportFile(&event, windowsPath("mine.ini").c_str()), 1);
+    EXPECT_TRUE(plat::ui::messageBoxCalls().empty());
+    EXPECT_EQ(listed(), (std::vector<std::u16string>{u"Eco", u"Mine", u"Mine"}));
+    auto* item = reinterpret_cast<FavoriteListItem*>(SendDlgItemMessageW(box, kFavEditList, LB_GETITEMDATA, 2, 0));
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->number, 3u);
+    EXPECT_EQ(std::u16string(item->comment), u"about Mine");
+    auto exported = std::make_unique<DrvDevmode>(), imported = std::make_unique<DrvDevmode>();
+    ASSERT_EQ(Favorite_ReadSel(printer, description, session->working.devmode, nullptr, 2, exported.get(), nullptr,
+                               nullptr, nullptr, kRoom), 1);
+    ASSERT_EQ(Favorite_ReadSel(printer, description, session->working.devmode, nullptr, 3, imported.get(), nullptr,
+                               nullptr, nullptr, kRoom), 1);
+    EXPECT_EQ(imported->pub.dmDuplex, 2);
+    EXPECT_EQ(Devmode_SettingsEqual(exported.get(), imported.get(), session->working.printerSettings), 1);
+    PaperMargin back{};
+    HKEY key = nullptr;
+    ASSERT_EQ(Favorite_OpenMarginKey(printer, description, &key, 3), 1);
+    EXPECT_EQ(Reg_ReadMarginValue(key, u"9", 1, &back), 1);
+    RegCloseKey(key);
+    EXPECT_EQ(back.v[3], -5);
+    EXPECT_EQ(std::memcmp(&back, &m, sizeof m), 0);
+    // The number enters the index only with OK.
+    EXPECT_EQ(index(), (std::vector<WORD>{1, 2}));
+}
+
+TEST_F(FavoriteFile, AFileTheDriverMayNotTakeAddsNothing) {
+    ASSERT_NO_FATAL_FAILURE(openOver([](DrvDevmode* dm) { dm->pub.dmDuplex = 2; }));
+    ASSERT_EQ(exportTo("base.ini"), 1);
+    const std::string dumped = dump("base.ini");
+    // The duplex setting's section: the one whose Data is 2.
+    std::string duplexSection;
+    {
+        std::istringstream in(dumped);
+        std::string current;
+        for (std::string line; std::getline(in, line);) {
+            if (!line.empty() && line[0] == '[') current = line.substr(1, line.size() - 2);
+            else if (line == "Data=2" && duplexSection.empty()) duplexSection = current;
+        }
+    }
+    ASSERT_FALSE(duplexSection.empty()) << dumped;
+    struct Case {
+        const char* what;
+        std::string section, key, value;
+    } cases[] = {
+        {"another model", "Header", "Model Name", "Corvane M700"},
+        {"a value out of range", duplexSection, "Data", "77"},
+        {"no name", "Header", "Sel Name", ""},
+        {"an unknown setting", "65000", "Data", "1"},
+        {"a comment beyond its room", "Sel Comment", "Size", "300"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::copy_file(folder / "base.ini", folder / "bad.ini",
+                                   std::filesystem::copy_options::overwrite_existing);
+        ASSERT_NO_FATAL_FAILURE(change("bad.ini", c.section, c.key, c.value));
+        plat::ui::ScriptedMessageBoxes boxes({IDOK});
+        CtlEvent event{};
+        (void)CtlEvent_Init(&event, box, nullptr, kFavEditPage, 0, kHostOwnDialog);
+        EXPECT_EQ(FavEditDlg_ImportFile(&event, windowsPath("bad.ini").c_str()), 0);
+        const auto calls = plat::ui::messageBoxCalls();
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(narrow(calls[0].text).rfind("The favorite in C:\\favfiles\\bad.ini cannot be imported", 0), 0u)
+            << narrow(calls[0].text);
+        EXPECT_EQ(listed().size(), 2u);
+    }
+}
+
+TEST_F(FavoriteFile, ASectionAfterTheMarginsIsIgnored) {
+    ASSERT_NO_FATAL_FAILURE(openOver([&](DrvDevmode* dm) {
+        WORD own = 1;
+        ASSERT_EQ(DrvDmaSetValue(387, dm, nullptr, 3, 2, &own), 0);
+    }));
+    const PaperMargin m{{30, 40, 50, 60}};
+    ASSERT_EQ(Favorite_WriteMargin(printer, description, 2, 1, u"9", &m), 1);
+    ASSERT_EQ(Favorite_WriteMarginCount(printer, description, 2, 1), 1);
+    ASSERT_EQ(exportTo("late.ini"), 1);
+    // An unknown setting after the margins would fail the import where it is read.
+    ASSERT_NO_FATAL_FAILURE(change("late.ini", "65000", "Data", "1"));
+    ASSERT_EQ(sections(dump("late.ini")).back(), "65000");
+    plat::ui::ScriptedMessageBoxes boxes({IDOK});
+    CtlEvent event{};
+    (void)CtlEvent_Init(&event, box, nullptr, kFavEditPage, 0, kHostOwnDialog);
+    EXPECT_EQ(FavEditDlg_ImportFile(&event, windowsPath("late.ini").c_str()), 1);
+    EXPECT_EQ(listed().size(), 3u);
+}
+
+TEST_F(FavoriteFile, AFailedExportLeavesTheEarlierFile) {
+    ASSERT_NO_FATAL_FAILURE(openOver([](DrvDevmode*) {}));
+    ASSERT_EQ(exportTo("kept.ini"), 1);
+    const std::string before = dump("kept.ini");
+    // A favourite the store does not hold cannot be written.
+    EXPECT_EQ(FavFile_Export(box, description, 9, windowsPath("kept.ini").c_str()), 0);
+    EXPECT_EQ(dump("kept.ini"), before);
+    EXPECT_FALSE(std::filesystem::exists(folder / "kept.ini.new"));
+}
+
+TEST_F(FavoriteFile, ProposedNamesLoseWhatFileNamesCannotHold) {
+    WCHAR out[40] = {};
+    FavFile_ProposedName(u"a\\b/c:d,e;f*g?h\"i<j>k|l", out, 40);
+    EXPECT_EQ(std::u16string(out), u"abcdefghijkl");
+    FavFile_ProposedName(u"Trip", out, 40);
+    EXPECT_EQ(std::u16string(out), u"Trip");
+}
+
+TEST(FavoriteFileText, MarginSidesAndNumbers) {
+    struct Case {
+        const char16_t* text;
+        char16_t letter;
+        int ok;
+        LONG value;
+    } cases[] = {
+        {u"L-5,R50,T30,B40", u'L', 1, -5}, {u"L-5,R50,T30,B40", u'B', 1, 40}, {u"L-5,R50,T30,B40", u'X', 0, 0},
+        {u"L,R50", u'L', 0, 0},            {u"L12345678901,R1", u'L', 0, 0},
+    };
+    for (const Case& c : cases) {
+        LONG v = 0;
+        EXPECT_EQ(FavFile_ParseMarginSide(c.text, c.letter, &v), c.ok) << narrow(c.text);
+        if (c.ok) EXPECT_EQ(v, c.value);
+    }
 }

@@ -101,7 +101,7 @@ protected:
         ASSERT_EQ(DrvDmaSetValue(id, working(), session->working.printerSettings, kind, size, &v), 0) << id;
     }
     // A favourite of the working settings with one setting changed.
-    void storeFavorite(int number, const char16_t* name, DWORD flag, WORD duplex = 1) {
+    void storeFavorite(int number, const WCHAR* name, DWORD flag, WORD duplex = 1) {
         auto dm = std::make_unique<DrvDevmode>(*working());
         WORD kind = 0;
         INT32 size = 0;
@@ -109,7 +109,7 @@ protected:
         ASSERT_EQ(DrvDmaGetValue(kIdDuplex, dm.get(), nullptr, &kind, &size, &old), 0);
         UINT64 v = duplex;
         ASSERT_EQ(DrvDmaSetValue(kIdDuplex, dm.get(), nullptr, kind, size, &v), 0);
-        const std::u16string comment = std::u16string(u"about ") + name;
+        const WString comment = WString(WTEXT("about ")) + name;
         ASSERT_EQ(Favorite_WriteSel(printer, description, number, dm.get(), name, comment.c_str(), &flag), 1);
     }
     void storeIndex(std::vector<WORD> index) {
@@ -117,30 +117,30 @@ protected:
         ASSERT_EQ(Favorite_WriteIndex(printer, description, index.data(), WORD(index.size())), 1);
     }
     void storeVersion(WORD version) {
-        ASSERT_EQ(UserReg_SetValue(printer, description, &version, 2, REG_BINARY, u"Favorite", u"DriverVersion"), 1);
+        ASSERT_EQ(UserReg_SetValue(printer, description, &version, 2, REG_BINARY, WTEXT("Favorite"), WTEXT("DriverVersion")), 1);
     }
     void forgetSelPosition() {
         HKEY key = nullptr;
-        ASSERT_EQ(UserReg_OpenKey(printer, description, u"Favorite", &key), 1);
-        (void)RegDeleteValueW(key, u"SelPosition");
+        ASSERT_EQ(UserReg_OpenKey(printer, description, WTEXT("Favorite"), &key), 1);
+        (void)RegDeleteValueW(key, WTEXT("SelPosition"));
         RegCloseKey(key);
     }
-    bool stored(const char16_t* name, std::vector<BYTE>* out = nullptr) {
+    bool stored(const WCHAR* name, std::vector<BYTE>* out = nullptr) {
         void* data = nullptr;
         DWORD size = 0;
-        if (UserReg_QueryValue(printer, description, &data, &size, u"Favorite", name) != 0) return false;
+        if (UserReg_QueryValue(printer, description, &data, &size, WTEXT("Favorite"), name) != 0) return false;
         if (out) out->assign(static_cast<BYTE*>(data), static_cast<BYTE*>(data) + size);
         Mem_Free(data);
         return true;
     }
     // The combo's entries by name, and its selection.
-    std::vector<std::u16string> shown() {
+    std::vector<WString> shown() {
         HWND combo = GetDlgItem(page, kFavoriteCombo);
-        std::vector<std::u16string> names;
+        std::vector<WString> names;
         const LRESULT n = SendMessageW(combo, CB_GETCOUNT, 0, 0);
         for (LRESULT i = 0; i < n; ++i) {
             auto* entry = reinterpret_cast<FavoriteEntry*>(SendMessageW(combo, CB_GETITEMDATA, WPARAM(i), 0));
-            names.push_back(entry ? std::u16string(entry->name) : u"?");
+            names.push_back(entry ? WString(entry->name) : WTEXT("?"));
         }
         return names;
     }
@@ -164,21 +164,21 @@ protected:
 
 TEST_F(FavoriteList, FirstUseWritesTheBuiltInsAndListsThem) {
     setValue(kIdFavoritePosition, 5);
-    ASSERT_FALSE(stored(u"UserIndex"));
+    ASSERT_FALSE(stored(WTEXT("UserIndex")));
     ASSERT_NO_FATAL_FAILURE(open());
     EXPECT_EQ(value(kIdFavoritePosition), 0);
     std::vector<BYTE> version;
-    ASSERT_TRUE(stored(u"DriverVersion", &version));
+    ASSERT_TRUE(stored(WTEXT("DriverVersion"), &version));
     ASSERT_EQ(version.size(), 2u);
     EXPECT_EQ(WORD(version[0] | version[1] << 8), driverVersion());
     // The description's one built-in favourite, as number 1.
-    EXPECT_EQ(shown(), std::vector<std::u16string>{u"Eco"});
+    EXPECT_EQ(shown(), std::vector<WString>{WTEXT("Eco")});
     EXPECT_EQ(selection(), 0);
     ASSERT_EQ(FavoriteSet_Count(set), 1);
     EXPECT_EQ(FavoriteSet_EntryAt(set, 0)->number, 1u);
     EXPECT_EQ(set->maxCount, 2 + 23);
-    EXPECT_EQ(std::u16string(set->comment), u"Two-sided, black and white");
-    EXPECT_FALSE(stored(u"SelPosition"));
+    EXPECT_EQ(WString(set->comment), WTEXT("Two-sided, black and white"));
+    EXPECT_FALSE(stored(WTEXT("SelPosition")));
 }
 
 // A newer driver drops the built-in favourite its description no longer offers.
@@ -196,9 +196,9 @@ TEST_F(FavoriteList, NewerDriverDropsStaleBuiltIns) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         // The user's 1, "Gone" (built-in, number 3), the user's 2.
-        ASSERT_NO_FATAL_FAILURE(storeFavorite(3, u"Gone", kBuiltIn));
-        ASSERT_NO_FATAL_FAILURE(storeFavorite(1, u"Mine", kUser));
-        ASSERT_NO_FATAL_FAILURE(storeFavorite(2, u"Other", kUser));
+        ASSERT_NO_FATAL_FAILURE(storeFavorite(3, WTEXT("Gone"), kBuiltIn));
+        ASSERT_NO_FATAL_FAILURE(storeFavorite(1, WTEXT("Mine"), kUser));
+        ASSERT_NO_FATAL_FAILURE(storeFavorite(2, WTEXT("Other"), kUser));
         ASSERT_NO_FATAL_FAILURE(storeIndex({1, 3, 2}));
         ASSERT_NO_FATAL_FAILURE(storeVersion(WORD(driverVersion() - 1)));
         ASSERT_NO_FATAL_FAILURE(forgetSelPosition());
@@ -207,12 +207,12 @@ TEST_F(FavoriteList, NewerDriverDropsStaleBuiltIns) {
         EXPECT_EQ(value(kIdFavoritePosition), c.position);
         EXPECT_EQ(selection(), c.position);
         // The built-in the description offers is added behind.
-        EXPECT_EQ(shown(), (std::vector<std::u16string>{u"Mine", u"Other", u"Eco"}));
+        EXPECT_EQ(shown(), (std::vector<WString>{WTEXT("Mine"), WTEXT("Other"), WTEXT("Eco")}));
         std::vector<BYTE> sel;
-        EXPECT_TRUE(stored(u"SelPosition", &sel));
+        EXPECT_TRUE(stored(WTEXT("SelPosition"), &sel));
         EXPECT_EQ(sel, std::vector<BYTE>{BYTE(c.position)});
         std::vector<BYTE> version;
-        ASSERT_TRUE(stored(u"DriverVersion", &version));
+        ASSERT_TRUE(stored(WTEXT("DriverVersion"), &version));
         EXPECT_EQ(WORD(version[0] | version[1] << 8), driverVersion());
         EXPECT_TRUE(DestroyWindow(page));
         page = nullptr;
@@ -226,15 +226,15 @@ TEST_F(FavoriteList, NewerDriverDropsStaleBuiltIns) {
 TEST_F(FavoriteList, SameOrOlderDriverUsesTheIndexAsStored) {
     for (int older : {0, 1}) {
         SCOPED_TRACE(older);
-        ASSERT_NO_FATAL_FAILURE(storeFavorite(1, u"Eco", kBuiltIn));
-        ASSERT_NO_FATAL_FAILURE(storeFavorite(4, u"Mine", kUser));
-        ASSERT_NO_FATAL_FAILURE(storeFavorite(3, u"Gone", kBuiltIn));
-        ASSERT_NO_FATAL_FAILURE(storeFavorite(2, u"Late", kUser));
+        ASSERT_NO_FATAL_FAILURE(storeFavorite(1, WTEXT("Eco"), kBuiltIn));
+        ASSERT_NO_FATAL_FAILURE(storeFavorite(4, WTEXT("Mine"), kUser));
+        ASSERT_NO_FATAL_FAILURE(storeFavorite(3, WTEXT("Gone"), kBuiltIn));
+        ASSERT_NO_FATAL_FAILURE(storeFavorite(2, WTEXT("Late"), kUser));
         ASSERT_NO_FATAL_FAILURE(storeIndex({4, 1, 3, 2}));
         ASSERT_NO_FATAL_FAILURE(storeVersion(WORD(driverVersion() + older)));
         setValue(kIdFavoritePosition, 1);
         ASSERT_NO_FATAL_FAILURE(open());
-        EXPECT_EQ(shown(), (std::vector<std::u16string>{u"Mine", u"Eco"}));
+        EXPECT_EQ(shown(), (std::vector<WString>{WTEXT("Mine"), WTEXT("Eco")}));
         EXPECT_EQ(selection(), 1);
         std::vector<WORD> index(25, 0);
         ASSERT_EQ(Favorite_ReadIndex(printer, description, index.data(), 25), 1);
@@ -247,15 +247,15 @@ TEST_F(FavoriteList, SameOrOlderDriverUsesTheIndexAsStored) {
 }
 
 TEST_F(FavoriteList, PositionPastTheEndSelectsNumberOne) {
-    ASSERT_NO_FATAL_FAILURE(storeFavorite(2, u"Mine", kUser));
-    ASSERT_NO_FATAL_FAILURE(storeFavorite(1, u"Eco", kBuiltIn));
+    ASSERT_NO_FATAL_FAILURE(storeFavorite(2, WTEXT("Mine"), kUser));
+    ASSERT_NO_FATAL_FAILURE(storeFavorite(1, WTEXT("Eco"), kBuiltIn));
     ASSERT_NO_FATAL_FAILURE(storeIndex({2, 1}));
     ASSERT_NO_FATAL_FAILURE(storeVersion(driverVersion()));
     setValue(kIdFavoritePosition, 7);
     ASSERT_NO_FATAL_FAILURE(open());
     EXPECT_EQ(selection(), 1);
     EXPECT_EQ(value(kIdFavoritePosition), 1);
-    EXPECT_EQ(std::u16string(set->comment), u"about Eco");
+    EXPECT_EQ(WString(set->comment), WTEXT("about Eco"));
 }
 
 TEST_F(FavoriteList, AnotherChangeMarksTheSelectionModified) {
@@ -267,16 +267,16 @@ TEST_F(FavoriteList, AnotherChangeMarksTheSelectionModified) {
     const FavoriteEntry* eco = FavoriteSet_EntryAt(set, 0);
     WCHAR text[80] = {};
     ASSERT_EQ(FavoriteCombo_EntryText(set, eco, 1, text, 80), 1);
-    EXPECT_EQ(std::u16string(text), u"Eco");
+    EXPECT_EQ(WString(text), WTEXT("Eco"));
 
     CtlItem other{1012, 0, nullptr, kKindCombo, nullptr, nullptr, kNoControl, 0, nullptr};
     event.changedItem = &other;
     (void)FavoriteCombo_Handler(&event, kMsgRefresh, 0, 0, &items[0], nullptr);
     EXPECT_EQ(set->modified, 1u);
     ASSERT_EQ(FavoriteCombo_EntryText(set, eco, 1, text, 80), 1);
-    EXPECT_EQ(std::u16string(text), u"(Modified) Eco");
+    EXPECT_EQ(WString(text), WTEXT("(Modified) Eco"));
     ASSERT_EQ(FavoriteCombo_EntryText(set, eco, 0, text, 80), 1);
-    EXPECT_EQ(std::u16string(text), u"Eco") << "the drop-down's entries carry no prefix";
+    EXPECT_EQ(WString(text), WTEXT("Eco")) << "the drop-down's entries carry no prefix";
 
     // The sub-dialogs' Defaults reselects number 1; its refresh without status 1 leaves it.
     CtlItem defaults{kSubDialogDefaults, 0, nullptr, 6, nullptr, nullptr, kNoControl, 0, nullptr};
@@ -299,8 +299,8 @@ TEST_F(FavoriteList, AnotherChangeMarksTheSelectionModified) {
 
 // Opening the list and cancelling applies nothing; choosing applies the favourite.
 TEST_F(FavoriteList, CancelledListAppliesNothing) {
-    ASSERT_NO_FATAL_FAILURE(storeFavorite(2, u"Mine", kUser, 2));
-    ASSERT_NO_FATAL_FAILURE(storeFavorite(1, u"Eco", kBuiltIn, 1));
+    ASSERT_NO_FATAL_FAILURE(storeFavorite(2, WTEXT("Mine"), kUser, 2));
+    ASSERT_NO_FATAL_FAILURE(storeFavorite(1, WTEXT("Eco"), kBuiltIn, 1));
     ASSERT_NO_FATAL_FAILURE(storeIndex({1, 2}));
     ASSERT_NO_FATAL_FAILURE(storeVersion(driverVersion()));
     setValue(kIdDuplex, 1);
@@ -320,8 +320,8 @@ TEST_F(FavoriteList, CancelledListAppliesNothing) {
     choose(1);
     EXPECT_EQ(value(kIdDuplex), 2);
     EXPECT_EQ(value(kIdFavoritePosition), 1);
-    EXPECT_EQ(std::u16string(set->name), u"Mine");
-    EXPECT_EQ(std::u16string(set->comment), u"about Mine");
+    EXPECT_EQ(WString(set->name), WTEXT("Mine"));
+    EXPECT_EQ(WString(set->comment), WTEXT("about Mine"));
     EXPECT_EQ(set->modified, 0u);
 }
 
@@ -331,7 +331,7 @@ TEST_F(FavoriteList, AConflictNoticeAsksForAUserFavouriteAndTellsForABuiltIn) {
     struct Case {
         int number;  // the favourite of the lost paper, at position number - 1
         LRESULT position;
-        const char16_t* name;
+        const WCHAR* name;
         DWORD flag;
         int answer;
         UINT icon;
@@ -339,20 +339,20 @@ TEST_F(FavoriteList, AConflictNoticeAsksForAUserFavouriteAndTellsForABuiltIn) {
         bool keptAdjusted;
         DWORD modified;
     } cases[] = {
-        {2, 1, u"Lost", kUser, IDOK, MB_OKCANCEL | MB_ICONINFORMATION, "Favorites\nLost cannot be used as stored:\n",
+        {2, 1, WTEXT("Lost"), kUser, IDOK, MB_OKCANCEL | MB_ICONINFORMATION, "Favorites\nLost cannot be used as stored:\n",
          true, 0},
-        {2, 1, u"Lost", kUser, IDCANCEL, MB_OKCANCEL | MB_ICONINFORMATION,
+        {2, 1, WTEXT("Lost"), kUser, IDCANCEL, MB_OKCANCEL | MB_ICONINFORMATION,
          "Favorites\nLost cannot be used as stored:\n", false, 1},
-        {1, 0, u"Eco", kBuiltIn, IDOK, MB_OK | MB_ICONWARNING, "Favorites\nEco cannot be used as stored:\n", false, 1},
+        {1, 0, WTEXT("Eco"), kBuiltIn, IDOK, MB_OK | MB_ICONWARNING, "Favorites\nEco cannot be used as stored:\n", false, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer);
-        ASSERT_NO_FATAL_FAILURE(storeFavorite(1, u"Eco", kBuiltIn));
-        ASSERT_NO_FATAL_FAILURE(storeFavorite(2, u"Mine", kUser));
+        ASSERT_NO_FATAL_FAILURE(storeFavorite(1, WTEXT("Eco"), kBuiltIn));
+        ASSERT_NO_FATAL_FAILURE(storeFavorite(2, WTEXT("Mine"), kUser));
         // A paper that is neither a form of the printer nor one of the description.
         auto lost = std::make_unique<DrvDevmode>(*working());
         lost->pub.dmPaperSize = 70;
-        ASSERT_EQ(Favorite_WriteSel(printer, description, c.number, lost.get(), c.name, u"", &c.flag), 1);
+        ASSERT_EQ(Favorite_WriteSel(printer, description, c.number, lost.get(), c.name, WTEXT(""), &c.flag), 1);
         ASSERT_NO_FATAL_FAILURE(storeIndex({1, 2}));
         ASSERT_NO_FATAL_FAILURE(storeVersion(driverVersion()));
         setValue(kIdFavoritePosition, BYTE(1 - c.position));
@@ -366,7 +366,7 @@ TEST_F(FavoriteList, AConflictNoticeAsksForAUserFavouriteAndTellsForABuiltIn) {
         EXPECT_EQ(calls[0].type & (MB_TYPEMASK | MB_ICONMASK), c.icon);
         WCHAR caption[64] = {};
         ASSERT_GT(LoadStringW(ResModule_Get(), 265, caption, 64), 0);
-        EXPECT_EQ(calls[0].caption, std::u16string(caption));
+        EXPECT_EQ(calls[0].caption, WString(caption));
         EXPECT_EQ(value(kIdFavoritePosition), c.position);
         EXPECT_EQ(set->modified, c.modified);
         auto stored = std::make_unique<DrvDevmode>();
@@ -383,12 +383,12 @@ TEST_F(FavoriteList, AConflictNoticeAsksForAUserFavouriteAndTellsForABuiltIn) {
 
 // A favourite's own margins go to the store the host keeps, and 463 tells which.
 TEST_F(FavoriteList, StoredMarginsAreTaken) {
-    ASSERT_NO_FATAL_FAILURE(storeFavorite(1, u"Eco", kBuiltIn));
-    ASSERT_NO_FATAL_FAILURE(storeFavorite(2, u"Wide", kUser, 2));
+    ASSERT_NO_FATAL_FAILURE(storeFavorite(1, WTEXT("Eco"), kBuiltIn));
+    ASSERT_NO_FATAL_FAILURE(storeFavorite(2, WTEXT("Wide"), kUser, 2));
     ASSERT_NO_FATAL_FAILURE(storeIndex({1, 2}));
     ASSERT_NO_FATAL_FAILURE(storeVersion(driverVersion()));
     const PaperMargin wide{{80, 90, 100, 110}};
-    ASSERT_EQ(Favorite_WriteMargin(printer, description, 2, 1, u"9", &wide), 1);
+    ASSERT_EQ(Favorite_WriteMargin(printer, description, 2, 1, WTEXT("9"), &wide), 1);
     ASSERT_EQ(Favorite_WriteMarginCount(printer, description, 2, 1), 1);
     setValue(kIdMarginsTaken, 7);
     ASSERT_NO_FATAL_FAILURE(open());
@@ -412,7 +412,7 @@ TEST_F(FavoriteList, StoredMarginsAreTaken) {
     HKEY key = nullptr;
     ASSERT_EQ(Favorite_OpenMarginKey(printer, description, &key, 2), 1);
     const DWORD junk = 5;
-    ASSERT_EQ(RegSetValueExW(key, u"Tray", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&junk), 4), ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueExW(key, WTEXT("Tray"), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&junk), 4), ERROR_SUCCESS);
     RegCloseKey(key);
     choose(0);
     choose(1);
@@ -425,19 +425,19 @@ TEST_F(FavoriteList, NamesDrawnCutTo32AnsiBytes) {
     setenv("M714E_ACP", "932", 1);
     FavoriteSet local{};
     struct Case {
-        std::u16string name;
-        std::u16string drawn;
+        WString name;
+        WString drawn;
     } cases[] = {
-        {std::u16string(35, u'a'), std::u16string(32, u'a')},
-        {u"a" + std::u16string(17, u'\u65E5'), u"a" + std::u16string(15, u'\u65E5')},
-        {std::u16string(16, u'\u65E5'), std::u16string(16, u'\u65E5')},
+        {WString(35, WTEXT('a')), WString(32, WTEXT('a'))},
+        {WTEXT("a") + WString(17, WTEXT('\u65E5')), WTEXT("a") + WString(15, WTEXT('\u65E5'))},
+        {WString(16, WTEXT('\u65E5')), WString(16, WTEXT('\u65E5'))},
     };
     for (const Case& c : cases) {
-        FavoriteEntry* entry = FavoriteEntry_Make(c.name.c_str(), u"", kUser, 3, 2);
+        FavoriteEntry* entry = FavoriteEntry_Make(c.name.c_str(), WTEXT(""), kUser, 3, 2);
         ASSERT_NE(entry, nullptr);
         WCHAR text[80] = {};
         EXPECT_EQ(FavoriteCombo_EntryText(&local, entry, 0, text, 80), 1);
-        EXPECT_EQ(std::u16string(text), c.drawn);
+        EXPECT_EQ(WString(text), c.drawn);
         FavoriteEntry_Free(entry);
     }
     unsetenv("M714E_ACP");
@@ -487,8 +487,8 @@ int recordingKind(CtlEvent*, UINT message, WPARAM, LPARAM, CtlItem*, void*) {
 }  // namespace
 
 TEST_F(FavoriteList, ButtonsPrepareTheDialogsAndSkipTheLeaveCheckOnce) {
-    ASSERT_NO_FATAL_FAILURE(storeFavorite(1, u"Eco", kBuiltIn));
-    ASSERT_NO_FATAL_FAILURE(storeFavorite(2, u"Mine", kUser));
+    ASSERT_NO_FATAL_FAILURE(storeFavorite(1, WTEXT("Eco"), kBuiltIn));
+    ASSERT_NO_FATAL_FAILURE(storeFavorite(2, WTEXT("Mine"), kUser));
     ASSERT_NO_FATAL_FAILURE(storeIndex({1, 2}));
     ASSERT_NO_FATAL_FAILURE(storeVersion(driverVersion()));
     ASSERT_NO_FATAL_FAILURE(open());
@@ -500,15 +500,15 @@ TEST_F(FavoriteList, ButtonsPrepareTheDialogsAndSkipTheLeaveCheckOnce) {
     CtlItem edit{kFavoriteEditButton, 0, nullptr, 6, FavoriteEditButton_Handler, nullptr, kNoControl, 0, nullptr};
     struct Case {
         LRESULT selected;
-        const char16_t* name;
-        const char16_t* comment;
-    } cases[] = {{1, u"Mine", u"about Mine"}, {0, u"", u"about Eco"}};
+        const WCHAR* name;
+        const WCHAR* comment;
+    } cases[] = {{1, WTEXT("Mine"), WTEXT("about Mine")}, {0, WTEXT(""), WTEXT("about Eco")}};
     for (const Case& c : cases) {
         (void)SendMessageW(GetDlgItem(page, kFavoriteCombo), CB_SETCURSEL, WPARAM(c.selected), 0);
         state.auxValue = 0;
         EXPECT_EQ(FavoriteSaveButton_Handler(&event, WM_COMMAND, kFavoriteSaveButton, 0, &save, nullptr), 7);
-        EXPECT_EQ(std::u16string(set->name), c.name);
-        EXPECT_EQ(std::u16string(set->comment), c.comment);
+        EXPECT_EQ(WString(set->name), c.name);
+        EXPECT_EQ(WString(set->comment), c.comment);
         EXPECT_EQ(state.auxValue, 1u);
     }
     // The edit dialog gets a scratch device mode while it is open and the selected position,
@@ -538,7 +538,7 @@ TEST_F(FavoriteList, ButtonsPrepareTheDialogsAndSkipTheLeaveCheckOnce) {
 
 // The set of a sheet: freed with everything it lists, favourite 2 written only with the flag.
 TEST_F(FavoriteList, WriteBackKeepsTheSettingsOnlyWithTheFlag) {
-    FavoriteEntry* entry = FavoriteEntry_Make(u"Mine", u"note", kUser, 4, 2);
+    FavoriteEntry* entry = FavoriteEntry_Make(WTEXT("Mine"), WTEXT("note"), kUser, 4, 2);
     ASSERT_NE(entry, nullptr);
     set->entries = UiList_Create();
     ASSERT_EQ(UiList_Push(set->entries, 4, 0, entry), 1);
@@ -558,8 +558,8 @@ TEST_F(FavoriteList, WriteBackKeepsTheSettingsOnlyWithTheFlag) {
         ASSERT_EQ(Favorite_ReadSel(printer, description, working(), nullptr, 2, dm.get(), nullptr, nullptr, nullptr, 25), 1);
         EXPECT_EQ(dm->pub.dmDuplex, working()->pub.dmDuplex);
         HKEY key = nullptr;
-        const bool margins = UserReg_OpenKey(printer, description, u"Favorite\\UserSel02\\PaperMargin", &key) == 1 &&
-                             RegQueryValueExW(key, u"Num", nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+        const bool margins = UserReg_OpenKey(printer, description, WTEXT("Favorite\\UserSel02\\PaperMargin"), &key) == 1 &&
+                             RegQueryValueExW(key, WTEXT("Num"), nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
         if (key) RegCloseKey(key);
         EXPECT_EQ(margins, own == 1);
     }

@@ -32,6 +32,7 @@
 #include "printer_store.h"
 #include "setting_pictures.h"
 #include "test_python.h"
+#include "wtext.h"
 
 using namespace devopts_fixture;
 
@@ -43,7 +44,7 @@ constexpr INT32 kRoom = kMost + 1;  // and the index's end
 
 struct Stored {
     int number;
-    const char16_t* name;
+    const WCHAR* name;
     DWORD flag;
 };
 
@@ -81,7 +82,7 @@ protected:
         std::vector<WORD> index(kRoom, 0);
         for (size_t i = 0; i < favorites.size(); ++i) {
             const Stored& f = favorites[i];
-            const std::u16string comment = std::u16string(u"about ") + f.name;
+            const WString comment = WString(WTEXT("about ")) + f.name;
             ASSERT_EQ(Favorite_WriteSel(printer, description, f.number, session->working.devmode, f.name,
                                         comment.c_str(), &f.flag),
                       1);
@@ -89,7 +90,7 @@ protected:
         }
         ASSERT_EQ(Favorite_WriteIndex(printer, description, index.data(), kRoom), 1);
         const WORD version = WORD(DrvDmaGetNumber(session->working.devmode, nullptr, 258, 3));
-        ASSERT_EQ(UserReg_SetValue(printer, description, &version, 2, REG_BINARY, u"Favorite", u"DriverVersion"), 1);
+        ASSERT_EQ(UserReg_SetValue(printer, description, &version, 2, REG_BINARY, WTEXT("Favorite"), WTEXT("DriverVersion")), 1);
         CtlEvent event{};
         (void)CtlEvent_Init(&event, dialog, nullptr, 1, 0, kHostPage);
         ASSERT_EQ(FavoriteCombo_Init(&event), 1);
@@ -106,7 +107,7 @@ protected:
     void command(INT32 id, WORD code) {
         (void)SendMessageW(box, WM_COMMAND, MAKEWPARAM(id, code), LPARAM(GetDlgItem(box, id)));
     }
-    std::u16string text(INT32 id) {
+    WString text(INT32 id) {
         WCHAR t[512] = {};
         (void)GetDlgItemTextW(box, id, t, 512);
         return t;
@@ -117,17 +118,17 @@ protected:
         while (!numbers.empty() && !numbers.back()) numbers.pop_back();
         return numbers;
     }
-    std::vector<std::u16string> entries() {
-        std::vector<std::u16string> names;
+    std::vector<WString> entries() {
+        std::vector<WString> names;
         for (INT32 i = 0; i < FavoriteSet_Count(set); ++i) names.push_back(FavoriteSet_EntryAt(set, i)->name);
         return names;
     }
-    std::vector<std::u16string> listed() {
-        std::vector<std::u16string> names;
+    std::vector<WString> listed() {
+        std::vector<WString> names;
         const LRESULT n = SendDlgItemMessageW(box, kFavEditList, LB_GETCOUNT, 0, 0);
         for (LRESULT i = 0; i < n; ++i) {
             auto* item = reinterpret_cast<FavoriteListItem*>(SendDlgItemMessageW(box, kFavEditList, LB_GETITEMDATA, i, 0));
-            names.push_back(item ? item->name : u"?");
+            names.push_back(item ? item->name : WTEXT("?"));
         }
         return names;
     }
@@ -141,15 +142,15 @@ protected:
         command(kFavEditList, LBN_SELCHANGE);
     }
     bool enabled(INT32 id) { return IsWindowEnabled(GetDlgItem(box, id)) != FALSE; }
-    std::u16string stored(int number) {
+    WString stored(int number) {
         WCHAR name[kFavoriteNameUnits] = {};
         if (!Favorite_ReadSel(printer, description, session->working.devmode, nullptr, number, nullptr, name, nullptr,
                               nullptr, kRoom))
-            return u"<none>";
+            return WTEXT("<none>");
         return name;
     }
     // A typed step: the text replaced as the user types it, then the field's change notice.
-    void type(INT32 id, const std::u16string& typed, WORD notice) {
+    void type(INT32 id, const WString& typed, WORD notice) {
         (void)SendDlgItemMessageW(box, id, EM_SETSEL, 0x7FFF, 0x7FFF);
         (void)SendDlgItemMessageW(box, id, EM_REPLACESEL, TRUE, LPARAM(typed.c_str()));
         command(id, notice);
@@ -160,30 +161,30 @@ protected:
     HWND box = nullptr;
 };
 
-std::string narrow(const std::u16string& s) { return std::string(s.begin(), s.end()); }
+std::string narrow(const WString& s) { return std::string(s.begin(), s.end()); }
 
 }  // namespace
 
 TEST_F(FavoriteDialogs, AddedFavouriteTakesTheLowestFreeNumberAndComesFirst) {
-    ASSERT_NO_FATAL_FAILURE(store({{1, u"Eco", kBuiltIn}, {3, u"Old", kUser}}));
+    ASSERT_NO_FATAL_FAILURE(store({{1, WTEXT("Eco"), kBuiltIn}, {3, WTEXT("Old"), kUser}}));
     struct Case {
-        const char16_t* name;
+        const WCHAR* name;
         std::vector<WORD> index;
-        std::vector<std::u16string> entries;
+        std::vector<WString> entries;
     } cases[] = {
-        {u"New", {2, 1, 3}, {u"New", u"Eco", u"Old"}},
+        {WTEXT("New"), {2, 1, 3}, {WTEXT("New"), WTEXT("Eco"), WTEXT("Old")}},
         // A user favourite's name: it leaves the index, the new one takes the lowest free number.
-        {u"Old", {3, 2, 1}, {u"Old", u"New", u"Eco"}},
+        {WTEXT("Old"), {3, 2, 1}, {WTEXT("Old"), WTEXT("New"), WTEXT("Eco")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(narrow(c.name));
         set->modified = 1;
         setPosition(1);
         (void)lstrcpynW(set->name, c.name, int(kFavSetNameUnits));
-        (void)lstrcpynW(set->comment, u"my note", int(kFavSetCommentUnits));
+        (void)lstrcpynW(set->comment, WTEXT("my note"), int(kFavSetCommentUnits));
         ASSERT_NO_FATAL_FAILURE(open(kFavAddDialog));
         EXPECT_EQ(text(kFavAddName), c.name);
-        EXPECT_EQ(text(kFavAddComment), u"my note");
+        EXPECT_EQ(text(kFavAddComment), WTEXT("my note"));
         command(kFavOk, BN_CLICKED);
         EXPECT_FALSE(IsWindowVisible(box)) << "closed with OK";
         EXPECT_EQ(index(), c.index);
@@ -191,47 +192,47 @@ TEST_F(FavoriteDialogs, AddedFavouriteTakesTheLowestFreeNumberAndComesFirst) {
         EXPECT_EQ(position(), 0);
         EXPECT_EQ(set->modified, 0u);
         EXPECT_EQ(stored(c.index[0]), c.name);
-        EXPECT_EQ(std::u16string(FavoriteSet_EntryAt(set, 0)->comment), u"my note");
+        EXPECT_EQ(WString(FavoriteSet_EntryAt(set, 0)->comment), WTEXT("my note"));
         EXPECT_TRUE(DestroyWindow(box));
         box = nullptr;
     }
 }
 
 TEST_F(FavoriteDialogs, ABuiltInNameIsRefusedAsTheFieldIsLeft) {
-    ASSERT_NO_FATAL_FAILURE(store({{1, u"Eco", kBuiltIn}, {2, u"Mine", kUser}}));
-    (void)lstrcpynW(set->name, u"Mine", int(kFavSetNameUnits));
+    ASSERT_NO_FATAL_FAILURE(store({{1, WTEXT("Eco"), kBuiltIn}, {2, WTEXT("Mine"), kUser}}));
+    (void)lstrcpynW(set->name, WTEXT("Mine"), int(kFavSetNameUnits));
     ASSERT_NO_FATAL_FAILURE(open(kFavAddDialog));
     // The user favourites' names to pick from.
     EXPECT_EQ(SendDlgItemMessageW(box, kFavAddName, CB_GETCOUNT, 0, 0), 1);
     plat::ui::ScriptedMessageBoxes boxes({IDOK});
-    ASSERT_TRUE(SetDlgItemTextW(box, kFavAddName, u"Eco"));
+    ASSERT_TRUE(SetDlgItemTextW(box, kFavAddName, WTEXT("Eco")));
     command(kFavAddName, CBN_KILLFOCUS);
     const auto calls = plat::ui::messageBoxCalls();
     ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].text, u"Name: Eco is already the name of another favorite.");
+    EXPECT_EQ(calls[0].text, WTEXT("Name: Eco is already the name of another favorite."));
     EXPECT_EQ(calls[0].type & MB_ICONMASK, UINT(MB_ICONWARNING));
-    EXPECT_EQ(text(kFavAddName), u"Mine");
-    EXPECT_EQ(std::u16string(set->name), u"Mine");
+    EXPECT_EQ(text(kFavAddName), WTEXT("Mine"));
+    EXPECT_EQ(WString(set->name), WTEXT("Mine"));
     // A name of its own is kept.
-    ASSERT_TRUE(SetDlgItemTextW(box, kFavAddName, u"Trip"));
+    ASSERT_TRUE(SetDlgItemTextW(box, kFavAddName, WTEXT("Trip")));
     command(kFavAddName, CBN_KILLFOCUS);
-    EXPECT_EQ(std::u16string(set->name), u"Trip");
+    EXPECT_EQ(WString(set->name), WTEXT("Trip"));
     EXPECT_EQ(plat::ui::messageBoxCalls().size(), 1u);
 }
 
 TEST_F(FavoriteDialogs, AtTheMaximumCountTheAddIsRefusedWithItsNumber) {
-    std::vector<Stored> all = {{1, u"Eco", kBuiltIn}};
-    std::vector<std::u16string> names;
-    for (int n = 2; n <= kMost; ++n) names.push_back(u"F" + std::u16string(1, char16_t(u'a' + n)));
+    std::vector<Stored> all = {{1, WTEXT("Eco"), kBuiltIn}};
+    std::vector<WString> names;
+    for (int n = 2; n <= kMost; ++n) names.push_back(WTEXT("F") + WString(1, WCHAR(WTEXT('a') + n)));
     for (int n = 2; n <= kMost; ++n) all.push_back({n, names[size_t(n - 2)].c_str(), kUser});
     ASSERT_NO_FATAL_FAILURE(store(all));
-    (void)lstrcpynW(set->name, u"More", int(kFavSetNameUnits));
+    (void)lstrcpynW(set->name, WTEXT("More"), int(kFavSetNameUnits));
     ASSERT_NO_FATAL_FAILURE(open(kFavAddDialog));
     plat::ui::ScriptedMessageBoxes boxes({IDOK});
     command(kFavOk, BN_CLICKED);
     const auto calls = plat::ui::messageBoxCalls();
     ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].text, u"Favorites: at most 25 favorites can be kept. Delete one in Edit Favorites first.");
+    EXPECT_EQ(calls[0].text, WTEXT("Favorites: at most 25 favorites can be kept. Delete one in Edit Favorites first."));
     EXPECT_EQ(FavoriteSet_Count(set), kMost);
     EXPECT_EQ(index().size(), size_t(kMost));
     EXPECT_TRUE(IsWindowVisible(box)) << "the dialog stays";
@@ -244,10 +245,10 @@ TEST_F(FavoriteDialogs, TextsKeepWithinTheirAnsiBytes) {
         SCOPED_TRACE(codePage);
         setenv("M714E_ACP", codePage, 1);
         const bool doubleByte = std::string(codePage) == "932";
-        ASSERT_NO_FATAL_FAILURE(store({{1, u"Eco", kBuiltIn}, {2, u"Mine", kUser}}));
+        ASSERT_NO_FATAL_FAILURE(store({{1, WTEXT("Eco"), kBuiltIn}, {2, WTEXT("Mine"), kUser}}));
         ASSERT_NO_FATAL_FAILURE(open(kFavAddDialog));
-        const std::u16string over = doubleByte ? u"a" + std::u16string(16, u'\u65E5') : std::u16string(33, u'a');
-        const std::u16string cut = doubleByte ? u"a" + std::u16string(15, u'\u65E5') : std::u16string(32, u'a');
+        const WString over = doubleByte ? WTEXT("a") + WString(16, WTEXT('\u65E5')) : WString(33, WTEXT('a'));
+        const WString cut = doubleByte ? WTEXT("a") + WString(15, WTEXT('\u65E5')) : WString(32, WTEXT('a'));
         ASSERT_TRUE(SetDlgItemTextW(box, kFavAddName, over.c_str()));
         command(kFavAddName, CBN_EDITCHANGE);
         EXPECT_EQ(text(kFavAddName), cut);
@@ -255,11 +256,11 @@ TEST_F(FavoriteDialogs, TextsKeepWithinTheirAnsiBytes) {
         EXPECT_EQ(LOWORD(sel), cut.size());
         EXPECT_EQ(HIWORD(sel), cut.size());
         // The comment: 255 bytes kept, the 256th undone.
-        const std::u16string most(255, u'c');
-        ASSERT_TRUE(SetDlgItemTextW(box, kFavAddComment, u""));
+        const WString most(255, WTEXT('c'));
+        ASSERT_TRUE(SetDlgItemTextW(box, kFavAddComment, WTEXT("")));
         type(kFavAddComment, most, EN_CHANGE);
         EXPECT_EQ(text(kFavAddComment), most);
-        type(kFavAddComment, u"d", EN_CHANGE);
+        type(kFavAddComment, WTEXT("d"), EN_CHANGE);
         EXPECT_EQ(text(kFavAddComment), most);
         EXPECT_TRUE(DestroyWindow(box));
         box = nullptr;
@@ -268,11 +269,11 @@ TEST_F(FavoriteDialogs, TextsKeepWithinTheirAnsiBytes) {
         set->selectedPosition = 1;
         ASSERT_NO_FATAL_FAILURE(open(kFavEditDialog));
         ASSERT_EQ(selection(), 1);
-        const std::u16string full = doubleByte ? std::u16string(16, u'\u65E5') : std::u16string(32, u'n');
-        ASSERT_TRUE(SetDlgItemTextW(box, kFavEditName, u""));
+        const WString full = doubleByte ? WString(16, WTEXT('\u65E5')) : WString(32, WTEXT('n'));
+        ASSERT_TRUE(SetDlgItemTextW(box, kFavEditName, WTEXT("")));
         type(kFavEditName, full, EN_CHANGE);
         EXPECT_EQ(text(kFavEditName), full);
-        type(kFavEditName, u"x", EN_CHANGE);
+        type(kFavEditName, WTEXT("x"), EN_CHANGE);
         EXPECT_EQ(text(kFavEditName), full) << "the keystroke is undone";
         EXPECT_TRUE(DestroyWindow(box));
         box = nullptr;
@@ -284,42 +285,42 @@ TEST_F(FavoriteDialogs, TextsKeepWithinTheirAnsiBytes) {
 }
 
 TEST_F(FavoriteDialogs, EditButtonsFollowTheSelectedFavourite) {
-    ASSERT_NO_FATAL_FAILURE(store({{1, u"Eco", kBuiltIn}}));
+    ASSERT_NO_FATAL_FAILURE(store({{1, WTEXT("Eco"), kBuiltIn}}));
     ASSERT_NO_FATAL_FAILURE(open(kFavEditDialog));
-    EXPECT_EQ(listed(), std::vector<std::u16string>{u"Eco"});
+    EXPECT_EQ(listed(), std::vector<WString>{WTEXT("Eco")});
     EXPECT_FALSE(enabled(kFavEditUp));
     EXPECT_FALSE(enabled(kFavEditDown));
     // A built-in favourite: no rename, comment, delete or export.
     for (INT32 id : {kFavEditName, kFavEditComment, kFavEditDelete, kFavEditExport}) EXPECT_FALSE(enabled(id)) << id;
     EXPECT_TRUE(enabled(kFavEditImport));
-    EXPECT_EQ(text(kFavEditName), u"Eco");
+    EXPECT_EQ(text(kFavEditName), WTEXT("Eco"));
     EXPECT_TRUE(DestroyWindow(box));
     box = nullptr;
 
-    ASSERT_NO_FATAL_FAILURE(store({{1, u"Eco", kBuiltIn}, {2, u"Mine", kUser}, {3, u"Trip", kUser}}));
+    ASSERT_NO_FATAL_FAILURE(store({{1, WTEXT("Eco"), kBuiltIn}, {2, WTEXT("Mine"), kUser}, {3, WTEXT("Trip"), kUser}}));
     set->selectedPosition = 0;
     ASSERT_NO_FATAL_FAILURE(open(kFavEditDialog));
     EXPECT_FALSE(enabled(kFavEditUp));
     EXPECT_TRUE(enabled(kFavEditDown));
     // The built-in one moves like any.
     command(kFavEditDown, BN_CLICKED);
-    EXPECT_EQ(listed(), (std::vector<std::u16string>{u"Mine", u"Eco", u"Trip"}));
+    EXPECT_EQ(listed(), (std::vector<WString>{WTEXT("Mine"), WTEXT("Eco"), WTEXT("Trip")}));
     EXPECT_EQ(selection(), 1);
     command(kFavEditDown, BN_CLICKED);
-    EXPECT_EQ(listed(), (std::vector<std::u16string>{u"Mine", u"Trip", u"Eco"}));
+    EXPECT_EQ(listed(), (std::vector<WString>{WTEXT("Mine"), WTEXT("Trip"), WTEXT("Eco")}));
     EXPECT_FALSE(enabled(kFavEditDown));
     EXPECT_TRUE(enabled(kFavEditUp));
     select(0);
     for (INT32 id : {kFavEditName, kFavEditComment, kFavEditDelete, kFavEditExport}) EXPECT_TRUE(enabled(id)) << id;
-    EXPECT_EQ(text(kFavEditComment), u"about Mine");
+    EXPECT_EQ(text(kFavEditComment), WTEXT("about Mine"));
     // Moves are dropped by Cancel.
     command(kFavCancel, BN_CLICKED);
     EXPECT_EQ(index(), (std::vector<WORD>{1, 2, 3}));
-    EXPECT_EQ(entries(), (std::vector<std::u16string>{u"Eco", u"Mine", u"Trip"}));
+    EXPECT_EQ(entries(), (std::vector<WString>{WTEXT("Eco"), WTEXT("Mine"), WTEXT("Trip")}));
 }
 
 TEST_F(FavoriteDialogs, DeletingTheSelectedSelectsNumberOneAndCancelKeepsIt) {
-    ASSERT_NO_FATAL_FAILURE(store({{2, u"Mine", kUser}, {1, u"Eco", kBuiltIn}, {3, u"Trip", kUser}, {4, u"Far", kUser}}));
+    ASSERT_NO_FATAL_FAILURE(store({{2, WTEXT("Mine"), kUser}, {1, WTEXT("Eco"), kBuiltIn}, {3, WTEXT("Trip"), kUser}, {4, WTEXT("Far"), kUser}}));
     // The main list's selection is "Far", after the one deleted.
     setPosition(3);
     set->selectedPosition = 0;
@@ -331,63 +332,63 @@ TEST_F(FavoriteDialogs, DeletingTheSelectedSelectsNumberOneAndCancelKeepsIt) {
     command(kFavEditDelete, BN_CLICKED);
     const auto calls = plat::ui::messageBoxCalls();
     ASSERT_EQ(calls.size(), 2u);
-    EXPECT_EQ(calls[1].text, u"Favorites: delete the selected favorite?");
+    EXPECT_EQ(calls[1].text, WTEXT("Favorites: delete the selected favorite?"));
     EXPECT_EQ(calls[1].type & (MB_TYPEMASK | MB_ICONMASK), UINT(MB_OKCANCEL | MB_ICONINFORMATION));
-    EXPECT_EQ(listed(), (std::vector<std::u16string>{u"Eco", u"Trip", u"Far"}));
+    EXPECT_EQ(listed(), (std::vector<WString>{WTEXT("Eco"), WTEXT("Trip"), WTEXT("Far")}));
     EXPECT_EQ(selection(), 0) << "favourite 1 is selected";
-    EXPECT_EQ(text(kFavEditName), u"Eco");
+    EXPECT_EQ(text(kFavEditName), WTEXT("Eco"));
     // Kept at once.
     EXPECT_EQ(index(), (std::vector<WORD>{1, 3, 4}));
     command(kFavCancel, BN_CLICKED);
     EXPECT_EQ(index(), (std::vector<WORD>{1, 3, 4}));
     EXPECT_EQ(position(), 2) << "one deleted position below it";
-    EXPECT_EQ(entries(), (std::vector<std::u16string>{u"Eco", u"Trip", u"Far"}));
+    EXPECT_EQ(entries(), (std::vector<WString>{WTEXT("Eco"), WTEXT("Trip"), WTEXT("Far")}));
 }
 
 TEST_F(FavoriteDialogs, OkWritesNamesCommentsAndTheOrder) {
-    ASSERT_NO_FATAL_FAILURE(store({{1, u"Eco", kBuiltIn}, {2, u"Mine", kUser}, {3, u"Trip", kUser}}));
+    ASSERT_NO_FATAL_FAILURE(store({{1, WTEXT("Eco"), kBuiltIn}, {2, WTEXT("Mine"), kUser}, {3, WTEXT("Trip"), kUser}}));
     setPosition(2);  // "Trip"
     set->selectedPosition = 1;
     ASSERT_NO_FATAL_FAILURE(open(kFavEditDialog));
-    ASSERT_EQ(text(kFavEditName), u"Mine");
-    ASSERT_TRUE(SetDlgItemTextW(box, kFavEditName, u"Home"));
+    ASSERT_EQ(text(kFavEditName), WTEXT("Mine"));
+    ASSERT_TRUE(SetDlgItemTextW(box, kFavEditName, WTEXT("Home")));
     command(kFavEditName, EN_KILLFOCUS);
-    ASSERT_TRUE(SetDlgItemTextW(box, kFavEditComment, u"at home"));
+    ASSERT_TRUE(SetDlgItemTextW(box, kFavEditComment, WTEXT("at home")));
     command(kFavEditComment, EN_KILLFOCUS);
     command(kFavEditUp, BN_CLICKED);
-    EXPECT_EQ(listed(), (std::vector<std::u16string>{u"Home", u"Eco", u"Trip"}));
+    EXPECT_EQ(listed(), (std::vector<WString>{WTEXT("Home"), WTEXT("Eco"), WTEXT("Trip")}));
     // A name another favourite has is refused as the field is left.
     {
         plat::ui::ScriptedMessageBoxes boxes({IDOK});
-        ASSERT_TRUE(SetDlgItemTextW(box, kFavEditName, u"Trip"));
+        ASSERT_TRUE(SetDlgItemTextW(box, kFavEditName, WTEXT("Trip")));
         command(kFavEditName, EN_KILLFOCUS);
         const auto calls = plat::ui::messageBoxCalls();
         ASSERT_EQ(calls.size(), 1u);
-        EXPECT_EQ(calls[0].text, u"Favorites: Trip is already the name of another favorite.");
-        EXPECT_EQ(text(kFavEditName), u"Home");
+        EXPECT_EQ(calls[0].text, WTEXT("Favorites: Trip is already the name of another favorite."));
+        EXPECT_EQ(text(kFavEditName), WTEXT("Home"));
     }
     command(kFavOk, BN_CLICKED);
     EXPECT_EQ(index(), (std::vector<WORD>{2, 1, 3}));
-    EXPECT_EQ(stored(2), u"Home");
+    EXPECT_EQ(stored(2), WTEXT("Home"));
     WCHAR comment[kFavoriteCommentUnits] = {};
     ASSERT_EQ(Favorite_ReadSel(printer, description, session->working.devmode, nullptr, 2, nullptr, nullptr, comment,
                                nullptr, kRoom),
               1);
-    EXPECT_EQ(std::u16string(comment), u"at home");
-    EXPECT_EQ(entries(), (std::vector<std::u16string>{u"Home", u"Eco", u"Trip"}));
+    EXPECT_EQ(WString(comment), WTEXT("at home"));
+    EXPECT_EQ(entries(), (std::vector<WString>{WTEXT("Home"), WTEXT("Eco"), WTEXT("Trip")}));
     EXPECT_EQ(position(), 2) << "Trip stays selected where it now is";
 }
 
 TEST_F(FavoriteDialogs, SetOperationsKeepTheIndexAndTheList) {
-    ASSERT_NO_FATAL_FAILURE(store({{1, u"Eco", kBuiltIn}, {2, u"Mine", kUser}}));
+    ASSERT_NO_FATAL_FAILURE(store({{1, WTEXT("Eco"), kBuiltIn}, {2, WTEXT("Mine"), kUser}}));
     std::vector<WORD> numbers = {1, 2, 0, 0};
-    EXPECT_EQ(FavoriteSet_RemoveUserByName(set, 4, u"Eco", numbers.data()), 0);
-    EXPECT_EQ(FavoriteSet_RemoveUserByName(set, 4, u"None", numbers.data()), 1);
+    EXPECT_EQ(FavoriteSet_RemoveUserByName(set, 4, WTEXT("Eco"), numbers.data()), 0);
+    EXPECT_EQ(FavoriteSet_RemoveUserByName(set, 4, WTEXT("None"), numbers.data()), 1);
     EXPECT_EQ(numbers, (std::vector<WORD>{1, 2, 0, 0}));
-    EXPECT_EQ(FavoriteSet_RemoveUserByName(set, 4, u"Mine", numbers.data()), 1);
+    EXPECT_EQ(FavoriteSet_RemoveUserByName(set, 4, WTEXT("Mine"), numbers.data()), 1);
     EXPECT_EQ(numbers, (std::vector<WORD>{1, 0, 0, 0}));
-    EXPECT_EQ(entries(), std::vector<std::u16string>{u"Eco"});
-    EXPECT_EQ(FavoriteSet_RemoveUserByName(nullptr, 4, u"Eco", numbers.data()), 0);
+    EXPECT_EQ(entries(), std::vector<WString>{WTEXT("Eco")});
+    EXPECT_EQ(FavoriteSet_RemoveUserByName(nullptr, 4, WTEXT("Eco"), numbers.data()), 0);
 }
 
 namespace {
@@ -408,11 +409,11 @@ protected:
         FavoriteDialogs::TearDown();
     }
     // The edit dialog over Eco (1) and the user's favourite 2 of these settings, which is selected.
-    void openOver(const std::function<void(DrvDevmode*)>& change, const char16_t* comment = u"about Mine") {
+    void openOver(const std::function<void(DrvDevmode*)>& change, const WCHAR* comment = WTEXT("about Mine")) {
         auto dm = std::make_unique<DrvDevmode>(*session->working.devmode);
         change(dm.get());
-        ASSERT_NO_FATAL_FAILURE(store({{1, u"Eco", kBuiltIn}}));
-        ASSERT_EQ(Favorite_WriteSel(printer, description, 2, dm.get(), u"Mine", comment, &kUser), 1);
+        ASSERT_NO_FATAL_FAILURE(store({{1, WTEXT("Eco"), kBuiltIn}}));
+        ASSERT_EQ(Favorite_WriteSel(printer, description, 2, dm.get(), WTEXT("Mine"), comment, &kUser), 1);
         std::vector<WORD> numbers(kRoom, 0);
         numbers[0] = 1;
         numbers[1] = 2;
@@ -422,7 +423,7 @@ protected:
         ASSERT_EQ(FavoriteCombo_Init(&event), 1);
         set->selectedPosition = 1;
         ASSERT_NO_FATAL_FAILURE(open(kFavEditDialog));
-        ASSERT_EQ(text(kFavEditName), u"Mine");
+        ASSERT_EQ(text(kFavEditName), WTEXT("Mine"));
     }
     std::string dump(const char* name) {
         return m714e::test::capture("/usr/bin/python3 " M714E_FAVORITE_FILE " dump " + (folder / name).string()).out;
@@ -432,7 +433,7 @@ protected:
                                             " '" + section + "' '" + key + "' '" + value + "'");
         ASSERT_EQ(r.status, 0) << r.out;
     }
-    static std::u16string windowsPath(const char* name) { return u"C:\\favfiles\\" + std::u16string(name, name + std::strlen(name)); }
+    static WString windowsPath(const char* name) { return WTEXT("C:\\favfiles\\") + WString(name, name + std::strlen(name)); }
     int exportTo(const char* name) {
         return FavFile_Export(box, description, 2, windowsPath(name).c_str());
     }
@@ -462,7 +463,7 @@ TEST_F(FavoriteFile, AFavouriteEqualToNumberOneHasOnlyItsHeaderAndComment) {
         ASSERT_EQ(Favorite_WriteSel(printer, description, 1, eco.get(), nullptr, nullptr, nullptr), 1);
         if (own) {
             const PaperMargin m{{30, 40, 50, -5}};
-            ASSERT_EQ(Favorite_WriteMargin(printer, description, 2, 1, u"9", &m), 1);
+            ASSERT_EQ(Favorite_WriteMargin(printer, description, 2, 1, WTEXT("9"), &m), 1);
             ASSERT_EQ(Favorite_WriteMarginCount(printer, description, 2, 1), 1);
         }
         ASSERT_EQ(exportTo("same.ini"), 1);
@@ -483,11 +484,11 @@ TEST_F(FavoriteFile, AFavouriteEqualToNumberOneHasOnlyItsHeaderAndComment) {
 
 TEST_F(FavoriteFile, CommentsAreWrittenLineByLine) {
     struct Case {
-        const char16_t* comment;
+        const WCHAR* comment;
         const char* lines;
     } cases[] = {
-        {u"a\r\nb", "[Sel Comment]\nSize=5\nString1=a\nString2=b\nNum=2\n"},
-        {u"", "[Sel Comment]\nSize=1\nString1=\nNum=1\n"},
+        {WTEXT("a\r\nb"), "[Sel Comment]\nSize=5\nString1=a\nString2=b\nNum=2\n"},
+        {WTEXT(""), "[Sel Comment]\nSize=1\nString1=\nNum=1\n"},
     };
     for (const Case& c : cases) {
         ASSERT_NO_FATAL_FAILURE(openOver([](DrvDevmode*) {}, c.comment));
@@ -495,9 +496,9 @@ TEST_F(FavoriteFile, CommentsAreWrittenLineByLine) {
         ASSERT_EQ(exportTo("comment.ini"), 1);
         const std::string dumped = dump("comment.ini");
         EXPECT_NE(dumped.find(c.lines), std::string::npos) << dumped;
-        WCHAR* back = FavFile_ReadText(u"Sel Comment", windowsPath("comment.ini").c_str(), 256);
+        WCHAR* back = FavFile_ReadText(WTEXT("Sel Comment"), windowsPath("comment.ini").c_str(), 256);
         ASSERT_NE(back, nullptr);
-        EXPECT_EQ(std::u16string(back), c.comment);
+        EXPECT_EQ(WString(back), c.comment);
         Mem_Free(back);
         EXPECT_TRUE(DestroyWindow(box));
         box = nullptr;
@@ -513,7 +514,7 @@ TEST_F(FavoriteFile, ExportedFavouriteImportsEqual) {
         ASSERT_EQ(DrvDmaSetValue(387, dm, nullptr, 3, 2, &own), 0);
     }));
     const PaperMargin m{{30, 40, 50, -5}};
-    ASSERT_EQ(Favorite_WriteMargin(printer, description, 2, 1, u"9", &m), 1);
+    ASSERT_EQ(Favorite_WriteMargin(printer, description, 2, 1, WTEXT("9"), &m), 1);
     ASSERT_EQ(Favorite_WriteMarginCount(printer, description, 2, 1), 1);
     ASSERT_EQ(exportTo("mine.ini"), 1);
     const std::string dumped = dump("mine.ini");
@@ -524,11 +525,11 @@ TEST_F(FavoriteFile, ExportedFavouriteImportsEqual) {
     (void)CtlEvent_Init(&event, box, nullptr, kFavEditPage, 0, kHostOwnDialog);
     ASSERT_EQ(FavEditDlg_ImportFile(&event, windowsPath("mine.ini").c_str()), 1);
     EXPECT_TRUE(plat::ui::messageBoxCalls().empty());
-    EXPECT_EQ(listed(), (std::vector<std::u16string>{u"Eco", u"Mine", u"Mine"}));
+    EXPECT_EQ(listed(), (std::vector<WString>{WTEXT("Eco"), WTEXT("Mine"), WTEXT("Mine")}));
     auto* item = reinterpret_cast<FavoriteListItem*>(SendDlgItemMessageW(box, kFavEditList, LB_GETITEMDATA, 2, 0));
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->number, 3u);
-    EXPECT_EQ(std::u16string(item->comment), u"about Mine");
+    EXPECT_EQ(WString(item->comment), WTEXT("about Mine"));
     auto exported = std::make_unique<DrvDevmode>(), imported = std::make_unique<DrvDevmode>();
     ASSERT_EQ(Favorite_ReadSel(printer, description, session->working.devmode, nullptr, 2, exported.get(), nullptr,
                                nullptr, nullptr, kRoom), 1);
@@ -539,7 +540,7 @@ TEST_F(FavoriteFile, ExportedFavouriteImportsEqual) {
     PaperMargin back{};
     HKEY key = nullptr;
     ASSERT_EQ(Favorite_OpenMarginKey(printer, description, &key, 3), 1);
-    EXPECT_EQ(Reg_ReadMarginValue(key, u"9", 1, &back), 1);
+    EXPECT_EQ(Reg_ReadMarginValue(key, WTEXT("9"), 1, &back), 1);
     RegCloseKey(key);
     EXPECT_EQ(back.v[3], -5);
     EXPECT_EQ(std::memcmp(&back, &m, sizeof m), 0);
@@ -595,7 +596,7 @@ TEST_F(FavoriteFile, ASectionAfterTheMarginsIsIgnored) {
         ASSERT_EQ(DrvDmaSetValue(387, dm, nullptr, 3, 2, &own), 0);
     }));
     const PaperMargin m{{30, 40, 50, 60}};
-    ASSERT_EQ(Favorite_WriteMargin(printer, description, 2, 1, u"9", &m), 1);
+    ASSERT_EQ(Favorite_WriteMargin(printer, description, 2, 1, WTEXT("9"), &m), 1);
     ASSERT_EQ(Favorite_WriteMarginCount(printer, description, 2, 1), 1);
     ASSERT_EQ(exportTo("late.ini"), 1);
     // An unknown setting after the margins would fail the import where it is read.
@@ -620,21 +621,21 @@ TEST_F(FavoriteFile, AFailedExportLeavesTheEarlierFile) {
 
 TEST_F(FavoriteFile, ProposedNamesLoseWhatFileNamesCannotHold) {
     WCHAR out[40] = {};
-    FavFile_ProposedName(u"a\\b/c:d,e;f*g?h\"i<j>k|l", out, 40);
-    EXPECT_EQ(std::u16string(out), u"abcdefghijkl");
-    FavFile_ProposedName(u"Trip", out, 40);
-    EXPECT_EQ(std::u16string(out), u"Trip");
+    FavFile_ProposedName(WTEXT("a\\b/c:d,e;f*g?h\"i<j>k|l"), out, 40);
+    EXPECT_EQ(WString(out), WTEXT("abcdefghijkl"));
+    FavFile_ProposedName(WTEXT("Trip"), out, 40);
+    EXPECT_EQ(WString(out), WTEXT("Trip"));
 }
 
 TEST(FavoriteFileText, MarginSidesAndNumbers) {
     struct Case {
-        const char16_t* text;
-        char16_t letter;
+        const WCHAR* text;
+        WCHAR letter;
         int ok;
         LONG value;
     } cases[] = {
-        {u"L-5,R50,T30,B40", u'L', 1, -5}, {u"L-5,R50,T30,B40", u'B', 1, 40}, {u"L-5,R50,T30,B40", u'X', 0, 0},
-        {u"L,R50", u'L', 0, 0},            {u"L12345678901,R1", u'L', 0, 0},
+        {WTEXT("L-5,R50,T30,B40"), WTEXT('L'), 1, -5}, {WTEXT("L-5,R50,T30,B40"), WTEXT('B'), 1, 40}, {WTEXT("L-5,R50,T30,B40"), WTEXT('X'), 0, 0},
+        {WTEXT("L,R50"), WTEXT('L'), 0, 0},            {WTEXT("L12345678901,R1"), WTEXT('L'), 0, 0},
     };
     for (const Case& c : cases) {
         LONG v = 0;

@@ -21,6 +21,7 @@
 #include "setting_names.h"
 #include "sheet_session.h"
 #include "sheet_state.h"
+#include "wtext.h"
 
 using namespace constraint_fixture;
 
@@ -194,7 +195,7 @@ TEST_F(SheetSession, FavouritesLiveWithTheSheetAndItsResultIsKept) {
     Module_InitPaths(GetModuleHandleW(nullptr), nullptr);
     for (DWORD reported : {0u, 1u}) {
         SCOPED_TRACE(reported);
-        DOCUMENTPROPERTYHEADER document{sizeof document, 0, printer, const_cast<LPWSTR>(u"M714e"), nullptr,
+        DOCUMENTPROPERTYHEADER document{sizeof document, 0, printer, const_cast<LPWSTR>(WTEXT("M714e")), nullptr,
                                         nullptr, 0, 0};
         PROPSHEETUI_INFO info{};
         info.cbSize = sizeof info;
@@ -209,7 +210,8 @@ TEST_F(SheetSession, FavouritesLiveWithTheSheetAndItsResultIsKept) {
         EXPECT_EQ(PropSheetUi_Dispatch(kSheetDocument, &info, 0, &document, nullptr), 1);
         void* data = nullptr;
         DWORD size = 0;
-        const int found = UserReg_QueryValue(printer, description, &data, &size, u"Favorite\\UserSel02", u"DEVMODE");
+        const int found =
+            UserReg_QueryValue(printer, description, &data, &size, WTEXT("Favorite\\UserSel02"), WTEXT("DEVMODE"));
         Mem_Free(data);
         EXPECT_EQ(found == 0, reported == 1);
     }

@@ -22,6 +22,11 @@ inline constexpr INT32 kFavEditList = 1707, kFavEditUp = 1710, kFavEditDown = 17
                        kFavEditTree = 1759;
 inline constexpr INT32 kFavOk = 1092, kFavCancel = 1091;
 
+struct ButtonAction;
+// The file buttons' descriptors: the open and save dialogs of a favourites file.
+extern const ButtonAction kFavImportAction;
+extern const ButtonAction kFavExportAction;
+
 // The edit dialog's working copy of one favourite (the item data of its list).
 struct FavoriteListItem {
     DrvDevmode* devmode;  // null: the settings are read from the store
@@ -54,6 +59,10 @@ int FavEditDlg_OnDown(CtlEvent* event, UINT message, WPARAM wParam, LPARAM lPara
 int FavEditDlg_OnDelete(CtlEvent* event, UINT message, WPARAM wParam, LPARAM lParam, CtlItem* item, void* extra);
 int FavEditDlg_OnName(CtlEvent* event, UINT message, WPARAM wParam, LPARAM lParam, CtlItem* item, void* extra);
 int FavEditDlg_OnComment(CtlEvent* event, UINT message, WPARAM wParam, LPARAM lParam, CtlItem* item, void* extra);
+// Import and export: the name check, then the framework's file dialog of the button, whose
+// choice imports (a listed name then selected to be named again) or exports.
+int FavEditDlg_OnImport(CtlEvent* event, UINT message, WPARAM wParam, LPARAM lParam, CtlItem* item, void* extra);
+int FavEditDlg_OnExport(CtlEvent* event, UINT message, WPARAM wParam, LPARAM lParam, CtlItem* item, void* extra);
 int FavEditDlg_OnOk(CtlEvent* event, UINT message, WPARAM wParam, LPARAM lParam, CtlItem* item, void* extra);
 int FavEditDlg_OnCancel(CtlEvent* event, UINT message, WPARAM wParam, LPARAM lParam, CtlItem* item, void* extra);
 // The edit dialog's name check before a button acts: the name field's text passes and no other

@@ -37,5 +37,8 @@ WCHAR* FavFile_ReadText(LPCWSTR section, LPCWSTR path, DWORD room);
 // The import button's callback with the chosen path: the favourite imported and listed, or the
 // import warning. 1 when listed.
 int FavEditDlg_ImportFile(CtlEvent* event, LPCWSTR path);
+// The export's folder made before the save dialog opens: the shared documents' favourites folder
+// for the job languages of kinds 3 and 4, else the folder the description names. 1 when it is there.
+[[nodiscard]] int FavFile_PrepareFolder(CtlEvent* event);
 // The name proposed for the export: the item's name without \ / : , ; * ? " < > |.
 void FavFile_ProposedName(LPCWSTR name, WCHAR* out, int units);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ctl_button.h"
+#include "ctl_file.h"
 #include "ctl_items.h"
 #include "ctl_walk.h"
 #include "ddd_facts.h"
@@ -16,6 +17,7 @@
 #include "drvdma.h"
 #include "drvmem.h"
 #include "favorite_combo.h"
+#include "favorite_file.h"
 #include "favorites.h"
 #include "module_paths.h"
 #include "printer_store.h"
@@ -304,7 +306,58 @@ void moveSelected(CtlEvent* event, int step) {
     else if (to == count - 1) focus(dialog, kFavEditUp);
 }
 
+constexpr WORD kFidExportName = 375, kFidExportFolder = 36886;
+constexpr int kExportNameBytes = 66;
+
+// The file dialogs' choices: an import shows its own warning, an export that fails says nothing
+// (the earlier file stays); either way the dialog does not open again.
+int importChosen(CtlEvent* event, const WCHAR* path, int, int) {
+    (void)FavEditDlg_ImportFile(event, path);
+    return 1;
+}
+
+int exportChosen(CtlEvent* event, const WCHAR* path, int, int) {
+    HWND dialog = CtlEvent_GetDialog(event);
+    const INT32 at = selectedPosition(dialog);
+    const FavoriteListItem* item = at >= 0 ? itemAt(dialog, at) : nullptr;
+    if (item) (void)FavFile_Export(dialog, event->description, int(item->number), path);
+    return 1;
+}
+
+bool setExportName(CtlEvent* event, const WCHAR* name) {
+    WCHAR text[kExportNameBytes / 2] = {};
+    (void)lstrcpynW(text, name, int(std::size(text)));
+    const WCHAR* value = text;
+    return DrvDmaSetValue(kFidExportName, event->devmode, event->printerSettings, kDmaKindText, kExportNameBytes,
+                          &value) == kDmaOk;
+}
+
+constexpr FileDialogDesc fileDialog(INT32 titleId, WORD proposed, FileAcceptHook hook) {
+    FileDialogDesc d{};
+    d.filterTextId = 4707;
+    d.filterPatternId = 4708;
+    d.filterIndex = 1;
+    d.nameLimit = kFileNameChars - 1;
+    d.directoryLimit = kFileNameChars - 1;
+    d.pathLimit = kFileNameChars - 1;
+    d.lengthMessageId = kNoControl;
+    d.proposedSetting = proposed;
+    d.directoryStringId = kNoControl;
+    d.directorySetting = kFidExportFolder;
+    d.titleId = titleId;
+    d.defaultExtensionId = 4711;
+    d.flags = kFileDefaultFlags;
+    d.hook = hook;
+    return d;
+}
+
+const FileDialogDesc kImportDialog = fileDialog(4709, 0, importChosen);
+const FileDialogDesc kExportDialog = fileDialog(4710, kFidExportName, exportChosen);
+
 }  // namespace
+
+const ButtonAction kFavImportAction{kActionOpenFile, &kImportDialog};
+const ButtonAction kFavExportAction{kActionSaveFile, &kExportDialog};
 
 // --- the set ---
 
@@ -700,5 +753,38 @@ int FavEditDlg_OnCancel(CtlEvent* event, UINT message, WPARAM wParam, LPARAM lPa
     const int routed = CtlEvent_RouteMessage(event, message, wParam, lParam, item, extra);
     if (adjusted) (void)writePosition(event, position);
     freeItems(w.dialog);
+    return routed;
+}
+
+int FavEditDlg_OnImport(CtlEvent* event, UINT message, WPARAM wParam, LPARAM lParam, CtlItem* item, void* extra) {
+    HWND dialog = CtlEvent_GetDialog(event);
+    if (message != WM_COMMAND || !dialog || !FavEditDlg_CheckName(dialog)) return 0;
+    const INT32 before = itemCount(dialog);
+    const int routed = CtlEvent_RouteMessage(event, message, wParam, lParam, item, extra);
+    const INT32 last = itemCount(dialog) - 1;
+    const FavoriteListItem* added = last >= before ? itemAt(dialog, last) : nullptr;
+    // A name already listed: the new favourite is selected to be named again before OK.
+    if (added && nameUsedByOther(dialog, added->name, last)) {
+        (void)show(dialog, MB_OK | MB_ICONWARNING, kStrNameUsed, Loaded(kStrHeading).text, added->name);
+        selectItem(dialog, last);
+        showSelected(event, dialog);
+        focus(dialog, kFavEditName);
+    }
+    return routed;
+}
+
+int FavEditDlg_OnExport(CtlEvent* event, UINT message, WPARAM wParam, LPARAM lParam, CtlItem* item, void* extra) {
+    HWND dialog = CtlEvent_GetDialog(event);
+    if (message != WM_COMMAND || !dialog || !FavEditDlg_CheckName(dialog)) return 0;
+    const INT32 at = selectedPosition(dialog);
+    const FavoriteListItem* selected = at >= 0 ? itemAt(dialog, at) : nullptr;
+    if (!selected || selected->userFlag != kUserFavorite) return 0;
+    WCHAR proposed[kFavEntryNameUnits] = {};
+    FavFile_ProposedName(selected->name, proposed, int(kFavEntryNameUnits));
+    if (!setExportName(event, proposed)) return 0;
+    (void)FavFile_PrepareFolder(event);  // a folder that cannot be made leaves the dialog to choose another
+    // The save dialog's choice is exported by its hook.
+    const int routed = CtlEvent_RouteMessage(event, message, wParam, lParam, item, extra);
+    (void)setExportName(event, WTEXT(""));
     return routed;
 }

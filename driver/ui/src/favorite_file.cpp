@@ -5,11 +5,14 @@
 #include <memory>
 #include <vector>
 
+#include "ctl_file.h"
 #include "ddd_access.h"
+#include "ddd_facts.h"
 #include "ddd_reader.h"
 #include "ddd_records.h"
 #include "ddd_settings.h"
 #include "dmatable.h"
+#include "drv_platform.h"
 #include "drvdma.h"
 #include "drvmem.h"
 #include "favorite_combo.h"
@@ -26,6 +29,7 @@
 #include "text_format_args.h"
 #include "text_pair.h"
 #include "ui_input.h"
+#include "ui_paths.h"
 #include "ui_session.h"
 #include "ui_text.h"
 #include "ui_units.h"
@@ -482,4 +486,23 @@ int FavEditDlg_ImportFile(CtlEvent* event, LPCWSTR path) {
     }
     (void)SendDlgItemMessageW(dialog, kFavEditList, LB_SETITEMDATA, WPARAM(at), reinterpret_cast<LPARAM>(item));
     return 1;
+}
+
+int FavFile_PrepareFolder(CtlEvent* event) {
+    DddHandle* description = event ? event->description : nullptr;
+    if (!description) return 0;
+    WCHAR folder[kFileNameChars] = {};
+    if (Ddd_IsKind3or4(description)) {
+        if (!Path_GetSpecialFolder(kFileSpecialFolderKind, folder, kFileNameChars)) return 0;
+    } else {
+        UINT64 value = 0;
+        BYTE type = 0;
+        int err = 0;
+        if (!Feature_GetValue(description, kFileSpecialFolder, &value, &type, &err)) return 0;
+        WCHAR given[kFileNameChars] = {};
+        if (type == kDmaKindText && value) (void)lstrcpynW(given, reinterpret_cast<const WCHAR*>(UINT_PTR(value)), kFileNameChars);
+        Feature_FreeValue(reinterpret_cast<void*>(UINT_PTR(value)), type);
+        if (!given[0] || !Path_ExpandMacro(given, folder, kFileNameChars)) return 0;
+    }
+    return Path_CreateDirectories(folder) ? 1 : 0;
 }

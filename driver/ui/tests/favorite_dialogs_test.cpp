@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "comdlg_ids.h"
 #include "ctl_walk.h"
 #include "favorite_combo.h"
 #include "favorite_dialogs.h"
@@ -28,6 +29,7 @@
 #include "page_items.h"
 #include "page_procs.h"
 #include "plat_ui.h"
+#include "plat_ui_testing.h"
 #include "paper_margins.h"
 #include "printer_store.h"
 #include "setting_pictures.h"
@@ -584,7 +586,7 @@ TEST_F(FavoriteFile, AFileTheDriverMayNotTakeAddsNothing) {
         EXPECT_EQ(FavEditDlg_ImportFile(&event, windowsPath("bad.ini").c_str()), 0);
         const auto calls = plat::ui::messageBoxCalls();
         ASSERT_EQ(calls.size(), 1u);
-        EXPECT_EQ(narrow(calls[0].text).rfind("The favorite in C:\\favfiles\\bad.ini cannot be imported", 0), 0u)
+        EXPECT_EQ(narrow(calls[0].text).rfind("C:\\favfiles\\bad.ini cannot be used", 0), 0u)
             << narrow(calls[0].text);
         EXPECT_EQ(listed().size(), 2u);
     }
@@ -642,4 +644,48 @@ TEST(FavoriteFileText, MarginSidesAndNumbers) {
         EXPECT_EQ(FavFile_ParseMarginSide(c.text, c.letter, &v), c.ok) << narrow(c.text);
         if (c.ok) EXPECT_EQ(v, c.value);
     }
+}
+
+// The file buttons run the file dialogs: the save dialog proposes the favourite's name (a name
+// the name check lets through holds nothing a file name cannot) and exports the choice; an import
+// whose name is listed is selected to be named again.
+TEST_F(FavoriteFile, TheFileButtonsExportAndImport) {
+    ASSERT_NO_FATAL_FAILURE(openOver([](DrvDevmode* dm) { dm->pub.dmDuplex = 2; }));
+    ASSERT_TRUE(SetDlgItemTextW(box, kFavEditName, WTEXT("Trip 1")));
+    command(kFavEditName, EN_KILLFOCUS);
+    ASSERT_EQ(listed()[1], WString(WTEXT("Trip 1")));
+    WString proposed;
+    {
+        plat::ui::ScriptedModalSteps steps({[&](HWND file) {
+            WCHAR name[261] = {};
+            (void)GetDlgItemTextW(file, IDC_FILE_NAME, name, 261);
+            proposed = name;
+            (void)SetDlgItemTextW(file, IDC_FILE_NAME, WTEXT("C:\\favfiles\\trip.fav"));
+            EXPECT_TRUE(plat::ui::testing::click(GetDlgItem(file, IDOK)));
+        }});
+        command(kFavEditExport, BN_CLICKED);
+    }
+    EXPECT_EQ(proposed.rfind(WTEXT("Trip 1"), 0), 0u) << narrow(proposed);
+    ASSERT_TRUE(std::filesystem::exists(folder / "trip.fav"));
+    EXPECT_NE(dump("trip.fav").find("Sel Name=Trip 1\n"), std::string::npos);
+    // The proposal is not kept in the settings.
+    EXPECT_EQ(WString(reinterpret_cast<const WCHAR*>(UINT_PTR(
+                  DrvDmaGetNumber(session->working.devmode, session->working.printerSettings, 375, 6)))),
+              WString());
+
+    {
+        plat::ui::ScriptedMessageBoxes boxes({IDOK});
+        plat::ui::ScriptedModalSteps steps({[&](HWND file) {
+            (void)SetDlgItemTextW(file, IDC_FILE_NAME, WTEXT("C:\\favfiles\\trip.fav"));
+            EXPECT_TRUE(plat::ui::testing::click(GetDlgItem(file, IDOK)));
+        }});
+        command(kFavEditImport, BN_CLICKED);
+        const auto calls = plat::ui::messageBoxCalls();
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0].text, WString(WTEXT("Favorites: Trip 1 is already the name of another favorite.")));
+    }
+    EXPECT_EQ(listed().size(), 3u);
+    EXPECT_EQ(selection(), 2);
+    EXPECT_EQ(text(kFavEditName), WTEXT("Trip 1"));
+    EXPECT_EQ(GetFocus(), GetDlgItem(box, kFavEditName));
 }

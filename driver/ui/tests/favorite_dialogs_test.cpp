@@ -5,6 +5,7 @@
 // imported from its file, read and changed with Python's configparser (favorite_file.py).
 #include "devopts_fixture.h"
 
+#include <commctrl.h>
 #include <prsht.h>
 #include <winuser.h>
 
@@ -688,4 +689,35 @@ TEST_F(FavoriteFile, TheFileButtonsExportAndImport) {
     EXPECT_EQ(selection(), 2);
     EXPECT_EQ(text(kFavEditName), WTEXT("Trip 1"));
     EXPECT_EQ(GetFocus(), GetDlgItem(box, kFavEditName));
+}
+
+// Both dialogs drawn as the window layer paints them (the edit dialog with its settings tree
+// filled and its list's entries owner-drawn) pass the picture check.
+TEST_F(FavoriteDialogs, DialogsDrawnPassThePictureCheck) {
+    namespace fs = std::filesystem;
+    const fs::path root = std::getenv("M714E_HOST_ROOT"), fonts = root / "drive_c/Windows/Fonts",
+                   out = root / "favorite_pictures";
+    fs::create_directories(fonts);
+    fs::create_directories(out);
+    fs::copy_file(fs::path(M714E_FONT_DIR) / "DejaVuSans.ttf", fonts / "DejaVuSans.ttf",
+                  fs::copy_options::overwrite_existing);
+    ASSERT_NO_FATAL_FAILURE(store({{1, WTEXT("Eco"), kBuiltIn}, {2, WTEXT("Mine"), kUser}}));
+    set->selectedPosition = 1;
+    (void)lstrcpynW(set->name, WTEXT("Trip"), int(kFavSetNameUnits));
+    for (INT32 id : {kFavAddDialog, kFavEditDialog}) {
+        SCOPED_TRACE(id);
+        ASSERT_NO_FATAL_FAILURE(open(id));
+        if (id == kFavEditDialog) {
+            HWND tree = GetDlgItem(box, kFavEditTree);
+            EXPECT_GT(SendMessageW(tree, TVM_GETCOUNT, 0, 0), 0) << "the settings tree is filled";
+        }
+        (void)UpdateWindow(box);
+        (void)plat::ui::testing::pump(box);
+        const std::string name = id == kFavAddDialog ? "favorite_add" : "favorite_edit";
+        const std::string image = (out / (name + ".png")).string(), manifest = (out / (name + ".json")).string();
+        ASSERT_TRUE(plat::ui::testing::writePictureManifest(box, image, manifest));
+        EXPECT_EQ(m714e::test::capture(std::string("/usr/bin/python3 ") + M714E_PNG_CHECK + " " + manifest).out, "ok\n");
+        EXPECT_TRUE(DestroyWindow(box));
+        box = nullptr;
+    }
 }

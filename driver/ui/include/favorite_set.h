@@ -8,6 +8,7 @@
 
 #include "drvdevmode.h"
 #include "ui_list.h"
+#include "wtext.h"
 
 struct DddHandle;
 struct SheetState;
@@ -64,6 +65,8 @@ int UiSession_WriteBack(SheetState* state, DrvDevmode* devmode, PrinterDataBlock
 // A number setting of the device mode at whatever width it keeps it (signed kinds sign-extended);
 // 0 when it cannot be read.
 [[nodiscard]] INT64 FavoriteSetting_Number(DrvDevmode* devmode, WORD id);
+// A text setting copied out of the device mode; 0 when it cannot be read or is no text.
+[[nodiscard]] int FavoriteSetting_Text(DrvDevmode* devmode, PrinterDataBlock* printerSettings, WORD id, WString* text);
 
 // A new entry (comment copied; an empty one for null); null without memory.
 FavoriteEntry* FavoriteEntry_Make(LPCWSTR name, LPCWSTR comment, DWORD userFlag, DWORD number, WORD icon);

@@ -160,9 +160,10 @@ bool dropStale(const Context& c, std::vector<WORD>* index) {
 }
 
 bool addBuiltIns(const Context& c, std::vector<WORD>* index) {
-    const auto* device = reinterpret_cast<const WCHAR*>(UINT_PTR(DrvDmaGetNumber(c.devmode, c.settings, kFidDeviceName,
-                                                                                  kDmaKindText)));
-    if (!Favorite_Add(c.state->printer, c.description, device, index->data(), WORD(index->size()))) return false;
+    WString device;
+    if (!FavoriteSetting_Text(c.devmode, c.settings, kFidDeviceName, &device)) return false;
+    const WCHAR* name = device.c_str();
+    if (!Favorite_Add(c.state->printer, c.description, name, index->data(), WORD(index->size()))) return false;
     const WORD version = WORD(DrvDmaGetNumber(c.devmode, c.settings, kFidDriverVersion, kDmaKindWord));
     return UserReg_SetValue(c.state->printer, c.description, &version, sizeof version, REG_BINARY, kFavoriteKey,
                             kVersionValue);
@@ -427,11 +428,10 @@ int FavoriteCombo_Apply(CtlEvent* event) {
     if (!dm) return 0;
     c.set->modified = 0;
     // The favourite keeps the settings; the device it is printed on stays the working one's.
-    const auto* device = reinterpret_cast<const WCHAR*>(UINT_PTR(DrvDmaGetNumber(c.devmode, c.settings, kFidDeviceName,
-                                                                                  kDmaKindText)));
-    if (device) {
-        const void* text = device;
-        (void)DrvDmaSetValue(kFidDeviceName, dm.get(), nullptr, kDmaKindText, INT32((lstrlenW(device) + 1) * 2), &text);
+    WString device;
+    if (FavoriteSetting_Text(c.devmode, c.settings, kFidDeviceName, &device)) {
+        const void* text = device.c_str();
+        (void)DrvDmaSetValue(kFidDeviceName, dm.get(), nullptr, kDmaKindText, INT32((device.size() + 1) * 2), &text);
     }
     std::memcpy(c.devmode, dm.get(), Devmode_Size(kDevmodeFullKind));
     if (Favorite_ReadMarginCount(c.state->printer, c.description, int(entry->number)) > 0) {

@@ -90,7 +90,18 @@ bool read(DrvDevmode* dm, PrinterDataBlock* settings, WORD id, Setting* s) {
     return DrvDmaGetValue(id, dm, settings, &s->type, &s->size, &s->value) == kDmaOk;
 }
 
-const WCHAR* textOf(const Setting& s) { return reinterpret_cast<const WCHAR*>(UINT_PTR(s.value)); }
+// A text setting's value copied out of its field, which may sit at an odd offset.
+WString textOf(const Setting& s) {
+    WString text;
+    const auto* bytes = reinterpret_cast<const BYTE*>(UINT_PTR(s.value));
+    for (INT32 i = 0; bytes && i + 1 < s.size; i += 2) {
+        WCHAR unit = 0;
+        std::memcpy(&unit, bytes + i, sizeof unit);
+        if (!unit) break;
+        text.push_back(unit);
+    }
+    return text;
+}
 
 // The "Data" text of a number by its type.
 WString dataText(const Setting& s) {
@@ -141,7 +152,7 @@ bool writeFile(HWND dialog, SheetState* state, DrvDevmode* working, int number, 
     if (!fav || !base) return false;
     Setting model, driver, mode;
     if (!read(fav.get(), nullptr, kFidModel, &model) || !read(fav.get(), nullptr, kFidDriverVersion, &driver) ||
-        !read(fav.get(), nullptr, kFidModeVersion, &mode) || !textOf(model))
+        !read(fav.get(), nullptr, kFidModeVersion, &mode) || textOf(model).empty())
         return false;
     WCHAR name[kFavSetNameUnits] = {}, comment[kFavSetCommentUnits] = {};
     (void)GetDlgItemTextW(dialog, kFavEditName, name, int(kFavSetNameUnits));
@@ -162,7 +173,7 @@ bool writeFile(HWND dialog, SheetState* state, DrvDevmode* working, int number, 
         return false;
     Setting firstText;
     if (!read(fav.get(), nullptr, kFidFirstText, &firstText)) return false;
-    const bool texts = textOf(firstText) && textOf(firstText)[0];
+    const bool texts = !textOf(firstText).empty();
     for (WORD row = 0; row < 12; ++row) {
         WORD area = 0;
         if (!FavConv_GetColumn(row, &area)) break;
@@ -174,13 +185,13 @@ bool writeFile(HWND dialog, SheetState* state, DrvDevmode* working, int number, 
             if (!read(fav.get(), nullptr, id, &a) || !read(base.get(), nullptr, id, &b)) return false;
             if (a.type == kTypeNone || leftOut(id) || (Setting_IsStringId(id) && !texts)) continue;
             const bool isText = a.type == kDmaKindText;
-            const int same = isText ? Value_Compare(a.type, textOf(a), textOf(b)) : Value_Compare(a.type, &a.value, &b.value);
+            const int same = isText ? (textOf(a) == textOf(b) ? 0 : 1) : Value_Compare(a.type, &a.value, &b.value);
             if (same == 0) continue;
             if (same == 2) return false;
             WORD fileId = 0;
             if (!Setting_FindInTable(id, &fileId)) return false;
             const WString section = decimal(fileId);
-            if (isText ? !FavFile_WriteText(section.c_str(), textOf(a), path)
+            if (isText ? !FavFile_WriteText(section.c_str(), textOf(a).c_str(), path)
                        : !put(section.c_str(), kData, dataText(a), path))
                 return false;
         }
@@ -399,8 +410,8 @@ int FavFile_Import(HWND dialog, LPCWSTR path, DrvDevmode* devmode, WCHAR* name, 
     (void)Favorite_DeleteMargins(state->printer, state->description, free);
     DrvDevmode* working = session->working.devmode;
     Setting model;
-    if (!read(working, nullptr, kFidModel, &model) || !textOf(model) ||
-        readKey(kHeader, kModel, path, kModelChars - 1) != WString(textOf(model)))
+    if (!read(working, nullptr, kFidModel, &model) || textOf(model).empty() ||
+        readKey(kHeader, kModel, path, kModelChars - 1) != textOf(model))
         return 0;
     LONG driver = 0, mode = 0;
     if (!FavFile_ReadNumber(kHeader, kDriverVersion, path, &driver) ||
@@ -417,10 +428,11 @@ int FavFile_Import(HWND dialog, LPCWSTR path, DrvDevmode* devmode, WCHAR* name, 
     if (!base) return 0;
     std::memcpy(devmode, base.get(), sizeof(DrvDevmode));
     Setting device;
-    if (!read(working, nullptr, kFidDeviceName, &device) || !textOf(device)) return 0;
-    const void* deviceText = textOf(device);
-    if (DrvDmaSetValue(kFidDeviceName, devmode, nullptr, kDmaKindText,
-                       INT32((lstrlenW(textOf(device)) + 1) * sizeof(WCHAR)), &deviceText) != kDmaOk)
+    if (!read(working, nullptr, kFidDeviceName, &device)) return 0;
+    const WString deviceName = textOf(device);
+    const void* deviceText = deviceName.c_str();
+    if (DrvDmaSetValue(kFidDeviceName, devmode, nullptr, kDmaKindText, INT32((deviceName.size() + 1) * sizeof(WCHAR)),
+                       &deviceText) != kDmaOk)
         return 0;
     if (!readSettings(state, session, devmode, WORD(mode), path)) return 0;
     const WORD versions[2] = {WORD(driver), WORD(mode)};

@@ -2,6 +2,8 @@
 // sheet ends.
 #include "favorite_set.h"
 
+#include <cstring>
+
 #include "devmode_validation.h"
 #include "dmatable.h"
 #include "drvdma.h"
@@ -24,6 +26,24 @@ INT64 FavoriteSetting_Number(DrvDevmode* devmode, WORD id) {
     if (size == 1) return BYTE(value);
     if (size == 2) return kind == kDmaKindShort ? INT64(SHORT(WORD(value))) : INT64(WORD(value));
     return size == 4 && kind == kDmaKindLong ? INT64(LONG(DWORD(value))) : INT64(DWORD(value));
+}
+
+int FavoriteSetting_Text(DrvDevmode* devmode, PrinterDataBlock* printerSettings, WORD id, WString* text) {
+    WORD kind = 0;
+    INT32 size = 0;
+    UINT64 value = 0;
+    if (!text || DrvDmaGetValue(id, devmode, printerSettings, &kind, &size, &value) != kDmaOk || kind != kDmaKindText)
+        return 0;
+    text->clear();
+    // Texts sit in fields of their own size, some at odd offsets: read unit by unit.
+    const auto* bytes = reinterpret_cast<const BYTE*>(UINT_PTR(value));
+    for (INT32 i = 0; bytes && i + 1 < size; i += 2) {
+        WCHAR unit = 0;
+        std::memcpy(&unit, bytes + i, sizeof unit);
+        if (!unit) break;
+        text->push_back(unit);
+    }
+    return 1;
 }
 
 FavoriteEntry* FavoriteEntry_Make(LPCWSTR name, LPCWSTR comment, DWORD userFlag, DWORD number, WORD icon) {

@@ -539,6 +539,10 @@ TEST_F(FavoriteFile, ExportedFavouriteImportsEqual) {
     ASSERT_EQ(Favorite_ReadSel(printer, description, session->working.devmode, nullptr, 3, imported.get(), nullptr,
                                nullptr, nullptr, kRoom), 1);
     EXPECT_EQ(imported->pub.dmDuplex, 2);
+    WString device, working;
+    ASSERT_EQ(FavoriteSetting_Text(imported.get(), nullptr, 1, &device), 1);
+    ASSERT_EQ(FavoriteSetting_Text(session->working.devmode, nullptr, 1, &working), 1);
+    EXPECT_EQ(device, working) << "the device name of the working settings";
     EXPECT_EQ(Devmode_SettingsEqual(exported.get(), imported.get(), session->working.printerSettings), 1);
     PaperMargin back{};
     HKEY key = nullptr;
@@ -670,9 +674,9 @@ TEST_F(FavoriteFile, TheFileButtonsExportAndImport) {
     ASSERT_TRUE(std::filesystem::exists(folder / "trip.fav"));
     EXPECT_NE(dump("trip.fav").find("Sel Name=Trip 1\n"), std::string::npos);
     // The proposal is not kept in the settings.
-    EXPECT_EQ(WString(reinterpret_cast<const WCHAR*>(UINT_PTR(
-                  DrvDmaGetNumber(session->working.devmode, session->working.printerSettings, 375, 6)))),
-              WString());
+    WString kept = WTEXT("?");
+    ASSERT_EQ(FavoriteSetting_Text(session->working.devmode, session->working.printerSettings, 375, &kept), 1);
+    EXPECT_EQ(kept, WString());
 
     {
         plat::ui::ScriptedMessageBoxes boxes({IDOK});

@@ -24,6 +24,7 @@
 #include "sheet_state.h"
 #include "summary_tree.h"
 #include "text_format_args.h"
+#include "ui_session.h"
 #include "ui_input.h"
 #include "ui_text.h"
 #include "ui_units.h"
@@ -750,8 +751,19 @@ int FavEditDlg_OnCancel(CtlEvent* event, UINT message, WPARAM wParam, LPARAM lPa
         adjusted = true;
         position = INT32(old) - deletedBelow(w.set, old);
     }
+    UiSession* session = Dlg_GetUserData(w.dialog);
     const int routed = CtlEvent_RouteMessage(event, message, wParam, lParam, item, extra);
-    if (adjusted) (void)writePosition(event, position);
+    if (adjusted) {
+        (void)writePosition(event, position);
+        // A cancelled dialog's own settings are dropped: the page that opened it takes the
+        // position the deletes moved.
+        UiSession* page = session && session->parent ? Dlg_GetUserData(session->parent) : nullptr;
+        if (page && page != session && page->working.devmode) {
+            const BYTE value = BYTE(position);
+            (void)DrvDmaSetValue(kIdFavoritePosition, page->working.devmode, page->working.printerSettings,
+                                 kDmaKindByte, 1, &value);
+        }
+    }
     freeItems(w.dialog);
     return routed;
 }

@@ -725,3 +725,26 @@ TEST_F(FavoriteDialogs, DialogsDrawnPassThePictureCheck) {
         box = nullptr;
     }
 }
+
+// Opened from the page on a copy of its settings, as a sub-dialog is, the dialog's Cancel still
+// moves the page's position past the deletes: the copy is dropped.
+TEST_F(FavoriteDialogs, CancelFromThePageMovesThePagesPosition) {
+    ASSERT_NO_FATAL_FAILURE(store({{1, WTEXT("Eco"), kBuiltIn}, {2, WTEXT("Mine"), kUser}, {3, WTEXT("Trip"), kUser}}));
+    setPosition(2);
+    set->selectedPosition = 1;
+    UiSession* child = UiSession_Alloc(dialog, &state, &session->working, nullptr);
+    ASSERT_NE(child, nullptr);
+    box = CreateDialogParamW(ResModule_Get(), MAKEINTRESOURCEW(kFavEditDialog), dialog, DlgProc_Page36, LPARAM(child));
+    ASSERT_NE(box, nullptr);
+    (void)ShowWindow(box, SW_SHOW);
+    {
+        plat::ui::ScriptedMessageBoxes boxes({IDOK});
+        command(kFavEditDelete, BN_CLICKED);
+    }
+    command(kFavCancel, BN_CLICKED);
+    EXPECT_EQ(position(), 1) << "the page's settings";
+    EXPECT_EQ(index(), (std::vector<WORD>{1, 3}));
+    EXPECT_TRUE(DestroyWindow(box));
+    box = nullptr;
+    EXPECT_EQ(UiSession_Free(&child), 1);
+}

@@ -485,6 +485,22 @@ TEST_F(FavoriteFile, AFavouriteEqualToNumberOneHasOnlyItsHeaderAndComment) {
     }
 }
 
+// The device passcode, which the device mode holds in clear, never goes into a file.
+TEST_F(FavoriteFile, ThePasscodeIsNeverExported) {
+    ASSERT_NO_FATAL_FAILURE(openOver([](DrvDevmode* dm) {
+        WORD kind = 0;
+        INT32 size = 0;
+        UINT64 old = 0;
+        ASSERT_EQ(DrvDmaGetValue(1865, dm, nullptr, &kind, &size, &old), 0);
+        const WCHAR* passcode = WTEXT("2468");
+        ASSERT_EQ(DrvDmaSetValue(1865, dm, nullptr, kind, 10, &passcode), 0);
+    }));
+    ASSERT_EQ(exportTo("secret.ini"), 1);
+    const std::string dumped = dump("secret.ini");
+    EXPECT_EQ(sections(dumped), (std::vector<std::string>{"Header", "Sel Comment"})) << dumped;
+    EXPECT_EQ(dumped.find("2468"), std::string::npos);
+}
+
 TEST_F(FavoriteFile, CommentsAreWrittenLineByLine) {
     struct Case {
         const WCHAR* comment;

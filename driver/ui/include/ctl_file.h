@@ -21,6 +21,7 @@ inline constexpr DWORD kFileFlagsDefault = 0xFFFFFFFF;
 inline constexpr int kFileNameChars = 261;
 // The directory setting that stands for the special folder of kind 2.
 inline constexpr WORD kFileSpecialFolder = 0x9016;
+inline constexpr WORD kFileSpecialFolderKind = 2;
 
 // Non-zero accepts the path; the offsets are of the name and its extension.
 using FileAcceptHook = int (*)(CtlEvent* event, const WCHAR* path, int nameOffset, int extensionOffset);

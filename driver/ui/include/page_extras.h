@@ -10,5 +10,10 @@
 extern const ListDescriptor kTrayListDescriptor;
 extern const EditItemExtra kNumberListExtra;
 extern const EditItemExtra kPairEditExtra;
-// The pair dialog's OK: the shared OK's action once its own checks let it.
-extern const ButtonAction kPairOkAction;
+// The OK and Cancel of a dialog of its own whose handlers check first (the pair dialog, the
+// favourites dialogs): the shared buttons' actions once those checks let them.
+extern const ButtonAction kOwnDialogOk;
+extern const ButtonAction kOwnDialogCancel;
+// The first page's favourites buttons: the add dialog (929) and the edit dialog (930).
+extern const ButtonAction kFavoriteAddAction;
+extern const ButtonAction kFavoriteEditAction;

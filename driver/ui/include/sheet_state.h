@@ -53,6 +53,7 @@ struct SheetState {
     struct TrayTipInfo* trayTips;      // the device picture's tray tips, or null
     struct CtlSnapshot* snapshots;     // the picture controls' background snapshots (ui_bitmap.h)
     struct ColorPictureData* colorPicture;  // the colour sample while its page is active, or null
+    struct FavoriteSet* favorites;          // the sheet's favourites (favorite_set.h), or null
     LRESULT(CALLBACK* picturePrevious)(HWND, UINT, WPARAM, LPARAM);  // the picture controls' procedure before
                                                                     // they were subclassed
     struct UserPaperEntry* userPapers;  // the user paper sizes while their dialog is open (user_papers.h)

@@ -43,7 +43,10 @@ def parse(text):
         if line.startswith("extra "):
             fields = line.split()
             columns = dict(f.split("=", 1) for f in fields[3:])
-            extras[(int(fields[1]), int(fields[2]))] = columns
+            # "kind=<n>" picks one of the rows a control has, by its kind.
+            kind = columns.pop("kind", None)
+            key = (int(fields[1]), int(fields[2])) + ((int(kind),) if kind is not None else ())
+            extras[key] = columns
             continue
         m = re.match(r"page (\d+) dialog (-|\d+) help (\d+) items (\d+):$", line)
         if m:
@@ -92,6 +95,8 @@ def main():
         '#include "page_items.h"',
         "",
         '#include "description_pictures.h"',
+        '#include "favorite_combo.h"',
+        '#include "favorite_dialogs.h"',
         '#include "page_extras.h"',
         '#include "page_handlers.h"',
         '#include "page_one.h"',
@@ -109,7 +114,7 @@ def main():
             fail(f"page {t['page']} dialog {t['dialog']}: {len(t['rows'])} rows, not {t['count']}")
         key = " ".join(t["rows"])
         tag = f"{t['page']}_{'none' if t['dialog'] < 0 else t['dialog']}"
-        if key in arrays and not any((t["page"], int(r.split("/")[0])) in extras for r in t["rows"]):
+        if key in arrays and not any(k[:2] == (t["page"], int(r.split("/")[0])) for r in t["rows"] for k in extras):
             name = arrays[key]
         else:
             name = f"kItems_{tag}"
@@ -125,9 +130,10 @@ def main():
                         f"{{{i}, {'0' if control == PLACEHOLDER or i == UNCHECKED else 'kChecked'}}}" for i in ids)
                     lines.append(f"constexpr CtlChoice {cname}[] = {{{entries}}};")
                     choices = cname
-                columns = extras.get((t["page"], control), {})
+                chosen = (t["page"], control, kind) if (t["page"], control, kind) in extras else (t["page"], control)
+                columns = extras.get(chosen, {})
                 if columns:
-                    used_extras.add((t["page"], control))
+                    used_extras.add(chosen)
                 handler = columns.get("handler", "nullptr")
                 descriptor = columns.get("descriptor")
                 extra = f"const_cast<void*>(static_cast<const void*>(&{descriptor}))" if descriptor else "nullptr"

@@ -29,7 +29,6 @@ constexpr int kStrCaption = 265;
 constexpr INT32 kPageWithOwnOrder = 17;
 constexpr WORD kTypeText = 6;
 constexpr WORD kFidFolderCutAtName = 1829;
-constexpr WORD kSpecialFolderKind = 2;
 constexpr DWORD kValidateSpacesAndEmpty = 0x0102;
 constexpr int kDirectoryMacroChars = 261;
 
@@ -69,7 +68,7 @@ void cutAtLastBackslash(WCHAR* path) {
 void initialDirectory(const CtlEvent* event, const FileDialogDesc* desc, FileDialogTexts* texts) {
     WCHAR candidate[kFileNameChars] = {};
     if (desc->directorySetting == kFileSpecialFolder) {
-        if (!Path_GetSpecialFolder(kSpecialFolderKind, candidate, kFileNameChars)) candidate[0] = 0;
+        if (!Path_GetSpecialFolder(kFileSpecialFolderKind, candidate, kFileNameChars)) candidate[0] = 0;
     } else if (const WCHAR* kept = settingText(event, desc->pathAndNameSetting)) {
         copyText(candidate, kFileNameChars, kept);
         if (desc->pathAndNameSetting == kFidFolderCutAtName) cutAtLastBackslash(candidate);

@@ -1,6 +1,7 @@
 // The tables' own descriptors and the lookup of a page's table.
 #include "page_extras.h"
 
+#include "ctl_button.h"
 #include "page_items.h"
 #include "setting_pictures.h"
 #include "tray_list.h"
@@ -15,6 +16,13 @@ constexpr INT32 kPairEditChars = 6;
 constexpr EditDescriptor kPairEdit{kEditNumber, kPairEditChars, nullptr, nullptr, kEditCheckOnLeave | kEditCheckOnValidate,
                                    PairDlg_CheckEdit};
 
+// The favourites' own dialogs, opened on a copy of the page's settings.
+constexpr INT32 kFavoriteAddDialog = 929, kFavoriteEditDialog = 930;
+const SubPage kFavoriteAddPage[] = {{kFavoriteAddDialog, DlgProc_Page35, 35}};
+const SubPage kFavoriteEditPage[] = {{kFavoriteEditDialog, DlgProc_Page36, 36}};
+const SubDialogDesc kFavoriteAddDesc{kFavoriteAddPage, 1, kFavoriteAddDialog, kNoControl, 0, 0, 0};
+const SubDialogDesc kFavoriteEditDesc{kFavoriteEditPage, 1, kFavoriteEditDialog, kNoControl, 0, 0, 0};
+
 ListDescriptor trayLists() {
     ListDescriptor d{};
     d.mode = kListModeValues;
@@ -28,7 +36,10 @@ ListDescriptor trayLists() {
 const ListDescriptor kTrayListDescriptor = trayLists();
 const EditItemExtra kNumberListExtra{&kNumberListEdit};
 const EditItemExtra kPairEditExtra{&kPairEdit};
-const ButtonAction kPairOkAction{kActionOk, nullptr};
+const ButtonAction kOwnDialogOk{kActionOk, nullptr};
+const ButtonAction kOwnDialogCancel{kActionCancel, nullptr};
+const ButtonAction kFavoriteAddAction{kActionSubDialog, &kFavoriteAddDesc};
+const ButtonAction kFavoriteEditAction{kActionSubDialog, &kFavoriteEditDesc};
 
 const PageItemInfo* PageItems_Find(INT32 pageIndex, INT32 dialogId) {
     for (int i = 0; i < kPageItemTableCount; ++i)

@@ -20,6 +20,7 @@
 #include "drvmem.h"
 #include "drvservices.h"
 #include "fax_info.h"
+#include "favorite_set.h"
 #include "feature_defaults.h"
 #include "module_paths.h"
 #include "page_handlers.h"
@@ -91,6 +92,7 @@ void freeState(SheetState* state) {
     (void)Font_FreeBoldPair(state);
     (void)SheetState_FreeTabInfo(state);
     (void)TextPair_Free(&state->notices);
+    (void)FavoriteSet_Destroy(state);
     if (state->pageTable) (void)PageTable_Destroy(state->pageTable);
     if (state->description) {
         (void)PaperList_Free(state->description);
@@ -158,7 +160,8 @@ UiSession* UiSession_Create(HANDLE printer, const DEVMODEW* input, DWORD mode) {
         ok = info && made && state;
         if (ok && info->pPrinterName) state->printerName = Mem_DupText(info->pPrinterName);
         Mem_Free(info);
-        ok = ok && state->printerName && PrinterData_GetUpgraded(printer, set.printerSettings, description);
+        ok = ok && state->printerName && PrinterData_GetUpgraded(printer, set.printerSettings, description) &&
+             FavoriteSet_Create(state);
     }
     // 2. The caller's device mode, when it is one.
     if (ok && input &&
@@ -392,8 +395,12 @@ LONG PropSheetUi_Dispatch(WORD kind, PROPSHEETUI_INFO* info, LPARAM lParam, cons
             return 1;
         }
         case PROPSHEETUI_REASON_DESTROY: {
-            // The settings write-back belongs to the pages' code; the session ends here.
-            UiSession_Destroy(reinterpret_cast<UiSession*>(info->UserData));
+            // The settings the sheet reported are kept as favourite 2, then the session ends.
+            auto* session = reinterpret_cast<UiSession*>(info->UserData);
+            if (session && session->sheetState)
+                (void)UiSession_WriteBack(session->sheetState, session->working.devmode,
+                                          session->working.printerSettings, session->sheetState->resultFlag);
+            UiSession_Destroy(session);
             info->UserData = 0;
             return 1;
         }

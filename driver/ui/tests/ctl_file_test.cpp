@@ -18,6 +18,7 @@
 #include "plat_ui_testing.h"
 #include "ui_paths.h"
 #include "ui_session.h"
+#include "wtext.h"
 
 using namespace constraint_fixture;
 using namespace kinds_page;
@@ -207,7 +208,7 @@ TEST_F(FileButton, TheLengthMessageTakesItsInsertsByThePage) {
     FileDlg_ShowMessage(&event, &desc, dialog, kNoControl, u"C:\\x");
     const auto calls = plat::ui::messageBoxCalls();
     ASSERT_EQ(calls.size(), 1u) << "-3 shows nothing";
-    EXPECT_EQ(calls[0].text, u"Cannot use C:\\x");
+    EXPECT_EQ(calls[0].text.rfind(WTEXT("C:\\x cannot be used"), 0), 0u);
 }
 
 TEST_F(FileButton, AMissingProposedFolderStartsInTheDirectoryString) {

@@ -11,13 +11,17 @@
 #include "constraint_fixture.h"
 #include "ddd_records.h"
 #include "drvdma.h"
+#include "drvmem.h"
 #include "drvservices.h"
+#include "favorite_set.h"
 #include "module_paths.h"
+#include "printer_store.h"
 #include "res_strings.h"
 #include "setting_ids.h"
 #include "setting_names.h"
 #include "sheet_session.h"
 #include "sheet_state.h"
+#include "wtext.h"
 
 using namespace constraint_fixture;
 
@@ -182,6 +186,34 @@ TEST_F(SheetSession, ReasonsByKind) {
         info.Reason = PROPSHEETUI_REASON_DESTROY;
         EXPECT_EQ(PropSheetUi_Dispatch(c.kind, &info, 0, header, nullptr), 1);
         EXPECT_EQ(info.UserData, 0u);
+    }
+}
+
+// The sheet's favourites live from its start to its end; the settings it reported are kept as
+// favourite 2 then, and a sheet that reported nothing keeps none.
+TEST_F(SheetSession, FavouritesLiveWithTheSheetAndItsResultIsKept) {
+    Module_InitPaths(GetModuleHandleW(nullptr), nullptr);
+    for (DWORD reported : {0u, 1u}) {
+        SCOPED_TRACE(reported);
+        DOCUMENTPROPERTYHEADER document{sizeof document, 0, printer, const_cast<LPWSTR>(WTEXT("M714e")), nullptr,
+                                        nullptr, 0, 0};
+        PROPSHEETUI_INFO info{};
+        info.cbSize = sizeof info;
+        info.Reason = PROPSHEETUI_REASON_INIT;
+        ASSERT_EQ(PropSheetUi_Dispatch(kSheetDocument, &info, 0, &document, nullptr), 1);
+        auto* made = reinterpret_cast<UiSession*>(info.UserData);
+        FavoriteSet* set = nullptr;
+        EXPECT_EQ(SheetState_GetFavorites(made->sheetState, &set), 1);
+        EXPECT_NE(set, nullptr);
+        made->sheetState->resultFlag = reported;
+        info.Reason = PROPSHEETUI_REASON_DESTROY;
+        EXPECT_EQ(PropSheetUi_Dispatch(kSheetDocument, &info, 0, &document, nullptr), 1);
+        void* data = nullptr;
+        DWORD size = 0;
+        const int found =
+            UserReg_QueryValue(printer, description, &data, &size, WTEXT("Favorite\\UserSel02"), WTEXT("DEVMODE"));
+        Mem_Free(data);
+        EXPECT_EQ(found == 0, reported == 1);
     }
 }
 

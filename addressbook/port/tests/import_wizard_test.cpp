@@ -1,0 +1,565 @@
+// The import wizard as its callers run it, through bookport's Abif_Import, driven page by page as
+// a user would: the source and destination pages, the column assignment, the result page and
+// its row selection dialog, the files it reads, the messages it shows and what the caller's
+// container holds afterwards.
+#include "bookport.h"
+#include "bookport_resource.h"
+#include "plat_mapi_testing.h"
+#include "plat_ui.h"
+#include "plat_ui_testing.h"
+#include "record_text.h"
+#include "win/plat.h"
+
+#include <gtest/gtest.h>
+
+#include <commctrl.h>
+#include <prsht.h>
+#include <winreg.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "wtext.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace ui = plat::ui::testing;
+namespace mt = plat::mapi::testing;
+using Step = plat::ui::ModalStep;
+
+constexpr DWORD kSetDeviceFax = 1, kSetPcFax = 2, kSetAll = 14;
+// The keys a click holds, as the test API takes them.
+constexpr UINT kShiftHeld = 0x0004, kCtrlHeld = 0x0008;
+const WString kCsv = WTEXT("C:\\Import\\book.csv");
+const WString kWab = WTEXT("C:\\Import\\contacts.wab");
+const WString kWabKey = WTEXT("Software\\Microsoft\\WAB\\DLLPath");
+
+HWND pageOf(HWND sheet) { return reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0)); }
+HWND item(HWND sheet, int id) { return ui::findById(pageOf(sheet), id); }
+WString textOf(HWND sheet, int id) { return ui::textOf(item(sheet, id)); }
+void press(HWND sheet, int psbtn) { ASSERT_TRUE(ui::click(ui::sheetButton(sheet, psbtn))) << psbtn; }
+void setPath(HWND sheet, const WString& path) { ASSERT_TRUE(SetWindowTextW(item(sheet, IDC_IMPORT_PATH), path.c_str())); }
+// The result page reads its source once its short timer ran.
+void letTheResultPageCollect(HWND) { Sleep(250); }
+// Boxes shown while steps remain would take a step: each is answered OK instead.
+const std::vector<int> kOkToEveryBox(16, IDOK);
+
+void writeFile(const WString& windowsPath, const std::string& bytes) {
+    const fs::path p = plat::hostPath(windowsPath);
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << bytes;
+}
+
+std::vector<WString> boxTexts() {
+    std::vector<WString> out;
+    for (const auto& call : plat::ui::messageBoxCalls()) out.push_back(call.text);
+    return out;
+}
+
+class ImportWizard : public ::testing::Test {
+protected:
+    void SetUp() override {
+        mt::reset();
+        module = LoadLibraryW(WTEXT("bookport.dll"));
+        ASSERT_NE(module, nullptr);
+        bind(create, "ABIFData_Create");
+        bind(destroy, "ABIFData_Delete");
+        bind(import, "Abif_Import");
+        bind(initialize, "Abif_Initialize");
+        bind(countFax, "ABIFData_GetCount_Fax");
+        bind(getFax, "ABIFData_GetAt_Fax");
+        bind(addFax, "ABIFData_Add_Fax");
+        bind(countMyFax, "ABIFData_GetCount_MyFax");
+        bind(getMyFax, "ABIFData_GetAt_MyFax");
+        bind(countEMail, "ABIFData_GetCount_EMail");
+        bind(limitFax, "ABIFData_SetLimit_Fax");
+        initialize(1033);
+    }
+    void TearDown() override {
+        for (HABIFDATA h : books) destroy(h);
+        if (initialize) initialize(1033);
+        if (module) FreeLibrary(module);
+        WriteProfileStringW(WTEXT("Mail"), nullptr, nullptr);
+        RegDeleteKeyW(HKEY_LOCAL_MACHINE, kWabKey.c_str());
+        fs::remove(mt::profileBook());
+        fs::remove_all(plat::hostPath(WTEXT("C:\\Import")));
+        const mt::Counts c = mt::counts();
+        EXPECT_EQ(c.obtained, c.released);
+        EXPECT_EQ(c.buffers, 0);
+        EXPECT_EQ(c.initialized, 0);
+        EXPECT_EQ(GetModuleHandleW(WTEXT("mapi32")), nullptr);
+        EXPECT_EQ(GetModuleHandleW(WTEXT("wab32")), nullptr);
+        mt::reset();
+    }
+    template <class F> void bind(F& f, const char* name) {
+        f = reinterpret_cast<F>(GetProcAddress(module, name));
+        ASSERT_NE(f, nullptr) << name;
+    }
+    HABIFDATA book() {
+        books.push_back(create());
+        return books.back();
+    }
+    // The wizard run with the steps; its result.
+    DWORD run(DWORD destinations, HABIFDATA h, std::vector<Step> steps, DWORD flags = 0, DWORD kind = 0) {
+        plat::ui::ScriptedModalSteps scripted(std::move(steps));
+        const DWORD rc = import(kind, nullptr, destinations, h, flags);
+        EXPECT_EQ(plat::ui::pendingModalSteps(), 0u);
+        return rc;
+    }
+    std::vector<std::vector<WString>> faxes(HABIFDATA h) {
+        std::vector<std::vector<WString>> out;
+        for (LONG i = 0; i < countFax(h); ++i) {
+            CAbifFaxData r{};
+            EXPECT_EQ(getFax(h, i, &r), 0u);
+            out.push_back({TEXT_OF(r, Name), TEXT_OF(r, FaxNumber)});
+        }
+        return out;
+    }
+    // Steps through the file page (path) and the assignment page (columns 0 and 1 to the first
+    // two rows, the first row a title) to the result page.
+    std::vector<Step> csvToResult(const WString& path, bool destinationPage = false) {
+        std::vector<Step> s;
+        s.push_back([path](HWND sheet) {
+            setPath(sheet, path);
+            press(sheet, PSBTN_NEXT);
+        });
+        if (destinationPage) s.push_back([](HWND sheet) { press(sheet, PSBTN_NEXT); });
+        s.push_back([](HWND sheet) {
+            for (int row : {0, 1}) {
+                ASSERT_TRUE(ui::choose(item(sheet, IDC_IMPORT_COLUMNS), row));
+                ASSERT_TRUE(ui::click(item(sheet, IDC_ASSIGN_BUTTON + row)));
+            }
+            ASSERT_TRUE(ui::click(item(sheet, IDC_IMPORT_FIRST_ROW_TITLE)));
+            press(sheet, PSBTN_NEXT);
+        });
+        s.push_back(letTheResultPageCollect);
+        return s;
+    }
+
+    HMODULE module = nullptr;
+    HABIFDATA(WINAPI* create)() = nullptr;
+    void(WINAPI* destroy)(HABIFDATA) = nullptr;
+    DWORD(WINAPI* import)(DWORD, LPCWSTR, DWORD, HABIFDATA, DWORD) = nullptr;
+    DWORD(WINAPI* initialize)(WORD) = nullptr;
+    LONG(WINAPI* countFax)(HABIFDATA) = nullptr;
+    DWORD(WINAPI* getFax)(HABIFDATA, LONG, CAbifFaxData*) = nullptr;
+    DWORD(WINAPI* addFax)(HABIFDATA, LONG, const CAbifFaxData*) = nullptr;
+    LONG(WINAPI* countMyFax)(HABIFDATA) = nullptr;
+    DWORD(WINAPI* getMyFax)(HABIFDATA, LONG, CAbifMyFaxData*) = nullptr;
+    LONG(WINAPI* countEMail)(HABIFDATA) = nullptr;
+    DWORD(WINAPI* limitFax)(HABIFDATA, LONG) = nullptr;
+    std::vector<HABIFDATA> books;
+};
+
+const std::string kThree = "Name,Fax\r\nCid,333\r\nann,111\r\nBob,222\r\n";
+
+// With the set 1 a CSV goes from the file page straight to the assignment page, whose rows are
+// the plain fax rows, and the rows chosen come back as device fax entries.
+TEST_F(ImportWizard, ACsvWithTheDeviceFaxSetBecomesDeviceFaxEntries) {
+    writeFile(kCsv, kThree);
+    const HABIFDATA h = book();
+    std::vector<Step> steps;
+    steps.push_back([&](HWND sheet) {
+        EXPECT_FALSE(IsWindowVisible(ui::sheetButton(sheet, PSBTN_BACK)));
+        setPath(sheet, kCsv);
+        press(sheet, PSBTN_NEXT);
+    });
+    steps.push_back([&](HWND sheet) {
+        EXPECT_EQ(textOf(sheet, IDC_IMPORT_HEADING), WTEXT("Assign Items (Fax)"));
+        EXPECT_EQ(textOf(sheet, IDC_ASSIGN_LABEL), WTEXT("N&ame:"));
+        EXPECT_EQ(textOf(sheet, IDC_ASSIGN_LABEL + 1), WTEXT("&Phone Number:"));
+        EXPECT_FALSE(IsWindowVisible(item(sheet, IDC_ASSIGN_LABEL + 2)));
+        EXPECT_EQ(ui::textOf(item(sheet, IDC_ASSIGN_BUTTON)), WTEXT("Assign"));
+        for (int row : {0, 1}) {
+            ASSERT_TRUE(ui::choose(item(sheet, IDC_IMPORT_COLUMNS), row));
+            ASSERT_TRUE(ui::click(item(sheet, IDC_ASSIGN_BUTTON + row)));
+        }
+        EXPECT_EQ(textOf(sheet, IDC_ASSIGN_EDIT + 1), WTEXT("Fax"));
+        EXPECT_EQ(ui::textOf(item(sheet, IDC_ASSIGN_BUTTON)), WTEXT("Cancel"));
+        ASSERT_TRUE(ui::click(item(sheet, IDC_IMPORT_FIRST_ROW_TITLE)));
+        press(sheet, PSBTN_NEXT);
+    });
+    steps.push_back(letTheResultPageCollect);
+    steps.push_back([](HWND rows) {
+        HWND left = ui::findById(rows, IDC_IMPORT_AVAILABLE);
+        ASSERT_EQ(ListView_GetItemCount(left), 3);
+        EXPECT_EQ(ui::listViewText(left, 0), WTEXT("ann"));  // sorted by name, case folded
+        EXPECT_FALSE(IsWindowEnabled(ui::findById(rows, IDC_IMPORT_ADD)));
+        ASSERT_TRUE(ui::clickListViewItem(left, 0));
+        ASSERT_TRUE(ui::clickListViewItem(left, 2, kCtrlHeld));
+        ASSERT_TRUE(ui::click(ui::findById(rows, IDC_IMPORT_ADD)));
+        HWND right = ui::findById(rows, IDC_IMPORT_CHOSEN);
+        EXPECT_EQ(ListView_GetItemCount(right), 2);
+        EXPECT_EQ(ListView_GetItemCount(left), 1);
+        ASSERT_TRUE(ui::click(ui::findById(rows, IDOK)));
+    });
+    steps.push_back([](HWND sheet) {
+        EXPECT_EQ(textOf(sheet, IDC_IMPORT_COUNT), WTEXT("2 items will be imported."));
+        EXPECT_EQ(ListView_GetItemCount(item(sheet, IDC_IMPORT_RESULT_LIST)), 2);
+        press(sheet, PSBTN_FINISH);
+    });
+    EXPECT_EQ(run(kSetDeviceFax, h, std::move(steps)), 0u);
+    EXPECT_EQ(faxes(h), (std::vector<std::vector<WString>>{{WTEXT("ann"), WTEXT("111")}, {WTEXT("Cid"), WTEXT("333")}}));
+    EXPECT_EQ(countMyFax(h), 0);
+}
+
+// The destination page: what each set offers and selects, and the code the choice becomes.
+TEST_F(ImportWizard, TheDestinationPageOffersWhatTheSetAllows) {
+    writeFile(kCsv, kThree);
+    struct Case {
+        DWORD set;
+        bool faxEnabled;
+        int checkedFirst;
+        int chosen;  // the button the user then picks
+        int heading;
+    } cases[] = {
+        {kSetPcFax, false, IDC_IMPORT_TO_PC_FAX, IDC_IMPORT_TO_PC_FAX, IDS_ASSIGN_PCFAX},
+        {kSetAll, true, IDC_IMPORT_TO_FAX, IDC_IMPORT_TO_EMAIL, IDS_ASSIGN_EMAIL},
+        {12, true, IDC_IMPORT_TO_FAX, IDC_IMPORT_TO_FAX, IDS_ASSIGN_FAX},
+    };
+    const WString headings[] = {WTEXT("Assign Items (PC Fax Address Book)"), WTEXT("Assign Items (Fax)"),
+                                WTEXT("Assign Items (E-Mail)")};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.set);
+        const WString heading = headings[c.heading - IDS_ASSIGN_PCFAX];
+        std::vector<Step> steps;
+        steps.push_back([&](HWND sheet) {
+            setPath(sheet, kCsv);
+            press(sheet, PSBTN_NEXT);
+        });
+        steps.push_back([&](HWND sheet) {
+            EXPECT_EQ(IsWindowEnabled(item(sheet, IDC_IMPORT_TO_FAX)) != 0, c.faxEnabled);
+            EXPECT_EQ(IsWindowEnabled(item(sheet, IDC_IMPORT_TO_EMAIL)) != 0, c.faxEnabled);
+            EXPECT_TRUE(IsWindowEnabled(item(sheet, IDC_IMPORT_TO_PC_FAX)));
+            EXPECT_EQ(ui::checkOf(item(sheet, c.checkedFirst)), UINT(BST_CHECKED));
+            EXPECT_TRUE(IsWindowVisible(ui::sheetButton(sheet, PSBTN_BACK)));
+            ASSERT_TRUE(ui::click(item(sheet, c.chosen)));
+            press(sheet, PSBTN_NEXT);
+        });
+        steps.push_back([&](HWND sheet) {
+            EXPECT_EQ(textOf(sheet, IDC_IMPORT_HEADING), heading);
+            const bool pcFax = c.chosen == IDC_IMPORT_TO_PC_FAX;
+            EXPECT_EQ(IsWindowVisible(item(sheet, IDC_ASSIGN_LABEL + 3)) != 0, pcFax);
+            press(sheet, PSBTN_BACK);
+        });
+        steps.push_back([&](HWND sheet) {
+            EXPECT_EQ(ui::checkOf(item(sheet, c.chosen)), UINT(BST_CHECKED));  // the choice kept
+            press(sheet, PSBTN_CANCEL);
+        });
+        EXPECT_EQ(run(c.set, book(), std::move(steps)), ABIF_E_CANCELLED);
+    }
+}
+
+// The file page: the kinds offered, the path emptied by a change of kind or of the default book
+// check, a dropped file's path, and the files it refuses with their messages.
+TEST_F(ImportWizard, TheFilePageKeepsItsPathAndRefusesWhatItCannotRead) {
+    writeFile(WTEXT("C:\\Import\\utf16.csv"), std::string("\xFF\xFEN\0a\0,\0b\0\r\0\n\0", 14));
+    writeFile(kCsv, kThree);
+    plat::ui::ScriptedMessageBoxes boxes(kOkToEveryBox);
+    std::vector<Step> steps;
+    steps.push_back([&](HWND sheet) {
+        HWND kinds = item(sheet, IDC_IMPORT_KINDS);
+        ASSERT_EQ(SendMessageW(kinds, LB_GETCOUNT, 0, 0), 2);  // no MAPI without MAPIX
+        EXPECT_FALSE(IsWindowEnabled(item(sheet, IDC_IMPORT_DEFAULT_WAB)));
+        setPath(sheet, kCsv);
+        ASSERT_TRUE(ui::choose(kinds, 1));
+        EXPECT_EQ(textOf(sheet, IDC_IMPORT_PATH), WTEXT(""));
+        EXPECT_TRUE(IsWindowEnabled(item(sheet, IDC_IMPORT_DEFAULT_WAB)));
+        setPath(sheet, kWab);
+        ASSERT_TRUE(ui::choose(kinds, 0));
+        EXPECT_EQ(textOf(sheet, IDC_IMPORT_PATH), WTEXT(""));
+        ASSERT_TRUE(ui::choose(kinds, 1));
+        setPath(sheet, kWab);
+        ASSERT_TRUE(ui::click(item(sheet, IDC_IMPORT_DEFAULT_WAB)));
+        EXPECT_EQ(textOf(sheet, IDC_IMPORT_PATH), WTEXT(""));
+        EXPECT_FALSE(IsWindowEnabled(item(sheet, IDC_IMPORT_PATH)));
+        EXPECT_FALSE(IsWindowEnabled(item(sheet, IDC_IMPORT_BROWSE)));
+        ASSERT_TRUE(ui::click(item(sheet, IDC_IMPORT_DEFAULT_WAB)));
+        ASSERT_TRUE(ui::choose(kinds, 0));
+        EXPECT_FALSE(IsWindowEnabled(item(sheet, IDC_IMPORT_DEFAULT_WAB)));
+        ASSERT_TRUE(ui::dropFiles(item(sheet, IDC_IMPORT_PATH), {WTEXT("C:\\Import\\dropped.csv"), kCsv}));
+    });
+    steps.push_back([&](HWND sheet) {
+        EXPECT_EQ(textOf(sheet, IDC_IMPORT_PATH), WTEXT("C:\\Import\\dropped.csv"));
+        press(sheet, PSBTN_NEXT);  // no such file
+        setPath(sheet, WTEXT("C:\\Import"));
+        press(sheet, PSBTN_NEXT);  // a folder
+        setPath(sheet, WTEXT("C:\\Import\\utf16.csv"));
+        press(sheet, PSBTN_NEXT);  // UTF-16
+        EXPECT_TRUE(IsWindowVisible(item(sheet, IDC_IMPORT_KINDS)));  // still the file page
+        press(sheet, PSBTN_CANCEL);
+    });
+    EXPECT_EQ(run(kSetDeviceFax, book(), std::move(steps)), ABIF_E_CANCELLED);
+    EXPECT_EQ(boxTexts(), (std::vector<WString>{WTEXT("Unable to find the specified file."),
+                                                WTEXT("Unable to find the specified file."),
+                                                WTEXT("Unable to read the CSV file.")}));
+}
+
+// The assignment page: a column another row holds moves, a missing field is named, and going
+// back and forth reads the file again only when the assignment changed.
+TEST_F(ImportWizard, TheAssignmentMovesAColumnAndReadsTheFileOnlyForAChange) {
+    writeFile(kCsv, "Name,Fax,Other\r\nCid,333,933\r\nann,111,911\r\n");
+    plat::ui::ScriptedMessageBoxes boxes(kOkToEveryBox);
+    std::vector<Step> steps;
+    steps.push_back([&](HWND sheet) {
+        setPath(sheet, kCsv);
+        press(sheet, PSBTN_NEXT);
+    });
+    steps.push_back([&](HWND sheet) {
+        ASSERT_TRUE(ui::choose(item(sheet, IDC_IMPORT_COLUMNS), 1));
+        ASSERT_TRUE(ui::click(item(sheet, IDC_ASSIGN_BUTTON + 1)));
+        ASSERT_TRUE(ui::click(item(sheet, IDC_ASSIGN_BUTTON)));  // the same column: it moves
+        EXPECT_EQ(textOf(sheet, IDC_ASSIGN_EDIT), WTEXT("Fax"));
+        EXPECT_EQ(textOf(sheet, IDC_ASSIGN_EDIT + 1), WTEXT(""));
+        EXPECT_EQ(ui::textOf(item(sheet, IDC_ASSIGN_BUTTON + 1)), WTEXT("Assign"));
+        ASSERT_TRUE(ui::click(item(sheet, IDC_ASSIGN_BUTTON)));  // unassigned again
+        ASSERT_TRUE(ui::choose(item(sheet, IDC_IMPORT_COLUMNS), 0));
+        ASSERT_TRUE(ui::click(item(sheet, IDC_ASSIGN_BUTTON)));
+        press(sheet, PSBTN_NEXT);  // only the name: refused
+        EXPECT_TRUE(IsWindowVisible(item(sheet, IDC_IMPORT_COLUMNS)));
+        ASSERT_TRUE(ui::choose(item(sheet, IDC_IMPORT_COLUMNS), 1));
+        ASSERT_TRUE(ui::click(item(sheet, IDC_ASSIGN_BUTTON + 1)));
+        ASSERT_TRUE(ui::click(item(sheet, IDC_IMPORT_FIRST_ROW_TITLE)));
+        press(sheet, PSBTN_NEXT);
+    });
+    steps.push_back(letTheResultPageCollect);
+    steps.push_back([](HWND rows) {
+        ASSERT_TRUE(ui::clickListViewItem(ui::findById(rows, IDC_IMPORT_AVAILABLE), 0));
+        ASSERT_TRUE(ui::click(ui::findById(rows, IDC_IMPORT_ADD)));
+        ASSERT_TRUE(ui::click(ui::findById(rows, IDOK)));
+    });
+    steps.push_back([&](HWND sheet) {
+        EXPECT_EQ(textOf(sheet, IDC_IMPORT_COUNT), WTEXT("1 items will be imported."));
+        // The file changes under the wizard: only a new reading shows it.
+        writeFile(kCsv, "Name,Fax,Other\r\nDan,444,944\r\n");
+        press(sheet, PSBTN_BACK);
+    });
+    steps.push_back([](HWND sheet) { press(sheet, PSBTN_NEXT); });
+    steps.push_back(letTheResultPageCollect);
+    steps.push_back([](HWND rows) {
+        // Not read again: the old rows, the one chosen still chosen.
+        EXPECT_EQ(ListView_GetItemCount(ui::findById(rows, IDC_IMPORT_AVAILABLE)), 1);
+        EXPECT_EQ(ui::listViewText(ui::findById(rows, IDC_IMPORT_CHOSEN), 0), WTEXT("ann"));
+        ASSERT_TRUE(ui::click(ui::findById(rows, IDCANCEL)));
+    });
+    steps.push_back([](HWND sheet) {
+        EXPECT_EQ(textOf(sheet, IDC_IMPORT_COUNT), WTEXT("1 items will be imported."));
+        press(sheet, PSBTN_BACK);
+    });
+    steps.push_back([](HWND sheet) {
+        ASSERT_TRUE(ui::click(item(sheet, IDC_ASSIGN_BUTTON + 1)));
+        ASSERT_TRUE(ui::choose(item(sheet, IDC_IMPORT_COLUMNS), 2));
+        ASSERT_TRUE(ui::click(item(sheet, IDC_ASSIGN_BUTTON + 1)));
+        press(sheet, PSBTN_NEXT);
+    });
+    steps.push_back(letTheResultPageCollect);
+    steps.push_back([](HWND rows) {
+        HWND left = ui::findById(rows, IDC_IMPORT_AVAILABLE);
+        ASSERT_EQ(ListView_GetItemCount(left), 1);
+        EXPECT_EQ(ui::listViewText(left, 0), WTEXT("Dan"));
+        EXPECT_EQ(ui::listViewText(left, 0, 1), WTEXT("944"));
+        EXPECT_EQ(ListView_GetItemCount(ui::findById(rows, IDC_IMPORT_CHOSEN)), 0);
+        ASSERT_TRUE(ui::click(ui::findById(rows, IDCANCEL)));
+    });
+    steps.push_back([](HWND sheet) {
+        EXPECT_EQ(textOf(sheet, IDC_IMPORT_COUNT), WTEXT("0 items will be imported."));
+        press(sheet, PSBTN_CANCEL);
+    });
+    EXPECT_EQ(run(kSetDeviceFax, book(), std::move(steps)), ABIF_E_CANCELLED);
+    EXPECT_EQ(boxTexts(), (std::vector<WString>{WTEXT("Assign for\n\nPhone Number\n")}));
+}
+
+// Cancel on every page leaves the caller's container as it was; Finish with nothing chosen
+// empties it.
+TEST_F(ImportWizard, CancelLeavesTheContainerAndAnEmptyFinishEmptiesIt) {
+    writeFile(kCsv, kThree);
+    CAbifFaxData kept{};
+    kept.Id = 7;
+    setText(kept.Name, "Kept");
+    setText(kept.FaxNumber, "77");
+    for (size_t pages = 1; pages <= 4; ++pages) {
+        SCOPED_TRACE(pages);
+        const HABIFDATA h = book();
+        ASSERT_EQ(addFax(h, 1, &kept), 0u);
+        std::vector<Step> steps = csvToResult(kCsv, true);
+        const size_t leading[] = {0, 1, 2, 4};  // the steps that lead to each page
+        steps.resize(leading[pages - 1]);
+        if (pages == 4) steps.push_back([](HWND rows) { ASSERT_TRUE(ui::click(ui::findById(rows, IDOK))); });
+        steps.push_back([](HWND sheet) { press(sheet, PSBTN_CANCEL); });
+        EXPECT_EQ(run(kSetAll, h, std::move(steps)), ABIF_E_CANCELLED);
+        ASSERT_EQ(countFax(h), 1);
+        CAbifFaxData back{};
+        ASSERT_EQ(getFax(h, 0, &back), 0u);
+        EXPECT_EQ(std::memcmp(&back, &kept, sizeof kept), 0);
+    }
+    const HABIFDATA h = book();
+    ASSERT_EQ(addFax(h, 1, &kept), 0u);
+    std::vector<Step> steps = csvToResult(kCsv, true);
+    steps.push_back([](HWND rows) { ASSERT_TRUE(ui::click(ui::findById(rows, IDOK))); });
+    steps.push_back([](HWND sheet) {
+        EXPECT_EQ(textOf(sheet, IDC_IMPORT_COUNT), WTEXT("0 items will be imported."));
+        press(sheet, PSBTN_FINISH);
+    });
+    EXPECT_EQ(run(kSetAll, h, std::move(steps)), 0u);
+    EXPECT_EQ(countFax(h), 0);
+}
+
+// The selection dialog under a limit of 3: Add of more is refused with the limit, the rows all
+// start selected with the flag, and a header click sorts, a second reverses, with its mark.
+TEST_F(ImportWizard, TheRowSelectionKeepsTheLimitAndSortsByItsHeaders) {
+    writeFile(kCsv, "Name,Fax\r\nE,5\r\nc,3\r\nA,1\r\nd,4\r\nB,2\r\n");
+    plat::ui::ScriptedMessageBoxes boxes(kOkToEveryBox);
+    const HABIFDATA h = book();
+    ASSERT_EQ(limitFax(h, 3), 0u);
+    std::vector<Step> steps = csvToResult(kCsv);
+    steps.push_back([](HWND rows) {
+        HWND left = ui::findById(rows, IDC_IMPORT_AVAILABLE), right = ui::findById(rows, IDC_IMPORT_CHOSEN);
+        EXPECT_EQ(ui::listViewSelection(left), (std::vector<int>{0, 1, 2, 3, 4}));
+        ASSERT_TRUE(ui::click(ui::findById(rows, IDC_IMPORT_ADD)));
+        EXPECT_EQ(ListView_GetItemCount(right), 0);
+        HWND header = ListView_GetHeader(left);
+        auto mark = [header](int column) {
+            HDITEMW it{};
+            it.mask = HDI_FORMAT | HDI_IMAGE;
+            (void)SendMessageW(header, HDM_GETITEMW, WPARAM(column), reinterpret_cast<LPARAM>(&it));
+            return (it.fmt & HDF_IMAGE) ? it.iImage : -1;
+        };
+        EXPECT_EQ(mark(0), 0);
+        ASSERT_TRUE(ui::clickListViewColumn(left, 1));
+        EXPECT_EQ(ui::listViewText(left, 0, 1), WTEXT("1"));
+        EXPECT_EQ(mark(0), -1);
+        EXPECT_EQ(mark(1), 0);
+        ASSERT_TRUE(ui::clickListViewColumn(left, 1));
+        EXPECT_EQ(ui::listViewText(left, 0), WTEXT("E"));
+        EXPECT_EQ(mark(1), 1);
+        ASSERT_TRUE(ui::clickListViewColumn(left, 0));
+        EXPECT_EQ(ui::listViewText(left, 0), WTEXT("A"));
+        EXPECT_EQ(ui::listViewText(left, 1), WTEXT("B"));  // letters folded
+        ASSERT_TRUE(ui::clickListViewItem(left, 0));
+        ASSERT_TRUE(ui::clickListViewItem(left, 2, kShiftHeld));
+        ASSERT_TRUE(ui::click(ui::findById(rows, IDC_IMPORT_ADD)));
+        EXPECT_EQ(ListView_GetItemCount(right), 3);
+        ASSERT_TRUE(ui::doubleClickListViewItem(right, 0));  // back to the left
+        EXPECT_EQ(ListView_GetItemCount(right), 2);
+        ASSERT_TRUE(ui::click(ui::findById(rows, IDOK)));
+    });
+    steps.push_back([](HWND sheet) { press(sheet, PSBTN_FINISH); });
+    EXPECT_EQ(run(kSetDeviceFax, h, std::move(steps), 0x200), 0u);
+    EXPECT_EQ(boxTexts(), (std::vector<WString>{WTEXT("The maximum number of items you can import is 3.")}));
+    EXPECT_EQ(faxes(h), (std::vector<std::vector<WString>>{{WTEXT("B"), WTEXT("2")}, {WTEXT("c"), WTEXT("3")}}));
+}
+
+void setWabPath(const WString& value) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, kWabKey.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                             DWORD(2 * (value.size() + 1))),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+}
+
+// A Windows Address Book file and MAPI as sources: MAPI offered only with MAPIX 1, the result
+// filled up to the destination's limit with the message that says so, a cancelled logon
+// changing nothing and showing nothing.
+TEST_F(ImportWizard, AddressBooksFillTheResultUpToTheLimit) {
+    const std::string contacts = "contact Ann\n3001001F Ann\n3A24001F 111\ncontact Bob\n3001001F Bob\n3A24001F 222\n"
+                                 "contact Cid\n3001001F Cid\n3A24001F 333\n";
+    writeFile(kWab, contacts);
+    const fs::path system = plat::hostPath(WTEXT("C:\\Import\\System"));
+    fs::create_directories(system);
+    fs::copy_file(fs::read_symlink("/proc/self/exe").parent_path() / "wab32.so", system / "wab32.so");
+    setWabPath(WTEXT("C:\\Import\\System\\wab32.dll"));
+    ASSERT_TRUE(WriteProfileStringW(WTEXT("Mail"), WTEXT("MAPIX"), WTEXT("1")));
+    fs::create_directories(mt::profileBook().parent_path());
+    std::ofstream(mt::profileBook()) << contacts;
+    mt::setSelection({"Ann", "Bob", "Cid"});
+    plat::ui::ScriptedMessageBoxes boxes(kOkToEveryBox);
+    const HABIFDATA h = book();
+    ASSERT_EQ(limitFax(h, 2), 0u);
+    std::vector<Step> steps;
+    steps.push_back([&](HWND sheet) {
+        HWND kinds = item(sheet, IDC_IMPORT_KINDS);
+        ASSERT_EQ(SendMessageW(kinds, LB_GETCOUNT, 0, 0), 3);
+        ASSERT_TRUE(ui::choose(kinds, 1));
+        setPath(sheet, kWab);
+        press(sheet, PSBTN_NEXT);
+    });
+    steps.push_back(letTheResultPageCollect);
+    steps.push_back([&](HWND sheet) {
+        EXPECT_EQ(textOf(sheet, IDC_IMPORT_COUNT), WTEXT("2 items will be imported."));
+        EXPECT_EQ(ListView_GetItemCount(item(sheet, IDC_IMPORT_RESULT_LIST)), 2);
+        press(sheet, PSBTN_BACK);
+    });
+    steps.push_back([&](HWND sheet) {
+        ASSERT_TRUE(ui::choose(item(sheet, IDC_IMPORT_KINDS), 2));
+        EXPECT_FALSE(IsWindowEnabled(item(sheet, IDC_IMPORT_PATH)));
+        mt::setLogonResult(HRESULT(0x80040113));
+        press(sheet, PSBTN_NEXT);
+    });
+    steps.push_back(letTheResultPageCollect);
+    steps.push_back([&](HWND sheet) {
+        EXPECT_EQ(textOf(sheet, IDC_IMPORT_COUNT), WTEXT("0 items will be imported."));
+        EXPECT_EQ(plat::ui::messageBoxCalls().size(), 1u);
+        mt::setLogonResult(0);
+        ASSERT_TRUE(ui::click(item(sheet, IDC_IMPORT_RESELECT)));
+        EXPECT_EQ(textOf(sheet, IDC_IMPORT_COUNT), WTEXT("2 items will be imported."));
+        press(sheet, PSBTN_FINISH);
+    });
+    EXPECT_EQ(run(kSetDeviceFax, h, std::move(steps)), 0u);
+    const WString cut = WTEXT("The maximum number of items you can import is 2. Those items that exceeded the limit have been canceled.");
+    EXPECT_EQ(boxTexts(), (std::vector<WString>{cut, cut}));
+    EXPECT_EQ(faxes(h), (std::vector<std::vector<WString>>{{WTEXT("Ann"), WTEXT("111")}, {WTEXT("Bob"), WTEXT("222")}}));
+}
+
+// German pages, dialog and messages after Abif_Initialize(1031).
+TEST_F(ImportWizard, TheWizardSpeaksTheLanguageTheCallerSet) {
+    writeFile(kCsv, kThree);
+    initialize(1031);
+    plat::ui::ScriptedMessageBoxes boxes(kOkToEveryBox);
+    std::vector<Step> steps;
+    steps.push_back([&](HWND sheet) {
+        EXPECT_EQ(textOf(sheet, IDC_IMPORT_HEADING), WTEXT("Zu importierende Datei auswählen"));
+        setPath(sheet, kCsv);
+        press(sheet, PSBTN_NEXT);
+    });
+    steps.push_back([](HWND sheet) {
+        EXPECT_EQ(textOf(sheet, IDC_IMPORT_HEADING), WTEXT("Elemente zuweisen (Fax)"));
+        press(sheet, PSBTN_NEXT);
+        ASSERT_TRUE(ui::choose(item(sheet, IDC_IMPORT_COLUMNS), 0));
+        ASSERT_TRUE(ui::click(item(sheet, IDC_ASSIGN_BUTTON)));
+        ASSERT_TRUE(ui::choose(item(sheet, IDC_IMPORT_COLUMNS), 1));
+        ASSERT_TRUE(ui::click(item(sheet, IDC_ASSIGN_BUTTON + 1)));
+        press(sheet, PSBTN_NEXT);
+    });
+    steps.push_back(letTheResultPageCollect);
+    steps.push_back([](HWND rows) {
+        EXPECT_EQ(ui::textOf(rows), WTEXT("Zu importierende Daten auswählen"));
+        EXPECT_EQ(ui::textOf(ui::findById(rows, IDC_IMPORT_ADD)), WTEXT("&Hinzufügen >>"));
+        ASSERT_TRUE(ui::click(ui::findById(rows, IDCANCEL)));
+    });
+    steps.push_back([](HWND sheet) {
+        EXPECT_EQ(textOf(sheet, IDC_IMPORT_COUNT), WTEXT("0 Einträge werden importiert."));
+        press(sheet, PSBTN_CANCEL);
+    });
+    EXPECT_EQ(run(kSetDeviceFax, book(), std::move(steps)), ABIF_E_CANCELLED);
+    EXPECT_EQ(boxTexts(), (std::vector<WString>{WTEXT("Zuweisen für\n\nName\nRufnummer\n")}));
+    ASSERT_EQ(plat::ui::messageBoxCalls().size(), 1u);
+    EXPECT_EQ(plat::ui::messageBoxCalls()[0].caption, WTEXT("Warnung"));
+}
+
+// Abif_Import answers by ordinal 52 as by name, and refuses a handle that is no container.
+TEST_F(ImportWizard, TheExportAnswersByOrdinalAndChecksItsHandle) {
+    auto byOrdinal = reinterpret_cast<decltype(import)>(GetProcAddress(module, MAKEINTRESOURCEA(52)));
+    ASSERT_EQ(byOrdinal, import);
+    int stray = 0;
+    EXPECT_EQ(import(0, nullptr, kSetDeviceFax, reinterpret_cast<HABIFDATA>(&stray), 0), ABIF_E_HANDLE);
+    plat::ui::ScriptedModalSteps steps({[](HWND sheet) { press(sheet, PSBTN_CANCEL); }});
+    EXPECT_EQ(byOrdinal(0, nullptr, kSetDeviceFax, book(), 0), ABIF_E_CANCELLED);
+}
+
+}  // namespace

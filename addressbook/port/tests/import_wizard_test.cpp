@@ -8,6 +8,7 @@
 #include "plat_ui.h"
 #include "plat_ui_testing.h"
 #include "record_text.h"
+#include "test_python.h"
 #include "win/plat.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include <prsht.h>
 #include <winreg.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -550,6 +552,147 @@ TEST_F(ImportWizard, TheWizardSpeaksTheLanguageTheCallerSet) {
     EXPECT_EQ(boxTexts(), (std::vector<WString>{WTEXT("Zuweisen für\n\nName\nRufnummer\n")}));
     ASSERT_EQ(plat::ui::messageBoxCalls().size(), 1u);
     EXPECT_EQ(plat::ui::messageBoxCalls()[0].caption, WTEXT("Warnung"));
+}
+
+// Lines of hexadecimal UTF-8 fields as csv_check.py and qad_read.py print them, each line break
+// inside a field read as one LF.
+std::vector<std::vector<std::string>> hexRows(const std::string& printed) {
+    std::vector<std::vector<std::string>> rows;
+    size_t at = 0;
+    for (size_t end; (end = printed.find('\n', at)) != std::string::npos; at = end + 1) {
+        std::vector<std::string> row;
+        const std::string line = printed.substr(at, end - at);
+        for (size_t f = 0;;) {
+            const size_t comma = std::min(line.find(',', f), line.size());
+            const std::string hex = line.substr(f, comma - f);
+            std::string text;
+            for (size_t i = 0; hex != "-" && i + 1 < hex.size(); i += 2) text.push_back(char(std::stoi(hex.substr(i, 2), nullptr, 16)));
+            for (size_t crlf; (crlf = text.find("\r\n")) != std::string::npos;) text.erase(crlf, 1);
+            row.push_back(text);
+            if (comma == line.size()) break;
+            f = comma + 1;
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// A CSV python3's csv module writes (UTF-8 with a byte-order mark, a quoted note across lines)
+// imported through the wizard into the PC-fax book destination and written as the book's file:
+// python3's reader of the format finds the CSV's records.
+TEST_F(ImportWizard, APythonCsvReachesThePcFaxBookFileWhole) {
+    DWORD(WINAPI* writeBook)(LPCWSTR, HABIFDATA, DWORD) = nullptr;
+    bind(writeBook, "AbifGADFile_Write");
+    const fs::path csvFile = plat::hostPath(kCsv);
+    fs::create_directories(csvFile.parent_path());
+    const auto wrote = m714e::test::capture("/usr/bin/python3 " M714E_CSV_CHECK " write " + csvFile.string());
+    ASSERT_EQ(wrote.status, 0) << wrote.out;
+    const auto csvRows = hexRows(wrote.out);
+    ASSERT_EQ(csvRows.size(), 4u);
+    std::vector<Step> steps;
+    steps.push_back([&](HWND sheet) {
+        setPath(sheet, kCsv);
+        press(sheet, PSBTN_NEXT);
+    });
+    steps.push_back([](HWND sheet) {
+        EXPECT_EQ(ui::checkOf(item(sheet, IDC_IMPORT_TO_PC_FAX)), UINT(BST_CHECKED));
+        press(sheet, PSBTN_NEXT);
+    });
+    steps.push_back([](HWND sheet) {
+        for (int row : {0, 1, 2, 3}) {
+            ASSERT_TRUE(ui::choose(item(sheet, IDC_IMPORT_COLUMNS), row));
+            ASSERT_TRUE(ui::click(item(sheet, IDC_ASSIGN_BUTTON + row)));
+        }
+        ASSERT_TRUE(ui::click(item(sheet, IDC_IMPORT_FIRST_ROW_TITLE)));
+        press(sheet, PSBTN_NEXT);
+    });
+    steps.push_back(letTheResultPageCollect);
+    steps.push_back([](HWND rows) {
+        ASSERT_TRUE(ui::click(ui::findById(rows, IDC_IMPORT_ADD)));  // every row starts selected
+        ASSERT_TRUE(ui::click(ui::findById(rows, IDOK)));
+    });
+    steps.push_back([](HWND sheet) { press(sheet, PSBTN_FINISH); });
+    const HABIFDATA h = book();
+    ASSERT_EQ(run(kSetPcFax, h, std::move(steps), 0x200), 0u);
+    ASSERT_EQ(countMyFax(h), 3);
+    const WString qad = WTEXT("C:\\Import\\book.qad");
+    ASSERT_EQ(writeBook(qad.c_str(), h, 0), 0u);
+    const auto read = m714e::test::capture("/usr/bin/python3 " M714E_QAD_READ " " + plat::hostPath(qad).string() + " 2>&1");
+    ASSERT_EQ(read.status, 0) << read.out;
+    auto bookRows = hexRows(read.out);
+    std::vector<std::vector<std::string>> expected(csvRows.begin() + 1, csvRows.end());
+    std::sort(bookRows.begin(), bookRows.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(bookRows, expected);
+}
+
+// Each page inside the wizard and the row selection dialog pictured in English and German: every
+// text inside its control, the header of the chosen list with its sort mark.
+TEST_F(ImportWizard, PagesAndTheRowDialogShowTheirTextsWholeInEachLanguage) {
+    const fs::path fonts = plat::hostPath(WTEXT("C:\\Windows\\Fonts"));
+    fs::create_directories(fonts);
+    fs::copy_file(plat::ui::installedFontFile(WTEXT("DejaVu Sans"), 400, false), fonts / "DejaVuSans.ttf",
+                  fs::copy_options::overwrite_existing);
+    const fs::path out = plat::hostRoot() / "import-pictures";
+    fs::create_directories(out);
+    writeFile(kCsv, "Name,Fax,Firm,Note\r\nAnn,111,Acme,\"first\r\nsecond\"\r\n");
+    std::vector<std::string> manifests;
+    auto picture = [&](HWND window) {
+        const std::string name = (out / ("p" + std::to_string(manifests.size()))).string();
+        ASSERT_TRUE(ui::writePictureManifest(window, name + ".png", name + ".json"));
+        manifests.push_back(name + ".json");
+    };
+    for (WORD language : {1033, 1031}) {
+        SCOPED_TRACE(language);
+        initialize(language);
+        std::vector<Step> steps;
+        steps.push_back([&](HWND sheet) {
+            picture(sheet);
+            setPath(sheet, kCsv);
+            press(sheet, PSBTN_NEXT);
+        });
+        steps.push_back([&](HWND sheet) {
+            picture(sheet);
+            ASSERT_TRUE(ui::click(item(sheet, IDC_IMPORT_TO_PC_FAX)));
+            press(sheet, PSBTN_NEXT);
+        });
+        steps.push_back([&](HWND sheet) {
+            for (int row : {0, 1, 2, 3}) {
+                ASSERT_TRUE(ui::choose(item(sheet, IDC_IMPORT_COLUMNS), row));
+                ASSERT_TRUE(ui::click(item(sheet, IDC_ASSIGN_BUTTON + row)));
+            }
+            ASSERT_TRUE(ui::click(item(sheet, IDC_IMPORT_FIRST_ROW_TITLE)));
+            picture(sheet);
+            press(sheet, PSBTN_NEXT);
+        });
+        steps.push_back(letTheResultPageCollect);
+        steps.push_back([&](HWND rows) {
+            HWND left = ui::findById(rows, IDC_IMPORT_AVAILABLE), right = ui::findById(rows, IDC_IMPORT_CHOSEN);
+            EXPECT_EQ(ui::listViewText(left, 0, 3), WTEXT("first second"));
+            ASSERT_TRUE(ui::clickListViewItem(left, 0));
+            ASSERT_TRUE(ui::click(ui::findById(rows, IDC_IMPORT_ADD)));
+            HIMAGELIST marks = reinterpret_cast<HIMAGELIST>(
+                SendMessageW(ListView_GetHeader(right), HDM_GETIMAGELIST, 0, 0));
+            EXPECT_EQ(ImageList_GetImageCount(marks), 2);
+            HIMAGELIST items = reinterpret_cast<HIMAGELIST>(SendMessageW(right, LVM_GETIMAGELIST, LVSIL_SMALL, 0));
+            EXPECT_EQ(ImageList_GetImageCount(items), 1);
+            picture(rows);
+            ASSERT_TRUE(ui::click(ui::findById(rows, IDOK)));
+        });
+        steps.push_back([&](HWND sheet) {
+            picture(sheet);
+            press(sheet, PSBTN_CANCEL);
+        });
+        EXPECT_EQ(run(kSetAll, book(), std::move(steps)), ABIF_E_CANCELLED);
+    }
+    ASSERT_EQ(manifests.size(), 10u);
+    std::string command = "/usr/bin/python3 " M714E_PNG_CHECK;
+    for (const std::string& m : manifests) command += " " + m;
+    const m714e::test::Captured said = m714e::test::capture(command + " 2>&1");
+    EXPECT_EQ(said.out, "ok\n");
+    EXPECT_EQ(said.status, 0);
+    fs::remove_all(out);
+    fs::remove(fonts / "DejaVuSans.ttf");
 }
 
 // Abif_Import answers by ordinal 52 as by name, and refuses a handle that is no container.

@@ -911,7 +911,7 @@ BOOL CImportSelLineDlg::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, INT
         else if (n->code == LVN_COLUMNCLICK)
             list(right).SortBy(m_source, m_destination, reinterpret_cast<const NMLISTVIEW*>(lParam)->iSubItem);
         else if (n->code == NM_DBLCLK) Move(left);
-        else if (n->code == LVN_BEGINDRAG) (void)PostMessage(kListBeginDrag, WPARAM(n->idFrom), 0);
+        else if (n->code == LVN_BEGINDRAG) (void)SendMessage(kListBeginDrag, WPARAM(n->idFrom), 0);
         break;
     }
     case kListBeginDrag: BeginDrag(GetDlgItem(int(wParam))); return TRUE;

@@ -518,6 +518,56 @@ TEST_F(ImportWizard, AddressBooksFillTheResultUpToTheLimit) {
     EXPECT_EQ(faxes(h), (std::vector<std::vector<WString>>{{WTEXT("Ann"), WTEXT("111")}, {WTEXT("Bob"), WTEXT("222")}}));
 }
 
+// A drag from the left list: dropped on the right one it moves the selection under the same
+// limit as Add; dropped elsewhere, or ended with Escape, it moves nothing.
+TEST_F(ImportWizard, ADragBetweenTheListsMovesAsAddAndDeleteDo) {
+    writeFile(kCsv, "Name,Fax\r\nA,1\r\nB,2\r\nC,3\r\nD,4\r\n");
+    plat::ui::ScriptedMessageBoxes boxes(kOkToEveryBox);
+    const HABIFDATA h = book();
+    ASSERT_EQ(limitFax(h, 3), 0u);
+    std::vector<Step> steps = csvToResult(kCsv);
+    steps.push_back([](HWND rows) {
+        HWND left = ui::findById(rows, IDC_IMPORT_AVAILABLE), right = ui::findById(rows, IDC_IMPORT_CHOSEN);
+        auto centreOf = [left](HWND target) {
+            RECT r{};
+            EXPECT_TRUE(GetClientRect(target, &r));
+            POINT p{r.right / 2, r.bottom / 2};
+            (void)MapWindowPoints(target, left, &p, 1);
+            return p;
+        };
+        RECT first{};
+        first.left = LVIR_LABEL;
+        ASSERT_TRUE(SendMessageW(left, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&first)));
+        const POINT onFirst{first.left + 4, (first.top + first.bottom) / 2};
+        // Four rows start selected: over the limit of 3.
+        ASSERT_TRUE(ui::drag(left, onFirst, centreOf(right)));
+        EXPECT_EQ(ListView_GetItemCount(right), 0);
+        EXPECT_EQ(GetCapture(), nullptr);
+        ASSERT_TRUE(ui::clickListViewItem(left, 0));
+        ASSERT_TRUE(ui::clickListViewItem(left, 1, kCtrlHeld));
+        ASSERT_TRUE(ui::drag(left, onFirst, centreOf(ui::findById(rows, IDC_IMPORT_ADD))));  // not a list
+        EXPECT_EQ(ListView_GetItemCount(right), 0);
+        ASSERT_TRUE(ui::drag(left, onFirst, centreOf(right)));
+        ASSERT_EQ(ListView_GetItemCount(right), 2);
+        EXPECT_EQ(ui::listViewText(right, 0), WTEXT("A"));
+        EXPECT_EQ(ui::listViewText(right, 1), WTEXT("B"));
+        // Pressed and moved, then Escape: the drag ends, the dialog stays and nothing moves.
+        const LPARAM at = MAKELPARAM(onFirst.x, onFirst.y), away = MAKELPARAM(onFirst.x + 40, onFirst.y + 40);
+        (void)SendMessageW(left, WM_LBUTTONDOWN, 0x0001, at);
+        (void)SendMessageW(left, WM_MOUSEMOVE, 0x0001, away);
+        EXPECT_EQ(GetCapture(), rows);
+        ASSERT_TRUE(ui::pressKey(rows, VK_ESCAPE));
+        EXPECT_EQ(GetCapture(), nullptr);
+        EXPECT_TRUE(IsWindow(rows));
+        EXPECT_EQ(ListView_GetItemCount(right), 2);
+        ASSERT_TRUE(ui::click(ui::findById(rows, IDOK)));
+    });
+    steps.push_back([](HWND sheet) { press(sheet, PSBTN_FINISH); });
+    EXPECT_EQ(run(kSetDeviceFax, h, std::move(steps), 0x200), 0u);
+    EXPECT_EQ(boxTexts(), (std::vector<WString>{WTEXT("The maximum number of items you can import is 3.")}));
+    EXPECT_EQ(countFax(h), 2);
+}
+
 // German pages, dialog and messages after Abif_Initialize(1031).
 TEST_F(ImportWizard, TheWizardSpeaksTheLanguageTheCallerSet) {
     writeFile(kCsv, kThree);

@@ -34,6 +34,7 @@ namespace mt = plat::mapi::testing;
 using Step = plat::ui::ModalStep;
 
 constexpr DWORD kSetDeviceFax = 1, kSetPcFax = 2, kSetAll = 14;
+constexpr DWORD ImportFromMapi = 2;
 // The keys a click holds, as the test API takes them.
 constexpr UINT kShiftHeld = 0x0004, kCtrlHeld = 0x0008;
 const WString kCsv = WTEXT("C:\\Import\\book.csv");
@@ -743,6 +744,45 @@ TEST_F(ImportWizard, PagesAndTheRowDialogShowTheirTextsWholeInEachLanguage) {
     EXPECT_EQ(said.status, 0);
     fs::remove_all(out);
     fs::remove(fonts / "DejaVuSans.ttf");
+}
+
+// A private copy of bookport beside a MAPI32 without the entry points it needs: MAPI is not
+// offered, and the library the probe loaded is unloaded again; beside MAPI's own it is offered.
+TEST_F(ImportWizard, AMapiLibraryWithoutItsEntryPointsIsNotOffered) {
+    ASSERT_TRUE(WriteProfileStringW(WTEXT("Mail"), WTEXT("MAPIX"), WTEXT("1")));
+    const fs::path bin = fs::read_symlink("/proc/self/exe").parent_path();
+    const fs::path dir = plat::hostPath(WTEXT("C:\\Import\\Private"));
+    struct Case {
+        const char* beside;  // the library the copy finds as its MAPI32
+        LRESULT kinds;
+    } cases[] = {{"wab32.so", 2}, {"mapi32.so", 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.beside);
+        fs::create_directories(dir);
+        fs::copy_file(bin / "bookport.so", dir / "bookport.so");
+        fs::copy_file(bin / c.beside, dir / "mapi32.so");
+        const HMODULE copy = LoadLibraryW(WTEXT("C:\\Import\\Private\\bookport.dll"));
+        ASSERT_NE(copy, nullptr);
+        ASSERT_NE(copy, module);
+        auto create = reinterpret_cast<HABIFDATA(WINAPI*)()>(GetProcAddress(copy, "ABIFData_Create"));
+        auto destroy = reinterpret_cast<void(WINAPI*)(HABIFDATA)>(GetProcAddress(copy, "ABIFData_Delete"));
+        auto privateImport = reinterpret_cast<decltype(import)>(GetProcAddress(copy, "Abif_Import"));
+        ASSERT_TRUE(create && destroy && privateImport);
+        const HABIFDATA h = create();
+        LRESULT kinds = -1;
+        {
+            plat::ui::ScriptedModalSteps steps({[&](HWND sheet) {
+                kinds = SendMessageW(item(sheet, IDC_IMPORT_KINDS), LB_GETCOUNT, 0, 0);
+                EXPECT_EQ(GetModuleHandleW(WTEXT("C:\\Import\\Private\\mapi32.dll")), nullptr);
+                press(sheet, PSBTN_CANCEL);
+            }});
+            EXPECT_EQ(privateImport(ImportFromMapi, nullptr, kSetDeviceFax, h, 0), ABIF_E_CANCELLED);
+        }
+        EXPECT_EQ(kinds, c.kinds);
+        destroy(h);
+        EXPECT_TRUE(FreeLibrary(copy));
+        fs::remove_all(dir);
+    }
 }
 
 // Abif_Import answers by ordinal 52 as by name, and refuses a handle that is no container.

@@ -8,6 +8,8 @@
 #include "plat_ui.h"
 #include "plat_ui_testing.h"
 #include "record_text.h"
+#include "sim_device.h"
+#include "test_child.h"
 #include "test_python.h"
 #include "win/plat.h"
 
@@ -783,6 +785,61 @@ TEST_F(ImportWizard, AMapiLibraryWithoutItsEntryPointsIsNotOffered) {
         EXPECT_TRUE(FreeLibrary(copy));
         fs::remove_all(dir);
     }
+}
+
+// Contacts of the MAPI profile imported through the wizard with the set 1 are device fax entries;
+// written to the simulated device, a second process reads them back as the same entries.
+constexpr DWORD kNoWindow = 0x800;
+const std::vector<std::vector<WString>> kFromMapi = {{WTEXT("Ann"), WTEXT("111")}, {WTEXT("Bob"), WTEXT("222")}};
+
+TEST(ImportChild, ReadsTheDevice) {
+    if (!m714e::test::isChild()) GTEST_SKIP() << "run by ImportWizard.MapiContactsReachTheDeviceForAnotherProcess";
+    const HMODULE lib = LoadLibraryW(WTEXT("bookport.dll"));
+    ASSERT_NE(lib, nullptr);
+    auto create = reinterpret_cast<HABIFDATA(WINAPI*)()>(GetProcAddress(lib, "ABIFData_Create"));
+    auto read = reinterpret_cast<DWORD(WINAPI*)(LPWSTR, HABIFDATA, DWORD, LPCWSTR)>(GetProcAddress(lib, "AbifDevice_ReadData"));
+    auto count = reinterpret_cast<LONG(WINAPI*)(HABIFDATA)>(GetProcAddress(lib, "ABIFData_GetCount_Fax"));
+    auto getAt = reinterpret_cast<DWORD(WINAPI*)(HABIFDATA, LONG, CAbifFaxData*)>(GetProcAddress(lib, "ABIFData_GetAt_Fax"));
+    WCHAR name[64] = {};
+    const HABIFDATA h = create();
+    ASSERT_EQ(read(name, h, kNoWindow, nullptr), 0u);
+    std::vector<std::vector<WString>> got;
+    for (LONG i = 0; i < count(h); ++i) {
+        CAbifFaxData r{};
+        ASSERT_EQ(getAt(h, i, &r), 0u);
+        got.push_back({TEXT_OF(r, Name), TEXT_OF(r, FaxNumber)});
+    }
+    EXPECT_EQ(got, kFromMapi);
+}
+
+TEST_F(ImportWizard, MapiContactsReachTheDeviceForAnotherProcess) {
+    ASSERT_TRUE(WriteProfileStringW(WTEXT("Mail"), WTEXT("MAPIX"), WTEXT("1")));
+    fs::create_directories(mt::profileBook().parent_path());
+    std::ofstream(mt::profileBook()) << "contact Ann\n3001001F Ann\n3A24001F 111\ncontact Bob\n3001001F Bob\n"
+                                        "3A24001F 222\n";
+    mt::setSelection({"Ann", "Bob"});
+    std::vector<Step> steps;
+    steps.push_back([](HWND sheet) {
+        ASSERT_TRUE(ui::choose(item(sheet, IDC_IMPORT_KINDS), 2));
+        press(sheet, PSBTN_NEXT);
+    });
+    steps.push_back(letTheResultPageCollect);
+    steps.push_back([](HWND sheet) { press(sheet, PSBTN_FINISH); });
+    const HABIFDATA edited = book();
+    ASSERT_EQ(run(kSetDeviceFax, edited, std::move(steps)), 0u);
+    ASSERT_EQ(faxes(edited), kFromMapi);
+    DWORD(WINAPI* update)(LPWSTR, HABIFDATA, HABIFDATA, HABIFDATA, DWORD, LPCWSTR) = nullptr;
+    bind(update, "AbifDevice_UpdateData");
+    m714e::test::installDevtunnel();
+    m714e::test::SimDevice device;
+    device.start();
+    WCHAR name[64] = {};
+    EXPECT_EQ(update(name, book(), edited, book(), kNoWindow, nullptr), 0u);
+    const pid_t child = m714e::test::spawnChild("ImportChild.ReadsTheDevice");
+    ASSERT_GT(child, 0);
+    EXPECT_EQ(m714e::test::waitChild(child, 60000), 0);
+    device.stop();
+    m714e::test::removeDevtunnel();
 }
 
 // Abif_Import answers by ordinal 52 as by name, and refuses a handle that is no container.

@@ -679,8 +679,8 @@ TEST_F(ImportWizard, APythonCsvReachesThePcFaxBookFileWhole) {
     EXPECT_EQ(bookRows, expected);
 }
 
-// Each page inside the wizard and the row selection dialog pictured in English and German: every
-// text inside its control, the header of the chosen list with its sort mark.
+// Each page inside the wizard and the row selection dialog pictured in each of the library's
+// languages: every text inside its control, the chosen list with its item and sort icons.
 TEST_F(ImportWizard, PagesAndTheRowDialogShowTheirTextsWholeInEachLanguage) {
     const fs::path fonts = plat::hostPath(WTEXT("C:\\Windows\\Fonts"));
     fs::create_directories(fonts);
@@ -695,7 +695,8 @@ TEST_F(ImportWizard, PagesAndTheRowDialogShowTheirTextsWholeInEachLanguage) {
         ASSERT_TRUE(ui::writePictureManifest(window, name + ".png", name + ".json"));
         manifests.push_back(name + ".json");
     };
-    for (WORD language : {1033, 1031}) {
+    const WORD languages[] = {1030, 1031, 1033, 1036, 1040, 1043, 1045, 1046, 1049, 1053, 3082};
+    for (WORD language : languages) {
         SCOPED_TRACE(language);
         initialize(language);
         std::vector<Step> steps;
@@ -738,7 +739,7 @@ TEST_F(ImportWizard, PagesAndTheRowDialogShowTheirTextsWholeInEachLanguage) {
         });
         EXPECT_EQ(run(kSetAll, book(), std::move(steps)), ABIF_E_CANCELLED);
     }
-    ASSERT_EQ(manifests.size(), 10u);
+    ASSERT_EQ(manifests.size(), 5 * std::size(languages));
     std::string command = "/usr/bin/python3 " M714E_PNG_CHECK;
     for (const std::string& m : manifests) command += " " + m;
     const m714e::test::Captured said = m714e::test::capture(command + " 2>&1");

@@ -798,19 +798,22 @@ TEST(ImportChild, ReadsTheDevice) {
     const HMODULE lib = LoadLibraryW(WTEXT("bookport.dll"));
     ASSERT_NE(lib, nullptr);
     auto create = reinterpret_cast<HABIFDATA(WINAPI*)()>(GetProcAddress(lib, "ABIFData_Create"));
+    auto destroy = reinterpret_cast<void(WINAPI*)(HABIFDATA)>(GetProcAddress(lib, "ABIFData_Delete"));
     auto read = reinterpret_cast<DWORD(WINAPI*)(LPWSTR, HABIFDATA, DWORD, LPCWSTR)>(GetProcAddress(lib, "AbifDevice_ReadData"));
     auto count = reinterpret_cast<LONG(WINAPI*)(HABIFDATA)>(GetProcAddress(lib, "ABIFData_GetCount_Fax"));
     auto getAt = reinterpret_cast<DWORD(WINAPI*)(HABIFDATA, LONG, CAbifFaxData*)>(GetProcAddress(lib, "ABIFData_GetAt_Fax"));
     WCHAR name[64] = {};
     const HABIFDATA h = create();
-    ASSERT_EQ(read(name, h, kNoWindow, nullptr), 0u);
+    EXPECT_EQ(read(name, h, kNoWindow, nullptr), 0u);
     std::vector<std::vector<WString>> got;
     for (LONG i = 0; i < count(h); ++i) {
         CAbifFaxData r{};
-        ASSERT_EQ(getAt(h, i, &r), 0u);
+        EXPECT_EQ(getAt(h, i, &r), 0u);
         got.push_back({TEXT_OF(r, Name), TEXT_OF(r, FaxNumber)});
     }
     EXPECT_EQ(got, kFromMapi);
+    destroy(h);
+    FreeLibrary(lib);
 }
 
 TEST_F(ImportWizard, MapiContactsReachTheDeviceForAnotherProcess) {

@@ -304,6 +304,58 @@ TEST_F(ImportWizard, TheFilePageKeepsItsPathAndRefusesWhatItCannotRead) {
                                                 WTEXT("Unable to read the CSV file.")}));
 }
 
+// The file dialog's controls, as Windows numbers them: the name typed, the types, the files.
+constexpr int kDialogName = 0x0480, kDialogTypes = 0x0470, kDialogFiles = 0x0460;
+
+// Browse opens the file dialog on the path's folder with the kind's filter; OK puts the path
+// chosen, with the kind's extension added, in the edit, Cancel leaves the edit as it was.
+TEST_F(ImportWizard, BrowseOffersTheKindsFilesAndTakesThePathChosen) {
+    writeFile(kCsv, kThree);
+    writeFile(WTEXT("C:\\Import\\notes.txt"), "x");
+    writeFile(kWab, "");
+    std::vector<WString> csvListed, wabListed;
+    WString csvType, wabType;
+    std::vector<Step> steps;
+    steps.push_back([&](HWND sheet) {
+        setPath(sheet, kCsv);
+        ASSERT_TRUE(ui::click(item(sheet, IDC_IMPORT_BROWSE)));
+    });
+    auto listed = [](HWND d, std::vector<WString>& out) {
+        HWND files = GetDlgItem(d, kDialogFiles);
+        for (LRESULT i = 0; i < SendMessageW(files, LB_GETCOUNT, 0, 0); ++i) {
+            WCHAR name[MAX_PATH] = {};
+            (void)SendMessageW(files, LB_GETTEXT, WPARAM(i), reinterpret_cast<LPARAM>(name));
+            out.push_back(name);
+        }
+    };
+    steps.push_back([&](HWND d) {
+        listed(d, csvListed);
+        csvType = ui::textOf(GetDlgItem(d, kDialogTypes));
+        ASSERT_TRUE(SetWindowTextW(GetDlgItem(d, kDialogName), WTEXT("picked")));
+        ASSERT_TRUE(ui::click(GetDlgItem(d, IDOK)));
+    });
+    steps.push_back([&](HWND sheet) {
+        EXPECT_EQ(textOf(sheet, IDC_IMPORT_PATH), WTEXT("C:\\Import\\picked.csv"));
+        ASSERT_TRUE(ui::choose(item(sheet, IDC_IMPORT_KINDS), 1));
+        setPath(sheet, kWab);
+        ASSERT_TRUE(ui::click(item(sheet, IDC_IMPORT_BROWSE)));
+    });
+    steps.push_back([&](HWND d) {
+        listed(d, wabListed);
+        wabType = ui::textOf(GetDlgItem(d, kDialogTypes));
+        ASSERT_TRUE(ui::click(GetDlgItem(d, IDCANCEL)));
+    });
+    steps.push_back([&](HWND sheet) {
+        EXPECT_EQ(textOf(sheet, IDC_IMPORT_PATH), kWab);
+        press(sheet, PSBTN_CANCEL);
+    });
+    EXPECT_EQ(run(kSetDeviceFax, book(), std::move(steps)), ABIF_E_CANCELLED);
+    EXPECT_EQ(csvListed, std::vector<WString>{WTEXT("book.csv")});
+    EXPECT_EQ(csvType, WTEXT("CSV File (*.csv)"));
+    EXPECT_EQ(wabListed, std::vector<WString>{WTEXT("contacts.wab")});
+    EXPECT_EQ(wabType, WTEXT("WAB File (*.wab)"));
+}
+
 // The assignment page: a column another row holds moves, a missing field is named, and going
 // back and forth reads the file again only when the assignment changed.
 TEST_F(ImportWizard, TheAssignmentMovesAColumnAndReadsTheFileOnlyForAChange) {
@@ -569,6 +621,33 @@ TEST_F(ImportWizard, ADragBetweenTheListsMovesAsAddAndDeleteDo) {
     EXPECT_EQ(run(kSetDeviceFax, h, std::move(steps), 0x200), 0u);
     EXPECT_EQ(boxTexts(), (std::vector<WString>{WTEXT("The maximum number of items you can import is 3.")}));
     EXPECT_EQ(countFax(h), 2);
+}
+
+// A reader that fails (the registered library has no WABOpen) shows its message, changes nothing
+// and leaves Finish disabled.
+TEST_F(ImportWizard, AFailingReaderShowsItsMessageAndDisablesFinish) {
+    writeFile(kWab, "contact Ann\n3001001F Ann\n3A24001F 111\n");
+    const fs::path system = plat::hostPath(WTEXT("C:\\Import\\System"));
+    fs::create_directories(system);
+    fs::copy_file(fs::read_symlink("/proc/self/exe").parent_path() / "mapi32.so", system / "nowabopen.so");
+    setWabPath(WTEXT("C:\\Import\\System\\nowabopen.dll"));
+    mt::setSelection({"Ann"});
+    plat::ui::ScriptedMessageBoxes boxes(kOkToEveryBox);
+    std::vector<Step> steps;
+    steps.push_back([](HWND sheet) {
+        ASSERT_TRUE(ui::choose(item(sheet, IDC_IMPORT_KINDS), 1));
+        setPath(sheet, kWab);
+        press(sheet, PSBTN_NEXT);
+    });
+    steps.push_back(letTheResultPageCollect);
+    steps.push_back([](HWND sheet) {
+        EXPECT_FALSE(IsWindowEnabled(ui::sheetButton(sheet, PSBTN_FINISH)));
+        EXPECT_EQ(textOf(sheet, IDC_IMPORT_COUNT), WTEXT("0 items will be imported."));
+        press(sheet, PSBTN_CANCEL);
+    });
+    const HABIFDATA h = book();
+    EXPECT_EQ(run(kSetDeviceFax, h, std::move(steps)), ABIF_E_CANCELLED);
+    EXPECT_EQ(boxTexts(), std::vector<WString>{WTEXT("Unable to import.")});
 }
 
 // German pages, dialog and messages after Abif_Initialize(1031).

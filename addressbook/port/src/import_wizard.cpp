@@ -140,23 +140,6 @@ DWORD copyRecord(const CAbifData& from, CAbifData& to, int destination, size_t i
     }
 }
 
-// MAPI is offered when the user's mail settings name Extended MAPI and its library starts.
-bool mapiAvailable() {
-    if (GetProfileIntW(WTEXT("Mail"), WTEXT("MAPIX"), 0) != 1) return false;
-    HMODULE lib = LoadLibraryW(WTEXT("MAPI32.DLL"));
-    if (!lib) return false;
-    auto initialize = reinterpret_cast<LPMAPIINITIALIZE>(GetProcAddress(lib, "MAPIInitialize"));
-    auto uninitialize = reinterpret_cast<LPMAPIUNINITIALIZE>(GetProcAddress(lib, "MAPIUninitialize"));
-    const bool entries = initialize && uninitialize && GetProcAddress(lib, "MAPILogonEx") &&
-                         GetProcAddress(lib, "MAPIAllocateBuffer") && GetProcAddress(lib, "MAPIFreeBuffer");
-    bool ok = false;
-    if (entries && SUCCEEDED(initialize(nullptr))) {
-        ok = true;
-        uninitialize();
-    }
-    (void)FreeLibrary(lib);
-    return ok;
-}
 
 }  // namespace
 
@@ -418,7 +401,7 @@ BOOL CImportFileTypeWizPage::OnSetActive() {
     HWND list = GetDlgItem(IDC_IMPORT_KINDS);
     if (m_firstActivation) {
         m_firstActivation = false;
-        const bool mapi = mapiAvailable();
+        const bool mapi = CMapiXCtrl::Available();
         for (int kind : {ImportFromCsv, ImportFromWab, ImportFromMapi}) {
             if (kind == ImportFromMapi && !mapi) continue;
             const WString text = L10NLoadString(UINT(IDS_KIND_CSV + kind));

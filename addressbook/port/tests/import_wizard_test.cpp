@@ -50,6 +50,13 @@ void press(HWND sheet, int psbtn) { ASSERT_TRUE(ui::click(ui::sheetButton(sheet,
 void setPath(HWND sheet, const WString& path) { ASSERT_TRUE(SetWindowTextW(item(sheet, IDC_IMPORT_PATH), path.c_str())); }
 // The result page reads its source once its short timer ran.
 void letTheResultPageCollect(HWND) { Sleep(250); }
+// The result page showing the count text, then Cancel.
+Step cancelShowing(WString count) {
+    return [count](HWND sheet) {
+        EXPECT_EQ(textOf(sheet, IDC_IMPORT_COUNT), count);
+        press(sheet, PSBTN_CANCEL);
+    };
+}
 // Boxes shown while steps remain would take a step: each is answered OK instead.
 const std::vector<int> kOkToEveryBox(16, IDOK);
 
@@ -422,10 +429,7 @@ TEST_F(ImportWizard, TheAssignmentMovesAColumnAndReadsTheFileOnlyForAChange) {
         EXPECT_EQ(ListView_GetItemCount(ui::findById(rows, IDC_IMPORT_CHOSEN)), 0);
         ASSERT_TRUE(ui::click(ui::findById(rows, IDCANCEL)));
     });
-    steps.push_back([](HWND sheet) {
-        EXPECT_EQ(textOf(sheet, IDC_IMPORT_COUNT), WTEXT("0 items will be imported."));
-        press(sheet, PSBTN_CANCEL);
-    });
+    steps.push_back(cancelShowing(WTEXT("0 items will be imported.")));
     EXPECT_EQ(run(kSetDeviceFax, book(), std::move(steps)), ABIF_E_CANCELLED);
     EXPECT_EQ(boxTexts(), (std::vector<WString>{WTEXT("Assign for\n\nPhone Number\n")}));
 }
@@ -676,10 +680,7 @@ TEST_F(ImportWizard, TheWizardSpeaksTheLanguageTheCallerSet) {
         EXPECT_EQ(ui::textOf(ui::findById(rows, IDC_IMPORT_ADD)), WTEXT("&Hinzufügen >>"));
         ASSERT_TRUE(ui::click(ui::findById(rows, IDCANCEL)));
     });
-    steps.push_back([](HWND sheet) {
-        EXPECT_EQ(textOf(sheet, IDC_IMPORT_COUNT), WTEXT("0 Einträge werden importiert."));
-        press(sheet, PSBTN_CANCEL);
-    });
+    steps.push_back(cancelShowing(WTEXT("0 Einträge werden importiert.")));
     EXPECT_EQ(run(kSetDeviceFax, book(), std::move(steps)), ABIF_E_CANCELLED);
     EXPECT_EQ(boxTexts(), (std::vector<WString>{WTEXT("Zuweisen für\n\nName\nRufnummer\n")}));
     ASSERT_EQ(plat::ui::messageBoxCalls().size(), 1u);

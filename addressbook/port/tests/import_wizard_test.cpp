@@ -926,6 +926,35 @@ TEST_F(ImportWizard, MapiContactsReachTheDeviceForAnotherProcess) {
     m714e::test::removeDevtunnel();
 }
 
+// The wizard and the row selection dialog offer Help only once the caller set a help file.
+TEST_F(ImportWizard, HelpIsOfferedOnlyWithAHelpFile) {
+    DWORD(WINAPI* setHelp)(LPCWSTR) = nullptr;
+    bind(setHelp, "Abif_SetHelpFileName");
+    writeFile(kCsv, kThree);
+    for (const WCHAR* file : {WTEXT("DMY"), WTEXT("C:\\Help\\book.chm")}) {
+        const bool offered = file[0] != 'D';
+        SCOPED_TRACE(offered);
+        ASSERT_EQ(setHelp(file), 0u);
+        bool sheetHelp = !offered, rowsHelp = !offered;
+        std::vector<Step> steps = csvToResult(kCsv);
+        steps[0] = [&](HWND sheet) {  // the file page, looked at first
+            HWND help = ui::sheetButton(sheet, PSBTN_HELP);
+            sheetHelp = help && IsWindowVisible(help) && IsWindowEnabled(help);
+            setPath(sheet, kCsv);
+            press(sheet, PSBTN_NEXT);
+        };
+        steps.push_back([&](HWND rows) {
+            rowsHelp = IsWindowEnabled(ui::findById(rows, IDC_DIALOG_HELP)) != 0;
+            ASSERT_TRUE(ui::click(ui::findById(rows, IDCANCEL)));
+        });
+        steps.push_back([](HWND sheet) { press(sheet, PSBTN_CANCEL); });
+        EXPECT_EQ(run(kSetDeviceFax, book(), std::move(steps)), ABIF_E_CANCELLED);
+        EXPECT_EQ(sheetHelp, offered);
+        EXPECT_EQ(rowsHelp, offered);
+    }
+    setHelp(WTEXT("DMY"));
+}
+
 // Abif_Import answers by ordinal 52 as by name, and refuses a handle that is no container.
 TEST_F(ImportWizard, TheExportAnswersByOrdinalAndChecksItsHandle) {
     auto byOrdinal = reinterpret_cast<decltype(import)>(GetProcAddress(module, MAKEINTRESOURCEA(52)));

@@ -835,7 +835,7 @@ void CImportSelLineDlg::DragTo(POINT screen) {
     if (m_dragImage) (void)ImageList_DragMove(screen.x, screen.y);
 }
 
-void CImportSelLineDlg::EndDrag(bool drop) {
+void CImportSelLineDlg::EndDrag(const POINT* drop) {
     if (!m_dragSource) return;
     const int source = m_dragSource;
     m_dragSource = 0;
@@ -847,9 +847,7 @@ void CImportSelLineDlg::EndDrag(bool drop) {
     }
     if (GetCapture() == m_hWnd) (void)ReleaseCapture();
     if (!drop) return;
-    POINT at{};
-    (void)GetCursorPos(&at);
-    const HWND target = listAt(at);
+    const HWND target = listAt(*drop);
     if (source == 1 && target == m_right.hwnd()) Move(true);
     else if (source == 2 && target == m_left.hwnd()) Move(false);
 }
@@ -874,7 +872,7 @@ void CImportSelLineDlg::OnOK() {
 
 void CImportSelLineDlg::OnCancel() {
     // Escape while dragging ends the drag, not the dialog.
-    if (m_dragSource) return EndDrag(false);
+    if (m_dragSource) return EndDrag(nullptr);
     CL10NDialog::OnCancel();
 }
 
@@ -899,18 +897,16 @@ BOOL CImportSelLineDlg::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, INT
     }
     case kListBeginDrag: BeginDrag(GetDlgItem(int(wParam))); return TRUE;
     case WM_MOUSEMOVE:
-        if (m_dragSource) {
-            POINT at{};
-            (void)GetCursorPos(&at);
-            DragTo(at);
-            return TRUE;
-        }
-        break;
-    case WM_LBUTTONUP:
-        if (m_dragSource) return EndDrag(true), TRUE;
-        break;
+    case WM_LBUTTONUP: {
+        if (!m_dragSource) break;
+        POINT at{short(LOWORD(lParam)), short(HIWORD(lParam))};
+        (void)ClientToScreen(m_hWnd, &at);
+        if (message == WM_MOUSEMOVE) DragTo(at);
+        else EndDrag(&at);
+        return TRUE;
+    }
     case WM_CAPTURECHANGED:
-        if (m_dragSource && reinterpret_cast<HWND>(lParam) != m_hWnd) return EndDrag(false), TRUE;
+        if (m_dragSource && reinterpret_cast<HWND>(lParam) != m_hWnd) return EndDrag(nullptr), TRUE;
         break;
     default: break;
     }

@@ -184,7 +184,8 @@ private:
     CDlgListCtrl& list(bool chosen) { return chosen ? m_right : m_left; }
     void BeginDrag(HWND list);
     void DragTo(POINT screen);
-    void EndDrag(bool drop);
+    // Over the other list (screen point) the items move; null or elsewhere nothing moves.
+    void EndDrag(const POINT* drop);
     HWND listAt(POINT screen) const;
 
     int m_destination;

@@ -578,14 +578,15 @@ TEST_F(ImportWizard, AddressBooksFillTheResultUpToTheLimit) {
 }
 
 // A drag from the left list: dropped on the right one it moves the selection under the same
-// limit as Add; dropped elsewhere, or ended with Escape, it moves nothing.
+// limit as Add; dropped elsewhere, or ended with Escape, it moves nothing. The cursor tells a
+// list from elsewhere.
 TEST_F(ImportWizard, ADragBetweenTheListsMovesAsAddAndDeleteDo) {
     writeFile(kCsv, "Name,Fax\r\nA,1\r\nB,2\r\nC,3\r\nD,4\r\n");
     plat::ui::ScriptedMessageBoxes boxes(kOkToEveryBox);
     const HABIFDATA h = book();
     ASSERT_EQ(limitFax(h, 3), 0u);
     std::vector<Step> steps = csvToResult(kCsv);
-    steps.push_back([](HWND rows) {
+    steps.push_back([this](HWND rows) {
         HWND left = ui::findById(rows, IDC_IMPORT_AVAILABLE), right = ui::findById(rows, IDC_IMPORT_CHOSEN);
         auto centreOf = [left](HWND target) {
             RECT r{};
@@ -615,6 +616,14 @@ TEST_F(ImportWizard, ADragBetweenTheListsMovesAsAddAndDeleteDo) {
         (void)SendMessageW(left, WM_LBUTTONDOWN, 0x0001, at);
         (void)SendMessageW(left, WM_MOUSEMOVE, 0x0001, away);
         EXPECT_EQ(GetCapture(), rows);
+        const HCURSOR overList = LoadCursorW(module, MAKEINTRESOURCEW(IDC_DRAG_OVER_LIST));
+        const HCURSOR outside = LoadCursorW(module, MAKEINTRESOURCEW(IDC_DRAG_OUTSIDE));
+        ASSERT_TRUE(overList && outside && overList != outside);
+        EXPECT_EQ(GetCursor(), overList);
+        POINT button = centreOf(ui::findById(rows, IDC_IMPORT_ADD));
+        (void)MapWindowPoints(left, rows, &button, 1);
+        (void)SendMessageW(rows, WM_MOUSEMOVE, 0x0001, MAKELPARAM(button.x, button.y));
+        EXPECT_EQ(GetCursor(), outside);
         ASSERT_TRUE(ui::pressKey(rows, VK_ESCAPE));
         EXPECT_EQ(GetCapture(), nullptr);
         EXPECT_TRUE(IsWindow(rows));

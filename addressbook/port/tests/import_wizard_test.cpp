@@ -176,6 +176,7 @@ TEST_F(ImportWizard, ACsvWithTheDeviceFaxSetBecomesDeviceFaxEntries) {
     const HABIFDATA h = book();
     std::vector<Step> steps;
     steps.push_back([&](HWND sheet) {
+        EXPECT_EQ(ui::textOf(sheet), WTEXT("Import Wizard"));  // the pages' caption, the sheet having none
         EXPECT_FALSE(IsWindowVisible(ui::sheetButton(sheet, PSBTN_BACK)));
         setPath(sheet, kCsv);
         press(sheet, PSBTN_NEXT);
@@ -671,6 +672,7 @@ TEST_F(ImportWizard, TheWizardSpeaksTheLanguageTheCallerSet) {
     std::vector<Step> steps;
     steps.push_back([&](HWND sheet) {
         EXPECT_EQ(textOf(sheet, IDC_IMPORT_HEADING), WTEXT("Zu importierende Datei auswählen"));
+        EXPECT_EQ(ui::textOf(sheet), WTEXT("Import-Assistent"));
         setPath(sheet, kCsv);
         press(sheet, PSBTN_NEXT);
     });

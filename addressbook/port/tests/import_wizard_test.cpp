@@ -435,6 +435,29 @@ TEST_F(ImportWizard, TheAssignmentMovesAColumnAndReadsTheFileOnlyForAChange) {
     EXPECT_EQ(boxTexts(), (std::vector<WString>{WTEXT("Assign for\n\nPhone Number\n")}));
 }
 
+// A CSV that can no longer be read when the assignment page comes up ends the wizard at once
+// with the reading's error, the caller's container untouched.
+TEST_F(ImportWizard, ACsvGoneBeforeTheAssignmentPageEndsTheWizardWithItsError) {
+    writeFile(kCsv, kThree);
+    CAbifFaxData kept{};
+    kept.Id = 1;
+    setText(kept.Name, "Kept");
+    setText(kept.FaxNumber, "1");
+    const HABIFDATA h = book();
+    ASSERT_EQ(addFax(h, 1, &kept), 0u);
+    std::vector<Step> steps;
+    steps.push_back([](HWND sheet) {
+        setPath(sheet, kCsv);
+        press(sheet, PSBTN_NEXT);
+    });
+    steps.push_back([](HWND sheet) {
+        fs::remove(plat::hostPath(kCsv));
+        press(sheet, PSBTN_NEXT);
+    });
+    EXPECT_EQ(run(kSetAll, h, std::move(steps)), DWORD(ERROR_FILE_NOT_FOUND));  // the open's Windows error
+    EXPECT_EQ(faxes(h), (std::vector<std::vector<WString>>{{WTEXT("Kept"), WTEXT("1")}}));
+}
+
 // Cancel on every page leaves the caller's container as it was; Finish with nothing chosen
 // empties it.
 TEST_F(ImportWizard, CancelLeavesTheContainerAndAnEmptyFinishEmptiesIt) {

@@ -660,6 +660,29 @@ TEST_F(ImportWizard, ADragBetweenTheListsMovesAsAddAndDeleteDo) {
     EXPECT_EQ(countFax(h), 2);
 }
 
+// With the default address book checked no file is asked for: the reader opens the user's own.
+TEST_F(ImportWizard, TheDefaultAddressBookNeedsNoFile) {
+    const fs::path system = plat::hostPath(WTEXT("C:\\Import\\System"));
+    fs::create_directories(system);
+    fs::copy_file(fs::read_symlink("/proc/self/exe").parent_path() / "wab32.so", system / "wab32.so");
+    setWabPath(WTEXT("C:\\Import\\System\\wab32.dll"));
+    fs::create_directories(mt::defaultWabBook().parent_path());
+    std::ofstream(mt::defaultWabBook()) << "contact Own\n3001001F Own\n3A24001F 555\n";
+    mt::setSelection({"Own"});
+    std::vector<Step> steps;
+    steps.push_back([](HWND sheet) {
+        ASSERT_TRUE(ui::choose(item(sheet, IDC_IMPORT_KINDS), 1));
+        ASSERT_TRUE(ui::click(item(sheet, IDC_IMPORT_DEFAULT_WAB)));
+        press(sheet, PSBTN_NEXT);
+    });
+    steps.push_back(letTheResultPageCollect);
+    steps.push_back([](HWND sheet) { press(sheet, PSBTN_FINISH); });
+    const HABIFDATA h = book();
+    EXPECT_EQ(run(kSetDeviceFax, h, std::move(steps)), 0u);
+    EXPECT_EQ(faxes(h), (std::vector<std::vector<WString>>{{WTEXT("Own"), WTEXT("555")}}));
+    fs::remove(mt::defaultWabBook());
+}
+
 // A reader that fails (the registered library has no WABOpen) shows its message, changes nothing
 // and leaves Finish disabled.
 TEST_F(ImportWizard, AFailingReaderShowsItsMessageAndDisablesFinish) {

@@ -3,6 +3,7 @@
 // its row selection dialog, the files it reads, the messages it shows and what the caller's
 // container holds afterwards.
 #include "bookport.h"
+#include "bookport_library.h"
 #include "bookport_resource.h"
 #include "plat_mapi_testing.h"
 #include "plat_ui.h"
@@ -66,20 +67,25 @@ void writeFile(const WString& windowsPath, const std::string& bytes) {
     std::ofstream(p, std::ios::binary) << bytes;
 }
 
+CAbifFaxData faxRecord(WORD id, const char* name, const char* number) {
+    CAbifFaxData r{};
+    r.Id = id;
+    setText(r.Name, name);
+    setText(r.FaxNumber, number);
+    return r;
+}
+
 std::vector<WString> boxTexts() {
     std::vector<WString> out;
     for (const auto& call : plat::ui::messageBoxCalls()) out.push_back(call.text);
     return out;
 }
 
-class ImportWizard : public ::testing::Test {
+class ImportWizard : public ::testing::Test, protected BookportLibrary {
 protected:
     void SetUp() override {
         mt::reset();
-        module = LoadLibraryW(WTEXT("bookport.dll"));
-        ASSERT_NE(module, nullptr);
-        bind(create, "ABIFData_Create");
-        bind(destroy, "ABIFData_Delete");
+        loadBookport();
         bind(import, "Abif_Import");
         bind(initialize, "Abif_Initialize");
         bind(countFax, "ABIFData_GetCount_Fax");
@@ -92,9 +98,8 @@ protected:
         initialize(1033);
     }
     void TearDown() override {
-        for (HABIFDATA h : books) destroy(h);
         if (initialize) initialize(1033);
-        if (module) FreeLibrary(module);
+        unloadBookport();
         WriteProfileStringW(WTEXT("Mail"), nullptr, nullptr);
         RegDeleteKeyW(HKEY_LOCAL_MACHINE, kWabKey.c_str());
         fs::remove(mt::profileBook());
@@ -106,14 +111,6 @@ protected:
         EXPECT_EQ(GetModuleHandleW(WTEXT("mapi32")), nullptr);
         EXPECT_EQ(GetModuleHandleW(WTEXT("wab32")), nullptr);
         mt::reset();
-    }
-    template <class F> void bind(F& f, const char* name) {
-        f = reinterpret_cast<F>(GetProcAddress(module, name));
-        ASSERT_NE(f, nullptr) << name;
-    }
-    HABIFDATA book() {
-        books.push_back(create());
-        return books.back();
     }
     // The wizard run with the steps; its result.
     DWORD run(DWORD destinations, HABIFDATA h, std::vector<Step> steps, DWORD flags = 0, DWORD kind = 0) {
@@ -152,9 +149,6 @@ protected:
         return s;
     }
 
-    HMODULE module = nullptr;
-    HABIFDATA(WINAPI* create)() = nullptr;
-    void(WINAPI* destroy)(HABIFDATA) = nullptr;
     DWORD(WINAPI* import)(DWORD, LPCWSTR, DWORD, HABIFDATA, DWORD) = nullptr;
     DWORD(WINAPI* initialize)(WORD) = nullptr;
     LONG(WINAPI* countFax)(HABIFDATA) = nullptr;
@@ -164,7 +158,6 @@ protected:
     DWORD(WINAPI* getMyFax)(HABIFDATA, LONG, CAbifMyFaxData*) = nullptr;
     LONG(WINAPI* countEMail)(HABIFDATA) = nullptr;
     DWORD(WINAPI* limitFax)(HABIFDATA, LONG) = nullptr;
-    std::vector<HABIFDATA> books;
 };
 
 const std::string kThree = "Name,Fax\r\nCid,333\r\nann,111\r\nBob,222\r\n";
@@ -439,10 +432,7 @@ TEST_F(ImportWizard, TheAssignmentMovesAColumnAndReadsTheFileOnlyForAChange) {
 // with the reading's error, the caller's container untouched.
 TEST_F(ImportWizard, ACsvGoneBeforeTheAssignmentPageEndsTheWizardWithItsError) {
     writeFile(kCsv, kThree);
-    CAbifFaxData kept{};
-    kept.Id = 1;
-    setText(kept.Name, "Kept");
-    setText(kept.FaxNumber, "1");
+    const CAbifFaxData kept = faxRecord(1, "Kept", "1");
     const HABIFDATA h = book();
     ASSERT_EQ(addFax(h, 1, &kept), 0u);
     std::vector<Step> steps;
@@ -462,10 +452,7 @@ TEST_F(ImportWizard, ACsvGoneBeforeTheAssignmentPageEndsTheWizardWithItsError) {
 // empties it.
 TEST_F(ImportWizard, CancelLeavesTheContainerAndAnEmptyFinishEmptiesIt) {
     writeFile(kCsv, kThree);
-    CAbifFaxData kept{};
-    kept.Id = 7;
-    setText(kept.Name, "Kept");
-    setText(kept.FaxNumber, "77");
+    const CAbifFaxData kept = faxRecord(7, "Kept", "77");
     for (size_t pages = 1; pages <= 4; ++pages) {
         SCOPED_TRACE(pages);
         const HABIFDATA h = book();

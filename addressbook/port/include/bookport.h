@@ -49,6 +49,9 @@ void WINAPI AbifGADFile_Unlock(void* lock);
 // One category of the container (kind 1 PC-fax entries, 2 device fax, 4 device e-mail) written
 // as a CSV file.
 DWORD WINAPI Abif_Export(LPCWSTR path, DWORD kind, HABIFDATA data);
+// The import wizard over the container: kind the source first offered (0 CSV, 1 address book
+// file, 2 MAPI), destinations the set offered (1 device fax alone, 2 PC-fax book, 12 or 14 all).
+DWORD WINAPI Abif_Import(DWORD kind, LPCWSTR path, DWORD destinations, HABIFDATA data, DWORD flags);
 
 // The device categories of the container backed up to a file and restored from one.
 DWORD WINAPI Abif_PabBackup(LPCWSTR path, HABIFDATA data, DWORD flags);

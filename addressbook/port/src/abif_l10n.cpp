@@ -4,6 +4,9 @@
 
 #include "abif_app.h"
 
+#include <htmlhelp.h>
+#include <winuser.h>
+
 #include <cstdarg>
 #include <cstring>
 #include <vector>
@@ -115,18 +118,46 @@ int L10NMessageBox(UINT id, UINT type) {
     return showBox(text.c_str(), type);
 }
 
-int L10NFormatMessageBox(UINT type, int /*helpId*/, UINT id, ...) {
+namespace {
+
+WString formatted(UINT id, va_list args) {
     const WString format = L10NLoadString(id);
-    va_list args;
-    va_start(args, id);
     va_list measure;
     va_copy(measure, args);
     const int length = _vscwprintf(format.c_str(), measure);
     va_end(measure);
     std::vector<WCHAR> text(size_t(length > 0 ? length : 0) + 1, 0);
     if (length > 0) _vsnwprintf(text.data(), text.size(), format.c_str(), args);
+    return WString(text.data());
+}
+
+}  // namespace
+
+WString L10NFormatString(UINT id, ...) {
+    va_list args;
+    va_start(args, id);
+    WString text = formatted(id, args);
     va_end(args);
-    return showBox(text.data(), type);
+    return text;
+}
+
+int L10NFormatMessageBox(UINT type, int /*helpId*/, UINT id, ...) {
+    va_list args;
+    va_start(args, id);
+    const WString text = formatted(id, args);
+    va_end(args);
+    return showBox(text.c_str(), type);
+}
+
+int L10NTextMessageBox(LPCWSTR text, UINT type) { return showBox(text, type); }
+
+void L10NShowHelp(HWND window, DWORD context) {
+    const WString file = helpFile();
+    switch (helpRoute(HELP_CONTEXT)) {
+    case HelpRoute::HtmlHelpContext: (void)HtmlHelpW(window, file.c_str(), HH_HELP_CONTEXT, context); break;
+    case HelpRoute::WinHelp: (void)WinHelpW(window, file.c_str(), HELP_CONTEXT, context); break;
+    case HelpRoute::None: break;
+    }
 }
 
 INT_PTR CL10NDialog::DoModal() {

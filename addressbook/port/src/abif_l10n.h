@@ -39,6 +39,12 @@ WString L10NLoadString(UINT id);
 int L10NMessageBox(UINT id, UINT type);
 // The string as a wide printf format with the values, shown as L10NMessageBox shows it.
 int L10NFormatMessageBox(UINT type, int helpId, UINT id, ...);
+// The string as that format with the values.
+WString L10NFormatString(UINT id, ...);
+// A text of the caller's in the library's message box, captioned as the others.
+int L10NTextMessageBox(LPCWSTR text, UINT type);
+// The library's help for the context, wherever the help file set sends it (nowhere without one).
+void L10NShowHelp(HWND window, DWORD context);
 
 class CL10NDialog : public CDialog {
 public:

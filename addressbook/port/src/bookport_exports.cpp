@@ -8,6 +8,7 @@
 #include "csv_file.h"
 #include "device_job.h"
 #include "gad_file.h"
+#include "import_wizard.h"
 #include "pab_backup.h"
 
 #include <afxwin.h>
@@ -210,6 +211,13 @@ extern "C" __declspec(dllexport) DWORD WINAPI Abif_Export(LPCWSTR path, DWORD ki
     if (!d) return ABIF_E_HANDLE;
     if (!path) return ABIF_E_NULL;
     return guarded([&] { return abif::ExportCsv(path, int(kind), *d); });
+}
+
+extern "C" __declspec(dllexport) DWORD WINAPI Abif_Import(DWORD kind, LPCWSTR path, DWORD destinations, HABIFDATA h,
+                                                           DWORD flags) {
+    CAbifData* d = checked(h);
+    if (!d) return ABIF_E_HANDLE;
+    return guarded([&] { return abif::RunImport(int(kind), path, int(destinations), *d, int(flags)); });
 }
 
 extern "C" __declspec(dllexport) DWORD WINAPI Abif_PabBackup(LPCWSTR path, HABIFDATA h, DWORD) {

@@ -400,29 +400,39 @@ void CMapiXCtrl::FreeBuffer(LPVOID buffer) {
     if (buffer && m_pFreeBuffer) m_pFreeBuffer(buffer);
 }
 
+bool CMapiXCtrl::LoadMapi() {
+    if (m_hLib) return true;
+    m_hLib = LoadLibraryW(WTEXT("MAPI32.DLL"));
+    if (!m_hLib) return false;
+    m_pInitialize = reinterpret_cast<LPMAPIINITIALIZE>(reinterpret_cast<void*>(GetProcAddress(m_hLib, "MAPIInitialize")));
+    m_pLogonEx = reinterpret_cast<LPMAPILOGONEX>(reinterpret_cast<void*>(GetProcAddress(m_hLib, "MAPILogonEx")));
+    m_pUninitialize =
+        reinterpret_cast<LPMAPIUNINITIALIZE>(reinterpret_cast<void*>(GetProcAddress(m_hLib, "MAPIUninitialize")));
+    m_pAllocateBuffer =
+        reinterpret_cast<LPMAPIALLOCATEBUFFER>(reinterpret_cast<void*>(GetProcAddress(m_hLib, "MAPIAllocateBuffer")));
+    m_pFreeBuffer = reinterpret_cast<LPMAPIFREEBUFFER>(reinterpret_cast<void*>(GetProcAddress(m_hLib, "MAPIFreeBuffer")));
+    if (m_pInitialize && m_pLogonEx && m_pUninitialize && m_pAllocateBuffer && m_pFreeBuffer) return true;
+    FreeLibrary(m_hLib);
+    m_hLib = nullptr;
+    m_pInitialize = nullptr;
+    m_pLogonEx = nullptr;
+    m_pUninitialize = nullptr;
+    m_pAllocateBuffer = nullptr;
+    m_pFreeBuffer = nullptr;
+    return false;
+}
+
+bool CMapiXCtrl::Available() {
+    if (GetProfileIntW(WTEXT("Mail"), WTEXT("MAPIX"), 0) != 1) return false;
+    CMapiXCtrl probe;
+    if (!probe.LoadMapi() || FAILED(probe.m_pInitialize(nullptr))) return false;
+    probe.m_initialized = true;  // Close uninitialises and frees the library
+    return true;
+}
+
 DWORD CMapiXCtrl::Open(LPCWSTR) {
     if (GetProfileIntW(WTEXT("Mail"), WTEXT("MAPIX"), 0) != 1) return ABIF_E_FAILED;
-    if (!m_hLib) {
-        m_hLib = LoadLibraryW(WTEXT("MAPI32.DLL"));
-        if (!m_hLib) return ABIF_E_FAILED;
-        m_pInitialize = reinterpret_cast<LPMAPIINITIALIZE>(reinterpret_cast<void*>(GetProcAddress(m_hLib, "MAPIInitialize")));
-        m_pLogonEx = reinterpret_cast<LPMAPILOGONEX>(reinterpret_cast<void*>(GetProcAddress(m_hLib, "MAPILogonEx")));
-        m_pUninitialize =
-            reinterpret_cast<LPMAPIUNINITIALIZE>(reinterpret_cast<void*>(GetProcAddress(m_hLib, "MAPIUninitialize")));
-        m_pAllocateBuffer =
-            reinterpret_cast<LPMAPIALLOCATEBUFFER>(reinterpret_cast<void*>(GetProcAddress(m_hLib, "MAPIAllocateBuffer")));
-        m_pFreeBuffer = reinterpret_cast<LPMAPIFREEBUFFER>(reinterpret_cast<void*>(GetProcAddress(m_hLib, "MAPIFreeBuffer")));
-        if (!m_pInitialize || !m_pLogonEx || !m_pUninitialize || !m_pAllocateBuffer || !m_pFreeBuffer) {
-            FreeLibrary(m_hLib);
-            m_hLib = nullptr;
-            m_pInitialize = nullptr;
-            m_pLogonEx = nullptr;
-            m_pUninitialize = nullptr;
-            m_pAllocateBuffer = nullptr;
-            m_pFreeBuffer = nullptr;
-            return ABIF_E_FAILED;
-        }
-    }
+    if (!LoadMapi()) return ABIF_E_FAILED;
     if (FAILED(m_pInitialize(nullptr))) return ABIF_E_FAILED;
     m_initialized = true;
     const HRESULT hr = m_pLogonEx(reinterpret_cast<ULONG_PTR>(m_hParent), nullptr, nullptr, kLogonFlags, &m_pSession);

@@ -70,8 +70,14 @@ public:
     // Logs on to the default profile and opens its address book; the source is not used.
     DWORD Open(LPCWSTR source) override;
     DWORD Close() override;
+    // Whether Extended MAPI is there: MAPIX 1 in the user's mail settings, MAPI32 with the five
+    // entry points the reader calls, and an initialisation that succeeds. Leaves MAPI
+    // uninitialised and its library unloaded.
+    static bool Available();
 
 private:
+    // MAPI32 loaded with its five entry points, or left unloaded.
+    bool LoadMapi();
     LPMAPISESSION m_pSession = nullptr;
     LPMAPIINITIALIZE m_pInitialize = nullptr;
     LPMAPILOGONEX m_pLogonEx = nullptr;

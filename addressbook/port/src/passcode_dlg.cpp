@@ -1,10 +1,8 @@
 // The passcode prompt.
 #include "passcode_dlg.h"
 
-#include "abif_app.h"
 #include "bookport_resource.h"
 
-#include <htmlhelp.h>
 #include <winuser.h>
 
 namespace abif {
@@ -39,12 +37,7 @@ void CPasscodeDlg::OnOK() {
 
 BOOL CPasscodeDlg::OnWndMsg(UINT message, WPARAM wParam, LPARAM, INT_PTR*) {
     if (message == WM_COMMAND && LOWORD(wParam) == IDC_DIALOG_HELP && HIWORD(wParam) == BN_CLICKED) {
-        const WString file = helpFile();
-        switch (helpRoute(HELP_CONTEXT)) {
-        case HelpRoute::HtmlHelpContext: (void)HtmlHelpW(m_hWnd, file.c_str(), HH_HELP_CONTEXT, kPasscodeHelpContext); break;
-        case HelpRoute::WinHelp: (void)WinHelpW(m_hWnd, file.c_str(), HELP_CONTEXT, kPasscodeHelpContext); break;
-        case HelpRoute::None: break;
-        }
+        L10NShowHelp(m_hWnd, kPasscodeHelpContext);
         return TRUE;
     }
     return FALSE;

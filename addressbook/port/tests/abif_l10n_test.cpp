@@ -71,10 +71,21 @@ TEST_F(L10N, EveryLanguageHoldsEveryDialogAndString) {
                             IDS_CHECKING_PASSCODE, IDS_READING,         IDS_UPDATING,         IDS_CANCELLING,
                             IDS_PERCENT,           IDS_REMAINING_TIME,  IDS_PANEL_LOCK_SET,   IDS_SCAN_FAX_LOCK_SET,
                             IDS_IMPORT_FIELD,      IDS_IMPORT_CAPTION,  IDS_IMPORT_WELLS,     IDS_FOUR_DIGITS,
-                            IDS_CAPTION};
+                            IDS_CAPTION,           IDS_ASSIGN,          IDS_UNASSIGN,         IDS_PCFAX_NAME,
+                            IDS_PCFAX_NAME_LABEL,  IDS_PCFAX_NUMBER,    IDS_PCFAX_NUMBER_LABEL, IDS_PCFAX_COMPANY,
+                            IDS_PCFAX_COMPANY_LABEL, IDS_PCFAX_NOTE,    IDS_PCFAX_NOTE_LABEL, IDS_FAX_NAME,
+                            IDS_FAX_NAME_LABEL,    IDS_FAX_NUMBER,      IDS_FAX_NUMBER_LABEL, IDS_EMAIL_NAME,
+                            IDS_EMAIL_NAME_LABEL,  IDS_EMAIL_ADDRESS,   IDS_EMAIL_ADDRESS_LABEL, IDS_PLAIN_FAX_NAME,
+                            IDS_PLAIN_FAX_NAME_LABEL, IDS_PLAIN_FAX_NUMBER, IDS_PLAIN_FAX_NUMBER_LABEL, IDS_IMPORT_COUNT,
+                            IDS_KIND_CSV,          IDS_KIND_WAB,        IDS_KIND_MAPI,        IDS_CSV_FILTER,
+                            IDS_WAB_FILTER,        IDS_CSV_EXTENSION,   IDS_WAB_EXTENSION,    IDS_FILE_NOT_FOUND,
+                            IDS_IMPORT_LIMIT,      IDS_IMPORT_LIMIT_CUT, IDS_CSV_UNREADABLE,  IDS_IMPORT_FAILED,
+                            IDS_ASSIGN_PCFAX,      IDS_ASSIGN_FAX,      IDS_ASSIGN_EMAIL,     IDS_ASSIGN_FOR,
+                            IDS_ASSIGN_MISSING};
     for (WORD language : languages) {
         SCOPED_TRACE(language);
-        for (UINT dialog : {IDD_PROGRESS, IDD_PASSCODE})
+        for (UINT dialog : {IDD_PROGRESS, IDD_PASSCODE, IDD_IMPORT_FILE_TYPE, IDD_IMPORT_DESTINATION, IDD_IMPORT_ASSIGN,
+                            IDD_IMPORT_RESULT, IDD_IMPORT_ROWS})
             EXPECT_NE(FindResourceExW(nullptr, RT_DIALOG, MAKEINTRESOURCEW(dialog), language), nullptr) << dialog;
         setThreadLanguage(language);
         for (UINT id : strings) {

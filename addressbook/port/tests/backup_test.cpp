@@ -3,6 +3,7 @@
 // backup with OpenSSL's libcrypto: each broken rule refused with the caller's book as it was.
 #define OPENSSL_API_COMPAT 0x10100000L
 #include "bookport.h"
+#include "bookport_library.h"
 #include "record_text.h"
 #include "sim_device.h"
 
@@ -83,13 +84,10 @@ struct Backup {
     }
 };
 
-class BackupFile : public ::testing::Test {
+class BackupFile : public ::testing::Test, protected BookportLibrary {
 protected:
     void SetUp() override {
-        module = LoadLibraryW(reinterpret_cast<LPCWSTR>(u"bookport.dll"));
-        ASSERT_NE(module, nullptr);
-        bind(create, "ABIFData_Create");
-        bind(destroy, "ABIFData_Delete");
+        loadBookport();
         bind(backup, "Abif_PabBackup");
         bind(restore, "Abif_PabRestore");
         bind(addEMail, "ABIFData_Add_EMail");
@@ -102,16 +100,7 @@ protected:
         fs::create_directories(plat::hostPath(u"C:\\Backups"));
     }
     void TearDown() override {
-        for (HABIFDATA h : books) destroy(h);
-        if (module) FreeLibrary(module);
-    }
-    template <class F> void bind(F& f, const char* name) {
-        f = reinterpret_cast<F>(GetProcAddress(module, name));
-        ASSERT_NE(f, nullptr) << name;
-    }
-    HABIFDATA book() {
-        books.push_back(create());
-        return books.back();
+        unloadBookport();
     }
     void addMails(HABIFDATA h, int n) {
         for (int i = 0; i < n; ++i) {
@@ -129,10 +118,6 @@ protected:
         EXPECT_EQ(said.status, 0) << said.out;
         return said.out;
     }
-    HMODULE module = nullptr;
-    std::vector<HABIFDATA> books;
-    HABIFDATA(WINAPI* create)();
-    void(WINAPI* destroy)(HABIFDATA);
     DWORD(WINAPI* backup)(LPCWSTR, HABIFDATA, DWORD);
     DWORD(WINAPI* restore)(LPCWSTR, HABIFDATA, DWORD);
     DWORD(WINAPI* addEMail)(HABIFDATA, LONG, const CAbifEMailData*);

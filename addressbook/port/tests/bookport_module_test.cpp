@@ -69,10 +69,9 @@ TEST_F(Module, OrdinalsFollowTheAlphabeticalOrderOfAllNames) {
                           "Abif_Decode", "AbifDevice_GetStatus", "AbifDevice_CertificationPassword",
                           "AbifDevice_ReadData", "AbifDevice_UpdateData", "Abif_PabBackup", "Abif_PabRestore", "AbifGADFile_Read",
                           "AbifGADFile_Write", "AbifGADFile_Add", "AbifGADFile_Update", "AbifGADFile_Lock",
-                          "AbifGADFile_Unlock", "Abif_Export"})
+                          "AbifGADFile_Unlock", "Abif_Export", "Abif_Import"})
         names.push_back(n);
     const size_t built = names.size();
-    names.push_back("Abif_Import");
     ASSERT_EQ(names.size(), 56u);
     std::vector<std::string> builtNames(names.begin(), names.begin() + ptrdiff_t(built));
     std::sort(names.begin(), names.end());

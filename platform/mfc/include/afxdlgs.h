@@ -31,6 +31,11 @@ protected:
     virtual BOOL OnSetActive() { return TRUE; }
     virtual BOOL OnKillActive() { return TRUE; }
     virtual BOOL OnApply() { return TRUE; }
+    // A wizard's answers to PSN_WIZBACK and PSN_WIZNEXT (0 the neighbouring page, -1 stay) and
+    // PSN_WIZFINISH (FALSE keeps the wizard open).
+    virtual LRESULT OnWizardBack() { return 0; }
+    virtual LRESULT OnWizardNext() { return 0; }
+    virtual BOOL OnWizardFinish() { return TRUE; }
     BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR* result) override;
 
 private:

@@ -112,6 +112,9 @@ BOOL CPropertyPage::OnWndMsg(UINT message, WPARAM, LPARAM lParam, INT_PTR* resul
     case PSN_SETACTIVE: answer = OnSetActive() ? 0 : -1; break;
     case PSN_KILLACTIVE: answer = OnKillActive() ? FALSE : TRUE; break;
     case PSN_APPLY: answer = OnApply() ? PSNRET_NOERROR : PSNRET_INVALID; break;
+    case PSN_WIZBACK: answer = OnWizardBack(); break;
+    case PSN_WIZNEXT: answer = OnWizardNext(); break;
+    case PSN_WIZFINISH: answer = OnWizardFinish() ? FALSE : TRUE; break;
     default: return FALSE;
     }
     SetWindowLongPtrW(m_hWnd, DWLP_MSGRESULT, answer);

@@ -1,8 +1,13 @@
 // The class library's thread-local objects and files: one object per thread and slot, freed
 // with its thread; lines read in text and binary mode across buffer boundaries, the position
-// the caller sees, and the file errors as causes.
+// the caller sees, and the file errors as causes; a wizard's pages answering Back, Next and
+// Finish.
 #include "afx.h"
+#include "afxdlgs.h"
 #include "afxtls_.h"
+#include "dialog_template.h"
+#include "plat_ui.h"
+#include "plat_ui_testing.h"
 
 #include "win/plat.h"
 
@@ -129,6 +134,68 @@ TEST_F(StdioFile, FailuresCarryTheirCause) {
     ASSERT_TRUE(held.Open(path.c_str(), CFile::modeWrite | CFile::shareExclusive));
     EXPECT_FALSE(second.Open(path.c_str(), CFile::modeRead, &e));
     EXPECT_EQ(e.m_cause, CFileException::sharingViolation);
+}
+
+// A page whose answers to the wizard's buttons the test sets, counting what it was asked.
+class WizardPage : public CPropertyPage {
+public:
+    explicit WizardPage(LPCDLGTEMPLATEW t) : CPropertyPage(0) {
+        m_psp.dwFlags |= PSP_DLGINDIRECT;
+        m_psp.pResource = t;
+    }
+    LRESULT next = 0, back = 0;
+    BOOL finish = TRUE;
+    int nexts = 0, backs = 0, finishes = 0;
+
+protected:
+    LRESULT OnWizardNext() override { return ++nexts, next; }
+    LRESULT OnWizardBack() override { return ++backs, back; }
+    BOOL OnWizardFinish() override { return ++finishes, finish; }
+};
+
+TEST(Wizard, PagesStayOrGoOnAsTheirAnswersSay) {
+    uitest::DialogTemplate t(WS_CHILD | WS_CAPTION, 200, 100, u"Step");
+    t.item(0x0082, u"text", 100, WS_CHILD | WS_VISIBLE, 5, 5, 100, 10);
+    WizardPage first(t.get()), second(t.get());
+    first.next = -1;  // refuses until the test lets it go
+    second.finish = FALSE;
+    namespace ui = plat::ui::testing;
+    auto current = [](HWND sheet) { return reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0)); };
+    auto press = [](HWND sheet, int button) { ASSERT_TRUE(ui::click(ui::sheetButton(sheet, button))); };
+    // The buttons a page would set, at once.
+    auto buttons = [](HWND sheet, DWORD shown) { (void)SendMessageW(sheet, PSM_SETWIZBUTTONS, 0, LPARAM(shown)); };
+    auto onward = [&](HWND sheet) {
+        buttons(sheet, PSWIZB_NEXT);
+        press(sheet, PSBTN_NEXT);  // refused: the first page stays
+        EXPECT_EQ(current(sheet), first.GetSafeHwnd());
+        first.next = 0;
+        press(sheet, PSBTN_NEXT);
+        EXPECT_EQ(current(sheet), second.GetSafeHwnd());
+    };
+    auto backAndForth = [&](HWND sheet) {
+        buttons(sheet, PSWIZB_BACK | PSWIZB_FINISH);
+        press(sheet, PSBTN_BACK);
+        EXPECT_EQ(current(sheet), first.GetSafeHwnd());
+        buttons(sheet, PSWIZB_NEXT);
+        press(sheet, PSBTN_NEXT);
+    };
+    auto finish = [&](HWND sheet) {
+        buttons(sheet, PSWIZB_BACK | PSWIZB_FINISH);
+        press(sheet, PSBTN_FINISH);  // refused: the wizard stays
+        EXPECT_TRUE(IsWindow(sheet));
+        second.finish = TRUE;
+        press(sheet, PSBTN_FINISH);
+    };
+    plat::ui::ScriptedModalSteps steps({onward, backAndForth, finish});
+    CPropertySheet sheet(u"Wizard");
+    sheet.SetWizardMode();
+    sheet.AddPage(&first);
+    sheet.AddPage(&second);
+    EXPECT_EQ(sheet.DoModal(), 1);
+    EXPECT_EQ(first.nexts, 3);
+    EXPECT_EQ(second.backs, 1);
+    EXPECT_EQ(second.finishes, 2);
+    EXPECT_EQ(plat::ui::pendingModalSteps(), 0u);
 }
 
 }  // namespace

@@ -391,6 +391,8 @@ bool activate(Sheet& s, int index, int direction) {
     const bool focusInOld = old && focus && (focus == old || IsChild(old, focus));
     s.current = index;
     if (s.tabs) (void)SendMessageW(s.tabs, TCM_SETCURSEL, WPARAM(index), 0);  // quietly; the old tab is no matter
+    // A wizard's title bar shows the title of the page it shows, when the page has one.
+    if (s.wizard && !page->title.empty()) (void)SetWindowTextW(s.window, page->title.c_str());  // the sheet is alive
     if (old && old != page->window && IsWindow(old)) (void)ShowWindow(old, SW_HIDE);  // was shown
     (void)ShowWindow(page->window, SW_SHOW);                                          // was hidden
     if (HWND help = GetDlgItem(s.window, IDHELP))

@@ -5,8 +5,9 @@ The manifest (JSON) names the whole picture and its expected size in pixels; for
 picture without it, whose difference from the whole must lie inside the caption's control; for
 each two-state control its pictures checked and unchecked, which must differ inside the control
 only; and, when the window has one, an owner-drawn control with the colour its owner fills it
-with ("owner" is left out for a window without). Every key but "owner" must be there. Prints
-"ok" or what failed, one line each, and exits 1 on a failure.
+with ("owner" is left out for a window without). Every key but "owner" must be there. Several
+manifests may be given, each problem then named by its manifest. Prints "ok" or what failed,
+one line each, and exits 1 on a failure.
 """
 import json
 import sys
@@ -108,17 +109,14 @@ def check_controls(m, problems):
                 problems.append("the caption shows no title")
 
 
-def main():
-    with open(sys.argv[1], encoding="utf-8") as f:
+def check(path):
+    """The problems of one manifest."""
+    with open(path, encoding="utf-8") as f:
         m = json.load(f)
     problems = []
     if "controls" in m:
         check_controls(m, problems)
-        for p in problems:
-            print(p)
-        if not problems:
-            print("ok")
-        return 1 if problems else 0
+        return problems
     size = m["size"]
     whole = load(m["image"], size, problems)
     if not m["captions"]:
@@ -143,6 +141,15 @@ def main():
             problems.append(f"control at {s['rect']}: the states differ at {box}, outside it")
     if "owner" in m:
         check_owner(m["owner"], whole, size, problems)
+    return problems
+
+
+def main():
+    # Several manifests are checked in one run, each problem then named by its manifest.
+    paths = sys.argv[1:]
+    problems = []
+    for path in paths:
+        problems += [p if len(paths) == 1 else f"{path}: {p}" for p in check(path)]
     for p in problems:
         print(p)
     if not problems:

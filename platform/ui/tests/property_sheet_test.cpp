@@ -354,6 +354,7 @@ TEST_F(PropertySheetTest, AWizardFollowsItsButtonsAndFinishes) {
     g_pages[2].wizButtons = PSWIZB_BACK | PSWIZB_FINISH;
     std::vector<PROPSHEETPAGEW> pages{page(IDD_SHEET_GENERAL, 0), page(IDD_SHEET_PAPER, 1), page(IDD_SHEET_WIDE, 2)};
     const INT_PTR result = run(pages, PSH_WIZARD, {[&](HWND sheet) {
+        EXPECT_EQ(ui::textOf(sheet), u"General") << "a wizard is titled as the page it shows";
         EXPECT_FALSE(ui::chooseSheetPage(sheet, 1)) << "a wizard has no tabs";
         EXPECT_EQ(ui::sheetButton(sheet, PSBTN_OK), nullptr);
         EXPECT_EQ(ui::sheetButton(sheet, PSBTN_APPLYNOW), nullptr);
@@ -381,6 +382,7 @@ TEST_F(PropertySheetTest, AWizardFollowsItsButtonsAndFinishes) {
         EXPECT_TRUE(ui::click(ui::sheetButton(sheet, PSBTN_NEXT)));
         (void)ui::pump(sheet);
         EXPECT_EQ(PropSheet_GetCurrentPageHwnd(sheet), g_pages[2].window);
+        EXPECT_EQ(ui::textOf(sheet), u"Wide");
         // The last page's PSWIZB_FINISH puts Finish in Next's place.
         EXPECT_TRUE(visible(sheet, PSBTN_FINISH));
         EXPECT_TRUE(enabled(sheet, PSBTN_FINISH));

@@ -91,14 +91,19 @@ LRESULT CALLBACK validatedProc(HWND control, UINT msg, WPARAM wParam, LPARAM lPa
     return CallWindowProcW(previous, control, msg, wParam, lParam);
 }
 
-// The edit control a combo box holds, or the control itself.
-HWND editOf(HWND control) {
+}  // namespace
+
+HWND EditOf(HWND control) {
     WCHAR name[16] = {};
     GetClassNameW(control, name, 16);
-    return lstrcmpiW(name, WTEXT("ComboBox")) == 0 ? GetWindow(control, GW_CHILD) : control;
+    if (lstrcmpiW(name, WTEXT("ComboBox")) != 0) return control;
+    HWND edit = GetWindow(control, GW_CHILD);
+    return edit ? edit : control;
 }
 
-}  // namespace
+void MarkFieldChanged(HWND control) {
+    if (HWND edit = EditOf(control)) SendMessageW(edit, SCM_EDIT_CHANGED, 0, 0);
+}
 
 bool MakeValidated(HWND page, HWND control, int id) {
     if (!IsWindow(control) || GetWindowLongPtrW(control, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(validatedProc))
@@ -121,8 +126,9 @@ void UnmakeValidated(HWND control) {
 }
 
 LRESULT ValidateField(HWND control) {
-    HWND edit = editOf(control);
-    return edit ? SendMessageW(edit, SCM_VALIDATE, 0, 0) : 1;
+    HWND edit = EditOf(control);
+    if (!edit || GetWindowLongPtrW(edit, GWLP_WNDPROC) != reinterpret_cast<LONG_PTR>(validatedProc)) return 1;
+    return SendMessageW(edit, SCM_VALIDATE, 0, 0);
 }
 
 double PercentFromLength(int unit, const char* text, LONG side, LONG dpi) {

@@ -47,8 +47,13 @@ void RegisterWhiteClass(const WCHAR* name, WNDPROC proc);
 // back; a destroyed field lets go of its record itself.
 bool MakeValidated(HWND page, HWND control, int id);
 void UnmakeValidated(HWND control);
-// SCM_VALIDATE to the field, or to a combo box's child edit (none counts as valid).
+// The edit field of a control: a combo box's child edit, or the combo box itself where it edits
+// its own text; any other control is its own field.
+HWND EditOf(HWND control);
+// SCM_VALIDATE to the control's field; a field that is not validated counts as valid.
 LRESULT ValidateField(HWND control);
+// Tells the control's validated field that its text changed (the page's EN_CHANGE or CBN_EDITCHANGE).
+void MarkFieldChanged(HWND control);
 
 // The percentage a length typed in `unit` gives for a side of `side` bed units at `dpi` (pixels);
 // in the percent unit the typed number itself.

@@ -1,0 +1,367 @@
+// The scan dialog's Basic Scanning and Image Options pages in the test's own process beside the
+// source's module, driven as a user drives them: resolutions typed and refused, clamped or
+// snapped for the image type, the scale check bringing both values back, the sources of 48-bit
+// colour, favourites loaded, deleted and reset to the defaults, and the options' enabled states,
+// pictures and the size a quarter turn gives.
+#include <twain.h>
+#include <windows.h>
+#include <wingdi.h>
+#include <winuser.h>
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "dialog_helpers.h"
+#include "in_process_source.h"
+#include "plat_ui.h"
+#include "plat_ui_testing.h"
+#include "registry_settings.h"
+#include "scan_dialog.h"
+#include "scan_pages.h"
+#include "scan_settings.h"
+#include "source_session.h"
+#include "twainsource_ids.h"
+#include "win/plat.h"
+#include "wtext.h"
+
+namespace m714e::test {
+namespace {
+
+using namespace twainsource;
+namespace ui = plat::ui::testing;
+
+// The scan dialog made in-process, its settings first stored as DefaultScanMode when asked.
+class PageTest : public InProcessSourceTest {
+protected:
+    void TearDown() override {
+        close();
+        InProcessSourceTest::TearDown();
+    }
+    void open(void (*change)(ScanSettings&) = nullptr) {
+        if (change) {
+            ScanSettings s{};
+            InitialiseScanSettings(s);
+            change(s);
+            ASSERT_TRUE(SaveDefaultScanMode(s));
+        }
+        dialog = CreateScanDialog(Session(), nullptr);
+        ASSERT_NE(dialog, nullptr);
+    }
+    void close() {
+        DestroyScanDialog(Session());
+        dialog = page = nullptr;
+    }
+    HWND item(int id) { return GetDlgItem(page, id); }
+    WString dialogText(int id) { return ui::textOf(GetDlgItem(dialog, id)); }
+    ScanSettings& s() { return DialogSettings(); }
+    HWND dialog = nullptr, page = nullptr;
+};
+
+// ---- The Basic Scanning page ----
+
+class BasicPageTest : public PageTest {
+protected:
+    void SetUp() override {
+        PageTest::SetUp();
+        if (!HasFatalFailure()) openBasic();
+    }
+    void openBasic(void (*change)(ScanSettings&) = nullptr) {
+        open(change);
+        if (HasFatalFailure()) return;
+        HWND resolution = ui::findById(dialog, IDC_BASIC_RESOLUTION);
+        ASSERT_NE(resolution, nullptr);
+        page = GetParent(resolution);
+        ASSERT_TRUE(IsWindowVisible(page));
+    }
+    // The row of a list showing `shown`.
+    int rowOf(int id, const WCHAR* shown) {
+        return int(SendMessageW(item(id), CB_FINDSTRINGEXACT, WPARAM(-1), reinterpret_cast<LPARAM>(shown)));
+    }
+    void choose(int id, const WCHAR* shown) {
+        const int row = rowOf(id, shown);
+        ASSERT_GE(row, 0) << "no row " << id;
+        ASSERT_TRUE(ui::choose(item(id), row));
+    }
+    // The user types into a field and leaves it for the image type list.
+    void typeAndLeave(int id, const WCHAR* text) {
+        SendMessageW(item(id), CB_SETEDITSEL, 0, MAKELPARAM(0, -1));
+        ASSERT_TRUE(ui::type(item(id), text));
+        SetFocus(item(IDC_BASIC_TYPE));
+    }
+    std::vector<WString> warnings() {
+        std::vector<WString> texts;
+        for (const auto& call : plat::ui::messageBoxCalls()) texts.push_back(call.text);
+        return texts;
+    }
+};
+
+constexpr const WCHAR* kBlackMessage = WTEXT("Black is selected in Image Type, cannot input any value in Resolution.");
+constexpr const WCHAR* kRangeMessage = WTEXT("The Resolution is invalid. The value shall be set between 50 to 9600 dpi.");
+constexpr const WCHAR* k48BitMessage =
+    WTEXT("The Resolution is invalid. The value shall be select 150 or 300 and 600 dpi.");
+constexpr const WCHAR* kScaleMessage =
+    WTEXT("The Resolution is out of range. \nResolution and Reduce / Enlarge will be reset to the previous values.");
+
+TEST_F(BasicPageTest, ATypedResolutionIsTakenRefusedOrClampedForItsImageType) {
+    const struct {
+        const WCHAR* type;
+        const WCHAR* typed;
+        const WCHAR* warning;  // null: none
+        LONG resolution;
+    } kCases[] = {{WTEXT("Black (Line Art)"), WTEXT("500"), kBlackMessage, 300},
+                  {WTEXT("Black (Error Diffusion)"), WTEXT("200"), nullptr, 200},
+                  {WTEXT("24-bit Full Color"), WTEXT("20"), kRangeMessage, 50},
+                  {WTEXT("24-bit Full Color"), WTEXT("9999"), kRangeMessage, 9600},
+                  {WTEXT("8-bit Grayscale"), WTEXT("500"), nullptr, 500},
+                  {WTEXT("48-bit Full Color"), WTEXT("500"), k48BitMessage, 300},
+                  {WTEXT("24-bit Full Color"), WTEXT(""), nullptr, 300}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(plat::toUtf8(c.type) + " " + plat::toUtf8(c.typed));
+        ASSERT_TRUE(ui::click(item(IDC_PAGE_DEFAULTS)));
+        choose(IDC_BASIC_TYPE, c.type);
+        plat::ui::ScriptedMessageBoxes boxes({IDOK});
+        typeAndLeave(IDC_BASIC_RESOLUTION, c.typed);
+        EXPECT_EQ(warnings(), c.warning ? std::vector<WString>{c.warning} : std::vector<WString>{});
+        EXPECT_EQ(s().resolutionX, c.resolution);
+        EXPECT_EQ(ui::textOf(item(IDC_BASIC_RESOLUTION)), plat::fromUtf8(std::to_string(c.resolution)));
+        if (c.warning) EXPECT_EQ(GetFocus(), item(IDC_BASIC_RESOLUTION)) << "a corrected field keeps the focus";
+    }
+}
+
+TEST_F(BasicPageTest, ChoosingABlackTypeSnapsTheResolutionToTheBlackList) {
+    plat::ui::ScriptedMessageBoxes boxes({});
+    const struct {
+        const WCHAR* typed;
+        LONG snapped;
+    } kCases[] = {{WTEXT("500"), 400}, {WTEXT("60"), 75}, {WTEXT("4800"), 600}, {WTEXT("300"), 300}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(plat::toUtf8(c.typed));
+        ASSERT_TRUE(ui::click(item(IDC_PAGE_DEFAULTS)));
+        typeAndLeave(IDC_BASIC_RESOLUTION, c.typed);
+        choose(IDC_BASIC_TYPE, WTEXT("Black (Line Art)"));
+        EXPECT_EQ(s().resolutionX, c.snapped);
+        EXPECT_EQ(ui::textOf(item(IDC_BASIC_RESOLUTION)), plat::fromUtf8(std::to_string(c.snapped)));
+        EXPECT_EQ(SendMessageW(item(IDC_BASIC_RESOLUTION), CB_GETCOUNT, 0, 0), 7) << "the black list";
+        EXPECT_FALSE(IsWindowEnabled(item(IDC_BASIC_SCALE)));
+        EXPECT_FALSE(IsWindowEnabled(item(IDC_BASIC_EXPOSURE))) << "only for error diffusion";
+    }
+    EXPECT_TRUE(warnings().empty());
+}
+
+TEST_F(BasicPageTest, TheScaledResolutionMustStayWithinTheRangeOrBothValuesComeBack) {
+    plat::ui::ScriptedMessageBoxes boxes({IDOK});
+    choose(IDC_BASIC_SCALE, WTEXT("400"));
+    EXPECT_EQ(s().scalePercent, 400);
+    typeAndLeave(IDC_BASIC_RESOLUTION, WTEXT("2400"));
+    EXPECT_TRUE(warnings().empty()) << "2400 dpi at 400 percent is 9600";
+    EXPECT_EQ(s().resolutionX, 2400);
+    typeAndLeave(IDC_BASIC_RESOLUTION, WTEXT("2401"));
+    EXPECT_EQ(warnings(), std::vector<WString>{kScaleMessage});
+    EXPECT_EQ(s().resolutionX, 2400);
+    EXPECT_EQ(s().scalePercent, 400);
+    EXPECT_EQ(ui::textOf(item(IDC_BASIC_RESOLUTION)), WTEXT("2400"));
+    EXPECT_EQ(ui::textOf(item(IDC_BASIC_SCALE)), WTEXT("400"));
+    // A scale typed outside 25 to 400 percent is refused and the previous one shown.
+    plat::ui::clearMessageBoxCalls();
+    typeAndLeave(IDC_BASIC_SCALE, WTEXT("401"));
+    EXPECT_EQ(warnings(), std::vector<WString>{kScaleMessage});
+    EXPECT_EQ(s().scalePercent, 400);
+    EXPECT_EQ(ui::textOf(item(IDC_BASIC_SCALE)), WTEXT("400"));
+    // The page is valid for Scan again once the fields hold what they show.
+    SendMessageW(page, SCM_VALIDATE, 0, 0);
+    EXPECT_EQ(GetWindowLongPtrW(page, DWLP_MSGRESULT), 1);
+}
+
+TEST_F(BasicPageTest, AResolutionBelow100ForcesOneHundredPercentAndLocksTheScale) {
+    plat::ui::ScriptedMessageBoxes boxes({});
+    choose(IDC_BASIC_SCALE, WTEXT("200"));
+    EXPECT_TRUE(IsWindowEnabled(item(IDC_BASIC_SCALE)));
+    choose(IDC_BASIC_RESOLUTION, WTEXT("75"));
+    EXPECT_EQ(s().resolutionX, 75);
+    EXPECT_EQ(s().scalePercent, 100);
+    EXPECT_EQ(ui::textOf(item(IDC_BASIC_SCALE)), WTEXT("100"));
+    EXPECT_FALSE(IsWindowEnabled(item(IDC_BASIC_SCALE)));
+    choose(IDC_BASIC_RESOLUTION, WTEXT("100"));
+    EXPECT_TRUE(IsWindowEnabled(item(IDC_BASIC_SCALE)));
+    EXPECT_TRUE(warnings().empty());
+}
+
+TEST_F(BasicPageTest, FortyEightBitColourHasOnlyTheGlass) {
+    choose(IDC_BASIC_SOURCE, WTEXT("Document Feeder"));
+    EXPECT_EQ(s().scanSource, 2);
+    EXPECT_EQ(s().scanArea.bottom - s().scanArea.top, 13200);
+    choose(IDC_BASIC_TYPE, WTEXT("48-bit Full Color"));
+    EXPECT_EQ(s().scanSource, 0);
+    EXPECT_EQ(SendMessageW(item(IDC_BASIC_SOURCE), CB_GETCOUNT, 0, 0), 1);
+    EXPECT_EQ(ui::textOf(item(IDC_BASIC_SOURCE)), WTEXT("Document Glass"));
+    EXPECT_EQ(SendMessageW(item(IDC_BASIC_RESOLUTION), CB_GETCOUNT, 0, 0), 3) << "600, 300 and 150";
+    EXPECT_FALSE(IsWindowEnabled(item(IDC_BASIC_FAVOURITES)));
+    // The source picture steps through the sources of the type: back to the other types, the feeder again.
+    choose(IDC_BASIC_TYPE, WTEXT("24-bit Full Color"));
+    ASSERT_TRUE(ui::click(item(IDC_BASIC_SOURCE_PICTURE)));
+    EXPECT_EQ(s().scanSource, 2);
+    EXPECT_EQ(ui::textOf(item(IDC_BASIC_SOURCE)), WTEXT("Document Feeder"));
+}
+
+TEST_F(BasicPageTest, AFavouriteLoadedUnderMemoryTransferLosesRotationAndFlip) {
+    ScanSettings f{};
+    InitialiseScanSettings(f);
+    std::strcpy(f.favouriteName, "Turned");
+    f.rotation = 1;
+    f.flipVertical = 1;
+    f.imageType = kTypeGray;
+    f.resolutionX = f.resolutionY = 200;
+    ASSERT_TRUE(SaveFavourite(f, 1));
+    const struct {
+        TW_UINT16 mechanism;
+        bool warned;
+    } kCases[] = {{TWSX_MEMORY, true}, {TWSX_NATIVE, false}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.mechanism);
+        close();
+        Session().settings.xferMech = c.mechanism;
+        openBasic();
+        ASSERT_EQ(SendMessageW(item(IDC_BASIC_FAVOURITES), CB_GETCOUNT, 0, 0), 2);
+        EXPECT_FALSE(IsWindowEnabled(item(IDC_BASIC_DELETE))) << "nothing to delete on Scanner Defaults";
+        plat::ui::ScriptedMessageBoxes boxes({IDOK});
+        choose(IDC_BASIC_FAVOURITES, WTEXT("Turned"));
+        EXPECT_EQ(warnings(), c.warned ? std::vector<WString>{WTEXT("The Image Rotation and Flip Vertical functions are "
+                                                                    "not applied in the application currently being used.")}
+                                       : std::vector<WString>{});
+        EXPECT_EQ(s().favouriteIndex, 1);
+        EXPECT_EQ(s().imageType, kTypeGray);
+        EXPECT_EQ(s().resolutionX, 200);
+        EXPECT_EQ(s().rotation, c.warned ? 0 : 1);
+        EXPECT_EQ(s().flipVertical, c.warned ? 0 : 1);
+        EXPECT_EQ(ui::textOf(item(IDC_BASIC_TYPE)), WTEXT("8-bit Grayscale"));
+        EXPECT_TRUE(IsWindowEnabled(item(IDC_BASIC_DELETE)));
+    }
+}
+
+TEST_F(BasicPageTest, DefaultsResetsEverySettingAndDeletingAFavouriteToo) {
+    ScanSettings f{};
+    InitialiseScanSettings(f);
+    std::strcpy(f.favouriteName, "Kept");
+    ASSERT_TRUE(SaveFavourite(f, 1));
+    close();
+    openBasic();
+    plat::ui::ScriptedMessageBoxes boxes({IDYES});
+    choose(IDC_BASIC_TYPE, WTEXT("Black (Error Diffusion)"));
+    ASSERT_TRUE(ui::click(item(IDC_BASIC_EXPOSURE)));
+    choose(IDC_BASIC_RESOLUTION, WTEXT("600"));
+    choose(IDC_BASIC_SOURCE, WTEXT("Document Feeder"));
+    ScanSettings& s = DialogSettings();
+    EXPECT_EQ(s.autoExposure, 1);
+    s.rotation = 3;
+    s.negative = 1;
+    s.threshold = 7;
+    ScanSettings expected = s;
+    ResetScanSettings(expected);
+    const auto same = [&] {
+        EXPECT_EQ(s.imageType, expected.imageType);
+        EXPECT_EQ(s.resolutionX, expected.resolutionX);
+        EXPECT_EQ(s.scalePercent, expected.scalePercent);
+        EXPECT_EQ(s.autoExposure, expected.autoExposure);
+        EXPECT_EQ(s.scanSource, expected.scanSource);
+        EXPECT_EQ(s.rotation, expected.rotation);
+        EXPECT_EQ(s.negative, expected.negative);
+        EXPECT_EQ(s.threshold, expected.threshold);
+        EXPECT_EQ(std::memcmp(&s.scanArea, &expected.scanArea, sizeof(RECT)), 0);
+        EXPECT_EQ(ui::textOf(item(IDC_BASIC_TYPE)), WTEXT("24-bit Full Color"));
+        EXPECT_EQ(ui::textOf(item(IDC_BASIC_RESOLUTION)), WTEXT("300"));
+        EXPECT_EQ(ui::textOf(item(IDC_BASIC_SOURCE)), WTEXT("Document Glass"));
+        EXPECT_EQ(ui::checkOf(item(IDC_BASIC_EXPOSURE)), UINT(BST_UNCHECKED));
+    };
+    ASSERT_TRUE(ui::click(item(IDC_PAGE_DEFAULTS)));
+    same();
+    // Deleting the chosen favourite asks, removes it and resets too.
+    choose(IDC_BASIC_FAVOURITES, WTEXT("Kept"));
+    choose(IDC_BASIC_RESOLUTION, WTEXT("600"));
+    ASSERT_TRUE(ui::click(item(IDC_BASIC_DELETE)));
+    ASSERT_EQ(plat::ui::messageBoxCalls().size(), 1u);
+    EXPECT_EQ(plat::ui::messageBoxCalls()[0].text, WTEXT("Do you want to delete the Favorite?"));
+    EXPECT_EQ(plat::ui::messageBoxCalls()[0].type & MB_TYPEMASK, UINT(MB_YESNO));
+    same();
+    EXPECT_EQ(SendMessageW(item(IDC_BASIC_FAVOURITES), CB_GETCOUNT, 0, 0), 1);
+}
+
+// ---- The Image Options page ----
+
+class OptionsPageTest : public PageTest {
+protected:
+    void openOptions(void (*change)(ScanSettings&) = nullptr) {
+        open(change);
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(ui::clickTab(GetDlgItem(dialog, IDC_SCAN_TABS), 2));
+        HWND rotation = ui::findById(dialog, IDC_OPTIONS_ROTATION);
+        ASSERT_NE(rotation, nullptr);
+        page = GetParent(rotation);
+        ASSERT_TRUE(IsWindowVisible(page));
+    }
+    // The pixels of the control's place in a picture of the dialog.
+    std::vector<uint32_t> pictureOf(int id) {
+        const plat::ui::WindowPicture p = plat::ui::renderWindow(dialog);
+        RECT r{}, window{};
+        GetWindowRect(item(id), &r);
+        GetWindowRect(dialog, &window);
+        std::vector<uint32_t> out;
+        for (LONG y = r.top - window.top; y < r.bottom - window.top; ++y)
+            for (LONG x = r.left - window.left; x < r.right - window.left; ++x)
+                out.push_back(p.pixels[size_t(y) * size_t(p.width) + size_t(x)]);
+        return out;
+    }
+};
+
+TEST_F(OptionsPageTest, LineArtLeavesOnlyNegativeAndShowsNoInversionOrFlip) {
+    openOptions([](ScanSettings& t) { t.imageType = kTypeLineArt; });
+    s().inversion = 1;
+    SendMessageW(page, SCM_REFRESH, 0, 0);
+    for (int id : {IDC_OPTIONS_SHARPNESS, IDC_OPTIONS_ROTATION, IDC_OPTIONS_INVERSION, IDC_OPTIONS_FLIP,
+                   IDC_OPTIONS_SHARPNESS_PICTURE, IDC_OPTIONS_ROTATION_PICTURE, IDC_OPTIONS_SHARPNESS_LABEL})
+        EXPECT_FALSE(IsWindowEnabled(item(id))) << id;
+    EXPECT_TRUE(IsWindowEnabled(item(IDC_OPTIONS_NEGATIVE)));
+    EXPECT_EQ(ui::checkOf(item(IDC_OPTIONS_INVERSION)), UINT(BST_CHECKED)) << "kept, only not applied";
+    const std::vector<uint32_t> lineArt = pictureOf(IDC_OPTIONS_FLIP_PICTURE);
+    // In colour the same stored inversion has its own picture; without it the picture is "none" again.
+    s().imageType = kTypeColour;
+    SendMessageW(page, SCM_REFRESH, 0, 0);
+    EXPECT_TRUE(IsWindowEnabled(item(IDC_OPTIONS_INVERSION)));
+    EXPECT_NE(pictureOf(IDC_OPTIONS_FLIP_PICTURE), lineArt);
+    ASSERT_TRUE(ui::click(item(IDC_OPTIONS_INVERSION)));
+    EXPECT_EQ(s().inversion, 0);
+    EXPECT_EQ(pictureOf(IDC_OPTIONS_FLIP_PICTURE), lineArt);
+    ASSERT_TRUE(ui::click(item(IDC_OPTIONS_NEGATIVE)));
+    EXPECT_EQ(s().negative, 1);
+}
+
+TEST_F(OptionsPageTest, AQuarterTurnExchangesWidthAndHeightInTheSize) {
+    // One pixel wide and 3000 lines at 300 dpi: 4-byte rows, or 3000 pixels in one row turned.
+    openOptions([](ScanSettings& t) { t.scanArea = RECT{0, 0, 4, 12000}; });
+    EXPECT_EQ(dialogText(IDC_SCAN_SIZE), WTEXT("11.7KB"));
+    ASSERT_TRUE(ui::choose(item(IDC_OPTIONS_ROTATION), 1));
+    EXPECT_EQ(s().rotation, 1);
+    EXPECT_EQ(ui::textOf(item(IDC_OPTIONS_ROTATION)), WTEXT("90 degrees Clockwise"));
+    EXPECT_EQ(dialogText(IDC_SCAN_SIZE), WTEXT("8.8KB"));
+    // Its picture steps on to the next rotation.
+    ASSERT_TRUE(ui::click(item(IDC_OPTIONS_ROTATION_PICTURE)));
+    EXPECT_EQ(s().rotation, 2);
+    EXPECT_EQ(dialogText(IDC_SCAN_SIZE), WTEXT("8.8KB"));
+    ASSERT_TRUE(ui::click(item(IDC_OPTIONS_ROTATION_PICTURE)));
+    EXPECT_EQ(dialogText(IDC_SCAN_SIZE), WTEXT("11.7KB"));
+}
+
+TEST_F(OptionsPageTest, MemoryTransferLocksRotationAndFlip) {
+    Session().settings.xferMech = TWSX_MEMORY;
+    openOptions();
+    for (int id : {IDC_OPTIONS_ROTATION, IDC_OPTIONS_ROTATION_PICTURE, IDC_OPTIONS_FLIP})
+        EXPECT_FALSE(IsWindowEnabled(item(id))) << id;
+    for (int id : {IDC_OPTIONS_SHARPNESS, IDC_OPTIONS_INVERSION, IDC_OPTIONS_NEGATIVE})
+        EXPECT_TRUE(IsWindowEnabled(item(id))) << id;
+}
+
+}  // namespace
+}  // namespace m714e::test
